@@ -1,0 +1,293 @@
+// Heap allocation, freeing and compaction; the nesting area; the pending
+// temporary.
+#include "interp/kernel/heap.h"
+
+#include <cstring>
+
+#include "interp/kernel/argctl.h"
+#include "interp/kernel/errors.h"
+#include "interp/kernel/symtab.h"
+#include "interp/kernel/tokline.h"
+#include "interp/kernel/wsobj.h"
+
+namespace zolt {
+
+using namespace wsf;
+
+namespace {
+
+// Waits for room: true once `fits` holds, compacting while there is garbage;
+// WS FULL when there is none left.
+template <class Fits>
+void make_room(Fits fits, Ws& ws) {
+  while (!fits()) {
+    if (ws[garbage] == 0) xwsfll(ws);
+    force_gcol(ws);
+  }
+}
+
+// Lays an object of the given size word at the heap top, owned by the
+// token register.
+wsoff alloc_top(uint64_t size, Ws& ws) {
+  make_room([&] { return uint64_t(ws[stktop]) > uint64_t(ws[heaptop]) + size + 100; }, ws);
+  wsoff o = ws[heaptop];
+  ws.w32(o - 4, tokcls.off);
+  ws.w8(o + obj::state, OWN_STACK);
+  ws.w8(o + obj::flags, 0);
+  ws.w16(o + obj::cstruct, 0);
+  ws.w32(o + obj::size, uint32_t(size));
+  ws[heaptop] = uint32_t(o + size + 4);
+  return o;
+}
+
+wsoff alloc_nest(uint64_t size, Ws& ws) {
+  if (!(uint64_t(ws[nestlo]) + size + 100 < uint64_t(ws[nesthi]))) xwsfll(ws);
+  wsoff o = ws[nestlo];
+  ws.w32(o + obj::size, uint32_t(size));
+  ws[nestlo] = uint32_t(o + size);
+  return o;
+}
+
+}  // namespace
+
+wsoff getspc(uint64_t n, Ws& ws) { return alloc_top(objsize_for(n), ws); }
+wsoff getspc_clean(uint64_t n, Ws& ws) { return getspc(n, ws); }
+wsoff getspc_nest(uint64_t n, Ws& ws) { return alloc_nest(objsize_for(n), ws); }
+
+wsoff oprslt_common(int64_t c, uint32_t r4, uint8_t t, uint64_t extra, Ws& ws) {
+  const wsoff z = argz;
+  ws.w16(z + ac::abitn, 0);
+  wsoff entry = 0;
+  if (!(ws[eflags] & 0x01)) {
+    entry = ws[stktop] - ent::SIZE;
+    ws[stktop] = entry;
+    set_entry(ws, entry, 0, 0, 0);
+  }
+  ws.w8(z + ac::atype, t);
+  ws.w32(z + ac::acount, uint32_t(c));
+  ws[rsltcnt] = uint32_t(c);
+
+  if (c < 0) xwsfll(ws);
+  const uint64_t uc = uint64_t(c);
+  uint64_t data;
+  uint32_t elsize;
+  switch (t) {
+    case T_BOOL:
+      data = uc == 0 ? 0 : 4 * ((uc - 1) / 32 + 1);
+      elsize = 4;
+      break;
+    case T_INT:
+    case T_PROG:
+      if (uc > 0x1FFFFFFE) xwsfll(ws);
+      data = 4 * uc;
+      elsize = 4;
+      break;
+    case T_NEST:
+      if (uc > 0x1FFFFFFE) xwsfll(ws);
+      data = 4 * uc + extra;
+      elsize = 4;
+      break;
+    case T_FLT:
+      if (uc > 0xFFFFFFE) xwsfll(ws);
+      data = 8 * uc;
+      elsize = 8;
+      break;
+    case T_CHR:
+      data = uc;
+      elsize = 1;
+      break;
+    case T_16:
+      if (uc > 0x7FFFFFE) xwsfll(ws);
+      data = 16 * uc;
+      elsize = 16;
+      break;
+    default:
+      error_et(E_NONCE, 2, 4, ws);
+  }
+  ws.w32(z + ac::astride, elsize);
+  ws.w32(z + ac::acur, 12 + r4);
+  const uint64_t size = (uint64_t(r4) + data + 15) & ~uint64_t(3);
+  if (size > 0xFFFFFFF0u) xwsfll(ws);
+
+  wsoff o;
+  if (ws[eflags] & 0x01) {
+    o = alloc_nest(size, ws);
+    ws.w32(z + ac::aown, o);
+    ws.w32(z + ac::aslot, z + ac::aown);
+  } else {
+    o = alloc_top(size, ws);
+    set_entry(ws, entry, ent::OWNS | SC_PRIM, 0, o);
+    set_owner(ws, o, entry, OWN_STACK);
+    ws.w32(z + ac::aslot, entry + ent::value);
+  }
+  ws.w8(o + obj::type, t);
+  ws.w8(o + obj::type + 1, 0);
+  ws.w16(o + obj::rank4, uint16_t(r4));
+  if (t == T_NEST) ws.w32(z + ac::abitw, uint32_t(uc * 4 + 12 + r4));
+  return o + obj::dims;
+}
+
+wsoff oprslt(int64_t c, uint32_t r4, uint8_t t, uint64_t extra, Ws& ws) {
+  return oprslt_common(c, r4, t, extra, ws);
+}
+wsoff oprslt_clean(int64_t c, uint32_t r4, uint8_t t, uint64_t extra, Ws& ws) {
+  return oprslt_common(c, r4, t, extra, ws);
+}
+
+void mgarb(wsoff o, Ws& ws) {
+  if (o == 0) return;
+  uint8_t st = ws.u8(o + obj::state);
+  if (st & obj::FREE) syserr(ws);
+  ws.w8(o + obj::state, uint8_t(st | obj::FREE));
+  uint32_t size = obj_size(ws, o);
+  if (uint64_t(o) + size + 4 == ws[heaptop]) {
+    ws[heaptop] -= size + 4;
+  } else {
+    ws[garbage] += size + 4;
+    if (ws[lowfree] == 0 || o <= ws[lowfree]) ws[lowfree] = o;
+  }
+  if (ws.u8(o + obj::flags) & obj::F_SYMLINE) clnlin(o, ws);
+}
+
+void gcol(Ws& ws) {
+  if (ws[garbage] == 0 || int32_t(ws[garbage]) <= ws[garblim]) return;
+  int64_t g = ws[garbage];
+  ws[garbage] = 0;
+  wsoff src = ws[lowfree];
+  ws[lowfree] = 0;
+  wsoff dst = src;
+  const wsoff top = ws[heaptop];
+  while (src != top) {
+    if (src > top) syserr(ws);
+    uint32_t size = obj_size(ws, src);
+    uint8_t st = ws.u8(src + obj::state);
+    if (size < 8 || (size & 3)) syserr(ws);
+    if (st & obj::FREE) {
+      src += size + 4;
+      g -= int64_t(size) + 4;
+      continue;
+    }
+    wsoff owner = ws.u32(src - 4);
+    uint8_t kind = st & obj::KIND_MASK;
+    if (kind != OWN_WORD && kind != OWN_STACK && kind != OWN_SYM && kind != OWN_OBJ) syserr(ws);
+    wsoff slot = owner_slot(owner, kind);
+    if (ws.u32(slot) != src) syserr(ws);
+    if (dst != src) {
+      ws.w32(dst - 4, owner);
+      std::memmove(ws.p(dst), ws.p(src), size);
+      ws.w32(dst + size, 0);
+    }
+    ws.w32(slot, dst);
+    if ((ws.u8(dst + obj::flags) & obj::F_SYMLINE) && ws.u32(dst + 8) != 0)
+      ws.w32(ws.u32(dst + 8) - 4, dst);
+    src += size + 4;
+    dst += size + 4;
+  }
+  if (g != 0) syserr(ws);
+  ws[heaptop] = dst;
+}
+
+void force_gcol(Ws& ws) {
+  int32_t lim = ws[garblim];
+  ws[garblim] = 0;
+  gcol(ws);
+  ws[garblim] = lim;
+}
+
+void set_uncollected_garbage_limit(Ws& ws) {
+  ws[garblim] = int32_t(uint32_t(ws[stktop] - ws[heaptop]) / 100);
+}
+
+wsoff kill_dead_man(Ws& ws) {
+  wsoff o = ws[deadman];
+  ws[deadman] = 0;
+  mgarb(o, ws);
+  return o;
+}
+
+void clnlin(wsoff o, Ws& ws) {
+  uint16_t label = ws.u16(o + tl::label);
+  if (label != 0) clnus2(symentry(label) - symtab, ws);
+  wsoff pos = o + tl::body;
+  const wsoff end = o + obj_size(ws, o);
+  while (pos + 2 <= end) {
+    uint32_t field;
+    uint32_t len = stmt_length(pos, field, ws);
+    if (len == 0) break;
+    wsoff first = pos + field + 1;  // just past the start code
+    wsoff cur = pos + len;
+    if (cur > end || first > cur) syserr(ws);
+    while (cur > first) {
+      uint8_t b = ws.u8(cur - 1);
+      if ((b & 1) == 0) {
+        uint16_t ref = be16(ws.p(cur - 2));
+        clnus2(symentry(ref) - symtab, ws);
+        cur -= 2;
+      } else {
+        cur = skpsl2(b, cur - 1, ws);
+      }
+    }
+    pos += len;
+  }
+}
+
+void clnuse(uint16_t ref, wsoff symbase, Ws& ws) { clnus2(symbase + 8u * ref - symtab, ws); }
+
+wsoff get_ws_buffer(uint32_t& len, Ws& ws) {
+  clrkil(ws);
+  gcol(ws);
+  int64_t l = int64_t(ws[stktop]) - (int64_t(ws[heaptop]) + 16);
+  len = l > 0 ? uint32_t(l) : 0;
+  return ws[heaptop] + 16;
+}
+
+wsoff create_temp(uint64_t n, Ws& ws) {
+  wsoff e = push_entry(0, 0, 0, ws);
+  wsoff o = getspc(n, ws);
+  e = ws[stktop];
+  set_entry(ws, e, ent::OWNS | SC_VALUE, 2, o);
+  set_owner(ws, o, e, OWN_STACK);
+  return e + ent::value;
+}
+
+int ckwsf2(wsoff p, Ws& ws) { return uint64_t(p) + 50 < ws[lnametop] ? 1 : 0; }
+int ckwsfl(wsoff p, Ws& ws) {
+  ws.w16(p, 0);
+  return ckwsf2(p, ws);
+}
+
+void push_nest(uint32_t n, const uint8_t* src, Ws& ws) {
+  if (!(int64_t(ws[nesthi]) - int64_t(n) > int64_t(ws[nestlo]))) xwsfll(ws);
+  ws[nesthi] -= n;
+  std::memcpy(ws.p(ws[nesthi]), src, n);
+}
+
+void pop_nest(uint32_t n, uint8_t* dst, Ws& ws) {
+  std::memmove(dst, ws.p(ws[nesthi]), n);
+  ws[nesthi] += n;
+}
+
+void push_left(Ws& ws) {
+  push_nest(ac::SAVED, ws.p(argl), ws);
+  push_nest(4, ws.p(lwork.off), ws);
+}
+void push_right(Ws& ws) {
+  push_nest(ac::SAVED, ws.p(argr), ws);
+  push_nest(4, ws.p(rwork.off), ws);
+}
+void push_result(Ws& ws) { push_nest(ac::SAVED, ws.p(argz), ws); }
+
+void check_stack_room(wsoff newtop, Ws& ws) {
+  make_room([&] { return int64_t(newtop) > int64_t(ws[heaptop]) + 50; }, ws);
+}
+
+wsoff push_entry(uint8_t cls, uint8_t flags, uint32_t value, Ws& ws) {
+  wsoff e = ws[stktop] - ent::SIZE;
+  check_stack_room(e, ws);
+  ws[stktop] = e;
+  set_entry(ws, e, cls, flags, value);
+  if (cls & ent::OWNS) set_owner(ws, value, e, OWN_STACK);
+  return e;
+}
+
+}  // namespace zolt

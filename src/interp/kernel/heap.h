@@ -1,0 +1,52 @@
+// The workspace heap: allocation at the heap top, freeing by marking,
+// compaction by sliding live objects down (each object's owner word names
+// the one slot that refers to it), the nesting area and the pending
+// temporary.
+#pragma once
+
+#include <cstdint>
+
+#include "interp/kernel/ws.h"
+
+namespace zolt {
+
+// Size word of an object with n bytes of contents: header 8, rounded to 4.
+inline uint64_t objsize_for(uint64_t n) { return (n + 11) & ~uint64_t(3); }
+
+wsoff getspc(uint64_t n, Ws& ws);
+wsoff getspc_clean(uint64_t n, Ws& ws);
+wsoff getspc_nest(uint64_t n, Ws& ws);
+
+// Allocates a primitive's result (count c, rank x 4, type t, extra bytes for
+// nested results) and returns the offset of its dimension words.
+wsoff oprslt(int64_t c, uint32_t r4, uint8_t t, uint64_t extra, Ws& ws);
+wsoff oprslt_clean(int64_t c, uint32_t r4, uint8_t t, uint64_t extra, Ws& ws);
+wsoff oprslt_common(int64_t c, uint32_t r4, uint8_t t, uint64_t extra, Ws& ws);
+
+void mgarb(wsoff o, Ws& ws);
+void gcol(Ws& ws);
+void force_gcol(Ws& ws);
+void set_uncollected_garbage_limit(Ws& ws);
+wsoff kill_dead_man(Ws& ws);
+void clnlin(wsoff o, Ws& ws);
+void clnuse(uint16_t ref, wsoff symbase, Ws& ws);
+// Lends the free gap as scratch: returns its offset (16 above the heap top)
+// and its length.
+wsoff get_ws_buffer(uint32_t& len, Ws& ws);
+wsoff create_temp(uint64_t n, Ws& ws);
+int ckwsfl(wsoff p, Ws& ws);
+int ckwsf2(wsoff p, Ws& ws);
+
+void push_nest(uint32_t n, const uint8_t* src, Ws& ws);
+void pop_nest(uint32_t n, uint8_t* dst, Ws& ws);
+void push_left(Ws& ws);
+void push_right(Ws& ws);
+void push_result(Ws& ws);
+
+// Pushes a 6-byte entry onto the execution stack, checked against the heap
+// (compacting or WS FULL); returns the new entry's offset.
+wsoff push_entry(uint8_t cls, uint8_t flags, uint32_t value, Ws& ws);
+// Makes room check of a stack top: compacts while there is garbage, else WS FULL.
+void check_stack_room(wsoff newtop, Ws& ws);
+
+}  // namespace zolt

@@ -1,0 +1,66 @@
+// The byte format of token lines, and stepping backwards over their tokens.
+//
+// Header (native words, like every object header): +0 state, +1 flags,
+// +2 control-structure level, +4 size, +8 next line, +12 zero, +16 the label's
+// symbol reference (16 bits). From +18 the statements: a length field (16 bits
+// big-endian, or FF FF and a 32-bit big-endian length), the start code 1, the
+// tokens; two zero bytes end the line. Inside statements the byte orders are
+// the format's own: symbol tokens are 16-bit big-endian, constant counts are
+// low byte first.
+#pragma once
+
+#include <cstdint>
+
+#include "interp/kernel/ws.h"
+
+namespace zolt {
+
+namespace tl {
+inline constexpr wsoff level = 2;
+inline constexpr wsoff next = 8;
+inline constexpr wsoff label = 16;
+inline constexpr wsoff body = 18;
+}  // namespace tl
+
+// Constant type bytes.
+enum ConstType : uint8_t {
+  K_COMMENT = 3,
+  K_BOOL = 5,
+  K_INT = 7,
+  K_FLT = 9,
+  K_STR = 11,
+  K_DQSTR = 17,
+};
+
+inline uint16_t be16(const uint8_t* p) { return uint16_t(p[0] << 8 | p[1]); }
+inline uint32_t be32(const uint8_t* p) {
+  return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
+inline void put_be16(uint8_t* p, uint16_t v) {
+  p[0] = uint8_t(v >> 8);
+  p[1] = uint8_t(v);
+}
+inline void put_be32(uint8_t* p, uint32_t v) {
+  p[0] = uint8_t(v >> 24);
+  p[1] = uint8_t(v >> 16);
+  p[2] = uint8_t(v >> 8);
+  p[3] = uint8_t(v);
+}
+
+// Cursors below are workspace offsets.
+// The count stored just before the cursor (16 bits low byte first, or FF FF
+// preceded by a 32-bit count low byte first); moves the cursor to its start.
+uint32_t skpsll(wsoff& cur, const Ws& ws);
+uint32_t ldislg(wsoff& cur, const Ws& ws);
+// The 32-bit big-endian value at the cursor; advances it by 4.
+uint32_t ldintl(wsoff& cur, const Ws& ws);
+// Position before the token that ends at `after`.
+wsoff skipsl(wsoff after, const Ws& ws);
+// Position before the token whose last byte b lies at `at`.
+wsoff skpsl2(uint8_t b, wsoff at, const Ws& ws);
+
+// Length of the statement whose length field starts at `pos`, and the size of
+// that field (2 or 6).
+uint32_t stmt_length(wsoff pos, uint32_t& fieldsize, const Ws& ws);
+
+}  // namespace zolt

@@ -1,0 +1,32 @@
+// The workspace block of a task and the thread's current workspace.
+#include <cstring>
+
+#include "interp/kernel/task_state.h"
+#include "interp/kernel/ws.h"
+#include "interp/workspace/task_header.h"
+
+namespace zolt {
+
+namespace {
+thread_local Ws* t_current = nullptr;
+}
+
+Ws* current_ws() { return t_current; }
+void set_current_ws(Ws* ws) { t_current = ws; }
+
+WsBlock::WsBlock(uint32_t size) {
+  size &= ~3u;
+  mem_.reset(new uint8_t[uint64_t(kHostAreaSize) + size]);
+  std::memset(mem_.get(), 0, uint64_t(kHostAreaSize) + size);
+  ws_.base = mem_.get() + kHostAreaSize;
+  ws_.task = &task_;
+  ws_.host<uint32_t>(th::wssize) = size;
+  ws_.host<int16_t>(th::printwidth) = 80;
+  ws_.host<int16_t>(th::promptrepl) = 32;
+}
+
+WsBlock::~WsBlock() {
+  if (t_current == &ws_) t_current = nullptr;
+}
+
+}  // namespace zolt
