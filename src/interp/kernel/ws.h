@@ -57,24 +57,26 @@ class Ws {
   uint8_t* base = nullptr;      // the workspace base; the host area lies below it
   TaskState* task = nullptr;    // the owning task's C++ state
 
-  uint8_t* p(wsoff off) const { return base + off; }
+  // Offsets are taken as signed 32-bit values, so that a place in the task
+  // header below the base can be held in a 32-bit field too.
+  uint8_t* p(wsoff off) const { return base + int32_t(off); }
 
   template <class T>
   Ref<T> at(wsoff off) const {
-    return Ref<T>(base + off);
+    return Ref<T>(p(off));
   }
   template <class T, wsoff O>
   Ref<T> operator[](Field<T, O>) const {
     return Ref<T>(base + O);
   }
 
-  uint8_t u8(wsoff o) const { return base[o]; }
-  int8_t i8(wsoff o) const { return int8_t(base[o]); }
+  uint8_t u8(wsoff o) const { return *p(o); }
+  int8_t i8(wsoff o) const { return int8_t(*p(o)); }
   uint16_t u16(wsoff o) const { return at<uint16_t>(o); }
   int16_t i16(wsoff o) const { return at<int16_t>(o); }
   uint32_t u32(wsoff o) const { return at<uint32_t>(o); }
   int32_t i32(wsoff o) const { return at<int32_t>(o); }
-  void w8(wsoff o, uint8_t v) const { base[o] = v; }
+  void w8(wsoff o, uint8_t v) const { *p(o) = v; }
   void w16(wsoff o, uint16_t v) const { at<uint16_t>(o) = v; }
   void w32(wsoff o, uint32_t v) const { at<uint32_t>(o) = v; }
 
