@@ -7,5 +7,6 @@
 namespace zolt {
 
 void limit(int32_t /*textpos*/, wsoff /*tokcur*/, Ws& ws) { error_et(E_LIMIT, 1, 13, ws); }
+void wsfull(int32_t /*textpos*/, wsoff /*tokcur*/, Ws& ws) { error_et(E_WSFULL, 1, 3, ws); }
 
 }  // namespace zolt

@@ -7,7 +7,11 @@
 
 namespace zolt {
 
-// Error 104 "system limit" (⎕ET 1 13) at the given text position.
+// The tokeniser's error display for one error each: the line is shown with a
+// caret under the text position (negative: no position) and abandoned.
+// Error 104 "system limit" (⎕ET 1 13).
 [[noreturn]] void limit(int32_t textpos, wsoff tokcur, Ws& ws);
+// Error 4 "ws full" (⎕ET 1 3).
+[[noreturn]] void wsfull(int32_t textpos, wsoff tokcur, Ws& ws);
 
 }  // namespace zolt

@@ -1,6 +1,8 @@
 // Stepping backwards over the tokens of a token line.
 #include "interp/kernel/tokline.h"
 
+#include "interp/kernel/lexerr.h"
+
 namespace zolt {
 
 uint32_t skpsll(wsoff& cur, const Ws& ws) {
@@ -59,6 +61,22 @@ uint32_t stmt_length(wsoff pos, uint32_t& fieldsize, const Ws& ws) {
     fieldsize = 6;
   }
   return len;
+}
+
+uint32_t lenbmp(wsoff lenfield, uint32_t n, uint32_t total, wsoff cursor, Ws& ws) {
+  uint8_t* f = ws.p(lenfield);
+  uint32_t len = be16(f);
+  if (len == 65535) {
+    put_be32(f + 2, be32(f + 2) + n);
+  } else {
+    uint64_t nl = uint64_t(len) + n;
+    if (n > 65535 || nl >= 65535) {
+      ws.w16(cursor - n, 0);
+      limit(-1, cursor - n, ws);
+    }
+    put_be16(f, uint16_t(nl));
+  }
+  return total + n;
 }
 
 }  // namespace zolt

@@ -63,4 +63,9 @@ wsoff skpsl2(uint8_t b, wsoff at, const Ws& ws);
 // that field (2 or 6).
 uint32_t stmt_length(wsoff pos, uint32_t& fieldsize, const Ws& ws);
 
+// Adds n bytes to the statement whose length field is at `lenfield`; returns
+// total + n. A 16-bit field that would pass 65535 closes the line before the
+// token just added (two zero bytes at cursor - n) and reports "system limit".
+uint32_t lenbmp(wsoff lenfield, uint32_t n, uint32_t total, wsoff cursor, Ws& ws);
+
 }  // namespace zolt
