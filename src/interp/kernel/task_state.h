@@ -16,6 +16,9 @@ struct TaskState {
   std::function<void(Ws&)> syser_hook;
   // The task's output step for one character (csend); nullptr discards.
   std::function<void(uint8_t)> csend;
+  // Start of the text being tokenised, for the error caret (the workspace's
+  // `lexsrc` field cannot hold a host address).
+  const uint8_t* lexsrc = nullptr;
 };
 
 // A task's memory: the task header followed by the workspace, and the C++
