@@ -13,7 +13,7 @@ namespace zolt::test {
 using namespace wsf;
 
 Workspace::Workspace(uint32_t size) : block_(std::make_unique<WsBlock>(size)) {
-  task().csend = [this](uint8_t c) { output.push_back(char(c)); };
+  task().hooks.csend = [this](uint8_t c) { output.push_back(char(c)); };
   task().syser_hook = [this](Ws&) {
     ++syserrs;
     throw SysErrorSeen{};

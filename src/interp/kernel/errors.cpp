@@ -1,9 +1,9 @@
-// Error tables and the error stubs.
+// Error tables, the recording of an error and the error stubs.
 #include "interp/kernel/errors.h"
 
 #include "interp/kernel/heap.h"
-#include "interp/kernel/resume.h"
 #include "interp/workspace/supervisor.h"
+#include "interp/workspace/task_calls.h"
 
 namespace zolt {
 
@@ -68,23 +68,18 @@ void error(int n, Ws& ws) {
   ws[errnum] = uint16_t(n);
   ws[errlno] = uint16_t(ws[curlno] & 0xffff);
   kill_dead_man(ws);
+  kill_syscmd_output(ws);
   // Host codes can be negative: those, like numbers past the table, are ⎕EN 15.
   ws[qen] = (n >= 0 && n < 4 * kErrCount) ? uint32_t(_ertabn[n / 4]) : 15u;
   errorl(n, 0, n, 0, ws);
-}
-
-// The central exit. Until the immediate-execution loop exists this only
-// returns control to whoever holds the recovery point.
-void errorl(int /*n*/, int /*mlen*/, int /*nl*/, wsoff /*mtext*/, Ws& ws) {
-  ws[wsf::istate] &= uint16_t(~(IS_NUMFMT | IS_PARSING));
-  ws[wsf::eflags2] &= uint8_t(~0x03);
-  throw ParserResume{18};
 }
 
 void error_et(int n, uint16_t major, uint16_t minor, Ws& ws) {
   set_qet(ws, major, minor);
   error(n, ws);
 }
+
+void sv_error(int n, Ws& ws) { error_et(n, 0, 1, ws); }
 
 void syserr(Ws& ws) { sup_syser(ws); }
 

@@ -1,24 +1,98 @@
 // Per-task C++ state that does not fit the byte layout of the task header:
-// hooks the host installs and the owner of the workspace block.
+// the task's entry points for the interpreter (installed by whoever runs the
+// task: the terminal session, a test, later the environment), host texts the
+// header cannot hold, and the owner of the workspace block.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "interp/kernel/ws.h"
 
 namespace zolt {
 
+// The settings the task entry takes from the preferences.
+struct TaskPrefs {
+  int16_t quad_pw = 80;         // print width, 40 to 390
+  uint16_t time_fmt = 0x8004;   // time-format word (from "401")
+  int32_t id = 1000;            // user number
+  uint32_t termtype = 0;        // terminal type
+};
+
+// The names the task entry takes from the preferences.
+struct TaskNames {
+  std::string temp1, temp2;     // temporary file paths
+  std::string help_file;
+  std::basic_string<uint8_t> apl_file;  // shared-file name, internal code
+  std::string library[11];      // library folders 0 to 10 (font code)
+  Ws* parent = nullptr;         // workspace of the task that started this one
+};
+
+// Thrown when the task ends ()OFF, end of input): the task entry never
+// returns otherwise.
+struct TaskEnd {
+  int status = 0;
+};
+
+// The task's entry points for the interpreter. Every hook may be left empty;
+// the supervisor then does what the entry point does without a task.
+struct TaskHooks {
+  // One output character (internal code) to the session.
+  std::function<void(uint8_t)> csend;
+  // Reads one input line: sets `text` to its characters (internal code, valid
+  // until the next call) and returns the length, or -1 when the read was
+  // interrupted or the task is ending.
+  std::function<int32_t(const uint8_t*& text)> linein;
+  // One keyboard character.
+  std::function<int()> cget;
+  // The text on the session's current output line (the prompt of ⍞).
+  std::function<std::basic_string<uint8_t>()> get_cur_line;
+  // The poll point: 1 when an interrupt is pending (it is then consumed).
+  std::function<int()> check_event_attention;
+  // Attention handling switched on (non-zero) or off.
+  std::function<void(int)> set_attention;
+  // Ends the task; when it returns, the supervisor throws TaskEnd.
+  std::function<void()> off;
+  std::function<int()> user_load;
+  // A stop or error offered to the environment; 0: the kernel reports it.
+  std::function<int(uint32_t sym, int32_t line, int reason, wsoff em)> function_stopped;
+  // Sleeps at most 100 ms; returns the milliseconds slept.
+  std::function<int(int ms)> sleep_a_while;
+  std::function<void()> new_wsid;
+  std::function<void()> tidy_on_clear;
+  std::function<void(int col)> cursor_x;
+  std::function<void()> flush_buffer;
+  std::function<TaskNames()> get_names;
+  std::function<TaskPrefs()> get_prefs;
+  // Captured system-command output: count (-1 when no capture is active),
+  // the characters, and discarding the capture.
+  std::function<int32_t()> get_syscmd_output_len;
+  std::function<void(uint8_t*)> copy_syscmd_output;
+  std::function<void()> kill_syscmd_output;
+};
+
 struct TaskState {
+  TaskHooks hooks;
   // Called by sup_syser before its dump-and-clear; a test installs one to
   // observe internal faults (it may throw to take control).
   std::function<void(Ws&)> syser_hook;
-  // The task's output step for one character (csend); nullptr discards.
-  std::function<void(uint8_t)> csend;
   // Start of the text being tokenised, for the error caret (the workspace's
   // `lexsrc` field cannot hold a host address).
   const uint8_t* lexsrc = nullptr;
+  // A pending input line (`pendlen` in the workspace counts it): a copy, so
+  // that compaction cannot move the text while it is tokenised.
+  std::vector<uint8_t> pendline;
+  // A user error message longer than the workspace's 99-byte buffer, copied
+  // before anything can compact.
+  std::vector<uint8_t> long_message;
+  // The host texts of the header's `names` words.
+  std::string names[4];
+  TaskState() = default;
+  TaskState(const TaskState&) = delete;
+  TaskState& operator=(const TaskState&) = delete;
 };
 
 // A task's memory: the task header followed by the workspace, and the C++
@@ -33,9 +107,13 @@ class WsBlock {
 
   Ws& ws() { return ws_; }
   TaskState& task() { return task_; }
+  // The whole block: header and workspace, as handed to the task entry.
+  uint8_t* block() { return mem_.get(); }
+  uint64_t block_size() const { return size_; }
 
  private:
   std::unique_ptr<uint8_t[]> mem_;
+  uint64_t size_ = 0;
   TaskState task_;
   Ws ws_;
 };

@@ -16,8 +16,9 @@ void set_current_ws(Ws* ws) { t_current = ws; }
 
 WsBlock::WsBlock(uint32_t size) {
   size &= ~3u;
-  mem_.reset(new uint8_t[uint64_t(kHostAreaSize) + size]);
-  std::memset(mem_.get(), 0, uint64_t(kHostAreaSize) + size);
+  size_ = uint64_t(kHostAreaSize) + size;
+  mem_.reset(new uint8_t[size_]);
+  std::memset(mem_.get(), 0, size_);
   ws_.base = mem_.get() + kHostAreaSize;
   ws_.task = &task_;
   ws_.host<uint32_t>(th::wssize) = size;

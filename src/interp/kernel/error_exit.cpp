@@ -1,0 +1,250 @@
+// The central error exit: building ⎕EM, handing the error to a trap, leaving
+// locked functions, reporting it, and returning to the prompt.
+#include <algorithm>
+#include <cstring>
+
+#include "interp/kernel/defined_fn.h"
+#include "interp/kernel/display.h"
+#include "interp/kernel/errors.h"
+#include "interp/kernel/heap.h"
+#include "interp/kernel/line_display.h"
+#include "interp/kernel/numfmt.h"
+#include "interp/kernel/parser.h"
+#include "interp/kernel/quadin.h"
+#include "interp/kernel/resume.h"
+#include "interp/kernel/session_output.h"
+#include "interp/kernel/si_frames.h"
+#include "interp/kernel/symtab.h"
+#include "interp/kernel/task_state.h"
+#include "interp/kernel/wsobj.h"
+#include "interp/structural/execute.h"
+#include "interp/sysfn/transfer.h"
+#include "interp/workspace/supervisor.h"
+
+namespace zolt {
+
+using namespace wsf;
+
+namespace {
+
+constexpr uint8_t kXeqMark = 24;  // ⍎, before messages of errors inside execute
+constexpr uint8_t kCaret = 41;
+
+bool at_immediate(const Ws& ws) { return ws[istate] & IS_IMMED; }
+
+// Leaves every execute level: the levels' stacks, lines and frames.
+void leave_execute_levels(Ws& ws) {
+  while (ws[istate] & IS_XEQ) {
+    clrstk(0, ws);
+    free_curline(ws);
+    uint16_t type;
+    wsoff frame;
+    quadus(type, frame, ws);
+  }
+}
+
+// The three lines of ⎕EM, written through the session output.
+void write_em_lines(int n, int mlen, wsoff mtext, Ws& ws) {
+  bool wrote = false;
+  if (ws[sflags] & 0x02) {
+    ws[sflags] &= uint8_t(~0x02);
+    errpex(0, ws);
+    if (mlen > kMsgBufLen && ws.task) {
+      const auto& m = ws.task->long_message;
+      ldprt(m.data(), uint32_t(m.size()), ws);
+    } else if (mlen > 0) {
+      // The text is copied out first: the capture writes into free space only.
+      uint8_t text[kMsgBufLen];
+      const int k = std::min(mlen, kMsgBufLen);
+      std::memcpy(text, ws.p(mtext), size_t(k));
+      ldprt(text, uint32_t(k), ws);
+    }
+    wrote = true;
+  } else if (n > 0 && !(n == E_INTERRUPT && ws[curline] == 0)) {
+    errpex(0, ws);
+    const std::string_view msg = n < 4 * kErrCount ? _ertab[n / 4] : _ertab[E_UNKNOWN / 4];
+    ldprt(reinterpret_cast<const uint8_t*>(msg.data()), uint32_t(msg.size()), ws);
+    wrote = true;
+  }
+  if (wrote) ptcr(ws);
+  if (ws[curline] == 0) return;
+  err_linenum(0, ws);
+  print_clin(ws);
+  const int16_t c = ws[markcol];
+  if (c > 0) {
+    for (int i = 0; i < c; i++) pspace(ws);
+    cdisp(kCaret, ws);
+  }
+}
+
+// make_em with the output column set to 0 during the call.
+wsoff build_em(int n, int mlen, wsoff mtext, Ws& ws) {
+  const int16_t col = ws[outcol];
+  ws[outcol] = 0;
+  const wsoff em = make_em(n, mlen, mtext, ws);
+  ws[outcol] = col;
+  return em;
+}
+
+}  // namespace
+
+int errpex(int x, Ws& ws) {
+  if ((ws[istate] & IS_XEQ) && !(ws[trapst] & 0x03)) {
+    cdisp(kXeqMark, ws);
+    pspace(ws);
+    return 32;
+  }
+  return x;
+}
+
+int err_linenum(int y, Ws& ws) {
+  ws[outlines] = 0;
+  if (at_immediate(ws))
+    sixsp(ws);
+  else
+    fnsub(ws);
+  return y;
+}
+
+void print_clin(Ws& ws) {
+  ws[outsel] = 0;
+  ws[markcol] = ws[outcol];
+  ldis(ws[curline], ws);
+}
+
+void fnsub(Ws& ws) {
+  crlm(0, ws);
+  const wsoff end = fmtnam(ws[curfn], ws);
+  ldprt(ws.p(fmtbuf + 2), uint32_t(end - (fmtbuf + 2)), ws);
+  cdisp(59, ws);
+  fmtint(ws[curlno], ws);
+  ldprt(ws.p(fmtbuf + 2), ws.u16(fmtbuf), ws);
+  cdisp(39, ws);
+  pspace(ws);
+}
+
+wsoff make_em(int n, int mlen, wsoff mtext, Ws& ws) {
+  sup_attn(0, ws);
+  gcol(ws);
+  const uint8_t saved_sflags = ws[sflags];
+  const wsoff text = ws[heaptop] + 16;
+  ws[dflags] = uint8_t((ws[dflags] | 0x04 | 0x20) & ~0x03);
+  ws[capptr] = text;
+  write_em_lines(n, mlen, mtext, ws);
+  wsoff em = 0;
+  if (ws[dflags] & 0x02) {
+    // No room: the report goes to the session instead, without an object.
+    ws[dflags] = uint8_t(ws[dflags] & ~0x06);
+    ws[sflags] = saved_sflags;
+    ws[outcol] = 0;
+    write_em_lines(n, mlen, mtext, ws);
+  } else {
+    const uint32_t len = ws[capptr] - text;
+    const wsoff o = ws[heaptop];
+    const uint32_t size = (16 + len + 3) & ~3u;
+    ws.w8(o + obj::state, OWN_WORD);
+    ws.w8(o + obj::flags, 0);
+    ws.w16(o + obj::cstruct, 0);
+    ws.w32(o + obj::size, size);
+    ws.w8(o + obj::type, T_CHR);
+    ws.w8(o + obj::type + 1, 0);
+    ws.w16(o + obj::rank4, 4);
+    ws.w32(o + obj::dims, len);
+    ws[heaptop] = o + size + 4;
+    kill_dead_man(ws);
+    ws[deadman] = o;
+    set_owner(ws, o, deadman.off, OWN_WORD);
+    em = o;
+  }
+  ws[outcol] = 0;
+  ws[dflags] &= uint8_t(~0x26);
+  sup_attn(ws[atnset], ws);
+  return em;
+}
+
+void errorl(int n, int mlen, int nl, wsoff mtext, Ws& ws) {
+  for (;;) {
+    // 1.
+    ws[istate] &= uint16_t(~(IS_NUMFMT | IS_PARSING));
+    ws[eflags2] &= uint8_t(~0x03);
+    // 2. A transfer form being fixed takes the error.
+    if (ws[eflags] & 0x20) tf_error(n, ws);
+    // 3. A trap inside execute or a defined function.
+    if (ws[trapst] != 0 && ((ws[istate] & IS_XEQ) || !at_immediate(ws))) {
+      build_em(n, mlen, mtext, ws);
+      if (ws[trapst] & 0x01) {
+        qea_left(ws);
+        resume_apl(2, ws);
+      }
+      if (ws[trapst] & 0x02) {
+        quadec_0(ws);
+        if (ws[trapst] & 0x08) {
+          ws[trapst] &= ~0x08u;
+          resume_apl(sftf2_resume(2, ws), ws);
+        }
+        resume_apl(2, ws);
+      }
+      leave_execute_levels(ws);
+      free_curline(ws);
+      clrstk(0, ws);
+      ws[istate] &= uint16_t(~(IS_IMMED | IS_REPORTED));
+      ws[curlno] = int32_t(ws[trapst] & 0xffffff) - 1;
+      resume_apl(12, ws);
+    }
+    // 4.
+    if (!(ws[istate] & IS_NOSTOP)) break;
+    // 5. A locked function: the error is raised again in its caller.
+    leave_execute_levels(ws);
+    free_curline(ws);
+    xfnclr(ws);
+    kill_dead_man(ws);
+    ws[errlno] = uint16_t(ws[curlno] & 0xffff);
+    if ((nl >= 0 && nl <= 3) || nl == E_INTERRUPT) {
+      n = nl;
+    } else {
+      n = E_DOMAIN;
+      set_qet(ws, 5, 4);
+      ws[qen] = uint32_t(_ertabn[E_DOMAIN / 4]);
+    }
+    ws[errnum] = uint16_t(n);
+  }
+
+  // 6. Report.
+  if (!at_immediate(ws)) ws[errtok] = uint16_t(ws[tokcnt]);
+  ws[dflags] = 0;
+  ws[xflags] = 0;
+  if (!(ws[istate] & IS_REPORTED)) {
+    ws[istate] |= IS_REPORTED;
+    const wsoff em = build_em(n, mlen, mtext, ws);
+    bool taken = false;
+    const bool immediate_only =
+        at_immediate(ws) && (!(ws[istate] & IS_XEQ) || ws[curlno] == 0);
+    if (!immediate_only && em != 0) {
+      const uint32_t sym = ws[curfn] == 65535 ? 0 : 8u * ws[curfn];
+      taken = sup_break(sym, ws[curlno], 2, em, ws) != 0;
+    }
+    if (!taken) {
+      crlm(0, ws);
+      atntrp(ws);
+      if (em != 0) exprn(ws[deadman], ws);
+    }
+  }
+  // 7.
+  crlm(0, ws);
+  free_curline(ws);
+  clrstk(0, ws);
+  error5(ws);
+}
+
+void error5(Ws& ws) {
+  ws[istate] &= uint16_t(~IS_REPORTED);
+  if (ws[istate] & IS_XEQ) xeqer(ws);
+  if (ws[istate] & IS_EVAL) resume_apl(do_quadin(13, ws), ws);
+  ws[istate] |= IS_IMMED;
+  ws[lnflags] = 0;
+  ws[istate] &= uint16_t(~IS_EXEC);
+  crlm(0, ws);
+  resume_apl(18, ws);
+}
+
+}  // namespace zolt

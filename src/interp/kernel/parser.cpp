@@ -1,0 +1,686 @@
+// The parser's state machine, its stack primitives and the routines of its
+// states: beginning a line, reading tokens, constants, the binding comparison,
+// pushing, the end of a statement and of a line.
+#include "interp/kernel/parser.h"
+
+#include <cstring>
+
+#include "interp/kernel/assign.h"
+#include "interp/kernel/branch.h"
+#include "interp/kernel/control.h"
+#include "interp/kernel/defined_fn.h"
+#include "interp/kernel/display.h"
+#include "interp/kernel/errors.h"
+#include "interp/kernel/fncall.h"
+#include "interp/kernel/heap.h"
+#include "interp/kernel/primdisp.h"
+#include "interp/kernel/quadin.h"
+#include "interp/kernel/session_output.h"
+#include "interp/kernel/si_frames.h"
+#include "interp/kernel/strand.h"
+#include "interp/kernel/symtab.h"
+#include "interp/kernel/sysvars.h"
+#include "interp/kernel/tokline.h"
+#include "interp/kernel/wsobj.h"
+#include "interp/scalar/derived.h"
+#include "interp/scalar/operators.h"
+#include "interp/scalar/qnd68k.h"
+#include "interp/structural/execute.h"
+#include "interp/structural/indexing.h"
+#include "interp/sysfn/defn.h"
+#include "interp/sysfn/transfer.h"
+#include "interp/workspace/supervisor.h"
+#include "interp/workspace/task_calls.h"
+
+namespace zolt {
+
+using namespace wsf;
+
+namespace {
+
+constexpr wsoff REG = tokcls.off;  // the token register, a stack-shaped entry
+
+uint8_t cls_at(const Ws& ws, wsoff e) { return ws.u8(e) & 0x7f; }
+uint8_t reg_byte(const Ws& ws) { return ws.u8(REG); }
+bool reg_owns(const Ws& ws) { return reg_byte(ws) & ent::OWNS; }
+
+void clear_register(Ws& ws) {
+  ws.w8(REG + ent::cls, 0);
+  ws.w8(REG + ent::flags, 0);
+  ws.w32(REG + ent::value, 0);
+}
+
+uint8_t symbol_kind(uint16_t ref, const Ws& ws) { return ws.u8(symentry(ref) + se::kind) & 0x7f; }
+
+// The token read of state 14: the token before the cursor goes into the
+// register and the cursor moves to its start.
+void read_token(Ws& ws) {
+  clear_register(ws);
+  const wsoff line = ws[curline];
+  uint32_t cur = ws[linecur] - 1;
+  const uint8_t code = ws.u8(line + cur);
+  const uint8_t pre = ws.u8(line + cur - 1);
+  uint8_t cls;
+  if (code & 1) {
+    cls = _optran[code >> 1];
+    ws.w8(REG + ent::value, pre);
+    ws.w8(REG + ent::value + 1, code);
+  } else {
+    const uint16_t ref = uint16_t(pre << 8 | code);
+    cur -= 1;
+    const uint8_t kind = symbol_kind(ref, ws);
+    cls = kind < _stran.size() ? _stran[kind] : kNoClass;
+    ws.w16(REG + ent::value, ref);
+  }
+  ws[linecur] = cur;
+  if (cls & 0x80) synter_class(ws);
+  ws.w8(REG + ent::cls, cls);
+}
+
+// The offset at which the current line's part of the stack ends: the zero
+// word at the stack base, or the lowest localisation record of the newest
+// frame. Nothing of the line lies at or beyond it.
+wsoff line_base(const Ws& ws) {
+  const wsoff link = ws[sitop];
+  if (ws.u32(link) == 0) return link;
+  const wsoff F = link - 88;
+  const uint32_t records = (ws[fnstate] >> 24) == kEvalFrameKind ? 1u : ws.u16(F) + 1u;
+  return F - kLocalRecord * records;
+}
+
+// Start-code position of the statement that ends at `end` (offsets from the
+// line).
+uint32_t statement_start(wsoff line, uint32_t end, const Ws& ws) {
+  uint32_t pos = tl::body;
+  for (;;) {
+    uint32_t field;
+    const uint32_t len = stmt_length(line + pos, field, ws);
+    if (len == 0 || pos + len >= end) return pos + field;
+    pos += len;
+  }
+}
+
+// State 14's test of a statement that begins with :ElseIf or :OrIf of an
+// :If whose earlier branch has run: the statement is skipped. Returns the
+// next state, or -1 to read the statement.
+int skip_redundant_test(Ws& ws) {
+  const uint8_t sc = ws[scstate];
+  if (sc != 0xC5 && sc != 0xC9) return -1;
+  const wsoff line = ws[curline];
+  if (ws.i16(line + tl::level) < 0) return -1;
+  const wsoff rec = sc_find_local_data(ws);
+  if (rec == 0 || ws.u8(rec) != 254 || ws.u8(rec + 1) != 48 || ws.u32(rec + 8) == 0) return -1;
+  ws[linecur] = statement_start(line, ws[linecur], ws);
+  clear_register(ws);
+  if (sc == 0xC5) return sc_elseif_redundant(ws);
+  ws[scstate] = 0;
+  clrstk(0, ws);
+  return PS_NEXTSTMT;
+}
+
+// The value slot of a value entry: its own object, or its name's value word.
+wsoff value_slot(wsoff e, const Ws& ws) {
+  if (ws.u8(e) & ent::OWNS) return e + ent::value;
+  return symentry(ent_symref(ws, e)) + se::value;
+}
+
+// The reductions of `_syntab`.
+int reduce(uint32_t label, Ws& ws) {
+  switch (label) {
+    case A_XMNFN: return do_xmnfn(ws);
+    case A_XDYFN: return do_xdyfn(ws);
+    case A_EMPTYIDX: return do_xempty_index(ws);
+    case A_AXIS: return do_xaxis(ws);
+    case A_INDEX: return do_xindex(ws);
+    case A_UMNOP: return do_xumnop(ws);
+    case A_UDYOP: return do_xudyop(ws);
+    case A_EACH: return do_xeach(ws);
+    case A_PROD: return do_xprod(ws);
+    case A_PRODRES: return do_xprod_res(ws);
+    case A_RDCE: return do_xrdce(ws);
+    case A_NONCE: noncer_1(ws);
+    case A_SYNTAX24: synter(ws);
+    case A_SYNTAX22: synter_badline(ws);
+    case A_SYNTAX21: synter_noarray(ws);
+    case A_SYNTAX23: synter_class(ws);
+    case A_LARG: return do_xlarg(ws);
+    case A_NEST: return do_xnest(ws);
+    case A_MNDERFN: return do_xmn_derfn(ws);
+    case A_DYDERFN: return do_xdy_derfn(ws);
+    case A_ASGN: return do_xasgn(ws);
+    case A_SHIFT: return do_syntlp();
+    case A_MNPRIM: return xmnop_common(0, ws[stktop], ws);
+    case A_DYPRIM: return xdyop_common(0, ws[stktop] + ent::SIZE, ws);
+    case A_BRNCH: return do_xbrnch(ws);
+    default: _qnd_flow_error_trap();
+  }
+}
+
+// A left parenthesis meets its right-parenthesis marker (state 9).
+int close_paren(Ws& ws) {
+  const wsoff top = ws[stktop];
+  const wsoff marker = top + ent::SIZE;
+  if (ws.u8(marker + 3) == 0) synter_badline(ws);
+  const wsoff below = marker + ent::SIZE;
+  if (ws.u8(below) == SC_CONTROL) {
+    const wsoff frame = ent_value(ws, below);
+    if (frame == 0) valer(ws);
+    std::memcpy(ws.p(marker), ws.p(top), ent::SIZE);
+    if (ws.u8(marker) & ent::OWNS) set_owner(ws, ent_value(ws, marker), marker, OWN_STACK);
+    ws[stktop] = marker;
+    if (ent_value(ws, frame) == 44) return sel_asgn_return(ws);
+    synter_badline(ws);
+  }
+  if (reg_owns(ws)) noncer_1(ws);
+  popst(ws);
+  ws[stktop] += ent::SIZE;
+  return PS_BIND;
+}
+
+// State 9: compare the bindings of the token and the two top entries.
+int bind(Ws& ws) {
+  const uint8_t k = reg_byte(ws) & 0x7f;
+  const wsoff top = ws[stktop];
+  const uint8_t t = cls_at(ws, top);
+  const uint8_t s = cls_at(ws, top + ent::SIZE);
+  if (t == s) {
+    if (k == SC_DYOP) return dyop_nasty(ws);
+    if (t == SC_VALUE) return do_xnest(ws);
+  }
+  const uint8_t a = binding(k, t);
+  const uint8_t b = binding(t, s);
+  if (b > a) return reduce(syntab(t, s), ws);
+  if (b < a || a > 0) return PS_PUSH;
+  if (k == SC_LBRACKET) return do_xbuild_index(ws);
+  if (k == SC_LPAREN) return s != SC_RPAREN ? do_xbuild_nest(ws) : close_paren(ws);
+  if (t == SC_ASSIGN) return reduce(syntab(SC_ASSIGN, s), ws);
+  if (k == SC_LINESTART) return PS_RESULT;
+  if (t == SC_LINESTART) synter_badline(ws);
+  return PS_PUSH;
+}
+
+// The operand set-up of state 10 for an operator name whose array operand is
+// the value on top: the value moves one slot up, its old slot becomes a
+// right-parenthesis marker, the name is pushed and the register becomes a
+// left parenthesis.
+void operator_array_operand(Ws& ws) {
+  const wsoff top = ws[stktop];
+  const wsoff e = top - ent::SIZE;
+  check_stack_room(e, ws);
+  ws[stktop] = e;
+  std::memcpy(ws.p(e), ws.p(top), ent::SIZE);
+  if (ws.u8(e) & ent::OWNS) set_owner(ws, ent_value(ws, e), e, OWN_STACK);
+  set_entry(ws, top, SC_RPAREN, 0, 0);
+  ws.w8(top + ent::value + 1, 69);
+  xpushx(ws);
+  clear_register(ws);
+  ws.w8(REG + ent::cls, SC_LPAREN);
+  ws.w8(REG + ent::value + 1, 117);
+}
+
+// State 10: resolve the token in the register and push it.
+int push_token(Ws& ws) {
+  poll_attention(ws);
+  ws[eflags] &= uint8_t(~0x01);
+  const uint8_t k = reg_byte(ws) & 0x7f;
+  const wsoff top = ws[stktop];
+  const uint8_t tb = ws.u8(top);
+  switch (k) {
+    case SC_CONST: {
+      if ((tb & 0x7f) == SC_ASSIGN) synter_badline(ws);
+      if ((tb & 0x7f) == SC_INDEXLIST) {
+        const uint8_t type = ws.u8(ws[curline] + ws[linecur]);
+        if (!(get_qcs(ws) & 0x01) && type != K_STR) {
+          ws[tokcnt] -= 1;
+          ranker(ws);
+        }
+      }
+      return xconfx(ws);
+    }
+    case SC_NILADIC:
+      return tb == SC_ASSIGN ? do_xasgn(ws) : xnilfn(ws);
+    case SC_SYSVAR: {
+      if ((tb & 0x7f) == SC_ASSIGN) return do_xasgn(ws);
+      if ((tb & 0x7f) == SC_INDEXLIST && cls_at(ws, top + ent::SIZE) == SC_ASSIGN) {
+        sysvar_indexed_target(ws);
+        break;
+      }
+      return xsvref(ws);
+    }
+    case SC_MONOP:
+    case SC_DYOP: {
+      const uint8_t s = cls_at(ws, top + ent::SIZE);
+      if ((tb & 0x7f) == SC_VALUE && (s == SC_PRIM || s == SC_FNNAME || s == SC_DERIVED)) {
+        operator_array_operand(ws);
+        return PS_BIND;
+      }
+      break;
+    }
+    default:
+      break;
+  }
+  xpushx(ws);
+  ws[tokcnt] += 1;
+  read_token(ws);
+  return PS_BIND;
+}
+
+// State 19: an empty statement leaves only the line start on the stack.
+int empty_test(Ws& ws) {
+  if ((reg_byte(ws) & 0x7f) != SC_LINESTART) return PS_PUSH;
+  if (!is_primer(0, ws)) synter_badline(ws);
+  if (ws.u8(ws[curline] + obj::flags) & obj::F_TRACE) {
+    tchdck(ws);
+    crlm(0, ws);
+  }
+  clrstk(0, ws);
+  return PS_NEXTSTMT;
+}
+
+// State 16.
+int next_statement(Ws& ws) {
+  wsoff pos, line;
+  uint32_t len;
+  if (eolck(pos, len, line, ws)) return PS_EOL;
+  const wsoff e = ws[stktop] - ent::SIZE;
+  ws[stktop] = e;
+  set_entry(ws, e, SC_RPAREN, 0, 0);
+  ws[linecur] = pos + len;
+  return PS_READ;
+}
+
+// State 14.
+int read_first(Ws& ws) {
+  if (int st = skip_redundant_test(ws); st >= 0) return st;
+  ws[atncnt] = 1024;
+  ws[atnint] = 1024;
+  ws[scstate] = 0;
+  ws[tokcnt] += 1;
+  if (reg_owns(ws)) noncer_1(ws);
+  read_token(ws);
+  return PS_EMPTY;
+}
+
+// State 13.
+int begin_line(Ws& ws) {
+  const wsoff ln = ws[lastline];
+  if (ln == 0) syserr(ws);
+  ws[lastline] = 0;
+  ws[scstate] = 0;
+  ws[istate] |= IS_EXEC;
+  linsu(ln, ws);
+  return PS_READ;
+}
+
+// Displays the values above the line start, top first, on one line (state
+// 17, step 5); the entries may only be values and semicolons.
+void display_several(Ws& ws) {
+  for (wsoff e = ws[stktop];; e += ent::SIZE) {
+    const uint8_t c = ws.u8(e);
+    if (c == SC_RPAREN && ws.u8(e + 3) == 0) break;
+    if (c != (ent::OWNS | SC_VALUE) && c != SC_VALUE && c != SC_SEMI) synter_badline(ws);
+  }
+  ws[xflags] |= 0x80;
+  for (wsoff e = ws[stktop];; e += ent::SIZE) {
+    const uint8_t c = ws.u8(e);
+    if (c == SC_RPAREN && ws.u8(e + 3) == 0) break;
+    if ((c & 0x7f) == SC_VALUE) display_array(value_slot(e, ws), ws);
+  }
+  crlm(0, ws);
+  ws[xflags] &= uint8_t(~0x80);
+  clrstk(0, ws);
+}
+
+}  // namespace
+
+void poll_attention(Ws& ws) {
+  const uint16_t c = ws[atncnt];
+  if (c > 1) {
+    ws[atncnt] = uint16_t(c - 1);
+    return;
+  }
+  atntrp(ws);
+  ws[atncnt] = ws[atnint];
+}
+
+void free_curline(Ws& ws) {
+  const wsoff o = ws[curline];
+  ws[curline] = 0;
+  mgarb(o, ws);
+}
+
+void get_token(Ws& ws) {
+  ws[tokcnt] += 1;
+  if (reg_owns(ws)) noncer_1(ws);
+  read_token(ws);
+}
+
+wsoff xpushx(Ws& ws) {
+  const uint8_t c = reg_byte(ws);
+  if (!(c & ent::OWNS) && ((c & 0x7f) == SC_VALUE || (c & 0x7f) == SC_BOUNDLEFT) &&
+      symbol_kind(ws.u16(REG + ent::value), ws) == K_NOVALUE)
+    error_et(E_VALUE, 3, 1, ws);
+  const wsoff e = stack(REG, ws);
+  ws.w8(REG + ent::cls, uint8_t(c & 0x7f));
+  return e;
+}
+
+wsoff stack(wsoff src, Ws& ws) {
+  const wsoff e = ws[stktop] - ent::SIZE;
+  check_stack_room(e, ws);
+  ws[stktop] = e;
+  std::memmove(ws.p(e), ws.p(src), ent::SIZE);
+  if (ws.u8(e) & ent::OWNS) set_owner(ws, ent_value(ws, e), e, OWN_STACK);
+  return e;
+}
+
+wsoff push_fake(Ws& ws) { return push_entry(0, 0, 0, ws); }
+
+wsoff push_primer(Ws& ws) { return push_entry(_primer[0], 0, 0, ws); }
+
+void popst(Ws& ws) {
+  if (reg_owns(ws)) noncer_1(ws);
+  const wsoff e = ws[stktop];
+  std::memcpy(ws.p(REG), ws.p(e), ent::SIZE);
+  ws[stktop] = e + ent::SIZE;
+  if (reg_owns(ws)) {
+    const wsoff o = ws[tokval];
+    ws.w32(o - 4, REG);
+    ws.w8(o + obj::state, OWN_STACK);
+  }
+}
+
+wsoff clrstk(wsoff x, Ws& ws) {
+  const wsoff base = line_base(ws);
+  wsoff last = x;
+  for (;;) {
+    const wsoff e = ws[stktop];
+    if (uint64_t(e) + ent::SIZE > base) break;
+    const uint8_t c = ws.u8(e);
+    ws[stktop] = e + ent::SIZE;
+    if (c & ent::OWNS) {
+      const wsoff o = ent_value(ws, e);
+      if (o != 0) {
+        mgarb(o, ws);
+        last = o;
+      }
+    }
+    if (c == SC_RPAREN && ws.u8(e + 3) == 0) break;
+  }
+  if (reg_owns(ws)) {
+    const wsoff o = ws[tokval];
+    mgarb(o, ws);
+    last = o;
+    ws.w8(REG + ent::cls, 0);
+    ws.w8(REG + ent::flags, 0);
+  }
+  return last;
+}
+
+int eolck(wsoff& pos, uint32_t& len, wsoff& line, Ws& ws) {
+  line = ws[curline];
+  const bool longform = be16(ws.p(line + tl::body)) == 0xFFFF;
+  const wsoff field = ws[linecur] - (longform ? 6 : 2);
+  uint32_t fsz;
+  const uint32_t thislen = stmt_length(line + field, fsz, ws);
+  pos = field + thislen;
+  uint32_t nsz;
+  len = stmt_length(line + pos, nsz, ws);
+  if (len == 0) return 1;
+  ws[scstate] = ws.u8(line + pos + nsz + 1);
+  return 0;
+}
+
+int xconfx(Ws& ws) {
+  wsoff line = ws[curline];
+  const wsoff at = line + ws[linecur];
+  const uint8_t type = ws.u8(at);
+  wsoff cur = at;
+  const uint32_t n = skpsll(cur, ws);
+  if (type == K_COMMENT) {
+    ws[linecur] = cur - n - line;
+    ws[tokcnt] += 1;
+    if (reg_owns(ws)) noncer_1(ws);
+    read_token(ws);
+    return PS_EMPTY;
+  }
+  uint64_t bytes;
+  uint8_t otype = type;
+  switch (type) {
+    case K_BOOL: bytes = 4 * ((uint64_t(n) + 31) / 32); break;
+    case K_INT: bytes = 4 * uint64_t(n); break;
+    case K_FLT: bytes = 8 * uint64_t(n); break;
+    case K_STR:
+    case K_DQSTR:
+      bytes = n;
+      otype = T_CHR;
+      break;
+    default: syserr(ws);
+  }
+  const uint32_t datarel = uint32_t(cur - bytes - line);
+  const uint32_t rank = n == 1 ? 0 : 1;
+  const wsoff o = getspc(4 + 4 * rank + bytes, ws);  // may move the line
+  line = ws[curline];
+  ws.w8(o + obj::type, otype);
+  ws.w8(o + obj::type + 1, 0);
+  ws.w16(o + obj::rank4, uint16_t(4 * rank));
+  if (rank) ws.w32(o + obj::dims, n);
+  std::memcpy(ws.p(o + obj::dims + 4 * rank), ws.p(line + datarel), bytes);
+  ws.w8(o + obj::state, uint8_t(OWN_STACK | (otype == T_CHR ? 0 : obj::NUMLIT)));
+  ws[linecur] = datarel;
+  ws.w8(REG + ent::cls, ent::OWNS | SC_VALUE);
+  ws.w8(REG + ent::flags, 0);
+  ws.w32(REG + ent::value, o);
+  return PS_EMPTY;
+}
+
+int xrsltp(Ws& ws) {
+  const wsoff top = ws[stktop];
+  if (ws.u8(top) == SC_BRANCH) return do_xbrnch(ws);
+
+  if (ws[istate] & IS_EVAL) {
+    wsoff pos, line;
+    uint32_t len;
+    const uint8_t sc = ws[scstate];
+    if (eolck(pos, len, line, ws)) {
+      if (cls_at(ws, top) != SC_VALUE || !is_primer(1, ws)) synter_badline(ws);
+      // The value entry is taken with it: the frame's pop moves the stack top.
+      uint8_t value[ent::SIZE];
+      std::memcpy(value, ws.p(top), ent::SIZE);
+      free_curline(ws);
+      const bool was_xeq = ws[istate] & IS_XEQ;
+      const uint8_t kind = ws[lnkind];
+      uint16_t type;
+      wsoff frame;
+      quadus(type, frame, ws);
+      const bool owned = value[0] & ent::OWNS;
+      wsoff obj;
+      std::memcpy(&obj, value + ent::value, 4);
+      if (!(ws[istate] & IS_IMMED) && ws[curlno] < 0) {
+        if (owned) mgarb(obj, ws);
+        return xbrn3(ws);
+      }
+      if (!was_xeq) {
+        // Evaluated input: the value becomes the token of the enclosing line.
+        std::memcpy(ws.p(REG), value, ent::SIZE);
+        if (owned) set_owner(ws, obj, REG, OWN_STACK);
+        return PS_PUSH;
+      }
+      if (kind == 4) {
+        int st = owned && obj == 0 ? quadec_3(ws) : quadec_1(value, ws);
+        if (ws[trapst] & 0x08) {
+          ws[trapst] &= ~0x08u;
+          st = sftf2_resume(st, ws);
+          if (reg_byte(ws) == 35) return PS_LEAVE;
+        }
+        return st;
+      }
+      if (owned && obj == 0) return xeqe(ws);
+      const wsoff e = ws[stktop] - ent::SIZE;
+      check_stack_room(e, ws);
+      ws[stktop] = e;
+      std::memcpy(ws.p(e), value, ent::SIZE);
+      if (owned) set_owner(ws, obj, e, OWN_STACK);
+      return PS_CALLDONE;
+    }
+    ws[scstate] = sc;
+  }
+
+  if (ws.u8(ws[curline] + obj::flags) & obj::F_TRACE) {
+    tchdck(ws);
+    display_several(ws);
+    return PS_NEXTSTMT;
+  }
+  if (cls_at(ws, top) == SC_VALUE && is_primer(1, ws)) {
+    if (ent_flags(ws, top) != 0) {
+      if (ws.u8(top) & ent::OWNS) mgarb(ent_value(ws, top), ws);
+      ws[stktop] = top + 2 * ent::SIZE;
+    } else {
+      display_array(value_slot(top, ws), ws);
+      clrstk(0, ws);
+    }
+    return PS_NEXTSTMT;
+  }
+  display_several(ws);
+  return PS_NEXTSTMT;
+}
+
+int eol(Ws& ws) {
+  ws[istate] &= uint16_t(~IS_PARSING);
+  free_curline(ws);
+  if (!(ws[istate] & IS_IMMED)) return eolfnx(ws);
+  if (!(ws[istate] & IS_EVAL)) return PS_LEAVE;
+  const bool was_xeq = ws[istate] & IS_XEQ;
+  const uint8_t kind = ws[lnkind];
+  uint16_t type;
+  wsoff frame;
+  quadus(type, frame, ws);
+  if (kind == 4) {
+    quadec_3(ws);
+    return PS_CALLDONE;
+  }
+  if (!was_xeq) return do_quadin(PS_EOL, ws);
+  // An executed line without a value: its captured command output, if any.
+  ws[trapst] &= ~0x01u;
+  ws[stktop] += ent::SIZE;
+  const int32_t n = get_syscmd_output_len(ws);
+  if (n > 0) {
+    const wsoff dims = oprslt(n, 4, T_CHR, 0, ws);
+    ws.w32(dims, uint32_t(n));
+    copy_syscmd_output(ws.p(dims + 4), ws);
+    int32_t len = n;
+    if (ws.u8(dims + 4 + len - 1) == 13) ws.w32(dims, uint32_t(--len));
+  } else {
+    const wsoff dims = oprslt(0, 4, T_INT, 0, ws);
+    ws.w32(dims, 0);
+    ws.w8(ws[stktop] + ent::flags, 1);
+  }
+  kill_syscmd_output(ws);
+  return PS_CALLDONE;
+}
+
+int eolfnx(Ws& ws) {
+  ws[curlno] += 1;
+  wsoff stored = 0;
+  if (ws[curlno] < 1 || !xffndl(stored, ws[curlno], ws)) {
+    ws[dflags] &= uint8_t(~0x10);
+    const uint8_t kind = xfnclr(ws);
+    if (!(ws[istate] & IS_IMMED) && ws[curlno] < 0) {
+      xbrn(ws);
+      return PS_EOL;
+    }
+    if (kind != 0 && kind != 3) {
+      ws[tokcnt] += 1;
+      if (ws.u8(ws[stktop] + ent::SIZE) == SC_CONTROL) return x_do_next_opr(ws);
+      return PS_BIND;
+    }
+    popst(ws);
+    return PS_PUSH;
+  }
+  check_attention(ws);
+
+  // A working copy of the stored line; the stored line keeps its symbol uses.
+  const uint32_t size = obj_size(ws, stored);
+  const uint32_t line_no = uint32_t(ws[curlno]);
+  const wsoff copy = getspc(size - 8, ws);
+  xffndl(stored, int32_t(line_no), ws);  // the stored line may have moved
+  std::memcpy(ws.p(copy + 8), ws.p(stored + 8), size - 8);
+  ws.w16(copy + obj::cstruct, ws.u16(stored + obj::cstruct));
+  const uint8_t lflags = ws.u8(stored + obj::flags) & (obj::F_TRACE | obj::F_STOP | obj::F_SELFCONT);
+  ws.w8(copy + obj::flags, lflags);
+  ws.w32(copy + tl::next, 0);
+  ws[lastline] = copy;
+  set_owner(ws, copy, lastline.off, OWN_WORD);
+  clear_register(ws);
+
+  if (ws[dflags] & 0x10) {
+    ws[dflags] &= uint8_t(~0x10);
+    if (lflags & obj::F_TRACE) ws[dflags] |= 0x08;
+    return PS_BEGIN;
+  }
+  if ((!(lflags & obj::F_STOP) && !(ws[lnflags] & 0x01)) || (ws[istate] & IS_NOSTOP)) {
+    if (lflags & obj::F_TRACE) ws[dflags] |= 0x08;
+    return PS_BEGIN;
+  }
+  const uint32_t sym = ws[curfn] == 65535 ? 0 : 8u * ws[curfn];
+  const int reply = sup_break(sym, ws[curlno], (lflags & obj::F_STOP) ? 0 : 1, 0, ws);
+  if (reply == 2) return PS_BEGIN;
+  if (reply == 0) {
+    sup_attn(0, ws);
+    crlm(0, ws);
+    fnsub(ws);
+    sup_attn(ws[atnset], ws);
+  }
+  ws[lnflags] = 0;
+  ws[istate] |= IS_IMMED;
+  return PS_EOL;
+}
+
+int do_xlarg(Ws& ws) {
+  const wsoff top = ws[stktop];
+  ws.w8(top, uint8_t((ws.u8(top) & ent::OWNS) | SC_BOUNDLEFT));
+  return PS_BIND;
+}
+
+int do_syntlp() { return PS_PUSH; }
+
+void syntax(int state, Ws& ws) {
+  int st = state;
+  for (;;) {
+    switch (st) {
+      case PS_DYCALL: {
+        poll_attention(ws);
+        const wsoff fn = ws[stktop] + ent::SIZE;
+        const uint8_t c = cls_at(ws, fn);
+        st = c == SC_PRIM ? xdyop_common(0, fn, ws) : c == SC_FNNAME ? do_xdyfn(ws) : do_xdy_derfn(ws);
+        break;
+      }
+      case PS_MNCALL: {
+        poll_attention(ws);
+        const wsoff fn = ws[stktop];
+        const uint8_t c = cls_at(ws, fn);
+        st = c == SC_PRIM ? xmnop_common(0, fn, ws) : c == SC_FNNAME ? do_xmnfn(ws) : do_xmn_derfn(ws);
+        break;
+      }
+      case PS_CALLDONE: st = do_xmnopd(ws); break;
+      case PS_DYPRIM: st = xdyop_common(0, ws[stktop] + ent::SIZE, ws); break;
+      case PS_BIND: st = bind(ws); break;
+      case PS_PUSH: st = push_token(ws); break;
+      case PS_FNLINE: st = eolfnx(ws); break;
+      case PS_BEGIN: st = begin_line(ws); break;
+      case PS_READ: st = read_first(ws); break;
+      case PS_EOL: st = eol(ws); break;
+      case PS_NEXTSTMT: st = next_statement(ws); break;
+      case PS_RESULT: st = xrsltp(ws); break;
+      case PS_EMPTY: st = empty_test(ws); break;
+      case PS_LEAVE:
+        ws[istate] &= uint16_t(~IS_EXEC);
+        crlm(0, ws);
+        return;
+      default:
+        syserr(ws);
+    }
+  }
+}
+
+}  // namespace zolt

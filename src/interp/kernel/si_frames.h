@@ -1,0 +1,68 @@
+// State-indicator frames: the registers of an interrupted line saved on the
+// execution stack while a defined function, an executed expression or
+// evaluated input runs; their chain through `sitop` is the state indicator.
+// Also the start of a line and the trace prefix.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "interp/kernel/ws.h"
+
+namespace zolt {
+
+// Layout of a 92-byte frame F (offsets from F; the link word is at F+88).
+namespace sif {
+inline constexpr wsoff type = 0;       // 16: localisation records less one, 1 for execute/input
+inline constexpr wsoff deadman = 4;    // 32: saved pending temporary, owned by this slot
+inline constexpr wsoff qet_major = 8;  // 16: saved ⎕ET (low 15 bits), 65535 when not saved
+inline constexpr wsoff qet_minor = 10;
+inline constexpr wsoff qht = 12;       // 22 bytes: saved tab table when ⎕HT is localised
+inline constexpr wsoff qct = 34;       // 10 bytes: saved ⎕CT when localised
+inline constexpr wsoff lclchain = 44;
+inline constexpr wsoff curfn = 48;
+inline constexpr wsoff istate = 50;
+inline constexpr wsoff curline = 52;   // the line object, owned by this slot
+inline constexpr wsoff tokcls = 58;    // token register; an object owned by F+58 (kind 2)
+inline constexpr wsoff tokflg = 59;
+inline constexpr wsoff tokval = 60;
+inline constexpr wsoff stktop = 64;
+inline constexpr wsoff curlno = 68;
+inline constexpr wsoff tokcnt = 72;    // 16: low half
+inline constexpr wsoff errtok = 74;
+inline constexpr wsoff linecur = 76;   // top bit carries dflags 0x08
+inline constexpr wsoff fnstate = 80;
+inline constexpr wsoff trapst = 84;
+inline constexpr wsoff link = 88;
+inline constexpr uint32_t SIZE = 92;
+inline constexpr uint16_t NOT_SAVED = 65535;
+}  // namespace sif
+
+// Size of a localisation record below a frame.
+inline constexpr uint32_t kLocalRecord = 12;
+// fnstate top byte of an execute or input frame.
+inline constexpr uint8_t kEvalFrameKind = 131;
+
+// Makes a frame at the stack top and returns its offset. `refetch` is run
+// after every compaction (a function header fetched again, kept at the same
+// distance); WS FULL when there is no room.
+wsoff build_si_entry(uint32_t reserve, uint32_t need, uint16_t type, Ws& ws,
+                     const std::function<void(Ws&)>& refetch = {});
+// Pops the newest frame, restoring the registers saved in it; returns
+// `curline` and gives the frame's type and offset.
+wsoff quadus(uint16_t& type, wsoff& frame, Ws& ws);
+// Opens an execute frame (executed and trapped expressions).
+void quadsu(Ws& ws);
+// Clears `levels` levels of the state indicator (-1: all).
+void siclr_n(int32_t levels, Ws& ws);
+void siclr(Ws& ws);
+// Starts executing a token line: `linsu` also makes it the current line.
+void linsu(wsoff line, Ws& ws);
+void linsusm(wsoff line, Ws& ws);
+// Prints the trace prefix before traced output.
+void tchdck(Ws& ws);
+
+// The six-character indent of continued trace output.
+inline constexpr uint8_t _dimsp[6] = {32, 32, 32, 32, 32, 32};
+
+}  // namespace zolt

@@ -1,0 +1,106 @@
+// The task's entry points for the interpreter: the hooks of the task's state,
+// or the behaviour without a task.
+#include "interp/workspace/task_calls.h"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+namespace zolt {
+
+namespace {
+TaskHooks* hooks(Ws& ws) { return ws.task ? &ws.task->hooks : nullptr; }
+}  // namespace
+
+void task_csend(uint8_t c, Ws& ws) {
+  if (TaskHooks* h = hooks(ws); h && h->csend) h->csend(c);
+}
+
+int32_t linein(const uint8_t*& text, Ws& ws) {
+  text = nullptr;
+  if (TaskHooks* h = hooks(ws); h && h->linein) return h->linein(text);
+  return -1;
+}
+
+int cget(Ws& ws) {
+  if (TaskHooks* h = hooks(ws); h && h->cget) return h->cget();
+  return 3;
+}
+
+std::basic_string<uint8_t> get_cur_line(Ws& ws) {
+  if (TaskHooks* h = hooks(ws); h && h->get_cur_line) return h->get_cur_line();
+  return {};
+}
+
+int check_event_attention(Ws& ws) {
+  if (TaskHooks* h = hooks(ws); h && h->check_event_attention) return h->check_event_attention();
+  return 0;
+}
+
+void set_attention(int sw, Ws& ws) {
+  if (TaskHooks* h = hooks(ws); h && h->set_attention) h->set_attention(sw);
+}
+
+void off(Ws& ws) {
+  if (TaskHooks* h = hooks(ws); h && h->off) h->off();
+  throw TaskEnd{0};
+}
+
+int user_load(Ws& ws) {
+  if (TaskHooks* h = hooks(ws); h && h->user_load) return h->user_load();
+  return 1;
+}
+
+int function_stopped(uint32_t sym, int32_t line, int reason, wsoff em, Ws& ws) {
+  if (TaskHooks* h = hooks(ws); h && h->function_stopped)
+    return h->function_stopped(sym, line, reason, em);
+  return 0;
+}
+
+int sleep_a_while(int ms, Ws& ws) {
+  if (TaskHooks* h = hooks(ws); h && h->sleep_a_while) return h->sleep_a_while(ms);
+  ms = std::clamp(ms, 0, 100);
+  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+  return ms;
+}
+
+void new_wsid(Ws& ws) {
+  if (TaskHooks* h = hooks(ws); h && h->new_wsid) h->new_wsid();
+}
+
+void tidy_on_clear(Ws& ws) {
+  if (TaskHooks* h = hooks(ws); h && h->tidy_on_clear) h->tidy_on_clear();
+}
+
+void cursor_x(int col, Ws& ws) {
+  if (TaskHooks* h = hooks(ws); h && h->cursor_x) h->cursor_x(col);
+}
+
+void flush_buffer(Ws& ws) {
+  if (TaskHooks* h = hooks(ws); h && h->flush_buffer) h->flush_buffer();
+}
+
+TaskNames get_names(Ws& ws) {
+  if (TaskHooks* h = hooks(ws); h && h->get_names) return h->get_names();
+  return {};
+}
+
+TaskPrefs get_prefs(Ws& ws) {
+  if (TaskHooks* h = hooks(ws); h && h->get_prefs) return h->get_prefs();
+  return {};
+}
+
+int32_t get_syscmd_output_len(Ws& ws) {
+  if (TaskHooks* h = hooks(ws); h && h->get_syscmd_output_len) return h->get_syscmd_output_len();
+  return -1;
+}
+
+void copy_syscmd_output(uint8_t* buf, Ws& ws) {
+  if (TaskHooks* h = hooks(ws); h && h->copy_syscmd_output) h->copy_syscmd_output(buf);
+}
+
+void kill_syscmd_output(Ws& ws) {
+  if (TaskHooks* h = hooks(ws); h && h->kill_syscmd_output) h->kill_syscmd_output();
+}
+
+}  // namespace zolt

@@ -1,0 +1,40 @@
+// The task's entry points for the interpreter, as the interpreter reaches
+// them: each calls the hook the task installed in its TaskState, or does what
+// the entry point does when no task serves the workspace.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "interp/kernel/task_state.h"
+#include "interp/kernel/ws.h"
+
+namespace zolt {
+
+// One output character (internal code) to the session.
+void task_csend(uint8_t c, Ws& ws);
+// Reads one input line; -1 when the read was interrupted or the task ends.
+int32_t linein(const uint8_t*& text, Ws& ws);
+int cget(Ws& ws);
+std::basic_string<uint8_t> get_cur_line(Ws& ws);
+// 1 when an interrupt is pending (the poll consumes it), else 0.
+int check_event_attention(Ws& ws);
+void set_attention(int sw, Ws& ws);
+// Ends the task; never returns.
+[[noreturn]] void off(Ws& ws);
+int user_load(Ws& ws);
+int function_stopped(uint32_t sym, int32_t line, int reason, wsoff em, Ws& ws);
+int sleep_a_while(int ms, Ws& ws);
+void new_wsid(Ws& ws);
+void tidy_on_clear(Ws& ws);
+void cursor_x(int col, Ws& ws);
+void flush_buffer(Ws& ws);
+TaskNames get_names(Ws& ws);
+TaskPrefs get_prefs(Ws& ws);
+// Captured system-command output (the result of an executed command): the
+// count, -1 when no capture is active; the characters; ending the capture.
+int32_t get_syscmd_output_len(Ws& ws);
+void copy_syscmd_output(uint8_t* buf, Ws& ws);
+void kill_syscmd_output(Ws& ws);
+
+}  // namespace zolt
