@@ -353,7 +353,7 @@ TEST_F(NumScanTest, WsFullClosesTheConstant) {
   try {
     do_numeric_scan(t[0], status, bytecount, textcount, tokcur, textcur, lenfield, ws);
     FAIL() << "no error";
-  } catch (const ParserResume&) {
+  } catch (const LexResume&) {
   }
   EXPECT_EQ(ws[wsf::errnum], E_WSFULL);
   EXPECT_EQ(ws[wsf::qet_major], 1);
@@ -379,14 +379,14 @@ TEST_F(NumScanLimitTest, SixtyFiveThousandNumbers) {
   try {
     scan(ones + "1");
     FAIL() << "no error";
-  } catch (const ParserResume&) {
+  } catch (const LexResume&) {
   }
   EXPECT_EQ(ws[wsf::errnum], E_LIMIT);
   // ... and the fast integer path the same.
   std::string twos;
   for (int i = 0; i < 65535; i++) twos += "2 ";
   ws[wsf::errnum] = 0;
-  EXPECT_THROW(scan(twos), ParserResume);
+  EXPECT_THROW(scan(twos), LexResume);
   EXPECT_EQ(ws[wsf::errnum], E_LIMIT);
   // Inside execute (the 32-bit form) both are accepted, with a 32-bit count
   // followed by FF FF.
