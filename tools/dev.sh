@@ -7,7 +7,7 @@
 set -eu
 cd "$(dirname "$0")/.."
 
-PACKAGES="cmake ninja-build g++ libgtest-dev"
+PACKAGES="cmake ninja-build g++ libgtest-dev libbenchmark-dev"
 
 install_packages() {
   missing=""

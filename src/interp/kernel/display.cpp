@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "interp/kernel/errors.h"
-#include "interp/kernel/line_display.h"
+#include "interp/kernel/linedisp.h"
 #include "interp/kernel/nested_display.h"
 #include "interp/kernel/numfmt.h"
 #include "interp/kernel/session_output.h"
@@ -48,13 +48,16 @@ void pad_to(uint32_t n, Ws& ws) {
   fb_set_len(uint16_t(len), ws);
 }
 
+double dbl_of_words(uint32_t hi, uint32_t lo) {
+  const uint64_t bits = uint64_t(hi) << 32 | lo;
+  double d;
+  std::memcpy(&d, &bits, 8);
+  return d;
+}
+
 bool is_digit(uint8_t c) { return c >= 48 && c <= 57; }
 
-void fmt_double(double v, int mode, Ws& ws) {
-  uint64_t bits;
-  std::memcpy(&bits, &v, 8);
-  fmtflt(uint32_t(bits), uint32_t(bits >> 32), mode, ws);
-}
+void fmt_double(double v, int mode, Ws& ws) { fmtflt(v, mode, ws); }
 
 int32_t qpp(const Ws& ws) { return get_qpp(ws); }
 
@@ -122,7 +125,7 @@ Layout flt_range_rule(const Shape& s, Ws& ws) {
   ws.w32(dsp::fltmin + 4, minlo);
   ws.w32(dsp::fltmax, maxhi);
   ws.w32(dsp::fltmax + 4, maxlo);
-  fmtflt(minlo, minhi, 0, ws);
+  fmtflt(dbl_of_words(minhi, minlo), 0, ws);
   if (cke(ws) == 0) return Layout::FltExponential;
   int32_t wid;
   if (fb_len(ws) >= 2 && fb_char(0, ws) == 48 && fb_char(1, ws) == 46) {
@@ -133,7 +136,7 @@ Layout flt_range_rule(const Shape& s, Ws& ws) {
     wid = int32_t(before_point(ws)) + 5;
   }
   ws.w16(dsp::colwid, uint16_t(wid));
-  fmtflt(maxlo, maxhi, 0, ws);
+  fmtflt(dbl_of_words(maxhi, maxlo), 0, ws);
   if (cke(ws) == 0 || wid <= 0 || int32_t(before_point(ws)) >= wid) return Layout::FltExponential;
   return Layout::FltUniform;
 }

@@ -7,7 +7,7 @@
 #include "interp/kernel/display.h"
 #include "interp/kernel/errors.h"
 #include "interp/kernel/heap.h"
-#include "interp/kernel/line_display.h"
+#include "interp/kernel/linedisp.h"
 #include "interp/kernel/numfmt.h"
 #include "interp/kernel/parser.h"
 #include "interp/kernel/quadin.h"
@@ -20,6 +20,7 @@
 #include "interp/structural/execute.h"
 #include "interp/sysfn/transfer.h"
 #include "interp/workspace/supervisor.h"
+#include "interp/workspace/tferror.h"
 
 namespace zolt {
 

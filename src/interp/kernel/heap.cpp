@@ -116,7 +116,7 @@ wsoff oprslt_common(int64_t c, uint32_t r4, uint8_t t, uint64_t extra, Ws& ws) {
     ws.w32(z + ac::aslot, z + ac::aown);
   } else {
     o = alloc_top(size, ws);
-    set_entry(ws, entry, ent::OWNS | SC_PRIM, 0, o);
+    set_entry(ws, entry, ent::OWNS | SC_VALUE, 0, o);
     set_owner(ws, o, entry, OWN_STACK);
     ws.w32(z + ac::aslot, entry + ent::value);
   }

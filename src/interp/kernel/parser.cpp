@@ -13,6 +13,7 @@
 #include "interp/kernel/errors.h"
 #include "interp/kernel/fncall.h"
 #include "interp/kernel/heap.h"
+#include "interp/kernel/intent.h"
 #include "interp/kernel/primdisp.h"
 #include "interp/kernel/quadin.h"
 #include "interp/kernel/session_output.h"
@@ -216,6 +217,20 @@ void operator_array_operand(Ws& ws) {
   clear_register(ws);
   ws.w8(REG + ent::cls, SC_LPAREN);
   ws.w8(REG + ent::value + 1, 117);
+}
+
+// An indexed assignment to a system variable (state 10): only ⎕LX and ⎕FC
+// may be its target, ⎕LX only with a value; ⎕FC without one first takes its
+// default. The name is then pushed like a value.
+void sysvar_indexed_target(Ws& ws) {
+  const uint16_t ref = ws.u16(REG + ent::value);
+  const wsoff value = ws.u32(symentry(ref) + se::value);
+  if (ref == 2 * SV_LX && value != 0) return;
+  if (ref == 2 * SV_FC) {
+    if (value == 0) qfc_default(ws);
+    return;
+  }
+  indxer(ws);
 }
 
 // State 10: resolve the token in the register and push it.

@@ -14,8 +14,12 @@ struct ParserResume {
   int state;  // parser state to resume in (18: prompt for the next line)
 };
 
-// A tokeniser error has been shown; the line is abandoned.
-struct LexResume {};
+// The exception that carries control back to the line-entry recovery point
+// (`lexjmp`) after a tokeniser error: the line is dropped and a fresh prompt
+// follows.
+struct LexResume {
+  int value;  // 1
+};
 
 // Long jump to the parser's recovery point: the parser resumes in state s.
 [[noreturn]] inline void resume_apl(int s, Ws&) { throw ParserResume{s}; }

@@ -63,6 +63,20 @@ uint32_t stmt_length(wsoff pos, uint32_t& fieldsize, const Ws& ws) {
   return len;
 }
 
+uint32_t put_count(wsoff& cur, uint32_t n, Ws& ws) {
+  if (n <= 65534) {
+    ws.w8(cur, uint8_t(n));
+    ws.w8(cur + 1, uint8_t(n >> 8));
+    cur += 2;
+    return 2;
+  }
+  for (int i = 0; i < 4; i++) ws.w8(cur + i, uint8_t(n >> (8 * i)));
+  ws.w8(cur + 4, 0xff);
+  ws.w8(cur + 5, 0xff);
+  cur += 6;
+  return 6;
+}
+
 uint32_t lenbmp(wsoff lenfield, uint32_t n, uint32_t total, wsoff cursor, Ws& ws) {
   uint8_t* f = ws.p(lenfield);
   uint32_t len = be16(f);

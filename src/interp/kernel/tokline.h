@@ -63,6 +63,15 @@ wsoff skpsl2(uint8_t b, wsoff at, const Ws& ws);
 // that field (2 or 6).
 uint32_t stmt_length(wsoff pos, uint32_t& fieldsize, const Ws& ws);
 
+// Writes the count of a constant at the cursor and advances it: 16 bits low
+// byte first for a count up to 65534, else 32 bits low byte first followed by
+// FF FF. Returns the bytes written (2 or 6).
+uint32_t put_count(wsoff& cur, uint32_t n, Ws& ws);
+
+// True when the statement whose length field is at `lenfield` has the 32-bit
+// form (the escape FF FF).
+inline bool stmt_is32(wsoff lenfield, const Ws& ws) { return be16(ws.p(lenfield)) == 65535; }
+
 // Adds n bytes to the statement whose length field is at `lenfield`; returns
 // total + n. A 16-bit field that would pass 65535 closes the line before the
 // token just added (two zero bytes at cursor - n) and reports "system limit".

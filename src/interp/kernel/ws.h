@@ -136,6 +136,7 @@ inline constexpr Field<uint32_t, 304> loadwssize{};
 inline constexpr Field<uint32_t, 308> stkbase{};
 inline constexpr Field<uint32_t, 312> savetime{};
 inline constexpr Field<uint32_t, 316> savedate{};
+inline constexpr Field<uint32_t, 320> tfword{};  // cleared by the tokeniser for every line; the transfer-file code's
 inline constexpr Field<uint32_t, 324> sitop{};
 inline constexpr Field<uint32_t, 328> lclchain{};
 inline constexpr Field<uint16_t, 332> curfn{};
@@ -165,6 +166,7 @@ inline constexpr Field<uint32_t, 404> qrl{};
 inline constexpr Field<uint32_t, 408> heaptop{};
 inline constexpr Field<uint32_t, 412> lowfree{};
 inline constexpr Field<uint32_t, 416> garbage{};
+inline constexpr Field<uint16_t, 422> dfnstate{};  // definition-mode state (bits below)
 inline constexpr Field<uint32_t, 432> kptr432{};
 inline constexpr Field<uint16_t, 438> atnset{};
 inline constexpr Field<uint32_t, 440> lnametop{};
@@ -221,6 +223,14 @@ enum IState : uint16_t {
   IS_XEQ = 0x1000,
   IS_QQIN = 0x2000,
   IS_EVAL = 0x4000,
+};
+
+// dfnstate bits
+enum DfnState : uint16_t {
+  DS_OPEN = 0x0001,     // a definition is open
+  DS_CLOSING = 0x0002,  // it is closed on this line
+  DS_LOCK = 0x0004,     // opened or closed with ⍫
+  DS_HEADER = 0x0008,   // a header was fixed on this line
 };
 
 // The thread's current workspace, if the thread runs a task. Internal faults

@@ -2,10 +2,11 @@
 #include <cstring>
 
 #include "interp/kernel/heap.h"
-#include "interp/kernel/resume.h"
+#include "interp/kernel/intent.h"
 #include "interp/kernel/symtab.h"
 #include "interp/kernel/task_state.h"
 #include "interp/workspace/supervisor.h"
+#include "interp/workspace/task_calls.h"
 #include "interp/workspace/task_header.h"
 
 namespace zolt {
@@ -60,6 +61,7 @@ void clear_ws_image(Ws& ws) {
     ws.w8(e + se::kind, K_SYSVAR);
     ws.w8(e + se::namelen, 3);
   }
+  std::memcpy(ws.host_p(th::fileext), ".aws", 4);
   ws[synjmp] = th::hostoff(th::synbuf);
   ws[lexjmp] = th::hostoff(th::lexbuf);
   ws[stkbase] = size;
@@ -77,17 +79,28 @@ void clear_ws_image(Ws& ws) {
 }
 
 void sup_clear(Ws& ws) {
+  // 1. and 2.
+  tidy_on_clear(ws);
+  ws.host<int16_t>(th::attncount) = 0;
+  ws.host<int16_t>(th::attnswitch) = 0;
+  ws[istate] &= uint16_t(~IS_ATTN);
+  set_attention(0, ws);
+  // 3. to 6.
   clear_ws_image(ws);
+  // 7. A task that is to load a workspace starts without a message.
+  if (ws.host<uint8_t>(th::startflags) & th::START_LOADWS) {
+    ws.host<uint8_t>(th::startflags) &= uint8_t(~th::START_LOADWS);
+    sup_attn(1, ws);
+    inten_runtime(ws);
+  }
+  // 8.
+  atntrp(ws);
   msgout("clear ws", ws);
+  new_wsid(ws);
+  sup_attn(1, ws);
   intptr(ws);
 }
 
 void my_clear(Ws& ws) { sup_clear(ws); }
-
-void intptr(Ws& ws) {
-  ws[pendlen] = 0;
-  if (ws[outcol] != 0) sup_csend(13, ws);
-  throw ParserResume{18};
-}
 
 }  // namespace zolt

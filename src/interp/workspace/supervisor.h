@@ -1,4 +1,6 @@
-// Supervisor calls: the interpreter's way to the host.
+// Supervisor calls: the interpreter's way to the host. They take the
+// workspace context last and reach the task through its entry points
+// (task_calls.h).
 #pragma once
 
 #include <cstdint>
@@ -7,6 +9,98 @@
 #include "interp/kernel/ws.h"
 
 namespace zolt {
+
+// --- Task entry and the task header ---------------------------------------
+
+// The task entry: builds the task header at the start of the memory block
+// (`size` bytes), sets `ws.base` to the workspace that follows it, clears the
+// workspace and runs the immediate-execution loop; never returns (the task
+// ends with TaskEnd). `initial_ws` is the initial-workspace text (empty:
+// none; otherwise the first clear prints nothing).
+[[noreturn]] void apl(uint8_t* block, uint64_t size, std::string_view initial_ws, Ws& ws,
+                      uint32_t account);
+// Header accessors.
+void sup_qpw(int16_t width, Ws& ws);
+void sup_qpr(int16_t code, Ws& ws);
+void sup_settfmt(uint16_t word, Ws& ws);
+uint32_t sup_tt(Ws& ws);
+uint32_t sup_id(Ws& ws);
+int32_t sup_i29rd(Ws& ws);
+int sup_ul(Ws& ws);
+// The host tab table and the shared-file name, as places in the header.
+wsoff sup_tabs(Ws& ws);
+wsoff sup_getdspacename(Ws& ws);
+// The print width held in the workspace's ⎕PW entry.
+int16_t get_qpw(Ws& ws);
+[[noreturn]] void sup_off(Ws& ws);
+void sup_new_wsid(Ws& ws);
+// A stop or error offered to the environment (function_stopped).
+int sup_break(uint32_t sym, int32_t line, int reason, wsoff em, Ws& ws);
+// Hooks of ⎕CONF that do nothing, and the command dispatcher's.
+void sup_blot(Ws& ws);
+void sup_dupl(Ws& ws);
+void sup_sprm(Ws& ws);
+
+// --- The terminal -----------------------------------------------------------
+
+// Line input: 4 with the line (internal code; valid until the next read),
+// 0 when the read was interrupted.
+int sup_lnin(const uint8_t*& text, uint32_t& len, Ws& ws);
+// One keyboard character.
+int sup_cget(Ws& ws);
+// ⍞ input into buf (capacity in len, count out): the prompt's unchanged
+// characters are replaced by the ⎕PR character; 4, or 0 when interrupted.
+int sup_qtqdi(uint32_t& len, uint8_t* buf, Ws& ws);
+// The next input request is a prompted line; an edit at a column.
+void sup_promt(Ws& ws);
+void sup_edit(uint32_t col, Ws& ws);
+// Polls for attention (a pending interrupt does not return), then sends the
+// character as sup_csend does; code 0 is never sent, code 13 not while a
+// prompt or edit request is pending.
+void sup_snd1c(uint8_t ch, Ws& ws);
+// Sends one character to the task's output without polling attention; keeps
+// `outcol` (0 after code 13, one more after a character that is not a
+// control).
+void sup_csend(uint8_t ch, Ws& ws);
+// Polls for attention, then writes the text as msgout does.
+void sup_lnout(uint32_t len, const uint8_t* text, Ws& ws);
+// Sends the text from `text` to `last` unchanged (font code).
+void sup_lsend(uint8_t* text, uint8_t* last, Ws& ws);
+// Advances the output column without output: a code above 15 adds 1, code 13
+// sets it to 0.
+void sup_logch(uint8_t ch, Ws& ws);
+// Prints the host's text for its last error; returns 13.
+int err_msg(Ws& ws);
+// Writes a host message (internal code) with istate 0x10 set while printing.
+void msgout(std::basic_string_view<uint8_t> text, Ws& ws);
+void msgout(std::string_view ascii, Ws& ws);
+
+// --- Attention --------------------------------------------------------------
+
+// The attention poll: a pending interrupt is counted; a second one, or one
+// outside a line, is raised (and does not return), a first one inside a line
+// only held. Returns what the task's poll answered.
+int atntrp(Ws& ws);
+// Switches attention handling on or off (0 also drops a pending interrupt).
+void sup_attn(int16_t sw, Ws& ws);
+// ⎕DL: waits ms milliseconds (less when an interrupt is held); returns the
+// milliseconds that passed (negative across midnight).
+int32_t sup_dl(int32_t ms, Ws& ws);
+
+// --- Time and accounting ----------------------------------------------------
+
+// Milliseconds since midnight and the date word month x 10000 + day x 100 +
+// (year - 2000).
+uint32_t sup_tds(uint32_t& date, Ws& ws);
+uint32_t ftime(uint32_t& date);
+uint32_t gtime();
+// The date word, with the time as hours x 10000 + minutes x 100 + seconds.
+uint32_t fgtdt(uint32_t& hhmmss);
+// The seven words of ⎕AI; get_quadai gives 0s and 603.
+void sup_qai(int32_t words[7], Ws& ws);
+void get_quadai(int32_t words[7]);
+
+// --- Clear and system error -------------------------------------------------
 
 // Writes the system-error dump, reports "system error" and clears the
 // workspace; never returns.
@@ -18,12 +112,5 @@ namespace zolt {
 void clear_ws_image(Ws& ws);
 // Points the eight scratch-buffer fields at the task header's buffers.
 void setup_wstmp_rhos(Ws& ws);
-// Ends the output line and enters the immediate-execution loop.
-[[noreturn]] void intptr(Ws& ws);
-// Sends one character to the task's output without polling attention.
-void sup_csend(uint8_t ch, Ws& ws);
-// Writes a host message (internal code) with istate 0x10 set while printing.
-void msgout(std::basic_string_view<uint8_t> text, Ws& ws);
-void msgout(std::string_view ascii, Ws& ws);
 
 }  // namespace zolt

@@ -90,6 +90,15 @@ TaskPrefs get_prefs(Ws& ws) {
   return {};
 }
 
+void ascii_line_send(const uint8_t* text, Ws& ws) {
+  if (TaskHooks* h = hooks(ws); h && h->ascii_line_send) h->ascii_line_send(text);
+}
+
+std::basic_string<uint8_t> error_text(Ws& ws) {
+  if (TaskHooks* h = hooks(ws); h && h->error_text) return h->error_text();
+  return {};
+}
+
 int32_t get_syscmd_output_len(Ws& ws) {
   if (TaskHooks* h = hooks(ws); h && h->get_syscmd_output_len) return h->get_syscmd_output_len();
   return -1;

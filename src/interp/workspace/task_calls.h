@@ -31,6 +31,8 @@ void cursor_x(int col, Ws& ws);
 void flush_buffer(Ws& ws);
 TaskNames get_names(Ws& ws);
 TaskPrefs get_prefs(Ws& ws);
+void ascii_line_send(const uint8_t* text, Ws& ws);
+std::basic_string<uint8_t> error_text(Ws& ws);
 // Captured system-command output (the result of an executed command): the
 // count, -1 when no capture is active; the characters; ending the capture.
 int32_t get_syscmd_output_len(Ws& ws);

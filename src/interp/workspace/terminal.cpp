@@ -1,22 +1,140 @@
-// Supervisor calls for the terminal: character and message output.
+// Supervisor calls for the terminal: line input, ⍞ input, character and
+// message output.
+#include <algorithm>
+#include <cstring>
+
 #include "interp/kernel/task_state.h"
 #include "interp/workspace/supervisor.h"
+#include "interp/workspace/task_calls.h"
+#include "interp/workspace/task_header.h"
 
 namespace zolt {
 
+using namespace wsf;
+
+namespace {
+
+// Codes the session takes as controls, not as characters that occupy a
+// column: those whose Unicode translation is a control character (0 and the
+// codes without a character of their own print as blanks).
+constexpr bool is_control(uint8_t c) {
+  if (c >= 1 && c <= 6) return true;
+  if (c == 8 || c == 10 || c == 13) return true;
+  if (c >= 129 && c <= 143) return true;
+  return c == 155 || c == 156 || c == 158 || c == 159;
+}
+
+Ref<int16_t> hostreq(Ws& ws) { return ws.host<int16_t>(th::hostreq); }
+
+// The steps shared by line and ⍞ input: the wait is timed and a pending edit
+// request honoured; returns the length read, -1 when interrupted.
+int32_t read_line(const uint8_t*& text, Ws& ws) {
+  ws[istate] &= uint16_t(~IS_ATTN);
+  const uint32_t start = gtime();
+  ws.host<uint32_t>(th::waitstart) = start;
+  if (hostreq(ws) == th::REQ_EDIT && ws.host<uint32_t>(th::editcol) != 0)
+    cursor_x(int(ws.host<uint32_t>(th::editcol).get()), ws);
+  hostreq(ws) = th::REQ_NONE;
+  const int32_t n = linein(text, ws);
+  ws.host<uint32_t>(th::keytime) += gtime() - start;
+  return n;
+}
+
+}  // namespace
+
+int sup_lnin(const uint8_t*& text, uint32_t& len, Ws& ws) {
+  const int32_t n = read_line(text, ws);
+  if (n < 0) return 0;
+  len = uint32_t(n);
+  return 4;
+}
+
+int sup_cget(Ws& ws) {
+  const uint32_t start = gtime();
+  const int c = cget(ws);
+  ws.host<uint32_t>(th::keytime) += gtime() - start;
+  return c;
+}
+
+int sup_qtqdi(uint32_t& len, uint8_t* buf, Ws& ws) {
+  const uint32_t cap = len;
+  // 1. The prompt: the text already on the current output line.
+  const std::basic_string<uint8_t> prompt = get_cur_line(ws);
+  const size_t plen = std::min<size_t>(cap, prompt.size());
+  std::memcpy(buf, prompt.data(), plen);
+  // 2.
+  const uint8_t* reply;
+  const int32_t n = read_line(reply, ws);
+  if (n < 0) return 0;
+  // 3. The prompt's characters left unchanged become the ⎕PR character.
+  const int16_t repl = ws.host<int16_t>(th::promptrepl);
+  uint32_t count = 0, i = 0;
+  if (repl >= 0)
+    for (; i < uint32_t(n) && i < prompt.size() && reply[i] == prompt[i] && count < cap; i++)
+      buf[count++] = uint8_t(repl);
+  for (; i < uint32_t(n) && count < cap; i++) buf[count++] = reply[i];
+  // 4.
+  len = count;
+  return 4;
+}
+
+void sup_promt(Ws& ws) { hostreq(ws) = th::REQ_PROMPT; }
+
+void sup_edit(uint32_t col, Ws& ws) {
+  ws.host<uint32_t>(th::editcol) = col;
+  hostreq(ws) = th::REQ_EDIT;
+}
+
 void sup_csend(uint8_t ch, Ws& ws) {
-  if (ws.task && ws.task->csend) ws.task->csend(ch);
+  task_csend(ch, ws);
   if (ch == 13)
-    ws[wsf::outcol] = 0;
+    ws[outcol] = 0;
+  else if (!is_control(ch))
+    ws[outcol] += 1;
+}
+
+void sup_snd1c(uint8_t ch, Ws& ws) {
+  atntrp(ws);
+  if (ch == 0) return;
+  if (ch == 13 && hostreq(ws) != th::REQ_NONE) return;
+  sup_csend(ch, ws);
+}
+
+void sup_lnout(uint32_t len, const uint8_t* text, Ws& ws) {
+  atntrp(ws);
+  msgout(std::basic_string_view<uint8_t>(text, len), ws);
+}
+
+void sup_lsend(uint8_t* text, uint8_t* last, Ws& ws) {
+  uint8_t* end = last + 1;
+  const uint8_t saved = *end;
+  *end = 0;
+  ascii_line_send(text, ws);
+  *end = saved;
+}
+
+void sup_logch(uint8_t ch, Ws& ws) {
+  if (ch == 13)
+    ws[outcol] = 0;
   else if (ch > 15)
-    ws[wsf::outcol] += 1;
+    ws[outcol] += 1;
+}
+
+int err_msg(Ws& ws) {
+  const std::basic_string<uint8_t> text = error_text(ws);
+  ws[istate] |= IS_REPORTED;
+  for (uint8_t c : text) sup_csend(c, ws);
+  atntrp(ws);
+  if (hostreq(ws) == th::REQ_NONE) sup_csend(13, ws);
+  ws[istate] &= uint16_t(~IS_REPORTED);
+  return 13;
 }
 
 void msgout(std::basic_string_view<uint8_t> text, Ws& ws) {
-  const uint16_t saved = ws[wsf::istate];
-  ws[wsf::istate] |= IS_REPORTED;
+  const uint16_t saved = ws[istate];
+  ws[istate] |= IS_REPORTED;
   for (uint8_t c : text) sup_csend(c, ws);
-  ws[wsf::istate] = uint16_t((ws[wsf::istate] & ~IS_REPORTED) | (saved & IS_REPORTED));
+  ws[istate] = uint16_t((ws[istate] & ~IS_REPORTED) | (saved & IS_REPORTED));
 }
 
 void msgout(std::string_view ascii, Ws& ws) {

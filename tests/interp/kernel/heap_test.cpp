@@ -4,6 +4,7 @@
 #include "interp/kernel/argctl.h"
 #include "interp/kernel/errors.h"
 #include "interp/kernel/heap.h"
+#include "interp/kernel/parser.h"
 #include "interp/kernel/resume.h"
 #include "interp/kernel/symtab.h"
 #include "interp/kernel/tokline.h"
@@ -16,9 +17,12 @@ namespace {
 using namespace wsf;
 using test::WsTest;
 
-// Expects `f` to signal error n with the given ⎕ET.
+// Expects `f` to signal error n with the given ⎕ET. It runs as a line does,
+// above a line start, so that the error exit clears only what it pushed; the
+// error message it leaves as the pending temporary is freed afterwards.
 template <class F>
 void expect_error(Ws& ws, F f, int n, int major, int minor) {
+  push_primer(ws);
   try {
     f();
     ADD_FAILURE() << "no error";
@@ -27,6 +31,7 @@ void expect_error(Ws& ws, F f, int n, int major, int minor) {
     EXPECT_EQ(ws[qet_major], major);
     EXPECT_EQ(ws[qet_minor], minor);
   }
+  kill_dead_man(ws);
 }
 
 class Heap : public WsTest {};
@@ -59,7 +64,7 @@ TEST_F(Heap, ResultSizesByType) {
     EXPECT_EQ(ws[rsltcnt], uint32_t(r.count));
     // Owned by the stack entry pushed for it.
     const wsoff e = ws[stktop];
-    EXPECT_EQ(ent_class(ws, e), ent::OWNS | SC_PRIM);
+    EXPECT_EQ(ent_class(ws, e), ent::OWNS | SC_VALUE);
     EXPECT_EQ(ent_value(ws, e), o);
     EXPECT_EQ(obj_owner(ws, o), e);
     EXPECT_EQ(obj_state(ws, o) & obj::KIND_MASK, OWN_STACK);

@@ -121,7 +121,7 @@ TEST_F(Symtab, UseCountLimit) {
   try {
     symuse(a, 0, 0, ws);
     FAIL();
-  } catch (const ParserResume&) {
+  } catch (const LexResume&) {
     EXPECT_EQ(ws[errnum], E_LIMIT);
     EXPECT_EQ(ws[qet_major], 1);
     EXPECT_EQ(ws[qet_minor], 13);

@@ -1,0 +1,16 @@
+// UTF-8 at the host's edges: encoding code points and decoding text.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace zolt {
+
+// Appends the UTF-8 form of a code point (U+FFFD for one that has none).
+void append_utf8(std::string& out, uint32_t cp);
+// The code points of a UTF-8 text; a malformed sequence gives U+FFFD and
+// decoding goes on with the next byte.
+std::u32string decode_utf8(std::string_view text);
+
+}  // namespace zolt

@@ -1,0 +1,141 @@
+// The immediate-execution loop, its recovery points, and the abandoning of a
+// line after an interrupt.
+#include "interp/kernel/intent.h"
+
+#include <vector>
+
+#include "interp/kernel/errors.h"
+#include "interp/kernel/parser.h"
+#include "interp/kernel/quadin.h"
+#include "interp/kernel/resume.h"
+#include "interp/kernel/session_output.h"
+#include "interp/kernel/si_frames.h"
+#include "interp/kernel/task_state.h"
+#include "interp/kernel/tokeniser.h"
+#include "interp/sysfn/defn.h"
+#include "interp/workspace/supervisor.h"
+
+namespace zolt {
+
+using namespace wsf;
+
+namespace {
+
+// Modes of the loop: the result of the last tokenisation.
+constexpr int kModeStart = 0;
+constexpr int kModeLine = 4;
+constexpr int kModeBracket = 8;   // no prompt before the next line
+constexpr int kModeLexError = 12;
+
+}  // namespace
+
+void intent(Ws& ws) {
+  int m = kModeStart;
+  int resume = -1;  // a parser state to resume in, after a long jump
+  std::vector<uint8_t> pending;
+  for (;;) {
+    try {
+      if (resume >= 0) {
+        const int s = resume;
+        resume = -1;
+        m = kModeLine;
+        syntax(s, ws);
+        continue;
+      }
+      // 1. A pending line, or one typed after the prompt.
+      const uint8_t* text;
+      uint32_t len;
+      if (ws[pendlen] != 0) {
+        pending = ws.task ? ws.task->pendline : std::vector<uint8_t>{};
+        text = pending.data();
+        len = uint32_t(pending.size());
+        ws[pendlen] = 0;
+      } else {
+        if (m != kModeBracket) {
+          sup_promt(ws);
+          if (ws[istate] & IS_DEFN)
+            cdisp(dfnfmt(ws), ws);
+          else
+            sixsp(ws);
+        }
+        ws[lnflags] = 0;
+        if (!sup_lnin(text, len, ws)) {
+          cdisp(13, ws);
+          continue;
+        }
+      }
+      // 2. and 3.
+      ws[outcol] = 0;
+      m = lexcal(text, len, ws);
+      if (m != kModeLine) continue;
+      // 4.
+      syntax(PS_BEGIN, ws);
+    } catch (const ParserResume& r) {
+      resume = r.state;
+    } catch (const LexResume&) {
+      m = kModeLexError;
+    }
+  }
+}
+
+void inten4(const uint8_t* text, uint32_t len, Ws& ws) {
+  if (ws.task) ws.task->pendline.assign(text, text + len);
+  ws[pendline] = 0;
+  ws[pendlen] = len;
+  resume_apl(PS_LEAVE, ws);
+}
+
+void inten_runtime(Ws& ws) {
+  ws[pendlen] = 0;
+  resume_apl(PS_LEAVE, ws);
+}
+
+void intptr(Ws& ws) {
+  ws[pendlen] = 0;
+  ptcr(ws);
+  resume_apl(PS_LEAVE, ws);
+}
+
+int check_attention(Ws& ws) {
+  const int r = atntrp(ws);
+  ws[atncnt] = ws[atnint];
+  return r;
+}
+
+void sinten(Ws& ws) {
+  ws[istate] &= uint16_t(~IS_EXEC);
+  crlm(0, ws);
+  resume_apl(PS_LEAVE, ws);
+}
+
+void intptr_attn(Ws& ws) {
+  ws[dflags] = 0;
+  ws[xflags] = 0;
+  ws[istate] &= uint16_t(~(IS_CAPTURE | IS_NUMFMT));
+  ws[atncnt] = ws[atnint];
+  const uint16_t st = ws[istate];
+  if (!(st & IS_DEFN)) {
+    ws[dfnstate] = 0;
+    if (st & IS_EXEC) synatn(st, ws);
+    resume_apl(PS_LEAVE, ws);
+  }
+  if ((st & IS_EXEC) && (st & IS_XEQ)) {
+    dfnend(ws);
+    uint16_t type;
+    wsoff frame;
+    quadus(type, frame, ws);
+    error(0, ws);
+  }
+  if (st & IS_EXEC) synatn(st, ws);
+  resume_apl(PS_LEAVE, ws);
+}
+
+void synatn(uint16_t state, Ws& ws) {
+  if ((state & IS_EVAL) && !(state & IS_QQIN) && ws[curline] == 0) {
+    crlm(0, ws);
+    resume_apl(do_quadin(13, ws), ws);
+  }
+  error_et(E_INTERRUPT, 1, 1, ws);
+}
+
+}  // namespace zolt

@@ -1,0 +1,540 @@
+// The tokeniser: one pass over the text, appending tokens in place at the
+// heap top. Long names made on the way lie below `lnametop` until the line is
+// closed; the only room check is a 50-byte margin below them.
+#include "interp/kernel/tokeniser.h"
+
+#include <cstring>
+
+#include "interp/kernel/errors.h"
+#include "interp/kernel/heap.h"
+#include "interp/kernel/lexerr.h"
+#include "interp/kernel/numscan.h"
+#include "interp/kernel/sctab.h"
+#include "interp/kernel/symtab.h"
+#include "interp/kernel/task_state.h"
+#include "interp/kernel/tokline.h"
+#include "interp/kernel/wsobj.h"
+#include "interp/sysfn/defn.h"
+#include "interp/sysfn/sftab.h"
+#include "interp/workspace/supervisor.h"
+#include "interp/workspace/syscmd.h"
+#include "interp/workspace/wsnames.h"
+
+namespace zolt {
+
+using namespace wsf;
+
+namespace {
+
+// Characters with a meaning of their own to the tokeniser (internal code).
+enum Ch : uint8_t {
+  CH_LOCKDEL = 23,   // ⍫
+  CH_LAMP = 28,      // ⍝
+  CH_PREFIX = 34,    // ) opening a system command
+  CH_LBRACKET = 59,  // [
+  CH_COLON = 62,
+  CH_DEL = 71,       // ∇
+  CH_QUOTE = 75,
+  CH_QUAD = 76,      // ⎕
+  CH_DIAMOND = 96,   // ⋄
+  CH_SUBST = 126,    // the token of a character without a token of its own
+  CH_DQUOTE = 160,
+  CH_QUADNAME = 251,  // ⍙, standing for ⎕ in names of a transfer form
+};
+
+constexpr uint8_t kStartCode = 1;
+constexpr uint32_t kOpenSize16 = 23;  // header 18, length field 2, start code 1, terminator 2
+constexpr uint32_t kOpenSize32 = 27;  // the same with a 6-byte length field
+constexpr uint32_t kEmptyStmt16 = 3;
+constexpr uint32_t kEmptyStmt32 = 7;
+
+bool is_blank(uint8_t c) { return c == 32 || c == 137; }
+bool is_namechar(uint8_t c) { return cmpalp(c) || cmpdig(c) || c == 64 || c == 70; }
+bool is_letter(uint8_t c) {
+  const uint8_t l = c & 0x7f;
+  return l >= 97 && l <= 122;
+}
+
+// Keeps the task's source-text address (for the error caret) while a text
+// is being tokenised.
+class LexsrcScope {
+ public:
+  LexsrcScope(Ws& ws, const uint8_t* text) : task_(ws.task) {
+    if (task_) {
+      saved_ = task_->lexsrc;
+      task_->lexsrc = text;
+    }
+  }
+  ~LexsrcScope() {
+    if (task_) task_->lexsrc = saved_;
+  }
+  LexsrcScope(const LexsrcScope&) = delete;
+  LexsrcScope& operator=(const LexsrcScope&) = delete;
+
+ private:
+  TaskState* task_;
+  const uint8_t* saved_ = nullptr;
+};
+
+class Lexer {
+ public:
+  Lexer(const uint8_t* text, uint32_t len, Ws& ws) : ws_(ws), src_(text), cur_(text), left_(len) {}
+  int run();
+
+ private:
+  // step() results besides lexcal's own.
+  static constexpr int kGoOn = -1;
+  static constexpr int kEndLine = -2;
+
+  int32_t pos(const uint8_t* p) const { return int32_t(p - src_); }
+  int32_t here() const { return pos(cur_); }
+  bool fixing() const { return ws_[istate] & IS_NADECL; }
+  bool transfer_fix() const {
+    return (ws_[eflags] & 0x20) && (ws_[istate] & IS_NADECL) && !(ws_[istate] & IS_DEFN);
+  }
+  bool stmt_empty() const {
+    uint32_t field;
+    return stmt_length(lenfield_, field, ws_) == (field == 2 ? kEmptyStmt16 : kEmptyStmt32);
+  }
+  void take(uint32_t k) {
+    cur_ += k;
+    left_ -= k;
+  }
+  void new_line() {
+    setup_new_token_line(tok_, lenfield_, ws_);
+    line_ = ws_[lastline];
+    bytes_ = 0;
+  }
+
+  int step();
+  int classify(uint8_t c, const uint8_t* at);
+  void room();
+  void emit(uint8_t code);
+  void need(uint32_t n);
+  void put_symbol(uint16_t ref);
+  void symbol(uint32_t n, int32_t textpos);
+  void name(uint8_t first);
+  void quad();
+  void colon();
+  void string(uint8_t quote);
+  void comment(const uint8_t* at);
+  bool diamond();
+  int del(uint8_t c, const uint8_t* at);
+  int bracket(const uint8_t* at);
+  int finish();
+
+  Ws& ws_;
+  const uint8_t* src_;
+  const uint8_t* cur_;
+  uint32_t left_;
+  wsoff line_ = 0;
+  wsoff tok_ = 0;       // token cursor
+  wsoff lenfield_ = 0;  // length field of the current statement
+  uint32_t bytes_ = 0;  // running byte count beyond the initial size
+};
+
+int Lexer::run() {
+  ws_[tfword] = 0;
+  if (skipsp(left_, cur_)) return LEX_NOTHING;
+  clrkil(ws_);
+  gcol(ws_);
+  ws_[dfnstate] &= uint16_t(~(0x0080 | DS_HEADER | DS_CLOSING));
+  if (!fixing() && *cur_ == CH_PREFIX) return syscmd(cur_, left_, ws_);
+  new_line();
+  for (;;) {
+    const int r = step();
+    if (r == kEndLine) return finish();
+    if (r != kGoOn) return r;
+  }
+}
+
+int Lexer::step() {
+  if (skipsp(left_, cur_)) return kEndLine;
+  room();
+  const uint8_t* at = cur_;
+  uint8_t c = *cur_;
+  take(1);
+  while (cmpnum(c)) {
+    int status = 0;
+    c = uint8_t(do_numeric_scan(c, status, bytes_, left_, tok_, cur_, lenfield_, ws_));
+    if (status == 0) return kEndLine;
+    if (status == 2 && c < 128) {
+      emit(c);
+      return kGoOn;
+    }
+    room();
+    at = cur_ - 1;
+  }
+  return classify(c, at);
+}
+
+int Lexer::classify(uint8_t c, const uint8_t* at) {
+  if (c <= 6 || c == 8 || c == 10 || c == 13) return kGoOn;
+  if (cmpalp(c)) {
+    name(c);
+    return kGoOn;
+  }
+  if (c == CH_QUOTE || c == CH_DQUOTE) {
+    string(c);
+    return kGoOn;
+  }
+  if (c >= 128) {
+    emit(c >= 167 && c <= 175 ? uint8_t(c - 64) : uint8_t(CH_SUBST));
+    return kGoOn;
+  }
+  switch (c) {
+    case CH_QUAD:
+      quad();
+      return kGoOn;
+    case CH_COLON:
+      colon();
+      return kGoOn;
+    case CH_LAMP:
+      comment(at);
+      return kEndLine;
+    case CH_DIAMOND:
+      return diamond() ? kEndLine : kGoOn;
+    case CH_DEL:
+    case CH_LOCKDEL:
+      return del(c, at);
+    case CH_LBRACKET:
+      return bracket(at);
+    default:
+      emit(c);
+      return kGoOn;
+  }
+}
+
+void Lexer::room() {
+  if (!ckwsf2(tok_, ws_)) wsfull(here(), tok_, ws_);
+}
+
+void Lexer::emit(uint8_t code) {
+  room();
+  ws_.w8(tok_++, uint8_t(2 * code + 1));
+  bytes_ = lenbmp(lenfield_, 1, bytes_, tok_, ws_);
+}
+
+// A 16-bit statement that cannot take n more bytes is closed here and
+// reported before a symbol is entered or used, so that no use is counted
+// for a token the line does not hold.
+void Lexer::need(uint32_t n) {
+  if (stmt_is32(lenfield_, ws_)) return;
+  if (uint32_t(be16(ws_.p(lenfield_))) + n >= 65535) {
+    ws_.w16(tok_, 0);
+    limit(-1, tok_, ws_);
+  }
+}
+
+void Lexer::put_symbol(uint16_t ref) {
+  put_be16(ws_.p(tok_), ref);
+  tok_ += 2;
+  bytes_ = lenbmp(lenfield_, 2, bytes_, tok_, ws_);
+}
+
+// The name of length n in fmtbuf: found or entered, one more use, its token.
+void Lexer::symbol(uint32_t n, int32_t textpos) {
+  need(2);
+  wsoff freeslot = 0, entry = 0;
+  if (symfnd(freeslot, entry, n, ws_) != 0) {
+    if (freeslot == 0) symtfl(textpos, tok_, ws_);
+    entry = syment(freeslot, n, ws_);
+  }
+  symuse(entry, textpos, tok_, ws_);
+  put_symbol(uint16_t(entry / 8));
+}
+
+void Lexer::name(uint8_t first) {
+  uint8_t* buf = ws_.p(fmtbuf);
+  buf[0] = first;
+  uint32_t n = 1;
+  while (left_ > 0 && is_namechar(*cur_)) {
+    if (n < uint32_t(kMaxNameLen)) buf[n] = *cur_;
+    ++n;
+    take(1);
+  }
+  symbol(n < uint32_t(kMaxNameLen) ? n : uint32_t(kMaxNameLen), here());
+}
+
+void Lexer::quad() {
+  if (left_ == 0) {
+    emit(CH_QUAD);
+    return;
+  }
+  uint32_t k = 0;
+  while (k < left_ && (cmpalp(cur_[k]) || cmpdig(cur_[k]))) ++k;
+  const uint32_t len = k + 1;
+  NameRow typed{};
+  if (len <= typed.size()) {
+    typed[0] = CH_QUAD;
+    std::memcpy(typed.data() + 1, cur_, k);
+    std::memcpy(ws_.p(fmtbuf), typed.data(), typed.size());
+    if (len <= 3) {
+      // The system variables, in either case: their tokens count no use.
+      const uint8_t folded[3] = {CH_QUAD, uint8_t(typed[1] & 0x7f), uint8_t(typed[2] & 0x7f)};
+      const uint32_t packed = get_sname_as_integer(len, folded);
+      for (int i = 0; i < 16; i++) {
+        if (ws_.u32(symtab + 16 * i + se::name) == packed) {
+          take(k);
+          need(2);
+          put_symbol(uint16_t(2 * i));
+          return;
+        }
+      }
+    }
+  }
+  if (k > 0 && transfer_fix()) {
+    name(CH_QUADNAME);
+    return;
+  }
+  if (len <= typed.size()) {
+    const int row = sftab_find(typed);
+    if (row >= 0) {
+      ws_[sfnval] = uint32_t(row) * 4;
+      ws_[sfnkind] = (_sfflags[row] & SF_ARGS) ? K_SYSFN : K_SYSNILADIC;
+      take(k);
+      symbol(len, here());
+      return;
+    }
+  }
+  emit(CH_QUAD);
+}
+
+void Lexer::colon() {
+  // A name alone before the colon at the start of the line is its label.
+  if (bytes_ == 2 && (ws_.u8(tok_ - 1) & 1) == 0) {
+    const uint16_t ref = be16(ws_.p(tok_ - 2));
+    const uint8_t kind = ws_.u8(symentry(ref) + se::kind) & 0x7f;
+    if (kind == K_SYSVAR || kind == K_SYSNILADIC || kind == K_SYSFN ||
+        ws_.u16(line_ + tl::label) != 0)
+      return;
+    ws_.w16(line_ + tl::label, ref);
+    tok_ -= 2;
+    uint8_t* f = ws_.p(lenfield_);
+    if (stmt_is32(lenfield_, ws_))
+      put_be32(f + 2, be32(f + 2) - 2);
+    else
+      put_be16(f, uint16_t(be16(f) - 2));
+    bytes_ = 0;
+    return;
+  }
+  if (left_ > 0 && is_letter(*cur_)) {
+    uint32_t k = 0;
+    while (k < left_ && is_letter(cur_[k])) ++k;
+    if (k < NameRow{}.size()) {
+      NameRow key{};
+      key[0] = CH_COLON;
+      for (uint32_t i = 0; i < k; i++) key[i + 1] = cur_[i] & 0x7f;
+      for (int row = 0; row < kScRows; row++) {
+        bool same = true;
+        for (size_t i = 0; i < key.size() && same; i++) same = key[i] == (_sctab[row][i] & 0x7f);
+        if (same) {
+          take(k);
+          emit(sc_code(row));
+          return;
+        }
+      }
+    }
+  }
+  emit(CH_COLON);
+}
+
+void Lexer::string(uint8_t quote) {
+  const wsoff start = tok_;
+  uint32_t n = 0;
+  while (left_ > 0) {
+    const uint8_t c = *cur_;
+    take(1);
+    if (c == quote) {
+      if (left_ == 0 || *cur_ != quote) break;
+      take(1);
+    }
+    // On WS FULL the line is closed where the string began.
+    if (!ckwsf2(tok_, ws_)) wsfull(here(), start, ws_);
+    ws_.w8(tok_++, c);
+    ++n;
+  }
+  bytes_ = quote == CH_QUOTE ? qtfix(n, bytes_, tok_, lenfield_, ws_)
+                             : dqtfix(n, bytes_, tok_, lenfield_, ws_);
+}
+
+void Lexer::comment(const uint8_t* at) {
+  const wsoff start = tok_;
+  uint32_t blanks = 0;
+  if (!stmt_empty() || fixing())
+    for (const uint8_t* p = at; p > src_ && p[-1] == 32; --p) ++blanks;
+  if (blanks > 65535) blanks = 65535;
+  uint32_t n = left_;
+  while (n > 0 && is_blank(cur_[n - 1])) --n;
+  ws_.w8(tok_++, 0);
+  ws_.w8(tok_++, uint8_t(blanks >> 8));
+  ws_.w8(tok_++, uint8_t(blanks));
+  for (uint32_t i = 0; i < n; i++) {
+    if (!ckwsf2(tok_, ws_)) wsfull(pos(cur_ + i), start, ws_);
+    ws_.w8(tok_++, cur_[i]);
+  }
+  take(left_);
+  const uint32_t k = put_count(tok_, n + 3, ws_);
+  ws_.w8(tok_++, K_COMMENT);
+  bytes_ = lenbmp(lenfield_, n + 3 + k + 1, bytes_, tok_, ws_);
+}
+
+// ⋄: a new statement, unless nothing or another ⋄ or a comment follows, or
+// the current statement is still empty. True when the text has ended.
+bool Lexer::diamond() {
+  if (skipsp(left_, cur_)) return true;
+  if (*cur_ == CH_DIAMOND || *cur_ == CH_LAMP || stmt_empty()) return false;
+  const bool wide = stmt_is32(lenfield_, ws_);
+  lenfield_ = tok_;
+  if (wide) {
+    ws_.w16(tok_, 0xffff);
+    put_be32(ws_.p(tok_ + 2), kEmptyStmt32);
+    tok_ += 6;
+  } else {
+    put_be16(ws_.p(tok_), kEmptyStmt16);
+    tok_ += 2;
+  }
+  ws_.w8(tok_++, kStartCode);
+  bytes_ += wide ? kEmptyStmt32 : kEmptyStmt16;
+  return false;
+}
+
+// ∇ or ⍫: opens a definition, or closes the one that is open.
+int Lexer::del(uint8_t c, const uint8_t* at) {
+  if (fixing()) dfn1er(pos(at), tok_, ws_);
+  if (c == CH_LOCKDEL) ws_[dfnstate] |= DS_LOCK;
+  if (ws_[dfnstate] & DS_OPEN) {
+    if (!skipsp(left_, cur_)) dfn1er(here(), tok_, ws_);
+    ws_[dfnstate] |= DS_CLOSING;
+    lexfup(bytes_, tok_, ws_);
+    dfnent(ws_);
+    return LEX_NOTHING;
+  }
+  ws_[dfnstate] |= DS_OPEN;
+  if (ws_.u16(line_ + tl::label) != 0 || bytes_ != 0) dfn1er(pos(at), tok_, ws_);
+  return kGoOn;
+}
+
+// [: the end of a ∇ header typed with a bracket command, an editor bracket
+// command, or the token.
+int Lexer::bracket(const uint8_t* at) {
+  const uint16_t is = ws_[istate];
+  if (!(is & IS_DEFN) && (ws_[dfnstate] & DS_OPEN)) {
+    if (fixing()) dfn1er(pos(at), tok_, ws_);
+    ws_[dfnstate] |= DS_HEADER;
+    lexfup(bytes_, tok_, ws_);
+    cur_ = at;
+    ++left_;
+    dfnhfx(cur_, left_, ws_);
+    if (left_ > 0 && *cur_ == CH_PREFIX && !fixing()) return syscmd(cur_, left_, ws_);
+    new_line();
+    return kGoOn;
+  }
+  if ((is & IS_DEFN) && ws_.u16(line_ + tl::label) == 0 && bytes_ == 0) {
+    if (fixing()) dfn1er(pos(at), tok_, ws_);
+    cur_ = at;
+    ++left_;
+    switch (lbrksv(cur_, left_, tok_, bytes_, lenfield_, ws_)) {
+      case 5:
+        return kGoOn;
+      case 6:
+        return LEX_NOTHING;
+      case 7:
+        return LEX_BRACKET;
+      case 8:
+        return syscmd(cur_, left_, ws_);
+      default:
+        syserr(ws_);
+    }
+  }
+  emit(CH_LBRACKET);
+  return kGoOn;
+}
+
+int Lexer::finish() {
+  lexfup(bytes_, tok_, ws_);
+  if ((ws_[istate] & IS_DEFN) || ws_[dfnstate] != 0) {
+    dfnent(ws_);
+    return LEX_NOTHING;
+  }
+  return LEX_LINE;
+}
+
+uint32_t close_string(uint8_t type, uint32_t n, uint32_t bytecount, wsoff& cursor, wsoff lenfield,
+                      Ws& ws) {
+  const uint32_t k = put_count(cursor, n, ws);
+  ws.w8(cursor++, type);
+  return lenbmp(lenfield, n + k + 1, bytecount, cursor, ws);
+}
+
+}  // namespace
+
+int lexcal(const uint8_t* text, uint32_t len, Ws& ws) {
+  LexsrcScope scope(ws, text);
+  Lexer lexer(text, len, ws);
+  return lexer.run();
+}
+
+void setup_new_token_line(wsoff& cursor, wsoff& lenfield, Ws& ws) {
+  const wsoff o = ws[heaptop];
+  // The header must not reach the execution stack.
+  if (uint64_t(o) + kOpenSize32 + 50 >= ws[stktop]) wsfull(-1, 0, ws);
+  ws.w32(o - 4, lastline.off);  // owner kind 0: the word at 372 holds the line
+  ws.w8(o + obj::state, 0);
+  ws.w8(o + obj::flags, obj::F_SYMLINE | obj::F_SELFCONT);
+  ws.w16(o + tl::level, 0);
+  ws.w32(o + tl::next, 0);
+  ws.w32(o + 12, 0);
+  ws.w16(o + tl::label, 0);
+  ws[lastline] = o;
+  ws[lnametop] = ws[stktop];
+  ws[eflags] &= uint8_t(~0x10);
+  lenfield = o + tl::body;
+  if ((ws[istate] & IS_XEQ) && !(ws[istate] & IS_NADECL)) {
+    ws.w16(lenfield, 0xffff);
+    put_be32(ws.p(lenfield + 2), kEmptyStmt32);
+    ws.w32(o + obj::size, kOpenSize32);
+    cursor = lenfield + 6;
+  } else {
+    put_be16(ws.p(lenfield), kEmptyStmt16);
+    ws.w32(o + obj::size, kOpenSize16);
+    cursor = lenfield + 2;
+  }
+  ws.w8(cursor++, kStartCode);
+}
+
+void lexfup(uint32_t bytecount, wsoff& cursor, Ws& ws) {
+  const wsoff line = ws[lastline];
+  ws.w16(cursor, 0);
+  cursor += 2;
+  const uint32_t size = (ws.u32(line + obj::size) + bytecount + 3) & ~3u;
+  for (wsoff p = cursor; p < line + size; p++) ws.w8(p, 0);
+  ws.w32(line + obj::size, size);
+  ws[heaptop] = line + size + 4;
+  fxnms(ws);
+}
+
+uint32_t qtfix(uint32_t n, uint32_t bytecount, wsoff& cursor, wsoff lenfield, Ws& ws) {
+  return close_string(K_STR, n, bytecount, cursor, lenfield, ws);
+}
+
+uint32_t dqtfix(uint32_t n, uint32_t bytecount, wsoff& cursor, wsoff lenfield, Ws& ws) {
+  return close_string(K_DQSTR, n, bytecount, cursor, lenfield, ws);
+}
+
+int skipsp(uint32_t& count, const uint8_t*& cursor) {
+  while (count > 0 && is_blank(*cursor)) {
+    ++cursor;
+    --count;
+  }
+  return count == 0 ? 1 : 0;
+}
+
+int getchr(uint8_t& c, uint32_t& count, const uint8_t*& cursor) {
+  if (count == 0) return 0;
+  c = *cursor++;
+  --count;
+  return 4;
+}
+
+}  // namespace zolt

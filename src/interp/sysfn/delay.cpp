@@ -1,0 +1,34 @@
+// ⎕DL: waits through the supervisor's wait, which an interrupt cuts short.
+#include "interp/sysfn/delay.h"
+
+#include <cmath>
+
+#include "interp/kernel/argctl.h"
+#include "interp/kernel/errors.h"
+#include "interp/kernel/heap.h"
+#include "interp/kernel/parser_tables.h"
+#include "interp/kernel/wsobj.h"
+#include "interp/workspace/supervisor.h"
+
+namespace zolt {
+
+int sfdl_monadic(Ws& ws) {
+  using namespace wsf;
+  const wsoff o = arg_object(argr, ws);
+  if (ws.u32(argr + ac::acount) != 1) lener(ws);
+  const wsoff d = ws.u32(argr + ac::astart) + o;
+  double secs;
+  switch (ws.u8(argr + ac::atype)) {
+    case T_BOOL: secs = ws.u32(d) >> 31; break;
+    case T_INT: secs = ws.i32(d); break;
+    case T_FLT: secs = ws.at<double>(d); break;
+    default: domner(ws);
+  }
+  if (!(secs >= 0) || secs > 2147483.0) domner(ws);
+  const int32_t elapsed = sup_dl(int32_t(std::lround(secs * 1000)), ws);
+  const wsoff dims = oprslt(1, 0, T_FLT, 0, ws);
+  ws.at<double>(dims) = elapsed / 1000.0;
+  return PS_CALLDONE;
+}
+
+}  // namespace zolt

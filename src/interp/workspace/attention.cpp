@@ -1,0 +1,46 @@
+// Supervisor calls for attention: the poll that decides when the user's
+// interrupt is taken, the attention switch, and the ⎕DL wait.
+#include "interp/kernel/intent.h"
+#include "interp/workspace/supervisor.h"
+#include "interp/workspace/task_calls.h"
+#include "interp/workspace/task_header.h"
+
+namespace zolt {
+
+using namespace wsf;
+
+int atntrp(Ws& ws) {
+  const int r = check_event_attention(ws);
+  Ref<int16_t> count = ws.host<int16_t>(th::attncount);
+  if (r && ws.host<int16_t>(th::attnswitch) != 0) {
+    ws[istate] |= IS_ATTN;
+    count += 1;
+  }
+  if (count == 0) return r;
+  if (count == 1 && (ws[istate] & IS_PARSING)) return r;  // held until the line ends
+  count = 0;
+  ws.host<int16_t>(th::hostreq) = th::REQ_NONE;
+  intptr_attn(ws);
+}
+
+void sup_attn(int16_t sw, Ws& ws) {
+  ws.host<int16_t>(th::attnswitch) = sw;
+  if (sw == 0) {
+    ws.host<int16_t>(th::attncount) = 0;
+    ws[istate] &= uint16_t(~IS_ATTN);
+  }
+  set_attention(sw & 0x7f, ws);
+}
+
+int32_t sup_dl(int32_t ms, Ws& ws) {
+  const uint32_t start = gtime();
+  for (;;) {
+    atntrp(ws);
+    const int32_t elapsed = int32_t(gtime() - start);
+    if (ws[istate] & IS_ATTN) return elapsed;
+    if (elapsed < 0 || elapsed >= ms) return elapsed;
+    sleep_a_while(ms - elapsed, ws);
+  }
+}
+
+}  // namespace zolt

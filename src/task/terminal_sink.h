@@ -1,0 +1,26 @@
+// The terminal session's display: internal codes from the task's output
+// buffer written to a stream as UTF-8 through the system's Unicode table.
+// A carriage return ends the line; a line feed moves down one line and keeps
+// the column (the caret under an echoed error line relies on it).
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <span>
+#include <string>
+
+namespace zolt {
+
+class TerminalSink {
+ public:
+  explicit TerminalSink(std::FILE* out) : out_(out) {}
+  void operator()(std::span<const uint8_t> chars);
+  // The UTF-8 text of a run of internal codes, keeping the column across runs.
+  std::string translate(std::span<const uint8_t> chars);
+
+ private:
+  std::FILE* out_;
+  uint32_t col_ = 0;
+};
+
+}  // namespace zolt

@@ -1,0 +1,41 @@
+// The internal-code-to-Unicode table and UTF-8.
+#include <gtest/gtest.h>
+
+#include "interp/sysfn/unicode_table.h"
+#include "host/utf8.h"
+
+namespace zolt {
+namespace {
+
+TEST(UnicodeTable, RowsAndBothDirections) {
+  ASSERT_EQ(_unicode_table.size(), 256u);
+  EXPECT_EQ(_unicode_table[76], 0x2395);   // ⎕
+  EXPECT_EQ(_unicode_table[96], 0x22C4);   // ⋄
+  EXPECT_EQ(_unicode_table[97], 0x0041);   // A
+  EXPECT_EQ(_unicode_table[251], 0x2359);  // ⍙
+  EXPECT_EQ(_unicode_table[253], 0x20AC);  // €
+  for (int c : {0, 128, 215, 222, 223, 224, 254}) EXPECT_EQ(convert_to_unicode(uint8_t(c)), 32u) << c;
+
+  EXPECT_EQ(convert_from_unicode(9), 137);  // the tab, not the glyph at 9
+  EXPECT_EQ(convert_from_unicode(13), 13);  // the lower of two codes
+  EXPECT_EQ(convert_from_unicode(8364), 253);
+  EXPECT_EQ(convert_from_unicode(65), 97);
+  EXPECT_EQ(convert_from_unicode(9647), 76);  // an alias of the quad
+  EXPECT_EQ(convert_from_unicode(12345), 81);
+  for (int c = 1; c < 256; c++) {
+    if (_unicode_table[c] == 0) continue;
+    EXPECT_EQ(convert_to_unicode(convert_from_unicode(_unicode_table[c])), _unicode_table[c]) << c;
+  }
+}
+
+TEST(Utf8, RoundTripAndMalformedInput) {
+  const std::u32string cps = {0x41, 0xAF, 0x2395, 0x1F600};
+  std::string s;
+  for (char32_t c : cps) append_utf8(s, c);
+  EXPECT_EQ(s, "A¯⎕\xF0\x9F\x98\x80");
+  EXPECT_EQ(decode_utf8(s), cps);
+  EXPECT_EQ(decode_utf8("\xC0\x80x\xE2\x8C"), (std::u32string{0xFFFD, 0xFFFD, 'x', 0xFFFD, 0xFFFD}));
+}
+
+}  // namespace
+}  // namespace zolt

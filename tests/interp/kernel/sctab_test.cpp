@@ -1,0 +1,34 @@
+// The control-keyword table and its token codes.
+#include <gtest/gtest.h>
+
+#include "interp/kernel/sctab.h"
+#include "support/apltext.h"
+
+namespace zolt::test {
+namespace {
+
+std::string row_text(int row) {
+  itext t;
+  for (uint8_t c : _sctab[row])
+    if (c != 0) t.push_back(c);
+  return uni(t);
+}
+
+TEST(ControlKeywords, TableRowsAndCodes) {
+  ASSERT_EQ(_sctab.size(), 23u);
+  EXPECT_EQ(row_text(0), ":If");
+  EXPECT_EQ(row_text(10), ":CaseList");
+  EXPECT_EQ(row_text(15), ":EndRepeat");
+  EXPECT_EQ(row_text(22), ":In");
+  const int tokens[] = {97,  99,  101, 103, 105, 195, 197, 199, 201, 203, 205, 225,
+                        227, 229, 231, 233, 235, 237, 239, 241, 243, 245, 247};
+  for (int row = 0; row < kScRows; row++) {
+    EXPECT_EQ(2 * sc_code(row) + 1, tokens[row]) << row;
+    EXPECT_EQ(sc_row(sc_code(row)), row);
+  }
+  EXPECT_EQ(sc_row(53), -1);
+  EXPECT_EQ(sc_row(103), -1);
+}
+
+}  // namespace
+}  // namespace zolt::test

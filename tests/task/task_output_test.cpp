@@ -1,0 +1,93 @@
+// The task's output step and the terminal session's display of it.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "interp/kernel/resume.h"
+#include "interp/kernel/session_output.h"
+#include "interp/kernel/tokeniser.h"
+#include "support/apltext.h"
+#include "support/testkit.h"
+#include "task/task_output.h"
+#include "task/terminal_sink.h"
+
+namespace zolt::test {
+namespace {
+
+struct Collected {
+  std::vector<std::string> chunks;
+  TaskOutput::Sink sink() {
+    return [this](std::span<const uint8_t> c) { chunks.emplace_back(c.begin(), c.end()); };
+  }
+};
+
+TEST(TaskOutputBuffer, ALineEndDropsTheBlanksThatEndTheLine) {
+  Collected got;
+  TaskOutput out(got.sink());
+  for (char c : std::string("AB   \rC \r  \r")) out.csend(uint8_t(c));
+  out.csend(10);
+  out.csend(32);
+  EXPECT_TRUE(got.chunks.empty());
+  out.flush();
+  ASSERT_EQ(got.chunks.size(), 1u);
+  EXPECT_EQ(got.chunks[0], std::string("AB\rC\r\r\n "));
+}
+
+TEST(TaskOutputBuffer, AFullBufferGoesToTheSession) {
+  Collected got;
+  TaskOutput out(got.sink());
+  for (int i = 0; i < 1100; i++) out.csend('X');
+  ASSERT_EQ(got.chunks.size(), 2u);
+  EXPECT_EQ(got.chunks[0].size(), 512u);
+  EXPECT_EQ(out.buffered(), 1100u - 1024u);
+  // Blanks already handed over cannot be taken back.
+  for (int i = 0; i < 512 - 76; i++) out.csend(' ');
+  out.csend(13);
+  out.flush();
+  ASSERT_EQ(got.chunks.size(), 4u);
+  EXPECT_EQ(got.chunks[3], "\r");
+}
+
+TEST(TerminalSink, TranslatesToUtf8AndKeepsTheColumnAcrossALineFeed) {
+  TerminalSink sink(nullptr);
+  itext t = apl("A←⍳3");
+  t += {13};
+  t += apl("  1");
+  t += {10};
+  t += apl("^");
+  t += {13};
+  EXPECT_EQ(sink.translate(std::span<const uint8_t>(t.data(), t.size())), "A←⍳3\n  1\n   ^\n");
+}
+
+class TerminalSession : public WsTest {
+ protected:
+  TerminalSession() : out_(TaskOutput::Sink([this](std::span<const uint8_t> c) {
+                         text_ += sink_.translate(c);
+                       })) {
+    out_.attach(w_.task());
+  }
+  TerminalSink sink_{nullptr};
+  std::string text_;
+  TaskOutput out_;
+};
+
+TEST_F(TerminalSession, ALexicalErrorShowsItsCaretUnderThePlace) {
+  const itext line = apl("      X←1 ∇");
+  EXPECT_THROW(lexcal(line.data(), uint32_t(line.size()), ws), LexResume);
+  out_.flush();
+  // The echo stops at the place of the error; a line feed keeps the column.
+  EXPECT_EQ(text_, "DEFN ERROR\n      X←1 \n          ^\n");
+}
+
+TEST_F(TerminalSession, FoldedOutputLosesTheBlanksBeforeTheFold) {
+  for (int i = 0; i < 79; i++) cdisp(apl("X")[0], ws);
+  cdisp(32, ws);
+  cdisp(apl("Y")[0], ws);
+  cdisp(13, ws);
+  out_.flush();
+  EXPECT_EQ(text_, std::string(79, 'X') + "\n      Y\n");
+}
+
+}  // namespace
+}  // namespace zolt::test
