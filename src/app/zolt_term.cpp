@@ -1,23 +1,101 @@
 // zolt-term: the terminal session program. Runs one task with UTF-8 lines on
-// standard input and the session's output on standard output.
+// standard input (or from the file named as its one argument) and the
+// session's output on standard output; Ctrl-C is the interrupt. When the
+// input is not a terminal each line is echoed after the prompt, so that the
+// output reads as a session log. )OFF or the end of the input ends it.
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <string>
 
 #include "app/banner.h"
-#include "interp/kernel/task_state.h"
-#include "interp/workspace/supervisor.h"
-#include "task/task_output.h"
-#include "task/terminal_sink.h"
+#include "task/terminal_session.h"
+
+namespace {
+
+zolt::TerminalSession* g_session = nullptr;
+
+void on_sigint(int) {
+  if (g_session) g_session->interrupt();
+}
+
+// Lines from a file descriptor, read so that an interrupt ends the wait.
+class LineReader {
+ public:
+  explicit LineReader(int fd) : fd_(fd) {}
+
+  zolt::TerminalSession::Read next(std::string& line) {
+    using Read = zolt::TerminalSession::Read;
+    for (;;) {
+      const size_t nl = buf_.find('\n');
+      if (nl != std::string::npos) {
+        line = buf_.substr(0, nl);
+        buf_.erase(0, nl + 1);
+        return Read::Line;
+      }
+      if (eof_) {
+        if (buf_.empty()) return Read::End;
+        line.swap(buf_);
+        buf_.clear();
+        return Read::Line;
+      }
+      char chunk[4096];
+      const ssize_t n = ::read(fd_, chunk, sizeof chunk);
+      if (n < 0) {
+        if (errno == EINTR) return Read::Interrupted;
+        eof_ = true;
+      } else if (n == 0) {
+        eof_ = true;
+      } else {
+        buf_.append(chunk, size_t(n));
+      }
+    }
+  }
+
+ private:
+  int fd_;
+  std::string buf_;
+  bool eof_ = false;
+};
+
+}  // namespace
 
 int main(int argc, char** argv) {
+  int fd = STDIN_FILENO;
+  if (argc > 2) {
+    std::fprintf(stderr, "usage: %s [input-file]\n", argv[0]);
+    return 2;
+  }
+  if (argc == 2) {
+    fd = ::open(argv[1], O_RDONLY);
+    if (fd < 0) {
+      std::fprintf(stderr, "%s: cannot open %s: %s\n", argv[0], argv[1], std::strerror(errno));
+      return 2;
+    }
+  }
+  LineReader reader(fd);
+  zolt::TerminalSession::Options options;
+  options.echo = !::isatty(fd);
+  zolt::TerminalSession session([&](std::string& line) { return reader.next(line); },
+                                [](std::string_view text) {
+                                  std::fwrite(text.data(), 1, text.size(), stdout);
+                                  std::fflush(stdout);
+                                },
+                                options);
+  g_session = &session;
+  struct sigaction sa {};
+  sa.sa_handler = on_sigint;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = 0;  // no restart: an interrupt ends a read that waits for a line
+  sigaction(SIGINT, &sa, nullptr);
+
   std::printf("%s\n", zolt::kBanner);
-  if (argc > 1) std::printf("(input file %s)\n", argv[1]);
   std::fflush(stdout);
-  zolt::WsBlock block(20480u * 1024u);
-  zolt::TaskOutput output{zolt::TerminalSink(stdout)};
-  output.attach(block.task());
-  zolt::clear_ws_image(block.ws());
-  zolt::msgout("clear ws\r", block.ws());
-  output.flush();
-  std::printf("This build holds the workspace, heap and symbol table; it cannot execute APL lines yet.\n");
-  return 0;
+  const int status = session.run();
+  g_session = nullptr;
+  return status;
 }

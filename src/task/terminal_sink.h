@@ -17,6 +17,8 @@ class TerminalSink {
   void operator()(std::span<const uint8_t> chars);
   // The UTF-8 text of a run of internal codes, keeping the column across runs.
   std::string translate(std::span<const uint8_t> chars);
+  // The terminal itself has moved to a new line (the user ended an input line).
+  void line_entered() { col_ = 0; }
 
  private:
   std::FILE* out_;

@@ -27,7 +27,7 @@ struct TaskNames {
   std::string temp1, temp2;     // temporary file paths
   std::string help_file;
   std::basic_string<uint8_t> apl_file;  // shared-file name, internal code
-  std::string library[11];      // library folders 0 to 10 (font code)
+  std::string library[11];      // library folders 0 to 9 (internal code), 10 (host path)
   Ws* parent = nullptr;         // workspace of the task that started this one
 };
 

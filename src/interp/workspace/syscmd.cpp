@@ -1,10 +1,14 @@
-// The system-command dispatcher. Minimal for now: no command is built yet,
-// so every command word is an unknown one (INCORRECT COMMAND, result 12).
+// The system-command dispatcher. Minimal for now: of the commands only )OFF
+// and )CLEAR are built; every other command word is an unknown one
+// (INCORRECT COMMAND, result 12).
 #include "interp/workspace/syscmd.h"
 
 #include "interp/kernel/errors.h"
 #include "interp/kernel/session_output.h"
+#include "interp/kernel/si_frames.h"
 #include "interp/kernel/tokeniser.h"
+#include "interp/workspace/supervisor.h"
+#include "interp/workspace/task_calls.h"
 
 namespace zolt {
 
@@ -24,6 +28,27 @@ int syscmd(const uint8_t* text, uint32_t len, Ws& ws) {
   if (skipsp(len, text)) {
     sixsp(ws);
     return 8;
+  }
+  // The command word, its letters compared without their case bit.
+  std::basic_string<uint8_t> word;
+  while (len > 0 && *text != 32 && *text != 137) {
+    word.push_back(uint8_t(*text & 0x7f));
+    ++text;
+    --len;
+  }
+  const bool rest_blank = skipsp(len, text) != 0;
+  auto is = [&](std::string_view w) {
+    return rest_blank && word == std::basic_string<uint8_t>(w.begin(), w.end());
+  };
+  if (is("off")) {
+    siclr(ws);
+    kill_syscmd_output(ws);
+    sup_off(ws);
+  }
+  if (is("clear")) {
+    siclr(ws);
+    kill_syscmd_output(ws);
+    sup_clear(ws);
   }
   display_error(E_INCORRECT, ws);
   return 12;

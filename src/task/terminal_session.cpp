@@ -1,0 +1,130 @@
+// The terminal session: the task entry points of one task over a line source
+// and a text sink.
+#include "task/terminal_session.h"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include "host/preferences.h"
+#include "host/utf8.h"
+#include "interp/sysfn/unicode_table.h"
+#include "interp/workspace/supervisor.h"
+
+namespace zolt {
+
+namespace {
+
+int64_t now_ms() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+// Output at most this long in the buffer while the task computes.
+constexpr int64_t kFlushInterval = 200;
+
+}  // namespace
+
+TerminalSession::TerminalSession(LineSource in, TextSink out, Options options)
+    : in_(std::move(in)),
+      out_(std::move(out)),
+      options_(std::move(options)),
+      block_(options_.ws_size),
+      output_([this](std::span<const uint8_t> chars) { write(chars); }) {
+  install_hooks();
+}
+
+void TerminalSession::write(std::span<const uint8_t> chars) {
+  const std::string text = sink_.translate(chars);
+  if (out_) out_(text);
+}
+
+void TerminalSession::csend(uint8_t c) {
+  output_.csend(c);
+  if (c == 13)
+    curline_.clear();
+  else if (c != 10)
+    curline_.push_back(c);
+}
+
+int32_t TerminalSession::linein(const uint8_t*& text) {
+  output_.flush();
+  if (options_.before_read) options_.before_read(ws());
+  std::string line;
+  const Read r = in_(line);
+  if (r == Read::Interrupted) {
+    int p = pending_.load();
+    while (p > 0 && !pending_.compare_exchange_weak(p, p - 1)) {
+    }
+    curline_.clear();
+    sink_.line_entered();
+    return -1;
+  }
+  if (r == Read::End) {
+    // The session ends on a line of its own.
+    if (!curline_.empty()) csend(13);
+    output_.flush();
+    throw TaskEnd{0};
+  }
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  std::basic_string<uint8_t> typed;
+  for (char32_t cp : decode_utf8(line)) typed.push_back(convert_from_unicode(cp));
+  if (options_.echo) {
+    for (uint8_t c : typed) output_.csend(c);
+    output_.csend(13);
+    output_.flush();
+  } else {
+    sink_.line_entered();
+  }
+  // The line as a session window gives it: what the output line showed (the
+  // prompt), then what was typed.
+  input_.assign(curline_.begin(), curline_.end());
+  input_.insert(input_.end(), typed.begin(), typed.end());
+  curline_.clear();
+  text = input_.data();
+  return int32_t(input_.size());
+}
+
+int TerminalSession::check_event_attention() {
+  const int64_t t = now_ms();
+  if (t - last_flush_ms_ >= kFlushInterval) {
+    output_.flush();
+    last_flush_ms_ = t;
+  }
+  int p = pending_.load();
+  while (p > 0) {
+    if (pending_.compare_exchange_weak(p, p - 1)) return 1;
+  }
+  return 0;
+}
+
+void TerminalSession::install_hooks() {
+  TaskHooks& h = block_.task().hooks;
+  h.csend = [this](uint8_t c) { csend(c); };
+  h.linein = [this](const uint8_t*& text) { return linein(text); };
+  h.get_cur_line = [this] { return curline_; };
+  h.check_event_attention = [this] { return check_event_attention(); };
+  h.off = [this] {
+    output_.flush();
+    throw TaskEnd{0};
+  };
+  h.sleep_a_while = [](int ms) {
+    ms = std::clamp(ms, 0, 100);
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    return ms;
+  };
+  h.flush_buffer = [this] { output_.flush(); };
+  h.get_prefs = [] { return host_get_prefs(); };
+  h.get_names = [] { return host_get_names(); };
+}
+
+int TerminalSession::run() {
+  try {
+    apl(block_.block(), block_.block_size(), "", block_.ws(), 0);
+  } catch (const TaskEnd& e) {
+    output_.flush();
+    return e.status;
+  }
+}
+
+}  // namespace zolt

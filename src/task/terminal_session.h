@@ -1,0 +1,65 @@
+// One APL task run as a terminal session: input lines come as UTF-8 text from
+// a line source and are handed to the task in the internal code; the task's
+// output goes through its output buffer to a text sink as UTF-8; an interrupt
+// (Ctrl-C) is attention. It serves the terminal program and the transcript
+// tests alike, through the task entry points the session window uses.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "interp/kernel/task_state.h"
+#include "task/task_output.h"
+#include "task/terminal_sink.h"
+
+namespace zolt {
+
+class TerminalSession {
+ public:
+  enum class Read { Line, End, Interrupted };
+  // Gives the next input line (without its line end).
+  using LineSource = std::function<Read(std::string& line)>;
+  // Receives session output as UTF-8.
+  using TextSink = std::function<void(std::string_view)>;
+
+  struct Options {
+    bool echo = false;  // write each input line after the prompt, as a terminal echoes it
+    uint32_t ws_size = 20480u * 1024u;
+    std::function<void(Ws&)> before_read;  // runs before each input line is read
+  };
+
+  TerminalSession(LineSource in, TextSink out, Options options);
+  TerminalSession(const TerminalSession&) = delete;
+  TerminalSession& operator=(const TerminalSession&) = delete;
+
+  // Runs the task until it ends ()OFF, end of input); returns its status.
+  int run();
+  // Counts one interrupt. Safe to call from a signal handler.
+  void interrupt() noexcept { pending_.fetch_add(1, std::memory_order_relaxed); }
+
+  Ws& ws() { return block_.ws(); }
+
+ private:
+  void install_hooks();
+  void csend(uint8_t c);
+  int32_t linein(const uint8_t*& text);
+  int check_event_attention();
+  void write(std::span<const uint8_t> chars);
+
+  LineSource in_;
+  TextSink out_;
+  Options options_;
+  WsBlock block_;
+  TerminalSink sink_{nullptr};
+  TaskOutput output_;
+  std::basic_string<uint8_t> curline_;  // what the current output line shows
+  std::vector<uint8_t> input_;          // the line handed to the task
+  std::atomic<int> pending_{0};
+  int64_t last_flush_ms_ = 0;
+};
+
+}  // namespace zolt

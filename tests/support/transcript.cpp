@@ -1,0 +1,124 @@
+// Running session transcripts.
+#include "support/transcript.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "support/testkit.h"
+#include "task/terminal_session.h"
+
+namespace zolt::test {
+
+namespace {
+
+constexpr std::string_view kPrompt = "      ";
+constexpr char kOutputMark = '|';
+
+// The session drops the blanks that end a line.
+std::string rstrip(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+std::vector<std::string> split_lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::string cur;
+  for (char c : text) {
+    if (c == '\n') {
+      lines.push_back(cur);
+      cur.clear();
+    } else {
+      cur.push_back(c);
+    }
+  }
+  if (!cur.empty()) lines.push_back(cur);
+  return lines;
+}
+
+}  // namespace
+
+std::vector<TranscriptLine> parse_transcript(const std::string& content, std::string& error) {
+  std::vector<TranscriptLine> out;
+  int lineno = 0;
+  for (std::string line : split_lines(content)) {
+    ++lineno;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.compare(0, kPrompt.size(), kPrompt) == 0) {
+      out.push_back({true, line.substr(kPrompt.size()), lineno});
+    } else if (!line.empty() && line[0] == kOutputMark) {
+      out.push_back({false, line.substr(1), lineno});
+    } else if (!line.empty() && line[0] == ' ') {
+      error = std::to_string(lineno) + ": a line that begins with fewer than six blanks must be marked with |";
+      return {};
+    } else {
+      out.push_back({false, line, lineno});
+    }
+  }
+  return out;
+}
+
+TranscriptResult run_transcript(const std::string& path) {
+  TranscriptResult res;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return {false, path + ": cannot be read"};
+  std::stringstream ss;
+  ss << in.rdbuf();
+  std::string err;
+  const std::vector<TranscriptLine> lines = parse_transcript(ss.str(), err);
+  if (!err.empty()) return {false, path + ":" + err};
+
+  // The session: the transcript's input lines, output into a string.
+  std::vector<const TranscriptLine*> inputs;
+  for (const TranscriptLine& l : lines)
+    if (l.input) inputs.push_back(&l);
+  size_t next = 0;
+  std::string output;
+  std::string heap_error;
+  TerminalSession::Options options;
+  options.echo = true;
+  options.ws_size = 1024 * 1024;
+  options.before_read = [&](Ws& ws) {
+    if (!heap_error.empty()) return;
+    const std::string e = verify_heap(ws);
+    if (!e.empty()) {
+      const int at = next == 0 ? 0 : inputs[next - 1]->lineno;
+      heap_error = path + ":" + std::to_string(at) + ": the heap is damaged after this line: " + e;
+    }
+  };
+  TerminalSession session(
+      [&](std::string& line) {
+        if (next == inputs.size()) return TerminalSession::Read::End;
+        line = inputs[next++]->text;
+        return TerminalSession::Read::Line;
+      },
+      [&](std::string_view text) { output.append(text); }, options);
+  const int status = session.run();
+  if (!heap_error.empty()) return {false, heap_error};
+  if (status != 0) return {false, path + ": the session ended with status " + std::to_string(status)};
+
+  // What the session showed: after the clear's message, and without the
+  // prompt left at the end of the input.
+  std::vector<std::string> actual = split_lines(output);
+  if (actual.empty() || actual.front() != "CLEAR WS") return {false, path + ": the session did not start with CLEAR WS"};
+  actual.erase(actual.begin());
+  if (!actual.empty() && rstrip(actual.back()).empty()) actual.pop_back();
+
+  for (size_t i = 0; i < lines.size() || i < actual.size(); i++) {
+    const std::string want =
+        i < lines.size() ? rstrip(lines[i].input ? std::string(kPrompt) + lines[i].text : lines[i].text) : "";
+    const std::string got = i < actual.size() ? rstrip(actual[i]) : "";
+    const bool missing = i >= actual.size();
+    const bool extra = i >= lines.size();
+    if (missing || extra || want != got) {
+      const int at = i < lines.size() ? lines[i].lineno : (lines.empty() ? 1 : lines.back().lineno + 1);
+      std::ostringstream m;
+      m << path << ":" << at << ": first difference\n"
+        << "  expected: " << (extra ? "(end of transcript)" : "\"" + want + "\"") << "\n"
+        << "  actual:   " << (missing ? "(end of output)" : "\"" + got + "\"");
+      return {false, m.str()};
+    }
+  }
+  return res;
+}
+
+}  // namespace zolt::test

@@ -1,0 +1,30 @@
+// Session transcripts: a file of input lines, each as typed after the
+// six-blank prompt, followed by the exact output expected (the format is in
+// tests/transcripts/README.md). A transcript is run through a terminal
+// session in this process and compared line by line; the heap is verified
+// before every input line is read.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace zolt::test {
+
+struct TranscriptLine {
+  bool input;        // typed after the prompt
+  std::string text;  // the typed text, or the output line
+  int lineno;        // line of the file
+};
+
+// Reads a transcript; a line that cannot be told apart sets `error`.
+std::vector<TranscriptLine> parse_transcript(const std::string& content, std::string& error);
+
+struct TranscriptResult {
+  bool ok = true;
+  std::string message;  // file:line of the first difference, expected and actual text
+};
+
+// Runs the transcript and compares what the session shows with it.
+TranscriptResult run_transcript(const std::string& path);
+
+}  // namespace zolt::test
