@@ -108,9 +108,13 @@ void TerminalSession::install_hooks() {
     output_.flush();
     throw TaskEnd{0};
   };
+  // The whole time is slept, also when an interrupt arrives meanwhile: the
+  // next poll counts it.
   h.sleep_a_while = [](int ms) {
     ms = std::clamp(ms, 0, 100);
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    for (auto now = std::chrono::steady_clock::now(); now < until; now = std::chrono::steady_clock::now())
+      std::this_thread::sleep_for(until - now);
     return ms;
   };
   h.flush_buffer = [this] { output_.flush(); };

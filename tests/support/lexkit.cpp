@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "interp/kernel/linedisp.h"
+#include "interp/kernel/parser.h"
+#include "interp/kernel/resume.h"
 #include "interp/kernel/symtab.h"
 #include "interp/kernel/tokeniser.h"
 #include "interp/kernel/tokline.h"
@@ -18,6 +20,26 @@ int LexTest::lex(std::string_view utf8) { return lex_internal(apl(utf8)); }
 int LexTest::lex_internal(const itext& text) {
   text_ = text;
   return lexcal(text_.data(), uint32_t(text_.size()), ws);
+}
+
+std::string LexTest::run(std::string_view utf8) {
+  w_.output.clear();
+  ws[outcol] = 0;
+  try {
+    if (lex(utf8) != 4) return uni(w_.output);
+  } catch (const LexResume&) {
+    return uni(w_.output);
+  }
+  int state = PS_BEGIN;
+  for (;;) {
+    try {
+      syntax(state, ws);
+      break;
+    } catch (const ParserResume& r) {
+      state = r.state;
+    }
+  }
+  return uni(w_.output);
 }
 
 std::string LexTest::listing() {

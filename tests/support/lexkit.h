@@ -1,5 +1,5 @@
 // Tokeniser fixture: tokenises UTF-8 APL text in a cleared workspace, lists
-// token lines back and reads their bytes.
+// token lines back and reads their bytes, and runs lines.
 #pragma once
 
 #include <cstdint>
@@ -28,6 +28,10 @@ class LexTest : public WsTest {
   std::vector<std::vector<uint8_t>> statements();
   // The symbol reference of a name given in UTF-8 (0 when it has no entry).
   uint16_t ref_of(std::string_view utf8);
+  // Runs the text as the immediate-execution loop runs a typed line
+  // (tokenised, then parsed, resumed after every error); returns the output
+  // as UTF-8.
+  std::string run(std::string_view utf8);
   // Output collected since the last clear, as internal codes.
   itext out() const { return itext(w_.output.begin(), w_.output.end()); }
 

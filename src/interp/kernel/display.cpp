@@ -30,10 +30,13 @@ void fb_set_len(uint16_t n, Ws& ws) { ws.w16(fmtbuf, n); }
 uint8_t fb_char(uint32_t i, const Ws& ws) { return ws.u8(fmtbuf + 2 + i); }
 
 // Characters before the decimal point: those before the first character in
-// the range 0x20 to 0x2F (the point, or the blank that ends the text).
+// the range 0x20 to 0x2F (the point, or the blank that ends the text) that
+// follows the number's first character; blanks inserted at the front count.
 uint32_t before_point(const Ws& ws) {
   const uint32_t n = fb_len(ws);
-  for (uint32_t i = 0; i < n; i++) {
+  uint32_t i = 0;
+  while (i < n && fb_char(i, ws) == kBlank) i++;
+  for (; i < n; i++) {
     const uint8_t c = fb_char(i, ws);
     if (c >= 0x20 && c <= 0x2f) return i;
   }

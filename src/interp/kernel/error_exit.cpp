@@ -90,7 +90,7 @@ wsoff build_em(int n, int mlen, wsoff mtext, Ws& ws) {
 }  // namespace
 
 int errpex(int x, Ws& ws) {
-  if ((ws[istate] & IS_XEQ) && !(ws[trapst] & 0x03)) {
+  if ((ws[istate] & IS_XEQ) && !(ws[trapst] & (TRAP_EA | TRAP_EC))) {
     cdisp(kXeqMark, ws);
     pspace(ws);
     return 32;
@@ -173,14 +173,14 @@ void errorl(int n, int mlen, int nl, wsoff mtext, Ws& ws) {
     // 3. A trap inside execute or a defined function.
     if (ws[trapst] != 0 && ((ws[istate] & IS_XEQ) || !at_immediate(ws))) {
       build_em(n, mlen, mtext, ws);
-      if (ws[trapst] & 0x01) {
+      if (ws[trapst] & TRAP_EA) {
         qea_left(ws);
         resume_apl(2, ws);
       }
-      if (ws[trapst] & 0x02) {
+      if (ws[trapst] & TRAP_EC) {
         quadec_0(ws);
-        if (ws[trapst] & 0x08) {
-          ws[trapst] &= ~0x08u;
+        if (ws[trapst] & TRAP_TF) {
+          ws[trapst] &= ~uint32_t(TRAP_TF);
           resume_apl(sftf2_resume(2, ws), ws);
         }
         resume_apl(2, ws);
@@ -189,7 +189,7 @@ void errorl(int n, int mlen, int nl, wsoff mtext, Ws& ws) {
       free_curline(ws);
       clrstk(0, ws);
       ws[istate] &= uint16_t(~(IS_IMMED | IS_REPORTED));
-      ws[curlno] = int32_t(ws[trapst] & 0xffffff) - 1;
+      ws[curlno] = int32_t(ws[trapst] & TRAP_LINE) - 1;
       resume_apl(12, ws);
     }
     // 4.

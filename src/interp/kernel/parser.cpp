@@ -523,8 +523,8 @@ int xrsltp(Ws& ws) {
       }
       if (kind == 4) {
         int st = owned && obj == 0 ? quadec_3(ws) : quadec_1(value, ws);
-        if (ws[trapst] & 0x08) {
-          ws[trapst] &= ~0x08u;
+        if (ws[trapst] & TRAP_TF) {
+          ws[trapst] &= ~uint32_t(TRAP_TF);
           st = sftf2_resume(st, ws);
           if (reg_byte(ws) == 35) return PS_LEAVE;
         }
@@ -576,7 +576,7 @@ int eol(Ws& ws) {
   }
   if (!was_xeq) return do_quadin(PS_EOL, ws);
   // An executed line without a value: its captured command output, if any.
-  ws[trapst] &= ~0x01u;
+  ws[trapst] &= ~uint32_t(TRAP_EA);
   ws[stktop] += ent::SIZE;
   const int32_t n = get_syscmd_output_len(ws);
   if (n > 0) {

@@ -206,6 +206,15 @@ inline constexpr wsoff symtab = 1016;       // system-variable entries
 inline constexpr wsoff usersyms = 1272;     // user entries
 }  // namespace wsf
 
+// trapst: its top byte holds the trap flags, its low 24 bits a line number
+// plus 1.
+enum TrapFlag : uint32_t {
+  TRAP_EA = 0x01000000,    // an ⎕EA is active
+  TRAP_EC = 0x02000000,    // an ⎕EC is active
+  TRAP_TF = 0x08000000,    // resume ⎕TF after the trapped expression
+  TRAP_LINE = 0x00ffffff,  // the trap line plus 1
+};
+
 // istate bits
 enum IState : uint16_t {
   IS_NUMFMT = 0x0001,

@@ -15,9 +15,16 @@ void xeqer(Ws& ws) {
   resume_apl(18, ws);
 }
 int xeqe(Ws& ws) { noncer_1(ws); }
-void quadec_0(Ws& ws) { noncer_1(ws); }
+// The trap is dropped first, so that the error does not come back here.
+void quadec_0(Ws& ws) {
+  ws[wsf::trapst] = 0;
+  noncer_1(ws);
+}
 int quadec_1(const uint8_t* /*value_entry*/, Ws& ws) { noncer_1(ws); }
 int quadec_3(Ws& ws) { noncer_1(ws); }
-void qea_left(Ws& ws) { noncer_1(ws); }
+void qea_left(Ws& ws) {
+  ws[wsf::trapst] = 0;
+  noncer_1(ws);
+}
 
 }  // namespace zolt

@@ -7,6 +7,7 @@
 #include "interp/kernel/symtab.h"
 #include "interp/scalar/qnd68k.h"
 #include "interp/workspace/supervisor.h"
+#include "interp/workspace/task_header.h"
 #include "support/testkit.h"
 
 namespace zolt {
@@ -63,6 +64,25 @@ TEST(ClearImage, SystemVariableEntries) {
   // The name word of ⎕IO tells the byte order of an image.
   EXPECT_EQ(ws.u32(1032), 0x034C696Fu);
   for (int i = 10; i < 16; i++) EXPECT_EQ(ws.u8(symtab + 16 * i + se::namelen), 0);
+}
+
+TEST(Clear, ShowsOneMessageUnlessAWorkspaceIsToBeLoaded) {
+  test::Workspace w;
+  Ws& ws = w.ws();
+  test::make_int(ws, {1, 2, 3});
+  EXPECT_THROW(sup_clear(ws), ParserResume);
+  EXPECT_EQ(w.output, "clear ws\r");
+  EXPECT_EQ(ws[heaptop], 17692u);
+  EXPECT_EQ(ws.host<int16_t>(th::attnswitch), 1);
+  // A task started with a workspace to load clears without a message, once.
+  w.output.clear();
+  ws.host<uint8_t>(th::startflags) = th::START_LOADWS;
+  EXPECT_THROW(sup_clear(ws), ParserResume);
+  EXPECT_EQ(w.output, "");
+  EXPECT_EQ(ws.host<uint8_t>(th::startflags), 0);
+  EXPECT_EQ(ws.host<int16_t>(th::attnswitch), 1);
+  EXPECT_THROW(sup_clear(ws), ParserResume);
+  EXPECT_EQ(w.output, "clear ws\r");
 }
 
 TEST(SystemError, DumpsReportsAndClears) {

@@ -1,0 +1,130 @@
+// The terminal session: the task entry, lines in and output out, the end of
+// the session, and interrupts while a line runs and while a line is read.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include "interp/kernel/symtab.h"
+#include "interp/workspace/task_header.h"
+#include "task/terminal_session.h"
+
+namespace zolt {
+namespace {
+
+using Read = TerminalSession::Read;
+
+struct Script {
+  std::vector<std::string> lines;
+  size_t next = 0;
+  std::string output;
+  std::function<void(size_t)> on_line;  // runs when line n is handed out
+  TerminalSession::Options options;
+
+  int run() {
+    options.ws_size = 512 * 1024;
+    TerminalSession s(
+        [this](std::string& line) {
+          if (next == lines.size()) return Read::End;
+          if (on_line) on_line(next);
+          line = lines[next++];
+          return Read::Line;
+        },
+        [this](std::string_view text) { output.append(text); }, options);
+    session = &s;
+    const int status = s.run();
+    session = nullptr;
+    return status;
+  }
+  TerminalSession* session = nullptr;
+};
+
+TEST(SessionTask, RunsLinesAndEndsWithTheInput) {
+  Script sc;
+  sc.lines = {"1 2 3", "'abc'"};
+  EXPECT_EQ(sc.run(), 0);
+  // Without echo the typed text is not shown: results follow the prompt.
+  EXPECT_EQ(sc.output, "CLEAR WS\n      1 2 3\n      abc\n      \n");
+}
+
+TEST(SessionTask, EchoesInputWhenAsked) {
+  Script sc;
+  sc.options.echo = true;
+  sc.lines = {"1 2 3", ")OFF", "'not run'"};
+  EXPECT_EQ(sc.run(), 0);
+  EXPECT_EQ(sc.output, "CLEAR WS\n      1 2 3\n1 2 3\n      )OFF\n");
+}
+
+TEST(SessionTask, TheTaskHeaderOfANewTask) {
+  Script sc;
+  sc.lines = {"1"};
+  bool checked = false;
+  sc.options.before_read = [&](Ws& ws) {
+    if (checked) return;
+    checked = true;
+    EXPECT_EQ(ws.size(), 512u * 1024u);
+    EXPECT_EQ(ws.host<int16_t>(th::printwidth), 80);
+    EXPECT_EQ(ws.host<int16_t>(th::promptrepl), 32);
+    EXPECT_EQ(ws.host<uint16_t>(th::timefmt), 0x8004);
+    EXPECT_EQ(ws.host<int32_t>(th::usernum), 1000);
+    EXPECT_EQ(std::memcmp(ws.host_p(th::fileext), ".aws", 4), 0);
+    EXPECT_EQ(ws.host<uint8_t>(th::libtable), 32);  // blank rows
+    EXPECT_EQ(ws.host<uint8_t>(th::dspacename), 12);
+    EXPECT_EQ(ws.host<int16_t>(th::attnswitch), 1);
+    EXPECT_EQ(ws.u32(wsf::symtab + 16 * 3 + se::value), 80u);  // ⎕PW
+    EXPECT_EQ(ws.u32(wsf::symtab + 16 * 8 + se::value), 32u);  // ⎕PR
+  };
+  sc.run();
+  EXPECT_TRUE(checked);
+}
+
+// Interrupts from another thread while `⎕DL 5` waits.
+std::string interrupted(int count) {
+  Script sc;
+  sc.options.echo = true;
+  sc.lines = {"⎕DL 5", "'next'"};
+  std::thread t;
+  sc.on_line = [&](size_t n) {
+    if (n != 0) return;
+    t = std::thread([&sc, count] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      for (int i = 0; i < count; i++) sc.session->interrupt();
+    });
+  };
+  sc.run();
+  t.join();
+  return sc.output;
+}
+
+TEST(SessionTask, OneInterruptIsHeldUntilTheLineEnds) {
+  // The wait ends early, the display of its result stops, and the prompt
+  // that follows takes the interrupt: no report.
+  EXPECT_EQ(interrupted(1), "CLEAR WS\n      ⎕DL 5\n\n      'next'\nnext\n      \n");
+}
+
+TEST(SessionTask, TwoInterruptsStopTheLineWithInterrupt) {
+  EXPECT_EQ(interrupted(2), "CLEAR WS\n      ⎕DL 5\nINTERRUPT\n      ⎕DL 5\n      ^\n      'next'\nnext\n      \n");
+}
+
+TEST(SessionTask, AnInterruptedReadPromptsAgain) {
+  Script sc;
+  sc.options.echo = true;
+  int calls = 0;
+  TerminalSession s(
+      [&](std::string& line) {
+        switch (calls++) {
+          case 0: return Read::Interrupted;
+          case 1: line = "42"; return Read::Line;
+          default: return Read::End;
+        }
+      },
+      [&](std::string_view text) { sc.output.append(text); }, sc.options);
+  s.interrupt();  // the Ctrl-C that ended the read
+  EXPECT_EQ(s.run(), 0);
+  EXPECT_EQ(sc.output, "CLEAR WS\n      \n      42\n42\n      \n");
+}
+
+}  // namespace
+}  // namespace zolt
