@@ -346,6 +346,7 @@ TEST_F(NumScanTest, WsFullClosesTheConstant) {
   scan("0");  // set the statement up
   ws[wsf::lnametop] = start + 1 + 50 + 8 * 3;
   const auto t = apl("1.5 2.5 3.5 4.5 5.5");
+  ws.task->lexsrc = t.data();  // the error echo reads the text up to the place
   textcur = t.data() + 1;
   textcount = uint32_t(t.size() - 1);
   tokcur = start + 1;
