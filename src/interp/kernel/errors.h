@@ -67,7 +67,7 @@ inline void set_qet(Ws& ws, uint16_t major, uint16_t minor) {
 wsoff make_em(int n, int mlen, wsoff mtext, Ws& ws);
 // The function-and-line prefix: name[line] and a blank.
 void fnsub(Ws& ws);
-// The pieces of make_em: the indent or prefix before the line, the listed
+// The steps of make_em: the indent or prefix before the line, the listed
 // line with its marker column, and the execute prefix.
 int err_linenum(int y, Ws& ws);
 void print_clin(Ws& ws);
