@@ -348,6 +348,7 @@ TEST_F(NumScanTest, WsFullClosesTheConstant) {
   const auto t = apl("1.5 2.5 3.5 4.5 5.5");
   textcur = t.data() + 1;
   textcount = uint32_t(t.size() - 1);
+  ws.task->lexsrc = t.data();
   tokcur = start + 1;
   put_be16(ws.p(lenfield), 3);
   try {
