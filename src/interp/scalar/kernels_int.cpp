@@ -1,6 +1,8 @@
 // 32-bit integer arithmetic with overflow detection.
 #include "interp/scalar/kernels_int.h"
 
+#include <type_traits>
+
 #include "interp/scalar/fastpath_int.h"
 #include "interp/scalar/kernel_support.h"
 #include "interp/scalar/qnd68k.h"
@@ -53,6 +55,12 @@ struct MultOp {
     ov |= uint32_t(p != int32_t(p)) << 31;
     return uint32_t(p);
   }
+  // The low word alone, and a cheap test that the product cannot overflow:
+  // both factors of magnitude below 46341 (46340 * 46340 < 2*31).
+  static uint32_t low(uint32_t a, uint32_t b) { return a * b; }
+  static uint32_t maybe_over(uint32_t a, uint32_t b) {
+    return uint32_t(a + 46340u > 92680u) | uint32_t(b + 46340u > 92680u);
+  }
 };
 struct MaxOp {
   static uint32_t apply(uint32_t a, uint32_t b, uint32_t&) {
@@ -82,6 +90,38 @@ inline uint32_t vector_run(uint8_t* __restrict zp, const uint8_t* __restrict lp,
   return ov;
 }
 
+// The product loop: each block stores the low words and tests cheaply
+// whether any product could overflow; only such a block is checked exactly.
+template <bool LAdv, bool RAdv>
+inline uint32_t mult_run(uint8_t* __restrict zp, const uint8_t* __restrict lp,
+                         const uint8_t* __restrict rp, size_t n) {
+  uint32_t ov = 0;
+  size_t i = 0;
+  for (; i + kBlock <= n; i += kBlock) {
+    uint32_t maybe = 0;
+    for (size_t j = 0; j < kBlock; ++j) {
+      const size_t k = i + j;
+      const uint32_t a = ldw(lp + (LAdv ? 4 * k : 0)), b = ldw(rp + (RAdv ? 4 * k : 0));
+      stw(zp + 4 * k, MultOp::low(a, b));
+      maybe |= MultOp::maybe_over(a, b);
+    }
+    if (maybe)
+      for (size_t k = i; k < i + kBlock; ++k)
+        MultOp::apply(ldw(lp + (LAdv ? 4 * k : 0)), ldw(rp + (RAdv ? 4 * k : 0)), ov);
+  }
+  for (; i < n; ++i)
+    stw(zp + 4 * i, MultOp::apply(ldw(lp + (LAdv ? 4 * i : 0)), ldw(rp + (RAdv ? 4 * i : 0)), ov));
+  return ov;
+}
+
+template <class Op, bool LAdv, bool RAdv>
+inline uint32_t run(uint8_t* zp, const uint8_t* lp, const uint8_t* rp, size_t n) {
+  if constexpr (std::is_same_v<Op, MultOp>)
+    return mult_run<LAdv, RAdv>(zp, lp, rp, n);
+  else
+    return vector_run<Op, LAdv, RAdv>(zp, lp, rp, n);
+}
+
 // The three cases (left single, right single, both advancing) as separate
 // loops, with no test inside beyond the sticky overflow indicator.
 template <class Op>
@@ -91,13 +131,13 @@ int vector_loop(uint8_t*& z, uint8_t*& l, uint8_t*& r, uint32_t ladv, uint32_t r
   if (n == 0) return 0;
   uint32_t ov;
   if (ladv == 0) {
-    ov = vector_run<Op, false, true>(z, l, r, n);
+    ov = run<Op, false, true>(z, l, r, n);
     r += 4 * n;
   } else if (radv == 0) {
-    ov = vector_run<Op, true, false>(z, l, r, n);
+    ov = run<Op, true, false>(z, l, r, n);
     l += 4 * n;
   } else {
-    ov = vector_run<Op, true, true>(z, l, r, n);
+    ov = run<Op, true, true>(z, l, r, n);
     l += 4 * n;
     r += 4 * n;
   }
