@@ -55,6 +55,12 @@ TEST_F(DyadicBool, CountOf33WritesTwoWordsAndRestsOnTheSecond) {
   zc = bytes(z), lc = bytes(a), rc = bytes(a);
   EXPECT_EQ(xdybbb(0, primoff(P_AND), zc, lc, rc, 4, 4, 64, ws), 0);
   EXPECT_EQ(moved(zc, z), 8);
+  // The pad bits of a partial word hold the operation applied to the
+  // arguments' pad bits.
+  auto p1 = bits("101", 1), p2 = bits("011", 1);
+  zc = bytes(z), lc = bytes(p1), rc = bytes(p2);
+  EXPECT_EQ(xdybbb(0, primoff(P_AND), zc, lc, rc, 4, 4, 3, ws), 0);
+  EXPECT_EQ(z[0], 0x3FFFFFFFu);
 }
 
 TEST_F(DyadicBool, SingleBooleanIsSpreadOverTheWord) {
@@ -131,6 +137,12 @@ TEST_F(DyadicBool, IntegerComparisonsAndTheLogicalFunctions) {
     EXPECT_EQ(text_of(z, 4), c.z) << int(c.p);
     EXPECT_EQ(z[0] & 0x0FFFFFFFu, 0u);
   }
+  // A single left integer (as the driver makes of a single boolean 1).
+  std::vector<int32_t> one{1}, r3{0, 1, 2};
+  std::vector<uint32_t> z3(1);
+  uint8_t *z3c = bytes(z3), *onec = bytes(one), *r3c = bytes(r3);
+  EXPECT_EQ(xdyiib(kflags(true, false), primoff(P_LT), z3c, onec, r3c, 0, 4, 3, ws), 0);
+  EXPECT_EQ(text_of(z3, 3), "001");
   // A logical function between integer arrays keeps its boolean result: the
   // element path takes it, nothing is written here.
   std::vector<int32_t> a{1, 0, 1}, b{1, 1, 0};
