@@ -19,6 +19,9 @@ struct TaskState {
   // Start of the text being tokenised, for the error caret (the workspace's
   // `lexsrc` field cannot hold a host address).
   const uint8_t* lexsrc = nullptr;
+  // The host's attention poll for this task (check_event_attention):
+  // non-zero when the user has asked for an interrupt; nullptr: none.
+  std::function<int()> event_attention;
 };
 
 // A task's memory: the task header followed by the workspace, and the C++

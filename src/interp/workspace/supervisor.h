@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "interp/kernel/ws.h"
+#include "interp/workspace/attention.h"
 
 namespace zolt {
 
@@ -30,9 +31,6 @@ void sup_snd1c(uint8_t ch, Ws& ws);
 // Advances the output column without output: a code above 15 adds 1, code 13
 // sets it to 0.
 void sup_logch(uint8_t ch, Ws& ws);
-// The attention poll: asks the host whether an interrupt was signalled.
-// Minimal for now: there is no host interrupt source yet, so it answers 0.
-int atntrp(Ws& ws);
 // Writes a host message (internal code) with istate 0x10 set while printing.
 void msgout(std::basic_string_view<uint8_t> text, Ws& ws);
 void msgout(std::string_view ascii, Ws& ws);

@@ -26,8 +26,6 @@ void sup_csend(uint8_t ch, Ws& ws) {
     ws[wsf::outcol] += 1;
 }
 
-int atntrp(Ws& /*ws*/) { return 0; }
-
 void sup_snd1c(uint8_t ch, Ws& ws) {
   atntrp(ws);
   sup_csend(ch, ws);
