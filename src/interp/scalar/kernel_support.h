@@ -35,14 +35,6 @@ inline void std8(uint8_t* p, double v) { std::memcpy(p, &v, 8); }
 
 inline constexpr uint32_t TOP = 0x80000000u;
 
-// Runs a routine that walks a workspace offset on a kernel's byte pointer.
-template <class F>
-auto via_offset(uint8_t*& p, Ws& ws, F f) {
-  wsoff o = wsoff(p - ws.base);
-  auto v = f(o);
-  p = ws.p(o);
-  return v;
-}
 
 // Elements per block of the whole-vector loops: a fixed trip count that the
 // compiler vectorises, followed by a scalar tail.

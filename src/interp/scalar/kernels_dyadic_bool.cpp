@@ -233,8 +233,8 @@ int xdyxxb(uint32_t kflags, uint32_t primoff, uint8_t*& z, uint8_t*& l, uint8_t*
     BitWriter out(zp);
     Countdown poll(count);
     for (uint32_t i = 0; i < count; ++i) {
-      const double a = via_offset(lp, ws, [&](wsoff& o) { return fetchl(lpos, int32_t(lst), o, ws); });
-      const double b = via_offset(rp, ws, [&](wsoff& o) { return fetchr(rpos, int32_t(rst), o, ws); });
+      const double a = fetchl(lpos, int32_t(lst), lp, ws);
+      const double b = fetchr(rpos, int32_t(rst), rp, ws);
       out.put(uint32_t(cmp(a, b, t)));
       poll.step(ws);
     }
@@ -248,8 +248,8 @@ int xdyxxb(uint32_t kflags, uint32_t primoff, uint8_t*& z, uint8_t*& l, uint8_t*
     do {
       if (left % 65536 == 0) poll_tick(ws);
       const int32_t n = int32_t(left < 32 ? left : 32);
-      const uint32_t wl = via_offset(lp, ws, [&](wsoff& o) { return fetchbl(int32_t(lst), n, o, ws); });
-      const uint32_t wr = via_offset(rp, ws, [&](wsoff& o) { return fetchbr(int32_t(rst), n, o, ws); });
+      const uint32_t wl = fetchbl(int32_t(lst), n, lp, ws);
+      const uint32_t wr = fetchbr(int32_t(rst), n, rp, ws);
       const uint32_t label = prim_label(_prims_scalar_dyadic_b_bb, primoff);
       if (label < BB_EQ || label > BB_LE) return K_ELEMENT_PATH;
       stw(zp, word_op(label, wl, wr));

@@ -88,7 +88,7 @@ int xmnxb(uint32_t kflags, uint32_t primoff, uint8_t*& z, uint8_t*& r, uint32_t 
   uint8_t* rp = r;
   for (int64_t left = count; left > 0; left -= 32) {
     const int32_t n = int32_t(left < 32 ? left : 32);
-    stw(zp, ~via_offset(rp, ws, [&](wsoff& o) { return fetchbc(int32_t(step), n, type, o, ws); }));
+    stw(zp, ~fetchbc(int32_t(step), n, type, rp, ws));
     zp += 4;
   }
   z = zp;
