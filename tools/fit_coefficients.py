@@ -198,6 +198,14 @@ TABLES = [
 ]
 
 
+# Series tables (name, coefficients highest power first, what they give).
+TAYLOR = [
+    ("_sinhp", [1 / mp.factorial(2 * k + 1) for k in range(9, -1, -1)],
+     "sinh x = x*S(x^2) for |x| < 0.5: the Taylor series to x^19/19!, whose\n"
+     "// remainder is below 2^-70 of the result there"),
+]
+
+
 def fmt_ld(v):
     return mp.nstr(v, 21, min_fixed=-4, max_fixed=6)
 
@@ -236,6 +244,14 @@ def generate():
                 se, m = to80(c)
                 out.append(f"    mk80(0x{se:04X}, 0x{m:016X}),  // {fmt_ld(c)}\n")
             out.append("};\n")
+    # Taylor tables: exact series coefficients, rounded to flt80.
+    for name, coeffs, what in TAYLOR:
+        coeffs = [r80(c) for c in coeffs]
+        out.append(f"\n// {what}\nconst flt80 {name}[{len(coeffs)}] = {{\n")
+        for c in coeffs:
+            se, m = to80(c)
+            out.append(f"    mk80(0x{se:04X}, 0x{m:016X}),  // {fmt_ld(c)}\n")
+        out.append("};\n")
     out.append("\n}  // namespace zolt\n")
     return "".join(out)
 

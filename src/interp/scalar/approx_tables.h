@@ -22,4 +22,7 @@ extern const flt80 _sinp[9];
 extern const flt80 _arctp[8];
 extern const flt80 _arctq[8];
 
+// sinh x = x x _sinhp(x^2) for |x| < 0.5 (the Taylor series).
+extern const flt80 _sinhp[10];
+
 }  // namespace zolt

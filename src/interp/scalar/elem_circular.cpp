@@ -20,6 +20,15 @@ namespace {
 // Scratch cells of fltwork.
 constexpr wsoff c56 = 56, c66 = 66, c76 = 76, c86 = 86, c96 = 96, c106 = 106;
 
+// Below 2*-32 (biased exponent 16351) sinh, arsinh, artanh and arcsin of x
+// are x to the last bit: their relative distance from x is about x²/3 or less.
+constexpr uint16_t kTinyExp = 16351;
+// Below 0.125 (biased exponent 16380) the inverse hyperbolic functions use
+// artanh s = ln((1+s)/(1-s)) / 2 directly, and below 0.5 (16382) sinh and
+// arcsin avoid their cancelling forms.
+constexpr uint16_t kSmallAtanhExp = 16380;
+constexpr uint16_t kSmallExp = 16382;
+
 // Beyond this magnitude tanh x is ±1 to the last bit: 1 - tanh x < 2*-65
 // from x > 33 x ln 2 (22.87).
 constexpr flt80 kTanhOne = mk80(0x4003, 0xB800000000000000);  // 23
@@ -88,17 +97,26 @@ flt80 arctan_of(Ws& ws, flt80 x) {
   return with_sign_of(z, x);
 }
 
+// arcsin x = arctan(x / √(1-x²)) for |x| < 0.5; above, π/2 - arctan(√(1-x²) / |x|).
 flt80 arcsin_of(Ws& ws, flt80 x) {
   const flt80 a = abs80(x);
   if (a.exp() > 16382 && !(a == _one)) domner(ws);
-  if (a.exp() <= 16359) return x;  // |x| < 2*-23
+  if (a.exp() < kTinyExp) return x;
   const flt80 w = root_of(ws, sub(ws, _one, mul(ws, x, x)));
+  if (a.exp() < kSmallExp) return arctan_of(ws, dvd(ws, x, w));
   const flt80 z = sub(ws, _pid2, arctan_of(ws, dvd(ws, w, a)));
   return with_sign_of(z, x);
 }
 
+// sinh x by its series for |x| < 0.5, where (e*x - e*-x) / 2 would cancel;
+// above, that difference.
 flt80 sinh_of(Ws& ws, flt80 x) {
-  if (x.exp() < 16360) return x;
+  if (x.exp() < kTinyExp) return x;
+  if (x.exp() < kSmallExp) {
+    store80(ws, regR, mul(ws, x, x));
+    polval(_sinhp, 10, ws);
+    return mul(ws, x, load80(ws, regZ));
+  }
   store80(ws, regR, x);
   sinhs(ws);
   return mul(ws, sub(ws, load80(ws, regL), load80(ws, regR)), _onehlf);
@@ -109,6 +127,9 @@ flt80 cosh_of(Ws& ws, flt80 x) {
   sinhs(ws);
   return mul(ws, add(ws, load80(ws, regL), load80(ws, regR)), _onehlf);
 }
+
+// artanh x for |x| < 0.125, from the logarithm's rational function.
+flt80 atanh_small(Ws& ws, flt80 x) { return half(ws, lnratio(ws, x)); }
 
 }  // namespace
 
@@ -193,10 +214,15 @@ void apl_tanh(Ws& ws) {
   put(ws, dvd(ws, s, cosh_of(ws, x)));
 }
 
+// arsinh x = artanh(x / √(1+x²)) for |x| < 0.125; above, ln(|x| + √(1+x²)).
 void apl_asinh(Ws& ws) {
   const flt80 x = load80(ws, regR);
-  if (x.exp() <= 16359) {
+  if (x.exp() < kTinyExp) {
     put(ws, x);
+    return;
+  }
+  if (x.exp() < kSmallAtanhExp) {
+    put(ws, atanh_small(ws, dvd(ws, x, root_of(ws, add(ws, _one, mul(ws, x, x))))));
     return;
   }
   const flt80 a = abs80(x);
@@ -213,8 +239,12 @@ void apl_acosh(Ws& ws) {
 void apl_atanh(Ws& ws) {
   const flt80 x = load80(ws, regR);
   if (x.exp() > 16382) domner(ws);  // |x| >= 1
-  if (x.exp() < 16360) {
+  if (x.exp() < kTinyExp) {
     put(ws, x);
+    return;
+  }
+  if (x.exp() < kSmallAtanhExp) {
+    put(ws, atanh_small(ws, x));
     return;
   }
   const flt80 q = dvd(ws, add(ws, _one, x), sub(ws, _one, x));

@@ -26,24 +26,20 @@ flt80 poly(Ws& ws, const flt80* table, int n, flt80 x) {
   return load80(ws, regZ);
 }
 
+// ln x = k x ln 2 + ln w with w = x x 2*-k in [√½, √2), so that x near 1
+// is reduced exactly (k = 0, w = x) and ln 1 is 0.
 flt80 ln_of(Ws& ws, flt80 x) {
   if (int16_t(x.se) < 1) domner(ws);
-  const int32_t e = int32_t(x.exp()) - 16382;
-  ws.w16(c56, uint16_t(e));
-  const flt80 m{16382, x.m};  // 0.5 <= m < 1
-  const flt80 w = mul(ws, m, _sq2);
-  const flt80 w1 = add(ws, w, _one);
-  store80(ws, c58, w1);
-  const flt80 s = dvd(ws, sub(ws, w, _one), w1);
-  store80(ws, c58, s);
-  const flt80 q = mul(ws, s, s);
-  store80(ws, c68, q);
-  const flt80 p = poly(ws, _lnc1, 4, q);
-  store80(ws, c78, p);
-  const flt80 qq = poly(ws, _lnc2, 4, q);
-  const flt80 f = mul(ws, s, dvd(ws, p, qq));
+  int32_t k = int32_t(x.exp()) - 16382;
+  flt80 w{16382, x.m};  // 0.5 <= w < 1
+  if (w.m < _sq2.m) {   // w < √½: take 2w
+    w.se = 16383;
+    k--;
+  }
+  ws.w16(c56, uint16_t(k));
+  const flt80 f = lnratio(ws, dvd(ws, sub(ws, w, _one), add(ws, w, _one)));
   store80(ws, c58, f);
-  return add(ws, mul(ws, intflt(2 * e - 1), _ln2d2), f);
+  return add(ws, mul(ws, intflt(2 * k), _ln2d2), f);
 }
 
 flt80 exp_of(Ws& ws, flt80 x) {
@@ -98,6 +94,15 @@ flt80 sqrt_of(Ws& ws, flt80 l) {
 }
 
 }  // namespace
+
+flt80 lnratio(Ws& ws, flt80 s) {
+  store80(ws, c58, s);
+  const flt80 q = mul(ws, s, s);
+  store80(ws, c68, q);
+  const flt80 p = poly(ws, _lnc1, 4, q);
+  store80(ws, c78, p);
+  return mul(ws, s, dvd(ws, p, poly(ws, _lnc2, 4, q)));
+}
 
 void polval(const flt80* table, int n, Ws& ws) {
   const flt80 x = load80(ws, regR);

@@ -25,6 +25,10 @@ enum PowerLabel : uint16_t {
 // first); R is unchanged, L is overwritten.
 void polval(const flt80* table, int n, Ws& ws);
 
+// ln((1+s)/(1-s)), that is 2 x artanh s, for s² <= 0.0295 by the
+// logarithm's rational function; the inverse hyperbolic functions share it.
+flt80 lnratio(Ws& ws, flt80 s);
+
 void log_4(Ws& ws);   // Z := ln R
 void logd(Ws& ws);    // Z := (ln R) / ln L; 1 when both logarithms are 0
 void star_4(Ws& ws);  // Z := e*R

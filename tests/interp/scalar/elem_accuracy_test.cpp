@@ -96,7 +96,9 @@ TEST_F(ElemAccuracy, WithinBoundsOfExactValues) {
                 name.c_str(), w.count, w.err, w.at->l.se, (unsigned long long)w.at->l.m,
                 w.at->r.se, (unsigned long long)w.at->r.m);
     auto b = kBound.find(name);
-    if (b != kBound.end()) EXPECT_LE(w.err, b->second) << name;
+    if (b != kBound.end()) {
+      EXPECT_LE(w.err, b->second) << name;
+    }
   }
 }
 
