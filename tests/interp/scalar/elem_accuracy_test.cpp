@@ -21,6 +21,7 @@ using namespace wsf;
 
 struct Ref {
   const char* routine;
+  const char* range;  // the routine and the argument range drawn from
   flt80 l, r, z;  // z: the exact result rounded towards zero
   int extra;      // the dropped part, in 1/65536 of z's last place
 };
@@ -56,8 +57,67 @@ const std::map<std::string, Routine> kRoutines = {
     {"circ4u", circ4u},
 };
 
-// Largest error allowed per routine, in units of the last place.
+// Largest error allowed per range, in units of the last place: the measured
+// maximum with a quarter's margin. Where it passes a few units, the cause is
+// the arithmetic or the method, not the tables:
+// - the addition keeps 62 bits of each operand, so a full 64-bit argument
+//   loses up to 3 units before the function sees it, magnified by the
+//   function's condition (factorial and binomial at large arguments, the
+//   logarithm just off 1);
+// - e*x reduces x x (1/ln 2) in 64 bits, and _invln2 lies 13 units below
+//   1/ln 2: the error grows with |x| (exponential, sinh, cosh, and power
+//   through e*(R x ln L));
+// - sine reduces modulo _twopi, and _onepi, _pid2 lie 6 units below π, π/2:
+//   the error grows with |x| and with nearness to a zero of the result;
+// - the fixed end coefficients of the tables cap _lnc at 2*-59, _etop1 at
+//   2*-60 and _sinp at 2*-58.6 (the generated file states each table's error).
 const std::map<std::string, double> kBound = {
+    {"apl_acosh 1.0..1.0e+10", 20},
+    {"apl_acosh 1.0..2.0", 132},
+    {"apl_asinh -1.0e+10..1.0e+10", 16},
+    {"apl_asinh -2.0..2.0", 72},
+    {"apl_atanh -1.0..1.0", 52},
+    {"apl_atanh 1.0e-6..0.01", 44},
+    {"apl_cos -1.5..1.5", 148},
+    {"apl_cos -100.0..100.0", 37156},
+    {"apl_cosh -2.0..2.0", 88},
+    {"apl_cosh -700.0..700.0", 18236},
+    {"apl_sin -1.5..1.5", 60},
+    {"apl_sin -100.0..100.0", 140528},
+    {"apl_sin 1.0e-12..0.001", 68},
+    {"apl_sinh -2.0..2.0", 92},
+    {"apl_sinh -700.0..700.0", 16104},
+    {"apl_sinh 1.0e-6..0.01", 12},
+    {"apl_tan -1.5..1.5", 220},
+    {"apl_tan -100.0..100.0", 23088},
+    {"apl_tanh -1.0..1.0", 44},
+    {"apl_tanh -30.0..30.0", 16},
+    {"apl_tanh 1.0e-6..0.01", 28},
+    {"arccos -1.0..1.0", 32},
+    {"arcsin -1.0..1.0", 28},
+    {"arcsin 1.0e-6..0.001", 8},
+    {"arctan -1.0..1.0", 8},
+    {"arctan -1.0e+20..-1.0", 16},
+    {"arctan 1.0..1.0e+20", 16},
+    {"bc 0.0..60.0", 10184},
+    {"circ0 -1.0..1.0", 44},
+    {"circ4 -1.0e+10..1.0e+10", 8},
+    {"circ4 -2.0..2.0", 8},
+    {"circ4u -2.0..-1.0", 60},
+    {"circ4u 1.0..1.0e+10", 8},
+    {"circlm -1.0e+10..1.0e+10", 16},
+    {"fact_4 -20.0..170.0", 4704},
+    {"fact_4 0.0..1.0", 12},
+    {"log_4 0.5..2.0", 356},
+    {"log_4 0.99999905..1.000001", 40},
+    {"log_4 1.0e-300..1.0e+300", 24},
+    {"logd 1.0e-30..1.0e+30", 20},
+    {"star_4 -1.0..1.0", 68},
+    {"star_4 -700.0..700.0", 18264},
+    {"star_4 1.0e-10..0.001", 12},
+    {"stard -20.0..20.0", 892},
+    {"stard base -1.0e+6..-1.0e-6", 120},
+    {"stard base 1.0e-30..1.0e+30", 8},
 };
 
 class ElemAccuracy : public test::WsTest {};
@@ -84,7 +144,7 @@ TEST_F(ElemAccuracy, WithinBoundsOfExactValues) {
     } catch (const ParserResume&) {
       err = INFINITY;
     }
-    Worst& w = worst[ref.routine];
+    Worst& w = worst[ref.range];
     w.count++;
     if (err >= w.err) {
       w.err = err;
@@ -92,7 +152,7 @@ TEST_F(ElemAccuracy, WithinBoundsOfExactValues) {
     }
   }
   for (const auto& [name, w] : worst) {
-    std::printf("%-10s %4d cases, largest error %10.1f ulp at L=%04X %016llX R=%04X %016llX\n",
+    std::printf("%-28s %3d cases, largest error %10.1f ulp at L=%04X %016llX R=%04X %016llX\n",
                 name.c_str(), w.count, w.err, w.at->l.se, (unsigned long long)w.at->l.m,
                 w.at->r.se, (unsigned long long)w.at->r.m);
     auto b = kBound.find(name);

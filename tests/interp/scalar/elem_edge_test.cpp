@@ -19,7 +19,7 @@ namespace {
 
 using namespace wsf;
 
-enum Expect { EXACT, NEAR, DOMAIN, BETWEEN };
+enum Expect { EXACT, NEAR, SHOWN, DOMAIN, BETWEEN };
 using Routine = void (*)(Ws&);
 constexpr double kDefaultCt = -1;  // leave ⎕CT at its clear-workspace value
 
@@ -28,7 +28,10 @@ struct Case {
   Routine fn;
   double l, r;      // arguments (l unused by monadic routines)
   Expect expect;
-  long double z;    // expected result (NEAR: within 1E¯17 relative; BETWEEN: |Z| <= z)
+  // The expected result. EXACT: Z is z as a double; NEAR: within 1E¯17
+  // relative; SHOWN: within 1E¯16, the 17 digits a double shows (for
+  // arguments that a double rounds, as ÷3 or 0.3); BETWEEN: |Z| <= z.
+  long double z;
   double ct = kDefaultCt;
 };
 
@@ -44,13 +47,13 @@ const Case kCases[] = {
     {"¯2*3", stard, -2, 3, EXACT, -8},
     {"4*0.5", stard, 4, 0.5, NEAR, 2},
     {"2*0.5", stard, 2, 0.5, NEAR, 1.41421356237309504880L},
-    {"¯8*÷3", stard, -8, 1.0 / 3, NEAR, -2},
-    {"¯8*2÷3", stard, -8, 2.0 / 3, NEAR, 4},
+    {"¯8*÷3", stard, -8, 1.0 / 3, SHOWN, -2},
+    {"¯8*2÷3", stard, -8, 2.0 / 3, SHOWN, 4},
     {"¯8*0.5", stard, -8, 0.5, DOMAIN, 0},
-    {"¯8*¯÷3", stard, -8, -1.0 / 3, NEAR, -0.5},
+    {"¯8*¯÷3", stard, -8, -1.0 / 3, SHOWN, -0.5},
     {"¯8*¯0.5", stard, -8, -0.5, DOMAIN, 0},
     {"¯8*0.3", stard, -8, 0.3, DOMAIN, 0},
-    {"2*0.3", stard, 2, 0.3, NEAR, 1.23114441334491628449L},
+    {"2*0.3", stard, 2, 0.3, SHOWN, 1.23114441334491628449L},
     {"*0", star_4, 0, 0, EXACT, 1},
     {"*1", star_4, 0, 1, NEAR, 2.71828182845904523536L},
     {"*¯800", star_4, 0, -800, EXACT, 0},
@@ -61,7 +64,7 @@ const Case kCases[] = {
     {"2⍟1", logd, 2, 1, EXACT, 0},
     {"⍟2", log_4, 0, 2, NEAR, 0.693147180559945309417L},
     {"2⍟8", logd, 2, 8, NEAR, 3},
-    {"10⍟1E¯5", logd, 10, 1e-5, NEAR, -5},
+    {"10⍟1E¯5", logd, 10, 1e-5, SHOWN, -5},
     {"⍟0", log_4, 0, 0, DOMAIN, 0},
     {"⍟¯1", log_4, 0, -1, DOMAIN, 0},
     {"0⍟5", logd, 0, 5, DOMAIN, 0},
@@ -214,7 +217,9 @@ TEST_F(ElemEdge, Table) {
         EXPECT_EQ(z, fltdbl(double(c.z))) << c.apl << " gave " << double(zl);
         break;
       case NEAR:
-        EXPECT_NEAR(double((zl - c.z) / c.z), 0.0, 1e-18) << c.apl << " gave " << double(zl);
+      case SHOWN:
+        EXPECT_NEAR(double((zl - c.z) / c.z), 0.0, c.expect == NEAR ? 1e-17 : 1e-16)
+            << c.apl << " gave " << double(zl);
         break;
       case BETWEEN:
         EXPECT_LE(std::fabs(double(zl)), c.z) << c.apl;
