@@ -1,4 +1,4 @@
-// The pieces around the 80-bit elementary functions: the tolerant and exact
+// Around the 80-bit elementary functions: the tolerant and exact
 // comparisons, the coefficient tables, the polynomial evaluator's register
 // contract, the negative-base test of power, the binomial's classification,
 // the residue's scratch cells, the selector dispatch of ○, and floor and
