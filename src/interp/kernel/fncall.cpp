@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "interp/kernel/argctl.h"
+#include "interp/kernel/attention_check.h"
 #include "interp/kernel/defined_fn.h"
 #include "interp/kernel/errors.h"
 #include "interp/kernel/heap.h"
@@ -110,7 +111,7 @@ void check_nested(uint32_t row, bool left, Ws& ws) {
 }  // namespace
 
 int do_xmnfn(Ws& ws) {
-  poll_attention(ws);
+  poll_tick(ws);
   ws[hdrmon] = 1;
   if (!is_value(cls_at(ws, ws[stktop] + ent::SIZE))) synter_badline(ws);
   push_fake(ws);
@@ -135,7 +136,7 @@ int do_xmnfn(Ws& ws) {
 }
 
 int do_xdyfn(Ws& ws) {
-  poll_attention(ws);
+  poll_tick(ws);
   ws[hdrmon] = 0;
   const wsoff top = ws[stktop];
   if (!is_value(cls_at(ws, top)) || !is_value(cls_at(ws, top + 2 * ent::SIZE))) synter_badline(ws);

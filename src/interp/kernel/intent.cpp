@@ -96,12 +96,6 @@ void intptr(Ws& ws) {
   resume_apl(PS_LEAVE, ws);
 }
 
-int check_attention(Ws& ws) {
-  const int r = atntrp(ws);
-  ws[atncnt] = ws[atnint];
-  return r;
-}
-
 void sinten(Ws& ws) {
   ws[istate] &= uint16_t(~IS_EXEC);
   crlm(0, ws);

@@ -16,8 +16,6 @@ namespace zolt {
 // The loop entered afresh; `intptr` ends the output line first.
 [[noreturn]] void inten_runtime(Ws& ws);
 [[noreturn]] void intptr(Ws& ws);
-// Polls for an interrupt and reloads the countdown; the poll's result.
-int check_attention(Ws& ws);
 // Abandons the line: back to the prompt.
 [[noreturn]] void sinten(Ws& ws);
 // Abandons execution after an interrupt.

@@ -13,7 +13,7 @@
 #include "interp/kernel/errors.h"
 #include "interp/kernel/fncall.h"
 #include "interp/kernel/heap.h"
-#include "interp/kernel/intent.h"
+#include "interp/kernel/attention_check.h"
 #include "interp/kernel/primdisp.h"
 #include "interp/kernel/quadin.h"
 #include "interp/kernel/session_output.h"
@@ -235,7 +235,7 @@ void sysvar_indexed_target(Ws& ws) {
 
 // State 10: resolve the token in the register and push it.
 int push_token(Ws& ws) {
-  poll_attention(ws);
+  poll_tick(ws);
   ws[eflags] &= uint8_t(~0x01);
   const uint8_t k = reg_byte(ws) & 0x7f;
   const wsoff top = ws[stktop];
@@ -347,16 +347,6 @@ void display_several(Ws& ws) {
 }
 
 }  // namespace
-
-void poll_attention(Ws& ws) {
-  const uint16_t c = ws[atncnt];
-  if (c > 1) {
-    ws[atncnt] = uint16_t(c - 1);
-    return;
-  }
-  atntrp(ws);
-  ws[atncnt] = ws[atnint];
-}
 
 void free_curline(Ws& ws) {
   const wsoff o = ws[curline];
@@ -664,14 +654,14 @@ void syntax(int state, Ws& ws) {
   for (;;) {
     switch (st) {
       case PS_DYCALL: {
-        poll_attention(ws);
+        poll_tick(ws);
         const wsoff fn = ws[stktop] + ent::SIZE;
         const uint8_t c = cls_at(ws, fn);
         st = c == SC_PRIM ? xdyop_common(0, fn, ws) : c == SC_FNNAME ? do_xdyfn(ws) : do_xdy_derfn(ws);
         break;
       }
       case PS_MNCALL: {
-        poll_attention(ws);
+        poll_tick(ws);
         const wsoff fn = ws[stktop];
         const uint8_t c = cls_at(ws, fn);
         st = c == SC_PRIM ? xmnop_common(0, fn, ws) : c == SC_FNNAME ? do_xmnfn(ws) : do_xmn_derfn(ws);

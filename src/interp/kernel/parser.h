@@ -48,7 +48,5 @@ int do_syntlp();
 
 // Frees the current line and clears `curline`.
 void free_curline(Ws& ws);
-// The attention countdown of calls and pushes.
-void poll_attention(Ws& ws);
 
 }  // namespace zolt

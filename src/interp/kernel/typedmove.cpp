@@ -291,10 +291,17 @@ uint32_t xopfbt_optim(wsoff block, wsoff& datacur, Ws& ws) {
 
 namespace {
 
-double fetch_double(uint8_t type, int32_t& bitpos, int32_t stride, wsoff& cur, Ws& ws) {
+template <class T>
+T load(const uint8_t* p) {
+  T v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+double fetch_double(uint8_t type, int32_t& bitpos, int32_t stride, uint8_t*& cur, Ws& ws) {
   switch (type) {
     case T_BOOL: {
-      const double v = (ws.u32(cur) >> (bitpos & 31)) & 1 ? 1.0 : 0.0;
+      const double v = (load<uint32_t>(cur) >> (bitpos & 31)) & 1 ? 1.0 : 0.0;
       bitpos -= stride;
       if (bitpos < 0) {
         bitpos = 31;
@@ -303,12 +310,12 @@ double fetch_double(uint8_t type, int32_t& bitpos, int32_t stride, wsoff& cur, W
       return v;
     }
     case T_INT: {
-      const double v = intdbl(ws.i32(cur));
+      const double v = intdbl(load<int32_t>(cur));
       cur += stride;
       return v;
     }
     case T_FLT: {
-      const double v = ws.at<double>(cur);
+      const double v = load<double>(cur);
       cur += stride;
       return v;
     }
@@ -318,17 +325,17 @@ double fetch_double(uint8_t type, int32_t& bitpos, int32_t stride, wsoff& cur, W
 
 }  // namespace
 
-double fetchl(int32_t& bitpos, int32_t stride, wsoff& cursor, Ws& ws) {
+double fetchl(int32_t& bitpos, int32_t stride, uint8_t*& cursor, Ws& ws) {
   return fetch_double(ws.u8(argl + ac::atype), bitpos, stride, cursor, ws);
 }
-double fetchr(int32_t& bitpos, int32_t stride, wsoff& cursor, Ws& ws) {
+double fetchr(int32_t& bitpos, int32_t stride, uint8_t*& cursor, Ws& ws) {
   return fetch_double(ws.u8(argr + ac::atype), bitpos, stride, cursor, ws);
 }
 
-uint32_t fetchbc(int32_t stride, int32_t n, uint8_t type, wsoff& cursor, Ws& ws) {
+uint32_t fetchbc(int32_t stride, int32_t n, uint8_t type, uint8_t*& cursor, Ws& ws) {
   switch (type) {
     case T_BOOL: {
-      uint32_t w = ws.u32(cursor);
+      uint32_t w = load<uint32_t>(cursor);
       if (stride == 0) return (w >> 31) ? 0xffffffffu : 0u;
       cursor += stride;
       return w;
@@ -341,8 +348,8 @@ uint32_t fetchbc(int32_t stride, int32_t n, uint8_t type, wsoff& cursor, Ws& ws)
       for (int i = 0; i < k; i++, cursor += stride) {
         int32_t v;
         if (type == T_INT)
-          v = ws.i32(cursor);
-        else if (!dblint(ws.at<double>(cursor), v))
+          v = load<int32_t>(cursor);
+        else if (!dblint(load<double>(cursor), v))
           domner(ws);
         if (v != 0 && v != 1) domner(ws);
         w = w << 1 | uint32_t(v);
@@ -353,10 +360,10 @@ uint32_t fetchbc(int32_t stride, int32_t n, uint8_t type, wsoff& cursor, Ws& ws)
   }
 }
 
-uint32_t fetchbl(int32_t stride, int32_t n, wsoff& cursor, Ws& ws) {
+uint32_t fetchbl(int32_t stride, int32_t n, uint8_t*& cursor, Ws& ws) {
   return fetchbc(stride, n, ws.u8(argl + ac::atype), cursor, ws);
 }
-uint32_t fetchbr(int32_t stride, int32_t n, wsoff& cursor, Ws& ws) {
+uint32_t fetchbr(int32_t stride, int32_t n, uint8_t*& cursor, Ws& ws) {
   return fetchbc(stride, n, ws.u8(argr + ac::atype), cursor, ws);
 }
 

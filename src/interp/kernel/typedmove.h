@@ -63,16 +63,17 @@ void mvxbf(wsoff dest, Ws& ws);
 // The next bit of a boolean source block; datacur follows the word loads.
 uint32_t xopfbt_optim(wsoff block, wsoff& datacur, Ws& ws);
 
+// The typed loops walk data by byte cursors, valid while nothing allocates.
 // The next element of argl (fetchl) or argr (fetchr) as a double. For a
 // boolean argument bitpos is the bit of the word at the cursor (31 = the top
 // bit), lowered by the stride; other types advance the cursor by the stride.
-double fetchl(int32_t& bitpos, int32_t stride, wsoff& cursor, Ws& ws);
-double fetchr(int32_t& bitpos, int32_t stride, wsoff& cursor, Ws& ws);
+double fetchl(int32_t& bitpos, int32_t stride, uint8_t*& cursor, Ws& ws);
+double fetchr(int32_t& bitpos, int32_t stride, uint8_t*& cursor, Ws& ws);
 // The next n elements (at most 32) of argl / argr as a packed boolean word;
 // DOMAIN ERROR for elements other than 0 and 1.
-uint32_t fetchbl(int32_t stride, int32_t n, wsoff& cursor, Ws& ws);
-uint32_t fetchbr(int32_t stride, int32_t n, wsoff& cursor, Ws& ws);
-uint32_t fetchbc(int32_t stride, int32_t n, uint8_t type, wsoff& cursor, Ws& ws);
+uint32_t fetchbl(int32_t stride, int32_t n, uint8_t*& cursor, Ws& ws);
+uint32_t fetchbr(int32_t stride, int32_t n, uint8_t*& cursor, Ws& ws);
+uint32_t fetchbc(int32_t stride, int32_t n, uint8_t type, uint8_t*& cursor, Ws& ws);
 
 // Starts a new embedded item of `size` bytes and storage type `type` in the
 // nested result: its offset goes into the result slot at argz's cursor (which

@@ -1,6 +1,9 @@
 // Supervisor calls for attention: the poll that decides when the user's
 // interrupt is taken, the attention switch, and the ⎕DL wait.
+#include "interp/workspace/attention.h"
+
 #include "interp/kernel/intent.h"
+#include "interp/kernel/task_state.h"
 #include "interp/workspace/supervisor.h"
 #include "interp/workspace/task_calls.h"
 #include "interp/workspace/task_header.h"
@@ -9,8 +12,19 @@ namespace zolt {
 
 using namespace wsf;
 
+namespace {
+
+int task_poll(Ws* ws) {
+  if (ws == nullptr || ws->task == nullptr || !ws->task->hooks.check_event_attention) return 0;
+  return ws->task->hooks.check_event_attention();
+}
+
+}  // namespace
+
+int check_event_attention() { return task_poll(current_ws()); }
+
 int atntrp(Ws& ws) {
-  const int r = check_event_attention(ws);
+  const int r = task_poll(&ws);
   Ref<int16_t> count = ws.host<int16_t>(th::attncount);
   if (r && ws.host<int16_t>(th::attnswitch) != 0) {
     ws[istate] |= IS_ATTN;

@@ -1,12 +1,13 @@
 // Supervisor calls: the interpreter's way to the host. They take the
 // workspace context last and reach the task through its entry points
-// (task_calls.h).
+// (task_calls.h). Those of attention are in attention.h.
 #pragma once
 
 #include <cstdint>
 #include <string_view>
 
 #include "interp/kernel/ws.h"
+#include "interp/workspace/attention.h"
 
 namespace zolt {
 
@@ -74,18 +75,6 @@ int err_msg(Ws& ws);
 // Writes a host message (internal code) with istate 0x10 set while printing.
 void msgout(std::basic_string_view<uint8_t> text, Ws& ws);
 void msgout(std::string_view ascii, Ws& ws);
-
-// --- Attention --------------------------------------------------------------
-
-// The attention poll: a pending interrupt is counted; a second one, or one
-// outside a line, is raised (and does not return), a first one inside a line
-// only held. Returns what the task's poll answered.
-int atntrp(Ws& ws);
-// Switches attention handling on or off (0 also drops a pending interrupt).
-void sup_attn(int16_t sw, Ws& ws);
-// ⎕DL: waits ms milliseconds (less when an interrupt is held); returns the
-// milliseconds that passed (negative across midnight).
-int32_t sup_dl(int32_t ms, Ws& ws);
 
 // --- Time and accounting ----------------------------------------------------
 

@@ -32,11 +32,6 @@ std::basic_string<uint8_t> get_cur_line(Ws& ws) {
   return {};
 }
 
-int check_event_attention(Ws& ws) {
-  if (TaskHooks* h = hooks(ws); h && h->check_event_attention) return h->check_event_attention();
-  return 0;
-}
-
 void set_attention(int sw, Ws& ws) {
   if (TaskHooks* h = hooks(ws); h && h->set_attention) h->set_attention(sw);
 }

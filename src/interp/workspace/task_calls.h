@@ -17,8 +17,6 @@ void task_csend(uint8_t c, Ws& ws);
 int32_t linein(const uint8_t*& text, Ws& ws);
 int cget(Ws& ws);
 std::basic_string<uint8_t> get_cur_line(Ws& ws);
-// 1 when an interrupt is pending (the poll consumes it), else 0.
-int check_event_attention(Ws& ws);
 void set_attention(int sw, Ws& ws);
 // Ends the task; never returns.
 [[noreturn]] void off(Ws& ws);

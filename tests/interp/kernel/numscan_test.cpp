@@ -349,6 +349,7 @@ TEST_F(NumScanTest, WsFullClosesTheConstant) {
   ws.task->lexsrc = t.data();  // the error echo reads the text up to the place
   textcur = t.data() + 1;
   textcount = uint32_t(t.size() - 1);
+  ws.task->lexsrc = t.data();
   tokcur = start + 1;
   put_be16(ws.p(lenfield), 3);
   try {

@@ -323,38 +323,38 @@ TEST_F(TypedMoveTest, FetchPackedBooleans) {
   // The integers 1 0 1 give 0xA0000000; 2 is a DOMAIN ERROR.
   const wsoff ints = test::make_int(ws, {1, 0, 1});
   source(argr, ints);
-  wsoff cur = obj_data(ws, ints);
+  uint8_t* cur = ws.p(obj_data(ws, ints));
   EXPECT_EQ(fetchbr(4, 3, cur, ws), 0xA0000000u);
-  EXPECT_EQ(cur, obj_data(ws, ints) + 12);
-  cur = obj_data(ws, ints);
+  EXPECT_EQ(cur, ws.p(obj_data(ws, ints)) + 12);
+  cur = ws.p(obj_data(ws, ints));
   EXPECT_EQ(fetchbr(4, 0, cur, ws), 0u);
   const wsoff two = test::make_int(ws, {1, 2});
-  cur = obj_data(ws, two);
+  cur = ws.p(obj_data(ws, two));
   EXPECT_THROW(fetchbc(4, 2, T_INT, cur, ws), ParserResume);
   EXPECT_EQ(ws[errnum], E_DOMAIN);
   const wsoff flts = test::make_flt(ws, {1.0, 0.0, next_down(1.0)});
-  cur = obj_data(ws, flts);
+  cur = ws.p(obj_data(ws, flts));
   EXPECT_EQ(fetchbc(8, 3, T_FLT, cur, ws), 0xA0000000u | 0x20000000u);
   const wsoff half = test::make_flt(ws, {0.5});
-  cur = obj_data(ws, half);
+  cur = ws.p(obj_data(ws, half));
   EXPECT_THROW(fetchbc(8, 1, T_FLT, cur, ws), ParserResume);
   const wsoff b = test::make_bool(ws, {1});
-  cur = obj_data(ws, b);
+  cur = ws.p(obj_data(ws, b));
   EXPECT_EQ(fetchbc(0, 32, T_BOOL, cur, ws), 0xFFFFFFFFu);
-  EXPECT_EQ(cur, obj_data(ws, b));
+  EXPECT_EQ(cur, ws.p(obj_data(ws, b)));
 }
 
 TEST_F(TypedMoveTest, FetchDoubles) {
   const wsoff b = test::make_bool(ws, std::vector<int>(33, 1));
   source(argl, b);
-  wsoff cur = obj_data(ws, b);
+  uint8_t* cur = ws.p(obj_data(ws, b));
   int32_t pos = 31;
   for (int i = 0; i < 32; i++) EXPECT_EQ(fetchl(pos, 1, cur, ws), 1.0);
   EXPECT_EQ(pos, 31);
-  EXPECT_EQ(cur, obj_data(ws, b) + 4);
+  EXPECT_EQ(cur, ws.p(obj_data(ws, b)) + 4);
   const wsoff ints = test::make_int(ws, {-2147483647 - 1, 3});
   source(argr, ints);
-  cur = obj_data(ws, ints);
+  cur = ws.p(obj_data(ws, ints));
   EXPECT_EQ(fetchr(pos, 4, cur, ws), -2147483648.0);
   EXPECT_EQ(fetchr(pos, 4, cur, ws), 3.0);
 }
