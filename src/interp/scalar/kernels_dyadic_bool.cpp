@@ -4,6 +4,7 @@
 #include "interp/kernel/argctl.h"
 #include "interp/kernel/typedmove.h"
 #include "interp/kernel/wsobj.h"
+#include "interp/scalar/bool_word.h"
 #include "interp/scalar/fastpath_vec.h"
 #include "interp/scalar/kernel_support.h"
 #include "interp/scalar/qnd68k.h"
@@ -21,34 +22,23 @@ namespace {
 // right word).
 uint32_t word_op(uint32_t label, uint32_t l, uint32_t r) {
   switch (label) {
-    case BB_OR: return l | r;
-    case BB_NAND: return ~(l & r);
-    case BB_AND: return l & r;
-    case BB_NOR: return ~(l | r);
-    case BB_EQ: return ~(l ^ r);
-    case BB_NE: return l ^ r;
-    case BB_GE: return l | ~r;
-    case BB_LT: return r & ~l;
-    case BB_GT: return l & ~r;
-    case BB_LE: return r | ~l;
+    case BB_OR: return bool_word<BB_OR>(l, r);
+    case BB_NAND: return bool_word<BB_NAND>(l, r);
+    case BB_AND: return bool_word<BB_AND>(l, r);
+    case BB_NOR: return bool_word<BB_NOR>(l, r);
+    case BB_EQ: return bool_word<BB_EQ>(l, r);
+    case BB_NE: return bool_word<BB_NE>(l, r);
+    case BB_GE: return bool_word<BB_GE>(l, r);
+    case BB_LT: return bool_word<BB_LT>(l, r);
+    case BB_GT: return bool_word<BB_GT>(l, r);
+    case BB_LE: return bool_word<BB_LE>(l, r);
     default: _qnd_flow_error_trap();
   }
 }
 
 template <uint32_t Label>
 struct WordOp {
-  static uint32_t apply(uint32_t l, uint32_t r) {
-    if constexpr (Label == BB_OR) return l | r;
-    if constexpr (Label == BB_NAND) return ~(l & r);
-    if constexpr (Label == BB_AND) return l & r;
-    if constexpr (Label == BB_NOR) return ~(l | r);
-    if constexpr (Label == BB_EQ) return ~(l ^ r);
-    if constexpr (Label == BB_NE) return l ^ r;
-    if constexpr (Label == BB_GE) return l | ~r;
-    if constexpr (Label == BB_LT) return r & ~l;
-    if constexpr (Label == BB_GT) return l & ~r;
-    if constexpr (Label == BB_LE) return r | ~l;
-  }
+  static uint32_t apply(uint32_t l, uint32_t r) { return bool_word<Label>(l, r); }
 };
 
 // One of the four word loops: a single argument is its top bit spread over
