@@ -102,7 +102,7 @@ void xopafx_nest(uint32_t mode, wsoff blk, wsoff slot, Ws& ws) {
   ws.w32(blk + ac::astart, start);
   ws.w8(blk + ac::aflags, flags);
   ws.w32(blk + ac::astride, stride);
-  if (type == T_CHR && count != 0 && (ws.u16(opflags.off + 2) & mode)) domner(ws);
+  if (type == T_CHR && count != 0 && (ws[opflags] & mode & 0xffff)) domner(ws);
   if (type == T_NEST) ws.w32(blk + ac::abitw, uint32_t(start + 4 * count));
 }
 

@@ -52,10 +52,8 @@ void model_check(uint32_t flags, Ws& ws) {
   if (!(flags & OF_MODEL)) check_not_model(ws);
 }
 
-// A scalar function on simple arguments: allocate the result by the donor's
-// shape and the type rule, run the driver, redo once in floating point.
-template <class Driver>
-int scalar_simple(bool dyadic, Driver driver, Ws& ws) {
+// The redo loop of the scalar functions on simple arguments.
+int scalar_simple(bool dyadic, ScalarDriver driver, Ws& ws) {
   for (int attempt = 0;; ++attempt) {
     const wsoff donor = dyadic ? xdy_shape(ws) : argr;
     uint32_t type, extra;
@@ -86,6 +84,13 @@ void call_mixed_monadic(uint32_t flags, wsoff fn, Ws& ws) {
 }
 
 }  // namespace
+
+int scalar_simple_dyadic(Ws& ws, ScalarDriver driver) {
+  return scalar_simple(true, driver ? driver : xdy_scalar, ws);
+}
+int scalar_simple_monadic(Ws& ws, ScalarDriver driver) {
+  return scalar_simple(false, driver ? driver : xmn_scalar, ws);
+}
 
 DyadicHandler mixed_dyadic_handler(uint32_t label) {
   switch (label) {
@@ -177,7 +182,7 @@ int xdyop_common(uint32_t callflags, wsoff fn, Ws& ws) {
   const uint8_t lt = ws.u8(argl + ac::atype), rt = ws.u8(argr + ac::atype);
   if (lt == T_NEST || rt == T_NEST) return scalar_nested_dyadic(flags, ws);
   if (!storable(lt) || !storable(rt)) domner(ws);
-  return scalar_simple(true, xdy_scalar, ws);
+  return scalar_simple_dyadic(ws);
 }
 
 int xmnop_common(uint32_t callflags, wsoff fn, Ws& ws) {
@@ -206,7 +211,7 @@ int xmnop_common(uint32_t callflags, wsoff fn, Ws& ws) {
         const uint8_t rt = ws.u8(argr + ac::atype);
         if (rt == T_NEST) return scalar_nested_monadic(flags, ws);
         if (!storable(rt)) domner(ws);
-        return scalar_simple(false, xmn_scalar, ws);
+        return scalar_simple_monadic(ws);
       }
       return each_monadic(flags, fn, ws);
     }
