@@ -4,6 +4,7 @@
 #include <bit>
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 
 #include "interp/kernel/errors.h"
 #include "interp/kernel/typedmove.h"
@@ -20,6 +21,8 @@ using kern::poszero;
 namespace {
 
 constexpr double kPi = std::bit_cast<double>(0x400921FB54442D18ull);
+// How far from an integer a double may lie for tolint.
+constexpr double kTolintMargin = std::bit_cast<double>(0x3D5FFFFFFFFFFFFEull);
 // Beyond this magnitude sine, cosine and tangent are refused.
 constexpr double kTrigLimit = std::bit_cast<double>(0x4320000000099B00ull);
 
@@ -149,6 +152,12 @@ double resffd(double a, double b, Ws& ws) {
   if (floor_t(q, t) == ceiling_t(q, t)) return 0.0;
   const double p = dblchk(a * std::floor(q), ws);
   return dblchk(b - p, ws);
+}
+
+int tolint(double x, int32_t& out) {
+  const double t = std::trunc(x);
+  out = t >= 2147483647.0 ? INT32_MAX : t <= -2147483648.0 ? INT32_MIN : int32_t(t);
+  return std::fabs(x - double(out)) <= kTolintMargin ? 1 : 0;
 }
 
 double maxffm(double x, Ws& ws) { return ceiling_t(x, get_qct(ws)); }

@@ -17,5 +17,7 @@ int gteff(double a, double b, double t);
 int lteff(double a, double b, double t);
 int ltff(double a, double b, double t);
 int gtff(double a, double b, double t);
+// The same as equalff.
+inline int equal_within_qct(double a, double b, double t) { return equalff(a, b, t); }
 
 }  // namespace zolt

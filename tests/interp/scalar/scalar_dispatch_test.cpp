@@ -70,6 +70,41 @@ TEST_F(ScalarDispatch, IntegersAndCharactersCompareExactly) {
   }
 }
 
+// Results that must not depend on the storage or the tier.
+TEST_F(ScalarDispatch, LogOfOneAndTheCircleSelector) {
+  for (uint8_t t : {I, F}) {
+    const Outcome o = call_dyadic(ws, scal(t, 1), kLog, scal(t, 1));
+    ASSERT_EQ(o.error, 0);
+    EXPECT_EQ(o.z.v, std::vector<double>{1});
+  }
+  EXPECT_EQ(call_dyadic(ws, scal(F, 2), kLog, scal(F, 1)).z.v, std::vector<double>{0});
+  EXPECT_EQ(call_dyadic(ws, scal(F, 1), kLog, scal(F, 2)).error, 12);
+  // The selector is read by the near-integer rule of every integer argument.
+  const double cos1 = std::cos(1.0);
+  EXPECT_EQ(call_dyadic(ws, scal(F, 2.0000000000001), kCircle, scal(F, 1)).z.v, std::vector<double>{cos1});
+  EXPECT_EQ(call_dyadic(ws, scal(F, 1.99999999999999), kCircle, scal(F, 1)).z.v, std::vector<double>{cos1});
+  EXPECT_EQ(call_dyadic(ws, scal(F, 2.000000000001), kCircle, scal(F, 1)).error, 12);
+  EXPECT_EQ(call_dyadic(ws, scal(F, 1.5), kCircle, scal(F, 1)).error, 12);
+  EXPECT_EQ(call_dyadic(ws, scal(I, 8), kCircle, scal(F, 1)).error, 12);
+}
+
+TEST_F(ScalarDispatch, FloorNeverAboveCeiling) {
+  for (double ct : {1e-13, 0.1, 0.5, 0.9}) {
+    set_ct(ws, ct);
+    const Val x = vec(F, {2.2, 2.95, -2.2, -2.95, 0.4, -0.6, 7.05, 1e9 + 0.5});
+    const Outcome lo = call_monadic(ws, kFloor, x), hi = call_monadic(ws, kCeil, x);
+    ASSERT_EQ(lo.error, 0);
+    ASSERT_EQ(hi.error, 0);
+    for (size_t i = 0; i < x.v.size(); ++i) {
+      EXPECT_LE(lo.z.v[i], hi.z.v[i]) << "⎕CT " << ct << " x " << x.v[i];
+      EXPECT_LE(hi.z.v[i] - lo.z.v[i], 1) << "⎕CT " << ct << " x " << x.v[i];
+    }
+  }
+  set_ct(ws, 0.5);  // ⌈2.2 is 3: the difference 0.2 is not below 0.1
+  EXPECT_EQ(call_monadic(ws, kCeil, scal(F, 2.2)).z.v, std::vector<double>{3});
+  EXPECT_EQ(call_monadic(ws, kFloor, scal(F, 2.2)).z.v, std::vector<double>{2});
+}
+
 // ---- The same values in every storage that holds them -------------------
 
 bool all_bool(const std::vector<double>& v) {
