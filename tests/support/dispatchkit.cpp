@@ -158,19 +158,4 @@ Outcome call_monadic(Ws& ws, uint8_t k, const Val& r, bool element_path) {
   });
 }
 
-bool element_routine_standin(uint8_t k, bool monadic) {
-  switch (k) {
-    case 21:  // ⍟
-    case 30:  // !
-    case 77:  // |
-    case 79:  // ○
-    case 80:  // *
-      return true;
-    case 68:  // ⌊
-    case 83:  // ⌈
-      return monadic;
-    default: return false;
-  }
-}
-
 }  // namespace zolt::test

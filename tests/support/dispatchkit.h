@@ -57,9 +57,4 @@ std::string show(const Outcome& o);
 Outcome call_dyadic(Ws& ws, const Val& l, uint8_t k, const Val& r, bool element_path = false);
 Outcome call_monadic(Ws& ws, uint8_t k, const Val& r, bool element_path = false);
 
-// True while the 80-bit routine of primitive k (monadic or dyadic) is a
-// stand-in that refuses with NONCE ERROR (until the elementary functions
-// are in): an element-path comparison of that primitive is skipped.
-bool element_routine_standin(uint8_t k, bool monadic);
-
 }  // namespace zolt::test

@@ -101,7 +101,6 @@ TEST_F(Dispatch, ScalarExtensionShapesAndTypes) {
   };
   for (const DyCase& c : cases) {
     for (bool elements : {false, true}) {
-      if (elements && element_routine_standin(c.k, false)) continue;
       const Outcome o = call_dyadic(ws, c.l, c.k, c.r, elements);
       EXPECT_EQ(o.error, 0) << c.what << (elements ? " (element path)" : "");
       EXPECT_EQ(o.z, c.z) << c.what << (elements ? " (element path)" : "");

@@ -5,7 +5,9 @@
 // element path on random values.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <random>
 #include <string>
 
@@ -126,23 +128,33 @@ std::vector<uint8_t> storages(const std::vector<double>& v) {
 }
 
 // Values agree: exactly for integers, within rounding for floating results
-// (the 80-bit tier truncates where doubles round).
-bool same_values(const Val& a, const Val& b) {
-  if (a.shape != b.shape || a.v.size() != b.v.size()) return false;
+// (the 80-bit tier truncates where doubles round), relative to the larger of
+// the results and `opscale`, the largest operand magnitude (a residue of a
+// large number keeps only the precision of that number). Answers "" or the
+// first difference.
+std::string differs(const Val& a, const Val& b, double opscale) {
+  if (a.shape != b.shape || a.v.size() != b.v.size()) return show(a) + " against " + show(b);
   for (size_t i = 0; i < a.v.size(); ++i) {
     const double x = a.v[i], y = b.v[i];
     if (x == y) continue;
-    if (a.type != F && b.type != F) return false;
-    const double scale = std::max({1.0, std::fabs(x), std::fabs(y)});
-    if (std::fabs(x - y) > 1e-13 * scale) return false;
+    const double scale = std::max({1.0, std::fabs(x), std::fabs(y), opscale});
+    if ((a.type == F || b.type == F) && std::fabs(x - y) <= 1e-13 * scale) continue;
+    char buf[120];
+    std::snprintf(buf, sizeof buf, "element %zu: %.17g against %.17g", i, x, y);
+    return buf;
   }
-  return true;
+  return "";
 }
 
-std::string same_outcome(const Outcome& ref, const Outcome& o) {
+std::string same_outcome(const Outcome& ref, const Outcome& o, double opscale = 1) {
   if (ref.error != o.error) return "errors " + std::to_string(ref.error) + " and " + std::to_string(o.error);
-  if (ref.error == 0 && !same_values(ref.z, o.z)) return show(ref.z) + " against " + show(o.z);
-  return "";
+  return ref.error == 0 ? differs(ref.z, o.z, opscale) : "";
+}
+
+double magnitude(const Val& a) {
+  double m = 0;
+  for (double x : a.v) m = std::max(m, std::fabs(x));
+  return m;
 }
 
 struct Case {
@@ -180,8 +192,6 @@ TEST_F(ScalarDispatch, SameValuesInEveryStorageAndTier) {
     Outcome ref;
     bool have_ref = false;
     auto check = [&](const Outcome& o, const std::string& how) {
-      // A typed loop may hand such a primitive to its 80-bit routine too.
-      if (o.error == 24 && element_routine_standin(c.k, monadic)) return;
       if (!have_ref) {
         ref = o;
         have_ref = true;
@@ -192,22 +202,18 @@ TEST_F(ScalarDispatch, SameValuesInEveryStorageAndTier) {
     for (uint8_t rt : storages(c.r)) {
       if (monadic) {
         check(call_monadic(ws, c.k, vec(rt, c.r)), "typed, right type " + std::to_string(rt));
-        if (!element_routine_standin(c.k, true))
-          check(call_monadic(ws, c.k, vec(rt, c.r), true), "element path, right type " + std::to_string(rt));
+        check(call_monadic(ws, c.k, vec(rt, c.r), true), "element path, right type " + std::to_string(rt));
         continue;
       }
       for (uint8_t lt : storages(c.l)) {
         const std::string types = " types " + std::to_string(lt) + "," + std::to_string(rt);
         check(call_dyadic(ws, vec(lt, c.l), c.k, vec(rt, c.r)), "typed" + types);
-        if (!element_routine_standin(c.k, false))
-          check(call_dyadic(ws, vec(lt, c.l), c.k, vec(rt, c.r), true), "element path" + types);
+        check(call_dyadic(ws, vec(lt, c.l), c.k, vec(rt, c.r), true), "element path" + types);
         // A single left element extended, in both tiers.
         const Val l1 = scal(lt, c.l[0]);
         const Outcome s = call_dyadic(ws, l1, c.k, vec(rt, c.r));
-        if (!element_routine_standin(c.k, false) && s.error != 24) {
-          EXPECT_EQ(same_outcome(s, call_dyadic(ws, l1, c.k, vec(rt, c.r), true)), "")
-              << what << " single left" << types;
-        }
+        EXPECT_EQ(same_outcome(s, call_dyadic(ws, l1, c.k, vec(rt, c.r), true)), "")
+            << what << " single left" << types;
       }
     }
   }
@@ -272,7 +278,6 @@ TEST_F(ScalarDispatch, GeneratedTypedAgainstElementPath) {
   Values gen(20240611);
   int compared = 0;
   for (uint8_t k : kDyadicScalars) {
-    if (element_routine_standin(k, false)) continue;
     const bool comparison = k == kEq || k == kNe;
     std::vector<uint8_t> types = {B, I, F};
     if (comparison) types.push_back(C);
@@ -285,17 +290,17 @@ TEST_F(ScalarDispatch, GeneratedTypedAgainstElementPath) {
         }
         const Outcome typed = call_dyadic(ws, l, k, r);
         const Outcome slow = call_dyadic(ws, l, k, r, true);
-        EXPECT_EQ(same_outcome(slow, typed), "")
+        const double opscale = std::max(magnitude(l), magnitude(r));
+        EXPECT_EQ(same_outcome(slow, typed, opscale), "")
             << "primitive " << int(k) << " types " << int(lt) << "," << int(rt);
         const Outcome typed1 = call_dyadic(ws, scal(lt, l.v[0]), k, r);
         const Outcome slow1 = call_dyadic(ws, scal(lt, l.v[0]), k, r, true);
-        EXPECT_EQ(same_outcome(slow1, typed1), "")
+        EXPECT_EQ(same_outcome(slow1, typed1, opscale), "")
             << "primitive " << int(k) << " single left, types " << int(lt) << "," << int(rt);
         ++compared;
       }
   }
   for (uint8_t k : kMonadicScalars) {
-    if (element_routine_standin(k, true)) continue;
     for (uint8_t rt : {B, I, F}) {
       Val r{rt, {N}, {}};
       for (int i = 0; i < N; ++i) r.v.push_back(gen.pick(k, rt, false));
