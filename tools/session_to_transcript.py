@@ -1,26 +1,37 @@
 #!/usr/bin/env python3
-"""Turns a zolt-term session log (its standard output) into the transcript
-format: input lines keep their six-blank prompt, output lines that begin with
-a blank or '|' get a leading '|'. The banner and the CLEAR WS line are dropped.
-Review the result before committing it: a transcript states what is right."""
-import sys
+"""Runs input lines through zolt-term and writes the session in the
+transcript format (tests/transcripts/README.md): input lines after the
+six-blank prompt, output lines that begin with a blank or '|' marked with a
+leading '|'.
 
-lines = sys.stdin.read().split('\n')
-if lines and lines[-1] == '':
-    lines.pop()
+    tools/session_to_transcript.py INPUT-FILE > tests/transcripts/x/y.session
+
+Review the result before committing it: a transcript states what is right."""
+import subprocess
+import sys
+from pathlib import Path
+
+root = Path(__file__).resolve().parent.parent
+inputs = Path(sys.argv[1]).read_text(encoding='utf-8').split('\n')
+if inputs and inputs[-1] == '':
+    inputs.pop()
+log = subprocess.run([str(root / 'build/bin/zolt-term'), sys.argv[1]], capture_output=True,
+                     text=True, encoding='utf-8').stdout.split('\n')
+start = log.index('CLEAR WS') + 1
 out = []
-started = False
-for l in lines:
-    if not started:
-        if l == 'CLEAR WS':
-            started = True
+pending = list(inputs)
+for line in log[start:]:
+    # An echoed input line: the prompt and the next line typed. (The echo
+    # shows glyphs as the session renders them, so compare loosely.)
+    if pending and line.startswith('      ') and line[6:].rstrip() == pending[0].rstrip():
+        out.append('      ' + pending.pop(0))
         continue
-    if l.startswith('      '):
-        out.append(l.rstrip() if l.strip() else l)
-    elif l.startswith(' ') or l.startswith('|'):
-        out.append('|' + l)
-    else:
-        out.append(l)
-while out and out[-1].strip() == '':
+    if pending and line.startswith('      ') and len(line[6:]) == len(pending[0]) and \
+            sum(a != b for a, b in zip(line[6:], pending[0])) <= 3:
+        pending.pop(0)
+        out.append(line.rstrip())  # as the session shows it
+        continue
+    out.append('|' + line if line.startswith((' ', '|')) else line)
+while out and out[-1].strip('| ') == '':
     out.pop()
 print('\n'.join(out))
