@@ -15,4 +15,10 @@ uint8_t xfnclr(Ws& ws);
 // Makes the arguments of a call that name variables private copies.
 void xfarg(Ws& ws);
 
+// Calls of a derived function whose operator is a defined operator (the
+// call frame on the stack, the derived function's record as the function):
+// dyadic and monadic. Return the parser's state.
+int xdyfn_uop(Ws& ws);
+int xmnfn_uop(Ws& ws);
+
 }  // namespace zolt

@@ -2,7 +2,8 @@
 // functions on nested arguments and with an axis, the selective-
 // specification check and the handlers of the non-scalar primitives. Each
 // returns the parser's next state (or nothing). Those not built yet are
-// minimal for now (NONCE ERROR), in dispatch_standins.cpp.
+// minimal for now (NONCE ERROR), in dispatch_standins.cpp; the operators
+// are in src/interp/scalar (product.cpp, reduce.cpp, each.cpp).
 #pragma once
 
 #include <cstdint>
@@ -11,7 +12,11 @@
 
 namespace zolt {
 
-// Outer or inner product of the function entry `fn` (no derived-function record).
+// The operators, entered with the call's argument blocks set up; `fn` is the
+// function entry that carries the operator's marks (a derived function's
+// entry, whose record holds the operand, or a primitive or defined function
+// that is itself the operand); `flags` is the caller's flag word.
+// Outer product.
 int prod(uint32_t flags, wsoff fn, Ws& ws);
 // n-wise reduction.
 int nwise_reduce(uint32_t flags, wsoff fn, Ws& ws);

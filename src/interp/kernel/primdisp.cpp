@@ -11,7 +11,10 @@
 #include "interp/kernel/heap.h"
 #include "interp/kernel/primtab.h"
 #include "interp/kernel/wsobj.h"
+#include "interp/scalar/decode.h"
+#include "interp/scalar/domino.h"
 #include "interp/scalar/qnd68k.h"
+#include "interp/scalar/reduce.h"
 #include "interp/scalar/scalar_dispatch.h"
 #include "interp/structural/roll.h"
 
@@ -101,10 +104,10 @@ DyadicHandler mixed_dyadic_handler(uint32_t label) {
     case PL_fdrd:
     case PL_alpha:
     case PL_fmt_dyadic:
-    case PL_domdy:
+    case PL_decode: return decode;
+    case PL_encode: return encode;
+    case PL_domdy: return domdy;
     case PL_squid_dyadic:
-    case PL_decode:
-    case PL_encode:
     case PL_cmprs:
     case PL_expnd:
     case PL_without:
@@ -132,8 +135,8 @@ MonadicHandler mixed_monadic_handler(uint32_t label) {
     case PL_fhold_monadic:
     case PL_fdrop_monadic:
     case PL_fmt_monadic:
-    case PL_domino_monadic:
-    case PL_revm:
+    case PL_revm: return revm;
+    case PL_domino_monadic: return domino_monadic;
     case PL_xeq_monadic:
     case PL_enlist:
     case PL_iota_monadic:

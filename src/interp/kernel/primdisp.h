@@ -37,6 +37,8 @@ inline constexpr int kStateCallDone = 2;
 
 // Function-entry flags set by the operator actions.
 enum FnEntryFlag : uint8_t {
+  FE_FIRSTAXIS = 0x08, // with FE_REDUCE: the first-axis form (⌿ ⍀)
+  FE_SCAN = 0x10,      // with FE_REDUCE: scan
   FE_REDUCE = 0x20,   // reduction family
   FE_EACH = 0x40,     // each
   FE_PRODUCT = 0x80,  // outer or inner product

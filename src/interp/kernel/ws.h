@@ -116,6 +116,15 @@ inline constexpr wsoff fmtbuf = 56;
 inline constexpr Field<uint32_t, 96> sfnval{};
 inline constexpr Field<uint8_t, 100> sfnkind{};
 inline constexpr wsoff msgbuf = 156;  // to +254
+// encode's loop state (in the message buffer, free while a primitive runs)
+inline constexpr Field<uint32_t, 156> encnum{};    // radices per left column
+inline constexpr Field<uint32_t, 160> encrlast{};  // offset of a column's last radix
+inline constexpr Field<uint32_t, 164> enczlast{};  // offset of the result's last digit plane
+inline constexpr Field<uint32_t, 168> enccol{};    // the current left column
+inline constexpr Field<uint32_t, 172> encbase{};   // result offset of the column's block
+inline constexpr Field<uint32_t, 176> encrel{};    // the current right element
+inline constexpr Field<uint32_t, 180> enccols{};   // left columns
+inline constexpr Field<uint32_t, 184> encplane{};  // elements per digit plane
 
 // kernel fields
 inline constexpr Field<int32_t, 256> libnum{};
@@ -190,7 +199,14 @@ inline constexpr wsoff regR = 558;
 inline constexpr wsoff regZ = 602;
 inline constexpr Field<uint16_t, 644> xeqlevel{};
 inline constexpr wsoff immlcl = 646;  // 12 bytes
-inline constexpr wsoff redfields = 660;  // 20 bytes of reduce and scan
+inline constexpr wsoff redfields = 660;  // 20 bytes of reduce and scan:
+inline constexpr Field<uint8_t, 660> redcode{};   // code byte of a primitive operand, 0 for another
+inline constexpr Field<int8_t, 661> nwmode{};     // n-wise mode 0, 1, -1; a scan's forcing value
+inline constexpr Field<uint16_t, 662> redaxis{};  // axis index x 4
+inline constexpr Field<uint32_t, 664> redlen{};   // length along the axis
+inline constexpr Field<uint32_t, 668> nwsize{};   // n-wise window size
+inline constexpr Field<uint32_t, 672> redblk{};   // result elements per block
+inline constexpr Field<uint32_t, 676> redskip{};  // index skip at the end of a block
 inline constexpr wsoff savename = 680;   // 9 bytes: length and 8 characters
 inline constexpr Field<uint32_t, 936> primno{};
 inline constexpr Field<uint32_t, 940> pendlen{};

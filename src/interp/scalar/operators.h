@@ -1,5 +1,8 @@
-// The primitive operators as parser actions, and the resumption of an
-// operator whose operand call has finished. Each returns the parser's state.
+// The primitive operators as the parser meets them: the actions that fold
+// an operator token and its operand(s) into a derived function, and the
+// resumption of an operator whose operand call has finished. Each returns
+// the parser's next state. (Each: each.cpp; products: product.cpp; reduce
+// and scan: reduce.cpp; the resumption: opframe.cpp.)
 #pragma once
 
 #include "interp/kernel/ws.h"

@@ -12,5 +12,6 @@ int do_xempty_index(Ws& ws) { noncer_1(ws); }
 int do_xaxis(Ws& ws) { noncer_1(ws); }
 int do_xindex(Ws& ws) { noncer_1(ws); }
 int sel_asgn_return(Ws& ws) { noncer_1(ws); }
+int make_enlist_return(Ws& ws) { noncer_1(ws); }
 
 }  // namespace zolt

@@ -13,5 +13,8 @@ int do_xaxis(Ws& ws);
 int do_xindex(Ws& ws);
 // Continues a selective specification whose target's parenthesis closed.
 int sel_asgn_return(Ws& ws);
+// The continuation of a selective specification's selection expression,
+// resumed from its operator frame.
+int make_enlist_return(Ws& ws);
 
 }  // namespace zolt
