@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "interp/kernel/argctl.h"
+#include "interp/kernel/argument.h"
 #include "interp/kernel/errors.h"
 #include "interp/kernel/heap.h"
 #include "interp/kernel/parser.h"
@@ -127,7 +128,7 @@ void next_element(Ws& ws) {
 int name_list(Ws& ws) {
   const wsoff arrow = ws[stktop];
   const wsoff V = arrow + ent::SIZE;
-  xopafx(AX_NOTEST, argr, V, ws);
+  xopafx(AM_NOTEST, argr, V, ws);
   uint32_t n = 0;
   for (uint32_t count = 0;; count++) {
     get_token(ws);
