@@ -247,7 +247,7 @@ int assign_var(uint32_t len, const uint8_t* name, wsoff value, Ws& ws) {
       set_qet(ws, 1, 3);
       return E_WSFULL;
     }
-    ws[lnametop] = ws[stktop];
+    ws[lnametop] = ws[stktop] & ~3u;
     entryoff = syment(freeslot, n, ws);
     made = true;
   }

@@ -481,7 +481,7 @@ void setup_new_token_line(wsoff& cursor, wsoff& lenfield, Ws& ws) {
   ws.w32(o + 12, 0);
   ws.w16(o + tl::label, 0);
   ws[lastline] = o;
-  ws[lnametop] = ws[stktop];
+  ws[lnametop] = ws[stktop] & ~3u;
   ws[eflags] &= uint8_t(~0x10);
   lenfield = o + tl::body;
   if ((ws[istate] & IS_XEQ) && !(ws[istate] & IS_NADECL)) {
