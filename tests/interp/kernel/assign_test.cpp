@@ -67,12 +67,14 @@ TEST_F(Assign, ATemporaryIsHandedOverAndAVariableIsCopied) {
   EXPECT_EQ(run("C←B←A"), "");
   EXPECT_NE(value_of("C"), value_of("B"));
   expect_owned_by_name("C");
-  EXPECT_EQ(ws.u16(A + se::uses), ws.u16(A + se::uses));
   EXPECT_HEAP_OK(ws);
-  // Reassigning frees the old object: nothing is left behind.
+  // Reassigning frees the old object, and the value's use of the name is
+  // counted once.
+  const uint16_t uses = ws.u16(sym("B") + se::uses);
   EXPECT_EQ(run("B←4 5"), "");
   EXPECT_EQ(run("B←A"), "");
   EXPECT_EQ(run("A←A"), "");
+  EXPECT_EQ(ws.u16(sym("B") + se::uses), uses);
   expect_owned_by_name("A");
   expect_owned_by_name("B");
   force_gcol(ws);
