@@ -71,14 +71,16 @@ TEST_F(SfCall, ASavedRowCallsItsFunction) {
 }
 
 TEST_F(SfCall, AnAxisIsRefusedBeforeTheArgumentsAreLookedAt) {
-  ASSERT_EQ(lex("⎕CR 1"), 4);
+  // ⎕CR[1] with a simple and with a nested argument (which ⎕CR refuses).
+  EXPECT_EQ(run("N←(1 2)(3 4)"), "");
+  ASSERT_EQ(lex("⎕CR N"), 4);
   const uint16_t cr = ref_of("⎕CR");
+  const uint16_t n = ref_of("N");
   for (bool nested : {false, true}) {
     push_primer(ws);
     if (nested) {
-      make_int(ws, {1});
-      ws.w8(ws[stktop] + ent::cls, ent::OWNS | SC_VALUE);
-      ws.w8(ent_value(ws, ws[stktop]) + obj::type, T_NEST);  // never looked at
+      const wsoff arg = push_entry(SC_VALUE, 0, 0, ws);
+      ws.w16(arg + ent::value, n);
     } else {
       make_int_scalar(ws, 1);
     }
@@ -89,9 +91,8 @@ TEST_F(SfCall, AnAxisIsRefusedBeforeTheArgumentsAreLookedAt) {
     EXPECT_EQ(ws[errnum], E_AXIS);
     EXPECT_EQ(ws[qet_major], 5);
     EXPECT_EQ(ws[qet_minor], 6);
-    ws.w8(ent_value(ws, ws[stktop] + 2 * ent::SIZE) + obj::type, T_INT);
-    clrstk(0, ws);
   }
+  clrkil(ws);
   EXPECT_HEAP_OK(ws);
 }
 
