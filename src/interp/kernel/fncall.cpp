@@ -177,6 +177,7 @@ int xnilfn(Ws& ws) {
     ws[primno] = 0;
     if (ws[eflags2] & 0x01) domner(ws);
     ws[tokcnt] += 1;
+    ws[hdrfn] = ent_symref(ws, name);
     return xfnc(ws);
   }
   ws[tokcnt] += 1;
