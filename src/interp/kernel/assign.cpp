@@ -180,7 +180,7 @@ int xasgn_common(wsoff target, wsoff value, wsoff list, uint32_t position, Ws& w
     if (ent_value(ws, value) == 0) valer(ws);
   } else {
     const uint16_t vref = ent_symref(ws, value);
-    if (position == 0 && tcls == SC_VALUE && vref == ws.u16(target + ent::value)) {
+    if (position == 0 && tcls == SC_VALUE && vref == ent_symref(ws, target)) {
       ws[stktop] = value + ent::SIZE;
       ws[tokflg] = 1;
       return PS_PUSH;
@@ -194,7 +194,7 @@ int xasgn_common(wsoff target, wsoff value, wsoff list, uint32_t position, Ws& w
     if (target != REG) syserr(ws);
     return xsvspc(value, ws);
   }
-  const uint16_t ref = ws.u16(target + ent::value);
+  const uint16_t ref = ent_symref(ws, target);
   const wsoff sym = symentry(ref);
   const uint8_t kind = kind_of(sym, ws);
   // 4. A niladic system function: nothing is assigned, the value is the result.

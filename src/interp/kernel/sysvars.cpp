@@ -395,7 +395,7 @@ int xsvspc(wsoff value, Ws& ws) {
     if (ws.u8(REG + ent::value + 1) == TOK_QQUAD) ws[dflags] |= DF_NOFOLD;
     display_array(slot, ws);
   } else {
-    const uint16_t ref = ws.u16(REG + ent::value);
+    const uint16_t ref = ent_symref(ws, REG);
     const wsoff sym = symentry(ref);
     if ((ws.u8(sym + se::kind) & 0x7f) == K_SHARED) {
       const wsoff share = ws.u32(sym + se::value);
@@ -416,7 +416,7 @@ int xsvref(Ws& ws) {
   if (is_quad_token(REG, ws)) {
     return ws.u8(REG + ent::value + 1) == TOK_QUAD ? xsvref_quad(ws) : xsvref_qquad(ws);
   }
-  const uint16_t ref = ws.u16(REG + ent::value);
+  const uint16_t ref = ent_symref(ws, REG);
   const wsoff sym = symentry(ref);
   if ((ws.u8(sym + se::kind) & 0x7f) == K_SHARED) {
     shared_ref(sym, ws);

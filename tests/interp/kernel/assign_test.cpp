@@ -48,8 +48,7 @@ TEST_F(Assign, ATemporaryIsHandedOverAndAVariableIsCopied) {
   push_primer(ws);
   const wsoff v = make_int(ws, {1, 2, 3});
   push_entry(SC_ASSIGN, 0, 0, ws);
-  ws.w8(tokcls.off, SC_VALUE);
-  ws.w32(tokval.off, ref_of("A"));
+  set_entry_symref(ws, tokcls.off, SC_VALUE, 0, uint16_t(ref_of("A")));
   EXPECT_EQ(do_xasgn(ws), PS_PUSH);
   EXPECT_EQ(ws.u32(A + se::value), v);
   expect_owned_by_name("A");

@@ -80,12 +80,12 @@ TEST_F(SfCall, AnAxisIsRefusedBeforeTheArgumentsAreLookedAt) {
     push_primer(ws);
     if (nested) {
       const wsoff arg = push_entry(SC_VALUE, 0, 0, ws);
-      ws.w16(arg + ent::value, n);
+      set_entry_symref(ws, arg, SC_VALUE, 0, n);
     } else {
       make_int_scalar(ws, 1);
     }
     const wsoff fn = push_entry(SC_FNNAME, 0, 0, ws);
-    ws.w16(fn + ent::value, cr);
+    set_entry_symref(ws, fn, SC_FNNAME, 0, cr);
     ws.w16(fn + ent::value + 2, 0x0101);  // [1]
     EXPECT_THROW(do_xmnfn(ws), ParserResume);
     EXPECT_EQ(ws[errnum], E_AXIS);
