@@ -80,8 +80,8 @@ void session(benchmark::State& s, uint8_t k, bool boolean) {
   push_primer(ws);
   const wsoff top = ws[stktop];
   for (auto _ : s) {
-    const wsoff v = push_entry(SC_VALUE, 0, 0, ws);
-    ws.w16(v + ent::value, boolean ? bn.b : bn.x);
+    const wsoff v = push_entry(0, 0, 0, ws);
+    set_entry_symref(ws, v, SC_VALUE, 0, boolean ? bn.b : bn.x);
     const wsoff op = push_entry(SC_REDOP, 0, uint32_t(2 * kSlash + 1) << 8, ws);
     (void)op;
     push_entry(SC_PRIM, 0, uint32_t(2 * k + 1) << 8, ws);

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "interp/kernel/ws.h"
+#include "interp/kernel/wsobj.h"
 
 namespace zolt {
 
@@ -34,9 +35,10 @@ inline constexpr uint8_t INNER = 34;     // `"` in the operator slot: an inner p
 inline constexpr uint8_t kDerivedOwned = 149;   // derived function owning its record
 inline constexpr uint8_t kDerivedOpOwned = 147; // dyadic operator with its right operand bound
 
-// The symbol number of a record's operator slot: non-zero for a user-defined
-// operator.
-inline uint16_t derfn_operator_symbol(const Ws& ws, wsoff rec) { return ws.u16(rec + dfr::op + dfr::value); }
+// The symbol number of a record's operator slot (a copy of the operator's
+// entry, its reference in the token line's byte order): non-zero for a
+// user-defined operator.
+inline uint16_t derfn_operator_symbol(const Ws& ws, wsoff rec) { return ent_symref(ws, rec + dfr::op); }
 
 // Turns the entry `entry` (an operand, the top of the stack) into a derived-
 // function entry (class 149, flags 0) owning a new record whose slot A holds

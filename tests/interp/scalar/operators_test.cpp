@@ -204,8 +204,8 @@ TEST_F(OpDerived, ANamedDerivedFunctionIsLeftAsItWas) {
   const std::vector<uint8_t> image(ws.p(rec), ws.p(rec + obj_size(ws, rec)));
   for (int i = 0; i < 2; ++i) {
     push(NVal{{2}, {ints({1, 2}), ints({3, 4})}, {}});
-    const wsoff e = push_entry(SC_DERIVED, FE_EACH, 0, ws);
-    ws.w16(e + ent::value, uint16_t(entry / 8));
+    const wsoff e = push_entry(0, 0, 0, ws);
+    set_entry_symref(ws, e, SC_DERIVED, FE_EACH, uint16_t(entry / 8));
     const Result r = run(PS_MNCALL);
     ASSERT_EQ(r.error, 0);
     EXPECT_EQ(read_value(ws, r.obj), ints({3, 7}));
@@ -220,8 +220,8 @@ TEST_F(OpDerived, ANamedDerivedFunctionIsLeftAsItWas) {
 TEST_F(OpDerived, ADefinedMonadicOperatorKeepsItsOperandInSlotB) {
   const wsoff entry = symbol_for(internal("OP"), ws);
   ws.w8(symabs(entry) + se::kind, K_MONOP1);
-  const wsoff op = push_entry(SC_MONOP, 0, 0, ws);
-  ws.w16(op + ent::value, uint16_t(entry / 8));
+  const wsoff op = push_entry(0, 0, 0, ws);
+  set_entry_symref(ws, op, SC_MONOP, 0, uint16_t(entry / 8));
   prim(kPlus);
   EXPECT_EQ(do_xumnop(ws), PS_BIND);
   const wsoff e = ws[stktop];
