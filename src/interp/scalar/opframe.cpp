@@ -133,10 +133,8 @@ int stack_fn(wsoff F, wsoff& slot_a, Ws& ws) {
   const wsoff src = embedded ? rec + ws.u32(rec + dfr::a + dfr::value) : rec;
   std::memmove(ws.p(o + 8), ws.p(src + 8), size - 8);
   const uint8_t flags = ws.u8(rec + dfr::a + dfr::flags);
-  if (!embedded) {
-    ws.w8(o + dfr::a + dfr::flags, 0);
-    slot_a = o + dfr::a;
-  }
+  if (!embedded) ws.w8(o + dfr::a + dfr::flags, 0);
+  slot_a = o + dfr::a;
   set_entry(ws, e, kDerivedOwned, flags, o);
   set_owner(ws, o, e, OWN_STACK);
   return embedded ? 0 : 1;

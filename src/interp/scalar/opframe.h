@@ -72,8 +72,8 @@ wsoff stack_opctl(uint32_t code, uint32_t count, uint32_t slot, Ws& ws);
 // Pushes one control entry with the given value (a frame link).
 wsoff stack_table_ptr(uint32_t value, Ws& ws);
 // Pushes a callable copy of the operand function of frame F's function
-// entry. `slot_a` receives the offset of the copy's slot A (0 when no record
-// was copied). Returns 1 when the whole record (or a plain entry) was
+// entry. `slot_a` receives the offset of the copy's slot A (0 when a plain
+// entry was copied). Returns 1 when the whole record (or a plain entry) was
 // copied, 0 when an embedded operand was extracted.
 int stack_fn(wsoff F, wsoff& slot_a, Ws& ws);
 // Push the next element of the right or left argument of frame F as a new

@@ -236,6 +236,29 @@ TEST_F(OpDerived, ADefinedMonadicOperatorKeepsItsOperandInSlotB) {
   EXPECT_HEAP_OK(ws);
 }
 
+TEST_F(OpDerived, AStrandRightOfADyadicOperatorGivesItsFirstItemAsOperand) {
+  // (f OP 1 2 3): the operand is 1; 2 3 stays for the strand below.
+  const wsoff entry = symbol_for(internal("OP"), ws);
+  ws.w8(symabs(entry) + se::kind, K_DYOP1);
+  const wsoff paren = push_entry(SC_RPAREN, 0, 0, ws);
+  ws.w8(paren + ent::value + 1, 69);
+  const wsoff strand = push(ints({1, 2, 3}));
+  ws.w8(strand + obj::state, uint8_t(ws.u8(strand + obj::state) | obj::NUMLIT));
+  const wsoff op = push_entry(0, 0, 0, ws);
+  set_entry_symref(ws, op, SC_DYOP, 0, uint16_t(entry / 8));
+  EXPECT_EQ(do_xudyop(ws), PS_BIND);
+  const wsoff top = ws[stktop];
+  EXPECT_EQ(top, paren - 2 * ent::SIZE);
+  EXPECT_EQ(ws.u8(top), kDerivedOpOwned);
+  const wsoff rec = ent_value(ws, top);
+  EXPECT_EQ(derfn_operator_symbol(ws, rec), entry / 8);
+  ASSERT_EQ(ws.u8(rec + dfr::a + dfr::cls), dfr::EMBEDDED);
+  EXPECT_EQ(read_value(ws, rec + ws.u32(rec + dfr::a + dfr::value)), scal(T_INT, 1));
+  EXPECT_EQ(read_value(ws, ent_value(ws, top + ent::SIZE)), ints({2, 3}));
+  EXPECT_EQ(ws.u8(top + 2 * ent::SIZE), SC_RPAREN);
+  EXPECT_HEAP_OK(ws);
+}
+
 // ---------------------------------------------------------------------------
 // Each.
 
