@@ -26,7 +26,9 @@ for line in log[start:]:
     if pending and line.startswith('      ') and line[6:].rstrip() == pending[0].rstrip():
         out.append('      ' + pending.pop(0))
         continue
-    if pending and line.startswith('      ') and len(line[6:]) == len(pending[0]) and \
+    # (An error report's echo of the failing line is output, not input.)
+    after_error = bool(out) and out[-1].endswith('ERROR')
+    if pending and not after_error and line.startswith('      ') and len(line[6:]) == len(pending[0]) and \
             sum(a != b for a, b in zip(line[6:], pending[0])) <= 3:
         pending.pop(0)
         out.append(line.rstrip())  # as the session shows it

@@ -102,6 +102,22 @@ TEST_F(OpFrame, CodesOutsideTheTableAreSystemErrors) {
   }
 }
 
+TEST_F(OpFrame, ACallCompletingUnderAnExecuteLeavesItsEntries) {
+  push(ints({1}));
+  push_entry(0, 0, 0, ws);
+  prim(kPlus);
+  push(ints({2}));
+  const wsoff top = ws[stktop];
+  ws[sflags] |= 0x40;
+  EXPECT_EQ(do_xmnopd(ws), PS_BEGIN);
+  EXPECT_EQ(ws[sflags] & 0x40, 0);
+  EXPECT_EQ(ws[stktop], top);
+  EXPECT_EQ(do_xmnopd(ws), PS_BIND);
+  EXPECT_EQ(ws[stktop], top + 3 * ent::SIZE);
+  EXPECT_EQ(read_value(ws, ent_value(ws, ws[stktop])), ints({2}));
+  EXPECT_HEAP_OK(ws);
+}
+
 TEST_F(OpFrame, ElementResultsCombineToTheWidestTypeOrNested) {
   struct Case {
     std::vector<Val> results;
