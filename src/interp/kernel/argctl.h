@@ -23,21 +23,6 @@ inline constexpr uint32_t SIZE = 44;
 inline constexpr uint32_t SAVED = 42;  // bytes saved and restored
 }  // namespace ac
 
-// Argument modes of the set-up: 0x300 refuses character left arguments under
-// the primitive's flags 0x100 and 0x200, 0x100 character right arguments under
-// 0x100, 0 tests nothing.
-inline constexpr uint32_t AX_LEFT = 0x300;
-inline constexpr uint32_t AX_RIGHT = 0x100;
-inline constexpr uint32_t AX_NOTEST = 0;
-
-// Sets the block `blk` (argl, argr or argz) up over the value of the stack
-// entry `entry`: SYNTAX ERROR for an entry that is no value, VALUE ERROR for
-// one without an object or a name without value, DOMAIN ERROR for refused
-// character data.
-void xopafx(uint32_t mode, wsoff blk, wsoff entry, Ws& ws);
-// The same over the object whose offset the word `slot` holds.
-void xopafx_nest(uint32_t mode, wsoff blk, wsoff slot, Ws& ws);
-
 // The object a block describes.
 inline wsoff arg_object(wsoff blk, const Ws& ws) { return ws.u32(ws.u32(blk + ac::aslot)); }
 

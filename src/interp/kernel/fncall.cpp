@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "interp/kernel/argctl.h"
+#include "interp/kernel/argument.h"
 #include "interp/kernel/attention_check.h"
 #include "interp/kernel/defined_fn.h"
 #include "interp/kernel/errors.h"
@@ -130,7 +131,7 @@ int do_xmnfn(Ws& ws) {
   ws[primno] = 4 * row;
   if (ws.u16(fn + 4) != 0) axis_error(ws);
   ws.w8(argl + ac::atype, 0);
-  xopafx(AX_NOTEST, argr, ws[stktop] + 2 * ent::SIZE, ws);
+  xopafx(AM_NOTEST, argr, ws[stktop] + 2 * ent::SIZE, ws);
   check_nested(row, false, ws);
   return monadic(row, ws);
 }
@@ -154,8 +155,8 @@ int do_xdyfn(Ws& ws) {
   if (row >= kSfRows) noncer_1(ws);
   ws[primno] = 4 * row;
   if (ws.u16(fn + 4) != 0) axis_error(ws);
-  xopafx(AX_NOTEST, argl, top, ws);
-  xopafx(AX_NOTEST, argr, top + 2 * ent::SIZE, ws);
+  xopafx(AM_NOTEST, argl, top, ws);
+  xopafx(AM_NOTEST, argr, top + 2 * ent::SIZE, ws);
   check_nested(row, true, ws);
   return dyadic(row, ws);
 }

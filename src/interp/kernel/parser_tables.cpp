@@ -130,36 +130,4 @@ const std::array<std::array<uint8_t, kBindingCols>, kClasses> _binding = {{
 
 const std::array<std::array<uint32_t, kSyntabCols>, kClasses> _syntab = make_syntab();
 
-namespace {
-
-struct PrimFlags {
-  uint8_t code;
-  uint32_t flags;
-};
-
-constexpr PrimFlags kOpflg[] = {
-    {7, 0x360},     {9, 0x360},     {11, 0x360},    {12, 0x40},     {14, 0x90347},
-    {15, 0x90347},  {16, 0x68},     {17, 0x68},     {18, 0x80260},  {19, 0x80260},
-    {20, 0x88260},  {21, 0x10371},  {22, 0x368},    {24, 0x20},     {25, 0x60},
-    {26, 0x88240},  {27, 0x88240},  {30, 0x10369},  {31, 0x370},    {32, 0x100e9},
-    {35, 0x90345},  {36, 0x90345},  {37, 0xb0045},  {38, 0x90345},  {40, 0x92347},
-    {41, 0x92347},  {42, 0xb0045},  {43, 0x10371},  {44, 0x80060},  {45, 0x12369},
-    {47, 0x80240},  {61, 0x123e9},  {63, 0x80240},  {65, 0x40},     {66, 0x348},
-    {68, 0x123e9},  {69, 0x80064},  {73, 0x80068},  {77, 0x10369},  {78, 0x348},
-    {79, 0x10371},  {80, 0x10369},  {81, 0x3e9},    {82, 0x80260},  {83, 0x123e9},
-    {84, 0x80067},  {85, 0x80240},  {88, 0x80260},  {89, 0x80260},  {90, 0x802e0},
-    {94, 0x90345},  {95, 0x10369},  {103, 0xe0},    {105, 0x800c4}, {111, 0x80040},
-    {125, 0x88060},
-};
-
-consteval std::array<uint32_t, 128> make_opflg() {
-  std::array<uint32_t, 128> t{};
-  for (const PrimFlags& p : kOpflg) t[p.code] = p.flags;
-  return t;
-}
-
-}  // namespace
-
-const std::array<uint32_t, 128> _opflg = make_opflg();
-
 }  // namespace zolt

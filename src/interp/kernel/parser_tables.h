@@ -71,8 +71,7 @@ extern const std::array<std::array<uint8_t, kBindingCols>, kClasses> _binding;
 // Reduction for the class of the stack top (row) and the entry below (column).
 extern const std::array<std::array<uint32_t, kSyntabCols>, kClasses> _syntab;
 
-// Flag word of each primitive code (0: the code is no function).
-extern const std::array<uint32_t, 128> _opflg;
+// The flag word of each primitive code, `_opflg`, is in primtab.h.
 
 // Table look-ups with classes outside the tables (the control entry of an
 // operator frame has class 32) answering 0 and NONCE ERROR.

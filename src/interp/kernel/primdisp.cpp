@@ -1,11 +1,19 @@
-// Primitive dispatch. Minimal for now: the primitive is looked up and its
-// valence checked; applying it is NONCE ERROR until the scalar functions and
-// the structural primitives are built.
+// Primitive dispatch: the flag word and label tables by primitive number,
+// the valence and argument checks, the hand-over to operators and non-scalar
+// handlers, and the scalar functions on simple arguments with their redo in
+// floating point.
 #include "interp/kernel/primdisp.h"
 
+#include "interp/kernel/argument.h"
+#include "interp/kernel/defined_fn.h"
+#include "interp/kernel/dispatch_hooks.h"
 #include "interp/kernel/errors.h"
-#include "interp/kernel/parser_tables.h"
+#include "interp/kernel/heap.h"
+#include "interp/kernel/primtab.h"
 #include "interp/kernel/wsobj.h"
+#include "interp/scalar/qnd68k.h"
+#include "interp/scalar/scalar_dispatch.h"
+#include "interp/structural/roll.h"
 
 namespace zolt {
 
@@ -13,14 +21,137 @@ using namespace wsf;
 
 namespace {
 
-// Bits of the flag word read here.
-constexpr uint32_t OP_MONADIC = 0x20;
-constexpr uint32_t OP_DYADIC = 0x40;
+// Places in a function entry: the token byte 2k+1, the axis written in
+// brackets and the fraction flag of that axis.
+constexpr wsoff kTokenByte = ent::value + 1;
+constexpr wsoff kAxisByte = ent::value + 2;
+constexpr wsoff kFractionByte = ent::value + 3;
+
+constexpr uint8_t kXeqToken = 0x31;  // ⍎
+
+uint8_t prim_of(wsoff fn, const Ws& ws) { return prim_number(ws.u8(fn + kTokenByte)); }
+bool axis_written(wsoff fn, const Ws& ws) {
+  return ws.u8(fn + kAxisByte) != 0 || ws.u8(fn + kFractionByte) != 0;
+}
+
+// Steps common to both dispatchers: the flag word, opflags and primno.
+uint32_t enter(uint32_t callflags, wsoff fn, Ws& ws) {
+  ws[tokcnt] -= 1;
+  const uint8_t k = prim_of(fn, ws);
+  const uint32_t f = _opflg[k];
+  if (f == 0) synter_class(ws);
+  const uint32_t flags = f | callflags;
+  ws[opflags] = flags;
+  ws[primno] = 4u * k;
+  return flags;
+}
+
+void model_check(uint32_t flags, Ws& ws) {
+  if (!(ws[eflags2] & 0x01)) return;
+  ws[eflags2] &= uint8_t(~0x04);
+  if (!(flags & OF_MODEL)) check_not_model(ws);
+}
+
+// The redo loop of the scalar functions on simple arguments.
+int scalar_simple(bool dyadic, ScalarDriver driver, Ws& ws) {
+  for (int attempt = 0;; ++attempt) {
+    const wsoff donor = dyadic ? xdy_shape(ws) : argr;
+    uint32_t type, extra;
+    wsoff zdata, donorobj;
+    xoprfx(type, extra, ws[opflags], donor, zdata, donorobj, ws);
+    if (driver(ws) == 0) return kStateCallDone;
+    if (attempt > 0) _qnd_flow_error_trap();  // a float result cannot overflow
+    xoproe(ws);
+  }
+}
+
+bool storable(uint8_t t) { return t == T_BOOL || t == T_INT || t == T_FLT || t == T_CHR; }
+
+void call_mixed_dyadic(uint32_t flags, wsoff fn, Ws& ws) {
+  const uint32_t label = _prims_mixed_dyadic[prim_of(fn, ws)];
+  if (label == PL_NONCE) noncer_1(ws);
+  const DyadicHandler h = mixed_dyadic_handler(label);
+  if (h == nullptr) _qnd_flow_error_trap();
+  h(arg_object(argl, ws) + obj::type, arg_object(argr, ws) + obj::type, fn, flags, ws);
+}
+
+void call_mixed_monadic(uint32_t flags, wsoff fn, Ws& ws) {
+  const uint32_t label = _prims_mixed_monadic[prim_of(fn, ws)];
+  if (label == PL_NONCE) noncer_1(ws);
+  const MonadicHandler h = mixed_monadic_handler(label);
+  if (h == nullptr) _qnd_flow_error_trap();
+  h(arg_object(argr, ws) + obj::type, fn, flags, ws);
+}
 
 }  // namespace
 
+int scalar_simple_dyadic(Ws& ws, ScalarDriver driver) {
+  return scalar_simple(true, driver ? driver : xdy_scalar, ws);
+}
+int scalar_simple_monadic(Ws& ws, ScalarDriver driver) {
+  return scalar_simple(false, driver ? driver : xmn_scalar, ws);
+}
+
+DyadicHandler mixed_dyadic_handler(uint32_t label) {
+  switch (label) {
+    case PL_deal: return deal;
+    case PL_fwrit:
+    case PL_frdd:
+    case PL_fhld:
+    case PL_fdrd:
+    case PL_alpha:
+    case PL_fmt_dyadic:
+    case PL_domdy:
+    case PL_squid_dyadic:
+    case PL_decode:
+    case PL_encode:
+    case PL_cmprs:
+    case PL_expnd:
+    case PL_without:
+    case PL_iotad:
+    case PL_rhod:
+    case PL_catd:
+    case PL_membership:
+    case PL_partition:
+    case PL_match:
+    case PL_findd:
+    case PL_drop:
+    case PL_pick:
+    case PL_taked:
+    case PL_rotd:
+    case PL_trans_dyadic:
+    case PL_graded_dyadic:
+    case PL_gradeu_dyadic: return handler_not_built;
+    default: return nullptr;
+  }
+}
+
+MonadicHandler mixed_monadic_handler(uint32_t label) {
+  switch (label) {
+    case PL_fread_monadic:
+    case PL_fhold_monadic:
+    case PL_fdrop_monadic:
+    case PL_fmt_monadic:
+    case PL_domino_monadic:
+    case PL_revm:
+    case PL_xeq_monadic:
+    case PL_enlist:
+    case PL_iota_monadic:
+    case PL_rho_monadic:
+    case PL_ravel:
+    case PL_enclose_monadic:
+    case PL_depth_monadic:
+    case PL_disclose_monadic:
+    case PL_first:
+    case PL_trans_monadic:
+    case PL_gradeu_monadic:
+    case PL_graded_monadic: return handler_not_built_monadic;
+    default: return nullptr;
+  }
+}
+
 uint32_t xopsu(uint32_t& flags, uint32_t& callflags, wsoff fn, Ws& ws) {
-  const uint8_t k = ws.u8(fn + ent::value + 1) >> 1;
+  const uint8_t k = prim_of(fn, ws);
   flags = _opflg[k];
   if (flags == 0) synter_class(ws);
   callflags |= flags;
@@ -30,30 +161,72 @@ uint32_t xopsu(uint32_t& flags, uint32_t& callflags, wsoff fn, Ws& ws) {
 }
 
 int xdyop_common(uint32_t callflags, wsoff fn, Ws& ws) {
-  ws[tokcnt] -= 1;
-  const uint8_t k = ws.u8(fn + ent::value + 1) >> 1;
-  const uint32_t f = _opflg[k];
-  if (f == 0) synter_class(ws);
-  const uint32_t flags = f | callflags;
-  ws[opflags] = flags;
-  ws[primno] = 4u * k;
-  if (!(flags & OP_DYADIC)) valence_error(ws);
-  noncer_1(ws);
+  const uint32_t flags = enter(callflags, fn, ws);
+  model_check(flags, ws);
+  ws[eflags] &= uint8_t(~0x02);
+  if (!(flags & OF_DYADIC)) valence_error(ws);
+  const wsoff top = ws[stktop];
+  xopafx(AM_LEFT, argl, top, ws);
+  xopafx(AM_RIGHT, argr, top + 2 * ent::SIZE, ws);
+
+  const uint8_t ef = ent_flags(ws, fn);
+  if (ef & FE_PRODUCT) return prod(flags, fn, ws);
+  if (ef & FE_REDUCE) return nwise_reduce(flags, fn, ws);
+  if (!(flags & OF_DY_SCALAR)) {
+    if (ef & FE_EACH) return each_dyadic(flags, fn, ws);
+    call_mixed_dyadic(flags, fn, ws);
+    return kStateCallDone;
+  }
+  if ((ef & FE_EACH) && (ef & 0x1f)) return each_dyadic(flags, fn, ws);
+  if (axis_written(fn, ws)) return scalax(flags, fn, ws);
+  const uint8_t lt = ws.u8(argl + ac::atype), rt = ws.u8(argr + ac::atype);
+  if (lt == T_NEST || rt == T_NEST) return scalar_nested_dyadic(flags, ws);
+  if (!storable(lt) || !storable(rt)) domner(ws);
+  return scalar_simple_dyadic(ws);
 }
 
 int xmnop_common(uint32_t callflags, wsoff fn, Ws& ws) {
-  ws[tokcnt] -= 1;
-  const uint8_t k = ws.u8(fn + ent::value + 1) >> 1;
-  const uint32_t f = _opflg[k];
-  if (f == 0) synter_class(ws);
-  const uint32_t flags = f | callflags;
-  ws[opflags] = flags;
-  ws[primno] = 4u * k;
-  if (!(ws.u8(fn + ent::flags) & 0x20) && !(flags & OP_MONADIC)) valence_error(ws);
-  noncer_1(ws);
+  const uint32_t flags = enter(callflags, fn, ws);
+  ws.w8(argl + ac::atype, 0);
+  const wsoff top = ws[stktop];
+  xopafx(AM_RIGHT, argr, top + ent::SIZE, ws);
+  // A null entry, so that the stack reads result, null, function, argument
+  // once the result is pushed, as after a dyadic call.
+  const wsoff newtop = top - ent::SIZE;
+  while (!(newtop > ws[heaptop] + 50)) {
+    if (ws[garbage] == 0) xwsfll(ws);
+    force_gcol(ws);
+  }
+  set_entry(ws, newtop, 0, 0, 0);
+  ws[stktop] = newtop;
+  model_check(flags, ws);
+
+  const uint8_t ef = ent_flags(ws, fn);
+  if (ef & FE_PRODUCT) valence_error(ws);
+  if (!(ef & FE_REDUCE)) {
+    if (!(flags & OF_MONADIC)) valence_error(ws);
+    if (flags & OF_SCALAR) {
+      if (!(ef & FE_EACH) || !(ef & 0x1f)) {
+        if (axis_written(fn, ws)) axis_error(ws);
+        const uint8_t rt = ws.u8(argr + ac::atype);
+        if (rt == T_NEST) return scalar_nested_monadic(flags, ws);
+        if (!storable(rt)) domner(ws);
+        return scalar_simple_monadic(ws);
+      }
+      return each_monadic(flags, fn, ws);
+    }
+  }
+  if (ef & FE_EACH) return each_monadic(flags, fn, ws);
+  if (ef & FE_REDUCE) return do_reduce(flags, fn, ws);
+  call_mixed_monadic(flags, fn, ws);
+  return kStateCallDone;
 }
 
 int do_xdyop(Ws& ws) { return xdyop_common(0, ws[stktop] + ent::SIZE, ws); }
 int do_xmnop(Ws& ws) { return xmnop_common(0, ws[stktop], ws); }
+
+void make_arg_temp(uint32_t, wsoff fn, Ws& ws) {
+  if ((ent_class(ws, fn) & 0x7f) != SC_PRIM || ws.u8(fn + kTokenByte) == kXeqToken) xfarg(ws);
+}
 
 }  // namespace zolt

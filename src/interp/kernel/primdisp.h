@@ -19,5 +19,27 @@ int do_xmnop(Ws& ws);
 // `flags`, ors it into the call flags and `opflags`, sets `primno`; returns
 // 4k. SYNTAX ERROR (⎕ET 2 3) for a code that is no function.
 uint32_t xopsu(uint32_t& flags, uint32_t& callflags, wsoff fn, Ws& ws);
+// Makes the arguments private copies when the function is not a primitive
+// (entry class other than 0) or is ⍎.
+void make_arg_temp(uint32_t callflags, wsoff fn, Ws& ws);
+
+// A scalar function on simple arguments whose blocks are set up (argl and
+// argr, or argr with argl's type 0): allocates the result by the shape donor
+// and the type rule, runs the driver (xdy_scalar / xmn_scalar unless
+// another is given) and redoes the primitive once in floating point when
+// an integer result does not fit. Returns the parser state 2.
+using ScalarDriver = int (*)(Ws& ws);
+int scalar_simple_dyadic(Ws& ws, ScalarDriver driver = nullptr);
+int scalar_simple_monadic(Ws& ws, ScalarDriver driver = nullptr);
+
+// Parser state after a primitive has pushed its result.
+inline constexpr int kStateCallDone = 2;
+
+// Function-entry flags set by the operator actions.
+enum FnEntryFlag : uint8_t {
+  FE_REDUCE = 0x20,   // reduction family
+  FE_EACH = 0x40,     // each
+  FE_PRODUCT = 0x80,  // outer or inner product
+};
 
 }  // namespace zolt

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "interp/kernel/argctl.h"
+#include "interp/kernel/argument.h"
 #include "interp/kernel/errors.h"
 #include "interp/kernel/heap.h"
 #include "interp/kernel/parser_tables.h"
@@ -122,8 +123,8 @@ int do_xnest(Ws& ws) {
   ws[opflags] = 0;
   ws[tokcnt] -= 1;
   const wsoff top = ws[stktop];
-  xopafx(AX_NOTEST, argl, top, ws);
-  xopafx(AX_NOTEST, argr, top + ent::SIZE, ws);
+  xopafx(AM_NOTEST, argl, top, ws);
+  xopafx(AM_NOTEST, argr, top + ent::SIZE, ws);
   const Operand L{argl}, R{argr};
   // 2.
   const bool markR = R.take_mark(ws);

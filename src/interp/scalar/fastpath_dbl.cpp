@@ -4,6 +4,7 @@
 #include <bit>
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 
 #include "interp/kernel/errors.h"
 #include "interp/kernel/typedmove.h"
@@ -20,8 +21,8 @@ using kern::poszero;
 namespace {
 
 constexpr double kPi = std::bit_cast<double>(0x400921FB54442D18ull);
-// How far a circle selector may lie from an integer.
-constexpr double kSelectorMargin = std::bit_cast<double>(0x3D5FFFFFFFFFFFFEull);
+// How far from an integer a double may lie for tolint.
+constexpr double kTolintMargin = std::bit_cast<double>(0x3D5FFFFFFFFFFFFEull);
 // Beyond this magnitude sine, cosine and tangent are refused.
 constexpr double kTrigLimit = std::bit_cast<double>(0x4320000000099B00ull);
 
@@ -61,6 +62,8 @@ double logffd(double l, double r, Ws& ws) {
   const double lr = lib(std::log(r), ws);
   errno = 0;
   const double ll = lib(std::log(l), ws);
+  // Both logarithms 0 (1⍟1): 1, as in the 80-bit tier, not 0 ÷ 0.
+  if (ll == 0 && lr == 0) return 1.0;
   return lr / ll;
 }
 
@@ -91,9 +94,10 @@ double starffd(double l, double r, Ws& ws) {
 double circlffm(double x, Ws& ws) { return dblchk(x * kPi, ws); }
 
 double circlffd(double l, double x, Ws& ws) {
-  const double n = std::trunc(l);
-  if (std::fabs(l - n) > kSelectorMargin) domner(ws);
-  if (n + 7 < 0 || n + 7 > 14) domner(ws);
+  // The selector is read as every integer argument is, by the near-integer
+  // rule, so that it is the same in both tiers.
+  int32_t n;
+  if (!dblint(l, n) || n < -7 || n > 7) domner(ws);
   errno = 0;
   auto sq = [&](double v) {  // a square root whose library error is a DOMAIN ERROR
     const double s = std::sqrt(v);
@@ -101,7 +105,7 @@ double circlffd(double l, double x, Ws& ws) {
     return dblchk(s, ws);
   };
   double y;
-  switch (int(n)) {
+  switch (n) {
     case -7: {
       const double t = dblchk(x * x, ws);
       const double s = sq(1 - t);
@@ -148,6 +152,12 @@ double resffd(double a, double b, Ws& ws) {
   if (floor_t(q, t) == ceiling_t(q, t)) return 0.0;
   const double p = dblchk(a * std::floor(q), ws);
   return dblchk(b - p, ws);
+}
+
+int tolint(double x, int32_t& out) {
+  const double t = std::trunc(x);
+  out = t >= 2147483647.0 ? INT32_MAX : t <= -2147483648.0 ? INT32_MIN : int32_t(t);
+  return std::fabs(x - double(out)) <= kTolintMargin ? 1 : 0;
 }
 
 double maxffm(double x, Ws& ws) { return ceiling_t(x, get_qct(ws)); }

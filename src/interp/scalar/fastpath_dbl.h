@@ -17,5 +17,8 @@ double circlffd(double l, double r, Ws& ws);// l○r
 double resffd(double l, double r, Ws& ws);  // l|r, tolerant
 double maxffm(double x, Ws& ws);            // ⌈x, tolerant
 double minffm(double x, Ws& ws);            // ⌊x, tolerant
+// out := x truncated toward zero (saturated to the 32-bit range); 1 when
+// |x - out| <= 4.54747350886464E¯13, else 0.
+int tolint(double x, int32_t& out);
 
 }  // namespace zolt

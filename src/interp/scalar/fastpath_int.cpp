@@ -143,4 +143,26 @@ int factfm(int32_t& x, Ws& ws) {
   return 0;
 }
 
+int minusfm(int32_t& x, Ws&) {
+  if (x == INT32_MIN) return 4;
+  x = -x;
+  return 0;
+}
+int resfm(int32_t& x, Ws&) {
+  if (x == INT32_MIN) return 4;
+  if (x < 0) x = -x;
+  return 0;
+}
+int multfm(int32_t& x, Ws&) {
+  x = (x > 0) - (x < 0);
+  return 0;
+}
+int plusmf(int32_t&, Ws&) { return 0; }
+int maxfm(int32_t&, Ws&) { return 0; }
+int minfm(int32_t&, Ws&) { return 0; }
+int sfillfim(int32_t& x, Ws&) {
+  x = 0;
+  return 0;
+}
+
 }  // namespace zolt

@@ -23,5 +23,13 @@ int sfillfi(int32_t& l, int32_t r, Ws& ws);  // the fill function: 0
 
 // Monadic ! of x in place: 4 (nothing stored) above 12, DOMAIN ERROR below 0.
 int factfm(int32_t& x, Ws& ws);
+// The other monadic integer routines, x replaced by the result.
+int minusfm(int32_t& x, Ws& ws);   // -x; 4 for ¯2147483648
+int resfm(int32_t& x, Ws& ws);     // |x; 4 for ¯2147483648
+int multfm(int32_t& x, Ws& ws);    // ×x: 1, 0 or ¯1
+int plusmf(int32_t& x, Ws& ws);    // +x: x
+int maxfm(int32_t& x, Ws& ws);     // ⌈x: x
+int minfm(int32_t& x, Ws& ws);     // ⌊x: x
+int sfillfim(int32_t& x, Ws& ws);  // the fill function: 0
 
 }  // namespace zolt

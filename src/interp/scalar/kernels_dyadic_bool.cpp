@@ -4,6 +4,7 @@
 #include "interp/kernel/argctl.h"
 #include "interp/kernel/typedmove.h"
 #include "interp/kernel/wsobj.h"
+#include "interp/scalar/bool_word.h"
 #include "interp/scalar/fastpath_vec.h"
 #include "interp/scalar/kernel_support.h"
 #include "interp/scalar/qnd68k.h"
@@ -21,34 +22,23 @@ namespace {
 // right word).
 uint32_t word_op(uint32_t label, uint32_t l, uint32_t r) {
   switch (label) {
-    case BB_OR: return l | r;
-    case BB_NAND: return ~(l & r);
-    case BB_AND: return l & r;
-    case BB_NOR: return ~(l | r);
-    case BB_EQ: return ~(l ^ r);
-    case BB_NE: return l ^ r;
-    case BB_GE: return l | ~r;
-    case BB_LT: return r & ~l;
-    case BB_GT: return l & ~r;
-    case BB_LE: return r | ~l;
+    case BB_OR: return bool_word<BB_OR>(l, r);
+    case BB_NAND: return bool_word<BB_NAND>(l, r);
+    case BB_AND: return bool_word<BB_AND>(l, r);
+    case BB_NOR: return bool_word<BB_NOR>(l, r);
+    case BB_EQ: return bool_word<BB_EQ>(l, r);
+    case BB_NE: return bool_word<BB_NE>(l, r);
+    case BB_GE: return bool_word<BB_GE>(l, r);
+    case BB_LT: return bool_word<BB_LT>(l, r);
+    case BB_GT: return bool_word<BB_GT>(l, r);
+    case BB_LE: return bool_word<BB_LE>(l, r);
     default: _qnd_flow_error_trap();
   }
 }
 
 template <uint32_t Label>
 struct WordOp {
-  static uint32_t apply(uint32_t l, uint32_t r) {
-    if constexpr (Label == BB_OR) return l | r;
-    if constexpr (Label == BB_NAND) return ~(l & r);
-    if constexpr (Label == BB_AND) return l & r;
-    if constexpr (Label == BB_NOR) return ~(l | r);
-    if constexpr (Label == BB_EQ) return ~(l ^ r);
-    if constexpr (Label == BB_NE) return l ^ r;
-    if constexpr (Label == BB_GE) return l | ~r;
-    if constexpr (Label == BB_LT) return r & ~l;
-    if constexpr (Label == BB_GT) return l & ~r;
-    if constexpr (Label == BB_LE) return r | ~l;
-  }
+  static uint32_t apply(uint32_t l, uint32_t r) { return bool_word<Label>(l, r); }
 };
 
 // One of the four word loops: a single argument is its top bit spread over
@@ -158,6 +148,54 @@ TolCmp tolerant_cmp(uint32_t label) {
   }
 }
 
+// The tolerant comparisons of two non-boolean numeric arguments (integers
+// or doubles), 32 elements to a result word.
+template <uint32_t Label, bool LFlt, bool RFlt>
+void tolerant_run(uint8_t*& z, uint8_t*& l, uint8_t*& r, uint32_t lstep, uint32_t rstep,
+                  uint32_t count, double t, Ws& ws) {
+  auto load = [](const uint8_t* p, bool flt) { return flt ? ldd(p) : double(ldi(p)); };
+  uint8_t* zp = z;
+  const uint8_t* lp = l;
+  const uint8_t* rp = r;
+  uint64_t done = 0;
+  while (done < count) {
+    const uint32_t k = count - done < 32 ? uint32_t(count - done) : 32;
+    alignas(8) uint8_t bits[32] = {};
+    for (uint32_t j = 0; j < k; ++j) {
+      const double a = load(lp + size_t(lstep) * j, LFlt), b = load(rp + size_t(rstep) * j, RFlt);
+      if constexpr (Label == TC_EQ) bits[j] = uint8_t(equalff(a, b, t));
+      if constexpr (Label == TC_NE) bits[j] = uint8_t(nequalff(a, b, t));
+      if constexpr (Label == TC_GT) bits[j] = uint8_t(gtff(a, b, t));
+      if constexpr (Label == TC_LT) bits[j] = uint8_t(ltff(a, b, t));
+      if constexpr (Label == TC_GE) bits[j] = uint8_t(gteff(a, b, t));
+      if constexpr (Label == TC_LE) bits[j] = uint8_t(lteff(a, b, t));
+    }
+    stw(zp, pack32(bits));
+    lp += size_t(lstep) * k;
+    rp += size_t(rstep) * k;
+    poll_run(count, done, done + k, ws);
+    done += k;
+    if (k == 32) zp += 4;
+  }
+  z = zp;
+  l = const_cast<uint8_t*>(lp);
+  r = const_cast<uint8_t*>(rp);
+}
+
+template <bool LFlt, bool RFlt>
+bool tolerant_typed(uint32_t label, uint8_t*& z, uint8_t*& l, uint8_t*& r, uint32_t lstep,
+                    uint32_t rstep, uint32_t count, double t, Ws& ws) {
+  switch (label) {
+    case TC_EQ: tolerant_run<TC_EQ, LFlt, RFlt>(z, l, r, lstep, rstep, count, t, ws); return true;
+    case TC_NE: tolerant_run<TC_NE, LFlt, RFlt>(z, l, r, lstep, rstep, count, t, ws); return true;
+    case TC_GT: tolerant_run<TC_GT, LFlt, RFlt>(z, l, r, lstep, rstep, count, t, ws); return true;
+    case TC_LT: tolerant_run<TC_LT, LFlt, RFlt>(z, l, r, lstep, rstep, count, t, ws); return true;
+    case TC_GE: tolerant_run<TC_GE, LFlt, RFlt>(z, l, r, lstep, rstep, count, t, ws); return true;
+    case TC_LE: tolerant_run<TC_LE, LFlt, RFlt>(z, l, r, lstep, rstep, count, t, ws); return true;
+    default: return false;
+  }
+}
+
 }  // namespace
 
 int xdybbb(uint32_t kflags, uint32_t primoff, uint8_t*& z, uint8_t*& l, uint8_t*& r, uint32_t,
@@ -225,8 +263,17 @@ int xdyxxb(uint32_t kflags, uint32_t primoff, uint8_t*& z, uint8_t*& l, uint8_t*
   if (!(kflags & KF_LOGICAL)) {
     // Tolerant mode: each pair fetched as doubles and compared under ⎕CT.
     const double t = get_qct(ws);
-    const TolCmp cmp = tolerant_cmp(prim_label(_prims_scalar_dyadic_i_ff, primoff));
+    const uint32_t label = prim_label(_prims_scalar_dyadic_i_ff, primoff);
+    const TolCmp cmp = tolerant_cmp(label);
     if (cmp == nullptr) return K_ELEMENT_PATH;
+    if (!lbool && !rbool) {  // integers and doubles: a direct loop
+      const bool lf = ws.u8(wsf::argl + ac::atype) == T_FLT, rf = ws.u8(wsf::argr + ac::atype) == T_FLT;
+      if (lf && rf) tolerant_typed<true, true>(label, z, l, r, lstep, rstep, count, t, ws);
+      else if (lf) tolerant_typed<true, false>(label, z, l, r, lstep, rstep, count, t, ws);
+      else if (rf) tolerant_typed<false, true>(label, z, l, r, lstep, rstep, count, t, ws);
+      else tolerant_typed<false, false>(label, z, l, r, lstep, rstep, count, t, ws);
+      return 0;
+    }
     const uint32_t lst = lbool ? (ls ? 0 : 1) : lstep;
     const uint32_t rst = rbool ? (rs ? 0 : 1) : rstep;
     int lpos = 31, rpos = 31;

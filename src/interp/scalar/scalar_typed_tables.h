@@ -77,4 +77,57 @@ inline constexpr PrimTable _prims_superopt_f_ff = detail::make_prim_table({
     {P_CEIL, SF_MAX}, {P_MINUS, SF_MINUS},
 });
 
+// The type tables: the typed kernel (a module-8 label, 0 for none) for a
+// combination of storage types (5 boolean, 7 integer, 9 float, 11 character).
+using TypeTable64 = std::array<uint16_t, 64>;
+using TypeTable16 = std::array<uint16_t, 16>;
+
+// Byte offsets into the tables, as the dispatch computes them; the entry is
+// at offset / 2.
+constexpr uint32_t xmnop_offset(uint32_t rtype, uint32_t ztype) { return 4 * rtype + ztype - 25; }
+constexpr uint32_t xdyop_offset(uint32_t ltype, uint32_t rtype, uint32_t ztype) {
+  return 4 * ltype + 16 * rtype + ztype - 105;
+}
+constexpr uint32_t xrdop_offset(uint32_t atype, uint32_t ztype) { return 4 * atype + ztype - 25; }
+
+namespace detail {
+constexpr TypeTable16 make_xmnoptab() {
+  TypeTable16 t{};
+  const auto set = [&](uint32_t r, uint32_t z, uint16_t label) { t[xmnop_offset(r, z) / 2] = label; };
+  set(5, 5, L_xmnbb), set(5, 7, L_xmnbi), set(5, 9, L_xmnbf);
+  set(7, 5, L_xmnxb), set(7, 7, L_xmnii), set(7, 9, L_xmnif);
+  set(9, 5, L_xmnxb), set(9, 7, L_xmnfi), set(9, 9, L_xmnff);
+  return t;
+}
+constexpr TypeTable64 make_xdyoptab() {
+  TypeTable64 t{};
+  // (left, right, result)
+  const auto set = [&](uint32_t l, uint32_t r, uint32_t z, uint16_t label) {
+    t[xdyop_offset(l, r, z) / 2] = label;
+  };
+  set(5, 5, 5, L_xdybbb), set(5, 5, 7, L_xdybbi), set(5, 5, 9, L_xdybbf);
+  set(7, 5, 5, L_xdybib), set(7, 5, 7, L_xdybii), set(7, 5, 9, L_xdybif);
+  set(9, 5, 5, L_xdyxxb), set(9, 5, 9, L_xdybff);
+  set(5, 7, 5, L_xdyibb), set(5, 7, 7, L_xdyibi), set(5, 7, 9, L_xdyibf);
+  set(7, 7, 5, L_xdyiib), set(7, 7, 7, L_xdyiii), set(7, 7, 9, L_xdyiif);
+  set(9, 7, 5, L_xdyxxb), set(9, 7, 9, L_xdyiff);
+  set(5, 9, 5, L_xdyxxb), set(5, 9, 9, L_xdyfbf);
+  set(7, 9, 5, L_xdyxxb), set(7, 9, 9, L_xdyfif);
+  set(9, 9, 5, L_xdyxxb), set(9, 9, 9, L_xdyfff);
+  for (uint32_t n : {5u, 7u, 9u}) set(11, n, 5, L_xdyfalse), set(n, 11, 5, L_xdyfalse);
+  set(11, 11, 5, L_xdyccb);
+  return t;
+}
+constexpr TypeTable16 make_xrdoptab() {
+  TypeTable16 t{};
+  const auto set = [&](uint32_t a, uint32_t z, uint16_t label) { t[xrdop_offset(a, z) / 2] = label; };
+  set(5, 5, L_xrdbb), set(5, 7, L_xrdbi), set(7, 7, L_xrdii), set(7, 9, L_xrdif), set(9, 9, L_xrdff);
+  return t;
+}
+}  // namespace detail
+
+inline constexpr TypeTable16 _xmnoptab = detail::make_xmnoptab();
+inline constexpr TypeTable64 _xdyoptab = detail::make_xdyoptab();
+inline constexpr TypeTable16 _xrdoptab = detail::make_xrdoptab();
+
 }  // namespace zolt

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "interp/kernel/parser_tables.h"
+#include "interp/kernel/primtab.h"
 #include "interp/kernel/wsobj.h"
 
 namespace zolt {

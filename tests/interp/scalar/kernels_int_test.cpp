@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "interp/scalar/fastpath_dbl.h"
 #include "interp/scalar/fastpath_int.h"
 #include "interp/scalar/scalar_typed_tables.h"
 #include "kernel_fixture.h"
@@ -171,6 +172,43 @@ TEST_F(IntVectors, MonadicFactorial) {
 TEST_F(IntVectors, AnUnknownLabelIsAFlowError) {
   int32_t left = 1;
   EXPECT_THROW(scalar_arith_i_ii(primoff(P_DIV), 1, left, ws), SysErrorSeen);
+}
+
+}  // namespace
+}  // namespace zolt::test
+
+namespace zolt::test {
+namespace {
+
+TEST(MonadicIntegerRoutines, ResultsAndOverflow) {
+  Workspace w;
+  Ws& ws = w.ws();
+  struct Row {
+    int (*f)(int32_t&, Ws&);
+    int32_t x, z;
+    int rc;
+  };
+  const Row rows[] = {
+      {minusfm, 5, -5, 0},       {minusfm, INT32_MIN, INT32_MIN, 4}, {resfm, -7, 7, 0},
+      {resfm, INT32_MIN, INT32_MIN, 4}, {multfm, -9, -1, 0},        {multfm, 0, 0, 0},
+      {plusmf, 3, 3, 0},         {maxfm, -3, -3, 0},                {minfm, 4, 4, 0},
+      {sfillfim, 8, 0, 0},
+  };
+  for (const Row& r : rows) {
+    int32_t x = r.x;
+    EXPECT_EQ(r.f(x, ws), r.rc) << r.x;
+    EXPECT_EQ(x, r.z) << r.x;
+  }
+}
+
+TEST(Tolint, TruncatesAndTestsTheMargin) {
+  int32_t n;
+  EXPECT_EQ(tolint(3.0000000000001, n), 1);
+  EXPECT_EQ(n, 3);
+  EXPECT_EQ(tolint(-2.5, n), 0);
+  EXPECT_EQ(n, -2);
+  EXPECT_EQ(tolint(2.9999999999999, n), 0);  // truncates to 2
+  EXPECT_EQ(n, 2);
 }
 
 }  // namespace
