@@ -1,6 +1,8 @@
 // Helpers shared by the structural primitives.
 #include "interp/structural/framework.h"
 
+#include <algorithm>
+
 #include "interp/kernel/argctl.h"
 #include "interp/kernel/errors.h"
 #include "interp/kernel/typedmove.h"
@@ -146,6 +148,24 @@ int32_t ftcint(wsoff blk, Ws& ws) {
 uint32_t fetch_integer(uint8_t type, uint32_t index, wsoff data, const Ws& ws) {
   if (type == T_INT) return ws.u32(data + 4 * index);
   return get_bit(index, data, ws);
+}
+
+void copy_bits(wsoff src, uint64_t sbit, wsoff dst, uint64_t dbit, uint64_t n, Ws& ws) {
+  while (n > 0) {
+    const uint32_t doff = uint32_t(dbit % 32);
+    const uint32_t take = uint32_t(std::min<uint64_t>(32 - doff, n));
+    // `take` source bits, at the top of a word.
+    const wsoff sw = src + 4 * uint32_t(sbit / 32);
+    const uint32_t s = uint32_t(sbit % 32);
+    uint32_t bits = ws.u32(sw) << s;
+    if (s != 0 && s + take > 32) bits |= ws.u32(sw + 4) >> (32 - s);
+    const uint32_t mask = (take == 32 ? ~0u : ~(~0u >> take)) >> doff;
+    const wsoff dw = dst + 4 * uint32_t(dbit / 32);
+    ws.w32(dw, (ws.u32(dw) & ~mask) | ((bits >> doff) & mask));
+    sbit += take;
+    dbit += take;
+    n -= take;
+  }
 }
 
 void nest_enter(Ws& ws) {

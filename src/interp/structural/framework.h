@@ -1,7 +1,7 @@
-// What the structural primitives share: the signatures of their handlers,
-// element counts of shapes, the choice of the axis a primitive works along,
-// the fetch of integer arguments, bits of boolean data, the depth allowance
-// of deep walks and the nesting area in which nested results are built.
+// What the structural primitives share: element counts of shapes, the
+// choice of the axis a primitive works along, the fetch of integer
+// arguments, bits of boolean data, the depth allowance of deep walks and the
+// nesting area in which nested results are built.
 #pragma once
 
 #include <cstdint>
@@ -10,14 +10,6 @@
 #include "interp/kernel/wsobj.h"
 
 namespace zolt {
-
-// Handlers of the non-scalar primitives: `left` and `right` are the offsets
-// of the argument objects' type fields (object + 8), `fn` the function's
-// stack entry (its axis descriptor), `flags` the primitive's flag word ored
-// with the call flags. The argument-control blocks argl and argr are set up;
-// each handler pushes its result with oprslt.
-using StructDyadic = void (*)(wsoff left, wsoff right, wsoff fn, uint32_t flags, Ws& ws);
-using StructMonadic = void (*)(wsoff right, wsoff fn, uint32_t flags, Ws& ws);
 
 // Call flags read by the structural primitives.
 inline constexpr uint32_t CF_FIRST_AXIS = 0x8000;  // ⌿ ⍀ ⊖ ⍪: the default axis is the first
@@ -123,6 +115,9 @@ inline void set_bit(uint32_t index, wsoff data, const Ws& ws) {
 inline uint32_t get_bit(uint32_t index, wsoff data, const Ws& ws) {
   return (ws.u32(data + 4 * (index / 32)) >> (31 - index % 32)) & 1;
 }
+// Copies n bits of boolean data from bit sbit of src to bit dbit of dst
+// (the ranges must not overlap), a word at a time; other bits of dst stay.
+void copy_bits(wsoff src, uint64_t sbit, wsoff dst, uint64_t dbit, uint64_t n, Ws& ws);
 
 // The depth allowance of deep walks: `nest_reset` before a walk; every level
 // entered takes one unit (SYSTEM LIMIT, ⎕ET 1 10, when none is left) and
