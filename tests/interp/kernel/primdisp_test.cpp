@@ -187,7 +187,11 @@ TEST_F(Dispatch, ArgumentEntries) {
   // A name without value.
   const uint16_t ref = 40;
   ws.w8(symentry(ref) + se::kind, K_NOVALUE);
-  EXPECT_EQ(error_of([&] { push_entry(SC_VALUE, 0, uint32_t(ref), ws); }), std::tuple(28, 3, 1));
+  EXPECT_EQ(error_of([&] {
+              const wsoff e = push_entry(SC_VALUE, 0, 0, ws);
+              set_entry_symref(ws, e, SC_VALUE, 0, ref);
+            }),
+            std::tuple(28, 3, 1));
   // An entry owning nothing; an entry of a class that is no value.
   EXPECT_EQ(error_of([&] { push_entry(ent::OWNS | SC_VALUE, 0, 0, ws); }), std::tuple(28, 3, 2));
   EXPECT_EQ(error_of([&] { push_entry(SC_BRANCH, 0, 0, ws); }), std::tuple(8, 2, 1));
