@@ -20,14 +20,6 @@ using namespace wsf;
 
 namespace {
 
-// The 32-bit integer of a floating index (the near-integer rule); DOMAIN
-// ERROR when it is not one.
-int32_t float_index(double d, Ws& ws) {
-  int32_t v;
-  if (!dblint(d, v)) domner(ws);
-  return v;
-}
-
 bool index_type_refused(uint8_t t) { return t == T_CHR || t == T_NEST || t == T_16; }
 
 }  // namespace
@@ -42,7 +34,7 @@ uint32_t IndexWalk::ftinds(uint32_t k, wsoff list, Ws& ws) {
     int32_t value;
     switch (r.type) {
       case T_BOOL: value = int32_t(get_bit(r.pos, data, ws)); break;
-      case T_FLT: value = float_index(ws.at<double>(data + 8 * r.pos), ws); break;
+      case T_FLT: value = getin3(ws.at<double>(data + 8 * r.pos), ws); break;
       default:
         value = ws.i32(data + 4 * r.pos);
         if (value < 0) indxer(ws);
