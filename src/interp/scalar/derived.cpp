@@ -48,15 +48,20 @@ constexpr wsoff kRecOperator = 12; // the operator slot's class byte
 constexpr wsoff kRecOperandA = 18; // operand slot A: a copy of a stack entry
 constexpr uint32_t kAxisListCall = 0x40000;
 
+constexpr wsoff kRecAxisList = 34;  // offset of an appended axis list, 0 none
+
 // The operand image of a record that holds a primitive (with its axis list)
-// and no operator, or 0. Minimal for now: every other record is NONCE ERROR.
+// and no operator. A defined function with an axis list is AXIS ERROR.
+// Minimal for now: every other record is NONCE ERROR.
 wsoff plain_primitive(wsoff e, Ws& ws) {
   const wsoff rec = find_ws_entry(e, ws);
   if (ws.u8(rec + kRecKind) != 0) synter_class(ws);
-  if (ent_flags(ws, e) != 0 || ws.u8(rec + kRecOperator) != 0 ||
-      (ws.u8(rec + kRecOperandA) & 0x7f) != SC_PRIM)
-    noncer_1(ws);
-  return rec + kRecOperandA;
+  const uint8_t operand = ws.u8(rec + kRecOperandA) & 0x7f;
+  if (ent_flags(ws, e) == 0 && ws.u8(rec + kRecOperator) == 0) {
+    if (operand == SC_PRIM) return rec + kRecOperandA;
+    if (operand == SC_FNNAME && ws.u32(rec + kRecAxisList) != 0) axis_error(ws);
+  }
+  noncer_1(ws);
 }
 
 }  // namespace

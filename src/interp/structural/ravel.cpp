@@ -79,6 +79,7 @@ void ravel(wsoff right, wsoff fn, uint32_t flags, Ws& ws) {
       for (uint32_t i = 0; i < first; i++) dims[nr++] = obj_dim(ws, src, i);
       uint64_t merged = 1;
       for (uint32_t i = first; i < first + n; i++) merged *= obj_dim(ws, src, i);
+      if (merged > kMaxCount) xwsfll(ws);  // possible beside a zero dimension
       dims[nr++] = uint32_t(merged);
       for (uint32_t i = first + n; i < rank; i++) dims[nr++] = obj_dim(ws, src, i);
     }

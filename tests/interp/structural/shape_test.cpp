@@ -158,6 +158,9 @@ TEST_F(Structural, Ravel) {
   EXPECT_EQ(mon(ws, P_COMMA, a234, axes({1, 3})), "ERROR 96");
   EXPECT_EQ(mon(ws, P_COMMA, a234, axes({2, 1})), "ERROR 96");
   EXPECT_EQ(mon(ws, P_COMMA, a234, axes({3, 4})), "ERROR 96");
+  // A merged length beyond any count, possible beside a zero dimension.
+  EXPECT_EQ(mon(ws, P_COMMA, M({0, 65536, 65536}, {}), axes({2, 3})), "ERROR 4");
+  EXPECT_EQ(mon(ws, P_COMMA, M({0, 65536, 2}, {}), axes({2, 3})), "I[0 131072]:");
   // Nested: item offsets follow the header's new length.
   EXPECT_EQ(mon(ws, P_COMMA, nest({sample(), str("x"), I0(7)}, {1, 3})), "N(N(I:1 2 N(I[]:3 I:4 5)) C:'x' I[]:7)");
   EXPECT_EQ(mon(ws, P_COMMA, nest({str("ab"), ints({1})}), axis1(1, 1)), "N[2 1](C:'ab' I:1)");
