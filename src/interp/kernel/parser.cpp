@@ -29,7 +29,7 @@
 #include "interp/structural/execute.h"
 #include "interp/structural/bracket.h"
 #include "interp/structural/indexing.h"
-#include "interp/structural/selective.h"
+#include "interp/structural/selspec.h"
 #include "interp/sysfn/defn.h"
 #include "interp/sysfn/transfer.h"
 #include "interp/workspace/supervisor.h"
