@@ -114,10 +114,8 @@ void iota_monadic(wsoff right, wsoff fn, uint32_t flags, Ws& ws) {
   }
 }
 
-void iotad(wsoff left, wsoff right, wsoff fn, uint32_t flags, Ws& ws) {
+void iotad(wsoff, wsoff, wsoff fn, uint32_t flags, Ws& ws) {
   noind(flags, fn, ws);
-  (void)left;
-  (void)right;
   iotad_path(SearchPath::Auto, ws);
 }
 
@@ -185,10 +183,8 @@ void iotad_path(SearchPath path, Ws& ws) {
   }
 }
 
-void membership(wsoff left, wsoff right, wsoff fn, uint32_t flags, Ws& ws) {
+void membership(wsoff, wsoff, wsoff fn, uint32_t flags, Ws& ws) {
   noind(flags, fn, ws);
-  (void)left;
-  (void)right;
   membership_path(SearchPath::Auto, ws);
 }
 
@@ -325,11 +321,10 @@ void findd(wsoff left, wsoff right, wsoff fn, uint32_t flags, Ws& ws) {
   }
 }
 
-void without(wsoff left, wsoff right, wsoff fn, uint32_t flags, Ws& ws) {
+void without(wsoff left, wsoff, wsoff fn, uint32_t flags, Ws& ws) {
   // 1.
   noind(flags, fn, ws);
   if (ws[eflags2] & 0x01) domner(ws);
-  (void)right;
   if (obj_rank(ws, left - obj::type) > 1) ranker(ws);
   // 2.
   const uint32_t n = ws.u32(argl + ac::acount), m = ws.u32(argr + ac::acount);

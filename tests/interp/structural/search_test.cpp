@@ -162,13 +162,12 @@ TEST_F(Search, Without) {
   EXPECT_EQ(dya(ws, nest({I0(1), str("ab"), I0(2)}), P_TILDE, str("ab")), "N(I[]:1 C:'ab' I[]:2)");
   EXPECT_EQ(dya(ws, str("mississippi"), P_TILDE, str("sp")), "C:'miiii'");
   EXPECT_EQ(dya(ws, F({1.5, 2, 3}), P_TILDE, ints({2})), "F:1.5 3");
+  // Booleans kept are packed afresh: 35 ones out of 70 alternating bits.
   std::vector<double> bits;
   std::string want = "B:";
-  for (int i = 0; i < 70; i++) {
-    bits.push_back(i % 3 == 0 ? 2 : i % 2);
-    if (i % 3) want += std::string(want.size() > 2 ? " " : "") + std::to_string(i % 2);
-  }
-  EXPECT_EQ(dya(ws, B(std::vector<double>(70, 1)), P_TILDE, I0(0)).substr(0, 6), "B:1 1 ");
+  for (int i = 0; i < 70; i++) bits.push_back(i % 2 == 0);
+  for (int i = 0; i < 35; i++) want += std::string(i ? " " : "") + "1";
+  EXPECT_EQ(dya(ws, B(bits), P_TILDE, I0(0)), want);
   EXPECT_EQ(dya(ws, ints({1}), P_TILDE, ints({1}), axis1(1)), "ERROR 96");
   ws[eflags2] |= 0x01;  // a selective specification is being evaluated
   EXPECT_EQ(dya(ws, ints({1}), P_TILDE, ints({1})), "ERROR 12");
