@@ -123,6 +123,8 @@ int bndx(uint8_t closing, Ws& ws) {
     if (is_line_start(ws, e)) synter_badline(ws);
     const uint8_t c = ws.u8(e);
     if (c & ent::OWNS) {
+      // Only values: a derived function in brackets is a stray function.
+      if ((c & 0x7f) != SC_VALUE) synter_badline(ws);
       const wsoff o = ent_value(ws, e);
       if (o == 0) valer(ws);
       if (!value_due) synter_badline(ws);

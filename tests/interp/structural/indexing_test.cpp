@@ -109,6 +109,8 @@ TEST_F(Brackets, IndexListsFromTheStack) {
   push_entry(SC_RBRACKET, 0, 0, ws);
   push_fn(ws, 45);
   EXPECT_EQ(apl_error([&] { bndx(SC_RBRACKET, ws); }), E_SYNTAX);
+  // A function with an axis is no section value either.
+  EXPECT_EQ(run("(⍳5)[+[1 2]]").substr(0, 13), "SYNTAX ERROR\n");
 }
 
 TEST_F(Brackets, SemicolonLists) {
