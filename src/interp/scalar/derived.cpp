@@ -68,6 +68,9 @@ wsoff plain_primitive(wsoff e, Ws& ws) {
 
 int do_xmn_derfn(Ws& ws) {
   ws[opflags] = kAxisListCall;
+  // The call pushes a null entry; room for it is made now, so that no
+  // compaction moves the record while the primitive reads its operand image.
+  check_stack_room(ws[stktop] - ent::SIZE, ws);
   return xmnop_common(kAxisListCall, plain_primitive(ws[stktop], ws), ws);
 }
 int do_xdy_derfn(Ws& ws) {
