@@ -14,6 +14,7 @@
 #include "interp/scalar/flt80.h"
 #include "interp/scalar/reduce.h"
 #include "interp/structural/framework.h"
+#include "interp/structural/indexing.h"
 
 namespace zolt {
 
@@ -21,7 +22,6 @@ using namespace wsf;
 
 namespace {
 
-constexpr uint32_t kMaxRank = 63;
 constexpr uint32_t kFloat = 0x10;
 
 // The checks both share: no axis, no nested argument.
@@ -55,16 +55,7 @@ uint32_t shape(uint32_t* dims, bool decode, uint32_t& count, Ws& ws) {
   uint32_t n = 0;
   for (uint32_t i = 0; i < lk; ++i) dims[n++] = obj_dim(ws, lo, i);
   for (uint32_t i = rfrom; i < rr; ++i) dims[n++] = obj_dim(ws, ro, i);
-  uint64_t c = 1;
-  bool zero = false;
-  for (uint32_t i = 0; i < n; ++i) {
-    if (dims[i] == 0) zero = true;
-    c = c * dims[i];
-    if (c > 0x7fffffffu) c = 0x80000000u;
-  }
-  if (zero) c = 0;
-  if (c > 0x7fffffffu) xwsfll(ws);
-  count = uint32_t(c);
+  count = shape_count(dims, n, ws);
   return n;
 }
 

@@ -129,8 +129,11 @@ int unwrap_call(bool dyadic, wsoff E, Ws& ws) {
     if (derfn_operator_symbol(ws, rec) != 0) return dyadic ? xdyfn_uop(ws) : xmnfn_uop(ws);
     switch (ws.u8(rec + dfr::a + dfr::cls)) {
       case SC_PRIM:
-        return dyadic ? xdyop_common(kDerivedCall, rec + dfr::a, ws)
-                      : xmnop_common(kDerivedCall, rec + dfr::a, ws);
+        if (dyadic) return xdyop_common(kDerivedCall, rec + dfr::a, ws);
+        // The call pushes a null entry; room for it is made now, so that no
+        // compaction moves the record while the primitive reads its operand.
+        check_stack_room(ws[stktop] - ent::SIZE, ws);
+        return xmnop_common(kDerivedCall, find_ws_entry(E, ws) + dfr::a, ws);
       case dfr::EMBEDDED: copy_subfn(E, rec, dfr::a, ws); continue;
       case SC_FNNAME: {
         if (ws.u32(rec + dfr::axlist) != 0) axis_error(ws);

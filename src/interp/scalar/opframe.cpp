@@ -22,6 +22,7 @@
 #include "interp/scalar/qnd68k.h"
 #include "interp/structural/framework.h"
 #include "interp/structural/indexing.h"
+#include "interp/structural/selspec.h"
 #include "interp/sysfn/wi_events.h"
 
 namespace zolt {

@@ -30,6 +30,7 @@
 #include "interp/scalar/scalar_labels.h"
 #include "interp/scalar/scalar_typed_tables.h"
 #include "interp/structural/framework.h"
+#include "interp/structural/indexing.h"
 
 namespace zolt {
 
@@ -39,7 +40,6 @@ namespace {
 
 constexpr uint8_t kJotCode = 2 * 74 + 1;      // ∘
 constexpr uint8_t kEncloseCode = 2 * 90 + 1;  // ⊂
-constexpr uint32_t kMaxRank = 63;
 
 enum : uint32_t {
   PF_BOOLRES = 0x4,
@@ -93,20 +93,6 @@ uint32_t joined_shape(wsoff lslot, bool drop_last, wsoff rslot, bool drop_first,
   for (uint32_t i = 0; i < lk; ++i) dims[n++] = obj_dim(ws, lo, i);
   for (uint32_t i = rr - rk; i < rr; ++i) dims[n++] = obj_dim(ws, ro, i);
   return n;
-}
-
-// The element count of a shape: WS FULL beyond 32 bits unless a length is 0.
-uint32_t shape_count(const uint32_t* dims, uint32_t rank, Ws& ws) {
-  uint64_t n = 1;
-  bool zero = false;
-  for (uint32_t i = 0; i < rank; ++i) {
-    if (dims[i] == 0) zero = true;
-    n *= dims[i];
-    if (n > 0x7fffffffu) n = 0x80000000u;
-  }
-  if (zero) return 0;
-  if (n > 0x7fffffffu) xwsfll(ws);
-  return uint32_t(n);
 }
 
 wsoff alloc_result(uint32_t count, const uint32_t* dims, uint32_t rank, uint8_t type, Ws& ws) {

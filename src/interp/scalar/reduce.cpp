@@ -29,7 +29,10 @@
 #include "interp/scalar/scalar_dispatch.h"
 #include "interp/scalar/scalar_labels.h"
 #include "interp/scalar/scalar_typed_tables.h"
+#include "interp/structural/element_moves.h"
 #include "interp/structural/framework.h"
+#include "interp/structural/indexing.h"
+#include "interp/structural/nested_result.h"
 
 namespace zolt {
 
@@ -50,7 +53,6 @@ constexpr uint8_t kScanFirstCode = 53;     // ⍀
 constexpr uint8_t kScanCode = 127;         // backslash
 constexpr uint8_t kSlashCode = 95, kSlashFirstCode = 55;
 constexpr uint32_t kDerivedCall = 0x40000;
-constexpr uint32_t kMaxRank = 63;
 
 // Flag-word bits read here.
 enum : uint32_t {
@@ -115,7 +117,7 @@ wsoff alloc_shaped(uint32_t count, const Shape& s, uint8_t type, uint64_t extra,
 }
 
 // The stride along the axis: the product of the dimensions after it.
-uint32_t axis_stride(Ws& ws) { return uint32_t(idtcx(ws[redaxis] / 4u, ws.u32(argr + ac::aslot), ws)); }
+uint32_t axis_stride(Ws& ws) { return idtcx(ws[redaxis], arg_object(argr, ws), ws); }
 
 // The walk over the result positions: base index of each result's chain.
 struct Walk {
@@ -199,9 +201,12 @@ void loopbits(uint32_t count, uint32_t chain, Ws& ws) {
 int reduce_frame(uint32_t count, uint32_t chain, uint32_t stride, Ws& ws);
 int finish_frame(wsoff F, uint32_t n, Ws& ws);
 
-// A nested argument reduced along an axis of length 1: its items, in order.
+// A nested argument reduced along an axis of length 1: its items, in order
+// (the slots refer into the argument until the result is completed).
 void copy_items(uint32_t count, Ws& ws) {
-  for (uint32_t i = 0; i < count; ++i) movit(i, i, ws);
+  const wsoff z = arg_object(argz, ws), r = arg_object(argr, ws);
+  const wsoff zs = obj_data(ws, z), rs = obj_data(ws, r);
+  for (uint32_t i = 0; i < count; ++i) ws.w32(zs + 4 * i, ws.u32(rs + 4 * i));
 }
 
 }  // namespace
@@ -438,13 +443,8 @@ int do_reduce_common(wsoff rec, wsoff fn, Ws& ws) {
       if (!(ws[opflags] & RF_DYSCALAR) || rtype == T_NEST) return reduce_frame(count, chain, stride, ws);
       ztype = typftc(ws);
     }
-    uint64_t extra = 0;
-    if (ztype == T_NEST) {
-      gcol(ws);
-      const wsoff o = arg_object(argr, ws);
-      extra = obj_size(ws, o) - obj::dims - 4ull * obj_rank(ws, o) - 4ull * ws.u32(argr + ac::acount);
-    }
-    alloc_shaped(count, shape, ztype, extra, ws);
+    if (ztype == T_NEST) gcol(ws);
+    alloc_shaped(count, shape, ztype, 0, ws);
     if (count == 0) {
       if (rtype == T_NEST) copy_sub_arrays(ws);
       return PS_CALLDONE;

@@ -17,7 +17,9 @@
 #include "interp/scalar/opframe.h"
 #include "interp/scalar/reduce.h"
 #include "interp/scalar/scalar_dispatch.h"
+#include "interp/structural/element_moves.h"
 #include "interp/structural/framework.h"
+#include "interp/structural/indexing.h"
 
 namespace zolt {
 
@@ -57,7 +59,7 @@ Axis axis_of(uint32_t k, Ws& ws) {
   const wsoff o = arg_object(argr, ws);
   Axis a;
   a.len = obj_rank(ws, o) ? obj_dim(ws, o, k) : 1;
-  a.stride = uint32_t(idtcx(k, ws.u32(argr + ac::aslot), ws));
+  a.stride = idtcx(4 * k, o, ws);
   const uint64_t per = uint64_t(a.len) * a.stride;
   a.blocks = per ? ws.u32(argr + ac::acount) / per : 0;
   return a;
@@ -240,8 +242,8 @@ void reverse(const Axis& a, Ws& ws) {
   const uint8_t type = ws.u8(argr + ac::atype);
   const uint32_t count = ws.u32(argr + ac::acount);
   const uint32_t r4 = 4 * arg_rank(argr, ws);
-  const wsoff dims = create_similar(count, r4, type, ws);
-  if (type == T_BOOL && count) std::memset(ws.p(dims + r4), 0, 4 * ((uint64_t(count) + 31) / 32));
+  const wsoff data = create_similar(count, r4, type, ws);
+  if (type == T_BOOL && count) std::memset(ws.p(data), 0, 4 * ((uint64_t(count) + 31) / 32));
   each_position(a, [&](uint64_t base) {
     for (uint32_t j = 0; j < a.len; ++j)
       movit(base + uint64_t(a.len - 1 - j) * a.stride, base + uint64_t(j) * a.stride, ws);
@@ -270,10 +272,10 @@ int scan_common(int mode, uint32_t axis4, Ws& ws) {
     }
     if ((count != 0 && !(ws[opflags] & RF_DYSCALAR)) || rtype == T_NEST) return scan_nest(a, ws);
     const uint8_t ztype = typftc(ws);
-    const wsoff dims = create_similar(count, 4 * arg_rank(argr, ws), ztype, ws);
+    const wsoff data = create_similar(count, 4 * arg_rank(argr, ws), ztype, ws);
     if (count == 0) return PS_CALLDONE;
     if (rtype == T_CHR) domner(ws);
-    if (ztype == T_BOOL) std::memset(ws.p(dims + 4 * arg_rank(argr, ws)), 0, 4 * ((uint64_t(count) + 31) / 32));
+    if (ztype == T_BOOL) std::memset(ws.p(data), 0, 4 * ((uint64_t(count) + 31) / 32));
     const uint32_t f = ws[opflags];
     const bool lessbool = rtype == T_BOOL && ws[redcode] == kLessCode;
     const bool boolassoc = rtype == T_BOOL && ((f & RF_BOOLASSOC) || lessbool);
@@ -305,7 +307,7 @@ int scan_common(int mode, uint32_t axis4, Ws& ws) {
 
 void revm(wsoff, wsoff fn, uint32_t flags, Ws& ws) {
   uint32_t length;
-  const uint32_t k = okndx(flags, fn, length, ws);
+  const uint32_t k = okndx(length, flags, fn, ws);
   scan_common(1, 4 * k, ws);
 }
 

@@ -7,5 +7,7 @@
 namespace zolt {
 
 int sel_asgn(Ws& ws) { noncer_1(ws); }
+int sel_asgn_return(Ws& ws) { noncer_1(ws); }
+int make_enlist_return(Ws& ws) { noncer_1(ws); }
 
 }  // namespace zolt

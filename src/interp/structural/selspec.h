@@ -1,4 +1,5 @@
-// Selective specification: what the assignment action asks of it.
+// Selective specification: what the assignment action and the parser ask
+// of it. Minimal for now.
 #pragma once
 
 #include "interp/kernel/ws.h"
@@ -10,5 +11,11 @@ namespace zolt {
 // the function token (or the right bracket of its axis). Returns the parser's
 // next state (10).
 int sel_asgn(Ws& ws);
+// Continues a selective specification whose target's parenthesis closed;
+// returns the next parser state.
+int sel_asgn_return(Ws& ws);
+// The continuation of a selective specification's selection expression,
+// resumed from its operator frame; returns the next parser state.
+int make_enlist_return(Ws& ws);
 
 }  // namespace zolt
