@@ -1,8 +1,8 @@
-// Calls of named functions. Minimal for now: defined functions cannot be
-// called yet (NONCE ERROR), and of the system functions only those whose
-// handlers are built are dispatched, by their row of the ⎕-name table:
-// ⎕ES, ⎕ERS and ⎕DL with arguments, ⎕ET, ⎕LER and ⎕ERM without; the others
-// are NONCE ERROR until the system functions are built.
+// Calls of named functions. Minimal for now: of the system functions only
+// those whose handlers are built are dispatched, by their row of the ⎕-name
+// table: ⎕ES, ⎕ERS, ⎕DL, ⎕CR and ⎕FX with arguments, ⎕ET, ⎕LER and ⎕ERM
+// without; the others are NONCE ERROR until the system functions are built.
+// A defined function as the operand of an operator is NONCE ERROR.
 #include "interp/kernel/fncall.h"
 
 #include <cstring>
@@ -17,6 +17,8 @@
 #include "interp/kernel/symtab.h"
 #include "interp/kernel/wsobj.h"
 #include "interp/sysfn/delay.h"
+#include "interp/sysfn/fix.h"
+#include "interp/kernel/tokline.h"
 #include "interp/sysfn/sftab.h"
 
 namespace zolt {
@@ -31,6 +33,8 @@ enum SfRow : uint32_t {
   ROW_ERM = 26,
   ROW_ET = 27,
   ROW_DL = 31,
+  ROW_CR = 32,
+  ROW_FX = 35,
   ROW_ERS = 46,
   ROW_ES = 58,
 };
@@ -66,6 +70,8 @@ void int_vector(std::initializer_list<int32_t> v, Ws& ws) {
   }
 }
 
+wsoff left_rank_field(const Ws& ws) { return arg_object(argl, ws) + obj::rank4; }
+
 // The niladic system functions: each pushes its result.
 void niladic(uint32_t row, Ws& ws) {
   switch (row) {
@@ -89,6 +95,8 @@ int monadic(uint32_t row, Ws& ws) {
     case ROW_ES: return quades_monadic(ws);
     case ROW_ERS: return qers_monadic(ws);
     case ROW_DL: return sfdl_monadic(ws);
+    case ROW_CR: sfcr_monadic(sflpm(ws), ws); return PS_CALLDONE;
+    case ROW_FX: sffx_monadic(sflpm(ws), ws); return PS_CALLDONE;
     default: noncer_1(ws);
   }
 }
@@ -98,8 +106,37 @@ int dyadic(uint32_t row, Ws& ws) {
     case ROW_ES: return quades_dyadic(ws);
     case ROW_ERS: return qers_dyadic(ws);
     case ROW_DL: valence_error(ws);
+    case ROW_CR: sfcr_dyadic(left_rank_field(ws), sflpm(ws), ws); return PS_CALLDONE;
+    case ROW_FX: sffx_dyadic(left_rank_field(ws), sflpm(ws), ws); return PS_CALLDONE;
     default: noncer_1(ws);
   }
+}
+
+// A call of a defined function: the header's names go to the header slots
+// and the function starts.
+int start_defined(bool dyadic_call, wsoff fn, Ws& ws) {
+  FnHeader h;
+  if (ftchdr(h, ws)) valer(ws);
+  ws[primno] = 0;
+  const uint16_t word = uint16_t(h.word >> 16);
+  wsoff p = h.cursor;
+  auto token = [&](wsoff at) { return be16(ws.p(at)); };
+  if (word & HDR_RESULT) {
+    ws[hdrres] = token(p);
+    p += 3;
+  }
+  const int32_t valence = int32_t(word & 0xff) - 1;
+  if (dyadic_call && valence == 1) valence_error(ws);
+  if (ws[eflags2] & 0x01) domner(ws);
+  if (ent_flags(ws, fn) != 0) noncer_1(ws);
+  if (ws.u16(fn + 4) != 0) axis_error(ws);
+  if (valence == 2) {
+    ws[hdrlarg] = token(p);
+    p += 2;
+  }
+  ws[hdrfn] = token(p);
+  if (valence >= 1) ws[hdrrarg] = token(p + 2);
+  return xfnc(ws);
 }
 
 // A nested argument the function's flags do not allow.
@@ -120,10 +157,7 @@ int do_xmnfn(Ws& ws) {
   ws[tokcnt] -= 1;
   const wsoff fn = ws[stktop] + ent::SIZE;
   const uint8_t kind = fn_kind(fn, ws);
-  if (kind == K_MONADIC || kind == K_DYADIC || kind == K_NILADIC) {
-    ws[primno] = 0;
-    return xfnc(ws);
-  }
+  if (kind == K_MONADIC || kind == K_DYADIC || kind == K_NILADIC) return start_defined(false, fn, ws);
   if (kind != K_SYSFN && kind != K_SYSNILADIC) synter(ws);
   if (ent_flags(ws, fn) != 0) noncer_1(ws);
   const uint32_t row = fn_row(fn, ws);
@@ -145,10 +179,7 @@ int do_xdyfn(Ws& ws) {
   ws[tokcnt] -= 1;
   const wsoff fn = top + ent::SIZE;
   const uint8_t kind = fn_kind(fn, ws);
-  if (kind == K_MONADIC || kind == K_DYADIC || kind == K_NILADIC) {
-    ws[primno] = 0;
-    return xfnc(ws);
-  }
+  if (kind == K_MONADIC || kind == K_DYADIC || kind == K_NILADIC) return start_defined(true, fn, ws);
   if (kind != K_SYSFN && kind != K_SYSNILADIC) synter(ws);
   if (ent_flags(ws, fn) != 0) noncer_1(ws);
   const uint32_t row = fn_row(fn, ws);
@@ -170,9 +201,8 @@ int xnilfn(Ws& ws) {
   const wsoff name = ws[stktop] + ent::SIZE;
   const uint8_t kind = fn_kind(name, ws);
   if (kind == K_NILADIC) {
-    ws[primno] = 0;
     ws[tokcnt] += 1;
-    return xfnc(ws);
+    return start_defined(false, name, ws);
   }
   ws[tokcnt] += 1;
   const uint32_t row = fn_row(name, ws);

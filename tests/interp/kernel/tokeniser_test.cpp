@@ -371,13 +371,17 @@ TEST_F(Tokeniser, BlankTextChangesNothing) {
 // ---------------------------------------------------------------- definition mode
 
 TEST_F(Tokeniser, ADelOpensAndClosesADefinitionThroughTheEditor) {
-  // The definition code is not built yet: it refuses with NONCE ERROR once
-  // it has the closed line.
-  EXPECT_THROW(lex("∇F∇"), ParserResume);
-  EXPECT_EQ(ws[errnum], E_NONCE);
-  ASSERT_NE(ws[lastline], 0u);
-  EXPECT_EQ(statements()[0], sym(ref_of("F")));
+  // The closed line goes to the definition code, which makes it the header
+  // of a niladic function.
+  EXPECT_EQ(lex("∇F∇"), LEX_NOTHING);
+  EXPECT_EQ(ws[lastline], 0u);
+  const wsoff e = symentry(ref_of("F"));
+  EXPECT_EQ(ws.u8(e + se::kind), K_NILADIC);
+  const wsoff header = ws.u32(e + se::value);
+  ASSERT_NE(header, 0u);
+  EXPECT_EQ(be16(ws.p(header + tl::body + 3)), ref_of("F"));
   EXPECT_EQ(ws[dfnstate], 0);
+  EXPECT_EQ(ws[istate] & IS_DEFN, 0);
   EXPECT_HEAP_OK(ws);
 }
 
