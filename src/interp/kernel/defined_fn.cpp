@@ -163,6 +163,11 @@ int xfnc(Ws& ws) {
   locala(ws[hdrres], next(), F, ws);
   locala(ws[hdrlarg], next(), F, ws);
   actarg(ws[hdrlarg], top, ws);
+  if (ws[hdrlarg] == 0 && (ws.u8(top) & ent::OWNS)) {
+    // No name takes the left argument: it goes with the call.
+    mgarb(ent_value(ws, top), ws);
+    ws.w8(top + ent::cls, 0);
+  }
   locala(ws[hdrrarg], next(), F, ws);
   actarg(ws[hdrrarg], top + 2 * ent::SIZE, ws);
   locala(ws[hdrlop], next(), F, ws);
@@ -299,8 +304,10 @@ int derived_call(wsoff fnentry, Ws& ws) {
     ws[hdrres] = token_at(ws, p);
     p += 3;
   }
+  // A derived function of one argument called with two: VALENCE ERROR, or
+  // the left argument would be left to nobody.
   const int32_t valence = int32_t(word & 0xff) - 1;
-  if (ws[hdrmon] == 0 && valence < 1) valence_error(ws);
+  if (ws[hdrmon] == 0 && valence < 2) valence_error(ws);
   const uint8_t k = uint8_t(ws[hdrkind]);
   if (k == K_MONOP2 || k == K_DYOP2) {
     ws[hdrlarg] = token_at(ws, p);
