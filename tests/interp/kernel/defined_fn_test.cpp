@@ -261,6 +261,18 @@ TEST_F(DefinedFn, AnErrorWhileTheRecordsArePlacedRestoresOnlyThoseWritten) {
   EXPECT_HEAP_OK(ws);
 }
 
+// The error of a locked function is raised again in its caller: what its
+// failing line held on the stack must go with its frame.
+TEST_F(DefinedFn, AnErrorInALockedFunctionLeavesNothingBelowItsFrame) {
+  run("1 ⎕FX 'LK' '1+÷0'");
+  EXPECT_EQ(run("LK").substr(0, 13), "DOMAIN ERROR\n");
+  EXPECT_EQ(frames(), 0);
+  const wsoff top = ws[stktop];
+  for (int i = 0; i < 100; i++) push_fake(ws);  // over the place the function's stack was
+  ws[stktop] = top;
+  EXPECT_HEAP_OK(ws);
+}
+
 TEST_F(DefinedFn, PrivateCopiesOfNamedArguments) {
   set_int("X", 12);
   const wsoff e = push_fake(ws);
