@@ -51,7 +51,9 @@ TEST_F(DefinedFn, TheCallPlacesItsRecordsInOrderBelowTheFrame) {
   for (int i = 0; i < 10; i++) {
     SCOPED_TRACE(i);
     EXPECT_EQ(ws.u8(record(i) + lr::kind), want[i].kind);
-    if (want[i].name) EXPECT_EQ(ws.u16(record(i) + lr::token), i == 6 ? 2 * SV_IO : ref(want[i].name));
+    if (want[i].name) {
+      EXPECT_EQ(ws.u16(record(i) + lr::token), i == 6 ? 2 * SV_IO : ref(want[i].name));
+    }
   }
   EXPECT_EQ(kind("L"), KIND_LOCAL | K_VAR);
   EXPECT_EQ(int_of("L"), 3);

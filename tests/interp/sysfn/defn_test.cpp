@@ -78,7 +78,9 @@ TEST(LineNumbers, ReadingANumberInADirective) {
     uint32_t left = uint32_t(t.size()), n = 0;
     const uint8_t c = lbrfnm(cur, left, n, w.ws());
     EXPECT_EQ(n, g.n) << g.text;
-    if (g.after) EXPECT_EQ(c, apl(std::string(1, g.after))[0]) << g.text;
+    if (g.after) {
+      EXPECT_EQ(c, apl(std::string(1, g.after))[0]) << g.text;
+    }
   }
   for (const char* bad : {"12345]", "1.2.3]", "3", "3  ", "]", "x]"}) {
     const itext t = apl(bad);

@@ -109,7 +109,9 @@ TEST_F(Fix, ListingsFixBackToTheSameFunctionInEveryForm) {
     make_int_scalar(ws, code);
     text("F");
     const wsoff form = cr(true);
-    if (code == 1) EXPECT_EQ(chars(form), "Z←L F R;A\nL+R\nM:⍝ note\n:If 1 ⋄ R ⋄ :EndIf");
+    if (code == 1) {
+      EXPECT_EQ(chars(form), "Z←L F R;A\nL+R\nM:⍝ note\n:If 1 ⋄ R ⋄ :EndIf");
+    }
     if (code == 2) {
       ASSERT_EQ(ws.u8(form + obj::type), T_NEST);
       ASSERT_EQ(shape(form), std::vector<uint32_t>{4});
@@ -255,7 +257,9 @@ TEST(FixNames, ANameReadFromText) {
     wsoff entry = 0;
     uint32_t len = 0;
     EXPECT_EQ(sffn({t.data(), t.size()}, entry, len, ws), c.result) << c.text;
-    if (c.result) EXPECT_EQ(len, c.len) << c.text;
+    if (c.result) {
+      EXPECT_EQ(len, c.len) << c.text;
+    }
   }
 }
 
