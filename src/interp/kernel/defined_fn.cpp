@@ -82,7 +82,7 @@ int ftchdr_at(wsoff e, FnHeader& h, Ws& ws) {
     const wsoff rec = (ws.u8(e) & ent::OWNS) ? ent_value(ws, e)
                                               : ws.u32(symentry(ent_symref(ws, e)) + se::value);
     if (rec == 0) valer(ws);
-    sym = ws.u16(rec + kOperatorSlot);
+    sym = token_at(ws, rec + kOperatorSlot);  // kept as in a stack entry
     k = ws.u8(symentry(sym) + se::kind) & 0x7f;
     if (k == K_NOVALUE || (k >= K_VAR && k <= K_FUNCTION)) synter(ws);
     ws[hdrkind] = k;
@@ -111,6 +111,27 @@ int dfnsu(int32_t& valence, Ws& ws) {
   if (word & HDR_RESULT) ws[hdrres] = token_at(ws, h.cursor);
   valence = int32_t(int8_t(word & 0xff)) - 1;
   return 4;
+}
+
+int call_defined(bool dyadic_call, Ws& ws) {
+  FnHeader h;
+  if (ftchdr(h, ws)) valer(ws);
+  ws[primno] = 0;
+  const uint16_t word = uint16_t(h.word >> 16);
+  wsoff p = h.cursor;
+  if (word & HDR_RESULT) {
+    ws[hdrres] = token_at(ws, p);
+    p += 3;
+  }
+  const int32_t valence = int32_t(word & 0xff) - 1;
+  if (dyadic_call && valence < 2) valence_error(ws);
+  if (valence == 2) {
+    ws[hdrlarg] = token_at(ws, p);
+    p += 2;
+  }
+  ws[hdrfn] = token_at(ws, p);
+  if (valence >= 1) ws[hdrrarg] = token_at(ws, p + 2);
+  return xfnc(ws);
 }
 
 int xfnc(Ws& ws) {

@@ -62,6 +62,11 @@ struct FnHeader {
 // slots `hdrres` ... `hdrrop` hold the header's tokens. Returns parser state
 // 12; WS FULL, SYSTEM LIMIT as the frame needs.
 int xfnc(Ws& ws);
+// The call dispatch's start of a defined function (the function entry under
+// the stack top): the header's result, argument and function names go to the
+// header slots, a function of one argument called with two is VALENCE
+// ERROR, and the function starts (xfnc).
+int call_defined(bool dyadic_call, Ws& ws);
 // Calls of a defined operator's derived function (call layout as for xfnc,
 // monadic without the left entry); the parser's state.
 int xdyfn_uop(Ws& ws);

@@ -27,7 +27,9 @@
 #include "interp/scalar/operators.h"
 #include "interp/scalar/qnd68k.h"
 #include "interp/structural/execute.h"
+#include "interp/structural/bracket.h"
 #include "interp/structural/indexing.h"
+#include "interp/structural/selspec.h"
 #include "interp/sysfn/defn.h"
 #include "interp/sysfn/transfer.h"
 #include "interp/workspace/supervisor.h"
@@ -71,7 +73,7 @@ void read_token(Ws& ws) {
     cur -= 1;
     const uint8_t kind = symbol_kind(ref, ws);
     cls = kind < _stran.size() ? _stran[kind] : kNoClass;
-    ws.w16(REG + ent::value, ref);
+    set_entry_symref(ws, REG, ws.u8(REG + ent::cls), ws.u8(REG + ent::flags), ref);
   }
   ws[linecur] = cur;
   if (cls & 0x80) synter_class(ws);
@@ -223,7 +225,7 @@ void operator_array_operand(Ws& ws) {
 // may be its target, ⎕LX only with a value; ⎕FC without one first takes its
 // default. The name is then pushed like a value.
 void sysvar_indexed_target(Ws& ws) {
-  const uint16_t ref = ws.u16(REG + ent::value);
+  const uint16_t ref = ent_symref(ws, REG);
   const wsoff value = ws.u32(symentry(ref) + se::value);
   if (ref == 2 * SV_LX && value != 0) return;
   if (ref == 2 * SV_FC) {
@@ -363,7 +365,7 @@ void get_token(Ws& ws) {
 wsoff xpushx(Ws& ws) {
   const uint8_t c = reg_byte(ws);
   if (!(c & ent::OWNS) && ((c & 0x7f) == SC_VALUE || (c & 0x7f) == SC_BOUNDLEFT) &&
-      symbol_kind(ws.u16(REG + ent::value), ws) == K_NOVALUE)
+      symbol_kind(ent_symref(ws, REG), ws) == K_NOVALUE)
     error_et(E_VALUE, 3, 1, ws);
   const wsoff e = stack(REG, ws);
   ws.w8(REG + ent::cls, uint8_t(c & 0x7f));

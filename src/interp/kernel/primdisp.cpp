@@ -13,7 +13,12 @@
 #include "interp/kernel/wsobj.h"
 #include "interp/scalar/qnd68k.h"
 #include "interp/scalar/scalar_dispatch.h"
+#include "interp/structural/enclose.h"
+#include "interp/structural/match.h"
+#include "interp/structural/ravel.h"
 #include "interp/structural/roll.h"
+#include "interp/structural/search.h"
+#include "interp/structural/shape.h"
 
 namespace zolt {
 
@@ -95,6 +100,12 @@ int scalar_simple_monadic(Ws& ws, ScalarDriver driver) {
 DyadicHandler mixed_dyadic_handler(uint32_t label) {
   switch (label) {
     case PL_deal: return deal;
+    case PL_rhod: return rhod;
+    case PL_match: return match;
+    case PL_iotad: return iotad;
+    case PL_membership: return membership;
+    case PL_findd: return findd;
+    case PL_without: return without;
     case PL_fwrit:
     case PL_frdd:
     case PL_fhld:
@@ -107,14 +118,8 @@ DyadicHandler mixed_dyadic_handler(uint32_t label) {
     case PL_encode:
     case PL_cmprs:
     case PL_expnd:
-    case PL_without:
-    case PL_iotad:
-    case PL_rhod:
     case PL_catd:
-    case PL_membership:
     case PL_partition:
-    case PL_match:
-    case PL_findd:
     case PL_drop:
     case PL_pick:
     case PL_taked:
@@ -128,6 +133,12 @@ DyadicHandler mixed_dyadic_handler(uint32_t label) {
 
 MonadicHandler mixed_monadic_handler(uint32_t label) {
   switch (label) {
+    case PL_rho_monadic: return rho_monadic;
+    case PL_ravel: return ravel;
+    case PL_enlist: return enlist;
+    case PL_enclose_monadic: return enclose_monadic;
+    case PL_depth_monadic: return depth_monadic;
+    case PL_iota_monadic: return iota_monadic;
     case PL_fread_monadic:
     case PL_fhold_monadic:
     case PL_fdrop_monadic:
@@ -135,12 +146,6 @@ MonadicHandler mixed_monadic_handler(uint32_t label) {
     case PL_domino_monadic:
     case PL_revm:
     case PL_xeq_monadic:
-    case PL_enlist:
-    case PL_iota_monadic:
-    case PL_rho_monadic:
-    case PL_ravel:
-    case PL_enclose_monadic:
-    case PL_depth_monadic:
     case PL_disclose_monadic:
     case PL_first:
     case PL_trans_monadic:

@@ -161,7 +161,7 @@ wsoff symbol_for(std::basic_string_view<uint8_t> name, Ws& ws) {
   wsoff freeslot, entryoff;
   if (symfnd(freeslot, entryoff, n, ws) == 0) return entryoff;
   if (freeslot == 0) symtab_full(ws);
-  ws[lnametop] = ws[stktop];
+  ws[lnametop] = ws[stktop] & ~3u;
   syment(freeslot, n, ws);
   fxnms(ws);
   return freeslot;

@@ -275,18 +275,12 @@ void Lexer::quad() {
     typed[0] = CH_QUAD;
     std::memcpy(typed.data() + 1, cur_, k);
     std::memcpy(ws_.p(fmtbuf), typed.data(), typed.size());
-    if (len <= 3) {
-      // The system variables, in either case: their tokens count no use.
-      const uint8_t folded[3] = {CH_QUAD, uint8_t(typed[1] & 0x7f), uint8_t(typed[2] & 0x7f)};
-      const uint32_t packed = get_sname_as_integer(len, folded);
-      for (int i = 0; i < 16; i++) {
-        if (ws_.u32(symtab + 16 * i + se::name) == packed) {
-          take(k);
-          need(2);
-          put_symbol(uint16_t(2 * i));
-          return;
-        }
-      }
+    // The system variables, in either case: their tokens count no use.
+    if (const int dvar = find_dvar(len, typed.data(), ws_.p(symtab)); dvar >= 0) {
+      take(k);
+      need(2);
+      put_symbol(uint16_t(dvar / 8));
+      return;
     }
   }
   if (k > 0 && transfer_fix()) {
@@ -494,7 +488,7 @@ void setup_new_token_line(wsoff& cursor, wsoff& lenfield, Ws& ws) {
   ws.w32(o + 12, 0);
   ws.w16(o + tl::label, 0);
   ws[lastline] = o;
-  ws[lnametop] = ws[stktop];
+  ws[lnametop] = ws[stktop] & ~3u;
   ws[eflags] &= uint8_t(~0x10);
   lenfield = o + tl::body;
   if ((ws[istate] & IS_XEQ) && !(ws[istate] & IS_NADECL)) {

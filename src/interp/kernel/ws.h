@@ -209,6 +209,8 @@ inline constexpr Field<uint32_t, 944> pendline{};
 inline constexpr Field<uint32_t, 948> shapebuf{};
 inline constexpr Field<uint32_t, 952> axisbuf{};
 inline constexpr Field<uint32_t, 956> protobuf{};
+inline constexpr Field<uint32_t, 960> mulbuf{};    // the multiplier buffer of axis walks and indexing
+inline constexpr Field<uint32_t, 964> ndxshape{};  // the result shape of bracket indexing
 inline constexpr wsoff scratchptrs = 948;  // eight buffer fields, 948 ... 976
 inline constexpr Field<int32_t, 980> garblim{};
 inline constexpr Field<uint16_t, 1012> nsyms{};

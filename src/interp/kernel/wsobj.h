@@ -105,8 +105,11 @@ enum SynClass : uint8_t {
 };
 
 // Execution-stack entry (6 bytes, the same form as the token register at
-// +342). A symbol reference is the 16-bit field at +2 (with +4 zero); an
-// object offset or other value is the 32-bit field at +2.
+// +342). An object offset or other value is the 32-bit field at +2. Tokens
+// keep the byte order of the token line: a one-byte token has the preceding
+// byte at +2 and its (odd) code byte at +3; a symbol reference is stored
+// big-endian at +2 and +3 (with +4 zero), so that its last byte is even, as
+// in the line. Use ent_symref / set_entry_symref for references.
 namespace ent {
 inline constexpr wsoff cls = 0;
 inline constexpr wsoff flags = 1;
@@ -118,7 +121,10 @@ inline constexpr uint32_t SIZE = 6;
 inline uint8_t ent_class(const Ws& ws, wsoff e) { return ws.u8(e + ent::cls); }
 inline uint8_t ent_flags(const Ws& ws, wsoff e) { return ws.u8(e + ent::flags); }
 inline uint32_t ent_value(const Ws& ws, wsoff e) { return ws.u32(e + ent::value); }
-inline uint16_t ent_symref(const Ws& ws, wsoff e) { return ws.u16(e + ent::value); }
+inline uint16_t ent_symref(const Ws& ws, wsoff e) {
+  const uint8_t* p = ws.p(e + ent::value);
+  return uint16_t(p[0] << 8 | p[1]);
+}
 inline void set_entry(const Ws& ws, wsoff e, uint8_t cls, uint8_t flags, uint32_t value) {
   ws.w8(e + ent::cls, cls);
   ws.w8(e + ent::flags, flags);
@@ -127,7 +133,9 @@ inline void set_entry(const Ws& ws, wsoff e, uint8_t cls, uint8_t flags, uint32_
 inline void set_entry_symref(const Ws& ws, wsoff e, uint8_t cls, uint8_t flags, uint16_t ref) {
   ws.w8(e + ent::cls, cls);
   ws.w8(e + ent::flags, flags);
-  ws.w16(e + ent::value, ref);
+  uint8_t* p = ws.p(e + ent::value);
+  p[0] = uint8_t(ref >> 8);
+  p[1] = uint8_t(ref);
   ws.w16(e + ent::value + 2, 0);
 }
 

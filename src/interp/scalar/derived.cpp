@@ -1,6 +1,7 @@
 // Derived functions. The completion of a call (state 2) is built; the calls
-// of derived functions and the defined operators are minimal for now (NONCE
-// ERROR until operators are built).
+// of derived functions and the defined operators are minimal for now: a
+// record that holds a primitive with an axis list is applied through the
+// primitive dispatch, anything else is NONCE ERROR until operators are built.
 #include "interp/scalar/derived.h"
 
 #include <cstring>
@@ -8,6 +9,7 @@
 #include "interp/kernel/errors.h"
 #include "interp/kernel/heap.h"
 #include "interp/kernel/parser_tables.h"
+#include "interp/kernel/primdisp.h"
 #include "interp/kernel/wsobj.h"
 #include "interp/scalar/operators.h"
 
@@ -38,8 +40,42 @@ int do_xmnopd(Ws& ws) {
   return PS_BIND;
 }
 
-int do_xmn_derfn(Ws& ws) { noncer_1(ws); }
-int do_xdy_derfn(Ws& ws) { noncer_1(ws); }
+namespace {
+
+// Places in a derived-function record.
+constexpr wsoff kRecKind = 8;      // 0 for a derived-function record
+constexpr wsoff kRecOperator = 12; // the operator slot's class byte
+constexpr wsoff kRecOperandA = 18; // operand slot A: a copy of a stack entry
+constexpr uint32_t kAxisListCall = 0x40000;
+
+constexpr wsoff kRecAxisList = 34;  // offset of an appended axis list, 0 none
+
+// The operand image of a record that holds a primitive (with its axis list)
+// and no operator. A defined function with an axis list is AXIS ERROR.
+// Minimal for now: every other record is NONCE ERROR.
+wsoff plain_primitive(wsoff e, Ws& ws) {
+  const wsoff rec = find_ws_entry(e, ws);
+  if (ws.u8(rec + kRecKind) != 0) synter_class(ws);
+  const uint8_t operand = ws.u8(rec + kRecOperandA) & 0x7f;
+  if (ent_flags(ws, e) == 0 && ws.u8(rec + kRecOperator) == 0) {
+    if (operand == SC_PRIM) return rec + kRecOperandA;
+    if (operand == SC_FNNAME && ws.u32(rec + kRecAxisList) != 0) axis_error(ws);
+  }
+  noncer_1(ws);
+}
+
+}  // namespace
+
+int do_xmn_derfn(Ws& ws) {
+  ws[opflags] = kAxisListCall;
+  // The call pushes a null entry; room for it is made now, so that no
+  // compaction moves the record while the primitive reads its operand image.
+  check_stack_room(ws[stktop] - ent::SIZE, ws);
+  return xmnop_common(kAxisListCall, plain_primitive(ws[stktop], ws), ws);
+}
+int do_xdy_derfn(Ws& ws) {
+  return xdyop_common(kAxisListCall, plain_primitive(ws[stktop] + ent::SIZE, ws), ws);
+}
 int do_xumnop(Ws& ws) { noncer_1(ws); }
 int do_xudyop(Ws& ws) { noncer_1(ws); }
 int dyop_nasty(Ws& ws) { noncer_1(ws); }

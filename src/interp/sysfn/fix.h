@@ -15,11 +15,11 @@ namespace zolt {
 enum class FixForm { Matrix, Vector, Nested };
 
 // ⎕FX: the right argument (and the lock flag on the left) set up in argr
-// (and argl); `right` and `left` are the offsets of the arguments' rank
-// fields. The result, pushed as the call's result, is the function's name,
-// or ⎕IO plus the index of the line that failed.
-void sffx_monadic(wsoff right, Ws& ws);
-void sffx_dyadic(wsoff left, wsoff right, Ws& ws);
+// (and argl), as every handler finds them. The result, pushed as the call's
+// result, is the function's name, or ⎕IO plus the index of the line that
+// failed. The handlers return parser state 2.
+int sffx_monadic(Ws& ws);
+int sffx_dyadic(Ws& ws);
 void sffx_common(bool dyadic, Ws& ws);
 
 // Fixes a function from the text of the argument whose object the word at
@@ -37,9 +37,10 @@ bool sfx_get_line(FixForm form, wsoff slot, uint32_t i, std::vector<uint8_t>& li
 // (`entry` its entry offset). The name is left in fmtbuf.
 int sffn(std::basic_string_view<uint8_t> text, wsoff& entry, uint32_t& namelen, Ws& ws);
 
-// ⎕CR: the right argument in argr (the code on the left in argl).
-void sfcr_monadic(wsoff right, Ws& ws);
-void sfcr_dyadic(wsoff left, wsoff right, Ws& ws);
+// ⎕CR: the right argument in argr (the code on the left in argl); the
+// handlers return parser state 2.
+int sfcr_monadic(Ws& ws);
+int sfcr_dyadic(Ws& ws);
 // Reads and checks the left argument of ⎕CR: the code 0, 1 or 2.
 int32_t sfcrsub(Ws& ws);
 // Lists the function whose header line is `fn` as a result in the form of

@@ -24,6 +24,7 @@ using namespace wsf;
 namespace {
 
 constexpr uint8_t kCR = 13;
+constexpr int kCallDone = 2;  // the parser's state after a handler
 
 bool is_blank(uint8_t c) { return c == 32 || c == 137; }
 
@@ -228,8 +229,14 @@ void sffx_common(bool dyadic, Ws& ws) {
     name_result(ws[dfnsym], ws);
 }
 
-void sffx_monadic(wsoff, Ws& ws) { sffx_common(false, ws); }
-void sffx_dyadic(wsoff, wsoff, Ws& ws) { sffx_common(true, ws); }
+int sffx_monadic(Ws& ws) {
+  sffx_common(false, ws);
+  return kCallDone;
+}
+int sffx_dyadic(Ws& ws) {
+  sffx_common(true, ws);
+  return kCallDone;
+}
 
 int sffn(std::basic_string_view<uint8_t> text, wsoff& entry, uint32_t& namelen, Ws& ws) {
   size_t i = 0, n = text.size();

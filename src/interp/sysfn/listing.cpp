@@ -23,6 +23,7 @@ namespace {
 
 constexpr uint8_t kCR = 13;
 constexpr uint8_t kBlank = 32;
+constexpr int kCallDone = 2;  // the parser's state after a handler
 
 bool is_function_kind(uint8_t k) { return k <= K_DYADIC || (k >= K_MONOP1 && k <= K_DYOP2); }
 
@@ -173,7 +174,13 @@ void sfcr(int32_t code, Ws& ws) {
 
 }  // namespace
 
-void sfcr_monadic(wsoff, Ws& ws) { sfcr(0, ws); }
-void sfcr_dyadic(wsoff, wsoff, Ws& ws) { sfcr(sfcrsub(ws), ws); }
+int sfcr_monadic(Ws& ws) {
+  sfcr(0, ws);
+  return kCallDone;
+}
+int sfcr_dyadic(Ws& ws) {
+  sfcr(sfcrsub(ws), ws);
+  return kCallDone;
+}
 
 }  // namespace zolt

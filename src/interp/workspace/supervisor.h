@@ -89,6 +89,15 @@ uint32_t fgtdt(uint32_t& hhmmss);
 void sup_qai(int32_t words[7], Ws& ws);
 void get_quadai(int32_t words[7]);
 
+// --- Shared variables --------------------------------------------------------
+
+// Reads the value of a shared variable into `room` bytes at `buf` as a
+// complete heap object; a low half of 0 means success, else an error number.
+uint32_t sup_svref(uint32_t processor, uint32_t share, wsoff buf, uint32_t room, Ws& ws);
+// Sets a shared variable's value from the object at `value` of `size` bytes;
+// a low half of 0 means success, else an error number.
+uint32_t sup_svspc(uint32_t processor, uint32_t share, wsoff value, uint32_t size, Ws& ws);
+
 // --- Clear and system error -------------------------------------------------
 
 // Writes the system-error dump, reports "system error" and clears the

@@ -13,7 +13,9 @@ namespace zolt {
 using namespace wsf;
 
 void fxnms(Ws& ws) {
-  const wsoff top = ws[stktop];
+  // Names are laid below the stack top rounded down to a word: the stack
+  // moves in 6-byte entries, heap objects in words.
+  const wsoff top = ws[stktop] & ~3u;
   const wsoff names = ws[lnametop];  // owner word of the lowest name object
   if (names >= top) return;          // no names were made
   const uint32_t old_g = ws[garbage], old_low = ws[lowfree];

@@ -9,7 +9,8 @@
 namespace zolt {
 
 // Makes the long-name objects made below `lnametop` (which the caller set to
-// `stktop` before making them) part of the heap, next to its last object.
+// `stktop` rounded down to a word before making them) part of the heap,
+// next to its last object.
 void fxnms(Ws& ws);
 // Number of user symbol entries in use.
 uint32_t csymct(Ws& ws);

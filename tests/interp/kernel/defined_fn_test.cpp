@@ -16,6 +16,7 @@
 #include "interp/kernel/si_frames.h"
 #include "interp/kernel/symtab.h"
 #include "interp/kernel/sysvars.h"
+#include "interp/kernel/tokline.h"
 #include "interp/kernel/wsobj.h"
 #include "interp/sysfn/defn.h"
 #include "support/defnkit.h"
@@ -302,7 +303,7 @@ TEST_F(DefinedFn, AnOperatorsDerivedFunctionBindsItsOperandsAndArguments) {
   const wsoff rec = getspc(34 + tsize, ws);
   std::memset(ws.p(rec + 8), 0, obj_size(ws, rec) - 8);
   ws.w8(rec + 12, SC_DYOP);
-  ws.w16(rec + 14, ref("OP"));
+  put_be16(ws.p(rec + 14), ref("OP"));
   ws.w8(rec + 18, SC_PRIM);
   ws.w8(rec + 21, 91);  // +
   ws.w8(rec + 24, 33);
@@ -336,7 +337,7 @@ TEST_F(DefinedFn, TheCallOfAnOperatorsDerivedFunctionChecksItsValence) {
   lines({"∇Z←(F OP) X", "∇"});
   const wsoff rec = getspc(34, ws);
   std::memset(ws.p(rec + 8), 0, obj_size(ws, rec) - 8);
-  ws.w16(rec + 14, ref("OP"));
+  put_be16(ws.p(rec + 14), ref("OP"));
   make_int_scalar(ws, 1);
   const wsoff derived = push_fake(ws);
   set_entry(ws, derived, ent::OWNS | SC_DERIVED, 0, rec);

@@ -134,9 +134,7 @@ TEST_F(Parser, NoStateOutsideTheMachineIsASystemError) {
 
 TEST_F(Parser, PushingANameWithoutValueIsValueError) {
   const uint16_t ref = uint16_t((symbol_for(internal("ZZ"), ws)) / 8);
-  ws.w8(tokcls.off, SC_VALUE);
-  ws.w16(tokval.off, ref);
-  ws.w16(tokval.off + 2, 0);
+  set_entry_symref(ws, tokcls.off, SC_VALUE, 0, ref);
   push_primer(ws);
   EXPECT_THROW(xpushx(ws), ParserResume);
   EXPECT_EQ(ws[errnum], E_VALUE);

@@ -157,7 +157,7 @@ TEST_F(Dispatch, Errors) {
       {"<2", call_monadic(ws, kLt, scal(I, 2)), 92, 5, 1},
       {"1⌶2", call_dyadic(ws, scal(I, 1), kBeam, scal(I, 2)), 24, 2, 4},
       {"⌶1", call_monadic(ws, kBeam, scal(I, 1)), 24, 2, 4},
-      {"⍴3 (not built yet)", call_monadic(ws, kRho, scal(I, 3)), 24, 2, 4},
+      {"⊃3 (not built yet)", call_monadic(ws, 88, scal(I, 3)), 24, 2, 4},
       {"code 62 as a function", call_monadic(ws, 62, scal(I, 3)), 8, 2, 3},
   };
   for (const ErrCase& c : cases) {
@@ -187,7 +187,11 @@ TEST_F(Dispatch, ArgumentEntries) {
   // A name without value.
   const uint16_t ref = 40;
   ws.w8(symentry(ref) + se::kind, K_NOVALUE);
-  EXPECT_EQ(error_of([&] { push_entry(SC_VALUE, 0, uint32_t(ref), ws); }), std::tuple(28, 3, 1));
+  EXPECT_EQ(error_of([&] {
+              const wsoff e = push_entry(SC_VALUE, 0, 0, ws);
+              set_entry_symref(ws, e, SC_VALUE, 0, ref);
+            }),
+            std::tuple(28, 3, 1));
   // An entry owning nothing; an entry of a class that is no value.
   EXPECT_EQ(error_of([&] { push_entry(ent::OWNS | SC_VALUE, 0, 0, ws); }), std::tuple(28, 3, 2));
   EXPECT_EQ(error_of([&] { push_entry(SC_BRANCH, 0, 0, ws); }), std::tuple(8, 2, 1));

@@ -46,13 +46,13 @@ class Fix : public DefnTest {
   }
   // Calls a handler with the right argument on the stack top (and the left
   // one below it); returns the result object.
-  wsoff call(void (*monadic)(wsoff, Ws&), void (*dyadic)(wsoff, wsoff, Ws&), bool with_left) {
+  wsoff call(int (*monadic)(Ws&), int (*dyadic)(Ws&), bool with_left) {
     xopafx(AM_NOTEST, argr, ws[stktop], ws);
     if (with_left) {
       xopafx(AM_NOTEST, argl, ws[stktop] + ent::SIZE, ws);
-      dyadic(0, 0, ws);
+      EXPECT_EQ(dyadic(ws), 2);
     } else {
-      monadic(0, ws);
+      EXPECT_EQ(monadic(ws), 2);
     }
     return ent_value(ws, ws[stktop]);
   }

@@ -41,6 +41,39 @@ TEST(SystemFunctionTable, RowsAndFlags) {
   EXPECT_EQ(_sfflags[62], 0);   // ⎕TIME
 }
 
+TEST(SystemFunctionTable, LabelTables) {
+  for (const auto* t : {&_sftab_niladic, &_sftab_monadic, &_sftab_dyadic}) {
+    ASSERT_EQ(t->size(), 158u);
+    for (int r = kSfRows; r < kSfLabelRows; r++) EXPECT_EQ((*t)[r], SFL_NONCE) << r;
+  }
+  // A name without arguments has only a niladic label, one with arguments
+  // only monadic and dyadic ones.
+  for (int r = 0; r < kSfRows; r++) {
+    const bool args = _sfflags[r] & SF_ARGS;
+    EXPECT_EQ(_sftab_niladic[r] == SFL_NONCE, args) << r;
+    EXPECT_EQ(_sftab_monadic[r] != SFL_NONCE, args) << r;
+    EXPECT_EQ(_sftab_dyadic[r] != SFL_NONCE, args) << r;
+  }
+  struct Row {
+    int row;
+    uint32_t niladic, monadic, dyadic;
+  } rows[] = {
+      {0, 0x0D08, SFL_NONCE, SFL_NONCE},      {25, 0x0500, SFL_NONCE, SFL_NONCE},
+      {33, SFL_NONCE, SFL_VALENCE, 0x0D66},   {35, SFL_NONCE, 0x0D38, 0x0D59},
+      {51, SFL_NONCE, 0x0D47, 0x0D66},        {52, SFL_NONCE, SFL_VALENCE, 0x0C03},
+      {56, SFL_NONCE, SFL_VALENCE, 0x100F},   {58, SFL_NONCE, 0x121D, 0x121E},
+      {84, SFL_NONCE, 0x070A, 0x0707},        {105, 0x0B26, SFL_NONCE, SFL_NONCE},
+      {122, SFL_NONCE, SFL_VALENCE, 0x0B03},  {130, 0x0D33, SFL_NONCE, SFL_NONCE},
+  };
+  for (const Row& r : rows) {
+    EXPECT_EQ(_sftab_niladic[r.row], r.niladic) << r.row;
+    EXPECT_EQ(_sftab_monadic[r.row], r.monadic) << r.row;
+    EXPECT_EQ(_sftab_dyadic[r.row], r.dyadic) << r.row;
+  }
+  EXPECT_EQ(std::count(_sftab_monadic.begin(), _sftab_monadic.end(), SFL_VALENCE), 24);
+  EXPECT_EQ(std::count(_sftab_dyadic.begin(), _sftab_dyadic.end(), SFL_VALENCE), 31);
+}
+
 TEST(SystemFunctionTable, LookupFoldsCaseExceptForTheSmallA) {
   EXPECT_EQ(sftab_find(typed("⎕fx")), 35);
   EXPECT_EQ(sftab_find(typed("⎕Fx")), 35);

@@ -1,0 +1,136 @@
+// The system-function handlers by label, and the run-time lookup of a
+// system name.
+#include "interp/sysfn/sfcall.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "interp/kernel/errors.h"
+#include "interp/kernel/heap.h"
+#include "interp/kernel/sysvars.h"
+#include "interp/kernel/wsobj.h"
+#include "interp/scalar/qnd68k.h"
+#include "interp/sysfn/delay.h"
+#include "interp/sysfn/fix.h"
+#include "interp/sysfn/niladic_values.h"
+#include "interp/sysfn/representation.h"
+#include "interp/sysfn/sftab.h"
+
+namespace zolt {
+
+namespace {
+
+// Labels of the handlers built so far (module x 256 + entry).
+enum BuiltLabel : uint32_t {
+  L_LC = 0x0D08,
+  L_TS = 0x0D09,
+  L_AI = 0x0D0A,
+  L_UL = 0x0D0B,
+  L_ID = 0x0D0C,
+  L_WA = 0x0D0D,
+  L_TT = 0x0D0F,
+  L_LER = 0x0D1B,
+  L_CL = 0x0D1C,
+  L_W = 0x0D1F,
+  L_M = 0x0D20,
+  L_ERM = 0x0D21,
+  L_ET = 0x0D22,
+  L_WSSIZE = 0x0D32,
+  L_SYMB = 0x0D33,
+  L_DL = 0x0D35,
+  L_CR = 0x0D36,
+  L_FX = 0x0D38,
+  L_DR = 0x0D42,
+  L_CR2 = 0x0D58,
+  L_FX2 = 0x0D59,
+  L_ERS = 0x121B,
+  L_ERS2 = 0x121C,
+  L_ES = 0x121D,
+  L_ES2 = 0x121E,
+};
+
+bool listed(const std::array<uint32_t, kSfLabelRows>& t, uint32_t label) {
+  return std::find(t.begin(), t.end(), label) != t.end();
+}
+
+// The errors of the two error labels, NONCE ERROR for a handler that comes
+// with its own system function later, and the internal fault of a label that
+// no table holds.
+[[noreturn]] void other_label(uint32_t label, Ws& ws) {
+  if (label == SFL_VALENCE) valence_error(ws);
+  if (label == SFL_NONCE || listed(_sftab_niladic, label) || listed(_sftab_monadic, label) ||
+      listed(_sftab_dyadic, label))
+    noncer_1(ws);
+  _qnd_flow_error_trap();
+}
+
+}  // namespace
+
+void run_sftab_niladic(uint32_t label, Ws& ws) {
+  switch (label) {
+    case L_LC: return quad_lc(ws);
+    case L_TS: return quad_ts(ws);
+    case L_AI: return quad_ai(ws);
+    case L_UL: return quad_ul(ws);
+    case L_ID: return quad_id(ws);
+    case L_WA: return quad_wa(ws);
+    case L_TT: return quad_tt(ws);
+    case L_LER: return quad_ler(ws);
+    case L_CL: return quad_cl(ws);
+    case L_W: return quad_w(ws);
+    case L_M: return quad_m(ws);
+    case L_ERM: return quad_erm(ws);
+    case L_ET: return quad_et(ws);
+    case L_WSSIZE: return quad_wssize(ws);
+    case L_SYMB: return quad_symb(ws);
+    default:
+      if (quad_constant(label, ws)) return;
+      other_label(label, ws);
+  }
+}
+
+int run_sftab_monadic(uint32_t label, Ws& ws) {
+  switch (label) {
+    case L_DL: return sfdl_monadic(ws);
+    case L_CR: return sfcr_monadic(ws);
+    case L_FX: return sffx_monadic(ws);
+    case L_DR: return sfdr_monadic(ws);
+    case L_ERS: return qers_monadic(ws);
+    case L_ES: return quades_monadic(ws);
+    default: other_label(label, ws);
+  }
+}
+
+int run_sftab_dyadic(uint32_t label, Ws& ws) {
+  switch (label) {
+    case L_CR2: return sfcr_dyadic(ws);
+    case L_FX2: return sffx_dyadic(ws);
+    case L_ERS2: return qers_dyadic(ws);
+    case L_ES2: return quades_dyadic(ws);
+    default: other_label(label, ws);
+  }
+}
+
+wsoff evaluate_quad(const uint8_t* name, uint32_t len, Ws& ws) {
+  using namespace wsf;
+  // 1. A system variable: its value on a new stack entry.
+  const int dvar = find_dvar(len, name, ws.p(symtab));
+  if (dvar >= 0) {
+    if (dvar / 16 >= kSysVars) return 0;
+    const wsoff e = push_entry(0, 0, 0, ws);
+    sysvar_read(SysVar(dvar / 16), e, ws);
+  } else {
+    // 2. and 3. A niladic system name, evaluated as the parser does.
+    NameRow typed{};
+    if (len == 0 || len > typed.size()) return 0;
+    std::memcpy(typed.data(), name, len);
+    const int row = sftab_find(typed);
+    if (row < 0 || (_sfflags[row] & SF_ARGS)) return 0;
+    run_sftab_niladic(_sftab_niladic[row], ws);
+  }
+  // 4.
+  gcol(ws);
+  return ent_value(ws, ws[stktop]);
+}
+
+}  // namespace zolt
