@@ -425,7 +425,7 @@ int Lexer::bracket(const uint8_t* at) {
     lexfup(bytes_, tok_, ws_);
     cur_ = at;
     ++left_;
-    dfnhfx(cur_, left_, ws_);
+    if (dfnhfx(cur_, left_, ws_) == 7) return LEX_BRACKET;
     if (left_ > 0 && *cur_ == CH_PREFIX && !fixing()) return syscmd(cur_, left_, ws_);
     new_line();
     return kGoOn;

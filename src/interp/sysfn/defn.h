@@ -24,8 +24,10 @@ int dfnent(Ws& ws);
 
 // Fixes the ∇ header of the line just closed when a [ follows it on the same
 // line, then runs the bracket directives. textcur/textcount designate the [
-// on entry; on return, the character at which tokenising resumes.
-void dfnhfx(const uint8_t*& textcur, uint32_t& textcount, Ws& ws);
+// on entry; on return, the character at which tokenising resumes. Returns
+// the directives' answer as lbrksv does (7: a line was opened for editing,
+// the tokeniser returns 8).
+int dfnhfx(const uint8_t*& textcur, uint32_t& textcount, Ws& ws);
 
 // An editor bracket command at the start of a line in definition mode.
 // textcur/textcount designate the [ on entry and the rest of the text on

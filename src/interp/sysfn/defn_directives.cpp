@@ -206,7 +206,7 @@ int run_directives(const uint8_t*& cur, uint32_t& left, Ws& ws) {
   }
 }
 
-void dfnhfx(const uint8_t*& textcur, uint32_t& textcount, Ws& ws) {
+int dfnhfx(const uint8_t*& textcur, uint32_t& textcount, Ws& ws) {
   open_definition(true, ws);
   const int r = run_directives(textcur, textcount, ws);
   if (r == 6 || r == 7) {
@@ -214,6 +214,7 @@ void dfnhfx(const uint8_t*& textcur, uint32_t& textcount, Ws& ws) {
     textcount = 0;
     if ((ws[istate] & IS_XEQ) && (ws[istate] & IS_DEFN)) dfnend(ws);
   }
+  return r;
 }
 
 int lbrksv(const uint8_t*& textcur, uint32_t& textcount, wsoff& tokcur, uint32_t& bytecount,
