@@ -185,12 +185,17 @@ int xfnc(Ws& ws) {
   locala(ws[hdrlarg], next(), F, ws);
   actarg(ws[hdrlarg], top, ws);
   if (ws[hdrlarg] == 0 && (ws.u8(top) & ent::OWNS)) {
-    // No name takes the left argument: it goes with the call.
+    // No name takes the argument: it goes with the call (the entries above
+    // the frame are dropped when it ends).
     mgarb(ent_value(ws, top), ws);
     ws.w8(top + ent::cls, 0);
   }
   locala(ws[hdrrarg], next(), F, ws);
   actarg(ws[hdrrarg], top + 2 * ent::SIZE, ws);
+  if (ws[hdrrarg] == 0 && (ws.u8(top + 2 * ent::SIZE) & ent::OWNS)) {
+    mgarb(ent_value(ws, top + 2 * ent::SIZE), ws);
+    ws.w8(top + 2 * ent::SIZE + ent::cls, 0);
+  }
   locala(ws[hdrlop], next(), F, ws);
   if (ws[hdrlop] != 0) actop(ws[hdrlop], kSlotB, fnentry, ws);
   locala(ws[hdrrop], next(), F, ws);

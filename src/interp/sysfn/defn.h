@@ -39,7 +39,7 @@ int lbrksv(const uint8_t*& textcur, uint32_t& textcount, wsoff& tokcur, uint32_t
            wsoff& lenfield, Ws& ws);
 
 // Prints the line-number prompt of the function being defined and returns
-// the character to show after it (defn_lineno.h).
+// the character to show after it.
 uint8_t dfnfmt(Ws& ws);
 
 // Closes the definition in progress: indentation levels, time stamp, lock,

@@ -5,6 +5,7 @@
 #include "interp/kernel/session_output.h"
 #include "interp/kernel/task_state.h"
 #include "interp/kernel/tokline.h"
+#include "interp/sysfn/defn.h"
 
 namespace zolt {
 

@@ -32,8 +32,6 @@ void lbrki2(uint32_t n, Ws& ws);
 // Prints the prompt of line n ([n] padded with blanks to five characters)
 // and returns the blank that the caller prints after it.
 uint8_t dfnfmc(uint32_t n, Ws& ws);
-// The prompt of the current line number.
-uint8_t dfnfmt(Ws& ws);
 
 // Reads a line number starting at the cursor (a digit or a point) and skips
 // the blanks after it; DEFN ERROR for a fifth integer digit, a second point,

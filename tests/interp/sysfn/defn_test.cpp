@@ -229,6 +229,23 @@ TEST_F(Defn, ANewHeaderAsLineZeroRenamesTheFunction) {
   EXPECT_HEAP_OK(ws);
 }
 
+TEST_F(Defn, RenamingASuspendedFunctionDamagesItsFrame) {
+  lines({"∇F;T", "÷0", "∇"});
+  run("F");
+  ASSERT_EQ(frames(), 1);
+  EXPECT_EQ(run("∇F[0]G;T∇"), "SI DAMAGE\n");
+  EXPECT_EQ(ws[curlno], -1);
+  EXPECT_EQ(kind("F") & 0x7f, K_NOVALUE);
+  EXPECT_EQ(kind("G"), K_NILADIC);
+  clear_si();
+  EXPECT_EQ(frames(), 0);
+  EXPECT_EQ(uses("F"), 0);
+  EXPECT_EQ(kind("T"), K_NOVALUE);
+  EXPECT_EQ(run("G").substr(0, 13), "DOMAIN ERROR\n");
+  clear_si();
+  EXPECT_HEAP_OK(ws);
+}
+
 TEST_F(Defn, DeletingListingAndTheCurrentNumberAfterADirective) {
   lines({"∇F", "1", "2", "3"});
   lines({"[∆2]"});
