@@ -28,23 +28,6 @@ bool is_opener(uint8_t t) { return t >= 97 && t <= 105 && (t & 1); }
 bool is_middle(uint8_t t) { return t >= 195 && t <= 205 && (t & 1); }
 bool is_end(uint8_t t) { return t >= 225 && t <= 237 && (t & 1); }
 
-// The first token of the statement whose length field is at pos, when it is
-// a one-byte token; else 0.
-uint8_t first_code(wsoff pos, const Ws& ws) {
-  uint32_t field;
-  const uint32_t len = stmt_length(pos, field, ws);
-  const wsoff begin = pos + field + 1, end = pos + len;
-  if (end <= begin) return 0;
-  wsoff after = end;
-  for (;;) {
-    const wsoff start = skipsl(after, ws);
-    if (start <= begin) break;
-    after = start;
-  }
-  const uint8_t b = ws.u8(after - 1);
-  return (after - begin == 1 && (b & 1)) ? b : 0;
-}
-
 // The length-field position of the line's last statement.
 wsoff last_statement(wsoff line, const Ws& ws) {
   wsoff pos = line + tl::body, last = pos;
@@ -103,7 +86,7 @@ int label_damage(wsoff fn, Ws& ws) {
 }  // namespace
 
 int sc_check_single_line(wsoff line, const Ws& ws) {
-  return is_end(first_code(last_statement(line, ws), ws)) ? 1 : 0;
+  return is_end(stmt_first_code(last_statement(line, ws), ws)) ? 1 : 0;
 }
 
 void set_indent_levels(wsoff fn, Ws& ws) {
@@ -111,7 +94,7 @@ void set_indent_levels(wsoff fn, Ws& ws) {
   for (wsoff l = ws.u32(fn + tl::next); l != 0; l = ws.u32(l + tl::next)) {
     int32_t level = d;
     ws.w8(l + obj::flags, uint8_t(ws.u8(l + obj::flags) & ~obj::F_SELFCONT));
-    const uint8_t t = first_code(l + tl::body, ws);
+    const uint8_t t = stmt_first_code(l + tl::body, ws);
     if (is_opener(t)) {
       if (sc_check_single_line(l, ws))
         ws.w8(l + obj::flags, uint8_t(ws.u8(l + obj::flags) | obj::F_SELFCONT));

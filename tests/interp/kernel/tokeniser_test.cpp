@@ -534,3 +534,24 @@ TEST_F(Tokeniser, DecimalNumbersAreAFloatingConstant) {
 
 }  // namespace
 }  // namespace zolt::test
+
+namespace zolt::test {
+namespace {
+
+// The control code a statement starts with is a token, never the first byte
+// of a constant's data (an integer 197 begins with the byte of :ElseIf's
+// token in host order).
+TEST_F(Tokeniser, AStatementStartingWithANumberHasNoControlCode) {
+  struct Row {
+    const char* line;
+    uint8_t code;
+  };
+  const Row rows[] = {{"197+1", 0}, {"97", 0}, {"225 1", 0}, {":If 1", 97}, {":ElseIf 1", 197}};
+  for (const Row& r : rows) {
+    ASSERT_EQ(lex(r.line), LEX_LINE) << r.line;
+    EXPECT_EQ(stmt_scstate(ws[wsf::lastline] + tl::body, ws), r.code) << r.line;
+  }
+}
+
+}  // namespace
+}  // namespace zolt::test
