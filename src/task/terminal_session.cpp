@@ -118,6 +118,7 @@ void TerminalSession::install_hooks() {
     return ms;
   };
   h.flush_buffer = [this] { output_.flush(); };
+  if (options_.time_of_day) h.time_of_day = options_.time_of_day;
   h.get_prefs = [] { return host_get_prefs(); };
   h.get_names = [] { return host_get_names(); };
 }

@@ -30,6 +30,7 @@ class TerminalSession {
     bool echo = false;  // write each input line after the prompt, as a terminal echoes it
     uint32_t ws_size = 20480u * 1024u;
     std::function<void(Ws&)> before_read;  // runs before each input line is read
+    std::function<uint32_t(uint32_t& date)> time_of_day;  // the task's clock; empty: the system's
   };
 
   TerminalSession(LineSource in, TextSink out, Options options);

@@ -1,6 +1,8 @@
 // Running session transcripts.
 #include "support/transcript.h"
 
+#include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <sstream>
 
@@ -35,6 +37,16 @@ std::vector<std::string> split_lines(const std::string& text) {
   return lines;
 }
 
+// The definition-mode prompt that begins a line: [, a line number, ], padded
+// with blanks to five characters, and one blank. 0 when there is none.
+size_t definition_prompt(const std::string& line) {
+  if (line.empty() || line[0] != '[') return 0;
+  size_t i = 1;
+  while (i < line.size() && (std::isdigit(static_cast<unsigned char>(line[i])) || line[i] == '.')) ++i;
+  if (i == 1 || i >= line.size() || line[i] != ']') return 0;
+  return std::max<size_t>(i + 1, 5) + 1;
+}
+
 }  // namespace
 
 std::vector<TranscriptLine> parse_transcript(const std::string& content, std::string& error) {
@@ -44,14 +56,18 @@ std::vector<TranscriptLine> parse_transcript(const std::string& content, std::st
     ++lineno;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.compare(0, kPrompt.size(), kPrompt) == 0) {
-      out.push_back({true, line.substr(kPrompt.size()), lineno});
+      out.push_back({true, line.substr(kPrompt.size()), lineno, ""});
+    } else if (const size_t p = definition_prompt(line); p != 0) {
+      std::string prompt = line.substr(0, std::min(p, line.size()));
+      prompt.resize(p, ' ');
+      out.push_back({true, line.size() > p ? line.substr(p) : "", lineno, prompt});
     } else if (!line.empty() && line[0] == kOutputMark) {
-      out.push_back({false, line.substr(1), lineno});
+      out.push_back({false, line.substr(1), lineno, ""});
     } else if (!line.empty() && line[0] == ' ') {
       error = std::to_string(lineno) + ": a line that begins with fewer than six blanks must be marked with |";
       return {};
     } else {
-      out.push_back({false, line, lineno});
+      out.push_back({false, line, lineno, ""});
     }
   }
   return out;
@@ -77,6 +93,10 @@ TranscriptResult run_transcript(const std::string& path) {
   TerminalSession::Options options;
   options.echo = true;
   options.ws_size = 1024 * 1024;
+  options.time_of_day = [](uint32_t& date) {
+    date = kTranscriptDate;
+    return kTranscriptTime;
+  };
   options.before_read = [&](Ws& ws) {
     if (!heap_error.empty()) return;
     const std::string e = verify_heap(ws);
@@ -105,7 +125,11 @@ TranscriptResult run_transcript(const std::string& path) {
 
   for (size_t i = 0; i < lines.size() || i < actual.size(); i++) {
     const std::string want =
-        i < lines.size() ? rstrip(lines[i].input ? std::string(kPrompt) + lines[i].text : lines[i].text) : "";
+        i < lines.size()
+            ? rstrip(lines[i].input
+                         ? (lines[i].prompt.empty() ? std::string(kPrompt) : lines[i].prompt) + lines[i].text
+                         : lines[i].text)
+            : "";
     const std::string got = i < actual.size() ? rstrip(actual[i]) : "";
     const bool missing = i >= actual.size();
     const bool extra = i >= lines.size();

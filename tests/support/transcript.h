@@ -5,16 +5,23 @@
 // before every input line is read.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 namespace zolt::test {
 
 struct TranscriptLine {
-  bool input;        // typed after the prompt
-  std::string text;  // the typed text, or the output line
-  int lineno;        // line of the file
+  bool input;          // typed after the prompt
+  std::string text;    // the typed text, or the output line
+  int lineno;          // line of the file
+  std::string prompt;  // a definition-mode prompt ([n] and blanks); empty: six blanks
 };
+
+// The time of day every transcript session sees (time stamps): 12.34.56 on
+// 3 February 2001.
+inline constexpr uint32_t kTranscriptTime = (12 * 3600 + 34 * 60 + 56) * 1000;
+inline constexpr uint32_t kTranscriptDate = 2 * 10000 + 3 * 100 + 1;
 
 // Reads a transcript; a line that cannot be told apart sets `error`.
 std::vector<TranscriptLine> parse_transcript(const std::string& content, std::string& error);

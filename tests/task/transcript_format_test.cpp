@@ -27,6 +27,23 @@ TEST(TranscriptFormat, InputOutputAndMarkedOutput) {
   EXPECT_EQ(lines[5].lineno, 6);
 }
 
+TEST(TranscriptFormat, InputAfterADefinitionPromptAndAMarkedListingLine) {
+  std::string err;
+  const auto lines = parse_transcript("[1]   A+B\n[3.25] X\n[2]\n|[1]    A+B\n", err);
+  ASSERT_EQ(err, "");
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_TRUE(lines[0].input);
+  EXPECT_EQ(lines[0].prompt, "[1]   ");
+  EXPECT_EQ(lines[0].text, "A+B");
+  EXPECT_EQ(lines[1].prompt, "[3.25] ");
+  EXPECT_EQ(lines[1].text, "X");
+  EXPECT_TRUE(lines[2].input);
+  EXPECT_EQ(lines[2].prompt, "[2]   ");
+  EXPECT_EQ(lines[2].text, "");
+  EXPECT_FALSE(lines[3].input);
+  EXPECT_EQ(lines[3].text, "[1]    A+B");
+}
+
 TEST(TranscriptFormat, ALineThatIsNeitherIsRefused) {
   std::string err;
   EXPECT_TRUE(parse_transcript("      1\n   1\n", err).empty());

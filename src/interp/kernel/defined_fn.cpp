@@ -1,23 +1,427 @@
-// Defined-function call and exit. Minimal for now: defined functions cannot
-// be called yet (NONCE ERROR); the exit pops the frame as an execute frame is
-// popped, since no function frame can exist yet.
+// Defined-function call and exit: the frame and its records, the call of a
+// defined operator's derived function, and the header lookup.
 #include "interp/kernel/defined_fn.h"
 
+#include <cstring>
+
 #include "interp/kernel/errors.h"
+#include "interp/kernel/heap.h"
+#include "interp/kernel/localise.h"
+#include "interp/kernel/parser.h"
 #include "interp/kernel/si_frames.h"
+#include "interp/kernel/symtab.h"
+#include "interp/kernel/tokline.h"
+#include "interp/kernel/wsobj.h"
+#include "interp/sysfn/external_fn.h"
+#include "interp/sysfn/sftab.h"
+#include "interp/workspace/attention.h"
 
 namespace zolt {
 
-int xfnc(Ws& ws) { noncer_1(ws); }
+using namespace wsf;
 
-uint8_t xfnclr(Ws& ws) {
-  const uint8_t kind = uint8_t(ws[wsf::fnstate] >> 24);
-  uint16_t type;
-  wsoff frame;
-  quadus(type, frame, ws);
+namespace {
+
+constexpr uint8_t kEmbedded = 33;  // `!`: an operand embedded in a derived-function record
+constexpr uint32_t kSlotA = 18, kSlotB = 24;
+constexpr wsoff kOperatorSlot = 14;  // the operator's symbol reference in a derived-function record
+constexpr uint32_t kDerfnBody = 34;
+
+uint16_t token_at(const Ws& ws, wsoff p) { return be16(ws.p(p)); }
+
+bool is_value_class(uint8_t c) {
+  c &= 0x7f;
+  return c == SC_VALUE || c == SC_BOUNDLEFT;
+}
+
+void clear_header_slots(Ws& ws) {
+  ws[hdrres] = 0;
+  ws[hdrlarg] = 0;
+  ws[hdrfn] = 0;
+  ws[hdrrarg] = 0;
+  ws[hdrlop] = 0;
+  ws[hdrrop] = 0;
+}
+
+// Heap bytes an operand copy takes (with its owner word), for the room check.
+uint64_t operand_bytes(uint16_t token, uint32_t slot, wsoff fnentry, const Ws& ws) {
+  if (token == 0 || !(ws.u8(fnentry) & ent::OWNS)) return 0;
+  const wsoff rec = ent_value(ws, fnentry);
+  const wsoff s = rec + slot;
+  if (ws.u8(s) != kEmbedded) return objsize_for(kDerfnBody) + 4;
+  const uint32_t esize = obj_size(ws, rec + ws.u32(s + 2));
+  if (ws.u8(s + 1) == 0) return uint64_t(esize) + 4;
+  return objsize_for(kDerfnBody + uint64_t(esize)) + 4;
+}
+
+// The statement end of a header line (the position of the next length field).
+wsoff header_end(wsoff line, const Ws& ws) {
+  uint32_t field;
+  return line + tl::body + stmt_length(line + tl::body, field, ws);
+}
+
+}  // namespace
+
+wsoff first_token(wsoff line, const Ws& ws) {
+  uint32_t field;
+  stmt_length(line + tl::body, field, ws);
+  return line + tl::body + field + 1;
+}
+
+wsoff running_function(const Ws& ws) {
+  const wsoff place = ws[lclchain];
+  return place == 0 ? 0 : ws.u32(place + se::value);
+}
+
+int ftchdr(FnHeader& h, Ws& ws) { return ftchdr_at(ws[stktop] + ent::SIZE, h, ws); }
+
+int ftchdr_at(wsoff e, FnHeader& h, Ws& ws) {
+  uint16_t sym;
+  uint8_t k;
+  if ((ws.u8(e) & 0x7f) == SC_DERIVED) {
+    const wsoff rec = (ws.u8(e) & ent::OWNS) ? ent_value(ws, e)
+                                              : ws.u32(symentry(ent_symref(ws, e)) + se::value);
+    if (rec == 0) valer(ws);
+    sym = token_at(ws, rec + kOperatorSlot);  // kept as in a stack entry
+    k = ws.u8(symentry(sym) + se::kind) & 0x7f;
+    if (k == K_NOVALUE || (k >= K_VAR && k <= K_FUNCTION)) synter(ws);
+    ws[hdrkind] = k;
+  } else {
+    sym = ent_symref(ws, e);
+    k = ws.u8(symentry(sym) + se::kind) & 0x7f;
+    if (k == K_SYSNILADIC || k == K_SYSFN) return 1;
+    if (k > K_DYADIC) synter(ws);
+  }
+  h.sym = sym;
+  h.kind = k;
+  h.object = ws.u32(symentry(sym) + se::value);
+  if (h.object == 0) return 1;
+  h.word = uint32_t(ws.u16(h.object + fnobj::hdrword)) << 16 | ws.u16(h.object + fnobj::nlocals);
+  h.cursor = first_token(h.object, ws);
+  return 0;
+}
+
+int dfnsu(int32_t& valence, Ws& ws) {
+  clear_header_slots(ws);
+  ws[tokcnt] -= 1;
+  FnHeader h;
+  if (ftchdr(h, ws)) return 0;
+  ws[primno] = 0;
+  const uint16_t word = uint16_t(h.word >> 16);
+  if (word & HDR_RESULT) ws[hdrres] = token_at(ws, h.cursor);
+  valence = int32_t(int8_t(word & 0xff)) - 1;
+  return 4;
+}
+
+int call_defined(bool dyadic_call, Ws& ws) {
+  FnHeader h;
+  if (ftchdr(h, ws)) valer(ws);
+  ws[primno] = 0;
+  const uint16_t word = uint16_t(h.word >> 16);
+  wsoff p = h.cursor;
+  if (word & HDR_RESULT) {
+    ws[hdrres] = token_at(ws, p);
+    p += 3;
+  }
+  const int32_t valence = int32_t(word & 0xff) - 1;
+  if (dyadic_call && valence < 2) valence_error(ws);
+  if (valence == 2) {
+    ws[hdrlarg] = token_at(ws, p);
+    p += 2;
+  }
+  ws[hdrfn] = token_at(ws, p);
+  if (valence >= 1) ws[hdrrarg] = token_at(ws, p + 2);
+  return xfnc(ws);
+}
+
+int xfnc(Ws& ws) {
+  const wsoff top = ws[stktop];
+  const wsoff fnentry = top + ent::SIZE;
+  FnHeader h;
+  if (ftchdr_at(fnentry, h, ws)) valer(ws);
+  if (ws.u8(h.object + fnobj::flags) & fnobj::F_EXTERNAL) return run_external(ws);
+
+  // 2. and 3. Private arguments; the header may have moved.
+  xfarg(top, ws);
+  xfarg(top + 2 * ent::SIZE, ws);
+  ftchdr_at(fnentry, h, ws);
+
+  // 4. and 5. The records: five slots, the locals, the labels, the levels.
+  uint32_t labels = 0;
+  for (wsoff l = ws.u32(h.object + fnobj::first); l != 0; l = ws.u32(l + tl::next))
+    if (ws.u16(l + tl::label) != 0) ++labels;
+  const int32_t maxlevel = ws.i16(h.object + fnobj::maxlevel);
+  const uint32_t nlocals = h.word & 0xffff;
+  const int64_t n = int64_t(nlocals) + labels + maxlevel + 5;  // records less one
+  const wsoff fe = symentry(ws[hdrfn]);
+  if (ws.u16(fe + se::uses) == 65535) limit_error(ws);
+  if (n >= 65535) xwsfll(ws);
+
+  // 6. The frame, with room for the records and for the objects made while
+  // they are placed (label values, operand copies).
+  const uint64_t extra = 20ull * labels + operand_bytes(ws[hdrlop], kSlotB, fnentry, ws) +
+                         operand_bytes(ws[hdrrop], kSlotA, fnentry, ws);
+  const uint64_t need = 12ull * uint64_t(n) + 88 + extra;
+  if (need > 0x7fffffffu) xwsfll(ws);
+  const wsoff F = build_si_entry(100 + 16 * labels, uint32_t(need), uint16_t(n), ws);
+  ftchdr_at(fnentry, h, ws);
+  // Every record starts empty, so an error while they are placed restores
+  // only those written; the stack top below them keeps allocations clear.
+  const wsoff lowest = F - lr::SIZE * uint32_t(n + 1);
+  empty_records(lowest, uint32_t(n + 1), ws);
+  ws[stktop] = lowest;
+
+  // 7.
+  ws.w16(fe + se::uses, uint16_t(ws.u16(fe + se::uses) + 1));
+  ws[lclchain] = fe;
+  ws[fnstate] = (ws[fnstate] & 0x00ffffffu) | uint32_t(ws.u8(fe + se::kind)) << 24;
+  ws[curfn] = ws[hdrfn];
+  if (ws.u8(h.object + fnobj::flags) & fnobj::F_LOCKED) ws[istate] |= IS_NOSTOP;
+
+  // 8.
+  wsoff rec = F;
+  auto next = [&] { return rec -= lr::SIZE; };
+  locala(ws[hdrres], next(), F, ws);
+  locala(ws[hdrlarg], next(), F, ws);
+  actarg(ws[hdrlarg], top, ws);
+  if (ws[hdrlarg] == 0 && (ws.u8(top) & ent::OWNS)) {
+    // No name takes the argument: it goes with the call (the entries above
+    // the frame are dropped when it ends).
+    mgarb(ent_value(ws, top), ws);
+    ws.w8(top + ent::cls, 0);
+  }
+  locala(ws[hdrrarg], next(), F, ws);
+  actarg(ws[hdrrarg], top + 2 * ent::SIZE, ws);
+  if (ws[hdrrarg] == 0 && (ws.u8(top + 2 * ent::SIZE) & ent::OWNS)) {
+    mgarb(ent_value(ws, top + 2 * ent::SIZE), ws);
+    ws.w8(top + 2 * ent::SIZE + ent::cls, 0);
+  }
+  locala(ws[hdrlop], next(), F, ws);
+  if (ws[hdrlop] != 0) actop(ws[hdrlop], kSlotB, fnentry, ws);
+  locala(ws[hdrrop], next(), F, ws);
+  if (ws[hdrrop] != 0) actop(ws[hdrrop], kSlotA, fnentry, ws);
+  if ((ws.u8(fnentry) & ent::OWNS)) {
+    mgarb(ent_value(ws, fnentry), ws);
+    ws.w8(fnentry + ent::cls, 0);
+    ws.w8(fnentry + ent::flags, 0);
+  }
+  {
+    const wsoff fn = running_function(ws);
+    wsoff p = header_end(fn, ws) - 3 * nlocals;
+    for (uint32_t i = 0; i < nlocals; i++, p += 3) local(token_at(ws, p + 1), RK_NAME, next(), F, ws);
+  }
+  int32_t lineno = 1;
+  for (wsoff l = ws.u32(running_function(ws) + fnobj::first); l != 0; l = ws.u32(l + tl::next), ++lineno) {
+    const uint16_t label = ws.u16(l + tl::label);
+    if (label == 0) continue;
+    const wsoff r = next();
+    local(label, RK_LABEL, r, F, ws);
+    const wsoff v = getspc(8, ws);
+    ws.w8(v + obj::type, T_INT);
+    ws.w8(v + obj::type + 1, 0);
+    ws.w16(v + obj::rank4, 0);
+    ws.at<int32_t>(v + obj::dims) = lineno;
+    const wsoff e = symentry(label);
+    ws.w32(e + se::value, v);
+    ws.w8(e + se::kind, uint8_t(KIND_LOCAL | K_LABEL));
+    set_owner(ws, v, e, OWN_SYM);
+    // The chain may have moved with the allocation: find this line again.
+    l = running_function(ws);
+    xffnd2(l, lineno, ws);
+  }
+  for (int32_t i = 0; i <= maxlevel; i++) {
+    const wsoff r = next();
+    std::memset(ws.p(r), 0, lr::SIZE);
+    ws.w8(r + lr::kind, RK_LEVEL);
+  }
+
+  // 9.
+  ws[curlno] = 0;
+  ws[istate] &= 0xAFBF;
+  return PS_FNLINE;
+}
+
+uint8_t xfnclr(uint16_t& type, Ws& ws) {
+  const uint8_t kind = uint8_t(ws[fnstate] >> 24) & 0x7f;
+  wsoff F;
+  if (kind == 3) {
+    quadus(type, F, ws);
+    return kind;
+  }
+  clnus2(symentry(ws[curfn]) - symtab, ws);
+  quadus(type, F, ws);
+  ws[stktop] += 2 * ent::SIZE;
+  const wsoff r = ws[stktop];
+  const wsoff rec0 = F - lr::SIZE;
+  set_entry(ws, r, ent::OWNS | SC_VALUE, 1, 0);
+  if (ws.u8(rec0 + lr::kind) != RK_EMPTY) {
+    const wsoff e = symentry(ws.u16(rec0 + lr::token));
+    if (ws.u8(e + se::kind) == (KIND_LOCAL | K_VAR)) {
+      const wsoff o = ws.u32(e + se::value);
+      set_entry(ws, r, ent::OWNS | SC_VALUE, 0, o);
+      set_owner(ws, o, r, OWN_STACK);
+      ws.w8(e + se::kind, KIND_LOCAL | K_NOVALUE);
+      ws.w32(e + se::value, 0);
+    }
+  }
+  for (int32_t i = type; i >= 0; i--) unlcl(F - lr::SIZE * uint32_t(i + 1), F, ws);
   return kind;
 }
 
-void xfarg(Ws& /*ws*/) {}
+uint8_t xfnclr(Ws& ws) {
+  uint16_t type;
+  return xfnclr(type, ws);
+}
+
+namespace {
+
+// The copy made by the xfarg family: the entry names a value.
+void copy_named(wsoff entry, Ws& ws) {
+  const uint16_t ref = ent_symref(ws, entry);
+  const wsoff e = symentry(ref);
+  const wsoff v = ws.u32(e + se::value);
+  if (v == 0) return;
+  const uint32_t size = obj_size(ws, v);
+  const wsoff o = getspc(uint64_t(size) - 8, ws);
+  const wsoff src = ws.u32(e + se::value);  // the allocation may have moved it
+  std::memcpy(ws.p(o + 8), ws.p(src + 8), size - 8);
+  const uint8_t cls = ws.u8(entry) & 0x7f;
+  ws.w8(entry + ent::cls, uint8_t(ent::OWNS | (cls == SC_DERIVED ? SC_DERIVED : SC_VALUE)));
+  ws.w32(entry + ent::value, o);
+  set_owner(ws, o, entry, OWN_STACK);
+}
+
+void private_copy(wsoff entry, bool derived_too, Ws& ws) {
+  const uint8_t c = ws.u8(entry);
+  const uint8_t cls = c & 0x7f;
+  const bool named_value = cls == SC_VALUE || cls == SC_BOUNDLEFT || (derived_too && cls == SC_DERIVED);
+  if (!named_value) return;
+  if (c & ent::OWNS) {
+    if (ent_value(ws, entry) == 0) valer(ws);
+    return;
+  }
+  copy_named(entry, ws);
+}
+
+}  // namespace
+
+void xfarg(wsoff entry, Ws& ws) { private_copy(entry, false, ws); }
+void xfdfn(wsoff entry, Ws& ws) { private_copy(entry, true, ws); }
+
+void xfarg3(wsoff entry, Ws& ws) {
+  const uint8_t c = ws.u8(entry);
+  if (!(c & ent::OWNS) && ((c & 0x7f) == SC_VALUE || (c & 0x7f) == SC_BOUNDLEFT || (c & 0x7f) == SC_DERIVED))
+    copy_named(entry, ws);
+}
+
+namespace {
+
+// The set-up of an operator's derived-function call; `fnentry` is the
+// derived function's entry. Reads the operator's header into the slots.
+int derived_call(wsoff fnentry, Ws& ws) {
+  xfdfn(fnentry, ws);
+  clear_header_slots(ws);
+  ws[tokcnt] -= 1;
+  FnHeader h;
+  if (ftchdr(h, ws)) domner(ws);
+  const uint16_t word = uint16_t(h.word >> 16);
+  wsoff p = h.cursor;
+  if (word & HDR_RESULT) {
+    ws[hdrres] = token_at(ws, p);
+    p += 3;
+  }
+  // A derived function of one argument called with two: VALENCE ERROR, or
+  // the left argument would be left to nobody.
+  const int32_t valence = int32_t(word & 0xff) - 1;
+  if (ws[hdrmon] == 0 && valence < 2) valence_error(ws);
+  const uint8_t k = uint8_t(ws[hdrkind]);
+  if (k == K_MONOP2 || k == K_DYOP2) {
+    ws[hdrlarg] = token_at(ws, p);
+    p += 2;
+  }
+  p += 1;  // (
+  ws[hdrlop] = token_at(ws, p);
+  ws[hdrfn] = token_at(ws, p + 2);
+  p += 4;
+  if (k == K_DYOP1 || k == K_DYOP2) {
+    ws[hdrrop] = token_at(ws, p);
+    p += 2;
+  }
+  p += 1;  // )
+  ws[hdrrarg] = token_at(ws, p);
+  return xfnc(ws);
+}
+
+}  // namespace
+
+int xdyfn_uop(Ws& ws) {
+  if (ws[eflags2] & 0x01) domner(ws);
+  atntrp(ws);
+  const wsoff top = ws[stktop];
+  ws[hdrmon] = 0;
+  if (!is_value_class(ws.u8(top)) || !is_value_class(ws.u8(top + 2 * ent::SIZE))) synter_badline(ws);
+  return derived_call(top + ent::SIZE, ws);
+}
+
+int xmnfn_uop(Ws& ws) {
+  if (ws[eflags2] & 0x01) domner(ws);
+  atntrp(ws);
+  ws[hdrmon] = 1;
+  if (!is_value_class(ws.u8(ws[stktop] + ent::SIZE))) synter_badline(ws);
+  push_fake(ws);
+  return derived_call(ws[stktop] + ent::SIZE, ws);
+}
+
+void check_arg_type(wsoff entry, Ws& ws) {
+  if (!is_value_class(ws.u8(entry))) synter_badline(ws);
+}
+
+wsoff arg_ws_entry(wsoff entry, Ws& ws) {
+  const uint8_t c = ws.u8(entry);
+  if ((c & 0x7f) == 0 && !(c & ent::OWNS)) return 0;
+  if (c & ent::OWNS) {
+    const wsoff o = ent_value(ws, entry);
+    if (o == 0) valer(ws);
+    return o;
+  }
+  const wsoff e = symentry(ent_symref(ws, entry));
+  if ((ws.u8(e + se::kind) & 0x7f) == K_NOVALUE) valer(ws);
+  return ws.u32(e + se::value);
+}
+
+void no_right_nest(Ws& ws) {
+  if (ws.u8(argr) == T_NEST) domner(ws);
+}
+
+void no_left_nest(Ws& ws) {
+  if (ws.u8(argl) == T_NEST) domner(ws);
+}
+
+wsoff sflpm(Ws& ws) { return ws.u32(ws.u32(argr + 12)) + obj::rank4; }
+
+uint8_t ftsfad(uint16_t token, uint32_t& number, const Ws& ws) {
+  number = (ws.u32(symentry(token) + se::value) & 0xffff) / 4;
+  return number < uint32_t(kSfRows) ? uint8_t(_sfflags[number] & 0xff) : 0;
+}
+
+int xffnd2(wsoff& object, int32_t n, const Ws& ws) {
+  wsoff o = object;
+  for (int32_t i = 0; i < n; i++) {
+    o = ws.u32(o + tl::next);
+    if (o == 0) return 0;
+  }
+  object = o;
+  return 4;
+}
+
+void xfbm(uint32_t count, wsoff& dst, wsoff& src, Ws& ws) {
+  uint32_t done = 0;
+  do {
+    ws.w16(dst, ws.u16(src));
+    dst += 2;
+    src += 2;
+    done += 2;
+  } while (done < count);
+}
 
 }  // namespace zolt

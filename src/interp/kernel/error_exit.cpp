@@ -139,6 +139,7 @@ wsoff make_em(int n, int mlen, wsoff mtext, Ws& ws) {
     ws[sflags] = saved_sflags;
     ws[outcol] = 0;
     write_em_lines(n, mlen, mtext, ws);
+    crlm(0, ws);  // the column is forgotten below: the report ends its line here
   } else {
     const uint32_t len = ws[capptr] - text;
     const wsoff o = ws[heaptop];
@@ -194,9 +195,12 @@ void errorl(int n, int mlen, int nl, wsoff mtext, Ws& ws) {
     }
     // 4.
     if (!(ws[istate] & IS_NOSTOP)) break;
-    // 5. A locked function: the error is raised again in its caller.
+    // 5. A locked function: the error is raised again in its caller. What
+    // its failing line left on the stack goes first: those entries lie below
+    // the frame and are out of reach once it is popped.
     leave_execute_levels(ws);
     free_curline(ws);
+    clrstk(0, ws);
     xfnclr(ws);
     kill_dead_man(ws);
     ws[errlno] = uint16_t(ws[curlno] & 0xffff);

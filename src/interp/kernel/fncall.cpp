@@ -109,18 +109,22 @@ int do_xdyfn(Ws& ws) {
     ws[primno] = 0;
     if (ws[eflags2] & 0x01) domner(ws);
     if (operand) {
-      xfarg(ws);
+      xfarg(top, ws);
+      xfarg(top + 2 * ent::SIZE, ws);
       return operand_dyadic(fn, ws);
     }
     if (has_axis(fn, ws)) axis_error(ws);
-    return xfnc(ws);
+    return call_defined(true, ws);
   }
   if (!is_system(kind)) synter(ws);
   if (ws[eflags2] & 0x01) check_not_model(ws);
   const uint32_t row = fn_row(fn, ws);
   ws[primno] = 4 * row;
   if (operand) {
-    if (private_dyadic(row)) xfarg(ws);
+    if (private_dyadic(row)) {
+      xfarg(top, ws);
+      xfarg(top + 2 * ent::SIZE, ws);
+    }
     return operand_dyadic(fn, ws);
   }
   if (has_axis(fn, ws)) axis_error(ws);
@@ -144,18 +148,18 @@ int do_xmnfn(Ws& ws) {
     ws[primno] = 0;
     if (ws[eflags2] & 0x01) domner(ws);
     if (operand) {
-      xfarg(ws);
+      xfarg(ws[stktop] + 2 * ent::SIZE, ws);
       return operand_monadic(fn, ws);
     }
     if (has_axis(fn, ws)) axis_error(ws);
-    return xfnc(ws);
+    return call_defined(false, ws);
   }
   if (!is_system(kind)) synter(ws);
   if (ws[eflags2] & 0x01) check_not_model(ws);
   const uint32_t row = fn_row(fn, ws);
   ws[primno] = 4 * row;
   if (operand) {
-    if (private_monadic(row)) xfarg(ws);
+    if (private_monadic(row)) xfarg(ws[stktop] + 2 * ent::SIZE, ws);
     return operand_monadic(fn, ws);
   }
   if (has_axis(fn, ws)) axis_error(ws);
@@ -177,8 +181,7 @@ int xnilfn(Ws& ws) {
     ws[primno] = 0;
     if (ws[eflags2] & 0x01) domner(ws);
     ws[tokcnt] += 1;
-    ws[hdrfn] = ent_symref(ws, name);
-    return xfnc(ws);
+    return call_defined(false, ws);
   }
   ws[tokcnt] += 1;
   run_sftab_niladic(label_of(_sftab_niladic, fn_row(name, ws)), ws);

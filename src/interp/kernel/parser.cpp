@@ -434,7 +434,7 @@ int eolck(wsoff& pos, uint32_t& len, wsoff& line, Ws& ws) {
   uint32_t nsz;
   len = stmt_length(line + pos, nsz, ws);
   if (len == 0) return 1;
-  ws[scstate] = ws.u8(line + pos + nsz + 1);
+  ws[scstate] = stmt_scstate(line + pos, ws);
   return 0;
 }
 

@@ -234,7 +234,10 @@ int do_xdyop(Ws& ws) { return xdyop_common(0, ws[stktop] + ent::SIZE, ws); }
 int do_xmnop(Ws& ws) { return xmnop_common(0, ws[stktop], ws); }
 
 void make_arg_temp(uint32_t, wsoff fn, Ws& ws) {
-  if ((ent_class(ws, fn) & 0x7f) != SC_PRIM || ws.u8(fn + kTokenByte) == kXeqToken) xfarg(ws);
+  if ((ent_class(ws, fn) & 0x7f) != SC_PRIM || ws.u8(fn + kTokenByte) == kXeqToken) {
+    if (fn != ws[stktop]) xfarg(fn - ent::SIZE, ws);
+    xfarg(fn + ent::SIZE, ws);
+  }
 }
 
 }  // namespace zolt

@@ -210,7 +210,7 @@ void linsusm(wsoff line, Ws& ws) {
   uint32_t field;
   const uint32_t len = stmt_length(line + tl::body, field, ws);
   ws[linecur] = tl::body + len;
-  ws[scstate] = ws.u8(line + tl::body + field + 1);
+  ws[scstate] = stmt_scstate(line + tl::body, ws);
   ws[istate] |= IS_PARSING;
   push_primer(ws);
 }

@@ -59,6 +59,9 @@ struct TaskHooks {
   std::function<int()> user_load;
   // A stop or error offered to the environment; 0: the kernel reports it.
   std::function<int(uint32_t sym, int32_t line, int reason, wsoff em)> function_stopped;
+  // The time of day for time stamps: milliseconds since midnight, and the
+  // date word in `date`. Empty: the system clock.
+  std::function<uint32_t(uint32_t& date)> time_of_day;
   // Sleeps at most 100 ms; returns the milliseconds slept.
   std::function<int(int ms)> sleep_a_while;
   std::function<void()> new_wsid;
@@ -86,6 +89,7 @@ struct TaskState {
   // Start of the text being tokenised, for the error caret (the workspace's
   // `lexsrc` field cannot hold a host address).
   const uint8_t* lexsrc = nullptr;
+  uint32_t lexlen = 0;  // and its length
   // A pending input line (`pendlen` in the workspace counts it): a copy, so
   // that compaction cannot move the text while it is tokenised.
   std::vector<uint8_t> pendline;

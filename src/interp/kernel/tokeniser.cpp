@@ -59,14 +59,19 @@ bool is_letter(uint8_t c) {
 // is being tokenised.
 class LexsrcScope {
  public:
-  LexsrcScope(Ws& ws, const uint8_t* text) : task_(ws.task) {
+  LexsrcScope(Ws& ws, const uint8_t* text, uint32_t len) : task_(ws.task) {
     if (task_) {
       saved_ = task_->lexsrc;
+      saved_len_ = task_->lexlen;
       task_->lexsrc = text;
+      task_->lexlen = len;
     }
   }
   ~LexsrcScope() {
-    if (task_) task_->lexsrc = saved_;
+    if (task_) {
+      task_->lexsrc = saved_;
+      task_->lexlen = saved_len_;
+    }
   }
   LexsrcScope(const LexsrcScope&) = delete;
   LexsrcScope& operator=(const LexsrcScope&) = delete;
@@ -74,6 +79,7 @@ class LexsrcScope {
  private:
   TaskState* task_;
   const uint8_t* saved_ = nullptr;
+  uint32_t saved_len_ = 0;
 };
 
 class Lexer {
@@ -419,7 +425,7 @@ int Lexer::bracket(const uint8_t* at) {
     lexfup(bytes_, tok_, ws_);
     cur_ = at;
     ++left_;
-    dfnhfx(cur_, left_, ws_);
+    if (dfnhfx(cur_, left_, ws_) == 7) return LEX_BRACKET;
     if (left_ > 0 && *cur_ == CH_PREFIX && !fixing()) return syscmd(cur_, left_, ws_);
     new_line();
     return kGoOn;
@@ -430,6 +436,7 @@ int Lexer::bracket(const uint8_t* at) {
     ++left_;
     switch (lbrksv(cur_, left_, tok_, bytes_, lenfield_, ws_)) {
       case 5:
+        line_ = ws_[lastline];  // the line was begun afresh
         return kGoOn;
       case 6:
         return LEX_NOTHING;
@@ -464,7 +471,7 @@ uint32_t close_string(uint8_t type, uint32_t n, uint32_t bytecount, wsoff& curso
 }  // namespace
 
 int lexcal(const uint8_t* text, uint32_t len, Ws& ws) {
-  LexsrcScope scope(ws, text);
+  LexsrcScope scope(ws, text, len);
   Lexer lexer(text, len, ws);
   return lexer.run();
 }

@@ -77,6 +77,38 @@ uint32_t put_count(wsoff& cur, uint32_t n, Ws& ws) {
   return 6;
 }
 
+uint8_t stmt_first_code(wsoff pos, const Ws& ws) {
+  uint32_t field;
+  const uint32_t len = stmt_length(pos, field, ws);
+  const wsoff begin = pos + field + 1, end = pos + len;
+  if (end <= begin) return 0;
+  wsoff after = end;
+  for (;;) {
+    const wsoff start = skipsl(after, ws);
+    if (start <= begin) break;
+    after = start;
+  }
+  const uint8_t b = ws.u8(after - 1);
+  return (after - begin == 1 && (b & 1)) ? b : 0;
+}
+
+namespace {
+// Token bytes of the control keywords: codes 48-52, 97-107 and 112-123.
+bool keyword_token(uint8_t t) {
+  if (!(t & 1)) return false;
+  const uint8_t c = t >> 1;
+  return (c >= 48 && c <= 52) || (c >= 97 && c <= 107) || (c >= 112 && c <= 123);
+}
+}  // namespace
+
+uint8_t stmt_scstate(wsoff pos, const Ws& ws) {
+  uint32_t field;
+  const uint32_t len = stmt_length(pos, field, ws);
+  const uint8_t b = len > field + 1 ? ws.u8(pos + field + 1) : 0;
+  if (!keyword_token(b)) return b;
+  return stmt_first_code(pos, ws);
+}
+
 uint32_t lenbmp(wsoff lenfield, uint32_t n, uint32_t total, wsoff cursor, Ws& ws) {
   uint8_t* f = ws.p(lenfield);
   uint32_t len = be16(f);

@@ -72,6 +72,15 @@ uint32_t put_count(wsoff& cur, uint32_t n, Ws& ws);
 // form (the escape FF FF).
 inline bool stmt_is32(wsoff lenfield, const Ws& ws) { return be16(ws.p(lenfield)) == 65535; }
 
+// The first token of the statement whose length field is at `pos`, when it
+// is a one-byte token; else 0.
+uint8_t stmt_first_code(wsoff pos, const Ws& ws);
+// The control-structure code a statement starts with, as the parser takes it
+// from the statement header: the byte after the start code. A constant's data
+// can begin with a byte that looks like a keyword's code; such a byte is
+// checked against the statement's tokens and gives 0 when it is not a token.
+uint8_t stmt_scstate(wsoff pos, const Ws& ws);
+
 // Adds n bytes to the statement whose length field is at `lenfield`; returns
 // total + n. A 16-bit field that would pass 65535 closes the line before the
 // token just added (two zero bytes at cursor - n) and reports "system limit".

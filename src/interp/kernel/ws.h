@@ -208,6 +208,17 @@ inline constexpr Field<uint32_t, 668> nwsize{};   // n-wise window size
 inline constexpr Field<uint32_t, 672> redblk{};   // result elements per block
 inline constexpr Field<uint32_t, 676> redskip{};  // index skip at the end of a block
 inline constexpr wsoff savename = 680;   // 9 bytes: length and 8 characters
+// definition of a function (the ∇ editor and fixing from text)
+inline constexpr Field<uint32_t, 880> dfnlno{};    // current line number, packed decimal 4.4
+inline constexpr Field<uint32_t, 884> dfninc{};    // its increment, packed decimal
+inline constexpr Field<uint32_t, 888> dfnplace{};  // where the function's global value lies:
+                                                   // its symbol entry or a saved-local record
+inline constexpr Field<uint16_t, 892> dfnsym{};    // the function's symbol reference
+inline constexpr Field<uint8_t, 894> fxcaller{};   // fixing from text: 0 ⎕FX, 1 editor, 2 transfer form
+inline constexpr Field<uint8_t, 895> fxlock{};     // the fixed function is to be locked
+inline constexpr Field<uint32_t, 896> fxplace{};   // a replaced name's place, 0 when none
+inline constexpr Field<uint32_t, 900> fxvalue{};   // its previous value, owned by this word
+inline constexpr Field<uint8_t, 904> fxkind{};     // its previous kind byte
 inline constexpr Field<uint32_t, 936> primno{};
 inline constexpr Field<uint32_t, 940> pendlen{};
 inline constexpr Field<uint32_t, 944> pendline{};
@@ -258,6 +269,9 @@ enum DfnState : uint16_t {
   DS_CLOSING = 0x0002,  // it is closed on this line
   DS_LOCK = 0x0004,     // opened or closed with ⍫
   DS_HEADER = 0x0008,   // a header was fixed on this line
+  DS_TOPSUSP = 0x0100,  // the function is the one suspended at the top of the SI
+  DS_ONSI = 0x0200,     // the function has frames on the SI
+  DS_NEWHDR = 0x0400,   // the header of the suspended function was replaced
 };
 
 // The thread's current workspace, if the thread runs a task. Internal faults

@@ -292,7 +292,7 @@ int do_xmn_derfn(Ws& ws) {
   if (const int st = unwrap_call(false, E, ws); st >= 0) return st;
   const wsoff rec = find_ws_entry(E, ws);
   ws.w8(argl + ac::atype, 0);
-  if (private_args(rec, ws)) xfarg(ws);
+  if (private_args(rec, ws)) xfarg(E + ent::SIZE, ws);
   xopafx(AM_NOTEST, argr, E + ent::SIZE, ws);
   push_fake(ws);
   const uint8_t f = ent_flags(ws, E);
@@ -306,7 +306,10 @@ int do_xdy_derfn(Ws& ws) {
   const wsoff E = ws[stktop] + ent::SIZE;
   if (const int st = unwrap_call(true, E, ws); st >= 0) return st;
   const wsoff rec = find_ws_entry(E, ws);
-  if (private_args(rec, ws)) xfarg(ws);
+  if (private_args(rec, ws)) {
+    xfarg(ws[stktop], ws);
+    xfarg(E + ent::SIZE, ws);
+  }
   xopafx(AM_NOTEST, argl, ws[stktop], ws);
   xopafx(AM_NOTEST, argr, E + ent::SIZE, ws);
   const uint8_t f = ent_flags(ws, E);

@@ -101,7 +101,7 @@ int each_monadic(uint32_t, wsoff, Ws& ws) {
   const wsoff top = ws[stktop];  // the null entry above the function
   const wsoff fn = top + ent::SIZE;
   if ((ent_class(ws, fn) & 0x7f) == SC_PRIM && ws[primno] == kXeqPrimno) {
-    xfarg(ws);
+    xfarg(fn + ent::SIZE, ws);
     xopafx(AM_NOTEST, argr, fn + ent::SIZE, ws);
   }
   const uint32_t count = ws.u32(argr + ac::acount);

@@ -2,6 +2,7 @@
 #include <chrono>
 #include <ctime>
 
+#include "interp/kernel/task_state.h"
 #include "interp/workspace/supervisor.h"
 #include "interp/workspace/task_header.h"
 
@@ -44,7 +45,10 @@ uint32_t ftime(uint32_t& date) {
 
 uint32_t gtime() { return host_time().ms; }
 
-uint32_t sup_tds(uint32_t& date, Ws& /*ws*/) { return ftime(date); }
+uint32_t sup_tds(uint32_t& date, Ws& ws) {
+  if (ws.task && ws.task->hooks.time_of_day) return ws.task->hooks.time_of_day(date);
+  return ftime(date);
+}
 
 uint32_t fgtdt(uint32_t& hhmmss) {
   const HostTime h = host_time();

@@ -371,13 +371,17 @@ TEST_F(Tokeniser, BlankTextChangesNothing) {
 // ---------------------------------------------------------------- definition mode
 
 TEST_F(Tokeniser, ADelOpensAndClosesADefinitionThroughTheEditor) {
-  // The definition code is not built yet: it refuses with NONCE ERROR once
-  // it has the closed line.
-  EXPECT_THROW(lex("∇F∇"), ParserResume);
-  EXPECT_EQ(ws[errnum], E_NONCE);
-  ASSERT_NE(ws[lastline], 0u);
-  EXPECT_EQ(statements()[0], sym(ref_of("F")));
+  // The closed line goes to the definition code, which makes it the header
+  // of a niladic function.
+  EXPECT_EQ(lex("∇F∇"), LEX_NOTHING);
+  EXPECT_EQ(ws[lastline], 0u);
+  const wsoff e = symentry(ref_of("F"));
+  EXPECT_EQ(ws.u8(e + se::kind), K_NILADIC);
+  const wsoff header = ws.u32(e + se::value);
+  ASSERT_NE(header, 0u);
+  EXPECT_EQ(be16(ws.p(header + tl::body + 3)), ref_of("F"));
   EXPECT_EQ(ws[dfnstate], 0);
+  EXPECT_EQ(ws[istate] & IS_DEFN, 0);
   EXPECT_HEAP_OK(ws);
 }
 
@@ -526,6 +530,27 @@ TEST_F(Tokeniser, DecimalNumbersAreAFloatingConstant) {
   ASSERT_EQ(lex("1.2.3"), LEX_LINE);
   EXPECT_EQ(listing(), "1.2.3\n");
   EXPECT_EQ(statements()[0].back(), K_INT);
+}
+
+}  // namespace
+}  // namespace zolt::test
+
+namespace zolt::test {
+namespace {
+
+// The control code a statement starts with is a token, never the first byte
+// of a constant's data (an integer 197 begins with the byte of :ElseIf's
+// token in host order).
+TEST_F(Tokeniser, AStatementStartingWithANumberHasNoControlCode) {
+  struct Row {
+    const char* line;
+    uint8_t code;
+  };
+  const Row rows[] = {{"197+1", 0}, {"97", 0}, {"225 1", 0}, {":If 1", 97}, {":ElseIf 1", 197}};
+  for (const Row& r : rows) {
+    ASSERT_EQ(lex(r.line), LEX_LINE) << r.line;
+    EXPECT_EQ(stmt_scstate(ws[wsf::lastline] + tl::body, ws), r.code) << r.line;
+  }
 }
 
 }  // namespace

@@ -50,11 +50,12 @@ class SfCall : public LexTest {
 };
 
 TEST_F(SfCall, ASavedRowCallsItsFunction) {
-  // Row 35 is ⎕FX, which accepts a nested argument: its handler is reached.
+  // Row 35 is ⎕FX, which accepts a nested argument: its handler is reached
+  // (and fixes nothing from items that are not text: ⎕IO).
   make_sysfn_symbol("F", K_SYSFN, SFR_FX);
-  EXPECT_EQ(run("F (1 2)(3 4)"), "NONCE ERROR\n      F(1 2)(3 4)\n      ^\n");
+  EXPECT_EQ(run("F (1 2)(3 4)"), "1\n");
   EXPECT_EQ(ws[primno], 4u * SFR_FX);
-  EXPECT_EQ(run("1 F 2"), "NONCE ERROR\n      1 F 2\n      ^\n");
+  EXPECT_EQ(run("1 F 2"), "DOMAIN ERROR\n      1 F 2\n      ^\n");
   EXPECT_EQ(ws[primno], 4u * SFR_FX);
   // Row 36 (⎕NC) refuses a nested argument before its handler.
   make_sysfn_symbol("G", K_SYSFN, 36);

@@ -1,0 +1,235 @@
+// Localisation records: saving and restoring the meanings of a function's
+// local names, and binding its arguments and operands.
+#include "interp/kernel/localise.h"
+
+#include <cstring>
+
+#include "interp/kernel/defined_fn.h"
+#include "interp/kernel/errors.h"
+#include "interp/kernel/heap.h"
+#include "interp/kernel/si_frames.h"
+#include "interp/kernel/symtab.h"
+#include "interp/kernel/sysvars.h"
+#include "interp/kernel/wsobj.h"
+#include "interp/workspace/supervisor.h"
+
+namespace zolt {
+
+using namespace wsf;
+
+namespace {
+
+constexpr uint8_t kHtSaved = 22;  // bytes of the host tab table a localised ⎕HT keeps
+constexpr uint8_t kEmbedded = 33;  // `!`: an operand embedded in a derived-function record
+constexpr wsoff kEmbedOffset = 42;  // where build_derived places an embedded copy
+constexpr uint32_t kDerfnBody = 34;  // body bytes of a derived-function record
+
+uint8_t kind_of(wsoff e, const Ws& ws) { return ws.u8(e + se::kind); }
+void set_kind(wsoff e, uint8_t k, Ws& ws) { ws.w8(e + se::kind, k); }
+
+// Hands an object to the value word of a record or symbol entry.
+void own_by(wsoff place, wsoff o, Ws& ws) {
+  if (o != 0) set_owner(ws, o, place, OWN_SYM);
+}
+
+// Saves what a localised system variable needs beyond its entry.
+void local_sysvar(uint16_t token, wsoff rec, wsoff frame, Ws& ws) {
+  const wsoff e = symentry(token);
+  switch (token / 2) {
+    case SV_LX:
+    case SV_FC:
+      // The local starts empty; the global object moves to the record.
+      ws.w32(e + se::value, 0);
+      own_by(rec, ws.u32(rec + lr::value), ws);
+      break;
+    case SV_RL:
+      ws.w32(rec + lr::value, ws[qrl]);
+      ws.w8(rec + lr::kind, RK_RL);
+      break;
+    case SV_CT:
+      std::memcpy(ws.p(frame + sif::qct), ws.p(qct), 10);
+      ws.w8(rec + lr::kind, RK_CT);
+      break;
+    case SV_HT:
+      std::memcpy(ws.p(frame + sif::qht), ws.p(sup_tabs(ws)), kHtSaved);
+      ws.w8(rec + lr::kind, RK_HT);
+      break;
+    default:
+      break;  // ⎕IO, ⎕PP, ⎕PW, ⎕PR, ⎕CS: the value is in the record
+  }
+}
+
+void restore_sysvar(wsoff rec, wsoff frame, Ws& ws) {
+  const uint16_t token = ws.u16(rec + lr::token);
+  const wsoff e = symentry(token);
+  const uint8_t rk = ws.u8(rec + lr::kind);
+  const wsoff local_value = ws.u32(e + se::value);
+  set_kind(e, ws.u8(rec + lr::saved), ws);
+  if (rk == RK_NAME) ws.w32(e + se::value, ws.u32(rec + lr::value));
+  switch (token / 2) {
+    case SV_LX:
+    case SV_FC:
+      mgarb(local_value, ws);
+      own_by(e + 0, ws.u32(e + se::value), ws);
+      break;
+    case SV_PW: sup_qpw(int16_t(sysvar_value(ws, SV_PW)), ws); break;
+    case SV_PR: sup_qpr(int16_t(sysvar_value(ws, SV_PR)), ws); break;
+    default: break;
+  }
+  switch (rk) {
+    case RK_RL: ws[qrl] = ws.u32(rec + lr::value); break;
+    case RK_CT: std::memcpy(ws.p(qct), ws.p(frame + sif::qct), 10); break;
+    case RK_HT: std::memcpy(ws.p(sup_tabs(ws)), ws.p(frame + sif::qht), kHtSaved); break;
+    default: break;
+  }
+}
+
+}  // namespace
+
+void free_chain(wsoff o, Ws& ws) {
+  while (o != 0) {
+    const wsoff next = (ws.u8(o + obj::flags) & obj::F_SYMLINE) ? ws.u32(o + 8) : 0;
+    mgarb(o, ws);
+    o = next;
+  }
+}
+
+void empty_records(wsoff lowest, uint32_t n, Ws& ws) {
+  std::memset(ws.p(lowest), 0xff, size_t(n) * lr::SIZE);
+}
+
+void local(uint16_t token, uint8_t rkind, wsoff rec, wsoff frame, Ws& ws) {
+  const wsoff e = symentry(token);
+  const uint8_t k = kind_of(e, ws);
+  ws.w8(rec + lr::kind, rkind);
+  ws.w8(rec + lr::zero, 0);
+  ws.w16(rec + lr::token, token);
+  ws.w32(rec + lr::value, ws.u32(e + se::value));
+  ws.w8(rec + lr::saved, k);
+  if (!(k & KIND_LOCAL)) {
+    if ((k & 0x7f) == K_SYSVAR) {
+      local_sysvar(token, rec, frame, ws);
+      return;
+    }
+    const uint16_t u = ws.u16(e + se::uses);
+    if (u == 65535) {
+      // Nothing is saved: the record stays empty, so an unwind leaves the name.
+      std::memset(ws.p(rec), 0xff, lr::SIZE);
+      limit_error(ws);
+    }
+    ws.w16(e + se::uses, uint16_t(u + 1));
+  }
+  if (token == ws[hdrfn]) {
+    // The function localises its own name: its definition is found through
+    // the record from now on.
+    ws[hdrfn] = 65535;
+    ws[lclchain] = rec;
+  }
+  const uint32_t saved = ws.u32(rec + lr::value);
+  set_kind(e, uint8_t(KIND_LOCAL | K_NOVALUE), ws);
+  ws.w32(e + se::value, 0);
+  if ((k & 0x7f) != K_NOVALUE && saved != 0) own_by(rec, saved, ws);
+}
+
+void locala(uint16_t token, wsoff rec, wsoff frame, Ws& ws) {
+  if (token == 0) {
+    std::memset(ws.p(rec), 0xff, lr::SIZE);
+    return;
+  }
+  local(token, RK_NAME, rec, frame, ws);
+}
+
+void unlcl(wsoff rec, wsoff frame, Ws& ws) {
+  const uint8_t rk = ws.u8(rec + lr::kind);
+  if (rk == RK_LEVEL) {
+    const wsoff o = ws.u32(rec + lr::value);
+    if (o != 0) {
+      ws.w32(rec + lr::value, 0);
+      mgarb(o, ws);
+    }
+    return;
+  }
+  if (rk >= 128) return;
+  const uint16_t token = ws.u16(rec + lr::token);
+  const wsoff e = symentry(token);
+  const uint8_t cur = kind_of(e, ws) & 0x7f;
+  if (cur == K_SYSVAR) {
+    restore_sysvar(rec, frame, ws);
+    return;
+  }
+  // The local value goes first.
+  const wsoff local_value = ws.u32(e + se::value);
+  switch (cur) {
+    case K_NOVALUE:
+    case K_SYSNILADIC:  // a system name's value word is a table row, not an object
+    case K_SYSFN:
+    case K_GROUP:
+      break;
+    case K_VAR:
+    case K_LABEL:
+    case K_SHARED:
+    case K_FUNCTION:
+      mgarb(local_value, ws);
+      break;
+    default:  // a local function or operator and its lines
+      free_chain(local_value, ws);
+      break;
+  }
+  const uint32_t value = ws.u32(rec + lr::value);
+  const uint8_t k = ws.u8(rec + lr::saved);
+  ws.w32(e + se::value, value);
+  set_kind(e, k, ws);
+  if (!(k & KIND_LOCAL)) {
+    clnus2(e - symtab, ws);
+    if (ws.u8(e + se::namelen) == 0) return;  // the entry has gone
+  }
+  if ((k & 0x7f) != K_NOVALUE && value != 0) own_by(e, value, ws);
+}
+
+void actarg(uint16_t token, wsoff entry, Ws& ws) {
+  if (token == 0 || !(ws.u8(entry + ent::cls) & ent::OWNS)) return;
+  const wsoff o = ent_value(ws, entry);
+  if (o == 0) return;
+  const wsoff e = symentry(token);
+  ws.w32(e + se::value, o);
+  set_kind(e, uint8_t(KIND_LOCAL | K_VAR), ws);
+  own_by(e, o, ws);
+  ws.w8(entry + ent::cls, 0);
+}
+
+void actop(uint16_t token, uint32_t slot, wsoff fnentry, Ws& ws) {
+  if (token == 0) return;
+  auto record = [&] { return ent_value(ws, fnentry); };
+  const wsoff s = record() + slot;
+  const uint8_t cls = ws.u8(s), flags = ws.u8(s + 1);
+  const uint32_t value = ws.u32(s + 2);
+  wsoff o;
+  uint8_t kind = uint8_t(KIND_LOCAL | K_FUNCTION);
+  if (cls != kEmbedded) {
+    o = getspc(kDerfnBody, ws);
+    std::memset(ws.p(o + 8), 0, obj_size(ws, o) - 8);
+    ws.w8(o + 18, cls);
+    ws.w8(o + 19, flags);
+    ws.w32(o + 20, value);
+  } else {
+    const uint32_t esize = obj_size(ws, record() + value);
+    if (flags == 0) {
+      o = getspc(uint64_t(esize) - 8, ws);
+      std::memcpy(ws.p(o + 8), ws.p(record() + value + 8), esize - 8);
+      if (ws.u8(o + obj::type) != 0) kind = uint8_t(KIND_LOCAL | K_VAR);
+    } else {
+      o = getspc(uint64_t(kDerfnBody) + esize, ws);
+      std::memset(ws.p(o + 8), 0, obj_size(ws, o) - 8);
+      ws.w8(o + 18, kEmbedded);
+      ws.w8(o + 19, flags);
+      ws.w32(o + 20, kEmbedOffset);
+      std::memcpy(ws.p(o + kEmbedOffset), ws.p(record() + value), esize);
+    }
+  }
+  const wsoff e = symentry(token);
+  ws.w32(e + se::value, o);
+  set_kind(e, kind, ws);
+  own_by(e, o, ws);
+}
+
+}  // namespace zolt
