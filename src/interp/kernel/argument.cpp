@@ -35,22 +35,7 @@ void store_bit(uint32_t bit, wsoff val, Ws& ws) { store80(ws, val, bit ? _one : 
 // The next bit of a boolean block, the word at object + acur loaded when the
 // bit word is used up; a single element is not shifted out.
 uint32_t next_bit(wsoff blk, wsoff o, Ws& ws) {
-  uint32_t word = ws.u32(blk + ac::abitw);
-  uint16_t left = ws.u16(blk + ac::abitn);
-  if (left == 0) {
-    const uint32_t cur = ws.u32(blk + ac::acur);
-    word = ws.u32(o + cur);
-    left = 32;
-    ws.w32(blk + ac::acur, cur + 4);
-  }
-  const uint32_t bit = word >> 31;
-  if (!(ws.u8(blk + ac::aflags) & AF_SINGLE)) {
-    word <<= 1;
-    --left;
-  }
-  ws.w32(blk + ac::abitw, word);
-  ws.w16(blk + ac::abitn, left);
-  return bit;
+  return xopfbt(blk, o + ws.u32(blk + ac::acur), ws);
 }
 
 }  // namespace

@@ -34,14 +34,6 @@ bool is_value_class(uint8_t c) {
   return c == SC_VALUE || c == SC_BOUNDLEFT;
 }
 
-void clear_header_slots(Ws& ws) {
-  ws[hdrres] = 0;
-  ws[hdrlarg] = 0;
-  ws[hdrfn] = 0;
-  ws[hdrrarg] = 0;
-  ws[hdrlop] = 0;
-  ws[hdrrop] = 0;
-}
 
 // Heap bytes an operand copy takes (with its owner word), for the room check.
 uint64_t operand_bytes(uint16_t token, uint32_t slot, wsoff fnentry, const Ws& ws) {
@@ -61,6 +53,15 @@ wsoff header_end(wsoff line, const Ws& ws) {
 }
 
 }  // namespace
+
+void clear_header_slots(Ws& ws) {
+  ws[hdrres] = 0;
+  ws[hdrlarg] = 0;
+  ws[hdrfn] = 0;
+  ws[hdrrarg] = 0;
+  ws[hdrlop] = 0;
+  ws[hdrrop] = 0;
+}
 
 wsoff first_token(wsoff line, const Ws& ws) {
   uint32_t field;

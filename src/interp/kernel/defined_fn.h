@@ -116,4 +116,7 @@ wsoff first_token(wsoff line, const Ws& ws);
 // The function of the running frame, found through `lclchain`; 0 when none.
 wsoff running_function(const Ws& ws);
 
+// Clears the header name slots of a call (hdrres … hdrrop) on entry.
+void clear_header_slots(Ws& ws);
+
 }  // namespace zolt

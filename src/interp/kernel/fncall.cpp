@@ -26,15 +26,6 @@ using namespace wsf;
 
 namespace {
 
-// The header name slots of a call, cleared on entry.
-void clear_header_slots(Ws& ws) {
-  ws[hdrres] = 0;
-  ws[hdrlarg] = 0;
-  ws[hdrfn] = 0;
-  ws[hdrrarg] = 0;
-  ws[hdrlop] = 0;
-  ws[hdrrop] = 0;
-}
 
 uint8_t cls_at(const Ws& ws, wsoff e) { return ws.u8(e) & 0x7f; }
 bool is_value(uint8_t c) { return c == SC_VALUE || c == SC_BOUNDLEFT; }

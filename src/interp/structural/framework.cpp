@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "interp/kernel/argctl.h"
+#include "interp/kernel/argument.h"
 #include "interp/kernel/errors.h"
 #include "interp/kernel/typedmove.h"
 
@@ -116,23 +117,8 @@ int32_t ftcint(wsoff blk, Ws& ws) {
     case T_INT:
       ws.w32(blk + ac::acur, cur + stride);
       return ws.i32(o + cur);
-    case T_BOOL: {
-      uint32_t word = ws.u32(blk + ac::abitw);
-      uint16_t left = ws.u16(blk + ac::abitn);
-      if (left == 0) {
-        word = ws.u32(o + cur);
-        left = 32;
-        ws.w32(blk + ac::acur, cur + 4);
-      }
-      const int32_t bit = int32_t(word >> 31);
-      if (!(ws.u8(blk + ac::aflags) & 0x80)) {
-        word <<= 1;
-        --left;
-      }
-      ws.w32(blk + ac::abitw, word);
-      ws.w16(blk + ac::abitn, left);
-      return bit;
-    }
+    case T_BOOL:
+      return int32_t(xopfbt(blk, o + cur, ws));
     case T_FLT: {
       const double d = ws.at<double>(o + cur);
       ws.w32(blk + ac::acur, cur + stride);
