@@ -109,15 +109,15 @@ DyadicHandler mixed_dyadic_handler(uint32_t label) {
     case PL_membership: return membership;
     case PL_findd: return findd;
     case PL_without: return without;
+    case PL_decode: return decode;
+    case PL_encode: return encode;
+    case PL_domdy: return domdy;
     case PL_fwrit:
     case PL_frdd:
     case PL_fhld:
     case PL_fdrd:
     case PL_alpha:
     case PL_fmt_dyadic:
-    case PL_decode: return decode;
-    case PL_encode: return encode;
-    case PL_domdy: return domdy;
     case PL_squid_dyadic:
     case PL_cmprs:
     case PL_expnd:
@@ -142,12 +142,12 @@ MonadicHandler mixed_monadic_handler(uint32_t label) {
     case PL_enclose_monadic: return enclose_monadic;
     case PL_depth_monadic: return depth_monadic;
     case PL_iota_monadic: return iota_monadic;
+    case PL_revm: return revm;
+    case PL_domino_monadic: return domino_monadic;
     case PL_fread_monadic:
     case PL_fhold_monadic:
     case PL_fdrop_monadic:
     case PL_fmt_monadic:
-    case PL_revm: return revm;
-    case PL_domino_monadic: return domino_monadic;
     case PL_xeq_monadic:
     case PL_disclose_monadic:
     case PL_first:

@@ -9,7 +9,10 @@
 
 #include "interp/kernel/argctl.h"
 #include "interp/kernel/heap.h"
+#include "interp/kernel/dispatch_hooks.h"
 #include "interp/kernel/primdisp.h"
+#include "interp/scalar/decode.h"
+#include "interp/scalar/reduce.h"
 #include "interp/kernel/primtab.h"
 #include "interp/kernel/resume.h"
 #include "interp/kernel/symtab.h"
@@ -244,6 +247,24 @@ TEST_F(Dispatch, DealThroughTheMixedTable) {
   std::vector<double> v = o.z.v;
   std::sort(v.begin(), v.end());
   EXPECT_EQ(v, (std::vector<double>{1, 2, 3}));
+}
+
+}  // namespace
+}  // namespace zolt::test
+
+namespace zolt::test {
+namespace {
+
+// Each label of the mixed tables reaches its own handler: one not built yet
+// answers NONCE ERROR instead of running another primitive's handler.
+TEST(MixedHandlers, LabelsReachTheirOwnHandlers) {
+  for (uint32_t label : {PL_fwrit, PL_frdd, PL_fhld, PL_fdrd, PL_alpha, PL_fmt_dyadic})
+    EXPECT_EQ(mixed_dyadic_handler(label), &handler_not_built) << std::hex << label;
+  for (uint32_t label : {PL_fread_monadic, PL_fhold_monadic, PL_fdrop_monadic, PL_fmt_monadic})
+    EXPECT_EQ(mixed_monadic_handler(label), &handler_not_built_monadic) << std::hex << label;
+  EXPECT_EQ(mixed_dyadic_handler(PL_decode), &decode);
+  EXPECT_EQ(mixed_dyadic_handler(PL_encode), &encode);
+  EXPECT_EQ(mixed_monadic_handler(PL_revm), &revm);
 }
 
 }  // namespace
