@@ -31,9 +31,7 @@
 #include "interp/structural/indexing.h"
 #include "interp/structural/selspec.h"
 #include "interp/sysfn/defn.h"
-#include "interp/sysfn/transfer.h"
 #include "interp/workspace/supervisor.h"
-#include "interp/workspace/task_calls.h"
 
 namespace zolt {
 
@@ -513,19 +511,10 @@ int xrsltp(Ws& ws) {
         if (owned) set_owner(ws, obj, REG, OWN_STACK);
         return PS_PUSH;
       }
-      if (kind == 4) {
-        int st = owned && obj == 0 ? quadec_3(ws) : quadec_1(value, ws);
-        if (ws[trapst] & TRAP_TF) {
-          ws[trapst] &= ~uint32_t(TRAP_TF);
-          st = sftf2_resume(st, ws);
-          if (reg_byte(ws) == 35) return PS_LEAVE;
-        }
-        return st;
-      }
+      if (kind == XK_EC) return owned && obj == 0 ? quadec_3(ws) : quadec_1(value, ws);
       if (owned && obj == 0) return xeqe(ws);
-      const wsoff e = ws[stktop] - ent::SIZE;
-      check_stack_room(e, ws);
-      ws[stktop] = e;
+      // The value takes the place of the placeholder that the execute pushed.
+      const wsoff e = ws[stktop];
       std::memcpy(ws.p(e), value, ent::SIZE);
       if (owned) set_owner(ws, obj, e, OWN_STACK);
       return PS_CALLDONE;
@@ -562,28 +551,10 @@ int eol(Ws& ws) {
   uint16_t type;
   wsoff frame;
   quadus(type, frame, ws);
-  if (kind == 4) {
-    quadec_3(ws);
-    return PS_CALLDONE;
-  }
+  if (kind == XK_EC) return quadec_3(ws);
   if (!was_xeq) return do_quadin(PS_EOL, ws);
   // An executed line without a value: its captured command output, if any.
-  ws[trapst] &= ~uint32_t(TRAP_EA);
-  ws[stktop] += ent::SIZE;
-  const int32_t n = get_syscmd_output_len(ws);
-  if (n > 0) {
-    const wsoff dims = oprslt(n, 4, T_CHR, 0, ws);
-    ws.w32(dims, uint32_t(n));
-    copy_syscmd_output(ws.p(dims + 4), ws);
-    int32_t len = n;
-    if (ws.u8(dims + 4 + len - 1) == 13) ws.w32(dims, uint32_t(--len));
-  } else {
-    const wsoff dims = oprslt(0, 4, T_INT, 0, ws);
-    ws.w32(dims, 0);
-    ws.w8(ws[stktop] + ent::flags, 1);
-  }
-  kill_syscmd_output(ws);
-  return PS_CALLDONE;
+  return xeqe(ws);
 }
 
 int eolfnx(Ws& ws) {

@@ -17,6 +17,7 @@
 #include "interp/scalar/reduce.h"
 #include "interp/scalar/scalar_dispatch.h"
 #include "interp/structural/enclose.h"
+#include "interp/structural/execute.h"
 #include "interp/structural/match.h"
 #include "interp/structural/ravel.h"
 #include "interp/structural/roll.h"
@@ -144,11 +145,11 @@ MonadicHandler mixed_monadic_handler(uint32_t label) {
     case PL_iota_monadic: return iota_monadic;
     case PL_revm: return revm;
     case PL_domino_monadic: return domino_monadic;
+    case PL_xeq_monadic: return xeq_monadic;
     case PL_fread_monadic:
     case PL_fhold_monadic:
     case PL_fdrop_monadic:
     case PL_fmt_monadic:
-    case PL_xeq_monadic:
     case PL_disclose_monadic:
     case PL_first:
     case PL_trans_monadic:

@@ -52,6 +52,7 @@ wsoff build_si_entry(uint32_t reserve, uint32_t need, uint16_t type, Ws& ws,
 
   // 4. The current line and an owned token object move into the frame.
   reown_word(F + sif::curline, ws[curline], ws);
+  ws.w8(F + sif::lnkind, ws[lnkind]);
   const uint8_t tcls = ws.u8(tokcls.off);
   ws.w8(F + sif::tokcls, tcls);
   ws.w8(F + sif::tokflg, ws[tokflg]);
@@ -131,6 +132,7 @@ wsoff quadus(uint16_t& type, wsoff& frame, Ws& ws) {
   ws[linecur] = lcur;
   ws[fnstate] = ws.u32(F + sif::fnstate);
   ws[trapst] = ws.u32(F + sif::trapst);
+  ws[lnkind] = ws.u8(F + sif::lnkind);
 
   const uint8_t tcls = ws.u8(F + sif::tokcls);
   ws.w8(tokcls.off, tcls);

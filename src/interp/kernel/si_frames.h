@@ -23,6 +23,7 @@ inline constexpr wsoff lclchain = 44;
 inline constexpr wsoff curfn = 48;
 inline constexpr wsoff istate = 50;
 inline constexpr wsoff curline = 52;   // the line object, owned by this slot
+inline constexpr wsoff lnkind = 56;    // 8: the execute kind of the level
 inline constexpr wsoff tokcls = 58;    // token register; an object owned by F+58 (kind 2)
 inline constexpr wsoff tokflg = 59;
 inline constexpr wsoff tokval = 60;

@@ -74,8 +74,11 @@ struct TaskHooks {
   std::function<void(const uint8_t*)> ascii_line_send;
   // The host's text for its last standard error, in the internal code.
   std::function<std::basic_string<uint8_t>()> error_text;
-  // Captured system-command output: count (-1 when no capture is active),
-  // the characters, and discarding the capture.
+  // Captured system-command output: starting a capture (replacing any
+  // earlier one), count (-1 when no capture is active), the characters, and
+  // discarding the capture. A task that installs none of these has its
+  // output captured in its TaskState.
+  std::function<void()> record_syscmd_output;
   std::function<int32_t()> get_syscmd_output_len;
   std::function<void(uint8_t*)> copy_syscmd_output;
   std::function<void()> kill_syscmd_output;
@@ -96,6 +99,10 @@ struct TaskState {
   // A user error message longer than the workspace's 99-byte buffer, copied
   // before anything can compact.
   std::vector<uint8_t> long_message;
+  // System-command output captured for an execute (when the task installs
+  // no capture hooks): active while `capturing`.
+  bool capturing = false;
+  std::vector<uint8_t> capture;
   // The host texts of the header's `names` words.
   std::string names[4];
   TaskState() = default;

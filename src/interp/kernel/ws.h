@@ -229,6 +229,16 @@ inline constexpr Field<uint32_t, 960> mulbuf{};    // the multiplier buffer of a
 inline constexpr Field<uint32_t, 964> ndxshape{};  // the result shape of bracket indexing
 inline constexpr wsoff scratchptrs = 948;  // eight buffer fields, 948 ... 976
 inline constexpr Field<int32_t, 980> garblim{};
+// execute, ⎕EA and ⎕EC
+inline constexpr Field<uint8_t, 984> xeqreq{};       // execute kind asked for by the entry (2, 3, 4)
+inline constexpr Field<uint8_t, 985> xeqcall{};      // 1: the call was ⎕EC's
+inline constexpr Field<uint16_t, 986> ecet_major{};  // ⎕ET pair of the ⎕EC result
+inline constexpr Field<uint16_t, 988> ecet_minor{};
+inline constexpr wsoff ecvalue = 990;                 // 6 bytes: the value slot of the ⎕EC result, a stack-shaped entry
+inline constexpr Field<uint32_t, 996> echeap{};      // the heap top when the ⎕EC result was begun
+// selective specification
+inline constexpr Field<uint8_t, 1000> ssflags{};     // SelSpecFlag bits
+inline constexpr Field<int32_t, 1004> pickitem{};    // the sub-array of a nested model last picked, -1 an element
 inline constexpr Field<uint16_t, 1012> nsyms{};
 inline constexpr Field<int16_t, 1014> symgrp{};
 inline constexpr wsoff symtab = 1016;       // system-variable entries
@@ -240,9 +250,33 @@ inline constexpr wsoff usersyms = 1272;     // user entries
 enum TrapFlag : uint32_t {
   TRAP_EA = 0x01000000,    // an ⎕EA is active
   TRAP_EC = 0x02000000,    // an ⎕EC is active
+  TRAP_ATTN = 0x04000000,  // attention was switched off for an ⎕EC: on again when it completes
   TRAP_TF = 0x08000000,    // resume ⎕TF after the trapped expression
   TRAP_LINE = 0x00ffffff,  // the trap line plus 1
 };
+
+// eflags bits of execute.
+enum ExecFlag : uint8_t {
+  EF_XEQLINE = 0x04,   // a line of executed text has been tokenised
+  EF_XEQSETUP = 0x08,  // an execute level is being opened: the frame keeps the error state
+};
+
+// eflags2 bits of selective specification.
+enum SelSpecState : uint8_t {
+  ES_SELSPEC = 0x01,  // a selective-specification target is being evaluated
+  ES_PICKED = 0x04,   // the last primitive applied to the model was pick or first
+};
+
+// ssflags bits.
+enum SelSpecFlag : uint8_t {
+  SS_NESTED = 0x01,     // the model is nested: completion goes through enlist
+  SS_PICKSHORT = 0x02,  // `I⊃name` with a constant path: pick performs the assignment
+  SS_ENCLOSED = 0x04,   // the assigned value was enclosed for a picked element
+};
+
+// sflags bit: an execute or ⎕EA has tokenised its line; the call's
+// completion begins that line instead of collapsing the call.
+inline constexpr uint8_t SESS_XEQLINE = 0x40;
 
 // istate bits
 enum IState : uint16_t {

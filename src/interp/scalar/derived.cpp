@@ -321,8 +321,8 @@ int do_xdy_derfn(Ws& ws) {
 }
 
 int do_xmnopd(Ws& ws) {
-  if (ws[sflags] & 0x40) {
-    ws[sflags] &= uint8_t(~0x40);
+  if (ws[sflags] & SESS_XEQLINE) {
+    ws[sflags] &= uint8_t(~SESS_XEQLINE);
     return PS_BEGIN;
   }
   // Result on top, then left argument (or null entry), function, right

@@ -1,30 +1,297 @@
-// Execute and traps. Minimal for now: no execute or trap frame can exist
-// before execute, ⎕EA and ⎕EC are built, so these are never reached; the
-// error path returns to the prompt and the others are NONCE ERROR.
+// Execute and ⎕EA: the entries, the common routine that opens an execute
+// level and tokenises its text, the results of text that leaves no value or
+// nothing to run, the alternate of ⎕EA, and the error exit of execute levels.
 #include "interp/structural/execute.h"
 
+#include <cstring>
+#include <vector>
+
+#include "interp/kernel/argument.h"
+#include "interp/kernel/branch.h"
 #include "interp/kernel/errors.h"
+#include "interp/kernel/heap.h"
+#include "interp/kernel/intent.h"
+#include "interp/kernel/parser.h"
 #include "interp/kernel/resume.h"
-#include "interp/kernel/session_output.h"
+#include "interp/kernel/si_frames.h"
+#include "interp/kernel/symtab.h"
+#include "interp/kernel/tokeniser.h"
+#include "interp/kernel/wsobj.h"
+#include "interp/structural/framework.h"
+#include "interp/sysfn/defn.h"
+#include "interp/sysfn/transfer.h"
+#include "interp/workspace/task_calls.h"
 
 namespace zolt {
 
-void xeqer(Ws& ws) {
-  ws[wsf::istate] = uint16_t((ws[wsf::istate] | IS_IMMED) & ~(IS_EXEC | IS_XEQ | IS_EVAL));
-  crlm(0, ws);
-  resume_apl(18, ws);
+using namespace wsf;
+
+namespace {
+
+constexpr uint8_t kCmdPrefix = 34;  // )
+constexpr uint8_t kLineEnd = 13;
+
+bool blank(uint8_t c) { return c == 32 || c == 137; }
+
+// The entries of the call, from the placeholder on top.
+wsoff placeholder(const Ws& ws) { return ws[stktop]; }
+wsoff left_entry(const Ws& ws) { return ws[stktop] + ent::SIZE; }
+wsoff right_entry(const Ws& ws) { return ws[stktop] + 3 * ent::SIZE; }
+
+void end_definition(Ws& ws) {
+  if (ws[istate] & IS_DEFN) dfnend(ws);
 }
-int xeqe(Ws& ws) { noncer_1(ws); }
-// The trap is dropped first, so that the error does not come back here.
-void quadec_0(Ws& ws) {
-  ws[wsf::trapst] = 0;
-  noncer_1(ws);
+
+// The characters of a text argument, copied out of the heap: the tokeniser
+// compacts the heap while it reads them.
+std::vector<uint8_t> text_of(wsoff o, const Ws& ws) {
+  const uint32_t n = obj_rank(ws, o) == 0 ? 1 : obj_dim(ws, o, 0);
+  const uint8_t* d = ws.p(obj_data(ws, o));
+  return std::vector<uint8_t>(d, d + n);
 }
-int quadec_1(const uint8_t* /*value_entry*/, Ws& ws) { noncer_1(ws); }
-int quadec_3(Ws& ws) { noncer_1(ws); }
+
+// Step 10: the text could not be tokenised (a lexical error, or a system
+// command that was refused). `kind` is the kind of the level that failed.
+int tokenising_failed(uint8_t kind, Ws& ws) {
+  kill_syscmd_output(ws);
+  end_definition(ws);
+  ws[istate] &= uint16_t(~(IS_CAPTURE | IS_NUMFMT));
+  ws[eflags] &= uint8_t(~EF_XEQSETUP);
+  ws[xeqcall] = 0;
+  ws[eflags2] &= uint8_t(~ES_SELSPEC);
+  ws[errlno] = uint16_t(ws[curlno] & 0xffff);
+  const uint32_t trap = ws[trapst];
+  const uint16_t et1 = ws[qet_major], et2 = ws[qet_minor];
+  uint16_t type;
+  wsoff frame;
+  quadus(type, frame, ws);
+  set_qet(ws, et1, et2);
+  kill_dead_man(ws);
+  if (trap & TRAP_EA) {
+    qea_left(ws);
+    return PS_CALLDONE;
+  }
+  if (trap & TRAP_EC) {
+    ws[ecet_major] = ws[qet_major];
+    ws[ecet_minor] = ws[qet_minor];
+    set_qet(ws, 0, 0);
+    // The tokeniser leaves no message: item 3 is an empty 3-by-0 matrix.
+    set_entry(ws, ecvalue, 0, 0, 0);
+    if (kind != XK_EC) quadec_unstack(ws);
+    const int code = quadec_common(EC_ERROR, 0, 0, ws);
+    if (ws[trapst] & TRAP_TF) {
+      ws[trapst] &= ~uint32_t(TRAP_TF);
+      return sftf2_resume(code, ws);
+    }
+    return PS_CALLDONE;
+  }
+  errorl(-4, 0, -4, 0, ws);
+}
+
+// Steps 6 to 10: opens the execute level of the kind asked for in `xeqreq`
+// and tokenises the text there.
+int run_text(std::vector<uint8_t> text, Ws& ws) {
+  const uint8_t kind = ws[xeqreq];
+  // 6. ⎕EC switches attention off until it completes.
+  const bool ec_call = ws[xeqcall] != 0;
+  ws[xeqcall] = 0;
+  if (ec_call && ws[atnset] != 0) {
+    ws[atnset] = 0;
+    ws[trapst] |= TRAP_ATTN;
+  }
+  // 7. A system command executed as part of an expression gives its output
+  // as the result instead of showing it.
+  if (kind == XK_XEQ) {
+    size_t i = 0;
+    while (i < text.size() && blank(text[i])) i++;
+    if (i < text.size() && text[i] == kCmdPrefix && (ws.u8(tokcls.off) & 0x7f) != SC_LINESTART)
+      record_syscmd_output(ws);
+  }
+  // 8. The level, with the trap word of the caller in force inside it.
+  const uint32_t trap = ws[trapst];
+  ws[xeqlevel] = ws[curline] != 0 ? ws.u16(ws[curline] + obj::cstruct) : 0;
+  ws[eflags] |= EF_XEQSETUP;
+  quadsu(ws);
+  uint32_t t = trap;
+  if (kind == XK_EA) t = (t | TRAP_EA) & ~uint32_t(TRAP_EC);
+  if (kind == XK_EC) t = (t | TRAP_EC) & ~uint32_t(TRAP_EA);
+  ws[trapst] = t;
+  ws[lnkind] = kind;
+  ws[istate] |= IS_XEQ;
+  // 9. Tokenising; a lexical error comes back here.
+  int r;
+  try {
+    r = lexcal(text.data(), uint32_t(text.size()), ws);
+  } catch (const LexResume&) {
+    return tokenising_failed(kind, ws);
+  }
+  switch (r) {
+    case LEX_LINE:
+      ws.w16(ws[lastline] + obj::cstruct, ws[xeqlevel]);
+      ws[eflags] |= EF_XEQLINE;
+      ws[sflags] |= SESS_XEQLINE;
+      return PS_CALLDONE;
+    case LEX_BRACKET:
+      return xeqv(ws);
+    case LEX_NOTHING:
+      end_definition(ws);
+      clrkil(ws);
+      if (!(ws[istate] & IS_XEQ)) sinten(ws);
+      return xeqv(ws);
+    default:
+      return tokenising_failed(kind, ws);
+  }
+}
+
+}  // namespace
+
+void xeq_monadic(wsoff /*right*/, wsoff fn, uint32_t flags, Ws& ws) {
+  noind(flags, fn, ws);
+  if (ws.u8(argr + ac::atype) == T_NEST) domner(ws);
+  ws[xeqreq] = XK_XEQ;
+  push_fake(ws);
+  gcol(ws);
+  const int st = do_execute(ws);
+  if (st != PS_CALLDONE) resume_apl(st, ws);
+}
+
+int quadec_monadic(Ws& ws) {
+  if (ws.u8(argr + ac::atype) != T_CHR) domner(ws);
+  ws[xeqcall] = 1;
+  ws[xeqreq] = XK_EC;
+  push_fake(ws);
+  gcol(ws);
+  return do_execute(ws);
+}
+
+int quadea_dyadic(Ws& ws) {
+  ws[xeqreq] = XK_EA;
+  push_fake(ws);
+  gcol(ws);
+  return do_execute(ws);
+}
+
+int do_execute(Ws& ws) {
+  // 1. and 2.
+  kill_syscmd_output(ws);
+  if (ws[eflags2] & ES_SELSPEC) domner(ws);
+  // 3. Anything but text is the result as it stands.
+  const wsoff r = right_entry(ws);
+  const wsoff text = find_ws_entry(r, ws);
+  if (obj_type(ws, text) != T_CHR) {
+    const wsoff ph = placeholder(ws);
+    std::memcpy(ws.p(ph), ws.p(r), ent::SIZE);
+    ws.w8(r + ent::cls, 0);
+    ws.w8(r + ent::flags, 0);
+    if (ws.u8(ph) & ent::OWNS) set_owner(ws, ent_value(ws, ph), ph, OWN_STACK);
+    ws[xeqcall] = 0;
+    return PS_CALLDONE;
+  }
+  // 4. and 5.
+  if (obj_rank(ws, text) > 1) ranker(ws);
+  if (obj_rank(ws, text) == 1 && obj_dim(ws, text, 0) == 0) {
+    ws[xeqcall] = 0;
+    return xeqe(ws);
+  }
+  return run_text(text_of(text, ws), ws);
+}
+
+int xeqe(Ws& ws) {
+  // Under ⎕EC too: an empty ⍎ text or ⎕EA alternate inside ⎕EC text gives
+  // its own empty vector; the ⎕EC completes when its own level ends.
+  ws[trapst] &= ~uint32_t(TRAP_EA);
+  ws[stktop] += ent::SIZE;  // the placeholder
+  const int32_t n = get_syscmd_output_len(ws);
+  if (n >= 0) {
+    const wsoff dims = oprslt(n, 4, T_CHR, 0, ws);
+    ws.w32(dims, uint32_t(n));
+    copy_syscmd_output(ws.p(dims + 4), ws);
+    if (n > 0 && ws.u8(dims + 4 + uint32_t(n) - 1) == kLineEnd) ws.w32(dims, uint32_t(n - 1));
+  } else {
+    const wsoff dims = oprslt(0, 4, T_INT, 0, ws);
+    ws.w32(dims, 0);
+    ws.w8(ws[stktop] + ent::flags, 1);
+  }
+  kill_syscmd_output(ws);
+  return PS_CALLDONE;
+}
+
+int xeqv(Ws& ws) {
+  if (ws[lastline] != 0) clrkil(ws);
+  const uint8_t kind = ws[lnkind];
+  uint16_t type;
+  wsoff frame;
+  quadus(type, frame, ws);
+  if (!(ws[istate] & IS_IMMED) && ws[curlno] < 0) return xbrn3(ws);
+  if (kind == XK_EC) {
+    ws[ecet_major] = 0;
+    ws[ecet_minor] = 0;
+    return quadec_3(ws);
+  }
+  return xeqe(ws);
+}
+
+int xeqload(Ws& ws) {
+  end_definition(ws);
+  if (ws[lastline] != 0) clrkil(ws);
+  if (!(ws[istate] & IS_XEQ)) sinten(ws);
+  const int st = xeqv(ws);
+  if (st != PS_CALLDONE) resume_apl(st, ws);
+  return 0;
+}
+
 void qea_left(Ws& ws) {
-  ws[wsf::trapst] = 0;
-  noncer_1(ws);
+  // 1. Back to the level that called ⎕EA.
+  while (ws[istate] & IS_XEQ) {
+    const uint8_t kind = ws[lnkind];
+    free_curline(ws);
+    clrstk(0, ws);
+    end_definition(ws);
+    uint16_t type;
+    wsoff frame;
+    quadus(type, frame, ws);
+    if (kind == XK_EA || kind == XK_EC) break;
+  }
+  // 2. The alternate runs as a plain execute.
+  ws[istate] &= uint16_t(~IS_REPORTED);
+  ws[trapst] &= ~uint32_t(TRAP_EA);
+  ws[xeqreq] = XK_XEQ;
+  // 3. and 4. The alternate is examined only now.
+  xopafx(AM_NOTEST, argl, left_entry(ws), ws);
+  gcol(ws);
+  const wsoff alt = find_ws_entry(left_entry(ws), ws);
+  if (obj_type(ws, alt) != T_CHR) domner(ws);
+  if (obj_rank(ws, alt) > 1) ranker(ws);
+  // 5.
+  int st;
+  if (obj_rank(ws, alt) == 1 && obj_dim(ws, alt, 0) == 0)
+    st = xeqe(ws);
+  else
+    st = run_text(text_of(alt, ws), ws);
+  if (st != PS_CALLDONE) resume_apl(st, ws);
+}
+
+void xeqer(Ws& ws) {
+  kill_syscmd_output(ws);
+  end_definition(ws);
+  // The error's ⎕ET and message outlive the level, whose frame would put
+  // back those of the line that called it.
+  const uint16_t et1 = ws[qet_major], et2 = ws[qet_minor];
+  const wsoff em = ws[deadman];
+  ws[deadman] = 0;
+  uint16_t type;
+  wsoff frame;
+  quadus(type, frame, ws);
+  set_qet(ws, et1, et2);
+  kill_dead_man(ws);
+  if (em != 0) {
+    ws[deadman] = em;
+    set_owner(ws, em, deadman.off, OWN_WORD);
+  }
+  clrstk(0, ws);
+  free_curline(ws);
+  ws[istate] &= uint16_t(~IS_PARSING);
+  error5(ws);
 }
 
 }  // namespace zolt

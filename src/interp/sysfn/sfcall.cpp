@@ -10,6 +10,7 @@
 #include "interp/kernel/sysvars.h"
 #include "interp/kernel/wsobj.h"
 #include "interp/scalar/qnd68k.h"
+#include "interp/structural/execute.h"
 #include "interp/sysfn/delay.h"
 #include "interp/sysfn/fix.h"
 #include "interp/sysfn/niladic_values.h"
@@ -43,6 +44,8 @@ enum BuiltLabel : uint32_t {
   L_DR = 0x0D42,
   L_CR2 = 0x0D58,
   L_FX2 = 0x0D59,
+  L_EA = 0x100F,
+  L_EC = 0x1010,
   L_ERS = 0x121B,
   L_ERS2 = 0x121C,
   L_ES = 0x121D,
@@ -97,6 +100,7 @@ int run_sftab_monadic(uint32_t label, Ws& ws) {
     case L_DR: return sfdr_monadic(ws);
     case L_ERS: return qers_monadic(ws);
     case L_ES: return quades_monadic(ws);
+    case L_EC: return quadec_monadic(ws);
     default: other_label(label, ws);
   }
 }
@@ -107,6 +111,7 @@ int run_sftab_dyadic(uint32_t label, Ws& ws) {
     case L_FX2: return sffx_dyadic(ws);
     case L_ERS2: return qers_dyadic(ws);
     case L_ES2: return quades_dyadic(ws);
+    case L_EA: return quadea_dyadic(ws);
     default: other_label(label, ws);
   }
 }

@@ -13,6 +13,10 @@ TaskHooks* hooks(Ws& ws) { return ws.task ? &ws.task->hooks : nullptr; }
 }  // namespace
 
 void task_csend(uint8_t c, Ws& ws) {
+  if (ws.task && ws.task->capturing) {
+    ws.task->capture.push_back(c);
+    return;
+  }
   if (TaskHooks* h = hooks(ws); h && h->csend) h->csend(c);
 }
 
@@ -94,17 +98,30 @@ std::basic_string<uint8_t> error_text(Ws& ws) {
   return {};
 }
 
+void record_syscmd_output(Ws& ws) {
+  if (TaskHooks* h = hooks(ws); h && h->record_syscmd_output) return h->record_syscmd_output();
+  if (!ws.task) return;
+  ws.task->capture.clear();
+  ws.task->capturing = true;
+}
+
 int32_t get_syscmd_output_len(Ws& ws) {
   if (TaskHooks* h = hooks(ws); h && h->get_syscmd_output_len) return h->get_syscmd_output_len();
-  return -1;
+  if (!ws.task || !ws.task->capturing) return -1;
+  return int32_t(ws.task->capture.size());
 }
 
 void copy_syscmd_output(uint8_t* buf, Ws& ws) {
-  if (TaskHooks* h = hooks(ws); h && h->copy_syscmd_output) h->copy_syscmd_output(buf);
+  if (TaskHooks* h = hooks(ws); h && h->copy_syscmd_output) return h->copy_syscmd_output(buf);
+  if (!ws.task || !ws.task->capturing) return;
+  std::copy(ws.task->capture.begin(), ws.task->capture.end(), buf);
 }
 
 void kill_syscmd_output(Ws& ws) {
   if (TaskHooks* h = hooks(ws); h && h->kill_syscmd_output) h->kill_syscmd_output();
+  if (!ws.task) return;
+  ws.task->capturing = false;
+  ws.task->capture.clear();
 }
 
 }  // namespace zolt

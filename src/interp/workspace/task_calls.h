@@ -31,8 +31,11 @@ TaskNames get_names(Ws& ws);
 TaskPrefs get_prefs(Ws& ws);
 void ascii_line_send(const uint8_t* text, Ws& ws);
 std::basic_string<uint8_t> error_text(Ws& ws);
-// Captured system-command output (the result of an executed command): the
-// count, -1 when no capture is active; the characters; ending the capture.
+// Captured system-command output (the result of an executed command):
+// starting a capture, replacing any earlier one (session output then goes
+// to it); the count, -1 when no capture is active; the characters; ending
+// the capture.
+void record_syscmd_output(Ws& ws);
 int32_t get_syscmd_output_len(Ws& ws);
 void copy_syscmd_output(uint8_t* buf, Ws& ws);
 void kill_syscmd_output(Ws& ws);
