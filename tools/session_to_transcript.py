@@ -37,7 +37,9 @@ for line in log[start:]:
         continue
     # (An error report's echo of the failing line is output, not input.)
     after_error = bool(out) and out[-1].endswith('ERROR')
-    if pending and not after_error and line.startswith('      ') and len(line[6:]) == len(pending[0]) and \
+    caret = line.strip() == '^'  # an error report's caret line
+    if pending and not after_error and not caret and line.startswith('      ') and \
+            len(line[6:]) == len(pending[0]) and \
             sum(a != b for a, b in zip(line[6:], pending[0])) <= 3:
         pending.pop(0)
         out.append(line.rstrip())  # as the session shows it

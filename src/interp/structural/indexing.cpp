@@ -46,7 +46,18 @@ uint32_t IndexWalk::ftinds(uint32_t k, wsoff list, Ws& ws) {
   return v;
 }
 
+void IndexWalk::rewind() {
+  for (uint32_t k = 0; k < rank; k++) rec[k].pos = 0;
+  carry = true;
+  partial = 0;
+  next_marker = 0;
+}
+
 uint32_t IndexWalk::ftind(Ws& ws) {
+  if (position_list()) {
+    const wsoff markers = obj_data(ws, ent_value(ws, marker_entry));
+    return ws.u32(markers + 4 * next_marker++) & 0x7fffffffu;
+  }
   const wsoff list = ent_value(ws, list_entry);
   const uint32_t last = rank - 1;
   if (carry) {
@@ -111,8 +122,6 @@ void xindex_setup(IndexWalk& w, Ws& ws) {
   w.carry = true;
   w.partial = 0;
 }
-
-void xindex_assign(IndexWalk&, Ws& ws) { noncer_1(ws); }
 
 void xindex_common(Ws& ws) {
   IndexWalk w;

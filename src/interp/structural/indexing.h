@@ -22,6 +22,8 @@ struct IndexRecord {
 
 // The state of one indexing operation. The set-up leaves the result shape in
 // the buffer that `ndxshape` addresses and the multipliers of A in `mulbuf`.
+// In position-list mode (selective specification) the offsets come instead
+// from an integer array of markers, each a position with the top bit set.
 struct IndexWalk {
   wsoff list_entry = 0;  // the index list's stack entry
   uint32_t rank = 0;     // A's rank: one section per axis
@@ -31,10 +33,15 @@ struct IndexWalk {
   std::array<IndexRecord, kMaxRank + 1> rec{};
   bool carry = true;
   uint32_t partial = 0;  // the terms of all axes but the last
+  wsoff marker_entry = 0;  // position-list mode: the stack entry of the markers
+  uint32_t next_marker = 0;
 
   // The ravel offset in A of the next selected element (INDEX ERROR for an
   // index outside its axis, DOMAIN ERROR for a non-integral one).
   uint32_t ftind(Ws& ws);
+  // Back to the first selected element.
+  void rewind();
+  bool position_list() const { return marker_entry != 0; }
   // The index along axis k at its current position, less ⎕IO, checked.
   uint32_t ftinds(uint32_t k, wsoff list, Ws& ws);
 };
@@ -49,8 +56,7 @@ void xindex_common(Ws& ws);
 // pushed above A: checks A and the sections, records them and the result
 // shape.
 void xindex_setup(IndexWalk& w, Ws& ws);
-// The assignment branch `A[…]←V`, entered after the set-up. Minimal for
-// now: NONCE ERROR until indexed assignment is built.
+// The assignment branch `A[…]←V`, entered after the set-up (indexed_assign.h).
 void xindex_assign(IndexWalk& w, Ws& ws);
 
 // Element routines.
