@@ -23,6 +23,7 @@
 #include "interp/structural/roll.h"
 #include "interp/structural/search.h"
 #include "interp/structural/shape.h"
+#include "interp/structural/squad.h"
 
 namespace zolt {
 
@@ -113,13 +114,13 @@ DyadicHandler mixed_dyadic_handler(uint32_t label) {
     case PL_decode: return decode;
     case PL_encode: return encode;
     case PL_domdy: return domdy;
+    case PL_squid_dyadic: return squid_dyadic;
     case PL_fwrit:
     case PL_frdd:
     case PL_fhld:
     case PL_fdrd:
     case PL_alpha:
     case PL_fmt_dyadic:
-    case PL_squid_dyadic:
     case PL_cmprs:
     case PL_expnd:
     case PL_catd:
