@@ -263,15 +263,15 @@ enum ExecFlag : uint8_t {
 
 // eflags2 bits of selective specification.
 enum SelSpecState : uint8_t {
-  ES_SELSPEC = 0x01,  // a selective-specification target is being evaluated
-  ES_PICKED = 0x04,   // the last primitive applied to the model was pick or first
+  ES_SELSPEC = 0x01,    // a selective-specification target is being evaluated
+  ES_PICKSHORT = 0x02,  // `I⊃name` with a constant path: pick performs the assignment
+  ES_PICKED = 0x04,     // the last primitive applied to the model was pick or first
 };
 
 // ssflags bits.
 enum SelSpecFlag : uint8_t {
-  SS_NESTED = 0x01,     // the model is nested: completion goes through enlist
-  SS_PICKSHORT = 0x02,  // `I⊃name` with a constant path: pick performs the assignment
-  SS_ENCLOSED = 0x04,   // the assigned value was enclosed for a picked element
+  SS_NESTED = 0x01,    // the model is nested: completion goes through enlist
+  SS_ENCLOSED = 0x04,  // the assigned value was enclosed for a picked element
 };
 
 // sflags bit: an execute or ⎕EA has tokenised its line; the call's

@@ -32,20 +32,6 @@ uint32_t value_index(uint32_t k, const Ws& ws) { return single_value(ws) ? 0 : k
 wsoff target_slot(const Ws& ws) { return ws.u32(argl + ac::aslot); }
 wsoff target(const Ws& ws) { return ws.u32(target_slot(ws)); }
 
-// The array owned by the top stack entry becomes the target's value: it
-// takes the old value's owner, the old value is freed and the entry popped.
-void replace_target(Ws& ws) {
-  const wsoff top = ws[stktop];
-  const wsoff fresh = ent_value(ws, top);
-  const wsoff slot = target_slot(ws);
-  const wsoff old = ws.u32(slot);
-  set_owner(ws, fresh, obj_owner(ws, old), OwnerKind(obj_state(ws, old) & obj::KIND_MASK));
-  ws.w32(slot, fresh);
-  mgarb(old, ws);
-  ws[stktop] = top + ent::SIZE;
-  xopafx_nest(AM_NOTEST, argl, slot, ws);
-}
-
 // The narrowest numeric type, no narrower than the target's, that holds
 // every element of the value, by the fit rules of mvval.
 uint8_t fitting_type(uint8_t at, Ws& ws) {
@@ -205,6 +191,18 @@ void store_rebuilt(IndexWalk& w, Ws& ws) {
 }
 
 }  // namespace
+
+void replace_target(Ws& ws) {
+  const wsoff top = ws[stktop];
+  const wsoff fresh = ent_value(ws, top);
+  const wsoff slot = target_slot(ws);
+  const wsoff old = ws.u32(slot);
+  set_owner(ws, fresh, obj_owner(ws, old), OwnerKind(obj_state(ws, old) & obj::KIND_MASK));
+  ws.w32(slot, fresh);
+  mgarb(old, ws);
+  ws[stktop] = top + ent::SIZE;
+  xopafx_nest(AM_NOTEST, argl, slot, ws);
+}
 
 void check_assign_shape(const uint32_t* s, uint32_t srank, Ws& ws) {
   const wsoff v = arg_object(argr, ws);

@@ -29,6 +29,11 @@ void check_assign_shape(const uint32_t* s, uint32_t srank, Ws& ws);
 // at the w.total offsets of the walk.
 void store_elements(IndexWalk& w, Ws& ws);
 
+// The array owned by the top stack entry becomes the target's value (in the
+// slot of `argl`): it takes the old value's owner, the old value is freed,
+// the entry is popped and `argl` is set over the new value.
+void replace_target(Ws& ws);
+
 // Fetches the value's next element and stores it as element i of the
 // target's data (of `type`, at byte offset `byteoff` from `data`); counts
 // `remaining` down. Returns 0 to go on, 4 when `remaining` reaches 0, 8

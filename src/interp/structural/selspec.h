@@ -1,21 +1,58 @@
-// Selective specification: what the assignment action and the parser ask
-// of it. Minimal for now.
+// Selective specification `(f name)←V`: the target name (the rightmost name
+// of the parenthesised expression) is replaced by a model, an integer array
+// of markers 0x80000000 + k each naming a position k of the target; the
+// expression runs on the model like any other, and the markers that reach
+// its value name the positions where the elements of V are stored.
+//
+// While the expression runs, the selective-specification state is in
+// progress (`eflags2` ES_SELSPEC): a primitive that does not take part, a
+// defined or system function, an assignment or an execute refuses a model
+// with DOMAIN ERROR. A frame of operator-control entries (state 44) under a
+// closing-parenthesis entry waits below the model; the parser finds it when
+// the expression's value reaches the opening parenthesis.
 #pragma once
+
+#include <cstdint>
 
 #include "interp/kernel/ws.h"
 
 namespace zolt {
 
-// The whole assignment of a parenthesised target that applies a function to
-// a name: the name has been pushed on the stack and the token register holds
-// the function token (or the right bracket of its axis). Returns the parser's
-// next state (10).
+// The first marker; a marker is this plus a position.
+inline constexpr uint32_t kMarker = 0x80000000u;
+// The flags-byte bit that marks a model's stack entry.
+inline constexpr uint8_t kModelMark = 0x02;
+
+// Called by the assignment action with the target name's entry on top of
+// the stack and the token left of the name (a function, or the `]` of its
+// axis) in the token register: builds the frame and the model, leaves the
+// model on the stack and returns state 10 (the parser pushes the token).
 int sel_asgn(Ws& ws);
-// Continues a selective specification whose target's parenthesis closed;
-// returns the next parser state.
+// The expression's value has reached the opening parenthesis: stores V at
+// the positions it names and ends the statement with V as its value, not
+// displayed. Returns the parser's state (9), or 2 after starting the enlist
+// of a nested target.
 int sel_asgn_return(Ws& ws);
-// The continuation of a selective specification's selection expression,
-// resumed from its operator frame; returns the next parser state.
+// The continuation after that enlist (frame state 48); returns 9.
 int make_enlist_return(Ws& ws);
+
+// The flat model of the array over which `argl` is set, owned by a new
+// stack entry: an integer array of its shape, element i the marker of i.
+// Returns the marker after the last.
+uint32_t make_model(Ws& ws);
+// The nested model of the nested array over which `argl` is set, owned by a
+// new stack entry: the same structure at every depth, each simple array
+// replaced by an integer array of consecutive markers numbered over all
+// simple scalars in depth-first order; each sub-array carries its pre-order
+// sequence number (model_sequence). SYSTEM LIMIT beyond 100 levels. Returns
+// the marker after the last.
+uint32_t make_model_nest(Ws& ws);
+// The pre-order sequence number of an array of a nested model (0 for the
+// model itself).
+uint32_t model_sequence(wsoff array, const Ws& ws);
+
+// Steps leftward over the constant of type `type` whose type byte lies just
+// before `position` in a token line; returns the position before its data.
+wsoff skip_constant(uint8_t type, wsoff position, Ws& ws);
 
 }  // namespace zolt

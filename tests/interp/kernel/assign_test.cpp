@@ -106,7 +106,8 @@ TEST_F(Assign, TargetsThatAreNoVariablesAreRefused) {
       {"L←5", E_SYNTAX, 2, 3},      {"F←5", E_SYNTAX, 2, 3},     {"(L M)←5", E_SYNTAX, 2, 3},
       {"(A 1)←5", E_SYNTAX, 2, 3},  {"(A B)←1 2 3", E_LENGTH, 5, 3}, {"(A B)←⎕W", E_RANK, 5, 2},
       {"()←5", E_SYNTAX, 2, 2},     {"(A¨)←5", E_NONCE, 2, 4},   {"(A[1])←5", E_DOMAIN, 5, 4},
-      {"(A+B C)←5", E_DOMAIN, 5, 4}, {"(A B+C)←5", E_NONCE, 2, 4},  {"A←ZZ", E_VALUE, 3, 1},
+      {"(A+B C)←5", E_DOMAIN, 5, 4}, {"(A B+C)←5", E_VALUE, 3, 1},  {"A←ZZ", E_VALUE, 3, 1},
+      {"(A 2+A)←5", E_DOMAIN, 5, 4},
   };
   EXPECT_EQ(run("A←7"), "");
   for (const Case& c : cases) {
@@ -117,7 +118,8 @@ TEST_F(Assign, TargetsThatAreNoVariablesAreRefused) {
     EXPECT_EQ(kind_of("A"), K_VAR) << c.line;
     EXPECT_EQ(read_ints(ws, value_of("A")), std::vector<int32_t>{7}) << c.line;
   }
-  // (A B+C)←5 reached selective assignment, which is not built yet.
+  // (A B+C)←5 reaches selective specification, whose target C has no value;
+  // in (A 2+A)←5 the model of A reaches +, which takes no model.
   EXPECT_EQ(kind_of("L"), K_LABEL);
   EXPECT_HEAP_OK(ws);
 }
