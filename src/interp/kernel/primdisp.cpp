@@ -22,6 +22,7 @@
 #include "interp/structural/roll.h"
 #include "interp/structural/search.h"
 #include "interp/structural/shape.h"
+#include "interp/sysfn/format.h"
 
 namespace zolt {
 
@@ -144,10 +145,10 @@ MonadicHandler mixed_monadic_handler(uint32_t label) {
     case PL_iota_monadic: return iota_monadic;
     case PL_revm: return revm;
     case PL_domino_monadic: return domino_monadic;
+    case PL_fmt_monadic: return fmt_monadic;
     case PL_fread_monadic:
     case PL_fhold_monadic:
     case PL_fdrop_monadic:
-    case PL_fmt_monadic:
     case PL_xeq_monadic:
     case PL_disclose_monadic:
     case PL_first:

@@ -18,6 +18,7 @@
 #include "interp/kernel/symtab.h"
 #include "interp/kernel/wsobj.h"
 #include "interp/scalar/scalar_typed_tables.h"
+#include "interp/sysfn/format.h"
 #include "support/dispatchkit.h"
 
 namespace zolt::test {
@@ -260,8 +261,9 @@ namespace {
 TEST(MixedHandlers, LabelsReachTheirOwnHandlers) {
   for (uint32_t label : {PL_fwrit, PL_frdd, PL_fhld, PL_fdrd, PL_alpha, PL_fmt_dyadic})
     EXPECT_EQ(mixed_dyadic_handler(label), &handler_not_built) << std::hex << label;
-  for (uint32_t label : {PL_fread_monadic, PL_fhold_monadic, PL_fdrop_monadic, PL_fmt_monadic})
+  for (uint32_t label : {PL_fread_monadic, PL_fhold_monadic, PL_fdrop_monadic})
     EXPECT_EQ(mixed_monadic_handler(label), &handler_not_built_monadic) << std::hex << label;
+  EXPECT_EQ(mixed_monadic_handler(PL_fmt_monadic), &fmt_monadic);
   EXPECT_EQ(mixed_dyadic_handler(PL_decode), &decode);
   EXPECT_EQ(mixed_dyadic_handler(PL_encode), &encode);
   EXPECT_EQ(mixed_monadic_handler(PL_revm), &revm);
