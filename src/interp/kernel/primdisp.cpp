@@ -113,12 +113,12 @@ DyadicHandler mixed_dyadic_handler(uint32_t label) {
     case PL_decode: return decode;
     case PL_encode: return encode;
     case PL_domdy: return domdy;
+    case PL_alpha: return alpha;
+    case PL_fmt_dyadic: return fmt_dyadic;
     case PL_fwrit:
     case PL_frdd:
     case PL_fhld:
     case PL_fdrd:
-    case PL_alpha:
-    case PL_fmt_dyadic:
     case PL_squid_dyadic:
     case PL_cmprs:
     case PL_expnd:

@@ -108,6 +108,16 @@ uint8_t get_qfc(int pos, const Ws& ws) {
   return _qfc_default[size_t(pos)];
 }
 
+uint8_t putin_overflow(int mode, wsoff field, const FmtState& st, Ws& ws) {
+  uint8_t fill = get_qfc(QFC_OVERFLOW, ws);
+  if (fill == kFmtDigit0) {
+    if (mode == FM_THORN || mode == FM_THORN_PIC) domner(ws);
+    fill = kFmtStar;
+  }
+  std::memset(ws.p(field), fill, size_t(st.width));
+  return fill;
+}
+
 uint8_t putin(uint8_t ch, int mode, wsoff field, const FmtState& st, Ws& ws) {
   if (st.width <= 0) return ch;
   const size_t w = size_t(st.width);
@@ -116,12 +126,7 @@ uint8_t putin(uint8_t ch, int mode, wsoff field, const FmtState& st, Ws& ws) {
     ws.w8(field + uint32_t(w - 1), ch);
     return ch;
   }
-  uint8_t fill = get_qfc(QFC_OVERFLOW, ws);
-  if (fill == kFmtDigit0) {
-    if (mode == FM_THORN || mode == FM_THORN_PIC) domner(ws);
-    fill = kFmtStar;
-  }
-  std::memset(ws.p(field), fill, w);
+  putin_overflow(mode, field, st, ws);
   return ch;
 }
 
@@ -180,13 +185,12 @@ void fmt_thorn(uint16_t se, int mode, wsoff field, FmtState& st, Ws& ws) {
   const int64_t e = ds.e;
   const uint8_t point = get_qfc(QFC_POINT, ws);
   auto push = [&](uint8_t c) { putin(c, mode, field, st, ws); };
-  // More pushes than the field is wide only keep it overflowed.
-  const int64_t room = st.width + 1;
   auto digits = [&](int64_t from, int64_t n) {
-    for (int64_t i = 0; i < std::min(n, room); i++) push(uint8_t(kFmtDigit0 + ds.digit(from + i)));
+    putin_seq(uint64_t(n), [&](uint64_t i) { return uint8_t(kFmtDigit0 + ds.digit(from + int64_t(i))); },
+              mode, field, st, ws);
   };
   auto zeros = [&](int64_t n) {
-    for (int64_t i = 0; i < std::min(n, room); i++) push(kFmtDigit0);
+    putin_seq(uint64_t(n), [](uint64_t) { return kFmtDigit0; }, mode, field, st, ws);
   };
 
   // 1. The sign, unless the rounded number shows as zero.
@@ -198,7 +202,7 @@ void fmt_thorn(uint16_t se, int mode, wsoff field, FmtState& st, Ws& ws) {
       push(point);
       return zeros(d);
     }
-    digits(0, std::min<int64_t>(e + 1, room));
+    digits(0, e + 1);
     if (d > 0) {
       push(point);
       digits(e + 1, d);
@@ -226,8 +230,8 @@ void fmtne(flt80 v, int mode, wsoff field, FmtState& st, Ws& ws) {
   const uint32_t n = fb_count(ws);
   uint32_t i = 0;
   for (; i < n && fb_char(i, ws) != kFmtExp; i++) push(fb_char(i, ws));
-  const int64_t zeros = std::min<int64_t>(s - DigitString::kDigits, st.width + 1);
-  for (int64_t z = 0; z < zeros; z++) push(kFmtDigit0);
+  if (s > DigitString::kDigits)
+    putin_seq(uint64_t(s - DigitString::kDigits), [](uint64_t) { return kFmtDigit0; }, mode, field, st, ws);
   push(kFmtExp);
   i++;
   const bool negexp = i < n && fb_char(i, ws) == kFmtMinus;

@@ -79,6 +79,11 @@ uint8_t get_qfc(int pos, const Ws& ws);
 // the digit 0, ⍕ (modes 0 and -2) raises DOMAIN ERROR while ⍺ fills with *.
 // Answers ch.
 uint8_t putin(uint8_t ch, int mode, wsoff field, const FmtState& st, Ws& ws);
+// The same as n calls of putin with the characters at(0), ..., at(n - 1),
+// in time linear in n and the width: long runs (zeros, decimals, texts) do
+// not shift the field once per character.
+template <class At>
+void putin_seq(uint64_t n, At at, int mode, wsoff field, const FmtState& st, Ws& ws);
 
 // The digit string of an integer into st.ds; answers its exponent.
 int32_t fmtfint(int32_t n, FmtState& st);
@@ -106,5 +111,39 @@ void fmtfinb(uint32_t i, int mode, wsoff field, FmtState& st, Ws& ws);
 
 // The field width that the number v needs with the given decimals.
 int64_t fmtf1(flt80 v, int32_t decimals, FmtState& st, Ws& ws);
+
+// --- putin_seq -------------------------------------------------------------
+
+// Fills a full field as putin does; answers the fill character.
+uint8_t putin_overflow(int mode, wsoff field, const FmtState& st, Ws& ws);
+
+template <class At>
+void putin_seq(uint64_t n, At at, int mode, wsoff field, const FmtState& st, Ws& ws) {
+  if (st.width <= 0) return;
+  const uint64_t w = uint64_t(st.width);
+  uint64_t from = 0;  // characters before it are pushed
+  while (from < n) {
+    // Pushing character j (counted from `from`) meets position j of the
+    // field followed by the characters: the first non-blank among them is
+    // the push that overflows.
+    const uint64_t left = n - from;
+    uint64_t j = 0;
+    for (; j < left; j++) {
+      const uint8_t c = j < w ? ws.u8(field + wsoff(j)) : at(from + j - w);
+      if (c != kFmtSpace) break;
+    }
+    if (j == left) {
+      // No overflow: the field shifts by `left`, the last characters enter.
+      uint8_t* f = ws.p(field);
+      const uint64_t keep = left < w ? w - left : 0;
+      for (uint64_t k = 0; k < keep; k++) f[k] = f[k + left];
+      for (uint64_t k = keep; k < w; k++) f[k] = at(n - (w - k));
+      return;
+    }
+    // An overflowed field stays filled, unless its fill is a blank.
+    if (putin_overflow(mode, field, st, ws) != kFmtSpace) return;
+    from += j + 1;
+  }
+}
 
 }  // namespace zolt

@@ -259,8 +259,10 @@ namespace {
 // Each label of the mixed tables reaches its own handler: one not built yet
 // answers NONCE ERROR instead of running another primitive's handler.
 TEST(MixedHandlers, LabelsReachTheirOwnHandlers) {
-  for (uint32_t label : {PL_fwrit, PL_frdd, PL_fhld, PL_fdrd, PL_alpha, PL_fmt_dyadic})
+  for (uint32_t label : {PL_fwrit, PL_frdd, PL_fhld, PL_fdrd})
     EXPECT_EQ(mixed_dyadic_handler(label), &handler_not_built) << std::hex << label;
+  EXPECT_EQ(mixed_dyadic_handler(PL_alpha), &alpha);
+  EXPECT_EQ(mixed_dyadic_handler(PL_fmt_dyadic), &fmt_dyadic);
   for (uint32_t label : {PL_fread_monadic, PL_fhold_monadic, PL_fdrop_monadic})
     EXPECT_EQ(mixed_monadic_handler(label), &handler_not_built_monadic) << std::hex << label;
   EXPECT_EQ(mixed_monadic_handler(PL_fmt_monadic), &fmt_monadic);

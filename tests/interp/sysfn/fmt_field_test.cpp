@@ -1,6 +1,7 @@
 // Number fields: the fixed-point and exponential forms with their rounding,
-// the sign and the format-control characters, overflow by mode, and the
-// widths a number needs; monadic ⍕ in a workspace too small for its display.
+// the sign and the format-control characters, overflow by mode, pushes of
+// runs, and the widths a number needs; monadic ⍕ in a workspace too small
+// for its display.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -153,6 +154,39 @@ TEST_F(FmtField, WidthsOfANumber) {
   EXPECT_EQ(width(-0.004, 2), 4);
   EXPECT_EQ(width(9.995, 2), 5);
   EXPECT_EQ(width(-2e9, -2147483647 - 1), 2147483648LL + 7);
+}
+
+// A run pushed at once leaves the field as the same characters pushed one by
+// one, overflow included, whatever blanks the run and the fill hold.
+TEST_F(FmtField, PushingARunIsPushingEachCharacter) {
+  const char* texts[] = {"", "ab", "abc", "abcd", "a    ", "   a", "  a  b   c  ", "xy  z     ", "       "};
+  for (const char* fill : {"⎕FC←'.,* _¯'", "⎕FC←'.,*#_¯'"}) {
+    run(fill);
+    for (int64_t w : {1, 2, 3, 5}) {
+      for (const char* start : {"", "q", "qr"}) {
+        for (const char* t : texts) {
+          const std::string text(t);
+          std::string one, seq;
+          for (int pass = 0; pass < 2; pass++) {
+            FmtState st;
+            st.mode = FM_ALPHA;
+            st.width = w;
+            std::string init(size_t(w), ' ');
+            for (size_t k = 0; k < std::string(start).size() && k < init.size(); k++)
+              init[init.size() - 1 - k] = start[k];
+            const wsoff f = obj_data(ws, make_chr(ws, init));
+            if (pass == 0) {
+              for (char c : text) putin(uint8_t(c), FM_ALPHA, f, st, ws);
+            } else {
+              putin_seq(text.size(), [&](uint64_t k) { return uint8_t(text[k]); }, FM_ALPHA, f, st, ws);
+            }
+            (pass == 0 ? one : seq) = std::string(reinterpret_cast<const char*>(ws.p(f)), size_t(w));
+          }
+          EXPECT_EQ(one, seq) << fill << " w" << w << " '" << start << "' '" << text << "'";
+        }
+      }
+    }
+  }
 }
 
 class FmtMonadicSmall : public LexTest {
