@@ -13,6 +13,7 @@
 #include "interp/scalar/kernels_int.h"
 #include "interp/structural/framework.h"
 #include "interp/sysfn/fmt_layout.h"
+#include "interp/sysfn/fmt_picture.h"
 #include "interp/sysfn/format.h"
 
 namespace zolt {
@@ -148,6 +149,8 @@ void fmtff(int mode, FmtState& st, Ws& ws) {
     st.decimals = st.sdecimals;
     return;
   }
+  if (mode == FM_THORN_PIC) return fmtff_exp(st, ws);
+  if (mode == FM_ALPHA_PIC) return fmtffc(st, ws);
   const int32_t w = ftcint(argl, ws);
   if (w < 0) domner(ws);
   const int32_t d = ftcint(argl, ws);
@@ -212,7 +215,10 @@ void fmtd4(int mode, FmtState& st, Ws& ws) {
     if (st.rowwidth > kMaxWidth) domner(ws);
   }
   // 3.
-  rewind_arg(argl, ws);
+  if (st.pic != nullptr)
+    st.pic->cursor = 0;
+  else
+    rewind_arg(argl, ws);
   int32_t total = int32_t(st.rowwidth);
   if (mul32(total, int32_t(st.rows))) domner(ws);
   // 4. The result: the right argument's leading dimensions and the row width.
@@ -253,7 +259,8 @@ void fmt_dyadic(wsoff /*left*/, wsoff /*right*/, wsoff fn, uint32_t flags, Ws& w
   FmtState st;
   st.mode = FM_THORN;
   if (lt != T_CHR) return fmtd2(FM_THORN, st, ws);
-  noncer_1(ws);  // pictures: minimal for now
+  st.mode = FM_THORN_PIC;
+  fmt_picture(st, ws);
 }
 
 void alpha(wsoff /*left*/, wsoff /*right*/, wsoff fn, uint32_t flags, Ws& ws) {
@@ -266,7 +273,8 @@ void alpha(wsoff /*left*/, wsoff /*right*/, wsoff fn, uint32_t flags, Ws& ws) {
   FmtState st;
   st.mode = FM_ALPHA;
   if (lt != T_CHR) return fmtd2(FM_ALPHA, st, ws);
-  noncer_1(ws);  // pictures: minimal for now
+  st.mode = FM_ALPHA_PIC;
+  alpha_picture(st, ws);
 }
 
 }  // namespace zolt

@@ -13,7 +13,9 @@
 #include "interp/kernel/sysvars.h"
 #include "interp/kernel/typedmove.h"
 #include "interp/kernel/wsobj.h"
+#include "interp/scalar/qnd68k.h"
 #include "interp/structural/framework.h"
+#include "interp/sysfn/fmt_picture.h"
 
 namespace zolt {
 
@@ -92,7 +94,9 @@ void write_field(uint16_t se, int mode, wsoff field, FmtState& st, Ws& ws) {
   switch (mode) {
     case FM_THORN:
     case FM_ALPHA: return fmt_thorn(se, mode, field, st, ws);
-    default: noncer_1(ws);  // the picture writers: minimal for now
+    case FM_THORN_PIC: return fmtexp(se, field, st, ws);
+    case FM_ALPHA_PIC: return fmta(se, field, st, ws);
+    default: _qnd_flow_error_trap();
   }
 }
 

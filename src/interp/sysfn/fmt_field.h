@@ -52,6 +52,8 @@ struct DigitString {
   bool is_zero() const { return e == 0 && digit(0) == 0; }
 };
 
+struct PicState;  // the picture of ⍕ or ⍺ with a character left argument (fmt_picture.h)
+
 // The field and layout state of one format call: the current field's width
 // and decimals, the shape of the right argument, the single specification
 // and the mode. Lives for one call only.
@@ -67,6 +69,8 @@ struct FmtState {
   bool uniform = false;     // ⍕ under ⎕CS 4: one automatic width for all columns
   int64_t uwidth = 0;
   bool alltext = false;     // every item of the current column is text
+  PicState* pic = nullptr;  // the picture and its current field (modes -1, -2)
+  uint8_t fc5 = 0;          // ⎕FC[5], read once per ⍕ picture call
   DigitString ds;
 };
 
