@@ -160,6 +160,16 @@ int32_t fmtflt15(flt80 v, FmtState& st, Ws& ws) {
   return st.ds.e;
 }
 
+int32_t fmtflt_pp(flt80 v, int32_t pp, FmtState& st, Ws& ws) {
+  {
+    PrintPrecision precision(pp, ws);
+    FixedDigits fixed(false, ws);
+    fmtfle(v, 1, ws);
+  }
+  digits_from_fmtbuf(st.ds, ws);
+  return st.ds.e;
+}
+
 int rndsub(int32_t decimals, FmtState& st) {
   DigitString& ds = st.ds;
   // Rounding position, 1-based from the first digit.

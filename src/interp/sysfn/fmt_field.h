@@ -94,6 +94,10 @@ int32_t fmtfint(int32_t n, FmtState& st);
 // The digit string of v with 15 significant digits (the float formatter
 // with its fixed-digit flag) into st.ds; answers its exponent.
 int32_t fmtflt15(flt80 v, FmtState& st, Ws& ws);
+// The digit string of v with pp significant digits (⎕PP set to pp for the
+// float formatter, its fixed-digit flag clear) into st.ds; answers its
+// exponent.
+int32_t fmtflt_pp(flt80 v, int32_t pp, FmtState& st, Ws& ws);
 // Z's sign-and-exponent word standing for an integer: 1 positive, 0 zero,
 // 0x8000 negative.
 uint16_t fmtfirs(int32_t n);

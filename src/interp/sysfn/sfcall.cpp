@@ -13,6 +13,7 @@
 #include "interp/sysfn/delay.h"
 #include "interp/sysfn/fix.h"
 #include "interp/sysfn/niladic_values.h"
+#include "interp/sysfn/qfmt.h"
 #include "interp/sysfn/representation.h"
 #include "interp/sysfn/sftab.h"
 
@@ -47,6 +48,7 @@ enum BuiltLabel : uint32_t {
   L_ERS2 = 0x121C,
   L_ES = 0x121D,
   L_ES2 = 0x121E,
+  L_FMT = 0x0C03,
 };
 
 bool listed(const std::array<uint32_t, kSfLabelRows>& t, uint32_t label) {
@@ -107,6 +109,7 @@ int run_sftab_dyadic(uint32_t label, Ws& ws) {
     case L_FX2: return sffx_dyadic(ws);
     case L_ERS2: return qers_dyadic(ws);
     case L_ES2: return quades_dyadic(ws);
+    case L_FMT: return qfmt_dyadic(ws);
     default: other_label(label, ws);
   }
 }
