@@ -16,6 +16,7 @@
 #include "interp/scalar/qnd68k.h"
 #include "interp/scalar/reduce.h"
 #include "interp/scalar/scalar_dispatch.h"
+#include "interp/structural/catenate.h"
 #include "interp/structural/enclose.h"
 #include "interp/structural/match.h"
 #include "interp/structural/ravel.h"
@@ -112,6 +113,7 @@ DyadicHandler mixed_dyadic_handler(uint32_t label) {
     case PL_decode: return decode;
     case PL_encode: return encode;
     case PL_domdy: return domdy;
+    case PL_catd: return catd;
     case PL_fwrit:
     case PL_frdd:
     case PL_fhld:
@@ -121,7 +123,6 @@ DyadicHandler mixed_dyadic_handler(uint32_t label) {
     case PL_squid_dyadic:
     case PL_cmprs:
     case PL_expnd:
-    case PL_catd:
     case PL_partition:
     case PL_drop:
     case PL_pick:

@@ -18,6 +18,7 @@
 #include "interp/kernel/symtab.h"
 #include "interp/kernel/wsobj.h"
 #include "interp/scalar/scalar_typed_tables.h"
+#include "interp/structural/catenate.h"
 #include "support/dispatchkit.h"
 
 namespace zolt::test {
@@ -265,6 +266,7 @@ TEST(MixedHandlers, LabelsReachTheirOwnHandlers) {
   EXPECT_EQ(mixed_dyadic_handler(PL_decode), &decode);
   EXPECT_EQ(mixed_dyadic_handler(PL_encode), &encode);
   EXPECT_EQ(mixed_monadic_handler(PL_revm), &revm);
+  EXPECT_EQ(mixed_dyadic_handler(PL_catd), &catd);
 }
 
 }  // namespace
