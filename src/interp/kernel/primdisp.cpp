@@ -23,6 +23,7 @@
 #include "interp/structural/roll.h"
 #include "interp/structural/search.h"
 #include "interp/structural/shape.h"
+#include "interp/structural/take_drop.h"
 
 namespace zolt {
 
@@ -114,6 +115,8 @@ DyadicHandler mixed_dyadic_handler(uint32_t label) {
     case PL_encode: return encode;
     case PL_domdy: return domdy;
     case PL_catd: return catd;
+    case PL_taked: return taked;
+    case PL_drop: return drop;
     case PL_fwrit:
     case PL_frdd:
     case PL_fhld:
@@ -124,9 +127,7 @@ DyadicHandler mixed_dyadic_handler(uint32_t label) {
     case PL_cmprs:
     case PL_expnd:
     case PL_partition:
-    case PL_drop:
     case PL_pick:
-    case PL_taked:
     case PL_rotd:
     case PL_trans_dyadic:
     case PL_graded_dyadic:

@@ -19,6 +19,7 @@
 #include "interp/kernel/wsobj.h"
 #include "interp/scalar/scalar_typed_tables.h"
 #include "interp/structural/catenate.h"
+#include "interp/structural/take_drop.h"
 #include "support/dispatchkit.h"
 
 namespace zolt::test {
@@ -267,6 +268,8 @@ TEST(MixedHandlers, LabelsReachTheirOwnHandlers) {
   EXPECT_EQ(mixed_dyadic_handler(PL_encode), &encode);
   EXPECT_EQ(mixed_monadic_handler(PL_revm), &revm);
   EXPECT_EQ(mixed_dyadic_handler(PL_catd), &catd);
+  EXPECT_EQ(mixed_dyadic_handler(PL_taked), &taked);
+  EXPECT_EQ(mixed_dyadic_handler(PL_drop), &drop);
 }
 
 }  // namespace
