@@ -22,6 +22,7 @@
 #include "interp/structural/ravel.h"
 #include "interp/structural/roll.h"
 #include "interp/structural/search.h"
+#include "interp/structural/rotate_transpose.h"
 #include "interp/structural/shape.h"
 #include "interp/structural/take_drop.h"
 
@@ -117,6 +118,8 @@ DyadicHandler mixed_dyadic_handler(uint32_t label) {
     case PL_catd: return catd;
     case PL_taked: return taked;
     case PL_drop: return drop;
+    case PL_rotd: return rotd;
+    case PL_trans_dyadic: return trans_dyadic;
     case PL_fwrit:
     case PL_frdd:
     case PL_fhld:
@@ -128,8 +131,6 @@ DyadicHandler mixed_dyadic_handler(uint32_t label) {
     case PL_expnd:
     case PL_partition:
     case PL_pick:
-    case PL_rotd:
-    case PL_trans_dyadic:
     case PL_graded_dyadic:
     case PL_gradeu_dyadic: return handler_not_built;
     default: return nullptr;
@@ -146,6 +147,7 @@ MonadicHandler mixed_monadic_handler(uint32_t label) {
     case PL_iota_monadic: return iota_monadic;
     case PL_revm: return revm;
     case PL_domino_monadic: return domino_monadic;
+    case PL_trans_monadic: return trans_monadic;
     case PL_fread_monadic:
     case PL_fhold_monadic:
     case PL_fdrop_monadic:
@@ -153,7 +155,6 @@ MonadicHandler mixed_monadic_handler(uint32_t label) {
     case PL_xeq_monadic:
     case PL_disclose_monadic:
     case PL_first:
-    case PL_trans_monadic:
     case PL_gradeu_monadic:
     case PL_graded_monadic: return handler_not_built_monadic;
     default: return nullptr;

@@ -19,6 +19,7 @@
 #include "interp/kernel/wsobj.h"
 #include "interp/scalar/scalar_typed_tables.h"
 #include "interp/structural/catenate.h"
+#include "interp/structural/rotate_transpose.h"
 #include "interp/structural/take_drop.h"
 #include "support/dispatchkit.h"
 
@@ -270,6 +271,9 @@ TEST(MixedHandlers, LabelsReachTheirOwnHandlers) {
   EXPECT_EQ(mixed_dyadic_handler(PL_catd), &catd);
   EXPECT_EQ(mixed_dyadic_handler(PL_taked), &taked);
   EXPECT_EQ(mixed_dyadic_handler(PL_drop), &drop);
+  EXPECT_EQ(mixed_dyadic_handler(PL_rotd), &rotd);
+  EXPECT_EQ(mixed_dyadic_handler(PL_trans_dyadic), &trans_dyadic);
+  EXPECT_EQ(mixed_monadic_handler(PL_trans_monadic), &trans_monadic);
 }
 
 }  // namespace
