@@ -19,7 +19,9 @@
 #include "interp/structural/catenate.h"
 #include "interp/structural/enclose.h"
 #include "interp/structural/match.h"
+#include "interp/structural/partition.h"
 #include "interp/structural/ravel.h"
+#include "interp/structural/replicate.h"
 #include "interp/structural/roll.h"
 #include "interp/structural/search.h"
 #include "interp/structural/rotate_transpose.h"
@@ -119,6 +121,9 @@ DyadicHandler mixed_dyadic_handler(uint32_t label) {
     case PL_taked: return taked;
     case PL_drop: return drop;
     case PL_rotd: return rotd;
+    case PL_cmprs: return cmprs;
+    case PL_expnd: return expnd;
+    case PL_partition: return partition;
     case PL_trans_dyadic: return trans_dyadic;
     case PL_fwrit:
     case PL_frdd:
@@ -127,9 +132,6 @@ DyadicHandler mixed_dyadic_handler(uint32_t label) {
     case PL_alpha:
     case PL_fmt_dyadic:
     case PL_squid_dyadic:
-    case PL_cmprs:
-    case PL_expnd:
-    case PL_partition:
     case PL_pick:
     case PL_graded_dyadic:
     case PL_gradeu_dyadic: return handler_not_built;

@@ -19,6 +19,8 @@
 #include "interp/kernel/wsobj.h"
 #include "interp/scalar/scalar_typed_tables.h"
 #include "interp/structural/catenate.h"
+#include "interp/structural/partition.h"
+#include "interp/structural/replicate.h"
 #include "interp/structural/rotate_transpose.h"
 #include "interp/structural/take_drop.h"
 #include "support/dispatchkit.h"
@@ -272,6 +274,9 @@ TEST(MixedHandlers, LabelsReachTheirOwnHandlers) {
   EXPECT_EQ(mixed_dyadic_handler(PL_taked), &taked);
   EXPECT_EQ(mixed_dyadic_handler(PL_drop), &drop);
   EXPECT_EQ(mixed_dyadic_handler(PL_rotd), &rotd);
+  EXPECT_EQ(mixed_dyadic_handler(PL_cmprs), &cmprs);
+  EXPECT_EQ(mixed_dyadic_handler(PL_expnd), &expnd);
+  EXPECT_EQ(mixed_dyadic_handler(PL_partition), &partition);
   EXPECT_EQ(mixed_dyadic_handler(PL_trans_dyadic), &trans_dyadic);
   EXPECT_EQ(mixed_monadic_handler(PL_trans_monadic), &trans_monadic);
 }
