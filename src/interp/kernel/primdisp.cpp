@@ -20,6 +20,7 @@
 #include "interp/structural/enclose.h"
 #include "interp/structural/match.h"
 #include "interp/structural/partition.h"
+#include "interp/structural/pick.h"
 #include "interp/structural/ravel.h"
 #include "interp/structural/replicate.h"
 #include "interp/structural/roll.h"
@@ -124,6 +125,7 @@ DyadicHandler mixed_dyadic_handler(uint32_t label) {
     case PL_cmprs: return cmprs;
     case PL_expnd: return expnd;
     case PL_partition: return partition;
+    case PL_pick: return pick;
     case PL_trans_dyadic: return trans_dyadic;
     case PL_fwrit:
     case PL_frdd:
@@ -132,7 +134,6 @@ DyadicHandler mixed_dyadic_handler(uint32_t label) {
     case PL_alpha:
     case PL_fmt_dyadic:
     case PL_squid_dyadic:
-    case PL_pick:
     case PL_graded_dyadic:
     case PL_gradeu_dyadic: return handler_not_built;
     default: return nullptr;
@@ -150,13 +151,13 @@ MonadicHandler mixed_monadic_handler(uint32_t label) {
     case PL_revm: return revm;
     case PL_domino_monadic: return domino_monadic;
     case PL_trans_monadic: return trans_monadic;
+    case PL_first: return first;
     case PL_fread_monadic:
     case PL_fhold_monadic:
     case PL_fdrop_monadic:
     case PL_fmt_monadic:
     case PL_xeq_monadic:
     case PL_disclose_monadic:
-    case PL_first:
     case PL_gradeu_monadic:
     case PL_graded_monadic: return handler_not_built_monadic;
     default: return nullptr;

@@ -20,6 +20,7 @@
 #include "interp/scalar/scalar_typed_tables.h"
 #include "interp/structural/catenate.h"
 #include "interp/structural/partition.h"
+#include "interp/structural/pick.h"
 #include "interp/structural/replicate.h"
 #include "interp/structural/rotate_transpose.h"
 #include "interp/structural/take_drop.h"
@@ -277,6 +278,8 @@ TEST(MixedHandlers, LabelsReachTheirOwnHandlers) {
   EXPECT_EQ(mixed_dyadic_handler(PL_cmprs), &cmprs);
   EXPECT_EQ(mixed_dyadic_handler(PL_expnd), &expnd);
   EXPECT_EQ(mixed_dyadic_handler(PL_partition), &partition);
+  EXPECT_EQ(mixed_dyadic_handler(PL_pick), &pick);
+  EXPECT_EQ(mixed_monadic_handler(PL_first), &first);
   EXPECT_EQ(mixed_dyadic_handler(PL_trans_dyadic), &trans_dyadic);
   EXPECT_EQ(mixed_monadic_handler(PL_trans_monadic), &trans_monadic);
 }
