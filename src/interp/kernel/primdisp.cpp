@@ -18,6 +18,7 @@
 #include "interp/scalar/scalar_dispatch.h"
 #include "interp/structural/catenate.h"
 #include "interp/structural/enclose.h"
+#include "interp/structural/grade.h"
 #include "interp/structural/match.h"
 #include "interp/structural/partition.h"
 #include "interp/structural/pick.h"
@@ -126,6 +127,8 @@ DyadicHandler mixed_dyadic_handler(uint32_t label) {
     case PL_expnd: return expnd;
     case PL_partition: return partition;
     case PL_pick: return pick;
+    case PL_graded_dyadic: return graded_dyadic;
+    case PL_gradeu_dyadic: return gradeu_dyadic;
     case PL_trans_dyadic: return trans_dyadic;
     case PL_fwrit:
     case PL_frdd:
@@ -133,9 +136,7 @@ DyadicHandler mixed_dyadic_handler(uint32_t label) {
     case PL_fdrd:
     case PL_alpha:
     case PL_fmt_dyadic:
-    case PL_squid_dyadic:
-    case PL_graded_dyadic:
-    case PL_gradeu_dyadic: return handler_not_built;
+    case PL_squid_dyadic: return handler_not_built;
     default: return nullptr;
   }
 }
@@ -152,14 +153,14 @@ MonadicHandler mixed_monadic_handler(uint32_t label) {
     case PL_domino_monadic: return domino_monadic;
     case PL_trans_monadic: return trans_monadic;
     case PL_first: return first;
+    case PL_gradeu_monadic: return gradeu_monadic;
+    case PL_graded_monadic: return graded_monadic;
     case PL_fread_monadic:
     case PL_fhold_monadic:
     case PL_fdrop_monadic:
     case PL_fmt_monadic:
     case PL_xeq_monadic:
-    case PL_disclose_monadic:
-    case PL_gradeu_monadic:
-    case PL_graded_monadic: return handler_not_built_monadic;
+    case PL_disclose_monadic: return handler_not_built_monadic;
     default: return nullptr;
   }
 }
