@@ -17,6 +17,7 @@
 #include "interp/scalar/reduce.h"
 #include "interp/scalar/scalar_dispatch.h"
 #include "interp/structural/catenate.h"
+#include "interp/structural/disclose.h"
 #include "interp/structural/enclose.h"
 #include "interp/structural/grade.h"
 #include "interp/structural/match.h"
@@ -155,12 +156,12 @@ MonadicHandler mixed_monadic_handler(uint32_t label) {
     case PL_first: return first;
     case PL_gradeu_monadic: return gradeu_monadic;
     case PL_graded_monadic: return graded_monadic;
+    case PL_disclose_monadic: return disclose_monadic;
     case PL_fread_monadic:
     case PL_fhold_monadic:
     case PL_fdrop_monadic:
     case PL_fmt_monadic:
-    case PL_xeq_monadic:
-    case PL_disclose_monadic: return handler_not_built_monadic;
+    case PL_xeq_monadic: return handler_not_built_monadic;
     default: return nullptr;
   }
 }

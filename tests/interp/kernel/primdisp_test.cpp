@@ -19,6 +19,7 @@
 #include "interp/kernel/wsobj.h"
 #include "interp/scalar/scalar_typed_tables.h"
 #include "interp/structural/catenate.h"
+#include "interp/structural/disclose.h"
 #include "interp/structural/grade.h"
 #include "interp/structural/partition.h"
 #include "interp/structural/pick.h"
@@ -285,6 +286,9 @@ TEST(MixedHandlers, LabelsReachTheirOwnHandlers) {
   EXPECT_EQ(mixed_monadic_handler(PL_graded_monadic), &graded_monadic);
   EXPECT_EQ(mixed_dyadic_handler(PL_gradeu_dyadic), &gradeu_dyadic);
   EXPECT_EQ(mixed_dyadic_handler(PL_graded_dyadic), &graded_dyadic);
+  EXPECT_EQ(mixed_monadic_handler(PL_disclose_monadic), &disclose_monadic);
+  EXPECT_EQ(mixed_monadic_handler(PL_xeq_monadic), &handler_not_built_monadic);
+  EXPECT_EQ(mixed_dyadic_handler(PL_squid_dyadic), &handler_not_built);
   EXPECT_EQ(mixed_dyadic_handler(PL_trans_dyadic), &trans_dyadic);
   EXPECT_EQ(mixed_monadic_handler(PL_trans_monadic), &trans_monadic);
 }
