@@ -168,7 +168,7 @@ TEST_F(Dispatch, Errors) {
       {"<2", call_monadic(ws, kLt, scal(I, 2)), 92, 5, 1},
       {"1⌶2", call_dyadic(ws, scal(I, 1), kBeam, scal(I, 2)), 24, 2, 4},
       {"⌶1", call_monadic(ws, kBeam, scal(I, 1)), 24, 2, 4},
-      {"⊃3 (not built yet)", call_monadic(ws, 88, scal(I, 3)), 24, 2, 4},
+      {"⍇3 (not built yet)", call_monadic(ws, 11, scal(I, 3)), 24, 2, 4},
       {"code 62 as a function", call_monadic(ws, 62, scal(I, 3)), 8, 2, 3},
   };
   for (const ErrCase& c : cases) {
