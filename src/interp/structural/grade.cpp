@@ -160,13 +160,8 @@ void heap_sort(uint32_t* a, uint32_t n, const Before& before, Ws& ws) {
 }
 
 // Sorts the positions 0 … n-1 held in the result data at zdata.
-void sort_positions(wsoff zdata, uint32_t n, bool down, const CellOrder& order, Ws& ws) {
-  uint32_t* a = reinterpret_cast<uint32_t*>(ws.p(zdata));
-  for (uint32_t i = 0; i < n; i++) a[i] = i;
-  const auto before = [&](uint32_t x, uint32_t y) {
-    const int c = order.cells(x, y);
-    return down ? c > 0 : c < 0;
-  };
+template <class Before>
+void sort_with(uint32_t* a, uint32_t n, const Before& before, Ws& ws) {
   const int64_t gap = int64_t(ws[stktop]) - int64_t(ws[heaptop]) - 16;
   if (g_sort == GradeSort::Auto && gap - 100 >= 4 * int64_t(n)) {
     merge_sort(a, reinterpret_cast<uint32_t*>(ws.p(ws[heaptop] + 16)), n, before, ws);
@@ -174,6 +169,38 @@ void sort_positions(wsoff zdata, uint32_t n, bool down, const CellOrder& order, 
     // Equal cells in their order: the position decides last.
     heap_sort(a, n, [&](uint32_t x, uint32_t y) { return before(x, y) || (!before(y, x) && x < y); }, ws);
   }
+}
+
+// Sorts the positions 0 … n-1 into the result data at zdata; vectors of
+// integers and doubles compare their elements directly.
+void sort_positions(wsoff zdata, uint32_t n, bool down, const CellOrder& order, Ws& ws) {
+  uint32_t* a = reinterpret_cast<uint32_t*>(ws.p(zdata));
+  for (uint32_t i = 0; i < n; i++) a[i] = i;
+  const uint8_t* d = order.data;
+  if (order.mode == CellOrder::Mode::Int) {
+    const auto at = [d](uint32_t i) {
+      int32_t v;
+      std::memcpy(&v, d + 4 * uint64_t(i), 4);
+      return v;
+    };
+    if (down)
+      sort_with(a, n, [&](uint32_t x, uint32_t y) { return at(x) > at(y); }, ws);
+    else
+      sort_with(a, n, [&](uint32_t x, uint32_t y) { return at(x) < at(y); }, ws);
+    return;
+  }
+  if (order.mode == CellOrder::Mode::Flt) {
+    const auto at = [d](uint32_t i) { return dbl_key(d + 8 * uint64_t(i)); };
+    if (down)
+      sort_with(a, n, [&](uint32_t x, uint32_t y) { return at(x) > at(y); }, ws);
+    else
+      sort_with(a, n, [&](uint32_t x, uint32_t y) { return at(x) < at(y); }, ws);
+    return;
+  }
+  sort_with(a, n, [&](uint32_t x, uint32_t y) {
+    const int c = order.cells(x, y);
+    return down ? c > 0 : c < 0;
+  }, ws);
 }
 
 // Grade of the right argument, with the collating array of the left one

@@ -183,16 +183,16 @@ bool compress_fast(uint32_t k, Ws& ws) {
 
 }  // namespace
 
-void cmprs(wsoff left, wsoff, wsoff fn, uint32_t flags, Ws& ws) {
+void cmprs(wsoff, wsoff, wsoff fn, uint32_t flags, Ws& ws) {
   // 1.
   no_left_nest(ws);
   uint32_t rn = 0;
   const uint32_t k = okndx(rn, flags, fn, ws);
-  const wsoff l = left - obj::type;
+  // 2. (A boolean left argument holds nothing that counting could refuse.)
+  if (compress_fast(k, ws)) return;
+  const wsoff l = arg_object(argl, ws);
   const uint32_t lc = ws.u32(argl + ac::acount);
   const LeftCounts c = cmpsb1(l, lc, ws);
-  // 2.
-  if (compress_fast(k, ws)) return;
   // 3. How the elements of L meet the slices of R.
   enum class Mode { Single, Paired, NonConsuming, Extended } mode;
   const uint64_t rcount = obj_count(ws, arg_object(argr, ws));
