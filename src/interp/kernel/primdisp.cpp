@@ -19,6 +19,7 @@
 #include "interp/structural/catenate.h"
 #include "interp/structural/disclose.h"
 #include "interp/structural/enclose.h"
+#include "interp/structural/framework.h"
 #include "interp/structural/grade.h"
 #include "interp/structural/match.h"
 #include "interp/structural/partition.h"
@@ -37,17 +38,19 @@ using namespace wsf;
 
 namespace {
 
-// Places in a function entry: the token byte 2k+1, the axis written in
-// brackets and the fraction flag of that axis.
+// The token byte 2k+1 in a function entry.
 constexpr wsoff kTokenByte = ent::value + 1;
-constexpr wsoff kAxisByte = ent::value + 2;
-constexpr wsoff kFractionByte = ent::value + 3;
 
 constexpr uint8_t kXeqToken = 0x31;  // ⍎
 
 uint8_t prim_of(wsoff fn, const Ws& ws) { return prim_number(ws.u8(fn + kTokenByte)); }
-bool axis_written(wsoff fn, const Ws& ws) {
-  return ws.u8(fn + kAxisByte) != 0 || ws.u8(fn + kFractionByte) != 0;
+// An axis in brackets on the function entry, or an axis list in the
+// derived-function record whose operand the entry is.
+bool axis_written(uint32_t flags, wsoff fn, Ws& ws) {
+  uint32_t count = 0, word = flags;
+  int32_t fraction = 0;
+  wsoff list = 0;
+  return !lam_axis(count, fraction, word, list, fn, ws);
 }
 
 // Steps common to both dispatchers: the flag word, opflags and primno.
@@ -106,6 +109,13 @@ int scalar_simple_dyadic(Ws& ws, ScalarDriver driver) {
 }
 int scalar_simple_monadic(Ws& ws, ScalarDriver driver) {
   return scalar_simple(false, driver ? driver : xmn_scalar, ws);
+}
+
+int scalar_dyadic_apply(uint32_t flags, Ws& ws) {
+  const uint8_t lt = ws.u8(argl + ac::atype), rt = ws.u8(argr + ac::atype);
+  if (lt == T_NEST || rt == T_NEST) return scalar_nested_dyadic(flags, ws);
+  if (!storable(lt) || !storable(rt)) domner(ws);
+  return scalar_simple_dyadic(ws);
 }
 
 DyadicHandler mixed_dyadic_handler(uint32_t label) {
@@ -194,11 +204,8 @@ int xdyop_common(uint32_t callflags, wsoff fn, Ws& ws) {
     return kStateCallDone;
   }
   if ((ef & FE_EACH) && (ef & 0x1f)) return each_dyadic(flags, fn, ws);
-  if (axis_written(fn, ws)) return scalax(flags, fn, ws);
-  const uint8_t lt = ws.u8(argl + ac::atype), rt = ws.u8(argr + ac::atype);
-  if (lt == T_NEST || rt == T_NEST) return scalar_nested_dyadic(flags, ws);
-  if (!storable(lt) || !storable(rt)) domner(ws);
-  return scalar_simple_dyadic(ws);
+  if (axis_written(flags, fn, ws)) return scalax(flags, fn, ws);
+  return scalar_dyadic_apply(flags, ws);
 }
 
 int xmnop_common(uint32_t callflags, wsoff fn, Ws& ws) {
@@ -223,7 +230,7 @@ int xmnop_common(uint32_t callflags, wsoff fn, Ws& ws) {
     if (!(flags & OF_MONADIC)) valence_error(ws);
     if (flags & OF_SCALAR) {
       if (!(ef & FE_EACH) || !(ef & 0x1f)) {
-        if (axis_written(fn, ws)) axis_error(ws);
+        if (axis_written(flags, fn, ws)) axis_error(ws);
         const uint8_t rt = ws.u8(argr + ac::atype);
         if (rt == T_NEST) return scalar_nested_monadic(flags, ws);
         if (!storable(rt)) domner(ws);
