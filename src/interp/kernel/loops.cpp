@@ -124,7 +124,8 @@ int sc_for(wsoff, Ws& ws) { sc_error(ws); }
 wsoff sc_check_exp_in(wsoff entry, Ws& ws) { return sc_operand_object(entry, ws); }
 
 int sc_in(wsoff top, Ws& ws) {
-  if (register_class(ws) != SC_VALUE) synter_class(ws);
+  // A name: a value in the register (a parenthesised expression) is none.
+  if (ws.u8(tokcls.off) != SC_VALUE) synter_class(ws);
   const wsoff list = sc_check_exp_in(top + ent::SIZE, ws);
   if (obj_rank(ws, list) > 1) {
     ws[tokcnt] -= 2;
