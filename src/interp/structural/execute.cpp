@@ -22,6 +22,8 @@ void quadec_0(Ws& ws) {
 }
 int quadec_1(const uint8_t* /*value_entry*/, Ws& ws) { noncer_1(ws); }
 int quadec_3(Ws& ws) { noncer_1(ws); }
+int quadec_4(int32_t, Ws& ws) { noncer_1(ws); }
+int quadec_5(Ws& ws) { noncer_1(ws); }
 void qea_left(Ws& ws) {
   ws[wsf::trapst] = 0;
   noncer_1(ws);

@@ -18,6 +18,10 @@ int xeqe(Ws& ws);
 void quadec_0(Ws& ws);
 int quadec_1(const uint8_t* value_entry, Ws& ws);
 int quadec_3(Ws& ws);
+// ⎕EC left by a branch: a branch to `target` (return code 4) and a
+// niladic branch (return code 5); each returns the parser's next state.
+int quadec_4(int32_t target, Ws& ws);
+int quadec_5(Ws& ws);
 // ⎕EA: runs the alternative expression.
 void qea_left(Ws& ws);
 

@@ -1,9 +1,11 @@
 // Formatted results whose trailing blanks matter (the session drops them):
-// exponent positions, right decorators, suppressed trailing digits, and the
-// heap after a format that failed half-way.
+// exponent positions, right decorators, suppressed trailing digits, nested
+// values formatted as they display, and the heap after a format that failed
+// half-way.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "support/lexkit.h"
 
@@ -38,6 +40,39 @@ TEST_F(FormatText, AFailedFormatLeavesASoundHeap) {
     EXPECT_HEAP_OK(ws) << line;
   }
   EXPECT_EQ(run("'I3'⎕FMT 7"), "  7\n");
+}
+
+// Monadic ⍕ of a nested value is its display: the same lines, each row of
+// the result as long as the longest.
+TEST_F(FormatText, NestedValuesFormatAsTheyDisplay) {
+  auto lines = [](const std::string& s) {
+    std::vector<std::string> out;
+    size_t from = 0;
+    for (size_t nl; (nl = s.find('\n', from)) != std::string::npos; from = nl + 1) {
+      std::string l = s.substr(from, nl - from);
+      while (!l.empty() && l.back() == ' ') l.pop_back();
+      out.push_back(l);
+    }
+    return out;
+  };
+  const struct {
+    const char* value;
+    const char* shape;
+  } cases[] = {
+      {"(1 2)(3 4 5)", "12\n"},
+      {"'ab' (2 2⍴⍳4) 5", "2 14\n"},
+      {"2 2⍴(1 2) 'abc' 3 (2 3⍴⍳6)", "4 13\n"},
+      {"2 2 2⍴(1 2) 3", "5 8\n"},
+      {"(1.5 ¯2)('x' 'yz') (⊂⊂1)", "18\n"},
+      {"2 2⍴1 (2 3) 'x' (2 2⍴'abcd')", "4 8\n"},
+  };
+  for (const auto& c : cases) {
+    run(std::string("X←") + c.value);
+    EXPECT_EQ(lines(run("⍕X")), lines(run("X"))) << c.value;
+    EXPECT_EQ(run("⍴⍕X"), c.shape) << c.value;
+    EXPECT_EQ(run("(⍴⍕X)≡⍴⍕⍕X"), "1\n") << c.value;
+    EXPECT_HEAP_OK(ws);
+  }
 }
 
 }  // namespace
