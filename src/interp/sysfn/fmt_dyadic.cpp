@@ -135,6 +135,9 @@ void write_element(uint64_t i, int mode, wsoff field, FmtState& st, Ws& ws) {
 }  // namespace
 
 void fmt_shape(FmtState& st, Ws& ws) {
+  // Values of other storage types than these have no format.
+  const uint8_t rt = ws.u8(argr + ac::atype);
+  if (!numeric(rt) && rt != T_CHR && rt != T_NEST) domner(ws);
   const wsoff r = arg_object(argr, ws);
   const uint32_t rank = obj_rank(ws, r);
   st.cols = rank == 0 ? 1 : obj_dim(ws, r, rank - 1);

@@ -85,6 +85,14 @@ void digits_from_fmtbuf(DigitString& ds, const Ws& ws) {
   ds.e = neg ? -e : e;
 }
 
+// The float formatter's exponent form of v with pp significant digits
+// (⎕PP set to pp for the call, the fixed-digit flag clear), in fmtbuf.
+void fmtfle_pp(flt80 v, int32_t pp, Ws& ws) {
+  PrintPrecision precision(pp, ws);
+  FixedDigits fixed(false, ws);
+  fmtfle(v, 1, ws);
+}
+
 void fill_blanks(wsoff field, const FmtState& st, Ws& ws) {
   if (st.width > 0) std::memset(ws.p(field), kFmtSpace, size_t(st.width));
 }
@@ -161,11 +169,7 @@ int32_t fmtflt15(flt80 v, FmtState& st, Ws& ws) {
 }
 
 int32_t fmtflt_pp(flt80 v, int32_t pp, FmtState& st, Ws& ws) {
-  {
-    PrintPrecision precision(pp, ws);
-    FixedDigits fixed(false, ws);
-    fmtfle(v, 1, ws);
-  }
+  fmtfle_pp(v, pp, ws);
   digits_from_fmtbuf(st.ds, ws);
   return st.ds.e;
 }
@@ -234,12 +238,7 @@ void fmt_thorn(uint16_t se, int mode, wsoff field, FmtState& st, Ws& ws) {
 
 void fmtne(flt80 v, int mode, wsoff field, FmtState& st, Ws& ws) {
   const int64_t s = -int64_t(st.decimals);
-  const int32_t asked = int32_t(std::min<int64_t>(s, DigitString::kDigits));
-  {
-    PrintPrecision pp(asked, ws);
-    FixedDigits fixed(false, ws);
-    fmtfle(v, 1, ws);
-  }
+  fmtfle_pp(v, int32_t(std::min<int64_t>(s, DigitString::kDigits)), ws);
   auto push = [&](uint8_t c) { putin(c, mode, field, st, ws); };
   const uint32_t n = fb_count(ws);
   uint32_t i = 0;

@@ -25,7 +25,7 @@ void fmtff(int mode, FmtState& st, Ws& ws);
 
 // Rows and columns of the right argument (argr) into the state: the last
 // dimension is the columns (1 for a scalar), the other dimensions' product
-// the rows.
+// the rows. DOMAIN ERROR for a storage type that has no format.
 void fmt_shape(FmtState& st, Ws& ws);
 
 }  // namespace zolt
