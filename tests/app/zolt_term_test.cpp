@@ -96,7 +96,9 @@ TEST(ZoltTerm, PipedInputReadsAsASessionLog) {
 }
 
 TEST(ZoltTerm, InputFromAFileEndsWithTheFile) {
-  const std::filesystem::path f = std::filesystem::temp_directory_path() / "zolt_term_test.apl";
+  // A name of this process's own: test runs may overlap.
+  const std::filesystem::path f =
+      std::filesystem::temp_directory_path() / ("zolt_term_test_" + std::to_string(getpid()) + ".apl");
   std::ofstream(f) << "'from a file'\n(1 2\n";
   Term t(f.c_str());
   EXPECT_EQ(t.finish(), 0);

@@ -1,7 +1,6 @@
 // Harness for the structural primitives: arrays of any depth built in the
 // workspace from a description, objects described back as text (nested ones
-// included, which the session cannot show yet), and primitive calls with any
-// of the three axis forms.
+// included), and primitive calls with any of the three axis forms.
 #pragma once
 
 #include <cstdint>

@@ -52,6 +52,8 @@ wsoff push_value(Ws& ws, const Val& a) {
   const wsoff dims = oprslt(int64_t(a.v.size()), uint32_t(4 * a.shape.size()), a.type, 0, ws);
   for (size_t i = 0; i < a.shape.size(); ++i) ws.w32(dims + 4 * i, a.shape[i]);
   const wsoff d = dims + 4 * uint32_t(a.shape.size());
+  if (a.type == T_BOOL)  // the bits are or-ed in: clear the words first
+    for (size_t i = 0; i < a.v.size(); i += 32) ws.w32(d + 4 * uint32_t(i / 32), 0);
   for (size_t i = 0; i < a.v.size(); ++i) {
     switch (a.type) {
       case T_BOOL:

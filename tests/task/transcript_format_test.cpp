@@ -1,4 +1,6 @@
 // The transcript format and the runner's report of a difference.
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -51,7 +53,8 @@ TEST(TranscriptFormat, ALineThatIsNeitherIsRefused) {
 }
 
 TEST(TranscriptFormat, TheFirstDifferenceIsReportedWithItsLine) {
-  const std::filesystem::path f = std::filesystem::temp_directory_path() / "zolt_format_test.session";
+  const std::filesystem::path f = std::filesystem::temp_directory_path() /
+                                    ("zolt_format_test_" + std::to_string(getpid()) + ".session");
   std::ofstream(f) << "      1 2\n1 2\n      'ab'\nAB\n";
   const TranscriptResult r = run_transcript(f.string());
   EXPECT_FALSE(r.ok);

@@ -25,9 +25,11 @@ int do_reduce(uint32_t flags, wsoff fn, Ws& ws);
 // Each.
 int each_dyadic(uint32_t flags, wsoff fn, Ws& ws);
 int each_monadic(uint32_t flags, wsoff fn, Ws& ws);
-// A dyadic scalar function with an axis.
+// A dyadic scalar function with an axis (in brackets on `fn`, or a list in
+// the derived-function record whose operand `fn` is), in scalar_axis.cpp.
 int scalax(uint32_t flags, wsoff fn, Ws& ws);
-// A scalar function with a nested argument (argl/argr set up).
+// A scalar function with a nested argument (argl/argr set up), in
+// scalar_nested.cpp.
 int scalar_nested_dyadic(uint32_t flags, Ws& ws);
 int scalar_nested_monadic(uint32_t flags, Ws& ws);
 // DOMAIN ERROR when the argument on the stack top is a selective-

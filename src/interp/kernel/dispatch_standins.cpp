@@ -1,15 +1,11 @@
-// Minimal for now: the scalar functions on nested arguments and with an
-// axis, and the non-scalar primitives without a handler yet refuse with
-// NONCE ERROR.
+// Minimal for now: the non-scalar primitives without a handler yet refuse
+// with NONCE ERROR.
 #include "interp/kernel/defined_fn.h"
 #include "interp/kernel/dispatch_hooks.h"
 #include "interp/kernel/errors.h"
 
 namespace zolt {
 
-int scalax(uint32_t, wsoff, Ws& ws) { noncer_1(ws); }
-int scalar_nested_dyadic(uint32_t, Ws& ws) { noncer_1(ws); }
-int scalar_nested_monadic(uint32_t, Ws& ws) { noncer_1(ws); }
 void handler_not_built(wsoff, wsoff, wsoff, uint32_t, Ws& ws) { noncer_1(ws); }
 void handler_not_built_monadic(wsoff, wsoff, uint32_t, Ws& ws) { noncer_1(ws); }
 

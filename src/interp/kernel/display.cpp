@@ -430,7 +430,7 @@ void display_array(wsoff slot, Ws& ws) {
   const wsoff o = ws.u32(slot);
   int r;
   if (o != 0 && obj_type(ws, o) == T_NEST)
-    r = display_nested(o, ws);
+    r = display_nested(slot, ws);
   else
     r = exprn(o, ws);
   if (r == 4) {

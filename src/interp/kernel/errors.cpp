@@ -61,7 +61,13 @@ const EtRow _et_tab[44] = {
 void error(int n, Ws& ws) {
   using namespace wsf;
   n &= ~3;
-  ws[eflags] &= uint8_t(~0x0c);
+  // Also leaves a nesting area or nested display (0x01): no later allocation
+  // may land in an area that the error abandoned.
+  ws[eflags] &= uint8_t(~0x0d);
+  // The output column of an abandoned capture counted captured characters,
+  // not the session's: the report starts at the line's beginning, as after
+  // a capture that overflowed.
+  if (ws[istate] & IS_CAPTURE) ws[outcol] = 0;
   ws[istate] &= uint16_t(~IS_CAPTURE);
   ws[xflags] &= uint8_t(~0x80);
   ws[sflags] &= uint8_t(~0x02);

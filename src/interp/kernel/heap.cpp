@@ -276,6 +276,15 @@ void push_right(Ws& ws) {
   push_nest(4, ws.p(rwork.off), ws);
 }
 void push_result(Ws& ws) { push_nest(ac::SAVED, ws.p(argz), ws); }
+void pop_left(Ws& ws) {
+  pop_nest(4, ws.p(lwork.off), ws);
+  pop_nest(ac::SAVED, ws.p(argl), ws);
+}
+void pop_right(Ws& ws) {
+  pop_nest(4, ws.p(rwork.off), ws);
+  pop_nest(ac::SAVED, ws.p(argr), ws);
+}
+void pop_result(Ws& ws) { pop_nest(ac::SAVED, ws.p(argz), ws); }
 
 void check_stack_room(wsoff newtop, Ws& ws) {
   make_room([&] { return int64_t(newtop) > int64_t(ws[heaptop]) + 50; }, ws);

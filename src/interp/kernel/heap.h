@@ -39,9 +39,14 @@ int ckwsf2(wsoff p, Ws& ws);
 
 void push_nest(uint32_t n, const uint8_t* src, Ws& ws);
 void pop_nest(uint32_t n, uint8_t* dst, Ws& ws);
+// The save record of the nesting area: argl with lwork, argr with rwork,
+// argz; popped in the reverse order of the pushes.
 void push_left(Ws& ws);
 void push_right(Ws& ws);
 void push_result(Ws& ws);
+void pop_left(Ws& ws);
+void pop_right(Ws& ws);
+void pop_result(Ws& ws);
 
 // Pushes a 6-byte entry onto the execution stack, checked against the heap
 // (compacting or WS FULL); returns the new entry's offset.

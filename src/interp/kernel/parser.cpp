@@ -108,8 +108,9 @@ int skip_redundant_test(Ws& ws) {
   const uint8_t sc = ws[scstate];
   if (sc != 0xC5 && sc != 0xC9) return -1;
   const wsoff line = ws[curline];
-  if (ws.i16(line + tl::level) < 0) return -1;
-  const wsoff rec = sc_find_local_data(ws);
+  const int32_t level = ws.i16(line + tl::level);
+  if (level < 0) return -1;
+  const wsoff rec = sc_find_local_data(level, ws);
   if (rec == 0 || ws.u8(rec) != 254 || ws.u8(rec + 1) != 48 || ws.u32(rec + 8) == 0) return -1;
   ws[linecur] = statement_start(line, ws[linecur], ws);
   clear_register(ws);

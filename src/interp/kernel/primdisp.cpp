@@ -16,14 +16,24 @@
 #include "interp/scalar/qnd68k.h"
 #include "interp/scalar/reduce.h"
 #include "interp/scalar/scalar_dispatch.h"
+#include "interp/structural/catenate.h"
+#include "interp/structural/disclose.h"
 #include "interp/structural/enclose.h"
 #include "interp/structural/execute.h"
+#include "interp/structural/framework.h"
+#include "interp/structural/grade.h"
 #include "interp/structural/match.h"
+#include "interp/structural/partition.h"
+#include "interp/structural/pick.h"
 #include "interp/structural/ravel.h"
+#include "interp/structural/replicate.h"
 #include "interp/structural/roll.h"
 #include "interp/structural/search.h"
+#include "interp/structural/rotate_transpose.h"
 #include "interp/structural/shape.h"
 #include "interp/structural/squad.h"
+#include "interp/structural/take_drop.h"
+#include "interp/sysfn/format.h"
 
 namespace zolt {
 
@@ -31,17 +41,19 @@ using namespace wsf;
 
 namespace {
 
-// Places in a function entry: the token byte 2k+1, the axis written in
-// brackets and the fraction flag of that axis.
+// The token byte 2k+1 in a function entry.
 constexpr wsoff kTokenByte = ent::value + 1;
-constexpr wsoff kAxisByte = ent::value + 2;
-constexpr wsoff kFractionByte = ent::value + 3;
 
 constexpr uint8_t kXeqToken = 0x31;  // ⍎
 
 uint8_t prim_of(wsoff fn, const Ws& ws) { return prim_number(ws.u8(fn + kTokenByte)); }
-bool axis_written(wsoff fn, const Ws& ws) {
-  return ws.u8(fn + kAxisByte) != 0 || ws.u8(fn + kFractionByte) != 0;
+// An axis in brackets on the function entry, or an axis list in the
+// derived-function record whose operand the entry is.
+bool axis_written(uint32_t flags, wsoff fn, Ws& ws) {
+  uint32_t count = 0, word = flags;
+  int32_t fraction = 0;
+  wsoff list = 0;
+  return !lam_axis(count, fraction, word, list, fn, ws);
 }
 
 // Steps common to both dispatchers: the flag word, opflags and primno.
@@ -102,6 +114,13 @@ int scalar_simple_monadic(Ws& ws, ScalarDriver driver) {
   return scalar_simple(false, driver ? driver : xmn_scalar, ws);
 }
 
+int scalar_dyadic_apply(uint32_t flags, Ws& ws) {
+  const uint8_t lt = ws.u8(argl + ac::atype), rt = ws.u8(argr + ac::atype);
+  if (lt == T_NEST || rt == T_NEST) return scalar_nested_dyadic(flags, ws);
+  if (!storable(lt) || !storable(rt)) domner(ws);
+  return scalar_simple_dyadic(ws);
+}
+
 DyadicHandler mixed_dyadic_handler(uint32_t label) {
   switch (label) {
     case PL_deal: return deal;
@@ -114,24 +133,24 @@ DyadicHandler mixed_dyadic_handler(uint32_t label) {
     case PL_decode: return decode;
     case PL_encode: return encode;
     case PL_domdy: return domdy;
+    case PL_alpha: return alpha;
+    case PL_fmt_dyadic: return fmt_dyadic;
+    case PL_catd: return catd;
+    case PL_taked: return taked;
+    case PL_drop: return drop;
+    case PL_rotd: return rotd;
+    case PL_cmprs: return cmprs;
+    case PL_expnd: return expnd;
+    case PL_partition: return partition;
+    case PL_pick: return pick;
+    case PL_graded_dyadic: return graded_dyadic;
+    case PL_gradeu_dyadic: return gradeu_dyadic;
+    case PL_trans_dyadic: return trans_dyadic;
     case PL_squid_dyadic: return squid_dyadic;
     case PL_fwrit:
     case PL_frdd:
     case PL_fhld:
-    case PL_fdrd:
-    case PL_alpha:
-    case PL_fmt_dyadic:
-    case PL_cmprs:
-    case PL_expnd:
-    case PL_catd:
-    case PL_partition:
-    case PL_drop:
-    case PL_pick:
-    case PL_taked:
-    case PL_rotd:
-    case PL_trans_dyadic:
-    case PL_graded_dyadic:
-    case PL_gradeu_dyadic: return handler_not_built;
+    case PL_fdrd: return handler_not_built;
     default: return nullptr;
   }
 }
@@ -146,16 +165,16 @@ MonadicHandler mixed_monadic_handler(uint32_t label) {
     case PL_iota_monadic: return iota_monadic;
     case PL_revm: return revm;
     case PL_domino_monadic: return domino_monadic;
+    case PL_fmt_monadic: return fmt_monadic;
+    case PL_trans_monadic: return trans_monadic;
+    case PL_first: return first;
+    case PL_gradeu_monadic: return gradeu_monadic;
+    case PL_graded_monadic: return graded_monadic;
+    case PL_disclose_monadic: return disclose_monadic;
     case PL_xeq_monadic: return xeq_monadic;
     case PL_fread_monadic:
     case PL_fhold_monadic:
-    case PL_fdrop_monadic:
-    case PL_fmt_monadic:
-    case PL_disclose_monadic:
-    case PL_first:
-    case PL_trans_monadic:
-    case PL_gradeu_monadic:
-    case PL_graded_monadic: return handler_not_built_monadic;
+    case PL_fdrop_monadic: return handler_not_built_monadic;
     default: return nullptr;
   }
 }
@@ -188,11 +207,8 @@ int xdyop_common(uint32_t callflags, wsoff fn, Ws& ws) {
     return kStateCallDone;
   }
   if ((ef & FE_EACH) && (ef & 0x1f)) return each_dyadic(flags, fn, ws);
-  if (axis_written(fn, ws)) return scalax(flags, fn, ws);
-  const uint8_t lt = ws.u8(argl + ac::atype), rt = ws.u8(argr + ac::atype);
-  if (lt == T_NEST || rt == T_NEST) return scalar_nested_dyadic(flags, ws);
-  if (!storable(lt) || !storable(rt)) domner(ws);
-  return scalar_simple_dyadic(ws);
+  if (axis_written(flags, fn, ws)) return scalax(flags, fn, ws);
+  return scalar_dyadic_apply(flags, ws);
 }
 
 int xmnop_common(uint32_t callflags, wsoff fn, Ws& ws) {
@@ -217,7 +233,7 @@ int xmnop_common(uint32_t callflags, wsoff fn, Ws& ws) {
     if (!(flags & OF_MONADIC)) valence_error(ws);
     if (flags & OF_SCALAR) {
       if (!(ef & FE_EACH) || !(ef & 0x1f)) {
-        if (axis_written(fn, ws)) axis_error(ws);
+        if (axis_written(flags, fn, ws)) axis_error(ws);
         const uint8_t rt = ws.u8(argr + ac::atype);
         if (rt == T_NEST) return scalar_nested_monadic(flags, ws);
         if (!storable(rt)) domner(ws);

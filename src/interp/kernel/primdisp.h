@@ -31,6 +31,10 @@ void make_arg_temp(uint32_t callflags, wsoff fn, Ws& ws);
 using ScalarDriver = int (*)(Ws& ws);
 int scalar_simple_dyadic(Ws& ws, ScalarDriver driver = nullptr);
 int scalar_simple_monadic(Ws& ws, ScalarDriver driver = nullptr);
+// A dyadic scalar function without an axis, its blocks set up: the nested
+// pervasion when an argument is nested, else the simple application (DOMAIN
+// ERROR for data no scalar function takes). Returns the parser state 2.
+int scalar_dyadic_apply(uint32_t flags, Ws& ws);
 
 // Parser state after a primitive has pushed its result.
 inline constexpr int kStateCallDone = 2;

@@ -1,4 +1,4 @@
-// The control-keyword table.
+// The control-keyword table and the label table of their handlers.
 #include "interp/kernel/sctab.h"
 
 namespace zolt {
@@ -17,5 +17,33 @@ const std::array<NameRow, kScRows> _sctab = {
     name_row(kColon, "Leave"),    name_row(kColon, "Continue"),  name_row(kColon, "GoTo"),
     name_row(kColon, "Return"),   name_row(kColon, "In"),
 };
+
+namespace {
+
+struct CodeLabel {
+  uint8_t code;
+  ScLabel label;
+};
+
+// The keywords' codes with their labels, in the order of `_sctab`.
+constexpr CodeLabel kScLabels[kScRows] = {
+    {48, SCL_IF},     {49, SCL_FOR},      {50, SCL_WHILE},    {51, SCL_REPEAT},
+    {52, SCL_SELECT}, {97, SCL_ELSE},     {98, SCL_ELSEIF},   {99, SCL_ANDIF},
+    {100, SCL_ORIF},  {101, SCL_CASE},    {102, SCL_CASELIST}, {112, SCL_END},
+    {113, SCL_END},   {114, SCL_END},     {115, SCL_END},     {116, SCL_END},
+    {117, SCL_END},   {118, SCL_UNTIL},   {119, SCL_LEAVE},   {120, SCL_CONTINUE},
+    {121, SCL_GOTO},  {122, SCL_RETURN},  {123, SCL_IN},
+};
+
+constexpr std::array<uint32_t, kScCodes> build_sc_primitives() {
+  std::array<uint32_t, kScCodes> t{};
+  for (auto& l : t) l = SCL_NONE;
+  for (const CodeLabel& k : kScLabels) t[k.code] = k.label;
+  return t;
+}
+
+}  // namespace
+
+const std::array<uint32_t, kScCodes> _sc_primitives = build_sc_primitives();
 
 }  // namespace zolt

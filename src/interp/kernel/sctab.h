@@ -30,4 +30,32 @@ constexpr int sc_row(uint8_t code) {
   return -1;
 }
 
+// The labels of `_sc_primitives`: the handler of each control keyword, by
+// its code (the token byte shifted right by one). The six end keywords share
+// one label; every code that is no keyword holds SCL_NONE.
+enum ScLabel : uint32_t {
+  SCL_NONE = 0x300,
+  SCL_IF = 0x1208,
+  SCL_FOR = 0x1209,
+  SCL_IN = 0x120a,
+  SCL_WHILE = 0x120b,
+  SCL_SELECT = 0x120c,
+  SCL_CASE = 0x120d,
+  SCL_CASELIST = 0x120e,
+  SCL_ELSE = 0x120f,
+  SCL_END = 0x1210,
+  SCL_REPEAT = 0x1211,
+  SCL_ELSEIF = 0x1212,
+  SCL_ANDIF = 0x1213,
+  SCL_ORIF = 0x1214,
+  SCL_UNTIL = 0x1215,
+  SCL_LEAVE = 0x1216,
+  SCL_CONTINUE = 0x1217,
+  SCL_GOTO = 0x1218,
+  SCL_RETURN = 0x1219,
+};
+
+inline constexpr int kScCodes = 128;
+extern const std::array<uint32_t, kScCodes> _sc_primitives;
+
 }  // namespace zolt

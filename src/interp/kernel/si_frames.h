@@ -63,7 +63,8 @@ void linsusm(wsoff line, Ws& ws);
 // Prints the trace prefix before traced output.
 void tchdck(Ws& ws);
 
-// The six-character indent of continued trace output.
-inline constexpr uint8_t _dimsp[6] = {32, 32, 32, 32, 32, 32};
+// Printed before trace output that continues a traced line: ⋄ and five
+// blanks.
+inline constexpr uint8_t _dimsp[6] = {96, 32, 32, 32, 32, 32};
 
 }  // namespace zolt

@@ -159,12 +159,13 @@ bool is_quad_token(wsoff entry, const Ws& ws) {
 
 // --- Numbers ------------------------------------------------------------------------
 
-int32_t getin3(double d, Ws& ws) {
-  if (d == 0) return 0;
-  if (!std::isfinite(d)) domner(ws);
+bool near_int32(double d, int32_t& out) {
+  out = 0;
+  if (d == 0) return true;
+  if (!std::isfinite(d)) return false;
   const flt80 f = fltdbl(d);
   int32_t e = int32_t(f.exp()) - kBias80;
-  if (e <= -47) return 0;
+  if (e <= -47) return true;
   uint32_t hi = f.hi();
   uint32_t lo = f.lo();
   const uint32_t sum = lo + 0x7FFFFu;
@@ -175,13 +176,23 @@ int32_t getin3(double d, Ws& ws) {
     lo >>= 1;
     e += 1;
   }
-  if (lo >= 0x100000u || e < 0 || e > 31) domner(ws);
-  if (e == 31 && !f.neg()) domner(ws);
-  if (e < 31 && (hi & (0xFFFFFFFFu >> (e + 1))) != 0) domner(ws);
+  if (lo >= 0x100000u || e < 0 || e > 31) return false;
+  if (e == 31 && !f.neg()) return false;
+  if (e < 31 && (hi & (0xFFFFFFFFu >> (e + 1))) != 0) return false;
   const uint32_t mag = hi >> (31 - e);
-  if (!f.neg()) return int32_t(mag);
+  if (!f.neg()) {
+    out = int32_t(mag);
+    return true;
+  }
   const int32_t v = int32_t(0u - mag);
-  if (v >= 0) domner(ws);
+  if (v >= 0) return false;
+  out = v;
+  return true;
+}
+
+int32_t getin3(double d, Ws& ws) {
+  int32_t v;
+  if (!near_int32(d, v)) domner(ws);
   return v;
 }
 

@@ -103,6 +103,9 @@ void sysvar_specify(SysVar v, wsoff slot, Ws& ws);
 int32_t getint(uint8_t type, wsoff data, Ws& ws);
 // The near-integer rule for one double.
 int32_t getin3(double d, Ws& ws);
+// The same rule without the error: false when d is not near an integer in
+// the 32-bit range.
+bool near_int32(double d, int32_t& out);
 // The single element of the object o (a scalar, or every dimension 1, else
 // LENGTH ERROR) read by getint; DOMAIN ERROR when negative. Returns 1 when
 // it is 0, else 0.

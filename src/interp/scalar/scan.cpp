@@ -2,6 +2,7 @@
 // in-place loops of a scalar primitive operand (quadratic where the
 // function is not associative, accumulating where it is, bit by bit on
 // booleans), the frame path of any other operand, and reverse.
+#include <algorithm>
 #include <cstring>
 
 #include "interp/kernel/argctl.h"
@@ -238,12 +239,47 @@ int scan_nest(const Axis& a, Ws& ws) {
   return scan_next(F, ws);
 }
 
+// Reverses a run of n elements of type T (read and written through memcpy, so
+// unaligned data is fine).
+template <class T>
+void reverse_run(const uint8_t* src, uint8_t* dst, uint64_t n) {
+  for (uint64_t j = 0; j < n; ++j) std::memcpy(dst + sizeof(T) * j, src + sizeof(T) * (n - 1 - j), sizeof(T));
+}
+
 void reverse(const Axis& a, Ws& ws) {
   const uint8_t type = ws.u8(argr + ac::atype);
   const uint32_t count = ws.u32(argr + ac::acount);
   const uint32_t r4 = 4 * arg_rank(argr, ws);
   const wsoff data = create_similar(count, r4, type, ws);
   if (type == T_BOOL && count) std::memset(ws.p(data), 0, 4 * ((uint64_t(count) + 31) / 32));
+  if (type == T_INT || type == T_FLT || type == T_CHR || type == T_16) {
+    // Simple elements of fixed size: whole runs of bytes, no per-element moves.
+    const uint32_t es = get_inc(type);
+    const uint8_t* src = ws.p(arg_data(ws));
+    uint8_t* dst = ws.p(data);
+    if (a.stride == 1 && es == 4) {
+      for (uint64_t b = 0; b < a.blocks; ++b)
+        reverse_run<uint32_t>(src + 4 * b * a.len, dst + 4 * b * a.len, a.len);
+      return;
+    }
+    if (a.stride == 1 && es == 8) {
+      for (uint64_t b = 0; b < a.blocks; ++b)
+        reverse_run<uint64_t>(src + 8 * b * a.len, dst + 8 * b * a.len, a.len);
+      return;
+    }
+    // Along an inner axis (or for characters): the cells of the axis move whole.
+    const uint64_t cell = uint64_t(a.stride) * es;
+    for (uint64_t b = 0; b < a.blocks; ++b) {
+      const uint64_t base = b * a.len * cell;
+      if (a.stride == 1 && es == 1) {
+        std::reverse_copy(src + base, src + base + a.len, dst + base);
+        continue;
+      }
+      for (uint32_t j = 0; j < a.len; ++j)
+        std::memcpy(dst + base + j * cell, src + base + (a.len - 1 - j) * cell, cell);
+    }
+    return;
+  }
   each_position(a, [&](uint64_t base) {
     for (uint32_t j = 0; j < a.len; ++j)
       movit(base + uint64_t(a.len - 1 - j) * a.stride, base + uint64_t(j) * a.stride, ws);

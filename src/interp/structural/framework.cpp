@@ -131,6 +131,20 @@ int32_t ftcint(wsoff blk, Ws& ws) {
   }
 }
 
+int32_t int_element(wsoff o, uint32_t i, Ws& ws) {
+  const wsoff data = obj_data(ws, o);
+  switch (obj_type(ws, o)) {
+    case T_BOOL: return int32_t(get_bit(i, data, ws));
+    case T_INT: return ws.i32(data + 4 * i);
+    case T_FLT: {
+      int32_t v;
+      if (!dblint(ws.at<double>(data + 8 * i), v)) domner(ws);
+      return v;
+    }
+    default: domner(ws);
+  }
+}
+
 uint32_t fetch_integer(uint8_t type, uint32_t index, wsoff data, const Ws& ws) {
   if (type == T_INT) return ws.u32(data + 4 * index);
   return get_bit(index, data, ws);

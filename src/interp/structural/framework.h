@@ -104,6 +104,10 @@ bool lam_axis(uint32_t& count, int32_t& fraction, uint32_t& word, wsoff& list, w
 // is DOMAIN ERROR.
 int32_t ftcint(wsoff blk, Ws& ws);
 
+// Element i of the simple array o as a 32-bit integer, with the rules of
+// ftcint (DOMAIN ERROR for anything but an integral number).
+int32_t int_element(wsoff o, uint32_t i, Ws& ws);
+
 // Element `index` of an integer vector (type 7), or bit `index` of boolean
 // data (any other type), at `data`.
 uint32_t fetch_integer(uint8_t type, uint32_t index, wsoff data, const Ws& ws);

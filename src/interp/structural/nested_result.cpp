@@ -239,6 +239,71 @@ void copy_sub_common(wsoff srcslot, Ws& ws) {
     ws[heaptop] = end + 4;
 }
 
+namespace {
+
+// Room for `bytes` more at the area's end.
+wsoff area_room(uint64_t bytes, Ws& ws) {
+  const wsoff end = ws[nestlo];
+  if (int64_t(ws[nesthi]) - int64_t(end) - int64_t(bytes) < 1000) xwsfll(ws);
+  return end;
+}
+
+wsoff scalar_item(uint8_t type, const uint8_t* bytes, uint32_t n, Ws& ws) {
+  const uint32_t size = uint32_t(obj::dims + ((n + 3) & ~3u));
+  const wsoff at = area_room(size, ws);
+  item_header(at, type, 0, ws);
+  ws.w32(at + obj::size, size);
+  ws.w32(at + obj::dims, 0);
+  std::memcpy(ws.p(at + obj::dims), bytes, n);
+  ws[nestlo] = at + size;
+  return at;
+}
+
+}  // namespace
+
+wsoff area_copy(wsoff item, Ws& ws) {
+  const uint32_t size = obj_size(ws, item);
+  const wsoff at = area_room(size, ws);
+  std::memmove(ws.p(at), ws.p(item), size);
+  ws.w8(at + obj::state, 0);
+  ws[nestlo] = at + size;
+  return at;
+}
+
+wsoff area_scalar(uint8_t type, wsoff data, uint64_t i, Ws& ws) {
+  uint8_t bytes[16];
+  uint32_t n;
+  switch (type) {
+    case T_BOOL: {
+      const uint32_t w = get_bit(uint32_t(i), data, ws) ? 0x80000000u : 0u;
+      std::memcpy(bytes, &w, 4);
+      n = 4;
+      break;
+    }
+    case T_CHR: n = 1; bytes[0] = ws.u8(data + uint32_t(i)); break;
+    case T_INT:
+    case T_FLT:
+    case T_16:
+      n = get_inc(type);
+      std::memcpy(bytes, ws.p(data + uint32_t(i * n)), n);
+      break;
+    default: syserr(ws);
+  }
+  return scalar_item(type, bytes, n, ws);
+}
+
+wsoff area_prototype(wsoff src, Ws& ws) {
+  const wsoff at = area_room(0, ws);
+  ws[nestlo] = make_prototype(at, src, ws[nesthi] - 1000 - at, ws);
+  return at;
+}
+
+wsoff area_fill(uint8_t type, Ws& ws) {
+  const uint8_t blank[1] = {kBlank};
+  const uint8_t zero[4] = {0, 0, 0, 0};
+  return type == T_CHR ? scalar_item(T_CHR, blank, 1, ws) : scalar_item(T_BOOL, zero, 4, ws);
+}
+
 void copy_sub_arrays(Ws& ws) { copy_sub_common(ws.u32(argr + ac::aslot), ws); }
 void copy_left_arrays(Ws& ws) { copy_sub_common(ws.u32(argl + ac::aslot), ws); }
 

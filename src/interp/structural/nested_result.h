@@ -43,4 +43,17 @@ void copy_sub_common(wsoff srcslot, Ws& ws);
 void copy_sub_arrays(Ws& ws);
 void copy_left_arrays(Ws& ws);
 
+// Items placed at the end of the open nesting area (which moves past them);
+// each answers the item's offset. WS FULL when fewer than 1000 bytes would
+// stay below the area's limit.
+// A copy of the item object at `item`, whole.
+wsoff area_copy(wsoff item, Ws& ws);
+// Element i of simple data of `type` at `data`, as a scalar item.
+wsoff area_scalar(uint8_t type, wsoff data, uint64_t i, Ws& ws);
+// The prototype of the object at `src` (make_prototype).
+wsoff area_prototype(wsoff src, Ws& ws);
+// The fill of a simple type as a scalar item: a blank for characters, else
+// a boolean 0.
+wsoff area_fill(uint8_t type, Ws& ws);
+
 }  // namespace zolt

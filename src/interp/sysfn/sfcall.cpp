@@ -14,6 +14,7 @@
 #include "interp/sysfn/delay.h"
 #include "interp/sysfn/fix.h"
 #include "interp/sysfn/niladic_values.h"
+#include "interp/sysfn/qfmt.h"
 #include "interp/sysfn/representation.h"
 #include "interp/sysfn/sftab.h"
 
@@ -44,12 +45,13 @@ enum BuiltLabel : uint32_t {
   L_DR = 0x0D42,
   L_CR2 = 0x0D58,
   L_FX2 = 0x0D59,
-  L_EA = 0x100F,
-  L_EC = 0x1010,
   L_ERS = 0x121B,
   L_ERS2 = 0x121C,
   L_ES = 0x121D,
   L_ES2 = 0x121E,
+  L_FMT = 0x0C03,
+  L_EA = 0x100F,
+  L_EC = 0x1010,
 };
 
 bool listed(const std::array<uint32_t, kSfLabelRows>& t, uint32_t label) {
@@ -111,6 +113,7 @@ int run_sftab_dyadic(uint32_t label, Ws& ws) {
     case L_FX2: return sffx_dyadic(ws);
     case L_ERS2: return qers_dyadic(ws);
     case L_ES2: return quades_dyadic(ws);
+    case L_FMT: return qfmt_dyadic(ws);
     case L_EA: return quadea_dyadic(ws);
     default: other_label(label, ws);
   }

@@ -47,7 +47,9 @@ TEST_F(Parser, LinesLeaveTheStackAsTheyFoundIt) {
   expect_clean();
   EXPECT_EQ(run("(1 2"), "SYNTAX ERROR\n      (1 2\n      ^\n");
   expect_clean();
-  EXPECT_EQ(run("1 'a'"), "NONCE ERROR\n      1 'a'\n      ^\n");
+  EXPECT_EQ(run("1 'a'"), "1 a \n");
+  expect_clean();
+  EXPECT_EQ(run("1 'a' 2 3⍴4"), "DOMAIN ERROR\n      1 'a' 2 3⍴4\n      ^\n");
   expect_clean();
   // Of an error only ⎕EM remains, as the pending temporary.
   EXPECT_NE(ws[deadman], 0u);

@@ -18,6 +18,17 @@
 #include "interp/kernel/symtab.h"
 #include "interp/kernel/wsobj.h"
 #include "interp/scalar/scalar_typed_tables.h"
+#include "interp/structural/catenate.h"
+#include "interp/structural/disclose.h"
+#include "interp/structural/execute.h"
+#include "interp/structural/grade.h"
+#include "interp/structural/partition.h"
+#include "interp/structural/pick.h"
+#include "interp/structural/replicate.h"
+#include "interp/structural/rotate_transpose.h"
+#include "interp/structural/squad.h"
+#include "interp/structural/take_drop.h"
+#include "interp/sysfn/format.h"
 #include "support/dispatchkit.h"
 
 namespace zolt::test {
@@ -160,7 +171,7 @@ TEST_F(Dispatch, Errors) {
       {"<2", call_monadic(ws, kLt, scal(I, 2)), 92, 5, 1},
       {"1⌶2", call_dyadic(ws, scal(I, 1), kBeam, scal(I, 2)), 24, 2, 4},
       {"⌶1", call_monadic(ws, kBeam, scal(I, 1)), 24, 2, 4},
-      {"⊃3 (not built yet)", call_monadic(ws, 88, scal(I, 3)), 24, 2, 4},
+      {"⍇3 (not built yet)", call_monadic(ws, 11, scal(I, 3)), 24, 2, 4},
       {"code 62 as a function", call_monadic(ws, 62, scal(I, 3)), 8, 2, 3},
   };
   for (const ErrCase& c : cases) {
@@ -258,13 +269,34 @@ namespace {
 // Each label of the mixed tables reaches its own handler: one not built yet
 // answers NONCE ERROR instead of running another primitive's handler.
 TEST(MixedHandlers, LabelsReachTheirOwnHandlers) {
-  for (uint32_t label : {PL_fwrit, PL_frdd, PL_fhld, PL_fdrd, PL_alpha, PL_fmt_dyadic})
+  for (uint32_t label : {PL_fwrit, PL_frdd, PL_fhld, PL_fdrd})
     EXPECT_EQ(mixed_dyadic_handler(label), &handler_not_built) << std::hex << label;
-  for (uint32_t label : {PL_fread_monadic, PL_fhold_monadic, PL_fdrop_monadic, PL_fmt_monadic})
+  EXPECT_EQ(mixed_dyadic_handler(PL_alpha), &alpha);
+  EXPECT_EQ(mixed_dyadic_handler(PL_fmt_dyadic), &fmt_dyadic);
+  for (uint32_t label : {PL_fread_monadic, PL_fhold_monadic, PL_fdrop_monadic})
     EXPECT_EQ(mixed_monadic_handler(label), &handler_not_built_monadic) << std::hex << label;
+  EXPECT_EQ(mixed_monadic_handler(PL_fmt_monadic), &fmt_monadic);
   EXPECT_EQ(mixed_dyadic_handler(PL_decode), &decode);
   EXPECT_EQ(mixed_dyadic_handler(PL_encode), &encode);
   EXPECT_EQ(mixed_monadic_handler(PL_revm), &revm);
+  EXPECT_EQ(mixed_dyadic_handler(PL_catd), &catd);
+  EXPECT_EQ(mixed_dyadic_handler(PL_taked), &taked);
+  EXPECT_EQ(mixed_dyadic_handler(PL_drop), &drop);
+  EXPECT_EQ(mixed_dyadic_handler(PL_rotd), &rotd);
+  EXPECT_EQ(mixed_dyadic_handler(PL_cmprs), &cmprs);
+  EXPECT_EQ(mixed_dyadic_handler(PL_expnd), &expnd);
+  EXPECT_EQ(mixed_dyadic_handler(PL_partition), &partition);
+  EXPECT_EQ(mixed_dyadic_handler(PL_pick), &pick);
+  EXPECT_EQ(mixed_monadic_handler(PL_first), &first);
+  EXPECT_EQ(mixed_monadic_handler(PL_gradeu_monadic), &gradeu_monadic);
+  EXPECT_EQ(mixed_monadic_handler(PL_graded_monadic), &graded_monadic);
+  EXPECT_EQ(mixed_dyadic_handler(PL_gradeu_dyadic), &gradeu_dyadic);
+  EXPECT_EQ(mixed_dyadic_handler(PL_graded_dyadic), &graded_dyadic);
+  EXPECT_EQ(mixed_monadic_handler(PL_disclose_monadic), &disclose_monadic);
+  EXPECT_EQ(mixed_monadic_handler(PL_xeq_monadic), &xeq_monadic);
+  EXPECT_EQ(mixed_dyadic_handler(PL_squid_dyadic), &squid_dyadic);
+  EXPECT_EQ(mixed_dyadic_handler(PL_trans_dyadic), &trans_dyadic);
+  EXPECT_EQ(mixed_monadic_handler(PL_trans_monadic), &trans_monadic);
 }
 
 }  // namespace

@@ -30,5 +30,22 @@ TEST(ControlKeywords, TableRowsAndCodes) {
   EXPECT_EQ(sc_row(103), -1);
 }
 
+TEST(ControlKeywords, HandlerLabelsByCode) {
+  ASSERT_EQ(_sc_primitives.size(), 128u);
+  EXPECT_EQ(_sc_primitives[48], SCL_IF);
+  EXPECT_EQ(_sc_primitives[49], SCL_FOR);
+  EXPECT_EQ(_sc_primitives[51], SCL_REPEAT);
+  EXPECT_EQ(_sc_primitives[98], SCL_ELSEIF);
+  for (uint8_t c = 112; c <= 117; c++) EXPECT_EQ(_sc_primitives[c], SCL_END) << int(c);
+  EXPECT_EQ(_sc_primitives[118], SCL_UNTIL);
+  EXPECT_EQ(_sc_primitives[122], SCL_RETURN);
+  EXPECT_EQ(_sc_primitives[123], SCL_IN);
+  // Every code that is no keyword, the branch arrow's among them.
+  int none = 0;
+  for (uint32_t l : _sc_primitives) none += l == SCL_NONE;
+  EXPECT_EQ(none, 128 - kScRows);
+  EXPECT_EQ(_sc_primitives[93], SCL_NONE);
+}
+
 }  // namespace
 }  // namespace zolt::test

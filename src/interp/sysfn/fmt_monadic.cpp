@@ -1,0 +1,161 @@
+// Monadic ⍕: the session's display of the argument, captured into the
+// workspace at the heap top and taken there as a character array.
+#include <algorithm>
+#include <cstring>
+
+#include "interp/kernel/argctl.h"
+#include "interp/kernel/display.h"
+#include "interp/kernel/errors.h"
+#include "interp/kernel/heap.h"
+#include "interp/kernel/nested_display.h"
+#include "interp/kernel/session_output.h"
+#include "interp/kernel/wsobj.h"
+#include "interp/structural/element_moves.h"
+#include "interp/structural/framework.h"
+#include "interp/sysfn/format.h"
+
+namespace zolt {
+
+using namespace wsf;
+
+namespace {
+
+// While alive, display output goes to the workspace from `start` on, one
+// line per row, with no folding. With `quiet` an overflow stops the capture
+// silently (istate 0x0100) so that the caller can make room and try again;
+// `display` sets the display-array flag of the nested display. The session's
+// output column and line count are kept.
+class Capture {
+ public:
+  Capture(wsoff start, bool quiet, bool display, Ws& ws)
+      : ws_(ws), istate_(ws[istate]), dflags_(ws[dflags]), eflags_(ws[eflags]), outcol_(ws[outcol]),
+        outlines_(ws[outlines]) {
+    ws[istate] = uint16_t(((istate_ | IS_CAPTURE) & ~(IS_OVERFLOW | IS_COPY)) | (quiet ? IS_COPY : 0));
+    if (display) ws[eflags] |= kDisplayArray;
+    ws[capptr] = start;
+    ws[outlines] = 1;
+    ws[outcol] = 0;
+  }
+  ~Capture() {
+    constexpr uint16_t kBits = IS_CAPTURE | IS_COPY | IS_OVERFLOW;
+    ws_[istate] = uint16_t((ws_[istate] & ~kBits) | (istate_ & kBits));
+    ws_[dflags] = uint8_t((ws_[dflags] & ~DF_OVERFLOW) | (dflags_ & DF_OVERFLOW));
+    ws_[eflags] = uint8_t((ws_[eflags] & ~kDisplayArray) | (eflags_ & kDisplayArray));
+    ws_[outcol] = outcol_;
+    ws_[outlines] = outlines_;
+  }
+  bool overflowed() const { return ws_[istate] & IS_OVERFLOW; }
+  Capture(const Capture&) = delete;
+  Capture& operator=(const Capture&) = delete;
+
+  static constexpr uint8_t kDisplayArray = 0x01;  // eflags: separator lines as blanks
+
+ private:
+  Ws& ws_;
+  uint16_t istate_;
+  uint8_t dflags_, eflags_;
+  int16_t outcol_;
+  uint32_t outlines_;
+};
+
+// A simple numeric argument: its display, one line per row.
+void fmt_simple(Ws& ws) {
+  const uint32_t rank = obj_rank(ws, arg_object(argr, ws));
+  const uint32_t r4 = 4 * std::max<uint32_t>(rank, 1);
+  uint32_t len = 0, lines = 1;
+  for (;;) {
+    // The result will lie at the heap top; its data is captured in place.
+    const wsoff start = ws[heaptop] + obj::dims + r4;
+    bool full;
+    {
+      Capture cap(start, true, false, ws);
+      exprn(arg_object(argr, ws), ws);
+      full = cap.overflowed();
+      len = ws[capptr] - start;
+      lines = ws[outlines];
+    }
+    const uint64_t size = (uint64_t(r4) + len + 15) & ~uint64_t(3);
+    if (!full && uint64_t(ws[stktop]) > uint64_t(ws[heaptop]) + size + 100 + ent::SIZE) break;
+    // Compaction would move the heap top under the captured text: make
+    // room first and display again.
+    if (ws[garbage] == 0) xwsfll(ws);
+    force_gcol(ws);
+  }
+  const wsoff dims = oprslt(len, r4, T_CHR, 0, ws);
+  const wsoff r = arg_object(argr, ws);
+  if (rank == 0) {
+    ws.w32(dims, len);
+    return;
+  }
+  uint64_t count = 1;
+  for (uint32_t i = 0; i < rank; i++) {
+    const uint32_t d = obj_dim(ws, r, i);
+    ws.w32(dims + 4 * i, d);
+    count *= d;
+  }
+  if (count != 0) ws.w32(dims + 4 * (rank - 1), len / std::max<uint32_t>(lines, 1));
+}
+
+// 1 as soon as the value or one of its items at any depth has rank 2 or
+// more; each level of descent takes one unit of the depth allowance.
+int check_vector(wsoff v, Ws& ws) {
+  if (obj_rank(ws, v) >= 2) return 1;
+  if (obj_type(ws, v) != T_NEST) return 0;
+  const uint64_t n = obj_count(ws, v);
+  for (uint64_t i = 0; i < n; i++) {
+    NestLevel level(ws);
+    if (check_vector(nested_item(ws, v, i), ws)) return 1;
+  }
+  return 0;
+}
+
+// A nested argument: its display, a vector when every item at every depth
+// has rank 0 or 1, else a matrix of its lines.
+void fmt_nested(Ws& ws) {
+  nest_reset(ws);
+  const bool matrix = check_vector(arg_object(argr, ws), ws);
+  const uint32_t r4 = matrix ? 8 : 4;
+  // The display array is built where the result's data will lie and its
+  // lines are captured after it, so that the text moves down only.
+  const wsoff start = ws[heaptop] + obj::dims + r4;
+  wsoff text;
+  uint32_t len, lines;
+  {
+    Capture cap(start, false, true, ws);
+    nest_reset(ws);
+    make_display_array(arg_object(argr, ws), ws);
+    text = ws[capptr];
+    ws[outlines] = 1;
+    print_display_array(start, ws);
+    len = ws[capptr] - text;
+    lines = ws[outlines];
+  }
+  const wsoff dims = oprslt(len, r4, T_CHR, 0, ws);
+  std::memmove(ws.p(dims + r4), ws.p(text), len);
+  if (matrix) {
+    ws.w32(dims, lines);
+    ws.w32(dims + 4, len / std::max<uint32_t>(lines, 1));
+  } else {
+    ws.w32(dims, len);
+  }
+}
+
+}  // namespace
+
+void fmt_monadic(wsoff /*right*/, wsoff fn, uint32_t flags, Ws& ws) {
+  // 1.
+  noind(flags, fn, ws);
+  // 2.
+  const uint8_t type = ws.u8(argr + ac::atype);
+  if (type == T_CHR) {
+    zisb(ws);
+    return;
+  }
+  // 3.
+  gcol(ws);
+  // 4. and 5.
+  if (type == T_NEST) return fmt_nested(ws);
+  fmt_simple(ws);
+}
+
+}  // namespace zolt
