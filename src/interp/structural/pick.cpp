@@ -6,10 +6,12 @@
 #include "interp/kernel/argument.h"
 #include "interp/kernel/errors.h"
 #include "interp/kernel/heap.h"
+#include "interp/kernel/resume.h"
 #include "interp/kernel/sysvars.h"
 #include "interp/kernel/wsobj.h"
 #include "interp/structural/bracket.h"
 #include "interp/structural/framework.h"
+#include "interp/structural/selspec.h"
 
 namespace zolt {
 
@@ -120,6 +122,8 @@ void pick(wsoff left, wsoff, wsoff fn, uint32_t flags, Ws& ws) {
   const wsoff l = left - obj::type;
   uint32_t left_count = ws.u32(argl + ac::acount);
   if (left_count == 0) {
+    if (ws[eflags2] & ES_PICKSHORT) resume_apl(pick_selasgn_optim(0, 0, 0, 0, 0, ws), ws);
+    note_picked(arg_object(argr, ws), ws);
     first_nest_common(PickMode::Value, 0, argr, ws);
     return;
   }
@@ -141,6 +145,13 @@ void pick(wsoff left, wsoff, wsoff fn, uint32_t flags, Ws& ws) {
     left_count--;
     const uint32_t pos = pick_inner(cur, ws);
     if (left_count == 0) {
+      if (ws[eflags2] & ES_PICKSHORT) {
+        // The pick shortcut of a selective specification: the assignment is made here.
+        const uint8_t type = obj_type(ws, cur);
+        const uint32_t byteoff = type == T_BOOL ? 4 * (pos / 32) : pos * get_inc(type);
+        resume_apl(pick_selasgn_optim(cur, byteoff, pos % 32, off, pos, ws), ws);
+      }
+      note_picked(obj_type(ws, cur) == T_NEST ? cur + ws.u32(obj_data(ws, cur) + 4 * pos) : 0, ws);
       pick_found(PickMode::Value, argr, off, pos, ws);
       return;
     }
@@ -154,6 +165,7 @@ void first(wsoff right, wsoff fn, uint32_t flags, Ws& ws) {
   const wsoff r = right - obj::type;
   const uint8_t type = obj_type(ws, r);
   const uint64_t count = obj_count(ws, r);
+  if (type != T_NEST || count == 0) note_picked(0, ws);
   if (type != T_NEST) {
     uint8_t bytes[16] = {};
     const uint32_t n = type == T_BOOL ? 4 : get_inc(type);
@@ -169,6 +181,7 @@ void first(wsoff right, wsoff fn, uint32_t flags, Ws& ws) {
     return;
   }
   if (count != 0) {
+    note_picked(r + ws.u32(obj_data(ws, r)), ws);
     first_nest_common(PickMode::Value, ws.u32(obj_data(ws, r)), argr, ws);
   } else if (has_prototype(ws, r)) {
     first_nest_common(PickMode::Value, stored_prototype(ws, r) - r, argr, ws);

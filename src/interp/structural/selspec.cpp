@@ -28,6 +28,7 @@ constexpr uint8_t kEnlist = 69;  // ∊
 constexpr uint8_t kPick = 88;    // ⊃
 constexpr uint8_t kFirst = 89;   // ↑
 constexpr uint8_t kRparenToken = 69;  // the token byte of )
+constexpr uint8_t kLparenToken = 117;  // the token byte of (
 
 // Room every piece of a nested model must leave below the stack.
 constexpr uint32_t kRoom = 100;
@@ -57,11 +58,12 @@ uint8_t token_before(wsoff& at, Ws& ws) {
 wsoff before_register(const Ws& ws) { return ws[curline] + ws[linecur]; }
 
 // `I⊃name` with I made of names and constants only, up to the target's
-// opening parenthesis.
+// opening parenthesis (a dyadic ⊃: at least one token in I).
 bool constant_pick_path(Ws& ws) {
   wsoff at = before_register(ws);
   int depth = 0;
-  for (;;) {
+  for (bool first = true;; first = false) {
+    if (first && ws.u8(at - 1) == kLparenToken) return false;
     switch (token_before(at, ws)) {
       case SC_VALUE:
       case SC_CONST: break;
@@ -228,6 +230,17 @@ int sel_asgn(Ws& ws) {
   ws.w8(model + ent::flags, uint8_t(ent_flags(ws, model) | kModelMark));
   ws.w32(F + opf::done, next);
   return PS_PUSH;
+}
+
+void note_picked(wsoff sub, Ws& ws) {
+  if (!(ws[eflags2] & ES_SELSPEC)) return;
+  const wsoff right = ws[stktop] + 2 * ent::SIZE;
+  if (!(ent_flags(ws, right) & kModelMark)) return;
+  ws[eflags2] |= ES_PICKED;
+  if (sub == 0)
+    ws[pickitem] = -1;
+  else
+    ws[pickitem] = sub == find_ws_entry(right, ws) ? 0 : int32_t(model_sequence(sub, ws));
 }
 
 void check_not_model(Ws& ws) {

@@ -51,6 +51,31 @@ uint32_t make_model_nest(Ws& ws);
 // model itself).
 uint32_t model_sequence(wsoff array, const Ws& ws);
 
+// Pick and first tell selective specification what they took out of a
+// model (when their right argument is one): the model's sub-array `sub`, or
+// 0 for a simple element or a prototype. The completion then puts the value
+// whole in that sub-array's place, or (enclosed) in the element's.
+void note_picked(wsoff sub, Ws& ws);
+
+// How pick_copy_array chooses the sub-array it replaces: by its pre-order
+// sequence number (the array itself is 0), or by its address.
+enum class PickChoice { Sequence, Address };
+// Copies the array over which `argl` is set, item by item in the nesting
+// area, with the chosen sub-array replaced by the array of `argr` whole; the
+// copy is owned by a new stack entry. Where a scalar takes an item's place,
+// the item's parent is stored as a simple array when all its items are
+// simple scalars of one kind. SYSTEM LIMIT beyond 100 levels.
+void pick_copy_array(PickChoice mode, int64_t target, Ws& ws);
+
+// The pick shortcut, `(I⊃name)←V` with I made of names and constants: pick
+// has found the element or item `before` elements into the array k (at byte
+// offset `byteoff`, bit `bit` for booleans), which lies `koff` bytes into
+// the target's value (k 0: the path was empty, the whole value is meant).
+// The stack holds I, ⊃, the target's name, the arrow and V. V is stored
+// there, in place where the types allow, and the statement ends with V as
+// its value, not displayed. Returns the parser's state (9).
+int pick_selasgn_optim(wsoff k, uint32_t byteoff, uint32_t bit, uint32_t koff, uint32_t before, Ws& ws);
+
 // Steps leftward over the constant of type `type` whose type byte lies just
 // before `position` in a token line; returns the position before its data.
 wsoff skip_constant(uint8_t type, wsoff position, Ws& ws);

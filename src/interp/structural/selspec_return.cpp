@@ -220,6 +220,14 @@ int sel_asgn_return(Ws& ws) {
   ws[eflags2] &= uint8_t(~ES_SELSPEC);
   const wsoff F = stack_op_result(ws);
   const wsoff r_entry = ws[stktop];
+  // 2. Pick or first took a sub-array of a nested model: V replaces it whole.
+  if ((ws[eflags2] & ES_PICKED) && ws[pickitem] >= 0) {
+    xopafx(AM_NOTEST, argr, value_entry(F), ws);
+    xopafx(AM_NOTEST, argl, target_entry(F), ws);
+    pick_copy_array(PickChoice::Sequence, ws[pickitem], ws);
+    replace_target(ws);
+    return finish(F, ws);
+  }
   // 3. The value must be built from the model.
   const uint8_t rf = ent_flags(ws, r_entry);
   if (!(rf & kModelMark)) domner(ws);

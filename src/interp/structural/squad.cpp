@@ -1,5 +1,6 @@
-// Squad: the index list made from the left argument, and the bracket
-// indexing of the right argument by it.
+// Squad: the index list made from the left argument and the bracket
+// indexing of the right argument by it, or the selection of one element as
+// pick makes it.
 #include "interp/structural/squad.h"
 
 #include <cstring>
@@ -13,6 +14,7 @@
 #include "interp/structural/element_moves.h"
 #include "interp/structural/framework.h"
 #include "interp/structural/indexing.h"
+#include "interp/structural/pick.h"
 
 namespace zolt {
 
@@ -20,7 +22,7 @@ using namespace wsf;
 
 namespace {
 
-constexpr uint32_t kScalarItem = 16;  // an integer scalar item
+constexpr uint32_t kScalarItem = 16;  // a scalar item of 4 bytes
 
 // Moves the entry at `from` to `to`, its object's owner following it; the
 // old place keeps no class, flags or ownership.
@@ -67,18 +69,6 @@ wsoff put_section(wsoff list, uint32_t k, wsoff end, wsoff src, uint32_t size, W
   ws.w8(end + obj::state, 0);
   ws.w32(obj_data(ws, list) + 4 * k, end - list);
   return end + size;
-}
-
-// An integer scalar item holding n as section k.
-wsoff put_int(wsoff list, uint32_t k, wsoff end, int32_t n, Ws& ws) {
-  ws.w32(end + obj::state, 0);
-  ws.w32(end + obj::size, kScalarItem);
-  ws.w8(end + obj::type, T_INT);
-  ws.w8(end + obj::type + 1, 0);
-  ws.w16(end + obj::rank4, 0);
-  ws.w32(end + obj::dims, uint32_t(n));
-  ws.w32(obj_data(ws, list) + 4 * k, end - list);
-  return end + kScalarItem;
 }
 
 // L⌷[X]R: the k-th listed axis is indexed by the k-th element (simple L) or
@@ -150,10 +140,8 @@ void squid_dyadic(wsoff left, wsoff right, wsoff fn, uint32_t flags, Ws& ws) {
     if (lrank > 1) ranker(ws);
     if (llen > kMaxRank) indxer(ws);
     if (llen != rank) ranker(ws);
-    const wsoff list = new_list(rank, uint64_t(kScalarItem) * rank, ws);
-    wsoff end = obj_data(ws, list) + 4 * rank;
-    for (uint32_t k = 0; k < rank; k++) end = put_int(list, k, end, ftcint(argl, ws), ws);
-    index_right(ws);
+    for (uint32_t k = 0; k < rank; k++) ws.w32(ws[axisbuf] + 4 * k, uint32_t(ftcint(argl, ws)));
+    pick_common(PickMode::Squad, argr, ws);
     return;
   }
   // L nested is itself the index list.
