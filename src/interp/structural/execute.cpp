@@ -272,25 +272,29 @@ void qea_left(Ws& ws) {
 }
 
 void xeqer(Ws& ws) {
-  kill_syscmd_output(ws);
-  end_definition(ws);
-  // The error's ⎕ET and message outlive the level, whose frame would put
-  // back those of the line that called it.
-  const uint16_t et1 = ws[qet_major], et2 = ws[qet_minor];
-  const wsoff em = ws[deadman];
-  ws[deadman] = 0;
-  uint16_t type;
-  wsoff frame;
-  quadus(type, frame, ws);
-  set_qet(ws, et1, et2);
-  kill_dead_man(ws);
-  if (em != 0) {
-    ws[deadman] = em;
-    set_owner(ws, em, deadman.off, OWN_WORD);
-  }
-  clrstk(0, ws);
-  free_curline(ws);
-  ws[istate] &= uint16_t(~IS_PARSING);
+  // Level by level, innermost first, as long as the line that called it is
+  // itself executed text.
+  do {
+    kill_syscmd_output(ws);
+    end_definition(ws);
+    // The error's ⎕ET and message outlive the level, whose frame would put
+    // back those of the line that called it.
+    const uint16_t et1 = ws[qet_major], et2 = ws[qet_minor];
+    const wsoff em = ws[deadman];
+    ws[deadman] = 0;
+    uint16_t type;
+    wsoff frame;
+    quadus(type, frame, ws);
+    set_qet(ws, et1, et2);
+    kill_dead_man(ws);
+    if (em != 0) {
+      ws[deadman] = em;
+      set_owner(ws, em, deadman.off, OWN_WORD);
+    }
+    clrstk(0, ws);
+    free_curline(ws);
+    ws[istate] &= uint16_t(~(IS_PARSING | IS_REPORTED));
+  } while (ws[istate] & IS_XEQ);
   error5(ws);
 }
 
