@@ -92,13 +92,8 @@ int tokenising_failed(uint8_t kind, Ws& ws) {
 // and tokenises the text there.
 int run_text(std::vector<uint8_t> text, Ws& ws) {
   const uint8_t kind = ws[xeqreq];
-  // 6. ⎕EC switches attention off until it completes.
   const bool ec_call = ws[xeqcall] != 0;
   ws[xeqcall] = 0;
-  if (ec_call && ws[atnset] != 0) {
-    ws[atnset] = 0;
-    ws[trapst] |= TRAP_ATTN;
-  }
   // 7. A system command executed as part of an expression gives its output
   // as the result instead of showing it.
   if (kind == XK_XEQ) {
@@ -112,7 +107,16 @@ int run_text(std::vector<uint8_t> text, Ws& ws) {
   ws[xeqlevel] = ws[curline] != 0 ? ws.u16(ws[curline] + obj::cstruct) : 0;
   ws[eflags] |= EF_XEQSETUP;
   quadsu(ws);
+  // 6. ⎕EC switches attention off until it completes; the mark that it did
+  // goes to the calling level too, where the completion finds it. (Done once
+  // the level is open, so that a level that cannot be opened leaves none.)
   uint32_t t = trap;
+  if (ec_call && ws[atnset] != 0) {
+    ws[atnset] = 0;
+    t |= TRAP_ATTN;
+    const wsoff frame = ws[sitop] - sif::link;
+    ws.w32(frame + sif::trapst, ws.u32(frame + sif::trapst) | TRAP_ATTN);
+  }
   if (kind == XK_EA) t = (t | TRAP_EA) & ~uint32_t(TRAP_EC);
   if (kind == XK_EC) t = (t | TRAP_EC) & ~uint32_t(TRAP_EA);
   ws[trapst] = t;
