@@ -10,6 +10,7 @@
 #include <random>
 #include <vector>
 
+#include "bench_ws.h"
 #include "interp/kernel/heap.h"
 #include "interp/kernel/primdisp.h"
 #include "interp/kernel/task_state.h"
@@ -25,14 +26,7 @@ constexpr uint32_t kWsSize = 1024u * 1024 * 1024;  // room for three 10*7 double
 
 enum : uint8_t { kEq = 37, kPlus = 45, kTimes = 61, kCeil = 83 };
 
-struct Bench {
-  WsBlock block{kWsSize};
-  Bench() {
-    set_current_ws(&block.ws());
-    clear_ws_image(block.ws());
-  }
-  Ws& ws() { return block.ws(); }
-};
+using Bench = bench::BenchWs<kWsSize>;
 Bench& bench() {
   static Bench b;
   return b;

@@ -14,6 +14,7 @@
 #include <random>
 #include <vector>
 
+#include "bench_ws.h"
 #include "interp/kernel/heap.h"
 #include "interp/kernel/primdisp.h"
 #include "interp/kernel/task_state.h"
@@ -30,14 +31,7 @@ constexpr uint32_t kN = 1'000'000;
 
 enum : uint8_t { kGradeUp = 17, kReverse = 18, kTranspose = 19, kComma = 44, kSlash = 47, kTake = 89 };
 
-struct Bench {
-  WsBlock block{kWsSize};
-  Bench() {
-    set_current_ws(&block.ws());
-    clear_ws_image(block.ws());
-  }
-  Ws& ws() { return block.ws(); }
-};
+using Bench = bench::BenchWs<kWsSize>;
 Bench& bench() {
   static Bench b;
   return b;

@@ -15,6 +15,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "bench_ws.h"
 #include "interp/kernel/heap.h"
 #include "interp/kernel/primdisp.h"
 #include "interp/kernel/task_state.h"
@@ -32,14 +33,7 @@ constexpr uint32_t kN = 1'000'000;
 
 enum : uint8_t { kEpsilon = 69, kIota = 73, kRho = 82 };
 
-struct Bench {
-  WsBlock block{kWsSize};
-  Bench() {
-    set_current_ws(&block.ws());
-    clear_ws_image(block.ws());
-  }
-  Ws& ws() { return block.ws(); }
-};
+using Bench = bench::BenchWs<kWsSize>;
 Bench& bench() {
   static Bench b;
   return b;

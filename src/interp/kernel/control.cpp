@@ -57,9 +57,7 @@ uint32_t tokens_before(wsoff line, wsoff stop, const Ws& ws) {
     uint32_t field;
     const uint32_t len = stmt_length(line + h, field, ws);
     if (len == 0) break;
-    const wsoff begin = line + h + field + 1;
-    n += 1;
-    for (wsoff cur = line + h + len; cur > begin; cur = skipsl(cur, ws)) ++n;
+    n += stmt_tokens(line + h, ws);
     h += len;
   }
   return n;

@@ -109,6 +109,16 @@ uint8_t stmt_scstate(wsoff pos, const Ws& ws) {
   return stmt_first_code(pos, ws);
 }
 
+uint32_t stmt_tokens(wsoff pos, const Ws& ws) {
+  uint32_t field;
+  const uint32_t len = stmt_length(pos, field, ws);
+  if (len == 0) return 0;
+  const wsoff begin = pos + field + 1;
+  uint32_t n = 1;
+  for (wsoff cur = pos + len; cur > begin; cur = skipsl(cur, ws)) ++n;
+  return n;
+}
+
 uint32_t lenbmp(wsoff lenfield, uint32_t n, uint32_t total, wsoff cursor, Ws& ws) {
   uint8_t* f = ws.p(lenfield);
   uint32_t len = be16(f);

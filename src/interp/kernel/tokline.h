@@ -81,6 +81,10 @@ uint8_t stmt_first_code(wsoff pos, const Ws& ws);
 // checked against the statement's tokens and gives 0 when it is not a token.
 uint8_t stmt_scstate(wsoff pos, const Ws& ws);
 
+// The tokens of the statement whose length field is at `pos`, its start code
+// included (the token numbering of the parser and the line display).
+uint32_t stmt_tokens(wsoff pos, const Ws& ws);
+
 // Adds n bytes to the statement whose length field is at `lenfield`; returns
 // total + n. A 16-bit field that would pass 65535 closes the line before the
 // token just added (two zero bytes at cursor - n) and reports "system limit".
