@@ -190,6 +190,28 @@ TEST_F(NumScanTest, LongMantissa) {
   EXPECT_EQ(constant().values[0], 0.0);
   scan(std::string(400, '9'));
   EXPECT_EQ(constant().values[0], 1.7976931348623157e308);
+  // Decimal exponents beyond 16 bits from the digits alone do not wrap
+  // round: 40000 zeros after the point still give 0, 40000 before it the
+  // largest double.
+  scan("0." + std::string(40000, '0') + "1");
+  EXPECT_EQ(bits(constant().values[0]), 0u);
+  scan("1" + std::string(40000, '0'));
+  EXPECT_EQ(constant().values[0], 1.7976931348623157e308);
+  scan("¯1" + std::string(40000, '0') + ".5");
+  EXPECT_EQ(constant().values[0], -1.7976931348623157e308);
+}
+
+TEST_F(NumScanTest, BelowTheNormalRange) {
+  // A value below the smallest normal double is +0, never a subnormal
+  // built from the 80-bit mantissa; the smallest normal itself survives.
+  for (const char* s : {"2E¯308", "1E¯308", "¯2.2E¯308", "4.9E¯324"}) {
+    SCOPED_TRACE(s);
+    scan(s);
+    EXPECT_EQ(bits(constant().values[0]), 0u);
+  }
+  scan("2.2250738585072014E¯308 2.23E¯308");
+  EXPECT_EQ(bits(constant().values[0]), 0x0010000000000000u);
+  EXPECT_EQ(bits(constant().values[1]), 0x0010091177587F82u);
 }
 
 TEST_F(NumScanTest, StopsAndTokens) {

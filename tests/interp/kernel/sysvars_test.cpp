@@ -81,6 +81,35 @@ TEST_F(SysVars, TheNearIntegerRule) {
   }
 }
 
+TEST_F(SysVars, NearIntegerMarginInDoubleUnits) {
+  // One unit in the last place of a double is 2^11 units of the 80-bit
+  // mantissa, so the margin of 0x80000 units above and 0x7FFFF below an
+  // integer is 256 double units above and 255 below. The near-integer rule
+  // and the integral test of the conversions agree on both edges. Both
+  // look at the magnitude: n units away from zero, or towards it.
+  auto step = [](double v, int n) {
+    const double out = v < 0 ? -INFINITY : INFINITY;
+    for (; n > 0; n--) v = std::nextafter(v, out);
+    for (; n < 0; n++) v = std::nextafter(v, -out);
+    return v;
+  };
+  for (int32_t k : {5, -7, 1000, 123456789, -2147483647}) {
+    for (int n : {256, 257, -255, -256}) {
+      const double d = step(double(k), n);
+      const bool ok = n == 256 || n == -255;
+      SCOPED_TRACE(testing::Message() << k << " " << n);
+      int32_t got = 0;
+      EXPECT_EQ(dblint(d, got), ok ? 4 : 0);
+      try {
+        EXPECT_EQ(getin3(d, ws), k);
+        EXPECT_TRUE(ok);
+      } catch (const ParserResume&) {
+        EXPECT_FALSE(ok);
+      }
+    }
+  }
+}
+
 TEST_F(SysVars, OneElementOfAnyRank) {
   make_int(ws, {0}, {1, 1});
   EXPECT_EQ(specify(xqio_specified), 0);

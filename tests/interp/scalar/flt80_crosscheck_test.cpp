@@ -57,6 +57,20 @@ constexpr int kMulCases = 250000;
 constexpr int kDivCases = 250000;
 constexpr int kConvCases = 100000;
 
+// The sum the truncation rules define, computed exactly in long double: A
+// without its two low bits, plus B without its two low bits, brought down
+// (towards minus infinity) to A's grid of four units. The sum has at most 63
+// significant bits, so long double holds it exactly.
+long double truncated_sum(flt80 l, flt80 r) {
+  const bool lbig = l.exp() > r.exp() || (l.exp() == r.exp() && l.m >= r.m);
+  const flt80 a = lbig ? l : r, b = lbig ? r : l;
+  if (b.se == 0 || a.exp() - b.exp() > 61) return to_ld(a);
+  const long double grid = std::ldexp(1.0L, int(a.exp()) - 16446 + 2);
+  const long double ta = to_ld(mk80(a.se, a.m & ~uint64_t(3)));
+  const long double tb = to_ld(mk80(b.se, b.m & ~uint64_t(3)));
+  return ta + std::floor(tb / grid) * grid;
+}
+
 TEST(Flt80CrossCheck, Add) {
   Random rnd(1);
   int failures = 0;
@@ -70,12 +84,12 @@ TEST(Flt80CrossCheck, Add) {
     if (i % 1000 == 0) b = flt80{};
     flt80 z;
     ASSERT_EQ(add80(a, b, z), 4);
+    // Exactly the truncated sum, normalised, and within 9 units of the
+    // larger operand's last place of the rounded hardware sum.
     const long double want = to_ld(a) + to_ld(b);
     const int top = std::max(a.exp(), b.exp());
-    // Each operand loses its two low bits, the smaller one the bits shifted
-    // out: under 8 units of the larger operand's last place.
     const long double err = units(to_ld(z), want, top);
-    if (err > 9 || (z.se != 0 && !(z.m >> 63))) {
+    if (to_ld(z) != truncated_sum(a, b) || err > 9 || (z.se != 0 && !(z.m >> 63))) {
       ADD_FAILURE() << std::hex << a.se << ":" << a.m << " + " << b.se << ":" << b.m << " -> "
                     << z.se << ":" << z.m << " error " << double(err);
       failures++;
@@ -94,6 +108,7 @@ TEST(Flt80CrossCheck, Subtract) {
     const flt80 a = rnd.value(ea), b = rnd.value(ea - rnd.range(-3, 3));
     flt80 z;
     ASSERT_EQ(add80(a, neg80(b), z), 4);
+    ASSERT_EQ(to_ld(z), truncated_sum(a, neg80(b))) << i;
     ASSERT_LE(units(to_ld(z), to_ld(a) - to_ld(b), std::max(a.exp(), b.exp())), 9) << i;
   }
 }
