@@ -19,7 +19,12 @@ using namespace wsf;
 
 namespace {
 
-constexpr uint8_t kHtSaved = 22;  // bytes of the host tab table a localised ⎕HT keeps
+// A localised ⎕HT keeps the first 22 bytes of the host tab table in its
+// frame and the last two bytes of the position map in its record's value
+// word (which the table does not otherwise use), so that every position
+// comes back.
+constexpr uint8_t kHtSaved = 22;
+constexpr uint8_t kHtRest = 2;
 constexpr uint8_t kEmbedded = 33;  // `!`: an operand embedded in a derived-function record
 constexpr wsoff kEmbedOffset = 42;  // where build_derived places an embedded copy
 constexpr uint32_t kDerfnBody = 34;  // body bytes of a derived-function record
@@ -52,6 +57,8 @@ void local_sysvar(uint16_t token, wsoff rec, wsoff frame, Ws& ws) {
       break;
     case SV_HT:
       std::memcpy(ws.p(frame + sif::qht), ws.p(sup_tabs(ws)), kHtSaved);
+      ws.w32(rec + lr::value, 0);
+      std::memcpy(ws.p(rec + lr::value), ws.p(sup_tabs(ws) + kHtSaved), kHtRest);
       ws.w8(rec + lr::kind, RK_HT);
       break;
     default:
@@ -79,7 +86,10 @@ void restore_sysvar(wsoff rec, wsoff frame, Ws& ws) {
   switch (rk) {
     case RK_RL: ws[qrl] = ws.u32(rec + lr::value); break;
     case RK_CT: std::memcpy(ws.p(qct), ws.p(frame + sif::qct), 10); break;
-    case RK_HT: std::memcpy(ws.p(sup_tabs(ws)), ws.p(frame + sif::qht), kHtSaved); break;
+    case RK_HT:
+      std::memcpy(ws.p(sup_tabs(ws)), ws.p(frame + sif::qht), kHtSaved);
+      std::memcpy(ws.p(sup_tabs(ws) + kHtSaved), ws.p(rec + lr::value), kHtRest);
+      break;
     default: break;
   }
 }

@@ -65,7 +65,9 @@ bool name_ok(const Tok& t, bool local, const Ws& ws) {
 }
 
 // The state-indicator flags of a typed definition of `sym`: DEFN ERROR when
-// the function is pendent (running, not suspended) anywhere.
+// the function is pendent (running, not suspended) anywhere, unless it is
+// the function suspended at the top, whose edit may go under its own
+// pendent calls.
 uint16_t si_flags(uint16_t sym, Ws& ws) {
   uint16_t flags = 0;
   if (ws[curfn] == sym) {
@@ -79,7 +81,7 @@ uint16_t si_flags(uint16_t sym, Ws& ws) {
     if (!(ws.u16(F + sif::istate) & IS_IMMED)) pendent = true;
     return !pendent;
   });
-  if (pendent) defn_error(header_error_pos(ws), ws);
+  if (pendent && !(flags & DS_TOPSUSP)) defn_error(header_error_pos(ws), ws);
   return flags;
 }
 

@@ -31,6 +31,10 @@ void store_line(Ws& ws) {
   const uint32_t n = ws[dfnlno];
   wsoff at, prev;
   const bool same = findl(fn, n, at, prev, ws);
+  // Fixing from text numbers the lines one after another, so a number met
+  // again means the numbers ran out (past 9999.9999): refused, rather than
+  // losing the line it would replace.
+  if (same && (ws[istate] & IS_NADECL)) defn_error(-1, ws);
   ws[lastline] = 0;
   ws.w32(line + kLineNumber, n);
   uint8_t keep = 0;

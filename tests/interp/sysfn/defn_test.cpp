@@ -17,6 +17,7 @@
 #include "interp/sysfn/defn_edit.h"
 #include "interp/sysfn/defn_lineno.h"
 #include "interp/sysfn/defn_si.h"
+#include "interp/workspace/task_header.h"
 #include "support/defnkit.h"
 
 namespace zolt::test {
@@ -258,6 +259,32 @@ TEST_F(Defn, DeletingListingAndTheCurrentNumberAfterADirective) {
   EXPECT_EQ(run("[⎕][2]TWO"), "      ∇F\n[1]    1\n[3]    3\n      ∇\n");
   EXPECT_EQ(numbers("F"), (std::vector<uint32_t>{0x10000, 0x20000, 0x30000}));
   lines({"∇"});
+  EXPECT_HEAP_OK(ws);
+}
+
+TEST_F(Defn, OpeningALineForEditing) {
+  lines({"∇F", "1", "2"});
+  // [n⎕m]: the host is asked to edit with the cursor at column m, the prompt
+  // and the line are shown, and the current number becomes n.
+  EXPECT_EQ(run("[2⎕3]"), "[2]    2");
+  EXPECT_EQ(ws.host<int16_t>(th::hostreq), th::REQ_EDIT);
+  EXPECT_EQ(ws.host<uint32_t>(th::editcol), 3u);
+  EXPECT_EQ(ws[dfnlno], 0x20000u);
+  // The line comes back as the session shows it, prompt first, and replaces
+  // line 2 (the host's read ends the request).
+  ws.host<int16_t>(th::hostreq) = th::REQ_NONE;
+  lines({"[2]    2+3"});
+  EXPECT_EQ(run("[2⎕]"), "[2]    2+3\n");
+  // The header is line 0; a line that does not exist only prompts.
+  EXPECT_EQ(run("[0⎕1]"), "[0]   F");
+  EXPECT_EQ(run("[9⎕1]"), "[9]   ");
+  EXPECT_EQ(ws.host<int16_t>(th::hostreq), th::REQ_PROMPT);
+  EXPECT_EQ(ws[dfnlno], 0x90000u);
+  ws.host<int16_t>(th::hostreq) = th::REQ_NONE;
+  // The column is a whole number.
+  EXPECT_EQ(run("[2⎕1.5]").substr(0, 11), "DEFN ERROR\n");
+  lines({"∇"});
+  EXPECT_EQ(numbers("F"), (std::vector<uint32_t>{0x10000, 0x20000}));
   EXPECT_HEAP_OK(ws);
 }
 
