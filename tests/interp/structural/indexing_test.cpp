@@ -190,7 +190,19 @@ TEST_F(Brackets, AxisListsAndLibraryNumbers) {
   EXPECT_EQ(axis_of(90, ints({2, 64}), rec), "ERROR 96");
   EXPECT_EQ(axis_of(90, leaf(vec(T_FLT, {1, 2.5})), rec), "ERROR 12");
   EXPECT_EQ(axis_of(90, nest({ints({1})}, {}), rec), "ERROR 96");
+  // The range is checked here, against 63 axes; the primitive checks the rank.
+  EXPECT_EQ(axis_of(90, I0(62), rec), "byte 62 fraction 0");
+  EXPECT_EQ(axis_of(90, I0(63), rec), "byte 63 fraction 0");
+  EXPECT_EQ(axis_of(90, leaf(scal(T_FLT, 62.5)), rec), "byte 62 fraction 1");
+  EXPECT_EQ(axis_of(90, leaf(scal(T_FLT, 63.5)), rec), "ERROR 96");
+  EXPECT_EQ(axis_of(90, leaf(scal(T_FLT, 63.0)), rec), "byte 63 fraction 0");
+  EXPECT_EQ(axis_of(90, leaf(scal(T_FLT, 64.0)), rec), "ERROR 96");
+  EXPECT_EQ(axis_of(90, leaf(scal(T_FLT, -1.0)), rec), "ERROR 96");
   set_io(0);
+  EXPECT_EQ(axis_of(90, I0(62), rec), "byte 63 fraction 0");
+  EXPECT_EQ(axis_of(90, I0(63), rec), "ERROR 96");
+  EXPECT_EQ(axis_of(90, leaf(scal(T_FLT, 61.5)), rec), "byte 62 fraction 1");
+  EXPECT_EQ(axis_of(90, leaf(scal(T_FLT, 62.5)), rec), "ERROR 96");
   EXPECT_EQ(axis_of(90, ints({1, 0}), rec), "list 2 1");
   EXPECT_EQ(axis_of(90, leaf(scal(T_FLT, -0.5)), rec), "byte 0 fraction 1");
   set_io(1);
