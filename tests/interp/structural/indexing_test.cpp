@@ -212,6 +212,20 @@ TEST_F(Brackets, AxisListsAndLibraryNumbers) {
   EXPECT_EQ(ws.u16(ws[stktop] + 4), 300);
   EXPECT_EQ(axis_of(7, I0(40000), rec), "ERROR 12");
   EXPECT_EQ(axis_of(7, leaf(scal(T_FLT, 1.5)), rec), "ERROR 12");
+  // A second bracket on a function that already carries an axis.
+  {
+    const wsoff stack = ws[stktop], heap = ws[heaptop];
+    const uint32_t g = ws[garbage], low = ws[lowfree];
+    push_primer(ws);
+    push_node(ws, nest({I0(1)}));
+    ws.w8(ws[stktop], ent::OWNS | SC_INDEXLIST);
+    push_fn(ws, 90, 0, 2);
+    EXPECT_EQ(apl_error([&] { do_xaxis(ws); }), E_AXIS);
+    ws[stktop] = stack;
+    ws[heaptop] = heap;
+    ws[garbage] = g;
+    ws[lowfree] = low;
+  }
   // multiple_axis: a repeated axis or 64 of them.
   EXPECT_EQ(mon(ws, P_ENCLOSE, M({2, 2}, {1, 2, 3, 4}), axes({2, 2})), "ERROR 96");
   EXPECT_EQ(mon(ws, P_ENCLOSE, M({2, 2}, {1, 2, 3, 4}), axes(std::vector<uint32_t>(64, 1))), "ERROR 16");
