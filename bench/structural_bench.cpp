@@ -149,7 +149,11 @@ void BM_Reshape_Plain(benchmark::State& s) {
   const std::vector<int32_t> x = {3, 1, 4, 1, 5, 9, 2};
   std::vector<int32_t> z(kN);
   for (auto _ : s) {
-    for (uint32_t i = 0; i < kN; i++) z[i] = x[i % x.size()];
+    // Cyclically, with a running position rather than a remainder per element.
+    for (uint32_t i = 0, k = 0; i < kN; i++) {
+      z[i] = x[k];
+      if (++k == x.size()) k = 0;
+    }
     benchmark::DoNotOptimize(z.data());
   }
 }

@@ -78,6 +78,7 @@ uint32_t okndx(uint32_t& length, uint32_t flags, wsoff fn, Ws& ws) {
   if (const wsoff list = axis_array(flags, fn, ws); list != 0) {
     if (ws.u32(list) != 1) axis_error(ws);
     axis = int64_t(ws.u32(list + 4)) - 1;
+    if (axis < 0) axis_error(ws);  // below the first axis; -1 would mean none
   } else {
     if (ws.u8(fn + fnent::fraction) != 0) axis_error(ws);
     axis = int64_t(ws.u8(fn + fnent::axis)) - 1;

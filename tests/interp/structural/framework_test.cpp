@@ -104,6 +104,18 @@ TEST_F(Framework, AxisChoice) {
   EXPECT_EQ(frac, 1);
 }
 
+TEST_F(Framework, AxisArraysOfOneAxis) {
+  // Through a derived-function record: partition of a 2-by-3 matrix along
+  // the axis given (1 2 fits the first axis only); an axis below the first
+  // is no axis at all, not the default one.
+  const Node m = leaf(shaped(T_INT, {2, 3}, {1, 2, 3, 4, 5, 6}));
+  EXPECT_EQ(dya(ws, ints({1, 2}), P_ENCLOSE, m, axes({1})), "N[2 3](I:1 I:2 I:3 I:4 I:5 I:6)");
+  EXPECT_EQ(dya(ws, ints({1, 2}), P_ENCLOSE, m, axes({2})), "ERROR 20");
+  EXPECT_EQ(dya(ws, ints({1, 2}), P_ENCLOSE, m, axes({0})), "ERROR 96");
+  EXPECT_EQ(dya(ws, ints({1, 2}), P_ENCLOSE, m, axes({3})), "ERROR 96");
+  EXPECT_EQ(dya(ws, ints({1, 2}), P_ENCLOSE, m, axes({1, 2})), "ERROR 96");
+}
+
 TEST_F(Framework, IntegerFetch) {
   right(push_value(ws, vec(T_FLT, {3.0, 2.5})));
   EXPECT_EQ(ftcint(argr, ws), 3);

@@ -190,7 +190,19 @@ TEST_F(Brackets, AxisListsAndLibraryNumbers) {
   EXPECT_EQ(axis_of(90, ints({2, 64}), rec), "ERROR 96");
   EXPECT_EQ(axis_of(90, leaf(vec(T_FLT, {1, 2.5})), rec), "ERROR 12");
   EXPECT_EQ(axis_of(90, nest({ints({1})}, {}), rec), "ERROR 96");
+  // The range is checked here, against 63 axes; the primitive checks the rank.
+  EXPECT_EQ(axis_of(90, I0(62), rec), "byte 62 fraction 0");
+  EXPECT_EQ(axis_of(90, I0(63), rec), "byte 63 fraction 0");
+  EXPECT_EQ(axis_of(90, leaf(scal(T_FLT, 62.5)), rec), "byte 62 fraction 1");
+  EXPECT_EQ(axis_of(90, leaf(scal(T_FLT, 63.5)), rec), "ERROR 96");
+  EXPECT_EQ(axis_of(90, leaf(scal(T_FLT, 63.0)), rec), "byte 63 fraction 0");
+  EXPECT_EQ(axis_of(90, leaf(scal(T_FLT, 64.0)), rec), "ERROR 96");
+  EXPECT_EQ(axis_of(90, leaf(scal(T_FLT, -1.0)), rec), "ERROR 96");
   set_io(0);
+  EXPECT_EQ(axis_of(90, I0(62), rec), "byte 63 fraction 0");
+  EXPECT_EQ(axis_of(90, I0(63), rec), "ERROR 96");
+  EXPECT_EQ(axis_of(90, leaf(scal(T_FLT, 61.5)), rec), "byte 62 fraction 1");
+  EXPECT_EQ(axis_of(90, leaf(scal(T_FLT, 62.5)), rec), "ERROR 96");
   EXPECT_EQ(axis_of(90, ints({1, 0}), rec), "list 2 1");
   EXPECT_EQ(axis_of(90, leaf(scal(T_FLT, -0.5)), rec), "byte 0 fraction 1");
   set_io(1);
@@ -200,6 +212,20 @@ TEST_F(Brackets, AxisListsAndLibraryNumbers) {
   EXPECT_EQ(ws.u16(ws[stktop] + 4), 300);
   EXPECT_EQ(axis_of(7, I0(40000), rec), "ERROR 12");
   EXPECT_EQ(axis_of(7, leaf(scal(T_FLT, 1.5)), rec), "ERROR 12");
+  // A second bracket on a function that already carries an axis.
+  {
+    const wsoff stack = ws[stktop], heap = ws[heaptop];
+    const uint32_t g = ws[garbage], low = ws[lowfree];
+    push_primer(ws);
+    push_node(ws, nest({I0(1)}));
+    ws.w8(ws[stktop], ent::OWNS | SC_INDEXLIST);
+    push_fn(ws, 90, 0, 2);
+    EXPECT_EQ(apl_error([&] { do_xaxis(ws); }), E_AXIS);
+    ws[stktop] = stack;
+    ws[heaptop] = heap;
+    ws[garbage] = g;
+    ws[lowfree] = low;
+  }
   // multiple_axis: a repeated axis or 64 of them.
   EXPECT_EQ(mon(ws, P_ENCLOSE, M({2, 2}, {1, 2, 3, 4}), axes({2, 2})), "ERROR 96");
   EXPECT_EQ(mon(ws, P_ENCLOSE, M({2, 2}, {1, 2, 3, 4}), axes(std::vector<uint32_t>(64, 1))), "ERROR 16");
