@@ -302,9 +302,11 @@ void bc(Ws& ws) {
   // Integers: the product of k quotients, k the smaller of |a| and |c|.
   flt80 k = abs80(cmpmag80(a, c) <= 0 ? a : c);
   bool negate = false;
-  if (negint(cb) && cmp80(sub(ws, abs80(b), _one), k) < 0) {
-    // A negative b with a long product: the same value from the reflection
-    // onto non-negative arguments, whose product needs at most |b|-1 steps.
+  if (negint(cb) && cmp80(abs80(b), scale2(ws, k, 1)) < 0) {
+    // A negative b with |b| < 2k: the direct product's quotients b/k start
+    // near 1 in magnitude, so it can take billions of steps to overflow.
+    // The reflection onto non-negative arguments gives the same value with
+    // no more steps, each quotient at least 2 (as for any b >= 0).
     if (!negint(ca)) {  // a!b = (-1)^a x a!(a-b-1)
       negate = odd80(a);
       b = sub(ws, sub(ws, a, b), _one);

@@ -59,18 +59,25 @@ const std::map<std::string, Routine> kRoutines = {
 
 // Largest error allowed per range, in units of the last place: the measured
 // maximum with a quarter's margin. Where it passes a few units, the cause is
-// the arithmetic or the method, not the tables:
-// - the addition keeps 62 bits of each operand, so a full 64-bit argument
+// in the fixed constants and tables or in the truncating arithmetic, not in
+// the routines: with rounded constants, freely fitted tables and a rounding
+// 64-bit addition the same sweep stays within 50 units, except where an
+// argument is reduced in 64 bits (sine of large arguments, e*x of large x).
+// - The addition keeps 62 bits of each operand, so a full 64-bit argument
 //   loses up to 3 units before the function sees it, magnified by the
 //   function's condition (factorial and binomial at large arguments, the
-//   logarithm just off 1);
-// - e*x reduces x x (1/ln 2) in 64 bits, and _invln2 lies 13 units below
+//   logarithm just off 1).
+// - e*x reduces x x (1/ln 2) in 64 bits, and _invln2 lies 14 units below
 //   1/ln 2: the error grows with |x| (exponential, sinh, cosh, and power
-//   through e*(R x ln L));
-// - sine reduces modulo _twopi, and _onepi, _pid2 lie 6 units below π, π/2:
-//   the error grows with |x| and with nearness to a zero of the result;
-// - the fixed end coefficients of the tables cap _lnc at 2*-59, _etop1 at
-//   2*-60 and _sinp at 2*-58.6 (the generated file states each table's error).
+//   through e*(R x ln L)).
+// - Sine reduces modulo _twopi in 64 bits, and _onepi, _pid2, _twopi lie 7
+//   units below π, π/2, 2π: the error grows with |x| and with nearness to a
+//   zero of the result.
+// - _ln2d2 lies 12 units above ln 2 ÷ 2 (logarithm far from 1).
+// - The fixed end coefficients cap _lnc at 2*-59 and _sinp at 2*-58.6 (their
+//   error at s = 0 and u = 0, where only the end coefficients count);
+//   _etop1 and _etoq1 reach 2*-60, all their degrees allow, and the square
+//   that gives 2*f doubles it.
 const std::map<std::string, double> kBound = {
     {"apl_acosh 1.0..1.0e+10", 20},
     {"apl_acosh 1.0..2.0", 132},

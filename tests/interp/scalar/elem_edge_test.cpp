@@ -85,6 +85,13 @@ const Case kCases[] = {
     {"¯3!¯2", bc, -3, -2, EXACT, -2},
     {"¯2!¯3", bc, -2, -3, EXACT, 0},
     {"1E15!¯1", bc, 1e15, -1, EXACT, 1},
+    {"3!¯5", bc, 3, -5, NEAR, -35},
+    {"¯5!¯3", bc, -5, -3, EXACT, 6},
+    {"¯7!¯4", bc, -7, -4, EXACT, -20},
+    // C(2E15, 1E15) overflows: at once, not after billions of quotients
+    {"¯2000000000000001!¯1000000000000001", bc, -2000000000000001.0, -1000000000000001.0, DOMAIN,
+     0},
+    {"1000000000000000!¯1000000000000002", bc, 1e15, -1000000000000002.0, DOMAIN, 0},
     {"3!¯1", bc, 3, -1, EXACT, -1},
     {"0.5!¯1", bc, 0.5, -1, DOMAIN, 0},
     {"0.5!1.5", bc, 0.5, 1.5, NEAR, 1.5},
@@ -145,6 +152,8 @@ const Case kCases[] = {
     {"⌈2.05 ⍝ ⎕CT←0.5", maxm, 0, 2.05, EXACT, 2, 0.5},
     {"⌊2.95 ⍝ ⎕CT←0.5", minm, 0, 2.95, EXACT, 3, 0.5},
     {"⌊0.4 ⍝ ⎕CT←0.5", minm, 0, 0.4, EXACT, 0, 0.5},
+    {"⌈7 ⍝ ⎕CT←0.5", maxm, 0, 7, EXACT, 7, 0.5},
+    {"⌊¯7 ⍝ ⎕CT←0.5", minm, 0, -7, EXACT, -7, 0.5},
     {"3|7", resd, 3, 7, EXACT, 1},
     {"¯3|7", resd, -3, 7, EXACT, -2},
     {"3|¯7", resd, 3, -7, EXACT, 2},
@@ -227,6 +236,23 @@ TEST_F(ElemEdge, Table) {
       case DOMAIN:
         break;
     }
+  }
+}
+
+// The arc functions at ±1 give the constants themselves.
+TEST_F(ElemEdge, ArcsAtOneAreTheConstants) {
+  const struct {
+    const char* apl;
+    Routine fn;
+    double r;
+    flt80 z;
+  } cases[] = {{"¯1○1", arcsin, 1, _pid2},
+               {"¯1○¯1", arcsin, -1, neg80(_pid2)},
+               {"¯2○1", arccos, 1, flt80{}},
+               {"¯2○¯1", arccos, -1, _onepi}};
+  for (const auto& c : cases) {
+    ASSERT_FALSE(run({c.apl, c.fn, 0, c.r, EXACT, 0})) << c.apl;
+    EXPECT_EQ(load80(ws, regZ), c.z) << c.apl;
   }
 }
 

@@ -85,17 +85,28 @@ TEST_F(ElemSupport, CoefficientTables) {
   EXPECT_EQ(std::size(_sinp), 9u);
   EXPECT_EQ(std::size(_arctp), 8u);
   EXPECT_EQ(std::size(_arctq), 8u);
-  EXPECT_EQ(_sinp[8], mk80(0x3FFF, 0xC90FDAA22168C214));
   for (const flt80* q : {_lnc2, _etoq1, _gamq, _arctq}) EXPECT_EQ(q[0], _one);
-  EXPECT_EQ(_gamp[8], _gamq[6]);
-  EXPECT_EQ(_arctp[7], _arctq[7]);
-  EXPECT_DOUBLE_EQ(dblflt(_lnc1[0], ws), 0.421087371217979714272);
-  EXPECT_DOUBLE_EQ(dblflt(_lnc1[3], ws), -24.0139179559210509743);
-  EXPECT_DOUBLE_EQ(dblflt(_etop1[0], ws), 0.0230933477537502336189);
-  EXPECT_DOUBLE_EQ(dblflt(_etoq1[2], ws), 4368.21166272755849747);
-  EXPECT_DOUBLE_EQ(dblflt(_gamp[0], ws), 0.0504054608367661918161);
-  EXPECT_DOUBLE_EQ(dblflt(_arctp[0], ws), 0.0849786745193336874794);
-  EXPECT_DOUBLE_EQ(dblflt(_sinp[0], ws), 5.86238129562999999886E-12);
+  // The fixed ends, each the flt80 nearest its 21-digit decimal value.
+  const struct {
+    const char* name;
+    flt80 got, want;
+  } ends[] = {
+      {"_lnc1 first", _lnc1[0], mk80(0x3FFD, 0xD798C3904798653C)},   // 0.421087371217979714272
+      {"_lnc1 last", _lnc1[3], mk80(0xC003, 0xC01C81046C108E14)},    // ¯24.0139179559210509743
+      {"_lnc2 last", _lnc2[3], mk80(0xC002, 0xC01C81046C108DFC)},    // ¯12.0069589779605254663
+      {"_etop1 first", _etop1[0], mk80(0x3FF9, 0xBD2E42AB70BDAA78)}, // 0.0230933477537502336189
+      {"_etop1 last", _etop1[2], mk80(0x4009, 0xBD3D047F734DBD64)},  // 1513.90679905433891550
+      {"_etoq1 last", _etoq1[2], mk80(0x400B, 0x8881B17C3A652AD0)},  // 4368.21166272755849747
+      {"_gamp first", _gamp[0], mk80(0x3FFA, 0xCE75F4DD56EA59D9)},   // 0.0504054608367661918161
+      {"_gamp last", _gamp[8], mk80(0x400B, 0xD454719584CD744A)},    // 6794.55546096565243364
+      {"_gamq last", _gamq[6], mk80(0x400B, 0xD454719584CD744A)},    // 6794.55546096565243364
+      {"_sinp first", _sinp[0], mk80(0x3FD9, 0xCE43A2ED891F05B6)},   // 5.86238129562999999886E¯12
+      {"_sinp last", _sinp[8], mk80(0x3FFF, 0xC90FDAA22168C214)},
+      {"_arctp first", _arctp[0], mk80(0x3FFB, 0xAE094C9F57FEEDDA)}, // 0.0849786745193336874794
+      {"_arctp last", _arctp[7], mk80(0x400B, 0x9E0E0F89FC2E3605)},  // 5057.75758740440392325
+      {"_arctq last", _arctq[7], mk80(0x400B, 0x9E0E0F89FC2E3605)},  // 5057.75758740440392325
+  };
+  for (const auto& e : ends) EXPECT_EQ(e.got, e.want) << e.name;
 }
 
 TEST_F(ElemSupport, PolvalKeepsRAndEvaluates) {
