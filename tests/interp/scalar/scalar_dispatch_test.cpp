@@ -281,7 +281,7 @@ constexpr uint8_t kDyadicScalars[] = {kNor, kNand, kLog, kFact, kFill, kLt, kLe,
                                       kNe, kDiv, kPlus, kTimes, kFloor, kMag, kCircle, kStar, kCeil,
                                       kGe, kMinus};
 constexpr uint8_t kMonadicScalars[] = {kLog, kFact, kFill, kDiv, kPlus, kTimes, kFloor, kMag,
-                                       kCircle, kStar, kCeil, kNot, kMinus};
+                                       kCircle, kStar, kCeil, kNot, kMinus, kRoll};
 
 // The typed loop against the element path on the same arguments: the same
 // error, or the same storage type and the same values. The allowed
@@ -351,8 +351,14 @@ TEST_F(ScalarDispatch, GeneratedTypedAgainstElementPath) {
       for (uint8_t rt : {B, I, F}) {
         Val r{rt, {uint32_t(n)}, {}};
         for (int i = 0; i < n; ++i) r.v.push_back(gen.pick(k, rt, false));
-        EXPECT_EQ(same_in_both_tiers(k, call_monadic(ws, k, r, true), call_monadic(ws, k, r), magnitude(r)), "")
+        // Roll draws the same numbers in both tiers from the same seed.
+        ws[wsf::qrl] = 16807;
+        const Outcome slow = call_monadic(ws, k, r, true);
+        const uint32_t seed_after = ws[wsf::qrl];
+        ws[wsf::qrl] = 16807;
+        EXPECT_EQ(same_in_both_tiers(k, slow, call_monadic(ws, k, r), magnitude(r)), "")
             << "monadic primitive " << int(k) << " length " << n << " type " << int(rt);
+        EXPECT_EQ(ws[wsf::qrl], seed_after) << "monadic primitive " << int(k) << " type " << int(rt);
         ++compared;
       }
     }
