@@ -74,26 +74,33 @@ TEST_F(ScalarDispatch, IntegersAndCharactersCompareExactly) {
 
 // Results that must not depend on the storage or the tier.
 TEST_F(ScalarDispatch, LogOfOneAndTheCircleSelector) {
-  for (uint8_t t : {I, F}) {
-    const Outcome o = call_dyadic(ws, scal(t, 1), kLog, scal(t, 1));
-    ASSERT_EQ(o.error, 0);
-    EXPECT_EQ(o.z.v, std::vector<double>{1});
+  for (bool elements : {false, true}) {
+    const std::string tier = elements ? " (80-bit tier)" : " (double tier)";
+    for (uint8_t t : {I, F}) {
+      const Outcome o = call_dyadic(ws, scal(t, 1), kLog, scal(t, 1), elements);
+      ASSERT_EQ(o.error, 0) << tier;
+      EXPECT_EQ(o.z.v, std::vector<double>{1}) << tier;
+    }
+    EXPECT_EQ(call_dyadic(ws, scal(F, 2), kLog, scal(F, 1), elements).z.v, std::vector<double>{0}) << tier;
+    EXPECT_EQ(call_dyadic(ws, scal(F, 1), kLog, scal(F, 2), elements).error, 12) << tier;
+    // The selector is read by the near-integer rule of every integer
+    // argument: 1E¯14 from an integer is that integer, 1E¯13 is not.
+    const double cos1 = std::cos(1.0);
+    for (double sel : {2.0000000000001, 1.99999999999999}) {
+      const Outcome o = call_dyadic(ws, scal(F, sel), kCircle, scal(F, 1), elements);
+      ASSERT_EQ(o.error, 0) << sel << tier;
+      EXPECT_NEAR(o.z.v.at(0), cos1, 1e-15) << sel << tier;
+    }
+    for (double sel : {2.000000000001, 1.9999999999999, 1.5})
+      EXPECT_EQ(call_dyadic(ws, scal(F, sel), kCircle, scal(F, 1), elements).error, 12) << sel << tier;
+    EXPECT_EQ(call_dyadic(ws, scal(I, 8), kCircle, scal(F, 1), elements).error, 12) << tier;
   }
-  EXPECT_EQ(call_dyadic(ws, scal(F, 2), kLog, scal(F, 1)).z.v, std::vector<double>{0});
-  EXPECT_EQ(call_dyadic(ws, scal(F, 1), kLog, scal(F, 2)).error, 12);
-  // The selector is read by the near-integer rule of every integer argument.
-  const double cos1 = std::cos(1.0);
-  EXPECT_EQ(call_dyadic(ws, scal(F, 2.0000000000001), kCircle, scal(F, 1)).z.v, std::vector<double>{cos1});
-  EXPECT_EQ(call_dyadic(ws, scal(F, 1.99999999999999), kCircle, scal(F, 1)).z.v, std::vector<double>{cos1});
-  EXPECT_EQ(call_dyadic(ws, scal(F, 2.000000000001), kCircle, scal(F, 1)).error, 12);
-  EXPECT_EQ(call_dyadic(ws, scal(F, 1.5), kCircle, scal(F, 1)).error, 12);
-  EXPECT_EQ(call_dyadic(ws, scal(I, 8), kCircle, scal(F, 1)).error, 12);
 }
 
 TEST_F(ScalarDispatch, FloorNeverAboveCeiling) {
   for (double ct : {1e-13, 0.1, 0.5, 0.9}) {
     set_ct(ws, ct);
-    const Val x = vec(F, {2.2, 2.95, -2.2, -2.95, 0.4, -0.6, 7.05, 1e9 + 0.5});
+    const Val x = vec(F, {2.2, 2.5, 2.95, -2.2, -2.5, -2.95, 0.4, -0.6, 7.05, 1e9 + 0.5});
     const Outcome lo = call_monadic(ws, kFloor, x), hi = call_monadic(ws, kCeil, x);
     ASSERT_EQ(lo.error, 0);
     ASSERT_EQ(hi.error, 0);
@@ -101,6 +108,9 @@ TEST_F(ScalarDispatch, FloorNeverAboveCeiling) {
       EXPECT_LE(lo.z.v[i], hi.z.v[i]) << "⎕CT " << ct << " x " << x.v[i];
       EXPECT_LE(hi.z.v[i] - lo.z.v[i], 1) << "⎕CT " << ct << " x " << x.v[i];
     }
+    // The 80-bit tier follows the same rule.
+    EXPECT_EQ(call_monadic(ws, kFloor, x, true).z, lo.z) << "⎕CT " << ct;
+    EXPECT_EQ(call_monadic(ws, kCeil, x, true).z, hi.z) << "⎕CT " << ct;
   }
   set_ct(ws, 0.5);  // ⌈2.2 is 3: the difference 0.2 is not below 0.1
   EXPECT_EQ(call_monadic(ws, kCeil, scal(F, 2.2)).z.v, std::vector<double>{3});
@@ -271,45 +281,89 @@ constexpr uint8_t kDyadicScalars[] = {kNor, kNand, kLog, kFact, kFill, kLt, kLe,
                                       kNe, kDiv, kPlus, kTimes, kFloor, kMag, kCircle, kStar, kCeil,
                                       kGe, kMinus};
 constexpr uint8_t kMonadicScalars[] = {kLog, kFact, kFill, kDiv, kPlus, kTimes, kFloor, kMag,
-                                       kCircle, kStar, kCeil, kNot, kMinus};
+                                       kCircle, kStar, kCeil, kNot, kMinus, kRoll};
+
+// The typed loop against the element path on the same arguments: the same
+// error, or the same storage type and the same values. The allowed
+// difference: the integer residue and binomial give up on an operand or an
+// intermediate product beyond 32 bits (¯2147483648, q × left for residue; a
+// smaller part above 12 or an overflowing product for binomial) and redo the
+// primitive in floating point, where the element path keeps the integer.
+std::string same_in_both_tiers(uint8_t k, const Outcome& slow, const Outcome& typed, double opscale) {
+  const bool redone = (k == kMag || k == kFact) && slow.z.type == I && typed.z.type == F;
+  if (slow.error == 0 && typed.error == 0 && slow.z.type != typed.z.type && !redone)
+    return "result types " + std::to_string(slow.z.type) + " and " + std::to_string(typed.z.type);
+  return same_outcome(slow, typed, opscale);
+}
+
+// The allowed difference itself: the same values, a float result from the
+// integer loop and an integer one from the element path.
+TEST_F(ScalarDispatch, IntegerResidueAndBinomialRedoneInFloat) {
+  const struct {
+    uint8_t k;
+    double l, r;
+  } cases[] = {{kMag, -2, 2147483647}, {kMag, 5, -2147483648.0}, {kMag, -2147483648.0, 5},
+               {kFact, 13, 26}, {kFact, 3, 2000}};
+  for (const auto& c : cases) {
+    const Outcome typed = call_dyadic(ws, scal(I, c.l), c.k, scal(I, c.r));
+    const Outcome slow = call_dyadic(ws, scal(I, c.l), c.k, scal(I, c.r), true);
+    ASSERT_EQ(typed.error, 0);
+    ASSERT_EQ(slow.error, 0);
+    EXPECT_EQ(typed.z.type, F) << int(c.k) << " " << c.l << " " << c.r;
+    EXPECT_EQ(slow.z.type, I) << int(c.k) << " " << c.l << " " << c.r;
+    EXPECT_EQ(differs(typed.z, slow.z, 1), "") << int(c.k) << " " << c.l << " " << c.r;
+  }
+}
 
 TEST_F(ScalarDispatch, GeneratedTypedAgainstElementPath) {
-  constexpr int N = 300;
   Values gen(20240611);
   int compared = 0;
-  for (uint8_t k : kDyadicScalars) {
-    const bool comparison = k == kEq || k == kNe;
-    std::vector<uint8_t> types = {B, I, F};
-    if (comparison) types.push_back(C);
-    for (uint8_t lt : types)
-      for (uint8_t rt : types) {
-        Val l{lt, {N}, {}}, r{rt, {N}, {}};
-        for (int i = 0; i < N; ++i) {
-          l.v.push_back(gen.pick(k, lt, true));
-          r.v.push_back(gen.pick(k, rt, false));
+  // 300 values, and lengths that end on and just past a boolean word.
+  for (int n : {300, 32, 64, 33}) {
+    for (uint8_t k : kDyadicScalars) {
+      const bool comparison = k == kEq || k == kNe;
+      std::vector<uint8_t> types = {B, I, F};
+      if (comparison) types.push_back(C);
+      for (uint8_t lt : types)
+        for (uint8_t rt : types) {
+          Val l{lt, {uint32_t(n)}, {}}, r{rt, {uint32_t(n)}, {}};
+          for (int i = 0; i < n; ++i) {
+            l.v.push_back(gen.pick(k, lt, true));
+            r.v.push_back(gen.pick(k, rt, false));
+          }
+          const double opscale = std::max(magnitude(l), magnitude(r));
+          const std::string what = "primitive " + std::to_string(k) + " length " + std::to_string(n) +
+                                   " types " + std::to_string(lt) + "," + std::to_string(rt);
+          EXPECT_EQ(same_in_both_tiers(k, call_dyadic(ws, l, k, r, true), call_dyadic(ws, l, k, r), opscale), "")
+              << what;
+          // Either argument a single element, and both.
+          const Val l1 = scal(lt, l.v[0]), r1 = scal(rt, r.v[0]);
+          EXPECT_EQ(same_in_both_tiers(k, call_dyadic(ws, l1, k, r, true), call_dyadic(ws, l1, k, r), opscale), "")
+              << what << " single left";
+          EXPECT_EQ(same_in_both_tiers(k, call_dyadic(ws, l, k, r1, true), call_dyadic(ws, l, k, r1), opscale), "")
+              << what << " single right";
+          EXPECT_EQ(same_in_both_tiers(k, call_dyadic(ws, l1, k, r1, true), call_dyadic(ws, l1, k, r1), opscale), "")
+              << what << " both single";
+          ++compared;
         }
-        const Outcome typed = call_dyadic(ws, l, k, r);
-        const Outcome slow = call_dyadic(ws, l, k, r, true);
-        const double opscale = std::max(magnitude(l), magnitude(r));
-        EXPECT_EQ(same_outcome(slow, typed, opscale), "")
-            << "primitive " << int(k) << " types " << int(lt) << "," << int(rt);
-        const Outcome typed1 = call_dyadic(ws, scal(lt, l.v[0]), k, r);
-        const Outcome slow1 = call_dyadic(ws, scal(lt, l.v[0]), k, r, true);
-        EXPECT_EQ(same_outcome(slow1, typed1, opscale), "")
-            << "primitive " << int(k) << " single left, types " << int(lt) << "," << int(rt);
+    }
+    for (uint8_t k : kMonadicScalars) {
+      for (uint8_t rt : {B, I, F}) {
+        Val r{rt, {uint32_t(n)}, {}};
+        for (int i = 0; i < n; ++i) r.v.push_back(gen.pick(k, rt, false));
+        // Roll draws the same numbers in both tiers from the same seed.
+        ws[wsf::qrl] = 16807;
+        const Outcome slow = call_monadic(ws, k, r, true);
+        const uint32_t seed_after = ws[wsf::qrl];
+        ws[wsf::qrl] = 16807;
+        EXPECT_EQ(same_in_both_tiers(k, slow, call_monadic(ws, k, r), magnitude(r)), "")
+            << "monadic primitive " << int(k) << " length " << n << " type " << int(rt);
+        EXPECT_EQ(ws[wsf::qrl], seed_after) << "monadic primitive " << int(k) << " type " << int(rt);
         ++compared;
       }
-  }
-  for (uint8_t k : kMonadicScalars) {
-    for (uint8_t rt : {B, I, F}) {
-      Val r{rt, {N}, {}};
-      for (int i = 0; i < N; ++i) r.v.push_back(gen.pick(k, rt, false));
-      EXPECT_EQ(same_outcome(call_monadic(ws, k, r, true), call_monadic(ws, k, r)), "")
-          << "monadic primitive " << int(k) << " type " << int(rt);
-      ++compared;
     }
   }
-  EXPECT_GT(compared, 100);
+  EXPECT_GT(compared, 400);
 }
 
 }  // namespace
