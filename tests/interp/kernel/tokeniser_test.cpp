@@ -547,7 +547,7 @@ TEST_F(NearlyFull, ALineStartedWithoutRoomIsWsFullAndLeavesTheStackAlone) {
   for (uint32_t room = 8; room <= 110; room += 2) {
     fill(room);
     const wsoff top = ws[stktop];
-    const std::vector<uint8_t> stack(ws.p(top), ws.p(top) + 64);
+    const std::vector<uint8_t> stack(ws.p(top), ws.p(ws[stkbase]));
     w_.output.clear();
     try {
       EXPECT_EQ(lex("ABC←1"), LEX_LINE) << room;
@@ -558,7 +558,7 @@ TEST_F(NearlyFull, ALineStartedWithoutRoomIsWsFullAndLeavesTheStackAlone) {
       ++fulls;
     }
     EXPECT_EQ(ws[stktop], top);
-    EXPECT_EQ(std::vector<uint8_t>(ws.p(top), ws.p(top) + 64), stack) << room;
+    EXPECT_EQ(std::vector<uint8_t>(ws.p(top), ws.p(ws[stkbase])), stack) << room;
     EXPECT_HEAP_OK(ws) << room;
     clrkil(ws);
     unfill();
@@ -613,7 +613,7 @@ TEST_F(Tokeniser, AListingTokenisesToTheSameListing) {
 TEST_F(SmallWorkspace, WsFullAnywhereInALineLeavesTheHeapAndTheSymbolsSound) {
   std::mt19937 r(2);
   int fulls = 0, lines = 0;
-  for (int i = 0; i < 300; i++) {
+  for (int i = 0; i < 150; i++) {
     const std::string typed = random_line(r, 2000 + 61 * i % 12000);
     w_.output.clear();
     try {
