@@ -3,6 +3,7 @@
 
 #include "interp/kernel/errors.h"
 #include "interp/kernel/symtab.h"
+#include "interp/kernel/sysvars.h"
 #include "interp/workspace/supervisor.h"
 
 namespace zolt {
@@ -12,12 +13,12 @@ using namespace wsf;
 namespace {
 constexpr uint8_t kCR = 13;
 constexpr uint8_t kQuote = 75;
-constexpr wsoff kPwValue = symtab + 16 * 3 + se::value;  // ⎕PW is system variable 3
 }  // namespace
 
 const uint8_t _sixspt[7] = {6, 32, 32, 32, 32, 32, 32};
 
-int32_t qpw(const Ws& ws) { return ws.i32(kPwValue); }
+// The 16-bit value ⎕PW itself reports.
+int32_t qpw(const Ws& ws) { return sysvar_value(ws, SV_PW); }
 
 bool cdisp_store(uint8_t c, Ws& ws) {
   const wsoff p = ws[capptr];

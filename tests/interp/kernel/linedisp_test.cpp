@@ -153,6 +153,11 @@ TEST_F(LineDisplay, TheFoldRuleMovesWholeNamesAndNumbers) {
   ldis(ws[lastline], ws);
   ws[istate] &= uint16_t(~IS_CAPTURE);
   EXPECT_EQ(ws[outlines], 1u);
+
+  // Nor at a width of six or less, where the output itself does not fold.
+  set_pw(0);
+  ASSERT_EQ(lex("A B C"), LEX_LINE);
+  EXPECT_EQ(listing(), "A B C\n");
 }
 
 }  // namespace

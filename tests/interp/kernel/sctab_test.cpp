@@ -16,10 +16,12 @@ std::string row_text(int row) {
 
 TEST(ControlKeywords, TableRowsAndCodes) {
   ASSERT_EQ(_sctab.size(), 23u);
-  EXPECT_EQ(row_text(0), ":If");
-  EXPECT_EQ(row_text(10), ":CaseList");
-  EXPECT_EQ(row_text(15), ":EndRepeat");
-  EXPECT_EQ(row_text(22), ":In");
+  const char* const rows[] = {":If",      ":For",      ":While",     ":Repeat",    ":Select",
+                               ":Else",    ":ElseIf",   ":AndIf",     ":OrIf",      ":Case",
+                               ":CaseList", ":End",     ":EndIf",     ":EndFor",    ":EndWhile",
+                               ":EndRepeat", ":EndSelect", ":Until",  ":Leave",     ":Continue",
+                               ":GoTo",    ":Return",   ":In"};
+  for (int row = 0; row < kScRows; row++) EXPECT_EQ(row_text(row), rows[row]) << row;
   const int tokens[] = {97,  99,  101, 103, 105, 195, 197, 199, 201, 203, 205, 225,
                         227, 229, 231, 233, 235, 237, 239, 241, 243, 245, 247};
   for (int row = 0; row < kScRows; row++) {

@@ -39,6 +39,27 @@ TEST_F(SessionOutput, LongLinesFoldAtThePrintWidthWithASixBlankIndent) {
   EXPECT_EQ(ws[outcol], 11);
 }
 
+TEST_F(SessionOutput, TheWidthIsTheSixteenBitValueOfThePrintWidth) {
+  // Only the low half of the entry's value word is the width.
+  ws.w32(symtab + 16 * 3 + se::value, 0x00010000u | 40);
+  EXPECT_EQ(qpw(ws), 40);
+  print(std::string(41, 'X'));
+  EXPECT_EQ(w_.output, std::string(40, 'X') + "\r      X");
+}
+
+TEST_F(SessionOutput, AWidthOfSixOrLessDoesNotFold) {
+  // The fold's own six blanks would reach such a width again and again.
+  for (uint32_t w : {0u, 1u, 6u}) {
+    w_.output.clear();
+    ws.w32(symtab + 16 * 3 + se::value, w);
+    print(std::string(20, 'X'));
+    EXPECT_EQ(w_.output, std::string(20, 'X')) << w;
+    EXPECT_EQ(ws[outlines], 0u) << w;
+    cdisp(13, ws);
+    ws[outlines] = 0;
+  }
+}
+
 TEST_F(SessionOutput, ALineEndAtTheWidthIsNotAFold) {
   print(std::string(80, 'X') + "\r");
   EXPECT_EQ(w_.output, std::string(80, 'X') + "\r");

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 
 #include "interp/kernel/errors.h"
 #include "interp/kernel/heap.h"
@@ -117,13 +118,21 @@ TEST_F(Tokeniser, EveryTokenKindListsBackInCanonicalForm) {
       {"''", "''"},
       {"'ab''c", "'ab''c'"},
       {"X←'a' 'b'", "X←'a' 'b'"},
-      // numbers the provisional scanner reads
+      {":eNdIf ⋄ :ELSEIF 1 ⋄ :continue", ":EndIf ⋄ :ElseIf 1 ⋄ :Continue"},
+      // numbers: booleans, integers and floating values in full precision
       {"1 2   3", "1 2 3"},
+      {"0 1  1", "0 1 1"},
+      {"01 00", "1 0"},
       {"¯1 2 ¯30", "¯1 2 ¯30"},
       {"3¯2", "3¯2"},
-      {"2147483647 ¯2147483647", "2147483647 ¯2147483647"},
+      {"2147483647 ¯2147483648", "2147483647 ¯2147483648"},
+      {"2147483648", "2147483648"},
+      {".5 ¯.25 1.0 1.", "0.5 ¯0.25 1 1"},
+      {"1E10 1e5 ¯1.5E¯7 1E300", "10000000000 100000 ¯1.5E¯7 1E300"},
+      {"3.14159265358979323 123456789012345678", "3.14159265358979 1.23456789012346E17"},
       {"X 1 Y", "X 1 Y"},
       {"1,2", "1,2"},
+      {"2E", "2 E"},
   };
   for (const RoundTrip& c : cases) {
     SCOPED_TRACE(c.typed);
@@ -501,6 +510,123 @@ TEST_F(Tokeniser, ErrorsInDefinitionModeKeepTheDefinitionOpen) {
   ws[trapst] = 1;
   EXPECT_THROW(lex("∇ X"), LexResume);
   EXPECT_EQ(ws[dfnstate], DS_OPEN | DS_LOCK);
+}
+
+// ---------------------------------------------------------------- room
+
+// A workspace with at most `room` bytes left between the heap and the stack:
+// a filler held by a name, then empty stack entries.
+class NearlyFull : public LexTest {
+ protected:
+  NearlyFull() : LexTest(64 * 1024) {}
+  void fill(uint32_t room) {
+    holder_ = symabs(symbol_for(apl("FILLER"), ws));
+    const int64_t gap = int64_t(ws[stktop]) - int64_t(ws[heaptop]);
+    filler_ = getspc(uint64_t(gap - 132), ws);
+    ws.w8(filler_ + obj::type, T_CHR);
+    ws.w16(filler_ + obj::rank4, 4);
+    ws.w32(filler_ + obj::dims, obj_size(ws, filler_) - 16);
+    ws.w32(holder_ + se::value, filler_);
+    set_owner(ws, filler_, holder_, OWN_SYM);
+    for (pushed_ = 0; int64_t(ws[stktop]) - int64_t(ws[heaptop]) > int64_t(room); ++pushed_) {
+      ws[stktop] -= ent::SIZE;
+      set_entry(ws, ws[stktop], 0, 0, 0);
+    }
+  }
+  void unfill() {
+    ws[stktop] += pushed_ * ent::SIZE;
+    mgarb(filler_, ws);
+    ws.w32(holder_ + se::value, 0);
+  }
+  wsoff filler_ = 0, holder_ = 0;
+  uint32_t pushed_ = 0;
+};
+
+TEST_F(NearlyFull, ALineStartedWithoutRoomIsWsFullAndLeavesTheStackAlone) {
+  int fulls = 0, lines = 0;
+  for (uint32_t room = 8; room <= 110; room += 2) {
+    fill(room);
+    const wsoff top = ws[stktop];
+    const std::vector<uint8_t> stack(ws.p(top), ws.p(ws[stkbase]));
+    w_.output.clear();
+    try {
+      EXPECT_EQ(lex("ABC←1"), LEX_LINE) << room;
+      ++lines;
+    } catch (const LexResume&) {
+      EXPECT_EQ(ws[errnum], E_WSFULL) << room;
+      EXPECT_EQ(ws[lastline], 0u) << room;
+      ++fulls;
+    }
+    EXPECT_EQ(ws[stktop], top);
+    EXPECT_EQ(std::vector<uint8_t>(ws.p(top), ws.p(ws[stkbase])), stack) << room;
+    EXPECT_HEAP_OK(ws) << room;
+    clrkil(ws);
+    unfill();
+    EXPECT_EQ(ref_of("ABC"), 0) << room;  // no use left behind
+  }
+  EXPECT_GT(fulls, 0);
+  EXPECT_GT(lines, 0);
+}
+
+// ---------------------------------------------------------------- random lines
+
+// Lines made of pieces of every token kind, side by side.
+std::string random_line(std::mt19937& r, int pieces) {
+  static const char* const kPieces[] = {
+      "A", "B", "ab", "X1", "∆_¯", "⍙q", "1", "0", "12", "¯3", "1.5", "2E5", "0 1 1", "'", "\"",
+      "''", "'x'", "\"y\"", "⍝", "⋄", ":", ":If", ":endif", ":In", ":Iff", "⎕", "⎕IO", "⎕io",
+      "⎕fx", "⎕ab", "⎕AV", " ", "  ", "+", "←", "(", ")", "[", "]", "≡", "⍤", "/", "→", "{", "}",
+      "⍵", "È", "$", "∘.×", ";"};
+  std::uniform_int_distribution<int> pick(0, int(std::size(kPieces)) - 1);
+  std::string s;
+  for (int i = 0; i < pieces; i++) s += kPieces[pick(r)];
+  // Not a system command, also not once a leading ⋄ is dropped.
+  for (;;) {
+    if (s.rfind(" ", 0) == 0 || s.rfind(")", 0) == 0)
+      s.erase(0, 1);
+    else if (s.rfind("⋄", 0) == 0)
+      s.erase(0, std::string("⋄").size());
+    else
+      break;
+  }
+  return s;
+}
+
+TEST_F(Tokeniser, AListingTokenisesToTheSameListing) {
+  std::mt19937 r(1);
+  ws[dflags] |= 0x20;  // unfolded listings
+  for (int i = 0; i < 2000 && !HasFailure(); i++) {
+    const std::string typed = random_line(r, 1 + i % 25);
+    if (lex(typed) != LEX_LINE) continue;  // blanks only
+    std::string first = listing();
+    first.pop_back();
+    ASSERT_EQ(lex(first), LEX_LINE) << typed;
+    std::string second = listing();
+    second.pop_back();
+    EXPECT_EQ(second, first) << typed;
+  }
+  ASSERT_EQ(lex("1"), LEX_LINE);
+  EXPECT_EQ(csymct(ws), 0u);  // every use was released with its line
+  EXPECT_HEAP_OK(ws);
+}
+
+TEST_F(SmallWorkspace, WsFullAnywhereInALineLeavesTheHeapAndTheSymbolsSound) {
+  std::mt19937 r(2);
+  int fulls = 0, lines = 0;
+  for (int i = 0; i < 150; i++) {
+    const std::string typed = random_line(r, 2000 + 61 * i % 12000);
+    w_.output.clear();
+    try {
+      lines += lex(typed) == LEX_LINE;
+    } catch (const LexResume&) {
+      ++fulls;
+    }
+    ASSERT_EQ(verify_heap(ws), "") << i;
+    ASSERT_EQ(lex("1"), LEX_LINE);
+    ASSERT_EQ(csymct(ws), 0u) << i;
+  }
+  EXPECT_GT(fulls, 0);
+  EXPECT_GT(lines, 0);
 }
 
 // ---------------------------------------------------------------- numbers

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 
 #include "interp/sysfn/sftab.h"
 #include "support/apltext.h"
@@ -39,6 +40,28 @@ TEST(SystemFunctionTable, RowsAndFlags) {
   EXPECT_EQ(_sfflags[126], 7);  // ⎕CHART
   EXPECT_EQ(_sfflags[125], 3);  // ⎕SQL
   EXPECT_EQ(_sfflags[62], 0);   // ⎕TIME
+}
+
+// The row numbers are stored in saved workspaces: every name in its place.
+TEST(SystemFunctionTable, EveryNameInItsRow) {
+  const char* const names =
+      "⎕LC ⎕TS ⎕AI ⎕UL ⎕ID ⎕WA ⎕AV ⎕TT ⎕A ⎕a ⎕B ⎕b ⎕C ⎕D ⎕I ⎕i ⎕L ⎕R ⎕T ⎕LER ⎕CL ⎕N ⎕y ⎕W ⎕M "
+      "⎕SI ⎕ERM ⎕ET ⎕TC ⎕EM ⎕HC ⎕DL ⎕CR ⎕OV ⎕EX ⎕FX ⎕NC ⎕NL ⎕STOP ⎕TRACE ⎕SVO ⎕SVR ⎕SVC "
+      "⎕SVQ ⎕SS ⎕DR ⎕ERS ⎕BOX ⎕ERX ⎕DBR ⎕MOUNT ⎕1421 ⎕FMT ⎕CONF ⎕CC ⎕EDIT ⎕EA ⎕EC ⎕ES ⎕AF "
+      "⎕AT ⎕TF ⎕TIME ⎕HOST ⎕NAPPEND ⎕NCREATE ⎕NERASE ⎕NERROR ⎕NLOCK ⎕NNAMES ⎕NNUMS ⎕NREAD "
+      "⎕NRENAME ⎕NREPLACE ⎕NRESIZE ⎕NSIZE ⎕NTIE ⎕NUNTIE ⎕NWRITE ⎕WI ⎕WE ⎕EV ⎕WSELF ⎕NA "
+      "⎕NTYPE ⎕WARG ⎕DISPLAY ⎕VI ⎕FI ⎕TCBEL ⎕TCBS ⎕TCDEL ⎕TCESC ⎕TCFF ⎕TCLF ⎕TCNL ⎕TCNUL "
+      "⎕UCS ⎕FAPPEND ⎕FCREATE ⎕FCSIZE ⎕FDELETE ⎕FDROP ⎕FDUP ⎕FERASE ⎕FERROR ⎕FHOLD ⎕FLIB "
+      "⎕FNAMES ⎕FNUMS ⎕FRDAC ⎕FRDCI ⎕FRDFI ⎕FREAD ⎕FRENAME ⎕FREPLACE ⎕FRESIZE ⎕FSIZE "
+      "⎕FSTAC ⎕FSTIE ⎕FTIE ⎕FUNTIE ⎕FWRITE ⎕PFKEY ⎕TCHT ⎕SQL ⎕CHART ⎕LIB ⎕TR ⎕WSSIZE ⎕SYMB";
+  std::string all;
+  for (int row = 0; row < kSfRows; row++) all += (row ? " " : "") + row_text(row);
+  EXPECT_EQ(all, names);
+  // Zero padding after each name.
+  for (int row = 0; row < kSfRows; row++) {
+    const itext t = apl(row_text(row));
+    for (size_t i = t.size(); i < 12; i++) EXPECT_EQ(_sftab[row][i], 0) << row;
+  }
 }
 
 TEST(SystemFunctionTable, LabelTables) {
