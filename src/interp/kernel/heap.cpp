@@ -171,7 +171,9 @@ void gcol(Ws& ws) {
     uint8_t kind = st & obj::KIND_MASK;
     if (kind != OWN_WORD && kind != OWN_STACK && kind != OWN_SYM && kind != OWN_OBJ) syserr(ws);
     wsoff slot = owner_slot(owner, kind);
-    if (ws.u32(slot) != src) syserr(ws);
+    // A damaged owner word is an inconsistency like any other, not a read
+    // outside the block.
+    if (uint64_t(slot) + 4 > ws.size() || ws.u32(slot) != src) syserr(ws);
     if (dst != src) {
       ws.w32(dst - 4, owner);
       std::memmove(ws.p(dst), ws.p(src), size);
