@@ -150,7 +150,9 @@ void mgarb(wsoff o, Ws& ws) {
 }
 
 void gcol(Ws& ws) {
-  if (ws[garbage] == 0 || int32_t(ws[garbage]) <= ws[garblim]) return;
+  // The limit is signed; the garbage is a byte count, which in a block of
+  // 2 GB or more may pass 2^31 and must not then read as negative.
+  if (ws[garbage] == 0 || int64_t(ws[garbage]) <= int64_t(ws[garblim])) return;
   int64_t g = ws[garbage];
   ws[garbage] = 0;
   wsoff src = ws[lowfree];

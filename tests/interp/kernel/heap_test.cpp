@@ -138,6 +138,19 @@ TEST_F(Heap, CompactionOnlyAboveTheLimit) {
   EXPECT_HEAP_OK(ws);
 }
 
+TEST_F(Heap, GarbageOfTwoGigabytesIsNotNegative) {
+  // A count of 2^31 bytes or more is above any limit. (The count here is
+  // larger than the freed bytes, so the compaction ends in a system error:
+  // what matters is that it runs.)
+  const wsoff a = test::make_int(ws, {1});
+  test::make_int(ws, {2});
+  mgarb(a, ws);
+  ws[garbage] = 0x80000000u + ws[garbage];
+  ws[garblim] = 100;
+  EXPECT_THROW(gcol(ws), test::SysErrorSeen);
+  EXPECT_EQ(w_.syserrs, 1);
+}
+
 TEST_F(Heap, AllocationCompactsBeforeWsFull) {
   // Fill the heap with one large object that is then freed under a small one.
   const uint32_t room = ws[stktop] - ws[heaptop];
