@@ -114,6 +114,9 @@ TEST(Qnd68k, FindFirstOne) {
   EXPECT_EQ(_qnd_bfffo_reg(0x80000000u, 28, 8), 32);  // wraps from bit 31 to bit 0
   EXPECT_EQ(_qnd_bfffo_reg(0x00000001u, 0, 0), 31);
   EXPECT_EQ(_qnd_bfffo_reg(0u, 3, 4), 7);
+  // The result wraps as a 32-bit offset does.
+  EXPECT_EQ(_qnd_bfffo_reg(0u, INT32_MAX - 3, 8), INT32_MIN + 4);
+  EXPECT_EQ(_qnd_bfffo_reg(0x80000000u, INT32_MAX, 0), INT32_MIN);
 }
 
 TEST(Qnd68k, BitFieldWrite) {
