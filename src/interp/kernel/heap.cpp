@@ -150,7 +150,9 @@ void mgarb(wsoff o, Ws& ws) {
 }
 
 void gcol(Ws& ws) {
-  if (ws[garbage] == 0 || int32_t(ws[garbage]) <= ws[garblim]) return;
+  // The limit is signed; the garbage is a byte count, which in a block of
+  // 2 GB or more may pass 2^31 and must not then read as negative.
+  if (ws[garbage] == 0 || int64_t(ws[garbage]) <= int64_t(ws[garblim])) return;
   int64_t g = ws[garbage];
   ws[garbage] = 0;
   wsoff src = ws[lowfree];
@@ -171,7 +173,9 @@ void gcol(Ws& ws) {
     uint8_t kind = st & obj::KIND_MASK;
     if (kind != OWN_WORD && kind != OWN_STACK && kind != OWN_SYM && kind != OWN_OBJ) syserr(ws);
     wsoff slot = owner_slot(owner, kind);
-    if (ws.u32(slot) != src) syserr(ws);
+    // A damaged owner word is an inconsistency like any other, not a read
+    // outside the block.
+    if (uint64_t(slot) + 4 > ws.size() || ws.u32(slot) != src) syserr(ws);
     if (dst != src) {
       ws.w32(dst - 4, owner);
       std::memmove(ws.p(dst), ws.p(src), size);

@@ -76,6 +76,9 @@ int modify(uint8_t* base, int32_t offset, int32_t width, uint8_t report, Op op) 
   return report ? test(old, f.width) : 0;
 }
 
+// A bit offset advanced by n, wrapping as the 32-bit register does.
+int32_t offset_plus(int32_t offset, uint32_t n) { return int32_t(uint32_t(offset) + n); }
+
 }  // namespace
 
 void _qnd_divide_by_zero_trap() { fail(59, "Quendar exception: Divide by zero"); }
@@ -149,8 +152,8 @@ int32_t _qnd_bfffo(const uint8_t* base, int32_t offset, int32_t width) {
   BitField f = locate(base, offset, width);
   uint32_t v = extract(f);
   for (uint32_t i = 0; i < f.width; i++)
-    if ((v >> (f.width - 1 - i)) & 1) return offset + int32_t(i);
-  return offset + int32_t(f.width);
+    if ((v >> (f.width - 1 - i)) & 1) return offset_plus(offset, i);
+  return offset_plus(offset, f.width);
 }
 
 int32_t _qnd_bfffo_reg(uint32_t value, int32_t offset, int32_t width) {
@@ -159,9 +162,9 @@ int32_t _qnd_bfffo_reg(uint32_t value, int32_t offset, int32_t width) {
   uint32_t start = uint32_t(offset) & 31;
   for (uint32_t i = 0; i < w; i++) {
     uint32_t bit = (start + i) & 31;  // bit 0 is the most significant
-    if ((value >> (31 - bit)) & 1) return offset + int32_t(i);
+    if ((value >> (31 - bit)) & 1) return offset_plus(offset, i);
   }
-  return offset + int32_t(w);
+  return offset_plus(offset, w);
 }
 
 int _qnd_bfins(uint8_t* base, int32_t offset, int32_t width, uint8_t report, uint32_t value) {

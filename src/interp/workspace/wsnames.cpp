@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "interp/kernel/errors.h"
 #include "interp/kernel/heap.h"
 #include "interp/kernel/symtab.h"
 #include "interp/kernel/wsobj.h"
@@ -48,22 +49,53 @@ uint32_t csymct(Ws& ws) {
   return n;
 }
 
+namespace {
+
+// Slides the heap, already compacted, so that its first owner word lies at
+// `to`, and points each object's reference slot at its new place; an owner
+// word that lies in the heap itself (a line owning the next) moves along.
+void move_heap(wsoff to, Ws& ws) {
+  const wsoff from = usersyms + 16u * ws[nsyms];
+  const wsoff top = ws[heaptop];
+  if (to == from) return;
+  const int64_t delta = int64_t(to) - int64_t(from);
+  std::memmove(ws.p(to), ws.p(from), top - 4 - from);
+  const wsoff newtop = wsoff(top + delta);
+  for (wsoff o = to + 4; o < newtop; o += obj_size(ws, o) + 4) {
+    const uint8_t st = obj_state(ws, o);
+    const uint32_t size = obj_size(ws, o);
+    if (size < 8 || (size & 3) || (st & obj::FREE)) syserr(ws);
+    wsoff owner = obj_owner(ws, o);
+    if (owner >= from && owner < top) {
+      owner = wsoff(owner + delta);
+      ws.w32(o - 4, owner);
+    }
+    const wsoff slot = owner_slot(owner, st & obj::KIND_MASK);
+    if (ws.u32(slot) != wsoff(o - delta)) syserr(ws);
+    ws.w32(slot, o);
+  }
+  ws[heaptop] = newtop;
+  ws.w32(newtop - 4, 0);
+}
+
+}  // namespace
+
 int32_t set_symbol_capacity(int32_t n, Ws& ws) {
   if (n < 1 || n > 32022) return -1;
   if (ws[istate] & IS_EVAL) return -1;
   if (csymct(ws) != 0) return -1;
   const int32_t old = ws[nsyms];
   const uint32_t c = 27 * uint32_t((n - 1) / 27 + 1);
-  if (c > uint32_t(old) && uint64_t(16) * c + 1322 >= ws[stktop]) return -1;
-  // The heap is discarded: the last token line goes first.
+  // No user entry is in use, but the heap may hold objects that are not
+  // names (a system variable's value, temporaries): they move with it.
   clrkil(ws);
+  force_gcol(ws);
+  const int64_t delta = 16 * (int64_t(c) - old);
+  if (c > uint32_t(old) && int64_t(ws[heaptop]) + delta + 46 >= int64_t(ws[stktop])) return -1;
+  move_heap(wsoff(usersyms + 16 * c), ws);
   if (c > uint32_t(old)) std::memset(ws.p(usersyms), 0, 16 * c);
   ws[nsyms] = uint16_t(c);
   ws[symgrp] = int16_t(c / 27);
-  ws[heaptop] = 1276 + 16 * c;
-  ws.w32(1272 + 16 * c, 0);
-  ws[garbage] = 0;
-  ws[lowfree] = 0;
   set_uncollected_garbage_limit(ws);
   setup_wstmp_rhos(ws);
   return old;

@@ -16,6 +16,7 @@ void fxnms(Ws& ws);
 uint32_t csymct(Ws& ws);
 // The capacity change of )SYMBOLS n: refused (-1) when n is outside 1..32022,
 // any user entry is in use or there is no room; else returns the old capacity.
+// The heap's objects (a system variable's value, say) move with the table.
 int32_t set_symbol_capacity(int32_t n, Ws& ws);
 
 }  // namespace zolt

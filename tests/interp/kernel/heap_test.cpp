@@ -138,6 +138,19 @@ TEST_F(Heap, CompactionOnlyAboveTheLimit) {
   EXPECT_HEAP_OK(ws);
 }
 
+TEST_F(Heap, GarbageOfTwoGigabytesIsNotNegative) {
+  // A count of 2^31 bytes or more is above any limit. (The count here is
+  // larger than the freed bytes, so the compaction ends in a system error:
+  // what matters is that it runs.)
+  const wsoff a = test::make_int(ws, {1});
+  test::make_int(ws, {2});
+  mgarb(a, ws);
+  ws[garbage] = 0x80000000u + ws[garbage];
+  ws[garblim] = 100;
+  EXPECT_THROW(gcol(ws), test::SysErrorSeen);
+  EXPECT_EQ(w_.syserrs, 1);
+}
+
 TEST_F(Heap, AllocationCompactsBeforeWsFull) {
   // Fill the heap with one large object that is then freed under a small one.
   const uint32_t room = ws[stktop] - ws[heaptop];
@@ -219,6 +232,22 @@ TEST_F(Heap, CompactionChecksOwnerSlots) {
   mgarb(a, ws);
   ws.w32(ent::value + obj_owner(ws, b), 12345);  // the slot no longer names b
   EXPECT_THROW(force_gcol(ws), test::SysErrorSeen);
+  // An owner word that points outside the block, or an unknown owner kind.
+  struct Row {
+    wsoff owner;
+    uint8_t kind;
+  };
+  for (Row r : {Row{0x7ffffff0u, OWN_WORD}, Row{0xfffffffeu, OWN_STACK}, Row{ws.size() - 2, OWN_WORD},
+                Row{0, 6}}) {
+    test::Workspace w2;
+    Ws& ws2 = w2.ws();
+    const wsoff a2 = test::make_int(ws2, {1});
+    const wsoff b2 = test::make_int(ws2, {2});
+    mgarb(a2, ws2);
+    ws2.w32(b2 - 4, r.owner == 0 ? obj_owner(ws2, b2) : r.owner);
+    ws2.w8(b2 + obj::state, r.kind);
+    EXPECT_THROW(force_gcol(ws2), test::SysErrorSeen) << r.owner;
+  }
 }
 
 TEST_F(Heap, PendingTemporaryIsFreedOnce) {

@@ -180,6 +180,43 @@ TEST_F(Symtab, Capacity) {
   EXPECT_EQ(set_symbol_capacity(32022, small.ws()), -1);  // no room
 }
 
+// Objects that outlive a capacity change (a system variable's value, a
+// temporary on the stack, a line and the object it owns) move with the heap.
+TEST_F(Symtab, CapacityChangeKeepsTheHeapsObjects) {
+  struct Row {
+    int32_t from, to;
+  };
+  for (Row r : {Row{1026, 200}, Row{27, 200}, Row{1026, 1026}, Row{54, 28}}) {
+    test::Workspace w(1 << 20);
+    Ws& ws = w.ws();
+    const int32_t old = r.from == 1026 ? 1026 : set_symbol_capacity(r.from, ws);
+    ASSERT_EQ(old, 1026);
+    const wsoff lx = getspc(4, ws);  // ⎕LX's value
+    std::memcpy(ws.p(lx + 8), "LX!!", 4);
+    ws.w32(symtab + se::value, lx);
+    set_owner(ws, lx, symtab, OWN_SYM);
+    const wsoff gone = test::make_int(ws, {0});
+    const wsoff line = getspc(8, ws);  // owns `dep` through its word +8
+    ws[curline] = line;
+    set_owner(ws, line, curline.off, OWN_WORD);
+    ws.w8(line + obj::flags, obj::F_SYMLINE);
+    const wsoff dep = getspc(4, ws);
+    std::memcpy(ws.p(dep + 8), "DEP!", 4);
+    ws.w32(line + 8, dep);
+    set_owner(ws, dep, line, OWN_OBJ);
+    test::make_int(ws, {7, 8, 9});
+    mgarb(gone, ws);
+    ASSERT_EQ(set_symbol_capacity(r.to, ws), r.from) << r.to;
+    EXPECT_HEAP_OK(ws);
+    EXPECT_EQ(ws[garbage], 0u);
+    EXPECT_EQ(ws[heaptop], 1276u + 16u * ws[nsyms] + 16 + 20 + 16 + 32);
+    EXPECT_EQ(std::memcmp(ws.p(ws.u32(symtab + se::value) + 8), "LX!!", 4), 0);
+    EXPECT_EQ(std::memcmp(ws.p(ws.u32(ws[curline] + 8) + 8), "DEP!", 4), 0);
+    EXPECT_EQ(test::read_ints(ws, ent_value(ws, ws[stktop])), (std::vector<int32_t>{7, 8, 9}));
+    for (uint32_t s = 0; s < ws[nsyms]; s++) EXPECT_EQ(ws.u8(usersyms + 16 * s + se::namelen), 0);
+  }
+}
+
 TEST_F(Symtab, CharacterClasses) {
   EXPECT_TRUE(cmpalp(97));
   EXPECT_TRUE(cmpalp(123));  // ∆

@@ -3,8 +3,52 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
+#include "support/testkit.h"
+
 namespace zolt {
 namespace {
+
+// Each trap reports its failed assertion, one line on standard error, and
+// inside a task takes the task's system-error path.
+TEST(Qnd68k, TrapsReportTheirAssertion) {
+  struct Row {
+    std::function<void()> trap;
+    int line;
+    const char* text;
+  };
+  uint32_t urem;
+  int32_t srem;
+  const Row rows[] = {
+      {[] { _qnd_flow_error_trap(); }, 74,
+       "Quendar exception: Flow error - this code should not be executed"},
+      {[] { _qnd_divide_by_zero_trap(); }, 59, "Quendar exception: Divide by zero"},
+      {[] { _qnd_chk_trap(); }, 88, "Quendar exception: CHK/CHK2 - this code should not be executed"},
+      {[] { _qnd_trapcc(3); }, 102, "Quendar exception: TRAPcc - this code should not be executed"},
+      {[] { _qnd_unimplemented_instruction("bkpt"); }, 116,
+       "Quendar exception: Unimplemented instruction - this code should not be executed"},
+      {[] { _qnd_reset(); }, 129, "Quendar exception: RESET - this code should not be executed"},
+      {[] { _qnd_stop(0x2700); }, 142, "Quendar exception: STOP - this code should not be executed"},
+      {[&] { _qnd_divu_64(0, 1, 2, &urem, nullptr); }, 59, "Quendar exception: Divide by zero"},
+      {[&] { _qnd_divs_64(0, -1, 2, &srem, nullptr); }, 59, "Quendar exception: Divide by zero"},
+  };
+  for (const Row& r : rows) {
+    test::Workspace w;
+    testing::internal::CaptureStderr();
+    EXPECT_THROW(r.trap(), test::SysErrorSeen) << r.text;
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(w.syserrs, 1);
+    const std::string tail = ":" + std::to_string(r.line) + ": failed assertion `\"" + r.text + "\" == NULL'\n";
+    ASSERT_GE(err.size(), tail.size()) << err;
+    EXPECT_EQ(err.substr(err.size() - tail.size()), tail);
+    // The line begins with the path of the source file as it was built.
+    const std::string path = err.substr(0, err.size() - tail.size());
+    EXPECT_NE(path.find("qnd68k"), std::string::npos) << path;
+    EXPECT_EQ(path.find('\n'), std::string::npos) << err;
+  }
+}
 
 TEST(Qnd68k, Multiply) {
   uint32_t hi;
@@ -70,6 +114,9 @@ TEST(Qnd68k, FindFirstOne) {
   EXPECT_EQ(_qnd_bfffo_reg(0x80000000u, 28, 8), 32);  // wraps from bit 31 to bit 0
   EXPECT_EQ(_qnd_bfffo_reg(0x00000001u, 0, 0), 31);
   EXPECT_EQ(_qnd_bfffo_reg(0u, 3, 4), 7);
+  // The result wraps as a 32-bit offset does.
+  EXPECT_EQ(_qnd_bfffo_reg(0u, INT32_MAX - 3, 8), INT32_MIN + 4);
+  EXPECT_EQ(_qnd_bfffo_reg(0x80000000u, INT32_MAX, 0), INT32_MIN);
 }
 
 TEST(Qnd68k, BitFieldWrite) {
