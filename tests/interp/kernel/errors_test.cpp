@@ -49,22 +49,22 @@ TEST_F(Errors, EmHoldsTheMessageTheLineAndTheCaret) {
   EXPECT_HEAP_OK(ws);
 }
 
-TEST_F(Errors, WithoutALineOnlyTheMessage) {
+TEST_F(Errors, WithoutALineTheMessageAndTheIndent) {
   EXPECT_EQ(signal(E_RANK), PS_LEAVE);
-  EXPECT_EQ(em_text(), "RANK ERROR\n");
-  EXPECT_EQ(uni(w_.output), "RANK ERROR\n");
+  EXPECT_EQ(em_text(), "RANK ERROR\n      ");
+  EXPECT_EQ(uni(w_.output), "RANK ERROR\n      \n");
 }
 
 TEST_F(Errors, NumbersOutsideTheTable) {
   // Past the table: ⎕EN 15 and the message of an unknown error type.
   signal(200);
   EXPECT_EQ(ws[qen], 15u);
-  EXPECT_EQ(em_text(), "UNKNOWN ERROR TYPE\n");
+  EXPECT_EQ(em_text(), "UNKNOWN ERROR TYPE\n      ");
   // A negative host code: ⎕EN 15 and no message.
   w_.output.clear();
   signal(-4);
   EXPECT_EQ(ws[qen], 15u);
-  EXPECT_EQ(w_.output, "");
+  EXPECT_EQ(uni(w_.output), "      \n");
 }
 
 TEST_F(Errors, NoRoomForEmSendsTheReportToTheSession) {
@@ -76,7 +76,7 @@ TEST_F(Errors, NoRoomForEmSendsTheReportToTheSession) {
   } catch (const ParserResume&) {
   }
   EXPECT_EQ(ws[deadman], 0u);
-  EXPECT_EQ(uni(w_.output), "DOMAIN ERROR\n");
+  EXPECT_EQ(uni(w_.output), "DOMAIN ERROR\n      \n");
   EXPECT_FALSE(ws[dflags] & 0x04);
   EXPECT_HEAP_OK(ws);
 }
