@@ -2,6 +2,8 @@
 // the numbers outside the table, and a workspace too full for ⎕EM.
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "interp/kernel/errors.h"
 #include "interp/kernel/heap.h"
 #include "interp/kernel/parser.h"
@@ -33,6 +35,38 @@ class Errors : public LexTest {
     return uni(std::string_view(reinterpret_cast<const char*>(ws.p(obj_data(ws, em))), obj_dim(ws, em, 0)));
   }
 };
+
+TEST(ErrorTables, MessagesNumbersAndTypes) {
+  ASSERT_EQ(std::size(_ertab), 33u);
+  ASSERT_EQ(std::size(_ertabn), 33u);
+  const struct {
+    int n;
+    const char* text;
+    int en;
+  } rows[] = {{0, "", 0},
+              {4, "ws full", 1},
+              {8, "syntax error", 2},
+              {12, "domain error", 11},
+              {36, "unauthorized file access", 19},
+              {56, "file maintenance in progress", 23},
+              {88, "logical unit not found", 42},
+              {92, "valence error", 7},
+              {116, "unknown error type", 15},
+              {120, "interrupt", 13},
+              {128, "structured control error", 43}};
+  for (const auto& r : rows) {
+    EXPECT_EQ(_ertab[r.n / 4], r.text) << r.n;
+    EXPECT_EQ(_ertabn[r.n / 4], r.en) << r.n;
+  }
+  ASSERT_EQ(std::size(_et_tab), 44u);
+  const auto row = [](int i) { return std::array{_et_tab[i].major, _et_tab[i].minor, _et_tab[i].en}; };
+  EXPECT_EQ(row(0), (std::array{0, 0, 0}));
+  EXPECT_EQ(row(3), (std::array{1, 1, 13}));
+  EXPECT_EQ(row(7), (std::array{1, 8, 10}));  // the first pair of ⎕EN 10
+  EXPECT_EQ(row(16), (std::array{2, 2, 2}));  // the first pair of ⎕EN 2
+  EXPECT_EQ(row(21), (std::array{2, 10, 43}));
+  EXPECT_EQ(row(43), (std::array{6, 14, 42}));
+}
 
 TEST_F(Errors, EmHoldsTheMessageTheLineAndTheCaret) {
   EXPECT_EQ(run("1 2 ⋄ X"), "1 2\nVALUE ERROR\n      1 2 ⋄ X\n            ^\n");
