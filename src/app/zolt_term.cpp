@@ -93,7 +93,8 @@ int main(int argc, char** argv) {
   sa.sa_flags = 0;  // no restart: an interrupt ends a read that waits for a line
   sigaction(SIGINT, &sa, nullptr);
 
-  std::printf("%s\n", zolt::kBanner);
+  const std::string banner = zolt::session_banner(options.ws_size / 1024);
+  std::fwrite(banner.data(), 1, banner.size(), stdout);
   std::fflush(stdout);
   const int status = session.run();
   g_session = nullptr;

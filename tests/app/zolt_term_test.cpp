@@ -14,7 +14,12 @@
 #include <string>
 #include <thread>
 
+#include "app/banner.h"
+
 namespace {
+
+// The banner of a session in the default workspace of 20480 KB.
+const std::string kBanner = "ZOLT for Macintosh\nType )OFF to end the session.\nWS Size = 20.0MB, Version = 0.0.0 \n";
 
 // zolt-term running with pipes on its standard input and output.
 class Term {
@@ -92,7 +97,7 @@ TEST(ZoltTerm, PipedInputReadsAsASessionLog) {
   Term t;
   t.type("1 2 3\n)OFF\n");
   EXPECT_EQ(t.finish(), 0);
-  EXPECT_EQ(t.output, "ZOLT APL\nCLEAR WS\n      1 2 3\n1 2 3\n      )OFF\n");
+  EXPECT_EQ(t.output, kBanner + "CLEAR WS\n      1 2 3\n1 2 3\n      )OFF\n");
 }
 
 TEST(ZoltTerm, InputFromAFileEndsWithTheFile) {
@@ -103,7 +108,7 @@ TEST(ZoltTerm, InputFromAFileEndsWithTheFile) {
   Term t(f.c_str());
   EXPECT_EQ(t.finish(), 0);
   EXPECT_EQ(t.output,
-            "ZOLT APL\nCLEAR WS\n      'from a file'\nfrom a file\n      (1 2\nSYNTAX ERROR\n      (1 2\n      ^\n      \n");
+            kBanner + "CLEAR WS\n      'from a file'\nfrom a file\n      (1 2\nSYNTAX ERROR\n      (1 2\n      ^\n      \n");
   std::filesystem::remove(f);
 }
 
@@ -115,7 +120,7 @@ TEST(ZoltTerm, OneInterruptEndsTheWaitAndIsTakenAfterTheLine) {
   t.interrupt();
   t.type("'next'\n");
   EXPECT_EQ(t.finish(), 0);
-  EXPECT_EQ(t.output, "ZOLT APL\nCLEAR WS\n      ⎕DL 5\n\n      'next'\nnext\n      \n");
+  EXPECT_EQ(t.output, kBanner + "CLEAR WS\n      ⎕DL 5\n\n      'next'\nnext\n      \n");
 }
 
 TEST(ZoltTerm, ASecondInterruptStopsTheLineWithInterrupt) {
@@ -139,6 +144,15 @@ TEST(ZoltTerm, ASecondInterruptStopsTheLineWithInterrupt) {
   }
   EXPECT_TRUE(stopped);
   EXPECT_EQ(t.finish(), 0);
+}
+
+TEST(Banner, SizeLineInKbOrMb) {
+  EXPECT_EQ(zolt::banner_size_line(1023), "WS Size = 1023KB, Version = 0.0.0 ");
+  EXPECT_EQ(zolt::banner_size_line(1024), "WS Size = 1.0MB, Version = 0.0.0 ");
+  EXPECT_EQ(zolt::banner_size_line(20480), "WS Size = 20.0MB, Version = 0.0.0 ");
+  EXPECT_EQ(zolt::banner_size_line(102399), "WS Size = 100.0MB, Version = 0.0.0 ");
+  EXPECT_EQ(zolt::banner_size_line(102400), "WS Size = 100MB, Version = 0.0.0 ");
+  EXPECT_EQ(zolt::session_banner(20480), kBanner);
 }
 
 }  // namespace
