@@ -147,6 +147,25 @@ TEST_F(Errors, ALockedFunctionRaisesDomainErrorInItsCaller) {
   EXPECT_EQ(ws[errnum], E_INTERRUPT);
 }
 
+TEST_F(Errors, ALongUserMessageSurvivesTheCompactionBeforeEmIsBuilt) {
+  push_primer(ws);
+  // Garbage below the message, and a limit that lets ⎕EM's compaction run:
+  // the message's object moves down, and ⎕EM is written where it was.
+  const wsoff g = make_chr(ws, std::string(20, 'x'));
+  ws.w8(ws[stktop], 0);  // the entry no longer owns it
+  const std::string text = std::string(60, 'a') + std::string(60, 'b') + std::string(30, 'c');
+  const wsoff m = make_chr(ws, text);
+  mgarb(g, ws);
+  ws[garblim] = 0;
+  try {
+    qers_common(15, int32_t(text.size()), obj_data(ws, m), ws);
+  } catch (const ParserResume&) {
+  }
+  EXPECT_EQ(em_text(), uni(text) + "\n      ");
+  EXPECT_EQ(ws[qen], 15u);
+  EXPECT_HEAP_OK(ws);
+}
+
 TEST_F(Errors, AShortUserMessageIsCopiedIntoTheWorkspaceBuffer) {
   EXPECT_EQ(run("'OOPS' ⎕ES 5 4"), "OOPS\n      'OOPS' ⎕ES 5 4\n      ^\n");
   EXPECT_EQ(ws.u8(msgbuf), 'o');
