@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "interp/kernel/intent.h"
 #include "interp/kernel/symtab.h"
 #include "interp/workspace/task_header.h"
 #include "task/terminal_session.h"
@@ -118,6 +119,24 @@ TEST(SessionTask, OneInterruptInAFunctionStopsItBeforeItsNextLine) {
   EXPECT_EQ(interrupted(1, {"∇F", "⎕DL 5", "'not shown'", "∇"}, "⎕LER"),
             "CLEAR WS\n      ∇F\n[1]   ⎕DL 5\n[2]   'not shown'\n[3]   ∇\n      F\n\nF[2]\n"
             "      ⎕LER\n13 2\n      \n");
+}
+
+TEST(SessionTask, APendingLineRunsWithoutAPrompt) {
+  // A line handed over as pending (a loaded workspace's latent expression)
+  // while the session waits at its prompt: the prompt's line is ended and
+  // the pending line runs at once, without a prompt or an echo of its own.
+  Script sc;
+  sc.options.echo = true;
+  sc.lines = {"5"};
+  bool handed = false;
+  sc.options.before_read = [&](Ws& ws) {
+    if (handed) return;
+    handed = true;
+    static const uint8_t text[] = {'3', ' ', '4'};
+    inten4(text, sizeof text, ws);
+  };
+  EXPECT_EQ(sc.run(), 0);
+  EXPECT_EQ(sc.output, "CLEAR WS\n      \n3 4\n      5\n5\n      \n");
 }
 
 TEST(SessionTask, AnInterruptedReadPromptsAgain) {
