@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -144,6 +145,28 @@ TEST(ZoltTerm, ASecondInterruptStopsTheLineWithInterrupt) {
   }
   EXPECT_TRUE(stopped);
   EXPECT_EQ(t.finish(), 0);
+}
+
+TEST(ZoltTerm, AnInterruptWhileOutputWaitsForTheReaderLosesNoOutput) {
+  // The display fills the pipe and zolt-term waits to write; Ctrl-C then
+  // stops the display, but what was being written arrives whole: the
+  // numbers shown are 1, 2, 3 ... without a gap or a cut number.
+  const std::string echo = "      ⍳30000\n";
+  Term t;
+  t.type("⍳30000\n");
+  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+  t.interrupt();
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  t.type("'next'\n");
+  EXPECT_EQ(t.finish(), 0);
+  const size_t from = t.output.find(echo) + echo.size();
+  const size_t to = t.output.find("      'next'\nnext\n");
+  ASSERT_NE(to, std::string::npos);
+  std::istringstream numbers(t.output.substr(from, to - from));
+  int expect = 1;
+  for (int n; numbers >> n; expect++) ASSERT_EQ(n, expect);
+  EXPECT_TRUE(numbers.eof());
+  EXPECT_GT(expect, 1);
 }
 
 TEST(Banner, SizeLineInKbOrMb) {
