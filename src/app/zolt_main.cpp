@@ -5,7 +5,7 @@
 #include "app/banner.h"
 
 int main() {
-  std::printf("%s\n", zolt::kBanner);
+  std::printf("%s\n", zolt::kBannerName);
   std::printf("The environment is not built yet; use zolt-term for the terminal session.\n");
   return 0;
 }

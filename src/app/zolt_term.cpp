@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "app/banner.h"
 #include "task/terminal_session.h"
@@ -62,6 +63,20 @@ class LineReader {
   bool eof_ = false;
 };
 
+// Writes all of the text to standard output. An interrupt (Ctrl-C) can end
+// a write that waits for room in a pipe: the write goes on from where it
+// stopped, so no output is lost.
+void write_out(std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t n = ::write(STDOUT_FILENO, text.data(), text.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return;  // the reader is gone
+    }
+    text.remove_prefix(size_t(n));
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -81,10 +96,7 @@ int main(int argc, char** argv) {
   zolt::TerminalSession::Options options;
   options.echo = !::isatty(fd);
   zolt::TerminalSession session([&](std::string& line) { return reader.next(line); },
-                                [](std::string_view text) {
-                                  std::fwrite(text.data(), 1, text.size(), stdout);
-                                  std::fflush(stdout);
-                                },
+                                [](std::string_view text) { write_out(text); },
                                 options);
   g_session = &session;
   struct sigaction sa {};
@@ -93,8 +105,7 @@ int main(int argc, char** argv) {
   sa.sa_flags = 0;  // no restart: an interrupt ends a read that waits for a line
   sigaction(SIGINT, &sa, nullptr);
 
-  std::printf("%s\n", zolt::kBanner);
-  std::fflush(stdout);
+  write_out(zolt::session_banner(options.ws_size / 1024));
   const int status = session.run();
   g_session = nullptr;
   return status;

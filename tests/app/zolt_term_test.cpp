@@ -11,10 +11,16 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 
+#include "app/banner.h"
+
 namespace {
+
+// The banner of a session in the default workspace of 20480 KB.
+const std::string kBanner = "ZOLT for Macintosh\nType )OFF to end the session.\nWS Size = 20.0MB, Version = 0.0.0 \n";
 
 // zolt-term running with pipes on its standard input and output.
 class Term {
@@ -92,7 +98,7 @@ TEST(ZoltTerm, PipedInputReadsAsASessionLog) {
   Term t;
   t.type("1 2 3\n)OFF\n");
   EXPECT_EQ(t.finish(), 0);
-  EXPECT_EQ(t.output, "ZOLT APL\nCLEAR WS\n      1 2 3\n1 2 3\n      )OFF\n");
+  EXPECT_EQ(t.output, kBanner + "CLEAR WS\n      1 2 3\n1 2 3\n      )OFF\n");
 }
 
 TEST(ZoltTerm, InputFromAFileEndsWithTheFile) {
@@ -103,7 +109,7 @@ TEST(ZoltTerm, InputFromAFileEndsWithTheFile) {
   Term t(f.c_str());
   EXPECT_EQ(t.finish(), 0);
   EXPECT_EQ(t.output,
-            "ZOLT APL\nCLEAR WS\n      'from a file'\nfrom a file\n      (1 2\nSYNTAX ERROR\n      (1 2\n      ^\n      \n");
+            kBanner + "CLEAR WS\n      'from a file'\nfrom a file\n      (1 2\nSYNTAX ERROR\n      (1 2\n      ^\n      \n");
   std::filesystem::remove(f);
 }
 
@@ -115,7 +121,7 @@ TEST(ZoltTerm, OneInterruptEndsTheWaitAndIsTakenAfterTheLine) {
   t.interrupt();
   t.type("'next'\n");
   EXPECT_EQ(t.finish(), 0);
-  EXPECT_EQ(t.output, "ZOLT APL\nCLEAR WS\n      ⎕DL 5\n\n      'next'\nnext\n      \n");
+  EXPECT_EQ(t.output, kBanner + "CLEAR WS\n      ⎕DL 5\n\n      'next'\nnext\n      \n");
 }
 
 TEST(ZoltTerm, ASecondInterruptStopsTheLineWithInterrupt) {
@@ -139,6 +145,37 @@ TEST(ZoltTerm, ASecondInterruptStopsTheLineWithInterrupt) {
   }
   EXPECT_TRUE(stopped);
   EXPECT_EQ(t.finish(), 0);
+}
+
+TEST(ZoltTerm, AnInterruptWhileOutputWaitsForTheReaderLosesNoOutput) {
+  // The display fills the pipe and zolt-term waits to write; Ctrl-C then
+  // stops the display, but what was being written arrives whole: the
+  // numbers shown are 1, 2, 3 ... without a gap or a cut number.
+  const std::string echo = "      ⍳30000\n";
+  Term t;
+  t.type("⍳30000\n");
+  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+  t.interrupt();
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  t.type("'next'\n");
+  EXPECT_EQ(t.finish(), 0);
+  const size_t from = t.output.find(echo) + echo.size();
+  const size_t to = t.output.find("      'next'\nnext\n");
+  ASSERT_NE(to, std::string::npos);
+  std::istringstream numbers(t.output.substr(from, to - from));
+  int expect = 1;
+  for (int n; numbers >> n; expect++) ASSERT_EQ(n, expect);
+  EXPECT_TRUE(numbers.eof());
+  EXPECT_GT(expect, 1);
+}
+
+TEST(Banner, SizeLineInKbOrMb) {
+  EXPECT_EQ(zolt::banner_size_line(1023), "WS Size = 1023KB, Version = 0.0.0 ");
+  EXPECT_EQ(zolt::banner_size_line(1024), "WS Size = 1.0MB, Version = 0.0.0 ");
+  EXPECT_EQ(zolt::banner_size_line(20480), "WS Size = 20.0MB, Version = 0.0.0 ");
+  EXPECT_EQ(zolt::banner_size_line(102399), "WS Size = 100.0MB, Version = 0.0.0 ");
+  EXPECT_EQ(zolt::banner_size_line(102400), "WS Size = 100MB, Version = 0.0.0 ");
+  EXPECT_EQ(zolt::session_banner(20480), kBanner);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "interp/kernel/intent.h"
 #include "interp/kernel/symtab.h"
 #include "interp/workspace/task_header.h"
 #include "task/terminal_session.h"
@@ -80,14 +81,18 @@ TEST(SessionTask, TheTaskHeaderOfANewTask) {
   EXPECT_TRUE(checked);
 }
 
-// Interrupts from another thread while `⎕DL 5` waits.
-std::string interrupted(int count) {
+// Interrupts from another thread while `⎕DL 5` waits (in the line run
+// after `setup`).
+std::string interrupted(int count, std::vector<std::string> setup = {}, std::string after = "'next'") {
   Script sc;
   sc.options.echo = true;
-  sc.lines = {"⎕DL 5", "'next'"};
+  sc.lines = setup;
+  const size_t at = setup.size();
+  sc.lines.push_back(at == 0 ? "⎕DL 5" : "F");
+  sc.lines.push_back(after);
   std::thread t;
   sc.on_line = [&](size_t n) {
-    if (n != 0) return;
+    if (n != at) return;
     t = std::thread([&sc, count] {
       std::this_thread::sleep_for(std::chrono::milliseconds(300));
       for (int i = 0; i < count; i++) sc.session->interrupt();
@@ -106,6 +111,32 @@ TEST(SessionTask, OneInterruptIsHeldUntilTheLineEnds) {
 
 TEST(SessionTask, TwoInterruptsStopTheLineWithInterrupt) {
   EXPECT_EQ(interrupted(2), "CLEAR WS\n      ⎕DL 5\nINTERRUPT\n      ⎕DL 5\n      ^\n      'next'\nnext\n      \n");
+}
+
+TEST(SessionTask, OneInterruptInAFunctionStopsItBeforeItsNextLine) {
+  // Held through line 1; taken before line 2: the report names the
+  // function and the line it stopped at, and the function is suspended.
+  EXPECT_EQ(interrupted(1, {"∇F", "⎕DL 5", "'not shown'", "∇"}, "⎕LER"),
+            "CLEAR WS\n      ∇F\n[1]   ⎕DL 5\n[2]   'not shown'\n[3]   ∇\n      F\n\nF[2]\n"
+            "      ⎕LER\n13 2\n      \n");
+}
+
+TEST(SessionTask, APendingLineRunsWithoutAPrompt) {
+  // A line handed over as pending (a loaded workspace's latent expression)
+  // while the session waits at its prompt: the prompt's line is ended and
+  // the pending line runs at once, without a prompt or an echo of its own.
+  Script sc;
+  sc.options.echo = true;
+  sc.lines = {"5"};
+  bool handed = false;
+  sc.options.before_read = [&](Ws& ws) {
+    if (handed) return;
+    handed = true;
+    static const uint8_t text[] = {'3', ' ', '4'};
+    inten4(text, sizeof text, ws);
+  };
+  EXPECT_EQ(sc.run(), 0);
+  EXPECT_EQ(sc.output, "CLEAR WS\n      \n3 4\n      5\n5\n      \n");
 }
 
 TEST(SessionTask, AnInterruptedReadPromptsAgain) {

@@ -68,8 +68,11 @@ void write_em_lines(int n, int mlen, wsoff mtext, Ws& ws) {
     wrote = true;
   }
   if (wrote) ptcr(ws);
-  if (ws[curline] == 0) return;
+  // The indent or the function-and-line prefix is written also without a
+  // current line: an interrupt taken between two lines of a function shows
+  // where the function stopped.
   err_linenum(0, ws);
+  if (ws[curline] == 0) return;
   print_clin(ws);
   const int16_t c = ws[markcol];
   if (c > 0) {

@@ -121,8 +121,9 @@ TEST_F(SessionOutput, CaptureOverflowIsWsFull) {
   EXPECT_EQ(ws[errnum], E_WSFULL);
   EXPECT_FALSE(ws[istate] & IS_CAPTURE);
   EXPECT_FALSE(ws[istate] & IS_OVERFLOW);
-  // The error exit reported it: ⎕EM holds the message, on the session too.
-  EXPECT_EQ(test::uni(w_.output), "WS FULL\n");
+  // The error exit reported it: ⎕EM holds the message and, without a
+  // current line, the indent alone; on the session too.
+  EXPECT_EQ(test::uni(w_.output), "WS FULL\n      \n");
 }
 
 TEST_F(SessionOutput, CaptureOverflowIsSilentDuringACopy) {
