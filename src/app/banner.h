@@ -18,16 +18,16 @@ inline constexpr const char* kBannerNotice = "Type )OFF to end the session.";
 // The size and version line for a workspace of `kb` kilobytes: in KB below
 // 1024 KB, in MB with one decimal below 102400 KB, else in whole MB.
 inline std::string banner_size_line(uint32_t kb) {
-  char buf[96];
+  char size[32];
   if (kb < 1024)
-    std::snprintf(buf, sizeof buf, "WS Size = %dKB, Version = %d.%d.%d %s", int(kb), kVersion[0], kVersion[1],
-                  kVersion[2], "");
+    std::snprintf(size, sizeof size, "%dKB", int(kb));
   else if (kb < 102400)
-    std::snprintf(buf, sizeof buf, "WS Size = %1.1fMB, Version = %d.%d.%d %s", kb / 1024.0, kVersion[0],
-                  kVersion[1], kVersion[2], "");
+    std::snprintf(size, sizeof size, "%1.1fMB", kb / 1024.0);
   else
-    std::snprintf(buf, sizeof buf, "WS Size = %dMB, Version = %d.%d.%d %s", int(kb / 1024), kVersion[0],
-                  kVersion[1], kVersion[2], "");
+    std::snprintf(size, sizeof size, "%dMB", int(kb / 1024));
+  char buf[96];
+  // The version is followed by a blank and an empty text.
+  std::snprintf(buf, sizeof buf, "WS Size = %s, Version = %d.%d.%d ", size, kVersion[0], kVersion[1], kVersion[2]);
   return buf;
 }
 

@@ -57,8 +57,8 @@ void print_string(uint8_t quote, int flag, wsoff at, Ws& ws) {
 void ldis_fold(uint32_t n, Ws& ws) {
   if (ws[istate] & (IS_ATTN | IS_OVERFLOW | IS_CAPTURE)) return;
   if (ws[dflags] & 0x20) return;
-  const int32_t pw = qpw(ws);
-  if (pw <= 6) return;  // no folding at such a width, as in cdisp
+  const int32_t pw = fold_width(ws);
+  if (pw == 0) return;
   if (int64_t(ws[outcol]) + n >= pw) {
     cdisp(13, ws);
     sixsp(ws);

@@ -20,6 +20,11 @@ const uint8_t _sixspt[7] = {6, 32, 32, 32, 32, 32, 32};
 // The 16-bit value ⎕PW itself reports.
 int32_t qpw(const Ws& ws) { return sysvar_value(ws, SV_PW); }
 
+int32_t fold_width(const Ws& ws) {
+  const int32_t pw = qpw(ws);
+  return pw > 6 ? pw : 0;
+}
+
 bool cdisp_store(uint8_t c, Ws& ws) {
   const wsoff p = ws[capptr];
   const bool twice = c == kQuote && (ws[dflags] & DF_QUOTE2);
@@ -81,10 +86,8 @@ void cdisp(uint8_t c, Ws& ws) {
     ws[outcol] = 0;
     ws[outlines] += 1;
   }
-  // A width of six or less would fold again inside the indent itself: such a
-  // value (never set by ⎕PW assignment) means no folding.
-  const int32_t pw = qpw(ws);
-  if (!(ws[dflags] & DF_NOFOLD) && pw > 6 && pw <= ws[outcol]) cdispo(ws);
+  const int32_t pw = fold_width(ws);
+  if (!(ws[dflags] & DF_NOFOLD) && pw != 0 && pw <= ws[outcol]) cdispo(ws);
   cdispt(c, ws);
 }
 

@@ -26,8 +26,11 @@ enum DFlags : uint8_t {
 // The counted string of six blanks: the input prompt and the fold indent.
 extern const uint8_t _sixspt[7];
 
-// The current print width: the inline value of ⎕PW's symbol entry.
+// The current print width: the 16-bit value ⎕PW reports.
 int32_t qpw(const Ws& ws);
+// The width at which output folds, 0 for none: a width of six or less would
+// fold again inside the six-blank indent itself, so it means no folding.
+int32_t fold_width(const Ws& ws);
 
 void cdisp(uint8_t c, Ws& ws);
 // The last step of cdisp: sends or stores the character without folding.
