@@ -4,7 +4,9 @@
 // run as transcripts run (the heap verified before every line). Whatever a
 // line computes or refuses, the session must never reach a system error.
 // ZOLT_RANDOM_SEED and ZOLT_RANDOM_LINES run other or longer sessions;
-// ZOLT_RANDOM_SHOW names a file that receives what the sessions showed.
+// ZOLT_RANDOM_SHOW names a file that receives what the sessions showed, and
+// ZOLT_RANDOM_INPUT one that receives their lines before they run (input for
+// zolt-term, to replay a session that does not end).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -183,6 +185,10 @@ TEST(RandomSessions, NoLineEndsInASystemError) {
     LineMaker make(seed);
     std::vector<std::string> lines = LineMaker::prelude();
     while (lines.size() < per_session) lines.push_back(make.line());
+    if (const char* input = std::getenv("ZOLT_RANDOM_INPUT")) {
+      std::ofstream f(input, std::ios::app);
+      for (const std::string& l : lines) f << l << "\n";
+    }
     const SessionRun run = run_session(lines);
     if (const char* show = std::getenv("ZOLT_RANDOM_SHOW")) std::ofstream(show, std::ios::app) << run.output;
     SCOPED_TRACE("seed " + std::to_string(seed));
