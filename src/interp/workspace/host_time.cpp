@@ -12,7 +12,8 @@ namespace {
 
 struct HostTime {
   uint32_t ms;    // since midnight
-  uint32_t date;  // month x 10000 + day x 100 + (year - 2000)
+  uint32_t date;  // month x 10000 + day x 100 + two-digit year
+  int32_t year;
   int hour, min, sec;
 };
 
@@ -28,7 +29,9 @@ HostTime host_time() {
   h.min = tm.tm_min;
   h.sec = tm.tm_sec;
   h.ms = uint32_t((tm.tm_hour * 3600 + tm.tm_min * 60 + tm.tm_sec) * 1000) + millis;
-  h.date = uint32_t((tm.tm_mon + 1) * 10000 + tm.tm_mday * 100 + (tm.tm_year + 1900 - 2000));
+  h.year = tm.tm_year + 1900;
+  // The year keeps two digits, so that it never runs into the day.
+  h.date = uint32_t((tm.tm_mon + 1) * 10000 + tm.tm_mday * 100 + h.year % 100);
   return h;
 }
 
@@ -48,6 +51,23 @@ uint32_t gtime() { return host_time().ms; }
 uint32_t sup_tds(uint32_t& date, Ws& ws) {
   if (ws.task && ws.task->hooks.time_of_day) return ws.task->hooks.time_of_day(date);
   return ftime(date);
+}
+
+int32_t sup_year(Ws& ws) {
+  // A task clock gives a date word only: its year is 20yy.
+  if (ws.task && ws.task->hooks.time_of_day) {
+    uint32_t date;
+    ws.task->hooks.time_of_day(date);
+    return int32_t(2000 + date % 100);
+  }
+  return host_time().year;
+}
+
+int32_t date_year(uint32_t date, Ws& ws) {
+  const int32_t now = sup_year(ws);
+  const int32_t yy = int32_t(date % 100);
+  const int32_t year = now - now % 100 + yy;
+  return year > now ? year - 100 : year;
 }
 
 uint32_t fgtdt(uint32_t& hhmmss) {
