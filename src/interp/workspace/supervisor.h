@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "interp/kernel/ws.h"
@@ -79,7 +80,7 @@ void msgout(std::string_view ascii, Ws& ws);
 // --- Time and accounting ----------------------------------------------------
 
 // Milliseconds since midnight and the date word month x 10000 + day x 100 +
-// (year - 2000).
+// the year's two last digits.
 uint32_t sup_tds(uint32_t& date, Ws& ws);
 uint32_t ftime(uint32_t& date);
 // The full year of the task's clock now (the date word keeps two digits).
@@ -108,6 +109,9 @@ uint32_t sup_svspc(uint32_t processor, uint32_t share, wsoff value, uint32_t siz
 // Writes the system-error dump, reports "system error" and clears the
 // workspace; never returns.
 [[noreturn]] void sup_syser(Ws& ws);
+// Where the system-error dump is written: "zolterr.dmp" in the private
+// temporary folder.
+std::string dump_path();
 // Clears the workspace and enters the immediate-execution loop; never returns.
 [[noreturn]] void sup_clear(Ws& ws);
 [[noreturn]] void my_clear(Ws& ws);
