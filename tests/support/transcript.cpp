@@ -15,6 +15,7 @@ namespace {
 
 constexpr std::string_view kPrompt = "      ";
 constexpr char kOutputMark = '|';
+constexpr std::string_view kCharInputMark = "⍞";
 
 // The session drops the blanks that end a line.
 std::string rstrip(std::string s) {
@@ -61,6 +62,8 @@ std::vector<TranscriptLine> parse_transcript(const std::string& content, std::st
       std::string prompt = line.substr(0, std::min(p, line.size()));
       prompt.resize(p, ' ');
       out.push_back({true, line.size() > p ? line.substr(p) : "", lineno, prompt});
+    } else if (line.compare(0, kCharInputMark.size(), kCharInputMark) == 0) {
+      out.push_back({true, line.substr(kCharInputMark.size()), lineno, "", true});
     } else if (!line.empty() && line[0] == kOutputMark) {
       out.push_back({false, line.substr(1), lineno, ""});
     } else if (!line.empty() && line[0] == ' ') {
@@ -73,7 +76,7 @@ std::vector<TranscriptLine> parse_transcript(const std::string& content, std::st
   return out;
 }
 
-SessionRun run_session(const std::vector<std::string>& lines) {
+SessionRun run_session(const std::vector<TranscriptLine>& lines) {
   SessionRun run;
   size_t next = 0;
   TerminalSession::Options options;
@@ -88,13 +91,24 @@ SessionRun run_session(const std::vector<std::string>& lines) {
     run.heap_error = verify_heap(ws);
     if (!run.heap_error.empty()) run.lines_read = next;
   };
+  TerminalSession* running = nullptr;
   TerminalSession session(
       [&](std::string& line) {
         if (next == lines.size()) return TerminalSession::Read::End;
-        line = lines[next++];
+        const TranscriptLine& l = lines[next++];
+        line = l.text;
+        // A ⍞ line is typed after the prompt the session shows.
+        if (l.char_input) {
+          const std::string shown = running->shown_line();
+          if (line.compare(0, shown.size(), shown) == 0)
+            line.erase(0, shown.size());
+          else if (rstrip(line) == rstrip(shown))
+            line.clear();  // nothing typed; the file dropped the prompt's blanks
+        }
         return TerminalSession::Read::Line;
       },
       [&](std::string_view text) { run.output.append(text); }, options);
+  running = &session;
   run.status = session.run();
   return run;
 }
@@ -110,16 +124,12 @@ TranscriptResult run_transcript(const std::string& path) {
   if (!err.empty()) return {false, path + ":" + err};
 
   // The session: the transcript's input lines, output into a string.
-  std::vector<const TranscriptLine*> inputs;
-  std::vector<std::string> typed;
+  std::vector<TranscriptLine> typed;
   for (const TranscriptLine& l : lines)
-    if (l.input) {
-      inputs.push_back(&l);
-      typed.push_back(l.text);
-    }
+    if (l.input) typed.push_back(l);
   const SessionRun run = run_session(typed);
   if (!run.heap_error.empty()) {
-    const int at = run.lines_read == 0 ? 0 : inputs[run.lines_read - 1]->lineno;
+    const int at = run.lines_read == 0 ? 0 : typed[run.lines_read - 1].lineno;
     return {false, path + ":" + std::to_string(at) + ": the heap is damaged after this line: " + run.heap_error};
   }
   if (run.status != 0) return {false, path + ": the session ended with status " + std::to_string(run.status)};
@@ -135,7 +145,7 @@ TranscriptResult run_transcript(const std::string& path) {
   for (size_t i = 0; i < lines.size() || i < actual.size(); i++) {
     const std::string want =
         i < lines.size()
-            ? rstrip(lines[i].input
+            ? rstrip(lines[i].input && !lines[i].char_input
                          ? (lines[i].prompt.empty() ? std::string(kPrompt) : lines[i].prompt) + lines[i].text
                          : lines[i].text)
             : "";

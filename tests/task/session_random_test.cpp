@@ -189,7 +189,9 @@ TEST(RandomSessions, NoLineEndsInASystemError) {
       std::ofstream f(input, std::ios::app);
       for (const std::string& l : lines) f << l << "\n";
     }
-    const SessionRun run = run_session(lines);
+    std::vector<TranscriptLine> typed;
+    for (const std::string& l : lines) typed.push_back({true, l, int(typed.size() + 1), ""});
+    const SessionRun run = run_session(typed);
     if (const char* show = std::getenv("ZOLT_RANDOM_SHOW")) std::ofstream(show, std::ios::app) << run.output;
     SCOPED_TRACE("seed " + std::to_string(seed));
     ASSERT_TRUE(run.heap_error.empty()) << "the heap is damaged after line " << run.lines_read << ": "
