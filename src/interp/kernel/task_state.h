@@ -105,6 +105,8 @@ struct TaskState {
   std::vector<uint8_t> capture;
   // The host texts of the header's `names` words.
   std::string names[4];
+  // The host layers' per-task state (their own type), freed with the task.
+  std::shared_ptr<void> host_vars;
   TaskState() = default;
   TaskState(const TaskState&) = delete;
   TaskState& operator=(const TaskState&) = delete;
