@@ -11,9 +11,11 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <thread>
 
+#include "host/host_text.h"
 #include "interp/kernel/ws.h"
 #include "interp/workspace/attention.h"
 #include "interp/workspace/task_calls.h"
@@ -81,11 +83,15 @@ struct Fd {
 ShellTask calling_task_shell() {
   Ws* ws = current_ws();
   ShellTask t;
-  t.flush = [ws] {
-    if (ws != nullptr) flush_buffer(*ws);
+  // Output arrives in pieces that may split a character.
+  auto decoder = std::make_shared<Utf8Decoder>();
+  t.flush = [ws, decoder] {
+    if (ws == nullptr) return;
+    session_send(decoder->finish(), *ws);
+    flush_buffer(*ws);
   };
-  t.send = [ws](const uint8_t* text) {
-    if (ws != nullptr) ascii_line_send(text, *ws);
+  t.send = [ws, decoder](std::span<const uint8_t> text) {
+    if (ws != nullptr) session_send(decoder->feed(text), *ws);
   };
   t.interrupted = [ws] { return check_event_attention() != 0 && ws != nullptr && is_attn_on(*ws); };
   t.sleep = [ws](int ms) {
@@ -110,18 +116,21 @@ int32_t run_shell_command(std::string_view command, uint8_t* output, int32_t cap
   if (command.size() > kShellCommandMax) command = command.substr(0, kShellCommandMax);
   const std::string cmd(command);
 
-  static const uint8_t kNoPipe[] = "cannot create pipe\n";
-  static const uint8_t kNoChild[] = "cannot create process\n";
+  static constexpr std::string_view kNoPipe = "cannot create pipe\n";
+  static constexpr std::string_view kNoChild = "cannot create process\n";
+  auto say = [&](std::string_view text) {
+    task.send(std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+  };
   int p[2];
   if (::pipe2(p, O_CLOEXEC) != 0) {
-    task.send(kNoPipe);
+    say(kNoPipe);
     return kShellNoPipe;
   }
   Fd cmd_r{p[0]}, cmd_w{p[1]};
   if (::pipe2(p, O_CLOEXEC) != 0) {
     cmd_r.reset();
     cmd_w.reset();
-    task.send(kNoPipe);
+    say(kNoPipe);
     return kShellNoPipe;
   }
   Fd out_r{p[0]}, out_w{p[1]};
@@ -134,7 +143,7 @@ int32_t run_shell_command(std::string_view command, uint8_t* output, int32_t cap
   const pid_t pid = ::fork();
   if (pid == 0) child(cmd_r.fd, out_w.fd, path.c_str(), argv);
   if (pid < 0) {  // no child: nothing to wait for and nothing to signal
-    task.send(kNoChild);
+    say(kNoChild);
     return kShellNoPipe;
   }
   // The parent keeps the command pipe's write end open (nothing is written:
@@ -152,7 +161,7 @@ int32_t run_shell_command(std::string_view command, uint8_t* output, int32_t cap
   int wstatus = 0;
   int64_t ref = task.now_ms();
   const int64_t limit = int64_t(timeout_s) * 1000;
-  uint8_t buf[kChunk + 1];
+  uint8_t buf[kChunk];
 
   auto kill_child = [&] {
     killing = true;
@@ -164,8 +173,7 @@ int32_t run_shell_command(std::string_view command, uint8_t* output, int32_t cap
     for (size_t i = 0; i < n; i++)
       if (buf[i] == 10) buf[i] = 13;
     if (session) {
-      buf[n] = 0;
-      task.send(buf);
+      task.send(std::span<const uint8_t>(buf, n));
       return true;
     }
     if (int64_t(total) + int64_t(n) < int64_t(capacity)) {
@@ -226,6 +234,28 @@ int32_t run_shell_command(std::string_view command, uint8_t* output, int32_t cap
       *status = 128 + WTERMSIG(wstatus);
   }
   return result;
+}
+
+int32_t exec_cmd(const uint8_t* command, uint8_t* output, int32_t capacity, int32_t timeout_s,
+                 const ShellTask& task, int* status) {
+  ITextView text(command);
+  if (!text.empty() && (text[0] == 0x55 || text[0] == 0x59)) text.remove_prefix(1);
+  std::string host = utf8_from_internal(text);
+  // At most the command's first 511 bytes, never part of a character.
+  if (host.size() > kShellCommandMax) {
+    size_t cut = kShellCommandMax;
+    while (cut > 0 && (uint8_t(host[cut]) & 0xC0) == 0x80) cut--;
+    host.resize(cut);
+  }
+  const int32_t r = run_shell_command(host, output, capacity, timeout_s, task, status);
+  if (capacity == 0 || r <= 0) return r;
+  const IText chars = internal_from_utf8(std::string_view(reinterpret_cast<const char*>(output), size_t(r)));
+  std::memcpy(output, chars.data(), chars.size());
+  return int32_t(chars.size());
+}
+
+int32_t exec_cmd(const uint8_t* command, uint8_t* output, int32_t capacity, int32_t timeout_s, int* status) {
+  return exec_cmd(command, output, capacity, timeout_s, calling_task_shell(), status);
 }
 
 }  // namespace zolt

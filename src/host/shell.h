@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string_view>
 
 namespace zolt {
@@ -16,12 +17,13 @@ namespace zolt {
 // gives the calling task's entry points; tests put their own.
 struct ShellTask {
   std::function<void()> flush;                  // write pending session output
-  std::function<void(const uint8_t*)> send;     // a NUL-terminated font-coded text to the session
+  std::function<void(std::span<const uint8_t>)> send;  // host text (UTF-8) to the session
   std::function<bool()> interrupted;            // an interrupt is pending and attention is on
   std::function<void(int ms)> sleep;            // sleep the task's thread
   std::function<int64_t()> now_ms;              // a monotonic clock in milliseconds
 };
 
+// The calling task's: output reaches its session in the internal code.
 ShellTask calling_task_shell();
 
 // Results besides the byte count.
@@ -44,5 +46,14 @@ inline constexpr size_t kShellCommandMax = 511;
 // caller reports.
 int32_t run_shell_command(std::string_view command, uint8_t* output, int32_t capacity,
                           int32_t timeout_s, const ShellTask& task, int* status = nullptr);
+
+// A command of the interpreter (internal code, NUL-terminated; a first byte
+// 0x55 or 0x59 is a marker of the caller's and is dropped) run for the
+// calling task as run_shell_command runs it. In buffer mode the output is
+// stored in the internal code and the result is its length in characters.
+int32_t exec_cmd(const uint8_t* command, uint8_t* output, int32_t capacity, int32_t timeout_s,
+                 int* status = nullptr);
+int32_t exec_cmd(const uint8_t* command, uint8_t* output, int32_t capacity, int32_t timeout_s,
+                 const ShellTask& task, int* status = nullptr);
 
 }  // namespace zolt

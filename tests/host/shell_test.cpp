@@ -13,7 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "host/host_text.h"
 #include "host/shell.h"
+#include "support/testkit.h"
 
 namespace zolt {
 namespace {
@@ -28,7 +30,7 @@ struct FakeTask {
   ShellTask shell() {
     ShellTask t = calling_task_shell();
     t.flush = [this] { flushes++; };
-    t.send = [this](const uint8_t* s) { sent += reinterpret_cast<const char*>(s); };
+    t.send = [this](std::span<const uint8_t> s) { sent.append(s.begin(), s.end()); };
     t.interrupted = [this] { return interrupt_after >= 0 && polls++ >= interrupt_after; };
     return t;
   }
@@ -199,6 +201,42 @@ TEST(Shell, DescriptorsAreNotInherited) {
   const Outcome r = run("if test -e /proc/$$/fd/" + std::to_string(fd) + "; then echo open; else echo closed; fi");
   ::close(fd);
   EXPECT_EQ(r.out, "closed");
+}
+
+// The interpreter's form: commands and output in the internal code.
+TEST(Shell, ExecCmdInTheInternalCode) {
+  FakeTask t;
+  auto exec = [&](const IText& cmd, int32_t capacity, IText& out) {
+    IText z = cmd;
+    z.push_back(0);
+    out.assign(capacity > 0 ? size_t(capacity) : 0, 0);
+    const int32_t r = exec_cmd(z.c_str(), out.data(), capacity, 20, t.shell());
+    if (r >= 0) out.resize(size_t(r));
+    return r;
+  };
+  IText out;
+  EXPECT_EQ(exec(internal_from_utf8("echo abc"), 100, out), 3);
+  EXPECT_EQ(out, internal_from_utf8("abc"));
+  // The caller's marker byte is dropped.
+  for (uint8_t marker : {0x55, 0x59}) {
+    EXPECT_EQ(exec(IText(1, marker) + internal_from_utf8("echo x"), 100, out), 1);
+    EXPECT_EQ(out, internal_from_utf8("x"));
+  }
+  // APL characters reach the shell as UTF-8 and come back one code each.
+  EXPECT_EQ(exec(internal_from_utf8("echo '⍳⍴' A"), 100, out), 4);
+  EXPECT_EQ(out, internal_from_utf8("⍳⍴ A"));
+}
+
+TEST(Shell, SessionOutputOfTheCallingTask) {
+  // A character split between two reads arrives whole; LF becomes CR.
+  test::Workspace w;
+  IText cmd = internal_from_utf8("printf 'x\\342'; sleep 0.2; printf '\\215\\263\\n'");
+  cmd.push_back(0);
+  uint8_t none = 0;
+  EXPECT_EQ(exec_cmd(cmd.c_str(), &none, 0, 20), 0);
+  IText expect = internal_from_utf8("x⍳");
+  expect.push_back(13);
+  EXPECT_EQ(IText(w.output.begin(), w.output.end()), expect);
 }
 
 }  // namespace

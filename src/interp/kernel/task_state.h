@@ -80,6 +80,10 @@ struct TaskHooks {
   std::function<int32_t()> get_syscmd_output_len;
   std::function<void(uint8_t*)> copy_syscmd_output;
   std::function<void()> kill_syscmd_output;
+  // The paths last chosen in a file dialog, for other commands and for
+  // workspace commands (empty when none).
+  std::function<std::string()> get_filesel_name;
+  std::function<std::string()> get_filesel_workspace_name;
 };
 
 struct TaskState {

@@ -127,4 +127,14 @@ void kill_syscmd_output(Ws& ws) {
   ws.task->capture.clear();
 }
 
+std::string get_filesel_name(Ws& ws) {
+  if (TaskHooks* h = hooks(ws); h && h->get_filesel_name) return h->get_filesel_name();
+  return {};
+}
+
+std::string get_filesel_workspace_name(Ws& ws) {
+  if (TaskHooks* h = hooks(ws); h && h->get_filesel_workspace_name) return h->get_filesel_workspace_name();
+  return {};
+}
+
 }  // namespace zolt

@@ -42,5 +42,8 @@ void record_syscmd_output(Ws& ws);
 int32_t get_syscmd_output_len(Ws& ws);
 void copy_syscmd_output(uint8_t* buf, Ws& ws);
 void kill_syscmd_output(Ws& ws);
+// The paths last chosen in a file dialog (empty when none).
+std::string get_filesel_name(Ws& ws);
+std::string get_filesel_workspace_name(Ws& ws);
 
 }  // namespace zolt
