@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 
 #include "host/host_files.h"
@@ -63,8 +64,21 @@ std::string filesel(bool workspace) {
 bool lib_compare(const std::string& a, const std::string& b) { return a < b; }
 
 // Writes a whole file under a temporary name in its folder and renames it
-// over `path` only when every write, the flush and the close succeeded.
-bool write_replacing(const std::string& path, const uint8_t* buf, size_t count) {
+// over `path` only when every write, the flush and the close succeeded. A
+// link is followed, so that the file it names is replaced; a path naming
+// anything but a file (a folder, a device) is refused.
+bool write_replacing(const std::string& name, const uint8_t* buf, size_t count) {
+  std::string path = name;
+  struct stat st;
+  if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    std::error_code ec;
+    const std::filesystem::path target = std::filesystem::canonical(path, ec);
+    if (!ec) path = target.string();
+  }
+  if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    return false;
+  }
   const std::string tmp = path + "~";
   ::unlink(tmp.c_str());  // a leftover of an earlier failure
   const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
