@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "host/arg_helpers.h"
 #include "host/host_files.h"
 #include "host/host_text.h"
 #include "host/host_utils.h"
@@ -43,7 +44,8 @@ std::string trim(std::string s) {
 std::string library10() {
   Ws* ws = current_ws();
   if (ws != nullptr && ws->task != nullptr) return ws->task->names[3];
-  return host_get_names().library[10];
+  if (!prefs.in_place) initialise_default_resources();
+  return prefs.library10;
 }
 
 // The user's documents folder, else the interpreter's "ws" folder.
@@ -279,16 +281,20 @@ int quadlib_local(std::string_view folder_name, bool components_only, uint8_t* b
   return write_matrix(rows, cols, names);
 }
 
-int quadlib_library(int32_t library, uint8_t* buf, uint32_t size) {
-  if (library < 0) return kWsDomain;
+int quadlib(const uint8_t* argument, uint8_t* buf, uint32_t size) {
+  std::string folder;
+  if (argument[obj::type] == T_CHR) {
+    char name[256];
+    if (const int e = get_raw_text(argument, name, 255)) return e;
+    folder = utf8_from_internal(ITextView(reinterpret_cast<const uint8_t*>(name), std::strlen(name)));
+  } else {
+    int32_t library = 0;
+    if (const int e = get_one_integer(argument, library)) return e;
+    if (library < 0) return kWsDomain;
+    folder = library_to_path(library);
+  }
   if (size < 512) return kHostBusy;
-  return quadlib_local(library_to_path(library), false, buf, size);
-}
-
-int quadlib_folder(const uint8_t* name, uint32_t length, uint8_t* buf, uint32_t size) {
-  if (length > 255) return kWsDomain;
-  if (size < 512) return kHostBusy;
-  return quadlib_local(utf8_from_internal(ITextView(name, length)), false, buf, size);
+  return quadlib_local(folder, false, buf, size);
 }
 
 // --- Workspace files -------------------------------------------------------

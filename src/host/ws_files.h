@@ -47,10 +47,10 @@ int print_lib(std::string_view folder, uint8_t first);
 // with their extension cut, when `components_only`) as a value image in buf.
 // 0, 4 when the buffer is too small, 68 on a host failure.
 int quadlib_local(std::string_view folder, bool components_only, uint8_t* buf, uint32_t size);
-// ⎕LIB of a library number (a negative one gives 12) or a folder name
-// (internal code, at most 255 characters).
-int quadlib_library(int32_t library, uint8_t* buf, uint32_t size);
-int quadlib_folder(const uint8_t* name, uint32_t length, uint8_t* buf, uint32_t size);
+// ⎕LIB of its argument (a value image): a folder name (characters, at most
+// 255) or a library number (a negative one gives 12); an argument of
+// neither form gives its error, a buffer under 512 bytes 4.
+int quadlib(const uint8_t* argument, uint8_t* buf, uint32_t size);
 
 // Workspace files.
 int64_t size_ws(const std::string& path);                          // -1: cannot be opened

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "host/arg_helpers.h"
 #include "host/host_files.h"
 #include "host/host_text.h"
 #include "host/host_utils.h"
@@ -79,7 +80,7 @@ TEST_F(WsFiles, LibraryFolders) {
   EXPECT_EQ(library_to_path(-1), "/srv/lib10");
   set_current_ws(nullptr);
   EXPECT_EQ(library_to_path(42), get_apl_path("ws", ""));
-  EXPECT_EQ(library_to_path(42), host_get_names().library[10]);
+  EXPECT_EQ(library_to_path(42), get_names().library[10]);
   set_current_ws(&w.ws());
   // 99: the folder of the last file-dialog choice.
   filesel = "/home/u/chosen/File.aws";
@@ -190,14 +191,23 @@ TEST_F(WsFiles, QuadLibMatrix) {
   EXPECT_EQ(u32(obj::size), 20u);
   // Too little room.
   EXPECT_EQ(quadlib_local(dir.path(), false, buf.data(), 2047), kHostBusy);
-  EXPECT_EQ(quadlib_library(-1, buf.data(), 4096), kWsDomain);
-  EXPECT_EQ(quadlib_library(1, buf.data(), 511), kHostBusy);
-  const IText name = internal_from_utf8(dir.path());
-  ASSERT_EQ(quadlib_folder(name.data(), uint32_t(name.size()), buf.data(), 4096), 0);
-  EXPECT_EQ(u32(obj::dims), 3u);
+  // The argument: a library number or a folder name, as a value image.
+  std::vector<uint8_t> arg(1024);
+  return_integer_scalar(arg.data(), -1);
+  EXPECT_EQ(quadlib(arg.data(), buf.data(), 4096), kWsDomain);
+  return_float_scalar(arg.data(), 2.5);
+  EXPECT_EQ(quadlib(arg.data(), buf.data(), 4096), kWsDomain);
+  return_integer_scalar(arg.data(), 1);
+  EXPECT_EQ(quadlib(arg.data(), buf.data(), 511), kHostBusy);
   set_library(1, dir.path());
-  ASSERT_EQ(quadlib_library(1, buf.data(), 4096), 0);
+  ASSERT_EQ(quadlib(arg.data(), buf.data(), 4096), 0);
   EXPECT_EQ(u32(obj::dims), 3u);
+  const IText name = internal_from_utf8(dir.path());
+  ASSERT_EQ(return_raw_text(arg.data(), std::string(name.begin(), name.end()).c_str(), 1024), 0);
+  ASSERT_EQ(quadlib(arg.data(), buf.data(), 4096), 0);
+  EXPECT_EQ(u32(obj::dims), 3u);
+  ASSERT_EQ(return_raw_text(arg.data(), std::string(256, 'A').c_str(), 1024), 0);
+  EXPECT_NE(quadlib(arg.data(), buf.data(), 4096), 0);
 }
 
 TEST_F(WsFiles, ReadAcceptance) {
