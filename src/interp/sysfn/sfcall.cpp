@@ -11,12 +11,16 @@
 #include "interp/kernel/wsobj.h"
 #include "interp/scalar/qnd68k.h"
 #include "interp/structural/execute.h"
+#include "interp/sysfn/box.h"
 #include "interp/sysfn/delay.h"
 #include "interp/sysfn/fix.h"
 #include "interp/sysfn/niladic_values.h"
 #include "interp/sysfn/qfmt.h"
 #include "interp/sysfn/representation.h"
 #include "interp/sysfn/sftab.h"
+#include "interp/sysfn/string_search.h"
+#include "interp/sysfn/transfer.h"
+#include "interp/sysfn/verify_input.h"
 
 namespace zolt {
 
@@ -52,6 +56,15 @@ enum BuiltLabel : uint32_t {
   L_FMT = 0x0C03,
   L_EA = 0x100F,
   L_EC = 0x1010,
+  L_SS = 0x0D41,
+  L_BOX = 0x0D43,
+  L_AF = 0x0D4A,
+  L_VI = 0x0D50,
+  L_FI = 0x0D51,
+  L_UCS = 0x0D52,
+  L_BOX2 = 0x0D57,
+  L_DR2 = 0x0D5D,
+  L_TF = 0x0D02,
 };
 
 bool listed(const std::array<uint32_t, kSfLabelRows>& t, uint32_t label) {
@@ -103,6 +116,12 @@ int run_sftab_monadic(uint32_t label, Ws& ws) {
     case L_ERS: return qers_monadic(ws);
     case L_ES: return quades_monadic(ws);
     case L_EC: return quadec_monadic(ws);
+    case L_SS: return qss_monadic(ws);
+    case L_BOX: return sfbox_monadic(ws);
+    case L_AF: return sfaf_monadic(ws);
+    case L_VI: return sfvi_monadic(ws);
+    case L_FI: return sffi_monadic(ws);
+    case L_UCS: return sfucs_monadic(ws);
     default: other_label(label, ws);
   }
 }
@@ -115,6 +134,9 @@ int run_sftab_dyadic(uint32_t label, Ws& ws) {
     case L_ES2: return quades_dyadic(ws);
     case L_FMT: return qfmt_dyadic(ws);
     case L_EA: return quadea_dyadic(ws);
+    case L_BOX2: return sfbox_dyadic(ws);
+    case L_DR2: return sfdr_dyadic(ws);
+    case L_TF: return sftf_dyadic(ws);
     default: other_label(label, ws);
   }
 }
