@@ -98,11 +98,24 @@ void exact_number_text(double v, itext& out, Ws& ws) {
   for (int step = 1; step <= 4; step++) {
     for (int sign : {1, -1}) {
       const int64_t d = digits + sign * step;
+      // d.ddd…E±x, as the 17 digits read.
+      char digits17[24];
+      const auto r17 = std::to_chars(digits17, digits17 + sizeof digits17, d);
+      const int len = int(r17.ptr - digits17);
       t.clear();
       if (negative) t.push_back(kHighMinus);
-      append_integer(d, t);
-      t.push_back(kExp);
-      append_integer(exponent, t);
+      t.push_back(uint8_t(digits17[0]));
+      int last = len;
+      while (last > 1 && digits17[last - 1] == '0') last--;
+      if (last > 1) {
+        t.push_back(uint8_t('.'));
+        for (int k = 1; k < last; k++) t.push_back(uint8_t(digits17[k]));
+      }
+      const int e10 = exponent + len - 1;
+      if (e10 != 0) {
+        t.push_back(kExp);
+        append_integer(e10, t);
+      }
       if (reads_back(t, v, ws)) {
         out += t;
         return;

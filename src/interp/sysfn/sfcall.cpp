@@ -15,6 +15,7 @@
 #include "interp/sysfn/delay.h"
 #include "interp/sysfn/fix.h"
 #include "interp/sysfn/niladic_values.h"
+#include "interp/sysfn/overlay.h"
 #include "interp/sysfn/qfmt.h"
 #include "interp/sysfn/representation.h"
 #include "interp/sysfn/sftab.h"
@@ -65,6 +66,8 @@ enum BuiltLabel : uint32_t {
   L_BOX2 = 0x0D57,
   L_DR2 = 0x0D5D,
   L_TF = 0x0D02,
+  L_1421 = 0x0D47,
+  L_OV = 0x0D66,
 };
 
 bool listed(const std::array<uint32_t, kSfLabelRows>& t, uint32_t label) {
@@ -122,6 +125,7 @@ int run_sftab_monadic(uint32_t label, Ws& ws) {
     case L_VI: return sfvi_monadic(ws);
     case L_FI: return sffi_monadic(ws);
     case L_UCS: return sfucs_monadic(ws);
+    case L_1421: return q1421_monadic(ws);
     default: other_label(label, ws);
   }
 }
@@ -137,6 +141,7 @@ int run_sftab_dyadic(uint32_t label, Ws& ws) {
     case L_BOX2: return sfbox_dyadic(ws);
     case L_DR2: return sfdr_dyadic(ws);
     case L_TF: return sftf_dyadic(ws);
+    case L_OV: return sfov_dyadic(ws);
     default: other_label(label, ws);
   }
 }
