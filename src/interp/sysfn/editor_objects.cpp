@@ -76,7 +76,7 @@ int fix_object(itext_view text, int kind, int32_t& line, Ws& ws) {
   // A character matrix: the name, then its rows.
   const std::vector<itext> lines = split_lines(text);
   if (lines.size() < 2) return 8;
-  wsoff entry;
+  wsoff entry = 0;
   uint32_t namelen;
   const itext name = lines[0];
   if (sffn(name, entry, namelen, ws) == 0) return 12;
@@ -99,7 +99,7 @@ int fix_object(itext_view text, int kind, int32_t& line, Ws& ws) {
 
 int get_object(itext_view name, EditorText& out, Ws& ws) {
   out = EditorText{};
-  wsoff entry;
+  wsoff entry = 0;
   uint32_t namelen;
   const int found = sffn(name, entry, namelen, ws);
   if (found == 0) return 12;

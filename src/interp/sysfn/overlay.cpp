@@ -194,8 +194,8 @@ class Packer {
   explicit Packer(Ws& ws) : ws_(ws), buf_(kBlocks, 0) {}
 
   void add(itext_view name) {
-    wsoff entry;
-    uint32_t len;
+    wsoff entry = 0;
+    uint32_t len = 0;
     const int found = sffn(name, entry, len, ws_);
     if (found == 0) domner(ws_);
     if (found == 4) return;

@@ -328,10 +328,10 @@ bool assign_record(itext_view name, Ws& ws) {
     drop_top(ws);
     return ok;
   }
-  wsoff entry;
-  uint32_t len;
+  wsoff entry = 0;
+  uint32_t len = 0;
   const int found = sffn(name, entry, len, ws);
-  const itext n(ws.p(fmtbuf), ws.p(fmtbuf) + len);
+  const itext n(ws.p(fmtbuf), ws.p(fmtbuf) + (found == 0 ? 0 : len));
   auto assign = [&] {
     const int st = assign_var(uint32_t(n.size()), n.data(), ent_value(ws, ve), ws);
     if (st == E_SYMFULL) symtab_full(ws);
@@ -414,8 +414,8 @@ itext fix_function_record(itext_view name, Cursor& c, Ws& ws) {
   if (!rows || !cols || *rows == 0 || *cols == 0) return {};
   const itext_view rest = c.t.substr(std::min(c.at, c.t.size()));
   if (*rows * *cols > rest.size()) return {};
-  wsoff entry;
-  uint32_t len;
+  wsoff entry = 0;
+  uint32_t len = 0;
   const int found = sffn(name, entry, len, ws);
   const wsoff dims = oprslt(int64_t(*rows * *cols), 8, T_CHR, 0, ws);
   ws.w32(dims, uint32_t(*rows));
@@ -466,8 +466,8 @@ itext assigned_name(itext_view t) {
 // text at a time; a function on the state indicator stays.
 void set_aside_for_text(itext_view name, Ws& ws) {
   if (name.empty() || name[0] == kQuad || ws[tfplace] != 0) return;
-  wsoff entry;
-  uint32_t len;
+  wsoff entry = 0;
+  uint32_t len = 0;
   if (sffn(name, entry, len, ws) != 8) return;
   const wsoff place = symabs(entry);
   const uint8_t k = kind_at(place, ws);
@@ -511,8 +511,8 @@ itext tf_produce(int form, itext_view name, Ws& ws) {
     drop_top(ws);
     return t;
   }
-  wsoff entry;
-  uint32_t len;
+  wsoff entry = 0;
+  uint32_t len = 0;
   if (sffn(name, entry, len, ws) != 8) return {};
   const itext n(ws.p(fmtbuf), ws.p(fmtbuf) + len);
   const wsoff e = symabs(entry);
@@ -603,8 +603,8 @@ int sftf_dyadic(Ws& ws) {
   if (!run && (word.find(kArrow) != itext_view::npos || after == kArrow)) {
     // The name assigned must be a system name or a well-formed name.
     const itext name = assigned_name(text);
-    wsoff entry;
-    uint32_t len;
+    wsoff entry = 0;
+    uint32_t len = 0;
     if (name.empty() || (name[0] != kQuad && sffn(name, entry, len, ws) == 0)) {
       push_text({}, ws);
       return PS_CALLDONE;
