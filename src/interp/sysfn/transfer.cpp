@@ -597,7 +597,7 @@ int sftf_dyadic(Ws& ws) {
   }
   // Form 2: which texts run.
   const size_t next = text.find_first_not_of(kBlank, word_end);
-  const uint8_t after = next == itext_view::npos ? kBlank : text[next];
+  const uint8_t after = next == itext_view::npos ? uint8_t(kBlank) : text[next];
   bool run = text[0] == kDigit0 || text[0] == kDigit1 || word.find(kQuote) != itext_view::npos ||
              after == kQuote;
   if (!run && (word.find(kArrow) != itext_view::npos || after == kArrow)) {
