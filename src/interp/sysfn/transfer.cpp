@@ -616,13 +616,20 @@ int sftf_dyadic(Ws& ws) {
     push_text({}, ws);
     return PS_CALLDONE;
   }
-  // 5. As under ⎕EC, with the mark that ⎕TF waits for its code.
+  // 5. As under ⎕EC, with the mark that ⎕TF waits for its code. A text
+  // that cannot even begin takes the mark and the kept object back.
   ws[trapst] |= TRAP_TF;
   ws[xeqcall] = 1;
   ws[xeqreq] = XK_EC;
-  push_fake(ws);
-  gcol(ws);
-  return do_execute(ws);
+  try {
+    push_fake(ws);
+    gcol(ws);
+    return do_execute(ws);
+  } catch (...) {
+    ws[trapst] &= ~uint32_t(TRAP_TF);
+    settle_text_aside(true, ws);
+    throw;
+  }
 }
 
 int sftf2_resume(int code, Ws& ws) {
