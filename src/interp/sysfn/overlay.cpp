@@ -346,7 +346,7 @@ class Packer {
         std::vector<uint8_t> bytes;
         canonical_bytes(o, bytes, ws_);
         if (obj_type(ws_, o) == T_PROG) bytes.resize(4);
-        std::memcpy(&buf_[at_data], bytes.data(), bytes.size());
+        if (!bytes.empty()) std::memcpy(&buf_[at_data], bytes.data(), bytes.size());
         break;
       }
     }
