@@ -7,7 +7,7 @@
 set -eu
 cd "$(dirname "$0")/.."
 
-PACKAGES="cmake ninja-build g++ libgtest-dev libbenchmark-dev"
+PACKAGES="cmake ninja-build g++ libgtest-dev libbenchmark-dev libsqlite3-dev"
 
 install_packages() {
   missing=""

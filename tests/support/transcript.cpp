@@ -3,9 +3,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "support/tempdir.h"
 #include "support/testkit.h"
 #include "task/terminal_session.h"
 
@@ -47,6 +49,29 @@ size_t definition_prompt(const std::string& line) {
   if (i == 1 || i >= line.size() || line[i] != ']') return 0;
   return std::max<size_t>(i + 1, 5) + 1;
 }
+
+// The session works in a folder of its own, made empty for it and removed
+// afterwards, so that files a transcript makes by relative names never meet
+// another test's.
+class ScratchFolder {
+ public:
+  ScratchFolder() {
+    std::error_code ec;
+    previous_ = std::filesystem::current_path(ec);
+    if (ec || folder_.path().empty()) previous_.clear();
+    else std::filesystem::current_path(folder_.path(), ec);
+  }
+  ~ScratchFolder() {
+    std::error_code ec;
+    if (!previous_.empty()) std::filesystem::current_path(previous_, ec);
+  }
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+ private:
+  TempDir folder_;  // made first, removed last
+  std::filesystem::path previous_;
+};
 
 }  // namespace
 
@@ -127,7 +152,11 @@ TranscriptResult run_transcript(const std::string& path) {
   std::vector<TranscriptLine> typed;
   for (const TranscriptLine& l : lines)
     if (l.input) typed.push_back(l);
-  const SessionRun run = run_session(typed);
+  SessionRun run;
+  {
+    ScratchFolder scratch;
+    run = run_session(typed);
+  }
   if (!run.heap_error.empty()) {
     const int at = run.lines_read == 0 ? 0 : typed[run.lines_read - 1].lineno;
     return {false, path + ":" + std::to_string(at) + ": the heap is damaged after this line: " + run.heap_error};

@@ -16,6 +16,7 @@
 #include "interp/sysfn/delay.h"
 #include "interp/sysfn/error_message.h"
 #include "interp/sysfn/fix.h"
+#include "interp/sysfn/host_answers.h"
 #include "interp/sysfn/names.h"
 #include "interp/sysfn/niladic_values.h"
 #include "interp/sysfn/overlay.h"
@@ -87,6 +88,8 @@ enum BuiltLabel : uint32_t {
   L_TRACE2 = 0x0D5C,
   L_DBR2 = 0x0D64,
   L_NL2 = 0x0D65,
+  L_SQL = 0x0D54,
+  L_SQL2 = 0x0D69,
 };
 
 bool listed(const std::array<uint32_t, kSfLabelRows>& t, uint32_t label) {
@@ -154,6 +157,7 @@ int run_sftab_monadic(uint32_t label, Ws& ws) {
     case L_TRACE: return sftrace_monadic(ws);
     case L_ERX: return sferx_monadic(ws);
     case L_DBR: return qdbr_monadic(ws);
+    case L_SQL: return sfsql_monadic(ws);
     default: other_label(label, ws);
   }
 }
@@ -175,6 +179,7 @@ int run_sftab_dyadic(uint32_t label, Ws& ws) {
     case L_TRACE2: return sftrace_dyadic(ws);
     case L_DBR2: return qdbr_dyadic(ws);
     case L_NL2: return sfnl_dyadic(ws);
+    case L_SQL2: return sfsql_dyadic(ws);
     default: other_label(label, ws);
   }
 }
