@@ -210,6 +210,9 @@ void composite(GrafPort& p, const Mask& m, int16_t mode, const IRect& cell) {
   area = area.intersected(DrawableRegion(p));
   if (area.empty()) return;
   int32_t ox = p.portRect.left, oy = p.portRect.top;
+  auto in_cell = [&](int32_t x, int32_t y) {
+    return x >= cell.left && x < cell.right && y >= cell.top && y < cell.bottom;
+  };
   for (auto& band : area.bands()) {
     for (int32_t y = band.top; y < band.bottom; ++y) {
       uint32_t* row = p.pixmap.row(y - oy);
@@ -218,7 +221,9 @@ void composite(GrafPort& p, const Mask& m, int16_t mode, const IRect& cell) {
           uint32_t& px = row[x - ox];
           uint32_t a = m.at(x, y);
           switch (base) {
-            case srcCopy: px = blend(bk, fg, a); break;
+            case srcCopy:
+              px = blend(in_cell(x, y) ? bk : px, fg, a);
+              break;
             case srcOr: px = blend(px, fg, a); break;
             case srcXor:
               if (a >= 128) px ^= 0xFFFFFF;
