@@ -1,11 +1,9 @@
 // The settings and names a starting task takes from the preferences.
 #include "host/preferences.h"
 
-#include <unistd.h>
-
-#include <filesystem>
 #include <string>
 
+#include "host/host_utils.h"
 #include "host/utf8.h"
 #include "interp/sysfn/unicode_table.h"
 
@@ -33,13 +31,11 @@ TaskPrefs host_get_prefs() {
 
 TaskNames host_get_names() {
   TaskNames n;
-  const std::filesystem::path tmp = std::filesystem::temp_directory_path();
-  const std::string stem = "zolt" + std::to_string(::getpid());
-  n.temp1 = (tmp / (stem + "a")).string();
-  n.temp2 = (tmp / (stem + "b")).string();
-  n.help_file = (std::filesystem::path("help") / "aplhelp.afl").string();
+  n.temp1 = my_tmpnam();
+  n.temp2 = my_tmpnam();
+  n.help_file = get_apl_path("help", "aplhelp.afl");
   for (char32_t cp : decode_utf8(kDefaultAplFile)) n.apl_file.push_back(convert_from_unicode(cp));
-  n.library[10] = "ws";
+  n.library[10] = get_apl_path("ws", "");
   return n;
 }
 

@@ -154,6 +154,8 @@ TEST(ZoltTerm, AnInterruptWhileOutputWaitsForTheReaderLosesNoOutput) {
   const std::string echo = "      ⍳30000\n";
   Term t;
   t.type("⍳30000\n");
+  // The echo shows that the program has its interrupt handler in place.
+  ASSERT_TRUE(t.wait_for(echo));
   std::this_thread::sleep_for(std::chrono::milliseconds(1000));
   t.interrupt();
   std::this_thread::sleep_for(std::chrono::milliseconds(300));

@@ -93,11 +93,6 @@ void ascii_line_send(const uint8_t* text, Ws& ws) {
   if (TaskHooks* h = hooks(ws); h && h->ascii_line_send) h->ascii_line_send(text);
 }
 
-std::basic_string<uint8_t> error_text(Ws& ws) {
-  if (TaskHooks* h = hooks(ws); h && h->error_text) return h->error_text();
-  return {};
-}
-
 void record_syscmd_output(Ws& ws) {
   if (TaskHooks* h = hooks(ws); h && h->record_syscmd_output) return h->record_syscmd_output();
   if (!ws.task) return;
