@@ -68,8 +68,6 @@ struct TaskHooks {
   std::function<void()> tidy_on_clear;
   std::function<void(int col)> cursor_x;
   std::function<void()> flush_buffer;
-  std::function<TaskNames()> get_names;
-  std::function<TaskPrefs()> get_prefs;
   // A NUL-terminated font-coded text sent to the session unchanged.
   std::function<void(const uint8_t*)> ascii_line_send;
   // Captured system-command output: starting a capture (replacing any
