@@ -64,6 +64,11 @@ class Writer {
     u16(c.blue);
   }
   void pattern(const Pattern& p) { out_.insert(out_.end(), p.pat.begin(), p.pat.end()); }
+  void rgb(uint32_t px) {
+    u8(uint8_t(px >> 16));
+    u8(uint8_t(px >> 8));
+    u8(uint8_t(px));
+  }
   void bytes(std::string_view s) { out_.insert(out_.end(), s.begin(), s.end()); }
   void region(const Region& r) {
     auto rects = r.rects();
@@ -121,6 +126,14 @@ class Reader {
     Pattern p;
     for (auto& b : p.pat) b = u8();
     return p;
+  }
+  // Pixels as red, green, blue bytes.
+  void rgb(std::vector<uint32_t>& out) {
+    for (auto& px : out) {
+      uint32_t c = uint32_t(u8()) << 16;
+      c |= uint32_t(u8()) << 8;
+      px = c | u8();
+    }
   }
   std::string_view bytes(std::size_t n) {
     if (!need(n)) return {};
@@ -300,11 +313,7 @@ bool run(std::span<const uint8_t> bytes, GrafPort* port, const Rect& dst) {
         PixMap pm;
         pm.resize(w, h);
         pm.bounds = MakeRect(0, 0, w, h);
-        for (auto& px : pm.pixels) {
-          uint32_t c = uint32_t(r.u8()) << 16;
-          c |= uint32_t(r.u8()) << 8;
-          px = c | r.u8();
-        }
+        r.rgb(pm.pixels);
         if (port && r.ok()) CopyBits(&pm, &port->pixmap, pm.bounds, map.rect(d), mode, nullptr);
         break;
       }
@@ -339,11 +348,7 @@ bool run(std::span<const uint8_t> bytes, GrafPort* port, const Rect& dst) {
           std::size_t count = std::size_t(tile.width) * tile.height;
           if (!r.ok() || count > std::size_t(kMaxPixels) || r.remaining() < count * 3) return false;
           tile.pixels.resize(count);
-          for (auto& px : tile.pixels) {
-            uint32_t c = uint32_t(r.u8()) << 16;
-            c |= uint32_t(r.u8()) << 8;
-            px = c | r.u8();
-          }
+          r.rgb(tile.pixels);
         }
         if (!r.ok()) return false;
         if (port) {
@@ -466,12 +471,7 @@ void PictureRecorder::shape(const GrafPort& port, const Shape& s, Verb verb, con
     w.u16(uint16_t(tw));
     w.u16(uint16_t(th));
     for (int32_t y = 0; y < th; ++y)
-      for (int32_t x = 0; x < tw; ++x) {
-        uint32_t px = tile->pixels[std::size_t(y) * tile->width + x];
-        w.u8(uint8_t(px >> 16));
-        w.u8(uint8_t(px >> 8));
-        w.u8(uint8_t(px));
-      }
+      for (int32_t x = 0; x < tw; ++x) w.rgb(tile->pixels[std::size_t(y) * tile->width + x]);
   }
 }
 
@@ -520,10 +520,7 @@ void PictureRecorder::pixels(const GrafPort& port, const PixMap& src, const Rect
   for (int32_t y = 0; y < h; ++y)
     for (int32_t x = 0; x < w; ++x) {
       int32_t px = srcRect.left + x - src.bounds.left, py = srcRect.top + y - src.bounds.top;
-      uint32_t c = (px >= 0 && px < src.width && py >= 0 && py < src.height) ? src.at(px, py) : 0xFFFFFF;
-      wr.u8(uint8_t(c >> 16));
-      wr.u8(uint8_t(c >> 8));
-      wr.u8(uint8_t(c));
+      wr.rgb((px >= 0 && px < src.width && py >= 0 && py < src.height) ? src.at(px, py) : 0xFFFFFF);
     }
 }
 

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <map>
 #include <mutex>
+#include <tuple>
 #include <vector>
 
 #include "platform/blit.h"
@@ -100,7 +101,14 @@ LayoutPtr make_layout(const TextStyle& st, std::string_view utf8) {
   PangoFontDescription* d = describe(st);
   pango_layout_set_font_description(layout.get(), d);
   pango_font_description_free(d);
-  pango_layout_set_text(layout.get(), utf8.data(), int(utf8.size()));
+  // Text that is not UTF-8 shows replacement characters.
+  if (g_utf8_validate(utf8.data(), gssize(utf8.size()), nullptr)) {
+    pango_layout_set_text(layout.get(), utf8.data(), int(utf8.size()));
+  } else {
+    gchar* valid = g_utf8_make_valid(utf8.data(), gssize(utf8.size()));
+    pango_layout_set_text(layout.get(), valid, -1);
+    g_free(valid);
+  }
   if (st.face & underline) {
     PangoAttrList* attrs = pango_attr_list_new();
     pango_attr_list_insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
@@ -110,7 +118,7 @@ LayoutPtr make_layout(const TextStyle& st, std::string_view utf8) {
   return layout;
 }
 
-FontInfo metrics_locked(const TextStyle& st) {
+FontInfo metrics_uncached(const TextStyle& st) {
   PangoFontDescription* d = describe(st);
   PangoFontMetrics* m = pango_context_get_metrics(registry().context, d, nullptr);
   FontInfo fi;
@@ -122,6 +130,23 @@ FontInfo metrics_locked(const TextStyle& st) {
   pango_font_metrics_unref(m);
   pango_font_description_free(d);
   return fi;
+}
+
+// Metrics are asked for often and cost much: kept per font, size and face.
+FontInfo metrics_locked(const TextStyle& st) {
+  static std::map<std::tuple<int16_t, int16_t, int16_t>, FontInfo> cache;
+  auto key = std::make_tuple(st.font, st.size > 0 ? st.size : kDefaultTextSize, st.face);
+  auto it = cache.find(key);
+  if (it != cache.end()) return it->second;
+  FontInfo fi = metrics_uncached(st);
+  cache.emplace(key, fi);
+  return fi;
+}
+
+int32_t layout_width(PangoLayout* layout) {
+  PangoRectangle logical;
+  pango_layout_get_extents(layout, nullptr, &logical);
+  return PANGO_PIXELS(logical.width);
 }
 
 int32_t width_locked(const TextStyle& st, std::string_view utf8) {
@@ -240,6 +265,12 @@ void composite(GrafPort& p, const Mask& m, int16_t mode, const IRect& cell) {
 
 }  // namespace
 
+std::string UTF8Of(char32_t c) {
+  char buf[8];
+  int n = g_unichar_to_utf8(gunichar(c), buf);
+  return std::string(buf, std::size_t(n));
+}
+
 void GetFNum(std::string_view name, int16_t* num) {
   std::lock_guard lock(gTextMutex);
   auto& reg = registry();
@@ -282,12 +313,13 @@ void DrawText(std::string_view utf8) {
     return;
   }
   if (p.rgnSave || p.polySave) return;
+  if (utf8.empty()) return;
   std::lock_guard lock(gTextMutex);
-  int32_t width = width_locked(st, utf8);
-  p.pen.pnLoc.h = int16_t(at.h + width);
-  if (utf8.empty() || p.pnVis < 0) return;
-  FontInfo fi = metrics_locked(st);
   LayoutPtr layout = make_layout(st, utf8);
+  int32_t width = layout_width(layout.get());
+  p.pen.pnLoc.h = int16_t(at.h + width);
+  if (p.pnVis < 0) return;
+  FontInfo fi = metrics_locked(st);
   double baseline = double(pango_layout_get_baseline(layout.get())) / PANGO_SCALE;
   Mask m = render_mask(layout.get(), at.h, at.v, 0.0, 0.0, -baseline);
   IRect cell{at.h, at.v - fi.ascent, at.h + width, at.v + fi.descent};

@@ -44,6 +44,9 @@ void DrawText(std::string_view utf8);
 // The pen does not move.
 void DrawTextRotated(std::string_view utf8, Point anchor, int32_t tenths, int32_t drop);
 
+// The UTF-8 form of one character (typed characters of key events).
+std::string UTF8Of(char32_t c);
+
 // The font settings of text, outside any port.
 struct TextStyle {
   int16_t font = systemFont, size = 0, face = 0;

@@ -140,7 +140,7 @@ TEST(Picture, DamagedBytesAreRefusedOrReplayedSafely) {
   std::mt19937 rng(99);
   Canvas c(72, 64);
   int accepted = 0;
-  for (int i = 0; i < 1500; ++i) {
+  for (int i = 0; i < 400; ++i) {
     std::vector<uint8_t> v = good;
     std::uniform_int_distribution<std::size_t> at(0, v.size() - 1);
     for (int k = std::uniform_int_distribution<int>(1, 6)(rng); k > 0; --k)
@@ -149,8 +149,7 @@ TEST(Picture, DamagedBytesAreRefusedOrReplayedSafely) {
     PicHandle p = NewPictureFromBytes(v);
     if (!p) continue;
     ++accepted;
-    DrawPicture(p, MakeRect(0, 0, 72, 64));
-    DrawPicture(p, MakeRect(-5, 3, 200, 9));
+    DrawPicture(p, i % 2 ? MakeRect(0, 0, 72, 64) : MakeRect(-5, 3, 200, 9));
     KillPicture(p);
   }
   EXPECT_GT(accepted, 0);

@@ -25,21 +25,6 @@ void draw_status(const std::string& text) {
   DrawText(text);
 }
 
-std::string utf8_of(char32_t c) {
-  std::string s;
-  if (c < 0x80) {
-    s += char(c);
-  } else if (c < 0x800) {
-    s += char(0xC0 | (c >> 6));
-    s += char(0x80 | (c & 0x3F));
-  } else {
-    s += char(0xE0 | (c >> 12));
-    s += char(0x80 | ((c >> 6) & 0x3F));
-    s += char(0x80 | (c & 0x3F));
-  }
-  return s;
-}
-
 }  // namespace
 
 void DrawScene() {
@@ -153,7 +138,7 @@ bool HandleEvent(HostWindow& window, const EventRecord& e, std::FILE* out) {
       uint8_t vk = uint8_t((e.message & keyCodeMask) >> 8);
       char buf[64];
       std::snprintf(buf, sizeof buf, " vk %02X code %u", vk, unsigned(e.message & charCodeMask));
-      draw_status("key " + (e.character >= 0x20 ? utf8_of(e.character) : std::string("-")) + buf);
+      draw_status("key " + (e.character >= 0x20 ? UTF8Of(e.character) : std::string("-")) + buf);
       std::fprintf(out, "keyDown vk=%02X code=%u char=%u\n", vk, unsigned(e.message & charCodeMask),
                    unsigned(e.character));
       if (vk == kVK_Escape) return false;
