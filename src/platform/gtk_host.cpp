@@ -94,6 +94,11 @@ class GtkHost : public Host {
   }
   void SetCursor(int shape) override;
 
+  void TrackingPause() override {
+    g_usleep(5000);
+    FlushWindows();
+    Pump(0, false);
+  }
   void post(const EventRecord& e) { PostEvent(e); }
   void set_active(HostWindow* w, bool on) {
     if (on) {

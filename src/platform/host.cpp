@@ -156,14 +156,42 @@ HostWindow* Host::FindWindow(Point global) const {
   return nullptr;
 }
 
-void Host::PostEvent(const EventRecord& e) {
-  EventRecord r = e;
-  if (r.when == 0) r.when = TickCount();
+void Host::track_mouse(const EventRecord& r) {
   if (r.what == mouseDown || r.what == mouseUp || (r.what == osEvt && (r.message >> 24) == mouseMovedMessage)) {
     mouse_ = r.where;
     if (r.what == mouseDown) button_ = true;
     if (r.what == mouseUp) button_ = false;
   }
+}
+
+void Host::FlushWindows() {
+  for (auto* w : windows_) w->Flush();
+}
+
+bool Host::EventAvail() const {
+  if (!queue_.empty()) return true;
+  for (auto* w : windows_)
+    if (w->IsVisible() && w->NeedsUpdate()) return true;
+  return false;
+}
+
+bool Host::TakeMouseUp(Point* where) {
+  Pump(0, false);
+  for (auto it = queue_.begin(); it != queue_.end(); ++it) {
+    if (it->what == mouseUp) {
+      if (where) *where = it->where;
+      track_mouse(*it);
+      queue_.erase(it);
+      return true;
+    }
+  }
+  return false;
+}
+
+void Host::PostEvent(const EventRecord& e) {
+  EventRecord r = e;
+  if (r.when == 0) r.when = TickCount();
+  if (track_mouse_on_post()) track_mouse(r);
   bool moved = r.what == osEvt && (r.message >> 24) == mouseMovedMessage;
   if (moved && !queue_.empty() && queue_.back().what == osEvt && (queue_.back().message >> 24) == mouseMovedMessage) {
     queue_.back() = r;  // only the latest position of a run of moves matters
@@ -180,6 +208,7 @@ bool Host::WaitNextEvent(EventRecord& e, uint32_t sleepTicks) {
     if (!queue_.empty()) {
       e = queue_.front();
       queue_.pop_front();
+      if (!track_mouse_on_post()) track_mouse(e);
       return true;
     }
     for (auto* w : windows_) {
@@ -211,15 +240,6 @@ bool Host::StillDown() {
   return button_;
 }
 
-bool Host::WaitMouseUp() {
-  Pump(0, false);
-  for (auto it = queue_.begin(); it != queue_.end(); ++it) {
-    if (it->what == mouseUp) {
-      queue_.erase(it);
-      return false;
-    }
-  }
-  return button_;
-}
+bool Host::WaitMouseUp() { return !TakeMouseUp(nullptr) && button_; }
 
 }  // namespace zolt

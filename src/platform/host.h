@@ -111,10 +111,18 @@ class Host {
   bool WaitNextEvent(EventRecord& e, uint32_t sleepTicks);
   // Adds an event at the end of the queue.
   void PostEvent(const EventRecord& e);
+  // True while an event or an update is waiting.
+  bool EventAvail() const;
   // True while the button is down and no mouse-up is waiting.
-  bool StillDown();
+  virtual bool StillDown();
   // Removes a waiting mouse-up and returns false; true while none is there.
   bool WaitMouseUp();
+  // Takes the waiting mouse-up, if any, with its position (global).
+  bool TakeMouseUp(Point* where);
+  // Lets time pass in a loop that follows the mouse.
+  virtual void TrackingPause() {}
+  // Shows the changed pixels of every window.
+  void FlushWindows();
   virtual uint32_t TickCount() const = 0;
   virtual Point GetMouse() const { return mouse_; }
   virtual bool Button() const { return button_; }
@@ -143,6 +151,10 @@ class Host {
   // Moves platform events into the queue, waiting up to ms milliseconds
   // when block is set and nothing is there.
   virtual void Pump(uint32_t ms, bool block) = 0;
+  // Whether the mouse position and button follow events as they are
+  // posted (a real host) or as they are taken (the off-screen host).
+  virtual bool track_mouse_on_post() const { return true; }
+  void track_mouse(const EventRecord& e);
   void add_window(HostWindow* w);
   void remove_window(HostWindow* w);
   void bring_to_front(HostWindow* w);

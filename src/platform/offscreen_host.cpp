@@ -1,6 +1,8 @@
 // The off-screen host.
 #include "platform/offscreen_host.h"
 
+#include <algorithm>
+
 #include "platform/keys.h"
 
 namespace zolt {
@@ -24,6 +26,19 @@ std::unique_ptr<HostWindow> OffscreenHost::NewWindow(const WindowSpec& spec) {
 void OffscreenHost::Pump(uint32_t ms, bool block) {
   // Nothing arrives while waiting: the wait only passes time.
   if (block) ticks_ += (ms * 60 + 999) / 1000;
+}
+
+bool OffscreenHost::StillDown() {
+  auto up = std::find_if(queue_.begin(), queue_.end(), [](const EventRecord& e) { return e.what == mouseUp; });
+  if (up == queue_.end()) return false;
+  for (auto it = queue_.begin(); it != up; ++it) {
+    if (it->what == osEvt && (it->message >> 24) == mouseMovedMessage) {
+      track_mouse(*it);
+      queue_.erase(it);
+      return true;
+    }
+  }
+  return false;
 }
 
 EventRecord OffscreenHost::mouse_event(uint16_t what, HostWindow* w, Point content, uint16_t modifiers) {
@@ -80,30 +95,22 @@ void OffscreenHost::Key(uint8_t vk, char32_t character, uint16_t modifiers) {
   KeyUp(vk, character, modifiers);
 }
 
-void OffscreenHost::CloseBox(HostWindow* w) {
-  EventRecord e;
-  e.what = windowCloseEvt;
-  e.window = w;
-  e.when = ticks_;
-  PostEvent(e);
-}
+void OffscreenHost::CloseBox(HostWindow* w) { window_request(windowCloseEvt, w, Rect{}); }
 
-void OffscreenHost::ZoomBox(HostWindow* w) {
+void OffscreenHost::ZoomBox(HostWindow* w) { window_request(windowZoomEvt, w, Rect{}); }
+
+void OffscreenHost::window_request(uint16_t what, HostWindow* w, const Rect& bounds) {
   EventRecord e;
-  e.what = windowZoomEvt;
+  e.what = what;
   e.window = w;
   e.when = ticks_;
+  e.bounds = bounds;
   PostEvent(e);
 }
 
 void OffscreenHost::DragBounds(HostWindow* w, const Rect& global) {
   static_cast<OffscreenWindow*>(w)->move(global);
-  EventRecord e;
-  e.what = windowBoundsEvt;
-  e.window = w;
-  e.when = ticks_;
-  e.bounds = global;
-  PostEvent(e);
+  window_request(windowBoundsEvt, w, global);
 }
 
 }  // namespace zolt

@@ -29,12 +29,17 @@ class OffscreenHost : public Host {
   // The user moved or resized the window through its decorations.
   void DragBounds(HostWindow* w, const Rect& global);
   size_t pending() const { return queue_.size(); }
+  // While the button is down, each call takes the next mouse move waiting
+  // before the mouse-up; the button is up when none is left.
+  bool StillDown() override;
 
  protected:
   void Pump(uint32_t ms, bool block) override;
+  bool track_mouse_on_post() const override { return false; }
 
  private:
   EventRecord mouse_event(uint16_t what, HostWindow* w, Point content, uint16_t modifiers);
+  void window_request(uint16_t what, HostWindow* w, const Rect& bounds);
   uint32_t ticks_ = 1;
 };
 

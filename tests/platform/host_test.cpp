@@ -128,17 +128,27 @@ TEST_F(HostFixture, SelectActivatesAndDeactivates) {
   for (uint16_t what : drain()) EXPECT_NE(what, mouseDown);
 }
 
-TEST_F(HostFixture, TrackingSeesTheMouseUp) {
+TEST_F(HostFixture, TrackingFollowsMovesUntilTheMouseUp) {
   auto w = host.NewWindow(spec_at(0, 0, 10, 10));
   drain();
   host.MouseDown(w.get(), MakePoint(1, 1));
+  host.MouseMoved(w.get(), MakePoint(3, 3));
+  host.MouseUp(w.get(), MakePoint(4, 4));
   EXPECT_EQ(next().what, mouseDown);
-  EXPECT_TRUE(host.StillDown());
-  EXPECT_TRUE(host.WaitMouseUp());
-  host.MouseUp(w.get(), MakePoint(2, 2));
-  EXPECT_FALSE(host.StillDown());
-  EXPECT_FALSE(host.WaitMouseUp());  // and takes it
+  EXPECT_EQ(host.GetMouse(), MakePoint(1, 1));
+  EXPECT_TRUE(host.StillDown());  // takes the move
+  EXPECT_EQ(host.GetMouse(), MakePoint(3, 3));
+  EXPECT_FALSE(host.StillDown());  // the release is next
+  Point up;
+  EXPECT_TRUE(host.TakeMouseUp(&up));
+  EXPECT_EQ(up, MakePoint(4, 4));
+  EXPECT_FALSE(host.Button());
+  EXPECT_FALSE(host.TakeMouseUp(&up));
   for (uint16_t what : drain()) EXPECT_NE(what, mouseUp);
+  // Without a mouse-up to come, the button counts as released.
+  host.MouseDown(w.get(), MakePoint(1, 1));
+  next();
+  EXPECT_FALSE(host.StillDown());
 }
 
 TEST_F(HostFixture, KeysAndWindowRequests) {
