@@ -18,6 +18,7 @@
 #include <string_view>
 
 #include "app/banner.h"
+#include "host/packaged_app.h"
 #include "host/preferences.h"
 #include "task/terminal_session.h"
 
@@ -107,7 +108,12 @@ std::unique_ptr<zolt::TerminalSession> make_session(zolt::TerminalSession::LineS
 
 int main(int argc, char** argv) {
   std::string input;
+  // A program started from a package takes its workspace size from the
+  // package and reads no preference file.
+  const int32_t packaged_kb = zolt::check_packaged_ws();
+  zolt::packaged_application = packaged_kb != 0;
   zolt::start_preferences(argc, argv, &input);
+  if (packaged_kb > 0) zolt::prefs.wssize = packaged_kb;
   int fd = STDIN_FILENO;
   if (!input.empty()) {
     fd = ::open(input.c_str(), O_RDONLY | O_CLOEXEC);

@@ -86,17 +86,7 @@ void vector_header(uint8_t* p, int32_t size, uint8_t type, int32_t count) {
 
 void empty_text(uint8_t* p) { vector_header(p, kEmptyText, 11, 0); }
 
-// ASCII letters compared without regard to case.
-bool same_keyword(const char* a, std::string_view b) {
-  size_t i = 0;
-  for (; a[i] != 0 && i < b.size(); i++) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = char(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = char(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return a[i] == 0 && i == b.size();
-}
+bool same_keyword(const char* a, std::string_view b) { return equal_nocase(a, b); }
 
 // The glue's status and message.
 void glue_status(SqlGlueCode code, char* message, int32_t* status) {

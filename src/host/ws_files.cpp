@@ -16,6 +16,7 @@
 #include "host/host_files.h"
 #include "host/host_text.h"
 #include "host/host_utils.h"
+#include "host/packaged_app.h"
 #include "host/preferences.h"
 #include "host/task_vars.h"
 #include "interp/kernel/task_state.h"
@@ -300,6 +301,8 @@ int quadlib(const uint8_t* argument, uint8_t* buf, uint32_t size) {
 // --- Workspace files -------------------------------------------------------
 
 int64_t size_ws(const std::string& path) {
+  // A package's start-up workspace is its own image, whatever the name.
+  if (packaged_application && autows) return packaged_ws_size;
   const int fd = open_read(expand_file_selector_path(path, true));
   if (fd < 0) return -1;
   struct stat st;
@@ -309,6 +312,7 @@ int64_t size_ws(const std::string& path) {
 }
 
 int read_ws_local(const std::string& path, uint32_t count, uint8_t* buf) {
+  if (packaged_application && autows) return read_packaged_ws(buf, count) == 0 ? kHostOk : kHostFailed;
   if (menu_save.exchange(false)) return kHostNotFound;
   const int fd = open_read(expand_file_selector_path(path, true));
   if (fd < 0) return errno == ENOENT ? kHostNotFound : kHostFailed;
