@@ -46,6 +46,8 @@ int32_t sfcrsub(Ws& ws);
 // Lists the function whose header line is `fn` as a result in the form of
 // `code` (0 matrix, 1 vector with carriage returns, 2 nested vector).
 void sfcr_common(wsoff fn, int32_t code, Ws& ws);
+// A nested vector of character vectors, one per line.
+void text_vectors_result(const std::vector<std::vector<uint8_t>>& lines, Ws& ws);
 // Appends blanks to a line of `length` characters up to `width`.
 uint32_t pad_line(uint32_t length, uint32_t width, wsoff& cursor, Ws& ws);
 
