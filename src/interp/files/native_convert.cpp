@@ -50,6 +50,15 @@ inline void store(uint8_t* p, U v, bool big) {
   if (big != kHostBig) v = bswap(v);
   std::memcpy(p, &v, sizeof v);
 }
+// The order as a constant, so that the typed loops below have no branch
+// inside: f(std::true_type) for high byte first.
+template <class F>
+inline void with_order(bool big, F f) {
+  if (big)
+    f(std::true_type{});
+  else
+    f(std::false_type{});
+}
 // A value of the workspace, in the host's order.
 template <class T>
 inline T host(const uint8_t* p) {
@@ -207,39 +216,43 @@ uint64_t convert_data(const NativeCode& row, uint8_t source, const uint8_t* data
   const uint32_t width = uint32_t(row.bits / 8);
   const uint64_t k = std::min(left, size / width);
   bytes = k * width;
-  switch (row.type) {
-    case T_CHR:
-      if (width == 1) {
-        std::memcpy(buffer, data + first, size_t(k));
-      } else {
-        fill(k, first, buffer, width, [&](uint64_t i) { return data[i]; },
-             [&](uint8_t* at, uint8_t c) { store<uint16_t>(at, uint16_t(convert_to_unicode(c)), big); });
-      }
-      break;
-    case T_INT:
-      if (width == 4) {
-        fill_numeric(source, data, k, first, buffer, width, [&](uint8_t* at, auto v) {
-          const int32_t x = std::is_same_v<decltype(v), double> ? whole(double(v)) : int32_t(v);
-          store<uint32_t>(at, uint32_t(x), big);
-        });
-      } else {
-        fill_numeric(source, data, k, first, buffer, width, [&](uint8_t* at, auto v) {
-          const int32_t x = std::is_same_v<decltype(v), double> ? whole(double(v)) : int32_t(v);
-          store<uint16_t>(at, uint16_t(x), big);
-        });
-      }
-      break;
-    case T_FLT:
-      if (width == 8) {
-        fill_numeric(source, data, k, first, buffer, width,
-                     [&](uint8_t* at, auto v) { store<uint64_t>(at, std::bit_cast<uint64_t>(double(v)), big); });
-      } else {
-        fill_numeric(source, data, k, first, buffer, width,
-                     [&](uint8_t* at, auto v) { store<uint32_t>(at, std::bit_cast<uint32_t>(float(double(v))), big); });
-      }
-      break;
-    default: break;
-  }
+  with_order(big, [&](auto order) {
+    constexpr bool kBig = decltype(order)::value;
+    switch (row.type) {
+      case T_CHR:
+        if (width == 1) {
+          std::memcpy(buffer, data + first, size_t(k));
+        } else {
+          fill(k, first, buffer, width, [&](uint64_t i) { return data[i]; },
+               [&](uint8_t* at, uint8_t c) { store<uint16_t>(at, uint16_t(convert_to_unicode(c)), kBig); });
+        }
+        break;
+      case T_INT:
+        if (width == 4) {
+          fill_numeric(source, data, k, first, buffer, width, [&](uint8_t* at, auto v) {
+            const int32_t x = std::is_same_v<decltype(v), double> ? whole(double(v)) : int32_t(v);
+            store<uint32_t>(at, uint32_t(x), kBig);
+          });
+        } else {
+          fill_numeric(source, data, k, first, buffer, width, [&](uint8_t* at, auto v) {
+            const int32_t x = std::is_same_v<decltype(v), double> ? whole(double(v)) : int32_t(v);
+            store<uint16_t>(at, uint16_t(x), kBig);
+          });
+        }
+        break;
+      case T_FLT:
+        if (width == 8) {
+          fill_numeric(source, data, k, first, buffer, width,
+                       [&](uint8_t* at, auto v) { store<uint64_t>(at, std::bit_cast<uint64_t>(double(v)), kBig); });
+        } else {
+          fill_numeric(source, data, k, first, buffer, width, [&](uint8_t* at, auto v) {
+            store<uint32_t>(at, std::bit_cast<uint32_t>(float(double(v))), kBig);
+          });
+        }
+        break;
+      default: break;
+    }
+  });
   return k;
 }
 
