@@ -249,7 +249,7 @@ int sfntype_monadic(Ws& ws) {
   check(nreadtype(name.data(), uint32_t(name.size()), tie, buf, type_length, creator_length, sizeof buf), ws);
   if (type_length + creator_length > kTypeLengths) xwsfll(ws);
   const uint8_t* creator = buf + type_length + 1;
-  text_vectors_result({Text(buf, buf + type_length), Text(creator, creator + creator_length)}, ws);
+  text_vectors_result({itext(buf, type_length), itext(creator, creator_length)}, ws);
   return PS_CALLDONE;
 }
 
