@@ -89,6 +89,16 @@ void call(Ws& ws, bool dyadic, Handler handler) {
   ws[stktop] = args + (dyadic ? 2 : 1) * ent::SIZE;
 }
 
+// The bytes moved, the files untied, the workspace as it was.
+void finish(benchmark::State& s, Ws& ws, wsoff stack0, wsoff heap0) {
+  s.SetBytesProcessed(int64_t(s.iterations()) * kPieces * kPiece);
+  nuntie_all();
+  ws[stktop] = stack0;
+  ws[heaptop] = heap0;
+  ws[garbage] = 0;
+  ws[lowfree] = 0;
+}
+
 void append(benchmark::State& s, uint8_t type, const void* data, uint32_t n) {
   Ws& ws = bench().ws();
   const wsoff stack0 = ws[stktop], heap0 = ws[heaptop];
@@ -106,12 +116,7 @@ void append(benchmark::State& s, uint8_t type, const void* data, uint32_t n) {
       call(ws, true, sfnappend_dyadic);
     }
   }
-  s.SetBytesProcessed(int64_t(s.iterations()) * kPieces * kPiece);
-  nuntie_all();
-  ws[stktop] = stack0;
-  ws[heaptop] = heap0;
-  ws[garbage] = 0;
-  ws[lowfree] = 0;
+  finish(s, ws, stack0, heap0);
 }
 
 // A 100 MB file to read.
@@ -143,12 +148,7 @@ void read(benchmark::State& s, int32_t code, int32_t count) {
       call(ws, false, sfnread_monadic);
     }
   }
-  s.SetBytesProcessed(int64_t(s.iterations()) * kPieces * kPiece);
-  nuntie_all();
-  ws[stktop] = stack0;
-  ws[heaptop] = heap0;
-  ws[garbage] = 0;
-  ws[lowfree] = 0;
+  finish(s, ws, stack0, heap0);
 }
 
 std::vector<uint8_t> bytes_piece() {

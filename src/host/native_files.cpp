@@ -175,31 +175,36 @@ int is_remote_thingy(std::string& path) {
 
 // --- Operations -------------------------------------------------------------------
 
-int ntie(const uint8_t* name, uint32_t length, int32_t tie, int32_t mode, int32_t flag) {
-  if (flag != 0) return kNatDomain;
+namespace {
+
+// Ties a file opened by `open` (a descriptor of the host path, or -1 with
+// errno) to a free slot with the mode; `message` when the host gives no
+// error.
+template <class Open>
+int tie_file(const uint8_t* name, uint32_t length, int32_t tie, int32_t mode, const char* message, Open open) {
   NativeFileTable& t = get_task_native_files();
   const int i = slot_for_tie(tie, t);
   if (i < 0) return kNatFailed;
   std::optional<std::string> path = pathname(name, length);
   if (!path) return record(t, natmsg::kNoPathname);
   reset_errno();
-  const int fd = cs_open(host_path(*path), 0, mode);
-  if (fd < 0) return host_failure(t, natmsg::kOpening);
+  const int fd = open(host_path(*path));
+  if (fd < 0) return host_failure(t, message);
   fill_slot(t.slots[i], std::move(*path), tie, fd, mode);
   return kNatOk;
 }
 
+}  // namespace
+
+int ntie(const uint8_t* name, uint32_t length, int32_t tie, int32_t mode, int32_t flag) {
+  if (flag != 0) return kNatDomain;
+  return tie_file(name, length, tie, mode, natmsg::kOpening,
+                  [&](const std::string& path) { return cs_open(path, 0, mode); });
+}
+
 int ncreate(const uint8_t* name, uint32_t length, int32_t tie, int32_t permissions) {
-  NativeFileTable& t = get_task_native_files();
-  const int i = slot_for_tie(tie, t);
-  if (i < 0) return kNatFailed;
-  std::optional<std::string> path = pathname(name, length);
-  if (!path) return record(t, natmsg::kNoPathname);
-  reset_errno();
-  const int fd = cs_create(host_path(*path), 0, permissions);
-  if (fd < 0) return host_failure(t, natmsg::kCreating);
-  fill_slot(t.slots[i], std::move(*path), tie, fd, 2);
-  return kNatOk;
+  return tie_file(name, length, tie, 2, natmsg::kCreating,
+                  [&](const std::string& path) { return cs_create(path, 0, permissions); });
 }
 
 int nuntie(int32_t tie) {

@@ -14,27 +14,14 @@
 #include "host/host_text.h"
 #include "host/native_files.h"
 #include "host/translate.h"
+#include "support/filebytes.h"
 #include "support/tempdir.h"
 
 namespace zolt {
 namespace {
 
+using test::hex_dump;
 using test::TempDir;
-
-// The file's bytes as hex pairs.
-std::string hex_dump(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  char c;
-  bool first = true;
-  while (in.get(c)) {
-    char b[4];
-    std::snprintf(b, sizeof b, first ? "%02X" : " %02X", unsigned(uint8_t(c)));
-    out << b;
-    first = false;
-  }
-  return out.str();
-}
 
 void put_file(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
@@ -249,8 +236,11 @@ TEST_F(NativeFiles, RenamingKeepsTieModeAndPosition) {
   EXPECT_EQ(hex_dump(dir.file("new")), "61 62 63 64 65 66");
   EXPECT_EQ(::access(dir.file("old").c_str(), F_OK), -1);
   // Both ties of the file follow it, each with its mode and position.
-  for (const NativeSlot& s : get_task_native_files().slots)
-    if (s.tie != 0) EXPECT_EQ(s.path, dir.file("new"));
+  for (const NativeSlot& s : get_task_native_files().slots) {
+    if (s.tie != 0) {
+      EXPECT_EQ(s.path, dir.file("new"));
+    }
+  }
   EXPECT_EQ(position(2), 4);
   ASSERT_EQ(read(buf, n, 2, 2), kNatOk);
   EXPECT_EQ(std::string(buf.begin(), buf.begin() + 2), "ef");

@@ -57,6 +57,15 @@ int32_t one_tie(wsoff blk, Ws& ws) {
 
 bool is_char(wsoff blk, Ws& ws) { return obj_type(ws, arg_object(blk, ws)) == T_CHR; }
 
+// A file given by name (characters) or by one tie: the other is left empty
+// or 0.
+void name_or_tie(wsoff blk, Text& name, int32_t& tie, Ws& ws) {
+  if (is_char(blk, ws))
+    name = name_arg(blk, ws);
+  else
+    tie = one_tie(blk, ws);
+}
+
 // The result of the host layer: raised unless 0.
 void check(int r, Ws& ws) {
   if (r != kNatOk) nat_ioerror(r, ws);
@@ -213,10 +222,7 @@ int sfnrename_dyadic(Ws& ws) {
   const Text name = name_arg(argl, ws);
   Text old;
   int32_t tie = 0;
-  if (is_char(argr, ws))
-    old = name_arg(argr, ws);
-  else
-    tie = one_tie(argr, ws);
+  name_or_tie(argr, old, tie, ws);
   check(nrename(old.data(), uint32_t(old.size()), name.data(), uint32_t(name.size()), tie), ws);
   return native_empty_result(ws);
 }
@@ -238,10 +244,7 @@ int sfnlock_monadic(Ws& ws) {
 int sfntype_monadic(Ws& ws) {
   Text name;
   int32_t tie = 0;
-  if (is_char(argr, ws))
-    name = name_arg(argr, ws);
-  else
-    tie = one_tie(argr, ws);
+  name_or_tie(argr, name, tie, ws);
   gcol(ws);
   if (int64_t(ws[stktop]) - int64_t(ws[heaptop]) - int64_t(kTypeRoom) < 0) xwsfll(ws);
   uint8_t buf[kTypeBuffer];
@@ -256,10 +259,7 @@ int sfntype_monadic(Ws& ws) {
 int sfntype_dyadic(Ws& ws) {
   Text name;
   int32_t tie = 0;
-  if (is_char(argr, ws))
-    name = name_arg(argr, ws);
-  else
-    tie = one_tie(argr, ws);
+  name_or_tie(argr, name, tie, ws);
   // A code: a character scalar or vector.
   auto code = [&](wsoff o) {
     if (obj_type(ws, o) != T_CHR) domner(ws);

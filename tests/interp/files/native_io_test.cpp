@@ -14,32 +14,16 @@
 #include <vector>
 
 #include "host/native_files.h"
+#include "support/filebytes.h"
 #include "support/tempdir.h"
 #include "task/terminal_session.h"
 
 namespace zolt {
 namespace {
 
+using test::file_bytes;
+using test::hex_dump;
 using test::TempDir;
-
-std::string hex_dump(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  char c;
-  bool first = true;
-  while (in.get(c)) {
-    char b[4];
-    std::snprintf(b, sizeof b, first ? "%02X" : " %02X", unsigned(uint8_t(c)));
-    out << b;
-    first = false;
-  }
-  return out.str();
-}
-
-std::vector<uint8_t> file_bytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
 
 // Runs the lines in a session; the output of each line that showed any.
 std::vector<std::string> run(const std::vector<std::string>& lines, uint32_t ws_size = 1024 * 1024) {
