@@ -115,6 +115,43 @@ std::vector<TranscriptLine> parse_transcript(const std::string& content, std::st
   return out;
 }
 
+SessionRun run_session(const std::vector<TranscriptLine>& lines) {
+  SessionRun run;
+  size_t next = 0;
+  TerminalSession::Options options;
+  options.echo = true;
+  options.ws_size = 1024 * 1024;
+  options.time_of_day = [](uint32_t& date) {
+    date = kTranscriptDate;
+    return kTranscriptTime;
+  };
+  options.before_read = [&](Ws& ws) {
+    if (!run.heap_error.empty()) return;
+    run.heap_error = verify_heap(ws);
+    if (!run.heap_error.empty()) run.lines_read = next;
+  };
+  TerminalSession* running = nullptr;
+  TerminalSession session(
+      [&](std::string& line) {
+        if (next == lines.size()) return TerminalSession::Read::End;
+        const TranscriptLine& l = lines[next++];
+        line = l.text;
+        // A ⍞ line is typed after the prompt the session shows.
+        if (l.char_input) {
+          const std::string shown = running->shown_line();
+          if (line.compare(0, shown.size(), shown) == 0)
+            line.erase(0, shown.size());
+          else if (rstrip(line) == rstrip(shown))
+            line.clear();  // nothing typed; the file dropped the prompt's blanks
+        }
+        return TerminalSession::Read::Line;
+      },
+      [&](std::string_view text) { run.output.append(text); }, options);
+  running = &session;
+  run.status = session.run();
+  return run;
+}
+
 TranscriptResult run_transcript(const std::string& path) {
   TranscriptResult res;
   std::ifstream in(path, std::ios::binary);
@@ -128,48 +165,16 @@ TranscriptResult run_transcript(const std::string& path) {
   const TranscriptFolder folder;
   if (!folder.ok()) return {false, path + ": no working folder could be made"};
   // The session: the transcript's input lines, output into a string.
-  std::vector<const TranscriptLine*> inputs;
+  std::vector<TranscriptLine> typed;
   for (const TranscriptLine& l : lines)
-    if (l.input) inputs.push_back(&l);
-  size_t next = 0;
-  std::string output;
-  std::string heap_error;
-  TerminalSession::Options options;
-  options.echo = true;
-  options.ws_size = 1024 * 1024;
-  options.time_of_day = [](uint32_t& date) {
-    date = kTranscriptDate;
-    return kTranscriptTime;
-  };
-  options.before_read = [&](Ws& ws) {
-    if (!heap_error.empty()) return;
-    const std::string e = verify_heap(ws);
-    if (!e.empty()) {
-      const int at = next == 0 ? 0 : inputs[next - 1]->lineno;
-      heap_error = path + ":" + std::to_string(at) + ": the heap is damaged after this line: " + e;
-    }
-  };
-  TerminalSession* running = nullptr;
-  TerminalSession session(
-      [&](std::string& line) {
-        if (next == inputs.size()) return TerminalSession::Read::End;
-        const TranscriptLine& l = *inputs[next++];
-        line = l.text;
-        // A ⍞ line is typed after the prompt the session shows.
-        if (l.char_input) {
-          const std::string shown = running->shown_line();
-          if (line.compare(0, shown.size(), shown) == 0)
-            line.erase(0, shown.size());
-          else if (rstrip(line) == rstrip(shown))
-            line.clear();  // nothing typed; the file dropped the prompt's blanks
-        }
-        return TerminalSession::Read::Line;
-      },
-      [&](std::string_view text) { output.append(text); }, options);
-  running = &session;
-  const int status = session.run();
-  if (!heap_error.empty()) return {false, heap_error};
-  if (status != 0) return {false, path + ": the session ended with status " + std::to_string(status)};
+    if (l.input) typed.push_back(l);
+  const SessionRun run = run_session(typed);
+  if (!run.heap_error.empty()) {
+    const int at = run.lines_read == 0 ? 0 : typed[run.lines_read - 1].lineno;
+    return {false, path + ":" + std::to_string(at) + ": the heap is damaged after this line: " + run.heap_error};
+  }
+  if (run.status != 0) return {false, path + ": the session ended with status " + std::to_string(run.status)};
+  const std::string& output = run.output;
 
   // What the session showed: after the clear's message, and without the
   // prompt left at the end of the input.
