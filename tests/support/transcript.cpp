@@ -1,10 +1,13 @@
 // Running session transcripts.
 #include "support/transcript.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
-#include <filesystem>
+#include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "support/tempdir.h"
@@ -50,27 +53,38 @@ size_t definition_prompt(const std::string& line) {
   return std::max<size_t>(i + 1, 5) + 1;
 }
 
-// The session works in a folder of its own, made empty for it and removed
-// afterwards, so that files a transcript makes by relative names never meet
-// another test's.
-class ScratchFolder {
+// The fresh folder a transcript runs in, removed with what it holds when
+// the run ends: it is the working folder and the documents folder, so that
+// file names without a folder (library 0) and relative paths name files in
+// it. The previous working folder and setting come back afterwards.
+class TranscriptFolder {
  public:
-  ScratchFolder() {
-    std::error_code ec;
-    previous_ = std::filesystem::current_path(ec);
-    if (ec || folder_.path().empty()) previous_.clear();
-    else std::filesystem::current_path(folder_.path(), ec);
+  TranscriptFolder() {
+    if (const char* d = std::getenv(kDocs)) old_docs_ = d;
+    char* cwd = ::getcwd(nullptr, 0);
+    if (cwd != nullptr) old_cwd_ = cwd;
+    std::free(cwd);
+    if (dir_.path().empty()) return;
+    ::setenv(kDocs, dir_.path().c_str(), 1);
+    ok_ = ::chdir(dir_.path().c_str()) == 0;
   }
-  ~ScratchFolder() {
-    std::error_code ec;
-    if (!previous_.empty()) std::filesystem::current_path(previous_, ec);
+  TranscriptFolder(const TranscriptFolder&) = delete;
+  TranscriptFolder& operator=(const TranscriptFolder&) = delete;
+  ~TranscriptFolder() {
+    if (!old_cwd_.empty() && ::chdir(old_cwd_.c_str()) != 0) return;
+    if (old_docs_)
+      ::setenv(kDocs, old_docs_->c_str(), 1);
+    else
+      ::unsetenv(kDocs);
   }
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
+  bool ok() const { return ok_; }
 
  private:
-  TempDir folder_;  // made first, removed last
-  std::filesystem::path previous_;
+  static constexpr const char* kDocs = "XDG_DOCUMENTS_DIR";
+  TempDir dir_;
+  std::string old_cwd_;
+  std::optional<std::string> old_docs_;
+  bool ok_ = false;
 };
 
 }  // namespace
@@ -148,15 +162,13 @@ TranscriptResult run_transcript(const std::string& path) {
   const std::vector<TranscriptLine> lines = parse_transcript(ss.str(), err);
   if (!err.empty()) return {false, path + ":" + err};
 
+  const TranscriptFolder folder;
+  if (!folder.ok()) return {false, path + ": no working folder could be made"};
   // The session: the transcript's input lines, output into a string.
   std::vector<TranscriptLine> typed;
   for (const TranscriptLine& l : lines)
     if (l.input) typed.push_back(l);
-  SessionRun run;
-  {
-    ScratchFolder scratch;
-    run = run_session(typed);
-  }
+  const SessionRun run = run_session(typed);
   if (!run.heap_error.empty()) {
     const int at = run.lines_read == 0 ? 0 : typed[run.lines_read - 1].lineno;
     return {false, path + ":" + std::to_string(at) + ": the heap is damaged after this line: " + run.heap_error};
