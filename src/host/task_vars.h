@@ -12,6 +12,7 @@
 namespace zolt {
 
 struct NativeFileTable;
+struct SqlConnectionList;
 
 struct HostListing {
   std::string folder;               // the folder being listed, ending in "/"
@@ -19,8 +20,6 @@ struct HostListing {
   size_t index = 0;                 // the next entry
   bool components_only = false;
 };
-
-struct SqlConnectionList;
 
 struct HostTaskVars {
   HostListing listing;
@@ -32,13 +31,10 @@ struct HostTaskVars {
   };
   std::unique_ptr<std::FILE, SeqClose> seq;
   uint8_t seq_status = 0;
-<<<<<<< HEAD
   // The ⎕SQL connections (sql_glue.h), made on first use.
   std::shared_ptr<SqlConnectionList> sql_connections;
-=======
   // The tied native files (made on first use, closed with the task).
   std::shared_ptr<NativeFileTable> native_files;
->>>>>>> main
 };
 
 // The calling task's block.

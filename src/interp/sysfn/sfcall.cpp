@@ -89,10 +89,8 @@ enum BuiltLabel : uint32_t {
   L_TRACE2 = 0x0D5C,
   L_DBR2 = 0x0D64,
   L_NL2 = 0x0D65,
-<<<<<<< HEAD
   L_SQL = 0x0D54,
   L_SQL2 = 0x0D69,
-=======
   // native files
   L_NAPPEND = 0x0700,
   L_NCREATE = 0x0701,
@@ -112,7 +110,6 @@ enum BuiltLabel : uint32_t {
   L_NNAMES = 0x070F,
   L_NNUMS = 0x0710,
   L_NERROR = 0x0711,
->>>>>>> main
 };
 
 bool listed(const std::array<uint32_t, kSfLabelRows>& t, uint32_t label) {
@@ -183,16 +180,13 @@ int run_sftab_monadic(uint32_t label, Ws& ws) {
     case L_TRACE: return sftrace_monadic(ws);
     case L_ERX: return sferx_monadic(ws);
     case L_DBR: return qdbr_monadic(ws);
-<<<<<<< HEAD
     case L_SQL: return sfsql_monadic(ws);
-=======
     case L_NERASE: return sfnerase_monadic(ws);
     case L_NTYPE: return sfntype_monadic(ws);
     case L_NREAD: return sfnread_monadic(ws);
     case L_NLOCK: return sfnlock_monadic(ws);
     case L_NSIZE: return sfnsize_monadic(ws);
     case L_NUNTIE: return sfnuntie_monadic(ws);
->>>>>>> main
     default: other_label(label, ws);
   }
 }
@@ -214,9 +208,7 @@ int run_sftab_dyadic(uint32_t label, Ws& ws) {
     case L_TRACE2: return sftrace_dyadic(ws);
     case L_DBR2: return qdbr_dyadic(ws);
     case L_NL2: return sfnl_dyadic(ws);
-<<<<<<< HEAD
     case L_SQL2: return sfsql_dyadic(ws);
-=======
     case L_NAPPEND: return sfnappend_dyadic(ws);
     case L_NCREATE: return sfncreate_dyadic(ws);
     case L_NERASE2: return sfnerase_dyadic(ws);
@@ -226,7 +218,6 @@ int run_sftab_dyadic(uint32_t label, Ws& ws) {
     case L_NTIE: return sfntie_dyadic(ws);
     case L_NTYPE2: return sfntype_dyadic(ws);
     case L_NWRITE: return sfnwrite_dyadic(ws);
->>>>>>> main
     default: other_label(label, ws);
   }
 }
