@@ -16,83 +16,14 @@
 #include <thread>
 
 #include "app/banner.h"
+#include "app/term_child.h"
 
 namespace {
 
+using zolt::test::Term;
+
 // The banner of a session in the default workspace of 20480 KB.
-const std::string kBanner = "ZOLT for Macintosh\nType )OFF to end the session.\nWS Size = 20.0MB, Version = 0.0.0 \n";
-
-// zolt-term running with pipes on its standard input and output.
-class Term {
- public:
-  explicit Term(const char* arg = nullptr) {
-    int in[2], out[2];
-    if (pipe(in) != 0 || pipe(out) != 0) std::abort();
-    pid_ = fork();
-    if (pid_ == 0) {
-      dup2(in[0], 0);
-      dup2(out[1], 1);
-      close(in[1]);
-      close(out[0]);
-      if (arg)
-        execl(ZOLT_TERM, ZOLT_TERM, arg, nullptr);
-      else
-        execl(ZOLT_TERM, ZOLT_TERM, nullptr);
-      _exit(127);
-    }
-    close(in[0]);
-    close(out[1]);
-    to_ = in[1];
-    from_ = out[0];
-  }
-  ~Term() {
-    if (to_ >= 0) close(to_);
-    close(from_);
-    if (pid_ > 0 && !waited_) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  void type(const std::string& s) { EXPECT_EQ(write(to_, s.data(), s.size()), ssize_t(s.size())); }
-  void end_input() {
-    close(to_);
-    to_ = -1;
-  }
-  void interrupt() { kill(pid_, SIGINT); }
-  // Reads until the output contains `text` (or 10 seconds pass).
-  bool wait_for(const std::string& text) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (output.find(text) == std::string::npos) {
-      if (std::chrono::steady_clock::now() > until || !read_some(100)) return false;
-    }
-    return true;
-  }
-  // Reads to the end and waits for the exit; returns the exit status.
-  int finish() {
-    if (to_ >= 0) end_input();
-    while (read_some(10000)) {
-    }
-    int st = 0;
-    waitpid(pid_, &st, 0);
-    waited_ = true;
-    return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  }
-  std::string output;
-
- private:
-  bool read_some(int ms) {
-    pollfd p{from_, POLLIN, 0};
-    if (poll(&p, 1, ms) <= 0) return !(p.revents & POLLHUP) && ms < 10000;
-    char buf[4096];
-    const ssize_t n = read(from_, buf, sizeof buf);
-    if (n <= 0) return false;
-    output.append(buf, size_t(n));
-    return true;
-  }
-  pid_t pid_ = -1;
-  int to_ = -1, from_ = -1;
-  bool waited_ = false;
-};
+const std::string kBanner = "ZOLT for Linux\nType )OFF to end the session.\nWS Size = 20.0MB, Version = 0.0.0 \n";
 
 TEST(ZoltTerm, PipedInputReadsAsASessionLog) {
   Term t;
