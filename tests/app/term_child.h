@@ -25,6 +25,8 @@ class Term {
   Term() : Term(Options{}) {}
   explicit Term(const char* arg) : Term(Options{arg, false}) {}
   explicit Term(const Options& o) {
+    // A program that has ended makes typing at it fail, not end the test.
+    ::signal(SIGPIPE, SIG_IGN);
     int in[2], out[2];
     if (pipe(in) != 0 || pipe(out) != 0) std::abort();
     // SIGINT stays blocked across the fork, so that one sent at once reaches
