@@ -13,18 +13,31 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <vector>
+
+#include "support/tempdir.h"
 
 namespace zolt::test {
 
 class Term {
  public:
   struct Options {
-    const char* arg = nullptr;   // the input file, else standard input
-    bool sigint_blocked = false; // start the program with SIGINT blocked
+    std::vector<std::string> args;  // the program's arguments
+    std::string config;             // its preference folder; empty: a fresh temporary one
+    bool with_stderr = false;       // its standard error joins the output
+    const char* program = ZOLT_TERM;
+    bool sigint_blocked = false;    // start the program with SIGINT blocked
   };
   Term() : Term(Options{}) {}
-  explicit Term(const char* arg) : Term(Options{arg, false}) {}
+  explicit Term(const char* arg) : Term(Options{{arg}}) {}
+  explicit Term(const std::vector<std::string>& args, const std::string& config = "", bool with_stderr = false,
+                const char* program = ZOLT_TERM)
+      : Term(Options{args, config, with_stderr, program}) {}
   explicit Term(const Options& o) {
+    std::vector<const char*> argv{o.program};
+    for (const std::string& a : o.args) argv.push_back(a.c_str());
+    argv.push_back(nullptr);
+    const std::string cfg = o.config.empty() ? config_.path() : o.config;
     // A program that has ended makes typing at it fail, not end the test.
     ::signal(SIGPIPE, SIG_IGN);
     int in[2], out[2];
@@ -40,6 +53,7 @@ class Term {
     if (pid_ == 0) {
       dup2(in[0], 0);
       dup2(out[1], 1);
+      if (o.with_stderr) dup2(out[1], 2);
       close(in[0]);
       close(in[1]);
       close(out[0]);
@@ -50,10 +64,8 @@ class Term {
       sigemptyset(&s);
       if (o.sigint_blocked) sigaddset(&s, SIGINT);
       sigprocmask(SIG_SETMASK, &s, nullptr);
-      if (o.arg)
-        execl(ZOLT_TERM, ZOLT_TERM, o.arg, nullptr);
-      else
-        execl(ZOLT_TERM, ZOLT_TERM, nullptr);
+      setenv("XDG_CONFIG_HOME", cfg.c_str(), 1);
+      execv(o.program, const_cast<char* const*>(argv.data()));
       _exit(127);
     }
     close(in[0]);
@@ -145,6 +157,7 @@ class Term {
   std::string output;
 
  private:
+  TempDir config_;
   pid_t pid_ = -1;
   int to_ = -1, from_ = -1;
   bool waited_ = false;
