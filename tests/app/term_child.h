@@ -29,10 +29,10 @@ class Term {
     bool sigint_blocked = false;    // start the program with SIGINT blocked
   };
   Term() : Term(Options{}) {}
-  explicit Term(const char* arg) : Term(Options{{arg}}) {}
+  explicit Term(const char* arg) : Term(std::vector<std::string>{arg}) {}
   explicit Term(const std::vector<std::string>& args, const std::string& config = "", bool with_stderr = false,
                 const char* program = ZOLT_TERM)
-      : Term(Options{args, config, with_stderr, program}) {}
+      : Term(Options{args, config, with_stderr, program, false}) {}
   explicit Term(const Options& o) {
     std::vector<const char*> argv{o.program};
     for (const std::string& a : o.args) argv.push_back(a.c_str());
