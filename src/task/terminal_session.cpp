@@ -115,6 +115,12 @@ void TerminalSession::refuse_line(const std::u32string& chars, size_t bad, const
   sink_.line_entered();
 }
 
+std::string TerminalSession::shown_line() const {
+  std::string text;
+  for (uint8_t c : curline_) append_utf8(text, convert_to_unicode(c));
+  return text;
+}
+
 int TerminalSession::check_event_attention() {
   if (gone_.load()) throw TaskEnd{0};
   const int64_t t = now_ms();

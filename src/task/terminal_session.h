@@ -46,6 +46,9 @@ class TerminalSession {
   void output_gone() noexcept { gone_.store(true); }
 
   Ws& ws() { return block_.ws(); }
+  // What the current output line shows, as UTF-8: the prompt of the line
+  // being asked for (six blanks, or what ⍞ output left open).
+  std::string shown_line() const;
 
  private:
   void install_hooks();
