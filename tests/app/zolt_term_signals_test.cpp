@@ -15,27 +15,24 @@ namespace {
 using zolt::test::Term;
 using namespace std::chrono_literals;
 
-// Runs `line`, interrupting it until the report of the interrupt shows,
-// `pair` interrupts at a time; true when the line stopped within `seconds`
-// of the first interrupt and the session then goes on.
+// Runs `line` and interrupts it once (`pair`: twice, 10 ms apart); true when
+// the report of the interrupt shows within `seconds` and the session then
+// goes on. (More interrupts would risk one during the report, which a
+// pending interrupt cuts short.)
 bool stops_on_interrupt(Term& t, const std::string& line, bool pair, double seconds,
                         const std::string& report = "INTERRUPT\n") {
   const size_t from = t.output.size();
   t.type(line + "\n");
-  if (!t.wait_for(line + "\n", 10, from)) return false;  // its echo: the line runs
+  if (!t.wait_for(line + "\n", 30, from)) return false;  // its echo: the line runs
   std::this_thread::sleep_for(200ms);
-  const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  bool stopped = false;
-  while (!stopped && std::chrono::steady_clock::now() < until) {
+  t.interrupt();
+  if (pair) {
+    std::this_thread::sleep_for(10ms);
     t.interrupt();
-    if (pair) {
-      std::this_thread::sleep_for(10ms);
-      t.interrupt();
-    }
-    stopped = t.wait_for(report, 0.2, from);
   }
+  const bool stopped = t.wait_for(report, seconds, from);
   t.type("'next'\n");
-  return stopped && t.wait_for("'next'\nnext\n", 10, from);
+  return stopped && t.wait_for("'next'\nnext\n", 30, from);
 }
 
 TEST(ZoltTermSignals, LoopsWithinOneLineStopAtOneInterrupt) {
