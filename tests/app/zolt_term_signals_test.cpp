@@ -15,10 +15,12 @@ namespace {
 using zolt::test::Term;
 using namespace std::chrono_literals;
 
-// Runs `line` and interrupts it once (`pair`: twice, 10 ms apart); true when
-// the report of the interrupt shows within `seconds` and the session then
-// goes on. (More interrupts would risk one during the report, which a
-// pending interrupt cuts short.)
+// Runs `line` and interrupts it (`pair`: twice, 10 ms apart); true when the
+// line stops within `seconds` and it was the interrupt that stopped it (its
+// report shows, or ⎕ET reads 1 1). Two signals that reach a busy program
+// close together may arrive as one, so while the line runs on, one more is
+// sent each second; no more than that, since one that arrives during the
+// report cuts the report short.
 bool stops_on_interrupt(Term& t, const std::string& line, bool pair, double seconds,
                         const std::string& report = "INTERRUPT\n") {
   const size_t from = t.output.size();
@@ -30,9 +32,18 @@ bool stops_on_interrupt(Term& t, const std::string& line, bool pair, double seco
     std::this_thread::sleep_for(10ms);
     t.interrupt();
   }
-  const bool stopped = t.wait_for(report, seconds, from);
-  t.type("'next'\n");
-  return stopped && t.wait_for("'next'\nnext\n", 30, from);
+  t.type("'next'\n");  // runs once the line has stopped
+  const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  bool stopped = false;
+  while (!stopped && std::chrono::steady_clock::now() < until) {
+    stopped = t.wait_for("'next'\nnext\n", 1, from);
+    if (!stopped) t.interrupt();
+  }
+  if (!stopped) return false;
+  if (t.output.find(report, from) != std::string::npos) return true;
+  const size_t at = t.output.size();
+  t.type("⎕ET\n");
+  return t.wait_for("⎕ET\n1 1\n", 30, at);
 }
 
 TEST(ZoltTermSignals, LoopsWithinOneLineStopAtOneInterrupt) {
@@ -52,10 +63,10 @@ TEST(ZoltTermSignals, LoopsWithinOneLineStopAtOneInterrupt) {
 }
 
 TEST(ZoltTermSignals, AnInnerProductStopsWhileItRuns) {
-  // Seconds of work in few result rows: the product polls after each row,
-  // and a second Ctrl-C stops it long before it would end.
+  // Half a minute of work in few result rows: the product polls after each
+  // row, and a second Ctrl-C stops it long before it would end.
   Term t;
-  EXPECT_TRUE(stops_on_interrupt(t, "X←(1000 1000⍴1)+.×1000 1000⍴1", true, 3)) << t.output;
+  EXPECT_TRUE(stops_on_interrupt(t, "X←(1500 1500⍴1)+.×1500 1500⍴1", true, 10)) << t.output;
   t.type("⎕NC 'X'\n");
   EXPECT_EQ(t.finish(), 0);
 }
