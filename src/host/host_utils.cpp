@@ -17,8 +17,7 @@
 #include <cstring>
 #include <ctime>
 
-#include "host/utf8.h"
-#include "interp/sysfn/unicode_table.h"
+#include "host/host_text.h"
 
 namespace zolt {
 
@@ -65,7 +64,8 @@ SystemTime get_system_time() {
   t.ms = (tm.tm_hour * 3600 + tm.tm_min * 60 + tm.tm_sec) * 1000 + int32_t(ts.tv_nsec / 1000000);
   // A leap second reads as second 60: keep the value below a day.
   if (t.ms >= 86400000) t.ms = 86399999;
-  t.date = date_word(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
+  t.year = tm.tm_year + 1900;
+  t.date = date_word(t.year, tm.tm_mon + 1, tm.tm_mday);
   return t;
 }
 
@@ -312,9 +312,7 @@ std::basic_string<uint8_t> error_text(int code) {
   }
   for (int i = 0; i < 2 && !text.empty() && (text.back() == '\r' || text.back() == '\n'); i++) text.pop_back();
   // Host texts are UTF-8: they meet the internal code through the Unicode table.
-  std::basic_string<uint8_t> out;
-  for (char32_t cp : decode_utf8(text)) out.push_back(convert_from_unicode(cp));
-  return out;
+  return internal_from_utf8(text);
 }
 
 int latest_error() { return errno; }
