@@ -13,6 +13,8 @@
 #include "interp/kernel/tokeniser.h"
 #include "interp/kernel/tokline.h"
 #include "interp/kernel/wsobj.h"
+#include "host/host_text.h"
+#include "interp/workspace/task_header.h"
 #include "interp/workspace/ws_image.h"
 #include "interp/workspace/byte_order.h"
 #include "support/apltext.h"
@@ -51,8 +53,7 @@ std::string run_lines(Workspace& w, std::initializer_list<std::string_view> line
   return out;
 }
 
-void fill_workspace(Workspace& w) {
-  run_lines(w, {
+const std::initializer_list<std::string_view> kFillLines = {
                    "B←1 0 1 1 0 0 0 1 1 0 1 1 1 1 0 0 0 0 1 0 1 0 1 0 1 1 1 1 1 0 0 1 1 0 1",
                    "BM←3 5⍴1 0 0 1 1",
                    "I←2 3⍴¯7 0 65536 ¯2147483647 12 99",
@@ -89,14 +90,28 @@ void fill_workspace(Workspace& w) {
                    "⎕RL←12345",
                    "⎕LX←'S+1'",
                    "⎕FC←',.*0_¯'",
-               });
-}
+};
+
+void fill_workspace(Workspace& w) { run_lines(w, kFillLines); }
 
 const std::initializer_list<std::string_view> kShowAll = {
     "B", "BM", "I", "F", "C", "CM", "S", "SF", "SC", "N", "⍴E", "↑E", "⍴EC", "LONGNAME",
     "⎕CR 'PLUS'", "⎕CR 'COUNT'", "⎕CR 'TWICE'", "1 PLUS 2", "COUNT 10", "-TWICE 3",
     "⎕IO", "⎕PP", "⎕CT", "⎕RL", "⎕LX", "⎕FC", "⍕○1",
 };
+
+void set_library(int n, const std::string& folder, Ws& ws) {
+  uint8_t* row = ws.host_p(th::libtable) + n * th::kLibRowLen;
+  std::memset(row, ' ', th::kLibRowLen);
+  const IText text = internal_from_utf8(folder);
+  std::memcpy(row, text.data(), std::min<size_t>(text.size(), th::kLibRowLen));
+}
+
+itext counted(std::string_view utf8) {
+  itext t = apl(utf8);
+  t.insert(t.begin(), uint8_t(t.size()));
+  return t;
+}
 
 std::vector<uint8_t> image_of(Ws& ws) {
   std::vector<uint8_t> out(ws.p(0), ws.p(ws[heaptop]));

@@ -23,8 +23,14 @@ std::string run_lines(Workspace& w, std::initializer_list<std::string_view> line
 // short names, functions and an operator with control structures and
 // labels, and system variables changed from their clear values.
 void fill_workspace(Workspace& w);
+extern const std::initializer_list<std::string_view> kFillLines;
 // Lines whose output shows every object fill_workspace made.
 extern const std::initializer_list<std::string_view> kShowAll;
+
+// Sets row n of the task's library table (⎕MOUNT) to a folder.
+void set_library(int n, const std::string& folder, Ws& ws);
+// A counted name in the internal code (its length, then its characters).
+std::basic_string<uint8_t> counted(std::string_view utf8);
 
 // The workspace's image as a file holds it (heap, then the stack region).
 std::vector<uint8_t> image_of(Ws& ws);

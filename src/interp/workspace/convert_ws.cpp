@@ -20,11 +20,12 @@ using namespace wsf;
 
 namespace {
 
-// Messages, in the internal code (0x22 is the command prefix, 0x5F a dash).
+// Messages, in the internal code (0x22 is the command prefix, 0x5F a dash,
+// 0x26 the sign >).
 constexpr uint8_t kInvalid[] = "ws invalid";
 constexpr uint8_t kSavedWithSi[] = "ws was saved with \x22si \x5f cannot convert to new format";
 constexpr uint8_t kForeignWithSi[] = "cannot load ws saved under different byte order with \x22si";
-constexpr uint8_t kTooLarge[] = "io error> workspace too large";
+constexpr uint8_t kTooLarge[] = "io error\x26 workspace too large";
 
 // Header words of the current layout converted with the byte order. The
 // definition pointer (432) and the attention limits (448, 450) are words of

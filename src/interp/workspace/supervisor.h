@@ -75,6 +75,9 @@ void sup_logch(uint8_t ch, Ws& ws);
 int err_msg(Ws& ws);
 // Writes a host message (internal code) with istate 0x10 set while printing.
 void msgout(std::basic_string_view<uint8_t> text, Ws& ws);
+// The same for a text written in ASCII: lower-case letters, digits, blank and
+// controls as they are (the letters show as capitals), any other character
+// translated.
 void msgout(std::string_view ascii, Ws& ws);
 
 // --- Time and accounting ----------------------------------------------------

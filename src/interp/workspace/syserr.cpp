@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "host/host_text.h"
 #include "host/ws_files.h"
 #include "interp/kernel/task_state.h"
 #include "interp/workspace/supervisor.h"
@@ -13,12 +14,12 @@ namespace zolt {
 
 namespace {
 
-// The dump's name, counted, as a library-0 workspace name.
-constexpr uint8_t kDumpName[] = {7, 'z', 'o', 'l', 't', 'e', 'r', 'r'};
-
 std::string dump_file(Ws& ws) {
+  // The dump's name, counted, as a library-0 workspace name.
+  IText counted = internal_from_utf8("zolterr");
+  counted.insert(counted.begin(), uint8_t(counted.size()));
   set_extension(".dmp", ws);
-  const uint8_t* name = kDumpName;
+  const uint8_t* name = counted.data();
   const std::string path = wsset(0, 0, name, ws);
   set_extension(".aws", ws);
   return path;
