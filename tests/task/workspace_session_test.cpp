@@ -134,5 +134,25 @@ TEST(WorkspaceSession, InternalFaultIsDumpedAndTheSessionGoesOn) {
   EXPECT_EQ(s.output.substr(at), "SYSTEM ERROR\nCLEAR WS\n      VALUE ERROR\n      V\n      ^\n      2\n      \n");
 }
 
+TEST(WorkspaceSession, ClearWithANewSize) {
+  Session s;
+  uint32_t size = 0;
+  s.lines = {"V←⍳10", "⍝⍝resize", "V", "⍝⍝check", "W←⍳1000", "+/W"};
+  s.actions["⍝⍝resize"] = [](Ws& ws) { resize_ws(2 * 1048576 + 524288, ws); };
+  s.actions["⍝⍝check"] = [&](Ws& ws) { size = ws.size(); };
+  s.run();
+  EXPECT_EQ(size, 2u * 1048576 + 524288 - kHostAreaSize);
+  EXPECT_NE(s.output.find("WS Size = 2.5MB\nCLEAR WS\n      VALUE ERROR"), std::string::npos) << s.output;
+  EXPECT_NE(s.output.find("500500"), std::string::npos);
+  // Sizes below the least are raised to it.
+  Session t;
+  t.lines = {"⍝⍝resize", "⍝⍝check"};
+  t.actions["⍝⍝resize"] = [](Ws& ws) { resize_ws(1000, ws); };
+  t.actions["⍝⍝check"] = [&](Ws& ws) { size = ws.size(); };
+  t.run();
+  EXPECT_EQ(size, 204800u - kHostAreaSize);
+  EXPECT_NE(t.output.find("WS Size = 200KB"), std::string::npos) << t.output;
+}
+
 }  // namespace
 }  // namespace zolt

@@ -156,6 +156,10 @@ int sup_wsfnd(int32_t library, const uint8_t* name, const uint8_t* key, int16_t 
 int sup_lib(int32_t library, uint8_t first, const uint8_t* name, Ws& ws);
 // Reports the host's last error and clears the workspace.
 [[noreturn]] void lioerr(Ws& ws);
+// )CLEAR with a size: the task's block reallocated to `size` bytes (task
+// header and workspace, at least 204800) and the new workspace cleared; the
+// task ends when it cannot be had.
+[[noreturn]] void resize_ws(uint32_t size, Ws& ws);
 
 // )COPY: the active workspace set aside and the source loaded in its place
 // (copyi), each record the engine builds at the heap top appended to the

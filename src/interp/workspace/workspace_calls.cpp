@@ -13,6 +13,7 @@
 #include "interp/kernel/sysvars.h"
 #include "interp/kernel/task_state.h"
 #include "interp/workspace/supervisor.h"
+#include "interp/workspace/task_calls.h"
 #include "interp/workspace/task_header.h"
 #include "interp/workspace/ws_image.h"
 
@@ -138,6 +139,13 @@ int sup_lib(int32_t library, uint8_t first, const uint8_t* name, Ws& ws) {
   else
     folder = library == 99 ? "~" : library_to_path(library);
   return print_lib(folder, first) == 0 ? 0 : io_error(ws);
+}
+
+void resize_ws(uint32_t size, Ws& ws) {
+  const uint32_t got = change_ws_size(size, ws);
+  if (got == 0) off(ws);
+  ws.host<uint32_t>(th::wssize) = (got & ~3u) - kHostAreaSize;
+  sup_clear(ws);
 }
 
 void lioerr(Ws& ws) {

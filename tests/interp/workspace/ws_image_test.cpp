@@ -1,7 +1,9 @@
 // The workspace image as a file: its layout, the conversion of the other
 // byte order and of the older layout, the placing of the stack region, and
 // the integrity check.
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <random>
 
@@ -293,6 +295,23 @@ TEST(WsImage, TooLargeOrBadlyPlacedStacksAreRefused) {
   }
 }
 
+TEST(WsImage, LineOfASuspendedFunction) {
+  Workspace a(kSize);
+  suspend(a);
+  Ws& ws = a.ws();
+  const wsoff e = symabs(symbol_for(test::apl("LOOP"), ws));
+  const uint16_t ref = uint16_t((e - symtab) / 8);
+  wsoff third = ws.u32(e + se::value);
+  for (int i = 0; i < 3; i++) third = ws.u32(third + 8);
+  uint8_t flags = 0;
+  EXPECT_EQ(csi_find_line(ref, 3, 0, flags, ws[sitop], ws), third);
+  EXPECT_EQ(csi_find_line(ref, 9, 0, flags, ws[sitop], ws), 0u);
+  EXPECT_EQ(csi_find_line(0, 3, 0, flags, ws[sitop], ws), 0u);
+  EXPECT_EQ(flags, 0);
+  EXPECT_EQ(csi_find_line(ref, 3, IS_EVAL, flags, ws[sitop], ws), 0u);
+  EXPECT_EQ(flags, 2);
+}
+
 // --- The integrity check -------------------------------------------------------------
 
 // A copy of a workspace, to be damaged.
@@ -384,6 +403,13 @@ TEST(WsImage, DamagedImagesAreRefusedOrLoadSound) {
   settle(t.ws());
   const std::vector<uint8_t> kept = test::image_of(t.ws());
 
+  // Seeds for the libFuzzer target, when asked for.
+  if (const char* seeds = std::getenv("ZOLT_WS_SEEDS")) {
+    const std::vector<uint8_t>* images[] = {&native, &foreign, &stacked, &older};
+    for (int k = 0; k < 4; k++)
+      std::ofstream(std::string(seeds) + "/seed" + std::to_string(k), std::ios::binary)
+          .write(reinterpret_cast<const char*>(images[k]->data()), images[k]->size());
+  }
   std::mt19937 rng(19);
   const std::vector<uint8_t>* sources[] = {&native, &foreign, &stacked, &older};
   int loaded = 0, refused = 0;
