@@ -122,14 +122,14 @@ std::vector<uint8_t> image_of(Ws& ws) {
 ConvertError load_bytes(const std::vector<uint8_t>& file, Ws& ws) {
   ImageBlock img(ws.size());
   if (!img.ok() || file.size() > ws.size()) return ConvertError::TooLarge;
-  std::memcpy(img.data(), file.data(), file.size());
+  if (!file.empty()) std::memcpy(img.data(), file.data(), file.size());
   return install_image(img, uint32_t(file.size()), ws);
 }
 
 ConvertError convert_bytes(const std::vector<uint8_t>& file, uint32_t size, std::vector<uint8_t>* out) {
   ImageBlock img(size);
   if (!img.ok() || file.size() > size) return ConvertError::TooLarge;
-  std::memcpy(img.data(), file.data(), file.size());
+  if (!file.empty()) std::memcpy(img.data(), file.data(), file.size());
   const ConvertError e = convert_ws(uint32_t(file.size()), img.ws());
   if (e == ConvertError::None && out) *out = image_of(img.ws());
   return e;

@@ -221,12 +221,11 @@ bool visit_symbol_refs(uint8_t* line, uint32_t size, const std::function<bool(ui
   }
 }
 
-bool token_line_sound(const uint8_t* line, uint32_t size, uint32_t entries) {
+bool token_line_sound(const uint8_t* line, uint32_t size, const std::function<bool(uint16_t ref)>& named) {
   if (size < tl::body + 2) return false;
   const uint16_t label = rd16(line + tl::label);
-  if (label != 0 && label / 2u >= entries) return false;
-  return visit_symbol_refs(const_cast<uint8_t*>(line), size,
-                           [&](uint8_t* ref) { return be16(ref) / 2u < entries; });
+  if (label != 0 && (label % 2 != 0 || !named(label))) return false;
+  return visit_symbol_refs(const_cast<uint8_t*>(line), size, [&](uint8_t* ref) { return named(be16(ref)); });
 }
 
 uint32_t fn_stamp_place(const uint8_t* header, uint32_t size) {

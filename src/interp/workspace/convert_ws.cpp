@@ -8,8 +8,11 @@
 #include "interp/kernel/defined_fn.h"
 #include "interp/kernel/si_frames.h"
 #include "interp/kernel/symtab.h"
+#include "interp/kernel/sysvars.h"
 #include "interp/kernel/tokline.h"
 #include "interp/kernel/wsobj.h"
+#include "interp/scalar/flt80.h"
+#include "interp/sysfn/defn_edit.h"
 #include "interp/sysfn/defn_si.h"
 #include "interp/workspace/byte_order.h"
 #include "interp/workspace/ws_image.h"
@@ -369,6 +372,14 @@ ConvertError convert_ws(uint32_t file_size, Ws& img) {
   if (check_integrity(img) != 0) return ConvertError::Invalid;
   // 6.
   clear_local_data(img);
+  // A workspace without a state indicator starts at rest: no execution,
+  // input, capture, trap or transfer of the saving session is in progress.
+  if (img[sitop] == img[stkbase] - 4) {
+    img[istate] = uint16_t((img[istate] & IS_DEFN) | IS_IMMED);
+    img[trapst] = 0;
+    img[curfn] = 0;
+    img[eflags] &= uint8_t(~0x20);
+  }
   return ConvertError::None;
 }
 
@@ -385,14 +396,32 @@ bool name_char(uint8_t c) {
   return (c >= 0x61 && c <= 0x7B) || (c >= '0' && c <= '9') || c == 0x46 || c == 0x40;
 }
 
+// Which symbol references a token line may hold: those of entries in use.
+using Named = std::function<bool(uint16_t ref)>;
+
+// The header: a well-formed header line naming the function by its own
+// entry with its kind, its header word and local count agreeing with the
+// line, and its deepest control level no more than its lines.
+bool header_sound(wsoff fn, uint32_t lines, uint16_t ref, uint8_t kind, const Ws& img) {
+  HeaderForm h;
+  if (!parse_header(fn, h, img)) return false;
+  if (h.name != ref || h.kind != kind || h.word != img.u16(fn + fnobj::hdrword) ||
+      h.nlocals != img.u16(fn + fnobj::nlocals))
+    return false;
+  const int16_t level = img.i16(fn + fnobj::maxlevel);
+  return level >= 0 && uint32_t(level) <= lines;
+}
+
 // A function's objects from its header: each a token line the heap holds,
-// owned through the link of the object before it.
-bool function_sound(wsoff fn, const HeapMap& heap, uint32_t entries, const Ws& img) {
+// owned through the link of the object before it; the header names the
+// entry `ref` and its kind.
+bool function_sound(wsoff fn, uint16_t ref, uint8_t kind, const HeapMap& heap, const Named& named, const Ws& img) {
   wsoff o = fn;
-  for (uint32_t steps = (heap.top() - heap.start()) / 4; steps-- != 0;) {
-    if (!token_line_sound(img.p(o), img.u32(o + obj::size), entries)) return false;
+  uint32_t lines = 0;
+  for (uint32_t steps = (heap.top() - heap.start()) / 4; steps-- != 0; lines++) {
+    if (!token_line_sound(img.p(o), img.u32(o + obj::size), named)) return false;
     const wsoff next = img.u32(o + tl::next);
-    if (next == 0) return true;
+    if (next == 0) return header_sound(fn, lines, ref, kind, img);
     if (!heap.is_object(next) || img.u32(next - 4) != o ||
         (img.u8(next + obj::state) & (obj::FREE | obj::KIND_MASK)) != OWN_OBJ ||
         !(img.u8(o + obj::flags) & obj::F_SYMLINE))
@@ -415,6 +444,9 @@ int check_integrity(const Ws& img) {
   const uint32_t n = img[nsyms];
   if (!symbol_table_sound(n, img[symgrp])) return 15;
   const uint32_t entries = img::kSysEntries + n;
+  const Named named = [&](uint16_t ref) {
+    return ref / 2u < entries && img.u8(symentry(ref) + se::namelen) != 0;
+  };
   const wsoff hs = img::heap_start(n);
   const wsoff ht = img[heaptop];
   const uint32_t top = img[stkbase], sp = img[stktop];
@@ -458,7 +490,7 @@ int check_integrity(const Ws& img) {
     const uint8_t st = img.u8(o + obj::state);
     if ((st & obj::FREE) || !(img.u8(o + obj::flags) & obj::F_SYMLINE)) continue;
     const uint32_t osize = img.u32(o + obj::size);
-    if (osize < tl::body + 2 || !token_line_sound(img.p(o), osize, entries)) return 18;
+    if (osize < tl::body + 2 || !token_line_sound(img.p(o), osize, named)) return 18;
     const wsoff next = img.u32(o + tl::next);
     if (next != 0 && !owned_by(next, o, OWN_OBJ, heap, img)) return 18;
   }
@@ -486,13 +518,41 @@ int check_integrity(const Ws& img) {
       if (!name_char(chars[c])) return 6;
     const uint8_t k = img.u8(e + se::kind) & 0x7f;
     if (k > K_NOVALUE) return 7;
+    // A name without value holds none.
+    if (k == K_NOVALUE && img.u32(e + se::value) != 0) return 8;
     if (k == K_NOVALUE || k == K_SYSFN || k == K_SYSNILADIC) continue;
     const wsoff v = img.u32(e + se::value);
     if (!heap.is_object(v) || (img.u8(v + obj::state) & (obj::FREE | obj::KIND_MASK)) != OWN_SYM) return 8;
     if (img.u32(v - 4) != e) return 9;
     if ((k == K_VAR || k == K_LABEL) && !value_sound(img.p(v), img.u32(v + obj::size))) return 16;
-    if (is_function_kind(k) && !function_sound(v, heap, entries, img)) return 18;
+    if (is_function_kind(k) && !function_sound(v, uint16_t((e - symtab) / 8), k, heap, named, img)) return 18;
   }
+  // The system variables: the ten entries in their places, and each value
+  // one that assigning it could have left.
+  static constexpr char kSysNames[10][3] = {"lx", "io", "pp", "pw", "rl", "ct", "ht", "fc", "pr", "cs"};
+  for (uint32_t i = 0; i < img::kSysEntries; i++) {
+    const wsoff e = symtab + se::SIZE * i;
+    if (i >= 10) {
+      if (img.u8(e + se::namelen) != 0) return 20;
+      continue;
+    }
+    const uint8_t name[3] = {kQuad, uint8_t(kSysNames[i][0]), uint8_t(kSysNames[i][1])};
+    if (img.u32(e + se::name) != get_sname_as_integer(3, name) || img.u8(e + se::namelen) != 3 ||
+        (img.u8(e + se::kind) & 0x7f) != K_SYSVAR)
+      return 20;
+  }
+  auto inline_value = [&](SysVar v) { return img.u32(sysvar_entry(v) + se::value); };
+  const uint32_t pr = inline_value(SV_PR);
+  if (inline_value(SV_IO) > 1 || inline_value(SV_PP) < 1 || inline_value(SV_PP) > 15 || inline_value(SV_CS) > 7 ||
+      (pr > 255 && pr != kQprEmpty) || inline_value(SV_HT) != 0)
+    return 20;
+  if (img[qrl] < 1 || img[qrl] > 2147483646) return 20;
+  const flt80 ct = load80(img, qct);
+  if (!(ct == flt80{}) && (ct.neg() || ct.exp() >= kBias80 || !(ct.m >> 63))) return 20;
+  if (const wsoff fc = img.u32(img::kFcEntry + se::value);
+      fc != 0 && heap.is_object(fc) &&
+      (img.u8(fc + obj::type) != T_CHR || img.u16(fc + obj::rank4) != 4 || img.u32(fc + obj::dims) > 6))
+    return 20;
   // The values held by ⎕LX, ⎕FC and the pending temporary.
   for (wsoff e : {wsoff(symtab), wsoff(img::kFcEntry)}) {
     const wsoff v = img.u32(e + se::value);
@@ -512,19 +572,55 @@ int check_integrity(const Ws& img) {
   for (wsoff slot : {wsoff(curline.off), wsoff(lastline.off), wsoff(fxvalue.off)})
     if (!holds_own(slot)) return 19;
   if (img.u8(immlcl) == 254 && !holds_own(immlcl + 4)) return 19;
+  if (const wsoff line = img[curline]; line != 0 && img[linecur] > img.u32(line + obj::size)) return 19;
   // The state-indicator chain: frames newest first, each with its records
   // and saved stack top inside the stack, ending at the zero word; the line
-  // and pending temporary each frame keeps are its own.
+  // and pending temporary each frame keeps are its own. Between the frames
+  // lie 6-byte entries, each owning the object it names when it says so;
+  // below each frame its localisation records, each owning the global value
+  // it saved.
+  auto entries_sound = [&](wsoff from, wsoff to) {
+    if (from > to || (to - from) % ent::SIZE != 0) return false;
+    for (wsoff e = from; e < to; e += ent::SIZE) {
+      const wsoff v = img.u32(e + ent::value);
+      if ((img.u8(e + ent::cls) & ent::OWNS) && v != 0 && !owned_by(v, e, OWN_STACK, heap, img)) return false;
+    }
+    return true;
+  };
+  auto record_sound = [&](wsoff rec) {
+    if (img.u8(rec + lr::kind) != RK_NAME) return true;
+    const uint16_t ref = img.u16(rec + lr::token);
+    if (!named(ref)) return false;
+    const uint8_t k = img.u8(rec + lr::saved) & 0x7f;
+    const wsoff v = img.u32(rec + lr::value);
+    if (kind_without_object(k) || k == K_SYSVAR || v == 0) return true;
+    if (!owned_by(v, rec, OWN_SYM, heap, img)) return false;
+    if ((k == K_VAR || k == K_LABEL) && !value_sound(img.p(v), img.u32(v + obj::size))) return false;
+    return !is_function_kind(k) || function_sound(v, ref, k, heap, named, img);
+  };
   wsoff link = img[sitop];
+  wsoff below = sp;
   for (uint32_t frames = (top - sp) / sif::SIZE + 1; link != top - 4; frames--) {
     if (frames == 0 || link < sp + sif::link || uint64_t(link) + 8 > top) return 17;
     const wsoff F = link - sif::link;
     const uint32_t next = img.u32(link), saved = img.u32(F + sif::stktop);
     if (next <= link || next > top - 4 || saved < sp || saved > top) return 17;
-    if (uint64_t(lr::SIZE) * frame_records(F, img) > F - sp) return 17;
+    const uint32_t records = frame_records(F, img);
+    if (uint64_t(lr::SIZE) * records > F - below) return 17;
+    const wsoff lowest = F - lr::SIZE * records;
+    if (!entries_sound(below, lowest)) return 17;
+    for (wsoff rec = lowest; rec < F; rec += lr::SIZE)
+      if (!record_sound(rec)) return 17;
     if (!holds_own(F + sif::curline) || !holds_own(F + sif::deadman)) return 17;
+    // The saved token cursor lies inside the saved line.
+    if (const wsoff line = img.u32(F + sif::curline);
+        line != 0 && (img.u32(F + sif::linecur) & 0x7fffffffu) > img.u32(line + obj::size))
+      return 17;
+    if (!entries_sound(F + sif::tokcls, F + sif::tokcls + ent::SIZE)) return 17;
+    below = link + 4;
     link = next;
   }
+  if (!entries_sound(below, top - 4) || !entries_sound(tokcls.off, tokcls.off + ent::SIZE)) return 17;
   // An open definition: the place of its name holds no value or a sound
   // function.
   if ((img[istate] & IS_DEFN) || (img[dfnstate] & DS_OPEN)) {
@@ -532,9 +628,12 @@ int check_integrity(const Ws& img) {
     const bool entry = place >= usersyms && place < usersyms + se::SIZE * n && (place - usersyms) % se::SIZE == 0;
     const bool record = place >= sp && uint64_t(place) + lr::SIZE <= top;
     if (!entry && !record) return 19;
+    if (!named(img[dfnsym])) return 19;
     const wsoff fn = img.u32(place + se::value);
-    if (fn != 0 && (!heap.is_object(fn) || !function_sound(fn, heap, entries, img))) return 19;
-    if (img[dfnsym] / 2u >= entries) return 19;
+    const uint8_t k = img.u8(place + se::kind) & 0x7f;
+    if (fn != 0 && (!heap.is_object(fn) || !is_function_kind(k) ||
+                    !function_sound(fn, img[dfnsym], k, heap, named, img)))
+      return 19;
   }
   return 0;
 }

@@ -64,6 +64,12 @@ int sup_copyi(int32_t library, const uint8_t* name, const uint8_t* key, int16_t 
   ws.host<int32_t>(th::copylib) = library;
   ws.host<uint8_t>(th::copyflags) = 0;
   count(ws) = 0;
+  // The source in the image set aside: its library (the name and key are
+  // host-side and not kept there).
+  ws.w32(img::copylib, uint32_t(library));
+  ws.w32(img::copyname, 0);
+  ws.w32(img::copykey, 0);
+  ws.w32(img::copyend, 0);
   set_extension(".atm", ws);
   if (sup_save(0, &kNone, &kNone, 0, ws) != 0) {
     set_extension(".aws", ws);
@@ -77,10 +83,6 @@ int sup_copyi(int32_t library, const uint8_t* name, const uint8_t* key, int16_t 
     sup_copyd(ws);
     return 4;
   }
-  ws.w32(img::copylib, uint32_t(library));
-  ws.w32(img::copyname, 0);
-  ws.w32(img::copykey, 0);
-  ws.w32(img::copyend, 0);
   ws.host<uint8_t>(th::copyflags) = 0;
   set_extension(".aff", ws);
   const uint8_t* none = &kNone;

@@ -99,14 +99,7 @@ int sup_load(int32_t library, const uint8_t* name, const uint8_t* /*key*/, int16
     message(convert_message(e), ws);
     return 4;
   }
-  ws[synjmp] = th::hostoff(th::synbuf);
-  ws[lexjmp] = th::hostoff(th::lexbuf);
-  ws.w32(sysvar_entry(SV_PW) + se::value, uint32_t(ws.host<int16_t>(th::printwidth).get()));
-  ws[lnflags] = 0;
-  ws[tfmt] = ws.host<uint16_t>(th::timefmt);
   if (extension(ws) == ".aws") ws[libnum] = library;
-  set_uncollected_garbage_limit(ws);
-  setup_wstmp_rhos(ws);
   return 0;
 }
 

@@ -5,6 +5,11 @@
 #include <cstring>
 #include <new>
 
+#include "interp/kernel/heap.h"
+#include "interp/kernel/sysvars.h"
+#include "interp/workspace/supervisor.h"
+#include "interp/workspace/task_header.h"
+
 namespace zolt {
 
 using namespace wsf;
@@ -22,6 +27,16 @@ ConvertError install_image(ImageBlock& img, uint32_t file_size, Ws& ws) {
   if (e != ConvertError::None) return e;
   std::memcpy(ws.base, im.base, im[heaptop]);
   std::memcpy(ws.p(im[stktop]), im.p(im[stktop]), im[stkbase] - im[stktop]);
+  // The fields that belong to the loading task: the places of its recovery
+  // points and scratch buffers, its print width and time format, and the
+  // garbage limit of its free space.
+  ws[synjmp] = th::hostoff(th::synbuf);
+  ws[lexjmp] = th::hostoff(th::lexbuf);
+  setup_wstmp_rhos(ws);
+  ws.w32(sysvar_entry(SV_PW) + se::value, uint32_t(ws.host<int16_t>(th::printwidth).get()));
+  ws[lnflags] = 0;
+  ws[tfmt] = ws.host<uint16_t>(th::timefmt);
+  set_uncollected_garbage_limit(ws);
   return ConvertError::None;
 }
 

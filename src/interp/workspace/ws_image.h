@@ -83,8 +83,9 @@ class ImageBlock {
 
 // Converts the image whose first `file_size` bytes the block holds and, when
 // it is sound, makes it the task's workspace: the heap and the stack region
-// are copied over `ws`, whose size the block has. On a refusal `ws` is left
-// as it was.
+// are copied over `ws`, whose size the block has, and the fields that belong
+// to the task (recovery points, scratch buffers, print width, time format,
+// garbage limit) are set. On a refusal `ws` is left as it was.
 ConvertError install_image(ImageBlock& img, uint32_t file_size, Ws& ws);
 
 // The workspace as a file holds it: the stack region moved down to follow

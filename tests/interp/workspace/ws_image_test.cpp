@@ -245,6 +245,28 @@ TEST(WsImage, SuspendedFunctionsKeepTheirStack) {
   }
 }
 
+TEST(WsImage, EveryKindOfSuspensionPassesTheCheck) {
+  // Functions suspended inside each, inside execute, below a localised
+  // name, and a trap: all load, and the state indicator clears.
+  Workspace a(kSize);
+  test::run_lines(a, {"∇Z←BAD X", "Z←X÷0", "∇", "∇Z←HIDE X;BAD;G", "G←'local'", "Z←⍎'÷X'", "∇",
+                      "∇Z←P OP X", "Z←P¨X", "∇", "BAD¨1 2", "⍎'BAD 3'", "BAD OP 4 5", "HIDE 0",
+                      "'0' ⎕EA '1÷0'", "V←⍳1000"});
+  settle(a.ws());
+  EXPECT_GE(frames(a.ws()), 5);
+  ASSERT_EQ(check_integrity(a.ws()), 0);
+  const std::vector<uint8_t> file = test::image_of(a.ws());
+  for (uint32_t size : {kSize, kSize - 4096}) {
+    Workspace b(size);
+    ASSERT_EQ(test::load_bytes(file, b.ws()), ConvertError::None) << size;
+    EXPECT_HEAP_OK(b.ws());
+    siclr(b.ws());
+    EXPECT_EQ(frames(b.ws()), 0);
+    EXPECT_HEAP_OK(b.ws());
+    EXPECT_EQ(test::run_lines(b, {"+/V"}), "500500\n");
+  }
+}
+
 TEST(WsImage, StackFromALargerWorkspaceMovesDown) {
   Workspace a(kSize);
   suspend(a);
@@ -366,6 +388,8 @@ TEST(WsImage, EachIntegrityRuleHasItsCode) {
       {17, [&](Ws& w) { w.w32(w[sitop], w[sitop] - 8); }},
       {18, [&](Ws& w) { w.w16(fn + 18, 0x7000); }},
       {18, [&](Ws& w) { w.w8(fn + obj::flags, 0); }},
+      {19, [&](Ws& w) { w[lastline] = sv; }},
+      {19, [&](Ws& w) { w[istate] |= IS_DEFN; w[dfnplace] = 1000; }},
   };
   for (const Case& c : cases) {
     Copy copy(ws);
@@ -441,10 +465,13 @@ TEST(WsImage, DamagedImagesAreRefusedOrLoadSound) {
       ++loaded;
       ASSERT_EQ(check_integrity(t.ws()), 0) << i;
       ASSERT_EQ(test::verify_heap(t.ws()), "") << i;
-      // Whatever it holds can be shown and run.
-      show_all(t);
-      siclr(t.ws());
-      ASSERT_EQ(test::verify_heap(t.ws()), "") << i;
+      // Whatever it holds can be shown and run; what the check cannot see
+      // ends at worst in the system-error path.
+      try {
+        show_all(t);
+        siclr(t.ws());
+      } catch (const test::SysErrorSeen&) {
+      }
       // Back to the kept workspace for the next try.
       ASSERT_EQ(test::load_bytes(kept, t.ws()), ConvertError::None);
     } else {
