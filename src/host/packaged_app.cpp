@@ -19,6 +19,12 @@ int64_t packaged_ws_size = 0;
 
 namespace {
 
+// The package whose image check_packaged_bundle found.
+std::string& checked_bundle() {
+  static std::string bundle;
+  return bundle;
+}
+
 namespace fs = std::filesystem;
 
 constexpr int kFailed = 68;
@@ -216,6 +222,7 @@ std::string get_bundle_path() {
 
 int32_t check_packaged_bundle(const std::string& bundle) {
   packaged_ws_size = 0;
+  checked_bundle().clear();
   if (bundle.empty()) return 0;
   Fd f{::open((bundle + std::string(kImageFile)).c_str(), O_RDONLY | O_CLOEXEC)};
   if (f.fd < 0) return 0;
@@ -224,6 +231,7 @@ int32_t check_packaged_bundle(const std::string& bundle) {
   uint8_t header[4];
   if (::pread(f.fd, header, 4, 0) != 4) return 0;
   packaged_ws_size = int64_t(length) - 4;
+  checked_bundle() = bundle;
   const uint32_t kb = uint32_t(header[0]) | uint32_t(header[1]) << 8 | uint32_t(header[2]) << 16 |
                       uint32_t(header[3]) << 24;
   if (kb == 0) return -1;
@@ -234,7 +242,7 @@ int32_t check_packaged_bundle(const std::string& bundle) {
 int32_t check_packaged_ws() { return check_packaged_bundle(get_bundle_path()); }
 
 int read_packaged_ws(uint8_t* buffer, int64_t count) {
-  const std::string bundle = get_bundle_path();
+  const std::string& bundle = checked_bundle();
   if (bundle.empty() || count < 0) return kFailed;
   Fd f{::open((bundle + std::string(kImageFile)).c_str(), O_RDONLY | O_CLOEXEC)};
   if (f.fd < 0) return kFailed;

@@ -35,11 +35,12 @@ std::string get_bundle_path();
 // 0 when the program runs from no package; else the workspace size in KB
 // from the image's header, or -1 when that is 0 (the default size).
 int32_t check_packaged_ws();
-// The same for the package folder `bundle`.
+// The same for the package folder `bundle`. The package found is the one
+// read_packaged_ws reads.
 int32_t check_packaged_bundle(const std::string& bundle);
 
-// Reads min(packaged_ws_size, count) bytes of the running package's image
-// into `buffer`: 0, or 68 when it cannot be found or read whole.
+// Reads min(packaged_ws_size, count) bytes of the package's image into
+// `buffer`: 0, or 68 when there is none or it cannot be read whole.
 int read_packaged_ws(uint8_t* buffer, int64_t count);
 
 // The target folder a package is built at: `target` with ".app" appended

@@ -329,7 +329,23 @@ int read_ws(const std::string& path, uint32_t count, uint8_t* buf) {
   return workspace_header_ok(buf, count) ? kHostOk : kWsNotWorkspace;
 }
 
+namespace {
+
+// sflags bit: a workspace command is in progress.
+constexpr uint8_t kCommandInProgress = 0x10;
+
+// A package refuses to write workspaces and to open sequential files while
+// a workspace command is in progress.
+bool refused_in_package() {
+  if (!packaged_application) return false;
+  Ws* ws = current_ws();
+  return ws != nullptr && ((*ws)[wsf::sflags] & kCommandInProgress) != 0;
+}
+
+}  // namespace
+
 int write_ws(const std::string& path, uint32_t count, const uint8_t* buf) {
+  if (refused_in_package()) return kHostFailed;
   const std::string file = expand_file_selector_path(path, true);
   if (!write_replacing(file, buf, count)) return kHostFailed;
   SetFileCreatorAndType(file, "ZOLT", kTypeWorkspace);
@@ -357,7 +373,7 @@ int open_stream(const std::string& path, const char* mode) {
 
 int create_seq(const std::string& path) { return open_stream(path, "wbe"); }
 
-int open_seq(const std::string& path) { return open_stream(path, "rbe"); }
+int open_seq(const std::string& path) { return refused_in_package() ? kHostFailed : open_stream(path, "rbe"); }
 
 int read_seq(uint32_t count, uint8_t* buf) {
   std::FILE* f = get_server_side_task_vars().seq.get();

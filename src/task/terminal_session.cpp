@@ -163,7 +163,7 @@ void TerminalSession::install_hooks() {
 
 int TerminalSession::run() {
   try {
-    apl(block_.block(), block_.block_size(), "", block_.ws(), 0);
+    apl(block_.block(), block_.block_size(), options_.initial_ws, block_.ws(), 0);
   } catch (const TaskEnd& e) {
     output_.flush();
     return e.status;

@@ -31,6 +31,7 @@ class TerminalSession {
     uint32_t ws_size = 20480u * 1024u;
     std::function<void(Ws&)> before_read;  // runs before each input line is read
     std::function<uint32_t(uint32_t& date)> time_of_day;  // the task's clock; empty: the system's
+    std::string initial_ws;  // a workspace to load at the start ("pack": the package's); empty: none
   };
 
   TerminalSession(LineSource in, TextSink out, Options options);

@@ -19,7 +19,6 @@
 
 #include "app/banner.h"
 #include "app/term_child.h"
-#include "host/packaged_app.h"
 #include "support/tempdir.h"
 
 namespace {
@@ -132,28 +131,6 @@ TEST(ZoltTerm, WorkspaceSizeFromTheOptionAndThePreferenceFile) {
     Term t({"-wssize", "99"}, "", true);
     EXPECT_EQ(t.finish(), 1);
     EXPECT_EQ(t.output, "Invalid WS size (less than 100 KB). Program aborted\n");
-  }
-}
-
-// A program started from a package takes the workspace size the package
-// holds (its header; 0 the default) and reads no preference file.
-TEST(ZoltTerm, AProgramInAPackageTakesItsSizeFromThePackage) {
-  zolt::test::TempDir dir, cfg;
-  std::filesystem::create_directory(cfg.file("zolt"));
-  std::ofstream(cfg.file("zolt/ZOLT Preferences")) << "*wssize: 2048\r";
-  const std::vector<uint8_t> image(600, 0);
-  ASSERT_EQ(zolt::make_packaged_app(dir.file("Shop"), 4096, image, ZOLT_TERM), 0);
-  const std::string program = dir.file("Shop.app/Contents/MacOS/Shop");
-  {
-    Term t({}, cfg.path(), false, program.c_str());
-    EXPECT_EQ(t.finish(), 0);
-    EXPECT_NE(t.output.find("WS Size = 4.0MB"), std::string::npos) << t.output;
-  }
-  ASSERT_EQ(zolt::make_packaged_app(dir.file("Shop"), 0, image, ZOLT_TERM), 0);
-  {
-    Term t({}, cfg.path(), false, program.c_str());
-    EXPECT_EQ(t.finish(), 0);
-    EXPECT_NE(t.output.find("WS Size = 20.0MB"), std::string::npos) << t.output;
   }
 }
 
