@@ -38,8 +38,8 @@ void print_time(uint32_t ms, Ws& ws) {
   digits(s % 60, 2, ws);
   if (twelve) {
     pspace(ws);
-    cdisp(icode(pm ? 'p' : 'a'), ws);
-    cdisp(icode('m'), ws);
+    cdisp(uint8_t(pm ? 'p' : 'a'), ws);
+    cdisp(uint8_t('m'), ws);
   }
 }
 
