@@ -14,6 +14,7 @@
 #include "interp/workspace/time_format.h"
 #include "support/tempdir.h"
 #include "support/testkit.h"
+#include "support/wskit.h"
 
 namespace zolt::test {
 namespace {
@@ -39,12 +40,6 @@ std::string shown(const std::string& out) {
   return s;
 }
 
-// A counted name in the internal code.
-std::basic_string<uint8_t> counted(const std::string& path) {
-  const std::basic_string<uint8_t> text = internal_from_utf8(path);
-  std::basic_string<uint8_t> r(1, uint8_t(text.size()));
-  return r + text;
-}
 
 class Commands : public WsTest {
  protected:
@@ -200,6 +195,29 @@ TEST_F(Commands, TransferFilesWrittenAndReadByRecord) {
   EXPECT_EQ(take(), "");
   EXPECT_EQ(sup_out_erase(ws), 0);
   EXPECT_FALSE(std::ifstream(dir.file("t.atf")).good());
+}
+
+TEST_F(Commands, AContinueThatCannotBeWrittenKeepsTheSession) {
+  TempDir dir;
+  set_library(0, dir.file("no/such/folder"), ws);
+  std::basic_string<uint8_t> line(1, kChPrefix);
+  line += internal("WSID KEEP");
+  EXPECT_EQ(syscmd(line.data(), uint32_t(line.size()), ws), 0);
+  take();
+  line.resize(1);
+  line += internal("CONTINUE");
+  EXPECT_EQ(syscmd(line.data(), uint32_t(line.size()), ws), 12);
+  EXPECT_EQ(take().substr(0, 10), "IO ERROR> ");
+  line.resize(1);
+  line += internal("WSID");
+  EXPECT_EQ(syscmd(line.data(), uint32_t(line.size()), ws), 0);
+  EXPECT_EQ(take(), "KEEP\n");
+  // Where it can be written, the task ends.
+  set_library(0, dir.path(), ws);
+  line.resize(1);
+  line += internal("CONTINUE");
+  EXPECT_THROW(syscmd(line.data(), uint32_t(line.size()), ws), TaskEnd);
+  EXPECT_TRUE(std::ifstream(dir.file("CONTINUE")).good());
 }
 
 }  // namespace
