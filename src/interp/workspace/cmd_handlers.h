@@ -82,6 +82,8 @@ void lbsh(Ws& ws);
 // `copy_wsid_name` the name part alone.
 void cmwsid(uint16_t flags, Ws& ws);
 void copy_wsid_name(Ws& ws);
+// Makes the time now the workspace's time stamp and prints it on a line.
+void stamp_now(Ws& ws);
 // Prints "saved  " and the workspace's time stamp unless quiet.
 void cptsvd(uint16_t flags, Ws& ws);
 

@@ -157,12 +157,7 @@ int ctab_args(const uint8_t* text, uint32_t len, bool several, uint32_t first, u
 }
 
 int ctime_no_args(uint16_t, Ws& ws) {
-  uint32_t date;
-  ws[savetime] = sup_tds(date, ws);
-  ws[savedate] = date;
-  crlm(0, ws);
-  fmttd(ws);
-  ptcr(ws);
+  stamp_now(ws);
   return kCmdDone;
 }
 

@@ -456,16 +456,6 @@ int parse_workspace_name(const CmdRow& row, const uint8_t* cur, uint32_t count, 
   return run_label(row.list, a, ws);
 }
 
-void print_digits(uint32_t v, int min_width, Ws& ws) {
-  uint8_t buf[12];
-  int n = 0;
-  do {
-    buf[n++] = uint8_t(48 + v % 10);
-    v /= 10;
-  } while (v != 0 || n < min_width);
-  while (n > 0) cdisp(buf[--n], ws);
-}
-
 uint32_t digit_count(uint32_t v) {
   uint32_t n = 1;
   while (v >= 10) {
@@ -486,6 +476,16 @@ void print_word_number(std::string_view word, uint32_t n, Ws& ws) {
 }  // namespace
 
 // --- Printing -----------------------------------------------------------------
+
+void print_digits(uint32_t v, int min_width, Ws& ws) {
+  uint8_t buf[12];
+  int n = 0;
+  do {
+    buf[n++] = uint8_t(48 + v % 10);
+    v /= 10;
+  } while (v != 0 || n < min_width);
+  while (n > 0) cdisp(buf[--n], ws);
+}
 
 void display_error(int code, Ws& ws) {
   ws[istate] |= IS_REPORTED;

@@ -76,6 +76,8 @@ void cmd_itext(const uint8_t* text, uint32_t len, Ws& ws);
 // it would pass ⎕PW.
 void cmpise(uint32_t n, Ws& ws);
 void cmpwse(uint32_t n, Ws& ws);
+// n in decimal with at least min_width digits (leading zeros).
+void print_digits(uint32_t v, int min_width, Ws& ws);
 // n with a leading 0 when at most 9; n without; one character.
 void print_int(uint32_t n, Ws& ws);
 void print_int_no0(uint32_t n, Ws& ws);

@@ -57,6 +57,16 @@ int keyed_lookup(int32_t library, const uint8_t* name, uint8_t key[8], uint16_t 
   return 0;
 }
 
+// An existing workspace the key opens: 0, or 12 after "ws not found",
+// "ws locked" or the lookup's own message.
+int find_workspace(int32_t library, const uint8_t* name, uint8_t key[8], uint16_t flags, Ws& ws) {
+  int32_t answer;
+  if (keyed_lookup(library, name, key, flags, answer, ws) != 0) return kCmdFailed;
+  if (answer == 0) say_line("ws not found", ws);
+  if (answer < 0) say_line("ws locked", ws);
+  return answer > 0 ? 0 : kCmdFailed;
+}
+
 bool is_clear_name(const uint8_t* counted) { return counted[0] == 8 && counted[6] == kChBlank; }
 
 // Writes the workspace under its active identity with `key`; on success,
@@ -154,6 +164,15 @@ void cmwsid(uint16_t flags, Ws& ws) {
   copy_wsid_name(ws);
   std::memcpy(ws.p(wskey), ws.p(cmd::key), 8);
   if (!(flags & CF_QUIET)) sup_new_wsid(ws);
+}
+
+void stamp_now(Ws& ws) {
+  uint32_t date;
+  ws[savetime] = sup_tds(date, ws);
+  ws[savedate] = date;
+  crlm(0, ws);
+  fmttd(ws);
+  ptcr(ws);
 }
 
 void cptsvd(uint16_t flags, Ws& ws) {
@@ -266,16 +285,7 @@ int cload_args(uint16_t /*flags*/, Ws& ws) {
   std::memcpy(typed, name, size_t(name[0]) + 2);
   uint8_t key[8];
   std::memcpy(key, keyp, 8);
-  int32_t answer;
-  if (keyed_lookup(library, typed, key, f, answer, ws) != 0) return cmd_failed(ws);
-  if (answer == 0) {
-    say_line("ws not found", ws);
-    return cmd_failed(ws);
-  }
-  if (answer < 0) {
-    say_line("ws locked", ws);
-    return cmd_failed(ws);
-  }
+  if (find_workspace(library, typed, key, f, ws) != 0) return cmd_failed(ws);
   // 2.
   leave_workspace(ws);
   if (sup_load(library, typed, key, int16_t(f), ws) != 0) return cmd_failed(ws);
@@ -311,25 +321,9 @@ int cdrop_args(uint16_t /*flags*/, Ws& ws) {
   const int32_t library = cprmfx(f, name, keyp, ws);
   uint8_t key[8];
   std::memcpy(key, keyp, 8);
-  int32_t answer;
-  if (keyed_lookup(library, name, key, f, answer, ws) != 0) return cmd_failed(ws);
-  if (answer == 0) {
-    say_line("ws not found", ws);
-    return cmd_failed(ws);
-  }
-  if (answer < 0) {
-    say_line("ws locked", ws);
-    return cmd_failed(ws);
-  }
+  if (find_workspace(library, name, key, f, ws) != 0) return cmd_failed(ws);
   if (sup_drop(library, name, key, int16_t(f), ws) != 0) return cmd_failed(ws);
-  if (!(f & CF_QUIET)) {
-    uint32_t date;
-    ws[savetime] = sup_tds(date, ws);
-    ws[savedate] = date;
-    crlm(0, ws);
-    fmttd(ws);
-    ptcr(ws);
-  }
+  if (!(f & CF_QUIET)) stamp_now(ws);
   return kCmdDone;
 }
 
