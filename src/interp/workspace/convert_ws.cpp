@@ -569,7 +569,7 @@ int check_integrity(const Ws& img) {
     const wsoff v = img.u32(slot);
     return v == 0 || owned_by(v, slot, OWN_WORD, heap, img);
   };
-  for (wsoff slot : {wsoff(curline.off), wsoff(lastline.off), wsoff(fxvalue.off)})
+  for (wsoff slot : {wsoff(curline.off), wsoff(lastline.off), wsoff(fxvalue.off), wsoff(tfvalue.off)})
     if (!holds_own(slot)) return 19;
   if (img.u8(immlcl) == 254 && !holds_own(immlcl + 4)) return 19;
   if (const wsoff line = img[curline]; line != 0 && img[linecur] > img.u32(line + obj::size)) return 19;
