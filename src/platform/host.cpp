@@ -16,6 +16,19 @@ Host* CurrentHost() { return gHost; }
 void SetCurrentHost(Host* host) { gHost = host; }
 uint32_t TickCount() { return gHost ? gHost->TickCount() : 0; }
 
+bool SameMenuShape(const std::vector<HostMenu>& a, const std::vector<HostMenu>& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t m = 0; m < a.size(); ++m) {
+    if (a[m].id != b[m].id || a[m].inBar != b[m].inBar || a[m].items.size() != b[m].items.size()) return false;
+    for (std::size_t i = 0; i < a[m].items.size(); ++i) {
+      const HostMenuItem& x = a[m].items[i];
+      const HostMenuItem& y = b[m].items[i];
+      if (x.separator != y.separator || x.submenu != y.submenu || x.key != y.key) return false;
+    }
+  }
+  return true;
+}
+
 HostWindow::HostWindow(Host& host, const WindowSpec& spec) : host_(host), spec_(spec) {
   port_ = std::make_unique<GrafPort>(RectWidth(spec.bounds), RectHeight(spec.bounds));
   port_->window = this;

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -37,6 +38,30 @@ struct WindowSpec {
 };
 
 class Host;
+
+// The menu bar as the host shows it: a copy of the application's menus with
+// their current states. Menus not in the bar are submenus, which items name
+// by id.
+struct HostMenuItem {
+  std::string text;
+  bool enabled = true;
+  bool separator = false;
+  uint16_t mark = 0;  // a character shown beside the item, 0 for none
+  char32_t key = 0;   // key equivalent, shown with the command modifier
+  int16_t submenu = 0;
+  bool operator==(const HostMenuItem&) const = default;
+};
+struct HostMenu {
+  int16_t id = 0;
+  std::string title;
+  bool enabled = true;
+  bool inBar = true;
+  std::vector<HostMenuItem> items;
+  bool operator==(const HostMenu&) const = default;
+};
+// Whether two menu bars differ only in states and texts (the host can then
+// update the menus it shows in place).
+bool SameMenuShape(const std::vector<HostMenu>& a, const std::vector<HostMenu>& b);
 
 class HostWindow {
  public:
@@ -135,6 +160,15 @@ class Host {
   // custom shape the host picks).
   virtual void SetCursor(int shape) { cursor_ = shape; }
   int cursor() const { return cursor_; }
+  // The menu bar shown with document windows; a chosen item comes as a
+  // menuSelectEvt. Set again with other states or texts, the shown menus
+  // change in place.
+  virtual void SetMenuBar(std::vector<HostMenu> menus) { menus_ = std::move(menus); }
+  const std::vector<HostMenu>& menu_bar() const { return menus_; }
+  // Called just before a menu opens, so that its states can be made current
+  // (the application sets the menu bar again from it).
+  std::function<void()> menu_opening;
+
   // Ends a running loop: WaitNextEvent returns at once from now on.
   void Quit() { quit_ = true; }
   bool quitting() const { return quit_; }
@@ -169,6 +203,7 @@ class Host {
   int beeps_ = 0;
   int cursor_ = 0;
   bool quit_ = false;
+  std::vector<HostMenu> menus_;
 };
 
 // The host the program runs on.

@@ -284,6 +284,50 @@ TEST_F(Framework, KeyEquivalentsReachMenuCommands) {
   EXPECT_EQ(app.GetState(), programState_Quitting);
 }
 
+TEST_F(Framework, TheMenuBarIsShownAndItsChoicesReachTheTarget) {
+  ResourceStore::SetText(ResKind::kMenu, 129, "menu 129 \"Edit\"\nitem \"Go\" cmd=1001 key=G\n"
+                                              "item \"Stop\" cmd=1002\nseparator\nitem \"More\" submenu=150\n");
+  ResourceStore::SetText(ResKind::kMenu, 150, "menu 150 \"More\"\nitem \"Deep\" cmd=1003 key=D\n");
+  ResourceStore::SetText(ResKind::kMenuBar, 128, "menubar 128\nmenu 129\n");
+  app.MakeMenuBar();
+  new_window();
+  app.disabled = {1002};
+  app.UpdateMenus();
+  // The host shows the bar with the submenu kept apart, and current states.
+  const auto& shown = host.menu_bar();
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[0].title, "Edit");
+  EXPECT_TRUE(shown[0].inBar);
+  EXPECT_FALSE(shown[1].inBar);
+  EXPECT_EQ(shown[0].items[3].submenu, 150);
+  EXPECT_TRUE(shown[0].items[0].enabled);
+  EXPECT_FALSE(shown[0].items[1].enabled);
+  EXPECT_EQ(shown[0].items[0].key, U'G');
+  // Disabled items, separators and submenu titles cannot be chosen.
+  EXPECT_FALSE(host.ChooseMenuItem(129, 2));
+  EXPECT_FALSE(host.ChooseMenuItem(129, 3));
+  EXPECT_FALSE(host.ChooseMenuItem(129, 4));
+  EXPECT_FALSE(host.ChooseMenuItem(129, 9));
+  EXPECT_TRUE(host.ChooseMenuItem(129, 1));
+  settle();
+  EXPECT_EQ(app.obeyed, std::vector<CommandT>{1001});
+  // Opening a menu asks the target again: a state changed since shows.
+  app.disabled = {1001};
+  EXPECT_FALSE(host.ChooseMenuItem(129, 1));
+  EXPECT_TRUE(host.ChooseMenuItem(129, 2));
+  // Submenu items are chosen like the bar's own, by mouse or key.
+  EXPECT_TRUE(host.ChooseMenuItem(150, 1));
+  settle();
+  EXPECT_EQ(app.obeyed, (std::vector<CommandT>{1001, 1002, 1003}));
+  EXPECT_EQ(app.GetMenuBar()->MenuKey(U'd'), (150 << 16) | 1);
+  // A choice arriving for an item disabled meanwhile does nothing.
+  app.disabled = {};
+  EXPECT_TRUE(host.ChooseMenuItem(129, 1));
+  app.disabled = {1001};
+  settle();
+  EXPECT_EQ(app.obeyed.size(), 3u);
+}
+
 TEST_F(Framework, ControlsBroadcastValueChanges) {
   LWindow* w = new_window();
   SControlInfo ci;
