@@ -115,6 +115,7 @@ class GtkHost : public Host {
     Pump(0, false);
   }
   void post(const EventRecord& e) { PostEvent(e); }
+  void set_modifiers(uint16_t m) { modifiers_ = m; }
   void SetMenuBar(std::vector<HostMenu> menus) override {
     bool same = SameMenuShape(menus, menus_);
     menus_ = std::move(menus);
@@ -511,9 +512,16 @@ gboolean GtkHostWindow::on_key(GtkWidget*, GdkEventKey* e, gpointer self) {
     r.what = keyUp;
     w->keys_down_.erase(e->hardware_keycode);
   }
-  // Modifier keys alone are not key events.
-  if (vk == kVK_Shift || vk == kVK_Option || vk == kVK_Control || vk == kVK_Command || vk == kVK_CapsLock)
+  // Modifier keys alone are not key events; they change the modifiers held
+  // (GDK gives the state before the key). Ctrl is the command key, Super
+  // the control key, as in modifiers_of.
+  uint16_t bit = vk == kVK_Shift ? shiftKey : vk == kVK_Option ? optionKey : vk == kVK_Control ? cmdKey
+               : vk == kVK_Command ? controlKey : vk == kVK_CapsLock ? alphaLock : 0;
+  if (bit) {
+    uint16_t held = r.modifiers & uint16_t(~(btnState | activeFlag));
+    w->gtk_host_.set_modifiers(down ? uint16_t(held | bit) : uint16_t(held & ~bit));
     return TRUE;
+  }
   guint32 uc = gdk_keyval_to_unicode(e->keyval);
   r.character = uc;
   uint8_t code = SpecialCharCode(vk);

@@ -15,6 +15,7 @@ Host* gHost = nullptr;
 Host* CurrentHost() { return gHost; }
 void SetCurrentHost(Host* host) { gHost = host; }
 uint32_t TickCount() { return gHost ? gHost->TickCount() : 0; }
+uint16_t GetCurrentKeyModifiers() { return gHost ? gHost->KeyModifiers() : 0; }
 
 bool SameMenuShape(const std::vector<HostMenu>& a, const std::vector<HostMenu>& b) {
   if (a.size() != b.size()) return false;
@@ -170,8 +171,11 @@ HostWindow* Host::FindWindow(Point global) const {
 }
 
 void Host::track_mouse(const EventRecord& r) {
+  if (r.what == keyDown || r.what == keyUp || r.what == autoKey)
+    modifiers_ = r.modifiers & uint16_t(~(btnState | activeFlag));
   if (r.what == mouseDown || r.what == mouseUp || (r.what == osEvt && (r.message >> 24) == mouseMovedMessage)) {
     mouse_ = r.where;
+    modifiers_ = r.modifiers & uint16_t(~(btnState | activeFlag));
     if (r.what == mouseDown) button_ = true;
     if (r.what == mouseUp) button_ = false;
   }
@@ -205,9 +209,18 @@ void Host::PostEvent(const EventRecord& e) {
   EventRecord r = e;
   if (r.when == 0) r.when = TickCount();
   if (track_mouse_on_post()) track_mouse(r);
+  // Only the latest position of a run of moves matters, except that the
+  // off-screen host keeps each move injected while the button is down, so
+  // that a test can give the path of a drag.
   bool moved = r.what == osEvt && (r.message >> 24) == mouseMovedMessage;
+  if (moved && !track_mouse_on_post()) {
+    bool pressed = button_;
+    for (auto& q : queue_)
+      if (q.what == mouseDown || q.what == mouseUp) pressed = q.what == mouseDown;
+    if (pressed) moved = false;
+  }
   if (moved && !queue_.empty() && queue_.back().what == osEvt && (queue_.back().message >> 24) == mouseMovedMessage) {
-    queue_.back() = r;  // only the latest position of a run of moves matters
+    queue_.back() = r;
     return;
   }
   queue_.push_back(r);

@@ -150,6 +150,8 @@ class Host {
   void FlushWindows();
   virtual uint32_t TickCount() const = 0;
   virtual Point GetMouse() const { return mouse_; }
+  // The modifier keys held, as the latest mouse or key event had them.
+  uint16_t KeyModifiers() const { return modifiers_; }
   virtual bool Button() const { return button_; }
   virtual void SysBeep() { ++beeps_; }
   int beeps() const { return beeps_; }
@@ -200,6 +202,7 @@ class Host {
   HostWindow* active_ = nullptr;
   Point mouse_;
   bool button_ = false;
+  uint16_t modifiers_ = 0;
   int beeps_ = 0;
   int cursor_ = 0;
   bool quit_ = false;
@@ -211,5 +214,7 @@ Host* CurrentHost();
 void SetCurrentHost(Host* host);
 // Ticks of the current host (sixtieths of a second).
 uint32_t TickCount();
+// The modifier keys held now (no button or activation bits).
+uint16_t GetCurrentKeyModifiers();
 
 }  // namespace zolt

@@ -301,4 +301,22 @@ void LWindow::FindCommandStatus(CommandT command, bool& enabled, bool& usesMark,
   LCommander::FindCommandStatus(command, enabled, usesMark, mark, name);
 }
 
+void UDesktop::Deactivate() {
+  Host* host = CurrentHost();
+  if (!host) return;
+  for (HostWindow* hw : host->Windows())
+    if (LWindow* w = LWindow::FetchWindowObject(hw); w && w->IsActive()) w->Deactivate();
+}
+
+void UDesktop::Activate() {
+  Host* host = CurrentHost();
+  if (!host) return;
+  for (HostWindow* hw : host->Windows()) {
+    LWindow* w = LWindow::FetchWindowObject(hw);
+    if (!w || w->IsFloating()) continue;
+    if (!w->IsActive()) w->Activate();
+    return;
+  }
+}
+
 }  // namespace zolt

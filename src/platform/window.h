@@ -138,4 +138,12 @@ class LWindow : public LView, public LCommander {
   RGBColor mBackColor = kWhiteColor;
 };
 
+// The desktop's windows as a whole: a modal loop deactivates the window in
+// front before it shows its own, and activates the front window again after.
+class UDesktop {
+ public:
+  static void Deactivate();
+  static void Activate();
+};
+
 }  // namespace zolt
