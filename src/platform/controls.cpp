@@ -9,6 +9,7 @@
 #include "platform/reanimator.h"
 #include "platform/stream.h"
 #include "platform/text.h"
+#include "platform/views.h"
 #include "platform/window.h"
 
 namespace zolt {
@@ -430,6 +431,12 @@ LScrollBar::LScrollBar(const SPaneInfo& pane, const SControlInfo& control, int32
 
 LScrollBar::LScrollBar(LStream* stream) : LControl(stream) { mPageSize = stream->ReadInt32(); }
 
+void LScrollBar::SetPageSize(int32_t page) {
+  if (page == mPageSize) return;
+  mPageSize = page;
+  Refresh();
+}
+
 Rect LScrollBar::PartRect(int16_t part) const {
   Rect r = LocalFrame();
   bool v = IsVertical();
@@ -727,6 +734,19 @@ LTabsControl::LTabsControl(LStream* stream) : LControl(stream) {
   mValue = std::clamp(mValue, mMinValue, mMaxValue);
 }
 
+void LTabsControl::SetTabTitle(int16_t tab, std::string title) {
+  if (tab < 1 || tab > int16_t(mTabs.size())) return;
+  mTabs[std::size_t(tab - 1)] = std::move(title);
+  Refresh();
+}
+
+void LTabsControl::SetMaxValue(int32_t v) {
+  mTabs.resize(std::size_t(std::clamp(v, 0, 1000)));
+  mMinValue = mTabs.empty() ? 0 : 1;
+  LControl::SetMaxValue(int32_t(mTabs.size()));
+  if (mValue < mMinValue) SetValue(mMinValue);
+}
+
 Rect LTabsControl::TabRect(int16_t tab) const {
   Rect r = LocalFrame();
   int x = r.left + 4;
@@ -798,6 +818,7 @@ void RegisterFrameworkClasses() {
   TRegistrar<LLittleArrows>::Register();
   TRegistrar<LGroupBox>::Register();
   TRegistrar<LTabsControl>::Register();
+  RegisterFrameworkViews();
 }
 
 }  // namespace zolt

@@ -190,6 +190,8 @@ class LScrollBar : public LControl {
   void HotSpotAction(int16_t hotSpot, bool inside, bool wasInside) override;
   void HotSpotResult(int16_t) override {}
   void DrawSelf() override;
+  int32_t GetPageSize() const { return mPageSize; }
+  void SetPageSize(int32_t page);
 
  private:
   int32_t mPageSize;
@@ -244,6 +246,10 @@ class LTabsControl : public LControl {
   LTabsControl(const SPaneInfo& pane, const SControlInfo& control, std::vector<std::string> tabs);
   explicit LTabsControl(LStream* stream);
   const std::vector<std::string>& Tabs() const { return mTabs; }
+  // Tabs count from 1; the maximum is the number of tabs (new ones are
+  // untitled).
+  void SetTabTitle(int16_t tab, std::string title);
+  void SetMaxValue(int32_t v) override;
   Rect TabRect(int16_t tab) const;  // tabs count from 1; local coordinates
   int16_t FindHotSpot(Point local) const override;
   void HotSpotResult(int16_t hotSpot) override;
@@ -253,7 +259,7 @@ class LTabsControl : public LControl {
   std::vector<std::string> mTabs;
 };
 
-// Registers the framework's pane classes (window, view, controls).
+// Registers the framework's pane classes (window, views, controls).
 void RegisterFrameworkClasses();
 
 }  // namespace zolt

@@ -290,7 +290,7 @@ TEST_F(Framework, TheMenuBarIsShownAndItsChoicesReachTheTarget) {
   ResourceStore::SetText(ResKind::kMenu, 150, "menu 150 \"More\"\nitem \"Deep\" cmd=1003 key=D\n");
   ResourceStore::SetText(ResKind::kMenuBar, 128, "menubar 128\nmenu 129\n");
   app.MakeMenuBar();
-  new_window();
+  LWindow* w = new_window();
   app.disabled = {1002};
   app.UpdateMenus();
   // The host shows the bar with the submenu kept apart, and current states.
@@ -326,6 +326,7 @@ TEST_F(Framework, TheMenuBarIsShownAndItsChoicesReachTheTarget) {
   app.disabled = {1001};
   settle();
   EXPECT_EQ(app.obeyed.size(), 3u);
+  delete w;
 }
 
 TEST_F(Framework, ControlsBroadcastValueChanges) {
