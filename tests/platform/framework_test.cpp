@@ -18,6 +18,7 @@
 #include "platform/offscreen_host.h"
 #include "platform/periodical.h"
 #include "platform/reanimator.h"
+#include "platform/undo.h"
 #include "platform/window.h"
 
 namespace zolt {
@@ -326,6 +327,66 @@ TEST_F(Framework, TheMenuBarIsShownAndItsChoicesReachTheTarget) {
   app.disabled = {1001};
   settle();
   EXPECT_EQ(app.obeyed.size(), 3u);
+  delete w;
+}
+
+// A change to a counter, undoable; notes its deletion.
+class CountAction : public LAction {
+ public:
+  CountAction(int* counter, bool* gone, bool postable = true)
+      : LAction("Count"), counter_(counter), gone_(gone), postable_(postable) {
+    ++*counter_;
+  }
+  ~CountAction() override { *gone_ = true; }
+  bool IsPostable() const override { return postable_; }
+
+ protected:
+  void UndoSelf() override { --*counter_; }
+  void RedoSelf() override { ++*counter_; }
+
+ private:
+  int* counter_;
+  bool* gone_;
+  bool postable_;
+};
+
+TEST_F(Framework, AnUndoerKeepsTheLatestActionAndAnswersUndo) {
+  ResourceStore::SetText(ResKind::kMenu, 130, "menu 130 \"Edit\"\nitem \"Undo\" cmd=11 key=Z\n");
+  ResourceStore::SetText(ResKind::kMenuBar, 128, "menubar 128\nmenu 130\n");
+  app.MakeMenuBar();
+  LWindow* w = new_window();
+  auto* edit = new LEditText(pane_at(1, 10, 10, 80, 20, w), w, "", 10, 0);
+  LCommander::SwitchTarget(edit);
+  const MenuItem& undo = app.GetMenuBar()->FetchMenu(130)->Item(1);
+  // Without an undoer an action posted is dropped.
+  int counter = 0;
+  bool gone1 = false, gone2 = false, gone3 = false;
+  edit->PostAction(new CountAction(&counter, &gone1));
+  EXPECT_TRUE(gone1);
+  app.UpdateMenus();
+  EXPECT_FALSE(undo.enabled);
+  // The window's undoer keeps it; Undo undoes, the item says what comes next.
+  w->AddAttachment(new LUndoer);
+  edit->PostAction(new CountAction(&counter, &gone2));
+  EXPECT_FALSE(gone2);
+  EXPECT_EQ(counter, 2);
+  app.UpdateMenus();
+  EXPECT_TRUE(undo.enabled);
+  EXPECT_EQ(undo.text, "Undo Count");
+  host.Key(kVK_ANSI_Z, U'z', cmdKey);
+  settle();
+  EXPECT_EQ(counter, 1);
+  app.UpdateMenus();
+  EXPECT_EQ(undo.text, "Redo Count");
+  app.SelectMenuItem(130, 1);
+  EXPECT_EQ(counter, 2);
+  // A change that cannot be undone ends the undo of the one before.
+  edit->PostAction(new CountAction(&counter, &gone3, false));
+  EXPECT_TRUE(gone2);
+  EXPECT_TRUE(gone3);
+  app.UpdateMenus();
+  EXPECT_FALSE(undo.enabled);
+  EXPECT_EQ(undo.text, "Can't Undo");
   delete w;
 }
 
