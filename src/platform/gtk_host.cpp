@@ -39,6 +39,9 @@ class GtkHostWindow : public HostWindow {
   void Show() override;
   void Hide() override;
   void Raise() override;
+  void Collapse(bool collapse) override;
+  void SetDecorations(bool closeBox, bool resizable) override;
+  Rect StructureBounds() const override;
   void SetTitle(std::string_view utf8) override;
   void SetContentBounds(const Rect& global) override;
   void Flush() override;
@@ -241,6 +244,29 @@ void GtkHostWindow::Hide() {
 }
 
 void GtkHostWindow::Raise() { gtk_window_present(GTK_WINDOW(window_)); }
+
+void GtkHostWindow::Collapse(bool collapse) {
+  HostWindow::Collapse(collapse);
+  if (collapse) {
+    gtk_window_iconify(GTK_WINDOW(window_));
+  } else {
+    gtk_window_deiconify(GTK_WINDOW(window_));
+  }
+}
+
+void GtkHostWindow::SetDecorations(bool closeBox, bool resizable) {
+  HostWindow::SetDecorations(closeBox, resizable);
+  gtk_window_set_deletable(GTK_WINDOW(window_), closeBox);
+  gtk_window_set_resizable(GTK_WINDOW(window_), resizable);
+}
+
+Rect GtkHostWindow::StructureBounds() const {
+  GdkWindow* gw = gtk_widget_get_window(window_);
+  if (!gw) return HostWindow::StructureBounds();
+  GdkRectangle r;
+  gdk_window_get_frame_extents(gw, &r);
+  return MakeRect(r.x, r.y, r.x + r.width, r.y + r.height);
+}
 
 void GtkHostWindow::SetTitle(std::string_view utf8) {
   HostWindow::SetTitle(utf8);
@@ -450,6 +476,7 @@ gboolean GtkHostWindow::on_delete(GtkWidget*, GdkEvent*, gpointer self) {
 
 gboolean GtkHostWindow::on_state(GtkWidget*, GdkEventWindowState* e, gpointer self) {
   auto* w = static_cast<GtkHostWindow*>(self);
+  w->collapsed_ = e->new_window_state & GDK_WINDOW_STATE_ICONIFIED;
   bool max = e->new_window_state & GDK_WINDOW_STATE_MAXIMIZED;
   if (max != w->maximized_) {
     w->maximized_ = max;

@@ -42,6 +42,17 @@ HostWindow::~HostWindow() {
   if (CurrentPort() == port_.get()) SetPort(nullptr);
 }
 
+void HostWindow::SetDecorations(bool closeBox, bool resizable) {
+  spec_.closeBox = closeBox;
+  spec_.resizable = resizable;
+}
+
+Rect HostWindow::StructureBounds() const {
+  Rect r = spec_.bounds;
+  if (spec_.kind == WindowKind::kPlain) return r;
+  return MakeRect(r.left - 1, r.top - kTitleBarHeight, r.right + 1, r.bottom + 1);
+}
+
 void HostWindow::Show() {
   if (visible_) return;
   visible_ = true;

@@ -82,6 +82,15 @@ class HostWindow {
   void Select();
   // Raises the window on the screen (the GTK host's part of Select).
   virtual void Raise() {}
+  // Collapsed (minimised) windows stay visible but show no content.
+  virtual void Collapse(bool collapse) { collapsed_ = collapse; }
+  bool IsCollapsed() const { return collapsed_; }
+  // The close box and resizing the decorations offer.
+  virtual void SetDecorations(bool closeBox, bool resizable);
+  // The window with its decorations (global); the off-screen host's windows
+  // have a title bar of kTitleBarHeight and a one-pixel border.
+  static constexpr int kTitleBarHeight = 22;
+  virtual Rect StructureBounds() const;
   bool IsActive() const;
   virtual void SetTitle(std::string_view utf8);
   const std::string& title() const { return spec_.title; }
@@ -118,6 +127,7 @@ class HostWindow {
   WindowSpec spec_;
   std::unique_ptr<GrafPort> port_;
   bool visible_ = false;
+  bool collapsed_ = false;
   Region update_;
   bool updating_ = false;
 };

@@ -109,6 +109,8 @@ void LWindow::SetAttribute(uint32_t a, bool on) {
   } else {
     mAttributes &= ~a;
   }
+  if (a & (windAttr_CloseBox | windAttr_Resizable))
+    mHostWindow->SetDecorations(HasAttribute(windAttr_CloseBox), HasAttribute(windAttr_Resizable));
 }
 
 void LWindow::Show() {

@@ -470,6 +470,27 @@ TEST_F(Framework, TheCloseBoxClosesAWindowThatHasOne) {
   delete fixed;
 }
 
+TEST_F(Framework, WindowsCollapseAndChangeTheirDecorations) {
+  LWindow* w = new_window(100, 80, 200, 150);
+  Rect r;
+  w->GetStructureBounds(r);
+  EXPECT_EQ(r, MakeRect(99, 80 - HostWindow::kTitleBarHeight, 301, 231));
+  EXPECT_FALSE(w->IsCollapsed());
+  w->Collapse(true);
+  EXPECT_TRUE(w->IsCollapsed());
+  EXPECT_TRUE(w->IsVisible());
+  w->Collapse(false);
+  EXPECT_FALSE(w->IsCollapsed());
+  // Without a close box the close box does nothing.
+  EXPECT_TRUE(w->GetMacWindow()->spec().closeBox);
+  w->SetAttribute(windAttr_CloseBox, false);
+  EXPECT_FALSE(w->GetMacWindow()->spec().closeBox);
+  host.CloseBox(w->GetMacWindow());
+  settle();
+  EXPECT_EQ(host.Windows().size(), 1u);
+  delete w;
+}
+
 TEST_F(Framework, WindowsResizeTheirPanesByTheirBindings) {
   LWindow* w = new_window(0, 0, 200, 100);
   SPaneInfo p = pane_at(1, 10, 10, 100, 20, w);
