@@ -211,7 +211,7 @@ void LApplication::AdjustCursor(const EventRecord& e) {
   if (!host) return;
   LWindow* w = LWindow::FetchWindowObject(host->FindWindow(e.where));
   if (!w || !w->IsActive()) {
-    if (!w) host->SetCursor(0);
+    if (!w) host->SetCursor(kCursorArrow);
     return;
   }
   Point port = e.where;

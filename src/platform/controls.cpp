@@ -164,12 +164,14 @@ void LControl::ClickSelf(const SMouseDownEvent& e) {
   if (hs > 0 && TrackHotSpot(hs, e.whereLocal, int16_t(e.macEvent.modifiers))) HotSpotResult(hs);
 }
 
-void LControl::UseControlFont() const {
+void UseControlFont() {
   TextFont(systemFont);
   TextSize(look::kTextSize);
   TextFace(normal);
   TextMode(srcOr);
 }
+
+void LControl::UseControlFont() const { zolt::UseControlFont(); }
 
 void LControl::DrawTitle(const Rect& r, int16_t just, bool dim, const RGBColor* colour) const {
   UseControlFont();
@@ -319,10 +321,7 @@ void LStaticText::SetDescriptor(std::string_view text) {
 void LStaticText::DrawSelf() {
   Rect r;
   CalcLocalFrameRect(r);
-  TextFont(systemFont);
-  TextSize(look::kTextSize);
-  TextFace(normal);
-  TextMode(srcOr);
+  UseControlFont();
   FontInfo fi;
   GetFontInfo(&fi);
   int w = TextWidth(mText);
@@ -405,10 +404,7 @@ void LEditText::DrawSelf() {
   }
   FrameRect(r);
   PenNormal();
-  TextFont(systemFont);
-  TextSize(look::kTextSize);
-  TextFace(normal);
-  TextMode(srcOr);
+  UseControlFont();
   FontInfo fi;
   GetFontInfo(&fi);
   RGBForeColor(IsEnabled() ? kBlackColor : look::kDisabled);
@@ -700,10 +696,7 @@ void LGroupBox::SetDescriptor(std::string_view title) {
 void LGroupBox::DrawSelf() {
   Rect r;
   CalcLocalFrameRect(r);
-  TextFont(systemFont);
-  TextSize(look::kTextSize);
-  TextFace(normal);
-  TextMode(srcOr);
+  UseControlFont();
   FontInfo fi;
   GetFontInfo(&fi);
   int half = (fi.ascent + fi.descent) / 2;

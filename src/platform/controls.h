@@ -11,6 +11,7 @@
 
 #include "platform/broadcaster.h"
 #include "platform/commander.h"
+#include "platform/host.h"
 #include "platform/pane.h"
 #include "platform/port.h"
 #include "platform/stream.h"
@@ -32,6 +33,9 @@ inline constexpr RGBColor kTrack{0xC8C8, 0xC8C8, 0xC8C8};
 inline constexpr RGBColor kSelection{0x3030, 0x6060, 0xC0C0};
 inline constexpr int16_t kTextSize = 12;
 }  // namespace look
+
+// The font of the controls' titles and texts, made current.
+void UseControlFont();
 
 class LControl : public LPane, public LBroadcaster {
  public:
@@ -165,7 +169,7 @@ class LEditText : public LPane, public LCommander, public LBroadcaster {
   bool HandleKeyPress(const EventRecord& e) override;
   void ClickSelf(const SMouseDownEvent& e) override;
   void DrawSelf() override;
-  int CursorShape() const override { return 1; }
+  int CursorShape() const override { return kCursorIBeam; }
 
  protected:
   void BeTarget() override;

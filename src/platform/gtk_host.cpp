@@ -564,15 +564,22 @@ void GtkHost::SetCursor(int shape) {
   Host::SetCursor(shape);
   const char* name = "default";
   switch (shape) {
-    case 1: name = "text"; break;
-    case 2: name = "crosshair"; break;
-    case 4: name = "wait"; break;
-    case 5: name = "pointer"; break;
-    case 6: name = "not-allowed"; break;
-    case 7: name = "help"; break;
-    case 8: name = "col-resize"; break;
-    case 9: name = "row-resize"; break;
-    case 10: name = "move"; break;
+    case kCursorIBeam: name = "text"; break;
+    case kCursorCross: name = "crosshair"; break;
+    case kCursorWatch: name = "wait"; break;
+    case kCursorHand: name = "pointer"; break;
+    case kCursorNo: name = "not-allowed"; break;
+    case kCursorHelp: name = "help"; break;
+    case kCursorResizeEW: name = "ew-resize"; break;
+    case kCursorResizeNS: name = "ns-resize"; break;
+    case kCursorMove: name = "move"; break;
+    case kCursorResizeNESW: name = "nesw-resize"; break;
+    case kCursorResizeNWSE: name = "nwse-resize"; break;
+    case kCursorUpArrow: name = "n-resize"; break;
+    case kCursorDrag: name = "grabbing"; break;
+    case kCursorNoDrop: name = "no-drop"; break;
+    case kCursorSplitH: name = "col-resize"; break;
+    case kCursorSplitV: name = "row-resize"; break;
     default: break;
   }
   GdkCursor* c = gdk_cursor_new_from_name(gdk_display_get_default(), name);

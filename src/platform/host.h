@@ -39,6 +39,14 @@ struct WindowSpec {
 
 class Host;
 
+// The cursor shapes a host shows.
+enum HostCursor : int {
+  kCursorArrow = 0, kCursorIBeam = 1, kCursorCross = 2, kCursorWatch = 4, kCursorHand = 5, kCursorNo = 6,
+  kCursorHelp = 7, kCursorResizeEW = 8, kCursorResizeNS = 9, kCursorMove = 10, kCursorResizeNESW = 11,
+  kCursorResizeNWSE = 12, kCursorUpArrow = 13, kCursorDrag = 14, kCursorNoDrop = 15, kCursorSplitH = 16,
+  kCursorSplitV = 17,
+};
+
 // The menu bar as the host shows it: a copy of the application's menus with
 // their current states. Menus not in the bar are submenus, which items name
 // by id.
@@ -168,8 +176,7 @@ class Host {
   virtual Rect ScreenBounds() const { return MakeRect(0, 0, 1024, 768); }
   // Ticks within which a second click counts as a double click.
   virtual uint32_t GetDblTime() const { return 30; }
-  // Cursor shapes by number (0 arrow, 1 I-beam, 2 cross, 4 watch, else a
-  // custom shape the host picks).
+  // Cursor shapes by number (HostCursor); other numbers show the arrow.
   virtual void SetCursor(int shape) { cursor_ = shape; }
   int cursor() const { return cursor_; }
   // The menu bar shown with document windows; a chosen item comes as a

@@ -10,6 +10,7 @@
 #include "platform/application.h"
 #include "platform/drag.h"
 #include "platform/offscreen_host.h"
+#include "platform/pixkit.h"
 #include "platform/window.h"
 
 namespace zolt {
@@ -46,16 +47,6 @@ class Area : public LDragAndDrop {
   std::vector<std::string>* log_;
 };
 
-SPaneInfo pane_at(int h, int v, int w, int hgt, LView* super) {
-  SPaneInfo p;
-  p.left = h;
-  p.top = v;
-  p.width = int16_t(w);
-  p.height = int16_t(hgt);
-  p.superView = super;
-  return p;
-}
-
 struct Drag : ::testing::Test {
   OffscreenHost host;
   LApplication app;
@@ -70,9 +61,9 @@ struct Drag : ::testing::Test {
     info.bounds = MakeRect(100, 80, 300, 230);
     win = new LWindow(info, &app);
     win->Select();
-    source = new LPane(pane_at(10, 10, 30, 30, win));
-    yes = new LPane(pane_at(60, 10, 40, 40, win));
-    no = new LPane(pane_at(120, 10, 40, 40, win));
+    source = new LPane(test::PaneAt(0, 10, 10, 30, 30, win));
+    yes = new LPane(test::PaneAt(0, 60, 10, 40, 40, win));
+    no = new LPane(test::PaneAt(0, 120, 10, 40, 40, win));
     settle();
   }
   ~Drag() override {

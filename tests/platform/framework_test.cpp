@@ -17,6 +17,7 @@
 #include "platform/keys.h"
 #include "platform/offscreen_host.h"
 #include "platform/periodical.h"
+#include "platform/pixkit.h"
 #include "platform/reanimator.h"
 #include "platform/undo.h"
 #include "platform/window.h"
@@ -86,17 +87,6 @@ class Idler : public LPeriodical {
   void SpendTime(const EventRecord&) override { ++calls; }
 };
 
-SPaneInfo pane_at(PaneIDT id, int h, int v, int w, int hgt, LView* super) {
-  SPaneInfo p;
-  p.paneID = id;
-  p.left = h;
-  p.top = v;
-  p.width = int16_t(w);
-  p.height = int16_t(hgt);
-  p.superView = super;
-  return p;
-}
-
 struct Framework : ::testing::Test {
   OffscreenHost host;
   TestApp app;
@@ -128,9 +118,9 @@ struct Framework : ::testing::Test {
 TEST_F(Framework, ClicksGoToTheDeepestEnabledVisiblePane) {
   std::vector<std::string> log;
   LWindow* w = new_window();
-  auto* outer = new ClickView(pane_at(1, 10, 10, 150, 100, w), &log, "outer");
-  auto* inner = new ClickView(pane_at(2, 20, 20, 100, 60, outer), &log, "inner");
-  auto* leaf = new ClickPane(pane_at(3, 5, 5, 30, 20, inner), &log, "leaf");
+  auto* outer = new ClickView(test::PaneAt(1, 10, 10, 150, 100, w), &log, "outer");
+  auto* inner = new ClickView(test::PaneAt(2, 20, 20, 100, 60, outer), &log, "inner");
+  auto* leaf = new ClickPane(test::PaneAt(3, 5, 5, 30, 20, inner), &log, "leaf");
   EXPECT_EQ(w->FindPaneByID(3), leaf);
   Rect port;
   leaf->CalcPortFrameRect(port);
@@ -164,8 +154,8 @@ TEST_F(Framework, ClicksGoToTheDeepestEnabledVisiblePane) {
 TEST_F(Framework, MultipleClicksCount) {
   std::vector<std::string> log;
   LWindow* w = new_window();
-  new ClickPane(pane_at(1, 0, 0, 50, 50, w), &log, "a");
-  new ClickPane(pane_at(2, 60, 0, 50, 50, w), &log, "b");
+  new ClickPane(test::PaneAt(1, 0, 0, 50, 50, w), &log, "a");
+  new ClickPane(test::PaneAt(2, 60, 0, 50, 50, w), &log, "b");
   HostWindow* hw = w->GetMacWindow();
   host.Click(hw, MakePoint(5, 5));
   host.Click(hw, MakePoint(6, 6));
@@ -184,8 +174,8 @@ TEST_F(Framework, MultipleClicksCount) {
 TEST_F(Framework, MouseMovesChooseTheCursor) {
   std::vector<std::string> log;
   LWindow* w = new_window();
-  new ClickPane(pane_at(1, 0, 0, 50, 50, w), &log, "cross", 2);
-  new LEditText(pane_at(2, 60, 0, 80, 20, w), w, "", 20, 0);
+  new ClickPane(test::PaneAt(1, 0, 0, 50, 50, w), &log, "cross", 2);
+  new LEditText(test::PaneAt(2, 60, 0, 80, 20, w), w, "", 20, 0);
   HostWindow* hw = w->GetMacWindow();
   host.MouseMoved(hw, MakePoint(10, 10));
   settle();
@@ -202,9 +192,9 @@ TEST_F(Framework, MouseMovesChooseTheCursor) {
 TEST_F(Framework, TabMovesTheTargetThroughTheGroup) {
   LWindow* w = new_window();
   auto* group = new LTabGroup(w);
-  auto* a = new LEditText(pane_at(1, 0, 0, 80, 20, w), group, "", 20, 0);
-  auto* b = new LEditText(pane_at(2, 0, 30, 80, 20, w), group, "", 20, 0);
-  auto* c = new LEditText(pane_at(3, 0, 60, 80, 20, w), group, "", 20, 0);
+  auto* a = new LEditText(test::PaneAt(1, 0, 0, 80, 20, w), group, "", 20, 0);
+  auto* b = new LEditText(test::PaneAt(2, 0, 30, 80, 20, w), group, "", 20, 0);
+  auto* c = new LEditText(test::PaneAt(3, 0, 60, 80, 20, w), group, "", 20, 0);
   LCommander::SwitchTarget(a);
   EXPECT_TRUE(group->IsOnDuty());
   EXPECT_TRUE(w->IsOnDuty());
@@ -239,7 +229,7 @@ TEST_F(Framework, TabMovesTheTargetThroughTheGroup) {
 
 TEST_F(Framework, TheTargetComesBackWithItsWindow) {
   LWindow* one = new_window(0, 0);
-  auto* edit = new LEditText(pane_at(1, 0, 0, 80, 20, one), one, "", 20, 0);
+  auto* edit = new LEditText(test::PaneAt(1, 0, 0, 80, 20, one), one, "", 20, 0);
   LCommander::SwitchTarget(edit);
   LWindow* two = new_window(300, 0);
   EXPECT_TRUE(two->IsTarget());
@@ -355,7 +345,7 @@ TEST_F(Framework, AnUndoerKeepsTheLatestActionAndAnswersUndo) {
   ResourceStore::SetText(ResKind::kMenuBar, 128, "menubar 128\nmenu 130\n");
   app.MakeMenuBar();
   LWindow* w = new_window();
-  auto* edit = new LEditText(pane_at(1, 10, 10, 80, 20, w), w, "", 10, 0);
+  auto* edit = new LEditText(test::PaneAt(1, 10, 10, 80, 20, w), w, "", 10, 0);
   LCommander::SwitchTarget(edit);
   const MenuItem& undo = app.GetMenuBar()->FetchMenu(130)->Item(1);
   // Without an undoer an action posted is dropped.
@@ -395,7 +385,7 @@ TEST_F(Framework, ControlsBroadcastValueChanges) {
   SControlInfo ci;
   ci.valueMessage = 77;
   ci.title = "Check";
-  auto* box = new LCheckBox(pane_at(1, 10, 10, 100, 20, w), ci);
+  auto* box = new LCheckBox(test::PaneAt(1, 10, 10, 100, 20, w), ci);
   Recorder rec;
   box->AddListener(&rec);
   host.Click(w->GetMacWindow(), MakePoint(15, 15));
@@ -418,8 +408,8 @@ TEST_F(Framework, ControlsBroadcastValueChanges) {
   r1.value = 1;
   r1.valueMessage = 88;
   r2.valueMessage = 88;
-  auto* one = new LRadioButton(pane_at(2, 10, 40, 100, 20, w), r1);
-  auto* two = new LRadioButton(pane_at(3, 10, 70, 100, 20, w), r2);
+  auto* one = new LRadioButton(test::PaneAt(2, 10, 40, 100, 20, w), r1);
+  auto* two = new LRadioButton(test::PaneAt(3, 10, 70, 100, 20, w), r2);
   group.AddRadio(one);
   group.AddRadio(two);
   two->AddListener(&rec);
@@ -493,10 +483,10 @@ TEST_F(Framework, WindowsCollapseAndChangeTheirDecorations) {
 
 TEST_F(Framework, WindowsResizeTheirPanesByTheirBindings) {
   LWindow* w = new_window(0, 0, 200, 100);
-  SPaneInfo p = pane_at(1, 10, 10, 100, 20, w);
+  SPaneInfo p = test::PaneAt(1, 10, 10, 100, 20, w);
   p.bindings = SBooleanRect{true, true, true, false};
   auto* stretch = new LPane(p);
-  SPaneInfo q = pane_at(2, 150, 70, 40, 20, w);
+  SPaneInfo q = test::PaneAt(2, 150, 70, 40, 20, w);
   q.bindings = SBooleanRect{false, false, true, true};
   auto* corner = new LPane(q);
   host.DragBounds(w->GetMacWindow(), MakeRect(5, 5, 255, 135));
