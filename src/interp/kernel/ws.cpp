@@ -1,5 +1,7 @@
 // The workspace block of a task and the thread's current workspace.
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "interp/kernel/task_state.h"
 #include "interp/kernel/ws.h"
@@ -17,14 +19,16 @@ void set_current_ws(Ws* ws) { t_current = ws; }
 WsBlock::WsBlock(uint32_t size) {
   size &= ~3u;
   size_ = uint64_t(kHostAreaSize) + size;
-  mem_.reset(new uint8_t[size_]);
-  std::memset(mem_.get(), 0, size_);
+  mem_.reset(static_cast<uint8_t*>(std::calloc(size_, 1)));
+  if (!mem_) throw std::bad_alloc();
   ws_.base = mem_.get() + kHostAreaSize;
   ws_.task = &task_;
   ws_.host<uint32_t>(th::wssize) = size;
   ws_.host<int16_t>(th::printwidth) = 80;
   ws_.host<int16_t>(th::promptrepl) = 32;
 }
+
+void WsBlock::Free::operator()(uint8_t* p) const { std::free(p); }
 
 WsBlock::~WsBlock() {
   if (t_current == &ws_) t_current = nullptr;
