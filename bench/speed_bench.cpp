@@ -212,7 +212,7 @@ std::vector<Case> cases() {
   cs.push_back({"scan_plus_int",
                 {"X←¯501+?10000000⍴1000"},
                 "R←+\\X",
-                3,
+                8,
                 [] {
                   static std::vector<int32_t> r(small.size());
                   int32_t acc = 0;
@@ -223,7 +223,7 @@ std::vector<Case> cases() {
   cs.push_back({"scan_plus_int_ovf",
                 {"X←?10000000⍴1000"},
                 "R←+\\X",
-                3,
+                8,
                 [] {
                   static std::vector<double> r(big.size());
                   int64_t acc = 0;
@@ -234,7 +234,7 @@ std::vector<Case> cases() {
   cs.push_back({"scan_plus_float",
                 {"X←0.5×?10000000⍴1000"},
                 "R←+\\X",
-                3,
+                8,
                 [] {
                   static std::vector<double> r(flts.size());
                   double acc = 0;
