@@ -4,7 +4,6 @@
 // shape, every element's bits).
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -22,12 +21,41 @@ class FastPathTest : public DefnTest {
   FastPathTest() : DefnTest(32u << 20) {}
   ~FastPathTest() override { fast_paths = FastPaths{}; }
 
-  // The bytes of R's value from its size word to its end ("" when R has none).
+  // The value of object o as bytes: storage type, shape and each element's
+  // bits, items (and the prototype of an empty nested array) in turn; the
+  // fill bytes after the data are not part of it.
+  std::string canon(wsoff o) {
+    std::string s;
+    auto put = [&](const void* p, size_t n) { s.append(static_cast<const char*>(p), n); };
+    const uint8_t t = obj_type(ws, o);
+    const uint32_t rank = obj_rank(ws, o);
+    s.push_back(char(t));
+    put(&rank, 4);
+    uint64_t n = 1;
+    for (uint32_t k = 0; k < rank; ++k) {
+      const uint32_t d = obj_dim(ws, o, k);
+      put(&d, 4);
+      n *= d;
+    }
+    const wsoff d = obj_data(ws, o);
+    switch (t) {
+      case T_BOOL:
+        for (uint64_t i = 0; i < n; ++i) s.push_back(char('0' + ((ws.u32(d + 4 * uint32_t(i / 32)) >> (31 - i % 32)) & 1)));
+        break;
+      case T_INT: put(ws.p(d), 4 * n); break;
+      case T_FLT: put(ws.p(d), 8 * n); break;
+      case T_CHR: put(ws.p(d), n); break;
+      case T_NEST:
+        for (uint64_t i = 0; i < n; ++i) s += "(" + canon(o + ws.u32(d + 4 * uint32_t(i))) + ")";
+        if (n == 0 && obj_size(ws, o) >= obj::dims + 4 * rank + 12) s += "P" + canon(d);
+        break;
+      default: s += "?";
+    }
+    return s;
+  }
   std::string bytes_of_r() {
     const wsoff o = value("R");
-    if (o == 0) return "";
-    const uint32_t n = obj_size(ws, o) - obj::size;
-    return std::string(reinterpret_cast<const char*>(ws.p(o + obj::size)), n);
+    return o == 0 ? "" : canon(o);
   }
   struct Run {
     std::string out, bytes;
@@ -88,6 +116,30 @@ TEST_F(FastPathTest, ScanErrorsAgree) {
   EXPECT_NE(same("R←+\\X", &FastPaths::scan).find("DOMAIN ERROR"), std::string::npos);
   lines({"X←'abc'"});
   EXPECT_NE(same("R←+\\X", &FastPaths::scan).find("DOMAIN ERROR"), std::string::npos);
+}
+
+TEST_F(FastPathTest, CatenateReductionsAgreeOnRandomItems) {
+  const std::vector<std::string> data = {
+      "V←(?N⍴5)⍴¨⊂⍳5",                 // integer vectors
+      "V←(?N⍴4)⍴¨⊂1 0 1",              // boolean vectors
+      "V←(?N⍴3)⍴¨((⊂1 0),(⊂1.5 2),⊂⍳3)[?N⍴3]",  // mixed numeric types
+      "V←(?N⍴3)⍴¨⊂'abc'",              // characters
+      "V←(¯1+?N⍴3)⍴¨⊂⍳3",              // empty items among them
+      "V←?N⍴100",                      // a simple vector
+      "V←'xyz'[?N⍴3]",                 // a simple character vector
+      "V←N⍴1 0",                       // a simple boolean vector
+      "V←(⊂'ab'),N⍴⊂1 2",              // characters and numbers: nested items
+      "V←N⍴(⊂2 2⍴⍳4),⊂⍳2",             // a matrix item
+      "V←N⍴(⊂⊂1 2),⊂3",                // a nested item
+  };
+  const std::vector<std::string> reductions = {",/V", "⍪/V", ",⌿V", ",/[1]V", ",[1]/V", "1 ,/V", "2 ,/V"};
+  int k = 0;
+  for (const std::string n : {"N←1", "N←2", "N←5", "N←40", "N←333"})
+    for (const std::string& d : data) {
+      seed(k++);
+      EXPECT_EQ(lines({n, d}), "") << d;
+      for (const std::string& r : reductions) same("R←" + r, &FastPaths::reduce);
+    }
 }
 
 }  // namespace
