@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -111,6 +112,25 @@ size_t plain_format(const std::vector<double>& v, std::string& out, size_t row) 
   return size_t(p - out.data());
 }
 
+// Data of the plain partners, made on first use so that a run of one case
+// makes only its own.
+template <class T>
+class Lazy {
+ public:
+  explicit Lazy(std::function<T()> make) : make_(std::move(make)) {}
+  const T& get() const {
+    if (!v_) v_.emplace(make_());
+    return *v_;
+  }
+  decltype(auto) operator[](size_t i) const { return get()[i]; }
+  size_t size() const { return get().size(); }
+  operator const T&() const { return get(); }
+
+ private:
+  std::function<T()> make_;
+  mutable std::optional<T> v_;
+};
+
 std::vector<Case> cases() {
   std::vector<Case> cs;
   constexpr int kLoop = 1000000;
@@ -156,13 +176,13 @@ std::vector<Case> cases() {
                   keep(i);
                 }});
   // Each.
-  static const std::vector<std::vector<int32_t>> items = [] {
+  static const Lazy<std::vector<std::vector<int32_t>>> items([] {
     std::vector<std::vector<int32_t>> v(100000);
     auto len = ints(v.size(), 1, 5, 3);
     for (size_t i = 0; i < v.size(); ++i)
       for (int32_t k = 1; k <= len[i]; ++k) v[i].push_back(k);
     return v;
-  }();
+  });
   cs.push_back({"each_defined",
                 {"⎕FX 'R←INC X' 'R←X+1'", "V←⍳100000"},
                 "R←INC¨V",
@@ -177,8 +197,9 @@ std::vector<Case> cases() {
                 "R←⍴¨V",
                 5,
                 [] {
-                  static std::vector<int32_t> r(items.size());
-                  for (size_t i = 0; i < r.size(); ++i) r[i] = int32_t(items[i].size());
+                  const auto& items_ = items.get();
+                  static std::vector<int32_t> r(items_.size());
+                  for (size_t i = 0; i < r.size(); ++i) r[i] = int32_t(items_[i].size());
                   keep(r);
                 }});
   cs.push_back({"each_first",
@@ -186,8 +207,9 @@ std::vector<Case> cases() {
                 "R←⊃¨V",
                 5,
                 [] {
-                  static std::vector<int32_t> r(items.size());
-                  for (size_t i = 0; i < r.size(); ++i) r[i] = items[i][0];
+                  const auto& items_ = items.get();
+                  static std::vector<int32_t> r(items_.size());
+                  for (size_t i = 0; i < r.size(); ++i) r[i] = items_[i][0];
                   keep(r);
                 }});
   // Execute in a loop, and the same loop without it: the difference is ⍎.
@@ -202,21 +224,22 @@ std::vector<Case> cases() {
                 5,
                 [] {}});
   // Scans.
-  static const std::vector<int32_t> small = ints(10000000, -500, 499, 4);
-  static const std::vector<int32_t> big = ints(10000000, 1, 1000, 5);
-  static const std::vector<double> flts = [] {
+  static const Lazy<std::vector<int32_t>> small([] { return ints(10000000, -500, 499, 4); });
+  static const Lazy<std::vector<int32_t>> big([] { return ints(10000000, 1, 1000, 5); });
+  static const Lazy<std::vector<double>> flts([] {
     std::vector<double> v(10000000);
     for (size_t i = 0; i < v.size(); ++i) v[i] = big[i] * 0.5;
     return v;
-  }();
+  });
   cs.push_back({"scan_plus_int",
                 {"X←¯501+?10000000⍴1000"},
                 "R←+\\X",
                 8,
                 [] {
-                  static std::vector<int32_t> r(small.size());
+                  const auto& small_ = small.get();
+                  static std::vector<int32_t> r(small_.size());
                   int32_t acc = 0;
-                  for (size_t i = 0; i < r.size(); ++i) r[i] = acc += small[i];
+                  for (size_t i = 0; i < r.size(); ++i) r[i] = acc += small_[i];
                   keep(r);
                 },
                 384});
@@ -225,9 +248,10 @@ std::vector<Case> cases() {
                 "R←+\\X",
                 8,
                 [] {
-                  static std::vector<double> r(big.size());
+                  const auto& big_ = big.get();
+                  static std::vector<double> r(big_.size());
                   int64_t acc = 0;
-                  for (size_t i = 0; i < r.size(); ++i) r[i] = double(acc += big[i]);
+                  for (size_t i = 0; i < r.size(); ++i) r[i] = double(acc += big_[i]);
                   keep(r);
                 },
                 384});
@@ -236,9 +260,10 @@ std::vector<Case> cases() {
                 "R←+\\X",
                 8,
                 [] {
-                  static std::vector<double> r(flts.size());
+                  const auto& flts_ = flts.get();
+                  static std::vector<double> r(flts_.size());
                   double acc = 0;
-                  for (size_t i = 0; i < r.size(); ++i) r[i] = acc += flts[i];
+                  for (size_t i = 0; i < r.size(); ++i) r[i] = acc += flts_[i];
                   keep(r);
                 },
                 384});
@@ -247,9 +272,10 @@ std::vector<Case> cases() {
                 "R←-\\X",
                 3,
                 [] {
+                  const auto& small_ = small.get();
                   static std::vector<int32_t> r(10000);
                   int32_t acc = 0;
-                  for (size_t i = 0; i < r.size(); ++i) r[i] = acc += (i % 2 ? -small[i] : small[i]);
+                  for (size_t i = 0; i < r.size(); ++i) r[i] = acc += (i % 2 ? -small_[i] : small_[i]);
                   keep(r);
                 }});
   // Reduction with a structural operand.
@@ -266,35 +292,50 @@ std::vector<Case> cases() {
                   keep(r);
                 }});
   // Formatting.
-  static const std::vector<double> fmt = sevenths(100000);
+  static const Lazy<std::vector<double>> fmt([] { return sevenths(100000); });
   cs.push_back({"format_floats",
                 {"X←(?100000⍴1000000)÷7"},
                 "R←⍕X",
                 5,
                 [] {
+                  const auto& fmt_ = fmt.get();
                   static std::string out;
-                  keep(plain_format(fmt, out, fmt.size()));
+                  keep(plain_format(fmt_, out, fmt_.size()));
                 }});
-  static const std::vector<double> mat = sevenths(10000, 6);
+  static const Lazy<std::vector<double>> mat([] { return sevenths(10000, 6); });
+  cs.push_back({"format_matrix",
+                {"M←1000 10⍴(?10000⍴1000000)÷7"},
+                "R←⍕M",
+                5,
+                [] {
+                  const auto& mat_ = mat.get();
+                  static std::string out;
+                  keep(plain_format(mat_, out, 10));
+                }});
   cs.push_back({"display_matrix",
                 {"M←1000 10⍴(?10000⍴1000000)÷7"},
                 "M",
                 5,
                 [] {
+                  const auto& mat_ = mat.get();
                   static std::string out;
-                  keep(plain_format(mat, out, 10));
+                  keep(plain_format(mat_, out, 10));
                 }});
   // Indexing and products.
-  static const std::vector<int32_t> m = ints(1000000, 1, 1000, 7);
-  static const std::vector<int32_t> ix = ints(1000, 0, 999, 8), jx = ints(1000, 0, 999, 9);
+  static const Lazy<std::vector<int32_t>> m([] { return ints(1000000, 1, 1000, 7); });
+  static const Lazy<std::vector<int32_t>> ix([] { return ints(1000, 0, 999, 8); });
+  static const Lazy<std::vector<int32_t>> jx([] { return ints(1000, 0, 999, 9); });
   cs.push_back({"index_matrix",
                 {"M←1000 1000⍴?1000000⍴1000", "I←?1000⍴1000", "J←?1000⍴1000"},
                 "R←M[I;J]",
                 5,
                 [] {
+                  const auto& m_ = m.get();
+                  const auto& ix_ = ix.get();
+                  const auto& jx_ = jx.get();
                   static std::vector<int32_t> r(1000000);
                   for (size_t i = 0; i < 1000; ++i)
-                    for (size_t j = 0; j < 1000; ++j) r[i * 1000 + j] = m[size_t(ix[i]) * 1000 + size_t(jx[j])];
+                    for (size_t j = 0; j < 1000; ++j) r[i * 1000 + j] = m_[size_t(ix_[i]) * 1000 + size_t(jx_[j])];
                   keep(r);
                 }});
   cs.push_back({"index_squad",
@@ -302,34 +343,41 @@ std::vector<Case> cases() {
                 "R←I J⌷M",
                 5,
                 [] {
+                  const auto& m_ = m.get();
+                  const auto& ix_ = ix.get();
+                  const auto& jx_ = jx.get();
                   static std::vector<int32_t> r(1000000);
                   for (size_t i = 0; i < 1000; ++i)
-                    for (size_t j = 0; j < 1000; ++j) r[i * 1000 + j] = m[size_t(ix[i]) * 1000 + size_t(jx[j])];
+                    for (size_t j = 0; j < 1000; ++j) r[i * 1000 + j] = m_[size_t(ix_[i]) * 1000 + size_t(jx_[j])];
                   keep(r);
                 }});
-  static const std::vector<double> a = sevenths(40000, 10);
+  static const Lazy<std::vector<double>> a([] { return sevenths(40000, 10); });
   cs.push_back({"inner_product",
                 {"A←200 200⍴(?40000⍴1000000)÷7"},
                 "R←A+.×A",
                 5,
                 [] {
+                  const auto& a_ = a.get();
                   constexpr size_t n = 200;
                   static std::vector<double> r(n * n, 0.0);
                   for (size_t i = 0; i < n; ++i)
                     for (size_t k = 0; k < n; ++k) {
-                      const double x = a[i * n + k];
-                      for (size_t j = 0; j < n; ++j) r[i * n + j] += x * a[k * n + j];
+                      const double x = a_[i * n + k];
+                      for (size_t j = 0; j < n; ++j) r[i * n + j] += x * a_[k * n + j];
                     }
                   keep(r);
                 }});
-  static const std::vector<int32_t> px = ints(1000000, 1, 100000, 11), py = ints(1000000, 1, 100000, 12);
+  static const Lazy<std::vector<int32_t>> px([] { return ints(1000000, 1, 100000, 11); });
+  static const Lazy<std::vector<int32_t>> py([] { return ints(1000000, 1, 100000, 12); });
   cs.push_back({"times_overflow",
                 {"X←?1000000⍴100000", "Y←?1000000⍴100000"},
                 "R←X×Y",
                 5,
                 [] {
-                  static std::vector<double> r(px.size());
-                  for (size_t i = 0; i < r.size(); ++i) r[i] = double(px[i]) * double(py[i]);
+                  const auto& px_ = px.get();
+                  const auto& py_ = py.get();
+                  static std::vector<double> r(px_.size());
+                  for (size_t i = 0; i < r.size(); ++i) r[i] = double(px_[i]) * double(py_[i]);
                   keep(r);
                 }});
   cs.push_back({"plus_overflow",
@@ -337,8 +385,9 @@ std::vector<Case> cases() {
                 "R←X+Y",
                 5,
                 [] {
-                  static std::vector<double> r(px.size());
-                  for (size_t i = 0; i < r.size(); ++i) r[i] = 2147483000.0 + double(px[i] % 1000);
+                  const auto& px_ = px.get();
+                  static std::vector<double> r(px_.size());
+                  for (size_t i = 0; i < r.size(); ++i) r[i] = 2147483000.0 + double(px_[i] % 1000);
                   keep(r);
                 }});
   return cs;

@@ -4,10 +4,14 @@
 // shape, every element's bits).
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "interp/kernel/fast_paths.h"
+#include "interp/kernel/numfmt.h"
 #include "interp/kernel/wsobj.h"
 #include "support/defnkit.h"
 
@@ -139,6 +143,81 @@ TEST_F(FastPathTest, CatenateReductionsAgreeOnRandomItems) {
       seed(k++);
       EXPECT_EQ(lines({n, d}), "") << d;
       for (const std::string& r : reductions) same("R←" + r, &FastPaths::reduce);
+    }
+}
+
+TEST_F(FastPathTest, IndexingAgreesOnRandomSections) {
+  const std::vector<std::string> arrays = {
+      "A←S⍴?(×/S)⍴1000",        // integers
+      "A←S⍴(?(×/S)⍴1000)÷7",    // floats
+      "A←S⍴'abcdefgh'",         // characters
+      "A←S⍴1 0 0 1 1",          // booleans
+      "A←S⍴(⊂1 2),⊂'ab'",       // nested: the general path
+  };
+  const std::vector<std::string> refs = {
+      "R←A[I;J]",  "R←A[I;]",    "R←A[;J]",    "R←A[1=I;J]",  "R←I J⌷A",   "R←A[I;J+0.5]",
+      "R←A[I;J×3]", "R←A[2 2⍴I;J]", "R←A[⍬;J]", "R←(⊂I)⌷A",   "R←A[I;1↑J]", "R←A[I;J-1]",
+  };
+  int k = 0;
+  for (const std::string io : {"⎕IO←1", "⎕IO←0"})
+    for (const std::string shape : {"S←3 4", "S←1 70", "S←40 33"})
+      for (const std::string& a : arrays) {
+        seed(k++);
+        EXPECT_EQ(lines({io, shape, a, "I←?20⍴S[⎕IO]", "J←?9⍴S[⎕IO+1]"}), "") << a;
+        for (const std::string& r : refs) same(r, &FastPaths::index);
+      }
+  lines({"⎕IO←1", "A←5 6 7⍴⍳210", "I←?4⍴5", "J←?3⍴6", "K←?8⍴7"});
+  for (const std::string r : {"R←A[I;J;K]", "R←A[;J;K]", "R←A[I;;K]", "R←I J K⌷A", "R←A[I;J;8]"})
+    same(r, &FastPaths::index);
+}
+
+// The digits of the 80-bit formatter by 64-bit division against fmtfdv's
+// four-digit steps: every ⎕PP, both forms, over random bit patterns, decimal
+// fractions, integers and values next to rounding halves and powers of ten.
+TEST_F(FastPathTest, NumberTextsAgreeForEveryPrintPrecision) {
+  std::mt19937_64 g(29);
+  std::vector<double> values;
+  for (int i = 0; i < 40000; i++) values.push_back(std::bit_cast<double>(g()));
+  for (int i = 0; i < 40000; i++) values.push_back(double(int64_t(g() % 2000001) - 1000000) / double(1 + g() % 9999));
+  for (int i = 0; i < 10000; i++) values.push_back(double(int64_t(g())) * std::pow(10.0, double(int(g() % 40)) - 30));
+  for (int e = -30; e <= 30; e++)
+    for (int k = 1; k < 100; k += 2) {
+      const double v = (k + 0.5) * std::pow(10.0, e);
+      values.push_back(v);
+      values.push_back(std::nextafter(v, 0.0));
+      values.push_back(std::nextafter(v, 1e300));
+      values.push_back(std::nextafter(std::pow(10.0, e), 0.0));
+    }
+  auto text = [&](double v, int mode) {
+    fmtflt(v, mode, ws);
+    return std::string(reinterpret_cast<const char*>(ws.p(fmtbuf + 2)), ws.u16(fmtbuf));
+  };
+  for (int pp = 1; pp <= 15; pp++) {
+    lines({"⎕PP←" + std::to_string(pp)});
+    int bad = 0;
+    for (double v : values)
+      for (int mode : {0, -119}) {
+        fast_paths.format = true;
+        const std::string fast = text(v, mode);
+        fast_paths.format = false;
+        const std::string slow = text(v, mode);
+        if (fast != slow && bad++ < 5) ADD_FAILURE() << "⎕PP " << pp << ": " << v << " mode " << mode;
+      }
+    fast_paths.format = true;
+    EXPECT_EQ(bad, 0) << "⎕PP " << pp;
+  }
+}
+
+TEST_F(FastPathTest, DisplaysOfFloatMatricesAgree) {
+  const std::vector<std::string> arrays = {
+      "A←S⍴(?(×/S)⍴1000000)÷7", "A←S⍴(¯1*?(×/S)⍴2)×10*?(×/S)⍴30", "A←S⍴1.5 2 ¯3.25 1E¯7 0",
+  };
+  int k = 0;
+  for (const std::string shape : {"S←1 1", "S←7 3", "S←3 2 5", "S←2 2500"})
+    for (const std::string& a : arrays) {
+      seed(k++);
+      EXPECT_EQ(lines({shape, a}), "") << a;
+      for (const std::string r : {"R←⍕A", "R←⍕⍪A", "R←⍕1 0 2 0⍀A"}) same(r, &FastPaths::format);
     }
 }
 
