@@ -221,5 +221,24 @@ TEST_F(FastPathTest, DisplaysOfFloatMatricesAgree) {
     }
 }
 
+TEST_F(FastPathTest, PlusTimesAgreesOnRandomMatrices) {
+  const std::vector<std::string> pairs = {
+      "A←S⍴(?(×/S)⍴1000)÷7 ⋄ B←⌽⍉A",
+      "A←S⍴(¯1*?(×/S)⍴2)×(?(×/S)⍴1E6)÷?(×/S)⍴97 ⋄ B←⍉A",
+      "A←S⍴?(×/S)⍴1000 ⋄ B←(⌽S)⍴(?(×/S)⍴1000)÷3",
+      "A←S⍴(¯1*?(×/S)⍴2)×1E160×?(×/S)⍴9 ⋄ B←⍉A",  // products past the double range
+      "A←S⍴1E308 1E308 ¯1 ⋄ B←(⌽S)⍴1",              // sums past it, and back
+      "A←S⍴0 ¯0.5 0.5 ⋄ B←⍉A",                     // signed zeros
+  };
+  int k = 0;
+  for (const std::string shape : {"S←1 1", "S←3 5", "S←17 40", "S←4 1"})
+    for (const std::string& d : pairs) {
+      seed(k++);
+      EXPECT_EQ(lines({shape, d}), "") << d;
+      for (const std::string r : {"R←A+.×B", "R←(2↑A)+.×B", "R←A+.×B[;1]", "R←A[1;]+.×B"})
+        same(r, &FastPaths::index);
+    }
+}
+
 }  // namespace
 }  // namespace zolt::test
