@@ -10,6 +10,7 @@ struct FastPaths {
   bool reduce = true;     // ,/ and ⍪/ as one catenation
   bool format = true;     // numbers formatted through doubles
   bool index = true;      // typed loops of A[I;J], squad and +.×
+  bool arith = true;      // + - × on doubles with the operation inline
   bool each = true;       // each of a primitive on simple items
   bool execute = true;    // the token lines of executed texts kept
   bool statement = true;  // one-element arguments and the line's garbage

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "interp/kernel/fast_paths.h"
+#include "interp/kernel/idiv.h"
 #include "interp/kernel/numfmt.h"
 #include "interp/kernel/wsobj.h"
 #include "support/defnkit.h"
@@ -238,6 +239,47 @@ TEST_F(FastPathTest, PlusTimesAgreesOnRandomMatrices) {
       for (const std::string r : {"R←A+.×B", "R←(2↑A)+.×B", "R←A+.×B[;1]", "R←A[1;]+.×B"})
         same(r, &FastPaths::index);
     }
+}
+
+TEST_F(FastPathTest, OverflowRetriesAgree) {
+  const std::vector<std::string> data = {
+      "X←?N⍴100000 ⋄ Y←?N⍴100000",
+      "X←(¯1*?N⍴2)×?N⍴2147483647 ⋄ Y←(¯1*?N⍴2)×?N⍴2147483647",
+      "X←N⍴2147483647 ¯2147483648 1 ⋄ Y←N⍴1 ¯1 2147483647",
+      "X←?N⍴2 ⋄ Y←N⍴2147483647",
+      "X←1E200×?N⍴9 ⋄ Y←?N⍴1E200",  // doubles past the range: DOMAIN ERROR
+  };
+  int k = 0;
+  for (const std::string n : {"N←1", "N←7", "N←1000"})
+    for (const std::string& d : data) {
+      seed(k++);
+      EXPECT_EQ(lines({n, d}), "") << d;
+      for (const std::string r : {"R←X×Y", "R←X+Y", "R←X-Y", "R←Y-X", "R←X×3", "R←2147483647+Y", "R←X⌈Y+0.5"})
+        same(r, &FastPaths::arith);
+    }
+}
+
+// The long division of the random numbers and the number formatter: the
+// machine's 64-bit division against shift and subtract.
+TEST(IdivSkip, AgreesWithShiftAndSubtract) {
+  std::mt19937_64 g(7);
+  for (int i = 0; i < 200000; i++) {
+    const uint32_t divisor = uint32_t(g() >> (g() % 32)) | 1;
+    const uint32_t high = uint32_t(g() % divisor), low0 = uint32_t(g());
+    uint64_t rem = high;
+    uint32_t q = 0;
+    for (int b = 31; b >= 0; b--) {
+      rem = rem << 1 | ((low0 >> b) & 1);
+      q <<= 1;
+      if (rem >= divisor) {
+        rem -= divisor;
+        q |= 1;
+      }
+    }
+    uint32_t low = low0;
+    ASSERT_EQ(idiv_skip(low, high, divisor), rem);
+    ASSERT_EQ(low, q);
+  }
 }
 
 }  // namespace
