@@ -6,11 +6,9 @@
 #include <cstdio>
 #include <string>
 
-namespace zolt {
+#include "host/host_utils.h"
 
-// The version's three numbers (major, minor, fix level); 0 without a
-// packaged release.
-inline constexpr int kVersion[3] = {0, 0, 0};
+namespace zolt {
 
 inline constexpr const char* kBannerName = "ZOLT for Macintosh";
 inline constexpr const char* kBannerNotice = "Type )OFF to end the session.";
@@ -27,7 +25,8 @@ inline std::string banner_size_line(uint32_t kb) {
     std::snprintf(size, sizeof size, "%dMB", int(kb / 1024));
   char buf[96];
   // The version is followed by a blank and an empty text.
-  std::snprintf(buf, sizeof buf, "WS Size = %s, Version = %d.%d.%d ", size, kVersion[0], kVersion[1], kVersion[2]);
+  const VersionRecord& v = version();
+  std::snprintf(buf, sizeof buf, "WS Size = %s, Version = %d.%d.%d ", size, int(v.major), int(v.minor), int(v.fix));
   return buf;
 }
 

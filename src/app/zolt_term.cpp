@@ -1,19 +1,24 @@
 // zolt-term: the terminal session program. Runs one task with UTF-8 lines on
-// standard input (or from the file named as its one argument) and the
+// standard input (or from the file named as its last argument) and the
 // session's output on standard output; Ctrl-C is the interrupt. When the
 // input is not a terminal each line is echoed after the prompt, so that the
-// output reads as a session log. )OFF or the end of the input ends it.
+// output reads as a session log. )OFF or the end of the input ends it. The
+// preference file and the options (zolt-term -wssize 4096 ...) set it up.
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 
 #include "app/banner.h"
+#include "host/preferences.h"
 #include "task/terminal_session.h"
 
 namespace {
@@ -77,28 +82,48 @@ void write_out(std::string_view text) {
   }
 }
 
+// The workspace: the wssize preference in KB, tried again at three quarters
+// of the size while it cannot be had; below 100 KB the program stops.
+std::unique_ptr<zolt::TerminalSession> make_session(zolt::TerminalSession::LineSource in,
+                                                    zolt::TerminalSession::TextSink out,
+                                                    zolt::TerminalSession::Options& options) {
+  constexpr int64_t kMinKb = 100;
+  constexpr int64_t kMaxKb = int64_t(UINT32_MAX) / 1024;  // 32-bit offsets
+  for (int64_t kb = zolt::prefs.wssize;; kb = kb * 3 / 4) {
+    if (kb < kMinKb) {
+      std::fprintf(stderr, "Invalid WS size (less than %d KB). Program aborted\n", int(kMinKb));
+      return nullptr;
+    }
+    if (kb > kMaxKb) continue;
+    options.ws_size = uint32_t(kb * 1024);
+    try {
+      return std::make_unique<zolt::TerminalSession>(in, out, options);
+    } catch (const std::bad_alloc&) {
+    }
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::string input;
+  zolt::start_preferences(argc, argv, &input);
   int fd = STDIN_FILENO;
-  if (argc > 2) {
-    std::fprintf(stderr, "usage: %s [input-file]\n", argv[0]);
-    return 2;
-  }
-  if (argc == 2) {
-    fd = ::open(argv[1], O_RDONLY);
+  if (!input.empty()) {
+    fd = ::open(input.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-      std::fprintf(stderr, "%s: cannot open %s: %s\n", argv[0], argv[1], std::strerror(errno));
+      std::fprintf(stderr, "%s: cannot open %s: %s\n", argv[0], input.c_str(), std::strerror(errno));
       return 2;
     }
   }
   LineReader reader(fd);
   zolt::TerminalSession::Options options;
-  options.echo = !::isatty(fd);
-  zolt::TerminalSession session([&](std::string& line) { return reader.next(line); },
-                                [](std::string_view text) { write_out(text); },
-                                options);
-  g_session = &session;
+  options.echo = !::isatty(fd) && !zolt::prefs.noecho;
+  std::unique_ptr<zolt::TerminalSession> session =
+      make_session([&](std::string& line) { return reader.next(line); },
+                   [](std::string_view text) { write_out(text); }, options);
+  if (!session) return 1;
+  g_session = session.get();
   struct sigaction sa {};
   sa.sa_handler = on_sigint;
   sigemptyset(&sa.sa_mask);
@@ -106,7 +131,7 @@ int main(int argc, char** argv) {
   sigaction(SIGINT, &sa, nullptr);
 
   write_out(zolt::session_banner(options.ws_size / 1024));
-  const int status = session.run();
+  const int status = session->run();
   g_session = nullptr;
   return status;
 }

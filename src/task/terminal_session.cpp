@@ -7,7 +7,6 @@
 #include <ctime>
 #include <thread>
 
-#include "host/preferences.h"
 #include "host/utf8.h"
 #include "interp/sysfn/unicode_table.h"
 #include "interp/workspace/supervisor.h"
@@ -123,8 +122,6 @@ void TerminalSession::install_hooks() {
   };
   h.flush_buffer = [this] { output_.flush(); };
   if (options_.time_of_day) h.time_of_day = options_.time_of_day;
-  h.get_prefs = [] { return host_get_prefs(); };
-  h.get_names = [] { return host_get_names(); };
 }
 
 int TerminalSession::run() {

@@ -15,29 +15,38 @@
 #include <string>
 #include <thread>
 
+#include <vector>
+
 #include "app/banner.h"
+#include "support/tempdir.h"
 
 namespace {
 
 // The banner of a session in the default workspace of 20480 KB.
 const std::string kBanner = "ZOLT for Macintosh\nType )OFF to end the session.\nWS Size = 20.0MB, Version = 0.0.0 \n";
 
-// zolt-term running with pipes on its standard input and output.
+// zolt-term (or another program) running with pipes on its standard input
+// and output, its preference folder in a temporary folder.
 class Term {
  public:
-  explicit Term(const char* arg = nullptr) {
+  explicit Term(const char* arg = nullptr) : Term(arg ? std::vector<std::string>{arg} : std::vector<std::string>{}) {}
+  explicit Term(const std::vector<std::string>& args, const std::string& config = "", bool with_stderr = false,
+                const char* program = ZOLT_TERM) {
     int in[2], out[2];
     if (pipe(in) != 0 || pipe(out) != 0) std::abort();
+    std::vector<const char*> argv{program};
+    for (const std::string& a : args) argv.push_back(a.c_str());
+    argv.push_back(nullptr);
+    const std::string cfg = config.empty() ? config_.path() : config;
     pid_ = fork();
     if (pid_ == 0) {
       dup2(in[0], 0);
       dup2(out[1], 1);
+      if (with_stderr) dup2(out[1], 2);
       close(in[1]);
       close(out[0]);
-      if (arg)
-        execl(ZOLT_TERM, ZOLT_TERM, arg, nullptr);
-      else
-        execl(ZOLT_TERM, ZOLT_TERM, nullptr);
+      setenv("XDG_CONFIG_HOME", cfg.c_str(), 1);
+      execv(program, const_cast<char* const*>(argv.data()));
       _exit(127);
     }
     close(in[0]);
@@ -89,6 +98,7 @@ class Term {
     output.append(buf, size_t(n));
     return true;
   }
+  zolt::test::TempDir config_;
   pid_t pid_ = -1;
   int to_ = -1, from_ = -1;
   bool waited_ = false;
@@ -154,6 +164,8 @@ TEST(ZoltTerm, AnInterruptWhileOutputWaitsForTheReaderLosesNoOutput) {
   const std::string echo = "      ⍳30000\n";
   Term t;
   t.type("⍳30000\n");
+  // The echo shows that the program has its interrupt handler in place.
+  ASSERT_TRUE(t.wait_for(echo));
   std::this_thread::sleep_for(std::chrono::milliseconds(1000));
   t.interrupt();
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -167,6 +179,52 @@ TEST(ZoltTerm, AnInterruptWhileOutputWaitsForTheReaderLosesNoOutput) {
   for (int n; numbers >> n; expect++) ASSERT_EQ(n, expect);
   EXPECT_TRUE(numbers.eof());
   EXPECT_GT(expect, 1);
+}
+
+TEST(ZoltTerm, WorkspaceSizeFromTheOptionAndThePreferenceFile) {
+  {
+    Term t({"-wssize", "4096"});
+    t.type("(⎕WA<4194304),⎕WA>4000000\n");
+    EXPECT_EQ(t.finish(), 0);
+    EXPECT_EQ(t.output.substr(0, t.output.find("CLEAR WS")),
+              "ZOLT for Macintosh\nType )OFF to end the session.\nWS Size = 4.0MB, Version = 0.0.0 \n");
+    EXPECT_NE(t.output.find("\n1 1\n"), std::string::npos) << t.output;
+  }
+  zolt::test::TempDir cfg;
+  std::filesystem::create_directory(cfg.file("zolt"));
+  std::ofstream(cfg.file("zolt/ZOLT Preferences")) << "! test\r*wssize: 2048\r";
+  {
+    Term t({}, cfg.path());
+    EXPECT_EQ(t.finish(), 0);
+    EXPECT_NE(t.output.find("WS Size = 2.0MB"), std::string::npos) << t.output;
+  }
+  {
+    Term t({"-wssize", "3072"}, cfg.path());  // the option after the file
+    EXPECT_EQ(t.finish(), 0);
+    EXPECT_NE(t.output.find("WS Size = 3.0MB"), std::string::npos) << t.output;
+  }
+  {
+    Term t({"-wssize", "99"}, "", true);
+    EXPECT_EQ(t.finish(), 1);
+    EXPECT_EQ(t.output, "Invalid WS size (less than 100 KB). Program aborted\n");
+  }
+}
+
+TEST(ZoltTerm, ABadOptionEndsWithTheUsage) {
+  const std::string usage =
+      "Usage:  " ZOLT_TERM " [-options ...]\r\n\nwhere options include:\n\r\n"
+      "    -id ID                   APL account number (Quad-AI)\r\n";
+  for (std::vector<std::string> args : std::vector<std::vector<std::string>>{{"-bogus"}, {"-wssize"}, {"a", "b"}}) {
+    Term t(args, "", true);
+    EXPECT_EQ(t.finish(), 1) << args[0];
+    EXPECT_EQ(t.output.substr(0, usage.size()), usage);
+    EXPECT_TRUE(t.output.ends_with("    -xrm RESOURCE_STRING     Resource specification\r\n\r\n"));
+  }
+  Term app({"-kb"}, "", true, ZOLT_APP);
+  EXPECT_EQ(app.finish(), 1);
+  EXPECT_EQ(app.output.substr(0, 8), "Usage:  ");
+  Term ok({"-wssize", "4096", "-kb", "apl"}, "", true, ZOLT_APP);
+  EXPECT_EQ(ok.finish(), 0);
 }
 
 TEST(Banner, SizeLineInKbOrMb) {

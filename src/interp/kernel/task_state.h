@@ -68,12 +68,8 @@ struct TaskHooks {
   std::function<void()> tidy_on_clear;
   std::function<void(int col)> cursor_x;
   std::function<void()> flush_buffer;
-  std::function<TaskNames()> get_names;
-  std::function<TaskPrefs()> get_prefs;
   // A NUL-terminated font-coded text sent to the session unchanged.
   std::function<void(const uint8_t*)> ascii_line_send;
-  // The host's text for its last standard error, in the internal code.
-  std::function<std::basic_string<uint8_t>()> error_text;
   // Captured system-command output: starting a capture (replacing any
   // earlier one), count (-1 when no capture is active), the characters, and
   // discarding the capture. A task that installs none of these has its

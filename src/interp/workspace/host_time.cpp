@@ -1,49 +1,18 @@
-// Supervisor calls for time and accounting.
-#include <chrono>
-#include <ctime>
-
+// Supervisor calls for time and accounting, on the host's clock.
+#include "host/host_utils.h"
 #include "interp/kernel/task_state.h"
 #include "interp/workspace/supervisor.h"
 #include "interp/workspace/task_header.h"
 
 namespace zolt {
 
-namespace {
-
-struct HostTime {
-  uint32_t ms;    // since midnight
-  uint32_t date;  // month x 10000 + day x 100 + (year - 2000)
-  int hour, min, sec;
-};
-
-HostTime host_time() {
-  using namespace std::chrono;
-  const auto now = system_clock::now();
-  const std::time_t t = system_clock::to_time_t(now);
-  std::tm tm{};
-  localtime_r(&t, &tm);
-  const uint32_t millis = uint32_t(duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000);
-  HostTime h;
-  h.hour = tm.tm_hour;
-  h.min = tm.tm_min;
-  h.sec = tm.tm_sec;
-  h.ms = uint32_t((tm.tm_hour * 3600 + tm.tm_min * 60 + tm.tm_sec) * 1000) + millis;
-  h.date = uint32_t((tm.tm_mon + 1) * 10000 + tm.tm_mday * 100 + (tm.tm_year + 1900 - 2000));
-  return h;
-}
-
-// Milliseconds of processor time the process has used.
-int32_t compute_ms() { return int32_t(std::clock() / (CLOCKS_PER_SEC / 1000)); }
-
-}  // namespace
-
 uint32_t ftime(uint32_t& date) {
-  const HostTime h = host_time();
-  date = h.date;
-  return h.ms;
+  const SystemTime t = get_system_time();
+  date = uint32_t(t.date);
+  return uint32_t(t.ms);
 }
 
-uint32_t gtime() { return host_time().ms; }
+uint32_t gtime() { return uint32_t(get_system_time().ms); }
 
 uint32_t sup_tds(uint32_t& date, Ws& ws) {
   if (ws.task && ws.task->hooks.time_of_day) return ws.task->hooks.time_of_day(date);
@@ -51,15 +20,16 @@ uint32_t sup_tds(uint32_t& date, Ws& ws) {
 }
 
 uint32_t fgtdt(uint32_t& hhmmss) {
-  const HostTime h = host_time();
-  hhmmss = uint32_t(h.hour * 10000 + h.min * 100 + h.sec);
-  return h.date;
+  const SystemTime t = get_system_time();
+  const int32_t s = t.ms / 1000;
+  hhmmss = uint32_t(s / 3600 * 10000 + s / 60 % 60 * 100 + s % 60);
+  return uint32_t(t.date);
 }
 
 void sup_qai(int32_t words[7], Ws& ws) {
   int32_t connect = int32_t(gtime() - ws.host<uint32_t>(th::starttime));
   if (connect < 0) connect += 86400000;
-  const int32_t compute = compute_ms();
+  const int32_t compute = int32_t(get_cpu_time());
   words[0] = ws.host<int32_t>(th::usernum);
   words[1] = compute;
   words[2] = connect;

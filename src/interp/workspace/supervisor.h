@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "interp/kernel/ws.h"
@@ -103,6 +104,9 @@ uint32_t sup_svspc(uint32_t processor, uint32_t share, wsoff value, uint32_t siz
 // Writes the system-error dump, reports "system error" and clears the
 // workspace; never returns.
 [[noreturn]] void sup_syser(Ws& ws);
+// Where the system-error dump is written: "zolterr.dmp" in the private
+// temporary folder.
+std::string dump_path();
 // Clears the workspace and enters the immediate-execution loop; never returns.
 [[noreturn]] void sup_clear(Ws& ws);
 [[noreturn]] void my_clear(Ws& ws);

@@ -79,23 +79,8 @@ void flush_buffer(Ws& ws) {
   if (TaskHooks* h = hooks(ws); h && h->flush_buffer) h->flush_buffer();
 }
 
-TaskNames get_names(Ws& ws) {
-  if (TaskHooks* h = hooks(ws); h && h->get_names) return h->get_names();
-  return {};
-}
-
-TaskPrefs get_prefs(Ws& ws) {
-  if (TaskHooks* h = hooks(ws); h && h->get_prefs) return h->get_prefs();
-  return {};
-}
-
 void ascii_line_send(const uint8_t* text, Ws& ws) {
   if (TaskHooks* h = hooks(ws); h && h->ascii_line_send) h->ascii_line_send(text);
-}
-
-std::basic_string<uint8_t> error_text(Ws& ws) {
-  if (TaskHooks* h = hooks(ws); h && h->error_text) return h->error_text();
-  return {};
 }
 
 void record_syscmd_output(Ws& ws) {

@@ -27,10 +27,7 @@ void new_wsid(Ws& ws);
 void tidy_on_clear(Ws& ws);
 void cursor_x(int col, Ws& ws);
 void flush_buffer(Ws& ws);
-TaskNames get_names(Ws& ws);
-TaskPrefs get_prefs(Ws& ws);
 void ascii_line_send(const uint8_t* text, Ws& ws);
-std::basic_string<uint8_t> error_text(Ws& ws);
 // Captured system-command output (the result of an executed command):
 // starting a capture, replacing any earlier one (session output then goes
 // to it); the count, -1 when no capture is active; the characters; ending

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "host/preferences.h"
 #include "interp/kernel/intent.h"
 #include "interp/kernel/resume.h"
 #include "interp/kernel/sysvars.h"
@@ -26,7 +27,7 @@ void apl(uint8_t* block, uint64_t size, std::string_view initial_ws, Ws& ws, uin
   ws.host<uint32_t>(th::starttime) = gtime();
   // 7. The names: host texts stay in the task's state, the header keeps
   // their indexes; the shared-file name is copied.
-  const TaskNames names = get_names(ws);
+  const TaskNames names = get_names();
   if (ws.task) {
     ws.task->names[0] = names.temp1;
     ws.task->names[1] = names.temp2;
@@ -51,11 +52,11 @@ void apl(uint8_t* block, uint64_t size, std::string_view initial_ws, Ws& ws, uin
   }
   // 9. and 10.
   std::memcpy(ws.host_p(th::fileext), ".aws", 4);
-  const TaskPrefs prefs = get_prefs(ws);
-  ws.host<int16_t>(th::printwidth) = prefs.quad_pw;
-  ws.host<uint16_t>(th::timefmt) = prefs.time_fmt;
-  ws.host<int32_t>(th::usernum) = prefs.id;
-  ws.host<uint32_t>(th::termtype) = prefs.termtype;
+  const TaskPrefs settings = get_prefs();
+  ws.host<int16_t>(th::printwidth) = settings.quad_pw;
+  ws.host<uint16_t>(th::timefmt) = settings.time_fmt;
+  ws.host<int32_t>(th::usernum) = settings.id;
+  ws.host<uint32_t>(th::termtype) = settings.termtype;
   // 11. The clear enters the immediate-execution loop.
   try {
     sup_clear(ws);

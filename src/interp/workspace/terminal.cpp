@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "host/host_utils.h"
 #include "interp/kernel/task_state.h"
 #include "interp/workspace/supervisor.h"
 #include "interp/workspace/task_calls.h"
@@ -121,7 +122,7 @@ void sup_logch(uint8_t ch, Ws& ws) {
 }
 
 int err_msg(Ws& ws) {
-  const std::basic_string<uint8_t> text = error_text(ws);
+  const std::basic_string<uint8_t> text = error_text(latest_error());
   ws[istate] |= IS_REPORTED;
   for (uint8_t c : text) sup_csend(c, ws);
   atntrp(ws);

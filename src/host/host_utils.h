@@ -1,0 +1,133 @@
+// Host utilities shared by the supervisor calls, the host layers and the
+// environment: the time of day and the date word, processor time, formatted
+// dates, the system's own folders and paths (found from the running
+// executable), the preference and documents folders, temporary names in a
+// private folder, the version record, file type and creator, and the texts of
+// host error codes.
+//
+// Every routine here is process-wide and keeps no state a task could see
+// change under it, except the temporary-name counter and the private folder,
+// which are made once.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace zolt {
+
+// --- Time -------------------------------------------------------------------
+
+// The interpreter's time record: milliseconds since local midnight (0 to
+// below 86400000) and the date word.
+struct SystemTime {
+  int32_t ms = 0;
+  int32_t date = 0;
+};
+
+// The date word: month x 10000 + day x 100 + (year - 2000); 31 December 2010
+// gives 123110.
+constexpr int32_t date_word(int year, int month, int day) { return month * 10000 + day * 100 + (year - 2000); }
+
+// The time of day and date, read from the real-time clock on every call.
+SystemTime get_system_time();
+// Sixtieths of a second of the monotonic clock.
+uint32_t tick_count();
+// The process's processor time in milliseconds; 0 when it cannot be had.
+uint32_t get_cpu_time();
+
+// A broken-down date as the environment hands it over.
+struct DateRecord {
+  int16_t year = 0, month = 0, day_of_week = 0, day = 0;
+  int16_t hour = 0, minute = 0, second = 0, milliseconds = 0;
+};
+// The date in the host's short date form, and the time of day without
+// seconds.
+std::string get_local_date_string(const DateRecord& d);
+std::string get_local_time_string(const DateRecord& d);
+
+// --- The system's own folders ------------------------------------------------
+
+// Path of the running executable (empty when it cannot be had).
+std::string get_bundle_name();
+// Its file name, less a final ".app" in any case.
+std::string get_executable_name();
+// The folder holding it, ending with "/".
+std::string get_executable_directory();
+// The root of an executable's folder: `dir` (ending with "/") less a final
+// "bin/" in any case.
+std::string root_of_directory(std::string_view dir);
+// The system's root folder: the executable's folder less a final "bin/".
+std::string GetRootFolder();
+// root + sub + "/" + file, or root + file when `sub` is empty.
+std::string get_apl_path(std::string_view sub, std::string_view file);
+
+// --- The user's folders --------------------------------------------------------
+
+// The preference folder ($XDG_CONFIG_HOME/zolt, else ~/.config/zolt), made
+// when missing; no final "/".
+std::string preferences_folder();
+// The full path of "ZOLT Preferences" in the preference folder.
+std::string GetPreferencesFileName();
+// A file in the preference folder.
+std::string get_prefs_path(std::string_view name);
+// A file in the user's documents folder ($XDG_DOCUMENTS_DIR, else
+// ~/Documents); the folder itself when `name` is empty.
+std::string get_home_path(std::string_view name = {});
+
+// --- Temporary files ----------------------------------------------------------
+
+// Makes (or checks) a folder of mode 0700 owned by this user under `parent`,
+// named `name`: a folder of that name that is a link, belongs to another user
+// or cannot be made is not used, and a fresh one of a random name is made
+// instead. Returns its path, or empty when none can be had.
+std::string make_private_folder(const std::string& parent, const std::string& name);
+// The process's private folder for temporary and scratch files: "zolt-<uid>"
+// under $TMPDIR (else /tmp), made on first use.
+const std::string& private_temp_folder();
+// A fresh temporary path "APL<pid>_<ticks>.$<n>" in the private folder; the
+// file is not made.
+std::string my_tmpnam();
+// Opens a new file for writing with mode 0600, refusing a name that exists or
+// is a link (O_EXCL|O_NOFOLLOW, close-on-exec). Returns the descriptor, or -1
+// with errno set.
+int create_private_file(const std::string& path);
+
+// --- Files ----------------------------------------------------------------------
+
+// 0 when the path names an existing file, else its host error code (-43 when
+// it does not exist).
+int check_file_exists(const std::string& path);
+// Records a file's type and creator (four characters each) in its extended
+// attributes user.zolt.type and user.zolt.creator; 0 or the errno of the first
+// failure. Nothing relies on them.
+int SetFileCreatorAndType(const std::string& path, std::string_view creator, std::string_view type);
+int SetPreferencesFinderInfo(const std::string& path);
+
+// --- Version and host facts --------------------------------------------------------
+
+// The version record (major, minor, fix level); 0.0.0 until a release sets it.
+struct VersionRecord {
+  int32_t major = 0, minor = 0, fix = 0;
+};
+const VersionRecord& version();
+inline int is_64bit_system() { return 0; }
+// Starting the 64-bit interpreter is not available: NONCE ERROR.
+inline int start_program_zolt64() { return 24; }
+
+// --- Error texts ----------------------------------------------------------------
+
+// The text of a host file-system error code (the negative codes of the
+// system's error table); empty for other codes.
+std::string_view mac_error_text(int code);
+// The table's code for an errno value where it has one (ENOENT gives -43),
+// else the errno value itself.
+int mac_error_code(int err);
+// The text of a host error code in the internal character code: 0 gives "No
+// error message available", a code of the table its text, any other code the
+// host's standard text; a final line end (CR, LF or both) is removed.
+std::basic_string<uint8_t> error_text(int code);
+// The last error the host's standard library set on this thread.
+int latest_error();
+
+}  // namespace zolt

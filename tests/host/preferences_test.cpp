@@ -1,0 +1,387 @@
+// The preference table, setting lines, the preference file, the options and
+// the clamps.
+#include "host/preferences.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "host/translate.h"
+#include "support/tempdir.h"
+
+namespace zolt {
+namespace {
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void write_file(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+// Each test starts from the defaults, with the preference folder in a
+// temporary folder of its own.
+class PrefsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* old = std::getenv("XDG_CONFIG_HOME");
+    had_ = old != nullptr;
+    if (had_) saved_ = old;
+    ::setenv("XDG_CONFIG_HOME", tmp_.path().c_str(), 1);
+    initialise_default_resources();
+    progname = "zolt-term";
+    preference_file = tmp_.file("zolt/ZOLT Preferences");
+    ::mkdir(tmp_.file("zolt").c_str(), 0700);
+  }
+  void TearDown() override {
+    if (had_)
+      ::setenv("XDG_CONFIG_HOME", saved_.c_str(), 1);
+    else
+      ::unsetenv("XDG_CONFIG_HOME");
+    initialise_default_resources();
+    select_charset("");
+  }
+  // Runs the start-up sequence on the arguments; false on a usage error.
+  bool start(std::vector<std::string> args, std::string* input = nullptr) {
+    args.insert(args.begin(), "/usr/local/bin/zolt-term");
+    initialise_default_resources();
+    prefs.c256 = 1;
+    return apply_options(args, input);
+  }
+  test::TempDir tmp_;
+  bool had_ = false;
+  std::string saved_;
+};
+
+TEST_F(PrefsTest, TableRowsAndDefaults) {
+  EXPECT_EQ(std::string(resources[0].name), "help_file");
+  EXPECT_EQ(std::string(resources[12].name), "apl_file");
+  EXPECT_EQ(std::string(resources[12].cls), "APL_file");
+  EXPECT_EQ(std::string(resources[kResourceCount - 1].name), "alt_key_for_syms");
+  int colours = 0;
+  for (const Resource& r : resources) {
+    if (std::string_view(r.name) == "nosigint") {
+      EXPECT_EQ(std::string(r.cls), "NoSigInt");
+    }
+    if (std::string_view(r.name).ends_with("_color") && r.type == PrefType::Int) colours++;
+  }
+  EXPECT_EQ(colours, 21);
+  EXPECT_EQ(prefs.in_place, 1);
+  EXPECT_EQ(prefs.wssize, 20480);
+  EXPECT_EQ(prefs.port, 1134);
+  EXPECT_EQ(prefs.auto_id, kAutoId);
+  EXPECT_EQ(prefs.safety, 1);
+  EXPECT_EQ(prefs.debug, 0);
+  EXPECT_EQ(prefs.apl_file, "aplsfile.afl");
+  EXPECT_EQ(prefs.session_background_color, 0x00ffffff);
+  EXPECT_EQ(prefs.syntax_flow_color, 0xa42fca);
+  EXPECT_EQ(prefs.print_margin_left, 2540);
+  EXPECT_EQ(prefs.help_file.substr(prefs.help_file.size() - 16), "help/aplhelp.afl");
+  EXPECT_EQ(prefs.library10.substr(prefs.library10.size() - 3), "ws/");
+  EXPECT_EQ(prefs.library(10), prefs.library10);
+  EXPECT_EQ(get_prefs().time_fmt, 0x8004);
+}
+
+TEST_F(PrefsTest, SettingLines) {
+  struct Case {
+    const char* line;
+    int rc;
+  } cases[] = {
+      {"*wssize: 0x64", 0},          {"ZOLT.port:   99", 0},   {"ZOLT*quad_pw:\t100", 0},
+      {"zolt-term.id: 7", 0},         {"other.socket: 5", -1},  {"*nothing here", -1},
+      {"*unknown_pref: 3", 0},        {"! comment", -1},        {"*safety: maybe", 0},
+      {"*debug: True", 0},            {"*stay_alive: False", 0}, {"*host: example.org", 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(set_resource(c.line, progname), c.rc) << c.line;
+  EXPECT_EQ(prefs.wssize, 100);
+  EXPECT_EQ(prefs.port, 99);
+  EXPECT_EQ(prefs.quad_pw, 100);
+  EXPECT_EQ(prefs.id, 7);
+  EXPECT_EQ(prefs.socket, 0);
+  EXPECT_EQ(prefs.safety, 1);  // neither True nor False: unchanged
+  EXPECT_EQ(prefs.debug, 1);
+  EXPECT_EQ(prefs.stay_alive, 0);
+  EXPECT_EQ(prefs.host, "example.org");
+}
+
+TEST_F(PrefsTest, PrefixAndExactLinesInBothOrders) {
+  set_resource("*library*: /lib/all", progname);
+  set_resource("*library3: /lib/three", progname);
+  for (int i = 0; i <= 10; i++) EXPECT_EQ(prefs.library(i), i == 3 ? "/lib/three" : "/lib/all") << i;
+
+  initialise_default_resources();
+  set_resource("*library3: /lib/three", progname);
+  set_resource("*library*: /lib/all", progname);
+  for (int i = 0; i <= 10; i++) EXPECT_EQ(prefs.library(i), i == 3 ? "/lib/three" : "/lib/all") << i;
+  // An equally specific line later wins.
+  set_resource("ZOLT.library3: /lib/again", progname);
+  EXPECT_EQ(prefs.library3, "/lib/again");
+}
+
+TEST_F(PrefsTest, LineEndsReadAlike) {
+  for (const char* eol : {"\n", "\r", "\r\n"}) {
+    initialise_default_resources();
+    std::string text = "! a comment";
+    for (const char* l : {"*wssize: 4096", "*quad_pw: 120", "*charset: win", "*loadws: start"}) text += eol + std::string(l);
+    write_file(preference_file, text + eol);
+    std::string input;
+    const char* argv[] = {"zolt-term"};
+    process_resources(1, argv, &input);
+    EXPECT_EQ(prefs.wssize, 4096) << int(eol[0]);
+    EXPECT_EQ(prefs.quad_pw, 120);
+    EXPECT_EQ(prefs.charset, "win");
+    EXPECT_EQ(prefs.loadws, "start");
+    EXPECT_EQ(internal_to_font, win_internal_to_font.data());
+  }
+}
+
+TEST_F(PrefsTest, LineReaderAndWriter) {
+  const std::string path = tmp_.file("lines");
+  write_file(path, "ab\r\ncd\ref\ngh");
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  char buf[4];
+  std::vector<std::string> got;
+  while (my_fgets(buf, sizeof buf, f)) got.emplace_back(buf);
+  std::fclose(f);
+  EXPECT_EQ(got, (std::vector<std::string>{"ab\n", "cd\n", "ef\n", "gh"}));
+  write_file(path, "abcdef\n");
+  f = std::fopen(path.c_str(), "rb");
+  got.clear();
+  while (my_fgets(buf, sizeof buf, f)) got.emplace_back(buf);
+  std::fclose(f);
+  EXPECT_EQ(got, (std::vector<std::string>{"abc", "def", "\n"}));  // a full buffer ends a line
+
+  f = std::fopen(path.c_str(), "wb");
+  EXPECT_EQ(my_fputs("a\r\nb\rc\n", f), 0);
+  EXPECT_EQ(my_fprintf(f, "%s=%d\r\n", "x", 5), 5);
+  std::fclose(f);
+  EXPECT_EQ(read_file(path), "a\nb\nc\nx=5\n");
+}
+
+TEST_F(PrefsTest, SaveKeepsLinesAndAppendsChanges) {
+  const std::string original =
+      "! my settings\n*wssize: 30000\nZOLT.port: 2000\n*unknown: keep me\n*session_background_color: 0x00ffffff\n\n";
+  write_file(preference_file, original);
+  const char* argv[] = {"zolt"};
+  process_resources(1, argv);
+  EXPECT_EQ(prefs.wssize, 30000);
+  // Nothing changed: the file is rewritten as it was.
+  ASSERT_TRUE(save_resources());
+  EXPECT_EQ(read_file(preference_file), original);
+  EXPECT_FALSE(std::filesystem::exists(preference_file + "~"));
+
+  prefs.session_background_color = 255;
+  prefs.wssize = 4096;
+  prefs.debug = 1;
+  prefs.host = "h";
+  ASSERT_TRUE(save_resources());
+  const std::string once = read_file(preference_file);
+  EXPECT_EQ(once,
+            "! my settings\nZOLT.port: 2000\n*unknown: keep me\n\n"
+            "*debug: True\n*wssize: 4096\n*host: h\n*session_background_color: 0xff\n");
+  // A second save appends nothing.
+  ASSERT_TRUE(save_resources());
+  EXPECT_EQ(read_file(preference_file), once);
+  struct stat st {};
+  ASSERT_EQ(::stat(preference_file.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+  // The saved file reads back to the same settings.
+  initialise_default_resources();
+  process_resources(1, argv);
+  EXPECT_EQ(prefs.session_background_color, 255);
+  EXPECT_EQ(prefs.wssize, 4096);
+  EXPECT_EQ(prefs.debug, 1);
+  EXPECT_EQ(prefs.port, 2000);
+}
+
+TEST_F(PrefsTest, ANewFileHasAHeader) {
+  const char* argv[] = {"zolt"};
+  process_resources(1, argv);
+  prefs.quad_pw = 100;
+  ASSERT_TRUE(save_resources());
+  const std::string text = read_file(preference_file);
+  EXPECT_EQ(text.substr(0, 35), "! Preference file for ZOLT\n! Create");
+  EXPECT_TRUE(text.ends_with("\n*quad_pw: 100\n")) << text;
+}
+
+TEST_F(PrefsTest, AFailedSaveKeepsTheOldFile) {
+  const std::string original = "*wssize: 30000\n";
+  write_file(preference_file, original);
+  const char* argv[] = {"zolt"};
+  process_resources(1, argv);
+  prefs.wssize = 1;
+  // The temporary name cannot be made: a folder stands there.
+  ASSERT_EQ(::mkdir((preference_file + "~").c_str(), 0700), 0);
+  ::mkdir((preference_file + "~/x").c_str(), 0700);
+  EXPECT_FALSE(save_resources());
+  EXPECT_EQ(read_file(preference_file), original);
+  std::filesystem::remove_all(preference_file + "~");
+  // A full disk (a file-size limit here): the writes fail, the old file
+  // stays whole and no temporary file is left.
+  rlimit old{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+  const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = old;
+  small.rlim_cur = 4;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  const bool saved = save_resources();
+  ::setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, old_handler);
+  EXPECT_FALSE(saved);
+  EXPECT_EQ(read_file(preference_file), original);
+  EXPECT_FALSE(std::filesystem::exists(preference_file + "~"));
+  EXPECT_TRUE(save_resources());
+  EXPECT_EQ(read_file(preference_file), "*wssize: 1\n");
+}
+
+TEST_F(PrefsTest, Options) {
+  std::string input;
+  EXPECT_TRUE(start({"-wssize", "4096", "-id", "42", "-stdin", "-c256", "off", "-kb", "ascii", "-wb", "ws1"}));
+  EXPECT_EQ(prefs.wssize, 4096);
+  EXPECT_EQ(prefs.id, 42);
+  EXPECT_EQ(prefs.std_in, 1);
+  EXPECT_EQ(prefs.c256, 0);
+  EXPECT_EQ(prefs.aplkeybd, 0);
+  EXPECT_EQ(prefs.loadws, "ws1");
+
+  EXPECT_TRUE(start({"-port", "2001", "-xrm", "*quad_pw: 99", "-c256", "-noecho", "script.apl"}, &input));
+  EXPECT_EQ(prefs.port, 2001);
+  EXPECT_EQ(prefs.default_apl, 2);
+  EXPECT_EQ(prefs.quad_pw, 99);
+  EXPECT_EQ(prefs.c256, 1);  // neither on nor off: unchanged, and the next option read
+  EXPECT_EQ(prefs.noecho, 1);
+  EXPECT_EQ(input, "script.apl");
+  EXPECT_EQ(prefs.loadws, "");
+
+  EXPECT_TRUE(start({"-host", "h", "-name", "x", "-desktop", "d.ini", "-kbd", "k", "-ukbd", "u", "-c256"}));
+  EXPECT_EQ(prefs.host, "h");
+  EXPECT_EQ(prefs.std_keymap, "k");
+  EXPECT_EQ(prefs.unified_keymap, "u");
+  EXPECT_EQ(prefs.c256, 1);
+
+  for (std::vector<std::string> bad : std::vector<std::vector<std::string>>{
+           {"-bogus"}, {"-wssize"}, {"-kb"}, {"-kb", "dvorak"}, {"a", "b"}, {"-xrm"}})
+    EXPECT_FALSE(start(bad)) << bad[0];
+}
+
+TEST_F(PrefsTest, ProgramNameAndAutoId) {
+  write_file(preference_file, "mytask.quad_pw: 50\nzolt-term.quad_pw: 60\n*auto_id: 5\n");
+  const char* argv[] = {"/opt/bin/zolt-term", "-name", "mytask", "-id", "9"};
+  process_resources(5, argv);
+  EXPECT_EQ(progname, "mytask");
+  EXPECT_EQ(prefs.quad_pw, 50);
+  EXPECT_EQ(prefs.id, 1000);  // auto_id changed: id forced to 1000
+  EXPECT_EQ(desktop_ini_file, tmp_.file("zolt/ZOLT Desktop Preferences"));
+}
+
+TEST_F(PrefsTest, Clamps) {
+  struct Case {
+    int32_t quad_pw, session_length, font, want_pw, want_len, want_font;
+  } cases[] = {
+      {30, 500, 200, 40, 2000, 12},       {400, 20000000, 5, 390, 10000000, 12},
+      {80, 100000, 6, 80, 100000, 6},     {390, 2000, 100, 390, 2000, 100},
+  };
+  for (const Case& c : cases) {
+    prefs.quad_pw = c.quad_pw;
+    prefs.session_length = c.session_length;
+    prefs.text_font_size = c.font;
+    validate_resources();
+    EXPECT_EQ(prefs.quad_pw, c.want_pw);
+    EXPECT_EQ(prefs.session_length, c.want_len);
+    EXPECT_EQ(prefs.text_font_size, c.want_font);
+  }
+  prefs.loadws = "";
+  prefs.std_out = 1;
+  validate_resources();
+  EXPECT_FALSE(autows);
+  EXPECT_EQ(prefs.loadws, " ");
+  prefs.ap_libpath = "/plugins";
+  validate_resources();
+  EXPECT_TRUE(autows);
+  EXPECT_EQ(ap_libpath, "/plugins");
+}
+
+TEST_F(PrefsTest, TaskBlocks) {
+  prefs.quad_pw = 500;
+  prefs.time_fmt = "211";
+  prefs.id = 77;
+  prefs.library0 = "/my/lib";
+  const TaskPrefs p = get_prefs();
+  EXPECT_EQ(p.quad_pw, 80);
+  EXPECT_EQ(p.time_fmt, 0x8102);
+  EXPECT_EQ(p.id, 77);
+  const TaskNames n = get_names();
+  EXPECT_NE(n.temp1, n.temp2);
+  EXPECT_EQ(n.library[0].size(), 7u);
+  EXPECT_EQ(uint8_t(n.library[0][1]), 237);  // m in the internal code
+  EXPECT_EQ(n.apl_file.size(), 12u);
+  EXPECT_EQ(n.library[10], prefs.library10);
+}
+
+TEST_F(PrefsTest, KeyboardLayout) {
+  int calls = 0;
+  keyboard_changed = [&] { calls++; };
+  SetKeyboardLayout(2);
+  EXPECT_EQ(prefs.apl_keyboard, 1);
+  EXPECT_EQ(prefs.unified_keyboard, 1);
+  SetKeyboardLayout(1);
+  EXPECT_EQ(prefs.unified_keyboard, 0);
+  SetKeyboardLayout(4);
+  EXPECT_EQ(prefs.apl_keyboard, 0);
+  SetKeyboardLayout(9);
+  EXPECT_EQ(prefs.apl_keyboard, 0);
+  EXPECT_EQ(calls, 4);
+  keyboard_changed = nullptr;
+}
+
+TEST_F(PrefsTest, BadOptionsExitWithTheUsage) {
+  EXPECT_TRUE(usage_text("zolt").starts_with("Usage:  zolt [-options ...]\r\n\nwhere options include:\n\r\n"));
+  const char* argv[] = {"zolt-term", "-frobnicate"};
+  EXPECT_EXIT(process_resources(2, argv), ::testing::ExitedWithCode(1), "Usage:  zolt-term \\[-options ...\\]");
+  write_file(preference_file, "*charset: qwerty\n");
+  const char* plain[] = {"zolt-term"};
+  EXPECT_EXIT(process_resources(1, plain), ::testing::ExitedWithCode(1), "-xrm RESOURCE_STRING");
+}
+
+// Random preference files: reading never fails, and a save keeps every line
+// that sets nothing that changed.
+TEST_F(PrefsTest, RandomFiles) {
+  std::srand(17);
+  const char* pieces[] = {"*", "ZOLT", ".", "*", ":", " ", "wssize", "library", "debug", "True", "0x", "12",
+                          "\r", "\n", "\r\n", "zolt-term", "!", "\t", "é", "x"};
+  for (int round = 0; round < 100; round++) {
+    std::string text;
+    const int n = std::rand() % 40;
+    for (int i = 0; i < n; i++) text += pieces[std::rand() % 20];
+    text += std::string(std::rand() % 3 ? 0 : 600, 'y');
+    text += "\n";
+    write_file(preference_file, text);
+    initialise_default_resources();
+    read_preference_file(preference_file);
+    saved_prefs = prefs;
+    ASSERT_TRUE(save_resources());
+    // Lines come back with LF ends; nothing is appended.
+    std::string norm;
+    for (size_t i = 0; i < text.size(); i++) {
+      if (text[i] == '\r') {
+        norm += '\n';
+        if (i + 1 < text.size() && text[i + 1] == '\n') i++;
+      } else {
+        norm += text[i];
+      }
+    }
+    EXPECT_EQ(read_file(preference_file), norm) << round;
+  }
+}
+
+}  // namespace
+}  // namespace zolt
