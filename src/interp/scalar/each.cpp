@@ -10,7 +10,9 @@
 #include "interp/kernel/argument.h"
 #include "interp/kernel/defined_fn.h"
 #include "interp/kernel/dispatch_hooks.h"
+#include "interp/kernel/attention_check.h"
 #include "interp/kernel/errors.h"
+#include "interp/kernel/fast_paths.h"
 #include "interp/kernel/heap.h"
 #include "interp/kernel/parser_tables.h"
 #include "interp/kernel/primdisp.h"
@@ -85,6 +87,98 @@ int empty_return(Ws& ws) {
   return each_done(F, ws);
 }
 
+constexpr uint32_t kRhoPrim = 82, kDisclosePrim = 88;  // ⍴ ⊃
+
+bool simple_type(uint8_t t) { return t == T_BOOL || t == T_INT || t == T_FLT || t == T_CHR; }
+
+// The size oprslt gives an object of c elements of type t and rank r.
+uint32_t object_size(uint8_t t, uint64_t c, uint32_t r) {
+  const uint64_t data = t == T_BOOL ? 4 * ((c + 31) / 32) : c * get_inc(t);
+  return uint32_t((4 * uint64_t(r) + data + 15) & ~uint64_t(3));
+}
+
+// ⍴¨ and ⊃¨ on a nested array whose items are all simple arrays of numbers
+// or characters (for ⊃¨ none of them a scalar): each application's result is
+// known without making it: the item's shape as an integer vector, as
+// rho_monadic builds it, or the item itself, which disclose gives back
+// unchanged. The result is laid out as operator_finish lays out the results
+// of the applications: the argument's shape, the slots, then each result
+// object in turn. False when the general path must run.
+// The primitive number of an operand that is a primitive without an axis:
+// a primitive entry carrying the each flag, or a derived function whose
+// record holds the primitive in slot A; -1 for any other operand.
+int plain_primitive(uint32_t flags, wsoff fn, Ws& ws) {
+  const uint8_t cls = ent_class(ws, fn) & 0x7f;
+  if (cls == SC_PRIM) {
+    if (ws.u8(fn + fnent::axis) != 0 || ws.u8(fn + fnent::fraction) != 0 || axis_array(flags, fn, ws) != 0)
+      return -1;
+    return int(ws[primno] / 4);
+  }
+  if (cls != SC_DERIVED) return -1;
+  const wsoff rec = find_ws_entry(fn, ws);
+  const wsoff a = rec + dfr::a;
+  if (derfn_operator_symbol(ws, rec) != 0 || ws.u8(rec + dfr::op + dfr::cls) == dfr::INNER ||
+      ws.u8(a + dfr::cls) != SC_PRIM || ws.u8(a + dfr::flags) != 0 || ws.u8(a + dfr::value + 2) != 0 ||
+      ws.u8(a + dfr::value + 3) != 0 || ws.u32(rec + dfr::axlist) != 0)
+    return -1;
+  return prim_number(ws.u8(a + dfr::value + 1));
+}
+
+bool each_simple(uint32_t flags, wsoff fn, Ws& ws) {
+  if (!fast_paths.each) return false;
+  const int k = plain_primitive(flags, fn, ws);
+  if (k != int(kRhoPrim) && k != int(kDisclosePrim)) return false;
+  wsoff r = arg_object(argr, ws);
+  if (obj_type(ws, r) != T_NEST) return false;
+  const uint64_t n = obj_count(ws, r);
+  if (n == 0) return false;
+  uint64_t extra = 0;
+  for (uint64_t i = 0; i < n; ++i) {
+    const wsoff it = nested_item(ws, r, i);
+    const uint8_t t = obj_type(ws, it);
+    const uint32_t rank = obj_rank(ws, it);
+    if (!simple_type(t) || (k == kDisclosePrim && rank == 0)) return false;
+    extra += k == kRhoPrim ? object_size(T_INT, rank, 1) : object_size(t, obj_count(ws, it), rank);
+  }
+  const uint32_t rrank = obj_rank(ws, r);
+  const wsoff zd = oprslt(int64_t(n), 4 * rrank, T_NEST, extra, ws);
+  r = arg_object(argr, ws);  // after any compaction
+  std::memmove(ws.p(zd), ws.p(r + obj::dims), 4 * size_t(rrank));
+  const wsoff base = zd - obj::dims;
+  const wsoff slots = zd + 4 * rrank;
+  uint32_t at = uint32_t(slots + 4 * n - base);
+  for (uint64_t i = 0; i < n; ++i) {
+    const wsoff it = nested_item(ws, r, i);
+    const uint32_t rank = obj_rank(ws, it);
+    const wsoff o = base + at;
+    ws.w32(slots + 4 * uint32_t(i), at);
+    ws.w8(o + obj::state, 0);
+    ws.w8(o + obj::flags, 0);
+    ws.w16(o + obj::cstruct, 0);
+    ws.w8(o + obj::type + 1, 0);
+    uint32_t size;
+    if (k == kRhoPrim) {
+      size = object_size(T_INT, rank, 1);
+      ws.w8(o + obj::type, T_INT);
+      ws.w16(o + obj::rank4, 4);
+      ws.w32(o + obj::dims, rank);
+      std::memmove(ws.p(o + obj::dims + 4), ws.p(it + obj::dims), 4 * size_t(rank));
+    } else {
+      const uint8_t t = obj_type(ws, it);
+      const uint64_t c = obj_count(ws, it);
+      size = object_size(t, c, rank);
+      ws.w8(o + obj::type, t);
+      ws.w16(o + obj::rank4, uint16_t(4 * rank));
+      const uint64_t data = t == T_BOOL ? 4 * ((c + 31) / 32) : c * get_inc(t);
+      std::memmove(ws.p(o + obj::dims), ws.p(it + obj::dims), 4 * size_t(rank) + data);
+    }
+    ws.w32(o + obj::size, size);
+    at += size;
+    if (i % 4096 == 4095) poll_tick(ws);
+  }
+  return true;
+}
+
 }  // namespace
 
 int do_xeach(Ws& ws) {
@@ -97,9 +191,10 @@ int do_xeach(Ws& ws) {
   return PS_BIND;
 }
 
-int each_monadic(uint32_t, wsoff, Ws& ws) {
+int each_monadic(uint32_t flags, wsoff, Ws& ws) {
   const wsoff top = ws[stktop];  // the null entry above the function
   const wsoff fn = top + ent::SIZE;
+  if (each_simple(flags, fn, ws)) return PS_CALLDONE;
   if ((ent_class(ws, fn) & 0x7f) == SC_PRIM && ws[primno] == kXeqPrimno) {
     xfarg(fn + ent::SIZE, ws);
     xopafx(AM_NOTEST, argr, fn + ent::SIZE, ws);

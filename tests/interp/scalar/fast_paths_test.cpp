@@ -241,6 +241,28 @@ TEST_F(FastPathTest, PlusTimesAgreesOnRandomMatrices) {
     }
 }
 
+TEST_F(FastPathTest, EachOfShapeAndDiscloseAgrees) {
+  const std::vector<std::string> data = {
+      "V←(?N⍴5)⍴¨⊂⍳5",                          // integer vectors
+      "V←(?N⍴4)⍴¨⊂'abcd'",                      // character vectors
+      "V←((?N⍴3),¨2)⍴¨⊂1 0 1 1",                // boolean matrices
+      "V←(⊂2 3 4⍴0.5),N⍴⊂⍳3",                  // rank 3 and floats
+      "V←(¯1+?N⍴3)⍴¨⊂1.5 2",                   // empty items among them
+      "V←(⊂⍳3),N⍴7",                            // scalar items
+      "V←(⊂⊂⍳2),N⍴⊂⍳3",                         // a nested item
+      "V←(N,2)⍴(⊂⍳3),⊂'ab'",                    // a nested matrix
+      "V←?N⍴9",                                 // simple
+  };
+  int k = 0;
+  for (const std::string n : {"N←1", "N←6", "N←500"})
+    for (const std::string& d : data) {
+      seed(k++);
+      EXPECT_EQ(lines({n, d}), "") << d;
+      for (const std::string r : {"R←⍴¨V", "R←⊃¨V", "R←(⍴¨)V", "F←⍴¨ ⋄ R←F V", "R←⊃[1]¨V", "R←↑¨V", "R←⍴¨0⍴V"})
+        same(r, &FastPaths::each);
+    }
+}
+
 TEST_F(FastPathTest, OverflowRetriesAgree) {
   const std::vector<std::string> data = {
       "X←?N⍴100000 ⋄ Y←?N⍴100000",
