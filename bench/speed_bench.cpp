@@ -131,40 +131,34 @@ class Lazy {
   mutable std::optional<T> v_;
 };
 
+constexpr int kLoop = 1000000;
+
+// The partner of the loops: the running sum of 1 to kLoop.
+void plain_sum() {
+  volatile int64_t n = kLoop;
+  int64_t s = 0;
+  for (int64_t i = 1; i <= n; ++i) s += i;
+  keep(s);
+}
+
 std::vector<Case> cases() {
   std::vector<Case> cs;
-  constexpr int kLoop = 1000000;
   // Interpreter overhead: three statements per iteration.
   cs.push_back({"loop_branch",
                 {"⎕FX 'S←LB N;I' 'S←I←0' 'L:I←I+1' 'S←S+I' '→(I<N)/L'"},
                 "S←LB 1000000",
                 3,
-                [] {
-                  volatile int64_t n = kLoop;
-                  int64_t s = 0;
-                  for (int64_t i = 1; i <= n; ++i) s += i;
-                  keep(s);
-                }});
+                plain_sum});
   cs.push_back({"loop_for",
                 {"⎕FX 'S←LF N;I' 'S←0' ':For I :In ⍳N' 'S←S+I' ':EndFor'"},
                 "S←LF 1000000",
                 3,
-                [] {
-                  volatile int64_t n = kLoop;
-                  int64_t s = 0;
-                  for (int64_t i = 1; i <= n; ++i) s += i;
-                  keep(s);
-                }});
+                plain_sum});
   cs.push_back({"loop_while",
                 {"⎕FX 'S←LW N;I' 'S←I←0' ':While I<N' 'I←I+1' 'S←S+I' ':EndWhile'"},
                 "S←LW 1000000",
                 3,
-                [] {
-                  volatile int64_t n = kLoop;
-                  int64_t s = 0;
-                  for (int64_t i = 1; i <= n; ++i) s += i;
-                  keep(s);
-                }});
+                plain_sum});
   cs.push_back({"loop_call",
                 {"⎕FX 'R←INC X' 'R←X+1'", "⎕FX 'I←LC N' 'I←0' 'L:I←INC I' '→(I<N)/L'"},
                 "S←LC 1000000",
@@ -303,54 +297,45 @@ std::vector<Case> cases() {
                   keep(plain_format(fmt_, out, fmt_.size()));
                 }});
   static const Lazy<std::vector<double>> mat([] { return sevenths(10000, 6); });
+  // The matrix's numbers as rows of text.
+  static const auto format_rows = [] {
+    static std::string out;
+    keep(plain_format(mat.get(), out, 10));
+  };
   cs.push_back({"format_matrix",
                 {"M←1000 10⍴(?10000⍴1000000)÷7"},
                 "R←⍕M",
                 5,
-                [] {
-                  const auto& mat_ = mat.get();
-                  static std::string out;
-                  keep(plain_format(mat_, out, 10));
-                }});
+                format_rows});
   cs.push_back({"display_matrix",
                 {"M←1000 10⍴(?10000⍴1000000)÷7"},
                 "M",
                 5,
-                [] {
-                  const auto& mat_ = mat.get();
-                  static std::string out;
-                  keep(plain_format(mat_, out, 10));
-                }});
+                format_rows});
   // Indexing and products.
   static const Lazy<std::vector<int32_t>> m([] { return ints(1000000, 1, 1000, 7); });
   static const Lazy<std::vector<int32_t>> ix([] { return ints(1000, 0, 999, 8); });
   static const Lazy<std::vector<int32_t>> jx([] { return ints(1000, 0, 999, 9); });
+  // M[I;J] in plain C++.
+  static const auto gather = [] {
+    const auto& m_ = m.get();
+    const auto& ix_ = ix.get();
+    const auto& jx_ = jx.get();
+    static std::vector<int32_t> r(1000000);
+    for (size_t i = 0; i < 1000; ++i)
+      for (size_t j = 0; j < 1000; ++j) r[i * 1000 + j] = m_[size_t(ix_[i]) * 1000 + size_t(jx_[j])];
+    keep(r);
+  };
   cs.push_back({"index_matrix",
                 {"M←1000 1000⍴?1000000⍴1000", "I←?1000⍴1000", "J←?1000⍴1000"},
                 "R←M[I;J]",
                 5,
-                [] {
-                  const auto& m_ = m.get();
-                  const auto& ix_ = ix.get();
-                  const auto& jx_ = jx.get();
-                  static std::vector<int32_t> r(1000000);
-                  for (size_t i = 0; i < 1000; ++i)
-                    for (size_t j = 0; j < 1000; ++j) r[i * 1000 + j] = m_[size_t(ix_[i]) * 1000 + size_t(jx_[j])];
-                  keep(r);
-                }});
+                gather});
   cs.push_back({"index_squad",
                 {"M←1000 1000⍴?1000000⍴1000", "I←?1000⍴1000", "J←?1000⍴1000"},
                 "R←I J⌷M",
                 5,
-                [] {
-                  const auto& m_ = m.get();
-                  const auto& ix_ = ix.get();
-                  const auto& jx_ = jx.get();
-                  static std::vector<int32_t> r(1000000);
-                  for (size_t i = 0; i < 1000; ++i)
-                    for (size_t j = 0; j < 1000; ++j) r[i * 1000 + j] = m_[size_t(ix_[i]) * 1000 + size_t(jx_[j])];
-                  keep(r);
-                }});
+                gather});
   static const Lazy<std::vector<double>> a([] { return sevenths(40000, 10); });
   cs.push_back({"inner_product",
                 {"A←200 200⍴(?40000⍴1000000)÷7"},
