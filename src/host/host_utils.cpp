@@ -65,7 +65,8 @@ SystemTime get_system_time() {
   t.ms = (tm.tm_hour * 3600 + tm.tm_min * 60 + tm.tm_sec) * 1000 + int32_t(ts.tv_nsec / 1000000);
   // A leap second reads as second 60: keep the value below a day.
   if (t.ms >= 86400000) t.ms = 86399999;
-  t.date = date_word(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
+  t.year = tm.tm_year + 1900;
+  t.date = date_word(t.year, tm.tm_mon + 1, tm.tm_mday);
   return t;
 }
 

@@ -19,15 +19,18 @@ namespace zolt {
 // --- Time -------------------------------------------------------------------
 
 // The interpreter's time record: milliseconds since local midnight (0 to
-// below 86400000) and the date word.
+// below 86400000) and the date word; beside it the full year, which the date
+// word keeps only two digits of.
 struct SystemTime {
   int32_t ms = 0;
   int32_t date = 0;
+  int32_t year = 0;
 };
 
-// The date word: month x 10000 + day x 100 + (year - 2000); 31 December 2010
-// gives 123110.
-constexpr int32_t date_word(int year, int month, int day) { return month * 10000 + day * 100 + (year - 2000); }
+// The date word: month x 10000 + day x 100 + the year's last two digits (the
+// year less 2000 in this century); 31 December 2010 gives 123110. From 2100
+// on the year stays two digits instead of running into the day.
+constexpr int32_t date_word(int year, int month, int day) { return month * 10000 + day * 100 + year % 100; }
 
 // The time of day and date, read from the real-time clock on every call.
 SystemTime get_system_time();

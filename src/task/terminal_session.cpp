@@ -88,6 +88,12 @@ int32_t TerminalSession::linein(const uint8_t*& text) {
   return int32_t(input_.size());
 }
 
+std::string TerminalSession::shown_line() const {
+  std::string text;
+  for (uint8_t c : curline_) append_utf8(text, convert_to_unicode(c));
+  return text;
+}
+
 int TerminalSession::check_event_attention() {
   const int64_t t = now_ms();
   if (t - last_flush_ms_ >= kFlushInterval) {

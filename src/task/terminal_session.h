@@ -43,6 +43,9 @@ class TerminalSession {
   void interrupt() noexcept { pending_.fetch_add(1, std::memory_order_relaxed); }
 
   Ws& ws() { return block_.ws(); }
+  // What the current output line shows, as UTF-8: the prompt of the line
+  // being asked for (six blanks, or what ⍞ output left open).
+  std::string shown_line() const;
 
  private:
   void install_hooks();

@@ -38,6 +38,8 @@ TEST(HostTime, DateWord) {
   EXPECT_EQ(date_word(2010, 12, 31), 123110);
   EXPECT_EQ(date_word(2000, 1, 1), 10100);
   EXPECT_EQ(date_word(2008, 3, 15), 31508);
+  // From 2100 the year stays two digits and leaves the day alone.
+  EXPECT_EQ(date_word(2101, 12, 31), 123101);
 }
 
 TEST(HostTime, TheClockIsReadOnEveryCall) {
@@ -51,6 +53,7 @@ TEST(HostTime, TheClockIsReadOnEveryCall) {
     localtime_r(&after, &b);
     if (a.tm_mday != b.tm_mday) continue;
     EXPECT_EQ(t.date, date_word(a.tm_year + 1900, a.tm_mon + 1, a.tm_mday));
+    EXPECT_EQ(t.year, a.tm_year + 1900);
     const int lo = (a.tm_hour * 3600 + a.tm_min * 60 + a.tm_sec) * 1000;
     const int hi = (b.tm_hour * 3600 + b.tm_min * 60 + b.tm_sec) * 1000 + 999;
     EXPECT_GE(t.ms, lo);

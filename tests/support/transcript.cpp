@@ -15,6 +15,7 @@ namespace {
 
 constexpr std::string_view kPrompt = "      ";
 constexpr char kOutputMark = '|';
+constexpr std::string_view kCharInputMark = "⍞";
 
 // The session drops the blanks that end a line.
 std::string rstrip(std::string s) {
@@ -61,6 +62,8 @@ std::vector<TranscriptLine> parse_transcript(const std::string& content, std::st
       std::string prompt = line.substr(0, std::min(p, line.size()));
       prompt.resize(p, ' ');
       out.push_back({true, line.size() > p ? line.substr(p) : "", lineno, prompt});
+    } else if (line.compare(0, kCharInputMark.size(), kCharInputMark) == 0) {
+      out.push_back({true, line.substr(kCharInputMark.size()), lineno, "", true});
     } else if (!line.empty() && line[0] == kOutputMark) {
       out.push_back({false, line.substr(1), lineno, ""});
     } else if (!line.empty() && line[0] == ' ') {
@@ -105,13 +108,24 @@ TranscriptResult run_transcript(const std::string& path) {
       heap_error = path + ":" + std::to_string(at) + ": the heap is damaged after this line: " + e;
     }
   };
+  TerminalSession* running = nullptr;
   TerminalSession session(
       [&](std::string& line) {
         if (next == inputs.size()) return TerminalSession::Read::End;
-        line = inputs[next++]->text;
+        const TranscriptLine& l = *inputs[next++];
+        line = l.text;
+        // A ⍞ line is typed after the prompt the session shows.
+        if (l.char_input) {
+          const std::string shown = running->shown_line();
+          if (line.compare(0, shown.size(), shown) == 0)
+            line.erase(0, shown.size());
+          else if (rstrip(line) == rstrip(shown))
+            line.clear();  // nothing typed; the file dropped the prompt's blanks
+        }
         return TerminalSession::Read::Line;
       },
       [&](std::string_view text) { output.append(text); }, options);
+  running = &session;
   const int status = session.run();
   if (!heap_error.empty()) return {false, heap_error};
   if (status != 0) return {false, path + ": the session ended with status " + std::to_string(status)};
@@ -126,7 +140,7 @@ TranscriptResult run_transcript(const std::string& path) {
   for (size_t i = 0; i < lines.size() || i < actual.size(); i++) {
     const std::string want =
         i < lines.size()
-            ? rstrip(lines[i].input
+            ? rstrip(lines[i].input && !lines[i].char_input
                          ? (lines[i].prompt.empty() ? std::string(kPrompt) : lines[i].prompt) + lines[i].text
                          : lines[i].text)
             : "";

@@ -16,6 +16,9 @@ struct TranscriptLine {
   std::string text;    // the typed text, or the output line
   int lineno;          // line of the file
   std::string prompt;  // a definition-mode prompt ([n] and blanks); empty: six blanks
+  // A line read by ⍞: `text` is the whole session line, the prompt that the
+  // session shows when it reads followed by what is typed.
+  bool char_input = false;
 };
 
 // The time of day every transcript session sees (time stamps): 12.34.56 on

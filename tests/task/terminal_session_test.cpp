@@ -157,5 +157,31 @@ TEST(SessionTask, AnInterruptedReadPromptsAgain) {
   EXPECT_EQ(sc.output, "CLEAR WS\n      \n      42\n42\n      \n");
 }
 
+// A read of ⎕ or ⍞ that ends without a line (Ctrl-C) interrupts the
+// expression that asked, inside a function as well; the session goes on.
+TEST(SessionTask, AnInterruptedQuadReadInterruptsTheExpression) {
+  const std::vector<std::string> lines = {"X←⎕", "",  "∇F",  "⍞←'ASK: ' ⋄ 2×⍞", "∇",
+                                          "F",   "",  "⎕LC", "→",                "X←1", "X"};
+  std::string out;
+  size_t next = 0;
+  TerminalSession::Options options;
+  options.echo = true;
+  options.ws_size = 512 * 1024;
+  TerminalSession s(
+      [&](std::string& line) {
+        if (next == lines.size()) return Read::End;
+        const size_t n = next++;
+        line = lines[n];
+        return n == 1 || n == 6 ? Read::Interrupted : Read::Line;
+      },
+      [&](std::string_view text) { out.append(text); }, options);
+  EXPECT_EQ(s.run(), 0);
+  EXPECT_EQ(out,
+            "CLEAR WS\n      X←⎕\n⎕:\n      \nINTERRUPT\n      X←⎕\n        ^\n"
+            "      ∇F\n[1]   ⍞←'ASK: ' ⋄ 2×⍞\n[2]   ∇\n"
+            "      F\nASK: \nINTERRUPT\nF[1] ⍞←'ASK: ' ⋄ 2×⍞\n                   ^\n"
+            "      ⎕LC\n1\n      →\n      X←1\n      X\n1\n      \n");
+}
+
 }  // namespace
 }  // namespace zolt

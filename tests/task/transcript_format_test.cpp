@@ -46,6 +46,20 @@ TEST(TranscriptFormat, InputAfterADefinitionPromptAndAMarkedListingLine) {
   EXPECT_EQ(lines[3].text, "[1]    A+B");
 }
 
+TEST(TranscriptFormat, CharacterInputIsTheWholeSessionLine) {
+  std::string err;
+  const auto lines = parse_transcript("⍞NAME: JOHN\n⍞\n|⍞x\n", err);
+  ASSERT_EQ(err, "");
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_TRUE(lines[0].input);
+  EXPECT_TRUE(lines[0].char_input);
+  EXPECT_EQ(lines[0].text, "NAME: JOHN");
+  EXPECT_TRUE(lines[1].char_input);
+  EXPECT_EQ(lines[1].text, "");
+  EXPECT_FALSE(lines[2].input);
+  EXPECT_EQ(lines[2].text, "⍞x");
+}
+
 TEST(TranscriptFormat, ALineThatIsNeitherIsRefused) {
   std::string err;
   EXPECT_TRUE(parse_transcript("      1\n   1\n", err).empty());

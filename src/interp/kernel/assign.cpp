@@ -67,10 +67,8 @@ wsoff copy_object(wsoff slot, Ws& ws) {
 // The line-start entry of the current line.
 bool is_line_start(wsoff e, const Ws& ws) { return ws.u8(e) == SC_RPAREN && ws.u8(e + 3) == 0; }
 
-// Releases the old value of the variable `sym` (symbol reference ref). A
-// reference to it pending on the current line, made before the assignment,
-// takes the old object over; otherwise the object is freed. The search runs
-// from `from` towards older entries up to the line start.
+}  // namespace
+
 void release_old_value(wsoff sym, uint16_t ref, wsoff from, wsoff list, Ws& ws) {
   if (!localised(sym, ws)) ws.w16(sym + se::uses, uint16_t(ws.u16(sym + se::uses) - 1));
   const wsoff old = ws.u32(sym + se::value);
@@ -91,6 +89,8 @@ void release_old_value(wsoff sym, uint16_t ref, wsoff from, wsoff list, Ws& ws) 
   ws.w32(sym + se::value, 0);
   set_kind(sym, K_NOVALUE, ws);
 }
+
+namespace {
 
 // The next element of the list's value (argr) as a new owned entry on the
 // stack top: a copy of a nested item, or a one-element array of a simple

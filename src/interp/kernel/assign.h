@@ -21,6 +21,15 @@ int do_xasgn(Ws& ws);
 // `list` (nothing is popped). Returns the parser's next state.
 int xasgn_common(wsoff target, wsoff value, wsoff list, uint32_t position, Ws& ws);
 
+// Releases the value of the variable `sym` (its entry's offset; symbol
+// reference ref) and leaves the name without value. A reference to it
+// pending on the current line takes the object over; otherwise the object is
+// freed. The search runs from the entry `from` towards older entries up to
+// the line start; when the list entry `list` takes the object, the right
+// argument block is pointed at it. A name that is not localised loses the use
+// its value held.
+void release_old_value(wsoff sym, uint16_t ref, wsoff from, wsoff list, Ws& ws);
+
 // Gives the existing object `value` to the variable of the name of `len`
 // characters at `name` (not inside the heap): 0, or an error number with
 // ⎕ET set (8 the name is no variable, 104 system limit, 108 symbol table

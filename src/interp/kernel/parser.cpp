@@ -508,6 +508,9 @@ int xrsltp(Ws& ws) {
       }
       if (!was_xeq) {
         // Evaluated input: the value becomes the token of the enclosing line.
+        // A branch typed at the prompt left no value: the input ends as a
+        // line without value does.
+        if (owned && obj == 0) return do_quadin(PS_EOL, ws);
         std::memcpy(ws.p(REG), value, ent::SIZE);
         if (owned) set_owner(ws, obj, REG, OWN_STACK);
         return PS_PUSH;

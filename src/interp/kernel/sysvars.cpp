@@ -125,17 +125,6 @@ void replace_object(SysVar v, wsoff slot, Ws& ws) {
 
 uint32_t tab_word(wsoff table, int32_t w, const Ws& ws) { return ws.u32(table + tabs::map + 4 * w); }
 
-// Adopts the object a host call wrote at the heap top (`size` bytes, header
-// included) and hands it to dest.
-void adopt_at_heaptop(uint32_t size, wsoff dest, Ws& ws) {
-  const wsoff o = ws[heaptop];
-  const uint32_t rounded = (size + 3) & ~3u;
-  ws.w32(o + obj::size, rounded);
-  ws.w8(o + obj::state, 0);
-  ws[heaptop] = o + rounded + 4;
-  give(dest, o, ws);
-}
-
 // The value of a shared variable, read from its processor into the register.
 void shared_ref(wsoff sym, Ws& ws) {
   force_gcol(ws);
@@ -151,6 +140,15 @@ void shared_ref(wsoff sym, Ws& ws) {
 }
 
 }  // namespace
+
+void adopt_at_heaptop(uint32_t size, wsoff dest, Ws& ws) {
+  const wsoff o = ws[heaptop];
+  const uint32_t rounded = (size + 3) & ~3u;
+  ws.w32(o + obj::size, rounded);
+  ws.w8(o + obj::state, 0);
+  ws[heaptop] = o + rounded + 4;
+  give(dest, o, ws);
+}
 
 bool is_quad_token(wsoff entry, const Ws& ws) {
   const uint8_t b = ws.u8(entry + ent::value + 1);

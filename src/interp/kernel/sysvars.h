@@ -46,6 +46,10 @@ inline int32_t get_qio(const Ws& ws) { return sysvar_value(ws, SV_IO); }
 inline int32_t get_qpp(const Ws& ws) { return sysvar_value(ws, SV_PP); }
 inline int32_t get_qcs(const Ws& ws) { return sysvar_value(ws, SV_CS); }
 
+// Adopts the object written at the heap top (`size` bytes, header included)
+// and hands it to the entry-shaped place dest.
+void adopt_at_heaptop(uint32_t size, wsoff dest, Ws& ws);
+
 // True when the class-14 token in the entry (the register or a stack entry)
 // is the one-byte ⎕ or ⍞ token rather than a symbol.
 bool is_quad_token(wsoff entry, const Ws& ws);

@@ -1,12 +1,15 @@
-// The ⎕EM matrix of an error message.
+// The error values: ⎕EM and ⎕ERX.
 #include "interp/sysfn/error_message.h"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
 
+#include "interp/kernel/argctl.h"
+#include "interp/kernel/errors.h"
 #include "interp/kernel/heap.h"
 #include "interp/kernel/wsobj.h"
+#include "interp/structural/framework.h"
 
 namespace zolt {
 
@@ -51,6 +54,30 @@ void sfem_common(wsoff textslot, Ws& ws) {
   const wsoff d = obj_data(ws, ws.u32(textslot));  // the allocation may have moved it
   for (uint32_t k = 0; k < 3; k++)
     std::memmove(ws.p(z + k * width), ws.p(d + lines[k].start), lines[k].len);
+}
+
+void sfem(Ws& ws) {
+  gcol(ws);
+  sfem_common(wsf::deadman.off, ws);
+}
+
+int sferx_monadic(Ws& ws) {
+  using namespace wsf;
+  // 1.
+  const wsoff o = arg_object(argr, ws);
+  if (obj_type(ws, o) == T_CHR) domner(ws);
+  if (ws.u32(argr + ac::acount) != 1) ranker(ws);
+  // 2. A trap line needs a function to go to.
+  if (!(ws[istate] & IS_XEQ) && (ws[istate] & IS_IMMED)) domner(ws);
+  // 3. The line is a 24-bit field: a negative line is refused as well.
+  const int32_t line = int_element(o, 0, ws);
+  if (line < 0 || line > int32_t(TRAP_LINE)) domner(ws);
+  // 4.
+  const wsoff dims = oprslt(1, 4, T_INT, 0, ws);
+  ws.w32(dims, 1);
+  ws.w32(dims + 4, ws[trapst] & TRAP_LINE);
+  ws[trapst] = (ws[trapst] & ~TRAP_LINE) | uint32_t(line);
+  return 2;
 }
 
 }  // namespace zolt

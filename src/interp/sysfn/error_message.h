@@ -1,6 +1,6 @@
-// The error-message matrix of ⎕EM: the message of an error, kept as a
-// character vector whose lines are separated by carriage returns, laid out
-// as three blank-padded rows.
+// The error values: the error-message matrix of ⎕EM (the message of an
+// error, kept as a character vector whose lines are separated by carriage
+// returns, laid out as three blank-padded rows) and the trap line of ⎕ERX.
 #pragma once
 
 #include "interp/kernel/ws.h"
@@ -13,5 +13,13 @@ namespace zolt {
 // as wide as its longest line. Inside a nesting area the matrix is placed at
 // the area's end.
 void sfem_common(wsoff textslot, Ws& ws);
+
+// ⎕EM: the matrix of the message of the most recent error.
+void sfem(Ws& ws);
+
+// ⎕ERX: sets the trap line (argr) of the running function and gives the
+// previous one as a one-element vector; returns parser state 2. DOMAIN ERROR
+// at the immediate-execution level outside execute.
+int sferx_monadic(Ws& ws);
 
 }  // namespace zolt

@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <initializer_list>
+#include <vector>
 
 #include "interp/kernel/errors.h"
 #include "interp/kernel/heap.h"
@@ -10,6 +11,7 @@
 #include "interp/kernel/si_frames.h"
 #include "interp/kernel/wsobj.h"
 #include "interp/workspace/supervisor.h"
+#include "interp/workspace/time_format.h"
 #include "interp/workspace/wsnames.h"
 
 namespace zolt {
@@ -99,9 +101,8 @@ const std::array<std::array<uint8_t, 9>, 12> _quadm = {
     name9("SEPTEMBER"), name9("OCTOBER"), name9("NOVEMBER"), name9("DECEMBER"),
 };
 
-void sfts_common(uint32_t ms, uint32_t date, int32_t out[7]) {
-  const uint32_t yy = date % 100;
-  out[0] = int32_t(yy < 91 ? 2000 + yy : 1900 + yy);
+void sfts_common(uint32_t ms, uint32_t date, int32_t year, int32_t out[7]) {
+  out[0] = year;
   out[1] = int32_t(date / 10000);
   out[2] = int32_t(date / 100 % 100);
   out[3] = int32_t(ms / 3600000);
@@ -128,8 +129,36 @@ void quad_ts(Ws& ws) {
   uint32_t date = 0;
   const uint32_t ms = sup_tds(date, ws);
   int32_t f[7];
-  sfts_common(ms, date, f);
+  sfts_common(ms, date, date_year(date, ws), f);
   int_result(1, {f[0], f[1], f[2], f[3], f[4], f[5], f[6]}, ws);
+}
+
+void quad_time(Ws& ws) {
+  if (int64_t(ws[stktop]) - int64_t(ws[heaptop]) < 1001) gcol(ws);
+  uint32_t date = 0;
+  const uint32_t ms = sup_tds(date, ws);
+  // The time stamp as the session would print it, captured above the heap
+  // top.
+  const int16_t col = ws[outcol];
+  const wsoff start = ws[heaptop] + 16;
+  ws[capptr] = start;
+  ws[outcol] = 0;
+  ws[istate] |= IS_CAPTURE;
+  auto restore = [&ws, col] {
+    ws[istate] &= uint16_t(~IS_CAPTURE);
+    ws[outcol] = col;
+  };
+  try {
+    fmttd(ms, date, ws);
+  } catch (...) {
+    restore();  // no room: WS FULL, with the session's column as it was
+    throw;
+  }
+  restore();
+  const std::vector<uint8_t> text(ws.p(start), ws.p(ws[capptr]));
+  const wsoff dims = oprslt(int64_t(text.size()), 4, T_CHR, 0, ws);
+  ws.w32(dims, uint32_t(text.size()));
+  std::memcpy(ws.p(dims + 4), text.data(), text.size());
 }
 
 void quad_ai(Ws& ws) {

@@ -16,9 +16,9 @@ namespace zolt {
 extern const std::array<std::array<uint8_t, 9>, 7> _quadw;
 extern const std::array<std::array<uint8_t, 9>, 12> _quadm;
 
-// The seven ⎕TS fields of a host time (milliseconds since midnight) and date
-// word (month x 10000 + day x 100 + yy; yy below 91 is 20yy, else 19yy).
-void sfts_common(uint32_t ms, uint32_t date, int32_t out[7]);
+// The seven ⎕TS fields of a host time (milliseconds since midnight), date
+// word (month x 10000 + day x 100 + two-digit year) and the full year.
+void sfts_common(uint32_t ms, uint32_t date, int32_t year, int32_t out[7]);
 
 // The value of a constant-character label (⎕A, ⎕AV, ⎕TC, ⎕TCNL ...); false
 // when the label is none of them.
@@ -26,6 +26,8 @@ bool quad_constant(uint32_t label, Ws& ws);
 
 void quad_lc(Ws& ws);
 void quad_ts(Ws& ws);
+// ⎕TIME: the time and date as the session prints time stamps.
+void quad_time(Ws& ws);
 void quad_ai(Ws& ws);
 void quad_ul(Ws& ws);
 void quad_id(Ws& ws);

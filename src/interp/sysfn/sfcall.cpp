@@ -11,12 +11,16 @@
 #include "interp/kernel/wsobj.h"
 #include "interp/scalar/qnd68k.h"
 #include "interp/structural/execute.h"
+#include "interp/sysfn/blanks.h"
 #include "interp/sysfn/delay.h"
+#include "interp/sysfn/error_message.h"
 #include "interp/sysfn/fix.h"
+#include "interp/sysfn/names.h"
 #include "interp/sysfn/niladic_values.h"
 #include "interp/sysfn/qfmt.h"
 #include "interp/sysfn/representation.h"
 #include "interp/sysfn/sftab.h"
+#include "interp/sysfn/stops.h"
 
 namespace zolt {
 
@@ -52,6 +56,21 @@ enum BuiltLabel : uint32_t {
   L_FMT = 0x0C03,
   L_EA = 0x100F,
   L_EC = 0x1010,
+  // names, stops and traces, error values
+  L_EM = 0x0D24,
+  L_TIME = 0x0D25,
+  L_EX = 0x0D37,
+  L_NC = 0x0D39,
+  L_NL = 0x0D3A,
+  L_STOP = 0x0D3B,
+  L_TRACE = 0x0D3C,
+  L_ERX = 0x0D44,
+  L_DBR = 0x0D45,
+  L_AT2 = 0x0D5A,
+  L_STOP2 = 0x0D5B,
+  L_TRACE2 = 0x0D5C,
+  L_DBR2 = 0x0D64,
+  L_NL2 = 0x0D65,
 };
 
 bool listed(const std::array<uint32_t, kSfLabelRows>& t, uint32_t label) {
@@ -88,6 +107,8 @@ void run_sftab_niladic(uint32_t label, Ws& ws) {
     case L_ET: return quad_et(ws);
     case L_WSSIZE: return quad_wssize(ws);
     case L_SYMB: return quad_symb(ws);
+    case L_EM: return sfem(ws);
+    case L_TIME: return quad_time(ws);
     default:
       if (quad_constant(label, ws)) return;
       other_label(label, ws);
@@ -103,6 +124,13 @@ int run_sftab_monadic(uint32_t label, Ws& ws) {
     case L_ERS: return qers_monadic(ws);
     case L_ES: return quades_monadic(ws);
     case L_EC: return quadec_monadic(ws);
+    case L_EX: return sfex_monadic(ws);
+    case L_NC: return sfnc_monadic(ws);
+    case L_NL: return sfnl_monadic(ws);
+    case L_STOP: return sfst_monadic(ws);
+    case L_TRACE: return sftrace_monadic(ws);
+    case L_ERX: return sferx_monadic(ws);
+    case L_DBR: return qdbr_monadic(ws);
     default: other_label(label, ws);
   }
 }
@@ -115,6 +143,11 @@ int run_sftab_dyadic(uint32_t label, Ws& ws) {
     case L_ES2: return quades_dyadic(ws);
     case L_FMT: return qfmt_dyadic(ws);
     case L_EA: return quadea_dyadic(ws);
+    case L_AT2: return sfat_dyadic(ws);
+    case L_STOP2: return sfst_dyadic(ws);
+    case L_TRACE2: return sftrace_dyadic(ws);
+    case L_DBR2: return qdbr_dyadic(ws);
+    case L_NL2: return sfnl_dyadic(ws);
     default: other_label(label, ws);
   }
 }

@@ -19,6 +19,23 @@ uint32_t sup_tds(uint32_t& date, Ws& ws) {
   return ftime(date);
 }
 
+int32_t sup_year(Ws& ws) {
+  // A task clock gives a date word only: its year is 20yy.
+  if (ws.task && ws.task->hooks.time_of_day) {
+    uint32_t date;
+    ws.task->hooks.time_of_day(date);
+    return int32_t(2000 + date % 100);
+  }
+  return get_system_time().year;
+}
+
+int32_t date_year(uint32_t date, Ws& ws) {
+  const int32_t now = sup_year(ws);
+  const int32_t yy = int32_t(date % 100);
+  const int32_t year = now - now % 100 + yy;
+  return year > now ? year - 100 : year;
+}
+
 uint32_t fgtdt(uint32_t& hhmmss) {
   const SystemTime t = get_system_time();
   const int32_t s = t.ms / 1000;

@@ -80,9 +80,14 @@ void msgout(std::string_view ascii, Ws& ws);
 // --- Time and accounting ----------------------------------------------------
 
 // Milliseconds since midnight and the date word month x 10000 + day x 100 +
-// (year - 2000).
+// the year's two last digits.
 uint32_t sup_tds(uint32_t& date, Ws& ws);
 uint32_t ftime(uint32_t& date);
+// The full year of the task's clock now (the date word keeps two digits).
+int32_t sup_year(Ws& ws);
+// The full year of a date word's two digits: the latest year, not after the
+// task clock's year, that ends in them.
+int32_t date_year(uint32_t date, Ws& ws);
 uint32_t gtime();
 // The date word, with the time as hours x 10000 + minutes x 100 + seconds.
 uint32_t fgtdt(uint32_t& hhmmss);

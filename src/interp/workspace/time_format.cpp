@@ -3,6 +3,7 @@
 
 #include "interp/kernel/intcode.h"
 #include "interp/kernel/session_output.h"
+#include "interp/workspace/supervisor.h"
 
 namespace zolt {
 
@@ -45,7 +46,7 @@ void print_time(uint32_t ms, Ws& ws) {
 void print_date(uint32_t date, Ws& ws) {
   const uint32_t fmt = ws[tfmt] & 0xff;
   const uint32_t yy = date % 100, month = date / 10000, day = date / 100 % 100;
-  const uint32_t year = 1900 + yy + (yy < 71 ? 100 : 0);
+  const uint32_t year = uint32_t(date_year(date, ws));
   constexpr uint8_t kSlash = 47, kMinus = 95;
   if (fmt == 4) {
     digits(year, 1, ws);

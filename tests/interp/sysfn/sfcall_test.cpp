@@ -128,12 +128,31 @@ TEST_F(SfCall, CaseFoldedNamesShareTheirRow) {
 
 TEST_F(SfCall, TimeStampFields) {
   int32_t f[7];
-  sfts_common(3723004, 121526, f);
+  sfts_common(3723004, 121526, 2026, f);
   EXPECT_EQ(std::vector<int32_t>(f, f + 7), (std::vector<int32_t>{2026, 12, 15, 1, 2, 3, 4}));
-  sfts_common(86399999, 10191, f);
-  EXPECT_EQ(std::vector<int32_t>(f, f + 7), (std::vector<int32_t>{1991, 1, 1, 23, 59, 59, 999}));
-  sfts_common(0, 10190, f);
-  EXPECT_EQ(f[0], 2090);
+  sfts_common(86399999, 10191, 2091, f);
+  EXPECT_EQ(std::vector<int32_t>(f, f + 7), (std::vector<int32_t>{2091, 1, 1, 23, 59, 59, 999}));
+}
+
+// The date word keeps two digits of the year; ⎕TS takes the century from
+// the clock, and a stored stamp is the latest year not after the clock's.
+TEST_F(SfCall, TheYearComesFromTheClock) {
+  w_.task().hooks.time_of_day = [](uint32_t& date) {
+    date = 10191;  // 1 January 2091
+    return 1000u;
+  };
+  const std::vector<int32_t> ts = read_ints(ws, niladic(0x0D09));
+  ASSERT_EQ(ts.size(), 7u);
+  EXPECT_EQ(ts[0], 2091);
+  EXPECT_EQ(sup_year(ws), 2091);
+  EXPECT_EQ(date_year(121591, ws), 2091);
+  EXPECT_EQ(date_year(121590, ws), 2090);
+  EXPECT_EQ(date_year(121592, ws), 1992);
+  EXPECT_EQ(date_year(121500, ws), 2000);
+  w_.task().hooks.time_of_day = nullptr;
+  // The host's own clock: this year in full.
+  EXPECT_GE(sup_year(ws), 2024);
+  EXPECT_EQ(date_year(uint32_t(sup_year(ws) % 100), ws), sup_year(ws));
 }
 
 TEST_F(SfCall, ConstantCharacters) {
