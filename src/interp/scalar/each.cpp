@@ -5,6 +5,7 @@
 #include "interp/scalar/each.h"
 
 #include <cstring>
+#include <vector>
 
 #include "interp/kernel/argctl.h"
 #include "interp/kernel/argument.h"
@@ -128,54 +129,79 @@ bool each_simple(uint32_t flags, wsoff fn, Ws& ws) {
   if (!fast_paths.each) return false;
   const int k = plain_primitive(flags, fn, ws);
   if (k != int(kRhoPrim) && k != int(kDisclosePrim)) return false;
+  const bool rho = k == int(kRhoPrim);
   wsoff r = arg_object(argr, ws);
   if (obj_type(ws, r) != T_NEST) return false;
   const uint64_t n = obj_count(ws, r);
   if (n == 0) return false;
+  // Each item's offset from the argument, its size as a result, and the
+  // bytes of its dimensions and data.
+  struct Item {
+    uint32_t off, size, bytes;
+  };
+  std::vector<Item> items(n);
   uint64_t extra = 0;
-  for (uint64_t i = 0; i < n; ++i) {
-    const wsoff it = nested_item(ws, r, i);
-    const uint8_t t = obj_type(ws, it);
-    const uint32_t rank = obj_rank(ws, it);
-    if (!simple_type(t) || (k == kDisclosePrim && rank == 0)) return false;
-    extra += k == kRhoPrim ? object_size(T_INT, rank, 1) : object_size(t, obj_count(ws, it), rank);
+  {
+    const uint8_t* base = ws.p(r);
+    const uint8_t* slots = ws.p(obj_data(ws, r));
+    for (uint64_t i = 0; i < n; ++i) {
+      uint32_t off;
+      std::memcpy(&off, slots + 4 * i, 4);
+      const uint8_t* it = base + off;
+      const uint8_t t = it[obj::type];
+      uint16_t r4;
+      std::memcpy(&r4, it + obj::rank4, 2);
+      if (!simple_type(t) || (!rho && r4 == 0)) return false;
+      uint64_t c = 1;
+      for (uint32_t d = 0; d < r4 / 4u; ++d) {
+        uint32_t dim;
+        std::memcpy(&dim, it + obj::dims + 4 * d, 4);
+        c *= dim;
+      }
+      const uint32_t rank = r4 / 4u;
+      const uint64_t data = t == T_BOOL ? 4 * ((c + 31) / 32) : c * get_inc(t);
+      items[i].off = off;
+      items[i].size = rho ? object_size(T_INT, rank, 1) : object_size(t, c, rank);
+      items[i].bytes = uint32_t(r4 + data);
+      extra += items[i].size;
+    }
   }
   const uint32_t rrank = obj_rank(ws, r);
   const wsoff zd = oprslt(int64_t(n), 4 * rrank, T_NEST, extra, ws);
   r = arg_object(argr, ws);  // after any compaction
   std::memmove(ws.p(zd), ws.p(r + obj::dims), 4 * size_t(rrank));
-  const wsoff base = zd - obj::dims;
-  const wsoff slots = zd + 4 * rrank;
-  uint32_t at = uint32_t(slots + 4 * n - base);
+  const wsoff zo = zd - obj::dims;
+  uint8_t* base = ws.p(zo);
+  uint8_t* slots = ws.p(zd + 4 * rrank);
+  const uint8_t* src = ws.p(r);
+  uint32_t at = uint32_t(zd + 4 * rrank + 4 * n - zo);
   for (uint64_t i = 0; i < n; ++i) {
-    const wsoff it = nested_item(ws, r, i);
-    const uint32_t rank = obj_rank(ws, it);
-    const wsoff o = base + at;
-    ws.w32(slots + 4 * uint32_t(i), at);
-    ws.w8(o + obj::state, 0);
-    ws.w8(o + obj::flags, 0);
-    ws.w16(o + obj::cstruct, 0);
-    ws.w8(o + obj::type + 1, 0);
-    uint32_t size;
-    if (k == kRhoPrim) {
-      size = object_size(T_INT, rank, 1);
-      ws.w8(o + obj::type, T_INT);
-      ws.w16(o + obj::rank4, 4);
-      ws.w32(o + obj::dims, rank);
-      std::memmove(ws.p(o + obj::dims + 4), ws.p(it + obj::dims), 4 * size_t(rank));
+    const Item& item = items[i];
+    const uint8_t* it = src + item.off;
+    uint8_t* o = base + at;
+    std::memcpy(slots + 4 * i, &at, 4);
+    // The header: no owner kind, flags or structure bits; size and type.
+    std::memset(o, 0, 4);
+    std::memcpy(o + obj::size, &item.size, 4);
+    if (rho) {
+      uint16_t r4;
+      std::memcpy(&r4, it + obj::rank4, 2);
+      const uint32_t rank = r4 / 4u;
+      const uint8_t type[2] = {T_INT, 0};
+      const uint16_t one = 4;
+      std::memcpy(o + obj::type, type, 2);
+      std::memcpy(o + obj::rank4, &one, 2);
+      std::memcpy(o + obj::dims, &rank, 4);
+      std::memcpy(o + obj::dims + 4, it + obj::dims, r4);
     } else {
-      const uint8_t t = obj_type(ws, it);
-      const uint64_t c = obj_count(ws, it);
-      size = object_size(t, c, rank);
-      ws.w8(o + obj::type, t);
-      ws.w16(o + obj::rank4, uint16_t(4 * rank));
-      const uint64_t data = t == T_BOOL ? 4 * ((c + 31) / 32) : c * get_inc(t);
-      std::memmove(ws.p(o + obj::dims), ws.p(it + obj::dims), 4 * size_t(rank) + data);
+      o[obj::type] = it[obj::type];
+      o[obj::type + 1] = 0;
+      std::memcpy(o + obj::rank4, it + obj::rank4, 2);
+      std::memcpy(o + obj::dims, it + obj::dims, item.bytes);
     }
-    ws.w32(o + obj::size, size);
-    at += size;
-    if (i % 4096 == 4095) poll_tick(ws);
+    at += item.size;
   }
+  poll_tick(ws);
   return true;
 }
 
