@@ -17,8 +17,7 @@
 #include <cstring>
 #include <ctime>
 
-#include "host/utf8.h"
-#include "interp/sysfn/unicode_table.h"
+#include "host/host_text.h"
 
 namespace zolt {
 
@@ -313,9 +312,7 @@ std::basic_string<uint8_t> error_text(int code) {
   }
   for (int i = 0; i < 2 && !text.empty() && (text.back() == '\r' || text.back() == '\n'); i++) text.pop_back();
   // Host texts are UTF-8: they meet the internal code through the Unicode table.
-  std::basic_string<uint8_t> out;
-  for (char32_t cp : decode_utf8(text)) out.push_back(convert_from_unicode(cp));
-  return out;
+  return internal_from_utf8(text);
 }
 
 int latest_error() { return errno; }

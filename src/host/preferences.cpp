@@ -9,10 +9,9 @@
 #include <cstring>
 #include <ctime>
 
+#include "host/host_text.h"
 #include "host/host_utils.h"
 #include "host/translate.h"
-#include "host/utf8.h"
-#include "interp/sysfn/unicode_table.h"
 
 namespace zolt {
 
@@ -204,13 +203,6 @@ const Resource* find_row(std::string_view name) {
   for (const Resource& r : resources)
     if (name == r.name) return &r;
   return nullptr;
-}
-
-// Host text (UTF-8) in the internal code.
-std::basic_string<uint8_t> to_internal(std::string_view text) {
-  std::basic_string<uint8_t> out;
-  for (char32_t cp : decode_utf8(text)) out.push_back(convert_from_unicode(cp));
-  return out;
 }
 
 std::string base_name(std::string_view path) {
@@ -609,10 +601,10 @@ TaskNames get_names() {
   n.temp1 = my_tmpnam();
   n.temp2 = my_tmpnam();
   n.help_file = prefs.help_file;
-  n.apl_file = to_internal(prefs.apl_file);
+  n.apl_file = internal_from_utf8(prefs.apl_file);
   if (n.apl_file.size() > 120) n.apl_file.resize(120);
   for (int i = 0; i < 10; i++) {
-    const std::basic_string<uint8_t> lib = to_internal(prefs.library(i));
+    const std::basic_string<uint8_t> lib = internal_from_utf8(prefs.library(i));
     n.library[i].assign(lib.begin(), lib.end());
   }
   n.library[10] = prefs.library10;

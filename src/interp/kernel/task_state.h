@@ -78,6 +78,10 @@ struct TaskHooks {
   std::function<int32_t()> get_syscmd_output_len;
   std::function<void(uint8_t*)> copy_syscmd_output;
   std::function<void()> kill_syscmd_output;
+  // The paths last chosen in a file dialog, for other commands and for
+  // workspace commands (empty when none).
+  std::function<std::string()> get_filesel_name;
+  std::function<std::string()> get_filesel_workspace_name;
 };
 
 struct TaskState {
@@ -101,6 +105,8 @@ struct TaskState {
   std::vector<uint8_t> capture;
   // The host texts of the header's `names` words.
   std::string names[4];
+  // The host layers' per-task state (their own type), freed with the task.
+  std::shared_ptr<void> host_vars;
   TaskState() = default;
   TaskState(const TaskState&) = delete;
   TaskState& operator=(const TaskState&) = delete;

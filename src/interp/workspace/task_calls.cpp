@@ -6,6 +6,8 @@
 #include <chrono>
 #include <thread>
 
+#include "interp/workspace/task_header.h"
+
 namespace zolt {
 
 namespace {
@@ -63,6 +65,12 @@ int sleep_a_while(int ms, Ws& ws) {
   return ms;
 }
 
+void task_sleep(int ms, Ws& ws) {
+  while (ms > 0) ms -= std::max(1, sleep_a_while(std::min(ms, 100), ws));
+}
+
+int is_attn_on(Ws& ws) { return (ws.host<int16_t>(th::attnswitch) & 0x7f) != 0 ? 1 : 0; }
+
 void new_wsid(Ws& ws) {
   if (TaskHooks* h = hooks(ws); h && h->new_wsid) h->new_wsid();
 }
@@ -107,6 +115,16 @@ void kill_syscmd_output(Ws& ws) {
   if (!ws.task) return;
   ws.task->capturing = false;
   ws.task->capture.clear();
+}
+
+std::string get_filesel_name(Ws& ws) {
+  if (TaskHooks* h = hooks(ws); h && h->get_filesel_name) return h->get_filesel_name();
+  return {};
+}
+
+std::string get_filesel_workspace_name(Ws& ws) {
+  if (TaskHooks* h = hooks(ws); h && h->get_filesel_workspace_name) return h->get_filesel_workspace_name();
+  return {};
 }
 
 }  // namespace zolt

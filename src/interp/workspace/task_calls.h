@@ -23,6 +23,10 @@ void set_attention(int sw, Ws& ws);
 int user_load(Ws& ws);
 int function_stopped(uint32_t sym, int32_t line, int reason, wsoff em, Ws& ws);
 int sleep_a_while(int ms, Ws& ws);
+// Sleeps the task's thread for ms milliseconds, in the steps of sleep_a_while.
+void task_sleep(int ms, Ws& ws);
+// 1 when attention handling is on for the task.
+int is_attn_on(Ws& ws);
 void new_wsid(Ws& ws);
 void tidy_on_clear(Ws& ws);
 void cursor_x(int col, Ws& ws);
@@ -36,5 +40,8 @@ void record_syscmd_output(Ws& ws);
 int32_t get_syscmd_output_len(Ws& ws);
 void copy_syscmd_output(uint8_t* buf, Ws& ws);
 void kill_syscmd_output(Ws& ws);
+// The paths last chosen in a file dialog (empty when none).
+std::string get_filesel_name(Ws& ws);
+std::string get_filesel_workspace_name(Ws& ws);
 
 }  // namespace zolt

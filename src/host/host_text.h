@@ -1,0 +1,37 @@
+// Host text and the internal code. The host's own texts (paths, file names,
+// command lines and their output) are UTF-8; they meet the internal code
+// through the system's one Unicode table.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "interp/kernel/ws.h"
+
+namespace zolt {
+
+using IText = std::basic_string<uint8_t>;
+using ITextView = std::basic_string_view<uint8_t>;
+
+std::string utf8_from_internal(ITextView text);
+IText internal_from_utf8(std::string_view text);
+
+// UTF-8 arriving in pieces: a character split between two pieces is
+// translated whole.
+class Utf8Decoder {
+ public:
+  IText feed(std::span<const uint8_t> bytes);
+  // What is left of an incomplete character at the end.
+  IText finish();
+
+ private:
+  std::string carry_;
+};
+
+// Sends internal-code text to the task's session output, each LF, CR or
+// CR LF as one line end (CR).
+void session_send(ITextView text, Ws& ws);
+
+}  // namespace zolt

@@ -1,0 +1,36 @@
+// The host layers' own per-task state (the task's host variable block): the
+// folder being listed and the task's sequential file. Each task has its own;
+// a thread without a task uses one block of its own.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace zolt {
+
+struct HostListing {
+  std::string folder;               // the folder being listed, ending in "/"
+  std::vector<std::string> names;   // its entries, in byte order
+  size_t index = 0;                 // the next entry
+  bool components_only = false;
+};
+
+struct HostTaskVars {
+  HostListing listing;
+  // The sequential file: open from create_seq or open_seq until close_seq.
+  struct SeqClose {
+    void operator()(std::FILE* f) const {
+      if (f != nullptr) std::fclose(f);
+    }
+  };
+  std::unique_ptr<std::FILE, SeqClose> seq;
+  uint8_t seq_status = 0;
+};
+
+// The calling task's block.
+HostTaskVars& get_server_side_task_vars();
+
+}  // namespace zolt
