@@ -30,6 +30,20 @@ WsBlock::WsBlock(uint32_t size) {
 
 void WsBlock::Free::operator()(uint8_t* p) const { std::free(p); }
 
+bool WsBlock::resize(uint32_t size) {
+  size &= ~3u;
+  const uint64_t total = uint64_t(kHostAreaSize) + size;
+  // Zero pages from the system, like the first block.
+  std::unique_ptr<uint8_t[], Free> mem(static_cast<uint8_t*>(std::calloc(total, 1)));
+  if (!mem) return false;
+  std::memcpy(mem.get(), mem_.get(), kHostAreaSize);
+  mem_ = std::move(mem);
+  size_ = total;
+  ws_.base = mem_.get() + kHostAreaSize;
+  ws_.host<uint32_t>(th::wssize) = size;
+  return true;
+}
+
 WsBlock::~WsBlock() {
   if (t_current == &ws_) t_current = nullptr;
 }
