@@ -1,8 +1,9 @@
 // The interpreter's speed case by case, each beside a plain C++ loop that does
 // the same work without the interpreter. A case runs its set-up lines in a
 // fresh terminal session, then its timed line several times; the time of a
-// line is from the moment the session takes it to the moment it asks for the
-// next one (execution and output). Prints one line per case:
+// line is the processor time of the thread from the moment the session takes
+// it to the moment it asks for the next one (execution and output). Prints
+// one line per case:
 //   name <TAB> best seconds of the line <TAB> best seconds of the plain loop
 // bench/speed.py runs this program of two builds side by side and prints the
 // ratios. Usage: bench_speed [--list] [case...]
@@ -11,7 +12,7 @@
 
 #include <algorithm>
 #include <charconv>
-#include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -25,11 +26,19 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+// The processor time of this thread: on a machine shared with other work it
+// counts what the interpreter does, not the time it waits for a processor.
+// Page faults on new memory are part of it (system time of the thread).
+struct Clock {
+  using time_point = double;
+  static time_point now() {
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
+  }
+};
 
-double seconds_since(Clock::time_point t0) {
-  return std::chrono::duration<double>(Clock::now() - t0).count();
-}
+double seconds_since(Clock::time_point t0) { return Clock::now() - t0; }
 
 template <class T>
 void keep(const T& v) {
