@@ -87,7 +87,6 @@ int csavm2(bool show, uint16_t flags, const uint8_t key[8], Ws& ws) {
   const int r = sup_save(ws[libnum], active_name(ws), key, int16_t(has_path_char(active_name(ws)) ? CF_PATH : 0), ws);
   ws[sflags] &= uint8_t(~cmd::STATUS_FILECMD);
   if (r != 0) return kCmdFailed;
-  (void)flags;
   if (!(flags & CF_QUIET)) {
     crlm(0, ws);
     fmttd(ws);
@@ -126,7 +125,7 @@ void not_saved_this_ws(Ws& ws) {
 void set_short_name(const uint8_t* counted, Ws& ws) {
   uint32_t start = 1;
   for (uint32_t i = 1; i <= counted[0]; i++)
-    if (counted[i] == kChColon || counted[i] == kChBackslash || counted[i] == kChSlash) start = i + 1;
+    if (is_path_char(counted[i])) start = i + 1;
   if (start > counted[0]) start = 1;
   const uint32_t n = std::min<uint32_t>(counted[0] + 1 - start, 11);
   std::memset(ws.p(wsidtext), kChBlank, 11);
