@@ -26,6 +26,7 @@
 #include "interp/sysfn/transfer.h"
 #include "interp/sysfn/verify_input.h"
 #include "interp/sysfn/stops.h"
+#include "interp/workspace/si_commands.h"
 
 namespace zolt {
 
@@ -87,6 +88,7 @@ enum BuiltLabel : uint32_t {
   L_TRACE2 = 0x0D5C,
   L_DBR2 = 0x0D64,
   L_NL2 = 0x0D65,
+  L_SI = 0x0500,
 };
 
 bool listed(const std::array<uint32_t, kSfLabelRows>& t, uint32_t label) {
@@ -125,6 +127,7 @@ void run_sftab_niladic(uint32_t label, Ws& ws) {
     case L_SYMB: return quad_symb(ws);
     case L_EM: return sfem(ws);
     case L_TIME: return quad_time(ws);
+    case L_SI: return sfsi(ws);
     default:
       if (quad_constant(label, ws)) return;
       other_label(label, ws);
