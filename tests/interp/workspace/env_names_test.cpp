@@ -8,6 +8,7 @@
 #include "interp/kernel/ws.h"
 #include "interp/sysfn/unicode_table.h"
 #include "interp/workspace/env_names.h"
+#include "interp/workspace/si_commands.h"
 #include "support/testkit.h"
 #include "support/wskit.h"
 
@@ -100,6 +101,18 @@ TEST_F(EnvNames, FixingFromText) {
   EXPECT_EQ(put_object(ws, "", 0, first, font("   ").c_str()), 20);
   run_lines(w_, {"∇FOO"});
   EXPECT_EQ(put_object(ws, "", 0, first, font("Z←G").c_str()), 112);
+}
+
+TEST_F(EnvNames, StateIndicatorText) {
+  run_lines(w_, {"∇FOO", "1÷0", "∇", "∇BAR", "FOO", "∇", "BAR"});
+  const wsoff t = get_state_indicator(ws, 0x7FFFFFFF, 0);
+  ASSERT_NE(t, 0u);
+  const uint8_t* p = ws.p(t);
+  std::string s;
+  for (; *p != 0; p++) s.push_back(*p == 13 ? '\n' : char(convert_to_unicode(*p)));
+  EXPECT_EQ(s, "FOO[1] *        \nBAR[1]  \n");
+  EXPECT_EQ(get_state_indicator(ws, 1, 4), t);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(ws.p(t)), 3), "foo");  // the top entry, its statement after it
 }
 
 }  // namespace
