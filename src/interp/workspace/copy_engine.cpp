@@ -333,6 +333,11 @@ Install install(InstallState& st, Ws& ws) {
       ws.w16(e + se::uses, uint16_t(ws.u16(e + se::uses) + 1));
       guard = true;
       st.damage |= remove_global_value(sym, false, ws);
+      if ((ws.u8(place + se::kind) & 0x7f) != K_NOVALUE) {
+        // A value that no copy may replace (a system name's) stays.
+        clnus2(entryoff, ws);
+        return Install::Next;
+      }
     } else if (!function) {
       // 3.
       if (ws.u16(e + se::uses) == 65535) return Install::Stopped;
