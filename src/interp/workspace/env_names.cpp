@@ -156,4 +156,18 @@ int put_object(Ws& ws, const char* name, int kind, uint32_t& first_line, const c
   return fix_object(buf, kind == 0 ? 0 : 1, line, ws);
 }
 
+int fetch_next_symbol(uint32_t& length, int cls, uint32_t entry, const uint8_t*& name, Ws& ws) {
+  length = 0;
+  name = nullptr;
+  if (entry >= ws[nsyms]) return 0;
+  const wsoff e = usersyms + se::SIZE * entry;
+  if (ws.u8(e + se::namelen) == 0 || type_table[ws.u8(e + se::kind) & 15] != cls) return 0;
+  const wsoff end = fmtnam(uint16_t((e - symtab) / 8), ws);
+  length = end - (fmtbuf + 2);
+  name = ws.p(fmtbuf + 2);
+  return listable(e, cls, ws) ? 4 : 0;
+}
+
+int read_help() { return 24; }
+
 }  // namespace zolt

@@ -36,4 +36,12 @@ int c_ent_get_object(Ws& ws, const char* name, const uint8_t*& text, uint32_t& l
 // `first_line` gets the length of the text's first line.
 int put_object(Ws& ws, const char* name, int kind, uint32_t& first_line, const char* text);
 
+// One user entry (its index in the table) seen by the environment: for an
+// entry in use whose kind is of the class, its name (internal code, valid
+// until the next query) and 4 when it is listable, else 0.
+int fetch_next_symbol(uint32_t& length, int cls, uint32_t entry, const uint8_t*& name, Ws& ws);
+
+// Help from the workspace is not offered: NONCE ERROR (24).
+int read_help();
+
 }  // namespace zolt

@@ -67,6 +67,17 @@ TEST_F(EnvNames, CountsAndListsByClass) {
   EXPECT_EQ(buf[0], 'x');  // no rows: untouched
   EXPECT_EQ(list_names(ws, ENC_FUNCTIONS, buf, sizeof buf, 2, 8), 0);
   EXPECT_EQ(ascii(buf, 16), "OPER    ZETA    ");
+  // Entry by entry: a locked function is of the class but not listable.
+  int listable = 0, locked = 0;
+  for (uint32_t i = 0; i < ws[wsf::nsyms]; i++) {
+    uint32_t n;
+    const uint8_t* name;
+    const int r = fetch_next_symbol(n, ENC_FUNCTIONS, i, name, ws);
+    if (r == 4) ++listable;
+    if (r == 0 && name != nullptr) ++locked;
+  }
+  EXPECT_EQ(listable, 2);
+  EXPECT_EQ(locked, 1);
   // Rows beyond the buffer are not written.
   std::memset(buf, 'x', sizeof buf);
   EXPECT_EQ(list_names(ws, ENC_FUNCTIONS, buf, 8, 2, 8), 0);
