@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "host/host_text.h"
+#include "host/native_files.h"
 #include "interp/workspace/task_header.h"
 
 namespace zolt {
@@ -95,6 +96,7 @@ uint32_t change_ws_size(uint32_t size, Ws& ws) {
 }
 
 void tidy_on_clear(Ws& ws) {
+  nuntie_all();
   if (TaskHooks* h = hooks(ws); h && h->tidy_on_clear) h->tidy_on_clear();
 }
 

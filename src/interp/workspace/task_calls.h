@@ -28,6 +28,8 @@ void task_sleep(int ms, Ws& ws);
 // 1 when attention handling is on for the task.
 int is_attn_on(Ws& ws);
 void new_wsid(Ws& ws);
+// Clearing the workspace: the task's native files are untied, then the
+// task's own tidying runs.
 void tidy_on_clear(Ws& ws);
 // Has the task reallocate its block to `size` bytes (at least 204800),
 // reports the new size ("WS Size = ...") and returns it; 0 when the task

@@ -460,6 +460,7 @@ TEST(WsImage, DamagedImagesAreRefusedOrLoadSound) {
         for (size_t k = 1016 + rng() % 2000; k < file.size(); k += 1 + rng() % 97) file[k] = uint8_t(rng());
         break;
     }
+    const std::vector<uint8_t> before = test::image_of(t.ws());
     const ConvertError e = test::load_bytes(file, t.ws());
     if (e == ConvertError::None) {
       ++loaded;
@@ -476,7 +477,7 @@ TEST(WsImage, DamagedImagesAreRefusedOrLoadSound) {
       ASSERT_EQ(test::load_bytes(kept, t.ws()), ConvertError::None);
     } else {
       ++refused;
-      ASSERT_EQ(differences(test::image_of(t.ws()), kept), "") << i;
+      ASSERT_EQ(differences(test::image_of(t.ws()), before), "") << i;
     }
   }
   EXPECT_GT(refused, 2000);
