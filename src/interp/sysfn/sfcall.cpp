@@ -28,6 +28,7 @@
 #include "interp/sysfn/transfer.h"
 #include "interp/sysfn/verify_input.h"
 #include "interp/sysfn/stops.h"
+#include "interp/workspace/si_commands.h"
 
 namespace zolt {
 
@@ -91,6 +92,7 @@ enum BuiltLabel : uint32_t {
   L_NL2 = 0x0D65,
   L_SQL = 0x0D54,
   L_SQL2 = 0x0D69,
+  L_SI = 0x0500,
   // native files
   L_NAPPEND = 0x0700,
   L_NCREATE = 0x0701,
@@ -148,6 +150,7 @@ void run_sftab_niladic(uint32_t label, Ws& ws) {
     case L_SYMB: return quad_symb(ws);
     case L_EM: return sfem(ws);
     case L_TIME: return quad_time(ws);
+    case L_SI: return sfsi(ws);
     case L_NNAMES: return sfnnames_niladic(ws);
     case L_NNUMS: return sfnnums_niladic(ws);
     case L_NERROR: return sfnerror_niladic(ws);

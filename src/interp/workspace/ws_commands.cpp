@@ -42,21 +42,6 @@ void say_line(std::string_view ascii, Ws& ws) {
 // The active workspace's full name (counted) with its library, printed.
 void print_active(Ws& ws) { print_lib_name(ws[libnum], active_name(ws), ws); }
 
-// Keyed lookup: the typed key is tried with the mark set, then, when it does
-// not match, without. `key` is left in the form that matched (with the mark
-// when nothing matched or no workspace exists). 0, or 12 after the lookup's
-// own message.
-int keyed_lookup(int32_t library, const uint8_t* name, uint8_t key[8], uint16_t flags,
-                 int32_t& answer, Ws& ws) {
-  key[7] |= kKeyMark;
-  if (sup_wsfnd(library, name, key, int16_t(flags), answer, ws) != 0) return kCmdFailed;
-  if (answer >= 0) return 0;
-  key[7] &= uint8_t(~kKeyMark);
-  if (sup_wsfnd(library, name, key, int16_t(flags), answer, ws) != 0) return kCmdFailed;
-  if (answer < 0) key[7] |= kKeyMark;
-  return 0;
-}
-
 // An existing workspace the key opens: 0, or 12 after "ws not found",
 // "ws locked" or the lookup's own message.
 int find_workspace(int32_t library, const uint8_t* name, uint8_t key[8], uint16_t flags, Ws& ws) {
@@ -149,6 +134,21 @@ void leave_workspace(Ws& ws) {
 void set_sysvar_word(SysVar v, uint32_t value, Ws& ws) { ws.w32(sysvar_entry(v) + se::value, value); }
 
 }  // namespace
+
+// Keyed lookup: the typed key is tried with the mark set, then, when it does
+// not match, without. `key` is left in the form that matched (with the mark
+// when nothing matched or no workspace exists). 0, or 12 after the lookup's
+// own message.
+int keyed_lookup(int32_t library, const uint8_t* name, uint8_t key[8], uint16_t flags,
+                 int32_t& answer, Ws& ws) {
+  key[7] |= kKeyMark;
+  if (sup_wsfnd(library, name, key, int16_t(flags), answer, ws) != 0) return kCmdFailed;
+  if (answer >= 0) return 0;
+  key[7] &= uint8_t(~kKeyMark);
+  if (sup_wsfnd(library, name, key, int16_t(flags), answer, ws) != 0) return kCmdFailed;
+  if (answer < 0) key[7] |= kKeyMark;
+  return 0;
+}
 
 // --- Identity -------------------------------------------------------------------------
 
