@@ -18,6 +18,8 @@ struct HostListing {
   bool components_only = false;
 };
 
+struct ComponentFiles;
+
 struct HostTaskVars {
   HostListing listing;
   // The sequential file: open from create_seq or open_seq until close_seq.
@@ -28,6 +30,8 @@ struct HostTaskVars {
   };
   std::unique_ptr<std::FILE, SeqClose> seq;
   uint8_t seq_status = 0;
+  // The tied component files (comp_files.h), made on first use.
+  std::shared_ptr<ComponentFiles> comp_files;
 };
 
 // The calling task's block.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "interp/files/quad_f.h"
 #include "interp/kernel/errors.h"
 #include "interp/kernel/heap.h"
 #include "interp/kernel/sysvars.h"
@@ -111,6 +112,7 @@ void run_sftab_niladic(uint32_t label, Ws& ws) {
     case L_TIME: return quad_time(ws);
     default:
       if (quad_constant(label, ws)) return;
+      if (run_file_sf_niladic(label, ws)) return;
       other_label(label, ws);
   }
 }
@@ -131,7 +133,9 @@ int run_sftab_monadic(uint32_t label, Ws& ws) {
     case L_TRACE: return sftrace_monadic(ws);
     case L_ERX: return sferx_monadic(ws);
     case L_DBR: return qdbr_monadic(ws);
-    default: other_label(label, ws);
+    default:
+      if (int state; run_file_sf_monadic(label, state, ws)) return state;
+      other_label(label, ws);
   }
 }
 
@@ -148,7 +152,9 @@ int run_sftab_dyadic(uint32_t label, Ws& ws) {
     case L_TRACE2: return sftrace_dyadic(ws);
     case L_DBR2: return qdbr_dyadic(ws);
     case L_NL2: return sfnl_dyadic(ws);
-    default: other_label(label, ws);
+    default:
+      if (int state; run_file_sf_dyadic(label, state, ws)) return state;
+      other_label(label, ws);
   }
 }
 
