@@ -153,6 +153,11 @@ int close_afl() {
   return host_close_afl(t.current, t.host_error);
 }
 
+int64_t physical_size_afl() {
+  ComponentFiles& t = begin();
+  return std::max<int64_t>(0, host_physical_size(t.current, t.host_error));
+}
+
 // --- Tied files ---------------------------------------------------------------------
 
 int comp_create(const uint8_t* name, uint32_t length, int32_t tie) {

@@ -67,6 +67,8 @@ int open_afl_write(const std::string& path);
 int read_afl(uint32_t n, int64_t offset, uint8_t* buf);
 int write_afl(uint32_t n, int64_t offset, const uint8_t* buf);
 int close_afl();
+// Its length in bytes (0 when it cannot be had).
+int64_t physical_size_afl();
 
 // Tied files.
 int comp_create(const uint8_t* name, uint32_t length, int32_t tie);

@@ -3,9 +3,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "support/tempdir.h"
 #include "support/testkit.h"
 #include "task/terminal_session.h"
 
@@ -126,7 +129,20 @@ TranscriptResult run_transcript(const std::string& path) {
       },
       [&](std::string_view text) { output.append(text); }, options);
   running = &session;
+  // The session works in a folder of its own, which is also its library 0
+  // (the documents folder), so that files it makes go nowhere else.
+  const TempDir scratch;
+  const std::filesystem::path before = std::filesystem::current_path();
+  const char* docs = std::getenv("XDG_DOCUMENTS_DIR");
+  const std::string saved_docs = docs != nullptr ? docs : "";
+  std::filesystem::current_path(scratch.path());
+  ::setenv("XDG_DOCUMENTS_DIR", scratch.path().c_str(), 1);
   const int status = session.run();
+  std::filesystem::current_path(before);
+  if (docs != nullptr)
+    ::setenv("XDG_DOCUMENTS_DIR", saved_docs.c_str(), 1);
+  else
+    ::unsetenv("XDG_DOCUMENTS_DIR");
   if (!heap_error.empty()) return {false, heap_error};
   if (status != 0) return {false, path + ": the session ended with status " + std::to_string(status)};
 

@@ -70,10 +70,15 @@ void frdfqe(Supdsct& d) {
   fread_blocks(d, W(d.mdir, md::fque), 2, d.fque.data());
   const uint32_t n = W(d.fque.data(), fq::count);
   if (n > fq::kMax) fercm(CF_DAMAGED, d);
+  // Free space lies in the file or runs on from its end; an extent that
+  // begins past the end is damage, which would make a write fill the gap.
+  const int64_t size = d.file_kind == FK_TIED ? comp_physical_size(d.tie) : physical_size_afl();
+  const int64_t end = (size + kBlock - 1) / kBlock;
   for (uint32_t k = 0; k < n; k++) {
     const uint32_t first = be32(d.fque.data() + fq::first + 8 * k);
     const uint32_t len = be32(d.fque.data() + fq::first + 8 * k + 4);
-    if (first < kFirstFree || len == 0 || uint64_t(first) + len > kEndBlock) fercm(CF_DAMAGED, d);
+    if (first < kFirstFree || len == 0 || uint64_t(first) + len > kEndBlock || first > end)
+      fercm(CF_DAMAGED, d);
   }
 }
 

@@ -94,9 +94,8 @@ void adopt_result(Ws& ws) {
   push_entry(ent::OWNS | SC_VALUE, 0, o, ws);
 }
 
-void adopt_component(uint32_t stored, Ws& ws) {
-  uint8_t* v = heap_top_place(ws);
-  if (stored < obj::dims) flerr(80, ws);
+bool component_value(uint8_t* v, uint32_t stored) {
+  if (stored < obj::dims) return false;
   uint32_t size;
   std::memcpy(&size, v + obj::size, 4);
   const uint32_t other = __builtin_bswap32(size);
@@ -114,10 +113,13 @@ void adopt_component(uint32_t stored, Ws& ws) {
   } else if (fits(other)) {
     swap = true;
   } else {
-    flerr(80, ws);
+    return false;
   }
-  const bool sound = swap ? swap_variable32(v, stored) : value_sound(v, stored);
-  if (!sound) flerr(80, ws);
+  return swap ? swap_variable32(v, stored) : value_sound(v, stored);
+}
+
+void adopt_component(uint32_t stored, Ws& ws) {
+  if (!component_value(heap_top_place(ws), stored)) flerr(80, ws);
   adopt_result(ws);
 }
 

@@ -42,6 +42,10 @@ int64_t free_space(Ws& ws);
 inline uint8_t* heap_top_place(Ws& ws) { return ws.p(ws[wsf::heaptop]); }
 // Adopts the object written at the heap top as the function's result.
 void adopt_result(Ws& ws);
+// A component's stored value (`stored` bytes of its extent at v), taken in
+// whichever byte order makes its size fit the extent (converted in place)
+// and checked like a workspace value: false when it is not sound.
+bool component_value(uint8_t* v, uint32_t stored);
 // The value a component read left at the heap top (`stored` bytes of its
 // extent): taken in whichever byte order makes its size fit the extent,
 // checked like a workspace value, and adopted; DATA DAMAGED when it is not
