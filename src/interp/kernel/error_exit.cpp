@@ -185,7 +185,7 @@ void errorl(int n, int mlen, int nl, wsoff mtext, Ws& ws) {
         quadec_0(ws);
         if (ws[trapst] & TRAP_TF) {
           ws[trapst] &= ~uint32_t(TRAP_TF);
-          resume_apl(sftf2_resume(2, ws), ws);
+          resume_apl(sftf2_resume(EC_ERROR, ws), ws);
         }
         resume_apl(2, ws);
       }

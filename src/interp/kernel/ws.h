@@ -219,6 +219,11 @@ inline constexpr Field<uint8_t, 895> fxlock{};     // the fixed function is to b
 inline constexpr Field<uint32_t, 896> fxplace{};   // a replaced name's place, 0 when none
 inline constexpr Field<uint32_t, 900> fxvalue{};   // its previous value, owned by this word
 inline constexpr Field<uint8_t, 904> fxkind{};     // its previous kind byte
+// a transfer-form text being executed: the object its name held, kept aside
+// until the text has run (put back when it fails)
+inline constexpr Field<uint32_t, 908> tfplace{};   // the name's symbol entry, 0 when none
+inline constexpr Field<uint32_t, 912> tfvalue{};   // its previous value, owned by this word
+inline constexpr Field<uint8_t, 916> tfkind{};     // its previous kind byte
 inline constexpr Field<uint32_t, 936> primno{};
 inline constexpr Field<uint32_t, 940> pendlen{};
 inline constexpr Field<uint32_t, 944> pendline{};

@@ -92,10 +92,8 @@ int quadec_common(int code, uint32_t size3, int32_t target, Ws& ws) {
   }
   // 2. and 3.
   ws[stktop] += ent::SIZE;  // the placeholder
-  if (ws[trapst] & TRAP_TF) {
-    clear_slot(ws);
-    return code;
-  }
+  // 3. ⎕TF takes the code, and the value from the value slot.
+  if (ws[trapst] & TRAP_TF) return code;
   // 4. The result with its first two items.
   gcol(ws);
   ws[echeap] = ws[heaptop];

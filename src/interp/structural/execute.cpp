@@ -119,6 +119,9 @@ int run_text(std::vector<uint8_t> text, Ws& ws) {
   }
   if (kind == XK_EA) t = (t | TRAP_EA) & ~uint32_t(TRAP_EC);
   if (kind == XK_EC) t = (t | TRAP_EC) & ~uint32_t(TRAP_EA);
+  // ⎕TF's mark belongs to the level that called it: an ⎕EC inside its text
+  // completes as any ⎕EC does.
+  t &= ~uint32_t(TRAP_TF);
   ws[trapst] = t;
   ws[lnkind] = kind;
   ws[istate] |= IS_XEQ;

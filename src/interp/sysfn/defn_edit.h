@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <vector>
 
 #include "interp/kernel/ws.h"
 
@@ -22,6 +24,18 @@ struct HeaderForm {
 // header (a label, more than one statement, a token where a name belongs, a
 // system name, a system variable outside the locals).
 bool parse_header(wsoff line, HeaderForm& h, const Ws& ws);
+
+// A token of a header's statement: a symbol reference, or a one-byte token's
+// byte (0xffff for a constant).
+struct HeaderToken {
+  bool sym;
+  uint16_t v;
+  bool is(uint8_t code) const { return !sym && v == code; }
+};
+// The same reading of a header's tokens, in order, with the symbol kind of
+// each reference given by `kind_of`.
+bool parse_header_tokens(const std::vector<HeaderToken>& t, const std::function<uint8_t(uint16_t)>& kind_of,
+                         HeaderForm& h);
 
 // The function being defined (its header line), 0 when none.
 wsoff defined_function(const Ws& ws);

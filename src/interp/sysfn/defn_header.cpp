@@ -29,11 +29,7 @@ constexpr uint8_t kLParen = 117;  // (
 constexpr uint8_t kRParen = 69;   // )
 constexpr uint8_t kDel = 71, kLockDel = 23;
 
-struct Tok {
-  bool sym;
-  uint16_t v;  // the symbol reference, or the token byte (0xffff: a constant)
-  bool is(uint8_t code) const { return !sym && v == code; }
-};
+using Tok = HeaderToken;
 
 // The tokens of the statement whose length field is at pos, in order.
 std::vector<Tok> statement_tokens(wsoff pos, const Ws& ws) {
@@ -57,9 +53,9 @@ uint8_t sym_kind(uint16_t ref, const Ws& ws) { return ws.u8(symentry(ref) + se::
 
 // A name allowed in a header: never a system name; a system variable only
 // among the locals.
-bool name_ok(const Tok& t, bool local, const Ws& ws) {
+bool name_ok(const Tok& t, bool local, const std::function<uint8_t(uint16_t)>& kind) {
   if (!t.sym) return false;
-  const uint8_t k = sym_kind(t.v, ws);
+  const uint8_t k = kind(t.v);
   if (k == K_SYSNILADIC || k == K_SYSFN) return false;
   return local || k != K_SYSVAR;
 }
@@ -132,14 +128,19 @@ bool parse_header(wsoff line, HeaderForm& h, const Ws& ws) {
   uint32_t field;
   const uint32_t len = stmt_length(line + tl::body, field, ws);
   if (len == 0 || stmt_length(line + tl::body + len, field, ws) != 0) return false;
-  const std::vector<Tok> t = statement_tokens(line + tl::body, ws);
+  return parse_header_tokens(statement_tokens(line + tl::body, ws),
+                             [&](uint16_t ref) { return sym_kind(ref, ws); }, h);
+}
+
+bool parse_header_tokens(const std::vector<Tok>& t, const std::function<uint8_t(uint16_t)>& kind_of,
+                         HeaderForm& h) {
   if (t.empty()) return false;
 
   // From the end: the local names, each after a semicolon.
   size_t i = t.size();
   uint16_t nlocals = 0;
   while (i >= 2 && t[i - 1].sym && t[i - 2].is(kSemi)) {
-    if (!name_ok(t[i - 1], true, ws)) return false;
+    if (!name_ok(t[i - 1], true, kind_of)) return false;
     ++nlocals;
     i -= 2;
   }
@@ -147,7 +148,7 @@ bool parse_header(wsoff line, HeaderForm& h, const Ws& ws) {
   size_t p = 0;
   bool result = false;
   if (i >= 2 && t[1].is(kArrow)) {
-    if (!name_ok(t[0], false, ws)) return false;
+    if (!name_ok(t[0], false, kind_of)) return false;
     result = true;
     p = 2;
   }
@@ -167,7 +168,7 @@ bool parse_header(wsoff line, HeaderForm& h, const Ws& ws) {
     const size_t n = i - p;
     if (n > 3) return false;
     for (size_t j = p; j < i; j++)
-      if (!name_ok(t[j], false, ws)) return false;
+      if (!name_ok(t[j], false, kind_of)) return false;
     args = uint32_t(n - 1);
     name = t[n == 3 ? p + 1 : p].v;
     kind = uint8_t(args);
@@ -175,13 +176,13 @@ bool parse_header(wsoff line, HeaderForm& h, const Ws& ws) {
   } else {
     if (paren - p > 1) return false;
     const bool left = paren == p + 1;
-    if (left && !name_ok(t[p], false, ws)) return false;
+    if (left && !name_ok(t[p], false, kind_of)) return false;
     size_t close = paren + 1;
     while (close < i && !t[close].is(kRParen)) ++close;
     const size_t inside = close - paren - 1;
     if (close >= i || inside < 2 || inside > 3 || close + 2 != i) return false;
     for (size_t j = paren + 1; j <= close + 1; j++)
-      if (j != close && !name_ok(t[j], false, ws)) return false;
+      if (j != close && !name_ok(t[j], false, kind_of)) return false;
     name = t[paren + 2].v;
     args = left ? 2 : 1;
     kind = uint8_t(8 + 2 * (inside - 1) + args);

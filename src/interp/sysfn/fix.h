@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "interp/kernel/ws.h"
+#include "interp/sysfn/itext.h"
 
 namespace zolt {
 
@@ -44,8 +45,17 @@ int sfcr_dyadic(Ws& ws);
 // Reads and checks the left argument of ⎕CR: the code 0, 1 or 2.
 int32_t sfcrsub(Ws& ws);
 // Lists the function whose header line is `fn` as a result in the form of
-// `code` (0 matrix, 1 vector with carriage returns, 2 nested vector).
-void sfcr_common(wsoff fn, int32_t code, Ws& ws);
+// `code` (0 matrix, 1 vector with carriage returns, 2 nested vector, -1 and
+// -2 the transfer texts of transfer_listing, after `prefix`). A locked
+// function gives the empty result of the code.
+void sfcr_common(wsoff fn, int32_t code, Ws& ws, itext_view prefix = {});
+// The lines of a function as ⎕CR shows them, header first.
+std::vector<itext> listing_lines(wsoff fn, Ws& ws);
+// The transfer texts of a function: `prefix`, then for code -1 (form 1) a
+// blank, 2, the row and column counts of its ⎕CR matrix and the matrix's
+// rows one after another; for code -2 (form 2) ⎕FX and each line quoted
+// (quotes doubled), separated by blanks. Empty for a locked function.
+itext transfer_listing(wsoff fn, int32_t code, itext_view prefix, Ws& ws);
 // Appends blanks to a line of `length` characters up to `width`.
 uint32_t pad_line(uint32_t length, uint32_t width, wsoff& cursor, Ws& ws);
 

@@ -3,6 +3,7 @@
 // returns between lines, or a nested vector of lines.
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "interp/kernel/argctl.h"
@@ -23,6 +24,11 @@ namespace {
 
 constexpr uint8_t kCR = 13;
 constexpr uint8_t kBlank = 32;
+constexpr uint8_t kDigit2 = 50;
+constexpr uint8_t kComma = 44;
+constexpr uint8_t kQuote = 75;
+constexpr uint8_t kLetterF = 102;
+constexpr uint8_t kLetterX = 120;
 constexpr int kCallDone = 2;  // the parser's state after a handler
 
 bool is_function_kind(uint8_t k) { return k <= K_DYADIC || (k >= K_MONOP1 && k <= K_DYOP2); }
@@ -39,9 +45,10 @@ void empty_result(int32_t code, Ws& ws) {
   }
 }
 
-// The lines of a function as displayed, header first.
-std::vector<std::vector<uint8_t>> displayed_lines(wsoff fn, Ws& ws) {
-  std::vector<std::vector<uint8_t>> lines;
+}  // namespace
+
+std::vector<itext> listing_lines(wsoff fn, Ws& ws) {
+  std::vector<itext> lines;
   ws[istate] |= IS_CAPTURE;
   ws[outcol] = 0;
   for (wsoff l = fn; l != 0; l = ws.u32(l + tl::next)) {
@@ -55,6 +62,44 @@ std::vector<std::vector<uint8_t>> displayed_lines(wsoff fn, Ws& ws) {
   ws[outcol] = 0;
   return lines;
 }
+
+itext transfer_listing(wsoff fn, int32_t code, itext_view prefix, Ws& ws) {
+  if (ws.u8(fn + obj::flags) & fnobj::F_LOCKED) return {};
+  const std::vector<itext> lines = listing_lines(fn, ws);
+  itext t(prefix);
+  auto number = [&](uint64_t n) {
+    for (char c : std::to_string(n)) t.push_back(uint8_t(c));
+  };
+  if (code == -1) {
+    size_t width = 0;
+    for (const itext& l : lines) width = std::max(width, l.size());
+    t += {kBlank, kDigit2, kBlank};
+    number(lines.size());
+    t.push_back(kBlank);
+    number(width);
+    t.push_back(kBlank);
+    for (const itext& l : lines) {
+      t += l;
+      t.append(width - l.size(), kBlank);
+    }
+    return t;
+  }
+  t += {kQuad, kLetterF, kLetterX, kBlank};
+  // A single line of one character would be read as a scalar: ravel it.
+  if (lines.size() == 1 && lines[0].size() == 1) t.push_back(kComma);
+  for (size_t i = 0; i < lines.size(); i++) {
+    if (i > 0) t.push_back(kBlank);
+    t.push_back(kQuote);
+    for (uint8_t c : lines[i]) {
+      t.push_back(c);
+      if (c == kQuote) t.push_back(kQuote);
+    }
+    t.push_back(kQuote);
+  }
+  return t;
+}
+
+namespace {
 
 // The code of a single-number left argument.
 int32_t code_of(wsoff o, const Ws& ws) {
@@ -88,12 +133,19 @@ int32_t sfcrsub(Ws& ws) {
   return code;
 }
 
-void sfcr_common(wsoff fn, int32_t code, Ws& ws) {
+void sfcr_common(wsoff fn, int32_t code, Ws& ws, itext_view prefix) {
+  if (code < 0) {
+    const itext t = transfer_listing(fn, code, prefix, ws);
+    const wsoff dims = oprslt(int64_t(t.size()), 4, T_CHR, 0, ws);
+    ws.w32(dims, uint32_t(t.size()));
+    std::memcpy(ws.p(dims + 4), t.data(), t.size());
+    return;
+  }
   if (ws.u8(fn + obj::flags) & fnobj::F_LOCKED) {
     empty_result(code, ws);
     return;
   }
-  const std::vector<std::vector<uint8_t>> lines = displayed_lines(fn, ws);
+  const std::vector<itext> lines = listing_lines(fn, ws);
   const uint32_t n = uint32_t(lines.size());
   switch (code) {
     case 0: {

@@ -13,14 +13,19 @@
 #include "interp/scalar/qnd68k.h"
 #include "interp/structural/execute.h"
 #include "interp/sysfn/blanks.h"
+#include "interp/sysfn/box.h"
 #include "interp/sysfn/delay.h"
 #include "interp/sysfn/error_message.h"
 #include "interp/sysfn/fix.h"
 #include "interp/sysfn/names.h"
 #include "interp/sysfn/niladic_values.h"
+#include "interp/sysfn/overlay.h"
 #include "interp/sysfn/qfmt.h"
 #include "interp/sysfn/representation.h"
 #include "interp/sysfn/sftab.h"
+#include "interp/sysfn/string_search.h"
+#include "interp/sysfn/transfer.h"
+#include "interp/sysfn/verify_input.h"
 #include "interp/sysfn/stops.h"
 
 namespace zolt {
@@ -57,6 +62,17 @@ enum BuiltLabel : uint32_t {
   L_FMT = 0x0C03,
   L_EA = 0x100F,
   L_EC = 0x1010,
+  L_SS = 0x0D41,
+  L_BOX = 0x0D43,
+  L_AF = 0x0D4A,
+  L_VI = 0x0D50,
+  L_FI = 0x0D51,
+  L_UCS = 0x0D52,
+  L_BOX2 = 0x0D57,
+  L_DR2 = 0x0D5D,
+  L_TF = 0x0D02,
+  L_1421 = 0x0D47,
+  L_OV = 0x0D66,
   // names, stops and traces, error values
   L_EM = 0x0D24,
   L_TIME = 0x0D25,
@@ -126,6 +142,13 @@ int run_sftab_monadic(uint32_t label, Ws& ws) {
     case L_ERS: return qers_monadic(ws);
     case L_ES: return quades_monadic(ws);
     case L_EC: return quadec_monadic(ws);
+    case L_SS: return qss_monadic(ws);
+    case L_BOX: return sfbox_monadic(ws);
+    case L_AF: return sfaf_monadic(ws);
+    case L_VI: return sfvi_monadic(ws);
+    case L_FI: return sffi_monadic(ws);
+    case L_UCS: return sfucs_monadic(ws);
+    case L_1421: return q1421_monadic(ws);
     case L_EX: return sfex_monadic(ws);
     case L_NC: return sfnc_monadic(ws);
     case L_NL: return sfnl_monadic(ws);
@@ -147,6 +170,10 @@ int run_sftab_dyadic(uint32_t label, Ws& ws) {
     case L_ES2: return quades_dyadic(ws);
     case L_FMT: return qfmt_dyadic(ws);
     case L_EA: return quadea_dyadic(ws);
+    case L_BOX2: return sfbox_dyadic(ws);
+    case L_DR2: return sfdr_dyadic(ws);
+    case L_TF: return sftf_dyadic(ws);
+    case L_OV: return sfov_dyadic(ws);
     case L_AT2: return sfat_dyadic(ws);
     case L_STOP2: return sfst_dyadic(ws);
     case L_TRACE2: return sftrace_dyadic(ws);

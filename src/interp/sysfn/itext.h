@@ -1,0 +1,14 @@
+// Text in the internal character code, as the system functions build and
+// read it outside the workspace.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace zolt {
+
+using itext = std::basic_string<uint8_t>;
+using itext_view = std::basic_string_view<uint8_t>;
+
+}  // namespace zolt

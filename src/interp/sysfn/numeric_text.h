@@ -1,0 +1,28 @@
+// Numbers as text for the system functions that read and write them: one
+// blank-separated field read as a single number by the tokeniser's scanner
+// (⎕VI, ⎕FI, ⎕TF), and a number written so that the scanner reads it back
+// to exactly the same value (transfer forms).
+#pragma once
+
+#include <cstdint>
+
+#include "interp/kernel/ws.h"
+#include "interp/sysfn/itext.h"
+
+namespace zolt {
+
+// Blanks between fields: the blank and the tab of the internal code.
+inline bool field_blank(uint8_t c) { return c == 32 || c == 137; }
+
+// True when the whole field is one number in APL's notation (digits, point,
+// exponent, high minus), with its value; `needfp` tells that it needs
+// floating point.
+bool read_number(itext_view field, double& value, bool& needfp, Ws& ws);
+
+// The text of v that read_number reads back to v itself: an integer as its
+// digits, a floating value with the fewest digits (15 to 17) that read back
+// exactly. High minus for negative numbers and exponents, E for the
+// exponent. Appended to `out`.
+void exact_number_text(double v, itext& out, Ws& ws);
+
+}  // namespace zolt
