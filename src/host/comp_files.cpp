@@ -349,7 +349,9 @@ int comp_rename(const uint8_t* old_name, uint32_t old_length, const uint8_t* new
     return true;
   };
   if (host_rename_afl(from.c_str(), to->c_str(), t.host_error) != 0) {
+    const int error = t.host_error;  // the rename's, for ⎕FERROR
     if (s != nullptr && !reopen(from)) clear_slot(*s);
+    t.host_error = error;
     return 68;
   }
   if (s != nullptr && !reopen(*to)) {

@@ -41,7 +41,15 @@ int file_close_or_unlock(Supdsct& d) {
   if (d.dest_tie != 0) {
     comp_unlock(d.dest_tie);
     d.dest_tie = 0;
+    // The half-made copy goes; the failure's text stays for ⎕FERROR.
+    ComponentFiles& t = get_task_component_files();
+    const int error = t.host_error;
+    const bool own = t.own_message;
+    const std::string message = t.message;
     comp_erase(d.dup_name.data(), uint32_t(d.dup_name.size()), 0);
+    t.host_error = error;
+    t.own_message = own;
+    t.message = message;
   }
   return 0;
 }
