@@ -11,6 +11,7 @@
 
 #include "interp/files/cf_calls.h"
 #include "interp/files/cf_engine.h"
+#include "interp/files/cf_exercise.h"
 #include "interp/files/cf_support.h"
 #include "interp/files/qf_common.h"
 #include "interp/kernel/wsobj.h"
@@ -121,16 +122,7 @@ class Values : public CfTest {
     return 0;
   }
   int32_t stored_ = 0;
-  // Component c read and made a value of this host: the code, and the
-  // value's bytes when it is sound.
-  int read(int32_t c, Image& out) {
-    Image buf(64 * 1024);
-    int32_t blocks = 1, status = c;
-    if (!sup_fread(blocks, status, 0, buf.data(), int32_t(buf.size()), FK_TIED, ws)) return status;
-    if (!component_value(buf.data(), uint32_t(blocks) * 256)) return 80;
-    out.assign(buf.begin(), buf.begin() + get32(buf, obj::size));
-    return 0;
-  }
+  int read(int32_t c, Image& out) { return test::read_component(c, out, ws); }
 };
 
 TEST_F(Values, EitherByteOrderReadsBackAsWritten) {
@@ -216,7 +208,6 @@ TEST_F(Values, DamagedFilesGiveOnlyFileErrors) {
   comp_untie(1);
   const Image good = test::file_bytes(base);
   const IText n = name(path);
-  auto allowed = [](int code) { return code == 4 || (code >= 36 && code <= 84 && code % 4 == 0); };
 
   std::mt19937 rng(2024);
   const char* env = std::getenv("ZOLT_FUZZ_RUNS");
@@ -253,40 +244,11 @@ TEST_F(Values, DamagedFilesGiveOnlyFileErrors) {
     }
     int32_t status = int32_t(n.size());
     if (!sup_ftie(1, status, n.data(), 0, false, FK_TIED, ws)) {
-      ASSERT_TRUE(allowed(status)) << "run " << run << " tie: " << status;
+      ASSERT_TRUE(test::file_error_code(status)) << "run " << run << " tie: " << status;
       continue;
     }
-    Image out(8 * 1024);
-    // A call either succeeds or fails with a file error.
-    auto check = [&](bool done, const int32_t& code, const char* what, int32_t c) {
-      EXPECT_TRUE(done || allowed(code)) << "run " << run << " " << what << " " << c << ": " << code;
-    };
-    for (int32_t c = 0; c <= 27; c++) {
-      Image got;
-      const int code = read(c, got);
-      check(code == 0, code, "read", c);
-      int32_t st = c;
-      check(sup_frdci(1, st, 0, 0, out.data(), int32_t(out.size()), FK_TIED, ws), st, "information", c);
-      st = c;
-      check(sup_fcsize(1, st, 0, 0, out.data(), int32_t(out.size()), FK_TIED, ws), st, "size", c);
-    }
-    int32_t st = 0;
-    check(sup_frdfi(1, st, 0, 0, out.data(), int32_t(out.size()), FK_TIED, ws), st, "file information", 0);
-    st = 0;
-    check(sup_frdac(1, st, 0, out.data(), int32_t(out.size()), FK_TIED, ws), st, "access matrix", 0);
-    // Writes: an append, a replace, an insert, a drop and a removal.
-    const Image v = ints({run, 1, 2}, {3});
-    for (const int32_t c : {0, 5, -7}) {
-      Image w = v;
-      int32_t tie = 1;
-      st = c;
-      check(sup_fwrite(tie, st, 0, w.data(), int32_t(w.size()), FK_TIED, ws), st, "write", c);
-    }
-    st = 1;
-    check(sup_fdrop(1, st, 0, FK_TIED, ws), st, "drop", 1);
-    st = 9;
-    check(sup_fdelete(1, st, 0, FK_TIED, ws), st, "removal", 9);
-    if (HasFailure()) return;
+    const std::string fault = test::exercise_tied_file(27, run, ws);
+    ASSERT_EQ(fault, "") << "run " << run;
     comp_untie(1);
   }
 }
