@@ -1,6 +1,6 @@
 // The host layers' own per-task state (the task's host variable block): the
-// folder being listed and the task's sequential file. Each task has its own;
-// a thread without a task uses one block of its own.
+// folder being listed, the task's sequential file, its native and component
+// files. Each task has its own; a thread without a task uses one block of its own.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +10,8 @@
 #include <vector>
 
 namespace zolt {
+
+struct NativeFileTable;
 
 struct HostListing {
   std::string folder;               // the folder being listed, ending in "/"
@@ -32,6 +34,8 @@ struct HostTaskVars {
   uint8_t seq_status = 0;
   // The tied component files (comp_files.h), made on first use.
   std::shared_ptr<ComponentFiles> comp_files;
+  // The tied native files (made on first use, closed with the task).
+  std::shared_ptr<NativeFileTable> native_files;
 };
 
 // The calling task's block.

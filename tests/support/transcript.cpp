@@ -1,11 +1,13 @@
 // Running session transcripts.
 #include "support/transcript.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "support/tempdir.h"
@@ -50,6 +52,40 @@ size_t definition_prompt(const std::string& line) {
   if (i == 1 || i >= line.size() || line[i] != ']') return 0;
   return std::max<size_t>(i + 1, 5) + 1;
 }
+
+// The fresh folder a transcript runs in, removed with what it holds when
+// the run ends: it is the working folder and the documents folder, so that
+// file names without a folder (library 0) and relative paths name files in
+// it. The previous working folder and setting come back afterwards.
+class TranscriptFolder {
+ public:
+  TranscriptFolder() {
+    if (const char* d = std::getenv(kDocs)) old_docs_ = d;
+    char* cwd = ::getcwd(nullptr, 0);
+    if (cwd != nullptr) old_cwd_ = cwd;
+    std::free(cwd);
+    if (dir_.path().empty()) return;
+    ::setenv(kDocs, dir_.path().c_str(), 1);
+    ok_ = ::chdir(dir_.path().c_str()) == 0;
+  }
+  TranscriptFolder(const TranscriptFolder&) = delete;
+  TranscriptFolder& operator=(const TranscriptFolder&) = delete;
+  ~TranscriptFolder() {
+    if (!old_cwd_.empty() && ::chdir(old_cwd_.c_str()) != 0) return;
+    if (old_docs_)
+      ::setenv(kDocs, old_docs_->c_str(), 1);
+    else
+      ::unsetenv(kDocs);
+  }
+  bool ok() const { return ok_; }
+
+ private:
+  static constexpr const char* kDocs = "XDG_DOCUMENTS_DIR";
+  TempDir dir_;
+  std::string old_cwd_;
+  std::optional<std::string> old_docs_;
+  bool ok_ = false;
+};
 
 }  // namespace
 
@@ -112,20 +148,7 @@ SessionRun run_session(const std::vector<TranscriptLine>& lines) {
       },
       [&](std::string_view text) { run.output.append(text); }, options);
   running = &session;
-  // The session works in a folder of its own, which is also its library 0
-  // (the documents folder), so that files it makes go nowhere else.
-  const TempDir scratch;
-  const std::filesystem::path before = std::filesystem::current_path();
-  const char* docs = std::getenv("XDG_DOCUMENTS_DIR");
-  const std::string saved_docs = docs != nullptr ? docs : "";
-  std::filesystem::current_path(scratch.path());
-  ::setenv("XDG_DOCUMENTS_DIR", scratch.path().c_str(), 1);
   run.status = session.run();
-  std::filesystem::current_path(before);
-  if (docs != nullptr)
-    ::setenv("XDG_DOCUMENTS_DIR", saved_docs.c_str(), 1);
-  else
-    ::unsetenv("XDG_DOCUMENTS_DIR");
   return run;
 }
 
@@ -139,6 +162,8 @@ TranscriptResult run_transcript(const std::string& path) {
   const std::vector<TranscriptLine> lines = parse_transcript(ss.str(), err);
   if (!err.empty()) return {false, path + ":" + err};
 
+  const TranscriptFolder folder;
+  if (!folder.ok()) return {false, path + ": no working folder could be made"};
   // The session: the transcript's input lines, output into a string.
   std::vector<TranscriptLine> typed;
   for (const TranscriptLine& l : lines)

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "interp/files/native_fns.h"
 #include "interp/files/quad_f.h"
 #include "interp/kernel/errors.h"
 #include "interp/kernel/heap.h"
@@ -88,6 +89,25 @@ enum BuiltLabel : uint32_t {
   L_TRACE2 = 0x0D5C,
   L_DBR2 = 0x0D64,
   L_NL2 = 0x0D65,
+  // native files
+  L_NAPPEND = 0x0700,
+  L_NCREATE = 0x0701,
+  L_NERASE2 = 0x0702,
+  L_NRENAME = 0x0703,
+  L_NREPLACE = 0x0704,
+  L_NRESIZE = 0x0705,
+  L_NTIE = 0x0706,
+  L_NTYPE2 = 0x0707,
+  L_NWRITE = 0x0708,
+  L_NERASE = 0x0709,
+  L_NTYPE = 0x070A,
+  L_NREAD = 0x070B,
+  L_NLOCK = 0x070C,
+  L_NSIZE = 0x070D,
+  L_NUNTIE = 0x070E,
+  L_NNAMES = 0x070F,
+  L_NNUMS = 0x0710,
+  L_NERROR = 0x0711,
 };
 
 bool listed(const std::array<uint32_t, kSfLabelRows>& t, uint32_t label) {
@@ -126,6 +146,9 @@ void run_sftab_niladic(uint32_t label, Ws& ws) {
     case L_SYMB: return quad_symb(ws);
     case L_EM: return sfem(ws);
     case L_TIME: return quad_time(ws);
+    case L_NNAMES: return sfnnames_niladic(ws);
+    case L_NNUMS: return sfnnums_niladic(ws);
+    case L_NERROR: return sfnerror_niladic(ws);
     default:
       if (quad_constant(label, ws)) return;
       if (run_file_sf_niladic(label, ws)) return;
@@ -156,6 +179,12 @@ int run_sftab_monadic(uint32_t label, Ws& ws) {
     case L_TRACE: return sftrace_monadic(ws);
     case L_ERX: return sferx_monadic(ws);
     case L_DBR: return qdbr_monadic(ws);
+    case L_NERASE: return sfnerase_monadic(ws);
+    case L_NTYPE: return sfntype_monadic(ws);
+    case L_NREAD: return sfnread_monadic(ws);
+    case L_NLOCK: return sfnlock_monadic(ws);
+    case L_NSIZE: return sfnsize_monadic(ws);
+    case L_NUNTIE: return sfnuntie_monadic(ws);
     default:
       if (int state; run_file_sf_monadic(label, state, ws)) return state;
       other_label(label, ws);
@@ -179,6 +208,15 @@ int run_sftab_dyadic(uint32_t label, Ws& ws) {
     case L_TRACE2: return sftrace_dyadic(ws);
     case L_DBR2: return qdbr_dyadic(ws);
     case L_NL2: return sfnl_dyadic(ws);
+    case L_NAPPEND: return sfnappend_dyadic(ws);
+    case L_NCREATE: return sfncreate_dyadic(ws);
+    case L_NERASE2: return sfnerase_dyadic(ws);
+    case L_NRENAME: return sfnrename_dyadic(ws);
+    case L_NREPLACE: return sfnreplace_dyadic(ws);
+    case L_NRESIZE: return sfnresize_dyadic(ws);
+    case L_NTIE: return sfntie_dyadic(ws);
+    case L_NTYPE2: return sfntype_dyadic(ws);
+    case L_NWRITE: return sfnwrite_dyadic(ws);
     default:
       if (int state; run_file_sf_dyadic(label, state, ws)) return state;
       other_label(label, ws);

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "host/comp_files.h"
+#include "host/native_files.h"
 #include "interp/workspace/task_header.h"
 
 namespace zolt {
@@ -79,6 +80,7 @@ void new_wsid(Ws& ws) {
 }
 
 void tidy_on_clear(Ws& ws) {
+  nuntie_all();
   if (TaskHooks* h = hooks(ws); h && h->tidy_on_clear) h->tidy_on_clear();
 }
 
