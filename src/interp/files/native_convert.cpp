@@ -87,21 +87,21 @@ inline bool is_whole(double d) {
   return dblint(d, v) != 0;
 }
 
-// Fills k items of `width` bytes: put(at, value of item first + i).
-template <class Get, class Put>
-inline void fill(uint64_t k, uint64_t first, uint8_t* out, uint32_t width, Get get, Put put) {
-  for (uint64_t i = 0; i < k; i++) put(out + width * i, get(first + i));
+// Fills k items of W bytes: put(at, value of item first + i). The width is
+// a constant so that the loop can be vectorised.
+template <uint32_t W, class Get, class Put>
+inline void fill(uint64_t k, uint64_t first, uint8_t* out, Get get, Put put) {
+  for (uint64_t i = 0; i < k; i++) put(out + W * i, get(first + i));
 }
 
 // Fills k items of the row's width from a numeric source, each value taken
 // through `as` (a source item's number in the target's type).
-template <class Put>
-void fill_numeric(uint8_t source, const uint8_t* data, uint64_t k, uint64_t first, uint8_t* out, uint32_t width,
-                  Put put) {
+template <uint32_t W, class Put>
+void fill_numeric(uint8_t source, const uint8_t* data, uint64_t k, uint64_t first, uint8_t* out, Put put) {
   switch (source) {
-    case T_BOOL: return fill(k, first, out, width, [&](uint64_t i) { return bit_at(data, i); }, put);
-    case T_INT: return fill(k, first, out, width, [&](uint64_t i) { return int_at(data, i); }, put);
-    default: return fill(k, first, out, width, [&](uint64_t i) { return flt_at(data, i); }, put);
+    case T_BOOL: return fill<W>(k, first, out, [&](uint64_t i) { return bit_at(data, i); }, put);
+    case T_INT: return fill<W>(k, first, out, [&](uint64_t i) { return int_at(data, i); }, put);
+    default: return fill<W>(k, first, out, [&](uint64_t i) { return flt_at(data, i); }, put);
   }
 }
 
@@ -223,18 +223,18 @@ uint64_t convert_data(const NativeCode& row, uint8_t source, const uint8_t* data
         if (width == 1) {
           std::memcpy(buffer, data + first, size_t(k));
         } else {
-          fill(k, first, buffer, width, [&](uint64_t i) { return data[i]; },
+          fill<2>(k, first, buffer, [&](uint64_t i) { return data[i]; },
                [&](uint8_t* at, uint8_t c) { store<uint16_t>(at, uint16_t(convert_to_unicode(c)), kBig); });
         }
         break;
       case T_INT:
         if (width == 4) {
-          fill_numeric(source, data, k, first, buffer, width, [&](uint8_t* at, auto v) {
+          fill_numeric<4>(source, data, k, first, buffer, [&](uint8_t* at, auto v) {
             const int32_t x = std::is_same_v<decltype(v), double> ? whole(double(v)) : int32_t(v);
             store<uint32_t>(at, uint32_t(x), kBig);
           });
         } else {
-          fill_numeric(source, data, k, first, buffer, width, [&](uint8_t* at, auto v) {
+          fill_numeric<2>(source, data, k, first, buffer, [&](uint8_t* at, auto v) {
             const int32_t x = std::is_same_v<decltype(v), double> ? whole(double(v)) : int32_t(v);
             store<uint16_t>(at, uint16_t(x), kBig);
           });
@@ -242,10 +242,10 @@ uint64_t convert_data(const NativeCode& row, uint8_t source, const uint8_t* data
         break;
       case T_FLT:
         if (width == 8) {
-          fill_numeric(source, data, k, first, buffer, width,
+          fill_numeric<8>(source, data, k, first, buffer,
                        [&](uint8_t* at, auto v) { store<uint64_t>(at, std::bit_cast<uint64_t>(double(v)), kBig); });
         } else {
-          fill_numeric(source, data, k, first, buffer, width, [&](uint8_t* at, auto v) {
+          fill_numeric<4>(source, data, k, first, buffer, [&](uint8_t* at, auto v) {
             store<uint32_t>(at, std::bit_cast<uint32_t>(float(double(v))), kBig);
           });
         }
