@@ -2,7 +2,6 @@
 // shared by the ⎕F functions and the file primitives.
 #include "interp/files/qf_common.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -13,39 +12,7 @@
 #include "interp/kernel/typedmove.h"
 #include "interp/kernel/wsobj.h"
 #include "interp/structural/framework.h"
-#if __has_include("interp/workspace/byte_order.h")
 #include "interp/workspace/byte_order.h"
-#else
-namespace zolt {
-// Until the shared byte-order walk exists: a value of the other order is
-// refused, and so is a nested one; a simple native value is accepted when
-// its type is known and its rank, dimensions and data lie inside it.
-inline bool swap_variable32(uint8_t*, uint64_t) { return false; }
-inline bool value_sound(const uint8_t* v, uint64_t avail) {
-  uint32_t size;
-  uint16_t r4;
-  std::memcpy(&size, v + obj::size, 4);
-  std::memcpy(&r4, v + obj::rank4, 2);
-  if (size < obj::dims || size > avail || r4 % 4 != 0 || r4 > 63 * 4 || obj::dims + r4 > size) return false;
-  uint64_t n = 1;
-  for (uint32_t i = 0; i < r4; i += 4) {
-    uint32_t d;
-    std::memcpy(&d, v + obj::dims + i, 4);
-    n = std::min<uint64_t>(n * d, uint64_t(1) << 40);
-  }
-  uint64_t bytes;
-  switch (v[obj::type]) {
-    case T_BOOL: bytes = 4 * ((n + 31) / 32); break;
-    case T_INT: bytes = 4 * n; break;
-    case T_FLT: bytes = 8 * n; break;
-    case T_CHR: bytes = n; break;
-    case T_16: bytes = 16 * n; break;
-    default: return false;
-  }
-  return bytes <= size - obj::dims - r4;
-}
-}  // namespace zolt
-#endif
 
 namespace zolt {
 

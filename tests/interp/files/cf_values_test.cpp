@@ -138,12 +138,7 @@ TEST_F(Values, EitherByteOrderReadsBackAsWritten) {
       chars(std::string(240, 'q'), {240}),
       ints(std::vector<int32_t>(60, 5), {60}),
   };
-#if __has_include("interp/workspace/byte_order.h")
-  constexpr bool kOtherOrder = true;
   cases.push_back(nested({ints({1, 2}, {2}), chars("abc", {3}), nested({chars("x", {}), floats({0.5})})}));
-#else
-  constexpr bool kOtherOrder = false;  // refused until the byte-order walk exists
-#endif
   int32_t c = 0;
   for (const Image& v : cases) {
     for (const bool swap : {false, true}) {
@@ -151,10 +146,6 @@ TEST_F(Values, EitherByteOrderReadsBackAsWritten) {
       if (swap) other_order(stored);
       ASSERT_EQ(store(stored), 0);
       Image got;
-      if (swap && !kOtherOrder) {
-        EXPECT_EQ(read(++c, got), 80);
-        continue;
-      }
       ASSERT_EQ(read(++c, got), 0) << "component " << c;
       EXPECT_EQ(got, v) << "component " << c;
     }
@@ -180,12 +171,7 @@ TEST_F(Values, UnsoundImagesAreDataDamaged) {
   int32_t c = 0;
   for (size_t i = 0; i < std::size(bad); i++) {
     Image b = bad[i];
-    if (i == std::size(bad) - 1) {
-#if !__has_include("interp/workspace/byte_order.h")
-      continue;
-#endif
-      put32(b, obj::dims + 8, 4000);  // the second item's offset outside
-    }
+    if (i == std::size(bad) - 1) put32(b, obj::dims + 8, 4000);  // the second item's offset outside
     ASSERT_EQ(store(b), 0);
     Image got;
     EXPECT_EQ(read(++c, got), 80) << "case " << i;
