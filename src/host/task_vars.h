@@ -1,6 +1,6 @@
 // The host layers' own per-task state (the task's host variable block): the
-// folder being listed, the task's sequential file and its native files. Each
-// task has its own; a thread without a task uses one block of its own.
+// folder being listed, the task's sequential file, its native and component
+// files. Each task has its own; a thread without a task uses one block of its own.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +21,8 @@ struct HostListing {
   bool components_only = false;
 };
 
+struct ComponentFiles;
+
 struct HostTaskVars {
   HostListing listing;
   // The sequential file: open from create_seq or open_seq until close_seq.
@@ -33,6 +35,8 @@ struct HostTaskVars {
   uint8_t seq_status = 0;
   // The ⎕SQL connections (sql_glue.h), made on first use.
   std::shared_ptr<SqlConnectionList> sql_connections;
+  // The tied component files (comp_files.h), made on first use.
+  std::shared_ptr<ComponentFiles> comp_files;
   // The tied native files (made on first use, closed with the task).
   std::shared_ptr<NativeFileTable> native_files;
 };

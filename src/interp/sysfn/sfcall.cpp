@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "interp/files/native_fns.h"
+#include "interp/files/quad_f.h"
 #include "interp/kernel/errors.h"
 #include "interp/kernel/heap.h"
 #include "interp/kernel/sysvars.h"
@@ -156,6 +157,7 @@ void run_sftab_niladic(uint32_t label, Ws& ws) {
     case L_NERROR: return sfnerror_niladic(ws);
     default:
       if (quad_constant(label, ws)) return;
+      if (run_file_sf_niladic(label, ws)) return;
       other_label(label, ws);
   }
 }
@@ -190,7 +192,9 @@ int run_sftab_monadic(uint32_t label, Ws& ws) {
     case L_NLOCK: return sfnlock_monadic(ws);
     case L_NSIZE: return sfnsize_monadic(ws);
     case L_NUNTIE: return sfnuntie_monadic(ws);
-    default: other_label(label, ws);
+    default:
+      if (int state; run_file_sf_monadic(label, state, ws)) return state;
+      other_label(label, ws);
   }
 }
 
@@ -221,7 +225,9 @@ int run_sftab_dyadic(uint32_t label, Ws& ws) {
     case L_NTIE: return sfntie_dyadic(ws);
     case L_NTYPE2: return sfntype_dyadic(ws);
     case L_NWRITE: return sfnwrite_dyadic(ws);
-    default: other_label(label, ws);
+    default:
+      if (int state; run_file_sf_dyadic(label, state, ws)) return state;
+      other_label(label, ws);
   }
 }
 
