@@ -7,7 +7,7 @@
 set -eu
 cd "$(dirname "$0")/.."
 
-PACKAGES="cmake ninja-build g++ libgtest-dev libbenchmark-dev"
+PACKAGES="cmake ninja-build g++ pkg-config libgtest-dev libbenchmark-dev libffi-dev"
 
 install_packages() {
   missing=""

@@ -1,6 +1,7 @@
 // The host layers' own per-task state (the task's host variable block): the
-// folder being listed and the task's sequential file. Each task has its own;
-// a thread without a task uses one block of its own.
+// folder being listed, the task's sequential file and the libraries that
+// served its external calls. Each task has its own; a thread without a task
+// uses one block of its own.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +19,16 @@ struct HostListing {
   bool components_only = false;
 };
 
+// Libraries that served an external call: each stays loaded, by one
+// reference, until the task ends.
+struct LoadedLibraries {
+  std::vector<void*> handles;
+  LoadedLibraries() = default;
+  LoadedLibraries(const LoadedLibraries&) = delete;
+  LoadedLibraries& operator=(const LoadedLibraries&) = delete;
+  ~LoadedLibraries();
+};
+
 struct HostTaskVars {
   HostListing listing;
   // The sequential file: open from create_seq or open_seq until close_seq.
@@ -28,6 +39,7 @@ struct HostTaskVars {
   };
   std::unique_ptr<std::FILE, SeqClose> seq;
   uint8_t seq_status = 0;
+  LoadedLibraries libraries;
 };
 
 // The calling task's block.

@@ -15,6 +15,7 @@
 #include "interp/sysfn/box.h"
 #include "interp/sysfn/delay.h"
 #include "interp/sysfn/error_message.h"
+#include "interp/sysfn/external_fn.h"
 #include "interp/sysfn/fix.h"
 #include "interp/sysfn/names.h"
 #include "interp/sysfn/niladic_values.h"
@@ -87,6 +88,9 @@ enum BuiltLabel : uint32_t {
   L_TRACE2 = 0x0D5C,
   L_DBR2 = 0x0D64,
   L_NL2 = 0x0D65,
+  // external functions
+  L_NA = 0x0D4E,
+  L_NA2 = 0x0D6D,
 };
 
 bool listed(const std::array<uint32_t, kSfLabelRows>& t, uint32_t label) {
@@ -154,6 +158,7 @@ int run_sftab_monadic(uint32_t label, Ws& ws) {
     case L_TRACE: return sftrace_monadic(ws);
     case L_ERX: return sferx_monadic(ws);
     case L_DBR: return qdbr_monadic(ws);
+    case L_NA: return sfna_monadic(ws);
     default: other_label(label, ws);
   }
 }
@@ -175,6 +180,7 @@ int run_sftab_dyadic(uint32_t label, Ws& ws) {
     case L_TRACE2: return sftrace_dyadic(ws);
     case L_DBR2: return qdbr_dyadic(ws);
     case L_NL2: return sfnl_dyadic(ws);
+    case L_NA2: return sfna_dyadic(ws);
     default: other_label(label, ws);
   }
 }
