@@ -76,23 +76,9 @@ std::vector<TranscriptLine> parse_transcript(const std::string& content, std::st
   return out;
 }
 
-TranscriptResult run_transcript(const std::string& path) {
-  TranscriptResult res;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return {false, path + ": cannot be read"};
-  std::stringstream ss;
-  ss << in.rdbuf();
-  std::string err;
-  const std::vector<TranscriptLine> lines = parse_transcript(ss.str(), err);
-  if (!err.empty()) return {false, path + ":" + err};
-
-  // The session: the transcript's input lines, output into a string.
-  std::vector<const TranscriptLine*> inputs;
-  for (const TranscriptLine& l : lines)
-    if (l.input) inputs.push_back(&l);
+SessionRun run_session(const std::vector<TranscriptLine>& lines) {
+  SessionRun run;
   size_t next = 0;
-  std::string output;
-  std::string heap_error;
   TerminalSession::Options options;
   options.echo = true;
   options.ws_size = 1024 * 1024;
@@ -101,18 +87,15 @@ TranscriptResult run_transcript(const std::string& path) {
     return kTranscriptTime;
   };
   options.before_read = [&](Ws& ws) {
-    if (!heap_error.empty()) return;
-    const std::string e = verify_heap(ws);
-    if (!e.empty()) {
-      const int at = next == 0 ? 0 : inputs[next - 1]->lineno;
-      heap_error = path + ":" + std::to_string(at) + ": the heap is damaged after this line: " + e;
-    }
+    if (!run.heap_error.empty()) return;
+    run.heap_error = verify_heap(ws);
+    if (!run.heap_error.empty()) run.lines_read = next;
   };
   TerminalSession* running = nullptr;
   TerminalSession session(
       [&](std::string& line) {
-        if (next == inputs.size()) return TerminalSession::Read::End;
-        const TranscriptLine& l = *inputs[next++];
+        if (next == lines.size()) return TerminalSession::Read::End;
+        const TranscriptLine& l = lines[next++];
         line = l.text;
         // A ⍞ line is typed after the prompt the session shows.
         if (l.char_input) {
@@ -124,11 +107,33 @@ TranscriptResult run_transcript(const std::string& path) {
         }
         return TerminalSession::Read::Line;
       },
-      [&](std::string_view text) { output.append(text); }, options);
+      [&](std::string_view text) { run.output.append(text); }, options);
   running = &session;
-  const int status = session.run();
-  if (!heap_error.empty()) return {false, heap_error};
-  if (status != 0) return {false, path + ": the session ended with status " + std::to_string(status)};
+  run.status = session.run();
+  return run;
+}
+
+TranscriptResult run_transcript(const std::string& path) {
+  TranscriptResult res;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return {false, path + ": cannot be read"};
+  std::stringstream ss;
+  ss << in.rdbuf();
+  std::string err;
+  const std::vector<TranscriptLine> lines = parse_transcript(ss.str(), err);
+  if (!err.empty()) return {false, path + ":" + err};
+
+  // The session: the transcript's input lines, output into a string.
+  std::vector<TranscriptLine> typed;
+  for (const TranscriptLine& l : lines)
+    if (l.input) typed.push_back(l);
+  const SessionRun run = run_session(typed);
+  if (!run.heap_error.empty()) {
+    const int at = run.lines_read == 0 ? 0 : typed[run.lines_read - 1].lineno;
+    return {false, path + ":" + std::to_string(at) + ": the heap is damaged after this line: " + run.heap_error};
+  }
+  if (run.status != 0) return {false, path + ": the session ended with status " + std::to_string(run.status)};
+  const std::string& output = run.output;
 
   // What the session showed: after the clear's message, and without the
   // prompt left at the end of the input.

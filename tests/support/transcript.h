@@ -37,4 +37,16 @@ struct TranscriptResult {
 // Runs the transcript and compares what the session shows with it.
 TranscriptResult run_transcript(const std::string& path);
 
+// The session a transcript runs in, fed the given input lines (`input` set,
+// line numbers for the caller's own use): echoed, in a workspace of 1 MB, at
+// the transcripts' time of day, with the heap verified before every line is
+// read.
+struct SessionRun {
+  int status = 0;          // what the session returned
+  std::string output;      // everything it wrote, from its CLEAR WS on
+  std::string heap_error;  // empty, or how the heap was found damaged
+  size_t lines_read = 0;   // then: the lines read before it was (0: none)
+};
+SessionRun run_session(const std::vector<TranscriptLine>& lines);
+
 }  // namespace zolt::test

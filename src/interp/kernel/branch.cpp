@@ -120,7 +120,9 @@ int branch_value(wsoff top, Ws& ws) {
   if (ws[curlno] < 0) return PS_EOL;
   if (n == ws[curlno] && !(ws[dflags] & DF_BRANCH) && ws.u8(ws[curline] + obj::flags) == 0)
     return rerun_line(ws);
-  ws[curlno] = n - 1;
+  // Any target below 1 ends the function; the most negative one has no
+  // predecessor in 32 bits and stays as it is.
+  ws[curlno] = n == INT32_MIN ? n : n - 1;
   return PS_EOL;
 }
 

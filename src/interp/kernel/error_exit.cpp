@@ -169,13 +169,16 @@ wsoff make_em(int n, int mlen, wsoff mtext, Ws& ws) {
 
 void errorl(int n, int mlen, int nl, wsoff mtext, Ws& ws) {
   for (;;) {
-    // 1.
+    // 1. Also the ⎕EC call flag: a ⎕EC refused before its level opened
+    // must not make the next ⍎ or ⎕EA switch attention off.
     ws[istate] &= uint16_t(~(IS_NUMFMT | IS_PARSING));
     ws[eflags2] &= uint8_t(~0x03);
+    ws[xeqcall] = 0;
     // 2. A transfer form being fixed takes the error.
     if (ws[eflags] & 0x20) tf_error(n, ws);
-    // 3. A trap inside execute or a defined function.
-    if (ws[trapst] != 0 && ((ws[istate] & IS_XEQ) || !at_immediate(ws))) {
+    // 3. A trap inside execute or a defined function: ⎕EA, ⎕EC or a ⎕ERX
+    // line (the attention and ⎕TF bits alone trap nothing).
+    if ((ws[trapst] & (TRAP_EA | TRAP_EC | TRAP_LINE)) != 0 && ((ws[istate] & IS_XEQ) || !at_immediate(ws))) {
       build_em(n, mlen, mtext, ws);
       if (ws[trapst] & TRAP_EA) {
         qea_left(ws);

@@ -2,6 +2,7 @@
 #include "interp/kernel/errors.h"
 
 #include "interp/kernel/heap.h"
+#include "interp/structural/framework.h"
 #include "interp/workspace/supervisor.h"
 #include "interp/workspace/task_calls.h"
 
@@ -62,7 +63,9 @@ void error(int n, Ws& ws) {
   using namespace wsf;
   n &= ~3;
   // Also leaves a nesting area or nested display (0x01): no later allocation
-  // may land in an area that the error abandoned.
+  // may land in an area that the error abandoned, and a result built there
+  // keeps only the size it was allocated with.
+  abandon_nest_areas(ws);
   ws[eflags] &= uint8_t(~0x0d);
   // The output column of an abandoned capture counted captured characters,
   // not the session's: the report starts at the line's beginning, as after

@@ -204,6 +204,9 @@ void actarg(uint16_t token, wsoff entry, Ws& ws) {
   ws.w32(e + se::value, o);
   set_kind(e, uint8_t(KIND_LOCAL | K_VAR), ws);
   own_by(e, o, ws);
+  // A name's value joins a strand as one item: a strand or numeric constant
+  // passed as the argument loses its strand mark here.
+  ws.w8(o + obj::state, uint8_t(ws.u8(o + obj::state) & ~obj::NUMLIT));
   ws.w8(entry + ent::cls, 0);
 }
 

@@ -21,6 +21,7 @@ namespace {
 // An operand of the strand step, through its argument-control block.
 struct Operand {
   wsoff blk;
+  wsoff entry;  // its stack entry
   wsoff obj(const Ws& ws) const { return arg_object(blk, ws); }
   uint8_t type(const Ws& ws) const { return ws.u8(blk + ac::atype); }
   uint32_t count(const Ws& ws) const { return ws.u32(blk + ac::acount); }
@@ -28,8 +29,11 @@ struct Operand {
   bool scalar(const Ws& ws) const { return rank(ws) == 0; }
   bool nested(const Ws& ws) const { return type(ws) == T_NEST; }
   uint32_t size(const Ws& ws) const { return obj_size(ws, obj(ws)); }
-  // Takes the strand mark off the object; true when it was set.
+  // Takes the strand mark off the object; true when it was set. Only a
+  // temporary that the entry owns can be marked: a name's value joins as one
+  // item whatever its state byte says.
   bool take_mark(Ws& ws) const {
+    if (!(ws.u8(entry) & ent::OWNS)) return false;
     const wsoff o = obj(ws);
     const uint8_t st = ws.u8(o + obj::state);
     ws.w8(o + obj::state, uint8_t(st & ~obj::NUMLIT));
@@ -125,7 +129,7 @@ int do_xnest(Ws& ws) {
   const wsoff top = ws[stktop];
   xopafx(AM_NOTEST, argl, top, ws);
   xopafx(AM_NOTEST, argr, top + ent::SIZE, ws);
-  const Operand L{argl}, R{argr};
+  const Operand L{argl, top}, R{argr, top + ent::SIZE};
   // 2.
   const bool markR = R.take_mark(ws);
   if (!markR && (R.nested(ws) || !R.scalar(ws))) {

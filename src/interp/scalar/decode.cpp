@@ -104,9 +104,15 @@ void decode(wsoff, wsoff, wsoff fn, uint32_t flags, Ws& ws) {
           int32_t v = int_at(rd, rt, di(j, 0), ws);
           for (uint32_t k = 1; k < n && !redo; ++k) {
             const int32_t b = int_at(ld, lt, bi(i, k), ws);
+            // The magnitudes are taken only once the most negative integer,
+            // which has none in 32 bits, has sent the work to floating point.
+            if (v == INT32_MIN || b == INT32_MIN) {
+              redo = true;
+              break;
+            }
             int32_t m = v < 0 ? -v : v;
             const int32_t bm = b < 0 ? -b : b;
-            if (v == INT32_MIN || b == INT32_MIN || mul32(m, bm)) {
+            if (mul32(m, bm)) {
               redo = true;
               break;
             }

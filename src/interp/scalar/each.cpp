@@ -20,6 +20,7 @@
 #include "interp/scalar/operators.h"
 #include "interp/scalar/opframe.h"
 #include "interp/structural/framework.h"
+#include "interp/structural/nested_result.h"
 
 namespace zolt {
 
@@ -33,8 +34,8 @@ constexpr uint8_t kTransposeCode = 2 * 19 + 1; // ⍉
 constexpr uint32_t kXeqPrimno = 4 * 24;        // ⍎
 
 // Pushes the prototype of the argument whose object the word at `slot`
-// names: a boolean 0 or a blank for a simple array, a copy of the first
-// item (or of the prototype an empty one keeps) for a nested one.
+// names: a boolean 0 or a blank for a simple array, the prototype of the
+// first item for a nested one (a copy of the prototype an empty one keeps).
 void push_proto(wsoff slot, Ws& ws) {
   const wsoff o = ws.u32(slot);
   const uint8_t type = obj_type(ws, o);
@@ -48,6 +49,18 @@ void push_proto(wsoff slot, Ws& ws) {
     std::memmove(ws.p(c + 8), ws.p(ws.u32(slot) + off + 8), size - 8);
     set_entry(ws, e, ent::OWNS | SC_VALUE, 0, c);
     set_owner(ws, c, e, OWN_STACK);
+    if (n != 0) {
+      // The first item becomes its prototype, built in the free gap past
+      // the copy (which is at the heap top) and moved over it: a prototype
+      // is never larger than its item.
+      const wsoff buf = ws[heaptop] + 16;
+      const int64_t room = int64_t(ws[stktop]) - int64_t(buf) - 100;
+      const wsoff end = make_prototype(buf, c, room > 0 ? uint64_t(room) : 0, ws);
+      const uint32_t psize = end - buf;
+      std::memmove(ws.p(c + 8), ws.p(buf + 8), psize - 8);
+      ws.w32(c + obj::size, psize);
+      ws[heaptop] = c + psize + 4;
+    }
     return;
   }
   const bool chr = type == T_CHR;

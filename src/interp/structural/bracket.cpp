@@ -240,11 +240,11 @@ int do_xaxis(Ws& ws) {
       if (fraction || a < 0 || a > 32767) domner(ws);
       ws.w16(fn + fnent::axis, uint16_t(a));
     } else {
-      if (get_qio(ws) == 0) a += 1;
+      const int64_t a1 = int64_t(a) + (get_qio(ws) == 0 ? 1 : 0);
       // A fractional axis past the 63rd would make a 64th.
-      if (a < 0 || a > int32_t(kMaxRank) || (fraction && a >= int32_t(kMaxRank))) axis_error(ws);
-      if (a == 0 && !fraction) axis_error(ws);
-      ws.w8(fn + fnent::axis, uint8_t(a));
+      if (a1 < 0 || a1 > int64_t(kMaxRank) || (fraction && a1 >= int64_t(kMaxRank))) axis_error(ws);
+      if (a1 == 0 && !fraction) axis_error(ws);
+      ws.w8(fn + fnent::axis, uint8_t(a1));
       ws.w8(fn + fnent::fraction, fraction ? 1 : 0);
     }
     mgarb(ent_value(ws, list), ws);

@@ -174,14 +174,22 @@ void nest_enter(Ws& ws) {
   ws[nestlim] -= 1;
 }
 
-NestArea::NestArea(wsoff res, Ws& ws) : ws_(ws), res_(res), open_(true) {
-  ws[nestlo] = res + obj_size(ws, res);
+namespace {
+// The innermost area of this thread (a task's kernel runs on one thread).
+thread_local NestArea* innermost_area = nullptr;
+}  // namespace
+
+NestArea::NestArea(wsoff res, Ws& ws)
+    : ws_(ws), res_(res), size_(obj_size(ws, res)), open_(true), outer_(innermost_area) {
+  innermost_area = this;
+  ws[nestlo] = res + size_;
   ws[nesthi] = ws[stktop];
   ws[eflags] |= 0x01;
 }
 
 NestArea::~NestArea() {
   if (open_) ws_[eflags] &= uint8_t(~0x01);
+  innermost_area = outer_;
 }
 
 void NestArea::close() {
@@ -190,6 +198,15 @@ void NestArea::close() {
   ws_[heaptop] = end + 4;
   ws_[eflags] &= uint8_t(~0x01);
   open_ = false;
+}
+
+void abandon_nest_areas(Ws& ws) {
+  for (NestArea* a = innermost_area; a != nullptr; a = a->outer_) {
+    if (!a->open_ || &a->ws_ != &ws) continue;
+    ws.w32(a->res_ + obj::size, a->size_);
+    a->open_ = false;
+  }
+  ws[eflags] &= uint8_t(~0x01);
 }
 
 }  // namespace zolt

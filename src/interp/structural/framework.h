@@ -141,7 +141,8 @@ struct NestLevel {
 // the heap top: while it is open, oprslt places new objects at its end,
 // without owner words or stack entries. Closing it makes `res` cover
 // everything placed and moves the heap top past it. An error while it is
-// open leaves it closed (the flag cleared, the heap top as it was).
+// open leaves it closed (the flag cleared, the heap top as it was, and the
+// size of `res` as it was allocated, whatever the building wrote there).
 class NestArea {
  public:
   NestArea(wsoff res, Ws& ws);
@@ -151,9 +152,17 @@ class NestArea {
   NestArea& operator=(const NestArea&) = delete;
 
  private:
+  friend void abandon_nest_areas(Ws& ws);
   Ws& ws_;
   wsoff res_;
+  uint32_t size_;     // the size of res when the area opened
   bool open_;
+  NestArea* outer_;  // the area open when this one opened
 };
+
+// The error path's release of every nesting area still open on ws: each
+// result gets back the size it was allocated with (the heap ends where it
+// did), and the area flag is cleared. Called before anything can compact.
+void abandon_nest_areas(Ws& ws);
 
 }  // namespace zolt

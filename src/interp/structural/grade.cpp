@@ -57,8 +57,10 @@ struct CellOrder {
       case Mode::Bytes: {
         const uint8_t* p = data + a * cell;
         const uint8_t* q = data + b * cell;
+        // Two characters of one rank (both absent from a collating vector)
+        // are equal here: the next pair decides.
         for (uint64_t e = 0; e < cell; e++)
-          if (p[e] != q[e]) return sign3(byte_rank[p[e]], byte_rank[q[e]]);
+          if (byte_rank[p[e]] != byte_rank[q[e]]) return sign3(byte_rank[p[e]], byte_rank[q[e]]);
         return 0;
       }
       case Mode::Axes: {

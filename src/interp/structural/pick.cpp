@@ -81,10 +81,10 @@ uint32_t pick_inner(wsoff o, Ws& ws) {
   const int32_t io = get_qio(ws);
   uint64_t pos = 0, mult = 1;
   for (uint32_t k = rank; k-- > 0;) {
-    const uint32_t i = uint32_t(int32_t(axis_list(k, ws)) - io);
+    const int64_t i = int64_t(int32_t(axis_list(k, ws))) - io;
     const uint32_t len = obj_dim(ws, o, k);
-    if (i >= len) indxer(ws);
-    pos += i * mult;
+    if (i < 0 || i >= int64_t(len)) indxer(ws);
+    pos += uint64_t(i) * mult;
     mult *= len;
   }
   return uint32_t(pos);

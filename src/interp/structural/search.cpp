@@ -270,7 +270,10 @@ void findd(wsoff left, wsoff right, wsoff fn, uint32_t flags, Ws& ws) {
   std::memset(ws.p(z), 0, 4 * ((size_t(rc) + 31) / 32));
   const uint32_t lr = obj_rank(ws, L), lc = ws.u32(argl + ac::acount);
   const uint8_t lt = obj_type(ws, L), rt = obj_type(ws, R);
-  if (lc == 0 || lr > rr || (lt == T_NEST && rt != T_NEST) || ((lt == T_CHR) != (rt == T_CHR))) return;
+  // A character never equals a number; against a nested right argument the
+  // items decide, one by one.
+  const bool kinds_differ = lt != T_NEST && rt != T_NEST && (lt == T_CHR) != (rt == T_CHR);
+  if (lc == 0 || lr > rr || (lt == T_NEST && rt != T_NEST) || kinds_differ) return;
   uint32_t ldim[kMaxRank], rdim[kMaxRank], rstep[kMaxRank];
   for (uint32_t k = 0; k < rr; k++) {
     rdim[k] = obj_dim(ws, R, k);
@@ -283,7 +286,7 @@ void findd(wsoff left, wsoff right, wsoff fn, uint32_t flags, Ws& ws) {
   }
   const wsoff ldata = obj_data(ws, L), rdata = obj_data(ws, R);
   // 4. Strings.
-  if (lt == T_CHR && rr == 1) {
+  if (lt == T_CHR && rt == T_CHR && rr == 1) {
     const uint8_t* l = ws.p(ldata);
     const uint8_t* r = ws.p(rdata);
     for (uint32_t p = 0; p + lc <= rc; p++)

@@ -295,6 +295,10 @@ int qfmt_dyadic(Ws& ws) {
     pos += q.width;
     if (pos < 0) domner(ws);
     width = std::max(width, pos);
+    // A width past any result's ends the count at once, whatever number of
+    // columns (a matrix of no rows may have billions) is left.
+    if (width > 0x7FFFFFFF) xwsfll(ws);
+    poll_tick(ws);
   }
 
   // The result.

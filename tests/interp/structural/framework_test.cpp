@@ -216,6 +216,28 @@ TEST_F(Framework, NestingAreaIsClosedByAnError) {
   EXPECT_HEAP_OK(ws);
 }
 
+TEST_F(Framework, AnErrorGivesAnOpenAreasResultItsAllocatedSize) {
+  // A builder that has completed some items has made the result cover them
+  // (the item loop does so after each item); the error that abandons the
+  // area must not leave that size reaching past the heap top, while the
+  // message it builds compacts and allocates.
+  const wsoff res = oprslt(2, 0, T_NEST, 0, ws) - obj::dims;
+  const uint32_t size = obj_size(ws, res);
+  EXPECT_EQ(apl_error([&] {
+              NestArea area(res, ws);
+              const wsoff item = oprslt(3, 4, T_INT, 0, ws) - obj::dims;
+              ws.w32(obj_data(ws, res), item - res);
+              ws.w32(res + obj::size, ws[nestlo] - res);
+              domner(ws);
+            }),
+            E_DOMAIN);
+  EXPECT_EQ(obj_size(ws, res), size);
+  EXPECT_FALSE(ws[eflags] & 0x01);
+  EXPECT_HEAP_OK(ws);
+  gcol(ws);
+  EXPECT_HEAP_OK(ws);
+}
+
 TEST_F(Framework, CopiesOfArguments) {
   right(push_node(ws, nest({str("ab"), I0(1), ints({2, 3})})));
   EXPECT_EQ(zisb(ws), 4u);

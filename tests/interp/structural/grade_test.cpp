@@ -73,5 +73,41 @@ TEST_F(Grade, MergeAndHeapSortAgreeWithAStableSort) {
   EXPECT_HEAP_OK(ws);
 }
 
+// Dyadic grade with a collating vector: characters compare by the position
+// of their first occurrence in it, every absent character after all present
+// ones and equal to the other absent ones, so that a later pair decides.
+TEST_F(Grade, ACollatingVectorRanksCharactersAbsentOnesTie) {
+  std::mt19937 g(11);
+  for (int round = 0; round < 200; round++) {
+    // Cells over a small alphabet, a collating vector that leaves some of
+    // it out (and may repeat a character).
+    const std::string alphabet = "abcdwxyz";
+    std::string coll;
+    const size_t clen = 1 + g() % 6;
+    for (size_t i = 0; i < clen; i++) coll += alphabet[g() % alphabet.size()];
+    const uint32_t n = 2 + g() % 30, cell = 1 + g() % 3;
+    std::vector<double> v(size_t(n) * cell);
+    for (auto& x : v) x = alphabet[g() % alphabet.size()];
+    const Val r = cell == 1 ? vec(T_CHR, v) : shaped(T_CHR, {n, cell}, v);
+    std::vector<double> ranked(v.size());
+    for (size_t i = 0; i < v.size(); i++) {
+      const size_t at = coll.find(char(v[i]));
+      ranked[i] = at == std::string::npos ? 255 : double(at);
+    }
+    const Val rr = shaped(T_CHR, {n, cell}, ranked);
+    for (uint8_t k : {kGradeUp, kGradeDown}) {
+      std::vector<double> want = reference(rr, k == kGradeDown);
+      for (auto& x : want) x += 1;
+      for (GradeSort s : {GradeSort::Auto, GradeSort::Heap}) {
+        set_grade_sort(s);
+        const Outcome o = call_dyadic(ws, chars(coll), k, r);
+        ASSERT_EQ(o.error, 0);
+        EXPECT_EQ(o.z.v, want) << coll << " " << show(r) << " " << int(k);
+      }
+    }
+  }
+  EXPECT_HEAP_OK(ws);
+}
+
 }  // namespace
 }  // namespace zolt::test
