@@ -50,11 +50,12 @@ void host_wait(int ms, bool poll) {
 
 bool is_busy(int e) { return e == EAGAIN || e == EACCES; }
 
-// One open-file-description lock request (F_UNLCK releases).
-int ofd_lock(int fd, short type, int64_t start, int64_t len) {
+}  // namespace
+
+int ofd_lock(int fd, short type, int64_t start, int64_t len, int whence) {
   struct flock fl {};
   fl.l_type = type;
-  fl.l_whence = SEEK_SET;
+  fl.l_whence = short(whence);
   fl.l_start = start;
   fl.l_len = len;
   fl.l_pid = 0;
@@ -63,6 +64,8 @@ int ofd_lock(int fd, short type, int64_t start, int64_t len) {
   while (r != 0 && errno == EINTR);
   return r == 0 ? 0 : errno;
 }
+
+namespace {
 
 bool writable(int fd) {
   const int fl = ::fcntl(fd, F_GETFL);

@@ -39,6 +39,11 @@ using FileRef = int;  // an open file; -1 when closed
 inline constexpr int64_t kWholeFileLockLen = int64_t(1) << 62;
 inline constexpr int64_t kDenyWriteOffset = int64_t(1) << 62;
 
+// One open-file-description lock request without waiting (type F_RDLCK,
+// F_WRLCK or F_UNLCK; `whence` SEEK_SET or SEEK_CUR; a length of 0 runs to
+// the end of the file and beyond); 0 or the errno of the refusal.
+int ofd_lock(int fd, short type, int64_t start, int64_t len, int whence = 0);
+
 // Waits while a file is busy: the open retries wait 30 ticks between tries,
 // the lock tries 100 ms.
 inline constexpr int kOpenTries = 20;

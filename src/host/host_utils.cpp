@@ -228,10 +228,30 @@ int check_file_exists(const std::string& path) {
   return mac_error_code(errno);
 }
 
+namespace {
+const char* finder_attribute(bool creator) { return creator ? "user.zolt.creator" : "user.zolt.type"; }
+}  // namespace
+
+int SetFileFinderCode(const std::string& path, bool creator, std::string_view code) {
+  return ::setxattr(path.c_str(), finder_attribute(creator), code.data(), code.size(), 0) != 0 ? errno : 0;
+}
+
+int GetFileFinderCode(const std::string& path, bool creator, std::string& code) {
+  code.clear();
+  char buf[64];
+  const ssize_t n = ::getxattr(path.c_str(), finder_attribute(creator), buf, sizeof buf);
+  if (n >= 0) {
+    code.assign(buf, size_t(n));
+    return 0;
+  }
+  // No code recorded, or no extended attributes here: none.
+  if (errno == ENODATA || errno == ENOTSUP || errno == ERANGE) return 0;
+  return errno;
+}
+
 int SetFileCreatorAndType(const std::string& path, std::string_view creator, std::string_view type) {
-  if (::setxattr(path.c_str(), "user.zolt.type", type.data(), type.size(), 0) != 0) return errno;
-  if (::setxattr(path.c_str(), "user.zolt.creator", creator.data(), creator.size(), 0) != 0) return errno;
-  return 0;
+  if (const int e = SetFileFinderCode(path, false, type); e != 0) return e;
+  return SetFileFinderCode(path, true, creator);
 }
 
 int SetPreferencesFinderInfo(const std::string& path) { return SetFileCreatorAndType(path, "APLp", "APLp"); }

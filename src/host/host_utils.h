@@ -105,6 +105,11 @@ int check_file_exists(const std::string& path);
 // attributes user.zolt.type and user.zolt.creator; 0 or the errno of the first
 // failure. Nothing relies on them.
 int SetFileCreatorAndType(const std::string& path, std::string_view creator, std::string_view type);
+// One of the two codes (the creator when `creator` is set, else the type):
+// set, or read into `code` (empty when the file has none or its file system
+// keeps none). 0 or the errno of the failure.
+int SetFileFinderCode(const std::string& path, bool creator, std::string_view code);
+int GetFileFinderCode(const std::string& path, bool creator, std::string& code);
 int SetPreferencesFinderInfo(const std::string& path);
 
 // --- Version and host facts --------------------------------------------------------

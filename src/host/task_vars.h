@@ -1,7 +1,7 @@
 // The host layers' own per-task state (the task's host variable block): the
-// folder being listed, the task's sequential file and the libraries that
-// served its external calls. Each task has its own; a thread without a task
-// uses one block of its own.
+// folder being listed, the task's sequential file, its native files and the
+// libraries that served its external calls. Each task has its own; a thread
+// without a task uses one block of its own.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +11,8 @@
 #include <vector>
 
 namespace zolt {
+
+struct NativeFileTable;
 
 struct HostListing {
   std::string folder;               // the folder being listed, ending in "/"
@@ -40,6 +42,8 @@ struct HostTaskVars {
   std::unique_ptr<std::FILE, SeqClose> seq;
   uint8_t seq_status = 0;
   LoadedLibraries libraries;
+  // The tied native files (made on first use, closed with the task).
+  std::shared_ptr<NativeFileTable> native_files;
 };
 
 // The calling task's block.

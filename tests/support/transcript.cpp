@@ -1,11 +1,16 @@
 // Running session transcripts.
 #include "support/transcript.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
+#include "support/tempdir.h"
 #include "support/testkit.h"
 #include "task/terminal_session.h"
 
@@ -47,6 +52,40 @@ size_t definition_prompt(const std::string& line) {
   if (i == 1 || i >= line.size() || line[i] != ']') return 0;
   return std::max<size_t>(i + 1, 5) + 1;
 }
+
+// The fresh folder a transcript runs in, removed with what it holds when
+// the run ends: it is the working folder and the documents folder, so that
+// file names without a folder (library 0) and relative paths name files in
+// it. The previous working folder and setting come back afterwards.
+class TranscriptFolder {
+ public:
+  TranscriptFolder() {
+    if (const char* d = std::getenv(kDocs)) old_docs_ = d;
+    char* cwd = ::getcwd(nullptr, 0);
+    if (cwd != nullptr) old_cwd_ = cwd;
+    std::free(cwd);
+    if (dir_.path().empty()) return;
+    ::setenv(kDocs, dir_.path().c_str(), 1);
+    ok_ = ::chdir(dir_.path().c_str()) == 0;
+  }
+  TranscriptFolder(const TranscriptFolder&) = delete;
+  TranscriptFolder& operator=(const TranscriptFolder&) = delete;
+  ~TranscriptFolder() {
+    if (!old_cwd_.empty() && ::chdir(old_cwd_.c_str()) != 0) return;
+    if (old_docs_)
+      ::setenv(kDocs, old_docs_->c_str(), 1);
+    else
+      ::unsetenv(kDocs);
+  }
+  bool ok() const { return ok_; }
+
+ private:
+  static constexpr const char* kDocs = "XDG_DOCUMENTS_DIR";
+  TempDir dir_;
+  std::string old_cwd_;
+  std::optional<std::string> old_docs_;
+  bool ok_ = false;
+};
 
 }  // namespace
 
@@ -123,6 +162,8 @@ TranscriptResult run_transcript(const std::string& path) {
   const std::vector<TranscriptLine> lines = parse_transcript(ss.str(), err);
   if (!err.empty()) return {false, path + ":" + err};
 
+  const TranscriptFolder folder;
+  if (!folder.ok()) return {false, path + ": no working folder could be made"};
   // The session: the transcript's input lines, output into a string.
   std::vector<TranscriptLine> typed;
   for (const TranscriptLine& l : lines)

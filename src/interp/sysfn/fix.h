@@ -62,6 +62,8 @@ std::vector<itext> listing_lines(wsoff fn, Ws& ws);
 // rows one after another; for code -2 (form 2) ⎕FX and each line quoted
 // (quotes doubled), separated by blanks. Empty for a locked function.
 itext transfer_listing(wsoff fn, int32_t code, itext_view prefix, Ws& ws);
+// A nested vector of character vectors, one per line.
+void text_vectors_result(const std::vector<itext>& lines, Ws& ws);
 // Appends blanks to a line of `length` characters up to `width`.
 uint32_t pad_line(uint32_t length, uint32_t width, wsoff& cursor, Ws& ws);
 

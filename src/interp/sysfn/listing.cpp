@@ -175,29 +175,31 @@ void sfcr_common(wsoff fn, int32_t code, Ws& ws, itext_view prefix) {
       }
       return;
     }
-    default: {
-      // Each item a character vector: header, shape and data, whole words.
-      uint64_t extra = 0;
-      for (const auto& l : lines) extra += objsize_for(8 + l.size());
-      const wsoff dims = oprslt(n, 4, T_NEST, extra, ws);
-      ws.w32(dims, n);
-      const wsoff base = dims - obj::dims;
-      uint32_t at = 12 + 4 + 4 * n;
-      for (uint32_t i = 0; i < n; i++) {
-        const uint32_t len = uint32_t(lines[i].size());
-        const uint32_t size = uint32_t(objsize_for(8 + uint64_t(len)));
-        const wsoff item = base + at;
-        ws.w32(dims + 4 + 4 * i, at);
-        std::memset(ws.p(item), 0, size);
-        ws.w32(item + obj::size, size);
-        ws.w8(item + obj::type, T_CHR);
-        ws.w16(item + obj::rank4, 4);
-        ws.w32(item + obj::dims, len);
-        std::memcpy(ws.p(item + obj::dims + 4), lines[i].data(), len);
-        at += size;
-      }
-      return;
-    }
+    default: return text_vectors_result(lines, ws);
+  }
+}
+
+void text_vectors_result(const std::vector<itext>& lines, Ws& ws) {
+  // Each item a character vector: header, shape and data, whole words.
+  const uint32_t n = uint32_t(lines.size());
+  uint64_t extra = 0;
+  for (const auto& l : lines) extra += objsize_for(8 + l.size());
+  const wsoff dims = oprslt(n, 4, T_NEST, extra, ws);
+  ws.w32(dims, n);
+  const wsoff base = dims - obj::dims;
+  uint32_t at = 12 + 4 + 4 * n;
+  for (uint32_t i = 0; i < n; i++) {
+    const uint32_t len = uint32_t(lines[i].size());
+    const uint32_t size = uint32_t(objsize_for(8 + uint64_t(len)));
+    const wsoff item = base + at;
+    ws.w32(dims + 4 + 4 * i, at);
+    std::memset(ws.p(item), 0, size);
+    ws.w32(item + obj::size, size);
+    ws.w8(item + obj::type, T_CHR);
+    ws.w16(item + obj::rank4, 4);
+    ws.w32(item + obj::dims, len);
+    std::memcpy(ws.p(item + obj::dims + 4), lines[i].data(), len);
+    at += size;
   }
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "interp/files/native_fns.h"
 #include "interp/kernel/errors.h"
 #include "interp/kernel/heap.h"
 #include "interp/kernel/sysvars.h"
@@ -91,6 +92,25 @@ enum BuiltLabel : uint32_t {
   // external functions
   L_NA = 0x0D4E,
   L_NA2 = 0x0D6D,
+  // native files
+  L_NAPPEND = 0x0700,
+  L_NCREATE = 0x0701,
+  L_NERASE2 = 0x0702,
+  L_NRENAME = 0x0703,
+  L_NREPLACE = 0x0704,
+  L_NRESIZE = 0x0705,
+  L_NTIE = 0x0706,
+  L_NTYPE2 = 0x0707,
+  L_NWRITE = 0x0708,
+  L_NERASE = 0x0709,
+  L_NTYPE = 0x070A,
+  L_NREAD = 0x070B,
+  L_NLOCK = 0x070C,
+  L_NSIZE = 0x070D,
+  L_NUNTIE = 0x070E,
+  L_NNAMES = 0x070F,
+  L_NNUMS = 0x0710,
+  L_NERROR = 0x0711,
 };
 
 bool listed(const std::array<uint32_t, kSfLabelRows>& t, uint32_t label) {
@@ -129,6 +149,9 @@ void run_sftab_niladic(uint32_t label, Ws& ws) {
     case L_SYMB: return quad_symb(ws);
     case L_EM: return sfem(ws);
     case L_TIME: return quad_time(ws);
+    case L_NNAMES: return sfnnames_niladic(ws);
+    case L_NNUMS: return sfnnums_niladic(ws);
+    case L_NERROR: return sfnerror_niladic(ws);
     default:
       if (quad_constant(label, ws)) return;
       other_label(label, ws);
@@ -159,6 +182,12 @@ int run_sftab_monadic(uint32_t label, Ws& ws) {
     case L_ERX: return sferx_monadic(ws);
     case L_DBR: return qdbr_monadic(ws);
     case L_NA: return sfna_monadic(ws);
+    case L_NERASE: return sfnerase_monadic(ws);
+    case L_NTYPE: return sfntype_monadic(ws);
+    case L_NREAD: return sfnread_monadic(ws);
+    case L_NLOCK: return sfnlock_monadic(ws);
+    case L_NSIZE: return sfnsize_monadic(ws);
+    case L_NUNTIE: return sfnuntie_monadic(ws);
     default: other_label(label, ws);
   }
 }
@@ -181,6 +210,15 @@ int run_sftab_dyadic(uint32_t label, Ws& ws) {
     case L_DBR2: return qdbr_dyadic(ws);
     case L_NL2: return sfnl_dyadic(ws);
     case L_NA2: return sfna_dyadic(ws);
+    case L_NAPPEND: return sfnappend_dyadic(ws);
+    case L_NCREATE: return sfncreate_dyadic(ws);
+    case L_NERASE2: return sfnerase_dyadic(ws);
+    case L_NRENAME: return sfnrename_dyadic(ws);
+    case L_NREPLACE: return sfnreplace_dyadic(ws);
+    case L_NRESIZE: return sfnresize_dyadic(ws);
+    case L_NTIE: return sfntie_dyadic(ws);
+    case L_NTYPE2: return sfntype_dyadic(ws);
+    case L_NWRITE: return sfnwrite_dyadic(ws);
     default: other_label(label, ws);
   }
 }

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <thread>
 
+#include "host/native_files.h"
 #include "interp/workspace/task_header.h"
 
 namespace zolt {
@@ -76,6 +77,7 @@ void new_wsid(Ws& ws) {
 }
 
 void tidy_on_clear(Ws& ws) {
+  nuntie_all();
   if (TaskHooks* h = hooks(ws); h && h->tidy_on_clear) h->tidy_on_clear();
 }
 

@@ -28,6 +28,8 @@ void task_sleep(int ms, Ws& ws);
 // 1 when attention handling is on for the task.
 int is_attn_on(Ws& ws);
 void new_wsid(Ws& ws);
+// Clearing the workspace: the task's native files are untied, then the
+// task's own tidying runs.
 void tidy_on_clear(Ws& ws);
 void cursor_x(int col, Ws& ws);
 void flush_buffer(Ws& ws);

@@ -1,0 +1,579 @@
+// The native-file host layer on POSIX descriptors: the task's tie table, the
+// operations of the ⎕N functions, and the host primitives beneath them.
+#include "host/native_files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <optional>
+
+#include "host/host_files.h"
+#include "host/host_text.h"
+#include "host/host_utils.h"
+#include "host/task_vars.h"
+#include "host/translate.h"
+#include "host/ws_files.h"
+
+namespace zolt {
+
+namespace {
+
+// Bytes moved by one read or write call.
+constexpr uint64_t kLocalPiece = 2147483647;
+constexpr uint64_t kRemotePiece = 1044480;
+// Zero bytes written per call when a file grows.
+constexpr int64_t kGrowPiece = 1024;
+// Blank in the internal code.
+constexpr uint8_t kBlank = 32;
+// The remote markers ↑ and ↓ as host text.
+constexpr std::string_view kRemoteMarkers[] = {"\u2191", "\u2193"};
+
+uint64_t piece_size(int remote) { return remote != 0 ? kRemotePiece : kLocalPiece; }
+
+// Records a message of this layer as the latest error.
+int record(NativeFileTable& t, const char* message) {
+  t.error_code = -1;
+  t.message = message;
+  return kNatFailed;
+}
+
+// Records the host's error left in errno, or the message when there is none.
+int host_failure(NativeFileTable& t, const char* message) {
+  const int e = errno;
+  if (e == 0) return record(t, message);
+  t.error_code = e;
+  t.message.clear();
+  return kNatFailed;
+}
+
+std::optional<std::string> pathname(const uint8_t* name, uint32_t length) { return get_pathname(name, length, 3); }
+
+// The path a host call takes: without a remote marker.
+std::string host_path(std::string path) {
+  is_remote_thingy(path);
+  return path;
+}
+
+int first_free(const NativeFileTable& t) {
+  for (int i = 0; i < kNativeSlots; i++)
+    if (t.slots[i].tie == 0) return i;
+  return -1;
+}
+
+// The checks before a file is tied: a tie already in use, a full table.
+// The free slot, or -1 with the error recorded.
+int slot_for_tie(int32_t tie, NativeFileTable& t) {
+  if (tie == 0) {
+    record(t, natmsg::kInvalidTie);
+    return -1;
+  }
+  for (const NativeSlot& s : t.slots)
+    if (s.tie == tie) {
+      record(t, natmsg::kDuplicateTie);
+      return -1;
+    }
+  const int i = first_free(t);
+  if (i < 0) record(t, natmsg::kTooManyTied);
+  return i;
+}
+
+void fill_slot(NativeSlot& s, std::string path, int32_t tie, int fd, int32_t mode) {
+  s.path_length = int32_t(path.size());
+  s.path = std::move(path);
+  s.tie = tie;
+  s.fd = fd;
+  s.mode = mode;
+  s.spare = 0;
+  s.remote = 0;
+}
+
+// Closes a slot's descriptor and frees the slot; the close's result.
+int close_slot(NativeSlot& s) {
+  const int fd = s.fd;
+  s = NativeSlot{};
+  return fd >= 0 ? cs_close(fd) : 0;
+}
+
+// The path of a tie, or of a name when the tie is 0; nullopt with the error
+// recorded.
+std::optional<std::string> path_of(const uint8_t* name, uint32_t length, int32_t tie, NativeFileTable& t) {
+  if (tie != 0) {
+    const int i = find_tie(tie, t);
+    if (i < 0) return std::nullopt;
+    return t.slots[i].path;
+  }
+  std::optional<std::string> p = pathname(name, length);
+  if (!p) record(t, natmsg::kNoMemory);
+  return p;
+}
+
+}  // namespace
+
+NativeFileTable::~NativeFileTable() {
+  for (NativeSlot& s : slots)
+    if (s.tie != 0 && s.fd >= 0) ::close(s.fd);
+}
+
+// --- The table ----------------------------------------------------------------
+
+int initialise_native_file() {
+  get_server_side_task_vars().native_files = std::make_shared<NativeFileTable>();
+  return kNatOk;
+}
+
+void free_native_file() { get_server_side_task_vars().native_files.reset(); }
+
+NativeFileTable& get_task_native_files() {
+  HostTaskVars& v = get_server_side_task_vars();
+  if (!v.native_files) v.native_files = std::make_shared<NativeFileTable>();
+  return *v.native_files;
+}
+
+int find_tie(int32_t tie, NativeFileTable& table) {
+  if (tie != 0)
+    for (int i = 0; i < kNativeSlots; i++)
+      if (table.slots[i].tie == tie) return i;
+  record(table, natmsg::kInvalidTie);
+  return -1;
+}
+
+int32_t* get_task_native_errno() { return &get_task_native_files().error_code; }
+
+int32_t nget_next_tie() {
+  int32_t top = 0;
+  for (const NativeSlot& s : get_task_native_files().slots) top = std::max(top, s.tie);
+  return top + 1;
+}
+
+void nuntie_all() {
+  HostTaskVars& v = get_server_side_task_vars();
+  if (!v.native_files) return;  // nothing was ever tied
+  NativeFileTable& t = *v.native_files;
+  for (NativeSlot& s : t.slots)
+    if (s.tie != 0) close_slot(s);
+  t.error_code = 0;
+  t.message.clear();
+}
+
+int* reset_errno() {
+  errno = 0;
+  return &errno;
+}
+
+int is_remote_thingy(std::string& path) {
+  for (std::string_view m : kRemoteMarkers)
+    if (path.starts_with(m)) {
+      path.erase(0, m.size());
+      break;
+    }
+  return 0;
+}
+
+// --- Operations -------------------------------------------------------------------
+
+namespace {
+
+// Ties a file opened by `open` (a descriptor of the host path, or -1 with
+// errno) to a free slot with the mode; `message` when the host gives no
+// error.
+template <class Open>
+int tie_file(const uint8_t* name, uint32_t length, int32_t tie, int32_t mode, const char* message, Open open) {
+  NativeFileTable& t = get_task_native_files();
+  const int i = slot_for_tie(tie, t);
+  if (i < 0) return kNatFailed;
+  std::optional<std::string> path = pathname(name, length);
+  if (!path) return record(t, natmsg::kNoPathname);
+  reset_errno();
+  const int fd = open(host_path(*path));
+  if (fd < 0) return host_failure(t, message);
+  fill_slot(t.slots[i], std::move(*path), tie, fd, mode);
+  return kNatOk;
+}
+
+}  // namespace
+
+int ntie(const uint8_t* name, uint32_t length, int32_t tie, int32_t mode, int32_t flag) {
+  if (flag != 0) return kNatDomain;
+  return tie_file(name, length, tie, mode, natmsg::kOpening,
+                  [&](const std::string& path) { return cs_open(path, 0, mode); });
+}
+
+int ncreate(const uint8_t* name, uint32_t length, int32_t tie, int32_t permissions) {
+  return tie_file(name, length, tie, 2, natmsg::kCreating,
+                  [&](const std::string& path) { return cs_create(path, 0, permissions); });
+}
+
+int nuntie(int32_t tie) {
+  NativeFileTable& t = get_task_native_files();
+  const int i = find_tie(tie, t);
+  if (i < 0) return kNatOk;  // untying an untied number is no failure
+  reset_errno();
+  if (close_slot(t.slots[i]) != 0) return host_failure(t, natmsg::kClosing);
+  return kNatOk;
+}
+
+int nread(int64_t& count_out, uint8_t* buffer, uint64_t size, int32_t tie, int32_t code, int64_t count,
+          int32_t bits, int64_t position) {
+  count_out = 0;
+  NativeFileTable& t = get_task_native_files();
+  const int i = find_tie(tie, t);
+  if (i < 0) return kNatFailed;
+  const NativeSlot& s = t.slots[i];
+  if (s.mode == 1) return record(t, natmsg::kWriteOnly);
+  // 2. The bytes wanted; a count below -1 has no meaning.
+  if (count < -1 || bits <= 0) return kNatDomain;
+  uint64_t b = size;
+  if (count >= 0) {
+    b = (uint64_t(count) * uint64_t(bits) + 7) / 8;
+    if (b > size) return kNatBufferFull;
+  }
+  // 3. and 4.
+  reset_errno();
+  const off_t p0 = cs_lseek(s.fd, s.remote, 0, SEEK_CUR);
+  if (p0 < 0) return host_failure(t, natmsg::kReading);
+  auto restore = [&] { cs_lseek(s.fd, s.remote, p0, SEEK_SET); };
+  if (position != -1) {
+    reset_errno();
+    const off_t end = cs_lseek(s.fd, s.remote, 0, SEEK_END);
+    if (end < 0) {
+      const int r = host_failure(t, natmsg::kReading);
+      restore();
+      return r;
+    }
+    if (count >= 0 ? end < position + int64_t(b) : position >= end) {
+      restore();
+      return record(t, natmsg::kInsufficient);
+    }
+    reset_errno();
+    if (cs_lseek(s.fd, s.remote, position, SEEK_SET) < 0) {
+      const int r = host_failure(t, natmsg::kReading);
+      restore();
+      return r;
+    }
+  }
+  // 5.
+  reset_errno();
+  const int64_t got = cs_read(s.fd, s.remote, buffer, b);
+  if (got < 0) return host_failure(t, natmsg::kReading);
+  const uint64_t n = uint64_t(got);
+  if (count == -1) {
+    // 6. A full buffer may not hold all that remains.
+    if (n == size) {
+      restore();
+      return kNatBufferFull;
+    }
+    if ((n * 8) % uint64_t(bits) != 0) {
+      restore();
+      return record(t, natmsg::kWrongRemainder);
+    }
+    count_out = int64_t(n * 8 / uint64_t(bits));
+  } else {
+    // 7.
+    if (n < b) {
+      restore();
+      return record(t, natmsg::kInsufficient);
+    }
+    count_out = count;
+  }
+  // 8.
+  if (code == 4)
+    for (uint64_t k = 0; k < n; k++) buffer[k] = fontin(buffer[k]);
+  return kNatOk;
+}
+
+int nwrite(int32_t tie, int32_t code, int64_t position, uint64_t n, uint8_t* data) {
+  NativeFileTable& t = get_task_native_files();
+  const int i = find_tie(tie, t);
+  if (i < 0) return kNatFailed;
+  const NativeSlot& s = t.slots[i];
+  if (s.mode == 0) return record(t, natmsg::kReadOnly);
+  if (position != -1) {
+    reset_errno();
+    const off_t p0 = cs_lseek(s.fd, s.remote, 0, SEEK_CUR);
+    if (p0 < 0) return host_failure(t, natmsg::kWriting);
+    reset_errno();
+    const off_t at = position == -2 ? cs_lseek(s.fd, s.remote, 0, SEEK_END) : cs_lseek(s.fd, s.remote, position, SEEK_SET);
+    if (at < 0) {
+      const int r = host_failure(t, natmsg::kWriting);
+      cs_lseek(s.fd, s.remote, p0, SEEK_SET);
+      return r;
+    }
+  }
+  if (code == 4)
+    for (uint64_t k = 0; k < n; k++) data[k] = fontout(data[k]);
+  if (n == 0) return kNatOk;
+  reset_errno();
+  if (cs_write(s.fd, s.remote, data, n) != int64_t(n)) return host_failure(t, natmsg::kWriting);
+  return kNatOk;
+}
+
+int nsize(int64_t& size, int32_t tie) {
+  size = 0;
+  NativeFileTable& t = get_task_native_files();
+  const int i = find_tie(tie, t);
+  if (i < 0) return kNatFailed;
+  const NativeSlot& s = t.slots[i];
+  reset_errno();
+  const off_t here = cs_lseek(s.fd, s.remote, 0, SEEK_CUR);
+  const off_t end = here < 0 ? -1 : cs_lseek(s.fd, s.remote, 0, SEEK_END);
+  if (end < 0 || cs_lseek(s.fd, s.remote, here, SEEK_SET) < 0) return host_failure(t, natmsg::kSizing);
+  size = end;
+  return kNatOk;
+}
+
+int nresize(int32_t tie, int64_t new_size) {
+  NativeFileTable& t = get_task_native_files();
+  const int i = find_tie(tie, t);
+  if (i < 0) return kNatFailed;
+  const NativeSlot& s = t.slots[i];
+  if (s.mode == 0) return record(t, natmsg::kResizeReadOnly);
+  int64_t current = 0;
+  if (const int r = nsize(current, tie); r != kNatOk) return r;
+  if (cs_resize(s.fd, s.remote, current, new_size) != 0) return host_failure(t, natmsg::kWriting);
+  return kNatOk;
+}
+
+int nerase(const uint8_t* name, uint32_t length, int32_t tie) {
+  NativeFileTable& t = get_task_native_files();
+  const std::optional<std::string> path = pathname(name, length);
+  if (!path) return record(t, natmsg::kNoMemory);
+  if (tie != 0) {
+    const auto it = std::find_if(t.slots.begin(), t.slots.end(), [&](const NativeSlot& s) { return s.tie == tie; });
+    if (it == t.slots.end() || it->path != *path) return record(t, natmsg::kNameMismatch);
+  }
+  for (NativeSlot& s : t.slots)
+    if (s.tie != 0 && s.path == *path) close_slot(s);
+  reset_errno();
+  if (cs_remove(host_path(*path)) != 0) return host_failure(t, natmsg::kErasing);
+  return kNatOk;
+}
+
+// Renaming an open file leaves its descriptor valid here, so a tied file
+// keeps its descriptor, and with it its mode, position and locks.
+int nrename(const uint8_t* old_name, uint32_t old_length, const uint8_t* new_name, uint32_t new_length,
+            int32_t tie) {
+  NativeFileTable& t = get_task_native_files();
+  const std::optional<std::string> new_path = pathname(new_name, new_length);
+  if (!new_path) return record(t, natmsg::kNoMemory);
+  std::string old_path;
+  if (tie != 0) {
+    const int i = find_tie(tie, t);
+    if (i < 0) return kNatFailed;
+    old_path = t.slots[i].path;
+  } else {
+    const std::optional<std::string> p = pathname(old_name, old_length);
+    if (!p) return record(t, natmsg::kNoMemory);
+    old_path = *p;
+  }
+  reset_errno();
+  if (cs_rename(host_path(old_path), host_path(*new_path)) != 0) return host_failure(t, natmsg::kRenaming);
+  for (NativeSlot& s : t.slots)
+    if (s.tie != 0 && s.path == old_path) {
+      s.path = *new_path;
+      s.path_length = int32_t(new_path->size());
+    }
+  return kNatOk;
+}
+
+int nlock(int32_t tie, int32_t type, int64_t start, int64_t length) {
+  NativeFileTable& t = get_task_native_files();
+  const int i = find_tie(tie, t);
+  if (i < 0) return kNatFailed;
+  if (type < 0 || type > 2) return kNatDomain;
+  const NativeSlot& s = t.slots[i];
+  reset_errno();
+  if (cs_lock(s.fd, s.remote, type, start, length) != 0) return host_failure(t, natmsg::kLocking);
+  return kNatOk;
+}
+
+int ntype(const uint8_t* name, uint32_t length, int32_t tie, const uint8_t* type, uint32_t type_length,
+          const uint8_t* creator, uint32_t creator_length) {
+  NativeFileTable& t = get_task_native_files();
+  const std::optional<std::string> path = path_of(name, length, tie, t);
+  if (!path) return kNatFailed;
+  reset_errno();
+  const int r = cs_ntype(host_path(*path), 0, type, type_length, creator, creator_length);
+  if (r == kNatLength) return r;
+  if (r != 0) return host_failure(t, natmsg::kOpening);
+  return kNatOk;
+}
+
+int nreadtype(const uint8_t* name, uint32_t length, int32_t tie, uint8_t* buffer, uint32_t& type_length,
+              uint32_t& creator_length, uint32_t size) {
+  type_length = creator_length = 0;
+  NativeFileTable& t = get_task_native_files();
+  const std::optional<std::string> path = path_of(name, length, tie, t);
+  if (!path) return kNatFailed;
+  reset_errno();
+  const int r = cs_nreadtype(host_path(*path), 0, buffer, type_length, creator_length, size);
+  if (r == kNatBufferFull) return r;
+  if (r != 0) return host_failure(t, natmsg::kOpening);
+  return kNatOk;
+}
+
+int nnums(uint32_t& count, uint8_t* buffer, uint64_t size) {
+  const NativeFileTable& t = get_task_native_files();
+  count = 0;
+  for (const NativeSlot& s : t.slots) count += s.tie != 0;
+  if (uint64_t(count) * 4 + 1 > size) return kNatBufferFull;
+  uint8_t* at = buffer;
+  for (const NativeSlot& s : t.slots)
+    if (s.tie != 0) {
+      std::memcpy(at, &s.tie, 4);
+      at += 4;
+    }
+  return kNatOk;
+}
+
+int nnames(uint32_t& rows, uint32_t& columns, uint8_t* buffer, uint64_t size) {
+  const NativeFileTable& t = get_task_native_files();
+  std::vector<IText> names;
+  size_t width = 0;
+  for (const NativeSlot& s : t.slots)
+    if (s.tie != 0) {
+      names.push_back(internal_from_utf8(s.path));
+      width = std::max(width, names.back().size());
+    }
+  rows = uint32_t(names.size());
+  columns = uint32_t(width);
+  if (uint64_t(rows) * columns > size) return kNatBufferFull;
+  std::memset(buffer, kBlank, size_t(rows) * columns);
+  for (uint32_t r = 0; r < rows; r++) std::memcpy(buffer + size_t(r) * columns, names[r].data(), names[r].size());
+  return kNatOk;
+}
+
+int nerror(uint32_t& length, uint8_t* buffer, uint64_t size) {
+  const NativeFileTable& t = get_task_native_files();
+  const IText text = t.error_code == -1 ? internal_from_utf8(t.message) : error_text(t.error_code);
+  length = uint32_t(text.size());
+  if (text.size() > size) return kNatBufferFull;
+  std::memcpy(buffer, text.data(), text.size());
+  return kNatOk;
+}
+
+// --- Host primitives ---------------------------------------------------------------
+
+int cs_open(const std::string& path, int, int32_t mode) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return -1;
+  static constexpr int kAccess[4] = {O_RDONLY, O_WRONLY, O_RDWR, O_RDWR};
+  return ::open(path.c_str(), kAccess[mode & 3] | O_CLOEXEC);
+}
+
+int cs_create(const std::string& path, int, int32_t permissions) {
+  return ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, mode_t(permissions) & 07777);
+}
+
+int cs_close(int fd) { return ::close(fd); }
+
+int cs_remove(const std::string& path) { return std::remove(path.c_str()); }
+
+int64_t cs_read(int fd, int remote, uint8_t* buffer, uint64_t n) {
+  const uint64_t piece = piece_size(remote);
+  uint64_t done = 0;
+  while (done < n) {
+    const ssize_t r = ::read(fd, buffer + done, size_t(std::min(n - done, piece)));
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) return -1;
+    if (r == 0) break;  // the end of the file
+    done += uint64_t(r);
+  }
+  return int64_t(done);
+}
+
+int64_t cs_write(int fd, int remote, const uint8_t* buffer, uint64_t n) {
+  const uint64_t piece = piece_size(remote);
+  uint64_t done = 0;
+  while (done < n) {
+    const ssize_t r = ::write(fd, buffer + done, size_t(std::min(n - done, piece)));
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) return done == 0 ? -1 : int64_t(done);
+    if (r == 0) break;
+    done += uint64_t(r);
+  }
+  return int64_t(done);
+}
+
+int cs_rename(const std::string& old_path, const std::string& new_path) {
+  return std::rename(old_path.c_str(), new_path.c_str());
+}
+
+off_t cs_lseek(int fd, int, int64_t offset, int whence) { return ::lseek(fd, off_t(offset), whence); }
+
+off_t our_lseek64(int fd, int32_t high, uint32_t low, int whence) {
+  return cs_lseek(fd, 0, int64_t((uint64_t(uint32_t(high)) << 32) | low), whence);
+}
+
+int cs_resize(int fd, int remote, int64_t current_size, int64_t new_size) {
+  reset_errno();
+  if (new_size == current_size) return 0;
+  const off_t here = cs_lseek(fd, remote, 0, SEEK_CUR);
+  if (here < 0) return -1;
+  if (new_size > current_size) {
+    if (cs_lseek(fd, remote, 0, SEEK_END) < 0) return -1;
+    static constexpr uint8_t zeros[kGrowPiece] = {};
+    for (int64_t left = new_size - current_size; left > 0;) {
+      const int64_t k = std::min(left, kGrowPiece);
+      if (cs_write(fd, remote, zeros, uint64_t(k)) != k) return -1;
+      left -= k;
+    }
+    return cs_lseek(fd, remote, here, SEEK_SET) < 0 ? -1 : 0;
+  }
+  if (here > new_size && cs_lseek(fd, remote, new_size, SEEK_SET) < 0) return -1;
+  return ::ftruncate(fd, off_t(new_size));
+}
+
+int cs_lock(int fd, int, int32_t type, int64_t start, int64_t length) {
+  static constexpr short kType[3] = {F_UNLCK, F_RDLCK, F_WRLCK};
+  const bool here = start == -1;
+  const int e = ofd_lock(fd, kType[type], here ? 0 : start, length, here ? SEEK_CUR : SEEK_SET);
+  if (e == 0) return 0;
+  errno = e;
+  return -1;
+}
+
+int cs_ntype(const std::string& path, int, const uint8_t* type, uint32_t type_length, const uint8_t* creator,
+             uint32_t creator_length) {
+  if ((type_length != 0 && type_length != 4) || (creator_length != 0 && creator_length != 4)) return kNatLength;
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return -1;
+  const std::pair<const uint8_t*, uint32_t> codes[2] = {{type, type_length}, {creator, creator_length}};
+  for (int k = 0; k < 2; k++) {
+    if (codes[k].second == 0) continue;
+    const int e = SetFileFinderCode(path, k == 1, utf8_from_internal(ITextView(codes[k].first, codes[k].second)));
+    // A file system without extended attributes keeps no codes.
+    if (e != 0 && e != ENOTSUP) {
+      errno = e;
+      return -1;
+    }
+  }
+  return 0;
+}
+
+int cs_nreadtype(const std::string& path, int, uint8_t* buffer, uint32_t& type_length, uint32_t& creator_length,
+                 uint32_t size) {
+  type_length = creator_length = 0;
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return -1;
+  std::string code[2];
+  for (int k = 0; k < 2; k++)
+    if (const int e = GetFileFinderCode(path, k == 1, code[k]); e != 0) {
+      errno = e;
+      return -1;
+    }
+  const IText type = internal_from_utf8(code[0]), creator = internal_from_utf8(code[1]);
+  type_length = uint32_t(type.size());
+  creator_length = uint32_t(creator.size());
+  if (uint64_t(type_length) + creator_length + 2 > size) return kNatBufferFull;
+  std::memcpy(buffer, type.data(), type_length);
+  buffer[type_length] = 0;
+  std::memcpy(buffer + type_length + 1, creator.data(), creator_length);
+  buffer[type_length + 1 + creator_length] = 0;
+  return 0;
+}
+
+}  // namespace zolt

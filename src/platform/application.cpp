@@ -1,0 +1,263 @@
+// The application and its event dispatch.
+#include "platform/application.h"
+
+#include <cstdio>
+
+#include "platform/host.h"
+#include "platform/periodical.h"
+#include "platform/reanimator.h"
+#include "platform/stream.h"
+#include "platform/window.h"
+
+namespace zolt {
+
+LApplication* LApplication::sApplication = nullptr;
+
+LApplication::LApplication() : LCommander(nullptr) {
+  sApplication = this;
+  SetDefaultCommander(this);
+}
+
+LApplication::~LApplication() {
+  if (sApplication == this) sApplication = nullptr;
+  if (LMenuBar::GetCurrentMenuBar() == mMenuBar.get()) LMenuBar::SetCurrentMenuBar(nullptr);
+}
+
+void LApplication::MakeMenuBar() {
+  if (ResourceStore::GetText(ResKind::kMenuBar, 128)) SetMenuBarObject(std::make_unique<LMenuBar>(128));
+}
+
+void LApplication::SetMenuBarObject(std::unique_ptr<LMenuBar> bar) {
+  mMenuBar = std::move(bar);
+  LMenuBar::SetCurrentMenuBar(mMenuBar.get());
+}
+
+void LApplication::Run() {
+  MakeMenuBar();
+  Initialize();
+  if (!GetTarget()) ForceTargetSwitch(this);
+  UpdateMenus();
+  mState = programState_ProcessingEvents;
+  while (mState == programState_ProcessingEvents) {
+    try {
+      ProcessNextEvent();
+    } catch (const LException& e) {
+      std::fprintf(stderr, "zolt: event not completed (error %d)\n", e.GetErrorCode());
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "zolt: event not completed (%s)\n", e.what());
+    }
+  }
+}
+
+void LApplication::ProcessNextEvent() {
+  Host* host = CurrentHost();
+  if (!host) {
+    mState = programState_Quitting;
+    return;
+  }
+  EventRecord e;
+  if (host->WaitNextEvent(e, mSleepTime)) {
+    DispatchEvent(e);
+  } else {
+    UseIdleTime(e);
+  }
+  LPeriodical::DevoteTimeToRepeaters(e);
+}
+
+bool LApplication::EventAvail() const {
+  Host* host = CurrentHost();
+  return host && host->EventAvail();
+}
+
+void LApplication::DispatchEvent(const EventRecord& e) {
+  switch (e.what) {
+    case mouseDown: EventMouseDown(e); break;
+    case mouseUp: EventMouseUp(e); break;
+    case keyDown: EventKeyDown(e); break;
+    case autoKey: EventAutoKey(e); break;
+    case keyUp: EventKeyUp(e); break;
+    case updateEvt: EventUpdate(e); break;
+    case activateEvt: EventActivate(e); break;
+    case osEvt: EventOS(e); break;
+    case windowCloseEvt:
+    case windowBoundsEvt:
+    case windowZoomEvt: EventWindowRequest(e); break;
+    default: break;
+  }
+}
+
+LWindow* LApplication::WindowOf(const EventRecord& e) {
+  if (e.window) return LWindow::FetchWindowObject(e.window);
+  Host* host = CurrentHost();
+  return host ? LWindow::FetchWindowObject(host->FindWindow(e.where)) : nullptr;
+}
+
+LWindow* LApplication::FrontWindow() {
+  Host* host = CurrentHost();
+  if (!host) return nullptr;
+  for (HostWindow* hw : host->Windows()) {
+    LWindow* w = LWindow::FetchWindowObject(hw);
+    if (w && !w->IsFloating()) return w;
+  }
+  return nullptr;
+}
+
+void LApplication::EventMouseDown(const EventRecord& e) {
+  LWindow* w = WindowOf(e);
+  if (!w) return;
+  LWindow* front = FrontWindow();
+  if (front && front != w && front->IsModal() && !w->IsFloating()) {
+    if (Host* host = CurrentHost()) host->SysBeep();
+    return;
+  }
+  if (!w->IsEnabled()) {
+    if (Host* host = CurrentHost()) host->SysBeep();
+    return;
+  }
+  w->HandleClick(e, inContent);
+}
+
+void LApplication::EventMouseUp(const EventRecord& e) {
+  LWindow* w = WindowOf(e);
+  if (!w) w = FrontWindow();
+  if (w) w->EventMouseUp(e);
+}
+
+void LApplication::EventKeyDown(const EventRecord& e) {
+  if ((e.modifiers & cmdKey) && mMenuBar) {
+    UpdateMenus();
+    int32_t choice = 0;
+    CommandT command = mMenuBar->FindKeyCommand(e, choice);
+    if (command != cmd_Nothing) {
+      bool enabled = false, usesMark = false;
+      uint16_t mark = 0;
+      LCommander* target = GetTarget() ? GetTarget() : this;
+      target->ProcessCommandStatus(command, enabled, usesMark, mark, nullptr);
+      if (enabled) target->ProcessCommand(command, &choice);
+      SetUpdateCommandStatus(true);
+      return;
+    }
+  }
+  if (LCommander* target = GetTarget()) target->ProcessKeyPress(e);
+}
+
+void LApplication::EventAutoKey(const EventRecord& e) {
+  if (LCommander* target = GetTarget()) target->ProcessKeyPress(e);
+}
+
+void LApplication::EventKeyUp(const EventRecord&) {}
+
+void LApplication::EventUpdate(const EventRecord& e) {
+  if (LWindow* w = LWindow::FetchWindowObject(e.window)) {
+    w->UpdatePort();
+  } else if (e.window) {
+    e.window->BeginUpdate();
+    e.window->EndUpdate();
+  }
+}
+
+void LApplication::EventActivate(const EventRecord& e) {
+  LWindow* w = LWindow::FetchWindowObject(e.window);
+  if (!w) return;
+  if (e.modifiers & activeFlag) {
+    w->Activate();
+  } else {
+    w->Deactivate();
+  }
+  SetUpdateCommandStatus(true);
+}
+
+void LApplication::EventOS(const EventRecord& e) {
+  uint32_t kind = e.message >> 24;
+  if (kind == mouseMovedMessage) {
+    AdjustCursor(e);
+  } else if (kind == suspendResumeMessage) {
+    if (e.message & resumeFlag) {
+      EventResume(e);
+    } else {
+      EventSuspend(e);
+    }
+  }
+}
+
+void LApplication::EventWindowRequest(const EventRecord& e) {
+  LWindow* w = LWindow::FetchWindowObject(e.window);
+  if (!w) return;
+  switch (e.what) {
+    case windowCloseEvt: w->HandleClick(e, inGoAway); break;
+    case windowZoomEvt: w->HandleClick(e, inZoomIn); break;
+    case windowBoundsEvt: w->BoundsChanged(e.bounds); break;
+    default: break;
+  }
+}
+
+void LApplication::UseIdleTime(const EventRecord& e) {
+  AdjustCursor(e);
+  if (GetUpdateCommandStatus()) {
+    UpdateMenus();
+    SetUpdateCommandStatus(false);
+  }
+  LPeriodical::DevoteTimeToIdlers(e);
+}
+
+void LApplication::AdjustCursor(const EventRecord& e) {
+  Host* host = CurrentHost();
+  if (!host) return;
+  LWindow* w = LWindow::FetchWindowObject(host->FindWindow(e.where));
+  if (!w || !w->IsActive()) {
+    if (!w) host->SetCursor(0);
+    return;
+  }
+  Point port = e.where;
+  w->GlobalToPortPoint(port);
+  w->AdjustMouse(port, e, nullptr);
+}
+
+void LApplication::UpdateMenus() {
+  if (!mMenuBar) return;
+  LCommander* target = GetTarget() ? GetTarget() : this;
+  for (auto& menu : mMenuBar->Menus()) {
+    for (int16_t i = 1; i <= menu->CountItems(); ++i) {
+      MenuItem& item = menu->Item(i);
+      if (item.separator) continue;
+      bool enabled = false, usesMark = false;
+      uint16_t mark = 0;
+      std::string name;
+      target->ProcessCommandStatus(menu->CommandFromIndex(i), enabled, usesMark, mark, &name);
+      item.enabled = enabled;
+      if (usesMark) item.mark = mark;
+      if (!name.empty()) item.text = name;
+    }
+  }
+}
+
+void LApplication::SelectMenuItem(int16_t menuID, int16_t item) {
+  if (!mMenuBar) return;
+  UpdateMenus();
+  LMenu* menu = mMenuBar->FetchMenu(menuID);
+  if (!menu || item < 1 || item > menu->CountItems() || !menu->Item(item).enabled) return;
+  int32_t choice = int32_t(menuID) << 16 | uint16_t(item);
+  LCommander* target = GetTarget() ? GetTarget() : this;
+  target->ProcessCommand(menu->CommandFromIndex(item), &choice);
+  SetUpdateCommandStatus(true);
+}
+
+bool LApplication::ObeyCommand(CommandT command, void* param) {
+  switch (command) {
+    case cmd_Quit: DoQuit(); return true;
+    default: return LCommander::ObeyCommand(command, param);
+  }
+}
+
+void LApplication::FindCommandStatus(CommandT command, bool& enabled, bool& usesMark, uint16_t& mark,
+                                     std::string* name) {
+  if (command == cmd_Quit) {
+    enabled = true;
+    return;
+  }
+  LCommander::FindCommandStatus(command, enabled, usesMark, mark, name);
+}
+
+void LApplication::DoQuit(int32_t) { mState = programState_Quitting; }
+
+}  // namespace zolt

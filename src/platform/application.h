@@ -1,0 +1,78 @@
+// The application: the top of the commander chain, the event loop over the
+// host, the dispatch of events to windows and the target, idle time for
+// periodicals, the menu bar and its commands, and quitting.
+#pragma once
+
+#include <memory>
+
+#include "platform/commander.h"
+#include "platform/events.h"
+#include "platform/menus.h"
+
+namespace zolt {
+
+class LWindow;
+
+enum EProgramState { programState_StartingUp, programState_ProcessingEvents, programState_Quitting };
+
+class LApplication : public LCommander {
+ public:
+  LApplication();
+  ~LApplication() override;
+  static LApplication* GetApplication() { return sApplication; }
+
+  // Builds the menu bar, initialises, then processes events until quitting.
+  virtual void Run();
+  virtual void Initialize() {}
+  // The menu bar from menu bar 128 of the resource store, when there is one.
+  virtual void MakeMenuBar();
+  LMenuBar* GetMenuBar() const { return mMenuBar.get(); }
+  void SetMenuBarObject(std::unique_ptr<LMenuBar> bar);
+
+  // One pass of the loop: the next event, or idle time when none comes
+  // within the sleep time; repeaters get time on every pass.
+  void ProcessNextEvent();
+  bool EventAvail() const;
+  virtual void DispatchEvent(const EventRecord& e);
+  virtual void EventMouseDown(const EventRecord& e);
+  virtual void EventMouseUp(const EventRecord& e);
+  virtual void EventKeyDown(const EventRecord& e);
+  virtual void EventAutoKey(const EventRecord& e);
+  virtual void EventKeyUp(const EventRecord& e);
+  virtual void EventUpdate(const EventRecord& e);
+  virtual void EventActivate(const EventRecord& e);
+  virtual void EventOS(const EventRecord& e);
+  virtual void EventSuspend(const EventRecord&) {}
+  virtual void EventResume(const EventRecord&) {}
+  virtual void EventWindowRequest(const EventRecord& e);
+  virtual void UseIdleTime(const EventRecord& e);
+  virtual void AdjustCursor(const EventRecord& e);
+
+  // Menus: command states from the target, and a chosen item sent to it.
+  virtual void UpdateMenus();
+  virtual void SelectMenuItem(int16_t menuID, int16_t item);
+
+  bool ObeyCommand(CommandT command, void* param) override;
+  void FindCommandStatus(CommandT command, bool& enabled, bool& usesMark, uint16_t& mark,
+                         std::string* name) override;
+  virtual void DoQuit(int32_t saveOption = 0);
+  EProgramState GetState() const { return mState; }
+  void SetState(EProgramState s) { mState = s; }
+  uint32_t GetSleepTime() const { return mSleepTime; }
+  void SetSleepTime(uint32_t ticks) { mSleepTime = ticks; }
+
+  // The frontmost visible window that is not floating, or null.
+  static LWindow* FrontWindow();
+  // The window a mouse event concerns.
+  static LWindow* WindowOf(const EventRecord& e);
+
+ protected:
+  EProgramState mState = programState_StartingUp;
+  uint32_t mSleepTime = 6;
+  std::unique_ptr<LMenuBar> mMenuBar;
+
+ private:
+  static LApplication* sApplication;
+};
+
+}  // namespace zolt

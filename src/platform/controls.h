@@ -1,0 +1,259 @@
+// The basic controls, drawn with the port in one plain look: push button,
+// check box, radio button (with the radio group that keeps one on), static
+// text, edit text, scroll bar, pop-up menu, little arrows, group box and
+// tabs. A control has a value between a minimum and a maximum, broadcasts
+// its value message when the value changes, and tracks the mouse over its
+// hot spots while the button is down.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/broadcaster.h"
+#include "platform/commander.h"
+#include "platform/pane.h"
+#include "platform/port.h"
+#include "platform/stream.h"
+
+namespace zolt {
+
+struct SControlInfo {
+  int32_t value = 0, minValue = 0, maxValue = 0;
+  MessageT valueMessage = msg_Nothing;
+  std::string title;
+};
+
+// The look: colours shared by every control.
+namespace look {
+inline constexpr RGBColor kFace{0xE0E0, 0xE0E0, 0xE0E0};
+inline constexpr RGBColor kPressed{0x4040, 0x4040, 0x4040};
+inline constexpr RGBColor kDisabled{0x9090, 0x9090, 0x9090};
+inline constexpr RGBColor kTrack{0xC8C8, 0xC8C8, 0xC8C8};
+inline constexpr RGBColor kSelection{0x3030, 0x6060, 0xC0C0};
+inline constexpr int16_t kTextSize = 12;
+}  // namespace look
+
+class LControl : public LPane, public LBroadcaster {
+ public:
+  LControl(const SPaneInfo& pane, const SControlInfo& control);
+  explicit LControl(LStream* stream);
+
+  int32_t GetValue() const override { return mValue; }
+  // Clamped to the minimum and maximum; a change redraws and broadcasts.
+  void SetValue(int32_t value) override;
+  int32_t GetMinValue() const { return mMinValue; }
+  int32_t GetMaxValue() const { return mMaxValue; }
+  virtual void SetMinValue(int32_t v);
+  virtual void SetMaxValue(int32_t v);
+  MessageT GetValueMessage() const { return mValueMessage; }
+  void SetValueMessage(MessageT m) { mValueMessage = m; }
+  std::string GetDescriptor() const override { return mTitle; }
+  void SetDescriptor(std::string_view title) override;
+  // The hot spot being pressed, 0 for none.
+  int16_t HilitedPart() const { return mHilited; }
+
+  // Hot spots: parts of the control numbered from 1; 0 for none.
+  virtual int16_t FindHotSpot(Point local) const;
+  virtual bool PointInHotSpot(Point local, int16_t hotSpot) const { return FindHotSpot(local) == hotSpot; }
+  // Follows the mouse until the button goes up; true when it went up inside.
+  virtual bool TrackHotSpot(int16_t hotSpot, Point local, int16_t modifiers);
+  virtual void HotSpotAction(int16_t hotSpot, bool inside, bool wasInside);
+  virtual void HotSpotResult(int16_t hotSpot);
+  // Flashes the part and acts as if it had been clicked.
+  virtual void SimulateHotSpotClick(int16_t hotSpot);
+  void ClickSelf(const SMouseDownEvent& e) override;
+  void BroadcastValueMessage();
+
+ protected:
+  // Draws at once (while tracking).
+  void DrawNow();
+  // The frame in local coordinates.
+  Rect LocalFrame() const;
+  void UseControlFont() const;
+  void DrawTitle(const Rect& r, int16_t just, bool dim, const RGBColor* colour = nullptr) const;
+  int32_t mValue, mMinValue, mMaxValue;
+  MessageT mValueMessage;
+  std::string mTitle;
+  int16_t mHilited = 0;
+};
+
+class LPushButton : public LControl {
+ public:
+  static constexpr ClassIDT class_ID = FourCharCode("push");
+  using LControl::LControl;
+  void SetDefaultButton(bool b);
+  bool IsDefaultButton() const { return mDefault; }
+  void DrawSelf() override;
+  void HotSpotResult(int16_t hotSpot) override;
+
+ private:
+  bool mDefault = false;
+};
+
+// Check boxes and radio buttons: a 12-pixel mark beside the title; the
+// maximum value is at least 1.
+class LMarkControl : public LControl {
+ public:
+  LMarkControl(const SPaneInfo& pane, const SControlInfo& control);
+  explicit LMarkControl(LStream* stream);
+  void DrawSelf() override;
+
+ protected:
+  virtual bool RoundMark() const = 0;
+  // Draws the value into the mark's box, in the mark's colour.
+  virtual void DrawMark(const Rect& box) = 0;
+};
+
+class LCheckBox : public LMarkControl {
+ public:
+  static constexpr ClassIDT class_ID = FourCharCode("cbox");
+  using LMarkControl::LMarkControl;
+  void HotSpotResult(int16_t hotSpot) override;
+
+ protected:
+  bool RoundMark() const override { return false; }
+  void DrawMark(const Rect& box) override;
+};
+
+class LRadioButton : public LMarkControl {
+ public:
+  static constexpr ClassIDT class_ID = FourCharCode("rdbt");
+  using LMarkControl::LMarkControl;
+  void HotSpotResult(int16_t hotSpot) override;
+  void SetValue(int32_t value) override;
+
+ protected:
+  bool RoundMark() const override { return true; }
+  void DrawMark(const Rect& box) override;
+};
+
+// Keeps one of its radio buttons on: a button turned on broadcasts
+// msg_ControlClicked with itself, and the group turns the one before off.
+class LRadioGroup : public LListener {
+ public:
+  void AddRadio(LRadioButton* r);
+  void RemoveRadio(LRadioButton* r);
+  LRadioButton* GetCurrentRadio() const { return mCurrent; }
+  void ListenToMessage(MessageT message, void* param) override;
+
+ private:
+  std::vector<LRadioButton*> mRadios;
+  LRadioButton* mCurrent = nullptr;
+};
+
+class LStaticText : public LPane {
+ public:
+  static constexpr ClassIDT class_ID = FourCharCode("stxt");
+  LStaticText(const SPaneInfo& pane, std::string text, int16_t justification = 0);
+  explicit LStaticText(LStream* stream);
+  std::string GetDescriptor() const override { return mText; }
+  void SetDescriptor(std::string_view text) override;
+  void DrawSelf() override;
+
+ private:
+  std::string mText;
+  int16_t mJust = 0;  // 0 left, 1 centre, -1 right
+};
+
+class LEditText : public LPane, public LCommander, public LBroadcaster {
+ public:
+  static constexpr ClassIDT class_ID = FourCharCode("etxt");
+  LEditText(const SPaneInfo& pane, LCommander* super, std::string text, int16_t maxChars, MessageT message);
+  explicit LEditText(LStream* stream);
+  std::string GetDescriptor() const override { return mText; }
+  void SetDescriptor(std::string_view text) override;
+  bool HandleKeyPress(const EventRecord& e) override;
+  void ClickSelf(const SMouseDownEvent& e) override;
+  void DrawSelf() override;
+  int CursorShape() const override { return 1; }
+
+ protected:
+  void BeTarget() override;
+  void DontBeTarget() override;
+
+ private:
+  std::string mText;
+  int16_t mMaxChars;
+  MessageT mMessage;
+};
+
+class LScrollBar : public LControl {
+ public:
+  static constexpr ClassIDT class_ID = FourCharCode("sbar");
+  enum Part : int16_t { kUpArrow = 1, kDownArrow, kPageUp, kPageDown, kThumb };
+  LScrollBar(const SPaneInfo& pane, const SControlInfo& control, int32_t pageSize = 10);
+  explicit LScrollBar(LStream* stream);
+  bool IsVertical() const { return mFrameSize.height >= mFrameSize.width; }
+  Rect PartRect(int16_t part) const;  // local coordinates
+  int16_t FindHotSpot(Point local) const override;
+  bool TrackHotSpot(int16_t hotSpot, Point local, int16_t modifiers) override;
+  void HotSpotAction(int16_t hotSpot, bool inside, bool wasInside) override;
+  void HotSpotResult(int16_t) override {}
+  void DrawSelf() override;
+
+ private:
+  int32_t mPageSize;
+};
+
+class LPopupButton : public LControl {
+ public:
+  static constexpr ClassIDT class_ID = FourCharCode("popb");
+  LPopupButton(const SPaneInfo& pane, const SControlInfo& control, std::vector<std::string> items);
+  explicit LPopupButton(LStream* stream);
+  const std::vector<std::string>& Items() const { return mItems; }
+  void SetItems(std::vector<std::string> items);
+  std::string CurrentItemText() const;
+  // The item list shown while the button is pressed, in local coordinates.
+  Rect ListRect() const;
+  bool TrackHotSpot(int16_t hotSpot, Point local, int16_t modifiers) override;
+  void HotSpotResult(int16_t) override {}
+  void DrawSelf() override;
+
+ private:
+  void DrawList(int16_t highlighted);
+  std::vector<std::string> mItems;
+};
+
+class LLittleArrows : public LControl {
+ public:
+  static constexpr ClassIDT class_ID = FourCharCode("larr");
+  using LControl::LControl;
+  int16_t FindHotSpot(Point local) const override;  // 1 up, 2 down
+  void HotSpotAction(int16_t hotSpot, bool inside, bool wasInside) override;
+  void HotSpotResult(int16_t) override {}
+  void DrawSelf() override;
+};
+
+class LGroupBox : public LView {
+ public:
+  static constexpr ClassIDT class_ID = FourCharCode("gbox");
+  LGroupBox(const SPaneInfo& pane, const SViewInfo& view, std::string title);
+  explicit LGroupBox(LStream* stream);
+  std::string GetDescriptor() const override { return mTitle; }
+  void SetDescriptor(std::string_view title) override;
+  void DrawSelf() override;
+
+ private:
+  std::string mTitle;
+};
+
+class LTabsControl : public LControl {
+ public:
+  static constexpr ClassIDT class_ID = FourCharCode("tabs");
+  static constexpr int16_t kTabHeight = 22;
+  LTabsControl(const SPaneInfo& pane, const SControlInfo& control, std::vector<std::string> tabs);
+  explicit LTabsControl(LStream* stream);
+  const std::vector<std::string>& Tabs() const { return mTabs; }
+  Rect TabRect(int16_t tab) const;  // tabs count from 1; local coordinates
+  int16_t FindHotSpot(Point local) const override;
+  void HotSpotResult(int16_t hotSpot) override;
+  void DrawSelf() override;
+
+ private:
+  std::vector<std::string> mTabs;
+};
+
+// Registers the framework's pane classes (window, view, controls).
+void RegisterFrameworkClasses();
+
+}  // namespace zolt

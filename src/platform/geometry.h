@@ -1,0 +1,44 @@
+// Points and rectangles of the drawing port: 16-bit coordinates, a point's
+// vertical before its horizontal, a rectangle covering the pixels from left to
+// right - 1 and from top to bottom - 1.
+#pragma once
+
+#include <cstdint>
+
+namespace zolt {
+
+struct Point {
+  int16_t v = 0;
+  int16_t h = 0;
+  friend bool operator==(const Point&, const Point&) = default;
+};
+
+struct Rect {
+  int16_t top = 0;
+  int16_t left = 0;
+  int16_t bottom = 0;
+  int16_t right = 0;
+  friend bool operator==(const Rect&, const Rect&) = default;
+};
+
+inline Point MakePoint(int h, int v) { return Point{int16_t(v), int16_t(h)}; }
+inline Rect MakeRect(int left, int top, int right, int bottom) {
+  return Rect{int16_t(top), int16_t(left), int16_t(bottom), int16_t(right)};
+}
+inline int RectWidth(const Rect& r) { return r.right - r.left; }
+inline int RectHeight(const Rect& r) { return r.bottom - r.top; }
+
+void SetRect(Rect* r, int left, int top, int right, int bottom);
+void OffsetRect(Rect* r, int dh, int dv);
+void InsetRect(Rect* r, int dh, int dv);
+// The intersection; false (and an empty rectangle) when there is none.
+bool SectRect(const Rect& a, const Rect& b, Rect* out);
+void UnionRect(const Rect& a, const Rect& b, Rect* out);
+bool PtInRect(Point p, const Rect& r);
+bool EmptyRect(const Rect& r);
+bool EqualRect(const Rect& a, const Rect& b);
+void Pt2Rect(Point a, Point b, Rect* out);
+void AddPt(Point src, Point* dst);
+void SubPt(Point src, Point* dst);
+
+}  // namespace zolt

@@ -1,0 +1,245 @@
+// What both hosts share: windows with their ports and update regions, the
+// window order, activation, and the event queue with update events.
+#include "platform/host.h"
+
+#include <algorithm>
+
+namespace zolt {
+
+namespace {
+
+Host* gHost = nullptr;
+
+}  // namespace
+
+Host* CurrentHost() { return gHost; }
+void SetCurrentHost(Host* host) { gHost = host; }
+uint32_t TickCount() { return gHost ? gHost->TickCount() : 0; }
+
+HostWindow::HostWindow(Host& host, const WindowSpec& spec) : host_(host), spec_(spec) {
+  port_ = std::make_unique<GrafPort>(RectWidth(spec.bounds), RectHeight(spec.bounds));
+  port_->window = this;
+  update_ = Region::FromRect(IRect{0, 0, RectWidth(spec.bounds), RectHeight(spec.bounds)});
+  host_.add_window(this);
+}
+
+HostWindow::~HostWindow() {
+  host_.remove_window(this);
+  if (CurrentPort() == port_.get()) SetPort(nullptr);
+}
+
+void HostWindow::Show() {
+  if (visible_) return;
+  visible_ = true;
+  update_ = Region::FromRect(IRect{0, 0, port_->pixmap.width, port_->pixmap.height});
+}
+
+void HostWindow::Hide() {
+  if (!visible_) return;
+  visible_ = false;
+  if (host_.active_ == this) {
+    host_.post_activate(this, false);
+    host_.active_ = nullptr;
+    if (HostWindow* next = host_.FrontWindow()) host_.activate(next);
+  }
+}
+
+void HostWindow::Select() {
+  host_.bring_to_front(this);
+  Raise();
+  host_.activate(this);
+}
+
+bool HostWindow::IsActive() const { return host_.active_ == this; }
+
+void HostWindow::SetTitle(std::string_view utf8) { spec_.title = std::string(utf8); }
+
+void HostWindow::SetContentBounds(const Rect& global) { bounds_changed(global); }
+
+void HostWindow::bounds_changed(const Rect& global) {
+  int ow = RectWidth(spec_.bounds), oh = RectHeight(spec_.bounds);
+  spec_.bounds = global;
+  int w = RectWidth(global), h = RectHeight(global);
+  if (w != ow || h != oh) {
+    port_->resize(w, h);
+    // The framework redraws the whole content after a resize.
+    update_ = Region::FromRect(IRect{0, 0, w, h});
+  }
+}
+
+void HostWindow::InvalRect(const Rect& local) {
+  Region r = Region::FromRect(local);
+  InvalRgn(r);
+}
+
+void HostWindow::InvalRgn(const Region& local) {
+  Region r = local;
+  r.offset(-port_->portRect.left, -port_->portRect.top);
+  update_ = update_.united(r.intersected(Region::FromRect(IRect{0, 0, port_->pixmap.width, port_->pixmap.height})));
+}
+
+void HostWindow::ValidRect(const Rect& local) {
+  Region r = Region::FromRect(local);
+  r.offset(-port_->portRect.left, -port_->portRect.top);
+  update_ = update_.subtracted(r);
+}
+
+void HostWindow::BeginUpdate() {
+  Region r = update_;
+  r.offset(port_->portRect.left, port_->portRect.top);
+  port_->visRgn = Region::FromRect(port_->portRect).intersected(r);
+  update_ = Region();
+  updating_ = true;
+}
+
+void HostWindow::EndUpdate() {
+  port_->visRgn = Region::FromRect(port_->portRect);
+  updating_ = false;
+}
+
+Host::Host() = default;
+
+Host::~Host() {
+  if (gHost == this) gHost = nullptr;
+}
+
+void Host::add_window(HostWindow* w) { windows_.push_back(w); }
+
+void Host::remove_window(HostWindow* w) {
+  windows_.erase(std::remove(windows_.begin(), windows_.end(), w), windows_.end());
+  std::erase_if(queue_, [w](const EventRecord& e) { return e.window == w; });
+  if (active_ == w) {
+    active_ = nullptr;
+    if (HostWindow* next = FrontWindow()) activate(next);
+  }
+}
+
+void Host::bring_to_front(HostWindow* w) {
+  auto it = std::find(windows_.begin(), windows_.end(), w);
+  if (it == windows_.end()) return;
+  windows_.erase(it);
+  windows_.insert(windows_.begin(), w);
+}
+
+void Host::post_activate(HostWindow* w, bool on) {
+  EventRecord e;
+  e.what = activateEvt;
+  e.window = w;
+  e.when = TickCount();
+  e.modifiers = on ? activeFlag : 0;
+  queue_.push_back(e);
+}
+
+void Host::activate(HostWindow* w) {
+  if (active_ == w) return;
+  if (active_) post_activate(active_, false);
+  active_ = w;
+  if (w) post_activate(w, true);
+}
+
+std::vector<HostWindow*> Host::Windows() const {
+  std::vector<HostWindow*> out;
+  for (auto* w : windows_)
+    if (w->IsVisible()) out.push_back(w);
+  return out;
+}
+
+HostWindow* Host::FrontWindow() const {
+  for (auto* w : windows_)
+    if (w->IsVisible()) return w;
+  return nullptr;
+}
+
+HostWindow* Host::FindWindow(Point global) const {
+  for (auto* w : windows_)
+    if (w->IsVisible() && PtInRect(global, w->ContentBounds())) return w;
+  return nullptr;
+}
+
+void Host::track_mouse(const EventRecord& r) {
+  if (r.what == mouseDown || r.what == mouseUp || (r.what == osEvt && (r.message >> 24) == mouseMovedMessage)) {
+    mouse_ = r.where;
+    if (r.what == mouseDown) button_ = true;
+    if (r.what == mouseUp) button_ = false;
+  }
+}
+
+void Host::FlushWindows() {
+  for (auto* w : windows_) w->Flush();
+}
+
+bool Host::EventAvail() const {
+  if (!queue_.empty()) return true;
+  for (auto* w : windows_)
+    if (w->IsVisible() && w->NeedsUpdate()) return true;
+  return false;
+}
+
+bool Host::TakeMouseUp(Point* where) {
+  Pump(0, false);
+  for (auto it = queue_.begin(); it != queue_.end(); ++it) {
+    if (it->what == mouseUp) {
+      if (where) *where = it->where;
+      track_mouse(*it);
+      queue_.erase(it);
+      return true;
+    }
+  }
+  return false;
+}
+
+void Host::PostEvent(const EventRecord& e) {
+  EventRecord r = e;
+  if (r.when == 0) r.when = TickCount();
+  if (track_mouse_on_post()) track_mouse(r);
+  bool moved = r.what == osEvt && (r.message >> 24) == mouseMovedMessage;
+  if (moved && !queue_.empty() && queue_.back().what == osEvt && (queue_.back().message >> 24) == mouseMovedMessage) {
+    queue_.back() = r;  // only the latest position of a run of moves matters
+    return;
+  }
+  queue_.push_back(r);
+}
+
+bool Host::WaitNextEvent(EventRecord& e, uint32_t sleepTicks) {
+  for (auto* w : windows_) w->Flush();
+  uint32_t start = TickCount();
+  for (;;) {
+    Pump(0, false);
+    if (!queue_.empty()) {
+      e = queue_.front();
+      queue_.pop_front();
+      if (!track_mouse_on_post()) track_mouse(e);
+      return true;
+    }
+    for (auto* w : windows_) {
+      if (w->IsVisible() && w->NeedsUpdate()) {
+        e = EventRecord{};
+        e.what = updateEvt;
+        e.window = w;
+        e.when = TickCount();
+        return true;
+      }
+    }
+    uint32_t waited = TickCount() - start;
+    if (quit_ || waited >= sleepTicks) break;
+    Pump((sleepTicks - waited) * 1000 / 60 + 1, true);
+  }
+  e = EventRecord{};
+  e.what = nullEvent;
+  e.when = TickCount();
+  e.where = mouse_;
+  e.window = FindWindow(mouse_);
+  if (!button_) e.modifiers |= btnState;
+  return false;
+}
+
+bool Host::StillDown() {
+  Pump(0, false);
+  for (auto& e : queue_)
+    if (e.what == mouseUp) return false;
+  return button_;
+}
+
+bool Host::WaitMouseUp() { return !TakeMouseUp(nullptr) && button_; }
+
+}  // namespace zolt

@@ -1,0 +1,180 @@
+// The host: what windows and events stand on. Two hosts share this
+// interface: the off-screen host (windows are pixel maps, events are
+// injected; every unit test uses it) and the GTK host (real windows).
+// Hosts keep the event queue, the window order, activation and update
+// regions alike; they differ in where events come from and how pixels are
+// shown.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/events.h"
+#include "platform/port.h"
+
+namespace zolt {
+
+enum class WindowKind {
+  kDocument,     // title bar, close box, resizable as asked
+  kModalDialog,  // modal, no close box
+  kMovableModal,
+  kFloating,     // utility window above documents
+  kPlain,        // no decoration
+};
+
+struct WindowSpec {
+  WindowKind kind = WindowKind::kDocument;
+  std::string title;
+  Rect bounds;  // content rectangle, global
+  bool closeBox = true;
+  bool resizable = true;
+  bool zoomBox = true;
+  bool visible = false;
+};
+
+class Host;
+
+class HostWindow {
+ public:
+  HostWindow(Host& host, const WindowSpec& spec);
+  HostWindow(const HostWindow&) = delete;
+  HostWindow& operator=(const HostWindow&) = delete;
+  virtual ~HostWindow();
+
+  Host& host() { return host_; }
+  GrafPort& port() { return *port_; }
+  const WindowSpec& spec() const { return spec_; }
+  WindowKind kind() const { return spec_.kind; }
+
+  virtual void Show();
+  virtual void Hide();
+  bool IsVisible() const { return visible_; }
+  // Brings to the front and activates.
+  void Select();
+  // Raises the window on the screen (the GTK host's part of Select).
+  virtual void Raise() {}
+  bool IsActive() const;
+  virtual void SetTitle(std::string_view utf8);
+  const std::string& title() const { return spec_.title; }
+  // Moves and resizes the content (global coordinates); pixels that still fit
+  // stay, the rest is white and to be updated.
+  virtual void SetContentBounds(const Rect& global);
+  Rect ContentBounds() const { return spec_.bounds; }
+  Point global_origin() const { return MakePoint(spec_.bounds.left, spec_.bounds.top); }
+
+  // The update region, in port-local coordinates as the calls take them.
+  void InvalRect(const Rect& local);
+  void InvalRgn(const Region& local);
+  void ValidRect(const Rect& local);
+  bool NeedsUpdate() const { return !update_.empty(); }
+  // Restricts drawing to the update region and empties it; EndUpdate ends.
+  void BeginUpdate();
+  void EndUpdate();
+  // The update region in content pixels (0, 0 at the content's top-left).
+  const Region& update_region() const { return update_; }
+
+  // Shows changed pixels (the GTK host repaints, the off-screen host has
+  // nothing to do).
+  virtual void Flush() {}
+  // The native window id (an X window), 0 when there is none.
+  virtual uint64_t native_id() const { return 0; }
+
+  // The framework object of this window.
+  void* refCon = nullptr;
+
+ protected:
+  // Called when the host's own decorations changed the bounds.
+  void bounds_changed(const Rect& global);
+  Host& host_;
+  WindowSpec spec_;
+  std::unique_ptr<GrafPort> port_;
+  bool visible_ = false;
+  Region update_;
+  bool updating_ = false;
+};
+
+class Host {
+ public:
+  Host();
+  Host(const Host&) = delete;
+  Host& operator=(const Host&) = delete;
+  virtual ~Host();
+
+  virtual std::unique_ptr<HostWindow> NewWindow(const WindowSpec& spec) = 0;
+  // The next event; false (a null event) when none came within sleepTicks.
+  // Changed pixels are shown first; update events come when nothing else is
+  // waiting.
+  bool WaitNextEvent(EventRecord& e, uint32_t sleepTicks);
+  // Adds an event at the end of the queue.
+  void PostEvent(const EventRecord& e);
+  // True while an event or an update is waiting.
+  bool EventAvail() const;
+  // True while the button is down and no mouse-up is waiting.
+  virtual bool StillDown();
+  // Removes a waiting mouse-up and returns false; true while none is there.
+  bool WaitMouseUp();
+  // Takes the waiting mouse-up, if any, with its position (global).
+  bool TakeMouseUp(Point* where);
+  // Lets time pass in a loop that follows the mouse.
+  virtual void TrackingPause() {}
+  // Shows the changed pixels of every window.
+  void FlushWindows();
+  virtual uint32_t TickCount() const = 0;
+  virtual Point GetMouse() const { return mouse_; }
+  virtual bool Button() const { return button_; }
+  virtual void SysBeep() { ++beeps_; }
+  int beeps() const { return beeps_; }
+  virtual Rect ScreenBounds() const { return MakeRect(0, 0, 1024, 768); }
+  // Ticks within which a second click counts as a double click.
+  virtual uint32_t GetDblTime() const { return 30; }
+  // Cursor shapes by number (0 arrow, 1 I-beam, 2 cross, 4 watch, else a
+  // custom shape the host picks).
+  virtual void SetCursor(int shape) { cursor_ = shape; }
+  int cursor() const { return cursor_; }
+  // Ends a running loop: WaitNextEvent returns at once from now on.
+  void Quit() { quit_ = true; }
+  bool quitting() const { return quit_; }
+
+  // Windows front to back (visible ones only).
+  std::vector<HostWindow*> Windows() const;
+  HostWindow* FrontWindow() const;
+  HostWindow* ActiveWindow() const { return active_; }
+  // The visible window whose content holds a global point.
+  HostWindow* FindWindow(Point global) const;
+
+ protected:
+  friend class HostWindow;
+  // Moves platform events into the queue, waiting up to ms milliseconds
+  // when block is set and nothing is there.
+  virtual void Pump(uint32_t ms, bool block) = 0;
+  // Whether the mouse position and button follow events as they are
+  // posted (a real host) or as they are taken (the off-screen host).
+  virtual bool track_mouse_on_post() const { return true; }
+  void track_mouse(const EventRecord& e);
+  void add_window(HostWindow* w);
+  void remove_window(HostWindow* w);
+  void bring_to_front(HostWindow* w);
+  void activate(HostWindow* w);
+  void post_activate(HostWindow* w, bool on);
+
+  std::deque<EventRecord> queue_;
+  std::vector<HostWindow*> windows_;  // front first, hidden ones too
+  HostWindow* active_ = nullptr;
+  Point mouse_;
+  bool button_ = false;
+  int beeps_ = 0;
+  int cursor_ = 0;
+  bool quit_ = false;
+};
+
+// The host the program runs on.
+Host* CurrentHost();
+void SetCurrentHost(Host* host);
+// Ticks of the current host (sixtieths of a second).
+uint32_t TickCount();
+
+}  // namespace zolt

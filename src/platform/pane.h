@@ -1,0 +1,294 @@
+// Panes and views: rectangles of a window that draw themselves and take
+// clicks. A pane's frame is kept in port coordinates (the window's content
+// pixels); a view holds sub-panes placed in its image, which it can scroll.
+// Visible, enabled and active states are three-valued: a pane shown inside a
+// hidden view is latent and comes on when the view does.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/events.h"
+#include "platform/port.h"
+
+namespace zolt {
+
+class LView;
+class LWindow;
+class LStream;
+
+using PaneIDT = int32_t;
+using MessageT = int32_t;
+using ClassIDT = uint32_t;
+
+inline constexpr PaneIDT PaneIDT_Undefined = -1;
+inline constexpr PaneIDT PaneIDT_Unspecified = -2;
+
+// Messages of attachments and broadcasters.
+inline constexpr MessageT msg_Nothing = 0;
+inline constexpr MessageT msg_BroadcasterDied = 202;
+inline constexpr MessageT msg_ControlClicked = 203;
+inline constexpr MessageT msg_Click = 812;
+inline constexpr MessageT msg_DrawOrPrint = 813;
+inline constexpr MessageT msg_AdjustCursor = 815;
+
+enum ETriState : uint8_t { triState_Off, triState_Latent, triState_On };
+
+struct SBooleanRect {
+  bool left = false, top = false, right = false, bottom = false;
+};
+struct SPoint32 {
+  int32_t h = 0, v = 0;
+};
+struct SDimension16 {
+  int16_t width = 0, height = 0;
+};
+struct SDimension32 {
+  int32_t width = 0, height = 0;
+};
+
+// What a pane is made from, in code or from a layout.
+struct SPaneInfo {
+  PaneIDT paneID = 0;
+  int16_t width = 0, height = 0;
+  bool visible = true, enabled = true;
+  SBooleanRect bindings;
+  int32_t left = 0, top = 0;  // in the superview's image
+  int32_t userCon = 0;
+  LView* superView = nullptr;  // null: none; see LPane::sDefaultView for layouts
+};
+
+struct SMouseDownEvent {
+  Point wherePort;
+  Point whereLocal;
+  EventRecord macEvent;
+  bool delaySelect = false;
+};
+
+// Something attached to a pane that sees its messages first and may veto the
+// pane's own handling.
+class LAttachment {
+ public:
+  explicit LAttachment(MessageT message = msg_Nothing, bool executeHost = true)
+      : message_(message), execute_host_(executeHost) {}
+  virtual ~LAttachment() = default;
+  // Runs for the message (or every message when msg_Nothing was given);
+  // returns whether the host should go on with its own handling.
+  bool Execute(MessageT message, void* param);
+
+ protected:
+  virtual void ExecuteSelf(MessageT message, void* param) = 0;
+  MessageT message_;
+  bool execute_host_;
+};
+
+class LAttachable {
+ public:
+  virtual ~LAttachable();
+  void AddAttachment(LAttachment* a);  // owned from now on
+  void RemoveAttachment(LAttachment* a);
+  bool ExecuteAttachments(MessageT message, void* param);
+
+ private:
+  std::vector<LAttachment*> attachments_;
+};
+
+class LPane : public LAttachable {
+ public:
+  LPane();
+  explicit LPane(const SPaneInfo& info);
+  explicit LPane(LStream* stream);
+  ~LPane() override;
+
+  PaneIDT GetPaneID() const { return mPaneID; }
+  void SetPaneID(PaneIDT id) { mPaneID = id; }
+  virtual LPane* FindPaneByID(PaneIDT id);
+
+  // Geometry.
+  void GetFrameSize(SDimension16& out) const;
+  void GetFrameLocation(SPoint32& out) const;  // port coordinates
+  bool CalcPortFrameRect(Rect& out) const;
+  // The frame in local coordinates (those a pane draws in).
+  virtual bool CalcLocalFrameRect(Rect& out) const;
+  // The part of the frame not hidden by superviews, in port coordinates.
+  bool CalcRevealedRect(Rect& out) const;
+  virtual void ResizeFrameTo(int16_t width, int16_t height, bool refresh);
+  virtual void ResizeFrameBy(int16_t dw, int16_t dh, bool refresh);
+  virtual void MoveBy(int32_t dh, int32_t dv, bool refresh);
+  virtual void PlaceInSuperImageAt(int32_t h, int32_t v, bool refresh);
+  void PlaceInSuperFrameAt(int32_t h, int32_t v, bool refresh);
+  virtual void PutInside(LView* superView, bool orient = true);
+  LView* GetSuperView() const { return mSuperView; }
+  LWindow* GetWindow() const;
+  GrafPtr GetMacPort() const;
+  void GetFrameBinding(SBooleanRect& out) const { out = mFrameBinding; }
+  void SetFrameBinding(const SBooleanRect& b) { mFrameBinding = b; }
+  // The superview changed size by dw, dh: follow the bindings.
+  virtual void AdaptToSuperFrameSize(int32_t dw, int32_t dh, bool refresh);
+  // The superview's image moved (a scroll): the port frame moves along.
+  virtual void AdaptToSuperScroll(int32_t dh, int32_t dv);
+
+  // States.
+  virtual void Show();
+  virtual void Hide();
+  bool IsVisible() const { return mVisible == triState_On; }
+  ETriState GetVisibleState() const { return mVisible; }
+  virtual void SuperShow();
+  virtual void SuperHide();
+  virtual void Enable();
+  virtual void Disable();
+  bool IsEnabled() const { return mEnabled == triState_On; }
+  ETriState GetEnabledState() const { return mEnabled; }
+  virtual void SuperEnable();
+  virtual void SuperDisable();
+  virtual void Activate();
+  virtual void Deactivate();
+  bool IsActive() const { return mActive == triState_On; }
+  ETriState GetActiveState() const { return mActive; }
+  virtual void SuperActivate();
+  virtual void SuperDeactivate();
+
+  // Drawing.
+  virtual void Refresh();
+  void RefreshRect(const Rect& portRect);
+  void DontRefresh();
+  // Draws the pane (and a view its sub-panes) where it meets the region
+  // (port coordinates; null: everywhere).
+  virtual void Draw(RgnHandle superDrawRgn);
+  virtual void DrawSelf() {}
+  // Makes the window's port current with this pane's local coordinates and
+  // its revealed rectangle as the clip.
+  virtual bool FocusDraw(LPane* subPane = nullptr);
+
+  // Points.
+  virtual bool Contains(int32_t h, int32_t v) const;  // port coordinates
+  virtual bool IsHitBy(int32_t h, int32_t v);
+  virtual void PortToLocalPoint(Point& p) const;
+  virtual void LocalToPortPoint(Point& p) const;
+  void GlobalToPortPoint(Point& p) const;
+  void PortToGlobalPoint(Point& p) const;
+
+  // Clicks.
+  virtual void Click(SMouseDownEvent& e);
+  virtual void ClickSelf(const SMouseDownEvent&) {}
+  void UpdateClickCount(const SMouseDownEvent& e);
+  virtual void EventMouseUp(const EventRecord&) {}
+  virtual void AdjustMouse(Point portMouse, const EventRecord& e, RgnHandle mouseRgn);
+  virtual void AdjustMouseSelf(Point portMouse, const EventRecord& e, RgnHandle mouseRgn);
+  // The cursor shape this pane wants (a host cursor number).
+  virtual int CursorShape() const { return 0; }
+
+  // Title, value, user constant.
+  virtual std::string GetDescriptor() const { return {}; }
+  virtual void SetDescriptor(std::string_view) {}
+  virtual int32_t GetValue() const { return 0; }
+  virtual void SetValue(int32_t) {}
+  int32_t GetUserCon() const { return mUserCon; }
+  void SetUserCon(int32_t c) { mUserCon = c; }
+
+  // Once a layout has built every pane.
+  virtual void FinishCreate();
+  virtual void FinishCreateSelf() {}
+
+  // The view that panes made from a layout go into; the last clicked pane
+  // and the click count of the last mouse down.
+  static LView* sDefaultView;
+  static LPane* sLastPaneClicked;
+  static int16_t sClickCount;
+
+ protected:
+  virtual void ShowSelf() {}
+  virtual void HideSelf() {}
+  virtual void EnableSelf() {}
+  virtual void DisableSelf() {}
+  virtual void ActivateSelf() {}
+  virtual void DeactivateSelf() {}
+  void init_from(const SPaneInfo& info);
+
+  PaneIDT mPaneID = 0;
+  SDimension16 mFrameSize;
+  SPoint32 mFrameLocation;
+  int32_t mUserCon = 0;
+  LView* mSuperView = nullptr;
+  ETriState mVisible = triState_Off;
+  ETriState mEnabled = triState_On;
+  ETriState mActive = triState_Latent;
+  SBooleanRect mFrameBinding;
+
+ private:
+  static uint32_t sWhenLastClicked;
+  static Point sWhereLastClicked;
+};
+
+class LView : public LPane {
+ public:
+  struct SViewInfo {
+    SDimension32 imageSize;
+    SPoint32 scrollPos;
+    SPoint32 scrollUnit{1, 1};
+    int16_t reconcileOverhang = 0;
+  };
+
+  LView();
+  LView(const SPaneInfo& pane, const SViewInfo& view);
+  explicit LView(LStream* stream);
+  ~LView() override;
+
+  const std::vector<LPane*>& GetSubPanes() const { return mSubPanes; }
+  void AddSubPane(LPane* sub);
+  void RemoveSubPane(LPane* sub);
+  void DeleteAllSubPanes();
+  LPane* FindPaneByID(PaneIDT id) override;
+  // The visible sub-pane (topmost first) whose frame holds a port point.
+  LPane* FindSubPaneHitBy(int32_t h, int32_t v) const;
+  // The deepest visible pane below this view at a port point, or null.
+  LPane* FindDeepSubPaneContaining(int32_t h, int32_t v) const;
+
+  bool CalcLocalFrameRect(Rect& out) const override;
+  void PortToLocalPoint(Point& p) const override;
+  void LocalToPortPoint(Point& p) const override;
+  void GetImageSize(SDimension32& out) const { out = mImageSize; }
+  void GetScrollPosition(SPoint32& out) const;
+  virtual void ResizeImageTo(int32_t width, int32_t height, bool refresh);
+  virtual void ScrollImageBy(int32_t dh, int32_t dv, bool refresh);
+  virtual void ScrollPinnedImageBy(int32_t dh, int32_t dv, bool refresh);
+  void ScrollImageTo(int32_t left, int32_t top, bool refresh);
+  // The port position of the image's top-left.
+  SPoint32 ImageLocation() const { return mImageLocation; }
+
+  void ResizeFrameBy(int16_t dw, int16_t dh, bool refresh) override;
+  void MoveBy(int32_t dh, int32_t dv, bool refresh) override;
+  void AdaptToSuperScroll(int32_t dh, int32_t dv) override;
+  void Draw(RgnHandle superDrawRgn) override;
+  bool FocusDraw(LPane* subPane = nullptr) override;
+  void Click(SMouseDownEvent& e) override;
+  void AdjustMouse(Point portMouse, const EventRecord& e, RgnHandle mouseRgn) override;
+  void FinishCreate() override;
+
+  // Forgets which view is focused (the port's origin and clip were changed
+  // by someone else).
+  static void OutOfFocus(LView* view);
+  static LView* sInFocusView;
+
+ protected:
+  // A view's sub-panes follow its states.
+  void ShowSelf() override;
+  void HideSelf() override;
+  void EnableSelf() override;
+  void DisableSelf() override;
+  void ActivateSelf() override;
+  void DeactivateSelf() override;
+
+  std::vector<LPane*> mSubPanes;
+  SDimension32 mImageSize;
+  SPoint32 mImageLocation;  // port coordinates of the image's top-left
+  SPoint32 mScrollUnit{1, 1};
+
+ private:
+  void init_view(const SViewInfo& v);
+};
+
+}  // namespace zolt

@@ -1,0 +1,88 @@
+// Streams of object data (big-endian) from which panes are built, the
+// framework's exception, and the layout text that becomes such streams.
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/geometry.h"
+
+namespace zolt {
+
+struct SPaneInfo;
+
+// Four characters as a 32-bit code ('nilP', 'wind').
+constexpr uint32_t FourCharCode(const char (&s)[5]) {
+  return uint32_t(uint8_t(s[0])) << 24 | uint32_t(uint8_t(s[1])) << 16 | uint32_t(uint8_t(s[2])) << 8 |
+         uint32_t(uint8_t(s[3]));
+}
+std::string FourCharText(uint32_t code);
+
+inline constexpr int32_t err_NilPointer = int32_t(FourCharCode("nilP"));
+
+// The framework's exception: an error code.
+class LException : public std::exception {
+ public:
+  explicit LException(int32_t code) : code_(code) {}
+  int32_t GetErrorCode() const { return code_; }
+  const char* what() const noexcept override { return "framework exception"; }
+
+ private:
+  int32_t code_;
+};
+
+struct SWindowInfo;
+class LView;
+
+class LStream {
+ public:
+  LStream() = default;
+  explicit LStream(std::vector<uint8_t> data) : data_(std::move(data)) {}
+  std::size_t GetLength() const { return data_.size(); }
+  std::size_t GetMarker() const { return pos_; }
+  void SetMarker(std::size_t at) { pos_ = std::min(at, data_.size()); }
+  bool AtEnd() const { return pos_ >= data_.size(); }
+  // Reads past the end throw LException(err_NilPointer).
+  uint8_t ReadUInt8();
+  int16_t ReadInt16();
+  int32_t ReadInt32();
+  uint32_t ReadUInt32() { return uint32_t(ReadInt32()); }
+  bool ReadBool() { return ReadUInt8() != 0; }
+  // A length byte and that many characters.
+  std::string ReadPString();
+  Rect ReadRect();  // top, left, bottom, right
+  std::vector<uint8_t> ReadBlock(std::size_t n);
+  void ReadPaneInfo(SPaneInfo& info);
+  template <typename T>
+  void ReadViewInfo(T& v) {
+    v.imageSize.width = ReadInt32();
+    v.imageSize.height = ReadInt32();
+    v.scrollPos.h = ReadInt32();
+    v.scrollPos.v = ReadInt32();
+    v.scrollUnit.h = ReadInt32();
+    v.scrollUnit.v = ReadInt32();
+    v.reconcileOverhang = ReadInt16();
+  }
+
+  void WriteUInt8(uint8_t v) { data_.push_back(v); }
+  void WriteInt16(int16_t v);
+  void WriteInt32(int32_t v);
+  void WritePString(std::string_view s);
+  void WriteBlock(std::span<const uint8_t> b) { data_.insert(data_.end(), b.begin(), b.end()); }
+  const std::vector<uint8_t>& data() const { return data_; }
+
+ private:
+  std::vector<uint8_t> data_;
+  std::size_t pos_ = 0;
+};
+
+// Layout text: a window or a set of panes, one object after another,
+// compiled into the tagged records that UReanimator reads. See layout.md.
+// Throws LException on a malformed text; *error gets the line and reason.
+std::vector<uint8_t> CompileLayout(std::string_view text, std::string* error = nullptr);
+
+}  // namespace zolt

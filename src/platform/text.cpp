@@ -1,0 +1,344 @@
+// Text through Pango and Cairo: the font registry, metrics, widths, and
+// glyph masks composited onto the port's pixels.
+#include "platform/text.h"
+
+#include <cairo.h>
+#include <pango/pangocairo.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <map>
+#include <mutex>
+#include <tuple>
+#include <vector>
+
+#include "platform/blit.h"
+#include "platform/picture.h"
+
+namespace zolt {
+
+namespace {
+
+std::mutex gTextMutex;
+
+std::string lower(std::string_view s) {
+  std::string out(s);
+  for (auto& c : out) c = char(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+// Installed families and their numbers. A number comes from a hash of the
+// name, so that it is the same on every machine that has the family.
+struct FontRegistry {
+  PangoFontMap* fontmap = nullptr;
+  PangoContext* context = nullptr;
+  std::map<std::string, int16_t> by_name;  // lower-case name -> number
+  std::map<int16_t, std::string> by_number;
+
+  FontRegistry() {
+    fontmap = pango_cairo_font_map_new();
+    context = pango_font_map_create_context(fontmap);
+    pango_cairo_context_set_resolution(context, 72.0);
+    cairo_font_options_t* opts = cairo_font_options_create();
+    cairo_font_options_set_antialias(opts, CAIRO_ANTIALIAS_GRAY);
+    cairo_font_options_set_hint_style(opts, CAIRO_HINT_STYLE_SLIGHT);
+    cairo_font_options_set_hint_metrics(opts, CAIRO_HINT_METRICS_ON);
+    pango_cairo_context_set_font_options(context, opts);
+    cairo_font_options_destroy(opts);
+
+    PangoFontFamily** families = nullptr;
+    int n = 0;
+    pango_font_map_list_families(fontmap, &families, &n);
+    std::vector<std::string> names;
+    for (int i = 0; i < n; ++i) names.emplace_back(pango_font_family_get_name(families[i]));
+    g_free(families);
+    std::sort(names.begin(), names.end());
+    for (auto& name : names) {
+      std::string key = lower(name);
+      if (by_name.count(key)) continue;
+      uint32_t h = 2166136261u;
+      for (unsigned char c : key) h = (h ^ c) * 16777619u;
+      int16_t num = int16_t(256 + h % 32000);
+      while (by_number.count(num)) num = int16_t(num == 32767 ? 256 : num + 1);
+      by_name[key] = num;
+      by_number[num] = name;
+    }
+  }
+
+  std::string family(int16_t num) const {
+    if (num == systemFont || num == applFont) return std::string(kSystemFontName);
+    auto it = by_number.find(num);
+    return it == by_number.end() ? std::string(kSystemFontName) : it->second;
+  }
+};
+
+FontRegistry& registry() {
+  static FontRegistry* r = new FontRegistry();
+  return *r;
+}
+
+struct LayoutDeleter {
+  void operator()(PangoLayout* l) const { g_object_unref(l); }
+};
+using LayoutPtr = std::unique_ptr<PangoLayout, LayoutDeleter>;
+
+PangoFontDescription* describe(const TextStyle& st) {
+  PangoFontDescription* d = pango_font_description_new();
+  std::string fam = registry().family(st.font);
+  pango_font_description_set_family(d, fam.c_str());
+  int size = st.size > 0 ? st.size : kDefaultTextSize;
+  pango_font_description_set_absolute_size(d, double(size) * PANGO_SCALE);
+  if (st.face & bold) pango_font_description_set_weight(d, PANGO_WEIGHT_BOLD);
+  if (st.face & italic) pango_font_description_set_style(d, PANGO_STYLE_ITALIC);
+  if (st.face & condense) pango_font_description_set_stretch(d, PANGO_STRETCH_CONDENSED);
+  if (st.face & extend) pango_font_description_set_stretch(d, PANGO_STRETCH_EXPANDED);
+  return d;
+}
+
+LayoutPtr make_layout(const TextStyle& st, std::string_view utf8) {
+  LayoutPtr layout(pango_layout_new(registry().context));
+  PangoFontDescription* d = describe(st);
+  pango_layout_set_font_description(layout.get(), d);
+  pango_font_description_free(d);
+  // Text that is not UTF-8 shows replacement characters.
+  if (g_utf8_validate(utf8.data(), gssize(utf8.size()), nullptr)) {
+    pango_layout_set_text(layout.get(), utf8.data(), int(utf8.size()));
+  } else {
+    gchar* valid = g_utf8_make_valid(utf8.data(), gssize(utf8.size()));
+    pango_layout_set_text(layout.get(), valid, -1);
+    g_free(valid);
+  }
+  if (st.face & underline) {
+    PangoAttrList* attrs = pango_attr_list_new();
+    pango_attr_list_insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
+    pango_layout_set_attributes(layout.get(), attrs);
+    pango_attr_list_unref(attrs);
+  }
+  return layout;
+}
+
+FontInfo metrics_uncached(const TextStyle& st) {
+  PangoFontDescription* d = describe(st);
+  PangoFontMetrics* m = pango_context_get_metrics(registry().context, d, nullptr);
+  FontInfo fi;
+  fi.ascent = int16_t(PANGO_PIXELS(pango_font_metrics_get_ascent(m)));
+  fi.descent = int16_t(PANGO_PIXELS(pango_font_metrics_get_descent(m)));
+  fi.widMax = int16_t(PANGO_PIXELS_CEIL(pango_font_metrics_get_approximate_char_width(m)));
+  int height = PANGO_PIXELS(pango_font_metrics_get_height(m));
+  fi.leading = int16_t(std::max(0, height - fi.ascent - fi.descent));
+  pango_font_metrics_unref(m);
+  pango_font_description_free(d);
+  return fi;
+}
+
+// Metrics are asked for often and cost much: kept per font, size and face.
+FontInfo metrics_locked(const TextStyle& st) {
+  static std::map<std::tuple<int16_t, int16_t, int16_t>, FontInfo> cache;
+  auto key = std::make_tuple(st.font, st.size > 0 ? st.size : kDefaultTextSize, st.face);
+  auto it = cache.find(key);
+  if (it != cache.end()) return it->second;
+  FontInfo fi = metrics_uncached(st);
+  cache.emplace(key, fi);
+  return fi;
+}
+
+int32_t layout_width(PangoLayout* layout) {
+  PangoRectangle logical;
+  pango_layout_get_extents(layout, nullptr, &logical);
+  return PANGO_PIXELS(logical.width);
+}
+
+int32_t width_locked(const TextStyle& st, std::string_view utf8) {
+  if (utf8.empty()) return 0;
+  LayoutPtr layout = make_layout(st, utf8);
+  PangoRectangle logical;
+  pango_layout_get_extents(layout.get(), nullptr, &logical);
+  return PANGO_PIXELS(logical.width);
+}
+
+TextStyle port_style(const GrafPort& p) { return TextStyle{p.txFont, p.txSize, p.txFace}; }
+
+// A glyph mask: alpha values over a rectangle of local coordinates.
+struct Mask {
+  IRect box;
+  std::vector<uint8_t> alpha;
+  uint8_t at(int32_t x, int32_t y) const {
+    if (x < box.left || x >= box.right || y < box.top || y >= box.bottom) return 0;
+    return alpha[std::size_t(y - box.top) * (box.right - box.left) + (x - box.left)];
+  }
+};
+
+// Renders the layout into a mask: the layout's origin goes to (ox, oy) turned
+// by angle radians (counter-clockwise on the screen) about (ax, ay).
+Mask render_mask(PangoLayout* layout, double ax, double ay, double angle, double dx, double dy) {
+  PangoRectangle ink, logical;
+  pango_layout_get_pixel_extents(layout, &ink, &logical);
+  int32_t l = std::min(ink.x, logical.x), t = std::min(ink.y, logical.y);
+  int32_t r = std::max(ink.x + ink.width, logical.x + logical.width);
+  int32_t b = std::max(ink.y + ink.height, logical.y + logical.height);
+  double c = std::cos(angle), s = std::sin(angle);
+  // Corners of the layout's box in local coordinates.
+  double minx = 1e9, miny = 1e9, maxx = -1e9, maxy = -1e9;
+  for (double px : {double(l) - 1, double(r) + 1})
+    for (double py : {double(t) - 1, double(b) + 1}) {
+      double x = px + dx, y = py + dy;
+      double gx = ax + x * c + y * s, gy = ay - x * s + y * c;
+      minx = std::min(minx, gx);
+      maxx = std::max(maxx, gx);
+      miny = std::min(miny, gy);
+      maxy = std::max(maxy, gy);
+    }
+  Mask m;
+  m.box = IRect{int32_t(std::floor(minx)), int32_t(std::floor(miny)), int32_t(std::ceil(maxx)) + 1,
+                int32_t(std::ceil(maxy)) + 1};
+  int32_t w = m.box.right - m.box.left, h = m.box.bottom - m.box.top;
+  if (w <= 0 || h <= 0 || int64_t(w) * h > (int64_t(1) << 26)) {
+    m.box = IRect{};
+    return m;
+  }
+  cairo_surface_t* surf = cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
+  cairo_t* cr = cairo_create(surf);
+  cairo_translate(cr, ax - m.box.left, ay - m.box.top);
+  cairo_rotate(cr, -angle);
+  cairo_translate(cr, dx, dy);
+  cairo_set_source_rgba(cr, 0, 0, 0, 1);
+  pango_cairo_update_layout(cr, layout);
+  pango_cairo_show_layout(cr, layout);
+  cairo_destroy(cr);
+  cairo_surface_flush(surf);
+  const uint8_t* data = cairo_image_surface_get_data(surf);
+  int stride = cairo_image_surface_get_stride(surf);
+  m.alpha.resize(std::size_t(w) * h);
+  for (int32_t y = 0; y < h; ++y) std::copy_n(data + std::size_t(y) * stride, w, m.alpha.data() + std::size_t(y) * w);
+  cairo_surface_destroy(surf);
+  return m;
+}
+
+uint32_t blend(uint32_t dst, uint32_t colour, uint32_t a) {
+  uint32_t out = 0;
+  for (int shift = 0; shift <= 16; shift += 8) {
+    uint32_t d = (dst >> shift) & 0xFF, c = (colour >> shift) & 0xFF;
+    out |= ((c * a + d * (255 - a) + 127) / 255) << shift;
+  }
+  return out;
+}
+
+// Puts a mask onto the port with a text transfer mode; cell (local
+// coordinates) is filled with the background first in copy mode.
+void composite(GrafPort& p, const Mask& m, int16_t mode, const IRect& cell) {
+  uint32_t fg = PixelOf(p.rgbFgColor), bk = PixelOf(p.rgbBkColor);
+  int16_t base = int16_t(mode & 3);
+  if (mode < 0 || mode > notSrcBic) base = srcOr;
+  Region area = Region::FromRect(m.box);
+  if (base == srcCopy) area = area.united(Region::FromRect(cell));
+  area = area.intersected(DrawableRegion(p));
+  if (area.empty()) return;
+  int32_t ox = p.portRect.left, oy = p.portRect.top;
+  auto in_cell = [&](int32_t x, int32_t y) {
+    return x >= cell.left && x < cell.right && y >= cell.top && y < cell.bottom;
+  };
+  for (auto& band : area.bands()) {
+    for (int32_t y = band.top; y < band.bottom; ++y) {
+      uint32_t* row = p.pixmap.row(y - oy);
+      for (std::size_t k = 0; k < band.xs.size(); k += 2) {
+        for (int32_t x = band.xs[k]; x < band.xs[k + 1]; ++x) {
+          uint32_t& px = row[x - ox];
+          uint32_t a = m.at(x, y);
+          switch (base) {
+            case srcCopy:
+              px = blend(in_cell(x, y) ? bk : px, fg, a);
+              break;
+            case srcOr: px = blend(px, fg, a); break;
+            case srcXor:
+              if (a >= 128) px ^= 0xFFFFFF;
+              break;
+            default: px = blend(px, bk, a); break;
+          }
+        }
+      }
+    }
+  }
+  IRect b = area.bounds();
+  p.mark_dirty(IRect{b.left - ox, b.top - oy, b.right - ox, b.bottom - oy});
+}
+
+}  // namespace
+
+std::string UTF8Of(char32_t c) {
+  char buf[8];
+  int n = g_unichar_to_utf8(gunichar(c), buf);
+  return std::string(buf, std::size_t(n));
+}
+
+void GetFNum(std::string_view name, int16_t* num) {
+  std::lock_guard lock(gTextMutex);
+  auto& reg = registry();
+  auto it = reg.by_name.find(lower(name));
+  *num = it == reg.by_name.end() ? 0 : it->second;
+}
+
+void GetFontName(int16_t num, std::string* name) {
+  std::lock_guard lock(gTextMutex);
+  if (num == systemFont || num == applFont) {
+    *name = std::string(kSystemFontName);
+    return;
+  }
+  auto& reg = registry();
+  auto it = reg.by_number.find(num);
+  *name = it == reg.by_number.end() ? std::string() : it->second;
+}
+
+FontInfo MeasureFont(const TextStyle& style) {
+  std::lock_guard lock(gTextMutex);
+  return metrics_locked(style);
+}
+
+int32_t MeasureText(const TextStyle& style, std::string_view utf8) {
+  std::lock_guard lock(gTextMutex);
+  return width_locked(style, utf8);
+}
+
+void GetFontInfo(FontInfo* info) { *info = MeasureFont(port_style(*CurrentPort())); }
+
+int16_t TextWidth(std::string_view utf8) { return int16_t(MeasureText(port_style(*CurrentPort()), utf8)); }
+
+void DrawText(std::string_view utf8) {
+  GrafPort& p = *CurrentPort();
+  TextStyle st = port_style(p);
+  Point at = p.pen.pnLoc;
+  if (p.picSave) {
+    p.picSave->text(p, at, utf8);
+    p.pen.pnLoc.h = int16_t(at.h + MeasureText(st, utf8));
+    return;
+  }
+  if (p.rgnSave || p.polySave) return;
+  if (utf8.empty()) return;
+  std::lock_guard lock(gTextMutex);
+  LayoutPtr layout = make_layout(st, utf8);
+  int32_t width = layout_width(layout.get());
+  p.pen.pnLoc.h = int16_t(at.h + width);
+  if (p.pnVis < 0) return;
+  FontInfo fi = metrics_locked(st);
+  double baseline = double(pango_layout_get_baseline(layout.get())) / PANGO_SCALE;
+  Mask m = render_mask(layout.get(), at.h, at.v, 0.0, 0.0, -baseline);
+  IRect cell{at.h, at.v - fi.ascent, at.h + width, at.v + fi.descent};
+  composite(p, m, p.txMode, cell);
+}
+
+void DrawTextRotated(std::string_view utf8, Point anchor, int32_t tenths, int32_t drop) {
+  GrafPort& p = *CurrentPort();
+  if (p.picSave) {
+    p.picSave->rotated_text(p, anchor, int16_t(tenths), int16_t(drop), utf8);
+    return;
+  }
+  if (p.rgnSave || p.polySave || utf8.empty() || p.pnVis < 0) return;
+  std::lock_guard lock(gTextMutex);
+  LayoutPtr layout = make_layout(port_style(p), utf8);
+  double baseline = double(pango_layout_get_baseline(layout.get())) / PANGO_SCALE;
+  double angle = double(tenths) * M_PI / 1800.0;
+  Mask m = render_mask(layout.get(), anchor.h, anchor.v, angle, 0.0, drop - baseline);
+  composite(p, m, srcOr, IRect{});
+}
+
+}  // namespace zolt

@@ -1,0 +1,57 @@
+// Text on the drawing port: fonts by number and family name, measuring and
+// drawing at the pen in the port's font, size, face and transfer mode, and
+// text turned about an anchor. Text is UTF-8; sizes are pixels (72 dpi).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/port.h"
+
+namespace zolt {
+
+inline constexpr int16_t systemFont = 0;
+inline constexpr int16_t applFont = 1;
+// Size of text whose size is 0.
+inline constexpr int16_t kDefaultTextSize = 12;
+// The families behind the system and application fonts.
+inline constexpr std::string_view kSystemFontName = "DejaVu Sans";
+inline constexpr std::string_view kMonoFontName = "DejaVu Sans Mono";
+
+struct FontInfo {
+  int16_t ascent = 0, descent = 0, widMax = 0, leading = 0;
+};
+
+// The number of an installed family (names compare without regard to case);
+// 0 when none is installed by that name.
+void GetFNum(std::string_view name, int16_t* num);
+// The family name of a font number; empty for a number that names none.
+void GetFontName(int16_t num, std::string* name);
+
+// Metrics and widths in the current port's font.
+void GetFontInfo(FontInfo* info);
+int16_t TextWidth(std::string_view utf8);
+// Draws with the baseline at the pen; the pen moves to the end of the text.
+// srcOr draws the glyphs in the foreground colour; srcCopy first fills the
+// text's cell (pen to width, ascent above to descent below) with the
+// background colour; srcXor inverts under the glyphs; srcBic draws them in
+// the background colour.
+void DrawText(std::string_view utf8);
+// Draws turned counter-clockwise by tenths of a degree about the anchor
+// (local coordinates), in the foreground colour without background, the
+// baseline starting drop pixels below the anchor along the turned vertical.
+// The pen does not move.
+void DrawTextRotated(std::string_view utf8, Point anchor, int32_t tenths, int32_t drop);
+
+// The UTF-8 form of one character (typed characters of key events).
+std::string UTF8Of(char32_t c);
+
+// The font settings of text, outside any port.
+struct TextStyle {
+  int16_t font = systemFont, size = 0, face = 0;
+};
+FontInfo MeasureFont(const TextStyle& style);
+int32_t MeasureText(const TextStyle& style, std::string_view utf8);
+
+}  // namespace zolt

@@ -1,0 +1,362 @@
+// The native-file host layer: the tie table and its messages, reading and
+// writing at positions with the file's bytes checked, resizing, renaming
+// and erasing tied files, open-file-description locks, type and creator.
+#include <gtest/gtest.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "host/host_text.h"
+#include "host/native_files.h"
+#include "host/translate.h"
+#include "support/filebytes.h"
+#include "support/tempdir.h"
+
+namespace zolt {
+namespace {
+
+using test::hex_dump;
+using test::TempDir;
+
+void put_file(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+
+class NativeFiles : public ::testing::Test {
+ protected:
+  void SetUp() override { free_native_file(); }
+  void TearDown() override { free_native_file(); }
+
+  IText name(const std::string& file) const { return internal_from_utf8(dir.file(file)); }
+  int tie(const std::string& file, int32_t t, int32_t mode = 2) {
+    const IText n = name(file);
+    return ntie(n.data(), uint32_t(n.size()), t, mode, 0);
+  }
+  int create(const std::string& file, int32_t t) {
+    const IText n = name(file);
+    return ncreate(n.data(), uint32_t(n.size()), t, 0600);
+  }
+  std::string error() {
+    uint8_t buf[256];
+    uint32_t n = 0;
+    EXPECT_EQ(nerror(n, buf, sizeof buf), kNatOk);
+    return utf8_from_internal(ITextView(buf, n));
+  }
+  int write(int32_t t, const std::string& bytes, int64_t position = -1, int32_t code = 0) {
+    std::vector<uint8_t> data(bytes.begin(), bytes.end());
+    return nwrite(t, code, position, data.size(), data.data());
+  }
+  // Reads count elements of `bits` into the buffer; the elements read.
+  int read(std::vector<uint8_t>& buf, int64_t& n, int32_t t, int64_t count, int32_t bits = 8,
+           int64_t position = -1, int32_t code = 0) {
+    return nread(n, buf.data(), buf.size(), t, code, count, bits, position);
+  }
+  int64_t position(int32_t t) {
+    const NativeFileTable& table = get_task_native_files();
+    for (const NativeSlot& s : table.slots)
+      if (s.tie == t) return ::lseek(s.fd, 0, SEEK_CUR);
+    return -1;
+  }
+
+  TempDir dir;
+};
+
+TEST_F(NativeFiles, TieNumbersAndTheirMessages) {
+  EXPECT_EQ(nget_next_tie(), 1);
+  ASSERT_EQ(create("a", 3), kNatOk);
+  ASSERT_EQ(tie("a", 7), kNatOk);
+  EXPECT_EQ(nget_next_tie(), 8);
+  // Negative ties are ties too, and do not count for the next one.
+  ASSERT_EQ(tie("a", -4), kNatOk);
+  EXPECT_EQ(nget_next_tie(), 8);
+  EXPECT_EQ(tie("a", 7), kNatFailed);
+  EXPECT_EQ(error(), "Duplicate tie number");
+  EXPECT_EQ(tie("missing", 9), kNatFailed);
+  EXPECT_EQ(error(), "No such file or directory");
+  EXPECT_EQ(*get_task_native_errno(), ENOENT);
+  // A flag other than 0 is refused before anything is recorded.
+  const IText n = name("a");
+  EXPECT_EQ(ntie(n.data(), uint32_t(n.size()), 9, 2, 1), kNatDomain);
+  EXPECT_EQ(error(), "No such file or directory");
+  // Untying a number that is not tied succeeds and leaves a message.
+  EXPECT_EQ(nuntie(99), kNatOk);
+  EXPECT_EQ(error(), "Invalid tie number");
+  // A name longer than a path may be.
+  const IText long_name(300, uint8_t(97));
+  EXPECT_EQ(ntie(long_name.data(), uint32_t(long_name.size()), 9, 2, 0), kNatFailed);
+  EXPECT_EQ(error(), "Can't form pathname");
+  nuntie_all();
+  EXPECT_EQ(*get_task_native_errno(), 0);
+  EXPECT_EQ(error(), "No error message available");
+  EXPECT_EQ(nget_next_tie(), 1);
+}
+
+TEST_F(NativeFiles, FiftyTiesAtMost) {
+  ASSERT_EQ(create("a", 1), kNatOk);
+  for (int32_t t = 2; t <= kNativeSlots; t++) ASSERT_EQ(tie("a", t, 0), kNatOk) << t;
+  EXPECT_EQ(tie("a", 51, 0), kNatFailed);
+  EXPECT_EQ(error(), "Too many tied files");
+  // The lists, and buffers too small for them.
+  uint8_t buf[4 * kNativeSlots + 1];
+  uint32_t count = 0;
+  EXPECT_EQ(nnums(count, buf, sizeof buf - 1), kNatBufferFull);
+  ASSERT_EQ(nnums(count, buf, sizeof buf), kNatOk);
+  EXPECT_EQ(count, uint32_t(kNativeSlots));
+  int32_t last;
+  std::memcpy(&last, buf + 4 * (kNativeSlots - 1), 4);
+  EXPECT_EQ(last, kNativeSlots);
+  uint32_t rows = 0, cols = 0;
+  std::vector<uint8_t> names(60 * kNativeSlots);
+  ASSERT_EQ(nnames(rows, cols, names.data(), names.size()), kNatOk);
+  EXPECT_EQ(rows, uint32_t(kNativeSlots));
+  EXPECT_EQ(cols, uint32_t(dir.file("a").size()));
+  EXPECT_EQ(utf8_from_internal(ITextView(names.data(), cols)), dir.file("a"));
+  EXPECT_EQ(nnames(rows, cols, names.data(), size_t(rows) * cols - 1), kNatBufferFull);
+  uint32_t len = 0;
+  EXPECT_EQ(nerror(len, buf, 5), kNatBufferFull);
+  EXPECT_EQ(len, 19u);  // "Too many tied files"
+}
+
+TEST_F(NativeFiles, ReadingCountsAndPositions) {
+  put_file(dir.file("f"), "0123456789");
+  ASSERT_EQ(tie("f", 1), kNatOk);
+  std::vector<uint8_t> buf(64);
+  int64_t n = 0;
+  // Ten one-bit elements are two bytes.
+  ASSERT_EQ(read(buf, n, 1, 10, 1), kNatOk);
+  EXPECT_EQ(n, 10);
+  EXPECT_EQ(position(1), 2);
+  // All remaining 16-bit elements of 3 bytes: the message, the position kept.
+  ASSERT_EQ(read(buf, n, 1, 1, 8, 7), kNatOk);
+  EXPECT_EQ(position(1), 8);
+  ASSERT_EQ(read(buf, n, 1, 1, 8, 7), kNatOk);
+  EXPECT_EQ(read(buf, n, 1, -1, 16, 7), kNatFailed);
+  EXPECT_EQ(error(), "Wrong number of bytes remain for data type requested");
+  EXPECT_EQ(position(1), 8);
+  // Too few bytes for the count, at a position or where the file stands.
+  EXPECT_EQ(read(buf, n, 1, 4, 8, 8), kNatFailed);
+  EXPECT_EQ(error(), "Insufficient data available");
+  EXPECT_EQ(read(buf, n, 1, 4), kNatFailed);
+  EXPECT_EQ(position(1), 8);
+  EXPECT_EQ(read(buf, n, 1, -1, 8, 10), kNatFailed);
+  EXPECT_EQ(error(), "Insufficient data available");
+  // A count below -1 is refused; a count beyond the buffer is WS FULL.
+  EXPECT_EQ(read(buf, n, 1, -2), kNatDomain);
+  EXPECT_EQ(read(buf, n, 1, 65), kNatBufferFull);
+  EXPECT_EQ(read(buf, n, 1, 9, 64), kNatBufferFull);
+  // The rest of the file filling the buffer exactly may not be all of it.
+  std::vector<uint8_t> exact(6);
+  EXPECT_EQ(read(exact, n, 1, -1, 8, 4), kNatBufferFull);
+  EXPECT_EQ(position(1), 8);
+  std::vector<uint8_t> roomy(7);
+  ASSERT_EQ(read(roomy, n, 1, -1, 8, 4), kNatOk);
+  EXPECT_EQ(n, 6);
+  EXPECT_EQ(std::string(roomy.begin(), roomy.begin() + 6), "456789");
+  // Code 4 translates from the host character code.
+  ASSERT_EQ(read(buf, n, 1, 2, 8, 0, 4), kNatOk);
+  EXPECT_EQ(buf[0], fontin('0'));
+  EXPECT_EQ(buf[1], fontin('1'));
+  // A write-only tie cannot be read.
+  ASSERT_EQ(tie("f", 2, 1), kNatOk);
+  EXPECT_EQ(read(buf, n, 2, 1), kNatFailed);
+  EXPECT_EQ(error(), "File open for writing only");
+}
+
+TEST_F(NativeFiles, WritingAtPositions) {
+  ASSERT_EQ(create("w", 1), kNatOk);
+  ASSERT_EQ(write(1, "hello"), kNatOk);
+  ASSERT_EQ(write(1, "HE", 0), kNatOk);
+  ASSERT_EQ(write(1, "!", -2), kNatOk);
+  ASSERT_EQ(write(1, "x", -1), kNatOk);  // after the data just written
+  EXPECT_EQ(hex_dump(dir.file("w")), "48 45 6C 6C 6F 21 78");
+  // Past the end: zero bytes between.
+  ASSERT_EQ(write(1, "z", 9), kNatOk);
+  EXPECT_EQ(hex_dump(dir.file("w")), "48 45 6C 6C 6F 21 78 00 00 7A");
+  // Another negative position fails in the host and keeps the position.
+  EXPECT_EQ(write(1, "q", -3), kNatFailed);
+  EXPECT_EQ(*get_task_native_errno(), EINVAL);
+  EXPECT_EQ(position(1), 10);
+  // Code 4 translates the bytes to the host code in place.
+  std::vector<uint8_t> data = {fontin('A'), fontin('b')};
+  ASSERT_EQ(nwrite(1, 4, 0, data.size(), data.data()), kNatOk);
+  EXPECT_EQ(data[0], 'A');
+  EXPECT_EQ(hex_dump(dir.file("w")).substr(0, 5), "41 62");
+  // Nothing to write, and a read-only tie.
+  EXPECT_EQ(nwrite(1, 0, -1, 0, nullptr), kNatOk);
+  ASSERT_EQ(tie("w", 2, 0), kNatOk);
+  EXPECT_EQ(write(2, "x"), kNatFailed);
+  EXPECT_EQ(error(), "File open for reading only");
+  EXPECT_EQ(nresize(2, 0), kNatFailed);
+  EXPECT_EQ(error(), "Resize not allowed - file open for reading only");
+  // Modes 4 to 6 open as 0 to 2: a mode-4 tie is refused by the host.
+  ASSERT_EQ(tie("w", 3, 4), kNatOk);
+  EXPECT_EQ(write(3, "x"), kNatFailed);
+  EXPECT_EQ(*get_task_native_errno(), EBADF);
+}
+
+TEST_F(NativeFiles, ResizingKeepsThePosition) {
+  put_file(dir.file("r"), "0123456789");
+  ASSERT_EQ(tie("r", 1), kNatOk);
+  std::vector<uint8_t> buf(8);
+  int64_t n;
+  ASSERT_EQ(read(buf, n, 1, 5), kNatOk);
+  ASSERT_EQ(nresize(1, 3000), kNatOk);
+  int64_t size = 0;
+  ASSERT_EQ(nsize(size, 1), kNatOk);
+  EXPECT_EQ(size, 3000);
+  EXPECT_EQ(position(1), 5);
+  const std::string dump = hex_dump(dir.file("r"));
+  EXPECT_EQ(dump.substr(0, 29), "30 31 32 33 34 35 36 37 38 39");
+  std::string zeros;
+  for (int i = 0; i < 2990; i++) zeros += " 00";
+  EXPECT_EQ(dump.substr(29), zeros);
+  // Shrinking below the position moves it to the new end.
+  ASSERT_EQ(nresize(1, 3), kNatOk);
+  EXPECT_EQ(position(1), 3);
+  EXPECT_EQ(hex_dump(dir.file("r")), "30 31 32");
+  ASSERT_EQ(nresize(1, 3), kNatOk);
+  EXPECT_EQ(nresize(1, -1), kNatFailed);
+  EXPECT_EQ(*get_task_native_errno(), EINVAL);
+  EXPECT_EQ(nsize(size, 2), kNatFailed);
+  EXPECT_EQ(error(), "Invalid tie number");
+}
+
+TEST_F(NativeFiles, RenamingKeepsTieModeAndPosition) {
+  put_file(dir.file("old"), "abcdef");
+  ASSERT_EQ(tie("old", 1, 1), kNatOk);  // write only
+  ASSERT_EQ(tie("old", 2, 0), kNatOk);
+  std::vector<uint8_t> buf(8);
+  int64_t n;
+  ASSERT_EQ(read(buf, n, 2, 4), kNatOk);
+  const IText to = name("new");
+  ASSERT_EQ(nrename(nullptr, 0, to.data(), uint32_t(to.size()), 2), kNatOk);
+  EXPECT_EQ(hex_dump(dir.file("new")), "61 62 63 64 65 66");
+  EXPECT_EQ(::access(dir.file("old").c_str(), F_OK), -1);
+  // Both ties of the file follow it, each with its mode and position.
+  for (const NativeSlot& s : get_task_native_files().slots) {
+    if (s.tie != 0) {
+      EXPECT_EQ(s.path, dir.file("new"));
+    }
+  }
+  EXPECT_EQ(position(2), 4);
+  ASSERT_EQ(read(buf, n, 2, 2), kNatOk);
+  EXPECT_EQ(std::string(buf.begin(), buf.begin() + 2), "ef");
+  EXPECT_EQ(read(buf, n, 1, 1), kNatFailed);
+  ASSERT_EQ(write(1, "X", 0), kNatOk);
+  EXPECT_EQ(hex_dump(dir.file("new")), "58 62 63 64 65 66");
+  // By name; a failing rename leaves the ties as they were.
+  const IText from = name("new"), third = name("third"), none = name("none");
+  ASSERT_EQ(nrename(from.data(), uint32_t(from.size()), third.data(), uint32_t(third.size()), 0), kNatOk);
+  EXPECT_EQ(get_task_native_files().slots[0].path, dir.file("third"));
+  EXPECT_EQ(nrename(none.data(), uint32_t(none.size()), third.data(), uint32_t(third.size()), 0), kNatFailed);
+  EXPECT_EQ(error(), "No such file or directory");
+  EXPECT_EQ(nrename(nullptr, 0, third.data(), uint32_t(third.size()), 9), kNatFailed);
+  EXPECT_EQ(error(), "Invalid tie number");
+  ASSERT_EQ(read(buf, n, 2, 1, 8, 0), kNatOk);
+  EXPECT_EQ(buf[0], 'X');
+}
+
+TEST_F(NativeFiles, ErasingClosesEveryTieOfThePath) {
+  put_file(dir.file("e"), "x");
+  put_file(dir.file("other"), "y");
+  ASSERT_EQ(tie("e", 1), kNatOk);
+  ASSERT_EQ(tie("other", 2), kNatOk);
+  ASSERT_EQ(tie("e", 3), kNatOk);
+  const IText other = name("other"), e = name("e");
+  EXPECT_EQ(nerase(other.data(), uint32_t(other.size()), 1), kNatFailed);
+  EXPECT_EQ(error(), "File name does not match tie number");
+  EXPECT_EQ(nerase(other.data(), uint32_t(other.size()), 9), kNatFailed);
+  EXPECT_EQ(::access(dir.file("other").c_str(), F_OK), 0);
+  ASSERT_EQ(nerase(e.data(), uint32_t(e.size()), 1), kNatOk);
+  EXPECT_EQ(::access(dir.file("e").c_str(), F_OK), -1);
+  std::vector<int32_t> ties;
+  for (const NativeSlot& s : get_task_native_files().slots)
+    if (s.tie != 0) ties.push_back(s.tie);
+  EXPECT_EQ(ties, std::vector<int32_t>{2});
+  EXPECT_EQ(nerase(e.data(), uint32_t(e.size()), 0), kNatFailed);
+  EXPECT_EQ(*get_task_native_errno(), ENOENT);
+}
+
+TEST_F(NativeFiles, LocksExcludeOtherTies) {
+  put_file(dir.file("l"), "0123456789");
+  ASSERT_EQ(tie("l", 1), kNatOk);
+  ASSERT_EQ(tie("l", 2), kNatOk);
+  ASSERT_EQ(tie("l", 3, 0), kNatOk);
+  // Exclusive bytes 2 to 5 of tie 1 (start -1: the current position).
+  std::vector<uint8_t> buf(4);
+  int64_t n;
+  ASSERT_EQ(read(buf, n, 1, 2), kNatOk);
+  ASSERT_EQ(nlock(1, 2, -1, 4), kNatOk);
+  EXPECT_EQ(nlock(2, 1, 5, 1), kNatFailed);
+  EXPECT_EQ(*get_task_native_errno(), EAGAIN);
+  ASSERT_EQ(nlock(2, 1, 6, 0), kNatOk);  // from 6 to the end: free
+  ASSERT_EQ(nlock(2, 2, 0, 2), kNatOk);
+  // A write lock needs a descriptor open for writing.
+  EXPECT_EQ(nlock(3, 2, 8, 1), kNatFailed);
+  EXPECT_EQ(*get_task_native_errno(), EBADF);
+  ASSERT_EQ(nlock(1, 0, 2, 4), kNatOk);
+  ASSERT_EQ(nlock(2, 2, 2, 4), kNatOk);
+  // Untying releases the locks of a tie.
+  ASSERT_EQ(nuntie(2), kNatOk);
+  ASSERT_EQ(nlock(1, 2, 0, 0), kNatOk);
+  EXPECT_EQ(nlock(9, 1, 0, 0), kNatFailed);
+  EXPECT_EQ(error(), "Invalid tie number");
+  EXPECT_EQ(nlock(1, 3, 0, 0), kNatDomain);
+}
+
+TEST_F(NativeFiles, TypeAndCreator) {
+  put_file(dir.file("t"), "");
+  if (::setxattr(dir.file("t").c_str(), "user.zolt.probe", "x", 1, 0) != 0)
+    GTEST_SKIP() << "no extended attributes in " << dir.path();
+  const IText t = name("t"), text = internal_from_utf8("TEXT"), ttxt = internal_from_utf8("ttxt"),
+              abc = internal_from_utf8("ABC"), wxyz = internal_from_utf8("WXYZ");
+  uint8_t buf[32];
+  uint32_t tl = 9, cl = 9;
+  ASSERT_EQ(nreadtype(t.data(), uint32_t(t.size()), 0, buf, tl, cl, sizeof buf), kNatOk);
+  EXPECT_EQ(tl + cl, 0u);
+  ASSERT_EQ(ntype(t.data(), uint32_t(t.size()), 0, text.data(), 4, ttxt.data(), 4), kNatOk);
+  ASSERT_EQ(tie("t", 1), kNatOk);
+  ASSERT_EQ(nreadtype(nullptr, 0, 1, buf, tl, cl, sizeof buf), kNatOk);
+  ASSERT_EQ(tl, 4u);
+  ASSERT_EQ(cl, 4u);
+  EXPECT_EQ(IText(buf, 10), text + uint8_t(0) + ttxt + uint8_t(0));
+  EXPECT_EQ(nreadtype(nullptr, 0, 1, buf, tl, cl, 9), kNatBufferFull);
+  // An empty type leaves it and sets only the creator; three characters
+  // are refused.
+  ASSERT_EQ(ntype(nullptr, 0, 1, nullptr, 0, wxyz.data(), 4), kNatOk);
+  EXPECT_EQ(ntype(nullptr, 0, 1, abc.data(), 3, nullptr, 0), kNatLength);
+  ASSERT_EQ(nreadtype(nullptr, 0, 1, buf, tl, cl, sizeof buf), kNatOk);
+  EXPECT_EQ(IText(buf, 10), text + uint8_t(0) + wxyz + uint8_t(0));
+  char raw[8] = {};
+  EXPECT_EQ(::getxattr(dir.file("t").c_str(), "user.zolt.type", raw, sizeof raw), 4);
+  EXPECT_EQ(std::string(raw, 4), "TEXT");
+  const IText none = name("none");
+  EXPECT_EQ(ntype(none.data(), uint32_t(none.size()), 0, text.data(), 4, nullptr, 0), kNatFailed);
+  EXPECT_EQ(*get_task_native_errno(), ENOENT);
+}
+
+TEST_F(NativeFiles, RemoteMarkersAreRemoved) {
+  put_file(dir.file("m"), "m");
+  const IText marked = internal_from_utf8("\u2191" + dir.file("m"));
+  ASSERT_EQ(ntie(marked.data(), uint32_t(marked.size()), 1, 0, 0), kNatOk);
+  const NativeSlot& s = get_task_native_files().slots[0];
+  EXPECT_EQ(s.path, "\u2191" + dir.file("m"));  // the slot keeps it
+  EXPECT_EQ(s.remote, 0);
+  std::string p = "\u2193/x";
+  EXPECT_EQ(is_remote_thingy(p), 0);
+  EXPECT_EQ(p, "/x");
+}
+
+TEST_F(NativeFiles, SixtyFourBitSeeks) {
+  put_file(dir.file("s"), "");
+  ASSERT_EQ(tie("s", 1), kNatOk);
+  const int fd = get_task_native_files().slots[0].fd;
+  EXPECT_EQ(our_lseek64(fd, 1, 16, SEEK_SET), (off_t(1) << 32) + 16);
+  EXPECT_EQ(cs_lseek(fd, 0, 0, SEEK_CUR), (off_t(1) << 32) + 16);
+}
+
+}  // namespace
+}  // namespace zolt
