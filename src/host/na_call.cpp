@@ -5,7 +5,6 @@
 #include <ffi.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -15,6 +14,7 @@
 #include "host/arg_helpers.h"
 #include "host/library_loading.h"
 #include "host/na_decl.h"
+#include "host/na_image.h"
 #include "host/task_vars.h"
 #include "host/translate.h"
 #include "host/utf8.h"
@@ -22,19 +22,14 @@
 
 namespace zolt {
 
+using namespace na;
+
 namespace {
 
-constexpr uint8_t kInt = 7, kFloat = 9, kChar = 11, kNested = 15;
 constexpr int kWanted = 7, kWantedChar = 11;  // get_nth_arg: a number, a character
 constexpr int kMaxArgs = 16;
 constexpr int kMaxWords = 16;  // argument words; an F8 by value takes two
 
-uint32_t rd32(const uint8_t* p) {
-  uint32_t v;
-  std::memcpy(&v, p, 4);
-  return v;
-}
-void wr32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
 template <class T>
 void put(uint8_t* p, T v) {
   std::memcpy(p, &v, sizeof v);
@@ -44,23 +39,8 @@ uint8_t type_of(const uint8_t* img) { return img[8]; }
 uint32_t rank_of(const uint8_t* img) { return uint32_t(img[10] | img[11] << 8) / 4u; }
 const uint8_t* data_of(const uint8_t* img) { return img + 12 + 4 * rank_of(img); }
 
-uint32_t round4(uint64_t n) { return uint32_t((n + 3) & ~uint64_t(3)); }
-
 bool is_char_type(int t) { return t == PT_C || t == PT_CU || t == PT_W || t == PT_P || t == PT_PU; }
 bool is_wide(int t) { return t == PT_U8 || t == PT_I8; }
-
-// The header of an item; gives its data.
-uint8_t* item_header(uint8_t* p, uint32_t size, uint8_t type, int rank, uint32_t n) {
-  wr32(p, 0);
-  wr32(p + 4, size);
-  p[8] = type;
-  p[9] = 0;
-  p[10] = uint8_t(4 * rank);
-  p[11] = 0;
-  if (rank == 0) return p + 12;
-  wr32(p + 12, n);
-  return p + 16;
-}
 
 uint8_t apl_type(int t) {
   if (is_char_type(t)) return kChar;
@@ -117,13 +97,6 @@ std::string host_name(const std::string& font) {
   std::string out;
   for (char c : font) append_utf8(out, font_to_unicode(uint8_t(c)));
   return out;
-}
-
-// A double as an APL float: no negative zero, nothing infinite or undefined.
-bool apl_float(double d, double& out) {
-  if (!std::isfinite(d)) return false;
-  out = d == 0 ? 0.0 : d;
-  return true;
 }
 
 // An argument's value as the routine receives it.
@@ -250,7 +223,7 @@ int ExternalCall::lay_out_result() {
   if (area_.nested) {
     const uint32_t size = 16 + 4 * uint32_t(head_.outputs);
     if (int64_t(size) >= limit) return NA_WSFULL;
-    item_header(area_.base, size, kNested, 1, uint32_t(head_.outputs));
+    item_header(area_.base, 0, size, kNested, 1, uint32_t(head_.outputs));
     std::memset(area_.base + 16, 0, 4 * size_t(head_.outputs));
   }
   const int t = head_.result_type;
@@ -270,7 +243,7 @@ int ExternalCall::lay_out_result() {
   if (int64_t(at + size) >= limit) return NA_WSFULL;
   if (area_.nested) wr32(area_.base + 16, at);
   const uint64_t n = head_.result_count < 0 ? 0 : uint64_t(head_.result_count);
-  item_header(area_.base + at, uint32_t(size), apl_type(t), rank, uint32_t(n));
+  item_header(area_.base + at, 0, uint32_t(size), apl_type(t), rank, uint32_t(n));
   area_.set_used(uint32_t(at + size));
   result_item_ = at;
   slot_ = 1;
@@ -312,31 +285,35 @@ int ExternalCall::output_item(int type, int64_t n, uint8_t*& buffer) {
   if (area_.nested) wr32(area_.base + 16 + 4 * uint32_t(slot_), at);
   ++slot_;
   const uint32_t length = uint32_t(n) + (type == PT_P || type == PT_PU ? 1 : 0);
-  item_header(area_.base + at, uint32_t(16 + data), apl_type(type), 1, length);
+  item_header(area_.base + at, 0, uint32_t(16 + data), apl_type(type), 1, length);
   area_.set_used(uint32_t(at + 16 + data));
   buffer = new_buffer(data);
   outputs_.push_back({type, at, n, buffer});
   return NA_OK;
 }
 
+// Item i of a nested value: of a vector, or (i = 0) of a scalar.
+int nested_item(const uint8_t* value, int32_t i, const uint8_t*& item) {
+  const uint8_t* slots = data_of(value);
+  switch (rank_of(value)) {
+    case 1:
+      if (uint32_t(i) >= rd32(value + 12)) return NA_LENGTH;
+      item = value + rd32(slots + 4 * size_t(i));
+      return NA_OK;
+    case 0:
+      if (i != 0) return NA_RANK;
+      item = value + rd32(slots);
+      return NA_OK;
+    default: return NA_RANK;
+  }
+}
+
 // The value an array argument (or structure member) number i takes: item i
 // of a nested value, or the value whole. It must be a vector.
 int ExternalCall::array_value(const uint8_t* value, int32_t i, const uint8_t*& item) const {
   item = value;
-  if (type_of(value) == kNested) {
-    const uint8_t* slots = data_of(value);
-    switch (rank_of(value)) {
-      case 1:
-        if (uint32_t(i) >= rd32(value + 12)) return NA_LENGTH;
-        item = value + rd32(slots + 4 * size_t(i));
-        break;
-      case 0:
-        if (i != 0) return NA_RANK;
-        item = value + rd32(slots);
-        break;
-      default: return NA_RANK;
-    }
-  }
+  if (type_of(value) == kNested)
+    if (int rc = nested_item(value, i, item)) return rc;
   return rank_of(item) == 1 ? NA_OK : NA_RANK;
 }
 
@@ -504,18 +481,7 @@ int ExternalCall::structure(const NaArg& a, const char*& p) {
       error_ = 1;
     } else {
       if (type_of(right_) != kNested) return NA_DOMAIN;
-      const uint8_t* slots = data_of(right_);
-      switch (rank_of(right_)) {
-        case 1:
-          if (uint32_t(number_) >= rd32(right_ + 12)) return NA_LENGTH;
-          value = right_ + rd32(slots + 4 * size_t(number_));
-          break;
-        case 0:
-          if (number_ != 0) return NA_RANK;
-          value = right_ + rd32(slots);
-          break;
-        default: return NA_RANK;
-      }
+      if (int rc = nested_item(right_, number_, value)) return rc;
     }
   }
   const int mode = head_.align;
@@ -634,10 +600,10 @@ int ExternalCall::take_result(const unsigned char* rv) {
       std::memcpy(&u, rv, 8);
       const bool fits = t == PT_I8 ? int64_t(u) >= INT32_MIN && int64_t(u) <= INT32_MAX : u <= INT32_MAX;
       if (fits) {
-        item_header(item, 16, kInt, 0, 0);
+        item_header(item, 0, 16, kInt, 0, 0);
         put(d, int32_t(int64_t(u)));
       } else {
-        item_header(item, 20, kFloat, 0, 0);
+        item_header(item, 0, 20, kFloat, 0, 0);
         put(d, t == PT_I8 ? double(int64_t(u)) : double(u));
       }
       return NA_OK;

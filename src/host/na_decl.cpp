@@ -3,27 +3,21 @@
 #include "host/na_decl.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 
+#include "host/na_image.h"
 #include "host/translate.h"
 #include "interp/sysfn/unicode_table.h"
 
 namespace zolt {
 
+using namespace na;
+
 namespace {
 
-constexpr uint8_t kInt = 7, kFloat = 9, kChar = 11, kNested = 15;
 constexpr uint8_t kUpArrow = 89, kDownArrow = 85;  // internal codes of ↑ and ↓
 constexpr size_t kMaxText = 999;
 constexpr int64_t kMaxCount = 0x7fffffff;
-
-uint32_t rd32(const uint8_t* p) {
-  uint32_t v;
-  std::memcpy(&v, p, 4);
-  return v;
-}
-void wr32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
 
 uint8_t* item_data(uint8_t* item) { return item + 16; }
 
@@ -64,27 +58,6 @@ int read_member(const char*& p, int& type, int64_t& n) {
 
 // Bytes a member occupies: its elements, and the length byte of a string.
 int64_t member_bytes(int type, int64_t n) { return n * size_of(type) + (is_string_type(type) ? 1 : 0); }
-
-// The header of a vector item; gives its data.
-uint8_t* vector_header(uint8_t* p, uint32_t state, uint32_t size, uint8_t type, uint32_t n) {
-  wr32(p, state);
-  wr32(p + 4, size);
-  p[8] = type;
-  p[9] = 0;
-  p[10] = 4;
-  p[11] = 0;
-  wr32(p + 12, n);
-  return p + 16;
-}
-
-uint32_t round4(uint64_t n) { return uint32_t((n + 3) & ~uint64_t(3)); }
-
-// A double as an APL float: no negative zero, nothing infinite or undefined.
-bool apl_float(double d, double& out) {
-  if (!std::isfinite(d)) return false;
-  out = d == 0 ? 0.0 : d;
-  return true;
-}
 
 }  // namespace
 
@@ -291,7 +264,7 @@ int build_returned_nest(NaArea& area, int32_t slot, uint32_t& value, const char*
   if (int64_t(at + head) >= limit) return NA_WSFULL;
   if (area.nested) wr32(area.base + 16 + 4 * uint32_t(slot), at);
   uint8_t* v = area.base + at;
-  vector_header(v, 0, uint32_t(head), kNested, uint32_t(members));
+  item_header(v, 0, uint32_t(head), kNested, 1, uint32_t(members));
   area.set_used(uint32_t(at + head));
   value = at;
 
@@ -316,7 +289,7 @@ int build_returned_nest(NaArea& area, int32_t slot, uint32_t& value, const char*
     const uint32_t vsize = rd32(v + 4);
     if (read >= members || int64_t(at) + vsize + 16 + int64_t(data) > limit) return NA_WSFULL;
     wr32(v + 16 + 4 * uint32_t(read), vsize);
-    vector_header(v + vsize, uint32_t(type), uint32_t(16 + data), apl, uint32_t(n));
+    item_header(v + vsize, uint32_t(type), uint32_t(16 + data), apl, 1, uint32_t(n));
     wr32(v + 4, uint32_t(vsize + 16 + data));
     area.set_used(uint32_t(at + vsize + 16 + data));
     ++read;

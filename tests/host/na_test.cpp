@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "host/image_bytes.h"
 #include "host/na_call.h"
 #include "host/na_decl.h"
 #include "host/translate.h"
@@ -16,36 +17,10 @@
 namespace zolt {
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using namespace testimg;
 
 // --- Value images ---------------------------------------------------------------
 
-void put32(Bytes& b, uint32_t v) {
-  const size_t at = b.size();
-  b.resize(at + 4);
-  std::memcpy(&b[at], &v, 4);
-}
-uint32_t get32(const uint8_t* p) {
-  uint32_t v;
-  std::memcpy(&v, p, 4);
-  return v;
-}
-
-Bytes image(uint8_t type, const std::vector<uint32_t>& shape, const Bytes& data) {
-  Bytes b;
-  put32(b, 0);
-  put32(b, 0);
-  b.push_back(type);
-  b.push_back(0);
-  b.push_back(uint8_t(4 * shape.size()));
-  b.push_back(0);
-  for (uint32_t d : shape) put32(b, d);
-  b.insert(b.end(), data.begin(), data.end());
-  while (b.size() % 4) b.push_back(0);
-  const uint32_t size = uint32_t(b.size());
-  std::memcpy(&b[4], &size, 4);
-  return b;
-}
 Bytes ints(const std::vector<int32_t>& v, bool scalar = false) {
   Bytes d;
   for (int32_t x : v) put32(d, uint32_t(x));
