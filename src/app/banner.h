@@ -10,7 +10,7 @@
 
 namespace zolt {
 
-inline constexpr const char* kBannerName = "ZOLT for Macintosh";
+inline constexpr const char* kBannerName = "ZOLT for Linux";
 inline constexpr const char* kBannerNotice = "Type )OFF to end the session.";
 
 // The size and version line for a workspace of `kb` kilobytes: in KB below

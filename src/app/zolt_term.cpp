@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdint>
@@ -23,10 +24,12 @@
 
 namespace {
 
-zolt::TerminalSession* g_session = nullptr;
+// The session that takes Ctrl-C; none while it is being set up or after it
+// has ended, when an interrupt has nothing to stop.
+std::atomic<zolt::TerminalSession*> g_session{nullptr};
 
 void on_sigint(int) {
-  if (g_session) g_session->interrupt();
+  if (zolt::TerminalSession* s = g_session.load()) s->interrupt();
 }
 
 // Lines from a file descriptor, read so that an interrupt ends the wait.
@@ -71,15 +74,18 @@ class LineReader {
 // Writes all of the text to standard output. An interrupt (Ctrl-C) can end
 // a write that waits for room in a pipe: the write goes on from where it
 // stopped, so no output is lost.
-void write_out(std::string_view text) {
+// Returns false when the reader is gone (SIGPIPE is ignored, so that a
+// closed pipe is an error of the write, not the end of the process).
+bool write_out(std::string_view text) {
   while (!text.empty()) {
     const ssize_t n = ::write(STDOUT_FILENO, text.data(), text.size());
     if (n < 0) {
       if (errno == EINTR) continue;
-      return;  // the reader is gone
+      return false;  // the reader is gone
     }
     text.remove_prefix(size_t(n));
   }
+  return true;
 }
 
 // The workspace: the wssize preference in KB, tried again at three quarters
@@ -106,6 +112,21 @@ std::unique_ptr<zolt::TerminalSession> make_session(zolt::TerminalSession::LineS
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Signals first: a Ctrl-C while the workspace is being set up must not end
+  // the program, nor a reader that goes away.
+  struct sigaction sa {};
+  sa.sa_handler = on_sigint;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = 0;  // no restart: an interrupt ends a read that waits for a line
+  sigaction(SIGINT, &sa, nullptr);
+  signal(SIGPIPE, SIG_IGN);
+  // Ctrl-C is the session's interrupt, also when it came blocked from the
+  // parent: one that is pending now finds no session and is dropped.
+  sigset_t intr;
+  sigemptyset(&intr);
+  sigaddset(&intr, SIGINT);
+  sigprocmask(SIG_UNBLOCK, &intr, nullptr);
+
   std::string input;
   zolt::start_preferences(argc, argv, &input);
   int fd = STDIN_FILENO;
@@ -119,18 +140,18 @@ int main(int argc, char** argv) {
   LineReader reader(fd);
   zolt::TerminalSession::Options options;
   options.echo = !::isatty(fd) && !zolt::prefs.noecho;
+  zolt::TerminalSession* self = nullptr;
   std::unique_ptr<zolt::TerminalSession> session =
       make_session([&](std::string& line) { return reader.next(line); },
-                   [](std::string_view text) { write_out(text); }, options);
+                   [&](std::string_view text) {
+                     if (!write_out(text)) self->output_gone();
+                   },
+                   options);
   if (!session) return 1;
+  self = session.get();
   g_session = session.get();
-  struct sigaction sa {};
-  sa.sa_handler = on_sigint;
-  sigemptyset(&sa.sa_mask);
-  sa.sa_flags = 0;  // no restart: an interrupt ends a read that waits for a line
-  sigaction(SIGINT, &sa, nullptr);
 
-  write_out(zolt::session_banner(options.ws_size / 1024));
+  if (!write_out(zolt::session_banner(options.ws_size / 1024))) session->output_gone();
   const int status = session->run();
   g_session = nullptr;
   return status;

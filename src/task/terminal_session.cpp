@@ -3,6 +3,7 @@
 #include "task/terminal_session.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <chrono>
 #include <thread>
 
@@ -35,7 +36,7 @@ TerminalSession::TerminalSession(LineSource in, TextSink out, Options options)
 
 void TerminalSession::write(std::span<const uint8_t> chars) {
   const std::string text = sink_.translate(chars);
-  if (out_) out_(text);
+  if (out_ && !gone_.load()) out_(text);
 }
 
 void TerminalSession::csend(uint8_t c) {
@@ -47,27 +48,40 @@ void TerminalSession::csend(uint8_t c) {
 }
 
 int32_t TerminalSession::linein(const uint8_t*& text) {
-  output_.flush();
-  if (options_.before_read) options_.before_read(ws());
-  std::string line;
-  const Read r = in_(line);
-  if (r == Read::Interrupted) {
-    int p = pending_.load();
-    while (p > 0 && !pending_.compare_exchange_weak(p, p - 1)) {
-    }
-    curline_.clear();
-    sink_.line_entered();
-    return -1;
-  }
-  if (r == Read::End) {
-    // The session ends on a line of its own.
-    if (!curline_.empty()) csend(13);
-    output_.flush();
-    throw TaskEnd{0};
-  }
-  if (!line.empty() && line.back() == '\r') line.pop_back();
+  // What the output line shows (the prompt), shown again after a refused line.
+  const std::basic_string<uint8_t> prompt = curline_;
   std::basic_string<uint8_t> typed;
-  for (char32_t cp : decode_utf8(line)) typed.push_back(convert_from_unicode(cp));
+  for (;;) {
+    output_.flush();
+    if (gone_.load()) throw TaskEnd{0};
+    if (options_.before_read) options_.before_read(ws());
+    std::string line;
+    const Read r = in_(line);
+    if (r == Read::Interrupted) {
+      int p = pending_.load();
+      while (p > 0 && !pending_.compare_exchange_weak(p, p - 1)) {
+      }
+      curline_.clear();
+      sink_.line_entered();
+      return -1;
+    }
+    if (r == Read::End) {
+      // The session ends on a line of its own.
+      if (!curline_.empty()) csend(13);
+      output_.flush();
+      throw TaskEnd{0};
+    }
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const std::u32string chars = decode_utf8(line);
+    typed.clear();
+    size_t bad = 0;
+    int code = 0;
+    for (; bad < chars.size() && (code = code_from_unicode(chars[bad])) >= 0; ++bad)
+      typed.push_back(uint8_t(code));
+    if (bad == chars.size()) break;
+    refuse_line(chars, bad, prompt);
+    for (uint8_t c : prompt) csend(c);
+  }
   if (options_.echo) {
     for (uint8_t c : typed) output_.csend(c);
     output_.csend(13);
@@ -84,6 +98,23 @@ int32_t TerminalSession::linein(const uint8_t*& text) {
   return int32_t(input_.size());
 }
 
+void TerminalSession::refuse_line(const std::u32string& chars, size_t bad, const std::basic_string<uint8_t>& prompt) {
+  // The line cannot be given to the task: a character the set does not
+  // have would become another symbol. The report names the character and
+  // points at it under the line, as an error report does.
+  std::string shown;
+  for (char32_t cp : chars) append_utf8(shown, cp);
+  const std::string indent = sink_.translate(prompt);
+  char code[16];
+  std::snprintf(code, sizeof code, "U+%04X", unsigned(chars[bad]));
+  std::string report = options_.echo ? shown + "\n" : "";
+  report += "UNKNOWN CHARACTER " + std::string(code) + "\n" + indent + shown + "\n";
+  report += std::string(prompt.size() + bad, ' ') + "^\n";
+  if (out_ && !gone_.load()) out_(report);
+  curline_.clear();
+  sink_.line_entered();
+}
+
 std::string TerminalSession::shown_line() const {
   std::string text;
   for (uint8_t c : curline_) append_utf8(text, convert_to_unicode(c));
@@ -91,6 +122,7 @@ std::string TerminalSession::shown_line() const {
 }
 
 int TerminalSession::check_event_attention() {
+  if (gone_.load()) throw TaskEnd{0};
   const int64_t t = now_ms();
   if (t - last_flush_ms_ >= kFlushInterval) {
     output_.flush();

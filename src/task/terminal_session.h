@@ -41,6 +41,9 @@ class TerminalSession {
   int run();
   // Counts one interrupt. Safe to call from a signal handler.
   void interrupt() noexcept { pending_.fetch_add(1, std::memory_order_relaxed); }
+  // The reader of the output has gone: nothing more is written, and the
+  // task ends at its next poll or read.
+  void output_gone() noexcept { gone_.store(true); }
 
   Ws& ws() { return block_.ws(); }
   // What the current output line shows, as UTF-8: the prompt of the line
@@ -53,6 +56,7 @@ class TerminalSession {
   int32_t linein(const uint8_t*& text);
   int check_event_attention();
   void write(std::span<const uint8_t> chars);
+  void refuse_line(const std::u32string& chars, size_t bad, const std::basic_string<uint8_t>& prompt);
 
   LineSource in_;
   TextSink out_;
@@ -63,6 +67,7 @@ class TerminalSession {
   std::basic_string<uint8_t> curline_;  // what the current output line shows
   std::vector<uint8_t> input_;          // the line handed to the task
   std::atomic<int> pending_{0};
+  std::atomic<bool> gone_{false};
   int64_t last_flush_ms_ = 0;
 };
 

@@ -18,91 +18,15 @@
 #include <vector>
 
 #include "app/banner.h"
+#include "app/term_child.h"
 #include "support/tempdir.h"
 
 namespace {
 
+using zolt::test::Term;
+
 // The banner of a session in the default workspace of 20480 KB.
-const std::string kBanner = "ZOLT for Macintosh\nType )OFF to end the session.\nWS Size = 20.0MB, Version = 0.0.0 \n";
-
-// zolt-term (or another program) running with pipes on its standard input
-// and output, its preference folder in a temporary folder.
-class Term {
- public:
-  explicit Term(const char* arg = nullptr) : Term(arg ? std::vector<std::string>{arg} : std::vector<std::string>{}) {}
-  explicit Term(const std::vector<std::string>& args, const std::string& config = "", bool with_stderr = false,
-                const char* program = ZOLT_TERM) {
-    int in[2], out[2];
-    if (pipe(in) != 0 || pipe(out) != 0) std::abort();
-    std::vector<const char*> argv{program};
-    for (const std::string& a : args) argv.push_back(a.c_str());
-    argv.push_back(nullptr);
-    const std::string cfg = config.empty() ? config_.path() : config;
-    pid_ = fork();
-    if (pid_ == 0) {
-      dup2(in[0], 0);
-      dup2(out[1], 1);
-      if (with_stderr) dup2(out[1], 2);
-      close(in[1]);
-      close(out[0]);
-      setenv("XDG_CONFIG_HOME", cfg.c_str(), 1);
-      execv(program, const_cast<char* const*>(argv.data()));
-      _exit(127);
-    }
-    close(in[0]);
-    close(out[1]);
-    to_ = in[1];
-    from_ = out[0];
-  }
-  ~Term() {
-    if (to_ >= 0) close(to_);
-    close(from_);
-    if (pid_ > 0 && !waited_) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  void type(const std::string& s) { EXPECT_EQ(write(to_, s.data(), s.size()), ssize_t(s.size())); }
-  void end_input() {
-    close(to_);
-    to_ = -1;
-  }
-  void interrupt() { kill(pid_, SIGINT); }
-  // Reads until the output contains `text` (or 10 seconds pass).
-  bool wait_for(const std::string& text) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (output.find(text) == std::string::npos) {
-      if (std::chrono::steady_clock::now() > until || !read_some(100)) return false;
-    }
-    return true;
-  }
-  // Reads to the end and waits for the exit; returns the exit status.
-  int finish() {
-    if (to_ >= 0) end_input();
-    while (read_some(10000)) {
-    }
-    int st = 0;
-    waitpid(pid_, &st, 0);
-    waited_ = true;
-    return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  }
-  std::string output;
-
- private:
-  bool read_some(int ms) {
-    pollfd p{from_, POLLIN, 0};
-    if (poll(&p, 1, ms) <= 0) return !(p.revents & POLLHUP) && ms < 10000;
-    char buf[4096];
-    const ssize_t n = read(from_, buf, sizeof buf);
-    if (n <= 0) return false;
-    output.append(buf, size_t(n));
-    return true;
-  }
-  zolt::test::TempDir config_;
-  pid_t pid_ = -1;
-  int to_ = -1, from_ = -1;
-  bool waited_ = false;
-};
+const std::string kBanner = "ZOLT for Linux\nType )OFF to end the session.\nWS Size = 20.0MB, Version = 0.0.0 \n";
 
 TEST(ZoltTerm, PipedInputReadsAsASessionLog) {
   Term t;
@@ -187,7 +111,7 @@ TEST(ZoltTerm, WorkspaceSizeFromTheOptionAndThePreferenceFile) {
     t.type("(⎕WA<4194304),⎕WA>4000000\n");
     EXPECT_EQ(t.finish(), 0);
     EXPECT_EQ(t.output.substr(0, t.output.find("CLEAR WS")),
-              "ZOLT for Macintosh\nType )OFF to end the session.\nWS Size = 4.0MB, Version = 0.0.0 \n");
+              "ZOLT for Linux\nType )OFF to end the session.\nWS Size = 4.0MB, Version = 0.0.0 \n");
     EXPECT_NE(t.output.find("\n1 1\n"), std::string::npos) << t.output;
   }
   zolt::test::TempDir cfg;

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -23,9 +24,10 @@ struct Script {
   std::string output;
   std::function<void(size_t)> on_line;  // runs when line n is handed out
   TerminalSession::Options options;
+  uint32_t ws_size = 512 * 1024;
 
   int run() {
-    options.ws_size = 512 * 1024;
+    options.ws_size = ws_size;
     TerminalSession s(
         [this](std::string& line) {
           if (next == lines.size()) return Read::End;
@@ -155,6 +157,91 @@ TEST(SessionTask, AnInterruptedReadPromptsAgain) {
   s.interrupt();  // the Ctrl-C that ended the read
   EXPECT_EQ(s.run(), 0);
   EXPECT_EQ(sc.output, "CLEAR WS\n      \n      42\n42\n      \n");
+}
+
+TEST(SessionTask, ALineWithACharacterOutsideTheSetIsRefused) {
+  // The character would become another symbol (⍬ the roll ?): the line is
+  // not run; the report names the character and marks it, and the prompt
+  // comes again. Undecodable bytes are refused alike.
+  struct Case {
+    std::string typed, report;
+  };
+  const Case cases[] = {
+      {"X←⍬", "UNKNOWN CHARACTER U+236C\n      X←⍬\n        ^\n"},
+      {"⍬↑5", "UNKNOWN CHARACTER U+236C\n      ⍬↑5\n      ^\n"},
+      {"'abc日本'", "UNKNOWN CHARACTER U+65E5\n      'abc日本'\n          ^\n"},
+      {"1 ⍝ \xff", "UNKNOWN CHARACTER U+FFFD\n      1 ⍝ \xEF\xBF\xBD\n          ^\n"},
+  };
+  for (const Case& c : cases) {
+    for (bool echo : {false, true}) {
+      Script sc;
+      sc.options.echo = echo;
+      sc.lines = {c.typed, "X"};
+      EXPECT_EQ(sc.run(), 0);
+      std::string shown = c.typed;
+      if (const size_t p = shown.find('\xff'); p != std::string::npos) shown.replace(p, 1, "\xEF\xBF\xBD");
+      // X was not assigned: the line did not run.
+      const std::string expect = std::string("CLEAR WS\n      ") + (echo ? shown + "\n" : "") + c.report +
+                                 "      " + (echo ? "X\n" : "") + "VALUE ERROR\n      X\n      ^\n      \n";
+      EXPECT_EQ(sc.output, expect) << c.typed << (echo ? " echoed" : "");
+    }
+  }
+}
+
+TEST(SessionTask, TheSessionEndsWhenItsOutputHasNoReader) {
+  // Once the output has no reader, nothing more is written and the task ends
+  // at its next poll, here between two passes of a loop within one line, or
+  // at its next read.
+  for (const char* line : {"K←0 ⋄ :While K<20000 ⋄ K←K+1 ⋄ :EndWhile ⋄ 'not run'", "'not shown'"}) {
+    std::vector<std::string> lines = {line, "'not read'"};
+    size_t next = 0;
+    std::string written;
+    TerminalSession* s = nullptr;
+    TerminalSession session(
+        [&](std::string& l) {
+          if (next == lines.size()) return Read::End;
+          l = lines[next++];
+          s->output_gone();
+          return Read::Line;
+        },
+        [&](std::string_view text) { written.append(text); }, TerminalSession::Options{});
+    s = &session;
+    EXPECT_EQ(session.run(), 0);
+    EXPECT_EQ(written, "CLEAR WS\n      ");
+    EXPECT_EQ(next, 1u);
+  }
+}
+
+TEST(SessionTask, AfterWsFullTheSessionStaysUsable) {
+  // Recursion of a function with locals and labels ends in WS FULL with any
+  // amount of room left over, depending on the sizes of its frames and
+  // values. Whatever is left, → clears the state indicator, a definition
+  // can be made and closed, and )CLEAR and )OFF work.
+  int runs = 0;
+  for (int locals : {1, 3, 6}) {
+    for (int labels : {0, 1, 2}) {
+      for (int size = 0; size < 40; ++size) {
+        std::string fx = "⎕FX 'R←F N;A";
+        for (int i = 0; i < locals; ++i) fx += ";V" + std::to_string(i);
+        fx += "' 'A←" + std::to_string(size) + "⍴N'";
+        for (int i = 0; i < labels; ++i) fx += " 'L" + std::to_string(i) + ":A←A'";
+        fx += " 'R←F N+1'";
+        Script sc;
+        sc.ws_size = 128 * 1024;
+        sc.options.echo = true;
+        sc.lines = {fx,  "F 1", "→",      "'ok'",      "F 1", "∇G",  "'g'", "∇", "→", "G",
+                    "F 1", ")CLEAR", "'cleared'", fx,    "F 1", ")OFF", "'not run'"};
+        EXPECT_EQ(sc.run(), 0);
+        const std::string& o = sc.output;
+        const bool usable = o.find("      'ok'\nok\n") != std::string::npos &&
+                            o.find("[2]   ∇\n      →\n      G\ng\n") != std::string::npos &&
+                            o.find("      'cleared'\ncleared\n") != std::string::npos &&
+                            o.size() >= 11 && o.compare(o.size() - 11, 11, "      )OFF\n") == 0;
+        EXPECT_TRUE(usable) << fx << "\n" << o;
+        if (!usable && ++runs > 3) return;
+      }
+    }
+  }
 }
 
 // A read of ⎕ or ⍞ that ends without a line (Ctrl-C) interrupts the

@@ -18,4 +18,24 @@ inline void poll_tick(Ws& ws) {
   if (c == 0xFFFF) check_attention(ws);
 }
 
+// The poll of a loop whose passes do much work each (the result rows of an
+// inner product): the check runs after a pass once 65536 elements of work
+// or more have been done since the last check; a lighter pass only ticks
+// the poll counter. So a long loop answers an interrupt while it runs,
+// however few passes it makes.
+class WorkPoll {
+  uint64_t work_ = 0;
+
+ public:
+  void after(uint64_t elements, Ws& ws) {
+    work_ += elements;
+    if (work_ < 65536) {
+      poll_tick(ws);
+      return;
+    }
+    work_ = 0;
+    check_attention(ws);
+  }
+};
+
 }  // namespace zolt

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "interp/kernel/attention_check.h"
 #include "interp/kernel/errors.h"
 #include "interp/kernel/heap.h"
 #include "interp/kernel/parser.h"
@@ -95,17 +96,33 @@ bool holds_in(wsoff line, wsoff h, const Ws& ws) {
   return false;
 }
 
-// The opening statement of a one-line loop: the first statement that begins
-// with the loop's opener, or for a :For loop the first for statement (the
-// first statement when there is none).
-wsoff loop_statement(wsoff line, uint8_t kind, Ws& ws) {
+// The opening statement of a one-line loop: the nearest statement before
+// the one whose header is at `here` that begins with the loop's opener, or
+// for a :For loop the nearest for statement (with or without :For). A line
+// holds one level, so the nearest is the one that set the record up; a line
+// without one (an end keyword whose loop was opened on another line) cannot
+// loop back: STRUCTURED CONTROL ERROR.
+wsoff loop_statement(wsoff line, uint8_t kind, wsoff here, Ws& ws) {
   const uint8_t opener = uint8_t(2 * kind + 1);
-  for (wsoff h = tl::body;;) {
+  wsoff found = 0;
+  for (wsoff h = tl::body; h < here;) {
     const uint32_t len = length_at(line, h, ws);
-    if (len == 0) return tl::body;
-    if (kind == SK_FOR ? holds_in(line, h, ws) : stmt_scstate(line + h, ws) == opener) return h;
+    if (len == 0) break;
+    if (kind == SK_FOR ? holds_in(line, h, ws) : stmt_scstate(line + h, ws) == opener) found = h;
     h += len;
   }
+  if (found == 0) sc_error(ws);
+  return found;
+}
+
+// The end of a pass of a one-line loop: the attention poll that a loop over
+// several lines makes before each of its lines. An interrupt held while the
+// line runs is taken here, as it is between two lines.
+void poll_between_passes(Ws& ws) {
+  const uint16_t parsing = ws[istate] & IS_PARSING;
+  ws[istate] &= uint16_t(~IS_PARSING);
+  check_attention(ws);
+  ws[istate] |= parsing;
 }
 
 }  // namespace
@@ -326,10 +343,11 @@ int sc_false_condition(Ws& ws) {
 int sc_loop_back(wsoff rec, Ws& ws) {
   if (!sc_self_contained(ws)) return sc_continue_after_line(ws.u16(rec + lcl::line), ws);
   const wsoff line = ws[curline];
-  const wsoff h = loop_statement(line, ws.u8(rec + lcl::kind), ws);
+  const wsoff h = loop_statement(line, ws.u8(rec + lcl::kind), header_before(line, ws[linecur], ws), ws);
   const wsoff body = h + length_at(line, h, ws);
   const uint32_t len = length_at(line, body, ws);
   if (len == 0) sc_error(ws);
+  poll_between_passes(ws);
   ws[linecur] = body + len;
   return read_statement(ws);
 }
@@ -337,7 +355,8 @@ int sc_loop_back(wsoff rec, Ws& ws) {
 int sc_retest_while(wsoff rec, Ws& ws) {
   if (!sc_self_contained(ws)) return sc_run_line(ws.u16(rec + lcl::line), ws);
   const wsoff line = ws[curline];
-  const wsoff h = loop_statement(line, SK_WHILE, ws);
+  const wsoff h = loop_statement(line, SK_WHILE, header_before(line, ws[linecur], ws), ws);
+  poll_between_passes(ws);
   ws[linecur] = h + length_at(line, h, ws);
   return read_statement(ws);
 }

@@ -7,6 +7,7 @@
 #include "interp/kernel/argctl.h"
 #include "interp/kernel/errors.h"
 #include "interp/kernel/symtab.h"
+#include "interp/kernel/task_state.h"
 #include "interp/kernel/tokline.h"
 #include "interp/kernel/wsobj.h"
 
@@ -29,7 +30,8 @@ void make_room(Fits fits, Ws& ws) {
 // Lays an object of the given size word at the heap top, owned by the
 // token register.
 wsoff alloc_top(uint64_t size, Ws& ws) {
-  make_room([&] { return uint64_t(ws[stktop]) > uint64_t(ws[heaptop]) + size + 100; }, ws);
+  const uint64_t room = size + 100 + ws_reserve(ws);
+  make_room([&] { return uint64_t(ws[stktop]) > uint64_t(ws[heaptop]) + room; }, ws);
   wsoff o = ws[heaptop];
   ws.w32(o - 4, tokcls.off);
   ws.w8(o + obj::state, OWN_STACK);
@@ -291,8 +293,11 @@ void pop_right(Ws& ws) {
 void pop_result(Ws& ws) { pop_nest(ac::SAVED, ws.p(argz), ws); }
 
 void check_stack_room(wsoff newtop, Ws& ws) {
-  make_room([&] { return int64_t(newtop) > int64_t(ws[heaptop]) + 50; }, ws);
+  const int64_t room = 50 + int64_t(ws_reserve(ws));
+  make_room([&] { return int64_t(newtop) > int64_t(ws[heaptop]) + room; }, ws);
 }
+
+uint32_t ws_reserve(const Ws& ws) { return ws.task && !ws.task->essential ? ws.task->reserve : 0; }
 
 wsoff push_entry(uint8_t cls, uint8_t flags, uint32_t value, Ws& ws) {
   wsoff e = ws[stktop] - ent::SIZE;

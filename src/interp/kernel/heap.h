@@ -53,5 +53,10 @@ void pop_result(Ws& ws);
 wsoff push_entry(uint8_t cls, uint8_t flags, uint32_t value, Ws& ws);
 // Makes room check of a stack top: compacts while there is garbage, else WS FULL.
 void check_stack_room(wsoff newtop, Ws& ws);
+// The room a task keeps back from its heap and stack (0 without a task, and
+// while a line that must work in a full workspace runs), so that after a
+// WS FULL the report, → , closing a definition and the system commands
+// still find room.
+uint32_t ws_reserve(const Ws& ws);
 
 }  // namespace zolt

@@ -2,8 +2,10 @@
 // line after an interrupt.
 #include "interp/kernel/intent.h"
 
+#include <algorithm>
 #include <vector>
 
+#include "interp/kernel/control.h"
 #include "interp/kernel/errors.h"
 #include "interp/kernel/parser.h"
 #include "interp/kernel/quadin.h"
@@ -27,9 +29,33 @@ constexpr int kModeLine = 4;
 constexpr int kModeBracket = 8;   // no prompt before the next line
 constexpr int kModeLexError = 12;
 
+// The room a task keeps back for the lines that must work in a full
+// workspace: a 32nd of the workspace, at most 16 KB.
+constexpr uint32_t kMaxReserve = 16384;
+
+bool blank(uint8_t c) { return c == 32 || c == 137; }
+
+// Whether a line may use the reserved room: → alone (it clears the state
+// indicator), a system command, or in definition mode a line that closes
+// the definition.
+bool essential_line(const uint8_t* text, uint32_t len, const Ws& ws) {
+  constexpr uint8_t kCmd = 34, kBranch = 93, kDel = 71, kLockedDel = 23;
+  uint32_t i = 0, j = len;
+  while (i < j && blank(text[i])) ++i;
+  while (j > i && blank(text[j - 1])) --j;
+  if (i == j) return false;
+  if (text[i] == kCmd) return true;
+  if (j - i == 1 && text[i] == kBranch) return true;
+  if (ws[istate] & IS_DEFN)
+    for (uint32_t k = i; k < j; ++k)
+      if (text[k] == kDel || text[k] == kLockedDel) return true;
+  return false;
+}
+
 }  // namespace
 
 void intent(Ws& ws) {
+  if (ws.task) ws.task->reserve = std::min(kMaxReserve, ws.size() / 32);
   int m = kModeStart;
   int resume = -1;  // a parser state to resume in, after a long jump
   std::vector<uint8_t> pending;
@@ -66,9 +92,13 @@ void intent(Ws& ws) {
       }
       // 2. and 3.
       ws[outcol] = 0;
+      if (ws.task) ws.task->essential = essential_line(text, len, ws);
       m = lexcal(text, len, ws);
       if (m != kModeLine) continue;
-      // 4.
+      // 4. Every typed line is self-contained: no structure of an earlier
+      // line (one left open by an error, or opened alone on its line) stays
+      // open for it.
+      sc_clear_local_data(immlcl, ws);
       syntax(PS_BEGIN, ws);
     } catch (const ParserResume& r) {
       resume = r.state;

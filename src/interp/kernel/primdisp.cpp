@@ -219,10 +219,7 @@ int xmnop_common(uint32_t callflags, wsoff fn, Ws& ws) {
   // A null entry, so that the stack reads result, null, function, argument
   // once the result is pushed, as after a dyadic call.
   const wsoff newtop = top - ent::SIZE;
-  while (!(newtop > ws[heaptop] + 50)) {
-    if (ws[garbage] == 0) xwsfll(ws);
-    force_gcol(ws);
-  }
+  check_stack_room(newtop, ws);
   set_entry(ws, newtop, 0, 0, 0);
   ws[stktop] = newtop;
   model_check(flags, ws);

@@ -30,7 +30,7 @@ wsoff build_si_entry(uint32_t reserve, uint32_t need, uint16_t type, Ws& ws,
                      const std::function<void(Ws&)>& refetch) {
   // 1. Room, compacting while there is garbage.
   for (;;) {
-    const int64_t free = int64_t(ws[stktop]) - int64_t(ws[heaptop]);
+    const int64_t free = int64_t(ws[stktop]) - int64_t(ws[heaptop]) - int64_t(ws_reserve(ws));
     if (free > int64_t(reserve) && free > int64_t(reserve) + need) break;
     if (ws[garbage] == 0) xwsfll(ws);
     force_gcol(ws);

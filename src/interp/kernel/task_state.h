@@ -105,6 +105,11 @@ struct TaskState {
   std::vector<uint8_t> capture;
   // The host texts of the header's `names` words.
   std::string names[4];
+  // Bytes of the workspace that allocation keeps free (heap.h, ws_reserve);
+  // `essential` while a line runs that may use them (→ alone, a system
+  // command, closing a definition).
+  uint32_t reserve = 0;
+  bool essential = false;
   // The host layers' per-task state (their own type), freed with the task.
   std::shared_ptr<void> host_vars;
   TaskState() = default;

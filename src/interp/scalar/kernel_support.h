@@ -111,27 +111,38 @@ inline double dblchk(double v, Ws& ws) {
 // +0.0 for a negative zero, every other value unchanged.
 inline double poszero(double v) { return v + 0.0; }
 
+// One poll of a kernel that loops element by element: a kernel of more than
+// 65536 elements runs the attention check itself, so that it answers an
+// interrupt while it runs; a shorter one ticks the poll counter.
+inline void kernel_poll(uint64_t count, Ws& ws) {
+  if (count > 65536)
+    check_attention(ws);
+  else
+    poll_tick(ws);
+}
+
 // The per-element attention countdown: it starts at (count - 1) mod 65536
-// and the poll counter is ticked at each element where it is 0, so a loop
-// polls at its last element and every 65536 elements before it.
+// and the kernel polls at each element where it is 0, so a loop polls at its
+// last element and every 65536 elements before it.
 class Countdown {
+  uint32_t count_;
   uint16_t cd_;
 
  public:
-  explicit Countdown(uint32_t count) : cd_(uint16_t(count - 1)) {}
+  explicit Countdown(uint32_t count) : count_(count), cd_(uint16_t(count - 1)) {}
   void step(Ws& ws) {
-    if (cd_ == 0) poll_tick(ws);
+    if (cd_ == 0) kernel_poll(count_, ws);
     --cd_;
   }
 };
 
-// Ticks the poll counter for the elements [done_before, done) of a loop of
-// `count` elements that is run a run of elements at a time: the ticks fall
-// on the elements whose distance from the last is a multiple of 65536.
+// Polls for the elements [done_before, done) of a loop of `count` elements
+// that is run a run of elements at a time: the polls fall on the elements
+// whose distance from the last is a multiple of 65536.
 inline void poll_run(uint32_t count, uint64_t done_before, uint64_t done, Ws& ws) {
   const uint64_t first = (uint64_t(count) - 1) % 65536;  // the first tick's element
   uint64_t next = done_before <= first ? first : first + ((done_before - first + 65535) / 65536) * 65536;
-  for (; next < done; next += 65536) poll_tick(ws);
+  for (; next < done; next += 65536) kernel_poll(count, ws);
 }
 
 }  // namespace zolt::kern

@@ -293,7 +293,7 @@ int xdyxxb(uint32_t kflags, uint32_t primoff, uint8_t*& z, uint8_t*& l, uint8_t*
     const uint32_t rst = rbool ? (rs ? 0 : 4) : rstep;
     int64_t left = count;
     do {
-      if (left % 65536 == 0) poll_tick(ws);
+      if (left % 65536 == 0) kernel_poll(uint64_t(count), ws);
       const int32_t n = int32_t(left < 32 ? left : 32);
       const uint32_t wl = fetchbl(int32_t(lst), n, lp, ws);
       const uint32_t wr = fetchbr(int32_t(rst), n, rp, ws);

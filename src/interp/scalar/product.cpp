@@ -117,6 +117,7 @@ int outer_scalar_slow(Ws& ws) {
   const uint32_t lc = arg_count(argl, ws), rc = arg_count(argr, ws);
   const uint32_t off = ws[primno];
   rewind_arg(argl, ws);
+  WorkPoll poll;
   for (uint32_t i = 0; i < lc; ++i) {
     xopftc(argl, ws);
     const flt80 l = load80(ws, regL);
@@ -129,7 +130,7 @@ int outer_scalar_slow(Ws& ws) {
       const int st = xoprsl(flags, ws);
       if (st == SV_NOT_INT) return 4;
     }
-    poll_tick(ws);
+    poll.after(rc, ws);
   }
   return 2;
 }
@@ -150,6 +151,7 @@ int outer_rows(uint8_t ztype, Ws& ws) {
   const bool boolz = ztype == T_BOOL;
   std::vector<uint8_t> row(boolz ? 4 * ((uint64_t(rc) + 31) / 32) + 4 : 0);
   const wsoff ld = arg_data(argl, ws);
+  WorkPoll poll;
   for (uint32_t i = 0; i < lc; ++i) {
     uint8_t left[8] = {};
     switch (lt) {
@@ -170,7 +172,7 @@ int outer_rows(uint8_t ztype, Ws& ws) {
     if (rcode == K_ELEMENT_PATH) return -1;
     if (rcode != 0) return 4;
     if (boolz) put_bits(zd, uint64_t(i) * rc, row.data(), rc, ws);
-    poll_tick(ws);
+    poll.after(rc, ws);
   }
   return 0;
 }
@@ -439,6 +441,7 @@ int inner(wsoff rec, Ws& ws) {
       std::memset(ws.p(zd), 0, 4 * ((uint64_t(count) + 31) / 32));
     }
     uint64_t z = 0;
+    WorkPoll poll;
     for (uint32_t i = 0; i < lrows && !redo; ++i) {
       const wsoff ld = arg_data(argl, ws), rd = arg_data(argr, ws), zd = result_data(ws);
       for (uint32_t j = 0; j < rcols && !redo; ++j, ++z) {
@@ -533,7 +536,8 @@ int inner(wsoff rec, Ws& ws) {
           default: _qnd_flow_error_trap();
         }
       }
-      poll_tick(ws);
+      // After each result row; a row of much work polls at its end.
+      poll.after(uint64_t(rcols) * n, ws);
     }
     if (!redo) return PS_CALLDONE;
   }

@@ -51,8 +51,11 @@ std::vector<uint8_t> text_of(wsoff o, const Ws& ws) {
 }
 
 // Step 10: the text could not be tokenised (a lexical error, or a system
-// command that was refused). `kind` is the kind of the level that failed.
-int tokenising_failed(uint8_t kind, Ws& ws) {
+// command that was refused). `kind` is the kind of the level that failed;
+// `n` the error raised in the calling level: -4 after a lexical error, whose
+// message the tokeniser has shown, else the refused command's error, which
+// its report shows.
+int tokenising_failed(uint8_t kind, int n, Ws& ws) {
   kill_syscmd_output(ws);
   end_definition(ws);
   ws[istate] &= uint16_t(~(IS_CAPTURE | IS_NUMFMT));
@@ -85,7 +88,7 @@ int tokenising_failed(uint8_t kind, Ws& ws) {
     }
     return PS_CALLDONE;
   }
-  errorl(-4, 0, -4, 0, ws);
+  errorl(n, 0, n, 0, ws);
 }
 
 // Steps 6 to 10: opens the execute level of the kind asked for in `xeqreq`
@@ -130,7 +133,7 @@ int run_text(std::vector<uint8_t> text, Ws& ws) {
   try {
     r = lexcal(text.data(), uint32_t(text.size()), ws);
   } catch (const LexResume&) {
-    return tokenising_failed(kind, ws);
+    return tokenising_failed(kind, -4, ws);
   }
   switch (r) {
     case LEX_LINE:
@@ -146,7 +149,7 @@ int run_text(std::vector<uint8_t> text, Ws& ws) {
       if (!(ws[istate] & IS_XEQ)) sinten(ws);
       return xeqv(ws);
     default:
-      return tokenising_failed(kind, ws);
+      return tokenising_failed(kind, ws[errnum], ws);
   }
 }
 

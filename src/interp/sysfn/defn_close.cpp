@@ -89,6 +89,49 @@ int sc_check_single_line(wsoff line, const Ws& ws) {
   return is_end(stmt_first_code(last_statement(line, ws), ws)) ? 1 : 0;
 }
 
+namespace {
+
+// Whether a statement after the line's first begins with an opener: a
+// structure that opens after other statements of its line.
+bool opens_later(wsoff line, const Ws& ws) {
+  uint32_t field;
+  wsoff pos = line + tl::body;
+  for (pos += stmt_length(pos, field, ws);;) {
+    const uint32_t len = stmt_length(pos, field, ws);
+    if (len == 0) return false;
+    if (is_opener(stmt_first_code(pos, ws))) return true;
+    pos += len;
+  }
+}
+
+// Whether the structure a line opens closes on the line: its last statement
+// begins with an end keyword, or each statement that begins with an opener
+// is matched by a later one that begins with an end keyword. Such a line runs
+// its structure within itself, whatever statements stand before or after it.
+bool closes_on_line(wsoff line, const Ws& ws) {
+  if (sc_check_single_line(line, ws)) return true;
+  int32_t depth = 0;
+  bool opened = false;
+  wsoff pos = line + tl::body;
+  for (;;) {
+    uint32_t field;
+    const uint32_t len = stmt_length(pos, field, ws);
+    if (len == 0) break;
+    const uint8_t t = stmt_first_code(pos, ws);
+    if (is_opener(t)) {
+      ++depth;
+      opened = true;
+    } else if (is_end(t)) {
+      if (depth == 0) return false;
+      --depth;
+    }
+    pos += len;
+  }
+  return opened && depth == 0;
+}
+
+}  // namespace
+
 void set_indent_levels(wsoff fn, Ws& ws) {
   int32_t d = 0, deepest = 0;
   for (wsoff l = ws.u32(fn + tl::next); l != 0; l = ws.u32(l + tl::next)) {
@@ -96,7 +139,7 @@ void set_indent_levels(wsoff fn, Ws& ws) {
     ws.w8(l + obj::flags, uint8_t(ws.u8(l + obj::flags) & ~obj::F_SELFCONT));
     const uint8_t t = stmt_first_code(l + tl::body, ws);
     if (is_opener(t)) {
-      if (sc_check_single_line(l, ws))
+      if (closes_on_line(l, ws))
         ws.w8(l + obj::flags, uint8_t(ws.u8(l + obj::flags) | obj::F_SELFCONT));
       else
         ++d;
@@ -105,6 +148,11 @@ void set_indent_levels(wsoff fn, Ws& ws) {
     } else if (is_end(t)) {
       level = d - 1;
       --d;
+    } else if (opens_later(l, ws) && closes_on_line(l, ws)) {
+      // A structure that opens after another statement and closes on the
+      // same line runs within the line: its loops go back to their opener,
+      // not to the start of the line.
+      ws.w8(l + obj::flags, uint8_t(ws.u8(l + obj::flags) | obj::F_SELFCONT));
     }
     if (d > deepest) deepest = d;
     ws.w16(l + tl::level, uint16_t(int16_t(level)));

@@ -45,12 +45,17 @@ uint32_t convert_to_unicode(uint8_t code) {
   return cp == 0 ? 32 : cp;
 }
 
-uint8_t convert_from_unicode(uint32_t cp) {
+int code_from_unicode(uint32_t cp) {
   for (int i = 0; i < 256; i++)
-    if (_unicode_table[i] == cp) return uint8_t(i);
+    if (_unicode_table[i] == cp) return i;
   for (const Alias& a : kAliases)
     if (a.cp == cp) return a.code;
-  return kQuestion;
+  return -1;
+}
+
+uint8_t convert_from_unicode(uint32_t cp) {
+  const int code = code_from_unicode(cp);
+  return code < 0 ? kQuestion : uint8_t(code);
 }
 
 }  // namespace zolt

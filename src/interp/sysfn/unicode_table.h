@@ -14,7 +14,10 @@ extern const std::array<uint16_t, 256> _unicode_table;
 // The table entry, or 32 (blank) when it is 0.
 uint32_t convert_to_unicode(uint8_t code);
 // The lowest internal code whose entry is the code point; else one of the
-// further code points accepted on the way in; else 81 (?).
+// further code points accepted on the way in; else -1: the character set
+// has no such character.
+int code_from_unicode(uint32_t cp);
+// code_from_unicode, with 81 (?) for a character the set does not have.
 uint8_t convert_from_unicode(uint32_t cp);
 
 }  // namespace zolt

@@ -15,6 +15,13 @@ namespace zolt {
 using namespace wsf;
 
 void display_error(int code, Ws& ws) {
+  // The command's error is the line's error, as a lexical error is: its
+  // number, ⎕ET and ⎕EN are set. In executed text it is reported by the
+  // error report of the line that executed it (and taken by ⎕EA or ⎕EC).
+  ws[errnum] = uint16_t(code);
+  set_qet(ws, 0, 1);
+  ws[qen] = uint32_t(_ertabn[(code / 4) % kErrCount]);
+  if (ws[istate] & IS_XEQ) return;
   ws[istate] |= IS_REPORTED;
   crlm(0, ws);
   for (char c : _ertab[(code / 4) % kErrCount]) cdisp(uint8_t(c), ws);

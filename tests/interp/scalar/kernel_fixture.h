@@ -70,6 +70,18 @@ class KernelTest : public WsTest {
   }
   // Sets ⎕IO (the low half of its system-variable entry's value word).
   void set_io(uint32_t io) { ws.w32(wsf::symtab + 16 + 4, io); }
+  // Counts the attention checks that reach the task from here on.
+  int& count_polls() {
+    polls_ = 0;
+    w_.task().hooks.check_event_attention = [this] {
+      ++polls_;
+      return 0;
+    };
+    return polls_;
+  }
+
+ private:
+  int polls_ = 0;
 };
 
 }  // namespace zolt::test

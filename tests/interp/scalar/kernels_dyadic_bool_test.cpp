@@ -157,9 +157,9 @@ TEST_F(DyadicBool, IntegerComparisonsPollEvery65536) {
   std::vector<int32_t> l(65537, 1), r{1};
   std::vector<uint32_t> z(2049);
   uint8_t *zc = bytes(z), *lc = bytes(l), *rc = bytes(r);
-  ws[wsf::atncnt] = 100;
+  const int& polls = count_polls();
   EXPECT_EQ(lt_b_ii(zc, lc, rc, 4, 0, 65537, ws), 0);
-  EXPECT_EQ(ws[wsf::atncnt], 98);
+  EXPECT_EQ(polls, 2);
   EXPECT_EQ(moved(zc, z), 2048 * 4);
   EXPECT_EQ(z[2048], 0u);
 }

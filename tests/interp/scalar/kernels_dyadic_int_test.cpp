@@ -94,11 +94,16 @@ TEST_F(DyadicInt, BooleansWithBooleans) {
 }
 
 TEST_F(DyadicInt, ElementLoopPollsTwiceIn70000) {
+  // A loop of more than 65536 elements checks for attention itself, after
+  // element 4464 and after the last.
   std::vector<int32_t> l(70000, 7), r(70000, 3), z(70000);
   uint8_t *zc = bytes(z), *lc = bytes(l), *rc = bytes(r);
+  const int& polls = count_polls();
   ws[wsf::atncnt] = 100;
+  ws[wsf::atnint] = 50;
   EXPECT_EQ(xdyiii(0, primoff(P_MAG), zc, lc, rc, 4, 4, 70000, ws), 0);
-  EXPECT_EQ(ws[wsf::atncnt], 98);
+  EXPECT_EQ(polls, 2);
+  EXPECT_EQ(ws[wsf::atncnt], 50);
   EXPECT_EQ(z[69999], 3);
 }
 

@@ -226,13 +226,20 @@ TEST_F(Monadic, FloatToInteger) {
 TEST_F(Monadic, FloatToIntegerPollsAtTheLastElementAndEvery65536) {
   std::vector<double> r(70000, 1.5);
   std::vector<int32_t> z(70000);
+  // A long loop checks for attention itself, after element 4464 and the last.
+  const int& polls = count_polls();
+  EXPECT_EQ(run(xmnfi, P_FLOOR, z, r, 70000), 0);
+  EXPECT_EQ(polls, 2);
+  // A loop of 65536 elements or fewer ticks the poll counter once, at its
+  // last element; the check runs when the counter reaches -1.
   ws[wsf::atncnt] = 100;
-  EXPECT_EQ(run(xmnfi, P_FLOOR, z, r, 70000), 0);
-  EXPECT_EQ(ws[wsf::atncnt], 98);
-  ws[wsf::atncnt] = 1;  // the second tick reaches -1: checked and reloaded
+  EXPECT_EQ(run(xmnfi, P_FLOOR, z, r, 65536), 0);
+  EXPECT_EQ(ws[wsf::atncnt], 99);
+  ws[wsf::atncnt] = 0;
   ws[wsf::atnint] = 50;
-  EXPECT_EQ(run(xmnfi, P_FLOOR, z, r, 70000), 0);
+  EXPECT_EQ(run(xmnfi, P_FLOOR, z, r, 3), 0);
   EXPECT_EQ(ws[wsf::atncnt], 50);
+  EXPECT_EQ(polls, 3);
 }
 
 }  // namespace

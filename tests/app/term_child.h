@@ -1,0 +1,167 @@
+// zolt-term run as a child process with pipes on its standard input and
+// output, for tests that type at it, interrupt it (SIGINT) and read what it
+// shows. Every wait has a deadline, so that a program that hangs fails the
+// test instead of blocking it; the child is killed when the test is done.
+#pragma once
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/tempdir.h"
+
+namespace zolt::test {
+
+class Term {
+ public:
+  struct Options {
+    std::vector<std::string> args;  // the program's arguments
+    std::string config;             // its preference folder; empty: a fresh temporary one
+    bool with_stderr = false;       // its standard error joins the output
+    const char* program = ZOLT_TERM;
+    bool sigint_blocked = false;    // start the program with SIGINT blocked
+  };
+  Term() : Term(Options{}) {}
+  explicit Term(const char* arg) : Term(std::vector<std::string>{arg}) {}
+  explicit Term(const std::vector<std::string>& args, const std::string& config = "", bool with_stderr = false,
+                const char* program = ZOLT_TERM)
+      : Term(Options{args, config, with_stderr, program, false}) {}
+  explicit Term(const Options& o) {
+    std::vector<const char*> argv{o.program};
+    for (const std::string& a : o.args) argv.push_back(a.c_str());
+    argv.push_back(nullptr);
+    const std::string cfg = o.config.empty() ? config_.path() : o.config;
+    // A program that has ended makes typing at it fail, not end the test.
+    ::signal(SIGPIPE, SIG_IGN);
+    int in[2], out[2];
+    if (pipe(in) != 0 || pipe(out) != 0) std::abort();
+    // SIGINT stays blocked across the fork, so that one sent at once reaches
+    // the child only as the program is to take it.
+    sigset_t intr, old;
+    sigemptyset(&intr);
+    sigaddset(&intr, SIGINT);
+    sigprocmask(SIG_BLOCK, &intr, &old);
+    pid_ = fork();
+    if (pid_ != 0) sigprocmask(SIG_SETMASK, &old, nullptr);
+    if (pid_ == 0) {
+      dup2(in[0], 0);
+      dup2(out[1], 1);
+      if (o.with_stderr) dup2(out[1], 2);
+      close(in[0]);
+      close(in[1]);
+      close(out[0]);
+      close(out[1]);
+      ::signal(SIGINT, SIG_DFL);
+      ::signal(SIGPIPE, SIG_DFL);
+      sigset_t s;
+      sigemptyset(&s);
+      if (o.sigint_blocked) sigaddset(&s, SIGINT);
+      sigprocmask(SIG_SETMASK, &s, nullptr);
+      setenv("XDG_CONFIG_HOME", cfg.c_str(), 1);
+      execv(o.program, const_cast<char* const*>(argv.data()));
+      _exit(127);
+    }
+    close(in[0]);
+    close(out[1]);
+    to_ = in[1];
+    from_ = out[0];
+  }
+  Term(const Term&) = delete;
+  Term& operator=(const Term&) = delete;
+  ~Term() {
+    if (to_ >= 0) close(to_);
+    if (from_ >= 0) close(from_);
+    if (pid_ > 0 && !waited_) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+
+  // Types text at the program; false when it no longer reads.
+  bool type(const std::string& s) {
+    size_t done = 0;
+    while (done < s.size()) {
+      const ssize_t n = write(to_, s.data() + done, s.size() - done);
+      if (n <= 0) return false;
+      done += size_t(n);
+    }
+    return true;
+  }
+  void end_input() {
+    if (to_ >= 0) close(to_);
+    to_ = -1;
+  }
+  // Stops reading the program's output: its reader is gone.
+  void close_output() {
+    close(from_);
+    from_ = -1;
+  }
+  void interrupt() { kill(pid_, SIGINT); }
+  pid_t pid() const { return pid_; }
+
+  // Reads until the output from `from` on contains `text`; false when
+  // `seconds` pass first or the output ends.
+  bool wait_for(const std::string& text, double seconds = 10, size_t from = 0) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (output.find(text, from) == std::string::npos) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+      if (left.count() <= 0 || read_some(int(std::min<int64_t>(left.count(), 100))) < 0) return false;
+    }
+    return true;
+  }
+  // Reads whatever arrives within `ms` milliseconds; the bytes read, -1 at
+  // the end of the output.
+  int read_some(int ms) {
+    if (from_ < 0) return -1;
+    pollfd p{from_, POLLIN, 0};
+    if (poll(&p, 1, ms) <= 0) return 0;
+    char buf[4096];
+    const ssize_t n = read(from_, buf, sizeof buf);
+    if (n <= 0) return -1;
+    output.append(buf, size_t(n));
+    return int(n);
+  }
+  // Ends the input, reads to the end of the output and waits for the exit,
+  // within `seconds`: the exit status; -1 when a signal ended the program,
+  // -2 when it did not end in time (it is then killed).
+  int finish(double seconds = 20) {
+    end_input();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < until) {
+      if (read_some(50) < 0 && from_ >= 0) {
+        close(from_);
+        from_ = -1;
+      }
+      int st = 0;
+      const pid_t r = waitpid(pid_, &st, WNOHANG);
+      if (r == pid_) {
+        waited_ = true;
+        while (read_some(0) > 0) {
+        }
+        signal_ = WIFSIGNALED(st) ? WTERMSIG(st) : 0;
+        return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+      }
+      if (from_ < 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return -2;
+  }
+  int end_signal() const { return signal_; }
+
+  std::string output;
+
+ private:
+  TempDir config_;
+  pid_t pid_ = -1;
+  int to_ = -1, from_ = -1;
+  bool waited_ = false;
+  int signal_ = 0;
+};
+
+}  // namespace zolt::test

@@ -1,0 +1,100 @@
+// zolt-term and its signals: Ctrl-C (SIGINT) stops loops within one line and
+// long primitives while they run; a Ctrl-C before the session is ready does
+// not end the program; a reader that goes away ends it quietly.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/term_child.h"
+
+namespace {
+
+using zolt::test::Term;
+using namespace std::chrono_literals;
+
+// Runs `line` and interrupts it (`pair`: twice, 10 ms apart); true when the
+// line stops within `seconds` and it was the interrupt that stopped it (its
+// report shows, or ⎕ET reads 1 1). Two signals that reach a busy program
+// close together may arrive as one, so while the line runs on, one more is
+// sent each second; no more than that, since one that arrives during the
+// report cuts the report short.
+bool stops_on_interrupt(Term& t, const std::string& line, bool pair, double seconds,
+                        const std::string& report = "INTERRUPT\n") {
+  const size_t from = t.output.size();
+  t.type(line + "\n");
+  if (!t.wait_for(line + "\n", 30, from)) return false;  // its echo: the line runs
+  std::this_thread::sleep_for(200ms);
+  t.interrupt();
+  if (pair) {
+    std::this_thread::sleep_for(10ms);
+    t.interrupt();
+  }
+  t.type("'next'\n");  // runs once the line has stopped
+  const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  bool stopped = false;
+  while (!stopped && std::chrono::steady_clock::now() < until) {
+    stopped = t.wait_for("'next'\nnext\n", 1, from);
+    if (!stopped) t.interrupt();
+  }
+  if (!stopped) return false;
+  if (t.output.find(report, from) != std::string::npos) return true;
+  const size_t at = t.output.size();
+  t.type("⎕ET\n");
+  return t.wait_for("⎕ET\n1 1\n", 30, at);
+}
+
+TEST(ZoltTermSignals, LoopsWithinOneLineStopAtOneInterrupt) {
+  // Each pass of a one-line loop ends as a line of a function does: a single
+  // Ctrl-C is taken there.
+  Term t;
+  t.type("⎕FX 'L' ':While 1 ⋄ :EndWhile'\n");
+  const std::vector<std::string> lines = {
+      ":While 1 ⋄ :EndWhile",
+      ":Repeat ⋄ :EndRepeat",
+      "K←0 ⋄ :Repeat ⋄ K←K+1 ⋄ :Until K<0",
+      ":For I :In ⍳2000000000 ⋄ :EndFor",
+      "L",
+  };
+  for (const std::string& line : lines) EXPECT_TRUE(stops_on_interrupt(t, line, false, 5)) << line << "\n" << t.output;
+  EXPECT_EQ(t.finish(), 0);
+}
+
+TEST(ZoltTermSignals, AnInnerProductStopsWhileItRuns) {
+  // Half a minute of work in few result rows: the product polls after each
+  // row, and a second Ctrl-C stops it long before it would end.
+  Term t;
+  EXPECT_TRUE(stops_on_interrupt(t, "X←(1500 1500⍴1)+.×1500 1500⍴1", true, 10)) << t.output;
+  t.type("⎕NC 'X'\n");
+  EXPECT_EQ(t.finish(), 0);
+}
+
+TEST(ZoltTermSignals, AReaderThatGoesAwayEndsTheProgramQuietly) {
+  // Output into a pipe whose reader has closed it: no SIGPIPE, the program
+  // ends by itself, as after )OFF.
+  Term t;
+  t.type("⍳100000\n:While 1 ⋄ :EndWhile\n");
+  ASSERT_TRUE(t.wait_for("1 2 3 4 5 "));
+  t.close_output();
+  const int status = t.finish(20);
+  EXPECT_EQ(status, 0) << "ended by signal " << t.end_signal();
+}
+
+TEST(ZoltTermSignals, AnInterruptBeforeTheSessionIsReadyIsTaken) {
+  // The Ctrl-C arrives while the program starts (here held back until it
+  // takes the signal): it does not end the program, and Ctrl-C stops lines
+  // afterwards as ever.
+  Term::Options o;
+  o.sigint_blocked = true;
+  Term t(o);
+  t.interrupt();
+  ASSERT_TRUE(t.wait_for("CLEAR WS\n")) << t.output;
+  t.type("⎕FX 'W' 'L:→L'\n");
+  EXPECT_TRUE(stops_on_interrupt(t, "W", false, 5, "\nW[1]\n")) << t.output;
+  EXPECT_EQ(t.finish(), 0);
+  EXPECT_EQ(t.end_signal(), 0);
+}
+
+}  // namespace
