@@ -155,6 +155,9 @@ void TerminalSession::install_hooks() {
     return ms;
   };
   h.flush_buffer = [this] { output_.flush(); };
+  h.change_ws_size = [this](uint32_t size) -> uint32_t {
+    return size > kHostAreaSize && block_.resize(size - kHostAreaSize) ? size : 0;
+  };
   if (options_.time_of_day) h.time_of_day = options_.time_of_day;
 }
 

@@ -233,7 +233,11 @@ TEST(SessionTask, AfterWsFullTheSessionStaysUsable) {
                     "F 1", ")CLEAR", "'cleared'", fx,    "F 1", ")OFF", "'not run'"};
         EXPECT_EQ(sc.run(), 0);
         const std::string& o = sc.output;
-        const bool usable = o.find("      'ok'\nok\n") != std::string::npos &&
+        // Each recursion is reported, the report made in the room left over.
+        int reports = 0;
+        for (size_t at = o.find("      F 1\nWS FULL\n"); at != std::string::npos; at = o.find("      F 1\nWS FULL\n", at + 1))
+          ++reports;
+        const bool usable = reports == 4 && o.find("      'ok'\nok\n") != std::string::npos &&
                             o.find("[2]   ∇\n      →\n      G\ng\n") != std::string::npos &&
                             o.find("      'cleared'\ncleared\n") != std::string::npos &&
                             o.size() >= 11 && o.compare(o.size() - 11, 11, "      )OFF\n") == 0;
