@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <chrono>
+#include <ctime>
 #include <thread>
 
 #include "host/utf8.h"
@@ -15,9 +16,12 @@ namespace zolt {
 
 namespace {
 
+// The coarse monotonic clock: the output flush runs on every poll of the
+// task, per character of output, and needs no finer grain than its interval.
 int64_t now_ms() {
-  using namespace std::chrono;
-  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+  timespec t;
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &t);
+  return int64_t(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
 }
 
 // Output at most this long in the buffer while the task computes.
