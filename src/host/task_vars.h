@@ -1,6 +1,7 @@
 // The host layers' own per-task state (the task's host variable block): the
 // folder being listed, the task's sequential file, its native and component
-// files. Each task has its own; a thread without a task uses one block of its own.
+// files, and the libraries that served its external calls. Each task has its
+// own; a thread without a task uses one block of its own.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +24,16 @@ struct HostListing {
 
 struct ComponentFiles;
 
+// Libraries that served an external call: each stays loaded, by one
+// reference, until the task ends.
+struct LoadedLibraries {
+  std::vector<void*> handles;
+  LoadedLibraries() = default;
+  LoadedLibraries(const LoadedLibraries&) = delete;
+  LoadedLibraries& operator=(const LoadedLibraries&) = delete;
+  ~LoadedLibraries();
+};
+
 struct HostTaskVars {
   HostListing listing;
   // The sequential file: open from create_seq or open_seq until close_seq.
@@ -37,6 +48,8 @@ struct HostTaskVars {
   std::shared_ptr<SqlConnectionList> sql_connections;
   // The tied component files (comp_files.h), made on first use.
   std::shared_ptr<ComponentFiles> comp_files;
+  // Libraries loaded for ⎕NA.
+  LoadedLibraries libraries;
   // The tied native files (made on first use, closed with the task).
   std::shared_ptr<NativeFileTable> native_files;
 };

@@ -17,6 +17,7 @@
 #include "interp/sysfn/box.h"
 #include "interp/sysfn/delay.h"
 #include "interp/sysfn/error_message.h"
+#include "interp/sysfn/external_fn.h"
 #include "interp/sysfn/fix.h"
 #include "interp/sysfn/host_answers.h"
 #include "interp/sysfn/names.h"
@@ -94,6 +95,9 @@ enum BuiltLabel : uint32_t {
   L_SQL = 0x0D54,
   L_SQL2 = 0x0D69,
   L_SI = 0x0500,
+  // external functions
+  L_NA = 0x0D4E,
+  L_NA2 = 0x0D6D,
   // native files
   L_NAPPEND = 0x0700,
   L_NCREATE = 0x0701,
@@ -186,6 +190,7 @@ int run_sftab_monadic(uint32_t label, Ws& ws) {
     case L_ERX: return sferx_monadic(ws);
     case L_DBR: return qdbr_monadic(ws);
     case L_SQL: return sfsql_monadic(ws);
+    case L_NA: return sfna_monadic(ws);
     case L_NERASE: return sfnerase_monadic(ws);
     case L_NTYPE: return sfntype_monadic(ws);
     case L_NREAD: return sfnread_monadic(ws);
@@ -216,6 +221,7 @@ int run_sftab_dyadic(uint32_t label, Ws& ws) {
     case L_DBR2: return qdbr_dyadic(ws);
     case L_NL2: return sfnl_dyadic(ws);
     case L_SQL2: return sfsql_dyadic(ws);
+    case L_NA2: return sfna_dyadic(ws);
     case L_NAPPEND: return sfnappend_dyadic(ws);
     case L_NCREATE: return sfncreate_dyadic(ws);
     case L_NERASE2: return sfnerase_dyadic(ws);
