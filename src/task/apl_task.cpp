@@ -286,7 +286,21 @@ void APLTaskLocal::AllocateTaskMemory(double bytes) {
   }
 }
 
-long APLTaskLocal::ReAllocateTaskMemory(long) { return long(GetTaskSize()); }
+long APLTaskLocal::ReAllocateTaskMemory(long bytes) {
+  if (!block_) return 0;
+  // The new block is made before the old one goes, so that a failure
+  // leaves the task as it was; the caller then ends the task.
+  std::unique_ptr<char[]> reserve(new (std::nothrow) char[2097152]);
+  constexpr int64_t kLimit = int64_t(UINT32_MAX) - kHostAreaSize;
+  for (int64_t k = bytes > 0 ? int64_t(bytes) / 1024 : 0; k > 49; k = k * 3 / 4) {
+    if (k * 1024 <= kLimit && resize(*block_, uint32_t(k * 1024))) return long(k * 1024);
+  }
+  reserve.reset();
+  static const uint8_t text[] = "Out of memory - Could not allocate memory for the workspace\r";
+  LineSend(text);
+  FlushBuffer();
+  return 0;
+}
 
 double APLTaskLocal::GetTaskSize() { return block_ ? double(block_->ws().size()) : 0.0; }
 

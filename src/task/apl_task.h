@@ -136,7 +136,13 @@ class APLTaskLocal : public APLTask {
   using Allocator = std::function<std::unique_ptr<WsBlock>(uint32_t size)>;
   static Allocator DefaultAllocator();
 
+  // Replaces a task's block by one of another workspace size, the task
+  // header carried over; false (the old block kept) when the memory cannot
+  // be had. A test may replace it.
+  using Resizer = std::function<bool(WsBlock& block, uint32_t size)>;
+
   explicit APLTaskLocal(Allocator allocate = DefaultAllocator());
+  Resizer resize = [](WsBlock& block, uint32_t size) { return block.resize(size); };
   ~APLTaskLocal() override;
 
   void AllocateTaskMemory(double bytes) override;

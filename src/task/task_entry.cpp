@@ -194,6 +194,13 @@ int get_quadpw() {
   return t ? t->GetQuadPW() : 80;
 }
 
+uint32_t change_ws_size(uint32_t size) {
+  APLTask* t = find_my_task();
+  if (!t || size <= kHostAreaSize) return 0;
+  const long got = t->ReAllocateTaskMemory(long(size - kHostAreaSize));
+  return got > 0 ? uint32_t(got) + kHostAreaSize : 0;
+}
+
 std::string get_filesel_name() {
   APLTask* t = find_my_task();
   return t ? t->filesel_name : std::string();
@@ -262,6 +269,7 @@ void install_hooks(TaskHooks& h) {
   h.user_load = [] { return user_load(); };
   h.sleep_a_while = [](int ms) { return sleep_a_while(ms); };
   h.new_wsid = [] { new_wsid(); };
+  h.change_ws_size = [](uint32_t size) { return change_ws_size(size); };
   h.cursor_x = [](int col) { cursor_x(col); };
   h.flush_buffer = [] { flush_buffer(); };
   h.ascii_line_send = [](const uint8_t* text) { ascii_line_send(text); };

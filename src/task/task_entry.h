@@ -46,6 +46,9 @@ int user_load();
 void task_sleep(int milliseconds);
 int sleep_a_while(int milliseconds);
 int get_quadpw();
+// A new workspace block of `size` bytes (task header and workspace), the
+// header kept: the size obtained, 0 when none could be had.
+uint32_t change_ws_size(uint32_t size);
 std::string get_filesel_name();
 std::string get_filesel_workspace_name();
 void record_syscmd_output();

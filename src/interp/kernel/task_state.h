@@ -66,6 +66,9 @@ struct TaskHooks {
   std::function<int(int ms)> sleep_a_while;
   std::function<void()> new_wsid;
   std::function<void()> tidy_on_clear;
+  // Gives the task a memory block of `size` bytes (task header and
+  // workspace), the header carried over; returns the size, 0 when it cannot.
+  std::function<uint32_t(uint32_t size)> change_ws_size;
   std::function<void(int col)> cursor_x;
   std::function<void()> flush_buffer;
   // A NUL-terminated font-coded text sent to the session unchanged.
@@ -129,6 +132,10 @@ class WsBlock {
 
   Ws& ws() { return ws_; }
   TaskState& task() { return task_; }
+  // A new block with a workspace of `size` bytes, zeroed, and the task
+  // header carried over; false (the block as it was) when the memory cannot
+  // be had.
+  bool resize(uint32_t size);
   // The whole block: header and workspace, as handed to the task entry.
   uint8_t* block() { return mem_.get(); }
   uint64_t block_size() const { return size_; }

@@ -1,5 +1,6 @@
 // The workspace block of a task and the thread's current workspace.
 #include <cstring>
+#include <new>
 
 #include "interp/kernel/task_state.h"
 #include "interp/kernel/ws.h"
@@ -24,6 +25,20 @@ WsBlock::WsBlock(uint32_t size) {
   ws_.host<uint32_t>(th::wssize) = size;
   ws_.host<int16_t>(th::printwidth) = 80;
   ws_.host<int16_t>(th::promptrepl) = 32;
+}
+
+bool WsBlock::resize(uint32_t size) {
+  size &= ~3u;
+  const uint64_t total = uint64_t(kHostAreaSize) + size;
+  std::unique_ptr<uint8_t[]> mem(new (std::nothrow) uint8_t[total]);
+  if (!mem) return false;
+  std::memcpy(mem.get(), mem_.get(), kHostAreaSize);
+  std::memset(mem.get() + kHostAreaSize, 0, size);
+  mem_ = std::move(mem);
+  size_ = total;
+  ws_.base = mem_.get() + kHostAreaSize;
+  ws_.host<uint32_t>(th::wssize) = size;
+  return true;
 }
 
 WsBlock::~WsBlock() {

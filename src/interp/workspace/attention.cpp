@@ -2,6 +2,10 @@
 // interrupt is taken, the attention switch, and the ⎕DL wait.
 #include "interp/workspace/attention.h"
 
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+
 #include "interp/kernel/intent.h"
 #include "interp/kernel/task_state.h"
 #include "interp/workspace/supervisor.h"
@@ -47,12 +51,19 @@ void sup_attn(int16_t sw, Ws& ws) {
 }
 
 int32_t sup_dl(int32_t ms, Ws& ws) {
-  const uint32_t start = gtime();
+  // Elapsed time on the monotonic clock: a wait across midnight, or across
+  // a change of the wall clock, lasts as long as it was asked to.
+  using namespace std::chrono;
+  const auto start = steady_clock::now();
+  auto elapsed_ms = [&] {
+    const int64_t e = duration_cast<milliseconds>(steady_clock::now() - start).count();
+    return int32_t(std::min<int64_t>(e, INT32_MAX));
+  };
   for (;;) {
     atntrp(ws);
-    const int32_t elapsed = int32_t(gtime() - start);
+    const int32_t elapsed = elapsed_ms();
     if (ws[istate] & IS_ATTN) return elapsed;
-    if (elapsed < 0 || elapsed >= ms) return elapsed;
+    if (elapsed >= ms) return elapsed;
     sleep_a_while(ms - elapsed, ws);
   }
 }

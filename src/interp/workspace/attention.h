@@ -15,7 +15,7 @@ int atntrp(Ws& ws);
 // Switches attention handling on or off (0 also drops a pending interrupt).
 void sup_attn(int16_t sw, Ws& ws);
 // ⎕DL: waits ms milliseconds (less when an interrupt is held); returns the
-// milliseconds that passed (negative across midnight).
+// milliseconds that passed, measured on the monotonic clock.
 int32_t sup_dl(int32_t ms, Ws& ws);
 
 // The task's own poll (the task layer's entry point, its

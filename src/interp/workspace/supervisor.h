@@ -75,6 +75,9 @@ void sup_logch(uint8_t ch, Ws& ws);
 int err_msg(Ws& ws);
 // Writes a host message (internal code) with istate 0x10 set while printing.
 void msgout(std::basic_string_view<uint8_t> text, Ws& ws);
+// The same for a text written in ASCII: lower-case letters, digits, blank and
+// controls as they are (the letters show as capitals), any other character
+// translated.
 void msgout(std::string_view ascii, Ws& ws);
 
 // --- Time and accounting ----------------------------------------------------
@@ -109,9 +112,8 @@ uint32_t sup_svspc(uint32_t processor, uint32_t share, wsoff value, uint32_t siz
 // Writes the system-error dump, reports "system error" and clears the
 // workspace; never returns.
 [[noreturn]] void sup_syser(Ws& ws);
-// Where the system-error dump is written: "zolterr.dmp" in the private
-// temporary folder.
-std::string dump_path();
+// Where the system-error dump is written: "zolterr.dmp" in library 0.
+std::string dump_path(Ws& ws);
 // Clears the workspace and enters the immediate-execution loop; never returns.
 [[noreturn]] void sup_clear(Ws& ws);
 [[noreturn]] void my_clear(Ws& ws);
@@ -119,5 +121,57 @@ std::string dump_path();
 void clear_ws_image(Ws& ws);
 // Points the eight scratch-buffer fields at the task header's buffers.
 void setup_wstmp_rhos(Ws& ws);
+
+// --- Workspace files ------------------------------------------------------------
+// Names are counted texts in the internal code (a length byte, then the
+// characters); keys are 8 bytes. A negative sign flag takes the name alone
+// as a path, without library folder or extension. Each call returns 0, or
+// 4 after reporting the failure on the session.
+
+// The task's file extension (".aws" between calls; ".atm" and ".aff" name
+// the two temporary files, ".dmp" the dump).
+void set_extension(std::string_view ext, Ws& ws);
+// The path of a name: the library's folder ("~" for library 99), the name
+// (the cursor moves past it) and, unless it is ".aws", the extension; the
+// temporary file's own path for ".atm" and ".aff". Also left in the task
+// header's file-name buffer.
+std::string wsset(int32_t library, int16_t sign, const uint8_t*& name, Ws& ws);
+// Prints "io error> " and the host's text for its last error; returns 4.
+int io_error(Ws& ws);
+// Writes the workspace (the heap, then the stack region) to its file
+// through a temporary name; the workspace is left as it was either way.
+int sup_save(int32_t library, const uint8_t* name, const uint8_t* key, int16_t sign, Ws& ws);
+// Reads a workspace file in place of the workspace: refused, with the
+// workspace as it was, when it cannot be read, is larger than the
+// workspace, or its image cannot be converted or fails the check.
+int sup_load(int32_t library, const uint8_t* name, const uint8_t* key, int16_t sign, Ws& ws);
+// Deletes a workspace file; a missing one is not a failure.
+int sup_drop(int32_t library, const uint8_t* name, const uint8_t* key, int16_t sign, Ws& ws);
+// Whether a workspace file exists and holds the key: answer 0 (none), 1
+// (the key matches), -1 (it does not).
+int sup_wsfnd(int32_t library, const uint8_t* name, const uint8_t* key, int16_t sign, int32_t& answer, Ws& ws);
+// )LIB: the workspaces of a library, or of the folder a non-empty name
+// (counted, or null) gives; `first` (not 0) keeps the names beginning with
+// that character.
+int sup_lib(int32_t library, uint8_t first, const uint8_t* name, Ws& ws);
+// Reports the host's last error and clears the workspace.
+[[noreturn]] void lioerr(Ws& ws);
+// )CLEAR with a size: the task's block reallocated to `size` bytes (task
+// header and workspace, at least 204800) and the new workspace cleared; the
+// task ends when it cannot be had.
+[[noreturn]] void resize_ws(uint32_t size, Ws& ws);
+
+// )COPY: the active workspace set aside and the source loaded in its place
+// (copyi), each record the engine builds at the heap top appended to the
+// scratch file (copyw), the active workspace back and the file opened for
+// reading (copys), the next record read to the heap top (copyr: 0, 8 when
+// there are no more, 12 when there is no room), the scratch files deleted
+// (copyd). A copy that fails while the source is in place brings the
+// active workspace back; when that too fails, its file is kept and named.
+int sup_copyi(int32_t library, const uint8_t* name, const uint8_t* key, int16_t sign, Ws& ws);
+int sup_copyw(Ws& ws);
+int sup_copys(Ws& ws);
+int sup_copyr(Ws& ws);
+int sup_copyd(Ws& ws);
 
 }  // namespace zolt

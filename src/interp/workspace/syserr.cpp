@@ -1,11 +1,11 @@
-// The system-error exit: dump the task's state, report, clear.
-#include <unistd.h>
-
-#include <cstdio>
+// The system-error exit: the task's state dumped to "zolterr.dmp" in
+// library 0, "system error" reported, the workspace cleared.
+#include <algorithm>
+#include <cstring>
 #include <string>
-#include <vector>
 
-#include "host/host_utils.h"
+#include "host/host_text.h"
+#include "host/ws_files.h"
 #include "interp/kernel/task_state.h"
 #include "interp/workspace/supervisor.h"
 #include "interp/workspace/task_header.h"
@@ -14,32 +14,34 @@ namespace zolt {
 
 namespace {
 
+std::string dump_file(Ws& ws) {
+  // The dump's name, counted, as a library-0 workspace name.
+  IText counted = internal_from_utf8("zolterr");
+  counted.insert(counted.begin(), uint8_t(counted.size()));
+  set_extension(".dmp", ws);
+  const uint8_t* name = counted.data();
+  const std::string path = wsset(0, 0, name, ws);
+  set_extension(".aws", ws);
+  return path;
+}
+
 // The dump: 1024 bytes of the channel buffer, 8192 zero bytes, then the
-// workspace image up to the heap top. A dump that cannot be written is skipped.
-// It goes to the private temporary folder, made afresh so that no link or
-// file of another user is written through; a second fault replaces it.
+// workspace image up to the heap top (the stack region is not written). A
+// dump that cannot be made is skipped; write failures are not checked. A
+// second fault replaces the file.
 void write_dump(Ws& ws) {
-  const std::string path = dump_path();
-  ::unlink(path.c_str());
-  const int fd = create_private_file(path);
-  if (fd < 0) return;
-  std::FILE* f = ::fdopen(fd, "wb");
-  if (!f) {
-    ::close(fd);
-    return;
-  }
-  std::fwrite(ws.host_p(th::channelbuf), 1, 1024, f);
+  if (create_seq(dump_file(ws)) != 0) return;
+  write_seq(1024, ws.host_p(th::channelbuf));
   static const uint8_t zeros[32] = {};
-  for (int i = 0; i < 8192 / 32; i++) std::fwrite(zeros, 1, sizeof zeros, f);
-  uint32_t top = ws[wsf::heaptop];
-  if (top > ws.size()) top = ws.size();
-  std::fwrite(ws.p(0), 1, top, f);
-  std::fclose(f);
+  for (int i = 0; i < 8192 / 32; i++) write_seq(sizeof zeros, zeros);
+  const uint32_t top = std::min<uint32_t>(ws[wsf::heaptop], ws.size());
+  write_seq(top, ws.p(0));
+  close_seq();
 }
 
 }  // namespace
 
-std::string dump_path() { return private_temp_folder() + "/zolterr.dmp"; }
+std::string dump_path(Ws& ws) { return dump_file(ws); }
 
 void sup_syser(Ws& ws) {
   if (ws.task && ws.task->syser_hook) ws.task->syser_hook(ws);

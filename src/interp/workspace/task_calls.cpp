@@ -3,9 +3,11 @@
 #include "interp/workspace/task_calls.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <chrono>
 #include <thread>
 
+#include "host/host_text.h"
 #include "host/native_files.h"
 #include "interp/workspace/task_header.h"
 
@@ -74,6 +76,23 @@ int is_attn_on(Ws& ws) { return (ws.host<int16_t>(th::attnswitch) & 0x7f) != 0 ?
 
 void new_wsid(Ws& ws) {
   if (TaskHooks* h = hooks(ws); h && h->new_wsid) h->new_wsid();
+}
+
+uint32_t change_ws_size(uint32_t size, Ws& ws) {
+  TaskHooks* h = hooks(ws);
+  if (!h || !h->change_ws_size) return 0;
+  size = std::max<uint32_t>(size, 204800);
+  const uint32_t got = h->change_ws_size(size);
+  if (got == 0) return 0;
+  char text[40];
+  if (got < 1048576)
+    std::snprintf(text, sizeof text, "WS Size = %uKB\r", got / 1024);
+  else if (got % 1048576 != 0)
+    std::snprintf(text, sizeof text, "WS Size = %1.1fMB\r", got / 1048576.0);
+  else
+    std::snprintf(text, sizeof text, "WS Size = %uMB\r", got / 1048576);
+  session_send(internal_from_utf8(text), ws);
+  return got;
 }
 
 void tidy_on_clear(Ws& ws) {

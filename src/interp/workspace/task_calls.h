@@ -31,6 +31,10 @@ void new_wsid(Ws& ws);
 // Clearing the workspace: the task's native files are untied, then the
 // task's own tidying runs.
 void tidy_on_clear(Ws& ws);
+// Has the task reallocate its block to `size` bytes (at least 204800),
+// reports the new size ("WS Size = ...") and returns it; 0 when the task
+// cannot.
+uint32_t change_ws_size(uint32_t size, Ws& ws);
 void cursor_x(int col, Ws& ws);
 void flush_buffer(Ws& ws);
 void ascii_line_send(const uint8_t* text, Ws& ws);

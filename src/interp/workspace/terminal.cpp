@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "host/host_utils.h"
+#include "interp/sysfn/unicode_table.h"
 #include "interp/kernel/task_state.h"
 #include "interp/workspace/supervisor.h"
 #include "interp/workspace/task_calls.h"
@@ -139,7 +140,16 @@ void msgout(std::basic_string_view<uint8_t> text, Ws& ws) {
 }
 
 void msgout(std::string_view ascii, Ws& ws) {
-  msgout(std::basic_string_view<uint8_t>(reinterpret_cast<const uint8_t*>(ascii.data()), ascii.size()), ws);
+  // Lower-case letters, digits, the blank and controls share their values
+  // with the internal code (the letters show as capitals); any other
+  // character is the internal code's own.
+  std::basic_string<uint8_t> text;
+  for (char ch : ascii) {
+    const uint8_t c = uint8_t(ch);
+    const bool same = c < 0x20 || c == ' ' || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+    text.push_back(same ? c : convert_from_unicode(c));
+  }
+  msgout(std::basic_string_view<uint8_t>(text), ws);
 }
 
 }  // namespace zolt

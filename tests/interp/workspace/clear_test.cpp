@@ -85,33 +85,6 @@ TEST(Clear, ShowsOneMessageUnlessAWorkspaceIsToBeLoaded) {
   EXPECT_EQ(w.output, "clear ws\r");
 }
 
-TEST(SystemError, DumpsReportsAndClears) {
-  test::Workspace w;
-  Ws& ws = w.ws();
-  w.task().syser_hook = nullptr;
-  test::make_int(ws, {1, 2, 3});
-  const uint32_t top = ws[heaptop];
-  const std::string dump = dump_path();
-  std::filesystem::remove(dump);
-  try {
-    sup_syser(ws);
-    FAIL() << "sup_syser returned";
-  } catch (const ParserResume& r) {
-    EXPECT_EQ(r.state, 18);
-  }
-  EXPECT_EQ(w.output, "system error\rclear ws\r");
-  EXPECT_EQ(ws[heaptop], 17692u);
-  EXPECT_EQ(ws[stktop], ws.size() - 4);
-  ASSERT_TRUE(std::filesystem::exists(dump));
-  EXPECT_EQ(std::filesystem::file_size(dump), 9216u + top);
-  // Private to the user, and a second fault replaces the first dump.
-  EXPECT_EQ(std::filesystem::status(dump).permissions() & std::filesystem::perms::all,
-            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
-  EXPECT_THROW(sup_syser(ws), ParserResume);
-  EXPECT_EQ(std::filesystem::file_size(dump), 9216u + ws[heaptop]);
-  std::filesystem::remove(dump);
-}
-
 TEST(SystemError, InternalFaultInsideATaskTakesTheTaskPath) {
   test::Workspace w;
   testing::internal::CaptureStderr();

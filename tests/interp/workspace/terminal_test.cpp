@@ -3,7 +3,10 @@
 // accounting words.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <deque>
+#include <thread>
 
 #include "interp/kernel/errors.h"
 #include "interp/kernel/intent.h"
@@ -168,6 +171,28 @@ TEST_F(Terminal, DelayEndsAtAHeldInterrupt) {
   EXPECT_GE(t, 0);
   EXPECT_LT(t, 60000);
   EXPECT_TRUE(ws[istate] & IS_ATTN);
+}
+
+TEST_F(Terminal, DelayLastsItsTimeOnTheMonotonicClock) {
+  // Sleeps of at most 100 ms add up to the whole wait; the elapsed time
+  // comes from the monotonic clock, never from the time of day (which
+  // starts again at midnight).
+  // Each sleep asks for what is left of the wait (how many there are depends
+  // on the load of the machine).
+  int sleeps = 0, last = 251;
+  w_.task().hooks.sleep_a_while = [&](int ms) {
+    ++sleeps;
+    EXPECT_GT(ms, 0);
+    EXPECT_LT(ms, last);
+    last = ms;
+    ms = std::min(ms, 100);
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    return ms;
+  };
+  const int32_t t = sup_dl(250, ws);
+  EXPECT_GE(t, 250);
+  EXPECT_LT(t, 60000);
+  EXPECT_GE(sleeps, 1);
 }
 
 TEST(HostTime, TimeAndAccountingWords) {

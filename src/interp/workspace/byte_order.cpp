@@ -1,0 +1,280 @@
+// Byte-order conversion of stored values and defined functions, and the
+// checks that bound every walk over them.
+#include "interp/workspace/byte_order.h"
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+
+#include "interp/kernel/tokline.h"
+#include "interp/kernel/wsobj.h"
+
+namespace zolt {
+
+uint8_t* swap_long(uint8_t* p) {
+  std::swap(p[0], p[3]);
+  std::swap(p[1], p[2]);
+  return p + 4;
+}
+
+uint8_t* swap_word(uint8_t* p) {
+  std::swap(p[0], p[1]);
+  return p + 2;
+}
+
+uint8_t* swap_longlong(uint8_t* p) {
+  std::reverse(p, p + 8);
+  return p + 8;
+}
+
+namespace {
+
+uint32_t rd32(const uint8_t* p) {
+  uint32_t v;
+  std::memcpy(&v, p, 4);
+  return v;
+}
+uint16_t rd16(const uint8_t* p) {
+  uint16_t v;
+  std::memcpy(&v, p, 2);
+  return v;
+}
+
+constexpr uint32_t kMaxRank = 63;
+// Element counts are kept below this, far above anything a 32-bit object
+// can hold, so that products of dimensions never wrap.
+constexpr uint64_t kCountCap = uint64_t(1) << 40;
+
+bool known_type(uint8_t t) {
+  return t == T_BOOL || t == T_INT || t == T_FLT || t == T_CHR || t == T_16 || t == T_NEST || t == T_PROG;
+}
+
+// Bytes the elements of a simple type take.
+uint64_t data_bytes(uint8_t t, uint64_t n) {
+  switch (t) {
+    case T_BOOL: return 4 * ((n + 31) / 32);
+    case T_FLT: return 8 * n;
+    case T_CHR: return n;
+    case T_16: return 16 * n;
+    case T_PROG: return 4;
+    default: return 4 * n;
+  }
+}
+
+// One object to walk: `avail` bytes from `o` belong to it. A heap object
+// (`top`) is exactly `avail` bytes long, its size word already in the
+// host's order (and not read: an older object keeps flags above its size);
+// an item reads (and converts) its own.
+struct Item {
+  uint8_t* o;
+  uint64_t avail;
+  bool top;
+};
+
+// Walks a value and its items, converting each field before reading it when
+// `swap` is set. Items of a nested array must lie after its offsets, inside
+// it and apart from each other, so that every byte is walked at most once.
+bool walk_value(uint8_t* value, uint64_t avail, bool top, bool swap) {
+  std::vector<Item> todo{{value, avail, top}};
+  std::vector<std::pair<uint32_t, uint32_t>> slots;  // (offset, index)
+  while (!todo.empty()) {
+    const Item it = todo.back();
+    todo.pop_back();
+    uint8_t* o = it.o;
+    if (it.avail < obj::dims) return false;
+    if (swap && !it.top) swap_long(o + obj::size);
+    const uint32_t size = it.top ? uint32_t(it.avail) : rd32(o + obj::size);
+    if (size < obj::dims || size > it.avail) return false;
+    if (swap) swap_word(o + obj::rank4);
+    const uint32_t r4 = rd16(o + obj::rank4);
+    if (r4 % 4 != 0 || r4 / 4 > kMaxRank || obj::dims + r4 > size) return false;
+    uint64_t n = 1;
+    for (uint32_t i = 0; i < r4; i += 4) {
+      if (swap) swap_long(o + obj::dims + i);
+      n *= rd32(o + obj::dims + i);
+      if (n > kCountCap) n = kCountCap;
+    }
+    const uint8_t type = o[obj::type];
+    if (!known_type(type)) return false;
+    const uint32_t data = obj::dims + r4;
+    const uint32_t region = size - data;
+    if (type == T_PROG && r4 != 4) return false;
+    if (type != T_NEST) {
+      if (data_bytes(type, n) > region) return false;
+      if (!swap || type == T_CHR) continue;
+      // An overlay (an integer vector of length 0 with content behind it)
+      // keeps its own byte order.
+      if (type == T_INT && r4 == 4 && n == 0 && size > 16) continue;
+      if (type == T_FLT)
+        for (uint32_t at = data; at + 8 <= size; at += 8) swap_longlong(o + at);
+      else
+        for (uint32_t at = data; at + 4 <= size; at += 4) swap_long(o + at);
+      continue;
+    }
+    if (n == 0) {
+      // The prototype, when there is room for one, follows the dimensions.
+      if (region >= 12) todo.push_back({o + data, region, false});
+      continue;
+    }
+    if (4 * n > region) return false;
+    const uint32_t first = data + uint32_t(4 * n);
+    slots.clear();
+    for (uint32_t i = 0; i < n; i++) {
+      uint8_t* s = o + data + 4 * i;
+      if (swap) swap_long(s);
+      const uint32_t off = rd32(s);
+      if (off < first || off > size || size - off < obj::dims) return false;
+      slots.emplace_back(off, i);
+    }
+    std::sort(slots.begin(), slots.end());
+    for (size_t i = 0; i < slots.size(); i++) {
+      const uint32_t off = slots[i].first;
+      const uint32_t end = i + 1 < slots.size() ? slots[i + 1].first : size;
+      if (end <= off) return false;  // two items at one place
+      todo.push_back({o + off, end - off, false});
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool swap_variable32(uint8_t* value, uint64_t avail) { return walk_value(value, avail, false, true); }
+
+bool value_sound(const uint8_t* value, uint64_t avail) {
+  return walk_value(const_cast<uint8_t*>(value), avail, false, false);
+}
+
+bool swap_value_contents(uint8_t* value, uint32_t size) { return walk_value(value, size, true, true); }
+
+// --- Token lines ---------------------------------------------------------------
+
+namespace {
+
+// The length of the statement at `pos` and the size of its length field;
+// false when the field does not fit.
+bool statement_at(const uint8_t* line, uint32_t size, uint32_t pos, uint32_t& len, uint32_t& field) {
+  if (uint64_t(pos) + 2 > size) return false;
+  len = be16(line + pos);
+  field = 2;
+  if (len == 65535) {
+    if (uint64_t(pos) + 6 > size) return false;
+    len = be32(line + pos + 2);
+    field = 6;
+  }
+  return true;
+}
+
+}  // namespace
+
+uint32_t statements_end(const uint8_t* line, uint32_t size) {
+  uint32_t pos = tl::body;
+  for (;;) {
+    uint32_t len, field;
+    if (!statement_at(line, size, pos, len, field)) return 0;
+    if (len == 0) return pos + 2;
+    // A statement holds its length field and its start code, and leaves
+    // room for the terminator after it.
+    if (len < field + 1 || uint64_t(pos) + len + 2 > size) return 0;
+    pos += len;
+  }
+}
+
+bool visit_symbol_refs(uint8_t* line, uint32_t size, const std::function<bool(uint8_t* ref)>& visit) {
+  uint32_t pos = tl::body;
+  for (;;) {
+    uint32_t len, field;
+    if (!statement_at(line, size, pos, len, field)) return false;
+    if (len == 0) return true;
+    if (len < field + 1 || uint64_t(pos) + len + 2 > size) return false;
+    if (line[pos + field] != 1) return false;
+    const uint32_t begin = pos + field + 1;
+    uint32_t after = pos + len;
+    while (after > begin) {
+      const uint8_t b = line[after - 1];
+      if ((b & 1) == 0) {
+        if (after - begin < 2 || !visit(line + after - 2)) return false;
+        after -= 2;
+        continue;
+      }
+      if (b != K_COMMENT && b != K_BOOL && b != K_INT && b != K_FLT && b != K_STR && b != K_DQSTR) {
+        after -= 1;
+        continue;
+      }
+      // A constant: its data, its count (16 bits low byte first, or 32 bits
+      // followed by FF FF), its type byte.
+      uint32_t cur = after - 1;
+      if (cur - begin < 2) return false;
+      cur -= 2;
+      uint64_t n = uint32_t(line[cur]) | uint32_t(line[cur + 1]) << 8;
+      if (n == 65535) {
+        if (cur - begin < 4) return false;
+        cur -= 4;
+        n = uint32_t(line[cur]) | uint32_t(line[cur + 1]) << 8 | uint32_t(line[cur + 2]) << 16 |
+            uint32_t(line[cur + 3]) << 24;
+      }
+      const uint64_t bytes = b == K_BOOL ? 4 * ((n + 31) / 32) : b == K_INT ? 4 * n : b == K_FLT ? 8 * n : n;
+      if (bytes > cur - begin) return false;
+      after = cur - uint32_t(bytes);
+    }
+    pos += len;
+  }
+}
+
+bool token_line_sound(const uint8_t* line, uint32_t size, const std::function<bool(uint16_t ref)>& named) {
+  if (size < tl::body + 2) return false;
+  const uint16_t label = rd16(line + tl::label);
+  if (label != 0 && (label % 2 != 0 || !named(label))) return false;
+  return visit_symbol_refs(const_cast<uint8_t*>(line), size, [&](uint8_t* ref) { return named(be16(ref)); });
+}
+
+uint32_t fn_stamp_place(const uint8_t* header, uint32_t size) {
+  const uint32_t end = statements_end(header, size);
+  if (end == 0) return 0;
+  const uint32_t at = (end + 3) & ~3u;
+  return uint64_t(at) + 8 <= size ? at : 0;
+}
+
+// --- Defined functions -------------------------------------------------------------
+
+bool swap_fn32(wsoff fn, const HeapMap& heap, Ws& img, FnLayout layout) {
+  const bool older = layout == FnLayout::Older;
+  auto size_of = [&](wsoff o) { return older ? img.u32(o + obj::size) & 0xFFFFFF : img.u32(o + obj::size); };
+  auto owner_of = [&](wsoff o) { return older ? img.u32(o) & 0xFFFFFF : img.u32(o - 4); };
+  if (!heap.is_object(fn)) return false;
+  // The header: its level word, link, header word, local count and label;
+  // then its time stamp.
+  uint32_t size = size_of(fn);
+  if (size < tl::body + 2) return false;
+  if (!older) swap_word(img.p(fn + 2));
+  swap_long(img.p(fn + 8));
+  swap_word(img.p(fn + 12));
+  swap_word(img.p(fn + 14));
+  swap_word(img.p(fn + 16));
+  if (statements_end(img.p(fn), size) == 0) return false;
+  if (const uint32_t at = fn_stamp_place(img.p(fn), size)) {
+    swap_long(img.p(fn + at));
+    swap_long(img.p(fn + at + 4));
+  }
+  // Each line: owned by the object before it, which names it in its link.
+  // No chain can hold more objects than the heap.
+  wsoff prev = fn;
+  for (uint32_t steps = (heap.top() - heap.start()) / 4; steps-- != 0;) {
+    uint32_t link = img.u32(prev + 8);
+    if (older) link &= 0xFFFFFF;
+    if (link == 0) return true;
+    if (!heap.is_object(link) || owner_of(link) != prev) return false;
+    if (!older && (img.u8(link + obj::state) & obj::KIND_MASK) != OWN_OBJ) return false;
+    size = size_of(link);
+    if (size < tl::body + 2) return false;
+    if (!older) swap_word(img.p(link + 2));
+    swap_long(img.p(link + 8));
+    swap_long(img.p(link + 12));
+    swap_word(img.p(link + 16));
+    if (statements_end(img.p(link), size) == 0) return false;
+    prev = link;
+  }
+  return false;
+}
+
+}  // namespace zolt

@@ -1,0 +1,673 @@
+// Workspace conversion on load: recognition of the layout and byte order,
+// the other byte order converted, the later system variables supplied, the
+// stack region placed and relocated, and the integrity check.
+#include "interp/workspace/convert_ws.h"
+
+#include <cstring>
+
+#include "interp/kernel/defined_fn.h"
+#include "interp/kernel/si_frames.h"
+#include "interp/kernel/symtab.h"
+#include "interp/kernel/sysvars.h"
+#include "interp/kernel/tokline.h"
+#include "interp/kernel/wsobj.h"
+#include "interp/scalar/flt80.h"
+#include "interp/sysfn/defn_edit.h"
+#include "interp/sysfn/defn_si.h"
+#include "interp/workspace/byte_order.h"
+#include "interp/workspace/ws_image.h"
+
+namespace zolt {
+
+using namespace wsf;
+
+namespace {
+
+// Messages, in the internal code (0x22 is the command prefix, 0x5F a dash,
+// 0x26 the sign >).
+constexpr uint8_t kInvalid[] = "ws invalid";
+constexpr uint8_t kSavedWithSi[] = "ws was saved with \x22si \x5f cannot convert to new format";
+constexpr uint8_t kForeignWithSi[] = "cannot load ws saved under different byte order with \x22si";
+constexpr uint8_t kTooLarge[] = "io error\x26 workspace too large";
+
+// Header words of the current layout converted with the byte order. The
+// definition pointer (432) and the attention limits (448, 450) are words of
+// this kernel that persist between lines; the flag bytes at 402 and 403 are
+// bytes.
+constexpr wsoff kHeader32[] = {256, 276, 280, 300, 308, 312, 316, 320, 324, 328, 336, 348, 352, 356, 360, 368, 372,
+                               380, 384, 404, 408, 412, 416, 424, 428, 432, 440, 444, 452, 456, 460, 508};
+constexpr wsoff kHeader16[] = {0, 268, 270, 284, 286, 332, 334, 378, 388, 390, 422, 438, 448, 450, 1012, 1014};
+
+// The same words in an older image.
+constexpr wsoff kOlder32[] = {2,   42,  46,  96,  534, 538, 542, 546, 550, 554, 562, 572, 576, 580, 584, 590,
+                              594, 616, 622, 626, 630, 634, 638, 844, 960, 964, 974, 978, 988, 992, 996};
+constexpr wsoff kOlder16[] = {34, 36, 82, 84, 558, 560, 598, 600, 614, 620, 958, 982, 1012, 1014};
+
+// The template of the later system variables ⎕FC, ⎕PR and ⎕CS.
+struct LaterVar {
+  uint32_t name, value;
+};
+constexpr LaterVar kLater[3] = {{0x034C6663, 0}, {0x034C7072, 32}, {0x034C6373, 7}};
+
+uint32_t bswap32(uint32_t v) { return __builtin_bswap32(v); }
+
+bool is_function_kind(uint8_t k) { return k <= K_DYADIC || (k >= K_MONOP1 && k <= K_DYOP2); }
+
+// Kinds whose value word is not a heap object of the entry.
+bool kind_without_object(uint8_t k) { return k == K_NOVALUE || k == K_SYSVAR || k == K_SYSNILADIC || k == K_SYSFN; }
+
+// The symbol-table capacity and first-probe spacing must keep every probe
+// inside the table.
+bool symbol_table_sound(uint32_t n, int32_t spacing) {
+  if (n > img::kMaxSymbols) return false;
+  return n == 0 || (spacing >= 0 && 26 * uint32_t(spacing) < n);
+}
+
+// Walks the heap from `start` to the heap top in the current layout: every
+// object's size sound and the walk landing on the top. With `swap` each
+// owner and size word is converted first.
+bool walk_heap(Ws& img, wsoff start, bool swap, HeapMap* map) {
+  const wsoff top = img[heaptop];
+  if (top < start || top > img.size()) return false;
+  wsoff o = start;
+  while (o < top) {
+    if (uint64_t(o) + obj::dims > top) return false;
+    if (swap) {
+      swap_long(img.p(o - 4));
+      swap_long(img.p(o + obj::size));
+    }
+    const uint32_t size = img.u32(o + obj::size);
+    if (size < 8 || size % 4 != 0 || uint64_t(o) + size + 4 > top) return false;
+    if (map) map->add(o);
+    o += size + 4;
+  }
+  return o == top;
+}
+
+// A heap object whose contents have been converted already: two holders of
+// one object make the image unsound.
+bool claim(HeapMap& done, wsoff o) {
+  if (done.is_object(o)) return false;
+  done.add(o);
+  return true;
+}
+
+}  // namespace
+
+std::basic_string_view<uint8_t> convert_message(ConvertError e) {
+  switch (e) {
+    case ConvertError::SavedWithSi: return {kSavedWithSi, sizeof kSavedWithSi - 1};
+    case ConvertError::ForeignWithSi: return {kForeignWithSi, sizeof kForeignWithSi - 1};
+    case ConvertError::TooLarge: return {kTooLarge, sizeof kTooLarge - 1};
+    case ConvertError::None: return {};
+    default: return {kInvalid, sizeof kInvalid - 1};
+  }
+}
+
+// --- The other byte order ------------------------------------------------------------
+
+ConvertError convert_ws_byte_order(Ws& img) {
+  for (wsoff f : kHeader32) swap_long(img.p(f));
+  for (wsoff f : kHeader16) swap_word(img.p(f));
+  // The stack region's contents cannot be converted: the state indicator
+  // must be empty and the stack hold no more than its zero word.
+  const uint32_t top = img[stkbase], sp = img[stktop];
+  if (img[curfn] != 0 || sp > top || top - sp > 4) return ConvertError::ForeignWithSi;
+  const uint32_t n = img[nsyms];
+  if (!symbol_table_sound(n, img[symgrp])) return ConvertError::Invalid;
+  const wsoff hs = img::heap_start(n);
+  if (img[heaptop] < hs || img[heaptop] > img.size()) return ConvertError::Invalid;
+  // The symbol table, free entries included.
+  for (uint32_t i = 0; i < img::kSysEntries + n; i++) {
+    const wsoff e = symtab + se::SIZE * i;
+    swap_long(img.p(e + se::name));
+    swap_long(img.p(e + se::value));
+    swap_word(img.p(e + se::uses));
+  }
+  // Every object's owner and size word, so that the heap can be walked.
+  HeapMap heap(hs, img[heaptop]), done(hs, img[heaptop]);
+  if (!walk_heap(img, hs, true, &heap)) return ConvertError::Invalid;
+  auto value = [&](wsoff o) {
+    return heap.is_object(o) && claim(done, o) && swap_value_contents(img.p(o), img.u32(o + obj::size));
+  };
+  // The system variables that hold objects, and the pending temporary.
+  for (wsoff slot : {wsoff(symtab + se::value), wsoff(img::kFcEntry + se::value), wsoff(deadman.off)})
+    if (img.u32(slot) != 0 && !value(img.u32(slot))) return ConvertError::Invalid;
+  // The values of the user entries, by kind.
+  for (uint32_t i = 0; i < n; i++) {
+    const wsoff e = usersyms + se::SIZE * i;
+    if (img.u8(e + se::namelen) == 0) continue;
+    const uint8_t k = img.u8(e + se::kind) & 0x7f;
+    if (kind_without_object(k)) continue;
+    const wsoff o = img.u32(e + se::value);
+    if (!heap.is_object(o)) return ConvertError::Invalid;
+    const uint32_t size = img.u32(o + obj::size);
+    if (is_function_kind(k)) {
+      if (!claim(done, o) || !swap_fn32(o, heap, img)) return ConvertError::Invalid;
+    } else if (k == K_VAR || k == K_LABEL) {
+      if (!value(o)) return ConvertError::Invalid;
+    } else if (k == K_SHARED) {
+      if (size < 16 || !claim(done, o)) return ConvertError::Invalid;
+      swap_long(img.p(o + 8));
+      swap_long(img.p(o + 12));
+    } else if (k == K_GROUP) {
+      if (size < 12 || !claim(done, o)) return ConvertError::Invalid;
+      swap_long(img.p(o + 8));
+    } else {
+      return ConvertError::Invalid;  // a derived function
+    }
+  }
+  return ConvertError::None;
+}
+
+ConvertError convert_older_byte_order(Ws& img) {
+  for (wsoff f : kOlder32) swap_long(img.p(f));
+  for (wsoff f : kOlder16) swap_word(img.p(f));
+  if (img.u16(img::old::siword) != 0) return ConvertError::SavedWithSi;
+  const uint32_t n = img[nsyms];
+  if (!symbol_table_sound(n, img[symgrp])) return ConvertError::Invalid;
+  const wsoff hs = img::old::heap_start(n);
+  const wsoff top = img.u32(img::old::heaptop);
+  if (top < hs || top > img.size()) return ConvertError::Invalid;
+  for (uint32_t i = 0; i < img::kSysEntries + n; i++) {
+    const wsoff e = symtab + img::old::kEntry * i;
+    swap_long(img.p(e));
+    swap_long(img.p(e + 4));
+    swap_word(img.p(e + 8));
+  }
+  // Objects lie back to back; the first word holds the state and owner, the
+  // second the flags and size.
+  HeapMap heap(hs, top), done(hs, top);
+  for (wsoff o = hs; o != top;) {
+    if (o > top || uint64_t(o) + obj::dims > top) return ConvertError::Invalid;
+    swap_long(img.p(o));
+    swap_long(img.p(o + 4));
+    const uint32_t size = img.u32(o + 4) & 0xFFFFFF;
+    if (size < obj::dims || size % 4 != 0 || uint64_t(o) + size > top) return ConvertError::Invalid;
+    heap.add(o);
+    o += size;
+  }
+  auto size_of = [&](wsoff o) { return img.u32(o + 4) & 0xFFFFFF; };
+  auto value = [&](wsoff o) {
+    return heap.is_object(o) && claim(done, o) && swap_value_contents(img.p(o), size_of(o));
+  };
+  const wsoff lx = symtab + 4, fc = symtab + img::old::kEntry * 7 + 4;
+  for (wsoff slot : {lx, fc, img::old::deadman}) {
+    const wsoff o = img.u32(slot) & 0xFFFFFF;
+    if (o != 0 && !value(o)) return ConvertError::Invalid;
+  }
+  for (uint32_t i = 0; i < n; i++) {
+    const wsoff e = img::old::usersyms + img::old::kEntry * i;
+    if ((img.u32(e) >> 24) == 0) continue;
+    const uint8_t k = (img.u32(e + 4) >> 24) & 0x7f;
+    if (kind_without_object(k)) continue;
+    const wsoff o = img.u32(e + 4) & 0xFFFFFF;
+    if (o == 0) continue;
+    if (!heap.is_object(o)) return ConvertError::Invalid;
+    const uint32_t size = size_of(o);
+    if (is_function_kind(k)) {
+      if (!claim(done, o) || !swap_fn32(o, heap, img, FnLayout::Older)) return ConvertError::Invalid;
+    } else if (k == K_VAR || k == K_LABEL) {
+      if (!value(o)) return ConvertError::Invalid;
+    } else if (k == K_SHARED) {
+      if (size < 16 || !claim(done, o)) return ConvertError::Invalid;
+      swap_long(img.p(o + 8));
+      swap_long(img.p(o + 12));
+    } else if (k == K_GROUP) {
+      if (size < 12 || !claim(done, o)) return ConvertError::Invalid;
+      swap_long(img.p(o + 8));
+    } else {
+      return ConvertError::Invalid;
+    }
+  }
+  return ConvertError::None;
+}
+
+// --- The stack region ---------------------------------------------------------------
+
+namespace {
+
+// Puts the stack region, which the file placed at the heap top (`region`
+// bytes of it; none for an older image), at the top of the workspace, and
+// moves every offset into it by the distance moved: the state-indicator
+// chain with each frame's saved stack top and localisation chain, the
+// header's stack fields, and the owner word of every object owned from the
+// stack.
+ConvertError place_stack(Ws& img, uint64_t region, bool older) {
+  const uint32_t size = img.size();
+  const uint32_t n = img[nsyms];
+  const wsoff ht = img[heaptop];
+  uint32_t top = img[stkbase];
+  const uint32_t sp = img[stktop];
+  if (ht < img::heap_start(n) || ht % 4 != 0 || ht > sp || sp > top) return ConvertError::Invalid;
+  uint32_t len = top - sp;
+  // A file holds its stack region whole; an older image's region is no
+  // more than the zero word and is not kept.
+  if (older ? len > 4 : region != len) return ConvertError::Invalid;
+  // An empty stack is given its zero word.
+  if (len < 4) {
+    if (len != 0) return ConvertError::Invalid;
+    top += 4;
+    len = 4;
+  }
+  const bool empty = len == 4;
+  // A stack holding frames keeps its place when it fits; an empty one moves
+  // to the top. A stack saved from a larger workspace moves down, and the
+  // image is marked (a first word of 0) for its state indicator to be cleared.
+  const uint32_t newtop = (top <= size && !empty) ? top : size;
+  if (top > size) img.w16(0, 0);
+  if (uint64_t(ht) + len > newtop) return ConvertError::TooLarge;
+  const int64_t delta = int64_t(newtop) - int64_t(top);
+  const uint32_t newsp = uint32_t(int64_t(sp) + delta);
+  if (region != 0) std::memmove(img.p(newsp), img.p(ht), region);
+  img.w32(newtop - 4, 0);
+  auto moved = [&](uint32_t v) { return v >= sp && v <= top ? uint32_t(int64_t(v) + delta) : v; };
+  // The frames, newest first: each link names the next older one, the last
+  // the zero word at the top.
+  const uint32_t sitop_old = img[sitop];
+  if (sitop_old < sp || sitop_old > top - 4) return ConvertError::Invalid;
+  wsoff link = uint32_t(int64_t(sitop_old) + delta);
+  img[sitop] = link;
+  for (uint32_t frames = len / sif::SIZE + 1; link != newtop - 4; frames--) {
+    if (frames == 0 || link < newsp + sif::link || uint64_t(link) + 8 > newtop) return ConvertError::Invalid;
+    const wsoff F = link - sif::link;
+    const int64_t next = int64_t(img.u32(link)) + delta;
+    const int64_t saved = int64_t(img.u32(F + sif::stktop)) + delta;
+    if (next <= int64_t(link) || next > int64_t(newtop) - 4) return ConvertError::Invalid;
+    if (saved < int64_t(newsp) || saved > int64_t(newtop)) return ConvertError::Invalid;
+    img.w32(link, uint32_t(next));
+    img.w32(F + sif::stktop, uint32_t(saved));
+    img.w32(F + sif::lclchain, moved(img.u32(F + sif::lclchain)));
+    link = uint32_t(next);
+  }
+  img[stkbase] = newtop;
+  img[stktop] = newsp;
+  if (delta == 0) return ConvertError::None;
+  img[lclchain] = moved(img[lclchain]);
+  img[lnametop] = moved(img[lnametop]);
+  if (!walk_heap(img, img::heap_start(n), false, nullptr)) return ConvertError::Invalid;
+  for (wsoff o = img::heap_start(n); o < ht; o += img.u32(o + obj::size) + 4) {
+    const uint32_t owner = img.u32(o - 4);
+    if (!(img.u8(o + obj::state) & obj::FREE) && owner >= sp && owner < top) img.w32(o - 4, moved(owner));
+  }
+  return ConvertError::None;
+}
+
+// Drops the control-structure data of an immediate line: the object it
+// holds becomes garbage, as freeing it would make it.
+void clear_local_data(Ws& img) {
+  const wsoff holder = immlcl + 4;
+  const wsoff o = img.u32(holder);
+  if (img.u8(immlcl) == 254 && o != 0) {
+    HeapMap heap(img::heap_start(img[nsyms]), img[heaptop]);
+    if (walk_heap(img, heap.start(), false, &heap) && heap.is_object(o) &&
+        !(img.u8(o + obj::state) & obj::FREE) &&
+        img.u32(o - 4) + (img.u8(o + obj::state) & obj::KIND_MASK) == holder) {
+      const uint32_t size = img.u32(o + obj::size);
+      img.w8(o + obj::state, img.u8(o + obj::state) | obj::FREE);
+      if (uint64_t(o) + size + 4 == img[heaptop]) {
+        img[heaptop] -= size + 4;
+      } else {
+        img[garbage] += size + 4;
+        if (img[lowfree] == 0 || o < img[lowfree]) img[lowfree] = o;
+      }
+    }
+  }
+  std::memset(img.p(immlcl), 0, 12);
+}
+
+}  // namespace
+
+// --- The conversion -----------------------------------------------------------------
+
+ConvertError convert_ws(uint32_t file_size, Ws& img) {
+  const uint32_t size = img.size();
+  // The file must hold the system entries at least.
+  if (file_size < img::old::usersyms || file_size > size) return ConvertError::Invalid;
+  img[loadwssize] = size;
+  const uint32_t io = img.u32(img::kIoName);
+  bool older = false;
+  if (io != img::kNativeIo && io != img::kForeignIo) {
+    // 1. An older image: ⎕LX's name length and kind lead its first two words.
+    auto older_in = [&](bool native) {
+      uint32_t name = img.u32(symtab), value = img.u32(symtab + 4);
+      if (!native) name = bswap32(name), value = bswap32(value);
+      return (name >> 24) == 3 && ((value >> 24) & 0x7f) == K_SYSVAR;
+    };
+    if (older_in(false)) {
+      const ConvertError e = convert_older_byte_order(img);
+      if (e != ConvertError::None) return e;
+    } else if (older_in(true)) {
+      if (img.u16(img::old::siword) != 0) return ConvertError::SavedWithSi;
+    } else {
+      return ConvertError::Invalid;
+    }
+    if (img.u32(img::old::heaptop) > file_size) return ConvertError::Invalid;
+    if (convert_24(img) != 0) return ConvertError::Invalid;
+    older = true;
+  } else if (io == img::kForeignIo) {
+    // 2.
+    const ConvertError e = convert_ws_byte_order(img);
+    if (e != ConvertError::None) return e;
+  }
+  // 3.
+  if (img.u32(img::kIoName) != img::kNativeIo) return ConvertError::Invalid;
+  // 4. The later system variables.
+  if (img.u8(img::kFcEntry + se::namelen) == 0) {
+    if (img[curfn] != 0) return ConvertError::SavedWithSi;
+    for (int i = 0; i < 3; i++) {
+      const wsoff e = img::kFcEntry + se::SIZE * i;
+      std::memset(img.p(e), 0, se::SIZE);
+      img.w32(e + se::name, kLater[i].name);
+      img.w32(e + se::value, kLater[i].value);
+      img.w8(e + se::kind, K_SYSVAR);
+      img.w8(e + se::namelen, 3);
+    }
+  }
+  // The stack region at the top, then the whole image checked, whether or
+  // not a state indicator was saved with it.
+  if (!older && uint64_t(img[heaptop]) > file_size) return ConvertError::Invalid;
+  const ConvertError placed = place_stack(img, older ? 0 : file_size - uint64_t(img[heaptop]), older);
+  if (placed != ConvertError::None) return placed;
+  if (check_integrity(img) != 0) return ConvertError::Invalid;
+  // 6.
+  clear_local_data(img);
+  // A workspace without a state indicator starts at rest: no execution,
+  // input, capture, trap or transfer of the saving session is in progress.
+  if (img[sitop] == img[stkbase] - 4) {
+    img[istate] = uint16_t((img[istate] & IS_DEFN) | IS_IMMED);
+    img[trapst] = 0;
+    img[curfn] = 0;
+    img[eflags] &= uint8_t(~0x20);
+  }
+  return ConvertError::None;
+}
+
+// --- The integrity check ------------------------------------------------------------
+
+namespace {
+
+bool first_name_char(uint8_t c) {
+  c &= 0x7f;
+  return (c >= 0x61 && c <= 0x7B) || c == 0x4C;
+}
+bool name_char(uint8_t c) {
+  c &= 0x7f;
+  return (c >= 0x61 && c <= 0x7B) || (c >= '0' && c <= '9') || c == 0x46 || c == 0x40;
+}
+
+// Which symbol references a token line may hold: those of entries in use.
+using Named = std::function<bool(uint16_t ref)>;
+
+// The header: a well-formed header line naming the function by its own
+// entry with its kind, its header word and local count agreeing with the
+// line, and its deepest control level no more than its lines.
+bool header_sound(wsoff fn, uint32_t lines, uint16_t ref, uint8_t kind, const Ws& img) {
+  HeaderForm h;
+  if (!parse_header(fn, h, img)) return false;
+  if (h.name != ref || h.kind != kind || h.word != img.u16(fn + fnobj::hdrword) ||
+      h.nlocals != img.u16(fn + fnobj::nlocals))
+    return false;
+  const int16_t level = img.i16(fn + fnobj::maxlevel);
+  return level >= 0 && uint32_t(level) <= lines;
+}
+
+// A function's objects from its header: each a token line the heap holds,
+// owned through the link of the object before it; the header names the
+// entry `ref` and its kind.
+bool function_sound(wsoff fn, uint16_t ref, uint8_t kind, const HeapMap& heap, const Named& named, const Ws& img) {
+  wsoff o = fn;
+  uint32_t lines = 0;
+  for (uint32_t steps = (heap.top() - heap.start()) / 4; steps-- != 0; lines++) {
+    if (!token_line_sound(img.p(o), img.u32(o + obj::size), named)) return false;
+    const wsoff next = img.u32(o + tl::next);
+    if (next == 0) return header_sound(fn, lines, ref, kind, img);
+    if (!heap.is_object(next) || img.u32(next - 4) != o ||
+        (img.u8(next + obj::state) & (obj::FREE | obj::KIND_MASK)) != OWN_OBJ ||
+        !(img.u8(o + obj::flags) & obj::F_SYMLINE))
+      return false;
+    o = next;
+  }
+  return false;
+}
+
+// An object held in `slot` and owned through it, with the owner kind given.
+bool owned_by(wsoff o, wsoff owner, uint8_t kind, const HeapMap& heap, const Ws& img) {
+  return heap.is_object(o) && img.u32(o - 4) == owner &&
+         (img.u8(o + obj::state) & (obj::FREE | obj::KIND_MASK)) == kind;
+}
+
+}  // namespace
+
+int check_integrity(const Ws& img) {
+  const uint32_t size = img.size();
+  const uint32_t n = img[nsyms];
+  if (!symbol_table_sound(n, img[symgrp])) return 15;
+  const uint32_t entries = img::kSysEntries + n;
+  const Named named = [&](uint16_t ref) {
+    return ref / 2u < entries && img.u8(symentry(ref) + se::namelen) != 0;
+  };
+  const wsoff hs = img::heap_start(n);
+  const wsoff ht = img[heaptop];
+  const uint32_t top = img[stkbase], sp = img[stktop];
+  if (ht < hs || ht % 4 != 0 || ht > sp || sp > top || top > size || top - sp < 4 || img.u32(top - 4) != 0)
+    return 15;
+  // 3. The heap, first: every object and its owner's slot.
+  HeapMap heap(hs, ht);
+  uint64_t free_total = 0;
+  wsoff first_free = 0;
+  const wsoff lowest = img[lowfree];
+  wsoff o = hs;
+  while (o < ht) {
+    if (uint64_t(o) + obj::dims > ht) return 10;
+    const uint32_t osize = img.u32(o + obj::size);
+    if (osize < 8 || osize % 4 != 0 || uint64_t(o) + osize + 4 > ht) return 10;
+    const uint8_t st = img.u8(o + obj::state);
+    heap.add(o);
+    if (st & obj::FREE) {
+      if (first_free == 0) first_free = o;
+      if (o >= lowest) free_total += osize + 4;
+    } else {
+      const uint8_t kind = st & obj::KIND_MASK;
+      if (kind != OWN_WORD && kind != OWN_STACK && kind != OWN_SYM && kind != OWN_OBJ) return 11;
+      // The slot lies in the workspace and outside the free space between
+      // the heap and the stack.
+      const uint64_t slot = uint64_t(img.u32(o - 4)) + kind;
+      if (slot + 4 > size || (slot + 4 > ht && slot < sp)) return 12;
+      if (img.u32(wsoff(slot)) != o) return 12;
+    }
+    o += osize + 4;
+  }
+  if (o != ht) return 10;
+  // 4. The garbage count, and the lowest freed object that compaction
+  // starts from.
+  if (lowest != 0 && free_total != img[garbage]) return 14;
+  if (first_free != 0 && (lowest == 0 || lowest > first_free || !heap.is_object(lowest))) return 14;
+  if (first_free == 0 && img[garbage] != 0) return 14;
+  // A token line names the line after it, which it owns: compaction and
+  // freeing follow both.
+  for (o = hs; o < ht; o += img.u32(o + obj::size) + 4) {
+    const uint8_t st = img.u8(o + obj::state);
+    if ((st & obj::FREE) || !(img.u8(o + obj::flags) & obj::F_SYMLINE)) continue;
+    const uint32_t osize = img.u32(o + obj::size);
+    if (osize < tl::body + 2 || !token_line_sound(img.p(o), osize, named)) return 18;
+    const wsoff next = img.u32(o + tl::next);
+    if (next != 0 && !owned_by(next, o, OWN_OBJ, heap, img)) return 18;
+  }
+  // 1. and 2. The user entries.
+  for (uint32_t i = 0; i < n; i++) {
+    const wsoff e = usersyms + se::SIZE * i;
+    const uint32_t len = img.u8(e + se::namelen);
+    if (len == 0) continue;
+    if (len > uint32_t(kMaxNameLen)) return 1;
+    const uint32_t word = img.u32(e + se::name);
+    uint8_t chars[kMaxNameLen];
+    if (len > 3) {
+      if (!owned_by(word, e + se::name, OWN_WORD, heap, img)) return 3;
+      const uint32_t want = (8 + len + 3) & ~3u;
+      const uint32_t have = img.u32(word + obj::size);
+      if (have != want && have != want - 2) return 3;
+      std::memcpy(chars, img.p(word + 8), len);
+    } else {
+      if ((word >> 24) != len) return 2;
+      if ((word & (0xFFFFFFu >> (8 * len))) != 0) return 4;
+      for (uint32_t c = 0; c < len; c++) chars[c] = uint8_t(word >> (16 - 8 * c));
+    }
+    if (!first_name_char(chars[0])) return 5;
+    for (uint32_t c = 1; c < len; c++)
+      if (!name_char(chars[c])) return 6;
+    const uint8_t k = img.u8(e + se::kind) & 0x7f;
+    if (k > K_NOVALUE) return 7;
+    // A name without value holds none.
+    if (k == K_NOVALUE && img.u32(e + se::value) != 0) return 8;
+    if (k == K_NOVALUE || k == K_SYSFN || k == K_SYSNILADIC) continue;
+    const wsoff v = img.u32(e + se::value);
+    if (!heap.is_object(v) || (img.u8(v + obj::state) & (obj::FREE | obj::KIND_MASK)) != OWN_SYM) return 8;
+    if (img.u32(v - 4) != e) return 9;
+    if ((k == K_VAR || k == K_LABEL) && !value_sound(img.p(v), img.u32(v + obj::size))) return 16;
+    if (is_function_kind(k) && !function_sound(v, uint16_t((e - symtab) / 8), k, heap, named, img)) return 18;
+  }
+  // The system variables: the ten entries in their places, and each value
+  // one that assigning it could have left.
+  static constexpr char kSysNames[10][3] = {"lx", "io", "pp", "pw", "rl", "ct", "ht", "fc", "pr", "cs"};
+  for (uint32_t i = 0; i < img::kSysEntries; i++) {
+    const wsoff e = symtab + se::SIZE * i;
+    if (i >= 10) {
+      if (img.u8(e + se::namelen) != 0) return 20;
+      continue;
+    }
+    const uint8_t name[3] = {kQuad, uint8_t(kSysNames[i][0]), uint8_t(kSysNames[i][1])};
+    if (img.u32(e + se::name) != get_sname_as_integer(3, name) || img.u8(e + se::namelen) != 3 ||
+        (img.u8(e + se::kind) & 0x7f) != K_SYSVAR)
+      return 20;
+  }
+  auto inline_value = [&](SysVar v) { return img.u32(sysvar_entry(v) + se::value); };
+  const uint32_t pr = inline_value(SV_PR);
+  if (inline_value(SV_IO) > 1 || inline_value(SV_PP) < 1 || inline_value(SV_PP) > 15 || inline_value(SV_CS) > 7 ||
+      (pr > 255 && pr != kQprEmpty) || inline_value(SV_HT) != 0)
+    return 20;
+  if (img[qrl] < 1 || img[qrl] > 2147483646) return 20;
+  const flt80 ct = load80(img, qct);
+  if (!(ct == flt80{}) && (ct.neg() || ct.exp() >= kBias80 || !(ct.m >> 63))) return 20;
+  if (const wsoff fc = img.u32(img::kFcEntry + se::value);
+      fc != 0 && heap.is_object(fc) &&
+      (img.u8(fc + obj::type) != T_CHR || img.u16(fc + obj::rank4) != 4 || img.u32(fc + obj::dims) > 6))
+    return 20;
+  // The values held by ⎕LX, ⎕FC and the pending temporary.
+  for (wsoff e : {wsoff(symtab), wsoff(img::kFcEntry)}) {
+    const wsoff v = img.u32(e + se::value);
+    if (v == 0) continue;
+    if (!owned_by(v, e, OWN_SYM, heap, img)) return 9;
+    if (!value_sound(img.p(v), img.u32(v + obj::size))) return 16;
+  }
+  if (const wsoff v = img[deadman]; v != 0) {
+    if (!owned_by(v, deadman.off, OWN_WORD, heap, img)) return 9;
+    if (!value_sound(img.p(v), img.u32(v + obj::size))) return 16;
+  }
+  // The header words that hold an object: each owns what it holds.
+  auto holds_own = [&](wsoff slot) {
+    const wsoff v = img.u32(slot);
+    return v == 0 || owned_by(v, slot, OWN_WORD, heap, img);
+  };
+  for (wsoff slot : {wsoff(curline.off), wsoff(lastline.off), wsoff(fxvalue.off), wsoff(tfvalue.off)})
+    if (!holds_own(slot)) return 19;
+  if (img.u8(immlcl) == 254 && !holds_own(immlcl + 4)) return 19;
+  if (const wsoff line = img[curline]; line != 0 && img[linecur] > img.u32(line + obj::size)) return 19;
+  // The state-indicator chain: frames newest first, each with its records
+  // and saved stack top inside the stack, ending at the zero word; the line
+  // and pending temporary each frame keeps are its own. Between the frames
+  // lie 6-byte entries, each owning the object it names when it says so;
+  // below each frame its localisation records, each owning the global value
+  // it saved.
+  auto entries_sound = [&](wsoff from, wsoff to) {
+    if (from > to || (to - from) % ent::SIZE != 0) return false;
+    for (wsoff e = from; e < to; e += ent::SIZE) {
+      const wsoff v = img.u32(e + ent::value);
+      if ((img.u8(e + ent::cls) & ent::OWNS) && v != 0 && !owned_by(v, e, OWN_STACK, heap, img)) return false;
+    }
+    return true;
+  };
+  auto record_sound = [&](wsoff rec) {
+    if (img.u8(rec + lr::kind) != RK_NAME) return true;
+    const uint16_t ref = img.u16(rec + lr::token);
+    if (!named(ref)) return false;
+    const uint8_t k = img.u8(rec + lr::saved) & 0x7f;
+    const wsoff v = img.u32(rec + lr::value);
+    if (kind_without_object(k) || k == K_SYSVAR || v == 0) return true;
+    if (!owned_by(v, rec, OWN_SYM, heap, img)) return false;
+    if ((k == K_VAR || k == K_LABEL) && !value_sound(img.p(v), img.u32(v + obj::size))) return false;
+    return !is_function_kind(k) || function_sound(v, ref, k, heap, named, img);
+  };
+  wsoff link = img[sitop];
+  wsoff below = sp;
+  for (uint32_t frames = (top - sp) / sif::SIZE + 1; link != top - 4; frames--) {
+    if (frames == 0 || link < sp + sif::link || uint64_t(link) + 8 > top) return 17;
+    const wsoff F = link - sif::link;
+    const uint32_t next = img.u32(link), saved = img.u32(F + sif::stktop);
+    if (next <= link || next > top - 4 || saved < sp || saved > top) return 17;
+    const uint32_t records = frame_records(F, img);
+    if (uint64_t(lr::SIZE) * records > F - below) return 17;
+    const wsoff lowest = F - lr::SIZE * records;
+    if (!entries_sound(below, lowest)) return 17;
+    for (wsoff rec = lowest; rec < F; rec += lr::SIZE)
+      if (!record_sound(rec)) return 17;
+    if (!holds_own(F + sif::curline) || !holds_own(F + sif::deadman)) return 17;
+    // The saved token cursor lies inside the saved line.
+    if (const wsoff line = img.u32(F + sif::curline);
+        line != 0 && (img.u32(F + sif::linecur) & 0x7fffffffu) > img.u32(line + obj::size))
+      return 17;
+    if (!entries_sound(F + sif::tokcls, F + sif::tokcls + ent::SIZE)) return 17;
+    below = link + 4;
+    link = next;
+  }
+  if (!entries_sound(below, top - 4) || !entries_sound(tokcls.off, tokcls.off + ent::SIZE)) return 17;
+  // An open definition: the place of its name holds no value or a sound
+  // function.
+  if ((img[istate] & IS_DEFN) || (img[dfnstate] & DS_OPEN)) {
+    const wsoff place = img[dfnplace];
+    const bool entry = place >= usersyms && place < usersyms + se::SIZE * n && (place - usersyms) % se::SIZE == 0;
+    const bool record = place >= sp && uint64_t(place) + lr::SIZE <= top;
+    if (!entry && !record) return 19;
+    if (!named(img[dfnsym])) return 19;
+    const wsoff fn = img.u32(place + se::value);
+    const uint8_t k = img.u8(place + se::kind) & 0x7f;
+    if (fn != 0 && (!heap.is_object(fn) || !is_function_kind(k) ||
+                    !function_sound(fn, img[dfnsym], k, heap, named, img)))
+      return 19;
+  }
+  return 0;
+}
+
+// --- The line lookup -----------------------------------------------------------------
+
+wsoff csi_find_line(uint16_t sym, int32_t line, uint16_t state, uint8_t& flags, wsoff frame, const Ws& ws) {
+  if (sym == 0) return 0;
+  if (state & IS_EVAL) {
+    flags |= 2;
+    return 0;
+  }
+  const wsoff e = symentry(sym);
+  uint32_t value = ws.u32(e + se::value);
+  uint8_t kind = ws.u8(e + se::kind);
+  if (!(kind & KIND_LOCAL)) {
+    // The definition the name had at the given frame: the match in the
+    // oldest frame walked wins.
+    for (wsoff link = ws[sitop]; link != 0 && ws.u32(link) != 0; link = ws.u32(link)) {
+      const wsoff F = link - sif::link;
+      const uint32_t records = frame_records(F, ws);
+      for (uint32_t r = 1; r <= records; r++) {
+        const wsoff rec = F - lr::SIZE * r;
+        if (!(ws.u8(rec + lr::kind) & 0x80) && ws.u16(rec + lr::token) == sym) {
+          value = ws.u32(rec + lr::value);
+          kind = ws.u8(rec + lr::saved);
+        }
+      }
+      if (link == frame) break;
+    }
+  }
+  if (value == 0 || (kind & 0x7f) == K_NOVALUE) return 0;
+  wsoff o = value;
+  return line >= 0 && xffnd2(o, line, ws) ? o : 0;
+}
+
+}  // namespace zolt

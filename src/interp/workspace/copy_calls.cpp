@@ -1,0 +1,164 @@
+// The supervisor's side of )COPY: the active workspace set aside in the
+// first temporary file while the source workspace is in its place, the
+// copied objects carried across in the second (the task's sequential file),
+// and the active workspace brought back.
+//
+// While the source is in place the user's workspace exists only in the
+// temporary file: a failure never deletes that file unless the workspace
+// is back. When it cannot be brought back, the file is kept and its path
+// shown.
+#include <cerrno>
+#include <cstring>
+
+#include "host/host_text.h"
+#include "host/ws_files.h"
+#include "interp/kernel/task_state.h"
+#include "interp/workspace/supervisor.h"
+#include "interp/workspace/task_header.h"
+#include "interp/workspace/ws_image.h"
+
+namespace zolt {
+
+using namespace wsf;
+
+namespace {
+
+// The copy record's size word, after its first word.
+constexpr uint32_t kRecordHead = 8;
+// Room kept free between the heap and the stack while records are read.
+constexpr uint32_t kReadMargin = 108;
+
+Ref<uint32_t> count(Ws& ws) { return ws.host<uint32_t>(th::copycount); }
+
+// Set while the first temporary file holds the only copy of the user's
+// workspace and must not be deleted.
+constexpr uint8_t COPY_KEEP = 0x04;
+constexpr uint8_t COPY_LOADING = 0x02;
+
+const uint8_t kNone = 0;  // an empty length-prefixed name
+
+// Brings the active workspace back from the first temporary file. When it
+// cannot be read, the file is kept, its path shown, and the workspace
+// cleared (the source workspace must not pass for the user's).
+void restore_active(Ws& ws) {
+  set_extension(".atm", ws);
+  const int r = sup_load(0, &kNone, &kNone, 0, ws);
+  set_extension(".aws", ws);
+  if (r == 0) return;
+  ws.host<uint8_t>(th::copyflags) |= COPY_KEEP;
+  const std::string path = ws.task ? ws.task->names[0] : std::string();
+  msgout("active ws kept in ", ws);
+  msgout(internal_from_utf8(path), ws);
+  msgout("\r", ws);
+  sup_copyd(ws);
+  sup_clear(ws);
+}
+
+}  // namespace
+
+int sup_copyi(int32_t library, const uint8_t* name, const uint8_t* key, int16_t sign, Ws& ws) {
+  // The name and key are kept here: the workspace they lie in is replaced.
+  const std::basic_string<uint8_t> n(name, name + 1 + name[0]);
+  uint8_t k[8];
+  std::memcpy(k, key, 8);
+  ws.host<int32_t>(th::copylib) = library;
+  ws.host<uint8_t>(th::copyflags) = 0;
+  count(ws) = 0;
+  // The source in the image set aside: its library (the name and key are
+  // host-side and not kept there).
+  ws.w32(img::copylib, uint32_t(library));
+  ws.w32(img::copyname, 0);
+  ws.w32(img::copykey, 0);
+  ws.w32(img::copyend, 0);
+  set_extension(".atm", ws);
+  if (sup_save(0, &kNone, &kNone, 0, ws) != 0) {
+    set_extension(".aws", ws);
+    return 4;
+  }
+  set_extension(".aws", ws);
+  ws.host<uint8_t>(th::copyflags) |= COPY_LOADING;
+  // A source that cannot be loaded leaves the active workspace in place.
+  if (sup_load(library, n.data(), k, sign, ws) != 0) {
+    ws.host<uint8_t>(th::copyflags) = 0;
+    sup_copyd(ws);
+    return 4;
+  }
+  ws.host<uint8_t>(th::copyflags) = 0;
+  set_extension(".aff", ws);
+  const uint8_t* none = &kNone;
+  const std::string scratch = wsset(0, 0, none, ws);
+  set_extension(".aws", ws);
+  if (create_seq(scratch) != 0) {
+    io_error(ws);
+    restore_active(ws);
+    sup_copyd(ws);
+    return 4;
+  }
+  return 0;
+}
+
+int sup_copyw(Ws& ws) {
+  count(ws) += 1;
+  const wsoff at = ws[heaptop];
+  const uint32_t len = ws.u32(at + 4);
+  if (len < kRecordHead || uint64_t(at) + len > ws[stktop]) {
+    errno = EINVAL;
+    return io_error(ws);
+  }
+  return write_seq(len, ws.p(at)) == 0 ? 0 : io_error(ws);
+}
+
+int sup_copys(Ws& ws) {
+  close_seq();
+  restore_active(ws);
+  set_extension(".aff", ws);
+  const uint8_t* none = &kNone;
+  const std::string scratch = wsset(0, 0, none, ws);
+  set_extension(".aws", ws);
+  return open_seq(scratch) == 0 ? 0 : io_error(ws);
+}
+
+int sup_copyr(Ws& ws) {
+  if (count(ws) == 0) {
+    close_seq();
+    return 8;
+  }
+  count(ws) -= 1;
+  const wsoff at = ws[heaptop];
+  const uint32_t room = ws[stktop] > at ? ws[stktop] - at : 0;
+  if (room < kReadMargin) {
+    close_seq();
+    return 12;
+  }
+  if (read_seq(kRecordHead, ws.p(at)) != 0) {
+    errno = EIO;
+    return io_error(ws);
+  }
+  const uint32_t len = ws.u32(at + 4);
+  if (len > room - kReadMargin) {
+    close_seq();
+    return 12;
+  }
+  if (len < kRecordHead || read_seq(len - kRecordHead, ws.p(at + kRecordHead)) != 0) {
+    errno = EIO;
+    return io_error(ws);
+  }
+  return 0;
+}
+
+int sup_copyd(Ws& ws) {
+  close_seq();
+  const bool keep = ws.host<uint8_t>(th::copyflags) & COPY_KEEP;
+  ws.host<uint8_t>(th::copyflags) &= uint8_t(~COPY_KEEP);
+  const uint8_t* none = &kNone;
+  set_extension(".atm", ws);
+  const std::string active = wsset(0, 0, none, ws);
+  set_extension(".aff", ws);
+  none = &kNone;
+  const std::string scratch = wsset(0, 0, none, ws);
+  set_extension(".aws", ws);
+  if (!keep) delete_ws(active);
+  return delete_ws(scratch);
+}
+
+}  // namespace zolt

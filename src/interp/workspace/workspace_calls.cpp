@@ -1,0 +1,149 @@
+// Supervisor calls for workspace files: the path of a workspace name, save,
+// load, drop, the lookup of a file's key, the library listing.
+//
+// A load reads the file into a block apart from the task's workspace and
+// converts and checks it there: a file that cannot be read, is too large or
+// is not sound is reported and refused with the workspace as it was.
+#include <cerrno>
+#include <cstring>
+
+#include "host/host_text.h"
+#include "host/ws_files.h"
+#include "interp/kernel/heap.h"
+#include "interp/kernel/sysvars.h"
+#include "interp/kernel/task_state.h"
+#include "interp/workspace/supervisor.h"
+#include "interp/workspace/task_calls.h"
+#include "interp/workspace/task_header.h"
+#include "interp/workspace/ws_image.h"
+
+namespace zolt {
+
+using namespace wsf;
+
+namespace {
+
+std::string_view extension(Ws& ws) {
+  return std::string_view(reinterpret_cast<const char*>(ws.host_p(th::fileext)), 4);
+}
+
+// A host message, with the workspace's state bit 0x10 set while it prints.
+void message(std::basic_string_view<uint8_t> text, Ws& ws) {
+  msgout(text, ws);
+  msgout("\r", ws);
+}
+
+}  // namespace
+
+void set_extension(std::string_view ext, Ws& ws) { std::memcpy(ws.host_p(th::fileext), ext.data(), 4); }
+
+int io_error(Ws& ws) {
+  msgout("io error> ", ws);
+  err_msg(ws);
+  return 4;
+}
+
+std::string wsset(int32_t library, int16_t sign, const uint8_t*& name, Ws& ws) {
+  const std::string_view ext = extension(ws);
+  std::string path;
+  if ((ext == ".atm" || ext == ".aff") && ws.task) {
+    path = ws.task->names[ext == ".atm" ? 0 : 1];
+  } else {
+    if (sign >= 0) path = library == 99 ? "~" : library_to_path(library);
+    const uint8_t len = *name++;
+    path += utf8_from_internal(ITextView(name, len));
+    name += len;
+    if (ext != ".aws" && sign >= 0) path += ext;
+  }
+  // The header's file-name buffer keeps the path (cut to its size) for the
+  // host calls that read it there.
+  uint8_t* buf = ws.host_p(th::filename);
+  const size_t n = std::min<size_t>(path.size(), 1023);
+  std::memcpy(buf, path.data(), n);
+  buf[n] = 0;
+  return path;
+}
+
+int sup_save(int32_t library, const uint8_t* name, const uint8_t* /*key*/, int16_t sign, Ws& ws) {
+  const std::string path = wsset(library, sign, name, ws);
+  const uint32_t len = pkws(ws);
+  const int r = write_ws(path, len, ws.p(0));
+  const int saved_errno = errno;
+  unpkws(ws);
+  if (r == 0) return 0;
+  errno = saved_errno;
+  return io_error(ws);
+}
+
+int sup_load(int32_t library, const uint8_t* name, const uint8_t* /*key*/, int16_t sign, Ws& ws) {
+  const std::string path = wsset(library, sign, name, ws);
+  const int64_t fsize = size_ws(path);
+  if (fsize < 0) return io_error(ws);
+  if (fsize > int64_t(ws.size())) {
+    message(convert_message(ConvertError::TooLarge), ws);
+    return 4;
+  }
+  ImageBlock img(ws.size());
+  if (!img.ok()) {
+    errno = ENOMEM;
+    return io_error(ws);
+  }
+  const int r = read_ws(path, uint32_t(fsize), img.data());
+  if (r == kWsNotWorkspace) {
+    msgout("file format not recognized\r", ws);
+    return 4;
+  }
+  if (r != 0) return io_error(ws);
+  const ConvertError e = install_image(img, uint32_t(fsize), ws);
+  if (e != ConvertError::None) {
+    message(convert_message(e), ws);
+    return 4;
+  }
+  if (extension(ws) == ".aws") ws[libnum] = library;
+  return 0;
+}
+
+int sup_drop(int32_t library, const uint8_t* name, const uint8_t* /*key*/, int16_t sign, Ws& ws) {
+  const std::string path = wsset(library, sign, name, ws);
+  return delete_ws(path) == 3 ? io_error(ws) : 0;
+}
+
+int sup_wsfnd(int32_t library, const uint8_t* name, const uint8_t* key, int16_t sign, int32_t& answer, Ws& ws) {
+  const std::string path = wsset(library, sign, name, ws);
+  uint8_t* first = ws.host_p(th::wsfirst);
+  const int r = read_ws(path, 30, first);
+  if (r == kWsNotWorkspace) {
+    msgout("file format not recognized\r", ws);
+    return 4;
+  }
+  if (r == 1) {
+    answer = 0;
+    return 0;
+  }
+  if (r != 0) return io_error(ws);
+  answer = std::memcmp(first + wskey, key, 8) == 0 ? 1 : -1;
+  return 0;
+}
+
+int sup_lib(int32_t library, uint8_t first, const uint8_t* name, Ws& ws) {
+  std::string folder;
+  if (name != nullptr && name[0] != 0)
+    folder = utf8_from_internal(ITextView(name + 1, name[0]));
+  else
+    folder = library == 99 ? "~" : library_to_path(library);
+  return print_lib(folder, first) == 0 ? 0 : io_error(ws);
+}
+
+void resize_ws(uint32_t size, Ws& ws) {
+  const uint32_t got = change_ws_size(size, ws);
+  if (got == 0) off(ws);
+  ws.host<uint32_t>(th::wssize) = (got & ~3u) - kHostAreaSize;
+  sup_clear(ws);
+}
+
+void lioerr(Ws& ws) {
+  io_error(ws);
+  sup_clear(ws);
+}
+
+}  // namespace zolt

@@ -1,0 +1,54 @@
+// The workspace image: packing the stack region behind the heap for a file,
+// and installing a converted image as a task's workspace.
+#include "interp/workspace/ws_image.h"
+
+#include <cstring>
+#include <new>
+
+#include "interp/kernel/heap.h"
+#include "interp/kernel/sysvars.h"
+#include "interp/workspace/supervisor.h"
+#include "interp/workspace/task_header.h"
+
+namespace zolt {
+
+using namespace wsf;
+
+ImageBlock::ImageBlock(uint32_t size) : mem_(new (std::nothrow) uint8_t[uint64_t(kHostAreaSize) + size]) {
+  if (!mem_) return;
+  ws_.base = mem_.get() + kHostAreaSize;
+  ws_.host<uint32_t>(11368) = size;
+}
+
+ConvertError install_image(ImageBlock& img, uint32_t file_size, Ws& ws) {
+  Ws& im = img.ws();
+  if (im.size() != ws.size()) return ConvertError::Invalid;
+  const ConvertError e = convert_ws(file_size, im);
+  if (e != ConvertError::None) return e;
+  std::memcpy(ws.base, im.base, im[heaptop]);
+  std::memcpy(ws.p(im[stktop]), im.p(im[stktop]), im[stkbase] - im[stktop]);
+  // The fields that belong to the loading task: the places of its recovery
+  // points and scratch buffers, its print width and time format, and the
+  // garbage limit of its free space.
+  ws[synjmp] = th::hostoff(th::synbuf);
+  ws[lexjmp] = th::hostoff(th::lexbuf);
+  setup_wstmp_rhos(ws);
+  ws.w32(sysvar_entry(SV_PW) + se::value, uint32_t(ws.host<int16_t>(th::printwidth).get()));
+  ws[lnflags] = 0;
+  ws[tfmt] = ws.host<uint16_t>(th::timefmt);
+  set_uncollected_garbage_limit(ws);
+  return ConvertError::None;
+}
+
+uint32_t pkws(Ws& ws) {
+  const uint32_t ht = ws[heaptop], sp = ws[stktop], len = ws[stkbase] - sp;
+  std::memmove(ws.p(ht), ws.p(sp), len);
+  return ht + len;
+}
+
+void unpkws(Ws& ws) {
+  const uint32_t ht = ws[heaptop], sp = ws[stktop], len = ws[stkbase] - sp;
+  std::memmove(ws.p(sp), ws.p(ht), len);
+}
+
+}  // namespace zolt

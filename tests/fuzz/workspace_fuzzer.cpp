@@ -1,0 +1,35 @@
+// libFuzzer target for workspace images: any bytes handed to the loader's
+// conversion are refused or become a workspace whose heap is sound, which
+// is then shown and run (where an inconsistency the check cannot see may
+// still end in the system-error path, never in a crash). Built only with
+// clang (build/bin/fuzz_workspace).
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "interp/kernel/si_frames.h"
+#include "interp/workspace/convert_ws.h"
+#include "interp/workspace/ws_image.h"
+#include "support/wskit.h"
+
+namespace {
+
+constexpr uint32_t kSize = 256 * 1024;
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace zolt;
+  if (size > kSize) return 0;
+  static test::Workspace* w = new test::Workspace(kSize);
+  const std::vector<uint8_t> file(data, data + size);
+  if (test::load_bytes(file, w->ws()) != ConvertError::None) return 0;
+  if (check_integrity(w->ws()) != 0 || !test::verify_heap(w->ws()).empty()) std::abort();
+  try {
+    test::run_lines(*w, test::kShowAll);
+    siclr(w->ws());
+  } catch (const test::SysErrorSeen&) {
+  }
+  return 0;
+}

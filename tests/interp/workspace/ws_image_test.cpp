@@ -1,0 +1,513 @@
+// The workspace image as a file: its layout, the conversion of the other
+// byte order and of the older layout, the placing of the stack region, and
+// the integrity check.
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <random>
+
+#include "interp/kernel/heap.h"
+#include "interp/kernel/si_frames.h"
+#include "interp/kernel/symtab.h"
+#include "interp/kernel/wsobj.h"
+#include "interp/workspace/byte_order.h"
+#include "interp/workspace/convert_ws.h"
+#include "interp/workspace/supervisor.h"
+#include "interp/workspace/ws_image.h"
+#include "interp/workspace/wsnames.h"
+#include "support/apltext.h"
+#include "support/wskit.h"
+
+namespace zolt {
+namespace {
+
+using namespace wsf;
+using test::Workspace;
+
+constexpr uint32_t kSize = 256 * 1024;
+
+// Makes the workspace as a save leaves it: the last line dropped, the heap
+// compacted.
+void settle(Ws& ws) {
+  clrkil(ws);
+  force_gcol(ws);
+}
+
+std::string show_all(Workspace& w) { return test::run_lines(w, test::kShowAll); }
+
+// Bytes of two images that differ, outside the fields a load sets.
+std::string differences(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+  if (a.size() != b.size()) return "sizes " + std::to_string(a.size()) + " and " + std::to_string(b.size());
+  std::string out;
+  for (size_t i = 0; i < a.size(); i++) {
+    if ((i >= 304 && i < 308) || (i >= 646 && i < 658)) continue;
+    if (a[i] != b[i]) out += std::to_string(i) + " ";
+  }
+  return out;
+}
+
+TEST(WsImage, ClearImageIsTheHeaderAndTheZeroWord) {
+  Workspace w(kSize);
+  Ws& ws = w.ws();
+  ws[wsversion] = img::kFormat;
+  std::memcpy(ws.p(2), img::kMark, 2);
+  ws.w16(4, img::kVersion);
+  const std::vector<uint8_t> file = test::image_of(ws);
+  ASSERT_EQ(file.size(), 17696u);
+  EXPECT_EQ(img::kClearFileSize, 17696u);
+  // 603, "22", 1011 in the host's order (little-endian here), then the name.
+  const uint8_t head[] = {0x5B, 0x02, '2', '2', 0xF3, 0x03, 8, 'c', 'l', 'e', 'a', 'r', ' ', 'w', 's'};
+  EXPECT_EQ(std::vector<uint8_t>(file.begin(), file.begin() + sizeof head), std::vector<uint8_t>(head, head + sizeof head));
+  // The ⎕IO name word tells the byte order.
+  uint32_t io;
+  std::memcpy(&io, file.data() + 1032, 4);
+  EXPECT_EQ(io, img::kNativeIo);
+  EXPECT_EQ(test::convert_bytes(file, kSize), ConvertError::None);
+}
+
+TEST(WsImage, SavedAndLoadedIntoTheSameAndALargerWorkspace) {
+  Workspace a(kSize);
+  test::fill_workspace(a);
+  const std::string before = show_all(a);
+  EXPECT_EQ(before.find("ERROR"), std::string::npos) << before;
+  settle(a.ws());
+  const std::vector<uint8_t> file = test::image_of(a.ws());
+  ASSERT_EQ(check_integrity(a.ws()), 0);
+
+  // The same size: the image comes back byte for byte.
+  std::vector<uint8_t> back;
+  ASSERT_EQ(test::convert_bytes(file, kSize, &back), ConvertError::None);
+  EXPECT_EQ(differences(back, file), "");
+
+  for (uint32_t size : {kSize, 2 * kSize}) {
+    Workspace b(size);
+    ASSERT_EQ(test::load_bytes(file, b.ws()), ConvertError::None) << size;
+    EXPECT_HEAP_OK(b.ws());
+    EXPECT_EQ(b.ws()[stkbase], size);
+    EXPECT_EQ(b.ws()[stktop], size - 4);
+    EXPECT_EQ(b.ws()[sitop], size - 4);
+    EXPECT_EQ(b.ws().u32(size - 4), 0u);
+    EXPECT_EQ(show_all(b), before) << size;
+    // And it is used: new names, values and functions.
+    EXPECT_EQ(test::run_lines(b, {"NEW←N,⊂LONGNAME", "⍴NEW", "1 PLUS ⍴NEW"}), "5\n6\n");
+    EXPECT_HEAP_OK(b.ws());
+  }
+}
+
+TEST(WsImage, OtherByteOrderLoadsBackEqual) {
+  Workspace a(kSize);
+  test::fill_workspace(a);
+  const std::string before = show_all(a);
+  settle(a.ws());
+  const std::vector<uint8_t> file = test::image_of(a.ws());
+  const std::vector<uint8_t> foreign = test::to_other_order(file);
+  uint32_t io;
+  std::memcpy(&io, foreign.data() + 1032, 4);
+  EXPECT_EQ(io, img::kForeignIo);
+  ASSERT_NE(foreign, file);
+
+  std::vector<uint8_t> back;
+  ASSERT_EQ(test::convert_bytes(foreign, kSize, &back), ConvertError::None);
+  EXPECT_EQ(differences(back, file), "");
+
+  Workspace b(kSize);
+  ASSERT_EQ(test::load_bytes(foreign, b.ws()), ConvertError::None);
+  EXPECT_HEAP_OK(b.ws());
+  EXPECT_EQ(show_all(b), before);
+}
+
+TEST(WsImage, OtherByteOrderWithAStateIndicatorIsRefused) {
+  Workspace a(kSize);
+  test::run_lines(a, {"∇Z←HALT X", "Z←X÷0", "∇", "HALT 1"});
+  settle(a.ws());
+  std::vector<uint8_t> file = test::image_of(a.ws());
+  // The byte-order word and the current function as the other order has
+  // them are enough for the refusal.
+  std::reverse(file.begin() + 1032, file.begin() + 1036);
+  std::reverse(file.begin() + 332, file.begin() + 334);
+  EXPECT_EQ(test::convert_bytes(file, kSize), ConvertError::ForeignWithSi);
+  EXPECT_EQ(test::uni(test::itext(convert_message(ConvertError::ForeignWithSi))),
+            "CANNOT LOAD WS SAVED UNDER DIFFERENT BYTE ORDER WITH )SI");
+}
+
+TEST(WsImage, OlderLayoutConvertsInEitherByteOrder) {
+  Workspace a(kSize);
+  ASSERT_GE(set_symbol_capacity(27, a.ws()), 0);
+  test::fill_workspace(a);
+  const std::string before = show_all(a);
+  settle(a.ws());
+  const std::vector<uint8_t> file = test::image_of(a.ws());
+  const uint32_t n = a.ws()[nsyms];
+  ASSERT_EQ(n, 27u);
+  for (bool big : {false, true}) {
+    SCOPED_TRACE(big ? "big-endian" : "little-endian");
+    const std::vector<uint8_t> older = test::older_image(a.ws(), big);
+    std::vector<uint8_t> back;
+    ASSERT_EQ(test::convert_bytes(older, kSize, &back), ConvertError::None);
+    // The symbol table and the heap come back as they were; the header
+    // fields the older layout has come back to their places.
+    const uint32_t ht = a.ws()[heaptop];
+    ASSERT_EQ(back.size(), ht + 4u);
+    EXPECT_EQ(std::vector<uint8_t>(back.begin() + 1016, back.begin() + ht - 4),
+              std::vector<uint8_t>(file.begin() + 1016, file.begin() + ht - 4));
+    for (uint32_t f : {256u, 312u, 316u, 334u, 378u, 380u, 384u, 404u, 438u, 474u})
+      EXPECT_EQ(std::memcmp(back.data() + f, file.data() + f, 2), 0) << f;
+    EXPECT_EQ(std::memcmp(back.data(), file.data(), 26), 0);
+
+    Workspace b(kSize);
+    ASSERT_EQ(test::load_bytes(older, b.ws()), ConvertError::None);
+    EXPECT_HEAP_OK(b.ws());
+    EXPECT_EQ(show_all(b), before);
+  }
+}
+
+TEST(WsImage, OlderLayoutEdges) {
+  // No user entries and no objects: sixteen system entries and the heap top
+  // after them.
+  Workspace a(kSize);
+  ASSERT_GE(set_symbol_capacity(27, a.ws()), 0);
+  settle(a.ws());
+  std::vector<uint8_t> older = test::older_image(a.ws(), false);
+  uint16_t zero = 0;
+  std::memcpy(older.data() + 1012, &zero, 2);
+  older.resize(1176);
+  const uint32_t top = 1176;
+  std::memcpy(older.data() + 630, &top, 4);
+  std::vector<uint8_t> back;
+  ASSERT_EQ(test::convert_bytes(older, kSize, &back), ConvertError::None);
+  uint32_t ht;
+  std::memcpy(&ht, back.data() + 408, 4);
+  EXPECT_EQ(ht, 1276u);
+
+  // An older image saved with a state indicator cannot be converted.
+  older = test::older_image(a.ws(), false);
+  const uint16_t si = 2;
+  std::memcpy(older.data() + 558, &si, 2);
+  EXPECT_EQ(test::convert_bytes(older, kSize), ConvertError::SavedWithSi);
+  EXPECT_EQ(test::uni(test::itext(convert_message(ConvertError::SavedWithSi))),
+            "WS WAS SAVED WITH )SI - CANNOT CONVERT TO NEW FORMAT");
+}
+
+TEST(WsImage, LaterSystemVariablesAreSupplied) {
+  Workspace a(kSize);
+  settle(a.ws());
+  std::vector<uint8_t> file = test::image_of(a.ws());
+  std::memset(file.data() + img::kFcEntry, 0, 48);
+  std::vector<uint8_t> back;
+  ASSERT_EQ(test::convert_bytes(file, kSize, &back), ConvertError::None);
+  Workspace b(kSize);
+  ASSERT_EQ(test::load_bytes(file, b.ws()), ConvertError::None);
+  EXPECT_EQ(test::run_lines(b, {"⎕PR", "⎕CS", "⍴⎕FC"}), " \n7\n6\n");
+}
+
+// --- The state indicator -------------------------------------------------------------
+
+// A workspace with two functions suspended, one inside a :For loop.
+void suspend(Workspace& w) {
+  test::run_lines(w, {"∇R←LOOP N;I;T", "T←'local'", ":For I :In ⍳N", "R←I÷0", ":EndFor", "∇",
+                      "∇Z←OUTER X;L", "L←X×2", "Z←LOOP X", "∇", "OUTER 3"});
+}
+
+int frames(const Ws& ws) {
+  int n = 0;
+  for (wsoff link = ws[sitop]; ws.u32(link) != 0; link = ws.u32(link)) ++n;
+  return n;
+}
+
+TEST(WsImage, SuspendedFunctionsKeepTheirStack) {
+  Workspace a(kSize);
+  suspend(a);
+  ASSERT_EQ(frames(a.ws()), 2);
+  settle(a.ws());
+  const std::string locals = test::run_lines(a, {"T", "I", "L", "⎕LC"});
+  EXPECT_EQ(locals, "local\n1\n6\n3 2\n");
+  settle(a.ws());
+  const std::vector<uint8_t> file = test::image_of(a.ws());
+  ASSERT_EQ(check_integrity(a.ws()), 0);
+
+  // The same size and a larger one: every frame stays where it was.
+  for (uint32_t size : {kSize, 3 * kSize / 2}) {
+    Workspace b(size);
+    ASSERT_EQ(test::load_bytes(file, b.ws()), ConvertError::None);
+    EXPECT_EQ(b.ws()[stkbase], kSize);
+    EXPECT_EQ(b.ws()[stktop], a.ws()[stktop]);
+    EXPECT_EQ(b.ws()[sitop], a.ws()[sitop]);
+    EXPECT_EQ(b.ws().u16(0), a.ws().u16(0));
+    EXPECT_EQ(frames(b.ws()), 2);
+    EXPECT_EQ(test::run_lines(b, {"T", "I", "L", "⎕LC"}), locals);
+    EXPECT_HEAP_OK(b.ws());
+    // The loop goes on from the suspended line.
+    EXPECT_EQ(test::run_lines(b, {"I←0", "→⎕LC[1]", "⍴⎕LC"}), "DOMAIN ERROR\nLOOP[3]   R←I÷0\n            ^\n2\n");
+    siclr(b.ws());
+    EXPECT_EQ(frames(b.ws()), 0);
+    EXPECT_HEAP_OK(b.ws());
+  }
+}
+
+TEST(WsImage, EveryKindOfSuspensionPassesTheCheck) {
+  // Functions suspended inside each, inside execute, below a localised
+  // name, and a trap: all load, and the state indicator clears.
+  Workspace a(kSize);
+  test::run_lines(a, {"∇Z←BAD X", "Z←X÷0", "∇", "∇Z←HIDE X;BAD;G", "G←'local'", "Z←⍎'÷X'", "∇",
+                      "∇Z←P OP X", "Z←P¨X", "∇", "BAD¨1 2", "⍎'BAD 3'", "BAD OP 4 5", "HIDE 0",
+                      "'0' ⎕EA '1÷0'", "V←⍳1000"});
+  settle(a.ws());
+  EXPECT_GE(frames(a.ws()), 5);
+  ASSERT_EQ(check_integrity(a.ws()), 0);
+  const std::vector<uint8_t> file = test::image_of(a.ws());
+  for (uint32_t size : {kSize, kSize - 4096}) {
+    Workspace b(size);
+    ASSERT_EQ(test::load_bytes(file, b.ws()), ConvertError::None) << size;
+    EXPECT_HEAP_OK(b.ws());
+    siclr(b.ws());
+    EXPECT_EQ(frames(b.ws()), 0);
+    EXPECT_HEAP_OK(b.ws());
+    EXPECT_EQ(test::run_lines(b, {"+/V"}), "500500\n");
+  }
+}
+
+TEST(WsImage, StackFromALargerWorkspaceMovesDown) {
+  Workspace a(kSize);
+  suspend(a);
+  settle(a.ws());
+  const std::vector<uint8_t> file = test::image_of(a.ws());
+  const uint32_t small = kSize - 8192;
+  Workspace b(small);
+  ASSERT_EQ(test::load_bytes(file, b.ws()), ConvertError::None);
+  Ws& ws = b.ws();
+  const int64_t delta = int64_t(small) - kSize;
+  EXPECT_EQ(ws[stkbase], small);
+  EXPECT_EQ(int64_t(ws[stktop]), int64_t(a.ws()[stktop]) + delta);
+  EXPECT_EQ(int64_t(ws[sitop]), int64_t(a.ws()[sitop]) + delta);
+  // Every link lowered by the distance; the image is marked for its state
+  // indicator to be cleared.
+  for (wsoff l = ws[sitop], m = a.ws()[sitop]; m != kSize - 4; l = ws.u32(l), m = a.ws().u32(m))
+    EXPECT_EQ(int64_t(ws.u32(l)), int64_t(a.ws().u32(m)) + delta);
+  EXPECT_EQ(ws.u16(0), 0);
+  EXPECT_EQ(check_integrity(ws), 0);
+  EXPECT_HEAP_OK(ws);
+  siclr(ws);
+  EXPECT_HEAP_OK(ws);
+  EXPECT_EQ(test::run_lines(b, {"T", "⍴⎕LC", "1 2 3+4"}), "VALUE ERROR\n      T\n      ^\n0\n5 6 7\n");
+  EXPECT_HEAP_OK(ws);
+}
+
+TEST(WsImage, TooLargeOrBadlyPlacedStacksAreRefused) {
+  Workspace a(kSize);
+  suspend(a);
+  settle(a.ws());
+  const std::vector<uint8_t> file = test::image_of(a.ws());
+  EXPECT_EQ(test::convert_bytes(file, uint32_t(file.size())), ConvertError::None);
+  // An image saved without its zero word fits as a file but leaves no room
+  // for the word.
+  Workspace c(kSize);
+  settle(c.ws());
+  std::vector<uint8_t> bare = test::image_of(c.ws());
+  bare.resize(bare.size() - 4);
+  const uint32_t top = kSize - 4;
+  std::memcpy(bare.data() + 308, &top, 4);
+  EXPECT_EQ(test::convert_bytes(bare, uint32_t(bare.size())), ConvertError::TooLarge);
+  EXPECT_EQ(test::convert_bytes(bare, uint32_t(bare.size()) + 4), ConvertError::None);
+  // The stack top below the heap top, or above the workspace top.
+  for (uint32_t sp : {a.ws()[heaptop] - 4, a.ws()[stkbase] + 4}) {
+    std::vector<uint8_t> bad = file;
+    std::memcpy(bad.data() + 348, &sp, 4);
+    EXPECT_EQ(test::convert_bytes(bad, kSize), ConvertError::Invalid) << sp;
+  }
+}
+
+TEST(WsImage, LineOfASuspendedFunction) {
+  Workspace a(kSize);
+  suspend(a);
+  Ws& ws = a.ws();
+  const wsoff e = symabs(symbol_for(test::apl("LOOP"), ws));
+  const uint16_t ref = uint16_t((e - symtab) / 8);
+  wsoff third = ws.u32(e + se::value);
+  for (int i = 0; i < 3; i++) third = ws.u32(third + 8);
+  uint8_t flags = 0;
+  EXPECT_EQ(csi_find_line(ref, 3, 0, flags, ws[sitop], ws), third);
+  EXPECT_EQ(csi_find_line(ref, 9, 0, flags, ws[sitop], ws), 0u);
+  EXPECT_EQ(csi_find_line(0, 3, 0, flags, ws[sitop], ws), 0u);
+  EXPECT_EQ(flags, 0);
+  EXPECT_EQ(csi_find_line(ref, 3, IS_EVAL, flags, ws[sitop], ws), 0u);
+  EXPECT_EQ(flags, 2);
+}
+
+// --- The integrity check -------------------------------------------------------------
+
+// A copy of a workspace, to be damaged.
+struct Copy {
+  ImageBlock block;
+  explicit Copy(const Ws& ws) : block(ws.size()) { std::memcpy(block.data(), ws.base, ws.size()); }
+  Ws& ws() { return block.ws(); }
+};
+
+wsoff entry_of(Workspace& w, const char* utf8) { return symabs(symbol_for(test::apl(utf8), w.ws())); }
+
+// Marks an object free, with the counts a free leaves.
+void free_object(wsoff o, Ws& ws) {
+  ws.w8(o + obj::state, ws.u8(o + obj::state) | obj::FREE);
+  ws[garbage] += obj_size(ws, o) + 4;
+  if (ws[lowfree] == 0 || o < ws[lowfree]) ws[lowfree] = o;
+}
+
+TEST(WsImage, EachIntegrityRuleHasItsCode) {
+  Workspace a(kSize);
+  test::fill_workspace(a);
+  suspend(a);
+  settle(a.ws());
+  ASSERT_EQ(check_integrity(a.ws()), 0);
+  Ws& ws = a.ws();
+  const wsoff s = entry_of(a, "S"), lng = entry_of(a, "LONGNAME"), plus = entry_of(a, "PLUS");
+  const wsoff sv = ws.u32(s + se::value), lv = ws.u32(lng + se::value);
+  const wsoff fn = ws.u32(plus + se::value);
+  struct Case {
+    int code;
+    std::function<void(Ws&)> damage;
+  };
+  const Case cases[] = {
+      {1, [&](Ws& w) { w.w8(lng + se::namelen, 31); }},
+      {2, [&](Ws& w) { w.w32(s + se::name, w.u32(s + se::name) + (1u << 24)); }},
+      {3, [&](Ws& w) { w.w8(lng + se::namelen, 12); }},
+      {4, [&](Ws& w) { w.w32(s + se::name, w.u32(s + se::name) | 0x41); }},
+      {5, [&](Ws& w) { w.w32(s + se::name, (w.u32(s + se::name) & 0xFF00FFFF) | ('7' << 16)); }},
+      {6, [&](Ws& w) { w.w8(w.u32(lng + se::name) + 10, '+'); }},
+      {7, [&](Ws& w) { w.w8(s + se::kind, 16); }},
+      {8, [&](Ws& w) { w.w32(s + se::value, w.u32(lng + se::name)); free_object(sv, w); }},
+      {9, [&](Ws& w) { w.w32(s + se::value, lv); free_object(sv, w); }},
+      {10, [&](Ws& w) { w.w32(sv + obj::size, w.u32(sv + obj::size) + 4); }},
+      {11, [&](Ws& w) { w.w8(sv + obj::state, 3); }},
+      {12, [&](Ws& w) { w.w32(sv - 4, s + 16); }},
+      {14, [&](Ws& w) { w.w8(lv + obj::state, w.u8(lv + obj::state) | obj::FREE); w[lowfree] = lv; }},
+      {15, [&](Ws& w) { w[heaptop] = w[stktop] + 4; }},
+      {15, [&](Ws& w) { w[nsyms] = 40000; }},
+      {15, [&](Ws& w) { w[symgrp] = 100; }},
+      {16, [&](Ws& w) { w.w16(sv + obj::rank4, 64 * 4); }},
+      {16, [&](Ws& w) { w.w8(sv + obj::type, 6); }},
+      {17, [&](Ws& w) { w.w32(w[sitop], w[sitop] - 8); }},
+      {18, [&](Ws& w) { w.w16(fn + 18, 0x7000); }},
+      {18, [&](Ws& w) { w.w8(fn + obj::flags, 0); }},
+      {19, [&](Ws& w) { w[lastline] = sv; }},
+      {19, [&](Ws& w) { w[istate] |= IS_DEFN; w[dfnplace] = 1000; }},
+  };
+  for (const Case& c : cases) {
+    Copy copy(ws);
+    c.damage(copy.ws());
+    EXPECT_EQ(check_integrity(copy.ws()), c.code);
+  }
+  // Garbage is checked only when there is a lowest freed object.
+  Copy copy(ws);
+  copy.ws()[garbage] = 0;
+  EXPECT_EQ(check_integrity(copy.ws()), 0);
+}
+
+// --- Outside input ------------------------------------------------------------------
+
+// Loading damaged images never crashes: each is refused with the target's
+// workspace as it was, or loads into a sound workspace.
+TEST(WsImage, DamagedImagesAreRefusedOrLoadSound) {
+  Workspace a(kSize);
+  test::fill_workspace(a);
+  settle(a.ws());
+  const std::vector<uint8_t> native = test::image_of(a.ws());
+  const std::vector<uint8_t> foreign = test::to_other_order(native);
+  Workspace s(kSize);
+  suspend(s);
+  settle(s.ws());
+  const std::vector<uint8_t> stacked = test::image_of(s.ws());
+  Workspace o(kSize);
+  ASSERT_GE(set_symbol_capacity(27, o.ws()), 0);
+  test::fill_workspace(o);
+  settle(o.ws());
+  const std::vector<uint8_t> older = test::older_image(o.ws(), true);
+
+  Workspace t(kSize);
+  test::run_lines(t, {"KEEP←⍳5"});
+  settle(t.ws());
+  const std::vector<uint8_t> kept = test::image_of(t.ws());
+
+  // Seeds for the libFuzzer target, when asked for.
+  if (const char* seeds = std::getenv("ZOLT_WS_SEEDS")) {
+    const std::vector<uint8_t>* images[] = {&native, &foreign, &stacked, &older};
+    for (int k = 0; k < 4; k++)
+      std::ofstream(std::string(seeds) + "/seed" + std::to_string(k), std::ios::binary)
+          .write(reinterpret_cast<const char*>(images[k]->data()), images[k]->size());
+  }
+  std::mt19937 rng(19);
+  const std::vector<uint8_t>* sources[] = {&native, &foreign, &stacked, &older};
+  int loaded = 0, refused = 0;
+  for (int i = 0; i < 4000; i++) {
+    std::vector<uint8_t> file = *sources[i % 4];
+    switch (i / 4 % 5) {
+      case 0:  // truncated
+        file.resize(rng() % file.size());
+        break;
+      case 1:  // longer
+        file.resize(file.size() + 1 + rng() % 64, uint8_t(rng()));
+        break;
+      case 2:  // bits flipped
+        for (int k = 1 + rng() % 4; k > 0; k--) file[rng() % file.size()] ^= uint8_t(1u << (rng() % 8));
+        break;
+      case 3:  // a word in the header or symbol table replaced
+        for (int k = 1 + rng() % 3; k > 0; k--) {
+          const size_t at = rng() % std::min<size_t>(file.size() - 4, 20000);
+          const uint32_t v = rng() % 3 == 0 ? uint32_t(rng()) : uint32_t(rng() % 300000);
+          std::memcpy(file.data() + at, &v, 4);
+        }
+        break;
+      default:  // random bytes after a sound header
+        for (size_t k = 1016 + rng() % 2000; k < file.size(); k += 1 + rng() % 97) file[k] = uint8_t(rng());
+        break;
+    }
+    const std::vector<uint8_t> before = test::image_of(t.ws());
+    const ConvertError e = test::load_bytes(file, t.ws());
+    if (e == ConvertError::None) {
+      ++loaded;
+      ASSERT_EQ(check_integrity(t.ws()), 0) << i;
+      ASSERT_EQ(test::verify_heap(t.ws()), "") << i;
+      // Whatever it holds can be shown and run; what the check cannot see
+      // ends at worst in the system-error path.
+      try {
+        show_all(t);
+        siclr(t.ws());
+      } catch (const test::SysErrorSeen&) {
+      }
+      // Back to the kept workspace for the next try.
+      ASSERT_EQ(test::load_bytes(kept, t.ws()), ConvertError::None);
+    } else {
+      ++refused;
+      ASSERT_EQ(differences(test::image_of(t.ws()), before), "") << i;
+    }
+  }
+  EXPECT_GT(refused, 2000);
+  EXPECT_GT(loaded, 100);
+}
+
+TEST(WsImage, SwappedValuesOfEveryType) {
+  // Values converted alone, as component reads convert them: each type's
+  // data by its element size, items and prototypes through their offsets.
+  Workspace a(kSize);
+  ASSERT_EQ(test::run_lines(a, {"V1←1 0 1", "V2←¯5 6", "V3←2.5 ¯1E300", "V4←'abc'", "V5←(1 2)(⊂'de')",
+                                "V6←0⍴⊂2 2⍴⍳4", "V7←⍳0", "V8←0⍴⊂⍳0"}),
+            "");
+  settle(a.ws());
+  for (const char* name : {"V1", "V2", "V3", "V4", "V5", "V6", "V7", "V8"}) {
+    const wsoff o = a.ws().u32(entry_of(a, name) + se::value);
+    const uint32_t size = obj_size(a.ws(), o);
+    std::vector<uint8_t> value(a.ws().p(o), a.ws().p(o + size));
+    std::vector<uint8_t> copy = value;
+    ASSERT_TRUE(value_sound(copy.data(), size)) << name;
+    // The test's own conversion to the other order, then back.
+    std::vector<uint8_t> foreign = test::to_other_order(test::image_of(a.ws()));
+    std::vector<uint8_t> other(foreign.begin() + o, foreign.begin() + o + size);
+    ASSERT_TRUE(swap_variable32(other.data(), other.size())) << name;
+    EXPECT_EQ(other, value) << name;
+    // A size word larger than the bytes at hand is refused.
+    std::vector<uint8_t> cut(foreign.begin() + o, foreign.begin() + o + size - 4);
+    EXPECT_FALSE(swap_variable32(cut.data(), cut.size())) << name;
+  }
+}
+
+}  // namespace
+}  // namespace zolt
