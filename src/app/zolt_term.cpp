@@ -140,6 +140,14 @@ int main(int argc, char** argv) {
   LineReader reader(fd);
   zolt::TerminalSession::Options options;
   options.echo = !::isatty(fd) && !zolt::prefs.noecho;
+  // The task's thread reads the lines: Ctrl-C goes to it, so that it ends a
+  // read that waits.
+  options.on_start = [] {
+    sigset_t block;
+    sigemptyset(&block);
+    sigaddset(&block, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &block, nullptr);
+  };
   zolt::TerminalSession* self = nullptr;
   std::unique_ptr<zolt::TerminalSession> session =
       make_session([&](std::string& line) { return reader.next(line); },

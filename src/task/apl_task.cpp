@@ -292,8 +292,11 @@ long APLTaskLocal::ReAllocateTaskMemory(long bytes) {
   // leaves the task as it was; the caller then ends the task.
   std::unique_ptr<char[]> reserve(new (std::nothrow) char[2097152]);
   constexpr int64_t kLimit = int64_t(UINT32_MAX) - kHostAreaSize;
-  for (int64_t k = bytes > 0 ? int64_t(bytes) / 1024 : 0; k > 49; k = k * 3 / 4) {
-    if (k * 1024 <= kLimit && resize(*block_, uint32_t(k * 1024))) return long(k * 1024);
+  // The size asked for first, as it is (the interpreter asks for the block
+  // less its header); then three quarters of its KB each time.
+  const int64_t asked = bytes > 0 ? int64_t(bytes) : 0;
+  for (int64_t k = asked / 1024, size = asked; k > 49; k = k * 3 / 4, size = k * 1024) {
+    if (size <= kLimit && resize(*block_, uint32_t(size))) return long(size & ~int64_t(3));
   }
   reserve.reset();
   static const uint8_t text[] = "Out of memory - Could not allocate memory for the workspace\r";

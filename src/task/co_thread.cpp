@@ -1,8 +1,6 @@
 // Cooperative threads over OS threads and one baton.
 #include "task/co_thread.h"
 
-#include <signal.h>
-
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -69,13 +67,7 @@ bool LThread::Resume() {
   if (state_ != kSuspended) return false;
   if (!started_) {
     started_ = true;
-    // Signals (Ctrl-C) are the main thread's: it turns them into requests.
-    sigset_t all, old;
-    sigemptyset(&all);
-    sigaddset(&all, SIGINT);
-    pthread_sigmask(SIG_BLOCK, &all, &old);
     os_ = std::thread([this] { Body(); });
-    pthread_sigmask(SIG_SETMASK, &old, nullptr);
   }
   state_ = kReady;
   g_ready.push_back(this);

@@ -63,7 +63,12 @@ TerminalSession::TerminalSession(LineSource in, TextSink out, Options options)
   task_ = std::make_unique<APLTaskLocal>();
   task_->AllocateTaskMemory(double(options_.ws_size));
   if (!task_->block()) throw std::bad_alloc();
-  task_->before_read = options_.before_read;
+  // The lines are read on the task's thread, at its input request, so that
+  // whatever the line source does runs inside the task.
+  task_->before_read = [this](Ws& ws) {
+    if (options_.before_read) options_.before_read(ws);
+    read_line();
+  };
   task_->time_of_day = options_.time_of_day;
   window_ = std::make_unique<Window>(*this);
   task_->shell->session = window_.get();
@@ -89,6 +94,10 @@ void TerminalSession::read_line() {
   // What the output line shows (the prompt), shown again after a refused line.
   const std::basic_string<uint8_t> prompt = curline_;
   std::basic_string<uint8_t> typed;
+  if (gone_.load()) {
+    task_->end_requested = 1;
+    return;
+  }
   for (;;) {
     std::string line;
     const Read r = in_(line);
@@ -105,7 +114,6 @@ void TerminalSession::read_line() {
       // The session ends on a line of its own.
       if (!curline_.empty()) window_->AppendSession(std::span<const uint8_t>(&kCR, 1));
       task_->end_requested = 1;
-      task_->ResumeAPL();
       return;
     }
     if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -161,6 +169,7 @@ std::string TerminalSession::shown_line() const {
 int TerminalSession::run() {
   APLTaskLocal& t = *task_;
   t.Resume();  // the task runs until it waits
+  if (options_.on_start) options_.on_start();
   for (;;) {
     if (t.GetState() == LThread::kFinished) break;
     const bool busy = APLTask::SpendTime();
@@ -172,14 +181,10 @@ int TerminalSession::run() {
       t.SetAttnPending(true);
     }
     const bool waits = t.IsAwaitingInput() && t.pending_call == nullptr && t.GetState() == LThread::kSuspended;
-    if (waits) {
-      if (t.end_requested)
-        t.ResumeAPL();
-      else
-        read_line();
-    } else if (!busy) {
+    if (waits && t.end_requested)
+      t.ResumeAPL();
+    else if (!busy)
       LThread::WaitForReady(50);
-    }
   }
   return t.exit_status;
 }

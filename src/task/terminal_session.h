@@ -1,7 +1,8 @@
 // One APL task run as a terminal session: the task runs on its own thread as
-// an APLTaskLocal, and the terminal stands in for its session window on the
-// calling (main) thread. Input lines come as UTF-8 text from a line source
-// and are handed to the task in the internal code; the task's output comes
+// an APLTaskLocal, and the terminal stands in for its session window. The
+// calling thread is the main thread; the lines, though, are read on the
+// task's thread at each input request (what the line source does runs inside
+// the task), as UTF-8 text, and handed to the task in the internal code; the task's output comes
 // through its output buffer to a text sink as UTF-8; an interrupt (Ctrl-C) is
 // attention. It serves the terminal program and the transcript tests alike.
 #pragma once
@@ -33,6 +34,10 @@ class TerminalSession {
     uint32_t ws_size = 20480u * 1024u;
     std::function<void(Ws&)> before_read;  // runs before each input line is read
     std::function<uint32_t(uint32_t& date)> time_of_day;  // the task's clock; empty: the system's
+    // Runs on the calling thread once the task's thread has started (the
+    // terminal program leaves Ctrl-C to the task's thread, which reads the
+    // lines).
+    std::function<void()> on_start;
   };
 
   TerminalSession(LineSource in, TextSink out, Options options);

@@ -14,6 +14,7 @@
 #include "interp/sysfn/unicode_table.h"
 #include "host/utf8.h"
 #include "task/apl_task.h"
+#include "interp/workspace/task_header.h"
 #include "task/task_entry.h"
 
 namespace zolt {
@@ -396,6 +397,33 @@ TEST(TaskMemory, AnAllocationThatFailsIsRetriedAtThreeQuarters) {
   APLTaskLocal once(allocator);
   once.AllocateTaskMemory(52224);
   EXPECT_EQ(tried, (std::vector<uint32_t>{52224}));
+}
+
+TEST(TaskMemory, AResizeMakesTheNewBlockFirstAndRetriesAtThreeQuarters) {
+  APLTaskLocal t;
+  FakeWindow w;
+  t.shell->session = &w;
+  t.AllocateTaskMemory(256 * 1024);
+  t.block()->ws().host<int32_t>(th::usernum) = 4242;
+  std::vector<uint32_t> tried;
+  bool can = true;
+  t.resize = [&](WsBlock& b, uint32_t size) {
+    tried.push_back(size);
+    return can && size <= 150 * 1024 && b.resize(size);
+  };
+  // 300000 bytes as asked, then three quarters of its 292 KB each time.
+  EXPECT_EQ(t.ReAllocateTaskMemory(300000), 125952);
+  EXPECT_EQ(tried, (std::vector<uint32_t>{300000, 224256, 167936, 125952}));
+  EXPECT_EQ(t.GetTaskSize(), 125952.0);
+  EXPECT_EQ(t.block()->ws().host<int32_t>(th::usernum), 4242);  // the header is kept
+  // When nothing can be had the old block stays and the failure is shown.
+  can = false;
+  tried.clear();
+  EXPECT_EQ(t.ReAllocateTaskMemory(100 * 1024), 0);
+  EXPECT_EQ(tried, (std::vector<uint32_t>{100 * 1024, 75 * 1024, 56 * 1024}));
+  EXPECT_EQ(t.GetTaskSize(), 125952.0);
+  EXPECT_EQ(t.block()->ws().host<int32_t>(th::usernum), 4242);
+  EXPECT_EQ(w.all(), "Out of memory - Could not allocate memory for the workspace\n");
 }
 
 TEST(TaskObject, TwoTasksRunSideBySideEachWithItsOwnWorkspace) {
