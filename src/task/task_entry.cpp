@@ -271,6 +271,15 @@ void install_hooks(TaskHooks& h) {
   h.new_wsid = [] { new_wsid(); };
   h.change_ws_size = [](uint32_t size) { return change_ws_size(size); };
   h.cursor_x = [](int col) { cursor_x(col); };
+  h.quadcc = [](int32_t code, Text& sequence) -> int32_t {
+    sequence.clear();
+    return quadcc(code);
+  };
+  // The kernel's record: the caret's column and line, and the width.
+  h.get_cursor_add = [](int32_t record[3]) {
+    if (const int32_t* report = get_cursor_add()) std::copy(report, report + 3, record);
+  };
+  h.cursor_add = [](int col, int row) -> int32_t { return cursor_add(col, row); };
   h.flush_buffer = [] { flush_buffer(); };
   h.ascii_line_send = [](const uint8_t* text) { ascii_line_send(text); };
   h.record_syscmd_output = [] { record_syscmd_output(); };

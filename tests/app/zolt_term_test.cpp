@@ -160,4 +160,68 @@ TEST(Banner, SizeLineInKbOrMb) {
   EXPECT_EQ(zolt::session_banner(20480), kBanner);
 }
 
+// Library 0 in a folder of the test's own, for the sessions it starts.
+class Library0 {
+ public:
+  Library0() {
+    if (const char* d = getenv("XDG_DOCUMENTS_DIR")) old_ = d, had_ = true;
+    setenv("XDG_DOCUMENTS_DIR", dir.path().c_str(), 1);
+  }
+  ~Library0() {
+    if (had_)
+      setenv("XDG_DOCUMENTS_DIR", old_.c_str(), 1);
+    else
+      unsetenv("XDG_DOCUMENTS_DIR");
+  }
+  zolt::test::TempDir dir;
+
+ private:
+  std::string old_;
+  bool had_ = false;
+};
+
+TEST(ZoltTerm, AWorkspaceSavedInOneSessionLoadsInTheNext) {
+  Library0 lib;
+  {
+    Term t;
+    t.type("∇Z←TWICE X\nZ←2×X\n∇\nV←'saved' (⍳3)\n⎕LX←'''ready'''\n)WSID PASS\n)SAVE\n)OFF\n");
+    EXPECT_EQ(t.finish(), 0);
+    EXPECT_NE(t.output.find(" PASS\n"), std::string::npos) << t.output;
+  }
+  Term t;
+  t.type(")LOAD PASS\nTWICE 21\nV\n)WSID\n)OFF\n");
+  EXPECT_EQ(t.finish(), 0);
+  EXPECT_NE(t.output.find("SAVED  "), std::string::npos) << t.output;
+  EXPECT_NE(t.output.find("\nready\n"), std::string::npos) << t.output;
+  EXPECT_NE(t.output.find("\n42\n"), std::string::npos) << t.output;
+  EXPECT_NE(t.output.find("saved  1 2 3"), std::string::npos) << t.output;
+  EXPECT_NE(t.output.find("\nPASS\n"), std::string::npos) << t.output;
+}
+
+TEST(ZoltTerm, ASessionKilledWhileSavingLeavesTheLastSavedWorkspace) {
+  Library0 lib;
+  {
+    Term t;
+    t.type("V←⍳1000\n)WSID KILLED\n)SAVE\n)OFF\n");
+    EXPECT_EQ(t.finish(), 0);
+  }
+  std::srand(unsigned(getpid()));
+  for (int round = 0; round < 6; round++) {
+    {
+      // Saves of a large workspace over and over, killed at some moment.
+      Term t;
+      std::string lines = ")LOAD KILLED\nV←V+1\nBIG←300000⍴V\n";
+      for (int i = 0; i < 40; i++) lines += ")SAVE\n";
+      t.type(lines);
+      ASSERT_TRUE(t.wait_for("SAVED  "));
+      std::this_thread::sleep_for(std::chrono::milliseconds(5 + std::rand() % 150));
+    }  // killed here
+    Term t;
+    t.type(")LOAD KILLED\n⍴V\n)OFF\n");
+    EXPECT_EQ(t.finish(), 0);
+    EXPECT_NE(t.output.find("SAVED  "), std::string::npos) << t.output;
+    EXPECT_NE(t.output.find("\n1000\n"), std::string::npos) << t.output;
+  }
+}
+
 }  // namespace

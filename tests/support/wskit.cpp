@@ -139,16 +139,6 @@ ConvertError convert_bytes(const std::vector<uint8_t>& file, uint32_t size, std:
 
 namespace {
 
-uint32_t rd32(const uint8_t* p) {
-  uint32_t v;
-  std::memcpy(&v, p, 4);
-  return v;
-}
-uint16_t rd16(const uint8_t* p) {
-  uint16_t v;
-  std::memcpy(&v, p, 2);
-  return v;
-}
 void rev(uint8_t* p, int n) { std::reverse(p, p + n); }
 
 // A value of the host's order turned to the other: every field read before

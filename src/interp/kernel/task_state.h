@@ -77,6 +77,14 @@ struct TaskHooks {
   // earlier one), count (-1 when no capture is active), the characters, and
   // discarding the capture. A task that installs none of these has its
   // output captured in its TaskState.
+  // The full-screen editor on a name (font code, NUL-terminated; empty for
+  // none): 0, or an error number to report.
+  std::function<int(const uint8_t* name, int flags, int mode)> start_fse;
+  // Terminal control: ⎕CC's code answered (with its control sequence), the
+  // cursor-address record, and a move of the cursor.
+  std::function<int32_t(int32_t code, std::basic_string<uint8_t>& sequence)> quadcc;
+  std::function<void(int32_t record[3])> get_cursor_add;
+  std::function<int32_t(int col, int row)> cursor_add;
   std::function<void()> record_syscmd_output;
   std::function<int32_t()> get_syscmd_output_len;
   std::function<void(uint8_t*)> copy_syscmd_output;
@@ -115,6 +123,8 @@ struct TaskState {
   bool essential = false;
   // The host layers' per-task state (their own type), freed with the task.
   std::shared_ptr<void> host_vars;
+  // The block file of the block-file calls; -1 when none is open.
+  int block_file = -1;
   TaskState() = default;
   TaskState(const TaskState&) = delete;
   TaskState& operator=(const TaskState&) = delete;

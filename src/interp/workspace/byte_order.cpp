@@ -29,17 +29,6 @@ uint8_t* swap_longlong(uint8_t* p) {
 
 namespace {
 
-uint32_t rd32(const uint8_t* p) {
-  uint32_t v;
-  std::memcpy(&v, p, 4);
-  return v;
-}
-uint16_t rd16(const uint8_t* p) {
-  uint16_t v;
-  std::memcpy(&v, p, 2);
-  return v;
-}
-
 constexpr uint32_t kMaxRank = 63;
 // Element counts are kept below this, far above anything a 32-bit object
 // can hold, so that products of dimensions never wrap.

@@ -73,6 +73,7 @@ void clear_ws_image(Ws& ws) {
   set_uncollected_garbage_limit(ws);
   setup_wstmp_rhos(ws);
   std::memcpy(ws.p(savename), ws.p(wsidlen.off), 9);
+  std::memcpy(ws.host_p(th::activename), ws.p(wsidlen.off), 9);
   ws.w32(symtab + 16 * 3 + se::value, uint32_t(ws.host<int16_t>(th::printwidth).get()));
   ws.w32(symtab + 16 * 8 + se::value, uint32_t(ws.host<int16_t>(th::promptrepl).get()));
   ws[tfmt] = ws.host<uint16_t>(th::timefmt);

@@ -92,6 +92,27 @@ bool claim(HeapMap& done, wsoff o) {
   return true;
 }
 
+// The object a user entry of kind k holds (`size` bytes), converted by that
+// kind; `value` converts a value object. A derived function cannot be.
+template <class ValueFn>
+bool swap_held_object(uint8_t k, wsoff o, uint32_t size, const HeapMap& heap, HeapMap& done, FnLayout layout,
+                      ValueFn&& value, Ws& img) {
+  if (is_function_kind(k)) return claim(done, o) && swap_fn32(o, heap, img, layout);
+  if (k == K_VAR || k == K_LABEL) return value(o);
+  if (k == K_SHARED) {
+    if (size < 16 || !claim(done, o)) return false;
+    swap_long(img.p(o + 8));
+    swap_long(img.p(o + 12));
+    return true;
+  }
+  if (k == K_GROUP) {
+    if (size < 12 || !claim(done, o)) return false;
+    swap_long(img.p(o + 8));
+    return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 std::basic_string_view<uint8_t> convert_message(ConvertError e) {
@@ -141,21 +162,8 @@ ConvertError convert_ws_byte_order(Ws& img) {
     if (kind_without_object(k)) continue;
     const wsoff o = img.u32(e + se::value);
     if (!heap.is_object(o)) return ConvertError::Invalid;
-    const uint32_t size = img.u32(o + obj::size);
-    if (is_function_kind(k)) {
-      if (!claim(done, o) || !swap_fn32(o, heap, img)) return ConvertError::Invalid;
-    } else if (k == K_VAR || k == K_LABEL) {
-      if (!value(o)) return ConvertError::Invalid;
-    } else if (k == K_SHARED) {
-      if (size < 16 || !claim(done, o)) return ConvertError::Invalid;
-      swap_long(img.p(o + 8));
-      swap_long(img.p(o + 12));
-    } else if (k == K_GROUP) {
-      if (size < 12 || !claim(done, o)) return ConvertError::Invalid;
-      swap_long(img.p(o + 8));
-    } else {
-      return ConvertError::Invalid;  // a derived function
-    }
+    if (!swap_held_object(k, o, img.u32(o + obj::size), heap, done, FnLayout::Current, value, img))
+      return ConvertError::Invalid;
   }
   return ConvertError::None;
 }
@@ -204,21 +212,7 @@ ConvertError convert_older_byte_order(Ws& img) {
     const wsoff o = img.u32(e + 4) & 0xFFFFFF;
     if (o == 0) continue;
     if (!heap.is_object(o)) return ConvertError::Invalid;
-    const uint32_t size = size_of(o);
-    if (is_function_kind(k)) {
-      if (!claim(done, o) || !swap_fn32(o, heap, img, FnLayout::Older)) return ConvertError::Invalid;
-    } else if (k == K_VAR || k == K_LABEL) {
-      if (!value(o)) return ConvertError::Invalid;
-    } else if (k == K_SHARED) {
-      if (size < 16 || !claim(done, o)) return ConvertError::Invalid;
-      swap_long(img.p(o + 8));
-      swap_long(img.p(o + 12));
-    } else if (k == K_GROUP) {
-      if (size < 12 || !claim(done, o)) return ConvertError::Invalid;
-      swap_long(img.p(o + 8));
-    } else {
-      return ConvertError::Invalid;
-    }
+    if (!swap_held_object(k, o, size_of(o), heap, done, FnLayout::Older, value, img)) return ConvertError::Invalid;
   }
   return ConvertError::None;
 }

@@ -17,4 +17,6 @@ uint32_t sup_svspc(uint32_t /*processor*/, uint32_t /*share*/, wsoff /*value*/, 
   return E_VALUE;
 }
 
+uint32_t sup_svr(uint32_t /*processor*/, uint32_t /*share*/, Ws& /*ws*/) { return 1; }
+
 }  // namespace zolt

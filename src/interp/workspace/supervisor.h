@@ -100,6 +100,9 @@ void get_quadai(int32_t words[7]);
 
 // --- Shared variables --------------------------------------------------------
 
+// Retracts a shared variable: 0, or 1 for a processor that is not served.
+uint32_t sup_svr(uint32_t processor, uint32_t share, Ws& ws);
+
 // Reads the value of a shared variable into `room` bytes at `buf` as a
 // complete heap object; a low half of 0 means success, else an error number.
 uint32_t sup_svref(uint32_t processor, uint32_t share, wsoff buf, uint32_t room, Ws& ws);
@@ -173,5 +176,55 @@ int sup_copyw(Ws& ws);
 int sup_copys(Ws& ws);
 int sup_copyr(Ws& ws);
 int sup_copyd(Ws& ws);
+
+// --- Other supervisor calls --------------------------------------------------------
+
+// ⎕HOST: runs a command (internal code) into `buffer`; `size` is its room on
+// entry and the output's length on return. An empty command answers the
+// platform's name. 0, or 4 (the run failed, or the command does not fit).
+int sup_qhost(const uint8_t* command, uint32_t length, uint8_t* buffer, int32_t& size,
+              int32_t timeout, Ws& ws);
+// )HOST: runs a command with its output to the session; an empty command
+// prints "is " and the platform's name. 0, or 4 when it does not fit in
+// `size` less 8.
+int sup_host(const uint8_t* command, uint32_t length, uint8_t* buffer, int32_t size, Ws& ws);
+// The full-screen editor on a name (at most 31 characters): 0 or an error.
+int sup_fse(const uint8_t* name, uint32_t length, int32_t flags, Ws& ws);
+// ⎕CC: the code word and the answer's parts.
+struct QccAnswer {
+  std::basic_string<uint8_t> sequence;
+  int32_t a = 0, kind = 0, b = 0;
+};
+int sup_qccadr(int32_t& code, const int32_t* params, int32_t nparams, QccAnswer& out, Ws& ws);
+// ⎕MOUNT: replaces the first `count` bytes of the library table with `rows`
+// (when count is not 0), then copies the 2550-byte table to `buffer`.
+void sup_qmt(uint32_t count, const uint8_t* rows, uint8_t* buffer, Ws& ws);
+int32_t get_qmntcs();
+// Keeps a text of at most 512 bytes in the command buffer, pointing `text`
+// at it: 0; a longer one is refused with "copy buffer full" (4).
+int sup_svbf(uint32_t length, const uint8_t*& text, Ws& ws);
+// Transfer files (".atf"): open for writing or reading (8: no such file),
+// write and read records (8 at the end), close, erase the file just named.
+int sup_out_open(int32_t library, const uint8_t* name, int16_t sign, Ws& ws);
+int sup_in_open(int32_t library, const uint8_t* name, int16_t sign, Ws& ws);
+int sup_out_write(const uint8_t* text, uint32_t length, Ws& ws);
+int sup_in_read(uint8_t* buffer, uint32_t length, Ws& ws);
+int sup_in_close(Ws& ws);
+int sup_out_erase(Ws& ws);
+// The host's text for an error code; returns its length.
+uint32_t my_error_text(int code, std::basic_string<uint8_t>& text);
+// Block files of 256-byte blocks and the sequential file, on the path in the
+// header's file-name buffer: 0 or the host's error code.
+int fdirop(bool write, Ws& ws);
+int fopeno(Ws& ws);
+int rread(uint32_t block, uint32_t count, uint8_t* buffer, Ws& ws);
+int rwrite(uint32_t block, uint32_t count, const uint8_t* buffer, Ws& ws);
+int fdclos(Ws& ws);
+int fopeni(Ws& ws);
+int fcreate(Ws& ws);
+int sread(uint32_t count, uint8_t* buffer, Ws& ws);
+int swrite(uint32_t count, const uint8_t* buffer, Ws& ws);
+int sup_fclose(Ws& ws);
+int ferase(Ws& ws);
 
 }  // namespace zolt

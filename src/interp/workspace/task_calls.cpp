@@ -112,6 +112,27 @@ void ascii_line_send(const uint8_t* text, Ws& ws) {
   if (TaskHooks* h = hooks(ws); h && h->ascii_line_send) h->ascii_line_send(text);
 }
 
+int start_fse(const uint8_t* name, int flags, int mode, Ws& ws) {
+  if (TaskHooks* h = hooks(ws); h && h->start_fse) return h->start_fse(name, flags, mode);
+  return 24;
+}
+
+int32_t quadcc(int32_t code, std::basic_string<uint8_t>& sequence, Ws& ws) {
+  sequence.clear();
+  if (TaskHooks* h = hooks(ws); h && h->quadcc) return h->quadcc(code, sequence);
+  return 0;
+}
+
+void get_cursor_add(int32_t record[3], Ws& ws) {
+  record[0] = record[1] = record[2] = 0;
+  if (TaskHooks* h = hooks(ws); h && h->get_cursor_add) h->get_cursor_add(record);
+}
+
+int32_t cursor_add(int col, int row, Ws& ws) {
+  if (TaskHooks* h = hooks(ws); h && h->cursor_add) return h->cursor_add(col, row);
+  return 0;
+}
+
 void record_syscmd_output(Ws& ws) {
   if (TaskHooks* h = hooks(ws); h && h->record_syscmd_output) return h->record_syscmd_output();
   if (!ws.task) return;

@@ -42,6 +42,14 @@ void ascii_line_send(const uint8_t* text, Ws& ws);
 // starting a capture, replacing any earlier one (session output then goes
 // to it); the count, -1 when no capture is active; the characters; ending
 // the capture.
+// The full-screen editor: 0, or an error number (NONCE ERROR where the task
+// has no editor).
+int start_fse(const uint8_t* name, int flags, int mode, Ws& ws);
+// Terminal control for ⎕CC: a code's answer and sequence (0 and none without
+// a terminal), the cursor-address record (zeros), a cursor move (0).
+int32_t quadcc(int32_t code, std::basic_string<uint8_t>& sequence, Ws& ws);
+void get_cursor_add(int32_t record[3], Ws& ws);
+int32_t cursor_add(int col, int row, Ws& ws);
 void record_syscmd_output(Ws& ws);
 int32_t get_syscmd_output_len(Ws& ws);
 void copy_syscmd_output(uint8_t* buf, Ws& ws);

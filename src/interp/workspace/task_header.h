@@ -44,6 +44,10 @@ inline constexpr uint32_t copycount = 5708;     // u32, )COPY object count
 inline constexpr uint32_t copyflags = 5704;     // u8, 2 while the source is being loaded
 inline constexpr uint32_t wsfirst = 5700;       // 30 bytes: the first bytes of a workspace file
 inline constexpr uint32_t channelbuf = 4096;    // 1024 bytes of pseudo-file channel text
+inline constexpr uint32_t wsnamebuf = 3072;     // 260 bytes: a typed workspace name: length byte,
+                                                // up to 255 characters and a blank
+inline constexpr uint32_t activename = 2808;    // 256 bytes: the active workspace's full name,
+                                                // length byte and up to 255 characters
 inline constexpr uint32_t scratch0 = 2048;      // eight buffers: one of 252, seven of 256 bytes
 inline constexpr uint32_t kScratchSizes[8] = {252, 256, 256, 256, 256, 256, 256, 256};
 

@@ -4,6 +4,7 @@
 #include "interp/kernel/intcode.h"
 #include "interp/kernel/session_output.h"
 #include "interp/workspace/supervisor.h"
+#include "interp/workspace/syscmd.h"
 
 namespace zolt {
 
@@ -11,15 +12,7 @@ using namespace wsf;
 
 namespace {
 
-void digits(uint32_t v, int min_width, Ws& ws) {
-  uint8_t buf[10];
-  int n = 0;
-  do {
-    buf[n++] = uint8_t(48 + v % 10);
-    v /= 10;
-  } while (v != 0 || n < min_width);
-  while (n > 0) cdisp(buf[--n], ws);
-}
+void digits(uint32_t v, int min_width, Ws& ws) { print_digits(v, min_width, ws); }
 
 }  // namespace
 
@@ -38,8 +31,8 @@ void print_time(uint32_t ms, Ws& ws) {
   digits(s % 60, 2, ws);
   if (twelve) {
     pspace(ws);
-    cdisp(icode(pm ? 'p' : 'a'), ws);
-    cdisp(icode('m'), ws);
+    cdisp(uint8_t(pm ? 'p' : 'a'), ws);
+    cdisp(uint8_t('m'), ws);
   }
 }
 

@@ -1,0 +1,443 @@
+// The workspace commands: )CLEAR )SAVE )LOAD )XLOAD )DROP )WSID )CONTINUE
+// )OFF )LIB )SYMBOLS )CS and the quiet twins. They decide what may be saved
+// over, check workspace keys and print the confirmations; the file work is
+// the supervisor's.
+#include <algorithm>
+#include <cstring>
+
+#include "interp/kernel/control.h"
+#include "interp/kernel/errors.h"
+#include "interp/kernel/heap.h"
+#include "interp/kernel/intent.h"
+#include "interp/kernel/session_output.h"
+#include "interp/kernel/si_frames.h"
+#include "interp/kernel/symtab.h"
+#include "interp/kernel/sysvars.h"
+#include "interp/kernel/wsobj.h"
+#include "interp/structural/execute.h"
+#include "interp/workspace/cmd_handlers.h"
+#include "interp/workspace/supervisor.h"
+#include "interp/workspace/syscmd.h"
+#include "interp/workspace/task_calls.h"
+#include "interp/workspace/task_header.h"
+#include "interp/workspace/time_format.h"
+#include "interp/workspace/wsnames.h"
+
+namespace zolt {
+
+using namespace wsf;
+
+namespace {
+
+// The bit of a key's eighth byte that workspaces saved by this system set.
+constexpr uint8_t kKeyMark = 2;
+
+// A message on a line of its own.
+void say_line(std::string_view ascii, Ws& ws) {
+  crlm(0, ws);
+  cmd_text(ascii, ws);
+  ptcr(ws);
+}
+
+// The active workspace's full name (counted) with its library, printed.
+void print_active(Ws& ws) { print_lib_name(ws[libnum], active_name(ws), ws); }
+
+// Keyed lookup: the typed key is tried with the mark set, then, when it does
+// not match, without. `key` is left in the form that matched (with the mark
+// when nothing matched or no workspace exists). 0, or 12 after the lookup's
+// own message.
+int keyed_lookup(int32_t library, const uint8_t* name, uint8_t key[8], uint16_t flags,
+                 int32_t& answer, Ws& ws) {
+  key[7] |= kKeyMark;
+  if (sup_wsfnd(library, name, key, int16_t(flags), answer, ws) != 0) return kCmdFailed;
+  if (answer >= 0) return 0;
+  key[7] &= uint8_t(~kKeyMark);
+  if (sup_wsfnd(library, name, key, int16_t(flags), answer, ws) != 0) return kCmdFailed;
+  if (answer < 0) key[7] |= kKeyMark;
+  return 0;
+}
+
+// An existing workspace the key opens: 0, or 12 after "ws not found",
+// "ws locked" or the lookup's own message.
+int find_workspace(int32_t library, const uint8_t* name, uint8_t key[8], uint16_t flags, Ws& ws) {
+  int32_t answer;
+  if (keyed_lookup(library, name, key, flags, answer, ws) != 0) return kCmdFailed;
+  if (answer == 0) say_line("ws not found", ws);
+  if (answer < 0) say_line("ws locked", ws);
+  return answer > 0 ? 0 : kCmdFailed;
+}
+
+bool is_clear_name(const uint8_t* counted) { return counted[0] == 8 && counted[6] == kChBlank; }
+
+// Writes the workspace under its active identity with `key`; on success,
+// unless quiet, prints the time stamp and, when `show`, the name.
+int csavm2(bool show, uint16_t flags, const uint8_t key[8], Ws& ws) {
+  uint32_t date;
+  const uint32_t time = sup_tds(date, ws);
+  ws[wsversion] = 603;
+  ws.w8(2, 0x32);
+  ws.w8(3, 0x32);
+  ws.w16(4, 1011);
+  ws[savetime] = time;
+  ws[savedate] = date;
+  std::memcpy(ws.p(wskey), key, 8);
+  sc_clear_local_data(immlcl, ws);
+  force_gcol(ws);
+  ws[sflags] |= cmd::STATUS_FILECMD;
+  const int r = sup_save(ws[libnum], active_name(ws), key, int16_t(has_path_char(active_name(ws)) ? CF_PATH : 0), ws);
+  ws[sflags] &= uint8_t(~cmd::STATUS_FILECMD);
+  if (r != 0) return kCmdFailed;
+  (void)flags;
+  if (!(flags & CF_QUIET)) {
+    crlm(0, ws);
+    fmttd(ws);
+    if (show) {
+      pspace(ws);
+      print_active(ws);
+    }
+    ptcr(ws);
+  }
+  return kCmdDone;
+}
+
+// The keyed lookup, then the write; the active identity is already the one
+// to save under.
+int csav00(bool show, uint16_t flags, Ws& ws) {
+  uint8_t key[8];
+  std::memcpy(key, ws.p(wskey), 8);
+  int32_t answer;
+  if (keyed_lookup(ws[libnum], active_name(ws), key, flags, answer, ws) != 0) return cmd_failed(ws);
+  if (answer < 0) {
+    say_line("not saved, ws locked", ws);
+    return cmd_failed(ws);
+  }
+  return csavm2(show, flags, key, ws) == kCmdDone ? kCmdDone : cmd_failed(ws);
+}
+
+void not_saved_this_ws(Ws& ws) {
+  crlm(0, ws);
+  cmd_text("not saved, this ws is ", ws);
+  print_active(ws);
+  ptcr(ws);
+}
+
+// The short name: the part after the last path character, at most 11
+// characters (the whole name's first 11 when that part is empty).
+void set_short_name(const uint8_t* counted, Ws& ws) {
+  uint32_t start = 1;
+  for (uint32_t i = 1; i <= counted[0]; i++)
+    if (counted[i] == kChColon || counted[i] == kChBackslash || counted[i] == kChSlash) start = i + 1;
+  if (start > counted[0]) start = 1;
+  const uint32_t n = std::min<uint32_t>(counted[0] + 1 - start, 11);
+  std::memset(ws.p(wsidtext), kChBlank, 11);
+  std::memcpy(ws.p(wsidtext), counted + start, n);
+  ws[wsidlen] = uint8_t(n);
+  // The name under which the image is saved: its length and first 8.
+  std::memset(ws.p(savename), 0, 9);
+  ws.w8(savename, uint8_t(std::min<uint32_t>(counted[0], 8)));
+  std::memcpy(ws.p(savename + 1), counted + 1, std::min<uint32_t>(counted[0], 8));
+}
+
+// Ends the task's work in this workspace: the state indicator cleared, the
+// shared variables retracted, captured command output dropped.
+void leave_workspace(Ws& ws) {
+  siclr(ws);
+  brksh(ws);
+  kill_syscmd_output(ws);
+}
+
+// The value word of a system variable.
+void set_sysvar_word(SysVar v, uint32_t value, Ws& ws) { ws.w32(sysvar_entry(v) + se::value, value); }
+
+}  // namespace
+
+// --- Identity -------------------------------------------------------------------------
+
+void copy_wsid_name(Ws& ws) {
+  const uint8_t* name = wsname_buffer(ws);
+  std::memcpy(active_name(ws), name, size_t(name[0]) + 1);
+  set_short_name(name, ws);
+}
+
+void cmwsid(uint16_t flags, Ws& ws) {
+  ws[libnum] = ws[cmd::library];
+  copy_wsid_name(ws);
+  std::memcpy(ws.p(wskey), ws.p(cmd::key), 8);
+  if (!(flags & CF_QUIET)) sup_new_wsid(ws);
+}
+
+void stamp_now(Ws& ws) {
+  uint32_t date;
+  ws[savetime] = sup_tds(date, ws);
+  ws[savedate] = date;
+  crlm(0, ws);
+  fmttd(ws);
+  ptcr(ws);
+}
+
+void cptsvd(uint16_t flags, Ws& ws) {
+  if (flags & CF_QUIET) return;
+  crlm(0, ws);
+  cmd_text("saved  ", ws);
+  fmttd(ws);
+  ptcr(ws);
+}
+
+// --- Shared variables ------------------------------------------------------------------
+
+namespace {
+
+// Every user entry of kind 7 (the flag bit ignored), in table order.
+template <class F>
+void each_shared(Ws& ws, F f) {
+  const uint32_t n = ws[nsyms];
+  for (uint32_t i = 0; i < n; i++) {
+    const wsoff e = usersyms + se::SIZE * i;
+    if (ws.u8(e + se::namelen) != 0 && (ws.u8(e + se::kind) & 0x7f) == K_SHARED) f(e);
+  }
+}
+
+// A shared variable's value record holds its processor number and handle.
+void retract(wsoff value, Ws& ws) {
+  if (value == 0) return;
+  const wsoff data = value + obj::dims;
+  sup_svr(ws.u32(data), ws.u32(data + 4), ws);
+}
+
+}  // namespace
+
+void brksh(Ws& ws) {
+  each_shared(ws, [&](wsoff e) { retract(ws.u32(e + se::value), ws); });
+}
+
+void lbsh(Ws& ws) {
+  auto unshare = [&](wsoff kindbyte, wsoff valueword) {
+    ws.w8(kindbyte, uint8_t((ws.u8(kindbyte) & 0x80) | K_NOVALUE));
+    const wsoff v = ws.u32(valueword);
+    ws.w32(valueword, 0);
+    if (v != 0) mgarb(v, ws);
+  };
+  each_shared(ws, [&](wsoff e) {
+    unshare(e + se::kind, e + se::value);
+    clnus2(e - symtab, ws);
+  });
+}
+
+// --- The commands -------------------------------------------------------------------------
+
+void cclear_no_args(uint16_t /*flags*/, Ws& ws) {
+  leave_workspace(ws);
+  sup_clear(ws);
+}
+
+int cclear_args(uint32_t size, uint16_t flags, Ws& ws) {
+  if (size == 0) cclear_no_args(flags, ws);
+  leave_workspace(ws);
+  resize_ws(size, ws);
+}
+
+int csave_no_args(uint16_t flags, Ws& ws) {
+  uint8_t* buf = wsname_buffer(ws);
+  const uint8_t* active = active_name(ws);
+  std::memcpy(buf, active, size_t(active[0]) + 1);
+  buf[1 + active[0]] = kChBlank;
+  if (has_path_char(active)) flags |= CF_PATH;
+  ws[cmd::flags] = flags;
+  std::memcpy(ws.p(cmd::key), ws.p(wskey), 8);
+  ws[cmd::library] = ws[libnum];
+  if (is_clear_name(active)) {
+    not_saved_this_ws(ws);
+    return kCmdDone;
+  }
+  return csav00(true, flags, ws);
+}
+
+int csave_args(uint16_t flags, Ws& ws) {
+  const uint8_t* typed = wsname_buffer(ws);
+  const uint8_t* active = active_name(ws);
+  if (ws[cmd::library] == ws[libnum] && std::memcmp(typed, active, size_t(typed[0]) + 1) == 0) {
+    cmwsid(flags, ws);
+    return csav00(false, flags, ws);
+  }
+  uint8_t key[8];
+  std::memcpy(key, ws.p(cmd::key), 8);
+  int32_t answer;
+  if (keyed_lookup(ws[cmd::library], typed, key, flags, answer, ws) != 0) return cmd_failed(ws);
+  if (answer > 0) {
+    not_saved_this_ws(ws);
+    return cmd_failed(ws);
+  }
+  if (answer < 0) {
+    say_line("not saved, ws locked", ws);
+    return cmd_failed(ws);
+  }
+  cmwsid(flags, ws);
+  return csavm2(false, flags, key, ws) == kCmdDone ? kCmdDone : cmd_failed(ws);
+}
+
+int cload_args(uint16_t /*flags*/, Ws& ws) {
+  uint16_t f;
+  const uint8_t* name;
+  const uint8_t* keyp;
+  const int32_t library = cprmfx(f, name, keyp, ws);
+  // 1. The typed name and key are kept: the load replaces the command state.
+  uint8_t typed[260];
+  std::memcpy(typed, name, size_t(name[0]) + 2);
+  uint8_t key[8];
+  std::memcpy(key, keyp, 8);
+  if (find_workspace(library, typed, key, f, ws) != 0) return cmd_failed(ws);
+  // 2.
+  leave_workspace(ws);
+  if (sup_load(library, typed, key, int16_t(f), ws) != 0) return cmd_failed(ws);
+  // 3.
+  ws[cmd::flags] = f;
+  // 4.
+  lbsh(ws);
+  // 5.
+  sup_attn(int16_t(ws[atnset]), ws);
+  sup_qpr(int16_t(sysvar_value(ws, SV_PR)), ws);
+  if (ws[wsversion] == 0) siclr(ws);
+  // 6.
+  cptsvd(f, ws);
+  std::memcpy(wsname_buffer(ws), typed, size_t(typed[0]) + 2);
+  copy_wsid_name(ws);
+  if (!(f & CF_QUIET)) sup_new_wsid(ws);
+  // 7. The interpreter starts again in the loaded workspace.
+  if (ws[istate] & IS_XEQ) {
+    xeqload(ws);
+    return kCmdDone;
+  }
+  if (!(ws[istate] & IS_DEFN) && (ws[atnset] == 0 || !(f & CF_NOLX))) {
+    static const uint8_t kLatent[4] = {24, kQuad, 108, 120};  // ⍎⎕LX
+    inten4(kLatent, 4, ws);
+  }
+  inten_runtime(ws);
+}
+
+int cdrop_args(uint16_t /*flags*/, Ws& ws) {
+  uint16_t f;
+  const uint8_t* name;
+  const uint8_t* keyp;
+  const int32_t library = cprmfx(f, name, keyp, ws);
+  uint8_t key[8];
+  std::memcpy(key, keyp, 8);
+  if (find_workspace(library, name, key, f, ws) != 0) return cmd_failed(ws);
+  if (sup_drop(library, name, key, int16_t(f), ws) != 0) return cmd_failed(ws);
+  if (!(f & CF_QUIET)) stamp_now(ws);
+  return kCmdDone;
+}
+
+int cwsid_no_args(uint16_t /*flags*/, Ws& ws) {
+  crlm(0, ws);
+  print_active(ws);
+  ptcr(ws);
+  return kCmdDone;
+}
+
+int cwsid_args(uint16_t flags, Ws& ws) {
+  if (!(flags & CF_QUIET)) {
+    crlm(0, ws);
+    cmd_text("was ", ws);
+    print_active(ws);
+    ptcr(ws);
+  }
+  cmwsid(flags, ws);
+  return kCmdDone;
+}
+
+int ccont_no_args(uint16_t flags, Ws& ws) {
+  // The identity to put back when the workspace cannot be written: the task
+  // then stays, so that nothing is lost.
+  uint8_t old_name[256], old_short[12], old_key[8], old_save[9];
+  std::memcpy(old_name, active_name(ws), 256);
+  std::memcpy(old_short, ws.p(wsidlen.off), 12);
+  std::memcpy(old_key, ws.p(wskey), 8);
+  std::memcpy(old_save, ws.p(savename), 9);
+  const int32_t old_lib = ws[libnum];
+  static const uint8_t kContinue[10] = {8, 'c', 'o', 'n', 't', 'i', 'n', 'u', 'e', kChBlank};
+  std::memcpy(wsname_buffer(ws), kContinue, sizeof kContinue);
+  ws[libnum] = 0;
+  copy_wsid_name(ws);
+  const uint8_t nokey[8] = {0, 0, 0, 0, 0, 0, 0, kKeyMark};
+  if (csavm2(true, flags & uint16_t(~CF_QUIET), nokey, ws) != kCmdDone) {
+    std::memcpy(active_name(ws), old_name, 256);
+    std::memcpy(ws.p(wsidlen.off), old_short, 12);
+    std::memcpy(ws.p(wskey), old_key, 8);
+    std::memcpy(ws.p(savename), old_save, 9);
+    ws[libnum] = old_lib;
+    return cmd_failed(ws);
+  }
+  leave_workspace(ws);
+  sup_off(ws);
+}
+
+void coff_no_args(uint16_t /*flags*/, Ws& ws) {
+  leave_workspace(ws);
+  sup_off(ws);
+}
+
+int clib_no_args(uint16_t /*flags*/, Ws& ws) {
+  static const uint8_t kEmpty[1] = {0};
+  if (sup_lib(0, 0, kEmpty, ws) != 0) ws[sflags] &= uint8_t(~cmd::STATUS_FILECMD);
+  return kCmdDone;
+}
+
+int clib_args(uint16_t /*flags*/, Ws& ws) {
+  uint16_t f;
+  const uint8_t* name;
+  const uint8_t* key;
+  const int32_t library = cprmfx(f, name, key, ws);
+  static const uint8_t kEmpty[1] = {0};
+  int r;
+  if (name[0] == 0)
+    r = sup_lib(library, 0, kEmpty, ws);
+  else if (name[0] == 1)
+    r = sup_lib(library, name[1], kEmpty, ws);
+  else
+    r = sup_lib(library, 0, name, ws);
+  return r == 0 ? kCmdDone : cmd_failed(ws);
+}
+
+int csymb_no_args(uint16_t /*flags*/, Ws& ws) {
+  crlm(0, ws);
+  cmpise(ws[nsyms], ws);
+  cmd_text(", used ", ws);
+  print_int_no0(csymct(ws), ws);
+  ptcr(ws);
+  return kCmdDone;
+}
+
+int csymb_args(uint32_t n, uint16_t /*flags*/, Ws& ws) {
+  const int32_t old = set_symbol_capacity(int32_t(std::min<uint32_t>(n, 0x7FFFFFFF)), ws);
+  if (old < 0) {
+    display_error(E_INCORRECT, ws);
+    return cmd_failed(ws);
+  }
+  crlm(0, ws);
+  cmpwse(uint32_t(old), ws);
+  ptcr(ws);
+  set_uncollected_garbage_limit(ws);
+  setup_wstmp_rhos(ws);
+  return kCmdDone;
+}
+
+int ccs_no_args(uint16_t /*flags*/, Ws& ws) {
+  crlm(0, ws);
+  cmpise(uint32_t(get_qcs(ws)), ws);
+  ptcr(ws);
+  return kCmdDone;
+}
+
+int ccs_args(uint32_t n, uint16_t /*flags*/, Ws& ws) {
+  if (n > 7) {
+    display_error(E_INCORRECT, ws);
+    return cmd_failed(ws);
+  }
+  crlm(0, ws);
+  cmpwse(uint32_t(get_qcs(ws)), ws);
+  ptcr(ws);
+  set_sysvar_word(SV_CS, n, ws);
+  return kCmdDone;
+}
+
+}  // namespace zolt
