@@ -147,6 +147,14 @@ int main(int argc, char** argv) {
   LineReader reader(fd);
   zolt::TerminalSession::Options options;
   options.echo = !::isatty(fd) && !zolt::prefs.noecho && !zolt::packaged_application;
+  // The task's thread reads the lines: Ctrl-C goes to it, so that it ends a
+  // read that waits.
+  options.on_start = [] {
+    sigset_t block;
+    sigemptyset(&block);
+    sigaddset(&block, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &block, nullptr);
+  };
   zolt::TerminalSession* self = nullptr;
   // A package's program loads the package's workspace, runs its latent
   // expression, and ends when control comes back to the immediate-execution
