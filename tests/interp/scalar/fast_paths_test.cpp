@@ -103,6 +103,11 @@ TEST_F(FastPathTest, ScansAgreeOnRandomArrays) {
       "X←0.1×?N⍴3",                                    // zeros among them
       "X←1E306×?N⍴20",                                 // sums beyond the double range
       "X←(?N⍴100)×2*60",                               // large floats
+      "X←2*(?N⍴60)-30",                                // exponents above and below the sum's
+      "X←(¯1*⍳N)×1+(?N⍴1000)÷8",                       // a sum swinging across zero
+      "X←(1E¯300×?N⍴9)÷1E10",                          // near and below the smallest normal
+      "X←(?N⍴1000)÷3 ⋄ X[?⌈N÷2]←0",                      // zeros among fractions
+      "X←1E300×(¯1*?N⍴2)×?N⍴9",                        // the largest exponents
   };
   const std::vector<std::string> shapes = {"N←1", "N←2", "N←37", "N←300", "N←2000"};
   const std::vector<std::string> scans = {"+\\X", "-\\X", "+⍀M", "-⍀M", "+\\M", "-\\M",
