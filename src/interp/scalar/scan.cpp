@@ -486,6 +486,20 @@ void acc80_plus(const Axis& a, uint8_t rtype, Ws& ws) {
       constexpr int64_t k61 = int64_t(1) << 61;
       const bool boolean = rtype == T_BOOL;
       int64_t sum = 0;
+      // Contiguous integers, a poll interval at a time while no sum of it
+      // can pass 2^53: every sum is then its own double.
+      constexpr int64_t kExact = (int64_t(1) << 53) - (int64_t(1) << 48);
+      while (!boolean && a.stride == 1 && j < a.len && sum < kExact && sum > -kExact) {
+        const uint32_t end = std::min(a.len, (j / kPollEvery + 1) * kPollEvery);
+        for (; j < end; ++j) {
+          int32_t x;
+          std::memcpy(&x, d + 4 * (base + j), 4);
+          sum += x;
+          const double v = double(sum);
+          std::memcpy(z + 8 * (base + j), &v, 8);
+        }
+        if (j < a.len) poll();
+      }
       for (; j < a.len && sum < k61 && sum > -k61; ++j) {
         const uint64_t i = base + uint64_t(j) * a.stride;
         sum += int_item(d, boolean, i);
