@@ -97,6 +97,7 @@ struct SymbolUse {
 
 // The name an entry holds now, compared with the one it held.
 bool holds(const SymbolUse& u, const Ws& ws) {
+  if (u.entry >= 256 + 16 * wsoff(ws[nsyms])) return false;  // the table has shrunk
   const wsoff e = symabs(u.entry);
   if (ws.u8(e + se::namelen) != u.len) return false;
   if (u.len <= 3) return ws.u32(e + se::name) == get_sname_as_integer(u.len, u.name);
