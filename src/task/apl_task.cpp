@@ -242,18 +242,20 @@ void APLTask::GUIQuadCC() {
 }
 
 void APLTask::FakeSyscmd(const std::string& command, const std::string& name, const std::string& extension) {
-  std::string path = WorkspacePath(name + extension);
+  std::string typed = name + extension;
+  std::string path = WorkspacePath(typed);
   if (!extension.empty() && !is_file(path)) {
     const std::string bare = WorkspacePath(name);
-    if (is_file(bare)) path = bare;
+    if (is_file(bare)) path = bare, typed = name;
   }
   filesel_workspace_name = path;
   // The command in the internal code: the right parenthesis, the command's
-  // lower-case letters, then "~" and the file's own name.
+  // lower-case letters, then the name as given (found in library 0), or the
+  // file's full path when that is not where the name led.
+  if (WorkspacePath(typed) != path) typed = path;
   Text line = shell && shell->session ? shell->session->CurrentLine() : Text();
   line.push_back(34);
-  const size_t slash = path.rfind('/');
-  for (char32_t c : decode_utf8(command + "~" + path.substr(slash == std::string::npos ? 0 : slash + 1))) {
+  for (char32_t c : decode_utf8(command + typed)) {
     const int code = code_from_unicode(c);
     line.push_back(uint8_t(code < 0 ? 32 : code));
   }

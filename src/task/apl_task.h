@@ -82,7 +82,7 @@ class APLTask : public LThread {
   // Types a system command into the session as if entered: the command
   // (e.g. "sload "), the workspace name and its extension. The real path is
   // put aside as the workspace file-selector name, and the command names it
-  // as "~…", so that the command reads exactly the file that was checked.
+  // by that path, so that the command reads exactly the file that was checked.
   // A name whose file is missing with the extension but present without it
   // (a workspace saved here has none) is taken as it is.
   void FakeSyscmd(const std::string& command, const std::string& name, const std::string& extension);
