@@ -41,9 +41,5 @@ int csis_no_args(uint16_t, Ws& ws) { return nonce(ws); }
 int csis_args(uint32_t, uint16_t, Ws& ws) { return nonce(ws); }
 int csicl_no_args(uint16_t, Ws& ws) { return nonce(ws); }
 int csicl_args(uint32_t, uint16_t, Ws& ws) { return nonce(ws); }
-int cin_args(uint16_t, Ws& ws) { return nonce(ws); }
-int cin_list(const uint8_t*, uint32_t, uint16_t, Ws& ws) { return nonce(ws); }
-int cout_args(uint16_t, Ws& ws) { return nonce(ws); }
-int cout_list(const uint8_t*, uint32_t, uint16_t, Ws& ws) { return nonce(ws); }
 
 }  // namespace zolt
