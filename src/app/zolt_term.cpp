@@ -19,7 +19,9 @@
 #include <string_view>
 
 #include "app/banner.h"
+#include "host/packaged_app.h"
 #include "host/preferences.h"
+#include "interp/workspace/packaged_ws.h"
 #include "task/terminal_session.h"
 
 namespace {
@@ -128,7 +130,12 @@ int main(int argc, char** argv) {
   sigprocmask(SIG_UNBLOCK, &intr, nullptr);
 
   std::string input;
+  // A program started from a package takes its workspace size from the
+  // package and reads no preference file.
+  const int32_t packaged_kb = zolt::check_packaged_ws();
+  zolt::packaged_application = packaged_kb != 0;
   zolt::start_preferences(argc, argv, &input);
+  if (packaged_kb > 0) zolt::prefs.wssize = packaged_kb;
   int fd = STDIN_FILENO;
   if (!input.empty()) {
     fd = ::open(input.c_str(), O_RDONLY | O_CLOEXEC);
@@ -139,19 +146,65 @@ int main(int argc, char** argv) {
   }
   LineReader reader(fd);
   zolt::TerminalSession::Options options;
-  options.echo = !::isatty(fd) && !zolt::prefs.noecho;
+  options.echo = !::isatty(fd) && !zolt::prefs.noecho && !zolt::packaged_application;
+  // The task's thread reads the lines: Ctrl-C goes to it, so that it ends a
+  // read that waits.
+  options.on_start = [] {
+    sigset_t block;
+    sigemptyset(&block);
+    sigaddset(&block, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &block, nullptr);
+  };
   zolt::TerminalSession* self = nullptr;
-  std::unique_ptr<zolt::TerminalSession> session =
-      make_session([&](std::string& line) { return reader.next(line); },
-                   [&](std::string_view text) {
-                     if (!write_out(text)) self->output_gone();
-                   },
-                   options);
+  // A package's program loads the package's workspace, runs its latent
+  // expression, and ends when control comes back to the immediate-execution
+  // prompt; only ⍞ and ⎕ read its input, and the prompt is not shown.
+  bool started = false, at_end = false;
+  std::string held;  // blanks that end the output so far: a prompt, perhaps
+  const auto next_line = [&](std::string& line) {
+    using Read = zolt::TerminalSession::Read;
+    if (!zolt::packaged_application) return reader.next(line);
+    zolt::Ws& ws = self->ws();
+    if (ws[zolt::wsf::istate] & (zolt::IS_QQIN | zolt::IS_EVAL)) {
+      if (!write_out(held)) self->output_gone();
+      held.clear();
+      return reader.next(line);
+    }
+    held.clear();  // the immediate-execution prompt
+    if (started) {
+      at_end = true;
+      return Read::End;
+    }
+    started = true;
+    const int loaded = zolt::load_packaged_ws(ws);
+    zolt::autows = false;
+    if (loaded != 0) {
+      at_end = true;
+      return Read::End;
+    }
+    line = "⍎⎕LX";
+    return Read::Line;
+  };
+  const auto put = [&](std::string_view text) {
+    if (zolt::packaged_application) {
+      std::string all = held + std::string(text);
+      if (at_end && all.starts_with('\n')) all.erase(0, 1);  // the prompt's line end
+      const size_t keep = all.find_last_not_of(' ') + 1;
+      held = all.substr(keep);
+      all.resize(keep);
+      if (!write_out(all)) self->output_gone();
+    } else if (!write_out(text)) {
+      self->output_gone();
+    }
+  };
+  if (zolt::packaged_application) options.initial_ws = "pack";
+  std::unique_ptr<zolt::TerminalSession> session = make_session(next_line, put, options);
   if (!session) return 1;
   self = session.get();
   g_session = session.get();
 
-  if (!write_out(zolt::session_banner(options.ws_size / 1024))) session->output_gone();
+  if (!zolt::packaged_application && !write_out(zolt::session_banner(options.ws_size / 1024)))
+    session->output_gone();
   const int status = session->run();
   g_session = nullptr;
   return status;

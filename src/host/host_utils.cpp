@@ -21,15 +21,18 @@
 
 namespace zolt {
 
-namespace {
-
-bool ends_with_nocase(std::string_view s, std::string_view tail) {
-  if (s.size() < tail.size()) return false;
-  s.remove_prefix(s.size() - tail.size());
-  for (size_t i = 0; i < tail.size(); i++)
-    if (std::tolower(uint8_t(s[i])) != std::tolower(uint8_t(tail[i]))) return false;
+bool equal_nocase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); i++)
+    if (std::tolower(uint8_t(a[i])) != std::tolower(uint8_t(b[i]))) return false;
   return true;
 }
+
+bool ends_with_nocase(std::string_view s, std::string_view tail) {
+  return s.size() >= tail.size() && equal_nocase(s.substr(s.size() - tail.size()), tail);
+}
+
+namespace {
 
 std::string env_or_empty(const char* name) {
   const char* v = std::getenv(name);

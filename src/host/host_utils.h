@@ -49,6 +49,10 @@ struct DateRecord {
 std::string get_local_date_string(const DateRecord& d);
 std::string get_local_time_string(const DateRecord& d);
 
+// Texts compared with ASCII letters taken without regard to case.
+bool equal_nocase(std::string_view a, std::string_view b);
+bool ends_with_nocase(std::string_view s, std::string_view tail);
+
 // --- The system's own folders ------------------------------------------------
 
 // Path of the running executable (empty when it cannot be had).

@@ -1,10 +1,15 @@
 // The per-task host variable block, kept in the task's state.
 #include "host/task_vars.h"
 
+#include "host/library_loading.h"
 #include "interp/kernel/task_state.h"
 #include "interp/kernel/ws.h"
 
 namespace zolt {
+
+LoadedLibraries::~LoadedLibraries() {
+  for (void* h : handles) host_unload_library(h);
+}
 
 HostTaskVars& get_server_side_task_vars() {
   Ws* ws = current_ws();

@@ -1,6 +1,7 @@
 // The host layers' own per-task state (the task's host variable block): the
-// folder being listed, the task's sequential file and its native files. Each
-// task has its own; a thread without a task uses one block of its own.
+// folder being listed, the task's sequential file, its native and component
+// files, and the libraries that served its external calls. Each task has its
+// own; a thread without a task uses one block of its own.
 #pragma once
 
 #include <cstdint>
@@ -12,12 +13,25 @@
 namespace zolt {
 
 struct NativeFileTable;
+struct SqlConnectionList;
 
 struct HostListing {
   std::string folder;               // the folder being listed, ending in "/"
   std::vector<std::string> names;   // its entries, in byte order
   size_t index = 0;                 // the next entry
   bool components_only = false;
+};
+
+struct ComponentFiles;
+
+// Libraries that served an external call: each stays loaded, by one
+// reference, until the task ends.
+struct LoadedLibraries {
+  std::vector<void*> handles;
+  LoadedLibraries() = default;
+  LoadedLibraries(const LoadedLibraries&) = delete;
+  LoadedLibraries& operator=(const LoadedLibraries&) = delete;
+  ~LoadedLibraries();
 };
 
 struct HostTaskVars {
@@ -30,6 +44,12 @@ struct HostTaskVars {
   };
   std::unique_ptr<std::FILE, SeqClose> seq;
   uint8_t seq_status = 0;
+  // The ⎕SQL connections (sql_glue.h), made on first use.
+  std::shared_ptr<SqlConnectionList> sql_connections;
+  // The tied component files (comp_files.h), made on first use.
+  std::shared_ptr<ComponentFiles> comp_files;
+  // Libraries loaded for ⎕NA.
+  LoadedLibraries libraries;
   // The tied native files (made on first use, closed with the task).
   std::shared_ptr<NativeFileTable> native_files;
 };

@@ -16,6 +16,7 @@
 #include "host/host_files.h"
 #include "host/host_text.h"
 #include "host/host_utils.h"
+#include "host/packaged_app.h"
 #include "host/preferences.h"
 #include "host/task_vars.h"
 #include "interp/kernel/task_state.h"
@@ -300,6 +301,8 @@ int quadlib(const uint8_t* argument, uint8_t* buf, uint32_t size) {
 // --- Workspace files -------------------------------------------------------
 
 int64_t size_ws(const std::string& path) {
+  // A package's start-up workspace is its own image, whatever the name.
+  if (packaged_application && autows) return packaged_ws_size;
   const int fd = open_read(expand_file_selector_path(path, true));
   if (fd < 0) return -1;
   struct stat st;
@@ -309,6 +312,7 @@ int64_t size_ws(const std::string& path) {
 }
 
 int read_ws_local(const std::string& path, uint32_t count, uint8_t* buf) {
+  if (packaged_application && autows) return read_packaged_ws(buf, count) == 0 ? kHostOk : kHostFailed;
   if (menu_save.exchange(false)) return kHostNotFound;
   const int fd = open_read(expand_file_selector_path(path, true));
   if (fd < 0) return errno == ENOENT ? kHostNotFound : kHostFailed;
@@ -325,7 +329,23 @@ int read_ws(const std::string& path, uint32_t count, uint8_t* buf) {
   return workspace_header_ok(buf, count) ? kHostOk : kWsNotWorkspace;
 }
 
+namespace {
+
+// sflags bit: a workspace command is in progress.
+constexpr uint8_t kCommandInProgress = 0x10;
+
+// A package refuses to write workspaces and to open sequential files while
+// a workspace command is in progress.
+bool refused_in_package() {
+  if (!packaged_application) return false;
+  Ws* ws = current_ws();
+  return ws != nullptr && ((*ws)[wsf::sflags] & kCommandInProgress) != 0;
+}
+
+}  // namespace
+
 int write_ws(const std::string& path, uint32_t count, const uint8_t* buf) {
+  if (refused_in_package()) return kHostFailed;
   const std::string file = expand_file_selector_path(path, true);
   if (!write_replacing(file, buf, count)) return kHostFailed;
   SetFileCreatorAndType(file, "ZOLT", kTypeWorkspace);
@@ -353,7 +373,7 @@ int open_stream(const std::string& path, const char* mode) {
 
 int create_seq(const std::string& path) { return open_stream(path, "wbe"); }
 
-int open_seq(const std::string& path) { return open_stream(path, "rbe"); }
+int open_seq(const std::string& path) { return refused_in_package() ? kHostFailed : open_stream(path, "rbe"); }
 
 int read_seq(uint32_t count, uint8_t* buf) {
   std::FILE* f = get_server_side_task_vars().seq.get();

@@ -21,6 +21,10 @@ LApplication::LApplication() : LCommander(nullptr) {
 LApplication::~LApplication() {
   if (sApplication == this) sApplication = nullptr;
   if (LMenuBar::GetCurrentMenuBar() == mMenuBar.get()) LMenuBar::SetCurrentMenuBar(nullptr);
+  if (Host* host = CurrentHost()) {
+    host->menu_opening = nullptr;
+    host->SetMenuBar({});
+  }
 }
 
 void LApplication::MakeMenuBar() {
@@ -82,6 +86,7 @@ void LApplication::DispatchEvent(const EventRecord& e) {
     case windowCloseEvt:
     case windowBoundsEvt:
     case windowZoomEvt: EventWindowRequest(e); break;
+    case menuSelectEvt: ClickMenuBar(e); break;
     default: break;
   }
 }
@@ -124,10 +129,11 @@ void LApplication::EventMouseUp(const EventRecord& e) {
 }
 
 void LApplication::EventKeyDown(const EventRecord& e) {
-  if ((e.modifiers & cmdKey) && mMenuBar) {
+  LMenuBar* bar = LMenuBar::GetCurrentMenuBar();
+  if ((e.modifiers & cmdKey) && bar) {
     UpdateMenus();
     int32_t choice = 0;
-    CommandT command = mMenuBar->FindKeyCommand(e, choice);
+    CommandT command = bar->FindKeyCommand(e, choice);
     if (command != cmd_Nothing) {
       bool enabled = false, usesMark = false;
       uint16_t mark = 0;
@@ -205,7 +211,7 @@ void LApplication::AdjustCursor(const EventRecord& e) {
   if (!host) return;
   LWindow* w = LWindow::FetchWindowObject(host->FindWindow(e.where));
   if (!w || !w->IsActive()) {
-    if (!w) host->SetCursor(0);
+    if (!w) host->SetCursor(kCursorArrow);
     return;
   }
   Point port = e.where;
@@ -214,32 +220,80 @@ void LApplication::AdjustCursor(const EventRecord& e) {
 }
 
 void LApplication::UpdateMenus() {
-  if (!mMenuBar) return;
+  LMenuBar* bar = LMenuBar::GetCurrentMenuBar();
+  if (!bar) {
+    PublishMenuBar();
+    return;
+  }
   LCommander* target = GetTarget() ? GetTarget() : this;
-  for (auto& menu : mMenuBar->Menus()) {
-    for (int16_t i = 1; i <= menu->CountItems(); ++i) {
-      MenuItem& item = menu->Item(i);
-      if (item.separator) continue;
-      bool enabled = false, usesMark = false;
-      uint16_t mark = 0;
-      std::string name;
-      target->ProcessCommandStatus(menu->CommandFromIndex(i), enabled, usesMark, mark, &name);
-      item.enabled = enabled;
-      if (usesMark) item.mark = mark;
-      if (!name.empty()) item.text = name;
+  for (auto* list : {&bar->Menus(), &bar->SubMenus()}) {
+    for (auto& menu : *list) {
+      for (int16_t i = 1; i <= menu->CountItems(); ++i) {
+        MenuItem& item = menu->Item(i);
+        if (item.separator || item.submenu != 0) continue;
+        bool enabled = false, usesMark = false;
+        uint16_t mark = 0;
+        std::string name;
+        target->ProcessCommandStatus(menu->CommandFromIndex(i), enabled, usesMark, mark, &name);
+        item.enabled = enabled;
+        if (usesMark) item.mark = mark;
+        if (!name.empty()) item.text = name;
+      }
     }
   }
+  PublishMenuBar();
+}
+
+void LApplication::PublishMenuBar() {
+  Host* host = CurrentHost();
+  if (!host) return;
+  if (!host->menu_opening) host->menu_opening = [] {
+    if (LApplication* app = GetApplication()) app->UpdateMenus();
+  };
+  std::vector<HostMenu> shown;
+  if (LMenuBar* bar = LMenuBar::GetCurrentMenuBar()) {
+    for (auto* list : {&bar->Menus(), &bar->SubMenus()}) {
+      for (auto& menu : *list) {
+        HostMenu m;
+        m.id = menu->GetMenuID();
+        m.title = menu->GetTitle();
+        m.enabled = menu->IsEnabled();
+        m.inBar = list == &bar->Menus();
+        for (int16_t i = 1; i <= menu->CountItems(); ++i) {
+          const MenuItem& item = menu->Item(i);
+          m.items.push_back(HostMenuItem{item.text, item.enabled, item.separator, item.mark, item.key, item.submenu});
+        }
+        shown.push_back(std::move(m));
+      }
+    }
+  }
+  if (!(shown == host->menu_bar())) host->SetMenuBar(std::move(shown));
+}
+
+void LApplication::ClickMenuBar(const EventRecord& e) {
+  LMenuBar* bar = LMenuBar::GetCurrentMenuBar();
+  if (!bar) return;
+  UpdateMenus();
+  int32_t choice = 0;
+  CommandT command = bar->MenuCommandSelection(e, choice);
+  if (command == cmd_Nothing) return;
+  LCommander* target = GetTarget() ? GetTarget() : this;
+  SetUpdateCommandStatus(true);
+  target->ProcessCommand(command, &choice);
 }
 
 void LApplication::SelectMenuItem(int16_t menuID, int16_t item) {
-  if (!mMenuBar) return;
-  UpdateMenus();
-  LMenu* menu = mMenuBar->FetchMenu(menuID);
-  if (!menu || item < 1 || item > menu->CountItems() || !menu->Item(item).enabled) return;
-  int32_t choice = int32_t(menuID) << 16 | uint16_t(item);
-  LCommander* target = GetTarget() ? GetTarget() : this;
-  target->ProcessCommand(menu->CommandFromIndex(item), &choice);
-  SetUpdateCommandStatus(true);
+  EventRecord e;
+  e.what = menuSelectEvt;
+  e.when = TickCount();
+  e.message = uint32_t(uint16_t(menuID)) << 16 | uint16_t(item);
+  ClickMenuBar(e);
+}
+
+void InvalMenuBar() { LCommander::SetUpdateCommandStatus(true); }
+
+void DrawMenuBar() {
+  if (LApplication* app = LApplication::GetApplication()) app->PublishMenuBar();
 }
 
 bool LApplication::ObeyCommand(CommandT command, void* param) {

@@ -48,9 +48,15 @@ class LApplication : public LCommander {
   virtual void UseIdleTime(const EventRecord& e);
   virtual void AdjustCursor(const EventRecord& e);
 
-  // Menus: command states from the target, and a chosen item sent to it.
+  // Menus (those of the current menu bar): command states from the target,
+  // then shown by the host; a choice in the host's menu bar goes to
+  // ClickMenuBar, which sends its command to the target.
   virtual void UpdateMenus();
-  virtual void SelectMenuItem(int16_t menuID, int16_t item);
+  virtual void ClickMenuBar(const EventRecord& e);
+  // As if the item had been chosen from the menu bar.
+  void SelectMenuItem(int16_t menuID, int16_t item);
+  // Gives the host the current menu bar as it stands.
+  void PublishMenuBar();
 
   bool ObeyCommand(CommandT command, void* param) override;
   void FindCommandStatus(CommandT command, bool& enabled, bool& usesMark, uint16_t& mark,
@@ -74,5 +80,9 @@ class LApplication : public LCommander {
  private:
   static LApplication* sApplication;
 };
+
+// The menu bar is shown again at the next idle time; at once.
+void InvalMenuBar();
+void DrawMenuBar();
 
 }  // namespace zolt

@@ -5,6 +5,7 @@
 
 #include "platform/keys.h"
 #include "platform/pane.h"
+#include "platform/undo.h"
 
 namespace zolt {
 
@@ -102,10 +103,14 @@ void LCommander::RestoreTarget() {
   SwitchTarget(c);
 }
 
-bool LCommander::ProcessCommand(CommandT command, void* param) { return ObeyCommand(command, param); }
+bool LCommander::ProcessCommand(CommandT command, void* param) {
+  auto* attachable = dynamic_cast<LAttachable*>(this);
+  if (attachable && !attachable->ExecuteAttachments(command, param)) return true;
+  return ObeyCommand(command, param);
+}
 
 bool LCommander::ObeyCommand(CommandT command, void* param) {
-  return mSuperCommander ? mSuperCommander->ObeyCommand(command, param) : false;
+  return mSuperCommander ? mSuperCommander->ProcessCommand(command, param) : false;
 }
 
 void LCommander::ProcessCommandStatus(CommandT command, bool& enabled, bool& usesMark, uint16_t& mark,
@@ -113,16 +118,24 @@ void LCommander::ProcessCommandStatus(CommandT command, bool& enabled, bool& use
   enabled = false;
   usesMark = false;
   mark = 0;
+  if (auto* attachable = dynamic_cast<LAttachable*>(this)) {
+    SCommandStatus status{command, &enabled, &usesMark, &mark, name};
+    if (!attachable->ExecuteAttachments(msg_CommandStatus, &status)) return;
+  }
   FindCommandStatus(command, enabled, usesMark, mark, name);
 }
 
 void LCommander::FindCommandStatus(CommandT command, bool& enabled, bool& usesMark, uint16_t& mark,
                                    std::string* name) {
   if (mSuperCommander) {
-    mSuperCommander->FindCommandStatus(command, enabled, usesMark, mark, name);
+    mSuperCommander->ProcessCommandStatus(command, enabled, usesMark, mark, name);
   } else {
     enabled = false;
   }
+}
+
+void LCommander::PostAction(LAction* action) {
+  if (!ProcessCommand(msg_PostAction, action)) delete action;
 }
 
 bool LCommander::ProcessKeyPress(const EventRecord& e) { return HandleKeyPress(e); }

@@ -36,6 +36,21 @@ inline constexpr CommandT cmd_Clear = 15;
 inline constexpr CommandT cmd_SelectAll = 16;
 inline constexpr CommandT cmd_Preferences = 27;
 
+// Messages that go up the chain like commands: a command's status is
+// asked (with an SCommandStatus), an action is posted (an LAction).
+inline constexpr CommandT msg_CommandStatus = 816;
+inline constexpr CommandT msg_PostAction = 817;
+
+struct SCommandStatus {
+  CommandT command = cmd_Nothing;
+  bool* enabled = nullptr;
+  bool* usesMark = nullptr;
+  uint16_t* mark = nullptr;
+  std::string* name = nullptr;
+};
+
+class LAction;
+
 // A menu item without a command of its own stands for its menu and item:
 // the synthetic command -(menu << 16 | item).
 CommandT SyntheticCommandFor(int16_t menuID, int16_t item);
@@ -72,13 +87,18 @@ class LCommander {
   virtual bool AllowBeTarget(LCommander* newTarget);
   virtual bool AllowDontBeTarget(LCommander* newTarget);
 
-  // Commands: the target's ObeyCommand, which passes what it does not know
-  // to its super-commander.
+  // Commands: the attachments of a commander that is a pane see them first
+  // and may keep them from ObeyCommand, which passes what it does not know
+  // to its super-commander's ProcessCommand. Command status goes the same
+  // way, the attachments seeing msg_CommandStatus.
   bool ProcessCommand(CommandT command, void* param = nullptr);
   virtual bool ObeyCommand(CommandT command, void* param);
   void ProcessCommandStatus(CommandT command, bool& enabled, bool& usesMark, uint16_t& mark, std::string* name);
   virtual void FindCommandStatus(CommandT command, bool& enabled, bool& usesMark, uint16_t& mark,
                                  std::string* name);
+  // Hands a change just made up the chain for undoing; deleted when no one
+  // takes it.
+  void PostAction(LAction* action);
   // Keys: the same way up the chain; true when handled.
   bool ProcessKeyPress(const EventRecord& e);
   virtual bool HandleKeyPress(const EventRecord& e);

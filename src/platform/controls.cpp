@@ -9,6 +9,7 @@
 #include "platform/reanimator.h"
 #include "platform/stream.h"
 #include "platform/text.h"
+#include "platform/views.h"
 #include "platform/window.h"
 
 namespace zolt {
@@ -163,12 +164,14 @@ void LControl::ClickSelf(const SMouseDownEvent& e) {
   if (hs > 0 && TrackHotSpot(hs, e.whereLocal, int16_t(e.macEvent.modifiers))) HotSpotResult(hs);
 }
 
-void LControl::UseControlFont() const {
+void UseControlFont() {
   TextFont(systemFont);
   TextSize(look::kTextSize);
   TextFace(normal);
   TextMode(srcOr);
 }
+
+void LControl::UseControlFont() const { zolt::UseControlFont(); }
 
 void LControl::DrawTitle(const Rect& r, int16_t just, bool dim, const RGBColor* colour) const {
   UseControlFont();
@@ -318,10 +321,7 @@ void LStaticText::SetDescriptor(std::string_view text) {
 void LStaticText::DrawSelf() {
   Rect r;
   CalcLocalFrameRect(r);
-  TextFont(systemFont);
-  TextSize(look::kTextSize);
-  TextFace(normal);
-  TextMode(srcOr);
+  UseControlFont();
   FontInfo fi;
   GetFontInfo(&fi);
   int w = TextWidth(mText);
@@ -404,10 +404,7 @@ void LEditText::DrawSelf() {
   }
   FrameRect(r);
   PenNormal();
-  TextFont(systemFont);
-  TextSize(look::kTextSize);
-  TextFace(normal);
-  TextMode(srcOr);
+  UseControlFont();
   FontInfo fi;
   GetFontInfo(&fi);
   RGBForeColor(IsEnabled() ? kBlackColor : look::kDisabled);
@@ -429,6 +426,12 @@ LScrollBar::LScrollBar(const SPaneInfo& pane, const SControlInfo& control, int32
     : LControl(pane, control), mPageSize(pageSize) {}
 
 LScrollBar::LScrollBar(LStream* stream) : LControl(stream) { mPageSize = stream->ReadInt32(); }
+
+void LScrollBar::SetPageSize(int32_t page) {
+  if (page == mPageSize) return;
+  mPageSize = page;
+  Refresh();
+}
 
 Rect LScrollBar::PartRect(int16_t part) const {
   Rect r = LocalFrame();
@@ -693,10 +696,7 @@ void LGroupBox::SetDescriptor(std::string_view title) {
 void LGroupBox::DrawSelf() {
   Rect r;
   CalcLocalFrameRect(r);
-  TextFont(systemFont);
-  TextSize(look::kTextSize);
-  TextFace(normal);
-  TextMode(srcOr);
+  UseControlFont();
   FontInfo fi;
   GetFontInfo(&fi);
   int half = (fi.ascent + fi.descent) / 2;
@@ -725,6 +725,19 @@ LTabsControl::LTabsControl(LStream* stream) : LControl(stream) {
   mMinValue = mTabs.empty() ? 0 : 1;
   mMaxValue = int32_t(mTabs.size());
   mValue = std::clamp(mValue, mMinValue, mMaxValue);
+}
+
+void LTabsControl::SetTabTitle(int16_t tab, std::string title) {
+  if (tab < 1 || tab > int16_t(mTabs.size())) return;
+  mTabs[std::size_t(tab - 1)] = std::move(title);
+  Refresh();
+}
+
+void LTabsControl::SetMaxValue(int32_t v) {
+  mTabs.resize(std::size_t(std::clamp(v, 0, 1000)));
+  mMinValue = mTabs.empty() ? 0 : 1;
+  LControl::SetMaxValue(int32_t(mTabs.size()));
+  if (mValue < mMinValue) SetValue(mMinValue);
 }
 
 Rect LTabsControl::TabRect(int16_t tab) const {
@@ -798,6 +811,7 @@ void RegisterFrameworkClasses() {
   TRegistrar<LLittleArrows>::Register();
   TRegistrar<LGroupBox>::Register();
   TRegistrar<LTabsControl>::Register();
+  RegisterFrameworkViews();
 }
 
 }  // namespace zolt

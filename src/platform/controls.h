@@ -11,6 +11,7 @@
 
 #include "platform/broadcaster.h"
 #include "platform/commander.h"
+#include "platform/host.h"
 #include "platform/pane.h"
 #include "platform/port.h"
 #include "platform/stream.h"
@@ -32,6 +33,9 @@ inline constexpr RGBColor kTrack{0xC8C8, 0xC8C8, 0xC8C8};
 inline constexpr RGBColor kSelection{0x3030, 0x6060, 0xC0C0};
 inline constexpr int16_t kTextSize = 12;
 }  // namespace look
+
+// The font of the controls' titles and texts, made current.
+void UseControlFont();
 
 class LControl : public LPane, public LBroadcaster {
  public:
@@ -165,7 +169,7 @@ class LEditText : public LPane, public LCommander, public LBroadcaster {
   bool HandleKeyPress(const EventRecord& e) override;
   void ClickSelf(const SMouseDownEvent& e) override;
   void DrawSelf() override;
-  int CursorShape() const override { return 1; }
+  int CursorShape() const override { return kCursorIBeam; }
 
  protected:
   void BeTarget() override;
@@ -190,6 +194,8 @@ class LScrollBar : public LControl {
   void HotSpotAction(int16_t hotSpot, bool inside, bool wasInside) override;
   void HotSpotResult(int16_t) override {}
   void DrawSelf() override;
+  int32_t GetPageSize() const { return mPageSize; }
+  void SetPageSize(int32_t page);
 
  private:
   int32_t mPageSize;
@@ -244,6 +250,10 @@ class LTabsControl : public LControl {
   LTabsControl(const SPaneInfo& pane, const SControlInfo& control, std::vector<std::string> tabs);
   explicit LTabsControl(LStream* stream);
   const std::vector<std::string>& Tabs() const { return mTabs; }
+  // Tabs count from 1; the maximum is the number of tabs (new ones are
+  // untitled).
+  void SetTabTitle(int16_t tab, std::string title);
+  void SetMaxValue(int32_t v) override;
   Rect TabRect(int16_t tab) const;  // tabs count from 1; local coordinates
   int16_t FindHotSpot(Point local) const override;
   void HotSpotResult(int16_t hotSpot) override;
@@ -253,7 +263,7 @@ class LTabsControl : public LControl {
   std::vector<std::string> mTabs;
 };
 
-// Registers the framework's pane classes (window, view, controls).
+// Registers the framework's pane classes (window, views, controls).
 void RegisterFrameworkClasses();
 
 }  // namespace zolt

@@ -27,6 +27,9 @@ enum EventKind : uint16_t {
   windowCloseEvt = 100,
   windowBoundsEvt = 101,
   windowZoomEvt = 102,
+  // An item was chosen from the host's menu bar: message = menu id << 16 |
+  // item; the window is the one whose menu bar was used (null for none).
+  menuSelectEvt = 103,
 };
 
 // Modifier bits.

@@ -8,9 +8,11 @@
 #endif
 
 #include <chrono>
+#include <map>
 #include <set>
 
 #include "platform/keys.h"
+#include "platform/text.h"
 
 namespace zolt {
 
@@ -37,6 +39,9 @@ class GtkHostWindow : public HostWindow {
   void Show() override;
   void Hide() override;
   void Raise() override;
+  void Collapse(bool collapse) override;
+  void SetDecorations(bool closeBox, bool resizable) override;
+  Rect StructureBounds() const override;
   void SetTitle(std::string_view utf8) override;
   void SetContentBounds(const Rect& global) override;
   void Flush() override;
@@ -44,6 +49,10 @@ class GtkHostWindow : public HostWindow {
   void set_cursor(GdkCursor* c) {
     if (GdkWindow* gw = gtk_widget_get_window(area_)) gdk_window_set_cursor(gw, c);
   }
+  // The menu bar of a document window: built anew, or its states and texts
+  // changed in place.
+  void build_menu_bar(const std::vector<HostMenu>& menus);
+  void update_menu_bar(const std::vector<HostMenu>& menus);
 
  private:
   static gboolean on_draw(GtkWidget*, cairo_t* cr, gpointer self);
@@ -55,11 +64,20 @@ class GtkHostWindow : public HostWindow {
   static gboolean on_motion(GtkWidget*, GdkEventMotion* e, gpointer self);
   static gboolean on_key(GtkWidget*, GdkEventKey* e, gpointer self);
   static gboolean on_state(GtkWidget*, GdkEventWindowState* e, gpointer self);
+  static gboolean on_menu_press(GtkWidget*, GdkEvent*, gpointer self);
+  static void on_menu_select(GtkMenuItem*, gpointer self);
+  static void on_menu_item(GtkMenuItem* item, gpointer self);
   void refresh_origin();
+  int menu_bar_height() const;
+  GtkWidget* build_menu(const std::vector<HostMenu>& menus, const HostMenu& m, int depth);
 
   GtkHost& gtk_host_;
   GtkWidget* window_ = nullptr;
+  GtkWidget* box_ = nullptr;
+  GtkWidget* menubar_ = nullptr;  // document windows only
   GtkWidget* area_ = nullptr;
+  std::vector<std::pair<int16_t, GtkWidget*>> menu_titles_;
+  std::multimap<std::pair<int16_t, int16_t>, GtkWidget*> menu_items_;
   std::set<guint16> keys_down_;
   bool maximized_ = false;
 };
@@ -100,6 +118,25 @@ class GtkHost : public Host {
     Pump(0, false);
   }
   void post(const EventRecord& e) { PostEvent(e); }
+  void set_modifiers(uint16_t m) { modifiers_ = m; }
+  void SetMenuBar(std::vector<HostMenu> menus) override {
+    bool same = SameMenuShape(menus, menus_);
+    menus_ = std::move(menus);
+    if (same) {
+      for (auto* w : windows_) static_cast<GtkHostWindow*>(w)->update_menu_bar(menus_);
+    } else if (in_menu_signal_) {
+      rebuild_menus_ = true;  // not while GTK is inside the menus
+    } else {
+      for (auto* w : windows_) static_cast<GtkHostWindow*>(w)->build_menu_bar(menus_);
+    }
+  }
+  // A menu is about to open: its states are brought up to date.
+  void menu_opens() {
+    if (in_menu_signal_ || !menu_opening) return;
+    in_menu_signal_ = true;
+    menu_opening();
+    in_menu_signal_ = false;
+  }
   void set_active(HostWindow* w, bool on) {
     if (on) {
       bring_to_front(w);
@@ -112,6 +149,10 @@ class GtkHost : public Host {
 
  protected:
   void Pump(uint32_t ms, bool block) override {
+    if (rebuild_menus_) {
+      rebuild_menus_ = false;
+      for (auto* w : windows_) static_cast<GtkHostWindow*>(w)->build_menu_bar(menus_);
+    }
     while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
     if (!block || !queue_.empty()) return;
     bool fired = false;
@@ -125,6 +166,8 @@ class GtkHost : public Host {
 
  private:
   std::chrono::steady_clock::time_point start_;
+  bool in_menu_signal_ = false;
+  bool rebuild_menus_ = false;
 };
 
 GtkHostWindow::GtkHostWindow(GtkHost& host, const WindowSpec& spec) : HostWindow(host, spec), gtk_host_(host) {
@@ -146,13 +189,23 @@ GtkHostWindow::GtkHostWindow(GtkHost& host, const WindowSpec& spec) : HostWindow
     case WindowKind::kPlain: gtk_window_set_decorated(GTK_WINDOW(window_), FALSE); break;
     case WindowKind::kDocument: break;
   }
-  gtk_window_set_default_size(GTK_WINDOW(window_), RectWidth(spec.bounds), RectHeight(spec.bounds));
+  box_ = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  gtk_container_add(GTK_CONTAINER(window_), box_);
+  if (spec.kind == WindowKind::kDocument) {
+    menubar_ = gtk_menu_bar_new();
+    gtk_widget_set_no_show_all(menubar_, TRUE);
+    gtk_box_pack_start(GTK_BOX(box_), menubar_, FALSE, FALSE, 0);
+    g_signal_connect(menubar_, "button-press-event", G_CALLBACK(on_menu_press), this);
+    build_menu_bar(host.menu_bar());
+  }
+  gtk_window_set_default_size(GTK_WINDOW(window_), RectWidth(spec.bounds),
+                              RectHeight(spec.bounds) + menu_bar_height());
   gtk_window_move(GTK_WINDOW(window_), spec.bounds.left, spec.bounds.top);
   area_ = gtk_drawing_area_new();
   gtk_widget_set_can_focus(area_, TRUE);
   gtk_widget_add_events(area_, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK |
                                    GDK_KEY_PRESS_MASK | GDK_KEY_RELEASE_MASK);
-  gtk_container_add(GTK_CONTAINER(window_), area_);
+  gtk_box_pack_start(GTK_BOX(box_), area_, TRUE, TRUE, 0);
   g_signal_connect(area_, "draw", G_CALLBACK(on_draw), this);
   g_signal_connect(area_, "size-allocate", G_CALLBACK(on_size), this);
   g_signal_connect(area_, "button-press-event", G_CALLBACK(on_button), this);
@@ -170,6 +223,11 @@ GtkHostWindow::GtkHostWindow(GtkHost& host, const WindowSpec& spec) : HostWindow
 GtkHostWindow::~GtkHostWindow() {
   g_signal_handlers_disconnect_by_data(window_, this);
   g_signal_handlers_disconnect_by_data(area_, this);
+  if (menubar_) {
+    for (auto& [id, w] : menu_titles_) g_signal_handlers_disconnect_by_data(w, this);
+    for (auto& [key, w] : menu_items_) g_signal_handlers_disconnect_by_data(w, this);
+    g_signal_handlers_disconnect_by_data(menubar_, this);
+  }
   gtk_widget_destroy(window_);
   g_object_unref(window_);
 }
@@ -187,6 +245,29 @@ void GtkHostWindow::Hide() {
 
 void GtkHostWindow::Raise() { gtk_window_present(GTK_WINDOW(window_)); }
 
+void GtkHostWindow::Collapse(bool collapse) {
+  HostWindow::Collapse(collapse);
+  if (collapse) {
+    gtk_window_iconify(GTK_WINDOW(window_));
+  } else {
+    gtk_window_deiconify(GTK_WINDOW(window_));
+  }
+}
+
+void GtkHostWindow::SetDecorations(bool closeBox, bool resizable) {
+  HostWindow::SetDecorations(closeBox, resizable);
+  gtk_window_set_deletable(GTK_WINDOW(window_), closeBox);
+  gtk_window_set_resizable(GTK_WINDOW(window_), resizable);
+}
+
+Rect GtkHostWindow::StructureBounds() const {
+  GdkWindow* gw = gtk_widget_get_window(window_);
+  if (!gw) return HostWindow::StructureBounds();
+  GdkRectangle r;
+  gdk_window_get_frame_extents(gw, &r);
+  return MakeRect(r.x, r.y, r.x + r.width, r.y + r.height);
+}
+
 void GtkHostWindow::SetTitle(std::string_view utf8) {
   HostWindow::SetTitle(utf8);
   gtk_window_set_title(GTK_WINDOW(window_), spec_.title.c_str());
@@ -195,7 +276,129 @@ void GtkHostWindow::SetTitle(std::string_view utf8) {
 void GtkHostWindow::SetContentBounds(const Rect& global) {
   bounds_changed(global);
   gtk_window_move(GTK_WINDOW(window_), global.left, global.top);
-  gtk_window_resize(GTK_WINDOW(window_), std::max(1, RectWidth(global)), std::max(1, RectHeight(global)));
+  gtk_window_resize(GTK_WINDOW(window_), std::max(1, RectWidth(global)),
+                    std::max(1, RectHeight(global) + menu_bar_height()));
+}
+
+int GtkHostWindow::menu_bar_height() const {
+  if (!menubar_ || menu_titles_.empty()) return 0;
+  gint min = 0, nat = 0;
+  gtk_widget_get_preferred_height(menubar_, &min, &nat);
+  return nat;
+}
+
+namespace {
+
+// An item's label: its mark (the check mark for the toolbox's mark 0x12 and
+// other control characters) before its text.
+void set_menu_item(GtkWidget* w, const HostMenuItem& item) {
+  std::string label = item.text;
+  if (item.mark != 0) label = (item.mark < 0x20 ? std::string("\u2713") : UTF8Of(item.mark)) + " " + label;
+  gtk_menu_item_set_label(GTK_MENU_ITEM(w), label.c_str());
+  GtkWidget* child = gtk_bin_get_child(GTK_BIN(w));
+  if (item.key != 0 && child && GTK_IS_ACCEL_LABEL(child)) {
+    char32_t k = item.key >= 'A' && item.key <= 'Z' ? item.key + 32 : item.key;
+    gtk_accel_label_set_accel(GTK_ACCEL_LABEL(child), gdk_unicode_to_keyval(k), GDK_CONTROL_MASK);
+  }
+  gtk_widget_set_sensitive(w, item.enabled);
+}
+
+const HostMenu* find_menu(const std::vector<HostMenu>& menus, int16_t id) {
+  for (auto& m : menus)
+    if (m.id == id) return &m;
+  return nullptr;
+}
+
+}  // namespace
+
+GtkWidget* GtkHostWindow::build_menu(const std::vector<HostMenu>& menus, const HostMenu& m, int depth) {
+  GtkWidget* menu = gtk_menu_new();
+  for (std::size_t i = 0; i < m.items.size(); ++i) {
+    const HostMenuItem& item = m.items[i];
+    GtkWidget* w = nullptr;
+    if (item.separator) {
+      w = gtk_separator_menu_item_new();
+    } else {
+      w = gtk_menu_item_new_with_label("");
+      set_menu_item(w, item);
+      const HostMenu* sub = item.submenu ? find_menu(menus, item.submenu) : nullptr;
+      if (sub && depth < 8) {
+        gtk_menu_item_set_submenu(GTK_MENU_ITEM(w), build_menu(menus, *sub, depth + 1));
+      } else if (!item.submenu) {
+        guint choice = guint(uint16_t(m.id)) << 16 | guint(i + 1);
+        g_object_set_data(G_OBJECT(w), "zolt-choice", GUINT_TO_POINTER(choice));
+        g_signal_connect(w, "activate", G_CALLBACK(on_menu_item), this);
+      }
+      menu_items_.emplace(std::make_pair(m.id, int16_t(i + 1)), w);
+    }
+    gtk_menu_shell_append(GTK_MENU_SHELL(menu), w);
+  }
+  return menu;
+}
+
+void GtkHostWindow::build_menu_bar(const std::vector<HostMenu>& menus) {
+  if (!menubar_) return;
+  int before = menu_bar_height();
+  for (auto& [id, w] : menu_titles_) {
+    g_signal_handlers_disconnect_by_data(w, this);
+    gtk_widget_destroy(w);
+  }
+  menu_titles_.clear();
+  menu_items_.clear();
+  for (const HostMenu& m : menus) {
+    if (!m.inBar) continue;
+    GtkWidget* title = gtk_menu_item_new_with_label(m.title.c_str());
+    gtk_menu_item_set_submenu(GTK_MENU_ITEM(title), build_menu(menus, m, 0));
+    gtk_widget_set_sensitive(title, m.enabled);
+    g_signal_connect(title, "select", G_CALLBACK(on_menu_select), this);
+    gtk_menu_shell_append(GTK_MENU_SHELL(menubar_), title);
+    gtk_widget_show_all(title);
+    menu_titles_.emplace_back(m.id, title);
+  }
+  if (menu_titles_.empty()) {
+    gtk_widget_hide(menubar_);
+  } else {
+    gtk_widget_show(menubar_);
+  }
+  // The content keeps its size: the window grows or shrinks by the bar.
+  int after = menu_bar_height();
+  if (after != before && gtk_widget_get_visible(window_))
+    gtk_window_resize(GTK_WINDOW(window_), std::max(1, RectWidth(spec_.bounds)),
+                      std::max(1, RectHeight(spec_.bounds) + after));
+}
+
+void GtkHostWindow::update_menu_bar(const std::vector<HostMenu>& menus) {
+  if (!menubar_) return;
+  for (auto& [id, title] : menu_titles_) {
+    const HostMenu* m = find_menu(menus, id);
+    if (!m) continue;
+    gtk_menu_item_set_label(GTK_MENU_ITEM(title), m->title.c_str());
+    gtk_widget_set_sensitive(title, m->enabled);
+  }
+  for (auto& [key, w] : menu_items_) {
+    const HostMenu* m = find_menu(menus, key.first);
+    if (m && key.second >= 1 && std::size_t(key.second) <= m->items.size())
+      set_menu_item(w, m->items[std::size_t(key.second - 1)]);
+  }
+}
+
+gboolean GtkHostWindow::on_menu_press(GtkWidget*, GdkEvent*, gpointer self) {
+  static_cast<GtkHostWindow*>(self)->gtk_host_.menu_opens();
+  return FALSE;
+}
+
+void GtkHostWindow::on_menu_select(GtkMenuItem*, gpointer self) {
+  static_cast<GtkHostWindow*>(self)->gtk_host_.menu_opens();
+}
+
+void GtkHostWindow::on_menu_item(GtkMenuItem* item, gpointer self) {
+  auto* w = static_cast<GtkHostWindow*>(self);
+  EventRecord e;
+  e.what = menuSelectEvt;
+  e.message = GPOINTER_TO_UINT(g_object_get_data(G_OBJECT(item), "zolt-choice"));
+  e.window = w;
+  e.where = w->gtk_host_.GetMouse();
+  w->gtk_host_.post(e);
 }
 
 void GtkHostWindow::Flush() {
@@ -273,6 +476,7 @@ gboolean GtkHostWindow::on_delete(GtkWidget*, GdkEvent*, gpointer self) {
 
 gboolean GtkHostWindow::on_state(GtkWidget*, GdkEventWindowState* e, gpointer self) {
   auto* w = static_cast<GtkHostWindow*>(self);
+  w->collapsed_ = e->new_window_state & GDK_WINDOW_STATE_ICONIFIED;
   bool max = e->new_window_state & GDK_WINDOW_STATE_MAXIMIZED;
   if (max != w->maximized_) {
     w->maximized_ = max;
@@ -335,9 +539,16 @@ gboolean GtkHostWindow::on_key(GtkWidget*, GdkEventKey* e, gpointer self) {
     r.what = keyUp;
     w->keys_down_.erase(e->hardware_keycode);
   }
-  // Modifier keys alone are not key events.
-  if (vk == kVK_Shift || vk == kVK_Option || vk == kVK_Control || vk == kVK_Command || vk == kVK_CapsLock)
+  // Modifier keys alone are not key events; they change the modifiers held
+  // (GDK gives the state before the key). Ctrl is the command key, Super
+  // the control key, as in modifiers_of.
+  uint16_t bit = vk == kVK_Shift ? shiftKey : vk == kVK_Option ? optionKey : vk == kVK_Control ? cmdKey
+               : vk == kVK_Command ? controlKey : vk == kVK_CapsLock ? alphaLock : 0;
+  if (bit) {
+    uint16_t held = r.modifiers & uint16_t(~(btnState | activeFlag));
+    w->gtk_host_.set_modifiers(down ? uint16_t(held | bit) : uint16_t(held & ~bit));
     return TRUE;
+  }
   guint32 uc = gdk_keyval_to_unicode(e->keyval);
   r.character = uc;
   uint8_t code = SpecialCharCode(vk);
@@ -353,15 +564,22 @@ void GtkHost::SetCursor(int shape) {
   Host::SetCursor(shape);
   const char* name = "default";
   switch (shape) {
-    case 1: name = "text"; break;
-    case 2: name = "crosshair"; break;
-    case 4: name = "wait"; break;
-    case 5: name = "pointer"; break;
-    case 6: name = "not-allowed"; break;
-    case 7: name = "help"; break;
-    case 8: name = "col-resize"; break;
-    case 9: name = "row-resize"; break;
-    case 10: name = "move"; break;
+    case kCursorIBeam: name = "text"; break;
+    case kCursorCross: name = "crosshair"; break;
+    case kCursorWatch: name = "wait"; break;
+    case kCursorHand: name = "pointer"; break;
+    case kCursorNo: name = "not-allowed"; break;
+    case kCursorHelp: name = "help"; break;
+    case kCursorResizeEW: name = "ew-resize"; break;
+    case kCursorResizeNS: name = "ns-resize"; break;
+    case kCursorMove: name = "move"; break;
+    case kCursorResizeNESW: name = "nesw-resize"; break;
+    case kCursorResizeNWSE: name = "nwse-resize"; break;
+    case kCursorUpArrow: name = "n-resize"; break;
+    case kCursorDrag: name = "grabbing"; break;
+    case kCursorNoDrop: name = "no-drop"; break;
+    case kCursorSplitH: name = "col-resize"; break;
+    case kCursorSplitV: name = "row-resize"; break;
     default: break;
   }
   GdkCursor* c = gdk_cursor_new_from_name(gdk_display_get_default(), name);

@@ -15,6 +15,20 @@ Host* gHost = nullptr;
 Host* CurrentHost() { return gHost; }
 void SetCurrentHost(Host* host) { gHost = host; }
 uint32_t TickCount() { return gHost ? gHost->TickCount() : 0; }
+uint16_t GetCurrentKeyModifiers() { return gHost ? gHost->KeyModifiers() : 0; }
+
+bool SameMenuShape(const std::vector<HostMenu>& a, const std::vector<HostMenu>& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t m = 0; m < a.size(); ++m) {
+    if (a[m].id != b[m].id || a[m].inBar != b[m].inBar || a[m].items.size() != b[m].items.size()) return false;
+    for (std::size_t i = 0; i < a[m].items.size(); ++i) {
+      const HostMenuItem& x = a[m].items[i];
+      const HostMenuItem& y = b[m].items[i];
+      if (x.separator != y.separator || x.submenu != y.submenu || x.key != y.key) return false;
+    }
+  }
+  return true;
+}
 
 HostWindow::HostWindow(Host& host, const WindowSpec& spec) : host_(host), spec_(spec) {
   port_ = std::make_unique<GrafPort>(RectWidth(spec.bounds), RectHeight(spec.bounds));
@@ -26,6 +40,17 @@ HostWindow::HostWindow(Host& host, const WindowSpec& spec) : host_(host), spec_(
 HostWindow::~HostWindow() {
   host_.remove_window(this);
   if (CurrentPort() == port_.get()) SetPort(nullptr);
+}
+
+void HostWindow::SetDecorations(bool closeBox, bool resizable) {
+  spec_.closeBox = closeBox;
+  spec_.resizable = resizable;
+}
+
+Rect HostWindow::StructureBounds() const {
+  Rect r = spec_.bounds;
+  if (spec_.kind == WindowKind::kPlain) return r;
+  return MakeRect(r.left - 1, r.top - kTitleBarHeight, r.right + 1, r.bottom + 1);
 }
 
 void HostWindow::Show() {
@@ -157,8 +182,11 @@ HostWindow* Host::FindWindow(Point global) const {
 }
 
 void Host::track_mouse(const EventRecord& r) {
+  if (r.what == keyDown || r.what == keyUp || r.what == autoKey)
+    modifiers_ = r.modifiers & uint16_t(~(btnState | activeFlag));
   if (r.what == mouseDown || r.what == mouseUp || (r.what == osEvt && (r.message >> 24) == mouseMovedMessage)) {
     mouse_ = r.where;
+    modifiers_ = r.modifiers & uint16_t(~(btnState | activeFlag));
     if (r.what == mouseDown) button_ = true;
     if (r.what == mouseUp) button_ = false;
   }
@@ -192,9 +220,18 @@ void Host::PostEvent(const EventRecord& e) {
   EventRecord r = e;
   if (r.when == 0) r.when = TickCount();
   if (track_mouse_on_post()) track_mouse(r);
+  // Only the latest position of a run of moves matters, except that the
+  // off-screen host keeps each move injected while the button is down, so
+  // that a test can give the path of a drag.
   bool moved = r.what == osEvt && (r.message >> 24) == mouseMovedMessage;
+  if (moved && !track_mouse_on_post()) {
+    bool pressed = button_;
+    for (auto& q : queue_)
+      if (q.what == mouseDown || q.what == mouseUp) pressed = q.what == mouseDown;
+    if (pressed) moved = false;
+  }
   if (moved && !queue_.empty() && queue_.back().what == osEvt && (queue_.back().message >> 24) == mouseMovedMessage) {
-    queue_.back() = r;  // only the latest position of a run of moves matters
+    queue_.back() = r;
     return;
   }
   queue_.push_back(r);

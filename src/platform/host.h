@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -38,6 +39,38 @@ struct WindowSpec {
 
 class Host;
 
+// The cursor shapes a host shows.
+enum HostCursor : int {
+  kCursorArrow = 0, kCursorIBeam = 1, kCursorCross = 2, kCursorWatch = 4, kCursorHand = 5, kCursorNo = 6,
+  kCursorHelp = 7, kCursorResizeEW = 8, kCursorResizeNS = 9, kCursorMove = 10, kCursorResizeNESW = 11,
+  kCursorResizeNWSE = 12, kCursorUpArrow = 13, kCursorDrag = 14, kCursorNoDrop = 15, kCursorSplitH = 16,
+  kCursorSplitV = 17,
+};
+
+// The menu bar as the host shows it: a copy of the application's menus with
+// their current states. Menus not in the bar are submenus, which items name
+// by id.
+struct HostMenuItem {
+  std::string text;
+  bool enabled = true;
+  bool separator = false;
+  uint16_t mark = 0;  // a character shown beside the item, 0 for none
+  char32_t key = 0;   // key equivalent, shown with the command modifier
+  int16_t submenu = 0;
+  bool operator==(const HostMenuItem&) const = default;
+};
+struct HostMenu {
+  int16_t id = 0;
+  std::string title;
+  bool enabled = true;
+  bool inBar = true;
+  std::vector<HostMenuItem> items;
+  bool operator==(const HostMenu&) const = default;
+};
+// Whether two menu bars differ only in states and texts (the host can then
+// update the menus it shows in place).
+bool SameMenuShape(const std::vector<HostMenu>& a, const std::vector<HostMenu>& b);
+
 class HostWindow {
  public:
   HostWindow(Host& host, const WindowSpec& spec);
@@ -57,6 +90,15 @@ class HostWindow {
   void Select();
   // Raises the window on the screen (the GTK host's part of Select).
   virtual void Raise() {}
+  // Collapsed (minimised) windows stay visible but show no content.
+  virtual void Collapse(bool collapse) { collapsed_ = collapse; }
+  bool IsCollapsed() const { return collapsed_; }
+  // The close box and resizing the decorations offer.
+  virtual void SetDecorations(bool closeBox, bool resizable);
+  // The window with its decorations (global); the off-screen host's windows
+  // have a title bar of kTitleBarHeight and a one-pixel border.
+  static constexpr int kTitleBarHeight = 22;
+  virtual Rect StructureBounds() const;
   bool IsActive() const;
   virtual void SetTitle(std::string_view utf8);
   const std::string& title() const { return spec_.title; }
@@ -93,6 +135,7 @@ class HostWindow {
   WindowSpec spec_;
   std::unique_ptr<GrafPort> port_;
   bool visible_ = false;
+  bool collapsed_ = false;
   Region update_;
   bool updating_ = false;
 };
@@ -125,16 +168,26 @@ class Host {
   void FlushWindows();
   virtual uint32_t TickCount() const = 0;
   virtual Point GetMouse() const { return mouse_; }
+  // The modifier keys held, as the latest mouse or key event had them.
+  uint16_t KeyModifiers() const { return modifiers_; }
   virtual bool Button() const { return button_; }
   virtual void SysBeep() { ++beeps_; }
   int beeps() const { return beeps_; }
   virtual Rect ScreenBounds() const { return MakeRect(0, 0, 1024, 768); }
   // Ticks within which a second click counts as a double click.
   virtual uint32_t GetDblTime() const { return 30; }
-  // Cursor shapes by number (0 arrow, 1 I-beam, 2 cross, 4 watch, else a
-  // custom shape the host picks).
+  // Cursor shapes by number (HostCursor); other numbers show the arrow.
   virtual void SetCursor(int shape) { cursor_ = shape; }
   int cursor() const { return cursor_; }
+  // The menu bar shown with document windows; a chosen item comes as a
+  // menuSelectEvt. Set again with other states or texts, the shown menus
+  // change in place.
+  virtual void SetMenuBar(std::vector<HostMenu> menus) { menus_ = std::move(menus); }
+  const std::vector<HostMenu>& menu_bar() const { return menus_; }
+  // Called just before a menu opens, so that its states can be made current
+  // (the application sets the menu bar again from it).
+  std::function<void()> menu_opening;
+
   // Ends a running loop: WaitNextEvent returns at once from now on.
   void Quit() { quit_ = true; }
   bool quitting() const { return quit_; }
@@ -166,9 +219,11 @@ class Host {
   HostWindow* active_ = nullptr;
   Point mouse_;
   bool button_ = false;
+  uint16_t modifiers_ = 0;
   int beeps_ = 0;
   int cursor_ = 0;
   bool quit_ = false;
+  std::vector<HostMenu> menus_;
 };
 
 // The host the program runs on.
@@ -176,5 +231,7 @@ Host* CurrentHost();
 void SetCurrentHost(Host* host);
 // Ticks of the current host (sixtieths of a second).
 uint32_t TickCount();
+// The modifier keys held now (no button or activation bits).
+uint16_t GetCurrentKeyModifiers();
 
 }  // namespace zolt

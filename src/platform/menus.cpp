@@ -141,6 +141,17 @@ LMenuBar::LMenuBar(int16_t menuBarID) {
     if (w[0] != "menu" || w.size() != 2) throw LException(err_NilPointer);
     InstallMenu(LMenu::FromResource(int16_t(to_int(w[1]))));
   }
+  for (std::size_t i = 0; i < mMenus.size(); ++i) load_submenus(*mMenus[i], 0);
+}
+
+void LMenuBar::load_submenus(const LMenu& menu, int depth) {
+  if (depth > 8) return;  // submenus naming each other in a ring
+  for (int16_t i = 1; i <= menu.CountItems(); ++i) {
+    int16_t id = menu.Item(i).submenu;
+    if (id == 0 || FetchMenu(id) || !ResourceStore::GetText(ResKind::kMenu, id)) continue;
+    InstallMenu(LMenu::FromResource(id), hierMenu);
+    load_submenus(*mHierMenus.back(), depth + 1);
+  }
 }
 
 LMenuBar::~LMenuBar() {
@@ -148,6 +159,10 @@ LMenuBar::~LMenuBar() {
 }
 
 void LMenuBar::InstallMenu(std::unique_ptr<LMenu> menu, int16_t beforeID) {
+  if (beforeID == hierMenu) {
+    mHierMenus.push_back(std::move(menu));
+    return;
+  }
   auto at = mMenus.end();
   for (auto it = mMenus.begin(); it != mMenus.end(); ++it)
     if (beforeID != 0 && (*it)->GetMenuID() == beforeID) at = it;
@@ -155,28 +170,45 @@ void LMenuBar::InstallMenu(std::unique_ptr<LMenu> menu, int16_t beforeID) {
 }
 
 std::unique_ptr<LMenu> LMenuBar::RemoveMenu(int16_t id) {
-  for (auto it = mMenus.begin(); it != mMenus.end(); ++it)
-    if ((*it)->GetMenuID() == id) {
-      auto m = std::move(*it);
-      mMenus.erase(it);
-      return m;
-    }
+  for (auto* list : {&mMenus, &mHierMenus})
+    for (auto it = list->begin(); it != list->end(); ++it)
+      if ((*it)->GetMenuID() == id) {
+        auto m = std::move(*it);
+        list->erase(it);
+        return m;
+      }
   return nullptr;
 }
 
 LMenu* LMenuBar::FetchMenu(int16_t id) const {
-  for (auto& m : mMenus)
-    if (m->GetMenuID() == id) return m.get();
+  for (auto* list : {&mMenus, &mHierMenus})
+    for (auto& m : *list)
+      if (m->GetMenuID() == id) return m.get();
   return nullptr;
+}
+
+CommandT LMenuBar::MenuCommandSelection(const EventRecord& e, int32_t& menuChoice) const {
+  menuChoice = 0;
+  if (e.what != menuSelectEvt) return cmd_Nothing;
+  int16_t id = int16_t(e.message >> 16);
+  int16_t index = int16_t(e.message & 0xFFFF);
+  LMenu* m = FetchMenu(id);
+  if (!m || !m->IsEnabled() || index < 1 || index > m->CountItems()) return cmd_Nothing;
+  const MenuItem& item = m->Item(index);
+  if (!item.enabled || item.separator || item.submenu != 0) return cmd_Nothing;
+  menuChoice = int32_t(e.message);
+  return m->CommandFromIndex(index);
 }
 
 int32_t LMenuBar::MenuKey(char32_t ch) const {
   char32_t want = upper(ch);
-  for (auto& m : mMenus) {
-    if (!m->IsEnabled()) continue;
-    for (int16_t i = 1; i <= m->CountItems(); ++i) {
-      const MenuItem& item = m->Item(i);
-      if (item.key == want && item.enabled && !item.separator) return int32_t(m->GetMenuID()) << 16 | uint16_t(i);
+  for (auto* list : {&mMenus, &mHierMenus}) {
+    for (auto& m : *list) {
+      if (!m->IsEnabled()) continue;
+      for (int16_t i = 1; i <= m->CountItems(); ++i) {
+        const MenuItem& item = m->Item(i);
+        if (item.key == want && item.enabled && !item.separator) return int32_t(m->GetMenuID()) << 16 | uint16_t(i);
+      }
     }
   }
   return 0;
@@ -197,12 +229,13 @@ CommandT LMenuBar::FindCommand(int16_t menuID, int16_t item) const {
 }
 
 bool LMenuBar::FindMenuItem(CommandT command, int16_t& menuID, int16_t& item) const {
-  for (auto& m : mMenus)
-    if (int16_t i = m->IndexFromCommand(command)) {
-      menuID = m->GetMenuID();
-      item = i;
-      return true;
-    }
+  for (auto* list : {&mMenus, &mHierMenus})
+    for (auto& m : *list)
+      if (int16_t i = m->IndexFromCommand(command)) {
+        menuID = m->GetMenuID();
+        item = i;
+        return true;
+      }
   return false;
 }
 

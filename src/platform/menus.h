@@ -53,18 +53,30 @@ class LMenu {
 
 class LMenuBar {
  public:
+  // InstallMenu's place for a submenu: kept by the bar, not shown in it.
+  static constexpr int16_t hierMenu = -1;
+
   LMenuBar() = default;
-  // The menus listed by menu bar id, each read from the resource store.
+  // The menus listed by menu bar id, each read from the resource store,
+  // with the submenus their items name (where the store has them).
   explicit LMenuBar(int16_t menuBarID);
   ~LMenuBar();
   static LMenuBar* GetCurrentMenuBar() { return sMenuBar; }
   static void SetCurrentMenuBar(LMenuBar* bar) { sMenuBar = bar; }
 
-  // Takes the menu; inserted before the menu of that id (0: at the end).
+  // Takes the menu; inserted before the menu of that id (0: at the end;
+  // hierMenu: a submenu).
   void InstallMenu(std::unique_ptr<LMenu> menu, int16_t beforeID = 0);
   std::unique_ptr<LMenu> RemoveMenu(int16_t id);
+  // A menu of the bar or a submenu.
   LMenu* FetchMenu(int16_t id) const;
+  // The menus shown in the bar, in order; the submenus.
   const std::vector<std::unique_ptr<LMenu>>& Menus() const { return mMenus; }
+  const std::vector<std::unique_ptr<LMenu>>& SubMenus() const { return mHierMenus; }
+  // The command of a choice made in the host's menu bar (a menuSelectEvt),
+  // with the choice (menu id << 16 | item); cmd_Nothing and a choice of 0
+  // when the item is not there or is disabled.
+  CommandT MenuCommandSelection(const EventRecord& e, int32_t& menuChoice) const;
   // The choice (menu id << 16 | item) whose key equivalent is the
   // character, compared without regard to case; 0 when none (disabled
   // items and menus answer nothing).
@@ -76,7 +88,9 @@ class LMenuBar {
   bool FindMenuItem(CommandT command, int16_t& menuID, int16_t& item) const;
 
  private:
+  void load_submenus(const LMenu& menu, int depth);
   std::vector<std::unique_ptr<LMenu>> mMenus;
+  std::vector<std::unique_ptr<LMenu>> mHierMenus;
   static LMenuBar* sMenuBar;
 };
 

@@ -41,6 +41,24 @@ bool OffscreenHost::StillDown() {
   return false;
 }
 
+bool OffscreenHost::ChooseMenuItem(int16_t menuID, int16_t item, HostWindow* w) {
+  if (menu_opening) menu_opening();
+  for (const HostMenu& m : menus_) {
+    if (m.id != menuID) continue;
+    if (!m.enabled || item < 1 || std::size_t(item) > m.items.size()) return false;
+    const HostMenuItem& it = m.items[std::size_t(item - 1)];
+    if (!it.enabled || it.separator || it.submenu != 0) return false;
+    EventRecord e;
+    e.what = menuSelectEvt;
+    e.when = ticks_;
+    e.message = uint32_t(uint16_t(menuID)) << 16 | uint16_t(item);
+    e.window = w;
+    PostEvent(e);
+    return true;
+  }
+  return false;
+}
+
 EventRecord OffscreenHost::mouse_event(uint16_t what, HostWindow* w, Point content, uint16_t modifiers) {
   EventRecord e;
   e.what = what;

@@ -28,6 +28,10 @@ class OffscreenHost : public Host {
   void ZoomBox(HostWindow* w);
   // The user moved or resized the window through its decorations.
   void DragBounds(HostWindow* w, const Rect& global);
+  // Opens menu id as the user would (the menu's states are brought up to
+  // date first) and chooses the item; false, and no event, when the menu or
+  // the item is not there or is disabled.
+  bool ChooseMenuItem(int16_t menuID, int16_t item, HostWindow* w = nullptr);
   size_t pending() const { return queue_.size(); }
   // While the button is down, each call takes the next mouse move waiting
   // before the mouse-up; the button is up when none is left.

@@ -439,6 +439,7 @@ void LView::GetScrollPosition(SPoint32& out) const {
 void LView::ResizeImageTo(int32_t width, int32_t height, bool refresh) {
   mImageSize = SDimension32{width, height};
   if (refresh) Refresh();
+  if (mSuperView) mSuperView->SubImageChanged(this);
 }
 
 void LView::ScrollImageBy(int32_t dh, int32_t dv, bool refresh) {
@@ -448,6 +449,7 @@ void LView::ScrollImageBy(int32_t dh, int32_t dv, bool refresh) {
   for (auto* p : mSubPanes) p->AdaptToSuperScroll(-dh, -dv);
   OutOfFocus(nullptr);
   if (refresh) Refresh();
+  if (mSuperView) mSuperView->SubImageChanged(this);
 }
 
 void LView::ScrollPinnedImageBy(int32_t dh, int32_t dv, bool refresh) {

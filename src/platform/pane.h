@@ -239,7 +239,7 @@ class LView : public LPane {
 
   const std::vector<LPane*>& GetSubPanes() const { return mSubPanes; }
   void AddSubPane(LPane* sub);
-  void RemoveSubPane(LPane* sub);
+  virtual void RemoveSubPane(LPane* sub);
   void DeleteAllSubPanes();
   LPane* FindPaneByID(PaneIDT id) override;
   // The visible sub-pane (topmost first) whose frame holds a port point.
@@ -252,6 +252,9 @@ class LView : public LPane {
   void LocalToPortPoint(Point& p) const override;
   void GetImageSize(SDimension32& out) const { out = mImageSize; }
   void GetScrollPosition(SPoint32& out) const;
+  void GetScrollUnit(SPoint32& out) const { out = mScrollUnit; }
+  // A sub-view's image changed size or scrolled.
+  virtual void SubImageChanged(LView*) {}
   virtual void ResizeImageTo(int32_t width, int32_t height, bool refresh);
   virtual void ScrollImageBy(int32_t dh, int32_t dv, bool refresh);
   virtual void ScrollPinnedImageBy(int32_t dh, int32_t dv, bool refresh);

@@ -75,7 +75,7 @@ std::vector<ClassIDT> URegistrar::RegisteredIDs() {
 LPane* UReanimator::ObjectsFromStream(LStream* stream) {
   LView* saved_view = LPane::sDefaultView;
   LCommander* saved_commander = LCommander::GetDefaultCommander();
-  std::vector<LView*> views;
+  std::vector<std::pair<LView*, LCommander*>> views;
   LPane* first = nullptr;
   LPane* last = nullptr;
   try {
@@ -92,11 +92,14 @@ LPane* UReanimator::ObjectsFromStream(LStream* stream) {
           last = obj;
         }
       } else if (tag == FourCharCode("begs")) {
-        views.push_back(LPane::sDefaultView);
+        // Inside a view, the objects go into it and commanders made there
+        // (after a tab group, into the group) end with it.
+        views.emplace_back(LPane::sDefaultView, LCommander::GetDefaultCommander());
         if (auto* v = dynamic_cast<LView*>(last)) LPane::sDefaultView = v;
       } else if (tag == FourCharCode("ends")) {
         if (views.empty()) throw LException(err_NilPointer);
-        LPane::sDefaultView = views.back();
+        LPane::sDefaultView = views.back().first;
+        LCommander::SetDefaultCommander(views.back().second);
         views.pop_back();
       } else if (tag == FourCharCode("end.")) {
         break;

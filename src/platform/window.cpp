@@ -109,6 +109,8 @@ void LWindow::SetAttribute(uint32_t a, bool on) {
   } else {
     mAttributes &= ~a;
   }
+  if (a & (windAttr_CloseBox | windAttr_Resizable))
+    mHostWindow->SetDecorations(HasAttribute(windAttr_CloseBox), HasAttribute(windAttr_Resizable));
 }
 
 void LWindow::Show() {
@@ -299,6 +301,24 @@ void LWindow::FindCommandStatus(CommandT command, bool& enabled, bool& usesMark,
     return;
   }
   LCommander::FindCommandStatus(command, enabled, usesMark, mark, name);
+}
+
+void UDesktop::Deactivate() {
+  Host* host = CurrentHost();
+  if (!host) return;
+  for (HostWindow* hw : host->Windows())
+    if (LWindow* w = LWindow::FetchWindowObject(hw); w && w->IsActive()) w->Deactivate();
+}
+
+void UDesktop::Activate() {
+  Host* host = CurrentHost();
+  if (!host) return;
+  for (HostWindow* hw : host->Windows()) {
+    LWindow* w = LWindow::FetchWindowObject(hw);
+    if (!w || w->IsFloating()) continue;
+    if (!w->IsActive()) w->Activate();
+    return;
+  }
 }
 
 }  // namespace zolt

@@ -106,8 +106,12 @@ class LWindow : public LView, public LCommander {
   virtual void AttemptClose();
   virtual void DoClose();
 
-  // Bounds of the content, global.
+  // Bounds of the content, global; of the whole window with its frame.
   void GetGlobalBounds(Rect& out) const { out = mHostWindow->ContentBounds(); }
+  void GetStructureBounds(Rect& out) const { out = mHostWindow->StructureBounds(); }
+  // Collapsed: minimised, still visible.
+  void Collapse(bool collapse) { mHostWindow->Collapse(collapse); }
+  bool IsCollapsed() const { return mHostWindow->IsCollapsed(); }
   virtual void DoSetBounds(const Rect& global);
   void ResizeWindowTo(int16_t width, int16_t height);
   void ResizeWindowBy(int16_t dw, int16_t dh);
@@ -136,6 +140,14 @@ class LWindow : public LView, public LCommander {
   Rect mUserBounds;
   bool mZoomed = false;
   RGBColor mBackColor = kWhiteColor;
+};
+
+// The desktop's windows as a whole: a modal loop deactivates the window in
+// front before it shows its own, and activates the front window again after.
+class UDesktop {
+ public:
+  static void Deactivate();
+  static void Activate();
 };
 
 }  // namespace zolt

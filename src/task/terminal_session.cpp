@@ -1,37 +1,89 @@
-// The terminal session: the task entry points of one task over a line source
-// and a text sink.
+// The terminal session: one local task, with the terminal as its session
+// window.
 #include "task/terminal_session.h"
 
-#include <algorithm>
 #include <cstdio>
-#include <chrono>
-#include <thread>
+#include <new>
 
+#include "host/translate.h"
 #include "host/utf8.h"
 #include "interp/sysfn/unicode_table.h"
-#include "interp/workspace/supervisor.h"
 
 namespace zolt {
 
 namespace {
-
-int64_t now_ms() {
-  using namespace std::chrono;
-  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
-
-// Output at most this long in the buffer while the task computes.
-constexpr int64_t kFlushInterval = 200;
-
+constexpr uint8_t kCR = 13;
+constexpr uint8_t kLF = 10;
+constexpr uint8_t kBlank = 32;
+constexpr uint8_t kBell = 135;
 }  // namespace
 
+// The terminal as the task's session window: output is written as it comes;
+// of the cursor controls a terminal serves the line feed, the backspace and
+// the bell, and ignores the others.
+class TerminalSession::Window : public SessionWindow {
+ public:
+  explicit Window(TerminalSession& s) : s_(s) {}
+  void AppendSession(std::span<const uint8_t> text) override {
+    for (uint8_t c : text) {
+      if (c == kCR)
+        s_.curline_.clear();
+      else
+        s_.curline_.push_back(c);
+    }
+    s_.write(text);
+  }
+  bool TerminalControl(int code) override {
+    uint8_t c;
+    switch (code) {
+      case 5: c = kLF; break;  // down a line, in the same column
+      case 6: c = fontin(8); break;
+      case 35: c = kBell; break;
+      default: return true;
+    }
+    if (c != kLF) s_.curline_.push_back(c);
+    s_.write(std::span<const uint8_t>(&c, 1));
+    return true;
+  }
+  Text CurrentLine() override { return s_.curline_; }
+  int GetOneKeystroke() override { return 3; }  // no keyboard of its own
+  void CursorReport(int32_t report[4]) override {
+    report[0] = int32_t(s_.curline_.size());
+    report[1] = 0;
+    report[2] = s_.task_->GetQuadPW();
+    report[3] = 24;
+  }
+
+ private:
+  TerminalSession& s_;
+};
+
 TerminalSession::TerminalSession(LineSource in, TextSink out, Options options)
-    : in_(std::move(in)),
-      out_(std::move(out)),
-      options_(std::move(options)),
-      block_(options_.ws_size),
-      output_([this](std::span<const uint8_t> chars) { write(chars); }) {
-  install_hooks();
+    : in_(std::move(in)), out_(std::move(out)), options_(std::move(options)) {
+  task_ = std::make_unique<APLTaskLocal>();
+  task_->AllocateTaskMemory(double(options_.ws_size));
+  if (!task_->block()) throw std::bad_alloc();
+  // The lines are read on the task's thread, at its input request, so that
+  // whatever the line source does runs inside the task.
+  task_->before_read = [this](Ws& ws) {
+    if (options_.before_read) options_.before_read(ws);
+    read_line();
+  };
+  task_->time_of_day = options_.time_of_day;
+  task_->initial_workspace = options_.initial_ws;
+  window_ = std::make_unique<Window>(*this);
+  task_->shell->session = window_.get();
+}
+
+TerminalSession::~TerminalSession() {
+  // A task that did not end (the session was left while it waited) is ended
+  // now, on its own thread.
+  if (!task_->Started() || task_->GetState() == LThread::kFinished) return;
+  task_->end_requested = 1;
+  while (task_->GetState() != LThread::kFinished) {
+    if (!APLTask::SpendTime()) LThread::WaitForReady(10);
+    task_->ResumeAPL();
+  }
 }
 
 void TerminalSession::write(std::span<const uint8_t> chars) {
@@ -39,37 +91,31 @@ void TerminalSession::write(std::span<const uint8_t> chars) {
   if (out_ && !gone_.load()) out_(text);
 }
 
-void TerminalSession::csend(uint8_t c) {
-  output_.csend(c);
-  if (c == 13)
-    curline_.clear();
-  else if (c != 10)
-    curline_.push_back(c);
-}
-
-int32_t TerminalSession::linein(const uint8_t*& text) {
+void TerminalSession::read_line() {
   // What the output line shows (the prompt), shown again after a refused line.
   const std::basic_string<uint8_t> prompt = curline_;
   std::basic_string<uint8_t> typed;
+  if (gone_.load()) {
+    task_->end_requested = 1;
+    return;
+  }
   for (;;) {
-    output_.flush();
-    if (gone_.load()) throw TaskEnd{0};
-    if (options_.before_read) options_.before_read(ws());
     std::string line;
     const Read r = in_(line);
     if (r == Read::Interrupted) {
-      int p = pending_.load();
-      while (p > 0 && !pending_.compare_exchange_weak(p, p - 1)) {
-      }
+      // The Ctrl-C that ended the read, or the read's own end: the task's
+      // read answers it.
+      if (task_->interrupt_pending.load() <= 0) task_->SetAttnPending(true);
       curline_.clear();
       sink_.line_entered();
-      return -1;
+      task_->ExecuteInputLine(nullptr, 0);
+      return;
     }
     if (r == Read::End) {
       // The session ends on a line of its own.
-      if (!curline_.empty()) csend(13);
-      output_.flush();
-      throw TaskEnd{0};
+      if (!curline_.empty()) window_->AppendSession(std::span<const uint8_t>(&kCR, 1));
+      task_->end_requested = 1;
+      return;
     }
     if (!line.empty() && line.back() == '\r') line.pop_back();
     const std::u32string chars = decode_utf8(line);
@@ -80,22 +126,22 @@ int32_t TerminalSession::linein(const uint8_t*& text) {
       typed.push_back(uint8_t(code));
     if (bad == chars.size()) break;
     refuse_line(chars, bad, prompt);
-    for (uint8_t c : prompt) csend(c);
+    window_->AppendSession(prompt);
   }
   if (options_.echo) {
-    for (uint8_t c : typed) output_.csend(c);
-    output_.csend(13);
-    output_.flush();
+    // The typed line as the session shows it: its trailing blanks dropped.
+    std::basic_string<uint8_t> shown = typed;
+    while (!shown.empty() && shown.back() == kBlank) shown.pop_back();
+    shown.push_back(kCR);
+    write(shown);
   } else {
     sink_.line_entered();
   }
   // The line as a session window gives it: what the output line showed (the
   // prompt), then what was typed.
-  input_.assign(curline_.begin(), curline_.end());
-  input_.insert(input_.end(), typed.begin(), typed.end());
+  std::basic_string<uint8_t> input = curline_ + typed;
   curline_.clear();
-  text = input_.data();
-  return int32_t(input_.size());
+  task_->ExecuteInputLine(input.data(), input.size());
 }
 
 void TerminalSession::refuse_line(const std::u32string& chars, size_t bad, const std::basic_string<uint8_t>& prompt) {
@@ -121,53 +167,27 @@ std::string TerminalSession::shown_line() const {
   return text;
 }
 
-int TerminalSession::check_event_attention() {
-  if (gone_.load()) throw TaskEnd{0};
-  const int64_t t = now_ms();
-  if (t - last_flush_ms_ >= kFlushInterval) {
-    output_.flush();
-    last_flush_ms_ = t;
-  }
-  int p = pending_.load();
-  while (p > 0) {
-    if (pending_.compare_exchange_weak(p, p - 1)) return 1;
-  }
-  return 0;
-}
-
-void TerminalSession::install_hooks() {
-  TaskHooks& h = block_.task().hooks;
-  h.csend = [this](uint8_t c) { csend(c); };
-  h.linein = [this](const uint8_t*& text) { return linein(text); };
-  h.get_cur_line = [this] { return curline_; };
-  h.check_event_attention = [this] { return check_event_attention(); };
-  h.off = [this] {
-    output_.flush();
-    throw TaskEnd{0};
-  };
-  // The whole time is slept, also when an interrupt arrives meanwhile: the
-  // next poll counts it.
-  h.sleep_a_while = [](int ms) {
-    ms = std::clamp(ms, 0, 100);
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    for (auto now = std::chrono::steady_clock::now(); now < until; now = std::chrono::steady_clock::now())
-      std::this_thread::sleep_for(until - now);
-    return ms;
-  };
-  h.flush_buffer = [this] { output_.flush(); };
-  h.change_ws_size = [this](uint32_t size) -> uint32_t {
-    return size > kHostAreaSize && block_.resize(size - kHostAreaSize) ? size : 0;
-  };
-  if (options_.time_of_day) h.time_of_day = options_.time_of_day;
-}
-
 int TerminalSession::run() {
-  try {
-    apl(block_.block(), block_.block_size(), "", block_.ws(), 0);
-  } catch (const TaskEnd& e) {
-    output_.flush();
-    return e.status;
+  APLTaskLocal& t = *task_;
+  t.Resume();  // the task runs until it waits
+  if (options_.on_start) options_.on_start();
+  for (;;) {
+    if (t.GetState() == LThread::kFinished) break;
+    const bool busy = APLTask::SpendTime();
+    if (t.GetState() == LThread::kFinished) break;
+    if (gone_.load() && !t.end_requested) {
+      // Nobody reads the output: the task stops what it runs and ends at
+      // its next read.
+      t.end_requested = 1;
+      t.SetAttnPending(true);
+    }
+    const bool waits = t.IsAwaitingInput() && t.pending_call == nullptr && t.GetState() == LThread::kSuspended;
+    if (waits && t.end_requested)
+      t.ResumeAPL();
+    else if (!busy)
+      LThread::WaitForReady(50);
   }
+  return t.exit_status;
 }
 
 }  // namespace zolt

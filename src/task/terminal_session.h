@@ -1,19 +1,22 @@
-// One APL task run as a terminal session: input lines come as UTF-8 text from
-// a line source and are handed to the task in the internal code; the task's
-// output goes through its output buffer to a text sink as UTF-8; an interrupt
-// (Ctrl-C) is attention. It serves the terminal program and the transcript
-// tests alike, through the task entry points the session window uses.
+// One APL task run as a terminal session: the task runs on its own thread as
+// an APLTaskLocal, and the terminal stands in for its session window. The
+// calling thread is the main thread; the lines, though, are read on the
+// task's thread at each input request (what the line source does runs inside
+// the task), as UTF-8 text, and handed to the task in the internal code; the task's output comes
+// through its output buffer to a text sink as UTF-8; an interrupt (Ctrl-C) is
+// attention. It serves the terminal program and the transcript tests alike.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "interp/kernel/task_state.h"
-#include "task/task_output.h"
+#include "task/apl_task.h"
 #include "task/terminal_sink.h"
 
 namespace zolt {
@@ -31,6 +34,11 @@ class TerminalSession {
     uint32_t ws_size = 20480u * 1024u;
     std::function<void(Ws&)> before_read;  // runs before each input line is read
     std::function<uint32_t(uint32_t& date)> time_of_day;  // the task's clock; empty: the system's
+    std::string initial_ws;  // a workspace to load at the start ("pack": the package's); empty: none
+    // Runs on the calling thread once the task's thread has started (the
+    // terminal program leaves Ctrl-C to the task's thread, which reads the
+    // lines).
+    std::function<void()> on_start;
   };
 
   TerminalSession(LineSource in, TextSink out, Options options);
@@ -39,36 +47,33 @@ class TerminalSession {
 
   // Runs the task until it ends ()OFF, end of input); returns its status.
   int run();
-  // Counts one interrupt. Safe to call from a signal handler.
-  void interrupt() noexcept { pending_.fetch_add(1, std::memory_order_relaxed); }
+  // Requests one interrupt. Safe to call from a signal handler.
+  void interrupt() noexcept { task_->interrupt_pending.fetch_add(1, std::memory_order_relaxed); }
   // The reader of the output has gone: nothing more is written, and the
   // task ends at its next poll or read.
   void output_gone() noexcept { gone_.store(true); }
 
-  Ws& ws() { return block_.ws(); }
+  Ws& ws() { return task_->block()->ws(); }
   // What the current output line shows, as UTF-8: the prompt of the line
   // being asked for (six blanks, or what ⍞ output left open).
   std::string shown_line() const;
+  ~TerminalSession();
 
  private:
-  void install_hooks();
-  void csend(uint8_t c);
-  int32_t linein(const uint8_t*& text);
-  int check_event_attention();
+  class Window;
+  // Reads the next line for the task and hands it over.
+  void read_line();
   void write(std::span<const uint8_t> chars);
   void refuse_line(const std::u32string& chars, size_t bad, const std::basic_string<uint8_t>& prompt);
 
   LineSource in_;
   TextSink out_;
   Options options_;
-  WsBlock block_;
+  std::unique_ptr<APLTaskLocal> task_;
+  std::unique_ptr<Window> window_;
   TerminalSink sink_{nullptr};
-  TaskOutput output_;
   std::basic_string<uint8_t> curline_;  // what the current output line shows
-  std::vector<uint8_t> input_;          // the line handed to the task
-  std::atomic<int> pending_{0};
   std::atomic<bool> gone_{false};
-  int64_t last_flush_ms_ = 0;
 };
 
 }  // namespace zolt

@@ -7,41 +7,14 @@
 #include <cstring>
 #include <vector>
 
+#include "host/image_bytes.h"
 #include "host/translate.h"
 
 namespace zolt {
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using namespace testimg;
 
-void put32(Bytes& b, uint32_t v) {
-  const size_t at = b.size();
-  b.resize(at + 4);
-  std::memcpy(&b[at], &v, 4);
-}
-uint32_t get32(const uint8_t* p) {
-  uint32_t v;
-  std::memcpy(&v, p, 4);
-  return v;
-}
-
-// An image of a simple array: the type, the shape and the data bytes.
-Bytes image(uint8_t type, std::vector<uint32_t> shape, const Bytes& data) {
-  Bytes b;
-  put32(b, 0);
-  put32(b, 0);
-  b.push_back(type);
-  b.push_back(0);
-  const uint16_t r4 = uint16_t(4 * shape.size());
-  b.push_back(uint8_t(r4));
-  b.push_back(uint8_t(r4 >> 8));
-  for (uint32_t d : shape) put32(b, d);
-  b.insert(b.end(), data.begin(), data.end());
-  while (b.size() % 4) b.push_back(0);
-  const uint32_t size = uint32_t(b.size());
-  std::memcpy(&b[4], &size, 4);
-  return b;
-}
 Bytes ints(std::vector<uint32_t> shape, std::vector<int32_t> v) {
   Bytes d;
   for (int32_t x : v) put32(d, uint32_t(x));

@@ -7,6 +7,7 @@
 #include "platform/controls.h"
 #include "platform/keys.h"
 #include "platform/offscreen_host.h"
+#include "platform/pixkit.h"
 #include "platform/window.h"
 
 namespace zolt {
@@ -16,17 +17,6 @@ constexpr uint32_t kBlack = 0x000000, kWhite = 0xFFFFFF;
 const uint32_t kFacePx = PixelOf(look::kFace), kPressedPx = PixelOf(look::kPressed),
                kDimPx = PixelOf(look::kDisabled), kTrackPx = PixelOf(look::kTrack),
                kSelPx = PixelOf(look::kSelection);
-
-SPaneInfo at(PaneIDT id, int h, int v, int w, int hgt, LView* super) {
-  SPaneInfo p;
-  p.paneID = id;
-  p.left = h;
-  p.top = v;
-  p.width = int16_t(w);
-  p.height = int16_t(hgt);
-  p.superView = super;
-  return p;
-}
 
 struct Controls : ::testing::Test {
   OffscreenHost host;
@@ -79,7 +69,7 @@ struct Controls : ::testing::Test {
 TEST_F(Controls, PushButtonStates) {
   SControlInfo ci;
   ci.title = "OK";
-  auto* b = new LPushButton(at(1, 10, 10, 80, 24, w), ci);
+  auto* b = new LPushButton(test::PaneAt(1, 10, 10, 80, 24, w), ci);
   const Rect title = MakeRect(30, 14, 70, 30);
   redraw();
   EXPECT_EQ(px(50, 10), kBlack);  // frame
@@ -118,7 +108,7 @@ TEST_F(Controls, PushButtonStates) {
 TEST_F(Controls, CheckBoxStates) {
   SControlInfo ci;
   ci.title = "Bold";
-  auto* c = new LCheckBox(at(1, 10, 50, 100, 20, w), ci);
+  auto* c = new LCheckBox(test::PaneAt(1, 10, 50, 100, 20, w), ci);
   const Rect title = MakeRect(27, 50, 110, 70);
   redraw();
   EXPECT_EQ(px(10, 54), kBlack);
@@ -149,7 +139,7 @@ TEST_F(Controls, CheckBoxStates) {
 TEST_F(Controls, RadioButtonStates) {
   SControlInfo ci;
   ci.title = "One";
-  auto* r = new LRadioButton(at(1, 10, 80, 100, 20, w), ci);
+  auto* r = new LRadioButton(test::PaneAt(1, 10, 80, 100, 20, w), ci);
   redraw();
   EXPECT_EQ(px(16, 84), kBlack);
   EXPECT_EQ(px(16, 90), kWhite);
@@ -164,7 +154,7 @@ TEST_F(Controls, RadioButtonStates) {
 TEST_F(Controls, ScrollBarPartsAndTracking) {
   SControlInfo ci;
   ci.maxValue = 100;
-  auto* s = new LScrollBar(at(1, 250, 10, 16, 120, w), ci, 10);
+  auto* s = new LScrollBar(test::PaneAt(1, 250, 10, 16, 120, w), ci, 10);
   redraw();
   EXPECT_EQ(s->PartRect(LScrollBar::kThumb), MakeRect(250, 26, 266, 42));
   EXPECT_EQ(px(258, 34), kFacePx);
@@ -198,7 +188,7 @@ TEST_F(Controls, LittleArrowsStepWithinTheirRange) {
   SControlInfo ci;
   ci.value = 8;
   ci.maxValue = 9;
-  auto* a = new LLittleArrows(at(1, 200, 10, 13, 24, w), ci);
+  auto* a = new LLittleArrows(test::PaneAt(1, 200, 10, 13, 24, w), ci);
   click(206, 14);
   EXPECT_EQ(a->GetValue(), 9);
   click(206, 14);
@@ -214,7 +204,7 @@ TEST_F(Controls, LittleArrowsStepWithinTheirRange) {
 TEST_F(Controls, PopupChoosesAnItemAndPutsThePixelsBack) {
   SControlInfo ci;
   ci.value = 1;
-  auto* p = new LPopupButton(at(1, 120, 10, 90, 20, w), ci, {"Red", "Green", "Blue"});
+  auto* p = new LPopupButton(test::PaneAt(1, 120, 10, 90, 20, w), ci, {"Red", "Green", "Blue"});
   redraw();
   PixMap before = w->GetMacPort()->pixmap;
   EXPECT_EQ(p->ListRect(), MakeRect(120, 30, 210, 86));
@@ -240,7 +230,7 @@ TEST_F(Controls, PopupChoosesAnItemAndPutsThePixelsBack) {
 TEST_F(Controls, TabsSelectByClick) {
   SControlInfo ci;
   ci.value = 1;
-  auto* t = new LTabsControl(at(1, 10, 110, 150, 60, w), ci, {"One", "Two"});
+  auto* t = new LTabsControl(test::PaneAt(1, 10, 110, 150, 60, w), ci, {"One", "Two"});
   redraw();
   Rect one = t->TabRect(1), two = t->TabRect(2);
   EXPECT_EQ(one.right, two.left);
@@ -256,9 +246,9 @@ TEST_F(Controls, TabsSelectByClick) {
 }
 
 TEST_F(Controls, GroupBoxAndStaticText) {
-  SPaneInfo gp = at(1, 170, 40, 70, 60, w);
+  SPaneInfo gp = test::PaneAt(1, 170, 40, 70, 60, w);
   auto* g = new LGroupBox(gp, LView::SViewInfo{}, "G");
-  auto* s = new LStaticText(at(2, 10, 170, 100, 16, w), "Label");
+  auto* s = new LStaticText(test::PaneAt(2, 10, 170, 100, 16, w), "Label");
   redraw();
   EXPECT_EQ(px(170, 90), kBlack);
   EXPECT_EQ(px(239, 90), kBlack);
@@ -273,7 +263,7 @@ TEST_F(Controls, GroupBoxAndStaticText) {
 }
 
 TEST_F(Controls, EditTextShowsFocusAndTakesKeys) {
-  auto* e = new LEditText(at(1, 20, 150, 100, 22, w), w, "ab", 4, 0);
+  auto* e = new LEditText(test::PaneAt(1, 20, 150, 100, 22, w), w, "ab", 4, 0);
   redraw();
   EXPECT_EQ(px(70, 150), kBlack);
   LCommander::SwitchTarget(e);

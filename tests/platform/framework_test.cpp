@@ -17,7 +17,9 @@
 #include "platform/keys.h"
 #include "platform/offscreen_host.h"
 #include "platform/periodical.h"
+#include "platform/pixkit.h"
 #include "platform/reanimator.h"
+#include "platform/undo.h"
 #include "platform/window.h"
 
 namespace zolt {
@@ -85,17 +87,6 @@ class Idler : public LPeriodical {
   void SpendTime(const EventRecord&) override { ++calls; }
 };
 
-SPaneInfo pane_at(PaneIDT id, int h, int v, int w, int hgt, LView* super) {
-  SPaneInfo p;
-  p.paneID = id;
-  p.left = h;
-  p.top = v;
-  p.width = int16_t(w);
-  p.height = int16_t(hgt);
-  p.superView = super;
-  return p;
-}
-
 struct Framework : ::testing::Test {
   OffscreenHost host;
   TestApp app;
@@ -127,9 +118,9 @@ struct Framework : ::testing::Test {
 TEST_F(Framework, ClicksGoToTheDeepestEnabledVisiblePane) {
   std::vector<std::string> log;
   LWindow* w = new_window();
-  auto* outer = new ClickView(pane_at(1, 10, 10, 150, 100, w), &log, "outer");
-  auto* inner = new ClickView(pane_at(2, 20, 20, 100, 60, outer), &log, "inner");
-  auto* leaf = new ClickPane(pane_at(3, 5, 5, 30, 20, inner), &log, "leaf");
+  auto* outer = new ClickView(test::PaneAt(1, 10, 10, 150, 100, w), &log, "outer");
+  auto* inner = new ClickView(test::PaneAt(2, 20, 20, 100, 60, outer), &log, "inner");
+  auto* leaf = new ClickPane(test::PaneAt(3, 5, 5, 30, 20, inner), &log, "leaf");
   EXPECT_EQ(w->FindPaneByID(3), leaf);
   Rect port;
   leaf->CalcPortFrameRect(port);
@@ -163,8 +154,8 @@ TEST_F(Framework, ClicksGoToTheDeepestEnabledVisiblePane) {
 TEST_F(Framework, MultipleClicksCount) {
   std::vector<std::string> log;
   LWindow* w = new_window();
-  new ClickPane(pane_at(1, 0, 0, 50, 50, w), &log, "a");
-  new ClickPane(pane_at(2, 60, 0, 50, 50, w), &log, "b");
+  new ClickPane(test::PaneAt(1, 0, 0, 50, 50, w), &log, "a");
+  new ClickPane(test::PaneAt(2, 60, 0, 50, 50, w), &log, "b");
   HostWindow* hw = w->GetMacWindow();
   host.Click(hw, MakePoint(5, 5));
   host.Click(hw, MakePoint(6, 6));
@@ -183,8 +174,8 @@ TEST_F(Framework, MultipleClicksCount) {
 TEST_F(Framework, MouseMovesChooseTheCursor) {
   std::vector<std::string> log;
   LWindow* w = new_window();
-  new ClickPane(pane_at(1, 0, 0, 50, 50, w), &log, "cross", 2);
-  new LEditText(pane_at(2, 60, 0, 80, 20, w), w, "", 20, 0);
+  new ClickPane(test::PaneAt(1, 0, 0, 50, 50, w), &log, "cross", 2);
+  new LEditText(test::PaneAt(2, 60, 0, 80, 20, w), w, "", 20, 0);
   HostWindow* hw = w->GetMacWindow();
   host.MouseMoved(hw, MakePoint(10, 10));
   settle();
@@ -201,9 +192,9 @@ TEST_F(Framework, MouseMovesChooseTheCursor) {
 TEST_F(Framework, TabMovesTheTargetThroughTheGroup) {
   LWindow* w = new_window();
   auto* group = new LTabGroup(w);
-  auto* a = new LEditText(pane_at(1, 0, 0, 80, 20, w), group, "", 20, 0);
-  auto* b = new LEditText(pane_at(2, 0, 30, 80, 20, w), group, "", 20, 0);
-  auto* c = new LEditText(pane_at(3, 0, 60, 80, 20, w), group, "", 20, 0);
+  auto* a = new LEditText(test::PaneAt(1, 0, 0, 80, 20, w), group, "", 20, 0);
+  auto* b = new LEditText(test::PaneAt(2, 0, 30, 80, 20, w), group, "", 20, 0);
+  auto* c = new LEditText(test::PaneAt(3, 0, 60, 80, 20, w), group, "", 20, 0);
   LCommander::SwitchTarget(a);
   EXPECT_TRUE(group->IsOnDuty());
   EXPECT_TRUE(w->IsOnDuty());
@@ -238,7 +229,7 @@ TEST_F(Framework, TabMovesTheTargetThroughTheGroup) {
 
 TEST_F(Framework, TheTargetComesBackWithItsWindow) {
   LWindow* one = new_window(0, 0);
-  auto* edit = new LEditText(pane_at(1, 0, 0, 80, 20, one), one, "", 20, 0);
+  auto* edit = new LEditText(test::PaneAt(1, 0, 0, 80, 20, one), one, "", 20, 0);
   LCommander::SwitchTarget(edit);
   LWindow* two = new_window(300, 0);
   EXPECT_TRUE(two->IsTarget());
@@ -284,12 +275,117 @@ TEST_F(Framework, KeyEquivalentsReachMenuCommands) {
   EXPECT_EQ(app.GetState(), programState_Quitting);
 }
 
+TEST_F(Framework, TheMenuBarIsShownAndItsChoicesReachTheTarget) {
+  ResourceStore::SetText(ResKind::kMenu, 129, "menu 129 \"Edit\"\nitem \"Go\" cmd=1001 key=G\n"
+                                              "item \"Stop\" cmd=1002\nseparator\nitem \"More\" submenu=150\n");
+  ResourceStore::SetText(ResKind::kMenu, 150, "menu 150 \"More\"\nitem \"Deep\" cmd=1003 key=D\n");
+  ResourceStore::SetText(ResKind::kMenuBar, 128, "menubar 128\nmenu 129\n");
+  app.MakeMenuBar();
+  LWindow* w = new_window();
+  app.disabled = {1002};
+  app.UpdateMenus();
+  // The host shows the bar with the submenu kept apart, and current states.
+  const auto& shown = host.menu_bar();
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[0].title, "Edit");
+  EXPECT_TRUE(shown[0].inBar);
+  EXPECT_FALSE(shown[1].inBar);
+  EXPECT_EQ(shown[0].items[3].submenu, 150);
+  EXPECT_TRUE(shown[0].items[0].enabled);
+  EXPECT_FALSE(shown[0].items[1].enabled);
+  EXPECT_EQ(shown[0].items[0].key, U'G');
+  // Disabled items, separators and submenu titles cannot be chosen.
+  EXPECT_FALSE(host.ChooseMenuItem(129, 2));
+  EXPECT_FALSE(host.ChooseMenuItem(129, 3));
+  EXPECT_FALSE(host.ChooseMenuItem(129, 4));
+  EXPECT_FALSE(host.ChooseMenuItem(129, 9));
+  EXPECT_TRUE(host.ChooseMenuItem(129, 1));
+  settle();
+  EXPECT_EQ(app.obeyed, std::vector<CommandT>{1001});
+  // Opening a menu asks the target again: a state changed since shows.
+  app.disabled = {1001};
+  EXPECT_FALSE(host.ChooseMenuItem(129, 1));
+  EXPECT_TRUE(host.ChooseMenuItem(129, 2));
+  // Submenu items are chosen like the bar's own, by mouse or key.
+  EXPECT_TRUE(host.ChooseMenuItem(150, 1));
+  settle();
+  EXPECT_EQ(app.obeyed, (std::vector<CommandT>{1001, 1002, 1003}));
+  EXPECT_EQ(app.GetMenuBar()->MenuKey(U'd'), (150 << 16) | 1);
+  // A choice arriving for an item disabled meanwhile does nothing.
+  app.disabled = {};
+  EXPECT_TRUE(host.ChooseMenuItem(129, 1));
+  app.disabled = {1001};
+  settle();
+  EXPECT_EQ(app.obeyed.size(), 3u);
+  delete w;
+}
+
+// A change to a counter, undoable; notes its deletion.
+class CountAction : public LAction {
+ public:
+  CountAction(int* counter, bool* gone, bool postable = true)
+      : LAction("Count"), counter_(counter), gone_(gone), postable_(postable) {
+    ++*counter_;
+  }
+  ~CountAction() override { *gone_ = true; }
+  bool IsPostable() const override { return postable_; }
+
+ protected:
+  void UndoSelf() override { --*counter_; }
+  void RedoSelf() override { ++*counter_; }
+
+ private:
+  int* counter_;
+  bool* gone_;
+  bool postable_;
+};
+
+TEST_F(Framework, AnUndoerKeepsTheLatestActionAndAnswersUndo) {
+  ResourceStore::SetText(ResKind::kMenu, 130, "menu 130 \"Edit\"\nitem \"Undo\" cmd=11 key=Z\n");
+  ResourceStore::SetText(ResKind::kMenuBar, 128, "menubar 128\nmenu 130\n");
+  app.MakeMenuBar();
+  LWindow* w = new_window();
+  auto* edit = new LEditText(test::PaneAt(1, 10, 10, 80, 20, w), w, "", 10, 0);
+  LCommander::SwitchTarget(edit);
+  const MenuItem& undo = app.GetMenuBar()->FetchMenu(130)->Item(1);
+  // Without an undoer an action posted is dropped.
+  int counter = 0;
+  bool gone1 = false, gone2 = false, gone3 = false;
+  edit->PostAction(new CountAction(&counter, &gone1));
+  EXPECT_TRUE(gone1);
+  app.UpdateMenus();
+  EXPECT_FALSE(undo.enabled);
+  // The window's undoer keeps it; Undo undoes, the item says what comes next.
+  w->AddAttachment(new LUndoer);
+  edit->PostAction(new CountAction(&counter, &gone2));
+  EXPECT_FALSE(gone2);
+  EXPECT_EQ(counter, 2);
+  app.UpdateMenus();
+  EXPECT_TRUE(undo.enabled);
+  EXPECT_EQ(undo.text, "Undo Count");
+  host.Key(kVK_ANSI_Z, U'z', cmdKey);
+  settle();
+  EXPECT_EQ(counter, 1);
+  app.UpdateMenus();
+  EXPECT_EQ(undo.text, "Redo Count");
+  app.SelectMenuItem(130, 1);
+  EXPECT_EQ(counter, 2);
+  // A change that cannot be undone ends the undo of the one before.
+  edit->PostAction(new CountAction(&counter, &gone3, false));
+  EXPECT_TRUE(gone2);
+  EXPECT_TRUE(gone3);
+  app.UpdateMenus();
+  EXPECT_FALSE(undo.enabled);
+  EXPECT_EQ(undo.text, "Can't Undo");
+  delete w;
+}
+
 TEST_F(Framework, ControlsBroadcastValueChanges) {
   LWindow* w = new_window();
   SControlInfo ci;
   ci.valueMessage = 77;
   ci.title = "Check";
-  auto* box = new LCheckBox(pane_at(1, 10, 10, 100, 20, w), ci);
+  auto* box = new LCheckBox(test::PaneAt(1, 10, 10, 100, 20, w), ci);
   Recorder rec;
   box->AddListener(&rec);
   host.Click(w->GetMacWindow(), MakePoint(15, 15));
@@ -312,8 +408,8 @@ TEST_F(Framework, ControlsBroadcastValueChanges) {
   r1.value = 1;
   r1.valueMessage = 88;
   r2.valueMessage = 88;
-  auto* one = new LRadioButton(pane_at(2, 10, 40, 100, 20, w), r1);
-  auto* two = new LRadioButton(pane_at(3, 10, 70, 100, 20, w), r2);
+  auto* one = new LRadioButton(test::PaneAt(2, 10, 40, 100, 20, w), r1);
+  auto* two = new LRadioButton(test::PaneAt(3, 10, 70, 100, 20, w), r2);
   group.AddRadio(one);
   group.AddRadio(two);
   two->AddListener(&rec);
@@ -364,12 +460,33 @@ TEST_F(Framework, TheCloseBoxClosesAWindowThatHasOne) {
   delete fixed;
 }
 
+TEST_F(Framework, WindowsCollapseAndChangeTheirDecorations) {
+  LWindow* w = new_window(100, 80, 200, 150);
+  Rect r;
+  w->GetStructureBounds(r);
+  EXPECT_EQ(r, MakeRect(99, 80 - HostWindow::kTitleBarHeight, 301, 231));
+  EXPECT_FALSE(w->IsCollapsed());
+  w->Collapse(true);
+  EXPECT_TRUE(w->IsCollapsed());
+  EXPECT_TRUE(w->IsVisible());
+  w->Collapse(false);
+  EXPECT_FALSE(w->IsCollapsed());
+  // Without a close box the close box does nothing.
+  EXPECT_TRUE(w->GetMacWindow()->spec().closeBox);
+  w->SetAttribute(windAttr_CloseBox, false);
+  EXPECT_FALSE(w->GetMacWindow()->spec().closeBox);
+  host.CloseBox(w->GetMacWindow());
+  settle();
+  EXPECT_EQ(host.Windows().size(), 1u);
+  delete w;
+}
+
 TEST_F(Framework, WindowsResizeTheirPanesByTheirBindings) {
   LWindow* w = new_window(0, 0, 200, 100);
-  SPaneInfo p = pane_at(1, 10, 10, 100, 20, w);
+  SPaneInfo p = test::PaneAt(1, 10, 10, 100, 20, w);
   p.bindings = SBooleanRect{true, true, true, false};
   auto* stretch = new LPane(p);
-  SPaneInfo q = pane_at(2, 150, 70, 40, 20, w);
+  SPaneInfo q = test::PaneAt(2, 150, 70, 40, 20, w);
   q.bindings = SBooleanRect{false, false, true, true};
   auto* corner = new LPane(q);
   host.DragBounds(w->GetMacWindow(), MakeRect(5, 5, 255, 135));

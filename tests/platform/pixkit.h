@@ -8,9 +8,23 @@
 #include <sstream>
 #include <string>
 
+#include "platform/pane.h"
 #include "platform/quickdraw.h"
 
 namespace zolt::test {
+
+// What a pane is made from: its id, its place in the superview's image and
+// its size.
+inline SPaneInfo PaneAt(PaneIDT id, int h, int v, int w, int hgt, LView* super) {
+  SPaneInfo p;
+  p.paneID = id;
+  p.left = h;
+  p.top = v;
+  p.width = int16_t(w);
+  p.height = int16_t(hgt);
+  p.superView = super;
+  return p;
+}
 
 inline constexpr uint32_t kWhitePx = 0xFFFFFF;
 inline constexpr uint32_t kBlackPx = 0x000000;

@@ -209,7 +209,7 @@ class TempDir {
   std::string path_;
 };
 
-TEST(Xvfb, DemoWindowAnswersClicksAndKeysAndMatchesTheOffscreenRendering) {
+TEST(Xvfb, DemoWindowAnswersClicksKeysAndMenusAndMatchesTheOffscreenRendering) {
   if (!have_program("Xvfb")) {
     if (in_ci()) FAIL() << "Xvfb is not installed";
     GTEST_SKIP() << "Xvfb is not installed";
@@ -280,6 +280,28 @@ TEST(Xvfb, DemoWindowAnswersClicksAndKeysAndMatchesTheOffscreenRendering) {
   }
   EXPECT_EQ(differing, 0) << "pixels differ between the screen and the off-screen rendering";
   demo.stop();
+
+  // With a menu bar: the content keeps its size below the bar, clicks in it
+  // are in content coordinates, and an item chosen with the mouse and the
+  // keys comes back as its menu and item.
+  Child menus({PLATFORM_DEMO, "--seconds", "60", "--menus"}, env, true);
+  ready = menus.wait_line("ready ", 30);
+  ASSERT_TRUE(ready) << "the demo did not show its window; it said:\n" << menus.seen();
+  xid = ready->substr(6);
+  ASSERT_EQ(run({"xdotool", "mousemove", "--window", xid, "100", "120", "click", "1"}, env, 10), 0);
+  down = menus.wait_line("mouseDown", 10);
+  ASSERT_TRUE(down) << menus.seen();
+  int h = 0, v = 0;
+  ASSERT_EQ(std::sscanf(down->c_str(), "mouseDown %d %d", &h, &v), 2);
+  EXPECT_EQ(h, 100);
+  EXPECT_TRUE(v > 80 && v < 110) << "the bar is " << 120 - v << " pixels high";
+  ASSERT_EQ(run({"xdotool", "mousemove", "--window", xid, "15", std::to_string((120 - v) / 2), "click", "1"}, env,
+                10),
+            0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_EQ(run({"xdotool", "key", "--delay", "100", "Down", "Return"}, env, 10), 0);
+  EXPECT_TRUE(menus.wait_line("menu 129 1", 10)) << menus.seen();
+  menus.stop();
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "interp/kernel/errors.h"
+#include "interp/kernel/fast_paths.h"
 #include "interp/kernel/linedisp.h"
 #include "interp/kernel/nested_display.h"
 #include "interp/kernel/numfmt.h"
@@ -75,7 +76,33 @@ struct Shape {
   Layout layout = Layout::Plain;
   std::vector<int8_t> table;  // widths: one per integer column, two per floating column
   uint32_t tablecols = 0;
+  // The texts of the floating elements as the width scan formatted them, so
+  // that the rows need not format them again: a slot of kTextSlot bytes per
+  // element, its first byte the length (0: not kept).
+  std::vector<uint8_t> texts;
 };
+constexpr uint32_t kTextSlot = 32;
+constexpr uint64_t kMaxKeptTexts = 1u << 20;
+
+// Keeps the text in fmtbuf as element k's.
+void keep_text(Shape& s, uint64_t k, const Ws& ws) {
+  const uint16_t n = fb_len(ws);
+  if (s.texts.empty() || n >= kTextSlot) return;
+  uint8_t* slot = s.texts.data() + k * kTextSlot;
+  slot[0] = uint8_t(n);
+  std::memcpy(slot + 1, ws.p(fmtbuf + 2), n);
+}
+// Puts element k's kept text into fmtbuf, with the blank after it, as the
+// formatter leaves it; false when none was kept.
+bool kept_text(const Shape& s, uint64_t k, Ws& ws) {
+  if (s.texts.empty()) return false;
+  const uint8_t* slot = s.texts.data() + k * kTextSlot;
+  if (slot[0] == 0) return false;
+  std::memcpy(ws.p(fmtbuf + 2), slot + 1, slot[0]);
+  ws.w8(fmtbuf + 2 + slot[0], kBlank);
+  fb_set_len(slot[0], ws);
+  return true;
+}
 
 // The width of the integers of column j (all rows of all planes).
 int16_t int_column_width(const Shape& s, uint32_t j, const Ws& ws) {
@@ -93,10 +120,11 @@ void scan_int_width(const Shape& s, uint32_t j, Ws& ws) { ws.w16(dsp::colwid, ui
 
 // scan_flt_width: colwid and colfrac for floating column j; colwid -1 as soon
 // as one element needs an exponent.
-void scan_flt_width(const Shape& s, uint32_t j, Ws& ws) {
+void scan_flt_width(Shape& s, uint32_t j, Ws& ws) {
   int16_t wid = 0, frac = 0;
   for (uint64_t k = j; k < s.count; k += s.ncols) {
     fmt_double(ws.at<double>(s.data + wsoff(8 * k)), 0, ws);
+    keep_text(s, k, ws);
     if (cke(ws) == 0) {
       wid = -1;
       break;
@@ -249,6 +277,7 @@ struct RowPrinter {
   bool flt_row(uint32_t n) {
     for (uint32_t j = 0; j < n; j++) {
       if (!exvac(ws)) return false;
+      const uint64_t k = (cur - s.data) / 8;
       const double v = ws.at<double>(cur);
       cur += 8;
       switch (s.layout) {
@@ -274,7 +303,7 @@ struct RowPrinter {
             frac = ws.i16(dsp::colfrac);
           }
           if (wid != -1) {
-            fmt_double(v, 0, ws);
+            if (!kept_text(s, k, ws)) fmt_double(v, 0, ws);
             while (int32_t(before_point(ws)) < wid) exnshf(ws);
             expadp1(uint32_t(wid + frac), ws);
           } else {
@@ -394,7 +423,7 @@ int exprn(wsoff o, Ws& ws) {
         s.layout = Layout::IntUniform;
       } else {
         s.layout = Layout::IntTable;
-        s.tablecols = std::min(s.ncols, kIntTableCols);
+        s.tablecols = s.ncols;
         s.table.resize(s.tablecols);
         for (uint32_t j = 0; j < s.tablecols; j++) s.table[j] = int8_t(int_column_width(s, j, ws));
         ws.w32(dsp::colwcnt, kIntTableCols);
@@ -404,9 +433,12 @@ int exprn(wsoff o, Ws& ws) {
       if (cs4) {
         s.layout = flt_range_rule(s, ws);
       } else {
+        // Every column's widths are found once (the table has no column
+        // limit), and the texts found on the way are kept for the rows.
         s.layout = Layout::FltTable;
-        s.tablecols = std::min(s.ncols, kFltTableCols);
+        s.tablecols = s.ncols;
         s.table.resize(2 * s.tablecols);
+        if (fast_paths.format && s.count <= kMaxKeptTexts) s.texts.assign(s.count * kTextSlot, 0);
         for (uint32_t j = 0; j < s.tablecols; j++) {
           scan_flt_width(s, j, ws);
           s.table[2 * j] = int8_t(ws.i16(dsp::colwid));

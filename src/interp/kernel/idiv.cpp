@@ -16,19 +16,10 @@ uint32_t idiv_skip(uint32_t& low, uint32_t high, uint32_t divisor) {
   if (high == 0) return idiv(low, divisor);
   if (divisor == 0) _qnd_divide_by_zero_trap();
   if (high >= divisor) _qnd_flow_error_trap();  // the quotient would not fit
-  // Shift and subtract, one quotient bit per step.
-  uint64_t rem = high;
-  uint32_t q = 0;
-  for (int i = 31; i >= 0; i--) {
-    rem = rem << 1 | ((low >> i) & 1);
-    q <<= 1;
-    if (rem >= divisor) {
-      rem -= divisor;
-      q |= 1;
-    }
-  }
-  low = q;
-  return uint32_t(rem);
+  // The quotient of shift and subtract, by the machine's 64-bit division.
+  const uint64_t n = uint64_t(high) << 32 | low;
+  low = uint32_t(n / divisor);
+  return uint32_t(n % divisor);
 }
 
 }  // namespace zolt

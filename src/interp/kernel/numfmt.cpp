@@ -1,6 +1,7 @@
 // Number formatting into the format buffer.
 #include "interp/kernel/numfmt.h"
 
+#include "interp/kernel/fast_paths.h"
 #include "interp/kernel/idiv.h"
 #include "interp/kernel/numscan.h"
 #include "interp/kernel/typedmove.h"
@@ -142,23 +143,30 @@ int fmtfls(flt80 v, int mode, Ws& ws) {
     k += row.p;
   }
 
-  // The integer part as decimal digits, four at a time.
-  uint32_t high = x.hi(), low = x.lo();
-  {
-    const int sh = 16446 - x.exp();
-    const uint64_t n = x.m >> sh;
-    high = uint32_t(n >> 32);
-    low = uint32_t(n);
-  }
+  // The integer part as decimal digits, four at a time: by the machine's
+  // 64-bit division, or by fmtfdv and fmtfd10 (the same chunks).
+  uint64_t n = x.m >> (16446 - x.exp());
   uint16_t rev[kMaxDigits];
   int d = 0;
-  while (high != 0 || low != 0) {
-    uint32_t chunk;
-    fmtfdv(high, low, chunk);
-    for (int i = 0; i < 4; i++) {
-      uint32_t digit;
-      chunk = fmtfd10(chunk, digit);
-      rev[d++] = uint16_t(kCell + digit);
+  if (fast_paths.format) {
+    while (n != 0) {
+      uint32_t chunk = uint32_t(n % 10000);
+      n /= 10000;
+      for (int i = 0; i < 4; i++) {
+        rev[d++] = uint16_t(kCell + chunk % 10);
+        chunk /= 10;
+      }
+    }
+  } else {
+    uint32_t high = uint32_t(n >> 32), low = uint32_t(n);
+    while (high != 0 || low != 0) {
+      uint32_t chunk;
+      fmtfdv(high, low, chunk);
+      for (int i = 0; i < 4; i++) {
+        uint32_t digit;
+        chunk = fmtfd10(chunk, digit);
+        rev[d++] = uint16_t(kCell + digit);
+      }
     }
   }
   while (d > 0 && (rev[d - 1] & 0x0F) == 0) d--;  // leading zeros of the top chunk

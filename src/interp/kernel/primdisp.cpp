@@ -4,6 +4,7 @@
 // floating point.
 #include "interp/kernel/primdisp.h"
 
+#include "interp/files/quad_f.h"
 #include "interp/kernel/argument.h"
 #include "interp/kernel/defined_fn.h"
 #include "interp/kernel/dispatch_hooks.h"
@@ -147,10 +148,10 @@ DyadicHandler mixed_dyadic_handler(uint32_t label) {
     case PL_gradeu_dyadic: return gradeu_dyadic;
     case PL_trans_dyadic: return trans_dyadic;
     case PL_squid_dyadic: return squid_dyadic;
-    case PL_fwrit:
-    case PL_frdd:
-    case PL_fhld:
-    case PL_fdrd: return handler_not_built;
+    case PL_fwrit: return fwrit;
+    case PL_frdd: return frdd;
+    case PL_fhld: return fhld;
+    case PL_fdrd: return fdrd;
     default: return nullptr;
   }
 }
@@ -172,9 +173,9 @@ MonadicHandler mixed_monadic_handler(uint32_t label) {
     case PL_graded_monadic: return graded_monadic;
     case PL_disclose_monadic: return disclose_monadic;
     case PL_xeq_monadic: return xeq_monadic;
-    case PL_fread_monadic:
-    case PL_fhold_monadic:
-    case PL_fdrop_monadic: return handler_not_built_monadic;
+    case PL_fread_monadic: return fread_monadic;
+    case PL_fhold_monadic: return fhold_monadic;
+    case PL_fdrop_monadic: return fdrop_monadic;
     default: return nullptr;
   }
 }

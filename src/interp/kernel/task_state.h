@@ -151,7 +151,12 @@ class WsBlock {
   uint64_t block_size() const { return size_; }
 
  private:
-  std::unique_ptr<uint8_t[]> mem_;
+  // The block comes zeroed from the system (calloc: fresh pages for a large
+  // block), so resident memory follows what the task touches.
+  struct Free {
+    void operator()(uint8_t* p) const;
+  };
+  std::unique_ptr<uint8_t[], Free> mem_;
   uint64_t size_ = 0;
   TaskState task_;
   Ws ws_;

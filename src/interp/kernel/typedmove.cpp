@@ -429,32 +429,7 @@ double intdbl(int32_t n) {
   return dbl_of_bits(b);
 }
 
-flt80 fltdbl(double d) {
-  const uint64_t b = bits_of_dbl(d);
-  if ((b >> 32 & 0x7fffffff) == 0) return flt80{};
-  const uint16_t sign = (b >> 63) ? kSign80 : 0;
-  uint32_t ex = uint32_t(b >> 52) & 0x7ff;
-  uint64_t frac = b & ((uint64_t(1) << 52) - 1);
-  if (ex == 0x7ff) {  // infinity or not-a-number: the largest finite double
-    ex = 0x7fe;
-    frac = (uint64_t(1) << 52) - 1;
-  }
-  if (ex == 0) {  // subnormal: normalised exactly
-    const int lz = std::countl_zero(frac);
-    return flt80{uint16_t((15372 - lz) | sign), frac << lz};
-  }
-  return flt80{uint16_t((ex + 15360) | sign), uint64_t(1) << 63 | frac << 11};
-}
-
 void fltdb(wsoff slot, double d, Ws& ws) { store80(ws, slot, fltdbl(d)); }
-
-double dblflt(flt80 v, Ws& ws) {
-  if (v.se == 0) return 0.0;
-  const int32_t d = int32_t(v.exp()) - 15360;
-  if (d <= 0) return 0.0;
-  if (d > 2046) domner(ws);
-  return dbl_of_bits(uint64_t(v.neg()) << 63 | uint64_t(d) << 52 | (v.m << 1) >> 12);
-}
 
 int fltint(flt80 v, int32_t& out) {
   int32_t e = int32_t(v.exp()) - kBias80;

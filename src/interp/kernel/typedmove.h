@@ -6,8 +6,10 @@
 // as an integer), and byte copies.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 
+#include "interp/kernel/errors.h"
 #include "interp/kernel/ws.h"
 #include "interp/scalar/flt80.h"
 
@@ -90,11 +92,9 @@ void explode_copy(wsoff src, Ws& ws);
 // Conversions of single numbers.
 flt80 intflt(int32_t n);             // exact
 double intdbl(int32_t n);            // exact
-flt80 fltdbl(double d);              // exact for normal numbers
 void fltdb(wsoff slot, double d, Ws& ws);  // fltdbl into a flt80 slot
-// flt80 to double, the 11 lowest mantissa bits dropped; too small gives 0,
-// beyond the double range DOMAIN ERROR.
-double dblflt(flt80 v, Ws& ws);
+// fltdbl and dblflt are defined inline below: the typed loops convert per
+// element.
 // The integral test: 4 with the integer stored when v counts as a 32-bit
 // integer (within its margin), else 0.
 int fltint(flt80 v, int32_t& out);
@@ -112,5 +112,33 @@ void lddr(int32_t n, wsoff& srcend, wsoff& dstend, Ws& ws);
 
 // The system error of a move that cannot occur.
 [[noreturn]] void lsyserr(Ws& ws);
+
+// double to flt80: exact for normal numbers.
+inline flt80 fltdbl(double d) {
+  const uint64_t b = std::bit_cast<uint64_t>(d);
+  if ((b >> 32 & 0x7fffffff) == 0) return flt80{};
+  const uint16_t sign = (b >> 63) ? kSign80 : 0;
+  uint32_t ex = uint32_t(b >> 52) & 0x7ff;
+  uint64_t frac = b & ((uint64_t(1) << 52) - 1);
+  if (ex == 0x7ff) {  // infinity or not-a-number: the largest finite double
+    ex = 0x7fe;
+    frac = (uint64_t(1) << 52) - 1;
+  }
+  if (ex == 0) {  // subnormal: normalised exactly
+    const int lz = std::countl_zero(frac);
+    return flt80{uint16_t((15372 - lz) | sign), frac << lz};
+  }
+  return flt80{uint16_t((ex + 15360) | sign), uint64_t(1) << 63 | frac << 11};
+}
+
+// flt80 to double, the 11 lowest mantissa bits dropped; too small gives 0,
+// beyond the double range DOMAIN ERROR.
+inline double dblflt(flt80 v, Ws& ws) {
+  if (v.se == 0) return 0.0;
+  const int32_t d = int32_t(v.exp()) - 15360;
+  if (d <= 0) return 0.0;
+  if (d > 2046) domner(ws);
+  return std::bit_cast<double>(uint64_t(v.neg()) << 63 | uint64_t(d) << 52 | (v.m << 1) >> 12);
+}
 
 }  // namespace zolt

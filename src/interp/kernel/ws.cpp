@@ -1,4 +1,5 @@
 // The workspace block of a task and the thread's current workspace.
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -18,8 +19,8 @@ void set_current_ws(Ws* ws) { t_current = ws; }
 WsBlock::WsBlock(uint32_t size) {
   size &= ~3u;
   size_ = uint64_t(kHostAreaSize) + size;
-  mem_.reset(new uint8_t[size_]);
-  std::memset(mem_.get(), 0, size_);
+  mem_.reset(static_cast<uint8_t*>(std::calloc(size_, 1)));
+  if (!mem_) throw std::bad_alloc();
   ws_.base = mem_.get() + kHostAreaSize;
   ws_.task = &task_;
   ws_.host<uint32_t>(th::wssize) = size;
@@ -27,13 +28,15 @@ WsBlock::WsBlock(uint32_t size) {
   ws_.host<int16_t>(th::promptrepl) = 32;
 }
 
+void WsBlock::Free::operator()(uint8_t* p) const { std::free(p); }
+
 bool WsBlock::resize(uint32_t size) {
   size &= ~3u;
   const uint64_t total = uint64_t(kHostAreaSize) + size;
-  std::unique_ptr<uint8_t[]> mem(new (std::nothrow) uint8_t[total]);
+  // Zero pages from the system, like the first block.
+  std::unique_ptr<uint8_t[], Free> mem(static_cast<uint8_t*>(std::calloc(total, 1)));
   if (!mem) return false;
   std::memcpy(mem.get(), mem_.get(), kHostAreaSize);
-  std::memset(mem.get() + kHostAreaSize, 0, size);
   mem_ = std::move(mem);
   size_ = total;
   ws_.base = mem_.get() + kHostAreaSize;

@@ -5,12 +5,15 @@
 #include "interp/scalar/each.h"
 
 #include <cstring>
+#include <vector>
 
 #include "interp/kernel/argctl.h"
 #include "interp/kernel/argument.h"
 #include "interp/kernel/defined_fn.h"
 #include "interp/kernel/dispatch_hooks.h"
+#include "interp/kernel/attention_check.h"
 #include "interp/kernel/errors.h"
+#include "interp/kernel/fast_paths.h"
 #include "interp/kernel/heap.h"
 #include "interp/kernel/parser_tables.h"
 #include "interp/kernel/primdisp.h"
@@ -98,6 +101,123 @@ int empty_return(Ws& ws) {
   return each_done(F, ws);
 }
 
+constexpr uint32_t kRhoPrim = 82, kDisclosePrim = 88;  // ⍴ ⊃
+
+bool simple_type(uint8_t t) { return t == T_BOOL || t == T_INT || t == T_FLT || t == T_CHR; }
+
+// The size oprslt gives an object of c elements of type t and rank r.
+uint32_t object_size(uint8_t t, uint64_t c, uint32_t r) {
+  const uint64_t data = t == T_BOOL ? 4 * ((c + 31) / 32) : c * get_inc(t);
+  return uint32_t((4 * uint64_t(r) + data + 15) & ~uint64_t(3));
+}
+
+// ⍴¨ and ⊃¨ on a nested array whose items are all simple arrays of numbers
+// or characters (for ⊃¨ none of them a scalar): each application's result is
+// known without making it: the item's shape as an integer vector, as
+// rho_monadic builds it, or the item itself, which disclose gives back
+// unchanged. The result is laid out as operator_finish lays out the results
+// of the applications: the argument's shape, the slots, then each result
+// object in turn. False when the general path must run.
+// The primitive number of an operand that is a primitive without an axis:
+// a primitive entry carrying the each flag, or a derived function whose
+// record holds the primitive in slot A; -1 for any other operand.
+int plain_primitive(uint32_t flags, wsoff fn, Ws& ws) {
+  const uint8_t cls = ent_class(ws, fn) & 0x7f;
+  if (cls == SC_PRIM) {
+    if (ws.u8(fn + fnent::axis) != 0 || ws.u8(fn + fnent::fraction) != 0 || axis_array(flags, fn, ws) != 0)
+      return -1;
+    return int(ws[primno] / 4);
+  }
+  if (cls != SC_DERIVED) return -1;
+  const wsoff rec = find_ws_entry(fn, ws);
+  const wsoff a = rec + dfr::a;
+  if (derfn_operator_symbol(ws, rec) != 0 || ws.u8(rec + dfr::op + dfr::cls) == dfr::INNER ||
+      ws.u8(a + dfr::cls) != SC_PRIM || ws.u8(a + dfr::flags) != 0 || ws.u8(a + dfr::value + 2) != 0 ||
+      ws.u8(a + dfr::value + 3) != 0 || ws.u32(rec + dfr::axlist) != 0)
+    return -1;
+  return prim_number(ws.u8(a + dfr::value + 1));
+}
+
+bool each_simple(uint32_t flags, wsoff fn, Ws& ws) {
+  if (!fast_paths.each) return false;
+  const int k = plain_primitive(flags, fn, ws);
+  if (k != int(kRhoPrim) && k != int(kDisclosePrim)) return false;
+  const bool rho = k == int(kRhoPrim);
+  wsoff r = arg_object(argr, ws);
+  if (obj_type(ws, r) != T_NEST) return false;
+  const uint64_t n = obj_count(ws, r);
+  if (n == 0) return false;
+  // Each item's offset from the argument, its size as a result, and the
+  // bytes of its dimensions and data.
+  struct Item {
+    uint32_t off, size, bytes;
+  };
+  std::vector<Item> items(n);
+  uint64_t extra = 0;
+  {
+    const uint8_t* base = ws.p(r);
+    const uint8_t* slots = ws.p(obj_data(ws, r));
+    for (uint64_t i = 0; i < n; ++i) {
+      uint32_t off;
+      std::memcpy(&off, slots + 4 * i, 4);
+      const uint8_t* it = base + off;
+      const uint8_t t = it[obj::type];
+      uint16_t r4;
+      std::memcpy(&r4, it + obj::rank4, 2);
+      if (!simple_type(t) || (!rho && r4 == 0)) return false;
+      uint64_t c = 1;
+      for (uint32_t d = 0; d < r4 / 4u; ++d) {
+        uint32_t dim;
+        std::memcpy(&dim, it + obj::dims + 4 * d, 4);
+        c *= dim;
+      }
+      const uint32_t rank = r4 / 4u;
+      const uint64_t data = t == T_BOOL ? 4 * ((c + 31) / 32) : c * get_inc(t);
+      items[i].off = off;
+      items[i].size = rho ? object_size(T_INT, rank, 1) : object_size(t, c, rank);
+      items[i].bytes = uint32_t(r4 + data);
+      extra += items[i].size;
+    }
+  }
+  const uint32_t rrank = obj_rank(ws, r);
+  const wsoff zd = oprslt(int64_t(n), 4 * rrank, T_NEST, extra, ws);
+  r = arg_object(argr, ws);  // after any compaction
+  std::memmove(ws.p(zd), ws.p(r + obj::dims), 4 * size_t(rrank));
+  const wsoff zo = zd - obj::dims;
+  uint8_t* base = ws.p(zo);
+  uint8_t* slots = ws.p(zd + 4 * rrank);
+  const uint8_t* src = ws.p(r);
+  uint32_t at = uint32_t(zd + 4 * rrank + 4 * n - zo);
+  for (uint64_t i = 0; i < n; ++i) {
+    const Item& item = items[i];
+    const uint8_t* it = src + item.off;
+    uint8_t* o = base + at;
+    std::memcpy(slots + 4 * i, &at, 4);
+    // The header: no owner kind, flags or structure bits; size and type.
+    std::memset(o, 0, 4);
+    std::memcpy(o + obj::size, &item.size, 4);
+    if (rho) {
+      uint16_t r4;
+      std::memcpy(&r4, it + obj::rank4, 2);
+      const uint32_t rank = r4 / 4u;
+      const uint8_t type[2] = {T_INT, 0};
+      const uint16_t one = 4;
+      std::memcpy(o + obj::type, type, 2);
+      std::memcpy(o + obj::rank4, &one, 2);
+      std::memcpy(o + obj::dims, &rank, 4);
+      std::memcpy(o + obj::dims + 4, it + obj::dims, r4);
+    } else {
+      o[obj::type] = it[obj::type];
+      o[obj::type + 1] = 0;
+      std::memcpy(o + obj::rank4, it + obj::rank4, 2);
+      std::memcpy(o + obj::dims, it + obj::dims, item.bytes);
+    }
+    at += item.size;
+  }
+  poll_tick(ws);
+  return true;
+}
+
 }  // namespace
 
 int do_xeach(Ws& ws) {
@@ -110,9 +230,10 @@ int do_xeach(Ws& ws) {
   return PS_BIND;
 }
 
-int each_monadic(uint32_t, wsoff, Ws& ws) {
+int each_monadic(uint32_t flags, wsoff, Ws& ws) {
   const wsoff top = ws[stktop];  // the null entry above the function
   const wsoff fn = top + ent::SIZE;
+  if (each_simple(flags, fn, ws)) return PS_CALLDONE;
   if ((ent_class(ws, fn) & 0x7f) == SC_PRIM && ws[primno] == kXeqPrimno) {
     xfarg(fn + ent::SIZE, ws);
     xopafx(AM_NOTEST, argr, fn + ent::SIZE, ws);

@@ -15,49 +15,9 @@ namespace {
 
 __extension__ typedef unsigned __int128 u128;
 
-// Packs a normalised result; a biased exponent below 1 underflows to zero.
-inline void pack(flt80& z, int32_t exp, bool negative, uint64_t m) {
-  if (exp <= 0 || m == 0) {
-    z = flt80{};
-    return;
-  }
-  z.se = uint16_t(exp | (negative ? kSign80 : 0));
-  z.m = m;
-}
-
 inline bool fits16(int32_t v) { return v >= -32768 && v <= 32767; }
 
 }  // namespace
-
-// Z := L + R in 62-bit two's-complement fixed point: the two low mantissa
-// bits of each operand and the bits shifted out of the smaller one are lost.
-int add80(flt80 l, flt80 r, flt80& z) {
-  const int32_t el = l.exp(), er = r.exp();
-  const bool lbig = el > er || (el == er && l.m >= r.m);
-  const flt80& a = lbig ? l : r;
-  const flt80& b = lbig ? r : l;
-  const int32_t ea = a.exp();
-  z = a;
-  if (b.se == 0) return 4;
-  const int32_t d = ea - b.exp();
-  if (d > 61) return 4;
-  int64_t na = int64_t(a.m >> 2), nb = int64_t(b.m >> 2);
-  if (a.neg()) na = -na;
-  if (b.neg()) nb = -nb;
-  nb >>= d;  // arithmetic: a negative number rounds towards minus infinity
-  const int64_t s = na + nb;
-  const bool negative = s < 0;
-  const uint64_t u = negative ? uint64_t(0) - uint64_t(s) : uint64_t(s);
-  if (u == 0) {
-    z = flt80{};
-    return 4;
-  }
-  const int p = 63 - std::countl_zero(u);
-  const int32_t exp = ea + p - 61;
-  if (exp > 32767) return 0;
-  pack(z, exp, negative, u << (63 - p));
-  return 4;
-}
 
 // Z := L x R: the upper 64 bits of the 128-bit mantissa product.
 int mul80(flt80 l, flt80 r, flt80& z) {
@@ -72,7 +32,7 @@ int mul80(flt80 l, flt80 r, flt80& z) {
     u <<= 1;
   const int32_t exp = sum + kBias80;
   if (!fits16(exp)) return 0;
-  pack(z, exp, ((l.se ^ r.se) & kSign80) != 0, u);
+  pack80(z, exp, ((l.se ^ r.se) & kSign80) != 0, u);
   return 4;
 }
 
@@ -90,7 +50,7 @@ int div80(flt80 l, flt80 r, flt80& z) {
   }
   const int32_t exp = diff + kBias80;
   if (!fits16(exp)) return 0;
-  pack(z, exp, ((l.se ^ r.se) & kSign80) != 0, q);
+  pack80(z, exp, ((l.se ^ r.se) & kSign80) != 0, q);
   return 4;
 }
 

@@ -4,6 +4,7 @@
 // divide, floor). Every operation truncates; nothing rounds.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 
 #include "interp/kernel/ws.h"
@@ -70,12 +71,51 @@ inline constexpr int32_t the_answer[13] = {1,       1,        2,         6,     
                                            120,     720,      5040,      40320,     362880,
                                            3628800, 39916800, 479001600};
 
+// Packs a normalised result; a biased exponent below 1 underflows to zero.
+inline void pack80(flt80& z, int32_t exp, bool negative, uint64_t m) {
+  if (exp <= 0 || m == 0) {
+    z = flt80{};
+    return;
+  }
+  z.se = uint16_t(exp | (negative ? kSign80 : 0));
+  z.m = m;
+}
+
 // Core operations on values. Each returns 4 when the result is in Z and 0
 // when its exponent would pass 32767. A result too small for exponent 1 is
 // flushed to zero.
-int add80(flt80 l, flt80 r, flt80& z);
 int mul80(flt80 l, flt80 r, flt80& z);
 int div80(flt80 l, flt80 r, flt80& z);  // r must not be zero
+// Z := L + R in 62-bit two's-complement fixed point: the two low mantissa
+// bits of each operand and the bits shifted out of the smaller one are lost.
+// Inline: the scans run it per element.
+inline int add80(flt80 l, flt80 r, flt80& z) {
+  const int32_t el = l.exp(), er = r.exp();
+  const bool lbig = el > er || (el == er && l.m >= r.m);
+  const flt80& a = lbig ? l : r;
+  const flt80& b = lbig ? r : l;
+  const int32_t ea = a.exp();
+  z = a;
+  if (b.se == 0) return 4;
+  const int32_t d = ea - b.exp();
+  if (d > 61) return 4;
+  int64_t na = int64_t(a.m >> 2), nb = int64_t(b.m >> 2);
+  if (a.neg()) na = -na;
+  if (b.neg()) nb = -nb;
+  nb >>= d;  // arithmetic: a negative number rounds towards minus infinity
+  const int64_t s = na + nb;
+  const bool negative = s < 0;
+  const uint64_t u = negative ? uint64_t(0) - uint64_t(s) : uint64_t(s);
+  if (u == 0) {
+    z = flt80{};
+    return 4;
+  }
+  const int p = 63 - std::countl_zero(u);
+  const int32_t exp = ea + p - 61;
+  if (exp > 32767) return 0;
+  pack80(z, exp, negative, u << (63 - p));
+  return 4;
+}
 // Negation: flips the sign only of a value whose sign-and-exponent word is
 // not 0, so that zero stays positive.
 constexpr flt80 neg80(flt80 v) {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "interp/kernel/fast_paths.h"
 #include "interp/scalar/fastpath_dbl.h"
 #include "interp/scalar/fastpath_vec.h"
 #include "interp/scalar/kernel_support.h"
@@ -59,15 +60,13 @@ bool has_element_op(uint32_t label) {
   }
 }
 
-template <class L, class R>
-int element_loop(uint32_t primoff, uint8_t*& z, L la, R ra, uint8_t*& l, uint8_t*& r,
-                 uint32_t count, Ws& ws) {
-  const uint32_t label = prim_label(_prims_scalar_dyadic_f_ff, primoff);
-  if (!has_element_op(label)) return K_ELEMENT_PATH;
+// The loop over the elements with the operation op(a, b).
+template <class L, class R, class Op>
+int element_run(uint8_t*& z, L la, R ra, uint8_t*& l, uint8_t*& r, uint32_t count, Op op, Ws& ws) {
   uint8_t* zp = z;
   Countdown poll(count);
   for (uint32_t i = 0; i < count; ++i) {
-    std8(zp, dblchk(dyadic_flt_op(label, la.value(), ra.value(), ws), ws));
+    std8(zp, dblchk(op(la.value(), ra.value()), ws));
     zp += 8;
     la.advance();
     ra.advance();
@@ -77,6 +76,24 @@ int element_loop(uint32_t primoff, uint8_t*& z, L la, R ra, uint8_t*& l, uint8_t
   l = la.p;
   r = ra.p;
   return 0;
+}
+
+// The element loop of a primitive; the plain arithmetic ones (which the
+// retry of an integer overflow reaches with integer arguments) with the
+// operation inline, the others through dyadic_flt_op.
+template <class L, class R>
+int element_loop(uint32_t primoff, uint8_t*& z, L la, R ra, uint8_t*& l, uint8_t*& r,
+                 uint32_t count, Ws& ws) {
+  const uint32_t label = prim_label(_prims_scalar_dyadic_f_ff, primoff);
+  if (!has_element_op(label)) return K_ELEMENT_PATH;
+  switch (fast_paths.arith ? label : 0) {
+    case DF_TIMES: return element_run(z, la, ra, l, r, count, [](double a, double b) { return a * b; }, ws);
+    case DF_PLUS: return element_run(z, la, ra, l, r, count, [](double a, double b) { return a + b; }, ws);
+    case DF_MINUS: return element_run(z, la, ra, l, r, count, [](double a, double b) { return a - b; }, ws);
+    default:
+      return element_run(z, la, ra, l, r, count,
+                         [&](double a, double b) { return dyadic_flt_op(label, a, b, ws); }, ws);
+  }
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "interp/kernel/attention_check.h"
 #include "interp/kernel/dispatch_hooks.h"
 #include "interp/kernel/errors.h"
+#include "interp/kernel/fast_paths.h"
 #include "interp/kernel/heap.h"
 #include "interp/kernel/parser.h"
 #include "interp/kernel/parser_tables.h"
@@ -363,6 +364,45 @@ void insb2(uint32_t f, Ws& ws) {
 
 }  // namespace
 
+namespace {
+
+// +.× on integers and floats (no extension of a length-one axis), row by
+// row: every result element of a row takes the products of k = n-1 down to 0
+// in turn, as the element loop adds them, but each k runs along the whole
+// row, reading the right argument row-wise. Each element sees the very same
+// operations in the same order. A product or sum that is not finite is
+// DOMAIN ERROR, as it is when the element loop meets it: once a sum is not
+// finite it stays so (infinity plus a finite number, or anything plus
+// not-a-number), so the sums are tested once, at the end of the row.
+void plus_times_rows(uint32_t lrows, uint32_t rcols, uint32_t n, Ws& ws) {
+  const uint8_t lt = arg_type(argl, ws), rt = arg_type(argr, ws);
+  std::vector<double> right(uint64_t(n) * rcols);
+  {
+    const wsoff rd = arg_data(argr, ws);
+    for (uint64_t x = 0; x < right.size(); ++x) right[x] = dbl_at(rd, rt, x, ws);
+  }
+  std::vector<double> acc(rcols);
+  for (uint32_t i = 0; i < lrows; ++i) {
+    const wsoff ld = arg_data(argl, ws);
+    std::fill(acc.begin(), acc.end(), 0.0);
+    for (uint32_t k = n; k-- > 0;) {
+      const double a = dbl_at(ld, lt, uint64_t(i) * n + k, ws);
+      const double* r = right.data() + uint64_t(k) * rcols;
+      double* z = acc.data();
+      for (uint32_t j = 0; j < rcols; ++j) {
+        const double prod = a * r[j] + 0.0;
+        z[j] = (prod + z[j]) + 0.0;
+      }
+    }
+    for (double v : acc)
+      if (!std::isfinite(v)) domner(ws);
+    std::memcpy(ws.p(result_data(ws) + 8 * uint64_t(i) * rcols), acc.data(), 8 * uint64_t(rcols));
+    poll_tick(ws);
+  }
+}
+
+}  // namespace
+
 int inner(wsoff rec, Ws& ws) {
   const wsoff g = rec + dfr::a, f = rec + dfr::b;
   const uint8_t lt0 = arg_type(argl, ws), rt0 = arg_type(argr, ws);
@@ -439,6 +479,10 @@ int inner(wsoff rec, Ws& ws) {
     if (code == IC_CHAR_EQ || code == IC_GT_GT) {
       const wsoff zd = result_data(ws);
       std::memset(ws.p(zd), 0, 4 * ((uint64_t(count) + 31) / 32));
+    }
+    if (code == IC_PLUS_TIMES_F && p == q && fast_paths.index) {
+      plus_times_rows(lrows, rcols, n, ws);
+      return PS_CALLDONE;
     }
     uint64_t z = 0;
     WorkPoll poll;

@@ -11,6 +11,7 @@
 #include "interp/kernel/attention_check.h"
 #include "interp/kernel/dispatch_hooks.h"
 #include "interp/kernel/errors.h"
+#include "interp/kernel/fast_paths.h"
 #include "interp/kernel/heap.h"
 #include "interp/kernel/parser_tables.h"
 #include "interp/kernel/primdisp.h"
@@ -53,6 +54,7 @@ constexpr uint8_t kScanFirstCode = 53;     // ⍀
 constexpr uint8_t kScanCode = 127;         // backslash
 constexpr uint8_t kSlashCode = 95, kSlashFirstCode = 55;
 constexpr uint32_t kDerivedCall = 0x40000;
+constexpr uint32_t kCommaPrim = 44, kTablePrim = 125;  // , and ⍪
 
 // Flag-word bits read here.
 enum : uint32_t {
@@ -207,6 +209,91 @@ void copy_items(uint32_t count, Ws& ws) {
   const wsoff z = arg_object(argz, ws), r = arg_object(argr, ws);
   const wsoff zs = obj_data(ws, z), rs = obj_data(ws, r);
   for (uint32_t i = 0; i < count; ++i) ws.w32(zs + 4 * i, ws.u32(rs + 4 * i));
+}
+
+// ,/ and ⍪/ along a vector whose items are simple scalars or vectors of
+// one kind (numbers, or characters): applied pair by pair from the right,
+// each catenation copies what has been joined so far, which is quadratic.
+// Their result is the enclosed vector of all the items' elements in order,
+// of the largest numeric type among them (boolean, integer, float: the
+// conversions upwards are exact) or of characters; it is built here at once.
+// False when the argument is of another kind (the frame path runs).
+bool catenate_reduce(uint32_t len, Ws& ws) {
+  if (!fast_paths.reduce || ws[nwmode] != 0 || len < 2) return false;
+  if (!(ws[opflags] & kDerivedCall) || (ws[primno] != 4 * kCommaPrim && ws[primno] != 4 * kTablePrim))
+    return false;
+  const uint8_t code = ws[redcode];
+  if (code != 2 * kCommaPrim + 1 && code != 2 * kTablePrim + 1) return false;
+  wsoff r = arg_object(argr, ws);
+  if (obj_rank(ws, r) != 1) return false;
+  const uint8_t rtype = obj_type(ws, r);
+  auto numeric = [](uint8_t t) { return t == T_BOOL || t == T_INT || t == T_FLT; };
+  uint8_t ztype = rtype;
+  uint64_t n = len;
+  if (rtype == T_NEST) {
+    bool chars = false;
+    n = 0;
+    ztype = T_BOOL;
+    for (uint32_t i = 0; i < len; ++i) {
+      const wsoff it = nested_item(ws, r, i);
+      const uint8_t t = obj_type(ws, it);
+      if (obj_rank(ws, it) > 1 || !(numeric(t) || t == T_CHR)) return false;
+      if (i == 0) chars = t == T_CHR;
+      if ((t == T_CHR) != chars) return false;
+      if (t > ztype) ztype = t;
+      n += obj_count(ws, it);
+    }
+    if (chars) ztype = T_CHR;
+  } else if (!numeric(rtype) && rtype != T_CHR) {
+    return false;
+  }
+  if (n > kMaxCount) xwsfll(ws);
+  // The item: a vector of n elements, sized as oprslt sizes one.
+  const uint64_t data = ztype == T_BOOL ? 4 * ((n + 31) / 32) : n * get_inc(ztype);
+  const uint64_t isize = (4 + data + 15) & ~uint64_t(3);
+  if (isize > 0xFFFFFFF0u) xwsfll(ws);
+  const wsoff zd = oprslt(1, 0, T_NEST, isize, ws);
+  const wsoff item = zd + 4;
+  ws.w32(zd, 16);
+  ws.w8(item + obj::state, 0);
+  ws.w8(item + obj::flags, 0);
+  ws.w16(item + obj::cstruct, 0);
+  ws.w32(item + obj::size, uint32_t(isize));
+  ws.w8(item + obj::type, ztype);
+  ws.w8(item + obj::type + 1, 0);
+  ws.w16(item + obj::rank4, 4);
+  ws.w32(item + obj::dims, uint32_t(n));
+  const wsoff zdata = item + obj::dims + 4;
+  r = arg_object(argr, ws);  // the allocation may have moved it
+  if (ztype == T_BOOL) std::memset(ws.p(zdata), 0, data);
+  // Appends the c elements of type t at src.
+  uint64_t at = 0;
+  auto append = [&](uint8_t t, wsoff src, uint64_t c) {
+    if (ztype == T_BOOL) {
+      copy_bits(src, 0, zdata, at, c, ws);
+    } else if (t == ztype) {
+      std::memmove(ws.p(zdata) + at * get_inc(t), ws.p(src), c * get_inc(t));
+    } else {
+      for (uint64_t k = 0; k < c; ++k) {
+        const int32_t v = t == T_BOOL ? int32_t(get_bit(uint32_t(k), src, ws)) : ws.i32(src + 4 * uint32_t(k));
+        if (ztype == T_INT)
+          ws.at<int32_t>(zdata + 4 * uint32_t(at + k)) = v;
+        else
+          ws.at<double>(zdata + 8 * uint32_t(at + k)) = double(v);
+      }
+    }
+    at += c;
+  };
+  if (rtype == T_NEST) {
+    for (uint32_t i = 0; i < len; ++i) {
+      const wsoff it = nested_item(ws, r, i);
+      append(obj_type(ws, it), obj_data(ws, it), obj_count(ws, it));
+      poll_tick(ws);
+    }
+  } else {
+    append(rtype, obj_data(ws, r), n);
+  }
+  return true;
 }
 
 }  // namespace
@@ -440,7 +527,10 @@ int do_reduce_common(wsoff rec, wsoff fn, Ws& ws) {
     } else if (chain == 1) {
       ztype = rtype;
     } else {
-      if (!(ws[opflags] & RF_DYSCALAR) || rtype == T_NEST) return reduce_frame(count, chain, stride, ws);
+      if (!(ws[opflags] & RF_DYSCALAR) || rtype == T_NEST) {
+        if (count == 1 && catenate_reduce(chain, ws)) return PS_CALLDONE;
+        return reduce_frame(count, chain, stride, ws);
+      }
       ztype = typftc(ws);
     }
     if (ztype == T_NEST) gcol(ws);

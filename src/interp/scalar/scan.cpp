@@ -3,12 +3,14 @@
 // function is not associative, accumulating where it is, bit by bit on
 // booleans), the frame path of any other operand, and reverse.
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "interp/kernel/argctl.h"
 #include "interp/kernel/argument.h"
 #include "interp/kernel/attention_check.h"
 #include "interp/kernel/errors.h"
+#include "interp/kernel/fast_paths.h"
 #include "interp/kernel/heap.h"
 #include "interp/kernel/parser_tables.h"
 #include "interp/kernel/wsobj.h"
@@ -18,6 +20,9 @@
 #include "interp/scalar/opframe.h"
 #include "interp/scalar/reduce.h"
 #include "interp/scalar/scalar_dispatch.h"
+#include "interp/scalar/scalar_labels.h"
+#include "interp/scalar/scalar_typed_tables.h"
+#include "interp/kernel/typedmove.h"
 #include "interp/structural/element_moves.h"
 #include "interp/structural/framework.h"
 #include "interp/structural/indexing.h"
@@ -162,6 +167,225 @@ bool acc80(const Axis& a, uint8_t ztype, Ws& ws) {
       }
     }
     ws.w8(argl + ac::atype, ltype);
+    poll_tick(ws);
+  });
+  return ok;
+}
+
+// Fast forms of the loops above for + (and the linear form of - on
+// integers): the same element operations on locals instead of the
+// registers, stored straight into the result. Elements are read through
+// pointers that are taken afresh after every poll.
+
+constexpr uint32_t kPollEvery = 65536;
+
+// Element i of a boolean or integer argument at d.
+inline int32_t int_item(const uint8_t* d, bool boolean, uint64_t i) {
+  uint32_t w;
+  if (boolean) {
+    std::memcpy(&w, d + 4 * (i / 32), 4);
+    return int32_t((w >> (31 - i % 32)) & 1);
+  }
+  std::memcpy(&w, d + 4 * i, 4);
+  return int32_t(w);
+}
+
+// Element i of a boolean, integer or float argument as the flt80 that
+// ftvale loads.
+inline flt80 num_item(const uint8_t* d, uint8_t type, uint64_t i) {
+  if (type == T_FLT) {
+    double v;
+    std::memcpy(&v, d + 8 * i, 8);
+    return fltdbl(v);
+  }
+  return intflt(int_item(d, type == T_BOOL, i));
+}
+
+// The exact flt80 of an integer of at most 63 bits.
+inline flt80 i64flt(int64_t v) {
+  if (v == 0) return flt80{};
+  const uint64_t mag = v < 0 ? uint64_t(0) - uint64_t(v) : uint64_t(v);
+  const int lz = std::countl_zero(mag);
+  return flt80{uint16_t((kBias80 + 63 - lz) | (v < 0 ? kSign80 : 0)), mag << lz};
+}
+
+// What imvr stores into a float result for an exact integer value below
+// 2^62 in magnitude.
+inline double i64dbl(int64_t v, Ws& ws) {
+  constexpr int64_t k53 = int64_t(1) << 53;
+  return v >= -k53 && v <= k53 ? double(v) : dblflt(i64flt(v), ws) + 0.0;
+}
+
+bool is_plus(Ws& ws) { return fast_paths.scan && prim_label(_prims_scalar_dyadic_i_ii, ws[primno]) == DI_PLUS; }
+bool is_minus(Ws& ws) { return fast_paths.scan && prim_label(_prims_scalar_dyadic_i_ii, ws[primno]) == DI_MINUS; }
+
+// +\ of an integer or boolean argument into an integer result, as accint
+// with plusdf: the running sum in 64 bits, and the first sum outside the
+// 32-bit range abandons the result.
+bool accint_plus(const Axis& a, uint8_t rtype, Ws& ws) {
+  const bool boolean = rtype == T_BOOL;
+  bool ok = true;
+  each_position(a, [&](uint64_t base) {
+    if (!ok) return;
+    const uint8_t* d = ws.p(arg_data(ws));
+    uint8_t* z = ws.p(arg_object(argz, ws) + ws.u32(argz + ac::acur));
+    int64_t acc = int_item(d, boolean, base);
+    std::memcpy(z + 4 * base, &acc, 4);
+    for (uint32_t j = 1; j < a.len; ++j) {
+      const uint64_t i = base + uint64_t(j) * a.stride;
+      acc += int_item(d, boolean, i);
+      if (acc != int32_t(acc)) {
+        xoproe(ws);
+        ok = false;
+        return;
+      }
+      const int32_t v = int32_t(acc);
+      std::memcpy(z + 4 * i, &v, 4);
+      if (j % kPollEvery == 0) {
+        poll_tick(ws);
+        d = ws.p(arg_data(ws));
+        z = ws.p(arg_object(argz, ws) + ws.u32(argz + ac::acur));
+      }
+    }
+    poll_tick(ws);
+  });
+  return ok;
+}
+
+// The running value of +\ as add80 leaves it. While it is not zero it is
+// also held as the 62-bit signed frame s that add80 works in and its
+// exponent e: adding an element whose exponent is not larger, when the sum
+// stays in the same binade (|s| in [2^61, 2^62)), is then one addition, the
+// very one add80 makes; anything else goes through add80 itself.
+class Acc80 {
+ public:
+  explicit Acc80(flt80 v) { set(v); }
+  void add(flt80 x, Ws& ws) {
+    if (framed_) {
+      if (x.se == 0) return;
+      const int32_t d = e_ - int32_t(x.exp());
+      if (d >= 0) {
+        if (d > 61) return;
+        int64_t nb = int64_t(x.m >> 2);
+        if (x.neg()) nb = -nb;
+        nb >>= d;
+        const int64_t t = s_ + nb;
+        if ((uint64_t(t < 0 ? -t : t) >> 61) == 1) {
+          s_ = t;
+          return;
+        }
+      }
+    }
+    flt80 z;
+    if (!add80(get(), x, z)) domner(ws);
+    set(z);
+  }
+  flt80 get() const {
+    if (!framed_) return flt80{};
+    const uint64_t mag = uint64_t(s_ < 0 ? -s_ : s_);
+    return flt80{uint16_t(e_ | (s_ < 0 ? kSign80 : 0)), mag << 2};
+  }
+  // What imvr stores into a float result.
+  double dbl(Ws& ws) const { return dblflt(get(), ws) + 0.0; }
+
+ private:
+  void set(flt80 v) {
+    framed_ = v.se != 0;
+    e_ = v.exp();
+    s_ = int64_t(v.m >> 2);
+    if (v.neg()) s_ = -s_;
+  }
+  bool framed_ = false;
+  int32_t e_ = 0;
+  int64_t s_ = 0;
+};
+
+// +\ into a float result, as acc80 with plusd: the running value is an
+// flt80 and each stored element its dblflt. On an integer or boolean
+// argument the sums are exact integers while they stay below 2^61, so they
+// run in 64 bits up to there.
+void acc80_plus(const Axis& a, uint8_t rtype, Ws& ws) {
+  each_position(a, [&](uint64_t base) {
+    const uint8_t* d = ws.p(arg_data(ws));
+    uint8_t* z = ws.p(obj_data(ws, arg_object(argz, ws)));
+    auto store = [&](uint64_t i, double v) { std::memcpy(z + 8 * i, &v, 8); };
+    auto poll = [&] {
+      poll_tick(ws);
+      d = ws.p(arg_data(ws));
+      z = ws.p(obj_data(ws, arg_object(argz, ws)));
+    };
+    uint32_t j = 0;
+    Acc80 acc{flt80{}};
+    if (rtype != T_FLT) {
+      constexpr int64_t k61 = int64_t(1) << 61;
+      const bool boolean = rtype == T_BOOL;
+      int64_t sum = 0;
+      for (; j < a.len && sum < k61 && sum > -k61; ++j) {
+        const uint64_t i = base + uint64_t(j) * a.stride;
+        sum += int_item(d, boolean, i);
+        store(i, i64dbl(sum, ws));
+        if (j % kPollEvery == kPollEvery - 1) poll();
+      }
+      if (j == a.len) {
+        poll_tick(ws);
+        return;
+      }
+      acc = Acc80{i64flt(sum)};
+    } else {
+      acc = Acc80{num_item(d, rtype, base)};
+      store(base, acc.dbl(ws));
+      j = 1;
+    }
+    for (; j < a.len; ++j) {
+      const uint64_t i = base + uint64_t(j) * a.stride;
+      acc.add(num_item(d, rtype, i), ws);
+      store(i, acc.dbl(ws));
+      if (j % kPollEvery == 0) poll();
+    }
+    poll_tick(ws);
+  });
+}
+
+// -\ of an integer or boolean argument: element j is x0-(x1-(...-xj)), the
+// alternating sum P(j) of its chain, and every partial difference met on the
+// way is P(j)-P(k) or its negative for some k. When the alternating prefix
+// sums (with 0 before the first) span less than `limit`, none of those
+// overflows: below 2^31 the quadratic integer loop gives exactly P(j); below
+// 2^61 the quadratic 80-bit loop computes every difference exactly and stores
+// dblflt of P(j). false when a chain spans more (the quadratic loop runs).
+bool minus_linear(const Axis& a, uint8_t rtype, bool flt, Ws& ws) {
+  const int64_t limit = flt ? int64_t(1) << 61 : int64_t(INT32_MAX);
+  const bool boolean = rtype == T_BOOL;
+  bool ok = true;
+  each_position(a, [&](uint64_t base) {
+    if (!ok) return;
+    const uint8_t* d = ws.p(arg_data(ws));
+    int64_t p = 0, lo = 0, hi = 0;
+    for (uint32_t j = 0; j < a.len; ++j) {
+      const int64_t x = int_item(d, boolean, base + uint64_t(j) * a.stride);
+      p += j % 2 ? -x : x;
+      lo = std::min(lo, p);
+      hi = std::max(hi, p);
+      if (hi - lo >= limit) {
+        ok = false;
+        return;
+      }
+    }
+    const wsoff zo = arg_object(argz, ws);
+    uint8_t* z = ws.p(flt ? obj_data(ws, zo) : zo + ws.u32(argz + ac::acur));
+    p = 0;
+    for (uint32_t j = 0; j < a.len; ++j) {
+      const uint64_t i = base + uint64_t(j) * a.stride;
+      const int64_t x = int_item(d, boolean, i);
+      p += j % 2 ? -x : x;
+      if (flt) {
+        const double v = i64dbl(p, ws);
+        std::memcpy(z + 8 * i, &v, 8);
+      } else {
+        const int32_t v = int32_t(p);
+        std::memcpy(z + 4 * i, &v, 4);
+      }
+    }
     poll_tick(ws);
   });
   return ok;
@@ -316,11 +540,13 @@ int scan_common(int mode, uint32_t axis4, Ws& ws) {
     const bool lessbool = rtype == T_BOOL && ws[redcode] == kLessCode;
     const bool boolassoc = rtype == T_BOOL && ((f & RF_BOOLASSOC) || lessbool);
     bool ok;
+    const bool intarg = rtype == T_INT || rtype == T_BOOL;
     if (!(f & RF_ASSOC) && !boolassoc) {
       if (ztype == T_FLT || rtype == T_FLT || ws[nwmode] != 0)
-        ok = quad80(a, rtype, ztype, ws);
+        ok = (ztype == T_FLT && intarg && ws[nwmode] == 0 && is_minus(ws) && minus_linear(a, rtype, true, ws)) ||
+             quad80(a, rtype, ztype, ws);
       else if (f & RF_INTLOOP)
-        ok = quadint(a, rtype, ws);
+        ok = (is_minus(ws) && minus_linear(a, rtype, false, ws)) || quadint(a, rtype, ws);
       else
         ok = quad80(a, rtype, ztype, ws);
     } else if (ztype == T_BOOL && rtype == T_BOOL) {
@@ -332,8 +558,11 @@ int scan_common(int mode, uint32_t axis4, Ws& ws) {
       } else {
         ok = acc80(a, ztype, ws);
       }
-    } else if (!(f & RF_FLOAT) && (f & RF_INTLOOP) && (rtype == T_BOOL || rtype == T_INT)) {
-      ok = accint(a, rtype, ws);
+    } else if (!(f & RF_FLOAT) && (f & RF_INTLOOP) && intarg) {
+      ok = is_plus(ws) ? accint_plus(a, rtype, ws) : accint(a, rtype, ws);
+    } else if (ztype == T_FLT && (intarg || rtype == T_FLT) && is_plus(ws)) {
+      acc80_plus(a, rtype, ws);
+      ok = true;
     } else {
       ok = acc80(a, ztype, ws);
     }

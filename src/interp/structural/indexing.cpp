@@ -1,10 +1,13 @@
 // Bracket indexing.
 #include "interp/structural/indexing.h"
 
+#include <array>
 #include <cstring>
+#include <vector>
 
 #include "interp/kernel/argument.h"
 #include "interp/kernel/errors.h"
+#include "interp/kernel/fast_paths.h"
 #include "interp/kernel/heap.h"
 #include "interp/kernel/parser.h"
 #include "interp/kernel/sysvars.h"
@@ -21,6 +24,69 @@ using namespace wsf;
 namespace {
 
 bool index_type_refused(uint8_t t) { return t == T_CHR || t == T_NEST || t == T_16; }
+
+// A[I;J;...] of a simple array of rank 2 or more whose sections are elided,
+// integer or boolean: each section's offsets are found and checked once
+// (ftinds, which can only give INDEX ERROR for these, and the walk meets
+// every index of every section when the result is not empty), then the
+// elements are gathered row by row. False when another path must run.
+bool index_typed(IndexWalk& w, wsoff z, wsoff ad, uint8_t type, Ws& ws) {
+  if (!fast_paths.index || w.rank < 2 || w.position_list()) return false;
+  if (type != T_BOOL && type != T_INT && type != T_FLT && type != T_CHR) return false;
+  for (uint32_t k = 0; k < w.rank; k++)
+    if (w.rec[k].type != 0 && w.rec[k].type != T_INT && w.rec[k].type != T_BOOL) return false;
+  const wsoff list = ent_value(ws, w.list_entry);
+  std::vector<uint32_t> offs;
+  std::array<uint32_t, kMaxRank + 1> start{};
+  for (uint32_t k = 0; k < w.rank; k++) {
+    start[k] = uint32_t(offs.size());
+    const uint32_t m = k + 1 < w.rank ? multiplier(k, ws) : 1;
+    for (uint32_t i = 0; i < w.rec[k].count; i++) {
+      w.rec[k].pos = i;
+      offs.push_back(w.ftinds(k, list, ws) * m);
+    }
+  }
+  const uint32_t last = w.rank - 1;
+  const uint32_t* inner = offs.data() + start[last];
+  const uint32_t n = w.rec[last].count;
+  std::array<uint32_t, kMaxRank + 1> pos{};
+  uint8_t* out = ws.p(z);
+  const uint8_t* in = ws.p(ad);
+  uint32_t word = 0;
+  for (uint64_t i = 0; i < w.total;) {
+    uint32_t base = 0;
+    for (uint32_t k = 0; k < last; k++) base += offs[start[k] + pos[k]];
+    switch (type) {
+      case T_BOOL:
+        for (uint32_t j = 0; j < n; j++, i++) {
+          const uint32_t b = base + inner[j];
+          uint32_t src;
+          std::memcpy(&src, in + 4 * (b / 32), 4);
+          word = word << 1 | ((src >> (31 - b % 32)) & 1);
+          if (i % 32 == 31) std::memcpy(out + 4 * (i / 32), &word, 4);
+        }
+        break;
+      case T_CHR:
+        for (uint32_t j = 0; j < n; j++) out[i++] = in[base + inner[j]];
+        break;
+      case T_FLT:
+        for (uint32_t j = 0; j < n; j++, i++) std::memcpy(out + 8 * i, in + 8 * uint64_t(base + inner[j]), 8);
+        break;
+      default:
+        for (uint32_t j = 0; j < n; j++, i++) std::memcpy(out + 4 * i, in + 4 * uint64_t(base + inner[j]), 4);
+        break;
+    }
+    for (uint32_t k = last; k-- > 0;) {
+      if (++pos[k] < w.rec[k].count) break;
+      pos[k] = 0;
+    }
+  }
+  if (type == T_BOOL && w.total % 32) {
+    word <<= 32 - w.total % 32;
+    std::memcpy(out + 4 * (w.total / 32), &word, 4);
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -191,6 +257,7 @@ void xindex_common(Ws& ws) {
           break;
         }
       }
+    } else if (index_typed(w, z, ad, type, ws)) {
     } else if (type == T_BOOL) {
       // 5. Element by element.
       uint32_t word = 0;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -28,6 +29,11 @@ void sffx_common(bool dyadic, Ws& ws);
 // the function was fixed (its name is `dfnsym`), else the index of the line
 // that failed; the previous definition is then back.
 int32_t sfx_start(FixForm form, wsoff slot, uint32_t start, Ws& ws);
+// Fixes a function from lines given one by one: `line_at(i, line, bad)` gives
+// line i (origin 0), false when there is none, `bad` when it is not text.
+// The result is as for sfx_start.
+using FixLineSource = std::function<bool(uint32_t, std::vector<uint8_t>&, bool&)>;
+int32_t fix_lines(const FixLineSource& line_at, Ws& ws);
 // Line i of the text: false when there is none; `bad` when it is a nested
 // item that is not a character scalar or vector.
 bool sfx_get_line(FixForm form, wsoff slot, uint32_t i, std::vector<uint8_t>& line, bool& bad,

@@ -149,6 +149,12 @@ bool sfx_get_line(FixForm form, wsoff slot, uint32_t i, std::vector<uint8_t>& li
 }
 
 int32_t sfx_start(FixForm form, wsoff slot, uint32_t start, Ws& ws) {
+  return fix_lines(
+      [&](uint32_t i, std::vector<uint8_t>& line, bool& bad) { return sfx_get_line(form, slot, start + i, line, bad, ws); },
+      ws);
+}
+
+int32_t fix_lines(const FixLineSource& line_at, Ws& ws) {
   ws[istate] |= IS_NADECL;
   ws[dfnstate] = DS_OPEN;
   ws[fxplace] = 0;
@@ -157,18 +163,18 @@ int32_t sfx_start(FixForm form, wsoff slot, uint32_t start, Ws& ws) {
   bool bad;
   // A first line that is blank or not text fixes nothing.
   bool blank = true;
-  if (sfx_get_line(form, slot, start, line, bad, ws) && !bad)
+  if (line_at(0, line, bad) && !bad)
     for (uint8_t c : line) blank = blank && is_blank(c);
   if (blank) {
     leave_fix_mode(ws);
     return 0;
   }
-  uint32_t i = start;
+  uint32_t i = 0;
   try {
-    for (; sfx_get_line(form, slot, i, line, bad, ws); i++) {
+    for (; line_at(i, line, bad); i++) {
       if (bad) {
         undo_fix(ws);
-        return int32_t(i - start);
+        return int32_t(i);
       }
       lexcal(line.data(), uint32_t(line.size()), ws);
       clrkil(ws);
@@ -177,7 +183,7 @@ int32_t sfx_start(FixForm form, wsoff slot, uint32_t start, Ws& ws) {
     dfnend(ws);
   } catch (const LexResume&) {
     undo_fix(ws);
-    return int32_t(i - start);
+    return int32_t(i);
   } catch (...) {
     // An error of the kernel (say WS FULL while closing) leaves no
     // definition half made.

@@ -207,8 +207,12 @@ int compare_strings(uint32_t count, const uint8_t* a, const uint8_t* b, bool& gr
 }
 
 void shell_sort(uint32_t rows, uint32_t width, wsoff data, Ws& ws) {
+  shell_sort_rows(rows, width, ws.p(data));
+}
+
+void shell_sort_rows(uint32_t rows, uint32_t width, uint8_t* data) {
   if (rows < 2 || width > 100) return;
-  auto row = [&ws, data, width](uint32_t i) { return ws.p(data + i * width); };
+  auto row = [data, width](uint32_t i) { return data + size_t(i) * width; };
   std::vector<uint8_t> held(width);
   for (uint32_t gap : _sort_ints) {
     for (uint32_t i = gap; i < rows; i++) {

@@ -29,6 +29,8 @@ int erase_object(wsoff entryoff, Ws& ws);
 // character codes; fewer than 2 rows, or rows wider than 100, stay as they
 // are.
 void shell_sort(uint32_t rows, uint32_t width, wsoff data, Ws& ws);
+// The same over rows outside the workspace.
+void shell_sort_rows(uint32_t rows, uint32_t width, uint8_t* data);
 
 // Compares `count` bytes of two strings as unsigned bytes: 1 when `a` is not
 // below `b`, with `greater` set when it is above.

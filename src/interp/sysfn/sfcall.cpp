@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "interp/files/native_fns.h"
+#include "interp/files/quad_f.h"
 #include "interp/kernel/errors.h"
 #include "interp/kernel/heap.h"
 #include "interp/kernel/sysvars.h"
@@ -16,7 +17,9 @@
 #include "interp/sysfn/box.h"
 #include "interp/sysfn/delay.h"
 #include "interp/sysfn/error_message.h"
+#include "interp/sysfn/external_fn.h"
 #include "interp/sysfn/fix.h"
+#include "interp/sysfn/host_answers.h"
 #include "interp/sysfn/names.h"
 #include "interp/sysfn/niladic_values.h"
 #include "interp/sysfn/overlay.h"
@@ -27,6 +30,7 @@
 #include "interp/sysfn/transfer.h"
 #include "interp/sysfn/verify_input.h"
 #include "interp/sysfn/stops.h"
+#include "interp/workspace/si_commands.h"
 
 namespace zolt {
 
@@ -88,6 +92,12 @@ enum BuiltLabel : uint32_t {
   L_TRACE2 = 0x0D5C,
   L_DBR2 = 0x0D64,
   L_NL2 = 0x0D65,
+  L_SQL = 0x0D54,
+  L_SQL2 = 0x0D69,
+  L_SI = 0x0500,
+  // external functions
+  L_NA = 0x0D4E,
+  L_NA2 = 0x0D6D,
   // native files
   L_NAPPEND = 0x0700,
   L_NCREATE = 0x0701,
@@ -145,11 +155,13 @@ void run_sftab_niladic(uint32_t label, Ws& ws) {
     case L_SYMB: return quad_symb(ws);
     case L_EM: return sfem(ws);
     case L_TIME: return quad_time(ws);
+    case L_SI: return sfsi(ws);
     case L_NNAMES: return sfnnames_niladic(ws);
     case L_NNUMS: return sfnnums_niladic(ws);
     case L_NERROR: return sfnerror_niladic(ws);
     default:
       if (quad_constant(label, ws)) return;
+      if (run_file_sf_niladic(label, ws)) return;
       other_label(label, ws);
   }
 }
@@ -177,13 +189,17 @@ int run_sftab_monadic(uint32_t label, Ws& ws) {
     case L_TRACE: return sftrace_monadic(ws);
     case L_ERX: return sferx_monadic(ws);
     case L_DBR: return qdbr_monadic(ws);
+    case L_SQL: return sfsql_monadic(ws);
+    case L_NA: return sfna_monadic(ws);
     case L_NERASE: return sfnerase_monadic(ws);
     case L_NTYPE: return sfntype_monadic(ws);
     case L_NREAD: return sfnread_monadic(ws);
     case L_NLOCK: return sfnlock_monadic(ws);
     case L_NSIZE: return sfnsize_monadic(ws);
     case L_NUNTIE: return sfnuntie_monadic(ws);
-    default: other_label(label, ws);
+    default:
+      if (int state; run_file_sf_monadic(label, state, ws)) return state;
+      other_label(label, ws);
   }
 }
 
@@ -204,6 +220,8 @@ int run_sftab_dyadic(uint32_t label, Ws& ws) {
     case L_TRACE2: return sftrace_dyadic(ws);
     case L_DBR2: return qdbr_dyadic(ws);
     case L_NL2: return sfnl_dyadic(ws);
+    case L_SQL2: return sfsql_dyadic(ws);
+    case L_NA2: return sfna_dyadic(ws);
     case L_NAPPEND: return sfnappend_dyadic(ws);
     case L_NCREATE: return sfncreate_dyadic(ws);
     case L_NERASE2: return sfnerase_dyadic(ws);
@@ -213,7 +231,9 @@ int run_sftab_dyadic(uint32_t label, Ws& ws) {
     case L_NTIE: return sfntie_dyadic(ws);
     case L_NTYPE2: return sfntype_dyadic(ws);
     case L_NWRITE: return sfnwrite_dyadic(ws);
-    default: other_label(label, ws);
+    default:
+      if (int state; run_file_sf_dyadic(label, state, ws)) return state;
+      other_label(label, ws);
   }
 }
 

@@ -84,6 +84,12 @@ void cmwsid(uint16_t flags, Ws& ws);
 void copy_wsid_name(Ws& ws);
 // Makes the time now the workspace's time stamp and prints it on a line.
 void stamp_now(Ws& ws);
+// Keyed lookup of a workspace: the typed key is tried with the mark that
+// this system's workspaces carry, then without. `answer` 0 (no workspace),
+// 1 (the key opens it) or -1; `key` is left in the form that matched. 0, or
+// 12 after the lookup's own message.
+int keyed_lookup(int32_t library, const uint8_t* name, uint8_t key[8], uint16_t flags,
+                 int32_t& answer, Ws& ws);
 // Prints "saved  " and the workspace's time stamp unless quiet.
 void cptsvd(uint16_t flags, Ws& ws);
 

@@ -26,8 +26,6 @@ namespace {
 // The name of this platform, as ⎕HOST '' and )HOST report it.
 constexpr uint8_t kPlatform[5] = {'l', 'i', 'n', 'u', 'x'};
 
-int io_message(Ws& ws) { return io_error(ws); }
-
 }  // namespace
 
 // --- Host commands -------------------------------------------------------------
@@ -153,7 +151,7 @@ int open_transfer(int32_t library, const uint8_t* name, int16_t sign, bool creat
   const int r = create ? create_seq(path) : open_seq(path);
   if (r == 0) return 0;
   if (!create && r == 1) return 8;
-  return io_message(ws);
+  return io_error(ws);
 }
 
 }  // namespace
@@ -167,17 +165,17 @@ int sup_in_open(int32_t library, const uint8_t* name, int16_t sign, Ws& ws) {
 }
 
 int sup_out_write(const uint8_t* text, uint32_t length, Ws& ws) {
-  return write_seq(length, text) == 0 ? 0 : io_message(ws);
+  return write_seq(length, text) == 0 ? 0 : io_error(ws);
 }
 
 int sup_in_read(uint8_t* buffer, uint32_t length, Ws& ws) {
   const int r = read_seq(length, buffer);
   if (r == 0) return 0;
   if (r == 5) return 8;
-  return io_message(ws);
+  return io_error(ws);
 }
 
-int sup_in_close(Ws& ws) { return close_seq() == 0 ? 0 : io_message(ws); }
+int sup_in_close(Ws& ws) { return close_seq() == 0 ? 0 : io_error(ws); }
 
 int sup_out_erase(Ws& ws) {
   return delete_ws(std::string(reinterpret_cast<const char*>(ws.host_p(th::filename))));

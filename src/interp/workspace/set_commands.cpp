@@ -97,14 +97,7 @@ void ctabpt(Ws& ws) {
 // without.
 int edit_result(int e, bool with_arg, Ws& ws) {
   if ((e & 0xFFFF) == 0) return kCmdDone;
-  if (ws[trapst] == 0) {
-    ws[istate] |= IS_REPORTED;
-    crlm(0, ws);
-    cmd_text("error in )edit> ", ws);
-    for (char c : _ertab[((e & 0xFFFF) / 4) % kErrCount]) cdisp(uint8_t(c), ws);
-    ptcr(ws);
-    ws[istate] &= uint16_t(~IS_REPORTED);
-  }
+  if (ws[trapst] == 0) report_line("error in )edit> ", e & 0xFFFF, ws);
   cmd_failed(ws);
   return with_arg ? kCmdFailed : kCmdDone;
 }
@@ -209,11 +202,7 @@ int chost_any_args(const uint8_t* text, uint32_t len, uint16_t, Ws& ws) {
   const int64_t room = int64_t(ws[stktop]) - int64_t(ws[heaptop]);
   const int r = sup_host(text, len, ws.p(ws[heaptop]), int32_t(std::clamp<int64_t>(room, 0, INT32_MAX)), ws);
   if (ws.u32(cmd::scratch) != kGuard) {
-    ws[istate] |= IS_REPORTED;
-    crlm(0, ws);
-    cmd_text("cannot restart apl _ workspace corrupted", ws);
-    ptcr(ws);
-    ws[istate] &= uint16_t(~IS_REPORTED);
+    report_line("cannot restart apl _ workspace corrupted", -1, ws);
     sup_dl(5000, ws);
     sup_off(ws);
   }

@@ -79,6 +79,8 @@ void msgout(std::basic_string_view<uint8_t> text, Ws& ws);
 // controls as they are (the letters show as capitals), any other character
 // translated.
 void msgout(std::string_view ascii, Ws& ws);
+// That translation of one ASCII character.
+uint8_t internal_of_ascii(char ch);
 
 // --- Time and accounting ----------------------------------------------------
 

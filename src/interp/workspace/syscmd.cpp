@@ -12,7 +12,6 @@
 #include "interp/kernel/symtab.h"
 #include "interp/kernel/tokeniser.h"
 #include "interp/scalar/qnd68k.h"
-#include "interp/sysfn/unicode_table.h"
 #include "interp/workspace/cmd_handlers.h"
 #include "interp/workspace/supervisor.h"
 #include "interp/workspace/task_header.h"
@@ -145,7 +144,6 @@ constexpr CmdRow cmnds[44] = {
 
 bool blank(uint8_t c) { return c == kChBlank || c == kChTab; }
 bool namechar(uint8_t c) { return cmpalp(c) || cmpdig(c) || c == 64 || c == 70; }
-bool pathchar(uint8_t c) { return c == kChColon || c == kChBackslash || c == kChSlash; }
 
 // What a handler is called with.
 struct CmdArgs {
@@ -255,17 +253,18 @@ bool check_name_list(const uint8_t* cur, uint32_t count, bool indirect, bool qua
       ++cur;
       --count;
       skipsp(count, cur);
-      const uint8_t stop = sysgnm(cur, count, len, ws);
+      sysgnm(cur, count, len, ws);
       if (len == 0) return false;
-      (void)stop;
       skipsp(count, cur);
       if (count == 0 || *cur != kChPrefix) return false;
       ++cur;
       --count;
     } else {
-      const uint8_t stop = quad ? sysgnm_q(cur, count, len, ws) : sysgnm(cur, count, len, ws);
+      if (quad)
+        sysgnm_q(cur, count, len, ws);
+      else
+        sysgnm(cur, count, len, ws);
       if (len == 0) return false;
-      (void)stop;
     }
     if (count > 0 && !blank(*cur)) return false;
     any = true;
@@ -387,7 +386,7 @@ int parse_workspace_name(const CmdRow& row, const uint8_t* cur, uint32_t count, 
     else
       too_long = true;
     ++len;
-    if (pathchar(c)) flags |= CF_PATH;
+    if (is_path_char(c)) flags |= CF_PATH;
   };
   if (*cur == kChQuote) {
     ++cur;
@@ -495,9 +494,15 @@ void display_error(int code, Ws& ws) {
   set_qet(ws, 0, 1);
   ws[qen] = uint32_t(_ertabn[(code / 4) % kErrCount]);
   if (ws[istate] & IS_XEQ) return;
+  report_line("", code, ws);
+}
+
+void report_line(std::string_view ascii, int code, Ws& ws) {
   ws[istate] |= IS_REPORTED;
   crlm(0, ws);
-  for (char c : _ertab[(code / 4) % kErrCount]) cdisp(uint8_t(c), ws);
+  cmd_text(ascii, ws);
+  if (code >= 0)
+    for (char c : _ertab[(code / 4) % kErrCount]) cdisp(uint8_t(c), ws);
   ptcr(ws);
   ws[istate] &= uint16_t(~IS_REPORTED);
 }
@@ -514,11 +519,7 @@ int c_incorrect(Ws& ws) {
 }
 
 void cmd_text(std::string_view ascii, Ws& ws) {
-  for (char ch : ascii) {
-    const uint8_t c = uint8_t(ch);
-    const bool same = c < 0x20 || c == ' ' || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
-    cdisp(same ? c : convert_from_unicode(c), ws);
-  }
+  for (char ch : ascii) cdisp(internal_of_ascii(ch), ws);
 }
 
 void cmd_itext(const uint8_t* text, uint32_t len, Ws& ws) { ldprt(text, len, ws); }
@@ -557,7 +558,7 @@ uint8_t* active_name(Ws& ws) { return ws.host_p(th::activename); }
 
 bool has_path_char(const uint8_t* counted) {
   for (uint32_t i = 1; i <= counted[0]; i++)
-    if (pathchar(counted[i])) return true;
+    if (is_path_char(counted[i])) return true;
   return false;
 }
 
@@ -678,11 +679,7 @@ int syscmd(const uint8_t* text, uint32_t len, Ws& ws) {
   ws[cmd::flags] = row->flags;
   ws[cmd::nfflags] = 0;
   if ((row->flags & CF_NODEFN) && (ws[istate] & IS_DEFN)) {
-    ws[istate] |= IS_REPORTED;
-    crlm(0, ws);
-    cmd_text("not with open definition", ws);
-    ptcr(ws);
-    ws[istate] &= uint16_t(~IS_REPORTED);
+    report_line("not with open definition", -1, ws);
     return kCmdDone;
   }
   CmdArgs a;

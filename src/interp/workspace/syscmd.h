@@ -60,6 +60,9 @@ inline constexpr int kCmdEmpty = 8;
 // it failed, 8 for a ) followed by nothing.
 int syscmd(const uint8_t* text, uint32_t len, Ws& ws);
 
+// A line of its own with the message bit set: the text (ASCII, as cmd_text
+// takes it), then the error text of `code` unless it is negative.
+void report_line(std::string_view ascii, int code, Ws& ws);
 // Prints the kernel's error text for an error number on a line of its own.
 void display_error(int code, Ws& ws);
 // INCORRECT COMMAND; clears the file-command bit; 0.
@@ -123,5 +126,8 @@ inline constexpr uint8_t kChQuote = 75;
 inline constexpr uint8_t kChOpen = 58;    // (
 inline constexpr uint8_t kChBlank = 32;
 inline constexpr uint8_t kChTab = 137;
+
+// The path characters of workspace names: the colon, the backslash and "/".
+inline bool is_path_char(uint8_t c) { return c == kChColon || c == kChBackslash || c == kChSlash; }
 
 }  // namespace zolt

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <thread>
 
+#include "host/comp_files.h"
 #include "host/host_text.h"
 #include "host/native_files.h"
 #include "interp/workspace/task_header.h"
@@ -27,6 +28,8 @@ void task_csend(uint8_t c, Ws& ws) {
 
 int32_t linein(const uint8_t*& text, Ws& ws) {
   text = nullptr;
+  // A hold lasts until the task waits for input (⎕ input excepted).
+  if (!(ws[wsf::istate] & (IS_QQIN | IS_EVAL))) comp_release_all();
   if (TaskHooks* h = hooks(ws); h && h->linein) return h->linein(text);
   return -1;
 }

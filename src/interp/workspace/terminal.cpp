@@ -139,16 +139,18 @@ void msgout(std::basic_string_view<uint8_t> text, Ws& ws) {
   ws[istate] = uint16_t((ws[istate] & ~IS_REPORTED) | (saved & IS_REPORTED));
 }
 
-void msgout(std::string_view ascii, Ws& ws) {
+uint8_t internal_of_ascii(char ch) {
   // Lower-case letters, digits, the blank and controls share their values
   // with the internal code (the letters show as capitals); any other
   // character is the internal code's own.
+  const uint8_t c = uint8_t(ch);
+  const bool same = c < 0x20 || c == ' ' || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+  return same ? c : convert_from_unicode(c);
+}
+
+void msgout(std::string_view ascii, Ws& ws) {
   std::basic_string<uint8_t> text;
-  for (char ch : ascii) {
-    const uint8_t c = uint8_t(ch);
-    const bool same = c < 0x20 || c == ' ' || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
-    text.push_back(same ? c : convert_from_unicode(c));
-  }
+  for (char ch : ascii) text.push_back(internal_of_ascii(ch));
   msgout(std::basic_string_view<uint8_t>(text), ws);
 }
 

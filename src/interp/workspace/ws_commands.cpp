@@ -42,21 +42,6 @@ void say_line(std::string_view ascii, Ws& ws) {
 // The active workspace's full name (counted) with its library, printed.
 void print_active(Ws& ws) { print_lib_name(ws[libnum], active_name(ws), ws); }
 
-// Keyed lookup: the typed key is tried with the mark set, then, when it does
-// not match, without. `key` is left in the form that matched (with the mark
-// when nothing matched or no workspace exists). 0, or 12 after the lookup's
-// own message.
-int keyed_lookup(int32_t library, const uint8_t* name, uint8_t key[8], uint16_t flags,
-                 int32_t& answer, Ws& ws) {
-  key[7] |= kKeyMark;
-  if (sup_wsfnd(library, name, key, int16_t(flags), answer, ws) != 0) return kCmdFailed;
-  if (answer >= 0) return 0;
-  key[7] &= uint8_t(~kKeyMark);
-  if (sup_wsfnd(library, name, key, int16_t(flags), answer, ws) != 0) return kCmdFailed;
-  if (answer < 0) key[7] |= kKeyMark;
-  return 0;
-}
-
 // An existing workspace the key opens: 0, or 12 after "ws not found",
 // "ws locked" or the lookup's own message.
 int find_workspace(int32_t library, const uint8_t* name, uint8_t key[8], uint16_t flags, Ws& ws) {
@@ -87,7 +72,6 @@ int csavm2(bool show, uint16_t flags, const uint8_t key[8], Ws& ws) {
   const int r = sup_save(ws[libnum], active_name(ws), key, int16_t(has_path_char(active_name(ws)) ? CF_PATH : 0), ws);
   ws[sflags] &= uint8_t(~cmd::STATUS_FILECMD);
   if (r != 0) return kCmdFailed;
-  (void)flags;
   if (!(flags & CF_QUIET)) {
     crlm(0, ws);
     fmttd(ws);
@@ -126,7 +110,7 @@ void not_saved_this_ws(Ws& ws) {
 void set_short_name(const uint8_t* counted, Ws& ws) {
   uint32_t start = 1;
   for (uint32_t i = 1; i <= counted[0]; i++)
-    if (counted[i] == kChColon || counted[i] == kChBackslash || counted[i] == kChSlash) start = i + 1;
+    if (is_path_char(counted[i])) start = i + 1;
   if (start > counted[0]) start = 1;
   const uint32_t n = std::min<uint32_t>(counted[0] + 1 - start, 11);
   std::memset(ws.p(wsidtext), kChBlank, 11);
@@ -150,6 +134,21 @@ void leave_workspace(Ws& ws) {
 void set_sysvar_word(SysVar v, uint32_t value, Ws& ws) { ws.w32(sysvar_entry(v) + se::value, value); }
 
 }  // namespace
+
+// Keyed lookup: the typed key is tried with the mark set, then, when it does
+// not match, without. `key` is left in the form that matched (with the mark
+// when nothing matched or no workspace exists). 0, or 12 after the lookup's
+// own message.
+int keyed_lookup(int32_t library, const uint8_t* name, uint8_t key[8], uint16_t flags,
+                 int32_t& answer, Ws& ws) {
+  key[7] |= kKeyMark;
+  if (sup_wsfnd(library, name, key, int16_t(flags), answer, ws) != 0) return kCmdFailed;
+  if (answer >= 0) return 0;
+  key[7] &= uint8_t(~kKeyMark);
+  if (sup_wsfnd(library, name, key, int16_t(flags), answer, ws) != 0) return kCmdFailed;
+  if (answer < 0) key[7] |= kKeyMark;
+  return 0;
+}
 
 // --- Identity -------------------------------------------------------------------------
 

@@ -144,6 +144,7 @@ bool HandleEvent(HostWindow& window, const EventRecord& e, std::FILE* out) {
       if (vk == kVK_Escape) return false;
       break;
     }
+    case menuSelectEvt: std::fprintf(out, "menu %u %u\n", e.message >> 16, e.message & 0xFFFF); break;
     case activateEvt: std::fprintf(out, "activate %d\n", (e.modifiers & activeFlag) ? 1 : 0); break;
     case windowCloseEvt:
       std::fprintf(out, "close\n");

@@ -1,7 +1,9 @@
 // platform-demo: opens a window, draws shapes and text, and echoes the
 // events it gets on standard output, one line each.
-//   platform-demo [--seconds N]      on the display (GTK); ends on the close
-//                                    box, Escape or after N seconds
+//   platform-demo [--seconds N] [--menus]
+//                                    on the display (GTK); ends on the close
+//                                    box, Escape or after N seconds; with a
+//                                    menu bar whose choices it echoes
 //   platform-demo --offscreen FILE [--click H,V]... [--key C]...
 //                                    the same window on the off-screen host,
 //                                    given those events, written as a PPM
@@ -88,9 +90,11 @@ int run_offscreen(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   double seconds = 0;
+  bool menus = false;
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--offscreen")) return run_offscreen(argc, argv);
     if (!std::strcmp(argv[i], "--seconds") && i + 1 < argc) seconds = std::atof(argv[++i]);
+    if (!std::strcmp(argv[i], "--menus")) menus = true;
   }
   auto host = MakeGtkHost();
   if (!host) {
@@ -98,6 +102,13 @@ int main(int argc, char** argv) {
     return 2;
   }
   SetCurrentHost(host.get());
+  if (menus) {
+    HostMenu demo{129, "Demo", true, true, {}};
+    demo.items = {{"First", true, false, 0x12, U'F', 0}, {"Second", false, false, 0, 0, 0}, {"-", false, true, 0, 0, 0},
+                  {"More", true, false, 0, 0, 130}};
+    HostMenu more{130, "More", true, false, {{"Deep", true, false, 0, 0, 0}}};
+    host->SetMenuBar({demo, more});
+  }
   auto window = host->NewWindow(demo_spec());
   window->Select();
   bool ready = false;

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <tuple>
 
+#include "interp/files/quad_f.h"
 #include "interp/kernel/argctl.h"
 #include "interp/kernel/heap.h"
 #include "interp/kernel/dispatch_hooks.h"
@@ -171,7 +172,7 @@ TEST_F(Dispatch, Errors) {
       {"<2", call_monadic(ws, kLt, scal(I, 2)), 92, 5, 1},
       {"1⌶2", call_dyadic(ws, scal(I, 1), kBeam, scal(I, 2)), 24, 2, 4},
       {"⌶1", call_monadic(ws, kBeam, scal(I, 1)), 24, 2, 4},
-      {"⍇3 (not built yet)", call_monadic(ws, 11, scal(I, 3)), 24, 2, 4},
+      {"⍇0 (no file 0)", call_monadic(ws, 11, scal(I, 0)), 12, 5, 4},
       {"code 62 as a function", call_monadic(ws, 62, scal(I, 3)), 8, 2, 3},
   };
   for (const ErrCase& c : cases) {
@@ -269,12 +270,15 @@ namespace {
 // Each label of the mixed tables reaches its own handler: one not built yet
 // answers NONCE ERROR instead of running another primitive's handler.
 TEST(MixedHandlers, LabelsReachTheirOwnHandlers) {
-  for (uint32_t label : {PL_fwrit, PL_frdd, PL_fhld, PL_fdrd})
-    EXPECT_EQ(mixed_dyadic_handler(label), &handler_not_built) << std::hex << label;
+  EXPECT_EQ(mixed_dyadic_handler(PL_fwrit), &fwrit);
+  EXPECT_EQ(mixed_dyadic_handler(PL_frdd), &frdd);
+  EXPECT_EQ(mixed_dyadic_handler(PL_fhld), &fhld);
+  EXPECT_EQ(mixed_dyadic_handler(PL_fdrd), &fdrd);
   EXPECT_EQ(mixed_dyadic_handler(PL_alpha), &alpha);
   EXPECT_EQ(mixed_dyadic_handler(PL_fmt_dyadic), &fmt_dyadic);
-  for (uint32_t label : {PL_fread_monadic, PL_fhold_monadic, PL_fdrop_monadic})
-    EXPECT_EQ(mixed_monadic_handler(label), &handler_not_built_monadic) << std::hex << label;
+  EXPECT_EQ(mixed_monadic_handler(PL_fread_monadic), &fread_monadic);
+  EXPECT_EQ(mixed_monadic_handler(PL_fhold_monadic), &fhold_monadic);
+  EXPECT_EQ(mixed_monadic_handler(PL_fdrop_monadic), &fdrop_monadic);
   EXPECT_EQ(mixed_monadic_handler(PL_fmt_monadic), &fmt_monadic);
   EXPECT_EQ(mixed_dyadic_handler(PL_decode), &decode);
   EXPECT_EQ(mixed_dyadic_handler(PL_encode), &encode);

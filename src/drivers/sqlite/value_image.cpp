@@ -1,0 +1,307 @@
+// Reading request items and writing answers as value images.
+#include "drivers/sqlite/value_image.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "host/sql_driver_api.h"
+
+namespace zolt::sqlite_driver {
+
+namespace {
+
+constexpr uint8_t kBool = 5, kInt = 7, kFloat = 9, kChar = 11, kNested = 15;
+constexpr uint8_t kQuestionMark = 81;  // the internal code's "?"
+
+uint32_t rd32(const uint8_t* p) {
+  uint32_t v;
+  std::memcpy(&v, p, 4);
+  return v;
+}
+uint16_t rd16(const uint8_t* p) {
+  uint16_t v;
+  std::memcpy(&v, p, 2);
+  return v;
+}
+void wr32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
+
+constexpr uint64_t round4(uint64_t n) { return (n + 3) & ~uint64_t(3); }
+
+bool fits_int32(int64_t i) { return i >= INT32_MIN && i <= INT32_MAX; }
+
+// Writes a header and gives the address of the data.
+uint8_t* header(uint8_t* p, uint64_t size, uint8_t type, const std::vector<uint32_t>& shape) {
+  wr32(p, 0);
+  wr32(p + 4, uint32_t(size));
+  p[8] = type;
+  p[9] = 0;
+  const uint16_t r4 = uint16_t(4 * shape.size());
+  std::memcpy(p + 10, &r4, 2);
+  uint8_t* d = p + 12;
+  for (uint32_t n : shape) {
+    wr32(d, n);
+    d += 4;
+  }
+  return d;
+}
+
+bool is_number(const Value& v) { return v.kind == Value::Integer || v.kind == Value::Real; }
+
+// How an array is written: nested, or simple integers or floats.
+uint8_t array_type(const Value& v) {
+  bool real = false;
+  for (const Value& i : v.items) {
+    if (!is_number(i)) return kNested;
+    if (i.kind == Value::Real || !fits_int32(i.integer)) real = true;
+  }
+  return v.items.empty() ? kInt : real ? kFloat : kInt;
+}
+
+double as_double(const Value& v) { return v.kind == Value::Real ? v.real : double(v.integer); }
+
+uint64_t write(const Value& v, uint8_t* p) {
+  const uint64_t size = image_bytes(v);
+  switch (v.kind) {
+    case Value::Null: header(p, size, kInt, {0}); break;
+    case Value::Integer:
+      if (fits_int32(v.integer)) {
+        wr32(header(p, size, kInt, {}), uint32_t(int32_t(v.integer)));
+        break;
+      }
+      [[fallthrough]];
+    case Value::Real: {
+      const double d = as_double(v);
+      std::memcpy(header(p, size, kFloat, {}), &d, 8);
+      break;
+    }
+    case Value::Text: {
+      uint8_t* d = header(p, size, kChar, {uint32_t(v.chars.size())});
+      std::memcpy(d, v.chars.data(), v.chars.size());
+      std::memset(d + v.chars.size(), 0, size - 16 - v.chars.size());
+      break;
+    }
+    case Value::Bytes: {
+      uint8_t* d = header(p, size, kInt, {uint32_t(v.chars.size())});
+      for (size_t i = 0; i < v.chars.size(); i++) wr32(d + 4 * i, uint8_t(v.chars[i]));
+      break;
+    }
+    case Value::Array: {
+      const uint8_t type = array_type(v);
+      uint8_t* d = header(p, size, type, v.shape);
+      if (type == kInt) {
+        for (size_t i = 0; i < v.items.size(); i++) wr32(d + 4 * i, uint32_t(int32_t(v.items[i].integer)));
+      } else if (type == kFloat) {
+        for (size_t i = 0; i < v.items.size(); i++) {
+          const double x = as_double(v.items[i]);
+          std::memcpy(d + 8 * i, &x, 8);
+        }
+      } else {
+        uint64_t at = uint64_t(d - p) + 4 * v.items.size();
+        for (size_t i = 0; i < v.items.size(); i++) {
+          wr32(d + 4 * i, uint32_t(at));
+          at += write(v.items[i], p + at);
+        }
+      }
+      break;
+    }
+  }
+  return size;
+}
+
+void append_utf8(std::string& out, uint32_t cp) {
+  if (cp < 0x80) {
+    out += char(cp);
+  } else if (cp < 0x800) {
+    out += char(0xC0 | cp >> 6);
+    out += char(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += char(0xE0 | cp >> 12);
+    out += char(0x80 | (cp >> 6 & 0x3F));
+    out += char(0x80 | (cp & 0x3F));
+  } else {
+    out += char(0xF0 | cp >> 18);
+    out += char(0x80 | (cp >> 12 & 0x3F));
+    out += char(0x80 | (cp >> 6 & 0x3F));
+    out += char(0x80 | (cp & 0x3F));
+  }
+}
+
+// The code points of UTF-8 text; a malformed byte gives 0xFFFD.
+template <class F>
+void each_code_point(std::string_view s, F f) {
+  size_t i = 0;
+  while (i < s.size()) {
+    const uint8_t b = uint8_t(s[i]);
+    int extra = b < 0x80 ? 0 : (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : -1;
+    uint32_t cp = extra == 0 ? b : extra == 1 ? b & 0x1F : extra == 2 ? b & 0x0F : b & 0x07;
+    bool ok = extra >= 0 && i + size_t(extra) < s.size();
+    for (int k = 1; ok && k <= extra; k++) {
+      const uint8_t c = uint8_t(s[i + size_t(k)]);
+      if ((c & 0xC0) != 0x80) ok = false;
+      cp = cp << 6 | (c & 0x3F);
+    }
+    if (!ok) {
+      f(0xFFFDu);
+      i++;
+      continue;
+    }
+    f(cp);
+    i += size_t(extra) + 1;
+  }
+}
+
+}  // namespace
+
+// --- Reading ---------------------------------------------------------------
+
+uint32_t ImageView::rank() const { return rd16(p + 10) / 4u; }
+uint32_t ImageView::dim(uint32_t i) const { return rd32(p + 12 + 4 * i); }
+uint64_t ImageView::count() const {
+  uint64_t n = 1;
+  for (uint32_t i = 0; i < rank(); i++) n *= dim(i);
+  return n;
+}
+const uint8_t* ImageView::data() const { return p + 12 + 4 * rank(); }
+ImageView ImageView::item(uint32_t i) const { return {p + rd32(data() + 4 * i)}; }
+
+int32_t read_text(ImageView v, const zolt_apl_exports* ex, std::string& out) {
+  if (v.type() != kChar) return kDomain;
+  if (v.rank() > 1) return kRank;
+  out.clear();
+  const uint8_t* d = v.data();
+  for (uint64_t i = 0; i < v.count(); i++) append_utf8(out, ex->internal_to_unicode(d[i]));
+  return kOk;
+}
+
+int32_t read_param(ImageView v, const zolt_apl_exports* ex, Param& out) {
+  out = Param{};
+  if (v.type() == kChar) {
+    out.kind = Param::Text;
+    return read_text(v, ex, out.text);
+  }
+  if (v.type() != kBool && v.type() != kInt && v.type() != kFloat) return kDomain;
+  if (v.rank() > 1) return kRank;
+  const uint64_t n = v.count();
+  if (n == 0 && v.rank() == 1) return kOk;  // null
+  if (n != 1) return kLength;
+  const uint8_t* d = v.data();
+  switch (v.type()) {
+    case kBool:
+      out.kind = Param::Integer;
+      out.integer = rd32(d) >> 31;
+      break;
+    case kInt:
+      out.kind = Param::Integer;
+      out.integer = int32_t(rd32(d));
+      break;
+    default:
+      out.kind = Param::Real;
+      std::memcpy(&out.real, d, 8);
+  }
+  return kOk;
+}
+
+// --- Texts -----------------------------------------------------------------
+
+std::string utf8_from_font(const char* text, const zolt_apl_exports* ex) {
+  std::string out;
+  if (text == nullptr) return out;
+  for (const char* c = text; *c != 0; c++) append_utf8(out, ex->internal_to_unicode(ex->fontin(uint8_t(*c))));
+  return out;
+}
+
+std::string internal_from_utf8(std::string_view text, const zolt_apl_exports* ex) {
+  std::string out;
+  each_code_point(text, [&](uint32_t cp) {
+    out += char(cp == 0xFFFD ? kQuestionMark : ex->unicode_to_internal(cp));
+  });
+  return out;
+}
+
+void set_message(char* message, std::string_view utf8, const zolt_apl_exports* ex) {
+  size_t n = 0;
+  each_code_point(utf8, [&](uint32_t cp) {
+    if (n + 1 >= ZOLT_SQL_MESSAGE_SIZE) return;
+    const uint8_t font = ex->fontout(cp == 0xFFFD ? kQuestionMark : ex->unicode_to_internal(cp));
+    if (font != 0) message[n++] = char(font);
+  });
+  message[n] = 0;
+}
+
+// --- Writing -----------------------------------------------------------------
+
+Value Value::of_integer(int64_t i) {
+  Value v;
+  v.kind = Integer;
+  v.integer = i;
+  return v;
+}
+
+Value Value::of_real(double d) {
+  Value v;
+  if (!std::isfinite(d)) return v;
+  v.kind = Real;
+  v.real = d;
+  return v;
+}
+
+Value Value::of_text(std::string internal) {
+  Value v;
+  v.kind = Text;
+  v.chars = std::move(internal);
+  return v;
+}
+
+Value Value::of_bytes(std::string bytes) {
+  Value v;
+  v.kind = Bytes;
+  v.chars = std::move(bytes);
+  return v;
+}
+
+Value Value::table(std::vector<Value> cells, uint32_t columns) {
+  Value v;
+  v.kind = Array;
+  if (columns == 0)
+    v.shape = {uint32_t(cells.size())};
+  else
+    v.shape = {uint32_t(cells.size() / columns), columns};
+  v.items = std::move(cells);
+  return v;
+}
+
+uint64_t image_bytes(const Value& v) {
+  switch (v.kind) {
+    case Value::Null: return 16;
+    case Value::Integer: return fits_int32(v.integer) ? 16 : 20;
+    case Value::Real: return 20;
+    case Value::Text: return 16 + round4(v.chars.size());
+    case Value::Bytes: return 16 + 4 * uint64_t(v.chars.size());
+    case Value::Array: break;
+  }
+  const uint64_t head = 12 + 4 * uint64_t(v.shape.size());
+  const uint64_t n = v.items.size();
+  switch (array_type(v)) {
+    case kInt: return head + 4 * n;
+    case kFloat: return head + 8 * n;
+    default: {
+      uint64_t size = head + 4 * n;
+      for (const Value& i : v.items) size += image_bytes(i);
+      return size;
+    }
+  }
+}
+
+int32_t write_value(const Value& v, uint8_t* result, int32_t capacity) {
+  if (capacity < 0 || image_bytes(v) > uint64_t(capacity)) return kWsFull;
+  write(v, result);
+  return kOk;
+}
+
+int32_t write_flag(bool flag, uint8_t* result, int32_t capacity) {
+  if (capacity < 16) return kWsFull;
+  wr32(header(result, 16, kBool, {}), flag ? 0x80000000u : 0);
+  return kOk;
+}
+
+}  // namespace zolt::sqlite_driver

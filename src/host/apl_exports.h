@@ -1,0 +1,58 @@
+/* The callback table that every plug-in call receives (SQL drivers, and
+ * auxiliary processors): the plug-in reaches the calling task's session and
+ * the system's character codes through it, never by linking against the
+ * program. A plain C header, so that a plug-in can be written in C.
+ *
+ * Entries follow `count` in this order; a plug-in may rely on the first
+ * `count` of them. Every callback acts on the task of the calling thread
+ * (plug-ins run on it); outside a task each does nothing, or answers as
+ * noted. */
+#ifndef ZOLT_APL_EXPORTS_H
+#define ZOLT_APL_EXPORTS_H
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef struct zolt_apl_exports {
+  int32_t count; /* entries that follow: 13 */
+  /* One character between the font code and the internal code. */
+  uint8_t (*fontin)(uint8_t font_code);
+  uint8_t (*fontout)(uint8_t internal_code);
+  /* 1 when the user has asked for an interrupt (the request is taken). */
+  int32_t (*check_event_attention)(void);
+  /* One keyboard character; 3 outside a task. */
+  int32_t (*cget)(void);
+  /* One character (internal code) to the session. */
+  void (*csend)(uint8_t internal_code);
+  /* A zero-terminated line in the internal code, ended with a line end. */
+  void (*apl_line_send)(const uint8_t* text);
+  /* A zero-terminated font-coded text, sent unchanged. */
+  void (*ascii_line_send)(const uint8_t* text);
+  /* Session cursor control: the result code, the control sequence through
+   * `sequence`; 88 where the session has no cursor control. */
+  int32_t (*quadcc)(int32_t code, const uint8_t** sequence);
+  /* Moves the session cursor: the result code; 88 as for quadcc. */
+  int32_t (*cursor_add)(int32_t column, int32_t row);
+  /* The "mac" pair of 256-byte tables, whatever pair is in use. */
+  const uint8_t* mac_internal_to_font;
+  const uint8_t* mac_font_to_internal;
+  /* An internal code's Unicode character, and the internal code of a
+   * Unicode character (81, the question mark, for one it lacks): the
+   * system's one table, for plug-ins that speak Unicode. */
+  uint32_t (*internal_to_unicode)(uint8_t internal_code);
+  uint8_t (*unicode_to_internal)(uint32_t code_point);
+} zolt_apl_exports;
+
+#ifdef __cplusplus
+}
+
+namespace zolt {
+/* The table handed to plug-ins. */
+const zolt_apl_exports* apl_exports();
+}  // namespace zolt
+#endif
+
+#endif

@@ -1,0 +1,20 @@
+// Switches of the fast paths that stand beside a general path and give the
+// same results (values, types, errors). All are on; the tests turn them off
+// to compare the two paths.
+#pragma once
+
+namespace zolt {
+
+struct FastPaths {
+  bool scan = true;       // +\ and -\ on locals, linear -\ on integers
+  bool reduce = true;     // ,/ and ⍪/ as one catenation
+  bool format = true;     // numbers formatted through doubles
+  bool index = true;      // typed loops of A[I;J], squad and +.×
+  bool arith = true;      // + - × on doubles with the operation inline
+  bool each = true;       // each of a primitive on simple items
+  bool execute = true;    // the token lines of executed texts kept
+  bool statement = true;  // one-element arguments and the line's garbage
+};
+inline FastPaths fast_paths;
+
+}  // namespace zolt

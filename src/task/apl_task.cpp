@@ -1,0 +1,532 @@
+// The task object, its scheduling on the main thread, and the local task's
+// memory, start and end, line input and session output.
+#include "task/apl_task.h"
+
+#include <algorithm>
+#include <chrono>
+#include <new>
+
+#include "host/native_files.h"
+#include "host/translate.h"
+#include "interp/workspace/supervisor.h"
+#include "interp/workspace/task_header.h"
+#include "task/task_entry.h"
+
+namespace zolt {
+
+namespace {
+
+constexpr uint8_t kLF = 10;
+constexpr uint8_t kCR = 13;
+constexpr uint8_t kBlank = 32;
+constexpr uint8_t kBell = 135;  // internal code of the bell
+constexpr size_t kPiece = 1527;  // characters handed to the text pane at once
+
+uint32_t steady_ticks() {
+  using namespace std::chrono;
+  return uint32_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count() * 60 / 1000);
+}
+
+}  // namespace
+
+APLTask* APLTask::sFirstTask = nullptr;
+std::function<uint32_t()> APLTask::TickCount = steady_ticks;
+std::function<void()> APLTask::WriteOutPrefsBeforeQuit;
+
+// --- The task object ---------------------------------------------------------
+
+APLTask::APLTask() : shell(std::make_unique<APLShell>(this)) {
+  APLTask** link = &sFirstTask;
+  for (; *link; link = &(*link)->next_task)
+    if (*link == this) return;
+  *link = this;
+}
+
+APLTask::~APLTask() { Unlink(); }
+
+void APLTask::Unlink() {
+  for (APLTask** link = &sFirstTask; *link; link = &(*link)->next_task) {
+    if (*link == this) {
+      *link = next_task;
+      next_task = nullptr;
+      return;
+    }
+  }
+}
+
+int APLTask::CountList() {
+  int n = 0;
+  for (APLTask* t = sFirstTask; t; t = t->next_task) ++n;
+  return n;
+}
+
+void APLTask::SetAttnPending(bool pending) {
+  if (pending)
+    interrupt_pending.fetch_add(1);
+  else
+    interrupt_pending.store(0);
+}
+
+void APLTask::Run() {
+  try {
+    StartAPL(initial_workspace);
+  } catch (const TaskEnd& e) {
+    exit_status = e.status;
+  } catch (...) {
+    exit_status = -1;
+  }
+}
+
+void APLTask::SuspendAPL() {
+  if (early_line != 0) {
+    early_line = 0;
+    return;
+  }
+  LThread::Suspend();
+}
+
+bool APLTask::ResumeAPL() {
+  // A task that waits for a main-thread call of its own is resumed by that
+  // call's end, never by anyone else.
+  if (pending_call != nullptr || in_call_) return false;
+  if (GetState() != kSuspended) return false;
+  return Resume();
+}
+
+void APLTask::Synchronize(Call call) {
+  if (LThread::Current() != this) {  // already on the main thread
+    (this->*call)();
+    return;
+  }
+  pending_call = call;
+  LThread::Suspend();
+}
+
+bool APLTask::SpendTime() {
+  static bool running = false;
+  if (running) return false;
+  running = true;
+  const uint32_t start = TickCount();
+  bool busy;
+  for (;;) {
+    busy = false;
+    for (APLTask* t = sFirstTask; t;) {
+      APLTask* next = t->next_task;  // the call may unlink the task
+      if (t->pending_call != nullptr) {
+        const Call call = t->pending_call;
+        t->pending_call = nullptr;
+        t->in_call_ = true;
+        (t->*call)();
+        t->in_call_ = false;
+        t->Resume();
+        busy = true;
+      } else {
+        const State s = t->GetState();
+        if (s == kRunning || s == kReady) busy = true;
+      }
+      t = next;
+    }
+    LThread::Yield();
+    const uint32_t now = TickCount();
+    if (!busy || now < start || now - start >= 3) break;
+  }
+  running = false;
+  return busy;
+}
+
+// --- Main-thread halves ---------------------------------------------------------
+
+void APLTask::GUIFlushBuffer() {
+  APLShell* sh = shell.get();
+  if (!sh || sh->count == 0 || !sh->session) return;
+  for (size_t at = 0; at < sh->count; at += kPiece) {
+    const std::span<const uint8_t> piece(sh->buffer + at, std::min(kPiece, sh->count - at));
+    switch (sh->target) {
+      case APLShell::Target::Session:
+        if (!session_output_off) sh->session->AppendSession(piece);
+        if (printer_echo > 0 && write_printer) {
+          const Text z(piece.begin(), piece.end());
+          write_printer(z.c_str(), printer_echo);
+        }
+        break;
+      case APLShell::Target::Watch:
+        sh->target_watch->AddToText(piece);
+        break;
+      case APLShell::Target::Discard:
+        break;
+    }
+  }
+  sh->count = 0;
+}
+
+void APLTask::GUICursorAdd() {
+  APLShell* sh = shell.get();
+  if (!sh || !sh->session) return;
+  cursor_column = std::clamp(cursor_column, 0, 254);
+  GUIFlushBuffer();
+  SessionText& t = sh->session->Pane();
+  t.sel_length = 0;
+  if (cursor_row < 0) cursor_row = t.CharToLineNum(t.sel_start);
+  while (t.GetLineCount() < cursor_row + 1) t.AppendLine({});
+  const int s = t.LineToChar(cursor_row);
+  const int n = t.LineLength(cursor_row);
+  if (n < cursor_column) {
+    t.sel_start = s + n;
+    t.SetSelTextBuf(Text(size_t(cursor_column - n), kBlank));
+  }
+  t.sel_start = s + cursor_column;
+  result_code = 0;
+}
+
+void APLTask::GUIQuadCC() {
+  result_code = 0;
+  APLShell* sh = shell.get();
+  if (!sh || !sh->session || sh->target != APLShell::Target::Session) return;
+  GUIFlushBuffer();
+  SessionWindow& w = *sh->session;
+  const int code = request_integer;
+  if (w.TerminalControl(code)) return;
+  SessionText& t = w.Pane();
+  const int p = t.sel_start;
+  const int line = t.CharToLineNum(p);
+  const int k = p - t.LineToChar(line);
+  const int line_end = t.LineToChar(line) + t.LineLength(line);
+  auto move = [&](int column, int row) {
+    cursor_column = std::max(column, 0);  // never left of the line's start
+    cursor_row = std::max(row, 0);
+    GUICursorAdd();
+  };
+  static const uint32_t colours[] = {0x000000, 0xFFFFFF, 0x0000FF, 0x008000, 0xFF0000, 0xFFFF00, 0x000080, 0x00FFFF};
+  switch (code) {
+    case 1: {
+      t.Clear();
+      static const uint8_t ff[] = {12, 0};
+      if (printer_echo > 0 && write_printer) write_printer(ff, printer_echo);
+      break;
+    }
+    case 2: t.sel_start = 0; t.sel_length = 0; break;
+    case 3: t.sel_start = t.LineToChar(line); t.sel_length = 0; break;
+    case 4: move(k, line - 1); break;
+    case 5: move(k, line + 1); break;
+    case 6: move(k - 1, line); break;
+    case 7: move(k + 1, line); break;
+    case 10: t.Delete(p, line_end); break;
+    case 11: t.Delete(p, t.GetTextLen()); break;
+    case 16: t.DeleteLine(line); move(k, line); break;
+    case 17:
+      t.sel_start = t.LineToChar(line);
+      t.sel_length = 0;
+      t.SetSelTextBuf(Text(1, kCR));
+      move(k, line);
+      break;
+    case 18: t.Delete(p, std::min(p + 1, line_end)); break;
+    case 19:
+      t.SetSelTextBuf(Text(1, kBlank));
+      t.sel_start = p;
+      break;
+    case 35: w.Beep(); break;
+    default:
+      if (code >= 101 && code <= 108) w.SetOutputColour(colours[code - 101]);
+      break;
+  }
+}
+
+void APLTask::LineInPrologue() {
+  if (!shell) return;
+  shell->BroadcastMsg(203);
+  if (workspace_notice) {
+    shell->BroadcastMsg(201);
+    workspace_notice = 0;
+  }
+}
+
+void APLTask::LineInEpilogue() {
+  if (shell) shell->BroadcastMsg(202);
+}
+
+void APLTask::DoPreTaskGUIStuff() {
+  if (shell) shell->BroadcastMsg(202);
+}
+
+void APLTask::CloseDownTaskGUI() {
+  if (shell) {
+    if (SessionWindow* w = shell->session) {
+      shell->session = nullptr;
+      w->Close();
+    }
+    shell.reset();
+  }
+  Unlink();
+}
+
+// --- The local task: memory ------------------------------------------------------
+
+APLTaskLocal::Allocator APLTaskLocal::DefaultAllocator() {
+  return [](uint32_t size) -> std::unique_ptr<WsBlock> {
+    try {
+      return std::make_unique<WsBlock>(size);
+    } catch (const std::bad_alloc&) {
+      return nullptr;
+    }
+  };
+}
+
+APLTaskLocal::APLTaskLocal(Allocator allocate) : allocate_(std::move(allocate)) { task_type = 1; }
+
+APLTaskLocal::~APLTaskLocal() = default;
+
+void APLTaskLocal::AllocateTaskMemory(double bytes) {
+  if (block_) return;
+  // A reserve held during the attempts, so that a failure leaves room.
+  std::unique_ptr<char[]> reserve(new (std::nothrow) char[2097152]);
+  constexpr int64_t kLimit = int64_t(UINT32_MAX) - kHostAreaSize;  // 32-bit offsets
+  for (int64_t size = bytes > 0 ? int64_t(bytes) : 0; size > 51200; size = (size * 3 / 4) & ~int64_t(1023)) {
+    if (size > kLimit) continue;
+    if ((block_ = allocate_(uint32_t(size)))) break;
+  }
+}
+
+long APLTaskLocal::ReAllocateTaskMemory(long bytes) {
+  if (!block_) return 0;
+  // The new block is made before the old one goes, so that a failure
+  // leaves the task as it was; the caller then ends the task.
+  std::unique_ptr<char[]> reserve(new (std::nothrow) char[2097152]);
+  constexpr int64_t kLimit = int64_t(UINT32_MAX) - kHostAreaSize;
+  // The size asked for first, as it is (the interpreter asks for the block
+  // less its header); then three quarters of its KB each time.
+  const int64_t asked = bytes > 0 ? int64_t(bytes) : 0;
+  for (int64_t k = asked / 1024, size = asked; k > 49; k = k * 3 / 4, size = k * 1024) {
+    if (size <= kLimit && resize(*block_, uint32_t(size))) return long(size & ~int64_t(3));
+  }
+  reserve.reset();
+  static const uint8_t text[] = "Out of memory - Could not allocate memory for the workspace\r";
+  LineSend(text);
+  FlushBuffer();
+  return 0;
+}
+
+double APLTaskLocal::GetTaskSize() { return block_ ? double(block_->ws().size()) : 0.0; }
+
+int APLTaskLocal::GetWSState() { return 0; }
+
+int APLTaskLocal::GetQuadPW() { return block_ ? block_->ws().host<int16_t>(th::printwidth).get() : 80; }
+
+void APLTaskLocal::SetQuadPW(int width) {
+  if (block_) sup_qpw(int16_t(width), block_->ws());
+}
+
+// --- Start and end -----------------------------------------------------------------
+
+void APLTaskLocal::StartAPL(const std::string& initial) {
+  awaiting_input = 0;
+  if (!block_) throw TaskEnd{1};
+  TaskHooks& hooks = block_->task().hooks;
+  entry::install_hooks(hooks);
+  if (time_of_day) hooks.time_of_day = time_of_day;
+  Synchronize(&APLTask::DoPreTaskGUIStuff);
+  apl(block_->block(), block_->block_size(), initial, block_->ws(), 0);
+}
+
+void APLTaskLocal::EndSteps() {
+  if (ending) return;
+  ending = 1;
+  nuntie_all();
+  entry::kill_syscmd_output();
+  Synchronize(&APLTask::CloseDownTaskGUI);
+  if (sFirstTask == nullptr && WriteOutPrefsBeforeQuit) WriteOutPrefsBeforeQuit();
+}
+
+void APLTaskLocal::EndAPLTask() {
+  EndSteps();
+  // The thread ends by unwinding to its body.
+  throw TaskEnd{exit_status};
+}
+
+void APLTaskLocal::CheckFrontEndAttention() {
+  if (shell && shell->count != 0)
+    FlushBuffer();
+  else
+    LThread::Yield();
+}
+
+// --- Line input ------------------------------------------------------------------------
+
+int APLTaskLocal::ExecuteInputLine(const uint8_t* line, size_t length) {
+  input_line.assign(line, line + length);
+  if (!(awaiting_input && ResumeAPL())) early_line = 1;
+  return 0;
+}
+
+int APLTaskLocal::Linein(const uint8_t*& line, int& length) {
+  step_mode = 0;
+  if (before_read && block_) before_read(block_->ws());
+  APLShell* sh = shell.get();
+  const int state = GetWSState();
+  if (sh && sh->first_watch && (state & (0x4000 | 0x2000 | 4)) == 0) {
+    WatchWindow* w = sh->watch_cursor;
+    if (w == sh->first_watch) {
+      sh->watch_cursor = nullptr;
+    } else {
+      if (!w) w = sh->first_watch;
+      w->ClearText();
+      sh->WatchOutput(w);
+      Text expression;
+      if (!w->GetWatchExpression(expression)) expression.clear();
+      input_line.assign(expression.begin(), expression.end());
+      WatchWindow* n = w->next;
+      while (n && !n->WatchOn()) n = n->next;
+      sh->watch_cursor = n ? n : sh->first_watch;
+      line = input_line.data();
+      length = int(input_line.size());
+      return length;
+    }
+  }
+  if (sh) sh->WatchOutput(nullptr);
+  awaiting_input = 1;
+  Synchronize(&APLTask::LineInPrologue);
+  if (end_requested) EndAPLTask();
+  SuspendAPL();
+  awaiting_input = 0;
+  if (end_requested) EndAPLTask();
+  bool interrupted = false;
+  if (attention_enabled) {
+    // The read takes the interrupt that ended it.
+    int p = interrupt_pending.load();
+    while (p > 0 && !interrupt_pending.compare_exchange_weak(p, p - 1)) {
+    }
+    interrupted = p > 0;
+  }
+  Synchronize(&APLTask::LineInEpilogue);
+  line = input_line.data();
+  length = interrupted ? -1 : int(input_line.size());
+  return length;
+}
+
+int APLTaskLocal::CGet() {
+  if (!shell || !shell->session) return 3;
+  FlushBuffer();
+  if (interrupt_pending.load() > 0) return 3;
+  return shell->session->GetOneKeystroke();
+}
+
+Text APLTaskLocal::GetCurLine() {
+  if (!shell || !shell->session) return {};
+  FlushBuffer();
+  return shell->session && shell ? shell->session->CurrentLine() : Text{};
+}
+
+// --- Session output --------------------------------------------------------------------
+
+void APLTaskLocal::Store(uint8_t c) {
+  if (shell->count >= APLShell::kBufferSize) FlushBuffer();
+  shell->buffer[shell->count++] = c;
+}
+
+int APLTaskLocal::CSend(int c) {
+  if (!shell || !shell->session) return 0;
+  const uint8_t ch = uint8_t(c & 255);
+  const uint8_t f = fontout(ch);
+  auto control = [&](int code) {
+    FlushBuffer();
+    request_integer = code;
+    QuadCC();
+  };
+  if (c % 128 == kLF) {
+    FlushBuffer();
+    if (!session_output_off) control(5);
+    if (printer_echo > 0 && write_printer) write_printer(reinterpret_cast<const uint8_t*>("\n"), printer_echo);
+  } else if (f == 8) {
+    FlushBuffer();
+    if (!session_output_off) control(6);
+    if (printer_echo > 0 && write_printer) write_printer(reinterpret_cast<const uint8_t*>("\b"), printer_echo);
+  } else if (ch == kBell) {
+    control(35);
+  } else {
+    if (shell->count >= APLShell::kBufferSize) FlushBuffer();
+    if (ch == kCR) {
+      while (shell->count > 0 && shell->buffer[shell->count - 1] == kBlank) --shell->count;
+      Store(kCR);
+    } else {
+      Store(f < 32 ? kBlank : ch);
+    }
+  }
+  return ch;
+}
+
+void APLTaskLocal::FlushOverwrite() {
+  if (shell->session) shell->session->overwrite = true;
+  FlushBuffer();
+  if (shell && shell->session) shell->session->overwrite = false;
+}
+
+void APLTaskLocal::ASCIILineSend(const uint8_t* text) {
+  if (!shell || !shell->session) return;
+  FlushBuffer();
+  const int32_t echo = printer_echo;
+  printer_echo = 0;
+  for (const uint8_t* b = text; *b && shell; ++b) {
+    const uint8_t c = *b & 127;
+    uint8_t store;
+    if (c == kCR) {
+      if ((b[1] & 127) != kLF) continue;  // a lone carriage return is dropped
+      store = kCR;
+      ++b;  // CR LF is one line end
+    } else if (c == kLF) {
+      store = kCR;
+    } else {
+      store = fontin(c);
+    }
+    if (shell->count > 511) FlushOverwrite();
+    shell->buffer[shell->count++] = store;
+  }
+  if (shell) FlushOverwrite();
+  printer_echo = echo;
+}
+
+void APLTaskLocal::LineSend(const uint8_t* text) {
+  if (attention_enabled && interrupt_pending.load() > 0) return;
+  const bool capture = captured != nullptr;
+  for (const uint8_t* b = text; *b; ++b) {
+    if (*b == kCR || *b == kLF) {
+      if (*b == kCR && b[1] == kLF) ++b;
+      if (capture)
+        entry::store_syscmd_char(kCR);
+      else if (shell)
+        shell->buffer[shell->count++] = kCR;
+    } else if (capture) {
+      entry::store_syscmd_char(fontin(*b));
+    } else if (shell) {
+      shell->buffer[shell->count++] = fontin(*b);
+    }
+    if (shell && shell->count > 511) FlushBuffer();
+  }
+}
+
+void APLTaskLocal::FlushBuffer() {
+  if (!shell) return;
+  if (!shell->session) {
+    shell->count = 0;
+    return;
+  }
+  if (shell->count == 0) return;
+  Synchronize(&APLTask::GUIFlushBuffer);
+}
+
+void APLTaskLocal::QuadCC() {
+  result_code = 0;
+  if (shell) Synchronize(&APLTask::GUIQuadCC);
+}
+
+void APLTaskLocal::CursorAdd() {
+  if (shell && shell->session) Synchronize(&APLTask::GUICursorAdd);
+}
+
+int32_t* APLTaskLocal::GetCursorAddress() {
+  std::fill(std::begin(cursor_report), std::end(cursor_report), 0);
+  if (!shell || !shell->session) return cursor_report;
+  FlushBuffer();
+  if (shell && shell->session) shell->session->CursorReport(cursor_report);
+  return cursor_report;
+}
+
+}  // namespace zolt

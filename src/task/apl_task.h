@@ -1,0 +1,187 @@
+// The APL task: one interpreter with its workspace on a cooperative thread of
+// its own beside the main thread, and the interface through which the
+// interpreter's entry points (task_entry.h), the windows and, later, the link
+// reach it. A task that needs windows stores one pending call and suspends;
+// the main thread's idle routine (SpendTime) runs the call and resumes it.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "interp/kernel/task_state.h"
+#include "task/co_thread.h"
+#include "task/session_window.h"
+
+namespace zolt {
+
+class APLTask : public LThread {
+ public:
+  using Call = void (APLTask::*)();
+  static constexpr const char* kBaseCall = "Unexpected call to base class";
+
+  APLTask();
+  ~APLTask() override;
+
+  // --- The task list ------------------------------------------------------
+  static APLTask* sFirstTask;
+  static int CountList();
+
+  // --- The virtual task interface ------------------------------------------
+  virtual void Execute() {}
+  virtual void AllocateTaskMemory(double) { throw kBaseCall; }
+  virtual long ReAllocateTaskMemory(long) { throw kBaseCall; }
+  virtual double GetTaskSize() { throw kBaseCall; }
+  virtual int ExecuteInputLine(const uint8_t*, size_t) { throw kBaseCall; }
+  virtual int GetWSState() { throw kBaseCall; }
+  virtual int GetQuadPW() { throw kBaseCall; }
+  virtual void SetQuadPW(int) { throw kBaseCall; }
+  virtual void SetAttnPending(bool pending);
+  virtual void StartAPL(const std::string&) { throw kBaseCall; }
+  virtual int CGet() { throw kBaseCall; }
+  virtual Text GetCurLine() { throw kBaseCall; }
+  virtual int CSend(int) { throw kBaseCall; }
+  virtual void ASCIILineSend(const uint8_t*) { throw kBaseCall; }
+  virtual void LineSend(const uint8_t*) { throw kBaseCall; }
+  virtual int Linein(const uint8_t*&, int&) { throw kBaseCall; }
+  virtual void FlushBuffer() {}
+  virtual void QuadCC() { throw kBaseCall; }
+  virtual void CursorAdd() { throw kBaseCall; }
+  virtual int32_t* GetCursorAddress() { throw kBaseCall; }
+  virtual void NewWSID() {}
+  [[noreturn]] virtual void EndAPLTask() { throw kBaseCall; }
+  virtual int CountTasks() { throw kBaseCall; }
+  virtual void CheckFrontEndAttention() { throw kBaseCall; }
+
+  // --- Non-virtual members --------------------------------------------------
+  // The thread body: StartAPL with the initial workspace.
+  void Run() override;
+  // Waits for the input line (returns at once when it came early).
+  void SuspendAPL();
+  // Resumes the task when it is suspended and no main-thread call of its own
+  // is pending or running; false otherwise.
+  bool ResumeAPL();
+  // Runs the call on the main thread; returns when it has run.
+  void Synchronize(Call call);
+  int IsAwaitingInput() const { return awaiting_input; }
+
+  // The main-thread halves.
+  void GUIFlushBuffer();
+  void GUIQuadCC();
+  void GUICursorAdd();
+  void LineInPrologue();
+  void LineInEpilogue();
+  void DoPreTaskGUIStuff();
+  void CloseDownTaskGUI();
+
+  // The main thread's idle routine: runs the pending calls of the tasks and
+  // gives the busy ones their turns, for at most 3 ticks. True when some
+  // task is busy (the event loop should not sleep).
+  static bool SpendTime();
+  // The clock of the scheduler and of the attention poll, in ticks of 1/60
+  // second; a test may replace it.
+  static std::function<uint32_t()> TickCount;
+
+  // --- Fields ----------------------------------------------------------------
+  int32_t task_type = 0;
+  std::unique_ptr<APLShell> shell;
+  int32_t step_mode = 0;
+  std::string filesel_name;
+  std::string filesel_workspace_name;
+  uint8_t attention_enabled = 1;
+  // Interrupts requested and not yet taken: a count, so that a second
+  // request while the first is pending is not lost (a second interrupt
+  // stops what the first only marks).
+  std::atomic<int> interrupt_pending{0};
+  uint8_t session_output_off = 0;
+  uint8_t ending = 0;
+  std::atomic<uint8_t> end_requested{0};
+  int32_t printer_echo = 0;
+  std::function<void(const uint8_t*, int)> write_printer;  // the printer echo
+  int32_t request_integer = 0;
+  int32_t cursor_column = 0;
+  int32_t cursor_row = 0;
+  int32_t result_code = 0;
+  int32_t early_line = 0;
+  int32_t cursor_report[4] = {};
+  // Captured system-command output: null buffer when no capture is active.
+  std::unique_ptr<uint8_t[]> captured;
+  int32_t captured_length = 0;
+  int32_t captured_capacity = 0;
+  Call pending_call = nullptr;
+  APLTask* next_task = nullptr;
+  std::string initial_workspace;
+  std::vector<uint8_t> input_line;
+  int32_t awaiting_input = 0;
+  int32_t workspace_notice = 1;
+  // The task's end as the interpreter reported it.
+  int exit_status = 0;
+  // Runs on the task thread when the last task has ended (the preference
+  // files are written there).
+  static std::function<void()> WriteOutPrefsBeforeQuit;
+
+ protected:
+  void Unlink();
+  bool in_call_ = false;  // a main-thread half of this task is running
+};
+
+// The task whose interpreter runs in this process.
+class APLTaskLocal : public APLTask {
+ public:
+  // Makes a workspace block of the size, or returns null when the memory
+  // cannot be had; a test may replace it.
+  using Allocator = std::function<std::unique_ptr<WsBlock>(uint32_t size)>;
+  static Allocator DefaultAllocator();
+
+  // Replaces a task's block by one of another workspace size, the task
+  // header carried over; false (the old block kept) when the memory cannot
+  // be had. A test may replace it.
+  using Resizer = std::function<bool(WsBlock& block, uint32_t size)>;
+
+  explicit APLTaskLocal(Allocator allocate = DefaultAllocator());
+  Resizer resize = [](WsBlock& block, uint32_t size) { return block.resize(size); };
+  ~APLTaskLocal() override;
+
+  void AllocateTaskMemory(double bytes) override;
+  long ReAllocateTaskMemory(long bytes) override;
+  double GetTaskSize() override;
+  Ws* GetWSBase() { return block_ ? &block_->ws() : nullptr; }
+  WsBlock* block() { return block_.get(); }
+  int ExecuteInputLine(const uint8_t* line, size_t length) override;
+  int GetWSState() override;
+  int GetQuadPW() override;
+  void SetQuadPW(int width) override;
+  void StartAPL(const std::string& initial_workspace) override;
+  int CGet() override;
+  Text GetCurLine() override;
+  int CSend(int c) override;
+  void ASCIILineSend(const uint8_t* text) override;
+  void LineSend(const uint8_t* text) override;
+  int Linein(const uint8_t*& line, int& length) override;
+  void FlushBuffer() override;
+  void QuadCC() override;
+  void CursorAdd() override;
+  int32_t* GetCursorAddress() override;
+  [[noreturn]] void EndAPLTask() override;
+  int CountTasks() override { return CountList(); }
+  void CheckFrontEndAttention() override;
+
+  // Installs a hook that runs on the task thread before each input request
+  // is handed to the main thread (a test checks the workspace there).
+  std::function<void(Ws&)> before_read;
+  // The task's clock for time stamps (empty: the system's).
+  std::function<uint32_t(uint32_t& date)> time_of_day;
+
+ private:
+  void Store(uint8_t f);
+  void FlushOverwrite();
+  void EndSteps();
+
+  Allocator allocate_;
+  std::unique_ptr<WsBlock> block_;
+};
+
+}  // namespace zolt

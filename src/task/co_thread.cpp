@@ -1,0 +1,130 @@
+// Cooperative threads over OS threads and one baton.
+#include "task/co_thread.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+
+namespace zolt {
+
+namespace {
+
+// The baton: who runs (null: the main thread), and the threads that are
+// ready to run, in the order they got ready (null: the main thread).
+std::mutex g_mutex;
+std::condition_variable g_cv;
+LThread* g_running = nullptr;
+std::deque<LThread*> g_ready;
+thread_local LThread* t_self = nullptr;
+
+void wait_for_baton(std::unique_lock<std::mutex>& lk, LThread* self) {
+  g_cv.wait(lk, [self] { return g_running == self; });
+}
+
+}  // namespace
+
+LThread::LThread() = default;
+
+LThread::~LThread() {
+  if (os_.joinable()) os_.join();
+}
+
+LThread::State LThread::GetState() const {
+  std::lock_guard<std::mutex> lk(g_mutex);
+  return state_;
+}
+
+LThread* LThread::Current() { return t_self; }
+
+// Hands the baton to the first ready thread; the caller has already put
+// itself where it belongs (the ready queue, suspended, asleep or finished).
+// Called with the lock held.
+static void hand_on() {
+  LThread* next = g_ready.front();
+  g_ready.pop_front();
+  g_running = next;
+  g_cv.notify_all();
+}
+
+void LThread::Body() {
+  t_self = this;
+  std::unique_lock<std::mutex> lk(g_mutex);
+  wait_for_baton(lk, this);
+  state_ = kRunning;
+  lk.unlock();
+  try {
+    Run();
+  } catch (...) {
+  }
+  lk.lock();
+  state_ = kFinished;
+  hand_on();
+}
+
+bool LThread::Resume() {
+  std::unique_lock<std::mutex> lk(g_mutex);
+  if (state_ != kSuspended) return false;
+  if (!started_) {
+    started_ = true;
+    os_ = std::thread([this] { Body(); });
+  }
+  state_ = kReady;
+  g_ready.push_back(this);
+  LThread* self = t_self;
+  if (self) self->state_ = kReady;
+  g_ready.push_back(self);
+  hand_on();
+  wait_for_baton(lk, self);
+  if (self) self->state_ = kRunning;
+  return true;
+}
+
+void LThread::Yield() {
+  std::unique_lock<std::mutex> lk(g_mutex);
+  if (g_ready.empty()) return;
+  LThread* self = t_self;
+  if (self) self->state_ = kReady;
+  g_ready.push_back(self);
+  hand_on();
+  wait_for_baton(lk, self);
+  if (self) self->state_ = kRunning;
+}
+
+void LThread::Suspend() {
+  LThread* self = t_self;
+  if (!self) return;  // the main thread never suspends
+  std::unique_lock<std::mutex> lk(g_mutex);
+  self->state_ = kSuspended;
+  hand_on();
+  wait_for_baton(lk, self);
+  self->state_ = kRunning;
+}
+
+void LThread::Sleep(int milliseconds) {
+  LThread* self = t_self;
+  if (!self) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+    return;
+  }
+  std::unique_lock<std::mutex> lk(g_mutex);
+  self->state_ = kSleeping;
+  hand_on();
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+  lk.unlock();
+  for (auto now = std::chrono::steady_clock::now(); now < until; now = std::chrono::steady_clock::now())
+    std::this_thread::sleep_for(until - now);
+  lk.lock();
+  self->state_ = kReady;
+  g_ready.push_back(self);
+  g_cv.notify_all();
+  wait_for_baton(lk, self);
+  self->state_ = kRunning;
+}
+
+bool LThread::WaitForReady(int milliseconds) {
+  std::unique_lock<std::mutex> lk(g_mutex);
+  return g_cv.wait_for(lk, std::chrono::milliseconds(milliseconds), [] { return !g_ready.empty(); });
+}
+
+}  // namespace zolt

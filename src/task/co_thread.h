@@ -1,0 +1,57 @@
+// Cooperative threads. Each LThread runs on an OS thread of its own, but a
+// baton lets exactly one of them, or the main thread, run at a time: a thread
+// gives the baton away only when it yields, sleeps, suspends itself or
+// finishes. The main thread is any thread that is not an LThread (the one
+// that runs the event loop); it never suspends.
+#pragma once
+
+#include <cstdint>
+#include <thread>
+
+namespace zolt {
+
+class LThread {
+ public:
+  // The thread states that callers read.
+  enum State { kRunning = 0, kReady = 1, kSuspended = 2, kSleeping = 3, kFinished = 4 };
+
+  // Not started: the thread counts as suspended until it is first resumed.
+  LThread();
+  LThread(const LThread&) = delete;
+  LThread& operator=(const LThread&) = delete;
+  // Waits for the OS thread to finish (the thread must have finished or
+  // never started).
+  virtual ~LThread();
+
+  // The thread body. An exception that leaves it ends the thread quietly:
+  // exceptions never cross threads.
+  virtual void Run() = 0;
+
+  State GetState() const;
+  bool Started() const { return started_; }
+  // Makes a suspended thread ready and yields at once. Returns false and
+  // changes nothing when the thread is not suspended.
+  bool Resume();
+
+  // The thread that calls: null on the main thread.
+  static LThread* Current();
+  // Gives the other ready threads (the main thread included) a turn. On the
+  // main thread: returns when the ready threads have had their turn.
+  static void Yield();
+  // Suspends the calling thread until another resumes it. Task threads only.
+  static void Suspend();
+  // Sleeps the calling thread; a task thread gives the baton away meanwhile.
+  static void Sleep(int milliseconds);
+  // Main thread: waits at most `milliseconds` for a thread to become ready
+  // (a sleeper that woke). True when one is ready.
+  static bool WaitForReady(int milliseconds);
+
+ private:
+  void Body();
+
+  State state_ = kSuspended;
+  bool started_ = false;
+  std::thread os_;
+};
+
+}  // namespace zolt

@@ -1,0 +1,126 @@
+// The session text, the session window's defaults and the task's shell.
+#include "task/session_window.h"
+
+#include <algorithm>
+
+#include "task/apl_task.h"
+
+namespace zolt {
+
+namespace {
+constexpr uint8_t kCR = 13;
+}
+
+int SessionText::GetLineCount() const { return 1 + int(std::count(text_.begin(), text_.end(), kCR)); }
+
+int SessionText::CharToLineNum(int offset) const {
+  offset = std::clamp(offset, 0, GetTextLen());
+  return int(std::count(text_.begin(), text_.begin() + offset, kCR));
+}
+
+int SessionText::CharToLineStart(int offset) const { return LineToChar(CharToLineNum(offset)); }
+
+int SessionText::LineToChar(int line) const {
+  size_t at = 0;
+  for (int l = 0; l < line; ++l) {
+    const size_t cr = text_.find(kCR, at);
+    if (cr == Text::npos) return GetTextLen();
+    at = cr + 1;
+  }
+  return int(at);
+}
+
+int SessionText::LineLength(int line) const {
+  const size_t start = size_t(LineToChar(line));
+  const size_t cr = text_.find(kCR, start);
+  return int((cr == Text::npos ? text_.size() : cr) - start);
+}
+
+Text SessionText::GetLine(int line) const {
+  if (line < 0 || line >= GetLineCount()) return {};
+  return text_.substr(size_t(LineToChar(line)), size_t(LineLength(line)));
+}
+
+void SessionText::AppendLine(const Text& line) {
+  text_.push_back(kCR);
+  text_ += line;
+}
+
+void SessionText::DeleteLine(int line) {
+  if (line < 0 || line >= GetLineCount()) return;
+  const int start = LineToChar(line);
+  int end = start + LineLength(line);
+  if (end < GetTextLen())
+    ++end;  // with its line end
+  else if (start > 0)
+    return Delete(start - 1, end);  // the last line: the line end before it
+  Delete(start, end);
+}
+
+void SessionText::SetSelTextBuf(const Text& text) {
+  const size_t at = size_t(std::clamp(sel_start, 0, GetTextLen()));
+  const size_t n = std::min(size_t(std::max(sel_length, 0)), text_.size() - at);
+  text_.replace(at, n, text);
+  sel_start = int(at + text.size());
+  sel_length = 0;
+}
+
+void SessionText::SetTextBuf(const Text& text) {
+  text_ = text;
+  sel_start = int(text_.size());
+  sel_length = 0;
+}
+
+void SessionText::Delete(int from, int to) {
+  from = std::clamp(from, 0, GetTextLen());
+  to = std::clamp(to, from, GetTextLen());
+  text_.erase(size_t(from), size_t(to - from));
+  sel_start = from;
+  sel_length = 0;
+}
+
+void SessionWindow::AppendSession(std::span<const uint8_t> out) {
+  if (overwrite) {
+    // Replaces what follows the caret on its line, up to the line's end.
+    SessionText& t = text_;
+    const int line = t.CharToLineNum(t.sel_start);
+    const int end = t.LineToChar(line) + t.LineLength(line);
+    const Text piece(out.begin(), out.end());
+    size_t keep = piece.find(kCR);
+    keep = keep == Text::npos ? piece.size() : keep;
+    t.sel_length = std::min(int(keep), end - t.sel_start);
+    t.SetSelTextBuf(piece);
+    return;
+  }
+  text_.sel_start = text_.GetTextLen();
+  text_.sel_length = 0;
+  text_.SetSelTextBuf(Text(out.begin(), out.end()));
+}
+
+Text SessionWindow::CurrentLine() { return text_.GetLine(text_.CharToLineNum(text_.sel_start)); }
+
+void SessionWindow::CursorReport(int32_t report[4]) {
+  const int p = text_.sel_start;
+  report[0] = p - text_.CharToLineStart(p);
+  report[1] = text_.CharToLineNum(p);
+  report[2] = text_.width_chars;
+  report[3] = text_.visible_lines;
+}
+
+void APLShell::BroadcastMsg(int message) {
+  if (session) session->AcceptMsg(message);
+}
+
+void APLShell::WatchOutput(WatchWindow* w) {
+  if (w) {
+    if (target == Target::Session) saved_pw = task->GetQuadPW();
+    target = Target::Watch;
+    target_watch = w;
+  } else if (target == Target::Watch) {
+    target = Target::Session;
+    target_watch = nullptr;
+    task->SetQuadPW(saved_pw);
+  }
+}
+
+}  // namespace zolt

@@ -1,0 +1,114 @@
+// What a task needs of the windows it talks to: its session window (the
+// environment's, a terminal's, or a test's), watch windows, and the shell
+// that registers them with the task and collects the task's output.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace zolt {
+
+class APLTask;
+using Text = std::basic_string<uint8_t>;
+
+// A session's text as the task edits it: lines of characters (internal
+// code) separated by carriage returns, with a caret and a selection. Line
+// numbers are 0-based; offsets count characters from the start.
+class SessionText {
+ public:
+  const Text& text() const { return text_; }
+  int GetTextLen() const { return int(text_.size()); }
+  int GetLineCount() const;
+  int CharToLineNum(int offset) const;
+  int CharToLineStart(int offset) const;
+  int LineToChar(int line) const;
+  int LineLength(int line) const;
+  Text GetLine(int line) const;
+  // Appends a line at the end of the text.
+  void AppendLine(const Text& line);
+  void DeleteLine(int line);
+  // Replaces the selection by the text; the caret follows it.
+  void SetSelTextBuf(const Text& text);
+  void SetTextBuf(const Text& text);
+  void Clear() { SetTextBuf({}); }
+  // Deletes the characters from `from` to `to`; the caret at `from`.
+  void Delete(int from, int to);
+  int sel_start = 0;
+  int sel_length = 0;
+  int width_chars = 80;   // the pane's width in characters
+  int visible_lines = 24;  // lines the pane shows
+
+ private:
+  Text text_;
+};
+
+// The session window of a task. Output arrives in internal code.
+class SessionWindow {
+ public:
+  virtual ~SessionWindow() = default;
+  // Appends output at the end of the session or, in overwrite mode,
+  // replaces the characters after the caret on its line.
+  virtual void AppendSession(std::span<const uint8_t> text);
+  virtual void SetErrorColour(bool) {}
+  // The colour of the output that follows (0x00BBGGRR).
+  virtual void SetOutputColour(uint32_t colour) { output_colour = colour; }
+  // The next key typed into the session (internal code); 0 when an
+  // interrupt is pending.
+  virtual int GetOneKeystroke() { return 0; }
+  // A message broadcast to the task's windows: 201 workspace name changed,
+  // 202 the task is busy, 203 the task awaits input.
+  virtual void AcceptMsg(int) {}
+  virtual void Beep() {}
+  // A window that is no text pane (a terminal) serves the ⎕CC codes it can
+  // itself and answers true; otherwise the task edits Pane().
+  virtual bool TerminalControl(int /*code*/) { return false; }
+  // The line that holds the caret.
+  virtual Text CurrentLine();
+  // Caret column, caret line, width in characters, visible lines.
+  virtual void CursorReport(int32_t report[4]);
+  virtual void Close() {}
+
+  SessionText& Pane() { return text_; }
+  bool overwrite = false;
+  uint32_t output_colour = 0;
+
+ protected:
+  SessionText text_;
+};
+
+// A watch window: an expression evaluated at each input request, its
+// output collected in the window.
+class WatchWindow {
+ public:
+  virtual ~WatchWindow() = default;
+  // The expression (internal code); false when there is none.
+  virtual bool GetWatchExpression(Text& expression) = 0;
+  virtual bool WatchOn() = 0;
+  virtual void ClearText() = 0;
+  virtual void AddToText(std::span<const uint8_t> text) = 0;
+  WatchWindow* next = nullptr;  // the next watch window of the task
+};
+
+// The task's window registry and its 512-character output buffer.
+struct APLShell {
+  static constexpr size_t kBufferSize = 512;
+  explicit APLShell(APLTask* t) : task(t) {}
+  // Every window of the task receives the message.
+  void BroadcastMsg(int message);
+  // Output to a watch window (null: back to the session).
+  void WatchOutput(WatchWindow* w);
+
+  APLTask* task;
+  SessionWindow* session = nullptr;
+  WatchWindow* first_watch = nullptr;
+  WatchWindow* watch_cursor = nullptr;  // the next watch to evaluate
+  enum class Target { Session, Watch, Discard } target = Target::Session;
+  WatchWindow* target_watch = nullptr;
+  int saved_pw = 0;
+  uint8_t buffer[kBufferSize] = {};
+  size_t count = 0;
+};
+
+}  // namespace zolt

@@ -1,0 +1,293 @@
+// The interpreter's entry points into its task.
+#include "task/task_entry.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "task/apl_task.h"
+
+namespace zolt::entry {
+
+uint32_t last_poll = 0, next_poll = 0;
+
+namespace {
+
+constexpr uint32_t kPollTicks = 12;
+constexpr int32_t kCaptureStart = 10000;
+
+}  // namespace
+
+APLTask* find_my_task() { return dynamic_cast<APLTask*>(LThread::Current()); }
+
+int cget() {
+  APLTask* t = find_my_task();
+  return t ? t->CGet() : 3;
+}
+
+Text get_cur_line() {
+  APLTask* t = find_my_task();
+  return t ? t->GetCurLine() : Text{};
+}
+
+int linein(const uint8_t*& line, int& length) {
+  APLTask* t = find_my_task();
+  line = nullptr;
+  length = -1;
+  if (!t) return -1;
+  t->FlushBuffer();
+  return t->Linein(line, length);
+}
+
+void line_send(const uint8_t* text) {
+  if (APLTask* t = find_my_task()) t->LineSend(text);
+}
+
+void ascii_line_send(const uint8_t* text) {
+  if (APLTask* t = find_my_task()) t->ASCIILineSend(text);
+}
+
+void apl_line_send(const uint8_t* text) { ascii_line_send(text); }
+
+namespace {
+
+// The steps of one output character after the task is known.
+int send_one(APLTask* t, int c) {
+  if (t->task_type == 2) return 0;  // a remote task's output comes from its server
+  if (t->attention_enabled && t->interrupt_pending.load() > 0) return 0;
+  if (t->captured) {
+    store_syscmd_char(c & 255);
+    return 0;
+  }
+  return t->CSend(c);
+}
+
+}  // namespace
+
+int csend(int c) {
+  APLTask* t = find_my_task();
+  return t ? send_one(t, c) : 0;
+}
+
+int msgout(const uint8_t* text, int count) {
+  APLTask* t = find_my_task();
+  if (!t) return 0;
+  if (t->attention_enabled) {
+    if (t->end_requested) t->EndAPLTask();
+    if (t->interrupt_pending.load() > 0) return 0;
+  }
+  for (int i = 0; i < count; ++i) send_one(t, text[i]);
+  return 0;
+}
+
+void flush_buffer() {
+  if (APLTask* t = find_my_task()) t->FlushBuffer();
+}
+
+int quadcc(int code) {
+  APLTask* t = find_my_task();
+  if (!t) return 88;
+  t->request_integer = code;
+  t->QuadCC();
+  return t->result_code;
+}
+
+int cursor_add(int column, int row) {
+  APLTask* t = find_my_task();
+  if (!t) return 88;
+  t->cursor_column = column;
+  t->cursor_row = row;
+  t->result_code = 0;
+  t->CursorAdd();
+  return t->result_code;
+}
+
+void cursor_x(int column) {
+  if (APLTask* t = find_my_task()) {
+    t->cursor_column = column;
+    t->cursor_row = -1;
+    t->CursorAdd();
+  }
+}
+
+int32_t* get_cursor_add() {
+  APLTask* t = find_my_task();
+  return t ? t->GetCursorAddress() : nullptr;
+}
+
+void new_wsid() {
+  if (APLTask* t = find_my_task()) t->NewWSID();
+}
+
+int check_event_attention() {
+  APLTask* t = find_my_task();
+  if (!t) return 0;
+  const uint32_t now = APLTask::TickCount();
+  if (now > next_poll || now < last_poll) {
+    if (!t->shell || t->shell->count == 0)
+      LThread::Yield();
+    else
+      t->FlushBuffer();
+    if (t->task_type == 3) t->CheckFrontEndAttention();
+    last_poll = APLTask::TickCount();
+    next_poll = last_poll + kPollTicks;
+  }
+  int p = t->interrupt_pending.load();
+  if (p <= 0) return 0;
+  if (!t->attention_enabled) return 1;
+  t->FlushBuffer();
+  // One request is taken; a second one stays for the next poll.
+  p = t->interrupt_pending.load();
+  while (p > 0 && !t->interrupt_pending.compare_exchange_weak(p, p - 1)) {
+  }
+  t->session_output_off = 0;
+  return 1;
+}
+
+int is_attn_on() {
+  APLTask* t = find_my_task();
+  return t ? t->attention_enabled : 0;
+}
+
+void set_attn_on(int value) {
+  if (APLTask* t = find_my_task()) t->attention_enabled = uint8_t(value);
+}
+
+int is_attn_pending() {
+  APLTask* t = find_my_task();
+  if (!t) return 0;
+  if (t->end_requested) t->EndAPLTask();
+  return t->interrupt_pending.load() > 0 ? 1 : 0;
+}
+
+void set_attn_pending(int value) {
+  if (APLTask* t = find_my_task()) t->SetAttnPending(value > 0);
+}
+
+void set_attention(int on) {
+  APLTask* t = find_my_task();
+  if (!t) return;
+  t->attention_enabled = on != 0;
+  if (!on) t->SetAttnPending(false);
+}
+
+void off() {
+  if (APLTask* t = find_my_task()) t->EndAPLTask();
+}
+
+int user_load() {
+  APLTask* t = find_my_task();
+  return t ? t->CountTasks() : 1;
+}
+
+void task_sleep(int milliseconds) {
+  if (find_my_task()) LThread::Sleep(std::max(milliseconds, 0));
+}
+
+int sleep_a_while(int milliseconds) {
+  milliseconds = std::clamp(milliseconds, 0, 100);
+  if (find_my_task()) LThread::Sleep(milliseconds);
+  return milliseconds;
+}
+
+int get_quadpw() {
+  APLTask* t = find_my_task();
+  return t ? t->GetQuadPW() : 80;
+}
+
+uint32_t change_ws_size(uint32_t size) {
+  APLTask* t = find_my_task();
+  if (!t || size <= kHostAreaSize) return 0;
+  const long got = t->ReAllocateTaskMemory(long(size - kHostAreaSize));
+  return got > 0 ? uint32_t(got) + kHostAreaSize : 0;
+}
+
+std::string get_filesel_name() {
+  APLTask* t = find_my_task();
+  return t ? t->filesel_name : std::string();
+}
+
+std::string get_filesel_workspace_name() {
+  APLTask* t = find_my_task();
+  return t ? t->filesel_workspace_name : std::string();
+}
+
+void record_syscmd_output() {
+  APLTask* t = find_my_task();
+  if (!t) return;
+  t->captured.reset(new (std::nothrow) uint8_t[kCaptureStart]);
+  t->captured_length = 0;
+  t->captured_capacity = kCaptureStart;
+}
+
+void store_syscmd_char(int c) {
+  APLTask* t = find_my_task();
+  if (!t || !t->captured) return;
+  if (t->captured_length == t->captured_capacity) {
+    const int32_t grown = t->captured_capacity * 2;
+    uint8_t* bigger = grown > 0 ? new (std::nothrow) uint8_t[size_t(grown)] : nullptr;
+    if (!bigger) return;  // the character is lost; the capture keeps what it has
+    std::memcpy(bigger, t->captured.get(), size_t(t->captured_length));
+    t->captured.reset(bigger);
+    t->captured_capacity = grown;
+  }
+  t->captured[size_t(t->captured_length++)] = uint8_t(c);
+}
+
+int get_syscmd_output_len() {
+  APLTask* t = find_my_task();
+  return t && t->captured ? t->captured_length : -1;
+}
+
+int copy_syscmd_output(void* destination) {
+  APLTask* t = find_my_task();
+  if (!t || !t->captured) return 28;
+  std::memcpy(destination, t->captured.get(), size_t(t->captured_length));
+  return 0;
+}
+
+void kill_syscmd_output() {
+  if (APLTask* t = find_my_task()) {
+    t->captured.reset();
+    t->captured_length = 0;
+  }
+}
+
+int qwi_get_property(const char*, const char*, const char*) { return find_my_task() ? 24 : 88; }
+int qwi_set_property(const char*, const char*, const char*) { return find_my_task() ? 24 : 88; }
+
+void install_hooks(TaskHooks& h) {
+  h.csend = [](uint8_t c) { csend(c); };
+  h.linein = [](const uint8_t*& text) {
+    int length = 0;
+    return linein(text, length) < 0 ? -1 : length;
+  };
+  h.cget = [] { return cget(); };
+  h.get_cur_line = [] { return get_cur_line(); };
+  h.check_event_attention = [] { return check_event_attention(); };
+  h.set_attention = [](int on) { set_attention(on); };
+  h.off = [] { off(); };
+  h.user_load = [] { return user_load(); };
+  h.sleep_a_while = [](int ms) { return sleep_a_while(ms); };
+  h.new_wsid = [] { new_wsid(); };
+  h.change_ws_size = [](uint32_t size) { return change_ws_size(size); };
+  h.cursor_x = [](int col) { cursor_x(col); };
+  h.quadcc = [](int32_t code, Text& sequence) -> int32_t {
+    sequence.clear();
+    return quadcc(code);
+  };
+  // The kernel's record: the caret's column and line, and the width.
+  h.get_cursor_add = [](int32_t record[3]) {
+    if (const int32_t* report = get_cursor_add()) std::copy(report, report + 3, record);
+  };
+  h.cursor_add = [](int col, int row) -> int32_t { return cursor_add(col, row); };
+  h.flush_buffer = [] { flush_buffer(); };
+  h.ascii_line_send = [](const uint8_t* text) { ascii_line_send(text); };
+  h.record_syscmd_output = [] { record_syscmd_output(); };
+  h.get_syscmd_output_len = [] { return int32_t(get_syscmd_output_len()); };
+  h.copy_syscmd_output = [](uint8_t* buf) { copy_syscmd_output(buf); };
+  h.kill_syscmd_output = [] { kill_syscmd_output(); };
+  h.get_filesel_name = [] { return get_filesel_name(); };
+  h.get_filesel_workspace_name = [] { return get_filesel_workspace_name(); };
+}
+
+}  // namespace zolt::entry

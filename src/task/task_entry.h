@@ -1,0 +1,70 @@
+// The entry points through which the interpreter and the host services reach
+// their task: each finds the task of the calling thread (find_my_task) and
+// calls its task operation, or answers a fixed default on the main thread,
+// where there is no task. The task's TaskHooks lead here.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "interp/kernel/task_state.h"
+#include "task/session_window.h"
+
+namespace zolt {
+
+class APLTask;
+
+namespace entry {
+
+// The task of the calling thread; null on the main thread.
+APLTask* find_my_task();
+
+int cget();
+Text get_cur_line();
+// FlushBuffer, then Linein: the length, -1 when interrupted.
+int linein(const uint8_t*& line, int& length);
+void line_send(const uint8_t* text);
+void ascii_line_send(const uint8_t* text);
+void apl_line_send(const uint8_t* text);
+int csend(int c);
+int msgout(const uint8_t* text, int count);
+void flush_buffer();
+int quadcc(int code);
+int cursor_add(int column, int row);
+void cursor_x(int column);
+int32_t* get_cursor_add();
+void new_wsid();
+// The interrupt poll: 1 when an interrupt is pending.
+int check_event_attention();
+int is_attn_on();
+void set_attn_on(int value);
+int is_attn_pending();
+void set_attn_pending(int value);
+void set_attention(int on);
+void off();
+int user_load();
+void task_sleep(int milliseconds);
+int sleep_a_while(int milliseconds);
+int get_quadpw();
+// A new workspace block of `size` bytes (task header and workspace), the
+// header kept: the size obtained, 0 when none could be had.
+uint32_t change_ws_size(uint32_t size);
+std::string get_filesel_name();
+std::string get_filesel_workspace_name();
+void record_syscmd_output();
+void store_syscmd_char(int c);
+int get_syscmd_output_len();
+int copy_syscmd_output(void* destination);
+void kill_syscmd_output();
+// The window interface has no objects yet: NONCE ERROR.
+int qwi_get_property(const char* property, const char* top, const char* path);
+int qwi_set_property(const char* property, const char* top, const char* path);
+
+// The two process-wide times of the attention poll (ticks).
+extern uint32_t last_poll, next_poll;
+
+// Points the hooks of a task's workspace at these entry points.
+void install_hooks(TaskHooks& hooks);
+
+}  // namespace entry
+}  // namespace zolt

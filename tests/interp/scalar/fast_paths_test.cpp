@@ -1,0 +1,308 @@
+// The fast paths against the general paths they stand beside: each case runs
+// the same line on random data with a fast path on and off and compares the
+// output (errors included) and the result object byte for byte (storage type,
+// shape, every element's bits).
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "interp/kernel/fast_paths.h"
+#include "interp/kernel/idiv.h"
+#include "interp/kernel/numfmt.h"
+#include "interp/kernel/wsobj.h"
+#include "support/defnkit.h"
+
+namespace zolt::test {
+namespace {
+
+using namespace wsf;
+
+class FastPathTest : public DefnTest {
+ protected:
+  FastPathTest() : DefnTest(32u << 20) {}
+  ~FastPathTest() override { fast_paths = FastPaths{}; }
+
+  // The value of object o as bytes: storage type, shape and each element's
+  // bits, items (and the prototype of an empty nested array) in turn; the
+  // fill bytes after the data are not part of it.
+  std::string canon(wsoff o) {
+    std::string s;
+    auto put = [&](const void* p, size_t n) { s.append(static_cast<const char*>(p), n); };
+    const uint8_t t = obj_type(ws, o);
+    const uint32_t rank = obj_rank(ws, o);
+    s.push_back(char(t));
+    put(&rank, 4);
+    uint64_t n = 1;
+    for (uint32_t k = 0; k < rank; ++k) {
+      const uint32_t d = obj_dim(ws, o, k);
+      put(&d, 4);
+      n *= d;
+    }
+    const wsoff d = obj_data(ws, o);
+    switch (t) {
+      case T_BOOL:
+        for (uint64_t i = 0; i < n; ++i) s.push_back(char('0' + ((ws.u32(d + 4 * uint32_t(i / 32)) >> (31 - i % 32)) & 1)));
+        break;
+      case T_INT: put(ws.p(d), 4 * n); break;
+      case T_FLT: put(ws.p(d), 8 * n); break;
+      case T_CHR: put(ws.p(d), n); break;
+      case T_NEST:
+        for (uint64_t i = 0; i < n; ++i) s += "(" + canon(o + ws.u32(d + 4 * uint32_t(i))) + ")";
+        if (n == 0 && obj_size(ws, o) >= obj::dims + 4 * rank + 12) s += "P" + canon(d);
+        break;
+      default: s += "?";
+    }
+    return s;
+  }
+  std::string bytes_of_r() {
+    const wsoff o = value("R");
+    return o == 0 ? "" : canon(o);
+  }
+  struct Run {
+    std::string out, bytes;
+  };
+  Run run_once(const std::string& line) {
+    lines({"R←0"});
+    Run r;
+    r.out = lines({line});
+    r.bytes = bytes_of_r();
+    return r;
+  }
+  // Runs `line` (which assigns R) with the switch on and off; expects the
+  // same output and the same R. Returns the output.
+  std::string same(const std::string& line, bool FastPaths::*sw) {
+    fast_paths.*sw = true;
+    const Run fast = run_once(line);
+    fast_paths.*sw = false;
+    const Run slow = run_once(line);
+    fast_paths.*sw = true;
+    EXPECT_EQ(fast.out, slow.out) << line;
+    EXPECT_TRUE(fast.bytes == slow.bytes) << line << " gives different results";
+    return fast.out;
+  }
+  void seed(int n) { lines({"⎕RL←" + std::to_string(n + 1)}); }
+};
+
+TEST_F(FastPathTest, ScansAgreeOnRandomArrays) {
+  // Data of every kind the fast scans take, and of the kinds they hand back.
+  const std::vector<std::string> data = {
+      "X←¯501+?N⍴1000",                                // integers, no overflow
+      "X←?N⍴2000000000",                               // integers that overflow
+      "X←(¯1*?N⍴2)×?N⍴2147483647",                     // large, both signs
+      "X←2147483647 1 ¯2147483647 ¯1 ¯2147483648,?N⍴9",  // at the edges
+      "X←?N⍴2",                                        // booleans (0 1)
+      "X←1=?N⍴2",                                      // booleans
+      "X←(?N⍴1000)÷?N⍴1000",                           // positive floats
+      "X←(¯1*?N⍴2)×(?N⍴1000000)÷?N⍴97",                // both signs
+      "X←(¯1*?N⍴2)×(10*?N⍴40)÷?N⍴7",                   // magnitudes far apart
+      "X←Y,-⌽Y←(?N⍴1000)÷7",                            // cancelling to zero
+      "X←0.1×?N⍴3",                                    // zeros among them
+      "X←1E306×?N⍴20",                                 // sums beyond the double range
+      "X←(?N⍴100)×2*60",                               // large floats
+  };
+  const std::vector<std::string> shapes = {"N←1", "N←2", "N←37", "N←300", "N←2000"};
+  const std::vector<std::string> scans = {"+\\X", "-\\X", "+⍀M", "-⍀M", "+\\M", "-\\M",
+                                           "+\\[1]M", "-\\[2]M", "+\\⍪X"};
+  int k = 0;
+  for (const std::string& n : shapes)
+    for (const std::string& d : data) {
+      seed(k++);
+      EXPECT_EQ(lines({n, d, "M←((⌊N÷3),3)⍴X"}), "") << d;
+      for (const std::string& s : scans) same("R←" + s, &FastPaths::scan);
+    }
+}
+
+TEST_F(FastPathTest, ScanErrorsAgree) {
+  lines({"X←1E308 1E308 1"});
+  EXPECT_NE(same("R←+\\X", &FastPaths::scan).find("DOMAIN ERROR"), std::string::npos);
+  lines({"X←'abc'"});
+  EXPECT_NE(same("R←+\\X", &FastPaths::scan).find("DOMAIN ERROR"), std::string::npos);
+}
+
+TEST_F(FastPathTest, CatenateReductionsAgreeOnRandomItems) {
+  const std::vector<std::string> data = {
+      "V←(?N⍴5)⍴¨⊂⍳5",                 // integer vectors
+      "V←(?N⍴4)⍴¨⊂1 0 1",              // boolean vectors
+      "V←(?N⍴3)⍴¨((⊂1 0),(⊂1.5 2),⊂⍳3)[?N⍴3]",  // mixed numeric types
+      "V←(?N⍴3)⍴¨⊂'abc'",              // characters
+      "V←(¯1+?N⍴3)⍴¨⊂⍳3",              // empty items among them
+      "V←?N⍴100",                      // a simple vector
+      "V←'xyz'[?N⍴3]",                 // a simple character vector
+      "V←N⍴1 0",                       // a simple boolean vector
+      "V←(⊂'ab'),N⍴⊂1 2",              // characters and numbers: nested items
+      "V←N⍴(⊂2 2⍴⍳4),⊂⍳2",             // a matrix item
+      "V←N⍴(⊂⊂1 2),⊂3",                // a nested item
+  };
+  const std::vector<std::string> reductions = {",/V", "⍪/V", ",⌿V", ",/[1]V", ",[1]/V", "1 ,/V", "2 ,/V"};
+  int k = 0;
+  for (const std::string n : {"N←1", "N←2", "N←5", "N←40", "N←333"})
+    for (const std::string& d : data) {
+      seed(k++);
+      EXPECT_EQ(lines({n, d}), "") << d;
+      for (const std::string& r : reductions) same("R←" + r, &FastPaths::reduce);
+    }
+}
+
+TEST_F(FastPathTest, IndexingAgreesOnRandomSections) {
+  const std::vector<std::string> arrays = {
+      "A←S⍴?(×/S)⍴1000",        // integers
+      "A←S⍴(?(×/S)⍴1000)÷7",    // floats
+      "A←S⍴'abcdefgh'",         // characters
+      "A←S⍴1 0 0 1 1",          // booleans
+      "A←S⍴(⊂1 2),⊂'ab'",       // nested: the general path
+  };
+  const std::vector<std::string> refs = {
+      "R←A[I;J]",  "R←A[I;]",    "R←A[;J]",    "R←A[1=I;J]",  "R←I J⌷A",   "R←A[I;J+0.5]",
+      "R←A[I;J×3]", "R←A[2 2⍴I;J]", "R←A[⍬;J]", "R←(⊂I)⌷A",   "R←A[I;1↑J]", "R←A[I;J-1]",
+  };
+  int k = 0;
+  for (const std::string io : {"⎕IO←1", "⎕IO←0"})
+    for (const std::string shape : {"S←3 4", "S←1 70", "S←40 33"})
+      for (const std::string& a : arrays) {
+        seed(k++);
+        EXPECT_EQ(lines({io, shape, a, "I←?20⍴S[⎕IO]", "J←?9⍴S[⎕IO+1]"}), "") << a;
+        for (const std::string& r : refs) same(r, &FastPaths::index);
+      }
+  lines({"⎕IO←1", "A←5 6 7⍴⍳210", "I←?4⍴5", "J←?3⍴6", "K←?8⍴7"});
+  for (const std::string r : {"R←A[I;J;K]", "R←A[;J;K]", "R←A[I;;K]", "R←I J K⌷A", "R←A[I;J;8]"})
+    same(r, &FastPaths::index);
+}
+
+// The digits of the 80-bit formatter by 64-bit division against fmtfdv's
+// four-digit steps: every ⎕PP, both forms, over random bit patterns, decimal
+// fractions, integers and values next to rounding halves and powers of ten.
+TEST_F(FastPathTest, NumberTextsAgreeForEveryPrintPrecision) {
+  std::mt19937_64 g(29);
+  std::vector<double> values;
+  for (int i = 0; i < 40000; i++) values.push_back(std::bit_cast<double>(g()));
+  for (int i = 0; i < 40000; i++) values.push_back(double(int64_t(g() % 2000001) - 1000000) / double(1 + g() % 9999));
+  for (int i = 0; i < 10000; i++) values.push_back(double(int64_t(g())) * std::pow(10.0, double(int(g() % 40)) - 30));
+  for (int e = -30; e <= 30; e++)
+    for (int k = 1; k < 100; k += 2) {
+      const double v = (k + 0.5) * std::pow(10.0, e);
+      values.push_back(v);
+      values.push_back(std::nextafter(v, 0.0));
+      values.push_back(std::nextafter(v, 1e300));
+      values.push_back(std::nextafter(std::pow(10.0, e), 0.0));
+    }
+  auto text = [&](double v, int mode) {
+    fmtflt(v, mode, ws);
+    return std::string(reinterpret_cast<const char*>(ws.p(fmtbuf + 2)), ws.u16(fmtbuf));
+  };
+  for (int pp = 1; pp <= 15; pp++) {
+    lines({"⎕PP←" + std::to_string(pp)});
+    int bad = 0;
+    for (double v : values)
+      for (int mode : {0, -119}) {
+        fast_paths.format = true;
+        const std::string fast = text(v, mode);
+        fast_paths.format = false;
+        const std::string slow = text(v, mode);
+        if (fast != slow && bad++ < 5) ADD_FAILURE() << "⎕PP " << pp << ": " << v << " mode " << mode;
+      }
+    fast_paths.format = true;
+    EXPECT_EQ(bad, 0) << "⎕PP " << pp;
+  }
+}
+
+TEST_F(FastPathTest, DisplaysOfFloatMatricesAgree) {
+  const std::vector<std::string> arrays = {
+      "A←S⍴(?(×/S)⍴1000000)÷7", "A←S⍴(¯1*?(×/S)⍴2)×10*?(×/S)⍴30", "A←S⍴1.5 2 ¯3.25 1E¯7 0",
+  };
+  int k = 0;
+  for (const std::string shape : {"S←1 1", "S←7 3", "S←3 2 5", "S←2 2500"})
+    for (const std::string& a : arrays) {
+      seed(k++);
+      EXPECT_EQ(lines({shape, a}), "") << a;
+      for (const std::string r : {"R←⍕A", "R←⍕⍪A", "R←⍕1 0 2 0⍀A"}) same(r, &FastPaths::format);
+    }
+}
+
+TEST_F(FastPathTest, PlusTimesAgreesOnRandomMatrices) {
+  const std::vector<std::string> pairs = {
+      "A←S⍴(?(×/S)⍴1000)÷7 ⋄ B←⌽⍉A",
+      "A←S⍴(¯1*?(×/S)⍴2)×(?(×/S)⍴1E6)÷?(×/S)⍴97 ⋄ B←⍉A",
+      "A←S⍴?(×/S)⍴1000 ⋄ B←(⌽S)⍴(?(×/S)⍴1000)÷3",
+      "A←S⍴(¯1*?(×/S)⍴2)×1E160×?(×/S)⍴9 ⋄ B←⍉A",  // products past the double range
+      "A←S⍴1E308 1E308 ¯1 ⋄ B←(⌽S)⍴1",              // sums past it, and back
+      "A←S⍴0 ¯0.5 0.5 ⋄ B←⍉A",                     // signed zeros
+  };
+  int k = 0;
+  for (const std::string shape : {"S←1 1", "S←3 5", "S←17 40", "S←4 1"})
+    for (const std::string& d : pairs) {
+      seed(k++);
+      EXPECT_EQ(lines({shape, d}), "") << d;
+      for (const std::string r : {"R←A+.×B", "R←(2↑A)+.×B", "R←A+.×B[;1]", "R←A[1;]+.×B"})
+        same(r, &FastPaths::index);
+    }
+}
+
+TEST_F(FastPathTest, EachOfShapeAndDiscloseAgrees) {
+  const std::vector<std::string> data = {
+      "V←(?N⍴5)⍴¨⊂⍳5",                          // integer vectors
+      "V←(?N⍴4)⍴¨⊂'abcd'",                      // character vectors
+      "V←((?N⍴3),¨2)⍴¨⊂1 0 1 1",                // boolean matrices
+      "V←(⊂2 3 4⍴0.5),N⍴⊂⍳3",                  // rank 3 and floats
+      "V←(¯1+?N⍴3)⍴¨⊂1.5 2",                   // empty items among them
+      "V←(⊂⍳3),N⍴7",                            // scalar items
+      "V←(⊂⊂⍳2),N⍴⊂⍳3",                         // a nested item
+      "V←(N,2)⍴(⊂⍳3),⊂'ab'",                    // a nested matrix
+      "V←?N⍴9",                                 // simple
+  };
+  int k = 0;
+  for (const std::string n : {"N←1", "N←6", "N←500"})
+    for (const std::string& d : data) {
+      seed(k++);
+      EXPECT_EQ(lines({n, d}), "") << d;
+      for (const std::string r : {"R←⍴¨V", "R←⊃¨V", "R←(⍴¨)V", "F←⍴¨ ⋄ R←F V", "R←⊃[1]¨V", "R←↑¨V", "R←⍴¨0⍴V"})
+        same(r, &FastPaths::each);
+    }
+}
+
+TEST_F(FastPathTest, OverflowRetriesAgree) {
+  const std::vector<std::string> data = {
+      "X←?N⍴100000 ⋄ Y←?N⍴100000",
+      "X←(¯1*?N⍴2)×?N⍴2147483647 ⋄ Y←(¯1*?N⍴2)×?N⍴2147483647",
+      "X←N⍴2147483647 ¯2147483648 1 ⋄ Y←N⍴1 ¯1 2147483647",
+      "X←?N⍴2 ⋄ Y←N⍴2147483647",
+      "X←1E200×?N⍴9 ⋄ Y←?N⍴1E200",  // doubles past the range: DOMAIN ERROR
+  };
+  int k = 0;
+  for (const std::string n : {"N←1", "N←7", "N←1000"})
+    for (const std::string& d : data) {
+      seed(k++);
+      EXPECT_EQ(lines({n, d}), "") << d;
+      for (const std::string r : {"R←X×Y", "R←X+Y", "R←X-Y", "R←Y-X", "R←X×3", "R←2147483647+Y", "R←X⌈Y+0.5"})
+        same(r, &FastPaths::arith);
+    }
+}
+
+// The long division of the random numbers and the number formatter: the
+// machine's 64-bit division against shift and subtract.
+TEST(IdivSkip, AgreesWithShiftAndSubtract) {
+  std::mt19937_64 g(7);
+  for (int i = 0; i < 200000; i++) {
+    const uint32_t divisor = uint32_t(g() >> (g() % 32)) | 1;
+    const uint32_t high = uint32_t(g() % divisor), low0 = uint32_t(g());
+    uint64_t rem = high;
+    uint32_t q = 0;
+    for (int b = 31; b >= 0; b--) {
+      rem = rem << 1 | ((low0 >> b) & 1);
+      q <<= 1;
+      if (rem >= divisor) {
+        rem -= divisor;
+        q |= 1;
+      }
+    }
+    uint32_t low = low0;
+    ASSERT_EQ(idiv_skip(low, high, divisor), rem);
+    ASSERT_EQ(low, q);
+  }
+}
+
+}  // namespace
+}  // namespace zolt::test

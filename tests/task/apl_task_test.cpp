@@ -1,0 +1,451 @@
+// The task object: the hand-off to the main thread, line input with lines
+// typed ahead, the attention poll's clock, the entry points on the main
+// thread, session output and cursor control on a fake session window, the
+// workspace allocation's retries, and two tasks side by side.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "host/translate.h"
+#include "interp/sysfn/unicode_table.h"
+#include "host/utf8.h"
+#include "task/apl_task.h"
+#include "interp/workspace/task_header.h"
+#include "task/task_entry.h"
+
+namespace zolt {
+namespace {
+
+Text internal(const std::string& utf8) {
+  Text t;
+  for (char32_t cp : decode_utf8(utf8)) t.push_back(cp == '\r' ? 13 : uint8_t(code_from_unicode(cp)));
+  return t;
+}
+
+std::string shown(const Text& t) {
+  std::string s;
+  for (uint8_t c : t) {
+    if (c == 13)
+      s.push_back('\n');
+    else
+      append_utf8(s, convert_to_unicode(c));
+  }
+  return s;
+}
+
+// A session window that keeps its text and logs what it receives.
+class FakeWindow : public SessionWindow {
+ public:
+  void AppendSession(std::span<const uint8_t> text) override {
+    appended.emplace_back(text.begin(), text.end());
+    if (log) log->push_back(name);
+    SessionWindow::AppendSession(text);
+  }
+  void AcceptMsg(int message) override {
+    messages.push_back(message);
+    if (message == 203 && on_ready) on_ready();
+  }
+  void Beep() override { ++beeps; }
+  std::string all() { return shown(Pane().text()); }
+  // What the user typed, shown as a session window shows it.
+  void Type(const Text& line) {
+    Pane().sel_start = Pane().GetTextLen();
+    Pane().SetSelTextBuf(line + Text(1, 13));
+  }
+
+  std::vector<Text> appended;
+  std::vector<int> messages;
+  std::function<void()> on_ready;
+  std::vector<char>* log = nullptr;
+  char name = '?';
+  int beeps = 0;
+};
+
+// A local task with a fake window and a script of lines.
+struct Scripted {
+  explicit Scripted(std::vector<std::string> script, uint32_t size = 256 * 1024) : lines(std::move(script)) {
+    task.AllocateTaskMemory(size);
+    task.shell->session = &window;
+  }
+  ~Scripted() { EXPECT_EQ(task.GetState(), LThread::kFinished); }
+  APLTaskLocal task;
+  FakeWindow window;
+  std::vector<std::string> lines;
+  size_t next = 0;
+};
+
+// The main thread's loop: each task that waits for a line gets its next
+// one; a task without lines is ended.
+void drive(const std::vector<Scripted*>& tasks) {
+  for (Scripted* s : tasks) s->task.Resume();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  for (;;) {
+    bool alive = false;
+    const bool busy = APLTask::SpendTime();
+    for (Scripted* s : tasks) {
+      APLTaskLocal& t = s->task;
+      if (t.GetState() == LThread::kFinished) continue;
+      alive = true;
+      if (t.IsAwaitingInput() && t.pending_call == nullptr && t.GetState() == LThread::kSuspended) {
+        if (s->next < s->lines.size()) {
+          const Text typed = internal(s->lines[s->next++]);
+          const Text line = s->window.CurrentLine() + typed;
+          s->window.Type(typed);
+          t.ExecuteInputLine(line.data(), line.size());
+        } else {
+          t.end_requested = 1;
+          t.ResumeAPL();
+        }
+      }
+    }
+    if (!alive) return;
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the tasks did not end";
+    if (!busy) LThread::WaitForReady(10);
+  }
+}
+
+TEST(TaskObject, TheTaskListAndItsCount) {
+  APLTaskLocal a, b;
+  EXPECT_EQ(APLTask::sFirstTask, &a);
+  EXPECT_EQ(a.next_task, &b);
+  EXPECT_EQ(a.CountTasks(), 2);
+  {
+    APLTaskLocal c;
+    EXPECT_EQ(APLTask::CountList(), 3);
+  }
+  EXPECT_EQ(APLTask::CountList(), 2);
+  EXPECT_EQ(b.next_task, nullptr);
+  // The base class answers what only a concrete task can do with its text.
+  struct Bare : APLTask {
+    void Run() override {}
+  } bare;
+  try {
+    bare.GetTaskSize();
+    FAIL();
+  } catch (const char* text) {
+    EXPECT_STREQ(text, "Unexpected call to base class");
+  }
+}
+
+// A task whose body hands calls to the main thread.
+struct Handing : APLTask {
+  void Run() override {
+    for (int i = 0; i < 3; ++i) {
+      Synchronize(static_cast<Call>(&Handing::OnMain));
+      results.push_back(result_code);
+    }
+  }
+  void OnMain() {
+    threads.push_back(std::this_thread::get_id());
+    result_code = 40 + int(threads.size());
+  }
+  std::vector<std::thread::id> threads;
+  std::vector<int> results;
+};
+
+TEST(TaskObject, SynchronizeRunsTheCallOnTheMainThreadAndReturnsItsResult) {
+  Handing t;
+  t.Resume();
+  // The task waits for its first call: nothing ran yet.
+  EXPECT_EQ(t.GetState(), LThread::kSuspended);
+  EXPECT_TRUE(t.threads.empty());
+  // A resume from elsewhere cannot overtake the pending call.
+  EXPECT_FALSE(t.ResumeAPL());
+  while (t.GetState() != LThread::kFinished) APLTask::SpendTime();
+  ASSERT_EQ(t.threads.size(), 3u);
+  for (std::thread::id id : t.threads) EXPECT_EQ(id, std::this_thread::get_id());
+  EXPECT_EQ(t.results, (std::vector<int>{41, 42, 43}));
+}
+
+TEST(TaskObject, TheEntryPointsAnswerTheirDefaultsOnTheMainThread) {
+  EXPECT_EQ(entry::find_my_task(), nullptr);
+  EXPECT_EQ(entry::cget(), 3);
+  EXPECT_EQ(entry::get_quadpw(), 80);
+  EXPECT_EQ(entry::quadcc(5), 88);
+  EXPECT_EQ(entry::cursor_add(3, 4), 88);
+  EXPECT_EQ(entry::get_cursor_add(), nullptr);
+  EXPECT_EQ(entry::csend('a'), 0);
+  EXPECT_EQ(entry::check_event_attention(), 0);
+  EXPECT_EQ(entry::is_attn_on(), 0);
+  EXPECT_EQ(entry::is_attn_pending(), 0);
+  EXPECT_TRUE(entry::get_cur_line().empty());
+  EXPECT_EQ(entry::get_syscmd_output_len(), -1);
+  // No sleep on the main thread; the value is capped at 100.
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(entry::sleep_a_while(500), 100);
+  EXPECT_EQ(entry::sleep_a_while(40), 40);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(50));
+}
+
+TEST(TaskObject, LinesRunAndTheWindowsHearOfTheInputRequests) {
+  Scripted s({"1+2", "X←⍳3", "X×2"});
+  drive({&s});
+  EXPECT_EQ(s.window.all(), "CLEAR WS\n      1+2\n3\n      X←⍳3\n      X×2\n2 4 6\n      ");
+  // Busy at the start, then for each request: awaiting (the first also
+  // names the workspace), and busy again once the line came.
+  ASSERT_GE(s.window.messages.size(), 4u);
+  EXPECT_EQ(std::vector<int>(s.window.messages.begin(), s.window.messages.begin() + 4),
+            (std::vector<int>{202, 203, 201, 202}));
+}
+
+TEST(TaskObject, LinesTypedAheadAreNotLost) {
+  // One line arrives before the task asks for any, another while the main
+  // thread runs the task's prologue (the window replays its type-ahead):
+  // each is returned by the next read without a wait.
+  Scripted s({});
+  const Text first = internal("      10×2");
+  s.task.ExecuteInputLine(first.data(), first.size());
+  EXPECT_EQ(s.task.early_line, 1);
+  int ready = 0;
+  s.window.on_ready = [&] {
+    if (++ready != 2) return;
+    const Text line = internal("      'typed ahead'");
+    s.task.ExecuteInputLine(line.data(), line.size());
+  };
+  drive({&s});
+  EXPECT_EQ(ready, 3);
+  EXPECT_EQ(s.window.all(), "CLEAR WS\n      20\n      typed ahead\n      ");
+}
+
+TEST(TaskObject, AnInterruptWhileTheTaskWaitsEndsTheRead) {
+  // The interrupt is taken by the read, which answers -1 for the line that
+  // ended it; the next line runs normally.
+  Scripted s({"'after'"});
+  bool first = true;
+  s.window.on_ready = [&] {
+    if (!first) return;
+    first = false;
+    s.task.SetAttnPending(true);
+    const Text line = internal("'lost'");
+    s.task.ExecuteInputLine(line.data(), line.size());
+  };
+  drive({&s});
+  EXPECT_EQ(s.task.interrupt_pending.load(), 0);
+  EXPECT_EQ(s.window.all().find("lost"), std::string::npos) << s.window.all();
+  EXPECT_NE(s.window.all().find("after\n"), std::string::npos) << s.window.all();
+}
+
+// A task that polls with a clock that it moves one tick per poll.
+struct Polling : APLTask {
+  void Run() override {
+    for (int i = 0; i < 120; ++i) {
+      ++ticks;
+      entry::check_event_attention();
+    }
+  }
+  static inline uint32_t ticks = 1000;
+};
+
+TEST(TaskObject, ThePollYieldsAtMostEveryTwelveTicks) {
+  const auto clock = APLTask::TickCount;
+  APLTask::TickCount = [] { return Polling::ticks; };
+  entry::last_poll = entry::next_poll = 0;
+  Polling t;
+  t.Resume();
+  int turns = 0;
+  while (t.GetState() != LThread::kFinished) {
+    ++turns;
+    LThread::Yield();
+  }
+  // 120 ticks of polls: the first poll yields, then one in every 12.
+  EXPECT_EQ(turns, 10);
+  // A clock that went back polls at once.
+  entry::last_poll = 5000;
+  entry::next_poll = 5012;
+  Polling::ticks = 100;
+  Polling u;
+  u.Resume();
+  int back = 0;
+  while (u.GetState() != LThread::kFinished) {
+    ++back;
+    LThread::Yield();
+  }
+  EXPECT_EQ(back, 10);
+  APLTask::TickCount = clock;
+}
+
+TEST(SessionOutput, ALineEndDropsTheBlanksBeforeIt) {
+  APLTaskLocal t;
+  FakeWindow w;
+  t.shell->session = &w;
+  for (char c : std::string("abc   ")) t.CSend(uint8_t(c));
+  t.CSend(13);
+  EXPECT_EQ(t.shell->count, 4u);
+  t.FlushBuffer();
+  ASSERT_EQ(w.appended.size(), 1u);
+  EXPECT_EQ(w.appended[0], (Text{'a', 'b', 'c', 13}));
+  // A character that shows as a control code prints as a blank; the
+  // 513th character of a line flushes the buffer before it is stored.
+  int control = -1;
+  for (int c = 0; c < 256 && control < 0; ++c)
+    if (fontout(uint8_t(c)) < 32 && fontout(uint8_t(c)) != 8 && c % 128 != 10 && c != 13 && c != 135) control = c;
+  ASSERT_GE(control, 0);
+  t.CSend(control);
+  EXPECT_EQ(t.shell->buffer[0], 32);
+  for (int i = 1; i < 512; ++i) t.CSend('x');
+  EXPECT_EQ(w.appended.size(), 1u);
+  t.CSend('y');
+  ASSERT_EQ(w.appended.size(), 2u);
+  EXPECT_EQ(w.appended[1].size(), 512u);
+  EXPECT_EQ(t.shell->count, 1u);
+  // Without a session window output is dropped.
+  t.shell->session = nullptr;
+  EXPECT_EQ(t.CSend('z'), 0);
+}
+
+TEST(SessionOutput, TheCursorControlCodesEditTheSession) {
+  struct Case {
+    int code;
+    int caret;               // where the caret stands before
+    std::string after;       // the text after, | marking the caret
+  };
+  // The session "abc\ndefgh\nij" before each code.
+  const Case cases[] = {
+      {1, 5, "|"},
+      {2, 5, "|abc\ndefgh\nij"},
+      {3, 6, "abc\n|defgh\nij"},
+      {4, 6, "ab|c\ndefgh\nij"},
+      {4, 8, "abc |\ndefgh\nij"},           // up into a shorter line: padded
+      {5, 8, "abc\ndefgh\nij  |"},          // down: padded
+      {5, 11, "abc\ndefgh\nij\n |"},        // down from the last line: a new line
+      {6, 6, "abc\nd|efgh\nij"},
+      {6, 4, "abc\n|defgh\nij"},            // left at column 0 stays at 0
+      {7, 3, "abc |\ndefgh\nij"},
+      {10, 6, "abc\nde|\nij"},
+      {11, 6, "abc\nde|"},
+      {16, 6, "abc\nij|"},
+      {17, 6, "abc\n  |\ndefgh\nij"},     // a new line before, the caret on it
+      {18, 6, "abc\nde|gh\nij"},
+      {19, 6, "abc\nde| fgh\nij"},
+      {99, 6, "abc\nde|fgh\nij"},
+  };
+  for (const Case& c : cases) {
+    APLTaskLocal t;
+    FakeWindow w;
+    t.shell->session = &w;
+    w.Pane().SetTextBuf(internal("abc\rdefgh\rij"));
+    w.Pane().sel_start = c.caret;
+    t.request_integer = c.code;
+    t.result_code = 7;
+    t.GUIQuadCC();
+    EXPECT_EQ(t.result_code, 0);
+    std::string got = w.all();
+    got.insert(size_t(w.Pane().sel_start), "|");
+    EXPECT_EQ(got, c.after) << "code " << c.code;
+  }
+  APLTaskLocal t;
+  FakeWindow w;
+  t.shell->session = &w;
+  const std::pair<int, uint32_t> colours[] = {{101, 0x000000}, {103, 0x0000FF}, {105, 0xFF0000}, {108, 0x00FFFF}};
+  for (auto [code, colour] : colours) {
+    t.request_integer = code;
+    t.GUIQuadCC();
+    EXPECT_EQ(w.output_colour, colour) << code;
+  }
+  t.request_integer = 35;
+  t.GUIQuadCC();
+  EXPECT_EQ(w.beeps, 1);
+  // A column beyond 254 is 254; the rows needed are added.
+  t.cursor_column = 300;
+  t.cursor_row = 2;
+  t.GUICursorAdd();
+  EXPECT_EQ(w.Pane().GetLineCount(), 3);
+  EXPECT_EQ(w.Pane().sel_start - w.Pane().LineToChar(2), 254);
+  // Output for a watch window leaves the session alone.
+  t.shell->target = APLShell::Target::Discard;
+  w.Pane().SetTextBuf(internal("abc"));
+  t.request_integer = 1;
+  t.GUIQuadCC();
+  EXPECT_EQ(w.all(), "abc");
+}
+
+TEST(TaskMemory, AnAllocationThatFailsIsRetriedAtThreeQuarters) {
+  std::vector<uint32_t> tried;
+  uint32_t grant = 0;
+  auto allocator = [&](uint32_t size) -> std::unique_ptr<WsBlock> {
+    tried.push_back(size);
+    return size <= grant ? std::make_unique<WsBlock>(size) : nullptr;
+  };
+  {
+    grant = 9000 * 1024;
+    APLTaskLocal t(allocator);
+    t.AllocateTaskMemory(20480.0 * 1024);
+    EXPECT_EQ(tried, (std::vector<uint32_t>{20480 * 1024, 15360 * 1024, 11520 * 1024, 8640 * 1024}));
+    EXPECT_EQ(t.GetTaskSize(), 8640.0 * 1024);
+    // A second allocation changes nothing.
+    t.AllocateTaskMemory(1024 * 1024);
+    EXPECT_EQ(tried.size(), 4u);
+  }
+  {
+    // Rounded down to whole KB; nothing at 51200 bytes or less.
+    tried.clear();
+    grant = 0;
+    APLTaskLocal t(allocator);
+    t.AllocateTaskMemory(100000);
+    EXPECT_EQ(tried, (std::vector<uint32_t>{100000, 74752, 55296}));
+    EXPECT_EQ(t.block(), nullptr);
+    EXPECT_EQ(t.GetTaskSize(), 0.0);
+  }
+  tried.clear();
+  APLTaskLocal small(allocator);
+  small.AllocateTaskMemory(51200);
+  EXPECT_TRUE(tried.empty());
+  APLTaskLocal once(allocator);
+  once.AllocateTaskMemory(52224);
+  EXPECT_EQ(tried, (std::vector<uint32_t>{52224}));
+}
+
+TEST(TaskMemory, AResizeMakesTheNewBlockFirstAndRetriesAtThreeQuarters) {
+  APLTaskLocal t;
+  FakeWindow w;
+  t.shell->session = &w;
+  t.AllocateTaskMemory(256 * 1024);
+  t.block()->ws().host<int32_t>(th::usernum) = 4242;
+  std::vector<uint32_t> tried;
+  bool can = true;
+  t.resize = [&](WsBlock& b, uint32_t size) {
+    tried.push_back(size);
+    return can && size <= 150 * 1024 && b.resize(size);
+  };
+  // 300000 bytes as asked, then three quarters of its 292 KB each time.
+  EXPECT_EQ(t.ReAllocateTaskMemory(300000), 125952);
+  EXPECT_EQ(tried, (std::vector<uint32_t>{300000, 224256, 167936, 125952}));
+  EXPECT_EQ(t.GetTaskSize(), 125952.0);
+  EXPECT_EQ(t.block()->ws().host<int32_t>(th::usernum), 4242);  // the header is kept
+  // When nothing can be had the old block stays and the failure is shown.
+  can = false;
+  tried.clear();
+  EXPECT_EQ(t.ReAllocateTaskMemory(100 * 1024), 0);
+  EXPECT_EQ(tried, (std::vector<uint32_t>{100 * 1024, 75 * 1024, 56 * 1024}));
+  EXPECT_EQ(t.GetTaskSize(), 125952.0);
+  EXPECT_EQ(t.block()->ws().host<int32_t>(th::usernum), 4242);
+  EXPECT_EQ(w.all(), "Out of memory - Could not allocate memory for the workspace\n");
+}
+
+TEST(TaskObject, TwoTasksRunSideBySideEachWithItsOwnWorkspace) {
+  // Each loop waits between its passes; the other task runs meanwhile, so
+  // the outputs of the two interleave.
+  const std::string loop = ":For I :In ⍳24 ⋄ ⎕←I ⋄ D←⎕DL 0.05 ⋄ :EndFor";
+  Scripted a({"X←'a'", loop, "X"});
+  Scripted b({loop, "X"});
+  std::vector<char> log;
+  a.window.log = b.window.log = &log;
+  a.window.name = 'a';
+  b.window.name = 'b';
+  drive({&a, &b});
+  EXPECT_NE(a.window.all().find("      X\na\n"), std::string::npos) << a.window.all();
+  EXPECT_NE(b.window.all().find("      X\nVALUE ERROR"), std::string::npos) << b.window.all();
+  for (Scripted* s : {&a, &b})
+    EXPECT_NE(s->window.all().find("22\n23\n24\n"), std::string::npos) << s->window.all();
+  int switches = 0;
+  for (size_t i = 1; i < log.size(); ++i) switches += log[i] != log[i - 1];
+  EXPECT_GE(switches, 2) << std::string(log.begin(), log.end());
+  EXPECT_EQ(APLTask::sFirstTask, nullptr);
+}
+
+}  // namespace
+}  // namespace zolt
