@@ -1,13 +1,14 @@
 // )OUT and )IN: named objects written to and read from a transfer file, one
 // object as the records of its transfer text. Records written are 82 bytes:
 // a mark (blank: more follow, X: the last), 71 characters, blanks, 0xF8 and
-// CR LF. Records read are 80 bytes, marked by their first byte, with 2 line
-// end bytes after a text record; mainframe records have none.
+// CR LF. Records read are 80 bytes, marked by their first byte, with a line
+// end after a text record (CR LF, CR or LF); mainframe records have none.
 //
 // Texts from a file define objects only through the record readers: a form-1
-// record (n, c, f … 2) or a function's ⎕FX lines. A form-2 expression ("a")
-// is never run, so that a file cannot run APL of its own; such objects are
-// listed after "not copied> ".
+// record (n, c, f … 2), a function's ⎕FX lines, or an expression record
+// ("a") that assigns to its own name a value of constants, ⍴, ⊂ and , read
+// by an evaluator of its own. Nothing in a file is run as APL, so that a file
+// cannot run code of its own; anything else is listed after "not copied> ".
 #include <array>
 #include <cstring>
 #include <string_view>
@@ -19,11 +20,13 @@
 #include "interp/kernel/session_output.h"
 #include "interp/kernel/symtab.h"
 #include "interp/kernel/wsobj.h"
+#include "interp/sysfn/defn_si.h"
 #include "interp/sysfn/transfer.h"
 #include "interp/workspace/cmd_handlers.h"
 #include "interp/workspace/supervisor.h"
 #include "interp/workspace/syscmd.h"
 #include "interp/workspace/tferror.h"
+#include "interp/workspace/transfer_value.h"
 
 namespace zolt {
 
@@ -198,15 +201,44 @@ int out_common(bool all, const uint8_t* list, uint32_t count, Ws& ws) {
 
 enum : int { kReadError = -1, kInvalid = -2, kFull = -3 };
 
+// The input file read with one byte of look-ahead, for line ends of CR LF,
+// CR alone, LF alone or none.
+struct Input {
+  int ahead = -1;
+  // 0, 8 at the end of the file, or the host's error code.
+  int read(uint8_t* buf, uint32_t n, Ws& ws) {
+    if (n == 0) return 0;
+    if (ahead >= 0) {
+      buf[0] = uint8_t(ahead);
+      ahead = -1;
+      return n == 1 ? 0 : sup_in_read(buf + 1, n - 1, ws);
+    }
+    return sup_in_read(buf, n, ws);
+  }
+  // Drops the line end after a record in the text code.
+  int line_end(Ws& ws) {
+    uint8_t c;
+    int e = read(&c, 1, ws);
+    if (e != 0 || c == 10) return e;
+    if (c != 13) {
+      ahead = c;
+      return 0;
+    }
+    e = read(&c, 1, ws);
+    if (e == 0 && c != 10) ahead = c;
+    return e;
+  }
+};
+
 // Reads one object's text; its length, 0 at the end of the file, or one of
 // the codes above.
-int read_object(itext& t, Ws& ws) {
+int read_object(Input& in, itext& t, Ws& ws) {
   t.clear();
   uint8_t rec[kRecIn];
   for (;;) {
     const int64_t room = int64_t(ws[stktop]) - int64_t(ws[heaptop]) - 256 - int64_t(t.size());
     if (room < 500) return kFull;
-    const int got = sup_in_read(rec, kRecIn, ws);
+    const int got = in.read(rec, kRecIn, ws);
     if (got == 8) return int(t.size());
     if (got != 0) return kReadError;
     const uint8_t mark = rec[0];
@@ -229,8 +261,7 @@ int read_object(itext& t, Ws& ws) {
         t.push_back(c);
     }
     if (mark == 'X' || mark == ' ' || mark == '*') {
-      uint8_t ends[2];
-      const int e = sup_in_read(ends, 2, ws);
+      const int e = in.line_end(ws);
       if (e == 8) return int(t.size());
       if (e != 0) return kReadError;
     }
@@ -284,6 +315,19 @@ void append_decimal(size_t n, itext& out) {
   for (char c : std::to_string(n)) out.push_back(uint8_t(c));
 }
 
+// An expression record: the record's own name, ← and a value expression.
+bool fix_expression(itext_view t, const itext& name, Ws& ws) {
+  const size_t arrow = t.find(kArrow);
+  if (name.empty() || arrow == itext_view::npos) return false;
+  itext_view target = t.substr(1, arrow - 1);
+  while (!target.empty() && target.back() == kBlank) target.remove_suffix(1);
+  if (target != itext_view(name)) return false;
+  ws[eflags] |= EF_TRANSFER;
+  const bool ok = tf_read_value(t.substr(arrow + 1), ws) && tf_assign_top(name, ws);
+  ws[eflags] &= uint8_t(~EF_TRANSFER);
+  return ok;
+}
+
 // Fixes one object from its text; false when it could not be defined.
 bool in_fix_object(itext& t, const itext& name, Ws& ws) {
   const uint8_t kind = t.empty() ? 0 : t[0];
@@ -315,7 +359,7 @@ bool in_fix_object(itext& t, const itext& name, Ws& ws) {
       }
     }
   } else if (kind == kLetterA) {
-    return false;  // never run: see the head of this file
+    return fix_expression(t, name, ws);
   } else {
     tf_error(0, ws);
   }
@@ -325,7 +369,18 @@ bool in_fix_object(itext& t, const itext& name, Ws& ws) {
   return !fixed.empty();
 }
 
-int in_common(bool all, const uint8_t* list, uint32_t count, Ws& ws) {
+// Whether a name has a global value (a system name always has one).
+bool has_value(const itext& name, Ws& ws) {
+  if (name.empty() || name[0] == kQuad) return true;
+  std::memcpy(ws.p(fmtbuf), name.data(), name.size());
+  wsoff freeslot, entryoff;
+  if (symfnd(freeslot, entryoff, uint32_t(name.size()), ws) != 0) return false;
+  return (ws.u8(gtglbl(uint16_t(entryoff / 8), ws) + se::kind) & 0x7f) != K_NOVALUE;
+}
+
+// `protect` ()PIN): a name that has a value keeps it; a user's name is
+// listed after "not copied> ", a system variable's is not.
+int in_common(bool all, bool protect, const uint8_t* list, uint32_t count, Ws& ws) {
   uint16_t f;
   const uint8_t* name;
   const uint8_t* key;
@@ -349,9 +404,10 @@ int in_common(bool all, const uint8_t* list, uint32_t count, Ws& ws) {
     return kCmdFailed;
   }
   itext t;
+  Input in;
   try {
     for (;;) {
-      const int n = read_object(t, ws);
+      const int n = read_object(in, t, ws);
       if (n == 0) break;
       if (n < 0) {
         if (n == kInvalid || n == kFull) {
@@ -367,6 +423,10 @@ int in_common(bool all, const uint8_t* list, uint32_t count, Ws& ws) {
       for (size_t i = 0; i < names.size(); i++)
         if (names[i] == oname) wanted = found[i] = true;
       if (!wanted) continue;
+      if (protect && has_value(oname, ws)) {
+        if (oname[0] != kQuad) print_not_copied(r, oname.data(), uint32_t(oname.size()), ws);
+        continue;
+      }
       if (!in_fix_object(t, oname, ws)) print_not_copied(r, oname.data(), uint32_t(oname.size()), ws);
       clear_stack(r, ws);
     }
@@ -402,7 +462,8 @@ const uint8_t* saved_list(const uint8_t* text, uint32_t len, Ws& ws) {
 }  // namespace
 
 int cout_args(uint16_t, Ws& ws) { return out_common(true, nullptr, 0, ws); }
-int cin_args(uint16_t, Ws& ws) { return in_common(true, nullptr, 0, ws); }
+int cin_args(uint16_t, Ws& ws) { return in_common(true, false, nullptr, 0, ws); }
+int cpin_args(uint16_t, Ws& ws) { return in_common(true, true, nullptr, 0, ws); }
 
 int cout_list(const uint8_t* text, uint32_t len, uint16_t, Ws& ws) {
   const uint8_t* list = saved_list(text, len, ws);
@@ -413,7 +474,13 @@ int cout_list(const uint8_t* text, uint32_t len, uint16_t, Ws& ws) {
 int cin_list(const uint8_t* text, uint32_t len, uint16_t, Ws& ws) {
   const uint8_t* list = saved_list(text, len, ws);
   if (!list) return cmd_failed(ws);
-  return in_common(false, list, len, ws);
+  return in_common(false, false, list, len, ws);
+}
+
+int cpin_list(const uint8_t* text, uint32_t len, uint16_t, Ws& ws) {
+  const uint8_t* list = saved_list(text, len, ws);
+  if (!list) return cmd_failed(ws);
+  return in_common(false, true, list, len, ws);
 }
 
 }  // namespace zolt
