@@ -123,6 +123,8 @@ struct TaskState {
   bool essential = false;
   // The host layers' per-task state (their own type), freed with the task.
   std::shared_ptr<void> host_vars;
+  // The pseudo-file channels' state (ChannelState), made when first used.
+  std::shared_ptr<void> channels;
   // The block file of the block-file calls; -1 when none is open.
   int block_file = -1;
   TaskState() = default;
