@@ -292,12 +292,10 @@ void pop_right(Ws& ws) {
 }
 void pop_result(Ws& ws) { pop_nest(ac::SAVED, ws.p(argz), ws); }
 
-void check_stack_room(wsoff newtop, Ws& ws) {
+void make_stack_room(wsoff newtop, Ws& ws) {
   const int64_t room = 50 + int64_t(ws_reserve(ws));
   make_room([&] { return int64_t(newtop) > int64_t(ws[heaptop]) + room; }, ws);
 }
-
-uint32_t ws_reserve(const Ws& ws) { return ws.task && !ws.task->essential ? ws.task->reserve : 0; }
 
 wsoff push_entry(uint8_t cls, uint8_t flags, uint32_t value, Ws& ws) {
   wsoff e = ws[stktop] - ent::SIZE;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "interp/kernel/task_state.h"
 #include "interp/kernel/ws.h"
 
 namespace zolt {
@@ -51,12 +52,21 @@ void pop_result(Ws& ws);
 // Pushes a 6-byte entry onto the execution stack, checked against the heap
 // (compacting or WS FULL); returns the new entry's offset.
 wsoff push_entry(uint8_t cls, uint8_t flags, uint32_t value, Ws& ws);
-// Makes room check of a stack top: compacts while there is garbage, else WS FULL.
-void check_stack_room(wsoff newtop, Ws& ws);
 // The room a task keeps back from its heap and stack (0 without a task, and
 // while a line that must work in a full workspace runs), so that after a
 // WS FULL the report, → , closing a definition and the system commands
 // still find room.
-uint32_t ws_reserve(const Ws& ws);
+inline uint32_t ws_reserve(const Ws& ws) {
+  return ws.task && !ws.task->essential ? ws.task->reserve : 0;
+}
+// The room check of a stack top when the stack comes too close to the heap:
+// compacts while there is garbage, else WS FULL.
+void make_stack_room(wsoff newtop, Ws& ws);
+// Makes room check of a stack top: compacts while there is garbage, else WS FULL.
+// Inline, since every push runs it and it nearly always passes at once.
+inline void check_stack_room(wsoff newtop, Ws& ws) {
+  if (int64_t(newtop) > int64_t(ws[wsf::heaptop]) + 50 + int64_t(ws_reserve(ws))) return;
+  make_stack_room(newtop, ws);
+}
 
 }  // namespace zolt

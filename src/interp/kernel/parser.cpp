@@ -375,7 +375,11 @@ wsoff stack(wsoff src, Ws& ws) {
   const wsoff e = ws[stktop] - ent::SIZE;
   check_stack_room(e, ws);
   ws[stktop] = e;
-  std::memmove(ws.p(e), ws.p(src), ent::SIZE);
+  // Through a copy, as src may overlap the new entry; inline, unlike a
+  // call of memmove.
+  uint8_t entry[ent::SIZE];
+  std::memcpy(entry, ws.p(src), ent::SIZE);
+  std::memcpy(ws.p(e), entry, ent::SIZE);
   if (ws.u8(e) & ent::OWNS) set_owner(ws, ent_value(ws, e), e, OWN_STACK);
   return e;
 }
