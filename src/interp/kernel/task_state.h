@@ -123,6 +123,8 @@ struct TaskState {
   bool essential = false;
   // The host layers' per-task state (their own type), freed with the task.
   std::shared_ptr<void> host_vars;
+  // The texts of the function keys 1 to 45 (internal code).
+  std::basic_string<uint8_t> pf_keys[45];
   // The block file of the block-file calls; -1 when none is open.
   int block_file = -1;
   TaskState() = default;
