@@ -19,8 +19,8 @@ using namespace std::chrono_literals;
 // line stops within `seconds` and it was the interrupt that stopped it (its
 // report shows, or ⎕ET reads 1 1). Two signals that reach a busy program
 // close together may arrive as one, so while the line runs on, one more is
-// sent each second; no more than that, since one that arrives during the
-// report cuts the report short.
+// sent each second while it shows no sign of stopping; no more than that,
+// since one that arrives during the report cuts the report short.
 bool stops_on_interrupt(Term& t, const std::string& line, bool pair, double seconds,
                         const std::string& report = "INTERRUPT\n") {
   const size_t from = t.output.size();
@@ -37,7 +37,10 @@ bool stops_on_interrupt(Term& t, const std::string& line, bool pair, double seco
   bool stopped = false;
   while (!stopped && std::chrono::steady_clock::now() < until) {
     stopped = t.wait_for("'next'\nnext\n", 1, from);
-    if (!stopped) t.interrupt();
+    // No more once the line has stopped: an interrupt that meets the next
+    // read takes that read's line.
+    if (!stopped && t.output.find(report, from) == std::string::npos && t.output.find("'next'\n", from) == std::string::npos)
+      t.interrupt();
   }
   if (!stopped) return false;
   if (t.output.find(report, from) != std::string::npos) return true;
