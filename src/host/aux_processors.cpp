@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "host/apl_exports.h"
+#include "host/arg_helpers.h"
 #include "host/host_utils.h"
+#include "host/na_image.h"
 #include "host/task_vars.h"
 #include "host/translate.h"
 
@@ -19,41 +21,13 @@ namespace zolt {
 
 namespace {
 
-constexpr uint32_t kCharVectorWord = 0x0B000004;
 // The longest path a processor-3 variable and the channel accept.
 constexpr uint32_t kVariablePathMax = 511;
 constexpr uint32_t kChannelPathMax = 512;
 
-uint32_t rd32(const uint8_t* p) {
-  uint32_t v;
-  std::memcpy(&v, p, 4);
-  return v;
-}
-void wr32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
-
-uint32_t type_word(const uint8_t* image) {
-  uint16_t r4;
-  std::memcpy(&r4, image + 10, 2);
-  return uint32_t(image[8]) << 24 | uint32_t(image[9]) << 16 | r4;
-}
-
-// The header of an array of `rank` dimensions; gives its data.
-uint8_t* write_header(uint8_t* buf, uint32_t size, uint8_t type, std::initializer_list<uint32_t> dims) {
-  wr32(buf, 0);
-  wr32(buf + 4, size);
-  buf[8] = type;
-  buf[9] = 0;
-  const uint16_t r4 = uint16_t(4 * dims.size());
-  std::memcpy(buf + 10, &r4, 2);
-  uint8_t* p = buf + 12;
-  for (uint32_t d : dims) {
-    wr32(p, d);
-    p += 4;
-  }
-  return p;
-}
-
-uint32_t round4(uint64_t n) { return uint32_t((n + 3) & ~uint64_t(3)); }
+using na::rd32;
+using na::round4;
+using na::wr32;
 
 // A failure the channel's items 1 and 2 report by its message.
 int fail(ApTable& t, const char* message, int code = 68) {
@@ -265,7 +239,7 @@ int svar_specified(int32_t processor, uint32_t handle, const uint8_t* value, con
   if (s.entry != nullptr)
     return call(s, ZOLT_AP_ASSIGNED, const_cast<uint8_t*>(value), 0, workspace, nullptr, s.number);
   // The first value of a processor-3 variable names the plug-in to load.
-  if (type_word(value) != kCharVectorWord) return 12;
+  if (image_type_word(value) != kCharVector) return 12;
   const uint32_t n = rd32(value + 12);
   if (n < 1 || n > kVariablePathMax) return 20;
   const int rc = load_ap(path_of(value), slot, t);
@@ -340,7 +314,7 @@ int w1000_ap(int32_t item, int32_t tie, int32_t /*second*/, const uint8_t* value
     if (find_ap(tie, t) >= 0) return fail(t, "duplicate tie number");
     const int slot = free_slot(t);
     if (slot < 0) return fail(t, "number of processors limit exceeded");
-    if (type_word(value) != kCharVectorWord) return 12;
+    if (image_type_word(value) != kCharVector) return 12;
     if (rd32(value + 12) > kChannelPathMax) return 20;
     const int rc = load_ap(path_of(value), slot, t);
     if (rc != 0) return rc;
@@ -381,7 +355,7 @@ int r1000_ap(int32_t item, int32_t tie, int32_t /*second*/, uint8_t* buffer, int
         text = error_text(t.last_error);
       }
       if (room < 256 || int64_t(text.size()) >= int64_t(room) - 256) return 4;
-      uint8_t* data = write_header(buffer, round4(16 + text.size()), 11, {uint32_t(text.size())});
+      uint8_t* data = na::item_header(buffer, 0, round4(16 + text.size()), na::kChar, 1, uint32_t(text.size()));
       std::memcpy(data, text.data(), text.size());
       return 0;
     }
@@ -404,7 +378,7 @@ int r1000_ap(int32_t item, int32_t tie, int32_t /*second*/, uint8_t* buffer, int
         if ((budget -= 4) < 1) return 4;
         ties.push_back(s.number);
       }
-      uint8_t* data = write_header(buffer, uint32_t(16 + 4 * ties.size()), 7, {uint32_t(ties.size())});
+      uint8_t* data = na::item_header(buffer, 0, uint32_t(16 + 4 * ties.size()), na::kInt, 1, uint32_t(ties.size()));
       if (!ties.empty()) std::memcpy(data, ties.data(), 4 * ties.size());
       return 0;
     }
@@ -419,7 +393,11 @@ int r1000_ap(int32_t item, int32_t tie, int32_t /*second*/, uint8_t* buffer, int
       if (names.empty()) cols = 0;
       const uint64_t cells = uint64_t(names.size()) * cols;
       if (room < 256 || int64_t(20 + cells) >= int64_t(room) - 256) return 4;
-      uint8_t* data = write_header(buffer, round4(20 + cells), 11, {uint32_t(names.size()), uint32_t(cols)});
+      // A matrix: the vector's header with a second dimension.
+      na::item_header(buffer, 0, round4(20 + cells), na::kChar, 1, uint32_t(names.size()));
+      buffer[10] = 8;
+      wr32(buffer + 16, uint32_t(cols));
+      uint8_t* data = buffer + 20;
       for (size_t r = 0; r < names.size(); r++) {
         uint8_t* row = data + r * cols;
         std::memset(row, 32, cols);

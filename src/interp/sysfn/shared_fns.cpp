@@ -153,6 +153,19 @@ void bits_result(const std::vector<uint32_t>& rows, bool matrix, Ws& ws) {
       if (rows[r] & (8u >> b)) set_bit(uint32_t(4 * r + b), data, ws);
 }
 
+// One answer per row: f(entry, processor, handle) for a shared variable,
+// `other` for any other row.
+template <class T, class F>
+std::vector<T> per_row(const std::vector<Row>& rows, T other, F f, Ws& ws) {
+  std::vector<T> out;
+  for (size_t i = 0; i < rows.size(); i++) {
+    const Parsed p = qsvofn(rows[i], ws);
+    const bool shared = p.entry != 0 && kind_of(p.entry, ws) == K_SHARED;
+    out.push_back(shared ? f(i, processor_of(p.entry, ws), handle_of(p.entry, ws)) : other);
+  }
+  return out;
+}
+
 bool matrix_names(Ws& ws) { return obj_rank(ws, arg_object(argr, ws)) == 2; }
 
 }  // namespace
@@ -182,13 +195,9 @@ int qsvo_dyadic(Ws& ws) {
 
 int qsvo_monadic(Ws& ws) {
   const std::vector<Row> rows = name_rows(ws);
-  std::vector<int32_t> answers;
-  for (const Row& row : rows) {
-    const Parsed p = qsvofn(row, ws);
-    const bool shared = p.entry != 0 && kind_of(p.entry, ws) == K_SHARED;
-    answers.push_back(shared ? int32_t(sup_svqs(processor_of(p.entry, ws), handle_of(p.entry, ws), ws)) : 0);
-  }
-  int_result(answers, ws);
+  int_result(per_row<int32_t>(
+                 rows, 0, [&](size_t, uint32_t p, uint32_t h) { return int32_t(sup_svqs(p, h, ws)); }, ws),
+             ws);
   return PS_CALLDONE;
 }
 
@@ -214,12 +223,8 @@ int qsvr_monadic(Ws& ws) {
 
 int qsvc_monadic(Ws& ws) {
   const std::vector<Row> rows = name_rows(ws);
-  std::vector<uint32_t> bits;
-  for (const Row& row : rows) {
-    const Parsed p = qsvofn(row, ws);
-    const bool shared = p.entry != 0 && kind_of(p.entry, ws) == K_SHARED;
-    bits.push_back(shared ? sup_svcq(processor_of(p.entry, ws), handle_of(p.entry, ws), ws) & 15 : 0);
-  }
+  const std::vector<uint32_t> bits = per_row<uint32_t>(
+      rows, 0, [&](size_t, uint32_t p, uint32_t h) { return sup_svcq(p, h, ws) & 15; }, ws);
   bits_result(bits, matrix_names(ws), ws);
   return PS_CALLDONE;
 }
@@ -248,13 +253,9 @@ int qsvc_dyadic(Ws& ws) {
   }
   const std::vector<Row> rows = name_rows(ws);
   if (lrows > 1 && lrows != rows.size()) lener(ws);
-  std::vector<uint32_t> bits;
-  for (size_t i = 0; i < rows.size(); i++) {
-    const Parsed p = qsvofn(rows[i], ws);
-    const bool shared = p.entry != 0 && kind_of(p.entry, ws) == K_SHARED;
-    const uint32_t control = controls[lrows == 1 ? 0 : i];
-    bits.push_back(shared ? sup_svc(processor_of(p.entry, ws), handle_of(p.entry, ws), control, ws) & 15 : 0);
-  }
+  const std::vector<uint32_t> bits = per_row<uint32_t>(
+      rows, 0,
+      [&](size_t i, uint32_t p, uint32_t h) { return sup_svc(p, h, controls[lrows == 1 ? 0 : i], ws) & 15; }, ws);
   bits_result(bits, matrix_names(ws), ws);
   return PS_CALLDONE;
 }

@@ -115,13 +115,6 @@ int conf_dataspace(Ws& ws) {
 
 }  // namespace
 
-int shy_result(Ws& ws) {
-  const wsoff d = oprslt(0, 4, T_INT, 0, ws);
-  ws.w32(d, 0);
-  ws.w8(ws[stktop] + ent::flags, 1);
-  return PS_CALLDONE;
-}
-
 // --- ⎕CC ---------------------------------------------------------------------------
 
 int qcc_monadic(Ws& ws) {

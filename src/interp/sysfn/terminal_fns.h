@@ -19,7 +19,4 @@ int qconf_dyadic(Ws& ws);
 // the character array R and returns the whole 10 by 255 table.
 int qmt_monadic(Ws& ws);
 
-// The empty integer vector that the session does not display.
-int shy_result(Ws& ws);
-
 }  // namespace zolt
