@@ -538,6 +538,8 @@ itext tf_produce(int form, itext_view name, Ws& ws) {
   return value_form(form, v, n, ws);
 }
 
+bool tf_assign_top(itext_view name, Ws& ws) { return assign_record(name, ws); }
+
 itext tf_fix_form1(itext_view text, Ws& ws) {
   while (!text.empty() && text[0] == kBlank) text.remove_prefix(1);
   if (text.empty()) return {};

@@ -38,6 +38,10 @@ itext tf_produce(int form, itext_view name, Ws& ws);
 // that name is then as it was). Signals the errors of a system variable's
 // assignment, WS FULL, SYMBOL TABLE FULL and SYSTEM LIMIT (rank above 63).
 itext tf_fix_form1(itext_view text, Ws& ws);
+// Assigns the value owned by the stack entry on top to the name (a system
+// variable through its own checks) and drops the entry; false when the
+// assignment is refused or the name is ill formed. The name is not empty.
+bool tf_assign_top(itext_view name, Ws& ws);
 // The expression of a value that reads back to it: dimensions and ⍴, items
 // in parentheses, ⊂ for a nested scalar, quoted characters, exact numbers.
 // False (nothing usable written) for a value that has no expression (16-byte

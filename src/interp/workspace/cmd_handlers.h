@@ -73,6 +73,9 @@ int cin_args(uint16_t flags, Ws& ws);
 int cin_list(const uint8_t* text, uint32_t len, uint16_t flags, Ws& ws);
 int cout_args(uint16_t flags, Ws& ws);
 int cout_list(const uint8_t* text, uint32_t len, uint16_t flags, Ws& ws);
+// )PIN: )IN that leaves every name that has a value as it is.
+int cpin_args(uint16_t flags, Ws& ws);
+int cpin_list(const uint8_t* text, uint32_t len, uint16_t flags, Ws& ws);
 
 // Shared variables of the workspace retracted (brksh), and those of a
 // workspace just loaded turned into names without value (lbsh).

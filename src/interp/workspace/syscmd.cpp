@@ -83,6 +83,8 @@ enum CmdLabel : uint32_t {
   C_GRPSL = 0x539,
   C_OPSL = 0x53A,
   C_NMSL = 0x53B,
+  C_PIN1 = 0x53C,
+  C_PINL = 0x53D,
 };
 
 struct CmdRow {
@@ -95,7 +97,7 @@ constexpr uint32_t X = C_INCORRECT;
 
 // The command table, searched in order. Prefixes are the primary letters
 // (the lower-case ASCII values), a blank and a zero byte filling short words.
-constexpr CmdRow cmnds[44] = {
+constexpr CmdRow cmnds[45] = {
     {{'c', 'l', 'e', 'a'}, 0x4000, C_CLEAR0, C_CLEAR1, X},
     {{'s', 'a', 'v', 'e'}, 0x0008, C_SAVE0, C_SAVE1, X},
     {{'s', 's', 'a', 'v'}, 0x0048, C_SAVE0, C_SAVE1, X},
@@ -135,6 +137,7 @@ constexpr CmdRow cmnds[44] = {
     {{'t', 'i', 'm', 'e'}, 0x0000, C_TIME0, X, X},
     {{'i', 'n', ' ', 0}, 0x0805, X, C_IN1, C_INL},
     {{'o', 'u', 't', ' '}, 0x0805, X, C_OUT1, C_OUTL},
+    {{'p', 'i', 'n', ' '}, 0x0805, X, C_PIN1, C_PINL},
     {{'o', 'p', 's', ' '}, 0x0010, C_OPS0, X, C_OPSL},
     {{'n', 'm', 's', ' '}, 0x0010, C_NMS0, X, C_NMSL},
     {{'h', 'o', 's', 't'}, 0x1000, C_HOST, X, X},
@@ -203,10 +206,12 @@ int run_label(uint32_t label, const CmdArgs& a, Ws& ws) {
     case C_WSID1: return cwsid_args(f, ws);
     case C_IN1: return cin_args(f, ws);
     case C_OUT1: return cout_args(f, ws);
+    case C_PIN1: return cpin_args(f, ws);
     case C_COPYL: return ccopy_list(a.text, a.len, f, ws);
     case C_PCOPYL: return cpcopy_list(a.text, a.len, f, ws);
     case C_INL: return cin_list(a.text, a.len, f, ws);
     case C_OUTL: return cout_list(a.text, a.len, f, ws);
+    case C_PINL: return cpin_list(a.text, a.len, f, ws);
     case C_DISPLAY1: return cdisplay_args(a.number, f, ws);
     case C_GRP1: return cgrp_args(a.number, f, ws);
     case C_GROUPL: return cgroup_list(a.text, a.len, f, ws);

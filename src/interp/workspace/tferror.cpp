@@ -1,9 +1,9 @@
-// The transfer-form error exit (minimal until transfer files exist).
+// The transfer-form error exit.
 #include "interp/workspace/tferror.h"
 
 #include "interp/kernel/errors.h"
-#include "interp/kernel/resume.h"
 #include "interp/kernel/session_output.h"
+#include "interp/sysfn/transfer.h"
 
 namespace zolt {
 
@@ -13,13 +13,14 @@ void tf_error(int n, Ws& ws) {
   ws[dfnstate] = 0;
   ws[trapst] = 0;
   ws[errnum] = 0;
+  ws[eflags] &= uint8_t(~(EF_TRANSFER | 0x04 | 0x08));
   const std::string_view text = n == E_WSFULL     ? _ertab[E_WSFULL / 4]
                                 : n == E_SYMFULL ? _ertab[E_SYMFULL / 4]
                                                  : _ertab[80 / 4];
   crlm(0, ws);
   for (char c : text) cdisp(uint8_t(c), ws);
   ptcr(ws);
-  throw ParserResume{18};
+  throw TransferAbort{n};
 }
 
 }  // namespace zolt
