@@ -155,6 +155,10 @@ int main(int argc, char** argv) {
     sigaddset(&block, SIGINT);
     pthread_sigmask(SIG_BLOCK, &block, nullptr);
   };
+  // The application's message box is a line on the standard error.
+  zolt::APLTask::MessageBox = [](const std::string& text, const std::string&, int) {
+    std::fprintf(stderr, "%s\n", text.c_str());
+  };
   zolt::TerminalSession* self = nullptr;
   // A package's program loads the package's workspace, runs its latent
   // expression, and ends when control comes back to the immediate-execution

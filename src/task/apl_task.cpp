@@ -4,10 +4,16 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <new>
 
+#include "host/arg_helpers.h"
 #include "host/native_files.h"
+#include "host/preferences.h"
 #include "host/translate.h"
+#include "host/utf8.h"
+#include "host/ws_files.h"
+#include "interp/sysfn/unicode_table.h"
 #include "interp/workspace/supervisor.h"
 #include "interp/workspace/task_header.h"
 #include "task/task_entry.h"
@@ -32,6 +38,10 @@ uint32_t steady_ticks() {
 APLTask* APLTask::sFirstTask = nullptr;
 std::function<uint32_t()> APLTask::TickCount = steady_ticks;
 std::function<void()> APLTask::WriteOutPrefsBeforeQuit;
+std::function<void(const std::string&, const std::string&, int)> APLTask::MessageBox;
+std::function<void(APLTask&)> APLTask::ExitApp;
+bool gLoadInitialWorkspace = false;
+std::string gInitialWorkspace;
 
 // --- The task object ---------------------------------------------------------
 
@@ -231,17 +241,89 @@ void APLTask::GUIQuadCC() {
   }
 }
 
+void APLTask::FakeSyscmd(const std::string& command, const std::string& name, const std::string& extension) {
+  std::string typed = name + extension;
+  std::string path = WorkspacePath(typed);
+  if (!extension.empty() && !is_file(path)) {
+    const std::string bare = WorkspacePath(name);
+    if (is_file(bare)) path = bare, typed = name;
+  }
+  filesel_workspace_name = path;
+  // The command in the internal code: the right parenthesis, the command's
+  // lower-case letters, then the name as given (found in library 0), or the
+  // file's full path when that is not where the name led.
+  if (WorkspacePath(typed) != path) typed = path;
+  Text line = shell && shell->session ? shell->session->CurrentLine() : Text();
+  line.push_back(34);
+  for (char32_t c : decode_utf8(command + typed)) {
+    const int code = code_from_unicode(c);
+    line.push_back(uint8_t(code < 0 ? 32 : code));
+  }
+  if (shell && shell->session) {
+    Text shown = line;
+    shown.push_back(kCR);
+    shell->session->AppendSession(std::span<const uint8_t>(shown.data() + shell->session->CurrentLine().size(),
+                                                           shown.size() - shell->session->CurrentLine().size()));
+  }
+  ExecuteInputLine(line.data(), line.size());
+}
+
 void APLTask::LineInPrologue() {
   if (!shell) return;
   shell->BroadcastMsg(203);
-  if (workspace_notice) {
+  // A packaged application's workspace is loaded by the program that runs
+  // it (the terminal program reads the package itself).
+  if (!packaged_application) {
+    if (autows) {
+      // The workspace of the loadws preference, loaded at the first request.
+      const std::string name = prefs.loadws;
+      const std::string path = WorkspacePath(name + ".aws");
+      if (!is_file(path) && !is_file(WorkspacePath(name))) {
+        // The name comes from the preference file: the message is bounded
+        // by the buffer it is kept in.
+        std::string message = "Cannot load " + name + " - not a valid workspace file";
+        if (message.size() > 255) message.resize(255);
+        filesel_workspace_name = message;
+        if (MessageBox) MessageBox(message, "ZOLT Error", 65);
+        if (ExitApp) {
+          ExitApp(*this);
+        } else {
+          exit_status = 1;
+          end_requested = 1;
+        }
+        return;
+      }
+      FakeSyscmd("sload ", name, ".aws");
+      autows = false;
+      prefs.loadws.clear();
+    } else if (workspace_notice) {
+      shell->BroadcastMsg(201);
+      workspace_notice = 0;
+    }
+    if (gLoadInitialWorkspace) {
+      // A workspace document opened from the desktop.
+      gLoadInitialWorkspace = false;
+      if (shell->session) shell->session->Pane().Clear();
+      FakeSyscmd("sload ", gInitialWorkspace, ".aws");
+      workspace_notice = 1;
+    }
+  } else if (workspace_notice) {
     shell->BroadcastMsg(201);
     workspace_notice = 0;
   }
+  if (starter) starter->CheckUserEvent(42, *this);
 }
 
 void APLTask::LineInEpilogue() {
   if (shell) shell->BroadcastMsg(202);
+  if (starter && (starter->CheckUserEvent(44, *this) & 2)) {
+    // The line as the event's argument: a character vector, in a block
+    // with room for its header and the text (no length limit).
+    std::vector<uint8_t> image(input_line.size() + 16 + 260);
+    std::string text(input_line.begin(), input_line.end());
+    text.resize(std::strlen(text.c_str()));
+    if (return_raw_text(image.data(), text.c_str(), int32_t(image.size())) == 0) starter->SetQWARG(std::move(image));
+  }
 }
 
 void APLTask::DoPreTaskGUIStuff() {
@@ -317,6 +399,20 @@ void APLTaskLocal::SetQuadPW(int width) {
 
 // --- Start and end -----------------------------------------------------------------
 
+std::string APLTaskLocal::WorkspacePath(const std::string& name) {
+  // The task's library table decides: look the name up as its workspace.
+  Ws* const before = current_ws();
+  if (block_) set_current_ws(&block_->ws());
+  Text chars;
+  for (char32_t c : decode_utf8(name)) {
+    const int code = code_from_unicode(c);
+    chars.push_back(uint8_t(code < 0 ? 32 : code));
+  }
+  const std::optional<std::string> path = get_pathname(chars.data(), uint32_t(chars.size()), 0);
+  set_current_ws(before);
+  return path.value_or(std::string());
+}
+
 void APLTaskLocal::StartAPL(const std::string& initial) {
   awaiting_input = 0;
   if (!block_) throw TaskEnd{1};
@@ -359,7 +455,6 @@ int APLTaskLocal::ExecuteInputLine(const uint8_t* line, size_t length) {
 
 int APLTaskLocal::Linein(const uint8_t*& line, int& length) {
   step_mode = 0;
-  if (before_read && block_) before_read(block_->ws());
   APLShell* sh = shell.get();
   const int state = GetWSState();
   if (sh && sh->first_watch && (state & (0x4000 | 0x2000 | 4)) == 0) {
@@ -385,6 +480,12 @@ int APLTaskLocal::Linein(const uint8_t*& line, int& length) {
   awaiting_input = 1;
   Synchronize(&APLTask::LineInPrologue);
   if (end_requested) EndAPLTask();
+  // The hook reads the line here, after the prologue, which may have typed
+  // a command already.
+  if (before_read && block_) {
+    before_read(block_->ws());
+    if (end_requested) EndAPLTask();
+  }
   SuspendAPL();
   awaiting_input = 0;
   if (end_requested) EndAPLTask();

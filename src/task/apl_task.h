@@ -52,6 +52,9 @@ class APLTask : public LThread {
   virtual void CursorAdd() { throw kBaseCall; }
   virtual int32_t* GetCursorAddress() { throw kBaseCall; }
   virtual void NewWSID() {}
+  // The full path of a workspace name as the task's own commands would
+  // find it (library 0 unless the name is a path); empty when none.
+  virtual std::string WorkspacePath(const std::string& name) { return name; }
   [[noreturn]] virtual void EndAPLTask() { throw kBaseCall; }
   virtual int CountTasks() { throw kBaseCall; }
   virtual void CheckFrontEndAttention() { throw kBaseCall; }
@@ -76,6 +79,13 @@ class APLTask : public LThread {
   void LineInEpilogue();
   void DoPreTaskGUIStuff();
   void CloseDownTaskGUI();
+  // Types a system command into the session as if entered: the command
+  // (e.g. "sload "), the workspace name and its extension. The real path is
+  // put aside as the workspace file-selector name, and the command names it
+  // by that path, so that the command reads exactly the file that was checked.
+  // A name whose file is missing with the extension but present without it
+  // (a workspace saved here has none) is taken as it is.
+  void FakeSyscmd(const std::string& command, const std::string& name, const std::string& extension);
 
   // The main thread's idle routine: runs the pending calls of the tasks and
   // gives the busy ones their turns, for at most 3 ticks. True when some
@@ -122,6 +132,23 @@ class APLTask : public LThread {
   // Runs on the task thread when the last task has ended (the preference
   // files are written there).
   static std::function<void()> WriteOutPrefsBeforeQuit;
+  // The application's message box (text, caption, flags) and its exit; the
+  // program that hosts the tasks installs them. Without an exit the task
+  // that asked is ended (status 1).
+  static std::function<void(const std::string&, const std::string&, int)> MessageBox;
+  static std::function<void(APLTask&)> ExitApp;
+
+  // The window-interface object that started this task, as the task sees it:
+  // it raises the task's events in the owning task and sets their argument.
+  struct StarterObject {
+    virtual ~StarterObject() = default;
+    // Raises the event (42 onReady, 44 onExecute) with this task; the
+    // result has the value 2 set when the event was queued.
+    virtual int CheckUserEvent(int event, APLTask& task) = 0;
+    // The argument of the event just queued (a value image).
+    virtual void SetQWARG(std::vector<uint8_t> image) = 0;
+  };
+  StarterObject* starter = nullptr;
 
  protected:
   void Unlink();
@@ -165,6 +192,7 @@ class APLTaskLocal : public APLTask {
   void QuadCC() override;
   void CursorAdd() override;
   int32_t* GetCursorAddress() override;
+  std::string WorkspacePath(const std::string& name) override;
   [[noreturn]] void EndAPLTask() override;
   int CountTasks() override { return CountList(); }
   void CheckFrontEndAttention() override;

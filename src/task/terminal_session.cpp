@@ -95,6 +95,9 @@ void TerminalSession::read_line() {
   // What the output line shows (the prompt), shown again after a refused line.
   const std::basic_string<uint8_t> prompt = curline_;
   std::basic_string<uint8_t> typed;
+  // A command the task typed itself (a workspace loaded at the start) is
+  // taken before the next line is read.
+  if (task_->early_line) return;
   if (gone_.load()) {
     task_->end_requested = 1;
     return;

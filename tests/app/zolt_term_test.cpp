@@ -198,6 +198,34 @@ TEST(ZoltTerm, AWorkspaceSavedInOneSessionLoadsInTheNext) {
   EXPECT_NE(t.output.find("\nPASS\n"), std::string::npos) << t.output;
 }
 
+// -loadws loads a workspace at the first input request, as if )SLOAD had
+// been typed; a workspace that is not there ends the program with its
+// message (the name, long as it may be, cut to the message's buffer).
+TEST(ZoltTerm, TheLoadwsOptionLoadsAWorkspaceAtTheStart) {
+  Library0 lib;
+  {
+    Term t;
+    t.type("V←'from the start'\n)WSID FIRST\n)SAVE\n)OFF\n");
+    EXPECT_EQ(t.finish(), 0);
+  }
+  {
+    Term t(std::vector<std::string>{"-loadws", "FIRST"});
+    t.type("V\n)WSID\n)OFF\n");
+    EXPECT_EQ(t.finish(), 0);
+    EXPECT_NE(t.output.find("\nfrom the start\n"), std::string::npos) << t.output;
+    EXPECT_NE(t.output.find("\nFIRST\n"), std::string::npos) << t.output;
+  }
+  for (const std::string& name : {std::string("MISSING"), std::string(400, 'L')}) {
+    Term t(std::vector<std::string>{"-loadws", name}, "", true);
+    t.type("1+1\n)OFF\n");
+    EXPECT_EQ(t.finish(), 1);
+    const std::string message = ("Cannot load " + name + " - not a valid workspace file").substr(0, 255);
+    EXPECT_NE(t.output.find(message + "\n"), std::string::npos) << t.output;
+    EXPECT_EQ(t.output.find(message + "L"), std::string::npos);
+    EXPECT_EQ(t.output.find("\n2\n"), std::string::npos) << t.output;
+  }
+}
+
 TEST(ZoltTerm, ASessionKilledWhileSavingLeavesTheLastSavedWorkspace) {
   Library0 lib;
   {

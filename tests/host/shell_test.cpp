@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,11 +28,12 @@ struct FakeTask {
   int flushes = 0;
   int interrupt_after = -1;  // polls before the interrupt arrives; -1 never
   int polls = 0;
+  std::function<bool()> ready = [] { return true; };  // the interrupt waits for this too
   ShellTask shell() {
     ShellTask t = calling_task_shell();
     t.flush = [this] { flushes++; };
     t.send = [this](std::span<const uint8_t> s) { sent.append(s.begin(), s.end()); };
-    t.interrupted = [this] { return interrupt_after >= 0 && polls++ >= interrupt_after; };
+    t.interrupted = [this] { return interrupt_after >= 0 && polls++ >= interrupt_after && ready(); };
     return t;
   }
 };
@@ -170,9 +172,15 @@ TEST(Shell, IdleTimeOut) {
 }
 
 TEST(Shell, InterruptKillsAndKeepsOutput) {
+  // The interrupt comes once the output was written (the shell then marks a
+  // file), however slowly the shell starts.
+  const std::string mark = std::filesystem::temp_directory_path() / ("zolt-shell-mark-" + std::to_string(::getpid()));
+  std::filesystem::remove(mark);
   FakeTask t;
   t.interrupt_after = 20;  // about 200 ms
-  const Outcome r = run("echo gathered; exec sleep 20", 4096, 100, &t);
+  t.ready = [&] { return std::filesystem::exists(mark); };
+  const Outcome r = run("echo gathered; : > " + mark + "; exec sleep 20", 4096, 100, &t);
+  std::filesystem::remove(mark);
   EXPECT_EQ(r.result, 8);
   EXPECT_EQ(r.out, "gathered");
   EXPECT_EQ(r.status, 128 + 9);

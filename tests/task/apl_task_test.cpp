@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <thread>
@@ -209,6 +210,40 @@ TEST(TaskObject, LinesTypedAheadAreNotLost) {
   drive({&s});
   EXPECT_EQ(ready, 3);
   EXPECT_EQ(s.window.all(), "CLEAR WS\n      20\n      typed ahead\n      ");
+}
+
+// The window-interface object that started a task hears each input request
+// (onReady) and each line (onExecute); a queued onExecute gets the whole
+// line, however long, as a character vector.
+TEST(TaskObject, TheStartingObjectHearsTheRequestsAndGetsEachLine) {
+  struct Starter : APLTask::StarterObject {
+    int CheckUserEvent(int event, APLTask&) override {
+      events.push_back(event);
+      return event == 44 ? 2 : 0;
+    }
+    void SetQWARG(std::vector<uint8_t> image) override { arguments.push_back(std::move(image)); }
+    std::vector<int> events;
+    std::vector<std::vector<uint8_t>> arguments;
+  } starter;
+  const std::string long_text = std::string(300, 'x');
+  Scripted s({"1+2", "'" + long_text + "'"});
+  s.task.starter = &starter;
+  drive({&s});
+  EXPECT_EQ(starter.events, (std::vector<int>{42, 44, 42, 44, 42}));
+  ASSERT_EQ(starter.arguments.size(), 2u);
+  const std::vector<std::string> lines{"      1+2", "      '" + long_text + "'"};
+  for (size_t i = 0; i < 2; ++i) {
+    const std::vector<uint8_t>& a = starter.arguments[i];
+    ASSERT_GE(a.size(), 16 + lines[i].size());
+    uint16_t rank_bytes;
+    uint32_t length;
+    std::memcpy(&rank_bytes, &a[10], 2);
+    std::memcpy(&length, &a[12], 4);
+    EXPECT_EQ(a[8], 11 /* characters */) << i;
+    EXPECT_EQ(rank_bytes, 4) << i;  // a vector
+    EXPECT_EQ(length, lines[i].size()) << i;
+    EXPECT_EQ(Text(a.begin() + 16, a.begin() + 16 + lines[i].size()), internal(lines[i])) << i;
+  }
 }
 
 TEST(TaskObject, AnInterruptWhileTheTaskWaitsEndsTheRead) {
