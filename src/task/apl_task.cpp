@@ -3,8 +3,8 @@
 #include "task/apl_task.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
+#include <ctime>
 #include <new>
 
 #include "host/arg_helpers.h"
@@ -28,9 +28,13 @@ constexpr uint8_t kBlank = 32;
 constexpr uint8_t kBell = 135;  // internal code of the bell
 constexpr size_t kPiece = 1527;  // characters handed to the text pane at once
 
+// The coarse monotonic clock: the attention poll reads it after every line,
+// and a tick (1/60 second) is far above its resolution; it costs a memory
+// read where the fine clock reads the time-stamp counter.
 uint32_t steady_ticks() {
-  using namespace std::chrono;
-  return uint32_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count() * 60 / 1000);
+  timespec t;
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &t);
+  return uint32_t((uint64_t(t.tv_sec) * 1000 + uint64_t(t.tv_nsec) / 1000000) * 60 / 1000);
 }
 
 }  // namespace

@@ -17,7 +17,18 @@ constexpr int32_t kCaptureStart = 10000;
 
 }  // namespace
 
-APLTask* find_my_task() { return dynamic_cast<APLTask*>(LThread::Current()); }
+// The poll asks after every line: the answer is kept per thread, and the
+// cast made again only when the calling thread's LThread is another.
+APLTask* find_my_task() {
+  thread_local LThread* seen = nullptr;
+  thread_local APLTask* task = nullptr;
+  LThread* self = LThread::Current();
+  if (self != seen) {
+    task = dynamic_cast<APLTask*>(self);
+    seen = self;
+  }
+  return task;
+}
 
 int cget() {
   APLTask* t = find_my_task();

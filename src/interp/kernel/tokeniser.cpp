@@ -4,8 +4,12 @@
 #include "interp/kernel/tokeniser.h"
 
 #include <cstring>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "interp/kernel/errors.h"
+#include "interp/kernel/fast_paths.h"
 #include "interp/kernel/heap.h"
 #include "interp/kernel/lexerr.h"
 #include "interp/kernel/numscan.h"
@@ -82,9 +86,44 @@ class LexsrcScope {
   uint32_t saved_len_ = 0;
 };
 
+// A symbol token of a line as the line was made: the entry it refers to,
+// the name that entry held, and whether the token counted a use.
+struct SymbolUse {
+  wsoff entry;
+  bool counted;
+  uint8_t len;
+  uint8_t name[kMaxNameLen];
+};
+
+// The name an entry holds now, compared with the one it held.
+bool holds(const SymbolUse& u, const Ws& ws) {
+  if (u.entry >= 256 + 16 * wsoff(ws[nsyms])) return false;  // the table has shrunk
+  const wsoff e = symabs(u.entry);
+  if (ws.u8(e + se::namelen) != u.len) return false;
+  if (u.len <= 3) return ws.u32(e + se::name) == get_sname_as_integer(u.len, u.name);
+  const wsoff o = ws.u32(e + se::name);
+  return o != 0 && std::memcmp(ws.p(o + 8), u.name, u.len) == 0;
+}
+
+SymbolUse symbol_use(wsoff entry, bool counted, const Ws& ws) {
+  SymbolUse u{entry, counted, 0, {}};
+  const wsoff e = symabs(entry);
+  u.len = ws.u8(e + se::namelen);
+  const uint32_t w = ws.u32(e + se::name);
+  if (u.len <= 3) {
+    u.name[0] = uint8_t(w >> 16);
+    u.name[1] = uint8_t(w >> 8);
+    u.name[2] = uint8_t(w);
+  } else {
+    std::memcpy(u.name, ws.p(w + 8), u.len);
+  }
+  return u;
+}
+
 class Lexer {
  public:
-  Lexer(const uint8_t* text, uint32_t len, Ws& ws) : ws_(ws), src_(text), cur_(text), left_(len) {}
+  Lexer(const uint8_t* text, uint32_t len, Ws& ws, std::vector<SymbolUse>* uses = nullptr)
+      : ws_(ws), src_(text), cur_(text), left_(len), uses_(uses) {}
   int run();
 
  private:
@@ -137,6 +176,7 @@ class Lexer {
   wsoff tok_ = 0;       // token cursor
   wsoff lenfield_ = 0;  // length field of the current statement
   uint32_t bytes_ = 0;  // running byte count beyond the initial size
+  std::vector<SymbolUse>* uses_;  // the symbol tokens, when they are recorded
 };
 
 int Lexer::run() {
@@ -247,6 +287,7 @@ void Lexer::symbol(uint32_t n, int32_t textpos) {
     entry = syment(freeslot, n, ws_);
   }
   symuse(entry, textpos, tok_, ws_);
+  if (uses_) uses_->push_back(symbol_use(entry, true, ws_));
   put_symbol(uint16_t(entry / 8));
 }
 
@@ -279,6 +320,7 @@ void Lexer::quad() {
     if (const int dvar = find_dvar(len, typed.data(), ws_.p(symtab)); dvar >= 0) {
       take(k);
       need(2);
+      if (uses_) uses_->push_back(symbol_use(wsoff(dvar), false, ws_));
       put_symbol(uint16_t(dvar / 8));
       return;
     }
@@ -474,6 +516,81 @@ int lexcal(const uint8_t* text, uint32_t len, Ws& ws) {
   LexsrcScope scope(ws, text, len);
   Lexer lexer(text, len, ws);
   return lexer.run();
+}
+
+namespace {
+
+// The token lines of executed texts, keyed by the text. A line is the
+// tokeniser's function of the text and of the entry each of its names has,
+// so a kept line serves again while every entry it refers to holds the same
+// name; it then adds the same uses the tokeniser would. The cache belongs to
+// the thread (a task runs on a thread of its own) and is never part of a
+// workspace.
+struct KeptLine {
+  std::vector<uint8_t> object;  // the token line object, header included
+  std::vector<SymbolUse> uses;
+};
+
+constexpr size_t kKeptLines = 64;
+constexpr uint32_t kKeptTextMax = 512;
+thread_local std::unordered_map<std::string, KeptLine> t_kept;
+
+// The kept line of the text put at the heap top as the tokeniser would leave
+// it; false (nothing changed) when it cannot serve.
+bool reuse_line(const KeptLine& k, uint32_t textlen, Ws& ws) {
+  for (const SymbolUse& u : k.uses)
+    if (!holds(u, ws) || (u.counted && ws.u16(symabs(u.entry) + se::uses) >= 65535 - k.uses.size())) return false;
+  const wsoff o = ws[heaptop];
+  // Room for the line as the tokeniser builds it, numbers scanned as doubles
+  // (eight bytes a number at most every second character) and its margin:
+  // where the tokeniser could run short, it runs and reports.
+  const uint64_t need = k.object.size() + 8 * uint64_t(textlen) + 4 + 50 + kOpenSize32;
+  if (uint64_t(o) + need >= (ws[stktop] & ~3u)) return false;
+  std::memcpy(ws.p(o), k.object.data(), k.object.size());
+  ws.w32(o - 4, lastline.off);
+  ws[lastline] = o;
+  ws[lnametop] = ws[stktop] & ~3u;
+  ws[eflags] &= uint8_t(~0x10);
+  ws[heaptop] = o + uint32_t(k.object.size()) + 4;
+  for (const SymbolUse& u : k.uses)
+    if (u.counted) ws.w16(symabs(u.entry) + se::uses, uint16_t(ws.u16(symabs(u.entry) + se::uses) + 1));
+  fxnms(ws);
+  return true;
+}
+
+}  // namespace
+
+int lexcal_execute(const uint8_t* text, uint32_t len, Ws& ws) {
+  // The plain case of an executed line: the 32-bit form, no definition open
+  // or being fixed.
+  const uint16_t is = ws[istate];
+  const bool plain = fast_paths.execute && len <= kKeptTextMax && (is & IS_XEQ) && !(is & (IS_NADECL | IS_DEFN)) &&
+                     (ws[dfnstate] & uint16_t(~(0x0080 | DS_HEADER | DS_CLOSING))) == 0;
+  if (!plain) return lexcal(text, len, ws);
+  const std::string key(reinterpret_cast<const char*>(text), len);
+  if (const auto it = t_kept.find(key); it != t_kept.end()) {
+    // What the tokeniser does before it reads the text.
+    ws[tfword] = 0;
+    clrkil(ws);
+    gcol(ws);
+    ws[dfnstate] &= uint16_t(~(0x0080 | DS_HEADER | DS_CLOSING));
+    if (reuse_line(it->second, len, ws)) return LEX_LINE;
+    t_kept.erase(it);
+  }
+  std::vector<SymbolUse> uses;
+  int r;
+  {
+    LexsrcScope scope(ws, text, len);
+    Lexer lexer(text, len, ws, &uses);
+    r = lexer.run();
+  }
+  const wsoff line = ws[lastline];
+  if (r == LEX_LINE && line != 0 && ws.u16(line + tl::label) == 0) {
+    if (t_kept.size() >= kKeptLines) t_kept.clear();
+    const uint8_t* p = ws.p(line);
+    t_kept[key] = KeptLine{std::vector<uint8_t>(p, p + ws.u32(line + obj::size)), std::move(uses)};
+  }
+  return r;
 }
 
 void setup_new_token_line(wsoff& cursor, wsoff& lenfield, Ws& ws) {

@@ -22,6 +22,9 @@ enum LexResult : int {
 // Tokenises the text (which must not move while this runs). Errors do not
 // return: they leave through the line-entry recovery point (LexResume).
 int lexcal(const uint8_t* text, uint32_t len, Ws& ws);
+// lexcal for executed text: the token line of a text tokenised before is
+// reused while the names it refers to are where they were.
+int lexcal_execute(const uint8_t* text, uint32_t len, Ws& ws);
 
 // Starts a token line at the heap top (owner `lastline`, the first
 // statement's length field and start code); returns the token cursor and the

@@ -6,6 +6,8 @@
 #include <bit>
 #include <cstring>
 
+#include <immintrin.h>
+
 #include "interp/kernel/argctl.h"
 #include "interp/kernel/argument.h"
 #include "interp/kernel/attention_check.h"
@@ -252,6 +254,125 @@ bool accint_plus(const Axis& a, uint8_t rtype, Ws& ws) {
   return ok;
 }
 
+// The framed addition on doubles. A double x with exponent ex (a double's
+// biased exponent) meets a running value framed at exponent e (the same
+// bias): its addend in the frame is x's 53 bits below bit 62 shifted right
+// by e - ex, arithmetically (towards minus infinity) as add80 does; nothing
+// when it lies more than 61 places below; and add80 itself must take it
+// when it is subnormal, infinite or not a number, or above the frame.
+constexpr uint64_t kBit61 = uint64_t(1) << 61;
+constexpr uint32_t kFrameBlock = 256;
+
+// x's addend in nb (0 for a value fltdbl makes zero, or too small to
+// count); false when add80 must take x.
+inline bool frame_addend(uint64_t b, int32_t e, int64_t& nb) {
+  nb = 0;
+  if ((b >> 32 & 0x7fffffff) == 0) return true;
+  const int32_t ex = int32_t(b >> 52 & 0x7ff);
+  const int32_t sh = e - ex;
+  if (ex == 0 || ex == 0x7ff || sh < 0) return false;
+  if (sh <= 61) {
+    const uint64_t m = (b << 9 & (kBit61 - 1)) | kBit61;
+    // -m >> sh, on the magnitude: ~((m - 1) >> sh).
+    nb = int64_t(b) < 0 ? int64_t(~((m - 1) >> sh)) : int64_t(m >> sh);
+  }
+  return true;
+}
+
+// A sum that stays in the frame's binade: |t| in [2^61, 2^62).
+inline bool in_frame(int64_t t) { return uint64_t(t < 0 ? -t : t) >> 61 == 1; }
+
+// dblflt of the framed value s: its sign, the frame's exponent bits and the
+// 52 bits below the leading one.
+inline uint64_t frame_double(int64_t s, uint64_t exp_bits) {
+  const uint64_t mag = uint64_t(s < 0 ? -s : s);
+  return (uint64_t(s) & (uint64_t(1) << 63)) | exp_bits | (mag & (kBit61 - 1)) >> 9;
+}
+
+bool has_avx2() {
+  static const bool yes = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+  return yes;
+}
+
+// The addends of the n doubles at x into nb, up to the first that add80
+// must take; returns how many.
+uint32_t frame_addends_from(const uint8_t* x, int64_t* nb, uint32_t k, uint32_t n, int32_t e) {
+  for (; k < n; ++k) {
+    uint64_t b;
+    std::memcpy(&b, x + 8 * k, 8);
+    if (!frame_addend(b, e, nb[k])) break;
+  }
+  return k;
+}
+
+// The same four at a time.
+__attribute__((target("avx2"))) uint32_t frame_addends_avx2(const uint8_t* x, int64_t* nb, uint32_t n,
+                                                            int32_t e) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i ones = _mm256_set1_epi64x(-1);
+  const __m256i low31 = _mm256_set1_epi64x(0x7fffffff);
+  const __m256i exp_mask = _mm256_set1_epi64x(0x7ff);
+  const __m256i frame = _mm256_set1_epi64x(e);
+  const __m256i below = _mm256_set1_epi64x(int64_t(kBit61 - 1));
+  const __m256i bit61 = _mm256_set1_epi64x(int64_t(kBit61));
+  const __m256i one = _mm256_set1_epi64x(1);
+  const __m256i most = _mm256_set1_epi64x(61);
+  uint32_t k = 0;
+  for (; k + 4 <= n; k += 4) {
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(x + 8 * k));
+    const __m256i zeroish = _mm256_cmpeq_epi64(_mm256_and_si256(_mm256_srli_epi64(b, 32), low31), zero);
+    const __m256i ex = _mm256_and_si256(_mm256_srli_epi64(b, 52), exp_mask);
+    const __m256i sh = _mm256_sub_epi64(frame, ex);
+    const __m256i odd = _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi64(ex, zero), _mm256_cmpeq_epi64(ex, exp_mask)),
+                                        _mm256_cmpgt_epi64(zero, sh));
+    const __m256i refused = _mm256_andnot_si256(zeroish, odd);
+    if (!_mm256_testz_si256(refused, refused)) break;
+    const __m256i m = _mm256_or_si256(_mm256_and_si256(_mm256_slli_epi64(b, 9), below), bit61);
+    const __m256i pos = _mm256_srlv_epi64(m, sh);
+    const __m256i neg = _mm256_xor_si256(_mm256_srlv_epi64(_mm256_sub_epi64(m, one), sh), ones);
+    __m256i v = _mm256_blendv_epi8(pos, neg, _mm256_cmpgt_epi64(zero, b));
+    v = _mm256_andnot_si256(_mm256_or_si256(zeroish, _mm256_cmpgt_epi64(sh, most)), v);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(nb + k), v);
+  }
+  return frame_addends_from(x, nb, k, n, e);
+}
+
+uint32_t frame_addends(const uint8_t* x, int64_t* nb, uint32_t n, int32_t e) {
+  return has_avx2() ? frame_addends_avx2(x, nb, n, e) : frame_addends_from(x, nb, 0, n, e);
+}
+
+// The doubles of the n framed values s at z.
+void frame_doubles_from(const int64_t* s, uint8_t* z, uint32_t k, uint32_t n, uint64_t exp_bits) {
+  for (; k < n; ++k) {
+    const uint64_t out = frame_double(s[k], exp_bits);
+    std::memcpy(z + 8 * k, &out, 8);
+  }
+}
+
+__attribute__((target("avx2"))) void frame_doubles_avx2(const int64_t* s, uint8_t* z, uint32_t n, uint64_t exp_bits) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i sign = _mm256_set1_epi64x(int64_t(uint64_t(1) << 63));
+  const __m256i below = _mm256_set1_epi64x(int64_t(kBit61 - 1));
+  const __m256i exp = _mm256_set1_epi64x(int64_t(exp_bits));
+  uint32_t k = 0;
+  for (; k + 4 <= n; k += 4) {
+    const __m256i t = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + k));
+    const __m256i neg = _mm256_cmpgt_epi64(zero, t);
+    const __m256i mag = _mm256_sub_epi64(_mm256_xor_si256(t, neg), neg);
+    const __m256i out = _mm256_or_si256(_mm256_or_si256(_mm256_and_si256(t, sign), exp),
+                                        _mm256_srli_epi64(_mm256_and_si256(mag, below), 9));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(z + 8 * k), out);
+  }
+  frame_doubles_from(s, z, k, n, exp_bits);
+}
+
+void frame_doubles(const int64_t* s, uint8_t* z, uint32_t n, uint64_t exp_bits) {
+  if (has_avx2())
+    frame_doubles_avx2(s, z, n, exp_bits);
+  else
+    frame_doubles_from(s, z, 0, n, exp_bits);
+}
+
 // The running value of +\ as add80 leaves it. While it is not zero it is
 // also held as the 62-bit signed frame s that add80 works in and its
 // exponent e: adding an element whose exponent is not larger, when the sum
@@ -288,6 +409,51 @@ class Acc80 {
   // What imvr stores into a float result.
   double dbl(Ws& ws) const { return dblflt(get(), ws) + 0.0; }
 
+  // Adds the doubles at d + 8 x i, i + stride ... (n of them) while each is
+  // the one addition of the framed case, or counts as zero, or is too small
+  // to change the sum; stores each new value's dblflt at z + 8 x i alike.
+  // Returns how many it took: the next one needs add. Contiguous doubles
+  // go in blocks: their addends, then the running sums, then their doubles.
+  uint32_t add_doubles(const uint8_t* d, uint8_t* z, uint64_t i, uint32_t stride, uint32_t n) {
+    const int32_t e = e_ - 15360;
+    if (!framed_ || e <= 0 || e > 2046) return 0;
+    const uint64_t exp_bits = uint64_t(e) << 52;
+    int64_t s = s_;
+    uint32_t k = 0;
+    if (stride == 1) {
+      int64_t buf[kFrameBlock];
+      while (k < n) {
+        const uint32_t len = std::min(kFrameBlock, n - k);
+        const uint32_t framed = frame_addends(d + 8 * (i + k), buf, len, e);
+        // The sign of the sum holds while it stays in its binade: the test
+        // is one comparison, [2^61, 2^62) or (-2^62, -2^61] moved to
+        // [0, 2^61).
+        const uint64_t off = s > 0 ? uint64_t(0) - kBit61 : 2 * kBit61 - 1;
+        uint32_t m = 0;
+        for (; m < framed; ++m) {
+          const int64_t t = s + buf[m];
+          if (uint64_t(t) + off >= kBit61) break;
+          buf[m] = s = t;
+        }
+        frame_doubles(buf, z + 8 * (i + k), m, exp_bits);
+        k += m;
+        if (m < len) break;
+      }
+    } else {
+      for (; k < n; ++k, i += stride) {
+        uint64_t b;
+        std::memcpy(&b, d + 8 * i, 8);
+        int64_t nb;
+        if (!frame_addend(b, e, nb) || !in_frame(s + nb)) break;
+        s += nb;
+        const uint64_t out = frame_double(s, exp_bits);
+        std::memcpy(z + 8 * i, &out, 8);
+      }
+    }
+    s_ = s;
+    return k;
+  }
+
  private:
   void set(flt80 v) {
     framed_ = v.se != 0;
@@ -320,6 +486,20 @@ void acc80_plus(const Axis& a, uint8_t rtype, Ws& ws) {
       constexpr int64_t k61 = int64_t(1) << 61;
       const bool boolean = rtype == T_BOOL;
       int64_t sum = 0;
+      // Contiguous integers, a poll interval at a time while no sum of it
+      // can pass 2^53: every sum is then its own double.
+      constexpr int64_t kExact = (int64_t(1) << 53) - (int64_t(1) << 48);
+      while (!boolean && a.stride == 1 && j < a.len && sum < kExact && sum > -kExact) {
+        const uint32_t end = std::min(a.len, (j / kPollEvery + 1) * kPollEvery);
+        for (; j < end; ++j) {
+          int32_t x;
+          std::memcpy(&x, d + 4 * (base + j), 4);
+          sum += x;
+          const double v = double(sum);
+          std::memcpy(z + 8 * (base + j), &v, 8);
+        }
+        if (j < a.len) poll();
+      }
       for (; j < a.len && sum < k61 && sum > -k61; ++j) {
         const uint64_t i = base + uint64_t(j) * a.stride;
         sum += int_item(d, boolean, i);
@@ -335,6 +515,19 @@ void acc80_plus(const Axis& a, uint8_t rtype, Ws& ws) {
       acc = Acc80{num_item(d, rtype, base)};
       store(base, acc.dbl(ws));
       j = 1;
+      // Doubles: runs of framed additions, each element that needs add80
+      // between them, a poll every kPollEvery elements.
+      while (j < a.len) {
+        const uint32_t end = std::min(a.len, (j / kPollEvery + 1) * kPollEvery);
+        j += acc.add_doubles(d, z, base + uint64_t(j) * a.stride, a.stride, end - j);
+        if (j < end) {
+          const uint64_t i = base + uint64_t(j) * a.stride;
+          acc.add(num_item(d, rtype, i), ws);
+          store(i, acc.dbl(ws));
+          ++j;
+        }
+        if (j == end && j < a.len) poll();
+      }
     }
     for (; j < a.len; ++j) {
       const uint64_t i = base + uint64_t(j) * a.stride;

@@ -131,7 +131,7 @@ int run_text(std::vector<uint8_t> text, Ws& ws) {
   // 9. Tokenising; a lexical error comes back here.
   int r;
   try {
-    r = lexcal(text.data(), uint32_t(text.size()), ws);
+    r = lexcal_execute(text.data(), uint32_t(text.size()), ws);
   } catch (const LexResume&) {
     return tokenising_failed(kind, -4, ws);
   }

@@ -103,6 +103,11 @@ TEST_F(FastPathTest, ScansAgreeOnRandomArrays) {
       "X←0.1×?N⍴3",                                    // zeros among them
       "X←1E306×?N⍴20",                                 // sums beyond the double range
       "X←(?N⍴100)×2*60",                               // large floats
+      "X←2*(?N⍴60)-30",                                // exponents above and below the sum's
+      "X←(¯1*⍳N)×1+(?N⍴1000)÷8",                       // a sum swinging across zero
+      "X←(1E¯300×?N⍴9)÷1E10",                          // near and below the smallest normal
+      "X←(?N⍴1000)÷3 ⋄ X[?⌈N÷2]←0",                      // zeros among fractions
+      "X←1E300×(¯1*?N⍴2)×?N⍴9",                        // the largest exponents
   };
   const std::vector<std::string> shapes = {"N←1", "N←2", "N←37", "N←300", "N←2000"};
   const std::vector<std::string> scans = {"+\\X", "-\\X", "+⍀M", "-⍀M", "+\\M", "-\\M",
@@ -279,6 +284,63 @@ TEST_F(FastPathTest, OverflowRetriesAgree) {
       for (const std::string r : {"R←X×Y", "R←X+Y", "R←X-Y", "R←Y-X", "R←X×3", "R←2147483647+Y", "R←X⌈Y+0.5"})
         same(r, &FastPaths::arith);
     }
+}
+
+// A session of its own for the runs that are compared from a fresh
+// workspace on.
+class Session : public DefnTest {
+ public:
+  Session() : DefnTest(1u << 20) {}
+  void TestBody() override {}
+  std::string line(const std::string& text) { return run(text); }
+  // The symbol table: names, kinds, values and use counts.
+  std::string symbols() {
+    const uint8_t* p = ws.p(symtab);
+    return std::string(reinterpret_cast<const char*>(p), 256 + 16 * size_t(ws[nsyms]));
+  }
+  std::string heap() { return verify_heap(ws); }
+};
+
+// Executed texts, random ones repeated among random others: with the token
+// lines kept and without, the same output line by line and the same symbol
+// table (uses included) at the end. Names come and go (⎕EX frees an entry
+// whose last use goes, and a later name may take its place), long and short
+// names, system names, labels, errors, comments and diamonds.
+TEST_F(FastPathTest, ExecutedTextsAgreeWithTheTokenLinesKept) {
+  const std::vector<std::string> texts = {
+      "1+2", "A←⍳3", "B←A×2", "A+B", "LONGNAME←'abc'", "LONGNAME,'d'", "⎕IO", "⎕IO←0", "⎕IO←1",
+      "⍴⎕AV", "⎕NC 'A'", "⎕NC 'LONGNAME' 'OTHERLONG'", "C", "÷0", "1 2+1 2 3", "A⋄B⋄1.5 2E3 ¯7",
+      "'it''s' ⍝ a note", "X1←1 ⋄ X2←2", "⎕EX 'A'", "⎕EX 'LONGNAME'", "⎕EX 'X1'", "⎕EX 'OTHERLONG'",
+      "OTHERLONG←2 3⍴0 1 0 1 1 0", "OTHERLONG", "Z", "NEWNAME", "⍎'1+A'", "L:3", "(", "→", "⎕EA '1÷0'",
+      "0 1 0 1 1 1 0 0 1 0 1", "X1 X2", "A[2]", "  ", "⍝ only a note", ")FNS", "⎕EX¨'AB'",
+  };
+  const std::vector<std::string> forms = {"⍎'$'", "R←⍎'$'", "⍎¨⊂'$'", "''⎕EA'$'", "⎕EC '$'"};
+  std::mt19937 g(11);
+  std::vector<std::string> session;
+  for (int i = 0; i < 600; ++i) {
+    std::string t = texts[g() % texts.size()], q;
+    for (char c : t) q += c == '\'' ? std::string("''") : std::string(1, c);
+    std::string f = forms[g() % forms.size()];
+    f.replace(f.find('$'), 1, q);
+    session.push_back(f);
+  }
+  auto play = [&](bool kept, std::vector<std::string>& out) {
+    fast_paths.execute = kept;
+    Session s;
+    for (const std::string& l : session) out.push_back(s.line(l));
+    out.push_back(s.symbols());
+    EXPECT_EQ(s.heap(), "");
+  };
+  std::vector<std::string> fast, slow;
+  play(true, fast);
+  play(false, slow);
+  play(true, fast);  // the second time every text is met again
+  set_current_ws(&ws);
+  ASSERT_EQ(fast.size(), 2 * slow.size());
+  for (size_t i = 0; i < fast.size(); ++i) {
+    const size_t k = i % slow.size();
+    EXPECT_EQ(fast[i], slow[k]) << (k < session.size() ? session[k] : "the symbol table");
+  }
 }
 
 // The long division of the random numbers and the number formatter: the
