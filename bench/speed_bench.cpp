@@ -40,6 +40,14 @@ struct Clock {
 
 double seconds_since(Clock::time_point t0) { return Clock::now() - t0; }
 
+// Elapsed time, for what spans threads: a session starts on the calling
+// thread and runs its first line on the task's own.
+double wall_now() {
+  timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
+}
+
 template <class T>
 void keep(const T& v) {
   asm volatile("" : : "g"(&v) : "memory");
@@ -403,14 +411,14 @@ void workspace_start() {
   long grown = 0;
   for (int i = 0; i < 3; ++i) {
     const long before = resident_kb();
-    const auto t0 = Clock::now();
+    const double t0 = wall_now();
     bool given = false;
     zolt::TerminalSession::Options o;
     o.ws_size = 512u * 1024u * 1024u;
     zolt::TerminalSession s(
         [&](std::string& line) {
           if (given) {
-            best = std::min(best, seconds_since(t0));
+            best = std::min(best, wall_now() - t0);
             grown = resident_kb() - before;
             return zolt::TerminalSession::Read::End;
           }
@@ -423,11 +431,11 @@ void workspace_start() {
   }
   double plain = 1e30;
   for (int i = 0; i < 3; ++i) {
-    const auto t0 = Clock::now();
+    const double t0 = wall_now();
     void* p = std::calloc(512u * 1024u * 1024u, 1);
     keep(p);
     std::free(p);
-    plain = std::min(plain, seconds_since(t0));
+    plain = std::min(plain, wall_now() - t0);
   }
   std::printf("ws_start_512mb\t%.6g\t%.6g\tresident %ld kB\n", best, plain, grown);
 }

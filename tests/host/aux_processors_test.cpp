@@ -116,6 +116,24 @@ TEST_F(Channel, RefusalsAndTheirMessages) {
   EXPECT_EQ(r1000_ap(4, 0, 0, buf, 259, nullptr), 4);
 }
 
+TEST(ChannelPrimitives, TheFileFunctionsOfLibrary1000ReachTheProcessors) {
+  test::Workspace w;
+  auto run = [&](std::initializer_list<std::string_view> lines) { return test::run_lines(w, lines); };
+  EXPECT_EQ(run({"P←'" ECHO_PROCESSOR "'", "P⍈[1000] 20 1 5", "'echo'⍈[1000] 20 3 5", "⍇[1000] 20 3 5"}), "echo\n");
+  EXPECT_EQ(run({"P⍈[1000] 20 1 6", "⍇[1000] 20 4"}), "5 6\n");
+  // A refusal is a file error, its message read back with item 1.
+  EXPECT_NE(run({"P⍈[1000] 20 1 5"}).find("FILE I/O ERROR\n      P⍈[1000]20 1 5\n"), std::string::npos);
+  EXPECT_EQ(run({"⍇[1000] 20 1"}), "duplicate tie number\n");
+  // A variable written with item 3 is remembered: a processor with nothing
+  // of its own is handed its current value.
+  const std::string refused = run({"S←'given'", "S⍈[1000] 20 3 7"});
+  EXPECT_NE(refused.find("FILE I/O ERROR"), std::string::npos);
+  EXPECT_EQ(run({"⍇[1000] 20 3 6", "S←'changed'", "⍇[1000] 20 3 6", "⍇[1000] 20 3 5"}), "given\nchanged\necho\n");
+  EXPECT_NE(run({"⍇[1000] 20 0"}).find("FILE I/O ERROR"), std::string::npos);
+  EXPECT_EQ(run({"'x'⍈[1000] 20 2 5", "'x'⍈[1000] 20 2 6", "⍴⍇[1000] 20 5"}), "0 0\n");
+  EXPECT_HEAP_OK(w.ws());
+}
+
 TEST(ProcessorTable, EveryTieUntilTheSlotsAreGone) {
   test::Workspace w;
   set_current_ws(&w.ws());

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "interp/files/cf_calls.h"
+#include "interp/files/pseudo_files.h"
 #include "interp/files/qf_common.h"
 #include "interp/files/quad_f.h"
 #include "interp/kernel/errors.h"
@@ -66,8 +67,17 @@ void require(bool condition, Ws& ws) {
   if (!condition) domner(ws);
 }
 
-void channels_not_built(int32_t L, Ws& ws) {
-  if (L == kChannels) noncer_1(ws);
+// Library 1000: a read or write of a channel; a failure that a channel
+// reports is raised by the file-error rule.
+void channel_read(const Target& t, Ws& ws) {
+  const int32_t room = int32_t(std::min<int64_t>(free_space(ws) - 100, INT32_MAX));
+  int32_t item = t.N;
+  if (rd1000(t.F, item, t.U, t.P, heap_top_place(ws), room, ws) == 0) flerr(item, ws);
+  adopt_result(ws);
+}
+void channel_write(const Target& t, wsoff v, Ws& ws) {
+  int32_t item = t.N;
+  if (wr1000(t.F, item, t.U, t.P, v, int32_t(obj_size(ws, v)), ws) == 0) flerr(item, ws);
 }
 
 void boolean_result(int32_t outcome, Ws& ws) {
@@ -110,7 +120,7 @@ Record component_info(const Target& t, int32_t rights, int32_t hold, Ws& ws) {
 void fread_monadic(wsoff right, wsoff fn, uint32_t flags, Ws& ws) {
   const int32_t L = getlu(fn, flags, ws);
   const Target t = getr(object_of(right), L, ws);
-  channels_not_built(L, ws);
+  if (L == kChannels) return channel_read(t, ws);
   require(t.F != 0, ws);
   const int64_t free = free_space(ws);
   const int32_t room = int32_t(std::min<int64_t>(free - 100, INT32_MAX));
@@ -130,10 +140,12 @@ void fwrit(wsoff left, wsoff right, wsoff fn, uint32_t flags, Ws& ws) {
   const wsoff v = object_of(left);
   const int32_t L = getlu(fn, flags, ws);
   const Target t = getr(object_of(right), L, ws);
-  channels_not_built(L, ws);
-  require(t.F != 0, ws);
   int32_t status = t.N;
-  if (t.F > 0) {
+  if (L == kChannels) {
+    channel_write(t, v, ws);
+  } else if (t.F == 0) {
+    domner(ws);
+  } else if (t.F > 0) {
     if (!sup_fwrite_prim(t.F, status, t.U, t.P, L, ws.p(v), int32_t(obj_size(ws, v)), ws)) flerr(status, ws);
   } else {
     // Pairs of user and access mask, as a matrix of two columns.

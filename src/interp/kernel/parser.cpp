@@ -584,8 +584,11 @@ int eolfnx(Ws& ws) {
   // A working copy of the stored line; the stored line keeps its symbol uses.
   const uint32_t size = obj_size(ws, stored);
   const uint32_t line_no = uint32_t(ws[curlno]);
+  const wsoff top = ws[heaptop];
   const wsoff copy = getspc(size - 8, ws);
-  xffndl(stored, int32_t(line_no), ws);  // the stored line may have moved
+  // The stored line moved if the space was made by compaction, which lowers
+  // the heap top: the copy then lies below where the top was.
+  if (copy != top) xffndl(stored, int32_t(line_no), ws);
   std::memcpy(ws.p(copy + 8), ws.p(stored + 8), size - 8);
   ws.w16(copy + obj::cstruct, ws.u16(stored + obj::cstruct));
   const uint8_t lflags = ws.u8(stored + obj::flags) & (obj::F_TRACE | obj::F_STOP | obj::F_SELFCONT);

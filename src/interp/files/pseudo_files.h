@@ -1,0 +1,88 @@
+// Pseudo-file 1000: numbered channels to host services that are not files,
+// reached by ⍇ and ⍈ with the library number 1000. The first number of the
+// request is the channel (sub-file), the second an item code, the third and
+// fourth two arguments.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "interp/kernel/ws.h"
+#include "interp/sysfn/itext.h"
+
+namespace zolt {
+
+// A read: builds one workspace value in `buffer` (its first word left to the
+// caller) within `size` bytes and returns 4; or returns 0 with the error
+// number of a host half in `item`. Refusals of the kernel raise their APL
+// error at once.
+int rd1000(int32_t subfile, int32_t& item, int32_t arg1, int32_t arg2, uint8_t* buffer, int32_t size, Ws& ws);
+// A write of the value (the object at `value`): 4, or 0 with the error number
+// in `item`.
+int wr1000(int32_t subfile, int32_t& item, int32_t arg1, int32_t arg2, wsoff value, int32_t value_size, Ws& ws);
+
+// The checks of an integer (or boolean, at most 120) and of a character
+// array whose axes but the last have length 1: the element count, which must
+// be n when n is 0 or more (a scalar only when n is at most 1). DOMAIN ERROR
+// and LENGTH ERROR. `out` receives the integers.
+uint32_t check_intvec(int32_t n, wsoff value, std::vector<int32_t>& out, Ws& ws);
+uint32_t check_chrvec(int32_t n, wsoff value, Ws& ws);
+
+// Header of an n-character vector in a result buffer; its total size.
+uint32_t return_cv(uint32_t n, uint8_t* buffer);
+
+// The width of each of the ten rows of the ⎕MOUNT table.
+inline int qmount_width() { return 255; }
+
+// --- The window-interface objects behind sub-file 21 ---------------------------
+
+// An object of the task's window interface, as far as the request channel
+// reaches it: named children, properties kept as value images, and event
+// callbacks. The windows themselves come with the environment.
+struct WiObject {
+  itext name;
+  itext cls;              // the class named when it was made
+  bool opened = true;
+  bool visible = true;
+  std::vector<std::pair<itext, std::vector<uint8_t>>> props;  // name, value image
+  std::vector<std::pair<itext, itext>> events;               // "on…" name, callback text
+  std::vector<std::unique_ptr<WiObject>> children;
+  WiObject* parent = nullptr;
+
+  WiObject* child(itext_view n) const;
+  WiObject& add(itext_view n);
+};
+
+// The task's window-interface state: the root object, the result kept by
+// the last set or method request, and the object whose callback is running.
+struct WiTable {
+  WiObject root;
+  std::vector<uint8_t> kept;  // a value image; empty when none is kept
+  WiObject* running = nullptr;
+};
+
+// The channel state of the task: the channel text and the request names.
+struct ChannelState {
+  static constexpr uint32_t kTextMax = 1792;
+  static constexpr uint32_t kObjMax = 315;
+  static constexpr uint32_t kPropMax = 105;
+  uint8_t text[kTextMax] = {};
+  int32_t textlen = 0;
+  wsoff shared_var = 0;  // symbol-table entry remembered by sub-file 20, 0 none
+  itext propname, objname, objpath;
+  WiTable wi;
+};
+ChannelState& channel_state(Ws& ws);
+
+// The task's answers to window-interface requests: 0, 4 (the result does not
+// fit), 12 (an unknown name) or 88 (no such object). A get fills the buffer
+// with one value. Null names (read item 3) ask for the kept result.
+int qwi_get_property(const itext* prop, const itext* obj, const itext* path, uint8_t* buffer, int32_t size,
+                     Ws& ws);
+int qwi_set_property(const itext& prop, const itext& obj, const itext& path, wsoff value, Ws& ws);
+int qwself_read(uint8_t* buffer, int32_t size, Ws& ws);
+int check_visible_window(const itext& obj, uint8_t* buffer, int32_t size, Ws& ws);
+
+}  // namespace zolt
