@@ -1,7 +1,8 @@
 // libFuzzer target for the readers of outside input in transfer forms: an
-// overlay image (first byte odd) is checked and defined, or a form-1 record
-// (first byte even) is read. Either is refused or defines sound objects;
-// the heap stays sound and no system error occurs.
+// overlay image (first byte odd) is checked and defined, a form-1 record
+// (first byte 0 mod 4) or the value expression of a transfer file's
+// expression record (first byte 2 mod 4) is read. Each is refused or
+// defines sound objects; the heap stays sound and no system error occurs.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +12,8 @@
 #include "interp/kernel/wsobj.h"
 #include "interp/sysfn/overlay.h"
 #include "interp/sysfn/transfer.h"
+#include "interp/workspace/tferror.h"
+#include "interp/workspace/transfer_value.h"
 #include "support/testkit.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -29,11 +32,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       image[8] = zolt::T_INT;
       std::memcpy(&image[10], &r4, 2);
       zolt::unpack_overlay(image, data[0] & 2, ws);
+    } else if (data[0] & 2) {
+      // Assigned to the name N, as )IN assigns it to the record's name.
+      const zolt::itext name(1, 110);
+      ws[zolt::wsf::eflags] |= zolt::EF_TRANSFER;
+      if (zolt::tf_read_value(zolt::itext_view(data + 1, size - 1), ws)) zolt::tf_assign_top(name, ws);
+      ws[zolt::wsf::eflags] &= uint8_t(~zolt::EF_TRANSFER);
     } else {
       zolt::tf_fix_form1(zolt::itext_view(data + 1, size - 1), ws);
     }
   } catch (const zolt::ParserResume&) {
     // refused with an APL error
+  } catch (const zolt::TransferAbort&) {
+    // refused by the transfer error exit (WS FULL)
   } catch (const zolt::test::SysErrorSeen&) {
     std::abort();
   }
