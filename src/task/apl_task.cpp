@@ -614,7 +614,10 @@ void APLTaskLocal::FlushBuffer() {
     return;
   }
   if (shell->count == 0) return;
-  Synchronize(&APLTask::GUIFlushBuffer);
+  if (shell->session->OutputFromAnyThread())
+    GUIFlushBuffer();
+  else
+    Synchronize(&APLTask::GUIFlushBuffer);
 }
 
 void APLTaskLocal::QuadCC() {

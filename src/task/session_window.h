@@ -69,6 +69,9 @@ class SessionWindow {
   // Caret column, caret line, width in characters, visible lines.
   virtual void CursorReport(int32_t report[4]);
   virtual void Close() {}
+  // True for a window that takes output on any thread (a terminal): the
+  // task then hands it its output without waiting for the main thread.
+  virtual bool OutputFromAnyThread() const { return false; }
 
   SessionText& Pane() { return text_; }
   bool overwrite = false;

@@ -46,6 +46,9 @@ class TerminalSession::Window : public SessionWindow {
     return true;
   }
   Text CurrentLine() override { return s_.curline_; }
+  // The terminal is written by the task's own thread as well (a refused
+  // line is reported there).
+  bool OutputFromAnyThread() const override { return true; }
   int GetOneKeystroke() override { return 3; }  // no keyboard of its own
   void CursorReport(int32_t report[4]) override {
     report[0] = int32_t(s_.curline_.size());
