@@ -121,6 +121,16 @@ TEST_F(FastPathTest, ScansAgreeOnRandomArrays) {
     }
 }
 
+// Rows longer than the poll interval (65536 elements), which the fast scans
+// take a piece at a time.
+TEST_F(FastPathTest, LongScansAgreeAcrossThePollInterval) {
+  seed(99);
+  for (const std::string d : {"X←(¯1*?N⍴2)×(?N⍴1000000)÷?N⍴97", "X←0.5×?N⍴1000", "X←?N⍴2000000000"}) {
+    EXPECT_EQ(lines({"N←140000", d}), "") << d;
+    same("R←+\\X", &FastPaths::scan);
+  }
+}
+
 TEST_F(FastPathTest, ScanErrorsAgree) {
   lines({"X←1E308 1E308 1"});
   EXPECT_NE(same("R←+\\X", &FastPaths::scan).find("DOMAIN ERROR"), std::string::npos);
