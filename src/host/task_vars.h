@@ -13,6 +13,7 @@
 namespace zolt {
 
 struct NativeFileTable;
+struct ApTable;
 struct SqlConnectionList;
 
 struct HostListing {
@@ -52,6 +53,8 @@ struct HostTaskVars {
   LoadedLibraries libraries;
   // The tied native files (made on first use, closed with the task).
   std::shared_ptr<NativeFileTable> native_files;
+  // The auxiliary processors (aux_processors.h), made on first use.
+  std::shared_ptr<ApTable> aps;
 };
 
 // The calling task's block.

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "host/aux_processors.h"
 #include "host/host_utils.h"
 #include "host/translate.h"
 #include "interp/kernel/errors.h"
@@ -17,6 +18,7 @@
 #include "interp/kernel/task_state.h"
 #include "interp/kernel/wsobj.h"
 #include "interp/structural/framework.h"
+#include "interp/workspace/byte_order.h"
 #include "interp/workspace/task_header.h"
 
 namespace zolt {
@@ -72,11 +74,6 @@ bool forwarded(int32_t subfile) {
 }
 ReadHalf read_half(int32_t) { return r1000_unserved; }
 WriteHalf write_half(int32_t) { return w1000_unserved; }
-
-// Sub-file 20, auxiliary processors: the remembered shared variable's value
-// (or none) goes with a read.
-int r1000_ap(int32_t, int32_t, int32_t, uint8_t*, int32_t, wsoff) { return kUnserved; }
-int w1000_ap(int32_t, int32_t, int32_t, wsoff) { return kUnserved; }
 
 // A host half's number through `item`; 4 for its 0.
 int answered(int code, int32_t& item) {
@@ -241,7 +238,10 @@ int rd1000(int32_t subfile, int32_t& item, int32_t arg1, int32_t arg2, uint8_t* 
       wsoff current = 0;
       if (item == 3 && c.shared_var != 0 && (ws.u8(c.shared_var + se::kind) & 0x7f) == K_VAR)
         current = ws.u32(c.shared_var + se::value);
-      return answered(r1000_ap(item, arg1, arg2, buffer, size, current), item);
+      const int rc = r1000_ap(item, arg1, arg2, buffer, size, current != 0 ? ws.p(current) : nullptr, ws.p(0));
+      // A processor's answer is taken only when it is a sound value.
+      if (rc == 0 && !value_sound(buffer, uint32_t(std::max(size, 0)))) return answered(E_DOMAIN, item);
+      return answered(rc, item);
     }
     case 21: return r_file21(item, buffer, size, ws);
     default: noncer_1(ws);
@@ -264,7 +264,7 @@ int wr1000(int32_t subfile, int32_t& item, int32_t arg1, int32_t arg2, wsoff val
     case 20:
       if (item == 3)
         c.shared_var = (obj_state(ws, value) & obj::KIND_MASK) == OWN_SYM ? obj_owner(ws, value) : 0;
-      return answered(w1000_ap(item, arg1, arg2, value), item);
+      return answered(w1000_ap(item, arg1, arg2, ws.p(value), ws.p(0)), item);
     case 21: return w_file21(item, value, ws);
     default: noncer_1(ws);
   }

@@ -8,13 +8,16 @@
 #include "interp/kernel/heap.h"
 #include "interp/kernel/localise.h"
 #include "interp/kernel/parser.h"
+#include "interp/kernel/shared_var.h"
 #include "interp/kernel/si_frames.h"
 #include "interp/kernel/symtab.h"
+#include "interp/kernel/sysvars.h"
 #include "interp/kernel/tokline.h"
 #include "interp/kernel/wsobj.h"
 #include "interp/sysfn/external_fn.h"
 #include "interp/sysfn/sftab.h"
 #include "interp/workspace/attention.h"
+#include "interp/workspace/supervisor.h"
 
 namespace zolt {
 
@@ -263,6 +266,17 @@ uint8_t xfnclr(uint16_t& type, Ws& ws) {
       set_owner(ws, o, r, OWN_STACK);
       ws.w8(e + se::kind, KIND_LOCAL | K_NOVALUE);
       ws.w32(e + se::value, 0);
+    } else if (ws.u8(e + se::kind) == (KIND_LOCAL | K_SHARED)) {
+      // A local shared variable's result is its value as the processor
+      // gives it now; none when there is no room or no value.
+      force_gcol(ws);
+      const int64_t room = int64_t(ws[stktop]) - int64_t(ws[heaptop]);
+      const wsoff share = ws.u32(e + se::value);
+      if (room > 99 && share != 0) {
+        const uint32_t rc = sup_svref(ws.u32(share + svrec::processor), ws.u32(share + svrec::handle),
+                                      ws[heaptop], uint32_t(room - 100), ws);
+        if ((rc & 0xffff) == 0) adopt_at_heaptop(obj_size(ws, ws[heaptop]), r, ws);
+      }
     }
   }
   for (int32_t i = type; i >= 0; i--) unlcl(F - lr::SIZE * uint32_t(i + 1), F, ws);

@@ -99,6 +99,10 @@ int errpex(int x, Ws& ws);
 // An internal inconsistency of the workspace: dump, message, clear.
 [[noreturn]] void syserr(Ws& ws);
 
+// The empty, undisplayed result of a handler: an empty integer vector whose
+// stack entry has flags byte 1; returns parser state 2.
+int shy_result(Ws& ws);
+
 // ⎕ES and ⎕ERS: the handlers read `argl` and `argr` and return parser state
 // 2 after pushing their (empty, undisplayed) result, or signal.
 int quades_monadic(Ws& ws);

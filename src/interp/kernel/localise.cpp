@@ -175,9 +175,15 @@ void unlcl(wsoff rec, wsoff frame, Ws& ws) {
     case K_SYSFN:
     case K_GROUP:
       break;
+    case K_SHARED:
+      // A local shared variable is given up (not while )COPY runs) and
+      // loses the use its offer added.
+      if (!(ws[istate] & IS_COPY)) retract_record(local_value, ws);
+      if (const uint16_t uses = ws.u16(e + se::uses); uses != 0) ws.w16(e + se::uses, uint16_t(uses - 1));
+      mgarb(local_value, ws);
+      break;
     case K_VAR:
     case K_LABEL:
-    case K_SHARED:
     case K_FUNCTION:
       mgarb(local_value, ws);
       break;

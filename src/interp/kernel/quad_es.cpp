@@ -42,22 +42,13 @@ int32_t int_element(wsoff blk, uint32_t i, Ws& ws) {
   }
 }
 
-// The empty, undisplayed result: an empty integer vector whose entry has
-// flags byte 1.
-int empty_result(Ws& ws) {
-  const wsoff dims = oprslt(0, 4, T_INT, 0, ws);
-  ws.w32(dims, 0);
-  ws.w8(ws[stktop] + ent::flags, 1);
-  return PS_CALLDONE;
-}
-
 // Clears ⎕ET, ⎕EN, the error line and the pending temporary.
 int clear_error_state(Ws& ws) {
   set_qet(ws, 0, 0);
   ws[qen] = 0;
   ws[errlno] = 0;
   kill_dead_man(ws);
-  return empty_result(ws);
+  return shy_result(ws);
 }
 
 // A character argument of rank 0 or 1 as a message: its data and length.
@@ -75,6 +66,13 @@ int32_t en_of_et(int32_t major, int32_t minor) {
 }
 
 }  // namespace
+
+int shy_result(Ws& ws) {
+  const wsoff dims = oprslt(0, 4, T_INT, 0, ws);
+  ws.w32(dims, 0);
+  ws.w8(ws[stktop] + ent::flags, 1);
+  return PS_CALLDONE;
+}
 
 void get_qes_codes(wsoff blk, int32_t& major, int32_t& minor, Ws& ws) {
   if (blk_type(blk, ws) == T_CHR || blk_type(blk, ws) == T_NEST) domner(ws);
@@ -133,7 +131,7 @@ void qers_common(int32_t en, int32_t mlen, wsoff msg, Ws& ws) {
 
 int quades_monadic(Ws& ws) {
   gcol(ws);
-  if (blk_count(argr, ws) == 0) return empty_result(ws);
+  if (blk_count(argr, ws) == 0) return shy_result(ws);
   if (blk_type(argr, ws) == T_CHR) {
     set_qet(ws, 0, 1);
     if (blk_rank(argr, ws) > 1) ranker(ws);
@@ -148,7 +146,7 @@ int quades_monadic(Ws& ws) {
 
 int quades_dyadic(Ws& ws) {
   gcol(ws);
-  if (blk_count(argr, ws) == 0) return empty_result(ws);
+  if (blk_count(argr, ws) == 0) return shy_result(ws);
   if (blk_type(argr, ws) == T_CHR) domner(ws);
   int32_t major, minor;
   get_qes_codes(argr, major, minor, ws);
@@ -169,7 +167,7 @@ int qersd2(bool left, Ws& ws) {
   }
   if (blk_type(argr, ws) == T_CHR || blk_type(argr, ws) == T_NEST) domner(ws);
   if (blk_rank(argr, ws) > 1) ranker(ws);
-  if (blk_count(argr, ws) == 0) return empty_result(ws);
+  if (blk_count(argr, ws) == 0) return shy_result(ws);
   const int32_t e = int_element(argr, 0, ws);
   if (e == 0) return clear_error_state(ws);
   set_qet(ws, 0, 1);

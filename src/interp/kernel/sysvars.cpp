@@ -17,6 +17,7 @@
 #include "interp/kernel/typedmove.h"
 #include "interp/kernel/wsobj.h"
 #include "interp/scalar/flt80.h"
+#include "interp/kernel/shared_var.h"
 #include "interp/workspace/supervisor.h"
 
 namespace zolt {
@@ -27,9 +28,8 @@ namespace {
 
 constexpr wsoff REG = tokcls.off;  // the token register, a stack-shaped entry
 
-// Words at +8 and +12 of a shared variable's value object.
-constexpr wsoff kSvProcessor = 8;
-constexpr wsoff kSvShareId = 12;
+constexpr wsoff kSvProcessor = svrec::processor;
+constexpr wsoff kSvShareId = svrec::handle;
 
 // --- Building values -------------------------------------------------------
 

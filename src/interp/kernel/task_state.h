@@ -123,6 +123,8 @@ struct TaskState {
   bool essential = false;
   // The host layers' per-task state (their own type), freed with the task.
   std::shared_ptr<void> host_vars;
+  // The texts of the function keys 1 to 45 (internal code).
+  std::basic_string<uint8_t> pf_keys[45];
   // The pseudo-file channels' state (ChannelState), made when first used.
   std::shared_ptr<void> channels;
   // The block file of the block-file calls; -1 when none is open.

@@ -190,6 +190,7 @@ inline constexpr Field<uint32_t, 468> rwork{};
 inline constexpr Field<uint8_t, 472> eflags{};
 inline constexpr Field<uint8_t, 473> eflags2{};
 inline constexpr Field<uint16_t, 474> tfmt{};
+inline constexpr Field<int32_t, 476> confword{};  // the spare word of ⎕CONF item 7
 inline constexpr Field<uint32_t, 508> capptr{};
 inline constexpr wsoff argl = 512;  // left argctl; register L at +514
 inline constexpr wsoff argr = 556;  // right argctl; register R at +558

@@ -15,7 +15,8 @@ namespace zolt {
 int sfdl_monadic(Ws& ws) {
   using namespace wsf;
   const wsoff o = arg_object(argr, ws);
-  if (ws.u32(argr + ac::acount) != 1) lener(ws);
+  if (obj_type(ws, o) == T_CHR) domner(ws);
+  if (ws.u32(argr + ac::acount) != 1) ranker(ws);
   const wsoff d = ws.u32(argr + ac::astart) + o;
   double secs;
   switch (ws.u8(argr + ac::atype)) {
@@ -24,8 +25,11 @@ int sfdl_monadic(Ws& ws) {
     case T_FLT: secs = ws.at<double>(d); break;
     default: domner(ws);
   }
-  if (!(secs >= 0) || secs > 2147483.0) domner(ws);
-  const int32_t elapsed = sup_dl(int32_t(std::lround(secs * 1000)), ws);
+  if (!(secs >= 0)) domner(ws);
+  // Whole milliseconds, which must fit 32 bits.
+  const double ms = std::floor(secs * 1000);
+  if (!(ms <= 2147483647.0)) domner(ws);
+  const int32_t elapsed = sup_dl(int32_t(ms), ws);
   const wsoff dims = oprslt(1, 0, T_FLT, 0, ws);
   ws.at<double>(dims) = elapsed / 1000.0;
   return PS_CALLDONE;

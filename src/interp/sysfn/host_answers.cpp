@@ -5,6 +5,8 @@
 #include <cstdint>
 
 #include "host/sql_glue.h"
+#include "host/translate.h"
+#include "host/ws_files.h"
 #include "interp/kernel/argctl.h"
 #include "interp/kernel/errors.h"
 #include "interp/kernel/heap.h"
@@ -12,6 +14,13 @@
 #include "interp/kernel/wsobj.h"
 #include "interp/structural/framework.h"
 #include "interp/structural/nested_result.h"
+#include "interp/sysfn/terminal_fns.h"
+#include "interp/workspace/display_bridge.h"
+#include "interp/workspace/supervisor.h"
+#include "interp/workspace/task_calls.h"
+
+#include <cstring>
+#include <vector>
 
 namespace zolt {
 
@@ -50,7 +59,146 @@ int sfsql_common(int32_t tie, Ws& ws) {
   return PS_CALLDONE;
 }
 
+// A single non-character item: the number for ⎕HOST's limit, ⎕HC and
+// ⎕EDIT's mode (RANK ERROR for more or fewer items).
+int32_t single_number(wsoff blk, Ws& ws) {
+  const wsoff o = arg_object(blk, ws);
+  if (obj_type(ws, o) == T_CHR) domner(ws);
+  if (obj_count(ws, o) != 1) ranker(ws);
+  return int_element(o, 0, ws);
+}
+
+// A command or a name: a character scalar or vector.
+wsoff text_argument(Ws& ws) {
+  const wsoff r = arg_object(argr, ws);
+  if (obj_type(ws, r) != T_CHR) domner(ws);
+  if (obj_rank(ws, r) > 1) ranker(ws);
+  return r;
+}
+
+int sfhost_common(int32_t limit, Ws& ws) {
+  force_gcol(ws);
+  const wsoff r = text_argument(ws);
+  // The output is written 16 bytes above the heap top, where its header goes.
+  const int64_t room = int64_t(ws[stktop]) - int64_t(ws[heaptop]) - 256;
+  if (room < 16) xwsfll(ws);
+  int32_t size = int32_t(std::min<int64_t>(room - 16, INT32_MAX));
+  const wsoff o = ws[heaptop];
+  if (sup_qhost(ws.p(obj_data(ws, r)), uint32_t(obj_count(ws, r)), ws.p(o + 16), size, limit, ws) != 0)
+    domner(ws);
+  const uint32_t n = uint32_t(size);
+  ws.w32(o + obj::size, (16 + n + 3) & ~3u);
+  ws.w32(o + obj::type, 0);
+  ws.w8(o + obj::type, T_CHR);
+  ws.w16(o + obj::rank4, 4);
+  ws.w32(o + obj::dims, n);
+  sfwi_fixup(ws);
+  return PS_CALLDONE;
+}
+
+int sfedit_common(int32_t mode, Ws& ws) {
+  const wsoff r = text_argument(ws);
+  const uint32_t n = uint32_t(obj_count(ws, r));
+  std::vector<uint8_t> name(ws.p(obj_data(ws, r)), ws.p(obj_data(ws, r)) + n);
+  const int rc = sup_fse(name.data(), n, mode, ws);
+  if (rc != 0) sv_error(rc, ws);
+  const wsoff d = oprslt(0, 8, T_CHR, 0, ws);
+  ws.w32(d, 0);
+  ws.w32(d + 4, 0);
+  return PS_CALLDONE;
+}
+
+int sflib_common(Ws& ws) {
+  force_gcol(ws);
+  const int32_t room = host_room(ws);
+  const int rc = quadlib(ws.p(arg_object(argr, ws)), ws.p(ws[heaptop]), uint32_t(room));
+  if (rc != 0) sv_error(rc, ws);
+  sfwi_fixup(ws);
+  return PS_CALLDONE;
+}
+
+// The key number of ⎕PFKEY: one integer.
+int32_t key_number(Ws& ws) {
+  const wsoff r = arg_object(argr, ws);
+  if (obj_count(ws, r) != 1) lener(ws);
+  return int_element(r, 0, ws);
+}
+
 }  // namespace
+
+int sfhost_monadic(Ws& ws) { return sfhost_common(20, ws); }
+
+int sfhost_dyadic(Ws& ws) {
+  const int32_t limit = single_number(argl, ws);
+  if (limit < 0) domner(ws);
+  return sfhost_common(limit, ws);
+}
+
+int sfhc_monadic(Ws& ws) {
+  const int32_t request = single_number(argr, ws);
+  const int32_t answer = sup_hc(request, ws);
+  const wsoff d = oprslt(1, 0, T_INT, 0, ws);
+  ws.w32(d, uint32_t(answer));
+  return PS_CALLDONE;
+}
+
+int sftr_dyadic(Ws& ws) {
+  const wsoff l = arg_object(argl, ws);
+  if (obj_type(ws, arg_object(argr, ws)) == T_NEST || obj_type(ws, l) == T_CHR) domner(ws);
+  if (obj_count(ws, l) != 1) lener(ws);
+  const int32_t direction = int_element(l, 0, ws);
+  wsoff r = arg_object(argr, ws);
+  const uint64_t n = obj_count(ws, r);
+  // Only characters have bytes to translate.
+  if (n != 0 && obj_type(ws, r) != T_CHR) domner(ws);
+  std::vector<uint8_t> out(n);
+  if (n != 0) {
+    const int rc = quadtr(ws.p(obj_data(ws, r)), out.data(), int32_t(n), direction);
+    if (rc != 0) sv_error(rc, ws);
+  }
+  const uint32_t r4 = ws.u16(r + obj::rank4);
+  const wsoff d = oprslt(int64_t(n), r4, T_CHR, 0, ws);
+  r = arg_object(argr, ws);
+  std::memcpy(ws.p(d), ws.p(r + obj::dims), r4);
+  if (n != 0) std::memcpy(ws.p(d + r4), out.data(), n);
+  return PS_CALLDONE;
+}
+
+int sflib_monadic(Ws& ws) { return sflib_common(ws); }
+int sflib_dyadic(Ws& ws) { return sflib_common(ws); }
+
+int sfpfkeys_monadic(Ws& ws) {
+  const int32_t key = key_number(ws);
+  const int32_t room = host_room(ws);
+  const int rc = get_pf_key(key, ws.p(ws[heaptop]), uint32_t(room), ws);
+  if (rc != 0) sv_error(rc, ws);
+  sfwi_fixup(ws);
+  return PS_CALLDONE;
+}
+
+int sfpfkeys_dyadic(Ws& ws) {
+  const int32_t key = key_number(ws);
+  const int rc = set_pf_key(key, ws.p(arg_object(argl, ws)), ws);
+  if (rc != 0) sv_error(rc, ws);
+  return shy_result(ws);
+}
+
+int sfedit_monadic(Ws& ws) { return sfedit_common(0, ws); }
+
+int sfedit_dyadic(Ws& ws) {
+  const int32_t mode = single_number(argl, ws);
+  if (mode < 0 || mode > 2) domner(ws);
+  return sfedit_common(mode, ws);
+}
+
+int sfdisplay_monadic(Ws& ws) {
+  force_gcol(ws);
+  const int32_t room = host_room(ws);
+  const int rc = get_apl_display(arg_object(argr, ws), ws[heaptop], uint32_t(room), ws);
+  if (rc != 0) sv_error(rc, ws);
+  sfwi_fixup(ws);
+  return PS_CALLDONE;
+}
 
 void sfwi_fixup(Ws& ws) {
   const wsoff o = ws[heaptop];

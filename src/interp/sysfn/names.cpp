@@ -240,8 +240,10 @@ int erase_object(wsoff entryoff, Ws& ws) {
     release_old_value(e, ref, ws[stktop], 0, ws);
   } else if (k == K_SHARED || (is_function_kind(k) && v != 0)) {
     if (k != K_SHARED && function_on_si(v, ws)) return 0;
-    if (k == K_SHARED)
+    if (k == K_SHARED) {
+      retract_record(v, ws);
       mgarb(v, ws);
+    }
     else
       free_chain(v, ws);
     ws.w32(e + se::value, 0);

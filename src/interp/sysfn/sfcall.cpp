@@ -26,7 +26,9 @@
 #include "interp/sysfn/qfmt.h"
 #include "interp/sysfn/representation.h"
 #include "interp/sysfn/sftab.h"
+#include "interp/sysfn/shared_fns.h"
 #include "interp/sysfn/string_search.h"
+#include "interp/sysfn/terminal_fns.h"
 #include "interp/sysfn/transfer.h"
 #include "interp/sysfn/verify_input.h"
 #include "interp/sysfn/stops.h"
@@ -95,6 +97,28 @@ enum BuiltLabel : uint32_t {
   L_SQL = 0x0D54,
   L_SQL2 = 0x0D69,
   L_SI = 0x0500,
+  // shared variables
+  L_SVO = 0x0D3D,
+  L_SVR = 0x0D3E,
+  L_SVC = 0x0D3F,
+  L_SVQ = 0x0D40,
+  L_SVO2 = 0x0D5E,
+  L_SVC2 = 0x0D5F,
+  // terminal, settings and host
+  L_HC = 0x0D34,
+  L_MOUNT = 0x0D46,
+  L_CC = 0x0D48,
+  L_EDIT = 0x0D49,
+  L_HOST = 0x0D4B,
+  L_DISPLAY = 0x0D4F,
+  L_PFKEY = 0x0D53,
+  L_LIB = 0x0D56,
+  L_CONF = 0x0D60,
+  L_EDIT2 = 0x0D61,
+  L_HOST2 = 0x0D62,
+  L_PFKEY2 = 0x0D68,
+  L_LIB2 = 0x0D6B,
+  L_TR = 0x0D6C,
   // external functions
   L_NA = 0x0D4E,
   L_NA2 = 0x0D6D,
@@ -191,6 +215,18 @@ int run_sftab_monadic(uint32_t label, Ws& ws) {
     case L_DBR: return qdbr_monadic(ws);
     case L_SQL: return sfsql_monadic(ws);
     case L_NA: return sfna_monadic(ws);
+    case L_SVO: return qsvo_monadic(ws);
+    case L_SVR: return qsvr_monadic(ws);
+    case L_SVC: return qsvc_monadic(ws);
+    case L_SVQ: return qsvq_monadic(ws);
+    case L_HC: return sfhc_monadic(ws);
+    case L_MOUNT: return qmt_monadic(ws);
+    case L_CC: return qcc_monadic(ws);
+    case L_EDIT: return sfedit_monadic(ws);
+    case L_HOST: return sfhost_monadic(ws);
+    case L_DISPLAY: return sfdisplay_monadic(ws);
+    case L_PFKEY: return sfpfkeys_monadic(ws);
+    case L_LIB: return sflib_monadic(ws);
     case L_NERASE: return sfnerase_monadic(ws);
     case L_NTYPE: return sfntype_monadic(ws);
     case L_NREAD: return sfnread_monadic(ws);
@@ -222,6 +258,14 @@ int run_sftab_dyadic(uint32_t label, Ws& ws) {
     case L_NL2: return sfnl_dyadic(ws);
     case L_SQL2: return sfsql_dyadic(ws);
     case L_NA2: return sfna_dyadic(ws);
+    case L_SVO2: return qsvo_dyadic(ws);
+    case L_SVC2: return qsvc_dyadic(ws);
+    case L_CONF: return qconf_dyadic(ws);
+    case L_EDIT2: return sfedit_dyadic(ws);
+    case L_HOST2: return sfhost_dyadic(ws);
+    case L_PFKEY2: return sfpfkeys_dyadic(ws);
+    case L_LIB2: return sflib_dyadic(ws);
+    case L_TR: return sftr_dyadic(ws);
     case L_NAPPEND: return sfnappend_dyadic(ws);
     case L_NCREATE: return sfncreate_dyadic(ws);
     case L_NERASE2: return sfnerase_dyadic(ws);

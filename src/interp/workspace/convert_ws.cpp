@@ -35,7 +35,7 @@ constexpr uint8_t kTooLarge[] = "io error\x26 workspace too large";
 // this kernel that persist between lines; the flag bytes at 402 and 403 are
 // bytes.
 constexpr wsoff kHeader32[] = {256, 276, 280, 300, 308, 312, 316, 320, 324, 328, 336, 348, 352, 356, 360, 368, 372,
-                               380, 384, 404, 408, 412, 416, 424, 428, 432, 440, 444, 452, 456, 460, 508};
+                               380, 384, 404, 408, 412, 416, 424, 428, 432, 440, 444, 452, 456, 460, 476, 508};
 constexpr wsoff kHeader16[] = {0, 268, 270, 284, 286, 332, 334, 378, 388, 390, 422, 438, 448, 450, 1012, 1014};
 
 // The same words in an older image.

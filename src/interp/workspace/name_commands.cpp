@@ -210,12 +210,6 @@ bool cerafn(uint16_t sym, Ws& ws) {
   return damage;
 }
 
-void retract_shared(wsoff value, Ws& ws) {
-  if (value == 0) return;
-  const wsoff data = value + obj::dims;
-  sup_svr(ws.u32(data), ws.u32(data + 4), ws);
-}
-
 }  // namespace
 
 // --- Shared with )COPY -------------------------------------------------------------
@@ -249,7 +243,7 @@ bool remove_global_value(uint16_t sym, bool members, Ws& ws) {
       if (me >= 0) damage |= remove_global_value(uint16_t(me / 8), false, ws);
     }
   } else if (k == K_SHARED) {
-    retract_shared(v, ws);
+    retract_record(v, ws);
   }
   // The value may have moved while members went.
   const wsoff value = ws.u32(place + se::value);

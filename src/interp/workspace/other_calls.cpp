@@ -82,6 +82,8 @@ int sup_fse(const uint8_t* name, uint32_t length, int32_t flags, Ws& ws) {
   return start_fse(field, flags & 0xFFFF, (ws[istate] & IS_IMMED) ? 0 : -1, ws);
 }
 
+int32_t sup_hc(int32_t request, Ws& ws) { return quadhc(request, ws); }
+
 int sup_qccadr(int32_t& code, const int32_t* params, int32_t nparams, QccAnswer& out, Ws& ws) {
   if (code == -1) return 4;
   out = QccAnswer{};

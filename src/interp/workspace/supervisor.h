@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "interp/kernel/ws.h"
 #include "interp/workspace/attention.h"
@@ -101,12 +102,31 @@ void sup_qai(int32_t words[7], Ws& ws);
 void get_quadai(int32_t words[7]);
 
 // --- Shared variables --------------------------------------------------------
+// Processor 3 and the processors above 99 are served by the host; the
+// others are answered here.
 
-// Retracts a shared variable: 0, or 1 for a processor that is not served.
+// Offers the name (`length` characters, at most 30 passed) to a processor
+// with the initial value `value` (0: none): the degree of coupling, with
+// the handle set (0x80000000 and degree 1 for a processor not served).
+uint32_t sup_svo(uint32_t processor, uint32_t length, const uint8_t* name, wsoff value, uint32_t& handle,
+                 Ws& ws);
+// The degree of coupling: 2 for a served processor, else 1.
+uint32_t sup_svqs(uint32_t processor, uint32_t share, Ws& ws);
+// Access control set and queried: the four bits as a number, 15 for a
+// served processor, else 0 (the control value is not kept).
+uint32_t sup_svc(uint32_t processor, uint32_t share, uint32_t control, Ws& ws);
+uint32_t sup_svcq(uint32_t processor, uint32_t share, Ws& ws);
+// The processors offered to ⎕SVQ.
+std::vector<int32_t> sup_svtf(Ws& ws);
+// Retracts a shared variable: the host's answer (2), or 1 for a processor
+// that is not served.
 uint32_t sup_svr(uint32_t processor, uint32_t share, Ws& ws);
+// The same for the value record of a shared variable (none: 1).
+uint32_t retract_record(wsoff record, Ws& ws);
 
 // Reads the value of a shared variable into `room` bytes at `buf` as a
-// complete heap object; a low half of 0 means success, else an error number.
+// complete heap object; a low half of 0 means success, else an error number
+// (DOMAIN ERROR for an answer that is not a sound value).
 uint32_t sup_svref(uint32_t processor, uint32_t share, wsoff buf, uint32_t room, Ws& ws);
 // Sets a shared variable's value from the object at `value` of `size` bytes;
 // a low half of 0 means success, else an error number.
@@ -190,6 +210,8 @@ int sup_qhost(const uint8_t* command, uint32_t length, uint8_t* buffer, int32_t&
 // prints "is " and the platform's name. 0, or 4 when it does not fit in
 // `size` less 8.
 int sup_host(const uint8_t* command, uint32_t length, uint8_t* buffer, int32_t size, Ws& ws);
+// Hard copy (⎕HC): the host's answer to a request.
+int32_t sup_hc(int32_t request, Ws& ws);
 // The full-screen editor on a name (at most 31 characters): 0 or an error.
 int sup_fse(const uint8_t* name, uint32_t length, int32_t flags, Ws& ws);
 // ⎕CC: the code word and the answer's parts.

@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <chrono>
 #include <thread>
 
+#include "host/aux_processors.h"
 #include "host/comp_files.h"
 #include "host/host_text.h"
 #include "host/native_files.h"
@@ -100,6 +102,7 @@ uint32_t change_ws_size(uint32_t size, Ws& ws) {
 
 void tidy_on_clear(Ws& ws) {
   nuntie_all();
+  unload_all_aps();
   if (TaskHooks* h = hooks(ws); h && h->tidy_on_clear) h->tidy_on_clear();
 }
 
@@ -124,6 +127,57 @@ int32_t quadcc(int32_t code, std::basic_string<uint8_t>& sequence, Ws& ws) {
   sequence.clear();
   if (TaskHooks* h = hooks(ws); h && h->quadcc) return h->quadcc(code, sequence);
   return 0;
+}
+
+namespace {
+
+std::basic_string<uint8_t>* pf_key(int32_t key, Ws& ws) {
+  static std::basic_string<uint8_t> no_task[45];
+  if (key < 1 || key > 45) return nullptr;
+  return ws.task ? &ws.task->pf_keys[key - 1] : &no_task[key - 1];
+}
+
+}  // namespace
+
+int get_pf_key(int32_t key, uint8_t* buf, uint32_t room, Ws& ws) {
+  const std::basic_string<uint8_t>* text = pf_key(key, ws);
+  if (text == nullptr) return 12;
+  const uint32_t size = uint32_t((16 + text->size() + 3) & ~size_t(3));
+  if (size > room) return 4;
+  const uint32_t n = uint32_t(text->size());
+  const uint16_t rank4 = 4;
+  std::memset(buf, 0, 16);
+  std::memcpy(buf + 4, &size, 4);
+  buf[8] = 0x0B;
+  std::memcpy(buf + 10, &rank4, 2);
+  std::memcpy(buf + 12, &n, 4);
+  std::memcpy(buf + 16, text->data(), text->size());
+  return 0;
+}
+
+int set_pf_key(int32_t key, const uint8_t* text, Ws& ws) {
+  std::basic_string<uint8_t>* slot = pf_key(key, ws);
+  if (slot == nullptr || text[8] != 0x0B) return 12;
+  uint16_t rank4;
+  std::memcpy(&rank4, text + 10, 2);
+  if (rank4 > 4) return 12;
+  uint32_t n = 1;
+  if (rank4 == 4) std::memcpy(&n, text + 12, 4);
+  if (n > 499) return 20;
+  slot->assign(text + 12 + rank4, n);
+  return 0;
+}
+
+int32_t quadhc(int32_t request, Ws& /*ws*/) {
+  switch (request) {
+    case 0:
+    case 99:
+    case 1000:
+    case -1000: return 0;
+    case 1:
+    case -1: return 24;
+    default: return 12;
+  }
 }
 
 void get_cursor_add(int32_t record[3], Ws& ws) {

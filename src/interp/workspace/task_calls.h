@@ -28,8 +28,8 @@ void task_sleep(int ms, Ws& ws);
 // 1 when attention handling is on for the task.
 int is_attn_on(Ws& ws);
 void new_wsid(Ws& ws);
-// Clearing the workspace: the task's native files are untied, then the
-// task's own tidying runs.
+// Clearing the workspace: the task's native files are untied and its
+// auxiliary processors ended, then the task's own tidying runs.
 void tidy_on_clear(Ws& ws);
 // Has the task reallocate its block to `size` bytes (at least 204800),
 // reports the new size ("WS Size = ...") and returns it; 0 when the task
@@ -50,6 +50,17 @@ int start_fse(const uint8_t* name, int flags, int mode, Ws& ws);
 int32_t quadcc(int32_t code, std::basic_string<uint8_t>& sequence, Ws& ws);
 void get_cursor_add(int32_t record[3], Ws& ws);
 int32_t cursor_add(int col, int row, Ws& ws);
+// Function keys 1 to 45: the text of a key as a character vector image in
+// `room` bytes at `buf`, and a new text for a key (a character scalar or
+// vector of at most 499 characters). 0, 12 for another key number or a
+// text that is not characters, 20 for a longer text, 4 when the answer does
+// not fit.
+int get_pf_key(int32_t key, uint8_t* buf, uint32_t room, Ws& ws);
+int set_pf_key(int32_t key, const uint8_t* text, Ws& ws);
+// Hard copy (⎕HC): the answer to a request. The session has no printer:
+// 0, 99, 1000 and -1000 answer 0, starting a copy (1, -1) answers 24, any
+// other request 12.
+int32_t quadhc(int32_t request, Ws& ws);
 void record_syscmd_output(Ws& ws);
 int32_t get_syscmd_output_len(Ws& ws);
 void copy_syscmd_output(uint8_t* buf, Ws& ws);

@@ -196,17 +196,10 @@ void each_shared(Ws& ws, F f) {
   }
 }
 
-// A shared variable's value record holds its processor number and handle.
-void retract(wsoff value, Ws& ws) {
-  if (value == 0) return;
-  const wsoff data = value + obj::dims;
-  sup_svr(ws.u32(data), ws.u32(data + 4), ws);
-}
-
 }  // namespace
 
 void brksh(Ws& ws) {
-  each_shared(ws, [&](wsoff e) { retract(ws.u32(e + se::value), ws); });
+  each_shared(ws, [&](wsoff e) { retract_record(ws.u32(e + se::value), ws); });
 }
 
 void lbsh(Ws& ws) {

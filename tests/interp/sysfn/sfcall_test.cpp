@@ -102,7 +102,7 @@ TEST_F(SfCall, LabelsOutsideEveryTableAreInternalFaults) {
   w_.syserrs = 0;
   clear_ws_image(ws);
   // A table's label whose handler comes later is NONCE ERROR.
-  EXPECT_THROW(run_sftab_monadic(0x0D34, ws), ParserResume);
+  EXPECT_THROW(run_sftab_monadic(0x0D55, ws), ParserResume);
   EXPECT_EQ(ws[errnum], E_NONCE);
   EXPECT_THROW(run_sftab_dyadic(SFL_VALENCE, ws), ParserResume);
   EXPECT_EQ(ws[errnum], E_VALENCE);
