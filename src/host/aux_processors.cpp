@@ -93,6 +93,7 @@ ApTable::~ApTable() {
     if (s.entry != nullptr) call(s, ZOLT_AP_END, nullptr, 0, nullptr, nullptr, s.number);
     free_ap(s);
   }
+  for (uint32_t handle : common_handles) common_svar_retract(handle);
 }
 
 int initialise_aps() {
@@ -178,8 +179,12 @@ void unload_all_aps() {
 // --- Shared variables ------------------------------------------------------------------
 
 int32_t svar_offer(int32_t processor, uint32_t& handle, const uint8_t* name, const uint8_t* workspace) {
-  if (processor == kCommonProcessor) return common_svar_offer(handle, name);
   ApTable& t = get_task_aps();
+  if (processor == kCommonProcessor) {
+    const int32_t degree = common_svar_offer(handle, name);
+    if (degree != 0) t.common_handles.push_back(handle);
+    return degree;
+  }
   handle = t.next_handle++;
   if (processor != 3 && processor <= 99) return 0;
   const int slot = free_slot(t);
@@ -206,8 +211,14 @@ int32_t svar_offer(int32_t processor, uint32_t& handle, const uint8_t* name, con
 }
 
 int32_t svar_retract(int32_t processor, uint32_t handle, const uint8_t* workspace) {
-  if (processor == kCommonProcessor) return common_svar_retract(handle);
   ApTable& t = get_task_aps();
+  if (processor == kCommonProcessor) {
+    std::vector<uint32_t>& held = t.common_handles;
+    const auto it = std::find(held.begin(), held.end(), handle);
+    if (it == held.end()) return 2;
+    held.erase(it);
+    return common_svar_retract(handle);
+  }
   const int slot = find_ap(int32_t(handle), t);
   if (slot < 0) return 2;
   ApSlot& s = t.slots[slot];

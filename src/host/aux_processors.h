@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "host/library_loading.h"
 #include "host/zolt_processor.h"
@@ -43,10 +44,13 @@ struct ApTable {
   int32_t last_error = 0;       // -1: `message` is the last error
   char message[80] = {};        // zero-terminated, host characters
   uint32_t next_handle = kFirstSvHandle;
+  // The processor-800 couplings the task holds, given up when it ends.
+  std::vector<uint32_t> common_handles;
   ApTable() = default;
   ApTable(const ApTable&) = delete;
   ApTable& operator=(const ApTable&) = delete;
-  // Ends every processor still loaded.
+  // Ends every processor still loaded and gives up the task's
+  // processor-800 couplings.
   ~ApTable();
 };
 

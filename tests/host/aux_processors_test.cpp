@@ -206,6 +206,20 @@ TEST(CommonVariables, TwoWorkspacesShareOneValue) {
   EXPECT_EQ(test::run_lines(b, {"⎕SVR 2 7⍴'SHARED SHARED2'"}), "2 2\n");
   EXPECT_EQ(test::run_lines(a, {"⎕SVR 'OTHER'"}), "2\n");
   EXPECT_EQ(common_svar_count(), before);
+  // A task that ends gives up what it still shares.
+  {
+    test::Workspace c;
+    EXPECT_EQ(test::run_lines(c, {"800 ⎕SVO 'SHARED'", "SHARED←'from c'"}), "2\n");
+    EXPECT_EQ(test::run_lines(a, {"800 ⎕SVO 'SHARED'", "SHARED"}), "2\nfrom c\n");
+    EXPECT_EQ(common_svar_count(), before + 1);
+  }
+  EXPECT_EQ(test::run_lines(a, {"SHARED", "⎕SVR 'SHARED'"}), "from c\n2\n");
+  EXPECT_EQ(common_svar_count(), before);
+  {
+    test::Workspace d;
+    EXPECT_EQ(test::run_lines(d, {"800 ⎕SVO 'SHARED'"}), "2\n");
+  }
+  EXPECT_EQ(common_svar_count(), before);
   EXPECT_HEAP_OK(a.ws());
   EXPECT_HEAP_OK(b.ws());
 }
