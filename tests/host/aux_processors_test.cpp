@@ -9,6 +9,8 @@
 
 #include "host/aux_processors.h"
 #include "host/host_utils.h"
+#include "host/utf8.h"
+#include "interp/sysfn/unicode_table.h"
 #include "image_bytes.h"
 #include "support/apltext.h"
 #include "support/wskit.h"
@@ -21,8 +23,11 @@ using testimg::get32;
 using testimg::image;
 
 // A character vector of an ASCII text, in the internal code.
+// Every character through the character set, so that a path holding "-"
+// or "." reaches the host as it is.
 Bytes chars(const std::string& ascii) {
-  const std::basic_string<uint8_t> s = test::internal(ascii);
+  std::basic_string<uint8_t> s;
+  for (char32_t c : decode_utf8(ascii)) s.push_back(uint8_t(code_from_unicode(c)));
   return image(11, {uint32_t(s.size())}, Bytes(s.begin(), s.end()));
 }
 Bytes ints(const std::vector<int32_t>& v) {
@@ -36,7 +41,7 @@ std::string text_of(const uint8_t* buf) { return std::string(reinterpret_cast<co
 // An internal-code text as the host writes it (the font code's ASCII).
 std::string internal_of(const std::string& ascii) {
   std::string r;
-  for (uint8_t c : test::internal(ascii)) r.push_back(char(c));
+  for (char32_t c : decode_utf8(ascii)) r.push_back(char(code_from_unicode(c)));
   return r;
 }
 
