@@ -7,26 +7,15 @@
 #include <new>
 #include <vector>
 
+#include "host/image_words.h"
 #include "host/translate.h"
 
 namespace zolt {
 
 namespace {
 
-constexpr uint8_t kBool = 5, kInt = 7, kFloat = 9, kChar = 11, kNested = 15;
+using namespace img;
 
-uint32_t rd32(const uint8_t* p) {
-  uint32_t v;
-  std::memcpy(&v, p, 4);
-  return v;
-}
-uint16_t rd16(const uint8_t* p) {
-  uint16_t v;
-  std::memcpy(&v, p, 2);
-  return v;
-}
-void wr32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
-void wr16(uint8_t* p, uint16_t v) { std::memcpy(p, &v, 2); }
 double rdf(const uint8_t* p) {
   double d;
   std::memcpy(&d, p, 8);
@@ -60,7 +49,6 @@ uint8_t* header(uint8_t* buf, uint32_t size, uint8_t type, std::initializer_list
   return p;
 }
 
-constexpr uint32_t round4(uint64_t n) { return uint32_t((n + 3) & ~uint64_t(3)); }
 
 // The shape rule: a scalar, a vector, or a matrix of one row; its element
 // count.

@@ -7,18 +7,17 @@
 #include <cstdint>
 #include <cstring>
 
+#include "host/image_words.h"
+
 namespace zolt::na {
 
-inline constexpr uint8_t kInt = 7, kFloat = 9, kChar = 11, kNested = 15;
-
-inline uint32_t rd32(const uint8_t* p) {
-  uint32_t v;
-  std::memcpy(&v, p, 4);
-  return v;
-}
-inline void wr32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
-
-inline uint32_t round4(uint64_t n) { return uint32_t((n + 3) & ~uint64_t(3)); }
+using img::kChar;
+using img::kFloat;
+using img::kInt;
+using img::kNested;
+using img::rd32;
+using img::round4;
+using img::wr32;
 
 // The header of an item (a scalar or a vector of n); gives its data.
 inline uint8_t* item_header(uint8_t* p, uint32_t state, uint32_t size, uint8_t type, int rank, uint32_t n) {

@@ -9,6 +9,7 @@
 
 #include "host/arg_helpers.h"
 #include "host/host_utils.h"
+#include "host/image_words.h"
 #include "host/task_vars.h"
 #include "host/translate.h"
 #include "host/utf8.h"
@@ -64,12 +65,8 @@ SqlConnectionList& task_connections() {
   return *slot;
 }
 
-uint32_t rd32(const uint8_t* p) {
-  uint32_t v;
-  std::memcpy(&v, p, 4);
-  return v;
-}
-void wr32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
+using img::rd32;
+using img::wr32;
 
 constexpr int32_t round4(int64_t n) { return int32_t((n + 3) & ~int64_t(3)); }
 
