@@ -90,6 +90,13 @@ void release_old_value(wsoff sym, uint16_t ref, wsoff from, wsoff list, Ws& ws) 
   set_kind(sym, K_NOVALUE, ws);
 }
 
+void bind_value(wsoff sym, uint16_t ref, wsoff o, wsoff from, wsoff list, Ws& ws) {
+  if (kind_of(sym, ws) == K_VAR) release_old_value(sym, ref, from, list, ws);
+  set_kind(sym, K_VAR, ws);
+  if (!localised(sym, ws)) ws.w16(sym + se::uses, uint16_t(ws.u16(sym + se::uses) + 1));
+  own_by_symbol(o, sym, ws);
+}
+
 namespace {
 
 // The next element of the list's value (argr) as a new owned entry on the
@@ -209,10 +216,7 @@ int xasgn_common(wsoff target, wsoff value, wsoff list, uint32_t position, Ws& w
   // 6. The new object, secured before the old value goes.
   const wsoff o = owned ? ent_value(ws, value) : copy_object(source + se::value, ws);
   // 5. The old value.
-  if (kind == K_VAR) release_old_value(sym, ref, position == 0 ? value + ent::SIZE : list, list, ws);
-  set_kind(sym, K_VAR, ws);
-  if (!localised(sym, ws)) ws.w16(sym + se::uses, uint16_t(ws.u16(sym + se::uses) + 1));
-  own_by_symbol(o, sym, ws);
+  bind_value(sym, ref, o, position == 0 ? value + ent::SIZE : list, list, ws);
   if (owned) set_entry(ws, value, 0, 0, 0);  // the entry no longer owns it
   // 7.
   if (position != 0) return PS_PUSH;

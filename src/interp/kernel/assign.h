@@ -30,6 +30,11 @@ int xasgn_common(wsoff target, wsoff value, wsoff list, uint32_t position, Ws& w
 // its value held.
 void release_old_value(wsoff sym, uint16_t ref, wsoff from, wsoff list, Ws& ws);
 
+// Gives the variable sym (reference ref, of kind K_VAR or K_NOVALUE) the
+// object o: the old value released as above, the kind and use count set, o
+// owned by the symbol.
+void bind_value(wsoff sym, uint16_t ref, wsoff o, wsoff from, wsoff list, Ws& ws);
+
 // Gives the existing object `value` to the variable of the name of `len`
 // characters at `name` (not inside the heap): 0, or an error number with
 // ⎕ET set (8 the name is no variable, 104 system limit, 108 symbol table

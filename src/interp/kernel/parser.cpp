@@ -11,6 +11,8 @@
 #include "interp/kernel/defined_fn.h"
 #include "interp/kernel/display.h"
 #include "interp/kernel/errors.h"
+#include "interp/kernel/fast_paths.h"
+#include "interp/kernel/fast_statement.h"
 #include "interp/kernel/fncall.h"
 #include "interp/kernel/heap.h"
 #include "interp/kernel/attention_check.h"
@@ -311,6 +313,8 @@ int read_first(Ws& ws) {
   ws[atncnt] = 1024;
   ws[atnint] = 1024;
   ws[scstate] = 0;
+  if (fast_paths.statement && !reg_owns(ws))
+    if (const int st = fast_statement(ws); st >= 0) return st;
   ws[tokcnt] += 1;
   if (reg_owns(ws)) noncer_1(ws);
   read_token(ws);
@@ -658,8 +662,14 @@ void syntax(int state, Ws& ws) {
       case PS_FNLINE: st = eolfnx(ws); break;
       case PS_BEGIN: st = begin_line(ws); break;
       case PS_READ: st = read_first(ws); break;
-      case PS_EOL: st = eol(ws); break;
-      case PS_NEXTSTMT: st = next_statement(ws); break;
+      case PS_EOL:
+        if (statement_probe) statement_probe(st, ws);
+        st = eol(ws);
+        break;
+      case PS_NEXTSTMT:
+        if (statement_probe) statement_probe(st, ws);
+        st = next_statement(ws);
+        break;
       case PS_RESULT: st = xrsltp(ws); break;
       case PS_EMPTY: st = empty_test(ws); break;
       case PS_LEAVE:

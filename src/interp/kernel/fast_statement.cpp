@@ -1,0 +1,282 @@
+// The statements of a function line that the parser would reduce to one
+// scalar function on two one-element integer or boolean values, assigned to
+// a name or taken as a branch condition: read straight from the token line
+// and done in a few steps. Every check comes first; when one fails nothing
+// has changed and the general path runs the statement. When all pass, the
+// statement leaves the value, the symbol table, the stack and the parser's
+// fields (token count, cursor, register, poll counter, operation fields)
+// exactly as the general path leaves them; only the temporary objects that
+// the general path makes and drops (the constants' copies, the
+// intermediate results) are not made.
+#include "interp/kernel/fast_statement.h"
+
+#include <cmath>
+
+#include "interp/kernel/assign.h"
+#include "interp/kernel/fast_paths.h"
+#include "interp/kernel/heap.h"
+#include "interp/kernel/parser_tables.h"
+#include "interp/kernel/primtab.h"
+#include "interp/kernel/symtab.h"
+#include "interp/kernel/tokline.h"
+#include "interp/kernel/wsobj.h"
+
+namespace zolt {
+
+using namespace wsf;
+
+namespace {
+
+constexpr wsoff REG = tokcls.off;  // the token register
+
+// Token codes of the statements taken.
+constexpr uint8_t kAssign = 183;  // ←
+constexpr uint8_t kBranch = 187;  // →
+constexpr uint8_t kLParen = 117;  // (
+constexpr uint8_t kRParen = 69;   // )
+constexpr uint8_t kSlash = 95;    // / (compress)
+constexpr uint8_t kStart = 1;     // the start code of a statement
+constexpr uint8_t kNoPrim = 0xFF;  // no primitive was called
+
+enum Op : uint8_t { OP_NONE, OP_PLUS, OP_MINUS, OP_TIMES, OP_MAX, OP_MIN, OP_LT, OP_LE, OP_EQ, OP_GE, OP_GT, OP_NE };
+
+Op op_of(uint8_t code) {
+  switch (code) {
+    case 91: return OP_PLUS;
+    case 191: return OP_MINUS;
+    case 123: return OP_TIMES;
+    case 167: return OP_MAX;
+    case 137: return OP_MIN;
+    case 71: return OP_LT;
+    case 73: return OP_LE;
+    case 75: return OP_EQ;
+    case 189: return OP_GE;
+    case 77: return OP_GT;
+    case 85: return OP_NE;
+    default: return OP_NONE;
+  }
+}
+
+int64_t apply(Op op, int64_t a, int64_t b) {
+  switch (op) {
+    case OP_PLUS: return a + b;
+    case OP_MINUS: return a - b;
+    case OP_TIMES: return a * b;
+    case OP_MAX: return a > b ? a : b;
+    case OP_MIN: return a < b ? a : b;
+    case OP_LT: return a < b;
+    case OP_LE: return a <= b;
+    case OP_EQ: return a == b;
+    case OP_GE: return a >= b;
+    case OP_GT: return a > b;
+    case OP_NE: return a != b;
+    default: return 0;
+  }
+}
+
+// A one-element operand read backwards from the token line: a name whose
+// value is a boolean, integer or float scalar, or a constant of one element.
+struct Operand {
+  uint8_t type = 0;
+  bool constant = false;
+  int32_t i = 0;  // booleans and integers
+  double d = 0;   // floats
+
+  double as_double() const { return type == T_FLT ? d : double(i); }
+};
+
+// Reads the operand whose last byte is at line + cur; moves cur before it.
+bool read_operand(wsoff line, uint32_t& cur, Operand& x, const Ws& ws) {
+  if (cur < tl::body + 2) return false;
+  const uint8_t code = ws.u8(line + cur);
+  wsoff data;
+  if (code & 1) {
+    uint8_t t;
+    switch (code) {
+      case K_BOOL: t = T_BOOL; break;
+      case K_INT: t = T_INT; break;
+      case K_FLT: t = T_FLT; break;
+      default: return false;
+    }
+    wsoff c = line + cur;
+    if (skpsll(c, ws) != 1) return false;
+    data = c - (t == T_FLT ? 8 : 4);
+    x.type = t;
+    x.constant = true;
+    cur = data - line - 1;
+  } else {
+    const uint16_t ref = uint16_t(ws.u8(line + cur - 1) << 8 | code);
+    const wsoff sym = symentry(ref);
+    const uint8_t kind = ws.u8(sym + se::kind) & 0x7f;
+    if (kind != K_VAR && kind != K_LABEL) return false;
+    const wsoff o = ws.u32(sym + se::value);
+    if (o == 0 || ws.u16(o + obj::rank4) != 0) return false;
+    x.type = obj_type(ws, o);
+    x.constant = false;
+    data = o + obj::dims;
+    cur -= 2;
+  }
+  switch (x.type) {
+    case T_BOOL: x.i = int32_t(ws.u32(data) >> 31); return true;
+    case T_INT: x.i = ws.i32(data); return true;
+    case T_FLT: x.d = ws.at<double>(data); return true;
+    default: return false;
+  }
+}
+
+// `A f B` read backwards from cur: the value and storage type of the result
+// that the general path gives it, or false.
+struct Scalar {
+  uint8_t type;
+  uint8_t prim;     // the primitive number of f
+  bool redone;      // an integer result overflowed and was redone in floating point
+  int32_t i;
+  double d;
+  uint32_t consts;  // constants among the operands
+};
+
+bool read_dyadic(wsoff line, uint32_t& cur, Scalar& z, const Ws& ws) {
+  Operand a, b;
+  if (!read_operand(line, cur, b, ws)) return false;
+  const Op op = op_of(ws.u8(line + cur));
+  if (op == OP_NONE) return false;
+  z.prim = prim_number(ws.u8(line + cur));
+  cur -= 1;
+  if (!read_operand(line, cur, a, ws)) return false;
+  z.consts = uint32_t(a.constant) + uint32_t(b.constant);
+  z.redone = false;
+  // The result type rule of the scalar functions: booleans where the
+  // function gives them, else integers while both arguments are, else floats.
+  const uint32_t flags = _opflg[z.prim];
+  if (flags & 0x10) return false;
+  const bool arith = op == OP_PLUS || op == OP_MINUS || op == OP_TIMES;
+  if (a.type != T_FLT && b.type != T_FLT) {
+    const int64_t v = apply(op, a.i, b.i);
+    if (flags & 0x04) {
+      if (v != 0 && v != 1) return false;
+      z.type = T_BOOL;
+      z.i = int32_t(v);
+      return true;
+    }
+    if (v == int32_t(v)) {
+      z.type = T_INT;
+      z.i = int32_t(v);
+      return true;
+    }
+    if (!arith) return false;
+    z.redone = true;  // the overflow's redo: the same operation on doubles
+  } else if (!arith || (flags & 0x04)) {
+    return false;
+  }
+  const double x = a.as_double(), y = b.as_double();
+  const double v = op == OP_PLUS ? x + y : op == OP_MINUS ? x - y : x * y;
+  if (std::isnan(v) || std::isinf(v)) return false;  // DOMAIN ERROR on the general path
+  z.type = T_FLT;
+  z.d = v + 0.0;  // never a negative zero
+  return true;
+}
+
+// The end of the statement as the general path leaves it: the start code
+// read into the register, the cursor on it, the line start popped.
+void finish(wsoff line, uint32_t start, uint32_t tokens, uint32_t ticks, uint8_t prim, bool redone, Ws& ws) {
+  ws.w8(REG + ent::cls, SC_LINESTART);
+  ws.w8(REG + ent::flags, 0);
+  ws.w8(REG + ent::value, ws.u8(line + start - 1));
+  ws.w8(REG + ent::value + 1, kStart);
+  ws.w16(REG + ent::value + 2, 0);
+  ws[linecur] = start;
+  ws[tokcnt] += tokens + 1;
+  ws[atncnt] = uint16_t(ws[atncnt] - ticks);
+  ws[stktop] += ent::SIZE;
+  if (prim == kNoPrim) return;
+  ws[eflags] &= uint8_t(~0x03);
+  ws[opflags] = _opflg[prim] | (redone ? 0x10u : 0u);
+  ws[primno] = 4u * prim;
+}
+
+// N←A f B.
+int assignment(wsoff line, uint32_t cur, Ws& ws) {
+  Scalar z;
+  if (!read_dyadic(line, cur, z, ws)) return -1;
+  if (ws.u8(line + cur) != kAssign) return -1;
+  cur -= 1;
+  const uint8_t code = ws.u8(line + cur);
+  if (code & 1) return -1;
+  const uint16_t ref = uint16_t(ws.u8(line + cur - 1) << 8 | code);
+  cur -= 2;
+  if (ws.u8(line + cur) != kStart) return -1;
+  const wsoff sym = symentry(ref);
+  const uint8_t kind = ws.u8(sym + se::kind);
+  const bool localised = kind & 0x80;
+  if ((kind & 0x7f) != K_VAR && ((kind & 0x7f) != K_NOVALUE || (!localised && ws.u16(sym + se::uses) == 65535)))
+    return -1;
+  // Room at the heap top without compaction; else the general path makes it
+  // (or reports WS FULL) as it always does.
+  const uint32_t bytes = z.type == T_FLT ? 12 : 8;
+  if (uint64_t(ws[stktop]) <= uint64_t(ws[heaptop]) + objsize_for(bytes) + 100 + ws_reserve(ws)) return -1;
+
+  const wsoff o = getspc(bytes, ws);
+  ws.w8(o + obj::type, z.type);
+  ws.w8(o + obj::type + 1, 0);
+  ws.w16(o + obj::rank4, 0);
+  switch (z.type) {
+    case T_BOOL: ws.w32(o + obj::dims, uint32_t(z.i) << 31); break;
+    case T_INT: ws.w32(o + obj::dims, uint32_t(z.i)); break;
+    default: ws.at<double>(o + obj::dims) = z.d; break;
+  }
+  bind_value(sym, ref, o, ws[stktop], 0, ws);
+  finish(line, cur, 5, 5 + z.consts, z.prim, z.redone, ws);
+  return PS_NEXTSTMT;
+}
+
+// →(A f B)/C and →C, C a one-element boolean or integer.
+int branch(wsoff line, uint32_t cur, Ws& ws) {
+  Operand target;
+  if (!read_operand(line, cur, target, ws) || target.type == T_FLT) return -1;
+  uint32_t tokens = 2, ticks = 2 + target.constant;
+  uint8_t prim = kNoPrim;
+  bool go = true;
+  if (ws.u8(line + cur) == kSlash) {
+    cur -= 1;
+    if (ws.u8(line + cur) != kRParen) return -1;
+    cur -= 1;
+    Scalar z;
+    if (!read_dyadic(line, cur, z, ws) || z.type != T_BOOL) return -1;
+    if (ws.u8(line + cur) != kLParen) return -1;
+    cur -= 1;
+    tokens = 8;
+    ticks = 9 + z.consts + target.constant;
+    prim = prim_number(kSlash);
+    go = z.i != 0;
+  }
+  if (ws.u8(line + cur) != kBranch) return -1;
+  cur -= 1;
+  if (ws.u8(line + cur) != kStart) return -1;
+  const int32_t n = target.i;
+  if (go) {
+    // Left to the general path: a branch outside a running function line
+    // and a branch to the line itself (which runs it again in place).
+    if (ws.u32(ws[sitop]) == 0 || ws[curlno] < 0 || n == ws[curlno]) return -1;
+  }
+  finish(line, cur, tokens, ticks, prim, false, ws);
+  if (!go) return PS_NEXTSTMT;
+  ws[curlno] = n == INT32_MIN ? n : n - 1;
+  return PS_EOL;
+}
+
+}  // namespace
+
+int fast_statement(Ws& ws) {
+  if (ws[istate] & (IS_IMMED | IS_EVAL | IS_XEQ)) return -1;
+  if (ws[eflags2] & 0x01) return -1;
+  const wsoff line = ws[curline];
+  if (ws.u8(line + obj::flags) & obj::F_TRACE) return -1;
+  const uint32_t end = ws[linecur];
+  if (end < tl::body + 4) return -1;
+  // Every statement taken ends in an operand.
+  const uint32_t cur = end - 1;
+  if (const int st = assignment(line, cur, ws); st >= 0) return st;
+  return branch(line, cur, ws);
+}
+
+}  // namespace zolt

@@ -1,0 +1,22 @@
+// Statements of a defined function's line run without the parser's state
+// machine: `N←A f B` and `→(A f B)/C` on integer and boolean scalars. The
+// statement is only taken when its result and every field the parser leaves
+// behind are known to be exactly those of the general path; anything else
+// (other shapes, other types, an overflow, a traced line, a shared name, no
+// room without compaction) is left to the general path untouched.
+#pragma once
+
+#include "interp/kernel/ws.h"
+
+namespace zolt {
+
+// Runs the statement that ends at `linecur` when it is one of the shapes
+// above; returns the parser's next state, or -1 when the statement was not
+// taken (and nothing has changed).
+int fast_statement(Ws& ws);
+
+// Test probe: called at every end of a statement and end of a line (null in
+// the product).
+inline void (*statement_probe)(int state, Ws& ws) = nullptr;
+
+}  // namespace zolt

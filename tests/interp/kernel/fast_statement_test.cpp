@@ -1,0 +1,196 @@
+// Statements run without the parser's state machine against the same
+// statements run through it: random functions of assignments and branches
+// on values of every simple type (and some that the fast statements leave
+// alone) run with the fast statements on and off. The output (errors and
+// their carets included), every variable's value and use count, and the
+// parser's fields at every end of a statement and of a line must be the
+// same; the heap must be sound.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "interp/kernel/fast_paths.h"
+#include "interp/kernel/fast_statement.h"
+#include "interp/kernel/symtab.h"
+#include "interp/kernel/wsobj.h"
+#include "support/defnkit.h"
+#include "support/valuebytes.h"
+
+namespace zolt::test {
+namespace {
+
+using namespace wsf;
+
+// The parser's fields at a probe, as text. The poll counter is not among
+// them: it is reloaded at every statement and every line, and the typed
+// kernels tick it or not by their own paths.
+std::vector<std::string>* g_trace = nullptr;
+
+void probe(int state, Ws& ws) {
+  if (!g_trace) return;
+  std::string s = std::to_string(state);
+  auto put = [&](const char* name, uint64_t v) { s += std::string(" ") + name + "=" + std::to_string(v); };
+  put("tokcnt", ws[tokcnt]);
+  put("linecur", ws[linecur]);
+  for (int i = 0; i < 6; ++i) put("reg", ws.u8(tokcls.off + i));
+  put("stktop", ws[stktop]);
+  put("atnint", ws[atnint]);
+  put("eflags", ws[eflags]);
+  put("eflags2", ws[eflags2]);
+  put("opflags", ws[opflags]);
+  put("primno", ws[primno]);
+  put("curlno", uint32_t(ws[curlno]));
+  put("istate", ws[istate]);
+  put("scstate", ws[scstate]);
+  put("dflags", ws[dflags]);
+  g_trace->push_back(s);
+}
+
+class FastStatementTest : public DefnTest {
+ protected:
+  FastStatementTest() : DefnTest(4u << 20) { statement_probe = probe; }
+  ~FastStatementTest() override {
+    statement_probe = nullptr;
+    g_trace = nullptr;
+    fast_paths = FastPaths{};
+  }
+
+  struct Run {
+    std::string out;
+    std::vector<std::string> trace;
+    std::string names;
+  };
+
+  // The names' values, kinds and use counts.
+  std::string names_state(const std::vector<std::string>& names) {
+    std::string s;
+    for (const std::string& n : names) {
+      const wsoff e = entry(n);
+      const wsoff o = ws.u32(e + se::value);
+      s += n + ":" + std::to_string(ws.u8(e + se::kind)) + ":" + std::to_string(ws.u16(e + se::uses)) + ":" +
+           ((ws.u8(e + se::kind) & 0x7f) == K_VAR && o ? value_bytes(ws, o) : "-") + ";";
+    }
+    return s;
+  }
+
+  Run run_with(bool fast, const std::vector<std::string>& setup, const std::string& call,
+               const std::vector<std::string>& names) {
+    fast_paths.statement = fast;
+    Run r;
+    for (const std::string& l : setup) r.out += lines({l});
+    g_trace = &r.trace;
+    r.out += lines({call});
+    g_trace = nullptr;
+    r.names = names_state(names);
+    EXPECT_HEAP_OK(ws);
+    clear_si();
+    fast_paths.statement = true;
+    return r;
+  }
+
+  void same(const std::vector<std::string>& setup, const std::string& call,
+            const std::vector<std::string>& names) {
+    const Run f = run_with(true, setup, call, names);
+    const Run g = run_with(false, setup, call, names);
+    std::string text;
+    for (const std::string& l : setup) text += l + "\n";
+    EXPECT_EQ(f.out, g.out) << text;
+    EXPECT_EQ(f.names, g.names) << text;
+    size_t i = 0;
+    while (i < f.trace.size() && i < g.trace.size() && f.trace[i] == g.trace[i]) ++i;
+    if (i < f.trace.size() || i < g.trace.size())
+      ADD_FAILURE() << text << "parser fields differ at probe " << i << "\n fast:    "
+                    << (i < f.trace.size() ? f.trace[i] : "(none)") << "\n general: "
+                    << (i < g.trace.size() ? g.trace[i] : "(none)");
+  }
+};
+
+// A ⎕FX argument from lines.
+std::string fx(const std::vector<std::string>& lines) {
+  std::string s = "⎕FX";
+  for (const std::string& l : lines) {
+    std::string q;
+    for (char c : l) q += c == '\'' ? std::string("''") : std::string(1, c);
+    s += " '" + q + "'";
+  }
+  return s;
+}
+
+TEST_F(FastStatementTest, ShapesAgree) {
+  // Each body runs in Z←F with locals A B C; G is global.
+  const std::vector<std::vector<std::string>> bodies = {
+      {"A←1", "B←2", "C←A+B", "Z←C×B"},
+      {"A←2147483647", "B←A+1", "C←A×A", "Z←¯2147483648-B"},  // overflow redone in floats
+      {"A←0.5", "B←A+1", "C←A×B", "Z←C-3"},
+      {"A←1E308", "B←A×10"},                                   // DOMAIN ERROR
+      {"A←'x'", "B←A+1"},                                      // DOMAIN ERROR
+      {"A←1 2", "B←A+1", "Z←B"},                               // not a scalar
+      {"B←U+1"},                                               // VALUE ERROR
+      {"A←3", "Z←A<4", "Z←Z+Z", "B←A⌈7", "C←A⌊¯7", "Z←A≠3"},
+      {"A←0", "L:A←A+1", "→(A<5)/L", "Z←A"},
+      {"A←0", "L:A←A+1", "→(A≥5)/E", "→L", "E:Z←A"},
+      {"A←0", "A←A+1 ⋄ →(A<3)/2", "Z←A"},                      // the branch to its own line
+      {"A←1", "→(A=1)/0", "Z←7"},
+      {"A←5", "→A×0", "Z←1"},
+      {"A←1 ⋄ B←A+1 ⋄ C←B+'x'"},                              // the caret after fast statements
+      {"G←G+1", "Z←G"},
+      {"A←1", "A←A+0.5", "A←A×2", "Z←A"},
+      {"A←1", "→(A<2.5)/3", "Z←1", "Z←2"},                     // a float condition
+      {"A←1", "→(A+1)/3", "Z←1", "Z←2"},                       // not a boolean
+      {"A←1", "B←A+1 ⍝ note", "Z←B"},
+  };
+  for (const auto& body : bodies) {
+    std::vector<std::string> f = {"Z←F;A;B;C"};
+    f.insert(f.end(), body.begin(), body.end());
+    same({"G←5", "Z←0", fx(f)}, "R←F", {"G", "Z", "R", "A", "B", "C"});
+  }
+}
+
+// Random lines of the shapes taken and of near shapes, on random values.
+TEST_F(FastStatementTest, RandomFunctionsAgree) {
+  std::mt19937 g(7);
+  auto pick = [&](const std::vector<std::string>& v) { return v[g() % v.size()]; };
+  const std::vector<std::string> values = {"0", "1", "7", "¯3", "2147483647", "¯2147483648", "1.5",
+                                           "¯0.25", "1E308", "'a'", "1 2", "⍳0", "(1=1)", "2.0"};
+  const std::vector<std::string> names = {"A", "B", "C", "G", "K"};
+  const std::vector<std::string> consts = {"0", "1", "2", "¯1", "1000000", "2147483647", "0.5", "1E300"};
+  const std::vector<std::string> ops = {"+", "-", "×", "⌈", "⌊", "<", "≤", "=", "≥", ">", "≠", "÷", "∧", "*"};
+  auto operand = [&] { return g() % 3 ? pick(names) : pick(consts); };
+  for (int f = 0; f < 150; ++f) {
+    std::vector<std::string> fn = {"Z←F;A;B;C"};
+    for (const char* n : {"A", "B", "C"}) fn.push_back(std::string(n) + "←" + pick(values));
+    fn.push_back("K←0");
+    const int first = int(fn.size());
+    const int body = 4 + int(g() % 6);
+    for (int i = 0; i < body; ++i) {
+      const int line = first + i;  // line numbers count from 0 at the header
+      std::string s;
+      const int stmts = 1 + int(g() % 4 == 0);
+      for (int k = 0; k < stmts; ++k) {
+        if (k) s += " ⋄ ";
+        switch (g() % 6) {
+          case 0: {  // a forward branch, or a bounded loop back to the first line
+            const int target = g() % 4 == 0 ? first : line + 1 + int(g() % 3);
+            if (target == first) {
+              s += "K←K+1 ⋄ →(K<3)/" + std::to_string(target);
+            } else {
+              s += g() % 2 ? "→(" + operand() + pick(ops) + operand() + ")/" + std::to_string(target)
+                           : "→" + std::to_string(target);
+            }
+            break;
+          }
+          case 1: s += pick({"A", "B", "C", "G", "Z"}) + "←" + operand() + pick(ops) + operand() + "+" + operand(); break;
+          default: s += pick({"A", "B", "C", "G", "Z"}) + "←" + operand() + pick(ops) + operand(); break;
+        }
+      }
+      fn.push_back(s);
+    }
+    fn.push_back("Z←A B C");
+    same({"G←" + pick(values), "K←0", "Z←0", fx(fn)}, "R←F", {"G", "Z", "R", "A", "B", "C", "K"});
+  }
+}
+
+}  // namespace
+}  // namespace zolt::test
