@@ -15,6 +15,7 @@
 #include "interp/kernel/assign.h"
 #include "interp/kernel/fast_paths.h"
 #include "interp/kernel/heap.h"
+#include "interp/kernel/parser.h"
 #include "interp/kernel/parser_tables.h"
 #include "interp/kernel/primtab.h"
 #include "interp/kernel/symtab.h"
@@ -176,107 +177,161 @@ bool read_dyadic(wsoff line, uint32_t& cur, Scalar& z, const Ws& ws) {
   return true;
 }
 
-// The end of the statement as the general path leaves it: the start code
-// read into the register, the cursor on it, the line start popped.
-void finish(wsoff line, uint32_t start, uint32_t tokens, uint32_t ticks, uint8_t prim, bool redone, Ws& ws) {
-  ws.w8(REG + ent::cls, SC_LINESTART);
-  ws.w8(REG + ent::flags, 0);
-  ws.w8(REG + ent::value, ws.u8(line + start - 1));
-  ws.w8(REG + ent::value + 1, kStart);
-  ws.w16(REG + ent::value + 2, 0);
-  ws[linecur] = start;
-  ws[tokcnt] += tokens + 1;
-  ws[atncnt] = uint16_t(ws[atncnt] - ticks);
-  ws[stktop] += ent::SIZE;
-  if (prim == kNoPrim) return;
-  ws[eflags] &= uint8_t(~0x03);
-  ws[opflags] = _opflg[prim] | (redone ? 0x10u : 0u);
-  ws[primno] = 4u * prim;
-}
+// What a statement taken does, found before anything changes.
+struct Plan {
+  bool branch;
+  uint32_t start;   // the start code's offset in the line
+  uint32_t tokens;  // tokens read by the general path
+  uint32_t ticks;   // poll ticks of the general path
+  uint8_t prim;     // the last primitive the general path calls, or kNoPrim
+  Scalar z;         // an assignment's value
+  wsoff sym;        // an assignment's variable
+  uint16_t ref;
+  bool go;          // a branch taken, to line n
+  int32_t n;
+};
 
-// N←A f B.
-int assignment(wsoff line, uint32_t cur, Ws& ws) {
-  Scalar z;
-  if (!read_dyadic(line, cur, z, ws)) return -1;
-  if (ws.u8(line + cur) != kAssign) return -1;
+// N←A f B; `top` is the stack top the statement starts from.
+bool plan_assignment(wsoff line, uint32_t cur, wsoff top, Plan& p, const Ws& ws) {
+  Scalar& z = p.z;
+  if (!read_dyadic(line, cur, z, ws)) return false;
+  if (ws.u8(line + cur) != kAssign) return false;
   cur -= 1;
   const uint8_t code = ws.u8(line + cur);
-  if (code & 1) return -1;
+  if (code & 1) return false;
   const uint16_t ref = uint16_t(ws.u8(line + cur - 1) << 8 | code);
   cur -= 2;
-  if (ws.u8(line + cur) != kStart) return -1;
+  if (ws.u8(line + cur) != kStart) return false;
   const wsoff sym = symentry(ref);
   const uint8_t kind = ws.u8(sym + se::kind);
   const bool localised = kind & 0x80;
   if ((kind & 0x7f) != K_VAR && ((kind & 0x7f) != K_NOVALUE || (!localised && ws.u16(sym + se::uses) == 65535)))
-    return -1;
+    return false;
   // Room at the heap top without compaction; else the general path makes it
   // (or reports WS FULL) as it always does.
   const uint32_t bytes = z.type == T_FLT ? 12 : 8;
-  if (uint64_t(ws[stktop]) <= uint64_t(ws[heaptop]) + objsize_for(bytes) + 100 + ws_reserve(ws)) return -1;
-
-  const wsoff o = getspc(bytes, ws);
-  ws.w8(o + obj::type, z.type);
-  ws.w8(o + obj::type + 1, 0);
-  ws.w16(o + obj::rank4, 0);
-  switch (z.type) {
-    case T_BOOL: ws.w32(o + obj::dims, uint32_t(z.i) << 31); break;
-    case T_INT: ws.w32(o + obj::dims, uint32_t(z.i)); break;
-    default: ws.at<double>(o + obj::dims) = z.d; break;
-  }
-  bind_value(sym, ref, o, ws[stktop], 0, ws);
-  finish(line, cur, 5, 5 + z.consts, z.prim, z.redone, ws);
-  return PS_NEXTSTMT;
+  if (uint64_t(top) <= uint64_t(ws[heaptop]) + objsize_for(bytes) + 100 + ws_reserve(ws)) return false;
+  p.branch = false;
+  p.start = cur;
+  p.tokens = 5;
+  p.ticks = 5 + z.consts;
+  p.prim = z.prim;
+  p.sym = sym;
+  p.ref = ref;
+  return true;
 }
 
 // →(A f B)/C and →C, C a one-element boolean or integer.
-int branch(wsoff line, uint32_t cur, Ws& ws) {
+bool plan_branch(wsoff line, uint32_t cur, Plan& p, const Ws& ws) {
   Operand target;
-  if (!read_operand(line, cur, target, ws) || target.type == T_FLT) return -1;
-  uint32_t tokens = 2, ticks = 2 + target.constant;
-  uint8_t prim = kNoPrim;
-  bool go = true;
+  if (!read_operand(line, cur, target, ws) || target.type == T_FLT) return false;
+  p.tokens = 2;
+  p.ticks = 2 + target.constant;
+  p.prim = kNoPrim;
+  p.go = true;
+  p.z.redone = false;
   if (ws.u8(line + cur) == kSlash) {
     cur -= 1;
-    if (ws.u8(line + cur) != kRParen) return -1;
+    if (ws.u8(line + cur) != kRParen) return false;
     cur -= 1;
     Scalar z;
-    if (!read_dyadic(line, cur, z, ws) || z.type != T_BOOL) return -1;
-    if (ws.u8(line + cur) != kLParen) return -1;
+    if (!read_dyadic(line, cur, z, ws) || z.type != T_BOOL) return false;
+    if (ws.u8(line + cur) != kLParen) return false;
     cur -= 1;
-    tokens = 8;
-    ticks = 9 + z.consts + target.constant;
-    prim = prim_number(kSlash);
-    go = z.i != 0;
+    p.tokens = 8;
+    p.ticks = 9 + z.consts + target.constant;
+    p.prim = prim_number(kSlash);
+    p.go = z.i != 0;
   }
-  if (ws.u8(line + cur) != kBranch) return -1;
+  if (ws.u8(line + cur) != kBranch) return false;
   cur -= 1;
-  if (ws.u8(line + cur) != kStart) return -1;
-  const int32_t n = target.i;
-  if (go) {
-    // Left to the general path: a branch outside a running function line
-    // and a branch to the line itself (which runs it again in place).
-    if (ws.u32(ws[sitop]) == 0 || ws[curlno] < 0 || n == ws[curlno]) return -1;
+  if (ws.u8(line + cur) != kStart) return false;
+  p.n = target.i;
+  // Left to the general path: a branch outside a running function line and
+  // a branch to the line itself (which runs it again in place).
+  if (p.go && (ws.u32(ws[sitop]) == 0 || ws[curlno] < 0 || p.n == ws[curlno])) return false;
+  p.branch = true;
+  p.start = cur;
+  return true;
+}
+
+// The statement of `line` that ends at `end`, for the stack top `top`.
+bool plan(wsoff line, uint32_t end, wsoff top, Plan& p, const Ws& ws) {
+  if (ws[istate] & (IS_IMMED | IS_EVAL | IS_XEQ)) return false;
+  if (ws[eflags2] & 0x01) return false;
+  if (ws.u8(line + obj::flags) & (obj::F_TRACE | obj::F_STOP)) return false;
+  if (end < tl::body + 4) return false;
+  // Every statement taken ends in an operand.
+  return plan_assignment(line, end - 1, top, p, ws) || plan_branch(line, end - 1, p, ws);
+}
+
+// Does what was planned and leaves the statement's end as the general path
+// leaves it: the start code read into the register, the cursor on it, the
+// line start popped. Returns the parser's next state.
+int commit(const Plan& p, wsoff line, Ws& ws) {
+  if (!p.branch) {
+    const Scalar& z = p.z;
+    const wsoff o = getspc(z.type == T_FLT ? 12 : 8, ws);
+    ws.w8(o + obj::type, z.type);
+    ws.w8(o + obj::type + 1, 0);
+    ws.w16(o + obj::rank4, 0);
+    switch (z.type) {
+      case T_BOOL: ws.w32(o + obj::dims, uint32_t(z.i) << 31); break;
+      case T_INT: ws.w32(o + obj::dims, uint32_t(z.i)); break;
+      default: ws.at<double>(o + obj::dims) = z.d; break;
+    }
+    bind_value(p.sym, p.ref, o, ws[stktop], 0, ws);
   }
-  finish(line, cur, tokens, ticks, prim, false, ws);
-  if (!go) return PS_NEXTSTMT;
-  ws[curlno] = n == INT32_MIN ? n : n - 1;
+  ws.w8(REG + ent::cls, SC_LINESTART);
+  ws.w8(REG + ent::flags, 0);
+  ws.w8(REG + ent::value, ws.u8(line + p.start - 1));
+  ws.w8(REG + ent::value + 1, kStart);
+  ws.w16(REG + ent::value + 2, 0);
+  ws[linecur] = p.start;
+  ws[tokcnt] += p.tokens + 1;
+  ws[atncnt] = uint16_t(ws[atncnt] - p.ticks);
+  ws[stktop] += ent::SIZE;
+  if (p.prim != kNoPrim) {
+    ws[eflags] &= uint8_t(~0x03);
+    ws[opflags] = _opflg[p.prim] | (p.z.redone ? 0x10u : 0u);
+    ws[primno] = 4u * p.prim;
+  }
+  if (!p.branch || !p.go) return PS_NEXTSTMT;
+  ws[curlno] = p.n == INT32_MIN ? p.n : p.n - 1;
   return PS_EOL;
 }
 
 }  // namespace
 
 int fast_statement(Ws& ws) {
-  if (ws[istate] & (IS_IMMED | IS_EVAL | IS_XEQ)) return -1;
-  if (ws[eflags2] & 0x01) return -1;
+  Plan p;
   const wsoff line = ws[curline];
-  if (ws.u8(line + obj::flags) & obj::F_TRACE) return -1;
-  const uint32_t end = ws[linecur];
-  if (end < tl::body + 4) return -1;
-  // Every statement taken ends in an operand.
-  const uint32_t cur = end - 1;
-  if (const int st = assignment(line, cur, ws); st >= 0) return st;
-  return branch(line, cur, ws);
+  if (!plan(line, ws[linecur], ws[stktop], p, ws)) return -1;
+  return commit(p, line, ws);
+}
+
+bool fast_line(wsoff line, Ws& ws) {
+  uint32_t field;
+  const uint32_t len = stmt_length(line + tl::body, field, ws);
+  if (len == 0 || stmt_length(line + tl::body + len, field, ws) != 0) return false;
+  Plan p;
+  if (!plan(line, tl::body + len, ws[stktop] - ent::SIZE, p, ws)) return false;
+  // The line's start and its first statement's, as the general path makes
+  // them for its working copy.
+  ws[tokcnt] = 0;
+  ws[istate] |= IS_PARSING;
+  push_primer(ws);
+  ws[atncnt] = 1024;
+  ws[atnint] = 1024;
+  ws[scstate] = 0;
+  const int st = commit(p, line, ws);
+  if (statement_probe) {
+    statement_probe(st, ws);
+    if (st == PS_NEXTSTMT) statement_probe(PS_EOL, ws);
+  }
+  // The line's end.
+  ws[istate] &= uint16_t(~IS_PARSING);
+  return true;
 }
 
 }  // namespace zolt

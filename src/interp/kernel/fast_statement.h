@@ -15,6 +15,13 @@ namespace zolt {
 // taken (and nothing has changed).
 int fast_statement(Ws& ws);
 
+// Runs the stored line `line` of the running function in place when it is
+// one statement of the shapes above, with no stop or trace set: the line,
+// its statement and its end as the general path runs them on a working copy
+// (which is then not made). False when the line was not taken (and nothing
+// has changed).
+bool fast_line(wsoff line, Ws& ws);
+
 // Test probe: called at every end of a statement and end of a line (null in
 // the product).
 inline void (*statement_probe)(int state, Ws& ws) = nullptr;

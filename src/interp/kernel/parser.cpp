@@ -43,6 +43,8 @@ namespace {
 
 constexpr wsoff REG = tokcls.off;  // the token register, a stack-shaped entry
 
+int begin_copy(wsoff stored, Ws& ws);
+
 uint8_t cls_at(const Ws& ws, wsoff e) { return ws.u8(e) & 0x7f; }
 uint8_t reg_byte(const Ws& ws) { return ws.u8(REG); }
 bool reg_owns(const Ws& ws) { return reg_byte(ws) & ent::OWNS; }
@@ -570,26 +572,36 @@ int eol(Ws& ws) {
 }
 
 int eolfnx(Ws& ws) {
-  ws[curlno] += 1;
   wsoff stored = 0;
-  if (ws[curlno] < 1 || !xffndl(stored, ws[curlno], ws)) {
-    ws[dflags] &= uint8_t(~0x10);
-    const uint8_t kind = xfnclr(ws);
-    if (!(ws[istate] & IS_IMMED) && ws[curlno] < 0) {
-      xbrn(ws);
-      return PS_EOL;
-    }
-    if (kind != 0 && kind != 3) {
-      ws[tokcnt] += 1;
-      if (ws.u8(ws[stktop] + ent::SIZE) == SC_CONTROL) return x_do_next_opr(ws);
-      return PS_BIND;
-    }
-    popst(ws);
-    return PS_PUSH;
+  for (;;) {
+    ws[curlno] += 1;
+    if (ws[curlno] < 1 || !xffndl(stored, ws[curlno], ws)) break;
+    check_attention(ws);
+    // A line of one simple statement runs in place, without a working copy.
+    if (!fast_paths.statement || (ws[dflags] & 0x10) || (ws[lnflags] & 0x01) || !fast_line(stored, ws))
+      return begin_copy(stored, ws);
   }
-  check_attention(ws);
+  // The function ends.
+  ws[dflags] &= uint8_t(~0x10);
+  const uint8_t kind = xfnclr(ws);
+  if (!(ws[istate] & IS_IMMED) && ws[curlno] < 0) {
+    xbrn(ws);
+    return PS_EOL;
+  }
+  if (kind != 0 && kind != 3) {
+    ws[tokcnt] += 1;
+    if (ws.u8(ws[stktop] + ent::SIZE) == SC_CONTROL) return x_do_next_opr(ws);
+    return PS_BIND;
+  }
+  popst(ws);
+  return PS_PUSH;
+}
 
-  // A working copy of the stored line; the stored line keeps its symbol uses.
+namespace {
+
+// A working copy of the stored line, begun.
+int begin_copy(wsoff stored, Ws& ws) {
+  // The stored line keeps its symbol uses.
   const uint32_t size = obj_size(ws, stored);
   const uint32_t line_no = uint32_t(ws[curlno]);
   const wsoff top = ws[heaptop];
@@ -628,6 +640,8 @@ int eolfnx(Ws& ws) {
   ws[istate] |= IS_IMMED;
   return PS_EOL;
 }
+
+}  // namespace
 
 int do_xlarg(Ws& ws) {
   const wsoff top = ws[stktop];
