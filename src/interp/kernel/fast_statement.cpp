@@ -13,8 +13,10 @@
 #include <cmath>
 
 #include "interp/kernel/assign.h"
+#include "interp/kernel/control.h"
 #include "interp/kernel/fast_paths.h"
 #include "interp/kernel/heap.h"
+#include "interp/kernel/loops.h"
 #include "interp/kernel/parser.h"
 #include "interp/kernel/parser_tables.h"
 #include "interp/kernel/primtab.h"
@@ -38,6 +40,15 @@ constexpr uint8_t kRParen = 69;   // )
 constexpr uint8_t kSlash = 95;    // / (compress)
 constexpr uint8_t kStart = 1;     // the start code of a statement
 constexpr uint8_t kNoPrim = 0xFF;  // no primitive was called
+
+// The control lines taken.
+enum Control : uint8_t {
+  CT_NONE,
+  CT_WHILE,       // :While whose condition holds: the loop's record set up
+  CT_END_WHILE,   // the end of a :While loop: its line runs again
+  CT_FOR_NEXT,    // the end of a :For loop with items left: the next in place
+  CT_FOR_DONE,    // the end of a :For loop without items left
+};
 
 enum Op : uint8_t { OP_NONE, OP_PLUS, OP_MINUS, OP_TIMES, OP_MAX, OP_MIN, OP_LT, OP_LE, OP_EQ, OP_GE, OP_GT, OP_NE };
 
@@ -189,6 +200,11 @@ struct Plan {
   uint16_t ref;
   bool go;          // a branch taken, to line n
   int32_t n;
+  uint8_t control;  // a control line (Control), or CT_NONE
+  wsoff rec;        // its level record
+  wsoff var;        // a :For loop's variable (symbol entry) and list
+  wsoff list;
+  uint32_t item;    // the list's next item
 };
 
 // N←A f B; `top` is the stack top the statement starts from.
@@ -255,21 +271,98 @@ bool plan_branch(wsoff line, uint32_t cur, Plan& p, const Ws& ws) {
   return true;
 }
 
+// The level record of a line that is not self-contained, holding a
+// structure of the given kind; 0 when there is none.
+wsoff level_record(wsoff line, uint8_t kind, Ws& ws) {
+  if (ws.u8(line + obj::flags) & obj::F_SELFCONT) return 0;
+  const int32_t level = ws.i16(line + tl::level);
+  if (level < 0) return 0;
+  const wsoff rec = sc_find_local_data(level, ws);
+  if (rec == 0 || ws.u8(rec + lcl::marker) != lcl::MARKER || ws.u8(rec + lcl::kind) != kind) return 0;
+  return rec;
+}
+
+// :EndWhile, :EndFor or :End alone on a line of a loop: a :While loop's line
+// runs again; a :For loop's variable takes the next item in place (when its
+// value is a scalar of the list's type) or the loop ends.
+bool plan_end(wsoff line, uint32_t cur, Plan& p, Ws& ws) {
+  const uint8_t t = ws.u8(line + cur);
+  if ((t != ST_ENDWHILE && t != ST_ENDFOR && t != ST_END) || ws.u8(line + cur - 1) != kStart) return false;
+  p.start = cur - 1;
+  p.tokens = 1;
+  p.ticks = 1;
+  p.prim = kNoPrim;
+  p.branch = false;
+  if (t != ST_ENDFOR) {
+    if ((p.rec = level_record(line, SK_WHILE, ws)) != 0) {
+      p.control = CT_END_WHILE;
+      return true;
+    }
+    if (t == ST_ENDWHILE) return false;
+  }
+  if ((p.rec = level_record(line, SK_FOR, ws)) == 0) return false;
+  const wsoff L = ws.u32(p.rec + lcl::object);
+  if (L == 0 || obj_rank(ws, L) != 1) return false;
+  const uint32_t i = uint32_t(ws.i32(p.rec + lcl::counter));
+  if (i >= obj_dim(ws, L, 0)) {
+    p.control = CT_FOR_DONE;
+    return true;
+  }
+  // The general path's replacement in place: an item after the first, of a
+  // simple list, into a variable whose value is a scalar of the list's type.
+  const uint8_t type = obj_type(ws, L);
+  const wsoff e = symentry(ws.u16(L + obj::cstruct));
+  if (i == 0 || type == T_NEST || type == T_16 || (ws.u8(e + se::kind) & 0x7f) != K_VAR) return false;
+  const wsoff v = ws.u32(e + se::value);
+  if (v == 0 || obj_rank(ws, v) != 0 || obj_type(ws, v) != (type == T_PROG ? uint8_t(T_INT) : type)) return false;
+  p.control = CT_FOR_NEXT;
+  p.var = e;
+  p.list = L;
+  p.item = i;
+  return true;
+}
+
+// :While A f B whose condition holds.
+bool plan_while(wsoff line, uint32_t cur, Plan& p, Ws& ws) {
+  Scalar z;
+  if (!read_dyadic(line, cur, z, ws) || z.type != T_BOOL || z.i != 1) return false;
+  if (ws.u8(line + cur) != ST_WHILE || ws.u8(line + cur - 1) != kStart) return false;
+  // The record of the line's level, set up for the loop by the general
+  // path whatever it held.
+  if (ws.u8(line + obj::flags) & obj::F_SELFCONT) return false;
+  const int32_t level = ws.i16(line + tl::level);
+  if (level < 0) return false;
+  p.rec = sc_find_local_data(level, ws);
+  if (p.rec == 0 || ws.u8(p.rec + lcl::marker) != lcl::MARKER) return false;
+  p.start = cur - 1;
+  p.tokens = 4;
+  p.ticks = 4 + z.consts;
+  p.prim = z.prim;
+  p.z = z;
+  p.branch = false;
+  p.control = CT_WHILE;
+  return true;
+}
+
 // The statement of `line` that ends at `end`, for the stack top `top`.
-bool plan(wsoff line, uint32_t end, wsoff top, Plan& p, const Ws& ws) {
+bool plan(wsoff line, uint32_t end, wsoff top, Plan& p, Ws& ws) {
   if (ws[istate] & (IS_IMMED | IS_EVAL | IS_XEQ)) return false;
   if (ws[eflags2] & 0x01) return false;
   if (ws.u8(line + obj::flags) & (obj::F_TRACE | obj::F_STOP)) return false;
+  if (end < tl::body + 3) return false;
+  p.control = CT_NONE;
+  if (plan_end(line, end - 1, p, ws)) return true;
   if (end < tl::body + 4) return false;
-  // Every statement taken ends in an operand.
-  return plan_assignment(line, end - 1, top, p, ws) || plan_branch(line, end - 1, p, ws);
+  // Every other statement taken ends in an operand.
+  return plan_assignment(line, end - 1, top, p, ws) || plan_branch(line, end - 1, p, ws) ||
+         plan_while(line, end - 1, p, ws);
 }
 
 // Does what was planned and leaves the statement's end as the general path
 // leaves it: the start code read into the register, the cursor on it, the
 // line start popped. Returns the parser's next state.
 int commit(const Plan& p, wsoff line, Ws& ws) {
-  if (!p.branch) {
+  if (!p.branch && p.control == CT_NONE) {
     const Scalar& z = p.z;
     const wsoff o = getspc(z.type == T_FLT ? 12 : 8, ws);
     ws.w8(o + obj::type, z.type);
@@ -295,6 +388,31 @@ int commit(const Plan& p, wsoff line, Ws& ws) {
     ws[eflags] &= uint8_t(~0x03);
     ws[opflags] = _opflg[p.prim] | (p.z.redone ? 0x10u : 0u);
     ws[primno] = 4u * p.prim;
+  }
+  switch (p.control) {
+    case CT_WHILE:
+      // The record as the general path sets it up for the loop.
+      if (const wsoff o = ws.u32(p.rec + lcl::object)) {
+        ws.w32(p.rec + lcl::object, 0);
+        mgarb(o, ws);
+      }
+      ws.w32(p.rec + lcl::counter, 0);
+      ws.w8(p.rec + lcl::kind, SK_WHILE);
+      ws.w16(p.rec + lcl::line, uint16_t(ws[curlno]));
+      return PS_NEXTSTMT;
+    case CT_END_WHILE:
+      ws[curlno] = int32_t(ws.u16(p.rec + lcl::line)) - 1;
+      return PS_EOL;
+    case CT_FOR_NEXT:
+      sc_in_replace(obj_type(ws, p.list), p.item, p.var, p.list, ws);
+      ws.w32(p.rec + lcl::counter, p.item + 1);
+      ws[curlno] = ws.u16(p.rec + lcl::line);
+      return PS_EOL;
+    case CT_FOR_DONE:
+      sc_clear_local_data(p.rec, ws);
+      return PS_NEXTSTMT;
+    default:
+      break;
   }
   if (!p.branch || !p.go) return PS_NEXTSTMT;
   ws[curlno] = p.n == INT32_MIN ? p.n : p.n - 1;

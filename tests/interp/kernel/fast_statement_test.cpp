@@ -140,6 +140,26 @@ TEST_F(FastStatementTest, ShapesAgree) {
       {"A←1", "→(A<2.5)/3", "Z←1", "Z←2"},                     // a float condition
       {"A←1", "→(A+1)/3", "Z←1", "Z←2"},                       // not a boolean
       {"A←1", "B←A+1 ⍝ note", "Z←B"},
+      // Loops: their lines, the ends and the conditions.
+      {"A←0", ":While A<5", "A←A+1", ":EndWhile", "Z←A"},
+      {"A←0", ":While A<5", "A←A+1", ":End", "Z←A"},
+      {"A←9", ":While A<5", "A←A+1", ":EndWhile", "Z←A"},
+      {"A←0", ":While A<5.5", "A←A+1", ":EndWhile", "Z←A"},
+      {"A←0", ":While A", "A←A+1", ":EndWhile", "Z←A"},
+      {"A←0 ⋄ B←0", ":While A<3", "A←A+1 ⋄ C←0", ":While C<A", "C←C+1 ⋄ B←B+1", ":EndWhile", ":EndWhile", "Z←B"},
+      {"A←0", ":For C :In ⍳5", "A←A+C", ":EndFor", "Z←A C"},
+      {"A←0", ":For C :In 3 1 4 1 5", "A←A+C", ":End", "Z←A C"},
+      {"A←0", ":For C :In 0.5 1.5 2.5", "A←A+C", ":EndFor", "Z←A C"},
+      {"A←0", ":For C :In 1 0 1 1", "A←A+C", ":EndFor", "Z←A C"},
+      {"A←0", ":For C :In 'abc'", "A←A+1", ":EndFor", "Z←A C"},
+      {"A←0", ":For C :In (1 2)(3 4)", "A←A+1", ":EndFor", "Z←A C"},
+      {"A←0", ":For C :In 1 2 3", "A←A+C ⋄ C←0.5", ":EndFor", "Z←A C"},
+      {"A←0", ":For C :In ⍳0", "A←A+C", ":EndFor", "Z←A"},
+      {"A←0", ":For C :In 5", "A←A+C", ":EndFor", "Z←A C"},
+      {"A←0", ":For C :In ⍳10", "→(C>3)/E", "A←A+C", ":EndFor", "E:Z←A C"},
+      {"A←0", ":For C :In ⍳10", ":If C>3", ":Leave", ":EndIf", "A←A+C", ":EndFor", "Z←A C"},
+      {"A←0", ":For C :In ⍳3", ":For B :In ⍳C", "A←A+B", ":EndFor", ":EndFor", "Z←A B C"},
+      {"A←0", ":Repeat", "A←A+1", ":Until A≥3", "Z←A"},
   };
   for (const auto& body : bodies) {
     std::vector<std::string> f = {"Z←F;A;B;C"};
