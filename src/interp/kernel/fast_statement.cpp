@@ -364,16 +364,29 @@ bool plan(wsoff line, uint32_t end, wsoff top, Plan& p, Ws& ws) {
 int commit(const Plan& p, wsoff line, Ws& ws) {
   if (!p.branch && p.control == CT_NONE) {
     const Scalar& z = p.z;
-    const wsoff o = getspc(z.type == T_FLT ? 12 : 8, ws);
-    ws.w8(o + obj::type, z.type);
-    ws.w8(o + obj::type + 1, 0);
-    ws.w16(o + obj::rank4, 0);
+    const uint32_t bytes = z.type == T_FLT ? 12 : 8;
+    // The variable's value is replaced in place when it is a scalar of the
+    // result's type held by the variable alone: the same value, kind and use
+    // count as a new object would give, without making one and dropping the
+    // old.
+    const wsoff old = ws.u32(p.sym + se::value);
+    const bool in_place = (ws.u8(p.sym + se::kind) & 0x7f) == K_VAR && old != 0 &&
+                          ws.u8(old + obj::state) == OWN_SYM && obj_owner(ws, old) == p.sym &&
+                          obj_flags(ws, old) == 0 && obj_size(ws, old) == objsize_for(bytes) &&
+                          obj_type(ws, old) == z.type && ws.u8(old + obj::type + 1) == 0 &&
+                          ws.u16(old + obj::rank4) == 0;
+    const wsoff o = in_place ? old : getspc(bytes, ws);
+    if (!in_place) {
+      ws.w8(o + obj::type, z.type);
+      ws.w8(o + obj::type + 1, 0);
+      ws.w16(o + obj::rank4, 0);
+    }
     switch (z.type) {
       case T_BOOL: ws.w32(o + obj::dims, uint32_t(z.i) << 31); break;
       case T_INT: ws.w32(o + obj::dims, uint32_t(z.i)); break;
       default: ws.at<double>(o + obj::dims) = z.d; break;
     }
-    bind_value(p.sym, p.ref, o, ws[stktop], 0, ws);
+    if (!in_place) bind_value(p.sym, p.ref, o, ws[stktop], 0, ws);
   }
   ws.w8(REG + ent::cls, SC_LINESTART);
   ws.w8(REG + ent::flags, 0);

@@ -573,13 +573,22 @@ int eol(Ws& ws) {
 
 int eolfnx(Ws& ws) {
   wsoff stored = 0;
-  for (;;) {
+  for (wsoff after = 0;;) {
+    // `after`: the line run in place just before, when the next line follows
+    // it (nothing has moved since).
     ws[curlno] += 1;
-    if (ws[curlno] < 1 || !xffndl(stored, ws[curlno], ws)) break;
+    if (after != 0 && ws[curlno] >= 1) {
+      stored = ws.u32(after + tl::next);
+      if (stored == 0) break;
+    } else if (ws[curlno] < 1 || !xffndl(stored, ws[curlno], ws)) {
+      break;
+    }
     check_attention(ws);
     // A line of one simple statement runs in place, without a working copy.
+    const int32_t n = ws[curlno];
     if (!fast_paths.statement || (ws[dflags] & 0x10) || (ws[lnflags] & 0x01) || !fast_line(stored, ws))
       return begin_copy(stored, ws);
+    after = ws[curlno] == n ? stored : 0;
   }
   // The function ends.
   ws[dflags] &= uint8_t(~0x10);
