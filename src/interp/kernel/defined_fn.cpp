@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "interp/kernel/errors.h"
+#include "interp/kernel/fast_paths.h"
 #include "interp/kernel/heap.h"
 #include "interp/kernel/localise.h"
 #include "interp/kernel/parser.h"
@@ -135,20 +136,35 @@ int call_defined(bool dyadic_call, Ws& ws) {
   }
   ws[hdrfn] = token_at(ws, p);
   if (valence >= 1) ws[hdrrarg] = token_at(ws, p + 2);
-  return xfnc(ws);
+  return start_defined(&h, ws);
 }
 
-int xfnc(Ws& ws) {
+int xfnc(Ws& ws) { return start_defined(nullptr, ws); }
+
+int start_defined(const FnHeader* known, Ws& ws) {
+  // With the fast path the header the dispatch has just read is taken as it
+  // stands, and after an allocation only the object is found again: its
+  // symbol's value word, which compaction keeps up to date.
+  const bool fast = fast_paths.call;
   const wsoff top = ws[stktop];
   const wsoff fnentry = top + ent::SIZE;
   FnHeader h;
-  if (ftchdr_at(fnentry, h, ws)) valer(ws);
+  if (fast && known != nullptr)
+    h = *known;
+  else if (ftchdr_at(fnentry, h, ws))
+    valer(ws);
+  auto refetch = [&] {
+    if (fast)
+      h.object = ws.u32(symentry(h.sym) + se::value);
+    else
+      ftchdr_at(fnentry, h, ws);
+  };
   if (ws.u8(h.object + fnobj::flags) & fnobj::F_EXTERNAL) return run_external(ws);
 
   // 2. and 3. Private arguments; the header may have moved.
   xfarg(top, ws);
   xfarg(top + 2 * ent::SIZE, ws);
-  ftchdr_at(fnentry, h, ws);
+  refetch();
 
   // 4. and 5. The records: five slots, the locals, the labels, the levels.
   uint32_t labels = 0;
@@ -168,7 +184,7 @@ int xfnc(Ws& ws) {
   const uint64_t need = 12ull * uint64_t(n) + 88 + extra;
   if (need > 0x7fffffffu) xwsfll(ws);
   const wsoff F = build_si_entry(100 + 16 * labels, uint32_t(need), uint16_t(n), ws);
-  ftchdr_at(fnentry, h, ws);
+  refetch();
   // Every record starts empty, so an error while they are placed restores
   // only those written; the stack top below them keeps allocations clear.
   const wsoff lowest = F - lr::SIZE * uint32_t(n + 1);
@@ -214,24 +230,30 @@ int xfnc(Ws& ws) {
     wsoff p = header_end(fn, ws) - 3 * nlocals;
     for (uint32_t i = 0; i < nlocals; i++, p += 3) local(token_at(ws, p + 1), RK_NAME, next(), F, ws);
   }
-  int32_t lineno = 1;
-  for (wsoff l = ws.u32(running_function(ws) + fnobj::first); l != 0; l = ws.u32(l + tl::next), ++lineno) {
-    const uint16_t label = ws.u16(l + tl::label);
-    if (label == 0) continue;
-    const wsoff r = next();
-    local(label, RK_LABEL, r, F, ws);
-    const wsoff v = getspc(8, ws);
-    ws.w8(v + obj::type, T_INT);
-    ws.w8(v + obj::type + 1, 0);
-    ws.w16(v + obj::rank4, 0);
-    ws.at<int32_t>(v + obj::dims) = lineno;
-    const wsoff e = symentry(label);
-    ws.w32(e + se::value, v);
-    ws.w8(e + se::kind, uint8_t(KIND_LOCAL | K_LABEL));
-    set_owner(ws, v, e, OWN_SYM);
-    // The chain may have moved with the allocation: find this line again.
-    l = running_function(ws);
-    xffnd2(l, lineno, ws);
+  if (labels != 0) {
+    int32_t lineno = 1;
+    for (wsoff l = ws.u32(running_function(ws) + fnobj::first); l != 0; l = ws.u32(l + tl::next), ++lineno) {
+      const uint16_t label = ws.u16(l + tl::label);
+      if (label == 0) continue;
+      const wsoff r = next();
+      local(label, RK_LABEL, r, F, ws);
+      const wsoff before = ws[heaptop];
+      const wsoff v = getspc(8, ws);
+      ws.w8(v + obj::type, T_INT);
+      ws.w8(v + obj::type + 1, 0);
+      ws.w16(v + obj::rank4, 0);
+      ws.at<int32_t>(v + obj::dims) = lineno;
+      const wsoff e = symentry(label);
+      ws.w32(e + se::value, v);
+      ws.w8(e + se::kind, uint8_t(KIND_LOCAL | K_LABEL));
+      set_owner(ws, v, e, OWN_SYM);
+      // The chain moved if the allocation compacted the heap (which lowers
+      // the heap top): find this line again.
+      if (!fast || v != before) {
+        l = running_function(ws);
+        xffnd2(l, lineno, ws);
+      }
+    }
   }
   for (int32_t i = 0; i <= maxlevel; i++) {
     const wsoff r = next();
@@ -364,7 +386,7 @@ int derived_call(wsoff fnentry, Ws& ws) {
   }
   p += 1;  // )
   ws[hdrrarg] = token_at(ws, p);
-  return xfnc(ws);
+  return start_defined(&h, ws);
 }
 
 }  // namespace
