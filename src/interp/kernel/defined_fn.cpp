@@ -201,8 +201,13 @@ int start_defined(const FnHeader* known, Ws& ws) {
   // 8.
   wsoff rec = F;
   auto next = [&] { return rec -= lr::SIZE; };
-  locala(ws[hdrres], next(), F, ws);
-  locala(ws[hdrlarg], next(), F, ws);
+  // An absent name's record is already empty.
+  auto slot = [&](uint16_t token) {
+    const wsoff r = next();
+    if (!fast || token != 0) locala(token, r, F, ws);
+  };
+  slot(ws[hdrres]);
+  slot(ws[hdrlarg]);
   actarg(ws[hdrlarg], top, ws);
   if (ws[hdrlarg] == 0 && (ws.u8(top) & ent::OWNS)) {
     // No name takes the argument: it goes with the call (the entries above
@@ -210,15 +215,15 @@ int start_defined(const FnHeader* known, Ws& ws) {
     mgarb(ent_value(ws, top), ws);
     ws.w8(top + ent::cls, 0);
   }
-  locala(ws[hdrrarg], next(), F, ws);
+  slot(ws[hdrrarg]);
   actarg(ws[hdrrarg], top + 2 * ent::SIZE, ws);
   if (ws[hdrrarg] == 0 && (ws.u8(top + 2 * ent::SIZE) & ent::OWNS)) {
     mgarb(ent_value(ws, top + 2 * ent::SIZE), ws);
     ws.w8(top + 2 * ent::SIZE + ent::cls, 0);
   }
-  locala(ws[hdrlop], next(), F, ws);
+  slot(ws[hdrlop]);
   if (ws[hdrlop] != 0) actop(ws[hdrlop], kSlotB, fnentry, ws);
-  locala(ws[hdrrop], next(), F, ws);
+  slot(ws[hdrrop]);
   if (ws[hdrrop] != 0) actop(ws[hdrrop], kSlotA, fnentry, ws);
   if ((ws.u8(fnentry) & ent::OWNS)) {
     mgarb(ent_value(ws, fnentry), ws);
