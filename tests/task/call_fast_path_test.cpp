@@ -40,6 +40,11 @@ class CallLines {
         "⎕FX 'R←GLOB X' 'G←G+X' 'R←G'",
         "⎕FX 'R←ERASE X' 'R←⎕EX ''GONE''' 'R←R,X'",
         "⎕FX 'R←GONE X' 'R←X'",
+        // Scalar results of mixed storage types for the operators to gather.
+        "⎕FX 'R←MX X' ':If X>2' 'R←X' ':Else' 'R←X>1' ':EndIf'",
+        "⎕FX 'R←HALF X' 'R←X÷2'",
+        "⎕FX 'R←CH X' 'R←(1+5|X)⊃''abcde'''",
+        "⎕FX 'R←A MAX B' 'R←A⌈B÷3'",
         "G←0 ⋄ V←⍳5 ⋄ W←5⍴2 ⋄ E←⍳0 ⋄ NV←(1 2)(3 4 5) ⋄ C←'abc' ⋄ B←1 0 1",
         // Little room left, so that calls often compact the heap.
         "BIG←(⌊⎕WA÷4.15)⍴7",
@@ -61,7 +66,10 @@ class CallLines {
         "ERASE¨ 1",      "⎕FX 'R←GONE X' 'R←X'", "GONE¨ V",    "SUMTO 4",         "→",
         "3 ⎕STOP 'LOOP'", "(⍳0) ⎕STOP 'LOOP'", "1 ⎕TRACE 'INC'",  "(⍳0) ⎕TRACE 'INC'",  "2 ⎕STOP 'TWO'",
         "(⍳0) ⎕STOP 'TWO'", ")SI",            ")SINL",            ")RESET",          "⎕SI",
-        "⎕LC",           "⎕SI⍳⊂'INC'",          "G",                "⎕IO←0",           "⎕IO←1",
+        "⎕LC",           "⎕SI⍳⊂'INC'",   "MX¨ V",            "HALF¨ V",         "CH¨ V",
+        "V MAX¨ W",      "MX¨ 1.5 3",      "V∘.ADD W",         "V∘.MAX 1 2",      "1 3∘.MAX V",  
+        "ADD/ 2 3⍴V",    "2 ADD/ V",       "MAX/ V",           "⍎¨ '1' '2.5' '3'", "⍎¨ '1' 'C' '2'",
+        "V∘.CH V",       "MX¨ 2 3⍴V",      "HALF¨ ⍳0",         "(⍳¨V)∘.ADD 1",    "ADD⌿ 2 3⍴V",          "G",                "⎕IO←0",           "⎕IO←1",
     };
     switch (pick(6)) {
       case 0: {
