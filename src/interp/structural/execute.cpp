@@ -216,7 +216,7 @@ int do_execute(Ws& ws) {
   }
   const Text t = text_of(text, ws);
   KeptLine* const kept = kept_entry(t);
-  if (kept && ws[xeqreq] == XK_XEQ && ws[xeqcall] == 0 && kept_constant_value(*kept, placeholder(ws), ws)) {
+  if (kept && ws[xeqreq] == XK_XEQ && ws[xeqcall] == 0 && kept_value(*kept, placeholder(ws), ws)) {
     // What opening the level and closing it leave: the level's mark on the
     // calling line, the error state as its frame restores it, and the flags
     // of a tokenised executed line.

@@ -373,11 +373,12 @@ TEST_F(FastPathTest, ExecutedTextsAgreeWithTheTokenLinesKept) {
   }
 }
 
-// Executed texts of constants, whose values are kept: random texts among
-// others that are not, at immediate execution and inside functions (at
-// each pass of a loop, in a traced line, under ⎕EA and ⎕EC, nested, with
-// ⎕CT changing, ⎕WA after each), with
+// Executed texts of constants and of names, whose values are kept: random
+// texts among others that are not, at immediate execution and inside
+// functions (at each pass of a loop, in a traced line, under ⎕EA and ⎕EC,
+// nested, with ⎕CT changing, names coming and going, ⎕WA after each), with
 // the kept lines and values and without. The same output line by line, the
+
 // same symbol table, and the same kernel registers after every line (but
 // those that hold heap places, which compaction moves, and the argument
 // blocks each primitive call sets up afresh).
@@ -387,7 +388,10 @@ TEST_F(FastPathTest, ExecutedConstantTextsAgreeWithTheValuesKept) {
       "÷0", "1 2+3 4 5", "-(2×3)+4", "0 1 0 1", "1 2 3÷4", "(1", "⍝ x", "", "  ", "1+2 ⍝ x",
       "2×A", "A←5", "⎕CT", "⎕CT←0", "⎕CT←1E¯13", "3-2×1E¯14", "1 2 3×0.1", "''", "*1", "1⋄2",
       "10000⍴1", "⍴'abc'", "→", "→0", "⎕LC", ")WSID", "⎕ET", "⎕WA",
+      "A", "I", "T", "R", "F", "Z", "⎕IO", "A←⍳3", "⎕EX 'A'", "LONGVARNAME", "LONGVARNAME←'x'",
+      "⎕EX 'LONGVARNAME'", "LONGFNNAME", "⎕FX 'LONGFNNAME' '1'",
   };
+
   const std::vector<std::string> forms = {"⍎'$'", "R←⍎'$'", "R←⍎'$' ⋄ R", "⍎¨'$' '$'", "''⎕EA'$'",
                                           "⎕EC '$'", "R←F '$'", "⍎'⍎''$'''", "R←⍎(2×⍴'$')⍴'$'",
                                           "R←G '$'", "⍎'$' ⋄ ⎕WA"};
