@@ -67,7 +67,10 @@ struct Case {
 double run_apl(const Case& c, std::string& shown) {
   std::vector<std::string> lines = c.setup;
   const size_t first = lines.size();
-  for (int i = 0; i < c.reps; ++i) lines.push_back(c.line);
+  // ZOLT_BENCH_REPS repeats the timed line that many times instead, so that
+  // a profile of one case is mostly that line.
+  const char* reps = std::getenv("ZOLT_BENCH_REPS");
+  for (int i = 0; i < (reps ? std::atoi(reps) : c.reps); ++i) lines.push_back(c.line);
   size_t next = 0;
   double best = 1e30;
   Clock::time_point t0{};

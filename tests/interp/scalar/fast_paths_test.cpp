@@ -267,6 +267,8 @@ TEST_F(FastPathTest, EachOfShapeAndDiscloseAgrees) {
       "V←(⊂⊂⍳2),N⍴⊂⍳3",                         // a nested item
       "V←(N,2)⍴(⊂⍳3),⊂'ab'",                    // a nested matrix
       "V←?N⍴9",                                 // simple
+      "V←(?N⍴5)⍴¨⊂⍳5 ⋄ V[⌈N÷2]←⊂'abcdefgh'",    // an item replaced in place
+      "V←⌽(?N⍴4)⍴¨⊂1.5 2 3",                    // items stored out of order
   };
   int k = 0;
   for (const std::string n : {"N←1", "N←6", "N←500"})
