@@ -80,6 +80,7 @@ double run_apl(const Case& c, std::string& shown) {
   zolt::TerminalSession s(
       [&](std::string& line) {
         if (timing) best = std::min(best, seconds_since(t0));
+        if (timing && std::getenv("ZOLT_BENCH_EVERY")) std::fprintf(stderr, "%.3f ms\n", 1e3 * seconds_since(t0));
         if (next == lines.size()) return zolt::TerminalSession::Read::End;
         line = lines[next];
         timing = next >= first;

@@ -108,6 +108,8 @@ TEST_F(FastPathTest, ScansAgreeOnRandomArrays) {
       "X←(1E¯300×?N⍴9)÷1E10",                          // near and below the smallest normal
       "X←(?N⍴1000)÷3 ⋄ X[?⌈N÷2]←0",                      // zeros among fractions
       "X←1E300×(¯1*?N⍴2)×?N⍴9",                        // the largest exponents
+      "X←(2*70),(¯1*?N⍴2)×(?N⍴1000)÷7",                // elements too small to count
+      "X←(-2*40),(¯1*?N⍴2)×(?N⍴1000)÷7",               // a negative sum, both signs added
   };
   const std::vector<std::string> shapes = {"N←1", "N←2", "N←37", "N←300", "N←2000"};
   const std::vector<std::string> scans = {"+\\X", "-\\X", "+⍀M", "-⍀M", "+\\M", "-\\M",
@@ -129,6 +131,9 @@ TEST_F(FastPathTest, LongScansAgreeAcrossThePollInterval) {
     EXPECT_EQ(lines({"N←140000", d}), "") << d;
     same("R←+\\X", &FastPaths::scan);
   }
+  // Integer sums that pass 2^51 on the way.
+  EXPECT_EQ(lines({"X←1100000⍴2147483647 2147483646"}), "");
+  same("R←+\\X", &FastPaths::scan);
 }
 
 TEST_F(FastPathTest, ScanErrorsAgree) {
