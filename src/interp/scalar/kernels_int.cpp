@@ -1,6 +1,7 @@
 // 32-bit integer arithmetic with overflow detection.
 #include "interp/scalar/kernels_int.h"
 
+#include <algorithm>
 #include <type_traits>
 
 #include "interp/scalar/fastpath_int.h"
@@ -80,11 +81,16 @@ inline uint32_t vector_run(uint8_t* __restrict zp, const uint8_t* __restrict lp,
                            const uint8_t* __restrict rp, size_t n) {
   uint32_t ov = 0;
   size_t i = 0;
-  for (; i + kBlock <= n; i += kBlock)
-    for (size_t j = 0; j < kBlock; ++j) {
-      const size_t k = i + j;
-      stw(zp + 4 * k, Op::apply(ldw(lp + (LAdv ? 4 * k : 0)), ldw(rp + (RAdv ? 4 * k : 0)), ov));
-    }
+  // An overflow abandons the result: it is looked for every 64 blocks.
+  while (i + kBlock <= n && !(ov >> 31)) {
+    const size_t end = std::min(n - n % kBlock, i + 64 * kBlock);
+    for (; i < end; i += kBlock)
+      for (size_t j = 0; j < kBlock; ++j) {
+        const size_t k = i + j;
+        stw(zp + 4 * k, Op::apply(ldw(lp + (LAdv ? 4 * k : 0)), ldw(rp + (RAdv ? 4 * k : 0)), ov));
+      }
+  }
+  if (ov >> 31) return ov;
   for (; i < n; ++i)
     stw(zp + 4 * i, Op::apply(ldw(lp + (LAdv ? 4 * i : 0)), ldw(rp + (RAdv ? 4 * i : 0)), ov));
   return ov;
@@ -105,9 +111,11 @@ inline uint32_t mult_run(uint8_t* __restrict zp, const uint8_t* __restrict lp,
       stw(zp + 4 * k, MultOp::low(a, b));
       maybe |= MultOp::maybe_over(a, b);
     }
-    if (maybe)
+    if (maybe) {
       for (size_t k = i; k < i + kBlock; ++k)
         MultOp::apply(ldw(lp + (LAdv ? 4 * k : 0)), ldw(rp + (RAdv ? 4 * k : 0)), ov);
+      if (ov >> 31) return ov;  // the result is abandoned: no need to go on
+    }
   }
   for (; i < n; ++i)
     stw(zp + 4 * i, MultOp::apply(ldw(lp + (LAdv ? 4 * i : 0)), ldw(rp + (RAdv ? 4 * i : 0)), ov));

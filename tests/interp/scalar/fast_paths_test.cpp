@@ -291,6 +291,7 @@ TEST_F(FastPathTest, OverflowRetriesAgree) {
       "X←(¯1*?N⍴2)×?N⍴2147483647 ⋄ Y←(¯1*?N⍴2)×?N⍴2147483647",
       "X←N⍴2147483647 ¯2147483648 1 ⋄ Y←N⍴1 ¯1 2147483647",
       "X←?N⍴2 ⋄ Y←N⍴2147483647",
+      "X←(¯1+?N⍴2)×2147483647 ⋄ Y←(¯1*?N⍴2)×?N⍴9",  // zeros times negatives
       "X←1E200×?N⍴9 ⋄ Y←?N⍴1E200",  // doubles past the range: DOMAIN ERROR
   };
   int k = 0;
