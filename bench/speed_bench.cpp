@@ -68,7 +68,8 @@ double run_apl(const Case& c, std::string& shown) {
   std::vector<std::string> lines = c.setup;
   const size_t first = lines.size();
   // ZOLT_BENCH_REPS repeats the timed line that many times instead, so that
-  // a profile of one case is mostly that line.
+  // a profile of one case is mostly that line; ZOLT_BENCH_EVERY prints the
+  // time of every repetition on stderr.
   const char* reps = std::getenv("ZOLT_BENCH_REPS");
   for (int i = 0; i < (reps ? std::atoi(reps) : c.reps); ++i) lines.push_back(c.line);
   size_t next = 0;
