@@ -24,6 +24,7 @@
 #include "interp/scalar/opframe.h"
 #include "interp/structural/framework.h"
 #include "interp/structural/nested_result.h"
+#include "interp/workspace/byte_order.h"
 
 namespace zolt {
 
@@ -131,18 +132,6 @@ int plain_primitive(uint32_t flags, wsoff fn, Ws& ws) {
   return prim_number(ws.u8(a + dfr::value + 1));
 }
 
-inline uint32_t ld32(const uint8_t* p) {
-  uint32_t v;
-  std::memcpy(&v, p, 4);
-  return v;
-}
-inline uint16_t ld16(const uint8_t* p) {
-  uint16_t v;
-  std::memcpy(&v, p, 2);
-  return v;
-}
-inline void st32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
-
 // ⍴¨ and ⊃¨ on a nested array whose items are all simple arrays of numbers
 // or characters (for ⊃¨ none of them a scalar): each application's result is
 // known without making it: the item's shape as an integer vector, as
@@ -173,20 +162,20 @@ bool each_simple(uint32_t flags, wsoff fn, Ws& ws) {
     const uint8_t* base = ws.p(r);
     const uint8_t* slots = base + obj::dims + 4 * rrank;
     for (uint64_t i = 0; i < n; ++i) {
-      const uint32_t off = ld32(slots + 4 * i);
+      const uint32_t off = rd32(slots + 4 * i);
       const uint8_t* it = base + off;
       const uint8_t t = it[obj::type];
-      const uint32_t r4 = ld16(it + obj::rank4);
+      const uint32_t r4 = rd16(it + obj::rank4);
       if (!simple_type(t)) return false;
       if (rho) {
         extra += 16 + r4;
         continue;
       }
       if (r4 == 0) return false;
-      uint64_t c = ld32(it + obj::dims);
-      for (uint32_t d = 4; d < r4; d += 4) c *= ld32(it + obj::dims + d);
+      uint64_t c = rd32(it + obj::dims);
+      for (uint32_t d = 4; d < r4; d += 4) c *= rd32(it + obj::dims + d);
       const uint32_t size = object_size(t, c, r4 / 4);
-      packed = packed && off == first + extra && ld32(it) == 0 && ld32(it + obj::size) == size &&
+      packed = packed && off == first + extra && rd32(it) == 0 && rd32(it + obj::size) == size &&
                it[obj::type + 1] == 0;
       extra += size;
     }
@@ -206,18 +195,19 @@ bool each_simple(uint32_t flags, wsoff fn, Ws& ws) {
   const uint8_t* sslots = src + obj::dims + 4 * rrank;
   uint32_t at = first;
   for (uint64_t i = 0; i < n; ++i) {
-    const uint8_t* it = src + ld32(sslots + 4 * i);
+    const uint8_t* it = src + rd32(sslots + 4 * i);
     uint8_t* o = base + at;
-    st32(slots + 4 * i, at);
-    const uint32_t r4 = ld16(it + obj::rank4);
+    std::memcpy(slots + 4 * i, &at, 4);
+    const uint32_t r4 = rd16(it + obj::rank4);
     // The header: no owner kind, flags or structure bits; size and type.
     if (rho) {
       const uint32_t size = 16 + r4;
       const uint64_t head = uint64_t(size) << 32;
       const uint32_t type = uint32_t(T_INT) | 4u << 16;
       std::memcpy(o, &head, 8);
-      st32(o + obj::type, type);
-      st32(o + obj::dims, r4 / 4);
+      const uint32_t rank = r4 / 4;
+      std::memcpy(o + obj::type, &type, 4);
+      std::memcpy(o + obj::dims, &rank, 4);
       if (r4 == 4)
         std::memcpy(o + obj::dims + 4, it + obj::dims, 4);
       else
@@ -226,8 +216,8 @@ bool each_simple(uint32_t flags, wsoff fn, Ws& ws) {
       continue;
     }
     const uint8_t t = it[obj::type];
-    uint64_t c = ld32(it + obj::dims);
-    for (uint32_t d = 4; d < r4; d += 4) c *= ld32(it + obj::dims + d);
+    uint64_t c = rd32(it + obj::dims);
+    for (uint32_t d = 4; d < r4; d += 4) c *= rd32(it + obj::dims + d);
     const uint32_t size = object_size(t, c, r4 / 4);
     const uint64_t data = t == T_BOOL ? 4 * ((c + 31) / 32) : c * get_inc(t);
     const uint64_t head = uint64_t(size) << 32;

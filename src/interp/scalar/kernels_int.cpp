@@ -1,7 +1,6 @@
 // 32-bit integer arithmetic with overflow detection.
 #include "interp/scalar/kernels_int.h"
 
-#include <algorithm>
 #include <type_traits>
 
 #include "interp/scalar/fastpath_int.h"
@@ -81,23 +80,19 @@ inline uint32_t vector_run(uint8_t* __restrict zp, const uint8_t* __restrict lp,
                            const uint8_t* __restrict rp, size_t n) {
   uint32_t ov = 0;
   size_t i = 0;
-  // An overflow abandons the result: it is looked for every 64 blocks.
-  while (i + kBlock <= n && !(ov >> 31)) {
-    const size_t end = std::min(n - n % kBlock, i + 64 * kBlock);
-    for (; i < end; i += kBlock)
-      for (size_t j = 0; j < kBlock; ++j) {
-        const size_t k = i + j;
-        stw(zp + 4 * k, Op::apply(ldw(lp + (LAdv ? 4 * k : 0)), ldw(rp + (RAdv ? 4 * k : 0)), ov));
-      }
-  }
-  if (ov >> 31) return ov;
+  for (; i + kBlock <= n; i += kBlock)
+    for (size_t j = 0; j < kBlock; ++j) {
+      const size_t k = i + j;
+      stw(zp + 4 * k, Op::apply(ldw(lp + (LAdv ? 4 * k : 0)), ldw(rp + (RAdv ? 4 * k : 0)), ov));
+    }
   for (; i < n; ++i)
     stw(zp + 4 * i, Op::apply(ldw(lp + (LAdv ? 4 * i : 0)), ldw(rp + (RAdv ? 4 * i : 0)), ov));
   return ov;
 }
 
 // The product loop: each block stores the low words and tests cheaply
-// whether any product could overflow; only such a block is checked exactly.
+// whether any product could overflow; only such a block is checked exactly,
+// and only while no overflow has been found.
 template <bool LAdv, bool RAdv>
 inline uint32_t mult_run(uint8_t* __restrict zp, const uint8_t* __restrict lp,
                          const uint8_t* __restrict rp, size_t n) {
@@ -111,11 +106,9 @@ inline uint32_t mult_run(uint8_t* __restrict zp, const uint8_t* __restrict lp,
       stw(zp + 4 * k, MultOp::low(a, b));
       maybe |= MultOp::maybe_over(a, b);
     }
-    if (maybe) {
+    if (maybe && !(ov >> 31))
       for (size_t k = i; k < i + kBlock; ++k)
         MultOp::apply(ldw(lp + (LAdv ? 4 * k : 0)), ldw(rp + (RAdv ? 4 * k : 0)), ov);
-      if (ov >> 31) return ov;  // the result is abandoned: no need to go on
-    }
   }
   for (; i < n; ++i)
     stw(zp + 4 * i, MultOp::apply(ldw(lp + (LAdv ? 4 * i : 0)), ldw(rp + (RAdv ? 4 * i : 0)), ov));
