@@ -534,12 +534,15 @@ int lexcal(const uint8_t* text, uint32_t len, Ws& ws) {
 // A line of constants and the scalar functions + - × ÷ * (no names, one
 // statement) has a value that depends on nothing but its text and ⎕CT: the
 // value of its last run is kept too, with the registers that running the
-// line leaves behind, and serves without the line being run again.
+// line leaves behind, and serves without the line being run again. So does
+// the value of a line that is one name, while the name is a variable with a
+// value: the line's value is then the name's entry.
 struct KeptLine {
   struct Value {
     bool set = false;
     std::vector<uint8_t> object;  // the value object, header included
     uint8_t cls = 0, flags = 0;   // the class and flags bytes of its entry
+    uint32_t ref = 0;             // the value word of a name's entry
     uint8_t ct[10] = {};          // ⎕CT when it was made
     uint8_t scstate = 0;
     uint16_t atncnt = 0, atnint = 0;
@@ -552,6 +555,7 @@ struct KeptLine {
   uint32_t tokens = 0;    // tokens of a line of constants
   bool constant = false;  // a line of constants and scalar functions
   bool calls = false;     // with a function called
+  bool name = false;      // a line of one name
   Value value;
 };
 
@@ -623,6 +627,16 @@ bool constant_line(wsoff line, uint32_t& tokens, bool& calls, const Ws& ws) {
   return cur == first && tokens != 0;
 }
 
+// True when the token line is one statement of one name.
+bool name_line(wsoff line, const Ws& ws) {
+  if (ws.u16(line + tl::label) != 0) return false;
+  const wsoff pos = line + tl::body;
+  uint32_t field, next_field;
+  const uint32_t len = stmt_length(pos, field, ws);
+  if (len == 0 || stmt_length(pos + len, next_field, ws) != 0) return false;
+  return len == field + 3 && !(ws.u8(pos + len - 1) & 1);
+}
+
 // The kept line of the text put at the heap top as the tokeniser would leave
 // it; false (nothing changed) when it cannot serve.
 bool reuse_line(const KeptLine& k, uint32_t textlen, Ws& ws) {
@@ -646,9 +660,10 @@ bool reuse_line(const KeptLine& k, uint32_t textlen, Ws& ws) {
   return true;
 }
 
-// The line served or made for a text: a line of constants awaits its value.
+// The line served or made for a text: a line of constants or of one name
+// awaits its value.
 int served(KeptLine& k, Ws& ws) {
-  if (k.constant) t_pending = Pending{&k, ws[lastline], ws[sitop]};
+  if (k.constant || k.name) t_pending = Pending{&k, ws[lastline], ws[sitop]};
   return LEX_LINE;
 }
 
@@ -705,14 +720,26 @@ int lexcal_execute(const uint8_t* text, uint32_t len, KeptLine* kept, Ws& ws) {
     k.object.assign(p, p + ws.u32(line + obj::size));
     k.uses = std::move(uses);
     k.constant = constant_line(line, k.tokens, k.calls, ws);
+    k.name = !k.constant && k.uses.size() == 1 && k.uses[0].counted && name_line(line, ws);
     return served(k, ws);
   }
   return r;
 }
 
-bool kept_constant_value(KeptLine& k, wsoff entry, Ws& ws) {
+bool kept_value(KeptLine& k, wsoff entry, Ws& ws) {
   const KeptLine::Value& v = k.value;
-  if (!v.set || std::memcmp(ws.p(qct), v.ct, sizeof v.ct) != 0) return false;
+  if (!v.set) return false;
+  if (k.name) {
+    // The name as the kept line has it, a variable with a value, and room
+    // for the use the line would count.
+    const SymbolUse& u = k.uses[0];
+    const wsoff e = symabs(u.entry);
+    if (!holds(u, ws) || (ws.u8(e + se::kind) & 0x7f) != K_VAR || ws.u32(e + se::value) == 0 ||
+        ws.u16(e + se::uses) >= 65534)
+      return false;
+  } else if (std::memcmp(ws.p(qct), v.ct, sizeof v.ct) != 0) {
+    return false;
+  }
   const uint16_t is = ws[istate];
   if ((is & (IS_NADECL | IS_DEFN)) || (ws[dfnstate] & uint16_t(~(0x0080 | DS_HEADER | DS_CLOSING))) != 0) return false;
   // Ample room for everything the line would need: its frame, the line, the
@@ -723,13 +750,17 @@ bool kept_constant_value(KeptLine& k, wsoff entry, Ws& ws) {
   const uint64_t need = 4096 + 8 * uint64_t(k.text.size()) + 2 * (uint64_t(k.tokens) + 2) * 2 * line + v.object.size();
   if (int64_t(ws[stktop]) - int64_t(ws[heaptop]) - int64_t(ws_reserve(ws)) < int64_t(need)) return false;
   // The value, as the end of the line hands it to the placeholder.
-  const uint32_t size = uint32_t(v.object.size());
-  const wsoff o = getspc(size - 8, ws);
-  std::memcpy(ws.p(o), v.object.data(), size);
   ws.w8(entry + ent::cls, v.cls);
   ws.w8(entry + ent::flags, v.flags);
-  ws.w32(entry + ent::value, o);
-  set_owner(ws, o, entry, OWN_STACK);
+  if (k.name) {
+    ws.w32(entry + ent::value, v.ref);
+  } else {
+    const uint32_t size = uint32_t(v.object.size());
+    const wsoff o = getspc(size - 8, ws);
+    std::memcpy(ws.p(o), v.object.data(), size);
+    ws.w32(entry + ent::value, o);
+    set_owner(ws, o, entry, OWN_STACK);
+  }
   // What the tokeniser leaves: the line it frees, the definition state and
   // the name margin under the level's frame and marker.
   ws[tfword] = 0;
@@ -755,11 +786,18 @@ void keep_executed_value(wsoff line, wsoff level, wsoff entry, const Ws& ws) {
   if (p.k == nullptr || p.line != line || p.level != level) return;
   const uint8_t cls = ws.u8(entry + ent::cls);
   const wsoff o = ws.u32(entry + ent::value);
-  if (!(cls & ent::OWNS) || o == 0) return;
-  const uint32_t size = obj_size(ws, o);
-  if (size > kKeptValueMax || objsize_for(size - 8) != size) return;
   KeptLine::Value& v = p.k->value;
-  v.object.assign(ws.p(o), ws.p(o) + size);
+  if (p.k->name) {
+    // The name's entry, referring to the variable.
+    if (cls != SC_VALUE) return;
+    v.ref = o;
+  } else {
+    if (!(cls & ent::OWNS) || o == 0) return;
+    const uint32_t size = obj_size(ws, o);
+    if (size > kKeptValueMax || objsize_for(size - 8) != size) return;
+    v.object.assign(ws.p(o), ws.p(o) + size);
+  }
+
   v.cls = cls;
   v.flags = ws.u8(entry + ent::flags);
   std::memcpy(v.ct, ws.p(qct), sizeof v.ct);

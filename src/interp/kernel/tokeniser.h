@@ -33,13 +33,16 @@ const uint8_t* kept_text(const KeptLine& k);
 // text's entry found by kept_line before the text could move, or null.
 int lexcal_execute(const uint8_t* text, uint32_t len, KeptLine* kept, Ws& ws);
 // The value of an executed text of constants and the scalar functions
-// + - × ÷ *, kept from its last run: put into the stack entry `entry` with
-// what tokenising and running the line leave in the registers, when the
-// text has one and there is ample room; else false, nothing changed.
-bool kept_constant_value(KeptLine& k, wsoff entry, Ws& ws);
+// + - × ÷ *, kept from its last run, or of a text that is the name of a
+// variable with a value: put into the stack entry `entry` with what
+// tokenising and running the line leave in the registers, when the text has
+// one and there is ample room; else false, nothing changed.
+bool kept_value(KeptLine& k, wsoff entry, Ws& ws);
 // The end of an executed line at state-indicator level `level` (the word
 // at `sitop`) whose value is in the stack entry `entry`: the value is kept
-// when the line is one of constants that lexcal_execute has just served.
+// when the line is one of constants or of one name that lexcal_execute has
+// just served.
+
 void keep_executed_value(wsoff line, wsoff level, wsoff entry, const Ws& ws);
 
 // Starts a token line at the heap top (owner `lastline`, the first

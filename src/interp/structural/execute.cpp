@@ -94,15 +94,17 @@ int tokenising_failed(uint8_t kind, int n, Ws& ws) {
   errorl(n, 0, n, 0, ws);
 }
 
+// The kept entry of a text, or null.
+KeptLine* kept_entry(Text t) { return fast_paths.execute ? kept_line(t.p, t.n) : nullptr; }
+
 // Steps 6 to 10: opens the execute level of the kind asked for in `xeqreq`
-// and tokenises the text there.
-int run_text(Text heap_text, Ws& ws) {
+// and tokenises the text there. `kept` is the text's kept entry, or null.
+int run_text(Text heap_text, KeptLine* kept, Ws& ws) {
   const uint8_t kind = ws[xeqreq];
   const bool ec_call = ws[xeqcall] != 0;
   ws[xeqcall] = 0;
   // The tokeniser compacts the heap while it reads the text: a text met
   // before is read from its kept entry, any other from a copy.
-  KeptLine* kept = fast_paths.execute ? kept_line(heap_text.p, heap_text.n) : nullptr;
   std::vector<uint8_t> copy;
   if (!kept) copy.assign(heap_text.p, heap_text.p + heap_text.n);
   const uint8_t* text = kept ? kept_text(*kept) : copy.data();
@@ -213,18 +215,18 @@ int do_execute(Ws& ws) {
     return xeqe(ws);
   }
   const Text t = text_of(text, ws);
-  if (fast_paths.execute && ws[xeqreq] == XK_XEQ && ws[xeqcall] == 0)
-    if (KeptLine* k = kept_line(t.p, t.n); k && kept_constant_value(*k, placeholder(ws), ws)) {
-      // What opening the level and closing it leave: the level's mark on
-      // the calling line, the error state as its frame restores it, and the
-      // flags of a tokenised executed line.
-      ws[xeqlevel] = ws[curline] != 0 ? ws.u16(ws[curline] + obj::cstruct) : 0;
-      ws[qet_major] &= 0x7fff;
-      ws[qet_minor] &= 0x7fff;
-      ws[eflags] = uint8_t((ws[eflags] & ~EF_XEQSETUP) | EF_XEQLINE);
-      return PS_CALLDONE;
-    }
-  return run_text(t, ws);
+  KeptLine* const kept = kept_entry(t);
+  if (kept && ws[xeqreq] == XK_XEQ && ws[xeqcall] == 0 && kept_value(*kept, placeholder(ws), ws)) {
+    // What opening the level and closing it leave: the level's mark on the
+    // calling line, the error state as its frame restores it, and the flags
+    // of a tokenised executed line.
+    ws[xeqlevel] = ws[curline] != 0 ? ws.u16(ws[curline] + obj::cstruct) : 0;
+    ws[qet_major] &= 0x7fff;
+    ws[qet_minor] &= 0x7fff;
+    ws[eflags] = uint8_t((ws[eflags] & ~EF_XEQSETUP) | EF_XEQLINE);
+    return PS_CALLDONE;
+  }
+  return run_text(t, kept, ws);
 }
 
 int xeqe(Ws& ws) {
@@ -295,10 +297,12 @@ void qea_left(Ws& ws) {
   if (obj_rank(ws, alt) > 1) ranker(ws);
   // 5.
   int st;
-  if (obj_rank(ws, alt) == 1 && obj_dim(ws, alt, 0) == 0)
+  if (obj_rank(ws, alt) == 1 && obj_dim(ws, alt, 0) == 0) {
     st = xeqe(ws);
-  else
-    st = run_text(text_of(alt, ws), ws);
+  } else {
+    const Text t = text_of(alt, ws);
+    st = run_text(t, kept_entry(t), ws);
+  }
   if (st != PS_CALLDONE) resume_apl(st, ws);
 }
 

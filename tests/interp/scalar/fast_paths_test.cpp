@@ -381,10 +381,12 @@ TEST_F(FastPathTest, ExecutedTextsAgreeWithTheTokenLinesKept) {
   }
 }
 
-// Executed texts of constants, whose values are kept: random texts among
-// others that are not, at immediate execution and inside a function (at
-// each pass of a loop, under ⎕EA and ⎕EC, nested, with ⎕CT changing), with
+// Executed texts of constants and of names, whose values are kept: random
+// texts among others that are not, at immediate execution and inside
+// functions (at each pass of a loop, in a traced line, under ⎕EA and ⎕EC,
+// nested, with ⎕CT changing, names coming and going, ⎕WA after each), with
 // the kept lines and values and without. The same output line by line, the
+
 // same symbol table, and the same kernel registers after every line (but
 // those that hold heap places, which compaction moves, and the argument
 // blocks each primitive call sets up afresh).
@@ -393,12 +395,17 @@ TEST_F(FastPathTest, ExecutedConstantTextsAgreeWithTheValuesKept) {
       "1+2", "2×3", "(1+2)×÷3", "1 2 3", "¯1.5", "'ab'", "2*0.5", "1E308×10", "2147483647+1",
       "÷0", "1 2+3 4 5", "-(2×3)+4", "0 1 0 1", "1 2 3÷4", "(1", "⍝ x", "", "  ", "1+2 ⍝ x",
       "2×A", "A←5", "⎕CT", "⎕CT←0", "⎕CT←1E¯13", "3-2×1E¯14", "1 2 3×0.1", "''", "*1", "1⋄2",
-      "10000⍴1", "⍴'abc'", "→", "→0",
+      "10000⍴1", "⍴'abc'", "→", "→0", "⎕LC", ")WSID", "⎕ET", "⎕WA",
+      "A", "I", "T", "R", "F", "Z", "⎕IO", "A←⍳3", "⎕EX 'A'", "LONGVARNAME", "LONGVARNAME←'x'",
+      "⎕EX 'LONGVARNAME'", "LONGFNNAME", "⎕FX 'LONGFNNAME' '1'",
   };
+
   const std::vector<std::string> forms = {"⍎'$'", "R←⍎'$'", "R←⍎'$' ⋄ R", "⍎¨'$' '$'", "''⎕EA'$'",
-                                          "⎕EC '$'", "R←F '$'", "⍎'⍎''$'''", "R←⍎(2×⍴'$')⍴'$'"};
+                                          "⎕EC '$'", "R←F '$'", "⍎'⍎''$'''", "R←⍎(2×⍴'$')⍴'$'",
+                                          "R←G '$'", "⍎'$' ⋄ ⎕WA"};
   std::mt19937 g(29);
-  std::vector<std::string> session = {"A←1", "⎕FX 'R←F T;I' 'R←0' ':For I :In ⍳3' 'R←R,⍎T' ':EndFor'"};
+  std::vector<std::string> session = {"A←1", "⎕FX 'R←F T;I' 'R←0' ':For I :In ⍳3' 'R←R,⍎T' ':EndFor'",
+                                      "⎕FX 'R←G T' 'R←⍎T' 'R←R'", "1 2 ⎕TRACE 'G'"};
   for (int i = 0; i < 800; ++i) {
     std::string t = texts[g() % texts.size()], q;
     for (char c : t) q += c == '\'' ? std::string("''") : std::string(1, c);
