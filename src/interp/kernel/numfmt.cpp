@@ -1,6 +1,11 @@
 // Number formatting into the format buffer.
 #include "interp/kernel/numfmt.h"
 
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
 #include "interp/kernel/fast_paths.h"
 #include "interp/kernel/idiv.h"
 #include "interp/kernel/numscan.h"
@@ -22,15 +27,33 @@ constexpr wsoff kQppValue = symtab + 2 * 16 + 4;
 
 inline void blank_after(wsoff cursor, Ws& ws) { ws.w8(cursor, kFmtBlank); }
 
-// Appends the decimal digits of v at the cursor.
-wsoff put_unsigned(uint32_t v, wsoff cursor, Ws& ws) {
-  uint8_t digits[10];
-  int k = 0;
-  do digits[k++] = uint8_t(kDigit0 + idiv(v, 10));
-  while (v != 0);
-  while (k > 0) cursor = fmtce(digits[--k], cursor, ws);
-  return cursor;
-}
+
+// The text of a formatted number, built here and stored into fmtbuf at once.
+struct Text {
+  uint8_t c[48];
+  int n = 0;
+  void put(uint8_t ch) { c[n++] = ch; }
+  void put_digit(uint16_t cell) { c[n++] = uint8_t(kDigit0 + (cell & 0x0F)); }
+  void put_unsigned(uint32_t v) {
+    uint8_t digits[10];
+    int k = 0;
+    do digits[k++] = uint8_t(kDigit0 + idiv(v, 10));
+    while (v != 0);
+    while (k > 0) put(digits[--k]);
+  }
+  // Appends the text at the cursor, adding to the count and storing the
+  // blank after it; returns the cursor after the text.
+  wsoff append(wsoff cursor, Ws& ws) const {
+    ws.w16(fb::count, uint16_t(ws.u16(fb::count) + n));
+    std::memcpy(ws.p(cursor), c, size_t(n));
+    blank_after(cursor + wsoff(n), ws);
+    return cursor + wsoff(n);
+  }
+  void store(Ws& ws) const {
+    ws.w16(fb::count, 0);
+    append(fb::text, ws);
+  }
+};
 
 // The first row of _tentab whose exponent word lies below `bound`, else the
 // row of 10.
@@ -76,14 +99,14 @@ void fmtfdv(uint32_t& high, uint32_t& low, uint32_t& rem) {
 }
 
 wsoff fmtinx(int32_t n, wsoff cursor, Ws& ws) {
+  Text t;
   uint32_t mag = uint32_t(n);
   if (n < 0) {
-    cursor = fmtce(kFmtMinus, cursor, ws);
+    t.put(kFmtMinus);
     mag = uint32_t(0) - mag;
   }
-  cursor = put_unsigned(mag, cursor, ws);
-  blank_after(cursor, ws);
-  return cursor;
+  t.put_unsigned(mag);
+  return t.append(cursor, ws);
 }
 
 void fmtint(int32_t n, Ws& ws) {
@@ -102,34 +125,20 @@ void fmtflt(double v, int mode, Ws& ws) { fmtfls(fltdbl(v), mode, ws); }
 
 void fmtfle(flt80 v, int mode, Ws& ws) { fmtfls(v, mode, ws); }
 
-int fmtfls(flt80 v, int mode, Ws& ws) {
-  const int p = fmt_precision(ws);
-  ws.w16(fb::count, 0);
-  wsoff cur = fb::text;
+namespace {
 
-  if (v.hi() == 0) {  // zero
-    cur = fmtce(kDigit0, cur, ws);
-    if (mode != 0) {
-      if (p > 1) {
-        cur = fmtce(kFmtPoint, cur, ws);
-        for (int i = 1; i < p; i++) cur = fmtce(kDigit0, cur, ws);
-      }
-      cur = fmtce(kFmtExp, cur, ws);
-      cur = fmtce(kDigit0, cur, ws);
-    }
-    blank_after(cur, ws);
-    return 0;
-  }
-  if (mode == 0) {
-    int32_t n;
-    if (fltint(v, n) && n != 0) {
-      fmtinx(n, cur, ws);
-      return 0;
-    }
-  }
-  if (v.neg()) cur = fmtce(kFmtMinus, cur, ws);
-  flt80 x{v.exp(), v.m};
+// The significant digits of a non-zero magnitude rounded to p digits (p at
+// most 15): the digit cells and the number of digits before the decimal
+// point. The digits beyond p are dropped unless they are more than half a
+// unit of the last digit kept.
+struct Digits {
+  uint16_t cells[kMaxDigits + 1];
+  int32_t e;
+};
 
+// The 80-bit way: the magnitude scaled by powers of ten into 2^57 .. 2^64,
+// its integer part as 17 to 20 decimal digits, then rounded on the cells.
+void digits80(flt80 x, int p, Digits& out, Ws& ws) {
   // Scale by powers of ten into 2^57 .. 2^64 (biased exponent 16440 .. 16446).
   int32_t k = 0;  // |v| is about N x 10^k
   while (x.exp() < 16440) {
@@ -170,7 +179,7 @@ int fmtfls(flt80 v, int mode, Ws& ws) {
     }
   }
   while (d > 0 && (rev[d - 1] & 0x0F) == 0) d--;  // leading zeros of the top chunk
-  uint16_t cells[kMaxDigits + 1];
+  uint16_t* cells = out.cells;
   for (int i = 0; i < d; i++) cells[i] = rev[d - 1 - i];
   int32_t e = d + k;  // digits before the decimal point
 
@@ -191,36 +200,163 @@ int fmtfls(flt80 v, int mode, Ws& ws) {
     }
   }
   for (int i = d; i < p; i++) cells[i] = kCell;
-  int last = p - 1;  // the last non-zero significant digit
-  while (last > 0 && (cells[last] & 0x0F) == 0) last--;
+  out.e = e;
+}
 
-  const uint16_t* cell = cells;
+#if defined(__x86_64__) && __LDBL_MANT_DIG__ == 64
+// The fast way, on the processor's own 80-bit numbers: the magnitude times
+// 10^s rounded once, as a 19-digit integer D with an error far below one
+// unit of its last digit. The rounding to p digits depends only on where the
+// dropped digits lie against half a unit; the 80-bit scaling errs by a few
+// units in the last place of a 64-bit mantissa too, so wherever the dropped
+// digits of D are more than kMargin units away from the half both ways give
+// the same digits. Nearer the half (and outside the table) the 80-bit way
+// decides.
+constexpr int kMinScale = -340, kMaxScale = 360;
+constexpr uint64_t kMargin = 128;
+constexpr uint64_t kPow10[20] = {1ull,
+                                 10ull,
+                                 100ull,
+                                 1000ull,
+                                 10000ull,
+                                 100000ull,
+                                 1000000ull,
+                                 10000000ull,
+                                 100000000ull,
+                                 1000000000ull,
+                                 10000000000ull,
+                                 100000000000ull,
+                                 1000000000000ull,
+                                 10000000000000ull,
+                                 100000000000000ull,
+                                 1000000000000000ull,
+                                 10000000000000000ull,
+                                 100000000000000000ull,
+                                 1000000000000000000ull,
+                                 10000000000000000000ull};
+
+// 10^s for kMinScale <= s <= kMaxScale, each correctly rounded.
+const long double* powers_of_ten() {
+  static const std::vector<long double> table = [] {
+    std::vector<long double> t;
+    for (int s = kMinScale; s <= kMaxScale; s++) t.push_back(std::strtold(("1e" + std::to_string(s)).c_str(), nullptr));
+    return t;
+  }();
+  return table.data() - kMinScale;
+}
+
+bool digits_fast(flt80 x, int p, Digits& out) {
+  if (!(x.m >> 63)) return false;  // not normalised
+  const int32_t e2 = int32_t(x.exp()) - kBias80;
+  // floor(e2 log10 2), possibly one too small.
+  const int32_t e10 = int32_t((int64_t(e2) * 78913) >> 18);
+  int32_t s = 18 - e10;
+  long double mag;
+  static_assert(sizeof(long double) >= 10);
+  unsigned char bytes[sizeof(long double)] = {};
+  const uint16_t se = x.exp();
+  std::memcpy(bytes, &x.m, 8);
+  std::memcpy(bytes + 8, &se, 2);
+  std::memcpy(&mag, bytes, sizeof mag);
+  const long double* ten = powers_of_ten();
+  uint64_t d = 0;
+  for (int tries = 0;; tries++) {
+    if (tries == 3 || s < kMinScale || s > kMaxScale) return false;
+    const long double scaled = mag * ten[s];
+    if (scaled >= 1e19L) {
+      s--;
+      continue;
+    }
+    d = uint64_t(scaled);
+    if (d < kPow10[18]) {
+      s++;
+      continue;
+    }
+    break;
+  }
+  const uint64_t unit = kPow10[19 - p];
+  uint64_t q = d / unit;
+  const uint64_t r = d % unit;
+  const uint64_t half = unit / 2;
+  if (r + kMargin >= half && r <= half + kMargin) return false;
+  int32_t e = 19 - s;
+  if (r > half && ++q == kPow10[p]) {  // a carry out of the first digit
+    q = kPow10[p - 1];
+    e++;
+  }
+  for (int i = p - 1; i >= 0; i--) {
+    out.cells[i] = uint16_t(kCell + q % 10);
+    q /= 10;
+  }
+  out.e = e;
+  return true;
+}
+#else
+bool digits_fast(flt80, int, Digits&) { return false; }
+#endif
+
+
+}  // namespace
+
+int fmtfls(flt80 v, int mode, Ws& ws) {
+  const int p = fmt_precision(ws);
+  Text t;
+
+  if (v.hi() == 0) {  // zero
+    t.put(kDigit0);
+    if (mode != 0) {
+      if (p > 1) {
+        t.put(kFmtPoint);
+        for (int i = 1; i < p; i++) t.put(kDigit0);
+      }
+      t.put(kFmtExp);
+      t.put(kDigit0);
+    }
+    t.store(ws);
+    return 0;
+  }
+  if (mode == 0) {
+    int32_t n;
+    if (fltint(v, n) && n != 0) {
+      fmtint(n, ws);
+      return 0;
+    }
+  }
+  if (v.neg()) t.put(kFmtMinus);
+  const flt80 x{v.exp(), v.m};
+  Digits dg;
+  if (!fast_paths.format || !digits_fast(x, p, dg)) digits80(x, p, dg, ws);
+  const int32_t e = dg.e;
+  int last = p - 1;  // the last non-zero significant digit
+  while (last > 0 && (dg.cells[last] & 0x0F) == 0) last--;
+
+  const uint16_t* cell = dg.cells;
   if (mode == 0 && e > -4 && e <= p) {
     if (e >= 1) {
-      for (int i = 0; i < e; i++) cur = fmtftd(cur, cell, ws);
+      for (int i = 0; i < e; i++) t.put_digit(*cell++);
       if (last >= e) {
-        cur = fmtce(kFmtPoint, cur, ws);
-        for (int i = e; i <= last; i++) cur = fmtftd(cur, cell, ws);
+        t.put(kFmtPoint);
+        for (int i = e; i <= last; i++) t.put_digit(*cell++);
       }
     } else {
-      cur = fmtce(kDigit0, cur, ws);
-      cur = fmtce(kFmtPoint, cur, ws);
-      for (int i = 0; i < -e; i++) cur = fmtce(kDigit0, cur, ws);
-      for (int i = 0; i <= last; i++) cur = fmtftd(cur, cell, ws);
+      t.put(kDigit0);
+      t.put(kFmtPoint);
+      for (int i = 0; i < -e; i++) t.put(kDigit0);
+      for (int i = 0; i <= last; i++) t.put_digit(*cell++);
     }
   } else {
-    cur = fmtftd(cur, cell, ws);
+    t.put_digit(*cell++);
     const int upto = mode != 0 ? p - 1 : last;
     if (upto >= 1) {
-      cur = fmtce(kFmtPoint, cur, ws);
-      for (int i = 1; i <= upto; i++) cur = fmtftd(cur, cell, ws);
+      t.put(kFmtPoint);
+      for (int i = 1; i <= upto; i++) t.put_digit(*cell++);
     }
-    cur = fmtce(kFmtExp, cur, ws);
+    t.put(kFmtExp);
     const int32_t x10 = e - 1;
-    if (x10 < 0) cur = fmtce(kFmtMinus, cur, ws);
-    cur = put_unsigned(uint32_t(x10 < 0 ? -x10 : x10), cur, ws);
+    if (x10 < 0) t.put(kFmtMinus);
+    t.put_unsigned(uint32_t(x10 < 0 ? -x10 : x10));
   }
-  blank_after(cur, ws);
+  t.store(ws);
   return 0;
 }
 

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "interp/kernel/task_state.h"
 #include "interp/kernel/ws.h"
 
 namespace zolt {
@@ -44,6 +45,26 @@ bool cdisp_store(uint8_t c, Ws& ws);
 
 // n characters through cdisp.
 void ldprt(const uint8_t* text, uint32_t n, Ws& ws);
+
+// While an output run lives, the characters cdisp sends to the session poll
+// attention once for every kRunPoll of them instead of once each: the first
+// character sent in the run polls, and so does the first after each
+// kRunPoll. The characters still go out one after another as they come, and
+// ldprt hands plain stretches of a text (codes 32 to 127 before the next
+// fold) to the task's output in one piece. Runs nest; the outermost one
+// starts the count. The display opens one for each row, ldprt one for its
+// text. Without a task, or with the fast path off, a run changes nothing.
+class OutputRun {
+ public:
+  static constexpr uint32_t kRunPoll = 512;
+  explicit OutputRun(Ws& ws);
+  ~OutputRun();
+  OutputRun(const OutputRun&) = delete;
+  OutputRun& operator=(const OutputRun&) = delete;
+
+ private:
+  TaskState* task_;
+};
 // A counted string (first byte its length) through cdisp; returns the address
 // after its length byte.
 const uint8_t* erprt(const uint8_t* counted, Ws& ws);
