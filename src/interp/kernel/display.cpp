@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "interp/kernel/errors.h"
@@ -79,25 +80,27 @@ struct Shape {
   // The texts of the floating elements as the width scan formatted them, so
   // that the rows need not format them again: a slot of kTextSlot bytes per
   // element, its first byte the length (0: not kept), its second the count
-  // of characters before the decimal point, then the text.
-  std::vector<uint8_t> texts;
+  // of characters before the decimal point, then the text. Only the slots of
+  // the columns without an exponent are filled and read.
+  std::unique_ptr<uint8_t[]> texts;
 };
 constexpr uint32_t kTextSlot = 32;
 constexpr uint64_t kMaxKeptTexts = 1u << 20;
 
 // Keeps the text in fmtbuf as element k's, b characters before its point.
 void keep_text(Shape& s, uint64_t k, uint32_t b, const Ws& ws) {
+  if (!s.texts) return;
   const uint16_t n = fb_len(ws);
-  if (s.texts.empty() || n + 2u > kTextSlot) return;
-  uint8_t* slot = s.texts.data() + k * kTextSlot;
-  slot[0] = uint8_t(n);
+  uint8_t* slot = s.texts.get() + k * kTextSlot;
+  slot[0] = n + 2u > kTextSlot ? 0 : uint8_t(n);
+  if (slot[0] == 0) return;
   slot[1] = uint8_t(b);
   std::memcpy(slot + 2, ws.p(fmtbuf + 2), n);
 }
 // Element k's kept slot, or null when none was kept.
 const uint8_t* kept_text(const Shape& s, uint64_t k) {
-  if (s.texts.empty()) return nullptr;
-  const uint8_t* slot = s.texts.data() + k * kTextSlot;
+  if (!s.texts) return nullptr;
+  const uint8_t* slot = s.texts.get() + k * kTextSlot;
   return slot[0] == 0 ? nullptr : slot;
 }
 
@@ -457,7 +460,7 @@ int exprn(wsoff o, Ws& ws) {
         s.layout = Layout::FltTable;
         s.tablecols = s.ncols;
         s.table.resize(2 * s.tablecols);
-        if (fast_paths.format && s.count <= kMaxKeptTexts) s.texts.assign(s.count * kTextSlot, 0);
+        if (fast_paths.format && s.count <= kMaxKeptTexts) s.texts.reset(new uint8_t[s.count * kTextSlot]);
         for (uint32_t j = 0; j < s.tablecols; j++) {
           scan_flt_width(s, j, ws);
           s.table[2 * j] = int8_t(ws.i16(dsp::colwid));

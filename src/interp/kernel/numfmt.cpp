@@ -27,7 +27,6 @@ constexpr wsoff kQppValue = symtab + 2 * 16 + 4;
 
 inline void blank_after(wsoff cursor, Ws& ws) { ws.w8(cursor, kFmtBlank); }
 
-
 // The text of a formatted number, built here and stored into fmtbuf at once.
 struct Text {
   uint8_t c[48];
@@ -37,8 +36,10 @@ struct Text {
   void put_unsigned(uint32_t v) {
     uint8_t digits[10];
     int k = 0;
-    do digits[k++] = uint8_t(kDigit0 + idiv(v, 10));
-    while (v != 0);
+    do {
+      digits[k++] = uint8_t(kDigit0 + v % 10);
+      v /= 10;
+    } while (v != 0);
     while (k > 0) put(digits[--k]);
   }
   // Appends the text at the cursor, adding to the count and storing the
@@ -235,6 +236,31 @@ constexpr uint64_t kPow10[20] = {1ull,
                                  1000000000000000000ull,
                                  10000000000000000000ull};
 
+// The first p digits of a 19-digit number and the rest, by a division the
+// compiler turns into a multiplication.
+template <int P>
+void split_digits(uint64_t d, uint64_t& q, uint64_t& r) {
+  q = d / kPow10[19 - P];
+  r = d % kPow10[19 - P];
+}
+using Split = void (*)(uint64_t, uint64_t&, uint64_t&);
+constexpr Split kSplit[16] = {nullptr,
+                              split_digits<1>,
+                              split_digits<2>,
+                              split_digits<3>,
+                              split_digits<4>,
+                              split_digits<5>,
+                              split_digits<6>,
+                              split_digits<7>,
+                              split_digits<8>,
+                              split_digits<9>,
+                              split_digits<10>,
+                              split_digits<11>,
+                              split_digits<12>,
+                              split_digits<13>,
+                              split_digits<14>,
+                              split_digits<15>};
+
 // 10^s for kMinScale <= s <= kMaxScale, each correctly rounded.
 const long double* powers_of_ten() {
   static const std::vector<long double> table = [] {
@@ -248,53 +274,60 @@ const long double* powers_of_ten() {
 bool digits_fast(flt80 x, int p, Digits& out) {
   if (!(x.m >> 63)) return false;  // not normalised
   const int32_t e2 = int32_t(x.exp()) - kBias80;
-  // floor(e2 log10 2), possibly one too small.
+  // About floor(log10 of the magnitude), at most one or two off.
   const int32_t e10 = int32_t((int64_t(e2) * 78913) >> 18);
   int32_t s = 18 - e10;
-  long double mag;
   static_assert(sizeof(long double) >= 10);
   unsigned char bytes[sizeof(long double)] = {};
   const uint16_t se = x.exp();
   std::memcpy(bytes, &x.m, 8);
   std::memcpy(bytes + 8, &se, 2);
+  long double mag;
   std::memcpy(&mag, bytes, sizeof mag);
   const long double* ten = powers_of_ten();
   uint64_t d = 0;
   for (int tries = 0;; tries++) {
     if (tries == 3 || s < kMinScale || s > kMaxScale) return false;
+    // The integer part of the product from its own mantissa and exponent.
     const long double scaled = mag * ten[s];
-    if (scaled >= 1e19L) {
+    std::memcpy(bytes, &scaled, 10);
+    uint64_t m;
+    uint16_t ex;
+    std::memcpy(&m, bytes, 8);
+    std::memcpy(&ex, bytes + 8, 2);
+    const int32_t shift = kBias80 + 63 - int32_t(ex);
+    d = shift < 0 ? ~uint64_t(0) : shift > 63 ? 0 : m >> shift;
+    if (d >= kPow10[19]) {
       s--;
-      continue;
-    }
-    d = uint64_t(scaled);
-    if (d < kPow10[18]) {
+    } else if (d < kPow10[18]) {
       s++;
-      continue;
+    } else {
+      break;
     }
-    break;
   }
-  const uint64_t unit = kPow10[19 - p];
-  uint64_t q = d / unit;
-  const uint64_t r = d % unit;
-  const uint64_t half = unit / 2;
+  uint64_t q, r;
+  kSplit[p](d, q, r);
+  const uint64_t half = kPow10[19 - p] / 2;
   if (r + kMargin >= half && r <= half + kMargin) return false;
   int32_t e = 19 - s;
   if (r > half && ++q == kPow10[p]) {  // a carry out of the first digit
     q = kPow10[p - 1];
     e++;
   }
-  for (int i = p - 1; i >= 0; i--) {
-    out.cells[i] = uint16_t(kCell + q % 10);
-    q /= 10;
+  int i = p;
+  for (; i >= 2; i -= 2) {  // two digits at a time
+    const uint32_t two = uint32_t(q % 100);
+    q /= 100;
+    out.cells[i - 1] = uint16_t(kCell + two % 10);
+    out.cells[i - 2] = uint16_t(kCell + two / 10);
   }
+  if (i == 1) out.cells[0] = uint16_t(kCell + q);
   out.e = e;
   return true;
 }
 #else
 bool digits_fast(flt80, int, Digits&) { return false; }
 #endif
-
 
 }  // namespace
 
