@@ -355,9 +355,10 @@ TEST(SessionTask, AnInterruptStopsALongDisplay) {
       // until the line ends, at the end of a number or a row.
       EXPECT_LT(cut.size(), full.size() / 2);
       EXPECT_EQ(full.compare(0, cut.size(), cut), 0);
-      if (count == 1)
+      if (count == 1) {
         EXPECT_TRUE(cut.back() == '\n' || full[cut.size()] == ' ' || full[cut.size()] == '\n')
             << (fast ? "fast: " : "general: ") << cut.substr(cut.size() - 40);
+      }
       const std::string after = o.substr(end);
       EXPECT_EQ(after, count == 1 ? "\n      next\n      \n" : "\nINTERRUPT\n      M\n      ^\n      next\n      \n")
           << (fast ? "fast" : "general");

@@ -8,6 +8,7 @@
 #include "interp/kernel/fast_paths.h"
 #include "interp/kernel/symtab.h"
 #include "interp/kernel/sysvars.h"
+#include "interp/kernel/task_state.h"
 #include "interp/workspace/attention.h"
 #include "interp/workspace/supervisor.h"
 
@@ -43,7 +44,7 @@ uint32_t cdisp_stretch(const uint8_t* text, uint32_t n, Ws& ws) {
     while (k < n && text[k] != kCR && !(quote2 && text[k] == kQuote)) k++;
     const wsoff p = ws[capptr];
     if (k == 0 || uint64_t(p) + k + 100 > ws[stktop]) return 0;
-    std::memcpy(ws.p(p), text, k);
+    std::memmove(ws.p(p), text, k);
     ws[capptr] = p + k;
     ws[outcol] += int16_t(k);
     return k;
