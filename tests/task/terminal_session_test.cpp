@@ -280,6 +280,20 @@ TEST(SessionTask, AnInterruptedQuadReadInterruptsTheExpression) {
             "      ⎕LC\n1\n      →\n      X←1\n      X\n1\n      \n");
 }
 
+// Output without the blanks that end its lines. The task drops them when it
+// ends a line in its buffer, but a poll that finds the clock a tick on hands
+// the buffer to the session at once, blanks and all: how many stay depends
+// on the time the line takes.
+std::string without_line_end_blanks(const std::string& s) {
+  std::string r;
+  for (char c : s) {
+    if (c == '\n')
+      while (!r.empty() && r.back() == ' ') r.pop_back();
+    r.push_back(c);
+  }
+  return r;
+}
+
 // The session's output with the fast paths of formatting and output on and
 // off: the same characters through the task's output buffer and the
 // terminal, whatever the print width and precision, in long rows and
@@ -310,7 +324,7 @@ TEST(SessionTask, OutputIsTheSameWithTheFastPathsOnAndOff) {
                 "⎕←3 4⍴⍳12"};
     sc.run();
     fast_paths = FastPaths{};
-    return sc.output;
+    return without_line_end_blanks(sc.output);
   };
   const std::string fast = session(true);
   EXPECT_EQ(fast, session(false));
@@ -327,7 +341,8 @@ TEST(SessionTask, AnInterruptStopsALongDisplay) {
   whole.lines = lines;
   whole.run();
   const std::string prompt = "      ";
-  const std::string shown = whole.output.substr(whole.output.find(prompt, whole.output.find("CLEAR WS")) + 6);
+  const std::string all = without_line_end_blanks(whole.output);
+  const std::string shown = all.substr(all.find(prompt, all.find("CLEAR WS")) + 6);
   const std::string full = shown.substr(shown.find(prompt) + 6, shown.find("\n" + prompt + "next") - shown.find(prompt) - 6);
   ASSERT_GT(full.size(), 300000u);
   for (int count : {1, 2}) {
@@ -345,7 +360,7 @@ TEST(SessionTask, AnInterruptStopsALongDisplay) {
       };
       sc.run();
       fast_paths = FastPaths{};
-      const std::string& o = sc.output;
+      const std::string o = without_line_end_blanks(sc.output);
       const size_t from = o.find(full.substr(0, 100));
       ASSERT_NE(from, std::string::npos);
       const size_t end = o.find('\n' + (count == 1 ? prompt + "next" : std::string("INTERRUPT")), from);
@@ -360,7 +375,7 @@ TEST(SessionTask, AnInterruptStopsALongDisplay) {
             << (fast ? "fast: " : "general: ") << cut.substr(cut.size() - 40);
       }
       const std::string after = o.substr(end);
-      EXPECT_EQ(after, count == 1 ? "\n      next\n      \n" : "\nINTERRUPT\n      M\n      ^\n      next\n      \n")
+      EXPECT_EQ(after, count == 1 ? "\n      next\n\n" : "\nINTERRUPT\n      M\n      ^\n      next\n\n")
           << (fast ? "fast" : "general");
     }
   }
