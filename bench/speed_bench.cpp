@@ -234,6 +234,18 @@ std::vector<Case> cases() {
                 "S←EB 100000",
                 5,
                 [] {}});
+  // Execute of a text with a name, which runs its line each time, and the
+  // same loop without it.
+  cs.push_back({"execute_name",
+                {"⎕FX 'S←EN N;I' ':For I :In ⍳N' 'S←⍎''I+2''' ':EndFor'"},
+                "S←EN 100000",
+                5,
+                [] {}});
+  cs.push_back({"execute_name_base",
+                {"⎕FX 'S←EM N;I' ':For I :In ⍳N' 'S←I+2' ':EndFor'"},
+                "S←EM 100000",
+                5,
+                [] {}});
   // Scans.
   static const Lazy<std::vector<int32_t>> small([] { return ints(10000000, -500, 499, 4); });
   static const Lazy<std::vector<int32_t>> big([] { return ints(10000000, 1, 1000, 5); });

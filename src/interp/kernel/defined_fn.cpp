@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "interp/kernel/errors.h"
+#include "interp/kernel/fast_paths.h"
 #include "interp/kernel/heap.h"
 #include "interp/kernel/localise.h"
 #include "interp/kernel/parser.h"
@@ -135,151 +136,184 @@ int call_defined(bool dyadic_call, Ws& ws) {
   }
   ws[hdrfn] = token_at(ws, p);
   if (valence >= 1) ws[hdrrarg] = token_at(ws, p + 2);
-  return xfnc(ws);
+  return start_defined(&h, ws);
 }
 
-int xfnc(Ws& ws) {
-  const wsoff top = ws[stktop];
+int xfnc(Ws& ws) { return start_defined(nullptr, ws); }
+
+int start_defined(const FnHeader* known, Ws& ws) {
+  const Ws w = ws;  // its base stays in a register
+  // With the fast path the header the dispatch has just read is taken as it
+  // stands, and after an allocation only the object is found again: its
+  // symbol's value word, which compaction keeps up to date.
+  const bool fast = fast_paths.call;
+  const wsoff top = w[stktop];
   const wsoff fnentry = top + ent::SIZE;
   FnHeader h;
-  if (ftchdr_at(fnentry, h, ws)) valer(ws);
-  if (ws.u8(h.object + fnobj::flags) & fnobj::F_EXTERNAL) return run_external(ws);
+  if (fast && known != nullptr)
+    h = *known;
+  else if (ftchdr_at(fnentry, h, ws))
+    valer(ws);
+  auto refetch = [&] {
+    if (fast)
+      h.object = w.u32(symentry(h.sym) + se::value);
+    else
+      ftchdr_at(fnentry, h, ws);
+  };
+  if (w.u8(h.object + fnobj::flags) & fnobj::F_EXTERNAL) return run_external(ws);
 
   // 2. and 3. Private arguments; the header may have moved.
   xfarg(top, ws);
   xfarg(top + 2 * ent::SIZE, ws);
-  ftchdr_at(fnentry, h, ws);
+  refetch();
 
   // 4. and 5. The records: five slots, the locals, the labels, the levels.
   uint32_t labels = 0;
-  for (wsoff l = ws.u32(h.object + fnobj::first); l != 0; l = ws.u32(l + tl::next))
-    if (ws.u16(l + tl::label) != 0) ++labels;
-  const int32_t maxlevel = ws.i16(h.object + fnobj::maxlevel);
+  for (wsoff l = w.u32(h.object + fnobj::first); l != 0; l = w.u32(l + tl::next))
+    if (w.u16(l + tl::label) != 0) ++labels;
+  const int32_t maxlevel = w.i16(h.object + fnobj::maxlevel);
   const uint32_t nlocals = h.word & 0xffff;
   const int64_t n = int64_t(nlocals) + labels + maxlevel + 5;  // records less one
-  const wsoff fe = symentry(ws[hdrfn]);
-  if (ws.u16(fe + se::uses) == 65535) limit_error(ws);
+  const wsoff fe = symentry(w[hdrfn]);
+  if (w.u16(fe + se::uses) == 65535) limit_error(ws);
   if (n >= 65535) xwsfll(ws);
 
   // 6. The frame, with room for the records and for the objects made while
   // they are placed (label values, operand copies).
-  const uint64_t extra = 20ull * labels + operand_bytes(ws[hdrlop], kSlotB, fnentry, ws) +
-                         operand_bytes(ws[hdrrop], kSlotA, fnentry, ws);
+  const uint64_t extra = 20ull * labels + operand_bytes(w[hdrlop], kSlotB, fnentry, ws) +
+                         operand_bytes(w[hdrrop], kSlotA, fnentry, ws);
   const uint64_t need = 12ull * uint64_t(n) + 88 + extra;
   if (need > 0x7fffffffu) xwsfll(ws);
   const wsoff F = build_si_entry(100 + 16 * labels, uint32_t(need), uint16_t(n), ws);
-  ftchdr_at(fnentry, h, ws);
+  refetch();
   // Every record starts empty, so an error while they are placed restores
   // only those written; the stack top below them keeps allocations clear.
   const wsoff lowest = F - lr::SIZE * uint32_t(n + 1);
   empty_records(lowest, uint32_t(n + 1), ws);
-  ws[stktop] = lowest;
+  w[stktop] = lowest;
 
   // 7.
-  ws.w16(fe + se::uses, uint16_t(ws.u16(fe + se::uses) + 1));
-  ws[lclchain] = fe;
-  ws[fnstate] = (ws[fnstate] & 0x00ffffffu) | uint32_t(ws.u8(fe + se::kind)) << 24;
-  ws[curfn] = ws[hdrfn];
-  if (ws.u8(h.object + fnobj::flags) & fnobj::F_LOCKED) ws[istate] |= IS_NOSTOP;
+  w.w16(fe + se::uses, uint16_t(w.u16(fe + se::uses) + 1));
+  w[lclchain] = fe;
+  w[fnstate] = (w[fnstate] & 0x00ffffffu) | uint32_t(w.u8(fe + se::kind)) << 24;
+  w[curfn] = w[hdrfn];
+  if (w.u8(h.object + fnobj::flags) & fnobj::F_LOCKED) w[istate] |= IS_NOSTOP;
 
   // 8.
   wsoff rec = F;
   auto next = [&] { return rec -= lr::SIZE; };
-  locala(ws[hdrres], next(), F, ws);
-  locala(ws[hdrlarg], next(), F, ws);
-  actarg(ws[hdrlarg], top, ws);
-  if (ws[hdrlarg] == 0 && (ws.u8(top) & ent::OWNS)) {
+  // An absent name's record is already empty.
+  auto slot = [&](uint16_t token) {
+    const wsoff r = next();
+    if (!fast || token != 0) locala(token, r, F, ws);
+  };
+  slot(w[hdrres]);
+  slot(w[hdrlarg]);
+  actarg(w[hdrlarg], top, ws);
+  if (w[hdrlarg] == 0 && (w.u8(top) & ent::OWNS)) {
     // No name takes the argument: it goes with the call (the entries above
     // the frame are dropped when it ends).
     mgarb(ent_value(ws, top), ws);
-    ws.w8(top + ent::cls, 0);
+    w.w8(top + ent::cls, 0);
   }
-  locala(ws[hdrrarg], next(), F, ws);
-  actarg(ws[hdrrarg], top + 2 * ent::SIZE, ws);
-  if (ws[hdrrarg] == 0 && (ws.u8(top + 2 * ent::SIZE) & ent::OWNS)) {
+  slot(w[hdrrarg]);
+  actarg(w[hdrrarg], top + 2 * ent::SIZE, ws);
+  if (w[hdrrarg] == 0 && (w.u8(top + 2 * ent::SIZE) & ent::OWNS)) {
     mgarb(ent_value(ws, top + 2 * ent::SIZE), ws);
-    ws.w8(top + 2 * ent::SIZE + ent::cls, 0);
+    w.w8(top + 2 * ent::SIZE + ent::cls, 0);
   }
-  locala(ws[hdrlop], next(), F, ws);
-  if (ws[hdrlop] != 0) actop(ws[hdrlop], kSlotB, fnentry, ws);
-  locala(ws[hdrrop], next(), F, ws);
-  if (ws[hdrrop] != 0) actop(ws[hdrrop], kSlotA, fnentry, ws);
-  if ((ws.u8(fnentry) & ent::OWNS)) {
+  slot(w[hdrlop]);
+  if (w[hdrlop] != 0) actop(w[hdrlop], kSlotB, fnentry, ws);
+  slot(w[hdrrop]);
+  if (w[hdrrop] != 0) actop(w[hdrrop], kSlotA, fnentry, ws);
+  if ((w.u8(fnentry) & ent::OWNS)) {
     mgarb(ent_value(ws, fnentry), ws);
-    ws.w8(fnentry + ent::cls, 0);
-    ws.w8(fnentry + ent::flags, 0);
+    w.w8(fnentry + ent::cls, 0);
+    w.w8(fnentry + ent::flags, 0);
   }
   {
     const wsoff fn = running_function(ws);
     wsoff p = header_end(fn, ws) - 3 * nlocals;
     for (uint32_t i = 0; i < nlocals; i++, p += 3) local(token_at(ws, p + 1), RK_NAME, next(), F, ws);
   }
-  int32_t lineno = 1;
-  for (wsoff l = ws.u32(running_function(ws) + fnobj::first); l != 0; l = ws.u32(l + tl::next), ++lineno) {
-    const uint16_t label = ws.u16(l + tl::label);
-    if (label == 0) continue;
-    const wsoff r = next();
-    local(label, RK_LABEL, r, F, ws);
-    const wsoff v = getspc(8, ws);
-    ws.w8(v + obj::type, T_INT);
-    ws.w8(v + obj::type + 1, 0);
-    ws.w16(v + obj::rank4, 0);
-    ws.at<int32_t>(v + obj::dims) = lineno;
-    const wsoff e = symentry(label);
-    ws.w32(e + se::value, v);
-    ws.w8(e + se::kind, uint8_t(KIND_LOCAL | K_LABEL));
-    set_owner(ws, v, e, OWN_SYM);
-    // The chain may have moved with the allocation: find this line again.
-    l = running_function(ws);
-    xffnd2(l, lineno, ws);
+  if (labels != 0) {
+    int32_t lineno = 1;
+    for (wsoff l = w.u32(running_function(ws) + fnobj::first); l != 0; l = w.u32(l + tl::next), ++lineno) {
+      const uint16_t label = w.u16(l + tl::label);
+      if (label == 0) continue;
+      const wsoff r = next();
+      local(label, RK_LABEL, r, F, ws);
+      const wsoff before = w[heaptop];
+      const wsoff v = getspc(8, ws);
+      w.w8(v + obj::type, T_INT);
+      w.w8(v + obj::type + 1, 0);
+      w.w16(v + obj::rank4, 0);
+      w.at<int32_t>(v + obj::dims) = lineno;
+      const wsoff e = symentry(label);
+      w.w32(e + se::value, v);
+      w.w8(e + se::kind, uint8_t(KIND_LOCAL | K_LABEL));
+      set_owner(ws, v, e, OWN_SYM);
+      // The chain moved if the allocation compacted the heap (which lowers
+      // the heap top): find this line again.
+      if (!fast || v != before) {
+        l = running_function(ws);
+        xffnd2(l, lineno, ws);
+      }
+    }
   }
   for (int32_t i = 0; i <= maxlevel; i++) {
     const wsoff r = next();
-    std::memset(ws.p(r), 0, lr::SIZE);
-    ws.w8(r + lr::kind, RK_LEVEL);
+    std::memset(w.p(r), 0, lr::SIZE);
+    w.w8(r + lr::kind, RK_LEVEL);
   }
 
   // 9.
-  ws[curlno] = 0;
-  ws[istate] &= 0xAFBF;
+  w[curlno] = 0;
+  w[istate] &= 0xAFBF;
   return PS_FNLINE;
 }
 
 uint8_t xfnclr(uint16_t& type, Ws& ws) {
-  const uint8_t kind = uint8_t(ws[fnstate] >> 24) & 0x7f;
+  const Ws w = ws;  // its base stays in a register
+  const uint8_t kind = uint8_t(w[fnstate] >> 24) & 0x7f;
   wsoff F;
   if (kind == 3) {
     quadus(type, F, ws);
     return kind;
   }
-  clnus2(symentry(ws[curfn]) - symtab, ws);
+  clnus2(symentry(w[curfn]) - symtab, ws);
   quadus(type, F, ws);
-  ws[stktop] += 2 * ent::SIZE;
-  const wsoff r = ws[stktop];
+  w[stktop] += 2 * ent::SIZE;
+  const wsoff r = w[stktop];
   const wsoff rec0 = F - lr::SIZE;
   set_entry(ws, r, ent::OWNS | SC_VALUE, 1, 0);
-  if (ws.u8(rec0 + lr::kind) != RK_EMPTY) {
-    const wsoff e = symentry(ws.u16(rec0 + lr::token));
-    if (ws.u8(e + se::kind) == (KIND_LOCAL | K_VAR)) {
-      const wsoff o = ws.u32(e + se::value);
+  if (w.u8(rec0 + lr::kind) != RK_EMPTY) {
+    const wsoff e = symentry(w.u16(rec0 + lr::token));
+    if (w.u8(e + se::kind) == (KIND_LOCAL | K_VAR)) {
+      const wsoff o = w.u32(e + se::value);
       set_entry(ws, r, ent::OWNS | SC_VALUE, 0, o);
       set_owner(ws, o, r, OWN_STACK);
-      ws.w8(e + se::kind, KIND_LOCAL | K_NOVALUE);
-      ws.w32(e + se::value, 0);
-    } else if (ws.u8(e + se::kind) == (KIND_LOCAL | K_SHARED)) {
+      w.w8(e + se::kind, KIND_LOCAL | K_NOVALUE);
+      w.w32(e + se::value, 0);
+    } else if (w.u8(e + se::kind) == (KIND_LOCAL | K_SHARED)) {
       // A local shared variable's result is its value as the processor
       // gives it now; none when there is no room or no value.
       force_gcol(ws);
-      const int64_t room = int64_t(ws[stktop]) - int64_t(ws[heaptop]);
-      const wsoff share = ws.u32(e + se::value);
+      const int64_t room = int64_t(w[stktop]) - int64_t(w[heaptop]);
+      const wsoff share = w.u32(e + se::value);
       if (room > 99 && share != 0) {
-        const uint32_t rc = sup_svref(ws.u32(share + svrec::processor), ws.u32(share + svrec::handle),
-                                      ws[heaptop], uint32_t(room - 100), ws);
-        if ((rc & 0xffff) == 0) adopt_at_heaptop(obj_size(ws, ws[heaptop]), r, ws);
+        const uint32_t rc = sup_svref(w.u32(share + svrec::processor), w.u32(share + svrec::handle),
+                                      w[heaptop], uint32_t(room - 100), ws);
+        if ((rc & 0xffff) == 0) adopt_at_heaptop(obj_size(ws, w[heaptop]), r, ws);
       }
     }
   }
-  for (int32_t i = type; i >= 0; i--) unlcl(F - lr::SIZE * uint32_t(i + 1), F, ws);
+  // An empty record restores nothing.
+  const bool fast = fast_paths.call;
+  for (int32_t i = type; i >= 0; i--) {
+    const wsoff rec = F - lr::SIZE * uint32_t(i + 1);
+    if (!fast || w.u8(rec + lr::kind) != RK_EMPTY) unlcl(rec, F, ws);
+  }
   return kind;
 }
 
@@ -364,7 +398,7 @@ int derived_call(wsoff fnentry, Ws& ws) {
   }
   p += 1;  // )
   ws[hdrrarg] = token_at(ws, p);
-  return xfnc(ws);
+  return start_defined(&h, ws);
 }
 
 }  // namespace

@@ -62,6 +62,9 @@ struct FnHeader {
 // slots `hdrres` ... `hdrrop` hold the header's tokens. Returns parser state
 // 12; WS FULL, SYSTEM LIMIT as the frame needs.
 int xfnc(Ws& ws);
+// xfnc with the header that the caller has just read (the entry under the
+// stack top), or none.
+int start_defined(const FnHeader* known, Ws& ws);
 // The call dispatch's start of a defined function (the function entry under
 // the stack top): the header's result, argument and function names go to the
 // header slots, a function of one argument called with two is VALENCE

@@ -15,6 +15,7 @@ struct FastPaths {
   bool each = true;       // each of a primitive on simple items
   bool execute = true;    // the token lines of executed texts kept
   bool statement = true;  // one-element arguments and the line's garbage
+  bool call = true;       // a defined function's call set up once, its operand under each
 };
 inline FastPaths fast_paths;
 

@@ -109,35 +109,36 @@ void empty_records(wsoff lowest, uint32_t n, Ws& ws) {
 }
 
 void local(uint16_t token, uint8_t rkind, wsoff rec, wsoff frame, Ws& ws) {
+  const Ws w = ws;  // its base stays in a register
   const wsoff e = symentry(token);
   const uint8_t k = kind_of(e, ws);
-  ws.w8(rec + lr::kind, rkind);
-  ws.w8(rec + lr::zero, 0);
-  ws.w16(rec + lr::token, token);
-  ws.w32(rec + lr::value, ws.u32(e + se::value));
-  ws.w8(rec + lr::saved, k);
+  w.w8(rec + lr::kind, rkind);
+  w.w8(rec + lr::zero, 0);
+  w.w16(rec + lr::token, token);
+  w.w32(rec + lr::value, w.u32(e + se::value));
+  w.w8(rec + lr::saved, k);
   if (!(k & KIND_LOCAL)) {
     if ((k & 0x7f) == K_SYSVAR) {
       local_sysvar(token, rec, frame, ws);
       return;
     }
-    const uint16_t u = ws.u16(e + se::uses);
+    const uint16_t u = w.u16(e + se::uses);
     if (u == 65535) {
       // Nothing is saved: the record stays empty, so an unwind leaves the name.
-      std::memset(ws.p(rec), 0xff, lr::SIZE);
+      std::memset(w.p(rec), 0xff, lr::SIZE);
       limit_error(ws);
     }
-    ws.w16(e + se::uses, uint16_t(u + 1));
+    w.w16(e + se::uses, uint16_t(u + 1));
   }
-  if (token == ws[hdrfn]) {
+  if (token == w[hdrfn]) {
     // The function localises its own name: its definition is found through
     // the record from now on.
-    ws[hdrfn] = 65535;
-    ws[lclchain] = rec;
+    w[hdrfn] = 65535;
+    w[lclchain] = rec;
   }
-  const uint32_t saved = ws.u32(rec + lr::value);
+  const uint32_t saved = w.u32(rec + lr::value);
   set_kind(e, uint8_t(KIND_LOCAL | K_NOVALUE), ws);
-  ws.w32(e + se::value, 0);
+  w.w32(e + se::value, 0);
   if ((k & 0x7f) != K_NOVALUE && saved != 0) own_by(rec, saved, ws);
 }
 
@@ -150,17 +151,18 @@ void locala(uint16_t token, wsoff rec, wsoff frame, Ws& ws) {
 }
 
 void unlcl(wsoff rec, wsoff frame, Ws& ws) {
-  const uint8_t rk = ws.u8(rec + lr::kind);
+  const Ws w = ws;  // its base stays in a register
+  const uint8_t rk = w.u8(rec + lr::kind);
   if (rk == RK_LEVEL) {
-    const wsoff o = ws.u32(rec + lr::value);
+    const wsoff o = w.u32(rec + lr::value);
     if (o != 0) {
-      ws.w32(rec + lr::value, 0);
+      w.w32(rec + lr::value, 0);
       mgarb(o, ws);
     }
     return;
   }
   if (rk >= 128) return;
-  const uint16_t token = ws.u16(rec + lr::token);
+  const uint16_t token = w.u16(rec + lr::token);
   const wsoff e = symentry(token);
   const uint8_t cur = kind_of(e, ws) & 0x7f;
   if (cur == K_SYSVAR) {
@@ -168,7 +170,7 @@ void unlcl(wsoff rec, wsoff frame, Ws& ws) {
     return;
   }
   // The local value goes first.
-  const wsoff local_value = ws.u32(e + se::value);
+  const wsoff local_value = w.u32(e + se::value);
   switch (cur) {
     case K_NOVALUE:
     case K_SYSNILADIC:  // a system name's value word is a table row, not an object
@@ -178,8 +180,8 @@ void unlcl(wsoff rec, wsoff frame, Ws& ws) {
     case K_SHARED:
       // A local shared variable is given up (not while )COPY runs) and
       // loses the use its offer added.
-      if (!(ws[istate] & IS_COPY)) retract_record(local_value, ws);
-      if (const uint16_t uses = ws.u16(e + se::uses); uses != 0) ws.w16(e + se::uses, uint16_t(uses - 1));
+      if (!(w[istate] & IS_COPY)) retract_record(local_value, ws);
+      if (const uint16_t uses = w.u16(e + se::uses); uses != 0) w.w16(e + se::uses, uint16_t(uses - 1));
       mgarb(local_value, ws);
       break;
     case K_VAR:
@@ -191,29 +193,30 @@ void unlcl(wsoff rec, wsoff frame, Ws& ws) {
       free_chain(local_value, ws);
       break;
   }
-  const uint32_t value = ws.u32(rec + lr::value);
-  const uint8_t k = ws.u8(rec + lr::saved);
-  ws.w32(e + se::value, value);
+  const uint32_t value = w.u32(rec + lr::value);
+  const uint8_t k = w.u8(rec + lr::saved);
+  w.w32(e + se::value, value);
   set_kind(e, k, ws);
   if (!(k & KIND_LOCAL)) {
     clnus2(e - symtab, ws);
-    if (ws.u8(e + se::namelen) == 0) return;  // the entry has gone
+    if (w.u8(e + se::namelen) == 0) return;  // the entry has gone
   }
   if ((k & 0x7f) != K_NOVALUE && value != 0) own_by(e, value, ws);
 }
 
 void actarg(uint16_t token, wsoff entry, Ws& ws) {
-  if (token == 0 || !(ws.u8(entry + ent::cls) & ent::OWNS)) return;
+  const Ws w = ws;  // its base stays in a register
+  if (token == 0 || !(w.u8(entry + ent::cls) & ent::OWNS)) return;
   const wsoff o = ent_value(ws, entry);
   if (o == 0) return;
   const wsoff e = symentry(token);
-  ws.w32(e + se::value, o);
+  w.w32(e + se::value, o);
   set_kind(e, uint8_t(KIND_LOCAL | K_VAR), ws);
   own_by(e, o, ws);
   // A name's value joins a strand as one item: a strand or numeric constant
   // passed as the argument loses its strand mark here.
-  ws.w8(o + obj::state, uint8_t(ws.u8(o + obj::state) & ~obj::NUMLIT));
-  ws.w8(entry + ent::cls, 0);
+  w.w8(o + obj::state, uint8_t(w.u8(o + obj::state) & ~obj::NUMLIT));
+  w.w8(entry + ent::cls, 0);
 }
 
 void actop(uint16_t token, uint32_t slot, wsoff fnentry, Ws& ws) {

@@ -21,6 +21,7 @@
 #include "interp/kernel/strand.h"
 #include "interp/kernel/symtab.h"
 #include "interp/kernel/sysvars.h"
+#include "interp/kernel/tokeniser.h"
 #include "interp/kernel/tokline.h"
 #include "interp/kernel/wsobj.h"
 #include "interp/scalar/derived.h"
@@ -497,6 +498,7 @@ int xrsltp(Ws& ws) {
       // The value entry is taken with it: the frame's pop moves the stack top.
       uint8_t value[ent::SIZE];
       std::memcpy(value, ws.p(top), ent::SIZE);
+      const wsoff ended = ws[curline], level = ws[sitop];
       free_curline(ws);
       const bool was_xeq = ws[istate] & IS_XEQ;
       const uint8_t kind = ws[lnkind];
@@ -525,6 +527,7 @@ int xrsltp(Ws& ws) {
       const wsoff e = ws[stktop];
       std::memcpy(ws.p(e), value, ent::SIZE);
       if (owned) set_owner(ws, obj, e, OWN_STACK);
+      if (kind == XK_XEQ) keep_executed_value(ended, level, e, ws);
       return PS_CALLDONE;
     }
     ws[scstate] = sc;

@@ -28,122 +28,124 @@ void reown_word(wsoff to, wsoff obj, Ws& ws) {
 
 wsoff build_si_entry(uint32_t reserve, uint32_t need, uint16_t type, Ws& ws,
                      const std::function<void(Ws&)>& refetch) {
+  const Ws w = ws;  // its base stays in a register
   // 1. Room, compacting while there is garbage.
   for (;;) {
-    const int64_t free = int64_t(ws[stktop]) - int64_t(ws[heaptop]) - int64_t(ws_reserve(ws));
+    const int64_t free = int64_t(w[stktop]) - int64_t(w[heaptop]) - int64_t(ws_reserve(ws));
     if (free > int64_t(reserve) && free > int64_t(reserve) + need) break;
-    if (ws[garbage] == 0) xwsfll(ws);
+    if (w[garbage] == 0) xwsfll(ws);
     force_gcol(ws);
     if (refetch) refetch(ws);
   }
   // 2. The link word and the frame below it.
-  const wsoff oldtop = ws[stktop];
+  const wsoff oldtop = w[stktop];
   const wsoff linkw = oldtop - 4;
   const wsoff F = linkw - sif::link;
-  ws.w32(linkw, ws[sitop]);
-  ws[sitop] = linkw;
+  w.w32(linkw, w[sitop]);
+  w[sitop] = linkw;
 
   // 3. A due trace prefix travels in the top bit of the saved cursor.
-  uint32_t lcur = ws[linecur];
-  if (ws[dflags] & 0x08) {
-    ws[dflags] &= uint8_t(~0x08);
+  uint32_t lcur = w[linecur];
+  if (w[dflags] & 0x08) {
+    w[dflags] &= uint8_t(~0x08);
     lcur |= 0x80000000u;
   }
 
   // 4. The current line and an owned token object move into the frame.
-  reown_word(F + sif::curline, ws[curline], ws);
-  ws.w8(F + sif::lnkind, ws[lnkind]);
-  const uint8_t tcls = ws.u8(tokcls.off);
-  ws.w8(F + sif::tokcls, tcls);
-  ws.w8(F + sif::tokflg, ws[tokflg]);
-  ws.w32(F + sif::tokval, ws[tokval]);
-  if (tcls & ent::OWNS) set_owner(ws, ws[tokval], F + sif::tokcls, OWN_STACK);
+  reown_word(F + sif::curline, w[curline], ws);
+  w.w8(F + sif::lnkind, w[lnkind]);
+  const uint8_t tcls = w.u8(tokcls.off);
+  w.w8(F + sif::tokcls, tcls);
+  w.w8(F + sif::tokflg, w[tokflg]);
+  w.w32(F + sif::tokval, w[tokval]);
+  if (tcls & ent::OWNS) set_owner(ws, w[tokval], F + sif::tokcls, OWN_STACK);
 
   // 5. The error state.
-  ws.w16(F + sif::qet_major, sif::NOT_SAVED);
-  ws.w16(F + sif::qet_minor, sif::NOT_SAVED);
-  ws.w32(F + sif::deadman, 0);
-  const uint8_t ef = ws[eflags];
-  if ((ef & 0x08) || (!(ef & 0x04) && (ws[istate] & IS_IMMED))) {
-    reown_word(F + sif::deadman, ws[deadman], ws);
-    ws.w16(F + sif::qet_major, ws[qet_major] & 0x7fff);
-    ws.w16(F + sif::qet_minor, ws[qet_minor] & 0x7fff);
-    ws[qet_major] = 0;
-    ws[qet_minor] = 0;
-    ws[deadman] = 0;
+  w.w16(F + sif::qet_major, sif::NOT_SAVED);
+  w.w16(F + sif::qet_minor, sif::NOT_SAVED);
+  w.w32(F + sif::deadman, 0);
+  const uint8_t ef = w[eflags];
+  if ((ef & 0x08) || (!(ef & 0x04) && (w[istate] & IS_IMMED))) {
+    reown_word(F + sif::deadman, w[deadman], ws);
+    w.w16(F + sif::qet_major, w[qet_major] & 0x7fff);
+    w.w16(F + sif::qet_minor, w[qet_minor] & 0x7fff);
+    w[qet_major] = 0;
+    w[qet_minor] = 0;
+    w[deadman] = 0;
   }
-  ws[eflags] = uint8_t((ef & 0x08) ? (ef & ~0x08) : (ef & ~0x0c));
+  w[eflags] = uint8_t((ef & 0x08) ? (ef & ~0x08) : (ef & ~0x0c));
 
   // 6. The registers.
-  ws.w32(F + sif::lclchain, ws[lclchain]);
-  ws.w16(F + sif::curfn, ws[curfn]);
-  ws.w16(F + sif::istate, ws[istate]);
-  ws.w32(F + sif::stktop, oldtop);
-  ws.w32(F + sif::curlno, uint32_t(ws[curlno].get()));
-  ws.w16(F + sif::tokcnt, uint16_t(ws[tokcnt]));
-  ws.w16(F + sif::errtok, ws[errtok]);
-  ws.w32(F + sif::linecur, lcur);
-  ws.w32(F + sif::fnstate, ws[fnstate]);
-  ws.w32(F + sif::trapst, ws[trapst]);
-  ws[curline] = 0;
-  ws.w8(tokcls.off, 0);
-  ws[tokflg] = 0;
-  ws[tokval] = 0;
-  ws[errtok] = 0;
+  w.w32(F + sif::lclchain, w[lclchain]);
+  w.w16(F + sif::curfn, w[curfn]);
+  w.w16(F + sif::istate, w[istate]);
+  w.w32(F + sif::stktop, oldtop);
+  w.w32(F + sif::curlno, uint32_t(w[curlno].get()));
+  w.w16(F + sif::tokcnt, uint16_t(w[tokcnt]));
+  w.w16(F + sif::errtok, w[errtok]);
+  w.w32(F + sif::linecur, lcur);
+  w.w32(F + sif::fnstate, w[fnstate]);
+  w.w32(F + sif::trapst, w[trapst]);
+  w[curline] = 0;
+  w.w8(tokcls.off, 0);
+  w[tokflg] = 0;
+  w[tokval] = 0;
+  w[errtok] = 0;
 
   // 7. Stops and traces do not fire inside a trapped expression.
-  if (ws[trapst] != 0) {
-    ws[trapst] = 0;
-    ws[istate] |= IS_NOSTOP;
+  if (w[trapst] != 0) {
+    w[trapst] = 0;
+    w[istate] |= IS_NOSTOP;
   }
   // 8.
-  ws.w16(F + sif::type, type);
-  ws[stktop] = F;
+  w.w16(F + sif::type, type);
+  w[stktop] = F;
   return F;
 }
 
 wsoff quadus(uint16_t& type, wsoff& frame, Ws& ws) {
-  const wsoff linkw = ws[sitop];
+  const Ws w = ws;  // its base stays in a register
+  const wsoff linkw = w[sitop];
   const wsoff F = linkw - sif::link;
-  ws[sitop] = ws.u32(linkw);
+  w[sitop] = w.u32(linkw);
 
-  if (ws.u16(F + sif::qet_major) != sif::NOT_SAVED) {
-    ws[qet_major] = ws.u16(F + sif::qet_major);
-    ws[qet_minor] = ws.u16(F + sif::qet_minor);
+  if (w.u16(F + sif::qet_major) != sif::NOT_SAVED) {
+    w[qet_major] = w.u16(F + sif::qet_major);
+    w[qet_minor] = w.u16(F + sif::qet_minor);
     kill_dead_man(ws);
-    reown_word(deadman.off, ws.u32(F + sif::deadman), ws);
+    reown_word(deadman.off, w.u32(F + sif::deadman), ws);
   }
 
-  const uint16_t now = ws[istate];
-  const uint16_t saved = ws.u16(F + sif::istate);
-  ws[lclchain] = ws.u32(F + sif::lclchain);
-  ws[curfn] = ws.u16(F + sif::curfn);
-  ws[istate] = uint16_t((saved & ~IS_ATTN) | (now & IS_ATTN) | (now & IS_DEFN));
-  ws[stktop] = ws.u32(F + sif::stktop);
-  ws[curlno] = int32_t(ws.u32(F + sif::curlno));
-  ws[tokcnt] = ws.u16(F + sif::tokcnt);
-  ws[errtok] = ws.u16(F + sif::errtok);
-  uint32_t lcur = ws.u32(F + sif::linecur);
-  ws[dflags] &= uint8_t(~0x08);
+  const uint16_t now = w[istate];
+  const uint16_t saved = w.u16(F + sif::istate);
+  w[lclchain] = w.u32(F + sif::lclchain);
+  w[curfn] = w.u16(F + sif::curfn);
+  w[istate] = uint16_t((saved & ~IS_ATTN) | (now & IS_ATTN) | (now & IS_DEFN));
+  w[stktop] = w.u32(F + sif::stktop);
+  w[curlno] = int32_t(w.u32(F + sif::curlno));
+  w[tokcnt] = w.u16(F + sif::tokcnt);
+  w[errtok] = w.u16(F + sif::errtok);
+  uint32_t lcur = w.u32(F + sif::linecur);
+  w[dflags] &= uint8_t(~0x08);
   if (lcur & 0x80000000u) {
     lcur &= 0x7fffffffu;
-    ws[dflags] |= 0x08;
+    w[dflags] |= 0x08;
   }
-  ws[linecur] = lcur;
-  ws[fnstate] = ws.u32(F + sif::fnstate);
-  ws[trapst] = ws.u32(F + sif::trapst);
-  ws[lnkind] = ws.u8(F + sif::lnkind);
+  w[linecur] = lcur;
+  w[fnstate] = w.u32(F + sif::fnstate);
+  w[trapst] = w.u32(F + sif::trapst);
+  w[lnkind] = w.u8(F + sif::lnkind);
 
-  const uint8_t tcls = ws.u8(F + sif::tokcls);
-  ws.w8(tokcls.off, tcls);
-  ws[tokflg] = ws.u8(F + sif::tokflg);
-  ws[tokval] = ws.u32(F + sif::tokval);
-  if (tcls & ent::OWNS) set_owner(ws, ws[tokval], tokcls.off, OWN_STACK);
-  reown_word(curline.off, ws.u32(F + sif::curline), ws);
+  const uint8_t tcls = w.u8(F + sif::tokcls);
+  w.w8(tokcls.off, tcls);
+  w[tokflg] = w.u8(F + sif::tokflg);
+  w[tokval] = w.u32(F + sif::tokval);
+  if (tcls & ent::OWNS) set_owner(ws, w[tokval], tokcls.off, OWN_STACK);
+  reown_word(curline.off, w.u32(F + sif::curline), ws);
 
-  type = ws.u16(F + sif::type);
+  type = w.u16(F + sif::type);
   frame = F;
-  return ws[curline];
+  return w[curline];
 }
 
 void quadsu(Ws& ws) {

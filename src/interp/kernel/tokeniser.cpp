@@ -3,9 +3,9 @@
 // closed; the only room check is a 50-byte margin below them.
 #include "interp/kernel/tokeniser.h"
 
+#include <array>
 #include <cstring>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "interp/kernel/errors.h"
@@ -13,7 +13,9 @@
 #include "interp/kernel/heap.h"
 #include "interp/kernel/lexerr.h"
 #include "interp/kernel/numscan.h"
+#include "interp/kernel/parser_tables.h"
 #include "interp/kernel/sctab.h"
+#include "interp/kernel/si_frames.h"
 #include "interp/kernel/symtab.h"
 #include "interp/kernel/task_state.h"
 #include "interp/kernel/tokline.h"
@@ -86,6 +88,8 @@ class LexsrcScope {
   uint32_t saved_len_ = 0;
 };
 
+}  // namespace
+
 // A symbol token of a line as the line was made: the entry it refers to,
 // the name that entry held, and whether the token counted a use.
 struct SymbolUse {
@@ -94,6 +98,8 @@ struct SymbolUse {
   uint8_t len;
   uint8_t name[kMaxNameLen];
 };
+
+namespace {
 
 // The name an entry holds now, compared with the one it held.
 bool holds(const SymbolUse& u, const Ws& ws) {
@@ -518,22 +524,118 @@ int lexcal(const uint8_t* text, uint32_t len, Ws& ws) {
   return lexer.run();
 }
 
-namespace {
-
 // The token lines of executed texts, keyed by the text. A line is the
 // tokeniser's function of the text and of the entry each of its names has,
 // so a kept line serves again while every entry it refers to holds the same
-// name; it then adds the same uses the tokeniser would. The cache belongs to
+// name; it then adds the same uses the tokeniser would. The table belongs to
 // the thread (a task runs on a thread of its own) and is never part of a
-// workspace.
+// workspace; a text takes the slot of its hash, replacing what was there.
+//
+// A line of constants and the scalar functions + - × ÷ * (no names, one
+// statement) has a value that depends on nothing but its text and ⎕CT: the
+// value of its last run is kept too, with the registers that running the
+// line leaves behind, and serves without the line being run again. So does
+// the value of a line that is one name, while the name is a variable with a
+// value: the line's value is then the name's entry.
 struct KeptLine {
+  struct Value {
+    bool set = false;
+    std::vector<uint8_t> object;  // the value object, header included
+    uint8_t cls = 0, flags = 0;   // the class and flags bytes of its entry
+    uint32_t ref = 0;             // the value word of a name's entry
+    uint8_t ct[10] = {};          // ⎕CT when it was made
+    uint8_t scstate = 0;
+    uint16_t atncnt = 0, atnint = 0;
+    uint32_t primno = 0, opflags = 0, rsltcnt = 0;
+  };
+  std::string text;
+  uint64_t hash = 0;
   std::vector<uint8_t> object;  // the token line object, header included
   std::vector<SymbolUse> uses;
+  uint32_t tokens = 0;    // tokens of a line of constants
+  bool constant = false;  // a line of constants and scalar functions
+  bool calls = false;     // with a function called
+  bool name = false;      // a line of one name
+  Value value;
 };
+
+namespace {
 
 constexpr size_t kKeptLines = 64;
 constexpr uint32_t kKeptTextMax = 512;
-thread_local std::unordered_map<std::string, KeptLine> t_kept;
+constexpr uint32_t kKeptValueMax = 4096;
+thread_local std::array<KeptLine, kKeptLines> t_kept;
+
+// The kept line of a constant text that lexcal_execute has just served, its
+// token line and level, until the line ends or the next text is tokenised.
+struct Pending {
+  KeptLine* k = nullptr;
+  wsoff line = 0, level = 0;
+};
+thread_local Pending t_pending;
+
+uint64_t text_hash(const uint8_t* text, uint32_t len) {
+  uint64_t h = 0xcbf29ce484222325u;
+  for (uint32_t i = 0; i < len; ++i) h = (h ^ text[i]) * 0x100000001b3u;
+  return h;
+}
+
+KeptLine& slot_of(uint64_t hash) { return t_kept[(hash ^ (hash >> 29)) % kKeptLines]; }
+
+void forget(KeptLine& k) {
+  if (t_pending.k == &k) t_pending = {};
+  k = KeptLine{};
+}
+
+// The primitives of lines of constants: + - × ÷ * and parentheses. Their
+// results depend on their arguments alone (⎕CT aside), and no intermediate
+// result is larger than twice the largest constant.
+bool constant_code(uint8_t c) {
+  switch (c) {
+    case 45: case 95: case 61: case 43: case 80:  // + - × ÷ *
+    case 58: case 34:                             // ( )
+      return true;
+    default:
+      return false;
+  }
+}
+
+// True when the token line is one statement of numeric or character
+// constants and the primitives of constant_code; `tokens` counts them,
+// `calls` tells whether a function is among them.
+bool constant_line(wsoff line, uint32_t& tokens, bool& calls, const Ws& ws) {
+  if (ws.u16(line + tl::label) != 0) return false;
+  const wsoff pos = line + tl::body;
+  uint32_t field, next_field;
+  const uint32_t len = stmt_length(pos, field, ws);
+  if (len == 0 || stmt_length(pos + len, next_field, ws) != 0) return false;
+  const wsoff first = pos + field + 1;  // past the start code
+  wsoff cur = pos + len;
+  tokens = 0;
+  calls = false;
+  while (cur > first) {
+    const uint8_t b = ws.u8(cur - 1);
+    if (!(b & 1)) return false;  // a name
+    const uint8_t c = b >> 1;
+    // A constant ends in its type byte; comments are constants too.
+    const bool value = b == K_BOOL || b == K_INT || b == K_FLT || b == K_STR || b == K_DQSTR;
+    if (!value && (_optran[c] == SC_CONST || !constant_code(c))) return false;
+    if (!value && c != 58 && c != 34) calls = true;
+    cur = skpsl2(b, cur - 1, ws);
+    tokens++;
+  }
+  return cur == first && tokens != 0;
+}
+
+// True when the token line is one statement of one name.
+bool name_line(wsoff line, const Ws& ws) {
+  if (ws.u16(line + tl::label) != 0) return false;
+  const wsoff pos = line + tl::body;
+  uint32_t field, next_field;
+  const uint32_t len = stmt_length(pos, field, ws);
+  if (len == 0 || stmt_length(pos + len, next_field, ws) != 0) return false;
+  return len == field + 3 && !(ws.u8(pos + len - 1) & 1);
+}
 
 // The kept line of the text put at the heap top as the tokeniser would leave
 // it; false (nothing changed) when it cannot serve.
@@ -558,24 +660,47 @@ bool reuse_line(const KeptLine& k, uint32_t textlen, Ws& ws) {
   return true;
 }
 
+// The line served or made for a text: a line of constants or of one name
+// awaits its value.
+int served(KeptLine& k, Ws& ws) {
+  if (k.constant || k.name) t_pending = Pending{&k, ws[lastline], ws[sitop]};
+  return LEX_LINE;
+}
+
 }  // namespace
 
-int lexcal_execute(const uint8_t* text, uint32_t len, Ws& ws) {
+KeptLine* kept_line(const uint8_t* text, uint32_t len) {
+  if (len > kKeptTextMax) return nullptr;
+  const uint64_t h = text_hash(text, len);
+  KeptLine& k = slot_of(h);
+  if (k.hash != h || k.text.size() != len || std::memcmp(k.text.data(), text, len) != 0 || k.object.empty())
+    return nullptr;
+  return &k;
+}
+
+const uint8_t* kept_text(const KeptLine& k) { return reinterpret_cast<const uint8_t*>(k.text.data()); }
+
+int lexcal_execute(const uint8_t* text, uint32_t len, KeptLine* kept, Ws& ws) {
+  t_pending = {};
   // The plain case of an executed line: the 32-bit form, no definition open
   // or being fixed.
   const uint16_t is = ws[istate];
   const bool plain = fast_paths.execute && len <= kKeptTextMax && (is & IS_XEQ) && !(is & (IS_NADECL | IS_DEFN)) &&
                      (ws[dfnstate] & uint16_t(~(0x0080 | DS_HEADER | DS_CLOSING))) == 0;
   if (!plain) return lexcal(text, len, ws);
-  const std::string key(reinterpret_cast<const char*>(text), len);
-  if (const auto it = t_kept.find(key); it != t_kept.end()) {
+  // A text met in its own kept slot is read from there (it may be the text
+  // given), so the slot is rewritten only once the text has been read.
+  std::string own;
+  if (kept) {
     // What the tokeniser does before it reads the text.
     ws[tfword] = 0;
     clrkil(ws);
     gcol(ws);
     ws[dfnstate] &= uint16_t(~(0x0080 | DS_HEADER | DS_CLOSING));
-    if (reuse_line(it->second, len, ws)) return LEX_LINE;
-    t_kept.erase(it);
+    if (reuse_line(*kept, len, ws)) return served(*kept, ws);
+    own = kept->text;
+    text = reinterpret_cast<const uint8_t*>(own.data());
+    forget(*kept);
   }
   std::vector<SymbolUse> uses;
   int r;
@@ -586,11 +711,103 @@ int lexcal_execute(const uint8_t* text, uint32_t len, Ws& ws) {
   }
   const wsoff line = ws[lastline];
   if (r == LEX_LINE && line != 0 && ws.u16(line + tl::label) == 0) {
-    if (t_kept.size() >= kKeptLines) t_kept.clear();
+    const uint64_t h = text_hash(text, len);
+    KeptLine& k = slot_of(h);
+    forget(k);
+    k.text.assign(reinterpret_cast<const char*>(text), len);
+    k.hash = h;
     const uint8_t* p = ws.p(line);
-    t_kept[key] = KeptLine{std::vector<uint8_t>(p, p + ws.u32(line + obj::size)), std::move(uses)};
+    k.object.assign(p, p + ws.u32(line + obj::size));
+    k.uses = std::move(uses);
+    k.constant = constant_line(line, k.tokens, k.calls, ws);
+    k.name = !k.constant && k.uses.size() == 1 && k.uses[0].counted && name_line(line, ws);
+    return served(k, ws);
   }
   return r;
+}
+
+bool kept_value(KeptLine& k, wsoff entry, Ws& ws) {
+  const KeptLine::Value& v = k.value;
+  if (!v.set) return false;
+  if (k.name) {
+    // The name as the kept line has it, a variable with a value, and room
+    // for the use the line would count.
+    const SymbolUse& u = k.uses[0];
+    const wsoff e = symabs(u.entry);
+    if (!holds(u, ws) || (ws.u8(e + se::kind) & 0x7f) != K_VAR || ws.u32(e + se::value) == 0 ||
+        ws.u16(e + se::uses) >= 65534)
+      return false;
+  } else if (std::memcmp(ws.p(qct), v.ct, sizeof v.ct) != 0) {
+    return false;
+  }
+  const uint16_t is = ws[istate];
+  if ((is & (IS_NADECL | IS_DEFN)) || (ws[dfnstate] & uint16_t(~(0x0080 | DS_HEADER | DS_CLOSING))) != 0) return false;
+  // Ample room for everything the line would need: its frame, the line, the
+  // constants and every intermediate value (none larger than twice the
+  // line), with no compaction; else the line runs and meets any shortage
+  // itself.
+  const uint64_t line = k.object.size() + 64;
+  const uint64_t need = 4096 + 8 * uint64_t(k.text.size()) + 2 * (uint64_t(k.tokens) + 2) * 2 * line + v.object.size();
+  if (int64_t(ws[stktop]) - int64_t(ws[heaptop]) - int64_t(ws_reserve(ws)) < int64_t(need)) return false;
+  // The value, as the end of the line hands it to the placeholder.
+  ws.w8(entry + ent::cls, v.cls);
+  ws.w8(entry + ent::flags, v.flags);
+  if (k.name) {
+    ws.w32(entry + ent::value, v.ref);
+  } else {
+    const uint32_t size = uint32_t(v.object.size());
+    const wsoff o = getspc(size - 8, ws);
+    std::memcpy(ws.p(o), v.object.data(), size);
+    ws.w32(entry + ent::value, o);
+    set_owner(ws, o, entry, OWN_STACK);
+  }
+  // What the tokeniser leaves: the line it frees, the definition state and
+  // the name margin under the level's frame and marker.
+  ws[tfword] = 0;
+  clrkil(ws);
+  ws[dfnstate] &= uint16_t(~(0x0080 | DS_HEADER | DS_CLOSING));
+  ws[lnametop] = (entry - 4 - sif::link - kLocalRecord) & ~3u;
+  // What running the line leaves.
+  ws[scstate] = v.scstate;
+  ws[atncnt] = v.atncnt;
+  ws[atnint] = v.atnint;
+  if (k.calls) {
+    ws[primno] = v.primno;
+    ws[opflags] = v.opflags;
+    ws[rsltcnt] = v.rsltcnt;
+  }
+  ws[eflags] &= uint8_t(~0x11);
+  return true;
+}
+
+void keep_executed_value(wsoff line, wsoff level, wsoff entry, const Ws& ws) {
+  const Pending p = t_pending;
+  t_pending = {};
+  if (p.k == nullptr || p.line != line || p.level != level) return;
+  const uint8_t cls = ws.u8(entry + ent::cls);
+  const wsoff o = ws.u32(entry + ent::value);
+  KeptLine::Value& v = p.k->value;
+  if (p.k->name) {
+    // The name's entry, referring to the variable.
+    if (cls != SC_VALUE) return;
+    v.ref = o;
+  } else {
+    if (!(cls & ent::OWNS) || o == 0) return;
+    const uint32_t size = obj_size(ws, o);
+    if (size > kKeptValueMax || objsize_for(size - 8) != size) return;
+    v.object.assign(ws.p(o), ws.p(o) + size);
+  }
+
+  v.cls = cls;
+  v.flags = ws.u8(entry + ent::flags);
+  std::memcpy(v.ct, ws.p(qct), sizeof v.ct);
+  v.scstate = ws[scstate];
+  v.atncnt = ws[atncnt];
+  v.atnint = ws[atnint];
+  v.primno = ws[primno];
+  v.opflags = ws[opflags];
+  v.rsltcnt = ws[rsltcnt];
+  v.set = true;
 }
 
 void setup_new_token_line(wsoff& cursor, wsoff& lenfield, Ws& ws) {

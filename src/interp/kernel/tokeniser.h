@@ -22,9 +22,28 @@ enum LexResult : int {
 // Tokenises the text (which must not move while this runs). Errors do not
 // return: they leave through the line-entry recovery point (LexResume).
 int lexcal(const uint8_t* text, uint32_t len, Ws& ws);
+// The token lines of executed texts kept from earlier runs (per thread,
+// never part of a workspace): the entry of a text, or null.
+struct KeptLine;
+KeptLine* kept_line(const uint8_t* text, uint32_t len);
+// The text a kept line was made from.
+const uint8_t* kept_text(const KeptLine& k);
 // lexcal for executed text: the token line of a text tokenised before is
-// reused while the names it refers to are where they were.
-int lexcal_execute(const uint8_t* text, uint32_t len, Ws& ws);
+// reused while the names it refers to are where they were. `kept` is the
+// text's entry found by kept_line before the text could move, or null.
+int lexcal_execute(const uint8_t* text, uint32_t len, KeptLine* kept, Ws& ws);
+// The value of an executed text of constants and the scalar functions
+// + - × ÷ *, kept from its last run, or of a text that is the name of a
+// variable with a value: put into the stack entry `entry` with what
+// tokenising and running the line leave in the registers, when the text has
+// one and there is ample room; else false, nothing changed.
+bool kept_value(KeptLine& k, wsoff entry, Ws& ws);
+// The end of an executed line at state-indicator level `level` (the word
+// at `sitop`) whose value is in the stack entry `entry`: the value is kept
+// when the line is one of constants or of one name that lexcal_execute has
+// just served.
+
+void keep_executed_value(wsoff line, wsoff level, wsoff entry, const Ws& ws);
 
 // Starts a token line at the heap top (owner `lastline`, the first
 // statement's length field and start code); returns the token cursor and the

@@ -35,6 +35,7 @@ constexpr uint8_t kZeroFillCode = 2 * 32 + 1;  // the zero-fill primitive
 constexpr uint8_t kDominoCode = 2 * 31 + 1;    // ⌹
 constexpr uint8_t kTransposeCode = 2 * 19 + 1; // ⍉
 constexpr uint32_t kXeqPrimno = 4 * 24;        // ⍎
+constexpr uint32_t kDerivedCallFlag = 0x40000;  // opflags of a monadic derived call
 
 // Pushes the prototype of the argument whose object the word at `slot`
 // names: a boolean 0 or a blank for a simple array, the prototype of the
@@ -218,6 +219,30 @@ bool each_simple(uint32_t flags, wsoff fn, Ws& ws) {
   return true;
 }
 
+// The operand of one application. A defined function that the derived
+// function's record names plainly (no operator of its own, no axis, no
+// flags) is pushed as its name, as the derived call would leave it after
+// unwrapping a copy of the record; anything else as a copy (stack_fn).
+void stack_operand(wsoff F, bool dyadic, Ws& ws) {
+  const wsoff fn = F + opf::fn;
+  if (fast_paths.call && (ent_class(ws, fn) & 0x7f) == SC_DERIVED) {
+    const wsoff rec = find_ws_entry(fn, ws);
+    const wsoff a = rec + dfr::a;
+    if (ws.u8(rec + dfr::kind) == 0 && ws.u8(rec + dfr::op + dfr::cls) != dfr::INNER &&
+        derfn_operator_symbol(ws, rec) == 0 && ws.u8(a + dfr::cls) == SC_FNNAME && ws.u8(a + dfr::flags) == 0 &&
+        ws.u32(rec + dfr::axlist) == 0) {
+      uint8_t slot[ent::SIZE];
+      std::memcpy(slot, ws.p(a), ent::SIZE);
+      const wsoff e = push_entry(0, 0, 0, ws);
+      std::memcpy(ws.p(e), slot, ent::SIZE);
+      if (!dyadic) ws[opflags] = kDerivedCallFlag;
+      return;
+    }
+  }
+  wsoff unused;
+  stack_fn(F, unused, ws);
+}
+
 }  // namespace
 
 int do_xeach(Ws& ws) {
@@ -240,11 +265,10 @@ int each_monadic(uint32_t flags, wsoff, Ws& ws) {
   }
   const uint32_t count = ws.u32(argr + ac::acount);
   const wsoff F = stack_opctl(OC_EACH_MON, count, ws.u32(argr + ac::aslot), ws);
-  wsoff unused;
   if (count != 0) {
     stack_table_ptr(F, ws);
     get_next_right(F, ws);
-    stack_fn(F, unused, ws);
+    stack_operand(F, false, ws);
     return PS_MNCALL;
   }
   ws.w32(F + opf::code, OC_EACH_MON_EMPTY);
@@ -279,10 +303,9 @@ int each_mon_return(Ws& ws) {
   const uint32_t done = ws.u32(F + opf::done) + 1;
   ws.w32(F + opf::done, done);
   if (done == ws.u32(F + opf::count)) return each_done(F, ws);
-  wsoff unused;
   stack_table_ptr(F, ws);
   get_next_right(F, ws);
-  stack_fn(F, unused, ws);
+  stack_operand(F, false, ws);
   return PS_MNCALL;
 }
 
@@ -301,10 +324,9 @@ int each_dy_empret(Ws& ws) { return empty_return(ws); }
 int each_done(wsoff F, Ws& ws) { return operator_finish(F, ws.u32(F + opf::count), ws.u32(F + opf::slot), ws); }
 
 void setup_each_dyadic(wsoff F, Ws& ws) {
-  wsoff unused;
   stack_table_ptr(F, ws);
   get_next_right(F, ws);
-  stack_fn(F, unused, ws);
+  stack_operand(F, true, ws);
   get_next_left(F, ws);
 }
 

@@ -9,6 +9,7 @@
 #include "interp/kernel/argument.h"
 #include "interp/kernel/attention_check.h"
 #include "interp/kernel/errors.h"
+#include "interp/kernel/fast_paths.h"
 #include "interp/kernel/heap.h"
 #include "interp/kernel/parser_tables.h"
 #include "interp/kernel/primdisp.h"
@@ -250,6 +251,49 @@ int operator_nothing(wsoff F, uint32_t n, Ws& ws) {
   return PS_CALLDONE;
 }
 
+namespace {
+
+// The simple scalars that the applications left (the entries below the
+// frame, the first lowest) into the integer, float or character result, each
+// converted as movez converts it, and freed in the same order.
+void copy_scalars(uint8_t type, wsoff F, uint32_t n, Ws& ws) {
+  const uint32_t stride = ws.u32(argz + ac::astride);
+  const uint32_t cur = ws.u32(argz + ac::acur);
+  const uint32_t left = ws.u32(argz + ac::acount);
+  if (left < n) lsyserr(ws);
+  wsoff dst = arg_object(argz, ws) + cur;
+  for (uint32_t i = 1; i <= n; ++i, dst += stride) {
+    const wsoff e = F - ent::SIZE * i;
+    const wsoff o = ent_value(ws, e);
+    const wsoff d = o + obj::dims;
+    switch (obj_type(ws, o)) {
+      case T_BOOL: {
+        const uint32_t bit = ws.u32(d) >> 31;
+        if (type == T_INT)
+          ws.w32(dst, bit);
+        else
+          ws.at<double>(dst) = bit ? 1.0 : 0.0;
+        break;
+      }
+      case T_INT:
+        if (type == T_INT)
+          ws.w32(dst, ws.u32(d));
+        else
+          ws.at<double>(dst) = double(ws.at<int32_t>(d));
+        break;
+      case T_FLT: std::memmove(ws.p(dst), ws.p(d), 8); break;
+      default: ws.w8(dst, ws.u8(d)); break;  // a character
+    }
+    mgarb(o, ws);
+    set_entry(ws, e, 0, 0, 0);
+  }
+  ws.w32(argz + ac::acur, cur + n * stride);
+  ws.w32(argz + ac::acount, left - n);
+  ws[lwork] = 0;
+}
+
+}  // namespace
+
 void operator_copy(uint8_t type, wsoff F, uint32_t n, Ws& ws) {
   if (n == 0) {
     // The prototype left by the empty path, under the result just allocated.
@@ -270,6 +314,10 @@ void operator_copy(uint8_t type, wsoff F, uint32_t n, Ws& ws) {
   }
   if (type != T_NEST) {
     check_attention(ws);
+    if (fast_paths.call && type != T_BOOL) {
+      copy_scalars(type, F, n, ws);
+      return;
+    }
     for (uint32_t i = 1; i <= n; ++i) {
       const wsoff e = F - ent::SIZE * i;
       ws[lwork] = ent_value(ws, e);

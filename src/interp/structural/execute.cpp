@@ -8,6 +8,7 @@
 
 #include "interp/kernel/argument.h"
 #include "interp/kernel/branch.h"
+#include "interp/kernel/fast_paths.h"
 #include "interp/kernel/errors.h"
 #include "interp/kernel/heap.h"
 #include "interp/kernel/intent.h"
@@ -42,12 +43,14 @@ void end_definition(Ws& ws) {
   if (ws[istate] & IS_DEFN) dfnend(ws);
 }
 
-// The characters of a text argument, copied out of the heap: the tokeniser
-// compacts the heap while it reads them.
-std::vector<uint8_t> text_of(wsoff o, const Ws& ws) {
-  const uint32_t n = obj_rank(ws, o) == 0 ? 1 : obj_dim(ws, o, 0);
-  const uint8_t* d = ws.p(obj_data(ws, o));
-  return std::vector<uint8_t>(d, d + n);
+// The characters of a text argument, in the heap: they stay in place only
+// until something allocates.
+struct Text {
+  const uint8_t* p;
+  uint32_t n;
+};
+Text text_of(wsoff o, const Ws& ws) {
+  return {ws.p(obj_data(ws, o)), obj_rank(ws, o) == 0 ? 1 : obj_dim(ws, o, 0)};
 }
 
 // Step 10: the text could not be tokenised (a lexical error, or a system
@@ -91,19 +94,27 @@ int tokenising_failed(uint8_t kind, int n, Ws& ws) {
   errorl(n, 0, n, 0, ws);
 }
 
+// The kept entry of a text, or null.
+KeptLine* kept_entry(Text t) { return fast_paths.execute ? kept_line(t.p, t.n) : nullptr; }
+
 // Steps 6 to 10: opens the execute level of the kind asked for in `xeqreq`
-// and tokenises the text there.
-int run_text(std::vector<uint8_t> text, Ws& ws) {
+// and tokenises the text there. `kept` is the text's kept entry, or null.
+int run_text(Text heap_text, KeptLine* kept, Ws& ws) {
   const uint8_t kind = ws[xeqreq];
   const bool ec_call = ws[xeqcall] != 0;
   ws[xeqcall] = 0;
+  // The tokeniser compacts the heap while it reads the text: a text met
+  // before is read from its kept entry, any other from a copy.
+  std::vector<uint8_t> copy;
+  if (!kept) copy.assign(heap_text.p, heap_text.p + heap_text.n);
+  const uint8_t* text = kept ? kept_text(*kept) : copy.data();
+  const uint32_t len = heap_text.n;
   // 7. A system command executed as part of an expression gives its output
   // as the result instead of showing it.
   if (kind == XK_XEQ) {
-    size_t i = 0;
-    while (i < text.size() && blank(text[i])) i++;
-    if (i < text.size() && text[i] == kCmdPrefix && (ws.u8(tokcls.off) & 0x7f) != SC_LINESTART)
-      record_syscmd_output(ws);
+    uint32_t i = 0;
+    while (i < len && blank(text[i])) i++;
+    if (i < len && text[i] == kCmdPrefix && (ws.u8(tokcls.off) & 0x7f) != SC_LINESTART) record_syscmd_output(ws);
   }
   // 8. The level, with the trap word of the caller in force inside it.
   const uint32_t trap = ws[trapst];
@@ -131,7 +142,7 @@ int run_text(std::vector<uint8_t> text, Ws& ws) {
   // 9. Tokenising; a lexical error comes back here.
   int r;
   try {
-    r = lexcal_execute(text.data(), uint32_t(text.size()), ws);
+    r = lexcal_execute(text, len, kept, ws);
   } catch (const LexResume&) {
     return tokenising_failed(kind, -4, ws);
   }
@@ -203,7 +214,19 @@ int do_execute(Ws& ws) {
     ws[xeqcall] = 0;
     return xeqe(ws);
   }
-  return run_text(text_of(text, ws), ws);
+  const Text t = text_of(text, ws);
+  KeptLine* const kept = kept_entry(t);
+  if (kept && ws[xeqreq] == XK_XEQ && ws[xeqcall] == 0 && kept_value(*kept, placeholder(ws), ws)) {
+    // What opening the level and closing it leave: the level's mark on the
+    // calling line, the error state as its frame restores it, and the flags
+    // of a tokenised executed line.
+    ws[xeqlevel] = ws[curline] != 0 ? ws.u16(ws[curline] + obj::cstruct) : 0;
+    ws[qet_major] &= 0x7fff;
+    ws[qet_minor] &= 0x7fff;
+    ws[eflags] = uint8_t((ws[eflags] & ~EF_XEQSETUP) | EF_XEQLINE);
+    return PS_CALLDONE;
+  }
+  return run_text(t, kept, ws);
 }
 
 int xeqe(Ws& ws) {
@@ -274,10 +297,12 @@ void qea_left(Ws& ws) {
   if (obj_rank(ws, alt) > 1) ranker(ws);
   // 5.
   int st;
-  if (obj_rank(ws, alt) == 1 && obj_dim(ws, alt, 0) == 0)
+  if (obj_rank(ws, alt) == 1 && obj_dim(ws, alt, 0) == 0) {
     st = xeqe(ws);
-  else
-    st = run_text(text_of(alt, ws), ws);
+  } else {
+    const Text t = text_of(alt, ws);
+    st = run_text(t, kept_entry(t), ws);
+  }
   if (st != PS_CALLDONE) resume_apl(st, ws);
 }
 

@@ -309,6 +309,26 @@ class Session : public DefnTest {
     return std::string(reinterpret_cast<const char*>(p), 256 + 16 * size_t(ws[nsyms]));
   }
   std::string heap() { return verify_heap(ws); }
+  // The symbol table without the heap places of values and long names.
+  std::string symbol_uses() {
+    std::string t = symbols();
+    for (size_t e = 0; e + 16 <= t.size(); e += 16) {
+      t.replace(e + 4, 4, 4, '-');
+      if (uint8_t(t[e + 9]) > 3) t.replace(e, 4, 4, '-');
+    }
+    return t;
+  }
+  // The kernel registers but those that hold heap places (which compaction
+  // moves) and the argument blocks (which each primitive call sets up).
+  std::string registers() {
+    std::string r(reinterpret_cast<const char*>(ws.p(256)), symtab - 256);
+    for (wsoff o : {heaptop.off, lowfree.off, garbage.off, curline.off, lastline.off, tokval.off, deadman.off,
+                    nestlo.off, nesthi.off, lwork.off, rwork.off, echeap.off, capptr.off, garblim.off})
+      r.replace(o - 256, 4, 4, '-');
+    r.replace(argl - 256, argz + 44 - argl, argz + 44 - argl, '-');
+    r.replace(scratchptrs - 256, 32, 32, '-');
+    return r;
+  }
 };
 
 // Executed texts, random ones repeated among random others: with the token
@@ -350,6 +370,66 @@ TEST_F(FastPathTest, ExecutedTextsAgreeWithTheTokenLinesKept) {
   for (size_t i = 0; i < fast.size(); ++i) {
     const size_t k = i % slow.size();
     EXPECT_EQ(fast[i], slow[k]) << (k < session.size() ? session[k] : "the symbol table");
+  }
+}
+
+// Executed texts of constants and of names, whose values are kept: random
+// texts among others that are not, at immediate execution and inside
+// functions (at each pass of a loop, in a traced line, under ⎕EA and ⎕EC,
+// nested, with ⎕CT changing, names coming and going, ⎕WA after each), with
+// the kept lines and values and without. The same output line by line, the
+
+// same symbol table, and the same kernel registers after every line (but
+// those that hold heap places, which compaction moves, and the argument
+// blocks each primitive call sets up afresh).
+TEST_F(FastPathTest, ExecutedConstantTextsAgreeWithTheValuesKept) {
+  const std::vector<std::string> texts = {
+      "1+2", "2×3", "(1+2)×÷3", "1 2 3", "¯1.5", "'ab'", "2*0.5", "1E308×10", "2147483647+1",
+      "÷0", "1 2+3 4 5", "-(2×3)+4", "0 1 0 1", "1 2 3÷4", "(1", "⍝ x", "", "  ", "1+2 ⍝ x",
+      "2×A", "A←5", "⎕CT", "⎕CT←0", "⎕CT←1E¯13", "3-2×1E¯14", "1 2 3×0.1", "''", "*1", "1⋄2",
+      "10000⍴1", "⍴'abc'", "→", "→0", "⎕LC", ")WSID", "⎕ET", "⎕WA",
+      "A", "I", "T", "R", "F", "Z", "⎕IO", "A←⍳3", "⎕EX 'A'", "LONGVARNAME", "LONGVARNAME←'x'",
+      "⎕EX 'LONGVARNAME'", "LONGFNNAME", "⎕FX 'LONGFNNAME' '1'",
+  };
+
+  const std::vector<std::string> forms = {"⍎'$'", "R←⍎'$'", "R←⍎'$' ⋄ R", "⍎¨'$' '$'", "''⎕EA'$'",
+                                          "⎕EC '$'", "R←F '$'", "⍎'⍎''$'''", "R←⍎(2×⍴'$')⍴'$'",
+                                          "R←G '$'", "⍎'$' ⋄ ⎕WA"};
+  std::mt19937 g(29);
+  std::vector<std::string> session = {"A←1", "⎕FX 'R←F T;I' 'R←0' ':For I :In ⍳3' 'R←R,⍎T' ':EndFor'",
+                                      "⎕FX 'R←G T' 'R←⍎T' 'R←R'", "1 2 ⎕TRACE 'G'"};
+  for (int i = 0; i < 800; ++i) {
+    std::string t = texts[g() % texts.size()], q;
+    for (char c : t) q += c == '\'' ? std::string("''") : std::string(1, c);
+    std::string f = forms[g() % forms.size()];
+    for (size_t at; (at = f.find('$')) != std::string::npos;) f.replace(at, 1, q);
+    session.push_back(f);
+  }
+  auto play = [&](bool kept, std::vector<std::string>& out) {
+    fast_paths.execute = kept;
+    Session s;
+    for (const std::string& l : session) {
+      out.push_back(s.line(l));
+      out.push_back(s.registers());
+    }
+    out.push_back(s.symbol_uses());
+    EXPECT_EQ(s.heap(), "");
+  };
+  std::vector<std::string> fast, slow;
+  play(true, fast);
+  play(false, slow);
+  play(true, fast);  // the second time every value is kept already
+  set_current_ws(&ws);
+  ASSERT_EQ(fast.size(), 2 * slow.size());
+  for (size_t i = 0; i < fast.size(); ++i) {
+    const size_t k = i % slow.size();
+    const std::string what = k / 2 < session.size() ? session[k / 2] : "the symbol table";
+    if (k % 2 == 0 || k / 2 >= session.size()) {
+      EXPECT_EQ(fast[i], slow[k]) << what;
+    } else {
+      for (size_t b = 0; b < slow[k].size(); ++b)
+        EXPECT_EQ(int(uint8_t(fast[i][b])), int(uint8_t(slow[k][b]))) << what << ": the register byte at " << b + 256;
+    }
   }
 }
 
