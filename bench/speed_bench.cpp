@@ -67,7 +67,11 @@ struct Case {
 double run_apl(const Case& c, std::string& shown) {
   std::vector<std::string> lines = c.setup;
   const size_t first = lines.size();
-  for (int i = 0; i < c.reps; ++i) lines.push_back(c.line);
+  // ZOLT_BENCH_REPS repeats the timed line that many times instead, so that
+  // a profile of one case is mostly that line; ZOLT_BENCH_EVERY prints the
+  // time of every repetition on stderr.
+  const char* reps = std::getenv("ZOLT_BENCH_REPS");
+  for (int i = 0; i < (reps ? std::atoi(reps) : c.reps); ++i) lines.push_back(c.line);
   size_t next = 0;
   double best = 1e30;
   Clock::time_point t0{};
@@ -77,6 +81,7 @@ double run_apl(const Case& c, std::string& shown) {
   zolt::TerminalSession s(
       [&](std::string& line) {
         if (timing) best = std::min(best, seconds_since(t0));
+        if (timing && std::getenv("ZOLT_BENCH_EVERY")) std::fprintf(stderr, "%.3f ms\n", 1e3 * seconds_since(t0));
         if (next == lines.size()) return zolt::TerminalSession::Read::End;
         line = lines[next];
         timing = next >= first;

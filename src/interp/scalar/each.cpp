@@ -24,6 +24,7 @@
 #include "interp/scalar/opframe.h"
 #include "interp/structural/framework.h"
 #include "interp/structural/nested_result.h"
+#include "interp/workspace/byte_order.h"
 
 namespace zolt {
 
@@ -112,13 +113,6 @@ uint32_t object_size(uint8_t t, uint64_t c, uint32_t r) {
   return uint32_t((4 * uint64_t(r) + data + 15) & ~uint64_t(3));
 }
 
-// ⍴¨ and ⊃¨ on a nested array whose items are all simple arrays of numbers
-// or characters (for ⊃¨ none of them a scalar): each application's result is
-// known without making it: the item's shape as an integer vector, as
-// rho_monadic builds it, or the item itself, which disclose gives back
-// unchanged. The result is laid out as operator_finish lays out the results
-// of the applications: the argument's shape, the slots, then each result
-// object in turn. False when the general path must run.
 // The primitive number of an operand that is a primitive without an axis:
 // a primitive entry carrying the each flag, or a derived function whose
 // record holds the primitive in slot A; -1 for any other operand.
@@ -139,6 +133,13 @@ int plain_primitive(uint32_t flags, wsoff fn, Ws& ws) {
   return prim_number(ws.u8(a + dfr::value + 1));
 }
 
+// ⍴¨ and ⊃¨ on a nested array whose items are all simple arrays of numbers
+// or characters (for ⊃¨ none of them a scalar): each application's result is
+// known without making it: the item's shape as an integer vector, as
+// rho_monadic builds it, or the item itself, which disclose gives back
+// unchanged. The result is laid out as operator_finish lays out the results
+// of the applications: the argument's shape, the slots, then each result
+// object in turn. False when the general path must run.
 bool each_simple(uint32_t flags, wsoff fn, Ws& ws) {
   if (!fast_paths.each) return false;
   const int k = plain_primitive(flags, fn, ws);
@@ -148,72 +149,85 @@ bool each_simple(uint32_t flags, wsoff fn, Ws& ws) {
   if (obj_type(ws, r) != T_NEST) return false;
   const uint64_t n = obj_count(ws, r);
   if (n == 0) return false;
-  // Each item's offset from the argument, its size as a result, and the
-  // bytes of its dimensions and data.
-  struct Item {
-    uint32_t off, size, bytes;
-  };
-  std::vector<Item> items(n);
+  const uint32_t rrank = obj_rank(ws, r);
+  // The survey: every item simple (for ⊃¨ none of them a scalar) and the
+  // total size of the results. The shape of an item of rank k is an object
+  // of 16 + 4k bytes; an item disclosed is itself, in an object of the
+  // least size. `packed` holds while the argument's items already lie as
+  // the result's do (each at the offset the result gives it, with that
+  // size and a clear header): the result is then a copy of the argument.
+  const uint32_t first = uint32_t(obj::dims + 4 * rrank + 4 * n);
   uint64_t extra = 0;
+  bool packed = !rho;
   {
     const uint8_t* base = ws.p(r);
-    const uint8_t* slots = ws.p(obj_data(ws, r));
+    const uint8_t* slots = base + obj::dims + 4 * rrank;
     for (uint64_t i = 0; i < n; ++i) {
-      uint32_t off;
-      std::memcpy(&off, slots + 4 * i, 4);
+      const uint32_t off = rd32(slots + 4 * i);
       const uint8_t* it = base + off;
       const uint8_t t = it[obj::type];
-      uint16_t r4;
-      std::memcpy(&r4, it + obj::rank4, 2);
-      if (!simple_type(t) || (!rho && r4 == 0)) return false;
-      uint64_t c = 1;
-      for (uint32_t d = 0; d < r4 / 4u; ++d) {
-        uint32_t dim;
-        std::memcpy(&dim, it + obj::dims + 4 * d, 4);
-        c *= dim;
+      const uint32_t r4 = rd16(it + obj::rank4);
+      if (!simple_type(t)) return false;
+      if (rho) {
+        extra += 16 + r4;
+        continue;
       }
-      const uint32_t rank = r4 / 4u;
-      const uint64_t data = t == T_BOOL ? 4 * ((c + 31) / 32) : c * get_inc(t);
-      items[i].off = off;
-      items[i].size = rho ? object_size(T_INT, rank, 1) : object_size(t, c, rank);
-      items[i].bytes = uint32_t(r4 + data);
-      extra += items[i].size;
+      if (r4 == 0) return false;
+      uint64_t c = rd32(it + obj::dims);
+      for (uint32_t d = 4; d < r4; d += 4) c *= rd32(it + obj::dims + d);
+      const uint32_t size = object_size(t, c, r4 / 4);
+      packed = packed && off == first + extra && rd32(it) == 0 && rd32(it + obj::size) == size &&
+               it[obj::type + 1] == 0;
+      extra += size;
     }
   }
-  const uint32_t rrank = obj_rank(ws, r);
   const wsoff zd = oprslt(int64_t(n), 4 * rrank, T_NEST, extra, ws);
   r = arg_object(argr, ws);  // after any compaction
-  std::memmove(ws.p(zd), ws.p(r + obj::dims), 4 * size_t(rrank));
   const wsoff zo = zd - obj::dims;
   uint8_t* base = ws.p(zo);
-  uint8_t* slots = ws.p(zd + 4 * rrank);
   const uint8_t* src = ws.p(r);
-  uint32_t at = uint32_t(zd + 4 * rrank + 4 * n - zo);
+  std::memcpy(base + obj::dims, src + obj::dims, 4 * size_t(rrank));
+  if (packed) {
+    std::memcpy(base + obj::dims + 4 * rrank, src + obj::dims + 4 * rrank, size_t(first - obj::dims - 4 * rrank) + extra);
+    poll_tick(ws);
+    return true;
+  }
+  uint8_t* slots = base + obj::dims + 4 * rrank;
+  const uint8_t* sslots = src + obj::dims + 4 * rrank;
+  uint32_t at = first;
   for (uint64_t i = 0; i < n; ++i) {
-    const Item& item = items[i];
-    const uint8_t* it = src + item.off;
+    const uint8_t* it = src + rd32(sslots + 4 * i);
     uint8_t* o = base + at;
     std::memcpy(slots + 4 * i, &at, 4);
+    const uint32_t r4 = rd16(it + obj::rank4);
     // The header: no owner kind, flags or structure bits; size and type.
-    std::memset(o, 0, 4);
-    std::memcpy(o + obj::size, &item.size, 4);
     if (rho) {
-      uint16_t r4;
-      std::memcpy(&r4, it + obj::rank4, 2);
-      const uint32_t rank = r4 / 4u;
-      const uint8_t type[2] = {T_INT, 0};
-      const uint16_t one = 4;
-      std::memcpy(o + obj::type, type, 2);
-      std::memcpy(o + obj::rank4, &one, 2);
+      const uint32_t size = 16 + r4;
+      const uint64_t head = uint64_t(size) << 32;
+      const uint32_t type = uint32_t(T_INT) | 4u << 16;
+      std::memcpy(o, &head, 8);
+      const uint32_t rank = r4 / 4;
+      std::memcpy(o + obj::type, &type, 4);
       std::memcpy(o + obj::dims, &rank, 4);
-      std::memcpy(o + obj::dims + 4, it + obj::dims, r4);
-    } else {
-      o[obj::type] = it[obj::type];
-      o[obj::type + 1] = 0;
-      std::memcpy(o + obj::rank4, it + obj::rank4, 2);
-      std::memcpy(o + obj::dims, it + obj::dims, item.bytes);
+      if (r4 == 4)
+        std::memcpy(o + obj::dims + 4, it + obj::dims, 4);
+      else
+        std::memcpy(o + obj::dims + 4, it + obj::dims, r4);
+      at += size;
+      continue;
     }
-    at += item.size;
+    const uint8_t t = it[obj::type];
+    uint64_t c = rd32(it + obj::dims);
+    for (uint32_t d = 4; d < r4; d += 4) c *= rd32(it + obj::dims + d);
+    const uint32_t size = object_size(t, c, r4 / 4);
+    const uint64_t data = t == T_BOOL ? 4 * ((c + 31) / 32) : c * get_inc(t);
+    const uint64_t head = uint64_t(size) << 32;
+    std::memcpy(o, &head, 8);
+    o[obj::type] = t;
+    o[obj::type + 1] = 0;
+    std::memcpy(o + obj::rank4, it + obj::rank4, 2);
+    std::memcpy(o + obj::dims, it + obj::dims, r4 + data);
+    at += size;
   }
   poll_tick(ws);
   return true;

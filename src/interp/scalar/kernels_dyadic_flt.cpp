@@ -2,6 +2,9 @@
 #include "interp/scalar/kernels_dyadic_flt.h"
 
 #include <algorithm>
+#include <type_traits>
+
+#include <emmintrin.h>
 
 #include "interp/kernel/fast_paths.h"
 #include "interp/scalar/fastpath_dbl.h"
@@ -78,6 +81,56 @@ int element_run(uint8_t*& z, L la, R ra, uint8_t*& l, uint8_t*& r, uint32_t coun
   return 0;
 }
 
+// × + - of two integer arguments into doubles, the retry after a 32-bit
+// overflow: each result is the double of the exact value or its rounding,
+// never infinite, so of the check of every stored double only the negative
+// zero made positive is left. Two elements at a time (SSE2, which every
+// x86-64 has), then a last one; a single argument is read once.
+struct TimesD {
+  static double f(double a, double b) { return a * b; }
+  static __m128d v(__m128d a, __m128d b) { return _mm_mul_pd(a, b); }
+};
+struct PlusD {
+  static double f(double a, double b) { return a + b; }
+  static __m128d v(__m128d a, __m128d b) { return _mm_add_pd(a, b); }
+};
+struct MinusD {
+  static double f(double a, double b) { return a - b; }
+  static __m128d v(__m128d a, __m128d b) { return _mm_sub_pd(a, b); }
+};
+
+template <class Op, bool LAdv, bool RAdv>
+void int_pair_run(uint8_t* zp, const uint8_t* lp, const uint8_t* rp, size_t n) {
+  auto two = [](const uint8_t* p) { return _mm_cvtepi32_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p))); };
+  const __m128d zero = _mm_setzero_pd();
+  const __m128d ls = _mm_set1_pd(double(ldi(lp))), rs = _mm_set1_pd(double(ldi(rp)));
+  size_t i = 0;
+  for (; i + 2 <= n; i += 2) {
+    const __m128d v = Op::v(LAdv ? two(lp + 4 * i) : ls, RAdv ? two(rp + 4 * i) : rs);
+    _mm_storeu_pd(reinterpret_cast<double*>(zp + 8 * i), _mm_add_pd(v, zero));
+  }
+  if (i < n)
+    std8(zp + 8 * i, poszero(Op::f(double(ldi(lp + (LAdv ? 4 * i : 0))), double(ldi(rp + (RAdv ? 4 * i : 0))))));
+}
+
+template <class Op>
+int int_pair_loop(uint8_t*& z, const IntArg& la, const IntArg& ra, uint8_t*& l, uint8_t*& r, uint32_t count,
+                  Ws& ws) {
+  if ((la.step == 0 && ra.step == 0) || count < 2)
+    return element_run(z, la, ra, l, r, count, [](double a, double b) { return Op::f(a, b); }, ws);
+  if (la.step == 0)
+    int_pair_run<Op, false, true>(z, la.p, ra.p, count);
+  else if (ra.step == 0)
+    int_pair_run<Op, true, false>(z, la.p, ra.p, count);
+  else
+    int_pair_run<Op, true, true>(z, la.p, ra.p, count);
+  z += 8 * size_t(count);
+  l = la.p + size_t(la.step) * count;
+  r = ra.p + size_t(ra.step) * count;
+  poll_run(count, 0, count, ws);
+  return 0;
+}
+
 // The element loop of a primitive; the plain arithmetic ones (which the
 // retry of an integer overflow reaches with integer arguments) with the
 // operation inline, the others through dyadic_flt_op.
@@ -86,6 +139,14 @@ int element_loop(uint32_t primoff, uint8_t*& z, L la, R ra, uint8_t*& l, uint8_t
                  uint32_t count, Ws& ws) {
   const uint32_t label = prim_label(_prims_scalar_dyadic_f_ff, primoff);
   if (!has_element_op(label)) return K_ELEMENT_PATH;
+  if constexpr (std::is_same_v<L, IntArg> && std::is_same_v<R, IntArg>) {
+    switch (fast_paths.arith ? label : 0) {
+      case DF_TIMES: return int_pair_loop<TimesD>(z, la, ra, l, r, count, ws);
+      case DF_PLUS: return int_pair_loop<PlusD>(z, la, ra, l, r, count, ws);
+      case DF_MINUS: return int_pair_loop<MinusD>(z, la, ra, l, r, count, ws);
+      default: break;
+    }
+  }
   switch (fast_paths.arith ? label : 0) {
     case DF_TIMES: return element_run(z, la, ra, l, r, count, [](double a, double b) { return a * b; }, ws);
     case DF_PLUS: return element_run(z, la, ra, l, r, count, [](double a, double b) { return a + b; }, ws);

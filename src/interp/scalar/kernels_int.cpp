@@ -91,7 +91,8 @@ inline uint32_t vector_run(uint8_t* __restrict zp, const uint8_t* __restrict lp,
 }
 
 // The product loop: each block stores the low words and tests cheaply
-// whether any product could overflow; only such a block is checked exactly.
+// whether any product could overflow; only such a block is checked exactly,
+// and only while no overflow has been found.
 template <bool LAdv, bool RAdv>
 inline uint32_t mult_run(uint8_t* __restrict zp, const uint8_t* __restrict lp,
                          const uint8_t* __restrict rp, size_t n) {
@@ -105,7 +106,7 @@ inline uint32_t mult_run(uint8_t* __restrict zp, const uint8_t* __restrict lp,
       stw(zp + 4 * k, MultOp::low(a, b));
       maybe |= MultOp::maybe_over(a, b);
     }
-    if (maybe)
+    if (maybe && !(ov >> 31))
       for (size_t k = i; k < i + kBlock; ++k)
         MultOp::apply(ldw(lp + (LAdv ? 4 * k : 0)), ldw(rp + (RAdv ? 4 * k : 0)), ov);
   }

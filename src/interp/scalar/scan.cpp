@@ -221,6 +221,59 @@ inline double i64dbl(int64_t v, Ws& ws) {
 bool is_plus(Ws& ws) { return fast_paths.scan && prim_label(_prims_scalar_dyadic_i_ii, ws[primno]) == DI_PLUS; }
 bool is_minus(Ws& ws) { return fast_paths.scan && prim_label(_prims_scalar_dyadic_i_ii, ws[primno]) == DI_MINUS; }
 
+bool has_avx2() {
+  static const bool yes = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+  return yes;
+}
+
+// The running sums of four 64-bit lanes.
+__attribute__((target("avx2"))) inline __m256i running4(__m256i v) {
+  v = _mm256_add_epi64(v, _mm256_slli_si256(v, 8));  // [a0, a0+a1, a2, a2+a3]
+  return _mm256_add_epi64(v, _mm256_blend_epi32(_mm256_setzero_si256(), _mm256_permute4x64_epi64(v, 0x50), 0xf0));
+}
+
+// The running sums of the n integers at x on top of sum, four at a time,
+// each stored at z as its low 32 bits; `wide` gets bits above the low 32
+// when one of them lies outside the 32-bit range. Returns how many it took
+// (a multiple of 4).
+__attribute__((target("avx2"))) uint32_t int_sums_avx2(const uint8_t* x, uint8_t* z, uint32_t n, int64_t& sum,
+                                                       uint64_t& wide) {
+  const __m256i bias = _mm256_set1_epi64x(int64_t(1) << 31);
+  const __m256i low = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
+  __m256i s = _mm256_set1_epi64x(sum), out = _mm256_setzero_si256();
+  uint32_t k = 0;
+  for (; k + 4 <= n; k += 4) {
+    const __m256i v = running4(_mm256_cvtepi32_epi64(_mm_loadu_si128(reinterpret_cast<const __m128i*>(x + 4 * k))));
+    const __m256i t = _mm256_add_epi64(v, s);
+    out = _mm256_or_si256(out, _mm256_add_epi64(t, bias));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(z + 4 * k), _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(t, low)));
+    s = _mm256_add_epi64(s, _mm256_permute4x64_epi64(v, 0xff));
+  }
+  sum = _mm256_extract_epi64(s, 0);
+  wide |= uint64_t(_mm256_extract_epi64(out, 0) | _mm256_extract_epi64(out, 1) | _mm256_extract_epi64(out, 2) |
+                   _mm256_extract_epi64(out, 3));
+  return k;
+}
+
+// The same sums as doubles, for sums below 2^51 in magnitude (the caller's
+// bound): v + 1.5 x 2^52 as a double is then exact, and subtracting that
+// leaves double(v).
+__attribute__((target("avx2"))) uint32_t int_doubles_avx2(const uint8_t* x, uint8_t* z, uint32_t n, int64_t& sum) {
+  const __m256i magic = _mm256_set1_epi64x(0x4338000000000000);
+  const __m256d magicd = _mm256_set1_pd(6755399441055744.0);
+  __m256i s = _mm256_set1_epi64x(sum);
+  uint32_t k = 0;
+  for (; k + 4 <= n; k += 4) {
+    const __m256i v = running4(_mm256_cvtepi32_epi64(_mm_loadu_si128(reinterpret_cast<const __m128i*>(x + 4 * k))));
+    const __m256i t = _mm256_add_epi64(v, s);
+    _mm256_storeu_pd(reinterpret_cast<double*>(z + 8 * k),
+                     _mm256_sub_pd(_mm256_castsi256_pd(_mm256_add_epi64(t, magic)), magicd));
+    s = _mm256_add_epi64(s, _mm256_permute4x64_epi64(v, 0xff));
+  }
+  sum = _mm256_extract_epi64(s, 0);
+  return k;
+}
+
 // +\ of an integer or boolean argument into an integer result, as accint
 // with plusdf: the running sum in 64 bits, and the first sum outside the
 // 32-bit range abandons the result.
@@ -231,6 +284,34 @@ bool accint_plus(const Axis& a, uint8_t rtype, Ws& ws) {
     if (!ok) return;
     const uint8_t* d = ws.p(arg_data(ws));
     uint8_t* z = ws.p(arg_object(argz, ws) + ws.u32(argz + ac::acur));
+    if (!boolean && a.stride == 1) {
+      // Contiguous integers a poll interval at a time. The sums are stored
+      // as they come; whether one of them left the 32-bit range is looked
+      // at after the interval, since such a result is abandoned whole.
+      int64_t acc = 0;
+      for (uint32_t j = 0; j < a.len;) {
+        const uint32_t end = std::min(a.len, j + kPollEvery);
+        uint64_t out = 0;
+        if (has_avx2()) j += int_sums_avx2(d + 4 * (base + j), z + 4 * (base + j), end - j, acc, out);
+        for (; j < end; ++j) {
+          int32_t x;
+          std::memcpy(&x, d + 4 * (base + j), 4);
+          acc += x;
+          const int32_t v = int32_t(acc);
+          std::memcpy(z + 4 * (base + j), &v, 4);
+          out |= uint64_t(acc + (int64_t(1) << 31));
+        }
+        if (out >> 32) {
+          xoproe(ws);
+          ok = false;
+          return;
+        }
+        poll_tick(ws);
+        d = ws.p(arg_data(ws));
+        z = ws.p(arg_object(argz, ws) + ws.u32(argz + ac::acur));
+      }
+      return;
+    }
     int64_t acc = int_item(d, boolean, base);
     std::memcpy(z + 4 * base, &acc, 4);
     for (uint32_t j = 1; j < a.len; ++j) {
@@ -289,14 +370,10 @@ inline uint64_t frame_double(int64_t s, uint64_t exp_bits) {
   return (uint64_t(s) & (uint64_t(1) << 63)) | exp_bits | (mag & (kBit61 - 1)) >> 9;
 }
 
-bool has_avx2() {
-  static const bool yes = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
-  return yes;
-}
-
 // The addends of the n doubles at x into nb, up to the first that add80
 // must take; returns how many.
-uint32_t frame_addends_from(const uint8_t* x, int64_t* nb, uint32_t k, uint32_t n, int32_t e) {
+uint32_t frame_addends(const uint8_t* x, int64_t* nb, uint32_t n, int32_t e) {
+  uint32_t k = 0;
   for (; k < n; ++k) {
     uint64_t b;
     std::memcpy(&b, x + 8 * k, 8);
@@ -305,72 +382,66 @@ uint32_t frame_addends_from(const uint8_t* x, int64_t* nb, uint32_t k, uint32_t 
   return k;
 }
 
-// The same four at a time.
-__attribute__((target("avx2"))) uint32_t frame_addends_avx2(const uint8_t* x, int64_t* nb, uint32_t n,
-                                                            int32_t e) {
-  const __m256i zero = _mm256_setzero_si256();
-  const __m256i ones = _mm256_set1_epi64x(-1);
-  const __m256i low31 = _mm256_set1_epi64x(0x7fffffff);
-  const __m256i exp_mask = _mm256_set1_epi64x(0x7ff);
-  const __m256i frame = _mm256_set1_epi64x(e);
-  const __m256i below = _mm256_set1_epi64x(int64_t(kBit61 - 1));
-  const __m256i bit61 = _mm256_set1_epi64x(int64_t(kBit61));
-  const __m256i one = _mm256_set1_epi64x(1);
-  const __m256i most = _mm256_set1_epi64x(61);
-  uint32_t k = 0;
-  for (; k + 4 <= n; k += 4) {
-    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(x + 8 * k));
-    const __m256i zeroish = _mm256_cmpeq_epi64(_mm256_and_si256(_mm256_srli_epi64(b, 32), low31), zero);
-    const __m256i ex = _mm256_and_si256(_mm256_srli_epi64(b, 52), exp_mask);
-    const __m256i sh = _mm256_sub_epi64(frame, ex);
-    const __m256i odd = _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi64(ex, zero), _mm256_cmpeq_epi64(ex, exp_mask)),
-                                        _mm256_cmpgt_epi64(zero, sh));
-    const __m256i refused = _mm256_andnot_si256(zeroish, odd);
-    if (!_mm256_testz_si256(refused, refused)) break;
-    const __m256i m = _mm256_or_si256(_mm256_and_si256(_mm256_slli_epi64(b, 9), below), bit61);
-    const __m256i pos = _mm256_srlv_epi64(m, sh);
-    const __m256i neg = _mm256_xor_si256(_mm256_srlv_epi64(_mm256_sub_epi64(m, one), sh), ones);
-    __m256i v = _mm256_blendv_epi8(pos, neg, _mm256_cmpgt_epi64(zero, b));
-    v = _mm256_andnot_si256(_mm256_or_si256(zeroish, _mm256_cmpgt_epi64(sh, most)), v);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(nb + k), v);
-  }
-  return frame_addends_from(x, nb, k, n, e);
-}
-
-uint32_t frame_addends(const uint8_t* x, int64_t* nb, uint32_t n, int32_t e) {
-  return has_avx2() ? frame_addends_avx2(x, nb, n, e) : frame_addends_from(x, nb, 0, n, e);
-}
-
 // The doubles of the n framed values s at z.
-void frame_doubles_from(const int64_t* s, uint8_t* z, uint32_t k, uint32_t n, uint64_t exp_bits) {
-  for (; k < n; ++k) {
+void frame_doubles(const int64_t* s, uint8_t* z, uint32_t n, uint64_t exp_bits) {
+  for (uint32_t k = 0; k < n; ++k) {
     const uint64_t out = frame_double(s[k], exp_bits);
     std::memcpy(z + 8 * k, &out, 8);
   }
 }
 
-__attribute__((target("avx2"))) void frame_doubles_avx2(const int64_t* s, uint8_t* z, uint32_t n, uint64_t exp_bits) {
+// The framed additions four at a time: the four addends (frame_addend on
+// each lane), their running sums on top of s, and the four doubles, while
+// every addend is one frame_addend takes and every sum stays in the binade
+// (so keeps the sign of s, Neg). Lanes compute in wrapping 64-bit
+// arithmetic; when all four sums pass, each equals the one the
+// element-by-element loop makes (that loop's sums never wrap), so the stored
+// doubles and s are the same. Returns how many doubles it took (a multiple
+// of 4): the group that failed is left to that loop.
+template <bool Neg>
+__attribute__((target("avx2"))) uint32_t frame_run_avx2(const uint8_t* x, uint8_t* z, uint32_t n, int32_t e,
+                                                        uint64_t exp_bits, int64_t& s) {
+  constexpr uint64_t kSign = uint64_t(1) << 63;
   const __m256i zero = _mm256_setzero_si256();
-  const __m256i sign = _mm256_set1_epi64x(int64_t(uint64_t(1) << 63));
+  const __m256i magnitude = _mm256_set1_epi64x(INT64_MAX);
+  // On the magnitude bits y of a double: a value fltdbl makes zero lies
+  // below 2^32; a normal one at most e's exponent, y - 2^52 in [0, e << 52),
+  // compared as signed with the sign bit flipped; its addend counts when
+  // its exponent is at least 1 and e - 61.
+  const __m256i tiny = _mm256_set1_epi64x((int64_t(1) << 32) - 1);
+  const __m256i flip = _mm256_set1_epi64x(int64_t(kSign - (uint64_t(1) << 52)));
+  const __m256i normal_top = _mm256_set1_epi64x(int64_t((uint64_t(e) << 52) ^ kSign));
+  const __m256i counts = _mm256_set1_epi64x(int64_t((uint64_t(std::max(1, e - 61)) << 52) - 1));
+  const __m256i frame = _mm256_set1_epi64x(e);
   const __m256i below = _mm256_set1_epi64x(int64_t(kBit61 - 1));
-  const __m256i exp = _mm256_set1_epi64x(int64_t(exp_bits));
+  const __m256i bit61 = _mm256_set1_epi64x(int64_t(kBit61));
+  // The binade test: [2^61, 2^62) or (-2^62, -2^61] moved to [0, 2^61).
+  const __m256i off = _mm256_set1_epi64x(int64_t(Neg ? 2 * kBit61 - 1 : uint64_t(0) - kBit61));
+  const __m256i head = _mm256_set1_epi64x(int64_t((Neg ? kSign : 0) | exp_bits));
+  __m256i sum = _mm256_set1_epi64x(s);
   uint32_t k = 0;
   for (; k + 4 <= n; k += 4) {
-    const __m256i t = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + k));
-    const __m256i neg = _mm256_cmpgt_epi64(zero, t);
-    const __m256i mag = _mm256_sub_epi64(_mm256_xor_si256(t, neg), neg);
-    const __m256i out = _mm256_or_si256(_mm256_or_si256(_mm256_and_si256(t, sign), exp),
-                                        _mm256_srli_epi64(_mm256_and_si256(mag, below), 9));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(z + 8 * k), out);
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(x + 8 * k));
+    const __m256i y = _mm256_and_si256(b, magnitude);
+    const __m256i normal = _mm256_cmpgt_epi64(normal_top, _mm256_add_epi64(y, flip));
+    const __m256i refused = _mm256_andnot_si256(normal, _mm256_cmpgt_epi64(y, tiny));
+    const __m256i sh = _mm256_sub_epi64(frame, _mm256_srli_epi64(y, 52));
+    const __m256i m = _mm256_or_si256(_mm256_and_si256(_mm256_slli_epi64(b, 9), below), bit61);
+    // m >> sh, or for a negative x -m >> sh on the magnitude: ~((m - 1) >> sh).
+    const __m256i neg = _mm256_cmpgt_epi64(zero, b);
+    __m256i v = _mm256_xor_si256(_mm256_srlv_epi64(_mm256_add_epi64(m, neg), sh), neg);
+    v = _mm256_and_si256(v, _mm256_cmpgt_epi64(y, counts));
+    v = running4(v);
+    const __m256i t = _mm256_add_epi64(v, sum);
+    const __m256i out = _mm256_or_si256(refused, _mm256_srli_epi64(_mm256_add_epi64(t, off), 61));
+    if (!_mm256_testz_si256(out, out)) break;
+    const __m256i mag = Neg ? _mm256_sub_epi64(zero, t) : t;
+    const __m256i d = _mm256_or_si256(_mm256_srli_epi64(_mm256_and_si256(mag, below), 9), head);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(z + 8 * k), d);
+    sum = _mm256_add_epi64(sum, _mm256_permute4x64_epi64(v, 0xff));
   }
-  frame_doubles_from(s, z, k, n, exp_bits);
-}
-
-void frame_doubles(const int64_t* s, uint8_t* z, uint32_t n, uint64_t exp_bits) {
-  if (has_avx2())
-    frame_doubles_avx2(s, z, n, exp_bits);
-  else
-    frame_doubles_from(s, z, 0, n, exp_bits);
+  s = _mm256_extract_epi64(sum, 0);
+  return k;
 }
 
 // The running value of +\ as add80 leaves it. While it is not zero it is
@@ -421,9 +492,17 @@ class Acc80 {
     int64_t s = s_;
     uint32_t k = 0;
     if (stride == 1) {
+      // Four at a time where the processor can; the group where that stops
+      // (or the last few) one by one, which finds the element add80 needs.
+      const bool avx2 = has_avx2();
       int64_t buf[kFrameBlock];
       while (k < n) {
-        const uint32_t len = std::min(kFrameBlock, n - k);
+        if (avx2) {
+          k += (s < 0 ? frame_run_avx2<true> : frame_run_avx2<false>)(d + 8 * (i + k), z + 8 * (i + k), n - k, e,
+                                                                      exp_bits, s);
+          if (k == n) break;
+        }
+        const uint32_t len = std::min(avx2 ? 4u : kFrameBlock, n - k);
         const uint32_t framed = frame_addends(d + 8 * (i + k), buf, len, e);
         // The sign of the sum holds while it stays in its binade: the test
         // is one comparison, [2^61, 2^62) or (-2^62, -2^61] moved to
@@ -487,10 +566,14 @@ void acc80_plus(const Axis& a, uint8_t rtype, Ws& ws) {
       const bool boolean = rtype == T_BOOL;
       int64_t sum = 0;
       // Contiguous integers, a poll interval at a time while no sum of it
-      // can pass 2^53: every sum is then its own double.
+      // can pass 2^53: every sum is then its own double. An interval adds
+      // less than 2^48.
       constexpr int64_t kExact = (int64_t(1) << 53) - (int64_t(1) << 48);
+      constexpr int64_t kVector = (int64_t(1) << 51) - (int64_t(1) << 48);
       while (!boolean && a.stride == 1 && j < a.len && sum < kExact && sum > -kExact) {
         const uint32_t end = std::min(a.len, (j / kPollEvery + 1) * kPollEvery);
+        if (sum < kVector && sum > -kVector && has_avx2())
+          j += int_doubles_avx2(d + 4 * (base + j), z + 8 * (base + j), end - j, sum);
         for (; j < end; ++j) {
           int32_t x;
           std::memcpy(&x, d + 4 * (base + j), 4);

@@ -108,6 +108,8 @@ TEST_F(FastPathTest, ScansAgreeOnRandomArrays) {
       "X←(1E¯300×?N⍴9)÷1E10",                          // near and below the smallest normal
       "X←(?N⍴1000)÷3 ⋄ X[?⌈N÷2]←0",                      // zeros among fractions
       "X←1E300×(¯1*?N⍴2)×?N⍴9",                        // the largest exponents
+      "X←(2*70),(¯1*?N⍴2)×(?N⍴1000)÷7",                // elements too small to count
+      "X←(-2*40),(¯1*?N⍴2)×(?N⍴1000)÷7",               // a negative sum, both signs added
   };
   const std::vector<std::string> shapes = {"N←1", "N←2", "N←37", "N←300", "N←2000"};
   const std::vector<std::string> scans = {"+\\X", "-\\X", "+⍀M", "-⍀M", "+\\M", "-\\M",
@@ -129,6 +131,9 @@ TEST_F(FastPathTest, LongScansAgreeAcrossThePollInterval) {
     EXPECT_EQ(lines({"N←140000", d}), "") << d;
     same("R←+\\X", &FastPaths::scan);
   }
+  // Integer sums that pass 2^51 on the way.
+  EXPECT_EQ(lines({"X←1100000⍴2147483647 2147483646"}), "");
+  same("R←+\\X", &FastPaths::scan);
 }
 
 TEST_F(FastPathTest, ScanErrorsAgree) {
@@ -267,6 +272,8 @@ TEST_F(FastPathTest, EachOfShapeAndDiscloseAgrees) {
       "V←(⊂⊂⍳2),N⍴⊂⍳3",                         // a nested item
       "V←(N,2)⍴(⊂⍳3),⊂'ab'",                    // a nested matrix
       "V←?N⍴9",                                 // simple
+      "V←(?N⍴5)⍴¨⊂⍳5 ⋄ V[⌈N÷2]←⊂'abcdefgh'",    // an item replaced in place
+      "V←⌽(?N⍴4)⍴¨⊂1.5 2 3",                    // items stored out of order
   };
   int k = 0;
   for (const std::string n : {"N←1", "N←6", "N←500"})
@@ -284,6 +291,7 @@ TEST_F(FastPathTest, OverflowRetriesAgree) {
       "X←(¯1*?N⍴2)×?N⍴2147483647 ⋄ Y←(¯1*?N⍴2)×?N⍴2147483647",
       "X←N⍴2147483647 ¯2147483648 1 ⋄ Y←N⍴1 ¯1 2147483647",
       "X←?N⍴2 ⋄ Y←N⍴2147483647",
+      "X←(¯1+?N⍴2)×2147483647 ⋄ Y←(¯1*?N⍴2)×?N⍴9",  // zeros times negatives
       "X←1E200×?N⍴9 ⋄ Y←?N⍴1E200",  // doubles past the range: DOMAIN ERROR
   };
   int k = 0;
