@@ -205,9 +205,10 @@ void digits80(flt80 x, int p, Digits& out, Ws& ws) {
 }
 
 #if defined(__x86_64__) && __LDBL_MANT_DIG__ == 64
-// The fast way, on the processor's own 80-bit numbers: the magnitude times
-// 10^s rounded once, as a 19-digit integer D with an error far below one
-// unit of its last digit. The rounding to p digits depends only on where the
+// The fast way: the magnitude's 64-bit mantissa times that of 10^s (from
+// the processor's own 80-bit numbers, correctly rounded), exactly in 128
+// bits, shifted to a 19-digit integer D with an error far below one unit
+// of its last digit. The rounding to p digits depends only on where the
 // dropped digits lie against half a unit; the 80-bit scaling errs by a few
 // units in the last place of a 64-bit mantissa too, so wherever the dropped
 // digits of D are more than kMargin units away from the half both ways give
@@ -261,11 +262,26 @@ constexpr Split kSplit[16] = {nullptr,
                               split_digits<14>,
                               split_digits<15>};
 
-// 10^s for kMinScale <= s <= kMaxScale, each correctly rounded.
-const long double* powers_of_ten() {
-  static const std::vector<long double> table = [] {
-    std::vector<long double> t;
-    for (int s = kMinScale; s <= kMaxScale; s++) t.push_back(std::strtold(("1e" + std::to_string(s)).c_str(), nullptr));
+// 10^s for kMinScale <= s <= kMaxScale, each correctly rounded to a 64-bit
+// mantissa: 10^s is about mant x 2^exp2.
+struct PowerOfTen {
+  uint64_t mant;
+  int32_t exp2;
+};
+const PowerOfTen* powers_of_ten() {
+  static const std::vector<PowerOfTen> table = [] {
+    std::vector<PowerOfTen> t;
+    for (int s = kMinScale; s <= kMaxScale; s++) {
+      const long double v = std::strtold(("1e" + std::to_string(s)).c_str(), nullptr);
+      unsigned char bytes[sizeof(long double)];
+      std::memcpy(bytes, &v, sizeof v);
+      PowerOfTen p;
+      uint16_t se;
+      std::memcpy(&p.mant, bytes, 8);
+      std::memcpy(&se, bytes + 8, 2);
+      p.exp2 = int32_t(se & 0x7fff) - kBias80 - 63;
+      t.push_back(p);
+    }
     return t;
   }();
   return table.data() - kMinScale;
@@ -277,26 +293,16 @@ bool digits_fast(flt80 x, int p, Digits& out) {
   // About floor(log10 of the magnitude), at most one or two off.
   const int32_t e10 = int32_t((int64_t(e2) * 78913) >> 18);
   int32_t s = 18 - e10;
-  static_assert(sizeof(long double) >= 10);
-  unsigned char bytes[sizeof(long double)] = {};
-  const uint16_t se = x.exp();
-  std::memcpy(bytes, &x.m, 8);
-  std::memcpy(bytes + 8, &se, 2);
-  long double mag;
-  std::memcpy(&mag, bytes, sizeof mag);
-  const long double* ten = powers_of_ten();
+  const PowerOfTen* ten = powers_of_ten();
   uint64_t d = 0;
   for (int tries = 0;; tries++) {
     if (tries == 3 || s < kMinScale || s > kMaxScale) return false;
-    // The integer part of the product from its own mantissa and exponent.
-    const long double scaled = mag * ten[s];
-    std::memcpy(bytes, &scaled, 10);
-    uint64_t m;
-    uint16_t ex;
-    std::memcpy(&m, bytes, 8);
-    std::memcpy(&ex, bytes + 8, 2);
-    const int32_t shift = kBias80 + 63 - int32_t(ex);
-    d = shift < 0 ? ~uint64_t(0) : shift > 63 ? 0 : m >> shift;
+    // x.m x 2^(e2-63) times mant x 2^exp2.
+    const unsigned __int128 product = static_cast<unsigned __int128>(x.m) * ten[s].mant;
+    const int32_t shift = 63 - e2 - ten[s].exp2;
+    if (shift < 0) return false;
+    const unsigned __int128 whole = shift >= 128 ? 0 : product >> shift;
+    d = whole >> 64 ? ~uint64_t(0) : uint64_t(whole);
     if (d >= kPow10[19]) {
       s--;
     } else if (d < kPow10[18]) {
