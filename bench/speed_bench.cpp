@@ -346,6 +346,23 @@ std::vector<Case> cases() {
                 "M",
                 5,
                 format_rows});
+  // Matrices wider than 2048 columns: every column's widths are still found
+  // once, before the rows.
+  static const Lazy<std::vector<double>> wide([] { return sevenths(50000, 11); });
+  static const auto format_wide_rows = [] {
+    static std::string out;
+    keep(plain_format(wide.get(), out, 5000));
+  };
+  cs.push_back({"format_wide",
+                {"M←10 5000⍴(?50000⍴1000000)÷7"},
+                "R←⍕M",
+                5,
+                format_wide_rows});
+  cs.push_back({"display_wide",
+                {"M←10 5000⍴(?50000⍴1000000)÷7"},
+                "M",
+                5,
+                format_wide_rows});
   // Indexing and products.
   static const Lazy<std::vector<int32_t>> m([] { return ints(1000000, 1, 1000, 7); });
   static const Lazy<std::vector<int32_t>> ix([] { return ints(1000, 0, 999, 8); });

@@ -558,6 +558,19 @@ int APLTaskLocal::CSend(int c) {
   return ch;
 }
 
+void APLTaskLocal::CSendRun(const uint8_t* text, size_t n) {
+  for (size_t i = 0; i < n; ++i) {
+    // A printable character while the buffer has room goes straight in, as
+    // CSend would store it; anything else through CSend.
+    const uint8_t ch = text[i];
+    if (ch >= 32 && ch < 128 && fontout(ch) >= 32 && shell && shell->session &&
+        shell->count < APLShell::kBufferSize)
+      shell->buffer[shell->count++] = ch;
+    else
+      APLTaskLocal::CSend(ch);
+  }
+}
+
 void APLTaskLocal::FlushOverwrite() {
   if (shell->session) shell->session->overwrite = true;
   FlushBuffer();

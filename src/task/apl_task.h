@@ -44,6 +44,10 @@ class APLTask : public LThread {
   virtual int CGet() { throw kBaseCall; }
   virtual Text GetCurLine() { throw kBaseCall; }
   virtual int CSend(int) { throw kBaseCall; }
+  // A run of output characters, as CSend on each in turn.
+  virtual void CSendRun(const uint8_t* text, size_t n) {
+    for (size_t i = 0; i < n; ++i) CSend(text[i]);
+  }
   virtual void ASCIILineSend(const uint8_t*) { throw kBaseCall; }
   virtual void LineSend(const uint8_t*) { throw kBaseCall; }
   virtual int Linein(const uint8_t*&, int&) { throw kBaseCall; }
@@ -185,6 +189,7 @@ class APLTaskLocal : public APLTask {
   int CGet() override;
   Text GetCurLine() override;
   int CSend(int c) override;
+  void CSendRun(const uint8_t* text, size_t n) override;
   void ASCIILineSend(const uint8_t* text) override;
   void LineSend(const uint8_t* text) override;
   int Linein(const uint8_t*& line, int& length) override;

@@ -61,10 +61,14 @@ void apl_line_send(const uint8_t* text) { ascii_line_send(text); }
 
 namespace {
 
+// An interrupt is pending that the attention poll takes when it is on: no
+// output goes out meanwhile.
+bool output_held(APLTask* t) { return t->attention_enabled && t->interrupt_pending.load() > 0; }
+
 // The steps of one output character after the task is known.
 int send_one(APLTask* t, int c) {
   if (t->task_type == 2) return 0;  // a remote task's output comes from its server
-  if (t->attention_enabled && t->interrupt_pending.load() > 0) return 0;
+  if (output_held(t)) return 0;
   if (t->captured) {
     store_syscmd_char(c & 255);
     return 0;
@@ -77,6 +81,18 @@ int send_one(APLTask* t, int c) {
 int csend(int c) {
   APLTask* t = find_my_task();
   return t ? send_one(t, c) : 0;
+}
+
+bool csend_run(const uint8_t* text, size_t n) {
+  APLTask* t = find_my_task();
+  if (!t || t->task_type == 2) return true;
+  if (output_held(t)) return false;
+  if (t->captured) {
+    for (size_t i = 0; i < n; ++i) store_syscmd_char(text[i]);
+    return true;
+  }
+  t->CSendRun(text, n);
+  return true;
 }
 
 int msgout(const uint8_t* text, int count) {
@@ -268,6 +284,7 @@ int qwi_set_property(const char*, const char*, const char*) { return find_my_tas
 
 void install_hooks(TaskHooks& h) {
   h.csend = [](uint8_t c) { csend(c); };
+  h.csend_run = [](const uint8_t* text, size_t n) { return csend_run(text, n); };
   h.linein = [](const uint8_t*& text) {
     int length = 0;
     return linein(text, length) < 0 ? -1 : length;

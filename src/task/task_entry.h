@@ -27,6 +27,10 @@ void line_send(const uint8_t* text);
 void ascii_line_send(const uint8_t* text);
 void apl_line_send(const uint8_t* text);
 int csend(int c);
+// n output characters, as csend on each in turn; false, sending none, while
+// an interrupt is pending (the caller polls first, as csend's caller does
+// before each character).
+bool csend_run(const uint8_t* text, size_t n);
 int msgout(const uint8_t* text, int count);
 void flush_buffer();
 int quadcc(int code);

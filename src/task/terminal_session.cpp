@@ -25,12 +25,11 @@ class TerminalSession::Window : public SessionWindow {
  public:
   explicit Window(TerminalSession& s) : s_(s) {}
   void AppendSession(std::span<const uint8_t> text) override {
-    for (uint8_t c : text) {
-      if (c == kCR)
-        s_.curline_.clear();
-      else
-        s_.curline_.push_back(c);
-    }
+    // The current line: what follows the last line end.
+    size_t from = text.size();
+    while (from > 0 && text[from - 1] != kCR) --from;
+    if (from > 0) s_.curline_.clear();
+    s_.curline_.append(text.data() + from, text.size() - from);
     s_.write(text);
   }
   bool TerminalControl(int code) override {

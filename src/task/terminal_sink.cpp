@@ -1,28 +1,65 @@
 // Writing session output to a terminal.
 #include "task/terminal_sink.h"
 
+#include <cstring>
+
 #include "interp/sysfn/unicode_table.h"
 #include "host/utf8.h"
 
 namespace zolt {
 
-std::string TerminalSink::translate(std::span<const uint8_t> chars) {
-  std::string text;
-  for (uint8_t c : chars) {
-    const uint32_t cp = convert_to_unicode(c);
-    if (c == 13) {
-      text.push_back('\n');
-      col_ = 0;
-    } else if (c == 10) {
-      text.push_back('\n');
-      text.append(col_, ' ');
-    } else if (cp < 32) {
-      text.push_back(char(cp));
-    } else {
-      append_utf8(text, cp);
-      ++col_;
+namespace {
+
+// What each internal code becomes, made once: its character in UTF-8, or
+// the control code the session passes on.
+struct Utf8Table {
+  struct Form {
+    char bytes[4] = {};
+    uint8_t size = 0;
+    bool control = false;
+  };
+  Form form[256];
+  Utf8Table() {
+    for (int c = 0; c < 256; c++) {
+      const uint32_t cp = convert_to_unicode(uint8_t(c));
+      Form& f = form[c];
+      f.control = cp < 32;
+      std::string s;
+      if (f.control)
+        s.push_back(char(cp));
+      else
+        append_utf8(s, cp);
+      f.size = uint8_t(s.size());
+      std::memcpy(f.bytes, s.data(), s.size());
     }
   }
+};
+
+}  // namespace
+
+std::string TerminalSink::translate(std::span<const uint8_t> chars) {
+  static const Utf8Table utf8;
+  // Room for four bytes a character; a line feed makes more.
+  std::string text(4 * chars.size(), '\0');
+  size_t n = 0;
+  for (size_t i = 0; i < chars.size(); i++) {
+    const uint8_t c = chars[i];
+    if (c == 13) {
+      text[n++] = '\n';
+      col_ = 0;
+    } else if (c == 10) {
+      text.resize(n + 1 + col_ + 4 * (chars.size() - i));
+      text[n++] = '\n';
+      std::memset(text.data() + n, ' ', col_);
+      n += col_;
+    } else {
+      const Utf8Table::Form& f = utf8.form[c];
+      std::memcpy(text.data() + n, f.bytes, 4);
+      n += f.size;
+      if (!f.control) ++col_;
+    }
+  }
+  text.resize(n);
   return text;
 }
 

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "interp/kernel/fast_paths.h"
 #include "interp/kernel/intent.h"
 #include "interp/kernel/symtab.h"
 #include "interp/workspace/task_header.h"
@@ -23,6 +24,7 @@ struct Script {
   size_t next = 0;
   std::string output;
   std::function<void(size_t)> on_line;  // runs when line n is handed out
+  std::function<void()> on_output;      // runs after output has come
   TerminalSession::Options options;
   uint32_t ws_size = 512 * 1024;
 
@@ -35,7 +37,11 @@ struct Script {
           line = lines[next++];
           return Read::Line;
         },
-        [this](std::string_view text) { output.append(text); }, options);
+        [this](std::string_view text) {
+          output.append(text);
+          if (on_output) on_output();
+        },
+        options);
     session = &s;
     const int status = s.run();
     session = nullptr;
@@ -272,6 +278,107 @@ TEST(SessionTask, AnInterruptedQuadReadInterruptsTheExpression) {
             "      ∇F\n[1]   ⍞←'ASK: ' ⋄ 2×⍞\n[2]   ∇\n"
             "      F\nASK: \nINTERRUPT\nF[1] ⍞←'ASK: ' ⋄ 2×⍞\n                   ^\n"
             "      ⎕LC\n1\n      →\n      X←1\n      X\n1\n      \n");
+}
+
+// Output without the blanks that end its lines. The task drops them when it
+// ends a line in its buffer, but a poll that finds the clock a tick on hands
+// the buffer to the session at once, blanks and all: how many stay depends
+// on the time the line takes.
+std::string without_line_end_blanks(const std::string& s) {
+  std::string r;
+  for (char c : s) {
+    if (c == '\n')
+      while (!r.empty() && r.back() == ' ') r.pop_back();
+    r.push_back(c);
+  }
+  return r;
+}
+
+// The session's output with the fast paths of formatting and output on and
+// off: the same characters through the task's output buffer and the
+// terminal, whatever the print width and precision, in long rows and
+// vectors, folded and not, with control codes, nested values and reports.
+TEST(SessionTask, OutputIsTheSameWithTheFastPathsOnAndOff) {
+  auto session = [](bool fast) {
+    fast_paths.format = fast;
+    fast_paths.output = fast;
+    Script sc;
+    sc.options.echo = true;
+    sc.ws_size = 4 << 20;
+    sc.lines = {"⎕RL←7",
+                "M←40 12⍴(¯1*?480⍴2)×(?480⍴1E6)÷?480⍴97",
+                "M",
+                "⎕PW←57",
+                "M",
+                "⎕PP←3 ⋄ ⎕PW←390",
+                "2 2500⍴M",
+                "⎕PP←15 ⋄ V←(?3000⍴1E6)÷7",
+                "V",
+                "⎕PW←40",
+                "'a long text, folded ',200⍴'abc''d'",
+                "⍞←'not folded ',150⍴'x'",
+                "(⊂M[⍳3;⍳4]),'ab' 1.5",
+                "⎕AV[1+⍳160]",
+                "⎕CS←4 ⋄ M[⍳5;]",
+                "1÷0",
+                "⎕←3 4⍴⍳12"};
+    sc.run();
+    fast_paths = FastPaths{};
+    return without_line_end_blanks(sc.output);
+  };
+  const std::string fast = session(true);
+  EXPECT_EQ(fast, session(false));
+  EXPECT_GT(fast.size(), 60000u);
+}
+
+// An interrupt during a long display, one or two of them: the display stops
+// within its row, what was shown is the display's beginning up to a whole
+// number, and the session goes on as it did with every character polling.
+TEST(SessionTask, AnInterruptStopsALongDisplay) {
+  const std::vector<std::string> lines = {"⎕RL←5", "M←3000 10⍴(?30000⍴1E6)÷7", "M", "'next'"};
+  Script whole;
+  whole.ws_size = 8 << 20;
+  whole.lines = lines;
+  whole.run();
+  const std::string prompt = "      ";
+  const std::string all = without_line_end_blanks(whole.output);
+  const std::string shown = all.substr(all.find(prompt, all.find("CLEAR WS")) + 6);
+  const std::string full = shown.substr(shown.find(prompt) + 6, shown.find("\n" + prompt + "next") - shown.find(prompt) - 6);
+  ASSERT_GT(full.size(), 300000u);
+  for (int count : {1, 2}) {
+    for (bool fast : {true, false}) {
+      fast_paths.format = fast;
+      fast_paths.output = fast;
+      Script sc;
+      sc.ws_size = 8 << 20;
+      sc.lines = lines;
+      bool sent = false;
+      sc.on_output = [&] {
+        if (sent || sc.output.size() < 50000) return;
+        sent = true;
+        for (int i = 0; i < count; i++) sc.session->interrupt();
+      };
+      sc.run();
+      fast_paths = FastPaths{};
+      const std::string o = without_line_end_blanks(sc.output);
+      const size_t from = o.find(full.substr(0, 100));
+      ASSERT_NE(from, std::string::npos);
+      const size_t end = o.find('\n' + (count == 1 ? prompt + "next" : std::string("INTERRUPT")), from);
+      ASSERT_NE(end, std::string::npos) << o.substr(o.size() - 300);
+      const std::string cut = o.substr(from, end - from);
+      // Stopped early, without a gap; with one interrupt, which is held
+      // until the line ends, at the end of a number or a row.
+      EXPECT_LT(cut.size(), full.size() / 2);
+      EXPECT_EQ(full.compare(0, cut.size(), cut), 0);
+      if (count == 1) {
+        EXPECT_TRUE(cut.back() == '\n' || full[cut.size()] == ' ' || full[cut.size()] == '\n')
+            << (fast ? "fast: " : "general: ") << cut.substr(cut.size() - 40);
+      }
+      const std::string after = o.substr(end);
+      EXPECT_EQ(after, count == 1 ? "\n      next\n\n" : "\nINTERRUPT\n      M\n      ^\n      next\n\n")
+          << (fast ? "fast" : "general");
+    }
+  }
 }
 
 }  // namespace

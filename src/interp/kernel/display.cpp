@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "interp/kernel/errors.h"
@@ -78,30 +79,29 @@ struct Shape {
   uint32_t tablecols = 0;
   // The texts of the floating elements as the width scan formatted them, so
   // that the rows need not format them again: a slot of kTextSlot bytes per
-  // element, its first byte the length (0: not kept).
-  std::vector<uint8_t> texts;
+  // element, its first byte the length (0: not kept), its second the count
+  // of characters before the decimal point, then the text. Only the slots of
+  // the columns without an exponent are filled and read.
+  std::unique_ptr<uint8_t[]> texts;
 };
 constexpr uint32_t kTextSlot = 32;
 constexpr uint64_t kMaxKeptTexts = 1u << 20;
 
-// Keeps the text in fmtbuf as element k's.
-void keep_text(Shape& s, uint64_t k, const Ws& ws) {
+// Keeps the text in fmtbuf as element k's, b characters before its point.
+void keep_text(Shape& s, uint64_t k, uint32_t b, const Ws& ws) {
+  if (!s.texts) return;
   const uint16_t n = fb_len(ws);
-  if (s.texts.empty() || n >= kTextSlot) return;
-  uint8_t* slot = s.texts.data() + k * kTextSlot;
-  slot[0] = uint8_t(n);
-  std::memcpy(slot + 1, ws.p(fmtbuf + 2), n);
+  uint8_t* slot = s.texts.get() + k * kTextSlot;
+  slot[0] = n + 2u > kTextSlot ? 0 : uint8_t(n);
+  if (slot[0] == 0) return;
+  slot[1] = uint8_t(b);
+  std::memcpy(slot + 2, ws.p(fmtbuf + 2), n);
 }
-// Puts element k's kept text into fmtbuf, with the blank after it, as the
-// formatter leaves it; false when none was kept.
-bool kept_text(const Shape& s, uint64_t k, Ws& ws) {
-  if (s.texts.empty()) return false;
-  const uint8_t* slot = s.texts.data() + k * kTextSlot;
-  if (slot[0] == 0) return false;
-  std::memcpy(ws.p(fmtbuf + 2), slot + 1, slot[0]);
-  ws.w8(fmtbuf + 2 + slot[0], kBlank);
-  fb_set_len(slot[0], ws);
-  return true;
+// Element k's kept slot, or null when none was kept.
+const uint8_t* kept_text(const Shape& s, uint64_t k) {
+  if (!s.texts) return nullptr;
+  const uint8_t* slot = s.texts.get() + k * kTextSlot;
+  return slot[0] == 0 ? nullptr : slot;
 }
 
 // The width of the integers of column j (all rows of all planes).
@@ -124,12 +124,12 @@ void scan_flt_width(Shape& s, uint32_t j, Ws& ws) {
   int16_t wid = 0, frac = 0;
   for (uint64_t k = j; k < s.count; k += s.ncols) {
     fmt_double(ws.at<double>(s.data + wsoff(8 * k)), 0, ws);
-    keep_text(s, k, ws);
     if (cke(ws) == 0) {
       wid = -1;
       break;
     }
     const uint32_t b = before_point(ws);
+    keep_text(s, k, b, ws);
     wid = std::max<int16_t>(wid, int16_t(b));
     frac = std::max<int16_t>(frac, int16_t(fb_len(ws) - b));
   }
@@ -206,6 +206,7 @@ struct RowPrinter {
   }
 
   bool row(uint32_t n) {
+    OutputRun run(ws);
     remaining -= n;
     bool ok = true;
     switch (s.type) {
@@ -274,6 +275,22 @@ struct RowPrinter {
     return true;
   }
 
+  // An element of a floating column from its kept text, laid out as the
+  // general path lays it out in fmtbuf (blanks before it up to wid
+  // characters before the point, after it up to wid + frac characters) and
+  // printed as ldism prints it, with the blank that follows it unless it
+  // ends the row.
+  void kept_element(const uint8_t* kept, int32_t wid, int32_t frac, bool blank_after) {
+    const uint32_t len = kept[0];
+    const uint32_t lead = uint32_t(std::max<int32_t>(0, wid - kept[1]));
+    const uint32_t total = std::max<uint32_t>(lead + len, uint32_t(std::max<int32_t>(0, wid + frac)));
+    uint8_t text[2 * 128 + 2];
+    std::memset(text, kBlank, total + 1);
+    std::memcpy(text + lead, kept + 2, len);
+    ldis_fold(total, ws);
+    ldprt(text, total + (blank_after ? 1 : 0), ws);
+  }
+
   bool flt_row(uint32_t n) {
     for (uint32_t j = 0; j < n; j++) {
       if (!exvac(ws)) return false;
@@ -303,7 +320,11 @@ struct RowPrinter {
             frac = ws.i16(dsp::colfrac);
           }
           if (wid != -1) {
-            if (!kept_text(s, k, ws)) fmt_double(v, 0, ws);
+            if (const uint8_t* kept = kept_text(s, k)) {
+              kept_element(kept, wid, frac, j + 1 < n);
+              continue;
+            }
+            fmt_double(v, 0, ws);
             while (int32_t(before_point(ws)) < wid) exnshf(ws);
             expadp1(uint32_t(wid + frac), ws);
           } else {
@@ -372,6 +393,7 @@ uint8_t cond_suppress_control_chars(uint8_t c, const Ws& ws) {
 }
 
 void exvec2(uint32_t count, uint8_t type, wsoff cur, Ws& ws) {
+  OutputRun run(ws);
   for (uint32_t i = 0; i < count; i++) {
     if (!exvac(ws)) return;
     const bool last = i + 1 == count;
@@ -438,7 +460,7 @@ int exprn(wsoff o, Ws& ws) {
         s.layout = Layout::FltTable;
         s.tablecols = s.ncols;
         s.table.resize(2 * s.tablecols);
-        if (fast_paths.format && s.count <= kMaxKeptTexts) s.texts.assign(s.count * kTextSlot, 0);
+        if (fast_paths.format && s.count <= kMaxKeptTexts) s.texts.reset(new uint8_t[s.count * kTextSlot]);
         for (uint32_t j = 0; j < s.tablecols; j++) {
           scan_flt_width(s, j, ws);
           s.table[2 * j] = int8_t(ws.i16(dsp::colwid));

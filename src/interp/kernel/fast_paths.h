@@ -9,6 +9,7 @@ struct FastPaths {
   bool scan = true;       // +\ and -\ on locals, linear -\ on integers
   bool reduce = true;     // ,/ and ⍪/ as one catenation
   bool format = true;     // numbers formatted through doubles
+  bool output = true;     // session output in runs, one attention poll a run
   bool index = true;      // typed loops of A[I;J], squad and +.×
   bool arith = true;      // + - × on doubles with the operation inline
   bool each = true;       // each of a primitive on simple items

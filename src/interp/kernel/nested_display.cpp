@@ -156,6 +156,7 @@ class ContainerPrinter {
   bool pda_print(uint64_t first, uint32_t n) {
     if (!exvac(ws_)) return false;
     if (n == 0) return true;
+    OutputRun run(ws_);
     remaining_ -= n;
     for (uint32_t line = 1;; line++) {
       bool more = false;

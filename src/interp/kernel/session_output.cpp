@@ -1,9 +1,15 @@
 // Session character output: column keeping, folding at ⎕PW, capture.
 #include "interp/kernel/session_output.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "interp/kernel/errors.h"
+#include "interp/kernel/fast_paths.h"
 #include "interp/kernel/symtab.h"
 #include "interp/kernel/sysvars.h"
+#include "interp/kernel/task_state.h"
+#include "interp/workspace/attention.h"
 #include "interp/workspace/supervisor.h"
 
 namespace zolt {
@@ -13,7 +19,63 @@ using namespace wsf;
 namespace {
 constexpr uint8_t kCR = 13;
 constexpr uint8_t kQuote = 75;
+
+bool in_run(const Ws& ws) { return ws.task != nullptr && ws.task->out_runs != 0; }
+
+// How many characters of a run may go to the session now (at least one),
+// polling attention first when the allowance is used up.
+uint32_t run_allowance(Ws& ws) {
+  TaskState& t = *ws.task;
+  if (t.out_unpolled == 0) {
+    atntrp(ws);
+    t.out_unpolled = OutputRun::kRunPoll;
+  }
+  return t.out_unpolled;
+}
+
+// The first k characters of a text, k as large as cdisp would take them
+// each the same plain way: stored into the capture, or sent to the session
+// within a run before the next fold. Returns k, 0 when the first character
+// needs cdisp itself.
+uint32_t cdisp_stretch(const uint8_t* text, uint32_t n, Ws& ws) {
+  if (ws[istate] & IS_CAPTURE) {
+    const bool quote2 = ws[dflags] & DF_QUOTE2;
+    uint32_t k = 0;
+    while (k < n && text[k] != kCR && !(quote2 && text[k] == kQuote)) k++;
+    const wsoff p = ws[capptr];
+    if (k == 0 || uint64_t(p) + k + 100 > ws[stktop]) return 0;
+    std::memmove(ws.p(p), text, k);
+    ws[capptr] = p + k;
+    ws[outcol] += int16_t(k);
+    return k;
+  }
+  if (!in_run(ws) || (ws[dflags] & (DF_COUNT | DF_ONELINE | DF_BUFFER))) return 0;
+  uint32_t k = 0;
+  while (k < n && text[k] >= 32 && text[k] < 128) k++;
+  if (k == 0) return 0;
+  const int32_t pw = fold_width(ws);
+  if (!(ws[dflags] & DF_NOFOLD) && pw != 0) {
+    const int32_t col = ws[outcol];
+    if (pw <= col) return 0;  // the fold comes first
+    k = uint32_t(std::min<int64_t>(k, int64_t(pw) - col));
+  }
+  k = std::min(k, run_allowance(ws));
+  if (!sup_sndrun(text, k, ws)) {  // an interrupt came: the next character polls
+    ws.task->out_unpolled = 0;
+    return 0;
+  }
+  ws.task->out_unpolled -= k;
+  return k;
+}
 }  // namespace
+
+OutputRun::OutputRun(Ws& ws) : task_(fast_paths.output ? ws.task : nullptr) {
+  if (task_ && task_->out_runs++ == 0) task_->out_unpolled = 0;
+}
+
+OutputRun::~OutputRun() {
+  if (task_) task_->out_runs--;
+}
 
 const uint8_t _sixspt[7] = {6, 32, 32, 32, 32, 32, 32};
 
@@ -47,6 +109,12 @@ void cdispt(uint8_t c, Ws& ws) {
     return;
   }
   if (!(df & DF_BUFFER)) {
+    if (in_run(ws)) {
+      run_allowance(ws);
+      ws.task->out_unpolled--;
+      if (sup_snd1c_run(c, ws)) return;
+      ws.task->out_unpolled = 0;  // an interrupt came: poll as each character does
+    }
     sup_snd1c(c, ws);
     return;
   }
@@ -92,7 +160,14 @@ void cdisp(uint8_t c, Ws& ws) {
 }
 
 void ldprt(const uint8_t* text, uint32_t n, Ws& ws) {
-  for (uint32_t i = 0; i < n; i++) cdisp(text[i], ws);
+  OutputRun run(ws);
+  for (uint32_t i = 0; i < n;) {
+    const uint32_t k = fast_paths.output ? cdisp_stretch(text + i, n - i, ws) : 0;
+    if (k != 0)
+      i += k;
+    else
+      cdisp(text[i++], ws);
+  }
 }
 
 const uint8_t* erprt(const uint8_t* counted, Ws& ws) {

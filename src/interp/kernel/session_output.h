@@ -11,6 +11,8 @@
 
 namespace zolt {
 
+struct TaskState;
+
 // dflags bits.
 enum DFlags : uint8_t {
   DF_QUOTE2 = 0x01,    // a quote (75) is stored twice into the buffer
@@ -44,6 +46,28 @@ bool cdisp_store(uint8_t c, Ws& ws);
 
 // n characters through cdisp.
 void ldprt(const uint8_t* text, uint32_t n, Ws& ws);
+
+// While an output run lives, the characters cdisp sends to the session poll
+// attention once for every kRunPoll of them instead of once each: the first
+// character sent in the run polls, so does the first after each kRunPoll,
+// and so does each one while an interrupt is pending. The characters still
+// go out in order as they come, and ldprt hands plain stretches of a text
+// (codes 32 to 127 before the next fold) to the task's output in one piece.
+// Runs nest; the outermost one starts the count. The display opens one for
+// each row, ldprt one for its text. Without a task, or with the fast path
+// off, a run changes nothing.
+class OutputRun {
+ public:
+  static constexpr uint32_t kRunPoll = 512;
+  explicit OutputRun(Ws& ws);
+  ~OutputRun();
+  OutputRun(const OutputRun&) = delete;
+  OutputRun& operator=(const OutputRun&) = delete;
+
+ private:
+  TaskState* task_;
+};
+
 // A counted string (first byte its length) through cdisp; returns the address
 // after its length byte.
 const uint8_t* erprt(const uint8_t* counted, Ws& ws);

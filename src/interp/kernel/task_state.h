@@ -42,6 +42,10 @@ struct TaskEnd {
 struct TaskHooks {
   // One output character (internal code) to the session.
   std::function<void(uint8_t)> csend;
+  // A run of output characters, as csend on each in turn; false, sending
+  // none, while an interrupt is pending that an attention poll would take
+  // before them. Empty: csend.
+  std::function<bool(const uint8_t*, size_t)> csend_run;
   // Reads one input line: sets `text` to its characters (internal code, valid
   // until the next call) and returns the length, or -1 when the read was
   // interrupted or the task is ending.
@@ -129,6 +133,10 @@ struct TaskState {
   std::shared_ptr<void> channels;
   // The block file of the block-file calls; -1 when none is open.
   int block_file = -1;
+  // Session output in runs (session_output.h): the runs open, and the
+  // characters that may still go out before the next attention poll.
+  uint32_t out_runs = 0;
+  uint32_t out_unpolled = 0;
   TaskState() = default;
   TaskState(const TaskState&) = delete;
   TaskState& operator=(const TaskState&) = delete;

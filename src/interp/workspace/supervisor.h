@@ -61,6 +61,13 @@ void sup_edit(uint32_t col, Ws& ws);
 // character as sup_csend does; code 0 is never sent, code 13 not while a
 // prompt or edit request is pending.
 void sup_snd1c(uint8_t ch, Ws& ws);
+// sup_snd1c without its poll, for output that polls once for a run of
+// characters (session_output.h): false, sending nothing, while an interrupt
+// is pending that the poll would take first.
+bool sup_snd1c_run(uint8_t ch, Ws& ws);
+// n characters of codes 32 to 127 as sup_snd1c_run on each in turn, handed
+// to the task's output together; false, sending none, as sup_snd1c_run.
+bool sup_sndrun(const uint8_t* text, uint32_t n, Ws& ws);
 // Sends one character to the task's output without polling attention; keeps
 // `outcol` (0 after code 13, one more after a character that is not a
 // control).

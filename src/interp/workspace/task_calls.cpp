@@ -28,6 +28,16 @@ void task_csend(uint8_t c, Ws& ws) {
   if (TaskHooks* h = hooks(ws); h && h->csend) h->csend(c);
 }
 
+bool task_csend_run(const uint8_t* text, size_t n, Ws& ws) {
+  if (ws.task && ws.task->capturing) {
+    ws.task->capture.insert(ws.task->capture.end(), text, text + n);
+    return true;
+  }
+  if (TaskHooks* h = hooks(ws); h && h->csend_run) return h->csend_run(text, n);
+  for (size_t i = 0; i < n; i++) task_csend(text[i], ws);
+  return true;
+}
+
 int32_t linein(const uint8_t*& text, Ws& ws) {
   text = nullptr;
   // A hold lasts until the task waits for input (⎕ input excepted).

@@ -13,6 +13,9 @@ namespace zolt {
 
 // One output character (internal code) to the session.
 void task_csend(uint8_t c, Ws& ws);
+// n characters, as task_csend on each in turn; false, sending none, while
+// an interrupt is pending that the attention poll would take first.
+bool task_csend_run(const uint8_t* text, size_t n, Ws& ws);
 // Reads one input line; -1 when the read was interrupted or the task ends.
 int32_t linein(const uint8_t*& text, Ws& ws);
 int cget(Ws& ws);

@@ -87,12 +87,19 @@ void sup_edit(uint32_t col, Ws& ws) {
   hostreq(ws) = th::REQ_EDIT;
 }
 
-void sup_csend(uint8_t ch, Ws& ws) {
-  task_csend(ch, ws);
+namespace {
+// The output column after a character sent.
+void keep_outcol(uint8_t ch, Ws& ws) {
   if (ch == 13)
     ws[outcol] = 0;
   else if (!is_control(ch))
     ws[outcol] += 1;
+}
+}  // namespace
+
+void sup_csend(uint8_t ch, Ws& ws) {
+  task_csend(ch, ws);
+  keep_outcol(ch, ws);
 }
 
 void sup_snd1c(uint8_t ch, Ws& ws) {
@@ -100,6 +107,20 @@ void sup_snd1c(uint8_t ch, Ws& ws) {
   if (ch == 0) return;
   if (ch == 13 && hostreq(ws) != th::REQ_NONE) return;
   sup_csend(ch, ws);
+}
+
+bool sup_snd1c_run(uint8_t ch, Ws& ws) {
+  if (ch == 0) return true;
+  if (ch == 13 && hostreq(ws) != th::REQ_NONE) return true;
+  if (!task_csend_run(&ch, 1, ws)) return false;
+  keep_outcol(ch, ws);
+  return true;
+}
+
+bool sup_sndrun(const uint8_t* text, uint32_t n, Ws& ws) {
+  if (!task_csend_run(text, n, ws)) return false;
+  ws[outcol] += int16_t(n);
+  return true;
 }
 
 void sup_lnout(uint32_t len, const uint8_t* text, Ws& ws) {
