@@ -353,9 +353,23 @@ bool plan(wsoff line, uint32_t end, wsoff top, Plan& p, Ws& ws) {
   p.control = CT_NONE;
   if (plan_end(line, end - 1, p, ws)) return true;
   if (end < tl::body + 4) return false;
-  // Every other statement taken ends in an operand.
-  return plan_assignment(line, end - 1, top, p, ws) || plan_branch(line, end - 1, p, ws) ||
-         plan_while(line, end - 1, p, ws);
+  // Every other statement taken ends in an operand after a scalar function,
+  // a compression or the arrow: a look at the bytes alone passes over the
+  // rest before any value is read.
+  const uint32_t last = end - 1;
+  const uint8_t code = ws.u8(line + last);
+  uint32_t before = last - 2;
+  if (code & 1) {
+    if (code != K_BOOL && code != K_INT && code != K_FLT) return false;
+    wsoff c = line + last;
+    if (skpsll(c, ws) != 1) return false;
+    before = c - line - (code == K_FLT ? 9 : 5);
+  }
+  if (before <= tl::body) return false;
+  const uint8_t b = ws.u8(line + before);
+  if (op_of(b) != OP_NONE) return plan_assignment(line, last, top, p, ws) || plan_while(line, last, p, ws);
+  if (b == kSlash || b == kBranch) return plan_branch(line, last, p, ws);
+  return false;
 }
 
 // Does what was planned and leaves the statement's end as the general path
