@@ -4,26 +4,23 @@
 #include <cmath>
 #include <cstring>
 
+#include "host/image_words.h"
 #include "host/sql_driver_api.h"
 
 namespace zolt::sqlite_driver {
 
 namespace {
 
-constexpr uint8_t kBool = 5, kInt = 7, kFloat = 9, kChar = 11, kNested = 15;
-constexpr uint8_t kQuestionMark = 81;  // the internal code's "?"
+using img::kBool;
+using img::kChar;
+using img::kFloat;
+using img::kInt;
+using img::kNested;
+using img::rd16;
+using img::rd32;
+using img::wr32;
 
-uint32_t rd32(const uint8_t* p) {
-  uint32_t v;
-  std::memcpy(&v, p, 4);
-  return v;
-}
-uint16_t rd16(const uint8_t* p) {
-  uint16_t v;
-  std::memcpy(&v, p, 2);
-  return v;
-}
-void wr32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
+constexpr uint8_t kQuestionMark = 81;  // the internal code's "?"
 
 constexpr uint64_t round4(uint64_t n) { return (n + 3) & ~uint64_t(3); }
 

@@ -173,12 +173,16 @@ void drop_object(wsoff rec, Ws& ws) {
 
 }  // namespace
 
-wsoff sc_setup_local_data(uint8_t kind, Ws& ws) {
-  const wsoff rec = sc_level_record(ws);
+void sc_start_record(wsoff rec, uint8_t kind, Ws& ws) {
   drop_object(rec, ws);
   ws.w32(rec + lcl::counter, 0);
   ws.w8(rec + lcl::kind, kind);
   ws.w16(rec + lcl::line, uint16_t(ws[curlno]));
+}
+
+wsoff sc_setup_local_data(uint8_t kind, Ws& ws) {
+  const wsoff rec = sc_level_record(ws);
+  sc_start_record(rec, kind, ws);
   return rec;
 }
 

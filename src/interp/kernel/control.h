@@ -79,6 +79,9 @@ wsoff sc_find_local_data(int32_t level, Ws& ws);
 // given kind: STRUCTURED CONTROL ERROR for a negative level or a slot that is
 // no level record; the object it held is freed.
 wsoff sc_setup_local_data(uint8_t kind, Ws& ws);
+// Sets up the level record `record` for a new structure of the given kind
+// opened on the current line: the object it held freed, its counter 0.
+void sc_start_record(wsoff record, uint8_t kind, Ws& ws);
 // Clears a level record (its object freed, counter and kind 0); a slot
 // without the marker is left alone.
 void sc_clear_local_data(wsoff record, Ws& ws);

@@ -1,13 +1,14 @@
 // The statements of a function line that the parser would reduce to one
-// scalar function on two one-element integer or boolean values, assigned to
-// a name or taken as a branch condition: read straight from the token line
-// and done in a few steps. Every check comes first; when one fails nothing
-// has changed and the general path runs the statement. When all pass, the
-// statement leaves the value, the symbol table, the stack and the parser's
-// fields (token count, cursor, register, poll counter, operation fields)
-// exactly as the general path leaves them; only the temporary objects that
-// the general path makes and drops (the constants' copies, the
-// intermediate results) are not made.
+// scalar function on two one-element numbers, assigned to a name, taken as a
+// branch condition or as a :While test, and the ends of :While and :For
+// loops: read straight from the token line and done in a few steps. Every
+// check comes first; when one fails nothing has changed and the general path
+// runs the statement. When all pass, the statement leaves the value, the
+// symbol table, the stack and the parser's fields (token count, cursor,
+// register, operation fields) exactly as the general path leaves them; only
+// the temporary objects that the general path makes and drops (the
+// constants' copies, the intermediate results) are not made, and the poll
+// counter, reloaded at every statement, is lowered by the usual count.
 #include "interp/kernel/fast_statement.h"
 
 #include <cmath>
@@ -272,14 +273,14 @@ bool plan_branch(wsoff line, uint32_t cur, Plan& p, const Ws& ws) {
 }
 
 // The level record of a line that is not self-contained, holding a
-// structure of the given kind; 0 when there is none.
+// structure of the given kind (any kind for SK_NONE); 0 when there is none.
 wsoff level_record(wsoff line, uint8_t kind, Ws& ws) {
   if (ws.u8(line + obj::flags) & obj::F_SELFCONT) return 0;
   const int32_t level = ws.i16(line + tl::level);
   if (level < 0) return 0;
   const wsoff rec = sc_find_local_data(level, ws);
-  if (rec == 0 || ws.u8(rec + lcl::marker) != lcl::MARKER || ws.u8(rec + lcl::kind) != kind) return 0;
-  return rec;
+  if (rec == 0 || ws.u8(rec + lcl::marker) != lcl::MARKER) return 0;
+  return kind == SK_NONE || ws.u8(rec + lcl::kind) == kind ? rec : 0;
 }
 
 // :EndWhile, :EndFor or :End alone on a line of a loop: a :While loop's line
@@ -327,13 +328,8 @@ bool plan_while(wsoff line, uint32_t cur, Plan& p, Ws& ws) {
   Scalar z;
   if (!read_dyadic(line, cur, z, ws) || z.type != T_BOOL || z.i != 1) return false;
   if (ws.u8(line + cur) != ST_WHILE || ws.u8(line + cur - 1) != kStart) return false;
-  // The record of the line's level, set up for the loop by the general
-  // path whatever it held.
-  if (ws.u8(line + obj::flags) & obj::F_SELFCONT) return false;
-  const int32_t level = ws.i16(line + tl::level);
-  if (level < 0) return false;
-  p.rec = sc_find_local_data(level, ws);
-  if (p.rec == 0 || ws.u8(p.rec + lcl::marker) != lcl::MARKER) return false;
+  // The record of the line's level, set up for the loop whatever it held.
+  if ((p.rec = level_record(line, SK_NONE, ws)) == 0) return false;
   p.start = cur - 1;
   p.tokens = 4;
   p.ticks = 4 + z.consts;
@@ -418,14 +414,7 @@ int commit(const Plan& p, wsoff line, Ws& ws) {
   }
   switch (p.control) {
     case CT_WHILE:
-      // The record as the general path sets it up for the loop.
-      if (const wsoff o = ws.u32(p.rec + lcl::object)) {
-        ws.w32(p.rec + lcl::object, 0);
-        mgarb(o, ws);
-      }
-      ws.w32(p.rec + lcl::counter, 0);
-      ws.w8(p.rec + lcl::kind, SK_WHILE);
-      ws.w16(p.rec + lcl::line, uint16_t(ws[curlno]));
+      sc_start_record(p.rec, SK_WHILE, ws);
       return PS_NEXTSTMT;
     case CT_END_WHILE:
       ws[curlno] = int32_t(ws.u16(p.rec + lcl::line)) - 1;

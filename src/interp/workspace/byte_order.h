@@ -20,6 +20,7 @@
 #include <functional>
 #include <vector>
 
+#include "host/image_words.h"
 #include "interp/kernel/ws.h"
 
 namespace zolt {
@@ -30,16 +31,8 @@ uint8_t* swap_long(uint8_t* p);
 uint8_t* swap_word(uint8_t* p);
 uint8_t* swap_longlong(uint8_t* p);
 // The host-order word or half-word at p, which need not be aligned.
-inline uint32_t rd32(const uint8_t* p) {
-  uint32_t v;
-  std::memcpy(&v, p, 4);
-  return v;
-}
-inline uint16_t rd16(const uint8_t* p) {
-  uint16_t v;
-  std::memcpy(&v, p, 2);
-  return v;
-}
+using img::rd16;
+using img::rd32;
 
 // A value object (`wsobj` from its state byte; the owner word before it is
 // not touched) of the other byte order, with `avail` bytes from its start

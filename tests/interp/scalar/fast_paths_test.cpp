@@ -356,7 +356,6 @@ TEST_F(FastPathTest, ExecutedTextsAgreeWithTheTokenLinesKept) {
 // functions (at each pass of a loop, in a traced line, under ⎕EA and ⎕EC,
 // nested, with ⎕CT changing, names coming and going, ⎕WA after each), with
 // the kept lines and values and without. The same output line by line, the
-
 // same symbol table, and the same kernel registers after every line (but
 // those that hold heap places, which compaction moves, and the argument
 // blocks each primitive call sets up afresh).
