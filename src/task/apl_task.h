@@ -110,6 +110,9 @@ class APLTask : public LThread {
   // request while the first is pending is not lost (a second interrupt
   // stops what the first only marks).
   std::atomic<int> interrupt_pending{0};
+  // The attention poll's clock reads: polls to pass before the next read,
+  // the present stride, and the tick last read.
+  uint32_t poll_skip = 0, poll_stride = 1, poll_seen = 0;
   uint8_t session_output_off = 0;
   uint8_t ending = 0;
   std::atomic<uint8_t> end_requested{0};

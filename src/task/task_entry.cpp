@@ -148,15 +148,26 @@ void new_wsid() {
 int check_event_attention() {
   APLTask* t = find_my_task();
   if (!t) return 0;
-  const uint32_t now = APLTask::TickCount();
-  if (now > next_poll || now < last_poll) {
-    if (!t->shell || t->shell->count == 0)
-      LThread::Yield();
-    else
-      t->FlushBuffer();
-    if (t->task_type == 3) t->CheckFrontEndAttention();
-    last_poll = APLTask::TickCount();
-    next_poll = last_poll + kPollTicks;
+  // The clock is read at every poll while it moves from one read to the
+  // next; while it stands still the polls come fast, and it is read at every
+  // second, fourth, ... poll, at most every 64th. The interrupt flag below is
+  // looked at every time.
+  if (t->poll_skip > 0) {
+    --t->poll_skip;
+  } else {
+    const uint32_t now = APLTask::TickCount();
+    t->poll_stride = now == t->poll_seen ? std::min<uint32_t>(2 * t->poll_stride, 64) : 1;
+    t->poll_seen = now;
+    t->poll_skip = t->poll_stride - 1;
+    if (now > next_poll || now < last_poll) {
+      if (!t->shell || t->shell->count == 0)
+        LThread::Yield();
+      else
+        t->FlushBuffer();
+      if (t->task_type == 3) t->CheckFrontEndAttention();
+      last_poll = APLTask::TickCount();
+      next_poll = last_poll + kPollTicks;
+    }
   }
   int p = t->interrupt_pending.load();
   if (p <= 0) return 0;

@@ -303,6 +303,37 @@ TEST(TaskObject, ThePollYieldsAtMostEveryTwelveTicks) {
   APLTask::TickCount = clock;
 }
 
+// A task that polls 1000 times under a clock that stands still, with an
+// interrupt asked for at the 500th poll.
+struct FastPolling : APLTask {
+  void Run() override {
+    for (int i = 0; i < 1000; ++i) {
+      if (i == 500) interrupt_pending = 1;
+      if (entry::check_event_attention()) seen.push_back(i);
+    }
+  }
+  std::vector<int> seen;
+  static inline int reads = 0;
+};
+
+TEST(TaskObject, APollUnderAStillClockReadsItSeldomButSeesEveryInterrupt) {
+  const auto clock = APLTask::TickCount;
+  APLTask::TickCount = [] {
+    ++FastPolling::reads;
+    return 7u;
+  };
+  entry::last_poll = 0;
+  entry::next_poll = 1u << 30;
+  FastPolling t;
+  t.Resume();
+  while (t.GetState() != LThread::kFinished) LThread::Yield();
+  APLTask::TickCount = clock;
+  // Strides 1, 2, 4, ... 64: the reads are a few dozen, not a thousand.
+  EXPECT_LE(FastPolling::reads, 1000 / 64 + 8);
+  EXPECT_GE(FastPolling::reads, 1000 / 64);
+  EXPECT_EQ(t.seen, std::vector<int>{500});
+}
+
 TEST(SessionOutput, ALineEndDropsTheBlanksBeforeIt) {
   APLTaskLocal t;
   FakeWindow w;

@@ -200,6 +200,16 @@ void force_gcol(Ws& ws) {
   ws[garblim] = lim;
 }
 
+void compact_early(Ws& ws) {
+  const uint32_t g = ws[garbage];
+  if (g < kEarlyGarbage) return;
+  // The live bytes that compaction moves: everything above the lowest hole
+  // that is not garbage. Worth it while that is small beside what it frees.
+  const uint64_t span = uint64_t(ws[heaptop]) - ws[lowfree];
+  if (span - g > g / 2) return;
+  force_gcol(ws);
+}
+
 void set_uncollected_garbage_limit(Ws& ws) {
   ws[garblim] = int32_t(uint32_t(ws[stktop] - ws[heaptop]) / 100);
 }

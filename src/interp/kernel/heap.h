@@ -27,6 +27,14 @@ wsoff oprslt_common(int64_t c, uint32_t r4, uint8_t t, uint64_t extra, Ws& ws);
 void mgarb(wsoff o, Ws& ws);
 void gcol(Ws& ws);
 void force_gcol(Ws& ws);
+
+// Compacts the heap ahead of need when the garbage made since the last
+// compaction passes kEarlyGarbage bytes and little live data lies above it:
+// a loop's allocations then stay in recently used memory instead of sweeping
+// the whole workspace before the first compaction. Call only where no
+// offset into the heap is held outside the workspace (between lines).
+inline constexpr uint32_t kEarlyGarbage = 256 * 1024;
+void compact_early(Ws& ws);
 void set_uncollected_garbage_limit(Ws& ws);
 wsoff kill_dead_man(Ws& ws);
 void clnlin(wsoff o, Ws& ws);

@@ -575,6 +575,7 @@ int eol(Ws& ws) {
 }
 
 int eolfnx(Ws& ws) {
+  compact_early(ws);
   wsoff stored = 0;
   for (wsoff after = 0;;) {
     // `after`: the line run in place just before, when the next line follows

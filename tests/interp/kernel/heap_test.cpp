@@ -138,6 +138,36 @@ TEST_F(Heap, CompactionOnlyAboveTheLimit) {
   EXPECT_HEAP_OK(ws);
 }
 
+TEST(HeapEarly, CompactsBetweenLinesOnlyWhenItPays) {
+  // Garbage of `hole` bytes low in the heap, with `live` bytes of live
+  // objects above it.
+  struct Row {
+    uint32_t hole, live;
+    bool compacts;
+  };
+  const Row rows[] = {
+      {kEarlyGarbage / 2, 1000, false},            // too little garbage yet
+      {kEarlyGarbage + 64, 1000, true},            // much garbage, little to move
+      {kEarlyGarbage + 64, kEarlyGarbage, false},  // more to move than it is worth
+  };
+  for (const Row& r : rows) {
+    test::Workspace w(8 << 20);
+    Ws& ws = w.ws();
+    ws[garblim] = 1 << 30;
+    const wsoff a = oprslt((r.hole - 20) / 4, 4, T_INT, 0, ws) - obj::dims;
+    const wsoff b = oprslt((r.live - 20) / 4, 4, T_INT, 0, ws) - obj::dims;
+    ws.at<int32_t>(b + obj::dims + 4) = 77;
+    mgarb(a, ws);
+    const uint32_t g = ws[garbage];
+    compact_early(ws);
+    EXPECT_EQ(ws[garbage], r.compacts ? 0u : g) << r.hole << " " << r.live;
+    const wsoff now = ent_value(ws, ws[stktop]);
+    EXPECT_EQ(now, r.compacts ? a : b);
+    EXPECT_EQ(ws.at<int32_t>(now + obj::dims + 4), 77);
+    EXPECT_HEAP_OK(ws);
+  }
+}
+
 TEST_F(Heap, GarbageOfTwoGigabytesIsNotNegative) {
   // A count of 2^31 bytes or more is above any limit. (The count here is
   // larger than the freed bytes, so the compaction ends in a system error:
