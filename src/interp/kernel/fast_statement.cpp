@@ -22,8 +22,11 @@
 #include "interp/kernel/parser_tables.h"
 #include "interp/kernel/primtab.h"
 #include "interp/kernel/symtab.h"
+#include "interp/kernel/tokeniser.h"
 #include "interp/kernel/tokline.h"
 #include "interp/kernel/wsobj.h"
+#include "interp/structural/execute.h"
+#include "interp/workspace/task_calls.h"
 
 namespace zolt {
 
@@ -39,6 +42,7 @@ constexpr uint8_t kBranch = 187;  // →
 constexpr uint8_t kLParen = 117;  // (
 constexpr uint8_t kRParen = 69;   // )
 constexpr uint8_t kSlash = 95;    // / (compress)
+constexpr uint8_t kExecute = 0x31;  // ⍎
 constexpr uint8_t kStart = 1;     // the start code of a statement
 constexpr uint8_t kNoPrim = 0xFF;  // no primitive was called
 
@@ -206,12 +210,13 @@ struct Plan {
   wsoff var;        // a :For loop's variable (symbol entry) and list
   wsoff list;
   uint32_t item;    // the list's next item
+  const KeptLine* kept;  // N←⍎C: the text's kept line, whose value N takes
+  wsoff place;      // and the stack entry that the general path's ⍎ fills
 };
 
-// N←A f B; `top` is the stack top the statement starts from.
-bool plan_assignment(wsoff line, uint32_t cur, wsoff top, Plan& p, const Ws& ws) {
-  Scalar& z = p.z;
-  if (!read_dyadic(line, cur, z, ws)) return false;
+// `N←` that starts a statement, read backwards from cur (on the arrow): N a
+// variable or a name without a value.
+bool plan_target(wsoff line, uint32_t& cur, Plan& p, const Ws& ws) {
   if (ws.u8(line + cur) != kAssign) return false;
   cur -= 1;
   const uint8_t code = ws.u8(line + cur);
@@ -224,17 +229,52 @@ bool plan_assignment(wsoff line, uint32_t cur, wsoff top, Plan& p, const Ws& ws)
   const bool localised = kind & 0x80;
   if ((kind & 0x7f) != K_VAR && ((kind & 0x7f) != K_NOVALUE || (!localised && ws.u16(sym + se::uses) == 65535)))
     return false;
+  p.branch = false;
+  p.start = cur;
+  p.sym = sym;
+  p.ref = ref;
+  p.kept = nullptr;
+  return true;
+}
+
+// N←A f B; `top` is the stack top the statement starts from.
+bool plan_assignment(wsoff line, uint32_t cur, wsoff top, Plan& p, const Ws& ws) {
+  Scalar& z = p.z;
+  if (!read_dyadic(line, cur, z, ws)) return false;
+  if (!plan_target(line, cur, p, ws)) return false;
   // Room at the heap top without compaction; else the general path makes it
   // (or reports WS FULL) as it always does.
   const uint32_t bytes = z.type == T_FLT ? 12 : 8;
   if (uint64_t(top) <= uint64_t(ws[heaptop]) + objsize_for(bytes) + 100 + ws_reserve(ws)) return false;
-  p.branch = false;
-  p.start = cur;
   p.tokens = 5;
   p.ticks = 5 + z.consts;
   p.prim = z.prim;
-  p.sym = sym;
-  p.ref = ref;
+  return true;
+}
+
+// N←⍎C, C a character constant whose text's value is kept from an earlier
+// run: N takes that value, with what the execute leaves behind.
+bool plan_execute(wsoff line, uint32_t cur, wsoff top, Plan& p, Ws& ws) {
+  if (!fast_paths.execute || ws.u8(line + cur) != K_STR || ws[xeqcall] != 0) return false;
+  wsoff c = line + cur;
+  const uint32_t n = skpsll(c, ws);
+  if (n == 0 || c - line < tl::body + n + 5) return false;
+  const wsoff text = c - n;
+  cur = text - line - 1;
+  if (ws.u8(line + cur) != kExecute) return false;
+  cur -= 1;
+  if (!plan_target(line, cur, p, ws)) return false;
+  const KeptLine* k = kept_line(ws.p(text), n);
+  if (k == nullptr || !kept_constant(*k)) return false;
+  // The entries the general path stacks: the target, the arrow's register,
+  // the text, the function, an empty left argument and the placeholder.
+  p.place = top - 4 * ent::SIZE;
+  if (!kept_value_ready(*k, p.place, ws)) return false;
+  p.kept = k;
+  p.tokens = 4;
+  p.ticks = 4;
+  p.prim = kNoPrim;
+  p.z.redone = false;
   return true;
 }
 
@@ -354,6 +394,7 @@ bool plan(wsoff line, uint32_t end, wsoff top, Plan& p, Ws& ws) {
   // rest before any value is read.
   const uint32_t last = end - 1;
   const uint8_t code = ws.u8(line + last);
+  if (code == K_STR) return plan_execute(line, last, top, p, ws);
   uint32_t before = last - 2;
   if (code & 1) {
     if (code != K_BOOL && code != K_INT && code != K_FLT) return false;
@@ -372,7 +413,20 @@ bool plan(wsoff line, uint32_t end, wsoff top, Plan& p, Ws& ws) {
 // leaves it: the start code read into the register, the cursor on it, the
 // line start popped. Returns the parser's next state.
 int commit(const Plan& p, wsoff line, Ws& ws) {
-  if (!p.branch && p.control == CT_NONE) {
+  if (p.kept != nullptr) {
+    // What the general path's ⍎ does: the execute's set-up, the kept value
+    // into the placeholder and what the level leaves, then the assignment.
+    ws[opflags] = _opflg[prim_number(kExecute)];
+    ws[primno] = 4u * prim_number(kExecute);
+    kill_syscmd_output(ws);
+    ws[xeqreq] = XK_XEQ;
+    kept_value_put(*p.kept, p.place, ws);
+    ws[xeqlevel] = ws.u16(line + obj::cstruct);
+    ws[qet_major] &= 0x7fff;
+    ws[qet_minor] &= 0x7fff;
+    ws[eflags] = uint8_t((ws[eflags] & ~EF_XEQSETUP) | EF_XEQLINE);
+    bind_value(p.sym, p.ref, ent_value(ws, p.place), ws[stktop], 0, ws);
+  } else if (!p.branch && p.control == CT_NONE) {
     const Scalar& z = p.z;
     const uint32_t bytes = z.type == T_FLT ? 12 : 8;
     // The variable's value is replaced in place when it is a scalar of the
@@ -439,6 +493,7 @@ int commit(const Plan& p, wsoff line, Ws& ws) {
 
 int fast_statement(Ws& ws) {
   Plan p;
+  p.kept = nullptr;
   const wsoff line = ws[curline];
   if (!plan(line, ws[linecur], ws[stktop], p, ws)) return -1;
   return commit(p, line, ws);
@@ -449,6 +504,7 @@ bool fast_line(wsoff line, Ws& ws) {
   const uint32_t len = stmt_length(line + tl::body, field, ws);
   if (len == 0 || stmt_length(line + tl::body + len, field, ws) != 0) return false;
   Plan p;
+  p.kept = nullptr;
   if (!plan(line, tl::body + len, ws[stktop] - ent::SIZE, p, ws)) return false;
   // The line's start and its first statement's, as the general path makes
   // them for its working copy.

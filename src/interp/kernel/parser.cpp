@@ -384,10 +384,16 @@ wsoff stack(wsoff src, Ws& ws) {
   ws[stktop] = e;
   // Through a copy, as src may overlap the new entry; inline, unlike a
   // call of memmove.
+  // The class and value are tested from the copy, not read back from the
+  // entry just written.
   uint8_t entry[ent::SIZE];
   std::memcpy(entry, ws.p(src), ent::SIZE);
   std::memcpy(ws.p(e), entry, ent::SIZE);
-  if (ws.u8(e) & ent::OWNS) set_owner(ws, ent_value(ws, e), e, OWN_STACK);
+  if (entry[ent::cls] & ent::OWNS) {
+    uint32_t value;
+    std::memcpy(&value, entry + ent::value, 4);
+    set_owner(ws, value, e, OWN_STACK);
+  }
   return e;
 }
 

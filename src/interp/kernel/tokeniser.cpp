@@ -727,6 +727,14 @@ int lexcal_execute(const uint8_t* text, uint32_t len, KeptLine* kept, Ws& ws) {
 }
 
 bool kept_value(KeptLine& k, wsoff entry, Ws& ws) {
+  if (!kept_value_ready(k, ws[stktop], ws)) return false;
+  kept_value_put(k, entry, ws);
+  return true;
+}
+
+bool kept_constant(const KeptLine& k) { return k.value.set && !k.name; }
+
+bool kept_value_ready(const KeptLine& k, wsoff top, const Ws& ws) {
   const KeptLine::Value& v = k.value;
   if (!v.set) return false;
   if (k.name) {
@@ -748,7 +756,11 @@ bool kept_value(KeptLine& k, wsoff entry, Ws& ws) {
   // itself.
   const uint64_t line = k.object.size() + 64;
   const uint64_t need = 4096 + 8 * uint64_t(k.text.size()) + 2 * (uint64_t(k.tokens) + 2) * 2 * line + v.object.size();
-  if (int64_t(ws[stktop]) - int64_t(ws[heaptop]) - int64_t(ws_reserve(ws)) < int64_t(need)) return false;
+  return int64_t(top) - int64_t(ws[heaptop]) - int64_t(ws_reserve(ws)) >= int64_t(need);
+}
+
+void kept_value_put(const KeptLine& k, wsoff entry, Ws& ws) {
+  const KeptLine::Value& v = k.value;
   // The value, as the end of the line hands it to the placeholder.
   ws.w8(entry + ent::cls, v.cls);
   ws.w8(entry + ent::flags, v.flags);
@@ -777,7 +789,6 @@ bool kept_value(KeptLine& k, wsoff entry, Ws& ws) {
     ws[rsltcnt] = v.rsltcnt;
   }
   ws[eflags] &= uint8_t(~0x11);
-  return true;
 }
 
 void keep_executed_value(wsoff line, wsoff level, wsoff entry, const Ws& ws) {

@@ -38,6 +38,12 @@ int lexcal_execute(const uint8_t* text, uint32_t len, KeptLine* kept, Ws& ws);
 // tokenising and running the line leave in the registers, when the text has
 // one and there is ample room; else false, nothing changed.
 bool kept_value(KeptLine& k, wsoff entry, Ws& ws);
+// The two halves of kept_value: whether the value can be put with the stack
+// top at `top` (nothing changes), and putting it.
+bool kept_value_ready(const KeptLine& k, wsoff top, const Ws& ws);
+void kept_value_put(const KeptLine& k, wsoff entry, Ws& ws);
+// Whether the kept line has a kept value of constants (not a name's).
+bool kept_constant(const KeptLine& k);
 // The end of an executed line at state-indicator level `level` (the word
 // at `sitop`) whose value is in the stack entry `entry`: the value is kept
 // when the line is one of constants or of one name that lexcal_execute has

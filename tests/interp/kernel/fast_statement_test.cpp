@@ -45,7 +45,22 @@ void probe(int state, Ws& ws) {
   put("istate", ws[istate]);
   put("scstate", ws[scstate]);
   put("dflags", ws[dflags]);
+  // What an execute leaves behind. (The result count is not among them:
+  // the kernels write it and nothing reads it.)
+  put("qet", ws[qet_major] << 16 | ws[qet_minor]);
+  put("tfword", ws[tfword]);
+  put("lastline", ws[lastline] != 0);
+  put("dfnstate", ws[dfnstate]);
+  put("lnametop", ws[lnametop]);
+  put("xeqlevel", ws[xeqlevel]);
+  put("xeqreq", ws[xeqreq]);
+  put("xeqcall", ws[xeqcall]);
+  put("deadman", ws[deadman] != 0);
+  put("trapst", ws[trapst]);
+  put("sflags", ws[sflags]);
+  put("xflags", ws[xflags]);
   g_trace->push_back(s);
+
 }
 
 class FastStatementTest : public DefnTest {
@@ -80,6 +95,10 @@ class FastStatementTest : public DefnTest {
     fast_paths.statement = fast;
     Run r;
     for (const std::string& l : setup) r.out += lines({l});
+    // Scratch fields that each use sets before it reads them start alike.
+    ws[xeqreq] = 0;
+    ws[xeqlevel] = 0;
+    ws[lnametop] = 0;
     g_trace = &r.trace;
     r.out += lines({call});
     g_trace = nullptr;
@@ -160,7 +179,15 @@ TEST_F(FastStatementTest, ShapesAgree) {
       {"A←0", ":For C :In ⍳10", ":If C>3", ":Leave", ":EndIf", "A←A+C", ":EndFor", "Z←A C"},
       {"A←0", ":For C :In ⍳3", ":For B :In ⍳C", "A←A+B", ":EndFor", ":EndFor", "Z←A B C"},
       {"A←0", ":Repeat", "A←A+1", ":Until A≥3", "Z←A"},
+      // Execute of a constant text, whose value is kept after its first run.
+      {":For C :In ⍳3", "A←⍎'1+2'", "B←⍎'2.5×C'", "Z←⍎'''ab'''", ":EndFor"},
+      {":For C :In ⍳3", "A←⍎'1 2 3'", "B←⍎'÷0'", ":EndFor"},         // DOMAIN ERROR
+      {":For C :In ⍳3", "A←⍎'2147483647+1'", "B←⍎'A'", "Z←⍎''", ":EndFor"},
+      {":For C :In ⍳3", "A←⍎'⎕CT←0 ⋄ 1'", "⎕CT←1E¯13", "B←⍎'1=1'", ":EndFor"},
+      {":For C :In ⍳3", "A←⍎'→0'", ":EndFor"},
+      {":For C :In ⍳3", "G←⍎' 7 '", "A←1 ⋄ B←⍎'1+2'", ":EndFor", "Z←A B G"},
   };
+
   for (const auto& body : bodies) {
     std::vector<std::string> f = {"Z←F;A;B;C"};
     f.insert(f.end(), body.begin(), body.end());
@@ -202,6 +229,13 @@ TEST_F(FastStatementTest, RandomFunctionsAgree) {
             break;
           }
           case 1: s += pick({"A", "B", "C", "G", "Z"}) + "←" + operand() + pick(ops) + operand() + "+" + operand(); break;
+          case 2:
+            if (g() % 2) {
+              s += pick({"A", "B", "C", "G", "Z"}) + "←⍎'" + pick(consts) + pick(ops) + pick(consts) + "'";
+              break;
+            }
+            [[fallthrough]];
+
           default: s += pick({"A", "B", "C", "G", "Z"}) + "←" + operand() + pick(ops) + operand(); break;
         }
       }
