@@ -12,11 +12,14 @@
 #include "interp/kernel/fast_statement.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "interp/kernel/assign.h"
 #include "interp/kernel/control.h"
+#include "interp/kernel/defined_fn.h"
 #include "interp/kernel/fast_paths.h"
 #include "interp/kernel/heap.h"
+#include "interp/kernel/localise.h"
 #include "interp/kernel/loops.h"
 #include "interp/kernel/parser.h"
 #include "interp/kernel/parser_tables.h"
@@ -25,7 +28,9 @@
 #include "interp/kernel/tokeniser.h"
 #include "interp/kernel/tokline.h"
 #include "interp/kernel/wsobj.h"
+#include "interp/scalar/opframe.h"
 #include "interp/structural/execute.h"
+#include "interp/workspace/attention.h"
 #include "interp/workspace/task_calls.h"
 
 namespace zolt {
@@ -102,6 +107,14 @@ struct Operand {
   double as_double() const { return type == T_FLT ? d : double(i); }
 };
 
+// While a call's one line is planned before its names are localised: the
+// argument's name as it will be (a variable whose value is `arg_value`) and
+// the result's name (without a value). Zero otherwise.
+struct CallNames {
+  wsoff arg = 0, arg_value = 0, result = 0;
+};
+CallNames call_names;
+
 // Reads the operand whose last byte is at line + cur; moves cur before it.
 bool read_operand(wsoff line, uint32_t& cur, Operand& x, const Ws& ws) {
   if (cur < tl::body + 2) return false;
@@ -124,9 +137,15 @@ bool read_operand(wsoff line, uint32_t& cur, Operand& x, const Ws& ws) {
   } else {
     const uint16_t ref = uint16_t(ws.u8(line + cur - 1) << 8 | code);
     const wsoff sym = symentry(ref);
-    const uint8_t kind = ws.u8(sym + se::kind) & 0x7f;
+    uint8_t kind = ws.u8(sym + se::kind) & 0x7f;
+    wsoff o = ws.u32(sym + se::value);
+    if (sym == call_names.arg) {
+      kind = K_VAR;
+      o = call_names.arg_value;
+    } else if (sym == call_names.result) {
+      return false;
+    }
     if (kind != K_VAR && kind != K_LABEL) return false;
-    const wsoff o = ws.u32(sym + se::value);
     if (o == 0 || ws.u16(o + obj::rank4) != 0) return false;
     x.type = obj_type(ws, o);
     x.constant = false;
@@ -227,7 +246,9 @@ bool plan_target(wsoff line, uint32_t& cur, Plan& p, const Ws& ws) {
   const wsoff sym = symentry(ref);
   const uint8_t kind = ws.u8(sym + se::kind);
   const bool localised = kind & 0x80;
-  if ((kind & 0x7f) != K_VAR && ((kind & 0x7f) != K_NOVALUE || (!localised && ws.u16(sym + se::uses) == 65535)))
+  if (call_names.result != 0 ? sym != call_names.result
+                             : (kind & 0x7f) != K_VAR &&
+                                   ((kind & 0x7f) != K_NOVALUE || (!localised && ws.u16(sym + se::uses) == 65535)))
     return false;
   p.branch = false;
   p.start = cur;
@@ -522,6 +543,108 @@ bool fast_line(wsoff line, Ws& ws) {
   // The line's end.
   ws[istate] &= uint16_t(~IS_PARSING);
   return true;
+}
+
+int fast_call(const FnHeader& h, Ws& ws) {
+  const Ws w = ws;  // its base stays in a register
+  if (!fast_paths.statement) return -1;
+  // A monadic function with a result and neither locals nor labels, whose
+  // one line is one statement.
+  const uint16_t res = w[hdrres], arg = w[hdrrarg], fn = w[hdrfn];
+  if (res == 0 || arg == 0 || w[hdrlarg] != 0 || w[hdrlop] != 0 || w[hdrrop] != 0) return -1;
+  if (res == arg || res == fn || arg == fn || (h.word & 0xffff) != 0) return -1;
+  if (w.u8(h.object + fnobj::flags) & fnobj::F_EXTERNAL) return -1;
+  if ((w[dflags] & 0x10) || (w[lnflags] & 0x01)) return -1;
+  const wsoff fe = symentry(fn), rs = symentry(res), as = symentry(arg);
+  if (w.u16(fe + se::uses) == 65535) return -1;
+  for (const wsoff e : {rs, as}) {
+    const uint8_t k = w.u8(e + se::kind);
+    if ((k & 0x7f) == K_SYSVAR || (!(k & KIND_LOCAL) && w.u16(e + se::uses) == 65535)) return -1;
+  }
+  auto body = [&] { return w.u32(w.u32(symentry(h.sym) + se::value) + fnobj::first); };
+  wsoff line = w.u32(h.object + fnobj::first);
+  if (line == 0 || w.u32(line + tl::next) != 0 || w.u16(line + tl::label) != 0) return -1;
+  uint32_t field;
+  const uint32_t len = stmt_length(line + tl::body, field, ws);
+  if (len == 0 || stmt_length(line + tl::body + len, field, ws) != 0) return -1;
+
+  // The argument as the call's own value, as the general path makes it
+  // (which then finds it made); the line may have moved.
+  const wsoff top = w[stktop];
+  const wsoff A = top + 2 * ent::SIZE;
+  xfarg(A, ws);
+  if (!(w.u8(A) & ent::OWNS) || ent_value(ws, A) == 0) return -1;
+  line = body();
+
+  // The line's statement, planned with the names as the call will have them
+  // (the result's without a value, the argument's bound), below two records
+  // for them; the planned statement must give the result.
+  const wsoff recs = top - 2 * lr::SIZE;
+  const uint16_t is = w[istate];
+  w[istate] = uint16_t(is & 0xAFBF);  // the function's state, as its frame sets it
+  call_names = {as, ent_value(ws, A), rs};
+  Plan p;
+  p.kept = nullptr;
+  const bool taken = plan(line, tl::body + len, recs - ent::SIZE, p, ws) && p.control == CT_NONE && !p.branch &&
+                     p.kept == nullptr && p.sym == rs;
+  call_names = {};
+  w[istate] = is;
+  // The poll of the line's start; an interrupt it takes is raised by the
+  // general path's poll, inside the function as always.
+  if (!taken || poll_counted(ws)) return -1;
+
+  // What the frame leaves behind: the error flags, and ⎕ET as its frame
+  // restores it.
+  const uint8_t ef = w[eflags];
+  if ((ef & 0x08) || (!(ef & 0x04) && (is & IS_IMMED))) {
+    w[qet_major] &= 0x7fff;
+    w[qet_minor] &= 0x7fff;
+  }
+  w[eflags] = uint8_t((ef & 0x08) ? (ef & ~0x08) : (ef & ~0x0c));
+
+  // The names localised, the argument bound; what the entries held goes.
+  w[stktop] = recs;
+  locala(res, recs + lr::SIZE, 0, ws);
+  if (w.u8(top) & ent::OWNS) {
+    mgarb(ent_value(ws, top), ws);
+    w.w8(top + ent::cls, 0);
+  }
+  locala(arg, recs, 0, ws);
+  actarg(arg, A, ws);
+  const wsoff fnentry = top + ent::SIZE;
+  if (w.u8(fnentry) & ent::OWNS) {
+    mgarb(ent_value(ws, fnentry), ws);
+    w.w8(fnentry + ent::cls, 0);
+    w.w8(fnentry + ent::flags, 0);
+  }
+
+  // The statement, as the line runs it in place; the registers that the
+  // frame keeps come back as they were.
+  uint8_t reg[ent::SIZE];
+  std::memcpy(reg, w.p(REG), ent::SIZE);
+  const uint32_t cur = w[linecur];
+  const uint16_t tokens = uint16_t(w[tokcnt]);
+  w[atncnt] = 1024;
+  w[atnint] = 1024;
+  w[scstate] = 0;
+  w[stktop] = recs - ent::SIZE;  // the line start the statement ends on
+  commit(p, line, ws);
+  std::memcpy(w.p(REG), reg, ent::SIZE);
+  w[linecur] = cur;
+  w[tokcnt] = uint16_t(tokens + 1);
+
+  // The return: the result's value to the argument's entry, the names as
+  // they were.
+  const wsoff o = w.u32(rs + se::value);
+  set_entry(ws, A, ent::OWNS | SC_VALUE, 0, o);
+  set_owner(ws, o, A, OWN_STACK);
+  w.w8(rs + se::kind, KIND_LOCAL | K_NOVALUE);
+  w.w32(rs + se::value, 0);
+  unlcl(recs, 0, ws);
+  unlcl(recs + lr::SIZE, 0, ws);
+  w[stktop] = A;
+  if (w.u8(A + ent::SIZE) == SC_CONTROL) return x_do_next_opr(ws);
+  return PS_BIND;
 }
 
 }  // namespace zolt

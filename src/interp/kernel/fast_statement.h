@@ -22,6 +22,18 @@ int fast_statement(Ws& ws);
 // has changed).
 bool fast_line(wsoff line, Ws& ws);
 
+struct FnHeader;
+
+// Calls the monadic defined function of the call frame (header `h`, its
+// slots set) without a frame of its own when its one line is one statement
+// of the shapes above that gives its result: the names localised, the line's
+// statement, the result and the names restored, with the parser's fields and
+// the stack left as the general path's call and return leave them. Returns
+// the parser's next state, or -1 when the call was not taken (nothing has
+// changed but the argument's private copy, which the general path makes
+// too).
+int fast_call(const FnHeader& h, Ws& ws);
+
 // Test probe: called at every end of a statement and end of a line (null in
 // the product).
 inline void (*statement_probe)(int state, Ws& ws) = nullptr;

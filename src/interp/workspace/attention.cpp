@@ -41,6 +41,17 @@ int atntrp(Ws& ws) {
   intptr_attn(ws);
 }
 
+bool poll_counted(Ws& ws) {
+  Ref<int16_t> count = ws.host<int16_t>(th::attncount);
+  if (count != 0) return true;
+  if (task_poll(&ws) && ws.host<int16_t>(th::attnswitch) != 0) {
+    ws[istate] |= IS_ATTN;
+    count += 1;
+    return true;
+  }
+  return false;
+}
+
 void sup_attn(int16_t sw, Ws& ws) {
   ws.host<int16_t>(th::attnswitch) = sw;
   if (sw == 0) {

@@ -12,6 +12,11 @@ namespace zolt {
 // outside a line, is raised (and does not return), a first one inside a line
 // only held. Returns what the task's poll answered.
 int atntrp(Ws& ws);
+// The poll of a line start that is to run without its own frame: as atntrp,
+// but an interrupt it takes is only counted, for the next atntrp to raise.
+// True when one is counted (the line must then run the general way, whose
+// poll raises it where it always has).
+bool poll_counted(Ws& ws);
 // Switches attention handling on or off (0 also drops a pending interrupt).
 void sup_attn(int16_t sw, Ws& ws);
 // ⎕DL: waits ms milliseconds (less when an interrupt is held); returns the

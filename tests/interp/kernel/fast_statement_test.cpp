@@ -27,9 +27,13 @@ using namespace wsf;
 // them: it is reloaded at every statement and every line, and the typed
 // kernels tick it or not by their own paths.
 std::vector<std::string>* g_trace = nullptr;
+// A function whose own statements are not traced: a call of it may run
+// without a frame, and only what it leaves behind is compared.
+wsoff g_callee = 0;
 
 void probe(int state, Ws& ws) {
   if (!g_trace) return;
+  if (g_callee != 0 && ws[curfn] != 65535 && symentry(ws[curfn]) == g_callee) return;
   std::string s = std::to_string(state);
   auto put = [&](const char* name, uint64_t v) { s += std::string(" ") + name + "=" + std::to_string(v); };
   put("tokcnt", ws[tokcnt]);
@@ -69,6 +73,7 @@ class FastStatementTest : public DefnTest {
   ~FastStatementTest() override {
     statement_probe = nullptr;
     g_trace = nullptr;
+    g_callee = 0;
     fast_paths = FastPaths{};
   }
 
@@ -192,6 +197,48 @@ TEST_F(FastStatementTest, ShapesAgree) {
     std::vector<std::string> f = {"Z←F;A;B;C"};
     f.insert(f.end(), body.begin(), body.end());
     same({"G←5", "Z←0", fx(f)}, "R←F", {"G", "Z", "R", "A", "B", "C"});
+  }
+}
+
+// Calls of a function of one line, which may run without a frame, from
+// function lines, through each and from the session; the names it
+// localises have global values that must come back.
+TEST_F(FastStatementTest, CallsAgree) {
+  const std::vector<std::vector<std::string>> callees = {
+      {"R←H X", "R←X+1"},
+      {"R←H X", "R←X×2.5"},
+      {"R←H X", "R←X+G"},
+      {"R←H X", "R←1+2"},
+      {"R←H X", "R←X×X"},            // overflow redone in floats
+      {"R←H X", "R←X"},              // not a shape taken
+      {"R←H X", "R←R+1"},            // VALUE ERROR
+      {"R←H X", "G←X+1"},            // no result: VALUE ERROR at the use
+      {"R←H X", "R←X+1 ⋄ R←R+1"},
+      {"R←H X;Y", "R←X+1"},          // a local
+      {"X←H X", "X←X+1"},
+      {"R←H X", "R←X+'a'"},          // DOMAIN ERROR inside
+      {"R←H X", "→(X>0)/0"},
+      {"H X", "G←X+1"},              // no result
+  };
+  const std::vector<std::vector<std::string>> callers = {
+      {"A←H 1", "B←H A", "Z←H H B"},
+      {"A←0", "K←0", "L:A←H A", "K←K+1", "→(K<5)/L", "Z←A"},
+      {"A←0", ":For C :In ⍳3", "A←H C", ":EndFor", "Z←A"},
+      {"Z←H¨1 2 3", "A←H¨(1 2)(3 4)"},
+      {"A←H 2147483647", "B←(H 2)+H 3", "C←H 0.5"},
+      {"A←H 'x'"},
+      {"X←5 ⋄ A←H X", "Z←X"},
+      {"A←⍎'1'", "B←H A", "C←⍎'2' ⋄ Z←H C"},  // the flags an execute leaves
+  };
+  for (const auto& callee : callees) {
+    for (const auto& body : callers) {
+      std::vector<std::string> f = {"Z←F;A;B;C;K"};
+      f.insert(f.end(), body.begin(), body.end());
+      const std::vector<std::string> setup = {"G←5", "Z←0", "R←'r'", "X←'x'", fx(callee), fx(f)};
+      g_callee = entry("H");
+      same(setup, "R←F", {"G", "Z", "R", "X", "A", "B", "C"});
+    }
+    same({"G←5", "R←'r'", "X←'x'", fx(callee)}, "R←H¨⍳5", {"G", "R", "X"});
   }
 }
 
