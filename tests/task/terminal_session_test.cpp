@@ -103,12 +103,24 @@ std::string interrupted(int count, std::vector<std::string> setup = {}, std::str
     if (n != at) return;
     t = std::thread([&sc, count] {
       std::this_thread::sleep_for(std::chrono::milliseconds(300));
-      for (int i = 0; i < count; i++) sc.session->interrupt();
+      for (int i = 0; i < count; i++)
+        if (sc.session) sc.session->interrupt();
     });
   };
   sc.run();
   t.join();
   return sc.output;
+}
+
+TEST(SessionTask, AnInterruptInCallsMadeWithoutAFrameStopsThem) {
+  // H's calls run without a frame of their own: the endless loop of them
+  // stops where calls with a frame stop, at the start of H's line (or, very
+  // seldom, at a line of F between two runs of the each).
+  const std::string out = interrupted(
+      1, {"∇R←H X", "R←X+1", "∇", "∇F", "Z←0", ":Repeat", "Z←Z++/H¨⍳10000", ":EndRepeat", "∇"}, "⎕LER");
+  const bool in_h = out.find("\nH[1]\n      ⎕LER\n13 1\n") != std::string::npos;
+  const bool in_f = out.find("\n      ⎕LER\n13 ") != std::string::npos && out.find("\nF[") != std::string::npos;
+  EXPECT_TRUE(in_h || in_f) << out;
 }
 
 TEST(SessionTask, OneInterruptIsHeldUntilTheLineEnds) {
