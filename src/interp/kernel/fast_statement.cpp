@@ -107,11 +107,32 @@ struct Operand {
   double as_double() const { return type == T_FLT ? d : double(i); }
 };
 
-// While a call's one line is planned before its names are localised: the
-// argument's name as it will be (a variable whose value is `arg_value`) and
+// The element at `data` of storage type x.type into x.
+bool element(wsoff data, Operand& x, const Ws& ws) {
+  switch (x.type) {
+    case T_BOOL: x.i = int32_t(ws.u32(data) >> 31); return true;
+    case T_INT: x.i = ws.i32(data); return true;
+    case T_FLT: x.d = ws.at<double>(data); return true;
+    default: return false;
+  }
+}
+
+// The value of a variable's object as an operand: a boolean, integer or
+// float scalar.
+bool operand_of(wsoff o, Operand& x, const Ws& ws) {
+  if (o == 0 || ws.u16(o + obj::rank4) != 0) return false;
+  x.type = obj_type(ws, o);
+  x.constant = false;
+  return element(o + obj::dims, x, ws);
+}
+
+// While a call's one line is planned: the argument's name as it would be
+// inside the call (a variable whose value is `value`, when `readable`) and
 // the result's name (without a value). Zero otherwise.
 struct CallNames {
-  wsoff arg = 0, arg_value = 0, result = 0;
+  wsoff arg = 0, result = 0;
+  bool readable = false;
+  Operand value;
 };
 CallNames call_names;
 
@@ -119,45 +140,30 @@ CallNames call_names;
 bool read_operand(wsoff line, uint32_t& cur, Operand& x, const Ws& ws) {
   if (cur < tl::body + 2) return false;
   const uint8_t code = ws.u8(line + cur);
-  wsoff data;
-  if (code & 1) {
-    uint8_t t;
-    switch (code) {
-      case K_BOOL: t = T_BOOL; break;
-      case K_INT: t = T_INT; break;
-      case K_FLT: t = T_FLT; break;
-      default: return false;
-    }
-    wsoff c = line + cur;
-    if (skpsll(c, ws) != 1) return false;
-    data = c - (t == T_FLT ? 8 : 4);
-    x.type = t;
-    x.constant = true;
-    cur = data - line - 1;
-  } else {
+  if (!(code & 1)) {
     const uint16_t ref = uint16_t(ws.u8(line + cur - 1) << 8 | code);
     const wsoff sym = symentry(ref);
-    uint8_t kind = ws.u8(sym + se::kind) & 0x7f;
-    wsoff o = ws.u32(sym + se::value);
-    if (sym == call_names.arg) {
-      kind = K_VAR;
-      o = call_names.arg_value;
-    } else if (sym == call_names.result) {
-      return false;
-    }
-    if (kind != K_VAR && kind != K_LABEL) return false;
-    if (o == 0 || ws.u16(o + obj::rank4) != 0) return false;
-    x.type = obj_type(ws, o);
-    x.constant = false;
-    data = o + obj::dims;
     cur -= 2;
+    if (sym == call_names.arg || sym == call_names.result) {
+      if (sym != call_names.arg || !call_names.readable) return false;
+      x = call_names.value;
+      return true;
+    }
+    const uint8_t kind = ws.u8(sym + se::kind) & 0x7f;
+    return (kind == K_VAR || kind == K_LABEL) && operand_of(ws.u32(sym + se::value), x, ws);
   }
-  switch (x.type) {
-    case T_BOOL: x.i = int32_t(ws.u32(data) >> 31); return true;
-    case T_INT: x.i = ws.i32(data); return true;
-    case T_FLT: x.d = ws.at<double>(data); return true;
+  switch (code) {
+    case K_BOOL: x.type = T_BOOL; break;
+    case K_INT: x.type = T_INT; break;
+    case K_FLT: x.type = T_FLT; break;
     default: return false;
   }
+  wsoff c = line + cur;
+  if (skpsll(c, ws) != 1) return false;
+  const wsoff data = c - (x.type == T_FLT ? 8 : 4);
+  x.constant = true;
+  cur = data - line - 1;
+  return element(data, x, ws);
 }
 
 // `A f B` read backwards from cur: the value and storage type of the result
@@ -430,6 +436,25 @@ bool plan(wsoff line, uint32_t end, wsoff top, Plan& p, Ws& ws) {
   return false;
 }
 
+// The value z into the scalar object o of its type.
+void put_scalar(const Scalar& z, wsoff o, Ws& ws) {
+  switch (z.type) {
+    case T_BOOL: ws.w32(o + obj::dims, uint32_t(z.i) << 31); break;
+    case T_INT: ws.w32(o + obj::dims, uint32_t(z.i)); break;
+    default: ws.at<double>(o + obj::dims) = z.d; break;
+  }
+}
+
+// A new scalar object holding z, at the heap top (room is known to be there).
+wsoff scalar_object(const Scalar& z, Ws& ws) {
+  const wsoff o = getspc(z.type == T_FLT ? 12 : 8, ws);
+  ws.w8(o + obj::type, z.type);
+  ws.w8(o + obj::type + 1, 0);
+  ws.w16(o + obj::rank4, 0);
+  put_scalar(z, o, ws);
+  return o;
+}
+
 // Does what was planned and leaves the statement's end as the general path
 // leaves it: the start code read into the register, the cursor on it, the
 // line start popped. Returns the parser's next state.
@@ -460,18 +485,10 @@ int commit(const Plan& p, wsoff line, Ws& ws) {
                           obj_flags(ws, old) == 0 && obj_size(ws, old) == objsize_for(bytes) &&
                           obj_type(ws, old) == z.type && ws.u8(old + obj::type + 1) == 0 &&
                           ws.u16(old + obj::rank4) == 0;
-    const wsoff o = in_place ? old : getspc(bytes, ws);
-    if (!in_place) {
-      ws.w8(o + obj::type, z.type);
-      ws.w8(o + obj::type + 1, 0);
-      ws.w16(o + obj::rank4, 0);
-    }
-    switch (z.type) {
-      case T_BOOL: ws.w32(o + obj::dims, uint32_t(z.i) << 31); break;
-      case T_INT: ws.w32(o + obj::dims, uint32_t(z.i)); break;
-      default: ws.at<double>(o + obj::dims) = z.d; break;
-    }
-    if (!in_place) bind_value(p.sym, p.ref, o, ws[stktop], 0, ws);
+    if (in_place)
+      put_scalar(z, old, ws);
+    else
+      bind_value(p.sym, p.ref, scalar_object(z, ws), ws[stktop], 0, ws);
   }
   ws.w8(REG + ent::cls, SC_LINESTART);
   ws.w8(REG + ent::flags, 0);
@@ -549,43 +566,49 @@ int fast_call(const FnHeader& h, Ws& ws) {
   const Ws w = ws;  // its base stays in a register
   if (!fast_paths.statement) return -1;
   // A monadic function with a result and neither locals nor labels, whose
-  // one line is one statement.
+  // one line is one statement; names that the frame could localise.
   const uint16_t res = w[hdrres], arg = w[hdrrarg], fn = w[hdrfn];
   if (res == 0 || arg == 0 || w[hdrlarg] != 0 || w[hdrlop] != 0 || w[hdrrop] != 0) return -1;
   if (res == arg || res == fn || arg == fn || (h.word & 0xffff) != 0) return -1;
   if (w.u8(h.object + fnobj::flags) & fnobj::F_EXTERNAL) return -1;
   if ((w[dflags] & 0x10) || (w[lnflags] & 0x01)) return -1;
-  const wsoff fe = symentry(fn), rs = symentry(res), as = symentry(arg);
-  if (w.u16(fe + se::uses) == 65535) return -1;
+  const wsoff rs = symentry(res), as = symentry(arg);
+  if (w.u16(symentry(fn) + se::uses) == 65535) return -1;
   for (const wsoff e : {rs, as}) {
     const uint8_t k = w.u8(e + se::kind);
     if ((k & 0x7f) == K_SYSVAR || (!(k & KIND_LOCAL) && w.u16(e + se::uses) == 65535)) return -1;
   }
-  auto body = [&] { return w.u32(w.u32(symentry(h.sym) + se::value) + fnobj::first); };
-  wsoff line = w.u32(h.object + fnobj::first);
+  const wsoff line = w.u32(h.object + fnobj::first);
   if (line == 0 || w.u32(line + tl::next) != 0 || w.u16(line + tl::label) != 0) return -1;
   uint32_t field;
   const uint32_t len = stmt_length(line + tl::body, field, ws);
   if (len == 0 || stmt_length(line + tl::body + len, field, ws) != 0) return -1;
 
-  // The argument as the call's own value, as the general path makes it
-  // (which then finds it made); the line may have moved.
+  // The argument: a value the entry owns, or a variable's (of which the
+  // general path makes a private copy).
   const wsoff top = w[stktop];
   const wsoff A = top + 2 * ent::SIZE;
-  xfarg(A, ws);
-  if (!(w.u8(A) & ent::OWNS) || ent_value(ws, A) == 0) return -1;
-  line = body();
+  const uint8_t c = w.u8(A);
+  wsoff v;
+  if (c & ent::OWNS)
+    v = ent_value(ws, A);
+  else if ((c & 0x7f) == SC_VALUE || (c & 0x7f) == SC_BOUNDLEFT)
+    v = w.u32(symentry(ent_symref(ws, A)) + se::value);
+  else
+    return -1;
+  if (v == 0) return -1;
 
-  // The line's statement, planned with the names as the call will have them
-  // (the result's without a value, the argument's bound), below two records
-  // for them; the planned statement must give the result.
-  const wsoff recs = top - 2 * lr::SIZE;
+  // The line's statement, planned with the names as the call would have
+  // them (the result's without a value, the argument's bound); it must give
+  // the result.
   const uint16_t is = w[istate];
   w[istate] = uint16_t(is & 0xAFBF);  // the function's state, as its frame sets it
-  call_names = {as, ent_value(ws, A), rs};
+  call_names.arg = as;
+  call_names.result = rs;
+  call_names.readable = operand_of(v, call_names.value, ws);
   Plan p;
   p.kept = nullptr;
-  const bool taken = plan(line, tl::body + len, recs - ent::SIZE, p, ws) && p.control == CT_NONE && !p.branch &&
+  const bool taken = plan(line, tl::body + len, top - ent::SIZE, p, ws) && p.control == CT_NONE && !p.branch &&
                      p.kept == nullptr && p.sym == rs;
   call_names = {};
   w[istate] = is;
@@ -601,47 +624,21 @@ int fast_call(const FnHeader& h, Ws& ws) {
     w[qet_minor] &= 0x7fff;
   }
   w[eflags] = uint8_t((ef & 0x08) ? (ef & ~0x08) : (ef & ~0x0c));
-
-  // The names localised, the argument bound; what the entries held goes.
-  w[stktop] = recs;
-  locala(res, recs + lr::SIZE, 0, ws);
-  if (w.u8(top) & ent::OWNS) {
-    mgarb(ent_value(ws, top), ws);
-    w.w8(top + ent::cls, 0);
-  }
-  locala(arg, recs, 0, ws);
-  actarg(arg, A, ws);
-  const wsoff fnentry = top + ent::SIZE;
-  if (w.u8(fnentry) & ent::OWNS) {
-    mgarb(ent_value(ws, fnentry), ws);
-    w.w8(fnentry + ent::cls, 0);
-    w.w8(fnentry + ent::flags, 0);
-  }
-
-  // The statement, as the line runs it in place; the registers that the
-  // frame keeps come back as they were.
-  uint8_t reg[ent::SIZE];
-  std::memcpy(reg, w.p(REG), ent::SIZE);
-  const uint32_t cur = w[linecur];
-  const uint16_t tokens = uint16_t(w[tokcnt]);
-  w[atncnt] = 1024;
+  // What the statement leaves (its other registers the frame restores).
   w[atnint] = 1024;
+  w[atncnt] = uint16_t(1024 - p.ticks);
   w[scstate] = 0;
-  w[stktop] = recs - ent::SIZE;  // the line start the statement ends on
-  commit(p, line, ws);
-  std::memcpy(w.p(REG), reg, ent::SIZE);
-  w[linecur] = cur;
-  w[tokcnt] = uint16_t(tokens + 1);
-
-  // The return: the result's value to the argument's entry, the names as
-  // they were.
-  const wsoff o = w.u32(rs + se::value);
+  w[eflags] &= uint8_t(~0x03);
+  w[opflags] = _opflg[p.prim] | (p.z.redone ? 0x10u : 0u);
+  w[primno] = 4u * p.prim;
+  // The entries' objects go (the argument's with the local that held it);
+  // the result takes the argument's entry. The names are as they were.
+  for (const wsoff e : {top, top + ent::SIZE, A})
+    if (w.u8(e) & ent::OWNS) mgarb(ent_value(ws, e), ws);
+  const wsoff o = scalar_object(p.z, ws);
   set_entry(ws, A, ent::OWNS | SC_VALUE, 0, o);
   set_owner(ws, o, A, OWN_STACK);
-  w.w8(rs + se::kind, KIND_LOCAL | K_NOVALUE);
-  w.w32(rs + se::value, 0);
-  unlcl(recs, 0, ws);
-  unlcl(recs + lr::SIZE, 0, ws);
+  w[tokcnt] += 1;
   w[stktop] = A;
   if (w.u8(A + ent::SIZE) == SC_CONTROL) return x_do_next_opr(ws);
   return PS_BIND;
