@@ -237,6 +237,8 @@ struct Plan {
   uint32_t item;    // the list's next item
   const KeptLine* kept;  // N←⍎C: the text's kept line, whose value N takes
   wsoff place;      // and the stack entry that the general path's ⍎ fills
+  bool call;        // N←F A: z is the value of F's one statement
+  uint16_t res, arg, fn;  // F's header names
 };
 
 // `N←` that starts a statement, read backwards from cur (on the arrow): N a
@@ -261,6 +263,7 @@ bool plan_target(wsoff line, uint32_t& cur, Plan& p, const Ws& ws) {
   p.sym = sym;
   p.ref = ref;
   p.kept = nullptr;
+  p.call = false;
   return true;
 }
 
@@ -407,6 +410,96 @@ bool plan_while(wsoff line, uint32_t cur, Plan& p, Ws& ws) {
   return true;
 }
 
+bool plan(wsoff line, uint32_t end, wsoff top, Plan& p, Ws& ws);
+
+// Set while a called function's statement is planned: a call in it is left
+// to the general path.
+bool planning_body = false;
+
+// The one statement of the one line of the monadic function `object`
+// (header names res, arg, fn), planned as a call without a frame runs it:
+// with the argument's name bound to `a` (when readable) and the result's
+// without a value, the state its frame gives, and the result as its target.
+bool plan_body(wsoff object, uint16_t res, uint16_t arg, uint16_t fn, bool readable, const Operand& a, wsoff top,
+               Plan& p, Ws& ws) {
+  if (res == 0 || arg == 0 || res == arg || res == fn || arg == fn) return false;
+  if (ws.u16(object + fnobj::nlocals) != 0 || (ws.u8(object + fnobj::flags) & fnobj::F_EXTERNAL)) return false;
+  if ((ws[dflags] & 0x10) || (ws[lnflags] & 0x01)) return false;
+  // Names that the frame could localise.
+  const wsoff rs = symentry(res), as = symentry(arg);
+  if (ws.u16(symentry(fn) + se::uses) == 65535) return false;
+  for (const wsoff e : {rs, as}) {
+    const uint8_t k = ws.u8(e + se::kind);
+    if ((k & 0x7f) == K_SYSVAR || (!(k & KIND_LOCAL) && ws.u16(e + se::uses) == 65535)) return false;
+  }
+  const wsoff line = ws.u32(object + fnobj::first);
+  if (line == 0 || ws.u32(line + tl::next) != 0 || ws.u16(line + tl::label) != 0) return false;
+  uint32_t field;
+  const uint32_t len = stmt_length(line + tl::body, field, ws);
+  if (len == 0 || stmt_length(line + tl::body + len, field, ws) != 0) return false;
+  const uint16_t is = ws[istate];
+  ws[istate] = uint16_t(is & 0xAFBF);  // the function's state, as its frame sets it
+  call_names.arg = as;
+  call_names.result = rs;
+  call_names.readable = readable;
+  call_names.value = a;
+  planning_body = true;
+  const bool taken = plan(line, tl::body + len, top, p, ws) && p.control == CT_NONE && !p.branch &&
+                     p.kept == nullptr && p.sym == rs;
+  planning_body = false;
+  call_names = {};
+  ws[istate] = is;
+  return taken;
+}
+
+// What a call without a frame leaves behind that its frame would: the
+// error flags and ⎕ET as the frame restores them, and the registers of the
+// function's statement (its other registers the frame restores).
+void call_effects(const Plan& body, Ws& ws) {
+  const uint8_t ef = ws[eflags];
+  if ((ef & 0x08) || (!(ef & 0x04) && (ws[istate] & IS_IMMED))) {
+    ws[qet_major] &= 0x7fff;
+    ws[qet_minor] &= 0x7fff;
+  }
+  ws[eflags] = uint8_t(((ef & 0x08) ? (ef & ~0x08) : (ef & ~0x0c)) & ~0x03);
+  ws[atnint] = 1024;
+  ws[atncnt] = uint16_t(1024 - body.ticks);
+  ws[scstate] = 0;
+  ws[opflags] = _opflg[body.prim] | (body.z.redone ? 0x10u : 0u);
+  ws[primno] = 4u * body.prim;
+}
+
+// N←F A: F a monadic function with a result whose call runs without a
+// frame, A a one-element operand.
+bool plan_call_line(wsoff line, uint32_t cur, wsoff top, Plan& p, Ws& ws) {
+  Operand a;
+  if (!read_operand(line, cur, a, ws)) return false;
+  const uint8_t code = ws.u8(line + cur);
+  if (code & 1) return false;
+  const wsoff fsym = symentry(uint16_t(ws.u8(line + cur - 1) << 8 | code));
+  cur -= 2;
+  if ((ws.u8(fsym + se::kind) & 0x7f) != K_MONADIC) return false;
+  const wsoff object = ws.u32(fsym + se::value);
+  if (object == 0) return false;
+  const uint16_t word = ws.u16(object + fnobj::hdrword);
+  if (!(word & HDR_RESULT) || (word & 0xff) != 2) return false;
+  if (!plan_target(line, cur, p, ws)) return false;
+  const wsoff h = first_token(object, ws);
+  p.res = be16(ws.p(h));
+  p.fn = be16(ws.p(h + 3));
+  p.arg = be16(ws.p(h + 5));
+  // (The statement's room check is the room for the value N takes.)
+  Plan body;
+  body.kept = nullptr;
+  if (!plan_body(object, p.res, p.arg, p.fn, true, a, top, body, ws)) return false;
+  p.z = body.z;
+  p.prim = body.prim;
+  p.tokens = 4;
+  p.ticks = body.ticks + 4;
+  p.call = true;
+  return true;
+}
+
 // The statement of `line` that ends at `end`, for the stack top `top`.
 bool plan(wsoff line, uint32_t end, wsoff top, Plan& p, Ws& ws) {
   if (ws[istate] & (IS_IMMED | IS_EVAL | IS_XEQ)) return false;
@@ -433,6 +526,7 @@ bool plan(wsoff line, uint32_t end, wsoff top, Plan& p, Ws& ws) {
   const uint8_t b = ws.u8(line + before);
   if (op_of(b) != OP_NONE) return plan_assignment(line, last, top, p, ws) || plan_while(line, last, p, ws);
   if (b == kSlash || b == kBranch) return plan_branch(line, last, p, ws);
+  if (!(b & 1) && !planning_body) return plan_call_line(line, last, top, p, ws);
   return false;
 }
 
@@ -473,6 +567,15 @@ int commit(const Plan& p, wsoff line, Ws& ws) {
     ws[eflags] = uint8_t((ws[eflags] & ~EF_XEQSETUP) | EF_XEQLINE);
     bind_value(p.sym, p.ref, ent_value(ws, p.place), ws[stktop], 0, ws);
   } else if (!p.branch && p.control == CT_NONE) {
+    if (p.call) {
+      // The call's set-up and what it leaves behind.
+      clear_header_slots(ws);
+      ws[hdrres] = p.res;
+      ws[hdrfn] = p.fn;
+      ws[hdrrarg] = p.arg;
+      ws[hdrmon] = 1;
+      call_effects(p, ws);
+    }
     const Scalar& z = p.z;
     const uint32_t bytes = z.type == T_FLT ? 12 : 8;
     // The variable's value is replaced in place when it is a scalar of the
@@ -534,6 +637,7 @@ int fast_statement(Ws& ws) {
   p.kept = nullptr;
   const wsoff line = ws[curline];
   if (!plan(line, ws[linecur], ws[stktop], p, ws)) return -1;
+  if (p.call && poll_counted(ws)) return -1;
   return commit(p, line, ws);
 }
 
@@ -544,6 +648,7 @@ bool fast_line(wsoff line, Ws& ws) {
   Plan p;
   p.kept = nullptr;
   if (!plan(line, tl::body + len, ws[stktop] - ent::SIZE, p, ws)) return false;
+  if (p.call && poll_counted(ws)) return false;
   // The line's start and its first statement's, as the general path makes
   // them for its working copy.
   ws[tokcnt] = 0;
@@ -564,26 +669,7 @@ bool fast_line(wsoff line, Ws& ws) {
 
 int fast_call(const FnHeader& h, Ws& ws) {
   const Ws w = ws;  // its base stays in a register
-  if (!fast_paths.statement) return -1;
-  // A monadic function with a result and neither locals nor labels, whose
-  // one line is one statement; names that the frame could localise.
-  const uint16_t res = w[hdrres], arg = w[hdrrarg], fn = w[hdrfn];
-  if (res == 0 || arg == 0 || w[hdrlarg] != 0 || w[hdrlop] != 0 || w[hdrrop] != 0) return -1;
-  if (res == arg || res == fn || arg == fn || (h.word & 0xffff) != 0) return -1;
-  if (w.u8(h.object + fnobj::flags) & fnobj::F_EXTERNAL) return -1;
-  if ((w[dflags] & 0x10) || (w[lnflags] & 0x01)) return -1;
-  const wsoff rs = symentry(res), as = symentry(arg);
-  if (w.u16(symentry(fn) + se::uses) == 65535) return -1;
-  for (const wsoff e : {rs, as}) {
-    const uint8_t k = w.u8(e + se::kind);
-    if ((k & 0x7f) == K_SYSVAR || (!(k & KIND_LOCAL) && w.u16(e + se::uses) == 65535)) return -1;
-  }
-  const wsoff line = w.u32(h.object + fnobj::first);
-  if (line == 0 || w.u32(line + tl::next) != 0 || w.u16(line + tl::label) != 0) return -1;
-  uint32_t field;
-  const uint32_t len = stmt_length(line + tl::body, field, ws);
-  if (len == 0 || stmt_length(line + tl::body + len, field, ws) != 0) return -1;
-
+  if (!fast_paths.statement || w[hdrlarg] != 0 || w[hdrlop] != 0 || w[hdrrop] != 0) return -1;
   // The argument: a value the entry owns, or a variable's (of which the
   // general path makes a private copy).
   const wsoff top = w[stktop];
@@ -597,40 +683,15 @@ int fast_call(const FnHeader& h, Ws& ws) {
   else
     return -1;
   if (v == 0) return -1;
-
-  // The line's statement, planned with the names as the call would have
-  // them (the result's without a value, the argument's bound); it must give
-  // the result.
-  const uint16_t is = w[istate];
-  w[istate] = uint16_t(is & 0xAFBF);  // the function's state, as its frame sets it
-  call_names.arg = as;
-  call_names.result = rs;
-  call_names.readable = operand_of(v, call_names.value, ws);
+  Operand a;
+  const bool readable = operand_of(v, a, ws);
   Plan p;
   p.kept = nullptr;
-  const bool taken = plan(line, tl::body + len, top - ent::SIZE, p, ws) && p.control == CT_NONE && !p.branch &&
-                     p.kept == nullptr && p.sym == rs;
-  call_names = {};
-  w[istate] = is;
+  if (!plan_body(h.object, w[hdrres], w[hdrrarg], w[hdrfn], readable, a, top - ent::SIZE, p, ws)) return -1;
   // The poll of the line's start; an interrupt it takes is raised by the
   // general path's poll, inside the function as always.
-  if (!taken || poll_counted(ws)) return -1;
-
-  // What the frame leaves behind: the error flags, and ⎕ET as its frame
-  // restores it.
-  const uint8_t ef = w[eflags];
-  if ((ef & 0x08) || (!(ef & 0x04) && (is & IS_IMMED))) {
-    w[qet_major] &= 0x7fff;
-    w[qet_minor] &= 0x7fff;
-  }
-  w[eflags] = uint8_t((ef & 0x08) ? (ef & ~0x08) : (ef & ~0x0c));
-  // What the statement leaves (its other registers the frame restores).
-  w[atnint] = 1024;
-  w[atncnt] = uint16_t(1024 - p.ticks);
-  w[scstate] = 0;
-  w[eflags] &= uint8_t(~0x03);
-  w[opflags] = _opflg[p.prim] | (p.z.redone ? 0x10u : 0u);
-  w[primno] = 4u * p.prim;
+  if (poll_counted(ws)) return -1;
+  call_effects(p, ws);
   // The entries' objects go (the argument's with the local that held it);
   // the result takes the argument's entry. The names are as they were.
   for (const wsoff e : {top, top + ent::SIZE, A})

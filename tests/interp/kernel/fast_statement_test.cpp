@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "interp/kernel/defined_fn.h"
 #include "interp/kernel/fast_paths.h"
 #include "interp/kernel/fast_statement.h"
 #include "interp/kernel/symtab.h"
@@ -63,6 +64,9 @@ void probe(int state, Ws& ws) {
   put("trapst", ws[trapst]);
   put("sflags", ws[sflags]);
   put("xflags", ws[xflags]);
+  // What a call leaves.
+  for (const wsoff f : {hdrres.off, hdrlarg.off, hdrfn.off, hdrrarg.off, hdrmon.off, hdrlop.off, hdrrop.off})
+    put("hdr", ws.u16(f));
   g_trace->push_back(s);
 
 }
@@ -104,6 +108,8 @@ class FastStatementTest : public DefnTest {
     ws[xeqreq] = 0;
     ws[xeqlevel] = 0;
     ws[lnametop] = 0;
+    clear_header_slots(ws);
+    ws[hdrmon] = 0;
     g_trace = &r.trace;
     r.out += lines({call});
     g_trace = nullptr;
@@ -116,6 +122,9 @@ class FastStatementTest : public DefnTest {
 
   void same(const std::vector<std::string>& setup, const std::string& call,
             const std::vector<std::string>& names) {
+    // A first run keeps what its executed texts keep, so that both runs
+    // below find the same kept lines.
+    run_with(true, setup, call, names);
     const Run f = run_with(true, setup, call, names);
     const Run g = run_with(false, setup, call, names);
     std::string text;
@@ -282,14 +291,22 @@ TEST_F(FastStatementTest, RandomFunctionsAgree) {
               break;
             }
             [[fallthrough]];
-
+          case 3:
+            if (g() % 2) {  // a call of H, whose one line may run without a frame
+              s += pick({"A", "B", "C", "G", "Z"}) + "←H " + operand();
+              break;
+            }
+            [[fallthrough]];
           default: s += pick({"A", "B", "C", "G", "Z"}) + "←" + operand() + pick(ops) + operand(); break;
         }
       }
       fn.push_back(s);
     }
     fn.push_back("Z←A B C");
-    same({"G←" + pick(values), "K←0", "Z←0", fx(fn)}, "R←F", {"G", "Z", "R", "A", "B", "C", "K"});
+    const std::string h = pick({"R←X+1", "R←X×G", "R←X⌈2.5", "R←X<1", "R←G-X", "R←X+'a'"});
+    const std::vector<std::string> setup = {"G←" + pick(values), "K←0", "Z←0", "X←'x'", fx({"R←H X", h}), fx(fn)};
+    g_callee = entry("H");
+    same(setup, "R←F", {"G", "Z", "R", "A", "B", "C", "K", "X"});
   }
 }
 
