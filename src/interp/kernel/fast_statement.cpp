@@ -235,9 +235,9 @@ struct Plan {
   wsoff var;        // a :For loop's variable (symbol entry) and list
   wsoff list;
   uint32_t item;    // the list's next item
-  const KeptLine* kept;  // N←⍎C: the text's kept line, whose value N takes
+  const KeptLine* kept = nullptr;  // N←⍎C: the text's kept line, whose value N takes
   wsoff place;      // and the stack entry that the general path's ⍎ fills
-  bool call;        // N←F A: z is the value of F's one statement
+  bool call = false;  // N←F A: z is the value of F's one statement
   uint16_t res, arg, fn;  // F's header names
 };
 
@@ -490,7 +490,6 @@ bool plan_call_line(wsoff line, uint32_t cur, wsoff top, Plan& p, Ws& ws) {
   p.arg = be16(ws.p(h + 5));
   // (The statement's room check is the room for the value N takes.)
   Plan body;
-  body.kept = nullptr;
   if (!plan_body(object, p.res, p.arg, p.fn, true, a, top, body, ws)) return false;
   p.z = body.z;
   p.prim = body.prim;
@@ -634,7 +633,6 @@ int commit(const Plan& p, wsoff line, Ws& ws) {
 
 int fast_statement(Ws& ws) {
   Plan p;
-  p.kept = nullptr;
   const wsoff line = ws[curline];
   if (!plan(line, ws[linecur], ws[stktop], p, ws)) return -1;
   if (p.call && poll_counted(ws)) return -1;
@@ -646,7 +644,6 @@ bool fast_line(wsoff line, Ws& ws) {
   const uint32_t len = stmt_length(line + tl::body, field, ws);
   if (len == 0 || stmt_length(line + tl::body + len, field, ws) != 0) return false;
   Plan p;
-  p.kept = nullptr;
   if (!plan(line, tl::body + len, ws[stktop] - ent::SIZE, p, ws)) return false;
   if (p.call && poll_counted(ws)) return false;
   // The line's start and its first statement's, as the general path makes
@@ -686,7 +683,6 @@ int fast_call(const FnHeader& h, Ws& ws) {
   Operand a;
   const bool readable = operand_of(v, a, ws);
   Plan p;
-  p.kept = nullptr;
   if (!plan_body(h.object, w[hdrres], w[hdrrarg], w[hdrfn], readable, a, top - ent::SIZE, p, ws)) return -1;
   // The poll of the line's start; an interrupt it takes is raised by the
   // general path's poll, inside the function as always.
