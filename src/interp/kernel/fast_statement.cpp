@@ -134,7 +134,7 @@ struct CallNames {
   bool readable = false;
   Operand value;
 };
-CallNames call_names;
+thread_local CallNames call_names;  // each task plans on its own thread
 
 // Reads the operand whose last byte is at line + cur; moves cur before it.
 bool read_operand(wsoff line, uint32_t& cur, Operand& x, const Ws& ws) {
@@ -414,7 +414,7 @@ bool plan(wsoff line, uint32_t end, wsoff top, Plan& p, Ws& ws);
 
 // Set while a called function's statement is planned: a call in it is left
 // to the general path.
-bool planning_body = false;
+thread_local bool planning_body = false;
 
 // The one statement of the one line of the monadic function `object`
 // (header names res, arg, fn), planned as a call without a frame runs it:
