@@ -137,7 +137,7 @@ int call_defined(bool dyadic_call, Ws& ws) {
   }
   ws[hdrfn] = token_at(ws, p);
   if (valence >= 1) ws[hdrrarg] = token_at(ws, p + 2);
-  if (fast_paths.call && !dyadic_call && valence == 1)
+  if (fast_paths.call && valence >= 1)
     if (const int st = fast_call(h, ws); st >= 0) return st;
   return start_defined(&h, ws);
 }

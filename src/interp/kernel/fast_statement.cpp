@@ -1,7 +1,9 @@
 // The statements of a function line that the parser would reduce to one
 // scalar function on two one-element numbers, assigned to a name, taken as a
-// branch condition or as a :While test, and the ends of :While and :For
-// loops: read straight from the token line and done in a few steps. Every
+// branch condition or as a :While test, the ends of :While and :For loops,
+// a name assigned the kept value of ⍎ of a constant text or a call of a
+// function whose one line is such a statement (which then runs without a
+// frame): read straight from the token line and done in a few steps. Every
 // check comes first; when one fails nothing has changed and the general path
 // runs the statement. When all pass, the statement leaves the value, the
 // symbol table, the stack and the parser's fields (token count, cursor,
@@ -126,13 +128,20 @@ bool operand_of(wsoff o, Operand& x, const Ws& ws) {
   return element(o + obj::dims, x, ws);
 }
 
-// While a call's one line is planned: the argument's name as it would be
-// inside the call (a variable whose value is `value`, when `readable`) and
-// the result's name (without a value). Zero otherwise.
-struct CallNames {
-  wsoff arg = 0, result = 0;
+// An argument of a call without a frame: its name (0 for none), and the
+// value the name has inside the call, when it has one that a statement
+// taken can read.
+struct CallArg {
+  wsoff sym = 0;
   bool readable = false;
   Operand value;
+};
+
+// While a call's one line is planned: its arguments' names as they would be
+// inside the call, and the result's name (without a value). Zero otherwise.
+struct CallNames {
+  CallArg left, right;
+  wsoff result = 0;
 };
 thread_local CallNames call_names;  // each task plans on its own thread
 
@@ -144,9 +153,10 @@ bool read_operand(wsoff line, uint32_t& cur, Operand& x, const Ws& ws) {
     const uint16_t ref = uint16_t(ws.u8(line + cur - 1) << 8 | code);
     const wsoff sym = symentry(ref);
     cur -= 2;
-    if (sym == call_names.arg || sym == call_names.result) {
-      if (sym != call_names.arg || !call_names.readable) return false;
-      x = call_names.value;
+    if (sym == call_names.right.sym || sym == call_names.left.sym || sym == call_names.result) {
+      const CallArg& a = sym == call_names.right.sym ? call_names.right : call_names.left;
+      if (sym != a.sym || !a.readable) return false;
+      x = a.value;
       return true;
     }
     const uint8_t kind = ws.u8(sym + se::kind) & 0x7f;
@@ -237,8 +247,8 @@ struct Plan {
   uint32_t item;    // the list's next item
   const KeptLine* kept = nullptr;  // N←⍎C: the text's kept line, whose value N takes
   wsoff place;      // and the stack entry that the general path's ⍎ fills
-  bool call = false;  // N←F A: z is the value of F's one statement
-  uint16_t res, arg, fn;  // F's header names
+  uint8_t call = 0;  // N←F B (1) or N←A F B (2): z is the value of F's one statement
+  uint16_t res, larg, arg, fn;  // F's header names
 };
 
 // `N←` that starts a statement, read backwards from cur (on the arrow): N a
@@ -263,7 +273,7 @@ bool plan_target(wsoff line, uint32_t& cur, Plan& p, const Ws& ws) {
   p.sym = sym;
   p.ref = ref;
   p.kept = nullptr;
-  p.call = false;
+  p.call = 0;
   return true;
 }
 
@@ -416,19 +426,30 @@ bool plan(wsoff line, uint32_t end, wsoff top, Plan& p, Ws& ws);
 // to the general path.
 thread_local bool planning_body = false;
 
-// The one statement of the one line of the monadic function `object`
-// (header names res, arg, fn), planned as a call without a frame runs it:
-// with the argument's name bound to `a` (when readable) and the result's
-// without a value, the state its frame gives, and the result as its target.
-bool plan_body(wsoff object, uint16_t res, uint16_t arg, uint16_t fn, bool readable, const Operand& a, wsoff top,
-               Plan& p, Ws& ws) {
+// A call without a frame of the function `object`: its header's names
+// (larg 0 without a left argument) and its arguments.
+struct Call {
+  wsoff object;
+  uint16_t res, larg, arg, fn;
+  CallArg left, right;  // their names are set by plan_body
+};
+
+// The one statement of the one line of the function called, planned as a
+// call without a frame runs it: with the arguments' names bound to their
+// values and the result's without a value, the state its frame gives, and
+// the result as its target.
+bool plan_body(Call& c, wsoff top, Plan& p, Ws& ws) {
+  const uint16_t res = c.res, larg = c.larg, arg = c.arg, fn = c.fn;
   if (res == 0 || arg == 0 || res == arg || res == fn || arg == fn) return false;
+  if (larg != 0 && (larg == res || larg == arg || larg == fn)) return false;
+  const wsoff object = c.object;
   if (ws.u16(object + fnobj::nlocals) != 0 || (ws.u8(object + fnobj::flags) & fnobj::F_EXTERNAL)) return false;
   if ((ws[dflags] & 0x10) || (ws[lnflags] & 0x01)) return false;
   // Names that the frame could localise.
-  const wsoff rs = symentry(res), as = symentry(arg);
   if (ws.u16(symentry(fn) + se::uses) == 65535) return false;
-  for (const wsoff e : {rs, as}) {
+  for (const uint16_t t : {res, larg, arg}) {
+    if (t == 0) continue;
+    const wsoff e = symentry(t);
     const uint8_t k = ws.u8(e + se::kind);
     if ((k & 0x7f) == K_SYSVAR || (!(k & KIND_LOCAL) && ws.u16(e + se::uses) == 65535)) return false;
   }
@@ -437,12 +458,14 @@ bool plan_body(wsoff object, uint16_t res, uint16_t arg, uint16_t fn, bool reada
   uint32_t field;
   const uint32_t len = stmt_length(line + tl::body, field, ws);
   if (len == 0 || stmt_length(line + tl::body + len, field, ws) != 0) return false;
+  const wsoff rs = symentry(res);
   const uint16_t is = ws[istate];
   ws[istate] = uint16_t(is & 0xAFBF);  // the function's state, as its frame sets it
-  call_names.arg = as;
+  c.right.sym = symentry(arg);
+  c.left.sym = larg != 0 ? symentry(larg) : 0;
+  call_names.left = c.left;
+  call_names.right = c.right;
   call_names.result = rs;
-  call_names.readable = readable;
-  call_names.value = a;
   planning_body = true;
   const bool taken = plan(line, tl::body + len, top, p, ws) && p.control == CT_NONE && !p.branch &&
                      p.kept == nullptr && p.sym == rs;
@@ -469,33 +492,51 @@ void call_effects(const Plan& body, Ws& ws) {
   ws[primno] = 4u * body.prim;
 }
 
-// N←F A: F a monadic function with a result whose call runs without a
-// frame, A a one-element operand.
+// N←F B and N←A F B: F a function with a result whose call runs without
+// a frame, A and B one-element operands.
 bool plan_call_line(wsoff line, uint32_t cur, wsoff top, Plan& p, Ws& ws) {
-  Operand a;
-  if (!read_operand(line, cur, a, ws)) return false;
-  const uint8_t code = ws.u8(line + cur);
+  Call c;
+  if (!read_operand(line, cur, c.right.value, ws)) return false;
+  c.right.readable = true;
+  uint8_t code = ws.u8(line + cur);
   if (code & 1) return false;
   const wsoff fsym = symentry(uint16_t(ws.u8(line + cur - 1) << 8 | code));
   cur -= 2;
-  if ((ws.u8(fsym + se::kind) & 0x7f) != K_MONADIC) return false;
-  const wsoff object = ws.u32(fsym + se::value);
-  if (object == 0) return false;
-  const uint16_t word = ws.u16(object + fnobj::hdrword);
-  if (!(word & HDR_RESULT) || (word & 0xff) != 2) return false;
+  const uint8_t kind = ws.u8(fsym + se::kind) & 0x7f;
+  if (kind != K_MONADIC && kind != K_DYADIC) return false;
+  c.object = ws.u32(fsym + se::value);
+  if (c.object == 0) return false;
+  const uint16_t word = ws.u16(c.object + fnobj::hdrword);
+  const uint32_t valence = (word & 0xff) - 1u;
+  if (!(word & HDR_RESULT) || valence < 1 || valence > 2) return false;
+  const bool dyadic = ws.u8(line + cur) != kAssign;
+  if (dyadic) {
+    if (valence != 2 || !read_operand(line, cur, c.left.value, ws)) return false;
+    c.left.readable = true;
+  }
   if (!plan_target(line, cur, p, ws)) return false;
-  const wsoff h = first_token(object, ws);
-  p.res = be16(ws.p(h));
-  p.fn = be16(ws.p(h + 3));
-  p.arg = be16(ws.p(h + 5));
+  wsoff h = first_token(c.object, ws);
+  c.res = be16(ws.p(h));
+  h += 3;
+  c.larg = 0;
+  if (valence == 2) {
+    c.larg = be16(ws.p(h));
+    h += 2;
+  }
+  c.fn = be16(ws.p(h));
+  c.arg = be16(ws.p(h + 2));
   // (The statement's room check is the room for the value N takes.)
   Plan body;
-  if (!plan_body(object, p.res, p.arg, p.fn, true, a, top, body, ws)) return false;
+  if (!plan_body(c, top, body, ws)) return false;
+  p.res = c.res;
+  p.larg = c.larg;
+  p.fn = c.fn;
+  p.arg = c.arg;
   p.z = body.z;
   p.prim = body.prim;
-  p.tokens = 4;
-  p.ticks = body.ticks + 4;
-  p.call = true;
+  p.tokens = dyadic ? 5 : 4;
+  p.ticks = body.ticks + p.tokens;
+  p.call = dyadic ? 2 : 1;
   return true;
 }
 
@@ -570,9 +611,10 @@ int commit(const Plan& p, wsoff line, Ws& ws) {
       // The call's set-up and what it leaves behind.
       clear_header_slots(ws);
       ws[hdrres] = p.res;
+      ws[hdrlarg] = p.larg;
       ws[hdrfn] = p.fn;
       ws[hdrrarg] = p.arg;
-      ws[hdrmon] = 1;
+      ws[hdrmon] = p.call == 1;
       call_effects(p, ws);
     }
     const Scalar& z = p.z;
@@ -664,32 +706,49 @@ bool fast_line(wsoff line, Ws& ws) {
   return true;
 }
 
-int fast_call(const FnHeader& h, Ws& ws) {
-  const Ws w = ws;  // its base stays in a register
-  if (!fast_paths.statement || w[hdrlarg] != 0 || w[hdrlop] != 0 || w[hdrrop] != 0) return -1;
-  // The argument: a value the entry owns, or a variable's (of which the
-  // general path makes a private copy).
-  const wsoff top = w[stktop];
-  const wsoff A = top + 2 * ent::SIZE;
-  const uint8_t c = w.u8(A);
+namespace {
+
+// The argument in the entry e: a value it owns or a variable's (of which the
+// general path makes a private copy), or none (the empty left argument of a
+// monadic call). False when it is neither.
+bool entry_arg(wsoff e, CallArg& a, const Ws& ws) {
+  const uint8_t c = ws.u8(e);
   wsoff v;
   if (c & ent::OWNS)
-    v = ent_value(ws, A);
+    v = ent_value(ws, e);
   else if ((c & 0x7f) == SC_VALUE || (c & 0x7f) == SC_BOUNDLEFT)
-    v = w.u32(symentry(ent_symref(ws, A)) + se::value);
+    v = ws.u32(symentry(ent_symref(ws, e)) + se::value);
   else
-    return -1;
-  if (v == 0) return -1;
-  Operand a;
-  const bool readable = operand_of(v, a, ws);
+    return c == 0;
+  if (v == 0) return false;
+  a.readable = operand_of(v, a.value, ws);
+  return true;
+}
+
+}  // namespace
+
+int fast_call(const FnHeader& h, Ws& ws) {
+  const Ws w = ws;  // its base stays in a register
+  if (!fast_paths.statement || w[hdrlop] != 0 || w[hdrrop] != 0) return -1;
+  const wsoff top = w[stktop];
+  const wsoff A = top + 2 * ent::SIZE;
+  Call c;
+  c.object = h.object;
+  c.res = w[hdrres];
+  c.larg = w[hdrlarg];
+  c.fn = w[hdrfn];
+  c.arg = w[hdrrarg];
+  if (!entry_arg(A, c.right, ws) || (c.larg != 0 && !entry_arg(top, c.left, ws))) return -1;
+  if (!(w.u8(A) & 0x7f)) return -1;
   Plan p;
-  if (!plan_body(h.object, w[hdrres], w[hdrrarg], w[hdrfn], readable, a, top - ent::SIZE, p, ws)) return -1;
+  if (!plan_body(c, top - ent::SIZE, p, ws)) return -1;
   // The poll of the line's start; an interrupt it takes is raised by the
   // general path's poll, inside the function as always.
   if (poll_counted(ws)) return -1;
   call_effects(p, ws);
-  // The entries' objects go (the argument's with the local that held it);
-  // the result takes the argument's entry. The names are as they were.
+  // The entries' objects go (the arguments' with the locals that held
+  // them); the result takes the right argument's entry. The names are as
+  // they were.
   for (const wsoff e : {top, top + ent::SIZE, A})
     if (w.u8(e) & ent::OWNS) mgarb(ent_value(ws, e), ws);
   const wsoff o = scalar_object(p.z, ws);

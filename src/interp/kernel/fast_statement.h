@@ -1,6 +1,7 @@
 // Statements of a defined function's line run without the parser's state
-// machine: `N←A f B` and `→(A f B)/C` on integer and boolean scalars. The
-// statement is only taken when its result and every field the parser leaves
+// machine: `N←A f B` and `→(A f B)/C` on one-element numbers, the ends of
+// loops, `N←⍎C` of a kept constant text and `N←F B`, `N←A F B` of a call
+// without a frame; and such calls from anywhere. The statement is only taken when its result and every field the parser leaves
 // behind are known to be exactly those of the general path; anything else
 // (other shapes, other types, an overflow, a traced line, a shared name, no
 // room without compaction) is left to the general path untouched.
@@ -24,14 +25,14 @@ bool fast_line(wsoff line, Ws& ws);
 
 struct FnHeader;
 
-// Calls the monadic defined function of the call frame (header `h`, its
-// slots set) without a frame of its own when its one line is one statement
-// of the shapes above that gives its result: the names localised, the line's
-// statement, the result and the names restored, with the parser's fields and
-// the stack left as the general path's call and return leave them. Returns
-// the parser's next state, or -1 when the call was not taken (nothing has
-// changed but the argument's private copy, which the general path makes
-// too).
+// Calls the defined function of the call frame (header `h`, its slots set)
+// without a frame of its own when its one line is one statement of the
+// shapes above that gives its result: the statement planned with the
+// arguments' values bound to their names, the result made straight into the
+// right argument's entry, the names never touched, and the parser's fields
+// and the stack left as the general path's call and return leave them.
+// Returns the parser's next state, or -1 when the call was not taken
+// (nothing has changed).
 int fast_call(const FnHeader& h, Ws& ws);
 
 // Test probe: called at every end of a statement and end of a line (null in

@@ -251,6 +251,40 @@ TEST_F(FastStatementTest, CallsAgree) {
   }
 }
 
+// The same for a function of two arguments, called with two and with one.
+TEST_F(FastStatementTest, DyadicCallsAgree) {
+  const std::vector<std::vector<std::string>> callees = {
+      {"R←A H X", "R←A+X"},
+      {"R←A H X", "R←X-A"},
+      {"R←A H X", "R←A×2"},
+      {"R←A H X", "R←X⌈G"},
+      {"R←A H X", "R←A<X"},
+      {"R←A H X", "R←A×A"},          // overflow redone in floats
+      {"R←A H X", "R←A+'a'"},        // DOMAIN ERROR inside
+      {"R←A H X", "A←X+1"},          // no result
+      {"R←A H X;Y", "R←A+X"},        // a local
+      {"A←A H X", "A←A+X"},
+  };
+  const std::vector<std::vector<std::string>> callers = {
+      {"B←1 H 2", "C←B H B", "Z←C H 0.5"},
+      {"B←0", "K←0", "L:B←K H B", "K←K+1", "→(K<5)/L", "Z←B"},
+      {"Z←1 2 3 H¨4 5 6", "B←10 H¨1 2", "C←2147483647 H 1"},
+      {"B←H 1"},                     // one argument: the left has no value
+      {"A←2 ⋄ X←3 ⋄ B←A H X", "Z←A X"},
+      {"B←⍎'1'", "C←B H B"},
+  };
+  for (const auto& callee : callees) {
+    for (const auto& body : callers) {
+      std::vector<std::string> f = {"Z←F;B;C;K"};
+      f.insert(f.end(), body.begin(), body.end());
+      const std::vector<std::string> setup = {"G←5", "Z←0", "R←'r'", "X←'x'", "A←'a'", fx(callee), fx(f)};
+      g_callee = entry("H");
+      same(setup, "R←F", {"G", "Z", "R", "X", "A", "B", "C"});
+    }
+    same({"G←5", "R←'r'", "X←'x'", "A←'a'", fx(callee)}, "R←(⍳5)H¨5-⍳5", {"G", "R", "X", "A"});
+  }
+}
+
 // Random lines of the shapes taken and of near shapes, on random values.
 TEST_F(FastStatementTest, RandomFunctionsAgree) {
   std::mt19937 g(7);
