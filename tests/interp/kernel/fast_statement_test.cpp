@@ -28,13 +28,15 @@ using namespace wsf;
 // them: it is reloaded at every statement and every line, and the typed
 // kernels tick it or not by their own paths.
 std::vector<std::string>* g_trace = nullptr;
-// A function whose own statements are not traced: a call of it may run
+// Functions whose own statements are not traced: a call of them may run
 // without a frame, and only what it leaves behind is compared.
-wsoff g_callee = 0;
+wsoff g_callee = 0, g_callee2 = 0;
 
 void probe(int state, Ws& ws) {
   if (!g_trace) return;
-  if (g_callee != 0 && ws[curfn] != 65535 && symentry(ws[curfn]) == g_callee) return;
+  if (ws[curfn] != 65535 && g_callee != 0 &&
+      (symentry(ws[curfn]) == g_callee || symentry(ws[curfn]) == g_callee2))
+    return;
   std::string s = std::to_string(state);
   auto put = [&](const char* name, uint64_t v) { s += std::string(" ") + name + "=" + std::to_string(v); };
   put("tokcnt", ws[tokcnt]);
@@ -78,6 +80,7 @@ class FastStatementTest : public DefnTest {
     statement_probe = nullptr;
     g_trace = nullptr;
     g_callee = 0;
+    g_callee2 = 0;
     fast_paths = FastPaths{};
   }
 
@@ -326,8 +329,8 @@ TEST_F(FastStatementTest, RandomFunctionsAgree) {
             }
             [[fallthrough]];
           case 3:
-            if (g() % 2) {  // a call of H, whose one line may run without a frame
-              s += pick({"A", "B", "C", "G", "Z"}) + "←H " + operand();
+            if (g() % 2) {  // a call of H or D, whose one line may run without a frame
+              s += pick({"A", "B", "C", "G", "Z"}) + "←" + (g() % 2 ? "H " : operand() + " D ") + operand();
               break;
             }
             [[fallthrough]];
@@ -338,9 +341,12 @@ TEST_F(FastStatementTest, RandomFunctionsAgree) {
     }
     fn.push_back("Z←A B C");
     const std::string h = pick({"R←X+1", "R←X×G", "R←X⌈2.5", "R←X<1", "R←G-X", "R←X+'a'"});
-    const std::vector<std::string> setup = {"G←" + pick(values), "K←0", "Z←0", "X←'x'", fx({"R←H X", h}), fx(fn)};
+    const std::string d = pick({"R←L+X", "R←L×X", "R←X-L", "R←L≤X", "R←L⌊G", "R←L+'a'"});
+    const std::vector<std::string> setup = {"G←" + pick(values), "K←0", "Z←0", "X←'x'", "L←'l'",
+                                            fx({"R←H X", h}), fx({"R←L D X", d}), fx(fn)};
     g_callee = entry("H");
-    same(setup, "R←F", {"G", "Z", "R", "A", "B", "C", "K", "X"});
+    g_callee2 = entry("D");
+    same(setup, "R←F", {"G", "Z", "R", "A", "B", "C", "K", "X", "L"});
   }
 }
 
