@@ -143,7 +143,9 @@ struct CallNames {
   CallArg left, right;
   wsoff result = 0;
 };
-thread_local CallNames call_names;  // each task plans on its own thread
+// The names of the call being planned, or null (each task plans on its own
+// thread).
+thread_local const CallNames* call_names = nullptr;
 
 // Reads the operand whose last byte is at line + cur; moves cur before it.
 bool read_operand(wsoff line, uint32_t& cur, Operand& x, const Ws& ws) {
@@ -153,8 +155,8 @@ bool read_operand(wsoff line, uint32_t& cur, Operand& x, const Ws& ws) {
     const uint16_t ref = uint16_t(ws.u8(line + cur - 1) << 8 | code);
     const wsoff sym = symentry(ref);
     cur -= 2;
-    if (sym == call_names.right.sym || sym == call_names.left.sym || sym == call_names.result) {
-      const CallArg& a = sym == call_names.right.sym ? call_names.right : call_names.left;
+    if (const CallNames* n = call_names; n && (sym == n->right.sym || sym == n->left.sym || sym == n->result)) {
+      const CallArg& a = sym == n->right.sym ? n->right : n->left;
       if (sym != a.sym || !a.readable) return false;
       x = a.value;
       return true;
@@ -264,7 +266,7 @@ bool plan_target(wsoff line, uint32_t& cur, Plan& p, const Ws& ws) {
   const wsoff sym = symentry(ref);
   const uint8_t kind = ws.u8(sym + se::kind);
   const bool localised = kind & 0x80;
-  if (call_names.result != 0 ? sym != call_names.result
+  if (call_names != nullptr ? sym != call_names->result
                              : (kind & 0x7f) != K_VAR &&
                                    ((kind & 0x7f) != K_NOVALUE || (!localised && ws.u16(sym + se::uses) == 65535)))
     return false;
@@ -422,9 +424,6 @@ bool plan_while(wsoff line, uint32_t cur, Plan& p, Ws& ws) {
 
 bool plan(wsoff line, uint32_t end, wsoff top, Plan& p, Ws& ws);
 
-// Set while a called function's statement is planned: a call in it is left
-// to the general path.
-thread_local bool planning_body = false;
 
 // A call without a frame of the function `object`: its header's names
 // (larg 0 without a left argument) and its arguments.
@@ -463,14 +462,11 @@ bool plan_body(Call& c, wsoff top, Plan& p, Ws& ws) {
   ws[istate] = uint16_t(is & 0xAFBF);  // the function's state, as its frame sets it
   c.right.sym = symentry(arg);
   c.left.sym = larg != 0 ? symentry(larg) : 0;
-  call_names.left = c.left;
-  call_names.right = c.right;
-  call_names.result = rs;
-  planning_body = true;
+  const CallNames names{c.left, c.right, rs};
+  call_names = &names;
   const bool taken = plan(line, tl::body + len, top, p, ws) && p.control == CT_NONE && !p.branch &&
                      p.kept == nullptr && p.sym == rs;
-  planning_body = false;
-  call_names = {};
+  call_names = nullptr;
   ws[istate] = is;
   return taken;
 }
@@ -566,7 +562,8 @@ bool plan(wsoff line, uint32_t end, wsoff top, Plan& p, Ws& ws) {
   const uint8_t b = ws.u8(line + before);
   if (op_of(b) != OP_NONE) return plan_assignment(line, last, top, p, ws) || plan_while(line, last, p, ws);
   if (b == kSlash || b == kBranch) return plan_branch(line, last, p, ws);
-  if (!(b & 1) && !planning_body) return plan_call_line(line, last, top, p, ws);
+  // (A call in a called function's statement is left to the general path.)
+  if (!(b & 1) && call_names == nullptr) return plan_call_line(line, last, top, p, ws);
   return false;
 }
 
