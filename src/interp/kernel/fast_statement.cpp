@@ -21,7 +21,6 @@
 #include "interp/kernel/defined_fn.h"
 #include "interp/kernel/fast_paths.h"
 #include "interp/kernel/heap.h"
-#include "interp/kernel/localise.h"
 #include "interp/kernel/loops.h"
 #include "interp/kernel/parser.h"
 #include "interp/kernel/parser_tables.h"
@@ -127,6 +126,12 @@ bool operand_of(wsoff o, Operand& x, const Ws& ws) {
   x.constant = false;
   return element(o + obj::dims, x, ws);
 }
+
+// The names in a function's header: result, left argument (0 for none),
+// function, right argument.
+struct HeaderNames {
+  uint16_t res = 0, larg = 0, fn = 0, arg = 0;
+};
 
 // An argument of a call without a frame: its name (0 for none), and the
 // value the name has inside the call, when it has one that a statement
@@ -250,7 +255,7 @@ struct Plan {
   const KeptLine* kept = nullptr;  // N←⍎C: the text's kept line, whose value N takes
   wsoff place;      // and the stack entry that the general path's ⍎ fills
   uint8_t call = 0;  // N←F B (1) or N←A F B (2): z is the value of F's one statement
-  uint16_t res, larg, arg, fn;  // F's header names
+  HeaderNames names;  // F's header
 };
 
 // `N←` that starts a statement, read backwards from cur (on the arrow): N a
@@ -274,8 +279,6 @@ bool plan_target(wsoff line, uint32_t& cur, Plan& p, const Ws& ws) {
   p.start = cur;
   p.sym = sym;
   p.ref = ref;
-  p.kept = nullptr;
-  p.call = 0;
   return true;
 }
 
@@ -425,11 +428,11 @@ bool plan_while(wsoff line, uint32_t cur, Plan& p, Ws& ws) {
 bool plan(wsoff line, uint32_t end, wsoff top, Plan& p, Ws& ws);
 
 
-// A call without a frame of the function `object`: its header's names
-// (larg 0 without a left argument) and its arguments.
+// A call without a frame of the function `object`: its header's names and
+// its arguments.
 struct Call {
   wsoff object;
-  uint16_t res, larg, arg, fn;
+  HeaderNames names;
   CallArg left, right;  // their names are set by plan_body
 };
 
@@ -438,7 +441,7 @@ struct Call {
 // values and the result's without a value, the state its frame gives, and
 // the result as its target.
 bool plan_body(Call& c, wsoff top, Plan& p, Ws& ws) {
-  const uint16_t res = c.res, larg = c.larg, arg = c.arg, fn = c.fn;
+  const uint16_t res = c.names.res, larg = c.names.larg, arg = c.names.arg, fn = c.names.fn;
   if (res == 0 || arg == 0 || res == arg || res == fn || arg == fn) return false;
   if (larg != 0 && (larg == res || larg == arg || larg == fn)) return false;
   const wsoff object = c.object;
@@ -512,26 +515,22 @@ bool plan_call_line(wsoff line, uint32_t cur, wsoff top, Plan& p, Ws& ws) {
   }
   if (!plan_target(line, cur, p, ws)) return false;
   wsoff h = first_token(c.object, ws);
-  c.res = be16(ws.p(h));
+  c.names.res = be16(ws.p(h));
   h += 3;
-  c.larg = 0;
   if (valence == 2) {
-    c.larg = be16(ws.p(h));
+    c.names.larg = be16(ws.p(h));
     h += 2;
   }
-  c.fn = be16(ws.p(h));
-  c.arg = be16(ws.p(h + 2));
+  c.names.fn = be16(ws.p(h));
+  c.names.arg = be16(ws.p(h + 2));
   // (The statement's room check is the room for the value N takes.)
   Plan body;
   if (!plan_body(c, top, body, ws)) return false;
-  p.res = c.res;
-  p.larg = c.larg;
-  p.fn = c.fn;
-  p.arg = c.arg;
+  p.names = c.names;
   p.z = body.z;
   p.prim = body.prim;
   p.tokens = dyadic ? 5 : 4;
-  p.ticks = body.ticks + p.tokens;
+  p.ticks = p.tokens;  // after the call's own, which call_effects counts
   p.call = dyadic ? 2 : 1;
   return true;
 }
@@ -607,10 +606,10 @@ int commit(const Plan& p, wsoff line, Ws& ws) {
     if (p.call) {
       // The call's set-up and what it leaves behind.
       clear_header_slots(ws);
-      ws[hdrres] = p.res;
-      ws[hdrlarg] = p.larg;
-      ws[hdrfn] = p.fn;
-      ws[hdrrarg] = p.arg;
+      ws[hdrres] = p.names.res;
+      ws[hdrlarg] = p.names.larg;
+      ws[hdrfn] = p.names.fn;
+      ws[hdrrarg] = p.names.arg;
       ws[hdrmon] = p.call == 1;
       call_effects(p, ws);
     }
@@ -731,12 +730,9 @@ int fast_call(const FnHeader& h, Ws& ws) {
   const wsoff A = top + 2 * ent::SIZE;
   Call c;
   c.object = h.object;
-  c.res = w[hdrres];
-  c.larg = w[hdrlarg];
-  c.fn = w[hdrfn];
-  c.arg = w[hdrrarg];
-  if (!entry_arg(A, c.right, ws) || (c.larg != 0 && !entry_arg(top, c.left, ws))) return -1;
-  if (!(w.u8(A) & 0x7f)) return -1;
+  c.names = {w[hdrres], w[hdrlarg], w[hdrfn], w[hdrrarg]};
+  if ((w.u8(A) & 0x7f) == 0 || !entry_arg(A, c.right, ws)) return -1;
+  if (c.names.larg != 0 && !entry_arg(top, c.left, ws)) return -1;
   Plan p;
   if (!plan_body(c, top - ent::SIZE, p, ws)) return -1;
   // The poll of the line's start; an interrupt it takes is raised by the

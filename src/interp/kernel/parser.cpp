@@ -382,10 +382,9 @@ wsoff stack(wsoff src, Ws& ws) {
   const wsoff e = ws[stktop] - ent::SIZE;
   check_stack_room(e, ws);
   ws[stktop] = e;
-  // Through a copy, as src may overlap the new entry; inline, unlike a
-  // call of memmove.
-  // The class and value are tested from the copy, not read back from the
-  // entry just written.
+  // Through a copy, as src may overlap the new entry (inline, unlike a call
+  // of memmove); the class and value are tested from the copy, not read back
+  // from the entry just written.
   uint8_t entry[ent::SIZE];
   std::memcpy(entry, ws.p(src), ent::SIZE);
   std::memcpy(ws.p(e), entry, ent::SIZE);

@@ -27,13 +27,24 @@ int task_poll(Ws* ws) {
 
 int check_event_attention() { return task_poll(current_ws()); }
 
-int atntrp(Ws& ws) {
+namespace {
+
+// The task's poll: an interrupt it takes is counted while attention handling
+// is on. Returns what the poll returned.
+int poll_and_count(Ws& ws) {
   const int r = task_poll(&ws);
-  Ref<int16_t> count = ws.host<int16_t>(th::attncount);
   if (r && ws.host<int16_t>(th::attnswitch) != 0) {
     ws[istate] |= IS_ATTN;
-    count += 1;
+    ws.host<int16_t>(th::attncount) += 1;
   }
+  return r;
+}
+
+}  // namespace
+
+int atntrp(Ws& ws) {
+  const int r = poll_and_count(ws);
+  Ref<int16_t> count = ws.host<int16_t>(th::attncount);
   if (count == 0) return r;
   if (count == 1 && (ws[istate] & IS_PARSING)) return r;  // held until the line ends
   count = 0;
@@ -42,14 +53,9 @@ int atntrp(Ws& ws) {
 }
 
 bool poll_counted(Ws& ws) {
-  Ref<int16_t> count = ws.host<int16_t>(th::attncount);
-  if (count != 0) return true;
-  if (task_poll(&ws) && ws.host<int16_t>(th::attnswitch) != 0) {
-    ws[istate] |= IS_ATTN;
-    count += 1;
-    return true;
-  }
-  return false;
+  if (ws.host<int16_t>(th::attncount) != 0) return true;
+  poll_and_count(ws);
+  return ws.host<int16_t>(th::attncount) != 0;
 }
 
 void sup_attn(int16_t sw, Ws& ws) {
