@@ -25,6 +25,7 @@
 #include "interp/kernel/parser.h"
 #include "interp/kernel/parser_tables.h"
 #include "interp/kernel/primtab.h"
+#include "interp/kernel/si_frames.h"
 #include "interp/kernel/symtab.h"
 #include "interp/kernel/tokeniser.h"
 #include "interp/kernel/tokline.h"
@@ -478,12 +479,11 @@ bool plan_body(Call& c, wsoff top, Plan& p, Ws& ws) {
 // error flags and ⎕ET as the frame restores them, and the registers of the
 // function's statement (its other registers the frame restores).
 void call_effects(const Plan& body, Ws& ws) {
-  const uint8_t ef = ws[eflags];
-  if ((ef & 0x08) || (!(ef & 0x04) && (ws[istate] & IS_IMMED))) {
+  if (frame_keeps_error_state(ws)) {
     ws[qet_major] &= 0x7fff;
     ws[qet_minor] &= 0x7fff;
   }
-  ws[eflags] = uint8_t(((ef & 0x08) ? (ef & ~0x08) : (ef & ~0x0c)) & ~0x03);
+  ws[eflags] = uint8_t(eflags_after_frame(ws[eflags]) & ~0x03);
   ws[atnint] = 1024;
   ws[atncnt] = uint16_t(1024 - body.ticks);
   ws[scstate] = 0;

@@ -64,8 +64,7 @@ wsoff build_si_entry(uint32_t reserve, uint32_t need, uint16_t type, Ws& ws,
   w.w16(F + sif::qet_major, sif::NOT_SAVED);
   w.w16(F + sif::qet_minor, sif::NOT_SAVED);
   w.w32(F + sif::deadman, 0);
-  const uint8_t ef = w[eflags];
-  if ((ef & 0x08) || (!(ef & 0x04) && (w[istate] & IS_IMMED))) {
+  if (frame_keeps_error_state(ws)) {
     reown_word(F + sif::deadman, w[deadman], ws);
     w.w16(F + sif::qet_major, w[qet_major] & 0x7fff);
     w.w16(F + sif::qet_minor, w[qet_minor] & 0x7fff);
@@ -73,7 +72,7 @@ wsoff build_si_entry(uint32_t reserve, uint32_t need, uint16_t type, Ws& ws,
     w[qet_minor] = 0;
     w[deadman] = 0;
   }
-  w[eflags] = uint8_t((ef & 0x08) ? (ef & ~0x08) : (ef & ~0x0c));
+  w[eflags] = eflags_after_frame(w[eflags]);
 
   // 6. The registers.
   w.w32(F + sif::lclchain, w[lclchain]);

@@ -44,6 +44,14 @@ inline constexpr uint32_t kLocalRecord = 12;
 // fnstate top byte of an execute or input frame.
 inline constexpr uint8_t kEvalFrameKind = 131;
 
+// Whether a frame made now keeps the error state (⎕ET, the pending
+// temporary) to give it back when it ends, and the error flags it leaves.
+inline bool frame_keeps_error_state(const Ws& ws) {
+  const uint8_t ef = ws[wsf::eflags];
+  return (ef & 0x08) || (!(ef & 0x04) && (ws[wsf::istate] & IS_IMMED));
+}
+inline uint8_t eflags_after_frame(uint8_t ef) { return uint8_t((ef & 0x08) ? (ef & ~0x08) : (ef & ~0x0c)); }
+
 // Makes a frame at the stack top and returns its offset. `refetch` is run
 // after every compaction (a function header fetched again, kept at the same
 // distance); WS FULL when there is no room.
