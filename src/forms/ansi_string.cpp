@@ -60,8 +60,8 @@ std::optional<int> parse_int(const char* text, int length) {
 
 AnsiString::AnsiString() : length_(0), buffer_(new_buffer(nullptr, 0)) {}
 
-AnsiString::AnsiString(const AnsiString& other) : length_(other.length_) {
-  if (other.buffer_) buffer_ = new_buffer(other.buffer_, other.length_);
+AnsiString::AnsiString(const AnsiString& other) {
+  if (other.buffer_) set(other.buffer_, other.length_);
 }
 
 AnsiString::AnsiString(AnsiString&& other) noexcept : length_(other.length_), buffer_(other.buffer_) {
@@ -70,31 +70,31 @@ AnsiString::AnsiString(AnsiString&& other) noexcept : length_(other.length_), bu
 }
 
 AnsiString::AnsiString(const char* text) {
-  if (text) take(new_buffer(text, int64_t(std::strlen(text))), int(std::strlen(text)));
+  if (text) set(text, int64_t(std::strlen(text)));
 }
 
 AnsiString::AnsiString(const char* bytes, int count) {
-  if (bytes) take(new_buffer(bytes, count), count);
+  if (bytes) set(bytes, count);
 }
 
-AnsiString::AnsiString(std::string_view text) { take(new_buffer(text.data(), int64_t(text.size())), int(text.size())); }
+AnsiString::AnsiString(std::string_view text) { set(text.data(), int64_t(text.size())); }
 
 AnsiString::AnsiString(char c) : AnsiString(&c, 1) {}
 
 AnsiString::AnsiString(unsigned char c) : AnsiString(reinterpret_cast<const char*>(&c), 1) {}
 
 AnsiString::AnsiString(const unsigned char* pstring) {
-  if (pstring) take(new_buffer(pstring + 1, pstring[0]), pstring[0]);
+  if (pstring) set(pstring + 1, pstring[0]);
 }
 
 AnsiString::AnsiString(const LString* s) {
-  if (s) take(new_buffer(s->view().data(), int64_t(s->view().size())), int(s->view().size()));
+  if (s) set(s->view().data(), int64_t(s->view().size()));
 }
 
 AnsiString::AnsiString(int n) {
   char digits[16];
   const auto r = std::to_chars(digits, digits + sizeof digits, n);
-  take(new_buffer(digits, r.ptr - digits), int(r.ptr - digits));
+  set(digits, r.ptr - digits);
 }
 
 AnsiString::~AnsiString() { delete[] buffer_; }
@@ -105,13 +105,15 @@ void AnsiString::take(char* buffer, int length) {
   length_ = length;
 }
 
+void AnsiString::set(const void* bytes, int64_t length) { take(new_buffer(bytes, length), int(length)); }
+
 AnsiString& AnsiString::operator=(const AnsiString& other) {
   if (other.buffer_ == buffer_) return *this;
   if (other.buffer_ == nullptr) {
     take(nullptr, 0);
     return *this;
   }
-  take(new_buffer(other.buffer_, other.length_), other.length_);
+  set(other.buffer_, other.length_);
   return *this;
 }
 
@@ -132,13 +134,13 @@ AnsiString& AnsiString::operator=(const unsigned char* pstring) {
     return *this;
   }
   if (reinterpret_cast<const char*>(pstring + 1) == buffer_) return *this;
-  take(new_buffer(pstring + 1, pstring[0]), pstring[0]);
+  set(pstring + 1, pstring[0]);
   return *this;
 }
 
 void AnsiString::SetString(const void* p, int count) {
   if (p == buffer_) return;
-  take(new_buffer(p, count), count);
+  set(p, count);
 }
 
 AnsiString& AnsiString::Append(const void* p, int count) {
@@ -157,7 +159,7 @@ AnsiString& AnsiString::Append(const void* p, int count) {
 AnsiString& AnsiString::Append(const AnsiString& s) {
   if (s.buffer_ == nullptr) {
     // Appending nothing to a string without buffer still gives it one.
-    if (buffer_ == nullptr) take(new_buffer(nullptr, 0), 0);
+    if (buffer_ == nullptr) set(nullptr, 0);
     return *this;
   }
   return Append(s.buffer_, s.length_);
@@ -216,13 +218,24 @@ double AnsiString::ToDouble() const {
   return v;
 }
 
-AnsiString operator+(const AnsiString& a, unsigned char b) { return AnsiString(a).Append(b); }
-AnsiString operator+(const AnsiString& a, char b) { return AnsiString(a).Append(b); }
-AnsiString operator+(const char* a, const AnsiString& b) { return AnsiString(a).Append(b); }
-AnsiString operator+(const AnsiString& a, const char* b) { return AnsiString(a).Append(b); }
-AnsiString operator+(const AnsiString& a, const unsigned char* b) { return AnsiString(a).Append(b); }
-AnsiString operator+(const AnsiString& a, const AnsiString& b) { return AnsiString(a).Append(b); }
-AnsiString operator+(const unsigned char* a, const AnsiString& b) { return AnsiString(a).Append(b); }
-AnsiString operator+(unsigned char a, const AnsiString& b) { return AnsiString(a).Append(b); }
+namespace {
+
+template <class Left, class Right>
+AnsiString concatenate(const Left& left, const Right& right) {
+  AnsiString result(left);
+  result.Append(right);
+  return result;
+}
+
+}  // namespace
+
+AnsiString operator+(const AnsiString& a, unsigned char b) { return concatenate(a, b); }
+AnsiString operator+(const AnsiString& a, char b) { return concatenate(a, b); }
+AnsiString operator+(const char* a, const AnsiString& b) { return concatenate(a, b); }
+AnsiString operator+(const AnsiString& a, const char* b) { return concatenate(a, b); }
+AnsiString operator+(const AnsiString& a, const unsigned char* b) { return concatenate(a, b); }
+AnsiString operator+(const AnsiString& a, const AnsiString& b) { return concatenate(a, b); }
+AnsiString operator+(const unsigned char* a, const AnsiString& b) { return concatenate(a, b); }
+AnsiString operator+(unsigned char a, const AnsiString& b) { return concatenate(a, b); }
 
 }  // namespace zolt

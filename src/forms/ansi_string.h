@@ -90,7 +90,10 @@ class AnsiString {
   double ToDouble() const;
 
  private:
+  // Takes a buffer of length + 1 bytes in place of the old one.
   void take(char* buffer, int length);
+  // A new buffer holding a copy of the bytes (the old one freed after).
+  void set(const void* bytes, int64_t length);
   // The text to read: a string without buffer reads as the empty text.
   const char* text_or_empty() const { return buffer_ ? buffer_ : ""; }
 

@@ -2,12 +2,10 @@
 // bytes written back, the section and key operations, and random files.
 #include "forms/ini_file.h"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
-
-#include <cstdlib>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -16,6 +14,7 @@
 
 #include "forms/printers.h"
 #include "forms/string_list.h"
+#include "support/tempdir.h"
 
 namespace zolt {
 namespace {
@@ -23,15 +22,8 @@ namespace {
 class IniFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char templ[] = "/tmp/zolt-ini-XXXXXX";
-    ASSERT_NE(::mkdtemp(templ), nullptr);
-    dir_ = templ;
-    path_ = dir_ + "/test.ini";
-  }
-  void TearDown() override {
-    ::unlink(path_.c_str());
-    ::unlink((path_ + "~").c_str());
-    ::rmdir(dir_.c_str());
+    ASSERT_FALSE(dir_.path().empty());
+    path_ = dir_.file("test.ini");
   }
   void Write(const std::string& bytes) const { std::ofstream(path_, std::ios::binary) << bytes; }
   std::string Read() const {
@@ -51,7 +43,8 @@ class IniFileTest : public ::testing::Test {
     return d;
   }
 
-  std::string dir_, path_;
+  test::TempDir dir_;
+  std::string path_;
 };
 
 TEST_F(IniFileTest, ReadingLines) {
@@ -137,7 +130,7 @@ TEST_F(IniFileTest, UnwritableFileStaysAsItWas) {
   ini.UpdateFile();
   ::rmdir((path_ + "~").c_str());
   EXPECT_EQ(Read(), "[A]\nx=1\n");
-  TMemIniFile missing(AnsiString((dir_ + "/no/such/folder.ini").c_str()));
+  TMemIniFile missing(AnsiString(dir_.file("no/such/folder.ini").c_str()));
   missing.WriteString(AnsiString("A"), AnsiString("x"), AnsiString("1"));
   missing.UpdateFile();  // nothing happens
 }

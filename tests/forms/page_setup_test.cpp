@@ -3,10 +3,8 @@
 // written.
 #include "forms/page_setup.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -15,6 +13,7 @@
 #include <vector>
 
 #include "platform/print_spec.h"
+#include "support/tempdir.h"
 
 namespace zolt {
 namespace {
@@ -22,23 +21,18 @@ namespace {
 class PageSetupTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char templ[] = "/tmp/zolt-page-XXXXXX";
-    ASSERT_NE(::mkdtemp(templ), nullptr);
-    root_ = templ;
+    ASSERT_FALSE(root_.path().empty());
     const char* old = std::getenv("XDG_CONFIG_HOME");
     had_config_ = old != nullptr;
     if (old) old_config_ = old;
-    ::setenv("XDG_CONFIG_HOME", root_.c_str(), 1);
-    folder_ = root_ + "/zolt";
+    ::setenv("XDG_CONFIG_HOME", root_.path().c_str(), 1);
+    folder_ = root_.file("zolt");
     ::mkdir(folder_.c_str(), 0700);
     file_ = folder_ + "/" + kPageSettingsFile;
     gPrintSpec.ClearFlatPageFormat();
   }
   void TearDown() override {
     gPrintSpec.ClearFlatPageFormat();
-    ::unlink(file_.c_str());
-    ::rmdir(folder_.c_str());
-    ::rmdir(root_.c_str());
     if (had_config_)
       ::setenv("XDG_CONFIG_HOME", old_config_.c_str(), 1);
     else
@@ -52,7 +46,8 @@ class PageSetupTest : public ::testing::Test {
   }
   std::string Preferences() const { return folder_ + "/ZOLT Preferences"; }
 
-  std::string root_, folder_, file_, old_config_;
+  test::TempDir root_;
+  std::string folder_, file_, old_config_;
   bool had_config_ = false;
 };
 
