@@ -15,7 +15,7 @@ namespace {
 
 // The locale's separator when it is one ASCII character, else the default.
 char one_character(const char* text, char def) {
-  if (text != nullptr && std::strlen(text) == 1 && static_cast<unsigned char>(text[0]) < 0x80 && text[0] > ' ')
+  if (text != nullptr && std::strlen(text) == 1 && static_cast<unsigned char>(text[0]) < 0x80 && text[0] >= ' ')
     return text[0];
   return def;
 }
