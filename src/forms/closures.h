@@ -3,7 +3,8 @@
 // their controls. A form fills a closure with one of its own member functions
 // (virtual ones dispatch as usual) and itself; a component calls it with
 // itself as the Sender. A closure is unset until filled; the dispatchers call
-// only set ones. Also the small types handlers receive: modifier bits, the
+// only set ones:
+//   OKButton->OnClick = NotifyEventHandler(this, &TMyForm::OKClick); Also the small types handlers receive: modifier bits, the
 // mouse button and the drag state.
 #pragma once
 

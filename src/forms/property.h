@@ -14,7 +14,15 @@
 //
 // Accessor convention: getters return the value (strings as AnsiString
 // const&); setters take it (strings as AnsiString const&) and return the value
-// stored, except string setters, which return nothing.
+// stored, except string setters, which return nothing. A class declares its
+// accessors, then the proxy type and member, and names the type after the
+// class:
+//   virtual int GetProperty_Left();
+//   virtual int SetProperty_Left(int left);
+//   using PropertyLeft = Property<TControl, int, &TControl::GetProperty_Left, &TControl::SetProperty_Left>;
+//   PropertyLeft Left{this};
+//   ...
+//   using PropertyLeft = TControl::PropertyLeft;  // after the class
 #pragma once
 
 #include <type_traits>
