@@ -38,7 +38,9 @@ class UReanimator {
  public:
   // Builds the objects of a compiled layout: each object goes into the
   // default view, a "begin" makes the object before it the default view
-  // until the matching "end". Returns the first object built.
+  // until the matching "end". Returns the first object built. A class that
+  // nobody registered (after a substitute or a user record's superclass)
+  // fails the whole layout with LException('nilP').
   static LPane* ObjectsFromStream(LStream* stream);
   // The same for the layout of that id from the resource store.
   static LPane* ReadObjects(int16_t layoutID);
