@@ -277,9 +277,7 @@ TEST_F(Forms, ShowModalEndsOnModalResultUnlessTheCloseQueryVetoes) {
   f->OnCloseQuery = CloseQueryEventHandler(&h, &ModalHandlers::CloseQuery);
   f->OnShow = NotifyEventHandler(&h, &ModalHandlers::Show);
   f->OnHide = NotifyEventHandler(&h, &ModalHandlers::Hide);
-  Point at = CentreOf(ok);
-  host.Click(f->GetMacWindow(), at);
-  host.Click(f->GetMacWindow(), at);
+  Clicker clicker(&host, f, CentreOf(ok), 2);
   EXPECT_EQ(f->ShowModal(), 2);
   EXPECT_EQ(h.log.joined(), "show click query 2 click query 2 hide");
   EXPECT_FALSE(f->IsVisible());
@@ -308,6 +306,7 @@ TEST_F(Forms, CloseActions) {
     f->Close();
     if (action == caFree) {
       EXPECT_EQ(TForm::sDeletedForm, f);
+      Forget(f);
     } else {
       EXPECT_EQ(f->IsVisible(), action == caNone) << action;
     }
@@ -339,6 +338,7 @@ TEST_F(Forms, CloseActions) {
   s->OnClose = CloseEventHandler(&h, &ModalHandlers::Close);
   s->Release();
   EXPECT_EQ(TForm::sDeletedForm, static_cast<TForm*>(s));
+  Forget(s);
 }
 
 TEST_F(Forms, TheCloseBoxPressesTheCancelButtonWhenAsked) {
@@ -480,9 +480,9 @@ struct MouseHandlers {
   }
   void Enter(TObject* sender) { log.add(std::string(dynamic_cast<TComponent*>(sender)->Name.view()) + " enter"); }
   void Exit(TObject* sender) { log.add(std::string(dynamic_cast<TComponent*>(sender)->Name.view()) + " exit"); }
-  void CloseOnDown(TObject* sender, TMouseButton, TShiftState, int, int) {
+  void CloseOnDown(TObject*, TMouseButton, TShiftState, int, int) {
     log.add("closing");
-    dynamic_cast<TComponent*>(sender)->GetOwningForm()->Release();
+    closing->Release();
     log.add(TForm::sDeletedForm == closing ? "closed early" : "not yet");
   }
   TForm* closing = nullptr;
@@ -504,6 +504,7 @@ TEST_F(Forms, AButtonClickRaisesDownThenTheMadeUpClickAndUp) {
   EXPECT_EQ(h.log.joined(), "down 5,5 click up 5,5");
   h.log.lines.clear();
   // Released outside: the tracking ends outside, so no click.
+  host.AdvanceTicks(100);
   host.MouseDown(f->GetMacWindow(), MakePoint(25, 15));
   host.MouseMoved(f->GetMacWindow(), MakePoint(200, 150));
   host.MouseUp(f->GetMacWindow(), MakePoint(200, 150));
@@ -566,6 +567,7 @@ TEST_F(Forms, ACloseAskedForDuringTheClickHappensWhenTheClickEnds) {
   Run();
   EXPECT_EQ(h.log.joined(), "closing not yet");
   EXPECT_EQ(TForm::sDeletedForm, f);
+  Forget(f);
 }
 
 TEST_F(Forms, MouseMovesGoToThePressedComponentAndCursorsFollowTheTable) {

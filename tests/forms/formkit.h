@@ -77,6 +77,28 @@ class Log {
   }
 };
 
+// Clicks a point of a form, a number of times, each once the form is active
+// nothing else is waiting and no modal result is pending (as a person
+// would, inside a modal loop).
+class Clicker : public LPeriodical {
+ public:
+  Clicker(OffscreenHost* host, TForm* form, Point at, int times) : host_(host), form_(form), at_(at), left_(times) {
+    StartRepeating();
+  }
+  void SpendTime(const EventRecord&) override {
+    if (left_ > 0 && host_->pending() == 0 && form_->IsActive() && form_->ModalResult == 0) {
+      --left_;
+      host_->Click(form_->GetMacWindow(), at_);
+    }
+  }
+
+ private:
+  OffscreenHost* host_;
+  TForm* form_;
+  Point at_;
+  int left_;
+};
+
 class FormFixture : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -93,7 +115,9 @@ class FormFixture : public ::testing::Test {
     app.reset();
     SetCurrentHost(nullptr);
   }
-  // A form built in code, shown and active.
+  // A form deleted by the code under test.
+  void Forget(TForm* f) { std::erase(forms, f); }
+  // A form built in code.
   TForm* NewForm() {
     auto* f = new TForm(nullptr);
     forms.push_back(f);
