@@ -27,11 +27,13 @@ CAligner* aligner_of(LView* view) { return view ? dynamic_cast<CAligner*>(view) 
 TControl::TControl(LPane* pane, TComponent* owner)
     : TComponent(owner), LDragAndDrop(window_of_current_port(), pane), mPane(pane) {
   mDropWindow = window_of_current_port();
+  Canvas->SetControl(this);
 }
 
 TControl::TControl(LStream* stream, LPane* pane)
     : TComponent(nullptr), LDragAndDrop(window_of_current_port(), pane), mPane(pane) {
   mDropWindow = window_of_current_port();
+  Canvas->SetControl(this);
   Name = AnsiString(std::string_view(stream->ReadPString()));
 }
 

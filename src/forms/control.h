@@ -2,13 +2,16 @@
 // one pane of the platform (normally the control object itself, which joins
 // a pane class with TWinControl; for a form, its window) and maps its
 // properties (place, size, visibility, enabled state, colour, caption, text,
-// tag, parent) onto that pane. A control also owns a font, a canvas bound to
-// it, and is a drop area of its window for drag and drop between controls.
+// tag, parent) onto that pane. A control also owns a font (hearing of its
+// changes), a canvas bound to it, and is a drop area of its window for drag
+// and drop between controls.
 #pragma once
 
 #include <cstdint>
 
+#include "forms/canvas.h"
 #include "forms/component.h"
+#include "forms/font.h"
 #include "forms/rect.h"
 #include "platform/drag.h"
 #include "platform/exception.h"
@@ -24,7 +27,7 @@ class LView;
 // the running program.
 inline constexpr FlavorType kControlDragFlavor = FourCharCode("TDG~");
 
-class TControl : public TComponent, public LDragAndDrop {
+class TControl : public TComponent, public CFontOwner, public LDragAndDrop, public CCanvasControl {
  public:
   // A control built in code: owned by `owner` (added to its components); a
   // drop area of the window of the current port.
@@ -36,15 +39,15 @@ class TControl : public TComponent, public LDragAndDrop {
 
   // The font's notifications; the three specific ones call FontChanged,
   // which controls override to apply the font to their pane.
-  virtual void FontChanged() {}
-  virtual void FontColourChanged() { FontChanged(); }
-  virtual void FontSizeChanged() { FontChanged(); }
-  virtual void FontStyleChanged() { FontChanged(); }
-  virtual LPane* GetPaneObject() { return mPane; }
+  void FontChanged() override {}
+  void FontColourChanged() override { FontChanged(); }
+  void FontSizeChanged() override { FontChanged(); }
+  void FontStyleChanged() override { FontChanged(); }
+  LPane* GetPaneObject() override { return mPane; }
   // The pane, without a virtual call (safe while the control is destroyed).
   LPane* Pane() const { return mPane; }
   // The pane's local frame: the area the canvas draws in.
-  virtual void GetLocalCanvasRect(Rect& r);
+  void GetLocalCanvasRect(Rect& r) override;
 
   // Drag and drop between controls.
   virtual bool PreparetoBeDragged(Rect& r);
@@ -152,11 +155,14 @@ class TControl : public TComponent, public LDragAndDrop {
   using PropertyWidth = Property<TControl, int, &TControl::GetProperty_Width, &TControl::SetProperty_Width>;
 
   PropertyAlign Align{this};
+  // The control's canvas, bound to it, deleted with it.
+  PropertyCanvas Canvas{new TCanvas};
   PropertyClientHeight ClientHeight{this};
   PropertyClientWidth ClientWidth{this};
   PropertyClientRect ClientRect{this};
   PropertyColor Color{this};
   PropertyEnabled Enabled{this};
+  PropertyFont Font{this};
   PropertyHeight Height{this};
   PropertyLeft Left{this};
   PropertyParent Parent{this};

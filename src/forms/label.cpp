@@ -46,7 +46,7 @@ TLabel::TLabel(LStream* stream) : LStaticText(stream), TControl(stream, this) {
 
 void TLabel::init_label() {
   mMacObject = static_cast<LPane*>(this);
-  FontChanged();
+  Font->SetFontRecord(0, true);
   Caption = AnsiString(std::string_view(LStaticText::GetDescriptor()));
 }
 
@@ -92,6 +92,15 @@ bool TLabel::SetProperty_Transparent(bool on) {
 }
 
 void TLabel::FontChanged() {
+  Font->MakeTextTraitsRecord(mTextTraits);
+  mTextStyle.font = mTextTraits.fontNumber;
+  if (mTextTraits.fontName[0] != 0) {
+    int16_t number = 0;
+    GetFNum(std::string_view(reinterpret_cast<const char*>(&mTextTraits.fontName[1]), mTextTraits.fontName[0]), &number);
+    if (number != 0) mTextStyle.font = number;
+  }
+  mTextStyle.size = mTextTraits.size;
+  mTextStyle.face = mTextTraits.style;
   ResizeControl();
   Refresh();
 }
@@ -183,7 +192,7 @@ void TLabel::DrawSelf() {
   FontInfo fi;
   GetFontInfo(&fi);
   int lineHeight = fi.ascent + fi.descent + fi.leading;
-  RGBForeColor(IsEnabled() && IsActive() ? kBlackColor : look::kDisabled);
+  RGBForeColor(IsEnabled() && IsActive() ? mTextTraits.color : look::kDisabled);
   RgnHandle saved = NewRgn();
   GetClip(saved);
   RgnHandle clip = NewRgn();

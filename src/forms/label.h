@@ -10,6 +10,7 @@
 #include "forms/control.h"
 #include "platform/controls.h"
 #include "platform/text.h"
+#include "platform/text_traits.h"
 
 namespace zolt {
 
@@ -53,8 +54,10 @@ class TLabel : public LStaticText, public TControl, public BorderStyleOwner {
   PropertyBool WordWrap{false};
 
  protected:
-  // The font the label measures and draws with.
-  TextStyle mTextStyle{systemFont, 12, 0};
+  // The label's font as text traits, and as the style it measures and
+  // draws with; rebuilt from Font on every font change.
+  TextTraitsRecord mTextTraits;
+  TextStyle mTextStyle{systemFont, 0, 0};
   int32_t mBorderStyle = 0;
   int32_t mTransparent = 0;
 

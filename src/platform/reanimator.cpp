@@ -36,6 +36,7 @@ const char* folder_of(ResKind k) {
     case ResKind::kMenu: return "menus";
     case ResKind::kMenuBar: return "menubars";
     case ResKind::kKeyMap: return "keymaps";
+    case ResKind::kTextTraits: return "texttraits";
   }
   return "";
 }
