@@ -8,7 +8,9 @@
 #include "forms/application.h"
 #include "forms/button.h"
 #include "forms/colour.h"
+#include "forms/graphic.h"
 #include "forms/main_menu.h"
+#include "platform/copybits.h"
 #include "platform/host.h"
 #include "platform/reanimator.h"
 #include "platform/stream.h"
@@ -283,6 +285,25 @@ void TForm::ClickedOKInGoAway(const EventRecord& e) {
 }
 
 void TForm::Print() { throw LException(-1); }
+
+Graphics::TBitmap* TForm::GetFormImage() {
+  Rect frame;
+  CalcPortFrameRect(frame);
+  auto image = std::make_unique<Graphics::TBitmap>(16);
+  image->SetBoundsRect(MakeRect(0, 0, RectWidth(frame), RectHeight(frame)));
+  GrafPtr saved = CurrentPort();
+  Draw(nullptr);
+  GrafPtr port = GetMacPort();
+  SetPort(port);
+  SetOrigin(0, 0);
+  LView::OutOfFocus(nullptr);
+  PixMapHandle from = GetPortPixMap(port);
+  PixMapHandle to = GetGWorldPixMap(image->GetGWorldPtr());
+  Rect r = MakeRect(0, 0, RectWidth(frame), RectHeight(frame));
+  CopyBits(from, to, r, to->bounds, srcCopy, nullptr);
+  SetPort(saved);
+  return image.release();
+}
 
 // Commands.
 

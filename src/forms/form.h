@@ -22,6 +22,9 @@
 namespace zolt {
 
 class APLTask;
+namespace Graphics {
+class TBitmap;
+}
 class LUndoer;
 class TButton;
 class TMainMenu;
@@ -60,6 +63,9 @@ class TForm : public LWindow, public LRadioGroup, public TWinControl, public CAl
   virtual void Close();
   // Forms do not print themselves: throws LException(-1).
   virtual void Print();
+  // A new 16-bit bitmap of the form's content as it draws now; the caller
+  // owns it.
+  virtual Graphics::TBitmap* GetFormImage();
 
   int GetProperty_BorderStyle() override { return mBorderStyle; }
   int SetProperty_BorderStyle(int style) override;

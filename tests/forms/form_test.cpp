@@ -6,6 +6,7 @@
 #include "forms/aligner.h"
 #include "forms/cursors.h"
 #include "forms/formkit.h"
+#include "forms/graphic.h"
 #include "forms/label.h"
 #include "platform/keys.h"
 
@@ -231,6 +232,16 @@ TEST_F(Forms, FormsFromLayoutsAndInCode) {
   f->BorderStyle = 2;
   EXPECT_TRUE(f->GetCloseBox());
   EXPECT_THROW(f->Print(), LException);
+  // The form's image: its pixels as drawn, the window's colour where
+  // nothing else is.
+  f->Color = 0x000000FFul;
+  f->Show();
+  std::unique_ptr<Graphics::TBitmap> image(f->GetFormImage());
+  Rect ib;
+  image->GetBoundsRect(ib);
+  EXPECT_EQ(ib, MakeRect(0, 0, f->ClientWidth, f->ClientHeight));
+  PixMapHandle px = GetGWorldPixMap(image->GetGWorldPtr());
+  EXPECT_EQ(px->at(150, 90) & 0xF8F8F8, 0xF80000u);
   // A form in code comes up at the initial bounds.
   TForm* code = NewForm();
   code->GetGlobalBounds(b);
@@ -462,6 +473,45 @@ TEST_F(Forms, FunctionKeysGoToHandleFunctionKey) {
   EXPECT_EQ(s, AnsiString("shifted F4"));
   app->GetFunctionKeyText(3, 0, s);
   EXPECT_EQ(s, AnsiString(""));
+}
+
+TEST_F(Forms, TheApplicationObject) {
+  // ProcessMessages: one pass when nothing waits, at most 100 with a flood.
+  struct Counter : LPeriodical {
+    int passes = 0;
+    void SpendTime(const EventRecord&) override { ++passes; }
+  } counter;
+  counter.StartRepeating();
+  app->ProcessMessages();
+  EXPECT_EQ(counter.passes, 1);
+  for (int i = 0; i < 150; ++i) host.Key(kVK_ANSI_A, U'a');
+  counter.passes = 0;
+  app->ProcessMessages();
+  EXPECT_EQ(counter.passes, 100);
+  counter.StopRepeating();
+  Run();
+  // Command keys with a menu bar: Q and I mean quit and context help when no
+  // item has them.
+  ResourceStore::SetText(ResKind::kMenu, 129, "menu 129 \"File\"\nitem \"Go\" cmd=1001 key=G\n");
+  ResourceStore::SetText(ResKind::kMenuBar, 128, "menubar 128\nmenu 129\n");
+  app->MakeMenuBar();
+  EXPECT_EQ(app->GetCurrentMenuBarHandle(), app->GetMenuBar());
+  TForm* f = NewForm();
+  ShowAndRun(f);
+  EXPECT_EQ(app->GetFrontForm(), f);
+  host.Key(kVK_ANSI_I, U'i', cmdKey);
+  host.Key(kVK_ANSI_Q, U'Q', cmdKey);
+  Run();
+  EXPECT_EQ(app->commands, (std::vector<CommandT>{13202, cmd_Quit}));
+  EXPECT_EQ(app->GetState(), programState_Quitting);
+  // The screen and the mouse.
+  EXPECT_EQ(Screen->ScreenWidth, 1024);
+  EXPECT_EQ(Screen->ScreenHeight, 768);
+  host.MouseMoved(f->GetMacWindow(), MakePoint(5, 6));
+  Run();
+  Rect b;
+  f->GetGlobalBounds(b);
+  EXPECT_EQ(Mouse->CursorPos, (TPoint{b.left + 5, b.top + 6}));
 }
 
 struct MouseHandlers {

@@ -36,7 +36,12 @@ class TestApp : public TApplication {
     lastModifiers = modifiers;
     return 1;
   }
+  bool ObeyCommand(CommandT command, void* param) override {
+    commands.push_back(command);
+    return TApplication::ObeyCommand(command, param);
+  }
   std::vector<int> functionKeys;
+  std::vector<CommandT> commands;
   uint16_t lastModifiers = 0;
 };
 
