@@ -1,5 +1,6 @@
 // Host utilities: clock, folders, temporary names, error texts.
 #include "host/host_utils.h"
+#include "host/remote_host.h"
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -324,6 +325,9 @@ std::basic_string<uint8_t> error_text(int code) {
   std::string text;
   if (code == 0) {
     text = "No error message available";
+  } else if (code == kRemoteError && remote_host()) {
+    // A failure at a server task's client: its text is the client's.
+    text = remote_host()->ErrorText();
   } else {
     if (code < 0) text = mac_error_text(code);
     if (text.empty()) {
