@@ -1,6 +1,5 @@
 // Host utilities: clock, folders, temporary names, error texts.
 #include "host/host_utils.h"
-#include "host/remote_host.h"
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -19,6 +18,7 @@
 #include <ctime>
 
 #include "host/host_text.h"
+#include "host/remote_host.h"
 
 namespace zolt {
 

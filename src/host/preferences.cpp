@@ -1,6 +1,5 @@
 // The preference table, the preference file and the command-line options.
 #include "host/preferences.h"
-#include "host/remote_host.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -12,6 +11,7 @@
 
 #include "host/host_text.h"
 #include "host/host_utils.h"
+#include "host/remote_host.h"
 #include "host/translate.h"
 
 namespace zolt {

@@ -1,6 +1,5 @@
 // Shell commands: the child process, its pipes and the polling loop.
 #include "host/shell.h"
-#include "host/remote_host.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -15,8 +14,10 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "host/host_text.h"
+#include "host/remote_host.h"
 #include "interp/kernel/ws.h"
 #include "interp/workspace/attention.h"
 #include "interp/workspace/task_calls.h"

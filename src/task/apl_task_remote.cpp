@@ -29,6 +29,11 @@ APLTaskRemote::~APLTaskRemote() {
 
 // --- Queries -----------------------------------------------------------------------
 
+bool APLTaskRemote::Answered() {
+  link_->SendRequest();
+  return link_->ReceivedCommand() != kErrorResponse;
+}
+
 bool APLTaskRemote::Query(LINK_COMMAND_CODE code) {
   // The link carries the environment's queries only while the server waits
   // for this task's line; at other times it is the server's.
@@ -38,42 +43,50 @@ bool APLTaskRemote::Query(LINK_COMMAND_CODE code) {
 }
 
 int APLTaskRemote::QueryInt(LINK_COMMAND_CODE code, int32_t argument, bool with_argument, int otherwise) {
-  if (!Query(code)) return otherwise;
-  if (with_argument) link_->AppendPacketData(kParamInteger, &argument);
-  link_->SendRequest();
-  const int r = link_->GetIntegerData(0);
-  link_->CloseRequest();
-  return r;
+  return Guarded<int>(otherwise, [&]() -> int {
+    if (!Query(code)) return otherwise;
+    if (with_argument) link_->AppendPacketData(kParamInteger, &argument);
+    if (!Answered()) return otherwise;
+    const int r = link_->GetIntegerData(0);
+    link_->CloseRequest();
+    return r;
+  });
 }
 
 void APLTaskRemote::AllocateTaskMemory(double bytes) {
-  if (!Query(kAllocateTaskMemory)) return;
-  link_->AppendPacketData(kParamDouble, &bytes);
-  link_->SendRequest();
+  Guarded<int>(0, [&] {
+    if (!Query(kAllocateTaskMemory)) return 0;
+    link_->AppendPacketData(kParamDouble, &bytes);
+    Answered();
+    return 0;
+  });
 }
 
 double APLTaskRemote::GetTaskSize() {
-  if (!Query(kGetTaskSize)) return 0;
-  link_->SendRequest();
-  return link_->GetDoubleData(0);
+  return Guarded<double>(0.0, [&]() -> double {
+    if (!Query(kGetTaskSize)) return 0;
+    if (!Answered()) return 0.0;
+    return link_->GetDoubleData(0);
+  });
 }
 
 int APLTaskRemote::WSNotEmpty() { return QueryInt(kWSNotEmpty, 0, false) > 0; }
 
-int APLTaskRemote::GetWSState() {
-  if (!link_idle_) return 0;
-  return int16_t(QueryInt(kGetWSState, 0, false));
-}
+int APLTaskRemote::GetWSState() { return link_idle_ ? int16_t(QueryInt(kGetWSState, 0, false)) : 0; }
 
 int APLTaskRemote::GetQuadPW() { return QueryInt(kGetQuadPW, 0, false, 80); }
 
 void APLTaskRemote::SetQuadPW(int width) {
-  if (link_idle_) {
-    QueryInt(kSetQuadPW, width, true);
-    return;
-  }
-  // Sent with the answer to the server's next output.
-  pending_width_ = width;
+  if (link_idle_)
+    Guarded<int>(0, [&] {
+      if (Query(kSetQuadPW)) {
+        link_->AppendPacketData(kParamInteger, &width);
+        Answered();
+      }
+      return 0;
+    });
+  else
+    pending_width_ = width;  // sent with the answer to the server's next output
 }
 
 int APLTaskRemote::GetQuadIO() {
@@ -87,86 +100,100 @@ std::string APLTaskRemote::GetTimeFormat() {
 }
 
 int APLTaskRemote::CountNames(int kind, int* longest) {
-  if (!Query(kCountNames)) return 0;
-  link_->AppendPacketData(kParamInteger, &kind);
-  link_->SendRequest();
-  const int n = link_->GetIntegerData(0);
-  if (longest) *longest = link_->GetIntegerData(1);
-  return n;
+  return Guarded<int>(0, [&]() -> int {
+    if (!Query(kCountNames)) return 0;
+    link_->AppendPacketData(kParamInteger, &kind);
+    if (!Answered()) return 0;
+    const int n = link_->GetIntegerData(0);
+    if (longest) *longest = link_->GetIntegerData(1);
+    return n;
+  });
 }
 
 int APLTaskRemote::ListNames(int kind, char* buffer, int size, int count, int width) {
-  if (size <= 0) return 0;
-  buffer[0] = 0;
-  if (!Query(kListNames)) return 0;
-  link_->AppendPacketData(kParamInteger, &kind);
-  link_->AppendPacketData(kParamInteger, &count);
-  link_->AppendPacketData(kParamInteger, &width);
-  link_->SendRequest();
-  const char* text = link_->GetCStringData(0);
-  const size_t n = text ? std::min<size_t>(std::strlen(text), size_t(size - 1)) : 0;
-  std::memcpy(buffer, text ? text : "", n);
-  buffer[n] = 0;
-  return 0;
+  return Guarded<int>(0, [&]() -> int {
+    if (size <= 0) return 0;
+    buffer[0] = 0;
+    if (!Query(kListNames)) return 0;
+    link_->AppendPacketData(kParamInteger, &kind);
+    link_->AppendPacketData(kParamInteger, &count);
+    link_->AppendPacketData(kParamInteger, &width);
+    if (!Answered()) return 0;
+    const char* text = link_->GetCStringData(0);
+    const size_t n = text ? std::min<size_t>(std::strlen(text), size_t(size - 1)) : 0;
+    std::memcpy(buffer, text ? text : "", n);
+    buffer[n] = 0;
+    return 0;
+  });
 }
 
 int APLTaskRemote::GetObject(const char* name, std::string* text, uint32_t* time, uint32_t* date) {
-  text->clear();
-  *time = *date = 0;
-  if (!Query(kGetObject)) return -1;
-  link_->AppendPacketData(kParamString, name);
-  link_->SendRequest();
-  int r = link_->GetIntegerData(0);
-  const char* t = link_->GetCStringData(1);
-  *text = t ? t : "";
-  if (r == -1 || text->empty()) return r;
-  if (packaged_application && r == 0) return -1;
-  *time = uint32_t(link_->GetIntegerData(2));
-  *date = uint32_t(link_->GetIntegerData(3));
-  return r;
+  return Guarded<int>(-1, [&]() -> int {
+    text->clear();
+    *time = *date = 0;
+    if (!Query(kGetObject)) return -1;
+    link_->AppendPacketData(kParamString, name);
+    if (!Answered()) return -1;
+    int r = link_->GetIntegerData(0);
+    const char* t = link_->GetCStringData(1);
+    *text = t ? t : "";
+    if (r == -1 || text->empty()) return r;
+    if (packaged_application && r == 0) return -1;
+    *time = uint32_t(link_->GetIntegerData(2));
+    *date = uint32_t(link_->GetIntegerData(3));
+    return r;
+  });
 }
 
 int APLTaskRemote::PutObject(const char* name, int kind, int* result, const char* text) {
-  if (!Query(kPutObject)) return 24;
-  link_->AppendPacketData(kParamString, name);
-  link_->AppendPacketData(kParamInteger, &kind);
-  link_->AppendPacketData(kParamString, text);
-  link_->SendRequest();
-  const int r = link_->GetIntegerData(0);
-  if (result) *result = link_->GetIntegerData(1);
-  return r;
+  return Guarded<int>(24, [&]() -> int {
+    if (!Query(kPutObject)) return 24;
+    link_->AppendPacketData(kParamString, name);
+    link_->AppendPacketData(kParamInteger, &kind);
+    link_->AppendPacketData(kParamString, text);
+    if (!Answered()) return 24;
+    const int r = link_->GetIntegerData(0);
+    if (result) *result = link_->GetIntegerData(1);
+    return r;
+  });
 }
 
 int APLTaskRemote::CountSymbols() { return QueryInt(kCountSymbols, 0, false); }
 
 void APLTaskRemote::OpenSymbolTable() {
-  if (Query(kOpenSymbolTable)) link_->SendRequest();
+  Guarded<int>(0, [&] { return Query(kOpenSymbolTable) && Answered() ? 0 : 0; });
 }
 
 void APLTaskRemote::CloseSymbolTable() {
-  if (Query(kCloseSymbolTable)) link_->SendRequest();
+  Guarded<int>(0, [&] { return Query(kCloseSymbolTable) && Answered() ? 0 : 0; });
 }
 
 uint32_t APLTaskRemote::GetNextSymbol() {
-  if (!Query(kGetNextSymbol)) return 0;
-  link_->SendRequest();
-  return uint32_t(link_->GetHandleData(0));
+  return Guarded<uint32_t>(0u, [&]() -> uint32_t {
+    if (!Query(kGetNextSymbol)) return 0;
+    if (!Answered()) return 0u;
+    return uint32_t(link_->GetHandleData(0));
+  });
 }
 
 uint32_t APLTaskRemote::FindSymbol(const char* name) {
-  if (!Query(kFindSymbol)) return 0;
-  link_->AppendPacketData(kParamString, name);
-  link_->SendRequest();
-  return uint32_t(link_->GetHandleData(0));
+  return Guarded<uint32_t>(0u, [&]() -> uint32_t {
+    if (!Query(kFindSymbol)) return 0;
+    link_->AppendPacketData(kParamString, name);
+    if (!Answered()) return 0u;
+    return uint32_t(link_->GetHandleData(0));
+  });
 }
 
 std::string APLTaskRemote::GetSymbolName(uint32_t symbol) {
-  if (!Query(kGetSymbolName)) return {};
-  const int32_t h = int32_t(symbol);
-  link_->AppendPacketData(kParamHandle, &h);
-  link_->SendRequest();
-  const char* s = link_->GetCStringData(0);
-  return s ? s : "";
+  return Guarded<std::string>(std::string(), [&]() -> std::string {
+    if (!Query(kGetSymbolName)) return {};
+    const int32_t h = int32_t(symbol);
+    link_->AppendPacketData(kParamHandle, &h);
+    if (!Answered()) return std::string();
+    const char* s = link_->GetCStringData(0);
+    return s ? s : "";
+  });
 }
 
 int APLTaskRemote::GetSymbolType(uint32_t symbol) { return QueryInt(kGetSymbolType, int32_t(symbol), true); }
@@ -175,106 +202,125 @@ int APLTaskRemote::CanChartSymbol(uint32_t symbol) { return QueryInt(kCanChartSy
 int APLTaskRemote::CheckQuadLXDefined() { return QueryInt(kCheckQuadLXDefined, 0, false) > 0; }
 
 int APLTaskRemote::GetStopLines(const char* name, int32_t* flags, int count) {
-  std::fill(flags, flags + std::max(count, 0), 0);
-  if (!Query(kGetStopLines)) return 24;
-  link_->AppendPacketData(kParamString, name);
-  link_->AppendPacketData(kParamInteger, &count);
-  link_->SendRequest();
-  const int n = link_->GetIntegerData(0);
-  if (n < 0) return 12;
-  for (int i = n; i >= 1; --i) {
-    const int line = link_->GetIntegerData(i);
-    if (line < 0 || line >= count) return 20;
-    flags[line] = 1;
-  }
-  return 0;
+  return Guarded<int>(24, [&]() -> int {
+    std::fill(flags, flags + std::max(count, 0), 0);
+    if (!Query(kGetStopLines)) return 24;
+    link_->AppendPacketData(kParamString, name);
+    link_->AppendPacketData(kParamInteger, &count);
+    if (!Answered()) return 24;
+    const int n = link_->GetIntegerData(0);
+    if (n < 0) return 12;
+    for (int i = n; i >= 1; --i) {
+      const int line = link_->GetIntegerData(i);
+      if (line < 0 || line >= count) return 20;
+      flags[line] = 1;
+    }
+    return 0;
+  });
 }
 
 int APLTaskRemote::SetStop(const char* name, int line, bool on) {
-  if (!Query(kSetStop)) return 24;
-  const int32_t o = on ? 1 : 0;
-  link_->AppendPacketData(kParamString, name);
-  link_->AppendPacketData(kParamInteger, &line);
-  link_->AppendPacketData(kParamInteger, &o);
-  link_->SendRequest();
-  return link_->GetIntegerData(0);
+  return Guarded<int>(24, [&]() -> int {
+    if (!Query(kSetStop)) return 24;
+    const int32_t o = on ? 1 : 0;
+    link_->AppendPacketData(kParamString, name);
+    link_->AppendPacketData(kParamInteger, &line);
+    link_->AppendPacketData(kParamInteger, &o);
+    if (!Answered()) return 24;
+    return link_->GetIntegerData(0);
+  });
 }
 
 int APLTaskRemote::IsSIDamaged() { return QueryInt(kIsSIDamaged, 0, false) > 0; }
 
 std::string APLTaskRemote::GetSI(int level, bool b1, bool b2) {
-  if (!Query(kGetSI)) return {};
-  const int32_t a = level, b = b1, c = b2;
-  link_->AppendPacketData(kParamInteger, &a);
-  link_->AppendPacketData(kParamInteger, &b);
-  link_->AppendPacketData(kParamInteger, &c);
-  link_->SendRequest();
-  const char* s = link_->GetCStringData(0);
-  return s ? s : "";
+  return Guarded<std::string>(std::string(), [&]() -> std::string {
+    if (!Query(kGetSI)) return {};
+    const int32_t a = level, b = b1, c = b2;
+    link_->AppendPacketData(kParamInteger, &a);
+    link_->AppendPacketData(kParamInteger, &b);
+    link_->AppendPacketData(kParamInteger, &c);
+    if (!Answered()) return std::string();
+    const char* s = link_->GetCStringData(0);
+    return s ? s : "";
+  });
 }
 
 int APLTaskRemote::GetQuadMountWidth() { return QueryInt(kGetQuadMountWidth, 0, false, 255); }
 
 std::string APLTaskRemote::GetQuadMount() {
-  if (!Query(kGetQuadMount)) return {};
-  link_->SendRequest();
-  const char* s = link_->GetCStringData(0);
-  return s ? s : "";
+  return Guarded<std::string>(std::string(), [&]() -> std::string {
+    if (!Query(kGetQuadMount)) return {};
+    if (!Answered()) return std::string();
+    const char* s = link_->GetCStringData(0);
+    return s ? s : "";
+  });
 }
 
 void APLTaskRemote::SetQuadMount(const char* table) {
-  if (!Query(kSetQuadMount)) return;
-  link_->AppendPacketData(kParamString, table);
-  link_->SendRequest();
+  Guarded<int>(0, [&] {
+    if (!Query(kSetQuadMount)) return 0;
+    link_->AppendPacketData(kParamString, table);
+    Answered();
+    return 0;
+  });
 }
 
 int APLTaskRemote::GetExternalFunctionDescriptor(uint32_t symbol, char* buffer, int size) {
-  if (size > 0) buffer[0] = 0;
-  if (size <= 0 || !Query(kGetExternalFunctionDescriptor)) return 0;
-  const int32_t h = int32_t(symbol);
-  link_->AppendPacketData(kParamHandle, &h);
-  link_->SendRequest();
-  const char* s = link_->GetCStringData(0);
-  if (!s) return 0;
-  const size_t n = std::min<size_t>(std::strlen(s), size_t(size - 1));
-  std::memcpy(buffer, s, n);
-  buffer[n] = 0;
-  return 1;
+  return Guarded<int>(0, [&]() -> int {
+    if (size > 0) buffer[0] = 0;
+    if (size <= 0 || !Query(kGetExternalFunctionDescriptor)) return 0;
+    const int32_t h = int32_t(symbol);
+    link_->AppendPacketData(kParamHandle, &h);
+    if (!Answered()) return 0;
+    const char* s = link_->GetCStringData(0);
+    if (!s) return 0;
+    const size_t n = std::min<size_t>(std::strlen(s), size_t(size - 1));
+    std::memcpy(buffer, s, n);
+    buffer[n] = 0;
+    return 1;
+  });
 }
 
 std::vector<uint8_t> APLTaskRemote::GetSymbolDisplay(uint32_t symbol, int* error) {
-  *error = 24;
-  if (!Query(kGetSymbolDisplay)) return {};
-  const int32_t h = int32_t(symbol);
-  link_->AppendPacketData(kParamHandle, &h);
-  link_->SendRequest();
-  *error = link_->GetIntegerData(0);
-  const uint8_t* e = link_->GetWSEntryData(1);
-  if (*error != 0 || !e) return {};
-  uint32_t n;
-  std::memcpy(&n, e + 4, 4);
-  return std::vector<uint8_t>(e, e + n);
+  return Guarded<std::vector<uint8_t>>(std::vector<uint8_t>(), [&]() -> std::vector<uint8_t> {
+    *error = 24;
+    if (!Query(kGetSymbolDisplay)) return {};
+    const int32_t h = int32_t(symbol);
+    link_->AppendPacketData(kParamHandle, &h);
+    if (!Answered()) return std::vector<uint8_t>();
+    *error = link_->GetIntegerData(0);
+    const uint8_t* e = link_->GetWSEntryData(1);
+    if (*error != 0 || !e) return {};
+    uint32_t n;
+    std::memcpy(&n, e + 4, 4);
+    return std::vector<uint8_t>(e, e + n);
+  });
 }
 
 std::vector<uint8_t> APLTaskRemote::GetSymbolWSEntry(uint32_t symbol) {
-  if (!Query(kGetSymbolWSEntry)) return {};
-  const int32_t h = int32_t(symbol);
-  link_->AppendPacketData(kParamHandle, &h);
-  link_->SendRequest();
-  const uint8_t* e = link_->GetWSEntryData(0);
-  if (!e) return {};
-  uint32_t n;
-  std::memcpy(&n, e + 4, 4);
-  return std::vector<uint8_t>(e, e + n);
+  return Guarded<std::vector<uint8_t>>(std::vector<uint8_t>(), [&]() -> std::vector<uint8_t> {
+    if (!Query(kGetSymbolWSEntry)) return {};
+    const int32_t h = int32_t(symbol);
+    link_->AppendPacketData(kParamHandle, &h);
+    if (!Answered()) return std::vector<uint8_t>();
+    const uint8_t* e = link_->GetWSEntryData(0);
+    if (!e) return {};
+    uint32_t n;
+    std::memcpy(&n, e + 4, 4);
+    return std::vector<uint8_t>(e, e + n);
+  });
 }
 
 int APLTaskRemote::GetSymbolTypeRank(uint32_t symbol) { return QueryInt(kGetSymbolTypeRank, int32_t(symbol), true); }
 
 int APLTaskRemote::MakePackagedWS(const char* path) {
-  if (!Query(kMakePackagedWS)) return 24;
-  link_->AppendPacketData(kParamString, path);
-  link_->SendRequest();
-  return link_->GetIntegerData(0);
+  return Guarded<int>(24, [&]() -> int {
+    if (!Query(kMakePackagedWS)) return 24;
+    link_->AppendPacketData(kParamString, path);
+    if (!Answered()) return 24;
+    return link_->GetIntegerData(0);
+  });
 }
 
 // --- Interrupts and input ------------------------------------------------------------------

@@ -78,6 +78,20 @@ class APLTaskRemote : public APLTask {
   // A query exchange: opened, sent, its answer waiting; false (nothing
   // sent) while the link is busy with the server's own work.
   bool Query(LINK_COMMAND_CODE code);
+  // Sends the query; false for an error response (a request the server
+  // does not serve).
+  bool Answered();
+  // Runs a query; a lost or faulty link gives `otherwise` and has the task
+  // end at its next chance.
+  template <class R, class F>
+  R Guarded(R otherwise, F&& body) {
+    try {
+      return body();
+    } catch (const LinkError&) {
+      end_requested = 1;
+      return otherwise;
+    }
+  }
   int QueryInt(LINK_COMMAND_CODE code, int32_t argument, bool with_argument, int otherwise = 0);
   // The input handler of request 2004.
   void InputRequest();

@@ -146,7 +146,7 @@ std::string APLTaskLocal::GetSymbolName(uint32_t symbol) {
   Ws* ws = GetWSBase();
   if (!SymbolSlot(symbol)) return {};
   WsScope scope(ws);
-  const wsoff end = fmtnam(uint16_t(symbol - wsf::symtab), *ws);
+  const wsoff end = fmtnam(uint16_t((symbol - wsf::symtab) / 8), *ws);  // symbol references count 8 bytes
   const wsoff start = wsf::fmtbuf + 2;
   return std::string(reinterpret_cast<const char*>(ws->p(start)), end > start ? end - start : 0);
 }
