@@ -105,6 +105,7 @@ void APLLink::Connect(const char* host, int port) {
   uint8_t greeting[link::kGreetingSize];
   ReadFully(greeting, sizeof greeting);
   if (std::memcmp(greeting, link::kGreeting, link::kGreetingSize) != 0) Fail();
+  LThread::Blocking wait;
   std::lock_guard<std::mutex> lk(send_mutex_);
   SendAll(reinterpret_cast<const uint8_t*>(link::kAnswer), link::kAnswerSize);
 }
@@ -114,6 +115,7 @@ bool APLLink::Greet() {
   ::setsockopt(socket_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
   try {
     {
+      LThread::Blocking wait;
       std::lock_guard<std::mutex> lk(send_mutex_);
       SendAll(reinterpret_cast<const uint8_t*>(link::kGreeting), link::kGreetingSize);
     }
@@ -139,23 +141,17 @@ bool APLLink::Greet() {
 
 // --- Sending and receiving bytes ------------------------------------------------
 
+// Called inside a Blocking stretch with the send lock held, in that order:
+// a thread never waits for the baton while it holds the lock.
 void APLLink::SendAll(const uint8_t* data, size_t n) {
   if (socket_ < 0) Fail();
-  bool failed = false;
-  {
-    LThread::Blocking wait;
-    while (n > 0) {
-      const ssize_t k = ::send(socket_, data, n, MSG_NOSIGNAL);
-      if (k < 0 && errno == EINTR) continue;
-      if (k <= 0) {
-        failed = true;
-        break;
-      }
-      data += k;
-      n -= size_t(k);
-    }
+  while (n > 0) {
+    const ssize_t k = ::send(socket_, data, n, MSG_NOSIGNAL);
+    if (k < 0 && errno == EINTR) continue;
+    if (k <= 0) Fail();
+    data += k;
+    n -= size_t(k);
   }
-  if (failed) Fail();
 }
 
 void APLLink::ReadFully(uint8_t* at, size_t n) {
@@ -321,6 +317,7 @@ void APLLink::AppendBlobSize(uint32_t length) {
 // --- Sending ---------------------------------------------------------------------
 
 void APLLink::SendData() {
+  LThread::Blocking wait;
   std::lock_guard<std::mutex> lk(send_mutex_);
   SendAll(send_, size_t(send_used_));
   // A response sent is no longer open for an attention bit.
@@ -348,6 +345,7 @@ void APLLink::CloseResponse() {
 }
 
 void APLLink::SendAttentionPacket() {
+  LThread::Blocking wait;
   std::lock_guard<std::mutex> lk(send_mutex_);
   if (LINK_COMMAND_CODE(get16(send_ + link::kCommand)) == link::kResponse) {
     send_[link::kFlags] |= link::kFlagAttention;

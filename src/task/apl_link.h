@@ -127,7 +127,10 @@ class APLLink {
   void CloseRequest() {}
   // Sets the attention bit of the request being built (a line that was
   // entered with an interrupt).
-  void MarkAttention() { send_[link::kFlags] |= link::kFlagAttention; }
+  void MarkAttention() {
+    std::lock_guard<std::mutex> lk(send_mutex_);
+    send_[link::kFlags] |= link::kFlagAttention;
+  }
   void CloseResponse();
   // The client's interrupt: sets the attention bit of a response being
   // built, else sends an attention packet. Any thread may call it.
@@ -188,7 +191,9 @@ class APLLink {
   Buffer recv_buf_, send_buf_;
   uint64_t send_used_ = link::kHeaderSize;  // bytes of the packet being built
   bool attention_seen_ = false;
-  std::mutex send_mutex_;  // a send, against the main thread's attention packet
+  // A send, and the header's command and flags, against the main thread's
+  // attention packet; taken only inside a Blocking stretch or for a moment.
+  std::mutex send_mutex_;
 };
 
 // The listening socket of a server (one per process).
