@@ -133,7 +133,7 @@ struct BigEndianPacket {
     put32(bytes, at, type);
     put32(bytes, at + 4, size);
     put32(bytes, at + 8, n);
-    std::memcpy(&bytes[at + 16], data.data(), data.size());
+    if (!data.empty()) std::memcpy(&bytes[at + 16], data.data(), data.size());
     ++count;
   }
   std::vector<uint8_t> finish() {
