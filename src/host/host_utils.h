@@ -11,6 +11,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -99,6 +101,12 @@ std::string my_tmpnam();
 // is a link (O_EXCL|O_NOFOLLOW, close-on-exec). Returns the descriptor, or -1
 // with errno set.
 int create_private_file(const std::string& path);
+// Replaces a file as the system writes every file: `write` fills a new file
+// of mode 0600 beside it ("<path>~"), which is flushed, synced and closed with
+// errors checked and then renamed over `path`. When `write` returns false or
+// anything fails, the old file stays as it was and the new one is removed.
+// True when the file was replaced.
+bool replace_file(const std::string& path, const std::function<bool(std::FILE*)>& write);
 
 // --- Files ----------------------------------------------------------------------
 

@@ -15,6 +15,7 @@
 #include <variant>
 #include <vector>
 
+#include "host/line_io.h"
 #include "interp/kernel/task_state.h"
 
 namespace zolt {
@@ -215,12 +216,5 @@ int16_t task_print_width(int32_t quad_pw);
 // The settings block and the name block of a starting task.
 TaskPrefs get_prefs();
 TaskNames get_names();
-
-// Line input and output of the preference and INI files: a line ends at LF,
-// CR or CR LF and is stored with one LF (a full buffer ends it without one);
-// NULL only at the end of the file. Lines are written with LF.
-char* my_fgets(char* buf, int n, std::FILE* stream);
-int my_fputs(const char* text, std::FILE* stream);
-int my_fprintf(std::FILE* stream, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 }  // namespace zolt
