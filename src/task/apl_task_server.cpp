@@ -302,7 +302,9 @@ int APLTaskServer::FunctionStopped(uint32_t symbol, int line, int kind, const ui
   SetAttnPending(false);
   Poll();
   FlushBuffer();
-  link_->OpenRequest(kFunctionStopped, message ? int64_t(4096) + (int64_t(message[4]) | int64_t(message[5]) << 8 | int64_t(message[6]) << 16 | int64_t(message[7]) << 24) : 0);
+  uint32_t length = 0;
+  if (message) std::memcpy(&length, message + 4, 4);
+  link_->OpenRequest(kFunctionStopped, message ? 4096 + int64_t(length) : 0);
   const int32_t handle = int32_t(symbol);
   link_->AppendPacketData(kParamHandle, &handle);
   link_->AppendPacketData(kParamInteger, &line);
@@ -706,10 +708,8 @@ int32_t APLTaskServer::Rename(const char* old_name, const char* new_name) {
 
 int APLTaskServer::Resize(int32_t descriptor, int64_t first, int64_t second) {
   Poll();
-  const int32_t zero = 0;
   const int32_t h1 = int32_t(uint64_t(first) >> 32), l1 = int32_t(uint32_t(uint64_t(first)));
   const int32_t h2 = int32_t(uint64_t(second) >> 32), l2 = int32_t(uint32_t(uint64_t(second)));
-  (void)zero;
   link_->OpenRequest(kResize, 0);
   link_->AppendPacketData(kParamInteger, &descriptor);
   link_->AppendPacketData(kParamInteger, &h1);
