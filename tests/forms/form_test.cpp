@@ -386,6 +386,7 @@ TEST_F(Forms, CancelAndDefaultRegisterWithTheForm) {
   TForm* f = NewForm();
   auto* one = new TButton(f);
   auto* two = new TButton(f);
+  one->Parent = f;
   EXPECT_FALSE(one->Cancel);
   EXPECT_FALSE(one->Default);
   one->Cancel = true;
