@@ -249,10 +249,17 @@ def main():
         for p, inputs in examples.items():
             f = folder / (p + '.htm')
             text = f.read_text(encoding='utf-8')
-            body = ''.join(html.escape(line, quote=False) + '\n' if not line.startswith('      ') or
-                           not inputs or line[6:].rstrip() != inputs[0].rstrip() else
-                           '      <kbd>' + html.escape(inputs.pop(0), quote=False) + '</kbd>\n'
-                           for line in results.get(p, []))
+            body = ''
+            for line in results.get(p, []):
+                # A typed line: the prompt (six blanks, a definition's line
+                # number, or the text a ⍞ read showed) and the next input.
+                typed = inputs[0].rstrip() if inputs else None
+                if typed is not None and line.rstrip().endswith(typed) and (typed or line.startswith('      ')):
+                    cut = len(line.rstrip()) - len(typed)
+                    body += html.escape(line[:cut], quote=False) + '<kbd>' + \
+                        html.escape(inputs.pop(0), quote=False) + '</kbd>\n'
+                else:
+                    body += html.escape(line, quote=False) + '\n'
             text = EXAMPLE.sub(lambda m: m.group(1) + body + m.group(3), text, count=1)
             f.write_text(text, encoding='utf-8')
             if inputs:
