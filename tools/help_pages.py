@@ -40,6 +40,10 @@ MARK = '⍝ help-page '
 ALONE = re.compile(r'^\s*\)(OFF|CONTINUE)\b', re.I)
 EXAMPLE = re.compile(r'(<pre class="example">\n?)(.*?)(</pre>)', re.S)
 KBD = re.compile(r'<kbd>(.*?)</kbd>', re.S)
+# Time stamps differ from run to run: compared as any time stamp, and
+# written into pages as one fixed time.
+STAMP = re.compile(r'\d{4}-\d\d-\d\d \d\d\.\d\d\.\d\d')
+FIXED_STAMP = '2001-02-03 12.34.56'
 
 CHAPTERS = [
     ('language', 'Language elements'),
@@ -171,10 +175,12 @@ def run_session(term, examples, workdir):
     for page, inputs in examples.items():
         feed += [MARK + page, ')CLEAR'] + inputs
     feed += [MARK + '~end', ')OFF']
-    env = dict(os.environ, XDG_DOCUMENTS_DIR=str(workdir), XDG_CONFIG_HOME=str(workdir / '.config'),
+    docs = workdir / 'docs'
+    docs.mkdir()
+    env = dict(os.environ, XDG_DOCUMENTS_DIR=str(docs), XDG_CONFIG_HOME=str(workdir / 'config'),
                HOME=str(workdir))
     out = subprocess.run([str(term)], input='\n'.join(feed) + '\n', capture_output=True, text=True,
-                         encoding='utf-8', errors='replace', cwd=workdir, env=env, timeout=600).stdout
+                         encoding='utf-8', errors='replace', cwd=docs, env=env, timeout=600).stdout
     results, page, lines = {}, None, []
     for line in out.removesuffix('\n').split('\n'):
         if line.startswith('      ' + MARK):
@@ -206,8 +212,8 @@ def run_examples(term, examples):
 
 
 def same(expected, got):
-    a = [x.rstrip() for x in expected]
-    b = [x.rstrip() for x in got]
+    a = [STAMP.sub(FIXED_STAMP, x.rstrip()) for x in expected]
+    b = [STAMP.sub(FIXED_STAMP, x.rstrip()) for x in got]
     while b and b[-1] == '' and len(b) > len(a):
         b.pop()
     return a == b
@@ -251,6 +257,7 @@ def main():
             text = f.read_text(encoding='utf-8')
             body = ''
             for line in results.get(p, []):
+                line = STAMP.sub(FIXED_STAMP, line)
                 # A typed line: the prompt (six blanks, a definition's line
                 # number, or the text a ⍞ read showed) and the next input.
                 typed = inputs[0].rstrip() if inputs else None
@@ -296,7 +303,7 @@ def main():
             continue
         diff = next(i for i in range(max(len(expected[p]), len(alone)) + 1)
                     if i >= len(expected[p]) or i >= len(alone) or
-                    expected[p][i].rstrip() != alone[i].rstrip())
+                    not same([expected[p][i]], [alone[i]]))
         exp = expected[p][diff] if diff < len(expected[p]) else '(end)'
         act = alone[diff] if diff < len(alone) else '(end)'
         failed.append(f'{p}.htm: example line {diff + 1}: expected {exp!r}, zolt-term gives {act!r}')
