@@ -3,30 +3,14 @@
 
 #include <cinttypes>
 
+#include "ide/url_launcher.h"
+
 namespace zolt {
 
 namespace {
 
 // The display font of the system, as the page asks the browser for it.
 constexpr const char* kFontFace = "DejaVu Sans Mono";
-
-// A page's file name as a URL path: bytes other than letters, digits,
-// "-._~" and "/" percent-encoded.
-std::string url_path(std::string_view name) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : name) {
-    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-        c == '_' || c == '~' || c == '/') {
-      out += char(c);
-    } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    }
-  }
-  return out;
-}
 
 }  // namespace
 
@@ -81,7 +65,7 @@ void write_result_page(std::FILE* f, const HelpIndexFile& index, const HelpSearc
   std::fputs("<UL>\n", f);
   for (const HelpSearchResult& r : outcome.results) {
     std::fprintf(f, "<LI><A HREF=\"%s/", folder.c_str());
-    fprintf_escaped(f, url_path(index.page_file(r.page)));
+    fprintf_escaped(f, percent_encoded(index.page_file(r.page)));
     std::fprintf(f, "\"><FONT FACE=\"%s\" SIZE=\"-1\">", kFontFace);
     fprintf_escaped(f, index.page_title(r.page));
     std::fprintf(f, "</FONT></A>&nbsp;&nbsp;<SMALL>(%" PRId64 ")</SMALL></LI>\n", r.score);

@@ -24,6 +24,22 @@ bool unreserved(unsigned char c) {
 
 }  // namespace
 
+std::string percent_encoded(std::string_view path) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(path.size());
+  for (unsigned char c : path) {
+    if (unreserved(c)) {
+      out += char(c);
+    } else {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    }
+  }
+  return out;
+}
+
 std::optional<std::string> get_file_url(std::string_view path) {
   if (path.empty()) return std::nullopt;
   std::error_code ec;
@@ -33,19 +49,7 @@ std::optional<std::string> get_file_url(std::string_view path) {
   if (!fs::exists(p, ec) || ec) return std::nullopt;
   std::string s = p.string();
   while (s.size() > 1 && s.back() == '/') s.pop_back();
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string url = "file://";
-  url.reserve(url.size() + s.size());
-  for (unsigned char c : s) {
-    if (unreserved(c)) {
-      url += char(c);
-    } else {
-      url += '%';
-      url += kHex[c >> 4];
-      url += kHex[c & 15];
-    }
-  }
-  return url;
+  return "file://" + percent_encoded(s);
 }
 
 bool XdgOpenLauncher::LaunchURL(const std::string& url) {

@@ -9,6 +9,10 @@
 
 namespace zolt {
 
+// A path as a URL's path: every byte other than letters, digits, "-._~" and
+// "/" percent-encoded.
+std::string percent_encoded(std::string_view path);
+
 // The "file" URL of an existing file or folder: "file://" and the absolute
 // path with every byte other than letters, digits, "-._~" and "/"
 // percent-encoded; a folder's URL has no closing "/". None when the path is
