@@ -176,7 +176,9 @@ void GetGWorld(CGrafPtr* port, GDHandle* device);
 void SetGWorld(CGrafPtr port, GDHandle device);
 
 // Off-screen worlds. The depth is accepted for the callers' sake; pixels are
-// always 32 bits.
+// always 32 bits. A world of more than kMaxGWorldPixels pixels, or one that
+// cannot be allocated, is refused with memFullErr (the old one stays).
+inline constexpr int64_t kMaxGWorldPixels = int64_t(1) << 26;
 OSErr NewGWorld(GWorldPtr* out, int16_t depth, const Rect& bounds);
 // Rebuilds the world at new bounds; the old pixels are kept where they fit.
 OSErr UpdateGWorld(GWorldPtr* world, int16_t depth, const Rect& bounds);

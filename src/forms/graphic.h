@@ -1,0 +1,123 @@
+// Off-screen images of the form layer. TGraphic is an image of a chosen
+// depth with its bounds; Graphics::TBitmap adds a canvas that draws into it
+// and the colour pattern through which a brush tiles it.
+//
+// The image's own coordinates always start at 0, 0 whatever the bounds'
+// origin: only the bounds' size matters for the pixels.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "forms/ansi_string.h"
+#include "forms/canvas.h"
+#include "forms/objects.h"
+#include "forms/property.h"
+#include "platform/port.h"
+
+namespace zolt {
+
+class TGraphic : public TPersistent {
+ public:
+  // A 128 x 128 image showing the placeholder; throws LException with the
+  // platform's error when the image cannot be made.
+  explicit TGraphic(int depth);
+  TGraphic(const TGraphic&) = delete;
+  TGraphic& operator=(const TGraphic&) = delete;
+  ~TGraphic() override;
+
+  virtual int GetProperty_Height();
+  // Moves the bottom (the top and the width stay).
+  virtual int SetProperty_Height(int height);
+  virtual int GetProperty_Width();
+  // Moves the right edge.
+  virtual int SetProperty_Width(int width);
+  // Shows the placeholder, then the image of the file when it can be read.
+  virtual void LoadFromFile(const AnsiString& path);
+  // Does nothing here.
+  virtual void SaveToFile(const AnsiString& path);
+  // The placeholder: white, a black frame along the bounds and both
+  // diagonals in black.
+  virtual void SetEmptyGraphic();
+  // Stores the bounds and rebuilds the image at their size (the pixels that
+  // still fit are kept). An image too large to make throws LException
+  // (memFullErr) and leaves image and bounds as they were.
+  virtual void SetBoundsRect(const Rect& r);
+  virtual void GetBoundsRect(Rect& r);
+  virtual GWorldPtr GetGWorldPtr();
+
+  int GetDepth() const { return mDepth; }
+
+  using PropertyGraphicHeight =
+      Property<TGraphic, int, &TGraphic::GetProperty_Height, &TGraphic::SetProperty_Height>;
+  using PropertyGraphicWidth = Property<TGraphic, int, &TGraphic::GetProperty_Width, &TGraphic::SetProperty_Width>;
+  PropertyGraphicHeight Height{this};
+  PropertyGraphicWidth Width{this};
+
+ protected:
+  struct GWorldDeleter {
+    void operator()(GWorldPtr w) const { DisposeGWorld(w); }
+  };
+  // Draws the placeholder into the image (the graphic's own part of
+  // SetEmptyGraphic).
+  void DrawPlaceholder();
+
+  std::unique_ptr<GWorld, GWorldDeleter> mGWorld;
+  Rect mBounds = MakeRect(0, 0, 128, 128);
+  int32_t mDepth;
+};
+
+using PropertyGraphicHeight = TGraphic::PropertyGraphicHeight;
+using PropertyGraphicWidth = TGraphic::PropertyGraphicWidth;
+
+namespace Graphics {
+
+class TBitmap;
+
+// The canvas of a bitmap: draws into its image; the canvas rectangle is the
+// image.
+class TBitmapCanvas : public TCanvas {
+ public:
+  explicit TBitmapCanvas(TBitmap* bitmap) : mBitmap(bitmap) {}
+  // 0, 0, height, width; all 0 without a bitmap.
+  void GetLocalCanvasRect(Rect& r) override;
+  bool SetCanvasPort() override;
+
+ private:
+  TBitmap* mBitmap;  // the bitmap owns its canvas
+};
+
+class TBitmap : public TGraphic {
+ public:
+  explicit TBitmap(int depth);
+  // Depth 16, then Assign(src).
+  explicit TBitmap(TBitmap* src);
+  ~TBitmap() override;
+
+  // Drops the pixel pattern; then, with a source, takes its bounds and all
+  // its pixels unchanged.
+  void Assign(TBitmap* src);
+  void SetEmptyGraphic() override;
+  void SetBoundsRect(const Rect& r) override;
+  // Bitmaps are not saved: throws LException(-1) and writes nothing.
+  void SaveToFile(const AnsiString& path) override;
+  // The colour pattern a brush fills with: the top-left part of the image
+  // whose sides are the largest powers of two that fit. Made on first use and
+  // kept until the image is resized or replaced; null when it cannot be made.
+  PixPatHandle GetPixPatHandle();
+
+  // The canvas that draws into the image.
+  std::unique_ptr<TBitmapCanvas> Canvas;
+
+ private:
+  struct PixPatDeleter {
+    void operator()(PixPatHandle p) const { DisposePixPat(p); }
+  };
+  void drop_pixel_pattern() { mPixPat.reset(); }
+
+  std::unique_ptr<PixPat, PixPatDeleter> mPixPat;
+};
+
+}  // namespace Graphics
+
+}  // namespace zolt
