@@ -8,11 +8,13 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "forms/ansi_string.h"
 #include "forms/canvas.h"
 #include "forms/objects.h"
 #include "forms/property.h"
+#include "platform/color_icon.h"
 #include "platform/picture.h"
 #include "platform/port.h"
 
@@ -116,6 +118,17 @@ class TBitmap : public TGraphic {
   // size and shows it on white. 0; -43 (the image unchanged) when the
   // clipboard holds no picture, -108 when its data cannot be read.
   virtual int PasteFromClipboard();
+  // Frame index of a strip of count equal frames side by side (the whole
+  // bitmap when count is 0 or 1) as a colour icon, owned by the caller: the
+  // frame's bottom-left colour is transparent (palette entry 0), the other
+  // colours fill the palette in the order met, row by row, and colours met
+  // once 256 are in it become transparent. Null for an empty frame or a
+  // frame index outside the strip.
+  CIconHandle CreateColourIcon(int index, int count);
+  // The colour-icon record ('cicn') of that frame: empty when none can be
+  // made.
+  std::vector<uint8_t> MakeColourIconRecord(int index, int count);
+
   // The colour pattern a brush fills with: the top-left part of the image
   // whose sides are the largest powers of two that fit. Made on first use and
   // kept until the image is resized or replaced; null when it cannot be made.
