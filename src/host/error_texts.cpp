@@ -7,6 +7,7 @@
 
 #include "host/host_text.h"
 #include "host/host_utils.h"
+#include "host/remote_host.h"
 
 namespace zolt {
 
@@ -14,6 +15,9 @@ std::basic_string<uint8_t> error_text(int code) {
   std::string text;
   if (code == 0) {
     text = "No error message available";
+  } else if (code == kRemoteError && remote_host()) {
+    // A failure at a server task's client: its text is the client's.
+    text = remote_host()->ErrorText();
   } else {
     if (code < 0) text = mac_error_text(code);
     if (text.empty()) {

@@ -147,6 +147,8 @@ int mac_error_code(int err);
 // error message available", a code of the table its text, any other code the
 // host's standard text; a final line end (CR, LF or both) is removed.
 std::basic_string<uint8_t> error_text(int code);
+// The error code of a failure at a server task's client (remote_host.h).
+inline constexpr int kRemoteError = -2;
 // The last error the host's standard library set on this thread.
 int latest_error();
 

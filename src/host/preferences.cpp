@@ -10,6 +10,7 @@
 
 #include "host/host_text.h"
 #include "host/host_utils.h"
+#include "host/remote_host.h"
 #include "host/translate.h"
 
 namespace zolt {
@@ -60,6 +61,7 @@ const Resource resources[kResourceCount] = {
     {"port", "Port", PrefType::Int, &Prefs::port, "1134"},
     {"host", "Host", PrefType::String, &Prefs::host, ""},
     {"stay_alive", "Stay_alive", PrefType::Boolean, &Prefs::stay_alive, "False"},
+    {"host_commands", "Host_commands", PrefType::Boolean, &Prefs::host_commands, "False"},
     {"quad_pw", "Quad_pw", PrefType::Int, &Prefs::quad_pw, "80"},
     {"id", "Id", PrefType::Int, &Prefs::id, "1000"},
     {"noecho", "Noecho", PrefType::Boolean, &Prefs::noecho, "False"},
@@ -557,8 +559,10 @@ TaskNames get_names() {
   n.help_file = prefs.help_file;
   n.apl_file = internal_from_utf8(prefs.apl_file);
   if (n.apl_file.size() > 120) n.apl_file.resize(120);
+  // A server task's libraries are its client's.
+  const ClientSettings* client = client_settings();
   for (int i = 0; i < 10; i++) {
-    const std::basic_string<uint8_t> lib = internal_from_utf8(prefs.library(i));
+    const std::basic_string<uint8_t> lib = internal_from_utf8(client ? client->library[i] : prefs.library(i));
     n.library[i].assign(lib.begin(), lib.end());
   }
   n.library[10] = prefs.library10;

@@ -1,5 +1,5 @@
 // The preference settings: the settings record `prefs` described by the
-// resource table (109 named settings, each with a type and a default text),
+// resource table (110 named settings, each with a type and a default text),
 // the preference file "ZOLT Preferences" (X-resources-style lines "*name:
 // value", "!" comments) read at start and rewritten with only the settings
 // that changed, and the command-line options of the programs. A starting task
@@ -55,6 +55,9 @@ struct Prefs {
   int32_t port = 0;
   std::string host;
   uint8_t stay_alive = 0;
+  // A client of a server runs the server's host commands and external calls
+  // only when this is set.
+  uint8_t host_commands = 0;
   int32_t quad_pw = 0;
   int32_t id = 0;
   uint8_t noecho = 0;
@@ -150,7 +153,7 @@ struct Resource {
   const char* default_text;
 };
 
-inline constexpr int kResourceCount = 109;
+inline constexpr int kResourceCount = 110;
 extern const Resource resources[kResourceCount];
 // The 7-digit number that auto_id holds by default; any other value forces
 // id to 1000.
