@@ -16,15 +16,15 @@ namespace {
 
 const IRect kWideOpen{-32768, -32768, 32767, 32767};
 
-// The characters of a text the platform draws: up to its first NUL, the
-// count taken as 16-bit (a count that wraps to 0 or below draws nothing).
-std::string_view drawn_text(const char* s) {
+}  // namespace
+
+std::string_view TCanvas::DrawnText(const char* s) {
   if (!s) return {};
   const int16_t n = int16_t(std::strlen(s));
   return n > 0 ? std::string_view(s, std::size_t(n)) : std::string_view();
 }
 
-Shape rect_shape(ShapeKind kind, const Rect& r, int a = 0, int b = 0) {
+Shape TCanvas::RectShape(ShapeKind kind, const Rect& r, int a, int b) {
   Shape s;
   s.kind = kind;
   s.rect = r;
@@ -32,8 +32,6 @@ Shape rect_shape(ShapeKind kind, const Rect& r, int a = 0, int b = 0) {
   s.b = int16_t(b);
   return s;
 }
-
-}  // namespace
 
 // --- Binding and lifetime -----------------------------------------------------
 
@@ -263,33 +261,33 @@ void TCanvas::LineTo(int x, int y) {
 void TCanvas::Rectangle(int x1, int y1, int x2, int y2) {
   Operation op(*this);
   if (!op.ok()) return;
-  FillAndFrame(rect_shape(ShapeKind::kRect, MakeRect(op.x(x1), op.y(y1), op.x(x2), op.y(y2))), op);
+  FillAndFrame(RectShape(ShapeKind::kRect, MakeRect(op.x(x1), op.y(y1), op.x(x2), op.y(y2))), op);
 }
 
 void TCanvas::Ellipse(int x1, int y1, int x2, int y2) {
   Operation op(*this);
   if (!op.ok()) return;
-  FillAndFrame(rect_shape(ShapeKind::kOval, MakeRect(op.x(x1), op.y(y1), op.x(x2), op.y(y2))), op);
+  FillAndFrame(RectShape(ShapeKind::kOval, MakeRect(op.x(x1), op.y(y1), op.x(x2), op.y(y2))), op);
 }
 
 void TCanvas::RoundRect(int x1, int y1, int x2, int y2, int ovalWidth, int ovalHeight) {
   Operation op(*this);
   if (!op.ok()) return;
   FillAndFrame(
-      rect_shape(ShapeKind::kRoundRect, MakeRect(op.x(x1), op.y(y1), op.x(x2), op.y(y2)), ovalWidth, ovalHeight),
+      RectShape(ShapeKind::kRoundRect, MakeRect(op.x(x1), op.y(y1), op.x(x2), op.y(y2)), ovalWidth, ovalHeight),
       op);
 }
 
 void TCanvas::FillRect(const TRect& r) {
   Operation op(*this);
   if (!op.ok()) return;
-  FillShape(rect_shape(ShapeKind::kRect, MakeRect(op.x(r.left), op.y(r.top), op.x(r.right), op.y(r.bottom))), op);
+  FillShape(RectShape(ShapeKind::kRect, MakeRect(op.x(r.left), op.y(r.top), op.x(r.right), op.y(r.bottom))), op);
 }
 
 void TCanvas::FrameRect(const TRect& r) {
   Operation op(*this);
   if (!op.ok()) return;
-  FrameShape(rect_shape(ShapeKind::kRect, MakeRect(op.x(r.left), op.y(r.top), op.x(r.right), op.y(r.bottom))), op);
+  FrameShape(RectShape(ShapeKind::kRect, MakeRect(op.x(r.left), op.y(r.top), op.x(r.right), op.y(r.bottom))), op);
 }
 
 void TCanvas::Polygon(const TPoint* points, int last) {
@@ -314,30 +312,12 @@ void TCanvas::Polygon(const TPoint* points, int last) {
   KillPoly(poly);
 }
 
-// Arcs, chords and pies: the segment in platform angles, filled by the fill
-// rule and framed by the outline rule.
-void TCanvas::Arc(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4) {
-  DrawSegment(x1, y1, x2, y2, x3, y3, x4, y4, kArc);
-}
-
-void TCanvas::Chord(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4) {
-  DrawSegment(x1, y1, x2, y2, x3, y3, x4, y4, kChord);
-}
-
-void TCanvas::Pie(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4) {
-  DrawSegment(x1, y1, x2, y2, x3, y3, x4, y4, kPie);
-}
-
-void TCanvas::DrawSegment(int, int, int, int, int, int, int, int, SegType) {}
-
-void TCanvas::EasyPie(int, int, int, int, int, int, bool) {}
-
 // --- Text -----------------------------------------------------------------------
 
 TSize TCanvas::TextExtent(const char* s) {
   const ControlFontStyleRec& st = mFont.mStyle;
   TSize size;
-  const std::string_view text = drawn_text(s);
+  const std::string_view text = DrawnText(s);
   size.width = text.empty() ? 0 : MeasureText(TextStyle{st.font, st.size, st.style}, text);
   size.height = mFont.GetProperty_FontSize();
   return size;
@@ -362,7 +342,7 @@ void TCanvas::TextOut(int x, int y, const AnsiString& s) {
   FontInfo fi;
   GetFontInfo(&fi);
   zolt::MoveTo(op.x(x), int16_t(op.y(y) + fi.ascent));
-  DrawText(drawn_text(s.c_str()));
+  DrawText(DrawnText(s.c_str()));
 }
 
 void TCanvas::TextRect(const TRect& r, int x, int y, const AnsiString& s) {
@@ -378,12 +358,8 @@ void TCanvas::TextRect(const TRect& r, int x, int y, const AnsiString& s) {
   FontInfo fi;
   GetFontInfo(&fi);
   zolt::MoveTo(op.x(x), int16_t(op.y(y) + fi.ascent));
-  DrawText(drawn_text(s.c_str()));
+  DrawText(DrawnText(s.c_str()));
 }
-
-bool TCanvas::RotatedTextOut(int, int, const AnsiString&) { return false; }
-
-bool TCanvas::CrudeRotatedTextOut(int, int, const AnsiString&) { return false; }
 
 // --- Graphics -------------------------------------------------------------------
 

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string_view>
 
 #include "forms/ansi_string.h"
 #include "forms/brush.h"
@@ -185,6 +186,10 @@ class TCanvas : public TPersistent, public CFontOwner {
   void FillAndFrame(const Shape& shape, const Operation& op);
   // Copies the graphic's pixels from src (its own coordinates) to dst.
   void CopyGraphic(TGraphic* graphic, const Rect& src, const Rect& dst);
+  // The characters of a text the platform draws: up to its first NUL, the
+  // count taken as 16-bit (a count that wraps to 0 or below draws nothing).
+  static std::string_view DrawnText(const char* s);
+  static Shape RectShape(ShapeKind kind, const Rect& r, int a = 0, int b = 0);
 
  private:
   struct SavedState {

@@ -1,7 +1,8 @@
 // Fonts: text-traits records, the properties and their notifications.
 #include "forms/font.h"
 
-#include <cstdlib>
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -107,7 +108,7 @@ uint32_t TFont::SetProperty_FontColor(uint32_t colour) {
 int TFont::GetProperty_FontHeight() { return GetProperty_FontSize(); }
 
 int TFont::SetProperty_FontHeight(int height) {
-  const int size = int(std::llabs(int64_t(height)) & 0x7FFFFFFF);
+  const int size = int(std::min<int64_t>(height < 0 ? -int64_t(height) : height, INT32_MAX));
   if (int16_t(size) != mStyle.size) {
     mStyle.size = int16_t(size);
     if (mOwner) mOwner->FontSizeChanged();

@@ -3,9 +3,13 @@
 #include "forms/graphic.h"
 
 #include <new>
+#include <string>
 
+#include "host/host_files.h"
 #include "platform/exception.h"
+#include "platform/image_import.h"
 #include "platform/quickdraw.h"
+#include "platform/scrap.h"
 
 namespace zolt {
 
@@ -19,21 +23,6 @@ int32_t largest_power_of_two(int32_t n) {
   while (p <= n / 2) p *= 2;
   return p;
 }
-
-// Makes a port current for the life of the object.
-class CurrentPortScope {
- public:
-  explicit CurrentPortScope(CGrafPtr port) {
-    GetGWorld(&saved_, &device_);
-    SetGWorld(port, nullptr);
-  }
-  ~CurrentPortScope() { SetGWorld(saved_, device_); }
-  CurrentPortScope(const CurrentPortScope&) = delete;
-
- private:
-  CGrafPtr saved_ = nullptr;
-  GDHandle device_ = nullptr;
-};
 
 }  // namespace
 
@@ -64,7 +53,31 @@ int TGraphic::SetProperty_Width(int width) {
   return width;
 }
 
-void TGraphic::LoadFromFile(const AnsiString&) { SetEmptyGraphic(); }
+void TGraphic::LoadFromFile(const AnsiString& path) {
+  SetEmptyGraphic();
+  const std::string file = host_process_filename(path.view(), 0);
+  GraphicsImportComponent ci = nullptr;
+  if (file.empty() || GetGraphicsImporterForFile(file, &ci) != noErr || !ci) return;
+  std::unique_ptr<GraphicsImporter, void (*)(GraphicsImportComponent)> closer(ci, CloseComponent);
+  Rect natural;
+  GraphicsImportGetBoundsRect(ci, &natural);
+  try {
+    SetBoundsRect(natural);
+  } catch (const LException&) {
+    return;
+  }
+  GWorldPtr world = mGWorld.get();
+  {
+    StGWorldSaver scope(world);
+    SetOrigin(0, 0);
+    ClipRect(world->portRect);
+    ForeColor(blackColor);
+    BackColor(whiteColor);
+    EraseRect(world->portRect);
+  }
+  GraphicsImportSetGWorld(ci, world, nullptr);
+  GraphicsImportDraw(ci);
+}
 
 void TGraphic::SaveToFile(const AnsiString&) {}
 
@@ -72,7 +85,7 @@ void TGraphic::SetEmptyGraphic() { DrawPlaceholder(); }
 
 void TGraphic::DrawPlaceholder() {
   GWorldPtr world = mGWorld.get();
-  CurrentPortScope scope(world);
+  StGWorldSaver scope(world);
   const Rect r = world->portRect;
   const int w = RectWidth(r), h = RectHeight(r);
   ClipRect(r);
@@ -94,6 +107,25 @@ void TGraphic::SetBoundsRect(const Rect& r) {
 }
 
 void TGraphic::GetBoundsRect(Rect& r) { r = mBounds; }
+
+bool TGraphic::ShowPicture(PicHandle picture) {
+  Rect frame;
+  QDGetPictureBounds(picture, &frame);
+  try {
+    SetBoundsRect(frame);
+  } catch (const LException&) {
+    return false;
+  }
+  GWorldPtr world = mGWorld.get();
+  StGWorldSaver scope(world);
+  SetOrigin(0, 0);
+  ClipRect(world->portRect);
+  ForeColor(blackColor);
+  BackColor(whiteColor);
+  EraseRect(world->portRect);
+  DrawPicture(picture, world->portRect);
+  return true;
+}
 
 GWorldPtr TGraphic::GetGWorldPtr() { return mGWorld.get(); }
 
@@ -139,6 +171,44 @@ void TBitmap::SetBoundsRect(const Rect& r) {
 }
 
 void TBitmap::SaveToFile(const AnsiString&) { throw LException(-1); }
+
+PicHandle TBitmap::CreatePICT() {
+  GrafPort recording(0, 0);
+  StGWorldSaver scope(&recording);
+  OpenCPicParams params;
+  params.srcRect = mBounds;
+  PicHandle picture = OpenCPicture(params);
+  if (!picture) return nullptr;
+  ClipRect(mBounds);
+  RGBForeColor(kBlackColor);
+  RGBBackColor(kWhiteColor);
+  const PixMap& image = mGWorld->pixmap;
+  CopyBits(&image, &recording.pixmap, MakeRect(0, 0, image.width, image.height), mBounds, srcCopy, nullptr);
+  ClosePicture();
+  return picture;
+}
+
+void TBitmap::CopyToClipboard() {
+  PicHandle picture = CreatePICT();
+  if (!picture) return;
+  UScrap::SetData(kScrapFlavorTypePicture, picture->data, true);
+  KillPicture(picture);
+}
+
+int TBitmap::PasteFromClipboard() {
+  if (UScrap::GetData(kScrapFlavorTypePicture, nullptr) == 0) return -43;
+  std::vector<uint8_t> data;
+  try {
+    if (UScrap::GetData(kScrapFlavorTypePicture, &data) == 0) return -108;
+  } catch (const std::bad_alloc&) {
+    return memFullErr;
+  }
+  std::unique_ptr<Picture, void (*)(PicHandle)> picture(NewPictureFromBytes(data), KillPicture);
+  if (!picture) return memFullErr;
+  drop_pixel_pattern();
+  if (!ShowPicture(picture.get())) return memFullErr;
+  return 0;
+}
 
 PixPatHandle TBitmap::GetPixPatHandle() {
   if (mPixPat) return mPixPat.get();

@@ -8,11 +8,14 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "forms/ansi_string.h"
 #include "forms/canvas.h"
 #include "forms/objects.h"
 #include "forms/property.h"
+#include "platform/color_icon.h"
+#include "platform/picture.h"
 #include "platform/port.h"
 
 namespace zolt {
@@ -32,7 +35,9 @@ class TGraphic : public TPersistent {
   virtual int GetProperty_Width();
   // Moves the right edge.
   virtual int SetProperty_Width(int width);
-  // Shows the placeholder, then the image of the file when it can be read.
+  // Shows the placeholder, then, when an importer can read the file (a
+  // picture file, PNG, JPEG and the other formats gdk-pixbuf knows), takes
+  // the image's size and shows it on white. Reports nothing.
   virtual void LoadFromFile(const AnsiString& path);
   // Does nothing here.
   virtual void SaveToFile(const AnsiString& path);
@@ -61,6 +66,9 @@ class TGraphic : public TPersistent {
   // Draws the placeholder into the image (the graphic's own part of
   // SetEmptyGraphic).
   void DrawPlaceholder();
+  // Resizes to a picture's frame and draws it on white; false when the image
+  // cannot be made that large.
+  bool ShowPicture(PicHandle picture);
 
   std::unique_ptr<GWorld, GWorldDeleter> mGWorld;
   Rect mBounds = MakeRect(0, 0, 128, 128);
@@ -101,6 +109,26 @@ class TBitmap : public TGraphic {
   void SetBoundsRect(const Rect& r) override;
   // Bitmaps are not saved: throws LException(-1) and writes nothing.
   void SaveToFile(const AnsiString& path) override;
+  // A new picture (owned by the caller) holding one unchanged copy of the
+  // whole image, its frame the bounds; null when none could be made.
+  PicHandle CreatePICT();
+  // Puts the image on the clipboard as a picture ('PICT'), clearing it first.
+  virtual void CopyToClipboard();
+  // Takes the clipboard's picture: the image becomes the picture's frame in
+  // size and shows it on white. 0; -43 (the image unchanged) when the
+  // clipboard holds no picture, -108 when its data cannot be read.
+  virtual int PasteFromClipboard();
+  // Frame index of a strip of count equal frames side by side (the whole
+  // bitmap when count is 0 or 1) as a colour icon, owned by the caller: the
+  // frame's bottom-left colour is transparent (palette entry 0), the other
+  // colours fill the palette in the order met, row by row, and colours met
+  // once 256 are in it become transparent. Null for an empty frame or a
+  // frame index outside the strip.
+  CIconHandle CreateColourIcon(int index, int count);
+  // The colour-icon record ('cicn') of that frame: empty when none can be
+  // made.
+  std::vector<uint8_t> MakeColourIconRecord(int index, int count);
+
   // The colour pattern a brush fills with: the top-left part of the image
   // whose sides are the largest powers of two that fit. Made on first use and
   // kept until the image is resized or replaced; null when it cannot be made.

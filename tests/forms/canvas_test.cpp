@@ -7,49 +7,17 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
+#include "forms/canvaskit.h"
 #include "forms/graphic.h"
 #include "forms/printers.h"
 #include "platform/offscreen_host.h"
 #include "platform/patterns.h"
-#include "platform/pixkit.h"
 #include "platform/window.h"
 
 namespace zolt {
 namespace {
 
-using test::Ascii;
-using test::Expected;
-using test::kBlackPx;
-using test::kWhitePx;
-using test::SamePixels;
-
-constexpr uint32_t kRedPx = 0xFF0000, kBluePx = 0x0000FF;
-constexpr uint32_t kRedWord = 0x0000FF, kBlueWord = 0xFF0000;  // 0x00BBGGRR
-
-const PixMap& pixels(TGraphic& g) { return g.GetGWorldPtr()->pixmap; }
-
-// A white bitmap of w x h.
-void Blank(Graphics::TBitmap& b, int w, int h) {
-  b.SetBoundsRect(MakeRect(0, 0, w, h));
-  auto& px = b.GetGWorldPtr()->pixmap.pixels;
-  std::fill(px.begin(), px.end(), kWhitePx);
-}
-
-// The box of pixels that differ from the ground, or an empty one.
-IRect InkBox(const PixMap& pm, uint32_t ground = kWhitePx) {
-  IRect b{1 << 20, 1 << 20, -1, -1};
-  for (int y = 0; y < pm.height; ++y)
-    for (int x = 0; x < pm.width; ++x)
-      if (pm.at(x, y) != ground) {
-        b.left = std::min(b.left, x);
-        b.top = std::min(b.top, y);
-        b.right = std::max(b.right, x + 1);
-        b.bottom = std::max(b.bottom, y + 1);
-      }
-  return b.right < 0 ? IRect{} : b;
-}
+using namespace test;
 
 struct CanvasTest : ::testing::Test {
   Graphics::TBitmap bmp{32};
@@ -83,20 +51,20 @@ TEST_F(CanvasTest, TheNewCanvas) {
 TEST_F(CanvasTest, LinesLeaveOutTheirLastPixel) {
   canvas.MoveTo(0, 0);
   canvas.LineTo(10, 0);
-  EXPECT_TRUE(SamePixels(Expected(30, 20, [](int x, int y) { return y == 0 && x < 10; }), pixels(bmp)));
+  EXPECT_TRUE(SamePixels(Expected(30, 20, [](int x, int y) { return y == 0 && x < 10; }), Pixels(bmp)));
   EXPECT_EQ(canvas.GetPenPosition(), (TPoint{10, 0}));
   // Backwards and down: the last pixel is left out at that end too.
   canvas.LineTo(10, 5);
   canvas.LineTo(5, 5);
-  EXPECT_EQ(pixels(bmp).at(10, 4), kBlackPx);
-  EXPECT_EQ(pixels(bmp).at(10, 5), kBlackPx);
-  EXPECT_EQ(pixels(bmp).at(6, 5), kBlackPx);
-  EXPECT_EQ(pixels(bmp).at(5, 5), kWhitePx);
+  EXPECT_EQ(Pixels(bmp).at(10, 4), kBlackPx);
+  EXPECT_EQ(Pixels(bmp).at(10, 5), kBlackPx);
+  EXPECT_EQ(Pixels(bmp).at(6, 5), kBlackPx);
+  EXPECT_EQ(Pixels(bmp).at(5, 5), kWhitePx);
   // To the pen position itself: one pixel.
   canvas.MoveTo(20, 15);
   canvas.LineTo(20, 15);
-  EXPECT_EQ(pixels(bmp).at(20, 15), kBlackPx);
-  EXPECT_EQ(InkBox(Expected(30, 20, [&](int x, int y) { return x >= 15 && pixels(bmp).at(x, y) != kWhitePx; })),
+  EXPECT_EQ(Pixels(bmp).at(20, 15), kBlackPx);
+  EXPECT_EQ(InkBox(Expected(30, 20, [&](int x, int y) { return x >= 15 && Pixels(bmp).at(x, y) != kWhitePx; })),
             (IRect{20, 15, 21, 16}));
 }
 
@@ -106,7 +74,7 @@ TEST_F(CanvasTest, AWidePenHangsDownAndRight) {
   canvas.LineTo(12, 2);
   // The pen's top-left corner runs from (2, 2) to (11, 2): columns 2 to 13.
   EXPECT_TRUE(SamePixels(Expected(30, 20, [](int x, int y) { return x >= 2 && x < 14 && y >= 2 && y < 5; }),
-                         pixels(bmp)));
+                         Pixels(bmp)));
 }
 
 TEST_F(CanvasTest, RectanglesCoverLeftToRightMinusOne) {
@@ -115,14 +83,14 @@ TEST_F(CanvasTest, RectanglesCoverLeftToRightMinusOne) {
   EXPECT_TRUE(SamePixels(Expected(30, 20, [](int x, int y) {
                            return x < 10 && y < 10;
                          }, kBlackPx),
-                         Expected(30, 20, [&](int x, int y) { return pixels(bmp).at(x, y) != kWhitePx; })));
-  EXPECT_EQ(pixels(bmp).at(0, 0), kBlackPx);
-  EXPECT_EQ(pixels(bmp).at(9, 9), kBlackPx);
-  EXPECT_EQ(pixels(bmp).at(5, 5), kRedPx);
+                         Expected(30, 20, [&](int x, int y) { return Pixels(bmp).at(x, y) != kWhitePx; })));
+  EXPECT_EQ(Pixels(bmp).at(0, 0), kBlackPx);
+  EXPECT_EQ(Pixels(bmp).at(9, 9), kBlackPx);
+  EXPECT_EQ(Pixels(bmp).at(5, 5), kRedPx);
   // Not normalised: nothing.
   Blank(bmp, 30, 20);
   canvas.Rectangle(10, 10, 0, 0);
-  EXPECT_EQ(InkBox(pixels(bmp)), IRect{});
+  EXPECT_EQ(InkBox(Pixels(bmp)), IRect{});
 }
 
 // The fill and outline rules: which of the two a rectangle gets.
@@ -154,15 +122,15 @@ TEST_F(CanvasTest, FillAndOutlineRules) {
     canvas.Pen->Style = c.penStyle;
     canvas.Pen->Mode = c.penMode;
     canvas.Rectangle(2, 2, 12, 12);
-    EXPECT_EQ(pixels(bmp).at(6, 6), c.inside) << c.what;
-    EXPECT_EQ(pixels(bmp).at(2, 6), c.edge) << c.what;
-    EXPECT_EQ(pixels(bmp).at(12, 6), kWhitePx) << c.what;
+    EXPECT_EQ(Pixels(bmp).at(6, 6), c.inside) << c.what;
+    EXPECT_EQ(Pixels(bmp).at(2, 6), c.edge) << c.what;
+    EXPECT_EQ(Pixels(bmp).at(12, 6), kWhitePx) << c.what;
     // FrameRect: the pen alone, whatever the brush.
     Blank(bmp, 30, 20);
     canvas.FrameRect(TRect{.top = 2, .left = 2, .bottom = 12, .right = 12});
-    EXPECT_EQ(pixels(bmp).at(6, 6), kWhitePx) << c.what;
+    EXPECT_EQ(Pixels(bmp).at(6, 6), kWhitePx) << c.what;
     const bool framed = c.penStyle != psClear && c.penMode != pmNop;
-    EXPECT_EQ(pixels(bmp).at(2, 6), framed ? (c.penMode == pmWhite ? kWhitePx : kBlackPx) : kWhitePx) << c.what;
+    EXPECT_EQ(Pixels(bmp).at(2, 6), framed ? (c.penMode == pmWhite ? kWhitePx : kBlackPx) : kWhitePx) << c.what;
   }
 }
 
@@ -178,7 +146,7 @@ TEST_F(CanvasTest, PenStylesDashAlongTheLine) {
     canvas.LineTo(30, 3);
     const Pattern& p = *GetPattern(s.id);
     for (int x = 0; x < 29; ++x)
-      EXPECT_EQ(pixels(bmp).at(x, 3), (p.pat[3] >> (7 - x % 8)) & 1 ? kBlackPx : kWhitePx) << s.style << " " << x;
+      EXPECT_EQ(Pixels(bmp).at(x, 3), (p.pat[3] >> (7 - x % 8)) & 1 ? kBlackPx : kWhitePx) << s.style << " " << x;
   }
 }
 
@@ -197,22 +165,22 @@ TEST_F(CanvasTest, PenModesOverWhatIsThere) {
   canvas.Pen->Mode = pmXor;
   canvas.MoveTo(0, 5);
   canvas.LineTo(30, 5);
-  EXPECT_EQ(pixels(bmp).at(3, 5), kWhitePx);
-  EXPECT_EQ(pixels(bmp).at(20, 5), kBlackPx);
+  EXPECT_EQ(Pixels(bmp).at(3, 5), kWhitePx);
+  EXPECT_EQ(Pixels(bmp).at(20, 5), kBlackPx);
   // Inverse XOR with a solid pen changes nothing; with dashes it inverts
   // the gaps.
   half();
   canvas.Pen->Mode = pmNotXor;
   canvas.MoveTo(0, 5);
   canvas.LineTo(30, 5);
-  EXPECT_EQ(pixels(bmp).at(3, 5), kBlackPx);
-  EXPECT_EQ(pixels(bmp).at(20, 5), kWhitePx);
+  EXPECT_EQ(Pixels(bmp).at(3, 5), kBlackPx);
+  EXPECT_EQ(Pixels(bmp).at(20, 5), kWhitePx);
   canvas.Pen->Style = psDash;
   canvas.MoveTo(16, 6);
   canvas.LineTo(30, 6);
   const Pattern& dash = *GetPattern(kPatDash);
   for (int x = 16; x < 29; ++x)
-    EXPECT_EQ(pixels(bmp).at(x, 6), (dash.pat[6] >> (7 - x % 8)) & 1 ? kWhitePx : kBlackPx) << x;
+    EXPECT_EQ(Pixels(bmp).at(x, 6), (dash.pat[6] >> (7 - x % 8)) & 1 ? kWhitePx : kBlackPx) << x;
   // Inverse OR paints the pen colour where the pattern is clear: the dashes'
   // gaps, and nothing at all for a solid pen.
   Blank(bmp, 30, 20);
@@ -221,21 +189,21 @@ TEST_F(CanvasTest, PenModesOverWhatIsThere) {
   canvas.Pen->Style = psSolid;
   canvas.MoveTo(0, 2);
   canvas.LineTo(30, 2);
-  EXPECT_EQ(InkBox(pixels(bmp)), IRect{});
+  EXPECT_EQ(InkBox(Pixels(bmp)), IRect{});
   canvas.Pen->Style = psDash;
   canvas.MoveTo(0, 2);
   canvas.LineTo(30, 2);
   for (int x = 0; x < 29; ++x)
-    EXPECT_EQ(pixels(bmp).at(x, 2), (dash.pat[2] >> (7 - x % 8)) & 1 ? kWhitePx : kRedPx) << x;
+    EXPECT_EQ(Pixels(bmp).at(x, 2), (dash.pat[2] >> (7 - x % 8)) & 1 ? kWhitePx : kRedPx) << x;
   // Hatched fills are transparent between their strokes in the default mode.
   half();
   canvas.Brush->Style = bsHorizontal;
   canvas.Brush->Color = kRedWord;
   canvas.Pen->Style = psClear;
   canvas.FillRect(TRect{.top = 0, .left = 0, .bottom = 20, .right = 30});
-  EXPECT_EQ(pixels(bmp).at(3, 8), kRedPx);
-  EXPECT_EQ(pixels(bmp).at(3, 9), kBlackPx);
-  EXPECT_EQ(pixels(bmp).at(20, 9), kWhitePx);
+  EXPECT_EQ(Pixels(bmp).at(3, 8), kRedPx);
+  EXPECT_EQ(Pixels(bmp).at(3, 9), kBlackPx);
+  EXPECT_EQ(Pixels(bmp).at(20, 9), kWhitePx);
 }
 
 TEST_F(CanvasTest, ABitmapBrushTilesItsPowerOfTwoCorner) {
@@ -257,7 +225,7 @@ TEST_F(CanvasTest, ABitmapBrushTilesItsPowerOfTwoCorner) {
   want.resize(200, 100);
   for (int y = 0; y < 100; ++y)
     for (int x = 0; x < 200; ++x) want.row(y)[x] = src.at(x % 64, y % 32);
-  EXPECT_TRUE(SamePixels(want, pixels(bmp)));
+  EXPECT_TRUE(SamePixels(want, Pixels(bmp)));
   // Resizing drops the pattern; a 1 x 3 image tiles 1 x 2.
   source.SetBoundsRect(MakeRect(0, 0, 1, 3));
   PixPatHandle small = source.GetPixPatHandle();
@@ -270,34 +238,34 @@ TEST_F(CanvasTest, Polygons) {
   TPoint pts[] = {{2, 2}, {12, 2}, {12, 12}, {2, 12}};
   canvas.Brush->Color = kRedWord;
   canvas.Polygon(pts, 3);
-  EXPECT_EQ(pixels(bmp).at(6, 6), kRedPx);
-  EXPECT_EQ(pixels(bmp).at(2, 6), kBlackPx);
+  EXPECT_EQ(Pixels(bmp).at(6, 6), kRedPx);
+  EXPECT_EQ(Pixels(bmp).at(2, 6), kBlackPx);
   EXPECT_EQ(canvas.GetPenPosition(), (TPoint{2, 2}));
   // Three points when last is 2: the triangle's far corner stays white.
   Blank(bmp, 30, 20);
   canvas.Pen->Style = psClear;
   canvas.Polygon(pts, 2);
-  EXPECT_EQ(pixels(bmp).at(10, 4), kRedPx);
-  EXPECT_EQ(pixels(bmp).at(4, 10), kWhitePx);
+  EXPECT_EQ(Pixels(bmp).at(10, 4), kRedPx);
+  EXPECT_EQ(Pixels(bmp).at(4, 10), kWhitePx);
   // One point: its pixel alone.
   Blank(bmp, 30, 20);
   canvas.Pen->Style = psSolid;
   canvas.Polygon(pts + 2, 0);
-  EXPECT_EQ(InkBox(pixels(bmp)), (IRect{12, 12, 13, 13}));
+  EXPECT_EQ(InkBox(Pixels(bmp)), (IRect{12, 12, 13, 13}));
 }
 
 TEST_F(CanvasTest, EllipsesAndRoundRects) {
   canvas.Brush->Style = bsClear;
   canvas.Ellipse(0, 0, 10, 10);
-  EXPECT_EQ(InkBox(pixels(bmp)), (IRect{0, 0, 10, 10}));
-  EXPECT_EQ(pixels(bmp).at(0, 0), kWhitePx);
-  EXPECT_EQ(pixels(bmp).at(0, 5), kBlackPx);
-  EXPECT_EQ(pixels(bmp).at(5, 5), kWhitePx);
+  EXPECT_EQ(InkBox(Pixels(bmp)), (IRect{0, 0, 10, 10}));
+  EXPECT_EQ(Pixels(bmp).at(0, 0), kWhitePx);
+  EXPECT_EQ(Pixels(bmp).at(0, 5), kBlackPx);
+  EXPECT_EQ(Pixels(bmp).at(5, 5), kWhitePx);
   Blank(bmp, 30, 20);
   canvas.RoundRect(0, 0, 20, 10, 6, 6);
-  EXPECT_EQ(InkBox(pixels(bmp)), (IRect{0, 0, 20, 10}));
-  EXPECT_EQ(pixels(bmp).at(0, 0), kWhitePx);
-  EXPECT_EQ(pixels(bmp).at(10, 0), kBlackPx);
+  EXPECT_EQ(InkBox(Pixels(bmp)), (IRect{0, 0, 20, 10}));
+  EXPECT_EQ(Pixels(bmp).at(0, 0), kWhitePx);
+  EXPECT_EQ(Pixels(bmp).at(10, 0), kBlackPx);
 }
 
 struct TextTest : CanvasTest {
@@ -314,16 +282,16 @@ TEST_F(TextTest, TextStandsOnTheBaselineBelowItsTop) {
   canvas.Brush->Style = bsClear;
   canvas.Font->Color = kBlueWord;
   canvas.TextOut(5, 4, "HELLO");
-  const IRect ink = InkBox(pixels(bmp));
+  const IRect ink = InkBox(Pixels(bmp));
   // Capitals reach from near the top of the ascent down to the baseline.
   EXPECT_EQ(ink.bottom, 4 + fi.ascent);
   EXPECT_GE(ink.top, 4);
   EXPECT_LE(ink.top, 4 + fi.ascent / 2);
   EXPECT_GE(ink.left, 5);
-  EXPECT_EQ(pixels(bmp).at(5, 2), kWhitePx);
+  EXPECT_EQ(Pixels(bmp).at(5, 2), kWhitePx);
   // In the font's colour; the pen moved to the end of the text.
   bool blue = false;
-  for (uint32_t p : pixels(bmp).pixels) blue |= p == kBluePx;
+  for (uint32_t p : Pixels(bmp).pixels) blue |= p == kBluePx;
   EXPECT_TRUE(blue);
   const int w = canvas.TextWidth("HELLO");
   EXPECT_EQ(w, 5 * 7);
@@ -335,16 +303,16 @@ TEST_F(TextTest, OpaqueTextPaintsItsCells) {
   canvas.TextOut(5, 4, "A A");
   const int w = canvas.TextWidth("A A");
   // The whole cell, from the top of the ascent to the bottom of the descent.
-  EXPECT_EQ(pixels(bmp).at(5 + 7 + 3, 4), kRedPx);
-  EXPECT_EQ(pixels(bmp).at(5 + w - 1, 4 + fi.ascent + fi.descent - 1), kRedPx);
-  EXPECT_EQ(pixels(bmp).at(5 + w, 6), kWhitePx);
-  EXPECT_EQ(pixels(bmp).at(4, 6), kWhitePx);
+  EXPECT_EQ(Pixels(bmp).at(5 + 7 + 3, 4), kRedPx);
+  EXPECT_EQ(Pixels(bmp).at(5 + w - 1, 4 + fi.ascent + fi.descent - 1), kRedPx);
+  EXPECT_EQ(Pixels(bmp).at(5 + w, 6), kWhitePx);
+  EXPECT_EQ(Pixels(bmp).at(4, 6), kWhitePx);
 }
 
 TEST_F(TextTest, TextRectClipsToTheRectangleLessOne) {
   canvas.Brush->Color = 0;
   canvas.TextRect(TRect{.top = 0, .left = 0, .bottom = 10, .right = 100}, 0, 0, "MMMMMMMMMMMMMMMMMMMMMMMM");
-  EXPECT_EQ(InkBox(pixels(bmp)), (IRect{0, 0, 99, 9}));
+  EXPECT_EQ(InkBox(Pixels(bmp)), (IRect{0, 0, 99, 9}));
 }
 
 TEST_F(TextTest, Measuring) {
@@ -365,7 +333,7 @@ TEST_F(CanvasTest, PlaceholderBitmap) {
   EXPECT_EQ(b.Height, 128);
   EXPECT_TRUE(SamePixels(
       Expected(128, 128, [](int x, int y) { return x == 0 || y == 0 || x == 127 || y == 127 || x == y || x == 127 - y; }),
-      pixels(b)));
+      Pixels(b)));
   // Height moves the bottom only.
   b.SetBoundsRect(MakeRect(0, 10, 128, 138));
   b.Height = 50;
@@ -373,11 +341,11 @@ TEST_F(CanvasTest, PlaceholderBitmap) {
   b.GetBoundsRect(r);
   EXPECT_EQ(r, MakeRect(0, 10, 128, 60));
   EXPECT_EQ(b.Width, 128);
-  EXPECT_EQ(pixels(b).height, 50);
+  EXPECT_EQ(Pixels(b).height, 50);
   b.SetEmptyGraphic();
-  EXPECT_EQ(pixels(b).at(0, 49), kBlackPx);
-  EXPECT_EQ(pixels(b).at(49, 49), kBlackPx);
-  EXPECT_EQ(pixels(b).at(60, 20), kWhitePx);
+  EXPECT_EQ(Pixels(b).at(0, 49), kBlackPx);
+  EXPECT_EQ(Pixels(b).at(49, 49), kBlackPx);
+  EXPECT_EQ(Pixels(b).at(60, 20), kWhitePx);
   // Bitmaps are not saved.
   try {
     b.SaveToFile("x.pict");
@@ -396,11 +364,11 @@ TEST_F(CanvasTest, AssigningBitmaps) {
   bmp.Canvas->LineTo(30, 20);
   Graphics::TBitmap copy(&bmp);
   EXPECT_EQ(copy.GetDepth(), 16);
-  EXPECT_TRUE(SamePixels(pixels(bmp), pixels(copy)));
+  EXPECT_TRUE(SamePixels(Pixels(bmp), Pixels(copy)));
   PixPatHandle before = copy.GetPixPatHandle();
   ASSERT_NE(before, nullptr);
   copy.Assign(nullptr);  // the pattern goes, the pixels stay
-  EXPECT_TRUE(SamePixels(pixels(bmp), pixels(copy)));
+  EXPECT_TRUE(SamePixels(Pixels(bmp), Pixels(copy)));
   EXPECT_EQ(copy.Width, 30);
 }
 
@@ -414,22 +382,22 @@ TEST_F(CanvasTest, CopiedGraphics) {
   canvas.Brush->Color = kBlueWord;
   canvas.Draw(2, 3, &g);
   for (int y = 0; y < 3; ++y)
-    for (int x = 0; x < 4; ++x) EXPECT_EQ(pixels(bmp).at(2 + x, 3 + y), gp.at(x, y));
-  EXPECT_EQ(InkBox(pixels(bmp)), (IRect{2, 3, 6, 6}));
+    for (int x = 0; x < 4; ++x) EXPECT_EQ(Pixels(bmp).at(2 + x, 3 + y), gp.at(x, y));
+  EXPECT_EQ(InkBox(Pixels(bmp)), (IRect{2, 3, 6, 6}));
   // A clip larger than the graphic: the whole graphic once, unscaled.
   Blank(bmp, 30, 20);
   canvas.ClipDraw(TRect{.top = 1, .left = 1, .bottom = 19, .right = 29}, &g);
-  EXPECT_EQ(InkBox(pixels(bmp)), (IRect{1, 1, 5, 4}));
+  EXPECT_EQ(InkBox(Pixels(bmp)), (IRect{1, 1, 5, 4}));
   // A smaller one cuts it.
   Blank(bmp, 30, 20);
   canvas.ClipDraw(TRect{.top = 1, .left = 1, .bottom = 3, .right = 4}, &g);
-  EXPECT_EQ(InkBox(pixels(bmp)), (IRect{1, 1, 4, 3}));
-  EXPECT_EQ(pixels(bmp).at(3, 2), gp.at(2, 1));
+  EXPECT_EQ(InkBox(Pixels(bmp)), (IRect{1, 1, 4, 3}));
+  EXPECT_EQ(Pixels(bmp).at(3, 2), gp.at(2, 1));
   // Stretched: each pixel twice as wide and high.
   Blank(bmp, 30, 20);
   canvas.StretchDraw(TRect{.top = 0, .left = 0, .bottom = 6, .right = 8}, &g);
   for (int y = 0; y < 6; ++y)
-    for (int x = 0; x < 8; ++x) EXPECT_EQ(pixels(bmp).at(x, y), gp.at(x / 2, y / 2));
+    for (int x = 0; x < 8; ++x) EXPECT_EQ(Pixels(bmp).at(x, y), gp.at(x / 2, y / 2));
 }
 
 // A control as its canvas sees it: a pane in a window.
