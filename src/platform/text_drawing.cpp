@@ -49,6 +49,7 @@ std::vector<std::string_view> BreakLines(const TextStyle& style, std::string_vie
           }
         if (blank > s) {
           end = blank;
+          while (end > s + 1 && is_blank(text[end - 1])) --end;
           resume = next_char(text, blank);
         } else {
           end = resume = std::max(previous_char(text, i), next_char(text, s));

@@ -18,9 +18,11 @@ namespace zolt::UTextDrawing {
 // The lines of a text. CR, LF each end a line (a CR LF pair is two line
 // ends, so it leaves an empty line between); a text ending in a line end has
 // an empty last line. With wrap, a line is broken once the part before the
-// next character measures more than width: at the last blank or tab after
-// the line's first character (the blanks and tabs there start no line),
-// else before that character; every line holds at least one character.
+// next character measures more than width (so the line's last character
+// may reach past it): at the last blank or tab after the line's first
+// character (the blanks and tabs around it belong to no line), else before
+// the character that took the line past the width; every line holds at
+// least one character.
 std::vector<std::string_view> BreakLines(const TextStyle& style, std::string_view text, int width, bool wrap);
 
 // Draws the lines of text in frame (local coordinates of the current port)
