@@ -37,10 +37,8 @@ void RegisterFormClasses() {
 }
 
 void AddSystemResourceFolder() {
-  static bool added = false;
-  if (added) return;
-  added = true;
-  ResourceStore::AddFolder(GetRootFolder() + "share/zolt");
+  std::filesystem::path folder = GetRootFolder() + "share/zolt";
+  if (!ResourceStore::HasFolder(folder)) ResourceStore::AddFolder(folder);
 }
 
 }  // namespace zolt

@@ -13,7 +13,7 @@ namespace zolt {
 // (TSpeedButton), 'RSzH' (CResizeHandle), 'TCSP' (TCSpinEdit) and 'TCSA'
 // (TCSpinEditArrows).
 void RegisterFormClasses();
-// Adds <root>/share/zolt to the resource folders (once).
+// Adds <root>/share/zolt to the resource folders unless it is there.
 void AddSystemResourceFolder();
 
 }  // namespace zolt

@@ -55,6 +55,7 @@ class ResourceStore {
   // keymaps/, texttraits/, patterns/, cursors/ and coloricons/ with files
   // named <id>.txt.
   static void AddFolder(const std::filesystem::path& folder);
+  static bool HasFolder(const std::filesystem::path& folder);
   static void ClearFolders();
   // Text given directly (tests, built-in defaults), found before files.
   static void SetText(ResKind kind, int16_t id, std::string text);
