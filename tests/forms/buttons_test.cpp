@@ -73,6 +73,7 @@ TEST_F(Buttons, CancelMovesBetweenButtonsAndClearsCloseBoxCancels) {
 TEST_F(Buttons, RadioButtonsSizeThemselvesToTheirCaptions) {
   TForm* f = NewForm();
   auto* r = new TRadioButton(f);
+  r->Parent = f;  // the window deletes it
   EXPECT_EQ(r->Width, 115);
   EXPECT_EQ(r->Height, 18);
   const TextStyle style{systemFont, 12, 0};
@@ -93,6 +94,7 @@ TEST_F(Buttons, RadioButtonsSizeThemselvesToTheirCaptions) {
   EXPECT_EQ(r->GetDescriptor(), "Wide caption");
   // Check boxes keep their size.
   auto* c = new TCheckBox(f);
+  c->Parent = f;  // the window deletes it
   c->Caption = "A much longer caption than fits";
   EXPECT_EQ(c->Width, 100);
   EXPECT_EQ(c->Height, 18);
@@ -101,7 +103,9 @@ TEST_F(Buttons, RadioButtonsSizeThemselvesToTheirCaptions) {
 TEST_F(Buttons, CheckedIsAnyValueButZero) {
   TForm* f = NewForm();
   auto* c = new TCheckBox(f);
+  c->Parent = f;  // the window deletes it
   auto* r = new TRadioButton(f);
+  r->Parent = f;  // the window deletes it
   EXPECT_FALSE(c->Checked);
   c->Checked = true;
   EXPECT_EQ(c->GetValue(), 1);
@@ -176,7 +180,9 @@ TEST_F(Buttons, OnPaintComesAfterTheControlHasDrawnItself) {
 TEST_F(Buttons, FontsAndTextTraitsReachThePaneAndTheCanvas) {
   TForm* f = NewForm();
   auto* b = new TButton(f);
+  b->Parent = f;  // the window deletes it
   auto* r = new TRadioButton(f);
+  r->Parent = f;  // the window deletes it
   b->Font->Style = bold;
   EXPECT_EQ(b->GetTextStyle().face, bold);
   b->Font->Size = 20;

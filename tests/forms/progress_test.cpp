@@ -23,6 +23,7 @@ class Progress : public FormFixture {};
 TEST_F(Progress, AProgressBarStepsToItsMaximum) {
   TForm* f = NewForm();
   auto* bar = new TProgressBar(f);
+  bar->Parent = f;  // the window deletes it
   EXPECT_EQ(bar->Min, 0);
   EXPECT_EQ(bar->Max, 100);
   EXPECT_EQ(bar->Position, 0);

@@ -5,6 +5,7 @@
 // draws.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -258,6 +259,35 @@ TEST_F(EditText, ASelectionIsHighlightedAndLongTextScrollsToTheCaret) {
   EXPECT_LT(end, 50);
   key(kVK_Home);
   EXPECT_EQ(narrow->CaretPosition(0), 14);
+}
+
+// Clipboard data is outside input: random bytes (broken UTF-8, line ends,
+// NULs) pasted among random keys and selections keep the field within its
+// limits and drawable.
+TEST_F(EditText, RandomPastesAndKeysKeepTheFieldWhole) {
+  std::mt19937 rng(48);
+  const uint8_t keys[] = {kVK_LeftArrow, kVK_RightArrow, kVK_Home, kVK_End, kVK_Delete, kVK_ForwardDelete};
+  e->SetMaxChars(40);
+  for (int round = 0; round < 300; ++round) {
+    std::vector<uint8_t> bytes(rng() % 24);
+    for (uint8_t& b : bytes) b = uint8_t(rng());
+    UScrap::SetData(kScrapFlavorTypeText, bytes);
+    switch (rng() % 5) {
+      case 0: command('v'); break;
+      case 1: key(keys[rng() % std::size(keys)], rng() % 2 ? shiftKey : 0); break;
+      case 2: e->SetSelection(int32_t(rng() % 50) - 5, int32_t(rng() % 50) - 5); break;
+      case 3: command(rng() % 2 ? 'x' : 'z'); break;
+      default: type(std::u32string(1, char32_t(0x20 + rng() % 0x2400))); break;
+    }
+    auto [s, t] = selection();
+    ASSERT_LE(e->GetTextLength(), 40);
+    ASSERT_LE(0, s);
+    ASSERT_LE(s, t);
+    ASSERT_LE(t, e->GetTextLength());
+    ASSERT_LE(e->GetSelectedText().size(), e->GetDescriptor().size());
+  }
+  w->Refresh();
+  run();
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // text broken into lines and drawn in a box.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "platform/color_icon.h"
 #include "platform/control_text.h"
 #include "platform/cursor_resource.h"
@@ -175,6 +177,45 @@ TEST(TextResources, JustifiedTextStaysInItsBox) {
   EXPECT_LT(ink_columns(line, 2 * line).first, 20);
   EXPECT_EQ(ink_columns(2 * line, 40).second, -1);
   EXPECT_EQ(UTextDrawing::DimTextColor(kBlackColor, kWhiteColor), (RGBColor{32767, 32767, 32767}));
+}
+
+// Resource texts are outside input: damaged ones give a well-formed
+// resource or none.
+TEST(TextResources, DamagedResourceTextsGiveNothingOrSomethingWhole) {
+  std::mt19937 rng(48);
+  const std::string icon = "coloricon 1\nsize 3 2\ncolour r 65535 0 0\ncolour b 0 0 65535\nrow r.b\nrow bbr\n";
+  const std::string cursor = "cursor 1\nshape split-h\nhotspot 8 8\n";
+  const std::string pattern = "pattern 1\nbits 1 2 3 4 5 6 7 8\n";
+  const char alphabet[] = "rb.0123456789 \n#xsizecolourowhapt-";
+  for (int round = 0; round < 300; ++round) {
+    auto damage = [&](std::string text) {
+      for (int n = 1 + int(rng() % 3); n > 0; --n) {
+        std::size_t at = rng() % text.size();
+        if (rng() % 2) {
+          text[at] = alphabet[rng() % (sizeof alphabet - 1)];
+        } else {
+          text.erase(at, 1);
+        }
+      }
+      return text;
+    };
+    const int16_t id = int16_t(2000 + round);
+    ResourceStore::SetText(ResKind::kColourIcon, id, damage(icon));
+    if (CIconHandle c = GetCIcon(id)) {
+      ASSERT_GT(c->width(), 0);
+      ASSERT_EQ(c->indexes.size(), std::size_t(c->width() * c->height()));
+      ASSERT_EQ(c->mask.size(), std::size_t(c->maskRowBytes * c->height()));
+      for (int y = 0; y < c->height(); ++y)
+        for (int x = 0; x < c->width(); ++x) ASSERT_LT(std::size_t(c->index(x, y)), c->colours.size());
+      DisposeCIcon(c);
+    }
+    ResourceStore::SetText(ResKind::kCursor, id, damage(cursor));
+    if (CursHandle c = GetCursor(id)) {
+      ASSERT_LE(c->hotSpot.h, 15);
+    }
+    ResourceStore::SetText(ResKind::kPattern, id, damage(pattern));
+    GetPattern(id);
+  }
 }
 
 }  // namespace
