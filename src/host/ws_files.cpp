@@ -49,9 +49,10 @@ std::string library10() {
   return prefs.library10;
 }
 
-// The user's documents folder, else the interpreter's "ws" folder.
+// The user's documents folder (made when missing, so that library 0 can be
+// saved in), else the interpreter's "ws" folder.
 std::string documents_folder() {
-  std::string docs = get_home_path();
+  std::string docs = make_documents_folder();
   return docs.empty() ? get_apl_path("ws", "") : docs;
 }
 

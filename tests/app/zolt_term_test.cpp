@@ -26,7 +26,8 @@ namespace {
 using zolt::test::Term;
 
 // The banner of a session in the default workspace of 20480 KB.
-const std::string kBanner = "ZOLT for Linux\nType )OFF to end the session.\nWS Size = 20.0MB, Version = 0.0.0 \n";
+const std::string kVersion = zolt::version_text();
+const std::string kBanner = "ZOLT for Linux\nType )OFF to end the session.\nWS Size = 20.0MB, Version = " + kVersion + " \n";
 
 TEST(ZoltTerm, PipedInputReadsAsASessionLog) {
   Term t;
@@ -111,7 +112,7 @@ TEST(ZoltTerm, WorkspaceSizeFromTheOptionAndThePreferenceFile) {
     t.type("(⎕WA<4194304),⎕WA>4000000\n");
     EXPECT_EQ(t.finish(), 0);
     EXPECT_EQ(t.output.substr(0, t.output.find("CLEAR WS")),
-              "ZOLT for Linux\nType )OFF to end the session.\nWS Size = 4.0MB, Version = 0.0.0 \n");
+              "ZOLT for Linux\nType )OFF to end the session.\nWS Size = 4.0MB, Version = " + kVersion + " \n");
     EXPECT_NE(t.output.find("\n1 1\n"), std::string::npos) << t.output;
   }
   zolt::test::TempDir cfg;
@@ -151,12 +152,16 @@ TEST(ZoltTerm, ABadOptionEndsWithTheUsage) {
   EXPECT_EQ(ok.finish(), 0);
 }
 
-TEST(Banner, SizeLineInKbOrMb) {
-  EXPECT_EQ(zolt::banner_size_line(1023), "WS Size = 1023KB, Version = 0.0.0 ");
-  EXPECT_EQ(zolt::banner_size_line(1024), "WS Size = 1.0MB, Version = 0.0.0 ");
-  EXPECT_EQ(zolt::banner_size_line(20480), "WS Size = 20.0MB, Version = 0.0.0 ");
-  EXPECT_EQ(zolt::banner_size_line(102399), "WS Size = 100.0MB, Version = 0.0.0 ");
-  EXPECT_EQ(zolt::banner_size_line(102400), "WS Size = 100MB, Version = 0.0.0 ");
+TEST(Banner, SizeLineInKbOrMbWithTheProjectVersion) {
+  // The version is the one CMakeLists.txt gives the project.
+  EXPECT_EQ(kVersion, ZOLT_PROJECT_VERSION);
+  EXPECT_NE(kVersion, "0.0.0");
+  const std::string v = ", Version = " + kVersion + " ";
+  EXPECT_EQ(zolt::banner_size_line(1023), "WS Size = 1023KB" + v);
+  EXPECT_EQ(zolt::banner_size_line(1024), "WS Size = 1.0MB" + v);
+  EXPECT_EQ(zolt::banner_size_line(20480), "WS Size = 20.0MB" + v);
+  EXPECT_EQ(zolt::banner_size_line(102399), "WS Size = 100.0MB" + v);
+  EXPECT_EQ(zolt::banner_size_line(102400), "WS Size = 100MB" + v);
   EXPECT_EQ(zolt::session_banner(20480), kBanner);
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "host/host_text.h"
 #include "host/host_utils.h"
 #include "interp/sysfn/unicode_table.h"
 #include "interp/kernel/task_state.h"
@@ -158,6 +159,18 @@ void msgout(std::basic_string_view<uint8_t> text, Ws& ws) {
   ws[istate] |= IS_REPORTED;
   for (uint8_t c : text) sup_csend(c, ws);
   ws[istate] = uint16_t((ws[istate] & ~IS_REPORTED) | (saved & IS_REPORTED));
+}
+
+void path_line(std::string_view path, Ws& ws) {
+  if (path.empty()) return;
+  if (ws[outcol] != 0) msgout("\r", ws);
+  msgout(internal_from_utf8(full_path(path)), ws);
+  msgout("\r", ws);
+}
+
+void path_lead(std::string_view path, Ws& ws) {
+  if (path.empty()) return;
+  msgout(internal_from_utf8(full_path(path) + ": "), ws);
 }
 
 uint8_t internal_of_ascii(char ch) {

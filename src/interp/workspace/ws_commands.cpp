@@ -47,7 +47,10 @@ void print_active(Ws& ws) { print_lib_name(ws[libnum], active_name(ws), ws); }
 int find_workspace(int32_t library, const uint8_t* name, uint8_t key[8], uint16_t flags, Ws& ws) {
   int32_t answer;
   if (keyed_lookup(library, name, key, flags, answer, ws) != 0) return kCmdFailed;
-  if (answer == 0) say_line("ws not found", ws);
+  if (answer == 0) {
+    path_line(tried_path(ws), ws);
+    say_line("ws not found", ws);
+  }
   if (answer < 0) say_line("ws locked", ws);
   return answer > 0 ? 0 : kCmdFailed;
 }
