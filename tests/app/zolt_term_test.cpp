@@ -19,7 +19,9 @@
 
 #include "app/banner.h"
 #include "app/term_child.h"
+#include "host/keyboard_table.h"
 #include "support/tempdir.h"
+#include "task/keyboard_chart.h"
 
 namespace {
 
@@ -143,13 +145,34 @@ TEST(ZoltTerm, ABadOptionEndsWithTheUsage) {
     Term t(args, "", true);
     EXPECT_EQ(t.finish(), 1) << args[0];
     EXPECT_EQ(t.output.substr(0, usage.size()), usage);
-    EXPECT_TRUE(t.output.ends_with("    -xrm RESOURCE_STRING     Resource specification\r\n\r\n"));
+    EXPECT_TRUE(t.output.ends_with("    -xrm RESOURCE_STRING     Resource specification\r\n"
+                                   "    -keyboard                Show the APL keyboard (Alt with a key) and end\r\n\r\n"));
   }
   Term app({"-kb"}, "", true, ZOLT_APP);
   EXPECT_EQ(app.finish(), 1);
   EXPECT_EQ(app.output.substr(0, 8), "Usage:  ");
   Term ok({"-wssize", "4096", "-kb", "apl"}, "", true, ZOLT_APP);
   EXPECT_EQ(ok.finish(), 0);
+}
+
+TEST(ZoltTerm, HelpPrintsTheUsageAndEndsWell) {
+  // On the standard output, with status 0, for both programs.
+  for (const char* program : {ZOLT_TERM, ZOLT_APP}) {
+    Term t(std::vector<std::string>{"--help"}, "", false, program);
+    EXPECT_EQ(t.finish(), 0) << program;
+    EXPECT_EQ(t.output.rfind("Usage:  ", 0), 0u) << t.output;
+    EXPECT_NE(t.output.find("-wssize SIZE"), std::string::npos) << t.output;
+    EXPECT_EQ(t.output.find("CLEAR WS"), std::string::npos) << t.output;
+  }
+}
+
+TEST(ZoltTerm, KeyboardOptionPrintsTheChart) {
+  Term t(std::vector<std::string>{"-keyboard"});
+  EXPECT_EQ(t.finish(), 0);
+  EXPECT_EQ(t.output, zolt::keyboard_chart(zolt::default_apl_kb_table()));
+  // Each row of keys shows Shift and Alt+Shift above, plain and Alt below.
+  EXPECT_NE(t.output.find("│Q  │W  │E ⍷│R  │"), std::string::npos) << t.output;
+  EXPECT_NE(t.output.find("│q ?│w ⍵│e ∊│r ⍴│"), std::string::npos) << t.output;
 }
 
 TEST(Banner, SizeLineInKbOrMbWithTheProjectVersion) {

@@ -10,6 +10,7 @@
 #include "interp/workspace/supervisor.h"
 #include "interp/workspace/task_calls.h"
 #include "interp/workspace/task_header.h"
+#include "interp/workspace/unsaved_work.h"
 
 namespace zolt {
 
@@ -49,6 +50,7 @@ int sup_lnin(const uint8_t*& text, uint32_t& len, Ws& ws) {
   const int32_t n = read_line(text, ws);
   if (n < 0) return 0;
   len = uint32_t(n);
+  note_line_entered(text, len, ws);
   return 4;
 }
 

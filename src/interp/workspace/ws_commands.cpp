@@ -21,6 +21,7 @@
 #include "interp/workspace/task_calls.h"
 #include "interp/workspace/task_header.h"
 #include "interp/workspace/time_format.h"
+#include "interp/workspace/unsaved_work.h"
 #include "interp/workspace/wsnames.h"
 
 namespace zolt {
@@ -75,6 +76,7 @@ int csavm2(bool show, uint16_t flags, const uint8_t key[8], Ws& ws) {
   const int r = sup_save(ws[libnum], active_name(ws), key, int16_t(has_path_char(active_name(ws)) ? CF_PATH : 0), ws);
   ws[sflags] &= uint8_t(~cmd::STATUS_FILECMD);
   if (r != 0) return kCmdFailed;
+  note_workspace_saved(ws);
   if (!(flags & CF_QUIET)) {
     crlm(0, ws);
     fmttd(ws);
@@ -284,6 +286,7 @@ int cload_args(uint16_t /*flags*/, Ws& ws) {
   // 2.
   leave_workspace(ws);
   if (sup_load(library, typed, key, int16_t(f), ws) != 0) return cmd_failed(ws);
+  note_workspace_saved(ws);
   // 3.
   ws[cmd::flags] = f;
   // 4.
