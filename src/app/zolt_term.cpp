@@ -6,7 +6,8 @@
 // terminal each line is echoed after the prompt, so that the output reads
 // as a session log. )OFF or the end of the input ends it. The preference
 // file and the options (zolt-term -wssize 4096 ...) set it up; -keyboard
-// prints the APL keyboard and ends.
+// prints the APL keyboard and ends. With -host H [-port N] the task's
+// interpreter runs in zolt-server there.
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
@@ -22,10 +23,11 @@
 #include <string_view>
 
 #include "app/banner.h"
+#include "host/keyboard_table.h"
 #include "host/packaged_app.h"
 #include "host/preferences.h"
 #include "interp/workspace/packaged_ws.h"
-#include "host/keyboard_table.h"
+#include "task/apl_link.h"
 #include "task/keyboard_chart.h"
 #include "task/line_editor.h"
 #include "task/terminal_session.h"
@@ -237,13 +239,27 @@ int main(int argc, char** argv) {
     }
   };
   if (zolt::packaged_application) options.initial_ws = "pack";
-  std::unique_ptr<zolt::TerminalSession> session = make_session(next_line, put, options);
+  const bool remote = !zolt::prefs.host.empty();
+  if (remote) {
+    options.host = zolt::prefs.host;
+    options.port = zolt::prefs.port;
+    options.allow_host_commands = zolt::prefs.host_commands != 0;
+  }
+  std::unique_ptr<zolt::TerminalSession> session;
+  try {
+    session = make_session(next_line, put, options);
+  } catch (const zolt::LinkError&) {
+    std::fprintf(stderr, "%s: cannot connect to %s:%d\n", argv[0], options.host.c_str(), options.port);
+    return 1;
+  }
   if (!session) return 1;
   self = session.get();
   g_session = session.get();
 
-  if (!zolt::packaged_application && !write_out(zolt::session_banner(options.ws_size / 1024)))
-    session->output_gone();
+  const std::string banner = remote ? std::string(zolt::kBannerName) + "\n" + zolt::kBannerNotice + "\nServer = " +
+                                          options.host + ":" + std::to_string(options.port) + "\n"
+                                    : zolt::session_banner(options.ws_size / 1024);
+  if (!zolt::packaged_application && !write_out(banner)) session->output_gone();
   const int status = session->run();
   g_session = nullptr;
   return status;

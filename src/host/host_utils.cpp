@@ -17,7 +17,6 @@
 #include <cstring>
 #include <ctime>
 
-#include "host/host_text.h"
 #include "host/zolt_version.h"
 
 namespace zolt {
@@ -282,6 +281,35 @@ int create_private_file(const std::string& path) {
   return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
 }
 
+bool replace_file(const std::string& path, const std::function<bool(std::FILE*)>& write) {
+  const std::string temp = path + "~";
+  ::unlink(temp.c_str());
+  const int fd = create_private_file(temp);
+  if (fd < 0) return false;
+  std::FILE* out = ::fdopen(fd, "wb");
+  if (out == nullptr) {
+    ::close(fd);
+    ::unlink(temp.c_str());
+    return false;
+  }
+  bool ok = false;
+  try {
+    ok = write(out);
+  } catch (...) {
+    std::fclose(out);
+    ::unlink(temp.c_str());
+    throw;
+  }
+  ok = std::fflush(out) == 0 && ok;
+  ok = ::fsync(fd) == 0 && ok;
+  ok = std::fclose(out) == 0 && ok;
+  if (!ok || std::rename(temp.c_str(), path.c_str()) != 0) {
+    ::unlink(temp.c_str());
+    return false;
+  }
+  return true;
+}
+
 // --- Files ----------------------------------------------------------------------
 
 std::string full_path(std::string_view path) {
@@ -388,24 +416,6 @@ int mac_error_code(int err) {
     case ESTALE: return -124;
     default: return err;
   }
-}
-
-std::basic_string<uint8_t> error_text(int code) {
-  std::string text;
-  if (code == 0) {
-    text = "No error message available";
-  } else {
-    if (code < 0) text = mac_error_text(code);
-    if (text.empty()) {
-      char buf[256];
-      // The GNU strerror_r gives its text's address, which may not be buf.
-      const char* s = ::strerror_r(code, buf, sizeof buf);
-      text.assign(s, std::min<size_t>(std::strlen(s), 255));
-    }
-  }
-  for (int i = 0; i < 2 && !text.empty() && (text.back() == '\r' || text.back() == '\n'); i++) text.pop_back();
-  // Host texts are UTF-8: they meet the internal code through the Unicode table.
-  return internal_from_utf8(text);
 }
 
 int latest_error() { return errno; }

@@ -11,6 +11,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -110,6 +112,12 @@ std::string my_tmpnam();
 // is a link (O_EXCL|O_NOFOLLOW, close-on-exec). Returns the descriptor, or -1
 // with errno set.
 int create_private_file(const std::string& path);
+// Replaces a file as the system writes every file: `write` fills a new file
+// of mode 0600 beside it ("<path>~"), which is flushed, synced and closed with
+// errors checked and then renamed over `path`. When `write` returns false or
+// anything fails, the old file stays as it was and the new one is removed.
+// True when the file was replaced.
+bool replace_file(const std::string& path, const std::function<bool(std::FILE*)>& write);
 
 // --- Files ----------------------------------------------------------------------
 
@@ -153,6 +161,8 @@ int mac_error_code(int err);
 // error message available", a code of the table its text, any other code the
 // host's standard text; a final line end (CR, LF or both) is removed.
 std::basic_string<uint8_t> error_text(int code);
+// The error code of a failure at a server task's client (remote_host.h).
+inline constexpr int kRemoteError = -2;
 // The last error the host's standard library set on this thread.
 int latest_error();
 

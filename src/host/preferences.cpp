@@ -4,13 +4,13 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cstdarg>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 
 #include "host/host_text.h"
 #include "host/host_utils.h"
+#include "host/remote_host.h"
 #include "host/translate.h"
 
 namespace zolt {
@@ -61,6 +61,7 @@ const Resource resources[kResourceCount] = {
     {"port", "Port", PrefType::Int, &Prefs::port, "1134"},
     {"host", "Host", PrefType::String, &Prefs::host, ""},
     {"stay_alive", "Stay_alive", PrefType::Boolean, &Prefs::stay_alive, "False"},
+    {"host_commands", "Host_commands", PrefType::Boolean, &Prefs::host_commands, "False"},
     {"quad_pw", "Quad_pw", PrefType::Int, &Prefs::quad_pw, "80"},
     {"id", "Id", PrefType::Int, &Prefs::id, "1000"},
     {"noecho", "Noecho", PrefType::Boolean, &Prefs::noecho, "False"},
@@ -260,51 +261,6 @@ int set_resource(std::string_view line, std::string_view name) {
     best_match[i] = len;
   }
   return 0;
-}
-
-// --- Line input and output -------------------------------------------------------------
-
-char* my_fgets(char* buf, int n, std::FILE* stream) {
-  if (n <= 0) return nullptr;
-  int i = 0;
-  int c = std::fgetc(stream);
-  if (c == EOF) {
-    buf[0] = 0;
-    return nullptr;
-  }
-  for (; c != EOF; c = std::fgetc(stream)) {
-    if (i == n - 1) {  // a full buffer ends the line without a line end
-      std::ungetc(c, stream);
-      break;
-    }
-    if (c == '\r') {
-      const int next = std::fgetc(stream);
-      if (next != '\n' && next != EOF) std::ungetc(next, stream);
-      c = '\n';
-    }
-    buf[i++] = char(c);
-    if (c == '\n') break;
-  }
-  buf[i] = 0;
-  return buf;
-}
-
-int my_fputs(const char* text, std::FILE* stream) {
-  for (const char* p = text; *p; p++) {
-    if (*p == '\r' && p[1] == '\n') continue;  // CR LF: one line end
-    if (std::fputc(*p == '\r' ? '\n' : *p, stream) == EOF) return EOF;
-  }
-  return 0;
-}
-
-int my_fprintf(std::FILE* stream, const char* format, ...) {
-  char buf[10000];
-  va_list ap;
-  va_start(ap, format);
-  const int n = std::vsnprintf(buf, sizeof buf, format, ap);
-  va_end(ap);
-  if (n < 0 || my_fputs(buf, stream) == EOF) return -1;
-  return n;
 }
 
 // --- Start-up -------------------------------------------------------------------------
@@ -614,8 +570,10 @@ TaskNames get_names() {
   n.help_file = prefs.help_file;
   n.apl_file = internal_from_utf8(prefs.apl_file);
   if (n.apl_file.size() > 120) n.apl_file.resize(120);
+  // A server task's libraries are its client's.
+  const ClientSettings* client = client_settings();
   for (int i = 0; i < 10; i++) {
-    const std::basic_string<uint8_t> lib = internal_from_utf8(prefs.library(i));
+    const std::basic_string<uint8_t> lib = internal_from_utf8(client ? client->library[i] : prefs.library(i));
     n.library[i].assign(lib.begin(), lib.end());
   }
   n.library[10] = prefs.library10;

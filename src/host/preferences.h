@@ -1,5 +1,5 @@
 // The preference settings: the settings record `prefs` described by the
-// resource table (109 named settings, each with a type and a default text),
+// resource table (110 named settings, each with a type and a default text),
 // the preference file "ZOLT Preferences" (X-resources-style lines "*name:
 // value", "!" comments) read at start and rewritten with only the settings
 // that changed, and the command-line options of the programs. A starting task
@@ -16,6 +16,7 @@
 #include <variant>
 #include <vector>
 
+#include "host/line_io.h"
 #include "interp/kernel/task_state.h"
 
 namespace zolt {
@@ -55,6 +56,9 @@ struct Prefs {
   int32_t port = 0;
   std::string host;
   uint8_t stay_alive = 0;
+  // A client of a server runs the server's host commands and external calls
+  // only when this is set.
+  uint8_t host_commands = 0;
   int32_t quad_pw = 0;
   int32_t id = 0;
   uint8_t noecho = 0;
@@ -150,7 +154,7 @@ struct Resource {
   const char* default_text;
 };
 
-inline constexpr int kResourceCount = 109;
+inline constexpr int kResourceCount = 110;
 extern const Resource resources[kResourceCount];
 // The 7-digit number that auto_id holds by default; any other value forces
 // id to 1000.
@@ -218,12 +222,5 @@ int16_t task_print_width(int32_t quad_pw);
 // The settings block and the name block of a starting task.
 TaskPrefs get_prefs();
 TaskNames get_names();
-
-// Line input and output of the preference and INI files: a line ends at LF,
-// CR or CR LF and is stored with one LF (a full buffer ends it without one);
-// NULL only at the end of the file. Lines are written with LF.
-char* my_fgets(char* buf, int n, std::FILE* stream);
-int my_fputs(const char* text, std::FILE* stream);
-int my_fprintf(std::FILE* stream, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 }  // namespace zolt

@@ -11,12 +11,6 @@
 
 namespace zolt {
 
-std::string FourCharText(uint32_t code) {
-  std::string s;
-  for (int shift = 24; shift >= 0; shift -= 8) s += char((code >> shift) & 0xFF);
-  return s;
-}
-
 uint8_t LStream::ReadUInt8() {
   if (pos_ >= data_.size()) throw LException(err_NilPointer);
   return data_[pos_++];

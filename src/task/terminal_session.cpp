@@ -9,6 +9,7 @@
 #include "host/utf8.h"
 #include "interp/sysfn/unicode_table.h"
 #include "interp/workspace/unsaved_work.h"
+#include "task/apl_task_remote.h"
 
 namespace zolt {
 
@@ -65,16 +66,27 @@ class TerminalSession::Window : public SessionWindow {
 
 TerminalSession::TerminalSession(LineSource in, TextSink out, Options options)
     : in_(std::move(in)), out_(std::move(out)), options_(std::move(options)) {
-  task_ = std::make_unique<APLTaskLocal>();
-  task_->AllocateTaskMemory(double(options_.ws_size));
-  if (!task_->block()) throw std::bad_alloc();
-  // The lines are read on the task's thread, at its input request, so that
-  // whatever the line source does runs inside the task.
-  task_->before_read = [this](Ws& ws) {
-    if (options_.before_read) options_.before_read(ws);
-    read_line();
-  };
-  task_->time_of_day = options_.time_of_day;
+  if (!options_.host.empty()) {
+    // Connects now: a failure (LinkError) reaches the caller.
+    auto remote = std::make_unique<APLTaskRemote>(options_.host, options_.port);
+    remote->allow_host_commands = options_.allow_host_commands;
+    // The lines are read on the task's thread, at the server's request.
+    remote->before_line = [this] { read_line(); };
+    task_ = std::move(remote);
+  } else {
+    auto local = std::make_unique<APLTaskLocal>();
+    local->AllocateTaskMemory(double(options_.ws_size));
+    if (!local->block()) throw std::bad_alloc();
+    // The lines are read on the task's thread, at its input request, so that
+    // whatever the line source does runs inside the task.
+    local->before_read = [this](Ws& ws) {
+      if (options_.before_read) options_.before_read(ws);
+      read_line();
+    };
+    local->time_of_day = options_.time_of_day;
+    local_ = local.get();
+    task_ = std::move(local);
+  }
   task_->initial_workspace = options_.initial_ws;
   window_ = std::make_unique<Window>(*this);
   task_->shell->session = window_.get();
@@ -120,7 +132,9 @@ void TerminalSession::read_line() {
       return;
     }
     if (r == Read::EndKey) {
-      if (!end_warned_ && work_would_be_lost(ws())) {
+      // A remote task's workspace is the server's, out of sight from here:
+      // ending it always may lose work.
+      if (!end_warned_ && (local_ == nullptr || work_would_be_lost(ws()))) {
         // Once: a second Ctrl-D ends the session.
         end_warned_ = true;
         sink_.line_entered();
@@ -189,11 +203,14 @@ std::string TerminalSession::shown_line() const {
 }
 
 int TerminalSession::run() {
-  APLTaskLocal& t = *task_;
+  APLTask& t = *task_;
   t.Resume();  // the task runs until it waits
   if (options_.on_start) options_.on_start();
   for (;;) {
     if (t.GetState() == LThread::kFinished) break;
+    // A remote task's interrupts go to its server from here.
+    for (int a = attention_.load(); a > 0; a = attention_.load())
+      if (attention_.compare_exchange_weak(a, a - 1)) t.SetAttnPending(true);
     const bool busy = APLTask::SpendTime();
     if (t.GetState() == LThread::kFinished) break;
     if (gone_.load() && !t.end_requested) {
