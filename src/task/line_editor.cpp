@@ -3,10 +3,13 @@
 
 #include <fcntl.h>
 #include <histedit.h>
+#include <langinfo.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <clocale>
 #include <cstdio>
@@ -14,7 +17,6 @@
 #include <cstring>
 #include <deque>
 #include <fstream>
-#include <langinfo.h>
 #include <vector>
 
 #include "host/host_utils.h"
@@ -30,6 +32,11 @@ constexpr wchar_t kEscape = 0x1B;
 // bytes a terminal sends for one key arrive together, so this only delays
 // an Escape typed alone.
 constexpr int kSequenceWaitMs = 50;
+
+// The terminal changed its size (SIGWINCH); the editor takes the new width
+// at the next key.
+std::atomic<bool> g_resized{false};
+void on_resize(int) { g_resized.store(true); }
 
 // libedit reads UTF-8 only under a UTF-8 character type; the terminal
 // session speaks nothing else.
@@ -162,6 +169,7 @@ struct LineEditor::Impl {
   // that the keyboard gives with Alt becomes the Alt character; any other
   // sequence passes as it came. 1, 0 at the end, -1 when the read failed.
   int next_character(wchar_t& c) {
+    if (g_resized.exchange(false)) el_resize(el);
     if (!pending.empty()) {
       c = pending.front();
       pending.pop_front();
@@ -239,8 +247,14 @@ LineEditor::LineEditor(int in_fd, int out_fd, const KeyboardTable& keyboard, std
     : impl_(std::make_unique<Impl>(in_fd, out_fd, keyboard, std::move(history_file))) {
   Impl& m = *impl_;
   use_utf8_ctype();
-  m.in = ::fdopen(::dup(in_fd), "r");
-  m.out = ::fdopen(::dup(out_fd), "w");
+  m.in = ::fdopen(::fcntl(in_fd, F_DUPFD_CLOEXEC, 0), "r");
+  m.out = ::fdopen(::fcntl(out_fd, F_DUPFD_CLOEXEC, 0), "w");
+  // A resize does not interrupt a read: the width is taken at the next key.
+  struct sigaction sa {};
+  sa.sa_handler = on_resize;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESTART;
+  sigaction(SIGWINCH, &sa, nullptr);
   m.el = el_init("zolt-term", m.in, m.out, stderr);
   m.history = history_winit();
   HistEventW ev;
@@ -280,8 +294,7 @@ LineEditor::Read LineEditor::read(std::string_view prompt, std::string& line) {
   (void)!::write(m.out_fd, "\r", 1);
   int count = 0;
   const wchar_t* got = el_wgets(m.el, &count);
-  // Nothing: Ctrl-D at the editor, or the end of the terminal's input,
-  // which is Ctrl-D typed ahead while the line was not being edited (a
+  // Nothing: Ctrl-D at the editor, or the end of the terminal's input (a
   // terminal that hangs up ends the program with its signal).
   if (got == nullptr) {
     if (count < 0) return errno == EINTR ? Read::Interrupted : Read::Ended;

@@ -173,6 +173,18 @@ TEST(ZoltTerm, KeyboardOptionPrintsTheChart) {
   // Each row of keys shows Shift and Alt+Shift above, plain and Alt below.
   EXPECT_NE(t.output.find("│Q  │W  │E ⍷│R  │"), std::string::npos) << t.output;
   EXPECT_NE(t.output.find("│q ?│w ⍵│e ∊│r ⍴│"), std::string::npos) << t.output;
+  // The README shows the same chart.
+  std::ifstream in(ZOLT_SOURCE_DIR "/README.md");
+  std::stringstream readme;
+  readme << in.rdbuf();
+  std::istringstream lines(t.output);
+  std::string line;
+  std::getline(lines, line);  // the heading
+  while (std::getline(lines, line)) {
+    if (!line.empty()) {
+      EXPECT_NE(readme.str().find("\n    " + line + "\n"), std::string::npos) << line;
+    }
+  }
 }
 
 TEST(Banner, SizeLineInKbOrMbWithTheProjectVersion) {
