@@ -27,12 +27,17 @@ install_packages() {
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends $missing
 }
 
-# The compiler goes through ccache when it is there.
+# The compiler goes through ccache when it is there. Paths under this
+# folder are taken relative to it (and the build folder's own path is left
+# out of what ccache compares), so that other worktrees and fresh clones
+# find the same objects.
 launcher() {
   if command -v ccache >/dev/null 2>&1; then
     echo "-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache"
   fi
 }
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$(pwd)}"
+export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-true}"
 
 configure() {  # configure <dir> [cmake options...]
   dir=$1

@@ -375,7 +375,8 @@ int nrename(const uint8_t* old_name, uint32_t old_length, const uint8_t* new_nam
     old_path = *p;
   }
   reset_errno();
-  if (cs_rename(host_path(old_path), host_path(*new_path)) != 0) return host_failure(t, natmsg::kRenaming, full_path(old_path) + " \u2192 " + full_path(*new_path));
+  if (cs_rename(host_path(old_path), host_path(*new_path)) != 0)
+    return host_failure(t, natmsg::kRenaming, full_path(old_path) + " \u2192 " + full_path(*new_path));
   for (NativeSlot& s : t.slots)
     if (s.tie != 0 && s.path == old_path) {
       s.path = *new_path;
