@@ -275,6 +275,7 @@ class APLTaskLocal : public APLTask {
   std::string GetQuadMount() override;
   void SetQuadMount(const char* table) override;
   std::vector<uint8_t> GetSymbolWSEntry(uint32_t symbol) override;
+  std::vector<uint8_t> GetSymbolDisplay(uint32_t symbol, int* error) override;
   int GetSymbolTypeRank(uint32_t symbol) override;
   // The entry's offset when the handle is a slot of the symbol table in
   // use, else 0.

@@ -7,7 +7,9 @@
 #include "host/preferences.h"
 #include "interp/kernel/symtab.h"
 #include "interp/kernel/sysvars.h"
+#include "interp/kernel/heap.h"
 #include "interp/kernel/wsobj.h"
+#include "interp/sysfn/boxed_display.h"
 #include "interp/workspace/env_names.h"
 #include "interp/workspace/supervisor.h"
 #include "interp/workspace/task_header.h"
@@ -203,6 +205,23 @@ std::vector<uint8_t> APLTaskLocal::GetSymbolWSEntry(uint32_t symbol) {
   if (v == 0 || (ws.u8(symbol + se::kind) & 0x7f) != 3) return {};
   const uint32_t size = obj_size(ws, v);
   return std::vector<uint8_t>(ws.p(v), ws.p(v) + size);
+}
+
+std::vector<uint8_t> APLTaskLocal::GetSymbolDisplay(uint32_t symbol, int* error) {
+  // As )DISPLAY: VALUE ERROR without a value, DOMAIN ERROR for a name
+  // that is not a variable.
+  *error = 28;
+  if (!SymbolSlot(symbol)) return {};
+  Ws& ws = *GetWSBase();
+  const uint8_t kind = ws.u8(symbol + se::kind) & 0x7f;
+  if (kind == K_NOVALUE || (kind == K_VAR && ws.u32(symbol + se::value) == 0)) return {};
+  *error = 12;
+  if (kind != K_VAR) return {};
+  WsScope scope(&ws);
+  force_gcol(ws);
+  const Picture picture = apl_display(ws.u32(symbol + se::value), *error, ws);
+  if (!picture) return {};
+  return std::vector<uint8_t>(picture.get(), picture.get() + picture_size(picture.get()));
 }
 
 int APLTaskLocal::GetSymbolTypeRank(uint32_t symbol) {

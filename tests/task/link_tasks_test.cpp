@@ -110,6 +110,20 @@ TEST_F(LinkTasks, QueriesCrossWhileTheTaskWaits) {
   EXPECT_EQ(value[16], 10);
   EXPECT_EQ(value[24], 30);
   EXPECT_EQ(remote_->end_requested.load(), 0);
+  // The boxed picture of the value, and the errors of names without one.
+  int error = -1;
+  const std::vector<uint8_t> picture = remote_->GetSymbolDisplay(abc, &error);
+  EXPECT_EQ(error, 0);
+  ASSERT_EQ(picture.size(), 52u);
+  EXPECT_EQ(picture[12], 3);
+  EXPECT_EQ(picture[16], 10);
+  EXPECT_EQ(std::string(picture.begin() + 30, picture.begin() + 40), internal("|10 20 30|"));
+  Enter("∇F");
+  Enter("∇");
+  EXPECT_TRUE(remote_->GetSymbolDisplay(remote_->FindSymbol(internal("F").c_str()), &error).empty());
+  EXPECT_EQ(error, 12);
+  EXPECT_TRUE(remote_->GetSymbolDisplay(0x7fffffffu, &error).empty());
+  EXPECT_EQ(error, 28);
   // The walk meets the name once.
   int seen = 0;
   remote_->OpenSymbolTable();
