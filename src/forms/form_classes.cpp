@@ -37,7 +37,8 @@ void RegisterFormClasses() {
 }
 
 void AddSystemResourceFolder() {
-  std::filesystem::path folder = GetRootFolder() + "share/zolt";
+  // Once, and again after the folders were cleared.
+  const std::string folder = GetRootFolder() + "share/zolt";
   if (!ResourceStore::HasFolder(folder)) ResourceStore::AddFolder(folder);
 }
 
