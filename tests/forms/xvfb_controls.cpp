@@ -61,4 +61,47 @@ TEST(XvfbControls, TheFormOfEveryControlLooksAsOffScreenBeforeAndAfterClicks) {
   demo.stop();
 }
 
+// Text copied in one program is pasted in another through the X server's
+// clipboard: typed into the first demo's name field, selected and copied
+// with Ctrl-A and Ctrl-C, pasted over the second one's with Ctrl-A and
+// Ctrl-V.
+TEST(XvfbControls, TheEditBoxCopiesAndPastesThroughTheSystemClipboard) {
+  if (!have_program("Xvfb")) {
+    if (in_ci()) FAIL() << "Xvfb is not installed";
+    GTEST_SKIP() << "Xvfb is not installed";
+  }
+  ASSERT_TRUE(have_program("xdotool")) << "xdotool is not installed";
+  Server server;
+  if (server.display().empty()) {
+    if (in_ci()) FAIL() << "Xvfb did not start";
+    GTEST_SKIP() << "Xvfb did not start";
+  }
+  std::vector<std::string> env = server.env();
+  Child from({CONTROLS_DEMO, "--seconds", "60"}, env, true);
+  auto fromReady = from.wait_line("ready ", 30);
+  ASSERT_TRUE(fromReady) << from.seen();
+  Child to({CONTROLS_DEMO, "--seconds", "60"}, env, true);
+  auto toReady = to.wait_line("ready ", 30);
+  ASSERT_TRUE(toReady) << to.seen();
+  // Into a window's name field: the window raised (the two lie one over the
+  // other) and focused, a click at the text's end, keys.
+  auto keys = [&](const std::string& xid, std::vector<std::string> typed) {
+    ASSERT_EQ(run({"xdotool", "windowraise", xid}, env, 10), 0);
+    ASSERT_EQ(run({"xdotool", "windowfocus", "--sync", xid}, env, 10), 0);
+    ASSERT_EQ(run({"xdotool", "mousemove", "--window", xid, "200", "21", "click", "1"}, env, 10), 0);
+    std::vector<std::string> argv{"xdotool", "key", "--delay", "30"};
+    argv.insert(argv.end(), typed.begin(), typed.end());
+    ASSERT_EQ(run(argv, env, 10), 0);
+  };
+  keys(fromReady->substr(6), {"x", "y"});
+  ASSERT_TRUE(from.wait_line("edit ZOLTxy", 10)) << from.seen();
+  keys(fromReady->substr(6), {"ctrl+a", "ctrl+c"});
+  keys(toReady->substr(6), {"ctrl+a", "ctrl+v"});
+  auto pasted = to.wait_line("edit ", 10);
+  ASSERT_TRUE(pasted) << to.seen();
+  EXPECT_EQ(*pasted, "edit ZOLTxy");
+  to.stop();
+  from.stop();
+}
+
 }  // namespace

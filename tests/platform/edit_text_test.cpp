@@ -5,7 +5,9 @@
 // draws.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <random>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -259,6 +261,38 @@ TEST_F(EditText, ASelectionIsHighlightedAndLongTextScrollsToTheCaret) {
   EXPECT_LT(end, 50);
   key(kVK_Home);
   EXPECT_EQ(narrow->CaretPosition(0), 14);
+}
+
+// A host's system clipboard: text copied goes there; text another program
+// put there is what a paste takes. Other threads keep to the process's own.
+TEST_F(EditText, TheSystemClipboardSharesTheText) {
+  struct System : ScrapSystemClipboard {
+    std::vector<std::string> put;
+    std::optional<std::string> foreign;
+    void PutText(std::string_view utf8) override { put.emplace_back(utf8); }
+    std::optional<std::string> ForeignText() override { return std::exchange(foreign, std::nullopt); }
+  } system;
+  UScrap::SetSystemClipboard(&system);
+  e->SetMaxChars(40);
+  type(U"one two");
+  e->SetSelection(0, 3);
+  command('c');
+  EXPECT_EQ(system.put, std::vector<std::string>{"one"});
+  system.foreign = "\u2373\u2374";
+  key(kVK_End);
+  command('v');
+  EXPECT_EQ(e->GetDescriptor(), "one two\u2373\u2374");
+  command('v');  // the same text again, now the process's own
+  EXPECT_EQ(e->GetDescriptor(), "one two\u2373\u2374\u2373\u2374");
+  std::thread([&] {
+    system.foreign = "never";
+    std::vector<uint8_t> data;
+    UScrap::GetData(kScrapFlavorTypeText, &data);
+    EXPECT_EQ(std::string(data.begin(), data.end()), "\u2373\u2374");
+    UScrap::SetData(kScrapFlavorTypeText, std::span<const uint8_t>());
+  }).join();
+  EXPECT_EQ(system.put.size(), 1u);
+  UScrap::SetSystemClipboard(nullptr);
 }
 
 // Clipboard data is outside input: random bytes (broken UTF-8, line ends,

@@ -6,7 +6,9 @@
 //   controls-demo [--seconds N]      on the display (GTK): "ready XID" once
 //                                    the form is drawn, then a line for
 //                                    each control the user changes ("check
-//                                    1", "speed 1", "spin 2", "updown 1");
+//                                    1", "speed 1", "spin 2", "updown 1",
+//                                    "edit TEXT" after the user edits the
+//                                    name);
 //                                    ends after N seconds or on "Close"
 //   controls-demo --offscreen FIRST SECOND
 //                                    the same on the off-screen host: the
@@ -145,6 +147,7 @@ class DemoForm : public TForm {
 
   void CloseClick(TObject*) { Application->Terminate(); }
   void CheckClick(TObject*) { say("check " + std::to_string(int(check->Checked))); }
+  void EditChange(TObject*) { say("edit " + std::string(AnsiString(edit->Text).view())); }
   void SpeedClick(TObject*) { say("speed " + std::to_string(int(speed->Down))); }
   void SpinChanged(TObject*) { say("spin " + std::string(AnsiString(spin->Text).view())); }
   void UpDownClick(TObject*, int button) { say("updown " + std::to_string(button)); }
@@ -154,6 +157,7 @@ class DemoForm : public TForm {
   }
 
   TCheckBox* check = nullptr;
+  TEdit* edit = nullptr;
   TSpeedButton* speed = nullptr;
   TCSpinEdit* spin = nullptr;
   TCSpinEditArrows* arrows = nullptr;
@@ -164,6 +168,8 @@ class DemoForm : public TForm {
   void FinishFormLayout() {
     BindPane<TButton>(12)->OnClick = NotifyEventHandler(this, &DemoForm::CloseClick);
     BindPane<TButton>(12)->Default = true;
+    edit = BindPane<TEdit>(11);
+    edit->OnChange = NotifyEventHandler(this, &DemoForm::EditChange);
     check = BindPane<TCheckBox>(13);
     check->OnClick = NotifyEventHandler(this, &DemoForm::CheckClick);
     auto* combo = BindPane<TComboBox>(14);
