@@ -9,7 +9,6 @@
 
 #include "platform/drawing.h"
 #include "platform/host.h"
-#include "platform/keys.h"
 #include "platform/reanimator.h"
 #include "platform/stream.h"
 #include "platform/text.h"
