@@ -233,6 +233,7 @@ TEST_F(Layout, IncrementalLayoutEqualsAFullOne) {
         ASSERT_EQ(offsets, std::vector<int32_t>(te->mLineOffsets.get(), te->mLineOffsets.get() + te->LineCount() + 1))
             << "step " << step << " alignment " << alignment << " attrs " << attrs;
       }
+      EXPECT_GT(te->LineCount(), 5);
       delete window;
       window = nullptr;
     }

@@ -91,6 +91,19 @@ class TestTextEdit : public MTextEdit {
     std::copy(styles.begin(), styles.end(), mCharStyles.get() + start);
   }
   void Relayout() { RecalculateText(false, 0); }
+  // Fills both tables to n entries of distinct values, as n lookups would.
+  void FillTables(int32_t n) {
+    auto styles = std::make_unique<StyleInfo[]>(std::size_t(n));
+    auto formats = std::make_unique<ParagraphInfo[]>(std::size_t(n));
+    for (int32_t i = 0; i < n; ++i) {
+      styles[i] = mStyles[0];
+      styles[i].windowsColour = uint32_t(i) + 0x01000000;
+      formats[i].leftIndent = i;
+    }
+    mStyles = std::move(styles);
+    mParaFormats = std::move(formats);
+    mStyleCount = mStyleCapacity = mParaFormatCount = mParaFormatCapacity = n;
+  }
   int LineTop(int line) {
     SRect32 r;
     GetCharRectangle(LineToChar(line), r);
