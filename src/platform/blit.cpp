@@ -3,8 +3,6 @@
 
 #include <algorithm>
 
-#include "platform/hilite.h"
-
 namespace zolt {
 
 namespace {
@@ -56,10 +54,6 @@ Region DrawableRegion(const GrafPort& port) {
 }
 
 void PaintShape(GrafPort& port, const Region& shape, const Ink& ink) {
-  // Inverting drawing under the hilite mode exchanges the port's background
-  // and the highlight colour.
-  const bool inverts = ink.kind == Ink::kInvert || (ink.kind == Ink::kPattern && (ink.mode & 7) == patXor - 8);
-  const bool hilite = inverts && TakeHiliteMode();
   if (shape.empty()) return;
   if (ink.kind == Ink::kPixPat && (!ink.tile || ink.tile->width <= 0 || ink.tile->height <= 0)) return;
   Region r = shape.intersected(DrawableRegion(port));
@@ -67,9 +61,6 @@ void PaintShape(GrafPort& port, const Region& shape, const Ink& ink) {
   int32_t ox = port.portRect.left, oy = port.portRect.top;
   uint32_t fg = PixelOf(ink.fg), bk = PixelOf(ink.bk);
   PixMap& pm = port.pixmap;
-  RGBColor hiliteRGB;
-  LMGetHiliteRGB(&hiliteRGB);
-  const uint32_t hiPx = PixelOf(hiliteRGB), groundPx = PixelOf(port.rgbBkColor);
   for (auto& band : r.bands()) {
     for (int32_t y = band.top; y < band.bottom; ++y) {
       uint32_t* row = pm.row(y - oy);
@@ -78,17 +69,13 @@ void PaintShape(GrafPort& port, const Region& shape, const Ink& ink) {
         for (int32_t x = band.xs[k]; x < band.xs[k + 1]; ++x) {
           uint32_t& p = row[x - ox];
           switch (ink.kind) {
-            case Ink::kInvert: p = hilite ? HilitePixel(p, groundPx, hiPx) : p ^ kWhite; break;
+            case Ink::kInvert: p ^= kWhite; break;
             case Ink::kPixPat:
               p = ink.tile->pixels[std::size_t(wrap(y, ink.tile->height)) * ink.tile->width + wrap(x, ink.tile->width)];
               break;
             case Ink::kPattern: {
               bool bit = (bits >> (7 - wrap(x, 8))) & 1;
-              if (hilite) {
-                if (bit) p = HilitePixel(p, groundPx, hiPx);
-              } else {
-                p = ApplyPatternMode(p, bit, ink.mode, fg, bk);
-              }
+              p = ApplyPatternMode(p, bit, ink.mode, fg, bk);
               break;
             }
           }

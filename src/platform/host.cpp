@@ -109,12 +109,6 @@ void HostWindow::ValidRect(const Rect& local) {
   update_ = update_.subtracted(r);
 }
 
-void HostWindow::ValidRgn(const Region& local) {
-  Region r = local;
-  r.offset(-port_->portRect.left, -port_->portRect.top);
-  update_ = update_.subtracted(r);
-}
-
 void HostWindow::BeginUpdate() {
   Region r = update_;
   r.offset(port_->portRect.left, port_->portRect.top);

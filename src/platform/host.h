@@ -112,7 +112,6 @@ class HostWindow {
   void InvalRect(const Rect& local);
   void InvalRgn(const Region& local);
   void ValidRect(const Rect& local);
-  void ValidRgn(const Region& local);
   bool NeedsUpdate() const { return !update_.empty(); }
   // Restricts drawing to the update region and empties it; EndUpdate ends.
   void BeginUpdate();

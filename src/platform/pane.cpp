@@ -448,11 +448,9 @@ void LView::ScrollImageBy(int32_t dh, int32_t dv, bool refresh) {
   mImageLocation.v -= dv;
   for (auto* p : mSubPanes) p->AdaptToSuperScroll(-dh, -dv);
   OutOfFocus(nullptr);
-  if (refresh) ScrollBits(dh, dv);
+  if (refresh) Refresh();
   if (mSuperView) mSuperView->SubImageChanged(this);
 }
-
-void LView::ScrollBits(int32_t, int32_t) { Refresh(); }
 
 void LView::ScrollPinnedImageBy(int32_t dh, int32_t dv, bool refresh) {
   SPoint32 pos;

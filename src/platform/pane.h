@@ -257,9 +257,6 @@ class LView : public LPane {
   virtual void SubImageChanged(LView*) {}
   virtual void ResizeImageTo(int32_t width, int32_t height, bool refresh);
   virtual void ScrollImageBy(int32_t dh, int32_t dv, bool refresh);
-  // Brings the pixels up to date after the image moved by dh, dv (a scroll
-  // with refresh): here by refreshing the whole view.
-  virtual void ScrollBits(int32_t dh, int32_t dv);
   virtual void ScrollPinnedImageBy(int32_t dh, int32_t dv, bool refresh);
   void ScrollImageTo(int32_t left, int32_t top, bool refresh);
   // The port position of the image's top-left.

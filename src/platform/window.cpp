@@ -164,20 +164,6 @@ void LWindow::ValidPortRect(const Rect& r) {
   mHostWindow->ValidRect(local);
 }
 
-void LWindow::InvalPortRgn(const Region& r) {
-  GrafPort& port = mHostWindow->port();
-  Region local = r;
-  local.offset(port.portRect.left, port.portRect.top);
-  mHostWindow->InvalRgn(local);
-}
-
-void LWindow::ValidPortRgn(const Region& r) {
-  GrafPort& port = mHostWindow->port();
-  Region local = r;
-  local.offset(port.portRect.left, port.portRect.top);
-  mHostWindow->ValidRgn(local);
-}
-
 void LWindow::UpdatePort() {
   GrafPtr saved = CurrentPort();
   OutOfFocus(nullptr);

@@ -88,9 +88,6 @@ class LWindow : public LView, public LCommander {
 
   void InvalPortRect(const Rect& r);
   void ValidPortRect(const Rect& r);
-  // The same for a region in port coordinates.
-  void InvalPortRgn(const Region& r);
-  void ValidPortRgn(const Region& r);
   // Answers an update event: draws what is invalid.
   virtual void UpdatePort();
   // The window's background, drawn before its panes.
