@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/appearance.h"
+#include "platform/copybits.h"
 #include "platform/drawing.h"
-#include "platform/hilite.h"
-#include "platform/scroll_rect.h"
 #include "platform/window.h"
 #include "textengine/font_text.h"
 #include "textengine/text_edit.h"
@@ -20,12 +20,6 @@ constexpr char kCR = '\r';
 constexpr char kTab = '\t';
 
 int clamp16(int64_t v) { return int(std::clamp<int64_t>(v, -32767, 32767)); }
-
-// Text of a disabled view: its colour halfway to the background.
-RGBColor dimmed(const RGBColor& c, const RGBColor& ground) {
-  return RGBColor{uint16_t((c.red + ground.red) / 2), uint16_t((c.green + ground.green) / 2),
-                  uint16_t((c.blue + ground.blue) / 2)};
-}
 
 // Keeps the current port's clip region and puts it back.
 class StClipSaver {
@@ -86,8 +80,10 @@ void MTextEdit::SetDrawingAttributes(int offset) {
   TextSize(int16_t(s.pointSize));
   TextFace(int16_t(s.face));
   TextMode(srcCopy);
-  RGBForeColor(IsEnabled() ? s.colour : dimmed(s.colour, mColour));
   RGBBackColor(mColour);
+  RGBColor fore = s.colour;
+  if (!IsEnabled()) DimTextColor(fore);
+  RGBForeColor(fore);
 }
 
 int32_t MTextEdit::line_ascent(int line) {
@@ -382,14 +378,15 @@ void MTextEdit::HilightCharRange(bool filled, int start, int end) {
   if (filled) {
     for (const IRect& part : parts) {
       Region r = local(Region::FromRect(part));
-      SetHiliteMode();
+      SetHiliteModeOn();
       InvertRgn(&r);
     }
   } else {
+    // The outline of the whole area, one pixel wide.
     Region area = local(Region::FromRects(parts));
-    PenMode(patXor);
-    SetHiliteMode();
-    FrameRgn(&area);
+    Region outline = area.subtracted(area.inset(1, 1));
+    SetHiliteModeOn();
+    InvertRgn(&outline);
   }
 }
 
@@ -404,15 +401,17 @@ void MTextEdit::ScrollBits(int32_t dh, int32_t dv) {
   if (HorizontalBarShown()) frame.bottom = int16_t(frame.bottom - BarWidth());
   if (VerticalBarShown()) frame.right = int16_t(frame.right - BarWidth());
   Rect revealed;
-  if (!CalcRevealedRect(revealed)) return;
-  SectRect(frame, revealed, &frame);
-  RGBColor back;
-  GetBackColor(&back);
+  if (!CalcRevealedRect(revealed) || !SectRect(frame, revealed, &frame)) return;
+  StDrawingState state;
   RGBBackColor(mColour);
   Region uncovered;
-  ScrollRect(frame, -dh, -dv, &uncovered);
-  RGBBackColor(back);
-  window->InvalPortRgn(uncovered);
+  ScrollRect(frame, int(-dh), int(-dv), &uncovered);
+  // Local coordinates are port coordinates. Parts waiting to be drawn move
+  // with the pixels around them.
+  const Region area = Region::FromRect(frame);
+  Region pending = window->GetMacWindow()->update_region().intersected(area);
+  pending.offset(-dh, -dv);
+  window->InvalPortRgn(uncovered.united(pending.intersected(area)));
 }
 
 void MTextEdit::DrawBorder() {

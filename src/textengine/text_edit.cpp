@@ -41,13 +41,15 @@ std::unique_ptr<T[]> allocate(int32_t n) {
 MTextEdit::MTextEdit(LStream* stream)
     : LView(stream),
       LCommander(LCommander::GetDefaultCommander()),
-      TWinControl(read_stream_words(stream), this) {
+      TWinControl(read_stream_words(stream), this),
+      CScrollBars(this) {
   mAttributes = gStreamWords.attributes;
   mTextTraitsID = gStreamWords.textTraitsID;
   InitTextEdit();
 }
 
-MTextEdit::MTextEdit(TComponent* owner) : LView(), LCommander(LCommander::GetDefaultCommander()), TWinControl(this, owner) {
+MTextEdit::MTextEdit(TComponent* owner)
+    : LView(), LCommander(LCommander::GetDefaultCommander()), TWinControl(this, owner), CScrollBars(this) {
   mAttributes = kTextEditable | kTextSelectable | kTextWordWrap;
   mTextTraitsID = 0;
   InitTextEdit();
@@ -55,6 +57,7 @@ MTextEdit::MTextEdit(TComponent* owner) : LView(), LCommander(LCommander::GetDef
   mTopMargin = 3;
   ResizeImageTo(185, 89, false);
   LView::ResizeFrameBy(int16_t(185 - mFrameSize.width), int16_t(89 - mFrameSize.height), false);
+  MakeScrollBars(0, -1, false, 0, -1, false, true);
 }
 
 MTextEdit::~MTextEdit() { StopIdling(); }
@@ -210,14 +213,14 @@ void MTextEdit::ClipRectangleToBoundary(Rect& rect, const Rect& bound) {
   rect.right = std::min(rect.right, bound.right);
 }
 
-// The scroll bars. A view has none until its bars are made.
+// The scroll bars, as the mixin keeps them.
 
-bool MTextEdit::HasVerticalBar() const { return false; }
-bool MTextEdit::VerticalBarShown() const { return false; }
-bool MTextEdit::HorizontalBarShown() const { return false; }
-int32_t MTextEdit::BarWidth() const { return 0; }
-void MTextEdit::AdjustBars() {}
-void MTextEdit::FitBars() {}
+bool MTextEdit::HasVerticalBar() const { return mVertBar != nullptr; }
+bool MTextEdit::VerticalBarShown() const { return VerticalBarShowing(); }
+bool MTextEdit::HorizontalBarShown() const { return HorizontalBarShowing(); }
+int32_t MTextEdit::BarWidth() const { return mBarWidth; }
+void MTextEdit::AdjustBars() { AdjustScrollBars(); }
+void MTextEdit::FitBars() { FitScrollBarsToWindow(mBorder != 0, GetSuperView()); }
 
 void RegisterTextEngineClasses() { TRegistrar<MTextEdit>::Register(); }
 

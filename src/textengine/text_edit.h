@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "forms/font.h"
+#include "forms/scroll_bars.h"
 #include "forms/win_control.h"
 #include "platform/commander.h"
 #include "platform/pane.h"
@@ -66,6 +67,7 @@ class MTextEdit : public LView,
                   public LCommander,
                   public LPeriodical,
                   public TWinControl,
+                  public CScrollBars,
                   public CStyledTextSource {
  public:
   static constexpr ClassIDT class_ID = FourCharCode("MTXT");
@@ -78,7 +80,7 @@ class MTextEdit : public LView,
   // text-traits id, a word that is ignored and the Name.
   explicit MTextEdit(LStream* stream);
   // For forms made by code: editable, selectable, word-wrapped, in the
-  // system font, 185 x 89 pixels.
+  // system font, 185 x 89 pixels, with both scroll bars.
   explicit MTextEdit(TComponent* owner);
   ~MTextEdit() override;
 

@@ -199,7 +199,7 @@ TEST_F(Layout, ShowCharPositionScrollsTheCharacterIntoView) {
   SRect32 r, frame;
   te->GetCharRectangle(target, r);
   te->CalcFrameRect32(frame);
-  EXPECT_EQ(r.bottom, frame.bottom - te->mBottomMargin);
+  EXPECT_EQ(r.bottom, frame.bottom - te->GetBarWidth() - te->mBottomMargin);
   // Already visible: no scroll.
   te->GetScrollPosition(pos);
   te->ShowCharPosition(target);

@@ -130,8 +130,9 @@ class TestTextEdit : public MTextEdit {
   }
 };
 
-// A window of the off-screen host with an engine of the given frame inside,
-// in the test font, visible and active.
+// A window of the off-screen host with an engine inside, its text area (the
+// frame less the scroll bars) of the given size, in the test font, visible
+// and active.
 class TextFixture : public ::testing::Test {
  protected:
   void SetUp() override { SetCurrentHost(&host); }
@@ -141,13 +142,14 @@ class TextFixture : public ::testing::Test {
   }
   TestTextEdit* MakeEdit(int width = 200, int height = 120, uint16_t attributes = kTextEditable | kTextSelectable) {
     SWindowInfo info;
-    info.bounds = MakeRect(50, 50, 50 + width + 20, 50 + height + 20);
+    info.bounds = MakeRect(50, 50, 50 + width + 40, 50 + height + 40);
     window = new LWindow(info, nullptr);
     window->Show();
     edit = new TestTextEdit(static_cast<TComponent*>(nullptr));
     edit->PutInside(window, false);
     edit->PlaceInSuperImageAt(10, 10, false);
-    edit->ResizeFrameTo(int16_t(width), int16_t(height), false);
+    // The text area is width x height; the view's scroll bars lie outside.
+    edit->ResizeFrameTo(int16_t(width + edit->GetBarWidth()), int16_t(height + edit->GetBarWidth()), false);
     edit->Show();
     window->Activate();
     edit->SetAttribute(0xFFFF, false);
