@@ -151,6 +151,12 @@ class MTextEdit : public LView,
   // an empty range elsewhere.
   virtual void FindWord(int offset, int* start, int* end);
 
+  // Local coordinates are port coordinates.
+  bool FocusDraw(LPane* subPane = nullptr) override;
+  bool CalcLocalFrameRect(Rect& out) const override;
+  void PortToLocalPoint(Point& p) const override;
+  void LocalToPortPoint(Point& p) const override;
+
   // Drawing and highlighting.
   void SetDrawingAttributes(int offset);
   void DrawSelf() override;
@@ -194,10 +200,6 @@ class MTextEdit : public LView,
 
  protected:
   void ActivateSelf() override;
-  bool FocusDraw(LPane* subPane = nullptr) override;
-  bool CalcLocalFrameRect(Rect& out) const override;
-  void PortToLocalPoint(Point& p) const override;
-  void LocalToPortPoint(Point& p) const override;
   void SpendTime(const EventRecord&) override {}
 
   // Width in pixels of a continuation line's hanging indent, 0 on a first
