@@ -91,6 +91,16 @@ class TestTextEdit : public MTextEdit {
     std::copy(styles.begin(), styles.end(), mCharStyles.get() + start);
   }
   void Relayout() { RecalculateText(false, 0); }
+  // Appends a copy of style i (a table holds equal entries only this way);
+  // its index.
+  int AppendStyleCopy(int i) {
+    auto styles = std::make_unique<StyleInfo[]>(std::size_t(mStyleCount) + 1);
+    std::copy_n(mStyles.get(), mStyleCount, styles.get());
+    styles[mStyleCount] = mStyles[i];
+    mStyles = std::move(styles);
+    mStyleCapacity = mStyleCount + 1;
+    return mStyleCount++;
+  }
   // Fills both tables to n entries of distinct values, as n lookups would.
   void FillTables(int32_t n) {
     auto styles = std::make_unique<StyleInfo[]>(std::size_t(n));
