@@ -214,6 +214,10 @@ class MTextEdit : public LView,
   TextStyle StyleOf(int index) const;
   int32_t StyleIndexAt(int offset) const;
 
+  // Word wrap finds each line's end by measuring it once per character
+  // while this is set (tests compare it with the quicker search).
+  static bool sGeneralWrapScan;
+
   // The scroll bars as the engine sees them.
   bool HasVerticalBar() const;
   bool VerticalBarShown() const;
@@ -283,6 +287,7 @@ class MTextEdit : public LView,
   void draw_empty_paragraph_bullet();
   bool empty_bulleted_last_paragraph_shown() const;
   void layout_alignment(int firstLine, int paragraph);
+  int32_t wrap_point(int32_t pos, int32_t hangColumns, int32_t room, bool& overflow);
   int32_t line_top(int line);
   int32_t line_ascent(int line);
   int32_t line_left(int line);

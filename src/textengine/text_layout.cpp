@@ -164,12 +164,16 @@ void MTextEdit::RecalculateText(bool atEnd, int insertPos) {
     // would not fit.
     int32_t end = pos;
     bool overflow = false;
-    while (end < mTextLength && mText[end] != kCR) {
-      ++end;
-      if (wrap && end < mTextLength && mText[end] != kCR &&
-          MeasureTextWidth(pos, end + 1 - pos, hangColumns) + hangWidth > available) {
-        overflow = true;
-        break;
+    if (wrap && !mMonoSpaced && !sGeneralWrapScan) {
+      end = wrap_point(pos, hangColumns, available - hangWidth, overflow);
+    } else {
+      while (end < mTextLength && mText[end] != kCR) {
+        ++end;
+        if (wrap && end < mTextLength && mText[end] != kCR &&
+            MeasureTextWidth(pos, end + 1 - pos, hangColumns) + hangWidth > available) {
+          overflow = true;
+          break;
+        }
       }
     }
     if (overflow) {
@@ -243,6 +247,39 @@ void MTextEdit::RecalculateText(bool atEnd, int insertPos) {
                                : f.alignment == kAlignCentre ? left + available / 2
                                                              : left + available;
   }
+}
+
+bool MTextEdit::sGeneralWrapScan = false;
+
+// Where a line from pos ends with word wrap: before the first character
+// whose addition makes the line wider than room (the line holds one
+// character at least), else at the CR or the end of the text. The general
+// scan measures the line once per character; text measured through the
+// font grows no narrower as characters are added, so the first width past
+// the room is found by doubling the count and then halving the interval,
+// with a few measurements per line instead of one per character.
+int32_t MTextEdit::wrap_point(int32_t pos, int32_t hangColumns, int32_t room, bool& overflow) {
+  const int32_t lineEnd = int32_t(std::find(mText.get() + pos, mText.get() + mTextLength, kCR) - mText.get());
+  const int32_t length = lineEnd - pos;
+  overflow = false;
+  auto too_wide = [&](int32_t n) { return MeasureTextWidth(pos, n, hangColumns) > room; };
+  if (length < 2) return lineEnd;
+  // The smallest n in 2 .. length that is too wide, if any.
+  int32_t fits = 1, wide = 0;
+  for (int32_t n = 2;; n = std::min(n * 2, length)) {
+    if (too_wide(n)) {
+      wide = n;
+      break;
+    }
+    fits = n;
+    if (n == length) return lineEnd;
+  }
+  while (wide - fits > 1) {
+    const int32_t mid = fits + (wide - fits) / 2;
+    (too_wide(mid) ? wide : fits) = mid;
+  }
+  overflow = true;
+  return pos + wide - 1;
 }
 
 // Replaces the measured widths of the lines from firstLine on by their

@@ -2,6 +2,7 @@
 // wrap rules (the moved last word, long words, right-aligned blanks, the
 // hanging indent after alignment), points and rectangles, and incremental
 // layout against a full one.
+#include <array>
 #include <random>
 
 #include "textengine/textkit.h"
@@ -237,6 +238,41 @@ TEST_F(Layout, IncrementalLayoutEqualsAFullOne) {
       delete window;
       window = nullptr;
     }
+  }
+}
+
+// Text measured through the font finds each wrap by a search over the
+// line's widths; it must break every line where the character-by-character
+// scan does.
+TEST_F(Layout, TheQuickWrapSearchBreaksWhereTheScanDoes) {
+  std::mt19937 rng(1102);
+  const char* pieces[] = {"a", "W", "il", " ", "  ", "\t", "\r", ".", ",", "word", "AVATAR", "x y", "fi", "\xA5\xB0",
+                          "longerwordwithoutbreaks", "Tj", "$_9"};
+  TestTextEdit* te = MakeEdit(150, 120, kTextEditable | kTextWordWrap);
+  int16_t sans = 0;
+  GetFNum(kSystemFontName, &sans);
+  for (int round = 0; round < 40; ++round) {
+    std::string text;
+    for (int k = 0; k < 60; ++k) text += pieces[rng() % std::size(pieces)];
+    te->SetRecalculate(false);
+    te->Load(text);
+    te->SetTextFontNumber(0, te->TextLength() - 1, sans);  // partial: measured through the font
+    te->SetTextStyle(int(rng() % 40), int(rng() % 30), bold);
+    te->SetTextFontPointSize(int(rng() % 40), int(rng() % 20), 9 + int(rng() % 12));
+    te->SetHangingIndent(int(rng() % 3));
+    te->SetParagraphAlignment(0, te->TextLength(), std::array{kAlignLeft, kAlignRight, kAlignCentre}[rng() % 3]);
+    te->SetRecalculate(true);
+    ASSERT_FALSE(te->MonoSpaced());
+    std::vector<int32_t> quick(te->mLineStarts.get(), te->mLineStarts.get() + te->LineCount() + 1);
+    std::vector<int32_t> quickOffsets(te->mLineOffsets.get(), te->mLineOffsets.get() + te->LineCount() + 1);
+    TestTextEdit::sGeneralWrapScan = true;
+    te->Relayout();
+    TestTextEdit::sGeneralWrapScan = false;
+    ASSERT_EQ(quick, std::vector<int32_t>(te->mLineStarts.get(), te->mLineStarts.get() + te->LineCount() + 1))
+        << "round " << round;
+    ASSERT_EQ(quickOffsets, std::vector<int32_t>(te->mLineOffsets.get(), te->mLineOffsets.get() + te->LineCount() + 1))
+        << "round " << round;
+    ASSERT_GT(te->LineCount(), 3);
   }
 }
 

@@ -62,6 +62,7 @@ class TestTextEdit : public MTextEdit {
   using MTextEdit::mText;
   using MTextEdit::mTopMargin;
   using MTextEdit::mUniformStyle;
+  using MTextEdit::sGeneralWrapScan;
 
   // Replaces the text as an edit would leave it: every character in the
   // typing style, one paragraph per CR in the first format, laid out.
