@@ -11,6 +11,7 @@
 #include "forms/resize_handle.h"
 #include "forms/speed_button.h"
 #include "forms/spin_edit.h"
+#include "forms/scroll_bars.h"
 #include "host/host_utils.h"
 #include "platform/controls.h"
 #include "platform/reanimator.h"
@@ -34,6 +35,7 @@ void RegisterFormClasses() {
   TRegistrar<CResizeHandle>::Register();
   TRegistrar<TCSpinEdit>::Register();
   TRegistrar<TCSpinEditArrows>::Register();
+  TRegistrar<CScrollerView>::Register();
 }
 
 void AddSystemResourceFolder() {

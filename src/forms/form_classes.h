@@ -7,11 +7,11 @@
 namespace zolt {
 
 // Registers the framework's classes and 'TBUT' (TButton), 'TLAB' (TLabel),
-// 'CICN' (TImage), and the controls 'TCHK' (TCheckBox), 'TRAD'
-// (TRadioButton), 'TCOM' (TComboBox), 'TEDT' (TEdit), 'TGRP' (TGroupBox),
-// 'PANL' (TPanel), 'TBEV' (TBevel), 'MCOL' (MColourButton), 'TSPD'
-// (TSpeedButton), 'RSzH' (CResizeHandle), 'TCSP' (TCSpinEdit) and 'TCSA'
-// (TCSpinEditArrows).
+// 'CICN' (TImage), 'SCLV' (CScrollerView), and the controls 'TCHK'
+// (TCheckBox), 'TRAD' (TRadioButton), 'TCOM' (TComboBox), 'TEDT' (TEdit),
+// 'TGRP' (TGroupBox), 'PANL' (TPanel), 'TBEV' (TBevel), 'MCOL'
+// (MColourButton), 'TSPD' (TSpeedButton), 'RSzH' (CResizeHandle), 'TCSP'
+// (TCSpinEdit) and 'TCSA' (TCSpinEditArrows).
 void RegisterFormClasses();
 // Adds <root>/share/zolt to the resource folders unless it is there.
 void AddSystemResourceFolder();

@@ -115,7 +115,7 @@ TEST_F(Progress, OnChangingVetoesArrowsAndPositionAlike) {
   h.allow = false;
   ud->Position = 20;
   EXPECT_EQ(ud->Position, 10);
-  ud->DoTrackAction(LLittleArrows::kControlUpButtonPart, 0);
+  ud->DoTrackAction(kControlUpButtonPart, 0);
   EXPECT_EQ(ud->Position, 10);
   EXPECT_EQ(h.log.joined(), "changing changing arrow 1 changing");
   // A change of range keeps the value inside without asking.
