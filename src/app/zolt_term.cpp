@@ -91,18 +91,20 @@ bool write_out(std::string_view text) {
 }
 
 // The workspace: the wssize preference in KB, tried again at three quarters
-// of the size while it cannot be had; below 100 KB the program stops.
+// of the size while it cannot be had; a size that is no number, above 2 GB,
+// or (at first or after the retries) below 100 KB stops the program.
 std::unique_ptr<zolt::TerminalSession> make_session(zolt::TerminalSession::LineSource in,
                                                     zolt::TerminalSession::TextSink out,
                                                     zolt::TerminalSession::Options& options) {
-  constexpr int64_t kMinKb = 100;
-  constexpr int64_t kMaxKb = int64_t(UINT32_MAX) / 1024;  // 32-bit offsets
+  if (const std::string refused = zolt::wssize_refusal(); !refused.empty()) {
+    std::fprintf(stderr, "%s\n", refused.c_str());
+    return nullptr;
+  }
   for (int64_t kb = zolt::prefs.wssize;; kb = kb * 3 / 4) {
-    if (kb < kMinKb) {
-      std::fprintf(stderr, "Invalid WS size (less than %d KB). Program aborted\n", int(kMinKb));
+    if (kb < zolt::kMinWsKb) {
+      std::fprintf(stderr, "Invalid WS size (less than %d KB). Program aborted\n", int(zolt::kMinWsKb));
       return nullptr;
     }
-    if (kb > kMaxKb) continue;
     options.ws_size = uint32_t(kb * 1024);
     try {
       return std::make_unique<zolt::TerminalSession>(in, out, options);
@@ -135,7 +137,7 @@ int main(int argc, char** argv) {
   const int32_t packaged_kb = zolt::check_packaged_ws();
   zolt::packaged_application = packaged_kb != 0;
   zolt::start_preferences(argc, argv, &input);
-  if (packaged_kb > 0) zolt::prefs.wssize = packaged_kb;
+  if (packaged_kb > 0) zolt::set_wssize(packaged_kb);
   int fd = STDIN_FILENO;
   if (!input.empty()) {
     fd = ::open(input.c_str(), O_RDONLY | O_CLOEXEC);

@@ -134,6 +134,31 @@ TEST(ZoltTerm, WorkspaceSizeFromTheOptionAndThePreferenceFile) {
   }
 }
 
+TEST(ZoltTerm, AWorkspaceSizeTooLargeOrNoNumberIsRefused) {
+  // Each ends at once with status 1 and a message naming the limits; none
+  // is cut down to a size that would start (or crash at the first line).
+  const std::string too_large = "Invalid WS size (more than 2097152 KB). Program aborted\n";
+  const std::string no_number = "Invalid WS size (not a number of KB from 100 to 2097152). Program aborted\n";
+  const struct {
+    const char* size;
+    const std::string& said;
+  } cases[] = {{"2097153", too_large}, {"3000000", too_large}, {"99999999999", too_large},
+               {"4096x", no_number},   {"big", no_number},     {"", no_number}};
+  for (const auto& c : cases) {
+    Term t({"-wssize", c.size}, "", true);
+    EXPECT_EQ(t.finish(), 1) << c.size;
+    EXPECT_EQ(t.output, c.said) << c.size;
+  }
+  zolt::test::TempDir cfg;
+  std::filesystem::create_directory(cfg.file("zolt"));
+  for (const auto& c : cases) {
+    std::ofstream(cfg.file("zolt/ZOLT Preferences")) << "*wssize: " << c.size << "\n";
+    Term t({}, cfg.path(), true);
+    EXPECT_EQ(t.finish(), 1) << c.size;
+    EXPECT_EQ(t.output, c.said) << c.size;
+  }
+}
+
 TEST(ZoltTerm, ABadOptionEndsWithTheUsage) {
   const std::string usage =
       "Usage:  " ZOLT_TERM " [-options ...]\r\n\nwhere options include:\n\r\n"

@@ -283,6 +283,31 @@ TEST_F(PrefsTest, ProgramNameAndAutoId) {
   EXPECT_EQ(desktop_ini_file, tmp_.file("zolt/ZOLT Desktop Preferences"));
 }
 
+TEST_F(PrefsTest, WorkspaceSizesOutsideTheLimitsOrNoNumberAreRefused) {
+  // The setting from the file and from the option alike; the last one given
+  // counts. A number beyond 32 bits is not wrapped into range.
+  const std::string small = "Invalid WS size (less than 100 KB). Program aborted";
+  const std::string large = "Invalid WS size (more than 2097152 KB). Program aborted";
+  const std::string word = "Invalid WS size (not a number of KB from 100 to 2097152). Program aborted";
+  const struct {
+    const char* text;
+    std::string refusal;
+  } cases[] = {{"100", ""},       {"2097152", ""},     {" 4096 ", ""},    {"0x64", ""},
+               {"99", small},     {"-5", small},       {"2097153", large}, {"99999999999", large},
+               {"4294967396", large}, {"4096x", word}, {"x", word},        {"", word}};
+  for (const auto& c : cases) {
+    ASSERT_TRUE(start({"-wssize", c.text})) << c.text;
+    EXPECT_EQ(wssize_refusal(), c.refusal) << "-wssize " << c.text;
+    initialise_default_resources();
+    set_resource(std::string("*wssize: ") + c.text, "zolt-term");
+    EXPECT_EQ(wssize_refusal(), c.refusal) << "*wssize: " << c.text;
+  }
+  // A good value after a bad one is taken.
+  ASSERT_TRUE(start({"-wssize", "4096x", "-wssize", "4096"}));
+  EXPECT_EQ(wssize_refusal(), "");
+  EXPECT_EQ(prefs.wssize, 4096);
+}
+
 TEST_F(PrefsTest, Clamps) {
   struct Case {
     int32_t quad_pw, session_length, font, want_pw, want_len, want_font;
