@@ -404,16 +404,30 @@ TEST(WsImage, EachIntegrityRuleHasItsCode) {
 
 // --- Outside input ------------------------------------------------------------------
 
+uint32_t env_or(const char* name, uint32_t fallback) {
+  const char* v = std::getenv(name);
+  return v ? uint32_t(std::strtoul(v, nullptr, 10)) : fallback;
+}
+
 // Loading damaged images never crashes: each is refused with the target's
-// workspace as it was, or loads into a sound workspace.
+// workspace as it was, or loads into a sound workspace whose variables can be
+// shown and whose suspended functions can be left (→) without a system
+// error. ZOLT_WS_FUZZ_SEED and ZOLT_WS_FUZZ_ROUNDS run other or longer loops;
+// ZOLT_WS_FUZZ_DUMP names a file that receives an image that fails.
 TEST(WsImage, DamagedImagesAreRefusedOrLoadSound) {
   Workspace a(kSize);
   test::fill_workspace(a);
   settle(a.ws());
   const std::vector<uint8_t> native = test::image_of(a.ws());
   const std::vector<uint8_t> foreign = test::to_other_order(native);
+  // Suspended functions whose frames hold every kind of record: localised
+  // names and system variables, labels, and the level records of :Select,
+  // :For, :While and :If, each holding its object.
   Workspace s(kSize);
-  suspend(s);
+  test::fill_workspace(s);
+  test::run_lines(s, {"∇R←LOOP N;I;T;⎕IO;⎕RL;⎕CT;⎕HT;⎕LX", "⎕IO←0", "T←'local'", ":Select N", ":Case 3",
+                      ":For I :In ⍳N", ":While I<5", ":If I=0", "AT:R←÷I", ":EndIf", ":EndWhile", ":EndFor",
+                      ":EndSelect", "∇", "∇Z←OUTER X;L", "L←X×2", "Z←LOOP X", "∇", "OUTER 3"});
   settle(s.ws());
   const std::vector<uint8_t> stacked = test::image_of(s.ws());
   Workspace o(kSize);
@@ -434,10 +448,13 @@ TEST(WsImage, DamagedImagesAreRefusedOrLoadSound) {
       std::ofstream(std::string(seeds) + "/seed" + std::to_string(k), std::ios::binary)
           .write(reinterpret_cast<const char*>(images[k]->data()), images[k]->size());
   }
-  std::mt19937 rng(19);
+  const uint32_t seed = env_or("ZOLT_WS_FUZZ_SEED", 19);
+  const int rounds = int(env_or("ZOLT_WS_FUZZ_ROUNDS", 4000));
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  std::mt19937 rng(seed);
   const std::vector<uint8_t>* sources[] = {&native, &foreign, &stacked, &older};
   int loaded = 0, refused = 0;
-  for (int i = 0; i < 4000; i++) {
+  for (int i = 0; i < rounds; i++) {
     std::vector<uint8_t> file = *sources[i % 4];
     switch (i / 4 % 5) {
       case 0:  // truncated
@@ -466,12 +483,18 @@ TEST(WsImage, DamagedImagesAreRefusedOrLoadSound) {
       ++loaded;
       ASSERT_EQ(check_integrity(t.ws()), 0) << i;
       ASSERT_EQ(test::verify_heap(t.ws()), "") << i;
-      // Whatever it holds can be shown and run; what the check cannot see
-      // ends at worst in the system-error path.
-      try {
-        show_all(t);
-        siclr(t.ws());
-      } catch (const test::SysErrorSeen&) {
+      // Whatever it holds can be shown, and its suspended functions left.
+      std::vector<std::string_view> lines(test::kShowAll);
+      lines.insert(lines.end(), {"→", "→", "→", "⍳3"});
+      for (std::string_view line : lines) {
+        try {
+          test::run_lines(t, {line});
+        } catch (const test::SysErrorSeen&) {
+          if (const char* dump = std::getenv("ZOLT_WS_FUZZ_DUMP"))
+            std::ofstream(dump, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), file.size());
+          FAIL() << "system error at " << line << " after loading image " << i;
+        }
+        ASSERT_EQ(test::verify_heap(t.ws()), "") << "after " << line << ", image " << i;
       }
       // Back to the kept workspace for the next try.
       ASSERT_EQ(test::load_bytes(kept, t.ws()), ConvertError::None);
@@ -480,8 +503,8 @@ TEST(WsImage, DamagedImagesAreRefusedOrLoadSound) {
       ASSERT_EQ(differences(test::image_of(t.ws()), before), "") << i;
     }
   }
-  EXPECT_GT(refused, 2000);
-  EXPECT_GT(loaded, 100);
+  EXPECT_GT(refused, rounds / 2);
+  EXPECT_GT(loaded, rounds / 40);
 }
 
 TEST(WsImage, SwappedValuesOfEveryType) {
