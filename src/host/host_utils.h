@@ -10,6 +10,8 @@
 // which are made once.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -99,6 +101,18 @@ std::string my_tmpnam();
 // is a link (O_EXCL|O_NOFOLLOW, close-on-exec). Returns the descriptor, or -1
 // with errno set.
 int create_private_file(const std::string& path);
+// A new file beside `path` to write its replacement in, renamed over it when
+// complete: a hidden name ".NAME.tmp-XXXXXX" in the same folder (the rename
+// stays within one file system, and the name looks like no workspace or
+// file of the system), made with O_EXCL (never an existing name or a link),
+// close-on-exec, mode 0600. Returns the descriptor and sets `temp`, or -1
+// with errno set.
+int create_replacement_file(const std::string& path, std::string& temp);
+// Whether a file name is such a replacement's (listings leave it out).
+bool is_replacement_name(std::string_view name);
+// The permission bits a replacement of `path` takes: the old file's, or for
+// a new file `fresh` less the process's umask.
+mode_t replacement_mode(const std::string& path, mode_t fresh);
 
 // --- Files ----------------------------------------------------------------------
 

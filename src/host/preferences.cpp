@@ -2,6 +2,7 @@
 #include "host/preferences.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -576,10 +577,15 @@ bool write_changes(std::FILE* out, std::FILE* old) {
 
 bool save_resources() {
   if (packaged_application || preference_file.empty()) return false;
-  const std::string temp = preference_file + "~";
-  ::unlink(temp.c_str());
-  const int fd = create_private_file(temp);
+  // The replacement keeps the old file's permissions; a new file is private.
+  std::string temp;
+  const int fd = create_replacement_file(preference_file, temp);
   if (fd < 0) return false;
+  if (::fchmod(fd, replacement_mode(preference_file, 0600)) != 0) {
+    ::close(fd);
+    ::unlink(temp.c_str());
+    return false;
+  }
   std::FILE* out = ::fdopen(fd, "wb");
   if (!out) {
     ::close(fd);

@@ -275,6 +275,11 @@ TEST(ZoltTerm, ASessionKilledWhileSavingLeavesTheLastSavedWorkspace) {
     EXPECT_NE(t.output.find("SAVED  "), std::string::npos) << t.output;
     EXPECT_NE(t.output.find("\n1000\n"), std::string::npos) << t.output;
   }
+  // What a killed save leaves is no workspace: )LIB lists the one saved.
+  Term t;
+  t.type(")LIB\n)OFF\n");
+  EXPECT_EQ(t.finish(), 0);
+  EXPECT_NE(t.output.find("      )LIB\nKILLED\n"), std::string::npos) << t.output;
 }
 
 }  // namespace

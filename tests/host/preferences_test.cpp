@@ -170,13 +170,15 @@ TEST_F(PrefsTest, SaveKeepsLinesAndAppendsChanges) {
   const std::string original =
       "! my settings\n*wssize: 30000\nZOLT.port: 2000\n*unknown: keep me\n*session_background_color: 0x00ffffff\n\n";
   write_file(preference_file, original);
+  struct stat first {};
+  ASSERT_EQ(::stat(preference_file.c_str(), &first), 0);
+  const mode_t first_mode = first.st_mode & 0777;
   const char* argv[] = {"zolt"};
   process_resources(1, argv);
   EXPECT_EQ(prefs.wssize, 30000);
   // Nothing changed: the file is rewritten as it was.
   ASSERT_TRUE(save_resources());
   EXPECT_EQ(read_file(preference_file), original);
-  EXPECT_FALSE(std::filesystem::exists(preference_file + "~"));
 
   prefs.session_background_color = 255;
   prefs.wssize = 4096;
@@ -190,9 +192,10 @@ TEST_F(PrefsTest, SaveKeepsLinesAndAppendsChanges) {
   // A second save appends nothing.
   ASSERT_TRUE(save_resources());
   EXPECT_EQ(read_file(preference_file), once);
+  // The file keeps the permissions it had when it was first written here.
   struct stat st {};
   ASSERT_EQ(::stat(preference_file.c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_EQ(st.st_mode & 0777, first_mode);
 
   // The saved file reads back to the same settings.
   initialise_default_resources();
@@ -211,6 +214,9 @@ TEST_F(PrefsTest, ANewFileHasAHeader) {
   const std::string text = read_file(preference_file);
   EXPECT_EQ(text.substr(0, 35), "! Preference file for ZOLT\n! Create");
   EXPECT_TRUE(text.ends_with("\n*quad_pw: 100\n")) << text;
+  // A file the system makes is its user's alone.
+  EXPECT_EQ(std::filesystem::status(preference_file).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms(0600));
 }
 
 TEST_F(PrefsTest, AFailedSaveKeepsTheOldFile) {
@@ -219,12 +225,6 @@ TEST_F(PrefsTest, AFailedSaveKeepsTheOldFile) {
   const char* argv[] = {"zolt"};
   process_resources(1, argv);
   prefs.wssize = 1;
-  // The temporary name cannot be made: a folder stands there.
-  ASSERT_EQ(::mkdir((preference_file + "~").c_str(), 0700), 0);
-  ::mkdir((preference_file + "~/x").c_str(), 0700);
-  EXPECT_FALSE(save_resources());
-  EXPECT_EQ(read_file(preference_file), original);
-  std::filesystem::remove_all(preference_file + "~");
   // A full disk (a file-size limit here): the writes fail, the old file
   // stays whole and no temporary file is left.
   rlimit old{};
@@ -238,9 +238,19 @@ TEST_F(PrefsTest, AFailedSaveKeepsTheOldFile) {
   std::signal(SIGXFSZ, old_handler);
   EXPECT_FALSE(saved);
   EXPECT_EQ(read_file(preference_file), original);
-  EXPECT_FALSE(std::filesystem::exists(preference_file + "~"));
+  const auto only_the_file = [&] {
+    int n = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(tmp_.file("zolt"))) n++;
+    return n == 1;
+  };
+  EXPECT_TRUE(only_the_file());
+  // A saved file keeps its permissions.
+  ASSERT_EQ(::chmod(preference_file.c_str(), 0640), 0);
   EXPECT_TRUE(save_resources());
   EXPECT_EQ(read_file(preference_file), "*wssize: 1\n");
+  EXPECT_EQ(std::filesystem::status(preference_file).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms(0640));
+  EXPECT_TRUE(only_the_file());
 }
 
 TEST_F(PrefsTest, Options) {
