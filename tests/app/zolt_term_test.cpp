@@ -134,6 +134,24 @@ TEST(ZoltTerm, WorkspaceSizeFromTheOptionAndThePreferenceFile) {
   }
 }
 
+TEST(ZoltTerm, RowsEndWithoutBlanksWhereverTheOutputBufferFills) {
+  // Rows of 250 characters and 50 blanks: whatever the offset at which the
+  // 512-character output buffer fills, no row keeps a blank at its end.
+  Term t;
+  std::string lines = "⎕PW←390\n";
+  for (int k = 0; k < 12; k++) lines += "⎕←" + std::to_string(7 * k) + "⍴'-' ⋄ 2 300⍴(250⍴'x'),50⍴' '\n";
+  t.type(lines);
+  EXPECT_EQ(t.finish(), 0);
+  std::istringstream rows(t.output);
+  int seen = 0;
+  for (std::string row; std::getline(rows, row);) {
+    if (row.find("xxxxx") == std::string::npos) continue;
+    ++seen;
+    EXPECT_NE(row.back(), ' ') << seen;
+  }
+  EXPECT_EQ(seen, 24);
+}
+
 TEST(ZoltTerm, AWorkspaceSizeTooLargeOrNoNumberIsRefused) {
   // Each ends at once with status 1 and a message naming the limits; none
   // is cut down to a size that would start (or crash at the first line).
