@@ -152,6 +152,22 @@ TEST(ZoltTerm, RowsEndWithoutBlanksWhereverTheOutputBufferFills) {
   EXPECT_EQ(seen, 24);
 }
 
+TEST(ZoltTerm, SqlDriversAreFoundBesideTheProgramWhateverItsFolder) {
+  // The program and the SQLite driver copied into a folder not called bin.
+  zolt::test::TempDir dir;
+  const std::filesystem::path folder = std::filesystem::path(dir.path()) / "programs";
+  std::filesystem::create_directory(folder);
+  const std::string program = (folder / "zolt-term").string();
+  std::filesystem::copy_file(ZOLT_TERM, program);
+  std::filesystem::copy_file(SQLITE_DRIVER, folder / "sqlite.so");
+  Term::Options o;
+  o.program = program.c_str();
+  Term t(o);
+  t.type("1 ⎕SQL 'connect' 'sqlite' ':memory:'\n⊃1 ⎕SQL 'do' 'SELECT 1'\n");
+  EXPECT_EQ(t.finish(), 0);
+  EXPECT_NE(t.output.find("      1 ⎕SQL 'connect' 'sqlite' ':memory:'\n 0 0 0 0\n"), std::string::npos) << t.output;
+}
+
 TEST(ZoltTerm, AWorkspaceSizeTooLargeOrNoNumberIsRefused) {
   // Each ends at once with status 1 and a message naming the limits; none
   // is cut down to a size that would start (or crash at the first line).
