@@ -34,6 +34,20 @@ void on_sigint(int) {
   if (zolt::TerminalSession* s = g_session.load()) s->interrupt();
 }
 
+// Ctrl-C is the session's interrupt: its handler is installed before any
+// other initialisation of the program, the libraries' included, so that one
+// that comes while the program loads finds no session and is dropped rather
+// than ending the program. A reader that goes away is an error of the write.
+void take_signals() {
+  struct sigaction sa {};
+  sa.sa_handler = on_sigint;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = 0;  // no restart: an interrupt ends a read that waits for a line
+  sigaction(SIGINT, &sa, nullptr);
+  signal(SIGPIPE, SIG_IGN);
+}
+[[gnu::used, gnu::section(".preinit_array")]] void (*const take_signals_first)() = take_signals;
+
 // Lines from a file descriptor, read so that an interrupt ends the wait.
 class LineReader {
  public:
@@ -116,14 +130,9 @@ std::unique_ptr<zolt::TerminalSession> make_session(zolt::TerminalSession::LineS
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Signals first: a Ctrl-C while the workspace is being set up must not end
-  // the program, nor a reader that goes away.
-  struct sigaction sa {};
-  sa.sa_handler = on_sigint;
-  sigemptyset(&sa.sa_mask);
-  sa.sa_flags = 0;  // no restart: an interrupt ends a read that waits for a line
-  sigaction(SIGINT, &sa, nullptr);
-  signal(SIGPIPE, SIG_IGN);
+  // The signals were taken before main (take_signals); once more here for
+  // a program linked without the early hook.
+  take_signals();
   // Ctrl-C is the session's interrupt, also when it came blocked from the
   // parent: one that is pending now finds no session and is dropped.
   sigset_t intr;
