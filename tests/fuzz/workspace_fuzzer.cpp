@@ -1,8 +1,8 @@
 // libFuzzer target for workspace images: any bytes handed to the loader's
-// conversion are refused or become a workspace whose heap is sound, which
-// is then shown and run (where an inconsistency the check cannot see may
-// still end in the system-error path, never in a crash). Built only with
-// clang (build/bin/fuzz_workspace).
+// conversion are refused or become a workspace whose heap is sound, whose
+// values can be shown and whose suspended functions can be left (→) without
+// a system error; a system error or a damaged heap is a finding. Built only
+// with clang (build/bin/fuzz_workspace; tools/fuzz.sh runs it).
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -28,8 +28,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (check_integrity(w->ws()) != 0 || !test::verify_heap(w->ws()).empty()) std::abort();
   try {
     test::run_lines(*w, test::kShowAll);
-    siclr(w->ws());
+    test::run_lines(*w, {"→", "→", "→", "⍳3"});
   } catch (const test::SysErrorSeen&) {
+    std::abort();
   }
+  if (!test::verify_heap(w->ws()).empty()) std::abort();
+  siclr(w->ws());
   return 0;
 }

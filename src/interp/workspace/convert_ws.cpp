@@ -16,6 +16,7 @@
 #include "interp/sysfn/defn_edit.h"
 #include "interp/sysfn/defn_si.h"
 #include "interp/workspace/byte_order.h"
+#include "interp/workspace/syscmd.h"
 #include "interp/workspace/ws_image.h"
 
 namespace zolt {
@@ -367,6 +368,16 @@ ConvertError convert_ws(uint32_t file_size, Ws& img) {
   if (check_integrity(img) != 0) return ConvertError::Invalid;
   // 6.
   clear_local_data(img);
+  // Steps within one line that no save can come between: an executed line
+  // that its call is to begin, a user message for the error being reported,
+  // a file command under way, output captured into the free space, a
+  // trace prefix or branch pending (the display and execution flags).
+  img[sflags] &= uint8_t(~(SESS_XEQLINE | 0x02 | cmd::STATUS_FILECMD));
+  img[dflags] = 0;
+  img[xflags] = 0;
+  // No new names are being laid below the stack between two lines (fxnms
+  // would take what lies there for names).
+  img[lnametop] = img[stktop] & ~3u;
   // A workspace without a state indicator starts at rest: no execution,
   // input, capture, trap or transfer of the saving session is in progress.
   if (img[sitop] == img[stkbase] - 4) {
@@ -477,7 +488,10 @@ int check_integrity(const Ws& img) {
   // 4. The garbage count, and the lowest freed object that compaction
   // starts from.
   if (lowest != 0 && free_total != img[garbage]) return 14;
-  if (first_free != 0 && (lowest == 0 || lowest > first_free || !heap.is_object(lowest))) return 14;
+  if (first_free != 0 && (lowest == 0 || lowest > first_free)) return 14;
+  // Compaction starts there (even when the garbage comes later): it must be
+  // an object of the heap.
+  if (lowest != 0 && !heap.is_object(lowest)) return 14;
   if (first_free == 0 && img[garbage] != 0) return 14;
   // A token line names the line after it, which it owns: compaction and
   // freeing follow both.
@@ -493,7 +507,12 @@ int check_integrity(const Ws& img) {
   for (uint32_t i = 0; i < n; i++) {
     const wsoff e = usersyms + se::SIZE * i;
     const uint32_t len = img.u8(e + se::namelen);
-    if (len == 0) continue;
+    // A free slot holds nothing (freeing clears it whole): a value or name
+    // object left there would be lost when a new name takes the slot.
+    if (len == 0) {
+      if (img.u32(e + se::value) != 0 || img.u32(e + se::name) != 0) return 8;
+      continue;
+    }
     if (len > uint32_t(kMaxNameLen)) return 1;
     const uint32_t word = img.u32(e + se::name);
     uint8_t chars[kMaxNameLen];
@@ -515,6 +534,10 @@ int check_integrity(const Ws& img) {
     if (k > K_NOVALUE) return 7;
     // A name without value holds none.
     if (k == K_NOVALUE && img.u32(e + se::value) != 0) return 8;
+    // A name that has a value or a localised meaning counts at least that
+    // use: with none, the next line that named it would free the entry
+    // under its value.
+    if ((k != K_NOVALUE || (img.u8(e + se::kind) & 0x80)) && img.u16(e + se::uses) == 0) return 21;
     if (k == K_NOVALUE || k == K_SYSFN || k == K_SYSNILADIC) continue;
     const wsoff v = img.u32(e + se::value);
     if (!heap.is_object(v) || (img.u8(v + obj::state) & (obj::FREE | obj::KIND_MASK)) != OWN_SYM) return 8;

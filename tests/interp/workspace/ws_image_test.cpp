@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <random>
 
 #include "interp/kernel/heap.h"
@@ -404,6 +405,22 @@ TEST(WsImage, EachIntegrityRuleHasItsCode) {
 
 // --- Outside input ------------------------------------------------------------------
 
+// Shows every value of a loaded workspace and leaves its suspended
+// functions: empty, or the system error or damaged heap met and where.
+std::string use_loaded(Workspace& t) {
+  std::vector<std::string_view> lines(test::kShowAll);
+  lines.insert(lines.end(), {"→", "→", "→", "⍳3"});
+  for (std::string_view line : lines) {
+    try {
+      test::run_lines(t, {line});
+    } catch (const test::SysErrorSeen&) {
+      return "system error at " + std::string(line);
+    }
+    if (const std::string heap = test::verify_heap(t.ws()); !heap.empty()) return heap + " after " + std::string(line);
+  }
+  return {};
+}
+
 uint32_t env_or(const char* name, uint32_t fallback) {
   const char* v = std::getenv(name);
   return v ? uint32_t(std::strtoul(v, nullptr, 10)) : fallback;
@@ -484,17 +501,10 @@ TEST(WsImage, DamagedImagesAreRefusedOrLoadSound) {
       ASSERT_EQ(check_integrity(t.ws()), 0) << i;
       ASSERT_EQ(test::verify_heap(t.ws()), "") << i;
       // Whatever it holds can be shown, and its suspended functions left.
-      std::vector<std::string_view> lines(test::kShowAll);
-      lines.insert(lines.end(), {"→", "→", "→", "⍳3"});
-      for (std::string_view line : lines) {
-        try {
-          test::run_lines(t, {line});
-        } catch (const test::SysErrorSeen&) {
-          if (const char* dump = std::getenv("ZOLT_WS_FUZZ_DUMP"))
-            std::ofstream(dump, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), file.size());
-          FAIL() << "system error at " << line << " after loading image " << i;
-        }
-        ASSERT_EQ(test::verify_heap(t.ws()), "") << "after " << line << ", image " << i;
+      if (const std::string fault = use_loaded(t); !fault.empty()) {
+        if (const char* dump = std::getenv("ZOLT_WS_FUZZ_DUMP"))
+          std::ofstream(dump, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), file.size());
+        FAIL() << fault << ", image " << i;
       }
       // Back to the kept workspace for the next try.
       ASSERT_EQ(test::load_bytes(kept, t.ws()), ConvertError::None);
@@ -505,6 +515,18 @@ TEST(WsImage, DamagedImagesAreRefusedOrLoadSound) {
   }
   EXPECT_GT(refused, rounds / 2);
   EXPECT_GT(loaded, rounds / 40);
+}
+
+// An image the loop kept (ZOLT_WS_FUZZ_DUMP), loaded again: run with
+// ZOLT_WS_FUZZ_REPLAY naming the file.
+TEST(WsImage, AKeptImageReplays) {
+  const char* path = std::getenv("ZOLT_WS_FUZZ_REPLAY");
+  if (path == nullptr) GTEST_SKIP() << "ZOLT_WS_FUZZ_REPLAY names no image";
+  std::ifstream in(path, std::ios::binary);
+  const std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  Workspace t(kSize);
+  if (test::load_bytes(file, t.ws()) != ConvertError::None) return;
+  EXPECT_EQ(use_loaded(t), "");
 }
 
 TEST(WsImage, SwappedValuesOfEveryType) {
