@@ -465,56 +465,62 @@ TEST(WsImage, DamagedImagesAreRefusedOrLoadSound) {
       std::ofstream(std::string(seeds) + "/seed" + std::to_string(k), std::ios::binary)
           .write(reinterpret_cast<const char*>(images[k]->data()), images[k]->size());
   }
-  const uint32_t seed = env_or("ZOLT_WS_FUZZ_SEED", 19);
+  // The seeds: besides the first, ones whose damage reaches a fault that
+  // was once there (3: a lowest freed object inside the header; 6: a saved
+  // step of an executed line; 8: a frame's record that leaving frees).
+  std::vector<uint32_t> seeds = {19, 3, 6, 8};
+  if (std::getenv("ZOLT_WS_FUZZ_SEED")) seeds = {env_or("ZOLT_WS_FUZZ_SEED", 19)};
   const int rounds = int(env_or("ZOLT_WS_FUZZ_ROUNDS", 4000));
-  SCOPED_TRACE("seed " + std::to_string(seed));
-  std::mt19937 rng(seed);
-  const std::vector<uint8_t>* sources[] = {&native, &foreign, &stacked, &older};
-  int loaded = 0, refused = 0;
-  for (int i = 0; i < rounds; i++) {
-    std::vector<uint8_t> file = *sources[i % 4];
-    switch (i / 4 % 5) {
-      case 0:  // truncated
-        file.resize(rng() % file.size());
-        break;
-      case 1:  // longer
-        file.resize(file.size() + 1 + rng() % 64, uint8_t(rng()));
-        break;
-      case 2:  // bits flipped
-        for (int k = 1 + rng() % 4; k > 0; k--) file[rng() % file.size()] ^= uint8_t(1u << (rng() % 8));
-        break;
-      case 3:  // a word in the header or symbol table replaced
-        for (int k = 1 + rng() % 3; k > 0; k--) {
-          const size_t at = rng() % std::min<size_t>(file.size() - 4, 20000);
-          const uint32_t v = rng() % 3 == 0 ? uint32_t(rng()) : uint32_t(rng() % 300000);
-          std::memcpy(file.data() + at, &v, 4);
-        }
-        break;
-      default:  // random bytes after a sound header
-        for (size_t k = 1016 + rng() % 2000; k < file.size(); k += 1 + rng() % 97) file[k] = uint8_t(rng());
-        break;
-    }
-    const std::vector<uint8_t> before = test::image_of(t.ws());
-    const ConvertError e = test::load_bytes(file, t.ws());
-    if (e == ConvertError::None) {
-      ++loaded;
-      ASSERT_EQ(check_integrity(t.ws()), 0) << i;
-      ASSERT_EQ(test::verify_heap(t.ws()), "") << i;
-      // Whatever it holds can be shown, and its suspended functions left.
-      if (const std::string fault = use_loaded(t); !fault.empty()) {
-        if (const char* dump = std::getenv("ZOLT_WS_FUZZ_DUMP"))
-          std::ofstream(dump, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), file.size());
-        FAIL() << fault << ", image " << i;
+  for (const uint32_t seed : seeds) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 rng(seed);
+    const std::vector<uint8_t>* sources[] = {&native, &foreign, &stacked, &older};
+    int loaded = 0, refused = 0;
+    for (int i = 0; i < rounds; i++) {
+      std::vector<uint8_t> file = *sources[i % 4];
+      switch (i / 4 % 5) {
+        case 0:  // truncated
+          file.resize(rng() % file.size());
+          break;
+        case 1:  // longer
+          file.resize(file.size() + 1 + rng() % 64, uint8_t(rng()));
+          break;
+        case 2:  // bits flipped
+          for (int k = 1 + rng() % 4; k > 0; k--) file[rng() % file.size()] ^= uint8_t(1u << (rng() % 8));
+          break;
+        case 3:  // a word in the header or symbol table replaced
+          for (int k = 1 + rng() % 3; k > 0; k--) {
+            const size_t at = rng() % std::min<size_t>(file.size() - 4, 20000);
+            const uint32_t v = rng() % 3 == 0 ? uint32_t(rng()) : uint32_t(rng() % 300000);
+            std::memcpy(file.data() + at, &v, 4);
+          }
+          break;
+        default:  // random bytes after a sound header
+          for (size_t k = 1016 + rng() % 2000; k < file.size(); k += 1 + rng() % 97) file[k] = uint8_t(rng());
+          break;
       }
-      // Back to the kept workspace for the next try.
-      ASSERT_EQ(test::load_bytes(kept, t.ws()), ConvertError::None);
-    } else {
-      ++refused;
-      ASSERT_EQ(differences(test::image_of(t.ws()), before), "") << i;
+      const std::vector<uint8_t> before = test::image_of(t.ws());
+      const ConvertError e = test::load_bytes(file, t.ws());
+      if (e == ConvertError::None) {
+        ++loaded;
+        ASSERT_EQ(check_integrity(t.ws()), 0) << i;
+        ASSERT_EQ(test::verify_heap(t.ws()), "") << i;
+        // Whatever it holds can be shown, and its suspended functions left.
+        if (const std::string fault = use_loaded(t); !fault.empty()) {
+          if (const char* dump = std::getenv("ZOLT_WS_FUZZ_DUMP"))
+            std::ofstream(dump, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), file.size());
+          FAIL() << fault << ", image " << i;
+        }
+        // Back to the kept workspace for the next try.
+        ASSERT_EQ(test::load_bytes(kept, t.ws()), ConvertError::None);
+      } else {
+        ++refused;
+        ASSERT_EQ(differences(test::image_of(t.ws()), before), "") << i;
+      }
     }
+    EXPECT_GT(refused, rounds / 2);
+    EXPECT_GT(loaded, rounds / 40);
   }
-  EXPECT_GT(refused, rounds / 2);
-  EXPECT_GT(loaded, rounds / 40);
 }
 
 // An image the loop kept (ZOLT_WS_FUZZ_DUMP), loaded again: run with
