@@ -8,10 +8,12 @@
 #include <iterator>
 #include <random>
 
+#include "interp/kernel/defined_fn.h"
 #include "interp/kernel/heap.h"
 #include "interp/kernel/si_frames.h"
 #include "interp/kernel/symtab.h"
 #include "interp/kernel/wsobj.h"
+#include "interp/sysfn/defn_si.h"
 #include "interp/workspace/byte_order.h"
 #include "interp/workspace/convert_ws.h"
 #include "interp/workspace/supervisor.h"
@@ -521,6 +523,42 @@ TEST(WsImage, DamagedImagesAreRefusedOrLoadSound) {
     EXPECT_GT(refused, rounds / 2);
     EXPECT_GT(loaded, rounds / 40);
   }
+}
+
+// Every bit of the records below the frames of suspended functions (names
+// and system variables localised, labels, the level records of :Select,
+// :For, :While and :If with their objects): flipped one at a time, the image
+// is refused or loads into a workspace that can be shown and left.
+TEST(WsImage, EachBitOfAFramesRecordsIsCheckedOrHarmless) {
+  Workspace s(kSize);
+  test::fill_workspace(s);
+  test::run_lines(s, {"∇R←LOOP N;I;T;⎕IO;⎕RL;⎕CT;⎕HT;⎕LX", "⎕IO←0", "T←'local'", ":Select N", ":Case 3",
+                      ":For I :In ⍳N", ":While I<5", ":If I=0", "AT:R←÷I", ":EndIf", ":EndWhile", ":EndFor",
+                      ":EndSelect", "∇", "∇Z←OUTER X;L", "L←X×2", "Z←LOOP X", "∇", "OUTER 3"});
+  settle(s.ws());
+  const std::vector<uint8_t> image = test::image_of(s.ws());
+  const Ws& ws = s.ws();
+  Workspace t(kSize);
+  int loaded = 0, refused = 0;
+  for (wsoff link = ws[sitop]; ws.u32(link) != 0; link = ws.u32(link)) {
+    const wsoff F = link - sif::link;
+    const uint32_t records = frame_records(F, ws);
+    ASSERT_GT(records, 0u);
+    for (wsoff at = F - lr::SIZE * records; at < F; at++) {
+      for (int bit = 0; bit < 8; bit++) {
+        std::vector<uint8_t> file = image;
+        file[ws[heaptop] + (at - ws[stktop])] ^= uint8_t(1u << bit);
+        if (test::load_bytes(file, t.ws()) != ConvertError::None) {
+          ++refused;
+          continue;
+        }
+        ++loaded;
+        ASSERT_EQ(use_loaded(t), "") << "byte " << at << " bit " << bit;
+      }
+    }
+  }
+  EXPECT_GT(refused, 0);
+  EXPECT_GT(loaded, 0);
 }
 
 // An image the loop kept (ZOLT_WS_FUZZ_DUMP), loaded again: run with
