@@ -1,9 +1,13 @@
 // zolt-term: the terminal session program. Runs one task with UTF-8 lines on
 // standard input (or from the file named as its last argument) and the
-// session's output on standard output; Ctrl-C is the interrupt. When the
-// input is not a terminal each line is echoed after the prompt, so that the
-// output reads as a session log. )OFF or the end of the input ends it. The
-// preference file and the options (zolt-term -wssize 4096 ...) set it up.
+// session's output on standard output; Ctrl-C is the interrupt. At a
+// terminal the lines are edited and recalled (line_editor.h) and Ctrl-D
+// ends the session unless work would be lost; when the input is not a
+// terminal each line is echoed after the prompt, so that the output reads
+// as a session log. )OFF or the end of the input ends it. The preference
+// file and the options (zolt-term -wssize 4096 ...) set it up; -keyboard
+// prints the APL keyboard and ends. With -host H [-port N] the task's
+// interpreter runs in zolt-server there.
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
@@ -19,9 +23,13 @@
 #include <string_view>
 
 #include "app/banner.h"
+#include "host/keyboard_table.h"
 #include "host/packaged_app.h"
 #include "host/preferences.h"
 #include "interp/workspace/packaged_ws.h"
+#include "task/apl_link.h"
+#include "task/keyboard_chart.h"
+#include "task/line_editor.h"
 #include "task/terminal_session.h"
 
 namespace {
@@ -127,9 +135,32 @@ std::unique_ptr<zolt::TerminalSession> make_session(zolt::TerminalSession::LineS
   }
 }
 
+// The options zolt-term takes itself, for the usage text.
+constexpr const char* kOwnUsage[] = {
+    "    -keyboard                Show the APL keyboard (Alt with a key) and end",
+};
+
+// A terminal's line editor as the session's line source.
+zolt::TerminalSession::Read read_edited(zolt::LineEditor& editor, const zolt::TerminalSession& session,
+                                        std::string& line) {
+  using Read = zolt::TerminalSession::Read;
+  switch (editor.read(session.shown_line(), line)) {
+    case zolt::LineEditor::Read::Line: return Read::Line;
+    case zolt::LineEditor::Read::EndKey: return Read::EndKey;
+    case zolt::LineEditor::Read::Interrupted: return Read::Interrupted;
+    case zolt::LineEditor::Read::Ended: break;
+  }
+  return Read::End;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  for (int i = 1; i < argc; i++)
+    if (std::string_view(argv[i]) == "-keyboard") {
+      const std::string chart = zolt::keyboard_chart(zolt::default_apl_kb_table());
+      return write_out(chart) ? 0 : 1;
+    }
   // The signals were taken before main (take_signals); once more here for
   // a program linked without the early hook.
   take_signals();
@@ -145,7 +176,7 @@ int main(int argc, char** argv) {
   // package and reads no preference file.
   const int32_t packaged_kb = zolt::check_packaged_ws();
   zolt::packaged_application = packaged_kb != 0;
-  zolt::start_preferences(argc, argv, &input);
+  zolt::start_preferences(argc, argv, &input, kOwnUsage);
   if (packaged_kb > 0) zolt::set_wssize(packaged_kb);
   int fd = STDIN_FILENO;
   if (!input.empty()) {
@@ -156,6 +187,11 @@ int main(int argc, char** argv) {
     }
   }
   LineReader reader(fd);
+  // At a terminal (input and output both), lines are edited and recalled.
+  std::unique_ptr<zolt::LineEditor> editor;
+  if (::isatty(fd) && ::isatty(STDOUT_FILENO) && !zolt::packaged_application)
+    editor = std::make_unique<zolt::LineEditor>(fd, STDOUT_FILENO, zolt::default_apl_kb_table(),
+                                                zolt::LineEditor::default_history_file());
   zolt::TerminalSession::Options options;
   options.echo = !::isatty(fd) && !zolt::prefs.noecho && !zolt::packaged_application;
   // The task's thread reads the lines: Ctrl-C goes to it, so that it ends a
@@ -178,6 +214,7 @@ int main(int argc, char** argv) {
   std::string held;  // blanks that end the output so far: a prompt, perhaps
   const auto next_line = [&](std::string& line) {
     using Read = zolt::TerminalSession::Read;
+    if (editor) return read_edited(*editor, *self, line);
     if (!zolt::packaged_application) return reader.next(line);
     zolt::Ws& ws = self->ws();
     if (ws[zolt::wsf::istate] & (zolt::IS_QQIN | zolt::IS_EVAL)) {
@@ -213,13 +250,27 @@ int main(int argc, char** argv) {
     }
   };
   if (zolt::packaged_application) options.initial_ws = "pack";
-  std::unique_ptr<zolt::TerminalSession> session = make_session(next_line, put, options);
+  const bool remote = !zolt::prefs.host.empty();
+  if (remote) {
+    options.host = zolt::prefs.host;
+    options.port = zolt::prefs.port;
+    options.allow_host_commands = zolt::prefs.host_commands != 0;
+  }
+  std::unique_ptr<zolt::TerminalSession> session;
+  try {
+    session = make_session(next_line, put, options);
+  } catch (const zolt::LinkError&) {
+    std::fprintf(stderr, "%s: cannot connect to %s:%d\n", argv[0], options.host.c_str(), options.port);
+    return 1;
+  }
   if (!session) return 1;
   self = session.get();
   g_session = session.get();
 
-  if (!zolt::packaged_application && !write_out(zolt::session_banner(options.ws_size / 1024)))
-    session->output_gone();
+  const std::string banner = remote ? std::string(zolt::kBannerName) + "\n" + zolt::kBannerNotice + "\nServer = " +
+                                          options.host + ":" + std::to_string(options.port) + "\n"
+                                    : zolt::session_banner(options.ws_size / 1024);
+  if (!zolt::packaged_application && !write_out(banner)) session->output_gone();
   const int status = session->run();
   g_session = nullptr;
   return status;

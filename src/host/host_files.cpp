@@ -15,6 +15,7 @@
 
 #include "host/host_text.h"
 #include "host/host_utils.h"
+#include "host/remote_host.h"
 #include "host/task_vars.h"
 #include "host/utf8.h"
 #include "interp/workspace/attention.h"
@@ -157,7 +158,10 @@ int make_afl_spec(std::string_view path, std::string& spec) {
 
 // --- Listings ----------------------------------------------------------------
 
-int host_opendir(const char* path) {
+namespace {
+
+// A listing of the task's own folder.
+int local_opendir(const char* path) {
   HostListing& l = get_server_side_task_vars().listing;
   l = HostListing{};
   std::string folder = path != nullptr && *path != 0 ? host_process_filename(path, 0) : std::string(1, '.');
@@ -176,10 +180,25 @@ int host_opendir(const char* path) {
   return 0;
 }
 
+}  // namespace
+
+int host_opendir(const char* path) {
+  HostTaskVars& v = get_server_side_task_vars();
+  v.listing_remote = false;
+  if (RemoteHost* r = remote_host_for(path != nullptr ? path : "")) {
+    v.listing = HostListing{};
+    v.listing_remote = true;
+    return r->OpenDir(path != nullptr ? path : "");
+  }
+  return local_opendir(path);
+}
+
 int host_get_next_ws(char* buf, char32_t first) {
   HostListing& l = get_server_side_task_vars().listing;
   std::string prefix;
   if (first != 0) append_utf8(prefix, first);
+  if (get_server_side_task_vars().listing_remote)
+    return remote_host() ? remote_host()->GetNextWS(buf, prefix) : 0;
   while (l.index < l.names.size()) {
     const std::string& name = l.names[l.index++];
     if (!name.starts_with(prefix)) continue;
@@ -188,10 +207,15 @@ int host_get_next_ws(char* buf, char32_t first) {
   return 0;
 }
 
-void host_closedir() {}
+void host_closedir() {
+  HostTaskVars& v = get_server_side_task_vars();
+  if (v.listing_remote && v.remote) v.remote->CloseDir();
+  v.listing_remote = false;
+}
 
 int host_open_lib(const char* path, bool components_only, int* error) {
-  const int r = host_opendir(path);
+  get_server_side_task_vars().listing_remote = false;
+  const int r = local_opendir(path);
   if (error != nullptr) *error = r == 0 ? 0 : errno;
   get_server_side_task_vars().listing.components_only = components_only;
   return r;

@@ -13,6 +13,8 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -80,9 +82,20 @@ std::string preferences_folder();
 std::string GetPreferencesFileName();
 // A file in the preference folder.
 std::string get_prefs_path(std::string_view name);
-// A file in the user's documents folder ($XDG_DOCUMENTS_DIR, else
-// ~/Documents); the folder itself when `name` is empty.
+// The user's documents folder: $XDG_DOCUMENTS_DIR when it holds a full
+// path, else the XDG_DOCUMENTS_DIR entry of the XDG user directories
+// ($XDG_CONFIG_HOME/user-dirs.dirs, default ~/.config), else ~/Documents.
+// No final "/".
+std::string documents_folder_path();
+// A file in the documents folder; the folder itself when `name` is empty.
 std::string get_home_path(std::string_view name = {});
+// The documents folder, made first (mode 0700 for each folder made) when it
+// does not exist, so that files can be saved in it.
+std::string make_documents_folder();
+// The value of `key` in the text of a user-dirs.dirs file (lines KEY="VALUE"
+// where VALUE is "$HOME/..." or a full path; the last such line counts), with
+// $HOME replaced by `home`; empty when there is none.
+std::string user_dirs_entry(std::string_view text, std::string_view key, std::string_view home);
 
 // --- Temporary files ----------------------------------------------------------
 
@@ -113,8 +126,18 @@ bool is_replacement_name(std::string_view name);
 // The permission bits a replacement of `path` takes: the old file's, or for
 // a new file `fresh` less the process's umask.
 mode_t replacement_mode(const std::string& path, mode_t fresh);
+// Replaces a file as the system writes every file: `write` fills a new file
+// beside it (create_replacement_file), which is flushed, synced and closed
+// with errors checked and then renamed over `path`; it has the old file's
+// permissions, or 0600 for a new file. When `write` returns false or
+// anything fails, the old file stays as it was and the new one is removed.
+// True when the file was replaced.
+bool replace_file(const std::string& path, const std::function<bool(std::FILE*)>& write);
 
 // --- Files ----------------------------------------------------------------------
+
+// A path as a full path: a relative one is taken from the working folder.
+std::string full_path(std::string_view path);
 
 // 0 when the path names an existing file, else its host error code (-43 when
 // it does not exist).
@@ -132,7 +155,7 @@ int SetPreferencesFinderInfo(const std::string& path);
 
 // --- Version and host facts --------------------------------------------------------
 
-// The version record (major, minor, fix level); 0.0.0 until a release sets it.
+// The version record (major, minor, fix level): the project's version.
 struct VersionRecord {
   int32_t major = 0, minor = 0, fix = 0;
 };
@@ -153,6 +176,8 @@ int mac_error_code(int err);
 // error message available", a code of the table its text, any other code the
 // host's standard text; a final line end (CR, LF or both) is removed.
 std::basic_string<uint8_t> error_text(int code);
+// The error code of a failure at a server task's client (remote_host.h).
+inline constexpr int kRemoteError = -2;
 // The last error the host's standard library set on this thread.
 int latest_error();
 

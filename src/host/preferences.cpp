@@ -15,6 +15,7 @@
 
 #include "host/host_text.h"
 #include "host/host_utils.h"
+#include "host/remote_host.h"
 #include "host/translate.h"
 
 namespace zolt {
@@ -65,6 +66,7 @@ const Resource resources[kResourceCount] = {
     {"port", "Port", PrefType::Int, &Prefs::port, "1134"},
     {"host", "Host", PrefType::String, &Prefs::host, ""},
     {"stay_alive", "Stay_alive", PrefType::Boolean, &Prefs::stay_alive, "False"},
+    {"host_commands", "Host_commands", PrefType::Boolean, &Prefs::host_commands, "False"},
     {"quad_pw", "Quad_pw", PrefType::Int, &Prefs::quad_pw, "80"},
     {"id", "Id", PrefType::Int, &Prefs::id, "1000"},
     {"noecho", "Noecho", PrefType::Boolean, &Prefs::noecho, "False"},
@@ -291,51 +293,6 @@ int set_resource(std::string_view line, std::string_view name) {
   return 0;
 }
 
-// --- Line input and output -------------------------------------------------------------
-
-char* my_fgets(char* buf, int n, std::FILE* stream) {
-  if (n <= 0) return nullptr;
-  int i = 0;
-  int c = std::fgetc(stream);
-  if (c == EOF) {
-    buf[0] = 0;
-    return nullptr;
-  }
-  for (; c != EOF; c = std::fgetc(stream)) {
-    if (i == n - 1) {  // a full buffer ends the line without a line end
-      std::ungetc(c, stream);
-      break;
-    }
-    if (c == '\r') {
-      const int next = std::fgetc(stream);
-      if (next != '\n' && next != EOF) std::ungetc(next, stream);
-      c = '\n';
-    }
-    buf[i++] = char(c);
-    if (c == '\n') break;
-  }
-  buf[i] = 0;
-  return buf;
-}
-
-int my_fputs(const char* text, std::FILE* stream) {
-  for (const char* p = text; *p; p++) {
-    if (*p == '\r' && p[1] == '\n') continue;  // CR LF: one line end
-    if (std::fputc(*p == '\r' ? '\n' : *p, stream) == EOF) return EOF;
-  }
-  return 0;
-}
-
-int my_fprintf(std::FILE* stream, const char* format, ...) {
-  char buf[10000];
-  va_list ap;
-  va_start(ap, format);
-  const int n = std::vsnprintf(buf, sizeof buf, format, ap);
-  va_end(ap);
-  if (n < 0 || my_fputs(buf, stream) == EOF) return -1;
-  return n;
-}
-
 // --- Start-up -------------------------------------------------------------------------
 
 void read_preference_file(const std::string& path) {
@@ -367,9 +324,10 @@ int32_t decimal(const std::string& s) { return int32_t(std::strtol(s.c_str(), nu
 
 }  // namespace
 
-std::string usage_text(std::string_view program) {
+std::string usage_text(std::string_view program, std::span<const char* const> own_usage) {
   std::string text = "Usage:  " + std::string(program) + " [-options ...]\r\n\n";
   for (const char* line : kUsageLines) text += std::string(line) + "\r\n";
+  for (const char* line : own_usage) text += std::string(line) + "\r\n";
   return text + "\r\n";
 }
 
@@ -451,10 +409,19 @@ bool apply_options(const std::vector<std::string>& args, std::string* input) {
   return true;
 }
 
-void process_resources(int argc, const char* const* argv, std::string* input) {
+void process_resources(int argc, const char* const* argv, std::string* input,
+                       std::span<const char* const> own_usage) {
   std::vector<std::string> args(argv, argv + argc);
   if (args.empty()) args.emplace_back("zolt");
   const std::string program = args[0];
+  // Asked for, the usage is the program's answer, not an error.
+  for (size_t i = 1; i < args.size(); i++)
+    if (args[i] == "--help" || args[i] == "-help") {
+      const std::string text = usage_text(program, own_usage);
+      std::fwrite(text.data(), 1, text.size(), stdout);
+      std::fflush(stdout);
+      std::exit(0);
+    }
   progname = base_name(program);
   for (size_t i = 1; i + 1 < args.size(); i++)
     if (args[i] == "-name") progname = args[i + 1];
@@ -472,7 +439,7 @@ void process_resources(int argc, const char* const* argv, std::string* input) {
   if (ok && prefs.auto_id != kAutoId) prefs.id = 1000;
   if (ok) ok = select_charset(prefs.charset);
   if (!ok) {
-    const std::string text = usage_text(program);
+    const std::string text = usage_text(program, own_usage);
     std::fwrite(text.data(), 1, text.size(), stderr);
     std::fflush(stderr);
     std::exit(1);
@@ -513,10 +480,11 @@ std::string wssize_refusal() {
   return text;
 }
 
-void start_preferences(int argc, const char* const* argv, std::string* input) {
+void start_preferences(int argc, const char* const* argv, std::string* input,
+                       std::span<const char* const> own_usage) {
   initialise_default_resources();
   prefs.c256 = 1;
-  process_resources(argc, argv, input);
+  process_resources(argc, argv, input, own_usage);
   validate_resources();
   prefs.default_apl = 0;
 }
@@ -577,31 +545,13 @@ bool write_changes(std::FILE* out, std::FILE* old) {
 
 bool save_resources() {
   if (packaged_application || preference_file.empty()) return false;
-  // The replacement keeps the old file's permissions; a new file is private.
-  std::string temp;
-  const int fd = create_replacement_file(preference_file, temp);
-  if (fd < 0) return false;
-  if (::fchmod(fd, replacement_mode(preference_file, 0600)) != 0) {
-    ::close(fd);
-    ::unlink(temp.c_str());
-    return false;
-  }
-  std::FILE* out = ::fdopen(fd, "wb");
-  if (!out) {
-    ::close(fd);
-    ::unlink(temp.c_str());
-    return false;
-  }
-  std::FILE* old = std::fopen(preference_file.c_str(), "rb");
-  bool ok = write_changes(out, old);
-  if (old) std::fclose(old);
-  ok = std::fflush(out) == 0 && ok;
-  ok = ::fsync(fd) == 0 && ok;
-  ok = std::fclose(out) == 0 && ok;
-  if (!ok || std::rename(temp.c_str(), preference_file.c_str()) != 0) {
-    ::unlink(temp.c_str());
-    return false;
-  }
+  const bool ok = replace_file(preference_file, [](std::FILE* out) {
+    std::FILE* old = std::fopen(preference_file.c_str(), "rb");
+    const bool written = write_changes(out, old);
+    if (old) std::fclose(old);
+    return written;
+  });
+  if (!ok) return false;
   SetPreferencesFinderInfo(preference_file);
   saved_prefs = prefs;
   return true;
@@ -658,8 +608,10 @@ TaskNames get_names() {
   n.help_file = prefs.help_file;
   n.apl_file = internal_from_utf8(prefs.apl_file);
   if (n.apl_file.size() > 120) n.apl_file.resize(120);
+  // A server task's libraries are its client's.
+  const ClientSettings* client = client_settings();
   for (int i = 0; i < 10; i++) {
-    const std::basic_string<uint8_t> lib = internal_from_utf8(prefs.library(i));
+    const std::basic_string<uint8_t> lib = internal_from_utf8(client ? client->library[i] : prefs.library(i));
     n.library[i].assign(lib.begin(), lib.end());
   }
   n.library[10] = prefs.library10;

@@ -1,5 +1,5 @@
 // The preference settings: the settings record `prefs` described by the
-// resource table (109 named settings, each with a type and a default text),
+// resource table (110 named settings, each with a type and a default text),
 // the preference file "ZOLT Preferences" (X-resources-style lines "*name:
 // value", "!" comments) read at start and rewritten with only the settings
 // that changed, and the command-line options of the programs. A starting task
@@ -10,11 +10,13 @@
 #include <cstdio>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
 
+#include "host/line_io.h"
 #include "interp/kernel/task_state.h"
 
 namespace zolt {
@@ -54,6 +56,9 @@ struct Prefs {
   int32_t port = 0;
   std::string host;
   uint8_t stay_alive = 0;
+  // A client of a server runs the server's host commands and external calls
+  // only when this is set.
+  uint8_t host_commands = 0;
   int32_t quad_pw = 0;
   int32_t id = 0;
   uint8_t noecho = 0;
@@ -149,7 +154,7 @@ struct Resource {
   const char* default_text;
 };
 
-inline constexpr int kResourceCount = 109;
+inline constexpr int kResourceCount = 110;
 extern const Resource resources[kResourceCount];
 // The 7-digit number that auto_id holds by default; any other value forces
 // id to 1000.
@@ -179,16 +184,20 @@ void initialise_default_resources();
 // or has no colon.
 int set_resource(std::string_view line, std::string_view name);
 // Reads the preference file and the options; on a bad option writes the
-// usage text to standard error and ends the program with status 1. With
-// `input` given, a last argument that is no option goes there (the terminal
-// program's input file) instead of into loadws.
-void process_resources(int argc, const char* const* argv, std::string* input = nullptr);
+// usage text to standard error and ends the program with status 1; with
+// --help (or -help) anywhere among the options writes it to standard output
+// and ends the program with status 0. With `input` given, a last argument
+// that is no option goes there (the terminal program's input file) instead
+// of into loadws. `own_usage` are usage lines of options the program takes
+// itself before this runs, shown after the common ones.
+void process_resources(int argc, const char* const* argv, std::string* input = nullptr,
+                       std::span<const char* const> own_usage = {});
 // Passes every line of a preference file to set_resource with progname.
 void read_preference_file(const std::string& path);
 // The options alone: false on a usage error.
 bool apply_options(const std::vector<std::string>& args, std::string* input);
-// The usage text for a program name.
-std::string usage_text(std::string_view program);
+// The usage text for a program name, with the program's own option lines.
+std::string usage_text(std::string_view program, std::span<const char* const> own_usage = {});
 // Clamps and derives values.
 void validate_resources();
 // The workspace sizes a program takes, in KB: from 100 KB to 2 GB, so that
@@ -207,7 +216,8 @@ void set_wssize(int32_t kb);
 bool save_resources();
 // The whole start-up sequence of a program: defaults, c256 on, the file and
 // the options, the checks, default_apl 0.
-void start_preferences(int argc, const char* const* argv, std::string* input = nullptr);
+void start_preferences(int argc, const char* const* argv, std::string* input = nullptr,
+                       std::span<const char* const> own_usage = {});
 
 // Keyboard modes: 1 APL keyboard (not unified), 2 both, 3 APL on, 4 APL off.
 void SetKeyboardLayout(int mode);
@@ -221,12 +231,5 @@ int16_t task_print_width(int32_t quad_pw);
 // The settings block and the name block of a starting task.
 TaskPrefs get_prefs();
 TaskNames get_names();
-
-// Line input and output of the preference and INI files: a line ends at LF,
-// CR or CR LF and is stored with one LF (a full buffer ends it without one);
-// NULL only at the end of the file. Lines are written with LF.
-char* my_fgets(char* buf, int n, std::FILE* stream);
-int my_fputs(const char* text, std::FILE* stream);
-int my_fprintf(std::FILE* stream, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 }  // namespace zolt

@@ -14,8 +14,10 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "host/host_text.h"
+#include "host/remote_host.h"
 #include "interp/kernel/ws.h"
 #include "interp/workspace/attention.h"
 #include "interp/workspace/task_calls.h"
@@ -247,7 +249,25 @@ int32_t exec_cmd(const uint8_t* command, uint8_t* output, int32_t capacity, int3
     while (cut > 0 && (uint8_t(host[cut]) & 0xC0) == 0x80) cut--;
     host.resize(cut);
   }
-  const int32_t r = run_shell_command(host, output, capacity, timeout_s, task, status);
+  int32_t r;
+  if (RemoteHost* remote = remote_host()) {
+    // A server task's commands run at its client, when the client allows it.
+    if (status != nullptr) *status = 0;
+    task.flush();
+    if (capacity == 0) {
+      std::vector<uint8_t> text(65536);
+      r = remote->ExecuteCommand(host, text.data(), int32_t(text.size()), timeout_s);
+      if (r < 0) return r;
+      text.resize(size_t(r));
+      text.push_back(13);
+      task.send(text);
+      task.flush();
+      return 0;
+    }
+    r = remote->ExecuteCommand(host, output, capacity, timeout_s);
+  } else {
+    r = run_shell_command(host, output, capacity, timeout_s, task, status);
+  }
   if (capacity == 0 || r <= 0) return r;
   const IText chars = internal_from_utf8(std::string_view(reinterpret_cast<const char*>(output), size_t(r)));
   std::memcpy(output, chars.data(), chars.size());

@@ -29,6 +29,7 @@ ShellTask calling_task_shell();
 // Results besides the byte count.
 inline constexpr int32_t kShellNoRoom = -4;    // the output did not fit: the child was killed
 inline constexpr int32_t kShellNoPipe = -68;   // no pipe or no child process could be made
+inline constexpr int32_t kShellRefused = -24;  // the client of a server task runs no commands for it
 // The status of a child whose shell could not be run.
 inline constexpr int kShellNotRun = 127;
 // At most this many bytes of a command are run.

@@ -15,6 +15,8 @@ namespace zolt {
 struct NativeFileTable;
 struct ApTable;
 struct SqlConnectionList;
+class RemoteHost;
+struct ClientSettings;
 
 struct HostListing {
   std::string folder;               // the folder being listed, ending in "/"
@@ -55,6 +57,13 @@ struct HostTaskVars {
   std::shared_ptr<NativeFileTable> native_files;
   // The auxiliary processors (aux_processors.h), made on first use.
   std::shared_ptr<ApTable> aps;
+  // A server task's way to its client's machine (remote_host.h), and the
+  // client's settings; the sequential file and the listing may be the
+  // client's.
+  RemoteHost* remote = nullptr;
+  std::shared_ptr<ClientSettings> client;
+  bool seq_remote = false;
+  bool listing_remote = false;
 };
 
 // The calling task's block.

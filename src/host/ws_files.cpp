@@ -18,6 +18,7 @@
 #include "host/host_utils.h"
 #include "host/packaged_app.h"
 #include "host/preferences.h"
+#include "host/remote_host.h"
 #include "host/task_vars.h"
 #include "interp/kernel/task_state.h"
 #include "interp/kernel/wsobj.h"
@@ -49,9 +50,12 @@ std::string library10() {
   return prefs.library10;
 }
 
-// The user's documents folder, else the interpreter's "ws" folder.
+// The user's documents folder (made when missing, so that library 0 can be
+// saved in), else the interpreter's "ws" folder.
 std::string documents_folder() {
-  std::string docs = get_home_path();
+  // A server task's documents folder is its client's.
+  if (const ClientSettings* c = client_settings(); c && !c->home.empty()) return c->home;
+  std::string docs = make_documents_folder();
   return docs.empty() ? get_apl_path("ws", "") : docs;
 }
 
@@ -235,6 +239,7 @@ int print_lib(std::string_view folder_name, uint8_t first) {
 
 int quadlib_local(std::string_view folder_name, bool components_only, uint8_t* buf, uint32_t size) {
   std::string folder(folder_name);
+  if (RemoteHost* r = remote_host_for(folder)) return r->QuadLib(folder, components_only, buf, size);
   if (folder.empty()) folder = ".";
   const uint32_t half = size / 2;
   auto write_matrix = [&](uint32_t rows, uint32_t cols, const std::vector<IText>& names) {
@@ -304,6 +309,7 @@ int quadlib(const uint8_t* argument, uint8_t* buf, uint32_t size) {
 int64_t size_ws(const std::string& path) {
   // A package's start-up workspace is its own image, whatever the name.
   if (packaged_application && autows) return packaged_ws_size;
+  if (RemoteHost* r = remote_host_for(path)) return r->SizeWS(path);
   const int fd = open_read(expand_file_selector_path(path, true));
   if (fd < 0) return -1;
   struct stat st;
@@ -314,6 +320,7 @@ int64_t size_ws(const std::string& path) {
 
 int read_ws_local(const std::string& path, uint32_t count, uint8_t* buf) {
   if (packaged_application && autows) return read_packaged_ws(buf, count) == 0 ? kHostOk : kHostFailed;
+  if (RemoteHost* r = remote_host_for(path)) return r->ReadWS(path, count, buf);
   if (menu_save.exchange(false)) return kHostNotFound;
   const int fd = open_read(expand_file_selector_path(path, true));
   if (fd < 0) return errno == ENOENT ? kHostNotFound : kHostFailed;
@@ -347,6 +354,7 @@ bool refused_in_package() {
 
 int write_ws(const std::string& path, uint32_t count, const uint8_t* buf) {
   if (refused_in_package()) return kHostFailed;
+  if (RemoteHost* r = remote_host_for(path)) return r->WriteWS(path, count, buf);
   const std::string file = expand_file_selector_path(path, true);
   if (!write_replacing(file, buf, count)) return kHostFailed;
   SetFileCreatorAndType(file, "ZOLT", kTypeWorkspace);
@@ -354,6 +362,7 @@ int write_ws(const std::string& path, uint32_t count, const uint8_t* buf) {
 }
 
 int delete_ws(const std::string& path) {
+  if (RemoteHost* r = remote_host_for(path)) return r->DeleteWS(path);
   if (::unlink(expand_file_selector_path(path, true).c_str()) == 0) return kHostOk;
   return errno == ENOENT || errno == 0 ? kHostNotFound : kHostFailed;
 }
@@ -365,6 +374,12 @@ namespace {
 int open_stream(const std::string& path, const char* mode) {
   HostTaskVars& v = get_server_side_task_vars();
   v.seq_status = 0;
+  v.seq.reset();
+  v.seq_remote = false;
+  if (RemoteHost* r = remote_host_for(path)) {
+    v.seq_remote = true;
+    return mode[0] == 'r' ? r->OpenSeq(path) : r->CreateSeq(path);
+  }
   v.seq.reset(std::fopen(expand_file_selector_path(path, false).c_str(), mode));
   if (v.seq) return kHostOk;
   return errno == ENOENT && mode[0] == 'r' ? kHostNotFound : kHostFailed;
@@ -377,6 +392,7 @@ int create_seq(const std::string& path) { return open_stream(path, "wbe"); }
 int open_seq(const std::string& path) { return refused_in_package() ? kHostFailed : open_stream(path, "rbe"); }
 
 int read_seq(uint32_t count, uint8_t* buf) {
+  if (get_server_side_task_vars().seq_remote && remote_host()) return remote_host()->ReadSeq(count, buf);
   std::FILE* f = get_server_side_task_vars().seq.get();
   if (f == nullptr) return kHostFailed;
   if (std::fread(buf, 1, count, f) == count) return kHostOk;
@@ -384,6 +400,7 @@ int read_seq(uint32_t count, uint8_t* buf) {
 }
 
 int write_seq(uint32_t count, const uint8_t* buf) {
+  if (get_server_side_task_vars().seq_remote && remote_host()) return remote_host()->WriteSeq(count, buf);
   std::FILE* f = get_server_side_task_vars().seq.get();
   if (f == nullptr || std::fwrite(buf, 1, count, f) != count) return kHostFailed;
   return kHostOk;
@@ -391,6 +408,10 @@ int write_seq(uint32_t count, const uint8_t* buf) {
 
 int close_seq() {
   HostTaskVars& v = get_server_side_task_vars();
+  if (v.seq_remote) {
+    v.seq_remote = false;
+    return remote_host() ? remote_host()->CloseSeq() : kHostFailed;
+  }
   std::FILE* f = v.seq.release();
   if (f == nullptr) return kHostOk;
   return std::fclose(f) == 0 ? kHostOk : kHostFailed;

@@ -254,6 +254,8 @@ void LDragTask::DoDrag() {
   LDropArea::sCurrentDropArea = nullptr;
   mDropArea = nullptr;
   move_to(mDrag.mouse);
+  // The mouse may have moved on already (the move that started the drag).
+  if (host && !(host->GetMouse() == mDrag.mouse)) move_to(host->GetMouse());
   while (host && host->StillDown()) {
     Point m = host->GetMouse();
     if (!(m == mDrag.mouse)) move_to(m);

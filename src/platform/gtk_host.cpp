@@ -69,6 +69,9 @@ class GtkHostWindow : public HostWindow {
   static void on_menu_item(GtkMenuItem* item, gpointer self);
   void refresh_origin();
   int menu_bar_height() const;
+  // A window the user cannot resize asks for its content size exactly (GTK
+  // gives such a window the size its content requests).
+  void request_fixed_size();
   GtkWidget* build_menu(const std::vector<HostMenu>& menus, const HostMenu& m, int depth);
 
   GtkHost& gtk_host_;
@@ -206,6 +209,7 @@ GtkHostWindow::GtkHostWindow(GtkHost& host, const WindowSpec& spec) : HostWindow
   gtk_widget_add_events(area_, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK |
                                    GDK_KEY_PRESS_MASK | GDK_KEY_RELEASE_MASK);
   gtk_box_pack_start(GTK_BOX(box_), area_, TRUE, TRUE, 0);
+  request_fixed_size();
   g_signal_connect(area_, "draw", G_CALLBACK(on_draw), this);
   g_signal_connect(area_, "size-allocate", G_CALLBACK(on_size), this);
   g_signal_connect(area_, "button-press-event", G_CALLBACK(on_button), this);
@@ -258,6 +262,7 @@ void GtkHostWindow::SetDecorations(bool closeBox, bool resizable) {
   HostWindow::SetDecorations(closeBox, resizable);
   gtk_window_set_deletable(GTK_WINDOW(window_), closeBox);
   gtk_window_set_resizable(GTK_WINDOW(window_), resizable);
+  request_fixed_size();
 }
 
 Rect GtkHostWindow::StructureBounds() const {
@@ -273,8 +278,17 @@ void GtkHostWindow::SetTitle(std::string_view utf8) {
   gtk_window_set_title(GTK_WINDOW(window_), spec_.title.c_str());
 }
 
+void GtkHostWindow::request_fixed_size() {
+  if (spec_.resizable) {
+    gtk_widget_set_size_request(area_, -1, -1);
+  } else {
+    gtk_widget_set_size_request(area_, std::max(1, RectWidth(spec_.bounds)), std::max(1, RectHeight(spec_.bounds)));
+  }
+}
+
 void GtkHostWindow::SetContentBounds(const Rect& global) {
   bounds_changed(global);
+  request_fixed_size();
   gtk_window_move(GTK_WINDOW(window_), global.left, global.top);
   gtk_window_resize(GTK_WINDOW(window_), std::max(1, RectWidth(global)),
                     std::max(1, RectHeight(global) + menu_bar_height()));

@@ -2,6 +2,7 @@
 #include "platform/port.h"
 
 #include <algorithm>
+#include <new>
 
 #include "platform/drawing.h"
 #include "platform/host.h"
@@ -115,15 +116,25 @@ void SetGWorld(CGrafPtr port, GDHandle) { gCurrentPort = port; }
 OSErr NewGWorld(GWorldPtr* out, int16_t, const Rect& bounds) {
   *out = nullptr;
   if (RectWidth(bounds) < 0 || RectHeight(bounds) < 0) return paramErr;
-  *out = new GWorld(bounds);
+  if (int64_t(RectWidth(bounds)) * RectHeight(bounds) > kMaxGWorldPixels) return memFullErr;
+  try {
+    *out = new GWorld(bounds);
+  } catch (const std::bad_alloc&) {
+    return memFullErr;
+  }
   return noErr;
 }
 
 OSErr UpdateGWorld(GWorldPtr* world, int16_t, const Rect& bounds) {
   if (!*world) return paramErr;
   if (RectWidth(bounds) < 0 || RectHeight(bounds) < 0) return paramErr;
+  if (int64_t(RectWidth(bounds)) * RectHeight(bounds) > kMaxGWorldPixels) return memFullErr;
   GWorld& w = **world;
-  w.pixmap.resize(RectWidth(bounds), RectHeight(bounds));
+  try {
+    w.pixmap.resize(RectWidth(bounds), RectHeight(bounds));
+  } catch (const std::bad_alloc&) {
+    return memFullErr;
+  }
   w.portRect = bounds;
   w.pixmap.bounds = bounds;
   w.visRgn = Region::FromRect(bounds);

@@ -175,8 +175,25 @@ GrafPtr CurrentPort();
 void GetGWorld(CGrafPtr* port, GDHandle* device);
 void SetGWorld(CGrafPtr port, GDHandle device);
 
+// Keeps the current port and device while it lives and puts them back when
+// it goes; given a port, makes that one current meanwhile.
+class StGWorldSaver {
+ public:
+  StGWorldSaver() { GetGWorld(&port_, &device_); }
+  explicit StGWorldSaver(CGrafPtr port) : StGWorldSaver() { SetGWorld(port, nullptr); }
+  StGWorldSaver(const StGWorldSaver&) = delete;
+  StGWorldSaver& operator=(const StGWorldSaver&) = delete;
+  ~StGWorldSaver() { SetGWorld(port_, device_); }
+
+ private:
+  CGrafPtr port_ = nullptr;
+  GDHandle device_ = nullptr;
+};
+
 // Off-screen worlds. The depth is accepted for the callers' sake; pixels are
-// always 32 bits.
+// always 32 bits. A world of more than kMaxGWorldPixels pixels, or one that
+// cannot be allocated, is refused with memFullErr (the old one stays).
+inline constexpr int64_t kMaxGWorldPixels = int64_t(1) << 26;
 OSErr NewGWorld(GWorldPtr* out, int16_t depth, const Rect& bounds);
 // Rebuilds the world at new bounds; the old pixels are kept where they fit.
 OSErr UpdateGWorld(GWorldPtr* world, int16_t depth, const Rect& bounds);

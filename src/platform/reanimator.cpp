@@ -36,6 +36,7 @@ const char* folder_of(ResKind k) {
     case ResKind::kMenu: return "menus";
     case ResKind::kMenuBar: return "menubars";
     case ResKind::kKeyMap: return "keymaps";
+    case ResKind::kTextTraits: return "texttraits";
   }
   return "";
 }
@@ -78,6 +79,7 @@ LPane* UReanimator::ObjectsFromStream(LStream* stream) {
   std::vector<std::pair<LView*, LCommander*>> views;
   LPane* first = nullptr;
   LPane* last = nullptr;
+  ClassIDT substitute = 0, superClass = 0;
   try {
     while (!stream->AtEnd()) {
       uint32_t tag = stream->ReadUInt32();
@@ -86,11 +88,25 @@ LPane* UReanimator::ObjectsFromStream(LStream* stream) {
         if (length < 4) throw LException(err_NilPointer);
         ClassIDT id = stream->ReadUInt32();
         LStream data(stream->ReadBlock(std::size_t(length - 4)));
+        // A substitute class stands in when it is registered; a user class
+        // not registered is built as the class it derives from.
+        if (substitute != 0 && URegistrar::IsRegistered(substitute)) id = substitute;
+        if (!URegistrar::IsRegistered(id) && superClass != 0) id = superClass;
+        substitute = superClass = 0;
+        if (!URegistrar::IsRegistered(id)) throw LException(err_NilPointer);
         LPane* obj = URegistrar::CreateObject(id, &data);
         if (obj) {
           if (!first) first = obj;
           last = obj;
         }
+      } else if (tag == FourCharCode("dopl")) {
+        substitute = stream->ReadUInt32();
+      } else if (tag == FourCharCode("user")) {
+        superClass = stream->ReadUInt32();
+      } else if (tag == FourCharCode("comm")) {
+        int32_t length = stream->ReadInt32();
+        if (length < 0) throw LException(err_NilPointer);
+        stream->ReadBlock(std::size_t(length));
       } else if (tag == FourCharCode("begs")) {
         // Inside a view, the objects go into it and commanders made there
         // (after a tab group, into the group) end with it.

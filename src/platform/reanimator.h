@@ -38,19 +38,21 @@ class UReanimator {
  public:
   // Builds the objects of a compiled layout: each object goes into the
   // default view, a "begin" makes the object before it the default view
-  // until the matching "end". Returns the first object built.
+  // until the matching "end". Returns the first object built. A class that
+  // nobody registered (after a substitute or a user record's superclass)
+  // fails the whole layout with LException('nilP').
   static LPane* ObjectsFromStream(LStream* stream);
   // The same for the layout of that id from the resource store.
   static LPane* ReadObjects(int16_t layoutID);
 };
 
 // Resource kinds and the folder names they live in.
-enum class ResKind { kLayout, kMenu, kMenuBar, kKeyMap };
+enum class ResKind { kLayout, kMenu, kMenuBar, kKeyMap, kTextTraits };
 
 class ResourceStore {
  public:
-  // Folders searched in order; each holds layouts/, menus/, menubars/ and
-  // keymaps/ with files named <id>.txt.
+  // Folders searched in order; each holds layouts/, menus/, menubars/,
+  // keymaps/ and texttraits/ with files named <id>.txt.
   static void AddFolder(const std::filesystem::path& folder);
   static void ClearFolders();
   // Text given directly (tests, built-in defaults), found before files.

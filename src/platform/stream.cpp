@@ -11,12 +11,6 @@
 
 namespace zolt {
 
-std::string FourCharText(uint32_t code) {
-  std::string s;
-  for (int shift = 24; shift >= 0; shift -= 8) s += char((code >> shift) & 0xFF);
-  return s;
-}
-
 uint8_t LStream::ReadUInt8() {
   if (pos_ >= data_.size()) throw LException(err_NilPointer);
   return data_[pos_++];
@@ -260,6 +254,20 @@ std::vector<uint8_t> CompileLayout(std::string_view text, std::string* error) {
         if (t.size() != 2) fail(line_no, "object takes one class id");
         object_class = four_chars(t[1].value, line_no);
         in_object = true;
+      } else if (word == "dopl" || word == "user") {
+        // The class of the next object: a substitute used when it is
+        // registered, or the superclass used when the object's own is not.
+        close_object();
+        if (t.size() != 2) fail(line_no, word + " takes one class id");
+        out.WriteInt32(int32_t(word == "dopl" ? FourCharCode("dopl") : FourCharCode("user")));
+        out.WriteInt32(int32_t(four_chars(t[1].value, line_no)));
+      } else if (word == "comment") {
+        close_object();
+        std::string text;
+        for (std::size_t i = 1; i < t.size(); ++i) text += (i > 1 ? " " : "") + t[i].value;
+        out.WriteInt32(int32_t(FourCharCode("comm")));
+        out.WriteInt32(int32_t(text.size()));
+        out.WriteBlock(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
       } else if (word == "begin") {
         close_object();
         out.WriteInt32(int32_t(FourCharCode("begs")));

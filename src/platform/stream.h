@@ -1,39 +1,19 @@
-// Streams of object data (big-endian) from which panes are built, the
-// framework's exception, and the layout text that becomes such streams.
+// Streams of object data (big-endian) from which panes are built, and the
+// layout text that becomes such streams.
 #pragma once
 
 #include <cstdint>
-#include <exception>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/exception.h"
 #include "platform/geometry.h"
 
 namespace zolt {
 
 struct SPaneInfo;
-
-// Four characters as a 32-bit code ('nilP', 'wind').
-constexpr uint32_t FourCharCode(const char (&s)[5]) {
-  return uint32_t(uint8_t(s[0])) << 24 | uint32_t(uint8_t(s[1])) << 16 | uint32_t(uint8_t(s[2])) << 8 |
-         uint32_t(uint8_t(s[3]));
-}
-std::string FourCharText(uint32_t code);
-
-inline constexpr int32_t err_NilPointer = int32_t(FourCharCode("nilP"));
-
-// The framework's exception: an error code.
-class LException : public std::exception {
- public:
-  explicit LException(int32_t code) : code_(code) {}
-  int32_t GetErrorCode() const { return code_; }
-  const char* what() const noexcept override { return "framework exception"; }
-
- private:
-  int32_t code_;
-};
 
 struct SWindowInfo;
 class LView;

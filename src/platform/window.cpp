@@ -46,6 +46,8 @@ SWindowInfo read_window_info(LStream* stream) {
 
 }  // namespace
 
+SWindowInfo LWindow::ReadWindowInfo(LStream* stream) { return read_window_info(stream); }
+
 LWindow::LWindow(const SWindowInfo& info, LCommander* super) : LCommander(super) { init_window(info); }
 
 LWindow::LWindow(LStream* stream) : LCommander(LCommander::GetDefaultCommander()) {

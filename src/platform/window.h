@@ -63,6 +63,8 @@ class LWindow : public LView, public LCommander {
   static LWindow* FetchWindowObject(HostWindow* w);
   // A window built from layout id (its first object must be a window).
   static LWindow* CreateWindow(int16_t layoutID, LCommander* super);
+  // The window record of a layout's window object, read from its data.
+  static SWindowInfo ReadWindowInfo(LStream* stream);
 
   HostWindow* GetMacWindow() const { return mHostWindow.get(); }
   GrafPtr GetMacPort() const { return &mHostWindow->port(); }

@@ -62,6 +62,50 @@ class APLTask : public LThread {
   [[noreturn]] virtual void EndAPLTask() { throw kBaseCall; }
   virtual int CountTasks() { throw kBaseCall; }
   virtual void CheckFrontEndAttention() { throw kBaseCall; }
+  // Forwarded to the environment: the error colour of the session, hard
+  // copy, the full-screen editor and a stop report. A local task without an
+  // environment answers them itself.
+  virtual void SetErrorColour(bool) {}
+
+  // --- Workspace queries of the environment's tools ------------------------
+  // Symbols are handles: a symbol-table entry's offset from the workspace
+  // base, 0 for none; a handle that is no slot of the table is not found.
+  // Names and texts cross as the kernel's name queries give them.
+  virtual int WSNotEmpty() { throw kBaseCall; }
+  virtual std::string GetWSName() { throw kBaseCall; }
+  virtual int GetQuadIO() { throw kBaseCall; }
+  virtual std::string GetTimeFormat() { throw kBaseCall; }
+  virtual int CountNames(int, int*) { throw kBaseCall; }
+  virtual int ListNames(int, char*, int, int, int) { throw kBaseCall; }
+  // The text of a definition or value, its length and time stamp (time of
+  // day in milliseconds and the date word); -1 when it is not given out.
+  virtual int GetObject(const char*, std::string*, uint32_t*, uint32_t*) { throw kBaseCall; }
+  virtual int PutObject(const char*, int, int*, const char*) { throw kBaseCall; }
+  virtual int CountSymbols() { throw kBaseCall; }
+  virtual void OpenSymbolTable() { throw kBaseCall; }
+  virtual void CloseSymbolTable() { throw kBaseCall; }
+  virtual uint32_t GetNextSymbol() { throw kBaseCall; }
+  virtual uint32_t FindSymbol(const char*) { throw kBaseCall; }
+  virtual std::string GetSymbolName(uint32_t) { throw kBaseCall; }
+  virtual int GetSymbolType(uint32_t) { throw kBaseCall; }
+  virtual int GetFunctionFlags(uint32_t) { throw kBaseCall; }
+  virtual int CanChartSymbol(uint32_t) { throw kBaseCall; }
+  virtual int CheckQuadLXDefined() { throw kBaseCall; }
+  virtual int GetStopLines(const char*, int32_t*, int) { throw kBaseCall; }
+  virtual int SetStop(const char*, int, bool) { throw kBaseCall; }
+  virtual void SetStepMode(int mode) { step_mode = mode; }
+  virtual int IsSIDamaged() { throw kBaseCall; }
+  virtual std::string GetSI(int, bool, bool) { throw kBaseCall; }
+  virtual int GetQuadMountWidth() { throw kBaseCall; }
+  virtual std::string GetQuadMount() { throw kBaseCall; }
+  virtual void SetQuadMount(const char*) { throw kBaseCall; }
+  virtual int GetExternalFunctionDescriptor(uint32_t, char*, int) { throw kBaseCall; }
+  // The boxed display of a value as a character value image; empty with
+  // the error number when there is none.
+  virtual std::vector<uint8_t> GetSymbolDisplay(uint32_t, int*) { throw kBaseCall; }
+  // A copy of a variable's value image; empty for anything else.
+  virtual std::vector<uint8_t> GetSymbolWSEntry(uint32_t) { throw kBaseCall; }
+  virtual int GetSymbolTypeRank(uint32_t) { throw kBaseCall; }
 
   // --- Non-virtual members --------------------------------------------------
   // The thread body: StartAPL with the initial workspace.
@@ -156,6 +200,9 @@ class APLTask : public LThread {
     virtual void SetQWARG(std::vector<uint8_t> image) = 0;
   };
   StarterObject* starter = nullptr;
+  // Runs on the task's thread when a task whose interpreter is elsewhere
+  // (a remote task) is asked for its next line, before it waits for it.
+  std::function<void()> before_line;
 
  protected:
   void Unlink();
@@ -205,11 +252,45 @@ class APLTaskLocal : public APLTask {
   int CountTasks() override { return CountList(); }
   void CheckFrontEndAttention() override;
 
+  // The workspace queries (task_queries.cpp).
+  int WSNotEmpty() override;
+  std::string GetWSName() override;
+  int GetQuadIO() override;
+  std::string GetTimeFormat() override;
+  int CountNames(int kind, int* longest) override;
+  int ListNames(int kind, char* buffer, int size, int count, int width) override;
+  int GetObject(const char* name, std::string* text, uint32_t* time, uint32_t* date) override;
+  int PutObject(const char* name, int kind, int* result, const char* text) override;
+  int CountSymbols() override;
+  void OpenSymbolTable() override { symbol_cursor_ = 0; }
+  void CloseSymbolTable() override {}
+  uint32_t GetNextSymbol() override;
+  uint32_t FindSymbol(const char* name) override;
+  std::string GetSymbolName(uint32_t symbol) override;
+  int GetSymbolType(uint32_t symbol) override;
+  int GetFunctionFlags(uint32_t symbol) override;
+  int CheckQuadLXDefined() override;
+  int IsSIDamaged() override;
+  int GetQuadMountWidth() override { return 255; }
+  std::string GetQuadMount() override;
+  void SetQuadMount(const char* table) override;
+  std::vector<uint8_t> GetSymbolWSEntry(uint32_t symbol) override;
+  std::vector<uint8_t> GetSymbolDisplay(uint32_t symbol, int* error) override;
+  int GetSymbolTypeRank(uint32_t symbol) override;
+  // The entry's offset when the handle is a slot of the symbol table in
+  // use, else 0.
+  uint32_t SymbolSlot(uint32_t symbol);
+
   // Installs a hook that runs on the task thread before each input request
   // is handed to the main thread (a test checks the workspace there).
   std::function<void(Ws&)> before_read;
   // The task's clock for time stamps (empty: the system's).
   std::function<uint32_t(uint32_t& date)> time_of_day;
+
+ protected:
+  // The end of the task on its thread: files untied, windows closed, the
+  // task unlinked (once).
+  void EndSteps();
 
  private:
   void Store(uint8_t f);
@@ -218,10 +299,10 @@ class APLTaskLocal : public APLTask {
   // the held blanks in it).
   void SendBuffer();
   void FlushOverwrite();
-  void EndSteps();
 
   Allocator allocate_;
   std::unique_ptr<WsBlock> block_;
+  uint32_t symbol_cursor_ = 0;
   // Blanks of the current output line not yet stored (see PutHeldBlanks).
   size_t held_blanks = 0;
 };

@@ -17,6 +17,12 @@ std::condition_variable g_cv;
 LThread* g_running = nullptr;
 std::deque<LThread*> g_ready;
 thread_local LThread* t_self = nullptr;
+// The baton while nobody holds it: every runner waits in a system call
+// (LThread::Blocking); the first to come back takes it.
+LThread* const kNobody = reinterpret_cast<LThread*>(alignof(LThread));
+// The main thread: the one that started the first task.
+std::thread::id g_main;
+bool g_main_known = false;
 
 void wait_for_baton(std::unique_lock<std::mutex>& lk, LThread* self) {
   g_cv.wait(lk, [self] { return g_running == self; });
@@ -41,9 +47,21 @@ LThread* LThread::Current() { return t_self; }
 // itself where it belongs (the ready queue, suspended, asleep or finished).
 // Called with the lock held.
 static void hand_on() {
+  if (g_ready.empty()) {
+    g_running = kNobody;
+    return;
+  }
   LThread* next = g_ready.front();
   g_ready.pop_front();
   g_running = next;
+  g_cv.notify_all();
+}
+
+// A thread (null: the main thread) ready to run again: it takes the baton
+// at once when nobody holds it. Called with the lock held.
+static void make_ready(LThread* t) {
+  g_ready.push_back(t);
+  if (g_running == kNobody) hand_on();
   g_cv.notify_all();
 }
 
@@ -65,6 +83,10 @@ void LThread::Body() {
 bool LThread::Resume() {
   std::unique_lock<std::mutex> lk(g_mutex);
   if (state_ != kSuspended) return false;
+  if (!t_self && !g_main_known) {
+    g_main = std::this_thread::get_id();
+    g_main_known = true;
+  }
   if (!started_) {
     started_ = true;
     os_ = std::thread([this] { Body(); });
@@ -116,10 +138,27 @@ void LThread::Sleep(int milliseconds) {
     std::this_thread::sleep_for(until - now);
   lk.lock();
   self->state_ = kReady;
-  g_ready.push_back(self);
-  g_cv.notify_all();
+  make_ready(self);
   wait_for_baton(lk, self);
   self->state_ = kRunning;
+}
+
+LThread::Blocking::Blocking() : self_(t_self) {
+  std::unique_lock<std::mutex> lk(g_mutex);
+  // A thread that is neither a task nor the main thread holds no baton.
+  active_ = self_ != nullptr || (g_main_known && std::this_thread::get_id() == g_main);
+  if (!active_) return;
+  if (self_) self_->state_ = kSleeping;
+  hand_on();
+}
+
+LThread::Blocking::~Blocking() {
+  if (!active_) return;
+  std::unique_lock<std::mutex> lk(g_mutex);
+  if (self_) self_->state_ = kReady;
+  make_ready(self_);
+  wait_for_baton(lk, self_);
+  if (self_) self_->state_ = kRunning;
 }
 
 bool LThread::WaitForReady(int milliseconds) {

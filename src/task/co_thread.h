@@ -46,6 +46,22 @@ class LThread {
   // (a sleeper that woke). True when one is ready.
   static bool WaitForReady(int milliseconds);
 
+  // A stretch in which a thread waits in a system call (the link's reads
+  // and writes): the baton goes to the other threads meanwhile and is taken
+  // back at the end, so that a task or the main thread waiting for its peer
+  // holds up nobody. A thread that is neither holds no baton.
+  class Blocking {
+   public:
+    Blocking();
+    ~Blocking();
+    Blocking(const Blocking&) = delete;
+    Blocking& operator=(const Blocking&) = delete;
+
+   private:
+    LThread* self_;
+    bool active_ = false;
+  };
+
  private:
   void Body();
 

@@ -8,6 +8,8 @@
 #include "host/translate.h"
 #include "host/utf8.h"
 #include "interp/sysfn/unicode_table.h"
+#include "interp/workspace/unsaved_work.h"
+#include "task/apl_task_remote.h"
 
 namespace zolt {
 
@@ -16,6 +18,8 @@ constexpr uint8_t kCR = 13;
 constexpr uint8_t kLF = 10;
 constexpr uint8_t kBlank = 32;
 constexpr uint8_t kBell = 135;
+// What Ctrl-D says when ending would lose work.
+constexpr std::string_view kEndWarning = "use )OFF to end, or Ctrl-D again";
 }  // namespace
 
 // The terminal as the task's session window: output is written as it comes;
@@ -62,16 +66,27 @@ class TerminalSession::Window : public SessionWindow {
 
 TerminalSession::TerminalSession(LineSource in, TextSink out, Options options)
     : in_(std::move(in)), out_(std::move(out)), options_(std::move(options)) {
-  task_ = std::make_unique<APLTaskLocal>();
-  task_->AllocateTaskMemory(double(options_.ws_size));
-  if (!task_->block()) throw std::bad_alloc();
-  // The lines are read on the task's thread, at its input request, so that
-  // whatever the line source does runs inside the task.
-  task_->before_read = [this](Ws& ws) {
-    if (options_.before_read) options_.before_read(ws);
-    read_line();
-  };
-  task_->time_of_day = options_.time_of_day;
+  if (!options_.host.empty()) {
+    // Connects now: a failure (LinkError) reaches the caller.
+    auto remote = std::make_unique<APLTaskRemote>(options_.host, options_.port);
+    remote->allow_host_commands = options_.allow_host_commands;
+    // The lines are read on the task's thread, at the server's request.
+    remote->before_line = [this] { read_line(); };
+    task_ = std::move(remote);
+  } else {
+    auto local = std::make_unique<APLTaskLocal>();
+    local->AllocateTaskMemory(double(options_.ws_size));
+    if (!local->block()) throw std::bad_alloc();
+    // The lines are read on the task's thread, at its input request, so that
+    // whatever the line source does runs inside the task.
+    local->before_read = [this](Ws& ws) {
+      if (options_.before_read) options_.before_read(ws);
+      read_line();
+    };
+    local->time_of_day = options_.time_of_day;
+    local_ = local.get();
+    task_ = std::move(local);
+  }
   task_->initial_workspace = options_.initial_ws;
   window_ = std::make_unique<Window>(*this);
   task_->shell->session = window_.get();
@@ -116,7 +131,19 @@ void TerminalSession::read_line() {
       task_->ExecuteInputLine(nullptr, 0);
       return;
     }
-    if (r == Read::End) {
+    if (r == Read::EndKey) {
+      // A remote task's workspace is the server's, out of sight from here:
+      // ending it always may lose work.
+      if (!end_warned_ && (local_ == nullptr || work_would_be_lost(ws()))) {
+        // Once: a second Ctrl-D ends the session.
+        end_warned_ = true;
+        sink_.line_entered();
+        const std::string shown_prompt = sink_.translate(prompt);
+        if (out_ && !gone_.load()) out_("\n" + std::string(kEndWarning) + "\n" + shown_prompt);
+        continue;
+      }
+    }
+    if (r == Read::End || r == Read::EndKey) {
       // The session ends on a line of its own.
       if (!curline_.empty()) window_->AppendSession(std::span<const uint8_t>(&kCR, 1));
       task_->end_requested = 1;
@@ -129,7 +156,10 @@ void TerminalSession::read_line() {
     int code = 0;
     for (; bad < chars.size() && (code = code_from_unicode(chars[bad])) >= 0; ++bad)
       typed.push_back(uint8_t(code));
-    if (bad == chars.size()) break;
+    if (bad == chars.size()) {
+      end_warned_ = false;
+      break;
+    }
     refuse_line(chars, bad, prompt);
     window_->AppendSession(prompt);
   }
@@ -173,11 +203,14 @@ std::string TerminalSession::shown_line() const {
 }
 
 int TerminalSession::run() {
-  APLTaskLocal& t = *task_;
+  APLTask& t = *task_;
   t.Resume();  // the task runs until it waits
   if (options_.on_start) options_.on_start();
   for (;;) {
     if (t.GetState() == LThread::kFinished) break;
+    // A remote task's interrupts go to its server from here.
+    for (int a = attention_.load(); a > 0; a = attention_.load())
+      if (attention_.compare_exchange_weak(a, a - 1)) t.SetAttnPending(true);
     const bool busy = APLTask::SpendTime();
     if (t.GetState() == LThread::kFinished) break;
     if (gone_.load() && !t.end_requested) {

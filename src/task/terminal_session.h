@@ -1,5 +1,6 @@
 // One APL task run as a terminal session: the task runs on its own thread as
-// an APLTaskLocal, and the terminal stands in for its session window. The
+// an APLTaskLocal (or, given a server's host, as an APLTaskRemote whose
+// interpreter runs there), and the terminal stands in for its session window. The
 // calling thread is the main thread; the lines, though, are read on the
 // task's thread at each input request (what the line source does runs inside
 // the task), as UTF-8 text, and handed to the task in the internal code; the task's output comes
@@ -23,7 +24,10 @@ namespace zolt {
 
 class TerminalSession {
  public:
-  enum class Read { Line, End, Interrupted };
+  // What a read gave: a line; the end of the input; an interrupt (Ctrl-C)
+  // that ended the wait; Ctrl-D at a terminal, which ends the session
+  // unless that would lose work, which it says once instead.
+  enum class Read { Line, End, Interrupted, EndKey };
   // Gives the next input line (without its line end).
   using LineSource = std::function<Read(std::string& line)>;
   // Receives session output as UTF-8.
@@ -39,6 +43,11 @@ class TerminalSession {
     // terminal program leaves Ctrl-C to the task's thread, which reads the
     // lines).
     std::function<void()> on_start;
+    // A server to run the task on (zolt-server); empty: a local task. The
+    // client runs host commands for its server only when allowed.
+    std::string host;
+    int port = 0;
+    bool allow_host_commands = false;
   };
 
   TerminalSession(LineSource in, TextSink out, Options options);
@@ -47,13 +56,20 @@ class TerminalSession {
 
   // Runs the task until it ends ()OFF, end of input); returns its status.
   int run();
-  // Requests one interrupt. Safe to call from a signal handler.
-  void interrupt() noexcept { task_->interrupt_pending.fetch_add(1, std::memory_order_relaxed); }
+  // Requests one interrupt. Safe to call from a signal handler: a remote
+  // task's interrupt is sent by the calling thread's loop (run).
+  void interrupt() noexcept {
+    if (local_)
+      task_->interrupt_pending.fetch_add(1, std::memory_order_relaxed);
+    else
+      attention_.fetch_add(1, std::memory_order_relaxed);
+  }
   // The reader of the output has gone: nothing more is written, and the
   // task ends at its next poll or read.
   void output_gone() noexcept { gone_.store(true); }
 
-  Ws& ws() { return task_->block()->ws(); }
+  // The local task's workspace (a local session only).
+  Ws& ws() { return local_->block()->ws(); }
   // What the current output line shows, as UTF-8: the prompt of the line
   // being asked for (six blanks, or what ⍞ output left open).
   std::string shown_line() const;
@@ -69,11 +85,14 @@ class TerminalSession {
   LineSource in_;
   TextSink out_;
   Options options_;
-  std::unique_ptr<APLTaskLocal> task_;
+  std::unique_ptr<APLTask> task_;
+  APLTaskLocal* local_ = nullptr;  // the task when it is local
+  std::atomic<int> attention_{0};  // interrupts of a remote task to send
   std::unique_ptr<Window> window_;
   TerminalSink sink_{nullptr};
   std::basic_string<uint8_t> curline_;  // what the current output line shows
   std::atomic<bool> gone_{false};
+  bool end_warned_ = false;  // Ctrl-D has been answered with the warning since the last line
 };
 
 }  // namespace zolt

@@ -631,10 +631,20 @@ TEST_F(Framework, BadLayoutsAndMissingResourcesThrow) {
   ResourceStore::SetText(ResKind::kLayout, 1001, "object wind\n  int16 1\n");
   EXPECT_THROW(LWindow::CreateWindow(1001, &app), LException);
   EXPECT_EQ(host.Windows().size(), 0u);
-  // Unregistered classes are skipped.
+  // An unregistered class fails the layout, and the window built so far
+  // goes with it.
   ResourceStore::SetText(ResKind::kLayout, 1002, "object wind\n window\nbegin\n object XXXX\n int32 1\nend\n");
-  LWindow* w = LWindow::CreateWindow(1002, &app);
-  EXPECT_TRUE(w->GetSubPanes().empty());
+  EXPECT_THROW(LWindow::CreateWindow(1002, &app), LException);
+  EXPECT_EQ(host.Windows().size(), 0u);
+  // A user class not registered is built as its superclass; a substitute
+  // that is registered replaces the class; comments build nothing.
+  ResourceStore::SetText(ResKind::kLayout, 1003,
+                         "object wind\n window\nbegin\ncomment \"the panes\"\nuser pane\nobject XXXX\n pane id=7\n"
+                         "dopl stxt\nobject capt\n pane id=8\n string \"s\"\n int16 0\nend\n");
+  LWindow* w = LWindow::CreateWindow(1003, &app);
+  ASSERT_EQ(w->GetSubPanes().size(), 2u);
+  EXPECT_EQ(w->FindPaneByID(7)->GetPaneID(), 7);
+  EXPECT_EQ(w->FindPaneByID(8)->GetDescriptor(), "s");
   delete w;
   EXPECT_THROW(LMenu::FromText("item \"x\"\n"), LException);
   EXPECT_THROW(LMenu::FromText("menu 5 \"M\"\nitem \"x\" cmd=abc\n"), LException);

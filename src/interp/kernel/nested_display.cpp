@@ -418,7 +418,9 @@ int display_nested(wsoff slot, Ws& ws) {
   return 0;
 }
 
-int format_APL_array(Ws& ws, wsoff value, wsoff& result) {
+int format_APL_array(Ws& ws, wsoff value, wsoff& result) { return format_APL_array_at(ws, value, ws[heaptop], result); }
+
+int format_APL_array_at(Ws& ws, wsoff value, wsoff start, wsoff& result) {
   constexpr uint16_t kCaptureBits = IS_CAPTURE | IS_COPY | IS_OVERFLOW;
   const uint16_t saved_istate = ws[istate];
   const uint8_t saved_dflags = ws[dflags];
@@ -430,7 +432,6 @@ int format_APL_array(Ws& ws, wsoff value, wsoff& result) {
   // builder then hands WS FULL back.
   ws[istate] = uint16_t((saved_istate & ~IS_OVERFLOW) | IS_CAPTURE | IS_COPY);
   nest_reset(ws);
-  const wsoff start = ws[heaptop];
   ws[capptr] = start;
   ws[eflags] |= EF_DISPLAY;
   sup_attn(0, ws);

@@ -69,5 +69,9 @@ int display_nested(wsoff slot, Ws& ws);
 // spacing. Returns 0, or, without signalling anything, the error number
 // that stopped it (4 WS FULL, 104 SYSTEM LIMIT, 24 NONCE ERROR).
 int format_APL_array(Ws& ws, wsoff value, wsoff& result);
+// The same with the pieces built from `start` (at or above the heap top)
+// instead of the heap top, so that a temporary value laid in the free space
+// below `start` is read where it lies.
+int format_APL_array_at(Ws& ws, wsoff value, wsoff start, wsoff& result);
 
 }  // namespace zolt

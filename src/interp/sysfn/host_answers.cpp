@@ -84,8 +84,10 @@ int sfhost_common(int32_t limit, Ws& ws) {
   if (room < 16) xwsfll(ws);
   int32_t size = int32_t(std::min<int64_t>(room - 16, INT32_MAX));
   const wsoff o = ws[heaptop];
-  if (sup_qhost(ws.p(obj_data(ws, r)), uint32_t(obj_count(ws, r)), ws.p(o + 16), size, limit, ws) != 0)
-    domner(ws);
+  // A server task whose client runs no commands for it: NONCE ERROR.
+  const int e = sup_qhost(ws.p(obj_data(ws, r)), uint32_t(obj_count(ws, r)), ws.p(o + 16), size, limit, ws);
+  if (e == 24) noncer_1(ws);
+  if (e != 0) domner(ws);
   const uint32_t n = uint32_t(size);
   ws.w32(o + obj::size, (16 + n + 3) & ~3u);
   ws.w32(o + obj::type, 0);

@@ -47,6 +47,7 @@ int sup_qhost(const uint8_t* command, uint32_t length, uint8_t* buffer, int32_t&
   std::vector<uint8_t> text(command, command + length);
   text.push_back(0);
   const int32_t n = exec_cmd(text.data(), buffer, room, timeout);
+  if (n == kShellRefused) return 24;
   if (n < 0) {
     size = 0;
     return given != 0 ? 4 : 0;
@@ -68,7 +69,7 @@ int sup_host(const uint8_t* command, uint32_t length, uint8_t* /*buffer*/, int32
   }
   std::vector<uint8_t> text(command, command + length);
   text.push_back(0);
-  exec_cmd(text.data(), nullptr, 0, 10000);
+  if (exec_cmd(text.data(), nullptr, 0, 10000) == kShellRefused) msgout("nonce error\r", ws);
   return 0;
 }
 

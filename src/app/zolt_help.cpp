@@ -1,0 +1,129 @@
+// zolt-help: the help service from the command line, and the tool that
+// builds the help index at build time.
+//   zolt-help index FOLDER        builds FOLDER/zolt_help.idx from its pages
+//   zolt-help tables              every row of the help tables, tab-separated:
+//                                 table, key, title, page
+//   zolt-help lookup WORD         the title and page a word names
+//   zolt-help search [-all] [-exclude WORDS] WORDS
+//                                 the pages that match, best first: score,
+//                                 page file and title
+// Words are UTF-8; the help folder is the system's own (<root>/share/zolt/help).
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <string_view>
+
+#include "host/host_utils.h"
+#include "host/translate.h"
+#include "host/utf8.h"
+#include "ide/help.h"
+#include "ide/help_index_builder.h"
+#include "ide/help_index_file.h"
+#include "ide/help_search.h"
+#include "ide/help_search_error.h"
+#include "ide/help_tables.h"
+#include "interp/sysfn/unicode_table.h"
+
+namespace {
+
+using namespace zolt;
+
+int usage() {
+  std::fputs(
+      "usage: zolt-help index FOLDER | tables | lookup WORD | search [-all] [-exclude WORDS] WORDS\n", stderr);
+  return 2;
+}
+
+// A UTF-8 word in the font code; characters the set lacks become "?".
+std::string utf8_to_font(std::string_view text) {
+  std::string out;
+  for (char32_t c : decode_utf8(text)) out += char(fontout(convert_from_unicode(c)));
+  return out;
+}
+
+void print_row(std::string_view table, std::string_view key, std::string_view title, std::string_view page) {
+  std::printf("%.*s\t%.*s\t%.*s\t%.*s\n", int(table.size()), table.data(), int(key.size()), key.data(),
+              int(title.size()), title.data(), int(page.size()), page.data());
+}
+
+int tables() {
+  for (const HelpPrimitiveRow& r : HelpPrimitives) {
+    std::string glyph;
+    append_utf8(glyph, convert_to_unicode(uint8_t(r.code)));
+    print_row("primitive", glyph, r.title, r.page);
+  }
+  for (const HelpRow& r : HelpSC) print_row("control", r.key, r.title, r.page);
+  for (const HelpRow& r : HelpSysCmds) print_row("command", r.key, r.title, r.page);
+  for (const HelpRow& r : HelpQuads) print_row("system", r.key, r.title, r.page);
+  for (size_t i = 0; i < HelpQwi.size(); i++) {
+    const char* group = i < kHelpQwiObjects                                          ? "object"
+                        : i < kHelpQwiObjects + kHelpQwiProperties                   ? "property"
+                        : i < kHelpQwiObjects + kHelpQwiProperties + kHelpQwiMethods ? "method"
+                                                                                     : "callback";
+    print_row(group, HelpQwi[i].key, HelpQwi[i].title, HelpQwi[i].page);
+  }
+  return 0;
+}
+
+int index(const std::string& folder) {
+  const std::vector<uint8_t> bytes = build_help_index(folder).encode();
+  const std::string path = folder + "/" + std::string(kHelpIndexName);
+  if (!replace_file(path, [&](std::FILE* f) { return std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size(); })) {
+    std::fprintf(stderr, "zolt-help: cannot write %s\n", path.c_str());
+    return 1;
+  }
+  return 0;
+}
+
+int lookup(std::string_view word) {
+  const std::optional<HelpEntry> e = GetHelpIndex(utf8_to_font(word));
+  if (!e) return 1;
+  std::printf("%.*s\t%.*s\n", int(e->title.size()), e->title.data(), int(e->page.size()), e->page.data());
+  return 0;
+}
+
+int search(int argc, char** argv) {
+  bool all = false;
+  std::string exclude, words;
+  for (int i = 0; i < argc; i++) {
+    const std::string_view a = argv[i];
+    if (a == "-all") {
+      all = true;
+    } else if (a == "-exclude" && i + 1 < argc) {
+      exclude = argv[++i];
+    } else {
+      if (!words.empty()) words += ' ';
+      words += a;
+    }
+  }
+  try {
+    const HelpIndexFile idx = read_help_index(help_folder_path() + "/" + std::string(kHelpIndexName));
+    const HelpSearchOutcome outcome = search_help_index(idx, words, all, exclude);
+    for (const HelpSearchResult& r : outcome.results) {
+      const std::string_view file = idx.page_file(r.page), title = idx.page_title(r.page);
+      std::printf("%lld\t%.*s\t%.*s\n", static_cast<long long>(r.score), int(file.size()), file.data(),
+                  int(title.size()), title.data());
+    }
+    return 0;
+  } catch (const SearchError& e) {
+    std::fprintf(stderr, "%s\n", search_error_message(e).text.c_str());
+    return 1;
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return usage();
+  const std::string_view cmd = argv[1];
+  try {
+    if (cmd == "index" && argc == 3) return index(argv[2]);
+    if (cmd == "tables" && argc == 2) return tables();
+    if (cmd == "lookup" && argc == 3) return lookup(argv[2]);
+    if (cmd == "search" && argc >= 3) return search(argc - 2, argv + 2);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "zolt-help: %s\n", e.what());
+    return 1;
+  }
+  return usage();
+}

@@ -1,0 +1,116 @@
+// The application's key routing: key handlers of the target control, menu
+// key equivalents, Return and Enter to the front form's default button,
+// Escape and Cmd-period to its cancel button, function keys, Tab, and the
+// key-press handler of the target.
+#include "forms/application.h"
+#include "forms/button.h"
+#include "forms/form.h"
+#include "forms/tab_group.h"
+#include "platform/keys.h"
+#include "platform/menus.h"
+
+namespace zolt {
+
+namespace {
+
+// The command of the context-help key equivalent.
+constexpr CommandT kCommandContextHelp = 13202;
+
+uint8_t char_of(const EventRecord& e) { return uint8_t(e.message & charCodeMask); }
+uint8_t key_of(const EventRecord& e) { return uint8_t((e.message & keyCodeMask) >> 8); }
+
+TComponent* target_component() { return dynamic_cast<TComponent*>(LCommander::GetTarget()); }
+
+}  // namespace
+
+void TApplication::EventKeyDown(const EventRecord& e) {
+  EventRecord copy = e;
+  TForm* front = GetFrontForm();
+  if ((e.modifiers & cmdKey) && front) {
+    front->UpdateMenuItems();
+    UpdateMenus();
+  }
+  if (TComponent* target = target_component()) target->EvtKeyDown(copy);
+  if (!(copy.modifiers & cmdKey) || !LMenuBar::GetCurrentMenuBar()) {
+    KeyPressed(copy);
+    return;
+  }
+  int32_t choice = 0;
+  CommandT command = AppFindKeyCommand(copy, choice);
+  if (command == cmd_Nothing) {
+    switch (char_of(copy)) {
+      case 'q':
+      case 'Q': command = cmd_Quit; break;
+      case 'i':
+      case 'I': command = kCommandContextHelp; break;
+      default: KeyPressed(copy); return;
+    }
+  }
+  if (LCommander* target = GetTarget()) {
+    SetUpdateCommandStatus(true);
+    target->ProcessCommand(command, &choice);
+  }
+}
+
+void TApplication::EventAutoKey(const EventRecord& e) {
+  EventRecord copy = e;
+  if (TComponent* target = target_component()) target->EvtKeyDown(copy);
+  KeyPressed(copy);
+}
+
+void TApplication::EventKeyUp(const EventRecord& e) {
+  EventRecord copy = e;
+  if (TComponent* target = target_component()) target->EvtKeyUp(copy);
+}
+
+CommandT TApplication::AppFindKeyCommand(const EventRecord& e, int32_t& menuChoice) {
+  LMenuBar* bar = LMenuBar::GetCurrentMenuBar();
+  if (!(e.modifiers & cmdKey) || !bar) return cmd_Nothing;
+  return bar->FindKeyCommand(e, menuChoice);
+}
+
+char TApplication::TranslateKey(char c, int, uint16_t) { return c; }
+
+void TApplication::press_button(TButton* button, const EventRecord& e) {
+  TComponent* old = GetActiveControl();
+  SetActiveControl(button);
+  if (old && old != button && old->OnExit) {
+    old->EvtExit();
+    if (GetActiveControl() != button) return;
+  }
+  if (!button->IsEnabled()) return;
+  button->SimulateHotSpotClick(1);
+  button->EvtClick(e);
+}
+
+void TApplication::KeyPressed(const EventRecord& e) {
+  uint8_t ch = char_of(e);
+  if (TForm* form = GetFrontForm()) {
+    if (ch == kReturnCharCode || ch == kEnterCharCode) {
+      TComponent* active = GetActiveControl();
+      TButton* button = form->DefaultButton;
+      if (!(active && active->WantReturns)) {
+        if (button) return press_button(button, e);
+        // An active control that does not take Return, and no default
+        // button: the key is used up.
+        if (active) return;
+      }
+    } else if (ch == kEscapeCharCode || (ch == '.' && (e.modifiers & cmdKey))) {
+      if (TButton* button = form->CancelButton) return press_button(button, e);
+    }
+  }
+  LCommander* target = GetTarget();
+  if (!target) return;
+  if (ch == kFunctionKeyCharCode) {
+    int n = FunctionKeyNumber(key_of(e));
+    if (n >= 0 && HandleFunctionKey(n, e.modifiers) != 0) return;
+  }
+  if (ch == kTabCharCode && CTabGroup::HandleTab(e)) return;
+  EventRecord copy = e;
+  uint8_t translated = uint8_t(TranslateKey(char(ch), key_of(e), e.modifiers));
+  copy.message = (copy.message & ~charCodeMask) | translated;
+  if (auto* component = dynamic_cast<TComponent*>(target); component && component->EvtKeyPress(copy)) return;
+  target->ProcessKeyPress(copy);
+}
+
+}  // namespace zolt

@@ -1,0 +1,27 @@
+// Registration of the form layer's pane classes and its resource folder.
+#include "forms/form_classes.h"
+
+#include "forms/button.h"
+#include "forms/image.h"
+#include "forms/label.h"
+#include "host/host_utils.h"
+#include "platform/controls.h"
+#include "platform/reanimator.h"
+
+namespace zolt {
+
+void RegisterFormClasses() {
+  RegisterFrameworkClasses();
+  TRegistrar<TButton>::Register();
+  TRegistrar<TLabel>::Register();
+  TRegistrar<TImage>::Register();
+}
+
+void AddSystemResourceFolder() {
+  static bool added = false;
+  if (added) return;
+  added = true;
+  ResourceStore::AddFolder(GetRootFolder() + "share/zolt");
+}
+
+}  // namespace zolt

@@ -1,0 +1,15 @@
+// What a program that shows forms sets up once: the pane classes that
+// layouts name (the framework's and the form layer's), and the folder of the
+// system's own resources (<root>/share/zolt), where layouts such as the
+// message box's are found.
+#pragma once
+
+namespace zolt {
+
+// Registers the framework's classes and 'TBUT' (TButton), 'TLAB' (TLabel)
+// and 'CICN' (TImage).
+void RegisterFormClasses();
+// Adds <root>/share/zolt to the resource folders (once).
+void AddSystemResourceFolder();
+
+}  // namespace zolt

@@ -1,0 +1,165 @@
+// TMemIniFile: reading the file's lines, the section and key lists, and
+// writing the file back.
+#include "forms/ini_file.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "forms/string_list.h"
+#include "host/host_utils.h"
+#include "host/line_io.h"
+
+namespace zolt {
+
+namespace {
+
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view trim_left(std::string_view s) {
+  while (!s.empty() && is_blank(s.front())) s.remove_prefix(1);
+  return s;
+}
+
+std::string_view trim_right(std::string_view s) {
+  while (!s.empty() && is_blank(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+}  // namespace
+
+TMemIniFile::TMemIniFile(const AnsiString& path) : mFileName(path) { read_file(); }
+
+TMemIniFile::~TMemIniFile() = default;
+
+void TMemIniFile::read_file() {
+  if (mFileName.c_str() == nullptr) return;
+  std::FILE* f = std::fopen(mFileName.c_str(), "r");
+  if (f == nullptr) return;
+  AnsiString section;
+  bool inSection = false;
+  char buffer[512];
+  while (my_fgets(buffer, sizeof buffer, f)) {
+    std::string_view line(buffer, std::strlen(buffer));
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+    line = trim_left(line);
+    if (line.empty()) continue;
+    if (line.front() == '[') {
+      const std::size_t close = line.find(']');
+      section = AnsiString(line.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1));
+      CreateSection(section);
+      inSection = true;
+      continue;
+    }
+    if (!inSection) continue;
+    const std::size_t eq = line.find('=');
+    const std::string_view key = trim_right(line.substr(0, eq));
+    const std::string_view value =
+        eq == std::string_view::npos ? std::string_view() : trim_right(trim_left(line.substr(eq + 1)));
+    WriteString(section, AnsiString(key), AnsiString(value));
+  }
+  std::fclose(f);
+}
+
+void TMemIniFile::Clear() { mSections.clear(); }
+
+void TMemIniFile::DeleteKey(const AnsiString& section, const AnsiString& key) {
+  SectionStruct* s = FindSection(section);
+  if (s == nullptr) return;
+  const std::size_t before = s->Keys.size();
+  s->Keys.remove_if([&](const KeyStruct& k) { return k.Key == key; });
+  if (s->Keys.size() < before && s->Keys.empty()) EraseSection(section);
+}
+
+bool TMemIniFile::SectionExists(const AnsiString& section) { return FindSection(section) != nullptr; }
+
+void TMemIniFile::EraseSection(const AnsiString& section) {
+  for (auto it = mSections.begin(); it != mSections.end(); ++it) {
+    if (it->Name == section) {
+      mSections.erase(it);
+      return;
+    }
+  }
+}
+
+void TMemIniFile::ReadSection(const AnsiString& section, TStrings* list) {
+  list->Clear();
+  if (SectionStruct* s = FindSection(section))
+    for (const KeyStruct& k : s->Keys) list->Add(k.Key);
+}
+
+void TMemIniFile::ReadSections(TStrings* list) {
+  list->Clear();
+  for (const SectionStruct& s : mSections) list->Add(s.Name);
+}
+
+void TMemIniFile::ReadSectionValues(const AnsiString& section, TStrings* list) {
+  list->Clear();
+  if (SectionStruct* s = FindSection(section))
+    for (const KeyStruct& k : s->Keys) list->Add(k.Key + "=" + k.Value);
+}
+
+AnsiString TMemIniFile::ReadString(const AnsiString& section, const AnsiString& key, const AnsiString& def) {
+  if (SectionStruct* s = FindSection(section))
+    if (KeyStruct* k = FindKey(s, key); k != nullptr && !k->Value.IsEmpty()) return k->Value;
+  return def;
+}
+
+void TMemIniFile::WriteString(const AnsiString& section, const AnsiString& key, const AnsiString& value) {
+  SectionStruct* s = FindSection(section);
+  if (s == nullptr) s = CreateSection(section);
+  if (KeyStruct* k = FindKey(s, key))
+    k->Value = value;
+  else
+    s->Keys.push_back(KeyStruct{key, value});
+}
+
+int TMemIniFile::ReadInteger(const AnsiString& section, const AnsiString& key, int def) {
+  return ReadString(section, key, AnsiString(def)).ToInt();
+}
+
+void TMemIniFile::WriteInteger(const AnsiString& section, const AnsiString& key, int n) {
+  WriteString(section, key, AnsiString(n));
+}
+
+void TMemIniFile::UpdateFile() {
+  if (mFileName.IsEmpty()) return;
+  std::string text;
+  for (const SectionStruct& s : mSections) {
+    text += "\n[";
+    text += s.Name.view();
+    text += "]\n";
+    for (const KeyStruct& k : s.Keys) {
+      text += k.Key.view();
+      // An empty key with an empty value would be an empty line, which no
+      // reader sees: it is written "=".
+      if (!k.Value.IsEmpty() || k.Key.IsEmpty()) {
+        text += '=';
+        text += k.Value.view();
+      }
+      text += '\n';
+    }
+  }
+  replace_file(mFileName.c_str(), [&](std::FILE* out) { return my_fputs(text.c_str(), out) == 0; });
+}
+
+SectionStruct* TMemIniFile::FindSection(const AnsiString& name) {
+  for (SectionStruct& s : mSections)
+    if (s.Name == name) return &s;
+  return nullptr;
+}
+
+KeyStruct* TMemIniFile::FindKey(SectionStruct* section, const AnsiString& key) {
+  if (section == nullptr) return nullptr;
+  for (KeyStruct& k : section->Keys)
+    if (k.Key == key) return &k;
+  return nullptr;
+}
+
+SectionStruct* TMemIniFile::CreateSection(const AnsiString& name) {
+  mSections.push_back(SectionStruct{name, {}});
+  return &mSections.back();
+}
+
+}  // namespace zolt

@@ -1,0 +1,151 @@
+// Graphics importers: picture files through the picture reader, other images
+// through gdk-pixbuf, decoded into 32-bit pixels.
+#include "platform/image_import.h"
+
+#include <gdk-pixbuf/gdk-pixbuf.h>
+
+#include <cstdio>
+#include <memory>
+
+#include "platform/copybits.h"
+
+namespace zolt {
+
+struct GraphicsImporter {
+  std::unique_ptr<Picture> picture;  // a picture file
+  PixMap pixels;                     // any other image
+  Rect bounds;
+  CGrafPtr port = nullptr;
+};
+
+namespace {
+
+bool LooksLikePictureFile(std::span<const uint8_t> head) {
+  constexpr std::size_t kMagicAt = kPictureFileHeaderSize + 10;
+  return head.size() >= kMagicAt + 4 && head[kMagicAt] == 'Z' && head[kMagicAt + 1] == 'P' &&
+         head[kMagicAt + 2] == 'I' && head[kMagicAt + 3] == 'C';
+}
+
+// Decodes an image with gdk-pixbuf into pixels over white; false when it is
+// not an image it knows or is too large.
+bool DecodeWithPixbuf(const std::string& path, PixMap& out) {
+  int w = 0, h = 0;
+  if (!gdk_pixbuf_get_file_info(path.c_str(), &w, &h)) return false;
+  if (w <= 0 || h <= 0 || w > 32767 || h > 32767 || int64_t(w) * h > kMaxGWorldPixels) return false;
+  GError* error = nullptr;
+  GdkPixbuf* pb = gdk_pixbuf_new_from_file(path.c_str(), &error);
+  if (!pb) {
+    if (error) g_error_free(error);
+    return false;
+  }
+  std::unique_ptr<GdkPixbuf, void (*)(gpointer)> owner(pb, g_object_unref);
+  w = gdk_pixbuf_get_width(pb);
+  h = gdk_pixbuf_get_height(pb);
+  const int channels = gdk_pixbuf_get_n_channels(pb);
+  const bool alpha = gdk_pixbuf_get_has_alpha(pb);
+  if (gdk_pixbuf_get_colorspace(pb) != GDK_COLORSPACE_RGB || gdk_pixbuf_get_bits_per_sample(pb) != 8 ||
+      channels < (alpha ? 4 : 3) || w <= 0 || h <= 0 || w > 32767 || h > 32767 ||
+      int64_t(w) * h > kMaxGWorldPixels)
+    return false;
+  const int stride = gdk_pixbuf_get_rowstride(pb);
+  const guchar* data = gdk_pixbuf_read_pixels(pb);
+  try {
+    out.resize(w, h);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  out.bounds = MakeRect(0, 0, w, h);
+  for (int y = 0; y < h; ++y) {
+    const guchar* p = data + std::size_t(y) * stride;
+    uint32_t* row = out.row(y);
+    for (int x = 0; x < w; ++x, p += channels) {
+      uint32_t r = p[0], g = p[1], b = p[2];
+      if (alpha) {
+        const uint32_t a = p[3];
+        r = (r * a + 255 * (255 - a) + 127) / 255;
+        g = (g * a + 255 * (255 - a) + 127) / 255;
+        b = (b * a + 255 * (255 - a) + 127) / 255;
+      }
+      row[x] = r << 16 | g << 8 | b;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ReadImageFile(const std::string& path, std::vector<uint8_t>& out) {
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path.c_str(), "rb"), std::fclose);
+  if (!f) return false;
+  out.clear();
+  uint8_t block[65536];
+  while (std::size_t n = std::fread(block, 1, sizeof block, f.get())) {
+    if (out.size() + n > kMaxImageFileSize) return false;
+    out.insert(out.end(), block, block + n);
+  }
+  return !std::ferror(f.get());
+}
+
+PicHandle PictureFromFileBytes(std::span<const uint8_t> bytes) {
+  if (!LooksLikePictureFile(bytes)) return nullptr;
+  return NewPictureFromBytes(bytes.subspan(kPictureFileHeaderSize));
+}
+
+OSErr GetGraphicsImporterForFile(const std::string& path, GraphicsImportComponent* out) {
+  *out = nullptr;
+  std::vector<uint8_t> bytes;
+  if (!ReadImageFile(path, bytes)) return fnfErr;
+  auto ci = std::make_unique<GraphicsImporter>();
+  if (LooksLikePictureFile(bytes)) {
+    ci->picture.reset(PictureFromFileBytes(bytes));
+    if (!ci->picture) return cantFindHandler;
+    Rect frame;
+    QDGetPictureBounds(ci->picture.get(), &frame);
+    if (RectWidth(frame) < 0 || RectHeight(frame) < 0 || RectWidth(frame) > 32767 || RectHeight(frame) > 32767 ||
+        int64_t(RectWidth(frame)) * RectHeight(frame) > kMaxGWorldPixels)
+      return cantFindHandler;
+    ci->bounds = MakeRect(0, 0, RectWidth(frame), RectHeight(frame));
+  } else {
+    bytes = std::vector<uint8_t>();  // the decoder reads the file itself
+    if (!DecodeWithPixbuf(path, ci->pixels)) return cantFindHandler;
+    ci->bounds = ci->pixels.bounds;
+  }
+  *out = ci.release();
+  return noErr;
+}
+
+OSErr GraphicsImportGetBoundsRect(GraphicsImportComponent ci, Rect* bounds) {
+  if (!ci) return paramErr;
+  *bounds = ci->bounds;
+  return noErr;
+}
+
+OSErr GraphicsImportSetGWorld(GraphicsImportComponent ci, CGrafPtr port, GDHandle) {
+  if (!ci) return paramErr;
+  ci->port = port;
+  return noErr;
+}
+
+OSErr GraphicsImportDraw(GraphicsImportComponent ci) {
+  if (!ci || !ci->port) return paramErr;
+  CGrafPtr saved = nullptr;
+  GDHandle device = nullptr;
+  GetGWorld(&saved, &device);
+  SetGWorld(ci->port, nullptr);
+  if (ci->picture) {
+    DrawPicture(ci->picture.get(), ci->bounds);
+  } else {
+    const RGBColor fg = ci->port->rgbFgColor, bk = ci->port->rgbBkColor;
+    RGBForeColor(kBlackColor);
+    RGBBackColor(kWhiteColor);
+    CopyBits(&ci->pixels, GetPortPixMap(ci->port), ci->bounds, ci->bounds, srcCopy, nullptr);
+    RGBForeColor(fg);
+    RGBBackColor(bk);
+  }
+  SetGWorld(saved, device);
+  return noErr;
+}
+
+void CloseComponent(GraphicsImportComponent ci) { delete ci; }
+
+}  // namespace zolt

@@ -1,0 +1,47 @@
+// Still images read from files and drawn into ports ("graphics importers"):
+// the system's own picture files (a 512-byte header, then picture data of
+// picture_format.md) and every format gdk-pixbuf decodes (PNG, JPEG ...).
+// Nothing in a file is trusted: a short or damaged file, or an image larger
+// than an off-screen world may be, finds no importer.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/picture.h"
+#include "platform/port.h"
+
+namespace zolt {
+
+inline constexpr OSErr fnfErr = -43;
+inline constexpr OSErr cantFindHandler = -2003;
+
+// The header before the picture data in a picture file.
+inline constexpr std::size_t kPictureFileHeaderSize = 512;
+// Files larger than this are not read.
+inline constexpr std::size_t kMaxImageFileSize = std::size_t(1) << 28;
+
+struct GraphicsImporter;
+using GraphicsImportComponent = GraphicsImporter*;
+
+// An importer for the file: fnfErr when it cannot be read, cantFindHandler
+// when no importer knows its contents.
+OSErr GetGraphicsImporterForFile(const std::string& path, GraphicsImportComponent* out);
+// The image's natural bounds: 0, 0, its height and width.
+OSErr GraphicsImportGetBoundsRect(GraphicsImportComponent ci, Rect* bounds);
+// The port the image is drawn into.
+OSErr GraphicsImportSetGWorld(GraphicsImportComponent ci, CGrafPtr port, GDHandle device);
+// Draws the image at its natural bounds into the port, through the port's
+// clip; pixels go across unchanged (transparency over white).
+OSErr GraphicsImportDraw(GraphicsImportComponent ci);
+void CloseComponent(GraphicsImportComponent ci);
+
+// The picture of a picture file's bytes, or null when they are not one.
+PicHandle PictureFromFileBytes(std::span<const uint8_t> bytes);
+// Reads a whole file of at most kMaxImageFileSize bytes; false when it
+// cannot be read.
+bool ReadImageFile(const std::string& path, std::vector<uint8_t>& out);
+
+}  // namespace zolt

@@ -1,0 +1,8 @@
+// The program's one print specification.
+#include "platform/print_spec.h"
+
+namespace zolt {
+
+LPrintSpec gPrintSpec;
+
+}  // namespace zolt

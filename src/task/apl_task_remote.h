@@ -1,0 +1,118 @@
+// The remote task: a task whose interpreter runs in a server task reached
+// over the link, while its session and windows are here. The task's thread
+// serves the server's requests (terminal, window and file work) through the
+// same main-thread halves a local task uses; the environment's queries
+// become requests to the server.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "task/apl_link.h"
+#include "task/apl_task.h"
+
+namespace zolt {
+
+class APLTaskRemote : public APLTask {
+ public:
+  // Connects to the server; a failure throws LinkError.
+  APLTaskRemote(const std::string& host, int port);
+  ~APLTaskRemote() override;
+
+  APLLink& Link() { return *link_; }
+
+  // The client runs host commands and external calls for its server only
+  // when the user allowed them for this connection.
+  bool allow_host_commands = false;
+
+  void AllocateTaskMemory(double bytes) override;
+  double GetTaskSize() override;
+  int ExecuteInputLine(const uint8_t* line, size_t length) override;
+  int WSNotEmpty() override;
+  std::string GetWSName() override { return ws_name_; }
+  int GetWSState() override;
+  int GetQuadPW() override;
+  void SetQuadPW(int width) override;
+  int GetQuadIO() override;
+  std::string GetTimeFormat() override;
+  int CountNames(int kind, int* longest) override;
+  int ListNames(int kind, char* buffer, int size, int count, int width) override;
+  int GetObject(const char* name, std::string* text, uint32_t* time, uint32_t* date) override;
+  int PutObject(const char* name, int kind, int* result, const char* text) override;
+  int CountSymbols() override;
+  void OpenSymbolTable() override;
+  void CloseSymbolTable() override;
+  uint32_t GetNextSymbol() override;
+  uint32_t FindSymbol(const char* name) override;
+  std::string GetSymbolName(uint32_t symbol) override;
+  int GetSymbolType(uint32_t symbol) override;
+  int GetFunctionFlags(uint32_t symbol) override;
+  int CanChartSymbol(uint32_t symbol) override;
+  int CheckQuadLXDefined() override;
+  int GetStopLines(const char* name, int32_t* flags, int count) override;
+  int SetStop(const char* name, int line, bool on) override;
+  int IsSIDamaged() override;
+  std::string GetSI(int level, bool b1, bool b2) override;
+  int GetQuadMountWidth() override;
+  std::string GetQuadMount() override;
+  void SetQuadMount(const char* table) override;
+  int GetExternalFunctionDescriptor(uint32_t symbol, char* buffer, int size) override;
+  std::vector<uint8_t> GetSymbolDisplay(uint32_t symbol, int* error) override;
+  std::vector<uint8_t> GetSymbolWSEntry(uint32_t symbol) override;
+  int GetSymbolTypeRank(uint32_t symbol) override;
+  void SetAttnPending(bool pending) override;
+  void StartAPL(const std::string& initial_workspace) override;
+  int MakePackagedWS(const char* path);
+
+  // The main-thread half of request 2013.
+  void GUISetErrorColour();
+  // Serves one request of the server; an unserved one is answered NONCE.
+  void DispatchAPL(CSCommand* command);
+
+ private:
+  // A query exchange: opened, sent, its answer waiting; false (nothing
+  // sent) while the link is busy with the server's own work.
+  bool Query(LINK_COMMAND_CODE code);
+  // Sends the query; false for an error response (a request the server
+  // does not serve).
+  bool Answered();
+  // Runs a query; a lost or faulty link gives `otherwise` and has the task
+  // end at its next chance.
+  template <class R, class F>
+  R Guarded(R otherwise, F&& body) {
+    try {
+      return body();
+    } catch (const LinkError&) {
+      end_requested = 1;
+      return otherwise;
+    }
+  }
+  int QueryInt(LINK_COMMAND_CODE code, int32_t argument, bool with_argument, int otherwise = 0);
+  // The input handler of request 2004.
+  void InputRequest();
+  [[noreturn]] void EndTask(int status);
+  // The files this link opened: streams by handle, native descriptors.
+  std::FILE* Stream(int32_t handle) const;
+  void ServeFiles(LINK_COMMAND_CODE code);
+
+  std::unique_ptr<APLLink> link_;
+  std::string host_;
+  int port_ = 0;
+  int32_t last_host_error_ = 0;
+  int32_t pending_width_ = -1;
+  int32_t chart_index_origin_ = -1;
+  std::string ws_name_;
+  bool line_interrupted_ = false;
+  // The server waits for this task's line: queries may use the link.
+  bool link_idle_ = false;
+  std::map<int32_t, std::FILE*> streams_;
+  int32_t next_stream_ = 1;
+  std::set<int> descriptors_;
+};
+
+}  // namespace zolt

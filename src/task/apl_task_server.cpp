@@ -1,0 +1,777 @@
+// The server task: the local task's road with the link for its session, the
+// client's requests served while it waits for a line, and the operations it
+// forwards to the client.
+#include "task/apl_task_server.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "host/comp_files.h"
+#include "host/host_utils.h"
+#include "host/native_files.h"
+#include "host/translate.h"
+#include "interp/kernel/ws.h"
+#include "interp/workspace/packaged_ws.h"
+#include "task/forwarded_host.h"
+#include "task/link_codes.h"
+#include "task/task_entry.h"
+
+namespace zolt {
+
+using namespace link;
+
+namespace {
+
+constexpr uint8_t kCR = 13;
+
+}  // namespace
+
+// The link as the server task's session window: each piece of the session's
+// work is a request to the client.
+class APLTaskServer::LinkWindow : public SessionWindow {
+ public:
+  explicit LinkWindow(APLTaskServer& t) : t_(t) {}
+  void AppendSession(std::span<const uint8_t> text) override { t_.SendOutput(text.data(), text.size(), overwrite); }
+  bool TerminalControl(int code) override {
+    APLLink& l = t_.Link();
+    l.OpenRequest(kQuadCC, 0);
+    l.AppendPacketData(kParamInteger, &code);
+    t_.Send();
+    t_.result_code = l.GetIntegerData(0);
+    t_.NoteInterrupt();
+    return true;
+  }
+  Text CurrentLine() override {
+    APLLink& l = t_.Link();
+    l.OpenRequest(kGetCurLine, 0);
+    t_.Send();
+    t_.NoteInterrupt();
+    const char* s = l.GetCStringData(0);
+    Text line;
+    for (; s && *s; ++s) line.push_back(fontin(uint8_t(*s)));
+    return line;
+  }
+  int GetOneKeystroke() override {
+    APLLink& l = t_.Link();
+    l.OpenRequest(kCGet, 0);
+    t_.Send();
+    t_.NoteInterrupt();
+    return l.GetIntegerData(0);
+  }
+  void CursorReport(int32_t report[4]) override {
+    APLLink& l = t_.Link();
+    t_.Poll();
+    l.OpenRequest(kGetCursorAddress, 0);
+    t_.Send();
+    t_.NoteInterrupt();
+    for (int i = 0; i < 4; ++i) report[i] = l.GetIntegerData(i);
+  }
+  bool OutputFromAnyThread() const override { return true; }
+
+ private:
+  APLTaskServer& t_;
+};
+
+APLTaskServer::APLTaskServer(Allocator allocate)
+    : APLTaskLocal(std::move(allocate)), link_(std::make_unique<APLLink>()), window_(std::make_unique<LinkWindow>(*this)) {
+  task_type = 3;
+  link_->side = 1;
+  shell->session = window_.get();
+}
+
+APLTaskServer::~APLTaskServer() = default;
+
+// --- The exchange of a forwarded operation ------------------------------------------
+
+void APLTaskServer::Poll() { CheckFrontEndAttention(); }
+
+void APLTaskServer::Send() { link_->SendRequest(); }
+
+void APLTaskServer::NoteInterrupt() {
+  if (link_->HadInterrupt()) SetAttnPending(true);
+}
+
+void APLTaskServer::CheckFrontEndAttention() {
+  if (link_->CheckAttentionPacket()) SetAttnPending(true);
+}
+
+// --- The thread --------------------------------------------------------------------
+
+void APLTaskServer::Run() {
+  try {
+    for (;;) DispatchFrontEnd(link_->AwaitCommand());
+  } catch (const TaskEnd& e) {
+    exit_status = e.status;
+  } catch (const LinkError&) {
+    // The client is gone: its holds and ties are released and the task ends.
+    exit_status = 1;
+    try {
+      comp_release_all();
+      comp_untie_all();
+      if (!ending) EndSteps();
+    } catch (...) {
+    }
+  } catch (...) {
+    exit_status = -1;
+  }
+  set_remote_host(nullptr, nullptr);
+  link_->Disconnect();
+}
+
+void APLTaskServer::StartAPL(const std::string& initial) {
+  awaiting_input = 0;
+  if (!block()) throw TaskEnd{1};
+  // The host layers find this task's state through its workspace.
+  set_current_ws(GetWSBase());
+  GetInitialSettings();
+  set_remote_host(&forwarded_host(), &client_);
+  APLTaskLocal::StartAPL(initial);
+}
+
+void APLTaskServer::GetInitialSettings() {
+  link_->OpenRequest(kGetInitialSettings, 0);
+  Send();
+  auto text = [&](int i) {
+    const char* s = link_->GetCStringData(i);
+    return std::string(s ? s : "");
+  };
+  for (int i = 0; i < 10; ++i) client_.library[i] = text(i);
+  client_.home = text(10);
+  const std::string sep = text(11);
+  client_.dirsep = sep.empty() ? '/' : sep[0];
+  client_.platform = text(12);
+}
+
+int APLTaskServer::GetWSState() {
+  Ws* ws = GetWSBase();
+  return ws ? (*ws)[wsf::istate] : 0;
+}
+
+// --- Line input and the session ---------------------------------------------------------
+
+int APLTaskServer::Linein(const uint8_t*& line, int& length) {
+  step_mode = 0;
+  Poll();
+  FlushBuffer();
+  if ((GetWSState() & 0x6000) == 0) comp_release_all();
+  link_->OpenRequest(kLinein, 0);
+  Send();
+  NoteInterrupt();
+  awaiting_input = 1;
+  // The client's queries are served while its user types.
+  for (;;) {
+    CSCommand* c = link_->AwaitCommand();
+    if (c->command() == kInputLine) break;
+    DispatchFrontEnd(c);
+  }
+  awaiting_input = 0;
+  step_mode = link_->GetIntegerData(0);
+  const char* text = link_->GetCStringData(1);
+  const size_t n = text ? std::min<size_t>(std::strlen(text), 2047) : 0;
+  input_line.assign(reinterpret_cast<const uint8_t*>(text), reinterpret_cast<const uint8_t*>(text) + n);
+  NoteInterrupt();
+  link_->OpenResponse(0);
+  link_->ReturnOK();
+  link_->CloseResponse();
+  bool interrupted = false;
+  if (attention_enabled) {
+    int p = interrupt_pending.load();
+    while (p > 0 && !interrupt_pending.compare_exchange_weak(p, p - 1)) {
+    }
+    interrupted = p > 0;
+  }
+  line = input_line.data();
+  length = interrupted ? -1 : int(input_line.size());
+  return length;
+}
+
+void APLTaskServer::SendOutput(const uint8_t* text, size_t n, bool overwrite) {
+  // The colour of an error report travels before its text.
+  const int32_t colour = (GetWSState() & 16) != 0 ? 1 : 0;
+  if (colour != error_colour_) {
+    error_colour_ = colour;
+    link_->OpenRequest(kSetErrorColour, 0);
+    link_->AppendPacketData(kParamInteger, &colour);
+    Send();
+    link_->CloseRequest();
+  }
+  for (size_t at = 0; at < n || (at == 0 && n == 0); at += 512) {
+    char piece[513];
+    const size_t k = std::min<size_t>(512, n - at);
+    for (size_t i = 0; i < k; ++i) {
+      const uint8_t c = text[at + i];
+      const uint8_t f = c == kCR ? kCR : fontout(c);
+      piece[i] = char(f == 0 ? ' ' : f);
+    }
+    piece[k] = 0;
+    const int32_t flag = overwrite ? 1 : 0;
+    link_->OpenRequest(kFlushBuffer, 0);
+    link_->AppendPacketData(kParamString, piece);
+    link_->AppendPacketData(kParamInteger, &flag);
+    Send();
+    NoteInterrupt();
+    const int32_t width = link_->GetIntegerData(0);
+    link_->CloseRequest();
+    if (width != -1) SetQuadPW(width);
+    if (n == 0) break;
+  }
+}
+
+void APLTaskServer::SetErrorColour(bool on) {
+  const int32_t colour = on ? 1 : 0;
+  if (colour == error_colour_) return;
+  FlushBuffer();
+  error_colour_ = colour;
+  link_->OpenRequest(kSetErrorColour, 0);
+  link_->AppendPacketData(kParamInteger, &colour);
+  Send();
+  link_->CloseRequest();
+}
+
+void APLTaskServer::QuadCC() {
+  result_code = 0;
+  Poll();
+  GUIQuadCC();
+}
+
+void APLTaskServer::CursorAdd() {
+  Poll();
+  FlushBuffer();
+  link_->OpenRequest(kCursorAdd, 0);
+  link_->AppendPacketData(kParamInteger, &cursor_column);
+  link_->AppendPacketData(kParamInteger, &cursor_row);
+  Send();
+  result_code = link_->GetIntegerData(0);
+  NoteInterrupt();
+}
+
+void APLTaskServer::NewWSID() {
+  const std::string name = GetWSName();
+  Poll();
+  link_->OpenRequest(kNewWSID, 0);
+  link_->AppendPacketData(kParamString, name.c_str());
+  Send();
+  NoteInterrupt();
+}
+
+void APLTaskServer::EndAPLTask() {
+  if (ending) throw TaskEnd{exit_status};
+  try {
+    Poll();
+    FlushBuffer();
+  } catch (const LinkError&) {
+  }
+  comp_release_all();
+  comp_untie_all();
+  try {
+    link_->OpenRequest(kEndAPLTask, 0);
+    Send();
+  } catch (const LinkError&) {
+  }
+  EndSteps();
+  set_remote_host(nullptr, nullptr);
+  link_->Disconnect();
+  throw TaskEnd{exit_status};
+}
+
+// --- Forwarded operations of the environment -----------------------------------------------
+
+int APLTaskServer::StartFSE(const char* name, int request, int modal) {
+  Poll();
+  link_->OpenRequest(kStartFSE, 0);
+  link_->AppendPacketData(kParamString, name ? name : "");
+  link_->AppendPacketData(kParamInteger, &request);
+  link_->AppendPacketData(kParamInteger, &modal);
+  Send();
+  NoteInterrupt();
+  for (;;) {
+    CSCommand* c = link_->AwaitCommand();
+    if (c->command() == kEditorDone) break;
+    DispatchFrontEnd(c);
+  }
+  result_code = link_->GetIntegerData(0);
+  NoteInterrupt();
+  link_->OpenResponse(0);
+  link_->ReturnOK();
+  link_->CloseResponse();
+  return result_code;
+}
+
+int APLTaskServer::FunctionStopped(uint32_t symbol, int line, int kind, const uint8_t* message, const char* text) {
+  SetAttnPending(false);
+  Poll();
+  FlushBuffer();
+  uint32_t length = 0;
+  if (message) std::memcpy(&length, message + 4, 4);
+  link_->OpenRequest(kFunctionStopped, message ? 4096 + int64_t(length) : 0);
+  const int32_t handle = int32_t(symbol);
+  link_->AppendPacketData(kParamHandle, &handle);
+  link_->AppendPacketData(kParamInteger, &line);
+  link_->AppendPacketData(kParamInteger, &kind);
+  link_->AppendPacketData(kParamWSEntry, message);
+  link_->AppendPacketData(kParamString, text ? text : "");
+  Send();
+  return link_->GetIntegerData(0);
+}
+
+int APLTaskServer::QuadHC(int code) {
+  Poll();
+  link_->OpenRequest(kQuadHC, 0);
+  link_->AppendPacketData(kParamInteger, &code);
+  Send();
+  NoteInterrupt();
+  return link_->GetIntegerData(0);
+}
+
+int APLTaskServer::ExecuteExternal(const uint8_t* first, const uint8_t* second, const char* name, uint8_t* result,
+                                   int64_t max) {
+  Poll();
+  auto length = [](const uint8_t* v) -> int64_t {
+    uint32_t n = 0;
+    if (v) std::memcpy(&n, v + 4, 4);
+    return n;
+  };
+  link_->OpenRequest(kExecuteExternal, 4096 + length(first) + length(second));
+  link_->AppendPacketData(kParamWSEntry, first);
+  link_->AppendPacketData(kParamWSEntry, second);
+  link_->AppendPacketData(kParamString, name ? name : "");
+  Send();
+  NoteInterrupt();
+  int r = link_->GetIntegerData(0);
+  if (r == 0) r = link_->TransferWSEntry(1, result, max);
+  return r;
+}
+
+int32_t APLTaskServer::ExecuteCommand(const char* command, uint8_t* output, int64_t size, int flag) {
+  Poll();
+  link_->OpenRequest(kExecuteCommand, 0);
+  link_->AppendPacketData(kParamString, command ? command : "");
+  link_->AppendPacketData(kParamInteger, &flag);
+  Send();
+  NoteInterrupt();
+  int32_t n = link_->GetIntegerData(0);
+  if (n < 0) return n;
+  const char* text = link_->GetCStringData(1);
+  const size_t k = text ? std::min<size_t>(std::strlen(text), size_t(n)) : 0;
+  if (size != 0) {
+    if (int64_t(k) >= size) return -4;
+    std::memcpy(output, text, k);
+  } else {
+    entry::msgout(reinterpret_cast<const uint8_t*>(text), int(k));
+    entry::csend(kCR);
+  }
+  return int32_t(k);
+}
+
+// --- Files of the client ------------------------------------------------------------------------
+
+int APLTaskServer::OpenFile(const char* path, const char* mode, int32_t* handle) {
+  Poll();
+  link_->OpenRequest(kOpenFile, 0);
+  link_->AppendPacketData(kParamString, path);
+  link_->AppendPacketData(kParamString, mode);
+  Send();
+  NoteInterrupt();
+  const int status = link_->GetIntegerData(0);
+  *handle = link_->GetHandleData(1);
+  if (status == 3) errno = kRemoteError;
+  return status;
+}
+
+int APLTaskServer::ReadFile(int32_t handle, uint64_t count, uint8_t* data) {
+  for (uint64_t done = 0; done < count;) {
+    const int32_t piece = int32_t(std::min<uint64_t>(count - done, kTransferPiece));
+    link_->OpenRequest(kReadFile, 0);
+    link_->AppendPacketData(kParamHandle, &handle);
+    link_->AppendPacketData(kParamInteger, &piece);
+    Send();
+    if (link_->HadInterrupt()) {
+      SetAttnPending(true);
+      errno = 0;
+      return 3;
+    }
+    const int status = link_->GetIntegerData(0);
+    if (status == 3) {
+      errno = kRemoteError;
+      return 3;
+    }
+    if (status != 0 && status != 5) return status;
+    uint32_t got = 0;
+    const uint8_t* bytes = link_->GetBlobData(1, &got);
+    if (got > count - done || (status == 0 && got != uint32_t(piece))) link_->Fail();
+    if (bytes) std::memcpy(data + done, bytes, got);
+    if (status == 5) return 5;
+    done += uint32_t(piece);
+  }
+  return 0;
+}
+
+int APLTaskServer::WriteFile(int32_t handle, uint64_t count, const uint8_t* data) {
+  for (uint64_t done = 0; done < count;) {
+    const uint32_t piece = uint32_t(std::min<uint64_t>(count - done, kTransferPiece));
+    link_->OpenRequest(kWriteFile, int64_t(piece) + 4096);
+    link_->AppendPacketData(kParamHandle, &handle);
+    link_->AppendPacketBlob(data + done, piece);
+    Send();
+    if (link_->HadInterrupt()) {
+      SetAttnPending(true);
+      errno = 0;
+      return 3;
+    }
+    const int status = link_->GetIntegerData(0);
+    if (status == 3) {
+      errno = kRemoteError;
+      return 3;
+    }
+    if (status != 0) return status;
+    done += piece;
+  }
+  return 0;
+}
+
+int APLTaskServer::SeekFile(int32_t handle, int32_t position) {
+  Poll();
+  const int32_t high = 0;
+  link_->OpenRequest(kSeekFile, 0);
+  link_->AppendPacketData(kParamHandle, &handle);
+  link_->AppendPacketData(kParamInteger, &high);
+  link_->AppendPacketData(kParamInteger, &position);
+  Send();
+  NoteInterrupt();
+  const int status = link_->GetIntegerData(0);
+  if (status == 3) errno = kRemoteError;
+  return status;
+}
+
+int APLTaskServer::CloseFile(int32_t handle) {
+  link_->OpenRequest(kCloseFile, 0);
+  link_->AppendPacketData(kParamHandle, &handle);
+  Send();
+  NoteInterrupt();
+  const int status = link_->GetIntegerData(0);
+  if (status == 3) errno = kRemoteError;
+  return status;
+}
+
+int APLTaskServer::DeleteFile(const char* path) {
+  Poll();
+  link_->OpenRequest(kDeleteFile, 0);
+  link_->AppendPacketData(kParamString, path);
+  Send();
+  NoteInterrupt();
+  const int status = link_->GetIntegerData(0);
+  if (status == 3) errno = kRemoteError;
+  return status;
+}
+
+int APLTaskServer::ReadWS(const char* name, uint64_t size, uint8_t* data) {
+  Poll();
+  link_->OpenRequest(kReadWS, 0);
+  link_->AppendPacketData(kParamString, name);
+  Send();
+  NoteInterrupt();
+  const int status = link_->GetIntegerData(0);
+  const int32_t handle = link_->GetHandleData(1);
+  if (status == 3) errno = kRemoteError;
+  if (status != 0) return status;
+  int r = ReadFile(handle, size, data);
+  if (r == 5) r = 7;  // a file shorter than its size: no whole workspace
+  const int closed = CloseFile(handle);
+  return r != 0 ? r : closed;
+}
+
+int64_t APLTaskServer::SizeWS(const char* name) {
+  Poll();
+  link_->OpenRequest(kSizeWS, 0);
+  link_->AppendPacketData(kParamString, name);
+  Send();
+  NoteInterrupt();
+  const int32_t high = link_->GetIntegerData(0), low = link_->GetIntegerData(1);
+  if (high == -1 && low == -1) return -1;
+  return int64_t(uint64_t(uint32_t(high)) << 32 | uint32_t(low));
+}
+
+int APLTaskServer::WriteWS(const char* name, uint64_t size, const uint8_t* data) {
+  Poll();
+  link_->OpenRequest(kWriteWS, 0);
+  link_->AppendPacketData(kParamString, name);
+  Send();
+  NoteInterrupt();
+  const int status = link_->GetIntegerData(0);
+  if (status == 3) errno = kRemoteError;
+  if (status != 0) return status;
+  const int32_t handle = link_->GetHandleData(1);
+  const char* f = link_->GetCStringData(2);
+  const char* t = link_->GetCStringData(3);
+  const std::string final_path = std::string(f ? f : "").substr(0, 511);
+  const std::string temporary = std::string(t ? t : "").substr(0, 511);
+  const int written = WriteFile(handle, size, data);
+  const int closed = CloseFile(handle);
+  if (written == 0 && closed == 0) {
+    if (Rename(temporary.c_str(), final_path.c_str()) == -1) {
+      errno = kRemoteError;
+      return 3;
+    }
+    return 0;
+  }
+  // The temporary file is not left behind.
+  Remove(temporary.c_str());
+  errno = kRemoteError;
+  return written == 0 ? closed : written;
+}
+
+int APLTaskServer::DeleteWS(const char* name) {
+  Poll();
+  link_->OpenRequest(kDeleteWS, 0);
+  link_->AppendPacketData(kParamString, name);
+  Send();
+  NoteInterrupt();
+  const int status = link_->GetIntegerData(0);
+  if (status == 3) errno = kRemoteError;
+  return status;
+}
+
+int APLTaskServer::OpenDir(const char* name) {
+  Poll();
+  link_->OpenRequest(kOpenDir, 0);
+  link_->AppendPacketData(kParamString, name);
+  Send();
+  NoteInterrupt();
+  const int status = link_->GetIntegerData(0);
+  if (status == 3) errno = kRemoteError;
+  return status;
+}
+
+int APLTaskServer::GetNextWS(char* name, const char* first) {
+  link_->OpenRequest(kGetNextWS, 0);
+  link_->AppendPacketData(kParamString, first);
+  Send();
+  NoteInterrupt();
+  const int r = link_->GetIntegerData(0);
+  const char* found = link_->GetCStringData(1);
+  const size_t n = found ? std::min<size_t>(std::strlen(found), 255) : 0;
+  std::memcpy(name, found ? found : "", n);
+  name[n] = 0;
+  return r > 0 ? int(n) : 0;
+}
+
+void APLTaskServer::CloseDir() {
+  link_->OpenRequest(kCloseDir, 0);
+  Send();
+  NoteInterrupt();
+}
+
+std::string APLTaskServer::ErrorText() {
+  link_->OpenRequest(kErrorText, 0);
+  Send();
+  const char* s = link_->GetCStringData(0);
+  std::string text(s ? s : "");
+  for (int i = 0; i < 2 && !text.empty() && (text.back() == '\r' || text.back() == '\n'); ++i) text.pop_back();
+  return text;
+}
+
+int APLTaskServer::QuadLib(const char* name, bool flag, uint8_t* result, int64_t max) {
+  Poll();
+  const int32_t f = flag ? 1 : 0;
+  link_->OpenRequest(kQuadLib, 0);
+  link_->AppendPacketData(kParamString, name);
+  link_->AppendPacketData(kParamInteger, &f);
+  Send();
+  NoteInterrupt();
+  int r = link_->GetIntegerData(0);
+  if (r == 0) r = link_->TransferWSEntry(1, result, max);
+  return r;
+}
+
+// --- Native files of the client -------------------------------------------------------------
+
+int32_t APLTaskServer::Create(const char* name, int mode) {
+  Poll();
+  link_->OpenRequest(kCreate, 0);
+  link_->AppendPacketData(kParamString, name);
+  link_->AppendPacketData(kParamInteger, &mode);
+  Send();
+  NoteInterrupt();
+  const int32_t r = link_->GetIntegerData(0);
+  if (r == -1) errno = kRemoteError;
+  return r;
+}
+
+int32_t APLTaskServer::Open(const char* name, int first, int second) {
+  Poll();
+  link_->OpenRequest(kOpen, 0);
+  link_->AppendPacketData(kParamString, name);
+  link_->AppendPacketData(kParamInteger, &first);
+  link_->AppendPacketData(kParamInteger, &second);
+  Send();
+  NoteInterrupt();
+  const int32_t r = link_->GetIntegerData(0);
+  if (r == -1) errno = kRemoteError;
+  return r;
+}
+
+int32_t APLTaskServer::Close(int32_t descriptor) {
+  Poll();
+  link_->OpenRequest(kClose, 0);
+  link_->AppendPacketData(kParamInteger, &descriptor);
+  Send();
+  NoteInterrupt();
+  const int32_t r = link_->GetIntegerData(0);
+  if (r == -1) errno = kRemoteError;
+  return r;
+}
+
+int32_t APLTaskServer::Remove(const char* name) {
+  Poll();
+  link_->OpenRequest(kRemove, 0);
+  link_->AppendPacketData(kParamString, name);
+  Send();
+  NoteInterrupt();
+  const int32_t r = link_->GetIntegerData(0);
+  if (r != 0) errno = kRemoteError;
+  return r;
+}
+
+int64_t APLTaskServer::LSeek(int32_t descriptor, int64_t offset, int whence) {
+  Poll();
+  const int32_t high = int32_t(uint64_t(offset) >> 32), low = int32_t(uint32_t(uint64_t(offset)));
+  link_->OpenRequest(kLSeek, 0);
+  link_->AppendPacketData(kParamInteger, &descriptor);
+  link_->AppendPacketData(kParamInteger, &high);
+  link_->AppendPacketData(kParamInteger, &low);
+  link_->AppendPacketData(kParamInteger, &whence);
+  Send();
+  NoteInterrupt();
+  const int32_t h = link_->GetIntegerData(0), l = link_->GetIntegerData(1);
+  if (h == -1 && l == -1) {
+    errno = kRemoteError;
+    return -1;
+  }
+  return int64_t(uint64_t(uint32_t(h)) << 32 | uint32_t(l));
+}
+
+int64_t APLTaskServer::Read(int32_t descriptor, uint8_t* data, int64_t count) {
+  // In pieces, so that each answer fits the client's standard buffer.
+  int64_t done = 0;
+  while (done < count) {
+    const int32_t piece = int32_t(std::min<int64_t>(count - done, kTransferPiece));
+    link_->OpenRequest(kRead, 0);
+    link_->AppendPacketData(kParamInteger, &descriptor);
+    link_->AppendPacketData(kParamInteger, &piece);
+    Send();
+    NoteInterrupt();
+    const int32_t n = link_->GetIntegerData(0);
+    if (n == -1) {
+      errno = kRemoteError;
+      return done > 0 ? done : -1;
+    }
+    if (n <= 0) break;
+    if (n > piece || link_->TransferBlob(1, data + done, count - done) != 0) link_->Fail();
+    done += n;
+    if (n < piece) break;
+  }
+  return done;
+}
+
+int64_t APLTaskServer::Write(int32_t descriptor, const uint8_t* data, int64_t count) {
+  int64_t done = 0;
+  while (done < count) {
+    const int32_t piece = int32_t(std::min<int64_t>(count - done, kTransferPiece));
+    link_->OpenRequest(kWrite, int64_t(piece) + 4096);
+    link_->AppendPacketData(kParamInteger, &descriptor);
+    link_->AppendPacketData(kParamInteger, &piece);
+    link_->AppendPacketBlob(data + done, uint32_t(piece));
+    Send();
+    NoteInterrupt();
+    const int32_t n = link_->GetIntegerData(0);
+    if (n != piece) {
+      errno = kRemoteError;
+      return n < 0 ? -1 : done + n;
+    }
+    done += n;
+  }
+  return done;
+}
+
+int32_t APLTaskServer::Rename(const char* old_name, const char* new_name) {
+  Poll();
+  link_->OpenRequest(kRename, 0);
+  link_->AppendPacketData(kParamString, old_name);
+  link_->AppendPacketData(kParamString, new_name);
+  Send();
+  NoteInterrupt();
+  const int32_t r = link_->GetIntegerData(0);
+  if (r == -1) errno = kRemoteError;
+  return r;
+}
+
+int APLTaskServer::Resize(int32_t descriptor, int64_t first, int64_t second) {
+  Poll();
+  const int32_t h1 = int32_t(uint64_t(first) >> 32), l1 = int32_t(uint32_t(uint64_t(first)));
+  const int32_t h2 = int32_t(uint64_t(second) >> 32), l2 = int32_t(uint32_t(uint64_t(second)));
+  link_->OpenRequest(kResize, 0);
+  link_->AppendPacketData(kParamInteger, &descriptor);
+  link_->AppendPacketData(kParamInteger, &h1);
+  link_->AppendPacketData(kParamInteger, &l1);
+  link_->AppendPacketData(kParamInteger, &h2);
+  link_->AppendPacketData(kParamInteger, &l2);
+  Send();
+  NoteInterrupt();
+  const int r = link_->GetIntegerData(0);
+  if (r == 68) errno = kRemoteError;
+  return r;
+}
+
+int APLTaskServer::NType(const char* name, const uint8_t* type, int type_length, const uint8_t* creator,
+                         int creator_length) {
+  if ((type_length != 0 && type_length != 4) || (creator_length != 0 && creator_length != 4)) return 20;
+  Poll();
+  link_->OpenRequest(kNType, 0);
+  link_->AppendPacketData(kParamString, name);
+  link_->AppendPacketBlob(type_length ? type : reinterpret_cast<const uint8_t*>(""), uint32_t(type_length));
+  link_->AppendPacketBlob(creator_length ? creator : reinterpret_cast<const uint8_t*>(""), uint32_t(creator_length));
+  Send();
+  NoteInterrupt();
+  const int r = link_->GetIntegerData(0);
+  if (r == 68) errno = kRemoteError;
+  return r;
+}
+
+int APLTaskServer::NReadType(const char* name, uint8_t* info, int32_t* first, int32_t* second, int64_t size) {
+  if (size <= 99) return 4;
+  Poll();
+  link_->OpenRequest(kNReadType, 0);
+  link_->AppendPacketData(kParamString, name);
+  Send();
+  NoteInterrupt();
+  const int r = link_->GetIntegerData(0);
+  if (r == 68) errno = kRemoteError;
+  if (link_->TransferBlob(1, info, size) != 0) link_->Fail();
+  *first = link_->GetIntegerData(2);
+  *second = link_->GetIntegerData(3);
+  return r;
+}
+
+int APLTaskServer::Lock(int32_t descriptor, int a, int32_t b, int32_t c, int d, char* message, int size) {
+  Poll();
+  link_->OpenRequest(kLock, 0);
+  link_->AppendPacketData(kParamInteger, &descriptor);
+  link_->AppendPacketData(kParamInteger, &a);
+  link_->AppendPacketData(kParamInteger, &b);
+  link_->AppendPacketData(kParamInteger, &c);
+  link_->AppendPacketData(kParamInteger, &d);
+  Send();
+  NoteInterrupt();
+  const int r = link_->GetIntegerData(0);
+  if (r == 68 && message != nullptr && size > 0) {
+    const char* m = link_->GetCStringData(1);
+    const size_t n = m ? std::min<size_t>(std::strlen(m), size_t(size - 1)) : 0;
+    std::memcpy(message, m ? m : "", n);
+    message[n] = 0;
+    errno = -1;
+  }
+  return r;
+}
+
+}  // namespace zolt

@@ -1,0 +1,108 @@
+// The server task: a local task whose interpreter serves a remote task over
+// the link. Its session window is the link itself (LinkWindow): the local
+// task's output, cursor and keyboard steps run as they do for any session,
+// and each reaches the client as a request. Line input serves the client's
+// queries until its line arrives; the host layer's file, listing and command
+// operations go to the client through the forwarded host operations.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "host/remote_host.h"
+#include "task/apl_link.h"
+#include "task/apl_task.h"
+
+namespace zolt {
+
+class APLTaskServer : public APLTaskLocal {
+ public:
+  explicit APLTaskServer(Allocator allocate = DefaultAllocator());
+  ~APLTaskServer() override;
+
+  APLLink& Link() { return *link_; }
+
+  // The thread body: serves the client's requests until one starts the
+  // interpreter; a lost link ends the task (holds and ties released).
+  void Run() override;
+
+  void StartAPL(const std::string& initial_workspace) override;
+  int Linein(const uint8_t*& line, int& length) override;
+  void QuadCC() override;
+  void CursorAdd() override;
+  void NewWSID() override;
+  [[noreturn]] void EndAPLTask() override;
+  int CountTasks() override { return 1; }
+  void CheckFrontEndAttention() override;
+  void SetErrorColour(bool on) override;
+  int GetWSState() override;
+
+  // The client's settings (request 2001).
+  void GetInitialSettings();
+  int IsLocalServer() const { return local_server_; }
+  // Serves one client request; an unserved one is answered NONCE ERROR.
+  void DispatchFrontEnd(CSCommand* command);
+
+  // Forwarded operations without an interpreter call of their own.
+  int StartFSE(const char* name, int request, int modal);
+  int FunctionStopped(uint32_t symbol, int line, int kind, const uint8_t* message, const char* text);
+  int QuadHC(int code);
+  int ExecuteExternal(const uint8_t* first, const uint8_t* second, const char* name, uint8_t* result, int64_t max);
+  int32_t ExecuteCommand(const char* command, uint8_t* output, int64_t size, int flag);
+
+  // The file operations of the client (statuses as the host layer's; a
+  // failure at the client sets the error number to kRemoteError).
+  int OpenFile(const char* path, const char* mode, int32_t* handle);
+  int ReadFile(int32_t handle, uint64_t count, uint8_t* data);
+  int WriteFile(int32_t handle, uint64_t count, const uint8_t* data);
+  int SeekFile(int32_t handle, int32_t position);
+  int CloseFile(int32_t handle);
+  int DeleteFile(const char* path);
+  int ReadWS(const char* name, uint64_t size, uint8_t* data);
+  int64_t SizeWS(const char* name);
+  int WriteWS(const char* name, uint64_t size, const uint8_t* data);
+  int DeleteWS(const char* name);
+  int OpenDir(const char* name);
+  int GetNextWS(char* name, const char* first);
+  void CloseDir();
+  std::string ErrorText();
+  int QuadLib(const char* name, bool flag, uint8_t* result, int64_t max);
+  int32_t Create(const char* name, int mode);
+  int32_t Open(const char* name, int first, int second);
+  int32_t Close(int32_t descriptor);
+  int32_t Remove(const char* name);
+  int64_t LSeek(int32_t descriptor, int64_t offset, int whence);
+  int64_t Read(int32_t descriptor, uint8_t* data, int64_t count);
+  int64_t Write(int32_t descriptor, const uint8_t* data, int64_t count);
+  int32_t Rename(const char* old_name, const char* new_name);
+  int Resize(int32_t descriptor, int64_t first, int64_t second);
+  int NType(const char* name, const uint8_t* type, int type_length, const uint8_t* creator, int creator_length);
+  int NReadType(const char* name, uint8_t* info, int32_t* first, int32_t* second, int64_t size);
+  int Lock(int32_t descriptor, int a, int32_t b, int32_t c, int d, char* message, int size);
+
+  // The sequential file's handle at the client (-1 when none).
+  int32_t sequential_handle = -1;
+
+  // Session pieces flushed to the client: the overwrite flag of the next
+  // one (set while ASCIILineSend's text goes out).
+  void SendOutput(const uint8_t* text, size_t n, bool overwrite);
+  // The poll, flush and request of a forwarded operation; HadInterrupt of
+  // the answer noted.
+  void Poll();
+  void NoteInterrupt();
+
+ private:
+  class LinkWindow;
+  // The request opened, then sent; the answer waits in the receive buffer.
+  void Send();
+
+  std::unique_ptr<APLLink> link_;
+  std::unique_ptr<LinkWindow> window_;
+  ClientSettings client_;
+  int32_t local_server_ = 0;
+  int32_t error_colour_ = 0;
+  std::string line_;  // the line of request 1004
+};
+
+}  // namespace zolt

@@ -1,0 +1,571 @@
+// The remote task's service of the server's requests: terminal and window
+// work through the main-thread halves a local task uses, and the files of
+// this machine. A request this environment cannot serve yet (the editor,
+// charts, window-interface objects, function keys, hard copy) is answered
+// with NONCE ERROR in its result, as an unserved request.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "host/host_files.h"
+#include "host/host_utils.h"
+#include "host/na_call.h"
+#include "host/native_files.h"
+#include "host/preferences.h"
+#include "host/shell.h"
+#include "host/translate.h"
+#include "host/utf8.h"
+#include "host/ws_files.h"
+#include "task/apl_task_remote.h"
+#include "task/link_codes.h"
+
+namespace zolt {
+
+using namespace link;
+
+namespace {
+
+constexpr uint8_t kCR = 13;
+
+// The modes a server may open a client's stream with.
+bool sound_mode(const char* mode) {
+  static const char* const kModes[] = {"r", "rb", "w", "wb", "a", "ab", "r+", "r+b", "rb+", "w+", "w+b", "wb+"};
+  for (const char* m : kModes)
+    if (std::strcmp(mode, m) == 0) return true;
+  return false;
+}
+
+// A file's status after a failed host call: 1 not found, else 3.
+int not_found_or_failed(int e) { return e == ENOENT || e == 0 ? 1 : 3; }
+
+}  // namespace
+
+std::FILE* APLTaskRemote::Stream(int32_t handle) const {
+  const auto it = streams_.find(handle);
+  return it == streams_.end() ? nullptr : it->second;
+}
+
+void APLTaskRemote::GUISetErrorColour() {
+  if (shell && shell->session) shell->session->SetErrorColour(request_integer > 0);
+}
+
+void APLTaskRemote::DispatchAPL(CSCommand* command) {
+  APLLink& l = *link_;
+  const LINK_COMMAND_CODE code = command->command();
+  SessionWindow* session = shell ? shell->session : nullptr;
+  auto answer = [&] {
+    l.ReturnOK();
+    l.CloseResponse();
+  };
+  auto answer_int = [&](int32_t v) {
+    l.OpenResponse(0);
+    l.AppendPacketData(kParamInteger, &v);
+    answer();
+  };
+  auto answer_none = [&] {
+    l.OpenResponse(0);
+    answer();
+  };
+  // Output still held in the shell's buffer goes to the session first.
+  auto held_output = [&] {
+    if (shell && shell->count != 0) Synchronize(&APLTask::GUIFlushBuffer);
+  };
+  auto text = [&](int i) {
+    const char* s = l.GetCStringData(i);
+    return std::string(s ? s : "");
+  };
+  switch (code) {
+    case kEndAPLTask:
+      answer_none();
+      EndTask(0);
+    case kGetInitialSettings: {
+      l.OpenResponse(0);
+      for (int i = 0; i < 10; ++i) l.AppendPacketData(kParamString, prefs.library(i).c_str());
+      l.AppendPacketData(kParamString, get_home_path().c_str());
+      l.AppendPacketData(kParamString, "/");
+      l.AppendPacketData(kParamString, "LINUX");
+      return answer();
+    }
+    case kCGet: {
+      int32_t key = 3;
+      if (session) {
+        held_output();
+        key = interrupt_pending.load() > 0 ? 3 : session->GetOneKeystroke();
+        APLTask::SetAttnPending(false);
+      }
+      return answer_int(key);
+    }
+    case kGetCurLine: {
+      std::string line;
+      if (session) {
+        held_output();
+        const Text current = session->CurrentLine();
+        for (size_t i = 0; i < current.size() && i < 76; ++i) {
+          const uint8_t f = fontout(current[i]);
+          line.push_back(char(f == 0 ? ' ' : f));
+        }
+      }
+      l.OpenResponse(0);
+      l.AppendPacketData(kParamString, line.c_str());
+      return answer();
+    }
+    case kLinein:
+      answer_none();
+      return InputRequest();
+    case kFlushBuffer: {
+      const char* t = l.GetCStringData(0);
+      const bool overwrite = l.GetIntegerData(1) != 0;
+      const int32_t width = pending_width_;
+      pending_width_ = -1;
+      if (!session || !t) return answer_int(width);
+      // At most the buffer's 512 characters, whatever the server sent.
+      size_t n = 0;
+      for (; t[n] && n < APLShell::kBufferSize; ++n) {
+        const uint8_t f = uint8_t(t[n]);
+        shell->buffer[n] = f == kCR ? kCR : fontin(f);
+      }
+      shell->count = n;
+      answer_int(width);
+      if (shell && shell->session) {
+        shell->session->overwrite = overwrite;
+        if (shell->session->OutputFromAnyThread())
+          GUIFlushBuffer();
+        else
+          Synchronize(&APLTask::GUIFlushBuffer);
+        if (shell && shell->session) shell->session->overwrite = false;
+      }
+      return;
+    }
+    case kQuadCC:
+      request_integer = l.GetIntegerData(0);
+      result_code = 0;
+      if (session) Synchronize(&APLTask::GUIQuadCC);
+      return answer_int(result_code);
+    case kCursorAdd:
+      cursor_column = l.GetIntegerData(0);
+      cursor_row = l.GetIntegerData(1);
+      result_code = 0;
+      if (session) Synchronize(&APLTask::GUICursorAdd);
+      return answer_int(result_code);
+    case kGetCursorAddress: {
+      int32_t report[4] = {};
+      if (session) {
+        held_output();
+        session->CursorReport(report);
+      }
+      l.OpenResponse(0);
+      for (int32_t& v : report) l.AppendPacketData(kParamInteger, &v);
+      return answer();
+    }
+    case kNewWSID:
+      ws_name_ = text(0).substr(0, 255);
+      answer_none();
+      if (shell) shell->BroadcastMsg(201);
+      return;
+    case kStartFSE: {
+      // The editor is not here yet: its result is NONCE ERROR.
+      answer_none();
+      const int32_t result = kNonce;
+      l.OpenRequest(kEditorDone, 0);
+      l.AppendPacketData(kParamInteger, &result);
+      l.SendRequest();
+      l.CloseRequest();
+      return;
+    }
+    case kOpenPendingWindow: return answer_none();
+    case kSetErrorColour:
+      request_integer = l.GetIntegerData(0);
+      if (session) Synchronize(static_cast<Call>(&APLTaskRemote::GUISetErrorColour));
+      return answer_none();
+    case kQuickChart:
+    case kSetPFKey:
+    case kQwiSetProperty:
+    case kQuadHC:
+      return answer_int(kNonce);
+    case kGetPFKey:
+    case kQwiGetProperty:
+    case kR1000Events:
+    case kCheckVisibleWindow:
+    case kQWSelfRead:
+      return answer_int(kNonce);
+    case kFunctionStopped:
+      // No debugger here: the interpreter reports the stop itself.
+      return answer_int(0);
+    case kExecuteExternal: {
+      if (!allow_host_commands) return answer_int(kNonce);
+      const uint8_t* first = l.GetWSEntryData(0);
+      const uint8_t* second = l.GetWSEntryData(1);
+      const std::string name = text(2);
+      std::vector<uint8_t> a, b;
+      if (first) a.assign(first, first + (first[4] | first[5] << 8 | first[6] << 16 | uint32_t(first[7]) << 24));
+      if (second) b.assign(second, second + (second[4] | second[5] << 8 | second[6] << 16 | uint32_t(second[7]) << 24));
+      l.OpenResponse(0);
+      int32_t room = 0;
+      uint8_t* area = l.AllocateParameterBuffer(1, &room);
+      const int32_t r = execute_external(first ? a.data() : nullptr, second ? b.data() : nullptr,
+                                         reinterpret_cast<const uint8_t*>(name.c_str()), area, room);
+      l.AppendPacketData(kParamInteger, &r);
+      if (r == 0) l.AppendParameterSize(kParamWSEntry);
+      return answer();
+    }
+    case kExecuteCommand: {
+      const std::string command = text(0);
+      const int32_t flag = l.GetIntegerData(1);
+      if (!allow_host_commands) return answer_int(kShellRefused);
+      l.OpenResponse(0);
+      int32_t room = 0;
+      uint8_t* area = l.AllocateParameterBuffer(1, &room);
+      area[0] = 0;
+      int32_t n = run_shell_command(command, area, room, flag, calling_task_shell());
+      if (n > room - 1) n = room - 1;
+      l.AppendPacketData(kParamInteger, &n);
+      if (n >= 0) {
+        std::replace(area, area + n, uint8_t(0), uint8_t(' '));
+        area[n] = 0;
+        l.AppendParameterSize(kParamString);
+      }
+      return answer();
+    }
+    default:
+      if (code >= kOpenFile && code <= kLock) return ServeFiles(code);
+      break;
+  }
+  l.OpenResponse(0);
+  l.ReturnError(kNonce);
+  l.CloseResponse();
+}
+
+void APLTaskRemote::ServeFiles(LINK_COMMAND_CODE code) {
+  APLLink& l = *link_;
+  auto answer = [&] {
+    l.ReturnOK();
+    l.CloseResponse();
+  };
+  auto answer_int = [&](int32_t v) {
+    l.OpenResponse(0);
+    l.AppendPacketData(kParamInteger, &v);
+    answer();
+  };
+  auto text = [&](int i) {
+    const char* s = l.GetCStringData(i);
+    return std::string(s ? s : "");
+  };
+  auto fail = [&](int status) {
+    last_host_error_ = errno;
+    return status;
+  };
+  auto open_stream = [&](const std::string& path, const char* mode, int32_t& handle) {
+    handle = 0;
+    std::FILE* f = std::fopen(path.c_str(), mode);
+    if (!f) return fail(not_found_or_failed(errno));
+    handle = next_stream_++;
+    streams_[handle] = f;
+    return 0;
+  };
+  auto answer_status_handle = [&](int32_t status, int32_t handle) {
+    l.OpenResponse(0);
+    l.AppendPacketData(kParamInteger, &status);
+    l.AppendPacketData(kParamHandle, &handle);
+    answer();
+  };
+  // A descriptor this link opened; anything else is refused.
+  auto own = [&](int fd) {
+    if (descriptors_.count(fd)) return true;
+    errno = EBADF;
+    last_host_error_ = EBADF;
+    return false;
+  };
+  switch (code) {
+    case kOpenFile: {
+      const std::string path = text(0), mode = text(1);
+      int32_t handle = 0;
+      int32_t status;
+      if (!sound_mode(mode.c_str())) {
+        errno = EINVAL;
+        status = fail(3);
+      } else {
+        status = open_stream(path, mode.c_str(), handle);
+      }
+      return answer_status_handle(status, handle);
+    }
+    case kReadFile: {
+      std::FILE* f = Stream(l.GetHandleData(0));
+      const int32_t piece = l.GetIntegerData(1);
+      l.OpenResponse(int64_t(std::clamp<int32_t>(piece, 0, int32_t(kTransferPiece))) + 4096);
+      int32_t room = 0;
+      uint8_t* area = l.AllocateParameterBuffer(1, &room);
+      int32_t status;
+      size_t got = 0;
+      if (!f || piece < 0 || piece > room) {
+        errno = f ? EINVAL : EBADF;
+        status = fail(3);
+      } else {
+        got = std::fread(area, 1, size_t(piece), f);
+        status = got == size_t(piece) ? 0 : std::feof(f) ? 5 : fail(3);
+      }
+      l.AppendPacketData(kParamInteger, &status);
+      if (status == 0 || status == 5) l.AppendBlobSize(uint32_t(got));
+      return answer();
+    }
+    case kWriteFile: {
+      std::FILE* f = Stream(l.GetHandleData(0));
+      uint32_t n = 0;
+      const uint8_t* bytes = l.GetBlobData(1, &n);
+      int32_t status = 0;
+      if (!f) {
+        errno = EBADF;
+        status = fail(3);
+      } else if (n != 0 && std::fwrite(bytes, 1, n, f) != n) {
+        status = fail(3);
+      }
+      return answer_int(status);
+    }
+    case kSeekFile: {
+      std::FILE* f = Stream(l.GetHandleData(0));
+      const int32_t high = l.GetIntegerData(1), low = l.GetIntegerData(2);
+      return answer_int(f && our_fseek64(f, high, low) == 0 ? 0 : fail(3));
+    }
+    case kCloseFile: {
+      const int32_t handle = l.GetHandleData(0);
+      std::FILE* f = Stream(handle);
+      int32_t status = 3;
+      if (f) {
+        streams_.erase(handle);
+        status = std::fclose(f) == 0 ? 0 : fail(3);
+      } else {
+        errno = EBADF;
+        fail(3);
+      }
+      return answer_int(status);
+    }
+    case kDeleteFile: {
+      const std::string path = text(0);
+      return answer_int(::unlink(path.c_str()) == 0 ? 0 : fail(not_found_or_failed(errno)));
+    }
+    case kReadWS: {
+      const std::string name = text(0);
+      int32_t handle = 0, status;
+      if (menu_save.exchange(false))
+        status = 1;
+      else
+        status = open_stream(expand_file_selector_path(name, true), "rb", handle);
+      return answer_status_handle(status, handle);
+    }
+    case kSizeWS: {
+      const std::string name = text(0);
+      int32_t high = -1, low = -1;
+      if (std::FILE* f = std::fopen(expand_file_selector_path(name, true).c_str(), "rb")) {
+        if (std::fseek(f, 0, SEEK_END) != 0 || our_ftell64(f, high, low) != 0) high = low = -1;
+        std::fclose(f);
+      } else {
+        fail(3);
+      }
+      l.OpenResponse(0);
+      l.AppendPacketData(kParamInteger, &high);
+      l.AppendPacketData(kParamInteger, &low);
+      return answer();
+    }
+    case kDeleteWS: {
+      const int32_t status = delete_ws(text(0));
+      if (status == 3) fail(3);
+      return answer_int(status);
+    }
+    case kWriteWS: {
+      // Written under a hidden temporary name beside it, with the old
+      // file's permissions, renamed only when whole.
+      const std::string final_path = expand_file_selector_path(text(0), true);
+      std::string temporary;
+      int32_t status = 0, handle = 0;
+      int fd = create_replacement_file(final_path, temporary);
+      if (fd >= 0 && ::fchmod(fd, replacement_mode(final_path, 0666)) != 0) {
+        ::close(fd);
+        ::unlink(temporary.c_str());
+        fd = -1;
+      }
+      std::FILE* f = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
+      if (!f) {
+        if (fd >= 0) ::close(fd);
+        status = fail(3);
+      } else {
+        handle = next_stream_++;
+        streams_[handle] = f;
+      }
+      l.OpenResponse(0);
+      l.AppendPacketData(kParamInteger, &status);
+      l.AppendPacketData(kParamHandle, &handle);
+      l.AppendPacketData(kParamString, final_path.c_str());
+      l.AppendPacketData(kParamString, temporary.c_str());
+      return answer();
+    }
+    case kOpenDir: {
+      const std::string folder = expand_file_selector_path(text(0), false);
+      const int32_t status = host_opendir(folder.c_str());
+      if (status != 0) fail(status);
+      return answer_int(status);
+    }
+    case kGetNextWS: {
+      const std::u32string kind = decode_utf8(text(0));
+      l.OpenResponse(0);
+      int32_t room = 0;
+      char* area = reinterpret_cast<char*>(l.AllocateParameterBuffer(1, &room));
+      area[0] = 0;
+      const int32_t r = room >= 256 ? host_get_next_ws(area, kind.empty() ? 0 : kind[0]) : 0;
+      area[r] = 0;
+      l.AppendPacketData(kParamInteger, &r);
+      l.AppendParameterSize(kParamString);
+      return answer();
+    }
+    case kCloseDir:
+      host_closedir();
+      l.OpenResponse(0);
+      return answer();
+    case kErrorText: {
+      const std::string message = host_error_text(last_host_error_);
+      l.OpenResponse(0);
+      l.AppendPacketData(kParamString, message.c_str());
+      return answer();
+    }
+    case kQuadLib: {
+      const std::string folder = text(0);
+      const bool flag = l.GetIntegerData(1) != 0;
+      l.OpenResponse(0);
+      int32_t room = 0;
+      uint8_t* area = l.AllocateParameterBuffer(1, &room);
+      const int32_t r = quadlib_local(folder, flag, area, uint32_t(room));
+      l.AppendPacketData(kParamInteger, &r);
+      if (r == 0) l.AppendParameterSize(kParamWSEntry);
+      return answer();
+    }
+    case kCreate: {
+      const std::string name = text(0);
+      const int fd = cs_create(name, 0, l.GetIntegerData(1));
+      if (fd < 0) fail(-1); else descriptors_.insert(fd);
+      return answer_int(fd);
+    }
+    case kOpen: {
+      const std::string name = text(0);
+      const int fd = cs_open(name, 0, l.GetIntegerData(1));
+      if (fd < 0) fail(-1); else descriptors_.insert(fd);
+      return answer_int(fd);
+    }
+    case kClose: {
+      const int fd = l.GetIntegerData(0);
+      int32_t r = -1;
+      if (own(fd)) {
+        descriptors_.erase(fd);
+        r = cs_close(fd);
+        if (r == -1) fail(-1);
+      }
+      return answer_int(r);
+    }
+    case kRemove: {
+      const int32_t r = cs_remove(text(0));
+      if (r != 0) fail(r);
+      return answer_int(r);
+    }
+    case kLSeek: {
+      const int fd = l.GetIntegerData(0);
+      const int32_t high = l.GetIntegerData(1), low = l.GetIntegerData(2), whence = l.GetIntegerData(3);
+      int32_t h = -1, w = -1;
+      if (own(fd) && (whence == SEEK_SET || whence == SEEK_CUR || whence == SEEK_END)) {
+        const off_t at = our_lseek64(fd, high, uint32_t(low), whence);
+        if (at >= 0) {
+          h = int32_t(uint64_t(at) >> 32);
+          w = int32_t(uint32_t(uint64_t(at)));
+        } else {
+          fail(-1);
+        }
+      }
+      l.OpenResponse(0);
+      l.AppendPacketData(kParamInteger, &h);
+      l.AppendPacketData(kParamInteger, &w);
+      return answer();
+    }
+    case kRead: {
+      const int fd = l.GetIntegerData(0);
+      const int32_t count = l.GetIntegerData(1);
+      l.OpenResponse(int64_t(std::clamp<int32_t>(count, 0, int32_t(kTransferPiece))) + 4096);
+      int32_t room = 0;
+      uint8_t* area = l.AllocateParameterBuffer(1, &room);
+      int32_t n = -1;
+      if (own(fd) && count >= 0) {
+        n = int32_t(cs_read(fd, 0, area, uint64_t(std::min(count, room))));
+        if (n < 1) fail(n);
+      }
+      l.AppendPacketData(kParamInteger, &n);
+      if (n > 0) l.AppendBlobSize(uint32_t(n));
+      return answer();
+    }
+    case kWrite: {
+      const int fd = l.GetIntegerData(0);
+      const int32_t count = l.GetIntegerData(1);
+      uint32_t n = 0;
+      const uint8_t* bytes = l.GetBlobData(2, &n);
+      int32_t written = -1;
+      if (own(fd) && count >= 0 && uint32_t(count) <= n) {
+        written = int32_t(cs_write(fd, 0, bytes, uint64_t(count)));
+        if (written == -1) fail(-1);
+      }
+      return answer_int(written);
+    }
+    case kRename: {
+      const std::string a = text(0), b = text(1);
+      const int32_t r = cs_rename(a, b);
+      if (r == -1) fail(-1);
+      return answer_int(r);
+    }
+    case kResize: {
+      const int fd = l.GetIntegerData(0);
+      const int32_t h1 = l.GetIntegerData(1), l1 = l.GetIntegerData(2), h2 = l.GetIntegerData(3), l2 = l.GetIntegerData(4);
+      int32_t status = 104;
+      if (h1 == 0 && h2 == 0 && l1 >= 0 && l2 >= 0) status = !own(fd) ? 68 : cs_resize(fd, 0, l1, l2) == 0 ? 0 : fail(68);
+      return answer_int(status);
+    }
+    case kNType: {
+      const std::string name = text(0);
+      uint32_t tn = 0, cn = 0;
+      const uint8_t* type = l.GetBlobData(1, &tn);
+      const uint8_t* creator = l.GetBlobData(2, &cn);
+      int32_t status = cs_ntype(name, 0, type, tn, creator, cn);
+      if (status == -1) status = fail(68);
+      return answer_int(status);
+    }
+    case kNReadType: {
+      const std::string name = text(0);
+      uint8_t info[511] = {};
+      uint32_t first = 0, second = 0;
+      int32_t status = cs_nreadtype(name, 0, info, first, second, sizeof info);
+      if (status == -1) status = fail(68);
+      l.OpenResponse(0);
+      l.AppendPacketData(kParamInteger, &status);
+      l.AppendPacketBlob(info, 20);
+      const int32_t a = int32_t(first), b = int32_t(second);
+      l.AppendPacketData(kParamInteger, &a);
+      l.AppendPacketData(kParamInteger, &b);
+      return answer();
+    }
+    case kLock: {
+      const int fd = l.GetIntegerData(0);
+      const int32_t type = l.GetIntegerData(1), start = l.GetIntegerData(2), length = l.GetIntegerData(3);
+      int32_t status = 68;
+      if (own(fd) && cs_lock(fd, 0, type, start, length) == 0) status = 0;
+      l.OpenResponse(0);
+      l.AppendPacketData(kParamInteger, &status);
+      if (status == 68) {
+        last_host_error_ = errno;
+        l.AppendPacketData(kParamString, host_error_text(errno).c_str());
+      }
+      return answer();
+    }
+    default: break;
+  }
+  l.OpenResponse(0);
+  l.ReturnError(kNonce);
+  l.CloseResponse();
+}
+
+}  // namespace zolt

@@ -1,0 +1,225 @@
+// zolt-term -host against zolt-server on this machine: the same sessions
+// print the same as the local ones (files going through the client),
+// Ctrl-C reaches the server, host commands need the client's consent, and
+// random packets neither crash nor hang the server, which serves the next
+// client. The server listens on a free port of the loopback address.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "app/term_child.h"
+#include "support/tempdir.h"
+
+namespace zolt::test {
+namespace {
+
+// zolt-server on a free port with documents of its own; serves clients one
+// after another.
+class Server {
+ public:
+  Server() {
+    ::setenv("XDG_DOCUMENTS_DIR", docs_.path().c_str(), 1);
+    Term::Options o;
+    o.program = ZOLT_SERVER;
+    o.args = {"-port", "0", "-stay_alive", "-wssize", "2048"};
+    o.with_stderr = true;
+    term_ = std::make_unique<Term>(o);
+    if (!term_->wait_for("\n", 30)) return;
+    std::smatch m;
+    const std::string& out = term_->output;
+    if (std::regex_search(out, m, std::regex("listening on 127\\.0\\.0\\.1:([0-9]+)\n"))) port_ = m[1];
+  }
+  const std::string& port() const { return port_; }
+  const TempDir& docs() const { return docs_; }
+  bool alive() { return ::kill(term_->pid(), 0) == 0 && term_->read_some(0) >= 0; }
+
+ private:
+  TempDir docs_;
+  std::unique_ptr<Term> term_;
+  std::string port_;
+};
+
+// A session's text after its banner, time stamps made alike.
+std::string body(const std::string& out) {
+  size_t at = 0;
+  for (int i = 0; i < 3 && at != std::string::npos; ++i) at = out.find('\n', at) + 1;
+  static const std::regex stamp("[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}\\.[0-9]{2}\\.[0-9]{2}");
+  return std::regex_replace(out.substr(at), stamp, "<time>");
+}
+
+// Runs the input in a session, local (no port) or through the server, with
+// library 0 in a fresh folder; the output.
+std::string run(const std::string& input, const std::string& port, const TempDir& docs,
+                std::vector<std::string> args = {}) {
+  ::setenv("XDG_DOCUMENTS_DIR", docs.path().c_str(), 1);
+  if (!port.empty()) args.insert(args.end(), {"-host", "127.0.0.1", "-port", port});
+  Term t(args);
+  t.type(input);
+  EXPECT_EQ(t.finish(60), 0) << t.output;
+  return t.output;
+}
+
+class Link : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_FALSE(server_.port().empty()) << "the server did not start"; }
+  Server server_;
+};
+
+TEST_F(Link, SessionsPrintAsLocalOnes) {
+  const std::vector<std::string> sessions = {
+      // Output, errors and ⎕PW.
+      "⍳12\n2 3⍴'abcdef'\n1÷0\n'a'+1\n⎕PW←40\n⍳30\n⎕PW\n)OFF\n",
+      // Evaluated and character input.
+      "X←⎕\n2×⍳3\nX\n⍞←'NAME: '⋄N←⍞\nJOHN\nN\n⍴N\n)OFF\n",
+      // Workspaces saved and loaded through the client's files.
+      "A←⍳5\n)WSID LINKWS\n)SAVE\n)CLEAR\nA\n)LOAD LINKWS\nA\n)LIB\n)DROP LINKWS\n)LIB\n)OFF\n",
+      // A definition, its errors and the state indicator.
+      "∇Z←F X\nZ←X÷0\n∇\nF 3\n)SI\n)RESET\n)FNS\n)OFF\n",
+  };
+  for (const std::string& s : sessions) {
+    TempDir local_docs, remote_docs;
+    const std::string local = run(s, "", local_docs);
+    const std::string remote = run(s, server_.port(), remote_docs);
+    EXPECT_EQ(body(remote), body(local)) << s;
+  }
+  // The server's own documents stay untouched: the files were the client's.
+  EXPECT_TRUE(std::filesystem::is_empty(server_.docs().path()));
+}
+
+TEST_F(Link, SavedWorkspacesAreTheClients) {
+  TempDir docs;
+  run("B←'kept'\n)WSID KEPT\n)SAVE\n)OFF\n", server_.port(), docs);
+  EXPECT_TRUE(std::filesystem::exists(docs.file("KEPT")) || std::filesystem::exists(docs.file("KEPT.aws")));
+  // Loaded again in a local session, as any workspace.
+  const std::string out = run(")LOAD KEPT\nB\n)OFF\n", "", docs);
+  EXPECT_NE(out.find("\nkept\n"), std::string::npos) << out;
+}
+
+TEST_F(Link, CtrlCStopsALongLine) {
+  TempDir docs;
+  ::setenv("XDG_DOCUMENTS_DIR", docs.path().c_str(), 1);
+  Term t({"-host", "127.0.0.1", "-port", server_.port()});
+  ASSERT_TRUE(t.wait_for("CLEAR WS", 30)) << t.output;
+  const size_t from = t.output.size();
+  t.type(":While 1 ⋄ :EndWhile\n");
+  ASSERT_TRUE(t.wait_for(":EndWhile\n", 30, from));
+  // Interrupts until the loop reports one (the first may come before the
+  // server runs the line).
+  bool stopped = false;
+  for (int i = 0; i < 120 && !stopped; ++i) {
+    t.interrupt();
+    stopped = t.wait_for("INTERRUPT", 0.5, from);
+  }
+  ASSERT_TRUE(stopped) << t.output;
+  const size_t at = t.output.size();
+  t.type("1+1\n");
+  EXPECT_TRUE(t.wait_for("\n2\n", 30, at)) << t.output;
+  EXPECT_EQ(t.finish(30), 0);
+}
+
+TEST_F(Link, HostCommandsNeedTheClientsConsent) {
+  TempDir docs;
+  const std::string refused = run("⎕HOST 'echo hi'\n)OFF\n", server_.port(), docs);
+  EXPECT_NE(refused.find("NONCE ERROR"), std::string::npos) << refused;
+  const std::string allowed = run("⎕HOST 'echo hi'\n)OFF\n", server_.port(), docs, {"-xrm", "*host_commands: True"});
+  EXPECT_NE(allowed.find("\nhi\n"), std::string::npos) << allowed;
+}
+
+// One connection to the server's port: the greeting read, then bytes.
+int connect_to(const std::string& port) {
+  const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(uint16_t(std::stoi(port)));
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+    ::close(s);
+    return -1;
+  }
+  return s;
+}
+
+// Reads what the server sends within a short while (it may send requests of
+// its own); false when it closed the connection.
+bool drain(int s, int ms) {
+  pollfd p{s, POLLIN, 0};
+  char buf[4096];
+  while (::poll(&p, 1, ms) > 0) {
+    const ssize_t n = ::recv(s, buf, sizeof buf, 0);
+    if (n <= 0) return false;
+  }
+  return true;
+}
+
+TEST_F(Link, RandomPacketsNeitherCrashNorHangTheServer) {
+  std::mt19937 rng(1134);
+  // A valid start request to mutate: 1002 with a name and a flag.
+  std::vector<uint8_t> start(32 + 24 + 24, 0);
+  const uint32_t params = 48;
+  std::memcpy(&start[4], &params, 4);
+  start[9] = 4;
+  const uint16_t code = 1002, count = 2;
+  std::memcpy(&start[12], &code, 2);
+  std::memcpy(&start[14], &count, 2);
+  const uint32_t string_type = 2, int_type = 0, size = 24, one = 1;
+  std::memcpy(&start[32], &string_type, 4);
+  std::memcpy(&start[36], &size, 4);
+  std::memcpy(&start[40], &one, 4);
+  std::memcpy(&start[48], "ws", 3);
+  std::memcpy(&start[56], &int_type, 4);
+  std::memcpy(&start[60], &size, 4);
+  std::memcpy(&start[64], &one, 4);
+  for (int round = 0; round < 100; ++round) {
+    const int s = connect_to(server_.port());
+    ASSERT_GE(s, 0) << "round " << round;
+    char greeting[6];
+    ASSERT_EQ(::recv(s, greeting, 6, MSG_WAITALL), 6) << "round " << round;
+    std::vector<uint8_t> bytes;
+    if (round % 10 != 0) bytes = {'Z', 'L', '1'};  // now and then a wrong answer
+    std::vector<uint8_t> packet;
+    switch (round % 3) {
+      case 0:  // random bytes
+        packet.resize(rng() % 200);
+        for (uint8_t& b : packet) b = uint8_t(rng());
+        break;
+      case 1: {  // a start request with a few bytes changed
+        packet = start;
+        for (int k = 1 + int(rng() % 4); k > 0; --k) packet[rng() % packet.size()] = uint8_t(rng());
+        break;
+      }
+      default: {  // a header of any command and size, then random records
+        packet.resize(32 + 8 * (rng() % 12));
+        for (uint8_t& b : packet) b = uint8_t(rng());
+        const uint32_t n = uint32_t(packet.size() - 32);
+        std::memcpy(&packet[4], &n, 4);
+        packet[8] = uint8_t(rng() % 2);
+        const uint16_t c = uint16_t(1000 + rng() % 1100);
+        std::memcpy(&packet[12], &c, 2);
+        break;
+      }
+    }
+    bytes.insert(bytes.end(), packet.begin(), packet.end());
+    ::send(s, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    drain(s, 10);
+    ::close(s);
+  }
+  ASSERT_TRUE(server_.alive());
+  // The next client is served.
+  TempDir docs;
+  const std::string out = run("1+1\n)OFF\n", server_.port(), docs);
+  EXPECT_NE(out.find("\n2\n"), std::string::npos) << out;
+}
+
+}  // namespace
+}  // namespace zolt::test

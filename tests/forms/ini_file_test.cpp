@@ -1,0 +1,194 @@
+// TMemIniFile: reading sections and keys (every line end alike), the exact
+// bytes written back, the section and key operations, and random files.
+#include "forms/ini_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "forms/printers.h"
+#include "forms/string_list.h"
+#include "support/file_limit.h"
+#include "support/tempdir.h"
+
+namespace zolt {
+namespace {
+
+class IniFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(dir_.path().empty());
+    path_ = dir_.file("test.ini");
+  }
+  void Write(const std::string& bytes) const { std::ofstream(path_, std::ios::binary) << bytes; }
+  std::string Read() const {
+    std::ifstream in(path_, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  AnsiString Path() const { return AnsiString(path_.c_str()); }
+  // The file as sections of key=value lines, for comparing readings.
+  static std::string Dump(const TMemIniFile& ini) {
+    std::string d;
+    for (const SectionStruct& s : ini.Sections()) {
+      d += "[" + std::string(s.Name.view()) + "]";
+      for (const KeyStruct& k : s.Keys) d += std::string(k.Key.view()) + "=" + std::string(k.Value.view()) + ";";
+    }
+    return d;
+  }
+
+  test::TempDir dir_;
+  std::string path_;
+};
+
+TEST_F(IniFileTest, ReadingLines) {
+  struct Case {
+    const char* file;
+    const char* sections;
+  };
+  const Case cases[] = {
+      {"key=1\n[A]\nx = 5\n", "[A]x=5;"},
+      {"[A]\nk\nk=\n", "[A]k=;"},
+      {"[A]\nk=1\nk=2\n", "[A]k=2;"},
+      {"[A]\nk=1\n[B]\nk=2\n[A]\nk=3\n", "[A]k=3;[B]k=2;[A]"},
+      {"[Name with a blank\n", "[Name with a blank]"},
+      {"  [S] trailing\n\t a b \t= \t c d \t\n", "[S]a b=c d;"},
+      {"[S]\n; note\n=v\n\n   \n", "[S]; note=;=v;"},
+      {"[S]\n= \n", "[S]=;"},
+      {"[S]\na=b=c\n", "[S]a=b=c;"},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    Write(c.file);
+    TMemIniFile ini(Path());
+    EXPECT_EQ(Dump(ini), c.sections);
+  }
+}
+
+TEST_F(IniFileTest, LineEndsReadAlike) {
+  const std::string lines[] = {"[A]", "a=1", "", "[B]", "b"};
+  std::string dumps[3];
+  const char* ends[] = {"\r", "\n", "\r\n"};
+  for (int e = 0; e < 3; ++e) {
+    std::string file;
+    for (const std::string& l : lines) file += l + ends[e];
+    Write(file);
+    dumps[e] = Dump(TMemIniFile(Path()));
+  }
+  EXPECT_EQ(dumps[0], "[A]a=1;[B]b=;");
+  EXPECT_EQ(dumps[1], dumps[0]);
+  EXPECT_EQ(dumps[2], dumps[0]);
+}
+
+TEST_F(IniFileTest, LongLinesSplit) {
+  Write("[S]\n" + std::string(511, 'k') + "=v\n");
+  TMemIniFile ini(Path());
+  // The first 511 characters are one line (a key), "=v" the next.
+  EXPECT_EQ(Dump(ini), "[S]" + std::string(511, 'k') + "=;=v;");
+}
+
+TEST_F(IniFileTest, ExactBytesWritten) {
+  TMemIniFile ini(Path());  // no file yet: empty
+  ini.WriteString(AnsiString("A"), AnsiString("a"), AnsiString("1"));
+  ini.WriteString(AnsiString("B"), AnsiString("b"), AnsiString(""));
+  ini.UpdateFile();
+  EXPECT_EQ(Read(), "\n[A]\na=1\n\n[B]\nb\n");
+  ini.WriteString(AnsiString("C"), AnsiString(""), AnsiString(""));
+  ini.UpdateFile();
+  EXPECT_EQ(Read(), "\n[A]\na=1\n\n[B]\nb\n\n[C]\n=\n");
+  struct stat st {};
+  ASSERT_EQ(::stat((path_ + "~").c_str(), &st), -1);  // no temporary left
+
+  // What was read is written back the same way.
+  Write("[A]\r\nk=1\r\n[B]\r\nk=2\r\n[A]\r\nk=3\r\n");
+  TMemIniFile again(Path());
+  again.UpdateFile();
+  EXPECT_EQ(Read(), "\n[A]\nk=3\n\n[B]\nk=2\n\n[A]\n");
+}
+
+TEST_F(IniFileTest, EmptyObjectWritesAnEmptyFile) {
+  Write("[A]\nx=1\n");
+  TMemIniFile ini(Path());
+  ini.Clear();
+  ini.UpdateFile();
+  EXPECT_EQ(Read(), "");
+}
+
+TEST_F(IniFileTest, UnwritableFileStaysAsItWas) {
+  Write("[A]\nx=1\n");
+  TMemIniFile ini(Path());
+  ini.WriteString(AnsiString("A"), AnsiString("x"), AnsiString("2"));
+  // The new file cannot be written whole (a full disk).
+  {
+    zolt::test::FileSizeLimit full(4);
+    ini.UpdateFile();
+  }
+  EXPECT_EQ(Read(), "[A]\nx=1\n");
+  TMemIniFile missing(AnsiString(dir_.file("no/such/folder.ini").c_str()));
+  missing.WriteString(AnsiString("A"), AnsiString("x"), AnsiString("1"));
+  missing.UpdateFile();  // nothing happens
+}
+
+TEST_F(IniFileTest, SectionsAndKeys) {
+  Write("[A]\nx=1\ny=\n[B]\nonly=12\n[C]\nn=12abc\n");
+  TMemIniFile ini(Path());
+  EXPECT_EQ(ini.ReadString(AnsiString("A"), AnsiString("x"), AnsiString("d")), "1");
+  EXPECT_EQ(ini.ReadString(AnsiString("A"), AnsiString("y"), AnsiString("d")), "d");  // empty value
+  EXPECT_EQ(ini.ReadString(AnsiString("a"), AnsiString("x"), AnsiString("d")), "d");  // case-sensitive
+  EXPECT_EQ(ini.ReadInteger(AnsiString("B"), AnsiString("only"), 3), 12);
+  EXPECT_EQ(ini.ReadInteger(AnsiString("B"), AnsiString("none"), 3), 3);
+  EXPECT_THROW(ini.ReadInteger(AnsiString("C"), AnsiString("n"), 3), int);
+
+  TStrings list;
+  ini.ReadSections(&list);
+  EXPECT_EQ(list.GetProperty_Count(), 3);
+  ini.ReadSection(AnsiString("A"), &list);
+  ASSERT_EQ(list.GetProperty_Count(), 2);
+  EXPECT_EQ(list.GetProperty_StringByIndex(1), "y");
+  ini.ReadSectionValues(AnsiString("A"), &list);
+  EXPECT_EQ(list.GetProperty_StringByIndex(0), "x=1");
+  EXPECT_EQ(list.GetProperty_StringByIndex(1), "y=");
+
+  ini.DeleteKey(AnsiString("B"), AnsiString("only"));
+  EXPECT_FALSE(ini.SectionExists(AnsiString("B")));
+  ini.DeleteKey(AnsiString("A"), AnsiString("x"));
+  EXPECT_TRUE(ini.SectionExists(AnsiString("A")));
+  ini.EraseSection(AnsiString("A"));
+  ini.EraseSection(AnsiString("none"));
+  ini.WriteInteger(AnsiString("D"), AnsiString("n"), -5);
+  EXPECT_EQ(Dump(ini), "[C]n=12abc;[D]n=-5;");
+  EXPECT_EQ(ini.GetFileName(), Path());
+}
+
+TEST_F(IniFileTest, RandomFilesReadAndRewrite) {
+  // Random bytes with many line ends and brackets: reading never fails, and
+  // a file written from what was read reads back the same and is written
+  // again byte for byte.
+  std::mt19937 rng(146);
+  static const char kBytes[] = "[]= \t\r\n\r\nab;\0\xFF";
+  const std::string alphabet(kBytes, sizeof kBytes - 1);
+  std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1), length(0, 600);
+  for (int n = 0; n < 200; ++n) {
+    std::string file;
+    for (std::size_t k = length(rng); k > 0; --k) file += alphabet[pick(rng)];
+    Write(file);
+    TMemIniFile first(Path());
+    first.UpdateFile();
+    const std::string written = Read();
+    TMemIniFile second(Path());
+    ASSERT_EQ(Dump(second), Dump(first)) << n;
+    second.UpdateFile();
+    ASSERT_EQ(Read(), written) << n;
+  }
+}
+
+}  // namespace
+}  // namespace zolt

@@ -1,0 +1,210 @@
+// Message boxes on the off-screen host: the buttons, default and cancel
+// buttons and icon of each flag word, the text made for the label, keys and
+// clicks that answer, and the OK/Cancel dialog.
+#include <gtest/gtest.h>
+
+#include "forms/formkit.h"
+#include "forms/image.h"
+#include "forms/label.h"
+#include "forms/message_box.h"
+#include "platform/keys.h"
+
+namespace zolt::test {
+namespace {
+
+using MessageBoxes = FormFixture;
+
+// What a box shows, looked at while it runs; then it presses a button.
+struct BoxProbe : LPeriodical {
+  OffscreenHost* host = nullptr;
+  std::string shown;  // "pane:caption" of each shown button
+  PaneIDT defaultPane = 0, cancelPane = 0;
+  int icon = -2;
+  std::string title, text;
+  int labelHeight = 0, clientHeight = 0;
+  PaneIDT press = 0;  // the button clicked; 0: the last shown one
+  bool done = false;
+  void SpendTime(const EventRecord&) override {
+    if (done) return;
+    auto* box = dynamic_cast<TMessageBox*>(Application->GetFrontForm());
+    if (!box || !box->IsActive()) return;
+    done = true;
+    PaneIDT last = 0;
+    for (PaneIDT id = 1002; id <= 1004; ++id) {
+      auto* b = dynamic_cast<TButton*>(box->FindPaneByID(id));
+      if (!b->IsVisible()) continue;
+      shown += (shown.empty() ? "" : " ") + std::to_string(id) + ":" + b->GetDescriptor();
+      last = id;
+    }
+    defaultPane = box->DefaultButton ? box->DefaultButton->GetPaneID() : 0;
+    cancelPane = box->CancelButton ? box->CancelButton->GetPaneID() : 0;
+    if (defaultPane) {
+      EXPECT_TRUE(box->DefaultButton->IsDefaultButton());
+    }
+    icon = dynamic_cast<TImage*>(box->FindPaneByID(1005))->GetIconID();
+    title = box->GetDescriptor();
+    auto* label = dynamic_cast<TLabel*>(box->FindPaneByID(1001));
+    text = std::string(AnsiString(label->Caption).view());
+    labelHeight = label->Height;
+    clientHeight = box->ClientHeight;
+    PaneIDT target = press ? press : last;
+    if (target) {
+      Rect r;
+      box->FindPaneByID(target)->CalcPortFrameRect(r);
+      host->Click(box->GetMacWindow(), MakePoint(r.left + 5, r.top + 5));
+    } else {
+      host->Key(kVK_Escape, 0);
+      box->ModalResult = -1;
+    }
+  }
+};
+
+struct FlagCase {
+  int flags;
+  const char* shown;
+  PaneIDT defaultPane, cancelPane;
+  int icon;
+  int lastResult;  // the result of clicking the last shown button
+};
+
+TEST_F(MessageBoxes, EachFlagWordChoosesItsButtonsDefaultCancelAndIcon) {
+  const FlagCase cases[] = {
+      {0x00, "", 0, 0, -1, 0},
+      {0x01, "1004:OK", 1004, 0, -1, idOK},
+      {0x02, "1003:Cancel 1004:OK", 1004, 1003, -1, idOK},
+      {0x04, "1003:Yes 1004:No", 1003, 0, -1, idNo},
+      {0x08, "1002:Yes 1003:No 1004:Cancel", 1002, 1004, -1, idCancel},
+      {0x10, "1003:Retry 1004:Cancel", 1003, 1004, -1, idCancel},
+      {0x20, "1002:Abort 1003:Retry 1004:Ignore", 1002, 0, -1, idIgnore},
+      // The first set in the table's order wins.
+      {0x0C, "1002:Yes 1003:No 1004:Cancel", 1002, 1004, -1, idCancel},
+      {0x03, "1003:Cancel 1004:OK", 1004, 1003, -1, idOK},
+      // Default-button bits.
+      {0x01 | 0x400, "1004:OK", 1004, 0, -1, idOK},
+      {0x01 | 0x800, "1004:OK", 0, 0, -1, idOK},
+      {0x04 | 0x400, "1003:Yes 1004:No", 1003, 0, -1, idNo},
+      {0x04 | 0x800, "1003:Yes 1004:No", 1004, 0, -1, idNo},
+      {0x04 | 0x1000, "1003:Yes 1004:No", 0, 0, -1, idNo},
+      {0x02 | 0x800, "1003:Cancel 1004:OK", 1004, 1003, -1, idOK},
+      {0x02 | 0x400, "1003:Cancel 1004:OK", 1003, 0, -1, idOK},
+      {0x08 | 0x800, "1002:Yes 1003:No 1004:Cancel", 1003, 1004, -1, idCancel},
+      {0x08 | 0x1000, "1002:Yes 1003:No 1004:Cancel", 1004, 0, -1, idCancel},
+      {0x20 | 0x1000, "1002:Abort 1003:Retry 1004:Ignore", 1004, 0, -1, idIgnore},
+      {0x02 | 0x2000, "1003:Cancel 1004:OK", 0, 1003, -1, idOK},
+      // Icons.
+      {0x41, "1004:OK", 1004, 0, 0, idOK},
+      {0x81, "1004:OK", 1004, 0, 2, idOK},
+      {0x101, "1004:OK", 1004, 0, 1, idOK},
+      {0x201, "1004:OK", 1004, 0, 3, idOK},
+      {0xC1, "1004:OK", 1004, 0, 0, idOK},
+      {0x84, "1003:Yes 1004:No", 1003, 0, 2, idNo},
+      {0x88, "1002:Yes 1003:No 1004:Cancel", 1002, 1004, 2, idCancel},
+      {0x204, "1003:Yes 1004:No", 1003, 0, 3, idNo},
+  };
+  for (const FlagCase& c : cases) {
+    BoxProbe probe;
+    probe.host = &host;
+    probe.StartRepeating();
+    int result = Application->MessageBox("x", "ZOLT Error", c.flags);
+    SCOPED_TRACE(testing::Message() << "flags 0x" << std::hex << c.flags);
+    EXPECT_TRUE(probe.done);
+    EXPECT_EQ(probe.shown, c.shown);
+    EXPECT_EQ(probe.defaultPane, c.defaultPane);
+    EXPECT_EQ(probe.cancelPane, c.cancelPane);
+    EXPECT_EQ(probe.icon, c.icon);
+    EXPECT_EQ(result, c.lastResult);
+    EXPECT_EQ(probe.title, "ZOLT Error");
+  }
+}
+
+TEST_F(MessageBoxes, ReturnEscapeAndClicksAnswer) {
+  // Return presses OK of an 0x41 box.
+  host.Key(kVK_Return, U'\r');
+  EXPECT_EQ(Application->MessageBox("x", "ZOLT Error", 0x41), idOK);
+  // Escape presses Cancel of an 0x82 box.
+  host.Key(kVK_Escape, 0);
+  EXPECT_EQ(Application->MessageBox("Sure?", "ZOLT Warning", 0x82), idCancel);
+  // With the third button as default, the box has no cancel button: Escape
+  // does nothing and Return answers Cancel's result.
+  host.Key(kVK_Escape, 0);
+  host.Key(kVK_Return, U'\r');
+  EXPECT_EQ(Application->MessageBox("Save?", "ZOLT Warning", 0x88 | 0x1000), idCancel);
+  // Yes as the first shown button of a two-button set.
+  host.Key(kVK_Return, U'\r');
+  EXPECT_EQ(Application->MessageBox("Go on?", "ZOLT", 0x04 | 0x400), idYes);
+  // No default button: Return does nothing; a click answers.
+  BoxProbe probe;
+  probe.host = &host;
+  probe.press = 1004;
+  probe.StartRepeating();
+  host.Key(kVK_Return, U'\r');
+  EXPECT_EQ(Application->MessageBox("x", "ZOLT", 0x2002), idOK);
+  // Clicks in another window are ignored while the box is up.
+  TForm* other = NewForm();
+  ShowAndRun(other);
+  BoxProbe again;
+  again.host = &host;
+  again.StartRepeating();
+  host.Click(other->GetMacWindow(), MakePoint(10, 10));
+  EXPECT_EQ(Application->MessageBox("x", "ZOLT", 0x01), idOK);
+}
+
+TEST_F(MessageBoxes, TheTextIsMadeForTheLabel) {
+  EXPECT_EQ(TMessageBox::LabelText("one\rtwo"), "one two");
+  EXPECT_EQ(TMessageBox::LabelText("one\r\ntwo"), "one two");
+  EXPECT_EQ(TMessageBox::LabelText("one\ntwo"), "one two");
+  EXPECT_EQ(TMessageBox::LabelText("one\r\rtwo"), "one\r\rtwo");
+  EXPECT_EQ(TMessageBox::LabelText("one\r\n\r\ntwo"), "one\r\rtwo");
+  EXPECT_EQ(TMessageBox::LabelText("one\n\ntwo"), "one  two");
+  EXPECT_EQ(TMessageBox::LabelText(std::string(300, 'a')).size(), 254u);
+  EXPECT_EQ(TMessageBox::LabelText(std::string(253, 'a') + "\r\rb").size(), 254u);
+  // A long text wraps in the label and the box grows with it.
+  BoxProbe probe;
+  probe.host = &host;
+  probe.StartRepeating();
+  std::string text;
+  for (int i = 0; i < 40; ++i) text += "word ";
+  Application->MessageBox(text.c_str(), std::string(300, 'c').c_str(), 0x01);
+  EXPECT_GT(probe.labelHeight, 16);
+  EXPECT_EQ(probe.clientHeight, probe.labelHeight + 76);
+  EXPECT_EQ(probe.title.size(), 255u);
+}
+
+TEST_F(MessageBoxes, TheOKCancelDialog) {
+  ResourceStore::SetText(ResKind::kLayout, 3100,
+                         "object wind\nwindow attrs=document bounds=100,100,300,200\nbegin\n"
+                         "object TBUT\npane id=5001 size=70,20 at=10,60\ncontrol title=\"OK\"\nstring \"OK\"\n"
+                         "object TBUT\npane id=5002 size=70,20 at=100,60\ncontrol title=\"Cancel\"\nstring \"Cancel\"\n"
+                         "end\n");
+  struct Dialog : TOKBottomDlg {
+    using TOKBottomDlg::TOKBottomDlg;
+    Log log;
+    void OKBtnClick(TObject*) override {
+      log.add("ok");
+      ModalResult = idOK;
+    }
+    void CancelBtnClick(TObject*) override {
+      log.add("cancel");
+      ModalResult = idCancel;
+    }
+  };
+  auto* d = new Dialog(nullptr, 3100);
+  forms.push_back(d);
+  EXPECT_EQ(d->DefaultButton, d->OKBtn);
+  EXPECT_EQ(d->CancelButton, d->CancelBtn);
+  EXPECT_EQ(d->CloseBoxCancels, 1);
+  EXPECT_EQ(d->OKBtn->Owner, static_cast<TComponent*>(d));
+  host.Key(kVK_Return, U'\r');
+  EXPECT_EQ(d->ShowModal(), idOK);
+  d->Show();
+  Run();
+  host.CloseBox(d->GetMacWindow());
+  EXPECT_EQ(d->ShowModal(), idCancel);
+  EXPECT_EQ(d->log.joined(), "ok cancel");
+  // A layout without the OK button builds no dialog.
+  ResourceStore::SetText(ResKind::kLayout, 3101, "object wind\nwindow\n");
+  EXPECT_THROW(Dialog(nullptr, 3101), LException);
+}
+
+}  // namespace
+}  // namespace zolt::test

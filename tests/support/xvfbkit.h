@@ -1,0 +1,262 @@
+// Helpers of the end-to-end tests under Xvfb: child processes with their
+// output read line by line, a private X server, programs run to their end,
+// and pictures read from PPM files (the off-screen renderings) and X window
+// dumps (xwd) to compare.
+#pragma once
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace zolt::xvfb {
+
+
+using Clock = std::chrono::steady_clock;
+
+inline bool in_ci() {
+  const char* ci = std::getenv("CI");
+  return ci && *ci && std::strcmp(ci, "false") != 0;
+}
+
+inline bool have_program(const char* name) {
+  std::string cmd = std::string("command -v ") + name + " >/dev/null 2>&1";
+  return std::system(cmd.c_str()) == 0;
+}
+
+// A child process, its standard output readable line by line.
+class Child {
+ public:
+  Child(const std::vector<std::string>& argv, const std::vector<std::string>& env, bool capture) {
+    int fds[2] = {-1, -1};
+    if (capture && pipe(fds) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      setpgid(0, 0);
+      if (capture) {
+        dup2(fds[1], 1);
+        close(fds[0]);
+        close(fds[1]);
+      }
+      int devnull = open("/dev/null", O_RDWR);
+      if (!capture) dup2(devnull, 1);
+      dup2(devnull, 0);
+      dup2(devnull, 2);
+      for (auto& e : env) putenv(const_cast<char*>(e.c_str()));
+      std::vector<char*> args;
+      for (auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+      args.push_back(nullptr);
+      execvp(args[0], args.data());
+      _exit(127);
+    }
+    if (capture) {
+      close(fds[1]);
+      out_ = fds[0];
+    }
+  }
+  ~Child() {
+    stop();
+    if (out_ >= 0) close(out_);
+  }
+  bool started() const { return pid_ > 0; }
+  bool running() {
+    if (pid_ <= 0) return false;
+    int status = 0;
+    if (waitpid(pid_, &status, WNOHANG) == pid_) {
+      pid_ = -1;
+      exit_status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      return false;
+    }
+    return true;
+  }
+  void stop() {
+    if (pid_ <= 0) return;
+    kill(-pid_, SIGTERM);
+    auto deadline = Clock::now() + std::chrono::seconds(3);
+    while (running() && Clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (pid_ > 0) {
+      kill(-pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+      pid_ = -1;
+    }
+  }
+  // The next line that starts with prefix, within the time limit.
+  std::optional<std::string> wait_line(const std::string& prefix, double seconds) {
+    auto deadline = Clock::now() + std::chrono::milliseconds(int(seconds * 1000));
+    for (;;) {
+      std::size_t nl;
+      while ((nl = buf_.find('\n')) != std::string::npos) {
+        std::string line = buf_.substr(0, nl);
+        buf_.erase(0, nl + 1);
+        seen_ += line + "\n";
+        if (line.rfind(prefix, 0) == 0) return line;
+      }
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+      if (left <= 0 || out_ < 0) return std::nullopt;
+      pollfd p{out_, POLLIN, 0};
+      if (poll(&p, 1, int(left)) <= 0) continue;
+      char chunk[512];
+      ssize_t n = read(out_, chunk, sizeof chunk);
+      if (n <= 0) return std::nullopt;
+      buf_.append(chunk, std::size_t(n));
+    }
+  }
+  const std::string& seen() const { return seen_; }
+  int exit_status() const { return exit_status_; }
+
+ private:
+  pid_t pid_ = -1;
+  int exit_status_ = -1;
+  int out_ = -1;
+  std::string buf_, seen_;
+};
+
+// Runs a program to its end within a time limit; its exit status, -1 else.
+inline int run(const std::vector<std::string>& argv, const std::vector<std::string>& env, double seconds) {
+  Child c(argv, env, false);
+  if (!c.started()) return -1;
+  auto deadline = Clock::now() + std::chrono::milliseconds(int(seconds * 1000));
+  for (;;) {
+    if (!c.running()) return c.exit_status();
+    if (Clock::now() > deadline) return -1;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+inline std::vector<uint8_t> read_file(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(f), {});
+}
+
+struct Image {
+  int width = 0, height = 0;
+  std::vector<uint32_t> px;  // 0x00RRGGBB
+};
+
+inline std::optional<Image> read_ppm(const std::string& path) {
+  std::vector<uint8_t> d = read_file(path);
+  Image im;
+  int consumed = 0;
+  if (std::sscanf(reinterpret_cast<const char*>(d.data()), "P6 %d %d 255%n", &im.width, &im.height, &consumed) != 2)
+    return std::nullopt;
+  std::size_t at = std::size_t(consumed) + 1;
+  if (d.size() < at + std::size_t(im.width) * im.height * 3) return std::nullopt;
+  for (int i = 0; i < im.width * im.height; ++i, at += 3)
+    im.px.push_back(uint32_t(d[at]) << 16 | uint32_t(d[at + 1]) << 8 | d[at + 2]);
+  return im;
+}
+
+// An X window dump (32 bits per pixel, true colour).
+inline std::optional<Image> read_xwd(const std::string& path) {
+  std::vector<uint8_t> d = read_file(path);
+  if (d.size() < 100) return std::nullopt;
+  auto word = [&](int i) {
+    std::size_t o = std::size_t(i) * 4;
+    return uint32_t(d[o]) << 24 | uint32_t(d[o + 1]) << 16 | uint32_t(d[o + 2]) << 8 | d[o + 3];
+  };
+  uint32_t header = word(0), width = word(4), height = word(5), byte_order = word(7), bpp = word(11),
+           bpl = word(12), rmask = word(14), gmask = word(15), bmask = word(16), ncolors = word(19);
+  if (bpp != 32 || width > 10000 || height > 10000) return std::nullopt;
+  std::size_t at = header + std::size_t(ncolors) * 12;
+  if (d.size() < at + std::size_t(bpl) * height) return std::nullopt;
+  auto shift = [](uint32_t m) {
+    int s = 0;
+    while (m && !(m & 1)) {
+      m >>= 1;
+      ++s;
+    }
+    return s;
+  };
+  Image im;
+  im.width = int(width);
+  im.height = int(height);
+  for (uint32_t y = 0; y < height; ++y)
+    for (uint32_t x = 0; x < width; ++x) {
+      const uint8_t* p = d.data() + at + std::size_t(y) * bpl + x * 4;
+      uint32_t v = byte_order == 0 ? (uint32_t(p[3]) << 24 | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0])
+                                   : (uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]);
+      uint32_t r = (v & rmask) >> shift(rmask), g = (v & gmask) >> shift(gmask), b = (v & bmask) >> shift(bmask);
+      im.px.push_back(r << 16 | g << 8 | b);
+    }
+  return im;
+}
+
+class TempDir {
+ public:
+  TempDir() {
+    char tmpl[] = "/tmp/zolt-xvfb-XXXXXX";
+    if (mkdtemp(tmpl)) path_ = tmpl;
+  }
+  ~TempDir() {
+    if (!path_.empty()) std::system(("rm -rf '" + path_ + "'").c_str());
+  }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// A private X server on a free display; empty display() when none started.
+class Server {
+ public:
+  Server() {
+    for (int n = 90 + getpid() % 50, tries = 0; tries < 10 && display_.empty(); ++n, ++tries) {
+      std::string sock = "/tmp/.X11-unix/X" + std::to_string(n);
+      struct stat st;
+      if (stat(sock.c_str(), &st) == 0) continue;
+      server_.emplace(std::vector<std::string>{"Xvfb", ":" + std::to_string(n), "-screen", "0", "640x480x24",
+                                               "-nolisten", "tcp", "-displayfd", "1"},
+                      std::vector<std::string>{}, true);
+      if (server_->wait_line(std::to_string(n), 10)) {
+        display_ = ":" + std::to_string(n);
+      } else {
+        server_.reset();
+      }
+    }
+  }
+  const std::string& display() const { return display_; }
+  // The environment a program on this display runs with.
+  std::vector<std::string> env() const {
+    return {"DISPLAY=" + display_, "ASAN_OPTIONS=detect_leaks=0", "GDK_BACKEND=x11", "NO_AT_BRIDGE=1"};
+  }
+
+ private:
+  std::optional<Child> server_;
+  std::string display_;
+};
+
+// Pixels of the window's dump that differ from the picture (compared over
+// the picture's size), once the screen has caught up: -1 when no dump that
+// large could be had within the bound.
+inline int DifferingPixels(const std::string& xid, const Image& want, const std::string& dumpPath,
+                           const std::vector<std::string>& env) {
+  int differing = -1;
+  for (int attempt = 0; attempt < 40 && differing != 0; ++attempt) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (run({"sh", "-c", "xwd -silent -id " + xid + " > '" + dumpPath + "'"}, env, 10) != 0) continue;
+    auto got = read_xwd(dumpPath);
+    if (!got || got->width < want.width || got->height < want.height) continue;
+    differing = 0;
+    for (int y = 0; y < want.height; ++y)
+      for (int x = 0; x < want.width; ++x)
+        differing += got->px[std::size_t(y) * got->width + x] != want.px[std::size_t(y) * want.width + x];
+  }
+  return differing;
+}
+
+}  // namespace zolt::xvfb

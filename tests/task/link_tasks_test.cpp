@@ -1,0 +1,157 @@
+// A remote task and a server task in one process, joined over the
+// loopback: the environment's queries cross the link while the remote task
+// waits for its line, handles that are no symbols are not found, an
+// unserved query answers its default, and the server's end ends the client.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "interp/sysfn/unicode_table.h"
+#include "host/utf8.h"
+#include "task/apl_task_remote.h"
+#include "task/apl_task_server.h"
+
+namespace zolt {
+namespace {
+
+// The text in the internal code.
+std::string internal(const std::string& utf8) {
+  std::string out;
+  for (char32_t c : decode_utf8(utf8)) out.push_back(char(code_from_unicode(c)));
+  return out;
+}
+
+class LinkTasks : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(open_listener(0, "127.0.0.1"), 0);
+    const std::string name = listener_name();
+    const int port = std::stoi(name.substr(name.rfind(':') + 1));
+    server_ = std::make_unique<APLTaskServer>();
+    server_->AllocateTaskMemory(1024.0 * 1024);
+    // The server accepts and greets while the client connects.
+    std::thread accept([&] {
+      const int s = wait_for_client_connection(30000);
+      server_->Link().Adopt(s);
+      greeted_ = s >= 0 && server_->Link().Greet();
+    });
+    remote_ = std::make_unique<APLTaskRemote>("127.0.0.1", port);
+    accept.join();
+    close_listener();
+    ASSERT_TRUE(greeted_);
+    remote_->shell->session = &window_;
+    server_->Resume();
+    remote_->Resume();
+    ASSERT_TRUE(AwaitInput());
+  }
+  void TearDown() override {
+    if (!remote_) return;
+    remote_->end_requested = 1;
+    EXPECT_TRUE(Until([&] {
+      if (remote_->GetState() == LThread::kSuspended && remote_->pending_call == nullptr) remote_->ResumeAPL();
+      return remote_->GetState() == LThread::kFinished && server_->GetState() == LThread::kFinished;
+    }));
+  }
+  // Runs the scheduler until the condition holds (at most a minute).
+  bool Until(const std::function<bool()>& done) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > until) return false;
+      if (!APLTask::SpendTime()) LThread::WaitForReady(10);
+    }
+    return true;
+  }
+  bool AwaitInput() {
+    return Until([&] {
+      return remote_->IsAwaitingInput() && remote_->pending_call == nullptr &&
+             remote_->GetState() == LThread::kSuspended;
+    });
+  }
+  void Deliver(const std::string& utf8) {
+    const std::string line = internal(utf8);
+    remote_->ExecuteInputLine(reinterpret_cast<const uint8_t*>(line.data()), line.size());
+  }
+  void Enter(const std::string& utf8) {
+    Deliver(utf8);
+    ASSERT_TRUE(AwaitInput());
+  }
+  std::string Shown() {
+    std::string s;
+    for (uint8_t c : window_.Pane().text()) append_utf8(s, convert_to_unicode(c));
+    return s;
+  }
+
+  std::unique_ptr<APLTaskServer> server_;
+  std::unique_ptr<APLTaskRemote> remote_;
+  SessionWindow window_;
+  bool greeted_ = false;
+};
+
+TEST_F(LinkTasks, QueriesCrossWhileTheTaskWaits) {
+  Enter("ABC←10 20 30");
+  Enter("2+3");
+  EXPECT_NE(Shown().find("5"), std::string::npos) << Shown();
+  EXPECT_EQ(remote_->WSNotEmpty(), 1);
+  EXPECT_EQ(remote_->end_requested.load(), 0);
+  EXPECT_EQ(remote_->GetQuadIO(), 1);
+  EXPECT_EQ(remote_->GetQuadPW(), 80);
+  remote_->SetQuadPW(100);
+  EXPECT_EQ(remote_->GetQuadPW(), 100);
+  const uint32_t abc = remote_->FindSymbol(internal("ABC").c_str());
+  ASSERT_NE(abc, 0u);
+  EXPECT_EQ(remote_->GetSymbolName(abc), internal("ABC"));
+  EXPECT_EQ(remote_->GetSymbolType(abc) & 0x7f, 3);
+  EXPECT_EQ(remote_->GetSymbolTypeRank(abc) & 0xff, 7);
+  const std::vector<uint8_t> value = remote_->GetSymbolWSEntry(abc);
+  ASSERT_EQ(value.size(), 28u);
+  EXPECT_EQ(value[16], 10);
+  EXPECT_EQ(value[24], 30);
+  EXPECT_EQ(remote_->end_requested.load(), 0);
+  // The boxed picture of the value, and the errors of names without one.
+  int error = -1;
+  const std::vector<uint8_t> picture = remote_->GetSymbolDisplay(abc, &error);
+  EXPECT_EQ(error, 0);
+  ASSERT_EQ(picture.size(), 52u);
+  EXPECT_EQ(picture[12], 3);
+  EXPECT_EQ(picture[16], 10);
+  EXPECT_EQ(std::string(picture.begin() + 30, picture.begin() + 40), internal("|10 20 30|"));
+  Enter("∇F");
+  Enter("∇");
+  EXPECT_TRUE(remote_->GetSymbolDisplay(remote_->FindSymbol(internal("F").c_str()), &error).empty());
+  EXPECT_EQ(error, 12);
+  EXPECT_TRUE(remote_->GetSymbolDisplay(0x7fffffffu, &error).empty());
+  EXPECT_EQ(error, 28);
+  // The walk meets the name once.
+  int seen = 0;
+  remote_->OpenSymbolTable();
+  for (uint32_t h = remote_->GetNextSymbol(); h != 0; h = remote_->GetNextSymbol()) seen += h == abc;
+  EXPECT_EQ(seen, 1);
+  EXPECT_EQ(remote_->end_requested.load(), 0);
+  // Handles that are no slots of the table are no symbols.
+  for (uint32_t bogus : {1u, abc + 1, 0x7fffffffu, 0xffffffffu}) {
+    EXPECT_EQ(remote_->GetSymbolName(bogus), "") << bogus;
+    EXPECT_EQ(remote_->GetSymbolType(bogus), 0) << bogus;
+    EXPECT_TRUE(remote_->GetSymbolWSEntry(bogus).empty()) << bogus;
+  }
+  EXPECT_EQ(remote_->end_requested.load(), 0);
+  // A query the server does not serve answers its default and leaves the
+  // link as it was.
+  EXPECT_EQ(remote_->CanChartSymbol(abc), 0);
+  EXPECT_EQ(remote_->GetQuadMountWidth(), 255);
+  EXPECT_EQ(remote_->end_requested.load(), 0);
+  Enter("ABC+1");
+  EXPECT_NE(Shown().find("11 21 31"), std::string::npos) << Shown();
+}
+
+TEST_F(LinkTasks, TheServersEndEndsTheClient) {
+  Deliver(")OFF");
+  EXPECT_TRUE(Until([&] { return remote_->GetState() == LThread::kFinished; }));
+  EXPECT_EQ(remote_->exit_status, 0);
+  EXPECT_TRUE(Until([&] { return server_->GetState() == LThread::kFinished; }));
+}
+
+}  // namespace
+}  // namespace zolt

@@ -1,0 +1,323 @@
+#!/usr/bin/env python3
+"""The help pages (share/help/): their skeletons, their contents and index
+pages, and the check that every example shows what zolt-term gives.
+
+    tools/help_pages.py skeleton   writes a skeleton page for every page the
+                                   help tables name that does not exist yet,
+                                   and rewrites the contents page (ch.htm) and
+                                   the index page (help_index.htm)
+    tools/help_pages.py check      checks that every page the tables name
+                                   exists, that ch.htm and help_index.htm are
+                                   up to date, and runs every page's example
+                                   through zolt-term: its output must be the
+                                   one the page shows
+    tools/help_pages.py fill PAGE...
+                                   runs the examples of the pages named (all
+                                   with --all) and writes zolt-term's output
+                                   into them; review the result: a page
+                                   states what is right
+
+Options: --bin DIR (the programs, default build/bin), --pages DIR (default
+share/help).
+
+A page's example is a <pre class="example"> block that reads as a session:
+each line typed stands after the six-blank prompt inside <kbd>…</kbd>, the
+other lines are the session's output; time stamps compare as any time stamp.
+Each example stands for a fresh session: all of them run in one zolt-term
+session, each after )CLEAR, in a fresh folder that is the working and
+documents folder, and one whose output differs there (a listing of files
+that others left) runs again in a session of its own, which decides. An
+example that ends the session ()OFF, )CONTINUE) always runs on its own."""
+import argparse
+import html
+import os
+import re
+import subprocess
+import sys
+import tempfile
+from pathlib import Path
+
+ROOT = Path(__file__).resolve().parent.parent
+MARK = '⍝ help-page '
+ALONE = re.compile(r'^\s*\)(OFF|CONTINUE)\b', re.I)
+EXAMPLE = re.compile(r'(<pre class="example">\n?)(.*?)(</pre>)', re.S)
+KBD = re.compile(r'<kbd>(.*?)</kbd>', re.S)
+# Time stamps differ from run to run: compared as any time stamp, and
+# written into pages as one fixed time.
+STAMP = re.compile(r'\d{4}-\d\d-\d\d \d\d\.\d\d\.\d\d')
+FIXED_STAMP = '2001-02-03 12.34.56'
+
+CHAPTERS = [
+    ('language', 'Language elements'),
+    ('primitive', 'Primitive functions and operators'),
+    ('control', 'Control structures'),
+    ('system', 'System functions and variables'),
+    ('file', 'Component files'),
+    ('command', 'System commands'),
+    ('object', 'Window interface: objects'),
+    ('property', 'Window interface: properties'),
+    ('method', 'Window interface: methods'),
+    ('callback', 'Window interface: callbacks'),
+]
+
+
+def read_tables(bindir):
+    out = subprocess.run([str(bindir / 'zolt-help'), 'tables'], capture_output=True, text=True,
+                         encoding='utf-8', check=True).stdout
+    rows = []
+    for line in out.rstrip('\n').split('\n'):
+        table, key, title, page = line.split('\t')
+        rows.append((table, key, title, page))
+    return rows
+
+
+def shown_key(table, key):
+    """The key as a person types it."""
+    return {'system': '⎕' + key, 'command': ')' + key, 'control': ':' + key.capitalize()}.get(table, key)
+
+
+def chapter(table, page):
+    if table == 'primitive' and page.startswith('ch_020_010_'):
+        return 'language'
+    if table == 'system' and page.startswith('ch_020_071_'):
+        return 'file'
+    return table
+
+
+def pages_of(rows):
+    """Each page with the rows it serves, in table order."""
+    pages = {}
+    for row in rows:
+        pages.setdefault(row[3], []).append(row)
+    return pages
+
+
+def page_title(page, rows):
+    table, key, title, _ = rows[0]
+    if table == 'control':
+        return 'Control structures'
+    if table == 'primitive':
+        return key + ' ' + title
+    if table in ('system', 'command'):
+        return shown_key(table, key) + ' ' + title
+    if table == 'object' and len(rows) > 1:
+        return ' and '.join(sorted(r[1] for r in rows)) + ' objects'
+    return ' '.join(title.split())
+
+
+def header(title):
+    t = html.escape(title, quote=False)
+    return ('<!DOCTYPE html>\n<html lang="en">\n<head>\n<meta charset="utf-8">\n'
+            f'<title>{t}</title>\n<link rel="stylesheet" href="help.css">\n</head>\n<body>\n'
+            '<p class="nav"><a href="ch.htm">Contents</a> | <a href="help_index.htm">Index</a></p>\n'
+            f'<h1>{t}</h1>\n')
+
+
+FOOTER = '</body>\n</html>\n'
+
+
+def skeleton(page, rows):
+    table = rows[0][0]
+    text = header(page_title(page, rows))
+    if len(rows) > 1:
+        names = ', '.join(html.escape(shown_key(r[0], r[1])) for r in rows)
+        text += f'<p class="keys">{names}</p>\n'
+    text += '<h2>Syntax</h2>\n<pre class="syntax">TODO</pre>\n'
+    text += '<h2>Description</h2>\n<p>TODO</p>\n'
+    if table in ('object', 'property', 'method', 'callback'):
+        return text + FOOTER
+    text += '<h2>Errors</h2>\n<p>TODO</p>\n'
+    text += '<h2>Example</h2>\n<pre class="example">\n</pre>\n'
+    return text + FOOTER
+
+
+def contents_page(rows):
+    pages = pages_of(rows)
+    text = header('ZOLT Help: Contents')
+    text += '<p>Help on the language, its system functions and commands, and the window interface. ' \
+            'The <a href="help_index.htm">index</a> lists every name and symbol.</p>\n'
+    for tag, name in CHAPTERS:
+        items = [(p, r) for p, r in pages.items() if chapter(r[0][0], p) == tag]
+        if not items:
+            continue
+        text += f'<h2>{html.escape(name)}</h2>\n<ul class="contents">\n'
+        for p, r in items:
+            text += f'<li><a href="{p}.htm">{html.escape(page_title(p, r))}</a></li>\n'
+        text += '</ul>\n'
+    return text + FOOTER
+
+
+def index_page(rows):
+    text = header('ZOLT Help: Index')
+    entries = sorted(((shown_key(t, k), ' '.join(title.split()), p) for t, k, title, p in rows),
+                     key=lambda e: (e[0].lstrip('⎕):\'').lower(), e[0], e[1]))
+    text += '<ul class="index">\n'
+    for key, title, p in entries:
+        text += f'<li><a href="{p}.htm"><code>{html.escape(key)}</code> {html.escape(title)}</a></li>\n'
+    return text + '</ul>\n' + FOOTER
+
+
+def example_of(text):
+    """The example block's lines: (typed lines, the whole session text)."""
+    m = EXAMPLE.search(text)
+    if not m:
+        return None
+    block = m.group(2)
+    inputs = [html.unescape(k) for k in KBD.findall(block)]
+    log = html.unescape(re.sub(r'<[^>]*>', '', block))
+    lines = log.split('\n')
+    if lines and lines[-1] == '':
+        lines.pop()
+    return inputs, lines
+
+
+def run_session(term, examples, workdir):
+    """Runs the examples {page: inputs} in one session; {page: output lines}."""
+    feed = []
+    for page, inputs in examples.items():
+        feed += [MARK + page, ')CLEAR'] + inputs
+    feed += [MARK + '~end', ')OFF']
+    # The session's home is the folder, with its documents folder in it; a
+    # path a report shows is written from "~" on, as a user sees it.
+    workdir = workdir.resolve()
+    docs = workdir / 'Documents'
+    docs.mkdir()
+    env = dict(os.environ, XDG_DOCUMENTS_DIR=str(docs), XDG_CONFIG_HOME=str(workdir / 'config'),
+               HOME=str(workdir))
+    out = subprocess.run([str(term)], input='\n'.join(feed) + '\n', capture_output=True, text=True,
+                         encoding='utf-8', errors='replace', cwd=docs, env=env, timeout=600).stdout
+    results, page, lines = {}, None, []
+    for line in out.removesuffix('\n').split('\n'):
+        line = line.replace(str(workdir), '~')
+        if line.startswith('      ' + MARK):
+            if page:
+                results[page] = lines
+            page, lines = line[6 + len(MARK):].strip(), []
+            continue
+        lines.append(line)
+    if page:
+        results[page] = lines
+    results.pop('~end', None)
+    for lines in results.values():
+        # The )CLEAR and its answer.
+        if lines[:2] == ['      )CLEAR', 'CLEAR WS']:
+            lines[:2] = []
+    return results
+
+
+def run_examples(term, examples):
+    batch = {p: i for p, i in examples.items() if not any(ALONE.match(x) for x in i)}
+    alone = {p: i for p, i in examples.items() if p not in batch}
+    results = {}
+    with tempfile.TemporaryDirectory() as d:
+        results.update(run_session(term, batch, Path(d)))
+    for p, inputs in alone.items():
+        with tempfile.TemporaryDirectory() as d:
+            results.update(run_session(term, {p: inputs}, Path(d)))
+    return results
+
+
+def same(expected, got):
+    a = [STAMP.sub(FIXED_STAMP, x.rstrip()) for x in expected]
+    b = [STAMP.sub(FIXED_STAMP, x.rstrip()) for x in got]
+    while b and b[-1] == '' and len(b) > len(a):
+        b.pop()
+    return a == b
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    ap.add_argument('command', choices=['skeleton', 'check', 'fill'])
+    ap.add_argument('pages', nargs='*')
+    ap.add_argument('--all', action='store_true')
+    ap.add_argument('--bin', default=str(ROOT / 'build/bin'))
+    ap.add_argument('--pages', dest='folder', default=str(ROOT / 'share/help'))
+    a = ap.parse_args()
+    bindir, folder = Path(a.bin), Path(a.folder)
+    rows = read_tables(bindir)
+    pages = pages_of(rows)
+
+    if a.command == 'skeleton':
+        folder.mkdir(parents=True, exist_ok=True)
+        made = 0
+        for page, prow in pages.items():
+            f = folder / (page + '.htm')
+            if not f.exists():
+                f.write_text(skeleton(page, prow), encoding='utf-8')
+                made += 1
+        (folder / 'ch.htm').write_text(contents_page(rows), encoding='utf-8')
+        (folder / 'help_index.htm').write_text(index_page(rows), encoding='utf-8')
+        print(f'{made} skeleton pages written')
+        return 0
+
+    if a.command == 'fill':
+        names = list(pages) if a.all else a.pages
+        examples = {}
+        for p in names:
+            ex = example_of((folder / (p + '.htm')).read_text(encoding='utf-8'))
+            if ex and ex[0]:
+                examples[p] = ex[0]
+        results = run_examples(bindir / 'zolt-term', examples)
+        for p, inputs in examples.items():
+            f = folder / (p + '.htm')
+            text = f.read_text(encoding='utf-8')
+            body = ''
+            for line in results.get(p, []):
+                line = STAMP.sub(FIXED_STAMP, line)
+                # A typed line: the prompt (six blanks, a definition's line
+                # number, or the text a ⍞ read showed) and the next input.
+                typed = inputs[0].rstrip() if inputs else None
+                if typed is not None and line.rstrip().endswith(typed) and (typed or line.startswith('      ')):
+                    cut = len(line.rstrip()) - len(typed)
+                    body += html.escape(line[:cut], quote=False) + '<kbd>' + \
+                        html.escape(inputs.pop(0), quote=False) + '</kbd>\n'
+                else:
+                    body += html.escape(line, quote=False) + '\n'
+            text = EXAMPLE.sub(lambda m: m.group(1) + body + m.group(3), text, count=1)
+            f.write_text(text, encoding='utf-8')
+            if inputs:
+                print(f'{p}: inputs not found in the output: {inputs}')
+        return 0
+
+    failed, passed = [], 0
+    for page in pages:
+        if not (folder / (page + '.htm')).exists():
+            failed.append(f'{page}.htm: missing')
+    for name, make in (('ch.htm', contents_page), ('help_index.htm', index_page)):
+        f = folder / name
+        if not f.exists() or f.read_text(encoding='utf-8') != make(rows):
+            failed.append(f'{name}: not up to date (tools/help_pages.py skeleton)')
+    examples, expected = {}, {}
+    for f in sorted(folder.glob('*.htm')):
+        text = f.read_text(encoding='utf-8')
+        if 'TODO' in text:
+            failed.append(f'{f.name}: unfinished (TODO)')
+        ex = example_of(text)
+        if ex and ex[0]:
+            examples[f.stem], expected[f.stem] = ex
+    results = run_examples(bindir / 'zolt-term', examples)
+    for p in examples:
+        got = results.get(p, [])
+        if same(expected[p], got):
+            passed += 1
+            continue
+        # An example shows a fresh session; one that differs after the others
+        # (a listing of the files they left) is run again alone.
+        alone = run_examples(bindir / 'zolt-term', {p: examples[p]}).get(p, [])
+        if same(expected[p], alone):
+            passed += 1
+            continue
+        diff = next(i for i in range(max(len(expected[p]), len(alone)) + 1)
+                    if i >= len(expected[p]) or i >= len(alone) or
+                    not same([expected[p][i]], [alone[i]]))
+        exp = expected[p][diff] if diff < len(expected[p]) else '(end)'
+        act = alone[diff] if diff < len(alone) else '(end)'
+        failed.append(f'{p}.htm: example line {diff + 1}: expected {exp!r}, zolt-term gives {act!r}')
+    for f in failed:
+        print(f)
+    print(f'{passed} passed, {len(failed)} failed')
+    return 1 if failed else 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())
