@@ -186,6 +186,12 @@ TEST(ZoltTerm, AWorkspaceSizeTooLargeOrNoNumberIsRefused) {
     EXPECT_EQ(t.finish(), 1) << c.size;
     EXPECT_EQ(t.output, c.said) << c.size;
   }
+  // The server refuses the same sizes, before it listens.
+  {
+    Term s({"-wssize", "3000000", "-port", "0"}, "", true, ZOLT_SERVER);
+    EXPECT_EQ(s.finish(), 1);
+    EXPECT_EQ(s.output, too_large);
+  }
   zolt::test::TempDir cfg;
   std::filesystem::create_directory(cfg.file("zolt"));
   for (const auto& c : cases) {
