@@ -2,7 +2,6 @@
 #include "host/preferences.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
