@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "interp/kernel/si_frames.h"
@@ -22,7 +23,8 @@ constexpr uint32_t kSize = 256 * 1024;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace zolt;
   if (size > kSize) return 0;
-  static test::Workspace* w = new test::Workspace(kSize);
+  // A fresh workspace for each input, so that a finding replays alone.
+  const auto w = std::make_unique<test::Workspace>(kSize);
   const std::vector<uint8_t> file(data, data + size);
   if (test::load_bytes(file, w->ws()) != ConvertError::None) return 0;
   if (check_integrity(w->ws()) != 0 || !test::verify_heap(w->ws()).empty()) std::abort();
