@@ -4,6 +4,7 @@
 #include "forms/button.h"
 #include "forms/image.h"
 #include "forms/label.h"
+#include "forms/scroll_bars.h"
 #include "host/host_utils.h"
 #include "platform/controls.h"
 #include "platform/reanimator.h"
@@ -15,13 +16,13 @@ void RegisterFormClasses() {
   TRegistrar<TButton>::Register();
   TRegistrar<TLabel>::Register();
   TRegistrar<TImage>::Register();
+  TRegistrar<CScrollerView>::Register();
 }
 
 void AddSystemResourceFolder() {
-  static bool added = false;
-  if (added) return;
-  added = true;
-  ResourceStore::AddFolder(GetRootFolder() + "share/zolt");
+  // Once, and again after the folders were cleared.
+  const std::string folder = GetRootFolder() + "share/zolt";
+  if (!ResourceStore::HasFolder(folder)) ResourceStore::AddFolder(folder);
 }
 
 }  // namespace zolt
