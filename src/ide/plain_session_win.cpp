@@ -10,6 +10,7 @@
 #include "host/utf8.h"
 #include "ide/apl_shell.h"
 #include "ide/environment.h"
+#include "ide/test_dump.h"
 #include "ide/zolt_app.h"
 #include "interp/sysfn/unicode_table.h"
 #include "platform/drawing.h"
@@ -74,7 +75,7 @@ void SessionPane::DrawSelf() {
     MoveTo(r.left + 4, top + fi.ascent);
     const zolt::Text line = t.GetLine(l);
     DrawText(utf8_of(line));
-    if (l == caretLine && IsTarget()) {
+    if (l == caretLine) {
       const int column = t.sel_start - t.LineToChar(l);
       const int x = r.left + 4 + TextWidth(utf8_of(line.substr(0, size_t(std::max(column, 0)))));
       MoveTo(x, top);
@@ -169,13 +170,20 @@ void TAPLSessionWin::AcceptMsg(int msg, int arg, void* data) {
 }
 
 void TAPLSessionWin::SpendTime(const EventRecord&) {
-  if (!awaiting_script_ || !Shell || !Shell->task) return;
+  if (!Shell || !Shell->task) return;
   APLTask* task = Shell->task;
   // Once the task waits for its line, and has not been given one by itself
   // (a workspace loaded at the start).
   if (!task->IsAwaitingInput() || task->pending_call != nullptr || task->early_line ||
       task->GetState() != LThread::kSuspended)
     return;
+  // The test snapshot is taken first, once the window shows the session.
+  if (TestSnapshotPending()) {
+    HostWindow* w = GetMacWindow();
+    if (!w || !w->IsVisible() || w->NeedsUpdate()) return;
+    TakeTestSnapshot(*this);
+  }
+  if (!awaiting_script_) return;
   awaiting_script_ = false;
   type_script_line();
 }

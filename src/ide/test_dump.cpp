@@ -2,6 +2,7 @@
 #include "ide/test_dump.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <vector>
@@ -9,6 +10,8 @@
 #include "ide/apl_shell.h"
 #include "ide/shell_window.h"
 #include "platform/host.h"
+#include "platform/port.h"
+#include "task/apl_task.h"
 
 namespace zolt {
 
@@ -47,9 +50,48 @@ std::string take_windows() {
   return text;
 }
 
+std::string& snapshot_prefix() {
+  static std::string p;
+  return p;
+}
+
+bool write_ppm(const PixMap& pm, const std::string& path) {
+  std::ofstream f(path, std::ios::binary | std::ios::trunc);
+  f << "P6\n" << pm.width << " " << pm.height << "\n255\n";
+  for (uint32_t p : pm.pixels) {
+    const char rgb[3] = {char(p >> 16), char(p >> 8), char(p)};
+    f.write(rgb, 3);
+  }
+  f.close();
+  return bool(f);
+}
+
 }  // namespace
 
+bool TestSnapshotPending() { return !snapshot_prefix().empty(); }
+
+void TakeTestSnapshot(TAPLShellWindow& window) {
+  const std::string prefix = snapshot_prefix();
+  snapshot_prefix().clear();
+  HostWindow* w = window.GetMacWindow();
+  if (!w) return;
+  write_ppm(w->port().pixmap, prefix + ".ppm");
+  if (w->native_id() != 0) {
+    std::ofstream f(prefix + ".xid.part");
+    f << w->native_id() << " " << (w->ContentBounds().top - w->StructureBounds().top) << "\n";
+    f.close();
+    std::rename((prefix + ".xid.part").c_str(), (prefix + ".xid").c_str());
+  } else {
+    // Off screen the session ends here, without questions.
+    for (APLTask* t = APLTask::sFirstTask; t; t = t->next_task) {
+      t->end_requested = 1;
+      t->ResumeAPL();
+    }
+  }
+}
+
 void InstallTestDump() {
+  if (const char* prefix = std::getenv("ZOLT_TEST_SNAPSHOT"); prefix && *prefix) snapshot_prefix() = prefix;
   const char* file = std::getenv("ZOLT_TEST_DUMP");
   if (!file || !*file) return;
   dump_file() = file;

@@ -14,4 +14,14 @@ const std::string& TestDumpText();
 // Writes the file (when one was named); false when it could not be written.
 bool WriteTestDump();
 
+class TAPLShellWindow;
+
+// The test snapshot (ZOLT_TEST_SNAPSHOT=PREFIX): the first time the first
+// session window shows the session with the task waiting for input, its
+// content's pixels go to PREFIX.ppm and, on a display, its window's id and
+// the height of the menu bar above the content to PREFIX.xid. Off screen the
+// application then quits.
+bool TestSnapshotPending();
+void TakeTestSnapshot(TAPLShellWindow& window);
+
 }  // namespace zolt
