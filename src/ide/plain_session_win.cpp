@@ -102,6 +102,17 @@ TAPLSessionWin::TAPLSessionWin(TComponent* owner) : TAPLShellWindow(owner, kLayo
   pane_->window = this;
   WindowType = kSessionWindow;
   text_.Clear();
+  // The preferred place, or centred on the screen.
+  if (prefs.session_win_default_w < 1) {
+    const TRect area = ScreenArea();
+    Left = area.left + (area.right - area.left - int(Width)) / 2;
+    Top = area.top + (area.bottom - area.top - int(Height)) / 2;
+  } else {
+    Left = prefs.session_win_default_x;
+    Top = prefs.session_win_default_y;
+    Width = prefs.session_win_default_w;
+    Height = prefs.session_win_default_h;
+  }
   SetLatentSub(pane_);
   StartRepeating();
 }
