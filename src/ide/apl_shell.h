@@ -45,7 +45,7 @@ class APLShellRegistry : public APLShell {
   int FindNamedEditWindow(std::string_view name);
   // AcceptMsg(msg, arg, data) of every window of the kind (kAllWindows:
   // all), in list order; a window may close while its handler runs.
-  void BroadcastMsg(int kind, int msg, int arg, void* data);
+  virtual void BroadcastMsg(int kind, int msg, int arg, void* data);
   void BroadcastMsg(int message) override { BroadcastMsg(kAllWindows, message, 0, nullptr); }
   // The task's application windows: its environment windows, then the
   // top-level forms of its window-interface objects; null at the end.

@@ -105,7 +105,7 @@ void TMainForm::FormCreate(TObject*) {
   APLTask* task = app->AdoptTask(std::move(made));
   first_task_ = task;
 
-  auto* shell = new APLShellRegistry(task);
+  APLShellRegistry* shell = app->MakeShell(task);
   task->shell.reset(shell);
   shell->JoinChain();
 

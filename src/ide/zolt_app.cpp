@@ -74,6 +74,8 @@ std::unique_ptr<APLTask> CZOLT::MakeFirstTask() {
   return std::make_unique<APLTaskLocal>();
 }
 
+APLShellRegistry* CZOLT::MakeShell(APLTask* task) { return new APLShellRegistry(task); }
+
 APLTask* CZOLT::AdoptTask(std::unique_ptr<APLTask> task) {
   tasks_.push_back(std::move(task));
   return tasks_.back().get();

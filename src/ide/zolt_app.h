@@ -45,6 +45,8 @@ class CZOLT : public TApplication {
   static void RegisterClasses();
   // The first task (a local task); a test may make another kind.
   virtual std::unique_ptr<APLTask> MakeFirstTask();
+  // The first task's window registry; a test may make another kind.
+  virtual APLShellRegistry* MakeShell(APLTask* task);
   // Takes a task into the application's keeping (it is deleted once its
   // thread has ended).
   APLTask* AdoptTask(std::unique_ptr<APLTask> task);
