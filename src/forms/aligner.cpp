@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "forms/control.h"
+#include "forms/scroll_bars.h"
 #include "platform/pane.h"
 
 namespace zolt {
@@ -57,6 +58,10 @@ void CAligner::AlignControls() {
       p->PlaceInSuperImageAt(r.left, r.top, true);
     }
     if (auto* nested = dynamic_cast<CAligner*>(p)) nested->AlignControls();
+    if (auto* bars = dynamic_cast<CScrollBars*>(p)) {
+      auto* border = dynamic_cast<BorderStyleOwner*>(p);
+      bars->FitScrollBarsToWindow(border && border->GetProperty_BorderStyle() != 0, mView);
+    }
   }
 }
 

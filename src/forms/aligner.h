@@ -1,7 +1,8 @@
 // CAligner: places the sub-panes of a container whose Align is not 0 along
 // its edges (top, bottom, left, right, in sub-pane order) and in the rest of
-// it (client), hidden ones taking no room. Alignment keeps no state: it is
-// worked out afresh from the sub-panes each time.
+// it (client), hidden ones taking no room; then lets nested aligners align
+// theirs and panes with scroll bars fit them to the container. Alignment
+// keeps no state: it is worked out afresh from the sub-panes each time.
 #pragma once
 
 #include "platform/geometry.h"

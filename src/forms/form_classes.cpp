@@ -4,6 +4,7 @@
 #include "forms/button.h"
 #include "forms/image.h"
 #include "forms/label.h"
+#include "forms/scroll_bars.h"
 #include "host/host_utils.h"
 #include "platform/controls.h"
 #include "platform/reanimator.h"
@@ -15,6 +16,7 @@ void RegisterFormClasses() {
   TRegistrar<TButton>::Register();
   TRegistrar<TLabel>::Register();
   TRegistrar<TImage>::Register();
+  TRegistrar<CScrollerView>::Register();
 }
 
 void AddSystemResourceFolder() {

@@ -6,8 +6,8 @@
 
 namespace zolt {
 
-// Registers the framework's classes and 'TBUT' (TButton), 'TLAB' (TLabel)
-// and 'CICN' (TImage).
+// Registers the framework's classes and 'TBUT' (TButton), 'TLAB' (TLabel),
+// 'CICN' (TImage) and 'SCLV' (CScrollerView).
 void RegisterFormClasses();
 // Adds <root>/share/zolt to the resource folders (once).
 void AddSystemResourceFolder();

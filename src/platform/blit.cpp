@@ -70,6 +70,13 @@ void PaintShape(GrafPort& port, const Region& shape, const Ink& ink) {
           uint32_t& p = row[x - ox];
           switch (ink.kind) {
             case Ink::kInvert: p ^= kWhite; break;
+            case Ink::kHilite:
+              if (p == bk) {
+                p = fg;
+              } else if (p == fg) {
+                p = bk;
+              }
+              break;
             case Ink::kPixPat:
               p = ink.tile->pixels[std::size_t(wrap(y, ink.tile->height)) * ink.tile->width + wrap(x, ink.tile->width)];
               break;

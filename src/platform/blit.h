@@ -8,7 +8,9 @@
 namespace zolt {
 
 struct Ink {
-  enum Kind { kPattern, kInvert, kPixPat } kind = kPattern;
+  // kHilite exchanges the background colour (bk) with the highlight colour
+  // (fg) and leaves other pixels as they are.
+  enum Kind { kPattern, kInvert, kPixPat, kHilite } kind = kPattern;
   Pattern pat = kBlackPattern;
   int16_t mode = patCopy;
   RGBColor fg = kBlackColor, bk = kWhiteColor;

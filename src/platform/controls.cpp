@@ -464,8 +464,37 @@ int16_t LScrollBar::FindHotSpot(Point local) const {
   return 0;
 }
 
+void LScrollBar::SetReporting(bool reporting, bool liveTracking) {
+  mReporting = reporting;
+  mLiveTracking = liveTracking;
+}
+
+void LScrollBar::AdaptToSuperImageScroll(int32_t dh, int32_t dv) {
+  if (!mFixedInSuperFrame) LControl::AdaptToSuperImageScroll(dh, dv);
+}
+
+int16_t LScrollBar::PartCode(int16_t part) {
+  switch (part) {
+    case kUpArrow: return kControlUpButtonPart;
+    case kDownArrow: return kControlDownButtonPart;
+    case kPageUp: return kControlPageUpPart;
+    case kPageDown: return kControlPageDownPart;
+    case kThumb: return kControlIndicatorPart;
+    default: return 0;
+  }
+}
+
+void LScrollBar::report(int16_t part) {
+  SScrollMessage m{this, PartCode(part), mValue};
+  BroadcastMessage(msg_ScrollAction, &m);
+}
+
 bool LScrollBar::TrackHotSpot(int16_t hotSpot, Point local, int16_t modifiers) {
-  if (hotSpot != kThumb) return LControl::TrackHotSpot(hotSpot, local, modifiers);
+  if (hotSpot != kThumb) {
+    bool inside = LControl::TrackHotSpot(hotSpot, local, modifiers);
+    if (mReporting) BroadcastMessage(msg_ControlClicked, this);
+    return inside;
+  }
   // The thumb follows the mouse along the track.
   Host* host = CurrentHost();
   Rect thumb = PartRect(kThumb);
@@ -478,7 +507,9 @@ bool LScrollBar::TrackHotSpot(int16_t hotSpot, Point local, int16_t modifiers) {
     int span = track1 - track0 - size;
     if (span <= 0) return;
     int at = (v ? m.v : m.h) - grab - track0;
+    int32_t before = mValue;
     SetValue(mMinValue + int32_t((int64_t(std::clamp(at, 0, span)) * (mMaxValue - mMinValue) + span / 2) / span));
+    if (mReporting && mLiveTracking && mValue != before) report(kThumb);
   };
   mHilited = kThumb;
   while (host && host->StillDown()) {
@@ -494,12 +525,17 @@ bool LScrollBar::TrackHotSpot(int16_t hotSpot, Point local, int16_t modifiers) {
   }
   mHilited = 0;
   DrawNow();
+  if (mReporting) BroadcastMessage(msg_ThumbDragged, this);
   return true;
 }
 
 void LScrollBar::HotSpotAction(int16_t hotSpot, bool inside, bool wasInside) {
   LControl::HotSpotAction(hotSpot, inside, wasInside);
   if (!inside) return;
+  if (mReporting) {
+    if (hotSpot != kThumb) report(hotSpot);
+    return;
+  }
   switch (hotSpot) {
     case kUpArrow: SetValue(mValue - 1); break;
     case kDownArrow: SetValue(mValue + 1); break;

@@ -6,6 +6,8 @@
 // hot spots while the button is down.
 #pragma once
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -181,6 +183,32 @@ class LEditText : public LPane, public LCommander, public LBroadcaster {
   MessageT mMessage;
 };
 
+// Messages of a scroll bar that reports what the user does (SetReporting):
+// while a part is tracked, msg_ScrollAction with an SScrollMessage (for
+// the arrows and the page areas at every step, the bar's value unchanged:
+// the listener moves it; for the thumb with live tracking, each new value);
+// when tracking ends, msg_ThumbDragged (the thumb) or msg_ControlClicked
+// (any other part), each with the bar.
+inline constexpr MessageT msg_ThumbDragged = 204;
+inline constexpr MessageT msg_ScrollAction = 205;
+
+class LScrollBar;
+
+// The part codes the messages carry.
+enum ControlPartCode : int16_t {
+  kControlUpButtonPart = 20,
+  kControlDownButtonPart = 21,
+  kControlPageUpPart = 22,
+  kControlPageDownPart = 23,
+  kControlIndicatorPart = 129,
+};
+
+struct SScrollMessage {
+  LScrollBar* scrollBar = nullptr;
+  int16_t hotSpot = 0;  // a ControlPartCode
+  int32_t value = 0;
+};
+
 class LScrollBar : public LControl {
  public:
   static constexpr ClassIDT class_ID = FourCharCode("sbar");
@@ -196,9 +224,27 @@ class LScrollBar : public LControl {
   void DrawSelf() override;
   int32_t GetPageSize() const { return mPageSize; }
   void SetPageSize(int32_t page);
+  // The number of units the frame shows: the page, which sizes the thumb.
+  void SetScrollViewSize(int32_t units) { SetPageSize(units); }
+  void IncrementValue(int32_t delta) { SetValue(int32_t(std::clamp<int64_t>(int64_t(mValue) + delta, INT32_MIN, INT32_MAX))); }
+
+  // A reporting bar broadcasts the messages above instead of stepping its
+  // own value; with live tracking its thumb reports each value as it moves.
+  void SetReporting(bool reporting, bool liveTracking);
+  bool IsReporting() const { return mReporting; }
+  // A bar that stays put in its superview's frame when that view scrolls
+  // its image (the bars a view carries for itself).
+  void SetFixedInSuperFrame(bool fixed) { mFixedInSuperFrame = fixed; }
+  void AdaptToSuperImageScroll(int32_t dh, int32_t dv) override;
+  // The message code of one of the bar's parts.
+  static int16_t PartCode(int16_t part);
 
  private:
+  void report(int16_t part);
   int32_t mPageSize;
+  bool mReporting = false;
+  bool mLiveTracking = false;
+  bool mFixedInSuperFrame = false;
 };
 
 class LPopupButton : public LControl {

@@ -15,4 +15,11 @@ namespace zolt {
 void CopyBits(const PixMap* src, PixMap* dst, const Rect& srcRect, const Rect& dstRect, int16_t mode,
               RgnHandle maskRgn);
 
+// Moves the pixels of r (local coordinates of the current port, within its
+// clip and visible regions) by dh, dv. Pixels that would come from outside
+// that area are not brought in: the part of the area the move uncovers is
+// erased with the background and stored in updateRgn (when given), for the
+// caller to invalidate. A picture being recorded records nothing.
+void ScrollRect(const Rect& r, int dh, int dv, RgnHandle updateRgn);
+
 }  // namespace zolt

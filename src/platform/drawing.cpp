@@ -9,6 +9,8 @@ namespace zolt {
 
 namespace {
 
+RGBColor gHiliteColor = kDefaultHiliteColor;
+
 IRect irect(const Rect& r) { return IRect{r.left, r.top, r.right, r.bottom}; }
 
 GrafPort& port() { return *CurrentPort(); }
@@ -91,6 +93,9 @@ Shape rgn_shape(RgnHandle rgn) {
 
 void DrawShape(const Shape& s, Verb verb, const Pattern* pat, const PixPat* tile) {
   GrafPort& p = port();
+  // The highlight mode lasts for one drawing call.
+  bool hilite = p.hiliteMode;
+  p.hiliteMode = false;
   if (p.rgnSave) {
     if (verb == Verb::kFrame) frame_into_region(*p.rgnSave, s);
     return;
@@ -111,6 +116,11 @@ void DrawShape(const Shape& s, Verb verb, const Pattern* pat, const PixPat* tile
     case Verb::kInvert: {
       Ink ink;
       ink.kind = Ink::kInvert;
+      if (hilite) {
+        ink.kind = Ink::kHilite;
+        ink.fg = gHiliteColor;
+        ink.bk = p.rgbBkColor;
+      }
       PaintShape(p, shape_region(s), ink);
       break;
     }
@@ -124,6 +134,12 @@ void DrawShape(const Shape& s, Verb verb, const Pattern* pat, const PixPat* tile
     }
   }
 }
+
+void SetHiliteModeOn() {
+  if (GrafPort* p = CurrentPort()) p->hiliteMode = true;
+}
+void LMGetHiliteRGB(RGBColor* c) { *c = gHiliteColor; }
+void LMSetHiliteRGB(const RGBColor& c) { gHiliteColor = c; }
 
 void MoveTo(int h, int v) { port().pen.pnLoc = MakePoint(h, v); }
 void Move(int dh, int dv) {

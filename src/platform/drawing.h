@@ -34,6 +34,14 @@ void Move(int dh, int dv);
 void LineTo(int h, int v);
 void Line(int dh, int dv);
 
+// Highlighting: after SetHiliteModeOn the next inversion (of any shape)
+// exchanges the port's background colour with the highlight colour, leaving
+// other pixels alone, and the mode goes off again.
+inline constexpr RGBColor kDefaultHiliteColor{0xB4B4, 0xD5D5, 0xFFFF};
+void SetHiliteModeOn();
+void LMGetHiliteRGB(RGBColor* c);
+void LMSetHiliteRGB(const RGBColor& c);
+
 void FrameRect(const Rect& r);
 void PaintRect(const Rect& r);
 void EraseRect(const Rect& r);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "platform/copybits.h"
 #include "platform/drawing.h"
 #include "platform/host.h"
 #include "platform/stream.h"
@@ -96,8 +97,11 @@ bool LPane::CalcPortFrameRect(Rect& out) const {
 bool LPane::CalcLocalFrameRect(Rect& out) const {
   CalcPortFrameRect(out);
   if (mSuperView) {
-    SPoint32 img = mSuperView->ImageLocation();
-    OffsetRect(&out, -img.h, -img.v);
+    // In the superview's local coordinates, whatever they are.
+    Point topLeft = MakePoint(out.left, out.top), botRight = MakePoint(out.right, out.bottom);
+    mSuperView->PortToLocalPoint(topLeft);
+    mSuperView->PortToLocalPoint(botRight);
+    out = MakeRect(topLeft.h, topLeft.v, botRight.h, botRight.v);
   }
   return true;
 }
@@ -165,8 +169,9 @@ void LPane::PutInside(LView* superView, bool orient) {
   if (superView) {
     superView->AddSubPane(this);
     if (orient) {
+      // A view's image and sub-panes move with its frame.
       SPoint32 img = superView->ImageLocation();
-      mFrameLocation = SPoint32{img.h + rel.h, img.v + rel.v};
+      AdaptToSuperScroll(img.h + rel.h - mFrameLocation.h, img.v + rel.v - mFrameLocation.v);
     }
     if (mVisible != triState_Off) mVisible = superView->IsVisible() ? triState_On : triState_Latent;
     if (mEnabled != triState_Off) mEnabled = superView->IsEnabled() ? triState_On : triState_Latent;
@@ -446,10 +451,38 @@ void LView::ScrollImageBy(int32_t dh, int32_t dv, bool refresh) {
   if (dh == 0 && dv == 0) return;
   mImageLocation.h -= dh;
   mImageLocation.v -= dv;
-  for (auto* p : mSubPanes) p->AdaptToSuperScroll(-dh, -dv);
+  for (auto* p : std::vector<LPane*>(mSubPanes)) p->AdaptToSuperImageScroll(-dh, -dv);
   OutOfFocus(nullptr);
-  if (refresh) Refresh();
+  if (refresh) ScrollBits(dh, dv);
   if (mSuperView) mSuperView->SubImageChanged(this);
+}
+
+void LView::ScrollBits(int32_t, int32_t) { Refresh(); }
+
+void LView::ScrollFrameBits(const Rect& localArea, int32_t dh, int32_t dv) {
+  LWindow* w = GetWindow();
+  Rect revealed;
+  if (!w || !IsVisible() || !CalcRevealedRect(revealed)) return;
+  Rect area = localArea;
+  OffsetRect(&area, mImageLocation.h, mImageLocation.v);
+  if (!SectRect(area, revealed, &area)) return;
+  if (!FocusDraw()) return;
+  Rect local = area;
+  OffsetRect(&local, -mImageLocation.h, -mImageLocation.v);
+  Region uncovered;
+  ScrollRect(local, -dh, -dv, &uncovered);
+  uncovered.offset(mImageLocation.h, mImageLocation.v);
+  // Parts waiting to be drawn move with the pixels around them.
+  Region box = Region::FromRect(area);
+  Region pending = w->GetMacWindow()->update_region().intersected(box);
+  pending.offset(-dh, -dv);
+  w->InvalPortRgn(uncovered.united(pending.intersected(box)));
+}
+
+void LView::ScrollPinnedImageTo(int32_t left, int32_t top, bool refresh) {
+  SPoint32 pos;
+  GetScrollPosition(pos);
+  ScrollPinnedImageBy(left - pos.h, top - pos.v, refresh);
 }
 
 void LView::ScrollPinnedImageBy(int32_t dh, int32_t dv, bool refresh) {

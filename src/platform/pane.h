@@ -128,8 +128,12 @@ class LPane : public LAttachable {
   void SetFrameBinding(const SBooleanRect& b) { mFrameBinding = b; }
   // The superview changed size by dw, dh: follow the bindings.
   virtual void AdaptToSuperFrameSize(int32_t dw, int32_t dh, bool refresh);
-  // The superview's image moved (a scroll): the port frame moves along.
+  // The superview's image moved (a scroll) or the superview itself moved:
+  // the port frame moves along.
   virtual void AdaptToSuperScroll(int32_t dh, int32_t dv);
+  // The superview scrolled its own image: panes move with the image, except
+  // those that stay put in the superview's frame (a view's own scroll bars).
+  virtual void AdaptToSuperImageScroll(int32_t dh, int32_t dv) { AdaptToSuperScroll(dh, dv); }
 
   // States.
   virtual void Show();
@@ -259,6 +263,18 @@ class LView : public LPane {
   virtual void ScrollImageBy(int32_t dh, int32_t dv, bool refresh);
   virtual void ScrollPinnedImageBy(int32_t dh, int32_t dv, bool refresh);
   void ScrollImageTo(int32_t left, int32_t top, bool refresh);
+  // Scrolls to a position kept within the image.
+  void ScrollPinnedImageTo(int32_t left, int32_t top, bool refresh);
+  // What a scroll with refresh does to the pixels: here the whole view is
+  // drawn again; views whose sub-panes all move with the image move the
+  // pixels instead (ScrollFrameBits).
+  virtual void ScrollBits(int32_t dh, int32_t dv);
+  // Moves the pixels of an area of the frame (local coordinates, cut to
+  // the revealed frame) as a scroll of the image by dh, dv moves them,
+  // pending updates inside it along with them, and invalidates what the move
+  // uncovers. The port's background colour fills the uncovered part until
+  // it is drawn.
+  void ScrollFrameBits(const Rect& localArea, int32_t dh, int32_t dv);
   // The port position of the image's top-left.
   SPoint32 ImageLocation() const { return mImageLocation; }
 

@@ -141,6 +141,8 @@ class GrafPort {
   RGBColor rgbFgColor = kBlackColor;
   RGBColor rgbBkColor = kWhiteColor;
   int16_t txFont = 0, txFace = 0, txMode = srcOr, txSize = 0;
+  // Set by SetHiliteModeOn: the next inversion highlights instead.
+  bool hiliteMode = false;
   // Recording: a picture, a region or a polygon being defined on this port.
   PictureRecorder* picSave = nullptr;
   RegionRecorder* rgnSave = nullptr;

@@ -47,11 +47,13 @@ void LScrollerView::make_bars(const SScrollerViewInfo& info) {
   };
   if (info.horizontalBar) mHorizBar = bar(kHorizontalBarMessage, SBooleanRect{true, false, true, true});
   if (info.verticalBar) mVertBar = bar(kVerticalBarMessage, SBooleanRect{false, true, true, true});
-  place_bars();
+  place_bars(true);
 }
 
-// The bars along the bottom and right edges, the scrolling view in the rest.
-void LScrollerView::place_bars() {
+// The bars along the bottom and right edges, the scrolling view (when asked:
+// once installed, it follows the frame by its bindings, so that a subclass
+// may move its edges) in the rest.
+void LScrollerView::place_bars(bool placeView) {
   SPoint32 image = ImageLocation();
   SPoint32 frame;
   GetFrameLocation(frame);
@@ -67,7 +69,7 @@ void LScrollerView::place_bars() {
     mVertBar->PlaceInSuperImageAt(left + inner_w, top, false);
     mVertBar->ResizeFrameTo(kBarThickness, inner_h, false);
   }
-  if (mScrollingView) {
+  if (mScrollingView && placeView) {
     mScrollingView->PlaceInSuperImageAt(left, top, false);
     mScrollingView->ResizeFrameTo(inner_w, inner_h, false);
   }
@@ -80,7 +82,7 @@ void LScrollerView::InstallView(LView* scrollingView) {
     scrollingView->SetFrameBinding(SBooleanRect{true, true, true, true});
     mScrollingViewID = scrollingView->GetPaneID();
   }
-  place_bars();
+  place_bars(true);
   AdjustScrollBars();
   Refresh();
 }
@@ -130,7 +132,7 @@ void LScrollerView::ListenToMessage(MessageT message, void* param) {
 
 void LScrollerView::ResizeFrameBy(int16_t dw, int16_t dh, bool refresh) {
   LView::ResizeFrameBy(dw, dh, refresh);
-  place_bars();
+  place_bars(false);
   AdjustScrollBars();
 }
 

@@ -43,7 +43,7 @@ class LScrollerView : public LView, public LListener {
 
  private:
   void make_bars(const SScrollerViewInfo& info);
-  void place_bars();
+  void place_bars(bool placeView);
   LScrollBar* mHorizBar = nullptr;
   LScrollBar* mVertBar = nullptr;
   LView* mScrollingView = nullptr;

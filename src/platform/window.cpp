@@ -157,6 +157,13 @@ void LWindow::InvalPortRect(const Rect& r) {
   mHostWindow->InvalRect(local);
 }
 
+void LWindow::InvalPortRgn(const Region& portRgn) {
+  GrafPort& port = mHostWindow->port();
+  Region local = portRgn;
+  local.offset(port.portRect.left, port.portRect.top);
+  mHostWindow->InvalRgn(local);
+}
+
 void LWindow::ValidPortRect(const Rect& r) {
   GrafPort& port = mHostWindow->port();
   Rect local = r;

@@ -87,6 +87,7 @@ class LWindow : public LView, public LCommander {
   bool IsWindowActive() const { return IsActive(); }
 
   void InvalPortRect(const Rect& r);
+  void InvalPortRgn(const Region& portRgn);
   void ValidPortRect(const Rect& r);
   // Answers an update event: draws what is invalid.
   virtual void UpdatePort();
