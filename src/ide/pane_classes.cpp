@@ -7,6 +7,7 @@
 #include "ide/plain_session_win.h"
 #include "ide/zolt_app.h"
 #include "platform/reanimator.h"
+#include "textengine/text_edit.h"
 
 namespace zolt {
 
@@ -44,6 +45,7 @@ void CZOLT::RegisterClasses() {
   // the table that the form layer, the text engine and the controls build
   // are registered there, each by the code that builds it).
   RegisterFormClasses();
+  RegisterTextEngineClasses();
   // The environment's own panes.
   TRegistrar<SessionPane>::Register();
   AddSystemResourceFolder();

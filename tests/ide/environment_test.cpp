@@ -557,7 +557,7 @@ TEST(PaneClasses, TheTableHoldsTheSystemsClassesInOrder) {
   EXPECT_EQ(kSystemPaneClassTable[25].id, FourCharCode("FOOT"));
   CZOLT::RegisterClasses();
   for (ClassIDT id : {FourCharCode("TLAB"), FourCharCode("TBUT"), FourCharCode("CICN"), FourCharCode("SESP"),
-                      FourCharCode("wind")})
+                      FourCharCode("SCLV"), FourCharCode("MTXT"), FourCharCode("wind")})
     EXPECT_TRUE(URegistrar::IsRegistered(id)) << id;
 }
 
