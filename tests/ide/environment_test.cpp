@@ -373,6 +373,53 @@ TEST_F(OffscreenFixture, AStandardMenuPickClearsTheRecordedAPLMenuChoice) {
   EXPECT_EQ(task.client_vars.last_menu_item, 0);
 }
 
+// A system object that records what is queued for APL.
+struct RecordingSystem : SystemObject {
+  void AddEventToQueue(long event, long handle, long a1, long a2, long a3, long a4) override {
+    queued.push_back({event, handle, a1, a2, a3, a4});
+  }
+  int CheckMenuEvent(const void*, long, long) override { return 1; }
+  int CheckUserEvent(long, long, long, long, long) override { return 1; }
+  bool HasChildren() const override { return false; }
+  std::vector<std::array<long, 6>> queued;
+};
+
+TEST_F(OffscreenFixture, EventsWhoseReportBitIsSetAreQueuedForAPL) {
+  TestApp app;
+  app.Initialize();
+  load_keymaps();
+  const Prefs saved = prefs;
+  prefs.apl_keyboard = 1;
+  APLTaskLocal task;
+  RecordingSystem system;
+  task.system_object = &system;
+  task.awaiting_input = 1;  // the system masks apply
+  system.report_mask = (1 << 0) | (1 << 4);  // key down, menu bar
+  EventRecord key;
+  key.what = keyDown;
+  key.message = 'r' | (uint32_t(kVK_ANSI_R) << 8);
+  key.modifiers = optionKey;
+  app.DispatchEvent(key);
+  ASSERT_EQ(system.queued.size(), 1u);
+  const uint8_t rho = default_apl_kb_table()[kVK_ANSI_R][kKeyOption];
+  EXPECT_EQ(system.queued[0], (std::array<long, 6>{1, 0, 'r', rho, kVK_ANSI_R, 2}));
+  EXPECT_EQ(task.key_record.internal, rho);
+  EXPECT_EQ(task.key_record.shift_state, 2);
+  // A key up is not reported (its bit is clear); a menu pick outside the
+  // APL menus reports nothing, not the choice made before it.
+  key.what = keyUp;
+  app.DispatchEvent(key);
+  task.client_vars.last_menu_choice = (12 << 16) | 3;
+  app.MakeMenuBar();
+  EventRecord pick;
+  pick.what = menuSelectEvt;
+  pick.message = (133u << 16) | 1;
+  app.DispatchEvent(pick);
+  EXPECT_EQ(system.queued.size(), 1u);
+  task.system_object = nullptr;
+  prefs = saved;
+}
+
 // --- The window base --------------------------------------------------------------------
 
 struct WindowsFixture : OffscreenFixture {
