@@ -1,6 +1,10 @@
 // The recorded keyboard layout of the Roman script.
 #include "ide/keyboard_script.h"
 
+#include "platform/events.h"
+#include "platform/host.h"
+#include "platform/keys.h"
+
 namespace zolt {
 
 namespace {
@@ -32,6 +36,17 @@ int SetScriptVariable(int script, int selector, int32_t value) {
 void KeyScript(int) { ++switches; }
 
 int KeyScriptSwitches() { return switches; }
+
+void GetKeys(uint32_t keys[4]) {
+  keys[0] = keys[1] = keys[2] = keys[3] = 0;
+  const uint16_t m = GetCurrentKeyModifiers();
+  auto set = [&](uint8_t key) { keys[key / 32] |= uint32_t(1) << (key % 32); };
+  if (m & cmdKey) set(kVK_Command);
+  if (m & (shiftKey | rightShiftKey)) set(kVK_Shift);
+  if (m & alphaLock) set(kVK_CapsLock);
+  if (m & (optionKey | rightOptionKey)) set(kVK_Option);
+  if (m & (controlKey | rightControlKey)) set(kVK_Control);
+}
 
 void ResetKeyboardScript() {
   layout = icon = kUserKeyboardLayout;

@@ -22,6 +22,11 @@ int SetScriptVariable(int script, int selector, int32_t value);
 // Makes the script's layout the one in use; the number of switches so far.
 void KeyScript(int script);
 int KeyScriptSwitches();
+// The keyboard's state as a map of 128 bits, bit k (of word k / 32, from
+// its low end) set while the key with virtual key code k is held. The hosts
+// follow the modifier keys (Command, Shift, Caps Lock, Option, Control),
+// which are what the environment asks about.
+void GetKeys(uint32_t keys[4]);
 // Back to the user's own layout, no switches (tests).
 void ResetKeyboardScript();
 

@@ -308,6 +308,19 @@ TEST_F(OffscreenFixture, KeyboardSwitchingFollowsThePreference) {
   prefs = saved;
 }
 
+TEST_F(OffscreenFixture, GetKeysShowsTheModifierKeysHeld) {
+  host.KeyDown(kVK_ANSI_A, U'a', shiftKey | optionKey);
+  EventRecord e;
+  ASSERT_TRUE(host.WaitNextEvent(e, 0));
+  uint32_t keys[4];
+  GetKeys(keys);
+  auto held = [&](uint8_t k) { return (keys[k / 32] >> (k % 32)) & 1; };
+  EXPECT_TRUE(held(kVK_Shift));
+  EXPECT_TRUE(held(kVK_Option));
+  EXPECT_FALSE(held(kVK_Command));
+  EXPECT_FALSE(held(kVK_Control));
+}
+
 // --- Menus ----------------------------------------------------------------------------
 
 std::vector<int16_t> bar_ids(CZOLT& app) {
