@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -20,6 +21,7 @@
 #include "ide/apl_shell.h"
 #include "ide/document_handoff.h"
 #include "ide/environment.h"
+#include "ide/font_list.h"
 #include "ide/keyboard_script.h"
 #include "ide/main_form.h"
 #include "ide/pane_classes.h"
@@ -619,6 +621,31 @@ TEST(PaneClasses, TheTableHoldsTheSystemsClassesInOrder) {
   for (ClassIDT id : {FourCharCode("TLAB"), FourCharCode("TBUT"), FourCharCode("CICN"), FourCharCode("SESP"),
                       FourCharCode("SCLV"), FourCharCode("MTXT"), FourCharCode("wind")})
     EXPECT_TRUE(URegistrar::IsRegistered(id)) << id;
+}
+
+TEST(FontList, TheFamiliesComeAsANestedVectorOfNames) {
+  std::vector<uint8_t> buf(1 << 20);
+  ASSERT_EQ(get_font_list(buf.data(), int32_t(buf.size())), 0);
+  uint32_t type, count, total;
+  std::memcpy(&total, buf.data() + 4, 4);
+  std::memcpy(&type, buf.data() + 8, 4);
+  std::memcpy(&count, buf.data() + 12, 4);
+  EXPECT_EQ(type, 0x0F000004u);
+  ASSERT_GT(count, 0u);
+  bool mono = false;
+  for (uint32_t i = 0; i < count; ++i) {
+    uint32_t at, n;
+    std::memcpy(&at, buf.data() + 16 + 4 * i, 4);
+    ASSERT_LT(at, total);
+    std::memcpy(&n, buf.data() + at + 12, 4);
+    std::string name;
+    for (uint32_t k = 0; k < n; ++k) name.push_back(char(fontout(buf[at + 16 + k])));
+    mono = mono || name == "DejaVu Sans Mono";
+  }
+  EXPECT_TRUE(mono);
+  // Too small a space: 4, and nothing written past it.
+  EXPECT_EQ(get_font_list(buf.data(), 20), 4);
+  EXPECT_EQ(get_font_list(buf.data(), int32_t(total) - 1), 4);
 }
 
 TEST(DocumentHandoff, ASecondStartHandsItsFilesToTheRunningApplication) {
