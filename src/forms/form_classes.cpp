@@ -4,6 +4,7 @@
 #include "forms/button.h"
 #include "forms/image.h"
 #include "forms/label.h"
+#include "forms/list_box.h"
 #include "forms/scroll_bars.h"
 #include "host/host_utils.h"
 #include "platform/controls.h"
@@ -17,6 +18,7 @@ void RegisterFormClasses() {
   TRegistrar<TLabel>::Register();
   TRegistrar<TImage>::Register();
   TRegistrar<CScrollerView>::Register();
+  TRegistrar<TListBox>::Register();
 }
 
 void AddSystemResourceFolder() {

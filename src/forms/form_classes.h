@@ -7,7 +7,7 @@
 namespace zolt {
 
 // Registers the framework's classes and 'TBUT' (TButton), 'TLAB' (TLabel),
-// 'CICN' (TImage) and 'SCLV' (CScrollerView).
+// 'CICN' (TImage), 'SCLV' (CScrollerView) and 'TLIS' (TListBox).
 void RegisterFormClasses();
 // Adds <root>/share/zolt to the resource folders (once).
 void AddSystemResourceFolder();
