@@ -6,6 +6,7 @@
 #include "forms/label.h"
 #include "forms/list_box.h"
 #include "forms/scroll_bars.h"
+#include "forms/tree_view.h"
 #include "host/host_utils.h"
 #include "platform/controls.h"
 #include "platform/reanimator.h"
@@ -19,6 +20,7 @@ void RegisterFormClasses() {
   TRegistrar<TImage>::Register();
   TRegistrar<CScrollerView>::Register();
   TRegistrar<TListBox>::Register();
+  TRegistrar<TTreeView>::Register();
 }
 
 void AddSystemResourceFolder() {

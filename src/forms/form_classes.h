@@ -7,7 +7,8 @@
 namespace zolt {
 
 // Registers the framework's classes and 'TBUT' (TButton), 'TLAB' (TLabel),
-// 'CICN' (TImage), 'SCLV' (CScrollerView) and 'TLIS' (TListBox).
+// 'CICN' (TImage), 'SCLV' (CScrollerView), 'TLIS' (TListBox) and 'TTRE'
+// (TTreeView).
 void RegisterFormClasses();
 // Adds <root>/share/zolt to the resource folders (once).
 void AddSystemResourceFolder();
