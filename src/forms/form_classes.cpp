@@ -5,6 +5,7 @@
 #include "forms/image.h"
 #include "forms/label.h"
 #include "forms/list_box.h"
+#include "forms/page_control.h"
 #include "forms/scroll_bars.h"
 #include "forms/tree_view.h"
 #include "host/host_utils.h"
@@ -21,6 +22,9 @@ void RegisterFormClasses() {
   TRegistrar<CScrollerView>::Register();
   TRegistrar<TListBox>::Register();
   TRegistrar<TTreeView>::Register();
+  TRegistrar<TPageControl>::Register();
+  TRegistrar<TTabSheet>::Register();
+  TRegistrar<CMultiPanelView>::Register();
 }
 
 void AddSystemResourceFolder() {

@@ -7,8 +7,9 @@
 namespace zolt {
 
 // Registers the framework's classes and 'TBUT' (TButton), 'TLAB' (TLabel),
-// 'CICN' (TImage), 'SCLV' (CScrollerView), 'TLIS' (TListBox) and 'TTRE'
-// (TTreeView).
+// 'CICN' (TImage), 'SCLV' (CScrollerView), 'TLIS' (TListBox), 'TTRE'
+// (TTreeView), 'TPAG' (TPageControl), 'TTAB' (TTabSheet) and 'CMPV'
+// (CMultiPanelView).
 void RegisterFormClasses();
 // Adds <root>/share/zolt to the resource folders (once).
 void AddSystemResourceFolder();

@@ -242,7 +242,7 @@ class LView : public LPane {
   ~LView() override;
 
   const std::vector<LPane*>& GetSubPanes() const { return mSubPanes; }
-  void AddSubPane(LPane* sub);
+  virtual void AddSubPane(LPane* sub);
   virtual void RemoveSubPane(LPane* sub);
   void DeleteAllSubPanes();
   LPane* FindPaneByID(PaneIDT id) override;
