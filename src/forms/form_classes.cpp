@@ -4,6 +4,7 @@
 #include "forms/button.h"
 #include "forms/image.h"
 #include "forms/label.h"
+#include "forms/line_numbers.h"
 #include "forms/list_box.h"
 #include "forms/page_control.h"
 #include "forms/scroll_bars.h"
@@ -25,6 +26,7 @@ void RegisterFormClasses() {
   TRegistrar<TPageControl>::Register();
   TRegistrar<TTabSheet>::Register();
   TRegistrar<CMultiPanelView>::Register();
+  TRegistrar<CScrollerWithLinenums>::Register();
 }
 
 void AddSystemResourceFolder() {
