@@ -171,6 +171,8 @@ TEST_F(Pages, CaptionsIndexesAndTabVisible) {
   EXPECT_EQ(two->PageIndex, 1);
   log.lines.clear();
   two->PageIndex = 0;
+  // No page comes or goes; the shown page's tab moved, which is a change.
+  EXPECT_EQ(log.joined(), "change");
   EXPECT_EQ(pc->Tabs(), (std::vector<std::string>{"Second", "One", "Three"}));
   EXPECT_EQ(two->PageIndex, 0);
   EXPECT_EQ(one->PageIndex, 1);
@@ -188,11 +190,11 @@ TEST_F(Pages, CaptionsIndexesAndTabVisible) {
   one->Caption = AnsiString(std::string(300, 'x'));
   EXPECT_EQ(pc->Tabs()[1], std::string(255, 'x'));
   // Without a page control only the caption changes.
-  auto* loose = new TTabSheet(form);
-  loose->Caption = AnsiString("Loose");
-  EXPECT_EQ(loose->Caption, AnsiString("Loose"));
-  EXPECT_EQ(loose->PageIndex, -1);
-  loose->PageIndex = 0;
+  TTabSheet loose(form);
+  loose.Caption = AnsiString("Loose");
+  EXPECT_EQ(loose.Caption, AnsiString("Loose"));
+  EXPECT_EQ(loose.PageIndex, -1);
+  loose.PageIndex = 0;
   EXPECT_EQ(pc->PageCount, 3);
 }
 
