@@ -1,13 +1,18 @@
 #!/bin/sh
 # Sets up, builds, runs and tests ZOLT on Debian 12.
-#   tools/dev.sh run   [args]  build and start the terminal session
-#   tools/dev.sh test          build and run every test, then again under
-#                              AddressSanitizer and UndefinedBehaviorSanitizer
-#   tools/dev.sh build         build only
+#   tools/dev.sh run   [args]  build the programs and their plug-ins, then
+#                              start the terminal session
+#   tools/dev.sh test          build everything and run every test, then
+#                              again under AddressSanitizer and
+#                              UndefinedBehaviorSanitizer (in build/sanitize)
+#   tools/dev.sh build         build everything, run nothing
+# build/ has one configuration for all three (Release, warnings as errors), so
+# that what one command compiled the next does not compile again; ccache,
+# when installed, keeps objects between worktrees and clean clones.
 set -eu
 cd "$(dirname "$0")/.."
 
-PACKAGES="cmake ninja-build g++ libgtest-dev libbenchmark-dev pkg-config libcairo2-dev libpango1.0-dev libgtk-3-dev libgdk-pixbuf-2.0-dev fonts-dejavu-core xvfb xdotool x11-apps libsqlite3-dev libffi-dev python3"
+PACKAGES="cmake ninja-build g++ ccache libgtest-dev libbenchmark-dev pkg-config libcairo2-dev libpango1.0-dev libgtk-3-dev libgdk-pixbuf-2.0-dev fonts-dejavu-core xvfb xdotool x11-apps poppler-utils libsqlite3-dev libffi-dev libedit-dev python3"
 
 install_packages() {
   missing=""
@@ -22,12 +27,27 @@ install_packages() {
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends $missing
 }
 
-build() {  # build <dir> [cmake options...]
+# The compiler goes through ccache when it is there. Paths under this
+# folder are taken relative to it (and the build folder's own path is left
+# out of what ccache compares), so that other worktrees and fresh clones
+# find the same objects.
+launcher() {
+  if command -v ccache >/dev/null 2>&1; then
+    echo "-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache"
+  fi
+}
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$(pwd)}"
+export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-true}"
+
+configure() {  # configure <dir> [cmake options...]
   dir=$1
   shift
-  cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
-  cmake --build "$dir"
+  # shellcheck disable=SC2046
+  cmake -S . -B "$dir" -G Ninja $(launcher) "$@" >/dev/null
 }
+
+# The one configuration of build/.
+configure_main() { configure build -DCMAKE_BUILD_TYPE=Release -DZOLT_WERROR=ON; }
 
 jobs() { nproc 2>/dev/null || echo 2; }
 
@@ -36,18 +56,24 @@ cmd=${1:-run}
 case "$cmd" in
   build)
     install_packages
-    build build -DCMAKE_BUILD_TYPE=Release
+    configure_main
+    cmake --build build
     ;;
   run)
     install_packages
-    build build -DCMAKE_BUILD_TYPE=Release >/dev/null
+    configure_main
+    # Progress goes to the standard error, so that the session's output
+    # stays the program's alone.
+    cmake --build build --target programs >&2
     exec build/bin/zolt-term "$@"
     ;;
   test)
     install_packages
-    build build -DCMAKE_BUILD_TYPE=Release -DZOLT_WERROR=ON
+    configure_main
+    cmake --build build
     ctest --test-dir build --output-on-failure -j "$(jobs)"
-    build build/sanitize -DCMAKE_BUILD_TYPE=Debug -DZOLT_SANITIZE=ON -DZOLT_WERROR=ON
+    configure build/sanitize -DCMAKE_BUILD_TYPE=Debug -DZOLT_SANITIZE=ON -DZOLT_WERROR=ON
+    cmake --build build/sanitize
     ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
       ctest --test-dir build/sanitize --output-on-failure -j "$(jobs)"
     ;;

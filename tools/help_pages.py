@@ -177,7 +177,10 @@ def run_session(term, examples, workdir):
     for page, inputs in examples.items():
         feed += [MARK + page, ')CLEAR'] + inputs
     feed += [MARK + '~end', ')OFF']
-    docs = workdir / 'docs'
+    # The session's home is the folder, with its documents folder in it; a
+    # path a report shows is written from "~" on, as a user sees it.
+    workdir = workdir.resolve()
+    docs = workdir / 'Documents'
     docs.mkdir()
     env = dict(os.environ, XDG_DOCUMENTS_DIR=str(docs), XDG_CONFIG_HOME=str(workdir / 'config'),
                HOME=str(workdir))
@@ -185,6 +188,7 @@ def run_session(term, examples, workdir):
                          encoding='utf-8', errors='replace', cwd=docs, env=env, timeout=600).stdout
     results, page, lines = {}, None, []
     for line in out.removesuffix('\n').split('\n'):
+        line = line.replace(str(workdir), '~')
         if line.startswith('      ' + MARK):
             if page:
                 results[page] = lines

@@ -13,6 +13,12 @@ namespace zolt {
 inline constexpr const char* kBannerName = "ZOLT for Linux";
 inline constexpr const char* kBannerNotice = "Type )OFF to end the session.";
 
+// The version as the banner shows it: major.minor.fix.
+inline std::string version_text() {
+  const VersionRecord& v = version();
+  return std::to_string(v.major) + "." + std::to_string(v.minor) + "." + std::to_string(v.fix);
+}
+
 // The size and version line for a workspace of `kb` kilobytes: in KB below
 // 1024 KB, in MB with one decimal below 102400 KB, else in whole MB.
 inline std::string banner_size_line(uint32_t kb) {
@@ -23,11 +29,8 @@ inline std::string banner_size_line(uint32_t kb) {
     std::snprintf(size, sizeof size, "%1.1fMB", kb / 1024.0);
   else
     std::snprintf(size, sizeof size, "%dMB", int(kb / 1024));
-  char buf[96];
   // The version is followed by a blank and an empty text.
-  const VersionRecord& v = version();
-  std::snprintf(buf, sizeof buf, "WS Size = %s, Version = %d.%d.%d ", size, int(v.major), int(v.minor), int(v.fix));
-  return buf;
+  return "WS Size = " + std::string(size) + ", Version = " + version_text() + " ";
 }
 
 // The whole banner, each line ended by a new line.

@@ -1,10 +1,13 @@
 // zolt-term: the terminal session program. Runs one task with UTF-8 lines on
 // standard input (or from the file named as its last argument) and the
-// session's output on standard output; Ctrl-C is the interrupt. When the
-// input is not a terminal each line is echoed after the prompt, so that the
-// output reads as a session log. )OFF or the end of the input ends it. The
-// preference file and the options (zolt-term -wssize 4096 ...) set it up.
-// With -host H [-port N] the task's interpreter runs in zolt-server there.
+// session's output on standard output; Ctrl-C is the interrupt. At a
+// terminal the lines are edited and recalled (line_editor.h) and Ctrl-D
+// ends the session unless work would be lost; when the input is not a
+// terminal each line is echoed after the prompt, so that the output reads
+// as a session log. )OFF or the end of the input ends it. The preference
+// file and the options (zolt-term -wssize 4096 ...) set it up; -keyboard
+// prints the APL keyboard and ends. With -host H [-port N] the task's
+// interpreter runs in zolt-server there.
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
@@ -20,10 +23,13 @@
 #include <string_view>
 
 #include "app/banner.h"
+#include "host/keyboard_table.h"
 #include "host/packaged_app.h"
 #include "host/preferences.h"
 #include "interp/workspace/packaged_ws.h"
 #include "task/apl_link.h"
+#include "task/keyboard_chart.h"
+#include "task/line_editor.h"
 #include "task/terminal_session.h"
 
 namespace {
@@ -113,9 +119,32 @@ std::unique_ptr<zolt::TerminalSession> make_session(zolt::TerminalSession::LineS
   }
 }
 
+// The options zolt-term takes itself, for the usage text.
+constexpr const char* kOwnUsage[] = {
+    "    -keyboard                Show the APL keyboard (Alt with a key) and end",
+};
+
+// A terminal's line editor as the session's line source.
+zolt::TerminalSession::Read read_edited(zolt::LineEditor& editor, const zolt::TerminalSession& session,
+                                        std::string& line) {
+  using Read = zolt::TerminalSession::Read;
+  switch (editor.read(session.shown_line(), line)) {
+    case zolt::LineEditor::Read::Line: return Read::Line;
+    case zolt::LineEditor::Read::EndKey: return Read::EndKey;
+    case zolt::LineEditor::Read::Interrupted: return Read::Interrupted;
+    case zolt::LineEditor::Read::Ended: break;
+  }
+  return Read::End;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  for (int i = 1; i < argc; i++)
+    if (std::string_view(argv[i]) == "-keyboard") {
+      const std::string chart = zolt::keyboard_chart(zolt::default_apl_kb_table());
+      return write_out(chart) ? 0 : 1;
+    }
   // Signals first: a Ctrl-C while the workspace is being set up must not end
   // the program, nor a reader that goes away.
   struct sigaction sa {};
@@ -136,7 +165,7 @@ int main(int argc, char** argv) {
   // package and reads no preference file.
   const int32_t packaged_kb = zolt::check_packaged_ws();
   zolt::packaged_application = packaged_kb != 0;
-  zolt::start_preferences(argc, argv, &input);
+  zolt::start_preferences(argc, argv, &input, kOwnUsage);
   if (packaged_kb > 0) zolt::prefs.wssize = packaged_kb;
   int fd = STDIN_FILENO;
   if (!input.empty()) {
@@ -147,6 +176,11 @@ int main(int argc, char** argv) {
     }
   }
   LineReader reader(fd);
+  // At a terminal (input and output both), lines are edited and recalled.
+  std::unique_ptr<zolt::LineEditor> editor;
+  if (::isatty(fd) && ::isatty(STDOUT_FILENO) && !zolt::packaged_application)
+    editor = std::make_unique<zolt::LineEditor>(fd, STDOUT_FILENO, zolt::default_apl_kb_table(),
+                                                zolt::LineEditor::default_history_file());
   zolt::TerminalSession::Options options;
   options.echo = !::isatty(fd) && !zolt::prefs.noecho && !zolt::packaged_application;
   // The task's thread reads the lines: Ctrl-C goes to it, so that it ends a
@@ -169,6 +203,7 @@ int main(int argc, char** argv) {
   std::string held;  // blanks that end the output so far: a prompt, perhaps
   const auto next_line = [&](std::string& line) {
     using Read = zolt::TerminalSession::Read;
+    if (editor) return read_edited(*editor, *self, line);
     if (!zolt::packaged_application) return reader.next(line);
     zolt::Ws& ws = self->ws();
     if (ws[zolt::wsf::istate] & (zolt::IS_QQIN | zolt::IS_EVAL)) {

@@ -106,7 +106,8 @@ void TApplication::SetMenuBar(TMainMenu* menu) {
     // Forms that come to the front one after another cause one redraw.
     mMenuBarStamp = TickCount();
     if (mMenuBarStamp == 0) mMenuBarStamp = 1;
-  } else if (mDefaultMenuBar) {
+  } else {
+    // Without a default bar, no bar.
     mCurrentMenuBar = mDefaultMenuBar;
     LMenuBar::SetCurrentMenuBar(mDefaultMenuBar);
     DrawMenuBar();

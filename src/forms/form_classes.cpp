@@ -30,10 +30,9 @@ void RegisterFormClasses() {
 }
 
 void AddSystemResourceFolder() {
-  static bool added = false;
-  if (added) return;
-  added = true;
-  ResourceStore::AddFolder(GetRootFolder() + "share/zolt");
+  // Once, and again after the folders were cleared.
+  const std::string folder = GetRootFolder() + "share/zolt";
+  if (!ResourceStore::HasFolder(folder)) ResourceStore::AddFolder(folder);
 }
 
 }  // namespace zolt

@@ -3,7 +3,10 @@
 
 #include <cstring>
 
+#include "host/host_text.h"
+#include "host/host_utils.h"
 #include "host/translate.h"
+#include "host/ws_files.h"
 #include "interp/sysfn/unicode_table.h"
 #include "interp/workspace/attention.h"
 #include "interp/workspace/supervisor.h"
@@ -50,8 +53,19 @@ int32_t cb_cursor_add(int32_t, int32_t) { return kNoCursorControl; }
 uint32_t cb_internal_to_unicode(uint8_t c) { return convert_to_unicode(c); }
 uint8_t cb_unicode_to_internal(uint32_t cp) { return convert_from_unicode(cp); }
 
+int32_t cb_file_path(const char* name, char* path, int32_t size) {
+  if (name == nullptr || path == nullptr || size <= 0) return -1;
+  const IText n = internal_from_utf8(name);
+  const std::optional<std::string> p = get_pathname(n.data(), uint32_t(n.size()), 3);
+  if (!p) return -1;
+  const std::string full = full_path(*p);
+  if (full.size() >= size_t(size)) return -1;
+  std::memcpy(path, full.c_str(), full.size() + 1);
+  return int32_t(full.size());
+}
+
 const zolt_apl_exports kExports = {
-    13,
+    14,
     cb_fontin,
     cb_fontout,
     cb_check_event_attention,
@@ -65,6 +79,7 @@ const zolt_apl_exports kExports = {
     mac_font_to_internal.data(),
     cb_internal_to_unicode,
     cb_unicode_to_internal,
+    cb_file_path,
 };
 
 }  // namespace

@@ -17,7 +17,7 @@ extern "C" {
 #endif
 
 typedef struct zolt_apl_exports {
-  int32_t count; /* entries that follow: 13 */
+  int32_t count; /* entries that follow: 14 */
   /* One character between the font code and the internal code. */
   uint8_t (*fontin)(uint8_t font_code);
   uint8_t (*fontout)(uint8_t internal_code);
@@ -44,6 +44,13 @@ typedef struct zolt_apl_exports {
    * system's one table, for plug-ins that speak Unicode. */
   uint32_t (*internal_to_unicode)(uint8_t internal_code);
   uint8_t (*unicode_to_internal)(uint32_t code_point);
+  /* The full host path that the system's file functions give a file name
+   * (both zero-terminated UTF-8): a name without a folder lies in library 0
+   * (the documents folder, made when missing), "N NAME" in library N, and a
+   * name with a folder is taken from the working folder. The length
+   * written (without the zero), or -1 when the name is too long or the path
+   * does not fit `size` bytes. */
+  int32_t (*file_path)(const char* name, char* path, int32_t size);
 } zolt_apl_exports;
 
 #ifdef __cplusplus

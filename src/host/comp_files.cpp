@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "host/host_text.h"
+#include "host/host_utils.h"
 #include "host/task_vars.h"
 #include "host/ws_files.h"
 #include "interp/kernel/intcode.h"
@@ -29,19 +30,29 @@ constexpr int kLockRetries = 50;
 
 ComponentFiles& table() { return get_task_component_files(); }
 
-// Starts an operation that reaches the host: the text of an earlier
-// failure no longer stands.
+// Starts an operation that reaches the host: the text and file of an
+// earlier failure no longer stand.
 ComponentFiles& begin() {
   ComponentFiles& t = table();
   t.own_message = false;
+  t.path.clear();
   return t;
 }
 
-// A failure in this layer's own words.
-int own(ComponentFiles& t, const char* text, int code) {
+// A failure in this layer's own words, about the file at `path` (none when
+// empty).
+int own(ComponentFiles& t, const char* text, int code, std::string_view path = {}) {
   t.message = text;
   t.own_message = true;
+  t.path = path;
   return code;
+}
+
+// A host call's result; when it failed, the file it was made on is the
+// failure's.
+int reached(ComponentFiles& t, std::string_view path, int result) {
+  if (result != 0) t.path = path;
+  return result;
 }
 
 CompSlot* slot_of(int32_t tie, ComponentFiles& t) {
@@ -125,27 +136,29 @@ std::optional<std::string> get_pathname_compfile(const uint8_t* name, uint32_t l
 
 int create_afl(const std::string& path) {
   ComponentFiles& t = begin();
-  return host_create_afl(path.c_str(), t.host_error);
+  return reached(t, path, host_create_afl(path.c_str(), t.host_error));
 }
 
 int open_afl_read(const std::string& path) {
   ComponentFiles& t = begin();
-  return host_open_afl_read(path.c_str(), t.current, t.host_error);
+  t.current_path = path;
+  return reached(t, path, host_open_afl_read(path.c_str(), t.current, t.host_error));
 }
 
 int open_afl_write(const std::string& path) {
   ComponentFiles& t = begin();
-  return host_open_afl_write(path.c_str(), true, t.current, t.host_error);
+  t.current_path = path;
+  return reached(t, path, host_open_afl_write(path.c_str(), true, t.current, t.host_error));
 }
 
 int read_afl(uint32_t n, int64_t offset, uint8_t* buf) {
   ComponentFiles& t = begin();
-  return host_read_afl(n, offset, buf, t.current, t.host_error);
+  return reached(t, t.current_path, host_read_afl(n, offset, buf, t.current, t.host_error));
 }
 
 int write_afl(uint32_t n, int64_t offset, const uint8_t* buf) {
   ComponentFiles& t = begin();
-  return host_write_afl(n, offset, buf, t.current, t.host_error);
+  return reached(t, t.current_path, host_write_afl(n, offset, buf, t.current, t.host_error));
 }
 
 int close_afl() {
@@ -171,7 +184,7 @@ int comp_create(const uint8_t* name, uint32_t length, int32_t tie) {
   FileRef ref = -1;
   int r = host_create_afl(path->c_str(), t.host_error);
   if (r == 0) r = open_slot(*path, true, ref, t);
-  if (r != 0) return r;
+  if (r != 0) return reached(t, *path, r);
   CompSlot& s = *free;
   s.path = *path;
   s.name.assign(name, length);
@@ -193,7 +206,7 @@ int comp_tie(const uint8_t* name, uint32_t length, int32_t tie, bool shared, int
   const std::optional<std::string> path = get_pathname_compfile(name, length);
   if (!path) return own(t, "Can't form pathname", 68);
   FileRef ref = -1;
-  switch (open_slot(*path, !shared, ref, t)) {
+  switch (reached(t, *path, open_slot(*path, !shared, ref, t))) {
     case 0: break;
     case 1: return 40;
     case 2: return 72;
@@ -237,7 +250,7 @@ int comp_lock(int32_t tie, int32_t passnumber) {
   if (s == nullptr) return 1;
   if (passnumber != s->passnumber) return 6;
   if (s->exclusive || s->held) return 0;
-  return host_lock_afl(s->ref, t.host_error, kLockRetries);
+  return reached(t, s->path, host_lock_afl(s->ref, t.host_error, kLockRetries));
 }
 
 int comp_unlock(int32_t tie) {
@@ -254,14 +267,14 @@ int comp_read(int32_t tie, uint32_t n, int64_t offset, uint8_t* buf) {
   ComponentFiles& t = begin();
   CompSlot* s = slot_of(tie, t);
   if (s == nullptr) return 1;
-  return host_read_afl(n, offset, buf, s->ref, t.host_error);
+  return reached(t, s->path, host_read_afl(n, offset, buf, s->ref, t.host_error));
 }
 
 int comp_write(int32_t tie, uint32_t n, int64_t offset, const uint8_t* buf) {
   ComponentFiles& t = begin();
   CompSlot* s = slot_of(tie, t);
   if (s == nullptr) return 1;
-  return host_write_afl(n, offset, buf, s->ref, t.host_error);
+  return reached(t, s->path, host_write_afl(n, offset, buf, s->ref, t.host_error));
 }
 
 int64_t comp_physical_size(int32_t tie) {
@@ -310,11 +323,12 @@ int comp_erase(const uint8_t* name, uint32_t length, int32_t tie) {
   if (tie != 0) {
     CompSlot* s = slot_of(tie, t);
     if (s == nullptr) return own(t, "File tie number not found", 68);
-    if (s->path != *path) return own(t, "File name does not match tie number", 68);
+    if (s->path != *path) return own(t, "File name does not match tie number", 68, *path);
   }
   for (CompSlot& s : t.slots)
     if (s.tie != 0 && s.path == *path) close_slot(s, t);
   if (host_erase_afl(path->c_str(), t.host_error) == 0) return 0;
+  t.path = *path;
   switch (t.host_error) {
     case ENOENT: return 40;
     case ENOSPC: return 72;
@@ -352,10 +366,12 @@ int comp_rename(const uint8_t* old_name, uint32_t old_length, const uint8_t* new
     const int error = t.host_error;  // the rename's, for ⎕FERROR
     if (s != nullptr && !reopen(from)) clear_slot(*s);
     t.host_error = error;
+    t.path = from + " \u2192 " + *to;
     return 68;
   }
   if (s != nullptr && !reopen(*to)) {
     clear_slot(*s);
+    t.path = *to;
     return 68;
   }
   for (CompSlot& x : t.slots)
@@ -407,6 +423,14 @@ int comp_hold(const int32_t* ties, const int32_t* passnumbers, int32_t count) {
     task_pause(ms);
     if (++round > 19) round = 0;
   }
+}
+
+std::string latest_path_afl() {
+  const std::string& path = table().path;
+  constexpr std::string_view kArrow = " \u2192 ";
+  const size_t arrow = path.find(kArrow);
+  if (arrow == std::string::npos) return full_path(path);
+  return full_path(path.substr(0, arrow)) + std::string(kArrow) + full_path(path.substr(arrow + kArrow.size()));
 }
 
 const std::basic_string<uint8_t>& latest_error_afl() {

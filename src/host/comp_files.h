@@ -43,6 +43,11 @@ struct ComponentFiles {
   bool own_message = false;            // `message` holds this layer's own words
   bool any_hold = false;
   std::string message;                 // the latest failure's text (host text)
+  // The file of the latest failure, as the host path (a rename's as "old →
+  // new"); empty when it concerned none. `current_path` is the current
+  // data-space file's.
+  std::string path;
+  std::string current_path;
   std::basic_string<uint8_t> translated;  // what latest_error_afl hands back
   ComponentFiles() = default;
   ComponentFiles(const ComponentFiles&) = delete;
@@ -97,5 +102,8 @@ int32_t comp_get_next_tie();
 int comp_hold(const int32_t* ties, const int32_t* passnumbers, int32_t count);
 // The latest failure's text in the internal code, without its line ends.
 const std::basic_string<uint8_t>& latest_error_afl();
+// The file of the latest failure (host text), as a full path; empty when
+// it concerned none.
+std::string latest_path_afl();
 
 }  // namespace zolt

@@ -17,6 +17,8 @@
 #include <cstring>
 #include <ctime>
 
+#include "host/zolt_version.h"
+
 namespace zolt {
 
 bool equal_nocase(std::string_view a, std::string_view b) {
@@ -168,11 +170,69 @@ std::string GetPreferencesFileName() { return preferences_folder() + "/ZOLT Pref
 
 std::string get_prefs_path(std::string_view name) { return preferences_folder() + "/" + std::string(name); }
 
-std::string get_home_path(std::string_view name) {
+std::string user_dirs_entry(std::string_view text, std::string_view key, std::string_view home) {
+  std::string found;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find('\n', at);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(at, end - at);
+    at = end + 1;
+    while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+    while (!line.empty() && (line.back() == ' ' || line.back() == '\t' || line.back() == '\r')) line.remove_suffix(1);
+    if (!line.starts_with(key) || line.substr(key.size(), 1) != "=") continue;
+    line.remove_prefix(key.size() + 1);
+    // The value, in double quotes or bare, with \ escapes.
+    const bool quoted = line.starts_with('"');
+    if (quoted) {
+      if (line.size() < 2 || line.back() != '"') continue;
+      line = line.substr(1, line.size() - 2);
+    }
+    std::string value;
+    for (size_t i = 0; i < line.size(); i++) {
+      if (line[i] == '\\' && i + 1 < line.size()) ++i;
+      value.push_back(line[i]);
+    }
+    // "$HOME" may begin the value; any other value must be a full path.
+    if (line.starts_with("$HOME") && (line.size() == 5 || line[5] == '/'))
+      value = std::string(home) + value.substr(5);
+    else if (!value.starts_with('/'))
+      continue;
+    while (value.size() > 1 && value.back() == '/') value.pop_back();
+    found = value;  // the last such line counts
+  }
+  return found;
+}
+
+std::string documents_folder_path() {
   std::string docs = env_or_empty("XDG_DOCUMENTS_DIR");
-  if (docs.empty() || docs[0] != '/') docs = home_folder() + "/Documents";
+  if (!docs.empty() && docs[0] == '/') return docs;
+  std::string config = env_or_empty("XDG_CONFIG_HOME");
+  if (config.empty() || config[0] != '/') config = home_folder() + "/.config";
+  const std::string home = home_folder();
+  if (std::FILE* f = std::fopen((config + "/user-dirs.dirs").c_str(), "rb")) {
+    std::string text;
+    char buf[4096];
+    size_t n;
+    while (text.size() < 65536 && (n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+    std::fclose(f);
+    docs = user_dirs_entry(text, "XDG_DOCUMENTS_DIR", home);
+    if (!docs.empty()) return docs;
+  }
+  return home + "/Documents";
+}
+
+std::string get_home_path(std::string_view name) {
+  const std::string docs = documents_folder_path();
   if (name.empty()) return docs;
   return docs + "/" + std::string(name);
+}
+
+std::string make_documents_folder() {
+  const std::string docs = documents_folder_path();
+  struct stat st {};
+  if (::stat(docs.c_str(), &st) != 0) make_folders(docs);
+  return docs;
 }
 
 // --- Temporary files ----------------------------------------------------------
@@ -252,6 +312,17 @@ bool replace_file(const std::string& path, const std::function<bool(std::FILE*)>
 
 // --- Files ----------------------------------------------------------------------
 
+std::string full_path(std::string_view path) {
+  if (path.empty() || path.front() == '/') return std::string(path);
+  char* cwd = ::getcwd(nullptr, 0);
+  if (cwd == nullptr) return std::string(path);
+  std::string full = cwd;
+  std::free(cwd);
+  if (full.back() != '/') full += '/';
+  while (path.starts_with("./")) path.remove_prefix(2);
+  return full + std::string(path);
+}
+
 int check_file_exists(const std::string& path) {
   struct stat st {};
   if (::stat(path.c_str(), &st) == 0) return 0;
@@ -289,7 +360,7 @@ int SetPreferencesFinderInfo(const std::string& path) { return SetFileCreatorAnd
 // --- Version ---------------------------------------------------------------------
 
 const VersionRecord& version() {
-  static const VersionRecord v{};
+  static const VersionRecord v{ZOLT_VERSION_MAJOR, ZOLT_VERSION_MINOR, ZOLT_VERSION_PATCH};
   return v;
 }
 

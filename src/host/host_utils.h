@@ -80,9 +80,20 @@ std::string preferences_folder();
 std::string GetPreferencesFileName();
 // A file in the preference folder.
 std::string get_prefs_path(std::string_view name);
-// A file in the user's documents folder ($XDG_DOCUMENTS_DIR, else
-// ~/Documents); the folder itself when `name` is empty.
+// The user's documents folder: $XDG_DOCUMENTS_DIR when it holds a full
+// path, else the XDG_DOCUMENTS_DIR entry of the XDG user directories
+// ($XDG_CONFIG_HOME/user-dirs.dirs, default ~/.config), else ~/Documents.
+// No final "/".
+std::string documents_folder_path();
+// A file in the documents folder; the folder itself when `name` is empty.
 std::string get_home_path(std::string_view name = {});
+// The documents folder, made first (mode 0700 for each folder made) when it
+// does not exist, so that files can be saved in it.
+std::string make_documents_folder();
+// The value of `key` in the text of a user-dirs.dirs file (lines KEY="VALUE"
+// where VALUE is "$HOME/..." or a full path; the last such line counts), with
+// $HOME replaced by `home`; empty when there is none.
+std::string user_dirs_entry(std::string_view text, std::string_view key, std::string_view home);
 
 // --- Temporary files ----------------------------------------------------------
 
@@ -110,6 +121,9 @@ bool replace_file(const std::string& path, const std::function<bool(std::FILE*)>
 
 // --- Files ----------------------------------------------------------------------
 
+// A path as a full path: a relative one is taken from the working folder.
+std::string full_path(std::string_view path);
+
 // 0 when the path names an existing file, else its host error code (-43 when
 // it does not exist).
 int check_file_exists(const std::string& path);
@@ -126,7 +140,7 @@ int SetPreferencesFinderInfo(const std::string& path);
 
 // --- Version and host facts --------------------------------------------------------
 
-// The version record (major, minor, fix level); 0.0.0 until a release sets it.
+// The version record (major, minor, fix level): the project's version.
 struct VersionRecord {
   int32_t major = 0, minor = 0, fix = 0;
 };

@@ -34,19 +34,22 @@ constexpr std::string_view kRemoteMarkers[] = {"\u2191", "\u2193"};
 
 uint64_t piece_size(int remote) { return remote != 0 ? kRemotePiece : kLocalPiece; }
 
-// Records a message of this layer as the latest error.
-int record(NativeFileTable& t, const char* message) {
+// Records a message of this layer as the latest error, with the file it
+// concerned.
+int record(NativeFileTable& t, const char* message, std::string_view path = {}) {
   t.error_code = -1;
   t.message = message;
+  t.path = full_path(path);
   return kNatFailed;
 }
 
 // Records the host's error left in errno, or the message when there is none.
-int host_failure(NativeFileTable& t, const char* message) {
+int host_failure(NativeFileTable& t, const char* message, std::string_view path) {
   const int e = errno;
-  if (e == 0) return record(t, message);
+  if (e == 0) return record(t, message, path);
   t.error_code = e;
   t.message.clear();
+  t.path = full_path(path);
   return kNatFailed;
 }
 
@@ -157,6 +160,7 @@ void nuntie_all() {
     if (s.tie != 0) close_slot(s);
   t.error_code = 0;
   t.message.clear();
+  t.path.clear();
 }
 
 int* reset_errno() {
@@ -189,7 +193,7 @@ int tie_file(const uint8_t* name, uint32_t length, int32_t tie, int32_t mode, co
   if (!path) return record(t, natmsg::kNoPathname);
   reset_errno();
   const int fd = open(host_path(*path));
-  if (fd < 0) return host_failure(t, message);
+  if (fd < 0) return host_failure(t, message, *path);
   fill_slot(t.slots[i], std::move(*path), tie, fd, mode);
   return kNatOk;
 }
@@ -212,7 +216,8 @@ int nuntie(int32_t tie) {
   const int i = find_tie(tie, t);
   if (i < 0) return kNatOk;  // untying an untied number is no failure
   reset_errno();
-  if (close_slot(t.slots[i]) != 0) return host_failure(t, natmsg::kClosing);
+  const std::string path = t.slots[i].path;
+  if (close_slot(t.slots[i]) != 0) return host_failure(t, natmsg::kClosing, path);
   return kNatOk;
 }
 
@@ -223,7 +228,7 @@ int nread(int64_t& count_out, uint8_t* buffer, uint64_t size, int32_t tie, int32
   const int i = find_tie(tie, t);
   if (i < 0) return kNatFailed;
   const NativeSlot& s = t.slots[i];
-  if (s.mode == 1) return record(t, natmsg::kWriteOnly);
+  if (s.mode == 1) return record(t, natmsg::kWriteOnly, s.path);
   // 2. The bytes wanted; a count below -1 has no meaning.
   if (count < -1 || bits <= 0) return kNatDomain;
   uint64_t b = size;
@@ -234,23 +239,23 @@ int nread(int64_t& count_out, uint8_t* buffer, uint64_t size, int32_t tie, int32
   // 3. and 4.
   reset_errno();
   const off_t p0 = cs_lseek(s.fd, s.remote, 0, SEEK_CUR);
-  if (p0 < 0) return host_failure(t, natmsg::kReading);
+  if (p0 < 0) return host_failure(t, natmsg::kReading, s.path);
   auto restore = [&] { cs_lseek(s.fd, s.remote, p0, SEEK_SET); };
   if (position != -1) {
     reset_errno();
     const off_t end = cs_lseek(s.fd, s.remote, 0, SEEK_END);
     if (end < 0) {
-      const int r = host_failure(t, natmsg::kReading);
+      const int r = host_failure(t, natmsg::kReading, s.path);
       restore();
       return r;
     }
     if (count >= 0 ? end < position + int64_t(b) : position >= end) {
       restore();
-      return record(t, natmsg::kInsufficient);
+      return record(t, natmsg::kInsufficient, s.path);
     }
     reset_errno();
     if (cs_lseek(s.fd, s.remote, position, SEEK_SET) < 0) {
-      const int r = host_failure(t, natmsg::kReading);
+      const int r = host_failure(t, natmsg::kReading, s.path);
       restore();
       return r;
     }
@@ -258,7 +263,7 @@ int nread(int64_t& count_out, uint8_t* buffer, uint64_t size, int32_t tie, int32
   // 5.
   reset_errno();
   const int64_t got = cs_read(s.fd, s.remote, buffer, b);
-  if (got < 0) return host_failure(t, natmsg::kReading);
+  if (got < 0) return host_failure(t, natmsg::kReading, s.path);
   const uint64_t n = uint64_t(got);
   if (count == -1) {
     // 6. A full buffer may not hold all that remains.
@@ -268,14 +273,14 @@ int nread(int64_t& count_out, uint8_t* buffer, uint64_t size, int32_t tie, int32
     }
     if ((n * 8) % uint64_t(bits) != 0) {
       restore();
-      return record(t, natmsg::kWrongRemainder);
+      return record(t, natmsg::kWrongRemainder, s.path);
     }
     count_out = int64_t(n * 8 / uint64_t(bits));
   } else {
     // 7.
     if (n < b) {
       restore();
-      return record(t, natmsg::kInsufficient);
+      return record(t, natmsg::kInsufficient, s.path);
     }
     count_out = count;
   }
@@ -290,15 +295,15 @@ int nwrite(int32_t tie, int32_t code, int64_t position, uint64_t n, uint8_t* dat
   const int i = find_tie(tie, t);
   if (i < 0) return kNatFailed;
   const NativeSlot& s = t.slots[i];
-  if (s.mode == 0) return record(t, natmsg::kReadOnly);
+  if (s.mode == 0) return record(t, natmsg::kReadOnly, s.path);
   if (position != -1) {
     reset_errno();
     const off_t p0 = cs_lseek(s.fd, s.remote, 0, SEEK_CUR);
-    if (p0 < 0) return host_failure(t, natmsg::kWriting);
+    if (p0 < 0) return host_failure(t, natmsg::kWriting, s.path);
     reset_errno();
     const off_t at = position == -2 ? cs_lseek(s.fd, s.remote, 0, SEEK_END) : cs_lseek(s.fd, s.remote, position, SEEK_SET);
     if (at < 0) {
-      const int r = host_failure(t, natmsg::kWriting);
+      const int r = host_failure(t, natmsg::kWriting, s.path);
       cs_lseek(s.fd, s.remote, p0, SEEK_SET);
       return r;
     }
@@ -307,7 +312,7 @@ int nwrite(int32_t tie, int32_t code, int64_t position, uint64_t n, uint8_t* dat
     for (uint64_t k = 0; k < n; k++) data[k] = fontout(data[k]);
   if (n == 0) return kNatOk;
   reset_errno();
-  if (cs_write(s.fd, s.remote, data, n) != int64_t(n)) return host_failure(t, natmsg::kWriting);
+  if (cs_write(s.fd, s.remote, data, n) != int64_t(n)) return host_failure(t, natmsg::kWriting, s.path);
   return kNatOk;
 }
 
@@ -320,7 +325,7 @@ int nsize(int64_t& size, int32_t tie) {
   reset_errno();
   const off_t here = cs_lseek(s.fd, s.remote, 0, SEEK_CUR);
   const off_t end = here < 0 ? -1 : cs_lseek(s.fd, s.remote, 0, SEEK_END);
-  if (end < 0 || cs_lseek(s.fd, s.remote, here, SEEK_SET) < 0) return host_failure(t, natmsg::kSizing);
+  if (end < 0 || cs_lseek(s.fd, s.remote, here, SEEK_SET) < 0) return host_failure(t, natmsg::kSizing, s.path);
   size = end;
   return kNatOk;
 }
@@ -330,10 +335,10 @@ int nresize(int32_t tie, int64_t new_size) {
   const int i = find_tie(tie, t);
   if (i < 0) return kNatFailed;
   const NativeSlot& s = t.slots[i];
-  if (s.mode == 0) return record(t, natmsg::kResizeReadOnly);
+  if (s.mode == 0) return record(t, natmsg::kResizeReadOnly, s.path);
   int64_t current = 0;
   if (const int r = nsize(current, tie); r != kNatOk) return r;
-  if (cs_resize(s.fd, s.remote, current, new_size) != 0) return host_failure(t, natmsg::kWriting);
+  if (cs_resize(s.fd, s.remote, current, new_size) != 0) return host_failure(t, natmsg::kWriting, s.path);
   return kNatOk;
 }
 
@@ -343,12 +348,12 @@ int nerase(const uint8_t* name, uint32_t length, int32_t tie) {
   if (!path) return record(t, natmsg::kNoMemory);
   if (tie != 0) {
     const auto it = std::find_if(t.slots.begin(), t.slots.end(), [&](const NativeSlot& s) { return s.tie == tie; });
-    if (it == t.slots.end() || it->path != *path) return record(t, natmsg::kNameMismatch);
+    if (it == t.slots.end() || it->path != *path) return record(t, natmsg::kNameMismatch, *path);
   }
   for (NativeSlot& s : t.slots)
     if (s.tie != 0 && s.path == *path) close_slot(s);
   reset_errno();
-  if (cs_remove(host_path(*path)) != 0) return host_failure(t, natmsg::kErasing);
+  if (cs_remove(host_path(*path)) != 0) return host_failure(t, natmsg::kErasing, *path);
   return kNatOk;
 }
 
@@ -370,7 +375,8 @@ int nrename(const uint8_t* old_name, uint32_t old_length, const uint8_t* new_nam
     old_path = *p;
   }
   reset_errno();
-  if (cs_rename(host_path(old_path), host_path(*new_path)) != 0) return host_failure(t, natmsg::kRenaming);
+  if (cs_rename(host_path(old_path), host_path(*new_path)) != 0)
+    return host_failure(t, natmsg::kRenaming, full_path(old_path) + " \u2192 " + full_path(*new_path));
   for (NativeSlot& s : t.slots)
     if (s.tie != 0 && s.path == old_path) {
       s.path = *new_path;
@@ -386,7 +392,7 @@ int nlock(int32_t tie, int32_t type, int64_t start, int64_t length) {
   if (type < 0 || type > 2) return kNatDomain;
   const NativeSlot& s = t.slots[i];
   reset_errno();
-  if (cs_lock(s.fd, s.remote, type, start, length) != 0) return host_failure(t, natmsg::kLocking);
+  if (cs_lock(s.fd, s.remote, type, start, length) != 0) return host_failure(t, natmsg::kLocking, s.path);
   return kNatOk;
 }
 
@@ -398,7 +404,7 @@ int ntype(const uint8_t* name, uint32_t length, int32_t tie, const uint8_t* type
   reset_errno();
   const int r = cs_ntype(host_path(*path), 0, type, type_length, creator, creator_length);
   if (r == kNatLength) return r;
-  if (r != 0) return host_failure(t, natmsg::kOpening);
+  if (r != 0) return host_failure(t, natmsg::kOpening, *path);
   return kNatOk;
 }
 
@@ -411,7 +417,7 @@ int nreadtype(const uint8_t* name, uint32_t length, int32_t tie, uint8_t* buffer
   reset_errno();
   const int r = cs_nreadtype(host_path(*path), 0, buffer, type_length, creator_length, size);
   if (r == kNatBufferFull) return r;
-  if (r != 0) return host_failure(t, natmsg::kOpening);
+  if (r != 0) return host_failure(t, natmsg::kOpening, *path);
   return kNatOk;
 }
 

@@ -50,6 +50,9 @@ struct NativeFileTable {
   // whose text is error_text's; 0 when nothing failed.
   int32_t error_code = 0;
   std::string message;  // at most 79 characters, host text
+  // The file the latest failure concerned, as the host path (a rename's as
+  // "old → new"); empty when it concerned no file (an invalid tie number).
+  std::string path;
 
   NativeFileTable() = default;
   NativeFileTable(const NativeFileTable&) = delete;

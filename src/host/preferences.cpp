@@ -294,9 +294,10 @@ int32_t decimal(const std::string& s) { return int32_t(std::strtol(s.c_str(), nu
 
 }  // namespace
 
-std::string usage_text(std::string_view program) {
+std::string usage_text(std::string_view program, std::span<const char* const> own_usage) {
   std::string text = "Usage:  " + std::string(program) + " [-options ...]\r\n\n";
   for (const char* line : kUsageLines) text += std::string(line) + "\r\n";
+  for (const char* line : own_usage) text += std::string(line) + "\r\n";
   return text + "\r\n";
 }
 
@@ -376,10 +377,19 @@ bool apply_options(const std::vector<std::string>& args, std::string* input) {
   return true;
 }
 
-void process_resources(int argc, const char* const* argv, std::string* input) {
+void process_resources(int argc, const char* const* argv, std::string* input,
+                       std::span<const char* const> own_usage) {
   std::vector<std::string> args(argv, argv + argc);
   if (args.empty()) args.emplace_back("zolt");
   const std::string program = args[0];
+  // Asked for, the usage is the program's answer, not an error.
+  for (size_t i = 1; i < args.size(); i++)
+    if (args[i] == "--help" || args[i] == "-help") {
+      const std::string text = usage_text(program, own_usage);
+      std::fwrite(text.data(), 1, text.size(), stdout);
+      std::fflush(stdout);
+      std::exit(0);
+    }
   progname = base_name(program);
   for (size_t i = 1; i + 1 < args.size(); i++)
     if (args[i] == "-name") progname = args[i + 1];
@@ -397,7 +407,7 @@ void process_resources(int argc, const char* const* argv, std::string* input) {
   if (ok && prefs.auto_id != kAutoId) prefs.id = 1000;
   if (ok) ok = select_charset(prefs.charset);
   if (!ok) {
-    const std::string text = usage_text(program);
+    const std::string text = usage_text(program, own_usage);
     std::fwrite(text.data(), 1, text.size(), stderr);
     std::fflush(stderr);
     std::exit(1);
@@ -419,10 +429,11 @@ void validate_resources() {
     ap_libpath = prefs.ap_libpath;
 }
 
-void start_preferences(int argc, const char* const* argv, std::string* input) {
+void start_preferences(int argc, const char* const* argv, std::string* input,
+                       std::span<const char* const> own_usage) {
   initialise_default_resources();
   prefs.c256 = 1;
-  process_resources(argc, argv, input);
+  process_resources(argc, argv, input, own_usage);
   validate_resources();
   prefs.default_apl = 0;
 }

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -183,16 +184,20 @@ void initialise_default_resources();
 // or has no colon.
 int set_resource(std::string_view line, std::string_view name);
 // Reads the preference file and the options; on a bad option writes the
-// usage text to standard error and ends the program with status 1. With
-// `input` given, a last argument that is no option goes there (the terminal
-// program's input file) instead of into loadws.
-void process_resources(int argc, const char* const* argv, std::string* input = nullptr);
+// usage text to standard error and ends the program with status 1; with
+// --help (or -help) anywhere among the options writes it to standard output
+// and ends the program with status 0. With `input` given, a last argument
+// that is no option goes there (the terminal program's input file) instead
+// of into loadws. `own_usage` are usage lines of options the program takes
+// itself before this runs, shown after the common ones.
+void process_resources(int argc, const char* const* argv, std::string* input = nullptr,
+                       std::span<const char* const> own_usage = {});
 // Passes every line of a preference file to set_resource with progname.
 void read_preference_file(const std::string& path);
 // The options alone: false on a usage error.
 bool apply_options(const std::vector<std::string>& args, std::string* input);
-// The usage text for a program name.
-std::string usage_text(std::string_view program);
+// The usage text for a program name, with the program's own option lines.
+std::string usage_text(std::string_view program, std::span<const char* const> own_usage = {});
 // Clamps and derives values.
 void validate_resources();
 // Rewrites the preference file: its lines kept as they are, except the "*"
@@ -202,7 +207,8 @@ void validate_resources();
 bool save_resources();
 // The whole start-up sequence of a program: defaults, c256 on, the file and
 // the options, the checks, default_apl 0.
-void start_preferences(int argc, const char* const* argv, std::string* input = nullptr);
+void start_preferences(int argc, const char* const* argv, std::string* input = nullptr,
+                       std::span<const char* const> own_usage = {});
 
 // Keyboard modes: 1 APL keyboard (not unified), 2 both, 3 APL on, 4 APL off.
 void SetKeyboardLayout(int mode);

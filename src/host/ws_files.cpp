@@ -50,11 +50,12 @@ std::string library10() {
   return prefs.library10;
 }
 
-// The user's documents folder, else the interpreter's "ws" folder.
+// The user's documents folder (made when missing, so that library 0 can be
+// saved in), else the interpreter's "ws" folder.
 std::string documents_folder() {
   // A server task's documents folder is its client's.
   if (const ClientSettings* c = client_settings(); c && !c->home.empty()) return c->home;
-  std::string docs = get_home_path();
+  std::string docs = make_documents_folder();
   return docs.empty() ? get_apl_path("ws", "") : docs;
 }
 

@@ -230,7 +230,7 @@ void LApplication::UpdateMenus() {
     for (auto& menu : *list) {
       for (int16_t i = 1; i <= menu->CountItems(); ++i) {
         MenuItem& item = menu->Item(i);
-        if (item.separator || item.submenu != 0) continue;
+        if (item.IsSeparator() || item.submenu != 0) continue;
         bool enabled = false, usesMark = false;
         uint16_t mark = 0;
         std::string name;
@@ -253,18 +253,7 @@ void LApplication::PublishMenuBar() {
   std::vector<HostMenu> shown;
   if (LMenuBar* bar = LMenuBar::GetCurrentMenuBar()) {
     for (auto* list : {&bar->Menus(), &bar->SubMenus()}) {
-      for (auto& menu : *list) {
-        HostMenu m;
-        m.id = menu->GetMenuID();
-        m.title = menu->GetTitle();
-        m.enabled = menu->IsEnabled();
-        m.inBar = list == &bar->Menus();
-        for (int16_t i = 1; i <= menu->CountItems(); ++i) {
-          const MenuItem& item = menu->Item(i);
-          m.items.push_back(HostMenuItem{item.text, item.enabled, item.separator, item.mark, item.key, item.submenu});
-        }
-        shown.push_back(std::move(m));
-      }
+      for (LMenu* menu : *list) shown.push_back(HostMenuOf(*menu, list == &bar->Menus()));
     }
   }
   if (!(shown == host->menu_bar())) host->SetMenuBar(std::move(shown));

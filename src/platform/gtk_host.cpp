@@ -11,7 +11,10 @@
 #include <map>
 #include <set>
 
+#include "platform/gtk_dialogs.h"
+#include "platform/host_dialogs.h"
 #include "platform/keys.h"
+#include "platform/menus.h"
 #include "platform/text.h"
 
 namespace zolt {
@@ -49,6 +52,9 @@ class GtkHostWindow : public HostWindow {
   void set_cursor(GdkCursor* c) {
     if (GdkWindow* gw = gtk_widget_get_window(area_)) gdk_window_set_cursor(gw, c);
   }
+  GtkWidget* gtk_window() const { return window_; }
+  // The content's GDK window and a global point in its coordinates.
+  GdkWindow* content_window() const { return gtk_widget_get_window(area_); }
   // The menu bar of a document window: built anew, or its states and texts
   // changed in place.
   void build_menu_bar(const std::vector<HostMenu>& menus);
@@ -85,7 +91,7 @@ class GtkHostWindow : public HostWindow {
   bool maximized_ = false;
 };
 
-class GtkHost : public Host {
+class GtkHost : public Host, public HostDialogs {
  public:
   GtkHost() : start_(std::chrono::steady_clock::now()) {}
   std::unique_ptr<HostWindow> NewWindow(const WindowSpec& spec) override {
@@ -133,6 +139,23 @@ class GtkHost : public Host {
       for (auto* w : windows_) static_cast<GtkHostWindow*>(w)->build_menu_bar(menus_);
     }
   }
+  int16_t PopUpMenu(const HostMenu& menu, Point global, int16_t item) override;
+  FileDialogReply RunFileDialog(const FileDialogRequest& request) override {
+    return gtk_dialogs::RunFileDialog(parent(), request);
+  }
+  bool RunColourDialog(RGBColor& colour, Point topLeft, std::string_view prompt) override {
+    return gtk_dialogs::RunColourDialog(parent(), colour, topLeft, prompt);
+  }
+  bool RunPageSetupDialog(PMPageFormat& format) override { return gtk_dialogs::RunPageSetupDialog(parent(), format); }
+  bool RunPrintDialog(PMPageFormat& format, PrintDestination& destination) override {
+    return gtk_dialogs::RunPrintDialog(parent(), format, destination);
+  }
+  PMPageFormat DefaultPageFormat() override { return gtk_dialogs::DefaultPageFormat(); }
+  bool CanPrint(const PrintDestination& destination) override { return gtk_dialogs::CanPrint(destination); }
+  bool SendPrintJob(std::vector<uint8_t> pdf, int, const PrintDestination& destination,
+                    const std::string& title) override {
+    return gtk_dialogs::SendPrintJob(std::move(pdf), destination, title);
+  }
   // A menu is about to open: its states are brought up to date.
   void menu_opens() {
     if (in_menu_signal_ || !menu_opening) return;
@@ -168,6 +191,12 @@ class GtkHost : public Host {
   }
 
  private:
+  // The GtkWindow dialogs belong to: the active window's, else the front
+  // one's.
+  void* parent() const {
+    HostWindow* w = ActiveWindow() ? ActiveWindow() : FrontWindow();
+    return w ? static_cast<GtkHostWindow*>(w)->gtk_window() : nullptr;
+  }
   std::chrono::steady_clock::time_point start_;
   bool in_menu_signal_ = false;
   bool rebuild_menus_ = false;
@@ -303,11 +332,10 @@ int GtkHostWindow::menu_bar_height() const {
 
 namespace {
 
-// An item's label: its mark (the check mark for the toolbox's mark 0x12 and
-// other control characters) before its text.
+// An item's label: its mark (MarkGlyph) before its text.
 void set_menu_item(GtkWidget* w, const HostMenuItem& item) {
   std::string label = item.text;
-  if (item.mark != 0) label = (item.mark < 0x20 ? std::string("\u2713") : UTF8Of(item.mark)) + " " + label;
+  if (item.mark != 0) label = MarkGlyph(item.mark) + " " + label;
   gtk_menu_item_set_label(GTK_MENU_ITEM(w), label.c_str());
   GtkWidget* child = gtk_bin_get_child(GTK_BIN(w));
   if (item.key != 0 && child && GTK_IS_ACCEL_LABEL(child)) {
@@ -599,6 +627,55 @@ void GtkHost::SetCursor(int shape) {
   GdkCursor* c = gdk_cursor_new_from_name(gdk_display_get_default(), name);
   for (auto* w : windows_) static_cast<GtkHostWindow*>(w)->set_cursor(c);
   if (c) g_object_unref(c);
+}
+
+int16_t GtkHost::PopUpMenu(const HostMenu& menu, Point global, int16_t item) {
+  HostWindow* w = FindWindow(global);
+  if (!w) w = ActiveWindow() ? ActiveWindow() : FrontWindow();
+  auto* gw = static_cast<GtkHostWindow*>(w);
+  GdkWindow* content = gw ? gw->content_window() : nullptr;
+  if (!content) return 0;
+  struct State {
+    int16_t chosen = 0;
+    bool done = false;
+  } state;
+  GtkWidget* popup = gtk_menu_new();
+  g_object_ref_sink(popup);
+  GtkWidget* under = nullptr;
+  for (std::size_t i = 0; i < menu.items.size(); ++i) {
+    const HostMenuItem& it = menu.items[i];
+    GtkWidget* mi = it.separator ? gtk_separator_menu_item_new() : gtk_menu_item_new_with_label("");
+    if (!it.separator) {
+      set_menu_item(mi, it);
+      // Pop-ups have no submenus of their own.
+      if (it.submenu != 0 || !menu.enabled) gtk_widget_set_sensitive(mi, FALSE);
+      g_object_set_data(G_OBJECT(mi), "zolt-item", GINT_TO_POINTER(int(i + 1)));
+      g_signal_connect(mi, "activate", G_CALLBACK(+[](GtkMenuItem* m, gpointer s) {
+                         static_cast<State*>(s)->chosen =
+                             int16_t(GPOINTER_TO_INT(g_object_get_data(G_OBJECT(m), "zolt-item")));
+                       }),
+                       &state);
+    }
+    if (int(i + 1) == item) under = mi;
+    gtk_menu_shell_append(GTK_MENU_SHELL(popup), mi);
+  }
+  g_signal_connect(popup, "deactivate", G_CALLBACK(+[](GtkMenuShell*, gpointer s) {
+                     static_cast<State*>(s)->done = true;
+                   }),
+                   &state);
+  gtk_widget_show_all(popup);
+  if (under) gtk_menu_shell_select_item(GTK_MENU_SHELL(popup), under);
+  Point o = gw->global_origin();
+  GdkRectangle at{global.h - o.h, global.v - o.v, 1, 1};
+  GdkEvent* trigger = gtk_get_current_event();
+  gtk_menu_popup_at_rect(GTK_MENU(popup), content, &at, GDK_GRAVITY_NORTH_WEST, GDK_GRAVITY_NORTH_WEST, trigger);
+  if (trigger) gdk_event_free(trigger);
+  // A menu that could not take the pointer hides at once.
+  while (!state.done && gtk_widget_get_visible(popup)) gtk_main_iteration_do(TRUE);
+  g_signal_handlers_disconnect_by_data(popup, &state);
+  gtk_widget_destroy(popup);
+  g_object_unref(popup);
+  return state.chosen;
 }
 
 std::unique_ptr<Host> MakeGtkHost() {

@@ -1,17 +1,31 @@
 // Menus, the menu bar, and their texts.
 #include "platform/menus.h"
 
+#include <algorithm>
 #include <charconv>
 #include <sstream>
 
+#include "platform/host_dialogs.h"
 #include "platform/reanimator.h"
 #include "platform/stream.h"
+#include "platform/text.h"
 
 namespace zolt {
 
 LMenuBar* LMenuBar::sMenuBar = nullptr;
 
 namespace {
+
+// Every live menu and menu bar, so that menus are found by id and a menu
+// that goes leaves the bars.
+std::vector<LMenu*>& all_menus() {
+  static std::vector<LMenu*> menus;
+  return menus;
+}
+std::vector<LMenuBar*>& all_bars() {
+  static std::vector<LMenuBar*> bars;
+  return bars;
+}
 
 char32_t upper(char32_t c) { return (c >= 'a' && c <= 'z') ? c - 32 : c; }
 
@@ -51,7 +65,123 @@ int32_t to_int(const std::string& s) {
 
 }  // namespace
 
-LMenu::LMenu(int16_t id, std::string title) : mMenuID(id), mTitle(std::move(title)) {}
+std::string MenuText(std::string_view text) {
+  if (text.size() <= kMaxMenuText) return std::string(text);
+  std::size_t n = kMaxMenuText;
+  // Back to the start of the character the cut falls in.
+  while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+  return std::string(text.substr(0, n));
+}
+
+std::string MarkGlyph(uint16_t mark) {
+  switch (mark) {
+    case noMark: return {};
+    case diamondMark: return "\u25C6";
+    case bulletMark: return "\u2022";
+    default: return mark < 0x20 ? std::string("\u2713") : UTF8Of(mark);
+  }
+}
+
+LMenu::LMenu(int16_t id, std::string title) : mMenuID(id), mTitle(MenuText(title)) { all_menus().push_back(this); }
+
+LMenu::~LMenu() {
+  std::erase(all_menus(), this);
+  for (LMenuBar* bar : all_bars()) bar->forget(this);
+}
+
+void LMenu::TakeContents(LMenu& other) {
+  mMenuID = other.mMenuID;
+  mTitle = other.mTitle;
+  mItems = other.mItems;
+  mEnabled = other.mEnabled;
+}
+
+LMenu* GetMenuHandle(int16_t id) {
+  auto& menus = all_menus();
+  for (auto it = menus.rbegin(); it != menus.rend(); ++it)
+    if ((*it)->GetMenuID() == id) return *it;
+  return nullptr;
+}
+
+MenuItem* LMenu::item_at(int16_t index) {
+  return index >= 1 && index <= CountItems() ? &mItems[std::size_t(index - 1)] : nullptr;
+}
+
+void LMenu::InsertCommand(std::string_view text, CommandT command, int16_t after) {
+  MenuItem item;
+  item.text = MenuText(text);
+  item.command = command;
+  InsertItem(std::move(item), after);
+}
+
+void LMenu::RemoveCommand(CommandT command) {
+  if (int16_t i = IndexFromCommand(command)) RemoveItem(i);
+}
+
+bool LMenu::FindNextCommand(int16_t& ioIndex, CommandT& outCommand) const {
+  if (ioIndex < 0 || ioIndex >= CountItems()) return false;
+  ++ioIndex;
+  const MenuItem& item = Item(ioIndex);
+  outCommand = item.command != cmd_Nothing ? item.command : cmd_UseMenuItem;
+  return true;
+}
+
+void LMenu::EnableItem(int16_t index) {
+  if (index == 0) {
+    mEnabled = true;
+  } else if (MenuItem* item = item_at(index)) {
+    item->enabled = true;
+  }
+}
+
+void LMenu::DisableItem(int16_t index) {
+  if (index == 0) {
+    mEnabled = false;
+  } else if (MenuItem* item = item_at(index)) {
+    item->enabled = false;
+  }
+}
+
+// A submenu entry keeps its submenu's id where the mark goes.
+void LMenu::SetItemMark(int16_t index, uint16_t mark) {
+  MenuItem* item = item_at(index);
+  if (!item) return;
+  if (item->submenu != 0) {
+    item->submenu = int16_t(mark);
+  } else {
+    item->mark = mark;
+  }
+}
+
+uint16_t LMenu::GetItemMark(int16_t index) const {
+  if (index < 1 || index > CountItems()) return 0;
+  const MenuItem& item = Item(index);
+  return item.submenu != 0 ? uint16_t(item.submenu) : item.mark;
+}
+
+void LMenu::SetItemCmd(int16_t index, char32_t key) {
+  MenuItem* item = item_at(index);
+  if (!item) return;
+  if (key == hMenuCmd) {
+    // The mark becomes the submenu's id (until then the entry names none).
+    item->submenu = item->mark != 0 ? int16_t(item->mark) : int16_t(-1);
+    item->mark = 0;
+    item->key = 0;
+    return;
+  }
+  item->submenu = 0;
+  item->key = (key >= 'a' && key <= 'z') ? key - 32 : key;
+}
+
+char32_t LMenu::GetItemCmd(int16_t index) const {
+  if (index < 1 || index > CountItems()) return 0;
+  const MenuItem& item = Item(index);
+  return item.submenu != 0 ? hMenuCmd : item.key;
+}
+
+void LMenu::SetMenuItemText(int16_t index, std::string_view text) {
+  if (MenuItem* item = item_at(index)) item->text = MenuText(text);
+}
 
 std::unique_ptr<LMenu> LMenu::FromResource(int16_t id) {
   auto text = ResourceStore::GetText(ResKind::kMenu, id);
@@ -130,7 +260,9 @@ int16_t LMenu::IndexFromCommand(CommandT command) const {
   return 0;
 }
 
-LMenuBar::LMenuBar(int16_t menuBarID) {
+LMenuBar::LMenuBar() { all_bars().push_back(this); }
+
+LMenuBar::LMenuBar(int16_t menuBarID) : LMenuBar() {
   auto text = ResourceStore::GetText(ResKind::kMenuBar, menuBarID);
   if (!text) throw LException(err_NilPointer);
   std::istringstream in(*text);
@@ -156,34 +288,59 @@ void LMenuBar::load_submenus(const LMenu& menu, int depth) {
 
 LMenuBar::~LMenuBar() {
   if (sMenuBar == this) sMenuBar = nullptr;
+  std::erase(all_bars(), this);
+  // Owned menus go with the bar; they need not leave it one by one.
+  mMenus.clear();
+  mHierMenus.clear();
+  auto owned = std::move(mOwned);
+}
+
+void LMenuBar::forget(LMenu* menu) {
+  std::erase(mMenus, menu);
+  std::erase(mHierMenus, menu);
 }
 
 void LMenuBar::InstallMenu(std::unique_ptr<LMenu> menu, int16_t beforeID) {
+  if (!menu) return;
+  LMenu* m = menu.get();
+  mOwned.push_back(std::move(menu));
+  InstallMenu(m, beforeID);
+}
+
+void LMenuBar::InstallMenu(LMenu* menu, int16_t beforeID) {
+  if (!menu) return;
+  forget(menu);
   if (beforeID == hierMenu) {
-    mHierMenus.push_back(std::move(menu));
+    mHierMenus.push_back(menu);
     return;
   }
   auto at = mMenus.end();
-  for (auto it = mMenus.begin(); it != mMenus.end(); ++it)
-    if (beforeID != 0 && (*it)->GetMenuID() == beforeID) at = it;
-  mMenus.insert(at, std::move(menu));
+  if (beforeID != 0)
+    at = std::find_if(mMenus.begin(), mMenus.end(), [&](LMenu* m) { return m->GetMenuID() == beforeID; });
+  mMenus.insert(at, menu);
 }
 
 std::unique_ptr<LMenu> LMenuBar::RemoveMenu(int16_t id) {
-  for (auto* list : {&mMenus, &mHierMenus})
-    for (auto it = list->begin(); it != list->end(); ++it)
-      if ((*it)->GetMenuID() == id) {
-        auto m = std::move(*it);
-        list->erase(it);
-        return m;
-      }
-  return nullptr;
+  LMenu* menu = FetchMenu(id);
+  if (!menu) return nullptr;
+  forget(menu);
+  auto it = std::find_if(mOwned.begin(), mOwned.end(), [&](const auto& m) { return m.get() == menu; });
+  if (it == mOwned.end()) return nullptr;
+  auto m = std::move(*it);
+  mOwned.erase(it);
+  return m;
+}
+
+void LMenuBar::RemoveMenu(LMenu* menu) {
+  if (!menu) return;
+  forget(menu);
+  std::erase_if(mOwned, [&](const auto& m) { return m.get() == menu; });
 }
 
 LMenu* LMenuBar::FetchMenu(int16_t id) const {
   for (auto* list : {&mMenus, &mHierMenus})
-    for (auto& m : *list)
-      if (m->GetMenuID() == id) return m.get();
+    for (LMenu* m : *list)
+      if (m->GetMenuID() == id) return m;
   return nullptr;
 }
 
@@ -195,7 +352,7 @@ CommandT LMenuBar::MenuCommandSelection(const EventRecord& e, int32_t& menuChoic
   LMenu* m = FetchMenu(id);
   if (!m || !m->IsEnabled() || index < 1 || index > m->CountItems()) return cmd_Nothing;
   const MenuItem& item = m->Item(index);
-  if (!item.enabled || item.separator || item.submenu != 0) return cmd_Nothing;
+  if (!item.enabled || item.IsSeparator() || item.submenu != 0) return cmd_Nothing;
   menuChoice = int32_t(e.message);
   return m->CommandFromIndex(index);
 }
@@ -203,11 +360,11 @@ CommandT LMenuBar::MenuCommandSelection(const EventRecord& e, int32_t& menuChoic
 int32_t LMenuBar::MenuKey(char32_t ch) const {
   char32_t want = upper(ch);
   for (auto* list : {&mMenus, &mHierMenus}) {
-    for (auto& m : *list) {
+    for (LMenu* m : *list) {
       if (!m->IsEnabled()) continue;
       for (int16_t i = 1; i <= m->CountItems(); ++i) {
         const MenuItem& item = m->Item(i);
-        if (item.key == want && item.enabled && !item.separator) return int32_t(m->GetMenuID()) << 16 | uint16_t(i);
+        if (item.key == want && item.enabled && !item.IsSeparator()) return int32_t(m->GetMenuID()) << 16 | uint16_t(i);
       }
     }
   }
@@ -230,13 +387,37 @@ CommandT LMenuBar::FindCommand(int16_t menuID, int16_t item) const {
 
 bool LMenuBar::FindMenuItem(CommandT command, int16_t& menuID, int16_t& item) const {
   for (auto* list : {&mMenus, &mHierMenus})
-    for (auto& m : *list)
+    for (LMenu* m : *list)
       if (int16_t i = m->IndexFromCommand(command)) {
         menuID = m->GetMenuID();
         item = i;
         return true;
       }
   return false;
+}
+
+HostMenu HostMenuOf(const LMenu& menu, bool inBar) {
+  HostMenu m;
+  m.id = menu.GetMenuID();
+  m.title = menu.GetTitle();
+  m.enabled = menu.IsEnabled();
+  m.inBar = inBar;
+  for (int16_t i = 1; i <= menu.CountItems(); ++i) {
+    const MenuItem& item = menu.Item(i);
+    bool separator = item.IsSeparator();
+    m.items.push_back(HostMenuItem{item.text, item.enabled && !separator, separator, item.mark, item.key,
+                                   int16_t(item.submenu > 0 ? item.submenu : 0)});
+  }
+  return m;
+}
+
+int32_t PopUpMenuSelect(LMenu& menu, int16_t top, int16_t left, int16_t item) {
+  HostDialogs* dialogs = CurrentHostDialogs();
+  if (!dialogs) return 0;
+  HostMenu shown = HostMenuOf(menu, false);
+  int16_t chosen = dialogs->PopUpMenu(shown, MakePoint(left, top), item);
+  if (chosen < 1 || chosen > menu.CountItems()) return 0;
+  return int32_t(uint32_t(uint16_t(menu.GetMenuID())) << 16 | uint16_t(chosen));
 }
 
 }  // namespace zolt

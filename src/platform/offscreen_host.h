@@ -1,13 +1,19 @@
 // The off-screen host: windows are pixel maps nobody sees, events are
 // injected by the caller, and time is a counter that moves only when the
-// program waits for events or the caller advances it. Tests run on it.
+// program waits for events or the caller advances it. Its dialogs and
+// pop-up menus answer from queues the caller fills, and print jobs are kept
+// (and written as PDF files where the print dialog's answer names one).
+// Tests run on it.
 #pragma once
 
+#include <optional>
+
 #include "platform/host.h"
+#include "platform/host_dialogs.h"
 
 namespace zolt {
 
-class OffscreenHost : public Host {
+class OffscreenHost : public Host, public HostDialogs {
  public:
   std::unique_ptr<HostWindow> NewWindow(const WindowSpec& spec) override;
   uint32_t TickCount() const override { return ticks_; }
@@ -37,6 +43,57 @@ class OffscreenHost : public Host {
   // before the mouse-up; the button is up when none is left.
   bool StillDown() override;
 
+  // The dialogs' answers, each queue taken in order; an empty queue cancels.
+  // A pop-up choice is refused (0) when the item is disabled or a separator.
+  void ScriptPopUpChoice(int16_t item) { popup_choices_.push_back(item); }
+  // The pop-up item chosen first (0: none), then the answer.
+  void ScriptFileDialog(FileDialogReply reply, int filterItem = 0) {
+    file_replies_.push_back({std::move(reply), filterItem});
+  }
+  // nullopt: cancelled.
+  void ScriptColourDialog(std::optional<RGBColor> colour) { colour_replies_.push_back(colour); }
+  void ScriptPageSetupDialog(std::optional<PMPageFormat> format) { page_setup_replies_.push_back(std::move(format)); }
+  // nullopt: cancelled; else the format chosen (none: unchanged) and the PDF
+  // file the job is written to (empty: only kept).
+  struct PrintAnswer {
+    std::optional<PMPageFormat> format;
+    std::string outputFile;
+  };
+  void ScriptPrintDialog(std::optional<PrintAnswer> answer) { print_replies_.push_back(std::move(answer)); }
+
+  // What was asked and done.
+  struct ShownPopUp {
+    HostMenu menu;
+    Point where;
+    int16_t item = 0;
+  };
+  struct ShownColourDialog {
+    RGBColor colour;
+    Point topLeft;
+  };
+  struct PrintedJob {
+    std::string title;
+    int pages = 0;
+    std::vector<uint8_t> pdf;
+    PrintDestination destination;
+  };
+  std::vector<ShownPopUp> shownPopUps;
+  std::vector<FileDialogRequest> fileRequests;
+  std::vector<ShownColourDialog> colourRequests;
+  int pageSetupDialogs = 0, printDialogs = 0;
+  std::vector<PrintedJob> printedJobs;
+  // No printer: jobs cannot start.
+  bool printerAvailable = true;
+
+  int16_t PopUpMenu(const HostMenu& menu, Point global, int16_t item) override;
+  FileDialogReply RunFileDialog(const FileDialogRequest& request) override;
+  bool RunColourDialog(RGBColor& colour, Point topLeft, std::string_view prompt) override;
+  bool RunPageSetupDialog(PMPageFormat& format) override;
+  bool RunPrintDialog(PMPageFormat& format, PrintDestination& destination) override;
+  bool CanPrint(const PrintDestination&) override { return printerAvailable; }
+  bool SendPrintJob(std::vector<uint8_t> pdf, int pages, const PrintDestination& destination,
+                    const std::string& title) override;
+
  protected:
   void Pump(uint32_t ms, bool block) override;
   bool track_mouse_on_post() const override { return false; }
@@ -45,6 +102,15 @@ class OffscreenHost : public Host {
   EventRecord mouse_event(uint16_t what, HostWindow* w, Point content, uint16_t modifiers);
   void window_request(uint16_t what, HostWindow* w, const Rect& bounds);
   uint32_t ticks_ = 1;
+  struct FileAnswer {
+    FileDialogReply reply;
+    int filterItem;
+  };
+  std::deque<int16_t> popup_choices_;
+  std::deque<FileAnswer> file_replies_;
+  std::deque<std::optional<RGBColor>> colour_replies_;
+  std::deque<std::optional<PMPageFormat>> page_setup_replies_;
+  std::deque<std::optional<PrintAnswer>> print_replies_;
 };
 
 }  // namespace zolt

@@ -97,8 +97,11 @@ bool LPane::CalcPortFrameRect(Rect& out) const {
 bool LPane::CalcLocalFrameRect(Rect& out) const {
   CalcPortFrameRect(out);
   if (mSuperView) {
-    SPoint32 img = mSuperView->ImageLocation();
-    OffsetRect(&out, -img.h, -img.v);
+    // In the superview's local coordinates, whatever they are.
+    Point topLeft = MakePoint(out.left, out.top), botRight = MakePoint(out.right, out.bottom);
+    mSuperView->PortToLocalPoint(topLeft);
+    mSuperView->PortToLocalPoint(botRight);
+    out = MakeRect(topLeft.h, topLeft.v, botRight.h, botRight.v);
   }
   return true;
 }

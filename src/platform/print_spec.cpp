@@ -5,4 +5,16 @@ namespace zolt {
 
 LPrintSpec gPrintSpec;
 
+bool LPrintSpec::GetStoredPageFormat(PMPageFormat& out) const {
+  return mFlatPageFormat && PMUnflattenPageFormat(*mFlatPageFormat, out);
+}
+
+void LPrintSpec::SetStoredPageFormat(const PMPageFormat& format) { mFlatPageFormat = PMFlattenPageFormat(format); }
+
+bool LPrintSpec::GetPageRect(Rect& r) const {
+  if (!mSessionFormat) return false;
+  r = PMGetAdjustedPageRect(*mSessionFormat);
+  return true;
+}
+
 }  // namespace zolt

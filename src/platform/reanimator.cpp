@@ -143,6 +143,10 @@ LPane* UReanimator::ReadObjects(int16_t layoutID) {
 }
 
 void ResourceStore::AddFolder(const std::filesystem::path& folder) { store().folders.push_back(folder); }
+bool ResourceStore::HasFolder(const std::filesystem::path& folder) {
+  auto& folders = store().folders;
+  return std::find(folders.begin(), folders.end(), folder) != folders.end();
+}
 void ResourceStore::ClearFolders() {
   store().folders.clear();
   store().texts.clear();

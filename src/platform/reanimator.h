@@ -54,6 +54,7 @@ class ResourceStore {
   // Folders searched in order; each holds layouts/, menus/, menubars/,
   // keymaps/ and texttraits/ with files named <id>.txt.
   static void AddFolder(const std::filesystem::path& folder);
+  static bool HasFolder(const std::filesystem::path& folder);
   static void ClearFolders();
   // Text given directly (tests, built-in defaults), found before files.
   static void SetText(ResKind kind, int16_t id, std::string text);

@@ -8,6 +8,7 @@
 #include "host/translate.h"
 #include "host/utf8.h"
 #include "interp/sysfn/unicode_table.h"
+#include "interp/workspace/unsaved_work.h"
 #include "task/apl_task_remote.h"
 
 namespace zolt {
@@ -17,6 +18,8 @@ constexpr uint8_t kCR = 13;
 constexpr uint8_t kLF = 10;
 constexpr uint8_t kBlank = 32;
 constexpr uint8_t kBell = 135;
+// What Ctrl-D says when ending would lose work.
+constexpr std::string_view kEndWarning = "use )OFF to end, or Ctrl-D again";
 }  // namespace
 
 // The terminal as the task's session window: output is written as it comes;
@@ -128,7 +131,19 @@ void TerminalSession::read_line() {
       task_->ExecuteInputLine(nullptr, 0);
       return;
     }
-    if (r == Read::End) {
+    if (r == Read::EndKey) {
+      // A remote task's workspace is the server's, out of sight from here:
+      // ending it always may lose work.
+      if (!end_warned_ && (local_ == nullptr || work_would_be_lost(ws()))) {
+        // Once: a second Ctrl-D ends the session.
+        end_warned_ = true;
+        sink_.line_entered();
+        const std::string shown_prompt = sink_.translate(prompt);
+        if (out_ && !gone_.load()) out_("\n" + std::string(kEndWarning) + "\n" + shown_prompt);
+        continue;
+      }
+    }
+    if (r == Read::End || r == Read::EndKey) {
       // The session ends on a line of its own.
       if (!curline_.empty()) window_->AppendSession(std::span<const uint8_t>(&kCR, 1));
       task_->end_requested = 1;
@@ -141,7 +156,10 @@ void TerminalSession::read_line() {
     int code = 0;
     for (; bad < chars.size() && (code = code_from_unicode(chars[bad])) >= 0; ++bad)
       typed.push_back(uint8_t(code));
-    if (bad == chars.size()) break;
+    if (bad == chars.size()) {
+      end_warned_ = false;
+      break;
+    }
     refuse_line(chars, bad, prompt);
     window_->AppendSession(prompt);
   }

@@ -24,7 +24,10 @@ namespace zolt {
 
 class TerminalSession {
  public:
-  enum class Read { Line, End, Interrupted };
+  // What a read gave: a line; the end of the input; an interrupt (Ctrl-C)
+  // that ended the wait; Ctrl-D at a terminal, which ends the session
+  // unless that would lose work, which it says once instead.
+  enum class Read { Line, End, Interrupted, EndKey };
   // Gives the next input line (without its line end).
   using LineSource = std::function<Read(std::string& line)>;
   // Receives session output as UTF-8.
@@ -89,6 +92,7 @@ class TerminalSession {
   TerminalSink sink_{nullptr};
   std::basic_string<uint8_t> curline_;  // what the current output line shows
   std::atomic<bool> gone_{false};
+  bool end_warned_ = false;  // Ctrl-D has been answered with the warning since the last line
 };
 
 }  // namespace zolt

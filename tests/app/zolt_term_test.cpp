@@ -19,14 +19,17 @@
 
 #include "app/banner.h"
 #include "app/term_child.h"
+#include "host/keyboard_table.h"
 #include "support/tempdir.h"
+#include "task/keyboard_chart.h"
 
 namespace {
 
 using zolt::test::Term;
 
 // The banner of a session in the default workspace of 20480 KB.
-const std::string kBanner = "ZOLT for Linux\nType )OFF to end the session.\nWS Size = 20.0MB, Version = 0.0.0 \n";
+const std::string kVersion = zolt::version_text();
+const std::string kBanner = "ZOLT for Linux\nType )OFF to end the session.\nWS Size = 20.0MB, Version = " + kVersion + " \n";
 
 TEST(ZoltTerm, PipedInputReadsAsASessionLog) {
   Term t;
@@ -111,7 +114,7 @@ TEST(ZoltTerm, WorkspaceSizeFromTheOptionAndThePreferenceFile) {
     t.type("(⎕WA<4194304),⎕WA>4000000\n");
     EXPECT_EQ(t.finish(), 0);
     EXPECT_EQ(t.output.substr(0, t.output.find("CLEAR WS")),
-              "ZOLT for Linux\nType )OFF to end the session.\nWS Size = 4.0MB, Version = 0.0.0 \n");
+              "ZOLT for Linux\nType )OFF to end the session.\nWS Size = 4.0MB, Version = " + kVersion + " \n");
     EXPECT_NE(t.output.find("\n1 1\n"), std::string::npos) << t.output;
   }
   zolt::test::TempDir cfg;
@@ -142,7 +145,8 @@ TEST(ZoltTerm, ABadOptionEndsWithTheUsage) {
     Term t(args, "", true);
     EXPECT_EQ(t.finish(), 1) << args[0];
     EXPECT_EQ(t.output.substr(0, usage.size()), usage);
-    EXPECT_TRUE(t.output.ends_with("    -xrm RESOURCE_STRING     Resource specification\r\n\r\n"));
+    EXPECT_TRUE(t.output.ends_with("    -xrm RESOURCE_STRING     Resource specification\r\n"
+                                   "    -keyboard                Show the APL keyboard (Alt with a key) and end\r\n\r\n"));
   }
   Term app({"-kb"}, "", true, ZOLT_APP);
   EXPECT_EQ(app.finish(), 1);
@@ -151,12 +155,48 @@ TEST(ZoltTerm, ABadOptionEndsWithTheUsage) {
   EXPECT_EQ(ok.finish(), 0);
 }
 
-TEST(Banner, SizeLineInKbOrMb) {
-  EXPECT_EQ(zolt::banner_size_line(1023), "WS Size = 1023KB, Version = 0.0.0 ");
-  EXPECT_EQ(zolt::banner_size_line(1024), "WS Size = 1.0MB, Version = 0.0.0 ");
-  EXPECT_EQ(zolt::banner_size_line(20480), "WS Size = 20.0MB, Version = 0.0.0 ");
-  EXPECT_EQ(zolt::banner_size_line(102399), "WS Size = 100.0MB, Version = 0.0.0 ");
-  EXPECT_EQ(zolt::banner_size_line(102400), "WS Size = 100MB, Version = 0.0.0 ");
+TEST(ZoltTerm, HelpPrintsTheUsageAndEndsWell) {
+  // On the standard output, with status 0, for both programs.
+  for (const char* program : {ZOLT_TERM, ZOLT_APP}) {
+    Term t(std::vector<std::string>{"--help"}, "", false, program);
+    EXPECT_EQ(t.finish(), 0) << program;
+    EXPECT_EQ(t.output.rfind("Usage:  ", 0), 0u) << t.output;
+    EXPECT_NE(t.output.find("-wssize SIZE"), std::string::npos) << t.output;
+    EXPECT_EQ(t.output.find("CLEAR WS"), std::string::npos) << t.output;
+  }
+}
+
+TEST(ZoltTerm, KeyboardOptionPrintsTheChart) {
+  Term t(std::vector<std::string>{"-keyboard"});
+  EXPECT_EQ(t.finish(), 0);
+  EXPECT_EQ(t.output, zolt::keyboard_chart(zolt::default_apl_kb_table()));
+  // Each row of keys shows Shift and Alt+Shift above, plain and Alt below.
+  EXPECT_NE(t.output.find("│Q  │W  │E ⍷│R  │"), std::string::npos) << t.output;
+  EXPECT_NE(t.output.find("│q ?│w ⍵│e ∊│r ⍴│"), std::string::npos) << t.output;
+  // The README shows the same chart.
+  std::ifstream in(ZOLT_SOURCE_DIR "/README.md");
+  std::stringstream readme;
+  readme << in.rdbuf();
+  std::istringstream lines(t.output);
+  std::string line;
+  std::getline(lines, line);  // the heading
+  while (std::getline(lines, line)) {
+    if (!line.empty()) {
+      EXPECT_NE(readme.str().find("\n    " + line + "\n"), std::string::npos) << line;
+    }
+  }
+}
+
+TEST(Banner, SizeLineInKbOrMbWithTheProjectVersion) {
+  // The version is the one CMakeLists.txt gives the project.
+  EXPECT_EQ(kVersion, ZOLT_PROJECT_VERSION);
+  EXPECT_NE(kVersion, "0.0.0");
+  const std::string v = ", Version = " + kVersion + " ";
+  EXPECT_EQ(zolt::banner_size_line(1023), "WS Size = 1023KB" + v);
+  EXPECT_EQ(zolt::banner_size_line(1024), "WS Size = 1.0MB" + v);
+  EXPECT_EQ(zolt::banner_size_line(20480), "WS Size = 20.0MB" + v);
+  EXPECT_EQ(zolt::banner_size_line(102399), "WS Size = 100.0MB" + v);
+  EXPECT_EQ(zolt::banner_size_line(102400), "WS Size = 100MB" + v);
   EXPECT_EQ(zolt::session_banner(20480), kBanner);
 }
 

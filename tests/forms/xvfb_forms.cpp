@@ -1,8 +1,9 @@
 // End to end on a real X server: forms-demo shows its form under Xvfb, its
 // "Message" button is clicked through the X server (xdotool), the message
 // box that comes up must show the same pixels as the off-screen rendering of
-// the same box, and Return answers it. Skipped only when Xvfb cannot start;
-// in CI (CI set) that is a failure instead.
+// the same box, and Return answers it; with its menu bar, an item chosen
+// with the mouse and the keys runs its handler. Skipped only when Xvfb cannot
+// start; in CI (CI set) that is a failure instead.
 #include "support/xvfbkit.h"
 
 namespace {
@@ -48,6 +49,38 @@ TEST(XvfbForms, TheDemoFormsButtonShowsAMessageBoxLikeTheOffscreenOne) {
   auto answer = demo.wait_line("answer ", 10);
   ASSERT_TRUE(answer) << demo.seen();
   EXPECT_EQ(*answer, "answer 1");
+  demo.stop();
+}
+
+TEST(XvfbForms, AMenuItemOfTheDemoFormChosenOnTheScreenRunsItsCommand) {
+  if (!have_program("Xvfb")) {
+    if (in_ci()) FAIL() << "Xvfb is not installed";
+    GTEST_SKIP() << "Xvfb is not installed";
+  }
+  ASSERT_TRUE(have_program("xdotool")) << "xdotool is not installed";
+  Server server;
+  if (server.display().empty()) {
+    if (in_ci()) FAIL() << "Xvfb did not start";
+    GTEST_SKIP() << "Xvfb did not start";
+  }
+  std::vector<std::string> env = server.env();
+  Child demo({FORMS_DEMO, "--seconds", "60", "--menu"}, env, true);
+  auto ready = demo.wait_line("ready ", 30);
+  ASSERT_TRUE(ready) << "the demo did not show its form; it said:\n" << demo.seen();
+  std::string xid = ready->substr(6);
+  auto bar = demo.wait_line("bar ", 10);
+  ASSERT_TRUE(bar) << demo.seen();
+  int height = std::atoi(bar->c_str() + 4);
+  ASSERT_GT(height, 10) << "no menu bar above the content";
+  // The title "Demo" at the bar's left end opens its menu; Down and Return
+  // choose its first item.
+  ASSERT_EQ(run({"xdotool", "mousemove", "--window", xid, "20", std::to_string(height / 2), "click", "1"}, env, 10),
+            0);
+  ASSERT_TRUE(demo.wait_line("menu opening", 10)) << demo.seen();
+  ASSERT_EQ(run({"xdotool", "key", "--delay", "100", "Down", "Return"}, env, 10), 0);
+  auto chosen = demo.wait_line("menu Say", 10);
+  ASSERT_TRUE(chosen) << demo.seen();
+  EXPECT_EQ(*chosen, "menu Say Hello");
   demo.stop();
 }
 

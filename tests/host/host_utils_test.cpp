@@ -11,8 +11,10 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <ctime>
 #include <fstream>
+#include <optional>
 #include <thread>
 
 #include "host/utf8.h"
@@ -42,32 +44,45 @@ TEST(HostTime, DateWord) {
   EXPECT_EQ(date_word(2101, 12, 31), 123101);
 }
 
+// The real-time clock itself, as get_system_time reads it: std::time reads
+// a coarse clock that lags it by up to a few milliseconds, and a sleep is
+// measured on the monotonic clock, so neither is compared with it.
+timespec realtime_now() {
+  timespec ts{};
+  ::clock_gettime(CLOCK_REALTIME, &ts);
+  return ts;
+}
+
+int64_t realtime_ms(const timespec& ts) { return int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000; }
+
 TEST(HostTime, TheClockIsReadOnEveryCall) {
   // Agrees with the calendar clock (a reading across midnight is retried).
   for (int tries = 0; tries < 3; tries++) {
-    const time_t before = std::time(nullptr);
+    const timespec before = realtime_now();
     const SystemTime t = get_system_time();
-    const time_t after = std::time(nullptr);
+    const timespec after = realtime_now();
     std::tm a{}, b{};
-    localtime_r(&before, &a);
-    localtime_r(&after, &b);
+    localtime_r(&before.tv_sec, &a);
+    localtime_r(&after.tv_sec, &b);
     if (a.tm_mday != b.tm_mday) continue;
     EXPECT_EQ(t.date, date_word(a.tm_year + 1900, a.tm_mon + 1, a.tm_mday));
     EXPECT_EQ(t.year, a.tm_year + 1900);
-    const int lo = (a.tm_hour * 3600 + a.tm_min * 60 + a.tm_sec) * 1000;
-    const int hi = (b.tm_hour * 3600 + b.tm_min * 60 + b.tm_sec) * 1000 + 999;
+    const int lo = (a.tm_hour * 3600 + a.tm_min * 60 + a.tm_sec) * 1000 + int(before.tv_nsec / 1000000);
+    const int hi = (b.tm_hour * 3600 + b.tm_min * 60 + b.tm_sec) * 1000 + int(after.tv_nsec / 1000000);
     EXPECT_GE(t.ms, lo);
     EXPECT_LE(t.ms, hi);
     break;
   }
-  // Milliseconds, not sixtieths held since a first reading: a short sleep
-  // shows in full.
+  // Milliseconds, not sixtieths held since a first reading: 30 ms that pass
+  // on the same clock show in full.
   const SystemTime t1 = get_system_time();
-  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  const int64_t from = realtime_ms(realtime_now());
+  while (realtime_ms(realtime_now()) < from + 30) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   const SystemTime t2 = get_system_time();
   if (t2.date == t1.date) {
     EXPECT_GE(t2.ms - t1.ms, 30);
   }
+  // Ticks come from the monotonic clock, which the sleep is measured on.
   const uint32_t k1 = tick_count();
   std::this_thread::sleep_for(std::chrono::milliseconds(40));
   EXPECT_GE(tick_count() - k1, 2u);
@@ -115,6 +130,70 @@ TEST(HostPaths, PreferenceAndDocumentFolders) {
   else
     ::unsetenv("XDG_CONFIG_HOME");
   EXPECT_EQ(get_home_path("a.aws"), get_home_path() + "/a.aws");
+}
+
+// The documents folder's entry of the XDG user directories.
+TEST(HostPaths, UserDirsEntry) {
+  struct Case {
+    const char* text;
+    const char* want;
+  } cases[] = {
+      {"XDG_DOCUMENTS_DIR=\"$HOME/Documents\"\n", "/home/u/Documents"},
+      {"# comment\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\nXDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n", "/home/u/Dokumente"},
+      {"XDG_DOCUMENTS_DIR=\"/srv/papers/\"\r\n", "/srv/papers"},
+      {"  XDG_DOCUMENTS_DIR=\"$HOME/My \\\"Docs\\\"\"", "/home/u/My \"Docs\""},
+      {"XDG_DOCUMENTS_DIR=\"$HOME/\"", "/home/u"},
+      {"XDG_DOCUMENTS_DIR=$HOME/bare", "/home/u/bare"},
+      {"XDG_DOCUMENTS_DIR=\"$HOME/a\"\nXDG_DOCUMENTS_DIR=\"$HOME/b\"", "/home/u/b"},
+      // Not a full path, another variable, another key, an open quote: none.
+      {"XDG_DOCUMENTS_DIR=\"Documents\"", ""},
+      {"XDG_DOCUMENTS_DIR=\"$HOMEWORK/x\"", ""},
+      {"XDG_DOCUMENTS_DIRS=\"/x\"", ""},
+      {"XDG_DOCUMENTS_DIR=\"/x", ""},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(user_dirs_entry(c.text, "XDG_DOCUMENTS_DIR", "/home/u"), c.want) << c.text;
+}
+
+// Where the documents folder is: the environment's setting, else the user
+// directories file, else ~/Documents; it is made (mode 0700) when first
+// needed, not when only asked for.
+TEST(HostPaths, DocumentsFolderFromTheUserDirectories) {
+  test::TempDir tmp;
+  struct Env {
+    const char* name;
+    std::optional<std::string> old;
+  } env[] = {{"HOME", {}}, {"XDG_CONFIG_HOME", {}}, {"XDG_DOCUMENTS_DIR", {}}};
+  for (Env& e : env)
+    if (const char* v = std::getenv(e.name)) e.old = v;
+  ::setenv("HOME", tmp.path().c_str(), 1);
+  ::unsetenv("XDG_CONFIG_HOME");
+  ::unsetenv("XDG_DOCUMENTS_DIR");
+  EXPECT_EQ(documents_folder_path(), tmp.file("Documents"));
+  EXPECT_FALSE(std::filesystem::exists(tmp.file("Documents")));
+  EXPECT_EQ(make_documents_folder(), tmp.file("Documents"));
+  EXPECT_EQ(mode_of(tmp.file("Documents")), 0700u);
+  // The user directories name another folder; the folders above it are made
+  // too.
+  std::filesystem::create_directories(tmp.file(".config"));
+  std::ofstream(tmp.file(".config/user-dirs.dirs")) << "XDG_DOCUMENTS_DIR=\"$HOME/work/Papers\"\n";
+  EXPECT_EQ(make_documents_folder(), tmp.file("work/Papers"));
+  EXPECT_EQ(mode_of(tmp.file("work")), 0700u);
+  EXPECT_EQ(mode_of(tmp.file("work/Papers")), 0700u);
+  EXPECT_EQ(get_home_path("a.aws"), tmp.file("work/Papers/a.aws"));
+  // An existing folder keeps its mode.
+  ::chmod(tmp.file("work/Papers").c_str(), 0755);
+  make_documents_folder();
+  EXPECT_EQ(mode_of(tmp.file("work/Papers")), 0755u);
+  // The environment's setting comes first.
+  ::setenv("XDG_DOCUMENTS_DIR", tmp.file("env").c_str(), 1);
+  EXPECT_EQ(documents_folder_path(), tmp.file("env"));
+  for (const Env& e : env) {
+    if (e.old)
+      ::setenv(e.name, e.old->c_str(), 1);
+    else
+      ::unsetenv(e.name);
+  }
 }
 
 TEST(TempFiles, PrivateFolderRefusesLinksAndOpenModes) {

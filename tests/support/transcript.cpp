@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -54,38 +55,67 @@ size_t definition_prompt(const std::string& line) {
 }
 
 // The fresh folder a transcript runs in, removed with what it holds when
-// the run ends: it is the working folder and the documents folder, so that
+// the run ends: it is the working folder, the home folder ($HOME) and,
+// unless the run starts from a fresh home, the documents folder, so that
 // file names without a folder (library 0) and relative paths name files in
-// it. The previous working folder and setting come back afterwards.
+// it. From a fresh home the documents folder is found as on a new machine:
+// no XDG settings, so ~/Documents, which does not exist yet. The previous
+// working folder and settings come back afterwards.
 class TranscriptFolder {
  public:
-  TranscriptFolder() {
-    if (const char* d = std::getenv(kDocs)) old_docs_ = d;
+  explicit TranscriptFolder(bool fresh_home) {
+    for (Saved& v : saved_) {
+      if (const char* d = std::getenv(v.name)) v.value = d;
+    }
     char* cwd = ::getcwd(nullptr, 0);
     if (cwd != nullptr) old_cwd_ = cwd;
     std::free(cwd);
     if (dir_.path().empty()) return;
-    ::setenv(kDocs, dir_.path().c_str(), 1);
-    ok_ = ::chdir(dir_.path().c_str()) == 0;
+    std::error_code ec;
+    path_ = std::filesystem::canonical(dir_.path(), ec).string();
+    if (ec) return;
+    ::setenv("HOME", path_.c_str(), 1);
+    if (fresh_home) {
+      ::unsetenv("XDG_DOCUMENTS_DIR");
+      ::unsetenv("XDG_CONFIG_HOME");
+    } else {
+      ::setenv("XDG_DOCUMENTS_DIR", path_.c_str(), 1);
+    }
+    ok_ = ::chdir(path_.c_str()) == 0;
   }
   TranscriptFolder(const TranscriptFolder&) = delete;
   TranscriptFolder& operator=(const TranscriptFolder&) = delete;
   ~TranscriptFolder() {
     if (!old_cwd_.empty() && ::chdir(old_cwd_.c_str()) != 0) return;
-    if (old_docs_)
-      ::setenv(kDocs, old_docs_->c_str(), 1);
-    else
-      ::unsetenv(kDocs);
+    for (const Saved& v : saved_) {
+      if (v.value)
+        ::setenv(v.name, v.value->c_str(), 1);
+      else
+        ::unsetenv(v.name);
+    }
   }
   bool ok() const { return ok_; }
+  const std::string& path() const { return path_; }
 
  private:
-  static constexpr const char* kDocs = "XDG_DOCUMENTS_DIR";
+  struct Saved {
+    const char* name;
+    std::optional<std::string> value;
+  };
+  Saved saved_[3] = {{"HOME", {}}, {"XDG_DOCUMENTS_DIR", {}}, {"XDG_CONFIG_HOME", {}}};
   TempDir dir_;
+  std::string path_;
   std::string old_cwd_;
-  std::optional<std::string> old_docs_;
   bool ok_ = false;
 };
+
+// The folder's path in a line of output, shown as "~": it differs on every
+// run, and it is the session's home folder.
+std::string home_as_tilde(std::string line, const std::string& home) {
+  if (home.empty()) return line;
+  for (size_t at = line.find(home); at != std::string::npos; at = line.find(home, at + 1)) line.replace(at, home.size(), "~");
+  return line;
+}
 
 }  // namespace
 
@@ -152,7 +182,7 @@ SessionRun run_session(const std::vector<TranscriptLine>& lines) {
   return run;
 }
 
-TranscriptResult run_transcript(const std::string& path) {
+TranscriptResult run_transcript(const std::string& path, bool fresh_home) {
   TranscriptResult res;
   std::ifstream in(path, std::ios::binary);
   if (!in) return {false, path + ": cannot be read"};
@@ -162,7 +192,7 @@ TranscriptResult run_transcript(const std::string& path) {
   const std::vector<TranscriptLine> lines = parse_transcript(ss.str(), err);
   if (!err.empty()) return {false, path + ":" + err};
 
-  const TranscriptFolder folder;
+  const TranscriptFolder folder(fresh_home);
   if (!folder.ok()) return {false, path + ": no working folder could be made"};
   // The session: the transcript's input lines, output into a string.
   std::vector<TranscriptLine> typed;
@@ -190,7 +220,7 @@ TranscriptResult run_transcript(const std::string& path) {
                          ? (lines[i].prompt.empty() ? std::string(kPrompt) : lines[i].prompt) + lines[i].text
                          : lines[i].text)
             : "";
-    const std::string got = i < actual.size() ? rstrip(actual[i]) : "";
+    const std::string got = i < actual.size() ? rstrip(home_as_tilde(actual[i], folder.path())) : "";
     const bool missing = i >= actual.size();
     const bool extra = i >= lines.size();
     if (missing || extra || want != got) {

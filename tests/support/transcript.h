@@ -34,8 +34,10 @@ struct TranscriptResult {
   std::string message;  // file:line of the first difference, expected and actual text
 };
 
-// Runs the transcript and compares what the session shows with it.
-TranscriptResult run_transcript(const std::string& path);
+// Runs the transcript and compares what the session shows with it. With
+// `fresh_home` the session starts as on a new machine: a home folder with
+// nothing in it and no XDG settings.
+TranscriptResult run_transcript(const std::string& path, bool fresh_home = false);
 
 // The session a transcript runs in, fed the given input lines (`input` set,
 // line numbers for the caller's own use): echoed, in a workspace of 1 MB, at

@@ -175,11 +175,13 @@ TEST(TaskObject, TheEntryPointsAnswerTheirDefaultsOnTheMainThread) {
   EXPECT_EQ(entry::is_attn_pending(), 0);
   EXPECT_TRUE(entry::get_cur_line().empty());
   EXPECT_EQ(entry::get_syscmd_output_len(), -1);
-  // No sleep on the main thread; the value is capped at 100.
+  // No sleep on the main thread; the value is capped at 100. Twenty calls
+  // would sleep two seconds: a bound of one second leaves room for any load.
   const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(entry::sleep_a_while(500), 100);
   EXPECT_EQ(entry::sleep_a_while(40), 40);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(50));
+  for (int i = 0; i < 18; i++) entry::sleep_a_while(100);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
 }
 
 TEST(TaskObject, LinesRunAndTheWindowsHearOfTheInputRequests) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -12,12 +13,16 @@
 #include "interp/kernel/intent.h"
 #include "interp/kernel/symtab.h"
 #include "interp/workspace/task_header.h"
+#include "support/tempdir.h"
 #include "task/terminal_session.h"
 
 namespace zolt {
 namespace {
 
 using Read = TerminalSession::Read;
+
+// A line of a script that stands for Ctrl-D at a terminal.
+const std::string kCtrlD = "\004";
 
 struct Script {
   std::vector<std::string> lines;
@@ -35,7 +40,7 @@ struct Script {
           if (next == lines.size()) return Read::End;
           if (on_line) on_line(next);
           line = lines[next++];
-          return Read::Line;
+          return line == kCtrlD ? Read::EndKey : Read::Line;
         },
         [this](std::string_view text) {
           output.append(text);
@@ -391,6 +396,63 @@ TEST(SessionTask, AnInterruptStopsALongDisplay) {
           << (fast ? "fast" : "general");
     }
   }
+}
+
+// Ctrl-D ends the session unless that would lose work: a suspended
+// function, or a workspace that lines entered since it was last saved,
+// loaded or cleared may have changed (any line but a system command that
+// only reports; a clear workspace without names loses nothing). Then it
+// says so once, and a second Ctrl-D ends the session.
+TEST(SessionTask, CtrlDWarnsOnceWhenWorkWouldBeLost) {
+  test::TempDir docs;
+  const char* old = std::getenv("XDG_DOCUMENTS_DIR");
+  const std::string saved = old ? old : "";
+  ::setenv("XDG_DOCUMENTS_DIR", docs.path().c_str(), 1);
+  {
+    Script sc;
+    sc.lines = {"V←'saved'", ")WSID W", ")SAVE", ")OFF"};
+    ASSERT_EQ(sc.run(), 0);
+    ASSERT_NE(sc.output.find("W"), std::string::npos) << sc.output;
+  }
+  const std::string d = kCtrlD;
+  struct Case {
+    std::vector<std::string> lines;
+    int warnings;       // how often it says so
+    size_t lines_read;  // how many lines the session read before it ended
+  } cases[] = {
+      {{d, "'not read'"}, 0, 1},
+      {{"1+2", d, "'not read'"}, 0, 2},
+      {{"X←1", d, d, "'not read'"}, 1, 3},
+      {{"X←1", d, "'still here'", d, d}, 2, 5},
+      {{"X←1", ")WSID NEW", ")SAVE", d}, 0, 4},
+      {{"X←1", ")CLEAR", d}, 0, 3},
+      {{")LOAD W", ")FNS", ")VARS", ")LIB", d}, 0, 5},
+      {{")LOAD W", "V←'changed'", d, d}, 1, 4},
+      {{")LOAD W", ")ERASE V", d, d}, 1, 4},
+      {{"∇F", "÷0", "∇", ")WSID FN", ")SAVE", "F", d, d}, 1, 8},
+      {{"∇F", "÷0", "∇", "F", ")SICL", ")WSID FN2", ")SAVE", d}, 0, 8},
+  };
+  const std::string warning = "use )OFF to end, or Ctrl-D again";
+  for (const Case& c : cases) {
+    Script sc;
+    sc.lines = c.lines;
+    EXPECT_EQ(sc.run(), 0);
+    size_t n = 0;
+    for (size_t at = sc.output.find(warning); at != std::string::npos; at = sc.output.find(warning, at + 1)) n++;
+    EXPECT_EQ(n, size_t(c.warnings)) << c.lines[0] << "\n" << sc.output;
+    EXPECT_EQ(sc.next, c.lines_read) << c.lines[0] << "\n" << sc.output;
+    EXPECT_EQ(sc.output.find("not read"), std::string::npos) << sc.output;
+  }
+  // The warning stands on its own line, and the prompt comes again (the
+  // typed lines are not echoed: at a terminal the typing shows them).
+  Script sc;
+  sc.lines = {"X←1", d, "'on'"};
+  sc.run();
+  EXPECT_EQ(sc.output, "CLEAR WS\n            \n" + warning + "\n      on\n      \n");
+  if (old)
+    ::setenv("XDG_DOCUMENTS_DIR", saved.c_str(), 1);
+  else
+    ::unsetenv("XDG_DOCUMENTS_DIR");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The SQLite driver for ⎕SQL ("sqlite"): a connection is an SQLite database
-// (a file, created when missing, or ":memory:"); statements are prepared
+// (a file, created when missing, or ":memory:"; a name without a folder is a
+// file of library 0, as for the file functions); statements are prepared
 // once and executed with their parameters bound, never spliced into the SQL
 // text; rows come back in pieces of any size.
 //
@@ -192,6 +193,21 @@ int32_t request_items(const uint8_t* request) { return request == nullptr ? 0 : 
 
 using namespace zolt::sqlite_driver;
 
+namespace {
+
+// The file of a database name: ":memory:", an empty name and a "file:" URI
+// are SQLite's own; any other name is a file name as the system's file
+// functions take it (library 0 when it has no folder).
+std::string database_path(const std::string& name, const zolt_apl_exports* exports) {
+  if (name.empty() || name == ":memory:" || name.starts_with("file:")) return name;
+  if (exports->count < 14 || exports->file_path == nullptr) return name;
+  char path[4096];
+  if (exports->file_path(name.c_str(), path, sizeof path) < 0) return name;
+  return path;
+}
+
+}  // namespace
+
 #define ZOLT_EXPORT extern "C" __attribute__((visibility("default")))
 #define CALL Call call{exports, result, capacity, message, status}
 
@@ -199,7 +215,7 @@ ZOLT_EXPORT int32_t ZOLT_SQLConnect(ZOLT_SQL_CONNECTION_ARGS, const char* databa
   // SQLite has no users: the user and password are not used.
   CALL;
   return guarded([&] {
-    const std::string path = database != nullptr ? utf8_from_font(database, exports) : ":memory:";
+    const std::string path = database_path(database != nullptr ? utf8_from_font(database, exports) : ":memory:", exports);
     sqlite3* db = nullptr;
     const int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) {

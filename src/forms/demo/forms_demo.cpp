@@ -1,10 +1,16 @@
 // forms-demo: a form built from a layout (an edit, a list, two buttons) whose
 // "Message" button shows a message box; it writes what happens on standard
 // output, one line each.
-//   forms-demo [--seconds N]        on the display (GTK): "ready XID" once the
+//   forms-demo [--seconds N] [--menu]
+//                                   on the display (GTK): "ready XID" once the
 //                                   form is drawn, "box XID" once the message
 //                                   box is, "answer N" when it is answered;
-//                                   ends on "Close" or after N seconds
+//                                   ends on "Close" or after N seconds. With
+//                                   --menu the form has a menu bar "Demo"
+//                                   ("Say Hello", "Close"): "ready XID" waits
+//                                   for the bar, "bar H" gives its height,
+//                                   "menu opening" comes as a menu opens and
+//                                   "menu Say Hello" when that item is chosen
 //   forms-demo --offscreen FILE     the same on the off-screen host: clicks
 //                                   "Message", writes the message box's
 //                                   pixels to FILE (a PPM) and presses Return
@@ -18,6 +24,8 @@
 #include "forms/button.h"
 #include "forms/form.h"
 #include "forms/form_classes.h"
+#include "forms/main_menu.h"
+#include "forms/menu_item.h"
 #include "forms/message_box.h"
 #include "platform/drawing.h"
 #include "platform/gtk_host.h"
@@ -152,6 +160,30 @@ class DemoApp : public TApplication {
 class DemoForm : public TForm {
  public:
   explicit DemoForm(TComponent* owner) : TForm(owner, kDemoLayout) { FinishFormLayout(); }
+  ~DemoForm() override {
+    for (TMenuItem* i : items_) delete i;
+    delete mainMenu_;
+  }
+  // The menu bar "Demo": "Say Hello" and "Close".
+  void AddMenuBar() {
+    mainMenu_ = new TMainMenu(this);
+    auto item = [this](const char* caption, void (DemoForm::*handler)(TObject*)) {
+      auto* i = new TMenuItem(this, 0);
+      i->Caption = caption;
+      if (handler) i->OnClick = NotifyEventHandler(this, handler);
+      items_.insert(items_.begin(), i);
+      return i;
+    };
+    TMenuItem* demo = item("&Demo", nullptr);
+    mainMenu_->AddMenu(demo);
+    demo->Add(item("Say &Hello", &DemoForm::MenuClick));
+    demo->Add(item("&Close", &DemoForm::CloseClick));
+    Menu = mainMenu_;
+  }
+  void MenuClick(TObject* sender) {
+    std::printf("menu %s\n", static_cast<TMenuItem*>(sender)->Caption.c_str());
+    std::fflush(stdout);
+  }
   void MessageClick(TObject*) {
     int answer = Application->MessageBox("Hello from the form layer.\rThe button was clicked.", "ZOLT Demo", 0x101);
     std::printf("answer %d\n", answer);
@@ -160,6 +192,8 @@ class DemoForm : public TForm {
   void CloseClick(TObject*) { Application->Terminate(); }
 
  private:
+  TMainMenu* mainMenu_ = nullptr;
+  std::vector<TMenuItem*> items_;  // children before their titles
   void FinishFormLayout() {
     auto* message = BindPane<TButton>(kMessageButton);
     auto* close = BindPane<TButton>(kCloseButton);
@@ -186,8 +220,8 @@ bool write_ppm(const PixMap& pm, const char* path) {
 // on the off-screen host it also takes the box's picture and answers it.
 class Watcher : public LPeriodical {
  public:
-  Watcher(DemoForm* form, OffscreenHost* offscreen, const char* picture, uint32_t limitTicks)
-      : form_(form), offscreen_(offscreen), picture_(picture), limit_(limitTicks) {
+  Watcher(DemoForm* form, OffscreenHost* offscreen, const char* picture, uint32_t limitTicks, bool menu = false)
+      : form_(form), offscreen_(offscreen), picture_(picture), limit_(limitTicks), menu_(menu) {
     StartRepeating();
   }
   void SpendTime(const EventRecord&) override {
@@ -197,9 +231,21 @@ class Watcher : public LPeriodical {
       std::_Exit(3);
     }
     HostWindow* w = form_->GetMacWindow();
-    if (!ready_ && drawn(w)) {
+    Host* host = CurrentHost();
+    // With the menu bar: once it is shown above the content.
+    bool barShown = !menu_ || (!host->menu_bar().empty() && w->ContentBounds().top > w->StructureBounds().top);
+    if (!ready_ && drawn(w) && barShown) {
       ready_ = true;
       std::printf("ready %llu\n", static_cast<unsigned long long>(w->native_id()));
+      if (menu_) {
+        std::printf("bar %d\n", w->ContentBounds().top - w->StructureBounds().top);
+        // Say when a menu opens, then bring its states up to date as before.
+        host->menu_opening = [before = host->menu_opening] {
+          std::printf("menu opening\n");
+          std::fflush(stdout);
+          if (before) before();
+        };
+      }
       std::fflush(stdout);
       if (offscreen_) {
         Point at = centre(form_->FindPaneByID(kMessageButton));
@@ -232,6 +278,7 @@ class Watcher : public LPeriodical {
   OffscreenHost* offscreen_;
   const char* picture_;
   uint32_t limit_;
+  bool menu_;
   bool ready_ = false;
   bool ok_ = false;
   TMessageBox* box_ = nullptr;
@@ -271,9 +318,11 @@ int run_offscreen(const char* picture) {
 
 int main(int argc, char** argv) {
   double seconds = 0;
+  bool menu = false;
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--offscreen") && i + 1 < argc) return run_offscreen(argv[i + 1]);
     if (!std::strcmp(argv[i], "--seconds") && i + 1 < argc) seconds = std::atof(argv[++i]);
+    if (!std::strcmp(argv[i], "--menu")) menu = true;
   }
   auto host = MakeGtkHost();
   if (!host) {
@@ -285,8 +334,9 @@ int main(int argc, char** argv) {
   {
     DemoApp app;
     auto* form = new DemoForm(&app);
+    if (menu) form->AddMenuBar();
     form->Show();
-    Watcher watcher(form, nullptr, nullptr, seconds > 0 ? uint32_t(seconds * 60) : 0);
+    Watcher watcher(form, nullptr, nullptr, seconds > 0 ? uint32_t(seconds * 60) : 0, menu);
     app.Run();
     delete form;
   }

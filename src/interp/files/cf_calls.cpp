@@ -588,6 +588,7 @@ int sup_flib(int32_t& code, int32_t library, const uint8_t* name, int32_t length
 
 void err_msg_afl(Ws& ws) {
   const std::basic_string<uint8_t> text = latest_error_afl();
+  path_lead(latest_path_afl(), ws);
   ws[wsf::istate] |= IS_REPORTED;
   for (uint8_t c : text) sup_csend(c, ws);
   atntrp(ws);

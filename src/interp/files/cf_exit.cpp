@@ -46,10 +46,12 @@ int file_close_or_unlock(Supdsct& d) {
     const int error = t.host_error;
     const bool own = t.own_message;
     const std::string message = t.message;
+    const std::string path = t.path;
     comp_erase(d.dup_name.data(), uint32_t(d.dup_name.size()), 0);
     t.host_error = error;
     t.own_message = own;
     t.message = message;
+    t.path = path;
   }
   return 0;
 }

@@ -147,6 +147,7 @@ void nat_ioerror(int code, Ws& ws) {
     uint32_t len = 0;
     if (nerror(len, text, sizeof text) == kNatOk) {
       Reporting reporting(ws);
+      path_lead(get_task_native_files().path, ws);
       sup_lnout(len, text, ws);
       sup_snd1c(13, ws);
     }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "host/comp_files.h"
 #include "interp/files/cf_calls.h"
 #include "interp/kernel/errors.h"
 #include "interp/kernel/heap.h"
@@ -13,6 +14,7 @@
 #include "interp/kernel/wsobj.h"
 #include "interp/structural/framework.h"
 #include "interp/workspace/byte_order.h"
+#include "interp/workspace/supervisor.h"
 
 namespace zolt {
 
@@ -144,6 +146,9 @@ int number_result(const std::vector<int64_t>& v, uint32_t cols, Ws& ws) {
   return PS_CALLDONE;
 }
 
+// The file error of a name that no file answers.
+constexpr int kFileNotInSystem = 40;
+
 void flerr(int c, Ws& ws) {
   switch (c) {
     case 4: xwsfll(ws);
@@ -155,6 +160,8 @@ void flerr(int c, Ws& ws) {
   }
   if (c < 36 || c > 84 || c % 4 != 0) c = 68;
   if (ws[trapst] == 0 && c == 68) err_msg_afl(ws);
+  // A file that is not there: the path it was looked for under.
+  if (ws[trapst] == 0 && c == kFileNotInSystem) path_line(latest_path_afl(), ws);
   error_et(c, 6, uint16_t((c - 36) / 4 + 1), ws);
 }
 

@@ -125,6 +125,9 @@ struct TaskState {
   // command, closing a definition).
   uint32_t reserve = 0;
   bool essential = false;
+  // Lines entered since the workspace was last saved, loaded or cleared may
+  // have changed it (unsaved_work.h).
+  bool unsaved = false;
   // The host layers' per-task state (their own type), freed with the task.
   std::shared_ptr<void> host_vars;
   // The texts of the function keys 1 to 45 (internal code).

@@ -8,6 +8,7 @@
 #include "interp/workspace/supervisor.h"
 #include "interp/workspace/task_calls.h"
 #include "interp/workspace/task_header.h"
+#include "interp/workspace/unsaved_work.h"
 
 namespace zolt {
 
@@ -88,6 +89,7 @@ void sup_clear(Ws& ws) {
   set_attention(0, ws);
   // 3. to 6.
   clear_ws_image(ws);
+  note_workspace_saved(ws);
   // 7. A task that is to load a workspace starts without a message.
   if (ws.host<uint8_t>(th::startflags) & th::START_LOADWS) {
     ws.host<uint8_t>(th::startflags) &= uint8_t(~th::START_LOADWS);

@@ -432,6 +432,7 @@ int ccopc(const uint8_t* text, uint32_t len, int mode, Ws& ws) {
   int32_t answer;
   if (keyed_lookup(library, name, key, flags, answer, ws) != 0) return cmd_failed(ws);
   if (answer == 0) {
+    path_line(tried_path(ws), ws);
     say_line("ws not found", ws);
     return kCmdDone;
   }

@@ -83,6 +83,12 @@ void sup_logch(uint8_t ch, Ws& ws);
 int err_msg(Ws& ws);
 // Writes a host message (internal code) with istate 0x10 set while printing.
 void msgout(std::basic_string_view<uint8_t> text, Ws& ws);
+// The full path (host text) that a failed file operation tried, as its
+// report shows it on the line before the error: on a line of its own
+// (path_line), or leading the host's message as "path: " (path_lead).
+// Nothing for an empty path.
+void path_line(std::string_view path, Ws& ws);
+void path_lead(std::string_view path, Ws& ws);
 // The same for a text written in ASCII: lower-case letters, digits, blank and
 // controls as they are (the letters show as capitals), any other character
 // translated.
@@ -168,8 +174,13 @@ void set_extension(std::string_view ext, Ws& ws);
 // temporary file's own path for ".atm" and ".aff". Also left in the task
 // header's file-name buffer.
 std::string wsset(int32_t library, int16_t sign, const uint8_t*& name, Ws& ws);
-// Prints "io error> " and the host's text for its last error; returns 4.
+// Prints the path tried on a line of its own (the one wsset left, or the
+// one given), then "io error> " and the host's text for its last error;
+// returns 4.
 int io_error(Ws& ws);
+int io_error(Ws& ws, std::string_view path);
+// The path wsset left in the task header's file-name buffer.
+std::string_view tried_path(Ws& ws);
 // Writes the workspace (the heap, then the stack region) to its file
 // through a temporary name; the workspace is left as it was either way.
 int sup_save(int32_t library, const uint8_t* name, const uint8_t* key, int16_t sign, Ws& ws);

@@ -15,6 +15,7 @@
 #include "interp/workspace/cmd_handlers.h"
 #include "interp/workspace/supervisor.h"
 #include "interp/workspace/task_header.h"
+#include "interp/workspace/unsaved_work.h"
 
 namespace zolt {
 
@@ -157,8 +158,24 @@ struct CmdArgs {
   bool several = false;
 };
 
+// Commands that only report or write files: they leave the workspace as it
+// was.
+bool only_reports(uint32_t label) {
+  switch (label) {
+    case C_INCORRECT: case C_HOST: case C_FNS0: case C_VARS0: case C_GRPS0: case C_SI0: case C_SIV0:
+    case C_LIB0: case C_OFF0: case C_TIME0: case C_OPS0: case C_NMS0: case C_SIS0: case C_SI1: case C_SIV1:
+    case C_SIS1: case C_LIB1: case C_DROP1: case C_OUT1: case C_OUTL: case C_DISPLAY1: case C_GRP1:
+    case C_FNSL: case C_VARSL: case C_GRPSL: case C_OPSL: case C_NMSL: case C_WSID0: case C_ORIG0:
+    case C_DIGI0: case C_WIDT0: case C_SYMB0: case C_TAB0: case C_CS0:
+      return true;
+    default:
+      return false;
+  }
+}
+
 int run_label(uint32_t label, const CmdArgs& a, Ws& ws) {
   const uint16_t f = a.flags;
+  if (!only_reports(label)) note_workspace_changing(ws);
   switch (label) {
     case C_INCORRECT: return c_incorrect(ws);
     case C_HOST: return chost_any_args(a.text, a.len, f, ws);

@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cstring>
 
+#include "host/host_text.h"
 #include "host/host_utils.h"
 #include "interp/sysfn/unicode_table.h"
 #include "interp/kernel/task_state.h"
 #include "interp/workspace/supervisor.h"
 #include "interp/workspace/task_calls.h"
 #include "interp/workspace/task_header.h"
+#include "interp/workspace/unsaved_work.h"
 
 namespace zolt {
 
@@ -48,6 +50,7 @@ int sup_lnin(const uint8_t*& text, uint32_t& len, Ws& ws) {
   const int32_t n = read_line(text, ws);
   if (n < 0) return 0;
   len = uint32_t(n);
+  note_line_entered(text, len, ws);
   return 4;
 }
 
@@ -158,6 +161,18 @@ void msgout(std::basic_string_view<uint8_t> text, Ws& ws) {
   ws[istate] |= IS_REPORTED;
   for (uint8_t c : text) sup_csend(c, ws);
   ws[istate] = uint16_t((ws[istate] & ~IS_REPORTED) | (saved & IS_REPORTED));
+}
+
+void path_line(std::string_view path, Ws& ws) {
+  if (path.empty()) return;
+  if (ws[outcol] != 0) msgout("\r", ws);
+  msgout(internal_from_utf8(full_path(path)), ws);
+  msgout("\r", ws);
+}
+
+void path_lead(std::string_view path, Ws& ws) {
+  if (path.empty()) return;
+  msgout(internal_from_utf8(full_path(path) + ": "), ws);
 }
 
 uint8_t internal_of_ascii(char ch) {

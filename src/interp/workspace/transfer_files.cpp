@@ -159,7 +159,7 @@ int out_common(bool all, const uint8_t* list, uint32_t count, Ws& ws) {
   const int opened = sup_out_open(library, name, int16_t(f), ws);
   ws[sflags] &= uint8_t(~cmd::STATUS_FILECMD);
   if (opened != 0) {
-    ptcr(ws);
+    crlm(0, ws);
     return kCmdFailed;
   }
   try {
@@ -394,13 +394,14 @@ int in_common(bool all, bool protect, const uint8_t* list, uint32_t count, Ws& w
   const int opened = sup_in_open(library, name, int16_t(f), ws);
   ws[sflags] &= uint8_t(~cmd::STATUS_FILECMD);
   if (opened == 8) {
+    path_line(tried_path(ws), ws);
     crlm(0, ws);
     cmd_text("ws not found", ws);
     ptcr(ws);
     return kCmdFailed;
   }
   if (opened != 0) {
-    ptcr(ws);
+    crlm(0, ws);
     return kCmdFailed;
   }
   itext t;

@@ -37,11 +37,18 @@ void message(std::basic_string_view<uint8_t> text, Ws& ws) {
 
 void set_extension(std::string_view ext, Ws& ws) { std::memcpy(ws.host_p(th::fileext), ext.data(), 4); }
 
-int io_error(Ws& ws) {
+int io_error(Ws& ws, std::string_view path) {
+  const int saved_errno = errno;
+  path_line(path, ws);
+  errno = saved_errno;
   msgout("io error> ", ws);
   err_msg(ws);
   return 4;
 }
+
+int io_error(Ws& ws) { return io_error(ws, tried_path(ws)); }
+
+std::string_view tried_path(Ws& ws) { return reinterpret_cast<const char*>(ws.host_p(th::filename)); }
 
 std::string wsset(int32_t library, int16_t sign, const uint8_t*& name, Ws& ws) {
   const std::string_view ext = extension(ws);
@@ -80,6 +87,7 @@ int sup_load(int32_t library, const uint8_t* name, const uint8_t* /*key*/, int16
   const int64_t fsize = size_ws(path);
   if (fsize < 0) return io_error(ws);
   if (fsize > int64_t(ws.size())) {
+    path_line(path, ws);
     message(convert_message(ConvertError::TooLarge), ws);
     return 4;
   }
@@ -131,7 +139,7 @@ int sup_lib(int32_t library, uint8_t first, const uint8_t* name, Ws& ws) {
     folder = utf8_from_internal(ITextView(name + 1, name[0]));
   else
     folder = library == 99 ? "~" : library_to_path(library);
-  return print_lib(folder, first) == 0 ? 0 : io_error(ws);
+  return print_lib(folder, first) == 0 ? 0 : io_error(ws, folder);
 }
 
 void resize_ws(uint32_t size, Ws& ws) {

@@ -21,6 +21,7 @@
 #include "interp/workspace/task_calls.h"
 #include "interp/workspace/task_header.h"
 #include "interp/workspace/time_format.h"
+#include "interp/workspace/unsaved_work.h"
 #include "interp/workspace/wsnames.h"
 
 namespace zolt {
@@ -47,7 +48,10 @@ void print_active(Ws& ws) { print_lib_name(ws[libnum], active_name(ws), ws); }
 int find_workspace(int32_t library, const uint8_t* name, uint8_t key[8], uint16_t flags, Ws& ws) {
   int32_t answer;
   if (keyed_lookup(library, name, key, flags, answer, ws) != 0) return kCmdFailed;
-  if (answer == 0) say_line("ws not found", ws);
+  if (answer == 0) {
+    path_line(tried_path(ws), ws);
+    say_line("ws not found", ws);
+  }
   if (answer < 0) say_line("ws locked", ws);
   return answer > 0 ? 0 : kCmdFailed;
 }
@@ -72,6 +76,7 @@ int csavm2(bool show, uint16_t flags, const uint8_t key[8], Ws& ws) {
   const int r = sup_save(ws[libnum], active_name(ws), key, int16_t(has_path_char(active_name(ws)) ? CF_PATH : 0), ws);
   ws[sflags] &= uint8_t(~cmd::STATUS_FILECMD);
   if (r != 0) return kCmdFailed;
+  note_workspace_saved(ws);
   if (!(flags & CF_QUIET)) {
     crlm(0, ws);
     fmttd(ws);
@@ -281,6 +286,7 @@ int cload_args(uint16_t /*flags*/, Ws& ws) {
   // 2.
   leave_workspace(ws);
   if (sup_load(library, typed, key, int16_t(f), ws) != 0) return cmd_failed(ws);
+  note_workspace_saved(ws);
   // 3.
   ws[cmd::flags] = f;
   // 4.

@@ -207,7 +207,8 @@ TEST_F(Commands, AContinueThatCannotBeWrittenKeepsTheSession) {
   line.resize(1);
   line += internal("CONTINUE");
   EXPECT_EQ(syscmd(line.data(), uint32_t(line.size()), ws), 12);
-  EXPECT_EQ(take().substr(0, 10), "IO ERROR> ");
+  // The path it tried, then the failure.
+  EXPECT_EQ(take(), dir.file("no/such/folder/CONTINUE") + "\nIO ERROR> No such file or directory\n");
   line.resize(1);
   line += internal("WSID");
   EXPECT_EQ(syscmd(line.data(), uint32_t(line.size()), ws), 0);

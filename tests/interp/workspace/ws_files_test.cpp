@@ -135,14 +135,14 @@ TEST(WsFiles, LoadFailuresLeaveTheWorkspace) {
   auto write = [&](const char* name, const std::vector<uint8_t>& bytes) {
     std::ofstream(f.dir.file(name), std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   };
-  // Missing.
+  // Missing: the path tried, then the failure.
   EXPECT_EQ(f.load("NONE"), 4);
-  EXPECT_EQ(f.out(), "IO ERROR> No such file or directory\n");
+  EXPECT_EQ(f.out(), f.dir.file("NONE") + "\nIO ERROR> No such file or directory\n");
   EXPECT_TRUE(unchanged());
   // Larger than the workspace.
   write("BIG", std::vector<uint8_t>(kSize + 4, 0));
   EXPECT_EQ(f.load("BIG"), 4);
-  EXPECT_EQ(f.out(), "IO ERROR> WORKSPACE TOO LARGE\n");
+  EXPECT_EQ(f.out(), f.dir.file("BIG") + "\nIO ERROR> WORKSPACE TOO LARGE\n");
   EXPECT_TRUE(unchanged());
   // Not a workspace.
   write("TEXT", std::vector<uint8_t>(100, 'x'));
@@ -204,7 +204,7 @@ TEST(WsFiles, SaveFailureLeavesTheWorkspace) {
   const auto n = test::counted("X");
   EXPECT_EQ(sup_save(0, n.data(), kKey, 0, f.ws()), 4);
   const std::string said = f.out();
-  EXPECT_EQ(said.rfind("IO ERROR> ", 0), 0u) << said;
+  EXPECT_EQ(said.rfind(f.dir.file("missing/folder/X") + "\nIO ERROR> ", 0), 0u) << said;
   EXPECT_EQ(test::image_of(f.ws()), before);
 }
 

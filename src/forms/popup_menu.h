@@ -1,0 +1,31 @@
+// TPopupMenu: a context menu. It is a hidden framework pop-up button, the
+// framework menu it shows (read from menu resource menuID, 150 for an empty
+// one) and a TMenuItem that is the root of its items. Popup(x, y) shows it at
+// a global point and performs the chosen entry: the click of the enabled
+// child at that position, or, for a menu of the resource's own commands,
+// the command sent to the target.
+#pragma once
+
+#include "forms/menu_item.h"
+#include "platform/controls.h"
+#include "platform/menus.h"
+
+namespace zolt {
+
+class TPopupMenu : public LPopupButton, public LMenu, public TMenuItem {
+ public:
+  static constexpr int16_t kEmptyMenuID = 150;
+  // A missing menu resource gives an empty menu of that id.
+  TPopupMenu(TComponent* owner, int16_t menuID = kEmptyMenuID);
+  ~TPopupMenu() override;
+
+  // The menu's entries brought up to date: from the children's states, or,
+  // for a menu without children, from the target's command states.
+  void UpdateMenuItems();
+  // OnPopup, the update, then the menu at the global point (x, y).
+  void Popup(int x, int y);
+
+  NotifyEventHandler OnPopup;
+};
+
+}  // namespace zolt

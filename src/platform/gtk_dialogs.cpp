@@ -1,0 +1,308 @@
+// The GTK host's choosers, page-setup and print dialogs, and print jobs.
+#include "platform/gtk_dialogs.h"
+
+#include <gtk/gtk.h>
+#include <gtk/gtkunixprint.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+
+namespace zolt::gtk_dialogs {
+
+namespace {
+
+GtkWindow* window_of(void* parent) { return parent ? GTK_WINDOW(parent) : nullptr; }
+
+// --- File chooser -----------------------------------------------------------------
+
+// What a pop-up item's filter asks: the request and the item, and the item
+// the form was last told of (shared by the dialog's filters).
+struct FilterItem {
+  const FileDialogRequest* request;
+  int item;
+  int* told;
+};
+
+gboolean filter_shows(const GtkFileFilterInfo* info, gpointer data) {
+  auto* f = static_cast<FilterItem*>(data);
+  const FileDialogRequest& r = *f->request;
+  if (f->item != *f->told && r.filterChosen) {
+    *f->told = f->item;
+    r.filterChosen(f->item);
+  }
+  if (!r.shows || !info->filename) return TRUE;
+  std::string path = info->filename;
+  return r.shows(path, g_file_test(info->filename, G_FILE_TEST_IS_DIR)) ? TRUE : FALSE;
+}
+
+void add_filter(GtkFileChooser* fc, const std::string& name, FilterItem* item) {
+  GtkFileFilter* filter = gtk_file_filter_new();
+  gtk_file_filter_set_name(filter, name.c_str());
+  gtk_file_filter_add_custom(filter, GTK_FILE_FILTER_FILENAME, filter_shows, item,
+                             [](gpointer p) { delete static_cast<FilterItem*>(p); });
+  gtk_file_chooser_add_filter(fc, filter);
+}
+
+// --- Page formats -------------------------------------------------------------------
+
+GtkPageOrientation gtk_orientation(PMOrientation o) {
+  switch (o) {
+    case kPMLandscape: return GTK_PAGE_ORIENTATION_LANDSCAPE;
+    case kPMReversePortrait: return GTK_PAGE_ORIENTATION_REVERSE_PORTRAIT;
+    case kPMReverseLandscape: return GTK_PAGE_ORIENTATION_REVERSE_LANDSCAPE;
+    default: return GTK_PAGE_ORIENTATION_PORTRAIT;
+  }
+}
+
+PMOrientation pm_orientation(GtkPageOrientation o) {
+  switch (o) {
+    case GTK_PAGE_ORIENTATION_LANDSCAPE: return kPMLandscape;
+    case GTK_PAGE_ORIENTATION_REVERSE_PORTRAIT: return kPMReversePortrait;
+    case GTK_PAGE_ORIENTATION_REVERSE_LANDSCAPE: return kPMReverseLandscape;
+    default: return kPMPortrait;
+  }
+}
+
+GtkPageSetup* page_setup_of(const PMPageFormat& f) {
+  GtkPageSetup* setup = gtk_page_setup_new();
+  GtkPaperSize* paper = nullptr;
+  if (!f.paperName.empty()) {
+    paper = gtk_paper_size_new(f.paperName.c_str());
+    if (std::fabs(gtk_paper_size_get_width(paper, GTK_UNIT_POINTS) - f.paperWidth) > 1 ||
+        std::fabs(gtk_paper_size_get_height(paper, GTK_UNIT_POINTS) - f.paperHeight) > 1) {
+      gtk_paper_size_free(paper);
+      paper = nullptr;
+    }
+  }
+  if (!paper) paper = gtk_paper_size_new_custom("custom", "Custom", f.paperWidth, f.paperHeight, GTK_UNIT_POINTS);
+  gtk_page_setup_set_paper_size(setup, paper);
+  gtk_paper_size_free(paper);
+  gtk_page_setup_set_orientation(setup, gtk_orientation(f.orientation));
+  gtk_page_setup_set_top_margin(setup, f.marginTop, GTK_UNIT_POINTS);
+  gtk_page_setup_set_left_margin(setup, f.marginLeft, GTK_UNIT_POINTS);
+  gtk_page_setup_set_bottom_margin(setup, f.marginBottom, GTK_UNIT_POINTS);
+  gtk_page_setup_set_right_margin(setup, f.marginRight, GTK_UNIT_POINTS);
+  return setup;
+}
+
+PMPageFormat format_of(GtkPageSetup* setup) {
+  PMPageFormat f;
+  GtkPaperSize* paper = gtk_page_setup_get_paper_size(setup);
+  f.paperName = gtk_paper_size_is_custom(paper) ? "" : gtk_paper_size_get_name(paper);
+  if (f.paperName.size() > 63) f.paperName.clear();
+  f.paperWidth = gtk_paper_size_get_width(paper, GTK_UNIT_POINTS);
+  f.paperHeight = gtk_paper_size_get_height(paper, GTK_UNIT_POINTS);
+  f.orientation = pm_orientation(gtk_page_setup_get_orientation(setup));
+  f.marginTop = gtk_page_setup_get_top_margin(setup, GTK_UNIT_POINTS);
+  f.marginLeft = gtk_page_setup_get_left_margin(setup, GTK_UNIT_POINTS);
+  f.marginBottom = gtk_page_setup_get_bottom_margin(setup, GTK_UNIT_POINTS);
+  f.marginRight = gtk_page_setup_get_right_margin(setup, GTK_UNIT_POINTS);
+  return f;
+}
+
+// --- Printers ---------------------------------------------------------------------------
+
+// The print dialog's choice, kept in the destination.
+struct JobSettings {
+  GtkPrinter* printer = nullptr;
+  GtkPrintSettings* settings = nullptr;
+  ~JobSettings() {
+    if (printer) g_object_unref(printer);
+    if (settings) g_object_unref(settings);
+  }
+};
+
+JobSettings* settings_of(const PrintDestination& d) { return static_cast<JobSettings*>(d.hostSettings.get()); }
+
+// The default printer, else the first real one; a new reference, or null.
+GtkPrinter* default_printer() {
+  GtkPrinter* found = nullptr;
+  gtk_enumerate_printers(
+      [](GtkPrinter* p, gpointer data) -> gboolean {
+        auto** out = static_cast<GtkPrinter**>(data);
+        if (gtk_printer_is_virtual(p)) return FALSE;
+        if (gtk_printer_is_default(p) || !*out) {
+          if (*out) g_object_unref(*out);
+          *out = GTK_PRINTER(g_object_ref(p));
+        }
+        return gtk_printer_is_default(p);
+      },
+      &found, nullptr, TRUE);
+  return found;
+}
+
+}  // namespace
+
+FileDialogReply RunFileDialog(void* parent, const FileDialogRequest& r) {
+  const bool save = r.kind == FileDialogRequest::Kind::kSave;
+  GtkWidget* d = gtk_file_chooser_dialog_new(r.title.empty() ? nullptr : r.title.c_str(), window_of(parent),
+                                             save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN,
+                                             "_Cancel", GTK_RESPONSE_CANCEL, save ? "_Save" : "_Open",
+                                             GTK_RESPONSE_ACCEPT, nullptr);
+  GtkFileChooser* fc = GTK_FILE_CHOOSER(d);
+  gtk_file_chooser_set_local_only(fc, TRUE);
+  gtk_file_chooser_set_do_overwrite_confirmation(fc, save);
+  gtk_file_chooser_set_select_multiple(fc, r.multiple && !save);
+  if (!r.location.empty()) {
+    if (save || g_file_test(r.location.c_str(), G_FILE_TEST_IS_DIR)) {
+      gtk_file_chooser_set_current_folder(fc, r.location.c_str());
+    } else {
+      gtk_file_chooser_set_filename(fc, r.location.c_str());
+    }
+  }
+  if (save && !r.name.empty()) gtk_file_chooser_set_current_name(fc, r.name.c_str());
+  int told = 1;
+  std::vector<GtkFileFilter*> filters;
+  if (r.filterNames.empty() && r.shows) {
+    add_filter(fc, "Files", new FilterItem{&r, 1, &told});
+  } else {
+    for (std::size_t i = 0; i < r.filterNames.size(); ++i)
+      add_filter(fc, r.filterNames[i], new FilterItem{&r, int(i + 1), &told});
+  }
+  FileDialogReply reply;
+  if (gtk_dialog_run(GTK_DIALOG(d)) == GTK_RESPONSE_ACCEPT) {
+    reply.ok = true;
+    GSList* names = gtk_file_chooser_get_filenames(fc);
+    for (GSList* n = names; n; n = n->next) {
+      reply.paths.emplace_back(static_cast<char*>(n->data));
+      g_free(n->data);
+    }
+    g_slist_free(names);
+  }
+  // The form learns the pop-up item that was chosen last.
+  if (GtkFileFilter* chosen = gtk_file_chooser_get_filter(fc)) {
+    GSList* all = gtk_file_chooser_list_filters(fc);
+    int item = g_slist_index(all, chosen) + 1;
+    g_slist_free(all);
+    if (item >= 1 && item != told && r.filterChosen && !r.filterNames.empty()) r.filterChosen(item);
+  }
+  gtk_widget_destroy(d);
+  return reply;
+}
+
+bool RunColourDialog(void* parent, RGBColor& colour, Point topLeft, std::string_view prompt) {
+  std::string title(prompt);
+  GtkWidget* d = gtk_color_chooser_dialog_new(title.empty() ? nullptr : title.c_str(), window_of(parent));
+  gtk_color_chooser_set_use_alpha(GTK_COLOR_CHOOSER(d), FALSE);
+  GdkRGBA start{colour.red / 65535.0, colour.green / 65535.0, colour.blue / 65535.0, 1.0};
+  gtk_color_chooser_set_rgba(GTK_COLOR_CHOOSER(d), &start);
+  gtk_window_move(GTK_WINDOW(d), topLeft.h, topLeft.v);
+  bool ok = gtk_dialog_run(GTK_DIALOG(d)) == GTK_RESPONSE_OK;
+  if (ok) {
+    GdkRGBA c;
+    gtk_color_chooser_get_rgba(GTK_COLOR_CHOOSER(d), &c);
+    auto channel = [](double v) { return uint16_t(std::lround(std::clamp(v, 0.0, 1.0) * 65535)); };
+    colour = RGBColor{channel(c.red), channel(c.green), channel(c.blue)};
+  }
+  gtk_widget_destroy(d);
+  return ok;
+}
+
+bool RunPageSetupDialog(void* parent, PMPageFormat& format) {
+  GtkWidget* d = gtk_page_setup_unix_dialog_new(nullptr, window_of(parent));
+  GtkPageSetup* setup = page_setup_of(format);
+  gtk_page_setup_unix_dialog_set_page_setup(GTK_PAGE_SETUP_UNIX_DIALOG(d), setup);
+  g_object_unref(setup);
+  bool ok = gtk_dialog_run(GTK_DIALOG(d)) == GTK_RESPONSE_OK;
+  if (ok) format = format_of(gtk_page_setup_unix_dialog_get_page_setup(GTK_PAGE_SETUP_UNIX_DIALOG(d)));
+  gtk_widget_destroy(d);
+  return ok;
+}
+
+bool RunPrintDialog(void* parent, PMPageFormat& format, PrintDestination& destination) {
+  GtkWidget* d = gtk_print_unix_dialog_new(nullptr, window_of(parent));
+  GtkPrintUnixDialog* pd = GTK_PRINT_UNIX_DIALOG(d);
+  GtkPageSetup* setup = page_setup_of(format);
+  gtk_print_unix_dialog_set_page_setup(pd, setup);
+  g_object_unref(setup);
+  gtk_print_unix_dialog_set_embed_page_setup(pd, TRUE);
+  // Jobs come as PDF; the file printer writes PDF only.
+  gtk_print_unix_dialog_set_manual_capabilities(pd, GTK_PRINT_CAPABILITY_GENERATE_PDF);
+  if (JobSettings* js = settings_of(destination); js && js->settings)
+    gtk_print_unix_dialog_set_settings(pd, js->settings);
+  bool ok = gtk_dialog_run(GTK_DIALOG(d)) == GTK_RESPONSE_OK;
+  if (ok) {
+    auto js = std::make_shared<JobSettings>();
+    if (GtkPrinter* p = gtk_print_unix_dialog_get_selected_printer(pd)) js->printer = GTK_PRINTER(g_object_ref(p));
+    js->settings = gtk_print_unix_dialog_get_settings(pd);
+    format = format_of(gtk_print_unix_dialog_get_page_setup(pd));
+    destination.printer = js->printer ? gtk_printer_get_name(js->printer) : "";
+    destination.copies = js->settings ? std::max(1, gtk_print_settings_get_n_copies(js->settings)) : 1;
+    destination.outputFile.clear();
+    if (js->printer && gtk_printer_is_virtual(js->printer) && js->settings) {
+      if (const char* uri = gtk_print_settings_get(js->settings, GTK_PRINT_SETTINGS_OUTPUT_URI)) {
+        if (char* file = g_filename_from_uri(uri, nullptr, nullptr)) {
+          destination.outputFile = file;
+          g_free(file);
+        }
+      }
+    }
+    destination.hostSettings = std::move(js);
+  }
+  gtk_widget_destroy(d);
+  return ok;
+}
+
+PMPageFormat DefaultPageFormat() {
+  GtkPageSetup* setup = gtk_page_setup_new();
+  PMPageFormat f = format_of(setup);
+  g_object_unref(setup);
+  return f;
+}
+
+bool CanPrint(const PrintDestination& destination) {
+  if (JobSettings* js = settings_of(destination); js && js->printer) return true;
+  GtkPrinter* p = default_printer();
+  if (!p) return false;
+  g_object_unref(p);
+  return true;
+}
+
+bool SendPrintJob(std::vector<uint8_t> pdf, const PrintDestination& destination, const std::string& title) {
+  JobSettings* js = settings_of(destination);
+  GtkPrinter* printer = js && js->printer ? GTK_PRINTER(g_object_ref(js->printer)) : default_printer();
+  if (!printer) return false;
+  int fd = memfd_create("zolt-print-job", MFD_CLOEXEC);
+  bool ok = fd >= 0;
+  for (std::size_t done = 0; ok && done < pdf.size();) {
+    ssize_t n = ::write(fd, pdf.data() + done, pdf.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    ok = n > 0;
+    if (ok) done += std::size_t(n);
+  }
+  ok = ok && ::lseek(fd, 0, SEEK_SET) == 0;
+  GtkPrintSettings* settings = js && js->settings ? gtk_print_settings_copy(js->settings) : gtk_print_settings_new();
+  GtkPageSetup* setup = gtk_page_setup_new();
+  GtkPrintJob* job = ok ? gtk_print_job_new(title.c_str(), printer, settings, setup) : nullptr;
+  g_object_unref(setup);
+  g_object_unref(settings);
+  g_object_unref(printer);
+  GError* error = nullptr;
+  if (job && !gtk_print_job_set_source_fd(job, fd, &error)) {
+    std::fprintf(stderr, "zolt: the print job could not be made (%s)\n", error ? error->message : "unknown");
+    if (error) g_error_free(error);
+    g_object_unref(job);
+    job = nullptr;
+  }
+  if (!job) {
+    if (fd >= 0) ::close(fd);
+    return false;
+  }
+  // The descriptor stays open until the job has been sent.
+  gtk_print_job_send(
+      job,
+      [](GtkPrintJob* j, gpointer data, const GError* err) {
+        if (err) std::fprintf(stderr, "zolt: the print job was not sent (%s)\n", err->message);
+        ::close(GPOINTER_TO_INT(data));
+        g_object_unref(j);
+      },
+      GINT_TO_POINTER(fd), nullptr);
+  return true;
+}
+
+}  // namespace zolt::gtk_dialogs

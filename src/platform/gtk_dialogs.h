@@ -1,0 +1,23 @@
+// The GTK host's dialogs and print jobs: GtkFileChooserDialog,
+// GtkColorChooserDialog, GtkPageSetupUnixDialog and GtkPrintUnixDialog, and
+// jobs sent as PDF to the chosen printer (or GTK's file printer). Used by the
+// GTK host alone; `parent` is the GtkWindow a dialog belongs to, or null.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/host_dialogs.h"
+
+namespace zolt::gtk_dialogs {
+
+FileDialogReply RunFileDialog(void* parent, const FileDialogRequest& request);
+bool RunColourDialog(void* parent, RGBColor& colour, Point topLeft, std::string_view prompt);
+bool RunPageSetupDialog(void* parent, PMPageFormat& format);
+bool RunPrintDialog(void* parent, PMPageFormat& format, PrintDestination& destination);
+PMPageFormat DefaultPageFormat();
+bool CanPrint(const PrintDestination& destination);
+bool SendPrintJob(std::vector<uint8_t> pdf, const PrintDestination& destination, const std::string& title);
+
+}  // namespace zolt::gtk_dialogs

@@ -1,0 +1,81 @@
+// What a host shows beside its windows and waits on: pop-up menus, the file
+// and colour choosers, the page-setup and print dialogs, and where a
+// finished print job goes. The GTK host shows GTK's own; the off-screen host
+// answers from queues its caller fills (an empty queue answers as the user
+// who cancels). A host without them cancels everything.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/host.h"
+#include "platform/page_format.h"
+
+namespace zolt {
+
+struct FileDialogRequest {
+  enum class Kind { kOpen, kSave };
+  Kind kind = Kind::kOpen;
+  std::string title;
+  // Where the dialog opens: a folder, or a file (its folder, the file
+  // selected); empty for the host's choice.
+  std::string location;
+  // A save dialog's name for the new file.
+  std::string name;
+  // An open dialog that lets several files be chosen.
+  bool multiple = false;
+  // The texts of the filter pop-up, item 1 first; none: no pop-up.
+  std::vector<std::string> filterNames;
+  // Called when the user chooses pop-up item `item` (1-based).
+  std::function<void(int item)> filterChosen;
+  // Whether a file (folders too) is listed under the pop-up item chosen
+  // last; null lists everything.
+  std::function<bool(const std::string& path, bool folder)> shows;
+};
+
+struct FileDialogReply {
+  bool ok = false;
+  // Full POSIX paths of the chosen files (a save dialog's one file).
+  std::vector<std::string> paths;
+};
+
+// Where a print job goes: the printer the print dialog chose (empty: the
+// host's default) or, for the off-screen host and GTK's file printer, a PDF
+// file. The host's own settings ride along.
+struct PrintDestination {
+  std::string printer;
+  std::string outputFile;
+  int copies = 1;
+  std::shared_ptr<void> hostSettings;
+};
+
+class HostDialogs {
+ public:
+  virtual ~HostDialogs() = default;
+  // The menu at a global point, item `item` under it (0: its top-left
+  // corner there); the 1-based item chosen, 0 for none.
+  virtual int16_t PopUpMenu(const HostMenu& menu, Point global, int16_t item) = 0;
+  virtual FileDialogReply RunFileDialog(const FileDialogRequest& request) = 0;
+  // Starts from `colour`, placed with its top-left corner at a global point;
+  // true with the colour chosen, false (colour unchanged) when cancelled.
+  virtual bool RunColourDialog(RGBColor& colour, Point topLeft, std::string_view prompt) = 0;
+  virtual bool RunPageSetupDialog(PMPageFormat& format) = 0;
+  virtual bool RunPrintDialog(PMPageFormat& format, PrintDestination& destination) = 0;
+  // The page format of a print job made without a page setup.
+  virtual PMPageFormat DefaultPageFormat() { return PMPageFormat{}; }
+  // Whether a job can go to the destination (a printer exists).
+  virtual bool CanPrint(const PrintDestination& destination) = 0;
+  // Hands over a finished job, its pages as a PDF; false when it could not
+  // be sent.
+  virtual bool SendPrintJob(std::vector<uint8_t> pdf, int pages, const PrintDestination& destination,
+                            const std::string& title) = 0;
+};
+
+// The current host's dialogs, or null.
+HostDialogs* CurrentHostDialogs();
+
+}  // namespace zolt

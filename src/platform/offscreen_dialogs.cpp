@@ -1,0 +1,97 @@
+// The off-screen host's dialogs and pop-up menus: scripted answers, the
+// requests kept for the caller, and print jobs kept and written as PDF.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include "platform/offscreen_host.h"
+
+namespace zolt {
+
+namespace {
+
+// Writes the bytes as a new file put in the old one's place; false (the old
+// one kept) when anything fails.
+bool write_file_in_place(const std::string& path, const std::vector<uint8_t>& bytes) {
+  std::string temp = path + ".part";
+  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  std::size_t done = 0;
+  bool ok = true;
+  while (ok && done < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    ok = n > 0;
+    if (ok) done += std::size_t(n);
+  }
+  ok = ok && ::fsync(fd) == 0;
+  ok = ::close(fd) == 0 && ok;
+  ok = ok && std::rename(temp.c_str(), path.c_str()) == 0;
+  if (!ok) ::unlink(temp.c_str());
+  return ok;
+}
+
+template <class Q>
+auto take(Q& queue) -> std::optional<typename Q::value_type> {
+  if (queue.empty()) return std::nullopt;
+  auto v = std::move(queue.front());
+  queue.pop_front();
+  return v;
+}
+
+}  // namespace
+
+int16_t OffscreenHost::PopUpMenu(const HostMenu& menu, Point global, int16_t item) {
+  shownPopUps.push_back(ShownPopUp{menu, global, item});
+  auto choice = take(popup_choices_);
+  if (!choice || *choice < 1 || std::size_t(*choice) > menu.items.size()) return 0;
+  const HostMenuItem& chosen = menu.items[std::size_t(*choice - 1)];
+  if (!menu.enabled || !chosen.enabled || chosen.separator || chosen.submenu != 0) return 0;
+  return *choice;
+}
+
+FileDialogReply OffscreenHost::RunFileDialog(const FileDialogRequest& request) {
+  fileRequests.push_back(request);
+  auto answer = take(file_replies_);
+  if (!answer) return {};
+  if (answer->filterItem > 0 && std::size_t(answer->filterItem) <= request.filterNames.size() &&
+      request.filterChosen)
+    request.filterChosen(answer->filterItem);
+  return answer->reply;
+}
+
+bool OffscreenHost::RunColourDialog(RGBColor& colour, Point topLeft, std::string_view) {
+  colourRequests.push_back(ShownColourDialog{colour, topLeft});
+  auto answer = take(colour_replies_);
+  if (!answer || !*answer) return false;
+  colour = **answer;
+  return true;
+}
+
+bool OffscreenHost::RunPageSetupDialog(PMPageFormat& format) {
+  ++pageSetupDialogs;
+  auto answer = take(page_setup_replies_);
+  if (!answer || !*answer) return false;
+  format = **answer;
+  return true;
+}
+
+bool OffscreenHost::RunPrintDialog(PMPageFormat& format, PrintDestination& destination) {
+  ++printDialogs;
+  auto answer = take(print_replies_);
+  if (!answer || !*answer) return false;
+  if ((*answer)->format) format = *(*answer)->format;
+  destination.outputFile = (*answer)->outputFile;
+  return true;
+}
+
+bool OffscreenHost::SendPrintJob(std::vector<uint8_t> pdf, int pages, const PrintDestination& destination,
+                                 const std::string& title) {
+  bool ok = destination.outputFile.empty() || write_file_in_place(destination.outputFile, pdf);
+  printedJobs.push_back(PrintedJob{title, pages, std::move(pdf), destination});
+  return ok;
+}
+
+}  // namespace zolt

@@ -1,0 +1,146 @@
+// Print sessions, print jobs recorded into a Cairo PDF surface, and the
+// page-setup and print dialogs.
+#include "platform/print_job.h"
+
+#include <cairo-pdf.h>
+#include <cairo.h>
+
+#include <new>
+
+#include "platform/exception.h"
+
+namespace zolt {
+
+bool StPrintContext::sLastJobSent = false;
+
+namespace {
+
+PMPageFormat page_format_of(LPrintSpec& spec) {
+  PMPageFormat f;
+  if (spec.GetStoredPageFormat(f)) return f;
+  if (HostDialogs* d = CurrentHostDialogs()) {
+    f = d->DefaultPageFormat();
+    if (IsValidPageFormat(f)) return f;
+  }
+  return PMPageFormat{};
+}
+
+}  // namespace
+
+// --- Sessions -------------------------------------------------------------------
+
+StPrintSession::StPrintSession(LPrintSpec& spec) : mSpec(spec) {
+  if (spec.mSessionDepth++ == 0) spec.mSessionFormat = page_format_of(spec);
+}
+
+StPrintSession::~StPrintSession() {
+  if (--mSpec.mSessionDepth == 0) mSpec.mSessionFormat.reset();
+}
+
+// --- The job's PDF --------------------------------------------------------------
+
+struct StPrintContext::Pdf {
+  std::vector<uint8_t> bytes;
+  cairo_surface_t* surface = nullptr;
+  ~Pdf() {
+    if (surface) cairo_surface_destroy(surface);
+  }
+  static cairo_status_t write(void* closure, const unsigned char* data, unsigned int length) {
+    try {
+      auto& out = static_cast<Pdf*>(closure)->bytes;
+      out.insert(out.end(), data, data + length);
+      return CAIRO_STATUS_SUCCESS;
+    } catch (const std::bad_alloc&) {
+      return CAIRO_STATUS_WRITE_ERROR;
+    }
+  }
+};
+
+StPrintContext::StPrintContext(LPrintSpec& spec, std::string title) : mSpec(spec), mTitle(std::move(title)) {
+  HostDialogs* host = CurrentHostDialogs();
+  if (!spec.GetSessionPageFormat() || !host || !host->CanPrint(spec.Destination())) throw LException(err_NilPointer);
+  mPdf = std::make_unique<Pdf>();
+  const PMPageFormat& f = *spec.GetSessionPageFormat();
+  mPdf->surface = cairo_pdf_surface_create_for_stream(&Pdf::write, mPdf.get(), OrientedPaperWidth(f),
+                                                      OrientedPaperHeight(f));
+  if (cairo_surface_status(mPdf->surface) != CAIRO_STATUS_SUCCESS) throw LException(err_NilPointer);
+  cairo_pdf_surface_set_metadata(mPdf->surface, CAIRO_PDF_METADATA_TITLE, mTitle.c_str());
+  cairo_pdf_surface_set_metadata(mPdf->surface, CAIRO_PDF_METADATA_CREATOR, "ZOLT");
+}
+
+StPrintContext::~StPrintContext() {
+  if (mPage) EndPage();
+  cairo_surface_finish(mPdf->surface);
+  bool ok = cairo_surface_status(mPdf->surface) == CAIRO_STATUS_SUCCESS;
+  sLastJobSent = false;
+  if (ok && !mCancelled && mPages > 0) {
+    if (HostDialogs* host = CurrentHostDialogs())
+      sLastJobSent = host->SendPrintJob(std::move(mPdf->bytes), mPages, mSpec.Destination(), mTitle);
+  }
+}
+
+void StPrintContext::BeginPage() {
+  if (mPage) EndPage();
+  const PMPageFormat* f = mSpec.GetSessionPageFormat();
+  if (!f) throw LException(err_NilPointer);
+  mPageFormat = *f;
+  GWorldPtr page = nullptr;
+  if (NewGWorld(&page, 32, PMGetAdjustedPageRect(mPageFormat)) != noErr || !page) throw LException(err_NilPointer);
+  mPage.reset(page);
+}
+
+void StPrintContext::EndPage() {
+  if (!mPage) return;
+  std::unique_ptr<GWorld> page = std::move(mPage);
+  cairo_surface_t* pdf = mPdf->surface;
+  cairo_pdf_surface_set_size(pdf, OrientedPaperWidth(mPageFormat), OrientedPaperHeight(mPageFormat));
+  PixMap& pm = page->pixmap;
+  cairo_surface_t* image = cairo_image_surface_create_for_data(
+      reinterpret_cast<unsigned char*>(pm.pixels.data()), CAIRO_FORMAT_RGB24, pm.width, pm.height, pm.width * 4);
+  cairo_t* cr = cairo_create(pdf);
+  cairo_set_source_surface(cr, image, mPageFormat.marginLeft, mPageFormat.marginTop);
+  // One pixel a point, shown as exact squares.
+  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+  cairo_rectangle(cr, mPageFormat.marginLeft, mPageFormat.marginTop, pm.width, pm.height);
+  cairo_fill(cr);
+  cairo_show_page(cr);
+  cairo_destroy(cr);
+  cairo_surface_destroy(image);
+  ++mPages;
+}
+
+GrafPtr StPrintContext::GetGrafPtr() const { return mPage.get(); }
+
+// --- Dialogs ------------------------------------------------------------------------
+
+namespace UPrinting {
+
+bool AskPageSetup(LPrintSpec& spec) {
+  HostDialogs* host = CurrentHostDialogs();
+  if (!host) return false;
+  PMPageFormat f = page_format_of(spec);
+  if (const PMPageFormat* session = spec.GetSessionPageFormat()) f = *session;
+  if (!host->RunPageSetupDialog(f) || !IsValidPageFormat(f)) return false;
+  spec.SetStoredPageFormat(f);
+  if (PMPageFormat* session = spec.GetSessionPageFormat()) *session = f;
+  return true;
+}
+
+bool AskPrintJob(LPrintSpec& spec) {
+  HostDialogs* host = CurrentHostDialogs();
+  if (!host) return false;
+  PMPageFormat f = page_format_of(spec);
+  if (const PMPageFormat* session = spec.GetSessionPageFormat()) f = *session;
+  PrintDestination destination = spec.Destination();
+  if (!host->RunPrintDialog(f, destination)) return false;
+  spec.Destination() = std::move(destination);
+  if (IsValidPageFormat(f)) {
+    spec.SetStoredPageFormat(f);
+    if (PMPageFormat* session = spec.GetSessionPageFormat()) *session = f;
+  }
+  return true;
+}
+
+}  // namespace UPrinting
+
+}  // namespace zolt

@@ -1,0 +1,80 @@
+// Printing: a print session on the print specification (its page format
+// fixed for the session), a print context that is one job whose pages are
+// drawn into ports of the page's size and recorded, page by page, into a
+// Cairo PDF surface, then handed to the host (a printer, a PDF file, or the
+// off-screen host's record); and the page-setup and print dialogs on the
+// specification.
+//
+// Pages are drawn at one pixel per point and placed on the paper inside the
+// margins.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/port.h"
+#include "platform/print_spec.h"
+
+namespace zolt {
+
+class StPrintSession {
+ public:
+  // The session's page format: the stored one, else the host's default.
+  // Sessions nest; the outermost one decides the format.
+  explicit StPrintSession(LPrintSpec& spec);
+  StPrintSession(const StPrintSession&) = delete;
+  StPrintSession& operator=(const StPrintSession&) = delete;
+  ~StPrintSession();
+  PMPageFormat& PageFormat() { return *mSpec.GetSessionPageFormat(); }
+
+ private:
+  LPrintSpec& mSpec;
+};
+
+class StPrintContext {
+ public:
+  // A job within the spec's open session; throws LException(err_NilPointer)
+  // without a session, a host or a printer.
+  explicit StPrintContext(LPrintSpec& spec, std::string title = "ZOLT");
+  StPrintContext(const StPrintContext&) = delete;
+  StPrintContext& operator=(const StPrintContext&) = delete;
+  // Ends an open page, finishes the PDF and hands it to the host, unless
+  // the job was cancelled or has no page.
+  ~StPrintContext();
+  // A new blank page of the session's page format, its port at 0, 0 at the
+  // page's top-left.
+  void BeginPage();
+  // Records the open page into the job.
+  void EndPage();
+  // The open page's port, null between pages.
+  GrafPtr GetGrafPtr() const;
+  // Drops the job: nothing will be printed.
+  void Cancel() { mCancelled = true; }
+  int PageCount() const { return mPages; }
+  // Whether the job reached the host (after the destructor's hand-over, as
+  // the host answered).
+  static bool LastJobSent() { return sLastJobSent; }
+
+ private:
+  struct Pdf;
+  LPrintSpec& mSpec;
+  std::string mTitle;
+  std::unique_ptr<Pdf> mPdf;
+  std::unique_ptr<GWorld> mPage;
+  PMPageFormat mPageFormat;
+  int mPages = 0;
+  bool mCancelled = false;
+  static bool sLastJobSent;
+};
+
+namespace UPrinting {
+// The page-setup dialog on the spec's page format; true when the user
+// confirmed (the chosen format is stored in the spec).
+bool AskPageSetup(LPrintSpec& spec);
+// The print dialog; true when the user confirmed (the format and the
+// destination chosen are kept in the spec).
+bool AskPrintJob(LPrintSpec& spec);
+}  // namespace UPrinting
+
+}  // namespace zolt

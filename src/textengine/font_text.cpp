@@ -1,0 +1,37 @@
+// Font-code text in UTF-8: a table of the 256 characters' UTF-8 forms, made
+// again when the character set in use changes.
+#include "textengine/font_text.h"
+
+#include <array>
+
+#include "host/translate.h"
+#include "platform/text.h"
+
+namespace zolt {
+
+namespace {
+
+struct Utf8Table {
+  const uint8_t* made_for = nullptr;
+  std::array<std::string, 256> forms;
+};
+
+const Utf8Table& table() {
+  static Utf8Table t;
+  if (t.made_for != font_to_internal) {
+    for (int c = 0; c < 256; ++c) t.forms[std::size_t(c)] = UTF8Of(char32_t(font_to_unicode(uint8_t(c))));
+    t.made_for = font_to_internal;
+  }
+  return t;
+}
+
+}  // namespace
+
+void AppendFontCodeUTF8(std::string_view fontText, std::string& out) {
+  const Utf8Table& t = table();
+  for (char c : fontText) out += t.forms[uint8_t(c)];
+}
+
+std::string_view FontCharUTF8(uint8_t c) { return table().forms[c]; }
+
+}  // namespace zolt

@@ -1,0 +1,25 @@
+// Text of the engine as the platform shows it: bytes in the font code of the
+// APL font turned into UTF-8 through the system's one font-code-to-Unicode
+// table.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace zolt {
+
+// Appends the UTF-8 form of font-code text to out.
+void AppendFontCodeUTF8(std::string_view fontText, std::string& out);
+inline std::string FontCodeUTF8(std::string_view fontText) {
+  std::string out;
+  AppendFontCodeUTF8(fontText, out);
+  return out;
+}
+// The UTF-8 form of one font-code character.
+std::string_view FontCharUTF8(uint8_t c);
+
+// The bullet of a bulleted paragraph.
+inline constexpr std::string_view kBulletUTF8 = "\u2022";
+
+}  // namespace zolt

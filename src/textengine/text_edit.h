@@ -1,0 +1,308 @@
+// MTextEdit: the system's own styled text engine. A scrolling view holding
+// 8-bit text in the font code of the APL font with a style index per
+// character, a table of character styles, a table of paragraph formats and a
+// line table built by its own layout; margins, a tab stop, a hanging indent
+// and a selection. Every text pane of the environment and the rich-edit
+// controls derive from it.
+//
+// Coordinates: the engine works in image coordinates (32 bits, the text
+// starting at the left and top margins). Its local coordinates, those it
+// draws in, are port coordinates: the image of a long text is taller than
+// 16-bit coordinates reach.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "forms/font.h"
+#include "forms/scroll_bars.h"
+#include "forms/win_control.h"
+#include "platform/commander.h"
+#include "platform/pane.h"
+#include "platform/periodical.h"
+#include "platform/text.h"
+#include "platform/text_traits.h"
+
+namespace zolt {
+
+// One entry of the style table.
+struct StyleInfo {
+  uint16_t face = 0;  // bold 1, italic 2, underline 4, outline 8, shadow 16, condensed 32, extended 64
+  RGBColor colour;
+  uint32_t windowsColour = 0;  // the colour as 0x00BBGGRR
+  int32_t fontNumber = 0;
+  int32_t pointSize = 0;
+  FontInfo fontInfo;  // of the font in this face and size
+  int32_t Height() const { return fontInfo.ascent + fontInfo.descent + fontInfo.leading; }
+};
+
+enum TNumberingStyle : int32_t { nsNone = 0, nsBullet = 1 };
+
+// Paragraph alignments.
+enum : int16_t { kAlignLeft = -2, kAlignRight = -1, kAlignCentre = 1 };
+
+// One entry of the paragraph-format table.
+struct ParagraphInfo {
+  int32_t leftIndent = 0;   // pixels from the left margin, every line
+  int32_t firstIndent = 0;  // further pixels on the first line
+  int32_t rightIndent = 0;  // pixels kept free before the right margin
+  int16_t alignment = kAlignLeft;
+  TNumberingStyle numbering = nsNone;
+  friend bool operator==(const ParagraphInfo&, const ParagraphInfo&) = default;
+};
+
+// SRect32 (image coordinates, right and bottom exclusive) is the platform's
+// (platform/pane.h).
+
+// Attribute bits of mAttributes.
+enum : uint16_t { kTextEditable = 0x4000, kTextSelectable = 0x2000, kTextWordWrap = 0x1000 };
+
+class MTextEdit : public LView,
+                  public LCommander,
+                  public LPeriodical,
+                  public TWinControl,
+                  public CScrollBars,
+                  public CStyledTextSource {
+ public:
+  static constexpr ClassIDT class_ID = FourCharCode("MTXT");
+  // Both tables only grow; their indexes are 16 bits.
+  static constexpr int32_t kMaxTableEntries = 65535;
+  // Pixels a bullet takes left of the text.
+  static constexpr int32_t kBulletWidth = 15;
+
+  // From a layout: the pane and view data, then the attribute word, the
+  // text-traits id, a word that is ignored and the Name.
+  explicit MTextEdit(LStream* stream);
+  // For forms made by code: editable, selectable, word-wrapped, in the
+  // system font, 185 x 89 pixels, with both scroll bars.
+  explicit MTextEdit(TComponent* owner);
+  ~MTextEdit() override;
+
+  void InitTextEdit();
+
+  // Attributes and settings.
+  virtual bool HasAttribute(uint16_t mask) const { return (mAttributes & mask) != 0; }
+  virtual void SetAttribute(uint16_t mask, bool on);
+  virtual void GetMargins(int& top, int& left, int& bottom, int& right);
+  virtual void SetMargins(int top, int left, int bottom, int right);
+  virtual void SetTabStop(int columns);
+  virtual void SetHangingIndent(int columns);
+  virtual bool SupportsStyledCopy() { return mStyledCopy != 0; }
+  virtual bool SupportsStyledPaste() { return mStyledPaste != 0; }
+  virtual void SetSupportsStyledCopy(bool on) { mStyledCopy = on; }
+  virtual void SetSupportsStyledPaste(bool on) { mStyledPaste = on; }
+  // Each answers whether it was on before.
+  virtual bool SetRedraw(bool on);
+  virtual bool DrawingIsSuppressed() { return mRedrawSuppressed != 0; }
+  virtual bool SetRecalculate(bool on);
+
+  // Styles (one per character) and paragraph formats (one per paragraph).
+  virtual void SetAllTextToFont(const TextTraitsRecord& traits);
+  virtual void SetBackgroundColour(const RGBColor& colour);
+  int GetTextFontNumber(int offset) override;
+  virtual void SetTextFontNumber(int start, int count, int fontNumber);
+  int GetTextFontPointSize(int offset) override;
+  virtual void SetTextFontPointSize(int start, int count, int pointSize);
+  int GetTextStyle(int offset) override;
+  virtual void SetTextStyle(int start, int count, int face);
+  uint32_t GetTextColour(int offset) override;
+  virtual void SetTextColour(int start, int count, uint32_t windowsColour);
+  virtual int GetParagraphLeftIndent(int offset);
+  virtual void SetParagraphLeftIndent(int start, int count, int pixels);
+  virtual int GetParagraphRightIndent(int offset);
+  virtual void SetParagraphRightIndent(int start, int count, int pixels);
+  virtual int GetParagraphFirstIndent(int offset);
+  virtual void SetParagraphFirstIndent(int start, int count, int pixels);
+  virtual int GetParagraphAlignment(int offset);
+  virtual void SetParagraphAlignment(int start, int count, int alignment);
+  virtual TNumberingStyle GetParagraphNumberingStyle(int offset);
+  virtual void SetParagraphNumberingStyle(int start, int count, TNumberingStyle numbering);
+  virtual void SetMonoSpacedFont(bool on) { mMonoSpaced = on; }
+  // The index of the style or format equal to the one given, appended when
+  // missing; 0, with a beep, when the table cannot take another.
+  int GetStyleIndex(int fontNumber, int pointSize, int face, uint32_t windowsColour);
+  int GetParagraphStyleIndex(const ParagraphInfo& format);
+
+  // Layout and measuring.
+  virtual void RecalculateText(bool atEnd, int insertPos);
+  virtual int GetLineHeight(int line);
+  int MeasureTextWidth(int start, int count, int startColumn);
+  int CharToLineNum(int offset);
+  int CharToLineStart(int offset);
+  int CharToLineEnd(int offset);
+  int CharToParagraphNum(int offset);
+  int LineToChar(int line);
+  int LineLength(int line);
+  virtual void FindCharContainingPoint(SPoint32 point, int& offset);
+  void GetCharRectangle(int offset, SRect32& rect);
+  virtual void ShowCharPosition(int offset);
+  void GetVisibleRange(int& first, int& last);
+  void CalcFrameRect32(SRect32& rect);
+  void ImageToLocalRect(const SRect32& image, Rect& local);
+  static void ClipRectangleToBoundary(Rect& rect, const Rect& bound);
+  void ResizeFrameBy(int16_t dw, int16_t dh, bool refresh) override;
+  // The word around an offset: a run of ASCII letters, digits, '_' and '$';
+  // an empty range elsewhere.
+  virtual void FindWord(int offset, int* start, int* end);
+
+  // Local coordinates are port coordinates.
+  bool FocusDraw(LPane* subPane = nullptr) override;
+  bool CalcLocalFrameRect(Rect& out) const override;
+  void PortToLocalPoint(Point& p) const override;
+  void LocalToPortPoint(Point& p) const override;
+
+  // Drawing and highlighting.
+  void SetDrawingAttributes(int offset);
+  void DrawSelf() override;
+  virtual void RedrawTextRange(int start, int count, bool toBottom);
+  virtual void HilightCharRange(bool filled, int start, int end);
+  virtual void HilightSelection(bool filled);
+  virtual void ScrollBits(int32_t dh, int32_t dv) override;
+  virtual void DrawBorder();
+  void Refresh() override;
+
+  // The caret and the selection, as far as drawing needs them.
+  virtual void HideInsertionPoint();
+  virtual void ToggleInsertionPoint();
+  virtual void CalculateIdealInsertionColumn();
+  void GetSelectionRange(int* start, int* end) override;
+
+  // The style-run record ('styl') of count characters from start: empty
+  // when nothing is described or memory is short.
+  std::vector<uint8_t> MakeScrapHandle(int start, int count);
+  // Applies a style-run record, of the size given, to count characters from
+  // start; runs past the record's end, at negative or decreasing offsets
+  // are not used.
+  void ApplyTextStyleFromScrap(std::span<const uint8_t> record, int start, int count);
+
+  // Read access for the other parts of the system and for tests.
+  int32_t TextLength() const { return mTextLength; }
+  std::string_view Text() const { return std::string_view(mText.get(), std::size_t(mTextLength)); }
+  int32_t LineCount() const { return mLineCount; }
+  int32_t LineStart(int line) const { return mLineStarts[line]; }
+  int32_t LineOffset(int line) const { return mLineOffsets[line]; }
+  int32_t StyleCount() const { return mStyleCount; }
+  int32_t StyleCapacity() const { return mStyleCapacity; }
+  const StyleInfo& Style(int index) const { return mStyles[index]; }
+  int32_t ParaFormatCount() const { return mParaFormatCount; }
+  const ParagraphInfo& ParaFormat(int index) const { return mParaFormats[index]; }
+  uint16_t CharStyle(int offset) const { return mCharStyles[offset]; }
+  int32_t CharWidth() const { return mCharWidth; }
+  bool MonoSpaced() const { return mMonoSpaced != 0; }
+  bool UniformStyle() const { return mUniformStyle != 0; }
+  int32_t CurrentStyle() const { return mCurrentStyle; }
+
+ protected:
+  void ActivateSelf() override;
+  void SpendTime(const EventRecord&) override {}
+
+  // Width in pixels of a continuation line's hanging indent, 0 on a first
+  // line.
+  int32_t HangingIndentWidth(int line) const;
+  bool IsFirstLineOfParagraph(int line) const;
+  // The format of paragraph p, or null outside 0 .. mLastParagraph or for
+  // an index beyond the table.
+  const ParagraphInfo* ParagraphFormat(int paragraph) const;
+  int32_t WrapWidth();
+  int32_t AvailableWidth(const ParagraphInfo* format, bool firstLine, int32_t wrapWidth) const;
+  TextStyle StyleOf(int index) const;
+  int32_t StyleIndexAt(int offset) const;
+
+  // Word wrap finds each line's end by measuring it once per character
+  // while this is set (tests compare it with the quicker search).
+  static bool sGeneralWrapScan;
+
+  // The scroll bars as the engine sees them.
+  bool HasVerticalBar() const;
+  bool VerticalBarShown() const;
+  bool HorizontalBarShown() const;
+  int32_t BarWidth() const;
+  void AdjustBars();
+  void FitBars();
+
+  // Fields, in the order of the data model.
+  int16_t mTextTraitsID = 0;
+  uint16_t mAttributes = 0;
+  std::unique_ptr<StyleInfo[]> mStyles;
+  int32_t mStyleCount = 0;
+  int32_t mStyleCapacity = 0;
+  std::unique_ptr<ParagraphInfo[]> mParaFormats;
+  int32_t mParaFormatCount = 0;
+  int32_t mParaFormatCapacity = 0;
+  int32_t mModified = 0;
+  int32_t mRedrawSuppressed = 0;
+  int32_t mRecalcSuppressed = 0;
+  int32_t mMonoSpaced = 0;
+  int32_t mUniformStyle = 0;
+  int32_t mPrinting = 0;
+  int32_t mInsertionPoint = 0;
+  int32_t mCaretVisible = 0;
+  int32_t mIdealColumn = 0;
+  int32_t mLastBlinkTicks = 0;
+  int32_t mSelStart = 0;
+  int32_t mSelEnd = 0;
+  int32_t mKeepSelection = 0;
+  int16_t mCharWidth = 0;
+  int32_t mMarginsSet = 0;
+  int32_t mLeftMargin = 0;
+  int32_t mRightMargin = 0;
+  int32_t mTopMargin = 0;
+  int32_t mBottomMargin = 0;
+  int32_t mTabStop = 4;
+  int32_t mHangingIndent = 0;
+  int32_t mTextLength = 0;
+  int32_t mTextCapacity = 0;
+  std::unique_ptr<char[]> mText;
+  int32_t mMaxLength = 0;
+  std::unique_ptr<uint16_t[]> mCharStyles;
+  int32_t mCurrentStyle = 0;
+  int32_t mStyledCopy = 0;
+  int32_t mStyledPaste = 0;
+  std::unique_ptr<uint16_t[]> mParaIndex;
+  int32_t mLastParagraph = 0;
+  int32_t mParaIndexCapacity = 0;
+  int32_t mLineCapacity = 0;
+  std::unique_ptr<int32_t[]> mLineStarts;
+  int32_t mLineCount = 0;
+  std::unique_ptr<int32_t[]> mLineOffsets;
+  int32_t mBorder = 0;
+  int32_t mUndoEnabled = 0;
+  // The one-level undo record.
+  int32_t mUndoStart = 0;
+  int32_t mUndoDeletedLength = 0;
+  std::vector<char> mUndoDeletedText;
+  int32_t mUndoTextOffset = 0;
+  std::vector<uint8_t> mUndoDeletedStyles;
+  int32_t mUndoTypedLength = 0;
+
+ private:
+  void draw_line(int line, int32_t top, const SRect32& visible, const Rect& frame);
+  void draw_bullet(int32_t left, int32_t baseline, int styleOffset, int pointSize);
+  void draw_empty_paragraph_bullet();
+  bool empty_bulleted_last_paragraph_shown() const;
+  void layout_alignment(int firstLine, int paragraph);
+  int32_t wrap_point(int32_t pos, int32_t hangColumns, int32_t room, bool& overflow);
+  int32_t line_top(int line);
+  int32_t line_ascent(int line);
+  int32_t line_left(int line);
+  void range_to_region(int start, int end, bool toBottom, Region& out);
+  template <class Field>
+  void set_paragraph_field(int start, int count, Field field);
+  template <class Change>
+  void change_styles(int start, int count, Change change);
+  void whole_text_font_changed(int fontNumber, int pointSize);
+  const ParagraphInfo& format_at(int offset);
+};
+
+// The point size a bullet is drawn in for text of the given size: the
+// largest of size, size - 10, size - 20 ... at which it is narrower than a
+// bullet's room (the smallest positive one tried when none is).
+int BulletPointSize(int16_t fontNumber, int16_t face, int32_t size);
+
+// Registers 'MTXT' for layouts.
+void RegisterTextEngineClasses();
+
+}  // namespace zolt

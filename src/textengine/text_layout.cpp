@@ -1,0 +1,479 @@
+// MTextEdit's line layout and measuring: lines broken with or without word
+// wrap and placed by their paragraph's format, widths with tabs expanded,
+// the mappings between offsets, lines, paragraphs and points, character
+// rectangles, and scrolling a position into view. All in image coordinates.
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <new>
+
+#include "forms/beep.h"
+#include "textengine/font_text.h"
+#include "textengine/text_edit.h"
+
+namespace zolt {
+
+namespace {
+
+constexpr char kCR = '\r';
+constexpr char kTab = '\t';
+
+bool is_blank(char c) { return c == ' ' || c == kTab; }
+
+// Letters and digits of the POSIX locale, '_' and '$'.
+bool is_word_char(char c) {
+  const unsigned char u = static_cast<unsigned char>(c);
+  return (u < 128 && std::isalnum(u)) || c == '_' || c == '$';
+}
+
+int32_t next_tab_column(int32_t column, int32_t tabStop) { return ((column + tabStop) / tabStop) * tabStop; }
+
+}  // namespace
+
+bool MTextEdit::IsFirstLineOfParagraph(int line) const {
+  const int32_t start = mLineStarts[line];
+  return start == 0 || mText[start - 1] == kCR;
+}
+
+int32_t MTextEdit::HangingIndentWidth(int line) const {
+  return IsFirstLineOfParagraph(line) ? 0 : mHangingIndent * mCharWidth;
+}
+
+int32_t MTextEdit::WrapWidth() {
+  return mFrameSize.width - mLeftMargin - mRightMargin - (HasVerticalBar() ? BarWidth() : 0);
+}
+
+int32_t MTextEdit::AvailableWidth(const ParagraphInfo* format, bool firstLine, int32_t wrapWidth) const {
+  if (!format) return wrapWidth;
+  return wrapWidth - format->leftIndent - format->rightIndent - (firstLine ? format->firstIndent : 0) -
+         (format->numbering == nsBullet ? kBulletWidth : 0);
+}
+
+int MTextEdit::MeasureTextWidth(int start, int count, int startColumn) {
+  if (count <= 0 || start < 0 || start >= mTextLength) return 0;
+  count = std::min(count, mTextLength - start);
+  const int32_t tab = std::max(mTabStop, 1);
+  int32_t column = startColumn;
+  if (mMonoSpaced) {
+    for (int i = start; i < start + count; ++i) column = mText[i] == kTab ? next_tab_column(column, tab) : column + 1;
+    return (column - startColumn) * mCharWidth;
+  }
+  // Run by run: a run ends where the style changes or at a tab; a tab adds
+  // the columns it advances times a space of its style.
+  int32_t width = 0;
+  std::string run;
+  int runStyle = StyleIndexAt(start);
+  auto flush = [&] {
+    if (!run.empty()) width += MeasureText(StyleOf(runStyle), run);
+    run.clear();
+  };
+  for (int i = start; i < start + count; ++i) {
+    const int style = StyleIndexAt(i);
+    if (style != runStyle) {
+      flush();
+      runStyle = style;
+    }
+    if (mText[i] == kTab) {
+      flush();
+      const int32_t next = next_tab_column(column, tab);
+      width += (next - column) * MeasureText(StyleOf(style), " ");
+      column = next;
+    } else {
+      AppendFontCodeUTF8(std::string_view(&mText[i], 1), run);
+      ++column;
+    }
+  }
+  flush();
+  return width;
+}
+
+int MTextEdit::GetLineHeight(int line) {
+  if (line == mLineCount) line = mLineCount - 1;
+  if (mUniformStyle || line < 0 || line >= mLineCount) return mStyles[StyleIndexAt(-1)].Height();
+  const int32_t start = mLineStarts[line], end = mLineStarts[line + 1];
+  int32_t height = 1;
+  int last = -1;
+  for (int32_t i = start; i < end; ++i) {
+    const int index = mCharStyles[i];
+    if (index == last) continue;
+    last = index;
+    height = std::max(height, mStyles[index < mStyleCount ? index : 0].Height());
+  }
+  return height;
+}
+
+void MTextEdit::RecalculateText(bool atEnd, int insertPos) {
+  if (mRecalcSuppressed) return;
+  const bool wrap = HasAttribute(kTextWordWrap);
+  const int32_t wrapWidth = WrapWidth();
+  const int32_t styleHeight = mStyles[StyleIndexAt(-1)].Height();
+
+  int32_t pos = 0;
+  int paragraph = 0;
+  int64_t totalHeight = int64_t(mTopMargin) + mBottomMargin;
+  int32_t widest = mLeftMargin + mRightMargin;
+  if (atEnd && insertPos >= 1 && mUniformStyle && mLineCount > 0) {
+    // Only the last line and what follows it.
+    --mLineCount;
+    pos = mLineStarts[mLineCount];
+    totalHeight = int64_t(mLineCount) * styleHeight + mTopMargin + mBottomMargin;
+    widest = mImageSize.width - (HasVerticalBar() ? BarWidth() : 0);
+    // Paragraphs before the line: the CRs before its start.
+    const int32_t crsAfter = int32_t(std::count(mText.get() + pos, mText.get() + mTextLength, kCR));
+    paragraph = std::max(0, mLastParagraph - crsAfter);
+  } else {
+    mLineCount = 0;
+  }
+  int firstChanged = mLineCount;
+  const int firstParagraph = paragraph;
+
+  while (pos < mTextLength) {
+    mLineStarts[mLineCount] = pos;
+    const ParagraphInfo* format = ParagraphFormat(paragraph);
+    const int16_t alignment = format ? format->alignment : int16_t(kAlignLeft);
+
+    // A line that would start with a blank or a punctuation mark takes the
+    // last word of the line before down with it.
+    if (wrap && mLineCount > 0) {
+      const char c = mText[pos];
+      if ((is_blank(c) && alignment != kAlignRight) || (c != 0 && std::strchr(".,;:?!", c))) {
+        const int32_t prevStart = mLineStarts[mLineCount - 1];
+        for (int32_t q = pos - 1; q > prevStart && q >= pos - 3 && mText[q] != kCR; --q) {
+          if (!is_word_char(mText[q])) continue;
+          int ws = 0, we = 0;
+          FindWord(q, &ws, &we);
+          if (ws > prevStart) {
+            pos = ws;
+            mLineStarts[mLineCount] = pos;
+            if (alignment != kAlignLeft) {
+              mLineOffsets[mLineCount - 1] = MeasureTextWidth(prevStart, pos - prevStart, 0);
+              firstChanged = std::min(firstChanged, mLineCount - 1);
+            }
+          }
+          break;
+        }
+      }
+    }
+
+    const bool first = IsFirstLineOfParagraph(mLineCount);
+    const int32_t available = AvailableWidth(format, first, wrapWidth);
+    const int32_t hangColumns = first ? 0 : mHangingIndent;
+    const int32_t hangWidth = hangColumns * mCharWidth;
+
+    // Characters up to a CR or the end; with word wrap, until the next one
+    // would not fit.
+    int32_t end = pos;
+    bool overflow = false;
+    if (wrap && !mMonoSpaced && !sGeneralWrapScan) {
+      end = wrap_point(pos, hangColumns, available - hangWidth, overflow);
+    } else {
+      while (end < mTextLength && mText[end] != kCR) {
+        ++end;
+        if (wrap && end < mTextLength && mText[end] != kCR &&
+            MeasureTextWidth(pos, end + 1 - pos, hangColumns) + hangWidth > available) {
+          overflow = true;
+          break;
+        }
+      }
+    }
+    if (overflow) {
+      // Break before the word that did not fit; in a right-aligned
+      // paragraph after the line's last non-blank, so that the blanks start
+      // the next line.
+      int ws = 0, we = 0;
+      FindWord(end, &ws, &we);
+      int32_t brk = ws;
+      if (alignment == kAlignRight) {
+        int32_t q = ws - 1;
+        while (q > pos && is_blank(mText[q])) --q;
+        brk = q + 1;
+      }
+      if (brk > pos) end = brk;
+    }
+
+    const int32_t width = MeasureTextWidth(pos, end - pos, hangColumns);
+    mLineOffsets[mLineCount] = width;
+    widest = std::max(widest, width + hangWidth + mLeftMargin + mRightMargin);
+
+    ++mLineCount;
+    bool stop = false;
+    if (mLineCapacity - 2 <= mLineCount) {
+      const std::size_t n = std::size_t(mLineCapacity) + 1000;
+      std::unique_ptr<int32_t[]> starts(new (std::nothrow) int32_t[n]());
+      std::unique_ptr<int32_t[]> offsets(starts ? new (std::nothrow) int32_t[n]() : nullptr);
+      if (starts && offsets) {
+        std::copy_n(mLineStarts.get(), mLineCapacity, starts.get());
+        std::copy_n(mLineOffsets.get(), mLineCapacity, offsets.get());
+        mLineStarts = std::move(starts);
+        mLineOffsets = std::move(offsets);
+        mLineCapacity += 1000;
+      } else {
+        Beep();
+        stop = true;
+      }
+    }
+    if (end < mTextLength && mText[end] == kCR) {
+      ++end;
+      ++paragraph;
+    }
+    mLineStarts[mLineCount] = end;
+    totalHeight += GetLineHeight(mLineCount - 1);
+    pos = end;
+    if (stop) break;
+  }
+  mLineStarts[mLineCount] = mTextLength;
+
+  if (HasAttribute(kTextEditable)) {
+    const int32_t lastHeight = GetLineHeight(mLineCount - 1);
+    const int32_t room =
+        std::min(5 * lastHeight, int32_t(mFrameSize.height) - 2 * lastHeight - mTopMargin - mBottomMargin);
+    if (room > 0) totalHeight += room;
+  }
+  const int32_t imageWidth = wrap ? mFrameSize.width : widest + (HasVerticalBar() ? BarWidth() : 0);
+  const int32_t imageHeight = int32_t(std::min<int64_t>(totalHeight, INT32_MAX));
+  if (imageWidth != mImageSize.width || imageHeight != mImageSize.height) {
+    ResizeImageTo(imageWidth, imageHeight, false);
+    AdjustBars();
+  }
+
+  layout_alignment(firstChanged, firstParagraph);
+
+  // Where the caret stands on an empty last line.
+  if (mParaIndex[mLastParagraph] < mParaFormatCount) {
+    const ParagraphInfo& f = mParaFormats[mParaIndex[mLastParagraph]];
+    const int32_t left = f.leftIndent + f.firstIndent + (f.numbering == nsBullet ? kBulletWidth : 0);
+    const int32_t available = AvailableWidth(&f, true, wrapWidth);
+    mLineOffsets[mLineCount] = f.alignment == kAlignLeft     ? left
+                               : f.alignment == kAlignCentre ? left + available / 2
+                                                             : left + available;
+  }
+}
+
+bool MTextEdit::sGeneralWrapScan = false;
+
+// Where a line from pos ends with word wrap: before the first character
+// whose addition makes the line wider than room (the line holds one
+// character at least), else at the CR or the end of the text. The general
+// scan measures the line once per character; text measured through the
+// font grows no narrower as characters are added, so the first width past
+// the room is found by doubling the count and then halving the interval,
+// with a few measurements per line instead of one per character.
+int32_t MTextEdit::wrap_point(int32_t pos, int32_t hangColumns, int32_t room, bool& overflow) {
+  const int32_t lineEnd = int32_t(std::find(mText.get() + pos, mText.get() + mTextLength, kCR) - mText.get());
+  const int32_t length = lineEnd - pos;
+  overflow = false;
+  auto too_wide = [&](int32_t n) { return MeasureTextWidth(pos, n, hangColumns) > room; };
+  if (length < 2) return lineEnd;
+  // The smallest n in 2 .. length that is too wide, if any.
+  int32_t fits = 1, wide = 0;
+  for (int32_t n = 2;; n = std::min(n * 2, length)) {
+    if (too_wide(n)) {
+      wide = n;
+      break;
+    }
+    fits = n;
+    if (n == length) return lineEnd;
+  }
+  while (wide - fits > 1) {
+    const int32_t mid = fits + (wide - fits) / 2;
+    (too_wide(mid) ? wide : fits) = mid;
+  }
+  overflow = true;
+  return pos + wide - 1;
+}
+
+// Replaces the measured widths of the lines from firstLine on by their
+// horizontal positions.
+void MTextEdit::layout_alignment(int firstLine, int paragraph) {
+  const int32_t wrapWidth = WrapWidth();
+  for (int line = firstLine; line < mLineCount; ++line) {
+    const bool first = IsFirstLineOfParagraph(line);
+    if (line > firstLine && first) ++paragraph;
+    const ParagraphInfo* format = ParagraphFormat(paragraph);
+    if (!format) {
+      mLineOffsets[line] = 0;
+      continue;
+    }
+    const int32_t left = format->leftIndent + (format->numbering == nsBullet ? kBulletWidth : 0);
+    const int32_t start = left + (first ? format->firstIndent : 0);
+    const int32_t available = AvailableWidth(format, first, wrapWidth);
+    const int32_t width = mLineOffsets[line];
+    if (format->alignment == kAlignLeft) {
+      mLineOffsets[line] = start;
+    } else if (format->alignment == kAlignCentre) {
+      mLineOffsets[line] = start + (available - width) / 2;
+    } else {
+      mLineOffsets[line] = start + available - width;
+    }
+  }
+}
+
+// Offsets, lines and paragraphs.
+
+int MTextEdit::CharToLineNum(int offset) {
+  if (offset >= mTextLength) return mTextLength == 0 || mText[mTextLength - 1] == kCR ? mLineCount : mLineCount - 1;
+  if (mLineCount == 0 || offset <= 0) return 0;
+  // The last line whose start is not after the offset.
+  const int32_t* starts = mLineStarts.get();
+  return int(std::upper_bound(starts, starts + mLineCount, offset) - starts) - 1;
+}
+
+int MTextEdit::CharToLineStart(int offset) {
+  if (offset >= mTextLength) {
+    if (mTextLength > 0 && mText[mTextLength - 1] != kCR && mLineCount > 0) return mLineStarts[mLineCount - 1];
+    return mTextLength;
+  }
+  return mLineStarts[std::max(CharToLineNum(offset), 0)];
+}
+
+int MTextEdit::CharToLineEnd(int offset) {
+  if (offset < 0) return 0;
+  const int line = CharToLineNum(offset);
+  if (mLineCount < 2 || line >= mLineCount - 1) return mTextLength;
+  return mLineStarts[line + 1] - 1;
+}
+
+int MTextEdit::CharToParagraphNum(int offset) {
+  if (offset < 0) return 0;
+  const int line = std::min(CharToLineNum(offset), mLineCount);
+  int paragraph = 0;
+  for (int l = 1; l <= line; ++l)
+    if (mText[mLineStarts[l] - 1] == kCR) ++paragraph;
+  return paragraph;
+}
+
+int MTextEdit::LineToChar(int line) {
+  if (line < 0) return 0;
+  return line < mLineCount ? mLineStarts[line] : mTextLength;
+}
+
+int MTextEdit::LineLength(int line) {
+  if (line < 0 || line >= mLineCount) return 0;
+  const int32_t start = mLineStarts[line], next = mLineStarts[line + 1];
+  return next - start - (next > start && mText[next - 1] == kCR ? 1 : 0);
+}
+
+void MTextEdit::FindWord(int offset, int* start, int* end) {
+  offset = std::clamp(offset, 0, mTextLength);
+  int s = offset, e = offset;
+  if (offset < mTextLength && is_word_char(mText[offset])) {
+    while (s > 0 && is_word_char(mText[s - 1])) --s;
+    while (e < mTextLength && is_word_char(mText[e])) ++e;
+  }
+  *start = s;
+  *end = e;
+}
+
+// Points and rectangles.
+
+int32_t MTextEdit::line_left(int line) { return mLeftMargin + mLineOffsets[line] + HangingIndentWidth(line); }
+
+int32_t MTextEdit::line_top(int line) {
+  if (mUniformStyle) return mTopMargin + line * mStyles[StyleIndexAt(-1)].Height();
+  int32_t top = mTopMargin;
+  for (int l = 0; l < line; ++l) top += GetLineHeight(l);
+  return top;
+}
+
+void MTextEdit::FindCharContainingPoint(SPoint32 point, int& offset) {
+  offset = 0;
+  if (mTextLength == 0 || point.v < mTopMargin) return;
+  int line = -1;
+  if (mUniformStyle) {
+    // A point on the boundary of two lines belongs to the upper one.
+    const int32_t h = mStyles[StyleIndexAt(-1)].Height();
+    line = point.v == mTopMargin ? 0 : (point.v - mTopMargin - 1) / std::max(h, 1);
+    if (line >= mLineCount) line = -1;
+  } else {
+    int32_t bottom = mTopMargin;
+    for (int l = 0; l < mLineCount; ++l) {
+      bottom += GetLineHeight(l);
+      if (bottom >= point.v) {
+        line = l;
+        break;
+      }
+    }
+  }
+  if (line < 0) {
+    offset = mTextLength;
+    return;
+  }
+  const int32_t start = mLineStarts[line], next = mLineStarts[line + 1];
+  const int32_t left = line_left(line);
+  const int32_t hang = IsFirstLineOfParagraph(line) ? 0 : mHangingIndent;
+  for (int32_t i = start; i < next; ++i) {
+    if (mText[i] == kCR || left + MeasureTextWidth(start, i + 1 - start, hang) > point.h) {
+      offset = i;
+      return;
+    }
+  }
+  offset = next;
+}
+
+void MTextEdit::GetCharRectangle(int offset, SRect32& rect) {
+  offset = std::clamp(offset, 0, mTextLength);
+  const int line = std::max(CharToLineNum(offset), 0);
+  rect.top = line_top(line);
+  rect.bottom = rect.top + GetLineHeight(line);
+  const int32_t start = mLineStarts[line];
+  const int32_t left = line_left(line);
+  const int32_t hang = IsFirstLineOfParagraph(line) ? 0 : mHangingIndent;
+  rect.left = left + MeasureTextWidth(start, offset - start, hang);
+  rect.right = offset == mTextLength || mText[offset] == kCR ? rect.left
+                                                             : left + MeasureTextWidth(start, offset + 1 - start, hang);
+}
+
+void MTextEdit::ShowCharPosition(int offset) {
+  if (mRedrawSuppressed) return;
+  SRect32 r;
+  GetCharRectangle(std::clamp(offset, 0, mTextLength), r);
+  if (offset > mTextLength) {
+    const int32_t h = GetLineHeight(mLineCount - 1);
+    r.top += h;
+    r.bottom += h;
+  }
+  SRect32 visible;
+  CalcFrameRect32(visible);
+  if (HorizontalBarShown()) visible.bottom -= BarWidth();
+  if (VerticalBarShown()) visible.right -= BarWidth();
+  int32_t dh = 0, dv = 0;
+  if (r.left < visible.left + mLeftMargin) {
+    dh = r.left - (visible.left + mLeftMargin);
+  } else if (r.right > visible.right - mRightMargin) {
+    dh = r.right - (visible.right - mRightMargin);
+  }
+  if (r.top < visible.top + mTopMargin) {
+    dv = r.top - (visible.top + mTopMargin);
+  } else if (r.bottom > visible.bottom - mBottomMargin) {
+    dv = r.bottom - (visible.bottom - mBottomMargin);
+    if (r.top - dv < visible.top + mTopMargin) dv = 0;
+  }
+  if (dh == 0 && dv == 0) return;
+  if (mCaretVisible) HideInsertionPoint();
+  ScrollImageBy(dh, dv, true);
+  AdjustBars();
+}
+
+void MTextEdit::GetVisibleRange(int& first, int& last) {
+  SRect32 frame;
+  CalcFrameRect32(frame);
+  FindCharContainingPoint(SPoint32{frame.left, frame.top}, first);
+  FindCharContainingPoint(SPoint32{frame.right, frame.bottom}, last);
+  if (last >= mTextLength && mTextLength > 0) last = mTextLength - 1;
+}
+
+void MTextEdit::ResizeFrameBy(int16_t dw, int16_t dh, bool refresh) {
+  LView::ResizeFrameBy(dw, dh, false);
+  FitBars();
+  const bool allLeft = std::all_of(mParaFormats.get(), mParaFormats.get() + mParaFormatCount,
+                                   [](const ParagraphInfo& f) { return f.alignment == kAlignLeft; });
+  if (!HasAttribute(kTextWordWrap) && allLeft) {
+    AdjustBars();
+  } else {
+    HideInsertionPoint();
+    RecalculateText(false, 0);
+  }
+  if (refresh) Refresh();
+}
+
+}  // namespace zolt

@@ -1,0 +1,192 @@
+// zolt-term at a terminal (a pseudo-terminal): lines edited and recalled,
+// Alt with a key typing the keyboard table's APL character, Ctrl-D that
+// warns once while work would be lost, and the history file. Every step
+// waits for what the session shows, with a generous bound, never for a time.
+#include <gtest/gtest.h>
+#include <pty.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "host/keyboard_table.h"
+#include "host/utf8.h"
+#include "interp/sysfn/unicode_table.h"
+#include "support/tempdir.h"
+
+namespace {
+
+// zolt-term on a pseudo-terminal, in a home folder of the test's own.
+class PtyTerm {
+ public:
+  explicit PtyTerm(const std::string& home) {
+    pid_ = forkpty(&fd_, nullptr, nullptr, nullptr);
+    if (pid_ == 0) {
+      setenv("HOME", home.c_str(), 1);
+      setenv("TERM", "xterm", 1);
+      setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
+      setenv("XDG_DOCUMENTS_DIR", (home + "/docs").c_str(), 1);
+      unsetenv("XDG_STATE_HOME");
+      signal(SIGINT, SIG_DFL);
+      execl(ZOLT_TERM, ZOLT_TERM, static_cast<char*>(nullptr));
+      _exit(127);
+    }
+  }
+  PtyTerm(const PtyTerm&) = delete;
+  PtyTerm& operator=(const PtyTerm&) = delete;
+  ~PtyTerm() {
+    if (fd_ >= 0) close(fd_);
+    if (pid_ > 0 && !waited_) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  bool started() const { return pid_ > 0; }
+
+  // Types once the program edits a line: the terminal leaves its line mode
+  // (keys typed ahead while it computes wait in the terminal's line mode,
+  // where Ctrl-D is not a key). Call it after waiting for what the line
+  // before showed, so that the editing seen is the next line's.
+  void type_when_editing(const std::string& keys) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    termios mode {};
+    while (tcgetattr(fd_, &mode) == 0 && (mode.c_lflag & ICANON) && std::chrono::steady_clock::now() < until)
+      read_some(10);
+    type(keys);
+  }
+  void type(const std::string& keys) {
+    for (size_t done = 0; done < keys.size();) {
+      const ssize_t n = write(fd_, keys.data() + done, keys.size() - done);
+      if (n <= 0) return;
+      done += size_t(n);
+    }
+  }
+  // Reads until what the terminal shows from `mark()` on holds `text`; false
+  // when 30 seconds pass first or the terminal closes.
+  bool wait_for(const std::string& text) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (shown.find(text, from_) == std::string::npos) {
+      if (std::chrono::steady_clock::now() > until || !read_some(100)) return false;
+    }
+    from_ = shown.find(text, from_) + text.size();
+    return true;
+  }
+  // The exit status once the program has ended (it reads to the end first);
+  // -1 when it was not a normal exit or it did not end in 30 seconds.
+  int finish() {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < until && read_some(100)) {
+    }
+    int st = 0;
+    while (std::chrono::steady_clock::now() < until) {
+      if (waitpid(pid_, &st, WNOHANG) == pid_) {
+        waited_ = true;
+        return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+      }
+      poll(nullptr, 0, 10);
+    }
+    return -1;
+  }
+  size_t count(const std::string& text) const {
+    size_t n = 0;
+    for (size_t at = shown.find(text); at != std::string::npos; at = shown.find(text, at + 1)) n++;
+    return n;
+  }
+
+  std::string shown;  // everything the program wrote to the terminal
+
+ private:
+  // False at the end of the output.
+  bool read_some(int ms) {
+    pollfd p{fd_, POLLIN, 0};
+    if (poll(&p, 1, ms) <= 0) return true;
+    char buf[4096];
+    const ssize_t n = read(fd_, buf, sizeof buf);
+    if (n <= 0) return false;
+    shown.append(buf, size_t(n));
+    return true;
+  }
+
+  pid_t pid_ = -1;
+  int fd_ = -1;
+  size_t from_ = 0;
+  bool waited_ = false;
+};
+
+// The UTF-8 text of the Alt character of the key that gives `key` plainly.
+std::string alt_of(char key) {
+  const int code = zolt::code_from_unicode(uint32_t(key));
+  std::string s;
+  zolt::append_utf8(s, zolt::convert_to_unicode(zolt::option_character(zolt::default_apl_kb_table(), uint8_t(code))));
+  return s;
+}
+
+TEST(ZoltTermAtATerminal, EditsRecallsTypesAplAndWarnsBeforeCtrlDLosesWork) {
+  zolt::test::TempDir home;
+  {
+    PtyTerm t(home.path());
+    ASSERT_TRUE(t.started());
+    ASSERT_TRUE(t.wait_for("CLEAR WS"));
+    t.type_when_editing("1+2\r");
+    ASSERT_TRUE(t.wait_for("\r\n3\r\n")) << t.shown;
+    // Up recalls 1+2; Left twice puts the caret before +, where 5 goes in.
+    t.type_when_editing("\033[A\033[D\033[D5\r");
+    ASSERT_TRUE(t.wait_for("\r\n17\r\n")) << t.shown;
+    // Alt with a letter, Alt with Shift, and Alt with [ (which also starts
+    // the cursor keys' sequences).
+    ASSERT_EQ(alt_of('r'), "⍴");
+    ASSERT_EQ(alt_of('i'), "⍳");
+    t.type_when_editing("\033r\033i42\r");
+    ASSERT_TRUE(t.wait_for("⍴⍳42")) << t.shown;
+    ASSERT_TRUE(t.wait_for("\r\n42\r\n")) << t.shown;
+    t.type_when_editing("3\033:3\r");
+    ASSERT_TRUE(t.wait_for("3≡3")) << t.shown;
+    ASSERT_TRUE(t.wait_for("\r\n1\r\n")) << t.shown;
+    t.type_when_editing("V\033[");
+    ASSERT_TRUE(t.wait_for("V←")) << t.shown;
+    t.type_when_editing("'kept'\r");
+    ASSERT_TRUE(t.wait_for("'kept'")) << t.shown;
+    // Ctrl-D with nothing lost ends at once; with a suspended function it
+    // warns once, and the session goes on.
+    t.type_when_editing("∇F\r÷0\r∇\rF\r");
+    ASSERT_TRUE(t.wait_for("DOMAIN ERROR")) << t.shown;
+    ASSERT_TRUE(t.wait_for("F[1]")) << t.shown;
+    t.type_when_editing("\004");
+    ASSERT_TRUE(t.wait_for("use )OFF to end, or Ctrl-D again")) << t.shown;
+    t.type_when_editing("V\r");
+    ASSERT_TRUE(t.wait_for("\r\nkept\r\n")) << t.shown;
+    t.type_when_editing("\004");
+    ASSERT_TRUE(t.wait_for("use )OFF to end, or Ctrl-D again")) << t.shown;
+    // A second Ctrl-D ends it.
+    t.type_when_editing("\004");
+    EXPECT_EQ(t.finish(), 0) << t.shown;
+    EXPECT_EQ(t.count("use )OFF to end, or Ctrl-D again"), 2u) << t.shown;
+  }
+  // The history file holds the lines entered, and nobody else may read it.
+  const std::string history = home.file(".local/state/zolt/history");
+  std::ifstream f(history);
+  std::stringstream lines;
+  lines << f.rdbuf();
+  EXPECT_EQ(lines.str(), "1+2\n15+2\n⍴⍳42\n3≡3\nV←'kept'\n∇F\n÷0\n∇\nF\nV\n");
+  struct stat st {};
+  ASSERT_EQ(stat(history.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  // The next session recalls them; with no work to lose, Ctrl-D ends it.
+  PtyTerm t(home.path());
+  ASSERT_TRUE(t.wait_for("CLEAR WS"));
+  t.type_when_editing("\033[A\r");  // V, from the file: it has no value here
+  ASSERT_TRUE(t.wait_for("\r\nVALUE ERROR\r\n")) << t.shown;
+  t.type_when_editing("\004");
+  EXPECT_EQ(t.finish(), 0) << t.shown;
+  EXPECT_EQ(t.count("use )OFF"), 0u) << t.shown;
+}
+
+}  // namespace

@@ -1,0 +1,307 @@
+// Line layout and measuring: the mappings of a short text, tabs, the word
+// wrap rules (the moved last word, long words, right-aligned blanks, the
+// hanging indent after alignment), points and rectangles, and incremental
+// layout against a full one.
+#include <array>
+#include <random>
+
+#include "textengine/textkit.h"
+
+namespace zolt::test {
+namespace {
+
+constexpr int kCw = 7;  // the test font's character width
+
+class Layout : public TextFixture {};
+
+TEST_F(Layout, ALineEndedByACr) {
+  TestTextEdit* te = MakeEdit();
+  te->Load("abc\r");
+  EXPECT_EQ(te->LineCount(), 1);
+  EXPECT_EQ(te->LineStart(0), 0);
+  EXPECT_EQ(te->LineStart(1), 4);  // the sentinel
+  EXPECT_EQ(te->CharToLineNum(4), 1);
+  EXPECT_EQ(te->CharToLineNum(2), 0);
+  EXPECT_EQ(te->CharToLineStart(4), 4);
+  EXPECT_EQ(te->CharToLineStart(2), 0);
+  EXPECT_EQ(te->LineLength(0), 3);
+  EXPECT_EQ(te->LineLength(1), 0);
+  EXPECT_EQ(te->LineToChar(5), 4);
+  EXPECT_EQ(te->LineToChar(-1), 0);
+  EXPECT_EQ(te->CharToLineEnd(1), 4);
+  EXPECT_EQ(te->CharToLineEnd(-1), 0);
+  EXPECT_EQ(te->CharToParagraphNum(2), 0);
+  EXPECT_EQ(te->CharToParagraphNum(4), 1);
+  // Without a final CR the end belongs to the last line.
+  te->Load("ab\rcd");
+  EXPECT_EQ(te->LineCount(), 2);
+  EXPECT_EQ(te->CharToLineNum(5), 1);
+  EXPECT_EQ(te->CharToLineStart(5), 3);
+  EXPECT_EQ(te->CharToLineEnd(0), 2);
+  EXPECT_EQ(te->CharToLineEnd(4), 5);
+  EXPECT_EQ(te->LineLength(0), 2);
+}
+
+TEST_F(Layout, AnEmptyText) {
+  TestTextEdit* te = MakeEdit();
+  te->SetParagraphLeftIndent(0, 0, 5);
+  te->SetParagraphFirstIndent(0, 0, 3);
+  EXPECT_EQ(te->LineCount(), 0);
+  EXPECT_EQ(te->CharToLineNum(0), 0);
+  SRect32 r;
+  te->GetCharRectangle(0, r);
+  EXPECT_EQ(r.top, te->mTopMargin);
+  EXPECT_EQ(r.left, te->mLeftMargin + 8);
+  EXPECT_EQ(r.right, r.left);
+  EXPECT_EQ(r.bottom - r.top, te->Style(0).Height());
+  int offset = 9;
+  te->FindCharContainingPoint(SPoint32{30, 30}, offset);
+  EXPECT_EQ(offset, 0);
+}
+
+TEST_F(Layout, TabsAdvanceToTheNextStop) {
+  TestTextEdit* te = MakeEdit();
+  te->Load("\ta\t");
+  ASSERT_TRUE(te->MonoSpaced());
+  // Column before the tab -> column after it, tab stop 4.
+  const int cases[][2] = {{0, 4}, {1, 4}, {3, 4}, {4, 8}, {5, 8}, {7, 8}};
+  for (auto [from, to] : cases) {
+    te->mMonoSpaced = 1;
+    EXPECT_EQ(te->MeasureTextWidth(0, 1, from), (to - from) * kCw) << from;
+    // Measured through the font, run by run, the same.
+    te->mMonoSpaced = 0;
+    EXPECT_EQ(te->MeasureTextWidth(0, 1, from), (to - from) * kCw) << from;
+  }
+  te->mMonoSpaced = 1;
+  EXPECT_EQ(te->MeasureTextWidth(1, 2, 0), 4 * kCw);  // a letter and a tab
+  EXPECT_EQ(te->MeasureTextWidth(0, 0, 0), 0);
+  EXPECT_EQ(te->MeasureTextWidth(0, -3, 0), 0);
+  te->SetTabStop(0);
+  EXPECT_EQ(te->mTabStop, 1);
+  te->SetTabStop(-3);
+  EXPECT_EQ(te->mTabStop, 1);
+}
+
+// Word wrap in a frame whose wrap width is a number of characters.
+class Wrap : public TextFixture {
+ protected:
+  TestTextEdit* Make(int columns) {
+    TestTextEdit* te = MakeEdit(columns * kCw + 4, 120, kTextEditable | kTextSelectable | kTextWordWrap);
+    te->SetMargins(0, 0, 0, 4);
+    return te;
+  }
+  std::vector<std::string> Lines(TestTextEdit* te) {
+    std::vector<std::string> out;
+    for (int l = 0; l < te->LineCount(); ++l)
+      out.emplace_back(te->Text().substr(std::size_t(te->LineStart(l)), std::size_t(te->LineStart(l + 1) - te->LineStart(l))));
+    return out;
+  }
+};
+
+TEST_F(Wrap, TheLastWordMovesDownWithTheSpace) {
+  TestTextEdit* te = Make(7);
+  te->Load("aaa bbb ccc");
+  EXPECT_EQ(Lines(te), (std::vector<std::string>{"aaa ", "bbb ccc"}));
+  // Punctuation takes the word before it down too.
+  te->Load("aaa bbbbbb.");
+  EXPECT_EQ(Lines(te), (std::vector<std::string>{"aaa ", "bbbbbb."}));
+}
+
+TEST_F(Wrap, ALongWordIsBrokenBetweenCharacters) {
+  TestTextEdit* te = Make(7);
+  te->Load("abcdefghijklmnop");
+  EXPECT_EQ(Lines(te), (std::vector<std::string>{"abcdefg", "hijklmn", "op"}));
+  // A line holds one character at least.
+  te->SetMargins(0, 0, 0, te->Width - 3);
+  te->Load("abc");
+  EXPECT_EQ(Lines(te), (std::vector<std::string>{"a", "b", "c"}));
+}
+
+TEST_F(Wrap, RightAlignedBlanksStartTheNextLine) {
+  TestTextEdit* te = Make(6);
+  te->Load("aaa   bbb");
+  te->SetParagraphAlignment(0, 0, kAlignRight);
+  EXPECT_EQ(Lines(te), (std::vector<std::string>{"aaa", "   bbb"}));
+  // The last non-blank ends at the right edge of the wrap width.
+  SRect32 r;
+  te->GetCharRectangle(2, r);
+  EXPECT_EQ(r.right, 6 * kCw);
+  te->GetCharRectangle(8, r);
+  EXPECT_EQ(r.right, 6 * kCw);
+  // Centred: the blanks stay on the first line; half the room left.
+  te->SetParagraphAlignment(0, 0, kAlignCentre);
+  EXPECT_EQ(Lines(te), (std::vector<std::string>{"aaa   ", "bbb"}));
+  EXPECT_EQ(te->LineOffset(0), 0);
+  EXPECT_EQ(te->LineOffset(1), (6 * kCw - 3 * kCw) / 2);
+}
+
+TEST_F(Wrap, TheHangingIndentIsAddedAfterAlignment) {
+  TestTextEdit* te = Make(10);
+  te->SetHangingIndent(2);
+  te->Load("aaaa bbbb cccc dddd eeee ffff");
+  te->SetParagraphAlignment(0, 0, kAlignRight);
+  ASSERT_GE(te->LineCount(), 3);
+  for (int l = 0; l < te->LineCount(); ++l) {
+    int last = te->LineStart(l + 1) - 1;
+    SRect32 r;
+    te->GetCharRectangle(last, r);
+    EXPECT_EQ(r.right, 10 * kCw + (l == 0 ? 0 : 2 * kCw)) << "line " << l;
+  }
+}
+
+TEST_F(Layout, PointsAndRectangles) {
+  TestTextEdit* te = MakeEdit(300, 120);
+  te->Load("abc\rdefg\r\rxy");
+  const int h = te->Style(0).Height();
+  const int top = te->mTopMargin, left = te->mLeftMargin;
+  SRect32 r;
+  te->GetCharRectangle(5, r);
+  EXPECT_EQ(r, (SRect32{left + kCw, top + h, left + 2 * kCw, top + 2 * h}));
+  te->GetCharRectangle(3, r);  // a CR has no width
+  EXPECT_EQ(r.left, r.right);
+  for (bool uniform : {true, false}) {
+    te->mUniformStyle = uniform;
+    int offset = -1;
+    // The bottom edge of a line belongs to it.
+    te->FindCharContainingPoint(SPoint32{left + 1, top + h}, offset);
+    EXPECT_EQ(offset, 0) << uniform;
+    te->FindCharContainingPoint(SPoint32{left + 1, top + h + 1}, offset);
+    EXPECT_EQ(offset, 4) << uniform;
+    te->FindCharContainingPoint(SPoint32{left + kCw + 1, top + 1}, offset);
+    EXPECT_EQ(offset, 1) << uniform;
+    // Right of a line: its CR; right of the last line: the end.
+    te->FindCharContainingPoint(SPoint32{left + 200, top + 1}, offset);
+    EXPECT_EQ(offset, 3) << uniform;
+    te->FindCharContainingPoint(SPoint32{left + 200, top + 3 * h + 1}, offset);
+    EXPECT_EQ(offset, 12) << uniform;
+    // Above the text, below it.
+    te->FindCharContainingPoint(SPoint32{left + 1, top - 1}, offset);
+    EXPECT_EQ(offset, 0) << uniform;
+    te->FindCharContainingPoint(SPoint32{left + 1, top + 10 * h}, offset);
+    EXPECT_EQ(offset, 12) << uniform;
+  }
+  te->mUniformStyle = 1;
+  int first = -1, last = -1;
+  te->GetVisibleRange(first, last);
+  EXPECT_EQ(first, 0);
+  EXPECT_EQ(last, 11);  // never the end itself
+}
+
+TEST_F(Layout, ShowCharPositionScrollsTheCharacterIntoView) {
+  TestTextEdit* te = MakeEdit(200, 60);
+  std::string text;
+  for (int i = 0; i < 40; ++i) text += "line " + std::to_string(i) + "\r";
+  te->Load(text);
+  SPoint32 pos;
+  te->GetScrollPosition(pos);
+  EXPECT_EQ(pos.v, 0);
+  const int target = te->LineToChar(30);
+  te->ShowCharPosition(target);
+  SRect32 r, frame;
+  te->GetCharRectangle(target, r);
+  te->CalcFrameRect32(frame);
+  EXPECT_EQ(r.bottom, frame.bottom - te->GetBarWidth() - te->mBottomMargin);
+  // Already visible: no scroll.
+  te->GetScrollPosition(pos);
+  te->ShowCharPosition(target);
+  SPoint32 again;
+  te->GetScrollPosition(again);
+  EXPECT_EQ(again.v, pos.v);
+  // Back up to the top.
+  te->ShowCharPosition(0);
+  te->GetScrollPosition(pos);
+  EXPECT_EQ(pos.v, 0);
+}
+
+// Appending at the end lays out the last line again; the table must be the
+// one a full layout makes.
+TEST_F(Layout, IncrementalLayoutEqualsAFullOne) {
+  std::mt19937 rng(52);
+  const char* pieces[] = {"a", "bc", " ", "  ", "\t", "\r", ".", ",", "word", "longerword", "x y", "!", "$_9"};
+  for (uint16_t attrs : {uint16_t(kTextEditable), uint16_t(kTextEditable | kTextWordWrap)}) {
+    for (int16_t alignment : {kAlignLeft, kAlignRight, kAlignCentre}) {
+      TestTextEdit* te = MakeEdit(90, 120, attrs);
+      te->SetHangingIndent(1);
+      te->Load("");
+      te->SetParagraphAlignment(0, 0, alignment);
+      for (int step = 0; step < 150; ++step) {
+        te->Append(pieces[rng() % std::size(pieces)]);
+        std::vector<int32_t> starts(te->mLineStarts.get(), te->mLineStarts.get() + te->LineCount() + 1);
+        std::vector<int32_t> offsets(te->mLineOffsets.get(), te->mLineOffsets.get() + te->LineCount() + 1);
+        te->Relayout();
+        ASSERT_EQ(starts, std::vector<int32_t>(te->mLineStarts.get(), te->mLineStarts.get() + te->LineCount() + 1))
+            << "step " << step << " alignment " << alignment << " attrs " << attrs;
+        ASSERT_EQ(offsets, std::vector<int32_t>(te->mLineOffsets.get(), te->mLineOffsets.get() + te->LineCount() + 1))
+            << "step " << step << " alignment " << alignment << " attrs " << attrs;
+      }
+      EXPECT_GT(te->LineCount(), 5);
+      delete window;
+      window = nullptr;
+    }
+  }
+}
+
+// Text measured through the font finds each wrap by a search over the
+// line's widths; it must break every line where the character-by-character
+// scan does.
+TEST_F(Layout, TheQuickWrapSearchBreaksWhereTheScanDoes) {
+  std::mt19937 rng(1102);
+  const char* pieces[] = {"a", "W", "il", " ", "  ", "\t", "\r", ".", ",", "word", "AVATAR", "x y", "fi", "\xA5\xB0",
+                          "longerwordwithoutbreaks", "Tj", "$_9"};
+  TestTextEdit* te = MakeEdit(150, 120, kTextEditable | kTextWordWrap);
+  int16_t sans = 0;
+  GetFNum(kSystemFontName, &sans);
+  for (int round = 0; round < 40; ++round) {
+    std::string text;
+    for (int k = 0; k < 60; ++k) text += pieces[rng() % std::size(pieces)];
+    te->SetRecalculate(false);
+    te->Load(text);
+    te->SetTextFontNumber(0, te->TextLength() - 1, sans);  // partial: measured through the font
+    te->SetTextStyle(int(rng() % 40), int(rng() % 30), bold);
+    te->SetTextFontPointSize(int(rng() % 40), int(rng() % 20), 9 + int(rng() % 12));
+    te->SetHangingIndent(int(rng() % 3));
+    te->SetParagraphAlignment(0, te->TextLength(), std::array{kAlignLeft, kAlignRight, kAlignCentre}[rng() % 3]);
+    te->SetRecalculate(true);
+    ASSERT_FALSE(te->MonoSpaced());
+    std::vector<int32_t> quick(te->mLineStarts.get(), te->mLineStarts.get() + te->LineCount() + 1);
+    std::vector<int32_t> quickOffsets(te->mLineOffsets.get(), te->mLineOffsets.get() + te->LineCount() + 1);
+    TestTextEdit::sGeneralWrapScan = true;
+    te->Relayout();
+    TestTextEdit::sGeneralWrapScan = false;
+    ASSERT_EQ(quick, std::vector<int32_t>(te->mLineStarts.get(), te->mLineStarts.get() + te->LineCount() + 1))
+        << "round " << round;
+    ASSERT_EQ(quickOffsets, std::vector<int32_t>(te->mLineOffsets.get(), te->mLineOffsets.get() + te->LineCount() + 1))
+        << "round " << round;
+    ASSERT_GT(te->LineCount(), 3);
+  }
+}
+
+TEST_F(Layout, LineArraysGrowByAThousand) {
+  TestTextEdit* te = MakeEdit();
+  EXPECT_EQ(te->mLineCapacity, 10);
+  std::string text(1500, '\r');
+  te->Load(text);
+  EXPECT_EQ(te->LineCount(), 1500);
+  EXPECT_EQ(te->mLineCapacity, 2010);
+  EXPECT_EQ(te->LineStart(1500), 1500);
+}
+
+TEST_F(Layout, FindWord) {
+  TestTextEdit* te = MakeEdit();
+  te->Load("ab_c9$ x");
+  int s = -1, e = -1;
+  te->FindWord(2, &s, &e);
+  EXPECT_EQ(s, 0);
+  EXPECT_EQ(e, 6);
+  te->FindWord(6, &s, &e);
+  EXPECT_EQ(s, 6);
+  EXPECT_EQ(e, 6);
+  te->FindWord(8, &s, &e);
+  EXPECT_EQ(s, 8);
+  EXPECT_EQ(e, 8);
+  te->FindWord(-4, &s, &e);
+  EXPECT_EQ(s, 0);
+}
+
+}  // namespace
+}  // namespace zolt::test
