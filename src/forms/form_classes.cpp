@@ -8,10 +8,14 @@
 #include "forms/group_box.h"
 #include "forms/image.h"
 #include "forms/label.h"
+#include "forms/line_numbers.h"
+#include "forms/list_box.h"
+#include "forms/page_control.h"
 #include "forms/resize_handle.h"
+#include "forms/scroll_bars.h"
 #include "forms/speed_button.h"
 #include "forms/spin_edit.h"
-#include "forms/scroll_bars.h"
+#include "forms/tree_view.h"
 #include "host/host_utils.h"
 #include "platform/controls.h"
 #include "platform/reanimator.h"
@@ -36,6 +40,12 @@ void RegisterFormClasses() {
   TRegistrar<TCSpinEdit>::Register();
   TRegistrar<TCSpinEditArrows>::Register();
   TRegistrar<CScrollerView>::Register();
+  TRegistrar<TListBox>::Register();
+  TRegistrar<TTreeView>::Register();
+  TRegistrar<TPageControl>::Register();
+  TRegistrar<TTabSheet>::Register();
+  TRegistrar<CMultiPanelView>::Register();
+  TRegistrar<CScrollerWithLinenums>::Register();
 }
 
 void AddSystemResourceFolder() {

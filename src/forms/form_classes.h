@@ -7,7 +7,9 @@
 namespace zolt {
 
 // Registers the framework's classes and 'TBUT' (TButton), 'TLAB' (TLabel),
-// 'CICN' (TImage), 'SCLV' (CScrollerView), and the controls 'TCHK'
+// 'CICN' (TImage), 'SCLV' (CScrollerView), 'TLIS' (TListBox), 'TTRE'
+// (TTreeView), 'TPAG' (TPageControl), 'TTAB' (TTabSheet), 'CMPV'
+// (CMultiPanelView), 'LNUM' (CScrollerWithLinenums), and the controls 'TCHK'
 // (TCheckBox), 'TRAD' (TRadioButton), 'TCOM' (TComboBox), 'TEDT' (TEdit),
 // 'TGRP' (TGroupBox), 'PANL' (TPanel), 'TBEV' (TBevel), 'MCOL'
 // (MColourButton), 'TSPD' (TSpeedButton), 'RSzH' (CResizeHandle), 'TCSP'
