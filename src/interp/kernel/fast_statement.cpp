@@ -177,6 +177,11 @@ thread_local const CallNames* call_names = nullptr;
 // Set while a stored line is planned to run in place, where a branch to the
 // line itself is taken too.
 thread_local bool in_place = false;
+// Set when the first statement of a line to run in place was not taken: the
+// next statement planned is that one again, on the line's working copy, and
+// is left to the general path without a second look. (Should anything else
+// come first, it only runs the general way.)
+thread_local bool refused = false;
 
 // Reads the operand whose last byte is at line + cur; moves cur before it.
 bool read_operand(wsoff line, uint32_t& cur, Operand& x, const Ws& ws) {
@@ -615,6 +620,8 @@ struct Call {
 // values and the result's without a value, the state its frame gives, and
 // the result as its target.
 bool plan_body(Call& c, wsoff top, Plan& p, Ws& ws) {
+  const wsoff line = ws.u32(c.object + fnobj::first);
+  if (line == 0 || ws.u32(line + tl::next) != 0 || ws.u16(line + tl::label) != 0) return false;
   const uint16_t res = c.names.res, larg = c.names.larg, arg = c.names.arg, fn = c.names.fn;
   if (res == 0 || arg == 0 || res == arg || res == fn || arg == fn) return false;
   if (larg != 0 && (larg == res || larg == arg || larg == fn)) return false;
@@ -629,8 +636,6 @@ bool plan_body(Call& c, wsoff top, Plan& p, Ws& ws) {
     const uint8_t k = ws.u8(e + se::kind);
     if ((k & 0x7f) == K_SYSVAR || (!(k & KIND_LOCAL) && ws.u16(e + se::uses) == 65535)) return false;
   }
-  const wsoff line = ws.u32(object + fnobj::first);
-  if (line == 0 || ws.u32(line + tl::next) != 0 || ws.u16(line + tl::label) != 0) return false;
   uint32_t field;
   const uint32_t len = stmt_length(line + tl::body, field, ws);
   if (len == 0 || stmt_length(line + tl::body + len, field, ws) != 0) return false;
@@ -843,6 +848,10 @@ int commit(const Plan& p, wsoff line, Ws& ws) {
 }  // namespace
 
 int fast_statement(Ws& ws) {
+  if (refused) {
+    refused = false;
+    return -1;
+  }
   Plan p;
   const wsoff line = ws[curline];
   if (!plan(line, ws[linecur], ws[stktop], p, ws)) return -1;
@@ -881,6 +890,7 @@ bool plan_in_place(wsoff line, uint32_t end, wsoff top, Plan& p, Ws& ws) {
 }  // namespace
 
 LineRun fast_line(wsoff line, Ws& ws) {
+  refused = false;
   uint32_t field;
   uint32_t pos = tl::body;
   uint32_t len = stmt_length(line + pos, field, ws);
@@ -891,7 +901,8 @@ LineRun fast_line(wsoff line, Ws& ws) {
       uint64_t(ws[stktop]) <= uint64_t(ws[heaptop]) + obj_size(ws, line) + 200 + ws_reserve(ws))
     return LineRun::NotTaken;
   Plan p;
-  if (!plan_in_place(line, pos + len, ws[stktop] - ent::SIZE, p, ws)) return LineRun::NotTaken;
+  refused = !plan_in_place(line, pos + len, ws[stktop] - ent::SIZE, p, ws);
+  if (refused) return LineRun::NotTaken;
   // The line's start and its first statement's, as the general path makes
   // them for its working copy.
   ws[tokcnt] = 0;
