@@ -13,6 +13,7 @@
 
 #include "platform/gtk_dialogs.h"
 #include "platform/host_dialogs.h"
+#include "platform/gtk_clipboard.h"
 #include "platform/keys.h"
 #include "platform/menus.h"
 #include "platform/text.h"
@@ -120,6 +121,10 @@ class GtkHost : public Host, public HostDialogs {
     return uint32_t(ms) * 60 / 1000;
   }
   void SetCursor(int shape) override;
+  HostClipboard* Clipboard() override {
+    if (!clipboard_) clipboard_ = MakeGtkClipboard();
+    return clipboard_.get();
+  }
 
   void TrackingPause() override {
     g_usleep(5000);
@@ -198,6 +203,7 @@ class GtkHost : public Host, public HostDialogs {
     return w ? static_cast<GtkHostWindow*>(w)->gtk_window() : nullptr;
   }
   std::chrono::steady_clock::time_point start_;
+  std::unique_ptr<HostClipboard> clipboard_;
   bool in_menu_signal_ = false;
   bool rebuild_menus_ = false;
 };

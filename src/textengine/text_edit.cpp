@@ -168,10 +168,6 @@ bool MTextEdit::SetRecalculate(bool on) {
   return wasOn;
 }
 
-void MTextEdit::GetSelectionRange(int* start, int* end) {
-  *start = mSelStart;
-  *end = mSelEnd;
-}
 
 // Local coordinates are port coordinates.
 
