@@ -9,6 +9,7 @@
 #include "platform/reanimator.h"
 #include "platform/stream.h"
 #include "platform/window.h"
+#include "textengine/font_text.h"
 
 namespace zolt {
 
@@ -63,6 +64,7 @@ MTextEdit::MTextEdit(TComponent* owner)
 MTextEdit::~MTextEdit() { StopIdling(); }
 
 void MTextEdit::InitTextEdit() {
+  UseFontCodeOnClipboard();
   mLeftMargin = 10;
   mRightMargin = 3;
   mTopMargin = 10;

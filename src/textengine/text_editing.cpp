@@ -215,21 +215,19 @@ void MTextEdit::DeleteText(int start, int count, bool noCheck) {
   RecalculateText(false, 0);
   redraw_after_edit(start, oldLineCount, lineBefore);
 
-  int32_t caret = oldCaret;
-  if (caret >= end) {
-    caret -= count;
-  } else if (caret > start) {
-    caret = start;
-  }
   if (mSelStart == mSelEnd) {
-    if (caret != oldCaret) {
-      SetInsertionPoint(caret, false);
-    } else {
-      ShowCharPosition(mInsertionPoint);
-      if (!mRecalcSuppressed) CalculateIdealInsertionColumn();
-    }
+    // The caret was placed with the selection; now that the lines are laid
+    // out it is scrolled into view and its column taken.
+    ShowCharPosition(mInsertionPoint);
+    if (!mRecalcSuppressed) CalculateIdealInsertionColumn();
   } else {
     // The anchor of a selection moves with the text, the selection stays.
+    int32_t caret = oldCaret;
+    if (caret >= end) {
+      caret -= count;
+    } else if (caret > start) {
+      caret = start;
+    }
     mInsertionPoint = std::clamp(caret, mSelStart, mSelEnd);
   }
   if (!noCheck) ContentsChanged();

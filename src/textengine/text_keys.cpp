@@ -5,10 +5,9 @@
 #include <algorithm>
 
 #include "forms/beep.h"
-#include "host/translate.h"
-#include "interp/sysfn/unicode_table.h"
 #include "platform/host.h"
 #include "platform/keys.h"
+#include "textengine/font_text.h"
 #include "textengine/text_edit.h"
 
 namespace zolt {
@@ -40,7 +39,7 @@ bool MTextEdit::HandleKeyPress(const EventRecord& e) {
   const uint8_t key = uint8_t((e.message & keyCodeMask) >> 8);
   // A character beyond ASCII comes without a character code of its own: it
   // is typed in the font code, through the one Unicode table.
-  if (ch == 0 && e.character >= 0x80) ch = fontout(convert_from_unicode(uint32_t(e.character)));
+  if (ch == 0 && e.character >= 0x80) ch = FontCharOfUnicode(e.character);
   KeyClass kind = classify(ch, key);
   if (((e.modifiers & cmdKey) && kind != KeyClass::kCursor) || kind == KeyClass::kPassOn) {
     if (ch == kReturnCharCode || ch == kEnterCharCode) {
