@@ -35,9 +35,9 @@ class GtkClipboardImpl : public HostClipboard {
     if (clear || !owns()) items_.clear();
     items_[type].assign(data.begin(), data.end());
     if (type == kScrapFlavorTypeText) {
-      put_text(ScrapFontTextToUTF8(data));
+      put_text(FontTextToUTF8(data));
     } else if (type == kScrapFlavorTypeUnicode) {
-      put_text(ScrapUTF16BEToUTF8(data));
+      put_text(UTF16BEToUTF8(data));
     } else if (clear) {
       take_without_text();
     }
@@ -53,7 +53,7 @@ class GtkClipboardImpl : public HostClipboard {
     if (!is_text(type)) return 0;
     gchar* text = gtk_clipboard_wait_for_text(cb_);
     if (!text) return 0;
-    std::vector<uint8_t> bytes = type == kScrapFlavorTypeText ? ScrapUTF8ToFontText(text) : ScrapUTF8ToUTF16BE(text);
+    std::vector<uint8_t> bytes = type == kScrapFlavorTypeText ? UTF8ToFontText(text) : UTF8ToUTF16BE(text);
     g_free(text);
     const int32_t n = int32_t(std::min<std::size_t>(bytes.size(), INT32_MAX));
     if (out) *out = std::move(bytes);

@@ -116,7 +116,7 @@ void UScrap::SetTextCodec(const ScrapTextCodec& c) {
 
 const ScrapTextCodec& UScrap::TextCodec() { return codec(); }
 
-std::string ScrapFontTextToUTF8(std::span<const uint8_t> fontText) {
+std::string FontTextToUTF8(std::span<const uint8_t> fontText) {
   std::string out;
   out.reserve(fontText.size());
   const ScrapTextCodec& c = codec();
@@ -132,7 +132,7 @@ std::string ScrapFontTextToUTF8(std::span<const uint8_t> fontText) {
   return out;
 }
 
-std::vector<uint8_t> ScrapUTF8ToFontText(std::string_view utf8) {
+std::vector<uint8_t> UTF8ToFontText(std::string_view utf8) {
   std::vector<uint8_t> out;
   out.reserve(utf8.size());
   const ScrapTextCodec& c = codec();
@@ -140,7 +140,7 @@ std::vector<uint8_t> ScrapUTF8ToFontText(std::string_view utf8) {
   return out;
 }
 
-std::string ScrapUTF16BEToUTF8(std::span<const uint8_t> utf16) {
+std::string UTF16BEToUTF8(std::span<const uint8_t> utf16) {
   std::string out;
   const std::size_t n = utf16.size() / 2;
   for (std::size_t i = 0; i < n; ++i) {
@@ -162,7 +162,7 @@ std::string ScrapUTF16BEToUTF8(std::span<const uint8_t> utf16) {
   return out;
 }
 
-std::vector<uint8_t> ScrapUTF8ToUTF16BE(std::string_view utf8) {
+std::vector<uint8_t> UTF8ToUTF16BE(std::string_view utf8) {
   std::vector<uint8_t> out;
   out.reserve(utf8.size() * 2);
   auto put = [&](char32_t unit) {

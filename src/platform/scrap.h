@@ -58,12 +58,14 @@ class UScrap {
   static const ScrapTextCodec& TextCodec();
 };
 
-// The conversions a host clipboard uses for its text flavours. Line ends
-// become LF on the way out (CR, LF and CR LF alike) and CR on the way in.
-std::string ScrapFontTextToUTF8(std::span<const uint8_t> fontText);
-std::vector<uint8_t> ScrapUTF8ToFontText(std::string_view utf8);
+// The conversions of text between the font code (through the installed
+// codec), UTF-8 and UTF-16BE, used by a host clipboard for its text
+// flavours and by text files. Line ends become LF on the way out to UTF-8
+// (CR, LF and CR LF alike) and CR on the way in.
+std::string FontTextToUTF8(std::span<const uint8_t> fontText);
+std::vector<uint8_t> UTF8ToFontText(std::string_view utf8);
 // An odd last byte is not used; a lone surrogate reads as U+FFFD.
-std::string ScrapUTF16BEToUTF8(std::span<const uint8_t> utf16);
-std::vector<uint8_t> ScrapUTF8ToUTF16BE(std::string_view utf8);
+std::string UTF16BEToUTF8(std::span<const uint8_t> utf16);
+std::vector<uint8_t> UTF8ToUTF16BE(std::string_view utf8);
 
 }  // namespace zolt

@@ -220,6 +220,4 @@ int32_t MTextEdit::BarWidth() const { return mBarWidth; }
 void MTextEdit::AdjustBars() { AdjustScrollBars(); }
 void MTextEdit::FitBars() { FitScrollBarsToWindow(mBorder != 0, GetSuperView()); }
 
-void RegisterTextEngineClasses() { TRegistrar<MTextEdit>::Register(); }
-
 }  // namespace zolt

@@ -400,7 +400,8 @@ class MTextEdit : public LView,
 // bullet's room (the smallest positive one tried when none is).
 int BulletPointSize(int16_t fontNumber, int16_t face, int32_t size);
 
-// Registers 'MTXT' for layouts.
+// Registers 'MTXT' (the engine) and 'MRIC' (the environment's rich edit) for
+// layouts.
 void RegisterTextEngineClasses();
 
 }  // namespace zolt

@@ -134,25 +134,25 @@ TEST_F(Clipboard, AFailingClipboardBeepsAndKeepsTheText) {
 TEST_F(Clipboard, FontCodeTextMeetsUnicodeThroughTheOneTable) {
   EditWith("");  // an engine puts the font code's codec in place
   const std::string apl = "\u2374\u2373\u2190";  // rho, iota, left arrow
-  const std::vector<uint8_t> font = ScrapUTF8ToFontText(apl + "\r\nx\ny\rz");
+  const std::vector<uint8_t> font = UTF8ToFontText(apl + "\r\nx\ny\rz");
   ASSERT_EQ(font.size(), 9u);
   EXPECT_EQ(FontCodeUTF8(std::string_view(reinterpret_cast<const char*>(font.data()), 3)), apl);
   EXPECT_EQ(std::vector<uint8_t>(font.begin() + 3, font.end()), (std::vector<uint8_t>{'\r', 'x', '\r', 'y', '\r', 'z'}));
-  EXPECT_EQ(ScrapFontTextToUTF8(font), apl + "\nx\ny\nz");
+  EXPECT_EQ(FontTextToUTF8(font), apl + "\nx\ny\nz");
   // A character the set lacks comes in as "?".
-  EXPECT_EQ(ScrapUTF8ToFontText("\u4e2d"), (std::vector<uint8_t>{FontCharOfUnicode(U'?')}));
+  EXPECT_EQ(UTF8ToFontText("\u4e2d"), (std::vector<uint8_t>{FontCharOfUnicode(U'?')}));
 }
 
 TEST_F(Clipboard, UTF16IsBigEndianWithSurrogatesAndLineEndsMadeLF) {
-  const std::vector<uint8_t> utf16 = ScrapUTF8ToUTF16BE("\u2374a\r\n\U0001F600");
+  const std::vector<uint8_t> utf16 = UTF8ToUTF16BE("\u2374a\r\n\U0001F600");
   EXPECT_EQ(utf16, (std::vector<uint8_t>{0x23, 0x74, 0x00, 'a', 0x00, '\r', 0xD8, 0x3D, 0xDE, 0x00}));
-  EXPECT_EQ(ScrapUTF16BEToUTF8(utf16), "\u2374a\n\U0001F600");
+  EXPECT_EQ(UTF16BEToUTF8(utf16), "\u2374a\n\U0001F600");
   // An odd last byte is not used; a lone surrogate is U+FFFD; malformed
   // UTF-8 reads as U+FFFD too.
-  EXPECT_EQ(ScrapUTF16BEToUTF8(std::vector<uint8_t>{0x00, 'b', 0x00}), "b");
-  EXPECT_EQ(ScrapUTF16BEToUTF8(std::vector<uint8_t>{0xDC, 0x00, 0x00, 'c'}), "\uFFFDc");
-  EXPECT_EQ(ScrapUTF8ToUTF16BE("\xC3"), (std::vector<uint8_t>{0xFF, 0xFD}));
-  EXPECT_EQ(ScrapUTF8ToUTF16BE("\xE0\x80\x80q"), (std::vector<uint8_t>{0xFF, 0xFD, 0xFF, 0xFD, 0xFF, 0xFD, 0x00, 'q'}));
+  EXPECT_EQ(UTF16BEToUTF8(std::vector<uint8_t>{0x00, 'b', 0x00}), "b");
+  EXPECT_EQ(UTF16BEToUTF8(std::vector<uint8_t>{0xDC, 0x00, 0x00, 'c'}), "\uFFFDc");
+  EXPECT_EQ(UTF8ToUTF16BE("\xC3"), (std::vector<uint8_t>{0xFF, 0xFD}));
+  EXPECT_EQ(UTF8ToUTF16BE("\xE0\x80\x80q"), (std::vector<uint8_t>{0xFF, 0xFD, 0xFF, 0xFD, 0xFF, 0xFD, 0x00, 'q'}));
 }
 
 TEST_F(Clipboard, RandomBytesConvertWithoutFault) {
@@ -165,16 +165,16 @@ TEST_F(Clipboard, RandomBytesConvertWithoutFault) {
   for (int round = 0; round < 500; ++round) {
     std::string bytes(std::size_t(next() % 40), '\0');
     for (char& c : bytes) c = char(next());
-    const std::vector<uint8_t> utf16 = ScrapUTF8ToUTF16BE(bytes);
+    const std::vector<uint8_t> utf16 = UTF8ToUTF16BE(bytes);
     EXPECT_EQ(utf16.size() % 2, 0u);
-    const std::string back = ScrapUTF16BEToUTF8(utf16);
-    EXPECT_EQ(ScrapUTF8ToUTF16BE(back), utf16);
-    const std::vector<uint8_t> font = ScrapUTF8ToFontText(bytes);
+    const std::string back = UTF16BEToUTF8(utf16);
+    EXPECT_EQ(UTF8ToUTF16BE(back), utf16);
+    const std::vector<uint8_t> font = UTF8ToFontText(bytes);
     EXPECT_LE(font.size(), bytes.size());
     // Font-code text survives the way out and back.
     std::vector<uint8_t> raw(bytes.begin(), bytes.end());
     std::replace(raw.begin(), raw.end(), uint8_t('\n'), uint8_t('\r'));
-    const std::vector<uint8_t> again = ScrapUTF8ToFontText(ScrapFontTextToUTF8(raw));
+    const std::vector<uint8_t> again = UTF8ToFontText(FontTextToUTF8(raw));
     EXPECT_EQ(again.size(), raw.size());
   }
 }
