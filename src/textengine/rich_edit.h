@@ -171,6 +171,8 @@ class TRichEdit : public MTextEdit, public BorderStyleOwner {
   using PropertyWordWrap =
       Property<TRichEdit, bool, &TRichEdit::GetProperty_WordWrap, &TRichEdit::SetProperty_WordWrap>;
 
+  // The control's Text property (the engine's Text() view is hidden here).
+  using TControl::Text;
   PropertyBorderStyle BorderStyle{this};
   PropertyHideSelection HideSelection{this};
   PropertySelStart SelStart{this};
