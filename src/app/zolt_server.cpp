@@ -47,6 +47,12 @@ int main(int argc, char** argv) {
     args.push_back(argv[i]);
   }
   zolt::start_preferences(int(args.size()), args.data());
+  // Each client's workspace has the wssize preference's size: one that no
+  // workspace can have is refused at once.
+  if (const std::string refused = zolt::wssize_refusal(); !refused.empty()) {
+    std::fprintf(stderr, "%s\n", refused.c_str());
+    return 1;
+  }
   zolt::APLTask::MessageBox = [](const std::string& text, const std::string&, int) {
     std::fprintf(stderr, "%s\n", text.c_str());
   };

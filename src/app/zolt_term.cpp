@@ -42,6 +42,20 @@ void on_sigint(int) {
   if (zolt::TerminalSession* s = g_session.load()) s->interrupt();
 }
 
+// Ctrl-C is the session's interrupt: its handler is installed before any
+// other initialisation of the program, the libraries' included, so that one
+// that comes while the program loads finds no session and is dropped rather
+// than ending the program. A reader that goes away is an error of the write.
+void take_signals() {
+  struct sigaction sa {};
+  sa.sa_handler = on_sigint;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = 0;  // no restart: an interrupt ends a read that waits for a line
+  sigaction(SIGINT, &sa, nullptr);
+  signal(SIGPIPE, SIG_IGN);
+}
+[[gnu::used, gnu::section(".preinit_array")]] void (*const take_signals_first)() = take_signals;
+
 // Lines from a file descriptor, read so that an interrupt ends the wait.
 class LineReader {
  public:
@@ -99,18 +113,20 @@ bool write_out(std::string_view text) {
 }
 
 // The workspace: the wssize preference in KB, tried again at three quarters
-// of the size while it cannot be had; below 100 KB the program stops.
+// of the size while it cannot be had; a size that is no number, above 2 GB,
+// or (at first or after the retries) below 100 KB stops the program.
 std::unique_ptr<zolt::TerminalSession> make_session(zolt::TerminalSession::LineSource in,
                                                     zolt::TerminalSession::TextSink out,
                                                     zolt::TerminalSession::Options& options) {
-  constexpr int64_t kMinKb = 100;
-  constexpr int64_t kMaxKb = int64_t(UINT32_MAX) / 1024;  // 32-bit offsets
+  if (const std::string refused = zolt::wssize_refusal(); !refused.empty()) {
+    std::fprintf(stderr, "%s\n", refused.c_str());
+    return nullptr;
+  }
   for (int64_t kb = zolt::prefs.wssize;; kb = kb * 3 / 4) {
-    if (kb < kMinKb) {
-      std::fprintf(stderr, "Invalid WS size (less than %d KB). Program aborted\n", int(kMinKb));
+    if (kb < zolt::kMinWsKb) {
+      std::fprintf(stderr, "Invalid WS size (less than %d KB). Program aborted\n", int(zolt::kMinWsKb));
       return nullptr;
     }
-    if (kb > kMaxKb) continue;
     options.ws_size = uint32_t(kb * 1024);
     try {
       return std::make_unique<zolt::TerminalSession>(in, out, options);
@@ -145,14 +161,9 @@ int main(int argc, char** argv) {
       const std::string chart = zolt::keyboard_chart(zolt::default_apl_kb_table());
       return write_out(chart) ? 0 : 1;
     }
-  // Signals first: a Ctrl-C while the workspace is being set up must not end
-  // the program, nor a reader that goes away.
-  struct sigaction sa {};
-  sa.sa_handler = on_sigint;
-  sigemptyset(&sa.sa_mask);
-  sa.sa_flags = 0;  // no restart: an interrupt ends a read that waits for a line
-  sigaction(SIGINT, &sa, nullptr);
-  signal(SIGPIPE, SIG_IGN);
+  // The signals were taken before main (take_signals); once more here for
+  // a program linked without the early hook.
+  take_signals();
   // Ctrl-C is the session's interrupt, also when it came blocked from the
   // parent: one that is pending now finds no session and is dropped.
   sigset_t intr;
@@ -166,7 +177,7 @@ int main(int argc, char** argv) {
   const int32_t packaged_kb = zolt::check_packaged_ws();
   zolt::packaged_application = packaged_kb != 0;
   zolt::start_preferences(argc, argv, &input, kOwnUsage);
-  if (packaged_kb > 0) zolt::prefs.wssize = packaged_kb;
+  if (packaged_kb > 0) zolt::set_wssize(packaged_kb);
   int fd = STDIN_FILENO;
   if (!input.empty()) {
     fd = ::open(input.c_str(), O_RDONLY | O_CLOEXEC);

@@ -169,7 +169,9 @@ int local_opendir(const char* path) {
   if (d == nullptr) return 1;
   while (const dirent* e = ::readdir(d)) {
     const std::string_view n = e->d_name;
-    if (n != "." && n != "..") l.names.emplace_back(n);
+    // A file being written in place of another (the system's own temporary
+    // name) is no workspace or file of the library.
+    if (n != "." && n != ".." && !is_replacement_name(n)) l.names.emplace_back(n);
   }
   ::closedir(d);
   std::sort(l.names.begin(), l.names.end());

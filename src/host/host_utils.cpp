@@ -281,11 +281,48 @@ int create_private_file(const std::string& path) {
   return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
 }
 
+namespace {
+constexpr std::string_view kReplacementMark = ".tmp-";
+}  // namespace
+
+int create_replacement_file(const std::string& path, std::string& temp) {
+  const size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  std::string pattern = folder + "." + name + std::string(kReplacementMark) + "XXXXXX";
+  const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+  if (fd >= 0) temp = std::move(pattern);
+  return fd;
+}
+
+bool is_replacement_name(std::string_view name) {
+  if (!name.starts_with('.') || name.size() < 1 + kReplacementMark.size() + 6) return false;
+  return name.substr(name.size() - 6 - kReplacementMark.size(), kReplacementMark.size()) == kReplacementMark;
+}
+
+mode_t replacement_mode(const std::string& path, mode_t fresh) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0) return st.st_mode & 07777;
+  // The umask, read without changing it (another thread may create files).
+  mode_t mask = 022;
+  if (std::FILE* f = std::fopen("/proc/self/status", "re")) {
+    char line[128];
+    while (std::fgets(line, sizeof line, f))
+      if (std::strncmp(line, "Umask:", 6) == 0) mask = mode_t(std::strtoul(line + 6, nullptr, 8));
+    std::fclose(f);
+  }
+  return fresh & ~mask & 07777;
+}
+
 bool replace_file(const std::string& path, const std::function<bool(std::FILE*)>& write) {
-  const std::string temp = path + "~";
-  ::unlink(temp.c_str());
-  const int fd = create_private_file(temp);
+  std::string temp;
+  const int fd = create_replacement_file(path, temp);
   if (fd < 0) return false;
+  if (::fchmod(fd, replacement_mode(path, 0600)) != 0) {
+    ::close(fd);
+    ::unlink(temp.c_str());
+    return false;
+  }
   std::FILE* out = ::fdopen(fd, "wb");
   if (out == nullptr) {
     ::close(fd);

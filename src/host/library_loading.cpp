@@ -57,6 +57,11 @@ LibHandle host_load_library(const char* path) {
   return open_now(path);
 }
 
+std::string last_load_error() {
+  const char* e = ::dlerror();
+  return e != nullptr ? std::string(e) : std::string();
+}
+
 void* host_find_routine(LibHandle lib, const char* name) {
   if (lib == nullptr || name == nullptr) return nullptr;
   return ::dlsym(lib, name);

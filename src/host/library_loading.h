@@ -10,6 +10,8 @@
 // caller keeps it. Failure is only a null result; nothing is reported.
 #pragma once
 
+#include <string>
+
 #include <cstddef>
 
 namespace zolt {
@@ -23,6 +25,10 @@ inline constexpr size_t kSymbolNameMax = 255;   // a code-fragment symbol name
 
 // A dynamic library, all its symbols bound on opening; null when refused.
 LibHandle host_load_library(const char* path);
+// The host's text of the last load or lookup that failed on this thread
+// (dlerror: the library or symbol not found, and why), taken once: empty
+// when there is none or it has been taken.
+std::string last_load_error();
 // The address of a symbol, or null.
 void* host_find_routine(LibHandle lib, const char* name);
 // Always 0.

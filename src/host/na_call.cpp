@@ -39,6 +39,13 @@ uint8_t type_of(const uint8_t* img) { return img[8]; }
 uint32_t rank_of(const uint8_t* img) { return uint32_t(img[10] | img[11] << 8) / 4u; }
 const uint8_t* data_of(const uint8_t* img) { return img + 12 + 4 * rank_of(img); }
 
+// The number of items of a value: its elements, or a nested value's items.
+uint64_t items_of(const uint8_t* value) {
+  uint64_t n = 1;
+  for (uint32_t k = 0; k < rank_of(value); k++) n *= rd32(value + 12 + 4 * size_t(k));
+  return n;
+}
+
 bool is_char_type(int t) { return t == PT_C || t == PT_CU || t == PT_W || t == PT_P || t == PT_PU; }
 bool is_wide(int t) { return t == PT_U8 || t == PT_I8; }
 
@@ -112,6 +119,12 @@ union Word {
   void* p;
 };
 
+// The host's text of the last failure to load a library or find a routine.
+std::string& failure_text() {
+  thread_local std::string text;
+  return text;
+}
+
 // An output to convert after the call.
 struct Output {
   int kind;         // its type value, or PT_STRUCT
@@ -152,6 +165,7 @@ class ExternalCall {
   std::string text_;
   uint8_t error_ = 0;        // an element that could not be read
   bool open_struct_ = false;
+  bool taken_whole_ = false;  // an array argument took the right argument whole
   int32_t number_ = 0;       // the next argument's number
   int32_t slot_ = 0;         // the next output's slot
   int words_ = 0;
@@ -183,8 +197,11 @@ int ExternalCall::run(const uint8_t* declaration) {
     if (int e = argument(a, p)) return e;
     ++number_;
   }
-  // 8.
+  // 8. Each argument takes one item of the right argument (an array one
+  // the whole of a simple right argument): more items than there are
+  // arguments to take them would be passed to nothing.
   if (open_struct_) return NA_DEFN;
+  if (right_ != nullptr && !taken_whole_ && items_of(right_) > uint64_t(number_)) return NA_LENGTH;
   if (error_) return NA_DOMAIN;
   // 9.
   void* routine = nullptr;
@@ -445,6 +462,7 @@ int ExternalCall::argument(const NaArg& a, const char*& p) {
       error_ = 1;
     } else {
       if (int rc = array_value(right_, number_, item)) return rc;
+      if (item == right_) taken_whole_ = true;
       const uint32_t len = rd32(item + 12);
       k = a.star() ? len : uint32_t(std::min<int64_t>(a.count, len));
     }
@@ -533,35 +551,38 @@ int ExternalCall::structure(const NaArg& a, const char*& p) {
 int ExternalCall::load(void*& routine) {
   const std::string lib = host_name(head_.library);
   const std::string name = host_name(head_.routine);
+  std::string& why = failure_text();
+  last_load_error();  // none left over from before
+  // A routine that is missing: the host's text of the lookup.
+  const auto no_routine = [&](auto unload, LibHandle h) {
+    why = last_load_error();
+    unload(h);
+    return NA_NO_ROUTINE;
+  };
   LibHandle h = nullptr;
   if (lib.find(".bundle") != std::string::npos || lib.find(".framework") != std::string::npos) {
     h = load_bundle(lib.c_str());
     if (h != nullptr) {
       routine = bundle_find_routine(h, name.c_str());
-      if (routine == nullptr) {
-        unload_bundle(h);
-        return NA_NO_ROUTINE;
-      }
+      if (routine == nullptr) return no_routine(unload_bundle, h);
     }
   }
   if (h == nullptr) {
     h = host_load_library(lib.c_str());
     if (h != nullptr) {
       routine = host_find_routine(h, name.c_str());
-      if (routine == nullptr) {
-        host_unload_library(h);
-        return NA_NO_ROUTINE;
-      }
+      if (routine == nullptr) return no_routine(host_unload_library, h);
+    } else {
+      // The first refusal names the library as it was written.
+      why = last_load_error();
     }
   }
   if (h == nullptr) {
     h = cfm_load_library(lib.c_str());
     if (h == nullptr) return NA_NO_LIBRARY;
+    why.clear();
     routine = cfm_find_routine(h, name.c_str());
-    if (routine == nullptr) {
-      cfm_unload_library(h);
-      return NA_NO_ROUTINE;
-    }
+    if (routine == nullptr) return no_routine(cfm_unload_library, h);
   }
   std::vector<void*>& kept = get_server_side_task_vars().libraries.handles;
   if (std::find(kept.begin(), kept.end(), h) != kept.end())
@@ -691,8 +712,11 @@ void ExternalCall::pack(uint8_t* value) {
 int execute_external(const uint8_t* left, const uint8_t* right, const uint8_t* declaration, uint8_t* area,
                      int32_t room) {
   (void)left;
+  failure_text().clear();
   ExternalCall call(right, area, room);
   return call.run(declaration);
 }
+
+const std::string& external_failure_text() { return failure_text(); }
 
 }  // namespace zolt

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace zolt {
 
@@ -20,5 +21,9 @@ namespace zolt {
 // becomes the result after the call.
 int execute_external(const uint8_t* left, const uint8_t* right, const uint8_t* declaration, uint8_t* area,
                      int32_t room);
+// Why the last call on this thread could not load its library or find its
+// routine, in the host's words (the library or symbol not found); empty
+// after any other outcome.
+const std::string& external_failure_text();
 
 }  // namespace zolt

@@ -4,6 +4,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -157,12 +161,33 @@ namespace {
 // The best match length of each row so far.
 int best_match[kResourceCount];
 
-// A number as the file writes it: "0x"/"0X" hexadecimal, else decimal.
-int32_t read_number(std::string_view v) {
+// The wssize setting's last value was no number (a word, or a number with
+// more after it): the program refuses it rather than take a part of it.
+bool wssize_unreadable = false;
+
+// A number as the file writes it: "0x"/"0X" hexadecimal, else decimal. A
+// decimal number beyond the 32-bit range is held at the nearest end of it.
+// `whole` tells whether the text is that number alone (blanks around it
+// aside).
+int32_t read_number(std::string_view v, bool* whole = nullptr) {
   const std::string s(v);
-  if (s.size() >= 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X'))
-    return int32_t(uint32_t(std::strtoul(s.c_str() + 2, nullptr, 16)));
-  return int32_t(std::strtol(s.c_str(), nullptr, 10));
+  const char* p = s.c_str();
+  while (*p == ' ' || *p == '\t') p++;
+  char* end = nullptr;
+  int32_t n;
+  if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) {
+    n = int32_t(uint32_t(std::strtoul(p + 2, &end, 16)));
+    if (end == p + 2) end = const_cast<char*>(p);
+  } else {
+    const long long d = std::strtoll(p, &end, 10);
+    n = int32_t(std::clamp<long long>(d, INT32_MIN, INT32_MAX));
+  }
+  if (whole != nullptr) {
+    const char* q = end;
+    while (*q == ' ' || *q == '\t' || *q == '\r') q++;
+    *whole = end != p && *q == 0;
+  }
+  return n;
 }
 
 void set_value(Prefs& p, const Resource& r, std::string_view value) {
@@ -170,9 +195,13 @@ void set_value(Prefs& p, const Resource& r, std::string_view value) {
     case PrefType::String:
       p.*std::get<std::string Prefs::*>(r.field) = std::string(value);
       break;
-    case PrefType::Int:
-      p.*std::get<int32_t Prefs::*>(r.field) = read_number(value);
+    case PrefType::Int: {
+      const auto field = std::get<int32_t Prefs::*>(r.field);
+      bool whole = true;
+      p.*field = read_number(value, &whole);
+      if (field == &Prefs::wssize) wssize_unreadable = !whole;
       break;
+    }
     case PrefType::Boolean:
       if (value.starts_with("True"))
         p.*std::get<uint8_t Prefs::*>(r.field) = 1;
@@ -341,7 +370,9 @@ bool apply_options(const std::vector<std::string>& args, std::string* input) {
       if (!has_arg) return false;
       const std::string& v = next();
       if (a == "-wssize") {
-        prefs.wssize = decimal(v);
+        bool whole = true;
+        prefs.wssize = read_number(v, &whole);
+        wssize_unreadable = !whole;
       } else if (a == "-loadws") {
         prefs.loadws = v;
       } else if (a == "-charset") {
@@ -429,6 +460,25 @@ void validate_resources() {
     ap_libpath = prefs.ap_libpath;
 }
 
+void set_wssize(int32_t kb) {
+  prefs.wssize = kb;
+  wssize_unreadable = false;
+}
+
+std::string wssize_refusal() {
+  char text[96];
+  if (wssize_unreadable)
+    std::snprintf(text, sizeof text, "Invalid WS size (not a number of KB from %d to %d). Program aborted",
+                  int(kMinWsKb), int(kMaxWsKb));
+  else if (prefs.wssize > kMaxWsKb)
+    std::snprintf(text, sizeof text, "Invalid WS size (more than %d KB). Program aborted", int(kMaxWsKb));
+  else if (prefs.wssize < kMinWsKb)
+    std::snprintf(text, sizeof text, "Invalid WS size (less than %d KB). Program aborted", int(kMinWsKb));
+  else
+    return {};
+  return text;
+}
+
 void start_preferences(int argc, const char* const* argv, std::string* input,
                        std::span<const char* const> own_usage) {
   initialise_default_resources();
@@ -494,26 +544,13 @@ bool write_changes(std::FILE* out, std::FILE* old) {
 
 bool save_resources() {
   if (packaged_application || preference_file.empty()) return false;
-  const std::string temp = preference_file + "~";
-  ::unlink(temp.c_str());
-  const int fd = create_private_file(temp);
-  if (fd < 0) return false;
-  std::FILE* out = ::fdopen(fd, "wb");
-  if (!out) {
-    ::close(fd);
-    ::unlink(temp.c_str());
-    return false;
-  }
-  std::FILE* old = std::fopen(preference_file.c_str(), "rb");
-  bool ok = write_changes(out, old);
-  if (old) std::fclose(old);
-  ok = std::fflush(out) == 0 && ok;
-  ok = ::fsync(fd) == 0 && ok;
-  ok = std::fclose(out) == 0 && ok;
-  if (!ok || std::rename(temp.c_str(), preference_file.c_str()) != 0) {
-    ::unlink(temp.c_str());
-    return false;
-  }
+  const bool ok = replace_file(preference_file, [](std::FILE* out) {
+    std::FILE* old = std::fopen(preference_file.c_str(), "rb");
+    const bool written = write_changes(out, old);
+    if (old) std::fclose(old);
+    return written;
+  });
+  if (!ok) return false;
   SetPreferencesFinderInfo(preference_file);
   saved_prefs = prefs;
   return true;

@@ -200,6 +200,15 @@ bool apply_options(const std::vector<std::string>& args, std::string* input);
 std::string usage_text(std::string_view program, std::span<const char* const> own_usage = {});
 // Clamps and derives values.
 void validate_resources();
+// The workspace sizes a program takes, in KB: from 100 KB to 2 GB, so that
+// every offset within the block fits in 31 bits.
+inline constexpr int32_t kMinWsKb = 100;
+inline constexpr int32_t kMaxWsKb = 2097152;
+// Why the wssize setting (from the file or -wssize) cannot be used: too
+// small, too large or no number, each naming the limits; empty when it can.
+std::string wssize_refusal();
+// Sets the wssize setting from the program itself (a package's own size).
+void set_wssize(int32_t kb);
 // Rewrites the preference file: its lines kept as they are, except the "*"
 // lines of settings that changed since the last save, and a line for each
 // changed setting appended. Written to a temporary name beside it, then

@@ -256,13 +256,20 @@ int find_statement_from_apl(SqlConnection& conn, const uint8_t* name, char* mess
 
 int load_driver(const char* name, SqlConnection& conn, int32_t tie) {
   const std::string_view n(name);
-  std::string path;
+  LibHandle bundle = nullptr;
   if (n.find(':') == std::string_view::npos && n.find('/') == std::string_view::npos &&
-      n.size() <= kSqlShortNameMax)
-    path = get_apl_path("bin", "") + host_path(name) + ".bundle";
-  else
-    path = host_path(name);
-  LibHandle bundle = load_bundle(path.c_str());
+      n.size() <= kSqlShortNameMax) {
+    // A short name: the driver beside the program, whatever its folder is
+    // called, else in the bin folder under the system's root (a package's
+    // program keeps its plug-ins there).
+    const std::string file = host_path(name) + ".bundle";
+    const std::string beside = get_executable_directory() + file;
+    bundle = load_bundle(beside.c_str());
+    if (const std::string in_bin = get_apl_path("bin", "") + file; bundle == nullptr && in_bin != beside)
+      bundle = load_bundle(in_bin.c_str());
+  } else {
+    bundle = load_bundle(host_path(name).c_str());
+  }
   if (bundle == nullptr) return kNotLoaded;
   std::array<void*, kEntryNames.size()> found{};
   for (size_t i = 0; i < kEntryNames.size(); i++) {

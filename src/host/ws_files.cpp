@@ -71,9 +71,11 @@ std::string filesel(bool workspace) {
 bool lib_compare(const std::string& a, const std::string& b) { return a < b; }
 
 // Writes a whole file under a temporary name in its folder and renames it
-// over `path` only when every write, the flush and the close succeeded. A
-// link is followed, so that the file it names is replaced; a path naming
-// anything but a file (a folder, a device) is refused.
+// over `path` only when every write, the flush and the close succeeded; the
+// temporary file is removed on every failure. The replacement keeps the old
+// file's permissions (a new file gets 0666 less the umask). A link is
+// followed, so that the file it names is replaced; a path naming anything
+// but a file (a folder, a device) is refused.
 bool write_replacing(const std::string& name, const uint8_t* buf, size_t count) {
   std::string path = name;
   struct stat st;
@@ -86,11 +88,10 @@ bool write_replacing(const std::string& name, const uint8_t* buf, size_t count) 
     errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
     return false;
   }
-  const std::string tmp = path + "~";
-  ::unlink(tmp.c_str());  // a leftover of an earlier failure
-  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  std::string tmp;
+  const int fd = create_replacement_file(path, tmp);
   if (fd < 0) return false;
-  bool ok = true;
+  bool ok = ::fchmod(fd, replacement_mode(path, 0666)) == 0;
   for (size_t done = 0; ok && done < count;) {
     const ssize_t n = ::write(fd, buf + done, count - done);
     if (n < 0 && errno == EINTR) continue;

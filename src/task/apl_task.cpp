@@ -523,8 +523,16 @@ Text APLTaskLocal::GetCurLine() {
 // --- Session output --------------------------------------------------------------------
 
 void APLTaskLocal::Store(uint8_t c) {
-  if (shell->count >= APLShell::kBufferSize) FlushBuffer();
+  if (shell->count >= APLShell::kBufferSize) SendBuffer();
   shell->buffer[shell->count++] = c;
+}
+
+// Blanks are held back while nothing but blanks follows them on the line:
+// a line end drops them, anything else (or a flush: a prompt's blanks) puts
+// them in the buffer first. So a line whose blanks reach past the end of a
+// full buffer still ends without them.
+void APLTaskLocal::PutHeldBlanks() {
+  for (; held_blanks > 0; --held_blanks) Store(kBlank);
 }
 
 int APLTaskLocal::CSend(int c) {
@@ -547,12 +555,16 @@ int APLTaskLocal::CSend(int c) {
   } else if (ch == kBell) {
     control(35);
   } else {
-    if (shell->count >= APLShell::kBufferSize) FlushBuffer();
+    if (shell->count >= APLShell::kBufferSize) SendBuffer();
     if (ch == kCR) {
+      held_blanks = 0;
       while (shell->count > 0 && shell->buffer[shell->count - 1] == kBlank) --shell->count;
       Store(kCR);
+    } else if (ch == kBlank || f < 32) {
+      ++held_blanks;
     } else {
-      Store(f < 32 ? kBlank : ch);
+      PutHeldBlanks();
+      Store(ch);
     }
   }
   return ch;
@@ -563,7 +575,7 @@ void APLTaskLocal::CSendRun(const uint8_t* text, size_t n) {
     // A printable character while the buffer has room goes straight in, as
     // CSend would store it; anything else through CSend.
     const uint8_t ch = text[i];
-    if (ch >= 32 && ch < 128 && fontout(ch) >= 32 && shell && shell->session &&
+    if (ch > kBlank && ch < 128 && fontout(ch) >= 32 && shell && shell->session && held_blanks == 0 &&
         shell->count < APLShell::kBufferSize)
       shell->buffer[shell->count++] = ch;
     else
@@ -603,6 +615,7 @@ void APLTaskLocal::ASCIILineSend(const uint8_t* text) {
 
 void APLTaskLocal::LineSend(const uint8_t* text) {
   if (attention_enabled && interrupt_pending.load() > 0) return;
+  if (shell && captured == nullptr) PutHeldBlanks();
   const bool capture = captured != nullptr;
   for (const uint8_t* b = text; *b; ++b) {
     if (*b == kCR || *b == kLF) {
@@ -621,6 +634,12 @@ void APLTaskLocal::LineSend(const uint8_t* text) {
 }
 
 void APLTaskLocal::FlushBuffer() {
+  if (!shell) return;
+  PutHeldBlanks();
+  SendBuffer();
+}
+
+void APLTaskLocal::SendBuffer() {
   if (!shell) return;
   if (!shell->session) {
     shell->count = 0;

@@ -294,11 +294,17 @@ class APLTaskLocal : public APLTask {
 
  private:
   void Store(uint8_t f);
+  void PutHeldBlanks();
+  // Hands the buffer to the session as it stands (FlushBuffer first puts
+  // the held blanks in it).
+  void SendBuffer();
   void FlushOverwrite();
 
   Allocator allocate_;
   std::unique_ptr<WsBlock> block_;
   uint32_t symbol_cursor_ = 0;
+  // Blanks of the current output line not yet stored (see PutHeldBlanks).
+  size_t held_blanks = 0;
 };
 
 }  // namespace zolt

@@ -211,21 +211,9 @@ struct LineEditor::Impl {
       for (size_t i = 1; i <= folder.size(); i++)
         if (i == folder.size() || folder[i] == '/') ::mkdir(folder.substr(0, i).c_str(), 0700);
     }
-    const std::string temp = history_file + "~";
-    ::unlink(temp.c_str());
-    const int fd = create_private_file(temp);
-    if (fd < 0) return;
     std::string text;
     for (const std::string& l : ring) text += l + "\n";
-    bool ok = true;
-    for (size_t done = 0; ok && done < text.size();) {
-      const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-      if (n < 0 && errno == EINTR) continue;
-      ok = n > 0;
-      if (ok) done += size_t(n);
-    }
-    if (::close(fd) != 0) ok = false;
-    if (!ok || ::rename(temp.c_str(), history_file.c_str()) != 0) ::unlink(temp.c_str());
+    replace_file(history_file, [&](std::FILE* out) { return std::fwrite(text.data(), 1, text.size(), out) == text.size(); });
   }
 };
 

@@ -4,6 +4,7 @@
 // charts, window-interface objects, function keys, hard copy) is answered
 // with NONCE ERROR in its result, as an unserved request.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -374,12 +375,17 @@ void APLTaskRemote::ServeFiles(LINK_COMMAND_CODE code) {
       return answer_int(status);
     }
     case kWriteWS: {
-      // Written under the name with "~", renamed only when whole.
+      // Written under a hidden temporary name beside it, with the old
+      // file's permissions, renamed only when whole.
       const std::string final_path = expand_file_selector_path(text(0), true);
-      const std::string temporary = final_path + "~";
-      ::unlink(temporary.c_str());
+      std::string temporary;
       int32_t status = 0, handle = 0;
-      const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+      int fd = create_replacement_file(final_path, temporary);
+      if (fd >= 0 && ::fchmod(fd, replacement_mode(final_path, 0666)) != 0) {
+        ::close(fd);
+        ::unlink(temporary.c_str());
+        fd = -1;
+      }
       std::FILE* f = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
       if (!f) {
         if (fd >= 0) ::close(fd);

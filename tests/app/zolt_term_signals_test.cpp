@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -98,6 +99,20 @@ TEST(ZoltTermSignals, AnInterruptBeforeTheSessionIsReadyIsTaken) {
   EXPECT_TRUE(stops_on_interrupt(t, "W", false, 5, "\nW[1]\n")) << t.output;
   EXPECT_EQ(t.finish(), 0);
   EXPECT_EQ(t.end_signal(), 0);
+}
+
+TEST(ZoltTermSignals, AnInterruptWhileTheProgramLoadsDoesNotEndIt) {
+  // The Ctrl-C comes while the libraries are being initialised (a preloaded
+  // library raises it), before any of the program's own code has run.
+  Term::Options o;
+  std::string asan = std::getenv("ASAN_OPTIONS") ? std::getenv("ASAN_OPTIONS") : "";
+  o.env = {{"LD_PRELOAD", SIGINT_AT_LOAD}, {"ASAN_OPTIONS", asan + (asan.empty() ? "" : ":") + "verify_asan_link_order=0"}};
+  Term t(o);
+  ASSERT_TRUE(t.wait_for("CLEAR WS\n")) << t.output;
+  t.type("2+2\n");
+  EXPECT_EQ(t.finish(), 0);
+  EXPECT_EQ(t.end_signal(), 0);
+  EXPECT_NE(t.output.find("      2+2\n4\n"), std::string::npos) << t.output;
 }
 
 }  // namespace

@@ -137,6 +137,71 @@ TEST(ZoltTerm, WorkspaceSizeFromTheOptionAndThePreferenceFile) {
   }
 }
 
+TEST(ZoltTerm, RowsEndWithoutBlanksWhereverTheOutputBufferFills) {
+  // Rows of 250 characters and 50 blanks: whatever the offset at which the
+  // 512-character output buffer fills, no row keeps a blank at its end.
+  Term t;
+  std::string lines = "⎕PW←390\n";
+  for (int k = 0; k < 12; k++) lines += "⎕←" + std::to_string(7 * k) + "⍴'-' ⋄ 2 300⍴(250⍴'x'),50⍴' '\n";
+  t.type(lines);
+  EXPECT_EQ(t.finish(), 0);
+  std::istringstream rows(t.output);
+  int seen = 0;
+  for (std::string row; std::getline(rows, row);) {
+    if (row.find("xxxxx") == std::string::npos) continue;
+    ++seen;
+    EXPECT_NE(row.back(), ' ') << seen;
+  }
+  EXPECT_EQ(seen, 24);
+}
+
+TEST(ZoltTerm, SqlDriversAreFoundBesideTheProgramWhateverItsFolder) {
+  // The program and the SQLite driver copied into a folder not called bin.
+  zolt::test::TempDir dir;
+  const std::filesystem::path folder = std::filesystem::path(dir.path()) / "programs";
+  std::filesystem::create_directory(folder);
+  const std::string program = (folder / "zolt-term").string();
+  std::filesystem::copy_file(ZOLT_TERM, program);
+  std::filesystem::copy_file(SQLITE_DRIVER, folder / "sqlite.so");
+  Term::Options o;
+  o.program = program.c_str();
+  Term t(o);
+  t.type("1 ⎕SQL 'connect' 'sqlite' ':memory:'\n⊃1 ⎕SQL 'do' 'SELECT 1'\n");
+  EXPECT_EQ(t.finish(), 0);
+  EXPECT_NE(t.output.find("      1 ⎕SQL 'connect' 'sqlite' ':memory:'\n 0 0 0 0\n"), std::string::npos) << t.output;
+}
+
+TEST(ZoltTerm, AWorkspaceSizeTooLargeOrNoNumberIsRefused) {
+  // Each ends at once with status 1 and a message naming the limits; none
+  // is cut down to a size that would start (or crash at the first line).
+  const std::string too_large = "Invalid WS size (more than 2097152 KB). Program aborted\n";
+  const std::string no_number = "Invalid WS size (not a number of KB from 100 to 2097152). Program aborted\n";
+  const struct {
+    const char* size;
+    const std::string& said;
+  } cases[] = {{"2097153", too_large}, {"3000000", too_large}, {"99999999999", too_large},
+               {"4096x", no_number},   {"big", no_number},     {"", no_number}};
+  for (const auto& c : cases) {
+    Term t({"-wssize", c.size}, "", true);
+    EXPECT_EQ(t.finish(), 1) << c.size;
+    EXPECT_EQ(t.output, c.said) << c.size;
+  }
+  // The server refuses the same sizes, before it listens.
+  {
+    Term s({"-wssize", "3000000", "-port", "0"}, "", true, ZOLT_SERVER);
+    EXPECT_EQ(s.finish(), 1);
+    EXPECT_EQ(s.output, too_large);
+  }
+  zolt::test::TempDir cfg;
+  std::filesystem::create_directory(cfg.file("zolt"));
+  for (const auto& c : cases) {
+    std::ofstream(cfg.file("zolt/ZOLT Preferences")) << "*wssize: " << c.size << "\n";
+    Term t({}, cfg.path(), true);
+    EXPECT_EQ(t.finish(), 1) << c.size;
+    EXPECT_EQ(t.output, c.said) << c.size;
+  }
+}
+
 TEST(ZoltTerm, ABadOptionEndsWithTheUsage) {
   const std::string usage =
       "Usage:  " ZOLT_TERM " [-options ...]\r\n\nwhere options include:\n\r\n"
@@ -290,6 +355,11 @@ TEST(ZoltTerm, ASessionKilledWhileSavingLeavesTheLastSavedWorkspace) {
     EXPECT_NE(t.output.find("SAVED  "), std::string::npos) << t.output;
     EXPECT_NE(t.output.find("\n1000\n"), std::string::npos) << t.output;
   }
+  // What a killed save leaves is no workspace: )LIB lists the one saved.
+  Term t;
+  t.type(")LIB\n)OFF\n");
+  EXPECT_EQ(t.finish(), 0);
+  EXPECT_NE(t.output.find("      )LIB\nKILLED\n"), std::string::npos) << t.output;
 }
 
 }  // namespace

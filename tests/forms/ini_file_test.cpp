@@ -14,6 +14,7 @@
 
 #include "forms/printers.h"
 #include "forms/string_list.h"
+#include "support/file_limit.h"
 #include "support/tempdir.h"
 
 namespace zolt {
@@ -125,10 +126,11 @@ TEST_F(IniFileTest, UnwritableFileStaysAsItWas) {
   Write("[A]\nx=1\n");
   TMemIniFile ini(Path());
   ini.WriteString(AnsiString("A"), AnsiString("x"), AnsiString("2"));
-  // The new file cannot be made beside the old one: a folder has its name.
-  ASSERT_EQ(::mkdir((path_ + "~").c_str(), 0700), 0);
-  ini.UpdateFile();
-  ::rmdir((path_ + "~").c_str());
+  // The new file cannot be written whole (a full disk).
+  {
+    zolt::test::FileSizeLimit full(4);
+    ini.UpdateFile();
+  }
   EXPECT_EQ(Read(), "[A]\nx=1\n");
   TMemIniFile missing(AnsiString(dir_.file("no/such/folder.ini").c_str()));
   missing.WriteString(AnsiString("A"), AnsiString("x"), AnsiString("1"));

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/print_spec.h"
+#include "support/file_limit.h"
 #include "support/tempdir.h"
 
 namespace zolt {
@@ -76,10 +77,12 @@ TEST_F(PageSetupTest, NothingToStoreKeepsTheFile) {
 TEST_F(PageSetupTest, FailedStoreKeepsTheOldRecord) {
   std::ofstream(file_, std::ios::binary) << "old";
   gPrintSpec.SetFlatPageFormat({1, 2, 3});
-  // The new file cannot be made beside the old one: a folder has its name.
-  ASSERT_EQ(::mkdir((file_ + "~").c_str(), 0700), 0);
-  const int result = StorePageSetupPreferences(Preferences().c_str());
-  ::rmdir((file_ + "~").c_str());
+  // The new file cannot be written whole (a full disk).
+  int result;
+  {
+    zolt::test::FileSizeLimit full(2);
+    result = StorePageSetupPreferences(Preferences().c_str());
+  }
   EXPECT_EQ(result, -1);
   EXPECT_EQ(Read(), "old");
 }

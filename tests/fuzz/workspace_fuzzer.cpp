@@ -1,11 +1,12 @@
 // libFuzzer target for workspace images: any bytes handed to the loader's
-// conversion are refused or become a workspace whose heap is sound, which
-// is then shown and run (where an inconsistency the check cannot see may
-// still end in the system-error path, never in a crash). Built only with
-// clang (build/bin/fuzz_workspace).
+// conversion are refused or become a workspace whose heap is sound, whose
+// values can be shown and whose suspended functions can be left (→) without
+// a system error; a system error or a damaged heap is a finding. Built only
+// with clang (build/bin/fuzz_workspace; tools/fuzz.sh runs it).
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "interp/kernel/si_frames.h"
@@ -22,14 +23,18 @@ constexpr uint32_t kSize = 256 * 1024;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace zolt;
   if (size > kSize) return 0;
-  static test::Workspace* w = new test::Workspace(kSize);
+  // A fresh workspace for each input, so that a finding replays alone.
+  const auto w = std::make_unique<test::Workspace>(kSize);
   const std::vector<uint8_t> file(data, data + size);
   if (test::load_bytes(file, w->ws()) != ConvertError::None) return 0;
   if (check_integrity(w->ws()) != 0 || !test::verify_heap(w->ws()).empty()) std::abort();
   try {
     test::run_lines(*w, test::kShowAll);
-    siclr(w->ws());
+    test::run_lines(*w, {"→", "→", "→", "⍳3"});
   } catch (const test::SysErrorSeen&) {
+    std::abort();
   }
+  if (!test::verify_heap(w->ws()).empty()) std::abort();
+  siclr(w->ws());
   return 0;
 }

@@ -692,10 +692,12 @@ TEST_F(NaCall, SixteenArgumentWords) {
   // A seventeenth argument, though every one before it is valid; an F8 by
   // value takes two words.
   EXPECT_EQ(call(d17, &r16), NA_LIMIT);
-  const Bytes eight = floats({1, 2, 3, 4, 5, 6, 7, 8, 9});
+  const Bytes eight = floats({1, 2, 3, 4, 5, 6, 7, 8}), nine = floats({1, 2, 3, 4, 5, 6, 7, 8, 9});
   ASSERT_EQ(call("F8 @|na_sum8d F8 F8 F8 F8 F8 F8 F8 F8", &eight), 0);
   EXPECT_EQ(result().floats, std::vector<double>{36});
-  EXPECT_EQ(call("F8 @|na_sum8d F8 F8 F8 F8 F8 F8 F8 F8 I4", &eight), NA_LIMIT);
+  EXPECT_EQ(call("F8 @|na_sum8d F8 F8 F8 F8 F8 F8 F8 F8 I4", &nine), NA_LIMIT);
+  // One value more than the arguments take: none is passed to nothing.
+  EXPECT_EQ(call("F8 @|na_sum8d F8 F8 F8 F8 F8 F8 F8 F8", &nine), NA_LENGTH);
 }
 
 TEST_F(NaCall, TheRoomLimitsEveryPiece) {

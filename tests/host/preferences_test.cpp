@@ -170,13 +170,15 @@ TEST_F(PrefsTest, SaveKeepsLinesAndAppendsChanges) {
   const std::string original =
       "! my settings\n*wssize: 30000\nZOLT.port: 2000\n*unknown: keep me\n*session_background_color: 0x00ffffff\n\n";
   write_file(preference_file, original);
+  struct stat first {};
+  ASSERT_EQ(::stat(preference_file.c_str(), &first), 0);
+  const mode_t first_mode = first.st_mode & 0777;
   const char* argv[] = {"zolt"};
   process_resources(1, argv);
   EXPECT_EQ(prefs.wssize, 30000);
   // Nothing changed: the file is rewritten as it was.
   ASSERT_TRUE(save_resources());
   EXPECT_EQ(read_file(preference_file), original);
-  EXPECT_FALSE(std::filesystem::exists(preference_file + "~"));
 
   prefs.session_background_color = 255;
   prefs.wssize = 4096;
@@ -190,9 +192,10 @@ TEST_F(PrefsTest, SaveKeepsLinesAndAppendsChanges) {
   // A second save appends nothing.
   ASSERT_TRUE(save_resources());
   EXPECT_EQ(read_file(preference_file), once);
+  // The file keeps the permissions it had when it was first written here.
   struct stat st {};
   ASSERT_EQ(::stat(preference_file.c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_EQ(st.st_mode & 0777, first_mode);
 
   // The saved file reads back to the same settings.
   initialise_default_resources();
@@ -211,6 +214,9 @@ TEST_F(PrefsTest, ANewFileHasAHeader) {
   const std::string text = read_file(preference_file);
   EXPECT_EQ(text.substr(0, 35), "! Preference file for ZOLT\n! Create");
   EXPECT_TRUE(text.ends_with("\n*quad_pw: 100\n")) << text;
+  // A file the system makes is its user's alone.
+  EXPECT_EQ(std::filesystem::status(preference_file).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms(0600));
 }
 
 TEST_F(PrefsTest, AFailedSaveKeepsTheOldFile) {
@@ -219,12 +225,6 @@ TEST_F(PrefsTest, AFailedSaveKeepsTheOldFile) {
   const char* argv[] = {"zolt"};
   process_resources(1, argv);
   prefs.wssize = 1;
-  // The temporary name cannot be made: a folder stands there.
-  ASSERT_EQ(::mkdir((preference_file + "~").c_str(), 0700), 0);
-  ::mkdir((preference_file + "~/x").c_str(), 0700);
-  EXPECT_FALSE(save_resources());
-  EXPECT_EQ(read_file(preference_file), original);
-  std::filesystem::remove_all(preference_file + "~");
   // A full disk (a file-size limit here): the writes fail, the old file
   // stays whole and no temporary file is left.
   rlimit old{};
@@ -238,9 +238,19 @@ TEST_F(PrefsTest, AFailedSaveKeepsTheOldFile) {
   std::signal(SIGXFSZ, old_handler);
   EXPECT_FALSE(saved);
   EXPECT_EQ(read_file(preference_file), original);
-  EXPECT_FALSE(std::filesystem::exists(preference_file + "~"));
+  const auto only_the_file = [&] {
+    int n = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(tmp_.file("zolt"))) n++;
+    return n == 1;
+  };
+  EXPECT_TRUE(only_the_file());
+  // A saved file keeps its permissions.
+  ASSERT_EQ(::chmod(preference_file.c_str(), 0640), 0);
   EXPECT_TRUE(save_resources());
   EXPECT_EQ(read_file(preference_file), "*wssize: 1\n");
+  EXPECT_EQ(std::filesystem::status(preference_file).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms(0640));
+  EXPECT_TRUE(only_the_file());
 }
 
 TEST_F(PrefsTest, Options) {
@@ -281,6 +291,31 @@ TEST_F(PrefsTest, ProgramNameAndAutoId) {
   EXPECT_EQ(prefs.quad_pw, 50);
   EXPECT_EQ(prefs.id, 1000);  // auto_id changed: id forced to 1000
   EXPECT_EQ(desktop_ini_file, tmp_.file("zolt/ZOLT Desktop Preferences"));
+}
+
+TEST_F(PrefsTest, WorkspaceSizesOutsideTheLimitsOrNoNumberAreRefused) {
+  // The setting from the file and from the option alike; the last one given
+  // counts. A number beyond 32 bits is not wrapped into range.
+  const std::string small = "Invalid WS size (less than 100 KB). Program aborted";
+  const std::string large = "Invalid WS size (more than 2097152 KB). Program aborted";
+  const std::string word = "Invalid WS size (not a number of KB from 100 to 2097152). Program aborted";
+  const struct {
+    const char* text;
+    std::string refusal;
+  } cases[] = {{"100", ""},       {"2097152", ""},     {" 4096 ", ""},    {"0x64", ""},
+               {"99", small},     {"-5", small},       {"2097153", large}, {"99999999999", large},
+               {"4294967396", large}, {"4096x", word}, {"x", word},        {"", word}};
+  for (const auto& c : cases) {
+    ASSERT_TRUE(start({"-wssize", c.text})) << c.text;
+    EXPECT_EQ(wssize_refusal(), c.refusal) << "-wssize " << c.text;
+    initialise_default_resources();
+    set_resource(std::string("*wssize: ") + c.text, "zolt-term");
+    EXPECT_EQ(wssize_refusal(), c.refusal) << "*wssize: " << c.text;
+  }
+  // A good value after a bad one is taken.
+  ASSERT_TRUE(start({"-wssize", "4096x", "-wssize", "4096"}));
+  EXPECT_EQ(wssize_refusal(), "");
+  EXPECT_EQ(prefs.wssize, 4096);
 }
 
 TEST_F(PrefsTest, Clamps) {

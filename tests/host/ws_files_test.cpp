@@ -6,6 +6,9 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -245,6 +248,14 @@ TEST_F(WsFiles, ReadAcceptance) {
   EXPECT_EQ(size_ws("~W"), 10);
 }
 
+// The names in a folder, sorted.
+std::vector<std::string> names_in(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 TEST_F(WsFiles, WriteReplacesOnlyOnSuccess) {
   const std::string path = dir.file("W.aws");
   const std::vector<uint8_t> first = ws_head(3), second = ws_head(4);
@@ -252,17 +263,50 @@ TEST_F(WsFiles, WriteReplacesOnlyOnSuccess) {
   EXPECT_EQ(file_bytes(path), first);
   ASSERT_EQ(write_ws(path, uint32_t(second.size()), second.data()), 0);
   EXPECT_EQ(file_bytes(path), second);
-  EXPECT_FALSE(fs::exists(path + "~"));
-  // The temporary name cannot be written: the old file stays whole.
-  fs::create_directory(path + "~");
-  write_bytes(path + "~/keep", {1});
-  EXPECT_EQ(write_ws(path, uint32_t(first.size()), first.data()), kHostFailed);
-  EXPECT_EQ(file_bytes(path), second);
-  fs::remove_all(path + "~");
+  EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"W.aws"});
+  // The temporary names a save would have used ("W.aws~" included) are
+  // left alone.
+  write_bytes(path + "~", {1});
+  ASSERT_EQ(write_ws(path, uint32_t(first.size()), first.data()), 0);
+  EXPECT_EQ(file_bytes(path + "~"), std::vector<uint8_t>{1});
+  fs::remove(path + "~");
   // A folder that does not exist.
   EXPECT_EQ(write_ws(dir.file("none/W"), 3, first.data()), kHostFailed);
   EXPECT_EQ(delete_ws(path), 0);
   EXPECT_EQ(delete_ws(path), kHostNotFound);
+}
+
+TEST_F(WsFiles, AReplacementTakesTheOldFilesModeAndAHiddenTemporaryName) {
+  const std::string path = dir.file("W");
+  const std::vector<uint8_t> image = ws_head(3);
+  // A new file: 0666 less the umask.
+  const mode_t mask = ::umask(027);
+  ASSERT_EQ(write_ws(path, uint32_t(image.size()), image.data()), 0);
+  EXPECT_EQ(fs::status(path).permissions() & fs::perms::all, fs::perms(0640));
+  // A replacement keeps what the old file had, whatever the umask.
+  for (const mode_t mode : {0600, 0644, 0660, 0400}) {
+    ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+    ASSERT_EQ(write_ws(path, uint32_t(image.size()), image.data()), 0) << mode;
+    EXPECT_EQ(fs::status(path).permissions() & fs::perms::all, fs::perms(mode)) << mode;
+  }
+  ::umask(mask);
+  // The temporary name is hidden and recognised, so that one a killed save
+  // leaves is listed by no )LIB.
+  std::string temp;
+  const int fd = create_replacement_file(path, temp);
+  ASSERT_GE(fd, 0);
+  ::close(fd);
+  const std::string name = fs::path(temp).filename().string();
+  EXPECT_TRUE(name.starts_with(".W.tmp-")) << name;
+  EXPECT_TRUE(is_replacement_name(name)) << name;
+  for (const char* other : {"W", "W~", ".W", ".W.tmp-", "W.tmp-abcdef", ".profile"})
+    EXPECT_FALSE(is_replacement_name(other)) << other;
+  EXPECT_EQ(fs::status(temp).permissions() & fs::perms::all, fs::perms(0600));
+  ASSERT_EQ(host_opendir(dir.path().c_str()), 0);
+  char buf[256];
+  std::vector<std::string> listed;
+  while (const int n = host_get_next_ws(buf, 0)) listed.emplace_back(buf, size_t(n));
+  EXPECT_EQ(listed, std::vector<std::string>{"W"});
 }
 
 TEST_F(WsFiles, AFailedWriteKeepsTheOldFile) {
@@ -284,7 +328,7 @@ TEST_F(WsFiles, AFailedWriteKeepsTheOldFile) {
   EXPECT_EQ(r, kHostFailed);
   EXPECT_EQ(n, 0u);
   EXPECT_EQ(file_bytes(path), old);
-  EXPECT_FALSE(fs::exists(path + "~"));
+  EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"W.aws"});
   // Through a link the file it names is replaced; a folder is not.
   fs::create_symlink(path, dir.file("link"));
   ASSERT_EQ(write_ws(dir.file("link"), 3, big.data()), 0);

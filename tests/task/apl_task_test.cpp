@@ -353,13 +353,22 @@ TEST(SessionOutput, ALineEndDropsTheBlanksBeforeIt) {
     if (fontout(uint8_t(c)) < 32 && fontout(uint8_t(c)) != 8 && c % 128 != 10 && c != 13 && c != 135) control = c;
   ASSERT_GE(control, 0);
   t.CSend(control);
+  t.CSend('x');
   EXPECT_EQ(t.shell->buffer[0], 32);
-  for (int i = 1; i < 512; ++i) t.CSend('x');
+  for (int i = 2; i < 512; ++i) t.CSend('x');
   EXPECT_EQ(w.appended.size(), 1u);
   t.CSend('y');
   ASSERT_EQ(w.appended.size(), 2u);
   EXPECT_EQ(w.appended[1].size(), 512u);
   EXPECT_EQ(t.shell->count, 1u);
+  // Blanks that reach past the end of the buffer still go at the line's end.
+  for (int i = 0; i < 505; ++i) t.CSend('x');
+  for (int i = 0; i < 20; ++i) t.CSend(' ');
+  t.CSend(13);
+  t.FlushBuffer();
+  Text tail;
+  for (size_t k = 2; k < w.appended.size(); ++k) tail += w.appended[k];
+  EXPECT_EQ(tail, Text(1, 'y') + Text(505, 'x') + Text(1, 13));
   // Without a session window output is dropped.
   t.shell->session = nullptr;
   EXPECT_EQ(t.CSend('z'), 0);

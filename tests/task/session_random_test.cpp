@@ -1,6 +1,7 @@
 // Random sessions: generated lines that mix strands passed to defined
 // functions and operators, nested arguments, scalar functions with axes,
 // extreme indices and counts, errors, suspended functions, ⍎, ⎕EC and ⎕EA,
+// evaluated input (⎕ within a strand) answered with strands and assignments,
 // run as transcripts run (the heap verified before every line). Whatever a
 // line computes or refuses, the session must never reach a system error.
 // ZOLT_RANDOM_SEED and ZOLT_RANDOM_LINES run other or longer sessions;
@@ -13,6 +14,7 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/transcript.h"
@@ -43,11 +45,15 @@ class LineMaker {
   }
 
   std::string line() {
-    switch (pick(20)) {
+    // The answer to a ⎕ prompt that the line before may have opened (if it
+    // did not, the answer runs as a line of its own).
+    if (!answer_.empty()) return std::exchange(answer_, std::string());
+    switch (pick(22)) {
       case 0: return "→";
       case 1: return pick(2) ? "⎕IO←0" : "⎕IO←1";
       case 2: return expr(2) + " ⋄ " + expr(2);
       case 3: return std::string("⎕EC ") + (pick(2) ? "2 2⍴" : "1 1⍴") + quote(expr(1));
+      case 4: return evaluated_input();
       default: return expr(3);
     }
   }
@@ -57,6 +63,28 @@ class LineMaker {
   template <size_t N>
   const char* one(const char* const (&a)[N]) {
     return a[pick(int(N))];
+  }
+
+  // A line that asks for evaluated input in the middle of a strand or an
+  // expression; its answer (kept for the next line) assigns, strands or
+  // both, as a user types at the ⎕: prompt.
+  std::string evaluated_input() {
+    static const char* const targets[] = {"X", "X Y", "(X Y)", "A", "L"};
+    switch (pick(6)) {
+      case 0: answer_ = std::string(one(targets)) + "←" + strand(); break;
+      case 1: answer_ = "(" + std::string(one(targets)) + "←" + strand() + ")"; break;
+      case 2: answer_ = "X Y←" + value(1); break;
+      case 3: answer_ = strand(); break;
+      case 4: answer_ = item() + " (X←" + item() + ")"; break;
+      default: answer_ = expr(1); break;
+    }
+    switch (pick(5)) {
+      case 0: return "⎕ " + item();
+      case 1: return item() + " ⎕";
+      case 2: return "X←" + item() + " ⎕ " + item();
+      case 3: return "⍴⎕ " + strand();
+      default: return std::string(pick(2) ? "F " : "≡") + "⎕ " + item();
+    }
   }
 
   static std::string quote(const std::string& s) {
@@ -159,6 +187,7 @@ class LineMaker {
     }
   }
   std::mt19937 g_;
+  std::string answer_;
 };
 
 // The line that was running when the output reached position `at`: the

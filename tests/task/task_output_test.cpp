@@ -41,12 +41,23 @@ TEST(TaskOutputBuffer, AFullBufferGoesToTheSession) {
   ASSERT_EQ(got.chunks.size(), 2u);
   EXPECT_EQ(got.chunks[0].size(), 512u);
   EXPECT_EQ(out.buffered(), 1100u - 1024u);
-  // Blanks already handed over cannot be taken back.
-  for (int i = 0; i < 512 - 76; i++) out.csend(' ');
+  // Blanks that reach past the end of a full buffer still go at the line's
+  // end; blanks followed by more of the line are all handed over.
+  for (int i = 0; i < 512 - 76 + 20; i++) out.csend(' ');
   out.csend(13);
   out.flush();
-  ASSERT_EQ(got.chunks.size(), 4u);
-  EXPECT_EQ(got.chunks[3], "\r");
+  ASSERT_EQ(got.chunks.size(), 3u);
+  EXPECT_EQ(got.chunks[2], std::string(76, 'X') + "\r");
+  for (int i = 0; i < 600; i++) out.csend(' ');
+  out.csend('Y');
+  out.csend(13);
+  out.flush();
+  ASSERT_EQ(got.chunks.size(), 5u);
+  EXPECT_EQ(got.chunks[3] + got.chunks[4], std::string(600, ' ') + "Y\r");
+  // A flush hands over the blanks of a line that goes on (a prompt's).
+  for (char c : std::string("      ")) out.csend(uint8_t(c));
+  out.flush();
+  EXPECT_EQ(got.chunks.back(), "      ");
 }
 
 TEST(TerminalSink, TranslatesToUtf8AndKeepsTheColumnAcrossALineFeed) {

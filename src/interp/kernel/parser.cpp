@@ -529,7 +529,12 @@ int xrsltp(Ws& ws) {
         // line without value does.
         if (owned && obj == 0) return do_quadin(PS_EOL, ws);
         std::memcpy(ws.p(REG), value, ent::SIZE);
-        if (owned) set_owner(ws, obj, REG, OWN_STACK);
+        if (owned) {
+          set_owner(ws, obj, REG, OWN_STACK);
+          // ⎕ stands for its value as a name does: a strand or constant typed
+          // at the prompt joins a strand around the ⎕ as one item.
+          ws.w8(obj + obj::state, uint8_t(ws.u8(obj + obj::state) & ~obj::NUMLIT));
+        }
         return PS_PUSH;
       }
       if (kind == XK_EC) return owned && obj == 0 ? quadec_3(ws) : quadec_1(value, ws);

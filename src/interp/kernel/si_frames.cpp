@@ -3,6 +3,7 @@
 #include "interp/kernel/si_frames.h"
 
 #include <cstring>
+#include <utility>
 
 #include "interp/kernel/defined_fn.h"
 #include "interp/kernel/errors.h"
@@ -100,6 +101,32 @@ wsoff build_si_entry(uint32_t reserve, uint32_t need, uint16_t type, Ws& ws,
   w.w16(F + sif::type, type);
   w[stktop] = F;
   return F;
+}
+
+std::pair<uint16_t, uint16_t> quadus_keeping_error(Ws& ws) {
+  const uint16_t et1 = ws[qet_major], et2 = ws[qet_minor];
+  const wsoff em = ws[deadman];
+  ws[deadman] = 0;
+  uint16_t type;
+  wsoff frame;
+  quadus(type, frame, ws);
+  const std::pair<uint16_t, uint16_t> below{ws[qet_major], ws[qet_minor]};
+  set_qet(ws, et1, et2);
+  kill_dead_man(ws);
+  reown_word(deadman.off, em, ws);
+  return below;
+}
+
+void hand_error_to_level(std::pair<uint16_t, uint16_t> below, Ws& ws) {
+  const wsoff F = ws[sitop] - sif::link;
+  if (ws.u16(F + sif::qet_major) != sif::NOT_SAVED) {
+    set_qet(ws, ws.u16(F + sif::qet_major), ws.u16(F + sif::qet_minor));
+    kill_dead_man(ws);
+    reown_word(deadman.off, ws.u32(F + sif::deadman), ws);
+  }
+  ws.w32(F + sif::deadman, 0);
+  ws.w16(F + sif::qet_major, below.first & 0x7fff);
+  ws.w16(F + sif::qet_minor, below.second & 0x7fff);
 }
 
 wsoff quadus(uint16_t& type, wsoff& frame, Ws& ws) {

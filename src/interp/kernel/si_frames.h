@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <utility>
 
 #include "interp/kernel/ws.h"
 
@@ -60,6 +61,16 @@ wsoff build_si_entry(uint32_t reserve, uint32_t need, uint16_t type, Ws& ws,
 // Pops the newest frame, restoring the registers saved in it; returns
 // `curline` and gives the frame's type and offset.
 wsoff quadus(uint16_t& type, wsoff& frame, Ws& ws);
+// Pops the newest frame, but the error's ⎕ET and message (the pending
+// temporary) stay as they are, in place of those the frame kept: an error
+// leaving an execute level, or handed to a ⎕EA alternate. Gives the ⎕ET the
+// frame would have put back.
+std::pair<uint16_t, uint16_t> quadus_keeping_error(Ws& ws);
+// The newest level (a ⎕EA alternate's, just opened) sees the error it
+// replaces: the ⎕ET and message its frame kept from the level below become
+// its own, and the frame keeps instead `below`, the ⎕ET the line that called
+// ⎕EA had (with no message), for when the level ends.
+void hand_error_to_level(std::pair<uint16_t, uint16_t> below, Ws& ws);
 // Opens an execute frame (executed and trapped expressions).
 void quadsu(Ws& ws);
 // Clears `levels` levels of the state indicator (-1: all).

@@ -274,15 +274,16 @@ int xeqload(Ws& ws) {
 }
 
 void qea_left(Ws& ws) {
-  // 1. Back to the level that called ⎕EA.
+  // 1. Back to the level that called ⎕EA. The error's ⎕ET and ⎕EM go with
+  // it, for the alternate to see; the ⎕ET of the line that called ⎕EA comes
+  // back when the alternate ends.
+  std::pair<uint16_t, uint16_t> caller{ws[qet_major], ws[qet_minor]};
   while (ws[istate] & IS_XEQ) {
     const uint8_t kind = ws[lnkind];
     free_curline(ws);
     clrstk(0, ws);
     end_definition(ws);
-    uint16_t type;
-    wsoff frame;
-    quadus(type, frame, ws);
+    caller = quadus_keeping_error(ws);
     if (kind == XK_EA || kind == XK_EC) break;
   }
   // 2. The alternate runs as a plain execute.
@@ -301,7 +302,9 @@ void qea_left(Ws& ws) {
     st = xeqe(ws);
   } else {
     const Text t = text_of(alt, ws);
+    const wsoff outer = ws[sitop];
     st = run_text(t, kept_entry(t), ws);
+    if (ws[sitop] != outer && (ws[istate] & IS_XEQ)) hand_error_to_level(caller, ws);
   }
   if (st != PS_CALLDONE) resume_apl(st, ws);
 }
@@ -314,18 +317,7 @@ void xeqer(Ws& ws) {
     end_definition(ws);
     // The error's ⎕ET and message outlive the level, whose frame would put
     // back those of the line that called it.
-    const uint16_t et1 = ws[qet_major], et2 = ws[qet_minor];
-    const wsoff em = ws[deadman];
-    ws[deadman] = 0;
-    uint16_t type;
-    wsoff frame;
-    quadus(type, frame, ws);
-    set_qet(ws, et1, et2);
-    kill_dead_man(ws);
-    if (em != 0) {
-      ws[deadman] = em;
-      set_owner(ws, em, deadman.off, OWN_WORD);
-    }
+    quadus_keeping_error(ws);
     clrstk(0, ws);
     free_curline(ws);
     ws[istate] &= uint16_t(~(IS_PARSING | IS_REPORTED));

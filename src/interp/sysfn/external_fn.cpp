@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "host/host_text.h"
 #include "host/na_call.h"
 #include "interp/kernel/argctl.h"
 #include "interp/kernel/defined_fn.h"
@@ -20,6 +21,7 @@
 #include "interp/scalar/operators.h"
 #include "interp/sysfn/fix.h"
 #include "interp/sysfn/names.h"
+#include "interp/workspace/supervisor.h"
 
 namespace zolt {
 
@@ -34,21 +36,21 @@ constexpr size_t kMaxName = 512;
 constexpr size_t kMaxDeclaration = 511;
 constexpr int64_t kMinRoom = 256;
 
-using IText = std::vector<uint8_t>;
+using Chars = std::vector<uint8_t>;
 
 bool is_blank(uint8_t c) { return c == 32 || c == 137; }
 
 // The characters of a character argument (ravel order).
-IText arg_chars(wsoff blk, const Ws& ws) {
+Chars arg_chars(wsoff blk, const Ws& ws) {
   const wsoff o = arg_object(blk, ws);
   uint64_t n = 1;
   for (uint32_t i = 0; i < obj_rank(ws, o); i++) n *= obj_dim(ws, o, i);
   const uint8_t* d = ws.p(obj_data(ws, o));
-  return IText(d, d + n);
+  return Chars(d, d + n);
 }
 
 // Defines the function `name_text` (its first word) from the declaration.
-void sfna_common(const IText& name_text, const IText& decl, Ws& ws) {
+void sfna_common(const Chars& name_text, const Chars& decl, Ws& ws) {
   // 1. The name; nothing changes before every text has been checked.
   const size_t n = size_t(std::find_if(name_text.begin(), name_text.end(), is_blank) - name_text.begin());
   if (n > kMaxName || n == 0 || decl.size() > kMaxDeclaration) domner(ws);
@@ -65,11 +67,11 @@ void sfna_common(const IText& name_text, const IText& decl, Ws& ws) {
   }
 
   // 2. and 3. The header (the name alone) and the declaration as a comment.
-  IText line;
+  Chars line;
   line.reserve(decl.size() + 1);
   line.push_back(kComment);
   line.insert(line.end(), decl.begin(), decl.end());
-  const IText name(name_text.begin(), name_text.begin() + ptrdiff_t(n));
+  const Chars name(name_text.begin(), name_text.begin() + ptrdiff_t(n));
   ws[fxlock] = 0;
   ws[fxcaller] = 0;
   const int32_t failed = fix_lines(
@@ -101,7 +103,7 @@ void sfna_common(const IText& name_text, const IText& decl, Ws& ws) {
 
 // The declaration of an external function: the comment that is its last
 // line, zero-terminated; false when the function has none.
-bool declaration_of(wsoff fn, IText& out, const Ws& ws) {
+bool declaration_of(wsoff fn, Chars& out, const Ws& ws) {
   wsoff line = fn;
   for (wsoff next; (next = ws.u32(line + tl::next)) != 0;) line = next;
   if (line == fn) return false;
@@ -139,12 +141,12 @@ int sfna_monadic(Ws& ws) {
   const wsoff r = arg_object(argr, ws);
   if (ws.u8(r + obj::type) != T_CHR) domner(ws);
   if (obj_rank(ws, r) != 1) ranker(ws);
-  const IText decl = arg_chars(argr, ws);
+  const Chars decl = arg_chars(argr, ws);
   const auto first = std::find_if_not(decl.begin(), decl.end(), is_blank);
   if (first == decl.end()) domner(ws);
   const auto bar = std::find(first, decl.end(), kStile);
   if (bar == decl.end()) domner(ws);
-  sfna_common(IText(bar + 1, decl.end()), decl, ws);
+  sfna_common(Chars(bar + 1, decl.end()), decl, ws);
   return kCallDone;
 }
 
@@ -166,7 +168,7 @@ int run_external(Ws& ws) {
   const wsoff top = ws[stktop];
   FnHeader h;
   if (ftchdr_at(top + ent::SIZE, h, ws)) valer(ws);
-  IText decl;
+  Chars decl;
   if (!declaration_of(h.object, decl, ws)) domner(ws);
   // 3.
   const wsoff right = arg_ws_entry(top + 2 * ent::SIZE, ws);
@@ -175,7 +177,19 @@ int run_external(Ws& ws) {
   const wsoff o = ws[heaptop];
   const int rc = execute_external(left != 0 ? ws.p(left) : nullptr, right != 0 ? ws.p(right) : nullptr,
                                   decl.data(), ws.p(o), int32_t(room));
-  if (rc != 0 && rc != 1) sv_error(rc, ws);
+  if (rc != 0 && rc != 1) {
+    // A library or routine that is not there: the host's words first, on
+    // a line of their own, unless a trap takes the error.
+    if (const std::string& why = external_failure_text(); !why.empty() && ws[trapst] == 0) {
+      const IText text = internal_from_utf8(why);
+      const uint16_t saved = ws[istate];
+      ws[istate] |= IS_REPORTED;
+      sup_lnout(uint32_t(text.size()), text.data(), ws);
+      sup_snd1c(13, ws);
+      ws[istate] = uint16_t((ws[istate] & ~IS_REPORTED) | (saved & IS_REPORTED));
+    }
+    sv_error(rc, ws);
+  }
   if (rc == 0) {
     const uint32_t size = ws.u32(o + obj::size);
     const uint32_t rounded = (size + 3) & ~3u;

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "interp/kernel/control.h"
 #include "interp/kernel/defined_fn.h"
 #include "interp/kernel/si_frames.h"
 #include "interp/kernel/symtab.h"
@@ -15,6 +16,7 @@
 #include "interp/sysfn/defn_edit.h"
 #include "interp/sysfn/defn_si.h"
 #include "interp/workspace/byte_order.h"
+#include "interp/workspace/syscmd.h"
 #include "interp/workspace/ws_image.h"
 
 namespace zolt {
@@ -366,6 +368,16 @@ ConvertError convert_ws(uint32_t file_size, Ws& img) {
   if (check_integrity(img) != 0) return ConvertError::Invalid;
   // 6.
   clear_local_data(img);
+  // Steps within one line that no save can come between: an executed line
+  // that its call is to begin, a user message for the error being reported,
+  // a file command under way, output captured into the free space, a
+  // trace prefix or branch pending (the display and execution flags).
+  img[sflags] &= uint8_t(~(SESS_XEQLINE | 0x02 | cmd::STATUS_FILECMD));
+  img[dflags] = 0;
+  img[xflags] = 0;
+  // No new names are being laid below the stack between two lines (fxnms
+  // would take what lies there for names).
+  img[lnametop] = img[stktop] & ~3u;
   // A workspace without a state indicator starts at rest: no execution,
   // input, capture, trap or transfer of the saving session is in progress.
   if (img[sitop] == img[stkbase] - 4) {
@@ -476,7 +488,10 @@ int check_integrity(const Ws& img) {
   // 4. The garbage count, and the lowest freed object that compaction
   // starts from.
   if (lowest != 0 && free_total != img[garbage]) return 14;
-  if (first_free != 0 && (lowest == 0 || lowest > first_free || !heap.is_object(lowest))) return 14;
+  if (first_free != 0 && (lowest == 0 || lowest > first_free)) return 14;
+  // Compaction starts there (even when the garbage comes later): it must be
+  // an object of the heap.
+  if (lowest != 0 && !heap.is_object(lowest)) return 14;
   if (first_free == 0 && img[garbage] != 0) return 14;
   // A token line names the line after it, which it owns: compaction and
   // freeing follow both.
@@ -492,7 +507,12 @@ int check_integrity(const Ws& img) {
   for (uint32_t i = 0; i < n; i++) {
     const wsoff e = usersyms + se::SIZE * i;
     const uint32_t len = img.u8(e + se::namelen);
-    if (len == 0) continue;
+    // A free slot holds nothing (freeing clears it whole): a value or name
+    // object left there would be lost when a new name takes the slot.
+    if (len == 0) {
+      if (img.u32(e + se::value) != 0 || img.u32(e + se::name) != 0) return 8;
+      continue;
+    }
     if (len > uint32_t(kMaxNameLen)) return 1;
     const uint32_t word = img.u32(e + se::name);
     uint8_t chars[kMaxNameLen];
@@ -514,6 +534,10 @@ int check_integrity(const Ws& img) {
     if (k > K_NOVALUE) return 7;
     // A name without value holds none.
     if (k == K_NOVALUE && img.u32(e + se::value) != 0) return 8;
+    // A name that has a value or a localised meaning counts at least that
+    // use: with none, the next line that named it would free the entry
+    // under its value.
+    if ((k != K_NOVALUE || (img.u8(e + se::kind) & 0x80)) && img.u16(e + se::uses) == 0) return 21;
     if (k == K_NOVALUE || k == K_SYSFN || k == K_SYSNILADIC) continue;
     const wsoff v = img.u32(e + se::value);
     if (!heap.is_object(v) || (img.u8(v + obj::state) & (obj::FREE | obj::KIND_MASK)) != OWN_SYM) return 8;
@@ -535,14 +559,24 @@ int check_integrity(const Ws& img) {
         (img.u8(e + se::kind) & 0x7f) != K_SYSVAR)
       return 20;
   }
-  auto inline_value = [&](SysVar v) { return img.u32(sysvar_entry(v) + se::value); };
-  const uint32_t pr = inline_value(SV_PR);
-  if (inline_value(SV_IO) > 1 || inline_value(SV_PP) < 1 || inline_value(SV_PP) > 15 || inline_value(SV_CS) > 7 ||
-      (pr > 255 && pr != kQprEmpty) || inline_value(SV_HT) != 0)
-    return 20;
-  if (img[qrl] < 1 || img[qrl] > 2147483646) return 20;
-  const flt80 ct = load80(img, qct);
-  if (!(ct == flt80{}) && (ct.neg() || ct.exp() >= kBias80 || !(ct.m >> 63))) return 20;
+  // A system variable's inline value, as assigning it could have left it
+  // (the current values here, and those the localisation records keep).
+  auto sysvar_value_ok = [](uint32_t v, uint32_t value) {
+    switch (v) {
+      case SV_IO: return value <= 1;
+      case SV_PP: return value >= 1 && value <= 15;
+      case SV_CS: return value <= 7;
+      case SV_PR: return value <= 255 || value == kQprEmpty;
+      case SV_HT: return value == 0;
+      default: return true;
+    }
+  };
+  auto ct_ok = [](const flt80& ct) { return ct == flt80{} || (!ct.neg() && ct.exp() < kBias80 && (ct.m >> 63)); };
+  auto rl_ok = [](uint32_t rl) { return rl >= 1 && rl <= 2147483646; };
+  for (uint32_t v = 0; v < kSysVars; v++)
+    if (!sysvar_value_ok(v, img.u32(sysvar_entry(SysVar(v)) + se::value))) return 20;
+  if (!rl_ok(img[qrl])) return 20;
+  if (!ct_ok(load80(img, qct))) return 20;
   if (const wsoff fc = img.u32(img::kFcEntry + se::value);
       fc != 0 && heap.is_object(fc) &&
       (img.u8(fc + obj::type) != T_CHR || img.u16(fc + obj::rank4) != 4 || img.u32(fc + obj::dims) > 6))
@@ -565,7 +599,6 @@ int check_integrity(const Ws& img) {
   };
   for (wsoff slot : {wsoff(curline.off), wsoff(lastline.off), wsoff(fxvalue.off), wsoff(tfvalue.off)})
     if (!holds_own(slot)) return 19;
-  if (img.u8(immlcl) == 254 && !holds_own(immlcl + 4)) return 19;
   if (const wsoff line = img[curline]; line != 0 && img[linecur] > img.u32(line + obj::size)) return 19;
   // The state-indicator chain: frames newest first, each with its records
   // and saved stack top inside the stack, ending at the zero word; the line
@@ -581,17 +614,50 @@ int check_integrity(const Ws& img) {
     }
     return true;
   };
-  auto record_sound = [&](wsoff rec) {
-    if (img.u8(rec + lr::kind) != RK_NAME) return true;
+  // A control-structure level record (marker 254, in a frame's records or
+  // at immlcl): a known structure kind, and the object it holds (a :For
+  // list naming its control variable, a :Select value) its own and sound.
+  auto level_sound = [&](wsoff rec) {
+    const uint8_t kind = img.u8(rec + lcl::kind);
+    if (kind != SK_NONE && (kind < SK_IF || kind > SK_SELECT)) return false;
+    const wsoff o = img.u32(rec + lcl::object);
+    if (o == 0) return true;
+    if (!owned_by(o, rec + lcl::object, OWN_WORD, heap, img)) return false;
+    if (!value_sound(img.p(o), img.u32(o + obj::size))) return false;
+    return kind != SK_FOR || named(img.u16(o + obj::cstruct));
+  };
+  // A record below a frame, as leaving the function reads and frees it:
+  // a localised name or label (its saved value its own and sound; a system
+  // variable's saved value one that assigning could have left), a saved
+  // ⎕RL, ⎕CT or ⎕HT of that variable, a level record, or an empty slot.
+  auto record_sound = [&](wsoff rec, wsoff F) {
+    const uint8_t rk = img.u8(rec + lr::kind);
+    if (rk == RK_LEVEL) return level_sound(rec);
+    if (rk >= 128) return true;  // no record: nothing reads it
     const uint16_t ref = img.u16(rec + lr::token);
     if (!named(ref)) return false;
+    const uint32_t sysvar = ref / 2u < img::kSysEntries ? ref / 2u : kSysVars;
     const uint8_t k = img.u8(rec + lr::saved) & 0x7f;
     const wsoff v = img.u32(rec + lr::value);
+    switch (rk) {
+      case RK_RL: return sysvar == SV_RL && rl_ok(v);
+      case RK_CT: return sysvar == SV_CT && ct_ok(load80(img, F + sif::qct));
+      case RK_HT: return sysvar == SV_HT;
+      case RK_NAME:
+      case RK_LABEL: break;
+      default: return false;
+    }
+    if (sysvar < kSysVars) {
+      if (k != K_SYSVAR) return false;
+      if (sysvar != SV_LX && sysvar != SV_FC) return sysvar_value_ok(sysvar, v);
+      return v == 0 || (owned_by(v, rec, OWN_SYM, heap, img) && value_sound(img.p(v), img.u32(v + obj::size)));
+    }
     if (kind_without_object(k) || k == K_SYSVAR || v == 0) return true;
     if (!owned_by(v, rec, OWN_SYM, heap, img)) return false;
     if ((k == K_VAR || k == K_LABEL) && !value_sound(img.p(v), img.u32(v + obj::size))) return false;
     return !is_function_kind(k) || function_sound(v, ref, k, heap, named, img);
   };
+  if (img.u8(immlcl) == lcl::MARKER && !level_sound(immlcl)) return 19;
   wsoff link = img[sitop];
   wsoff below = sp;
   for (uint32_t frames = (top - sp) / sif::SIZE + 1; link != top - 4; frames--) {
@@ -604,7 +670,7 @@ int check_integrity(const Ws& img) {
     const wsoff lowest = F - lr::SIZE * records;
     if (!entries_sound(below, lowest)) return 17;
     for (wsoff rec = lowest; rec < F; rec += lr::SIZE)
-      if (!record_sound(rec)) return 17;
+      if (!record_sound(rec, F)) return 17;
     if (!holds_own(F + sif::curline) || !holds_own(F + sif::deadman)) return 17;
     // The saved token cursor lies inside the saved line.
     if (const wsoff line = img.u32(F + sif::curline);

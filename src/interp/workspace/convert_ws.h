@@ -46,7 +46,7 @@ int convert_24(Ws& img);
 // 17 the state-indicator chain; 18 a function's line chain or token lines;
 // 19 a header word holding an object it does not own, or an open
 // definition whose name or function is not sound; 20 a system variable's
-// entry or value.
+// entry or value; 21 a name with a value (or localised) that counts no use.
 int check_integrity(const Ws& img);
 
 // The object of line `line` of the function that symbol reference `sym`

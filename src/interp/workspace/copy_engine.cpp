@@ -258,12 +258,15 @@ struct InstallState {
 };
 
 // Gives the global place of symbol `sym` the object of the variable or
-// group record at the heap top.
-void ccopdq(wsoff place, Ws& ws) {
+// group record `rec_at`, which lay at the heap top when it was read. Freeing
+// the name's old value may have lowered the heap top since (the old value
+// was the last object, or the heap was compacted): the object is made at the
+// heap top as it is now.
+void ccopdq(wsoff place, wsoff rec_at, Ws& ws) {
   const wsoff at = ws[heaptop];
-  const uint8_t kind = ws.u8(at + rec::kind);
-  const uint32_t size = ws.u32(at + rec::length) - rec::body;
-  std::memmove(ws.p(at), ws.p(at + rec::body), size);
+  const uint8_t kind = ws.u8(rec_at + rec::kind);
+  const uint32_t size = ws.u32(rec_at + rec::length) - rec::body;
+  std::memmove(ws.p(at), ws.p(rec_at + rec::body), size);
   ws.w8(at + obj::state, OWN_SYM);
   ws[heaptop] = at + size + 4;
   ws.w32(place + se::value, at);
@@ -356,7 +359,7 @@ Install install(InstallState& st, Ws& ws) {
   }
   if (!function) {
     // 5.
-    ccopdq(gtglbl(uint16_t(entryoff / 8), ws), ws);
+    ccopdq(gtglbl(uint16_t(entryoff / 8), ws), at, ws);
     fxnms(ws);
     return Install::Done;
   }

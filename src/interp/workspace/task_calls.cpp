@@ -102,7 +102,7 @@ uint32_t change_ws_size(uint32_t size, Ws& ws) {
   char text[40];
   if (got < 1048576)
     std::snprintf(text, sizeof text, "WS Size = %uKB\r", got / 1024);
-  else if (got % 1048576 != 0)
+  else if (got < 104857600)
     std::snprintf(text, sizeof text, "WS Size = %1.1fMB\r", got / 1048576.0);
   else
     std::snprintf(text, sizeof text, "WS Size = %uMB\r", got / 1048576);

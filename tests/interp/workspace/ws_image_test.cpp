@@ -5,12 +5,15 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <random>
 
+#include "interp/kernel/defined_fn.h"
 #include "interp/kernel/heap.h"
 #include "interp/kernel/si_frames.h"
 #include "interp/kernel/symtab.h"
 #include "interp/kernel/wsobj.h"
+#include "interp/sysfn/defn_si.h"
 #include "interp/workspace/byte_order.h"
 #include "interp/workspace/convert_ws.h"
 #include "interp/workspace/supervisor.h"
@@ -404,16 +407,46 @@ TEST(WsImage, EachIntegrityRuleHasItsCode) {
 
 // --- Outside input ------------------------------------------------------------------
 
+// Shows every value of a loaded workspace and leaves its suspended
+// functions: empty, or the system error or damaged heap met and where.
+std::string use_loaded(Workspace& t) {
+  std::vector<std::string_view> lines(test::kShowAll);
+  lines.insert(lines.end(), {"→", "→", "→", "⍳3"});
+  for (std::string_view line : lines) {
+    try {
+      test::run_lines(t, {line});
+    } catch (const test::SysErrorSeen&) {
+      return "system error at " + std::string(line);
+    }
+    if (const std::string heap = test::verify_heap(t.ws()); !heap.empty()) return heap + " after " + std::string(line);
+  }
+  return {};
+}
+
+uint32_t env_or(const char* name, uint32_t fallback) {
+  const char* v = std::getenv(name);
+  return v ? uint32_t(std::strtoul(v, nullptr, 10)) : fallback;
+}
+
 // Loading damaged images never crashes: each is refused with the target's
-// workspace as it was, or loads into a sound workspace.
+// workspace as it was, or loads into a sound workspace whose variables can be
+// shown and whose suspended functions can be left (→) without a system
+// error. ZOLT_WS_FUZZ_SEED and ZOLT_WS_FUZZ_ROUNDS run other or longer loops;
+// ZOLT_WS_FUZZ_DUMP names a file that receives an image that fails.
 TEST(WsImage, DamagedImagesAreRefusedOrLoadSound) {
   Workspace a(kSize);
   test::fill_workspace(a);
   settle(a.ws());
   const std::vector<uint8_t> native = test::image_of(a.ws());
   const std::vector<uint8_t> foreign = test::to_other_order(native);
+  // Suspended functions whose frames hold every kind of record: localised
+  // names and system variables, labels, and the level records of :Select,
+  // :For, :While and :If, each holding its object.
   Workspace s(kSize);
-  suspend(s);
+  test::fill_workspace(s);
+  test::run_lines(s, {"∇R←LOOP N;I;T;⎕IO;⎕RL;⎕CT;⎕HT;⎕LX", "⎕IO←0", "T←'local'", ":Select N", ":Case 3",
+                      ":For I :In ⍳N", ":While I<5", ":If I=0", "AT:R←÷I", ":EndIf", ":EndWhile", ":EndFor",
+                      ":EndSelect", "∇", "∇Z←OUTER X;L", "L←X×2", "Z←LOOP X", "∇", "OUTER 3"});
   settle(s.ws());
   const std::vector<uint8_t> stacked = test::image_of(s.ws());
   Workspace o(kSize);
@@ -434,54 +467,110 @@ TEST(WsImage, DamagedImagesAreRefusedOrLoadSound) {
       std::ofstream(std::string(seeds) + "/seed" + std::to_string(k), std::ios::binary)
           .write(reinterpret_cast<const char*>(images[k]->data()), images[k]->size());
   }
-  std::mt19937 rng(19);
-  const std::vector<uint8_t>* sources[] = {&native, &foreign, &stacked, &older};
-  int loaded = 0, refused = 0;
-  for (int i = 0; i < 4000; i++) {
-    std::vector<uint8_t> file = *sources[i % 4];
-    switch (i / 4 % 5) {
-      case 0:  // truncated
-        file.resize(rng() % file.size());
-        break;
-      case 1:  // longer
-        file.resize(file.size() + 1 + rng() % 64, uint8_t(rng()));
-        break;
-      case 2:  // bits flipped
-        for (int k = 1 + rng() % 4; k > 0; k--) file[rng() % file.size()] ^= uint8_t(1u << (rng() % 8));
-        break;
-      case 3:  // a word in the header or symbol table replaced
-        for (int k = 1 + rng() % 3; k > 0; k--) {
-          const size_t at = rng() % std::min<size_t>(file.size() - 4, 20000);
-          const uint32_t v = rng() % 3 == 0 ? uint32_t(rng()) : uint32_t(rng() % 300000);
-          std::memcpy(file.data() + at, &v, 4);
-        }
-        break;
-      default:  // random bytes after a sound header
-        for (size_t k = 1016 + rng() % 2000; k < file.size(); k += 1 + rng() % 97) file[k] = uint8_t(rng());
-        break;
-    }
-    const std::vector<uint8_t> before = test::image_of(t.ws());
-    const ConvertError e = test::load_bytes(file, t.ws());
-    if (e == ConvertError::None) {
-      ++loaded;
-      ASSERT_EQ(check_integrity(t.ws()), 0) << i;
-      ASSERT_EQ(test::verify_heap(t.ws()), "") << i;
-      // Whatever it holds can be shown and run; what the check cannot see
-      // ends at worst in the system-error path.
-      try {
-        show_all(t);
-        siclr(t.ws());
-      } catch (const test::SysErrorSeen&) {
+  // The seeds: besides the first, ones whose damage reaches a fault that
+  // was once there (3: a lowest freed object inside the header; 6: a saved
+  // step of an executed line; 8: a frame's record that leaving frees).
+  std::vector<uint32_t> seeds = {19, 3, 6, 8};
+  if (std::getenv("ZOLT_WS_FUZZ_SEED")) seeds = {env_or("ZOLT_WS_FUZZ_SEED", 19)};
+  const int rounds = int(env_or("ZOLT_WS_FUZZ_ROUNDS", 4000));
+  for (const uint32_t seed : seeds) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 rng(seed);
+    const std::vector<uint8_t>* sources[] = {&native, &foreign, &stacked, &older};
+    int loaded = 0, refused = 0;
+    for (int i = 0; i < rounds; i++) {
+      std::vector<uint8_t> file = *sources[i % 4];
+      switch (i / 4 % 5) {
+        case 0:  // truncated
+          file.resize(rng() % file.size());
+          break;
+        case 1:  // longer
+          file.resize(file.size() + 1 + rng() % 64, uint8_t(rng()));
+          break;
+        case 2:  // bits flipped
+          for (int k = 1 + rng() % 4; k > 0; k--) file[rng() % file.size()] ^= uint8_t(1u << (rng() % 8));
+          break;
+        case 3:  // a word in the header or symbol table replaced
+          for (int k = 1 + rng() % 3; k > 0; k--) {
+            const size_t at = rng() % std::min<size_t>(file.size() - 4, 20000);
+            const uint32_t v = rng() % 3 == 0 ? uint32_t(rng()) : uint32_t(rng() % 300000);
+            std::memcpy(file.data() + at, &v, 4);
+          }
+          break;
+        default:  // random bytes after a sound header
+          for (size_t k = 1016 + rng() % 2000; k < file.size(); k += 1 + rng() % 97) file[k] = uint8_t(rng());
+          break;
       }
-      // Back to the kept workspace for the next try.
-      ASSERT_EQ(test::load_bytes(kept, t.ws()), ConvertError::None);
-    } else {
-      ++refused;
-      ASSERT_EQ(differences(test::image_of(t.ws()), before), "") << i;
+      const std::vector<uint8_t> before = test::image_of(t.ws());
+      const ConvertError e = test::load_bytes(file, t.ws());
+      if (e == ConvertError::None) {
+        ++loaded;
+        ASSERT_EQ(check_integrity(t.ws()), 0) << i;
+        ASSERT_EQ(test::verify_heap(t.ws()), "") << i;
+        // Whatever it holds can be shown, and its suspended functions left.
+        if (const std::string fault = use_loaded(t); !fault.empty()) {
+          if (const char* dump = std::getenv("ZOLT_WS_FUZZ_DUMP"))
+            std::ofstream(dump, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), file.size());
+          FAIL() << fault << ", image " << i;
+        }
+        // Back to the kept workspace for the next try.
+        ASSERT_EQ(test::load_bytes(kept, t.ws()), ConvertError::None);
+      } else {
+        ++refused;
+        ASSERT_EQ(differences(test::image_of(t.ws()), before), "") << i;
+      }
+    }
+    EXPECT_GT(refused, rounds / 2);
+    EXPECT_GT(loaded, rounds / 40);
+  }
+}
+
+// Every bit of the records below the frames of suspended functions (names
+// and system variables localised, labels, the level records of :Select,
+// :For, :While and :If with their objects): flipped one at a time, the image
+// is refused or loads into a workspace that can be shown and left.
+TEST(WsImage, EachBitOfAFramesRecordsIsCheckedOrHarmless) {
+  Workspace s(kSize);
+  test::fill_workspace(s);
+  test::run_lines(s, {"∇R←LOOP N;I;T;⎕IO;⎕RL;⎕CT;⎕HT;⎕LX", "⎕IO←0", "T←'local'", ":Select N", ":Case 3",
+                      ":For I :In ⍳N", ":While I<5", ":If I=0", "AT:R←÷I", ":EndIf", ":EndWhile", ":EndFor",
+                      ":EndSelect", "∇", "∇Z←OUTER X;L", "L←X×2", "Z←LOOP X", "∇", "OUTER 3"});
+  settle(s.ws());
+  const std::vector<uint8_t> image = test::image_of(s.ws());
+  const Ws& ws = s.ws();
+  Workspace t(kSize);
+  int loaded = 0, refused = 0;
+  for (wsoff link = ws[sitop]; ws.u32(link) != 0; link = ws.u32(link)) {
+    const wsoff F = link - sif::link;
+    const uint32_t records = frame_records(F, ws);
+    ASSERT_GT(records, 0u);
+    for (wsoff at = F - lr::SIZE * records; at < F; at++) {
+      for (int bit = 0; bit < 8; bit++) {
+        std::vector<uint8_t> file = image;
+        file[ws[heaptop] + (at - ws[stktop])] ^= uint8_t(1u << bit);
+        if (test::load_bytes(file, t.ws()) != ConvertError::None) {
+          ++refused;
+          continue;
+        }
+        ++loaded;
+        ASSERT_EQ(use_loaded(t), "") << "byte " << at << " bit " << bit;
+      }
     }
   }
-  EXPECT_GT(refused, 2000);
-  EXPECT_GT(loaded, 100);
+  EXPECT_GT(refused, 0);
+  EXPECT_GT(loaded, 0);
+}
+
+// An image the loop kept (ZOLT_WS_FUZZ_DUMP), loaded again: run with
+// ZOLT_WS_FUZZ_REPLAY naming the file.
+TEST(WsImage, AKeptImageReplays) {
+  const char* path = std::getenv("ZOLT_WS_FUZZ_REPLAY");
+  if (path == nullptr) GTEST_SKIP() << "ZOLT_WS_FUZZ_REPLAY names no image";
+  std::ifstream in(path, std::ios::binary);
+  const std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  Workspace t(kSize);
+  if (test::load_bytes(file, t.ws()) != ConvertError::None) return;
+  EXPECT_EQ(use_loaded(t), "");
 }
 
 TEST(WsImage, SwappedValuesOfEveryType) {
