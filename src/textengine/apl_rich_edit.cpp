@@ -30,7 +30,7 @@ uint16_t modifier_keys(const EventRecord& e) { return uint16_t(e.modifiers & ~(b
 MRichEdit::MRichEdit(LStream* stream) : TRichEdit(stream) {}
 MRichEdit::MRichEdit(TComponent* owner) : TRichEdit(owner) {}
 
-int MRichEdit::GetLineCountWithCR() const {
+int MRichEdit::GetLineCountWithCR() {
   if (mTextLength == 0) return 0;
   return mLineCount + (mText[mTextLength - 1] == kCR ? 1 : 0);
 }
@@ -133,6 +133,14 @@ void MRichEdit::SetFontSize(int size) { mFont.Size = size; }
 
 void MRichEdit::SetNewColour(unsigned long colour) { SetTextColour(mInsertionPoint, 0, uint32_t(colour)); }
 
+FontInfo MRichEdit::GetLineMetrics() { return Style(StyleIndexAt(-1)).fontInfo; }
+
+int32_t MRichEdit::GetVerticalScrollPosition() {
+  SRect32 frame;
+  CalcFrameRect32(frame);
+  return frame.top;
+}
+
 bool MRichEdit::SetRedraw(bool on) {
   if (mLineNumScroller) mLineNumScroller->SetRedraw(on);
   return TRichEdit::SetRedraw(on);
@@ -192,8 +200,7 @@ void MRichEdit::ContentsChanged() {
   const int lines = GetLineCountWithCR();
   if (lines == mLineCountSeen) return;
   mLineCountSeen = lines;
-  if (mLineNumScroller && GetSuperView() == mLineNumScroller->GetGutterView())
-    mLineNumScroller->GetGutterView()->SubImageChanged(this);
+  if (mLineNumScroller && GetSuperView() == mLineNumScroller) mLineNumScroller->SubImageChanged(this);
 }
 
 void RegisterTextEngineClasses() {

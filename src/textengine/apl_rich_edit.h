@@ -5,13 +5,14 @@
 // line-number gutter, text files with their styles, and a Unicode clipboard
 // that converts between the APL font code and Unicode.
 //
-// What it needs of the windows above it (the session window, the gutter,
-// the text windows) it reaches through the interfaces below, which those
-// windows implement.
+// It is the text pane the line-number gutter numbers (CGutterText). What it
+// needs of the windows above it (the session window, the text windows) it
+// reaches through the interfaces below, which those windows implement.
 #pragma once
 
 #include <string>
 
+#include "forms/line_numbers.h"
 #include "textengine/rich_edit.h"
 
 namespace zolt {
@@ -24,19 +25,6 @@ class MSessionLineRecall {
 
  protected:
   ~MSessionLineRecall() = default;
-};
-
-// The line-number gutter that scrolls this pane: told when the number of
-// lines changes (through the view's SubImageChanged) and when drawing is
-// suspended.
-class MLineNumberGutter {
- public:
-  // The gutter as a view: the pane's enclosing view when it is there.
-  virtual LView* GetGutterView() = 0;
-  virtual void SetRedraw(bool on) = 0;
-
- protected:
-  ~MLineNumberGutter() = default;
 };
 
 // Marks a window (or a view) as one of the environment's text windows,
@@ -56,7 +44,7 @@ inline constexpr CommandT kCommandHelpOnSelection = 13202;
 inline constexpr CommandT kCommandCopyUnicode = 13350;
 inline constexpr CommandT kCommandPasteUnicode = 13351;
 
-class MRichEdit : public TRichEdit {
+class MRichEdit : public TRichEdit, public CGutterText {
  public:
   static constexpr ClassIDT class_ID = FourCharCode("MRIC");
   // The kinds of text file: 2 styled; any other value plain.
@@ -66,12 +54,14 @@ class MRichEdit : public TRichEdit {
   explicit MRichEdit(TComponent* owner);
 
   void SetSessionWindow(MSessionLineRecall* session) { mSessionWindow = session; }
-  void SetLineNumberGutter(MLineNumberGutter* gutter) { mLineNumScroller = gutter; }
+  // The gutter beside the pane, told of line-count changes and of drawing
+  // suspended; the caller also makes this pane the gutter's text pane.
+  void SetLineNumberScroller(CScrollerWithLinenums* gutter) { mLineNumScroller = gutter; }
 
   // Lines are display lines of the line table, counted from 0.
-  int GetLineCount() const { return mLineCount; }
+  int GetLineCount() override { return mLineCount; }
   // With the empty line after a final CR.
-  int GetLineCountWithCR() const;
+  int GetLineCountWithCR() override;
   // The line's characters before its CR, at most size - 1, and a NUL.
   int GetLine(int line, char* buffer, int size);
   int GetTextRange(int start, int size, char* buffer);
@@ -79,9 +69,10 @@ class MRichEdit : public TRichEdit {
   // A new NUL-terminated copy of the text, freed by the caller (delete[]).
   char* GetTextCopy();
   int GetTextWidth(const char* text);
-  int CharFromPoint(int x, int y);
-  int GetFirstVisibleLine();
-  int GetLastVisibleLine();
+  // At a point of the pane's local coordinates.
+  int CharFromPoint(int x, int y) override;
+  int GetFirstVisibleLine() override;
+  int GetLastVisibleLine() override;
   void ScrollBy(int lines);
   void InsertAt(int offset, const char* text);
   void AddLine(const char* text);
@@ -91,6 +82,18 @@ class MRichEdit : public TRichEdit {
   void SetFontSize(int size);
   void SetNewColour(unsigned long colour);
   bool SetRedraw(bool on) override;
+
+  // What the gutter reads of its text pane.
+  LView* GetTextView() override { return this; }
+  int CharToLineNum(int offset) override { return MTextEdit::CharToLineNum(offset); }
+  int LineToChar(int line) override { return MTextEdit::LineToChar(line); }
+  int GetTextLen() override { return mTextLength; }
+  void GetCharRectangle(int offset, SRect32& r) override { MTextEdit::GetCharRectangle(offset, r); }
+  void ShowCharPosition(int offset) override { TRichEdit::ShowCharPosition(offset); }
+  TFont& GetTextFont() override { return mFont; }
+  int GetTopMargin() override { return mTopMargin; }
+  FontInfo GetLineMetrics() override;
+  int32_t GetVerticalScrollPosition() override;
 
   bool HandleKeyPress(const EventRecord& e) override;
   // Words are APL names; any other character is a word of its own.
@@ -112,7 +115,7 @@ class MRichEdit : public TRichEdit {
 
  protected:
   MSessionLineRecall* mSessionWindow = nullptr;
-  MLineNumberGutter* mLineNumScroller = nullptr;
+  CScrollerWithLinenums* mLineNumScroller = nullptr;
   int32_t mLineCountSeen = 0;
 
  private:

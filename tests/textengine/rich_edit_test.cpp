@@ -250,6 +250,32 @@ TEST_F(RichEdits, TheHelpKeyAsksForHelpAndGoesOn) {
   edit->SetSuperCommander(&sink);
 }
 
+TEST_F(RichEdits, TheGutterFollowsTheLineCountAndTheDrawingSwitch) {
+  Make();
+  LScrollerView::SScrollerViewInfo si;
+  si.horizontalBar = si.verticalBar = false;
+  SPaneInfo pi;
+  pi.width = 280;
+  pi.height = 180;
+  auto* gutter = new CScrollerWithLinenums(pi, LView::SViewInfo{}, si);
+  gutter->PutInside(holder, false);
+  gutter->Show();
+  edit->PutInside(gutter, false);
+  gutter->InstallView(edit);
+  gutter->SetTextPane(edit);
+  edit->SetLineNumberScroller(gutter);
+  EXPECT_EQ(edit->GetTextView(), edit);
+  edit->SetRedraw(false);
+  EXPECT_TRUE(gutter->IsSuspended());
+  edit->SetTextBuf("one\rtwo\r");
+  EXPECT_EQ(edit->GetLineCountWithCR(), 3);
+  EXPECT_TRUE(gutter->IsRedrawPending());
+  edit->SetRedraw(true);
+  EXPECT_FALSE(gutter->IsSuspended());
+  EXPECT_EQ(edit->GetVerticalScrollPosition(), 0);
+  EXPECT_EQ(edit->GetLineMetrics().ascent, edit->Style(0).fontInfo.ascent);
+}
+
 // APL names.
 
 TEST_F(RichEdits, TheNameRule) {
