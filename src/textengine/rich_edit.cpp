@@ -6,6 +6,8 @@
 
 #include "forms/application.h"
 #include "forms/colour.h"
+#include "forms/printer.h"
+#include "platform/controls.h"
 #include "platform/host.h"
 
 namespace zolt {
@@ -248,7 +250,64 @@ void TRichEdit::Draw(RgnHandle superDrawRgn) {
   EvtPaint();
 }
 
-// Pages.
+// Printing and pages.
+
+void TRichEdit::Print(const AnsiString&) {
+  TPrinter* printer = Printer();
+  printer->BeginDoc();
+  const int pageWidth = printer->PageWidth, pageHeight = printer->PageHeight;
+  // What is lent and given back.
+  const SDimension16 frameSize = mFrameSize;
+  SPoint32 scroll;
+  GetScrollPosition(scroll);
+  const int selStart = mSelStart, selEnd = mSelEnd, anchor = mInsertionPoint;
+  const bool horizontal = HorizontalBarShowing(), vertical = VerticalBarShowing();
+  const int32_t horizontalFlag = mHorizShown, verticalFlag = mVertShown;
+  if (horizontal) mHorizBar->Hide();
+  if (vertical) mVertBar->Hide();
+  mHorizShown = mVertShown = 0;
+  HideInsertionPoint();
+  const int32_t wasSuppressed = mRedrawSuppressed;
+  mRedrawSuppressed = 0;
+  mPrinting = 1;
+  try {
+    ResizeFrameTo(int16_t(std::clamp(pageWidth, 1, 32767)), int16_t(std::clamp(pageHeight, 1, 32767)), false);
+    uint32_t across = 0, down = 0;
+    CountPanels(across, down);
+    for (uint32_t d = 1; d <= down; ++d) {
+      for (uint32_t a = 1; a <= across; ++a) {
+        if (d > 1 || a > 1) printer->NewPage();
+        ScrollToPanel(a, d);
+        if (printer->SetPort()) {
+          mPrintPort = printer->GetMacPort();
+          if (FocusDraw()) DrawSelf();
+          mPrintPort = nullptr;
+          printer->UnsetPort();
+        }
+      }
+    }
+    printer->EndDoc();
+  } catch (...) {
+    // The job goes; the view comes back as it was.
+    printer->Abort();
+  }
+  mPrintPort = nullptr;
+  mPrinting = 0;
+  mRedrawSuppressed = wasSuppressed;
+  OutOfFocus(nullptr);
+  ResizeFrameTo(frameSize.width, frameSize.height, false);
+  ScrollImageTo(scroll.h, scroll.v, false);
+  mHorizShown = horizontalFlag;
+  mVertShown = verticalFlag;
+  if (horizontal) mHorizBar->Show();
+  if (vertical) mVertBar->Show();
+  AdjustBars();
+  mInsertionPoint = anchor;
+  mSelStart = selStart;
+  mSelEnd = selEnd;
+  Refresh();
+}
+
 
 std::vector<int> TRichEdit::page_first_lines() {
   std::vector<int> firsts{0};

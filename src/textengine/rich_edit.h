@@ -145,6 +145,12 @@ class TRichEdit : public MTextEdit, public BorderStyleOwner {
   void AdjustMouseSelf(Point portMouse, const EventRecord& e, RgnHandle mouseRgn) override;
   void Draw(RgnHandle superDrawRgn) override;
 
+  // Prints the whole text, page by page, on the printer's job: the view is
+  // lent a page-sized frame (the text laid out to the page's width) without
+  // its scroll bars, then given back with its selection. The argument is
+  // not used. Throws LException('nilP') when no job can start.
+  virtual void Print(const AnsiString& title);
+
   // Pages for printing: across, the frame widths that cover the image;
   // down, the frame heights filled with whole lines.
   void CountPanels(uint32_t& across, uint32_t& down);

@@ -174,6 +174,16 @@ bool MTextEdit::SetRecalculate(bool on) {
 // Local coordinates are port coordinates.
 
 bool MTextEdit::FocusDraw(LPane*) {
+  if (mPrinting && mPrintPort) {
+    // The page: the frame's top-left at the page's.
+    SetPort(mPrintPort);
+    Rect frame;
+    CalcPortFrameRect(frame);
+    SetOrigin(frame.left, frame.top);
+    ClipRect(frame);
+    OutOfFocus(nullptr);
+    return true;
+  }
   GrafPtr port = GetMacPort();
   if (!port) return false;
   if (sInFocusView == this && CurrentPort() == port) return true;

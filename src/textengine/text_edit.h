@@ -309,6 +309,8 @@ class MTextEdit : public LView,
   int32_t mMonoSpaced = 0;
   int32_t mUniformStyle = 0;
   int32_t mPrinting = 0;
+  // The page drawn on while printing.
+  GrafPtr mPrintPort = nullptr;
   int32_t mInsertionPoint = 0;
   int32_t mCaretVisible = 0;
   int32_t mIdealColumn = 0;

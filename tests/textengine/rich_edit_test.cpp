@@ -176,6 +176,31 @@ TEST_F(RichEdits, PagesBreakBetweenLines) {
   EXPECT_FALSE(edit->ScrollToPanel(1, down + 1));
 }
 
+TEST_F(RichEdits, PrintingLendsThePageAndGivesTheViewBack) {
+  std::string text;
+  for (int i = 0; i < 100; ++i) text += "printed line " + std::to_string(i) + "\r";
+  Make(text);
+  edit->SetSelectionRange(5, 9);
+  Rect before;
+  edit->CalcPortFrameRect(before);
+  const std::size_t jobs = host.printedJobs.size();
+  edit->Print(AnsiString(""));
+  ASSERT_EQ(host.printedJobs.size(), jobs + 1);
+  const int pages = host.printedJobs.back().pages;
+  EXPECT_GE(pages, 2);
+  EXPECT_LE(pages, 100);
+  const std::vector<uint8_t>& pdf = host.printedJobs.back().pdf;
+  ASSERT_GE(pdf.size(), 4u);
+  EXPECT_EQ(std::string(pdf.begin(), pdf.begin() + 4), "%PDF");
+  Rect after;
+  edit->CalcPortFrameRect(after);
+  EXPECT_TRUE(EqualRect(before, after));
+  EXPECT_EQ(int(edit->SelStart), 5);
+  EXPECT_EQ(int(edit->SelLength), 4);
+  EXPECT_EQ(std::string(edit->Text.c_str()), text);
+  EXPECT_TRUE(edit->GetVerticalBar() == nullptr || edit->GetVerticalBar()->IsVisible());
+}
+
 TEST_F(RichEdits, LinesOfTheText) {
   Make("");
   EXPECT_EQ(edit->GetLineCountWithCR(), 0);
