@@ -458,3 +458,51 @@ TEST_F(RichEdits, ThreeAPLCharactersAreSixBytesOfUTF16) {
 
 }  // namespace
 }  // namespace zolt::test
+
+namespace zolt::test {
+namespace {
+
+// Clipboard data and side files from outside: random bytes pasted as text,
+// style runs and Unicode, and read as side files, change nothing they
+// should not and never fault.
+TEST_F(RichEdits, RandomClipboardDataAndSideFilesAreTakenSafely) {
+  Make("start");
+  edit->SetSupportsStyledPaste(true);
+  TempDir dir;
+  const std::string side = dir.path() + "/random.styl";
+  uint32_t seed = 2024;
+  auto next = [&] {
+    seed = seed * 1664525u + 1013904223u;
+    return uint8_t(seed >> 24);
+  };
+  auto bytes = [&](std::size_t most) {
+    std::vector<uint8_t> v(next() % most);
+    for (uint8_t& b : v) b = next();
+    return v;
+  };
+  for (int round = 0; round < 300; ++round) {
+    std::vector<uint8_t> styles = bytes(120);
+    if (round % 3 == 0 && styles.size() >= 2) styles[0] = 0, styles[1] = uint8_t(styles.size() / 20);
+    UScrap::SetData(kScrapFlavorTypeText, bytes(60));
+    UScrap::SetData(kScrapFlavorTypeTextStyle, styles, false);
+    UScrap::SetData(kScrapFlavorTypeUnicode, bytes(60), false);
+    edit->SetSelectionRange(next() % (edit->TextLength() + 1), next() % (edit->TextLength() + 1));
+    edit->PasteFromClipboard();
+    int start = 0, count = 0;
+    edit->PasteUnicodeTextFromClipboard(&start, &count);
+    EXPECT_LE(start + count, edit->TextLength());
+    if (edit->TextLength() > 2000) edit->SetTextBuf("restart");
+    {
+      std::ofstream out(side, std::ios::binary);
+      std::vector<uint8_t> junk = bytes(80);
+      if (round % 2 == 0) out << "ZOLTstyl";
+      out.write(reinterpret_cast<const char*>(junk.data()), std::streamsize(junk.size()));
+    }
+    const std::vector<uint8_t> record = ReadStyleSideFile(side, uint32_t(next()));
+    EXPECT_TRUE(record.empty() || (record.size() - 2) % 20 == 0);
+  }
+  for (int i = 0; i < edit->TextLength(); ++i) EXPECT_LT(edit->CharStyle(i), edit->StyleCount());
+}
+
+}  // namespace
+}  // namespace zolt::test
