@@ -103,6 +103,7 @@ class EditFixture : public ::testing::Test {
   }
   RecordingEdit* MakeEdit(int width = 200, int height = 120,
                           uint16_t attributes = kTextEditable | kTextSelectable) {
+    delete window;  // a test may make a second engine
     SWindowInfo info;
     info.bounds = MakeRect(50, 50, 50 + width + 40, 50 + height + 40);
     window = new LWindow(info, nullptr);
