@@ -370,19 +370,18 @@ void TImage::DrawSelf() {
     return MakeRect(int16_t(frame.left + left), int16_t(frame.top + top), int16_t(frame.left + right),
                     int16_t(frame.top + bottom));
   };
-  const bool shown = mBitmap || mPicture;
   Rect src = MakeRect(0, 0, int16_t(w), int16_t(h)), dst;
   if (Stretch) {
     dst = frame;
   } else if (Center) {
-    if (shown) EraseRect(frame);
+    EraseRect(frame);
     const int top = (fh - h) / 2, left = (fw - w) / 2;
     dst = at(top, left, top + h, left + w);
   } else {
     const int sh = std::min(h, fh), sw = std::min(w, fw);
     src = MakeRect(0, 0, int16_t(sw), int16_t(sh));
     dst = at(0, 0, sh, sw);
-    if (shown && (h < fh || w < fw) && !mIconLoaded) EraseRect(frame);
+    if ((h < fh || w < fw) && !mIconLoaded) EraseRect(frame);
   }
   if (mBitmap) {
     RGBColor fore, back;
