@@ -314,15 +314,13 @@ int host_read_afl(uint32_t count, int64_t offset, void* buf, FileRef ref, int& e
 }
 
 uint32_t host_read_afl_upto(uint32_t count, int64_t offset, void* buf, FileRef ref) {
-  auto* p = static_cast<uint8_t*>(buf);
-  uint32_t done = 0;
-  while (done < count) {
-    const ssize_t n = ::pread(ref, p + done, count - done, offset + done);
+  // One read: fewer bytes than asked mean the end of the file, and fewer
+  // are enough.
+  for (;;) {
+    const ssize_t n = ::pread(ref, buf, count, offset);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += uint32_t(n);
+    return n > 0 ? uint32_t(n) : 0;
   }
-  return done;
 }
 
 namespace {

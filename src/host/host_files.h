@@ -91,8 +91,8 @@ int host_create_afl(const char* path, int& error);
 int host_open_afl_read(const char* path, FileRef& ref, int& error);
 int host_open_afl_write(const char* path, bool exclusive, FileRef& ref, int& error);
 int host_read_afl(uint32_t count, int64_t offset, void* buf, FileRef ref, int& error);
-// Reads up to count bytes, fewer at the end of the file: the number read
-// (0 as well when the read fails).
+// Reads up to count bytes in one read, fewer at the end of the file: the
+// number read (0 as well when the read fails).
 uint32_t host_read_afl_upto(uint32_t count, int64_t offset, void* buf, FileRef ref);
 // A write past the end fills the gap with zero bytes.
 int host_write_afl(uint32_t count, int64_t offset, const void* buf, FileRef ref, int& error);
