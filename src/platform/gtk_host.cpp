@@ -114,6 +114,14 @@ class GtkHost : public Host, public HostDialogs {
     if (m) gdk_monitor_get_geometry(m, &r);
     return MakeRect(r.x, r.y, r.x + r.width, r.y + r.height);
   }
+  Rect ScreenWorkArea() const override {
+    GdkRectangle r{0, 0, 1024, 768};
+    GdkMonitor* m = gdk_display_get_primary_monitor(gdk_display_get_default());
+    if (!m) m = gdk_display_get_monitor(gdk_display_get_default(), 0);
+    if (!m) return ScreenBounds();
+    gdk_monitor_get_workarea(m, &r);
+    return MakeRect(r.x, r.y, r.x + r.width, r.y + r.height);
+  }
   uint32_t GetDblTime() const override {
     gint ms = 400;
     g_object_get(gtk_settings_get_default(), "gtk-double-click-time", &ms, nullptr);

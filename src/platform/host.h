@@ -174,6 +174,9 @@ class Host {
   virtual void SysBeep() { ++beeps_; }
   int beeps() const { return beeps_; }
   virtual Rect ScreenBounds() const { return MakeRect(0, 0, 1024, 768); }
+  // The part of the screen where windows may be placed (without panels and
+  // docks); the whole screen where the host knows of none.
+  virtual Rect ScreenWorkArea() const { return ScreenBounds(); }
   // Ticks within which a second click counts as a double click.
   virtual uint32_t GetDblTime() const { return 30; }
   // Cursor shapes by number (HostCursor); other numbers show the arrow.

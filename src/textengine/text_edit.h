@@ -54,11 +54,8 @@ struct ParagraphInfo {
   friend bool operator==(const ParagraphInfo&, const ParagraphInfo&) = default;
 };
 
-// A rectangle of image coordinates, right and bottom exclusive.
-struct SRect32 {
-  int32_t left = 0, top = 0, right = 0, bottom = 0;
-  friend bool operator==(const SRect32&, const SRect32&) = default;
-};
+// SRect32 (image coordinates, right and bottom exclusive) is the platform's
+// (platform/pane.h).
 
 // Attribute bits of mAttributes.
 enum : uint16_t { kTextEditable = 0x4000, kTextSelectable = 0x2000, kTextWordWrap = 0x1000 };
