@@ -71,7 +71,10 @@ NaPlan& na_plan_for(const uint8_t* declaration) {
   if (plans.last != nullptr && *plans.last_text == text) return *plans.last;
   auto it = plans.by_text.find(std::string(text));
   if (it == plans.by_text.end()) {
-    if (plans.by_text.size() >= kMaxPlans) plans.by_text.clear();
+    if (plans.by_text.size() >= kMaxPlans) {
+      plans.by_text.clear();
+      plans.last = nullptr;
+    }
     auto plan = std::make_unique<NaPlan>();
     read_plan(declaration, *plan);
     it = plans.by_text.emplace(std::string(text), std::move(plan)).first;
