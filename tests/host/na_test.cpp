@@ -798,10 +798,14 @@ TEST_F(NaCall, PlansGiveWhatReadingAfreshGives) {
       d = pick({"F8 ", "F4 ", ""}) + "@|na_sum8d";
       for (int i = 0; i < 8 + extra; i++) add(chance(3) ? pick(bad) : pick({"F8", "D", "D8"}));
     } else {
-      const std::string routine = pick({"na_negzero", "na_top64", "na_text", "na_null", "nosuch"});
+      // Each routine is declared with results it can give: a pointer result
+      // is read as declared, so "hello" is never taken for a counted string.
+      const std::string routine = pick({"na_negzero", "na_top64", "na_text", "na_ptext", "na_null", "nosuch"});
       const std::string result = routine == "na_negzero" ? "F8 "
                                  : routine == "na_top64" ? pick({"U8 ", "I8 "})
                                  : routine == "nosuch"   ? pick({"", "I4 "})
+                                 : routine == "na_ptext" ? pick({">P ", ">C[3] "})
+                                 : routine == "na_text"  ? pick({">C[*] ", ">C[3] "})
                                                          : pick({">C[*] ", ">C[3] ", ">P "});
       d = result + pick({"@", "nosuchlib.so"}) + pick({"", "{a=2}", "{a=1}", "{a=4}"}) + "|" + routine;
       for (int i = 0, n = int(rng() % 6); i < n; i++) add(chance(5) ? pick(bad) : pick(refs));
