@@ -50,7 +50,9 @@ void TSplitter::InitSplitter() {
   SplitterOption = 1;
   if (!gSplitCursors[0]) gSplitCursors[0] = GetCursor(kHorizontalCursorID);
   if (!gSplitCursors[1]) gSplitCursors[1] = GetCursor(kVerticalCursorID);
-  Align = taller_than_wide() ? 3 : 1;
+  // Set before the splitter has a parent to align it (or while a layout is
+  // still being read): the field itself.
+  mAlign = taller_than_wide() ? 3 : 1;
 }
 
 TControl* TSplitter::GetControlToResize() {
