@@ -5,6 +5,8 @@
 #include "forms/scroll_box.h"
 
 #include "forms/formkit.h"
+#include "forms/image.h"
+#include "platform/resource_text.h"
 
 namespace zolt::test {
 namespace {
@@ -141,6 +143,34 @@ TEST_F(ScrollBoxes, APaintBoxPaintsThroughItsHandlerAndRepaintsOnStateChanges) {
     Run();
     EXPECT_GT(p.n, before);
   }
+}
+
+// 'TPBX' and 'CICN' from a layout: a paint box, and an image that starts
+// empty whatever icon its data names.
+TEST_F(ScrollBoxes, PaintBoxesAndImagesFromALayout) {
+  ResourceStore::SetText(ResKind::kLayout, 3500, R"(
+object wind
+window title="Boxes" bounds=50,50,300,200
+begin
+object TPBX
+pane id=20 size=60,40 at=5,5
+object CICN
+pane id=21 size=32,32 at=80,5
+int16 2
+end
+)");
+  auto* f = new TForm(nullptr, int16_t(3500));
+  forms.push_back(f);
+  auto* pb = dynamic_cast<TPaintBox*>(f->FindPaneByID(20));
+  ASSERT_NE(pb, nullptr);
+  EXPECT_EQ(pb->Width, 60);
+  auto* image = dynamic_cast<TImage*>(f->FindPaneByID(21));
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(image->GetIconID(), -1);
+  Paints p;
+  pb->OnPaint = NotifyEventHandler(&p, &Paints::Paint);
+  ShowAndRun(f);
+  EXPECT_GT(p.n, 0);
 }
 
 }  // namespace
