@@ -12,6 +12,7 @@
 
 #include "forms/formkit.h"
 #include "host/host_utils.h"
+#include "platform/reanimator.h"
 #include "support/tempdir.h"
 
 namespace zolt::test {
@@ -333,6 +334,36 @@ TEST_F(Images, APictureHidesAnIconUntilItIsCleared) {
   image->SetIconID(2);
   EXPECT_EQ(image->GetBitmapPtr(), nullptr);
   EXPECT_EQ(image->Width, 32);
+}
+
+TEST_F(Images, AColourIconIsLoadedOnceAndDimmedWhenDisabled) {
+  ResourceStore::SetText(ResKind::kColourIcon, 810, "coloricon 810\nsize 2 2\ncolour r 65535 0 0\nrow rr\nrow rr\n");
+  TForm* f = NewForm();
+  TImage* image = NewImage(f);
+  image->Left = 10;
+  image->Top = 10;
+  image->SetIconID(810);
+  void* icon = image->GetMacObjectHandle();
+  ASSERT_NE(icon, nullptr);
+  image->SetIconID(810);
+  EXPECT_EQ(image->GetMacObjectHandle(), icon) << "not loaded again";
+  EXPECT_EQ(image->GetPictureWidth(), 0);
+  ShowAndRun(f);
+  f->Draw(nullptr);
+  // Scaled to 32 by 32 over the frame.
+  EXPECT_EQ(Px(f, 10, 10), 0xFF0000u);
+  EXPECT_EQ(Px(f, 41, 41), 0xFF0000u);
+  EXPECT_EQ(Px(f, 42, 42), 0xFFFFFFu);
+  // Disabled: every other pixel lightened.
+  image->Disable();
+  f->Draw(nullptr);
+  EXPECT_NE(Px(f, 10, 10) == 0xFF0000u, Px(f, 11, 10) == 0xFF0000u);
+  // A missing icon shows nothing.
+  image->Enable();
+  image->SetIconID(811);
+  EXPECT_EQ(image->GetMacObjectHandle(), nullptr);
+  f->Draw(nullptr);
+  EXPECT_EQ(Px(f, 20, 20), 0xFFFFFFu);
 }
 
 // Random and mutated JPEG and PICT bytes through the readers: every answer
