@@ -473,6 +473,9 @@ bool LScrollBar::TrackHotSpot(int16_t hotSpot, Point local, int16_t modifiers) {
 void LScrollBar::HotSpotAction(int16_t hotSpot, bool inside, bool wasInside) {
   LControl::HotSpotAction(hotSpot, inside, wasInside);
   if (!inside || hotSpot == kThumb) return;
+  const uint32_t now = TickCount();
+  if (wasInside && now < mNextRepeat) return;
+  mNextRepeat = now + (wasInside ? kRepeatTicks : kRepeatDelay);
   DoTrackAction(PartCode(hotSpot), mValue);
 }
 

@@ -230,8 +230,12 @@ class LScrollBar : public LControl {
   // The message code of one of the bar's parts.
   static int16_t PartCode(int16_t part);
 
-  // One step of tracking an arrow or a page area, at every step while the
-  // part is pressed inside (part code 20 to 23, the value before the step):
+  // Held inside an arrow or a page area, the part steps at once, then again
+  // after kRepeatDelay ticks and every kRepeatTicks ticks, as the little
+  // arrows do.
+  static constexpr uint32_t kRepeatDelay = 20, kRepeatTicks = 3;
+  // One step of tracking an arrow or a page area (part code 20 to 23, the
+  // value before the step):
   // a reporting bar broadcasts msg_ScrollAction; any other bar moves its
   // value by 1 or by the page.
   virtual void DoTrackAction(int16_t part, int32_t value);
@@ -247,6 +251,7 @@ class LScrollBar : public LControl {
   int32_t mPageSize;
   bool mDragging = false;
   int32_t mDragValue = 0;
+  uint32_t mNextRepeat = 0;
   bool mReporting = false;
   bool mLiveTracking = false;
   bool mFixedInSuperFrame = false;

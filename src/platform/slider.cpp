@@ -72,6 +72,9 @@ int16_t LSlider::FindHotSpot(Point local) const {
 void LSlider::HotSpotAction(int16_t hotSpot, bool inside, bool wasInside) {
   LControl::HotSpotAction(hotSpot, inside, wasInside);
   if (!inside || hotSpot == kThumb) return;
+  const uint32_t now = TickCount();
+  if (wasInside && now < mNextRepeat) return;
+  mNextRepeat = now + (wasInside ? kRepeatTicks : kRepeatDelay);
   DoTrackAction(hotSpot == kPageUp ? kControlPageUpPart : kControlPageDownPart, mValue);
 }
 

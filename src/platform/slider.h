@@ -30,8 +30,10 @@ class LSlider : public LControl {
   Rect GrooveRect() const;
   // The value whose thumb is centred nearest a local point.
   int32_t ValueAt(Point local) const;
-  // Hot spots without live feedback.
+  // Hot spots without live feedback. A page area held steps at once, then
+  // after kRepeatDelay ticks and every kRepeatTicks ticks.
   enum Part : int16_t { kThumb = 1, kPageUp, kPageDown };
+  static constexpr uint32_t kRepeatDelay = 20, kRepeatTicks = 3;
   void SetLiveFeedback(bool live) { mLiveFeedback = live; }
   bool HasLiveFeedback() const { return mLiveFeedback; }
   int16_t FindHotSpot(Point local) const override;
@@ -55,6 +57,7 @@ class LSlider : public LControl {
   bool mLiveFeedback = true;
   bool mDragging = false;
   int32_t mDragValue = 0;
+  uint32_t mNextRepeat = 0;
 };
 
 }  // namespace zolt

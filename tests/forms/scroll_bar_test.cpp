@@ -137,6 +137,39 @@ TEST_F(ScrollAndTrack, ScrollBarArrowsAndPagesRaiseOnChange) {
   EXPECT_EQ(c.n, 6);
 }
 
+// Held on an arrow or beside the thumb: a step at once, then one after the
+// repeat delay and one every few ticks, whatever the tracking loop's pace.
+TEST_F(ScrollAndTrack, HeldPartsRepeatAfterADelay) {
+  TForm* f = NewForm();
+  auto* sb = new TScrollBar(f);
+  sb->Parent = f;
+  auto* tb = new TTrackBar(f);
+  tb->Parent = f;
+  Changes c;
+  sb->OnChange = NotifyEventHandler(&c, &Changes::Change);
+  auto hold = [&](auto* control, int16_t part, int steps) {
+    control->HotSpotAction(part, true, false);
+    for (int i = 0; i < steps; ++i) control->HotSpotAction(part, true, true);
+  };
+  hold(sb, LScrollBar::kDownArrow, 5);
+  EXPECT_EQ(sb->Position, 1);
+  host.AdvanceTicks(LScrollBar::kRepeatDelay);
+  hold(sb, LScrollBar::kDownArrow, 0);  // a new press steps at once
+  EXPECT_EQ(sb->Position, 2);
+  sb->HotSpotAction(LScrollBar::kDownArrow, true, true);
+  EXPECT_EQ(sb->Position, 2);
+  host.AdvanceTicks(LScrollBar::kRepeatDelay);
+  sb->HotSpotAction(LScrollBar::kDownArrow, true, true);
+  EXPECT_EQ(sb->Position, 3);
+  host.AdvanceTicks(LScrollBar::kRepeatTicks);
+  sb->HotSpotAction(LScrollBar::kDownArrow, true, true);
+  sb->HotSpotAction(LScrollBar::kDownArrow, true, true);
+  EXPECT_EQ(sb->Position, 4);
+  EXPECT_EQ(c.n, 4);
+  hold(tb, LSlider::kPageDown, 5);
+  EXPECT_EQ(tb->Position, 2);
+}
+
 TEST_F(ScrollAndTrack, AThumbReleasedInsideRaisesOnChangeOnceEvenWhenUnmoved) {
   TForm* f = NewForm();
   auto* sb = new TScrollBar(f);
