@@ -702,13 +702,6 @@ void LTableView::AdjustImageSize(bool refresh) {
   ResizeImageTo(int32_t(std::min<uint32_t>(w, INT32_MAX)), int32_t(std::min<uint32_t>(h, INT32_MAX)), refresh);
 }
 
-// Local coordinates are image coordinates in 16 bits.
-void LTableView::LocalToImagePoint(const Point& local, SPoint32& image) const { image = SPoint32{local.h, local.v}; }
-
-void LTableView::ImageToLocalPoint(const SPoint32& image, Point& local) const {
-  local = Point{clamp16(image.v), clamp16(image.h)};
-}
-
 void LTableView::SetCellData(const STableCell& cell, const void* data, uint32_t size) {
   if (mTableStorage) mTableStorage->SetCellData(cell, data, size);
 }

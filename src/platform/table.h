@@ -318,8 +318,6 @@ class LTableView : public LView {
   virtual void SetColWidth(uint16_t width, TableIndexT fromCol, TableIndexT toCol);
   // The image becomes the size of all the cells.
   virtual void AdjustImageSize(bool refresh);
-  void LocalToImagePoint(const Point& local, SPoint32& image) const;
-  void ImageToLocalPoint(const SPoint32& image, Point& local) const;
 
   // Data.
   virtual void SetCellData(const STableCell& cell, const void* data, uint32_t size);

@@ -1,7 +1,8 @@
 // Tables: geometry and hit testing, array storage following inserted and
 // removed rows and columns, the single and multiple selectors with their
 // click, anchor and drag rules, drawing only the cells in view, and the
-// hierarchy table's levels, parents, exposure and drop-flag clicks.
+// hierarchy table's levels, parents, exposure and drop-flag clicks; rows a
+// million pixels down a tall image.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -239,6 +240,84 @@ TEST_F(Tables, OnlyTheCellsInViewAreDrawnAndTheSelectionIsHighlighted) {
   t->ScrollCellIntoFrame(STableCell(20, 1));
   t->GetScrollPosition(pos);
   EXPECT_EQ(pos.v, 165);
+}
+
+// A table whose cells are white with a two-pixel band along their top in a
+// colour made from the row number.
+class BandedTable : public Table {
+ public:
+  using Table::Table;
+  static uint32_t BandOf(TableIndexT row) { return 0x010000u + (row & 0xFFFFu); }
+  void DrawCell(const STableCell& cell, const Rect& r) override {
+    Table::DrawCell(cell, r);
+    RGBForeColor(kWhiteColor);
+    PaintRect(r);
+    RGBForeColor(ColorOfPixel(BandOf(cell.row)));
+    PaintRect(MakeRect(r.left, r.top, r.right, r.top + 2));
+    RGBForeColor(kBlackColor);
+  }
+};
+
+// The image is 2,000,000 pixels tall: rows far beyond 16-bit coordinates
+// draw in their place, highlight, take clicks and scroll.
+TEST_F(Tables, RowsAMillionPixelsDownDrawAndTakeClicks) {
+  auto* t = new BandedTable(w, 100, 60);
+  t->PlaceInSuperImageAt(20, 30, false);
+  t->Show();
+  t->SetTableGeometry(new LTableMonoGeometry(t, 100, 20));
+  t->SetTableSelector(new LTableSingleSelector(t));
+  t->InsertCols(1, 0, nullptr, 0, false);
+  t->InsertRows(100000, 0, nullptr, 0, false);
+  SDimension32 image;
+  t->GetImageSize(image);
+  ASSERT_EQ(image.height, 2000000);
+  // Row 50,001 starts at pixel 1,000,000: scrolled to 999,995 the frame
+  // shows 5 pixels of row 50,000, then rows 50,001 and 50,002, then 15
+  // pixels of row 50,003.
+  t->ScrollImageTo(0, 999995, false);
+  t->SelectCell(STableCell(50002, 1));
+  w->Refresh();
+  settle();
+  const PixMap& px = w->GetMacPort()->pixmap;
+  auto expected = [&](int y, TableIndexT selected) -> uint32_t {
+    if (y < 0 || y >= 60) return kWhitePx;
+    int64_t imageY = 999995 + y;
+    auto row = TableIndexT(imageY / 20 + 1);
+    if (imageY % 20 < 2) return BandedTable::BandOf(row);
+    return row == selected ? PixelOf(kDefaultHiliteColor) : kWhitePx;
+  };
+  for (int y = -3; y < 63; ++y) EXPECT_EQ(px.at(70, 30 + y), expected(y, 50002)) << "frame row " << y;
+  ASSERT_EQ(t->drawn.size(), 4u);
+  EXPECT_EQ(t->drawn.front(), STableCell(50000, 1));
+  EXPECT_EQ(t->drawn.back(), STableCell(50003, 1));
+  // The local coordinates of what shows stay small, and convert back.
+  Point local;
+  t->ImageToLocalPoint(SPoint32{5, 1000000}, local);
+  SPoint32 back;
+  t->LocalToImagePoint(local, back);
+  EXPECT_EQ(back.h, 5);
+  EXPECT_EQ(back.v, 1000000);
+  Rect cell;
+  ASSERT_TRUE(t->GetLocalCellRect(STableCell(50001, 1), cell));
+  Rect frame;
+  t->CalcLocalFrameRect(frame);
+  EXPECT_EQ(cell.top - frame.top, 5);
+  EXPECT_EQ(cell.bottom - frame.top, 25);
+  // A click 50 pixels down the frame is on row 50,003.
+  click(MakePoint(70, 30 + 50));
+  EXPECT_EQ(t->GetFirstSelectedCell(), STableCell(50003, 1));
+  for (int y = 0; y < 60; ++y) EXPECT_EQ(px.at(70, 30 + y), expected(y, 50003)) << "frame row " << y;
+  // Scrolling a cell into the frame from there, and the last rows.
+  t->ScrollCellIntoFrame(STableCell(50010, 1));
+  SPoint32 pos;
+  t->GetScrollPosition(pos);
+  EXPECT_EQ(pos.v, 50010 * 20 - 60);
+  t->ScrollImageTo(0, 2000000 - 60, false);
+  w->Refresh();
+  settle();
+  EXPECT_EQ(px.at(70, 30), BandedTable::BandOf(99998));
+  EXPECT_EQ(px.at(70, 30 + 59), kWhitePx);
+  EXPECT_EQ(px.at(70, 30 + 60), kWhitePx);
 }
 
 // A hierarchy table holding a character per row.
