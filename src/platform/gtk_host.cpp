@@ -15,6 +15,7 @@
 #include "platform/host_dialogs.h"
 #include "platform/keys.h"
 #include "platform/menus.h"
+#include "platform/scrap.h"
 #include "platform/text.h"
 
 namespace zolt {
@@ -91,9 +92,51 @@ class GtkHostWindow : public HostWindow {
   bool maximized_ = false;
 };
 
+// The system clipboard's text: what is put goes to the CLIPBOARD selection;
+// a change of its owner marks the text to be fetched when next asked (and
+// without owner-change notices it is fetched every time). Text that is the
+// same as the text put last is not foreign.
+class GtkSystemClipboard : public ScrapSystemClipboard {
+ public:
+  GtkSystemClipboard()
+      : clipboard_(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD)),
+        notified_(gdk_display_supports_selection_notification(gdk_display_get_default())) {
+    handler_ = g_signal_connect(clipboard_, "owner-change", G_CALLBACK(on_owner_change), this);
+  }
+  GtkSystemClipboard(const GtkSystemClipboard&) = delete;
+  GtkSystemClipboard& operator=(const GtkSystemClipboard&) = delete;
+  ~GtkSystemClipboard() override { g_signal_handler_disconnect(clipboard_, handler_); }
+  void PutText(std::string_view utf8) override {
+    last_ = std::string(utf8);
+    gtk_clipboard_set_text(clipboard_, last_.data(), gint(last_.size()));
+  }
+  std::optional<std::string> ForeignText() override {
+    if (notified_ && !changed_) return std::nullopt;
+    changed_ = false;
+    gchar* text = gtk_clipboard_wait_for_text(clipboard_);
+    if (!text) return std::nullopt;
+    std::string s(text);
+    g_free(text);
+    if (s == last_) return std::nullopt;
+    last_ = s;
+    return s;
+  }
+
+ private:
+  static void on_owner_change(GtkClipboard*, GdkEvent*, gpointer self) {
+    static_cast<GtkSystemClipboard*>(self)->changed_ = true;
+  }
+  GtkClipboard* clipboard_;
+  bool notified_;
+  gulong handler_ = 0;
+  bool changed_ = true;
+  std::string last_;
+};
+
 class GtkHost : public Host, public HostDialogs {
  public:
-  GtkHost() : start_(std::chrono::steady_clock::now()) {}
+  GtkHost() : start_(std::chrono::steady_clock::now()) { UScrap::SetSystemClipboard(&clipboard_); }
+  ~GtkHost() override { UScrap::SetSystemClipboard(nullptr); }
   std::unique_ptr<HostWindow> NewWindow(const WindowSpec& spec) override {
     auto w = std::make_unique<GtkHostWindow>(*this, spec);
     if (spec.visible) w->Show();
@@ -198,6 +241,7 @@ class GtkHost : public Host, public HostDialogs {
     return w ? static_cast<GtkHostWindow*>(w)->gtk_window() : nullptr;
   }
   std::chrono::steady_clock::time_point start_;
+  GtkSystemClipboard clipboard_;
   bool in_menu_signal_ = false;
   bool rebuild_menus_ = false;
 };
