@@ -216,11 +216,13 @@ void TDrawGrid::draw_fixed_bands(const SRect32& box) {
 
 void TDrawGrid::DrawCell(const STableCell& cell, const Rect& rect) {
   StClipSaver saved;
-  Rect clip = GridArea(false);
+  // Inside the border; headings also right of the fixed columns (below
+  // the fixed rows), where they end, so that they meet without a gap.
+  Rect clip = GridArea(true), frame;
+  CalcLocalFrameRect(frame);
   bool fixedRow = FixedRow(cell.row), fixedCol = FixedCol(cell.col);
-  if (fixedRow) clip.left = int16_t(std::min(clip.left + WidthOfFixedCols(), 32767));
-  if (fixedCol) clip.top = int16_t(std::min(clip.top + HeightOfFixedRows(), 32767));
-  if (mBorderStyle) InsetRect(&clip, 1, 1);
+  if (fixedRow) clip.left = int16_t(std::clamp<int64_t>(int64_t(frame.left) + WidthOfFixedCols(), clip.left, 32767));
+  if (fixedCol) clip.top = int16_t(std::clamp<int64_t>(int64_t(frame.top) + HeightOfFixedRows(), clip.top, 32767));
   Rect revealed;
   if (!CalcRevealedRect(revealed)) return;
   Point tl = MakePoint(revealed.left, revealed.top), br = MakePoint(revealed.right, revealed.bottom);
@@ -235,8 +237,6 @@ void TDrawGrid::DrawCell(const STableCell& cell, const Rect& rect) {
     RGBForeColor(fixed);
     PaintRect(rect);
   }
-  Rect frame;
-  CalcLocalFrameRect(frame);
   TRect relative{rect.top - frame.top, rect.left - frame.left, rect.bottom - frame.top, rect.right - frame.left};
   DrawCellContents(int(cell.col) - 1, int(cell.row) - 1, relative, CellIsSelected(cell) ? 1 : 0);
   DrawCellBorders(cell, rect);
@@ -359,9 +359,12 @@ void TDrawGrid::ScrollBits(int32_t dh, int32_t dv) {
   RGBColor back;
   GetBackColor(&back);
   RGBBackColor(mColour);
-  Rect area = GridArea(true);
-  if (dh == 0) area.top = int16_t(std::min(area.top + HeightOfFixedRows(), 32767));
-  if (dv == 0) area.left = int16_t(std::min(area.left + WidthOfFixedCols(), 32767));
+  // The headings end where the fixed rows (columns) end, inside the
+  // border or not.
+  Rect area = GridArea(true), frame;
+  CalcLocalFrameRect(frame);
+  if (dh == 0) area.top = int16_t(std::clamp<int64_t>(int64_t(frame.top) + HeightOfFixedRows(), area.top, 32767));
+  if (dv == 0) area.left = int16_t(std::clamp<int64_t>(int64_t(frame.left) + WidthOfFixedCols(), area.left, 32767));
   if (EmptyRect(area) || (dh != 0 && dv != 0)) {
     Refresh();
   } else {

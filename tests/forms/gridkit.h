@@ -14,17 +14,17 @@ namespace zolt::test {
 
 class GridFixture : public FormFixture {
  protected:
-  // A string grid at 5, 5 in a new shown form, every event logged.
-  TStringGrid* NewGrid(int width = 300, int height = 150) {
-    form = NewForm();
+  // A string grid at 5, 5 in a new shown form (or at left, top in the
+  // form given), every event logged.
+  TStringGrid* NewGrid(int width = 300, int height = 150, TForm* in = nullptr, int left = 5, int top = 5) {
+    form = in ? in : NewForm();
     auto* g = new TStringGrid(form);
     g->Parent = form;
-    g->Left = 5;
-    g->Top = 5;
+    g->Left = left;
+    g->Top = top;
     g->Width = width;
     g->Height = height;
     g->OnSelectCell = SelectCellEventHandler(this, &GridFixture::SelectCell);
-    g->OnGetEditText = GetEditEventHandler(this, &GridFixture::GetEditText);
     g->OnSetEditText = SetEditEventHandler(this, &GridFixture::SetEditText);
     g->OnColumnMoved = MovedEventHandler(this, &GridFixture::ColumnMoved);
     g->OnRowMoved = MovedEventHandler(this, &GridFixture::RowMoved);
@@ -36,14 +36,14 @@ class GridFixture : public FormFixture {
     log.lines.clear();
     return g;
   }
+ public:
   // The handlers. OnSelectCell refuses the cell in `veto` (column, row);
-  // OnGetEditText answers `editText` when `giveEditText` is set.
+  // GetEditText (not set unless a test sets it) answers `editText`.
   void SelectCell(TObject*, int col, int row, bool& can) {
     log.add("select " + std::to_string(col) + "," + std::to_string(row));
     if (col == vetoCol && row == vetoRow) can = false;
   }
   void GetEditText(TObject*, int col, int row, AnsiString& value) {
-    if (!giveEditText) return;
     log.add("get " + std::to_string(col) + "," + std::to_string(row));
     value = editText;
   }
@@ -58,6 +58,8 @@ class GridFixture : public FormFixture {
   void RowResized(TObject*, int i) { log.add("row resized " + std::to_string(i)); }
   void TopLeftChanged(TObject*) { log.add("top left"); }
   void Clicked(TObject*) { ++clicks; }
+
+ protected:
 
   // The port point inside a cell (0-based), dx and dy from its top-left
   // corner, where the cell shows: fixed rows and columns at the frame's top
@@ -102,7 +104,6 @@ class GridFixture : public FormFixture {
   Log log;
   int clicks = 0;
   int vetoCol = -1, vetoRow = -1;
-  bool giveEditText = false;
   AnsiString editText;
 };
 
