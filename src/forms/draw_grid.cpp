@@ -351,6 +351,7 @@ void TDrawGrid::AdjustImageSize(bool refresh) {
 }
 
 void TDrawGrid::FontChanged() {
+  mCellFont.valid = false;
   if (FocusDraw()) UseFontInPort(mFont);
   Canvas->Font->Assign(&mFont);
   if (mEditor) mEditor->Font->Assign(&mFont);

@@ -25,6 +25,7 @@
 #include "forms/win_control.h"
 #include "platform/commander.h"
 #include "platform/table.h"
+#include "platform/text.h"
 
 namespace zolt {
 
@@ -370,6 +371,17 @@ class TDrawGrid : public LTableView, public LCommander, public TWinControl, publ
   AnsiString mStartEditText;
   // While set, selection changes are not reported (one report follows).
   int32_t mQuietSelection = 0;
+  // The font as the cells draw it, made again when the font's record or
+  // name no longer match those it was made from.
+  struct CellFont {
+    bool valid = false;
+    ControlFontStyleRec record;
+    AnsiString name;
+    TextStyle style;
+    FontInfo metrics;
+    RGBColor colour;
+  };
+  CellFont mCellFont;
 
  private:
   friend class TDGMultiSelector;
@@ -378,6 +390,7 @@ class TDrawGrid : public LTableView, public LCommander, public TWinControl, publ
   void draw_normal_cells(const SRect32& box);
   void draw_fixed_bands(const SRect32& box);
   void hilite_cell(const STableCell& cell, bool active);
+  const CellFont& cell_font();
   // Unselects every cell but one (and its row in row-select mode).
   void unselect_all_but(const STableCell& keep);
 };

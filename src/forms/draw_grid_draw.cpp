@@ -243,19 +243,39 @@ void TDrawGrid::DrawCell(const STableCell& cell, const Rect& rect) {
   ApplyForeAndBackColors();
 }
 
+const TDrawGrid::CellFont& TDrawGrid::cell_font() {
+  const ControlFontStyleRec& record = *mFont.GetFontStyle();
+  if (!mCellFont.valid || !(mCellFont.record == record) || !(mCellFont.name == mFont.GetProperty_FontName())) {
+    mCellFont.record = record;
+    mCellFont.name = mFont.GetProperty_FontName();
+    TextTraitsRecord rec;
+    mFont.MakeTextTraitsRecord(rec);
+    mCellFont.style = TextStyleOf(mFont);
+    mCellFont.metrics = MeasureFont(mCellFont.style);
+    mCellFont.colour = rec.color;
+    mCellFont.valid = true;
+  }
+  return mCellFont;
+}
+
 void TDrawGrid::DrawCellContents(int col, int row, const TRect& rect, TGridDrawState) {
   STableCell cell(TableIndexT(row) + 1, TableIndexT(col) + 1);
   TDGCellData data;
   if (row < 0 || col < 0 || !GetDGCellData(cell, data) || !data.text || data.text->IsEmpty()) return;
-  UseFontInPort(mFont);
+  // The port's text settings from the font (as UseFontInPort sets them).
+  const CellFont& font = cell_font();
+  TextFont(font.style.font);
+  TextSize(font.style.size);
+  TextFace(font.style.face);
+  TextMode(srcOr);
+  RGBForeColor(font.colour);
   if (!IsEnabled()) {
     RGBColor c;
     GetForeColor(&c);
     DimTextColor(c);
     RGBForeColor(c);
   }
-  FontInfo fi;
-  GetFontInfo(&fi);
+  const FontInfo& fi = font.metrics;
   int lineHeight = fi.ascent + fi.descent + fi.leading;
   Rect frame;
   CalcLocalFrameRect(frame);

@@ -6,6 +6,7 @@
 // million pixels down compared with one showing the same cells at its top.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 #include <string>
 
@@ -149,6 +150,42 @@ TEST_F(GridDrawing, ACellsTextIsCentredAndCut) {
   for (int y = 24; y < 47; ++y)
     for (int x = 64; x < 127; ++x) darkest = std::min(darkest, px.at(x, y) & 0xFF);
   EXPECT_GT(darkest, 0x70u);
+}
+
+// The cells' text follows every change of the grid's font: each step is
+// compared with the text drawn with the font put into the port afresh.
+TEST_F(GridDrawing, CellsFollowTheFont) {
+  TStringGrid* g = NewGrid();
+  const char* text = "Fg12";
+  g->Cells[1][1] = AnsiString(text);
+  struct Step {
+    const char* what;
+    std::function<void(TFont*)> change;
+  };
+  const Step steps[] = {
+      {"size 12", [](TFont* f) { f->Size = 12; }},
+      {"size 17", [](TFont* f) { f->Size = 17; }},
+      {"bold", [](TFont* f) { f->Style = bold; }},
+      {"colour", [](TFont* f) { f->Color = 0x0000FF; }},
+      {"name", [](TFont* f) { f->Name = AnsiString(kSystemFontName); }},
+      {"size 9", [](TFont* f) { f->Size = 9; }},
+  };
+  for (const Step& step : steps) {
+    step.change(g->Font);
+    PixMap px = Fresh(g);
+    FontInfo fi = FontMetricsOf(g->Font);
+    int lh = fi.ascent + fi.descent + fi.leading;
+    Canvas want(63, 23);
+    UseFontInPort(*g->Font);
+    ClipRect(MakeRect(8, (24 - lh) / 2, 64 - 3, 23));
+    MoveTo(8, (24 - lh) / 2 + fi.ascent);
+    DrawTextGeneral(text);
+    PixMap got;
+    got.resize(63, 23);
+    for (int y = 0; y < 23; ++y)
+      for (int x = 0; x < 63; ++x) got.row(y)[x] = px.at(64 + x, 24 + y);
+    EXPECT_TRUE(SamePixels(want.pixels(), got)) << step.what;
+  }
 }
 
 // Scrolling moves pixels and draws only what they uncover; the result is
