@@ -377,15 +377,26 @@ bool LEditText::ObeyCommand(CommandT command, void* param) {
     case cmd_Cut:
     case cmd_Copy: {
       if (s == e) return true;
+      // In the font code, then whole in UTF-16 (the flavour the system
+      // clipboard takes last).
       std::string sel = GetSelectedText();
-      UScrap::SetData(kScrapFlavorTypeText, std::span(reinterpret_cast<const uint8_t*>(sel.data()), sel.size()));
+      UScrap::SetData(kScrapFlavorTypeText, UTF8ToFontText(sel), true);
+      UScrap::SetData(kScrapFlavorTypeUnicode, UTF8ToUTF16BE(sel), false);
       if (command == cmd_Cut) ReplaceSelection("");
       return true;
     }
     case cmd_Paste: {
+      // Unicode text when there is some, else text in the font code.
       std::vector<uint8_t> data;
-      if (UScrap::GetData(kScrapFlavorTypeText, &data) == 0) return true;
-      ReplaceSelection(one_line(std::string_view(reinterpret_cast<const char*>(data.data()), data.size())));
+      std::string text;
+      if (UScrap::GetData(kScrapFlavorTypeUnicode, &data) > 0) {
+        text = UTF16BEToUTF8(data);
+      } else if (UScrap::GetData(kScrapFlavorTypeText, &data) > 0) {
+        text = FontTextToUTF8(data);
+      } else {
+        return true;
+      }
+      ReplaceSelection(one_line(text));
       return true;
     }
     case cmd_Clear:
@@ -404,7 +415,9 @@ void LEditText::FindCommandStatus(CommandT command, bool& enabled, bool& usesMar
     case cmd_Cut:
     case cmd_Clear: enabled = s != e && IsEnabled(); break;
     case cmd_Copy: enabled = s != e; break;
-    case cmd_Paste: enabled = IsEnabled() && UScrap::HasData(kScrapFlavorTypeText); break;
+    case cmd_Paste:
+      enabled = IsEnabled() && (UScrap::HasData(kScrapFlavorTypeUnicode) || UScrap::HasData(kScrapFlavorTypeText));
+      break;
     case cmd_SelectAll: enabled = GetTextLength() > 0; break;
     default: LCommander::FindCommandStatus(command, enabled, usesMark, mark, name); break;
   }

@@ -1,11 +1,11 @@
 // The edit text: a single-line text field. It holds at most a given number
 // of characters, a selection (empty: the caret) that the mouse and the arrow
 // keys set, takes typing while it is the target, cuts, copies and pastes
-// through the clipboard ('TEXT', UTF-8), and posts each change to its
-// window's undoer. The caret blinks while the field is the active target;
-// text wider than the field scrolls to keep the caret in view. Every change
-// the user makes calls UserChangedText, which broadcasts the field's
-// message; changes made by the program (SetDescriptor) do not.
+// through the clipboard ('utxt', and 'TEXT' in the font code), and posts
+// each change to its window's undoer. The caret blinks while the field is
+// the active target; text wider than the field scrolls to keep the caret in
+// view. Every change the user makes calls UserChangedText, which broadcasts
+// the field's message; changes made by the program (SetDescriptor) do not.
 #pragma once
 
 #include <cstdint>

@@ -13,9 +13,9 @@
 
 #include "platform/gtk_dialogs.h"
 #include "platform/host_dialogs.h"
+#include "platform/gtk_clipboard.h"
 #include "platform/keys.h"
 #include "platform/menus.h"
-#include "platform/scrap.h"
 #include "platform/text.h"
 
 namespace zolt {
@@ -92,51 +92,9 @@ class GtkHostWindow : public HostWindow {
   bool maximized_ = false;
 };
 
-// The system clipboard's text: what is put goes to the CLIPBOARD selection;
-// a change of its owner marks the text to be fetched when next asked (and
-// without owner-change notices it is fetched every time). Text that is the
-// same as the text put last is not foreign.
-class GtkSystemClipboard : public ScrapSystemClipboard {
- public:
-  GtkSystemClipboard()
-      : clipboard_(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD)),
-        notified_(gdk_display_supports_selection_notification(gdk_display_get_default())) {
-    handler_ = g_signal_connect(clipboard_, "owner-change", G_CALLBACK(on_owner_change), this);
-  }
-  GtkSystemClipboard(const GtkSystemClipboard&) = delete;
-  GtkSystemClipboard& operator=(const GtkSystemClipboard&) = delete;
-  ~GtkSystemClipboard() override { g_signal_handler_disconnect(clipboard_, handler_); }
-  void PutText(std::string_view utf8) override {
-    last_ = std::string(utf8);
-    gtk_clipboard_set_text(clipboard_, last_.data(), gint(last_.size()));
-  }
-  std::optional<std::string> ForeignText() override {
-    if (notified_ && !changed_) return std::nullopt;
-    changed_ = false;
-    gchar* text = gtk_clipboard_wait_for_text(clipboard_);
-    if (!text) return std::nullopt;
-    std::string s(text);
-    g_free(text);
-    if (s == last_) return std::nullopt;
-    last_ = s;
-    return s;
-  }
-
- private:
-  static void on_owner_change(GtkClipboard*, GdkEvent*, gpointer self) {
-    static_cast<GtkSystemClipboard*>(self)->changed_ = true;
-  }
-  GtkClipboard* clipboard_;
-  bool notified_;
-  gulong handler_ = 0;
-  bool changed_ = true;
-  std::string last_;
-};
-
 class GtkHost : public Host, public HostDialogs {
  public:
-  GtkHost() : start_(std::chrono::steady_clock::now()) { UScrap::SetSystemClipboard(&clipboard_); }
-  ~GtkHost() override { UScrap::SetSystemClipboard(nullptr); }
+  GtkHost() : start_(std::chrono::steady_clock::now()) {}
   std::unique_ptr<HostWindow> NewWindow(const WindowSpec& spec) override {
     auto w = std::make_unique<GtkHostWindow>(*this, spec);
     if (spec.visible) w->Show();
@@ -157,12 +115,32 @@ class GtkHost : public Host, public HostDialogs {
     if (m) gdk_monitor_get_geometry(m, &r);
     return MakeRect(r.x, r.y, r.x + r.width, r.y + r.height);
   }
+  Rect ScreenWorkArea() const override {
+    GdkRectangle r{0, 0, 1024, 768};
+    GdkMonitor* m = gdk_display_get_primary_monitor(gdk_display_get_default());
+    if (!m) m = gdk_display_get_monitor(gdk_display_get_default(), 0);
+    if (!m) return ScreenBounds();
+    gdk_monitor_get_workarea(m, &r);
+    return MakeRect(r.x, r.y, r.x + r.width, r.y + r.height);
+  }
   uint32_t GetDblTime() const override {
     gint ms = 400;
     g_object_get(gtk_settings_get_default(), "gtk-double-click-time", &ms, nullptr);
     return uint32_t(ms) * 60 / 1000;
   }
   void SetCursor(int shape) override;
+  // The pointer disappears until the mouse moves, when the cursor is set
+  // again for the pane under it.
+  void ObscureCursor() override {
+    Host::ObscureCursor();
+    GdkCursor* none = gdk_cursor_new_from_name(gdk_display_get_default(), "none");
+    for (auto* w : windows_) static_cast<GtkHostWindow*>(w)->set_cursor(none);
+    if (none) g_object_unref(none);
+  }
+  HostClipboard* Clipboard() override {
+    if (!clipboard_) clipboard_ = MakeGtkClipboard();
+    return clipboard_.get();
+  }
 
   void TrackingPause() override {
     g_usleep(5000);
@@ -241,7 +219,7 @@ class GtkHost : public Host, public HostDialogs {
     return w ? static_cast<GtkHostWindow*>(w)->gtk_window() : nullptr;
   }
   std::chrono::steady_clock::time_point start_;
-  GtkSystemClipboard clipboard_;
+  std::unique_ptr<HostClipboard> clipboard_;
   bool in_menu_signal_ = false;
   bool rebuild_menus_ = false;
 };
@@ -648,6 +626,8 @@ gboolean GtkHostWindow::on_key(GtkWidget*, GdkEventKey* e, gpointer self) {
 
 void GtkHost::SetCursor(int shape) {
   Host::SetCursor(shape);
+  // Hidden while typing: the shape shows from the next mouse move on.
+  if (cursor_obscured()) return;
   const char* name = "default";
   switch (shape) {
     case kCursorIBeam: name = "text"; break;

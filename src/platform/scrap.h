@@ -1,13 +1,16 @@
 // The clipboard ("scrap"): data kept by type, four-character flavours such as
 // 'TEXT', 'styl', 'utxt' and 'PICT'. Putting data may first clear what is
-// there, so that the clipboard holds one item in several flavours. The data
-// is kept in the process; a host with a system clipboard (the GTK host)
-// shares the text flavour with it: 'TEXT' (UTF-8) put here goes there too,
-// and text another program put there is what 'TEXT' reads here.
+// there, so that the clipboard holds one item in several flavours.
+//
+// Where the item lives is the host's affair (HostClipboard): without a host
+// clipboard the flavours are kept in the process; the GTK host puts the
+// text flavours on the system clipboard as UTF-8 and keeps the others
+// beside it. 'TEXT' is 8-bit text in the font code, 'utxt' UTF-16 in
+// big-endian order; the font code meets Unicode through the codec that the
+// layer owning the font's table installs (Latin-1 until then).
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -23,22 +26,26 @@ inline constexpr FlavorType kScrapFlavorTypeTextStyle = FourCharCode("styl");
 inline constexpr FlavorType kScrapFlavorTypeUnicode = FourCharCode("utxt");
 inline constexpr FlavorType kScrapFlavorTypePicture = FourCharCode("PICT");
 
-// The system clipboard's text, as a host offers it. Reached only from the
-// thread that installed it (the one that runs the host).
-class ScrapSystemClipboard {
+// Between 8-bit text of the font code and Unicode.
+struct ScrapTextCodec {
+  char32_t (*to_unicode)(uint8_t fontCode) = nullptr;
+  uint8_t (*from_unicode)(char32_t codePoint) = nullptr;
+};
+
+// A clipboard a host provides. Sizes are in bytes.
+class HostClipboard {
  public:
-  virtual ~ScrapSystemClipboard() = default;
-  virtual void PutText(std::string_view utf8) = 0;
-  // Text another program put on the system clipboard since it was last
-  // asked; nullopt when there is none.
-  virtual std::optional<std::string> ForeignText() = 0;
+  virtual ~HostClipboard() = default;
+  virtual void SetData(FlavorType type, std::span<const uint8_t> data, bool clear) = 0;
+  // The size of the data of a type (0 when there is none), copied into out
+  // when out is given.
+  virtual int32_t GetData(FlavorType type, std::vector<uint8_t>* out) = 0;
+  virtual bool HasData(FlavorType type) = 0;
+  virtual void Clear() = 0;
 };
 
 class UScrap {
  public:
-  // Installs (or, with null, removes) the system clipboard, for the calling
-  // thread.
-  static void SetSystemClipboard(ScrapSystemClipboard* system);
   // Stores data of a type, clearing every other type first when asked.
   static void SetData(FlavorType type, std::span<const uint8_t> data, bool clear = true);
   // The size of the data of a type, 0 when there is none; copies it into out
@@ -46,6 +53,19 @@ class UScrap {
   static int32_t GetData(FlavorType type, std::vector<uint8_t>* out);
   static bool HasData(FlavorType type);
   static void ClearData();
+
+  static void SetTextCodec(const ScrapTextCodec& codec);
+  static const ScrapTextCodec& TextCodec();
 };
+
+// The conversions of text between the font code (through the installed
+// codec), UTF-8 and UTF-16BE, used by a host clipboard for its text
+// flavours and by text files. Line ends become LF on the way out to UTF-8
+// (CR, LF and CR LF alike) and CR on the way in.
+std::string FontTextToUTF8(std::span<const uint8_t> fontText);
+std::vector<uint8_t> UTF8ToFontText(std::string_view utf8);
+// An odd last byte is not used; a lone surrogate reads as U+FFFD.
+std::string UTF16BEToUTF8(std::span<const uint8_t> utf16);
+std::vector<uint8_t> UTF8ToUTF16BE(std::string_view utf8);
 
 }  // namespace zolt

@@ -5,9 +5,7 @@
 // draws.
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <random>
-#include <thread>
 #include <string>
 #include <vector>
 
@@ -263,36 +261,22 @@ TEST_F(EditText, ASelectionIsHighlightedAndLongTextScrollsToTheCaret) {
   EXPECT_EQ(narrow->CaretPosition(0), 14);
 }
 
-// A host's system clipboard: text copied goes there; text another program
-// put there is what a paste takes. Other threads keep to the process's own.
-TEST_F(EditText, TheSystemClipboardSharesTheText) {
-  struct System : ScrapSystemClipboard {
-    std::vector<std::string> put;
-    std::optional<std::string> foreign;
-    void PutText(std::string_view utf8) override { put.emplace_back(utf8); }
-    std::optional<std::string> ForeignText() override { return std::exchange(foreign, std::nullopt); }
-  } system;
-  UScrap::SetSystemClipboard(&system);
+// Text goes to the clipboard in the font code and whole in UTF-16; a paste
+// takes the UTF-16 text when there is some.
+TEST_F(EditText, TheClipboardHoldsUnicodeTextBesideTheFontCode) {
   e->SetMaxChars(40);
-  type(U"one two");
-  e->SetSelection(0, 3);
+  type(U"a\u2373b");
+  command('a');
   command('c');
-  EXPECT_EQ(system.put, std::vector<std::string>{"one"});
-  system.foreign = "\u2373\u2374";
+  std::vector<uint8_t> data;
+  UScrap::GetData(kScrapFlavorTypeUnicode, &data);
+  EXPECT_EQ(data, (std::vector<uint8_t>{0, 'a', 0x23, 0x73, 0, 'b'}));
+  UScrap::GetData(kScrapFlavorTypeText, &data);
+  EXPECT_EQ(data.size(), 3u);
+  EXPECT_EQ(data[0], 'a');
   key(kVK_End);
   command('v');
-  EXPECT_EQ(e->GetDescriptor(), "one two\u2373\u2374");
-  command('v');  // the same text again, now the process's own
-  EXPECT_EQ(e->GetDescriptor(), "one two\u2373\u2374\u2373\u2374");
-  std::thread([&] {
-    system.foreign = "never";
-    std::vector<uint8_t> data;
-    UScrap::GetData(kScrapFlavorTypeText, &data);
-    EXPECT_EQ(std::string(data.begin(), data.end()), "\u2373\u2374");
-    UScrap::SetData(kScrapFlavorTypeText, std::span<const uint8_t>());
-  }).join();
-  EXPECT_EQ(system.put.size(), 1u);
-  UScrap::SetSystemClipboard(nullptr);
+  EXPECT_EQ(e->GetDescriptor(), "a\u2373ba\u2373b");
 }
 
 // Clipboard data is outside input: random bytes (broken UTF-8, line ends,

@@ -7,7 +7,7 @@ namespace zolt {
 
 struct FastPaths {
   bool scan = true;       // +\ and -\ on locals, linear -\ on integers
-  bool reduce = true;     // ,/ and ⍪/ as one catenation
+  bool reduce = true;     // ,/ and ⍪/ as one catenation; float +/ in one loop
   bool format = true;     // numbers formatted through doubles
   bool output = true;     // session output in runs, one attention poll a run
   bool index = true;      // typed loops of A[I;J], squad and +.×
@@ -16,6 +16,8 @@ struct FastPaths {
   bool execute = true;    // the token lines of executed texts kept
   bool statement = true;  // one-element arguments and the line's garbage
   bool call = true;       // a defined function's call set up once, its operand under each
+  bool files = true;      // a tied file's blocks kept while its lock is held, a component read with its header
+  bool load = true;       // a loaded image runs in the block it was read into
 };
 inline FastPaths fast_paths;
 
