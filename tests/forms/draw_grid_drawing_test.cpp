@@ -223,7 +223,7 @@ TEST_F(GridDrawing, AMillionPixelsDownAsAtTheTop) {
   constexpr int kFirst = 41668;  // its top at 1,000,032
   TStringGrid* near = NewGrid(150, 150);
   form->Width = 320;
-  form->Height = 170;
+  form->Height = 200;
   TStringGrid* far = NewGrid(150, 150, form, 160, 5);
   far->RowCount = 50000;
   near->RowCount = 12;

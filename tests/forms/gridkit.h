@@ -92,7 +92,12 @@ class GridFixture : public FormFixture {
     PixMap out;
     out.resize(RectWidth(frame), RectHeight(frame));
     for (int y = 0; y < out.height; ++y)
-      for (int x = 0; x < out.width; ++x) out.row(y)[x] = src.at(frame.left + x, frame.top + y);
+      for (int x = 0; x < out.width; ++x) {
+        int px = frame.left + x, py = frame.top + y;
+        // Beyond the port (a grid larger than its window): a colour no
+        // drawing makes, so that a comparison shows it.
+        out.row(y)[x] = px >= 0 && py >= 0 && px < src.width && py < src.height ? src.at(px, py) : 0xFEDCBA;
+      }
     return out;
   }
   static std::string Sel(const TGridRect& r) {
