@@ -125,6 +125,9 @@ void mac_initialise_vol1000_taskvars(ClientTaskVars& vars) {
   vars.picture_frame = {-1, -1, -1, -1};
 }
 
+void SystemObject::QwiGetProperty(APLTask& task) { task.result_code = 24; }
+void SystemObject::QwiSetProperty(APLTask& task) { task.result_code = 24; }
+
 // The window-interface requests go to the task's system object; without
 // one there is no window interface (NONCE ERROR).
 void APLTask::QwiGetProperty() {

@@ -31,25 +31,25 @@ class SystemObject {
   virtual bool HasChildren() const = 0;
 
   // --- The task's requests (the request is in the task's `qwi` fields and
-  // the answer goes to its result_code) ---------------------------------------
+  // the answer goes to its result_code); by default none is served (24) ---
   // On the task's thread: serves what the task serves itself and hands the
   // rest to the main thread (APLTask::Synchronize).
-  virtual void QwiGetProperty(APLTask& task) = 0;
-  virtual void QwiSetProperty(APLTask& task) = 0;
+  virtual void QwiGetProperty(APLTask& task);
+  virtual void QwiSetProperty(APLTask& task);
   // Their main-thread halves.
-  virtual void GUIQwiGetProperty(APLTask& task) = 0;
-  virtual void GUIQwiSetProperty(APLTask& task) = 0;
+  virtual void GUIQwiGetProperty(APLTask&) {}
+  virtual void GUIQwiSetProperty(APLTask&) {}
   // A window created and not yet opened; its opening on the main thread.
-  virtual bool HasPendingWindow() const = 0;
-  virtual void GUIOpenPendingWindow() = 0;
+  virtual bool HasPendingWindow() const { return false; }
+  virtual void GUIOpenPendingWindow() {}
   // ⎕WSELF's name; whether the named top-level object is an open window;
   // the events channel. Task thread; each answers 0 or an error number.
-  virtual int QwSelfRead(uint8_t* result, int32_t space) = 0;
-  virtual int CheckVisibleWindow(const std::basic_string<uint8_t>& name, uint8_t* result, int32_t space) = 0;
-  virtual int ReadEvents(int32_t subcode, int32_t argument, uint8_t* result, int32_t space) = 0;
-  virtual int WriteEvents(int32_t subcode, int32_t argument, const uint8_t* value) = 0;
+  virtual int QwSelfRead(uint8_t*, int32_t) { return 24; }
+  virtual int CheckVisibleWindow(const std::basic_string<uint8_t>&, uint8_t*, int32_t) { return 24; }
+  virtual int ReadEvents(int32_t, int32_t, uint8_t*, int32_t) { return 24; }
+  virtual int WriteEvents(int32_t, int32_t, const uint8_t*) { return 24; }
   // The end of the task (main thread): the tree emptied, the ring cleared.
-  virtual void CloseDown() = 0;
+  virtual void CloseDown() {}
 
   // The system event masks: pass (the framework handles the event) and
   // report (the event is queued for APL); pass all, report none at first.

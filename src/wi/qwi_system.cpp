@@ -155,6 +155,8 @@ void QwiSystem::ClearEventQueue() {
     --count_;
   }
   Drop(current_);
+  release_callback(handed_);
+  handed_ = nullptr;
   head_ = 0;
   callback_window = callback_object = pending_window = modal_window = nullptr;
 }
@@ -209,9 +211,12 @@ int QwiSystem::ReadEvents(int32_t subcode, int32_t argument, uint8_t* result, in
       _qwi_event e = TakeOldest();
       std::vector<int32_t> w = words(e);
       w.push_back(e.record ? e.record->number : 0);
-      // The program names the record by its number; the event's reference
-      // goes with the event, so a record lives only while it is in use.
-      Drop(e);
+      // The program names the record by its number: the reference of the
+      // event last handed out stays until the next one is (so that its text
+      // can be asked for), and no record is kept beyond that.
+      release_callback(handed_);
+      handed_ = e.record;
+      e.record = nullptr;
       return put_image(vector_of(w), result, space);
     }
     case 6: {

@@ -108,6 +108,9 @@ class QwiSystem : public QwiObj, public SystemObject {
   int head_ = 0;
   int count_ = 0;
   _qwi_event current_;
+  // The record of the event last taken off one at a time, kept so that its
+  // text can still be asked for by number until the next is taken.
+  _qwi_cb* handed_ = nullptr;
   std::unordered_map<int32_t, _qwi_cb*> records_;
   int32_t next_record_ = 1;
 };
