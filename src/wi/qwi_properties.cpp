@@ -13,6 +13,7 @@
 #include "forms/text_compare.h"
 #include "task/apl_task.h"
 #include "wi/qwi_obj.h"
+#include "wi/qwi_conversions.h"
 #include "wi/qwi_system.h"
 #include "wi/qwi_values.h"
 
@@ -159,7 +160,7 @@ int QwiObj::GetFont(uint8_t* result, int32_t space) {
     GetObjectScale(&x, &y, false);
     size = float_scalar_image(std::abs(double(int32_t(font->Height))) / y);
   }
-  const int32_t style = int32_t(font->Style) & 15;
+  const int32_t style = font_style_to_long(int32_t(font->Style));
   return put_image(nested_image({translated_text_image(fname), size, integer_image({style}, true),
                                  translated_text_image("mac")},
                                 {4}),
@@ -252,7 +253,6 @@ int QwiObj::GetState(uint8_t* result, int32_t space) {
     if (r.number == last) continue;
     last = r.number;
     if (r.number >= kQwiSetFlags || !property_set[size_t(r.number)]) continue;
-    std::fill(buffer.begin(), buffer.end(), 0);
     if (int rc = GetProperty(r.number, buffer.data(), space)) return rc;
     cells.push_back(translated_text_image(r.name));
     cells.push_back(Image(buffer.begin(), buffer.begin() + image_total(buffer.data())));

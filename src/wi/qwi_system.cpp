@@ -8,15 +8,20 @@
 #include "forms/application.h"
 #include "forms/control.h"
 #include "forms/form.h"
+#include "forms/graphic.h"
 #include "host/arg_helpers.h"
+#include "host/host_text.h"
 #include "host/host_utils.h"
 #include "host/image_words.h"
 #include "host/preferences.h"
 #include "ide/font_list.h"
+#include "ide/zolt_app.h"
 #include "platform/host.h"
 #include "platform/scrap.h"
 #include "task/apl_task.h"
 #include "task/task_entry.h"
+#include "wi/qwi_clipboard.h"
+#include "wi/qwi_conversions.h"
 #include "wi/qwi_values.h"
 
 namespace zolt {
@@ -293,6 +298,20 @@ int QwiSystem::CheckMenuEvent(const void* front_form, long menu, long item) {
   return 1;
 }
 
+int QwiSystem::DesktopDocuments(uint8_t* result, int32_t space) {
+  CZOLT* app = CZOLT::Get();
+  Text list;
+  if (app)
+    for (const std::string& path : app->gFSSpecList) {
+      list += internal_from_utf8(path);
+      list.push_back(13);
+    }
+  // The list stays for another read when it does not fit.
+  if (int64_t(space) - 10 <= int64_t(list.size()) + 16) return kQwiTooSmall;
+  if (app) app->gFSSpecList.clear();
+  return put_image(raw_text_image(list), result, space);
+}
+
 // --- Validity and properties -----------------------------------------------------------
 
 void QwiSystem::ValidAtThisLevel(bool* props, bool* events) {
@@ -315,19 +334,34 @@ int QwiSystem::GetProperty(_QwiProperty number, uint8_t* result, int32_t space) 
   double xs, ys;
   GetObjectScale(&xs, &ys, false);
   switch (number) {
-    case 0: {
-      std::vector<uint8_t> text;
-      UScrap::GetData(kScrapFlavorTypeText, &text);
-      return put_image(translated_text_image(std::string_view(reinterpret_cast<const char*>(text.data()), text.size())),
-                       result, space);
-    }
+    case 0: return mac_read_clipboard(kScrapFlavorTypeText, result, space);
     case 3: {
       Host* host = CurrentHost();
       const Rect r = host ? host->ScreenBounds() : Rect{};
       return put_image(float_image({RectHeight(r) / ys, RectWidth(r) / xs}), result, space);
     }
-    case 18: case 20: return put_image(empty_text_image(), result, space);
-    case 19: return put_image(translated_text_image(get_executable_directory()), result, space);
+    case 18: return DesktopDocuments(result, space);
+    case 19: return put_image(raw_text_image(internal_from_utf8(get_executable_directory())), result, space);
+    case 20: {
+      const CZOLT* app = CZOLT::Get();
+      const char* action = !app || app->gFSSpecList.empty() ? "" : app->gPrintAction ? "print" : "open";
+      return put_image(translated_text_image(action), result, space);
+    }
+    case 35: return mac_read_clipboard(kScrapFlavorTypePicture, result, space);
+    case 75: {
+      // The clipboard's picture drawn into a bitmap, as packed colours.
+      std::unique_ptr<Graphics::TBitmap> bitmap;
+      try {
+        bitmap = std::make_unique<Graphics::TBitmap>(32);
+      } catch (...) {
+        return kQwiNoMemory;
+      }
+      const int err = bitmap->PasteFromClipboard();
+      if (err == -43) return return_empty_matrix(result);
+      if (err != 0) return kQwiNoMemory;
+      return return_apl_data_from_bitmap(result, bitmap.get(), space);
+    }
+    case 170: return mac_read_clipboard(kScrapFlavorTypeUnicode, result, space);
     case 50: {
       const VersionRecord& v = version();
       return put_image(integer_image({v.major * 100 + v.minor * 10 + v.fix, 0, 1, 10, 0}), result, space);
@@ -350,7 +384,6 @@ int QwiSystem::GetProperty(_QwiProperty number, uint8_t* result, int32_t space) 
     case 168: return put_image(integer_image({task_identity}, true), result, space);
     case 229: return put_image(empty_text_image(), result, space);
     case 260: return put_image(boolean_scalar_image(tooltips_enabled), result, space);
-    case 35: case 75: case 170: return kQwiNonce;  // the clipboard's pictures and Unicode text
     case 265: case 268: case 271: return kQwiDomain;
     case 295:
       DeleteYourself();
@@ -372,11 +405,19 @@ int QwiSystem::GetProperty(_QwiProperty number, uint8_t* result, int32_t space) 
 
 int QwiSystem::SetProperty(_QwiProperty number, const uint8_t* value) {
   switch (number) {
-    case 0: {
-      std::string text;
-      if (int rc = keep_translated_text(value, text)) return rc;
-      UScrap::SetData(kScrapFlavorTypeText,
-                      std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+    case 0: return mac_write_clipboard(kScrapFlavorTypeText, value);
+    case 35: return mac_write_clipboard(kScrapFlavorTypePicture, value);
+    case 170: return mac_write_clipboard(kScrapFlavorTypeUnicode, value);
+    case 75: {
+      if (value[8] != kInt) return kQwiDomain;
+      std::unique_ptr<Graphics::TBitmap> bitmap;
+      try {
+        bitmap = std::make_unique<Graphics::TBitmap>(32);
+      } catch (...) {
+        return kQwiNoMemory;
+      }
+      if (int rc = get_bitmap_from_apl_data(bitmap.get(), value)) return rc;
+      bitmap->CopyToClipboard();
       return kQwiOk;
     }
     case 78: {
@@ -403,7 +444,6 @@ int QwiSystem::SetProperty(_QwiProperty number, const uint8_t* value) {
       tooltips_enabled = flag != 0;
       return kQwiOk;
     }
-    case 35: case 75: case 170: return kQwiNonce;
     case 100: case 265: return kQwiDomain;
     case 335: {
       if (!parent_apl) return kQwiOk;

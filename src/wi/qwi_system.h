@@ -103,6 +103,8 @@ class QwiSystem : public QwiObj, public SystemObject {
   // Takes the oldest event off the ring.
   _qwi_event TakeOldest();
   int DrainEvents(uint8_t* result, int32_t space);
+  // The documents the desktop asked to open or print, read once.
+  int DesktopDocuments(uint8_t* result, int32_t space);
 
   std::array<_qwi_event, kRingSize> ring_{};
   int head_ = 0;
