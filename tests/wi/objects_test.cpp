@@ -1,6 +1,7 @@
 // The object tree: creation and its placement rules, names and lookups,
 // full names, numbering, pending windows, and deletion with its onDestroy
 // events.
+#include "forms/font.h"
 #include "wi/qwi_support.h"
 
 namespace zolt::test {
@@ -218,6 +219,41 @@ TEST_F(Objects, CloseOpenAndState) {
   EXPECT_EQ(b->SetProperty(280, text("nosuch").data()), kQwiDomain);
   EXPECT_EQ(b->SetProperty(280, text("onClick").data()), 0);
   EXPECT_EQ(sys.Count(), 1);
+}
+
+}  // namespace
+}  // namespace zolt::test
+
+namespace zolt::test {
+namespace {
+
+TEST_F(Objects, FontsInTheObjectsScale) {
+  ASSERT_EQ(make("W", "Form"), 0);
+  QwiObj* w = find("W");
+  EXPECT_EQ(w->GetProperty(21, buffer.data(), 4096), kQwiDomain);  // no font
+  TFont font;
+  w->font = &font;
+  w->scale_mode = 3;
+  const Image spec = nested_image({text("DejaVu Sans Mono"), integer_image({12}, true), integer_image({5}, true)}, {3});
+  ASSERT_EQ(w->SetProperty(21, spec.data()), 0);
+  ASSERT_EQ(w->GetProperty(21, buffer.data(), 4096), 0);
+  EXPECT_EQ(shape(buffer.data()), (std::vector<uint32_t>{4}));
+  EXPECT_EQ(chars(item(buffer.data(), 0)), "dejavu sans mono");
+  EXPECT_EQ(ints(item(buffer.data(), 1)), (std::vector<int32_t>{12}));
+  EXPECT_EQ(ints(item(buffer.data(), 2)), (std::vector<int32_t>{5}));
+  EXPECT_EQ(chars(item(buffer.data(), 3)), "mac");
+  EXPECT_EQ(w->GetProperty(21, buffer.data(), 95), kQwiTooSmall);
+  // In character cells the size is the height over 16; a size sets it back.
+  w->scale_mode = 1;
+  ASSERT_EQ(w->GetProperty(21, buffer.data(), 4096), 0);
+  double size;
+  std::memcpy(&size, item(buffer.data(), 1) + 12, 8);
+  EXPECT_DOUBLE_EQ(size, 12.0 / 16);
+  ASSERT_EQ(w->SetProperty(21, nested_image({text(""), float_scalar_image(2)}, {2}).data()), 0);
+  EXPECT_EQ(int(font.Height), 32);
+  const Image five = nested_image({text("a"), text("b"), text("c"), text("d"), text("e")}, {5});
+  EXPECT_EQ(w->SetProperty(21, five.data()), kQwiLength);
+  w->font = nullptr;
 }
 
 }  // namespace
