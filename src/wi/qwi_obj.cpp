@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "forms/control.h"
+#include "platform/pane.h"
 #include "host/image_words.h"
 #include "task/apl_task.h"
 #include "wi/qwi_system.h"
@@ -97,6 +98,14 @@ QwiObj* find_qwi_object(QwiSystem* system, const Text& first, const Text& rest) 
     if (!current || dot == Text::npos) return current;
     at = dot + 1;
   }
+}
+
+LView* GetSuitableParent(TControl* control) {
+  if (!control) return nullptr;
+  LPane* pane = control->GetPaneObject();
+  if (!pane) return nullptr;
+  if (auto* view = dynamic_cast<LView*>(pane)) return view;
+  return pane->GetSuperView();
 }
 
 QwiObj* FindNextObject(QwiObj* obj) {

@@ -18,6 +18,7 @@
 namespace zolt {
 
 class APLTask;
+class LView;
 class TControl;
 class TFont;
 class TObject;
@@ -211,6 +212,13 @@ class QwiObj {
 QwiObj* find_qwi_object(QwiSystem* system, const Text& first, const Text& rest);
 // The object after `obj` in a depth-first walk in list order.
 QwiObj* FindNextObject(QwiObj* obj);
+// The view in which the controls of an object's children are placed: the
+// control's pane when it is a view, else the nearest view above it; null
+// without a control or a view.
+LView* GetSuitableParent(TControl* control);
+// A whole new request for the calling task, as if the kernel had made it:
+// 0 or an error number.
+int qwi_new(const Text& first, const Text& rest, const uint8_t* value);
 // A colour value's foreground and background (-3 unchanged).
 int get_colour_values(const uint8_t* value, int32_t* fore, int32_t* back);
 

@@ -6,6 +6,7 @@
 
 #include "host/arg_helpers.h"
 #include "task/apl_task.h"
+#include "task/task_entry.h"
 #include "wi/qwi_system.h"
 #include "wi/qwi_values.h"
 
@@ -173,6 +174,11 @@ void QwiSystem::GUIQwiSetProperty(APLTask& t) {
     return obj->TakesAnyName() ? obj->SetNamedProperty(prop, q.value, q.property) : obj->SetProperty(prop, q.value);
   });
   if (t.result_code == 0 && prop >= 0 && prop < kQwiSetFlags && target == obj) obj->property_set[size_t(prop)] = true;
+}
+
+int qwi_new(const Text& first, const Text& rest, const uint8_t* value) {
+  static const Text kNewName = {'n', 'e', 'w'};
+  return entry::qwi_set_property(kNewName, first, rest, value);
 }
 
 }  // namespace zolt

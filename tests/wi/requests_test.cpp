@@ -83,6 +83,8 @@ TEST_F(Requests, NewCreateAndMissingObjects) {
   // Names outside the table: 12 for a class that has no named properties.
   EXPECT_EQ(get("W", "nosuch"), kQwiDomain);
   EXPECT_EQ(set("W", "nosuch", integer_image({1})), kQwiDomain);
+  // A new request made for the calling thread's task: none here.
+  EXPECT_EQ(qwi_new(internal("Z"), Text(), text("Form").data()), kQwiNoObject);
   // delete on an object removes it.
   EXPECT_EQ(get("W", "delete"), 0);
   EXPECT_EQ(tsys.first_child, nullptr);
@@ -135,6 +137,45 @@ TEST_F(Requests, APendingResultMustBeSmallerThanTheRoom) {
   tsys.SetQwiResult(integer_image({1}));
   EXPECT_EQ(get("#", "class"), 0);
   EXPECT_TRUE(tsys.pending_result.empty());
+}
+
+}  // namespace
+}  // namespace zolt::test
+
+namespace zolt::test {
+namespace {
+
+// A class that takes any property name (as the browser does).
+struct Named : StandIn {
+  Named(APLTask* t, QwiObj* p) : StandIn(t, p, 53) {}
+  bool TakesAnyName() const override { return true; }
+  int SetNamedProperty(_QwiProperty number, const uint8_t*, std::string_view name) override {
+    heard.push_back(std::string(name) + " " + std::to_string(number));
+    return 0;
+  }
+  int GetNamedProperty(_QwiProperty number, uint8_t* result, int32_t space, std::string_view name) override {
+    heard.push_back(std::string(name) + " " + std::to_string(number));
+    return put_image(raw_text_image(name), result, space);
+  }
+  static inline std::vector<std::string> heard;
+};
+
+TEST_F(Requests, AClassTakingAnyNameGetsEveryRequestWithItsName) {
+  RegisterQwiClass(53, [](APLTask* t, const Text&, QwiObj* p) -> QwiObj* { return new Named(t, p); });
+  Named::heard.clear();
+  ASSERT_EQ(set("W", "new", text("Form")), 0);
+  const Image pairs = nested_image({text("Browser"), text("zoom"), integer_image({2}, true)}, {3});
+  ASSERT_EQ(set("W.Web", "new", pairs), 0);
+  EXPECT_EQ(set("W.Web", "url", text("x")), 0);
+  EXPECT_EQ(set("W.Web", "nosuch", integer_image({1})), 0);
+  EXPECT_EQ(get("W.Web", "other"), 0);
+  EXPECT_EQ(chars(buffer.data()), "other");
+  EXPECT_EQ(Named::heard, (std::vector<std::string>{"zoom -1", "url 256", "nosuch -1", "other -1"}));
+  // Its property-set flags follow the table's numbers only.
+  QwiObj* web = find_qwi_object(&tsys, internal("W"), internal("Web"));
+  ASSERT_NE(web, nullptr);
+  EXPECT_TRUE(web->property_set[256]);
+  RegisterQwiClass(53, nullptr);
 }
 
 }  // namespace
