@@ -2,6 +2,8 @@
 // full, draining, taking events one at a time, callback texts by number,
 // the current event and ⎕WSELF, the event masks; callback records counted
 // until their last event is gone.
+#include "forms/control.h"
+#include "platform/offscreen_host.h"
 #include "wi/qwi_support.h"
 
 namespace zolt::test {
@@ -146,6 +148,79 @@ TEST_F(Events, ResetEmptiesTheTreeAndTheRing) {
   EXPECT_EQ(sys.FindCallback(39), nullptr);
   EXPECT_EQ(sys.GetDeltaProperty("{p", buffer.data(), 4096), kQwiValue);
   EXPECT_EQ(sys.first_child, nullptr);
+}
+
+}  // namespace
+}  // namespace zolt::test
+
+namespace zolt::test {
+namespace {
+
+// A control placed at an offset from the screen's origin.
+struct Placed : TControl {
+  Placed(int x, int y) : TControl(static_cast<LPane*>(nullptr), static_cast<TComponent*>(nullptr)), dx(x), dy(y) {}
+  TPoint ClientToScreen(const TPoint& p) override { return TPoint{p.x + dx, p.y + dy}; }
+  TPoint ScreenToClient(const TPoint& p) override { return TPoint{p.x - dx, p.y - dy}; }
+  int dx, dy;
+};
+
+class ControlEvents : public WiFixture {
+ protected:
+  void SetUp() override {
+    WiFixture::SetUp();
+    SetCurrentHost(&host);
+    RegisterQwiClass(0, [](APLTask* t, const Text&, QwiObj* p) -> QwiObj* {
+      auto* o = new StandIn(t, p, 0);
+      o->control = new Placed(100, 50);
+      return o;
+    });
+    RegisterQwiClass(3, [](APLTask* t, const Text&, QwiObj* p) -> QwiObj* {
+      auto* o = new StandIn(t, p, 3);
+      o->control = new Placed(130, 70);
+      return o;
+    });
+  }
+  void TearDown() override {
+    sys.DeleteYourself();
+    WiFixture::TearDown();
+    SetCurrentHost(nullptr);
+  }
+  OffscreenHost host;
+};
+
+TEST_F(ControlEvents, TheOwningWindowHearsFirstInItsOwnCoordinates) {
+  ASSERT_EQ(make("W", "Form"), 0);
+  ASSERT_EQ(make("W.B", "Button"), 0);
+  QwiObj* w = find("W");
+  QwiObj* b = find("W.B");
+  EXPECT_EQ(b->owning_window, w);
+  EXPECT_EQ(w->owning_window, nullptr);
+  for (QwiObj* o : {w, b}) {
+    ASSERT_EQ(o->AddCallback(24, text("C").data()), 0);
+    ASSERT_EQ(o->AddCallback(3, text("D").data()), 0);
+  }
+  // A click: the window's event, then the button's, each with its handle.
+  b->OnClickHandler(nullptr);
+  ASSERT_EQ(sys.Count(), 2);
+  EXPECT_EQ(sys.Queued(0).handle, w->event_handle);
+  EXPECT_EQ(sys.Queued(1).handle, b->event_handle);
+  // A mouse-down at (5, 6) in the button: (35, 26) in the window, for both,
+  // the vertical position first.
+  b->OnMouseDownHandler(nullptr, 1, 4, 5, 6);
+  ASSERT_EQ(sys.Count(), 4);
+  for (int i : {2, 3}) {
+    EXPECT_EQ(sys.Queued(i).event, 3);
+    EXPECT_EQ(sys.Queued(i).args[0], 26);
+    EXPECT_EQ(sys.Queued(i).args[1], 35);
+    EXPECT_EQ(sys.Queued(i).args[2], 1);
+    EXPECT_EQ(sys.Queued(i).args[3], 4);
+  }
+  EXPECT_EQ(sys.Queued(2).handle, w->event_handle);
+  // An empty text stops the window's share; the button's goes on.
+  ASSERT_EQ(w->AddCallback(24, text("").data()), 0);
+  b->OnClickHandler(nullptr);
+  ASSERT_EQ(sys.Count(), 5);
+  EXPECT_EQ(sys.Queued(4).handle, b->event_handle);
 }
 
 }  // namespace
