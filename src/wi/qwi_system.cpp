@@ -104,8 +104,11 @@ void QwiSystem::ObjectGone(QwiObj* obj) {
 
 void QwiSystem::Register(_qwi_cb* record) {
   record->owner = this;
-  record->number = next_record_++;
-  if (next_record_ <= 0) next_record_ = 1;
+  // Numbers count up from 1; after a wrap, one still in use is skipped.
+  do {
+    record->number = next_record_++;
+    if (next_record_ <= 0) next_record_ = 1;
+  } while (records_.count(record->number));
   records_[record->number] = record;
 }
 
