@@ -13,8 +13,10 @@
 #include "interp/kernel/tokline.h"
 #include "interp/kernel/wsobj.h"
 #include "interp/scalar/flt80.h"
+#include "interp/scalar/scalar_dispatch.h"
 #include "interp/sysfn/defn_edit.h"
 #include "interp/sysfn/defn_si.h"
+#include "interp/sysfn/transfer.h"
 #include "interp/workspace/byte_order.h"
 #include "interp/workspace/syscmd.h"
 #include "interp/workspace/ws_image.h"
@@ -371,20 +373,25 @@ ConvertError convert_ws(uint32_t file_size, Ws& img) {
   // Steps within one line that no save can come between: an executed line
   // that its call is to begin, a user message for the error being reported,
   // a file command under way, output captured into the free space, a
-  // trace prefix or branch pending (the display and execution flags).
+  // trace prefix or branch pending (the display and execution flags);
+  // results built in the nesting area, a scalar function's element path,
+  // numbers scanned from text, a transfer form being fixed, a )COPY's list
+  // of names not copied, a selective-specification target being evaluated
+  // (an error would take these for the operation they describe).
   img[sflags] &= uint8_t(~(SESS_XEQLINE | 0x02 | cmd::STATUS_FILECMD));
   img[dflags] = 0;
   img[xflags] = 0;
+  img[eflags] &= uint8_t(~(0x01 | EF_ELEMENT_PATH | 0x10 | EF_TRANSFER | cmd::EF_NOTCOPIED));
+  img[eflags2] = 0;
   // No new names are being laid below the stack between two lines (fxnms
   // would take what lies there for names).
   img[lnametop] = img[stktop] & ~3u;
   // A workspace without a state indicator starts at rest: no execution,
-  // input, capture, trap or transfer of the saving session is in progress.
+  // input, capture or trap of the saving session is in progress.
   if (img[sitop] == img[stkbase] - 4) {
     img[istate] = uint16_t((img[istate] & IS_DEFN) | IS_IMMED);
     img[trapst] = 0;
     img[curfn] = 0;
-    img[eflags] &= uint8_t(~0x20);
   }
   return ConvertError::None;
 }
@@ -418,14 +425,25 @@ bool header_sound(wsoff fn, uint32_t lines, uint16_t ref, uint8_t kind, const Ws
   return level >= 0 && uint32_t(level) <= lines;
 }
 
+// A label names a user entry that is not a system name: the call
+// localises it and gives it the line number as its value, which a system
+// variable's entry or a system function's name cannot hold.
+bool label_sound(uint16_t label, const Ws& img) {
+  if (label == 0) return true;
+  if (label / 2u < img::kSysEntries) return false;
+  const uint8_t k = img.u8(symentry(label) + se::kind) & 0x7f;
+  return k != K_SYSVAR && k != K_SYSNILADIC && k != K_SYSFN;
+}
+
 // A function's objects from its header: each a token line the heap holds,
 // owned through the link of the object before it; the header names the
-// entry `ref` and its kind.
+// entry `ref` and its kind, and each line's label is a user name.
 bool function_sound(wsoff fn, uint16_t ref, uint8_t kind, const HeapMap& heap, const Named& named, const Ws& img) {
   wsoff o = fn;
   uint32_t lines = 0;
   for (uint32_t steps = (heap.top() - heap.start()) / 4; steps-- != 0; lines++) {
     if (!token_line_sound(img.p(o), img.u32(o + obj::size), named)) return false;
+    if (o != fn && !label_sound(img.u16(o + tl::label), img)) return false;
     const wsoff next = img.u32(o + tl::next);
     if (next == 0) return header_sound(fn, lines, ref, kind, img);
     if (!heap.is_object(next) || img.u32(next - 4) != o ||
@@ -531,7 +549,9 @@ int check_integrity(const Ws& img) {
     for (uint32_t c = 1; c < len; c++)
       if (!name_char(chars[c])) return 6;
     const uint8_t k = img.u8(e + se::kind) & 0x7f;
-    if (k > K_NOVALUE) return 7;
+    // The system variables have their own entries: a user entry of their
+    // kind would be read as one of them.
+    if (k > K_NOVALUE || k == K_SYSVAR) return 7;
     // A name without value holds none.
     if (k == K_NOVALUE && img.u32(e + se::value) != 0) return 8;
     // A name that has a value or a localised meaning counts at least that
@@ -652,19 +672,43 @@ int check_integrity(const Ws& img) {
       if (sysvar != SV_LX && sysvar != SV_FC) return sysvar_value_ok(sysvar, v);
       return v == 0 || (owned_by(v, rec, OWN_SYM, heap, img) && value_sound(img.p(v), img.u32(v + obj::size)));
     }
-    if (kind_without_object(k) || k == K_SYSVAR || v == 0) return true;
+    if (k == K_SYSVAR) return false;
+    if (kind_without_object(k) || v == 0) return true;
     if (!owned_by(v, rec, OWN_SYM, heap, img)) return false;
     if ((k == K_VAR || k == K_LABEL) && !value_sound(img.p(v), img.u32(v + obj::size))) return false;
     return !is_function_kind(k) || function_sound(v, ref, k, heap, named, img);
   };
   if (img.u8(immlcl) == lcl::MARKER && !level_sound(immlcl)) return 19;
+  // Each level's registers (the current ones, then those each frame saved)
+  // and the frame that ending the level pops, the next one down the chain:
+  // an execute or input frame (type 1) is ended as one, which the level's
+  // state word (evaluating, and executing only then) and its frame state
+  // (kind 131) both say; a function's frame is ended by restoring its
+  // records.
+  auto level_fits = [&](uint16_t state, uint32_t fstate, wsoff F) {
+    const bool evaluating = state & IS_EVAL;
+    if ((state & IS_XEQ) && !evaluating) return false;
+    if (F == 0) return !evaluating;
+    const bool eval_frame = img.u16(F + sif::type) == 1;
+    return eval_frame == ((fstate >> 24) == kEvalFrameKind) && (!evaluating || eval_frame);
+  };
+  uint16_t state = img[istate];
+  uint32_t fstate = img[fnstate];
   wsoff link = img[sitop];
+  // A save is made at the immediate-execution level (a suspended function's,
+  // an execute's or an input's): a line typed after the load ends as that
+  // level's line, not as a line of the newest function.
+  if (link != top - 4 && !(state & IS_IMMED)) return 17;
   wsoff below = sp;
   for (uint32_t frames = (top - sp) / sif::SIZE + 1; link != top - 4; frames--) {
     if (frames == 0 || link < sp + sif::link || uint64_t(link) + 8 > top) return 17;
     const wsoff F = link - sif::link;
+    // A frame keeps the stack top it was built at, just above its link.
     const uint32_t next = img.u32(link), saved = img.u32(F + sif::stktop);
-    if (next <= link || next > top - 4 || saved < sp || saved > top) return 17;
+    if (next <= link || next > top - 4 || saved != link + 4) return 17;
+    if (!level_fits(state, fstate, F)) return 17;
+    state = img.u16(F + sif::istate);
+    fstate = img.u32(F + sif::fnstate);
     const uint32_t records = frame_records(F, img);
     if (uint64_t(lr::SIZE) * records > F - below) return 17;
     const wsoff lowest = F - lr::SIZE * records;
@@ -680,6 +724,9 @@ int check_integrity(const Ws& img) {
     below = link + 4;
     link = next;
   }
+  // The oldest frame gives back the immediate level, which evaluates
+  // nothing (with no frame at all, the load starts at rest).
+  if (link != img[sitop] && !level_fits(state, fstate, 0)) return 17;
   if (!entries_sound(below, top - 4) || !entries_sound(tokcls.off, tokcls.off + ent::SIZE)) return 17;
   // An open definition: the place of its name holds no value or a sound
   // function.

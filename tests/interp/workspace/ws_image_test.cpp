@@ -12,8 +12,11 @@
 #include "interp/kernel/heap.h"
 #include "interp/kernel/si_frames.h"
 #include "interp/kernel/symtab.h"
+#include "interp/kernel/sysvars.h"
+#include "interp/kernel/tokline.h"
 #include "interp/kernel/wsobj.h"
 #include "interp/sysfn/defn_si.h"
+#include "interp/sysfn/transfer.h"
 #include "interp/workspace/byte_order.h"
 #include "interp/workspace/convert_ws.h"
 #include "interp/workspace/supervisor.h"
@@ -405,23 +408,97 @@ TEST(WsImage, EachIntegrityRuleHasItsCode) {
   EXPECT_EQ(check_integrity(copy.ws()), 0);
 }
 
-// --- Outside input ------------------------------------------------------------------
-
-// Shows every value of a loaded workspace and leaves its suspended
-// functions: empty, or the system error or damaged heap met and where.
-std::string use_loaded(Workspace& t) {
-  std::vector<std::string_view> lines(test::kShowAll);
-  lines.insert(lines.end(), {"→", "→", "→", "⍳3"});
-  for (std::string_view line : lines) {
-    try {
-      test::run_lines(t, {line});
-    } catch (const test::SysErrorSeen&) {
-      return "system error at " + std::string(line);
+// Damage the running code would trip over, each in a field the check reads:
+// the image is refused and the workspace left as it was.
+TEST(WsImage, DamagedStateOfSuspendedFunctionsIsRefused) {
+  Workspace a(kSize);
+  test::fill_workspace(a);
+  test::run_lines(a, {"∇Z←KIND X", "Z←⎕NC X", "∇"});
+  suspend(a);
+  settle(a.ws());
+  Ws& ws = a.ws();
+  const std::vector<uint8_t> image = test::image_of(ws);
+  ASSERT_EQ(test::convert_bytes(image, kSize), ConvertError::None);
+  // The place of a workspace offset in the file: the stack region follows
+  // the heap.
+  auto at = [&](wsoff o) { return o < ws[heaptop] ? o : ws[heaptop] + (o - ws[stktop]); };
+  auto put16 = [&](std::vector<uint8_t>& f, wsoff o, uint16_t v) { std::memcpy(f.data() + at(o), &v, 2); };
+  auto put32 = [&](std::vector<uint8_t>& f, wsoff o, uint32_t v) { std::memcpy(f.data() + at(o), &v, 4); };
+  // COUNT's labelled line, the ⎕NC entry, the record of LOOP's local T and
+  // the two frames.
+  wsoff labelled = ws.u32(entry_of(a, "COUNT") + se::value);
+  while (ws.u16(labelled + tl::label) == 0) labelled = ws.u32(labelled + tl::next);
+  uint16_t qnc = 0;
+  for (uint32_t i = 0; i < ws[nsyms]; i++)
+    if (const wsoff e = usersyms + se::SIZE * i; ws.u8(e + se::namelen) != 0 && ws.u8(e + se::kind) == K_SYSFN)
+      qnc = uint16_t((e - symtab) / 8);
+  ASSERT_NE(qnc, 0);
+  const uint16_t tref = uint16_t((entry_of(a, "T") - symtab) / 8);
+  const wsoff inner = ws[sitop] - sif::link, outer = ws.u32(ws[sitop]) - sif::link;
+  wsoff trec = 0;
+  for (wsoff r = inner - lr::SIZE; r > inner - lr::SIZE * frame_records(inner, ws); r -= lr::SIZE)
+    if (ws.u8(r + lr::kind) == RK_NAME && ws.u16(r + lr::token) == tref) trec = r;
+  ASSERT_NE(trec, 0u);
+  struct Case {
+    const char* what;
+    std::function<void(std::vector<uint8_t>&)> damage;
+  };
+  const Case cases[] = {
+      // A label names the entry its line number is given to.
+      {"a label naming ⎕PP", [&](auto& f) { put16(f, labelled + tl::label, 2 * SV_PP); }},
+      {"a label naming ⎕NC", [&](auto& f) { put16(f, labelled + tl::label, qnc); }},
+      // Only the system variables' own entries are of their kind, whether
+      // the kind is current or saved in a record.
+      {"a user name of a system variable's kind", [&](auto& f) { f[at(entry_of(a, "COUNT") + se::kind)] = K_SYSVAR; }},
+      {"a record saving that kind", [&](auto& f) { f[at(trec + lr::saved)] = K_SYSVAR; }},
+      // The level above a function's frame evaluates no input, and its
+      // frame state says a function runs; an input level has its own frame.
+      {"evaluating above a function's frame", [&](auto& f) { put16(f, istate.off, uint16_t(ws[istate] | IS_EVAL)); }},
+      {"an execute frame's state above a function's frame",
+       [&](auto& f) { put32(f, fnstate.off, (ws[fnstate] & 0xFFFFFFu) | uint32_t(kEvalFrameKind) << 24); }},
+      {"no immediate-execution level above the functions",
+       [&](auto& f) { put16(f, istate.off, uint16_t(ws[istate] & ~IS_IMMED)); }},
+      {"executing outside an evaluation", [&](auto& f) { put16(f, istate.off, uint16_t(ws[istate] | IS_XEQ)); }},
+      {"a frame's caller evaluating with no frame below",
+       [&](auto& f) { put16(f, outer + sif::istate, uint16_t(ws.u16(outer + sif::istate) | IS_EVAL)); }},
+      // A frame gives back the stack top it was built at.
+      {"a saved stack top below the frame", [&](auto& f) { put32(f, outer + sif::stktop, ws.u32(outer + sif::stktop) - 128); }},
+      {"a saved stack top above the frame", [&](auto& f) { put32(f, inner + sif::stktop, ws.u32(inner + sif::stktop) + 12); }},
+  };
+  Workspace t(kSize);
+  test::run_lines(t, {"KEEP←⍳5"});
+  settle(t.ws());
+  const std::vector<uint8_t> before = test::image_of(t.ws());
+  for (const Case& c : cases) {
+    std::vector<uint8_t> file = image;
+    c.damage(file);
+    if (test::load_bytes(file, t.ws()) == ConvertError::Invalid) {
+      EXPECT_EQ(differences(test::image_of(t.ws()), before), "") << c.what;
+    } else {
+      ADD_FAILURE() << c.what << " loads";
+      ASSERT_EQ(test::load_bytes(before, t.ws()), ConvertError::None);
     }
-    if (const std::string heap = test::verify_heap(t.ws()); !heap.empty()) return heap + " after " + std::string(line);
   }
-  return {};
 }
+
+// Flags of an operation under way cannot belong to a save: the load clears
+// them, so that the next error is not taken for a transfer form's, nor a
+// call for one inside a selective-specification target.
+TEST(WsImage, FlagsOfAnOperationUnderWayAreCleared) {
+  Workspace a(kSize);
+  test::fill_workspace(a);
+  suspend(a);
+  settle(a.ws());
+  std::vector<uint8_t> file = test::image_of(a.ws());
+  file[eflags.off] |= EF_TRANSFER | 0x01;
+  file[eflags2.off] |= 0x03;
+  Workspace t(kSize);
+  ASSERT_EQ(test::load_bytes(file, t.ws()), ConvertError::None);
+  EXPECT_EQ(test::run_lines(t, {"1 PLUS 2", "÷0"}), "3\nDOMAIN ERROR\n      ÷0\n      ^\n");
+  EXPECT_HEAP_OK(t.ws());
+}
+
+// --- Outside input ------------------------------------------------------------------
 
 uint32_t env_or(const char* name, uint32_t fallback) {
   const char* v = std::getenv(name);
@@ -508,7 +585,7 @@ TEST(WsImage, DamagedImagesAreRefusedOrLoadSound) {
         ASSERT_EQ(check_integrity(t.ws()), 0) << i;
         ASSERT_EQ(test::verify_heap(t.ws()), "") << i;
         // Whatever it holds can be shown, and its suspended functions left.
-        if (const std::string fault = use_loaded(t); !fault.empty()) {
+        if (const std::string fault = test::use_loaded(t); !fault.empty()) {
           if (const char* dump = std::getenv("ZOLT_WS_FUZZ_DUMP"))
             std::ofstream(dump, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), file.size());
           FAIL() << fault << ", image " << i;
@@ -553,7 +630,7 @@ TEST(WsImage, EachBitOfAFramesRecordsIsCheckedOrHarmless) {
           continue;
         }
         ++loaded;
-        ASSERT_EQ(use_loaded(t), "") << "byte " << at << " bit " << bit;
+        ASSERT_EQ(test::use_loaded(t), "") << "byte " << at << " bit " << bit;
       }
     }
   }
@@ -570,7 +647,7 @@ TEST(WsImage, AKeptImageReplays) {
   const std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   Workspace t(kSize);
   if (test::load_bytes(file, t.ws()) != ConvertError::None) return;
-  EXPECT_EQ(use_loaded(t), "");
+  EXPECT_EQ(test::use_loaded(t), "");
 }
 
 TEST(WsImage, SwappedValuesOfEveryType) {
