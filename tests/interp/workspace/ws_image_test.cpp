@@ -500,6 +500,19 @@ TEST(WsImage, FlagsOfAnOperationUnderWayAreCleared) {
 
 // --- Outside input ------------------------------------------------------------------
 
+// A loaded function that loops for ever (as a damaged one may) is
+// interrupted as a user would interrupt it, so that the loops below end.
+TEST(WsImage, ALoadedFunctionThatLoopsIsInterrupted) {
+  Workspace a(kSize);
+  test::fill_workspace(a);
+  test::run_lines(a, {"⎕FX 'R←COUNT N' 'R←N' '→1'"});
+  settle(a.ws());
+  Workspace t(kSize);
+  ASSERT_EQ(test::load_bytes(test::image_of(a.ws()), t.ws()), ConvertError::None);
+  EXPECT_EQ(test::use_loaded(t), "");
+  EXPECT_HEAP_OK(t.ws());
+}
+
 uint32_t env_or(const char* name, uint32_t fallback) {
   const char* v = std::getenv(name);
   return v ? uint32_t(std::strtoul(v, nullptr, 10)) : fallback;
