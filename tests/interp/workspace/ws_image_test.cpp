@@ -481,6 +481,26 @@ TEST(WsImage, DamagedStateOfSuspendedFunctionsIsRefused) {
   }
 }
 
+// An image taken at the ⎕: prompt above suspended functions: its input
+// level, evaluating in its own frame, passes the check, and the answer typed
+// after the load completes the expression that asked for it.
+TEST(WsImage, AnImageTakenAtAnInputPromptLoads) {
+  Workspace a(kSize);
+  suspend(a);
+  test::run_lines(a, {"∇Z←ASK X", "Z←⎕+X", "∇"});
+  std::vector<uint8_t> image;
+  a.task().hooks.linein = [&](const uint8_t*&) -> int32_t {
+    image = test::image_of(a.ws());
+    return -1;
+  };
+  test::run_lines(a, {"ASK 1"});
+  ASSERT_FALSE(image.empty());
+  Workspace t(kSize);
+  ASSERT_EQ(test::load_bytes(image, t.ws()), ConvertError::None);
+  EXPECT_EQ(test::run_lines(t, {"5", "⍴⎕LC", "→", "→", "⍴⎕LC"}), "6\n2\n0\n");
+  EXPECT_HEAP_OK(t.ws());
+}
+
 // Flags of an operation under way cannot belong to a save: the load clears
 // them, so that the next error is not taken for a transfer form's, nor a
 // call for one inside a selective-specification target.
