@@ -4,6 +4,7 @@
 #include "interp/workspace/convert_ws.h"
 
 #include <cstring>
+#include <vector>
 
 #include "interp/kernel/control.h"
 #include "interp/kernel/defined_fn.h"
@@ -372,15 +373,16 @@ ConvertError convert_ws(uint32_t file_size, Ws& img) {
   clear_local_data(img);
   // Steps within one line that no save can come between: an executed line
   // that its call is to begin, a user message for the error being reported,
-  // a file command under way, output captured into the free space, a
-  // trace prefix or branch pending (the display and execution flags);
-  // results built in the nesting area, a scalar function's element path,
-  // numbers scanned from text, a transfer form being fixed, a )COPY's list
-  // of names not copied, a selective-specification target being evaluated
-  // (an error would take these for the operation they describe).
+  // a file command under way, output captured into the free space (and its
+  // overflow), a trace prefix or branch pending (the display and execution
+  // flags); results built in the nesting area, a scalar function's element
+  // path, numbers scanned from text, a transfer form being fixed, a )COPY's
+  // list of names not copied, a selective-specification target being
+  // evaluated (an error would take these for the operation they describe).
   img[sflags] &= uint8_t(~(SESS_XEQLINE | 0x02 | cmd::STATUS_FILECMD));
   img[dflags] = 0;
   img[xflags] = 0;
+  img[istate] &= uint16_t(~(IS_CAPTURE | IS_OVERFLOW));
   img[eflags] &= uint8_t(~(0x01 | EF_ELEMENT_PATH | 0x10 | EF_TRANSFER | cmd::EF_NOTCOPIED));
   img[eflags2] = 0;
   // No new names are being laid below the stack between two lines (fxnms
@@ -392,6 +394,7 @@ ConvertError convert_ws(uint32_t file_size, Ws& img) {
     img[istate] = uint16_t((img[istate] & IS_DEFN) | IS_IMMED);
     img[trapst] = 0;
     img[curfn] = 0;
+    img[lclchain] = 0;
   }
   return ConvertError::None;
 }
@@ -679,36 +682,15 @@ int check_integrity(const Ws& img) {
     return !is_function_kind(k) || function_sound(v, ref, k, heap, named, img);
   };
   if (img.u8(immlcl) == lcl::MARKER && !level_sound(immlcl)) return 19;
-  // Each level's registers (the current ones, then those each frame saved)
-  // and the frame that ending the level pops, the next one down the chain:
-  // an execute or input frame (type 1) is ended as one, which the level's
-  // state word (evaluating, and executing only then) and its frame state
-  // (kind 131) both say; a function's frame is ended by restoring its
-  // records.
-  auto level_fits = [&](uint16_t state, uint32_t fstate, wsoff F) {
-    const bool evaluating = state & IS_EVAL;
-    if ((state & IS_XEQ) && !evaluating) return false;
-    if (F == 0) return !evaluating;
-    const bool eval_frame = img.u16(F + sif::type) == 1;
-    return eval_frame == ((fstate >> 24) == kEvalFrameKind) && (!evaluating || eval_frame);
-  };
-  uint16_t state = img[istate];
-  uint32_t fstate = img[fnstate];
   wsoff link = img[sitop];
-  // A save is made at the immediate-execution level (a suspended function's,
-  // an execute's or an input's): a line typed after the load ends as that
-  // level's line, not as a line of the newest function.
-  if (link != top - 4 && !(state & IS_IMMED)) return 17;
   wsoff below = sp;
+  std::vector<wsoff> chain;  // the frames, newest first
   for (uint32_t frames = (top - sp) / sif::SIZE + 1; link != top - 4; frames--) {
     if (frames == 0 || link < sp + sif::link || uint64_t(link) + 8 > top) return 17;
     const wsoff F = link - sif::link;
     // A frame keeps the stack top it was built at, just above its link.
     const uint32_t next = img.u32(link), saved = img.u32(F + sif::stktop);
     if (next <= link || next > top - 4 || saved != link + 4) return 17;
-    if (!level_fits(state, fstate, F)) return 17;
-    state = img.u16(F + sif::istate);
-    fstate = img.u32(F + sif::fnstate);
     const uint32_t records = frame_records(F, img);
     if (uint64_t(lr::SIZE) * records > F - below) return 17;
     const wsoff lowest = F - lr::SIZE * records;
@@ -721,16 +703,89 @@ int check_integrity(const Ws& img) {
         line != 0 && (img.u32(F + sif::linecur) & 0x7fffffffu) > img.u32(line + obj::size))
       return 17;
     if (!entries_sound(F + sif::tokcls, F + sif::tokcls + ent::SIZE)) return 17;
+    chain.push_back(F);
     below = link + 4;
     link = next;
   }
-  // The oldest frame gives back the immediate level, which evaluates
-  // nothing (with no frame at all, the load starts at rest).
-  if (link != img[sitop] && !level_fits(state, fstate, 0)) return 17;
+  // Each level's registers (the current ones, then those each frame saved)
+  // against the frame that ending the level pops, the next one down the
+  // chain (none below the oldest: the immediate-execution level).
+  struct Level {
+    uint16_t state;
+    uint32_t fstate;
+    uint16_t fn;
+    wsoff place;
+    int32_t lineno;
+  };
+  // Where a function's definition is found: no place, a user entry, or a
+  // record in the stack.
+  auto place_ok = [&](wsoff place) {
+    return place == 0 ||
+           (place >= usersyms && place < usersyms + se::SIZE * n && (place - usersyms) % se::SIZE == 0) ||
+           (place >= sp && uint64_t(place) + lr::SIZE <= top);
+  };
+  // The record of `fn` below a frame, or 0.
+  auto record_of = [&](uint16_t fn, wsoff F) {
+    wsoff found = 0;
+    for (uint32_t r = 1; r <= frame_records(F, img); r++)
+      if (const wsoff rec = F - lr::SIZE * r; img.u8(rec + lr::kind) < 128 && img.u16(rec + lr::token) == fn)
+        found = rec;
+    return found;
+  };
+  // Definition mode, in any level's state, is kept as frames end.
+  bool defining = (img[istate] & IS_DEFN) || (img[dfnstate] & DS_OPEN);
+  for (size_t i = 0; i <= chain.size() && !chain.empty(); i++) {
+    const Level v = i == 0 ? Level{img[istate], img[fnstate], img[curfn], img[lclchain], img[curlno]}
+                           : Level{img.u16(chain[i - 1] + sif::istate), img.u32(chain[i - 1] + sif::fnstate),
+                                   img.u16(chain[i - 1] + sif::curfn), img.u32(chain[i - 1] + sif::lclchain),
+                                   img.i32(chain[i - 1] + sif::curlno)};
+    // A save is made at the immediate-execution level (a suspended
+    // function's, an execute's or an input's): a line typed after the load
+    // ends as that level's line, not as a line of the newest function.
+    if (i == 0 && !(v.state & IS_IMMED)) return 17;
+    // An execute or input frame (type 1) is ended as one, which the level's
+    // state word (evaluating, and executing only then) and its frame state
+    // (kind 131) both say; a function's frame is ended by restoring its
+    // records. The immediate-execution level evaluates nothing.
+    const bool evaluating = v.state & IS_EVAL;
+    if ((v.state & IS_XEQ) && !evaluating) return 17;
+    if (v.state & IS_DEFN) defining = true;
+    // Output is captured only inside one operation, which calls nothing
+    // that builds a frame: a frame that gives capture back would send the
+    // level's output to where the capture pointer happens to point.
+    if (i != 0 && (v.state & (IS_CAPTURE | IS_OVERFLOW))) return 17;
+    if (!place_ok(v.place)) return 17;
+    if (i == chain.size()) {
+      if (evaluating) return 17;
+      continue;
+    }
+    const bool eval_frame = img.u16(chain[i] + sif::type) == 1;
+    if (eval_frame != ((v.fstate >> 24) == kEvalFrameKind) || (evaluating && !eval_frame)) return 17;
+    if (eval_frame) continue;
+    // A function's level names the function by its user entry, and finds its
+    // definition there or in the record that saved it when the function
+    // localised its own name. Unless the function was erased or replaced
+    // (line -1), the definition it then sees, the one the newer frames
+    // hide, is a function.
+    if (v.fn / 2u < img::kSysEntries || !named(v.fn)) return 17;
+    const wsoff entry = symentry(v.fn);
+    if (v.place != entry && (v.place < sp || img.u8(v.place + lr::kind) != RK_NAME ||
+                             img.u16(v.place + lr::token) != v.fn))
+      return 17;
+    if (v.lineno == -1) continue;
+    uint8_t kind = img.u8(v.place == entry ? entry + se::kind : v.place + lr::saved);
+    if (v.place == entry)
+      for (size_t j = i; j-- != 0;)
+        if (const wsoff rec = record_of(v.fn, chain[j]); rec != 0) {
+          kind = img.u8(rec + lr::saved);
+          break;
+        }
+    if (!is_function_kind(kind & 0x7f)) return 17;
+  }
   if (!entries_sound(below, top - 4) || !entries_sound(tokcls.off, tokcls.off + ent::SIZE)) return 17;
   // An open definition: the place of its name holds no value or a sound
   // function.
-  if ((img[istate] & IS_DEFN) || (img[dfnstate] & DS_OPEN)) {
+  if (defining) {
     const wsoff place = img[dfnplace];
     const bool entry = place >= usersyms && place < usersyms + se::SIZE * n && (place - usersyms) % se::SIZE == 0;
     const bool record = place >= sp && uint64_t(place) + lr::SIZE <= top;

@@ -433,6 +433,8 @@ TEST(WsImage, DamagedStateOfSuspendedFunctionsIsRefused) {
     if (const wsoff e = usersyms + se::SIZE * i; ws.u8(e + se::namelen) != 0 && ws.u8(e + se::kind) == K_SYSFN)
       qnc = uint16_t((e - symtab) / 8);
   ASSERT_NE(qnc, 0);
+  wsoff unused = usersyms;
+  while (ws.u8(unused + se::namelen) != 0) unused += se::SIZE;
   const uint16_t tref = uint16_t((entry_of(a, "T") - symtab) / 8);
   const wsoff inner = ws[sitop] - sif::link, outer = ws.u32(ws[sitop]) - sif::link;
   wsoff trec = 0;
@@ -461,6 +463,28 @@ TEST(WsImage, DamagedStateOfSuspendedFunctionsIsRefused) {
       {"executing outside an evaluation", [&](auto& f) { put16(f, istate.off, uint16_t(ws[istate] | IS_XEQ)); }},
       {"a frame's caller evaluating with no frame below",
        [&](auto& f) { put16(f, outer + sif::istate, uint16_t(ws.u16(outer + sif::istate) | IS_EVAL)); }},
+      // A function's level names its function and where its definition is
+      // found; a frame gives back no definition mode and no output capture
+      // that no definition or capture stands behind.
+      {"a caller's function named beyond the symbol table",
+       [&](auto& f) { put16(f, inner + sif::curfn, uint16_t(ws.u16(inner + sif::curfn) | 0x8000)); }},
+      {"a caller's function named by a system variable", [&](auto& f) { put16(f, inner + sif::curfn, 2 * SV_IO); }},
+      {"a caller's function named by a free entry",
+       [&](auto& f) {
+         put16(f, inner + sif::curfn, uint16_t((unused - symtab) / 8));
+         put32(f, inner + sif::lclchain, unused);
+       }},
+      {"a caller's function named by a variable",
+       [&](auto& f) {
+         put16(f, inner + sif::curfn, uint16_t((entry_of(a, "S") - symtab) / 8));
+         put32(f, inner + sif::lclchain, entry_of(a, "S"));
+       }},
+      {"a caller's definition found in another entry",
+       [&](auto& f) { put32(f, inner + sif::lclchain, ws.u32(inner + sif::lclchain) + se::SIZE); }},
+      {"a caller's definition found in a variable", [&](auto& f) { put32(f, inner + sif::lclchain, entry_of(a, "S")); }},
+      {"definition mode given back", [&](auto& f) { put16(f, outer + sif::istate, uint16_t(ws.u16(outer + sif::istate) | IS_DEFN)); }},
+      {"output capture given back",
+       [&](auto& f) { put16(f, outer + sif::istate, uint16_t(ws.u16(outer + sif::istate) | IS_CAPTURE)); }},
       // A frame gives back the stack top it was built at.
       {"a saved stack top below the frame", [&](auto& f) { put32(f, outer + sif::stktop, ws.u32(outer + sif::stktop) - 128); }},
       {"a saved stack top above the frame", [&](auto& f) { put32(f, inner + sif::stktop, ws.u32(inner + sif::stktop) + 12); }},
@@ -502,8 +526,9 @@ TEST(WsImage, AnImageTakenAtAnInputPromptLoads) {
 }
 
 // Flags of an operation under way cannot belong to a save: the load clears
-// them, so that the next error is not taken for a transfer form's, nor a
-// call for one inside a selective-specification target.
+// them, so that output is not captured to where the capture pointer
+// happens to point, the next error is not taken for a transfer form's, nor
+// a call for one inside a selective-specification target.
 TEST(WsImage, FlagsOfAnOperationUnderWayAreCleared) {
   Workspace a(kSize);
   test::fill_workspace(a);
@@ -512,6 +537,8 @@ TEST(WsImage, FlagsOfAnOperationUnderWayAreCleared) {
   std::vector<uint8_t> file = test::image_of(a.ws());
   file[eflags.off] |= EF_TRANSFER | 0x01;
   file[eflags2.off] |= 0x03;
+  const uint16_t capturing = uint16_t(a.ws()[istate] | IS_CAPTURE | IS_OVERFLOW);
+  std::memcpy(file.data() + istate.off, &capturing, 2);
   Workspace t(kSize);
   ASSERT_EQ(test::load_bytes(file, t.ws()), ConvertError::None);
   EXPECT_EQ(test::run_lines(t, {"1 PLUS 2", "÷0"}), "3\nDOMAIN ERROR\n      ÷0\n      ^\n");
@@ -635,11 +662,11 @@ TEST(WsImage, DamagedImagesAreRefusedOrLoadSound) {
   }
 }
 
-// Every bit of the records below the frames of suspended functions (names
-// and system variables localised, labels, the level records of :Select,
-// :For, :While and :If with their objects): flipped one at a time, the image
-// is refused or loads into a workspace that can be shown and left.
-TEST(WsImage, EachBitOfAFramesRecordsIsCheckedOrHarmless) {
+// Every bit of the frames of suspended functions and of the records below
+// them (names and system variables localised, labels, the level records of
+// :Select, :For, :While and :If with their objects): flipped one at a time,
+// the image is refused or loads into a workspace that can be shown and left.
+TEST(WsImage, EachBitOfAFrameAndItsRecordsIsCheckedOrHarmless) {
   Workspace s(kSize);
   test::fill_workspace(s);
   test::run_lines(s, {"∇R←LOOP N;I;T;⎕IO;⎕RL;⎕CT;⎕HT;⎕LX", "⎕IO←0", "T←'local'", ":Select N", ":Case 3",
@@ -654,7 +681,7 @@ TEST(WsImage, EachBitOfAFramesRecordsIsCheckedOrHarmless) {
     const wsoff F = link - sif::link;
     const uint32_t records = frame_records(F, ws);
     ASSERT_GT(records, 0u);
-    for (wsoff at = F - lr::SIZE * records; at < F; at++) {
+    for (wsoff at = F - lr::SIZE * records; at < link + 4; at++) {
       for (int bit = 0; bit < 8; bit++) {
         std::vector<uint8_t> file = image;
         file[ws[heaptop] + (at - ws[stktop])] ^= uint8_t(1u << bit);
