@@ -15,6 +15,7 @@
 #include "interp/kernel/wsobj.h"
 #include "interp/scalar/flt80.h"
 #include "interp/scalar/scalar_dispatch.h"
+#include "interp/structural/execute.h"
 #include "interp/sysfn/defn_edit.h"
 #include "interp/sysfn/defn_si.h"
 #include "interp/sysfn/transfer.h"
@@ -716,6 +717,8 @@ int check_integrity(const Ws& img) {
     uint16_t fn;
     wsoff place;
     int32_t lineno;
+    uint32_t trap;
+    uint8_t kind;
   };
   // Where a function's definition is found: no place, a user entry, or a
   // record in the stack.
@@ -735,10 +738,13 @@ int check_integrity(const Ws& img) {
   // Definition mode, in any level's state, is kept as frames end.
   bool defining = (img[istate] & IS_DEFN) || (img[dfnstate] & DS_OPEN);
   for (size_t i = 0; i <= chain.size() && !chain.empty(); i++) {
-    const Level v = i == 0 ? Level{img[istate], img[fnstate], img[curfn], img[lclchain], img[curlno]}
-                           : Level{img.u16(chain[i - 1] + sif::istate), img.u32(chain[i - 1] + sif::fnstate),
-                                   img.u16(chain[i - 1] + sif::curfn), img.u32(chain[i - 1] + sif::lclchain),
-                                   img.i32(chain[i - 1] + sif::curlno)};
+    const wsoff saved = i == 0 ? 0 : chain[i - 1];
+    const Level v = i == 0 ? Level{img[istate], img[fnstate], img[curfn], img[lclchain], img[curlno], img[trapst],
+                                   img[lnkind]}
+                           : Level{img.u16(saved + sif::istate), img.u32(saved + sif::fnstate),
+                                   img.u16(saved + sif::curfn), img.u32(saved + sif::lclchain),
+                                   img.i32(saved + sif::curlno), img.u32(saved + sif::trapst),
+                                   img.u8(saved + sif::lnkind)};
     // A save is made at the immediate-execution level (a suspended
     // function's, an execute's or an input's): a line typed after the load
     // ends as that level's line, not as a line of the newest function.
@@ -755,13 +761,23 @@ int check_integrity(const Ws& img) {
     // level's output to where the capture pointer happens to point.
     if (i != 0 && (v.state & (IS_CAPTURE | IS_OVERFLOW))) return 17;
     if (!place_ok(v.place)) return 17;
+    // ⎕TF waits for the ⎕EC it called, in the frame just above its level.
+    if ((v.trap & TRAP_TF) && (i == 0 || img.u16(saved + sif::type) != 1)) return 17;
+    const bool eval_frame = i < chain.size() && img.u16(chain[i] + sif::type) == 1;
+    // A trap of ⎕EA or ⎕EC is set in the execute level it opens.
+    if ((v.trap & (TRAP_EA | TRAP_EC)) && !eval_frame) return 17;
     if (i == chain.size()) {
       if (evaluating) return 17;
       continue;
     }
-    const bool eval_frame = img.u16(chain[i] + sif::type) == 1;
     if (eval_frame != ((v.fstate >> 24) == kEvalFrameKind) || (evaluating && !eval_frame)) return 17;
-    if (eval_frame) continue;
+    // An evaluation level is an input one or an execute of its kind; ⎕EC's
+    // traps.
+    if (eval_frame) {
+      if (!(v.state & IS_XEQ) ? v.kind != XK_QUADIN : v.kind < XK_XEQ || v.kind > XK_EC) return 17;
+      if (v.kind == XK_EC && !(v.trap & TRAP_EC)) return 17;
+      continue;
+    }
     // A function's level names the function by its user entry, and finds its
     // definition there or in the record that saved it when the function
     // localised its own name. Unless the function was erased or replaced

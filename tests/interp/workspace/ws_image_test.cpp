@@ -15,6 +15,7 @@
 #include "interp/kernel/sysvars.h"
 #include "interp/kernel/tokline.h"
 #include "interp/kernel/wsobj.h"
+#include "interp/structural/execute.h"
 #include "interp/sysfn/defn_si.h"
 #include "interp/sysfn/transfer.h"
 #include "interp/workspace/byte_order.h"
@@ -485,6 +486,12 @@ TEST(WsImage, DamagedStateOfSuspendedFunctionsIsRefused) {
       {"definition mode given back", [&](auto& f) { put16(f, outer + sif::istate, uint16_t(ws.u16(outer + sif::istate) | IS_DEFN)); }},
       {"output capture given back",
        [&](auto& f) { put16(f, outer + sif::istate, uint16_t(ws.u16(outer + sif::istate) | IS_CAPTURE)); }},
+      // A trap of ⎕EA or ⎕EC belongs to the execute level it opened, and
+      // ⎕TF's wait for its ⎕EC to a level just below one.
+      {"an ⎕EC trap given back to the immediate level",
+       [&](auto& f) { put32(f, outer + sif::trapst, ws.u32(outer + sif::trapst) | TRAP_EC); }},
+      {"a wait for ⎕TF's ⎕EC given back to a function's caller",
+       [&](auto& f) { put32(f, inner + sif::trapst, ws.u32(inner + sif::trapst) | TRAP_TF); }},
       // A frame gives back the stack top it was built at.
       {"a saved stack top below the frame", [&](auto& f) { put32(f, outer + sif::stktop, ws.u32(outer + sif::stktop) - 128); }},
       {"a saved stack top above the frame", [&](auto& f) { put32(f, inner + sif::stktop, ws.u32(inner + sif::stktop) + 12); }},
@@ -492,15 +499,16 @@ TEST(WsImage, DamagedStateOfSuspendedFunctionsIsRefused) {
   Workspace t(kSize);
   test::run_lines(t, {"KEEP←⍳5"});
   settle(t.ws());
-  const std::vector<uint8_t> before = test::image_of(t.ws());
+  const std::vector<uint8_t> kept = test::image_of(t.ws());
   for (const Case& c : cases) {
     std::vector<uint8_t> file = image;
     c.damage(file);
+    const std::vector<uint8_t> before = test::image_of(t.ws());
     if (test::load_bytes(file, t.ws()) == ConvertError::Invalid) {
       EXPECT_EQ(differences(test::image_of(t.ws()), before), "") << c.what;
     } else {
       ADD_FAILURE() << c.what << " loads";
-      ASSERT_EQ(test::load_bytes(before, t.ws()), ConvertError::None);
+      ASSERT_EQ(test::load_bytes(kept, t.ws()), ConvertError::None);
     }
   }
 }
@@ -523,6 +531,17 @@ TEST(WsImage, AnImageTakenAtAnInputPromptLoads) {
   ASSERT_EQ(test::load_bytes(image, t.ws()), ConvertError::None);
   EXPECT_EQ(test::run_lines(t, {"5", "⍴⎕LC", "→", "→", "⍴⎕LC"}), "6\n2\n0\n");
   EXPECT_HEAP_OK(t.ws());
+  // The input level is of its own kind and executes nothing: one that
+  // claims to be ⎕EC's, or to execute, is refused.
+  std::vector<uint8_t> damaged = image;
+  damaged[lnkind.off] = XK_EC;
+  EXPECT_EQ(test::load_bytes(damaged, t.ws()), ConvertError::Invalid);
+  damaged = image;
+  uint16_t executing;
+  std::memcpy(&executing, image.data() + istate.off, 2);
+  executing |= IS_XEQ;
+  std::memcpy(damaged.data() + istate.off, &executing, 2);
+  EXPECT_EQ(test::load_bytes(damaged, t.ws()), ConvertError::Invalid);
 }
 
 // Flags of an operation under way cannot belong to a save: the load clears
