@@ -191,6 +191,122 @@ std::vector<Case> cases() {
                   while (i < n) i = i + 1;
                   keep(i);
                 }});
+  // Loops of other shapes: the same running count written in the ways a
+  // program may write it (one, two and three statements a line, a line that
+  // branches to itself, ⍴ and ×⍳ branches, indexing, two functions in one
+  // statement, an indexed assignment).
+  static const auto plain_count = [] {
+    volatile int64_t n = kLoop;
+    int64_t i = 0;
+    while (i < n) i = i + 1;
+    keep(i);
+  };
+  cs.push_back({"loop_self",
+                {"⎕FX 'I←LS N' 'I←0' 'L:I←I+1 ⋄ →(I<N)/L'"},
+                "S←LS 1000000",
+                3,
+                plain_count});
+  cs.push_back({"loop_two_lines",
+                {"⎕FX 'I←L2 N' 'I←0' 'L:I←I+1' '→(I<N)/L'"},
+                "S←L2 1000000",
+                3,
+                plain_count});
+  cs.push_back({"loop_rho",
+                {"⎕FX 'I←LR N' 'I←0' 'L:I←I+1' '→(I<N)⍴L'"},
+                "S←LR 1000000",
+                3,
+                plain_count});
+  cs.push_back({"loop_times_iota",
+                {"⎕FX 'I←LT N' 'I←0' 'L:I←I+1' '→L×⍳I<N'"},
+                "S←LT 1000000",
+                3,
+                plain_count});
+  cs.push_back({"loop_diamond3",
+                {"⎕FX 'S←L3 N;I' 'S←I←0' 'L:I←I+1 ⋄ S←S+I ⋄ →(I<N)/L'"},
+                "S←L3 1000000",
+                3,
+                plain_sum});
+  cs.push_back({"loop_two_fns",
+                {"⎕FX 'S←LF2 N;I' 'S←I←0' 'L:I←I+1' 'S←S+I×2' '→(I<N)/L'"},
+                "S←LF2 1000000",
+                3,
+                [] {
+                  volatile int64_t n = kLoop;
+                  int64_t s = 0;
+                  for (int64_t i = 1; i <= n; ++i) s += i * 2;
+                  keep(s);
+                }});
+  cs.push_back({"loop_index",
+                {"V←⍳10", "⎕FX 'S←LX N;I' 'S←I←0' 'L:I←I+1' 'S←S+V[1+10|I]' '→(I<N)/L'"},
+                "S←LX 1000000",
+                3,
+                [] {
+                  volatile int64_t n = kLoop;
+                  int64_t s = 0;
+                  for (int64_t i = 1; i <= n; ++i) s += 1 + (i % 10) + 0;
+                  keep(s);
+                }});
+  cs.push_back({"loop_index_assign",
+                {"⎕FX 'V←LA N;I' 'V←N⍴0 ⋄ I←0' 'L:I←I+1' 'V[I]←I' '→(I<N)/L'"},
+                "S←LA 1000000",
+                3,
+                [] {
+                  static std::vector<int32_t> v(kLoop);
+                  volatile int64_t n = kLoop;
+                  for (int64_t i = 1; i <= n; ++i) v[size_t(i - 1)] = int32_t(i);
+                  keep(v);
+                }});
+  // Calls of functions of two and three lines.
+  static const auto plain_calls = [] {
+    volatile int64_t n = 100000;
+    int64_t s = 0;
+    for (int64_t i = 1; i <= n; ++i) s = (s + 1) * 2 % 1000;
+    keep(s);
+  };
+  cs.push_back({"call_two_lines",
+                {"⎕FX 'R←F2 X' 'R←X+1' 'R←R×2'", "⎕FX 'S←C2 N;I' 'S←I←0' 'L:S←F2 I' 'I←I+1' '→(I<N)/L'"},
+                "S←C2 100000",
+                5,
+                plain_calls});
+  cs.push_back({"call_three_lines",
+                {"⎕FX 'R←F3 X;T' 'T←X+1' 'R←T×2' 'R←R-1'", "⎕FX 'S←C3 N;I' 'S←I←0' 'L:S←F3 I' 'I←I+1' '→(I<N)/L'"},
+                "S←C3 100000",
+                5,
+                plain_calls});
+  cs.push_back({"each_two_lines",
+                {"⎕FX 'R←F2 X' 'R←X+1' 'R←R×2'", "V←⍳100000"},
+                "R←F2¨V",
+                5,
+                [] {
+                  static std::vector<int32_t> r(100000);
+                  for (size_t i = 0; i < r.size(); ++i) r[i] = (int32_t(i) + 2) * 2;
+                  keep(r);
+                }});
+  // Reductions, in the order APL gives (from the right).
+  static const Lazy<std::vector<int32_t>> rx([] { return ints(1000000, -500, 499, 13); });
+  static const Lazy<std::vector<double>> rf([] { return sevenths(1000000, 14); });
+  cs.push_back({"reduce_plus_int",
+                {"X←¯501+?1000000⍴1000"},
+                "R←+/X",
+                8,
+                [] {
+                  const auto& x = rx.get();
+                  int32_t acc = 0;
+                  for (size_t i = x.size(); i-- > 0;) acc += x[i];
+                  keep(acc);
+                },
+                64});
+  cs.push_back({"reduce_plus_float",
+                {"X←(?1000000⍴1000000)÷7"},
+                "R←+/X",
+                8,
+                [] {
+                  const auto& x = rf.get();
+                  double acc = 0;
+                  for (size_t i = x.size(); i-- > 0;) acc = x[i] + acc;
+                  keep(acc);
+                },
+                64});
   // Each.
   static const Lazy<std::vector<std::vector<int32_t>>> items([] {
     std::vector<std::vector<int32_t>> v(100000);

@@ -1,13 +1,126 @@
-// zolt: the application. The environment is not built yet: it reads the
-// preference file and the options, then shows a notice.
+// zolt: the application. It starts the GTK host (or, with -offscreen, the
+// off-screen host), the application object, its first task and that task's
+// session window, and runs until the last task has ended. It takes
+// zolt-term's options (-wssize, -loadws, -xrm ...). A file named last is a
+// workspace to load when it is one (handed to a zolt already running for
+// the user, when there is one), else an input file: its lines are typed
+// into the first session one after another as the task asks for input, and
+// its end ends the session; with -offscreen that runs without a display.
+// ZOLT_TEST_DUMP=FILE writes the windows' text to FILE at the end.
 #include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
 
-#include "app/banner.h"
+#include "forms/ini_file.h"
+#include "host/host_files.h"
+#include "host/ws_files.h"
 #include "host/preferences.h"
+#include "ide/document_handoff.h"
+#include "ide/environment.h"
+#include "ide/main_form.h"
+#include "ide/plain_session_win.h"
+#include "ide/test_dump.h"
+#include "ide/zolt_app.h"
+#include "platform/gtk_host.h"
+#include "platform/offscreen_host.h"
+#include "task/apl_task.h"
+
+namespace {
+
+constexpr const char* kOwnUsage[] = {
+    "    -offscreen               Run without a display (with an input file: headless)",
+};
+
+// A workspace file, known by its header.
+bool is_workspace(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  uint8_t head[64] = {};
+  f.read(reinterpret_cast<char*>(head), sizeof head);
+  return f.gcount() > 0 && zolt::workspace_header_ok(head, size_t(f.gcount()));
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-  zolt::start_preferences(argc, argv);
-  std::printf("%s\n", zolt::kBannerName);
-  std::printf("The environment is not built yet; use zolt-term for the terminal session.\n");
-  return 0;
+  bool offscreen = false;
+  std::vector<std::string> args;
+  std::vector<const char*> argv2{argv[0]};
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "-offscreen") == 0) {
+      offscreen = true;
+      continue;
+    }
+    args.emplace_back(argv[i]);
+    argv2.push_back(argv[i]);
+  }
+  // The options are checked (and --help answered) before anything starts.
+  std::string file;
+  zolt::start_preferences(int(argv2.size()), argv2.data(), &file, kOwnUsage);
+
+  std::string workspace;
+  std::unique_ptr<std::ifstream> script;
+  if (!file.empty()) {
+    if (!zolt::is_file(file)) {
+      std::fprintf(stderr, "%s: cannot open %s\n", argv[0], file.c_str());
+      return 2;
+    }
+    if (is_workspace(file)) {
+      workspace = file;
+      args.pop_back();
+    } else {
+      script = std::make_unique<std::ifstream>(file, std::ios::binary);
+    }
+  }
+  const std::string socket = zolt::DocumentHandoff::DefaultSocketPath();
+  if (!offscreen && !workspace.empty() && zolt::DocumentHandoff::SendToRunning(socket, {workspace})) return 0;
+
+  std::unique_ptr<zolt::Host> host;
+  if (offscreen) {
+    host = std::make_unique<zolt::OffscreenHost>();
+  } else {
+    host = zolt::MakeGtkHost();
+    if (!host) {
+      std::fprintf(stderr, "%s: cannot open the display\n", argv[0]);
+      return 2;
+    }
+  }
+  zolt::SetCurrentHost(host.get());
+  zolt::TMainForm::sArguments = args;
+  if (script) {
+    // The input file's lines as the session's typed lines.
+    zolt::TAPLSessionWin::sScript = [in = script.get()](std::string& line) {
+      return bool(std::getline(*in, line));
+    };
+  }
+  if (!workspace.empty()) zolt::NameInitialWorkspace(workspace);
+  zolt::InstallTestDump();
+  // The last task to end writes the preference file and the settings files.
+  zolt::APLTask::WriteOutPrefsBeforeQuit = [] {
+    zolt::save_resources();
+    if (zolt::gDesktopFile) zolt::gDesktopFile->UpdateFile();
+    if (zolt::gAppDataFile) zolt::gAppDataFile->UpdateFile();
+  };
+
+  int status = 0;
+  {
+    zolt::CZOLT app;
+    std::unique_ptr<zolt::DocumentHandoff> handoff;
+    if (!offscreen) {
+      handoff = std::make_unique<zolt::DocumentHandoff>(socket, [&app](const std::vector<std::string>& paths) {
+        app.HandleAppleEvent(zolt::CZOLT::ae_OpenDocuments, paths);
+      });
+      handoff->Listen();
+    }
+    app.Run();
+    status = app.ExitStatus();
+  }
+  zolt::TAPLSessionWin::sScript = nullptr;
+  zolt::APLTask::WriteOutPrefsBeforeQuit = nullptr;
+  if (!zolt::WriteTestDump()) status = status ? status : 1;
+  zolt::SetCurrentHost(nullptr);
+  host.reset();
+  return status;
 }

@@ -55,6 +55,7 @@ int main(int argc, char** argv) {
   }
   zolt::APLTask::MessageBox = [](const std::string& text, const std::string&, int) {
     std::fprintf(stderr, "%s\n", text.c_str());
+    return 1;
   };
   const int port = zolt::prefs.port;
   if (port < 0 || port > 65535 || zolt::open_listener(port, address.c_str()) != 0) {

@@ -22,7 +22,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/banner.h"
+#include "host/banner.h"
 #include "host/keyboard_table.h"
 #include "host/packaged_app.h"
 #include "host/preferences.h"
@@ -205,6 +205,7 @@ int main(int argc, char** argv) {
   // The application's message box is a line on the standard error.
   zolt::APLTask::MessageBox = [](const std::string& text, const std::string&, int) {
     std::fprintf(stderr, "%s\n", text.c_str());
+    return 1;
   };
   zolt::TerminalSession* self = nullptr;
   // A package's program loads the package's workspace, runs its latent

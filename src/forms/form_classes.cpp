@@ -4,7 +4,11 @@
 #include "forms/button.h"
 #include "forms/image.h"
 #include "forms/label.h"
+#include "forms/line_numbers.h"
+#include "forms/list_box.h"
+#include "forms/page_control.h"
 #include "forms/scroll_bars.h"
+#include "forms/tree_view.h"
 #include "host/host_utils.h"
 #include "platform/controls.h"
 #include "platform/reanimator.h"
@@ -17,6 +21,12 @@ void RegisterFormClasses() {
   TRegistrar<TLabel>::Register();
   TRegistrar<TImage>::Register();
   TRegistrar<CScrollerView>::Register();
+  TRegistrar<TListBox>::Register();
+  TRegistrar<TTreeView>::Register();
+  TRegistrar<TPageControl>::Register();
+  TRegistrar<TTabSheet>::Register();
+  TRegistrar<CMultiPanelView>::Register();
+  TRegistrar<CScrollerWithLinenums>::Register();
 }
 
 void AddSystemResourceFolder() {

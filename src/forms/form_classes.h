@@ -7,7 +7,9 @@
 namespace zolt {
 
 // Registers the framework's classes and 'TBUT' (TButton), 'TLAB' (TLabel),
-// 'CICN' (TImage) and 'SCLV' (CScrollerView).
+// 'CICN' (TImage), 'SCLV' (CScrollerView), 'TLIS' (TListBox), 'TTRE'
+// (TTreeView), 'TPAG' (TPageControl), 'TTAB' (TTabSheet), 'CMPV'
+// (CMultiPanelView) and 'LNUM' (CScrollerWithLinenums).
 void RegisterFormClasses();
 // Adds <root>/share/zolt to the resource folders (once).
 void AddSystemResourceFolder();

@@ -8,6 +8,7 @@
 #include "forms/application.h"
 #include "forms/cursors.h"
 #include "forms/form.h"
+#include "forms/page_control.h"
 #include "platform/host.h"
 
 namespace zolt {
@@ -47,9 +48,10 @@ void TForm::Click(SMouseDownEvent& e) {
   }
   TComponent* comp = DynamicCastPaneToComponent(hit);
 
-  // The focus.
+  // The focus: it moves to another commander, and to a page control even
+  // when that was clicked last.
   bool same = hit == LPane::sLastPaneClicked;
-  if (!same && dynamic_cast<LCommander*>(hit)) {
+  if ((!same && dynamic_cast<LCommander*>(hit)) || dynamic_cast<TPageControl*>(comp)) {
     if (TComponent* old = TComponent::GetActiveControl()) {
       TComponent::SetActiveControl(comp);
       if (old->OnExit) {
@@ -63,6 +65,7 @@ void TForm::Click(SMouseDownEvent& e) {
       comp->EvtEnter();
       if (gone()) return;
     }
+    same = false;
     LPane::sLastPaneClicked = hit;
   } else if (!same) {
     LPane::sLastPaneClicked = hit;

@@ -749,18 +749,43 @@ void LGroupBox::DrawSelf() {
 
 // Tabs.
 
+namespace {
+
+SPaneInfo read_pane(LStream* s) {
+  SPaneInfo p;
+  s->ReadPaneInfo(p);
+  return p;
+}
+
+}  // namespace
+
 LTabsControl::LTabsControl(const SPaneInfo& pane, const SControlInfo& control, std::vector<std::string> tabs)
-    : LControl(pane, control), mTabs(std::move(tabs)) {
+    : LView(pane, SViewInfo{}), mValue(control.value), mValueMessage(control.valueMessage) {
+  set_tabs(std::move(tabs));
+}
+
+LTabsControl::LTabsControl(LStream* stream) : LView(read_pane(stream), SViewInfo{}) {
+  SControlInfo c = read_control(stream);
+  mValue = c.value;
+  mValueMessage = c.valueMessage;
+  set_tabs(read_strings(stream));
+}
+
+void LTabsControl::set_tabs(std::vector<std::string> tabs) {
+  mTabs = std::move(tabs);
   mMinValue = mTabs.empty() ? 0 : 1;
   mMaxValue = int32_t(mTabs.size());
   mValue = std::clamp(mValue, mMinValue, mMaxValue);
 }
 
-LTabsControl::LTabsControl(LStream* stream) : LControl(stream) {
-  mTabs = read_strings(stream);
-  mMinValue = mTabs.empty() ? 0 : 1;
-  mMaxValue = int32_t(mTabs.size());
-  mValue = std::clamp(mValue, mMinValue, mMaxValue);
+void LTabsControl::SetValue(int32_t value) {
+  value = std::clamp(value, mMinValue, std::max(mMinValue, mMaxValue));
+  if (value == mValue) return;
+  mValue = value;
+  Refresh();
+  if (mValueMessage == msg_Nothing) return;
+  int32_t v = mValue;
+  BroadcastMessage(mValueMessage, &v);
 }
 
 void LTabsControl::SetTabTitle(int16_t tab, std::string title) {
@@ -769,15 +794,24 @@ void LTabsControl::SetTabTitle(int16_t tab, std::string title) {
   Refresh();
 }
 
+void LTabsControl::SetDataTag(int16_t part, uint32_t tag, std::size_t size, const void* data) {
+  if (tag != kControlTabInfoTag || size < sizeof(ControlTabInfoRec) || !data) return;
+  const auto* info = static_cast<const ControlTabInfoRec*>(data);
+  SetTabTitle(part, std::string(reinterpret_cast<const char*>(info->name + 1), info->name[0]));
+}
+
 void LTabsControl::SetMaxValue(int32_t v) {
   mTabs.resize(std::size_t(std::clamp(v, 0, 1000)));
   mMinValue = mTabs.empty() ? 0 : 1;
-  LControl::SetMaxValue(int32_t(mTabs.size()));
+  mMaxValue = int32_t(mTabs.size());
+  Refresh();
+  if (mValue > mMaxValue) SetValue(mMaxValue);
   if (mValue < mMinValue) SetValue(mMinValue);
 }
 
 Rect LTabsControl::TabRect(int16_t tab) const {
-  Rect r = LocalFrame();
+  Rect r;
+  CalcLocalFrameRect(r);
   int x = r.left + 4;
   for (int16_t i = 1; i <= int16_t(mTabs.size()); ++i) {
     int w = MeasureText(TextStyle{systemFont, look::kTextSize, 0}, mTabs[std::size_t(i - 1)]) + 16;
@@ -793,13 +827,52 @@ int16_t LTabsControl::FindHotSpot(Point local) const {
   return 0;
 }
 
-void LTabsControl::HotSpotResult(int16_t hotSpot) { SetValue(hotSpot); }
+void LTabsControl::draw_now() {
+  if (!IsVisible()) return;
+  Draw(nullptr);
+  if (LWindow* w = GetWindow()) w->GetMacWindow()->Flush();
+}
+
+bool LTabsControl::TrackHotSpot(int16_t hotSpot, Point, int16_t) {
+  Host* host = CurrentHost();
+  auto local_mouse = [&](Point m) {
+    GlobalToPortPoint(m);
+    PortToLocalPoint(m);
+    return m;
+  };
+  bool inside = true;
+  mHilited = hotSpot;
+  draw_now();
+  while (host && host->StillDown()) {
+    bool now = FindHotSpot(local_mouse(host->GetMouse())) == hotSpot;
+    if (now != inside) {
+      mHilited = now ? hotSpot : 0;
+      draw_now();
+    }
+    inside = now;
+    host->TrackingPause();
+  }
+  Point up;
+  if (host && host->TakeMouseUp(&up)) inside = FindHotSpot(local_mouse(up)) == hotSpot;
+  mHilited = 0;
+  draw_now();
+  return inside;
+}
+
+void LTabsControl::ClickSelf(const SMouseDownEvent& e) {
+  int16_t hs = FindHotSpot(e.whereLocal);
+  if (hs > 0 && TrackHotSpot(hs, e.whereLocal, int16_t(e.macEvent.modifiers))) HotSpotResult(hs);
+}
 
 void LTabsControl::DrawSelf() {
-  Rect r = LocalFrame();
+  Rect r;
+  CalcLocalFrameRect(r);
   bool dim = !IsEnabled() || !IsActive();
   RGBForeColor(dim ? look::kDisabled : kBlackColor);
   FrameRect(MakeRect(r.left, r.top + kTabHeight - 1, r.right, r.bottom));
+  zolt::UseControlFont();
+  FontInfo fi;
+  GetFontInfo(&fi);
   for (int16_t i = 1; i <= int16_t(mTabs.size()); ++i) {
     Rect t = TabRect(i);
     bool current = i == mValue;
@@ -815,11 +888,10 @@ void LTabsControl::DrawSelf() {
       MoveTo(t.left + 1, t.bottom - 1);
       LineTo(t.right - 2, t.bottom - 1);
     }
-    std::string saved = mTitle;
-    mTitle = mTabs[std::size_t(i - 1)];
-    RGBColor ink = mHilited == i && !current ? kWhiteColor : dim ? look::kDisabled : kBlackColor;
-    DrawTitle(t, 1, dim, &ink);
-    mTitle = saved;
+    const std::string& title = mTabs[std::size_t(i - 1)];
+    RGBForeColor(mHilited == i && !current ? kWhiteColor : dim ? look::kDisabled : kBlackColor);
+    MoveTo(t.left + (RectWidth(t) - TextWidth(title)) / 2, t.top + (RectHeight(t) + fi.ascent - fi.descent) / 2);
+    DrawText(title);
   }
   RGBForeColor(kBlackColor);
 }

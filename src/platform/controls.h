@@ -289,24 +289,60 @@ class LGroupBox : public LView {
   std::string mTitle;
 };
 
-class LTabsControl : public LControl {
+// The tab information record of a tab: the data tag 'tabi' sets a tab's
+// title through it.
+inline constexpr uint32_t kControlTabInfoTag = FourCharCode("tabi");
+struct ControlTabInfoRec {
+  int16_t version = 0;
+  int16_t iconSuiteID = 0;
+  uint8_t name[256] = {};  // length byte, then the characters
+};
+static_assert(sizeof(ControlTabInfoRec) == 260, "the tab information record is 260 bytes");
+
+// Tabs: a row of tabs over a body. A view (what the tabs choose between is
+// put inside it) with a control's value (the tab chosen, from 1), range and
+// value message.
+class LTabsControl : public LView, public LBroadcaster {
  public:
   static constexpr ClassIDT class_ID = FourCharCode("tabs");
   static constexpr int16_t kTabHeight = 22;
   LTabsControl(const SPaneInfo& pane, const SControlInfo& control, std::vector<std::string> tabs);
   explicit LTabsControl(LStream* stream);
+
+  int32_t GetValue() const override { return mValue; }
+  // Clamped to the range; a change redraws and broadcasts the value message
+  // with the new value.
+  void SetValue(int32_t value) override;
+  int32_t GetMinValue() const { return mMinValue; }
+  int32_t GetMaxValue() const { return mMaxValue; }
+  // The maximum is the number of tabs (new ones are untitled).
+  virtual void SetMaxValue(int32_t v);
+  MessageT GetValueMessage() const { return mValueMessage; }
+  void SetValueMessage(MessageT m) { mValueMessage = m; }
   const std::vector<std::string>& Tabs() const { return mTabs; }
-  // Tabs count from 1; the maximum is the number of tabs (new ones are
-  // untitled).
+  // Tabs count from 1.
   void SetTabTitle(int16_t tab, std::string title);
-  void SetMaxValue(int32_t v) override;
-  Rect TabRect(int16_t tab) const;  // tabs count from 1; local coordinates
-  int16_t FindHotSpot(Point local) const override;
-  void HotSpotResult(int16_t hotSpot) override;
+  // 'tabi' with a ControlTabInfoRec for part (a tab) sets its title; other
+  // tags are ignored.
+  virtual void SetDataTag(int16_t part, uint32_t tag, std::size_t size, const void* data);
+  Rect TabRect(int16_t tab) const;  // local coordinates
+  // The tab under a local point, 0 for none.
+  int16_t FindHotSpot(Point local) const;
+  // Follows the mouse over the tab until the button goes up; true when it
+  // went up inside.
+  virtual bool TrackHotSpot(int16_t hotSpot, Point local, int16_t modifiers);
+  virtual void HotSpotResult(int16_t hotSpot) { SetValue(hotSpot); }
+  int16_t HilitedPart() const { return mHilited; }
+  void ClickSelf(const SMouseDownEvent& e) override;
   void DrawSelf() override;
 
  private:
+  void set_tabs(std::vector<std::string> tabs);
+  void draw_now();
+  int32_t mValue = 0, mMinValue = 0, mMaxValue = 0;
+  MessageT mValueMessage = msg_Nothing;
   std::vector<std::string> mTabs;
+  int16_t mHilited = 0;
 };
 
 // Registers the framework's pane classes (window, views, controls).

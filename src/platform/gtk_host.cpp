@@ -13,6 +13,7 @@
 
 #include "platform/gtk_dialogs.h"
 #include "platform/host_dialogs.h"
+#include "platform/gtk_clipboard.h"
 #include "platform/keys.h"
 #include "platform/menus.h"
 #include "platform/text.h"
@@ -114,12 +115,32 @@ class GtkHost : public Host, public HostDialogs {
     if (m) gdk_monitor_get_geometry(m, &r);
     return MakeRect(r.x, r.y, r.x + r.width, r.y + r.height);
   }
+  Rect ScreenWorkArea() const override {
+    GdkRectangle r{0, 0, 1024, 768};
+    GdkMonitor* m = gdk_display_get_primary_monitor(gdk_display_get_default());
+    if (!m) m = gdk_display_get_monitor(gdk_display_get_default(), 0);
+    if (!m) return ScreenBounds();
+    gdk_monitor_get_workarea(m, &r);
+    return MakeRect(r.x, r.y, r.x + r.width, r.y + r.height);
+  }
   uint32_t GetDblTime() const override {
     gint ms = 400;
     g_object_get(gtk_settings_get_default(), "gtk-double-click-time", &ms, nullptr);
     return uint32_t(ms) * 60 / 1000;
   }
   void SetCursor(int shape) override;
+  // The pointer disappears until the mouse moves, when the cursor is set
+  // again for the pane under it.
+  void ObscureCursor() override {
+    Host::ObscureCursor();
+    GdkCursor* none = gdk_cursor_new_from_name(gdk_display_get_default(), "none");
+    for (auto* w : windows_) static_cast<GtkHostWindow*>(w)->set_cursor(none);
+    if (none) g_object_unref(none);
+  }
+  HostClipboard* Clipboard() override {
+    if (!clipboard_) clipboard_ = MakeGtkClipboard();
+    return clipboard_.get();
+  }
 
   void TrackingPause() override {
     g_usleep(5000);
@@ -198,6 +219,7 @@ class GtkHost : public Host, public HostDialogs {
     return w ? static_cast<GtkHostWindow*>(w)->gtk_window() : nullptr;
   }
   std::chrono::steady_clock::time_point start_;
+  std::unique_ptr<HostClipboard> clipboard_;
   bool in_menu_signal_ = false;
   bool rebuild_menus_ = false;
 };
@@ -604,6 +626,8 @@ gboolean GtkHostWindow::on_key(GtkWidget*, GdkEventKey* e, gpointer self) {
 
 void GtkHost::SetCursor(int shape) {
   Host::SetCursor(shape);
+  // Hidden while typing: the shape shows from the next mouse move on.
+  if (cursor_obscured()) return;
   const char* name = "default";
   switch (shape) {
     case kCursorIBeam: name = "text"; break;

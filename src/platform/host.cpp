@@ -17,6 +17,10 @@ void SetCurrentHost(Host* host) { gHost = host; }
 uint32_t TickCount() { return gHost ? gHost->TickCount() : 0; }
 uint16_t GetCurrentKeyModifiers() { return gHost ? gHost->KeyModifiers() : 0; }
 
+void ObscureCursor() {
+  if (gHost) gHost->ObscureCursor();
+}
+
 bool SameMenuShape(const std::vector<HostMenu>& a, const std::vector<HostMenu>& b) {
   if (a.size() != b.size()) return false;
   for (std::size_t m = 0; m < a.size(); ++m) {
@@ -186,6 +190,7 @@ void Host::track_mouse(const EventRecord& r) {
     modifiers_ = r.modifiers & uint16_t(~(btnState | activeFlag));
   if (r.what == mouseDown || r.what == mouseUp || (r.what == osEvt && (r.message >> 24) == mouseMovedMessage)) {
     mouse_ = r.where;
+    obscured_ = false;
     modifiers_ = r.modifiers & uint16_t(~(btnState | activeFlag));
     if (r.what == mouseDown) button_ = true;
     if (r.what == mouseUp) button_ = false;

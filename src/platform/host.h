@@ -38,6 +38,7 @@ struct WindowSpec {
 };
 
 class Host;
+class HostClipboard;
 
 // The cursor shapes a host shows.
 enum HostCursor : int {
@@ -174,11 +175,20 @@ class Host {
   virtual void SysBeep() { ++beeps_; }
   int beeps() const { return beeps_; }
   virtual Rect ScreenBounds() const { return MakeRect(0, 0, 1024, 768); }
+  // The part of the screen where windows may be placed (without panels and
+  // docks); the whole screen where the host knows of none.
+  virtual Rect ScreenWorkArea() const { return ScreenBounds(); }
   // Ticks within which a second click counts as a double click.
   virtual uint32_t GetDblTime() const { return 30; }
   // Cursor shapes by number (HostCursor); other numbers show the arrow.
   virtual void SetCursor(int shape) { cursor_ = shape; }
   int cursor() const { return cursor_; }
+  // The clipboard this host provides (the system's); null: the clipboard's
+  // flavours are kept in the process (UScrap).
+  virtual HostClipboard* Clipboard() { return nullptr; }
+  // Hides the pointer until the mouse next moves (while typing).
+  virtual void ObscureCursor() { obscured_ = true; }
+  bool cursor_obscured() const { return obscured_; }
   // The menu bar shown with document windows; a chosen item comes as a
   // menuSelectEvt. Set again with other states or texts, the shown menus
   // change in place.
@@ -222,6 +232,7 @@ class Host {
   uint16_t modifiers_ = 0;
   int beeps_ = 0;
   int cursor_ = 0;
+  bool obscured_ = false;
   bool quit_ = false;
   std::vector<HostMenu> menus_;
 };
@@ -233,5 +244,7 @@ void SetCurrentHost(Host* host);
 uint32_t TickCount();
 // The modifier keys held now (no button or activation bits).
 uint16_t GetCurrentKeyModifiers();
+// Hides the pointer until the mouse moves.
+void ObscureCursor();
 
 }  // namespace zolt

@@ -43,6 +43,11 @@ struct SBooleanRect {
 struct SPoint32 {
   int32_t h = 0, v = 0;
 };
+// A rectangle of 32-bit image coordinates, left, top, right, bottom.
+struct SRect32 {
+  int32_t left = 0, top = 0, right = 0, bottom = 0;
+  friend bool operator==(const SRect32&, const SRect32&) = default;
+};
 struct SDimension16 {
   int16_t width = 0, height = 0;
 };
@@ -242,7 +247,7 @@ class LView : public LPane {
   ~LView() override;
 
   const std::vector<LPane*>& GetSubPanes() const { return mSubPanes; }
-  void AddSubPane(LPane* sub);
+  virtual void AddSubPane(LPane* sub);
   virtual void RemoveSubPane(LPane* sub);
   void DeleteAllSubPanes();
   LPane* FindPaneByID(PaneIDT id) override;

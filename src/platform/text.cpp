@@ -278,6 +278,14 @@ void GetFNum(std::string_view name, int16_t* num) {
   *num = it == reg.by_name.end() ? 0 : it->second;
 }
 
+std::vector<std::string> InstalledFontFamilies() {
+  std::lock_guard lock(gTextMutex);
+  std::vector<std::string> names;
+  for (const auto& [number, name] : registry().by_number) names.push_back(name);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 void GetFontName(int16_t num, std::string* name) {
   std::lock_guard lock(gTextMutex);
   if (num == systemFont || num == applFont) {

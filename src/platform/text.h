@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/port.h"
 
@@ -28,6 +29,8 @@ struct FontInfo {
 void GetFNum(std::string_view name, int16_t* num);
 // The family name of a font number; empty for a number that names none.
 void GetFontName(int16_t num, std::string* name);
+// The names of the installed families, sorted, each once.
+std::vector<std::string> InstalledFontFamilies();
 
 // Metrics and widths in the current port's font.
 void GetFontInfo(FontInfo* info);

@@ -3,6 +3,7 @@
 #include "task/apl_task.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <new>
@@ -42,14 +43,17 @@ uint32_t steady_ticks() {
 APLTask* APLTask::sFirstTask = nullptr;
 std::function<uint32_t()> APLTask::TickCount = steady_ticks;
 std::function<void()> APLTask::WriteOutPrefsBeforeQuit;
-std::function<void(const std::string&, const std::string&, int)> APLTask::MessageBox;
+std::function<int(const std::string&, const std::string&, int)> APLTask::MessageBox;
 std::function<void(APLTask&)> APLTask::ExitApp;
+std::function<void(APLTask&)> APLTask::GUIStopHook, APLTask::GUIEditHook, APLTask::GUIChartHook;
+APLShell* first_apl_shell = nullptr;
 bool gLoadInitialWorkspace = false;
 std::string gInitialWorkspace;
 
 // --- The task object ---------------------------------------------------------
 
 APLTask::APLTask() : shell(std::make_unique<APLShell>(this)) {
+  mac_initialise_vol1000_taskvars(client_vars);
   APLTask** link = &sFirstTask;
   for (; *link; link = &(*link)->next_task)
     if (*link == this) return;
@@ -79,6 +83,71 @@ void APLTask::SetAttnPending(bool pending) {
     interrupt_pending.fetch_add(1);
   else
     interrupt_pending.store(0);
+}
+
+void APLTask::ExitAPL() {
+  if (ExitApp) ExitApp(*this);
+  // The application leaves its loop; a task thread ends here.
+  exit_status = exit_status ? exit_status : 1;
+  end_requested = 1;
+  if (LThread::Current() == this) throw TaskEnd{exit_status};
+}
+
+int APLTask::OutOfMemory(const char* text, int severity) {
+  const std::string message = "Out of memory - " + std::string(text ? text : "");
+  const int answer = MessageBox ? MessageBox(message, "ZOLT Error", 65) : 1;
+  if (severity == 1) std::exit(-1);
+  if (severity == 4) throw text;
+  return answer;
+}
+
+int out_of_memory(const char* text, int severity) {
+  if (!first_apl_shell || !first_apl_shell->task) std::exit(-1);
+  return first_apl_shell->task->OutOfMemory(text, severity);
+}
+
+void galert(const char* text) {
+  if (APLTask::MessageBox) APLTask::MessageBox(text ? text : "", "ZOLT Error", 65);
+}
+
+int warning(const char* text) {
+  return APLTask::MessageBox ? APLTask::MessageBox(text ? text : "", "ZOLT Warning", 129) : 1;
+}
+
+void mac_initialise_vol1000_taskvars(ClientTaskVars& vars) {
+  vars.current_window = 1;
+  vars.dialog_bounds = {100, 100, 400, 400};
+  vars.picture_frame = {-1, -1, -1, -1};
+}
+
+void APLTask::QwiGetProperty() {
+  // The window interface's objects are served through the system object,
+  // which answers for itself; without one there is no such object.
+  result_code = 88;
+}
+
+void APLTask::QwiSetProperty() { result_code = 88; }
+
+void APLTask::OpenPendingWindow() {}
+
+void APLTask::GUIQwiGetProperty() { result_code = 88; }
+void APLTask::GUIQwiSetProperty() { result_code = 88; }
+void APLTask::GUIOpenPendingWindow() {}
+
+void APLTask::GUIFunctionStopped() {
+  GUIFlushBuffer();
+  result_code = 0;  // reported in the session as usual
+  if (shell && shell->session && GUIStopHook) GUIStopHook(*this);
+}
+
+void APLTask::GUIStartFSE() {
+  result_code = 68;  // no editor window can be made
+  if (shell && shell->session && GUIEditHook) GUIEditHook(*this);
+}
+
+void APLTask::GUIQuickChart() {
+  result_code = 68;
+  if (shell && shell->session && GUIChartHook) GUIChartHook(*this);
 }
 
 void APLTask::Run() {
@@ -336,10 +405,7 @@ void APLTask::DoPreTaskGUIStuff() {
 
 void APLTask::CloseDownTaskGUI() {
   if (shell) {
-    if (SessionWindow* w = shell->session) {
-      shell->session = nullptr;
-      w->Close();
-    }
+    shell->CloseWindows();
     shell.reset();
   }
   Unlink();

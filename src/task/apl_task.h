@@ -13,8 +13,10 @@
 #include <vector>
 
 #include "interp/kernel/task_state.h"
+#include "task/client_vars.h"
 #include "task/co_thread.h"
 #include "task/session_window.h"
+#include "task/system_object.h"
 
 namespace zolt {
 
@@ -32,6 +34,10 @@ class APLTask : public LThread {
 
   // --- The virtual task interface ------------------------------------------
   virtual void Execute() {}
+  // Leaves the application through its exit (ExitApp): the application's
+  // loop ends at its next pass; on the task's own thread the task ends at
+  // once (does not return).
+  virtual void ExitAPL();
   virtual void AllocateTaskMemory(double) { throw kBaseCall; }
   virtual long ReAllocateTaskMemory(long) { throw kBaseCall; }
   virtual double GetTaskSize() { throw kBaseCall; }
@@ -91,6 +97,16 @@ class APLTask : public LThread {
   virtual int GetFunctionFlags(uint32_t) { throw kBaseCall; }
   virtual int CanChartSymbol(uint32_t) { throw kBaseCall; }
   virtual int CheckQuadLXDefined() { throw kBaseCall; }
+  // A stop, an editor request and a quick chart, each held in the task's
+  // request fields and answered in result_code by a main-thread half.
+  virtual void FunctionStopped() { throw kBaseCall; }
+  virtual void StartFSE() { throw kBaseCall; }
+  virtual void QuickChart() { throw kBaseCall; }
+  // The pending window-interface read and set, and the opening of a window
+  // that waits to be opened; the result in result_code.
+  virtual void QwiGetProperty();
+  virtual void QwiSetProperty();
+  virtual void OpenPendingWindow();
   virtual int GetStopLines(const char*, int32_t*, int) { throw kBaseCall; }
   virtual int SetStop(const char*, int, bool) { throw kBaseCall; }
   virtual void SetStepMode(int mode) { step_mode = mode; }
@@ -127,6 +143,17 @@ class APLTask : public LThread {
   void LineInEpilogue();
   void DoPreTaskGUIStuff();
   void CloseDownTaskGUI();
+  void GUIFunctionStopped();
+  void GUIStartFSE();
+  void GUIQuickChart();
+  void GUIQwiGetProperty();
+  void GUIQwiSetProperty();
+  void GUIOpenPendingWindow();
+
+  // Shows "Out of memory - " and the text (caption "ZOLT Error", flags 65):
+  // severity 1 then ends the process (status -1), 4 throws the text, any
+  // other answers the message box's result.
+  int OutOfMemory(const char* text, int severity);
   // Types a system command into the session as if entered: the command
   // (e.g. "sload "), the workspace name and its extension. The real path is
   // put aside as the workspace file-selector name, and the command names it
@@ -146,6 +173,11 @@ class APLTask : public LThread {
   // --- Fields ----------------------------------------------------------------
   int32_t task_type = 0;
   std::unique_ptr<APLShell> shell;
+  // The root of the task's window-interface objects; null when it has none.
+  SystemObject* system_object = nullptr;
+  // The channels' state of the task and the last key dispatched to it.
+  ClientTaskVars client_vars;
+  TaskKeyRecord key_record;
   int32_t step_mode = 0;
   std::string filesel_name;
   std::string filesel_workspace_name;
@@ -183,11 +215,15 @@ class APLTask : public LThread {
   // Runs on the task thread when the last task has ended (the preference
   // files are written there).
   static std::function<void()> WriteOutPrefsBeforeQuit;
-  // The application's message box (text, caption, flags) and its exit; the
-  // program that hosts the tasks installs them. Without an exit the task
-  // that asked is ended (status 1).
-  static std::function<void(const std::string&, const std::string&, int)> MessageBox;
+  // The application's message box (text, caption, flags; the answer is the
+  // button pressed) and its exit; the program that hosts the tasks installs
+  // them. Without an exit the task that asked is ended (status 1).
+  static std::function<int(const std::string&, const std::string&, int)> MessageBox;
   static std::function<void(APLTask&)> ExitApp;
+  // The environment's halves of a stop, an editor request and a quick chart
+  // (each leaves result_code); unset, a stop is reported in the session as
+  // usual and the windows of the others cannot be made (68).
+  static std::function<void(APLTask&)> GUIStopHook, GUIEditHook, GUIChartHook;
 
   // The window-interface object that started this task, as the task sees it:
   // it raises the task's events in the owning task and sets their argument.
@@ -252,6 +288,10 @@ class APLTaskLocal : public APLTask {
   int CountTasks() override { return CountList(); }
   void CheckFrontEndAttention() override;
 
+  void FunctionStopped() override { Synchronize(&APLTask::GUIFunctionStopped); }
+  void StartFSE() override { Synchronize(&APLTask::GUIStartFSE); }
+  void QuickChart() override { Synchronize(&APLTask::GUIQuickChart); }
+
   // The workspace queries (task_queries.cpp).
   int WSNotEmpty() override;
   std::string GetWSName() override;
@@ -306,5 +346,23 @@ class APLTaskLocal : public APLTask {
   // Blanks of the current output line not yet stored (see PutHeldBlanks).
   size_t held_blanks = 0;
 };
+
+// A workspace named by the desktop to be loaded by the first task before
+// its first input request: set, and its path.
+extern bool gLoadInitialWorkspace;
+extern std::string gInitialWorkspace;
+
+// The first task's shell (the head of the chain of shells); null until the
+// environment has made it.
+extern APLShell* first_apl_shell;
+
+// Memory exhaustion in the environment: without a first shell the process
+// ends (status -1) without a message; otherwise the first shell's task's
+// OutOfMemory.
+int out_of_memory(const char* text, int severity);
+// A message box with the text, caption "ZOLT Error", flags 65.
+void galert(const char* text);
+// A message box with the text, caption "ZOLT Warning", flags 129; its answer.
+int warning(const char* text);
 
 }  // namespace zolt

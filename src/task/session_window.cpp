@@ -111,15 +111,26 @@ void APLShell::BroadcastMsg(int message) {
   if (session) session->AcceptMsg(message);
 }
 
+void APLShell::CloseWindows() {
+  if (SessionWindow* w = session) {
+    session = nullptr;
+    w->Close();
+  }
+}
+
 void APLShell::WatchOutput(WatchWindow* w) {
+  if (!task) return;
   if (w) {
+    if (target == Target::Watch && target_watch == w) return;
     if (target == Target::Session) saved_pw = task->GetQuadPW();
     target = Target::Watch;
     target_watch = w;
-  } else if (target == Target::Watch) {
+  } else if (target != Target::Session) {
+    // Back from a watch window, or from the output of a closed one that
+    // went nowhere.
+    if (saved_pw != -1) task->SetQuadPW(saved_pw);
     target = Target::Session;
     target_watch = nullptr;
-    task->SetQuadPW(saved_pw);
   }
 }
 

@@ -94,13 +94,21 @@ class WatchWindow {
   WatchWindow* next = nullptr;  // the next watch window of the task
 };
 
-// The task's window registry and its 512-character output buffer.
+// The task's window registry and its 512-character output buffer. The
+// environment extends it with the task's windows (its registry of windows);
+// a terminal or a test uses it as it is.
 struct APLShell {
   static constexpr size_t kBufferSize = 512;
   explicit APLShell(APLTask* t) : task(t) {}
+  APLShell(const APLShell&) = delete;
+  APLShell& operator=(const APLShell&) = delete;
+  virtual ~APLShell() = default;
   // Every window of the task receives the message.
-  void BroadcastMsg(int message);
-  // Output to a watch window (null: back to the session).
+  virtual void BroadcastMsg(int message);
+  // The task's end: its windows are closed (here, the session window).
+  virtual void CloseWindows();
+  // Output to a watch window (null: back to the session). The print width
+  // is saved when output leaves the session and restored when it comes back.
   void WatchOutput(WatchWindow* w);
 
   APLTask* task;
@@ -109,7 +117,7 @@ struct APLShell {
   WatchWindow* watch_cursor = nullptr;  // the next watch to evaluate
   enum class Target { Session, Watch, Discard } target = Target::Session;
   WatchWindow* target_watch = nullptr;
-  int saved_pw = 0;
+  int saved_pw = -1;  // -1: none saved
   uint8_t buffer[kBufferSize] = {};
   size_t count = 0;
 };

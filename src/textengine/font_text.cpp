@@ -5,6 +5,8 @@
 #include <array>
 
 #include "host/translate.h"
+#include "interp/sysfn/unicode_table.h"
+#include "platform/scrap.h"
 #include "platform/text.h"
 
 namespace zolt {
@@ -33,5 +35,11 @@ void AppendFontCodeUTF8(std::string_view fontText, std::string& out) {
 }
 
 std::string_view FontCharUTF8(uint8_t c) { return table().forms[c]; }
+
+uint8_t FontCharOfUnicode(char32_t c) { return fontout(convert_from_unicode(uint32_t(c))); }
+
+void UseFontCodeOnClipboard() {
+  UScrap::SetTextCodec(ScrapTextCodec{[](uint8_t f) { return char32_t(font_to_unicode(f)); }, FontCharOfUnicode});
+}
 
 }  // namespace zolt

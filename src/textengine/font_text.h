@@ -19,6 +19,14 @@ inline std::string FontCodeUTF8(std::string_view fontText) {
 // The UTF-8 form of one font-code character.
 std::string_view FontCharUTF8(uint8_t c);
 
+// The font code of a Unicode character, through the same table (a character
+// the set lacks becomes "?").
+uint8_t FontCharOfUnicode(char32_t c);
+
+// Makes the clipboard convert its text between the font code and Unicode
+// through this table.
+void UseFontCodeOnClipboard();
+
 // The bullet of a bulleted paragraph.
 inline constexpr std::string_view kBulletUTF8 = "\u2022";
 

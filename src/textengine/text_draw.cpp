@@ -278,6 +278,8 @@ void MTextEdit::DrawSelf() {
   }
   if (empty_bulleted_last_paragraph_shown()) draw_empty_paragraph_bullet();
   mCaretVisible = 0;
+  // A printed page shows neither the selection nor the border.
+  if (mPrinting) return;
   HilightSelection(IsActive());
   DrawBorder();
 }

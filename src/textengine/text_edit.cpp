@@ -9,6 +9,7 @@
 #include "platform/reanimator.h"
 #include "platform/stream.h"
 #include "platform/window.h"
+#include "textengine/font_text.h"
 
 namespace zolt {
 
@@ -63,6 +64,7 @@ MTextEdit::MTextEdit(TComponent* owner)
 MTextEdit::~MTextEdit() { StopIdling(); }
 
 void MTextEdit::InitTextEdit() {
+  UseFontCodeOnClipboard();
   mLeftMargin = 10;
   mRightMargin = 3;
   mTopMargin = 10;
@@ -168,14 +170,20 @@ bool MTextEdit::SetRecalculate(bool on) {
   return wasOn;
 }
 
-void MTextEdit::GetSelectionRange(int* start, int* end) {
-  *start = mSelStart;
-  *end = mSelEnd;
-}
 
 // Local coordinates are port coordinates.
 
 bool MTextEdit::FocusDraw(LPane*) {
+  if (mPrinting && mPrintPort) {
+    // The page: the frame's top-left at the page's.
+    SetPort(mPrintPort);
+    Rect frame;
+    CalcPortFrameRect(frame);
+    SetOrigin(frame.left, frame.top);
+    ClipRect(frame);
+    OutOfFocus(nullptr);
+    return true;
+  }
   GrafPtr port = GetMacPort();
   if (!port) return false;
   if (sInFocusView == this && CurrentPort() == port) return true;
@@ -221,7 +229,5 @@ bool MTextEdit::HorizontalBarShown() const { return HorizontalBarShowing(); }
 int32_t MTextEdit::BarWidth() const { return mBarWidth; }
 void MTextEdit::AdjustBars() { AdjustScrollBars(); }
 void MTextEdit::FitBars() { FitScrollBarsToWindow(mBorder != 0, GetSuperView()); }
-
-void RegisterTextEngineClasses() { TRegistrar<MTextEdit>::Register(); }
 
 }  // namespace zolt

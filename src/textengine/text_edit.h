@@ -54,11 +54,8 @@ struct ParagraphInfo {
   friend bool operator==(const ParagraphInfo&, const ParagraphInfo&) = default;
 };
 
-// A rectangle of image coordinates, right and bottom exclusive.
-struct SRect32 {
-  int32_t left = 0, top = 0, right = 0, bottom = 0;
-  friend bool operator==(const SRect32&, const SRect32&) = default;
-};
+// SRect32 (image coordinates, right and bottom exclusive) is the platform's
+// (platform/pane.h).
 
 // Attribute bits of mAttributes.
 enum : uint16_t { kTextEditable = 0x4000, kTextSelectable = 0x2000, kTextWordWrap = 0x1000 };
@@ -167,11 +164,74 @@ class MTextEdit : public LView,
   virtual void DrawBorder();
   void Refresh() override;
 
-  // The caret and the selection, as far as drawing needs them.
+  // Editing. Every change of the text passes through InsertText or
+  // DeleteText, which ask ContentsAboutToChange before and report
+  // ContentsChanged after; UserChangedText follows the user's own edits.
+  // InsertText replaces the selection; CR, LF and CR LF are each stored as
+  // one CR; a style outside the table means the typing style.
+  virtual void InsertText(const char* text, int count, int style);
+  virtual void InsertString(const char* text, int style);
+  // noCheck: the caller asked ContentsAboutToChange and reports the change.
+  virtual void DeleteText(int start, int count, bool noCheck);
+  virtual void ContentsAboutToChange(int start, int count, bool& allow);
+  virtual void ContentsChanged() {}
+  virtual void UserChangedText() {}
+  virtual void CharacterCountLimitReached() {}
+  // Removes all text; the typing style becomes the only style.
+  virtual void Clear();
+  virtual const char* GetPointerToText() { return mText.get(); }
+  int GetTextLen() override { return mTextLength; }
+  // At most size - 1 characters and a NUL; the count copied.
+  int GetTextBuf(char* buffer, int size) override;
+  void SetTextBuf(const char* text) override;
+  virtual int GetSelTextBuf(char* buffer, int size);
+  virtual void SetSelTextBuf(const char* text);
+  // Deletes the selection as a user edit.
+  virtual void ClearSelection();
+  virtual void SelectAll();
+
+  // The one-level undo: the last typing run, deletion run, paste, cut or
+  // cleared selection.
+  virtual void SetUndoSupport(bool on) { mUndoEnabled = on; }
+  virtual void SaveUndoInfo();
+  // Before Backspace (backwards) or forward Delete of one character.
+  virtual void ExtendUndoInfo(bool backwards);
+  virtual void ApplyUndoInfo();
+  virtual void Undo();
+  bool CanUndo() const { return mUndoDeletedLength != 0 || mUndoTypedLength != 0; }
+
+  // Keys, commands, the caret and the selection.
+  bool HandleKeyPress(const EventRecord& e) override;
+  // Arrows, Home, End, Page Up and Page Down.
+  virtual void CursorKeyPressed(const EventRecord& e);
+  bool ObeyCommand(CommandT command, void* param) override;
+  void FindCommandStatus(CommandT command, bool& enabled, bool& usesMark, uint16_t& mark,
+                         std::string* name) override;
+  // An empty selection at the offset; takeStyle: the typing style becomes
+  // that of the text there.
+  virtual void SetInsertionPoint(int offset, bool takeStyle);
+  virtual void SetSelectionRange(int start, int end);
+  // Told after the selection or the caret changed.
+  virtual void SelectionChanged() {}
   virtual void HideInsertionPoint();
   virtual void ToggleInsertionPoint();
   virtual void CalculateIdealInsertionColumn();
   void GetSelectionRange(int* start, int* end) override;
+  void SpendTime(const EventRecord& e) override;
+  void ClickSelf(const SMouseDownEvent& e) override;
+  void AdjustMouseSelf(Point portMouse, const EventRecord& e, RgnHandle mouseRgn) override;
+
+  // The clipboard: 'TEXT' (the bytes as stored) and, with styled copy and
+  // paste, 'styl' before it.
+  virtual void CopyToClipboard();
+  virtual void CutToClipboard();
+  virtual void PasteFromClipboard();
+  virtual bool PasteFromClipboardPossible();
+  // Inserts the clipboard's 'TEXT' in place of the selection: where, and
+  // how many characters were stored.
+  virtual void PasteTextFromClipboard(int* start, int* count);
+  // Called after every copy and cut.
+  virtual void AddUnicodeToClipBoard() {}
 
   // The style-run record ('styl') of count characters from start: empty
   // when nothing is described or memory is short.
@@ -197,10 +257,18 @@ class MTextEdit : public LView,
   bool MonoSpaced() const { return mMonoSpaced != 0; }
   bool UniformStyle() const { return mUniformStyle != 0; }
   int32_t CurrentStyle() const { return mCurrentStyle; }
+  int32_t InsertionPoint() const { return mInsertionPoint; }
+  int32_t SelStart() const { return mSelStart; }
+  int32_t SelEnd() const { return mSelEnd; }
+  bool IsModified() const { return mModified != 0; }
 
  protected:
   void ActivateSelf() override;
-  void SpendTime(const EventRecord&) override {}
+  void DeactivateSelf() override;
+  void EnableSelf() override;
+  void DisableSelf() override;
+  void BeTarget() override;
+  void DontBeTarget() override;
 
   // Width in pixels of a continuation line's hanging indent, 0 on a first
   // line.
@@ -241,6 +309,8 @@ class MTextEdit : public LView,
   int32_t mMonoSpaced = 0;
   int32_t mUniformStyle = 0;
   int32_t mPrinting = 0;
+  // The page drawn on while printing.
+  GrafPtr mPrintPort = nullptr;
   int32_t mInsertionPoint = 0;
   int32_t mCaretVisible = 0;
   int32_t mIdealColumn = 0;
@@ -280,6 +350,12 @@ class MTextEdit : public LView,
   int32_t mUndoTextOffset = 0;
   std::vector<uint8_t> mUndoDeletedStyles;
   int32_t mUndoTypedLength = 0;
+  // What the last InsertText did: whether it removed a selection and how
+  // many characters it stored; and a count of the changes of the text, so
+  // that a caller tells a refused change from a made one.
+  bool mInsertRemoved = false;
+  int32_t mInsertStored = 0;
+  uint32_t mTextStamp = 0;
 
  private:
   void draw_line(int line, int32_t top, const SRect32& visible, const Rect& frame);
@@ -298,6 +374,24 @@ class MTextEdit : public LView,
   void change_styles(int start, int count, Change change);
   void whole_text_font_changed(int fontNumber, int pointSize);
   const ParagraphInfo& format_at(int offset);
+  // Editing helpers.
+  int32_t stored_length(const char* text, int count) const;
+  bool grow_text(int32_t storedLength);
+  void insert_paragraphs(int paragraph, int count);
+  void remove_paragraphs(int start, int count);
+  void redraw_after_edit(int start, int oldLineCount, int lineBefore);
+  // Cursor movement helpers.
+  int word_left(int position);
+  int word_right(int position);
+  int paragraph_up(int position);
+  int paragraph_down(int position);
+  int vertical_target(int origin, bool up);
+  int line_last_offset(int line);
+  void page_scroll(bool down);
+  // Puts the selection on the clipboard: 'styl' first when a record is
+  // given, then 'TEXT'.
+  void put_selection_on_clipboard(const std::vector<uint8_t>& styles);
+  void forget_undo() { mUndoDeletedLength = mUndoTypedLength = 0; }
 };
 
 // The point size a bullet is drawn in for text of the given size: the
@@ -305,7 +399,8 @@ class MTextEdit : public LView,
 // bullet's room (the smallest positive one tried when none is).
 int BulletPointSize(int16_t fontNumber, int16_t face, int32_t size);
 
-// Registers 'MTXT' for layouts.
+// Registers 'MTXT' (the engine) and 'MRIC' (the environment's rich edit) for
+// layouts.
 void RegisterTextEngineClasses();
 
 }  // namespace zolt

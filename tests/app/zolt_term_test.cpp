@@ -17,7 +17,7 @@
 
 #include <vector>
 
-#include "app/banner.h"
+#include "host/banner.h"
 #include "app/term_child.h"
 #include "host/keyboard_table.h"
 #include "support/tempdir.h"
@@ -216,8 +216,14 @@ TEST(ZoltTerm, ABadOptionEndsWithTheUsage) {
   Term app({"-kb"}, "", true, ZOLT_APP);
   EXPECT_EQ(app.finish(), 1);
   EXPECT_EQ(app.output.substr(0, 8), "Usage:  ");
-  Term ok({"-wssize", "4096", "-kb", "apl"}, "", true, ZOLT_APP);
+  // Good options: the environment runs off screen through an empty input
+  // file, which ends its session at once.
+  const std::filesystem::path empty =
+      std::filesystem::temp_directory_path() / ("zolt_app_options_" + std::to_string(getpid()) + ".apl");
+  std::ofstream(empty).close();
+  Term ok({"-offscreen", "-wssize", "4096", "-kb", "apl", empty.string()}, "", true, ZOLT_APP);
   EXPECT_EQ(ok.finish(), 0);
+  std::filesystem::remove(empty);
 }
 
 TEST(ZoltTerm, HelpPrintsTheUsageAndEndsWell) {

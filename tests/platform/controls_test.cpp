@@ -232,7 +232,15 @@ TEST_F(Controls, TabsSelectByClick) {
   ci.value = 1;
   auto* t = new LTabsControl(test::PaneAt(1, 10, 110, 150, 60, w), ci, {"One", "Two"});
   redraw();
-  Rect one = t->TabRect(1), two = t->TabRect(2);
+  // The tabs are a view: its rectangles are in its own coordinates.
+  auto in_port = [t](Rect r) {
+    Point tl = MakePoint(r.left, r.top), br = MakePoint(r.right, r.bottom);
+    t->LocalToPortPoint(tl);
+    t->LocalToPortPoint(br);
+    return MakeRect(tl.h, tl.v, br.h, br.v);
+  };
+  Rect one = in_port(t->TabRect(1)), two = in_port(t->TabRect(2));
+  EXPECT_EQ(one.left, 14);
   EXPECT_EQ(one.right, two.left);
   EXPECT_EQ(px(one.left + 3, one.top + 3), kWhite);
   EXPECT_EQ(px(two.left + 3, two.top + 3), kFacePx);

@@ -7,7 +7,7 @@ namespace zolt {
 
 struct FastPaths {
   bool scan = true;       // +\ and -\ on locals, linear -\ on integers
-  bool reduce = true;     // ,/ and ⍪/ as one catenation
+  bool reduce = true;     // ,/ and ⍪/ as one catenation; float +/ in one loop
   bool format = true;     // numbers formatted through doubles
   bool output = true;     // session output in runs, one attention poll a run
   bool index = true;      // typed loops of A[I;J], squad and +.×

@@ -27,11 +27,13 @@
 #include "interp/kernel/primtab.h"
 #include "interp/kernel/si_frames.h"
 #include "interp/kernel/symtab.h"
+#include "interp/kernel/sysvars.h"
 #include "interp/kernel/tokeniser.h"
 #include "interp/kernel/tokline.h"
 #include "interp/kernel/wsobj.h"
 #include "interp/scalar/opframe.h"
 #include "interp/structural/execute.h"
+#include "interp/sysfn/defn.h"
 #include "interp/workspace/attention.h"
 #include "interp/workspace/task_calls.h"
 
@@ -49,6 +51,10 @@ constexpr uint8_t kBranch = 187;  // →
 constexpr uint8_t kLParen = 117;  // (
 constexpr uint8_t kRParen = 69;   // )
 constexpr uint8_t kSlash = 95;    // / (compress)
+constexpr uint8_t kLBracket = 119;  // [
+constexpr uint8_t kRBracket = 79;   // ]
+constexpr uint8_t kRho = 165;     // ⍴
+constexpr uint8_t kIota = 147;    // ⍳
 constexpr uint8_t kExecute = 0x31;  // ⍎
 constexpr uint8_t kStart = 1;     // the start code of a statement
 constexpr uint8_t kNoPrim = 0xFF;  // no primitive was called
@@ -62,7 +68,11 @@ enum Control : uint8_t {
   CT_FOR_DONE,    // the end of a :For loop without items left
 };
 
-enum Op : uint8_t { OP_NONE, OP_PLUS, OP_MINUS, OP_TIMES, OP_MAX, OP_MIN, OP_LT, OP_LE, OP_EQ, OP_GE, OP_GT, OP_NE };
+enum Op : uint8_t {
+  OP_NONE, OP_PLUS, OP_MINUS, OP_TIMES, OP_MAX, OP_MIN, OP_LT, OP_LE, OP_EQ, OP_GE, OP_GT, OP_NE,
+  OP_RES, OP_AND, OP_OR,  // on integers (|) and booleans (∧ ∨) only
+  OP_RHO, OP_COMPRESS,    // A⍴B and A/B with A 0 or 1
+};
 
 Op op_of(uint8_t code) {
   switch (code) {
@@ -77,6 +87,11 @@ Op op_of(uint8_t code) {
     case 189: return OP_GE;
     case 77: return OP_GT;
     case 85: return OP_NE;
+    case 155: return OP_RES;
+    case 83: return OP_AND;
+    case 81: return OP_OR;
+    case kRho: return OP_RHO;
+    case kSlash: return OP_COMPRESS;
     default: return OP_NONE;
   }
 }
@@ -94,6 +109,13 @@ int64_t apply(Op op, int64_t a, int64_t b) {
     case OP_GE: return a >= b;
     case OP_GT: return a > b;
     case OP_NE: return a != b;
+    case OP_RES: {
+      if (a == 0) return b;
+      const int64_t r = b % a;
+      return r != 0 && (r < 0) != (a < 0) ? r + a : r;
+    }
+    case OP_AND: return a & b;
+    case OP_OR: return a | b;
     default: return 0;
   }
 }
@@ -152,6 +174,14 @@ struct CallNames {
 // The names of the call being planned, or null (each task plans on its own
 // thread).
 thread_local const CallNames* call_names = nullptr;
+// Set while a stored line is planned to run in place, where a branch to the
+// line itself is taken too.
+thread_local bool in_place = false;
+// Set when the first statement of a line to run in place was not taken: the
+// next statement planned is that one again, on the line's working copy, and
+// is left to the general path without a second look. (Should anything else
+// come first, it only runs the general way.)
+thread_local bool refused = false;
 
 // Reads the operand whose last byte is at line + cur; moves cur before it.
 bool read_operand(wsoff line, uint32_t& cur, Operand& x, const Ws& ws) {
@@ -184,34 +214,151 @@ bool read_operand(wsoff line, uint32_t& cur, Operand& x, const Ws& ws) {
   return element(data, x, ws);
 }
 
-// `A f B` read backwards from cur: the value and storage type of the result
-// that the general path gives it, or false.
+// A value of a statement taken, read backwards from the token line and
+// computed as the general path computes it: one element (a scalar, or a
+// vector of one element), or an empty vector (which only a branch takes).
+// No object is made for it. With it, what the general path's reading of it
+// leaves: the tokens it read, the constants among them, the primitives it
+// called and the last of them (whose flags it leaves).
 struct Scalar {
-  uint8_t type;
-  uint8_t prim;     // the primitive number of f
-  bool redone;      // an integer result overflowed and was redone in floating point
-  int32_t i;
-  double d;
-  uint32_t consts;  // constants among the operands
+  uint8_t type = 0;
+  uint8_t prim = kNoPrim;  // the last primitive called, or kNoPrim
+  bool redone = false;     // that primitive's integer result overflowed and was redone in floating point
+  bool vector = false;     // a vector (of one element, or empty)
+  bool empty = false;      // a vector of no elements
+  int32_t i = 0;
+  double d = 0;
+  uint32_t consts = 0;     // constants among the operands
+  uint32_t tokens = 0;     // tokens read
+  uint32_t prims = 0;      // primitives called
+
+  double as_double() const { return type == T_FLT ? d : double(i); }
 };
 
-bool read_dyadic(wsoff line, uint32_t& cur, Scalar& z, const Ws& ws) {
-  Operand a, b;
-  if (!read_operand(line, cur, b, ws)) return false;
-  const Op op = op_of(ws.u8(line + cur));
-  if (op == OP_NONE) return false;
-  z.prim = prim_number(ws.u8(line + cur));
+bool read_expr(wsoff line, uint32_t& cur, Scalar& z, const Ws& ws, int depth);
+
+// Whether the token ending at line + cur ends a value: a name, a numeric
+// constant, or a closing parenthesis or bracket.
+bool ends_value(wsoff line, uint32_t cur, const Ws& ws) {
+  const uint8_t code = ws.u8(line + cur);
+  return !(code & 1) || code == K_BOOL || code == K_INT || code == K_FLT || code == kRParen || code == kRBracket;
+}
+
+// V[I]: V a name whose value is a simple numeric vector, I one integer
+// element within it. Cur is on the closing bracket.
+bool read_indexed(wsoff line, uint32_t& cur, Scalar& z, const Ws& ws, int depth) {
   cur -= 1;
-  if (!read_operand(line, cur, a, ws)) return false;
-  z.consts = uint32_t(a.constant) + uint32_t(b.constant);
+  Scalar& ix = z;  // the index, then the element in its place
+  if (!read_expr(line, cur, ix, ws, depth + 1) || ix.vector || ix.type == T_FLT) return false;
+  if (ws.u8(line + cur) != kLBracket || cur < tl::body + 3) return false;
+  cur -= 1;
+  const uint8_t code = ws.u8(line + cur);
+  if (code & 1) return false;
+  const wsoff sym = symentry(uint16_t(ws.u8(line + cur - 1) << 8 | code));
+  if (const CallNames* n = call_names; n && (sym == n->right.sym || sym == n->left.sym || sym == n->result)) return false;
+  if ((ws.u8(sym + se::kind) & 0x7f) != K_VAR) return false;
+  const wsoff v = ws.u32(sym + se::value);
+  if (v == 0 || ws.u16(v + obj::rank4) != 4) return false;
+  const uint8_t type = obj_type(ws, v);
+  if (type != T_BOOL && type != T_INT && type != T_FLT) return false;
+  const int64_t k = int64_t(ix.i) - get_qio(ws);
+  if (k < 0 || k >= int64_t(obj_dim(ws, v, 0))) return false;
+  const wsoff data = v + obj::dims + 4;
+  z.type = type;
+  switch (type) {
+    case T_BOOL: z.i = int32_t(ws.u32(data + 4 * uint32_t(k / 32)) >> (31 - k % 32) & 1); break;
+    case T_INT: z.i = ws.i32(data + 4 * uint32_t(k)); break;
+    default: z.d = ws.at<double>(data + 8 * uint32_t(k)); break;
+  }
+  z.tokens += 3;
+  cur -= 2;
+  return true;
+}
+
+// A value that a function may take as its argument: an operand, V[I] or a
+// statement in parentheses. Cur is on its last byte and moves before it.
+bool read_value(wsoff line, uint32_t& cur, Scalar& z, const Ws& ws, int depth) {
+  if (depth > 8) return false;
+  const uint8_t code = ws.u8(line + cur);
+  if (code == kRParen) {
+    cur -= 1;
+    if (!read_expr(line, cur, z, ws, depth + 1) || ws.u8(line + cur) != kLParen) return false;
+    cur -= 1;
+    z.tokens += 2;
+    return true;
+  }
+  if (code == kRBracket) return read_indexed(line, cur, z, ws, depth);
+  Operand x;
+  if (!read_operand(line, cur, x, ws)) return false;
+  z.type = x.type;
+  z.prim = kNoPrim;
   z.redone = false;
+  z.vector = false;
+  z.empty = false;
+  z.i = x.i;
+  z.d = x.d;
+  z.consts = x.constant;
+  z.tokens = 1;
+  z.prims = 0;
+  return true;
+}
+
+// The non-negative one-element count of A⍴B, A/B and ⍳A, when it is 0 or 1.
+bool count01(const Scalar& a, int32_t& n) {
+  if (a.empty || a.type == T_FLT || a.i < 0 || a.i > 1) return false;
+  n = a.i;
+  return true;
+}
+
+// a f z into z, with the counts of both and of the call. (Fields are set
+// one by one: a copy of the whole value just written would wait for the
+// writes to land.)
+bool dyadic(Op op, uint8_t prim, const Scalar& a, Scalar& z) {
+  const uint32_t flags = _opflg[prim];
+  if (flags & 0x10) return false;
+  const uint8_t bt = z.type;
+  const bool bv = z.vector, be = z.empty;
+  const int32_t bi = z.i;
+  const double bd = z.d;
+  z.prim = prim;
+  z.redone = false;
+  z.consts += a.consts;
+  z.tokens += a.tokens + 1;
+  z.prims += a.prims + 1;
+  if (op == OP_RHO || op == OP_COMPRESS) {
+    int32_t n;
+    if (!count01(a, n) || be) return false;
+    if (op == OP_COMPRESS && a.type != T_BOOL && a.type != T_INT) return false;
+    z.vector = true;
+    z.empty = n == 0;
+    return true;
+  }
+  // Scalar extension: a vector of one element or none meets a scalar or a
+  // vector of the same length.
+  if (a.vector && bv && a.empty != be) return false;
+  z.vector = a.vector || bv;
+  z.empty = a.empty || be;
+  if (z.empty) {
+    // Nothing computed: the type is only that of the storage the general
+    // path would give, which nothing reads (only a branch takes it).
+    z.type = T_INT;
+    return true;
+  }
+  if (op == OP_AND || op == OP_OR) {
+    if (a.type != T_BOOL || bt != T_BOOL) return false;
+    z.i = int32_t(apply(op, a.i, bi));
+    return true;
+  }
+  if (op == OP_RES) {
+    if (a.type != T_INT || bt != T_INT) return false;
+    z.i = int32_t(apply(op, a.i, bi));
+    return true;
+  }
   // The result type rule of the scalar functions: booleans where the
   // function gives them, else integers while both arguments are, else floats.
-  const uint32_t flags = _opflg[z.prim];
-  if (flags & 0x10) return false;
   const bool arith = op == OP_PLUS || op == OP_MINUS || op == OP_TIMES;
-  if (a.type != T_FLT && b.type != T_FLT) {
-    const int64_t v = apply(op, a.i, b.i);
+  if (a.type != T_FLT && bt != T_FLT) {
+    const int64_t v = apply(op, a.i, bi);
     if (flags & 0x04) {
       if (v != 0 && v != 1) return false;
       z.type = T_BOOL;
@@ -228,12 +375,49 @@ bool read_dyadic(wsoff line, uint32_t& cur, Scalar& z, const Ws& ws) {
   } else if (!arith || (flags & 0x04)) {
     return false;
   }
-  const double x = a.as_double(), y = b.as_double();
+  const double x = a.as_double(), y = bt == T_FLT ? bd : double(bi);
   const double v = op == OP_PLUS ? x + y : op == OP_MINUS ? x - y : x * y;
   if (std::isnan(v) || std::isinf(v)) return false;  // DOMAIN ERROR on the general path
   z.type = T_FLT;
   z.d = v + 0.0;  // never a negative zero
   return true;
+}
+
+// ⍳B for B 0 or 1: an empty vector or the one index origin.
+bool monadic(uint8_t code, Scalar& z, const Ws& ws) {
+  int32_t n;
+  if (code != kIota || z.vector || !count01(z, n)) return false;
+  z.prim = prim_number(code);
+  z.redone = false;
+  z.tokens += 1;
+  z.prims += 1;
+  z.type = T_INT;
+  z.i = get_qio(ws);
+  z.vector = true;
+  z.empty = n == 0;
+  return true;
+}
+
+// A statement's expression read backwards from cur (on its last byte): a
+// value, then functions to its left, each applied to what stands on its
+// right (dyadic when a value stands on its left). Cur moves before it.
+bool read_expr(wsoff line, uint32_t& cur, Scalar& z, const Ws& ws, int depth) {
+  if (!read_value(line, cur, z, ws, depth)) return false;
+  for (;;) {
+    if (cur < tl::body + 2) return false;
+    const uint8_t code = ws.u8(line + cur);
+    const Op op = op_of(code);
+    if (op == OP_NONE && code != kIota) return true;
+    cur -= 1;
+    const bool left = ends_value(line, cur, ws);
+    if (left && code == kIota) return false;
+    if (left) {
+      Scalar a;
+      if (!read_value(line, cur, a, ws, depth) || !dyadic(op, prim_number(code), a, z)) return false;
+    } else if (!monadic(code, z, ws)) {
+      return false;
+    }
+  }
 }
 
 // What a statement taken does, found before anything changes.
@@ -247,6 +431,7 @@ struct Plan {
   wsoff sym;        // an assignment's variable
   uint16_t ref;
   bool go;          // a branch taken, to line n
+  bool self = false;  // to the line itself (taken only for a line run in place)
   int32_t n;
   uint8_t control;  // a control line (Control), or CT_NONE
   wsoff rec;        // its level record
@@ -283,17 +468,22 @@ bool plan_target(wsoff line, uint32_t& cur, Plan& p, const Ws& ws) {
   return true;
 }
 
-// N←A f B; `top` is the stack top the statement starts from.
+// The ticks of the poll counter that the general path's reading of z
+// takes.
+uint32_t ticks_of(const Scalar& z, uint32_t tokens) { return tokens + z.consts + (z.prims > 1 ? z.prims - 1 : 0); }
+
+// N←B, B a one-element value that a primitive computed, read before cur
+// (on the arrow); `top` is the stack top the statement starts from.
 bool plan_assignment(wsoff line, uint32_t cur, wsoff top, Plan& p, const Ws& ws) {
-  Scalar& z = p.z;
-  if (!read_dyadic(line, cur, z, ws)) return false;
+  const Scalar& z = p.z;
+  if (z.vector || z.prim == kNoPrim) return false;
   if (!plan_target(line, cur, p, ws)) return false;
   // Room at the heap top without compaction; else the general path makes it
   // (or reports WS FULL) as it always does.
   const uint32_t bytes = z.type == T_FLT ? 12 : 8;
   if (uint64_t(top) <= uint64_t(ws[heaptop]) + objsize_for(bytes) + 100 + ws_reserve(ws)) return false;
-  p.tokens = 5;
-  p.ticks = 5 + z.consts;
+  p.tokens = z.tokens + 2;
+  p.ticks = ticks_of(z, p.tokens);
   p.prim = z.prim;
   return true;
 }
@@ -324,35 +514,24 @@ bool plan_execute(wsoff line, uint32_t cur, wsoff top, Plan& p, Ws& ws) {
   return true;
 }
 
-// →(A f B)/C and →C, C a one-element boolean or integer.
+// →B, B a one-element boolean or integer or an empty vector, read before
+// cur (on the arrow).
 bool plan_branch(wsoff line, uint32_t cur, Plan& p, const Ws& ws) {
-  Operand target;
-  if (!read_operand(line, cur, target, ws) || target.type == T_FLT) return false;
-  p.tokens = 2;
-  p.ticks = 2 + target.constant;
-  p.prim = kNoPrim;
-  p.go = true;
-  p.z.redone = false;
-  if (ws.u8(line + cur) == kSlash) {
-    cur -= 1;
-    if (ws.u8(line + cur) != kRParen) return false;
-    cur -= 1;
-    Scalar z;
-    if (!read_dyadic(line, cur, z, ws) || z.type != T_BOOL) return false;
-    if (ws.u8(line + cur) != kLParen) return false;
-    cur -= 1;
-    p.tokens = 8;
-    p.ticks = 9 + z.consts + target.constant;
-    p.prim = prim_number(kSlash);
-    p.go = z.i != 0;
-  }
+  const Scalar& z = p.z;
+  if (!z.empty && z.type == T_FLT) return false;
+  p.tokens = z.tokens + 1;
+  p.ticks = ticks_of(z, p.tokens);
+  p.prim = z.prim;
+  p.go = !z.empty;
   if (ws.u8(line + cur) != kBranch) return false;
   cur -= 1;
   if (ws.u8(line + cur) != kStart) return false;
-  p.n = target.i;
-  // Left to the general path: a branch outside a running function line and
-  // a branch to the line itself (which runs it again in place).
-  if (p.go && (ws.u32(ws[sitop]) == 0 || ws[curlno] < 0 || p.n == ws[curlno])) return false;
+  p.n = z.i;
+  // Left to the general path: a branch outside a running function line and,
+  // on a working copy, a branch to the line itself (which runs the copy
+  // again).
+  if (p.go && (ws.u32(ws[sitop]) == 0 || ws[curlno] < 0 || (p.n == ws[curlno] && !in_place))) return false;
+  p.self = p.go && p.n == ws[curlno];
   p.branch = true;
   p.start = cur;
   return true;
@@ -409,18 +588,17 @@ bool plan_end(wsoff line, uint32_t cur, Plan& p, Ws& ws) {
   return true;
 }
 
-// :While A f B whose condition holds.
+// :While A f B whose condition holds, read before cur.
 bool plan_while(wsoff line, uint32_t cur, Plan& p, Ws& ws) {
-  Scalar z;
-  if (!read_dyadic(line, cur, z, ws) || z.type != T_BOOL || z.i != 1) return false;
+  const Scalar& z = p.z;
+  if (z.vector || z.prim == kNoPrim || z.type != T_BOOL || z.i != 1) return false;
   if (ws.u8(line + cur) != ST_WHILE || ws.u8(line + cur - 1) != kStart) return false;
   // The record of the line's level, set up for the loop whatever it held.
   if ((p.rec = level_record(line, SK_NONE, ws)) == 0) return false;
   p.start = cur - 1;
-  p.tokens = 4;
-  p.ticks = 4 + z.consts;
+  p.tokens = z.tokens + 1;
+  p.ticks = ticks_of(z, p.tokens);
   p.prim = z.prim;
-  p.z = z;
   p.branch = false;
   p.control = CT_WHILE;
   return true;
@@ -442,6 +620,8 @@ struct Call {
 // values and the result's without a value, the state its frame gives, and
 // the result as its target.
 bool plan_body(Call& c, wsoff top, Plan& p, Ws& ws) {
+  const wsoff line = ws.u32(c.object + fnobj::first);
+  if (line == 0 || ws.u32(line + tl::next) != 0 || ws.u16(line + tl::label) != 0) return false;
   const uint16_t res = c.names.res, larg = c.names.larg, arg = c.names.arg, fn = c.names.fn;
   if (res == 0 || arg == 0 || res == arg || res == fn || arg == fn) return false;
   if (larg != 0 && (larg == res || larg == arg || larg == fn)) return false;
@@ -456,8 +636,6 @@ bool plan_body(Call& c, wsoff top, Plan& p, Ws& ws) {
     const uint8_t k = ws.u8(e + se::kind);
     if ((k & 0x7f) == K_SYSVAR || (!(k & KIND_LOCAL) && ws.u16(e + se::uses) == 65535)) return false;
   }
-  const wsoff line = ws.u32(object + fnobj::first);
-  if (line == 0 || ws.u32(line + tl::next) != 0 || ws.u16(line + tl::label) != 0) return false;
   uint32_t field;
   const uint32_t len = stmt_length(line + tl::body, field, ws);
   if (len == 0 || stmt_length(line + tl::body + len, field, ws) != 0) return false;
@@ -508,6 +686,9 @@ bool plan_call_line(wsoff line, uint32_t cur, wsoff top, Plan& p, Ws& ws) {
   const uint16_t word = ws.u16(c.object + fnobj::hdrword);
   const uint32_t valence = (word & 0xff) - 1u;
   if (!(word & HDR_RESULT) || valence < 1 || valence > 2) return false;
+  // (Only a function of one line is taken: a quick look first.)
+  const wsoff first = ws.u32(c.object + fnobj::first);
+  if (first == 0 || ws.u32(first + tl::next) != 0) return false;
   const bool dyadic = ws.u8(line + cur) != kAssign;
   if (dyadic) {
     if (valence != 2 || !read_operand(line, cur, c.left.value, ws)) return false;
@@ -544,26 +725,23 @@ bool plan(wsoff line, uint32_t end, wsoff top, Plan& p, Ws& ws) {
   p.control = CT_NONE;
   if (plan_end(line, end - 1, p, ws)) return true;
   if (end < tl::body + 4) return false;
-  // Every other statement taken ends in an operand after a scalar function,
-  // a compression or the arrow: a look at the bytes alone passes over the
-  // rest before any value is read.
+  // Every other statement taken ends in an expression of one-element
+  // values; what stands before it says what the statement does.
   const uint32_t last = end - 1;
-  const uint8_t code = ws.u8(line + last);
-  if (code == K_STR) return plan_execute(line, last, top, p, ws);
-  uint32_t before = last - 2;
-  if (code & 1) {
-    if (code != K_BOOL && code != K_INT && code != K_FLT) return false;
-    wsoff c = line + last;
-    if (skpsll(c, ws) != 1) return false;
-    before = c - line - (code == K_FLT ? 9 : 5);
+  if (ws.u8(line + last) == K_STR) return plan_execute(line, last, top, p, ws);
+  uint32_t cur = last;
+  if (!read_expr(line, cur, p.z, ws, 0)) return false;
+  switch (ws.u8(line + cur)) {
+    case kAssign: return plan_assignment(line, cur, top, p, ws);
+    case kBranch: return plan_branch(line, cur, p, ws);
+    case ST_WHILE: return plan_while(line, cur, p, ws);
+    default:
+      // N←F B and N←A F B: one operand after a name. (A call in a called
+      // function's statement is left to the general path.)
+      if (!(ws.u8(line + cur) & 1) && call_names == nullptr && p.z.tokens == 1)
+        return plan_call_line(line, last, top, p, ws);
+      return false;
   }
-  if (before <= tl::body) return false;
-  const uint8_t b = ws.u8(line + before);
-  if (op_of(b) != OP_NONE) return plan_assignment(line, last, top, p, ws) || plan_while(line, last, p, ws);
-  if (b == kSlash || b == kBranch) return plan_branch(line, last, p, ws);
-  // (A call in a called function's statement is left to the general path.)
-  if (!(b & 1) && call_names == nullptr) return plan_call_line(line, last, top, p, ws);
-  return false;
 }
 
 // The value z into the scalar object o of its type.
@@ -670,6 +848,10 @@ int commit(const Plan& p, wsoff line, Ws& ws) {
 }  // namespace
 
 int fast_statement(Ws& ws) {
+  if (refused) {
+    refused = false;
+    return -1;
+  }
   Plan p;
   const wsoff line = ws[curline];
   if (!plan(line, ws[linecur], ws[stktop], p, ws)) return -1;
@@ -677,13 +859,50 @@ int fast_statement(Ws& ws) {
   return commit(p, line, ws);
 }
 
-bool fast_line(wsoff line, Ws& ws) {
+namespace {
+
+// The stored line's working copy, made as the general path makes it at the
+// line's start, when a statement after the first is not taken; the parser
+// goes on with that statement on the copy.
+void make_working_copy(wsoff stored, Ws& ws) {
+  const uint32_t size = obj_size(ws, stored);
+  const wsoff top = ws[heaptop];
+  const wsoff copy = getspc(size - 8, ws);
+  if (copy != top) xffndl(stored, ws[curlno], ws);  // moved by compaction
+  std::memcpy(ws.p(copy + 8), ws.p(stored + 8), size - 8);
+  ws.w16(copy + obj::cstruct, ws.u16(stored + obj::cstruct));
+  ws.w8(copy + obj::flags, ws.u8(stored + obj::flags) & (obj::F_TRACE | obj::F_STOP | obj::F_SELFCONT));
+  ws.w32(copy + tl::next, 0);
+  ws[curline] = copy;
+  set_owner(ws, copy, curline.off, OWN_WORD);
+}
+
+bool plan_in_place(wsoff line, uint32_t end, wsoff top, Plan& p, Ws& ws) {
+  p.self = false;
+  p.kept = nullptr;
+  p.call = 0;
+  in_place = true;
+  const bool taken = plan(line, end, top, p, ws) && !(p.call && poll_counted(ws));
+  in_place = false;
+  return taken;
+}
+
+}  // namespace
+
+LineRun fast_line(wsoff line, Ws& ws) {
+  refused = false;
   uint32_t field;
-  const uint32_t len = stmt_length(line + tl::body, field, ws);
-  if (len == 0 || stmt_length(line + tl::body + len, field, ws) != 0) return false;
+  uint32_t pos = tl::body;
+  uint32_t len = stmt_length(line + pos, field, ws);
+  if (len == 0) return LineRun::NotTaken;
+  // A line of several statements runs in place while they are taken; room
+  // for the working copy that a statement not taken needs is there first.
+  if (stmt_length(line + pos + len, field, ws) != 0 &&
+      uint64_t(ws[stktop]) <= uint64_t(ws[heaptop]) + obj_size(ws, line) + 200 + ws_reserve(ws))
+    return LineRun::NotTaken;
   Plan p;
-  if (!plan(line, tl::body + len, ws[stktop] - ent::SIZE, p, ws)) return false;
-  if (p.call && poll_counted(ws)) return false;
+  refused = !plan_in_place(line, pos + len, ws[stktop] - ent::SIZE, p, ws);
+  if (refused) return LineRun::NotTaken;
   // The line's start and its first statement's, as the general path makes
   // them for its working copy.
   ws[tokcnt] = 0;
@@ -692,14 +911,39 @@ bool fast_line(wsoff line, Ws& ws) {
   ws[atncnt] = 1024;
   ws[atnint] = 1024;
   ws[scstate] = 0;
-  const int st = commit(p, line, ws);
-  if (statement_probe) {
-    statement_probe(st, ws);
-    if (st == PS_NEXTSTMT) statement_probe(PS_EOL, ws);
+  for (;;) {
+    const int st = commit(p, line, ws);
+    if (st == PS_EOL) {
+      // A branch to the line itself runs the working copy again without
+      // ending the line; here the line runs again from eolfnx, in place.
+      if (statement_probe && !(p.self && !(ws.u8(line + obj::flags) & obj::F_SELFCONT))) statement_probe(st, ws);
+      break;
+    }
+    if (statement_probe) statement_probe(st, ws);
+    // The next statement, as next_statement and read_first begin it.
+    pos += len;
+    len = stmt_length(line + pos, field, ws);
+    if (len == 0) {
+      if (statement_probe) statement_probe(PS_EOL, ws);
+      break;
+    }
+    ws[scstate] = stmt_scstate(line + pos, ws);
+    const wsoff e = ws[stktop] - ent::SIZE;
+    ws[stktop] = e;
+    set_entry(ws, e, SC_RPAREN, 0, 0);
+    ws[linecur] = pos + len;
+    const uint8_t sc = ws[scstate];
+    if (sc == 0xC5 || sc == 0xC9 || !plan_in_place(line, pos + len, e, p, ws)) {
+      make_working_copy(line, ws);
+      return LineRun::OnCopy;
+    }
+    ws[atncnt] = 1024;
+    ws[atnint] = 1024;
+    ws[scstate] = 0;
   }
   // The line's end.
   ws[istate] &= uint16_t(~IS_PARSING);
-  return true;
+  return LineRun::Done;
 }
 
 namespace {

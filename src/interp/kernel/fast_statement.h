@@ -16,12 +16,16 @@ namespace zolt {
 // taken (and nothing has changed).
 int fast_statement(Ws& ws);
 
-// Runs the stored line `line` of the running function in place when it is
-// one statement of the shapes above, with no stop or trace set: the line,
-// its statement and its end as the general path runs them on a working copy
-// (which is then not made). False when the line was not taken (and nothing
-// has changed).
-bool fast_line(wsoff line, Ws& ws);
+// Runs the stored line `line` of the running function in place, statement
+// by statement, while each is one of the shapes above and no stop or trace
+// is set: each statement and its end as the general path runs them on a
+// working copy (which is then not made). A branch to the line itself ends
+// the run with the line as the next to run. When a statement after the
+// first is not taken, the working copy is made then and the parser goes on
+// with that statement on it (OnCopy: the next state is PS_READ). NotTaken
+// when the first statement is not taken (and nothing has changed).
+enum class LineRun { NotTaken, Done, OnCopy };
+LineRun fast_line(wsoff line, Ws& ws);
 
 struct FnHeader;
 

@@ -600,8 +600,10 @@ int eolfnx(Ws& ws) {
     check_attention(ws);
     // A line of one simple statement runs in place, without a working copy.
     const int32_t n = ws[curlno];
-    if (!fast_paths.statement || (ws[dflags] & 0x10) || (ws[lnflags] & 0x01) || !fast_line(stored, ws))
-      return begin_copy(stored, ws);
+    if (!fast_paths.statement || (ws[dflags] & 0x10) || (ws[lnflags] & 0x01)) return begin_copy(stored, ws);
+    const LineRun run = fast_line(stored, ws);
+    if (run == LineRun::NotTaken) return begin_copy(stored, ws);
+    if (run == LineRun::OnCopy) return PS_READ;
     after = ws[curlno] == n ? stored : 0;
   }
   // The function ends.

@@ -5,6 +5,7 @@
 #include <bit>
 
 #include "interp/kernel/argctl.h"
+#include "interp/kernel/fast_paths.h"
 #include "interp/scalar/fastpath_int.h"
 #include "interp/scalar/kernel_support.h"
 #include "interp/scalar/kernels_dyadic_flt.h"
@@ -286,6 +287,26 @@ int float_reduce(uint32_t start, uint32_t positions, uint32_t n, uint32_t stride
     case DF_DIV: break;
     default: return K_ELEMENT_PATH;
   }
+  if (label == DF_PLUS && fast_paths.reduce)
+    return walk(start, positions, stride, ws, [&](uint64_t idx, uint64_t k) {
+      // Each item added to the sum of those on its right, in the element
+      // routine's order. The routine makes a zero positive and stops at a sum
+      // that is not finite after every addition; here both are done once at
+      // the end: a zero's sign never changes a later sum, and a sum that is
+      // not finite stays so (infinite or NaN) whatever is added to it.
+      double acc = item(idx);
+      if (n < 2) {
+        std8(z + 8 * k, acc);
+        return 0;
+      }
+      if (stride == 1) {
+        for (uint64_t i = idx; i-- > idx - (n - 1);) acc = item(i) + acc;
+      } else {
+        for (uint32_t j = 1; j < n; ++j) acc = item(idx - uint64_t(j) * stride) + acc;
+      }
+      std8(z + 8 * k, dblchk(acc, ws));
+      return 0;
+    });
   return walk(start, positions, stride, ws, [&](uint64_t idx, uint64_t k) {
     double acc = item(idx);
     for (uint32_t j = 1; j < n; ++j)

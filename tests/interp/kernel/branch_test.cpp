@@ -9,6 +9,7 @@
 
 #include "interp/kernel/branch.h"
 #include "interp/kernel/control.h"
+#include "interp/kernel/fast_paths.h"
 #include "interp/kernel/si_frames.h"
 #include "interp/kernel/tokline.h"
 #include "interp/kernel/wsobj.h"
@@ -35,22 +36,37 @@ class Branch : public DefnTest {
 };
 
 TEST_F(Branch, ABranchToItsOwnLineRerunsTheLineInPlace) {
-  lines({"∇Z←C N", "Z←0", "Z←Z+1 ⋄ →(Z<N)⍴2", "∇"});
+  lines({"∇Z←C N", "Z←0", "Z←Z+1 ⋄ →(Z<N)⍴2", "∇", "∇Z←D N", "Z←0", "Z←Z+1 ⋄ →(Z<N)⍴2 ⋄ Z←⍳Z", "∇"});
   // Every pass polls for an interrupt; the function line being run is the
-  // same object each time: it is not copied again.
+  // same object each time: it is not copied again. (With the fast
+  // statements the line of C runs on the stored line itself, no copy at
+  // all; D's last statement needs the working copy.)
   std::set<wsoff> lines_seen;
   int polls = 0;
   w_.task().hooks.check_event_attention = [&] {
-    if (ws[curline] != 0 && ws[curlno] == 2) {
+    if (ws[curlno] == 2) {
       lines_seen.insert(ws[curline]);
       ++polls;
     }
     return 0;
   };
-  EXPECT_EQ(run("C 5"), "5\n");
-  EXPECT_EQ(polls, 4);
-  EXPECT_EQ(lines_seen.size(), 1u);
-  EXPECT_EQ(run("C 3000"), "3000\n");
+  for (const bool fast : {false, true}) {
+    fast_paths.statement = fast;
+    polls = 0;
+    lines_seen.clear();
+    EXPECT_EQ(run("C 5"), "5\n");
+    // The first pass polls before the line starts (no line yet), the
+    // others inside it.
+    EXPECT_EQ(polls, 5);
+    EXPECT_EQ(lines_seen.size(), fast ? 1u : 2u);
+    EXPECT_EQ(*lines_seen.begin(), 0u);
+    polls = 0;
+    lines_seen.clear();
+    EXPECT_EQ(run("D 1"), "1\n");
+    EXPECT_EQ(lines_seen.size(), 1u);
+    EXPECT_EQ(run("C 3000"), "3000\n");
+  }
+  fast_paths = FastPaths{};
   w_.task().hooks.check_event_attention = nullptr;
   EXPECT_EQ(frames(), 0);
   EXPECT_HEAP_OK(ws);

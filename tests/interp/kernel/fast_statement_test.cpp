@@ -203,12 +203,34 @@ TEST_F(FastStatementTest, ShapesAgree) {
       {":For C :In ⍳3", "A←⍎'⎕CT←0 ⋄ 1'", "⎕CT←1E¯13", "B←⍎'1=1'", ":EndFor"},
       {":For C :In ⍳3", "A←⍎'→0'", ":EndFor"},
       {":For C :In ⍳3", "G←⍎' 7 '", "A←1 ⋄ B←⍎'1+2'", ":EndFor", "Z←A B G"},
+      // Expressions of one-element values: two functions, parentheses,
+      // indexing, residue, ∧ ∨, and the branches through ⍴, / and ×⍳.
+      {"A←2", "B←A+3×A", "C←(A+1)×B-1", "Z←A⌈B⌊C-(A×2)"},
+      {"A←3", "B←10|A+8", "C←¯3|A", "Z←0|A", "Z←Z+5|¯7"},
+      {"A←1=1", "B←A∧0", "C←A∨B", "Z←(A∧C)∨B"},
+      {"A←2", "B←V[A]+1", "C←V[1+3|A]×2", "Z←W[A]+W[1]"},
+      {"A←4", "B←V[A]"},                                       // INDEX ERROR
+      {"A←0", "B←V[A]"},                                       // INDEX ERROR
+      {"A←1.5", "B←V[A]"},                                     // a float index
+      {"A←2", "B←V[A]", "Z←B"},                                // a value without a function
+      {"A←0", "L:A←A+1", "→(A<5)⍴L", "Z←A"},
+      {"A←0", "L:A←A+1", "→L×⍳A<5", "Z←A"},
+      {"A←0", "L:A←A+1", "→(A<5)/L", "→(A>5)", "Z←A"},
+      {"A←0", "L:A←A+1", "→(2×A<5)⍴L", "Z←A"},                 // a count of two
+      {"A←0", "L:A←A+1", "→(A<5)⍳L", "Z←A"},                   // dyadic ⍳
+      {"A←0", "L:A←A+1 ⋄ →(A<5)/L", "Z←A"},                    // a line that branches to itself
+      {"A←0 ⋄ B←0", "L:A←A+1 ⋄ B←B+A×2 ⋄ →(A<5)/L", "Z←A B"},
+      {"A←0", "L:A←A+1 ⋄ →L×⍳A<3 ⋄ Z←A"},
+      {"A←0", "A←A+1 ⋄ B←⍳3 ⋄ C←A+1", "Z←A B C"},              // a statement not taken after one taken
+      {"A←0", "A←A+1 ⋄ B←A+1 ⋄ C←B+'x'", "Z←A B C"},           // an error after statements taken
+      {"A←0", "A←A+1 ⋄ :If A=1 ⋄ B←2 ⋄ :EndIf", "Z←A"},
+      {"A←0", "L:A←A+1 ⋄ →(A<3)/L ⋄ B←⍳2", "Z←A B"},
   };
 
   for (const auto& body : bodies) {
     std::vector<std::string> f = {"Z←F;A;B;C"};
     f.insert(f.end(), body.begin(), body.end());
-    same({"G←5", "Z←0", fx(f)}, "R←F", {"G", "Z", "R", "A", "B", "C"});
+    same({"G←5", "Z←0", "V←1 2.5 3", "W←1 0 1 1", fx(f)}, "R←F", {"G", "Z", "R", "A", "B", "C"});
   }
 }
 
@@ -315,13 +337,28 @@ TEST_F(FastStatementTest, RandomFunctionsAgree) {
             const int target = g() % 4 == 0 ? first : line + 1 + int(g() % 3);
             if (target == first) {
               s += "K←K+1 ⋄ →(K<3)/" + std::to_string(target);
+            } else if (g() % 3 == 0) {
+              // a branch through ⍴ or ×⍳, or a bounded loop on the line itself
+              const std::string t = std::to_string(target);
+              switch (g() % 3) {
+                case 0: s += "→(" + operand() + pick(ops) + operand() + ")⍴" + t; break;
+                case 1: s += "→" + t + "×⍳" + operand() + pick(ops) + operand(); break;
+                default: s = "K←K+1 ⋄ " + s + (s.empty() ? "" : " ⋄ ") + "→(K<3)/" + std::to_string(line); break;
+              }
             } else {
               s += g() % 2 ? "→(" + operand() + pick(ops) + operand() + ")/" + std::to_string(target)
                            : "→" + std::to_string(target);
             }
             break;
           }
-          case 1: s += pick({"A", "B", "C", "G", "Z"}) + "←" + operand() + pick(ops) + operand() + "+" + operand(); break;
+          case 1:
+            switch (g() % 4) {
+              case 0: s += pick({"A", "B", "C", "G", "Z"}) + "←" + operand() + pick(ops) + operand() + "+" + operand(); break;
+              case 1: s += pick({"A", "B", "C", "G", "Z"}) + "←(" + operand() + pick(ops) + operand() + ")" + pick(ops) + operand(); break;
+              case 2: s += pick({"A", "B", "C", "G", "Z"}) + "←V[" + pick({"1", "K", "1+3|K", "2-K", "A"}) + "]" + pick(ops) + operand(); break;
+              default: s += pick({"A", "B", "C", "G", "Z"}) + "←" + operand() + pick({"|", "∧", "∨"}) + operand(); break;
+            }
+            break;
           case 2:
             if (g() % 2) {
               s += pick({"A", "B", "C", "G", "Z"}) + "←⍎'" + pick(consts) + pick(ops) + pick(consts) + "'";
@@ -342,7 +379,7 @@ TEST_F(FastStatementTest, RandomFunctionsAgree) {
     fn.push_back("Z←A B C");
     const std::string h = pick({"R←X+1", "R←X×G", "R←X⌈2.5", "R←X<1", "R←G-X", "R←X+'a'"});
     const std::string d = pick({"R←L+X", "R←L×X", "R←X-L", "R←L≤X", "R←L⌊G", "R←L+'a'"});
-    const std::vector<std::string> setup = {"G←" + pick(values), "K←0", "Z←0", "X←'x'", "L←'l'",
+    const std::vector<std::string> setup = {"G←" + pick(values), "K←0", "Z←0", "X←'x'", "L←'l'", pick({"V←2 5 1", "V←0.5 1.5", "V←1 0 1"}),
                                             fx({"R←H X", h}), fx({"R←L D X", d}), fx(fn)};
     g_callee = entry("H");
     g_callee2 = entry("D");

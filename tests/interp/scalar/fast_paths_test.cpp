@@ -113,6 +113,31 @@ TEST_F(FastPathTest, ScanErrorsAgree) {
   EXPECT_NE(same("R←+\\X", &FastPaths::scan).find("DOMAIN ERROR"), std::string::npos);
 }
 
+// + reductions of floats (and of integers, whose overflow redoes them in
+// floating point) in one loop from the right, against the element routine.
+TEST_F(FastPathTest, PlusReductionsAgreeOnRandomArrays) {
+  const std::vector<std::string> data = {
+      "X←(¯1*?N⍴2)×(?N⍴1000000)÷?N⍴97",                // both signs
+      "X←(¯1*?N⍴2)×(10*?N⍴40)÷?N⍴7",                   // magnitudes far apart
+      "X←Y,-⌽Y←(?N⍴1000)÷7",                            // cancelling to zero
+      "X←0.1×?N⍴3",                                    // zeros among them
+      "X←-0.1×?N⍴2",                                   // negative values and zeros
+      "X←1E306×?N⍴20",                                 // sums beyond the double range
+      "X←1E308 ¯1E308,(?N⍴9)÷7",                        // beyond the range on the way, then back
+      "X←(2*70),(¯1*?N⍴2)×(?N⍴1000)÷7",                // elements too small to count
+      "X←?N⍴2000000000",                               // integers that overflow
+      "X←2147483647 1 ¯2147483647 ¯1 ¯2147483648,?N⍴9",  // at the edges
+  };
+  const std::vector<std::string> reductions = {"+/X", "+/M", "+⌿M", "+/[1]M", "+/⍪X", "2+/X", "+/0⍴X"};
+  int k = 0;
+  for (const std::string n : {"N←1", "N←2", "N←37", "N←900"})
+    for (const std::string& d : data) {
+      seed(k++);
+      EXPECT_EQ(lines({n, d, "M←((⌈N÷3),3)⍴X"}), "") << d;
+      for (const std::string& r : reductions) same("R←" + r, &FastPaths::reduce);
+    }
+}
+
 TEST_F(FastPathTest, CatenateReductionsAgreeOnRandomItems) {
   const std::vector<std::string> data = {
       "V←(?N⍴5)⍴¨⊂⍳5",                 // integer vectors

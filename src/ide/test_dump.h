@@ -1,0 +1,27 @@
+// The test dump (ZOLT_TEST_DUMP=FILE): when the application quits, each
+// window that was open when its last task ended, front to back, as a line
+// "=== " and the window's title, then the window's text lines in UTF-8.
+#pragma once
+
+#include <string>
+
+namespace zolt {
+
+// Takes the file's name from the environment; nothing when it is not set.
+void InstallTestDump();
+// The windows' text, as taken when the last task ended (empty before).
+const std::string& TestDumpText();
+// Writes the file (when one was named); false when it could not be written.
+bool WriteTestDump();
+
+class TAPLShellWindow;
+
+// The test snapshot (ZOLT_TEST_SNAPSHOT=PREFIX): the first time the first
+// session window shows the session with the task waiting for input, its
+// content's pixels go to PREFIX.ppm and, on a display, its window's id and
+// the height of the menu bar above the content to PREFIX.xid. Off screen the
+// application then quits.
+bool TestSnapshotPending();
+void TakeTestSnapshot(TAPLShellWindow& window);
+
+}  // namespace zolt

@@ -1,0 +1,35 @@
+// What the task and the application need of a task's window-interface
+// system object (the root of its object tree): its system event masks, its
+// event ring, and the offer of a menu or system event to the object that has
+// a callback for it. The window interface implements it; the task only
+// holds it.
+#pragma once
+
+#include <cstdint>
+
+namespace zolt {
+
+class SystemObject {
+ public:
+  virtual ~SystemObject() = default;
+  // Appends an event record to the task's event ring (the oldest is dropped
+  // when it is full).
+  virtual void AddEventToQueue(long event, long handle, long a1, long a2, long a3, long a4) = 0;
+  // Offers a menu pick (event 5) to the object that owns the menu: the
+  // child whose control is `front_form` (an opaque form pointer), or
+  // without a front form the first child that has no control. 3 when a
+  // callback was queued, 1 when none was found.
+  virtual int CheckMenuEvent(const void* front_form, long menu, long item) = 0;
+  // Offers a system event (26 documents opened, 37 about, 38 preferences,
+  // 39 quit) to the system object itself; 3 when a callback was queued.
+  virtual int CheckUserEvent(long event, long a1, long a2, long a3, long a4) = 0;
+  // Whether the object has children.
+  virtual bool HasChildren() const = 0;
+
+  // The system event masks: pass (the framework handles the event) and
+  // report (the event is queued for APL); pass all, report none at first.
+  int32_t pass_mask = -1;
+  int32_t report_mask = 0;
+};
+
+}  // namespace zolt

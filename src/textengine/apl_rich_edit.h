@@ -1,0 +1,128 @@
+// MRichEdit: the text pane of the environment's windows (session, editors,
+// debugger, watch and display windows) and of the window interface's rich
+// edit. A TRichEdit with line operations, the session's keys, context help
+// on the Help key, APL names as words, notice of line-count changes to the
+// line-number gutter, text files with their styles, and a Unicode clipboard
+// that converts between the APL font code and Unicode.
+//
+// It is the text pane the line-number gutter numbers (CGutterText). What it
+// needs of the windows above it (the session window, the text windows) it
+// reaches through the interfaces below, which those windows implement.
+#pragma once
+
+#include <string>
+
+#include "forms/line_numbers.h"
+#include "textengine/rich_edit.h"
+
+namespace zolt {
+
+// The session window whose pane this is: recalls input lines.
+class MSessionLineRecall {
+ public:
+  // The previous input line (true) or the next one.
+  virtual void RecallLastLine(bool previous) = 0;
+
+ protected:
+  ~MSessionLineRecall() = default;
+};
+
+// Marks a window (or a view) as one of the environment's text windows,
+// whose panes offer the Unicode clipboard.
+class MTextWindowMark {
+ public:
+  virtual ~MTextWindowMark() = default;
+};
+
+// Set by APL programs through the host channel: the right arrow at the end
+// of a session line extends it with a blank.
+extern bool gRightArrowExtendsSession;
+
+// The context-help command the Help key issues.
+inline constexpr CommandT kCommandHelpOnSelection = 13202;
+// "Copy as Unicode" and "Paste from Unicode".
+inline constexpr CommandT kCommandCopyUnicode = 13350;
+inline constexpr CommandT kCommandPasteUnicode = 13351;
+
+class MRichEdit : public TRichEdit, public CGutterText {
+ public:
+  static constexpr ClassIDT class_ID = FourCharCode("MRIC");
+  // The kinds of text file: 2 styled; any other value plain.
+  enum TextType : int { kPlainText = 1, kStyledText = 2 };
+
+  explicit MRichEdit(LStream* stream);
+  explicit MRichEdit(TComponent* owner);
+
+  void SetSessionWindow(MSessionLineRecall* session) { mSessionWindow = session; }
+  // The gutter beside the pane, told of line-count changes and of drawing
+  // suspended; the caller also makes this pane the gutter's text pane.
+  void SetLineNumberScroller(CScrollerWithLinenums* gutter) { mLineNumScroller = gutter; }
+
+  // Lines are display lines of the line table, counted from 0.
+  int GetLineCount() override { return mLineCount; }
+  // With the empty line after a final CR.
+  int GetLineCountWithCR() override;
+  // The line's characters before its CR, at most size - 1, and a NUL.
+  int GetLine(int line, char* buffer, int size);
+  int GetTextRange(int start, int size, char* buffer);
+  int GetWordAt(int offset, char* buffer, int size);
+  // A new NUL-terminated copy of the text, freed by the caller (delete[]).
+  char* GetTextCopy();
+  int GetTextWidth(const char* text);
+  // At a point of the pane's local coordinates.
+  int CharFromPoint(int x, int y) override;
+  int GetFirstVisibleLine() override;
+  int GetLastVisibleLine() override;
+  void ScrollBy(int lines);
+  void InsertAt(int offset, const char* text);
+  void AddLine(const char* text);
+  void AppendLine(const char* text);
+  void DeleteLine(int line);
+  void SetHorizScrollbar(void*) {}
+  void SetFontSize(int size);
+  void SetNewColour(unsigned long colour);
+  bool SetRedraw(bool on) override;
+
+  // What the gutter reads of its text pane.
+  LView* GetTextView() override { return this; }
+  int CharToLineNum(int offset) override { return MTextEdit::CharToLineNum(offset); }
+  int LineToChar(int line) override { return MTextEdit::LineToChar(line); }
+  int GetTextLen() override { return mTextLength; }
+  void GetCharRectangle(int offset, SRect32& r) override { MTextEdit::GetCharRectangle(offset, r); }
+  void ShowCharPosition(int offset) override { TRichEdit::ShowCharPosition(offset); }
+  TFont& GetTextFont() override { return mFont; }
+  int GetTopMargin() override { return mTopMargin; }
+  FontInfo GetLineMetrics() override;
+  int32_t GetVerticalScrollPosition() override;
+
+  bool HandleKeyPress(const EventRecord& e) override;
+  // Words are APL names; any other character is a word of its own.
+  void FindWord(int offset, int* start, int* end) override;
+  void ContentsChanged() override;
+
+  // Text files: UTF-8 with LF line ends, the styles in a side file (see
+  // style_side_file.md). False when saving failed (the old file stays).
+  bool SaveTextToFile(const std::string& path, TextType type);
+  // Inserts a file's text and styles in place of the selection; false when
+  // the file could not be read (what was read stays).
+  bool InsertTextFromFile(const std::string& path);
+  bool LoadFromFile(const std::string& path);
+
+  // The Unicode clipboard ('utxt', UTF-16 in big-endian order).
+  virtual void CopyUnicodeToClipBoard(unsigned char clearFirst);
+  virtual void PasteUnicodeTextFromClipboard(int* start, int* count);
+  virtual bool PasteUnicodeFromClipboardPossible();
+
+ protected:
+  MSessionLineRecall* mSessionWindow = nullptr;
+  CScrollerWithLinenums* mLineNumScroller = nullptr;
+  int32_t mLineCountSeen = 0;
+
+ private:
+  bool session_key(const EventRecord& e);
+  bool in_text_window() const;
+  // Shows a file error unless no application runs.
+  static void file_error(const char* text);
+};
+
+}  // namespace zolt

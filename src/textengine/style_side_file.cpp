@@ -1,0 +1,54 @@
+// The style side file: a signature, the length of the text described and
+// the style-run record, read back only when all three hold together.
+#include "textengine/style_side_file.h"
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "host/host_utils.h"
+
+namespace zolt {
+
+namespace {
+
+constexpr char kSignature[8] = {'Z', 'O', 'L', 'T', 's', 't', 'y', 'l'};
+constexpr std::size_t kHeader = 12;
+constexpr std::size_t kRunBytes = 20;
+constexpr std::size_t kMaxRuns = 32767;
+constexpr std::size_t kMaxSize = kHeader + 2 + kRunBytes * kMaxRuns;
+
+}  // namespace
+
+std::string StyleSideFilePath(const std::string& textPath) { return textPath + ".styl"; }
+
+bool WriteStyleSideFile(const std::string& path, uint32_t textLength, std::span<const uint8_t> record) {
+  if (record.size() + kHeader > kMaxSize) return false;
+  uint8_t header[kHeader];
+  std::memcpy(header, kSignature, sizeof kSignature);
+  for (int i = 0; i < 4; ++i) header[8 + i] = uint8_t(textLength >> (24 - 8 * i));
+  return replace_file(path, [&](std::FILE* out) {
+    return std::fwrite(header, 1, kHeader, out) == kHeader &&
+           std::fwrite(record.data(), 1, record.size(), out) == record.size();
+  });
+}
+
+std::vector<uint8_t> ReadStyleSideFile(const std::string& path, uint32_t textLength) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return {};
+  std::vector<uint8_t> bytes;
+  char c;
+  while (bytes.size() <= kMaxSize && in.get(c)) bytes.push_back(uint8_t(c));
+  if (bytes.size() > kMaxSize || bytes.size() < kHeader + 2) return {};
+  if (std::memcmp(bytes.data(), kSignature, sizeof kSignature) != 0) return {};
+  uint32_t length = 0;
+  for (int i = 0; i < 4; ++i) length = length << 8 | bytes[8 + std::size_t(i)];
+  if (length != textLength) return {};
+  std::vector<uint8_t> record(bytes.begin() + kHeader, bytes.end());
+  const std::size_t runs = std::size_t(record[0]) << 8 | record[1];
+  if (runs == 0 || runs > kMaxRuns || record.size() != 2 + kRunBytes * runs) return {};
+  return record;
+}
+
+}  // namespace zolt

@@ -1,0 +1,22 @@
+// The style side file of a text file: the style runs of the whole text kept
+// beside the file, in place of the resource a styled text file carries on
+// other systems. Format in style_side_file.md.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace zolt {
+
+// The side file of a text file: "<path>.styl".
+std::string StyleSideFilePath(const std::string& textPath);
+// Writes the record of a text of textLength characters (replacing the old
+// side file as every file is replaced); false when it could not be written.
+bool WriteStyleSideFile(const std::string& path, uint32_t textLength, std::span<const uint8_t> record);
+// The record, when the side file is well formed and describes a text of
+// textLength characters; else empty.
+std::vector<uint8_t> ReadStyleSideFile(const std::string& path, uint32_t textLength);
+
+}  // namespace zolt

@@ -1,0 +1,342 @@
+// Page controls and tab sheets: adding, removing and moving pages with the
+// tabs following, the OnHide, OnShow, OnChange order of a switch by click
+// and by ActivePage, captions, PageIndex and TabVisible, errors, radio
+// groups on a sheet, the keyboard following the page shown, resizing, the
+// focus move of a click on the tabs, and page controls from layouts.
+#include <gtest/gtest.h>
+
+#include "forms/formkit.h"
+#include "forms/page_control.h"
+
+namespace zolt::test {
+namespace {
+
+class Pages : public FormFixture {
+ protected:
+  TPageControl* NewPageControl() {
+    form = NewForm();
+    auto* pc = new TPageControl(form);
+    pc->Parent = form;
+    pc->OnChange = NotifyEventHandler(this, &Pages::Changed);
+    return pc;
+  }
+  TTabSheet* NewSheet(TPageControl* pc, const char* caption) {
+    auto* sheet = new TTabSheet(form);
+    sheet->Caption = AnsiString(caption);
+    sheet->Name = AnsiString(caption);
+    sheet->OnShow = NotifyEventHandler(this, &Pages::Shown);
+    sheet->OnHide = NotifyEventHandler(this, &Pages::Hidden);
+    if (pc) sheet->PageControl = pc;
+    return sheet;
+  }
+
+ public:
+  void Changed(TObject*) { log.add("change"); }
+  void Entered(TObject*) { log.add("enter"); }
+  void Shown(TObject* s) { log.add("show " + std::string(dynamic_cast<TTabSheet*>(s)->Name.view())); }
+  void Hidden(TObject* s) { log.add("hide " + std::string(dynamic_cast<TTabSheet*>(s)->Name.view())); }
+
+ protected:
+  // The centre of tab n (from 1), in the window.
+  Point TabPoint(TPageControl* pc, int16_t n) {
+    Rect t = pc->TabRect(n);
+    Point p = MakePoint((t.left + t.right) / 2, (t.top + t.bottom) / 2);
+    pc->LocalToPortPoint(p);
+    return p;
+  }
+
+  TForm* form = nullptr;
+  Log log;
+};
+
+TEST_F(Pages, AddingPages) {
+  TPageControl* pc = NewPageControl();
+  EXPECT_EQ(pc->PageCount, 0);
+  EXPECT_THROW((void)static_cast<TTabSheet*>(pc->ActivePage), LException);
+  ShowAndRun(form);
+  TTabSheet* one = NewSheet(pc, "One");
+  EXPECT_EQ(pc->PageCount, 1);
+  EXPECT_EQ(pc->GetMaxValue(), 1);
+  EXPECT_EQ(pc->ActivePage, one);
+  EXPECT_TRUE(one->TabVisible);
+  TTabSheet* two = NewSheet(pc, "Two");
+  EXPECT_EQ(pc->ActivePage, one);
+  EXPECT_FALSE(two->TabVisible);
+  EXPECT_EQ(pc->Tabs(), (std::vector<std::string>{"One", "Two"}));
+  EXPECT_EQ(two->PageControl, pc);
+  EXPECT_EQ(two->PageIndex, 1);
+  EXPECT_EQ(pc->Pages[1], two);
+  // The sheets fill the stack.
+  SDimension16 stack, sheet;
+  pc->GetPageStack()->GetFrameSize(stack);
+  two->GetFrameSize(sheet);
+  EXPECT_EQ(sheet.width, stack.width);
+  EXPECT_EQ(sheet.height, stack.height);
+  EXPECT_EQ(stack.width, 295);
+  EXPECT_EQ(stack.height, 170);
+  // Out of range.
+  EXPECT_THROW((void)static_cast<TTabSheet*>(pc->Pages[-1]), LException);
+  EXPECT_THROW((void)static_cast<TTabSheet*>(pc->Pages[2]), LException);
+  try {
+    pc->ActivePage = nullptr;
+    FAIL();
+  } catch (const LException& e) {
+    EXPECT_EQ(e.GetErrorCode(), err_NilPointer);
+  }
+}
+
+TEST_F(Pages, SwitchingRaisesHideShowThenChange) {
+  TPageControl* pc = NewPageControl();
+  ShowAndRun(form);
+  NewSheet(pc, "One");
+  TTabSheet* two = NewSheet(pc, "Two");
+  TTabSheet* three = NewSheet(pc, "Three");
+  log.lines.clear();
+  pc->ActivePage = two;
+  EXPECT_EQ(log.joined(), "hide One show Two change");
+  EXPECT_EQ(pc->GetValue(), 2);
+  log.lines.clear();
+  pc->ActivePage = two;  // no change: nothing
+  EXPECT_EQ(log.joined(), "");
+  host.Click(form->GetMacWindow(), TabPoint(pc, 3));
+  Run();
+  EXPECT_EQ(log.joined(), "hide Two show Three change");
+  EXPECT_EQ(pc->ActivePage, three);
+  // A sheet of another page control changes nothing.
+  auto* other = new TPageControl(form);
+  other->Parent = form;
+  auto* stranger = new TTabSheet(form);
+  stranger->PageControl = other;
+  log.lines.clear();
+  pc->ActivePage = stranger;
+  EXPECT_EQ(pc->ActivePage, three);
+  EXPECT_EQ(log.joined(), "");
+}
+
+TEST_F(Pages, RemovingPages) {
+  TPageControl* pc = NewPageControl();
+  ShowAndRun(form);
+  TTabSheet* one = NewSheet(pc, "One");
+  TTabSheet* two = NewSheet(pc, "Two");
+  TTabSheet* three = NewSheet(pc, "Three");
+  pc->ActivePage = three;
+  log.lines.clear();
+  pc->RemovePage(three);
+  EXPECT_EQ(pc->ActivePage, two);
+  EXPECT_EQ(pc->GetValue(), 2);
+  EXPECT_EQ(pc->GetMaxValue(), 2);
+  EXPECT_EQ(three->PageControl, nullptr);
+  EXPECT_EQ(three->PageIndex, -1);
+  EXPECT_EQ(log.joined(), "hide Three show Two change");
+  // The first page, current: the value stays 1 and the next page shows.
+  pc->ActivePage = one;
+  log.lines.clear();
+  pc->RemovePage(one);
+  EXPECT_EQ(pc->GetValue(), 1);
+  EXPECT_EQ(pc->ActivePage, two);
+  EXPECT_TRUE(two->TabVisible);
+  EXPECT_EQ(log.joined(), "hide One show Two change");
+  EXPECT_EQ(pc->Tabs(), (std::vector<std::string>{"Two"}));
+  // A page before the current one: the current page stays, its tab chosen.
+  TTabSheet* four = NewSheet(pc, "Four");
+  pc->ActivePage = four;
+  pc->RemovePage(two);
+  EXPECT_EQ(pc->ActivePage, four);
+  EXPECT_EQ(pc->GetValue(), 1);
+  // Removing what is not a page, or from an empty control, does nothing.
+  pc->RemovePage(three);
+  pc->RemovePage(nullptr);
+  EXPECT_EQ(pc->PageCount, 1);
+  // The last page: nothing shows.
+  pc->RemovePage(four);
+  EXPECT_EQ(pc->PageCount, 0);
+  EXPECT_FALSE(four->IsVisible());
+  pc->RemovePage(four);
+  // A sheet deleted leaves its page control.
+  TTabSheet* five = NewSheet(pc, "Five");
+  TTabSheet* six = NewSheet(pc, "Six");
+  delete five;
+  EXPECT_EQ(pc->PageCount, 1);
+  EXPECT_EQ(pc->ActivePage, six);
+}
+
+TEST_F(Pages, CaptionsIndexesAndTabVisible) {
+  TPageControl* pc = NewPageControl();
+  ShowAndRun(form);
+  TTabSheet* one = NewSheet(pc, "One");
+  TTabSheet* two = NewSheet(pc, "Two");
+  NewSheet(pc, "Three");
+  two->Caption = AnsiString("Second");
+  EXPECT_EQ(pc->Tabs(), (std::vector<std::string>{"One", "Second", "Three"}));
+  EXPECT_EQ(two->PageIndex, 1);
+  log.lines.clear();
+  two->PageIndex = 0;
+  // No page comes or goes; the shown page's tab moved, which is a change.
+  EXPECT_EQ(log.joined(), "change");
+  EXPECT_EQ(pc->Tabs(), (std::vector<std::string>{"Second", "One", "Three"}));
+  EXPECT_EQ(two->PageIndex, 0);
+  EXPECT_EQ(one->PageIndex, 1);
+  // The page shown stays shown, its tab moving with it.
+  EXPECT_EQ(pc->ActivePage, one);
+  EXPECT_EQ(pc->GetValue(), 2);
+  two->PageIndex = 7;  // out of range: nothing
+  two->PageIndex = -1;
+  EXPECT_EQ(two->PageIndex, 0);
+  // TabVisible: read from the sheet shown, set without effect.
+  two->TabVisible = true;
+  EXPECT_FALSE(two->TabVisible);
+  EXPECT_TRUE(one->TabVisible);
+  // A long caption: the tab takes its first 255 characters.
+  one->Caption = AnsiString(std::string(300, 'x'));
+  EXPECT_EQ(pc->Tabs()[1], std::string(255, 'x'));
+  // Without a page control only the caption changes.
+  TTabSheet loose(form);
+  loose.Caption = AnsiString("Loose");
+  EXPECT_EQ(loose.Caption, AnsiString("Loose"));
+  EXPECT_EQ(loose.PageIndex, -1);
+  loose.PageIndex = 0;
+  EXPECT_EQ(pc->PageCount, 3);
+}
+
+TEST_F(Pages, RadioButtonsOfASheetFormAGroup) {
+  TPageControl* pc = NewPageControl();
+  TTabSheet* sheet = NewSheet(pc, "One");
+  SControlInfo ci;
+  auto* a = new LRadioButton(PaneAt(10, 10, 80, 16), ci);
+  auto* b = new LRadioButton(PaneAt(10, 30, 80, 16), ci);
+  a->PutInside(sheet);
+  b->PutInside(sheet);
+  a->SetValue(1);
+  b->SetValue(1);
+  EXPECT_EQ(a->GetValue(), 0);
+  EXPECT_EQ(sheet->GetCurrentRadio(), b);
+  // One taken out no longer belongs.
+  b->PutInside(form);
+  a->SetValue(1);
+  EXPECT_EQ(b->GetValue(), 1);
+  delete a;
+  EXPECT_EQ(sheet->GetCurrentRadio(), nullptr);
+}
+
+TEST_F(Pages, TheKeyboardFollowsThePageShown) {
+  TPageControl* pc = NewPageControl();
+  TTabSheet* one = NewSheet(pc, "One");
+  TTabSheet* two = NewSheet(pc, "Two");
+  auto* e1 = new TestEdit(form, one, PaneAt(10, 10, 80, 20));
+  auto* e2 = new TestEdit(form, two, PaneAt(10, 10, 80, 20));
+  e1->OnEnter = NotifyEventHandler(this, &Pages::Entered);
+  ShowAndRun(form);
+  LCommander::SwitchTarget(e1);
+  pc->ActivePage = two;
+  LCommander::SwitchTarget(e2);
+  log.lines.clear();
+  pc->ActivePage = one;  // back to the edit that had the keyboard there
+  EXPECT_EQ(LCommander::GetTarget(), e1);
+  EXPECT_EQ(TComponent::GetActiveControl(), e1);
+  EXPECT_EQ(log.joined(), "hide Two show One enter change");  // then e1 enters, then OnChange
+  pc->ActivePage = two;
+  EXPECT_EQ(LCommander::GetTarget(), e2);
+  // In a window that is not active the keyboard stays where it is.
+  form->Deactivate();
+  LCommander* before = LCommander::GetTarget();
+  pc->ActivePage = one;
+  EXPECT_EQ(LCommander::GetTarget(), before);
+}
+
+TEST_F(Pages, ResizingAlignsThePages) {
+  TPageControl* pc = NewPageControl();
+  TTabSheet* one = NewSheet(pc, "One");
+  ShowAndRun(form);
+  pc->Width = 405;
+  pc->Height = 310;
+  SDimension16 size;
+  one->GetFrameSize(size);
+  EXPECT_EQ(size.width, 395);
+  EXPECT_EQ(size.height, 270);
+}
+
+TEST_F(Pages, AClickOnTheTabsMovesTheFocusEveryTime) {
+  TPageControl* pc = NewPageControl();
+  NewSheet(pc, "One");
+  NewSheet(pc, "Two");
+  auto* edit = new TestEdit(form, form, PaneAt(10, 250, 80, 20));
+  pc->OnEnter = NotifyEventHandler(this, &Pages::Entered);
+  ShowAndRun(form);
+  LCommander::SwitchTarget(edit);
+  TComponent::SetActiveControl(edit);
+  log.lines.clear();
+  host.Click(form->GetMacWindow(), TabPoint(pc, 1));
+  Run();
+  host.AdvanceTicks(100);
+  host.Click(form->GetMacWindow(), TabPoint(pc, 1));
+  Run();
+  EXPECT_EQ(log.joined(), "enter enter");  // two focus moves, no page change
+  EXPECT_EQ(TComponent::GetActiveControl(), pc);
+}
+
+TEST_F(Pages, FromALayout) {
+  ResourceStore::SetText(ResKind::kLayout, 3400, R"(
+object wind
+window title="Pages" bounds=50,50,400,300
+begin
+object TPAG
+pane id=20 size=300,200 at=5,5
+control value=1 message=0x54414253
+int16 2
+string "First"
+string "Second"
+begin
+object CMPV
+pane id=21 size=290,160 at=2,30 bind=1,1,1,1
+view
+int16 2
+int16 3401
+int16 3402
+int16 1
+int32 0x54414253
+end
+end
+)");
+  ResourceStore::SetText(ResKind::kLayout, 3401, R"(
+object TTAB
+pane id=30 size=290,160
+view
+)");
+  ResourceStore::SetText(ResKind::kLayout, 3402, R"(
+object TTAB
+pane id=31 size=290,160
+view
+)");
+  TForm* f = new TForm(nullptr, 3400);
+  forms.push_back(f);
+  form = f;
+  auto* pc = f->BindPane<TPageControl>(20);
+  pc->OnChange = NotifyEventHandler(this, &Pages::Changed);
+  EXPECT_EQ(pc->PageCount, 2);
+  auto* first = dynamic_cast<TTabSheet*>(f->FindPaneByID(30));
+  auto* second = dynamic_cast<TTabSheet*>(f->FindPaneByID(31));
+  ASSERT_TRUE(first && second);
+  EXPECT_EQ(pc->ActivePage, first);
+  EXPECT_EQ(second->PageIndex, 1);
+  EXPECT_EQ(pc->Tabs(), (std::vector<std::string>{"First", "Second"}));
+  ShowAndRun(f);
+  host.Click(f->GetMacWindow(), TabPoint(pc, 2));
+  Run();
+  EXPECT_EQ(pc->ActivePage, second);
+  EXPECT_EQ(log.joined(), "change");
+  // A page control whose stack is missing fails its layout.
+  ResourceStore::SetText(ResKind::kLayout, 3403, R"(
+object wind
+window title="Broken" bounds=50,50,400,300
+begin
+object TPAG
+pane id=20 size=300,200 at=5,5
+control
+int16 0
+end
+)");
+  EXPECT_THROW(TForm(nullptr, 3403), LException);
+}
+
+}  // namespace
+}  // namespace zolt::test

@@ -1,0 +1,93 @@
+// End to end on a real X server: zolt starts under Xvfb, shows its session
+// window with the banner, whose content must show the same pixels as the
+// off-screen rendering of the same window, and quits from its File menu
+// with status 0; the test dump holds the banner. Skipped only when Xvfb
+// cannot start; in CI (CI set) that is a failure instead.
+#include <fstream>
+#include <sstream>
+
+#include "support/xvfbkit.h"
+
+namespace {
+
+using namespace zolt::xvfb;
+
+std::string read_text(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+TEST(XvfbZolt, TheSessionWindowShowsTheBannerAndQuitsFromItsMenu) {
+  if (!have_program("Xvfb")) {
+    if (in_ci()) FAIL() << "Xvfb is not installed";
+    GTEST_SKIP() << "Xvfb is not installed";
+  }
+  ASSERT_TRUE(have_program("xdotool")) << "xdotool is not installed";
+  ASSERT_TRUE(have_program("xwd")) << "xwd is not installed";
+  TempDir tmp;
+  ASSERT_FALSE(tmp.path().empty());
+  Server server;
+  if (server.display().empty()) {
+    if (in_ci()) FAIL() << "Xvfb did not start";
+    GTEST_SKIP() << "Xvfb did not start";
+  }
+  // A home of its own: preferences, documents and the documents socket.
+  const std::vector<std::string> home = {"HOME=" + tmp.path(), "XDG_CONFIG_HOME=" + tmp.path() + "/config",
+                                         "XDG_RUNTIME_DIR=" + tmp.path(), "XDG_DOCUMENTS_DIR=" + tmp.path() + "/docs"};
+  std::vector<std::string> env = server.env();
+  env.insert(env.end(), home.begin(), home.end());
+
+  // The session window as the off-screen host draws it.
+  std::vector<std::string> offEnv = home;
+  offEnv.push_back("ASAN_OPTIONS=detect_leaks=0");
+  offEnv.push_back("ZOLT_TEST_SNAPSHOT=" + tmp.path() + "/off");
+  ASSERT_EQ(run({ZOLT_APP, "-offscreen"}, offEnv, 60), 0);
+  auto want = read_ppm(tmp.path() + "/off.ppm");
+  ASSERT_TRUE(want);
+
+  env.push_back("ZOLT_TEST_SNAPSHOT=" + tmp.path() + "/gui");
+  env.push_back("ZOLT_TEST_DUMP=" + tmp.path() + "/dump.txt");
+  Child zolt({ZOLT_APP}, env, false);
+  ASSERT_TRUE(zolt.started());
+  // The window's id and the height of its menu bar, once it shows the session.
+  std::string xid;
+  int bar = 0;
+  for (int i = 0; i < 300 && xid.empty(); ++i) {
+    std::ifstream f(tmp.path() + "/gui.xid");
+    if (!(f >> xid >> bar)) xid.clear();
+    if (xid.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ASSERT_FALSE(xid.empty()) << "zolt did not show its session window";
+  ASSERT_GT(bar, 10) << "no menu bar above the session";
+
+  // The content, below the bar, against the off-screen picture.
+  int differing = -1;
+  for (int attempt = 0; attempt < 40 && differing != 0; ++attempt) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const std::string dump = tmp.path() + "/window.xwd";
+    if (run({"sh", "-c", "xwd -silent -id " + xid + " > '" + dump + "'"}, env, 10) != 0) continue;
+    auto got = read_xwd(dump);
+    if (!got || got->width < want->width || got->height < want->height + bar) continue;
+    differing = 0;
+    for (int y = 0; y < want->height; ++y)
+      for (int x = 0; x < want->width; ++x)
+        differing += got->px[std::size_t(y + bar) * got->width + x] != want->px[std::size_t(y) * want->width + x];
+  }
+  EXPECT_EQ(differing, 0) << "the session window on the screen differs from the off-screen one";
+
+  // File (the bar's first title), then its last item, Quit.
+  ASSERT_EQ(run({"xdotool", "mousemove", "--window", xid, "15", std::to_string(bar / 2), "click", "1"}, env, 10), 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  ASSERT_EQ(run({"xdotool", "key", "--delay", "100", "Up", "Return"}, env, 10), 0);
+  for (int i = 0; i < 200 && zolt.running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_FALSE(zolt.running()) << "zolt did not quit";
+  EXPECT_EQ(zolt.exit_status(), 0);
+  const std::string text = read_text(tmp.path() + "/dump.txt");
+  EXPECT_NE(text.find("=== ZOLT Session 1: CLEAR WS\nZOLT for Linux\nType )OFF to end the session.\nWS Size = 20.0MB"),
+            std::string::npos)
+      << text;
+}
+
+}  // namespace

@@ -1,0 +1,61 @@
+// End to end on a real X server: text with APL characters is typed with
+// xdotool into the rich edit of richedit-demo under Xvfb, selected and
+// copied with the Edit menu's keys, and read by another program's clipboard
+// reader (xclip) as the same Unicode text; "Copy as Unicode" gives it too,
+// and text another program puts on the clipboard is pasted in. Skipped only
+// when Xvfb cannot start; in CI (CI set) that is a failure instead.
+#include "support/xvfbkit.h"
+
+namespace {
+
+using namespace zolt::xvfb;
+
+// The system clipboard's text as xclip reads it, once it is there.
+std::string clipboard_text(const std::vector<std::string>& env, const std::string& file) {
+  if (run({"sh", "-c", "xclip -o -selection clipboard > '" + file + "'"}, env, 10) != 0) return "<no text>";
+  const std::vector<uint8_t> bytes = read_file(file);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+TEST(XvfbRichEdit, TypedAPLTextCopiedReachesAnotherProgramAsTheSameUnicodeText) {
+  if (!have_program("Xvfb")) {
+    if (in_ci()) FAIL() << "Xvfb is not installed";
+    GTEST_SKIP() << "Xvfb is not installed";
+  }
+  ASSERT_TRUE(have_program("xdotool")) << "xdotool is not installed";
+  ASSERT_TRUE(have_program("xclip")) << "xclip is not installed";
+  TempDir tmp;
+  ASSERT_FALSE(tmp.path().empty());
+  Server server;
+  if (server.display().empty()) {
+    if (in_ci()) FAIL() << "Xvfb did not start";
+    GTEST_SKIP() << "Xvfb did not start";
+  }
+  std::vector<std::string> env = server.env();
+  Child demo({RICHEDIT_DEMO, "--seconds", "90"}, env, true);
+  auto ready = demo.wait_line("ready ", 30);
+  ASSERT_TRUE(ready) << "the demo did not show its form; it said:\n" << demo.seen();
+  const std::string xid = ready->substr(6);
+  ASSERT_EQ(run({"xdotool", "windowfocus", "--sync", xid}, env, 10), 0);
+
+  const std::string typed = "\u2374\u2373\u2190 \u2206x\u2395IO+1";  // ⍴⍳← ∆x⎕IO+1
+  ASSERT_EQ(run({"xdotool", "type", "--delay", "40", typed}, env, 30), 0);
+  ASSERT_TRUE(demo.wait_line("text " + typed, 20)) << "the text did not arrive; the demo said:\n" << demo.seen();
+
+  ASSERT_EQ(run({"xdotool", "key", "--delay", "40", "ctrl+a", "ctrl+c"}, env, 10), 0);
+  ASSERT_TRUE(demo.wait_line("copied", 10)) << demo.seen();
+  EXPECT_EQ(clipboard_text(env, tmp.path() + "/text"), typed);
+
+  // Copy as Unicode ('utxt') arrives alike.
+  ASSERT_EQ(run({"xdotool", "key", "--delay", "40", "ctrl+u"}, env, 10), 0);
+  ASSERT_TRUE(demo.wait_line("copied", 10)) << demo.seen();
+  EXPECT_EQ(clipboard_text(env, tmp.path() + "/utxt"), typed);
+
+  // Text another program put there is pasted, its line end a paragraph end.
+  ASSERT_EQ(run({"sh", "-c", "printf '\\303\\267\\342\\215\\265\\nz' | xclip -i -selection clipboard"}, env, 10), 0);
+  ASSERT_EQ(run({"xdotool", "key", "--delay", "40", "ctrl+v"}, env, 10), 0);
+  EXPECT_TRUE(demo.wait_line("text \u00f7\u2375\\rz", 10)) << demo.seen();
+  demo.stop();
+}
+
+}  // namespace
