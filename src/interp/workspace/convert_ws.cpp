@@ -735,9 +735,11 @@ int check_integrity(const Ws& img) {
         found = rec;
     return found;
   };
-  // Definition mode, in any level's state, is kept as frames end.
+  // Definition mode, in any level's state, is kept as frames end. (With no
+  // frame the load starts at rest, whatever the registers say.)
   bool defining = (img[istate] & IS_DEFN) || (img[dfnstate] & DS_OPEN);
-  for (size_t i = 0; i <= chain.size() && !chain.empty(); i++) {
+  const size_t levels = chain.empty() ? 0 : chain.size() + 1;
+  for (size_t i = 0; i < levels; i++) {
     const wsoff saved = i == 0 ? 0 : chain[i - 1];
     const Level v = i == 0 ? Level{img[istate], img[fnstate], img[curfn], img[lclchain], img[curlno], img[trapst],
                                    img[lnkind]}
@@ -771,8 +773,8 @@ int check_integrity(const Ws& img) {
       continue;
     }
     if (eval_frame != ((v.fstate >> 24) == kEvalFrameKind) || (evaluating && !eval_frame)) return 17;
-    // An evaluation level is an input one or an execute of its kind; ⎕EC's
-    // traps.
+    // An evaluation level is an input level, executing nothing, or an
+    // execute of a known kind; an ⎕EC's level holds its trap.
     if (eval_frame) {
       if (!(v.state & IS_XEQ) ? v.kind != XK_QUADIN : v.kind < XK_XEQ || v.kind > XK_EC) return 17;
       if (v.kind == XK_EC && !(v.trap & TRAP_EC)) return 17;
