@@ -211,7 +211,10 @@ bool visit_symbol_refs(uint8_t* line, uint32_t size, const std::function<bool(ui
 }
 
 bool token_line_sound(const uint8_t* line, uint32_t size, const std::function<bool(uint16_t ref)>& named) {
-  if (size < tl::body + 2) return false;
+  // A line holds one statement at least (an empty one is its start code
+  // alone): the parser begins at the end of the first.
+  uint32_t first, field;
+  if (!statement_at(line, size, tl::body, first, field) || first == 0) return false;
   const uint16_t label = rd16(line + tl::label);
   if (label != 0 && (label % 2 != 0 || !named(label))) return false;
   return visit_symbol_refs(const_cast<uint8_t*>(line), size, [&](uint8_t* ref) { return named(be16(ref)); });

@@ -71,8 +71,9 @@ uint32_t statements_end(const uint8_t* line, uint32_t size);
 // each symbol reference (two bytes, most significant first) to `visit`;
 // false when a statement, a constant's count or `visit` fails.
 bool visit_symbol_refs(uint8_t* line, uint32_t size, const std::function<bool(uint8_t* ref)>& visit);
-// Every statement's tokens lie inside it, constants with their counts, and
-// every symbol reference (and the line's label) is one that `named` accepts.
+// The line holds at least one statement, every statement's tokens lie
+// inside it, constants with their counts, and every symbol reference (and
+// the line's label) is one that `named` accepts.
 bool token_line_sound(const uint8_t* line, uint32_t size, const std::function<bool(uint16_t ref)>& named);
 
 // The layouts of a defined function's objects: the current one, and the

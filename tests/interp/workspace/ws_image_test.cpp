@@ -394,6 +394,8 @@ TEST(WsImage, EachIntegrityRuleHasItsCode) {
       {16, [&](Ws& w) { w.w8(sv + obj::type, 6); }},
       {17, [&](Ws& w) { w.w32(w[sitop], w[sitop] - 8); }},
       {18, [&](Ws& w) { w.w16(fn + 18, 0x7000); }},
+      // A line without a statement (an empty one is its start code alone).
+      {18, [&](Ws& w) { w.w16(w.u32(fn + tl::next) + tl::body, 0); }},
       {18, [&](Ws& w) { w.w8(fn + obj::flags, 0); }},
       {19, [&](Ws& w) { w[lastline] = sv; }},
       {19, [&](Ws& w) { w[istate] |= IS_DEFN; w[dfnplace] = 1000; }},
