@@ -80,8 +80,10 @@ bool walk_value(uint8_t* value, uint64_t avail, bool top, bool swap) {
     uint64_t n = 1;
     for (uint32_t i = 0; i < r4; i += 4) {
       if (swap) swap_long(o + obj::dims + i);
-      n *= rd32(o + obj::dims + i);
-      if (n > kCountCap) n = kCountCap;
+      // Capped before it can wrap: a wrapped count could come to 0 and
+      // pass an array whose dimensions claim elements it does not hold.
+      const uint32_t d = rd32(o + obj::dims + i);
+      n = d != 0 && n > kCountCap / d ? kCountCap : n * d;
     }
     const uint8_t type = o[obj::type];
     if (!known_type(type)) return false;

@@ -8,6 +8,7 @@
 
 #include "interp/kernel/control.h"
 #include "interp/kernel/defined_fn.h"
+#include "interp/kernel/sctab.h"
 #include "interp/kernel/si_frames.h"
 #include "interp/kernel/symtab.h"
 #include "interp/kernel/sysvars.h"
@@ -624,6 +625,17 @@ int check_integrity(const Ws& img) {
   for (wsoff slot : {wsoff(curline.off), wsoff(lastline.off), wsoff(fxvalue.off), wsoff(tfvalue.off)})
     if (!holds_own(slot)) return 19;
   if (const wsoff line = img[curline]; line != 0 && img[linecur] > img.u32(line + obj::size)) return 19;
+  // An entry of the system-variable class names ⎕ or ⍞, a system
+  // variable's own entry or a shared variable: reading or assigning it
+  // reads that entry.
+  auto sysvar_entry_sound = [&](wsoff e) {
+    const uint8_t code = img.u8(e + ent::value + 1);
+    if (code == TOK_QUAD || code == TOK_QQUAD) return true;
+    const uint16_t ref = uint16_t(img.u8(e + ent::value) << 8 | code);
+    if (ref % 2 != 0) return false;
+    if (ref / 2u < kSysVars) return true;
+    return named(ref) && (img.u8(symentry(ref) + se::kind) & 0x7f) == K_SHARED;
+  };
   // The state-indicator chain: frames newest first, each with its records
   // and saved stack top inside the stack, ending at the zero word; the line
   // and pending temporary each frame keeps are its own. Between the frames
@@ -635,6 +647,15 @@ int check_integrity(const Ws& img) {
     for (wsoff e = from; e < to; e += ent::SIZE) {
       const wsoff v = img.u32(e + ent::value);
       if ((img.u8(e + ent::cls) & ent::OWNS) && v != 0 && !owned_by(v, e, OWN_STACK, heap, img)) return false;
+      // An object the entry owns says so in its class: an entry that does
+      // not own is overwritten without freeing, and the object left
+      // claiming the slot.
+      if (!(img.u8(e + ent::cls) & ent::OWNS) && v != 0 && owned_by(v, e, OWN_STACK, heap, img)) return false;
+      if ((img.u8(e + ent::cls) & 0x7f) == SC_SYSVAR && !sysvar_entry_sound(e)) return false;
+      // A branch entry holds the arrow or a control keyword.
+      if (const uint8_t code = img.u8(e + ent::value + 1);
+          (img.u8(e + ent::cls) & 0x7f) == SC_BRANCH && code != ST_ARROW && _sc_primitives[code >> 1] == SCL_NONE)
+        return false;
     }
     return true;
   };
@@ -768,8 +789,10 @@ int check_integrity(const Ws& img) {
     const bool eval_frame = i < chain.size() && img.u16(chain[i] + sif::type) == 1;
     // A trap of ⎕EA or ⎕EC is set in the execute level it opens.
     if ((v.trap & (TRAP_EA | TRAP_EC)) && !eval_frame) return 17;
+    // The level below the oldest frame is the immediate-execution one,
+    // evaluating nothing.
     if (i == chain.size()) {
-      if (evaluating) return 17;
+      if (evaluating || !(v.state & IS_IMMED)) return 17;
       continue;
     }
     if (eval_frame != ((v.fstate >> 24) == kEvalFrameKind) || (evaluating && !eval_frame)) return 17;

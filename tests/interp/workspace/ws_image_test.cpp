@@ -497,6 +497,23 @@ TEST(WsImage, DamagedStateOfSuspendedFunctionsIsRefused) {
       // A frame gives back the stack top it was built at.
       {"a saved stack top below the frame", [&](auto& f) { put32(f, outer + sif::stktop, ws.u32(outer + sif::stktop) - 128); }},
       {"a saved stack top above the frame", [&](auto& f) { put32(f, inner + sif::stktop, ws.u32(inner + sif::stktop) + 12); }},
+      // The level below the oldest frame is the immediate-execution one.
+      {"the oldest frame's caller not at immediate execution",
+       [&](auto& f) { put16(f, outer + sif::istate, uint16_t(ws.u16(outer + sif::istate) & ~IS_IMMED)); }},
+      // A saved token the parser goes on with: one of the system-variable
+      // class names a system variable (or ⎕, ⍞, a shared variable), a
+      // branch holds the arrow or a control keyword.
+      {"a saved token of the system-variable class naming a user variable",
+       [&](auto& f) {
+         const uint16_t s = uint16_t((entry_of(a, "S") - symtab) / 8);
+         const uint8_t token[6] = {SC_SYSVAR, 0, uint8_t(s >> 8), uint8_t(s), 0, 0};
+         std::memcpy(f.data() + at(inner + sif::tokcls), token, 6);
+       }},
+      {"a saved branch token holding an assignment arrow",
+       [&](auto& f) {
+         const uint8_t token[6] = {SC_BRANCH, 0, 44, 183, 0, 0};
+         std::memcpy(f.data() + at(inner + sif::tokcls), token, 6);
+       }},
   };
   Workspace t(kSize);
   test::run_lines(t, {"KEEP←⍳5"});
@@ -543,6 +560,37 @@ TEST(WsImage, AnImageTakenAtAnInputPromptLoads) {
   std::memcpy(&executing, image.data() + istate.off, 2);
   executing |= IS_XEQ;
   std::memcpy(damaged.data() + istate.off, &executing, 2);
+  EXPECT_EQ(test::load_bytes(damaged, t.ws()), ConvertError::Invalid);
+}
+
+// A value the line has computed before asking for input lies in a stack
+// entry that owns it: the image loads and the line completes; the same
+// entry claiming not to own it (it would be overwritten while the object
+// still names its slot) is refused.
+TEST(WsImage, AnEntryHoldingItsOwnValueSaysSo) {
+  Workspace a(kSize);
+  test::run_lines(a, {"∇Z←ASK X", "Z←⎕+X×2", "∇"});
+  std::vector<uint8_t> image;
+  wsoff owning = 0;  // its place in the image
+  a.task().hooks.linein = [&](const uint8_t*&) -> int32_t {
+    const Ws& ws = a.ws();
+    image = test::image_of(a.ws());
+    for (wsoff e = ws[stktop]; e + ent::SIZE <= ws[stkbase] && owning == 0; e++) {
+      const wsoff v = ws.u32(e + ent::value);
+      if ((ws.u8(e + ent::cls) & ent::OWNS) && v >= usersyms && v < ws[heaptop] && ws.u32(v - 4) == e &&
+          (ws.u8(v + obj::state) & obj::KIND_MASK) == OWN_STACK)
+        owning = ws[heaptop] + (e - ws[stktop]);
+    }
+    return -1;
+  };
+  test::run_lines(a, {"ASK 3"});
+  ASSERT_NE(owning, 0u);
+  Workspace t(kSize);
+  ASSERT_EQ(test::load_bytes(image, t.ws()), ConvertError::None);
+  EXPECT_EQ(test::run_lines(t, {"5"}), "11\n");
+  EXPECT_HEAP_OK(t.ws());
+  std::vector<uint8_t> damaged = image;
+  damaged[owning] &= uint8_t(~ent::OWNS);
   EXPECT_EQ(test::load_bytes(damaged, t.ws()), ConvertError::Invalid);
 }
 
@@ -729,6 +777,24 @@ TEST(WsImage, AKeptImageReplays) {
   Workspace t(kSize);
   if (test::load_bytes(file, t.ws()) != ConvertError::None) return;
   EXPECT_EQ(test::use_loaded(t), "");
+}
+
+// Dimensions whose product passes 2^64 do not wrap to an empty array that
+// holds no data: the display would read that many elements.
+TEST(WsImage, DimensionsWhoseProductWouldWrapAreRefused) {
+  // A Boolean array of shape 2^20 2^20 2^24 with no data behind it.
+  std::vector<uint8_t> value(24, 0);
+  const uint32_t size = 24, dims[3] = {1u << 20, 1u << 20, 1u << 24};
+  std::memcpy(value.data() + obj::size, &size, 4);
+  value[obj::type] = T_BOOL;
+  const uint16_t rank4 = 12;
+  std::memcpy(value.data() + obj::rank4, &rank4, 2);
+  std::memcpy(value.data() + obj::dims, dims, 12);
+  EXPECT_FALSE(value_sound(value.data(), value.size()));
+  // With a zero among them the array is empty, and sound.
+  const uint32_t empty[3] = {1u << 20, 0, 1u << 24};
+  std::memcpy(value.data() + obj::dims, empty, 12);
+  EXPECT_TRUE(value_sound(value.data(), value.size()));
 }
 
 TEST(WsImage, SwappedValuesOfEveryType) {
