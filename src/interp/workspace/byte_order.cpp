@@ -171,7 +171,7 @@ uint32_t statements_end(const uint8_t* line, uint32_t size) {
   }
 }
 
-bool visit_symbol_refs(uint8_t* line, uint32_t size, const std::function<bool(uint8_t* ref)>& visit) {
+bool walk_tokens(const uint8_t* line, uint32_t size, const TokenVisit& visit) {
   uint32_t pos = tl::body;
   for (;;) {
     uint32_t len, field;
@@ -184,11 +184,12 @@ bool visit_symbol_refs(uint8_t* line, uint32_t size, const std::function<bool(ui
     while (after > begin) {
       const uint8_t b = line[after - 1];
       if ((b & 1) == 0) {
-        if (after - begin < 2 || !visit(line + after - 2)) return false;
+        if (after - begin < 2 || !visit({after - 2, after, begin, Token::Ref})) return false;
         after -= 2;
         continue;
       }
       if (b != K_COMMENT && b != K_BOOL && b != K_INT && b != K_FLT && b != K_STR && b != K_DQSTR) {
+        if (!visit({after - 1, after, begin, Token::Code})) return false;
         after -= 1;
         continue;
       }
@@ -206,10 +207,28 @@ bool visit_symbol_refs(uint8_t* line, uint32_t size, const std::function<bool(ui
       }
       const uint64_t bytes = b == K_BOOL ? 4 * ((n + 31) / 32) : b == K_INT ? 4 * n : b == K_FLT ? 8 * n : n;
       if (bytes > cur - begin) return false;
+      if (!visit({cur - uint32_t(bytes), after, begin, Token::Constant})) return false;
       after = cur - uint32_t(bytes);
     }
+    if (!visit({begin - 1, begin, begin, Token::Code})) return false;  // the start code
     pos += len;
   }
+}
+
+bool visit_symbol_refs(uint8_t* line, uint32_t size, const std::function<bool(uint8_t* ref)>& visit) {
+  return walk_tokens(line, size, [&](const TokenAt& t) { return t.kind != Token::Ref || visit(line + t.start); });
+}
+
+bool token_cursor_sound(const uint8_t* line, uint32_t size, uint32_t cursor) {
+  // The parser stands at a token's end (the next token it reads) or start
+  // (the token just read, the start code included), or just past a
+  // constant's type byte (its count and data not yet read).
+  bool found = false;
+  const bool walked = walk_tokens(line, size, [&](const TokenAt& t) {
+    found = found || cursor == t.end || cursor == t.start || (t.kind == Token::Constant && cursor == t.end - 1);
+    return true;
+  });
+  return walked && found;
 }
 
 bool token_line_sound(const uint8_t* line, uint32_t size, const std::function<bool(uint16_t ref)>& named) {

@@ -8,7 +8,7 @@
 
 #include "interp/kernel/control.h"
 #include "interp/kernel/defined_fn.h"
-#include "interp/kernel/sctab.h"
+#include "interp/kernel/parser_tables.h"
 #include "interp/kernel/si_frames.h"
 #include "interp/kernel/symtab.h"
 #include "interp/kernel/sysvars.h"
@@ -461,6 +461,18 @@ bool function_sound(wsoff fn, uint16_t ref, uint8_t kind, const HeapMap& heap, c
 }
 
 // An object held in `slot` and owned through it, with the owner kind given.
+// Classes of the marks of a line, which only a token read from it gives
+// (the closing parenthesis, which the parser also makes of its own, aside).
+bool is_mark_class(uint8_t c) {
+  switch (c) {
+    case SC_ASSIGN: case SC_BRANCH: case SC_SEMI: case SC_REDOP: case SC_DOT:
+    case SC_LINESTART: case SC_LPAREN: case SC_LBRACKET: case SC_EACH:
+      return true;
+    default:
+      return false;
+  }
+}
+
 bool owned_by(wsoff o, wsoff owner, uint8_t kind, const HeapMap& heap, const Ws& img) {
   return heap.is_object(o) && img.u32(o - 4) == owner &&
          (img.u8(o + obj::state) & (obj::FREE | obj::KIND_MASK)) == kind;
@@ -652,10 +664,21 @@ int check_integrity(const Ws& img) {
       // claiming the slot.
       if (!(img.u8(e + ent::cls) & ent::OWNS) && v != 0 && owned_by(v, e, OWN_STACK, heap, img)) return false;
       if ((img.u8(e + ent::cls) & 0x7f) == SC_SYSVAR && !sysvar_entry_sound(e)) return false;
-      // A branch entry holds the arrow or a control keyword.
-      if (const uint8_t code = img.u8(e + ent::value + 1);
-          (img.u8(e + ent::cls) & 0x7f) == SC_BRANCH && code != ST_ARROW && _sc_primitives[code >> 1] == SCL_NONE)
-        return false;
+      // A value or function that the entry does not own is a name: a
+      // reference to an entry of the table.
+      if (const uint8_t c = img.u8(e + ent::cls);
+          !(c & ent::OWNS) && (c == SC_VALUE || c == SC_FNNAME || c == SC_NILADIC)) {
+        const uint16_t ref = uint16_t(img.u8(e + ent::value) << 8 | img.u8(e + ent::value + 1));
+        if (ref % 2 != 0 || !named(ref)) return false;
+      }
+      // A mark read from a line (an arrow or a keyword, a bracket, a
+      // parenthesis, a semicolon, an operator or the start code) holds its
+      // token, of the class that token reads as: the parser goes on from the
+      // class, and a branch or operator reads its code.
+      if (const uint8_t c = img.u8(e + ent::cls); is_mark_class(c)) {
+        const uint8_t code = img.u8(e + ent::value + 1);
+        if (!(code & 1) || _optran[code >> 1] != c) return false;
+      }
     }
     return true;
   };
@@ -720,9 +743,10 @@ int check_integrity(const Ws& img) {
     for (wsoff rec = lowest; rec < F; rec += lr::SIZE)
       if (!record_sound(rec, F)) return 17;
     if (!holds_own(F + sif::curline) || !holds_own(F + sif::deadman)) return 17;
-    // The saved token cursor lies inside the saved line.
+    // The saved token cursor stands where the parser can stand in the
+    // saved line.
     if (const wsoff line = img.u32(F + sif::curline);
-        line != 0 && (img.u32(F + sif::linecur) & 0x7fffffffu) > img.u32(line + obj::size))
+        line != 0 && !token_cursor_sound(img.p(line), img.u32(line + obj::size), img.u32(F + sif::linecur) & 0x7fffffffu))
       return 17;
     if (!entries_sound(F + sif::tokcls, F + sif::tokcls + ent::SIZE)) return 17;
     chain.push_back(F);
@@ -822,6 +846,11 @@ int check_integrity(const Ws& img) {
           break;
         }
     if (!is_function_kind(kind & 0x7f)) return 17;
+    // Its frame state keeps the kind the function was called as, which
+    // says how its result meets the caller's line when it ends (a niladic
+    // function's result is read as a token): only a new header changes it,
+    // and that marks the level (line -1).
+    if (((v.fstate >> 24) & 0x7f) != (kind & 0x7f)) return 17;
   }
   if (!entries_sound(below, top - 4) || !entries_sound(tokcls.off, tokcls.off + ent::SIZE)) return 17;
   // An open definition: the place of its name holds no value or a sound

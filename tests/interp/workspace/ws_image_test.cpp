@@ -514,6 +514,32 @@ TEST(WsImage, DamagedStateOfSuspendedFunctionsIsRefused) {
          const uint8_t token[6] = {SC_BRANCH, 0, 44, 183, 0, 0};
          std::memcpy(f.data() + at(inner + sif::tokcls), token, 6);
        }},
+      {"a saved start code read as a reduction",
+       [&](auto& f) {
+         const uint8_t token[6] = {SC_REDOP, 0, 11, 1, 0, 0};
+         std::memcpy(f.data() + at(inner + sif::tokcls), token, 6);
+       }},
+      {"a saved name beyond the symbol table",
+       [&](auto& f) {
+         const uint8_t token[6] = {SC_NILADIC, 0, 0x7f, 0xfe, 0, 0};
+         std::memcpy(f.data() + at(inner + sif::tokcls), token, 6);
+       }},
+      // The caller's function was called as what it is (a niladic
+      // function's result would be read as a token of the line).
+      {"a caller's function called as niladic",
+       [&](auto& f) { put32(f, inner + sif::fnstate, ws.u32(inner + sif::fnstate) & 0x00ffffffu); }},
+      // The caller goes on reading its line from the saved cursor.
+      {"a saved cursor inside a name",
+       [&](auto& f) {
+         const wsoff line = ws.u32(inner + sif::curline);
+         uint32_t inside = 0;
+         walk_tokens(ws.p(line), obj_size(ws, line), [&](const TokenAt& t) {
+           if (t.kind == Token::Ref) inside = t.start + 1;
+           return true;
+         });
+         ASSERT_NE(inside, 0u);
+         put32(f, inner + sif::linecur, (ws.u32(inner + sif::linecur) & 0x80000000u) | inside);
+       }},
   };
   Workspace t(kSize);
   test::run_lines(t, {"KEEP←⍳5"});
@@ -561,6 +587,33 @@ TEST(WsImage, AnImageTakenAtAnInputPromptLoads) {
   executing |= IS_XEQ;
   std::memcpy(damaged.data() + istate.off, &executing, 2);
   EXPECT_EQ(test::load_bytes(damaged, t.ws()), ConvertError::Invalid);
+}
+
+// Images taken at the ⎕: prompt inside executes, ⎕EA and ⎕EC (the levels'
+// saved tokens and cursors, their marks and names, all as the parser left
+// them) load, and the answer typed after the load completes each level.
+TEST(WsImage, AnImageTakenInsideExecutesLoads) {
+  const struct {
+    const char* call;
+    const char* result;
+  } cases[] = {{"MID 1", "6\n"}, {"⎕EC 'MID 3'", " 1  0 0  8 \n"}};
+  for (const auto& c : cases) {
+    Workspace a(kSize);
+    test::run_lines(a, {"∇Z←ASK X", "Z←⎕+X", "∇"});
+    test::run_lines(a, {"∇R←OUTER X;L", "L←X", "R←0 ⎕EA '⍎''ASK L'''", "∇"});
+    test::run_lines(a, {"∇R←MID X", "R←⍎'OUTER X'", "∇"});
+    std::vector<uint8_t> image;
+    a.task().hooks.linein = [&](const uint8_t*&) -> int32_t {
+      if (image.empty()) image = test::image_of(a.ws());
+      return -1;
+    };
+    test::run_lines(a, {c.call});
+    ASSERT_FALSE(image.empty()) << c.call;
+    Workspace t(kSize);
+    ASSERT_EQ(test::load_bytes(image, t.ws()), ConvertError::None) << c.call;
+    EXPECT_EQ(test::run_lines(t, {"5", "⍴⎕LC"}), std::string(c.result) + "0\n") << c.call;
+    EXPECT_HEAP_OK(t.ws());
+  }
 }
 
 // A value the line has computed before asking for input lies in a stack
