@@ -663,6 +663,8 @@ int check_integrity(const Ws& img) {
       // not own is overwritten without freeing, and the object left
       // claiming the slot.
       if (!(img.u8(e + ent::cls) & ent::OWNS) && v != 0 && owned_by(v, e, OWN_STACK, heap, img)) return false;
+      // A class the parser knows (its binding table has a row for each).
+      if ((img.u8(e + ent::cls) & 0x7f) > SC_BOUNDLEFT && (img.u8(e + ent::cls) & 0x7f) != SC_CONTROL) return false;
       if ((img.u8(e + ent::cls) & 0x7f) == SC_SYSVAR && !sysvar_entry_sound(e)) return false;
       // A value or function that the entry does not own is a name: a
       // reference to an entry of the table.

@@ -519,6 +519,11 @@ TEST(WsImage, DamagedStateOfSuspendedFunctionsIsRefused) {
          const uint8_t token[6] = {SC_REDOP, 0, 11, 1, 0, 0};
          std::memcpy(f.data() + at(inner + sif::tokcls), token, 6);
        }},
+      {"a saved token of no class",
+       [&](auto& f) {
+         const uint8_t token[6] = {31, 0, 11, 1, 0, 0};
+         std::memcpy(f.data() + at(inner + sif::tokcls), token, 6);
+       }},
       {"a saved name beyond the symbol table",
        [&](auto& f) {
          const uint8_t token[6] = {SC_NILADIC, 0, 0x7f, 0xfe, 0, 0};
