@@ -28,13 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::vector<uint8_t> file(data, data + size);
   if (test::load_bytes(file, w->ws()) != ConvertError::None) return 0;
   if (check_integrity(w->ws()) != 0 || !test::verify_heap(w->ws()).empty()) std::abort();
-  try {
-    test::run_lines(*w, test::kShowAll);
-    test::run_lines(*w, {"→", "→", "→", "⍳3"});
-  } catch (const test::SysErrorSeen&) {
-    std::abort();
-  }
-  if (!test::verify_heap(w->ws()).empty()) std::abort();
+  if (!test::use_loaded(*w).empty()) std::abort();
   siclr(w->ws());
   return 0;
 }

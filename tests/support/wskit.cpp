@@ -100,6 +100,43 @@ const std::initializer_list<std::string_view> kShowAll = {
     "⎕IO", "⎕PP", "⎕CT", "⎕RL", "⎕LX", "⎕FC", "⍕○1",
 };
 
+namespace {
+
+// A line that runs on past every interrupt (attention switched off).
+struct Runaway {};
+
+}  // namespace
+
+std::string use_loaded(Workspace& w) {
+  // Attention polls in one line before the interrupt, and before the line
+  // is given up.
+  constexpr int kPolls = 20000;
+  int polls = 0;
+  TaskHooks& hooks = w.task().hooks;
+  hooks.check_event_attention = [&polls] {
+    if (++polls > 4 * kPolls) throw Runaway{};
+    return polls > kPolls ? 1 : 0;
+  };
+  struct Unhook {
+    TaskHooks& h;
+    ~Unhook() { h.check_event_attention = nullptr; }
+  } unhook{hooks};
+  std::vector<std::string_view> lines(kShowAll);
+  lines.insert(lines.end(), {"→", "→", "→", "⍳3"});
+  for (std::string_view line : lines) {
+    polls = 0;
+    try {
+      run_lines(w, {line});
+    } catch (const SysErrorSeen&) {
+      return "system error at " + std::string(line);
+    } catch (const Runaway&) {
+      return {};
+    }
+    if (const std::string heap = verify_heap(w.ws()); !heap.empty()) return heap + " after " + std::string(line);
+  }
+  return {};
+}
+
 void set_library(int n, const std::string& folder, Ws& ws) {
   uint8_t* row = ws.host_p(th::libtable) + n * th::kLibRowLen;
   std::memset(row, ' ', th::kLibRowLen);

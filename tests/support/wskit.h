@@ -27,6 +27,13 @@ extern const std::initializer_list<std::string_view> kFillLines;
 // Lines whose output shows every object fill_workspace made.
 extern const std::initializer_list<std::string_view> kShowAll;
 
+// Uses a loaded workspace: shows every value kShowAll names and leaves its
+// suspended functions (→). Returns empty, or the system error or damaged
+// heap met and the line that met it. A function that loops for ever (a
+// damaged one may, as a sound one can) is interrupted as a user would, and
+// a line that runs on even so is given up.
+std::string use_loaded(Workspace& w);
+
 // Sets row n of the task's library table (⎕MOUNT) to a folder.
 void set_library(int n, const std::string& folder, Ws& ws);
 // A counted name in the internal code (its length, then its characters).

@@ -80,8 +80,10 @@ bool walk_value(uint8_t* value, uint64_t avail, bool top, bool swap) {
     uint64_t n = 1;
     for (uint32_t i = 0; i < r4; i += 4) {
       if (swap) swap_long(o + obj::dims + i);
-      n *= rd32(o + obj::dims + i);
-      if (n > kCountCap) n = kCountCap;
+      // Capped before it can wrap: a wrapped count could come to 0 and
+      // pass an array whose dimensions claim elements it does not hold.
+      const uint32_t d = rd32(o + obj::dims + i);
+      n = d != 0 && n > kCountCap / d ? kCountCap : n * d;
     }
     const uint8_t type = o[obj::type];
     if (!known_type(type)) return false;
@@ -169,7 +171,7 @@ uint32_t statements_end(const uint8_t* line, uint32_t size) {
   }
 }
 
-bool visit_symbol_refs(uint8_t* line, uint32_t size, const std::function<bool(uint8_t* ref)>& visit) {
+bool walk_tokens(const uint8_t* line, uint32_t size, const TokenVisit& visit) {
   uint32_t pos = tl::body;
   for (;;) {
     uint32_t len, field;
@@ -182,11 +184,12 @@ bool visit_symbol_refs(uint8_t* line, uint32_t size, const std::function<bool(ui
     while (after > begin) {
       const uint8_t b = line[after - 1];
       if ((b & 1) == 0) {
-        if (after - begin < 2 || !visit(line + after - 2)) return false;
+        if (after - begin < 2 || !visit({after - 2, after, begin, Token::Ref})) return false;
         after -= 2;
         continue;
       }
       if (b != K_COMMENT && b != K_BOOL && b != K_INT && b != K_FLT && b != K_STR && b != K_DQSTR) {
+        if (!visit({after - 1, after, begin, Token::Code})) return false;
         after -= 1;
         continue;
       }
@@ -204,14 +207,35 @@ bool visit_symbol_refs(uint8_t* line, uint32_t size, const std::function<bool(ui
       }
       const uint64_t bytes = b == K_BOOL ? 4 * ((n + 31) / 32) : b == K_INT ? 4 * n : b == K_FLT ? 8 * n : n;
       if (bytes > cur - begin) return false;
+      if (!visit({cur - uint32_t(bytes), after, begin, Token::Constant})) return false;
       after = cur - uint32_t(bytes);
     }
+    if (!visit({begin - 1, begin, begin, Token::Code})) return false;  // the start code
     pos += len;
   }
 }
 
+bool visit_symbol_refs(uint8_t* line, uint32_t size, const std::function<bool(uint8_t* ref)>& visit) {
+  return walk_tokens(line, size, [&](const TokenAt& t) { return t.kind != Token::Ref || visit(line + t.start); });
+}
+
+bool token_cursor_sound(const uint8_t* line, uint32_t size, uint32_t cursor) {
+  // The parser stands at a token's end (the next token it reads) or start
+  // (the token just read, the start code included), or just past a
+  // constant's type byte (its count and data not yet read).
+  bool found = false;
+  const bool walked = walk_tokens(line, size, [&](const TokenAt& t) {
+    found = found || cursor == t.end || cursor == t.start || (t.kind == Token::Constant && cursor == t.end - 1);
+    return true;
+  });
+  return walked && found;
+}
+
 bool token_line_sound(const uint8_t* line, uint32_t size, const std::function<bool(uint16_t ref)>& named) {
-  if (size < tl::body + 2) return false;
+  // A line holds one statement at least (an empty one is its start code
+  // alone): the parser begins at the end of the first.
+  uint32_t first, field;
+  if (!statement_at(line, size, tl::body, first, field) || first == 0) return false;
   const uint16_t label = rd16(line + tl::label);
   if (label != 0 && (label % 2 != 0 || !named(label))) return false;
   return visit_symbol_refs(const_cast<uint8_t*>(line), size, [&](uint8_t* ref) { return named(be16(ref)); });

@@ -67,12 +67,28 @@ class HeapMap {
 // `size` long): the offset just past their terminating zero length, or 0
 // when they do not lie whole inside the object.
 uint32_t statements_end(const uint8_t* line, uint32_t size);
-// Walks the tokens of every statement of a token line backwards, handing
-// each symbol reference (two bytes, most significant first) to `visit`;
-// false when a statement, a constant's count or `visit` fails.
+// A token of a statement: where it starts and ends (offsets in the line),
+// where the statement's tokens begin (just past its start code), and its
+// kind.
+enum class Token : uint8_t { Ref, Code, Constant };
+struct TokenAt {
+  uint32_t start, end, begin;
+  Token kind;
+};
+using TokenVisit = std::function<bool(const TokenAt&)>;
+// Walks the tokens of every statement of a token line backwards, as the
+// parser reads them, handing each to `visit`, the start code last; false when a statement, a
+// constant's count or `visit` fails.
+bool walk_tokens(const uint8_t* line, uint32_t size, const TokenVisit& visit);
+// The same walk, handing each symbol reference (two bytes, most significant
+// first) to `visit`.
 bool visit_symbol_refs(uint8_t* line, uint32_t size, const std::function<bool(uint8_t* ref)>& visit);
-// Every statement's tokens lie inside it, constants with their counts, and
-// every symbol reference (and the line's label) is one that `named` accepts.
+// A saved token cursor of the line stands where the parser can stand: at a
+// token's end or start, or just past a constant's type byte.
+bool token_cursor_sound(const uint8_t* line, uint32_t size, uint32_t cursor);
+// The line holds at least one statement, every statement's tokens lie
+// inside it, constants with their counts, and every symbol reference (and
+// the line's label) is one that `named` accepts.
 bool token_line_sound(const uint8_t* line, uint32_t size, const std::function<bool(uint16_t ref)>& named);
 
 // The layouts of a defined function's objects: the current one, and the

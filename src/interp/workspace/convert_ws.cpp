@@ -4,17 +4,22 @@
 #include "interp/workspace/convert_ws.h"
 
 #include <cstring>
+#include <vector>
 
 #include "interp/kernel/control.h"
 #include "interp/kernel/defined_fn.h"
+#include "interp/kernel/parser_tables.h"
 #include "interp/kernel/si_frames.h"
 #include "interp/kernel/symtab.h"
 #include "interp/kernel/sysvars.h"
 #include "interp/kernel/tokline.h"
 #include "interp/kernel/wsobj.h"
 #include "interp/scalar/flt80.h"
+#include "interp/scalar/scalar_dispatch.h"
+#include "interp/structural/execute.h"
 #include "interp/sysfn/defn_edit.h"
 #include "interp/sysfn/defn_si.h"
+#include "interp/sysfn/transfer.h"
 #include "interp/workspace/byte_order.h"
 #include "interp/workspace/syscmd.h"
 #include "interp/workspace/ws_image.h"
@@ -370,21 +375,28 @@ ConvertError convert_ws(uint32_t file_size, Ws& img) {
   clear_local_data(img);
   // Steps within one line that no save can come between: an executed line
   // that its call is to begin, a user message for the error being reported,
-  // a file command under way, output captured into the free space, a
-  // trace prefix or branch pending (the display and execution flags).
+  // a file command under way, output captured into the free space (and its
+  // overflow), a trace prefix or branch pending (the display and execution
+  // flags); results built in the nesting area, a scalar function's element
+  // path, numbers scanned from text, a transfer form being fixed, a )COPY's
+  // list of names not copied, a selective-specification target being
+  // evaluated (an error would take these for the operation they describe).
   img[sflags] &= uint8_t(~(SESS_XEQLINE | 0x02 | cmd::STATUS_FILECMD));
   img[dflags] = 0;
   img[xflags] = 0;
+  img[istate] &= uint16_t(~(IS_CAPTURE | IS_OVERFLOW));
+  img[eflags] &= uint8_t(~(0x01 | EF_ELEMENT_PATH | 0x10 | EF_TRANSFER | cmd::EF_NOTCOPIED));
+  img[eflags2] = 0;
   // No new names are being laid below the stack between two lines (fxnms
   // would take what lies there for names).
   img[lnametop] = img[stktop] & ~3u;
   // A workspace without a state indicator starts at rest: no execution,
-  // input, capture, trap or transfer of the saving session is in progress.
+  // input, capture or trap of the saving session is in progress.
   if (img[sitop] == img[stkbase] - 4) {
     img[istate] = uint16_t((img[istate] & IS_DEFN) | IS_IMMED);
     img[trapst] = 0;
     img[curfn] = 0;
-    img[eflags] &= uint8_t(~0x20);
+    img[lclchain] = 0;
   }
   return ConvertError::None;
 }
@@ -418,14 +430,25 @@ bool header_sound(wsoff fn, uint32_t lines, uint16_t ref, uint8_t kind, const Ws
   return level >= 0 && uint32_t(level) <= lines;
 }
 
+// A label names a user entry that is not a system name: the call
+// localises it and gives it the line number as its value, which a system
+// variable's entry or a system function's name cannot hold.
+bool label_sound(uint16_t label, const Ws& img) {
+  if (label == 0) return true;
+  if (label / 2u < img::kSysEntries) return false;
+  const uint8_t k = img.u8(symentry(label) + se::kind) & 0x7f;
+  return k != K_SYSVAR && k != K_SYSNILADIC && k != K_SYSFN;
+}
+
 // A function's objects from its header: each a token line the heap holds,
 // owned through the link of the object before it; the header names the
-// entry `ref` and its kind.
+// entry `ref` and its kind, and each line's label is a user name.
 bool function_sound(wsoff fn, uint16_t ref, uint8_t kind, const HeapMap& heap, const Named& named, const Ws& img) {
   wsoff o = fn;
   uint32_t lines = 0;
   for (uint32_t steps = (heap.top() - heap.start()) / 4; steps-- != 0; lines++) {
     if (!token_line_sound(img.p(o), img.u32(o + obj::size), named)) return false;
+    if (o != fn && !label_sound(img.u16(o + tl::label), img)) return false;
     const wsoff next = img.u32(o + tl::next);
     if (next == 0) return header_sound(fn, lines, ref, kind, img);
     if (!heap.is_object(next) || img.u32(next - 4) != o ||
@@ -438,6 +461,18 @@ bool function_sound(wsoff fn, uint16_t ref, uint8_t kind, const HeapMap& heap, c
 }
 
 // An object held in `slot` and owned through it, with the owner kind given.
+// Classes of the marks of a line, which only a token read from it gives
+// (the closing parenthesis, which the parser also makes of its own, aside).
+bool is_mark_class(uint8_t c) {
+  switch (c) {
+    case SC_ASSIGN: case SC_BRANCH: case SC_SEMI: case SC_REDOP: case SC_DOT:
+    case SC_LINESTART: case SC_LPAREN: case SC_LBRACKET: case SC_EACH:
+      return true;
+    default:
+      return false;
+  }
+}
+
 bool owned_by(wsoff o, wsoff owner, uint8_t kind, const HeapMap& heap, const Ws& img) {
   return heap.is_object(o) && img.u32(o - 4) == owner &&
          (img.u8(o + obj::state) & (obj::FREE | obj::KIND_MASK)) == kind;
@@ -531,7 +566,9 @@ int check_integrity(const Ws& img) {
     for (uint32_t c = 1; c < len; c++)
       if (!name_char(chars[c])) return 6;
     const uint8_t k = img.u8(e + se::kind) & 0x7f;
-    if (k > K_NOVALUE) return 7;
+    // The system variables have their own entries: a user entry of their
+    // kind would be read as one of them.
+    if (k > K_NOVALUE || k == K_SYSVAR) return 7;
     // A name without value holds none.
     if (k == K_NOVALUE && img.u32(e + se::value) != 0) return 8;
     // A name that has a value or a localised meaning counts at least that
@@ -600,6 +637,17 @@ int check_integrity(const Ws& img) {
   for (wsoff slot : {wsoff(curline.off), wsoff(lastline.off), wsoff(fxvalue.off), wsoff(tfvalue.off)})
     if (!holds_own(slot)) return 19;
   if (const wsoff line = img[curline]; line != 0 && img[linecur] > img.u32(line + obj::size)) return 19;
+  // An entry of the system-variable class names ⎕ or ⍞, a system
+  // variable's own entry or a shared variable: reading or assigning it
+  // reads that entry.
+  auto sysvar_entry_sound = [&](wsoff e) {
+    const uint8_t code = img.u8(e + ent::value + 1);
+    if (code == TOK_QUAD || code == TOK_QQUAD) return true;
+    const uint16_t ref = uint16_t(img.u8(e + ent::value) << 8 | code);
+    if (ref % 2 != 0) return false;
+    if (ref / 2u < kSysVars) return true;
+    return named(ref) && (img.u8(symentry(ref) + se::kind) & 0x7f) == K_SHARED;
+  };
   // The state-indicator chain: frames newest first, each with its records
   // and saved stack top inside the stack, ending at the zero word; the line
   // and pending temporary each frame keeps are its own. Between the frames
@@ -611,6 +659,28 @@ int check_integrity(const Ws& img) {
     for (wsoff e = from; e < to; e += ent::SIZE) {
       const wsoff v = img.u32(e + ent::value);
       if ((img.u8(e + ent::cls) & ent::OWNS) && v != 0 && !owned_by(v, e, OWN_STACK, heap, img)) return false;
+      // An object the entry owns says so in its class: an entry that does
+      // not own is overwritten without freeing, and the object left
+      // claiming the slot.
+      if (!(img.u8(e + ent::cls) & ent::OWNS) && v != 0 && owned_by(v, e, OWN_STACK, heap, img)) return false;
+      // A class the parser knows (its binding table has a row for each).
+      if ((img.u8(e + ent::cls) & 0x7f) > SC_BOUNDLEFT && (img.u8(e + ent::cls) & 0x7f) != SC_CONTROL) return false;
+      if ((img.u8(e + ent::cls) & 0x7f) == SC_SYSVAR && !sysvar_entry_sound(e)) return false;
+      // A value or function that the entry does not own is a name: a
+      // reference to an entry of the table.
+      if (const uint8_t c = img.u8(e + ent::cls);
+          !(c & ent::OWNS) && (c == SC_VALUE || c == SC_FNNAME || c == SC_NILADIC)) {
+        const uint16_t ref = uint16_t(img.u8(e + ent::value) << 8 | img.u8(e + ent::value + 1));
+        if (ref % 2 != 0 || !named(ref)) return false;
+      }
+      // A mark read from a line (an arrow or a keyword, a bracket, a
+      // parenthesis, a semicolon, an operator or the start code) holds its
+      // token, of the class that token reads as: the parser goes on from the
+      // class, and a branch or operator reads its code.
+      if (const uint8_t c = img.u8(e + ent::cls); is_mark_class(c)) {
+        const uint8_t code = img.u8(e + ent::value + 1);
+        if (!(code & 1) || _optran[code >> 1] != c) return false;
+      }
     }
     return true;
   };
@@ -652,7 +722,8 @@ int check_integrity(const Ws& img) {
       if (sysvar != SV_LX && sysvar != SV_FC) return sysvar_value_ok(sysvar, v);
       return v == 0 || (owned_by(v, rec, OWN_SYM, heap, img) && value_sound(img.p(v), img.u32(v + obj::size)));
     }
-    if (kind_without_object(k) || k == K_SYSVAR || v == 0) return true;
+    if (k == K_SYSVAR) return false;
+    if (kind_without_object(k) || v == 0) return true;
     if (!owned_by(v, rec, OWN_SYM, heap, img)) return false;
     if ((k == K_VAR || k == K_LABEL) && !value_sound(img.p(v), img.u32(v + obj::size))) return false;
     return !is_function_kind(k) || function_sound(v, ref, k, heap, named, img);
@@ -660,11 +731,13 @@ int check_integrity(const Ws& img) {
   if (img.u8(immlcl) == lcl::MARKER && !level_sound(immlcl)) return 19;
   wsoff link = img[sitop];
   wsoff below = sp;
+  std::vector<wsoff> chain;  // the frames, newest first
   for (uint32_t frames = (top - sp) / sif::SIZE + 1; link != top - 4; frames--) {
     if (frames == 0 || link < sp + sif::link || uint64_t(link) + 8 > top) return 17;
     const wsoff F = link - sif::link;
+    // A frame keeps the stack top it was built at, just above its link.
     const uint32_t next = img.u32(link), saved = img.u32(F + sif::stktop);
-    if (next <= link || next > top - 4 || saved < sp || saved > top) return 17;
+    if (next <= link || next > top - 4 || saved != link + 4) return 17;
     const uint32_t records = frame_records(F, img);
     if (uint64_t(lr::SIZE) * records > F - below) return 17;
     const wsoff lowest = F - lr::SIZE * records;
@@ -672,18 +745,119 @@ int check_integrity(const Ws& img) {
     for (wsoff rec = lowest; rec < F; rec += lr::SIZE)
       if (!record_sound(rec, F)) return 17;
     if (!holds_own(F + sif::curline) || !holds_own(F + sif::deadman)) return 17;
-    // The saved token cursor lies inside the saved line.
+    // The saved token cursor stands where the parser can stand in the
+    // saved line.
     if (const wsoff line = img.u32(F + sif::curline);
-        line != 0 && (img.u32(F + sif::linecur) & 0x7fffffffu) > img.u32(line + obj::size))
+        line != 0 && !token_cursor_sound(img.p(line), img.u32(line + obj::size), img.u32(F + sif::linecur) & 0x7fffffffu))
       return 17;
     if (!entries_sound(F + sif::tokcls, F + sif::tokcls + ent::SIZE)) return 17;
+    chain.push_back(F);
     below = link + 4;
     link = next;
+  }
+  // Each level's registers (the current ones, then those each frame saved)
+  // against the frame that ending the level pops, the next one down the
+  // chain (none below the oldest: the immediate-execution level).
+  struct Level {
+    uint16_t state;
+    uint32_t fstate;
+    uint16_t fn;
+    wsoff place;
+    int32_t lineno;
+    uint32_t trap;
+    uint8_t kind;
+  };
+  // Where a function's definition is found: no place, a user entry, or a
+  // record in the stack.
+  auto place_ok = [&](wsoff place) {
+    return place == 0 ||
+           (place >= usersyms && place < usersyms + se::SIZE * n && (place - usersyms) % se::SIZE == 0) ||
+           (place >= sp && uint64_t(place) + lr::SIZE <= top);
+  };
+  // The record of `fn` below a frame, or 0.
+  auto record_of = [&](uint16_t fn, wsoff F) {
+    wsoff found = 0;
+    for (uint32_t r = 1; r <= frame_records(F, img); r++)
+      if (const wsoff rec = F - lr::SIZE * r; img.u8(rec + lr::kind) < 128 && img.u16(rec + lr::token) == fn)
+        found = rec;
+    return found;
+  };
+  // Definition mode, in any level's state, is kept as frames end. (With no
+  // frame the load starts at rest, whatever the registers say.)
+  bool defining = (img[istate] & IS_DEFN) || (img[dfnstate] & DS_OPEN);
+  const size_t levels = chain.empty() ? 0 : chain.size() + 1;
+  for (size_t i = 0; i < levels; i++) {
+    const wsoff saved = i == 0 ? 0 : chain[i - 1];
+    const Level v = i == 0 ? Level{img[istate], img[fnstate], img[curfn], img[lclchain], img[curlno], img[trapst],
+                                   img[lnkind]}
+                           : Level{img.u16(saved + sif::istate), img.u32(saved + sif::fnstate),
+                                   img.u16(saved + sif::curfn), img.u32(saved + sif::lclchain),
+                                   img.i32(saved + sif::curlno), img.u32(saved + sif::trapst),
+                                   img.u8(saved + sif::lnkind)};
+    // A save is made at the immediate-execution level (a suspended
+    // function's, an execute's or an input's): a line typed after the load
+    // ends as that level's line, not as a line of the newest function.
+    if (i == 0 && !(v.state & IS_IMMED)) return 17;
+    // An execute or input frame (type 1) is ended as one, which the level's
+    // state word (evaluating, and executing only then) and its frame state
+    // (kind 131) both say; a function's frame is ended by restoring its
+    // records. The immediate-execution level evaluates nothing.
+    const bool evaluating = v.state & IS_EVAL;
+    if ((v.state & IS_XEQ) && !evaluating) return 17;
+    if (v.state & IS_DEFN) defining = true;
+    // Output is captured only inside one operation, which calls nothing
+    // that builds a frame: a frame that gives capture back would send the
+    // level's output to where the capture pointer happens to point.
+    if (i != 0 && (v.state & (IS_CAPTURE | IS_OVERFLOW))) return 17;
+    if (!place_ok(v.place)) return 17;
+    // ⎕TF waits for the ⎕EC it called, in the frame just above its level.
+    if ((v.trap & TRAP_TF) && (i == 0 || img.u16(saved + sif::type) != 1)) return 17;
+    const bool eval_frame = i < chain.size() && img.u16(chain[i] + sif::type) == 1;
+    // A trap of ⎕EA or ⎕EC is set in the execute level it opens.
+    if ((v.trap & (TRAP_EA | TRAP_EC)) && !eval_frame) return 17;
+    // The level below the oldest frame is the immediate-execution one,
+    // evaluating nothing.
+    if (i == chain.size()) {
+      if (evaluating || !(v.state & IS_IMMED)) return 17;
+      continue;
+    }
+    if (eval_frame != ((v.fstate >> 24) == kEvalFrameKind) || (evaluating && !eval_frame)) return 17;
+    // An evaluation level is an input level, executing nothing, or an
+    // execute of a known kind; an ⎕EC's level holds its trap.
+    if (eval_frame) {
+      if (!(v.state & IS_XEQ) ? v.kind != XK_QUADIN : v.kind < XK_XEQ || v.kind > XK_EC) return 17;
+      if (v.kind == XK_EC && !(v.trap & TRAP_EC)) return 17;
+      continue;
+    }
+    // A function's level names the function by its user entry, and finds its
+    // definition there or in the record that saved it when the function
+    // localised its own name. Unless the function was erased or replaced
+    // (line -1), the definition it then sees, the one the newer frames
+    // hide, is a function.
+    if (v.fn / 2u < img::kSysEntries || !named(v.fn)) return 17;
+    const wsoff entry = symentry(v.fn);
+    if (v.place != entry && (v.place < sp || img.u8(v.place + lr::kind) != RK_NAME ||
+                             img.u16(v.place + lr::token) != v.fn))
+      return 17;
+    if (v.lineno == -1) continue;
+    uint8_t kind = img.u8(v.place == entry ? entry + se::kind : v.place + lr::saved);
+    if (v.place == entry)
+      for (size_t j = i; j-- != 0;)
+        if (const wsoff rec = record_of(v.fn, chain[j]); rec != 0) {
+          kind = img.u8(rec + lr::saved);
+          break;
+        }
+    if (!is_function_kind(kind & 0x7f)) return 17;
+    // Its frame state keeps the kind the function was called as, which
+    // says how its result meets the caller's line when it ends (a niladic
+    // function's result is read as a token): only a new header changes it,
+    // and that marks the level (line -1).
+    if (((v.fstate >> 24) & 0x7f) != (kind & 0x7f)) return 17;
   }
   if (!entries_sound(below, top - 4) || !entries_sound(tokcls.off, tokcls.off + ent::SIZE)) return 17;
   // An open definition: the place of its name holds no value or a sound
   // function.
-  if ((img[istate] & IS_DEFN) || (img[dfnstate] & DS_OPEN)) {
+  if (defining) {
     const wsoff place = img[dfnplace];
     const bool entry = place >= usersyms && place < usersyms + se::SIZE * n && (place - usersyms) % se::SIZE == 0;
     const bool record = place >= sp && uint64_t(place) + lr::SIZE <= top;

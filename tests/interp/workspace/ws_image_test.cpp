@@ -12,8 +12,12 @@
 #include "interp/kernel/heap.h"
 #include "interp/kernel/si_frames.h"
 #include "interp/kernel/symtab.h"
+#include "interp/kernel/sysvars.h"
+#include "interp/kernel/tokline.h"
 #include "interp/kernel/wsobj.h"
+#include "interp/structural/execute.h"
 #include "interp/sysfn/defn_si.h"
+#include "interp/sysfn/transfer.h"
 #include "interp/workspace/byte_order.h"
 #include "interp/workspace/convert_ws.h"
 #include "interp/workspace/supervisor.h"
@@ -390,6 +394,8 @@ TEST(WsImage, EachIntegrityRuleHasItsCode) {
       {16, [&](Ws& w) { w.w8(sv + obj::type, 6); }},
       {17, [&](Ws& w) { w.w32(w[sitop], w[sitop] - 8); }},
       {18, [&](Ws& w) { w.w16(fn + 18, 0x7000); }},
+      // A line without a statement (an empty one is its start code alone).
+      {18, [&](Ws& w) { w.w16(w.u32(fn + tl::next) + tl::body, 0); }},
       {18, [&](Ws& w) { w.w8(fn + obj::flags, 0); }},
       {19, [&](Ws& w) { w[lastline] = sv; }},
       {19, [&](Ws& w) { w[istate] |= IS_DEFN; w[dfnplace] = 1000; }},
@@ -405,22 +411,280 @@ TEST(WsImage, EachIntegrityRuleHasItsCode) {
   EXPECT_EQ(check_integrity(copy.ws()), 0);
 }
 
+// Damage the running code would trip over, each in a field the check reads:
+// the image is refused and the workspace left as it was.
+TEST(WsImage, DamagedStateOfSuspendedFunctionsIsRefused) {
+  Workspace a(kSize);
+  test::fill_workspace(a);
+  test::run_lines(a, {"∇Z←KIND X", "Z←⎕NC X", "∇"});
+  suspend(a);
+  settle(a.ws());
+  Ws& ws = a.ws();
+  const std::vector<uint8_t> image = test::image_of(ws);
+  ASSERT_EQ(test::convert_bytes(image, kSize), ConvertError::None);
+  // The place of a workspace offset in the file: the stack region follows
+  // the heap.
+  auto at = [&](wsoff o) { return o < ws[heaptop] ? o : ws[heaptop] + (o - ws[stktop]); };
+  auto put16 = [&](std::vector<uint8_t>& f, wsoff o, uint16_t v) { std::memcpy(f.data() + at(o), &v, 2); };
+  auto put32 = [&](std::vector<uint8_t>& f, wsoff o, uint32_t v) { std::memcpy(f.data() + at(o), &v, 4); };
+  // COUNT's labelled line, the ⎕NC entry, the record of LOOP's local T and
+  // the two frames.
+  wsoff labelled = ws.u32(entry_of(a, "COUNT") + se::value);
+  while (ws.u16(labelled + tl::label) == 0) labelled = ws.u32(labelled + tl::next);
+  uint16_t qnc = 0;
+  for (uint32_t i = 0; i < ws[nsyms]; i++)
+    if (const wsoff e = usersyms + se::SIZE * i; ws.u8(e + se::namelen) != 0 && ws.u8(e + se::kind) == K_SYSFN)
+      qnc = uint16_t((e - symtab) / 8);
+  ASSERT_NE(qnc, 0);
+  wsoff unused = usersyms;
+  while (ws.u8(unused + se::namelen) != 0) unused += se::SIZE;
+  const uint16_t tref = uint16_t((entry_of(a, "T") - symtab) / 8);
+  const wsoff inner = ws[sitop] - sif::link, outer = ws.u32(ws[sitop]) - sif::link;
+  wsoff trec = 0;
+  for (wsoff r = inner - lr::SIZE; r > inner - lr::SIZE * frame_records(inner, ws); r -= lr::SIZE)
+    if (ws.u8(r + lr::kind) == RK_NAME && ws.u16(r + lr::token) == tref) trec = r;
+  ASSERT_NE(trec, 0u);
+  struct Case {
+    const char* what;
+    std::function<void(std::vector<uint8_t>&)> damage;
+  };
+  const Case cases[] = {
+      // A label names the entry its line number is given to.
+      {"a label naming ⎕PP", [&](auto& f) { put16(f, labelled + tl::label, 2 * SV_PP); }},
+      {"a label naming ⎕NC", [&](auto& f) { put16(f, labelled + tl::label, qnc); }},
+      // Only the system variables' own entries are of their kind, whether
+      // the kind is current or saved in a record.
+      {"a user name of a system variable's kind", [&](auto& f) { f[at(entry_of(a, "COUNT") + se::kind)] = K_SYSVAR; }},
+      {"a record saving that kind", [&](auto& f) { f[at(trec + lr::saved)] = K_SYSVAR; }},
+      // The level above a function's frame evaluates no input, and its
+      // frame state says a function runs; an input level has its own frame.
+      {"evaluating above a function's frame", [&](auto& f) { put16(f, istate.off, uint16_t(ws[istate] | IS_EVAL)); }},
+      {"an execute frame's state above a function's frame",
+       [&](auto& f) { put32(f, fnstate.off, (ws[fnstate] & 0xFFFFFFu) | uint32_t(kEvalFrameKind) << 24); }},
+      {"no immediate-execution level above the functions",
+       [&](auto& f) { put16(f, istate.off, uint16_t(ws[istate] & ~IS_IMMED)); }},
+      {"executing outside an evaluation", [&](auto& f) { put16(f, istate.off, uint16_t(ws[istate] | IS_XEQ)); }},
+      {"a frame's caller evaluating with no frame below",
+       [&](auto& f) { put16(f, outer + sif::istate, uint16_t(ws.u16(outer + sif::istate) | IS_EVAL)); }},
+      // A function's level names its function and where its definition is
+      // found; a frame gives back no definition mode and no output capture
+      // that no definition or capture stands behind.
+      {"a caller's function named beyond the symbol table",
+       [&](auto& f) { put16(f, inner + sif::curfn, uint16_t(ws.u16(inner + sif::curfn) | 0x8000)); }},
+      {"a caller's function named by a system variable", [&](auto& f) { put16(f, inner + sif::curfn, 2 * SV_IO); }},
+      {"a caller's function named by a free entry",
+       [&](auto& f) {
+         put16(f, inner + sif::curfn, uint16_t((unused - symtab) / 8));
+         put32(f, inner + sif::lclchain, unused);
+       }},
+      {"a caller's function named by a variable",
+       [&](auto& f) {
+         put16(f, inner + sif::curfn, uint16_t((entry_of(a, "S") - symtab) / 8));
+         put32(f, inner + sif::lclchain, entry_of(a, "S"));
+       }},
+      {"a caller's definition found in another entry",
+       [&](auto& f) { put32(f, inner + sif::lclchain, ws.u32(inner + sif::lclchain) + se::SIZE); }},
+      {"a caller's definition found in a variable", [&](auto& f) { put32(f, inner + sif::lclchain, entry_of(a, "S")); }},
+      {"definition mode given back", [&](auto& f) { put16(f, outer + sif::istate, uint16_t(ws.u16(outer + sif::istate) | IS_DEFN)); }},
+      {"output capture given back",
+       [&](auto& f) { put16(f, outer + sif::istate, uint16_t(ws.u16(outer + sif::istate) | IS_CAPTURE)); }},
+      // A trap of ⎕EA or ⎕EC belongs to the execute level it opened, and
+      // ⎕TF's wait for its ⎕EC to a level just below one.
+      {"an ⎕EC trap given back to the immediate level",
+       [&](auto& f) { put32(f, outer + sif::trapst, ws.u32(outer + sif::trapst) | TRAP_EC); }},
+      {"a wait for ⎕TF's ⎕EC given back to a function's caller",
+       [&](auto& f) { put32(f, inner + sif::trapst, ws.u32(inner + sif::trapst) | TRAP_TF); }},
+      // A frame gives back the stack top it was built at.
+      {"a saved stack top below the frame", [&](auto& f) { put32(f, outer + sif::stktop, ws.u32(outer + sif::stktop) - 128); }},
+      {"a saved stack top above the frame", [&](auto& f) { put32(f, inner + sif::stktop, ws.u32(inner + sif::stktop) + 12); }},
+      // The level below the oldest frame is the immediate-execution one.
+      {"the oldest frame's caller not at immediate execution",
+       [&](auto& f) { put16(f, outer + sif::istate, uint16_t(ws.u16(outer + sif::istate) & ~IS_IMMED)); }},
+      // A saved token the parser goes on with: one of the system-variable
+      // class names a system variable (or ⎕, ⍞, a shared variable), a
+      // branch holds the arrow or a control keyword.
+      {"a saved token of the system-variable class naming a user variable",
+       [&](auto& f) {
+         const uint16_t s = uint16_t((entry_of(a, "S") - symtab) / 8);
+         const uint8_t token[6] = {SC_SYSVAR, 0, uint8_t(s >> 8), uint8_t(s), 0, 0};
+         std::memcpy(f.data() + at(inner + sif::tokcls), token, 6);
+       }},
+      {"a saved branch token holding an assignment arrow",
+       [&](auto& f) {
+         const uint8_t token[6] = {SC_BRANCH, 0, 44, 183, 0, 0};
+         std::memcpy(f.data() + at(inner + sif::tokcls), token, 6);
+       }},
+      {"a saved start code read as a reduction",
+       [&](auto& f) {
+         const uint8_t token[6] = {SC_REDOP, 0, 11, 1, 0, 0};
+         std::memcpy(f.data() + at(inner + sif::tokcls), token, 6);
+       }},
+      {"a saved token of no class",
+       [&](auto& f) {
+         const uint8_t token[6] = {31, 0, 11, 1, 0, 0};
+         std::memcpy(f.data() + at(inner + sif::tokcls), token, 6);
+       }},
+      {"a saved name beyond the symbol table",
+       [&](auto& f) {
+         const uint8_t token[6] = {SC_NILADIC, 0, 0x7f, 0xfe, 0, 0};
+         std::memcpy(f.data() + at(inner + sif::tokcls), token, 6);
+       }},
+      // The caller's function was called as what it is (a niladic
+      // function's result would be read as a token of the line).
+      {"a caller's function called as niladic",
+       [&](auto& f) { put32(f, inner + sif::fnstate, ws.u32(inner + sif::fnstate) & 0x00ffffffu); }},
+      // The caller goes on reading its line from the saved cursor.
+      {"a saved cursor inside a name",
+       [&](auto& f) {
+         const wsoff line = ws.u32(inner + sif::curline);
+         uint32_t inside = 0;
+         walk_tokens(ws.p(line), obj_size(ws, line), [&](const TokenAt& t) {
+           if (t.kind == Token::Ref) inside = t.start + 1;
+           return true;
+         });
+         ASSERT_NE(inside, 0u);
+         put32(f, inner + sif::linecur, (ws.u32(inner + sif::linecur) & 0x80000000u) | inside);
+       }},
+  };
+  Workspace t(kSize);
+  test::run_lines(t, {"KEEP←⍳5"});
+  settle(t.ws());
+  const std::vector<uint8_t> kept = test::image_of(t.ws());
+  for (const Case& c : cases) {
+    std::vector<uint8_t> file = image;
+    c.damage(file);
+    const std::vector<uint8_t> before = test::image_of(t.ws());
+    if (test::load_bytes(file, t.ws()) == ConvertError::Invalid) {
+      EXPECT_EQ(differences(test::image_of(t.ws()), before), "") << c.what;
+    } else {
+      ADD_FAILURE() << c.what << " loads";
+      ASSERT_EQ(test::load_bytes(kept, t.ws()), ConvertError::None);
+    }
+  }
+}
+
+// An image taken at the ⎕: prompt above suspended functions: its input
+// level, evaluating in its own frame, passes the check, and the answer typed
+// after the load completes the expression that asked for it.
+TEST(WsImage, AnImageTakenAtAnInputPromptLoads) {
+  Workspace a(kSize);
+  suspend(a);
+  test::run_lines(a, {"∇Z←ASK X", "Z←⎕+X", "∇"});
+  std::vector<uint8_t> image;
+  a.task().hooks.linein = [&](const uint8_t*&) -> int32_t {
+    image = test::image_of(a.ws());
+    return -1;
+  };
+  test::run_lines(a, {"ASK 1"});
+  ASSERT_FALSE(image.empty());
+  Workspace t(kSize);
+  ASSERT_EQ(test::load_bytes(image, t.ws()), ConvertError::None);
+  EXPECT_EQ(test::run_lines(t, {"5", "⍴⎕LC", "→", "→", "⍴⎕LC"}), "6\n2\n0\n");
+  EXPECT_HEAP_OK(t.ws());
+  // The input level is of its own kind and executes nothing: one that
+  // claims to be ⎕EC's, or to execute, is refused.
+  std::vector<uint8_t> damaged = image;
+  damaged[lnkind.off] = XK_EC;
+  EXPECT_EQ(test::load_bytes(damaged, t.ws()), ConvertError::Invalid);
+  damaged = image;
+  uint16_t executing;
+  std::memcpy(&executing, image.data() + istate.off, 2);
+  executing |= IS_XEQ;
+  std::memcpy(damaged.data() + istate.off, &executing, 2);
+  EXPECT_EQ(test::load_bytes(damaged, t.ws()), ConvertError::Invalid);
+}
+
+// Images taken at the ⎕: prompt inside executes, ⎕EA and ⎕EC (the levels'
+// saved tokens and cursors, their marks and names, all as the parser left
+// them) load, and the answer typed after the load completes each level.
+TEST(WsImage, AnImageTakenInsideExecutesLoads) {
+  const struct {
+    const char* call;
+    const char* result;
+  } cases[] = {{"MID 1", "6\n"}, {"⎕EC 'MID 3'", " 1  0 0  8 \n"}};
+  for (const auto& c : cases) {
+    Workspace a(kSize);
+    test::run_lines(a, {"∇Z←ASK X", "Z←⎕+X", "∇"});
+    test::run_lines(a, {"∇R←OUTER X;L", "L←X", "R←0 ⎕EA '⍎''ASK L'''", "∇"});
+    test::run_lines(a, {"∇R←MID X", "R←⍎'OUTER X'", "∇"});
+    std::vector<uint8_t> image;
+    a.task().hooks.linein = [&](const uint8_t*&) -> int32_t {
+      if (image.empty()) image = test::image_of(a.ws());
+      return -1;
+    };
+    test::run_lines(a, {c.call});
+    ASSERT_FALSE(image.empty()) << c.call;
+    Workspace t(kSize);
+    ASSERT_EQ(test::load_bytes(image, t.ws()), ConvertError::None) << c.call;
+    EXPECT_EQ(test::run_lines(t, {"5", "⍴⎕LC"}), std::string(c.result) + "0\n") << c.call;
+    EXPECT_HEAP_OK(t.ws());
+  }
+}
+
+// A value the line has computed before asking for input lies in a stack
+// entry that owns it: the image loads and the line completes; the same
+// entry claiming not to own it (it would be overwritten while the object
+// still names its slot) is refused.
+TEST(WsImage, AnEntryHoldingItsOwnValueSaysSo) {
+  Workspace a(kSize);
+  test::run_lines(a, {"∇Z←ASK X", "Z←⎕+X×2", "∇"});
+  std::vector<uint8_t> image;
+  wsoff owning = 0;  // its place in the image
+  a.task().hooks.linein = [&](const uint8_t*&) -> int32_t {
+    const Ws& ws = a.ws();
+    image = test::image_of(a.ws());
+    for (wsoff e = ws[stktop]; e + ent::SIZE <= ws[stkbase] && owning == 0; e++) {
+      const wsoff v = ws.u32(e + ent::value);
+      if ((ws.u8(e + ent::cls) & ent::OWNS) && v >= usersyms && v < ws[heaptop] && ws.u32(v - 4) == e &&
+          (ws.u8(v + obj::state) & obj::KIND_MASK) == OWN_STACK)
+        owning = ws[heaptop] + (e - ws[stktop]);
+    }
+    return -1;
+  };
+  test::run_lines(a, {"ASK 3"});
+  ASSERT_NE(owning, 0u);
+  Workspace t(kSize);
+  ASSERT_EQ(test::load_bytes(image, t.ws()), ConvertError::None);
+  EXPECT_EQ(test::run_lines(t, {"5"}), "11\n");
+  EXPECT_HEAP_OK(t.ws());
+  std::vector<uint8_t> damaged = image;
+  damaged[owning] &= uint8_t(~ent::OWNS);
+  EXPECT_EQ(test::load_bytes(damaged, t.ws()), ConvertError::Invalid);
+}
+
+// Flags of an operation under way cannot belong to a save: the load clears
+// them, so that output is not captured to where the capture pointer
+// happens to point, the next error is not taken for a transfer form's, nor
+// a call for one inside a selective-specification target.
+TEST(WsImage, FlagsOfAnOperationUnderWayAreCleared) {
+  Workspace a(kSize);
+  test::fill_workspace(a);
+  suspend(a);
+  settle(a.ws());
+  std::vector<uint8_t> file = test::image_of(a.ws());
+  file[eflags.off] |= EF_TRANSFER | 0x01;
+  file[eflags2.off] |= 0x03;
+  const uint16_t capturing = uint16_t(a.ws()[istate] | IS_CAPTURE | IS_OVERFLOW);
+  std::memcpy(file.data() + istate.off, &capturing, 2);
+  Workspace t(kSize);
+  ASSERT_EQ(test::load_bytes(file, t.ws()), ConvertError::None);
+  EXPECT_EQ(test::run_lines(t, {"1 PLUS 2", "÷0"}), "3\nDOMAIN ERROR\n      ÷0\n      ^\n");
+  EXPECT_HEAP_OK(t.ws());
+}
+
 // --- Outside input ------------------------------------------------------------------
 
-// Shows every value of a loaded workspace and leaves its suspended
-// functions: empty, or the system error or damaged heap met and where.
-std::string use_loaded(Workspace& t) {
-  std::vector<std::string_view> lines(test::kShowAll);
-  lines.insert(lines.end(), {"→", "→", "→", "⍳3"});
-  for (std::string_view line : lines) {
-    try {
-      test::run_lines(t, {line});
-    } catch (const test::SysErrorSeen&) {
-      return "system error at " + std::string(line);
-    }
-    if (const std::string heap = test::verify_heap(t.ws()); !heap.empty()) return heap + " after " + std::string(line);
-  }
-  return {};
+// A loaded function that loops for ever (as a damaged one may) is
+// interrupted as a user would interrupt it, so that the loops below end.
+TEST(WsImage, ALoadedFunctionThatLoopsIsInterrupted) {
+  Workspace a(kSize);
+  test::fill_workspace(a);
+  test::run_lines(a, {"⎕FX 'R←COUNT N' 'R←N' '→1'"});
+  settle(a.ws());
+  Workspace t(kSize);
+  ASSERT_EQ(test::load_bytes(test::image_of(a.ws()), t.ws()), ConvertError::None);
+  EXPECT_EQ(test::use_loaded(t), "");
+  EXPECT_HEAP_OK(t.ws());
 }
 
 uint32_t env_or(const char* name, uint32_t fallback) {
@@ -508,7 +772,7 @@ TEST(WsImage, DamagedImagesAreRefusedOrLoadSound) {
         ASSERT_EQ(check_integrity(t.ws()), 0) << i;
         ASSERT_EQ(test::verify_heap(t.ws()), "") << i;
         // Whatever it holds can be shown, and its suspended functions left.
-        if (const std::string fault = use_loaded(t); !fault.empty()) {
+        if (const std::string fault = test::use_loaded(t); !fault.empty()) {
           if (const char* dump = std::getenv("ZOLT_WS_FUZZ_DUMP"))
             std::ofstream(dump, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), file.size());
           FAIL() << fault << ", image " << i;
@@ -525,11 +789,11 @@ TEST(WsImage, DamagedImagesAreRefusedOrLoadSound) {
   }
 }
 
-// Every bit of the records below the frames of suspended functions (names
-// and system variables localised, labels, the level records of :Select,
-// :For, :While and :If with their objects): flipped one at a time, the image
-// is refused or loads into a workspace that can be shown and left.
-TEST(WsImage, EachBitOfAFramesRecordsIsCheckedOrHarmless) {
+// Every bit of the frames of suspended functions and of the records below
+// them (names and system variables localised, labels, the level records of
+// :Select, :For, :While and :If with their objects): flipped one at a time,
+// the image is refused or loads into a workspace that can be shown and left.
+TEST(WsImage, EachBitOfAFrameAndItsRecordsIsCheckedOrHarmless) {
   Workspace s(kSize);
   test::fill_workspace(s);
   test::run_lines(s, {"∇R←LOOP N;I;T;⎕IO;⎕RL;⎕CT;⎕HT;⎕LX", "⎕IO←0", "T←'local'", ":Select N", ":Case 3",
@@ -544,7 +808,7 @@ TEST(WsImage, EachBitOfAFramesRecordsIsCheckedOrHarmless) {
     const wsoff F = link - sif::link;
     const uint32_t records = frame_records(F, ws);
     ASSERT_GT(records, 0u);
-    for (wsoff at = F - lr::SIZE * records; at < F; at++) {
+    for (wsoff at = F - lr::SIZE * records; at < link + 4; at++) {
       for (int bit = 0; bit < 8; bit++) {
         std::vector<uint8_t> file = image;
         file[ws[heaptop] + (at - ws[stktop])] ^= uint8_t(1u << bit);
@@ -553,7 +817,7 @@ TEST(WsImage, EachBitOfAFramesRecordsIsCheckedOrHarmless) {
           continue;
         }
         ++loaded;
-        ASSERT_EQ(use_loaded(t), "") << "byte " << at << " bit " << bit;
+        ASSERT_EQ(test::use_loaded(t), "") << "byte " << at << " bit " << bit;
       }
     }
   }
@@ -570,7 +834,25 @@ TEST(WsImage, AKeptImageReplays) {
   const std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   Workspace t(kSize);
   if (test::load_bytes(file, t.ws()) != ConvertError::None) return;
-  EXPECT_EQ(use_loaded(t), "");
+  EXPECT_EQ(test::use_loaded(t), "");
+}
+
+// Dimensions whose product passes 2^64 do not wrap to an empty array that
+// holds no data: the display would read that many elements.
+TEST(WsImage, DimensionsWhoseProductWouldWrapAreRefused) {
+  // A Boolean array of shape 2^20 2^20 2^24 with no data behind it.
+  std::vector<uint8_t> value(24, 0);
+  const uint32_t size = 24, dims[3] = {1u << 20, 1u << 20, 1u << 24};
+  std::memcpy(value.data() + obj::size, &size, 4);
+  value[obj::type] = T_BOOL;
+  const uint16_t rank4 = 12;
+  std::memcpy(value.data() + obj::rank4, &rank4, 2);
+  std::memcpy(value.data() + obj::dims, dims, 12);
+  EXPECT_FALSE(value_sound(value.data(), value.size()));
+  // With a zero among them the array is empty, and sound.
+  const uint32_t empty[3] = {1u << 20, 0, 1u << 24};
+  std::memcpy(value.data() + obj::dims, empty, 12);
+  EXPECT_TRUE(value_sound(value.data(), value.size()));
 }
 
 TEST(WsImage, SwappedValuesOfEveryType) {
