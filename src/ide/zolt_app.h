@@ -22,6 +22,7 @@ namespace zolt {
 class APLShellRegistry;
 class APLTask;
 class LMenu;
+class LMenuBar;
 
 class CZOLT : public TApplication {
  public:
@@ -113,6 +114,8 @@ class CZOLT : public TApplication {
  private:
   void main_loop();
   void end_tasks();
+  // Installs the submenus a menu's items name (and theirs) in the bar.
+  void install_submenus(LMenuBar& bar, const LMenu& menu, int depth);
   std::array<LMenu*, kMenuIds> menu_handles_{};
   std::vector<std::unique_ptr<LMenu>> owned_menus_;
   bool first_time_through_ = true;
@@ -127,7 +130,7 @@ class CZOLT : public TApplication {
 // first for this system, the second for earlier systems.
 struct MenuBarRow {
   int kinds;  // window kinds (bits) the bar is for
-  std::array<int16_t, 5> current, earlier;
+  std::array<int16_t, 6> current, earlier;
 };
 inline constexpr int kMenuBars = 5;
 extern const std::array<MenuBarRow, kMenuBars> kMenuBarTable;

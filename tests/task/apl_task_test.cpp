@@ -54,7 +54,7 @@ class FakeWindow : public SessionWindow {
   std::string all() { return shown(Pane().text()); }
   // What the user typed, shown as a session window shows it.
   void Type(const Text& line) {
-    Pane().sel_start = Pane().GetTextLen();
+    Pane().SetSelStart(Pane().GetTextLen());
     Pane().SetSelTextBuf(line + Text(1, 13));
   }
 
@@ -405,13 +405,13 @@ TEST(SessionOutput, TheCursorControlCodesEditTheSession) {
     FakeWindow w;
     t.shell->session = &w;
     w.Pane().SetTextBuf(internal("abc\rdefgh\rij"));
-    w.Pane().sel_start = c.caret;
+    w.Pane().SetSelStart(c.caret);
     t.request_integer = c.code;
     t.result_code = 7;
     t.GUIQuadCC();
     EXPECT_EQ(t.result_code, 0);
     std::string got = w.all();
-    got.insert(size_t(w.Pane().sel_start), "|");
+    got.insert(size_t(w.Pane().SelStart()), "|");
     EXPECT_EQ(got, c.after) << "code " << c.code;
   }
   APLTaskLocal t;
@@ -431,7 +431,7 @@ TEST(SessionOutput, TheCursorControlCodesEditTheSession) {
   t.cursor_row = 2;
   t.GUICursorAdd();
   EXPECT_EQ(w.Pane().GetLineCount(), 3);
-  EXPECT_EQ(w.Pane().sel_start - w.Pane().LineToChar(2), 254);
+  EXPECT_EQ(w.Pane().SelStart() - w.Pane().LineToChar(2), 254);
   // Output for a watch window leaves the session alone.
   t.shell->target = APLShell::Target::Discard;
   w.Pane().SetTextBuf(internal("abc"));
