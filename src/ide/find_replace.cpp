@@ -89,12 +89,14 @@ void TAPLShellText::FindDialogFind(TObject*) {
   FindDialogState* d = APLFindDialog;
   if (!d || !Contents) return;
   const int length = Contents->TextLength();
-  int start;
+  // Where the search began before a wrap to the start: a match before it
+  // (searching down) was found by wrapping.
+  int start, origin;
   if (d->down) {
-    start = Contents->SelEnd();
+    start = origin = Contents->SelEnd();
     if (start >= length && d->wrap) start = 0;
   } else {
-    start = std::max(Contents->MTextEdit::SelStart() - 1, 0);
+    start = origin = std::max(Contents->MTextEdit::SelStart() - 1, 0);
   }
   const int at = SearchFor(d->findText, start, d->up, d->matchCase, d->wholeWord, d->wrap);
   if (at < 0) {
@@ -106,7 +108,7 @@ void TAPLShellText::FindDialogFind(TObject*) {
   LCommander::SwitchTarget(Contents);
   Contents->SetSelectionRange(at, at + int(d->findText.size()));
   Contents->ShowCharPosition(at);
-  const bool onSearchedSide = d->down ? at >= start : at <= start;
+  const bool onSearchedSide = d->down ? at >= origin : at <= origin;
   d->status = onSearchedSide ? "Did not wrap" : "Wrapped";
   d->statusEnabled = !onSearchedSide;
 }
@@ -128,14 +130,15 @@ void TAPLShellText::FindDialogReplace(TObject*) {
     }
   }
   const int length = Contents->TextLength();
-  int start;
+  int start, origin;
   if (d->down) {
     // After a replacement the caret stands after the new text: the search
     // goes on from there, so that a match right after it is not skipped.
-    start = replaced ? Contents->MTextEdit::SelStart() : Contents->MTextEdit::SelStart() + int(d->findText.size());
+    start = origin =
+        replaced ? Contents->MTextEdit::SelStart() : Contents->MTextEdit::SelStart() + int(d->findText.size());
     if (start >= length && d->wrap) start = 0;
   } else {
-    start = std::max(Contents->MTextEdit::SelStart() - 1, 0);
+    start = origin = std::max(Contents->MTextEdit::SelStart() - 1, 0);
   }
   const int at = SearchFor(d->findText, start, d->up, d->matchCase, d->wholeWord, d->wrap);
   if (at < 0) {
@@ -146,7 +149,7 @@ void TAPLShellText::FindDialogReplace(TObject*) {
   }
   Contents->SetSelectionRange(at, at + int(d->findText.size()));
   Contents->ShowCharPosition(at);
-  const bool onSearchedSide = d->down ? at >= start : at <= start;
+  const bool onSearchedSide = d->down ? at >= origin : at <= origin;
   d->status = onSearchedSide ? "Did not wrap" : "Wrapped";
   d->statusEnabled = !onSearchedSide;
 }

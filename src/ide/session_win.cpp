@@ -616,6 +616,8 @@ void TAPLSessionWin::TypeScriptLine() {
     task->ResumeAPL();
     return;
   }
+  // A line entered meanwhile (a menu's command) is not overwritten.
+  if (task->GetState() != LThread::kSuspended || task->early_line) return;
   if (!line.empty() && line.back() == '\r') line.pop_back();
   const std::string typed = font_of_utf8(line);
   p.SetSelectionRange(p.TextLength(), p.TextLength());

@@ -51,8 +51,10 @@ class CZOLT : public TApplication {
   // Takes a task into the application's keeping (it is deleted once its
   // thread has ended).
   APLTask* AdoptTask(std::unique_ptr<APLTask> task);
-  // Asks the user with a message box; a test may answer instead.
+  // Asks the user with a message box; a test may answer instead. Every
+  // message box of the environment (MessageBox) comes here.
   virtual int AskUser(const char* text, const char* caption, int flags);
+  int MessageBox(const char* text, const char* caption, int flags) override { return AskUser(text, caption, flags); }
   // The about box.
   virtual void ShowAbout();
   // Set when ExitApp was asked for.
