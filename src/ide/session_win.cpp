@@ -219,7 +219,9 @@ void TAPLSessionWin::ContentsKeyPress(TObject*, char& key) {
 
 bool TAPLSessionWin::EnterKey(uint8_t key, uint16_t modifiers) {
   APLTask* task = Task();
-  if (!task || !task->IsAwaitingInput()) {
+  // From the line's entry until the task asks again (message 203) the task
+  // is busy, also before its thread has taken the line up.
+  if (!task || !task->IsAwaitingInput() || !input_open_) {
     // Typed ahead: kept for the next input request.
     if (TypeaheadCount < kTypeaheadSize)
       TypeaheadBuffer[size_t(TypeaheadCount++)] = key;
@@ -305,6 +307,7 @@ bool TAPLSessionWin::EnterLine() {
   // The task's output starts on a new line.
   p.SetSelectionRange(p.TextLength(), p.TextLength());
   p.InsertText("\r", 1, -1);
+  input_open_ = false;
   if (task) task->ExecuteInputLine(line.data(), line.size());
   return true;
 }
@@ -487,6 +490,7 @@ void TAPLSessionWin::CheckSessionLength() {
 void TAPLSessionWin::FakeInputLine(const std::string& line) {
   APLTask* task = Task();
   if (!task) return;
+  input_open_ = false;
   task->ExecuteInputLine(reinterpret_cast<const uint8_t*>(line.data()), line.size());
   MRichEdit& p = *Contents;
   p.SetSelectionRange(p.TextLength(), p.TextLength());
@@ -541,6 +545,7 @@ void TAPLSessionWin::AcceptMsg(int message, int arg, void* data) {
       Contents->Cursor = 0;
       Contents->SetNewColour(InputColour());
       OutputMode = 0;
+      input_open_ = true;
       awaiting_script_ = bool(sScript);
       ReplayTypeahead();
       return;

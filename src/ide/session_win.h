@@ -224,6 +224,8 @@ class TAPLSessionWin : public TAPLShellText, public SessionWindow, public MSessi
   bool TaskBusy() const;
   std::unique_ptr<PaneText> pane_text_;
   bool awaiting_script_ = false;
+  // Between message 203 and the entry of a line: keys edit the session.
+  bool input_open_ = false;
 };
 
 }  // namespace zolt
