@@ -18,6 +18,7 @@
 #include <optional>
 
 #include "forms/ini_file.h"
+#include "forms/label.h"
 #include "forms/menu_item.h"
 #include "forms/message_box.h"
 #include "host/preferences.h"
@@ -402,6 +403,84 @@ TEST_F(SessionFixture, RenamingMovesTheWindowSettingsAndDropsStaleOnesOfTheNewNa
     return std::optional<std::string>();
   }});
   gDesktopFile = before;
+}
+
+// --- The text window base: undo, keyboard modes, font sizes ------------------------------
+
+TEST_F(SessionFixture, UndoTakesBackARunOfTypingOrDeletingInOneStep) {
+  Run({[](TAPLSessionWin& w) {
+    MRichEdit& p = *w.Contents;
+    // The session keeps its undo off; the mechanism is the text windows'.
+    EXPECT_EQ(w.UndoEnabled, 0);
+    w.UndoEnabled = 1;
+    p.ProtectText(true);
+    p.SetSelectionRange(0, p.TextLength());
+    p.SetSelTextBuf("");
+    w.ClearUndo();
+    auto type = [&](const char* text) {
+      for (const char* c = text; *c; ++c) p.InsertText(c, 1, -1);
+    };
+    type("abc");
+    w.EditUndoItemClick(nullptr);
+    EXPECT_EQ(std::string(p.MTextEdit::Text()), "");
+    type("ab");
+    p.SetSelectionRange(0, 0);
+    type("c");
+    w.EditUndoItemClick(nullptr);
+    EXPECT_EQ(std::string(p.MTextEdit::Text()), "ab");
+    w.EditUndoItemClick(nullptr);
+    EXPECT_EQ(std::string(p.MTextEdit::Text()), "");
+    EXPECT_FALSE(w.CanUndo());
+    type("wxyz");
+    w.ClearUndo();
+    for (int i = 0; i < 3; ++i) p.DeleteText(p.TextLength() - 1, 1, false);  // Backspace, three times
+    EXPECT_EQ(std::string(p.MTextEdit::Text()), "w");
+    w.EditUndoItemClick(nullptr);
+    EXPECT_EQ(std::string(p.MTextEdit::Text()), "wxyz");
+    // An edit that changes nothing leaves no record.
+    p.SetSelectionRange(1, 1);
+    p.ClearSelection();
+    EXPECT_FALSE(w.CanUndo());
+    w.UndoEnabled = 0;
+    p.ProtectText(false);
+    p.SetSelectionRange(0, p.TextLength());
+    p.SetSelTextBuf("      ");
+    return std::optional<std::string>();
+  }});
+}
+
+TEST_F(SessionFixture, KeyboardModesAndFontSizesShowInTheMenusAndTheIndicator) {
+  Run({[](TAPLSessionWin& w) {
+    TAPLShellText::TextItems& t = w.TextItem;
+    w.ObeyCommand(cmd_KeyboardUnified, nullptr);
+    EXPECT_TRUE(prefs.apl_keyboard);
+    EXPECT_TRUE(prefs.unified_keyboard);
+    EXPECT_STREQ(w.StatusKB->Caption.c_str(), "KB: Uni APL");
+    w.OptionsMenuClick(nullptr);
+    EXPECT_TRUE(t.keyboardUnified->Checked);
+    EXPECT_FALSE(t.keyboardAPL->Checked);
+    // The switch twice comes back to the unified layout.
+    w.ObeyCommand(cmd_SwitchKeyboard, nullptr);
+    EXPECT_FALSE(prefs.apl_keyboard);
+    EXPECT_STREQ(w.StatusKB->Caption.c_str(), "KB: Non-APL");
+    w.OptionsMenuClick(nullptr);
+    EXPECT_FALSE(t.keyboardMenu->Enabled);
+    // The "&" of "Switch to APL &Keyboard" marks the mnemonic.
+    EXPECT_STREQ(t.useAPLKeyboard->Caption.c_str(), "Switch to APL Keyboard");
+    w.ObeyCommand(cmd_SwitchKeyboard, nullptr);
+    EXPECT_TRUE(prefs.apl_keyboard && prefs.unified_keyboard);
+    w.ObeyCommand(cmd_KeyboardAPL, nullptr);
+    EXPECT_STREQ(w.StatusKB->Caption.c_str(), "KB: Std APL");
+    // "20 point" carries 24 and sets 20; a size without an item checks none.
+    w.ObeyCommand(cmd_Font8 + 8, nullptr);
+    EXPECT_EQ(int(w.Contents->GetTextFont().Size), 20);
+    w.OptionsMenuClick(nullptr);
+    EXPECT_TRUE(t.fonts[8]->Checked);
+    w.Contents->SetFontSize(13);
+    w.OptionsMenuClick(nullptr);
+    for (TMenuItem* item : t.fonts) EXPECT_FALSE(item->Checked);
+    return std::optional<std::string>();
+  }});
 }
 
 // --- Session history --------------------------------------------------------------------------
