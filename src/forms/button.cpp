@@ -1,27 +1,41 @@
-// TButton: default and cancel buttons, drawing and tracking inside a form.
+// Buttons, check boxes and radio buttons: default and cancel buttons, checked
+// states, radio-button sizing, drawing, tracking inside a form and fonts.
 #include "forms/button.h"
 
+#include <algorithm>
+
 #include "forms/form.h"
+#include "platform/text.h"
 
 namespace zolt {
 
 namespace {
 
-SPaneInfo button_pane() {
+SPaneInfo pane_of(int16_t width, int16_t height) {
   SPaneInfo p;
-  p.width = 70;
-  p.height = 20;
+  p.width = width;
+  p.height = height;
   p.bindings = SBooleanRect{true, true, false, false};
   return p;
 }
 
+// Tells the form that routed the click to a control that the tracking took
+// the mouse up.
+void ask_for_mouse_up(TComponent* control, bool inside) {
+  if (TForm* form = control->GetClickForm()) form->NeedFakeMouseUpEvent(inside);
+}
+
 }  // namespace
 
-TButton::TButton(TComponent* owner) : LPushButton(button_pane(), SControlInfo{}), TWinControl(this, owner) {
+// Button.
+
+TButton::TButton(TComponent* owner) : LPushButton(pane_of(70, 20), SControlInfo{}), TWinControl(this, owner) {
+  Canvas->SetTextTraits(GetTextTraitsID());
   mMacObject = static_cast<LPane*>(this);
 }
 
 TButton::TButton(LStream* stream) : LPushButton(stream), TWinControl(stream, this) {
+  Canvas->SetTextTraits(GetTextTraitsID());
   mMacObject = static_cast<LPane*>(this);
 }
 
@@ -32,6 +46,8 @@ TButton::~TButton() {
     if (form->CancelButton == this) form->CancelButton = nullptr;
   }
 }
+
+void TButton::FontChanged() { SetFontStyle(*Font->GetFontStyle()); }
 
 bool TButton::SetProperty_Cancel(bool on) {
   if (TForm* form = GetOwningForm()) {
@@ -66,8 +82,111 @@ void TButton::Draw(RgnHandle region) {
 
 bool TButton::TrackHotSpot(int16_t hotSpot, Point local, int16_t modifiers) {
   bool inside = LPushButton::TrackHotSpot(hotSpot, local, modifiers);
-  if (TForm* form = GetClickForm()) form->NeedFakeMouseUpEvent(inside);
+  ask_for_mouse_up(this, inside);
   return inside;
+}
+
+void TButton::SetTextTraitsID(int16_t id) {
+  LPushButton::SetTextTraitsID(id);
+  Canvas->SetTextTraits(id);
+}
+
+// Check box.
+
+TCheckBox::TCheckBox(TComponent* owner) : LCheckBox(pane_of(100, 18), SControlInfo{}), TWinControl(this, owner) {
+  mMacObject = static_cast<LPane*>(this);
+}
+
+TCheckBox::TCheckBox(LStream* stream) : LCheckBox(stream), TWinControl(stream, this) {
+  mMacObject = static_cast<LPane*>(this);
+}
+
+void TCheckBox::FontChanged() { SetFontStyle(*Font->GetFontStyle()); }
+
+bool TCheckBox::SetProperty_Checked(bool checked) {
+  SetValue(checked ? 1 : 0);
+  return checked;
+}
+
+void TCheckBox::Draw(RgnHandle region) {
+  LCheckBox::Draw(region);
+  EvtPaint();
+}
+
+bool TCheckBox::TrackHotSpot(int16_t hotSpot, Point local, int16_t modifiers) {
+  bool inside = LCheckBox::TrackHotSpot(hotSpot, local, modifiers);
+  ask_for_mouse_up(this, inside);
+  return inside;
+}
+
+void TCheckBox::SetTextTraitsID(int16_t id) {
+  LCheckBox::SetTextTraitsID(id);
+  Canvas->SetTextTraits(id);
+}
+
+// Radio button.
+
+TRadioButton::TRadioButton(TComponent* owner)
+    : LRadioButton(pane_of(115, 18), SControlInfo{}), TWinControl(this, owner) {
+  Canvas->SetTextTraits(GetTextTraitsID());
+  mMacObject = static_cast<LPane*>(this);
+}
+
+TRadioButton::TRadioButton(LStream* stream) : LRadioButton(stream), TWinControl(stream, this) {
+  Canvas->SetTextTraits(GetTextTraitsID());
+  mMacObject = static_cast<LPane*>(this);
+}
+
+void TRadioButton::FontChanged() { SetFontStyle(*Font->GetFontStyle()); }
+
+void TRadioButton::SetProperty_Caption(const AnsiString& caption) {
+  TControl::SetProperty_Caption(caption);
+  ResizeControl();
+}
+
+bool TRadioButton::SetProperty_Checked(bool checked) {
+  SetValue(checked ? 1 : 0);
+  return checked;
+}
+
+void TRadioButton::ResizeControl() {
+  TextTraitsRecord rec;
+  Font->MakeTextTraitsRecord(rec);
+  TextStyle style{rec.fontNumber, rec.size, rec.style};
+  if (rec.fontName[0] != 0) {
+    int16_t number = 0;
+    GetFNum(PStringView(rec.fontName.data()), &number);
+    if (number != 0) style.font = number;
+  }
+  FontInfo fi = MeasureFont(style);
+  std::string_view text = mCaption.view();
+  int widest = 0, lines = 0;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= text.size(); ++i) {
+    if (i == text.size() || text[i] == '\r' || text[i] == '\n') {
+      widest = std::max(widest, int(MeasureText(style, text.substr(start, i - start))));
+      ++lines;
+      start = i + 1;
+    }
+  }
+  SetProperty_Width(widest + 30);
+  SetProperty_Height(std::max((fi.ascent + fi.descent + fi.leading) * lines, 18));
+}
+
+void TRadioButton::Draw(RgnHandle region) {
+  LRadioButton::Draw(region);
+  EvtPaint();
+}
+
+bool TRadioButton::TrackHotSpot(int16_t hotSpot, Point local, int16_t modifiers) {
+  bool inside = LRadioButton::TrackHotSpot(hotSpot, local, modifiers);
+  ask_for_mouse_up(this, inside);
+  return inside;
+}
+
+void TRadioButton::SetTextTraitsID(int16_t id) {
+  LRadioButton::SetTextTraitsID(id);
+  Canvas->SetTextTraits(id);
 }
 
 }  // namespace zolt

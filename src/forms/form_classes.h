@@ -9,9 +9,13 @@ namespace zolt {
 // Registers the framework's classes and 'TBUT' (TButton), 'TLAB' (TLabel),
 // 'CICN' (TImage), 'SCLV' (CScrollerView), 'TLIS' (TListBox), 'TTRE'
 // (TTreeView), 'TPAG' (TPageControl), 'TTAB' (TTabSheet), 'CMPV'
-// (CMultiPanelView) and 'LNUM' (CScrollerWithLinenums).
+// (CMultiPanelView), 'LNUM' (CScrollerWithLinenums), and the controls 'TCHK'
+// (TCheckBox), 'TRAD' (TRadioButton), 'TCOM' (TComboBox), 'TEDT' (TEdit),
+// 'TGRP' (TGroupBox), 'PANL' (TPanel), 'TBEV' (TBevel), 'MCOL'
+// (MColourButton), 'TSPD' (TSpeedButton), 'RSzH' (CResizeHandle), 'TCSP'
+// (TCSpinEdit) and 'TCSA' (TCSpinEditArrows).
 void RegisterFormClasses();
-// Adds <root>/share/zolt to the resource folders (once).
+// Adds <root>/share/zolt to the resource folders unless it is there.
 void AddSystemResourceFolder();
 
 }  // namespace zolt

@@ -5,12 +5,16 @@
 
 #include "platform/drawing.h"
 #include "platform/stream.h"
+#include "platform/text_drawing.h"
 
 namespace zolt {
 
 bool TLabel::sRecursive = false;
 
 namespace {
+
+// The most characters the label's own drawing shows.
+constexpr std::size_t kMostDrawn = 4999;
 
 SPaneInfo label_pane() {
   SPaneInfo p;
@@ -46,7 +50,7 @@ TLabel::TLabel(LStream* stream) : LStaticText(stream), TControl(stream, this) {
 
 void TLabel::init_label() {
   mMacObject = static_cast<LPane*>(this);
-  Font->SetFontRecord(0, true);
+  Font->SetFontRecord(GetTextTraitsID(), true);
   Caption = AnsiString(std::string_view(LStaticText::GetDescriptor()));
 }
 
@@ -57,7 +61,7 @@ void TLabel::SetProperty_Caption(const AnsiString& caption) {
   sRecursive = true;
   std::string text = pane_text(caption.view());
   try {
-    SetDescriptor(std::string_view(text).substr(0, 255));
+    SetDescriptor(text);
   } catch (...) {
     sRecursive = false;
     throw;
@@ -96,56 +100,28 @@ void TLabel::FontChanged() {
   mTextStyle.font = mTextTraits.fontNumber;
   if (mTextTraits.fontName[0] != 0) {
     int16_t number = 0;
-    GetFNum(std::string_view(reinterpret_cast<const char*>(&mTextTraits.fontName[1]), mTextTraits.fontName[0]), &number);
+    GetFNum(PStringView(mTextTraits.fontName.data()), &number);
     if (number != 0) mTextStyle.font = number;
   }
   mTextStyle.size = mTextTraits.size;
   mTextStyle.face = mTextTraits.style;
+  SetFontStyle(*Font->GetFontStyle());
   ResizeControl();
   Refresh();
 }
 
+void TLabel::SetTextTraitsID(int16_t id) {
+  LStaticText::SetTextTraitsID(id);
+  Canvas->SetTextTraits(id);
+}
+
+bool TLabel::DrawsOwnText() const {
+  std::string_view name = PStringView(mTextTraits.fontName.data());
+  return name == kAPLFontNames[0] || name == kAPLFontNames[1];
+}
+
 std::vector<std::string_view> TLabel::CaptionLines() {
-  std::string_view text = mCaption.view();
-  std::vector<std::string_view> lines;
-  if (!WordWrap) {
-    std::size_t s = 0;
-    for (std::size_t i = 0; i <= text.size(); ++i) {
-      if (i == text.size() || is_line_end(text[i])) {
-        lines.push_back(text.substr(s, i - s));
-        s = i + 1;
-      }
-    }
-    return lines;
-  }
-  // Broken where a line grows wider than the label: at the last blank or
-  // tab of the line, else inside the word.
-  int width = GetProperty_Width();
-  std::size_t i = 0, s = 0;
-  while (i < text.size()) {
-    if (is_line_end(text[i])) {
-      lines.push_back(text.substr(s, i - s));
-      s = ++i;
-    } else if (MeasureText(mTextStyle, text.substr(s, i - s)) <= width) {
-      ++i;
-    } else {
-      std::size_t k = i;
-      if (i > s && !is_blank(text[i])) {
-        k = s;
-        for (std::size_t j = i - 1; j > s; --j)
-          if (is_blank(text[j])) {
-            k = j;
-            break;
-          }
-      }
-      lines.push_back(text.substr(s, std::max(k, s + 1) - s));
-      i = std::max(k, s) + 1;
-      while (i < text.size() && is_blank(text[i])) ++i;
-      s = i;
-    }
-  }
-  lines.push_back(text.substr(s, std::min(i, text.size()) - s));
-  return lines;
+  return UTextDrawing::BreakLines(mTextStyle, mCaption.view(), GetProperty_Width(), WordWrap);
 }
 
 void TLabel::ResizeControl() {
@@ -166,6 +142,7 @@ void TLabel::ResizeControl() {
     SetProperty_Height(int(lines.size()) * lineHeight);
     return;
   }
+  // The width only grows, to the widest word and 10 more.
   int widestWord = 0;
   for (std::size_t i = 0; i < text.size();) {
     std::size_t j = i;
@@ -183,31 +160,26 @@ void TLabel::Draw(RgnHandle region) {
 }
 
 void TLabel::DrawSelf() {
+  if (!DrawsOwnText()) {
+    LStaticText::DrawSelf();
+    return;
+  }
   Rect r;
   CalcLocalFrameRect(r);
+  UTextTraits::SetPortTextTraits(mTextTraits);
   TextFont(mTextStyle.font);
-  TextSize(mTextStyle.size);
-  TextFace(mTextStyle.face);
-  TextMode(srcOr);
-  FontInfo fi;
-  GetFontInfo(&fi);
-  int lineHeight = fi.ascent + fi.descent + fi.leading;
-  RGBForeColor(IsEnabled() && IsActive() ? mTextTraits.color : look::kDisabled);
-  RgnHandle saved = NewRgn();
-  GetClip(saved);
-  RgnHandle clip = NewRgn();
-  RectRgn(clip, r);
-  SectRgn(clip, saved, clip);
-  SetClip(clip);
-  int y = r.top + fi.ascent;
-  for (std::string_view line : CaptionLines()) {
-    MoveTo(r.left, y);
-    DrawText(line);
-    y += lineHeight;
+  RGBColor colour = mTextTraits.color;
+  bool live = IsActive() && IsEnabled();
+  if (colour == kBlackColor) {
+    colour = live ? kBlackColor : look::kDisabled;
+  } else if (!live) {
+    colour = UTextDrawing::DimTextColor(colour, kWhiteColor);
   }
-  SetClip(saved);
-  DisposeRgn(clip);
-  DisposeRgn(saved);
+  RGBForeColor(colour);
+  std::string text = pane_text(mCaption.view());
+  if (text.size() > kMostDrawn) text.resize(kMostDrawn);
+  int16_t just = mTextTraits.justification == 1 || mTextTraits.justification == -1 ? mTextTraits.justification : 0;
+  UTextDrawing::DrawWithJustification(text, r, just, true);
   RGBForeColor(kBlackColor);
 }
 

@@ -1,7 +1,10 @@
 // TLabel: the form layer's static text, a platform static text joined with
 // TControl (a label takes no part in tab order) and a border style. It sizes
-// itself to its caption while AutoSize is on, with or without word wrap,
-// and draws its lines itself, wrapped by the same rule it sizes with.
+// itself to its caption while AutoSize is on, with or without word wrap.
+// In one of the system's APL fonts ("ZOLT Bitmapped", "ZOLT Mac") it draws
+// its caption itself, wrapped by the rule it sizes with, black turning to
+// the inactive text colour and other colours dimmed while the label is
+// inactive or disabled; in any other font the static text draws it.
 #pragma once
 
 #include <string_view>
@@ -23,8 +26,12 @@ class TLabel : public LStaticText, public TControl, public BorderStyleOwner {
   // each).
   explicit TLabel(LStream* stream);
 
+  // The names of the APL fonts the label draws itself.
+  static constexpr const auto& kAPLFontNames = kAPLFontAliases;
+
   // Stores the caption (line ends as given), sizes the label, and gives the
-  // pane its text with CR LF and LF made CR, at most 255 characters.
+  // pane its text with CR LF and LF made CR (all of it: the static text has
+  // no length limit here).
   void SetProperty_Caption(const AnsiString& caption) override;
   unsigned long SetProperty_Color(unsigned long colour) override;
   int GetProperty_BorderStyle() override { return mBorderStyle; }
@@ -35,7 +42,13 @@ class TLabel : public LStaticText, public TControl, public BorderStyleOwner {
   void SetDescriptor(std::string_view text) override;
   void Draw(RgnHandle region) override;
   void DrawSelf() override;
+  // The text-traits record and the pane's font style follow Font; the
+  // label is sized and redrawn.
   void FontChanged() override;
+  // The pane, then the canvas, take the record.
+  void SetTextTraitsID(int16_t id) override;
+  // Whether the label draws itself: its font is one of kAPLFontNames.
+  bool DrawsOwnText() const;
 
   // Caption := the pane's current text.
   void UpdateCaption();

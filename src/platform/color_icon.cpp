@@ -1,9 +1,13 @@
 // Reading colour-icon records and drawing colour icons.
 #include "platform/color_icon.h"
 
+#include <array>
 #include <memory>
+#include <string>
 
 #include "platform/copybits.h"
+#include "platform/reanimator.h"
+#include "platform/resource_text.h"
 
 namespace zolt {
 
@@ -122,6 +126,56 @@ CIconHandle NewCIconFromRecord(std::span<const uint8_t> record) {
 }
 
 void DisposeCIcon(CIconHandle icon) { delete icon; }
+
+CIconHandle GetCIcon(int16_t id) {
+  auto text = ResourceStore::GetText(ResKind::kColourIcon, id);
+  if (!text) return nullptr;
+  auto icon = std::make_unique<CIcon>();
+  int w = 0, h = 0;
+  // Index 0 is transparent; key characters take 1, 2 ... in order.
+  std::array<int, 256> index{};
+  std::vector<std::string> rows;
+  icon->colours.assign(1, kWhiteColor);
+  for (auto& words : ResourceWords(*text)) {
+    const std::string& key = words[0];
+    if (key == "coloricon") continue;
+    if (key == "size" && words.size() == 3) {
+      if (!ResourceNumber(words[1], 1, 256, w) || !ResourceNumber(words[2], 1, 256, h)) return nullptr;
+    } else if (key == "colour" && words.size() == 5 && words[1].size() == 1 && words[1] != ".") {
+      auto k = static_cast<unsigned char>(words[1][0]);
+      if (index[k] != 0 || icon->colours.size() >= 256) return nullptr;
+      int c[3];
+      for (int i = 0; i < 3; ++i)
+        if (!ResourceNumber(words[std::size_t(i) + 2], 0, 65535, c[i])) return nullptr;
+      index[k] = int(icon->colours.size());
+      icon->colours.push_back(RGBColor{uint16_t(c[0]), uint16_t(c[1]), uint16_t(c[2])});
+    } else if (key == "row" && words.size() == 2) {
+      rows.push_back(words[1]);
+    } else {
+      return nullptr;
+    }
+  }
+  if (w == 0 || int(rows.size()) != h) return nullptr;
+  icon->bounds = MakeRect(0, 0, w, h);
+  icon->pixelSize = 8;
+  icon->rowBytes = int16_t(w);
+  icon->maskRowBytes = int16_t((w + 15) / 16 * 2);
+  icon->indexes.assign(std::size_t(w) * std::size_t(h), 0);
+  icon->mask.assign(std::size_t(icon->maskRowBytes) * std::size_t(h), 0);
+  for (int y = 0; y < h; ++y) {
+    const std::string& row = rows[std::size_t(y)];
+    if (int(row.size()) != w) return nullptr;
+    for (int x = 0; x < w; ++x) {
+      auto k = static_cast<unsigned char>(row[std::size_t(x)]);
+      if (k == '.') continue;
+      if (index[k] == 0) return nullptr;
+      icon->indexes[std::size_t(y) * std::size_t(w) + std::size_t(x)] = uint8_t(index[k]);
+      icon->mask[std::size_t(y) * std::size_t(icon->maskRowBytes) + std::size_t(x / 8)] |= uint8_t(0x80 >> (x % 8));
+    }
+  }
+  icon->bitmap = icon->mask;
+  return icon.release();
+}
 
 void PlotCIcon(const Rect& r, CIconHandle icon) {
   GrafPtr port = CurrentPort();

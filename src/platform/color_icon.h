@@ -41,6 +41,15 @@ using CIconHandle = CIcon*;
 // (short, sizes that do not fit, a depth other than 1, 2, 4 or 8).
 CIconHandle NewCIconFromRecord(std::span<const uint8_t> record);
 void DisposeCIcon(CIconHandle icon);
+// Colour icon resource id ('cicn') from the resource store's
+// coloricons/<id>.txt, a new icon the caller disposes; null when there is
+// none of that id or its text is malformed. The text:
+//   coloricon 300
+//   size 16 16                 (width, height: 1 to 256)
+//   colour r 65535 0 0         (a key character and its colour; at most 255)
+//   row rrrr....rrrr           (height rows of width key characters; '.' is
+//                               transparent)
+CIconHandle GetCIcon(int16_t id);
 // Draws the icon's masked pixels into the current port, scaled to r.
 void PlotCIcon(const Rect& r, CIconHandle icon);
 

@@ -3,12 +3,16 @@
 
 #include <algorithm>
 
+#include "platform/bevel_button.h"
+#include "platform/progress_bar.h"
+#include "platform/slider.h"
+
 #include "platform/drawing.h"
 #include "platform/host.h"
-#include "platform/keys.h"
 #include "platform/reanimator.h"
 #include "platform/stream.h"
 #include "platform/text.h"
+#include "platform/text_drawing.h"
 #include "platform/views.h"
 #include "platform/window.h"
 
@@ -62,8 +66,9 @@ void triangle(const Rect& r, bool up_or_left, bool vertical) {
 
 }  // namespace
 
-LControl::LControl(const SPaneInfo& pane, const SControlInfo& c)
+LControl::LControl(const SPaneInfo& pane, const SControlInfo& c, int16_t textTraits)
     : LPane(pane),
+      LControlText(textTraits),
       mValue(c.value),
       mMinValue(c.minValue),
       mMaxValue(c.maxValue),
@@ -171,7 +176,7 @@ void UseControlFont() {
   TextMode(srcOr);
 }
 
-void LControl::UseControlFont() const { zolt::UseControlFont(); }
+void LControl::UseControlFont() const { UseTextStyle(); }
 
 void LControl::DrawTitle(const Rect& r, int16_t just, bool dim, const RGBColor* colour) const {
   UseControlFont();
@@ -182,7 +187,7 @@ void LControl::DrawTitle(const Rect& r, int16_t just, bool dim, const RGBColor* 
   if (just == 1) x = r.left + (RectWidth(r) - w) / 2;
   if (just == -1) x = r.right - w;
   int base = r.top + (RectHeight(r) + fi.ascent - fi.descent) / 2;
-  RGBForeColor(colour ? *colour : dim ? look::kDisabled : kBlackColor);
+  RGBForeColor(colour ? *colour : dim ? look::kDisabled : GetTextColour());
   MoveTo(x, base);
   DrawText(mTitle);
   RGBForeColor(kBlackColor);
@@ -274,11 +279,16 @@ void LRadioButton::HotSpotResult(int16_t) {
 }
 
 void LRadioGroup::AddRadio(LRadioButton* r) {
+  if (std::find(mRadios.begin(), mRadios.end(), r) != mRadios.end()) return;
   mRadios.push_back(r);
   r->AddListener(this);
-  if (r->GetValue() != 0) {
-    if (mCurrent && mCurrent != r) mCurrent->SetValue(0);
+  if (!mCurrent) {
     mCurrent = r;
+    r->SetValue(1);
+  } else if (r->GetValue() != 0) {
+    LRadioButton* before = mCurrent;
+    mCurrent = r;
+    before->SetValue(0);
   }
 }
 
@@ -305,8 +315,8 @@ void LRadioGroup::ListenToMessage(MessageT message, void* param) {
 
 // Static text.
 
-LStaticText::LStaticText(const SPaneInfo& pane, std::string text, int16_t just)
-    : LPane(pane), mText(std::move(text)), mJust(just) {}
+LStaticText::LStaticText(const SPaneInfo& pane, std::string text, int16_t just, int16_t textTraits)
+    : LPane(pane), LControlText(textTraits), mText(std::move(text)), mJust(just) {}
 
 LStaticText::LStaticText(LStream* stream) : LPane(stream) {
   mText = stream->ReadPString();
@@ -321,102 +331,9 @@ void LStaticText::SetDescriptor(std::string_view text) {
 void LStaticText::DrawSelf() {
   Rect r;
   CalcLocalFrameRect(r);
-  UseControlFont();
-  FontInfo fi;
-  GetFontInfo(&fi);
-  int w = TextWidth(mText);
-  int x = mJust == 1 ? r.left + (RectWidth(r) - w) / 2 : mJust == -1 ? r.right - w : r.left;
-  RGBForeColor(IsEnabled() ? kBlackColor : look::kDisabled);
-  RgnHandle saved = NewRgn();
-  GetClip(saved);
-  RgnHandle clip = NewRgn();
-  RectRgn(clip, r);
-  SectRgn(clip, saved, clip);
-  SetClip(clip);
-  MoveTo(x, r.top + fi.ascent);
-  DrawText(mText);
-  SetClip(saved);
-  DisposeRgn(clip);
-  DisposeRgn(saved);
-  RGBForeColor(kBlackColor);
-}
-
-// Edit text.
-
-LEditText::LEditText(const SPaneInfo& pane, LCommander* super, std::string text, int16_t maxChars,
-                     MessageT message)
-    : LPane(pane), LCommander(super), mText(std::move(text)), mMaxChars(maxChars), mMessage(message) {}
-
-LEditText::LEditText(LStream* stream) : LPane(stream), LCommander(LCommander::GetDefaultCommander()) {
-  mText = stream->ReadPString();
-  mMaxChars = stream->ReadInt16();
-  mMessage = stream->ReadInt32();
-}
-
-void LEditText::SetDescriptor(std::string_view text) {
-  mText = std::string(text.substr(0, std::size_t(std::max<int16_t>(mMaxChars, 0))));
-  Refresh();
-}
-
-bool LEditText::HandleKeyPress(const EventRecord& e) {
-  if (e.modifiers & cmdKey) return LCommander::HandleKeyPress(e);
-  uint8_t code = uint8_t(e.message & charCodeMask);
-  bool changed = false;
-  if (code == kBackspaceCharCode) {
-    // Removes the last character (a whole UTF-8 sequence).
-    while (!mText.empty() && (static_cast<unsigned char>(mText.back()) & 0xC0) == 0x80) mText.pop_back();
-    if (!mText.empty()) mText.pop_back();
-    changed = true;
-  } else if (e.character >= 0x20 && e.character != 0x7F) {
-    std::string utf8 = UTF8Of(e.character);
-    if (int(mText.size() + utf8.size()) > mMaxChars) {
-      if (Host* host = CurrentHost()) host->SysBeep();
-      return true;
-    }
-    mText += utf8;
-    changed = true;
-  } else {
-    return LCommander::HandleKeyPress(e);
-  }
-  if (changed) {
-    Refresh();
-    if (mMessage != msg_Nothing) BroadcastMessage(mMessage, this);
-  }
-  return true;
-}
-
-void LEditText::ClickSelf(const SMouseDownEvent&) {
-  if (!IsTarget()) SwitchTarget(this);
-}
-
-void LEditText::BeTarget() { Refresh(); }
-void LEditText::DontBeTarget() { Refresh(); }
-
-void LEditText::DrawSelf() {
-  Rect r;
-  CalcLocalFrameRect(r);
-  bool focused = IsTarget() && IsActive();
-  EraseRect(r);
-  RGBForeColor(IsEnabled() ? kBlackColor : look::kDisabled);
-  if (focused) {
-    RGBForeColor(look::kSelection);
-    PenSize(2, 2);
-  }
-  FrameRect(r);
-  PenNormal();
-  UseControlFont();
-  FontInfo fi;
-  GetFontInfo(&fi);
-  RGBForeColor(IsEnabled() ? kBlackColor : look::kDisabled);
-  int base = r.top + (RectHeight(r) + fi.ascent - fi.descent) / 2;
-  MoveTo(r.left + 4, base);
-  DrawText(mText);
-  if (focused) {
-    Point pen;
-    GetPen(&pen);
-    MoveTo(pen.h + 1, base - fi.ascent);
-    LineTo(pen.h + 1, base + fi.descent - 1);
-  }
+  UseTextStyle();
+  RGBForeColor(IsEnabled() && IsActive() ? GetTextColour() : look::kDisabled);
+  UTextDrawing::DrawWithJustification(mText, r, mJust != 0 ? mJust : GetTextJustification(), true);
   RGBForeColor(kBlackColor);
 }
 
@@ -588,6 +505,25 @@ void LPopupButton::SetItems(std::vector<std::string> items) {
   Refresh();
 }
 
+void LPopupButton::AppendItem(std::string_view text) {
+  // A length-prefixed item: at most 255 bytes, cut before a character that
+  // would not fit whole.
+  std::size_t n = std::min(text.size(), kMaxPStringLength);
+  if (n < text.size())
+    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+  mItems.emplace_back(text.substr(0, n));
+  SetMinValue(1);
+  SetMaxValue(int32_t(mItems.size()));
+  Refresh();
+}
+
+void LPopupButton::DeleteAllItems() {
+  mItems.clear();
+  SetMinValue(0);
+  SetMaxValue(0);
+  Refresh();
+}
+
 std::string LPopupButton::CurrentItemText() const {
   return mValue >= 1 && mValue <= int32_t(mItems.size()) ? mItems[std::size_t(mValue - 1)] : std::string();
 }
@@ -663,7 +599,7 @@ bool LPopupButton::TrackHotSpot(int16_t, Point, int16_t) {
   mHilited = 0;
   if (hot > 0) SetValue(hot);
   DrawNow();
-  return false;
+  return hot > 0;
 }
 
 void LPopupButton::DrawSelf() {
@@ -697,7 +633,16 @@ int16_t LLittleArrows::FindHotSpot(Point local) const {
 
 void LLittleArrows::HotSpotAction(int16_t hotSpot, bool inside, bool wasInside) {
   LControl::HotSpotAction(hotSpot, inside, wasInside);
-  if (inside) SetValue(mValue + (hotSpot == 1 ? 1 : -1));
+  if (!inside) return;
+  uint32_t now = TickCount();
+  if (wasInside && now < mNextRepeat) return;
+  mNextRepeat = now + (wasInside ? kRepeatTicks : kRepeatDelay);
+  DoTrackAction(hotSpot == 1 ? kControlUpButtonPart : kControlDownButtonPart, mValue);
+}
+
+void LLittleArrows::DoTrackAction(int16_t part, int32_t) {
+  if (part == kControlUpButtonPart) SetValue(mValue + 1);
+  if (part == kControlDownButtonPart) SetValue(mValue - 1);
 }
 
 void LLittleArrows::DrawSelf() {
@@ -719,8 +664,8 @@ void LLittleArrows::DrawSelf() {
 
 // Group box.
 
-LGroupBox::LGroupBox(const SPaneInfo& pane, const SViewInfo& view, std::string title)
-    : LView(pane, view), mTitle(std::move(title)) {}
+LGroupBox::LGroupBox(const SPaneInfo& pane, const SViewInfo& view, std::string title, int16_t textTraits)
+    : LView(pane, view), LControlText(textTraits), mTitle(std::move(title)) {}
 
 LGroupBox::LGroupBox(LStream* stream) : LView(stream) { mTitle = stream->ReadPString(); }
 
@@ -732,7 +677,7 @@ void LGroupBox::SetDescriptor(std::string_view title) {
 void LGroupBox::DrawSelf() {
   Rect r;
   CalcLocalFrameRect(r);
-  UseControlFont();
+  UseTextStyle();
   FontInfo fi;
   GetFontInfo(&fi);
   int half = (fi.ascent + fi.descent) / 2;
@@ -741,6 +686,7 @@ void LGroupBox::DrawSelf() {
   if (!mTitle.empty()) {
     int w = TextWidth(mTitle);
     EraseRect(MakeRect(r.left + 6, r.top, r.left + 10 + w, r.top + fi.ascent + fi.descent));
+    if (IsEnabled()) RGBForeColor(GetTextColour());
     MoveTo(r.left + 8, r.top + fi.ascent);
     DrawText(mTitle);
   }
@@ -919,6 +865,9 @@ void RegisterFrameworkClasses() {
   TRegistrar<LLittleArrows>::Register();
   TRegistrar<LGroupBox>::Register();
   TRegistrar<LTabsControl>::Register();
+  TRegistrar<LBevelButton>::Register();
+  TRegistrar<LProgressBar>::Register();
+  TRegistrar<LSlider>::Register();
   RegisterFrameworkViews();
 }
 

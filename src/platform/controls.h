@@ -1,9 +1,10 @@
 // The basic controls, drawn with the port in one plain look: push button,
 // check box, radio button (with the radio group that keeps one on), static
-// text, edit text, scroll bar, pop-up menu, little arrows, group box and
-// tabs. A control has a value between a minimum and a maximum, broadcasts
-// its value message when the value changes, and tracks the mouse over its
-// hot spots while the button is down.
+// text, scroll bar, pop-up menu, little arrows, group box and tabs (the edit
+// text has a file of its own). A control has a value between a minimum and a
+// maximum, broadcasts its value message when the value changes, tracks the
+// mouse over its hot spots while the button is down, and draws its title in
+// its text traits and font style.
 #pragma once
 
 #include <algorithm>
@@ -13,6 +14,8 @@
 
 #include "platform/broadcaster.h"
 #include "platform/commander.h"
+#include "platform/control_text.h"
+#include "platform/edit_text.h"
 #include "platform/host.h"
 #include "platform/pane.h"
 #include "platform/port.h"
@@ -39,9 +42,9 @@ inline constexpr int16_t kTextSize = 12;
 // The font of the controls' titles and texts, made current.
 void UseControlFont();
 
-class LControl : public LPane, public LBroadcaster {
+class LControl : public LPane, public LBroadcaster, public LControlText {
  public:
-  LControl(const SPaneInfo& pane, const SControlInfo& control);
+  LControl(const SPaneInfo& pane, const SControlInfo& control, int16_t textTraits = 0);
   explicit LControl(LStream* stream);
 
   int32_t GetValue() const override { return mValue; }
@@ -68,14 +71,17 @@ class LControl : public LPane, public LBroadcaster {
   // Flashes the part and acts as if it had been clicked.
   virtual void SimulateHotSpotClick(int16_t hotSpot);
   void ClickSelf(const SMouseDownEvent& e) override;
-  void BroadcastValueMessage();
+  // The value message with a pointer to the value, when there is one.
+  virtual void BroadcastValueMessage();
 
  protected:
   // Draws at once (while tracking).
   void DrawNow();
   // The frame in local coordinates.
   Rect LocalFrame() const;
+  // The control's text style made the port's.
   void UseControlFont() const;
+  void TextStyleChanged() override { Refresh(); }
   void DrawTitle(const Rect& r, int16_t just, bool dim, const RGBColor* colour = nullptr) const;
   int32_t mValue, mMinValue, mMaxValue;
   MessageT mValueMessage;
@@ -135,6 +141,8 @@ class LRadioButton : public LMarkControl {
 
 // Keeps one of its radio buttons on: a button turned on broadcasts
 // msg_ControlClicked with itself, and the group turns the one before off.
+// The first button added is turned on; one added later that is on already
+// becomes the current one.
 class LRadioGroup : public LListener {
  public:
   void AddRadio(LRadioButton* r);
@@ -147,40 +155,23 @@ class LRadioGroup : public LListener {
   LRadioButton* mCurrent = nullptr;
 };
 
-class LStaticText : public LPane {
+// Static text: its lines (broken at line ends and wrapped to the width)
+// drawn in its text style, dimmed when disabled.
+class LStaticText : public LPane, public LControlText {
  public:
   static constexpr ClassIDT class_ID = FourCharCode("stxt");
-  LStaticText(const SPaneInfo& pane, std::string text, int16_t justification = 0);
+  LStaticText(const SPaneInfo& pane, std::string text, int16_t justification = 0, int16_t textTraits = 0);
   explicit LStaticText(LStream* stream);
   std::string GetDescriptor() const override { return mText; }
   void SetDescriptor(std::string_view text) override;
   void DrawSelf() override;
 
+ protected:
+  void TextStyleChanged() override { Refresh(); }
+
  private:
   std::string mText;
   int16_t mJust = 0;  // 0 left, 1 centre, -1 right
-};
-
-class LEditText : public LPane, public LCommander, public LBroadcaster {
- public:
-  static constexpr ClassIDT class_ID = FourCharCode("etxt");
-  LEditText(const SPaneInfo& pane, LCommander* super, std::string text, int16_t maxChars, MessageT message);
-  explicit LEditText(LStream* stream);
-  std::string GetDescriptor() const override { return mText; }
-  void SetDescriptor(std::string_view text) override;
-  bool HandleKeyPress(const EventRecord& e) override;
-  void ClickSelf(const SMouseDownEvent& e) override;
-  void DrawSelf() override;
-  int CursorShape() const override { return kCursorIBeam; }
-
- protected:
-  void BeTarget() override;
-  void DontBeTarget() override;
-
- private:
-  std::string mText;
-  int16_t mMaxChars;
-  MessageT mMessage;
 };
 
 // Messages of a scroll bar that reports what the user does (SetReporting):
@@ -253,7 +244,16 @@ class LPopupButton : public LControl {
   LPopupButton(const SPaneInfo& pane, const SControlInfo& control, std::vector<std::string> items);
   explicit LPopupButton(LStream* stream);
   const std::vector<std::string>& Items() const { return mItems; }
+  // Replaces the items; the value is kept inside the new range without a
+  // broadcast.
   void SetItems(std::vector<std::string> items);
+  // Adds an item at the end (its first 255 bytes, never a character cut in
+  // two); deletes them all. Either resets the value's range, 0..0 without
+  // items and 1..count with them, through SetMinValue and SetMaxValue, so
+  // that a value that changes is broadcast: the first item becomes current,
+  // and an emptied list has none.
+  void AppendItem(std::string_view text);
+  void DeleteAllItems();
   std::string CurrentItemText() const;
   // The item list shown while the button is pressed, in local coordinates.
   Rect ListRect() const;
@@ -266,24 +266,38 @@ class LPopupButton : public LControl {
   std::vector<std::string> mItems;
 };
 
+// Two arrows that step a value: hot spot 1 the upper one, 2 the lower.
+// While an arrow is pressed DoTrackAction runs at once, then, held inside,
+// again after kRepeatDelay ticks and every kRepeatTicks ticks.
 class LLittleArrows : public LControl {
  public:
   static constexpr ClassIDT class_ID = FourCharCode("larr");
+  static constexpr uint32_t kRepeatDelay = 20, kRepeatTicks = 3;
   using LControl::LControl;
   int16_t FindHotSpot(Point local) const override;  // 1 up, 2 down
   void HotSpotAction(int16_t hotSpot, bool inside, bool wasInside) override;
   void HotSpotResult(int16_t) override {}
+  // One step for the arrow's part code (kControlUpButtonPart or
+  // kControlDownButtonPart): the value plus 1 (up) or minus 1 (down),
+  // clamped.
+  virtual void DoTrackAction(int16_t part, int32_t value);
   void DrawSelf() override;
+
+ private:
+  uint32_t mNextRepeat = 0;
 };
 
-class LGroupBox : public LView {
+class LGroupBox : public LView, public LControlText {
  public:
   static constexpr ClassIDT class_ID = FourCharCode("gbox");
-  LGroupBox(const SPaneInfo& pane, const SViewInfo& view, std::string title);
+  LGroupBox(const SPaneInfo& pane, const SViewInfo& view, std::string title, int16_t textTraits = 0);
   explicit LGroupBox(LStream* stream);
   std::string GetDescriptor() const override { return mTitle; }
   void SetDescriptor(std::string_view title) override;
   void DrawSelf() override;
+
+ protected:
+  void TextStyleChanged() override { Refresh(); }
 
  private:
   std::string mTitle;

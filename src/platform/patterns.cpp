@@ -3,6 +3,12 @@
 #include "platform/patterns.h"
 
 #include <array>
+#include <map>
+#include <memory>
+#include <mutex>
+
+#include "platform/reanimator.h"
+#include "platform/resource_text.h"
 
 namespace zolt {
 
@@ -26,9 +32,35 @@ constexpr std::array<PatternResource, 10> kPatterns{{
     {kPatDashDotDot, {{0xEA, 0xD5, 0xAB, 0x57, 0xAE, 0x5D, 0xBA, 0x75}}},     // 3 on, then dot, dot
 }};
 
+// A pattern resource's text: "bits" and the eight rows.
+std::unique_ptr<Pattern> parse_pattern(std::string_view text) {
+  auto p = std::make_unique<Pattern>();
+  bool bits = false;
+  for (auto& w : ResourceWords(text)) {
+    if (w[0] == "pattern") continue;
+    if (w[0] != "bits" || w.size() != 9 || bits) return nullptr;
+    for (std::size_t i = 0; i < 8; ++i) {
+      int v = 0;
+      if (!ResourceNumber(w[i + 1], 0, 255, v)) return nullptr;
+      p->pat[i] = uint8_t(v);
+    }
+    bits = true;
+  }
+  if (!bits) return nullptr;
+  return p;
+}
+
 }  // namespace
 
 PatHandle GetPattern(int16_t id) {
+  static std::mutex mutex;
+  static std::map<int16_t, std::unique_ptr<Pattern>> loaded;
+  {
+    std::lock_guard lock(mutex);
+    if (auto it = loaded.find(id); it != loaded.end()) return it->second.get();
+    if (auto text = ResourceStore::GetText(ResKind::kPattern, id))
+      if (auto p = parse_pattern(*text)) return (loaded[id] = std::move(p)).get();
+  }
   for (const PatternResource& r : kPatterns)
     if (r.id == id) return &r.pattern;
   return nullptr;

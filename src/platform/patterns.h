@@ -10,7 +10,9 @@ namespace zolt {
 
 using PatHandle = const Pattern*;
 
-// The pattern resources of the application.
+// The pattern resources of the application, built in; the resource store's
+// patterns/<id>.txt (a line "bits" and eight numbers, the rows top to
+// bottom) adds others and takes precedence.
 enum PatternID : int16_t {
   kPatForwardDiagonal = 128,
   kPatBackwardDiagonal = 129,
@@ -24,8 +26,9 @@ enum PatternID : int16_t {
   kPatDashDotDot = 137,
 };
 
-// Pattern resource id, or null when the application has none of that id.
-// The pattern lives as long as the process.
+// Pattern resource id, or null when there is none of that id (or its text
+// is malformed). The pattern lives as long as the process; a resource read
+// once is not read again.
 PatHandle GetPattern(int16_t id);
 
 }  // namespace zolt

@@ -37,6 +37,9 @@ const char* folder_of(ResKind k) {
     case ResKind::kMenuBar: return "menubars";
     case ResKind::kKeyMap: return "keymaps";
     case ResKind::kTextTraits: return "texttraits";
+    case ResKind::kPattern: return "patterns";
+    case ResKind::kCursor: return "cursors";
+    case ResKind::kColourIcon: return "coloricons";
   }
   return "";
 }

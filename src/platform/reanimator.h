@@ -47,12 +47,13 @@ class UReanimator {
 };
 
 // Resource kinds and the folder names they live in.
-enum class ResKind { kLayout, kMenu, kMenuBar, kKeyMap, kTextTraits };
+enum class ResKind { kLayout, kMenu, kMenuBar, kKeyMap, kTextTraits, kPattern, kCursor, kColourIcon };
 
 class ResourceStore {
  public:
   // Folders searched in order; each holds layouts/, menus/, menubars/,
-  // keymaps/ and texttraits/ with files named <id>.txt.
+  // keymaps/, texttraits/, patterns/, cursors/ and coloricons/ with files
+  // named <id>.txt.
   static void AddFolder(const std::filesystem::path& folder);
   static bool HasFolder(const std::filesystem::path& folder);
   static void ClearFolders();

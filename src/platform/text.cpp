@@ -64,6 +64,10 @@ struct FontRegistry {
       by_name[key] = num;
       by_number[num] = name;
     }
+    if (auto mono = by_name.find(lower(kMonoFontName)); mono != by_name.end()) {
+      int16_t num = mono->second;
+      for (std::string_view alias : kAPLFontAliases) by_name.emplace(lower(alias), num);
+    }
   }
 
   std::string family(int16_t num) const {

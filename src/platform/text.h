@@ -19,6 +19,9 @@ inline constexpr int16_t kDefaultTextSize = 12;
 // The families behind the system and application fonts.
 inline constexpr std::string_view kSystemFontName = "DejaVu Sans";
 inline constexpr std::string_view kMonoFontName = "DejaVu Sans Mono";
+// The names of the system's APL fonts; each stands for the mono family (the
+// registry gives them its number).
+inline constexpr std::string_view kAPLFontAliases[2] = {"ZOLT Bitmapped", "ZOLT Mac"};
 
 struct FontInfo {
   int16_t ascent = 0, descent = 0, widMax = 0, leading = 0;

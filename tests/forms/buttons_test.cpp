@@ -1,0 +1,202 @@
+// Buttons, check boxes and radio buttons of the form layer: default and
+// cancel buttons, checked states, radio-button sizes, clicks routed through
+// the form (the mouse up their tracking took comes back), painting order,
+// fonts and text traits.
+#include "forms/button.h"
+
+#include "forms/formkit.h"
+#include "platform/drawing.h"
+#include "platform/text.h"
+
+namespace zolt::test {
+namespace {
+
+struct ClickLog {
+  Log log;
+  void Click(TObject*) { log.add("click"); }
+  void Up(TObject*, TMouseButton, TShiftState, int, int) { log.add("up"); }
+  void Paint(TObject* sender) {
+    // Over the control's own drawing: a black square in its top-left corner.
+    auto* control = dynamic_cast<TControl*>(static_cast<TComponent*>(sender));
+    control->Canvas->Brush->Color = 0;
+    control->Canvas->FillRect(TRect{0, 0, 4, 4});
+    log.add("paint");
+  }
+};
+
+class Buttons : public FormFixture {};
+
+TEST_F(Buttons, CancelMovesBetweenButtonsAndClearsCloseBoxCancels) {
+  TForm* f = NewForm();
+  auto* a = new TButton(f);
+  auto* b = new TButton(f);
+  a->Parent = f;
+  b->Parent = f;
+  EXPECT_FALSE(a->Cancel);
+  EXPECT_FALSE(a->Default);
+  f->CloseBoxCancels = 1;
+  a->Cancel = true;
+  EXPECT_EQ(f->CancelButton, a);
+  EXPECT_EQ(f->CloseBoxCancels, 0);
+  f->CloseBoxCancels = 1;
+  b->Cancel = true;
+  EXPECT_EQ(f->CancelButton, b);
+  EXPECT_EQ(f->CloseBoxCancels, 0);
+  // The first one no longer is the cancel button: nothing on the form
+  // changes.
+  f->CloseBoxCancels = 1;
+  a->Cancel = false;
+  EXPECT_EQ(f->CancelButton, b);
+  EXPECT_EQ(f->CloseBoxCancels, 1);
+  EXPECT_TRUE(b->Cancel);
+  EXPECT_FALSE(a->Cancel);
+  b->Cancel = false;
+  EXPECT_EQ(f->CancelButton, nullptr);
+  EXPECT_EQ(f->CloseBoxCancels, 0);
+  // Default is the pane's marking.
+  a->Default = true;
+  EXPECT_EQ(f->DefaultButton, a);
+  EXPECT_TRUE(a->IsDefaultButton());
+  a->Default = false;
+  EXPECT_EQ(f->DefaultButton, nullptr);
+  EXPECT_FALSE(a->Default);
+  // Without a form only the button changes.
+  TButton loose(static_cast<TComponent*>(nullptr));
+  loose.Cancel = true;
+  loose.Default = true;
+  EXPECT_TRUE(loose.Cancel);
+  EXPECT_TRUE(loose.Default);
+  EXPECT_EQ(loose.Width, 70);
+  EXPECT_EQ(loose.Height, 20);
+}
+
+TEST_F(Buttons, RadioButtonsSizeThemselvesToTheirCaptions) {
+  TForm* f = NewForm();
+  auto* r = new TRadioButton(f);
+  r->Parent = f;  // the window deletes it
+  EXPECT_EQ(r->Width, 115);
+  EXPECT_EQ(r->Height, 18);
+  const TextStyle style{systemFont, 12, 0};
+  const FontInfo fi = MeasureFont(style);
+  const int line = fi.ascent + fi.descent + fi.leading;
+  r->Caption = "a\r\nb";  // three lines: a CR LF pair ends two
+  EXPECT_EQ(r->Height, std::max(3 * line, 18));
+  EXPECT_EQ(r->Width, std::max(MeasureText(style, "a"), MeasureText(style, "b")) + 30);
+  r->Caption = "";
+  EXPECT_EQ(r->Width, 30);
+  EXPECT_EQ(r->Height, std::max(line, 18));
+  r->Caption = "Wide caption";
+  EXPECT_EQ(r->Width, MeasureText(style, "Wide caption") + 30);
+  // Fonts do not size it.
+  r->Font->Size = 30;
+  EXPECT_EQ(r->Width, MeasureText(style, "Wide caption") + 30);
+  // The caption titles the pane.
+  EXPECT_EQ(r->GetDescriptor(), "Wide caption");
+  // Check boxes keep their size.
+  auto* c = new TCheckBox(f);
+  c->Parent = f;  // the window deletes it
+  c->Caption = "A much longer caption than fits";
+  EXPECT_EQ(c->Width, 100);
+  EXPECT_EQ(c->Height, 18);
+}
+
+TEST_F(Buttons, CheckedIsAnyValueButZero) {
+  TForm* f = NewForm();
+  auto* c = new TCheckBox(f);
+  c->Parent = f;  // the window deletes it
+  auto* r = new TRadioButton(f);
+  r->Parent = f;  // the window deletes it
+  EXPECT_FALSE(c->Checked);
+  c->Checked = true;
+  EXPECT_EQ(c->GetValue(), 1);
+  c->SetMaxValue(2);
+  c->SetValue(2);
+  EXPECT_TRUE(c->Checked);
+  c->Checked = false;
+  EXPECT_EQ(c->GetValue(), 0);
+  r->Checked = true;
+  EXPECT_TRUE(r->Checked);
+  EXPECT_EQ(r->GetValue(), 1);
+  // Through the TControl part too.
+  TControl* asControl = c;
+  EXPECT_FALSE(asControl->GetProperty_Checked());
+  asControl->SetProperty_Checked(true);
+  EXPECT_TRUE(c->Checked);
+}
+
+TEST_F(Buttons, ClicksComeBackAsClickAndMouseUpAfterTracking) {
+  TForm* f = NewForm();
+  auto* c = new TCheckBox(f);
+  c->Parent = f;
+  c->Left = 10;
+  c->Top = 10;
+  c->Caption = "Check";
+  auto* b = new TButton(f);
+  b->Parent = f;
+  b->Left = 10;
+  b->Top = 40;
+  ClickLog h;
+  for (TControl* control : std::initializer_list<TControl*>{c, b}) {
+    control->OnClick = NotifyEventHandler(&h, &ClickLog::Click);
+    control->OnMouseUp = MouseEventHandler(&h, &ClickLog::Up);
+  }
+  ShowAndRun(f);
+  host.Click(f->GetMacWindow(), CentreOf(c));
+  Run();
+  EXPECT_TRUE(c->Checked);
+  EXPECT_EQ(h.log.joined(), "click up");
+  h.log.lines.clear();
+  // Released outside: no click, but the mouse up.
+  host.AdvanceTicks(100);
+  host.MouseDown(f->GetMacWindow(), CentreOf(b));
+  host.MouseMoved(f->GetMacWindow(), MakePoint(200, 200));
+  host.MouseUp(f->GetMacWindow(), MakePoint(200, 200));
+  Run();
+  EXPECT_EQ(h.log.joined(), "up");
+  // A disabled check box takes no click.
+  h.log.lines.clear();
+  c->Enabled = false;
+  host.AdvanceTicks(100);
+  host.Click(f->GetMacWindow(), CentreOf(c));
+  Run();
+  EXPECT_TRUE(c->Checked);
+  EXPECT_EQ(h.log.joined(), "");
+}
+
+TEST_F(Buttons, OnPaintComesAfterTheControlHasDrawnItself) {
+  TForm* f = NewForm();
+  auto* b = new TButton(f);
+  b->Parent = f;
+  b->Left = 20;
+  b->Top = 20;
+  ClickLog h;
+  b->OnPaint = NotifyEventHandler(&h, &ClickLog::Paint);
+  ShowAndRun(f);
+  EXPECT_EQ(h.log.joined(), "paint");
+  EXPECT_EQ(f->GetMacPort()->pixmap.at(21, 21), 0x000000u);
+  EXPECT_EQ(f->GetMacPort()->pixmap.at(30, 30), PixelOf(look::kFace));
+}
+
+TEST_F(Buttons, FontsAndTextTraitsReachThePaneAndTheCanvas) {
+  TForm* f = NewForm();
+  auto* b = new TButton(f);
+  b->Parent = f;  // the window deletes it
+  auto* r = new TRadioButton(f);
+  r->Parent = f;  // the window deletes it
+  b->Font->Style = bold;
+  EXPECT_EQ(b->GetTextStyle().face, bold);
+  b->Font->Size = 20;
+  EXPECT_EQ(b->GetTextStyle().size, 20);
+  b->Font->Color = 0x0000FF;  // red
+  EXPECT_EQ(b->GetTextColour(), (RGBColor{65535, 0, 0}));
+  ResourceStore::SetText(ResKind::kTextTraits, 1300, "size 9\nfont \"DejaVu Sans Mono\"\n");
+  r->SetTextTraitsID(1300);
+  EXPECT_EQ(r->GetTextTraitsID(), 1300);
+  int16_t mono = 0;
+  GetFNum(kMonoFontName, &mono);
+  EXPECT_EQ(r->GetTextStyle().font, mono);
+  EXPECT_EQ(r->Canvas->Font->Size, 9);
+}
+
+}  // namespace
+}  // namespace zolt::test

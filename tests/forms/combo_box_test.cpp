@@ -1,0 +1,132 @@
+// The combo box: items and the current item kept in range, OnChange on every
+// change of it, the item list, the texts of long items, the style and text
+// that cannot be changed, and a choice made with the mouse.
+#include "forms/combo_box.h"
+
+#include <cstring>
+
+#include "forms/formkit.h"
+
+namespace zolt::test {
+namespace {
+
+struct ChangeLog {
+  Log log;
+  void Change(TObject*) { log.add("change"); }
+  void Click(TObject*) { log.add("click"); }
+};
+
+class Combos : public FormFixture {
+ protected:
+  TComboBox* NewCombo(TForm* f) {
+    auto* c = new TComboBox(f);
+    c->Parent = f;
+    c->OnChange = NotifyEventHandler(&h, &ChangeLog::Change);
+    return c;
+  }
+  ChangeLog h;
+};
+
+TEST_F(Combos, TheFirstItemBecomesCurrentAndClearingLeavesNone) {
+  TComboBox* c = NewCombo(NewForm());
+  EXPECT_EQ(c->ItemIndex, -1);
+  EXPECT_EQ(c->Width, 120);
+  EXPECT_EQ(c->Height, 20);
+  c->Items.Add("red");
+  EXPECT_EQ(c->ItemIndex, 0);
+  EXPECT_EQ(h.log.joined(), "change");
+  c->Items.Add("green");
+  c->Add("blue");
+  EXPECT_EQ(h.log.lines.size(), 1u);  // the current item stayed
+  EXPECT_EQ(AnsiString(c->Text), AnsiString("red"));
+  h.log.lines.clear();
+  c->Clear();
+  EXPECT_EQ(c->ItemIndex, -1);
+  EXPECT_EQ(h.log.joined(), "change");
+  EXPECT_EQ(AnsiString(c->Text), AnsiString(""));
+}
+
+TEST_F(Combos, ItemIndexIsClampedIntoTheList) {
+  TComboBox* c = NewCombo(NewForm());
+  for (const char* item : {"a", "b", "c"}) c->Items.Add(item);
+  h.log.lines.clear();
+  EXPECT_EQ(c->ItemIndex = 5, 2);
+  EXPECT_EQ(c->ItemIndex, 2);
+  EXPECT_EQ(h.log.joined(), "change");
+  EXPECT_EQ(c->ItemIndex = -1, 0);
+  EXPECT_EQ(c->ItemIndex, 0);
+  // Writing the index it has already changes nothing.
+  h.log.lines.clear();
+  c->ItemIndex = 0;
+  EXPECT_EQ(h.log.joined(), "");
+  // Truncated to 16 bits: 65536 is item 1.
+  EXPECT_EQ(c->ItemIndex = 65536, 0);
+  // Another combo's ItemIndex copies its item number as it is.
+  TComboBox* other = NewCombo(forms.back());
+  for (const char* item : {"x", "y", "z"}) other->Items.Add(item);
+  other->ItemIndex = 1;
+  EXPECT_EQ(c->ItemIndex = other->ItemIndex, 1);
+  EXPECT_EQ(AnsiString(c->Text), AnsiString("b"));
+}
+
+TEST_F(Combos, TheItemListEndsEachItemWithACarriageReturn) {
+  TComboBox* c = NewCombo(NewForm());
+  std::unique_ptr<char[]> none = c->GetItemList();
+  ASSERT_NE(none, nullptr);
+  EXPECT_EQ(none[0], '\0');
+  c->Items.Add("ab");
+  c->Items.Add("c");
+  std::unique_ptr<char[]> list = c->GetItemList();
+  EXPECT_EQ(std::memcmp(list.get(), "ab\rc\r", 6), 0);  // the NUL included
+}
+
+TEST_F(Combos, ItemsAreLengthPrefixedAndTakenLiterally) {
+  TComboBox* c = NewCombo(NewForm());
+  // 300 characters keep their first 255 (not 300 modulo 256).
+  c->Items.Add(AnsiString(std::string(300, 'x')));
+  EXPECT_EQ(c->LPopupButton::Items().at(0).size(), 255u);
+  EXPECT_EQ(AnsiString(c->Text).Length(), 255);
+  // Characters a menu would take as commands stay in the one item.
+  c->Items.Add("(-;/X^!<B");
+  ASSERT_EQ(c->LPopupButton::Items().size(), 2u);
+  EXPECT_EQ(c->LPopupButton::Items()[1], "(-;/X^!<B");
+  // A character never cut in two at the limit.
+  std::string apl = std::string(254, 'x') + "\u2373";
+  c->Items.Add(AnsiString(apl));
+  EXPECT_EQ(c->LPopupButton::Items()[2], std::string(254, 'x'));
+}
+
+TEST_F(Combos, StyleTextAndItemsCannotBeReplaced) {
+  TForm* f = NewForm();
+  TComboBox* c = NewCombo(f);
+  TComboBox* other = NewCombo(f);
+  c->Items.Add("one");
+  EXPECT_EQ(c->Style, 2);
+  EXPECT_EQ(c->Style = 0, 0);
+  EXPECT_EQ(c->Style, 2);
+  c->Style = other->Style;
+  EXPECT_EQ(c->Style, 2);
+  c->Text = "two";
+  EXPECT_EQ(AnsiString(c->Text), AnsiString("one"));
+  other->Items.Add("three");
+  EXPECT_THROW(c->Items = other->Items, LException);
+  EXPECT_EQ(c->LPopupButton::Items().size(), 1u);
+}
+
+TEST_F(Combos, ChoosingAnItemWithTheMouseRaisesChangeAndClick) {
+  TForm* f = NewForm();
+  TComboBox* c = NewCombo(f);
+  c->OnClick = NotifyEventHandler(&h, &ChangeLog::Click);
+  for (const char* item : {"a", "b", "c"}) c->Items.Add(item);
+  ShowAndRun(f);
+  h.log.lines.clear();
+  Rect list = c->ListRect();
+  host.MouseDown(f->GetMacWindow(), CentreOf(c));
+  host.MouseUp(f->GetMacWindow(), MakePoint(list.left + 10, list.top + 1 + 18 * 2 + 9));
+  Run();
+  EXPECT_EQ(c->ItemIndex, 2);
+  EXPECT_EQ(h.log.joined(), "change click");
+}
+
+}  // namespace
+}  // namespace zolt::test
