@@ -606,7 +606,6 @@ int APLTaskLocal::CSend(int c) {
   if (!shell || !shell->session) return 0;
   // An error report prints in the session's error colour.
   shell->session->SetErrorColour((GetWSState() & IS_REPORTED) != 0);
-  if (!shell || !shell->session) return 0;
   const uint8_t ch = uint8_t(c & 255);
   const uint8_t f = fontout(ch);
   auto control = [&](int code) {
