@@ -55,6 +55,7 @@ void TAPLSessionWin::MakeSessionItems() {
   auto make = [this](CommandT command, const char* caption) {
     auto* item = new TMenuItem(this, command);
     item->Caption = caption;
+    session_items_.emplace_back(item);
     return item;
   };
   SessionItems& s = SessionItem;

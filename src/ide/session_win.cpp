@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "forms/application.h"
+#include "forms/menu_item.h"
 #include "host/host_utils.h"
 #include "host/preferences.h"
 #include "host/translate.h"

@@ -223,6 +223,8 @@ class TAPLSessionWin : public TAPLShellText, public SessionWindow, public MSessi
   uint32_t InputColour() const;
   bool TaskBusy() const;
   std::unique_ptr<PaneText> pane_text_;
+  // The window's own menu items (SessionItem points into them).
+  std::vector<std::unique_ptr<TMenuItem>> session_items_;
   bool awaiting_script_ = false;
   // Between message 203 and the entry of a line: keys edit the session.
   bool input_open_ = false;
