@@ -585,6 +585,58 @@ TEST_F(SessionFixture, FindStepsThroughTheMatchesAndWraps) {
   }});
 }
 
+// --- The word at the caret and the context menu ---------------------------------------------
+
+TEST_F(SessionFixture, TheWordAtTheCaretAndWhatTheContextMenuOffersForIt) {
+  Run({[](TAPLSessionWin&) { return std::string("∇R←FOO Y"); }, [](TAPLSessionWin&) { return std::string("R←Y"); },
+       [](TAPLSessionWin&) { return std::string("∇"); }, [](TAPLSessionWin&) { return std::string("V←1 2 3"); },
+       [](TAPLSessionWin& w) {
+         MRichEdit& p = *w.Contents;
+         p.SetSelectionRange(0, p.TextLength());
+         p.SetSelTextBuf(font("  )LOAD X 'Abc' FOO+V NEW").c_str());
+         auto word = [&](int pos) { return FontCodeUTF8(w.GetWordBeforePos(pos, 32)); };
+         EXPECT_EQ(word(0), "");
+         EXPECT_EQ(word(5), ")LOAD");    // a command after blanks only
+         EXPECT_EQ(word(12), "'Abc'");   // a quoted name with its quotes
+         EXPECT_EQ(word(18), "FOO");
+         EXPECT_EQ(word(19), "FOO");     // just behind a name: that name
+         EXPECT_EQ(word(20), "+");       // just after a primitive: that symbol
+         // The selection names an editable object: a function, not a
+         // numeric variable (displayable only), not a name beginning with a
+         // digit or of more than 30 characters.
+         std::string name;
+         bool text = false, op = false, chart = false;
+         p.SetSelectionRange(16, 19);
+         EXPECT_TRUE(w.SelectionIsEditableObject(name, false, &text, &op, &chart));
+         EXPECT_EQ(FontCodeUTF8(name), "FOO");
+         EXPECT_FALSE(w.SelectionIsEditableObject(name, true, &text, &op, &chart));
+         p.SetSelectionRange(20, 21);
+         EXPECT_FALSE(w.SelectionIsEditableObject(name, false, &text, &op, &chart));
+         EXPECT_TRUE(w.SelectionIsEditableObject(name, true, &text, &op, &chart));
+         EXPECT_TRUE(chart);
+         p.SetSelectionRange(22, 25);
+         EXPECT_TRUE(w.SelectionIsEditableObject(name, false, &text, &op, &chart));  // may be made
+         p.SetSelectionRange(0, 0);
+         // The context menu on FOO offers edit and properties; on NEW edit
+         // (a new function) and properties; on V watch, display, chart.
+         auto offers = [&](int offset) {
+           SRect32 r;
+           p.GetCharRectangle(offset, r);
+           w.PopUp->ConsiderValidOptionsAt(&p, kSessionWindow, r.left + 1, (r.top + r.bottom) / 2, 0, 0);
+           const APLShellPopUp& o = *w.PopUp;
+           return std::vector<int>{o.CanEdit, o.CanWatch, o.CanDisplay, o.CanChart, o.CanProperties,
+                                   o.CanBreakpoint, o.SymbolKind};
+         };
+         EXPECT_EQ(offers(17), (std::vector<int>{1, 0, 0, 0, 1, 0, 1}));  // a monadic function
+         EXPECT_EQ(offers(23), (std::vector<int>{1, 0, 0, 0, 1, 0, 15}));
+         EXPECT_EQ(offers(20), (std::vector<int>{0, 1, 1, 1, 1, 0, 3}));
+         EXPECT_EQ(FontCodeUTF8(w.PopUp->Word), "V");
+         p.SetSelectionRange(0, p.TextLength());
+         p.SetSelTextBuf("      ");
+         return std::optional<std::string>();
+       }});
+}
+
 // --- The context menu's tokeniser ---------------------------------------------------------------
 
 TEST_F(SessionFixture, ClassifyStringSplitsALineIntoClassedTokens) {
