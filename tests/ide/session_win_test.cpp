@@ -282,6 +282,30 @@ TEST_F(SessionFixture, ReturnOnAnOlderEditedLinePutsItBackAndEntersTheNewText) {
        }});
 }
 
+TEST_F(SessionFixture, TheSessionLosesItsOldestThirdInWholeLinesPast1900Characters) {
+  Run({[](TAPLSessionWin& w) {
+    prefs.session_length = 2000;
+    MRichEdit& p = *w.Contents;
+    // Lines of 99 characters and a line end: the character at 633 lies in
+    // the line that starts at 600.
+    std::string text;
+    for (int i = 0; i < 19; ++i) text += std::string(99, char('a' + i)) + "\r";
+    text.resize(1900, 'z');
+    p.SetSelectionRange(0, p.TextLength());
+    p.SetSelTextBuf(text.c_str());
+    w.CheckSessionLength();
+    EXPECT_EQ(p.TextLength(), 1900);
+    p.SetSelectionRange(p.TextLength(), p.TextLength());
+    p.SetSelTextBuf("z");
+    w.CheckSessionLength();
+    EXPECT_EQ(p.TextLength(), 1301);
+    EXPECT_EQ(p.MTextEdit::Text().substr(0, 3), "ggg");
+    p.SetSelectionRange(0, p.TextLength());
+    p.SetSelTextBuf("      ");
+    return std::optional<std::string>();
+  }});
+}
+
 // --- Print width and title ----------------------------------------------------------------
 
 TEST_F(SessionFixture, ThePrintWidthFollowsThePaneWidthWithin40To390) {
