@@ -193,6 +193,9 @@ TEST_F(KeptBlocks, TwoProcessesAppendingToASharedFileLoseNothing) {
   int32_t st = int32_t(n.size());
   ASSERT_EQ(sup_fcreate(1, st, n.data(), FK_TIED, ws), 4);
   comp_untie(1);
+  // The fixture's sleep only counts; here the lock's retries must wait for
+  // the other process as a task does.
+  w.task().hooks.sleep_a_while = nullptr;
   constexpr int kEach = 300;
   auto work = [&](int32_t who, Ws& w) -> std::string {
     int32_t s = int32_t(n.size());
@@ -200,14 +203,26 @@ TEST_F(KeptBlocks, TwoProcessesAppendingToASharedFileLoseNothing) {
     std::vector<uint8_t> out(64 * 1024);
     for (int32_t k = 0; k < kEach; k++) {
       std::vector<uint8_t> img = image_of(std::vector<int32_t>(size_t(1 + k % 97), who * 100000 + k));
+      // A call that finds the other process holding the lock for all of its
+      // retries answers FILE OR COMPONENT HELD (52), as it would to a user;
+      // the call is then made again, since only lost or damaged components
+      // are faults here, not the order in which the scheduler lets each in.
       int32_t t = 1;
       s = 0;
-      if (!sup_fwrite(t, s, 0, img.data(), int32_t(img.size()), FK_TIED, w)) return "append " + std::to_string(s);
+      for (int tries = 0; !sup_fwrite(t, s, 0, img.data(), int32_t(img.size()), FK_TIED, w); tries++) {
+        if (s != 52 || tries == 20) return "append " + std::to_string(s);
+        t = 1;
+        s = 0;
+      }
       // Read back a component this process wrote (the one just appended is
       // the last, unless the other appended since).
       t = 1;
       s = 0;
-      if (!sup_fread(t, s, 0, out.data(), int32_t(out.size()), FK_TIED, w)) return "read " + std::to_string(s);
+      for (int tries = 0; !sup_fread(t, s, 0, out.data(), int32_t(out.size()), FK_TIED, w); tries++) {
+        if (s != 52 || tries == 20) return "read " + std::to_string(s);
+        t = 1;
+        s = 0;
+      }
       int32_t first;
       std::memcpy(&first, out.data() + 16, 4);
       if (first / 100000 != 1 && first / 100000 != 2) return "read a value no process wrote";
