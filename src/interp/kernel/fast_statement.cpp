@@ -74,7 +74,7 @@ enum Op : uint8_t {
   OP_RHO, OP_COMPRESS,    // A⍴B and A/B with A 0 or 1
 };
 
-Op op_of(uint8_t code) {
+[[gnu::always_inline]] inline Op op_of(uint8_t code) {
   switch (code) {
     case 91: return OP_PLUS;
     case 191: return OP_MINUS;
@@ -96,7 +96,7 @@ Op op_of(uint8_t code) {
   }
 }
 
-int64_t apply(Op op, int64_t a, int64_t b) {
+[[gnu::always_inline]] inline int64_t apply(Op op, int64_t a, int64_t b) {
   switch (op) {
     case OP_PLUS: return a + b;
     case OP_MINUS: return a - b;
@@ -132,7 +132,7 @@ struct Operand {
 };
 
 // The element at `data` of storage type x.type into x.
-bool element(wsoff data, Operand& x, const Ws& ws) {
+[[gnu::always_inline]] inline bool element(wsoff data, Operand& x, const Ws ws) {
   switch (x.type) {
     case T_BOOL: x.i = int32_t(ws.u32(data) >> 31); return true;
     case T_INT: x.i = ws.i32(data); return true;
@@ -143,7 +143,7 @@ bool element(wsoff data, Operand& x, const Ws& ws) {
 
 // The value of a variable's object as an operand: a boolean, integer or
 // float scalar.
-bool operand_of(wsoff o, Operand& x, const Ws& ws) {
+[[gnu::always_inline]] inline bool operand_of(wsoff o, Operand& x, const Ws ws) {
   if (o == 0 || ws.u16(o + obj::rank4) != 0) return false;
   x.type = obj_type(ws, o);
   x.constant = false;
@@ -184,7 +184,7 @@ thread_local bool in_place = false;
 thread_local bool refused = false;
 
 // Reads the operand whose last byte is at line + cur; moves cur before it.
-bool read_operand(wsoff line, uint32_t& cur, Operand& x, const Ws& ws) {
+[[gnu::always_inline]] inline bool read_operand(wsoff line, uint32_t& cur, Operand& x, const Ws ws) {
   if (cur < tl::body + 2) return false;
   const uint8_t code = ws.u8(line + cur);
   if (!(code & 1)) {
@@ -221,32 +221,33 @@ bool read_operand(wsoff line, uint32_t& cur, Operand& x, const Ws& ws) {
 // leaves: the tokens it read, the constants among them, the primitives it
 // called and the last of them (whose flags it leaves).
 struct Scalar {
-  uint8_t type = 0;
-  uint8_t prim = kNoPrim;  // the last primitive called, or kNoPrim
-  bool redone = false;     // that primitive's integer result overflowed and was redone in floating point
-  bool vector = false;     // a vector (of one element, or empty)
-  bool empty = false;      // a vector of no elements
-  int32_t i = 0;
-  double d = 0;
-  uint32_t consts = 0;     // constants among the operands
-  uint32_t tokens = 0;     // tokens read
-  uint32_t prims = 0;      // primitives called
+  // (No initial values: every reading sets every field.)
+  uint8_t type;
+  uint8_t prim;     // the last primitive called, or kNoPrim
+  bool redone;      // that primitive's integer result overflowed and was redone in floating point
+  bool vector;      // a vector (of one element, or empty)
+  bool empty;       // a vector of no elements
+  int32_t i;
+  double d;
+  uint32_t consts;  // constants among the operands
+  uint32_t tokens;  // tokens read
+  uint32_t prims;   // primitives called
 
   double as_double() const { return type == T_FLT ? d : double(i); }
 };
 
-bool read_expr(wsoff line, uint32_t& cur, Scalar& z, const Ws& ws, int depth);
+bool read_expr(wsoff line, uint32_t& cur, Scalar& z, const Ws ws, int depth);
 
 // Whether the token ending at line + cur ends a value: a name, a numeric
 // constant, or a closing parenthesis or bracket.
-bool ends_value(wsoff line, uint32_t cur, const Ws& ws) {
+[[gnu::always_inline]] inline bool ends_value(wsoff line, uint32_t cur, const Ws ws) {
   const uint8_t code = ws.u8(line + cur);
   return !(code & 1) || code == K_BOOL || code == K_INT || code == K_FLT || code == kRParen || code == kRBracket;
 }
 
 // V[I]: V a name whose value is a simple numeric vector, I one integer
 // element within it. Cur is on the closing bracket.
-bool read_indexed(wsoff line, uint32_t& cur, Scalar& z, const Ws& ws, int depth) {
+bool read_indexed(wsoff line, uint32_t& cur, Scalar& z, const Ws ws, int depth) {
   cur -= 1;
   Scalar& ix = z;  // the index, then the element in its place
   if (!read_expr(line, cur, ix, ws, depth + 1) || ix.vector || ix.type == T_FLT) return false;
@@ -277,7 +278,7 @@ bool read_indexed(wsoff line, uint32_t& cur, Scalar& z, const Ws& ws, int depth)
 
 // A value that a function may take as its argument: an operand, V[I] or a
 // statement in parentheses. Cur is on its last byte and moves before it.
-bool read_value(wsoff line, uint32_t& cur, Scalar& z, const Ws& ws, int depth) {
+[[gnu::always_inline]] inline bool read_value(wsoff line, uint32_t& cur, Scalar& z, const Ws ws, int depth) {
   if (depth > 8) return false;
   const uint8_t code = ws.u8(line + cur);
   if (code == kRParen) {
@@ -313,7 +314,7 @@ bool count01(const Scalar& a, int32_t& n) {
 // a f z into z, with the counts of both and of the call. (Fields are set
 // one by one: a copy of the whole value just written would wait for the
 // writes to land.)
-bool dyadic(Op op, uint8_t prim, const Scalar& a, Scalar& z) {
+[[gnu::always_inline]] inline bool dyadic(Op op, uint8_t prim, const Scalar& a, Scalar& z) {
   const uint32_t flags = _opflg[prim];
   if (flags & 0x10) return false;
   const uint8_t bt = z.type;
@@ -384,7 +385,7 @@ bool dyadic(Op op, uint8_t prim, const Scalar& a, Scalar& z) {
 }
 
 // ⍳B for B 0 or 1: an empty vector or the one index origin.
-bool monadic(uint8_t code, Scalar& z, const Ws& ws) {
+bool monadic(uint8_t code, Scalar& z, const Ws ws) {
   int32_t n;
   if (code != kIota || z.vector || !count01(z, n)) return false;
   z.prim = prim_number(code);
@@ -401,7 +402,7 @@ bool monadic(uint8_t code, Scalar& z, const Ws& ws) {
 // A statement's expression read backwards from cur (on its last byte): a
 // value, then functions to its left, each applied to what stands on its
 // right (dyadic when a value stands on its left). Cur moves before it.
-bool read_expr(wsoff line, uint32_t& cur, Scalar& z, const Ws& ws, int depth) {
+bool read_expr(wsoff line, uint32_t& cur, Scalar& z, const Ws ws, int depth) {
   if (!read_value(line, cur, z, ws, depth)) return false;
   for (;;) {
     if (cur < tl::body + 2) return false;
@@ -446,7 +447,7 @@ struct Plan {
 
 // `N←` that starts a statement, read backwards from cur (on the arrow): N a
 // variable or a name without a value.
-bool plan_target(wsoff line, uint32_t& cur, Plan& p, const Ws& ws) {
+bool plan_target(wsoff line, uint32_t& cur, Plan& p, const Ws ws) {
   if (ws.u8(line + cur) != kAssign) return false;
   cur -= 1;
   const uint8_t code = ws.u8(line + cur);
@@ -474,7 +475,7 @@ uint32_t ticks_of(const Scalar& z, uint32_t tokens) { return tokens + z.consts +
 
 // N←B, B a one-element value that a primitive computed, read before cur
 // (on the arrow); `top` is the stack top the statement starts from.
-bool plan_assignment(wsoff line, uint32_t cur, wsoff top, Plan& p, const Ws& ws) {
+bool plan_assignment(wsoff line, uint32_t cur, wsoff top, Plan& p, const Ws ws) {
   const Scalar& z = p.z;
   if (z.vector || z.prim == kNoPrim) return false;
   if (!plan_target(line, cur, p, ws)) return false;
@@ -516,7 +517,7 @@ bool plan_execute(wsoff line, uint32_t cur, wsoff top, Plan& p, Ws& ws) {
 
 // →B, B a one-element boolean or integer or an empty vector, read before
 // cur (on the arrow).
-bool plan_branch(wsoff line, uint32_t cur, Plan& p, const Ws& ws) {
+bool plan_branch(wsoff line, uint32_t cur, Plan& p, const Ws ws) {
   const Scalar& z = p.z;
   if (!z.empty && z.type == T_FLT) return false;
   p.tokens = z.tokens + 1;
@@ -717,7 +718,8 @@ bool plan_call_line(wsoff line, uint32_t cur, wsoff top, Plan& p, Ws& ws) {
 }
 
 // The statement of `line` that ends at `end`, for the stack top `top`.
-bool plan(wsoff line, uint32_t end, wsoff top, Plan& p, Ws& ws) {
+bool plan(wsoff line, uint32_t end, wsoff top, Plan& p, Ws& ws_) {
+  Ws ws = ws_;  // its base stays in a register
   if (ws[istate] & (IS_IMMED | IS_EVAL | IS_XEQ)) return false;
   if (ws[eflags2] & 0x01) return false;
   if (ws.u8(line + obj::flags) & (obj::F_TRACE | obj::F_STOP)) return false;
@@ -766,7 +768,8 @@ wsoff scalar_object(const Scalar& z, Ws& ws) {
 // Does what was planned and leaves the statement's end as the general path
 // leaves it: the start code read into the register, the cursor on it, the
 // line start popped. Returns the parser's next state.
-int commit(const Plan& p, wsoff line, Ws& ws) {
+int commit(const Plan& p, wsoff line, Ws& ws_) {
+  Ws ws = ws_;  // its base stays in a register
   if (p.kept != nullptr) {
     // What the general path's ⍎ does: the execute's set-up, the kept value
     // into the placeholder and what the level leaves, then the assignment.
@@ -889,7 +892,8 @@ bool plan_in_place(wsoff line, uint32_t end, wsoff top, Plan& p, Ws& ws) {
 
 }  // namespace
 
-LineRun fast_line(wsoff line, Ws& ws) {
+LineRun fast_line(wsoff line, Ws& ws_) {
+  Ws ws = ws_;  // its base stays in a register
   refused = false;
   uint32_t field;
   uint32_t pos = tl::body;
@@ -897,8 +901,8 @@ LineRun fast_line(wsoff line, Ws& ws) {
   if (len == 0) return LineRun::NotTaken;
   // A line of several statements runs in place while they are taken; room
   // for the working copy that a statement not taken needs is there first.
-  if (stmt_length(line + pos + len, field, ws) != 0 &&
-      uint64_t(ws[stktop]) <= uint64_t(ws[heaptop]) + obj_size(ws, line) + 200 + ws_reserve(ws))
+  uint32_t next = stmt_length(line + pos + len, field, ws);
+  if (next != 0 && uint64_t(ws[stktop]) <= uint64_t(ws[heaptop]) + obj_size(ws, line) + 200 + ws_reserve(ws))
     return LineRun::NotTaken;
   Plan p;
   refused = !plan_in_place(line, pos + len, ws[stktop] - ent::SIZE, p, ws);
@@ -922,7 +926,7 @@ LineRun fast_line(wsoff line, Ws& ws) {
     if (statement_probe) statement_probe(st, ws);
     // The next statement, as next_statement and read_first begin it.
     pos += len;
-    len = stmt_length(line + pos, field, ws);
+    len = next;
     if (len == 0) {
       if (statement_probe) statement_probe(PS_EOL, ws);
       break;
@@ -932,6 +936,7 @@ LineRun fast_line(wsoff line, Ws& ws) {
     ws[stktop] = e;
     set_entry(ws, e, SC_RPAREN, 0, 0);
     ws[linecur] = pos + len;
+    next = stmt_length(line + pos + len, field, ws);
     const uint8_t sc = ws[scstate];
     if (sc == 0xC5 || sc == 0xC9 || !plan_in_place(line, pos + len, e, p, ws)) {
       make_working_copy(line, ws);
@@ -951,7 +956,7 @@ namespace {
 // The argument in the entry e: a value it owns or a variable's (of which the
 // general path makes a private copy), or none (the empty left argument of a
 // monadic call). False when it is neither.
-bool entry_arg(wsoff e, CallArg& a, const Ws& ws) {
+bool entry_arg(wsoff e, CallArg& a, const Ws ws) {
   const uint8_t c = ws.u8(e);
   wsoff v;
   if (c & ent::OWNS)
