@@ -443,6 +443,7 @@ struct Plan {
   wsoff place;      // and the stack entry that the general path's ⍎ fills
   uint8_t call = 0;  // N←F B (1) or N←A F B (2): z is the value of F's one statement
   HeaderNames names;  // F's header
+  bool indexed = false;  // V[I]←B: z into element `item` of V's value `list`
 };
 
 // `N←` that starts a statement, read backwards from cur (on the arrow): N a
@@ -486,6 +487,58 @@ bool plan_assignment(wsoff line, uint32_t cur, wsoff top, Plan& p, const Ws ws) 
   p.tokens = z.tokens + 2;
   p.ticks = ticks_of(z, p.tokens);
   p.prim = z.prim;
+  return true;
+}
+
+// V[I]←B, read before cur (on the arrow): V a variable whose value, held by
+// it alone, is a simple numeric vector; I one integer element within it; B
+// one element that V's storage type holds as it is (the general path then
+// stores it in place too, without widening V).
+bool plan_indexed(wsoff line, uint32_t cur, wsoff top, Plan& p, const Ws ws) {
+  const Scalar& z = p.z;
+  if (z.vector || cur < tl::body + 6 || ws.u8(line + cur - 1) != kRBracket) return false;
+  cur -= 2;
+  Scalar ix;
+  if (!read_expr(line, cur, ix, ws, 1) || ix.vector || ix.type == T_FLT) return false;
+  if (ws.u8(line + cur) != kLBracket || cur < tl::body + 3) return false;
+  cur -= 1;
+  const uint8_t code = ws.u8(line + cur);
+  if (code & 1) return false;
+  const wsoff sym = symentry(uint16_t(ws.u8(line + cur - 1) << 8 | code));
+  cur -= 2;
+  if (ws.u8(line + cur) != kStart) return false;
+  if (const CallNames* n = call_names; n && (sym == n->right.sym || sym == n->left.sym || sym == n->result)) return false;
+  if ((ws.u8(sym + se::kind) & 0x7f) != K_VAR) return false;
+  const wsoff v = ws.u32(sym + se::value);
+  if (v == 0 || ws.u16(v + obj::rank4) != 4 || ws.u8(v + obj::state) != OWN_SYM || obj_owner(ws, v) != sym ||
+      obj_flags(ws, v) != 0 || ws.u8(v + obj::type + 1) != 0)
+    return false;
+  const uint8_t type = obj_type(ws, v);
+  switch (type) {
+    case T_BOOL: if (z.type == T_FLT || z.i < 0 || z.i > 1) return false; break;
+    case T_INT: if (z.type == T_FLT) return false; break;
+    case T_FLT: break;
+    default: return false;
+  }
+  const int64_t k = int64_t(ix.i) - get_qio(ws);
+  if (k < 0 || k >= int64_t(obj_dim(ws, v, 0))) return false;
+  // Room for the index list and the statement's value as the general path
+  // makes them, without compaction.
+  if (uint64_t(top) <= uint64_t(ws[heaptop]) + 200 + ws_reserve(ws)) return false;
+  p.branch = false;
+  p.start = cur;
+  p.sym = sym;
+  p.indexed = true;
+  p.list = v;
+  p.item = uint32_t(k);
+  p.tokens = z.tokens + ix.tokens + 4;
+  p.ticks = ticks_of(z, p.tokens) + ix.consts + ix.prims;
+  // The last primitive called: the index's, computed after the value.
+  p.prim = z.prim;
+  if (ix.prim != kNoPrim) {
+    p.prim = ix.prim;
+    p.z.redone = ix.redone;
+  }
   return true;
 }
 
@@ -648,7 +701,7 @@ bool plan_body(Call& c, wsoff top, Plan& p, Ws& ws) {
   const CallNames names{c.left, c.right, rs};
   call_names = &names;
   const bool taken = plan(line, tl::body + len, top, p, ws) && p.control == CT_NONE && !p.branch &&
-                     p.kept == nullptr && p.sym == rs;
+                     p.kept == nullptr && !p.indexed && p.sym == rs;
   call_names = nullptr;
   ws[istate] = is;
   return taken;
@@ -725,6 +778,7 @@ bool plan(wsoff line, uint32_t end, wsoff top, Plan& p, Ws& ws_) {
   if (ws.u8(line + obj::flags) & (obj::F_TRACE | obj::F_STOP)) return false;
   if (end < tl::body + 3) return false;
   p.control = CT_NONE;
+  p.indexed = false;
   if (plan_end(line, end - 1, p, ws)) return true;
   if (end < tl::body + 4) return false;
   // Every other statement taken ends in an expression of one-element
@@ -734,7 +788,9 @@ bool plan(wsoff line, uint32_t end, wsoff top, Plan& p, Ws& ws_) {
   uint32_t cur = last;
   if (!read_expr(line, cur, p.z, ws, 0)) return false;
   switch (ws.u8(line + cur)) {
-    case kAssign: return plan_assignment(line, cur, top, p, ws);
+    case kAssign:
+      return ws.u8(line + cur - 1) == kRBracket ? plan_indexed(line, cur, top, p, ws)
+                                                 : plan_assignment(line, cur, top, p, ws);
     case kBranch: return plan_branch(line, cur, p, ws);
     case ST_WHILE: return plan_while(line, cur, p, ws);
     default:
@@ -784,7 +840,20 @@ int commit(const Plan& p, wsoff line, Ws& ws_) {
     ws[eflags] = uint8_t((ws[eflags] & ~EF_XEQSETUP) | EF_XEQLINE);
     bind_value(p.sym, p.ref, ent_value(ws, p.place), ws[stktop], 0, ws);
   } else if (!p.branch && p.control == CT_NONE) {
-    if (p.call) {
+    if (p.indexed) {
+      const Scalar& z = p.z;
+      const wsoff data = p.list + obj::dims + 4;
+      switch (obj_type(ws, p.list)) {
+        case T_BOOL: {
+          const wsoff w = data + 4 * (p.item / 32);
+          const uint32_t bit = 0x80000000u >> (p.item % 32);
+          ws.w32(w, z.i ? ws.u32(w) | bit : ws.u32(w) & ~bit);
+          break;
+        }
+        case T_INT: ws.w32(data + 4 * p.item, uint32_t(z.i)); break;
+        default: ws.at<double>(data + 8 * p.item) = z.as_double(); break;
+      }
+    } else if (p.call) {
       // The call's set-up and what it leaves behind.
       clear_header_slots(ws);
       ws[hdrres] = p.names.res;
@@ -794,6 +863,8 @@ int commit(const Plan& p, wsoff line, Ws& ws_) {
       ws[hdrmon] = p.call == 1;
       call_effects(p, ws);
     }
+  }
+  if (!p.branch && p.control == CT_NONE && p.kept == nullptr && !p.indexed) {
     const Scalar& z = p.z;
     const uint32_t bytes = z.type == T_FLT ? 12 : 8;
     // The variable's value is replaced in place when it is a scalar of the
