@@ -165,10 +165,11 @@ struct CallArg {
   Operand value;
 };
 
-// While a call's one line is planned: its arguments' names as they would be
-// inside the call, and the result's name (without a value). Zero otherwise.
+// While a call's lines are planned: its arguments' names as they would be
+// inside the call, and the result's name (with the value an earlier line
+// gave it, else none). Zero otherwise.
 struct CallNames {
-  CallArg left, right;
+  CallArg left, right, res;
   wsoff result = 0;
 };
 // The names of the call being planned, or null (each task plans on its own
@@ -192,8 +193,8 @@ thread_local bool refused = false;
     const wsoff sym = symentry(ref);
     cur -= 2;
     if (const CallNames* n = call_names; n && (sym == n->right.sym || sym == n->left.sym || sym == n->result)) {
-      const CallArg& a = sym == n->right.sym ? n->right : n->left;
-      if (sym != a.sym || !a.readable) return false;
+      const CallArg& a = sym == n->right.sym ? n->right : sym == n->left.sym ? n->left : n->res;
+      if (!a.readable) return false;
       x = a.value;
       return true;
     }
@@ -444,7 +445,11 @@ struct Plan {
   uint8_t call = 0;  // N←F B (1) or N←A F B (2): z is the value of F's one statement
   HeaderNames names;  // F's header
   bool indexed = false;  // V[I]←B: z into element `item` of V's value `list`
+  uint8_t lines = 0;     // the lines of a call without a frame
 };
+
+// The most lines of a function called without a frame.
+constexpr uint8_t kCallLines = 8;
 
 // `N←` that starts a statement, read backwards from cur (on the arrow): N a
 // variable or a name without a value.
@@ -674,8 +679,8 @@ struct Call {
 // values and the result's without a value, the state its frame gives, and
 // the result as its target.
 bool plan_body(Call& c, wsoff top, Plan& p, Ws& ws) {
-  const wsoff line = ws.u32(c.object + fnobj::first);
-  if (line == 0 || ws.u32(line + tl::next) != 0 || ws.u16(line + tl::label) != 0) return false;
+  const wsoff first = ws.u32(c.object + fnobj::first);
+  if (first == 0) return false;
   const uint16_t res = c.names.res, larg = c.names.larg, arg = c.names.arg, fn = c.names.fn;
   if (res == 0 || arg == 0 || res == arg || res == fn || arg == fn) return false;
   if (larg != 0 && (larg == res || larg == arg || larg == fn)) return false;
@@ -690,21 +695,42 @@ bool plan_body(Call& c, wsoff top, Plan& p, Ws& ws) {
     const uint8_t k = ws.u8(e + se::kind);
     if ((k & 0x7f) == K_SYSVAR || (!(k & KIND_LOCAL) && ws.u16(e + se::uses) == 65535)) return false;
   }
-  uint32_t field;
-  const uint32_t len = stmt_length(line + tl::body, field, ws);
-  if (len == 0 || stmt_length(line + tl::body + len, field, ws) != 0) return false;
   const wsoff rs = symentry(res);
   const uint16_t is = ws[istate];
   ws[istate] = uint16_t(is & 0xAFBF);  // the function's state, as its frame sets it
   c.right.sym = symentry(arg);
   c.left.sym = larg != 0 ? symentry(larg) : 0;
-  const CallNames names{c.left, c.right, rs};
+  CallNames names{c.left, c.right, {rs, false, {}}, rs};
   call_names = &names;
-  const bool taken = plan(line, tl::body + len, top, p, ws) && p.control == CT_NONE && !p.branch &&
-                     p.kept == nullptr && !p.indexed && p.sym == rs;
+  // Each line one statement without a label that gives the result its
+  // value; a later line reads the value an earlier one gave.
+  bool taken = true;
+  p.lines = 0;
+  for (wsoff line = first; line != 0 && taken; line = ws.u32(line + tl::next)) {
+    uint32_t field;
+    const uint32_t len = stmt_length(line + tl::body, field, ws);
+    const uint8_t lines = p.lines;
+    taken = lines < kCallLines && ws.u16(line + tl::label) == 0 && len != 0 &&
+            stmt_length(line + tl::body + len, field, ws) == 0 && plan(line, tl::body + len, top, p, ws) &&
+            p.control == CT_NONE && !p.branch && p.kept == nullptr && !p.indexed && p.sym == rs;
+    p.lines = uint8_t(lines + 1);
+    names.res.readable = true;
+    names.res.value.type = p.z.type;
+    names.res.value.i = p.z.i;
+    names.res.value.d = p.z.d;
+  }
   call_names = nullptr;
   ws[istate] = is;
   return taken;
+}
+
+// The polls of a call's line starts, as its frame would make them; true
+// when one takes an interrupt (which the general path's poll then raises,
+// inside the function as always).
+bool call_polls(const Plan& p, Ws& ws) {
+  for (uint8_t i = 0; i < p.lines; ++i)
+    if (poll_counted(ws)) return true;
+  return false;
 }
 
 // What a call without a frame leaves behind that its frame would: the
@@ -740,9 +766,14 @@ bool plan_call_line(wsoff line, uint32_t cur, wsoff top, Plan& p, Ws& ws) {
   const uint16_t word = ws.u16(c.object + fnobj::hdrword);
   const uint32_t valence = (word & 0xff) - 1u;
   if (!(word & HDR_RESULT) || valence < 1 || valence > 2) return false;
-  // (Only a function of one line is taken: a quick look first.)
+  // (Only a function of one statement a line is taken: a quick look at the
+  // first line first.)
   const wsoff first = ws.u32(c.object + fnobj::first);
-  if (first == 0 || ws.u32(first + tl::next) != 0) return false;
+  uint32_t field;
+  if (first == 0 || ws.u16(first + tl::label) != 0) return false;
+  if (const uint32_t len = stmt_length(first + tl::body, field, ws);
+      len == 0 || stmt_length(first + tl::body + len, field, ws) != 0)
+    return false;
   const bool dyadic = ws.u8(line + cur) != kAssign;
   if (dyadic) {
     if (valence != 2 || !read_operand(line, cur, c.left.value, ws)) return false;
@@ -762,6 +793,7 @@ bool plan_call_line(wsoff line, uint32_t cur, wsoff top, Plan& p, Ws& ws) {
   Plan body;
   if (!plan_body(c, top, body, ws)) return false;
   p.names = c.names;
+  p.lines = body.lines;
   p.z = body.z;
   p.prim = body.prim;
   p.tokens = dyadic ? 5 : 4;
@@ -929,7 +961,7 @@ int fast_statement(Ws& ws) {
   Plan p;
   const wsoff line = ws[curline];
   if (!plan(line, ws[linecur], ws[stktop], p, ws)) return -1;
-  if (p.call && poll_counted(ws)) return -1;
+  if (p.call && call_polls(p, ws)) return -1;
   return commit(p, line, ws);
 }
 
@@ -956,7 +988,7 @@ bool plan_in_place(wsoff line, uint32_t end, wsoff top, Plan& p, Ws& ws) {
   p.kept = nullptr;
   p.call = 0;
   in_place = true;
-  const bool taken = plan(line, end, top, p, ws) && !(p.call && poll_counted(ws));
+  const bool taken = plan(line, end, top, p, ws) && !(p.call && call_polls(p, ws));
   in_place = false;
   return taken;
 }
@@ -1055,9 +1087,9 @@ int fast_call(const FnHeader& h, Ws& ws) {
   if (c.names.larg != 0 && !entry_arg(top, c.left, ws)) return -1;
   Plan p;
   if (!plan_body(c, top - ent::SIZE, p, ws)) return -1;
-  // The poll of the line's start; an interrupt it takes is raised by the
+  // The polls of the lines' starts; an interrupt one takes is raised by the
   // general path's poll, inside the function as always.
-  if (poll_counted(ws)) return -1;
+  if (call_polls(p, ws)) return -1;
   call_effects(p, ws);
   // The entries' objects go (the arguments' with the locals that held
   // them); the result takes the right argument's entry. The names are as

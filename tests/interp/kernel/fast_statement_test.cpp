@@ -275,6 +275,16 @@ TEST_F(FastStatementTest, CallsAgree) {
       {"R←H X", "R←X+'a'"},          // DOMAIN ERROR inside
       {"R←H X", "→(X>0)/0"},
       {"H X", "G←X+1"},              // no result
+      // Several lines, each giving the result its value.
+      {"R←H X", "R←X+1", "R←R×2"},
+      {"R←H X", "R←X+1", "R←R×2.5", "R←R-X"},
+      {"R←H X", "R←X×X", "R←R+1"},   // overflow redone in floats
+      {"R←H X", "R←X+1", "R←R+'a'"}, // DOMAIN ERROR on the second line
+      {"R←H X", "R←X+1", "G←R"},     // another name assigned
+      {"R←H X", "R←X+1", "L:R←R+1"}, // a label
+      {"R←H X", "R←X+1", "→0", "R←R+1"},
+      {"R←H X", "R←R+1", "R←X"},     // VALUE ERROR on the first line
+      {"R←H X", "R←G+1", "R←R+X", "R←R⌈X"},
   };
   const std::vector<std::vector<std::string>> callers = {
       {"A←H 1", "B←H A", "Z←H H B"},
@@ -311,6 +321,8 @@ TEST_F(FastStatementTest, DyadicCallsAgree) {
       {"R←A H X", "A←X+1"},          // no result
       {"R←A H X;Y", "R←A+X"},        // a local
       {"A←A H X", "A←A+X"},
+      {"R←A H X", "R←A+X", "R←R×A"},
+      {"R←A H X", "R←A+X", "R←A-R", "R←R<X"},
   };
   const std::vector<std::vector<std::string>> callers = {
       {"B←1 H 2", "C←B H B", "Z←C H 0.5"},
@@ -405,11 +417,14 @@ TEST_F(FastStatementTest, RandomFunctionsAgree) {
       fn.push_back(s);
     }
     fn.push_back("Z←A B C");
-    const std::string h = pick({"R←X+1", "R←X×G", "R←X⌈2.5", "R←X<1", "R←G-X", "R←X+'a'"});
-    const std::string d = pick({"R←L+X", "R←L×X", "R←X-L", "R←L≤X", "R←L⌊G", "R←L+'a'"});
+    // H and D of one line or two.
+    std::vector<std::string> h = {"R←H X", pick({"R←X+1", "R←X×G", "R←X⌈2.5", "R←X<1", "R←G-X", "R←X+'a'"})};
+    std::vector<std::string> d = {"R←L D X", pick({"R←L+X", "R←L×X", "R←X-L", "R←L≤X", "R←L⌊G", "R←L+'a'"})};
+    if (g() % 2) h.push_back(pick({"R←R+1", "R←R×X", "R←R-G", "R←R+'a'", "R←R⌊1000000"}));
+    if (g() % 2) d.push_back(pick({"R←R+L", "R←R×X", "R←L-R", "R←R≠X"}));
     const std::vector<std::string> setup = {"G←" + pick(values), "K←0", "Z←0", "X←'x'", "L←'l'", pick({"V←2 5 1", "V←0.5 1.5", "V←1 0 1"}),
                                             pick({"U←3⍴7", "U←1 0 1 1", "U←0.5 1 1.5", "U←'abc'"}), "W←1 0 1",
-                                            fx({"R←H X", h}), fx({"R←L D X", d}), fx(fn)};
+                                            fx(h), fx(d), fx(fn)};
     g_callee = entry("H");
     g_callee2 = entry("D");
     g_header = true;
