@@ -15,6 +15,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <iterator>
+#include <utility>
 
 #include "interp/kernel/assign.h"
 #include "interp/kernel/control.h"
@@ -171,6 +173,26 @@ struct CallArg {
 struct CallNames {
   CallArg left, right, res;
   wsoff result = 0;
+  uint8_t nlocals = 0;  // its locals, with the values earlier lines gave them
+  CallArg locals[4];
+
+  // The name's entry when the name is bound inside the call, else null.
+  const CallArg* bound(wsoff sym) const {
+    if (sym == right.sym) return &right;
+    if (sym == left.sym) return &left;
+    if (sym == result) return &res;
+    for (uint8_t i = 0; i < nlocals; ++i)
+      if (sym == locals[i].sym) return &locals[i];
+    return nullptr;
+  }
+  // The entry of a name that a line of the call may assign, else null.
+  const CallArg* target(wsoff sym) const {
+    if (sym == result) return &res;
+    for (uint8_t i = 0; i < nlocals; ++i)
+      if (sym == locals[i].sym) return &locals[i];
+    return nullptr;
+  }
+  CallArg* target(wsoff sym) { return const_cast<CallArg*>(std::as_const(*this).target(sym)); }
 };
 // The names of the call being planned, or null (each task plans on its own
 // thread).
@@ -192,12 +214,12 @@ thread_local bool refused = false;
     const uint16_t ref = uint16_t(ws.u8(line + cur - 1) << 8 | code);
     const wsoff sym = symentry(ref);
     cur -= 2;
-    if (const CallNames* n = call_names; n && (sym == n->right.sym || sym == n->left.sym || sym == n->result)) {
-      const CallArg& a = sym == n->right.sym ? n->right : sym == n->left.sym ? n->left : n->res;
-      if (!a.readable) return false;
-      x = a.value;
-      return true;
-    }
+    if (const CallNames* n = call_names; n != nullptr)
+      if (const CallArg* a = n->bound(sym)) {
+        if (!a->readable) return false;
+        x = a->value;
+        return true;
+      }
     const uint8_t kind = ws.u8(sym + se::kind) & 0x7f;
     return (kind == K_VAR || kind == K_LABEL) && operand_of(ws.u32(sym + se::value), x, ws);
   }
@@ -257,7 +279,7 @@ bool read_indexed(wsoff line, uint32_t& cur, Scalar& z, const Ws ws, int depth) 
   const uint8_t code = ws.u8(line + cur);
   if (code & 1) return false;
   const wsoff sym = symentry(uint16_t(ws.u8(line + cur - 1) << 8 | code));
-  if (const CallNames* n = call_names; n && (sym == n->right.sym || sym == n->left.sym || sym == n->result)) return false;
+  if (const CallNames* n = call_names; n && n->bound(sym)) return false;
   if ((ws.u8(sym + se::kind) & 0x7f) != K_VAR) return false;
   const wsoff v = ws.u32(sym + se::value);
   if (v == 0 || ws.u16(v + obj::rank4) != 4) return false;
@@ -464,7 +486,7 @@ bool plan_target(wsoff line, uint32_t& cur, Plan& p, const Ws ws) {
   const wsoff sym = symentry(ref);
   const uint8_t kind = ws.u8(sym + se::kind);
   const bool localised = kind & 0x80;
-  if (call_names != nullptr ? sym != call_names->result
+  if (call_names != nullptr ? call_names->target(sym) == nullptr
                              : (kind & 0x7f) != K_VAR &&
                                    ((kind & 0x7f) != K_NOVALUE || (!localised && ws.u16(sym + se::uses) == 65535)))
     return false;
@@ -512,7 +534,7 @@ bool plan_indexed(wsoff line, uint32_t cur, wsoff top, Plan& p, const Ws ws) {
   const wsoff sym = symentry(uint16_t(ws.u8(line + cur - 1) << 8 | code));
   cur -= 2;
   if (ws.u8(line + cur) != kStart) return false;
-  if (const CallNames* n = call_names; n && (sym == n->right.sym || sym == n->left.sym || sym == n->result)) return false;
+  if (const CallNames* n = call_names; n && n->bound(sym)) return false;
   if ((ws.u8(sym + se::kind) & 0x7f) != K_VAR) return false;
   const wsoff v = ws.u32(sym + se::value);
   if (v == 0 || ws.u16(v + obj::rank4) != 4 || ws.u8(v + obj::state) != OWN_SYM || obj_owner(ws, v) != sym ||
@@ -685,25 +707,48 @@ bool plan_body(Call& c, wsoff top, Plan& p, Ws& ws) {
   if (res == 0 || arg == 0 || res == arg || res == fn || arg == fn) return false;
   if (larg != 0 && (larg == res || larg == arg || larg == fn)) return false;
   const wsoff object = c.object;
-  if (ws.u16(object + fnobj::nlocals) != 0 || (ws.u8(object + fnobj::flags) & fnobj::F_EXTERNAL)) return false;
+  const uint32_t nlocals = ws.u16(object + fnobj::nlocals);
+  CallNames names;
+  if (nlocals > std::size(names.locals) || (ws.u8(object + fnobj::flags) & fnobj::F_EXTERNAL)) return false;
   if ((ws[dflags] & 0x10) || (ws[lnflags] & 0x01)) return false;
+  // The locals' names, which close the header line.
+  uint16_t locals[std::size(names.locals)];
+  {
+    uint32_t field;
+    wsoff h = object + tl::body + stmt_length(object + tl::body, field, ws) - 3 * nlocals;
+    for (uint32_t i = 0; i < nlocals; ++i, h += 3) {
+      locals[i] = be16(ws.p(h + 1));
+      if (locals[i] == res || locals[i] == larg || locals[i] == arg || locals[i] == fn) return false;
+      for (uint32_t j = 0; j < i; ++j)
+        if (locals[j] == locals[i]) return false;
+    }
+  }
   // Names that the frame could localise.
   if (ws.u16(symentry(fn) + se::uses) == 65535) return false;
-  for (const uint16_t t : {res, larg, arg}) {
-    if (t == 0) continue;
+  auto localisable = [&](uint16_t t) {
     const wsoff e = symentry(t);
     const uint8_t k = ws.u8(e + se::kind);
-    if ((k & 0x7f) == K_SYSVAR || (!(k & KIND_LOCAL) && ws.u16(e + se::uses) == 65535)) return false;
-  }
+    return (k & 0x7f) != K_SYSVAR && ((k & KIND_LOCAL) || ws.u16(e + se::uses) != 65535);
+  };
+  for (const uint16_t t : {res, larg, arg})
+    if (t != 0 && !localisable(t)) return false;
+  for (uint32_t i = 0; i < nlocals; ++i)
+    if (!localisable(locals[i])) return false;
   const wsoff rs = symentry(res);
   const uint16_t is = ws[istate];
   ws[istate] = uint16_t(is & 0xAFBF);  // the function's state, as its frame sets it
   c.right.sym = symentry(arg);
   c.left.sym = larg != 0 ? symentry(larg) : 0;
-  CallNames names{c.left, c.right, {rs, false, {}}, rs};
+  names.left = c.left;
+  names.right = c.right;
+  names.res = {rs, false, {}};
+  names.result = rs;
+  names.nlocals = uint8_t(nlocals);
+  for (uint32_t i = 0; i < nlocals; ++i) names.locals[i] = {symentry(locals[i]), false, {}};
   call_names = &names;
-  // Each line one statement without a label that gives the result its
-  // value; a later line reads the value an earlier one gave.
+  // Each line one statement without a label that gives the result or a
+  // local its value, the last line the result; a later line reads the value
+  // an earlier one gave.
   bool taken = true;
   p.lines = 0;
   for (wsoff line = first; line != 0 && taken; line = ws.u32(line + tl::next)) {
@@ -712,13 +757,17 @@ bool plan_body(Call& c, wsoff top, Plan& p, Ws& ws) {
     const uint8_t lines = p.lines;
     taken = lines < kCallLines && ws.u16(line + tl::label) == 0 && len != 0 &&
             stmt_length(line + tl::body + len, field, ws) == 0 && plan(line, tl::body + len, top, p, ws) &&
-            p.control == CT_NONE && !p.branch && p.kept == nullptr && !p.indexed && p.sym == rs;
+            p.control == CT_NONE && !p.branch && p.kept == nullptr && !p.indexed;
+    if (!taken) break;
     p.lines = uint8_t(lines + 1);
-    names.res.readable = true;
-    names.res.value.type = p.z.type;
-    names.res.value.i = p.z.i;
-    names.res.value.d = p.z.d;
+    CallArg* t = names.target(p.sym);
+    if (t == nullptr) break;  // (plan_target takes no other name)
+    t->readable = true;
+    t->value.type = p.z.type;
+    t->value.i = p.z.i;
+    t->value.d = p.z.d;
   }
+  taken = taken && p.sym == rs;
   call_names = nullptr;
   ws[istate] = is;
   return taken;

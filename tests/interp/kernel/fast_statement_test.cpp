@@ -285,6 +285,15 @@ TEST_F(FastStatementTest, CallsAgree) {
       {"R←H X", "R←X+1", "→0", "R←R+1"},
       {"R←H X", "R←R+1", "R←X"},     // VALUE ERROR on the first line
       {"R←H X", "R←G+1", "R←R+X", "R←R⌈X"},
+      // Locals, which shadow the global T (a number).
+      {"R←H X;T", "T←X+1", "R←T×2", "R←R-1"},
+      {"R←H X;T;U", "T←X+1", "U←T×T", "R←U-T"},
+      {"R←H X;T", "R←T+1"},          // VALUE ERROR: the local has no value
+      {"R←H X;T", "T←X+1", "R←T"},
+      {"R←H X;T", "T←X+1"},          // the result without a value
+      {"R←H X;T", "T←X+1", "G←T", "R←G"},
+      {"R←H X;⎕IO", "R←X+1"},
+      {"R←H X;T", "T←X+0.5", "T←T×X", "R←T<X"},
   };
   const std::vector<std::vector<std::string>> callers = {
       {"A←H 1", "B←H A", "Z←H H B"},
@@ -300,11 +309,11 @@ TEST_F(FastStatementTest, CallsAgree) {
     for (const auto& body : callers) {
       std::vector<std::string> f = {"Z←F;A;B;C;K"};
       f.insert(f.end(), body.begin(), body.end());
-      const std::vector<std::string> setup = {"G←5", "Z←0", "R←'r'", "X←'x'", fx(callee), fx(f)};
+      const std::vector<std::string> setup = {"G←5", "Z←0", "R←'r'", "X←'x'", "T←9", fx(callee), fx(f)};
       g_callee = entry("H");
-      same(setup, "R←F", {"G", "Z", "R", "X", "A", "B", "C"});
+      same(setup, "R←F", {"G", "Z", "R", "X", "A", "B", "C", "T"});
     }
-    same({"G←5", "R←'r'", "X←'x'", fx(callee)}, "R←H¨⍳5", {"G", "R", "X"});
+    same({"G←5", "R←'r'", "X←'x'", "T←9", fx(callee)}, "R←H¨⍳5", {"G", "R", "X", "T"});
   }
 }
 
@@ -421,6 +430,11 @@ TEST_F(FastStatementTest, RandomFunctionsAgree) {
     std::vector<std::string> h = {"R←H X", pick({"R←X+1", "R←X×G", "R←X⌈2.5", "R←X<1", "R←G-X", "R←X+'a'"})};
     std::vector<std::string> d = {"R←L D X", pick({"R←L+X", "R←L×X", "R←X-L", "R←L≤X", "R←L⌊G", "R←L+'a'"})};
     if (g() % 2) h.push_back(pick({"R←R+1", "R←R×X", "R←R-G", "R←R+'a'", "R←R⌊1000000"}));
+    if (g() % 3 == 0) {  // a local, which shadows the global K
+      h[0] += ";K";
+      h.insert(h.begin() + 1, pick({"K←X+1", "K←X×2.5", "K←K+1", "K←G<X"}));
+      h.back() = "R←K" + pick(ops) + (h.size() > 3 ? "R" : "X");
+    }
     if (g() % 2) d.push_back(pick({"R←R+L", "R←R×X", "R←L-R", "R←R≠X"}));
     const std::vector<std::string> setup = {"G←" + pick(values), "K←0", "Z←0", "X←'x'", "L←'l'", pick({"V←2 5 1", "V←0.5 1.5", "V←1 0 1"}),
                                             pick({"U←3⍴7", "U←1 0 1 1", "U←0.5 1 1.5", "U←'abc'"}), "W←1 0 1",
