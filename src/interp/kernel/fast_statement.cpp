@@ -700,20 +700,22 @@ struct Call {
 // call without a frame runs it: with the arguments' names bound to their
 // values and the result's without a value, the state its frame gives, and
 // the result as its target.
-bool plan_body(Call& c, wsoff top, Plan& p, Ws& ws) {
+bool plan_body(const HeaderNames hn, Call& c, wsoff top, Plan& p, Ws& ws) {
   const wsoff first = ws.u32(c.object + fnobj::first);
   if (first == 0) return false;
-  const uint16_t res = c.names.res, larg = c.names.larg, arg = c.names.arg, fn = c.names.fn;
+  const uint16_t res = hn.res, larg = hn.larg, arg = hn.arg, fn = hn.fn;
   if (res == 0 || arg == 0 || res == arg || res == fn || arg == fn) return false;
   if (larg != 0 && (larg == res || larg == arg || larg == fn)) return false;
   const wsoff object = c.object;
   const uint32_t nlocals = ws.u16(object + fnobj::nlocals);
-  CallNames names;
+  // (One per thread: a call's lines are planned one call at a time, and
+  // its array of locals is not cleared for every call.)
+  thread_local CallNames names;
   if (nlocals > std::size(names.locals) || (ws.u8(object + fnobj::flags) & fnobj::F_EXTERNAL)) return false;
   if ((ws[dflags] & 0x10) || (ws[lnflags] & 0x01)) return false;
   // The locals' names, which close the header line.
   uint16_t locals[std::size(names.locals)];
-  {
+  if (nlocals != 0) {
     uint32_t field;
     wsoff h = object + tl::body + stmt_length(object + tl::body, field, ws) - 3 * nlocals;
     for (uint32_t i = 0; i < nlocals; ++i, h += 3) {
@@ -739,8 +741,12 @@ bool plan_body(Call& c, wsoff top, Plan& p, Ws& ws) {
   ws[istate] = uint16_t(is & 0xAFBF);  // the function's state, as its frame sets it
   c.right.sym = symentry(arg);
   c.left.sym = larg != 0 ? symentry(larg) : 0;
-  names.left = c.left;
-  names.right = c.right;
+  names.left.sym = c.left.sym;
+  names.left.readable = c.left.readable;
+  names.left.value = c.left.value;
+  names.right.sym = c.right.sym;
+  names.right.readable = c.right.readable;
+  names.right.value = c.right.value;
   names.res = {rs, false, {}};
   names.result = rs;
   names.nlocals = uint8_t(nlocals);
@@ -829,22 +835,29 @@ bool plan_call_line(wsoff line, uint32_t cur, wsoff top, Plan& p, Ws& ws) {
     c.left.readable = true;
   }
   if (!plan_target(line, cur, p, ws)) return false;
+  const uint32_t start = p.start;
+  const wsoff sym = p.sym;
+  const uint16_t ref = p.ref;
+  // (The names are passed on in registers: a load of the struct just
+  // written field by field would wait for the writes to land.)
   wsoff h = first_token(c.object, ws);
-  c.names.res = be16(ws.p(h));
+  const uint16_t res = be16(ws.p(h));
   h += 3;
+  uint16_t larg = 0;
   if (valence == 2) {
-    c.names.larg = be16(ws.p(h));
+    larg = be16(ws.p(h));
     h += 2;
   }
-  c.names.fn = be16(ws.p(h));
-  c.names.arg = be16(ws.p(h + 2));
-  // (The statement's room check is the room for the value N takes.)
-  Plan body;
-  if (!plan_body(c, top, body, ws)) return false;
-  p.names = c.names;
-  p.lines = body.lines;
-  p.z = body.z;
-  p.prim = body.prim;
+  const HeaderNames names{res, larg, be16(ws.p(h)), be16(ws.p(h + 2))};
+  // (The statement's room check is the room for the value N takes.) The
+  // body is planned in p, which keeps its value, last primitive and lines;
+  // the target is this statement's.
+  if (!plan_body(names, c, top, p, ws)) return false;
+  p.branch = false;
+  p.start = start;
+  p.sym = sym;
+  p.ref = ref;
+  p.names = names;
   p.tokens = dyadic ? 5 : 4;
   p.ticks = p.tokens;  // after the call's own, which call_effects counts
   p.call = dyadic ? 2 : 1;
@@ -1135,7 +1148,7 @@ int fast_call(const FnHeader& h, Ws& ws) {
   if ((w.u8(A) & 0x7f) == 0 || !entry_arg(A, c.right, ws)) return -1;
   if (c.names.larg != 0 && !entry_arg(top, c.left, ws)) return -1;
   Plan p;
-  if (!plan_body(c, top - ent::SIZE, p, ws)) return -1;
+  if (!plan_body(c.names, c, top - ent::SIZE, p, ws)) return -1;
   // The polls of the lines' starts; an interrupt one takes is raised by the
   // general path's poll, inside the function as always.
   if (call_polls(p, ws)) return -1;
