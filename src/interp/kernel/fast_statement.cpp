@@ -1,9 +1,10 @@
-// The statements of a function line that the parser would reduce to one
-// scalar function on two one-element numbers, assigned to a name, taken as a
-// branch condition or as a :While test, the ends of :While and :For loops,
-// a name assigned the kept value of ⍎ of a constant text or a call of a
-// function whose one line is such a statement (which then runs without a
-// frame): read straight from the token line and done in a few steps. Every
+// The statements of a function line that the parser would reduce to
+// scalar functions on one-element numbers, assigned to a name or to one
+// element of a numeric vector, taken as a branch condition or as a :While
+// test, the ends of :While and :For loops, a name assigned the kept value of
+// ⍎ of a constant text or a call of a function whose lines are such
+// statements (which then runs without a frame): read straight from the token
+// line and done in a few steps. Every
 // check comes first; when one fails nothing has changed and the general path
 // runs the statement. When all pass, the statement leaves the value, the
 // symbol table, the stack and the parser's fields (token count, cursor,
