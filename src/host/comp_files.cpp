@@ -13,6 +13,7 @@
 #include "host/host_utils.h"
 #include "host/task_vars.h"
 #include "host/ws_files.h"
+#include "interp/kernel/fast_paths.h"
 #include "interp/kernel/intcode.h"
 #include "interp/kernel/ws.h"
 #include "interp/workspace/attention.h"
@@ -72,6 +73,7 @@ void release_holds(ComponentFiles& t) {
   int error = 0;
   for (CompSlot& s : t.slots)
     if (s.tie != 0 && s.held) {
+      if (!s.exclusive) s.cache.close(s.ref);  // noted while the lock is still held
       host_unlock_afl(s.ref, error);
       s.held = false;
     }
@@ -229,6 +231,7 @@ int comp_untie(int32_t tie) {
   CompSlot* s = slot_of(tie, t);
   if (s == nullptr) return 0;
   int error = 0;
+  s->cache.forget();
   if (s->held) host_unlock_afl(s->ref, error);
   s->held = false;
   if (host_close_afl(s->ref, t.host_error) != 0) return 68;
@@ -249,8 +252,15 @@ int comp_lock(int32_t tie, int32_t passnumber) {
   CompSlot* s = slot_of(tie, t);
   if (s == nullptr) return 1;
   if (passnumber != s->passnumber) return 6;
-  if (s->exclusive || s->held) return 0;
-  return reached(t, s->path, host_lock_afl(s->ref, t.host_error, kLockRetries));
+  // An exclusive tie's lock is held from the tie on; a held file's from
+  // the hold on.
+  if (s->exclusive || s->held) {
+    if (fast_paths.files && !s->cache.is_open()) s->cache.open(s->ref, s->exclusive);
+    return 0;
+  }
+  const int r = reached(t, s->path, host_lock_afl(s->ref, t.host_error, kLockRetries));
+  if (r == 0 && fast_paths.files) s->cache.open(s->ref, false);
+  return r;
 }
 
 int comp_unlock(int32_t tie) {
@@ -258,29 +268,54 @@ int comp_unlock(int32_t tie) {
   CompSlot* s = slot_of(tie, t);
   if (s == nullptr) return 1;
   if (s->exclusive || s->held) return 0;
+  s->cache.close(s->ref);  // noted while the lock is still held
   int error = 0;
   host_unlock_afl(s->ref, error);
   return 0;
 }
 
-int comp_read(int32_t tie, uint32_t n, int64_t offset, uint8_t* buf) {
+int comp_read(int32_t tie, uint32_t n, int64_t offset, uint8_t* buf, bool keep) {
   ComponentFiles& t = begin();
   CompSlot* s = slot_of(tie, t);
   if (s == nullptr) return 1;
-  return reached(t, s->path, host_read_afl(n, offset, buf, s->ref, t.host_error));
+  if (s->cache.read(n, offset, buf)) {
+    t.host_error = 0;
+    return 0;
+  }
+  const int r = reached(t, s->path, host_read_afl(n, offset, buf, s->ref, t.host_error));
+  if (r == 0) s->cache.after_read(n, offset, buf, keep);
+  return r;
 }
 
-int comp_write(int32_t tie, uint32_t n, int64_t offset, const uint8_t* buf) {
+int comp_write(int32_t tie, uint32_t n, int64_t offset, const uint8_t* buf, bool keep) {
   ComponentFiles& t = begin();
   CompSlot* s = slot_of(tie, t);
   if (s == nullptr) return 1;
-  return reached(t, s->path, host_write_afl(n, offset, buf, s->ref, t.host_error));
+  if (!s->cache.is_open()) return reached(t, s->path, host_write_afl(n, offset, buf, s->ref, t.host_error));
+  const int r =
+      reached(t, s->path, host_write_afl_sized(n, offset, buf, s->ref, t.host_error, s->cache.size()));
+  if (r == 0)
+    s->cache.after_write(n, offset, buf, keep);
+  else
+    s->cache.forget();  // what the file holds now is not known
+  return r;
+}
+
+uint32_t comp_read_ahead(int32_t tie, uint32_t n, int64_t offset, uint8_t* buf) {
+  ComponentFiles& t = table();
+  CompSlot* s = slot_of(tie, t);
+  if (s == nullptr || offset < 0) return 0;
+  return host_read_afl_upto(n, offset, buf, s->ref);
 }
 
 int64_t comp_physical_size(int32_t tie) {
   ComponentFiles& t = begin();
   CompSlot* s = slot_of(tie, t);
   if (s == nullptr) return 0;
+  if (s->cache.is_open()) {
+    t.host_error = 0;
+    return s->cache.size();
+  }
   return std::max<int64_t>(0, host_physical_size(s->ref, t.host_error));
 }
 
@@ -358,6 +393,7 @@ int comp_rename(const uint8_t* old_name, uint32_t old_length, const uint8_t* new
   // so that writers of other tasks keep waiting for the hold.
   auto reopen = [&](const std::string& path) {
     int error = 0;
+    s->cache.forget();
     if (open_slot(path, s->exclusive, s->ref, t) != 0) return false;
     if (s->held && host_lock_afl(s->ref, error, kLockRetries) != 0) s->held = false;
     return true;
@@ -409,6 +445,7 @@ int comp_hold(const int32_t* ties, const int32_t* passnumbers, int32_t count) {
       if (r == 0) {
         s->held = true;
         t.any_hold = true;
+        if (fast_paths.files) s->cache.open(s->ref, false);
         continue;
       }
       release_holds(t);

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "host/comp_cache.h"
 #include "host/host_files.h"
 
 namespace zolt {
@@ -31,6 +32,7 @@ struct CompSlot {
   bool remote = false;
   bool exclusive = false;
   bool held = false;                   // the task holds the file's lock through ⎕FHOLD
+  CompCache cache;                     // blocks kept while the lock is held
 };
 
 // The task's table. Its destructor unties every file (closing a file drops
@@ -83,8 +85,15 @@ void comp_untie_all();
 void comp_release_all();
 int comp_lock(int32_t tie, int32_t passnumber);
 int comp_unlock(int32_t tie);
-int comp_read(int32_t tie, uint32_t n, int64_t offset, uint8_t* buf);
-int comp_write(int32_t tie, uint32_t n, int64_t offset, const uint8_t* buf);
+// Bytes at an offset of a tied file. While the task holds the file's lock
+// they come from the blocks kept in memory when it has them all, and a
+// write goes to the file and to the kept blocks; `keep` keeps the whole
+// blocks read or written (directory blocks).
+int comp_read(int32_t tie, uint32_t n, int64_t offset, uint8_t* buf, bool keep = false);
+int comp_write(int32_t tie, uint32_t n, int64_t offset, const uint8_t* buf, bool keep = false);
+// Reads up to n bytes at an offset of a tied file, as many as the file
+// holds there: their number, 0 when none can be read.
+uint32_t comp_read_ahead(int32_t tie, uint32_t n, int64_t offset, uint8_t* buf);
 int64_t comp_physical_size(int32_t tie);
 // ⎕FLIB of a folder: the component files' names as a character matrix
 // image in buf.

@@ -313,6 +313,16 @@ int host_read_afl(uint32_t count, int64_t offset, void* buf, FileRef ref, int& e
   return kHostOk;
 }
 
+uint32_t host_read_afl_upto(uint32_t count, int64_t offset, void* buf, FileRef ref) {
+  // One read: fewer bytes than asked mean the end of the file, and fewer
+  // are enough.
+  for (;;) {
+    const ssize_t n = ::pread(ref, buf, count, offset);
+    if (n < 0 && errno == EINTR) continue;
+    return n > 0 ? uint32_t(n) : 0;
+  }
+}
+
 namespace {
 
 int write_all(int fd, const uint8_t* p, uint64_t count, int64_t offset, int& error) {
@@ -338,14 +348,26 @@ int host_write_afl(uint32_t count, int64_t offset, const void* buf, FileRef ref,
     error = offset < 0 ? EINVAL : errno;
     return kHostFailed;
   }
+  int64_t size = st.st_size;
+  return host_write_afl_sized(count, offset, buf, ref, error, size);
+}
+
+int host_write_afl_sized(uint32_t count, int64_t offset, const void* buf, FileRef ref, int& error, int64_t& size) {
+  error = 0;
+  if (offset < 0) {
+    error = EINVAL;
+    return kHostFailed;
+  }
   // The gap between the end and the offset is filled with zeros.
   static constexpr uint8_t kZeros[512] = {};
-  for (int64_t end = st.st_size; end < offset;) {
-    const int64_t n = std::min<int64_t>(offset - end, sizeof kZeros);
-    if (write_all(ref, kZeros, uint64_t(n), end, error) != kHostOk) return kHostFailed;
-    end += n;
+  while (size < offset) {
+    const int64_t n = std::min<int64_t>(offset - size, sizeof kZeros);
+    if (write_all(ref, kZeros, uint64_t(n), size, error) != kHostOk) return kHostFailed;
+    size += n;
   }
-  return write_all(ref, static_cast<const uint8_t*>(buf), count, offset, error);
+  if (write_all(ref, static_cast<const uint8_t*>(buf), count, offset, error) != kHostOk) return kHostFailed;
+  size = std::max(size, offset + int64_t(count));
+  return kHostOk;
 }
 
 int host_close_afl(FileRef& ref, int& error) {

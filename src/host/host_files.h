@@ -91,8 +91,14 @@ int host_create_afl(const char* path, int& error);
 int host_open_afl_read(const char* path, FileRef& ref, int& error);
 int host_open_afl_write(const char* path, bool exclusive, FileRef& ref, int& error);
 int host_read_afl(uint32_t count, int64_t offset, void* buf, FileRef ref, int& error);
+// Reads up to count bytes in one read, fewer at the end of the file: the
+// number read (0 as well when the read fails).
+uint32_t host_read_afl_upto(uint32_t count, int64_t offset, void* buf, FileRef ref);
 // A write past the end fills the gap with zero bytes.
 int host_write_afl(uint32_t count, int64_t offset, const void* buf, FileRef ref, int& error);
+// The same for a caller that keeps the file's length: `size` is taken for
+// the length and follows the write (it is uncertain after a failure).
+int host_write_afl_sized(uint32_t count, int64_t offset, const void* buf, FileRef ref, int& error, int64_t& size);
 int host_close_afl(FileRef& ref, int& error);
 // n < 0: busy without trying; else at most n + 1 tries, 100 ms apart.
 int host_lock_afl(FileRef ref, int& error, int n);

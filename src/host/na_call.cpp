@@ -15,6 +15,7 @@
 #include "host/library_loading.h"
 #include "host/na_decl.h"
 #include "host/na_image.h"
+#include "host/na_plan.h"
 #include "host/task_vars.h"
 #include "host/translate.h"
 #include "host/utf8.h"
@@ -29,6 +30,7 @@ namespace {
 constexpr int kWanted = 7, kWantedChar = 11;  // get_nth_arg: a number, a character
 constexpr int kMaxArgs = 16;
 constexpr int kMaxWords = 16;  // argument words; an F8 by value takes two
+static_assert(sizeof(NaPlan::types) / sizeof(ffi_type*) == kMaxWords);
 
 template <class T>
 void put(uint8_t* p, T v) {
@@ -133,19 +135,23 @@ struct Output {
   uint8_t* buffer;  // what the routine wrote
 };
 
+// One call, made from the declaration's plan: the plan's reads stand for
+// reading the text, in the same order.
 class ExternalCall {
  public:
-  ExternalCall(const uint8_t* right, uint8_t* area, int32_t room) : right_(right) {
+  ExternalCall(const uint8_t* right, uint8_t* area, int32_t room, NaPlan& plan)
+      : right_(right), plan_(plan), head_(plan.head) {
     area_.base = area;
     area_.room = room;
   }
-  int run(const uint8_t* declaration);
+  int run();
 
  private:
+  const NaPlan::Step& next_step();
   int lay_out_result();
-  int argument(const NaArg& a, const char*& p);
+  int argument(const NaPlan::Step& s);
   int by_value(const NaArg& a);
-  int structure(const NaArg& a, const char*& p);
+  int structure(const NaPlan::Step& s);
   int output_item(int type, int64_t n, uint8_t*& buffer);
   int carve(uint64_t size, uint8_t*& buffer, bool below);
   uint8_t* new_buffer(uint64_t size);
@@ -160,9 +166,10 @@ class ExternalCall {
   void pack(uint8_t* value);
 
   const uint8_t* right_;
+  NaPlan& plan_;
+  const NaHead& head_;
+  size_t step_ = 0;  // the plan's next read
   NaArea area_;
-  NaHead head_;
-  std::string text_;
   uint8_t error_ = 0;        // an element that could not be read
   bool open_struct_ = false;
   bool taken_whole_ = false;  // an array argument took the right argument whole
@@ -177,24 +184,27 @@ class ExternalCall {
   int nargs_ = 0;
 };
 
-int ExternalCall::run(const uint8_t* declaration) {
+const NaPlan::Step& ExternalCall::next_step() {
+  // The plan holds every read up to the end or the first failure, and a
+  // call stops there: past it stands only the end.
+  static const NaPlan::Step kEnd;
+  return step_ < plan_.steps.size() ? plan_.steps[step_++] : kEnd;
+}
+
+int ExternalCall::run() {
   // 1.
   if (area_.room < 100) return NA_WSFULL;
   area_.set_used(0);
-  if (int rc = read_declaration_head(declaration, text_, head_)) return rc;
+  if (plan_.head_error != NA_OK) return plan_.head_error;
   // 2.
   if (int rc = lay_out_result()) return rc;
   // 3. to 7.
-  const char* p = head_.args;
   for (;;) {
-    const char* q = p;
-    while (*q == ' ') ++q;
-    if (*q != 0 && number_ == kMaxArgs) return NA_LIMIT;
-    NaArg a;
-    const int rc = read_argument(p, false, a);
-    if (rc == kArgEnd) break;
-    if (rc != kArgRead) return rc;
-    if (int e = argument(a, p)) return e;
+    const NaPlan::Step& s = next_step();
+    if (s.more && number_ == kMaxArgs) return NA_LIMIT;
+    if (s.rc == kArgEnd) break;
+    if (s.rc != kArgRead) return s.rc;
+    if (int e = argument(s)) return e;
     ++number_;
   }
   // 8. Each argument takes one item of the right argument (an array one
@@ -212,12 +222,21 @@ int ExternalCall::run(const uint8_t* declaration) {
     rtype = &ffi_type_pointer;
   else if (head_.result_type != PT_NONE)
     rtype = ffi_of(head_.result_type);
-  ffi_cif cif;
-  if (ffi_prep_cif(&cif, FFI_DEFAULT_ABI, unsigned(nargs_), rtype, types_) != FFI_OK) return NA_NONCE;
+  // The call interface is prepared once for the types a call passes (the
+  // declaration decides them).
+  if (!plan_.cif_ready || plan_.nargs != nargs_ || plan_.rtype != rtype ||
+      !std::equal(types_, types_ + nargs_, plan_.types)) {
+    plan_.cif_ready = false;
+    std::copy(types_, types_ + nargs_, plan_.types);
+    plan_.nargs = nargs_;
+    plan_.rtype = rtype;
+    if (ffi_prep_cif(&plan_.cif, FFI_DEFAULT_ABI, unsigned(nargs_), rtype, plan_.types) != FFI_OK) return NA_NONCE;
+    plan_.cif_ready = true;
+  }
   void* avalues[kMaxWords];
   for (int i = 0; i < nargs_; i++) avalues[i] = &values_[i];
   alignas(16) unsigned char rv[32] = {};
-  ffi_call(&cif, FFI_FN(routine), rv, avalues);
+  ffi_call(&plan_.cif, FFI_FN(routine), rv, avalues);
   // 11.
   if (head_.result_type != PT_NONE)
     if (int rc = take_result(rv)) return rc;
@@ -445,8 +464,9 @@ int ExternalCall::by_value(const NaArg& a) {
   return NA_OK;
 }
 
-int ExternalCall::argument(const NaArg& a, const char*& p) {
-  if (a.type == PT_STRUCT) return structure(a, p);
+int ExternalCall::argument(const NaPlan::Step& s) {
+  const NaArg& a = s.arg;
+  if (a.type == PT_STRUCT) return structure(s);
   if (a.mark == 0) return by_value(a);
   if (words_ + 1 > kMaxWords) return NA_LIMIT;
   const int t = a.type;
@@ -490,7 +510,8 @@ int ExternalCall::argument(const NaArg& a, const char*& p) {
   return NA_OK;
 }
 
-int ExternalCall::structure(const NaArg& a, const char*& p) {
+int ExternalCall::structure(const NaPlan::Step& s) {
+  const NaArg& a = s.arg;
   if (words_ + 1 > kMaxWords) return NA_LIMIT;
   const bool input = a.mark != '>';
   const uint8_t* value = nullptr;
@@ -503,8 +524,8 @@ int ExternalCall::structure(const NaArg& a, const char*& p) {
     }
   }
   const int mode = head_.align;
-  int32_t members = 0;
-  const int64_t size = calc_struct_size(a.brace, members, mode);
+  const int32_t members = s.members;
+  const int64_t size = s.struct_size;
   if (size < 0 || members == 0) return NA_DEFN;  // a structure has members
   uint8_t* buf;
   if (int rc = carve(uint64_t(size), buf, false)) return rc;
@@ -516,8 +537,9 @@ int ExternalCall::structure(const NaArg& a, const char*& p) {
   // The members: an input structure's are stored at their offsets.
   int64_t offset = 0;
   for (int32_t j = 0;; j++) {
-    NaArg m;
-    const int rc = read_argument(p, true, m);
+    const NaPlan::Step& ms = next_step();
+    const NaArg& m = ms.arg;
+    const int rc = ms.rc;
     if (rc == kArgClose) break;
     if (rc == kArgEnd) {
       open_struct_ = true;
@@ -546,9 +568,14 @@ int ExternalCall::structure(const NaArg& a, const char*& p) {
   return NA_OK;
 }
 
-// Loads the library and finds the routine. A library that served a call
-// stays loaded while the task lives.
+// Loads the library and finds the routine, once for a plan. A library that
+// served a call stays loaded while the task lives, and the plan keeps the
+// routine.
 int ExternalCall::load(void*& routine) {
+  if (plan_.routine != nullptr) {
+    routine = plan_.routine;
+    return NA_OK;
+  }
   const std::string lib = host_name(head_.library);
   const std::string name = host_name(head_.routine);
   std::string& why = failure_text();
@@ -589,6 +616,7 @@ int ExternalCall::load(void*& routine) {
     host_unload_library(h);  // one reference is enough
   else
     kept.push_back(h);
+  plan_.routine = routine;
   return NA_OK;
 }
 
@@ -713,8 +741,8 @@ int execute_external(const uint8_t* left, const uint8_t* right, const uint8_t* d
                      int32_t room) {
   (void)left;
   failure_text().clear();
-  ExternalCall call(right, area, room);
-  return call.run(declaration);
+  ExternalCall call(right, area, room, na_plan_for(declaration));
+  return call.run();
 }
 
 const std::string& external_failure_text() { return failure_text(); }

@@ -21,6 +21,9 @@ namespace zolt {
 // becomes the result after the call.
 int execute_external(const uint8_t* left, const uint8_t* right, const uint8_t* declaration, uint8_t* area,
                      int32_t room);
+// Reads the declaration (internal code, zero-terminated) of an external
+// function being defined, so that its calls find it read (na_plan.h).
+void na_prepare(const uint8_t* declaration);
 // Why the last call on this thread could not load its library or find its
 // routine, in the host's words (the library or symbol not found); empty
 // after any other outcome.

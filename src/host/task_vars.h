@@ -26,6 +26,7 @@ struct HostListing {
 };
 
 struct ComponentFiles;
+struct NaPlans;
 
 // Libraries that served an external call: each stays loaded, by one
 // reference, until the task ends.
@@ -53,6 +54,9 @@ struct HostTaskVars {
   std::shared_ptr<ComponentFiles> comp_files;
   // Libraries loaded for ⎕NA.
   LoadedLibraries libraries;
+  // The ⎕NA declarations read (na_plan.h), made on first use; their
+  // routines lie in the libraries above.
+  std::shared_ptr<NaPlans> na_plans;
   // The tied native files (made on first use, closed with the task).
   std::shared_ptr<NativeFileTable> native_files;
   // The auxiliary processors (aux_processors.h), made on first use.

@@ -177,7 +177,7 @@ bool APLTask::ResumeAPL() {
 }
 
 void APLTask::Synchronize(Call call) {
-  if (LThread::Current() != this) {  // already on the main thread
+  if (LThread::Current() != this || halves_in_place) {  // already on the main thread, or in place
     (this->*call)();
     return;
   }

@@ -131,7 +131,8 @@ class APLTask : public LThread {
   // Resumes the task when it is suspended and no main-thread call of its own
   // is pending or running; false otherwise.
   bool ResumeAPL();
-  // Runs the call on the main thread; returns when it has run.
+  // Runs the call on the main thread; returns when it has run. A task whose
+  // halves run in place (halves_in_place) runs it at once on its own thread.
   void Synchronize(Call call);
   int IsAwaitingInput() const { return awaiting_input; }
 
@@ -205,6 +206,12 @@ class APLTask : public LThread {
   int32_t captured_length = 0;
   int32_t captured_capacity = 0;
   Call pending_call = nullptr;
+  // The task has no window and the main thread owns nothing it uses (a
+  // terminal session): its main-thread halves run in place, on its own
+  // thread, which holds the baton meanwhile as the main thread would, so that
+  // a line costs no hand-off between threads. Tasks with windows hand their
+  // halves to the main thread.
+  bool halves_in_place = false;
   APLTask* next_task = nullptr;
   std::string initial_workspace;
   std::vector<uint8_t> input_line;

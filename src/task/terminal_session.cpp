@@ -84,6 +84,7 @@ TerminalSession::TerminalSession(LineSource in, TextSink out, Options options)
       read_line();
     };
     local->time_of_day = options_.time_of_day;
+    local->halves_in_place = !options_.hand_off_halves;
     local_ = local.get();
     task_ = std::move(local);
   }

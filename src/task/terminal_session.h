@@ -1,11 +1,13 @@
 // One APL task run as a terminal session: the task runs on its own thread as
 // an APLTaskLocal (or, given a server's host, as an APLTaskRemote whose
-// interpreter runs there), and the terminal stands in for its session window. The
-// calling thread is the main thread; the lines, though, are read on the
+// interpreter runs there), and the terminal stands in for its session window.
+// The calling thread is the main thread; the lines, though, are read on the
 // task's thread at each input request (what the line source does runs inside
-// the task), as UTF-8 text, and handed to the task in the internal code; the task's output comes
-// through its output buffer to a text sink as UTF-8; an interrupt (Ctrl-C) is
-// attention. It serves the terminal program and the transcript tests alike.
+// the task), as UTF-8 text, and handed to the task in the internal code. No
+// window needs the main thread, so a local task's main-thread halves run in
+// place on its thread too. The task's output comes through its output buffer
+// to a text sink as UTF-8; an interrupt (Ctrl-C) is attention. It serves the
+// terminal program and the transcript tests alike.
 #pragma once
 
 #include <atomic>
@@ -43,6 +45,10 @@ class TerminalSession {
     // terminal program leaves Ctrl-C to the task's thread, which reads the
     // lines).
     std::function<void()> on_start;
+    // A local task's main-thread halves run in place on the task's thread
+    // (no window needs the main thread); set, they are handed to the calling
+    // thread as an environment's windows would need (a test compares both).
+    bool hand_off_halves = false;
     // A server to run the task on (zolt-server); empty: a local task. The
     // client runs host commands for its server only when allowed.
     std::string host;

@@ -6,12 +6,14 @@
 
 #include <cmath>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "host/image_bytes.h"
 #include "host/na_call.h"
 #include "host/na_decl.h"
+#include "host/na_plan.h"
 #include "host/translate.h"
 
 namespace zolt {
@@ -698,6 +700,140 @@ TEST_F(NaCall, SixteenArgumentWords) {
   EXPECT_EQ(call("F8 @|na_sum8d F8 F8 F8 F8 F8 F8 F8 F8 I4", &nine), NA_LIMIT);
   // One value more than the arguments take: none is passed to nothing.
   EXPECT_EQ(call("F8 @|na_sum8d F8 F8 F8 F8 F8 F8 F8 F8", &nine), NA_LENGTH);
+}
+
+// A declaration is read once and its routine found once; every later call
+// runs from that plan. Random declarations (some malformed) and random
+// arguments give, from the kept plan, exactly what a call that reads the
+// declaration and finds the routine afresh gives: the error, the host's
+// text, and every byte of the result. The routines read no address they
+// are given, so that results do not depend on where buffers lie; outputs
+// marked = carry their input's conversion back into the result.
+TEST_F(NaCall, PlansGiveWhatReadingAfreshGives) {
+  std::mt19937 rng(20240611);
+  auto pick = [&](const std::vector<std::string>& v) { return v[rng() % v.size()]; };
+  auto chance = [&](int percent) { return int(rng() % 100) < percent; };
+  const std::vector<std::string> narrow = {"I4", "I1", "U1", "I2", "U2", "U4", "I", "C", "CU", "W"};
+  const std::vector<std::string> wide = {"I4", "U4", "I"};
+  const std::vector<std::string> refs = {"=I4[3]", ">C[4]",  "<{C I4}", "={I2 F8}", "=C[*]", ">I4",   "<C[*]",
+                                         "=W[2]",  "=P[5]",  "=U1[2]",  ">{C[3]}",  "=F8[2]", "={C P[3] W}",
+                                         "<I4[2]", "=F4[1]", "=CU[*]",  ">I2[2]",   "=W[*]",  "<{I4}"};
+  const std::vector<std::string> bad = {"I3", "<I4[2", "{I4}", ">C[*]", "P", "I8", "<F8", ">{C I4", ">{}", "[",
+                                        "<I4 [*]", "<{<I4}", ">{C[*]}", "}"};
+  auto random_item = [&](int depth, auto& self) -> Bytes {
+    switch (rng() % (depth > 1 ? 4 : 5)) {
+      case 0: return ints({int32_t(rng() % 2000) - 1000}, chance(50));
+      case 1: {
+        std::vector<int32_t> v(rng() % 6);
+        for (int32_t& x : v) x = int32_t(rng());
+        return ints(v);
+      }
+      case 2: {
+        std::string t(rng() % 6, 'a');
+        for (char& c : t) c = char('A' + rng() % 26);
+        return chars(t, t.size() == 1 && chance(50));
+      }
+      case 3: {
+        std::vector<double> v(rng() % 4);
+        for (double& x : v) x = double(int32_t(rng() % 100000)) / 8;
+        return floats(v);
+      }
+      default: {
+        std::vector<Bytes> items(1 + rng() % 4);
+        for (Bytes& b : items) b = self(depth + 1, self);
+        return nest(items);
+      }
+    }
+  };
+  for (int round = 0; round < 3000; round++) {
+    // The routines that take arguments are given all they read, each in
+    // full: narrow types only where a register carries them, widened. Most
+    // right arguments fit their declaration item by item.
+    std::string d;
+    std::vector<Bytes> fitting;  // an item that fits each argument
+    auto integer = [&] { return ints({int32_t(rng() % 20001) - 10000}, true); };
+    auto letter = [&] { return chars(std::string(1, char('a' + rng() % 26)), true); };
+    auto letters = [&](size_t n) {
+      std::string t(n, 'a');
+      for (char& c : t) c = char('A' + rng() % 26);
+      return chars(t);
+    };
+    auto add = [&](const std::string& piece) {
+      d += " " + piece;
+      const bool is_char = piece.find('C') != std::string::npos || piece.find('W') != std::string::npos;
+      if (piece == "F8" || piece == "D" || piece == "D8") {
+        fitting.push_back(floats({double(int32_t(rng() % 100000)) / 8}));
+      } else if (piece[0] != '<' && piece[0] != '=' && piece[0] != '>') {
+        fitting.push_back(is_char ? letter() : integer());
+      } else if (piece[0] == '>') {
+        fitting.push_back(integer());  // an output takes a number but no value
+      } else if (piece.find('{') != std::string::npos) {
+        std::vector<Bytes> members;
+        for (char c : piece.substr(piece.find('{')))
+          if (c == 'C' || c == 'W' || c == 'P') members.push_back(chance(50) ? letter() : letters(1 + rng() % 4));
+          else if (c == 'I' || c == 'U') members.push_back(chance(70) ? integer() : ints({1, 2, 3}));
+          else if (c == 'F') members.push_back(floats({0.5, 2.5}));
+        fitting.push_back(nest(members));
+      } else if (piece.find('[') == std::string::npos) {
+        fitting.push_back(is_char ? letter() : integer());
+      } else if (piece.find('F') != std::string::npos) {
+        fitting.push_back(floats({1.5, -2.25, 3}));
+      } else {
+        const size_t n = rng() % 6;
+        if (is_char || piece.find('P') != std::string::npos) {
+          fitting.push_back(letters(n));
+        } else {
+          std::vector<int32_t> v(n);
+          for (int32_t& x : v) x = int32_t(rng() % 100000) - 50000;
+          fitting.push_back(ints(v));
+        }
+      }
+    };
+    const int kind = int(rng() % 3);
+    const int extra = chance(10) ? 1 : 0;  // one argument too many
+    if (kind == 0) {
+      d = pick({"I4 ", "I2 ", "U1 ", "C ", "W ", ""}) + "@|na_sum16";
+      for (int i = 0; i < 16 + extra; i++) add(chance(3) ? pick(bad) : pick(i < 6 ? narrow : wide));
+    } else if (kind == 1) {
+      d = pick({"F8 ", "F4 ", ""}) + "@|na_sum8d";
+      for (int i = 0; i < 8 + extra; i++) add(chance(3) ? pick(bad) : pick({"F8", "D", "D8"}));
+    } else {
+      // Each routine is declared with results it can give: a pointer result
+      // is read as declared, so "hello" is never taken for a counted string.
+      const std::string routine = pick({"na_negzero", "na_top64", "na_text", "na_ptext", "na_null", "nosuch"});
+      const std::string result = routine == "na_negzero" ? "F8 "
+                                 : routine == "na_top64" ? pick({"U8 ", "I8 "})
+                                 : routine == "nosuch"   ? pick({"", "I4 "})
+                                 : routine == "na_ptext" ? pick({">P ", ">C[3] "})
+                                 : routine == "na_text"  ? pick({">C[*] ", ">C[3] "})
+                                                         : pick({">C[*] ", ">C[3] ", ">P "});
+      d = result + pick({"@", "nosuchlib.so"}) + pick({"", "{a=2}", "{a=1}", "{a=4}"}) + "|" + routine;
+      for (int i = 0, n = int(rng() % 6); i < n; i++) add(chance(5) ? pick(bad) : pick(refs));
+    }
+    Bytes right;
+    const bool none = chance(5);
+    if (!none) {
+      if (chance(70) && !fitting.empty()) {
+        right = fitting.size() == 1 && chance(50) ? fitting[0] : nest(fitting);
+      } else if (chance(50)) {
+        std::vector<Bytes> items(rng() % 8);
+        for (Bytes& b : items) b = random_item(1, random_item);
+        right = chance(10) && items.size() == 1 ? nest(items, true) : nest(items);
+      } else {
+        right = random_item(2, random_item);
+      }
+    }
+    const int32_t room = chance(20) ? int32_t(100 + rng() % 400) : 4096;
+    na_forget_plans();
+    const int fresh = call(d, none ? nullptr : &right, room);
+    const std::string fresh_text = external_failure_text();
+    const Bytes fresh_area = area_;
+    for (int again = 0; again < 2; again++) {
+      ASSERT_EQ(call(d, none ? nullptr : &right, room), fresh) << d;
+      ASSERT_EQ(external_failure_text(), fresh_text) << d;
+      ASSERT_EQ(area_, fresh_area) << d;
+    }
+  }
 }
 
 TEST_F(NaCall, TheRoomLimitsEveryPiece) {

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -346,6 +347,59 @@ TEST(SessionTask, OutputIsTheSameWithTheFastPathsOnAndOff) {
   const std::string fast = session(true);
   EXPECT_EQ(fast, session(false));
   EXPECT_GT(fast.size(), 60000u);
+}
+
+// A terminal session runs its task's main-thread halves in place, on the
+// task's thread; an environment hands them to the main thread. Random
+// sessions (output long and short, ⍞ and ⎕ input, control codes, errors and
+// suspensions, delays that give the baton away, system commands) show the
+// very same text either way.
+TEST(SessionTask, HalvesInPlaceShowWhatTheHandOffShows) {
+  for (uint32_t seed = 1; seed <= 3; seed++) {
+    std::mt19937 g(seed);
+    auto pick = [&](uint32_t n) { return g() % n; };
+    std::vector<std::string> lines = {"⎕FX 'R←F X' 'R←X÷0'", "⎕FX 'R←G X' '⍞←''in G: ''' 'R←⍞'", "A←⍳3"};
+    while (lines.size() < 250) {
+      switch (pick(14)) {
+        case 0: lines.push_back("2×⍳" + std::to_string(pick(400))); break;
+        case 1: lines.push_back("⍞←'" + std::string(pick(90), 'q') + "'"); break;
+        case 2:
+          lines.push_back("X←⍞");
+          lines.push_back("typed " + std::to_string(pick(100)));
+          break;
+        case 3:
+          lines.push_back("Y←⎕");
+          lines.push_back(std::to_string(pick(9)) + "+A");
+          break;
+        case 4: lines.push_back("'ab',⎕TC[" + std::to_string(1 + pick(3)) + "],'cd'"); break;
+        case 5: lines.push_back(pick(2) ? "1÷0" : "F " + std::to_string(pick(5))); break;
+        case 6: lines.push_back(pick(2) ? ")SI" : "→"); break;
+        case 7: lines.push_back("Z←⎕DL 0"); break;
+        case 8: lines.push_back(pick(2) ? ")WSID" : ")FNS"); break;
+        case 9: lines.push_back("⎕PW←" + std::to_string(30 + pick(100))); break;
+        case 10:
+          lines.push_back("G 1");
+          lines.push_back("answer " + std::to_string(pick(10)));
+          break;
+        case 11: lines.push_back("⎕←'a' ⋄ ⎕←'b' ⋄ ⍞←'c'"); break;
+        case 12: lines.push_back("(3 4⍴⍳12)(⊂'xy')"); break;
+        default: lines.push_back("A←A,⍴A ⋄ A"); break;
+      }
+    }
+    std::string shown[2];
+    for (bool hand_off : {false, true}) {
+      Script sc;
+      sc.options.echo = true;
+      sc.options.hand_off_halves = hand_off;
+      sc.ws_size = 2 << 20;
+      sc.lines = lines;
+      EXPECT_EQ(sc.run(), 0);
+      shown[hand_off] = without_line_end_blanks(sc.output);
+    }
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    EXPECT_EQ(shown[0], shown[1]);
+    EXPECT_NE(shown[0].find("in G: answer"), std::string::npos);
+  }
 }
 
 // An interrupt during a long display, one or two of them: the display stops

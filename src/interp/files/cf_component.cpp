@@ -10,9 +10,13 @@
 // back what the change freed. A kill between two of these writes can only
 // lose free space.
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <vector>
 
+#include "host/comp_files.h"
 #include "interp/files/cf_engine.h"
+#include "interp/kernel/fast_paths.h"
 #include "interp/kernel/wsobj.h"
 
 namespace zolt {
@@ -36,13 +40,23 @@ uint32_t component_asked(Supdsct& d) {
   return c;
 }
 
-// Reads and checks the header block of the extent at `first` into `zce`.
-uint32_t read_header(Supdsct& d, uint32_t first) {
-  frdrrc(d, first, d.zce.data());
+// Checks the header block of the extent at `first`, in `zce`.
+uint32_t check_header(Supdsct& d, uint32_t first) {
   const uint32_t n = W(d.zce, ch::length);
   if (W(d.zce, 0) != TAG_COMP || n < 2 || uint64_t(first) + n > kEndBlock) fercm(CF_DAMAGED, d);
   return n;
 }
+
+// Reads and checks the header block of the extent at `first` into `zce`.
+uint32_t read_header(Supdsct& d, uint32_t first) {
+  frdrrc(d, first, d.zce.data());
+  return check_header(d, first);
+}
+
+// The blocks a component read takes in one read with its header: a value
+// of up to 15 blocks (3840 bytes) is read with the header, as the header
+// and its data would be read one after the other.
+constexpr uint32_t kReadAhead = 16;
 
 // A component held by another user in a way that bars this access.
 void check_component_hold(Supdsct& d, uint32_t first, bool reading) {
@@ -144,12 +158,30 @@ uint32_t frdc(Supdsct& d) {
   d.data_cursor = W(d.rdir.data() + e, 0);
   if (Wi(d.rdir.data() + e, 1) < 0) fercm(CF_DAMAGED, d);
   check_component_hold(d, d.data_cursor, true);
-  const uint32_t n = read_header(d, d.data_cursor);
+  // A tied file's header comes with the blocks after it, which hold the
+  // value when it is short; when that read fails or the value is longer,
+  // the header and the data are read as they lie.
+  std::array<uint8_t, kReadAhead * kBlock> ahead;
+  uint32_t got = 0;
+  if (fast_paths.files && d.file_kind == FK_TIED && d.data_cursor < kEndBlock) {
+    const uint32_t n = std::min<uint32_t>(kReadAhead, kEndBlock - d.data_cursor);
+    got = comp_read_ahead(d.tie, n * kBlock, int64_t(d.data_cursor) * kBlock, ahead.data()) / kBlock;
+  }
+  uint32_t n;
+  if (got >= 1) {
+    std::memcpy(d.zce.data(), ahead.data(), kBlock);
+    n = check_header(d, d.data_cursor);
+  } else {
+    n = read_header(d, d.data_cursor);
+  }
   d.data_cursor++;
   // n is at least 2 and the bytes are counted in 64 bits: a damaged length
   // can neither read nothing nor wrap.
   if (int64_t(n - 1) * kBlock > int64_t(d.req6)) fercm(CF_WSFULL, d);
-  fread_data(d, d.data_cursor, n - 1, d.value);
+  if (got >= n)
+    std::memcpy(d.value, ahead.data() + kBlock, size_t(n - 1) * kBlock);
+  else
+    fread_data(d, d.data_cursor, n - 1, d.value);
   d.data_cursor += n - 1;
   d.component = int32_t(c);
   return n - 1;
@@ -213,10 +245,17 @@ void fincrd(Supdsct& d) {
   const uint32_t old_first = d.rdir_first;
   const uint32_t run = fgtspc(uint32_t(need), d);
   const Block head = d.rdir;
-  Block b;
-  for (uint32_t i = 1; i < len; i++) {
-    frdrrc(d, old_first + i, b.data());
-    fwtrrc(d, run + i, b.data());
+  if (len > 1 && fast_paths.files) {
+    // In one read and one write.
+    std::vector<uint8_t> moved(size_t(len - 1) * kBlock);
+    fread_blocks(d, old_first + 1, len - 1, moved.data());
+    fwrite_blocks(d, run + 1, len - 1, moved.data());
+  } else {
+    Block b;
+    for (uint32_t i = 1; i < len; i++) {
+      frdrrc(d, old_first + i, b.data());
+      fwtrrc(d, run + i, b.data());
+    }
   }
   fwtrrc(d, run + len, d.rdir2.data());
   d.rdir = head;

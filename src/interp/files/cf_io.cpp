@@ -32,13 +32,18 @@ void check_run(Supdsct& d, uint32_t block, uint32_t n) {
   if (n == 0 || uint64_t(block) + n > kEndBlock) fercm(CF_DAMAGED, d);
 }
 
+// A tied file keeps in memory, while its lock is held, the blocks of the
+// directories and headers it reads and writes one or two at a time; data,
+// and a directory moving to a longer run, pass by.
+bool kept(uint32_t n, bool data) { return !data && n <= 2; }
+
 }  // namespace
 
 void fread_blocks(Supdsct& d, uint32_t block, uint32_t n, uint8_t* buf, bool data) {
   check_run(d, block, n);
   const uint32_t bytes = n * kBlock;
   const int64_t at = int64_t(block) * kBlock;
-  const int r = d.file_kind == FK_TIED ? comp_read(d.tie, bytes, at, buf) : read_afl(bytes, at, buf);
+  const int r = d.file_kind == FK_TIED ? comp_read(d.tie, bytes, at, buf, kept(n, data)) : read_afl(bytes, at, buf);
   if (r != 0) fercm(data ? CF_IO : host_code(r), d);
 }
 
@@ -46,7 +51,7 @@ void fwrite_blocks(Supdsct& d, uint32_t block, uint32_t n, const uint8_t* buf, b
   check_run(d, block, n);
   const uint32_t bytes = n * kBlock;
   const int64_t at = int64_t(block) * kBlock;
-  const int r = d.file_kind == FK_TIED ? comp_write(d.tie, bytes, at, buf) : write_afl(bytes, at, buf);
+  const int r = d.file_kind == FK_TIED ? comp_write(d.tie, bytes, at, buf, kept(n, data)) : write_afl(bytes, at, buf);
   if (r != 0) fercm(data ? CF_IO : host_code(r), d);
 }
 

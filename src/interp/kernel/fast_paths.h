@@ -16,6 +16,8 @@ struct FastPaths {
   bool execute = true;    // the token lines of executed texts kept
   bool statement = true;  // one-element arguments and the line's garbage
   bool call = true;       // a defined function's call set up once, its operand under each
+  bool files = true;      // a tied file's blocks kept while its lock is held, a component read with its header
+  bool load = true;       // a loaded image runs in the block it was read into
 };
 inline FastPaths fast_paths;
 

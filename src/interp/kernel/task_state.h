@@ -99,8 +99,13 @@ struct TaskHooks {
   std::function<std::string()> get_filesel_workspace_name;
 };
 
+class WsBlock;
+
 struct TaskState {
   TaskHooks hooks;
+  // The block that holds the task's header and workspace, when a WsBlock
+  // does (a loaded image can then become its memory).
+  WsBlock* block = nullptr;
   // Called by sup_syser before its dump-and-clear; a test installs one to
   // observe internal faults (it may throw to take control).
   std::function<void(Ws&)> syser_hook;
@@ -165,13 +170,22 @@ class WsBlock {
   uint8_t* block() { return mem_.get(); }
   uint64_t block_size() const { return size_; }
 
- private:
-  // The block comes zeroed from the system (calloc: fresh pages for a large
-  // block), so resident memory follows what the task touches.
+  // A block's memory. It comes zeroed from the system (calloc: fresh pages
+  // for a large block), so resident memory follows what the task touches.
   struct Free {
     void operator()(uint8_t* p) const;
   };
-  std::unique_ptr<uint8_t[], Free> mem_;
+  using Memory = std::unique_ptr<uint8_t[], Free>;
+  // Memory of `bytes` bytes; null when it cannot be had.
+  static Memory allocate(uint64_t bytes);
+  // Makes `mem`, memory of the block's size (header and workspace), the
+  // block's memory, the task header carried over into it, and hands the
+  // old memory back in `mem`; false (nothing changed) for memory of
+  // another size.
+  bool exchange(Memory& mem, uint64_t bytes);
+
+ private:
+  Memory mem_;
   uint64_t size_ = 0;
   TaskState task_;
   Ws ws_;

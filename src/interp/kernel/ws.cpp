@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "interp/kernel/task_state.h"
 #include "interp/kernel/ws.h"
@@ -16,13 +17,16 @@ thread_local Ws* t_current = nullptr;
 Ws* current_ws() { return t_current; }
 void set_current_ws(Ws* ws) { t_current = ws; }
 
+WsBlock::Memory WsBlock::allocate(uint64_t bytes) { return Memory(static_cast<uint8_t*>(std::calloc(bytes, 1))); }
+
 WsBlock::WsBlock(uint32_t size) {
   size &= ~3u;
   size_ = uint64_t(kHostAreaSize) + size;
-  mem_.reset(static_cast<uint8_t*>(std::calloc(size_, 1)));
+  mem_ = allocate(size_);
   if (!mem_) throw std::bad_alloc();
   ws_.base = mem_.get() + kHostAreaSize;
   ws_.task = &task_;
+  task_.block = this;
   ws_.host<uint32_t>(th::wssize) = size;
   ws_.host<int16_t>(th::printwidth) = 80;
   ws_.host<int16_t>(th::promptrepl) = 32;
@@ -34,13 +38,21 @@ bool WsBlock::resize(uint32_t size) {
   size &= ~3u;
   const uint64_t total = uint64_t(kHostAreaSize) + size;
   // Zero pages from the system, like the first block.
-  std::unique_ptr<uint8_t[], Free> mem(static_cast<uint8_t*>(std::calloc(total, 1)));
+  Memory mem = allocate(total);
   if (!mem) return false;
   std::memcpy(mem.get(), mem_.get(), kHostAreaSize);
   mem_ = std::move(mem);
   size_ = total;
   ws_.base = mem_.get() + kHostAreaSize;
   ws_.host<uint32_t>(th::wssize) = size;
+  return true;
+}
+
+bool WsBlock::exchange(Memory& mem, uint64_t bytes) {
+  if (!mem || bytes != size_) return false;
+  std::memcpy(mem.get(), mem_.get(), kHostAreaSize);
+  std::swap(mem, mem_);
+  ws_.base = mem_.get() + kHostAreaSize;
   return true;
 }
 

@@ -49,6 +49,8 @@ Chars arg_chars(wsoff blk, const Ws& ws) {
   return Chars(d, d + n);
 }
 
+bool declaration_of(wsoff fn, Chars& out, const Ws& ws);
+
 // Defines the function `name_text` (its first word) from the declaration.
 void sfna_common(const Chars& name_text, const Chars& decl, Ws& ws) {
   // 1. The name; nothing changes before every text has been checked.
@@ -95,6 +97,10 @@ void sfna_common(const Chars& name_text, const Chars& decl, Ws& ws) {
   ws.w8(fn + fnobj::flags, uint8_t(ws.u8(fn + fnobj::flags) | fnobj::F_EXTERNAL));
   if (result) ws.w16(fn + fnobj::hdrword, uint16_t(ws.u16(fn + fnobj::hdrword) | HDR_RESULT));
   ws.w8(e + se::kind, uint8_t((ws.u8(e + se::kind) & KIND_LOCAL) | (args ? K_MONADIC : K_NILADIC)));
+
+  // The declaration is read now, as its calls will find it.
+  Chars fixed;
+  if (declaration_of(fn, fixed, ws)) na_prepare(fixed.data());
 
   const wsoff dims = oprslt(0, 8, T_CHR, 0, ws);
   ws.w32(dims, 0);
@@ -168,7 +174,8 @@ int run_external(Ws& ws) {
   const wsoff top = ws[stktop];
   FnHeader h;
   if (ftchdr_at(top + ent::SIZE, h, ws)) valer(ws);
-  Chars decl;
+  // The declaration's text, in a buffer kept from call to call.
+  thread_local Chars decl;
   if (!declaration_of(h.object, decl, ws)) domner(ws);
   // 3.
   const wsoff right = arg_ws_entry(top + 2 * ent::SIZE, ws);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "interp/kernel/fast_paths.h"
 #include "interp/kernel/heap.h"
 #include "interp/kernel/sysvars.h"
 #include "interp/workspace/supervisor.h"
@@ -14,10 +15,17 @@ namespace zolt {
 
 using namespace wsf;
 
-ImageBlock::ImageBlock(uint32_t size) : mem_(new (std::nothrow) uint8_t[uint64_t(kHostAreaSize) + size]) {
+ImageBlock::ImageBlock(uint32_t size)
+    : mem_(WsBlock::allocate(uint64_t(kHostAreaSize) + size)), bytes_(uint64_t(kHostAreaSize) + size) {
   if (!mem_) return;
   ws_.base = mem_.get() + kHostAreaSize;
   ws_.host<uint32_t>(11368) = size;
+}
+
+bool ImageBlock::give_to(WsBlock& block) {
+  if (!block.exchange(mem_, bytes_)) return false;
+  ws_.base = mem_.get() + kHostAreaSize;
+  return true;
 }
 
 ConvertError install_image(ImageBlock& img, uint32_t file_size, Ws& ws) {
@@ -25,8 +33,13 @@ ConvertError install_image(ImageBlock& img, uint32_t file_size, Ws& ws) {
   if (im.size() != ws.size()) return ConvertError::Invalid;
   const ConvertError e = convert_ws(file_size, im);
   if (e != ConvertError::None) return e;
-  std::memcpy(ws.base, im.base, im[heaptop]);
-  std::memcpy(ws.p(im[stktop]), im.p(im[stktop]), im[stkbase] - im[stktop]);
+  // The image runs where it was read, or is copied into the workspace.
+  WsBlock* block = ws.task != nullptr ? ws.task->block : nullptr;
+  const bool given = fast_paths.load && block != nullptr && &block->ws() == &ws && img.give_to(*block);
+  if (!given) {
+    std::memcpy(ws.base, im.base, im[heaptop]);
+    std::memcpy(ws.p(im[stktop]), im.p(im[stktop]), im[stkbase] - im[stktop]);
+  }
   // The fields that belong to the loading task: the places of its recovery
   // points and scratch buffers, its print width and time format, and the
   // garbage limit of its free space.

@@ -61,13 +61,15 @@ inline constexpr wsoff heap_start(uint32_t n) { return usersyms + kEntry * n; }
 
 #include <memory>
 
+#include "interp/kernel/task_state.h"
 #include "interp/workspace/convert_ws.h"
 
 namespace zolt {
 
 // A block of a workspace's size outside every task, with a task header of
 // its own below it: an image read from a file is converted and checked here
-// before it replaces a task's workspace.
+// before it replaces a task's workspace. It is memory a task's block can
+// take as it is, so that a sound image runs where it was read.
 class ImageBlock {
  public:
   // An empty block when the memory cannot be had.
@@ -75,17 +77,24 @@ class ImageBlock {
   bool ok() const { return mem_ != nullptr; }
   Ws& ws() { return ws_; }
   uint8_t* data() { return ws_.base; }
+  // Gives the block's memory to a task's block, taking the task's old
+  // memory in its place (freed with this block); false when the task's
+  // block is of another size.
+  bool give_to(WsBlock& block);
 
  private:
-  std::unique_ptr<uint8_t[]> mem_;
+  WsBlock::Memory mem_;
+  uint64_t bytes_;
   Ws ws_;
 };
 
 // Converts the image whose first `file_size` bytes the block holds and, when
-// it is sound, makes it the task's workspace: the heap and the stack region
-// are copied over `ws`, whose size the block has, and the fields that belong
-// to the task (recovery points, scratch buffers, print width, time format,
-// garbage limit) are set. On a refusal `ws` is left as it was.
+// it is sound, makes it the task's workspace: the block's memory becomes the
+// task's (the task header carried over) when `ws` is a task block's, else
+// the heap and the stack region are copied over `ws`, whose size the block
+// has; then the fields that belong to the task (recovery points, scratch
+// buffers, print width, time format, garbage limit) are set. On a refusal
+// `ws` is left as it was.
 ConvertError install_image(ImageBlock& img, uint32_t file_size, Ws& ws);
 
 // The workspace as a file holds it: the stack region moved down to follow
