@@ -27,6 +27,7 @@
 #include "platform/gtk_host.h"
 #include "platform/offscreen_host.h"
 #include "task/apl_task.h"
+#include "wi/window_interface.h"
 
 namespace {
 
@@ -88,6 +89,7 @@ int main(int argc, char** argv) {
     }
   }
   zolt::SetCurrentHost(host.get());
+  zolt::InstallWindowInterface();
   zolt::TMainForm::sArguments = args;
   if (script) {
     // The input file's lines as the session's typed lines.

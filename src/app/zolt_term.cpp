@@ -31,6 +31,7 @@
 #include "task/keyboard_chart.h"
 #include "task/line_editor.h"
 #include "task/terminal_session.h"
+#include "wi/window_interface.h"
 
 namespace {
 
@@ -156,6 +157,7 @@ zolt::TerminalSession::Read read_edited(zolt::LineEditor& editor, const zolt::Te
 }  // namespace
 
 int main(int argc, char** argv) {
+  zolt::InstallWindowInterface();
   for (int i = 1; i < argc; i++)
     if (std::string_view(argv[i]) == "-keyboard") {
       const std::string chart = zolt::keyboard_chart(zolt::default_apl_kb_table());

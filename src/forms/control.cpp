@@ -252,17 +252,22 @@ TPoint TControl::ScreenToClient(const TPoint& global) {
   Point p = MakePoint(global.x, global.y);
   mPane->GlobalToPortPoint(p);
   mPane->PortToLocalPoint(p);
-  if (!dynamic_cast<LView*>(mPane)) {
-    Rect frame;
-    mPane->CalcLocalFrameRect(frame);
-    p = MakePoint(p.h - frame.left, p.v - frame.top);
+  // A view's client coordinates are those of its image.
+  if (auto* view = dynamic_cast<LView*>(mPane)) {
+    SPoint32 image;
+    view->LocalToImagePoint(p, image);
+    return TPoint{image.h, image.v};
   }
-  return TPoint{p.h, p.v};
+  Rect frame;
+  mPane->CalcLocalFrameRect(frame);
+  return TPoint{p.h - frame.left, p.v - frame.top};
 }
 
 TPoint TControl::ClientToScreen(const TPoint& client) {
   Point p = MakePoint(client.x, client.y);
-  if (!dynamic_cast<LView*>(mPane)) {
+  if (auto* view = dynamic_cast<LView*>(mPane)) {
+    view->ImageToLocalPoint(SPoint32{client.x, client.y}, p);
+  } else {
     Rect frame;
     mPane->CalcLocalFrameRect(frame);
     p = MakePoint(p.h + frame.left, p.v + frame.top);

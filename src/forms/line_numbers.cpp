@@ -219,7 +219,7 @@ void CScrollerWithLinenums::DrawLineNumbers(bool force) {
     ScrollRect(tall, 0, shift, &uncovered);
     if (LWindow* win = GetWindow()) {
       Region box = area;
-      box.offset(mImageLocation.h, mImageLocation.v);
+      box.offset(-mPortOrigin.h, -mPortOrigin.v);
       Region pending = win->GetMacWindow()->update_region().intersected(box);
       pending.offset(0, shift);
       win->InvalPortRgn(pending.intersected(box));

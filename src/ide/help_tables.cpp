@@ -3,6 +3,10 @@
 // title and the name of its help page ("<page>.htm" in the help folder).
 #include "ide/help_tables.h"
 
+#include <string>
+
+#include "ide/qwi_names.h"
+
 namespace zolt {
 
 // clang-format off
@@ -780,5 +784,38 @@ constexpr std::array<HelpRow, kHelpQwiRows> HelpQwi = {{
     {"onDisconnect", "onDisconnect", "ch_030_050_5500"},
 }};
 // clang-format on
+
+namespace {
+
+constexpr std::string help_lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  return out;
+}
+
+// The window-interface rows name what the window interface's own tables
+// name: objects are classes (ImageList aside, which ⎕WI cannot make),
+// properties and methods are property-table names of their kind, callbacks
+// event names. The help reads those tables; no name of its own can drift.
+constexpr bool help_qwi_keys_known() {
+  for (int row = 0; row < kHelpQwiRows; ++row) {
+    const std::string key = help_lower(HelpQwi[size_t(row)].key);
+    if (row < kHelpQwiObjects) {
+      if (key != "imagelist" && find_class_id(key) < 0) return false;
+    } else if (row < kHelpQwiObjects + kHelpQwiProperties) {
+      const int32_t n = find_property_id(key);
+      if (n < 0 || n >= kQwiFirstMethod) return false;
+    } else if (row < kHelpQwiObjects + kHelpQwiProperties + kHelpQwiMethods) {
+      if (find_property_id(key) < kQwiFirstMethod) return false;
+    } else if (find_callback_id(key) == kQwiNoEvent) {
+      return false;
+    }
+  }
+  return true;
+}
+static_assert(help_qwi_keys_known(), "a window-interface help key names nothing of the window interface");
+
+}  // namespace
 
 }  // namespace zolt

@@ -17,10 +17,15 @@ struct Ink {
   const PixPat* tile = nullptr;
 };
 
-// The region (local coordinates) the port lets drawing reach.
-Region DrawableRegion(const GrafPort& port);
-// Paints a shape given in local coordinates.
+// The region (local coordinates) the port lets drawing reach; valid until
+// the next call.
+const Region& DrawableRegion(const GrafPort& port);
+// Paints a shape given in local coordinates. Rows of a solid pattern (and
+// inversions) are filled a span at a time.
 void PaintShape(GrafPort& port, const Region& shape, const Ink& ink);
+// The same, every pixel through the transfer mode on its own: the general
+// way the span fills must agree with.
+void PaintShapePixelByPixel(GrafPort& port, const Region& shape, const Ink& ink);
 
 // The ink of the pen, of erasing, of a pattern fill.
 Ink PenInk(const GrafPort& port);

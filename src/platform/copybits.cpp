@@ -75,19 +75,22 @@ void ScrollRect(const Rect& r, int dh, int dv, RgnHandle updateRgn) {
   moved = moved.intersected(area);
   PixMap& pm = port->pixmap;
   int32_t ox = port->portRect.left, oy = port->portRect.top;
-  // The old pixels of the area's box, read before any is written.
+  // The old pixels of the area's box, read before any is written (none
+  // when everything moves out of the area).
   IRect box = area.bounds();
   int32_t bw = box.right - box.left;
-  std::vector<uint32_t> old(std::size_t(bw) * std::size_t(box.bottom - box.top));
-  for (int32_t y = box.top; y < box.bottom; ++y)
-    std::copy_n(pm.row(y - oy) + (box.left - ox), bw, old.data() + std::size_t(y - box.top) * bw);
-  for (auto& band : moved.bands())
-    for (int32_t y = band.top; y < band.bottom; ++y) {
-      uint32_t* row = pm.row(y - oy);
-      const uint32_t* from = old.data() + std::size_t(y - dv - box.top) * bw;
-      for (std::size_t k = 0; k < band.xs.size(); k += 2)
-        for (int32_t x = band.xs[k]; x < band.xs[k + 1]; ++x) row[x - ox] = from[x - dh - box.left];
-    }
+  if (!moved.empty()) {
+    std::vector<uint32_t> old(std::size_t(bw) * std::size_t(box.bottom - box.top));
+    for (int32_t y = box.top; y < box.bottom; ++y)
+      std::copy_n(pm.row(y - oy) + (box.left - ox), bw, old.data() + std::size_t(y - box.top) * bw);
+    for (auto& band : moved.bands())
+      for (int32_t y = band.top; y < band.bottom; ++y) {
+        uint32_t* row = pm.row(y - oy);
+        const uint32_t* from = old.data() + std::size_t(y - dv - box.top) * bw;
+        for (std::size_t k = 0; k < band.xs.size(); k += 2)
+          for (int32_t x = band.xs[k]; x < band.xs[k + 1]; ++x) row[x - ox] = from[x - dh - box.left];
+      }
+  }
   Region uncovered = area.subtracted(moved);
   PaintShape(*port, uncovered, EraseInk(*port));
   port->mark_dirty(IRect{box.left - ox, box.top - oy, box.right - ox, box.bottom - oy});

@@ -20,6 +20,22 @@ uint32_t LPane::sWhenLastClicked = 0;
 Point LPane::sWhereLastClicked;
 LView* LView::sInFocusView = nullptr;
 
+namespace {
+
+int16_t clamp16(int64_t v) { return int16_t(std::clamp<int64_t>(v, INT16_MIN, INT16_MAX)); }
+
+// A rectangle of 32-bit coordinates in 16 bits, each edge cut to the nearest
+// value (a rectangle beyond reach stays beyond the port).
+Rect rect16(int64_t left, int64_t top, int64_t right, int64_t bottom) {
+  return Rect{clamp16(top), clamp16(left), clamp16(bottom), clamp16(right)};
+}
+
+// How far the port origin may move: local coordinates of what a window shows
+// then stay within 16 bits.
+constexpr int32_t kMaxPortOrigin = 16384;
+
+}  // namespace
+
 bool LAttachment::Execute(MessageT message, void* param) {
   if (message_ != msg_Nothing && message != message_) return true;
   ExecuteSelf(message, param);
@@ -89,8 +105,8 @@ void LPane::GetFrameSize(SDimension16& out) const { out = mFrameSize; }
 void LPane::GetFrameLocation(SPoint32& out) const { out = mFrameLocation; }
 
 bool LPane::CalcPortFrameRect(Rect& out) const {
-  out = MakeRect(mFrameLocation.h, mFrameLocation.v, mFrameLocation.h + mFrameSize.width,
-                 mFrameLocation.v + mFrameSize.height);
+  out = rect16(mFrameLocation.h, mFrameLocation.v, int64_t(mFrameLocation.h) + mFrameSize.width,
+               int64_t(mFrameLocation.v) + mFrameSize.height);
   return true;
 }
 
@@ -387,6 +403,12 @@ void LView::init_view(const SViewInfo& v) {
   if (mImageSize.width == 0 && mImageSize.height == 0) mImageSize = SDimension32{mFrameSize.width, mFrameSize.height};
   mScrollUnit = v.scrollUnit;
   mImageLocation = SPoint32{mFrameLocation.h - v.scrollPos.h, mFrameLocation.v - v.scrollPos.v};
+  CalcPortOrigin();
+}
+
+void LView::CalcPortOrigin() {
+  mPortOrigin = SPoint32{std::clamp(-mImageLocation.h, -kMaxPortOrigin, kMaxPortOrigin),
+                         std::clamp(-mImageLocation.v, -kMaxPortOrigin, kMaxPortOrigin)};
 }
 
 LView::~LView() {
@@ -429,13 +451,32 @@ LPane* LView::FindDeepSubPaneContaining(int32_t h, int32_t v) const {
 }
 
 bool LView::CalcLocalFrameRect(Rect& out) const {
-  CalcPortFrameRect(out);
-  OffsetRect(&out, -mImageLocation.h, -mImageLocation.v);
+  int64_t left = int64_t(mFrameLocation.h) + mPortOrigin.h, top = int64_t(mFrameLocation.v) + mPortOrigin.v;
+  out = rect16(left, top, left + mFrameSize.width, top + mFrameSize.height);
   return true;
 }
 
-void LView::PortToLocalPoint(Point& p) const { p = MakePoint(p.h - mImageLocation.h, p.v - mImageLocation.v); }
-void LView::LocalToPortPoint(Point& p) const { p = MakePoint(p.h + mImageLocation.h, p.v + mImageLocation.v); }
+void LView::PortToLocalPoint(Point& p) const {
+  p = Point{clamp16(int64_t(p.v) + mPortOrigin.v), clamp16(int64_t(p.h) + mPortOrigin.h)};
+}
+
+void LView::LocalToPortPoint(Point& p) const {
+  p = Point{clamp16(int64_t(p.v) - mPortOrigin.v), clamp16(int64_t(p.h) - mPortOrigin.h)};
+}
+
+// Through the port position of the local origin, so that a view whose local
+// coordinates are its own (a translation of the port's) converts alike.
+void LView::ImageToLocalPoint(const SPoint32& image, Point& local) const {
+  Point o{};
+  LocalToPortPoint(o);
+  local = Point{clamp16(int64_t(image.v) + mImageLocation.v - o.v), clamp16(int64_t(image.h) + mImageLocation.h - o.h)};
+}
+
+void LView::LocalToImagePoint(const Point& local, SPoint32& image) const {
+  Point o{};
+  LocalToPortPoint(o);
+  image = SPoint32{int32_t(int64_t(local.h) + o.h - mImageLocation.h), int32_t(int64_t(local.v) + o.v - mImageLocation.v)};
+}
 
 void LView::GetScrollPosition(SPoint32& out) const {
   out = SPoint32{mFrameLocation.h - mImageLocation.h, mFrameLocation.v - mImageLocation.v};
@@ -451,6 +492,7 @@ void LView::ScrollImageBy(int32_t dh, int32_t dv, bool refresh) {
   if (dh == 0 && dv == 0) return;
   mImageLocation.h -= dh;
   mImageLocation.v -= dv;
+  CalcPortOrigin();
   for (auto* p : std::vector<LPane*>(mSubPanes)) p->AdaptToSuperImageScroll(-dh, -dv);
   OutOfFocus(nullptr);
   if (refresh) ScrollBits(dh, dv);
@@ -463,15 +505,15 @@ void LView::ScrollFrameBits(const Rect& localArea, int32_t dh, int32_t dv) {
   LWindow* w = GetWindow();
   Rect revealed;
   if (!w || !IsVisible() || !CalcRevealedRect(revealed)) return;
-  Rect area = localArea;
-  OffsetRect(&area, mImageLocation.h, mImageLocation.v);
+  Rect area = rect16(int64_t(localArea.left) - mPortOrigin.h, int64_t(localArea.top) - mPortOrigin.v,
+                     int64_t(localArea.right) - mPortOrigin.h, int64_t(localArea.bottom) - mPortOrigin.v);
   if (!SectRect(area, revealed, &area)) return;
   if (!FocusDraw()) return;
   Rect local = area;
-  OffsetRect(&local, -mImageLocation.h, -mImageLocation.v);
+  OffsetRect(&local, mPortOrigin.h, mPortOrigin.v);
   Region uncovered;
   ScrollRect(local, -dh, -dv, &uncovered);
-  uncovered.offset(mImageLocation.h, mImageLocation.v);
+  uncovered.offset(-mPortOrigin.h, -mPortOrigin.v);
   // Parts waiting to be drawn move with the pixels around them.
   Region box = Region::FromRect(area);
   Region pending = w->GetMacWindow()->update_region().intersected(box);
@@ -512,6 +554,7 @@ void LView::MoveBy(int32_t dh, int32_t dv, bool refresh) {
   LPane::MoveBy(dh, dv, refresh);
   mImageLocation.h += dh;
   mImageLocation.v += dv;
+  CalcPortOrigin();
   for (auto* p : mSubPanes) p->AdaptToSuperScroll(dh, dv);
   OutOfFocus(nullptr);
 }
@@ -520,6 +563,8 @@ void LView::AdaptToSuperScroll(int32_t dh, int32_t dv) {
   LPane::AdaptToSuperScroll(dh, dv);
   mImageLocation.h += dh;
   mImageLocation.v += dv;
+  CalcPortOrigin();
+  OutOfFocus(this);
   for (auto* p : mSubPanes) p->AdaptToSuperScroll(dh, dv);
 }
 
@@ -536,10 +581,10 @@ bool LView::FocusDraw(LPane*) {
   if (!port) return false;
   if (sInFocusView == this && CurrentPort() == port) return true;
   SetPort(port);
-  SetOrigin(-mImageLocation.h, -mImageLocation.v);
+  SetOrigin(mPortOrigin.h, mPortOrigin.v);
   Rect r;
   if (!CalcRevealedRect(r)) r = Rect{};
-  OffsetRect(&r, -mImageLocation.h, -mImageLocation.v);
+  OffsetRect(&r, mPortOrigin.h, mPortOrigin.v);
   ClipRect(r);
   sInFocusView = this;
   return true;

@@ -1,6 +1,14 @@
 // Panes and views: rectangles of a window that draw themselves and take
 // clicks. A pane's frame is kept in port coordinates (the window's content
 // pixels); a view holds sub-panes placed in its image, which it can scroll.
+//
+// Coordinates: a view's image coordinates are 32-bit, so an image may be
+// millions of pixels tall. Drawing happens in local coordinates, the port's
+// 16-bit ones shifted by the port origin a view sets when it is focused.
+// While the image lies near the port, local coordinates are image
+// coordinates; once it is scrolled further than 16 bits allow, the origin
+// stops following it, so that what is visible always lies well inside 16-bit
+// local coordinates. Convert with ImageToLocalPoint and LocalToImagePoint.
 // Visible, enabled and active states are three-valued: a pane shown inside a
 // hidden view is latent and comes on when the view does.
 #pragma once
@@ -259,6 +267,12 @@ class LView : public LPane {
   bool CalcLocalFrameRect(Rect& out) const override;
   void PortToLocalPoint(Point& p) const override;
   void LocalToPortPoint(Point& p) const override;
+  // Between image and local coordinates; a local point outside 16 bits is
+  // cut to the nearest one.
+  void ImageToLocalPoint(const SPoint32& image, Point& local) const;
+  void LocalToImagePoint(const Point& local, SPoint32& image) const;
+  // The port's origin while this view is focused: local = port + origin.
+  SPoint32 GetPortOrigin() const { return mPortOrigin; }
   void GetImageSize(SDimension32& out) const { out = mImageSize; }
   void GetScrollPosition(SPoint32& out) const;
   void GetScrollUnit(SPoint32& out) const { out = mScrollUnit; }
@@ -309,7 +323,13 @@ class LView : public LPane {
   std::vector<LPane*> mSubPanes;
   SDimension32 mImageSize;
   SPoint32 mImageLocation;  // port coordinates of the image's top-left
+  SPoint32 mPortOrigin;     // follows the image location (CalcPortOrigin)
   SPoint32 mScrollUnit{1, 1};
+
+  // The port origin from the image location: the image's own coordinates
+  // while they fit, else the nearest origin that keeps local coordinates
+  // small. Called whenever the image location changes.
+  void CalcPortOrigin();
 
  private:
   void init_view(const SViewInfo& v);

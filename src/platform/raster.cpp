@@ -145,6 +145,14 @@ Region PolygonRegion(const std::vector<Point>& points) {
 
 Region LineRegion(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t pw, int32_t ph) {
   if (pw <= 0 || ph <= 0) return Region();
+  // A level or upright line sweeps a rectangle.
+  if (x0 == x1 || y0 == y1)
+    return Region::FromRect(IRect{std::min(x0, x1), std::min(y0, y1), std::max(x0, x1) + pw, std::max(y0, y1) + ph});
+  return SweptLineRegion(x0, y0, x1, y1, pw, ph);
+}
+
+Region SweptLineRegion(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t pw, int32_t ph) {
+  if (pw <= 0 || ph <= 0) return Region();
   int32_t top = std::min(y0, y1), rows = std::abs(y1 - y0) + ph;
   std::vector<std::vector<int32_t>> spans(rows);
   int32_t dx = std::abs(x1 - x0), dy = -std::abs(y1 - y0);

@@ -24,6 +24,9 @@ Region EdgesRegion(const std::vector<Edge>& edges);
 Region PolygonRegion(const std::vector<Point>& points);
 // The pen rectangle penWidth x penHeight swept from (x0, y0) to (x1, y1).
 Region LineRegion(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t penWidth, int32_t penHeight);
+// The same, the pen stepped along the line point by point (what LineRegion
+// does but for level and upright lines, which are rectangles).
+Region SweptLineRegion(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t penWidth, int32_t penHeight);
 
 // Outlines drawn inside the shape with a pen of the given size.
 Region FrameRectRegion(const IRect& r, int32_t pw, int32_t ph);

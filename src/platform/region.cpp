@@ -128,6 +128,13 @@ std::size_t Region::span_count() const {
 }
 
 Region Region::combine(const Region& o, Op op) const {
+  // Two rectangles meet in a rectangle (most clips are one).
+  if (op == Op::kSect && bands_.size() == 1 && o.bands_.size() == 1 && bands_[0].xs.size() == 2 &&
+      o.bands_[0].xs.size() == 2) {
+    const Band &a = bands_[0], &b = o.bands_[0];
+    return FromRect(IRect{std::max(a.xs[0], b.xs[0]), std::max(a.top, b.top), std::min(a.xs[1], b.xs[1]),
+                          std::min(a.bottom, b.bottom)});
+  }
   std::vector<int32_t> ys;
   for (auto* r : {this, &o})
     for (auto& band : r->bands_) {

@@ -152,9 +152,98 @@ TableIndexT LTableSingleRowGeometry::RowAt(int32_t v) const {
   return r <= rows ? TableIndexT(r) : 0;
 }
 
+LTableMultiGeometry::LTableMultiGeometry(LTableView* table, uint16_t colWidth, uint16_t rowHeight)
+    : LTableGeometry(table), mRows{rowHeight, {}}, mCols{colWidth, {}} {
+  TableIndexT rows = 0, cols = 0;
+  table->GetTableSize(rows, cols);
+  mRows.insert(rows, 0);
+  mCols.insert(cols, 0);
+}
+
+void LTableMultiGeometry::Axis::set(uint16_t value, TableIndexT from, TableIndexT to) {
+  from = std::max<TableIndexT>(from, 1);
+  to = std::min<TableIndexT>(to, TableIndexT(sizes.size()));
+  if (from > to) return;
+  std::fill(sizes.begin() + long(from - 1), sizes.begin() + long(to), value);
+  changed(from - 1);
+}
+
+void LTableMultiGeometry::Axis::insert(uint32_t count, TableIndexT after) {
+  std::size_t at = std::min<std::size_t>(after, sizes.size());
+  sizes.insert(sizes.begin() + long(at), count, defaultSize);
+  changed(at);
+}
+
+void LTableMultiGeometry::Axis::remove(uint32_t count, TableIndexT from) {
+  if (from < 1 || from > sizes.size()) return;
+  std::size_t n = std::min<std::size_t>(count, sizes.size() - (from - 1));
+  sizes.erase(sizes.begin() + long(from - 1), sizes.begin() + long(from - 1 + n));
+  changed(from - 1);
+}
+
+int64_t LTableMultiGeometry::Axis::start(TableIndexT i) const {
+  std::size_t want = std::min<std::size_t>(std::max<TableIndexT>(i, 1), sizes.size() + 1);
+  if (valid < want) {
+    starts.resize(sizes.size() + 1);
+    for (std::size_t k = valid; k < want; ++k) starts[k] = starts[k - 1] + sizes[k - 1];
+    valid = want;
+  }
+  return starts[want - 1];
+}
+
+TableIndexT LTableMultiGeometry::Axis::at(int64_t offset) const {
+  if (offset < 0 || offset >= start(TableIndexT(sizes.size() + 1))) return 0;
+  // Item k spans starts[k - 1] to starts[k]: the first start beyond the
+  // offset ends the item holding it (empty items hold nothing).
+  auto end = starts.begin() + long(sizes.size() + 1);
+  auto it = std::upper_bound(starts.begin(), end, offset);
+  return TableIndexT(it - starts.begin());
+}
+
+uint16_t LTableMultiGeometry::GetRowHeight(TableIndexT row) const { return mRows.size(row); }
+uint16_t LTableMultiGeometry::GetColWidth(TableIndexT col) const { return mCols.size(col); }
+
+void LTableMultiGeometry::SetRowHeight(uint16_t height, TableIndexT fromRow, TableIndexT toRow) {
+  mRows.set(height, fromRow, toRow);
+}
+
+void LTableMultiGeometry::SetColWidth(uint16_t width, TableIndexT fromCol, TableIndexT toCol) {
+  mCols.set(width, fromCol, toCol);
+}
+
+void LTableMultiGeometry::GetTableDimensions(uint32_t& width, uint32_t& height) const {
+  auto total = [](const Axis& a) {
+    return uint32_t(std::min<int64_t>(a.start(TableIndexT(a.sizes.size() + 1)), UINT32_MAX));
+  };
+  width = total(mCols);
+  height = total(mRows);
+}
+
+void LTableMultiGeometry::InsertRows(uint32_t count, TableIndexT afterRow) { mRows.insert(count, afterRow); }
+void LTableMultiGeometry::InsertCols(uint32_t count, TableIndexT afterCol) { mCols.insert(count, afterCol); }
+void LTableMultiGeometry::RemoveRows(uint32_t count, TableIndexT fromRow) { mRows.remove(count, fromRow); }
+void LTableMultiGeometry::RemoveCols(uint32_t count, TableIndexT fromCol) { mCols.remove(count, fromCol); }
+TableIndexT LTableMultiGeometry::RowAt(int32_t v) const { return mRows.at(v); }
+TableIndexT LTableMultiGeometry::ColAt(int32_t h) const { return mCols.at(h); }
+
+int32_t LTableMultiGeometry::RowTop(TableIndexT row) const {
+  return int32_t(std::min<int64_t>(mRows.start(row), INT32_MAX));
+}
+
+int32_t LTableMultiGeometry::ColLeft(TableIndexT col) const {
+  return int32_t(std::min<int64_t>(mCols.start(col), INT32_MAX));
+}
+
 // Selectors.
 
 void LTableSelector::Changed() { mTableView->SelectionChanged(); }
+
+STableCell LTableSelector::GetLastSelectedCell() const {
+  STableCell cell;
+  while (mTableView->GetPreviousCell(cell))
+    if (CellIsSelected(cell)) return cell;
+  return STableCell();
+}
 
 void LTableSelector::Redraw(const STableCell& cell) { mTableView->HiliteCell(cell, CellIsSelected(cell)); }
 
@@ -263,6 +352,14 @@ STableCell LTableMultiSelector::GetFirstSelectedCell() const {
   return STableCell(TableIndexT(k / mCols + 1), TableIndexT(k % mCols + 1));
 }
 
+STableCell LTableMultiSelector::GetLastSelectedCell() const {
+  if (mCount == 0) return STableCell();
+  auto it = std::find(mSelected.rbegin(), mSelected.rend(), uint8_t(1));
+  if (it == mSelected.rend()) return STableCell();
+  std::size_t k = mSelected.size() - 1 - std::size_t(it - mSelected.rbegin());
+  return STableCell(TableIndexT(k / mCols + 1), TableIndexT(k % mCols + 1));
+}
+
 bool LTableMultiSelector::set(const STableCell& cell, bool on) {
   if (cell.row < 1 || cell.row > mRows || cell.col < 1 || cell.col > mCols) return false;
   uint8_t& b = mSelected[offset(cell)];
@@ -309,7 +406,7 @@ void LTableMultiSelector::ClickSelect(const STableCell& cell, const SMouseDownEv
   if (!mTableView->IsValidCell(cell)) return;
   uint16_t mods = mouseDown.macEvent.modifiers;
   if ((mods & shiftKey) && !mAnchorCell.IsNullCell() && mTableView->IsValidCell(mAnchorCell)) {
-    if (select_block(mAnchorCell, cell)) Changed();
+    SelectCellBlock(mAnchorCell, cell);
     return;
   }
   if (mods & cmdKey) {
@@ -322,16 +419,17 @@ void LTableMultiSelector::ClickSelect(const STableCell& cell, const SMouseDownEv
     }
     return;
   }
-  if (!CellIsSelected(cell)) {
-    bool changed = select_block(cell, cell);
-    if (changed) Changed();
-  }
+  if (!CellIsSelected(cell)) SelectCellBlock(cell, cell);
   mAnchorCell = cell;
+}
+
+void LTableMultiSelector::SelectCellBlock(const STableCell& a, const STableCell& b) {
+  if (select_block(a, b)) Changed();
 }
 
 void LTableMultiSelector::DragTo(const STableCell& cell) {
   if (mAnchorCell.IsNullCell()) mAnchorCell = cell;
-  if (select_block(mAnchorCell, cell)) Changed();
+  SelectCellBlock(mAnchorCell, cell);
 }
 
 void LTableMultiSelector::InsertRows(uint32_t count, TableIndexT afterRow) {
@@ -466,15 +564,21 @@ void LTableArrayStorage::InsertRows(uint32_t count, TableIndexT afterRow, const 
   mDataArray->InsertItemsAt(count * cols, ArrayIndexT(std::min(afterRow, rows) * cols + 1), item.data());
 }
 
+// Columns change every row: the records are copied once into a new array.
 void LTableArrayStorage::InsertCols(uint32_t count, TableIndexT afterCol, const void* data, uint32_t size) {
   TableIndexT rows = 0, cols = 0;
   mTableView->GetTableSize(rows, cols);
   if (count == 0) return;
   auto item = record_of(data, size, mDataSize);
   afterCol = std::min(afterCol, cols);
-  // From the last row up, so that the earlier positions stay right.
-  for (TableIndexT r = rows; r >= 1; --r)
-    mDataArray->InsertItemsAt(count, ArrayIndexT((r - 1) * cols + afterCol + 1), item.data());
+  auto fresh = std::make_unique<LArray>(mDataArray->GetItemSize());
+  for (TableIndexT r = 1; r <= rows; ++r) {
+    ArrayIndexT first = ArrayIndexT((r - 1) * cols);
+    for (TableIndexT c = 1; c <= afterCol; ++c) fresh->AddItem(mDataArray->GetItemPtr(first + ArrayIndexT(c)));
+    fresh->InsertItemsAt(count, index_Last, item.data());
+    for (TableIndexT c = afterCol + 1; c <= cols; ++c) fresh->AddItem(mDataArray->GetItemPtr(first + ArrayIndexT(c)));
+  }
+  mDataArray = std::move(fresh);
 }
 
 void LTableArrayStorage::RemoveRows(uint32_t count, TableIndexT fromRow) {
@@ -490,7 +594,13 @@ void LTableArrayStorage::RemoveCols(uint32_t count, TableIndexT fromCol) {
   mTableView->GetTableSize(rows, cols);
   if (fromCol < 1 || fromCol > cols) return;
   count = std::min<uint32_t>(count, cols - fromCol + 1);
-  for (TableIndexT r = rows; r >= 1; --r) mDataArray->RemoveItemsAt(count, ArrayIndexT((r - 1) * cols + fromCol));
+  auto fresh = std::make_unique<LArray>(mDataArray->GetItemSize());
+  for (TableIndexT r = 1; r <= rows; ++r) {
+    ArrayIndexT first = ArrayIndexT((r - 1) * cols);
+    for (TableIndexT c = 1; c <= cols; ++c)
+      if (c < fromCol || c >= fromCol + count) fresh->AddItem(mDataArray->GetItemPtr(first + ArrayIndexT(c)));
+  }
+  mDataArray = std::move(fresh);
 }
 
 // The table view.
@@ -508,7 +618,9 @@ void LTableView::SetTableStorage(LTableStorage* storage) { mTableStorage.reset(s
 void LTableView::insert_rows(uint32_t count, TableIndexT afterRow, const void* data, uint32_t dataSize,
                              bool refresh) {
   if (count == 0) return;
-  if (uint64_t(mRows) + count > UINT32_MAX / 2) throw LException(err_NilPointer);
+  // Every cell must have an index in the storage's array.
+  if ((uint64_t(mRows) + count) * std::max<TableIndexT>(mCols, 1) > uint64_t(INT32_MAX))
+    throw LException(err_NilPointer);
   afterRow = std::min(afterRow, mRows);
   if (mTableStorage) mTableStorage->InsertRows(count, afterRow, data, dataSize);
   if (mTableGeometry) mTableGeometry->InsertRows(count, afterRow);
@@ -540,7 +652,8 @@ void LTableView::RemoveAllRows(bool refresh) { remove_rows(mRows, 1, refresh); }
 
 void LTableView::InsertCols(uint32_t count, TableIndexT afterCol, const void* data, uint32_t dataSize, bool refresh) {
   if (count == 0) return;
-  if (uint64_t(mCols) + count > UINT32_MAX / 2) throw LException(err_NilPointer);
+  if ((uint64_t(mCols) + count) * std::max<TableIndexT>(mRows, 1) > uint64_t(INT32_MAX))
+    throw LException(err_NilPointer);
   afterCol = std::min(afterCol, mCols);
   if (mTableStorage) mTableStorage->InsertCols(count, afterCol, data, dataSize);
   if (mTableGeometry) mTableGeometry->InsertCols(count, afterCol);
@@ -700,13 +813,6 @@ void LTableView::AdjustImageSize(bool refresh) {
   uint32_t w = 0, h = 0;
   if (mTableGeometry) mTableGeometry->GetTableDimensions(w, h);
   ResizeImageTo(int32_t(std::min<uint32_t>(w, INT32_MAX)), int32_t(std::min<uint32_t>(h, INT32_MAX)), refresh);
-}
-
-// Local coordinates are image coordinates in 16 bits.
-void LTableView::LocalToImagePoint(const Point& local, SPoint32& image) const { image = SPoint32{local.h, local.v}; }
-
-void LTableView::ImageToLocalPoint(const SPoint32& image, Point& local) const {
-  local = Point{clamp16(image.v), clamp16(image.h)};
 }
 
 void LTableView::SetCellData(const STableCell& cell, const void* data, uint32_t size) {

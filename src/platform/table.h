@@ -111,6 +111,51 @@ class LTableSingleRowGeometry : public LTableGeometry {
   std::vector<uint16_t> mColWidths;
 };
 
+// A height for each row and a width for each column (new ones take the
+// defaults). Where each row and column starts is kept as running sums,
+// brought up to date after a change, so that finding the row under a point
+// takes a binary search, however many rows there are.
+class LTableMultiGeometry : public LTableGeometry {
+ public:
+  LTableMultiGeometry(LTableView* table, uint16_t colWidth, uint16_t rowHeight);
+  // 0 outside the rows (columns).
+  uint16_t GetRowHeight(TableIndexT row) const override;
+  void SetRowHeight(uint16_t height, TableIndexT fromRow, TableIndexT toRow) override;
+  uint16_t GetColWidth(TableIndexT col) const override;
+  void SetColWidth(uint16_t width, TableIndexT fromCol, TableIndexT toCol) override;
+  void GetTableDimensions(uint32_t& width, uint32_t& height) const override;
+  void InsertRows(uint32_t count, TableIndexT afterRow) override;
+  void InsertCols(uint32_t count, TableIndexT afterCol) override;
+  void RemoveRows(uint32_t count, TableIndexT fromRow) override;
+  void RemoveCols(uint32_t count, TableIndexT fromCol) override;
+  TableIndexT RowAt(int32_t v) const override;
+  TableIndexT ColAt(int32_t h) const override;
+
+ protected:
+  int32_t RowTop(TableIndexT row) const override;
+  int32_t ColLeft(TableIndexT col) const override;
+
+ private:
+  // The sizes along one axis and their running sums: starts[i] is where
+  // item i + 1 (counted from 1) starts; the first `valid` sums are right.
+  struct Axis {
+    uint16_t defaultSize;
+    std::vector<uint16_t> sizes;
+    mutable std::vector<int64_t> starts{0};
+    mutable std::size_t valid = 1;
+    uint16_t size(TableIndexT i) const { return i >= 1 && i <= sizes.size() ? sizes[i - 1] : 0; }
+    void set(uint16_t value, TableIndexT from, TableIndexT to);
+    void insert(uint32_t count, TableIndexT after);
+    void remove(uint32_t count, TableIndexT from);
+    // Where item i starts (i may be one past the last: the total).
+    int64_t start(TableIndexT i) const;
+    // The item holding an offset, 0 outside.
+    TableIndexT at(int64_t offset) const;
+    void changed(std::size_t from) { valid = std::min(valid, from + 1); }
+  };
+  Axis mRows, mCols;
+};
+
 // Which cells are selected. Changes tell the table (SelectionChanged) and
 // have the cells redrawn.
 class LTableSelector {
@@ -131,6 +176,9 @@ class LTableSelector {
   virtual void UnselectAllCells() = 0;
   // A click on a cell, with the event's modifiers.
   virtual void ClickSelect(const STableCell& cell, const SMouseDownEvent& mouseDown) = 0;
+  // The last selected cell scanning the rows from the last, each row from
+  // its last column; the null cell when none is selected.
+  virtual STableCell GetLastSelectedCell() const;
   // A click, then the mouse followed over the cells while the button is
   // down.
   virtual void DragSelect(const STableCell& cell, const SMouseDownEvent& mouseDown);
@@ -193,19 +241,26 @@ class LTableMultiSelector : public LTableSelector {
   // the anchor to the cell alone. Command: a selected cell is unselected
   // and the anchor cleared; an unselected one is added (and anchors).
   void ClickSelect(const STableCell& cell, const SMouseDownEvent& mouseDown) override;
+  // The block between two cells becomes the selection (cells outside it
+  // are unselected); shift-clicks and drags go through it.
+  virtual void SelectCellBlock(const STableCell& a, const STableCell& b);
+  STableCell GetLastSelectedCell() const override;
   void InsertRows(uint32_t count, TableIndexT afterRow) override;
   void InsertCols(uint32_t count, TableIndexT afterCol) override;
   void RemoveRows(uint32_t count, TableIndexT fromRow) override;
   void RemoveCols(uint32_t count, TableIndexT fromCol) override;
   const STableCell& GetAnchorCell() const { return mAnchorCell; }
+  void SetAnchorCell(const STableCell& cell) { mAnchorCell = cell; }
 
  protected:
   void DragTo(const STableCell& cell) override;
-
- private:
   // Selects the block between two cells alone; true when anything changed.
   bool select_block(const STableCell& a, const STableCell& b);
+  // One cell on or off, its redraw asked for; true when it changed. The
+  // caller reports the change.
   bool set(const STableCell& cell, bool on);
+
+ private:
   std::size_t offset(const STableCell& cell) const;
   // One byte per cell, row by row, sized to the table.
   std::vector<uint8_t> mSelected;
@@ -318,8 +373,6 @@ class LTableView : public LView {
   virtual void SetColWidth(uint16_t width, TableIndexT fromCol, TableIndexT toCol);
   // The image becomes the size of all the cells.
   virtual void AdjustImageSize(bool refresh);
-  void LocalToImagePoint(const Point& local, SPoint32& image) const;
-  void ImageToLocalPoint(const SPoint32& image, Point& local) const;
 
   // Data.
   virtual void SetCellData(const STableCell& cell, const void* data, uint32_t size);

@@ -122,6 +122,31 @@ LayoutPtr make_layout(const TextStyle& st, std::string_view utf8) {
   return layout;
 }
 
+// Layouts kept per font, size and face, each given the text of the call in
+// turn: making a layout and its font description for every text cost more
+// than drawing it.
+PangoLayout* layout_for(const TextStyle& st, std::string_view utf8) {
+  static std::map<std::tuple<int16_t, int16_t, int16_t>, PangoLayout*> cache;
+  auto key = std::make_tuple(st.font, st.size, st.face);
+  auto it = cache.find(key);
+  if (it == cache.end()) {
+    if (cache.size() >= 64) {
+      for (auto& entry : cache) g_object_unref(entry.second);
+      cache.clear();
+    }
+    it = cache.emplace(key, make_layout(st, "").release()).first;
+  }
+  PangoLayout* layout = it->second;
+  if (g_utf8_validate(utf8.data(), gssize(utf8.size()), nullptr)) {
+    pango_layout_set_text(layout, utf8.data(), int(utf8.size()));
+  } else {
+    gchar* valid = g_utf8_make_valid(utf8.data(), gssize(utf8.size()));
+    pango_layout_set_text(layout, valid, -1);
+    g_free(valid);
+  }
+  return layout;
+}
+
 FontInfo metrics_uncached(const TextStyle& st) {
   PangoFontDescription* d = describe(st);
   PangoFontMetrics* m = pango_context_get_metrics(registry().context, d, nullptr);
@@ -155,27 +180,36 @@ int32_t layout_width(PangoLayout* layout) {
 
 int32_t width_locked(const TextStyle& st, std::string_view utf8) {
   if (utf8.empty()) return 0;
-  LayoutPtr layout = make_layout(st, utf8);
-  PangoRectangle logical;
-  pango_layout_get_extents(layout.get(), nullptr, &logical);
-  return PANGO_PIXELS(logical.width);
+  return layout_width(layout_for(st, utf8));
 }
 
 TextStyle port_style(const GrafPort& p) { return TextStyle{p.txFont, p.txSize, p.txFace}; }
 
-// A glyph mask: alpha values over a rectangle of local coordinates.
+// A glyph mask: alpha values over a rectangle of local coordinates, rows
+// as wide as the box, held by the mask or read in place from the scratch
+// buffer (valid until the next mask is rendered).
 struct Mask {
   IRect box;
-  std::vector<uint8_t> alpha;
+  std::vector<uint8_t> own;
+  const uint8_t* scratch = nullptr;
+  // The alpha values of row y (inside the box), from the box's left.
+  const uint8_t* row(int32_t y) const {
+    return (own.empty() ? scratch : own.data()) + std::size_t(y - box.top) * std::size_t(box.right - box.left);
+  }
   uint8_t at(int32_t x, int32_t y) const {
     if (x < box.left || x >= box.right || y < box.top || y >= box.bottom) return 0;
-    return alpha[std::size_t(y - box.top) * (box.right - box.left) + (x - box.left)];
+    return row(y)[x - box.left];
   }
 };
 
 // Renders the layout into a mask: the layout's origin goes to (ox, oy) turned
 // by angle radians (counter-clockwise on the screen) about (ax, ay).
-Mask render_mask(PangoLayout* layout, double ax, double ay, double angle, double dx, double dy) {
+// The glyphs are drawn black over white on a 24-bit surface (Cairo's glyph
+// compositing has its quick way there; onto an alpha-only surface it goes
+// pixel by pixel through a general path), the alpha read back as how far
+// each pixel went from white. They are drawn on a scratch surface kept for
+// the next call, or (fresh) on a surface of their own.
+Mask render_mask(PangoLayout* layout, double ax, double ay, double angle, double dx, double dy, bool fresh = false) {
   PangoRectangle ink, logical;
   pango_layout_get_pixel_extents(layout, &ink, &logical);
   int32_t l = std::min(ink.x, logical.x), t = std::min(ink.y, logical.y);
@@ -201,21 +235,67 @@ Mask render_mask(PangoLayout* layout, double ax, double ay, double angle, double
     m.box = IRect{};
     return m;
   }
-  cairo_surface_t* surf = cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
+  // A big mask gets a surface of its own, so that the scratch stays small.
+  if (int64_t(w) * h > (int64_t(1) << 20)) fresh = true;
+  // One scratch surface, grown when a mask needs more; each mask whitens
+  // its own part first, and ink falling beyond it is never read.
+  static cairo_surface_t* scratch = nullptr;
+  static std::vector<uint8_t> scratchAlpha;
+  cairo_surface_t* surf = nullptr;
+  if (fresh) {
+    surf = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
+  } else {
+    if (!scratch || cairo_image_surface_get_width(scratch) < w || cairo_image_surface_get_height(scratch) < h) {
+      int sw = scratch ? std::max(w, cairo_image_surface_get_width(scratch)) : std::max(w, 256);
+      int sh = scratch ? std::max(h, cairo_image_surface_get_height(scratch)) : std::max(h, 64);
+      if (scratch) cairo_surface_destroy(scratch);
+      scratch = cairo_image_surface_create(CAIRO_FORMAT_RGB24, sw, sh);
+    }
+    surf = scratch;
+  }
+  if (cairo_surface_status(surf) != CAIRO_STATUS_SUCCESS) {
+    if (fresh) cairo_surface_destroy(surf);
+    m.box = IRect{};
+    return m;
+  }
+  cairo_surface_flush(surf);
+  auto stride = std::size_t(cairo_image_surface_get_stride(surf));
+  uint8_t* data = cairo_image_surface_get_data(surf);
+  for (int32_t y = 0; y < h; ++y) {
+    auto* px = reinterpret_cast<uint32_t*>(data + std::size_t(y) * stride);
+    std::fill_n(px, w, 0xFFFFFFFFu);
+  }
+  cairo_surface_mark_dirty(surf);
   cairo_t* cr = cairo_create(surf);
   cairo_translate(cr, ax - m.box.left, ay - m.box.top);
   cairo_rotate(cr, -angle);
   cairo_translate(cr, dx, dy);
-  cairo_set_source_rgba(cr, 0, 0, 0, 1);
-  pango_cairo_update_layout(cr, layout);
+  cairo_set_source_rgb(cr, 0, 0, 0);
+  // Telling Pango of the transformation marks its context changed, which
+  // lays the text out again; upright text on a context without a turn of
+  // its own is laid out alike without that.
+  const PangoMatrix* turned = pango_context_get_matrix(pango_layout_get_context(layout));
+  bool upright = !turned || (turned->xx == 1 && turned->yy == 1 && turned->xy == 0 && turned->yx == 0);
+  if (fresh || angle != 0.0 || !upright) pango_cairo_update_layout(cr, layout);
   pango_cairo_show_layout(cr, layout);
   cairo_destroy(cr);
   cairo_surface_flush(surf);
-  const uint8_t* data = cairo_image_surface_get_data(surf);
-  int stride = cairo_image_surface_get_stride(surf);
-  m.alpha.resize(std::size_t(w) * h);
-  for (int32_t y = 0; y < h; ++y) std::copy_n(data + std::size_t(y) * stride, w, m.alpha.data() + std::size_t(y) * w);
-  cairo_surface_destroy(surf);
+  uint8_t* alpha = nullptr;
+  if (fresh) {
+    m.own.resize(std::size_t(w) * h);
+    alpha = m.own.data();
+  } else {
+    if (scratchAlpha.size() < std::size_t(w) * h) scratchAlpha.resize(std::size_t(w) * h);
+    alpha = scratchAlpha.data();
+    m.scratch = alpha;
+  }
+  // Black ink over white: every channel holds 255 less the coverage.
+  for (int32_t y = 0; y < h; ++y) {
+    const auto* px = reinterpret_cast<const uint32_t*>(data + std::size_t(y) * stride);
+    uint8_t* out = alpha + std::size_t(y) * w;
+    for (int32_t x = 0; x < w; ++x) out[x] = uint8_t(255 - (px[x] & 0xFF));
+  }
+  if (fresh) cairo_surface_destroy(surf);
   return m;
 }
 
@@ -229,8 +309,11 @@ uint32_t blend(uint32_t dst, uint32_t colour, uint32_t a) {
 }
 
 // Puts a mask onto the port with a text transfer mode; cell (local
-// coordinates) is filled with the background first in copy mode.
-void composite(GrafPort& p, const Mask& m, int16_t mode, const IRect& cell) {
+// coordinates) is filled with the background first in copy mode. In or
+// mode the area lies inside the mask: its alpha rows are read directly,
+// and pixels it leaves alone are skipped (a general pixel-by-pixel pass is
+// kept for the comparison that shows both agree).
+void composite(GrafPort& p, const Mask& m, int16_t mode, const IRect& cell, bool general = false) {
   uint32_t fg = PixelOf(p.rgbFgColor), bk = PixelOf(p.rgbBkColor);
   int16_t base = int16_t(mode & 3);
   if (mode < 0 || mode > notSrcBic) base = srcOr;
@@ -239,6 +322,25 @@ void composite(GrafPort& p, const Mask& m, int16_t mode, const IRect& cell) {
   area = area.intersected(DrawableRegion(p));
   if (area.empty()) return;
   int32_t ox = p.portRect.left, oy = p.portRect.top;
+  if (base == srcOr && !general) {
+    for (auto& band : area.bands()) {
+      for (int32_t y = band.top; y < band.bottom; ++y) {
+        uint32_t* row = p.pixmap.row(y - oy);
+        const uint8_t* alpha = m.row(y);
+        for (std::size_t k = 0; k < band.xs.size(); k += 2) {
+          for (int32_t x = band.xs[k]; x < band.xs[k + 1]; ++x) {
+            uint32_t a = alpha[x - m.box.left];
+            if (a == 0) continue;
+            uint32_t& px = row[x - ox];
+            px = a == 255 ? fg : blend(px, fg, a);
+          }
+        }
+      }
+    }
+    IRect b = area.bounds();
+    p.mark_dirty(IRect{b.left - ox, b.top - oy, b.right - ox, b.bottom - oy});
+    return;
+  }
   auto in_cell = [&](int32_t x, int32_t y) {
     return x >= cell.left && x < cell.right && y >= cell.top && y < cell.bottom;
   };
@@ -315,7 +417,11 @@ void GetFontInfo(FontInfo* info) { *info = MeasureFont(port_style(*CurrentPort()
 
 int16_t TextWidth(std::string_view utf8) { return int16_t(MeasureText(port_style(*CurrentPort()), utf8)); }
 
-void DrawText(std::string_view utf8) {
+namespace {
+
+// DrawText with its fast ways (a kept layout, a scratch surface, the or
+// mode's direct pass) or, general, without them.
+void draw_text(std::string_view utf8, bool general) {
   GrafPort& p = *CurrentPort();
   TextStyle st = port_style(p);
   Point at = p.pen.pnLoc;
@@ -327,16 +433,23 @@ void DrawText(std::string_view utf8) {
   if (p.rgnSave || p.polySave) return;
   if (utf8.empty()) return;
   std::lock_guard lock(gTextMutex);
-  LayoutPtr layout = make_layout(st, utf8);
-  int32_t width = layout_width(layout.get());
+  LayoutPtr own = general ? make_layout(st, utf8) : nullptr;
+  PangoLayout* layout = general ? own.get() : layout_for(st, utf8);
+  int32_t width = layout_width(layout);
   p.pen.pnLoc.h = int16_t(at.h + width);
   if (p.pnVis < 0) return;
   FontInfo fi = metrics_locked(st);
-  double baseline = double(pango_layout_get_baseline(layout.get())) / PANGO_SCALE;
-  Mask m = render_mask(layout.get(), at.h, at.v, 0.0, 0.0, -baseline);
+  double baseline = double(pango_layout_get_baseline(layout)) / PANGO_SCALE;
+  Mask m = render_mask(layout, at.h, at.v, 0.0, 0.0, -baseline, general);
   IRect cell{at.h, at.v - fi.ascent, at.h + width, at.v + fi.descent};
-  composite(p, m, p.txMode, cell);
+  composite(p, m, p.txMode, cell, general);
 }
+
+}  // namespace
+
+void DrawText(std::string_view utf8) { draw_text(utf8, false); }
+
+void DrawTextGeneral(std::string_view utf8) { draw_text(utf8, true); }
 
 void DrawTextRotated(std::string_view utf8, Point anchor, int32_t tenths, int32_t drop) {
   GrafPort& p = *CurrentPort();
@@ -351,6 +464,9 @@ void DrawTextRotated(std::string_view utf8, Point anchor, int32_t tenths, int32_
   double angle = double(tenths) * M_PI / 1800.0;
   Mask m = render_mask(layout.get(), anchor.h, anchor.v, angle, 0.0, drop - baseline);
   composite(p, m, srcOr, IRect{});
+  // The turn stays with the shared context: take it off again, so that
+  // widths and upright text are laid out unturned.
+  if (angle != 0.0) pango_context_set_matrix(pango_layout_get_context(layout.get()), nullptr);
 }
 
 }  // namespace zolt

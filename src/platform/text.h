@@ -44,6 +44,9 @@ int16_t TextWidth(std::string_view utf8);
 // background colour; srcXor inverts under the glyphs; srcBic draws them in
 // the background colour.
 void DrawText(std::string_view utf8);
+// DrawText without its short cuts (a layout and surface made afresh, every
+// pixel of the area composited on its own): what DrawText must match.
+void DrawTextGeneral(std::string_view utf8);
 // Draws turned counter-clockwise by tenths of a degree about the anchor
 // (local coordinates), in the foreground colour without background, the
 // baseline starting drop pixels below the anchor along the turned vertical.

@@ -45,6 +45,7 @@ std::function<uint32_t()> APLTask::TickCount = steady_ticks;
 std::function<void()> APLTask::WriteOutPrefsBeforeQuit;
 std::function<int(const std::string&, const std::string&, int)> APLTask::MessageBox;
 std::function<void(APLTask&)> APLTask::ExitApp;
+std::function<std::unique_ptr<SystemObject>(APLTask&)> APLTask::MakeSystemObject;
 std::function<void(APLTask&)> APLTask::GUIStopHook, APLTask::GUIEditHook, APLTask::GUIChartHook;
 APLShell* first_apl_shell = nullptr;
 bool gLoadInitialWorkspace = false;
@@ -54,6 +55,10 @@ std::string gInitialWorkspace;
 
 APLTask::APLTask() : shell(std::make_unique<APLShell>(this)) {
   mac_initialise_vol1000_taskvars(client_vars);
+  if (MakeSystemObject) {
+    owned_system_object = MakeSystemObject(*this);
+    system_object = owned_system_object.get();
+  }
   APLTask** link = &sFirstTask;
   for (; *link; link = &(*link)->next_task)
     if (*link == this) return;
@@ -120,19 +125,38 @@ void mac_initialise_vol1000_taskvars(ClientTaskVars& vars) {
   vars.picture_frame = {-1, -1, -1, -1};
 }
 
+void SystemObject::QwiGetProperty(APLTask& task) { task.result_code = 24; }
+void SystemObject::QwiSetProperty(APLTask& task) { task.result_code = 24; }
+
+// The window-interface requests go to the task's system object; without
+// one there is no window interface (NONCE ERROR).
 void APLTask::QwiGetProperty() {
-  // The window interface's objects are served through the system object,
-  // which answers for itself; without one there is no such object.
-  result_code = 88;
+  if (system_object)
+    system_object->QwiGetProperty(*this);
+  else
+    result_code = 24;
 }
 
-void APLTask::QwiSetProperty() { result_code = 88; }
+void APLTask::QwiSetProperty() {
+  if (system_object)
+    system_object->QwiSetProperty(*this);
+  else
+    result_code = 24;
+}
 
-void APLTask::OpenPendingWindow() {}
+void APLTask::OpenPendingWindow() {
+  if (system_object && system_object->HasPendingWindow()) Synchronize(&APLTask::GUIOpenPendingWindow);
+}
 
-void APLTask::GUIQwiGetProperty() { result_code = 88; }
-void APLTask::GUIQwiSetProperty() { result_code = 88; }
-void APLTask::GUIOpenPendingWindow() {}
+void APLTask::GUIQwiGetProperty() {
+  if (system_object) system_object->GUIQwiGetProperty(*this);
+}
+void APLTask::GUIQwiSetProperty() {
+  if (system_object) system_object->GUIQwiSetProperty(*this);
+}
+void APLTask::GUIOpenPendingWindow() {
+  if (system_object) system_object->GUIOpenPendingWindow();
+}
 
 void APLTask::GUIFunctionStopped() {
   GUIFlushBuffer();
@@ -342,6 +366,7 @@ void APLTask::FakeSyscmd(const std::string& command, const std::string& name, co
 }
 
 void APLTask::LineInPrologue() {
+  GUIOpenPendingWindow();
   if (!shell) return;
   shell->BroadcastMsg(203);
   // A packaged application's workspace is loaded by the program that runs
@@ -404,6 +429,7 @@ void APLTask::DoPreTaskGUIStuff() {
 }
 
 void APLTask::CloseDownTaskGUI() {
+  if (system_object) system_object->CloseDown();
   if (shell) {
     shell->CloseWindows();
     shell.reset();

@@ -176,6 +176,27 @@ class APLTask : public LThread {
   std::unique_ptr<APLShell> shell;
   // The root of the task's window-interface objects; null when it has none.
   SystemObject* system_object = nullptr;
+  // The window interface's maker of a task's system object (the program
+  // installs it); each task made afterwards gets one, owned by the task.
+  static std::function<std::unique_ptr<SystemObject>(APLTask&)> MakeSystemObject;
+  std::unique_ptr<SystemObject> owned_system_object;
+  // The pending window-interface request: the property, method or event
+  // name (7-bit text; none for a fetch of the kept result), the object's
+  // top-level name and the path below it (internal code), the value or the
+  // result space, and what its serving found: the property and event
+  // numbers, the size a result needed and whether it was too big.
+  struct QwiRequest {
+    bool has_property = false;
+    std::string property;
+    Text top, path;
+    const uint8_t* value = nullptr;
+    uint8_t* result = nullptr;
+    int32_t size = 0;
+    int32_t property_number = -1;
+    int32_t event_number = 999;
+    int32_t needed_size = 0;
+    bool too_big = false;
+  } qwi;
   // The channels' state of the task and the last key dispatched to it.
   ClientTaskVars client_vars;
   TaskKeyRecord key_record;

@@ -1,13 +1,17 @@
 // What the task and the application need of a task's window-interface
 // system object (the root of its object tree): its system event masks, its
-// event ring, and the offer of a menu or system event to the object that has
-// a callback for it. The window interface implements it; the task only
-// holds it.
+// event ring, the offer of a menu or system event to the object that has a
+// callback for it, and the serving of the task's window-interface requests
+// (the task's halves and their main-thread halves). The window interface
+// implements it; the task only holds it.
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace zolt {
+
+class APLTask;
 
 class SystemObject {
  public:
@@ -25,6 +29,27 @@ class SystemObject {
   virtual int CheckUserEvent(long event, long a1, long a2, long a3, long a4) = 0;
   // Whether the object has children.
   virtual bool HasChildren() const = 0;
+
+  // --- The task's requests (the request is in the task's `qwi` fields and
+  // the answer goes to its result_code); by default none is served (24) ---
+  // On the task's thread: serves what the task serves itself and hands the
+  // rest to the main thread (APLTask::Synchronize).
+  virtual void QwiGetProperty(APLTask& task);
+  virtual void QwiSetProperty(APLTask& task);
+  // Their main-thread halves.
+  virtual void GUIQwiGetProperty(APLTask&) {}
+  virtual void GUIQwiSetProperty(APLTask&) {}
+  // A window created and not yet opened; its opening on the main thread.
+  virtual bool HasPendingWindow() const { return false; }
+  virtual void GUIOpenPendingWindow() {}
+  // ⎕WSELF's name; whether the named top-level object is an open window;
+  // the events channel. Task thread; each answers 0 or an error number.
+  virtual int QwSelfRead(uint8_t*, int32_t) { return 24; }
+  virtual int CheckVisibleWindow(const std::basic_string<uint8_t>&, uint8_t*, int32_t) { return 24; }
+  virtual int ReadEvents(int32_t, int32_t, uint8_t*, int32_t) { return 24; }
+  virtual int WriteEvents(int32_t, int32_t, const uint8_t*) { return 24; }
+  // The end of the task (main thread): the tree emptied, the ring cleared.
+  virtual void CloseDown() {}
 
   // The system event masks: pass (the framework handles the event) and
   // report (the event is queued for APL); pass all, report none at first.

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "host/arg_helpers.h"
 #include "task/apl_task.h"
 
 namespace zolt::entry {
@@ -290,8 +291,69 @@ void kill_syscmd_output() {
   }
 }
 
-int qwi_get_property(const char*, const char*, const char*) { return find_my_task() ? 24 : 88; }
-int qwi_set_property(const char*, const char*, const char*) { return find_my_task() ? 24 : 88; }
+int qwi_get_property(const Text* property, const Text& top, const Text& path, uint8_t* result, int32_t size) {
+  APLTask* t = find_my_task();
+  if (t == nullptr) return 88;
+  // Too little room answers at once; otherwise the empty matrix stands
+  // until the request leaves another value.
+  if (size < 256) return 4;
+  return_empty_matrix(result);
+  APLTask::QwiRequest& q = t->qwi;
+  q.has_property = property != nullptr;
+  q.property = property ? std::string(property->begin(), property->end()) : std::string();
+  q.top = top;
+  q.path = path;
+  q.value = nullptr;
+  q.result = result;
+  q.size = size;
+  t->result_code = 0;
+  t->QwiGetProperty();
+  return t->result_code;
+}
+
+int qwi_set_property(const Text& property, const Text& top, const Text& path, const uint8_t* value) {
+  APLTask* t = find_my_task();
+  if (t == nullptr) return 88;
+  APLTask::QwiRequest& q = t->qwi;
+  q.has_property = true;
+  q.property.assign(property.begin(), property.end());
+  q.top = top;
+  q.path = path;
+  q.value = value;
+  q.result = nullptr;
+  q.size = 0;
+  t->result_code = 0;
+  t->QwiSetProperty();
+  return t->result_code;
+}
+
+int qwself_read(uint8_t* result, int32_t size) {
+  APLTask* t = find_my_task();
+  if (t == nullptr) return 88;
+  return t->system_object ? t->system_object->QwSelfRead(result, size) : 24;
+}
+
+int check_visible_window(const Text& name, uint8_t* result, int32_t size) {
+  APLTask* t = find_my_task();
+  if (t == nullptr) return 88;
+  if (!t->system_object) return 24;
+  t->OpenPendingWindow();
+  return t->system_object->CheckVisibleWindow(name, result, size);
+}
+
+int r1000_events(int32_t subcode, int32_t argument, uint8_t* result, int32_t size) {
+  APLTask* t = find_my_task();
+  if (t == nullptr) return 88;
+  if (!t->system_object) return 24;
+  t->OpenPendingWindow();
+  return t->system_object->ReadEvents(subcode, argument, result, size);
+}
+
+int w1000_events(int32_t subcode, int32_t argument, const uint8_t* value) {
+  APLTask* t = find_my_task();
+  if (t == nullptr) return 88;
+  return t->system_object ? t->system_object->WriteEvents(subcode, argument, value) : 24;
+}
 
 void install_hooks(TaskHooks& h) {
   h.csend = [](uint8_t c) { csend(c); };
@@ -327,6 +389,12 @@ void install_hooks(TaskHooks& h) {
   h.kill_syscmd_output = [] { kill_syscmd_output(); };
   h.get_filesel_name = [] { return get_filesel_name(); };
   h.get_filesel_workspace_name = [] { return get_filesel_workspace_name(); };
+  h.qwi_get_property = qwi_get_property;
+  h.qwi_set_property = qwi_set_property;
+  h.qwself_read = qwself_read;
+  h.check_visible_window = check_visible_window;
+  h.read_events = r1000_events;
+  h.write_events = w1000_events;
 }
 
 }  // namespace zolt::entry

@@ -60,9 +60,19 @@ void store_syscmd_char(int c);
 int get_syscmd_output_len();
 int copy_syscmd_output(void* destination);
 void kill_syscmd_output();
-// The window interface has no objects yet: NONCE ERROR.
-int qwi_get_property(const char* property, const char* top, const char* path);
-int qwi_set_property(const char* property, const char* top, const char* path);
+// The window-interface requests of the calling task (88 without a task, 24
+// when the task has no window interface): the request is stored in the
+// task and served by its QwiGetProperty or QwiSetProperty. A read with a
+// result space under 256 bytes answers 4; a null property fetches the
+// result a method left.
+int qwi_get_property(const Text* property, const Text& top, const Text& path, uint8_t* result, int32_t size);
+int qwi_set_property(const Text& property, const Text& top, const Text& path, const uint8_t* value);
+// ⎕WSELF's name, the visibility query (after the pending window is opened)
+// and the events channel's reads (likewise) and writes.
+int qwself_read(uint8_t* result, int32_t size);
+int check_visible_window(const Text& name, uint8_t* result, int32_t size);
+int r1000_events(int32_t subcode, int32_t argument, uint8_t* result, int32_t size);
+int w1000_events(int32_t subcode, int32_t argument, const uint8_t* value);
 
 // The two process-wide times of the attention poll (ticks).
 extern uint32_t last_poll, next_poll;

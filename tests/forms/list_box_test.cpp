@@ -3,8 +3,10 @@
 // multiple selection, MultiSelect, the border, layouts; the keyboard
 // (navigation keys, type-ahead); and the pixels of a list with partial rows
 // hidden and an inactive selection against an expected picture drawn from
-// the drawing rules with the test font.
+// the drawing rules with the test font; a list a million pixels down.
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include "forms/formkit.h"
 #include "forms/list_box.h"
@@ -383,6 +385,39 @@ TEST_F(ListBoxes, PixelsOfPartialRowsAndAnInactiveSelection) {
     for (int x = 8; x < got.width; ++x) inked += (got.at(x, y) & 0xFF) < 0x80;
   EXPECT_GT(inked, 10);
   EXPECT_EQ(got.at(2, 4 * row + 1), PixelOf(kDefaultHiliteColor));
+}
+
+// A list scrolled a million pixels down looks, scrolls its pixels and
+// takes clicks as a short list showing the same items from its top.
+TEST_F(ListBoxes, AMillionPixelsDownAsAtTheTop) {
+  constexpr int kFirst = 55550;  // 55550 * 18 = 999,900
+  TListBox* near = NewList();
+  for (int i = kFirst; i < kFirst + 12; ++i) near->Items->Add(AnsiString(("item " + std::to_string(i)).c_str()));
+  TListBox* far = NewList();  // in the front window
+  for (int i = 0; i < 60000; ++i) far->Items->Add(AnsiString(("item " + std::to_string(i)).c_str()));
+  far->TopIndex = kFirst;
+  far->ItemIndex = kFirst + 2;
+  near->ItemIndex = 2;
+  Run();
+  ASSERT_EQ(far->TopIndex, kFirst);
+  EXPECT_TRUE(SamePixels(list_pixels(near), list_pixels(far)));
+  // Scrolling moves the drawn pixels and draws what they uncover.
+  for (int by : {7, 30, -25}) {
+    far->ScrollPinnedImageBy(0, by, true);
+    near->ScrollPinnedImageBy(0, by, true);
+    Run();
+    EXPECT_TRUE(SamePixels(list_pixels(near), list_pixels(far))) << "after a scroll by " << by;
+  }
+  // 12 pixels scrolled: a click 30 pixels down the frame is on the third
+  // item shown.
+  Rect frame;
+  far->CalcPortFrameRect(frame);
+  host.Click(form->GetMacWindow(), MakePoint(frame.left + 20, frame.top + 30));
+  Run();
+  EXPECT_EQ(far->ItemIndex, kFirst + 2);
+  host.Click(form->GetMacWindow(), MakePoint(frame.left + 20, frame.top + 50));
+  Run();
+  EXPECT_EQ(far->ItemIndex, kFirst + 3);
 }
 
 TEST_F(ListBoxes, ABorderAndTheControlColour) {

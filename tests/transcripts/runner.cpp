@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "support/transcript.h"
+#include "wi/window_interface.h"
 
 int main(int argc, char** argv) {
   // --fresh-home: each session starts from an empty home folder with no
@@ -14,6 +15,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s [--fresh-home] transcript...\n", argv[0]);
     return 2;
   }
+  zolt::InstallWindowInterface();
   int failed = 0;
   for (int i = first; i < argc; i++) {
     const zolt::test::TranscriptResult r = zolt::test::run_transcript(argv[i], fresh_home);

@@ -63,10 +63,11 @@ int w1000_unserved(int32_t, int32_t, int32_t, const uint8_t*, int32_t, wsoff, Ws
 
 // The forwarded channels: 1 miscellaneous, 2 menus, 3 serial and terminal
 // bytes, 4 clipboard, 5 tie-numbered windows, 8 function keys, 13 graphics,
-// 15 events, 16 file chooser, 18 resources, 19 host memory.
+// 16 file chooser, 18 resources, 19 host memory. (15, the events, goes to
+// the task's window interface.)
 bool forwarded(int32_t subfile) {
   switch (subfile) {
-    case 1: case 2: case 3: case 4: case 5: case 8: case 13: case 15: case 16: case 18: case 19:
+    case 1: case 2: case 3: case 4: case 5: case 8: case 13: case 16: case 18: case 19:
       return true;
     default:
       return false;
@@ -74,6 +75,9 @@ bool forwarded(int32_t subfile) {
 }
 ReadHalf read_half(int32_t) { return r1000_unserved; }
 WriteHalf write_half(int32_t) { return w1000_unserved; }
+
+// The task's entry points; null without a task.
+TaskHooks* hooks(Ws& ws) { return ws.task ? &ws.task->hooks : nullptr; }
 
 // A host half's number through `item`; 4 for its 0.
 int answered(int code, int32_t& item) {
@@ -116,7 +120,7 @@ int w_file21(int32_t& item, wsoff value, Ws& ws) {
       return kServed;
     }
     case 3:
-      return answered(qwi_set_property(c.propname, c.objname, c.objpath, value, ws), item);
+      return w_file21_value(item, ws.p(value), ws);
     default:
       noncer_1(ws);
   }
@@ -124,13 +128,33 @@ int w_file21(int32_t& item, wsoff value, Ws& ws) {
 
 int r_file21(int32_t& item, uint8_t* buffer, int32_t size, Ws& ws) {
   ChannelState& c = channel_state(ws);
+  TaskHooks* h = hooks(ws);
   switch (item) {
-    case 2: return answered(qwi_get_property(&c.propname, &c.objname, &c.objpath, buffer, size, ws), item);
-    case 3: return answered(qwi_get_property(nullptr, nullptr, nullptr, buffer, size, ws), item);
-    case 4: return answered(qwself_read(buffer, size, ws), item);
-    case 5: return answered(check_visible_window(c.objname, buffer, size, ws), item);
+    case 2:
+      return answered(h && h->qwi_get_property ? h->qwi_get_property(&c.propname, c.objname, c.objpath, buffer, size)
+                                               : kUnserved,
+                      item);
+    case 3:
+      return answered(h && h->qwi_get_property ? h->qwi_get_property(nullptr, c.objname, c.objpath, buffer, size)
+                                               : kUnserved,
+                      item);
+    case 4: return answered(h && h->qwself_read ? h->qwself_read(buffer, size) : kUnserved, item);
+    case 5:
+      return answered(h && h->check_visible_window ? h->check_visible_window(c.objname, buffer, size) : kUnserved,
+                      item);
     default: noncer_1(ws);
   }
+}
+
+// Sub-file 15: the events channel of the task's window interface.
+int r_file15(int32_t& item, int32_t arg1, uint8_t* buffer, int32_t size, Ws& ws) {
+  TaskHooks* h = hooks(ws);
+  return answered(h && h->read_events ? h->read_events(item, arg1, buffer, size) : kUnserved, item);
+}
+
+int w_file15(int32_t& item, int32_t arg1, wsoff value, Ws& ws) {
+  TaskHooks* h = hooks(ws);
+  return answered(h && h->write_events ? h->write_events(item, arg1, ws.p(value)) : kUnserved, item);
 }
 
 // --- The kernel's own channels ---------------------------------------------------
@@ -176,6 +200,13 @@ int r_file7(int32_t item, int32_t arg2, uint8_t* buffer, int32_t size, Ws& ws) {
 }
 
 }  // namespace
+
+int w_file21_value(int32_t& item, const uint8_t* value, Ws& ws) {
+  const ChannelState& c = channel_state(ws);
+  TaskHooks* h = hooks(ws);
+  return answered(h && h->qwi_set_property ? h->qwi_set_property(c.propname, c.objname, c.objpath, value) : kUnserved,
+                  item);
+}
 
 uint32_t return_cv(uint32_t n, uint8_t* buffer) {
   const uint32_t size = round4(16 + n);
@@ -243,6 +274,7 @@ int rd1000(int32_t subfile, int32_t& item, int32_t arg1, int32_t arg2, uint8_t* 
       if (rc == 0 && !value_sound(buffer, uint32_t(std::max(size, 0)))) return answered(E_DOMAIN, item);
       return answered(rc, item);
     }
+    case 15: return r_file15(item, arg1, buffer, size, ws);
     case 21: return r_file21(item, buffer, size, ws);
     default: noncer_1(ws);
   }
@@ -265,6 +297,7 @@ int wr1000(int32_t subfile, int32_t& item, int32_t arg1, int32_t arg2, wsoff val
       if (item == 3)
         c.shared_var = (obj_state(ws, value) & obj::KIND_MASK) == OWN_SYM ? obj_owner(ws, value) : 0;
       return answered(w1000_ap(item, arg1, arg2, ws.p(value), ws.p(0)), item);
+    case 15: return w_file15(item, arg1, value, ws);
     case 21: return w_file21(item, value, ws);
     default: noncer_1(ws);
   }

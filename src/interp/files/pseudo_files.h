@@ -36,33 +36,6 @@ uint32_t return_cv(uint32_t n, uint8_t* buffer);
 // The width of each of the ten rows of the ⎕MOUNT table.
 inline int qmount_width() { return 255; }
 
-// --- The window-interface objects behind sub-file 21 ---------------------------
-
-// An object of the task's window interface, as far as the request channel
-// reaches it: named children, properties kept as value images, and event
-// callbacks. The windows themselves come with the environment.
-struct WiObject {
-  itext name;
-  itext cls;              // the class named when it was made
-  bool opened = true;
-  bool visible = true;
-  std::vector<std::pair<itext, std::vector<uint8_t>>> props;  // name, value image
-  std::vector<std::pair<itext, itext>> events;               // "on…" name, callback text
-  std::vector<std::unique_ptr<WiObject>> children;
-  WiObject* parent = nullptr;
-
-  WiObject* child(itext_view n) const;
-  WiObject& add(itext_view n);
-};
-
-// The task's window-interface state: the root object, the result kept by
-// the last set or method request, and the object whose callback is running.
-struct WiTable {
-  WiObject root;
-  std::vector<uint8_t> kept;  // a value image; empty when none is kept
-  WiObject* running = nullptr;
-};
-
 // The channel state of the task: the channel text and the request names.
 struct ChannelState {
   static constexpr uint32_t kTextMax = 1792;
@@ -72,17 +45,12 @@ struct ChannelState {
   int32_t textlen = 0;
   wsoff shared_var = 0;  // symbol-table entry remembered by sub-file 20, 0 none
   itext propname, objname, objpath;
-  WiTable wi;
 };
 ChannelState& channel_state(Ws& ws);
 
-// The task's answers to window-interface requests: 0, 4 (the result does not
-// fit), 12 (an unknown name) or 88 (no such object). A get fills the buffer
-// with one value. Null names (read item 3) ask for the kept result.
-int qwi_get_property(const itext* prop, const itext* obj, const itext* path, uint8_t* buffer, int32_t size,
-                     Ws& ws);
-int qwi_set_property(const itext& prop, const itext& obj, const itext& path, wsoff value, Ws& ws);
-int qwself_read(uint8_t* buffer, int32_t size, Ws& ws);
-int check_visible_window(const itext& obj, uint8_t* buffer, int32_t size, Ws& ws);
+// A window-interface request with its value given as an image (⎕WI builds
+// the value list outside the workspace): 4, or 0 with the error number in
+// `item`.
+int w_file21_value(int32_t& item, const uint8_t* value, Ws& ws);
 
 }  // namespace zolt

@@ -97,6 +97,22 @@ struct TaskHooks {
   // workspace commands (empty when none).
   std::function<std::string()> get_filesel_name;
   std::function<std::string()> get_filesel_workspace_name;
+  // The window interface (each answers 0 or an error number; empty: 24).
+  // Names are in the internal code, the property name reduced to 7 bits;
+  // values and results are value images (host/arg_helpers.h). A read with
+  // a null property fetches the result kept by the last request.
+  std::function<int(const std::basic_string<uint8_t>* property, const std::basic_string<uint8_t>& top,
+                    const std::basic_string<uint8_t>& path, uint8_t* result, int32_t size)>
+      qwi_get_property;
+  std::function<int(const std::basic_string<uint8_t>& property, const std::basic_string<uint8_t>& top,
+                    const std::basic_string<uint8_t>& path, const uint8_t* value)>
+      qwi_set_property;
+  // ⎕WSELF's name, and whether the named top-level object is an open window.
+  std::function<int(uint8_t* result, int32_t size)> qwself_read;
+  std::function<int(const std::basic_string<uint8_t>& name, uint8_t* result, int32_t size)> check_visible_window;
+  // The events channel (sub-file 15 of pseudo-file 1000).
+  std::function<int(int32_t subcode, int32_t argument, uint8_t* result, int32_t size)> read_events;
+  std::function<int(int32_t subcode, int32_t argument, const uint8_t* value)> write_events;
 };
 
 class WsBlock;

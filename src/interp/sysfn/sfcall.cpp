@@ -32,6 +32,7 @@
 #include "interp/sysfn/transfer.h"
 #include "interp/sysfn/verify_input.h"
 #include "interp/sysfn/stops.h"
+#include "interp/sysfn/wi_events.h"
 #include "interp/workspace/si_commands.h"
 
 namespace zolt {
@@ -122,6 +123,14 @@ enum BuiltLabel : uint32_t {
   // external functions
   L_NA = 0x0D4E,
   L_NA2 = 0x0D6D,
+  // the window interface
+  L_WI = 0x0D4C,
+  L_WI2 = 0x0D67,
+  L_WE = 0x0D4D,
+  L_WE2 = 0x0D63,
+  L_WSELF = 0x0D27,
+  L_EV = 0x0D26,
+  L_WARG = 0x0D28,
   // native files
   L_NAPPEND = 0x0700,
   L_NCREATE = 0x0701,
@@ -183,6 +192,9 @@ void run_sftab_niladic(uint32_t label, Ws& ws) {
     case L_NNAMES: return sfnnames_niladic(ws);
     case L_NNUMS: return sfnnums_niladic(ws);
     case L_NERROR: return sfnerror_niladic(ws);
+    case L_WSELF: return sfwself(ws);
+    case L_EV: return sfev(ws);
+    case L_WARG: return sfwarg(ws);
     default:
       if (quad_constant(label, ws)) return;
       if (run_file_sf_niladic(label, ws)) return;
@@ -233,6 +245,8 @@ int run_sftab_monadic(uint32_t label, Ws& ws) {
     case L_NLOCK: return sfnlock_monadic(ws);
     case L_NSIZE: return sfnsize_monadic(ws);
     case L_NUNTIE: return sfnuntie_monadic(ws);
+    case L_WI: return sfwi_monadic(ws);
+    case L_WE: return sfwe_monadic(ws);
     default:
       if (int state; run_file_sf_monadic(label, state, ws)) return state;
       other_label(label, ws);
@@ -275,6 +289,8 @@ int run_sftab_dyadic(uint32_t label, Ws& ws) {
     case L_NTIE: return sfntie_dyadic(ws);
     case L_NTYPE2: return sfntype_dyadic(ws);
     case L_NWRITE: return sfnwrite_dyadic(ws);
+    case L_WI2: return sfwi_dyadic(ws);
+    case L_WE2: return sfwe_dyadic(ws);
     default:
       if (int state; run_file_sf_dyadic(label, state, ws)) return state;
       other_label(label, ws);

@@ -1,6 +1,6 @@
 // The pseudo-file channels seen from the kernel: the window-interface request
-// names as they are stored, result buffers that are too small, and the
-// callback name that the task's object table answers.
+// names as they are stored and handed to the task's hooks, and result
+// buffers that are too small.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "interp/files/pseudo_files.h"
+#include "interp/kernel/task_state.h"
 #include "interp/kernel/resume.h"
 #include "interp/kernel/wsobj.h"
 #include "support/testkit.h"
@@ -29,25 +30,6 @@ class PseudoFiles : public WsTest {
     const int r = rd1000(subfile, it, 0, 0, buffer.data(), size, ws);
     if (code) *code = it;
     return r;
-  }
-  // A read answers 4 (reported through the item) with a buffer one byte
-  // smaller than `least`, and succeeds with `least`.
-  void expect_least(int32_t subfile, int32_t item, int32_t least) {
-    int32_t code = 0;
-    EXPECT_EQ(read(subfile, item, least - 1, &code), 0);
-    EXPECT_EQ(code, 4);
-    EXPECT_EQ(read(subfile, item, least), 4);
-  }
-  // Makes an object of the class through the channel.
-  void make(const std::string& name, const std::string& cls) {
-    write(21, 1, name);
-    write(21, 2, "new");
-    write(21, 3, cls);
-  }
-  std::string text_read() {
-    uint32_t n;
-    std::memcpy(&n, buffer.data() + obj::dims, 4);
-    return std::string(buffer.begin() + 16, buffer.begin() + 16 + n);
   }
   static std::string str(const itext& t) { return std::string(t.begin(), t.end()); }
 };
@@ -84,44 +66,41 @@ TEST_F(PseudoFiles, NameLimitsAndAnOverlongPathKeepTheNewObjectName) {
   EXPECT_THROW(write(21, 2, "abcdef", {2, 3}), ParserResume);
 }
 
-TEST_F(PseudoFiles, SmallBuffersAnswerFourAndKeepTheResult) {
-  make("w", "Form");
-  expect_least(21, 3, 256);
-  EXPECT_EQ(text_read(), "w");
-  // Nothing is kept now: the empty 0-by-0 integer matrix.
-  EXPECT_EQ(read(21, 3, 256), 4);
-  uint32_t size, d0, d1;
-  std::memcpy(&size, buffer.data() + obj::size, 4);
-  std::memcpy(&d0, buffer.data() + 12, 4);
-  std::memcpy(&d1, buffer.data() + 16, 4);
-  EXPECT_EQ(size, 20u);
-  EXPECT_EQ(buffer[obj::type], T_INT);
-  EXPECT_EQ(d0 + d1, 0u);
-  write(21, 2, "self");
-  expect_least(21, 2, 256);
-  // The channel text does not fit a buffer one word too small.
+TEST_F(PseudoFiles, RequestsAndEventsReachTheTasksHooks) {
+  // Without a window interface every request and event read answers 24.
+  int32_t code = 0;
+  write(21, 1, "f.b");
+  write(21, 2, "caption");
+  EXPECT_EQ(write(21, 3, "Hi"), 0);
+  for (int32_t item : {2, 3, 4, 5}) {
+    EXPECT_EQ(read(21, item, 400, &code), 0) << item;
+    EXPECT_EQ(code, 24) << item;
+  }
+  EXPECT_EQ(read(15, 7, 400, &code), 0);
+  EXPECT_EQ(code, 24);
+  // With hooks, the names and values arrive as written.
+  TaskHooks& h = ws.task->hooks;
+  std::string seen;
+  h.qwi_set_property = [&](const itext& p, const itext& t, const itext& path, const uint8_t* value) {
+    seen = str(p) + "|" + str(t) + "|" + str(path) + "|" + std::string(reinterpret_cast<const char*>(value) + 16, 2);
+    return 0;
+  };
+  h.qwi_get_property = [&](const itext* p, const itext&, const itext&, uint8_t*, int32_t) { return p ? 12 : 0; };
+  h.read_events = [&](int32_t sub, int32_t arg, uint8_t*, int32_t) { return sub == 8 && arg == 3 ? 0 : 12; };
+  EXPECT_EQ(write(21, 3, "Hi"), 4);
+  EXPECT_EQ(seen, "caption|f|b|Hi");
+  EXPECT_EQ(read(21, 2, 400, &code), 0);
+  EXPECT_EQ(code, 12);
+  EXPECT_EQ(read(21, 3, 400), 4);
+  int32_t it = 8;
+  EXPECT_EQ(rd1000(15, it, 3, 0, buffer.data(), 400, ws), 4);
+  ws.task->hooks = TaskHooks{};
+}
+
+TEST_F(PseudoFiles, TheChannelTextDoesNotFitABufferOneWordTooSmall) {
   write(6, 1, std::string(100, 'x'));
   EXPECT_THROW(read(6, 5, 112), ParserResume);
   EXPECT_EQ(read(6, 5, 116), 4);
-}
-
-TEST_F(PseudoFiles, TheRunningCallbackNamesItsObjectFromTheTopWindow) {
-  make("f", "Form");
-  make("f.b", "Button");
-  expect_least(21, 4, 392);
-  EXPECT_EQ(text_read(), "");
-  WiTable& t = channel_state(ws).wi;
-  const uint8_t f[] = {'f'}, b[] = {'b'};
-  WiObject* form = t.root.child(itext_view(f, 1));
-  ASSERT_NE(form, nullptr);
-  t.running = form->child(itext_view(b, 1));
-  ASSERT_NE(t.running, nullptr);
-  EXPECT_EQ(read(21, 4, 392), 4);
-  EXPECT_EQ(text_read(), "f.b");
-  // Deleting an object forgets the callback that was running in it.
-  write(21, 2, "delete");
-  write(21, 3, "");
-  EXPECT_EQ(t.running, nullptr);
 }
 
 }  // namespace

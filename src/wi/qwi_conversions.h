@@ -1,0 +1,55 @@
+// The conversions the window-interface classes share between APL values and
+// their controls: bitmaps as matrices of packed colours, the text and
+// selection of edit controls, string lists, captions without their
+// accelerator markers, and font styles. Each answers 0 or an APL error
+// number (4 when a result does not fit its space).
+#pragma once
+
+#include <cstdint>
+
+namespace zolt {
+
+class AnsiString;
+class TRichEdit;
+class TStrings;
+namespace Graphics {
+class TBitmap;
+}
+
+// --- Bitmaps (a packed colour is red + 256 × green + 65536 × blue) ---------
+// The bitmap takes the matrix's shape and, pixel by pixel, its colours: a
+// boolean matrix, or an integer one holding only 0 and 1, gives white for 1
+// and black for 0; any other integer matrix gives each pixel its packed
+// colour. 68 without a bitmap (or when its pixels cannot be had at that
+// size), 16 for another rank, 12 for another type.
+int get_bitmap_from_apl_data(Graphics::TBitmap* bitmap, const uint8_t* value);
+// The bitmap as an integer matrix of packed colours, height by width; 68
+// without a bitmap, 4 unless the result is smaller than the space.
+int return_apl_data_from_bitmap(uint8_t* result, Graphics::TBitmap* bitmap, int32_t space);
+
+// --- Edit controls ------------------------------------------------------------------
+// The selection as the pair start, length.
+int qwi_edit_return_selection(TRichEdit* edit, uint8_t* result);
+// One or two integers: the start and (its sign bit cleared) the length,
+// 0 when only the start is given.
+int qwi_edit_set_selection(TRichEdit* edit, const uint8_t* value);
+// The selected or the whole text in the internal code, line feeds left out.
+int qwi_edit_return_text(TRichEdit* edit, uint8_t* result, int32_t space, bool selection);
+// A character scalar, vector or one-row matrix (more rows 16, anything else
+// 12) becomes the selected or the whole text, in the font code.
+int qwi_edit_set_text(TRichEdit* edit, const uint8_t* value, bool selection);
+
+// --- Texts ----------------------------------------------------------------------------
+// A font-code string as a character vector in the internal code.
+int return_translated_ansistring(uint8_t* result, const AnsiString& text, int32_t space);
+// One translated character vector per line of the list; an empty character
+// vector for a null or empty list.
+int return_nest_of_tstrings(TStrings* list, uint8_t* result, int32_t space);
+// A caption read in the font code (at most `size` - 1 characters) with its
+// "&" accelerator markers removed: each "&" goes, "&&" leaves one.
+int get_translated_caption(const uint8_t* value, char* buffer, int32_t size);
+// The window interface's style number of a form-layer font style: bold 1,
+// italic 2, underline 4, and 8 for the form layer's fourth style bit.
+int32_t font_style_to_long(int32_t style);
+
+}  // namespace zolt
