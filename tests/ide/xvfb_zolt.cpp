@@ -5,6 +5,7 @@
 // (APL characters through Alt) run, and Ctrl-C interrupts an endless loop.
 // Skipped only when Xvfb cannot start; in CI (CI set) that is a failure
 // instead.
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -130,6 +131,11 @@ TEST(XvfbZolt, TypedLinesRunAndControlCInterruptsALoop) {
   ASSERT_EQ(keys({"alt+i", "5", "Return"}), 0);
   ASSERT_EQ(type(")WSID"), 0);
   ASSERT_EQ(keys({"Return"}), 0);
+  // A workspace saved in the documents folder marks the end of the lines
+  // before the loop: Ctrl-C is pressed only once it is there, so that it
+  // cannot stop a line still running behind the typed-ahead keys.
+  ASSERT_EQ(type(")SAVE MARK"), 0);
+  ASSERT_EQ(keys({"Return"}), 0);
   ASSERT_EQ(type(":While 1 "), 0);
   ASSERT_EQ(keys({"alt+grave"}), 0);
   ASSERT_EQ(type(" :EndWhile"), 0);
@@ -139,6 +145,14 @@ TEST(XvfbZolt, TypedLinesRunAndControlCInterruptsALoop) {
   // runs finds the task waiting and does nothing).
   ASSERT_EQ(type(")OFF"), 0);
   ASSERT_EQ(keys({"Return"}), 0);
+  auto saved = [&] {
+    std::error_code ec;
+    for (const auto& f : std::filesystem::directory_iterator(tmp.path() + "/docs", ec))
+      if (f.path().filename().string().rfind("MARK", 0) == 0) return true;
+    return false;
+  };
+  for (int i = 0; i < 600 && !saved() && zolt.running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_TRUE(saved()) << "the workspace MARK was not saved";
   for (int i = 0; i < 60 && zolt.running(); ++i) {
     keys({"ctrl+c"});
     for (int j = 0; j < 20 && zolt.running(); ++j) std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -146,9 +160,8 @@ TEST(XvfbZolt, TypedLinesRunAndControlCInterruptsALoop) {
   ASSERT_FALSE(zolt.running()) << "zolt did not end";
   EXPECT_EQ(zolt.exit_status(), 0);
   const std::string text = read_text(tmp.path() + "/dump.txt");
-  EXPECT_NE(text.find("\n      ⍳5\n1 2 3 4 5\n      )WSID\nCLEAR WS\n      :While 1 ⋄ :EndWhile\nINTERRUPT\n"),
-            std::string::npos)
-      << text;
+  EXPECT_NE(text.find("\n      ⍳5\n1 2 3 4 5\n      )WSID\nCLEAR WS\n      )SAVE MARK\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\n      :While 1 ⋄ :EndWhile\nINTERRUPT\n"), std::string::npos) << text;
 }
 
 }  // namespace
