@@ -1,6 +1,8 @@
 // The application's start-up, main loop, exit and idle routine.
 #include "ide/zolt_app.h"
 
+#include "ide/editor_tools.h"
+
 #include <cstdio>
 
 #include "forms/message_box.h"
@@ -48,6 +50,8 @@ CZOLT::CZOLT() {
   keyboard_changed = [] {
     if (CZOLT* app = CZOLT::Get()) app->KeyboardChanged();
   };
+  static EditorTools editorTools;
+  InstallEditor(&editorTools);
 }
 
 CZOLT::~CZOLT() {
@@ -55,6 +59,7 @@ CZOLT::~CZOLT() {
   APLTask::MessageBox = nullptr;
   APLTask::ExitApp = nullptr;
   keyboard_changed = nullptr;
+  InstallEditor(nullptr);
   if (sApp == this) sApp = nullptr;
 }
 
