@@ -129,7 +129,7 @@ void TAPLEditWin::FreeLineCache() {
 
 void TAPLEditWin::set_title() {
   if (!OwnTitle || !Task()) return;
-  const std::string title = "Edit " + FontCodeUTF8(Task()->GetWSName()) + ":" + FontCodeUTF8(ObjectName);
+  const std::string title = "Edit " + WorkspaceNameOf(*Task()) + ":" + FontCodeUTF8(ObjectName);
   SetWindowTitle(title.c_str());
 }
 
@@ -142,7 +142,7 @@ int TAPLEditWin::OpenEditWindow(const char* name, int type, APLShellRegistry* sh
   set_title();
   std::string text;
   uint32_t length = 0;
-  const int r = task ? task->GetObject(InternalName.c_str(), &text, &StampTime, &StampDate) : -1;
+  const int r = task ? task->GetObject(ObjectName.c_str(), &text, &StampTime, &StampDate) : -1;
   if (r == -1) {
     message(format("Could not open %s - invalid name or locked function", FontCodeUTF8(ObjectName)),
             "ZOLT Error", 0x41);
@@ -179,7 +179,7 @@ int TAPLEditWin::OpenEditWindow(const char* name, int type, APLShellRegistry* sh
         all.push_back(kCR);
         line.clear();
       } else {
-        line.push_back(char(fontout(c)));
+        line.push_back(char(c));  // the task gives the text in font code
       }
     }
     if (tooWide) {

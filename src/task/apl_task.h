@@ -338,6 +338,8 @@ class APLTaskLocal : public APLTask {
   void CloseSymbolTable() override {}
   uint32_t GetNextSymbol() override;
   uint32_t FindSymbol(const char* name) override;
+  int GetStopLines(const char* name, int32_t* flags, int count) override;
+  int SetStop(const char* name, int line, bool on) override;
   std::string GetSymbolName(uint32_t symbol) override;
   int GetSymbolType(uint32_t symbol) override;
   int GetFunctionFlags(uint32_t symbol) override;
