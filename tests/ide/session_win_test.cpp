@@ -31,6 +31,7 @@
 #include "ide/shell_popup.h"
 #include "ide/zolt_app.h"
 #include "platform/offscreen_host.h"
+#include "platform/periodical.h"
 #include "support/tempdir.h"
 #include "task/apl_task.h"
 #include "interp/sysfn/unicode_table.h"
@@ -186,6 +187,38 @@ TEST_F(SessionFixture, KeysTypedWhileTheTaskIsBusyReplayInOrderAndTheHundredAndF
          EXPECT_EQ(w.TypeaheadCount, 0);
          return std::optional<std::string>();
        }});
+}
+
+// Events that never pause (keys typed faster than the loop's idle sleep)
+// must not hold a task back: from the start of the session, it reaches its
+// prompt, takes ⍳5 and shows the result while they still come.
+TEST_F(SessionFixture, OutputShowsWhileEventsKeepComing) {
+  struct Stream : LPeriodical {
+    int posted = 0;
+    bool shown_while_posting = false;
+    void SpendTime(const EventRecord&) override {
+      APLShellRegistry* first = APLShellRegistry::First();
+      if (!first || !first->SessionWin) return;
+      if (Shows(*first->SessionWin, "1 2 3 4 5")) {
+        shown_while_posting = posted < kEvents;
+        StopRepeating();
+        return;
+      }
+      if (posted >= kEvents) return;
+      ++posted;
+      EventRecord e{};
+      e.what = keyUp;
+      CurrentHost()->PostEvent(e);
+    }
+    const int kEvents = 5000;
+  } stream;
+  stream.StartRepeating();
+  Run({[](TAPLSessionWin&) { return std::string("⍳5"); },
+       [](TAPLSessionWin& w) {
+         EXPECT_TRUE(Shows(w, "1 2 3 4 5"));
+         return std::optional<std::string>();
+       }});
+  EXPECT_TRUE(stream.shown_while_posting) << stream.posted << " events came before the output";
 }
 
 TEST_F(SessionFixture, AHundredAndOneKeysTypedAheadBeepOnce) {
