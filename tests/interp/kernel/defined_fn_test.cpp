@@ -264,6 +264,39 @@ TEST_F(DefinedFn, AnErrorWhileTheRecordsArePlacedRestoresOnlyThoseWritten) {
   EXPECT_HEAP_OK(ws);
 }
 
+// A header name (result, argument, operand) whose use count is full stops
+// the call while its records are placed, before the arguments and operands
+// the call's stack entries hold are bound: leaving the function (→, or the
+// error going on to the caller of a locked one) frees them with the call.
+TEST_F(DefinedFn, AHeaderNameAtItsUseLimitLeavesTheArgumentsToTheCall) {
+  struct Case {
+    const char* full;
+    const char* call;
+    const char* error;  // a locked function's is raised again in its caller
+  };
+  const Case cases[] = {
+      {"B", "1 F 2", "SYSTEM LIMIT\n"}, {"A", "1 F 2", "SYSTEM LIMIT\n"}, {"R", "1 F 2", "SYSTEM LIMIT\n"},
+      {"X", "-TW 3", "SYSTEM LIMIT\n"}, {"G", "-TW 3", "SYSTEM LIMIT\n"}, {"B", "1 LF 2", "DOMAIN ERROR\n"},
+  };
+  lines({"∇R←A F B", "R←A+B", "∇", "∇Z←(G TW)X", "Z←G G X", "∇"});
+  run("1 ⎕FX 'R←A LF B' 'R←A+B'");
+  for (const char* name : {"A", "B", "R", "X", "G"}) set_int(name, 7);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.full) + " in " + c.call);
+    const uint16_t before = uses(c.full);
+    const wsoff e = entry(c.full);
+    ws.w16(e + se::uses, 65535);
+    EXPECT_EQ(run(c.call).substr(0, 13), c.error);
+    if (frames() == 1) run("→");
+    EXPECT_EQ(frames(), 0);
+    EXPECT_EQ(ws.u16(e + se::uses), 65535);
+    EXPECT_EQ(int_of(c.full), 7);
+    ws.w16(e + se::uses, before);
+    EXPECT_HEAP_OK(ws);
+    EXPECT_EQ(run("1 F 2"), "3\n");
+  }
+}
+
 // The error of a locked function is raised again in its caller: what its
 // failing line held on the stack must go with its frame.
 TEST_F(DefinedFn, AnErrorInALockedFunctionLeavesNothingBelowItsFrame) {
