@@ -336,7 +336,7 @@ bool TDrawGrid::ScrollPinned(int32_t dh, int32_t dv, bool refresh) {
   return true;
 }
 
-void TDrawGrid::ScrollPinnedImageBy(int32_t dh, int32_t dv, bool refresh) { ScrollPinned(dh, dv, refresh); }
+bool TDrawGrid::ScrollPinnedImageBy(int32_t dh, int32_t dv, bool refresh) { return ScrollPinned(dh, dv, refresh); }
 
 void TDrawGrid::ResizeFrameBy(int16_t dw, int16_t dh, bool refresh) {
   LTableView::ResizeFrameBy(dw, dh, false);

@@ -155,7 +155,7 @@ class TDrawGrid : public LTableView, public LCommander, public TWinControl, publ
   virtual bool EnsureColumnVisible(int col);
   void ScrollCellIntoFrame(const STableCell& cell) override;
   void ScrollImageBy(int32_t dh, int32_t dv, bool refresh) override;
-  void ScrollPinnedImageBy(int32_t dh, int32_t dv, bool refresh) override;
+  bool ScrollPinnedImageBy(int32_t dh, int32_t dv, bool refresh) override;
   // Scrolls by the deltas kept within the image and the frame less the
   // shown bars; false when that leaves nothing to scroll.
   bool ScrollPinned(int32_t dh, int32_t dv, bool refresh);

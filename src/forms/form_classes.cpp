@@ -13,6 +13,7 @@
 #include "forms/page_control.h"
 #include "forms/resize_handle.h"
 #include "forms/scroll_bars.h"
+#include "forms/scroll_box.h"
 #include "forms/speed_button.h"
 #include "forms/spin_edit.h"
 #include "forms/tree_view.h"
@@ -33,6 +34,7 @@ void RegisterFormClasses() {
   TRegistrar<TEdit>::Register();
   TRegistrar<TGroupBox>::Register();
   TRegistrar<TPanel>::Register();
+  TRegistrar<TPaintBox>::Register();
   TRegistrar<TBevel>::Register();
   TRegistrar<MColourButton>::Register();
   TRegistrar<TSpeedButton>::Register();

@@ -11,7 +11,7 @@ namespace zolt {
 // (TTreeView), 'TPAG' (TPageControl), 'TTAB' (TTabSheet), 'CMPV'
 // (CMultiPanelView), 'LNUM' (CScrollerWithLinenums), and the controls 'TCHK'
 // (TCheckBox), 'TRAD' (TRadioButton), 'TCOM' (TComboBox), 'TEDT' (TEdit),
-// 'TGRP' (TGroupBox), 'PANL' (TPanel), 'TBEV' (TBevel), 'MCOL'
+// 'TGRP' (TGroupBox), 'PANL' (TPanel), 'TPBX' (TPaintBox), 'TBEV' (TBevel), 'MCOL'
 // (MColourButton), 'TSPD' (TSpeedButton), 'RSzH' (CResizeHandle), 'TCSP'
 // (TCSpinEdit) and 'TCSA' (TCSpinEditArrows).
 void RegisterFormClasses();

@@ -423,7 +423,7 @@ void TListBox::ScrollBits(int32_t dh, int32_t dv) {
   RGBBackColor(back);
 }
 
-void TListBox::ScrollPinnedImageBy(int32_t dh, int32_t dv, bool refresh) {
+bool TListBox::ScrollPinnedImageBy(int32_t dh, int32_t dv, bool refresh) {
   if (HidePartialRows && dv != 0) {
     // The edge row about to come into view is drawn in full first, so that
     // the pixels scrolled in show its text.
@@ -440,7 +440,7 @@ void TListBox::ScrollPinnedImageBy(int32_t dh, int32_t dv, bool refresh) {
       HidePartialRows = 1;
     }
   }
-  LTableView::ScrollPinnedImageBy(dh, dv, refresh);
+  return LTableView::ScrollPinnedImageBy(dh, dv, refresh);
 }
 
 }  // namespace zolt

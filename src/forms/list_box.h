@@ -102,7 +102,7 @@ class TListBox : public LTableView, public LCommander, public TWinControl, publi
   void HiliteCellActively(const STableCell& cell, bool hilite) override;
   void HiliteCellInactively(const STableCell& cell, bool hilite) override;
   void ScrollBits(int32_t dh, int32_t dv) override;
-  void ScrollPinnedImageBy(int32_t dh, int32_t dv, bool refresh) override;
+  bool ScrollPinnedImageBy(int32_t dh, int32_t dv, bool refresh) override;
   void ScrollImageBy(int32_t dh, int32_t dv, bool refresh) override;
   void ResizeFrameBy(int16_t dw, int16_t dh, bool refresh) override;
   void AdjustImageSize(bool refresh) override;

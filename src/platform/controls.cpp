@@ -359,9 +359,10 @@ Rect LScrollBar::PartRect(int16_t part) const {
   int track0 = arrow, track1 = len - arrow;
   int span = track1 - track0;
   int thumb = std::min(thick, span);
-  int32_t range = mMaxValue - mMinValue;
+  int64_t range = int64_t(mMaxValue) - mMinValue;
   bool has_thumb = range > 0 && IsEnabled() && span > thumb;
-  int pos = has_thumb ? track0 + int(int64_t(span - thumb) * (mValue - mMinValue) / range) : track0;
+  int64_t shown = mDragging ? mDragValue : mValue;
+  int pos = has_thumb ? track0 + int(int64_t(span - thumb) * (shown - mMinValue) / range) : track0;
   auto along = [&](int a, int b) {
     return v ? MakeRect(r.left, r.top + a, r.right, r.top + b) : MakeRect(r.left + a, r.top, r.left + b, r.bottom);
   };
@@ -410,54 +411,86 @@ bool LScrollBar::TrackHotSpot(int16_t hotSpot, Point local, int16_t modifiers) {
   if (hotSpot != kThumb) {
     bool inside = LControl::TrackHotSpot(hotSpot, local, modifiers);
     if (mReporting) BroadcastMessage(msg_ControlClicked, this);
+    DoneTracking(PartCode(hotSpot), inside);
     return inside;
   }
-  // The thumb follows the mouse along the track.
+  // The thumb follows the mouse along the track. A reporting bar without
+  // live tracking only shows where it goes and takes the value when it is
+  // released inside the bar.
+  const bool live = !mReporting || mLiveTracking;
   Host* host = CurrentHost();
   Rect thumb = PartRect(kThumb);
   bool v = IsVertical();
   int grab = v ? local.v - thumb.top : local.h - thumb.left;
-  auto follow = [&](Point m) {
+  auto value_at = [&](Point m, int32_t& out) {
     Rect up = PartRect(kUpArrow), down = PartRect(kDownArrow);
     int track0 = v ? up.bottom : up.right, track1 = v ? down.top : down.left;
     int size = v ? RectHeight(thumb) : RectWidth(thumb);
     int span = track1 - track0 - size;
-    if (span <= 0) return;
+    if (span <= 0) return false;
     int at = (v ? m.v : m.h) - grab - track0;
+    out = int32_t(mMinValue + (int64_t(std::clamp(at, 0, span)) * (int64_t(mMaxValue) - mMinValue) + span / 2) / span);
+    return true;
+  };
+  auto follow = [&](Point m) {
+    int32_t next;
+    if (!value_at(m, next)) return;
+    if (!live) {
+      mDragValue = next;
+      return;
+    }
     int32_t before = mValue;
-    SetValue(mMinValue + int32_t((int64_t(std::clamp(at, 0, span)) * (mMaxValue - mMinValue) + span / 2) / span));
+    SetValue(next);
     if (mReporting && mLiveTracking && mValue != before) report(kThumb);
   };
   mHilited = kThumb;
+  mDragging = !live;
+  mDragValue = mValue;
   while (host && host->StillDown()) {
     follow(local_mouse(*this));
     DrawNow();
     host->TrackingPause();
   }
   Point up;
+  bool inside = true;
   if (host && host->TakeMouseUp(&up)) {
     GlobalToPortPoint(up);
     PortToLocalPoint(up);
-    follow(up);
+    inside = PtInRect(up, LocalFrame());
+    if (live || inside) follow(up);
   }
+  const int32_t dropped = mDragValue;
+  const bool was_dragging = mDragging;
+  mDragging = false;
   mHilited = 0;
+  if (was_dragging && inside) SetValue(dropped);
   DrawNow();
   if (mReporting) BroadcastMessage(msg_ThumbDragged, this);
-  return true;
+  DoneTracking(kControlIndicatorPart, inside);
+  return inside;
 }
 
 void LScrollBar::HotSpotAction(int16_t hotSpot, bool inside, bool wasInside) {
   LControl::HotSpotAction(hotSpot, inside, wasInside);
-  if (!inside) return;
+  if (!inside || hotSpot == kThumb) return;
+  const uint32_t now = TickCount();
+  if (wasInside && now < mNextRepeat) return;
+  mNextRepeat = now + (wasInside ? kRepeatTicks : kRepeatDelay);
+  DoTrackAction(PartCode(hotSpot), mValue);
+}
+
+void LScrollBar::DoTrackAction(int16_t part, int32_t value) {
   if (mReporting) {
-    if (hotSpot != kThumb) report(hotSpot);
+    SScrollMessage m{this, part, mValue};
+    BroadcastMessage(msg_ScrollAction, &m);
     return;
   }
-  switch (hotSpot) {
-    case kUpArrow: SetValue(mValue - 1); break;
-    case kDownArrow: SetValue(mValue + 1); break;
-    case kPageUp: SetValue(mValue - mPageSize); break;
-    case kPageDown: SetValue(mValue + mPageSize); break;
+  const int64_t v = value;
+  switch (part) {
+    case kControlUpButtonPart: SetValue(int32_t(std::max<int64_t>(v - 1, INT32_MIN))); break;
+    case kControlDownButtonPart: SetValue(int32_t(std::min<int64_t>(v + 1, INT32_MAX))); break;
+    case kControlPageUpPart: SetValue(int32_t(std::clamp<int64_t>(v - mPageSize, INT32_MIN, INT32_MAX))); break;
+    case kControlPageDownPart: SetValue(int32_t(std::clamp<int64_t>(v + mPageSize, INT32_MIN, INT32_MAX))); break;
     default: break;
   }
 }

@@ -230,9 +230,28 @@ class LScrollBar : public LControl {
   // The message code of one of the bar's parts.
   static int16_t PartCode(int16_t part);
 
+  // Held inside an arrow or a page area, the part steps at once, then again
+  // after kRepeatDelay ticks and every kRepeatTicks ticks, as the little
+  // arrows do.
+  static constexpr uint32_t kRepeatDelay = 20, kRepeatTicks = 3;
+  // One step of tracking an arrow or a page area (part code 20 to 23, the
+  // value before the step):
+  // a reporting bar broadcasts msg_ScrollAction; any other bar moves its
+  // value by 1 or by the page.
+  virtual void DoTrackAction(int16_t part, int32_t value);
+  // When tracking ends: the part code (129 the thumb) and whether the
+  // button went up inside the bar.
+  virtual void DoneTracking(int16_t, bool) {}
+  // While a thumb is dragged without live tracking: where it is drawn (its
+  // value is set only when it is released inside the bar).
+  bool IsDraggingThumb() const { return mDragging; }
+
  private:
   void report(int16_t part);
   int32_t mPageSize;
+  bool mDragging = false;
+  int32_t mDragValue = 0;
+  uint32_t mNextRepeat = 0;
   bool mReporting = false;
   bool mLiveTracking = false;
   bool mFixedInSuperFrame = false;

@@ -11,6 +11,7 @@
 #include <map>
 #include <set>
 
+#include "platform/gst_media.h"
 #include "platform/gtk_dialogs.h"
 #include "platform/host_dialogs.h"
 #include "platform/gtk_clipboard.h"
@@ -704,6 +705,7 @@ int16_t GtkHost::PopUpMenu(const HostMenu& menu, Point global, int16_t item) {
 
 std::unique_ptr<Host> MakeGtkHost() {
   if (!gtk_init_check(nullptr, nullptr)) return nullptr;
+  SetMediaSystem(GStreamerMediaSystem());
   return std::make_unique<GtkHost>();
 }
 

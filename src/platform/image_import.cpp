@@ -26,26 +26,19 @@ bool LooksLikePictureFile(std::span<const uint8_t> head) {
          head[kMagicAt + 2] == 'I' && head[kMagicAt + 3] == 'C';
 }
 
-// Decodes an image with gdk-pixbuf into pixels over white; false when it is
-// not an image it knows or is too large.
-bool DecodeWithPixbuf(const std::string& path, PixMap& out) {
-  int w = 0, h = 0;
-  if (!gdk_pixbuf_get_file_info(path.c_str(), &w, &h)) return false;
-  if (w <= 0 || h <= 0 || w > 32767 || h > 32767 || int64_t(w) * h > kMaxGWorldPixels) return false;
-  GError* error = nullptr;
-  GdkPixbuf* pb = gdk_pixbuf_new_from_file(path.c_str(), &error);
-  if (!pb) {
-    if (error) g_error_free(error);
-    return false;
-  }
-  std::unique_ptr<GdkPixbuf, void (*)(gpointer)> owner(pb, g_object_unref);
-  w = gdk_pixbuf_get_width(pb);
-  h = gdk_pixbuf_get_height(pb);
+bool image_size_ok(int64_t w, int64_t h) {
+  return w > 0 && h > 0 && w <= 32767 && h <= 32767 && w * h <= kMaxGWorldPixels;
+}
+
+// The pixels of a decoded image over white; false when it is not 8-bit RGB
+// or too large.
+bool PixbufToPixMap(GdkPixbuf* pb, PixMap& out) {
+  const int w = gdk_pixbuf_get_width(pb);
+  const int h = gdk_pixbuf_get_height(pb);
   const int channels = gdk_pixbuf_get_n_channels(pb);
   const bool alpha = gdk_pixbuf_get_has_alpha(pb);
   if (gdk_pixbuf_get_colorspace(pb) != GDK_COLORSPACE_RGB || gdk_pixbuf_get_bits_per_sample(pb) != 8 ||
-      channels < (alpha ? 4 : 3) || w <= 0 || h <= 0 || w > 32767 || h > 32767 ||
-      int64_t(w) * h > kMaxGWorldPixels)
+      channels < (alpha ? 4 : 3) || !image_size_ok(w, h))
     return false;
   const int stride = gdk_pixbuf_get_rowstride(pb);
   const guchar* data = gdk_pixbuf_read_pixels(pb);
@@ -72,7 +65,56 @@ bool DecodeWithPixbuf(const std::string& path, PixMap& out) {
   return true;
 }
 
+// Decodes an image file with gdk-pixbuf into pixels over white; false when
+// it is not an image it knows or is too large.
+bool DecodeWithPixbuf(const std::string& path, PixMap& out) {
+  int w = 0, h = 0;
+  if (!gdk_pixbuf_get_file_info(path.c_str(), &w, &h)) return false;
+  if (!image_size_ok(w, h)) return false;
+  GError* error = nullptr;
+  GdkPixbuf* pb = gdk_pixbuf_new_from_file(path.c_str(), &error);
+  if (!pb) {
+    if (error) g_error_free(error);
+    return false;
+  }
+  std::unique_ptr<GdkPixbuf, void (*)(gpointer)> owner(pb, g_object_unref);
+  return PixbufToPixMap(pb, out);
+}
+
+// A loader's announced size: one too large is decoded at 1 by 1 instead of
+// being allocated, and refused afterwards.
+void on_size_prepared(GdkPixbufLoader* loader, int w, int h, gpointer too_big) {
+  if (!image_size_ok(w, h)) {
+    *static_cast<bool*>(too_big) = true;
+    gdk_pixbuf_loader_set_size(loader, 1, 1);
+  }
+}
+
 }  // namespace
+
+bool DecodeImageBytes(std::span<const uint8_t> bytes, const char* type, PixMap& out) {
+  if (bytes.empty()) return false;
+  GError* error = nullptr;
+  GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type(type, &error);
+  if (!loader) {
+    if (error) g_error_free(error);
+    return false;
+  }
+  std::unique_ptr<GdkPixbufLoader, void (*)(gpointer)> owner(loader, g_object_unref);
+  bool too_big = false;
+  g_signal_connect(loader, "size-prepared", G_CALLBACK(on_size_prepared), &too_big);
+  bool ok = gdk_pixbuf_loader_write(loader, bytes.data(), bytes.size(), &error);
+  if (error) {
+    g_error_free(error);
+    error = nullptr;
+  }
+  // Closed whatever happened, so that the loader lets go of its data.
+  if (!gdk_pixbuf_loader_close(loader, &error)) ok = false;
+  if (error) g_error_free(error);
+  if (!ok || too_big) return false;
+  GdkPixbuf* pb = gdk_pixbuf_loader_get_pixbuf(loader);
+  return pb && PixbufToPixMap(pb, out);
+}
 
 bool ReadImageFile(const std::string& path, std::vector<uint8_t>& out) {
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path.c_str(), "rb"), std::fclose);

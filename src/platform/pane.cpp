@@ -527,13 +527,16 @@ void LView::ScrollPinnedImageTo(int32_t left, int32_t top, bool refresh) {
   ScrollPinnedImageBy(left - pos.h, top - pos.v, refresh);
 }
 
-void LView::ScrollPinnedImageBy(int32_t dh, int32_t dv, bool refresh) {
+bool LView::ScrollPinnedImageBy(int32_t dh, int32_t dv, bool refresh) {
   SPoint32 pos;
   GetScrollPosition(pos);
   int32_t maxh = std::max(0, mImageSize.width - mFrameSize.width);
   int32_t maxv = std::max(0, mImageSize.height - mFrameSize.height);
-  int32_t nh = std::clamp(pos.h + dh, 0, maxh), nv = std::clamp(pos.v + dv, 0, maxv);
+  int32_t nh = int32_t(std::clamp<int64_t>(int64_t(pos.h) + dh, 0, maxh));
+  int32_t nv = int32_t(std::clamp<int64_t>(int64_t(pos.v) + dv, 0, maxv));
+  if (nh == pos.h && nv == pos.v) return false;
   ScrollImageBy(nh - pos.h, nv - pos.v, refresh);
+  return true;
 }
 
 void LView::ScrollImageTo(int32_t left, int32_t top, bool refresh) {

@@ -262,7 +262,7 @@ class LView : public LPane {
   // The visible sub-pane (topmost first) whose frame holds a port point.
   LPane* FindSubPaneHitBy(int32_t h, int32_t v) const;
   // The deepest visible pane below this view at a port point, or null.
-  LPane* FindDeepSubPaneContaining(int32_t h, int32_t v) const;
+  virtual LPane* FindDeepSubPaneContaining(int32_t h, int32_t v) const;
 
   bool CalcLocalFrameRect(Rect& out) const override;
   void PortToLocalPoint(Point& p) const override;
@@ -280,7 +280,8 @@ class LView : public LPane {
   virtual void SubImageChanged(LView*) {}
   virtual void ResizeImageTo(int32_t width, int32_t height, bool refresh);
   virtual void ScrollImageBy(int32_t dh, int32_t dv, bool refresh);
-  virtual void ScrollPinnedImageBy(int32_t dh, int32_t dv, bool refresh);
+  // Scrolls as far as the image goes; false when it cannot move at all.
+  virtual bool ScrollPinnedImageBy(int32_t dh, int32_t dv, bool refresh);
   void ScrollImageTo(int32_t left, int32_t top, bool refresh);
   // Scrolls to a position kept within the image.
   void ScrollPinnedImageTo(int32_t left, int32_t top, bool refresh);

@@ -35,6 +35,7 @@ enum Op : uint8_t {
 constexpr uint8_t kMagic[4] = {'Z', 'P', 'I', 'C'};
 constexpr uint16_t kVersion = 1;
 constexpr std::size_t kHeaderSize = 2 + 8 + 4 + 2;
+constexpr std::size_t kQuickDrawHeaderSize = 2 + 8;
 // Limits a reader enforces on what a picture may ask for.
 constexpr int32_t kMaxPixels = 1 << 24;
 constexpr uint16_t kMaxCount = 0xFFFF;
@@ -557,9 +558,24 @@ void KillPicture(PicHandle pic) {
   delete pic;
 }
 
+// QuickDraw picture data (PICT): the toolbox's 10-byte header (size and
+// frame) but commands of its own, which are not drawn here.
+static bool is_quickdraw_picture(std::span<const uint8_t> bytes) {
+  return bytes.size() >= kQuickDrawHeaderSize &&
+         !(bytes.size() >= kHeaderSize && bytes[10] == 'Z' && bytes[11] == 'P' && bytes[12] == 'I' && bytes[13] == 'C');
+}
+
 void DrawPicture(PicHandle pic, const Rect& dst) {
   GrafPort* port = CurrentPort();
   if (!pic || !port) return;
+  if (is_quickdraw_picture(pic->data)) {
+    // No renderer: the picture shows its frame.
+    PenState pen = port->pen;
+    PenNormal();
+    FrameRect(dst);
+    port->pen = pen;
+    return;
+  }
   PenState pen = port->pen;
   RGBColor fg = port->rgbFgColor, bk = port->rgbBkColor;
   Pattern bkpat = port->bkPat;
@@ -578,7 +594,7 @@ void DrawPicture(PicHandle pic, const Rect& dst) {
 }
 
 Rect* QDGetPictureBounds(PicHandle pic, Rect* out) {
-  *out = pic && pic->data.size() >= kHeaderSize ? frame_of(pic->data) : Rect{};
+  *out = pic && pic->data.size() >= kQuickDrawHeaderSize ? frame_of(pic->data) : Rect{};
   return out;
 }
 

@@ -31,8 +31,11 @@ PicHandle OpenCPicture(const OpenCPicParams& params);
 void ClosePicture();
 void KillPicture(PicHandle pic);
 // Replays into the current port, mapping the frame onto dst. The port's
-// state is as before afterwards.
+// state is as before afterwards. QuickDraw picture data (PICT bytes kept as
+// they came) has no renderer here: it draws its destination's frame.
 void DrawPicture(PicHandle pic, const Rect& dst);
+// The frame in the picture's header (ours or a PICT's); empty for data
+// shorter than the 10-byte size and frame.
 Rect* QDGetPictureBounds(PicHandle pic, Rect* out);
 // Size in bytes of the picture's data.
 std::size_t GetPictureSize(PicHandle pic);

@@ -25,10 +25,12 @@ int LSlider::travel() const {
   return std::max(0, (IsVertical() ? RectHeight(r) : RectWidth(r)) - kThumbLength);
 }
 
-Rect LSlider::ThumbRect() const {
+Rect LSlider::ThumbRect() const { return thumb_at(mDragging ? mDragValue : mValue); }
+
+Rect LSlider::thumb_at(int64_t value) const {
   Rect r = LocalFrame();
   int64_t range = int64_t(mMaxValue) - mMinValue;
-  int at = range > 0 ? int(int64_t(travel()) * (int64_t(mValue) - mMinValue) / range) : 0;
+  int at = range > 0 ? int(int64_t(travel()) * (value - mMinValue) / range) : 0;
   int thick = IsVertical() ? RectWidth(r) : RectHeight(r);
   int across = mTickMarks > 0 ? thick * 2 / 3 : thick;
   if (IsVertical()) return MakeRect(r.left, r.top + at, r.left + across, r.top + at + kThumbLength);
@@ -57,28 +59,82 @@ int32_t LSlider::ValueAt(Point local) const {
   return int32_t(mMinValue + (int64_t(at) * range + span / 2) / span);
 }
 
-bool LSlider::TrackHotSpot(int16_t, Point local, int16_t) {
+int16_t LSlider::FindHotSpot(Point local) const {
+  Rect r = LocalFrame();
+  if (!PtInRect(local, r)) return 0;
+  if (mLiveFeedback) return kThumb;
+  Rect t = ThumbRect();
+  if (PtInRect(local, t)) return kThumb;
+  int along = IsVertical() ? local.v : local.h;
+  return along < (IsVertical() ? t.top : t.left) ? kPageUp : kPageDown;
+}
+
+void LSlider::HotSpotAction(int16_t hotSpot, bool inside, bool wasInside) {
+  LControl::HotSpotAction(hotSpot, inside, wasInside);
+  if (!inside || hotSpot == kThumb) return;
+  const uint32_t now = TickCount();
+  if (wasInside && now < mNextRepeat) return;
+  mNextRepeat = now + (wasInside ? kRepeatTicks : kRepeatDelay);
+  DoTrackAction(hotSpot == kPageUp ? kControlPageUpPart : kControlPageDownPart, mValue);
+}
+
+void LSlider::DoTrackAction(int16_t part, int32_t value) {
+  if (part == kControlPageUpPart) SetValue(int32_t(std::max<int64_t>(int64_t(value) - 1, INT32_MIN)));
+  if (part == kControlPageDownPart) SetValue(int32_t(std::min<int64_t>(int64_t(value) + 1, INT32_MAX)));
+}
+
+bool LSlider::TrackHotSpot(int16_t hotSpot, Point local, int16_t modifiers) {
+  if (hotSpot != kThumb) {
+    bool inside = LControl::TrackHotSpot(hotSpot, local, modifiers);
+    DoneTracking(hotSpot == kPageUp ? kControlPageUpPart : kControlPageDownPart, inside);
+    return inside;
+  }
   Host* host = CurrentHost();
-  mHilited = 1;
-  SetValue(ValueAt(local));
-  DrawNow();
-  while (host && host->StillDown()) {
-    Point m = host->GetMouse();
+  auto to_local = [this](Point m) {
     GlobalToPortPoint(m);
     PortToLocalPoint(m);
-    SetValue(ValueAt(m));
+    return m;
+  };
+  // With live feedback the value follows the mouse; without, only the
+  // thumb does, grabbed where it was pressed.
+  const Rect start = ThumbRect();
+  const int grab = mLiveFeedback ? 0 : (IsVertical() ? local.v - start.top : local.h - start.left) - kThumbLength / 2;
+  auto move = [&](Point m) {
+    if (IsVertical()) {
+      m.v = int16_t(m.v - grab);
+    } else {
+      m.h = int16_t(m.h - grab);
+    }
+    if (mLiveFeedback) {
+      SetValue(ValueAt(m));
+    } else {
+      mDragValue = ValueAt(m);
+    }
+  };
+  mHilited = 1;
+  mDragging = !mLiveFeedback;
+  mDragValue = mValue;
+  if (mLiveFeedback) move(local);
+  DrawNow();
+  while (host && host->StillDown()) {
+    move(to_local(host->GetMouse()));
     DrawNow();
     host->TrackingPause();
   }
   Point up;
+  bool inside = true;
   if (host && host->TakeMouseUp(&up)) {
-    GlobalToPortPoint(up);
-    PortToLocalPoint(up);
-    SetValue(ValueAt(up));
+    up = to_local(up);
+    inside = PtInRect(up, LocalFrame());
+    if (mLiveFeedback || inside) move(up);
   }
+  const bool was_dragging = mDragging;
+  mDragging = false;
   mHilited = 0;
+  if (was_dragging && inside) SetValue(mDragValue);
   DrawNow();
-  return true;
+  DoneTracking(kControlIndicatorPart, inside);
+  return mLiveFeedback || inside;
 }
 
 void LSlider::DrawSelf() {

@@ -2,7 +2,8 @@
 // tabs following, the OnHide, OnShow, OnChange order of a switch by click
 // and by ActivePage, captions, PageIndex and TabVisible, errors, radio
 // groups on a sheet, the keyboard following the page shown, resizing, the
-// focus move of a click on the tabs, and page controls from layouts.
+// focus move of a click on the tabs, page controls from layouts, and the
+// page stack's messages.
 #include <gtest/gtest.h>
 
 #include "forms/formkit.h"
@@ -336,6 +337,38 @@ int16 0
 end
 )");
   EXPECT_THROW(TForm(nullptr, 3403), LException);
+}
+
+}  // namespace
+}  // namespace zolt::test
+
+namespace zolt::test {
+namespace {
+
+// The page stack hears every message of what it listens to: a broadcaster
+// that dies switches nothing and reports nothing; any other message goes to
+// the framework's view, then to the page control's PageChanged.
+TEST_F(Pages, TheStackIgnoresADyingBroadcasterAndReportsEverythingElse) {
+  TPageControl* pc = NewPageControl();
+  NewSheet(pc, "One");
+  NewSheet(pc, "Two");
+  ShowAndRun(form);
+  CMultiPanelView* stack = pc->GetPageStack();
+  ASSERT_NE(stack, nullptr);
+  EXPECT_EQ(stack->GetPageControl(), pc);
+  const uint16_t shown = stack->GetCurrentIndex();
+  log.lines.clear();
+  {
+    auto* other = new LBroadcaster;
+    other->AddListener(stack);
+    delete other;  // msg_BroadcasterDied
+  }
+  EXPECT_EQ(stack->GetCurrentIndex(), shown);
+  EXPECT_EQ(log.joined(), "");
+  int32_t index = shown == 1 ? 2 : 1;
+  stack->ListenToMessage(FourCharCode("none"), &index);  // not the switch message
+  EXPECT_EQ(stack->GetCurrentIndex(), shown);
+  EXPECT_EQ(log.joined(), "change");
 }
 
 }  // namespace
