@@ -21,7 +21,7 @@
 #include "ide/document_handoff.h"
 #include "ide/environment.h"
 #include "ide/main_form.h"
-#include "ide/plain_session_win.h"
+#include "ide/session_win.h"
 #include "ide/test_dump.h"
 #include "ide/zolt_app.h"
 #include "platform/gtk_host.h"

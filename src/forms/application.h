@@ -71,7 +71,7 @@ class TApplication : public LApplication, public TComponent, public LPeriodical 
 
   // Shows a message box and answers the number of the button pressed (1 to
   // 7), 0 when the box had none.
-  int MessageBox(const char* text, const char* caption, int flags);
+  virtual int MessageBox(const char* text, const char* caption, int flags);
   // The form of the front window, or null.
   TForm* GetFrontForm();
 

@@ -9,7 +9,7 @@
 #include "ide/apl_shell.h"
 #include "ide/environment.h"
 #include "ide/keyboard_script.h"
-#include "ide/plain_session_win.h"
+#include "ide/session_win.h"
 #include "ide/zolt_app.h"
 #include "platform/keys.h"
 #include "platform/menus.h"
@@ -207,16 +207,22 @@ int CZOLT::HandleFunctionKey(int key, uint16_t modifiers) {
   const int number = key + ((modifiers & (shiftKey | rightShiftKey)) ? 15 : 0);
   TForm* front = GetFrontForm();
   if (!front || number < 0 || number > 29) return 0;
-  auto* session = dynamic_cast<TAPLSessionWin*>(front);
-  if (!session) return 0;
   const AnsiString& text = mFunctionKeyTexts[size_t(number)];
-  for (int i = 0; i < text.Length(); ++i) {
-    EventRecord e;
-    e.what = keyDown;
-    e.message = uint8_t(text.c_str()[i]);
-    session->ContentsKeyPress(e);
+  if (auto* session = dynamic_cast<TAPLSessionWin*>(front)) {
+    // Each character as if typed: the session may take it (Return enters
+    // the line); one it leaves goes in at the caret.
+    for (int i = 0; i < text.Length(); ++i) {
+      char key = text.c_str()[i];
+      session->ContentsKeyPress(this, key);
+      if (key != 0) session->Contents->InsertText(&key, 1, -1);
+    }
+    return 1;
   }
-  return 1;
+  if (auto* window = dynamic_cast<TAPLShellText*>(front)) {
+    window->Contents->InsertString(text.c_str(), -1);
+    return 1;
+  }
+  return 0;
 }
 
 void CZOLT::KeyboardChanged() {

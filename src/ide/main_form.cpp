@@ -11,7 +11,8 @@
 #include "ide/apl_shell.h"
 #include "ide/environment.h"
 #include "ide/help.h"
-#include "ide/plain_session_win.h"
+#include "ide/find_dialog.h"
+#include "ide/session_win.h"
 #include "ide/shell_startup.h"
 #include "ide/url_launcher.h"
 #include "ide/zolt_app.h"
@@ -43,6 +44,7 @@ TMainForm::TMainForm(TComponent* owner) : TForm(owner, kLayoutID) {
 }
 
 TMainForm::~TMainForm() {
+  if (APLFindDialog == find_dialog_.get()) APLFindDialog = nullptr;
   delete HelpObj;
   HelpObj = nullptr;
   delete Timer;
@@ -112,6 +114,8 @@ void TMainForm::FormCreate(TObject*) {
   launcher_ = std::make_unique<XdgOpenLauncher>();
   presenter_ = std::make_unique<EnvironmentHelpPresenter>();
   HelpObj = new APLHelp(*launcher_, *presenter_);
+  find_dialog_ = std::make_unique<FindDialogState>();
+  APLFindDialog = find_dialog_.get();
 
   TAPLSessionWin* session = nullptr;
   try {

@@ -21,6 +21,7 @@ class TLabel;
 class TTimer;
 class UrlLauncher;
 class HelpPresenter;
+class FindDialogState;
 
 class TMainForm : public TForm {
  public:
@@ -55,6 +56,7 @@ class TMainForm : public TForm {
   APLTask* first_task_ = nullptr;
   std::unique_ptr<UrlLauncher> launcher_;
   std::unique_ptr<HelpPresenter> presenter_;
+  std::unique_ptr<FindDialogState> find_dialog_;
 };
 
 }  // namespace zolt

@@ -9,19 +9,20 @@
 #include "host/preferences.h"
 #include "ide/apl_shell.h"
 #include "ide/environment.h"
-#include "ide/plain_session_win.h"
+#include "ide/session_win.h"
 #include "ide/zolt_app.h"
+#include "platform/host.h"
 #include "platform/menus.h"
 #include "task/apl_task.h"
 
 namespace zolt {
 
 const std::array<MenuBarRow, kMenuBars> kMenuBarTable = {{
-    {1, {142, 133, 141, 147, 146}, {140, 133, 141, 136, 131}},  // session (and any other kind)
-    {2 | 4, {143, 133, 147, 146, 0}, {143, 133, 136, 131, 0}},  // editors
-    {8 | 32, {144, 133, 147, 146, 0}, {144, 133, 136, 131, 0}},  // watch, display
-    {16, {143, 133, 148, 147, 146}, {143, 133, 148, 136, 131}},  // debugger
-    {64, {157, 158, 159, 146, 0}, {157, 158, 159, 131, 0}},  // chart
+    {1, {142, 133, 149, 141, 147, 146}, {140, 133, 149, 141, 136, 131}},  // session (and any other kind)
+    {2 | 4, {143, 133, 149, 147, 146, 0}, {143, 133, 149, 136, 131, 0}},  // editors
+    {8 | 32, {144, 133, 149, 147, 146, 0}, {144, 133, 149, 136, 131, 0}},  // watch, display
+    {16, {143, 133, 149, 148, 147, 146}, {143, 133, 149, 148, 136, 131}},  // debugger
+    {64, {157, 158, 159, 146, 0, 0}, {157, 158, 159, 131, 0, 0}},  // chart
 }};
 
 int MenuBarFor(int kind) {
@@ -35,7 +36,7 @@ namespace {
 // This system counts as one of the current ones.
 constexpr bool kCurrentSystem = true;
 
-const std::array<int16_t, 5>& bar_ids(int bar) {
+const std::array<int16_t, 6>& bar_ids(int bar) {
   return kCurrentSystem ? kMenuBarTable[size_t(bar)].current : kMenuBarTable[size_t(bar)].earlier;
 }
 
@@ -51,14 +52,18 @@ void CZOLT::SetZOLTMenuBar(int kind, bool draw, APLShellRegistry* shell) {
     first_time_through_ = false;
     if (!bar) throw LException(err_NilPointer);
     menu_handles_.fill(nullptr);
+    auto gather = [&](int16_t id) {
+      if (id <= 0 || id >= kMenuIds || menu_handles_[size_t(id)]) return;
+      std::unique_ptr<LMenu> menu = bar->RemoveMenu(id);
+      if (!menu) menu = LMenu::FromResource(id);
+      menu_handles_[size_t(id)] = menu.get();
+      owned_menus_.push_back(std::move(menu));
+    };
     for (int b = 0; b < kMenuBars; ++b)
-      for (int16_t id : bar_ids(b)) {
-        if (id == 0 || id >= kMenuIds || menu_handles_[size_t(id)]) continue;
-        std::unique_ptr<LMenu> menu = bar->RemoveMenu(id);
-        if (!menu) menu = LMenu::FromResource(id);
-        menu_handles_[size_t(id)] = menu.get();
-        owned_menus_.push_back(std::move(menu));
-      }
+      for (int16_t id : bar_ids(b)) gather(id);
+    // The submenus the menus' items name, and theirs.
+    for (size_t m = 0; m < owned_menus_.size(); ++m)
+      for (int16_t i = 1; i <= owned_menus_[m]->CountItems(); ++i) gather(owned_menus_[m]->Item(i).submenu);
   }
   if (!bar) return;
   APLTask* task = shell ? shell->task : nullptr;
@@ -79,7 +84,7 @@ void CZOLT::SetZOLTMenuBar(int kind, bool draw, APLShellRegistry* shell) {
       }
     }
   }
-  const std::array<int16_t, 5>& ids = bar_ids(MenuBarFor(kind));
+  const std::array<int16_t, 6>& ids = bar_ids(MenuBarFor(kind));
   for (auto it = ids.rbegin(); it != ids.rend(); ++it) {
     const int16_t id = *it;
     if (id == 0) continue;
@@ -97,6 +102,7 @@ void CZOLT::SetZOLTMenuBar(int kind, bool draw, APLShellRegistry* shell) {
     if (!admitted || !menu_handles_[size_t(id)]) continue;
     bar->InstallMenu(menu_handles_[size_t(id)], before);
     before = id;
+    install_submenus(*bar, *menu_handles_[size_t(id)], 0);
   }
   if (draw)
     DrawMenuBar();
@@ -104,11 +110,30 @@ void CZOLT::SetZOLTMenuBar(int kind, bool draw, APLShellRegistry* shell) {
     InvalMenuBar();
 }
 
+void CZOLT::install_submenus(LMenuBar& bar, const LMenu& menu, int depth) {
+  if (depth > 4) return;
+  for (int16_t i = 1; i <= menu.CountItems(); ++i) {
+    const int16_t id = menu.Item(i).submenu;
+    if (id <= 0 || id >= kMenuIds || !menu_handles_[size_t(id)]) continue;
+    bar.InstallMenu(menu_handles_[size_t(id)], LMenuBar::hierMenu);
+    install_submenus(bar, *menu_handles_[size_t(id)], depth + 1);
+  }
+}
+
 void CZOLT::MakeMenuBar() {
   TApplication::MakeMenuBar();
   if (!GetMenuBar()) SetMenuBarObject(std::make_unique<LMenuBar>());
   SetZOLTMenuBar(kSessionWindow, false, nullptr);
   mDefaultMenuBar = mCurrentMenuBar = GetMenuBar();
+  // A menu the host opens shows the front window's items as they stand
+  // now, as a click in the menu bar would have updated them.
+  if (Host* host = CurrentHost())
+    host->menu_opening = [] {
+      CZOLT* app = CZOLT::Get();
+      if (!app) return;
+      if (TForm* front = app->GetFrontForm()) front->UpdateMenuItems();
+      app->UpdateMenus();
+    };
 }
 
 void CZOLT::SetMenuBar(TMainMenu* menu) {
@@ -247,8 +272,7 @@ void CZOLT::OpenDocument(const std::string& path) {
       AskUser("This will overwrite all your current workspace contents", "ZOLT Warning",
               mbOKCancel | mbIconCaution) != idOK)
     return;
-  const bool hasExtension = path.size() > 4 && path.compare(path.size() - 4, 4, ".aws") == 0;
-  task->FakeSyscmd("load 99 ", hasExtension ? path.substr(0, path.size() - 4) : path, ".aws");
+  if (first->SessionWin->FakeSyscmd("load 99 ", path, ".aws")) first->SessionWin->AddRecentFile(path);
 }
 
 }  // namespace zolt

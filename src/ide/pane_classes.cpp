@@ -4,7 +4,6 @@
 #include "ide/pane_classes.h"
 
 #include "forms/form_classes.h"
-#include "ide/plain_session_win.h"
 #include "ide/zolt_app.h"
 #include "platform/reanimator.h"
 #include "textengine/text_edit.h"
@@ -46,8 +45,6 @@ void CZOLT::RegisterClasses() {
   // are registered there, each by the code that builds it).
   RegisterFormClasses();
   RegisterTextEngineClasses();
-  // The environment's own panes.
-  TRegistrar<SessionPane>::Register();
   AddSystemResourceFolder();
 }
 

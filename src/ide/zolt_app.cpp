@@ -58,7 +58,9 @@ CZOLT::~CZOLT() {
   if (sApp == this) sApp = nullptr;
 }
 
-int CZOLT::AskUser(const char* text, const char* caption, int flags) { return MessageBox(text, caption, flags); }
+int CZOLT::AskUser(const char* text, const char* caption, int flags) {
+  return TApplication::MessageBox(text, caption, flags);
+}
 
 void CZOLT::ShowAbout() {
   const std::string text = std::string(kBannerName) + "\rVersion " + version_text();

@@ -22,6 +22,7 @@ namespace zolt {
 class APLShellRegistry;
 class APLTask;
 class LMenu;
+class LMenuBar;
 
 class CZOLT : public TApplication {
  public:
@@ -50,8 +51,10 @@ class CZOLT : public TApplication {
   // Takes a task into the application's keeping (it is deleted once its
   // thread has ended).
   APLTask* AdoptTask(std::unique_ptr<APLTask> task);
-  // Asks the user with a message box; a test may answer instead.
+  // Asks the user with a message box; a test may answer instead. Every
+  // message box of the environment (MessageBox) comes here.
   virtual int AskUser(const char* text, const char* caption, int flags);
+  int MessageBox(const char* text, const char* caption, int flags) override { return AskUser(text, caption, flags); }
   // The about box.
   virtual void ShowAbout();
   // Set when ExitApp was asked for.
@@ -113,6 +116,8 @@ class CZOLT : public TApplication {
  private:
   void main_loop();
   void end_tasks();
+  // Installs the submenus a menu's items name (and theirs) in the bar.
+  void install_submenus(LMenuBar& bar, const LMenu& menu, int depth);
   std::array<LMenu*, kMenuIds> menu_handles_{};
   std::vector<std::unique_ptr<LMenu>> owned_menus_;
   bool first_time_through_ = true;
@@ -127,7 +132,7 @@ class CZOLT : public TApplication {
 // first for this system, the second for earlier systems.
 struct MenuBarRow {
   int kinds;  // window kinds (bits) the bar is for
-  std::array<int16_t, 5> current, earlier;
+  std::array<int16_t, 6> current, earlier;
 };
 inline constexpr int kMenuBars = 5;
 extern const std::array<MenuBarRow, kMenuBars> kMenuBarTable;

@@ -561,7 +561,9 @@ gboolean GtkHostWindow::on_focus(GtkWidget*, GdkEventFocus* e, gpointer self) {
 
 gboolean GtkHostWindow::on_button(GtkWidget*, GdkEventButton* e, gpointer self) {
   auto* w = static_cast<GtkHostWindow*>(self);
-  if (e->button != 1) return FALSE;
+  // The right button is a click with the control key, as the one-button
+  // mouse has it (a context menu).
+  if (e->button != 1 && e->button != 3) return FALSE;
   if (e->type != GDK_BUTTON_PRESS && e->type != GDK_BUTTON_RELEASE) return TRUE;  // GTK's own double clicks
   w->refresh_origin();
   EventRecord r;
@@ -570,6 +572,7 @@ gboolean GtkHostWindow::on_button(GtkWidget*, GdkEventButton* e, gpointer self) 
   Point o = w->global_origin();
   r.where = MakePoint(o.h + int(e->x), o.v + int(e->y));
   r.modifiers = modifiers_of(e->state);
+  if (e->button == 3) r.modifiers |= controlKey;
   if (r.what == mouseDown) r.modifiers &= uint16_t(~btnState);
   if (r.what == mouseUp) r.modifiers |= btnState;
   w->gtk_host_.post(r);

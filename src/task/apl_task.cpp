@@ -14,6 +14,7 @@
 #include "host/translate.h"
 #include "host/utf8.h"
 #include "host/ws_files.h"
+#include "interp/kernel/ws.h"
 #include "interp/sysfn/unicode_table.h"
 #include "interp/workspace/supervisor.h"
 #include "interp/workspace/task_header.h"
@@ -272,16 +273,16 @@ void APLTask::GUICursorAdd() {
   cursor_column = std::clamp(cursor_column, 0, 254);
   GUIFlushBuffer();
   SessionText& t = sh->session->Pane();
-  t.sel_length = 0;
-  if (cursor_row < 0) cursor_row = t.CharToLineNum(t.sel_start);
+  t.SetSelLength(0);
+  if (cursor_row < 0) cursor_row = t.CharToLineNum(t.SelStart());
   while (t.GetLineCount() < cursor_row + 1) t.AppendLine({});
   const int s = t.LineToChar(cursor_row);
   const int n = t.LineLength(cursor_row);
   if (n < cursor_column) {
-    t.sel_start = s + n;
+    t.SetSelStart(s + n);
     t.SetSelTextBuf(Text(size_t(cursor_column - n), kBlank));
   }
-  t.sel_start = s + cursor_column;
+  t.SetSelStart(s + cursor_column);
   result_code = 0;
 }
 
@@ -294,7 +295,7 @@ void APLTask::GUIQuadCC() {
   const int code = request_integer;
   if (w.TerminalControl(code)) return;
   SessionText& t = w.Pane();
-  const int p = t.sel_start;
+  const int p = t.SelStart();
   const int line = t.CharToLineNum(p);
   const int k = p - t.LineToChar(line);
   const int line_end = t.LineToChar(line) + t.LineLength(line);
@@ -311,8 +312,8 @@ void APLTask::GUIQuadCC() {
       if (printer_echo > 0 && write_printer) write_printer(ff, printer_echo);
       break;
     }
-    case 2: t.sel_start = 0; t.sel_length = 0; break;
-    case 3: t.sel_start = t.LineToChar(line); t.sel_length = 0; break;
+    case 2: t.SetSelStart(0); t.SetSelLength(0); break;
+    case 3: t.SetSelStart(t.LineToChar(line)); t.SetSelLength(0); break;
     case 4: move(k, line - 1); break;
     case 5: move(k, line + 1); break;
     case 6: move(k - 1, line); break;
@@ -321,15 +322,15 @@ void APLTask::GUIQuadCC() {
     case 11: t.Delete(p, t.GetTextLen()); break;
     case 16: t.DeleteLine(line); move(k, line); break;
     case 17:
-      t.sel_start = t.LineToChar(line);
-      t.sel_length = 0;
+      t.SetSelStart(t.LineToChar(line));
+      t.SetSelLength(0);
       t.SetSelTextBuf(Text(1, kCR));
       move(k, line);
       break;
     case 18: t.Delete(p, std::min(p + 1, line_end)); break;
     case 19:
       t.SetSelTextBuf(Text(1, kBlank));
-      t.sel_start = p;
+      t.SetSelStart(p);
       break;
     case 35: w.Beep(); break;
     default:
@@ -485,7 +486,7 @@ long APLTaskLocal::ReAllocateTaskMemory(long bytes) {
 
 double APLTaskLocal::GetTaskSize() { return block_ ? double(block_->ws().size()) : 0.0; }
 
-int APLTaskLocal::GetWSState() { return 0; }
+int APLTaskLocal::GetWSState() { return block_ ? block_->ws()[wsf::istate] : 0; }
 
 int APLTaskLocal::GetQuadPW() { return block_ ? block_->ws().host<int16_t>(th::printwidth).get() : 80; }
 
@@ -629,6 +630,8 @@ void APLTaskLocal::PutHeldBlanks() {
 
 int APLTaskLocal::CSend(int c) {
   if (!shell || !shell->session) return 0;
+  // An error report prints in the session's error colour.
+  shell->session->SetErrorColour((GetWSState() & IS_REPORTED) != 0);
   const uint8_t ch = uint8_t(c & 255);
   const uint8_t f = fontout(ch);
   auto control = [&](int code) {
@@ -663,6 +666,8 @@ int APLTaskLocal::CSend(int c) {
 }
 
 void APLTaskLocal::CSendRun(const uint8_t* text, size_t n) {
+  // The run is printed in one state: its colour is chosen once.
+  if (n > 0 && shell && shell->session) shell->session->SetErrorColour((GetWSState() & IS_REPORTED) != 0);
   for (size_t i = 0; i < n; ++i) {
     // A printable character while the buffer has room goes straight in, as
     // CSend would store it; anything else through CSend.

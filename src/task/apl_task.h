@@ -338,6 +338,10 @@ class APLTaskLocal : public APLTask {
   int GetSymbolType(uint32_t symbol) override;
   int GetFunctionFlags(uint32_t symbol) override;
   int CheckQuadLXDefined() override;
+  int CanChartSymbol(uint32_t symbol) override;
+  // The state-indicator text (font code, lines ended by CR); empty when no
+  // function is suspended or its text cannot be built.
+  std::string GetSI(int level, bool b1, bool b2) override;
   int IsSIDamaged() override;
   int GetQuadMountWidth() override { return 255; }
   std::string GetQuadMount() override;

@@ -18,8 +18,6 @@ int SessionText::CharToLineNum(int offset) const {
   return int(std::count(text_.begin(), text_.begin() + offset, kCR));
 }
 
-int SessionText::CharToLineStart(int offset) const { return LineToChar(CharToLineNum(offset)); }
-
 int SessionText::LineToChar(int line) const {
   size_t at = 0;
   for (int l = 0; l < line; ++l) {
@@ -58,53 +56,57 @@ void SessionText::DeleteLine(int line) {
 }
 
 void SessionText::SetSelTextBuf(const Text& text) {
-  const size_t at = size_t(std::clamp(sel_start, 0, GetTextLen()));
-  const size_t n = std::min(size_t(std::max(sel_length, 0)), text_.size() - at);
+  const size_t at = size_t(std::clamp(sel_start_, 0, GetTextLen()));
+  const size_t n = std::min(size_t(std::max(sel_length_, 0)), text_.size() - at);
   text_.replace(at, n, text);
-  sel_start = int(at + text.size());
-  sel_length = 0;
+  sel_start_ = int(at + text.size());
+  sel_length_ = 0;
 }
 
 void SessionText::SetTextBuf(const Text& text) {
   text_ = text;
-  sel_start = int(text_.size());
-  sel_length = 0;
+  sel_start_ = int(text_.size());
+  sel_length_ = 0;
 }
 
 void SessionText::Delete(int from, int to) {
   from = std::clamp(from, 0, GetTextLen());
   to = std::clamp(to, from, GetTextLen());
   text_.erase(size_t(from), size_t(to - from));
-  sel_start = from;
-  sel_length = 0;
+  sel_start_ = from;
+  sel_length_ = 0;
 }
 
 void SessionWindow::AppendSession(std::span<const uint8_t> out) {
+  SessionText& t = Pane();
   if (overwrite) {
     // Replaces what follows the caret on its line, up to the line's end.
-    SessionText& t = text_;
-    const int line = t.CharToLineNum(t.sel_start);
+    const int line = t.CharToLineNum(t.SelStart());
     const int end = t.LineToChar(line) + t.LineLength(line);
     const Text piece(out.begin(), out.end());
     size_t keep = piece.find(kCR);
     keep = keep == Text::npos ? piece.size() : keep;
-    t.sel_length = std::min(int(keep), end - t.sel_start);
+    t.SetSelLength(std::min(int(keep), end - t.SelStart()));
     t.SetSelTextBuf(piece);
     return;
   }
-  text_.sel_start = text_.GetTextLen();
-  text_.sel_length = 0;
-  text_.SetSelTextBuf(Text(out.begin(), out.end()));
+  t.SetSelStart(t.GetTextLen());
+  t.SetSelLength(0);
+  t.SetSelTextBuf(Text(out.begin(), out.end()));
 }
 
-Text SessionWindow::CurrentLine() { return text_.GetLine(text_.CharToLineNum(text_.sel_start)); }
+Text SessionWindow::CurrentLine() {
+  SessionText& t = Pane();
+  return t.GetLine(t.CharToLineNum(t.SelStart()));
+}
 
 void SessionWindow::CursorReport(int32_t report[4]) {
-  const int p = text_.sel_start;
-  report[0] = p - text_.CharToLineStart(p);
-  report[1] = text_.CharToLineNum(p);
-  report[2] = text_.width_chars;
-  report[3] = text_.visible_lines;
+  SessionText& t = Pane();
+  const int p = t.SelStart();
+  report[0] = p - t.CharToLineStart(p);
+  report[1] = t.CharToLineNum(p);
+  report[2] = t.WidthChars();
+  report[3] = t.VisibleLines();
 }
 
 void APLShell::BroadcastMsg(int message) {

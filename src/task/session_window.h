@@ -15,33 +15,44 @@ using Text = std::basic_string<uint8_t>;
 
 // A session's text as the task edits it: lines of characters (internal
 // code) separated by carriage returns, with a caret and a selection. Line
-// numbers are 0-based; offsets count characters from the start.
+// numbers are 0-based; offsets count characters from the start. The text is
+// kept here; a window whose text lives in a text pane of its own gives a
+// SessionText that reads and edits that pane instead.
 class SessionText {
  public:
-  const Text& text() const { return text_; }
-  int GetTextLen() const { return int(text_.size()); }
-  int GetLineCount() const;
-  int CharToLineNum(int offset) const;
-  int CharToLineStart(int offset) const;
-  int LineToChar(int line) const;
-  int LineLength(int line) const;
-  Text GetLine(int line) const;
+  virtual ~SessionText() = default;
+  virtual Text text() const { return text_; }
+  virtual int GetTextLen() const { return int(text_.size()); }
+  virtual int GetLineCount() const;
+  virtual int CharToLineNum(int offset) const;
+  int CharToLineStart(int offset) const { return LineToChar(CharToLineNum(offset)); }
+  virtual int LineToChar(int line) const;
+  virtual int LineLength(int line) const;
+  virtual Text GetLine(int line) const;
   // Appends a line at the end of the text.
-  void AppendLine(const Text& line);
-  void DeleteLine(int line);
+  virtual void AppendLine(const Text& line);
+  // Deletes the line with its line end (the last line: the line end before
+  // it).
+  virtual void DeleteLine(int line);
   // Replaces the selection by the text; the caret follows it.
-  void SetSelTextBuf(const Text& text);
-  void SetTextBuf(const Text& text);
+  virtual void SetSelTextBuf(const Text& text);
+  virtual void SetTextBuf(const Text& text);
   void Clear() { SetTextBuf({}); }
   // Deletes the characters from `from` to `to`; the caret at `from`.
-  void Delete(int from, int to);
-  int sel_start = 0;
-  int sel_length = 0;
-  int width_chars = 80;   // the pane's width in characters
-  int visible_lines = 24;  // lines the pane shows
+  virtual void Delete(int from, int to);
+  // The selection: its start (the caret) and length.
+  virtual int SelStart() const { return sel_start_; }
+  virtual void SetSelStart(int offset) { sel_start_ = offset; }
+  virtual int SelLength() const { return sel_length_; }
+  virtual void SetSelLength(int length) { sel_length_ = length; }
+  // The pane's width in characters and the lines it shows.
+  virtual int WidthChars() const { return 80; }
+  virtual int VisibleLines() const { return 24; }
 
  private:
   Text text_;
+  int sel_start_ = 0;
+  int sel_length_ = 0;
 };
 
 // The session window of a task. Output arrives in internal code.
@@ -73,7 +84,8 @@ class SessionWindow {
   // task then hands it its output without waiting for the main thread.
   virtual bool OutputFromAnyThread() const { return false; }
 
-  SessionText& Pane() { return text_; }
+  // The session's text as the task's cursor controls edit it.
+  virtual SessionText& Pane() { return text_; }
   bool overwrite = false;
   uint32_t output_colour = 0;
 

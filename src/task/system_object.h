@@ -24,6 +24,9 @@ class SystemObject {
   // without a front form the first child that has no control. 3 when a
   // callback was queued, 1 when none was found.
   virtual int CheckMenuEvent(const void* front_form, long menu, long item) = 0;
+  // Whether the APL program set a callback with text for a system event of
+  // the system object itself (39 quit), without queueing anything.
+  virtual bool HasUserCallback(long /*event*/) const { return false; }
   // Offers a system event (26 documents opened, 37 about, 38 preferences,
   // 39 quit) to the system object itself; 3 when a callback was queued.
   virtual int CheckUserEvent(long event, long a1, long a2, long a3, long a4) = 0;

@@ -25,7 +25,7 @@
 #include "ide/keyboard_script.h"
 #include "ide/main_form.h"
 #include "ide/pane_classes.h"
-#include "ide/plain_session_win.h"
+#include "ide/session_win.h"
 #include "ide/shell_startup.h"
 #include "ide/shell_window.h"
 #include "ide/zolt_app.h"
@@ -336,10 +336,10 @@ TEST_F(OffscreenFixture, EachKindOfWindowHasItsMenuBar) {
   app.MakeMenuBar();
   using V = std::vector<int16_t>;
   const std::pair<int, V> rows[] = {
-      {kSessionWindow, V{142, 133, 141, 147, 146}}, {kFunctionEditor, V{143, 133, 147, 146}},
-      {kVariableEditor, V{143, 133, 147, 146}},     {kWatchWindow, V{144, 133, 147, 146}},
-      {kDisplayWindow, V{144, 133, 147, 146}},      {kDebugWindow, V{143, 133, 148, 147, 146}},
-      {kChartWindow, V{157, 158, 159, 146}},        {kNoWindowKind, V{142, 133, 141, 147, 146}},
+      {kSessionWindow, V{142, 133, 149, 141, 147, 146}}, {kFunctionEditor, V{143, 133, 149, 147, 146}},
+      {kVariableEditor, V{143, 133, 149, 147, 146}},     {kWatchWindow, V{144, 133, 149, 147, 146}},
+      {kDisplayWindow, V{144, 133, 149, 147, 146}},      {kDebugWindow, V{143, 133, 149, 148, 147, 146}},
+      {kChartWindow, V{157, 158, 159, 146}},             {kNoWindowKind, V{142, 133, 149, 141, 147, 146}},
   };
   for (const auto& [kind, ids] : rows) {
     app.SetZOLTMenuBar(kind, false, nullptr);
@@ -357,7 +357,7 @@ TEST_F(OffscreenFixture, MenusRemovedByAPLAndAPLMenusShapeTheBar) {
   app.SetZOLTMenuBar(kSessionWindow, false, shell);
   EXPECT_EQ(bar_ids(app), (std::vector<int16_t>{142, 146}));
   app.SetZOLTMenuBar(kWatchWindow, false, shell);
-  EXPECT_EQ(bar_ids(app), (std::vector<int16_t>{144, 147, 146}));
+  EXPECT_EQ(bar_ids(app), (std::vector<int16_t>{144, 149, 147, 146}));
   // APL menus 12 (at position 5) and 15 (at position 2): the standard
   // menus go before menu 15.
   task.client_vars.hidden_standard_menus = 0;
@@ -367,7 +367,7 @@ TEST_F(OffscreenFixture, MenusRemovedByAPLAndAPLMenusShapeTheBar) {
   task.client_vars.user_menus[2] = {1, 5};
   task.client_vars.user_menus[5] = {1, 2};
   app.SetZOLTMenuBar(kSessionWindow, false, shell);
-  EXPECT_EQ(bar_ids(app), (std::vector<int16_t>{12, 142, 133, 141, 147, 146, 15}));
+  EXPECT_EQ(bar_ids(app), (std::vector<int16_t>{12, 142, 133, 149, 141, 147, 146, 15}));
   app.GetMenuBar()->RemoveMenu(&twelve);
   app.GetMenuBar()->RemoveMenu(&fifteen);
 }
@@ -618,7 +618,7 @@ TEST(PaneClasses, TheTableHoldsTheSystemsClassesInOrder) {
   EXPECT_EQ(kSystemPaneClassTable[17].className, "CScrollerWithLinenums");
   EXPECT_EQ(kSystemPaneClassTable[25].id, FourCharCode("FOOT"));
   CZOLT::RegisterClasses();
-  for (ClassIDT id : {FourCharCode("TLAB"), FourCharCode("TBUT"), FourCharCode("CICN"), FourCharCode("SESP"),
+  for (ClassIDT id : {FourCharCode("TLAB"), FourCharCode("TBUT"), FourCharCode("CICN"), FourCharCode("MRIC"),
                       FourCharCode("SCLV"), FourCharCode("MTXT"), FourCharCode("wind")})
     EXPECT_TRUE(URegistrar::IsRegistered(id)) << id;
 }

@@ -1,8 +1,11 @@
 // End to end on a real X server: zolt starts under Xvfb, shows its session
 // window with the banner, whose content must show the same pixels as the
 // off-screen rendering of the same window, and quits from its File menu
-// with status 0; the test dump holds the banner. Skipped only when Xvfb
-// cannot start; in CI (CI set) that is a failure instead.
+// with status 0; the test dump holds the banner. Lines typed with xdotool
+// (APL characters through Alt) run, and Ctrl-C interrupts an endless loop.
+// Skipped only when Xvfb cannot start; in CI (CI set) that is a failure
+// instead.
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -88,6 +91,77 @@ TEST(XvfbZolt, TheSessionWindowShowsTheBannerAndQuitsFromItsMenu) {
   EXPECT_NE(text.find("=== ZOLT Session 1: CLEAR WS\nZOLT for Linux\nType )OFF to end the session.\nWS Size = 20.0MB"),
             std::string::npos)
       << text;
+}
+
+TEST(XvfbZolt, TypedLinesRunAndControlCInterruptsALoop) {
+  if (!have_program("Xvfb")) {
+    if (in_ci()) FAIL() << "Xvfb is not installed";
+    GTEST_SKIP() << "Xvfb is not installed";
+  }
+  ASSERT_TRUE(have_program("xdotool")) << "xdotool is not installed";
+  TempDir tmp;
+  ASSERT_FALSE(tmp.path().empty());
+  Server server;
+  if (server.display().empty()) {
+    if (in_ci()) FAIL() << "Xvfb did not start";
+    GTEST_SKIP() << "Xvfb did not start";
+  }
+  std::vector<std::string> env = server.env();
+  for (const std::string& e : {"HOME=" + tmp.path(), "XDG_CONFIG_HOME=" + tmp.path() + "/config",
+                               "XDG_RUNTIME_DIR=" + tmp.path(), "XDG_DOCUMENTS_DIR=" + tmp.path() + "/docs",
+                               "ZOLT_TEST_SNAPSHOT=" + tmp.path() + "/gui", "ZOLT_TEST_DUMP=" + tmp.path() + "/dump.txt"})
+    env.push_back(e);
+  Child zolt({ZOLT_APP}, env, false);
+  ASSERT_TRUE(zolt.started());
+  std::string xid;
+  for (int i = 0; i < 300 && xid.empty(); ++i) {
+    std::ifstream f(tmp.path() + "/gui.xid");
+    if (!(f >> xid)) xid.clear();
+    if (xid.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ASSERT_FALSE(xid.empty()) << "zolt did not show its session window";
+  auto keys = [&](std::vector<std::string> args) {
+    std::vector<std::string> cmd = {"xdotool", "key", "--window", xid, "--delay", "40"};
+    cmd.insert(cmd.end(), args.begin(), args.end());
+    return run(cmd, env, 30);
+  };
+  auto type = [&](const std::string& text) { return run({"xdotool", "type", "--window", xid, "--delay", "40", text}, env, 30); };
+  // ⍳ is Alt-i and ⋄ Alt-` on the standard APL keyboard. Keys that come
+  // while the task is busy wait for its next input request.
+  ASSERT_EQ(keys({"alt+i", "5", "Return"}), 0);
+  ASSERT_EQ(type(")WSID"), 0);
+  ASSERT_EQ(keys({"Return"}), 0);
+  // A workspace saved in the documents folder marks the end of the lines
+  // before the loop: Ctrl-C is pressed only once it is there, so that it
+  // cannot stop a line still running behind the typed-ahead keys.
+  ASSERT_EQ(type(")SAVE MARK"), 0);
+  ASSERT_EQ(keys({"Return"}), 0);
+  ASSERT_EQ(type(":While 1 "), 0);
+  ASSERT_EQ(keys({"alt+grave"}), 0);
+  ASSERT_EQ(type(" :EndWhile"), 0);
+  ASSERT_EQ(keys({"Return"}), 0);
+  // )OFF waits, typed ahead, until Ctrl-C has stopped the loop; Ctrl-C is
+  // pressed until the program has ended (one that comes before the loop
+  // runs finds the task waiting and does nothing).
+  ASSERT_EQ(type(")OFF"), 0);
+  ASSERT_EQ(keys({"Return"}), 0);
+  auto saved = [&] {
+    std::error_code ec;
+    for (const auto& f : std::filesystem::directory_iterator(tmp.path() + "/docs", ec))
+      if (f.path().filename().string().rfind("MARK", 0) == 0) return true;
+    return false;
+  };
+  for (int i = 0; i < 600 && !saved() && zolt.running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_TRUE(saved()) << "the workspace MARK was not saved";
+  for (int i = 0; i < 60 && zolt.running(); ++i) {
+    keys({"ctrl+c"});
+    for (int j = 0; j < 20 && zolt.running(); ++j) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ASSERT_FALSE(zolt.running()) << "zolt did not end";
+  EXPECT_EQ(zolt.exit_status(), 0);
+  const std::string text = read_text(tmp.path() + "/dump.txt");
+  EXPECT_NE(text.find("\n      ⍳5\n1 2 3 4 5\n      )WSID\nCLEAR WS\n      )SAVE MARK\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\n      :While 1 ⋄ :EndWhile\nINTERRUPT\n"), std::string::npos) << text;
 }
 
 }  // namespace

@@ -43,6 +43,7 @@ class FakeWindow : public SessionWindow {
  public:
   void AppendSession(std::span<const uint8_t> text) override {
     appended.emplace_back(text.begin(), text.end());
+    (error ? in_error : in_normal) += shown(Text(text.begin(), text.end()));
     if (log) log->push_back(name);
     SessionWindow::AppendSession(text);
   }
@@ -51,10 +52,17 @@ class FakeWindow : public SessionWindow {
     if (message == 203 && on_ready) on_ready();
   }
   void Beep() override { ++beeps; }
+  // As the session window does: what was buffered before the change keeps
+  // its colour.
+  void SetErrorColour(bool on) override {
+    if (on == error) return;
+    if (flusher) flusher->FlushBuffer();
+    error = on;
+  }
   std::string all() { return shown(Pane().text()); }
   // What the user typed, shown as a session window shows it.
   void Type(const Text& line) {
-    Pane().sel_start = Pane().GetTextLen();
+    Pane().SetSelStart(Pane().GetTextLen());
     Pane().SetSelTextBuf(line + Text(1, 13));
   }
 
@@ -64,6 +72,9 @@ class FakeWindow : public SessionWindow {
   std::vector<char>* log = nullptr;
   char name = '?';
   int beeps = 0;
+  bool error = false;
+  APLTask* flusher = nullptr;
+  std::string in_error, in_normal;
 };
 
 // A local task with a fake window and a script of lines.
@@ -405,13 +416,13 @@ TEST(SessionOutput, TheCursorControlCodesEditTheSession) {
     FakeWindow w;
     t.shell->session = &w;
     w.Pane().SetTextBuf(internal("abc\rdefgh\rij"));
-    w.Pane().sel_start = c.caret;
+    w.Pane().SetSelStart(c.caret);
     t.request_integer = c.code;
     t.result_code = 7;
     t.GUIQuadCC();
     EXPECT_EQ(t.result_code, 0);
     std::string got = w.all();
-    got.insert(size_t(w.Pane().sel_start), "|");
+    got.insert(size_t(w.Pane().SelStart()), "|");
     EXPECT_EQ(got, c.after) << "code " << c.code;
   }
   APLTaskLocal t;
@@ -431,7 +442,7 @@ TEST(SessionOutput, TheCursorControlCodesEditTheSession) {
   t.cursor_row = 2;
   t.GUICursorAdd();
   EXPECT_EQ(w.Pane().GetLineCount(), 3);
-  EXPECT_EQ(w.Pane().sel_start - w.Pane().LineToChar(2), 254);
+  EXPECT_EQ(w.Pane().SelStart() - w.Pane().LineToChar(2), 254);
   // Output for a watch window leaves the session alone.
   t.shell->target = APLShell::Target::Discard;
   w.Pane().SetTextBuf(internal("abc"));
@@ -522,6 +533,18 @@ TEST(TaskObject, TwoTasksRunSideBySideEachWithItsOwnWorkspace) {
   for (size_t i = 1; i < log.size(); ++i) switches += log[i] != log[i - 1];
   EXPECT_GE(switches, 2) << std::string(log.begin(), log.end());
   EXPECT_EQ(APLTask::sFirstTask, nullptr);
+}
+
+// An error report reaches the session in the error colour, everything else
+// in the output colour.
+TEST(SessionOutput, ErrorReportsArePrintedInTheErrorColour) {
+  Scripted s({"1÷0", "2+2"});
+  s.window.flusher = &s.task;
+  drive({&s});
+  EXPECT_NE(s.window.in_error.find("DOMAIN ERROR"), std::string::npos) << s.window.in_error;
+  EXPECT_EQ(s.window.in_error.find("4"), std::string::npos) << s.window.in_error;
+  EXPECT_NE(s.window.in_normal.find("4\n"), std::string::npos) << s.window.in_normal;
+  EXPECT_EQ(s.window.in_normal.find("DOMAIN"), std::string::npos) << s.window.in_normal;
 }
 
 }  // namespace

@@ -137,9 +137,10 @@ TEST_F(LinkTasks, QueriesCrossWhileTheTaskWaits) {
     EXPECT_TRUE(remote_->GetSymbolWSEntry(bogus).empty()) << bogus;
   }
   EXPECT_EQ(remote_->end_requested.load(), 0);
-  // A query the server does not serve answers its default and leaves the
-  // link as it was.
-  EXPECT_EQ(remote_->CanChartSymbol(abc), 0);
+  // The server's task answers whether a value can be charted (ABC, a
+  // numeric vector, can); a query the server does not serve answers its
+  // default and leaves the link as it was.
+  EXPECT_EQ(remote_->CanChartSymbol(abc), 1);
   EXPECT_EQ(remote_->GetQuadMountWidth(), 255);
   EXPECT_EQ(remote_->end_requested.load(), 0);
   Enter("ABC+1");

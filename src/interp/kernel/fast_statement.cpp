@@ -1,9 +1,10 @@
-// The statements of a function line that the parser would reduce to one
-// scalar function on two one-element numbers, assigned to a name, taken as a
-// branch condition or as a :While test, the ends of :While and :For loops,
-// a name assigned the kept value of ⍎ of a constant text or a call of a
-// function whose one line is such a statement (which then runs without a
-// frame): read straight from the token line and done in a few steps. Every
+// The statements of a function line that the parser would reduce to
+// scalar functions on one-element numbers, assigned to a name or to one
+// element of a numeric vector, taken as a branch condition or as a :While
+// test, the ends of :While and :For loops, a name assigned the kept value of
+// ⍎ of a constant text or a call of a function whose lines are such
+// statements (which then runs without a frame): read straight from the token
+// line and done in a few steps. Every
 // check comes first; when one fails nothing has changed and the general path
 // runs the statement. When all pass, the statement leaves the value, the
 // symbol table, the stack and the parser's fields (token count, cursor,
@@ -15,6 +16,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <iterator>
+#include <utility>
 
 #include "interp/kernel/assign.h"
 #include "interp/kernel/control.h"
@@ -74,7 +77,7 @@ enum Op : uint8_t {
   OP_RHO, OP_COMPRESS,    // A⍴B and A/B with A 0 or 1
 };
 
-Op op_of(uint8_t code) {
+[[gnu::always_inline]] inline Op op_of(uint8_t code) {
   switch (code) {
     case 91: return OP_PLUS;
     case 191: return OP_MINUS;
@@ -96,7 +99,7 @@ Op op_of(uint8_t code) {
   }
 }
 
-int64_t apply(Op op, int64_t a, int64_t b) {
+[[gnu::always_inline]] inline int64_t apply(Op op, int64_t a, int64_t b) {
   switch (op) {
     case OP_PLUS: return a + b;
     case OP_MINUS: return a - b;
@@ -132,7 +135,7 @@ struct Operand {
 };
 
 // The element at `data` of storage type x.type into x.
-bool element(wsoff data, Operand& x, const Ws& ws) {
+[[gnu::always_inline]] inline bool element(wsoff data, Operand& x, const Ws ws) {
   switch (x.type) {
     case T_BOOL: x.i = int32_t(ws.u32(data) >> 31); return true;
     case T_INT: x.i = ws.i32(data); return true;
@@ -143,7 +146,7 @@ bool element(wsoff data, Operand& x, const Ws& ws) {
 
 // The value of a variable's object as an operand: a boolean, integer or
 // float scalar.
-bool operand_of(wsoff o, Operand& x, const Ws& ws) {
+[[gnu::always_inline]] inline bool operand_of(wsoff o, Operand& x, const Ws ws) {
   if (o == 0 || ws.u16(o + obj::rank4) != 0) return false;
   x.type = obj_type(ws, o);
   x.constant = false;
@@ -165,11 +168,32 @@ struct CallArg {
   Operand value;
 };
 
-// While a call's one line is planned: its arguments' names as they would be
-// inside the call, and the result's name (without a value). Zero otherwise.
+// While a call's lines are planned: its arguments' names as they would be
+// inside the call, and the result's name (with the value an earlier line
+// gave it, else none). Zero otherwise.
 struct CallNames {
-  CallArg left, right;
+  CallArg left, right, res;
   wsoff result = 0;
+  uint8_t nlocals = 0;  // its locals, with the values earlier lines gave them
+  CallArg locals[4];
+
+  // The name's entry when the name is bound inside the call, else null.
+  const CallArg* bound(wsoff sym) const {
+    if (sym == right.sym) return &right;
+    if (sym == left.sym) return &left;
+    if (sym == result) return &res;
+    for (uint8_t i = 0; i < nlocals; ++i)
+      if (sym == locals[i].sym) return &locals[i];
+    return nullptr;
+  }
+  // The entry of a name that a line of the call may assign, else null.
+  const CallArg* target(wsoff sym) const {
+    if (sym == result) return &res;
+    for (uint8_t i = 0; i < nlocals; ++i)
+      if (sym == locals[i].sym) return &locals[i];
+    return nullptr;
+  }
+  CallArg* target(wsoff sym) { return const_cast<CallArg*>(std::as_const(*this).target(sym)); }
 };
 // The names of the call being planned, or null (each task plans on its own
 // thread).
@@ -184,19 +208,19 @@ thread_local bool in_place = false;
 thread_local bool refused = false;
 
 // Reads the operand whose last byte is at line + cur; moves cur before it.
-bool read_operand(wsoff line, uint32_t& cur, Operand& x, const Ws& ws) {
+[[gnu::always_inline]] inline bool read_operand(wsoff line, uint32_t& cur, Operand& x, const Ws ws) {
   if (cur < tl::body + 2) return false;
   const uint8_t code = ws.u8(line + cur);
   if (!(code & 1)) {
     const uint16_t ref = uint16_t(ws.u8(line + cur - 1) << 8 | code);
     const wsoff sym = symentry(ref);
     cur -= 2;
-    if (const CallNames* n = call_names; n && (sym == n->right.sym || sym == n->left.sym || sym == n->result)) {
-      const CallArg& a = sym == n->right.sym ? n->right : n->left;
-      if (sym != a.sym || !a.readable) return false;
-      x = a.value;
-      return true;
-    }
+    if (const CallNames* n = call_names; n != nullptr)
+      if (const CallArg* a = n->bound(sym)) {
+        if (!a->readable) return false;
+        x = a->value;
+        return true;
+      }
     const uint8_t kind = ws.u8(sym + se::kind) & 0x7f;
     return (kind == K_VAR || kind == K_LABEL) && operand_of(ws.u32(sym + se::value), x, ws);
   }
@@ -221,32 +245,33 @@ bool read_operand(wsoff line, uint32_t& cur, Operand& x, const Ws& ws) {
 // leaves: the tokens it read, the constants among them, the primitives it
 // called and the last of them (whose flags it leaves).
 struct Scalar {
-  uint8_t type = 0;
-  uint8_t prim = kNoPrim;  // the last primitive called, or kNoPrim
-  bool redone = false;     // that primitive's integer result overflowed and was redone in floating point
-  bool vector = false;     // a vector (of one element, or empty)
-  bool empty = false;      // a vector of no elements
-  int32_t i = 0;
-  double d = 0;
-  uint32_t consts = 0;     // constants among the operands
-  uint32_t tokens = 0;     // tokens read
-  uint32_t prims = 0;      // primitives called
+  // (No initial values: every reading sets every field.)
+  uint8_t type;
+  uint8_t prim;     // the last primitive called, or kNoPrim
+  bool redone;      // that primitive's integer result overflowed and was redone in floating point
+  bool vector;      // a vector (of one element, or empty)
+  bool empty;       // a vector of no elements
+  int32_t i;
+  double d;
+  uint32_t consts;  // constants among the operands
+  uint32_t tokens;  // tokens read
+  uint32_t prims;   // primitives called
 
   double as_double() const { return type == T_FLT ? d : double(i); }
 };
 
-bool read_expr(wsoff line, uint32_t& cur, Scalar& z, const Ws& ws, int depth);
+bool read_expr(wsoff line, uint32_t& cur, Scalar& z, const Ws ws, int depth);
 
 // Whether the token ending at line + cur ends a value: a name, a numeric
 // constant, or a closing parenthesis or bracket.
-bool ends_value(wsoff line, uint32_t cur, const Ws& ws) {
+[[gnu::always_inline]] inline bool ends_value(wsoff line, uint32_t cur, const Ws ws) {
   const uint8_t code = ws.u8(line + cur);
   return !(code & 1) || code == K_BOOL || code == K_INT || code == K_FLT || code == kRParen || code == kRBracket;
 }
 
 // V[I]: V a name whose value is a simple numeric vector, I one integer
 // element within it. Cur is on the closing bracket.
-bool read_indexed(wsoff line, uint32_t& cur, Scalar& z, const Ws& ws, int depth) {
+bool read_indexed(wsoff line, uint32_t& cur, Scalar& z, const Ws ws, int depth) {
   cur -= 1;
   Scalar& ix = z;  // the index, then the element in its place
   if (!read_expr(line, cur, ix, ws, depth + 1) || ix.vector || ix.type == T_FLT) return false;
@@ -255,7 +280,7 @@ bool read_indexed(wsoff line, uint32_t& cur, Scalar& z, const Ws& ws, int depth)
   const uint8_t code = ws.u8(line + cur);
   if (code & 1) return false;
   const wsoff sym = symentry(uint16_t(ws.u8(line + cur - 1) << 8 | code));
-  if (const CallNames* n = call_names; n && (sym == n->right.sym || sym == n->left.sym || sym == n->result)) return false;
+  if (const CallNames* n = call_names; n && n->bound(sym)) return false;
   if ((ws.u8(sym + se::kind) & 0x7f) != K_VAR) return false;
   const wsoff v = ws.u32(sym + se::value);
   if (v == 0 || ws.u16(v + obj::rank4) != 4) return false;
@@ -277,7 +302,7 @@ bool read_indexed(wsoff line, uint32_t& cur, Scalar& z, const Ws& ws, int depth)
 
 // A value that a function may take as its argument: an operand, V[I] or a
 // statement in parentheses. Cur is on its last byte and moves before it.
-bool read_value(wsoff line, uint32_t& cur, Scalar& z, const Ws& ws, int depth) {
+[[gnu::always_inline]] inline bool read_value(wsoff line, uint32_t& cur, Scalar& z, const Ws ws, int depth) {
   if (depth > 8) return false;
   const uint8_t code = ws.u8(line + cur);
   if (code == kRParen) {
@@ -313,7 +338,7 @@ bool count01(const Scalar& a, int32_t& n) {
 // a f z into z, with the counts of both and of the call. (Fields are set
 // one by one: a copy of the whole value just written would wait for the
 // writes to land.)
-bool dyadic(Op op, uint8_t prim, const Scalar& a, Scalar& z) {
+[[gnu::always_inline]] inline bool dyadic(Op op, uint8_t prim, const Scalar& a, Scalar& z) {
   const uint32_t flags = _opflg[prim];
   if (flags & 0x10) return false;
   const uint8_t bt = z.type;
@@ -384,7 +409,7 @@ bool dyadic(Op op, uint8_t prim, const Scalar& a, Scalar& z) {
 }
 
 // ⍳B for B 0 or 1: an empty vector or the one index origin.
-bool monadic(uint8_t code, Scalar& z, const Ws& ws) {
+bool monadic(uint8_t code, Scalar& z, const Ws ws) {
   int32_t n;
   if (code != kIota || z.vector || !count01(z, n)) return false;
   z.prim = prim_number(code);
@@ -401,7 +426,7 @@ bool monadic(uint8_t code, Scalar& z, const Ws& ws) {
 // A statement's expression read backwards from cur (on its last byte): a
 // value, then functions to its left, each applied to what stands on its
 // right (dyadic when a value stands on its left). Cur moves before it.
-bool read_expr(wsoff line, uint32_t& cur, Scalar& z, const Ws& ws, int depth) {
+bool read_expr(wsoff line, uint32_t& cur, Scalar& z, const Ws ws, int depth) {
   if (!read_value(line, cur, z, ws, depth)) return false;
   for (;;) {
     if (cur < tl::body + 2) return false;
@@ -442,11 +467,16 @@ struct Plan {
   wsoff place;      // and the stack entry that the general path's ⍎ fills
   uint8_t call = 0;  // N←F B (1) or N←A F B (2): z is the value of F's one statement
   HeaderNames names;  // F's header
+  bool indexed = false;  // V[I]←B: z into element `item` of V's value `list`
+  uint8_t lines = 0;     // the lines of a call without a frame
 };
+
+// The most lines of a function called without a frame.
+constexpr uint8_t kCallLines = 8;
 
 // `N←` that starts a statement, read backwards from cur (on the arrow): N a
 // variable or a name without a value.
-bool plan_target(wsoff line, uint32_t& cur, Plan& p, const Ws& ws) {
+bool plan_target(wsoff line, uint32_t& cur, Plan& p, const Ws ws) {
   if (ws.u8(line + cur) != kAssign) return false;
   cur -= 1;
   const uint8_t code = ws.u8(line + cur);
@@ -457,7 +487,7 @@ bool plan_target(wsoff line, uint32_t& cur, Plan& p, const Ws& ws) {
   const wsoff sym = symentry(ref);
   const uint8_t kind = ws.u8(sym + se::kind);
   const bool localised = kind & 0x80;
-  if (call_names != nullptr ? sym != call_names->result
+  if (call_names != nullptr ? call_names->target(sym) == nullptr
                              : (kind & 0x7f) != K_VAR &&
                                    ((kind & 0x7f) != K_NOVALUE || (!localised && ws.u16(sym + se::uses) == 65535)))
     return false;
@@ -474,7 +504,7 @@ uint32_t ticks_of(const Scalar& z, uint32_t tokens) { return tokens + z.consts +
 
 // N←B, B a one-element value that a primitive computed, read before cur
 // (on the arrow); `top` is the stack top the statement starts from.
-bool plan_assignment(wsoff line, uint32_t cur, wsoff top, Plan& p, const Ws& ws) {
+bool plan_assignment(wsoff line, uint32_t cur, wsoff top, Plan& p, const Ws ws) {
   const Scalar& z = p.z;
   if (z.vector || z.prim == kNoPrim) return false;
   if (!plan_target(line, cur, p, ws)) return false;
@@ -485,6 +515,58 @@ bool plan_assignment(wsoff line, uint32_t cur, wsoff top, Plan& p, const Ws& ws)
   p.tokens = z.tokens + 2;
   p.ticks = ticks_of(z, p.tokens);
   p.prim = z.prim;
+  return true;
+}
+
+// V[I]←B, read before cur (on the arrow): V a variable whose value, held by
+// it alone, is a simple numeric vector; I one integer element within it; B
+// one element that V's storage type holds as it is (the general path then
+// stores it in place too, without widening V).
+bool plan_indexed(wsoff line, uint32_t cur, wsoff top, Plan& p, const Ws ws) {
+  const Scalar& z = p.z;
+  if (z.vector || cur < tl::body + 6 || ws.u8(line + cur - 1) != kRBracket) return false;
+  cur -= 2;
+  Scalar ix;
+  if (!read_expr(line, cur, ix, ws, 1) || ix.vector || ix.type == T_FLT) return false;
+  if (ws.u8(line + cur) != kLBracket || cur < tl::body + 3) return false;
+  cur -= 1;
+  const uint8_t code = ws.u8(line + cur);
+  if (code & 1) return false;
+  const wsoff sym = symentry(uint16_t(ws.u8(line + cur - 1) << 8 | code));
+  cur -= 2;
+  if (ws.u8(line + cur) != kStart) return false;
+  if (const CallNames* n = call_names; n && n->bound(sym)) return false;
+  if ((ws.u8(sym + se::kind) & 0x7f) != K_VAR) return false;
+  const wsoff v = ws.u32(sym + se::value);
+  if (v == 0 || ws.u16(v + obj::rank4) != 4 || ws.u8(v + obj::state) != OWN_SYM || obj_owner(ws, v) != sym ||
+      obj_flags(ws, v) != 0 || ws.u8(v + obj::type + 1) != 0)
+    return false;
+  const uint8_t type = obj_type(ws, v);
+  switch (type) {
+    case T_BOOL: if (z.type == T_FLT || z.i < 0 || z.i > 1) return false; break;
+    case T_INT: if (z.type == T_FLT) return false; break;
+    case T_FLT: break;
+    default: return false;
+  }
+  const int64_t k = int64_t(ix.i) - get_qio(ws);
+  if (k < 0 || k >= int64_t(obj_dim(ws, v, 0))) return false;
+  // Room for the index list and the statement's value as the general path
+  // makes them, without compaction.
+  if (uint64_t(top) <= uint64_t(ws[heaptop]) + 200 + ws_reserve(ws)) return false;
+  p.branch = false;
+  p.start = cur;
+  p.sym = sym;
+  p.indexed = true;
+  p.list = v;
+  p.item = uint32_t(k);
+  p.tokens = z.tokens + ix.tokens + 4;
+  p.ticks = ticks_of(z, p.tokens) + ix.consts + ix.prims;
+  // The last primitive called: the index's, computed after the value.
+  p.prim = z.prim;
+  if (ix.prim != kNoPrim) {
+    p.prim = ix.prim;
+    p.z.redone = ix.redone;
+  }
   return true;
 }
 
@@ -516,7 +598,7 @@ bool plan_execute(wsoff line, uint32_t cur, wsoff top, Plan& p, Ws& ws) {
 
 // →B, B a one-element boolean or integer or an empty vector, read before
 // cur (on the arrow).
-bool plan_branch(wsoff line, uint32_t cur, Plan& p, const Ws& ws) {
+bool plan_branch(wsoff line, uint32_t cur, Plan& p, const Ws ws) {
   const Scalar& z = p.z;
   if (!z.empty && z.type == T_FLT) return false;
   p.tokens = z.tokens + 1;
@@ -619,38 +701,92 @@ struct Call {
 // call without a frame runs it: with the arguments' names bound to their
 // values and the result's without a value, the state its frame gives, and
 // the result as its target.
-bool plan_body(Call& c, wsoff top, Plan& p, Ws& ws) {
-  const wsoff line = ws.u32(c.object + fnobj::first);
-  if (line == 0 || ws.u32(line + tl::next) != 0 || ws.u16(line + tl::label) != 0) return false;
-  const uint16_t res = c.names.res, larg = c.names.larg, arg = c.names.arg, fn = c.names.fn;
+bool plan_body(const HeaderNames hn, Call& c, wsoff top, Plan& p, Ws& ws) {
+  const wsoff first = ws.u32(c.object + fnobj::first);
+  if (first == 0) return false;
+  const uint16_t res = hn.res, larg = hn.larg, arg = hn.arg, fn = hn.fn;
   if (res == 0 || arg == 0 || res == arg || res == fn || arg == fn) return false;
   if (larg != 0 && (larg == res || larg == arg || larg == fn)) return false;
   const wsoff object = c.object;
-  if (ws.u16(object + fnobj::nlocals) != 0 || (ws.u8(object + fnobj::flags) & fnobj::F_EXTERNAL)) return false;
+  const uint32_t nlocals = ws.u16(object + fnobj::nlocals);
+  // (One per thread: a call's lines are planned one call at a time, and
+  // its array of locals is not cleared for every call.)
+  thread_local CallNames names;
+  if (nlocals > std::size(names.locals) || (ws.u8(object + fnobj::flags) & fnobj::F_EXTERNAL)) return false;
   if ((ws[dflags] & 0x10) || (ws[lnflags] & 0x01)) return false;
+  // The locals' names, which close the header line.
+  uint16_t locals[std::size(names.locals)];
+  if (nlocals != 0) {
+    uint32_t field;
+    wsoff h = object + tl::body + stmt_length(object + tl::body, field, ws) - 3 * nlocals;
+    for (uint32_t i = 0; i < nlocals; ++i, h += 3) {
+      locals[i] = be16(ws.p(h + 1));
+      if (locals[i] == res || locals[i] == larg || locals[i] == arg || locals[i] == fn) return false;
+      for (uint32_t j = 0; j < i; ++j)
+        if (locals[j] == locals[i]) return false;
+    }
+  }
   // Names that the frame could localise.
   if (ws.u16(symentry(fn) + se::uses) == 65535) return false;
-  for (const uint16_t t : {res, larg, arg}) {
-    if (t == 0) continue;
+  auto localisable = [&](uint16_t t) {
     const wsoff e = symentry(t);
     const uint8_t k = ws.u8(e + se::kind);
-    if ((k & 0x7f) == K_SYSVAR || (!(k & KIND_LOCAL) && ws.u16(e + se::uses) == 65535)) return false;
-  }
-  uint32_t field;
-  const uint32_t len = stmt_length(line + tl::body, field, ws);
-  if (len == 0 || stmt_length(line + tl::body + len, field, ws) != 0) return false;
+    return (k & 0x7f) != K_SYSVAR && ((k & KIND_LOCAL) || ws.u16(e + se::uses) != 65535);
+  };
+  for (const uint16_t t : {res, larg, arg})
+    if (t != 0 && !localisable(t)) return false;
+  for (uint32_t i = 0; i < nlocals; ++i)
+    if (!localisable(locals[i])) return false;
   const wsoff rs = symentry(res);
   const uint16_t is = ws[istate];
   ws[istate] = uint16_t(is & 0xAFBF);  // the function's state, as its frame sets it
   c.right.sym = symentry(arg);
   c.left.sym = larg != 0 ? symentry(larg) : 0;
-  const CallNames names{c.left, c.right, rs};
+  names.left.sym = c.left.sym;
+  names.left.readable = c.left.readable;
+  names.left.value = c.left.value;
+  names.right.sym = c.right.sym;
+  names.right.readable = c.right.readable;
+  names.right.value = c.right.value;
+  names.res = {rs, false, {}};
+  names.result = rs;
+  names.nlocals = uint8_t(nlocals);
+  for (uint32_t i = 0; i < nlocals; ++i) names.locals[i] = {symentry(locals[i]), false, {}};
   call_names = &names;
-  const bool taken = plan(line, tl::body + len, top, p, ws) && p.control == CT_NONE && !p.branch &&
-                     p.kept == nullptr && p.sym == rs;
+  // Each line one statement without a label that gives the result or a
+  // local its value, the last line the result; a later line reads the value
+  // an earlier one gave.
+  bool taken = true;
+  p.lines = 0;
+  for (wsoff line = first; line != 0 && taken; line = ws.u32(line + tl::next)) {
+    uint32_t field;
+    const uint32_t len = stmt_length(line + tl::body, field, ws);
+    const uint8_t lines = p.lines;
+    taken = lines < kCallLines && ws.u16(line + tl::label) == 0 && len != 0 &&
+            stmt_length(line + tl::body + len, field, ws) == 0 && plan(line, tl::body + len, top, p, ws) &&
+            p.control == CT_NONE && !p.branch && p.kept == nullptr && !p.indexed;
+    if (!taken) break;
+    p.lines = uint8_t(lines + 1);
+    CallArg* t = names.target(p.sym);
+    if (t == nullptr) break;  // (plan_target takes no other name)
+    t->readable = true;
+    t->value.type = p.z.type;
+    t->value.i = p.z.i;
+    t->value.d = p.z.d;
+  }
+  taken = taken && p.sym == rs;
   call_names = nullptr;
   ws[istate] = is;
   return taken;
+}
+
+// The polls of a call's line starts, as its frame would make them; true
+// when one takes an interrupt (which the general path's poll then raises,
+// inside the function as always).
+bool call_polls(const Plan& p, Ws& ws) {
+  for (uint8_t i = 0; i < p.lines; ++i)
+    if (poll_counted(ws)) return true;
+  return false;
 }
 
 // What a call without a frame leaves behind that its frame would: the
@@ -686,30 +822,43 @@ bool plan_call_line(wsoff line, uint32_t cur, wsoff top, Plan& p, Ws& ws) {
   const uint16_t word = ws.u16(c.object + fnobj::hdrword);
   const uint32_t valence = (word & 0xff) - 1u;
   if (!(word & HDR_RESULT) || valence < 1 || valence > 2) return false;
-  // (Only a function of one line is taken: a quick look first.)
+  // (Only a function of one statement a line is taken: a quick look at the
+  // first line first.)
   const wsoff first = ws.u32(c.object + fnobj::first);
-  if (first == 0 || ws.u32(first + tl::next) != 0) return false;
+  uint32_t field;
+  if (first == 0 || ws.u16(first + tl::label) != 0) return false;
+  if (const uint32_t len = stmt_length(first + tl::body, field, ws);
+      len == 0 || stmt_length(first + tl::body + len, field, ws) != 0)
+    return false;
   const bool dyadic = ws.u8(line + cur) != kAssign;
   if (dyadic) {
     if (valence != 2 || !read_operand(line, cur, c.left.value, ws)) return false;
     c.left.readable = true;
   }
   if (!plan_target(line, cur, p, ws)) return false;
+  const uint32_t start = p.start;
+  const wsoff sym = p.sym;
+  const uint16_t ref = p.ref;
+  // (The names are passed on in registers: a load of the struct just
+  // written field by field would wait for the writes to land.)
   wsoff h = first_token(c.object, ws);
-  c.names.res = be16(ws.p(h));
+  const uint16_t res = be16(ws.p(h));
   h += 3;
+  uint16_t larg = 0;
   if (valence == 2) {
-    c.names.larg = be16(ws.p(h));
+    larg = be16(ws.p(h));
     h += 2;
   }
-  c.names.fn = be16(ws.p(h));
-  c.names.arg = be16(ws.p(h + 2));
-  // (The statement's room check is the room for the value N takes.)
-  Plan body;
-  if (!plan_body(c, top, body, ws)) return false;
-  p.names = c.names;
-  p.z = body.z;
-  p.prim = body.prim;
+  const HeaderNames names{res, larg, be16(ws.p(h)), be16(ws.p(h + 2))};
+  // (The statement's room check is the room for the value N takes.) The
+  // body is planned in p, which keeps its value, last primitive and lines;
+  // the target is this statement's.
+  if (!plan_body(names, c, top, p, ws)) return false;
+  p.branch = false;
+  p.start = start;
+  p.sym = sym;
+  p.ref = ref;
+  p.names = names;
   p.tokens = dyadic ? 5 : 4;
   p.ticks = p.tokens;  // after the call's own, which call_effects counts
   p.call = dyadic ? 2 : 1;
@@ -717,12 +866,14 @@ bool plan_call_line(wsoff line, uint32_t cur, wsoff top, Plan& p, Ws& ws) {
 }
 
 // The statement of `line` that ends at `end`, for the stack top `top`.
-bool plan(wsoff line, uint32_t end, wsoff top, Plan& p, Ws& ws) {
+bool plan(wsoff line, uint32_t end, wsoff top, Plan& p, Ws& ws_) {
+  Ws ws = ws_;  // its base stays in a register
   if (ws[istate] & (IS_IMMED | IS_EVAL | IS_XEQ)) return false;
   if (ws[eflags2] & 0x01) return false;
   if (ws.u8(line + obj::flags) & (obj::F_TRACE | obj::F_STOP)) return false;
   if (end < tl::body + 3) return false;
   p.control = CT_NONE;
+  p.indexed = false;
   if (plan_end(line, end - 1, p, ws)) return true;
   if (end < tl::body + 4) return false;
   // Every other statement taken ends in an expression of one-element
@@ -732,7 +883,9 @@ bool plan(wsoff line, uint32_t end, wsoff top, Plan& p, Ws& ws) {
   uint32_t cur = last;
   if (!read_expr(line, cur, p.z, ws, 0)) return false;
   switch (ws.u8(line + cur)) {
-    case kAssign: return plan_assignment(line, cur, top, p, ws);
+    case kAssign:
+      return ws.u8(line + cur - 1) == kRBracket ? plan_indexed(line, cur, top, p, ws)
+                                                 : plan_assignment(line, cur, top, p, ws);
     case kBranch: return plan_branch(line, cur, p, ws);
     case ST_WHILE: return plan_while(line, cur, p, ws);
     default:
@@ -766,7 +919,8 @@ wsoff scalar_object(const Scalar& z, Ws& ws) {
 // Does what was planned and leaves the statement's end as the general path
 // leaves it: the start code read into the register, the cursor on it, the
 // line start popped. Returns the parser's next state.
-int commit(const Plan& p, wsoff line, Ws& ws) {
+int commit(const Plan& p, wsoff line, Ws& ws_) {
+  Ws ws = ws_;  // its base stays in a register
   if (p.kept != nullptr) {
     // What the general path's ⍎ does: the execute's set-up, the kept value
     // into the placeholder and what the level leaves, then the assignment.
@@ -781,7 +935,20 @@ int commit(const Plan& p, wsoff line, Ws& ws) {
     ws[eflags] = uint8_t((ws[eflags] & ~EF_XEQSETUP) | EF_XEQLINE);
     bind_value(p.sym, p.ref, ent_value(ws, p.place), ws[stktop], 0, ws);
   } else if (!p.branch && p.control == CT_NONE) {
-    if (p.call) {
+    if (p.indexed) {
+      const Scalar& z = p.z;
+      const wsoff data = p.list + obj::dims + 4;
+      switch (obj_type(ws, p.list)) {
+        case T_BOOL: {
+          const wsoff w = data + 4 * (p.item / 32);
+          const uint32_t bit = 0x80000000u >> (p.item % 32);
+          ws.w32(w, z.i ? ws.u32(w) | bit : ws.u32(w) & ~bit);
+          break;
+        }
+        case T_INT: ws.w32(data + 4 * p.item, uint32_t(z.i)); break;
+        default: ws.at<double>(data + 8 * p.item) = z.as_double(); break;
+      }
+    } else if (p.call) {
       // The call's set-up and what it leaves behind.
       clear_header_slots(ws);
       ws[hdrres] = p.names.res;
@@ -791,6 +958,8 @@ int commit(const Plan& p, wsoff line, Ws& ws) {
       ws[hdrmon] = p.call == 1;
       call_effects(p, ws);
     }
+  }
+  if (!p.branch && p.control == CT_NONE && p.kept == nullptr && !p.indexed) {
     const Scalar& z = p.z;
     const uint32_t bytes = z.type == T_FLT ? 12 : 8;
     // The variable's value is replaced in place when it is a scalar of the
@@ -855,7 +1024,7 @@ int fast_statement(Ws& ws) {
   Plan p;
   const wsoff line = ws[curline];
   if (!plan(line, ws[linecur], ws[stktop], p, ws)) return -1;
-  if (p.call && poll_counted(ws)) return -1;
+  if (p.call && call_polls(p, ws)) return -1;
   return commit(p, line, ws);
 }
 
@@ -882,14 +1051,15 @@ bool plan_in_place(wsoff line, uint32_t end, wsoff top, Plan& p, Ws& ws) {
   p.kept = nullptr;
   p.call = 0;
   in_place = true;
-  const bool taken = plan(line, end, top, p, ws) && !(p.call && poll_counted(ws));
+  const bool taken = plan(line, end, top, p, ws) && !(p.call && call_polls(p, ws));
   in_place = false;
   return taken;
 }
 
 }  // namespace
 
-LineRun fast_line(wsoff line, Ws& ws) {
+LineRun fast_line(wsoff line, Ws& ws_) {
+  Ws ws = ws_;  // its base stays in a register
   refused = false;
   uint32_t field;
   uint32_t pos = tl::body;
@@ -897,8 +1067,8 @@ LineRun fast_line(wsoff line, Ws& ws) {
   if (len == 0) return LineRun::NotTaken;
   // A line of several statements runs in place while they are taken; room
   // for the working copy that a statement not taken needs is there first.
-  if (stmt_length(line + pos + len, field, ws) != 0 &&
-      uint64_t(ws[stktop]) <= uint64_t(ws[heaptop]) + obj_size(ws, line) + 200 + ws_reserve(ws))
+  uint32_t next = stmt_length(line + pos + len, field, ws);
+  if (next != 0 && uint64_t(ws[stktop]) <= uint64_t(ws[heaptop]) + obj_size(ws, line) + 200 + ws_reserve(ws))
     return LineRun::NotTaken;
   Plan p;
   refused = !plan_in_place(line, pos + len, ws[stktop] - ent::SIZE, p, ws);
@@ -922,7 +1092,7 @@ LineRun fast_line(wsoff line, Ws& ws) {
     if (statement_probe) statement_probe(st, ws);
     // The next statement, as next_statement and read_first begin it.
     pos += len;
-    len = stmt_length(line + pos, field, ws);
+    len = next;
     if (len == 0) {
       if (statement_probe) statement_probe(PS_EOL, ws);
       break;
@@ -932,6 +1102,7 @@ LineRun fast_line(wsoff line, Ws& ws) {
     ws[stktop] = e;
     set_entry(ws, e, SC_RPAREN, 0, 0);
     ws[linecur] = pos + len;
+    next = stmt_length(line + pos + len, field, ws);
     const uint8_t sc = ws[scstate];
     if (sc == 0xC5 || sc == 0xC9 || !plan_in_place(line, pos + len, e, p, ws)) {
       make_working_copy(line, ws);
@@ -951,7 +1122,7 @@ namespace {
 // The argument in the entry e: a value it owns or a variable's (of which the
 // general path makes a private copy), or none (the empty left argument of a
 // monadic call). False when it is neither.
-bool entry_arg(wsoff e, CallArg& a, const Ws& ws) {
+bool entry_arg(wsoff e, CallArg& a, const Ws ws) {
   const uint8_t c = ws.u8(e);
   wsoff v;
   if (c & ent::OWNS)
@@ -978,10 +1149,10 @@ int fast_call(const FnHeader& h, Ws& ws) {
   if ((w.u8(A) & 0x7f) == 0 || !entry_arg(A, c.right, ws)) return -1;
   if (c.names.larg != 0 && !entry_arg(top, c.left, ws)) return -1;
   Plan p;
-  if (!plan_body(c, top - ent::SIZE, p, ws)) return -1;
-  // The poll of the line's start; an interrupt it takes is raised by the
+  if (!plan_body(c.names, c, top - ent::SIZE, p, ws)) return -1;
+  // The polls of the lines' starts; an interrupt one takes is raised by the
   // general path's poll, inside the function as always.
-  if (poll_counted(ws)) return -1;
+  if (call_polls(p, ws)) return -1;
   call_effects(p, ws);
   // The entries' objects go (the arguments' with the locals that held
   // them); the result takes the right argument's entry. The names are as

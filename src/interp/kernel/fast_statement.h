@@ -1,7 +1,9 @@
 // Statements of a defined function's line run without the parser's state
-// machine: `N←A f B` and `→(A f B)/C` on one-element numbers, the ends of
+// machine: expressions of one-element numbers assigned to a name or to one
+// element of a numeric vector (`V[I]←B`) or taken as a branch, the ends of
 // loops, `N←⍎C` of a kept constant text and `N←F B`, `N←A F B` of a call
-// without a frame; and such calls from anywhere. The statement is only taken when its result and every field the parser leaves
+// without a frame; and such calls from anywhere. The statement is only
+// taken when its result and every field the parser leaves
 // behind are known to be exactly those of the general path; anything else
 // (other shapes, other types, an overflow, a traced line, a shared name, no
 // room without compaction) is left to the general path untouched.
@@ -30,11 +32,13 @@ LineRun fast_line(wsoff line, Ws& ws);
 struct FnHeader;
 
 // Calls the defined function of the call frame (header `h`, its slots set)
-// without a frame of its own when its one line is one statement of the
-// shapes above that gives its result: the statement planned with the
-// arguments' values bound to their names, the result made straight into the
-// right argument's entry, the names never touched, and the parser's fields
-// and the stack left as the general path's call and return leave them.
+// without a frame of its own when each of its lines is one statement of the
+// shapes above that gives its result or a local a value, the last its
+// result: the statements planned with the arguments' values bound to their
+// names (and the result's and locals' as earlier lines give them), the
+// result made straight into the right argument's entry, the names never
+// touched, and the parser's fields and the stack left as the general path's
+// call and return leave them.
 // Returns the parser's next state, or -1 when the call was not taken
 // (nothing has changed).
 int fast_call(const FnHeader& h, Ws& ws);

@@ -53,16 +53,6 @@ wsoff skipsl(wsoff after, const Ws& ws) {
   return skpsl2(b, after - 1, ws);
 }
 
-uint32_t stmt_length(wsoff pos, uint32_t& fieldsize, const Ws& ws) {
-  uint32_t len = be16(ws.p(pos));
-  fieldsize = 2;
-  if (len == 65535) {
-    len = be32(ws.p(pos + 2));
-    fieldsize = 6;
-  }
-  return len;
-}
-
 uint32_t put_count(wsoff& cur, uint32_t n, Ws& ws) {
   if (n <= 65534) {
     ws.w8(cur, uint8_t(n));

@@ -61,7 +61,16 @@ wsoff skpsl2(uint8_t b, wsoff at, const Ws& ws);
 
 // Length of the statement whose length field starts at `pos`, and the size of
 // that field (2 or 6).
-uint32_t stmt_length(wsoff pos, uint32_t& fieldsize, const Ws& ws);
+// (Inline: the statements run in place read it at every statement.)
+inline uint32_t stmt_length(wsoff pos, uint32_t& fieldsize, const Ws& ws) {
+  uint32_t len = be16(ws.p(pos));
+  fieldsize = 2;
+  if (len == 65535) {
+    len = be32(ws.p(pos + 2));
+    fieldsize = 6;
+  }
+  return len;
+}
 
 // Writes the count of a constant at the cursor and advances it: 16 bits low
 // byte first for a count up to 65534, else 32 bits low byte first followed by

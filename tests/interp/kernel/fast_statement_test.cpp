@@ -31,6 +31,10 @@ std::vector<std::string>* g_trace = nullptr;
 // Functions whose own statements are not traced: a call of them may run
 // without a frame, and only what it leaves behind is compared.
 wsoff g_callee = 0, g_callee2 = 0;
+// Whether the header slots are compared: they share their bytes with the
+// tokeniser's and the 80-bit arithmetic's scratch, which the general path of
+// an executed text writes and a kept value does not.
+bool g_header = true;
 
 void probe(int state, Ws& ws) {
   if (!g_trace) return;
@@ -67,8 +71,9 @@ void probe(int state, Ws& ws) {
   put("sflags", ws[sflags]);
   put("xflags", ws[xflags]);
   // What a call leaves.
-  for (const wsoff f : {hdrres.off, hdrlarg.off, hdrfn.off, hdrrarg.off, hdrmon.off, hdrlop.off, hdrrop.off})
-    put("hdr", ws.u16(f));
+  if (g_header)
+    for (const wsoff f : {hdrres.off, hdrlarg.off, hdrfn.off, hdrrarg.off, hdrmon.off, hdrlop.off, hdrrop.off})
+      put("hdr", ws.u16(f));
   g_trace->push_back(s);
 
 }
@@ -81,6 +86,7 @@ class FastStatementTest : public DefnTest {
     g_trace = nullptr;
     g_callee = 0;
     g_callee2 = 0;
+    g_header = true;
     fast_paths = FastPaths{};
   }
 
@@ -225,12 +231,28 @@ TEST_F(FastStatementTest, ShapesAgree) {
       {"A←0", "A←A+1 ⋄ B←A+1 ⋄ C←B+'x'", "Z←A B C"},           // an error after statements taken
       {"A←0", "A←A+1 ⋄ :If A=1 ⋄ B←2 ⋄ :EndIf", "Z←A"},
       {"A←0", "L:A←A+1 ⋄ →(A<3)/L ⋄ B←⍳2", "Z←A B"},
+      // Indexed assignments of one element into a simple numeric vector.
+      {"A←2", "V[A]←7", "W[A]←0", "W[1+A]←1=1", "Z←V[A]+W[A]"},
+      {"A←1", "V[A]←V[A]+1 ⋄ V[A+1]←0.25", "W[A]←A", "Z←V"},
+      {"A←0 ⋄ B←4⍴0", "L:A←A+1 ⋄ B[A]←A×2 ⋄ →(A<4)/L", "Z←B"},
+      {"B←3⍴5", "B[2]←0.5", "Z←B"},                            // widened to floats
+      {"B←3⍴5", "B[2]←2147483647+1", "Z←B"},                   // an overflow redone in floats
+      {"A←2", "W[A]←2", "Z←W"},                                // booleans widened
+      {"A←4", "V[A]←1"},                                       // INDEX ERROR
+      {"A←1.5", "V[A]←1"},                                     // a float index
+      {"A←1", "V[A]←'x'"},                                     // DOMAIN ERROR
+      {"A←1", "V[A]←1 2"},                                     // LENGTH ERROR
+      {"B←1 2 3", "C←B", "B[1]←9", "Z←C B"},                   // a copy keeps its value
+      {"A←1", "B←'abc'", "B[A]←A"},                            // characters
+      {"A←1", "B←2 2⍴0", "B[A]←1"},                            // RANK ERROR
+      {"B←5", "B[1]←0"},                                       // a scalar: RANK ERROR
+      {"A←1", "B←0⍴0", "B[A]←1"},                              // INDEX ERROR on an empty vector
   };
 
   for (const auto& body : bodies) {
     std::vector<std::string> f = {"Z←F;A;B;C"};
     f.insert(f.end(), body.begin(), body.end());
-    same({"G←5", "Z←0", "V←1 2.5 3", "W←1 0 1 1", fx(f)}, "R←F", {"G", "Z", "R", "A", "B", "C"});
+    same({"G←5", "Z←0", "V←1 2.5 3", "W←1 0 1 1", fx(f)}, "R←F", {"G", "Z", "R", "A", "B", "C", "V", "W"});
   }
 }
 
@@ -253,6 +275,25 @@ TEST_F(FastStatementTest, CallsAgree) {
       {"R←H X", "R←X+'a'"},          // DOMAIN ERROR inside
       {"R←H X", "→(X>0)/0"},
       {"H X", "G←X+1"},              // no result
+      // Several lines, each giving the result its value.
+      {"R←H X", "R←X+1", "R←R×2"},
+      {"R←H X", "R←X+1", "R←R×2.5", "R←R-X"},
+      {"R←H X", "R←X×X", "R←R+1"},   // overflow redone in floats
+      {"R←H X", "R←X+1", "R←R+'a'"}, // DOMAIN ERROR on the second line
+      {"R←H X", "R←X+1", "G←R"},     // another name assigned
+      {"R←H X", "R←X+1", "L:R←R+1"}, // a label
+      {"R←H X", "R←X+1", "→0", "R←R+1"},
+      {"R←H X", "R←R+1", "R←X"},     // VALUE ERROR on the first line
+      {"R←H X", "R←G+1", "R←R+X", "R←R⌈X"},
+      // Locals, which shadow the global T (a number).
+      {"R←H X;T", "T←X+1", "R←T×2", "R←R-1"},
+      {"R←H X;T;U", "T←X+1", "U←T×T", "R←U-T"},
+      {"R←H X;T", "R←T+1"},          // VALUE ERROR: the local has no value
+      {"R←H X;T", "T←X+1", "R←T"},
+      {"R←H X;T", "T←X+1"},          // the result without a value
+      {"R←H X;T", "T←X+1", "G←T", "R←G"},
+      {"R←H X;⎕IO", "R←X+1"},
+      {"R←H X;T", "T←X+0.5", "T←T×X", "R←T<X"},
   };
   const std::vector<std::vector<std::string>> callers = {
       {"A←H 1", "B←H A", "Z←H H B"},
@@ -268,11 +309,11 @@ TEST_F(FastStatementTest, CallsAgree) {
     for (const auto& body : callers) {
       std::vector<std::string> f = {"Z←F;A;B;C;K"};
       f.insert(f.end(), body.begin(), body.end());
-      const std::vector<std::string> setup = {"G←5", "Z←0", "R←'r'", "X←'x'", fx(callee), fx(f)};
+      const std::vector<std::string> setup = {"G←5", "Z←0", "R←'r'", "X←'x'", "T←9", fx(callee), fx(f)};
       g_callee = entry("H");
-      same(setup, "R←F", {"G", "Z", "R", "X", "A", "B", "C"});
+      same(setup, "R←F", {"G", "Z", "R", "X", "A", "B", "C", "T"});
     }
-    same({"G←5", "R←'r'", "X←'x'", fx(callee)}, "R←H¨⍳5", {"G", "R", "X"});
+    same({"G←5", "R←'r'", "X←'x'", "T←9", fx(callee)}, "R←H¨⍳5", {"G", "R", "X", "T"});
   }
 }
 
@@ -289,6 +330,8 @@ TEST_F(FastStatementTest, DyadicCallsAgree) {
       {"R←A H X", "A←X+1"},          // no result
       {"R←A H X;Y", "R←A+X"},        // a local
       {"A←A H X", "A←A+X"},
+      {"R←A H X", "R←A+X", "R←R×A"},
+      {"R←A H X", "R←A+X", "R←A-R", "R←R<X"},
   };
   const std::vector<std::vector<std::string>> callers = {
       {"B←1 H 2", "C←B H B", "Z←C H 0.5"},
@@ -355,7 +398,13 @@ TEST_F(FastStatementTest, RandomFunctionsAgree) {
             switch (g() % 4) {
               case 0: s += pick({"A", "B", "C", "G", "Z"}) + "←" + operand() + pick(ops) + operand() + "+" + operand(); break;
               case 1: s += pick({"A", "B", "C", "G", "Z"}) + "←(" + operand() + pick(ops) + operand() + ")" + pick(ops) + operand(); break;
-              case 2: s += pick({"A", "B", "C", "G", "Z"}) + "←V[" + pick({"1", "K", "1+3|K", "2-K", "A"}) + "]" + pick(ops) + operand(); break;
+              case 2:
+                if (g() % 2)
+                  s += pick({"V", "U", "W"}) + "[" + pick({"1", "K", "1+3|K", "2-K", "A"}) + "]←" +
+                       (g() % 2 ? operand() : operand() + pick(ops) + operand());
+                else
+                  s += pick({"A", "B", "C", "G", "Z"}) + "←V[" + pick({"1", "K", "1+3|K", "2-K", "A"}) + "]" + pick(ops) + operand();
+                break;
               default: s += pick({"A", "B", "C", "G", "Z"}) + "←" + operand() + pick({"|", "∧", "∨"}) + operand(); break;
             }
             break;
@@ -377,13 +426,24 @@ TEST_F(FastStatementTest, RandomFunctionsAgree) {
       fn.push_back(s);
     }
     fn.push_back("Z←A B C");
-    const std::string h = pick({"R←X+1", "R←X×G", "R←X⌈2.5", "R←X<1", "R←G-X", "R←X+'a'"});
-    const std::string d = pick({"R←L+X", "R←L×X", "R←X-L", "R←L≤X", "R←L⌊G", "R←L+'a'"});
+    // H and D of one line or two.
+    std::vector<std::string> h = {"R←H X", pick({"R←X+1", "R←X×G", "R←X⌈2.5", "R←X<1", "R←G-X", "R←X+'a'"})};
+    std::vector<std::string> d = {"R←L D X", pick({"R←L+X", "R←L×X", "R←X-L", "R←L≤X", "R←L⌊G", "R←L+'a'"})};
+    if (g() % 2) h.push_back(pick({"R←R+1", "R←R×X", "R←R-G", "R←R+'a'", "R←R⌊1000000"}));
+    if (g() % 3 == 0) {  // a local, which shadows the global K
+      h[0] += ";K";
+      h.insert(h.begin() + 1, pick({"K←X+1", "K←X×2.5", "K←K+1", "K←G<X"}));
+      h.back() = "R←K" + pick(ops) + (h.size() > 3 ? "R" : "X");
+    }
+    if (g() % 2) d.push_back(pick({"R←R+L", "R←R×X", "R←L-R", "R←R≠X"}));
     const std::vector<std::string> setup = {"G←" + pick(values), "K←0", "Z←0", "X←'x'", "L←'l'", pick({"V←2 5 1", "V←0.5 1.5", "V←1 0 1"}),
-                                            fx({"R←H X", h}), fx({"R←L D X", d}), fx(fn)};
+                                            pick({"U←3⍴7", "U←1 0 1 1", "U←0.5 1 1.5", "U←'abc'"}), "W←1 0 1",
+                                            fx(h), fx(d), fx(fn)};
     g_callee = entry("H");
     g_callee2 = entry("D");
-    same(setup, "R←F", {"G", "Z", "R", "A", "B", "C", "K", "X", "L"});
+    g_header = true;
+    for (const std::string& l : fn) g_header = g_header && l.find("⍎") == std::string::npos;
+    same(setup, "R←F", {"G", "Z", "R", "A", "B", "C", "K", "X", "L", "V", "U", "W"});
   }
 }
 
