@@ -83,7 +83,14 @@ void TAPLKeymapEditWin::FinishFormLayout() {
   CancelButtonCtl->OnClick = NotifyEventHandler(this, &TAPLKeymapEditWin::CancelButtonClick);
   DefaultButton = OKButton;
   CancelButton = CancelButtonCtl;
+  // The close box is Cancel. The editor is not one of its shell's windows:
+  // closing it hides it for its creator to destroy, and leaves the shell's
+  // keyboard-layout viewer alone.
+  CloseBoxCancels = 1;
+  OnClose = CloseEventHandler(this, &TAPLKeymapEditWin::EditorClose);
 }
+
+void TAPLKeymapEditWin::EditorClose(TObject*, int& action) { action = caHide; }
 
 void TAPLKeymapEditWin::ChooseKeyboardLayout() {
   if (!mModified) TAPLKeymapWin::ChooseKeyboardLayout();

@@ -77,6 +77,7 @@ class TAPLKeymapEditWin : public TAPLKeymapWin {
   void OKButtonClick(TObject* sender);
   void CancelButtonClick(TObject* sender);
   void FormCloseQuery(TObject* sender, bool& canClose);
+  void EditorClose(TObject* sender, int& action);
   void RedrawKeyboardImage();
   void RedrawSymbolPalette();
 

@@ -26,6 +26,8 @@
 #include "ide/keymap_file.h"
 #include "ide/keymap_window.h"
 #include "ide/shell_startup.h"
+#include "ide/tool_windows.h"
+#include "task/apl_task.h"
 #include "ide/zolt_app.h"
 #include "interp/sysfn/unicode_table.h"
 #include "platform/keys.h"
@@ -168,6 +170,21 @@ TEST_F(KeymapFixture, TheViewerShowsTheTableInUseAndFollowsTheModifiers) {
             (std::array<uint32_t, 4>{0xC0C0C0, 0xC0C0C0, 0xC0C0C0, 0xFF0000}));
   // The image takes the keyboard's size.
   EXPECT_EQ(int(w.KeyboardImage->Width), w.mGeometry.imageWidth);
+}
+
+TEST_F(KeymapFixture, TheHelpMenusViewerIsOnePerTaskAndForgottenWhenClosed) {
+  APLTaskLocal task;
+  auto* shell = new APLShellRegistry(&task);
+  task.shell.reset(shell);
+  Tools().ShowKeymapWindow(*shell);
+  TAPLShellWindow* viewer = shell->KeymapWin;
+  ASSERT_NE(viewer, nullptr);
+  EXPECT_TRUE(viewer->IsVisible());
+  Tools().ShowKeymapWindow(*shell);
+  EXPECT_EQ(shell->KeymapWin, viewer);
+  viewer->AcceptMsg(1, 0, nullptr);  // the Window menu's close
+  EXPECT_EQ(shell->KeymapWin, nullptr);
+  EXPECT_EQ(shell->FirstWindow(), nullptr);
 }
 
 TEST_F(KeymapFixture, TheEditorWritesAGolden474ByteFile) {
