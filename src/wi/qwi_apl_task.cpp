@@ -30,6 +30,40 @@ namespace {
 
 constexpr double kLeastWorkspace = 102400;
 
+// The children made where no application owns the tasks (the terminal
+// session, the transcript runner): kept here, ended and freed at the end of
+// the program, and the finished ones freed whenever another is made.
+class ChildTasks {
+ public:
+  ~ChildTasks() {
+    for (bool waiting = true; waiting;) {
+      waiting = false;
+      for (auto& t : tasks_) {
+        if (!t->Started() || t->GetState() == LThread::kFinished) continue;
+        waiting = true;
+        t->end_requested = 1;
+        if (!APLTask::SpendTime()) LThread::WaitForReady(10);
+        t->ResumeAPL();
+      }
+    }
+  }
+  APLTask* Adopt(std::unique_ptr<APLTask> task) {
+    std::erase_if(tasks_, [](const std::unique_ptr<APLTask>& t) {
+      return t->Started() && t->GetState() == LThread::kFinished;
+    });
+    tasks_.push_back(std::move(task));
+    return tasks_.back().get();
+  }
+
+ private:
+  std::vector<std::unique_ptr<APLTask>> tasks_;
+};
+
+APLTask* adopt_child(std::unique_ptr<APLTask> task) {
+  static ChildTasks children;
+  return children.Adopt(std::move(task));
+}
+
 QwiSystem* system_of(APLTask* t) { return t ? dynamic_cast<QwiSystem*>(t->system_object) : nullptr; }
 
 TAPLSessionWin* session_of(APLTask* t) {
@@ -154,7 +188,7 @@ int QwiAPLTask::Open() {
     wssize = 0;
     return kQwiNoMemory;
   }
-  APLTask* child = app ? app->AdoptTask(std::move(made)) : made.release();
+  APLTask* child = app ? app->AdoptTask(std::move(made)) : adopt_child(std::move(made));
   shell->JoinChain();
   child->starter = this;
   system_of(child)->parent_apl = this;
