@@ -150,6 +150,10 @@ void CZOLT::main_loop() {
   while (GetState() == programState_ProcessingEvents && APLTask::sFirstTask && !mExitRequested) {
     try {
       ProcessNextEvent();
+      // The tasks get their turn after every event too, not only when the
+      // events pause: keys typed faster than the idle sleep would otherwise
+      // hold back a task's output until the typing stops.
+      SpendTime(EventRecord{});
     } catch (const LException& e) {
       std::fprintf(stderr, "zolt: event not completed (error %d)\n", e.GetErrorCode());
     } catch (...) {
