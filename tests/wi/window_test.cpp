@@ -124,6 +124,15 @@ TEST_F(WindowTest, GeometryAndBases) {
   EXPECT_EQ(hw[0], 0);
   EXPECT_EQ(hw[1], 0);
   EXPECT_EQ(set(w, 108, V({-1, 0})), kQwiDomain);
+  // Drag formats: a vector or a nested vector; empty clears.
+  const Image scalar{0, 0, 0, 0, 16, 0, 0, 0, img::kChar, 0, 0, 0, 97, 0, 0, 0};
+  EXPECT_EQ(set(w, 53, scalar), kQwiDomain);
+  EXPECT_EQ(set(w, 53, List({text("txt"), text("pict")})), 0);
+  get(w, 53);
+  EXPECT_EQ(shape(buffer.data()), std::vector<uint32_t>{2});
+  EXPECT_EQ(set(w, 53, text("")), 0);
+  get(w, 53);
+  EXPECT_EQ(shape(buffer.data()), std::vector<uint32_t>{0});
   // doublebuffered is always 1; caption round trip.
   get(w, 115);
   EXPECT_EQ(img::rd32(buffer.data() + 12) >> 31, 1u);
