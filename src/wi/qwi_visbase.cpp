@@ -75,6 +75,15 @@ QwiVisbase::~QwiVisbase() {
   if (control) objects_of_controls().erase(control);
 }
 
+void QwiVisbase::DeleteYourself() {
+  // The control is deleted by the base: its entry, and the recorder that
+  // draws on its canvas, go first.
+  if (control) objects_of_controls().erase(control);
+  draw_.reset();
+  draw_canvas_.reset();
+  QwiObj::DeleteYourself();
+}
+
 void QwiVisbase::ValidAtThisLevel(bool* props, bool* events) {
   QwiObj::ValidAtThisLevel(props, events);
   for (int p : {1, 3, 4, 5, 6, 8, 14, 17, 51, 52, 53, 54, 58, 73, 74, 78, 107, 108, 109, 114, 259, 264, 270, 273, 275,

@@ -30,6 +30,7 @@ class QwiVisbase : public QwiObj {
   void HookCallback(int32_t event) override;
   void HookStandardCallbacks() override;
   void OnPaintHandler(TObject*) override;
+  void DeleteYourself() override;
   void ValidAtThisLevel(bool* props, bool* events);
 
   void OnStartDragHandler(TObject*, TDragObject*&) {}

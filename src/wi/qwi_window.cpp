@@ -70,9 +70,10 @@ QwiWindow::~QwiWindow() {
     for (QwiObj* o = System()->first_child; o; o = o->next_sibling)
       if (auto* w = dynamic_cast<QwiWindow*>(o); w && w->previous_modal_ == this) w->previous_modal_ = previous_modal_;
   draw_.reset();
-  // The form goes with the object (QwiObj deletes its control); its
-  // handlers must not call back into this object meanwhile.
-  if (form_) {
+  // The form goes with the object: deleted already when the object was
+  // deleted through DeleteYourself; otherwise its handlers are unbound here
+  // and the base deletes it.
+  if (form_ && control == static_cast<TControl*>(form_)) {
     form_->OnCloseQuery = CloseQueryEventHandler();
     form_->OnClose = CloseEventHandler();
     form_->OnResize = NotifyEventHandler();
@@ -81,6 +82,8 @@ QwiWindow::~QwiWindow() {
     form_->OnHide = NotifyEventHandler();
     form_->OnMove = NotifyEventHandler();
     form_->OnZoom = ZoomEventHandler();
+    control = nullptr;
+    delete form_;
   }
 }
 
