@@ -376,7 +376,7 @@ void QwiVisbase::HookCallback(int32_t event) {
 
 void QwiVisbase::HookStandardCallbacks() {
   if (control) objects_of_controls()[control] = this;
-  if ((owning_window || IsWindow()) && control) {
+  if (owning_window && control) {
     control->OnMouseUp = MouseEventHandler(this, &QwiVisbase::MouseUp);
     control->OnMouseDown = MouseEventHandler(this, &QwiVisbase::MouseDown);
     control->OnMouseMove = MouseMoveEventHandler(this, &QwiVisbase::MouseMove);
