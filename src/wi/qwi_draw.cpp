@@ -142,6 +142,9 @@ void QwiDraw::Refresh() {
 
 void QwiDraw::Replay(TCanvas* target) {
   TCanvas* saved = canvas_;
+  // The own canvas's brush keeps its pattern while another canvas is drawn.
+  std::unique_ptr<Graphics::TBitmap> own_pattern;
+  if (target != saved) own_pattern = std::move(brush_pattern_);
   canvas_ = target;
   DrawDefault(false);
   for (Recorded& r : commands_) {
@@ -152,7 +155,10 @@ void QwiDraw::Replay(TCanvas* target) {
       // A command that fails in a replay is skipped.
     }
   }
-  if (target->Brush->Bitmap == brush_pattern_.get() && target != saved) target->Brush->Bitmap = nullptr;
+  if (target != saved) {
+    if (target->Brush->Bitmap == brush_pattern_.get()) target->Brush->Bitmap = nullptr;
+    brush_pattern_ = std::move(own_pattern);
+  }
   canvas_ = saved;
 }
 

@@ -262,6 +262,23 @@ TEST_F(DrawTest, BitmapsFromMatrices) {
   EXPECT_EQ(pixels(w).at(0, 0), kGreen);
 }
 
+TEST_F(DrawTest, PatternBrushAndPictureFilesSurviveReplays) {
+  const std::string image = std::string(TEST_FIXTURES) + "/image.png";
+  QwiWindow* w = window("F", 60, 80);
+  ASSERT_EQ(draw(w, Cmd("scale", {I(5)})), 0);
+  ASSERT_EQ(draw(w, Cmd("brush", {I(-2), text(image)})), 0);
+  ASSERT_EQ(draw(w, Cmd("rect", {I(0), I(0), I(20), I(20)})), 0);
+  ASSERT_EQ(draw(w, Cmd("picture", {text(image), I(30), I(30), I(20), I(20), I(1)})), 0);
+  const Picture a = pixels(w), b = pixels(w);  // replays on other canvases
+  EXPECT_EQ(a.px, b.px);
+  EXPECT_LT(a.count(kWhite), 60 * 80 - 300);  // the pattern and the picture drawn
+  // The window's own canvas still has its pattern after those replays.
+  EXPECT_EQ(draw(w, Cmd("rect", {I(0), I(40), I(10), I(10)})), 0);
+  EXPECT_EQ(draw(w, Cmd("brush", {I(-2)})), kQwiLength);
+  // A file that cannot be read draws nothing and succeeds.
+  EXPECT_EQ(draw(w, Cmd("bitmap", {text("/nonexistent/x.png")})), 0);
+}
+
 // --- Circles, arcs and chords -----------------------------------------------------------
 
 TEST_F(DrawTest, CirclesAndRatios) {
