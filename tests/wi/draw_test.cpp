@@ -4,6 +4,8 @@
 // chords.
 #include <cmath>
 
+#include "platform/scrap.h"
+
 #include "wi/wikit.h"
 
 namespace zolt::test {
@@ -97,6 +99,15 @@ TEST_F(DrawTest, ScaleMapsTheUserRectangle) {
   w->form()->ClientWidth = 200;
   w->OnResizeHandler(nullptr);
   EXPECT_EQ(r->UserXtoPixels(50), 100);
+}
+
+TEST_F(DrawTest, CopyPutsAPictureOnTheClipboard) {
+  QwiWindow* w = window("F", 20, 20);
+  UScrap::ClearData();
+  ASSERT_EQ(draw(w, Cmd("line", {M(2, 2, {0, 0, 5, 5})})), 0);
+  ASSERT_EQ(draw(w, text("copy")), 0);
+  EXPECT_TRUE(UScrap::HasData(kScrapFlavorTypePicture));
+  EXPECT_EQ(w->recorder()->recorded(), 1u);  // copy is not recorded
 }
 
 TEST_F(DrawTest, GetbitmapShapeOfAControl) {
