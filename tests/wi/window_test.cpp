@@ -24,8 +24,16 @@ TEST_F(WindowTest, NewWindowIsPendingUntilOpened) {
   EXPECT_TRUE(w->form()->Visible);
   EXPECT_EQ(get(w, 6), 0);
   EXPECT_EQ(ints(buffer.data())[0], 1);
-  // Out of range.
+  // Out of range; -1 hides as 0 does.
   EXPECT_EQ(set(w, 6, I(4)), kQwiDomain);
+  EXPECT_EQ(set(w, 6, I(-1)), 0);
+  EXPECT_FALSE(w->visible);
+  EXPECT_FALSE(w->form()->Visible);
+  EXPECT_EQ(set(w, 6, I(1)), 0);
+  EXPECT_TRUE(w->form()->Visible);
+  // The window's picture as a matrix of colours.
+  ASSERT_EQ(get(w, 75), 0);
+  EXPECT_EQ(shape(buffer.data()).size(), 2u);
 }
 
 TEST_F(WindowTest, WaitNestsModalWindows) {
