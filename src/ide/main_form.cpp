@@ -11,6 +11,7 @@
 #include "ide/apl_shell.h"
 #include "ide/environment.h"
 #include "ide/help.h"
+#include "ide/help_search_dialog.h"
 #include "ide/find_dialog.h"
 #include "ide/session_win.h"
 #include "ide/shell_startup.h"
@@ -33,7 +34,23 @@ class EnvironmentHelpPresenter : public HelpPresenter {
   void SetCursor(int cursor) override {
     if (Screen) Screen->Cursor = cursor;
   }
-  bool ShowSearchDialog() override { return false; }
+  // The one search dialog, made on the first request with the start-up
+  // form as its owner, shown without waiting on every request.
+  bool ShowSearchDialog() override {
+    if (!dialog_) {
+      try {
+        dialog_ = std::make_unique<TAPLHelpSearchDialog>(MainForm);
+      } catch (...) {
+        return false;
+      }
+    }
+    dialog_->Show();
+    dialog_->Select();
+    return true;
+  }
+
+ private:
+  std::unique_ptr<TAPLHelpSearchDialog> dialog_;
 };
 
 }  // namespace

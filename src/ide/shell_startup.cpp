@@ -15,6 +15,7 @@
 #include "host/utf8.h"
 #include "ide/apl_shell.h"
 #include "ide/environment.h"
+#include "ide/keymap_file.h"
 #include "interp/sysfn/unicode_table.h"
 #include "task/apl_task.h"
 
@@ -31,13 +32,12 @@ namespace {
 // The tables read from keymap files, owned here while in use.
 std::vector<uint8_t> std_loaded, uni_loaded;
 
-// A keymap file's contents when it is exactly one table.
+// A keymap file's contents when it is exactly one table (a longer file
+// is not read whole).
 bool read_keymap(const std::string& path, std::vector<uint8_t>& out) {
-  std::ifstream f(path, std::ios::binary);
-  if (!f) return false;
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-  if (bytes.size() != size_t(kKeyboardTableBytes)) return false;
-  out = std::move(bytes);
+  const std::optional<KeymapBytes> table = ReadKeymapFile(path);
+  if (!table) return false;
+  out.assign(table->begin(), table->end());
   return true;
 }
 

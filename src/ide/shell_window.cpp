@@ -14,6 +14,7 @@
 #include "ide/apl_shell.h"
 #include "ide/environment.h"
 #include "ide/help.h"
+#include "ide/window_list.h"
 #include "ide/zolt_app.h"
 #include "platform/host.h"
 
@@ -348,9 +349,22 @@ void TAPLShellWindow::Window0Click(TObject* sender) {
 }
 
 void TAPLShellWindow::WindowsMoreWindowsClick(TObject*) {
-  // The window list is a dialog of the environment's tools; until it is
-  // there, the command cannot show it.
-  out_of_memory("Cannot display window list", 2);
+  TAPLWindowListDialog* dialog = nullptr;
+  try {
+    dialog = new TAPLWindowListDialog(this);
+  } catch (...) {
+    out_of_memory("Cannot display window list", 2);
+    return;
+  }
+  int chosen = -1;
+  try {
+    chosen = dialog->Execute(Shell);
+  } catch (...) {
+    if (TForm::sDeletedForm != dialog) delete dialog;
+    throw;
+  }
+  if (TForm::sDeletedForm != dialog) delete dialog;
+  if (chosen != -1 && Shell) Shell->ActivateAppWindow(chosen, this);
 }
 
 void TAPLShellWindow::HelpContentsItemClick(TObject*) {

@@ -1,8 +1,16 @@
-// The tools' stand-in: every tool not yet in this program says so.
+// The tools' stand-in: the keyboard layout window and the preferences
+// dialog; every tool not yet in this program says so.
 #include "ide/tool_windows.h"
 
 #include "forms/message_box.h"
+#include "ide/apl_shell.h"
+#include "ide/environment.h"
+#include "ide/main_form.h"
+#include "ide/shell_text.h"
+#include "ide/keymap_window.h"
+#include "ide/preferences_dialog.h"
 #include "ide/zolt_app.h"
+#include "task/apl_task.h"
 
 namespace zolt {
 
@@ -70,7 +78,21 @@ void APLTools::BreakpointsDialog(TAPLShellText&) { NotAvailable("The breakpoints
 
 void APLTools::BringUpExplorer(APLShellRegistry&) { NotAvailable("The workspace explorer"); }
 
-void APLTools::ShowKeymapWindow(APLShellRegistry&) { NotAvailable("The keyboard layout window"); }
+void APLTools::ShowKeymapWindow(APLShellRegistry& shell) {
+  if (!shell.KeymapWin) {
+    TAPLKeymapWin* window = nullptr;
+    try {
+      window = new TAPLKeymapWin(MainForm, TAPLKeymapWin::kLayoutID);
+    } catch (...) {
+      out_of_memory("Can't create keyboard layout window", 2);
+      return;
+    }
+    window->Shell = &shell;
+    shell.AddWindowToShell(window);
+    shell.KeymapWin = window;
+  }
+  BringWindowForward(shell.KeymapWin);
+}
 
 void APLTools::PrintWindow(TAPLShellText&) { NotAvailable("Printing"); }
 
@@ -78,10 +100,30 @@ void APLTools::PrintWorkspace(TAPLSessionWin&) { NotAvailable("Printing"); }
 
 void APLTools::DoPageSetup() { NotAvailable("Page setup"); }
 
-bool APLTools::RunPreferencesDialog(TAPLShellText&, Prefs&, bool& keymapCustomised) {
+bool APLTools::RunPreferencesDialog(TAPLShellText& owner, Prefs& settings, bool& keymapCustomised) {
   keymapCustomised = false;
-  NotAvailable("The preferences dialog");
-  return false;
+  TAPLPreferencesDialog* dialog = nullptr;
+  try {
+    dialog = new TAPLPreferencesDialog(&owner);
+  } catch (...) {
+    out_of_memory("Cannot display preferences dialog", 2);
+    return false;
+  }
+  dialog->SetPrefs(settings);
+  int result = 0;
+  try {
+    result = dialog->ShowModal();
+  } catch (...) {
+    if (TForm::sDeletedForm != dialog) delete dialog;
+    throw;
+  }
+  if (TForm::sDeletedForm == dialog) return false;
+  if (result == 1) {
+    settings = dialog->GetPrefs();
+    keymapCustomised = dialog->KeymapCustomised();
+  }
+  delete dialog;
+  return result == 1;
 }
 
 }  // namespace zolt

@@ -10,6 +10,7 @@
 #include "host/keyboard_table.h"
 #include "host/packaged_app.h"
 #include "host/preferences.h"
+#include "ide/about_box.h"
 #include "ide/apl_shell.h"
 #include "ide/environment.h"
 #include "ide/keyboard_script.h"
@@ -68,8 +69,20 @@ int CZOLT::AskUser(const char* text, const char* caption, int flags) {
 }
 
 void CZOLT::ShowAbout() {
-  const std::string text = std::string(kBannerName) + "\rVersion " + version_text();
-  AskUser(text.c_str(), "About ZOLT", mbOK | mbIconNote);
+  TAboutBox* box = nullptr;
+  try {
+    box = new TAboutBox(MainForm);
+  } catch (...) {
+    out_of_memory("Cannot display about box", 2);
+    return;
+  }
+  try {
+    box->ShowModal();
+  } catch (...) {
+    if (TForm::sDeletedForm != box) delete box;
+    throw;
+  }
+  if (TForm::sDeletedForm != box) delete box;
 }
 
 std::unique_ptr<APLTask> CZOLT::MakeFirstTask() {
@@ -155,6 +168,10 @@ void CZOLT::main_loop() {
   while (GetState() == programState_ProcessingEvents && APLTask::sFirstTask && !mExitRequested) {
     try {
       ProcessNextEvent();
+      // The tasks get their turn after every event too, not only when the
+      // events pause: keys typed faster than the idle sleep would otherwise
+      // hold back a task's output until the typing stops.
+      SpendTime(EventRecord{});
     } catch (const LException& e) {
       std::fprintf(stderr, "zolt: event not completed (error %d)\n", e.GetErrorCode());
     } catch (...) {

@@ -140,10 +140,14 @@ GtkPrinter* default_printer() {
 
 FileDialogReply RunFileDialog(void* parent, const FileDialogRequest& r) {
   const bool save = r.kind == FileDialogRequest::Kind::kSave;
-  GtkWidget* d = gtk_file_chooser_dialog_new(r.title.empty() ? nullptr : r.title.c_str(), window_of(parent),
-                                             save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN,
-                                             "_Cancel", GTK_RESPONSE_CANCEL, save ? "_Save" : "_Open",
-                                             GTK_RESPONSE_ACCEPT, nullptr);
+  const bool folder = r.kind == FileDialogRequest::Kind::kFolder;
+  const GtkFileChooserAction action = save     ? GTK_FILE_CHOOSER_ACTION_SAVE
+                                      : folder ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER
+                                               : GTK_FILE_CHOOSER_ACTION_OPEN;
+  GtkWidget* d = gtk_file_chooser_dialog_new(r.title.empty() ? nullptr : r.title.c_str(), window_of(parent), action,
+                                             "_Cancel", GTK_RESPONSE_CANCEL,
+                                             save ? "_Save" : folder ? "_Choose" : "_Open", GTK_RESPONSE_ACCEPT,
+                                             nullptr);
   GtkFileChooser* fc = GTK_FILE_CHOOSER(d);
   gtk_file_chooser_set_local_only(fc, TRUE);
   gtk_file_chooser_set_do_overwrite_confirmation(fc, save);

@@ -18,7 +18,8 @@
 namespace zolt {
 
 struct FileDialogRequest {
-  enum class Kind { kOpen, kSave };
+  // kFolder chooses one folder (its action button reads "Choose").
+  enum class Kind { kOpen, kSave, kFolder };
   Kind kind = Kind::kOpen;
   std::string title;
   // Where the dialog opens: a folder, or a file (its folder, the file

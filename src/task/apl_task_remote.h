@@ -25,6 +25,9 @@ class APLTaskRemote : public APLTask {
   ~APLTaskRemote() override;
 
   APLLink& Link() { return *link_; }
+  // The server this task is connected to.
+  const std::string& Host() const { return host_; }
+  int Port() const { return port_; }
 
   // The client runs host commands and external calls for its server only
   // when the user allowed them for this connection.

@@ -3,6 +3,8 @@
 // and the properties of the system as a whole.
 #include "wi/qwi_system.h"
 
+#include "wi/qwi_apl_task.h"
+
 #include <cstring>
 
 #include "forms/application.h"
@@ -85,6 +87,7 @@ QwiSystem::~QwiSystem() {
 void QwiSystem::CloseDown() {
   if (parent_apl) {
     parent_apl->CheckUserEvent(10, task_identity, 0, 0, 0);
+    if (auto* starter = dynamic_cast<QwiAPLTask*>(parent_apl)) starter->ChildEnded();
     parent_apl = nullptr;
   }
   DeleteYourself();

@@ -26,11 +26,14 @@
 #include "ide/apl_shell.h"
 #include "ide/environment.h"
 #include "ide/find_dialog.h"
+#include "ide/help.h"
 #include "ide/keyboard_script.h"
 #include "ide/session_win.h"
 #include "ide/shell_popup.h"
 #include "ide/zolt_app.h"
 #include "platform/offscreen_host.h"
+#include "platform/periodical.h"
+#include "ide/help_test_support.h"
 #include "support/tempdir.h"
 #include "task/apl_task.h"
 #include "interp/sysfn/unicode_table.h"
@@ -186,6 +189,62 @@ TEST_F(SessionFixture, KeysTypedWhileTheTaskIsBusyReplayInOrderAndTheHundredAndF
          EXPECT_EQ(w.TypeaheadCount, 0);
          return std::optional<std::string>();
        }});
+}
+
+// Events that never pause (keys typed faster than the loop's idle sleep)
+// must not hold a task back: from the start of the session, it reaches its
+// prompt, takes ⍳5 and shows the result while they still come.
+TEST_F(SessionFixture, OutputShowsWhileEventsKeepComing) {
+  struct Stream : LPeriodical {
+    int posted = 0;
+    bool shown_while_posting = false;
+    void SpendTime(const EventRecord&) override {
+      APLShellRegistry* first = APLShellRegistry::First();
+      if (!first || !first->SessionWin) return;
+      if (Shows(*first->SessionWin, "1 2 3 4 5")) {
+        shown_while_posting = posted < kEvents;
+        StopRepeating();
+        return;
+      }
+      if (posted >= kEvents) return;
+      ++posted;
+      EventRecord e{};
+      e.what = keyUp;
+      CurrentHost()->PostEvent(e);
+    }
+    const int kEvents = 5000;
+  } stream;
+  stream.StartRepeating();
+  Run({[](TAPLSessionWin&) { return std::string("⍳5"); },
+       [](TAPLSessionWin& w) {
+         EXPECT_TRUE(Shows(w, "1 2 3 4 5"));
+         return std::optional<std::string>();
+       }});
+  EXPECT_TRUE(stream.shown_while_posting) << stream.posted << " events came before the output";
+}
+
+// Context help from the session: the caret just after ⍳ on a typed line
+// asks the launcher to open that primitive's page.
+TEST_F(SessionFixture, ContextHelpOnIotaOpensItsPage) {
+  testing_help::RecordingLauncher launcher;
+  testing_help::RecordingPresenter presenter;
+  Run({[](TAPLSessionWin&) { return std::string("⍳5"); },
+       [&](TAPLSessionWin& w) {
+         APLHelp help(launcher, presenter);
+         APLHelp* const saved = HelpObj;
+         HelpObj = &help;
+         const std::string_view text = w.Contents->MTextEdit::Text();
+         const size_t at = text.find(font("⍳5"));
+         EXPECT_NE(at, std::string_view::npos);
+         w.Contents->SetSelectionRange(int(at) + 1, int(at) + 1);
+         w.HelpContextItemClick(nullptr);
+         HelpObj = saved;
+         return std::optional<std::string>();
+       }});
+  ASSERT_EQ(launcher.urls.size(), 1u);
+  EXPECT_TRUE(launcher.urls[0].starts_with("file://")) << launcher.urls[0];
+  EXPECT_TRUE(launcher.urls[0].ends_with("/ch_020_020_150.htm")) << launcher.urls[0];
+  EXPECT_TRUE(presenter.boxes.empty());
 }
 
 TEST_F(SessionFixture, AHundredAndOneKeysTypedAheadBeepOnce) {

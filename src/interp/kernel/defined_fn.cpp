@@ -286,6 +286,16 @@ uint8_t xfnclr(uint16_t& type, Ws& ws) {
   }
   clnus2(symentry(w[curfn]) - symtab, ws);
   quadus(type, F, ws);
+  // The call's three entries (left argument, function, right argument) have
+  // given up their objects by the time the records are placed; a header
+  // name's SYSTEM LIMIT while they were placed leaves an argument or the
+  // derived-function record still held. Either goes with the call: the
+  // entries are dropped, the right one reused for the result.
+  for (wsoff e = w[stktop]; e <= w[stktop] + 2 * ent::SIZE; e += ent::SIZE)
+    if (w.u8(e) & ent::OWNS) {
+      mgarb(ent_value(ws, e), ws);
+      w.w8(e + ent::cls, 0);
+    }
   w[stktop] += 2 * ent::SIZE;
   const wsoff r = w[stktop];
   const wsoff rec0 = F - lr::SIZE;

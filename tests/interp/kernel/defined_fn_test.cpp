@@ -264,6 +264,53 @@ TEST_F(DefinedFn, AnErrorWhileTheRecordsArePlacedRestoresOnlyThoseWritten) {
   EXPECT_HEAP_OK(ws);
 }
 
+// A header name (result, argument, operand) whose use count is full stops
+// the call while its records are placed, before the arguments and operands
+// the call's stack entries hold are bound: leaving the function (→, or the
+// error going on to the caller of a locked one) frees them with the call.
+// Every mention in a function line counts a use, so a function mentioning
+// the name often enough brings it to the limit.
+class UseLimit : public DefnTest {
+ protected:
+  UseLimit() : DefnTest(1024 * 1024) {}
+  // Fixes MANY, whose lines mention the name until its use count is full.
+  void fill_uses(const std::string& name) {
+    const int need = 65535 - uses(name);
+    const std::string row = "(2×" + std::to_string(1000 * name.size()) + ")⍴'" + name + " '";
+    lines({"ROW←" + row, "⎕FX (⊂'MANY'),(" + std::to_string(need / 1000) + "⍴⊂ROW),⊂(2×" +
+                             std::to_string(need % 1000 * name.size()) + ")⍴'" + name + " '"});
+    ASSERT_EQ(uses(name), 65535);
+  }
+};
+
+TEST_F(UseLimit, AHeaderNameAtItsUseLimitLeavesTheArgumentsToTheCall) {
+  struct Case {
+    const char* full;
+    const char* call;
+    const char* error;  // a locked function's is raised again in its caller
+  };
+  const Case cases[] = {
+      {"B", "1 F 2", "SYSTEM LIMIT\n"}, {"A", "1 F 2", "SYSTEM LIMIT\n"}, {"R", "1 F 2", "SYSTEM LIMIT\n"},
+      {"X", "-TW 3", "SYSTEM LIMIT\n"}, {"G", "-TW 3", "SYSTEM LIMIT\n"}, {"B", "1 LF 2", "DOMAIN ERROR\n"},
+  };
+  lines({"∇R←A F B", "R←A+B", "∇", "∇Z←(G TW)X", "Z←G G X", "∇", "A←B←R←X←G←7"});
+  run("1 ⎕FX 'R←A LF B' 'R←A+B'");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.full) + " in " + c.call);
+    const uint16_t before = uses(c.full);
+    fill_uses(c.full);
+    EXPECT_EQ(run(c.call).substr(0, 13), c.error);
+    if (frames() == 1) run("→");
+    EXPECT_EQ(frames(), 0);
+    EXPECT_EQ(uses(c.full), 65535);
+    run("⎕EX 'MANY'");
+    EXPECT_EQ(uses(c.full), before);
+    EXPECT_EQ(int_of(c.full), 7);
+    EXPECT_HEAP_OK(ws);
+    EXPECT_EQ(run("1 F 2"), "3\n");
+  }
+}
+
 // The error of a locked function is raised again in its caller: what its
 // failing line held on the stack must go with its frame.
 TEST_F(DefinedFn, AnErrorInALockedFunctionLeavesNothingBelowItsFrame) {
