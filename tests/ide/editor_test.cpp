@@ -143,6 +143,11 @@ TEST_F(Editor, NewFunctionsAndVariablesOpenWithTheirTexts) {
          EXPECT_STREQ(e->GetWindowTitle(), "Edit CLEAR WS:F");
          EXPECT_EQ(FontCodeUTF8(e->StatusText), "Fn: F");
          EXPECT_EQ(e->WindowType, kFunctionEditor);
+         // A title keeps 50 characters, never part of one.
+         std::string iotas;
+         for (int i = 0; i < 60; ++i) iotas += "⍳";
+         e->SetWindowTitle(iotas.c_str());
+         EXPECT_EQ(std::string(e->GetWindowTitle()), iotas.substr(0, 150));
          EXPECT_EQ(e->GetModifiedState(), 0);
          // A second request brings the same window forward.
          EXPECT_EQ(OpenEditorOn(*w.Shell, "F", 0, false), 0);
