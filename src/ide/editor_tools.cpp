@@ -30,8 +30,9 @@ int OpenEditorOn(APLShellRegistry& shell, const std::string& name, int type, boo
     return r;
   }
   if (modal) {
+    // The task waits for the editor: it may fix while the task is held.
     w->FixWhileRunning = 1;
-    w->Show();
+    w->ShowModal();
   } else {
     w->Show();
   }
