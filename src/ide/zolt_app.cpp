@@ -2,6 +2,7 @@
 #include "ide/zolt_app.h"
 
 #include "ide/editor_tools.h"
+#include "ide/find_dialog_win.h"
 
 #include <cstdio>
 
@@ -53,6 +54,7 @@ CZOLT::CZOLT() {
   };
   static EditorTools editorTools;
   InstallEditor(&editorTools);
+  FindDialogState::Present = ShowFindDialog;
 }
 
 CZOLT::~CZOLT() {
@@ -61,6 +63,8 @@ CZOLT::~CZOLT() {
   APLTask::ExitApp = nullptr;
   keyboard_changed = nullptr;
   InstallEditor(nullptr);
+  FindDialogState::Present = nullptr;
+  CloseFindDialog();
   if (sApp == this) sApp = nullptr;
 }
 

@@ -13,6 +13,12 @@
 #include "host/translate.h"
 #include "ide/apl_shell.h"
 #include "ide/edit_win.h"
+#include "ide/find_dialog.h"
+#include "ide/find_dialog_win.h"
+#include "forms/button.h"
+#include "forms/edit.h"
+#include "forms/group_box.h"
+#include "forms/label.h"
 #include "ide/keyboard_script.h"
 #include "ide/session_win.h"
 #include "ide/zolt_app.h"
@@ -396,6 +402,60 @@ TEST_F(Editor, BreakpointsStayOnTheirLinesAndAreSetFromTheMarks) {
          EXPECT_EQ(w.Shell->task->GetStopLines(f.c_str(), stops.data(), 4), 0);
          EXPECT_EQ(stops, (std::vector<int32_t>{0, 0, 1, 0}));
          e->Close();
+         return std::optional<std::string>();
+       }});
+}
+
+TEST_F(Editor, TheFindDialogEnablesItsButtonsForTheTextsAndTheTarget) {
+  Run({[](TAPLSessionWin& w) {
+         w.EditFindItemClick(nullptr);
+         TAPLFindDialog* d = FindDialogWindow();
+         EXPECT_NE(d, nullptr);
+         if (!d) return std::optional<std::string>();
+         EXPECT_TRUE(d->IsVisible());
+         auto enabled = [&] {
+           d->FormActivate(nullptr);
+           return std::vector<bool>{d->OKBtn->Enabled, d->ReplaceBtn->Enabled, d->ReplaceAllBtn->Enabled,
+                                    d->EditReplace->Enabled};
+         };
+         using B = std::vector<bool>;
+         // No search text: nothing to find or replace.
+         EXPECT_EQ(enabled(), (B{false, false, false, true}));
+         d->EditFind->SetDescriptor("clear");
+         d->EditFindChange(nullptr);
+         EXPECT_EQ(d->StatusLabel->GetDescriptor(), "Did not wrap");
+         EXPECT_FALSE(d->StatusLabel->Enabled);
+         EXPECT_EQ(enabled(), (B{true, false, true, true}));
+         // The target's selection equals the text in another case.
+         const std::string_view text = w.Contents->MTextEdit::Text();
+         const size_t at = text.find("CLEAR WS");
+         EXPECT_NE(at, std::string_view::npos);
+         w.Contents->SetSelectionRange(int(at), int(at) + 5);
+         EXPECT_EQ(enabled(), (B{true, true, true, true}));
+         d->CheckMatchCase->Checked = true;
+         EXPECT_EQ(enabled(), (B{true, false, true, true}));
+         d->CheckMatchCase->Checked = false;
+         // A read-only target: find only.
+         w.Contents->ReadOnly = true;
+         EXPECT_EQ(enabled(), (B{true, false, false, false}));
+         w.Contents->ReadOnly = false;
+         // Up names the start of the text.
+         d->RadioUp->Checked = true;
+         d->RadioButtonUpClick(nullptr);
+         EXPECT_EQ(d->WrapGroup->GetDescriptor(), "At start of text ");
+         d->RadioDown->Checked = true;
+         d->RadioButtonDownClick(nullptr);
+         EXPECT_EQ(d->WrapGroup->GetDescriptor(), "At end of text ");
+         // Find selects the next match in the target.
+         w.Contents->SetSelectionRange(0, 0);
+         d->OKBtnClick(nullptr);
+         EXPECT_EQ(w.Contents->MTextEdit::SelStart(), int(at));
+         // No target: the find button is off and does nothing.
+         APLFindDialog->target = nullptr;
+         EXPECT_EQ(enabled()[0], false);
+         d->OKBtnClick(nullptr);
+         d->CancelBtnClick(nullptr);
+         EXPECT_FALSE(d->IsVisible());
          return std::optional<std::string>();
        }});
 }
