@@ -5,6 +5,7 @@
 #include "ide/editor_tools.h"
 
 #include "ide/apl_shell.h"
+#include "ide/edit_dialog.h"
 #include "ide/edit_win.h"
 #include "ide/session_win.h"
 #include "task/apl_task.h"
@@ -47,6 +48,12 @@ TAPLEditWin* editor(TAPLShellText& w) { return dynamic_cast<TAPLEditWin*>(&w); }
 
 int EditorTools::OpenEditor(TAPLShellText&, APLShellRegistry& shell, const std::string& name, int kind) {
   return OpenEditorOn(shell, name, kind, false);
+}
+
+void EditorTools::AskEditName(TAPLShellText& from) {
+  auto* dialog = new TAPLEditDialog(&from, from.Shell);
+  dialog->ShowModal();
+  if (TForm::sDeletedForm != dialog) delete dialog;
 }
 
 int EditorTools::ReClassifyFromHeader(TAPLShellText& w, const std::string& word, int otherwise) {

@@ -11,6 +11,7 @@ namespace zolt {
 class EditorTools : public APLTools {
  public:
   int OpenEditor(TAPLShellText& from, APLShellRegistry& shell, const std::string& name, int kind) override;
+  void AskEditName(TAPLShellText& from) override;
   int ReClassifyFromHeader(TAPLShellText& editor, const std::string& word, int otherwise) override;
   void Localise(TAPLShellText& editor, const std::string& word) override;
   void ToggleBreakpoint(TAPLShellText& editor, int line) override;

@@ -13,6 +13,8 @@
 #include "host/translate.h"
 #include "ide/apl_shell.h"
 #include "ide/edit_win.h"
+#include "ide/edit_dialog.h"
+#include "forms/list_box.h"
 #include "ide/find_dialog.h"
 #include "ide/find_dialog_win.h"
 #include "forms/button.h"
@@ -456,6 +458,40 @@ TEST_F(Editor, TheFindDialogEnablesItsButtonsForTheTextsAndTheTarget) {
          d->OKBtnClick(nullptr);
          d->CancelBtnClick(nullptr);
          EXPECT_FALSE(d->IsVisible());
+         return std::optional<std::string>();
+       }});
+}
+
+TEST_F(Editor, TheEditNameDialogOpensThreeEditorsCascading) {
+  Run({[](TAPLSessionWin&) { return std::string("⎕FX¨,¨'CAB'"); },
+       [](TAPLSessionWin&) { return std::string("V←2 3⍴'abcdef'"); },
+       [this](TAPLSessionWin& w) {
+         prefs.edit_win_default_x = 100;
+         prefs.edit_win_default_y = 100;
+         auto* d = new TAPLEditDialog(&w, w.Shell);
+         EXPECT_FALSE(d->OKBtn->Enabled);
+         std::vector<std::string> names;
+         for (int i = 0; i < d->lb_names->Items->Count; ++i) names.push_back(d->lb_names->Items->Strings[i].c_str());
+         EXPECT_EQ(names, (std::vector<std::string>{"A", "B", "C"}));
+         for (int i = 0; i < 3; ++i) d->lb_names->SetProperty_Selected(i, true);
+         d->lb_namesClick(nullptr);
+         EXPECT_EQ(d->ed_name->GetDescriptor(), "A B C");
+         EXPECT_TRUE(d->OKBtn->Enabled);
+         d->OKBtnClick(nullptr);
+         std::vector<int> lefts;
+         for (auto* x = w.Shell->GetFirstShellWindow(kFunctionEditor); x; x = w.Shell->GetNextShellWindow(kFunctionEditor))
+           lefts.push_back(x->Left);
+         EXPECT_EQ(lefts.size(), 3u);
+         if (lefts.size() == 3) {
+           EXPECT_EQ(lefts[1] - lefts[0], 16);
+           EXPECT_EQ(lefts[2] - lefts[1], 16);
+         }
+         EXPECT_EQ(prefs.edit_win_default_x, 100);
+         // The other class refills the list.
+         d->rb_variable->Checked = true;
+         d->rb_variableClick(nullptr);
+         EXPECT_EQ(d->lb_names->Items->Count, 1);
+         if (TForm::sDeletedForm != d) delete d;
          return std::optional<std::string>();
        }});
 }
