@@ -4,6 +4,9 @@
 // and the about box's version line from the build.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "forms/button.h"
 #include "forms/edit.h"
 #include "forms/label.h"
@@ -232,6 +235,26 @@ TEST_F(DialogFixture, TheHelpSearchRunsASearchAtEachOKAndStays) {
   EXPECT_TRUE(d.ObeyCommand(cmd_WindowClose, nullptr));
   EXPECT_FALSE(d.IsVisible());
   prefs = saved;
+}
+
+// With the built pages and their index, a search from the dialog opens a
+// result page in the browser and leaves no message.
+TEST_F(DialogFixture, TheHelpSearchOverTheBuiltIndexOpensAResultPage) {
+  testing_help::RecordingLauncher launcher;
+  testing_help::RecordingPresenter presenter;
+  APLHelp help(launcher, presenter);
+  TAPLHelpSearchDialog d(nullptr, &help);
+  d.Show();
+  d.WordsEdit->SetDescriptor("reshape");
+  d.OKBtnClick(d.OKBtn);
+  ASSERT_TRUE(presenter.boxes.empty()) << presenter.boxes[0].text;
+  ASSERT_EQ(launcher.urls.size(), 1u);
+  EXPECT_TRUE(launcher.urls[0].starts_with("file://")) << launcher.urls[0];
+  ASSERT_FALSE(help.result_pages().empty());
+  std::ifstream page(help.result_pages().front());
+  const std::string text((std::istreambuf_iterator<char>(page)), std::istreambuf_iterator<char>());
+  // ⍴'s page (Reshape) is found by the word of its title.
+  EXPECT_NE(text.find("/ch_020_020_470.htm"), std::string::npos) << text;
 }
 
 TEST_F(DialogFixture, TheAboutBoxShowsTheBuildsVersionAndClosesAtAClick) {
