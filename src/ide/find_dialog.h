@@ -3,9 +3,8 @@
 // replace texts (font code), the options (whole word, match case, up or
 // down, wrap), the status line and the enabling of its Replace buttons.
 // FindDialogState keeps all of it as plain values; the dialog window
-// presents it and installs its own showing (ShowDialog). Until then the
-// Edit menu's find commands work on these values and Find and Replace…
-// says that the dialog is not available.
+// (find_dialog_win.h) presents it. Without it, Find and Replace… says that
+// the dialog is not available.
 #pragma once
 
 #include <functional>
@@ -20,8 +19,9 @@ class FindDialogState {
   virtual ~FindDialogState() = default;
 
   // Brings the dialog forward with the find text's field focused and its
-  // text selected.
+  // text selected (through Present, which the program installs).
   virtual void ShowDialog();
+  static std::function<void(FindDialogState&)> Present;
 
   TAPLShellText* target = nullptr;
   std::string findText;

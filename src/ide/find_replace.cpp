@@ -15,7 +15,13 @@ namespace zolt {
 
 FindDialogState* APLFindDialog = nullptr;
 
+std::function<void(FindDialogState&)> FindDialogState::Present;
+
 void FindDialogState::ShowDialog() {
+  if (Present) {
+    Present(*this);
+    return;
+  }
   if (CZOLT* app = CZOLT::Get())
     app->AskUser("The find and replace dialog is not available in this version of ZOLT", "ZOLT Error",
                  mbOK | mbIconStop);

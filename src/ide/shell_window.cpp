@@ -121,8 +121,16 @@ void TAPLShellWindow::FinishFormLayout() {
 }
 
 void TAPLShellWindow::SetWindowTitle(const char* text) {
-  std::strncpy(WindowTitle.data(), text ? text : "", kTitleLength);
-  WindowTitle[kTitleLength] = 0;
+  // At most 50 characters: a UTF-8 title is cut between characters.
+  const char* t = text ? text : "";
+  size_t bytes = 0;
+  for (size_t chars = 0; t[bytes] != 0 && chars < kTitleLength; ++chars) {
+    size_t n = 1;
+    while ((uint8_t(t[bytes + n]) & 0xC0) == 0x80) ++n;
+    bytes += n;
+  }
+  std::memcpy(WindowTitle.data(), t, bytes);
+  WindowTitle[bytes] = 0;
   Caption = WindowTitle.data();
   SetDescriptor(WindowTitle.data());
 }

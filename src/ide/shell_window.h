@@ -116,7 +116,8 @@ class TAPLShellWindow : public TForm {
   SharedItems Items;
   int32_t ModifiedState = 0;
   int32_t Preview = 0;
-  std::array<char, 52> WindowTitle{};
+  // At most 50 characters of UTF-8 and a NUL.
+  std::array<char, 4 * 50 + 1> WindowTitle{};
   TAPLShellWindow* NextWindow = nullptr;
   int32_t WindowType = kNoWindowKind;
   APLShellRegistry* Shell = nullptr;

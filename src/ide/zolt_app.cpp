@@ -1,6 +1,9 @@
 // The application's start-up, main loop, exit and idle routine.
 #include "ide/zolt_app.h"
 
+#include "ide/editor_tools.h"
+#include "ide/find_dialog_win.h"
+
 #include <cstdio>
 
 #include "forms/message_box.h"
@@ -49,6 +52,9 @@ CZOLT::CZOLT() {
   keyboard_changed = [] {
     if (CZOLT* app = CZOLT::Get()) app->KeyboardChanged();
   };
+  static EditorTools editorTools;
+  InstallEditor(&editorTools);
+  FindDialogState::Present = ShowFindDialog;
 }
 
 CZOLT::~CZOLT() {
@@ -56,6 +62,9 @@ CZOLT::~CZOLT() {
   APLTask::MessageBox = nullptr;
   APLTask::ExitApp = nullptr;
   keyboard_changed = nullptr;
+  InstallEditor(nullptr);
+  FindDialogState::Present = nullptr;
+  CloseFindDialog();
   if (sApp == this) sApp = nullptr;
 }
 

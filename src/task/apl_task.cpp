@@ -166,8 +166,15 @@ void APLTask::GUIFunctionStopped() {
 }
 
 void APLTask::GUIStartFSE() {
+  // Without the environment there is no editor: NONCE ERROR, with a word
+  // in the session saying why.
+  if (!GUIEditHook) {
+    result_code = 24;
+    LineSend(reinterpret_cast<const uint8_t*>("The editor needs the environment (zolt)\r"));
+    return;
+  }
   result_code = 68;  // no editor window can be made
-  if (shell && shell->session && GUIEditHook) GUIEditHook(*this);
+  if (shell && shell->session) GUIEditHook(*this);
 }
 
 void APLTask::GUIQuickChart() {

@@ -217,6 +217,10 @@ class APLTask : public LThread {
   int32_t printer_echo = 0;
   std::function<void(const uint8_t*, int)> write_printer;  // the printer echo
   int32_t request_integer = 0;
+  // The editor's request: the name (font code, at most 30 characters) and
+  // whether the task waits for the editor (modal).
+  std::string request_text;
+  int32_t editor_modal = 0;
   int32_t cursor_column = 0;
   int32_t cursor_row = 0;
   int32_t result_code = 0;
@@ -334,6 +338,8 @@ class APLTaskLocal : public APLTask {
   void CloseSymbolTable() override {}
   uint32_t GetNextSymbol() override;
   uint32_t FindSymbol(const char* name) override;
+  int GetStopLines(const char* name, int32_t* flags, int count) override;
+  int SetStop(const char* name, int line, bool on) override;
   std::string GetSymbolName(uint32_t symbol) override;
   int GetSymbolType(uint32_t symbol) override;
   int GetFunctionFlags(uint32_t symbol) override;

@@ -389,6 +389,16 @@ void install_hooks(TaskHooks& h) {
   h.kill_syscmd_output = [] { kill_syscmd_output(); };
   h.get_filesel_name = [] { return get_filesel_name(); };
   h.get_filesel_workspace_name = [] { return get_filesel_workspace_name(); };
+  h.start_fse = [](const uint8_t* name, int flags, int modal) {
+    APLTask* t = find_my_task();
+    if (t == nullptr) return 88;
+    t->request_text.clear();
+    for (const uint8_t* p = name; p && *p && t->request_text.size() < 30; ++p) t->request_text.push_back(char(*p));
+    t->request_integer = flags;
+    t->editor_modal = modal;
+    t->StartFSE();
+    return int(t->result_code);
+  };
   h.qwi_get_property = qwi_get_property;
   h.qwi_set_property = qwi_set_property;
   h.qwself_read = qwself_read;

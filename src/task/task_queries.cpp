@@ -18,6 +18,9 @@
 #include "interp/workspace/task_header.h"
 #include "task/apl_task.h"
 
+#include "interp/kernel/defined_fn.h"
+#include "interp/kernel/tokline.h"
+
 namespace zolt {
 
 namespace {
@@ -216,6 +219,53 @@ uint32_t APLTaskLocal::FindSymbol(const char* name) {
     const uint32_t e = wsf::usersyms + 16 * k;
     if (SymbolSlot(e) && GetSymbolName(e) == std::string_view(name, len)) return e;
   }
+  return 0;
+}
+
+// The function object of a named function for the stop operations: 0 and
+// the object, or the error number (40 no such name, 12 not a function,
+// 84 locked).
+namespace {
+int stop_function(APLTaskLocal& task, const char* name, wsoff& object) {
+  object = 0;
+  Ws* ws = task.GetWSBase();
+  if (!ws) return 40;
+  const uint32_t e = task.FindSymbol(name);
+  if (e == 0) return 40;
+  if (!function_kind(ws->u8(e + se::kind) & 0x7f)) return 12;
+  object = ws->u32(e + se::value);
+  if (object == 0) return 12;
+  if (ws->u8(object + fnobj::flags) & fnobj::F_LOCKED) return 84;
+  return 0;
+}
+}  // namespace
+
+int APLTaskLocal::GetStopLines(const char* name, int32_t* flags, int count) {
+  wsoff object = 0;
+  if (const int e = stop_function(*this, name, object); e != 0) return e;
+  Ws& ws = *GetWSBase();
+  for (int k = 0; k < count; ++k) flags[k] = 0;
+  int k = 1;
+  wsoff l = ws.u32(object + fnobj::first);
+  if (l == 0) return 0;
+  for (; l != 0; l = ws.u32(l + tl::next), ++k) {
+    if (k >= count) return 20;
+    flags[k] = (ws.u8(l + obj::flags) & obj::F_STOP) ? 1 : 0;
+  }
+  return 0;
+}
+
+int APLTaskLocal::SetStop(const char* name, int line, bool on) {
+  if (packaged_application) return 84;
+  wsoff object = 0;
+  if (const int e = stop_function(*this, name, object); e != 0) return e;
+  Ws& ws = *GetWSBase();
+  wsoff l = ws.u32(object + fnobj::first);
+  if (l == 0 || line < 1) return 40;
+  for (int k = 1; k < line && l != 0; ++k) l = ws.u32(l + tl::next);
+  if (l == 0) return 40;
+  const uint8_t f = ws.u8(l + obj::flags);
+  ws.w8(l + obj::flags, on ? uint8_t(f | obj::F_STOP) : uint8_t(f & ~obj::F_STOP));
   return 0;
 }
 

@@ -152,8 +152,11 @@ int put_object(Ws& ws, const char* name, int kind, uint32_t& first_line, const c
     }
   }
   // 6.
-  int32_t line;
-  return fix_object(buf, kind == 0 ? 0 : 1, line, ws);
+  // A refused definition reports the line at fault.
+  int32_t line = -1;
+  const int r = fix_object(buf, kind == 0 ? 0 : 1, line, ws);
+  if (r != 0) first_line = uint32_t(line);
+  return r;
 }
 
 int fetch_next_symbol(uint32_t& length, int cls, uint32_t entry, const uint8_t*& name, Ws& ws) {

@@ -1,0 +1,25 @@
+// The editor's tool operations for the text windows, and the installing of
+// the editor into the program (the tools and the task's editor request).
+#pragma once
+
+#include <string>
+
+#include "ide/tool_windows.h"
+
+namespace zolt {
+
+class EditorTools : public APLTools {
+ public:
+  int OpenEditor(TAPLShellText& from, APLShellRegistry& shell, const std::string& name, int kind) override;
+  void AskEditName(TAPLShellText& from) override;
+  int ReClassifyFromHeader(TAPLShellText& editor, const std::string& word, int otherwise) override;
+  void Localise(TAPLShellText& editor, const std::string& word) override;
+  void ToggleBreakpoint(TAPLShellText& editor, int line) override;
+  bool IsBreakpointSet(TAPLShellText& editor, int line) override;
+};
+
+// Makes the tools the program's and answers the tasks' editor requests
+// with editor windows (null: neither).
+void InstallEditor(EditorTools* tools);
+
+}  // namespace zolt
