@@ -2,7 +2,8 @@
 // window with the banner, whose content must show the same pixels as the
 // off-screen rendering of the same window, and quits from its File menu
 // with status 0; the test dump holds the banner. Lines typed with xdotool
-// (APL characters through Alt) run, and Ctrl-C interrupts an endless loop.
+// (APL characters through Alt) run, and Ctrl-C interrupts an endless loop;
+// a function typed in the editor is fixed as its window closes and runs.
 // Skipped only when Xvfb cannot start; in CI (CI set) that is a failure
 // instead.
 #include <filesystem>
@@ -162,6 +163,107 @@ TEST(XvfbZolt, TypedLinesRunAndControlCInterruptsALoop) {
   const std::string text = read_text(tmp.path() + "/dump.txt");
   EXPECT_NE(text.find("\n      ⍳5\n1 2 3 4 5\n      )WSID\nCLEAR WS\n      )SAVE MARK\n"), std::string::npos) << text;
   EXPECT_NE(text.find("\n      :While 1 ⋄ :EndWhile\nINTERRUPT\n"), std::string::npos) << text;
+}
+
+
+// )EDIT F opens the editor; a function with a control structure typed there
+// is indented as typed, fixed as the window closes, and runs in the session.
+TEST(XvfbZolt, AFunctionTypedInTheEditorIsFixedOnCloseAndRuns) {
+  if (!have_program("Xvfb")) {
+    if (in_ci()) FAIL() << "Xvfb is not installed";
+    GTEST_SKIP() << "Xvfb is not installed";
+  }
+  ASSERT_TRUE(have_program("xdotool")) << "xdotool is not installed";
+  TempDir tmp;
+  ASSERT_FALSE(tmp.path().empty());
+  Server server;
+  if (server.display().empty()) {
+    if (in_ci()) FAIL() << "Xvfb did not start";
+    GTEST_SKIP() << "Xvfb did not start";
+  }
+  std::vector<std::string> env = server.env();
+  for (const std::string& e : {"HOME=" + tmp.path(), "XDG_CONFIG_HOME=" + tmp.path() + "/config",
+                               "XDG_RUNTIME_DIR=" + tmp.path(), "XDG_DOCUMENTS_DIR=" + tmp.path() + "/docs",
+                               "ZOLT_TEST_SNAPSHOT=" + tmp.path() + "/gui", "ZOLT_TEST_DUMP=" + tmp.path() + "/dump.txt"})
+    env.push_back(e);
+  Child zolt({ZOLT_APP}, env, false);
+  ASSERT_TRUE(zolt.started());
+  std::string xid;
+  for (int i = 0; i < 300 && xid.empty(); ++i) {
+    std::ifstream f(tmp.path() + "/gui.xid");
+    if (!(f >> xid)) xid.clear();
+    if (xid.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ASSERT_FALSE(xid.empty()) << "zolt did not show its session window";
+  // Keys go to the window given focus first (the X server's own key
+  // events, so that menu shortcuts work too).
+  auto keys = [&](const std::string& window, std::vector<std::string> args) {
+    if (run({"xdotool", "windowfocus", "--sync", window}, env, 10) != 0) return -1;
+    std::vector<std::string> cmd = {"xdotool", "key", "--delay", "40"};
+    cmd.insert(cmd.end(), args.begin(), args.end());
+    return run(cmd, env, 30);
+  };
+  auto type = [&](const std::string& window, const std::string& text) {
+    if (run({"xdotool", "windowfocus", "--sync", window}, env, 10) != 0) return -1;
+    return run({"xdotool", "type", "--delay", "40", text}, env, 30);
+  };
+  ASSERT_EQ(type(xid, ")EDIT F"), 0);
+  ASSERT_EQ(keys(xid, {"Return"}), 0);
+  // The editor's window, by its title.
+  std::string editor;
+  for (int i = 0; i < 100 && editor.empty(); ++i) {
+    Child search({"xdotool", "search", "--name", "^Edit "}, env, true);
+    if (auto line = search.wait_line("", 5); line && !line->empty()) editor = *line;
+    if (editor.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ASSERT_FALSE(editor.empty()) << "no editor window";
+  // The header is there; the body lines are typed, :If's body indented by
+  // the editor, :EndIf brought back.
+  ASSERT_EQ(keys(editor, {"ctrl+a"}), 0);
+  ASSERT_EQ(type(editor, "R"), 0);
+  ASSERT_EQ(keys(editor, {"alt+bracketleft"}), 0);  // ←
+  ASSERT_EQ(type(editor, "F X"), 0);
+  ASSERT_EQ(keys(editor, {"Return"}), 0);
+  ASSERT_EQ(type(editor, ":If X>0"), 0);
+  ASSERT_EQ(keys(editor, {"Return"}), 0);
+  ASSERT_EQ(type(editor, "R"), 0);
+  ASSERT_EQ(keys(editor, {"alt+bracketleft"}), 0);
+  ASSERT_EQ(type(editor, "'positive'"), 0);
+  ASSERT_EQ(keys(editor, {"Return"}), 0);
+  ASSERT_EQ(type(editor, ":Else"), 0);
+  ASSERT_EQ(keys(editor, {"Return"}), 0);
+  ASSERT_EQ(type(editor, "R"), 0);
+  ASSERT_EQ(keys(editor, {"alt+bracketleft"}), 0);
+  ASSERT_EQ(type(editor, "'not'"), 0);
+  ASSERT_EQ(keys(editor, {"Return"}), 0);
+  ASSERT_EQ(type(editor, ":EndIf"), 0);
+  // Closed: asked whether to fix, the default answer fixes.
+  ASSERT_EQ(keys(editor, {"ctrl+w"}), 0);
+  auto window_named = [&](const std::string& pattern) {
+    Child search({"xdotool", "search", "--name", pattern}, env, true);
+    auto line = search.wait_line("", 5);
+    return line ? *line : std::string();
+  };
+  bool closed = false;
+  for (int i = 0; i < 300 && !closed; ++i) {
+    if (const std::string box = window_named("^ZOLT Warning"); !box.empty()) keys(box, {"Return"});
+    closed = window_named("^Edit ").empty();
+    if (!closed) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ASSERT_TRUE(closed) << "the editor did not close";
+  ASSERT_EQ(type(xid, "F 5"), 0);
+  ASSERT_EQ(keys(xid, {"Return"}), 0);
+  ASSERT_EQ(keys(xid, {"alt+l"}), 0);  // ⎕
+  ASSERT_EQ(type(xid, "CR 'F'"), 0);
+  ASSERT_EQ(keys(xid, {"Return"}), 0);
+  ASSERT_EQ(type(xid, ")OFF"), 0);
+  ASSERT_EQ(keys(xid, {"Return"}), 0);
+  for (int i = 0; i < 300 && zolt.running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_FALSE(zolt.running()) << "zolt did not end";
+  const std::string text = read_text(tmp.path() + "/dump.txt");
+  EXPECT_NE(text.find("\n      F 5\npositive\n"), std::string::npos) << text;
+  // As fixed: the bodies indented by the editor, :Else and :EndIf brought back.
+  EXPECT_NE(text.find("\n:If X>0\n  R←'positive'\n:Else\n  R←'not'\n:EndIf\n"), std::string::npos) << text;
 }
 
 }  // namespace
