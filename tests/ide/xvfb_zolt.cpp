@@ -8,6 +8,7 @@
 // instead.
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 #include "support/xvfbkit.h"
@@ -94,33 +95,51 @@ TEST(XvfbZolt, TheSessionWindowShowsTheBannerAndQuitsFromItsMenu) {
       << text;
 }
 
-TEST(XvfbZolt, TypedLinesRunAndControlCInterruptsALoop) {
-  if (!have_program("Xvfb")) {
-    if (in_ci()) FAIL() << "Xvfb is not installed";
-    GTEST_SKIP() << "Xvfb is not installed";
+// zolt started on its own X server with a home of its own; the session
+// window's id once it shows.
+class XvfbSession : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!have_program("Xvfb")) {
+      if (in_ci()) FAIL() << "Xvfb is not installed";
+      GTEST_SKIP() << "Xvfb is not installed";
+    }
+    ASSERT_TRUE(have_program("xdotool")) << "xdotool is not installed";
+    ASSERT_FALSE(tmp.path().empty());
+    server = std::make_unique<Server>();
+    if (server->display().empty()) {
+      if (in_ci()) FAIL() << "Xvfb did not start";
+      GTEST_SKIP() << "Xvfb did not start";
+    }
+    env = server->env();
+    for (const std::string& e : {"HOME=" + tmp.path(), "XDG_CONFIG_HOME=" + tmp.path() + "/config",
+                                 "XDG_RUNTIME_DIR=" + tmp.path(), "XDG_DOCUMENTS_DIR=" + tmp.path() + "/docs",
+                                 "ZOLT_TEST_SNAPSHOT=" + tmp.path() + "/gui",
+                                 "ZOLT_TEST_DUMP=" + tmp.path() + "/dump.txt"})
+      env.push_back(e);
+    zolt = std::make_unique<Child>(std::vector<std::string>{ZOLT_APP}, env, false);
+    ASSERT_TRUE(zolt->started());
+    for (int i = 0; i < 300 && xid.empty(); ++i) {
+      std::ifstream f(tmp.path() + "/gui.xid");
+      if (!(f >> xid)) xid.clear();
+      if (xid.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_FALSE(xid.empty()) << "zolt did not show its session window";
   }
-  ASSERT_TRUE(have_program("xdotool")) << "xdotool is not installed";
+  void TearDown() override {
+    zolt.reset();
+    server.reset();
+  }
+
   TempDir tmp;
-  ASSERT_FALSE(tmp.path().empty());
-  Server server;
-  if (server.display().empty()) {
-    if (in_ci()) FAIL() << "Xvfb did not start";
-    GTEST_SKIP() << "Xvfb did not start";
-  }
-  std::vector<std::string> env = server.env();
-  for (const std::string& e : {"HOME=" + tmp.path(), "XDG_CONFIG_HOME=" + tmp.path() + "/config",
-                               "XDG_RUNTIME_DIR=" + tmp.path(), "XDG_DOCUMENTS_DIR=" + tmp.path() + "/docs",
-                               "ZOLT_TEST_SNAPSHOT=" + tmp.path() + "/gui", "ZOLT_TEST_DUMP=" + tmp.path() + "/dump.txt"})
-    env.push_back(e);
-  Child zolt({ZOLT_APP}, env, false);
-  ASSERT_TRUE(zolt.started());
+  std::unique_ptr<Server> server;
+  std::vector<std::string> env;
+  std::unique_ptr<Child> zolt;
   std::string xid;
-  for (int i = 0; i < 300 && xid.empty(); ++i) {
-    std::ifstream f(tmp.path() + "/gui.xid");
-    if (!(f >> xid)) xid.clear();
-    if (xid.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  ASSERT_FALSE(xid.empty()) << "zolt did not show its session window";
+};
+
+TEST_F(XvfbSession, TypedLinesRunAndControlCInterruptsALoop) {
+  Child& zolt = *this->zolt;
   auto keys = [&](std::vector<std::string> args) {
     std::vector<std::string> cmd = {"xdotool", "key", "--window", xid, "--delay", "40"};
     cmd.insert(cmd.end(), args.begin(), args.end());
@@ -168,33 +187,8 @@ TEST(XvfbZolt, TypedLinesRunAndControlCInterruptsALoop) {
 
 // )EDIT F opens the editor; a function with a control structure typed there
 // is indented as typed, fixed as the window closes, and runs in the session.
-TEST(XvfbZolt, AFunctionTypedInTheEditorIsFixedOnCloseAndRuns) {
-  if (!have_program("Xvfb")) {
-    if (in_ci()) FAIL() << "Xvfb is not installed";
-    GTEST_SKIP() << "Xvfb is not installed";
-  }
-  ASSERT_TRUE(have_program("xdotool")) << "xdotool is not installed";
-  TempDir tmp;
-  ASSERT_FALSE(tmp.path().empty());
-  Server server;
-  if (server.display().empty()) {
-    if (in_ci()) FAIL() << "Xvfb did not start";
-    GTEST_SKIP() << "Xvfb did not start";
-  }
-  std::vector<std::string> env = server.env();
-  for (const std::string& e : {"HOME=" + tmp.path(), "XDG_CONFIG_HOME=" + tmp.path() + "/config",
-                               "XDG_RUNTIME_DIR=" + tmp.path(), "XDG_DOCUMENTS_DIR=" + tmp.path() + "/docs",
-                               "ZOLT_TEST_SNAPSHOT=" + tmp.path() + "/gui", "ZOLT_TEST_DUMP=" + tmp.path() + "/dump.txt"})
-    env.push_back(e);
-  Child zolt({ZOLT_APP}, env, false);
-  ASSERT_TRUE(zolt.started());
-  std::string xid;
-  for (int i = 0; i < 300 && xid.empty(); ++i) {
-    std::ifstream f(tmp.path() + "/gui.xid");
-    if (!(f >> xid)) xid.clear();
-    if (xid.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  ASSERT_FALSE(xid.empty()) << "zolt did not show its session window";
+TEST_F(XvfbSession, AFunctionTypedInTheEditorIsFixedOnCloseAndRuns) {
+  Child& zolt = *this->zolt;
   // Keys go to the window given focus first (the X server's own key
   // events, so that menu shortcuts work too).
   auto keys = [&](const std::string& window, std::vector<std::string> args) {
