@@ -39,8 +39,36 @@ TEST(XvfbRichEdit, TypedAPLTextCopiedReachesAnotherProgramAsTheSameUnicodeText) 
   ASSERT_EQ(run({"xdotool", "windowfocus", "--sync", xid}, env, 10), 0);
 
   const std::string typed = "\u2374\u2373\u2190 \u2206x\u2395IO+1";  // ⍴⍳← ∆x⎕IO+1
-  ASSERT_EQ(run({"xdotool", "type", "--delay", "40", typed}, env, 30), 0);
-  ASSERT_TRUE(demo.wait_line("text " + typed, 20)) << "the text did not arrive; the demo said:\n" << demo.seen();
+  // One character at a time, each awaited: xdotool types a character the
+  // keyboard map lacks by remapping a spare key for a moment, and the program
+  // may read the map before or after that moment, getting another character
+  // or none. Such a key is taken back and typed again; what is tested is the
+  // text that arrives, not xdotool's timing.
+  std::string sent;
+  auto last_text = [&] {
+    const std::string& seen = demo.seen();
+    const size_t at = seen.rfind("text ");
+    if (at == std::string::npos) return std::string();
+    const size_t end = seen.find('\n', at);
+    return seen.substr(at + 5, end == std::string::npos ? std::string::npos : end - at - 5);
+  };
+  for (size_t i = 0; i < typed.size();) {
+    size_t n = 1;
+    while (i + n < typed.size() && (uint8_t(typed[i + n]) & 0xC0) == 0x80) ++n;
+    const std::string c = typed.substr(i, n);
+    i += n;
+    bool arrived = false;
+    for (int attempt = 0; attempt < 5 && !arrived; ++attempt) {
+      ASSERT_EQ(run({"xdotool", "type", c}, env, 30), 0);
+      arrived = bool(demo.wait_line("text " + sent + c, 5));
+      if (!arrived && last_text() != sent) {
+        ASSERT_EQ(run({"xdotool", "key", "BackSpace"}, env, 30), 0);
+        ASSERT_TRUE(demo.wait_line("text " + sent, 20)) << demo.seen();
+      }
+    }
+    sent += c;
+    ASSERT_TRUE(arrived) << "the text did not arrive; the demo said:\n" << demo.seen();
+  }
 
   ASSERT_EQ(run({"xdotool", "key", "--delay", "40", "ctrl+a", "ctrl+c"}, env, 10), 0);
   ASSERT_TRUE(demo.wait_line("copied", 10)) << demo.seen();
