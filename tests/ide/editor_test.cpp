@@ -26,6 +26,7 @@
 #include "ide/zolt_app.h"
 #include "platform/offscreen_host.h"
 #include "support/tempdir.h"
+#include "ide/font_kit.h"
 #include "task/apl_task.h"
 #include "textengine/font_text.h"
 #include "../textengine/editkit.h"
@@ -33,21 +34,7 @@
 namespace zolt {
 namespace {
 
-std::string font(std::string_view utf8) {
-  std::string f;
-  for (size_t i = 0; i < utf8.size();) {
-    const unsigned char c = utf8[i];
-    char32_t u = c;
-    int n = 1;
-    if (c >= 0xF0) u = c & 7, n = 4;
-    else if (c >= 0xE0) u = c & 15, n = 3;
-    else if (c >= 0xC0) u = c & 31, n = 2;
-    for (int k = 1; k < n; ++k) u = (u << 6) | (utf8[i + size_t(k)] & 63);
-    i += size_t(n);
-    f.push_back(char(FontCharOfUnicode(u)));
-  }
-  return f;
-}
+using test::font;
 
 using Step = std::function<std::optional<std::string>(TAPLSessionWin&)>;
 
