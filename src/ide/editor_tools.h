@@ -16,6 +16,11 @@ class EditorTools : public APLTools {
   void Localise(TAPLShellText& editor, const std::string& word) override;
   void ToggleBreakpoint(TAPLShellText& editor, int line) override;
   bool IsBreakpointSet(TAPLShellText& editor, int line) override;
+
+  // The watch window (watch_window.cpp) and the breakpoints dialog
+  // (breakpoints_dialog.cpp).
+  int OpenWatch(TAPLShellText& from, APLShellRegistry& shell, const std::string& expression) override;
+  void BreakpointsDialog(TAPLShellText& from) override;
 };
 
 // Makes the tools the program's and answers the tasks' editor requests

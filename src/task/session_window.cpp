@@ -127,6 +127,7 @@ void APLShell::WatchOutput(WatchWindow* w) {
     if (target == Target::Session) saved_pw = task->GetQuadPW();
     target = Target::Watch;
     target_watch = w;
+    if (const int width = w->WidthChars(); width > 0) task->SetQuadPW(width);
   } else if (target != Target::Session) {
     // Back from a watch window, or from the output of a closed one that
     // went nowhere.

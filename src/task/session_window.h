@@ -103,6 +103,9 @@ class WatchWindow {
   virtual bool WatchOn() = 0;
   virtual void ClearText() = 0;
   virtual void AddToText(std::span<const uint8_t> text) = 0;
+  // The width of the window's pane in characters, to which the print width
+  // is fitted while output goes there (0: the print width stays).
+  virtual int WidthChars() { return 0; }
   WatchWindow* next = nullptr;  // the next watch window of the task
 };
 
