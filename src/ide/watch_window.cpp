@@ -56,6 +56,7 @@ TAPLWatchWindow::TAPLWatchWindow(TComponent* owner) : TAPLShellText(owner, kLayo
   Expression = BindPane<TEdit>(kExpressionPane);
   Expression->OnExit = NotifyEventHandler(this, &TAPLWatchWindow::ExpressionExit);
   Expression->OnKeyPress = KeyPressEventHandler(this, &TAPLWatchWindow::ExpressionKeyPress);
+  Expression->WantReturns = 1;
   auto make = [this](CommandT command, const char* caption) {
     auto* item = new TMenuItem(this, command);
     item->Caption = caption;
@@ -185,9 +186,18 @@ void TAPLWatchWindow::UpdateWatchWindowTitle(const std::string& expression) {
 }
 
 void TAPLWatchWindow::ExpressionKeyPress(TObject*, char& key) {
-  if (uint8_t(key) != kKeyReturn) return;
-  key = 0;
-  ExpressionExit(nullptr);
+  const uint8_t k = uint8_t(key);
+  if (k == kKeyReturn) {
+    key = 0;
+    ExpressionExit(nullptr);
+    return;
+  }
+  // The key as the APL keyboard translated it (font code): the field would
+  // otherwise take the host's own character for it.
+  if (k >= 32 && k != 127) {
+    Expression->ReplaceSelection(FontCodeUTF8(std::string(1, char(k))), true);
+    key = 0;
+  }
 }
 
 void TAPLWatchWindow::FormDeactivate(TObject*) {

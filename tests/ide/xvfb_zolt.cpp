@@ -3,9 +3,11 @@
 // off-screen rendering of the same window, and quits from its File menu
 // with status 0; the test dump holds the banner. Lines typed with xdotool
 // (APL characters through Alt) run, and Ctrl-C interrupts an endless loop;
-// a function typed in the editor is fixed as its window closes and runs.
+// a function typed in the editor is fixed as its window closes and runs; a
+// watch window follows a local of a function through its stops.
 // Skipped only when Xvfb cannot start; in CI (CI set) that is a failure
 // instead.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -184,6 +186,110 @@ TEST_F(XvfbSession, TypedLinesRunAndControlCInterruptsALoop) {
   EXPECT_NE(text.find("\n      :While 1 ⋄ :EndWhile\nINTERRUPT\n"), std::string::npos) << text;
 }
 
+
+// A watch window opened from the session's Debug menu follows a local of a
+// function that stops twice (⎕STOP): its expression appends the local's
+// value to a global at every watch pass, so the window ends showing the
+// values it saw, 1 at the first stop and 2 at the second.
+TEST_F(XvfbSession, AWatchWindowFollowsALocalThroughStops) {
+  Child& zolt = *this->zolt;
+  auto keys = [&](const std::string& window, std::vector<std::string> args) {
+    if (run({"xdotool", "windowfocus", "--sync", window}, env, 10) != 0) return -1;
+    std::vector<std::string> cmd = {"xdotool", "key", "--delay", "40"};
+    cmd.insert(cmd.end(), args.begin(), args.end());
+    return run(cmd, env, 30);
+  };
+  auto type = [&](const std::string& window, const std::string& text) {
+    if (run({"xdotool", "windowfocus", "--sync", window}, env, 10) != 0) return -1;
+    return run({"xdotool", "type", "--delay", "40", text}, env, 30);
+  };
+  auto exists = [&](const std::string& name) { return std::filesystem::exists(tmp.path() + "/" + name); };
+  // A file made by the task marks that it has run the lines before it.
+  auto mark = [&](const std::string& name) {
+    if (keys(xid, {"alt+l"}) != 0) return false;  // ⎕
+    if (type(xid, "HOST 'touch " + tmp.path() + "/" + name + "'") != 0 || keys(xid, {"Return"}) != 0) return false;
+    for (int i = 0; i < 300 && !exists(name); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    return exists(name);
+  };
+  // H←⍳0, then F;I with lines I←1, I←2, I←3 and stops on lines 2 and 3.
+  ASSERT_EQ(type(xid, "H"), 0);
+  ASSERT_EQ(keys(xid, {"alt+bracketleft", "alt+i"}), 0);  // ← ⍳
+  ASSERT_EQ(type(xid, "0"), 0);
+  ASSERT_EQ(keys(xid, {"Return", "alt+l"}), 0);
+  ASSERT_EQ(type(xid, "FX 4 5"), 0);
+  ASSERT_EQ(keys(xid, {"alt+r"}), 0);  // ⍴
+  ASSERT_EQ(type(xid, "'F;I  I"), 0);
+  for (const char* value : {"1  I", "2  I", "3  '"}) {
+    ASSERT_EQ(keys(xid, {"alt+bracketleft"}), 0);
+    ASSERT_EQ(type(xid, value), 0);
+  }
+  ASSERT_EQ(keys(xid, {"Return"}), 0);
+  ASSERT_EQ(type(xid, "2 3 "), 0);
+  ASSERT_EQ(keys(xid, {"alt+l"}), 0);
+  ASSERT_EQ(type(xid, "STOP 'F'"), 0);
+  ASSERT_EQ(keys(xid, {"Return"}), 0);
+  ASSERT_EQ(type(xid, "F"), 0);
+  ASSERT_EQ(keys(xid, {"Return"}), 0);
+  ASSERT_TRUE(mark("stopped1")) << "the task did not come back from F";
+
+  // Debug (the bar's fourth menu), its last item: Watch…
+  auto window_named = [&](const std::string& pattern) {
+    Child search({"xdotool", "search", "--name", pattern}, env, true);
+    auto line = search.wait_line("", 5);
+    return line ? *line : std::string();
+  };
+  std::string watch;
+  for (int attempt = 0; attempt < 5 && watch.empty(); ++attempt) {
+    ASSERT_EQ(run({"xdotool", "windowfocus", "--sync", xid}, env, 10), 0);
+    ASSERT_EQ(run({"xdotool", "mousemove", "--window", xid, "15", "10", "click", "1"}, env, 10), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    run({"xdotool", "key", "--delay", "150", "Right", "Right", "Right", "Up", "Return"}, env, 10);
+    for (int i = 0; i < 50 && watch.empty(); ++i) {
+      watch = window_named("^Watch");
+      if (watch.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+  }
+  ASSERT_FALSE(watch.empty()) << "no watch window";
+  // H←H,I ⋄ H typed into the expression field and taken with Return.
+  ASSERT_EQ(type(watch, "H"), 0);
+  ASSERT_EQ(keys(watch, {"alt+bracketleft"}), 0);
+  ASSERT_EQ(type(watch, "H,I "), 0);
+  ASSERT_EQ(keys(watch, {"alt+grave"}), 0);  // ⋄
+  ASSERT_EQ(type(watch, " H"), 0);
+  ASSERT_EQ(keys(watch, {"Return"}), 0);
+  std::string title;
+  for (int i = 0; i < 100 && title.empty(); ++i) {
+    if (!window_named("^Watch window \\(Expression\\)").empty()) title = "taken";
+    if (title.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ASSERT_FALSE(title.empty()) << "the watch window did not take its expression";
+  ASSERT_TRUE(mark("watched1"));
+  // Resumed: line 2 runs, the function stops at line 3.
+  ASSERT_EQ(keys(xid, {"alt+bracketright", "alt+l"}), 0);  // → ⎕
+  ASSERT_EQ(type(xid, "LC"), 0);
+  ASSERT_EQ(keys(xid, {"Return"}), 0);
+  ASSERT_TRUE(mark("stopped2"));
+  ASSERT_EQ(type(xid, ")OFF"), 0);
+  ASSERT_EQ(keys(xid, {"Return"}), 0);
+  for (int i = 0; i < 300 && zolt.running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_FALSE(zolt.running()) << "zolt did not end";
+  const std::string text = read_text(tmp.path() + "/dump.txt");
+  EXPECT_NE(text.find("\n      F\nF[2]\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\nF[3]\n"), std::string::npos) << text;
+  // The watch window's text: the values seen, one per watch pass, 1 first
+  // and 2 last.
+  const size_t at = text.find("=== Watch window (Expression)\n");
+  ASSERT_NE(at, std::string::npos) << text;
+  std::string values = text.substr(at + 30);
+  values = values.substr(0, values.find('\n'));
+  std::istringstream in(values);
+  std::vector<int> seen;
+  for (int v; in >> v;) seen.push_back(v);
+  ASSERT_GE(seen.size(), 2u) << values;
+  EXPECT_EQ(seen.front(), 1) << values;
+  EXPECT_EQ(seen.back(), 2) << values;
+  EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end())) << values;
+}
 
 // )EDIT F opens the editor; a function with a control structure typed there
 // is indented as typed, fixed as the window closes, and runs in the session.
