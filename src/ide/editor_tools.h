@@ -16,6 +16,9 @@ class EditorTools : public APLTools {
   void Localise(TAPLShellText& editor, const std::string& word) override;
   void ToggleBreakpoint(TAPLShellText& editor, int line) override;
   bool IsBreakpointSet(TAPLShellText& editor, int line) override;
+
+  // The debugger (debugger_tools.cpp).
+  void BringUpDebug(APLShellRegistry& shell, int kind, const std::string& text) override;
 };
 
 // Makes the tools the program's and answers the tasks' editor requests
