@@ -21,6 +21,9 @@ class EditorTools : public APLTools {
   // (breakpoints_dialog.cpp).
   int OpenWatch(TAPLShellText& from, APLShellRegistry& shell, const std::string& expression) override;
   void BreakpointsDialog(TAPLShellText& from) override;
+
+  // The debugger (debugger_tools.cpp).
+  void BringUpDebug(APLShellRegistry& shell, int kind, const std::string& text) override;
 };
 
 // Makes the tools the program's and answers the tasks' editor requests
