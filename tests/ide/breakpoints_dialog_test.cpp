@@ -188,6 +188,32 @@ TEST_F(Breakpoints, ClearAllAndOKClearTheTaskAndTheEditorsGutters) {
   Run(steps);
 }
 
+// A blank line in the editor has no line of the interpreter's: the dialog
+// lists the interpreter's line, and clearing it removes the mark from the
+// window's line below the blank one.
+TEST_F(Breakpoints, AnEditorWithABlankLineLosesTheRightMark) {
+  std::vector<Step> steps = Define();
+  steps.push_back([&](TAPLSessionWin& s) {
+    EXPECT_EQ(OpenEditorOn(*s.Shell, font("ABC"), 0, false), 0);
+    auto* e = dynamic_cast<TAPLEditWin*>(s.Shell->GetFirstShellWindow(kFunctionEditor));
+    EXPECT_NE(e, nullptr);
+    if (!e) return std::string(")OFF");
+    e->Contents->SetSelectionRange(0, e->Contents->GetTextLen());
+    e->Contents->SetSelTextBuf(font("R←ABC\r\rR←1\rR←R+1\rR←R×10").c_str());
+    EXPECT_EQ(e->sup_fix(), 0);
+    e->ToggleBreakpoint(4);  // R←R×10, the interpreter's line 3
+    EXPECT_EQ(Stops(s, "ABC"), (std::vector<int>{3}));
+    TAPLBreakpointsDlg d(&s);
+    EXPECT_EQ(Entries(d.ListBoxBreaks), (std::vector<std::string>{"ABC[3]        R←R×10"}));
+    d.ClearAllBtnClick(nullptr);
+    d.OKBtnClick(nullptr);
+    EXPECT_TRUE(Stops(s, "ABC").empty());
+    EXPECT_TRUE(e->Breakpoints.empty());
+    return std::string(")OFF");
+  });
+  Run(steps);
+}
+
 // A pending entry without its "[" in the first 31 characters names no
 // function: the entries before it are cleared, the dialog stays open.
 TEST_F(Breakpoints, AnEntryWithoutAFunctionStopsTheClearing) {
