@@ -348,6 +348,69 @@ TEST_F(Debugger, TheStoppedDialogDecidesPerKindPreferenceAndDebugger) {
   Run(steps);
 }
 
+// The line box and the mark's drag choose where the suspended function
+// resumes: a number outside the text is brought into it, letters are not
+// taken, an empty box shows the stopped line again; resumed at line 1, the
+// function runs its first line once more.
+TEST_F(Debugger, TheLineBoxAndTheMarkChooseWhereExecutionResumes) {
+  answerer.answers = {1};
+  Run({Line("∇R←H X"), Line("N←N+1"), Line("R←N"), Line("∇"), Line("N←0"), Line("2 ⎕STOP 'H'"), Line("H 0"),
+       [](TAPLSessionWin& w) -> std::optional<std::string> {
+         EXPECT_EQ(At(w), "H[2]");
+         TAPLDebugWin* d = Dbg(w);
+         if (!d) return ")OFF";
+         auto enter = [d](const char* text) {
+           d->LineSpinEdit->Text = text;
+           char key = 13;
+           d->LineSpinEditKeyPress(d->LineSpinEdit, key);
+           EXPECT_EQ(key, 0);
+         };
+         enter("0");
+         EXPECT_EQ(d->StoppedLine, 1);
+         enter("999");
+         EXPECT_EQ(d->StoppedLine, d->LineCount());
+         EXPECT_EQ(d->Gutter->GetDebugLine(), d->LineCount());
+         char letter = 'x';
+         d->LineSpinEditKeyPress(d->LineSpinEdit, letter);
+         EXPECT_EQ(letter, 0);
+         char digit = '7';
+         d->LineSpinEditKeyPress(d->LineSpinEdit, digit);
+         EXPECT_EQ(digit, '7');
+         enter("");
+         EXPECT_EQ(std::string(AnsiString(d->LineSpinEdit->Text).view()), std::to_string(d->LineCount()));
+         // The mark dragged to line 1.
+         d->SetResumeLine(1);
+         EXPECT_EQ(d->StoppedLine, 1);
+         EXPECT_EQ(d->StoppedAplLine, 1);
+         d->BtnStepClick(nullptr);
+         return std::nullopt;
+       },
+       [](TAPLSessionWin& w) -> std::optional<std::string> {
+         EXPECT_EQ(At(w), "H[2]");
+         return "N";
+       },
+       [](TAPLSessionWin& w) -> std::optional<std::string> {
+         EXPECT_NE(Session(w).find("\n      N\n2\n"), std::string::npos) << Session(w);
+         return ")SICL";
+       }});
+}
+
+// In a packaged application a breakpoint is told in a message box and every
+// task ends.
+TEST_F(Debugger, APackagedApplicationTellsTheStopAndEnds) {
+  std::vector<Step> steps = Functions();
+  steps.push_back(Line("1 ⎕STOP 'F'"));
+  steps.push_back([](TAPLSessionWin&) -> std::optional<std::string> {
+    packaged_application = true;
+    return "F 1";
+  });
+  Run(steps);
+  packaged_application = false;
+  EXPECT_TRUE(answerer.seen.empty());
+  ASSERT_FALSE(app.asked.empty());
+  EXPECT_EQ(app.asked.back(), "Stopped at F line number 1");
+}
+
 // With a blank line in the window, the editor's breakpoints and message 401
 // speak the interpreter's numbers: window line 3 is the task's line 2.
 TEST_F(Debugger, BreakpointsCrossBlankLinesAsTheInterpretersNumbers) {
