@@ -345,6 +345,8 @@ TEST_F(XvfbSession, TheDebuggerStepsAndRunsAStoppedFunction) {
   };
   const int line2 = mark_moves_from(-1);
   ASSERT_GT(line2, 0) << "no execution mark";
+  // (The watch window's part goes here: opened on a local from the
+  // debugger's Debug menu, its value read back after each step.)
   // Step (the second button of the row below the menu bar), twice.
   auto click = [&](int x, int y) {
     return run({"xdotool", "mousemove", "--window", debugger, std::to_string(x), std::to_string(bar + y), "click", "1"},
@@ -365,8 +367,6 @@ TEST_F(XvfbSession, TheDebuggerStepsAndRunsAStoppedFunction) {
     gone = mark_row();
   }
   EXPECT_EQ(gone, -1) << "the mark stayed after Run";
-  // (A watch window on a local would be opened here, from the debugger's
-  // Debug menu, and checked between the steps.)
   ASSERT_EQ(type(xid, ")OFF"), 0);
   ASSERT_EQ(keys(xid, {"Return"}), 0);
   for (int i = 0; i < 300 && zolt.running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
