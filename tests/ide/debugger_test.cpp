@@ -58,8 +58,8 @@ std::string caption(TLabel* l) {
   return c ? c : "";
 }
 
-// Answers the stopped dialog with its buttons, in turn, and records what it
-// showed.
+// Answers the stopped dialog through its buttons' handlers, in turn, and
+// records what it showed.
 struct DialogAnswerer : LPeriodical {
   struct Seen {
     std::string title, reason;
@@ -67,29 +67,25 @@ struct DialogAnswerer : LPeriodical {
     int icon;
     bool ignoreEnabled;
   };
-  OffscreenHost* host = nullptr;
   std::deque<int> answers;  // 1 OK, 2 Cancel, 3 Ignore
   std::vector<Seen> seen;
-  TAPLStoppedDialog* current = nullptr;
 
-  static Point centre(LPane& p) {
-    Rect r;
-    p.CalcPortFrameRect(r);
-    return Point{int16_t((r.top + r.bottom) / 2), int16_t((r.left + r.right) / 2)};
-  }
   void SpendTime(const EventRecord&) override {
     auto* d = dynamic_cast<TAPLStoppedDialog*>(LApplication::FrontWindow());
-    if (!d || d->ModalResult != 0 || host->pending() != 0 || !d->IsActive()) return;
-    if (d != current) {
-      current = d;
-      seen.push_back({caption(d->StoppedAtText), caption(d->StopReasonText), uint32_t(d->StopReasonText->Font->Color),
-                      d->StopIconImage->GetIconID(), bool(d->IgnoreBtn->Enabled)});
-      const int a = answers.empty() ? 2 : answers.front();
-      if (!answers.empty()) answers.pop_front();
-      host->Click(d->GetMacWindow(), centre(a == 1 ? static_cast<LPane&>(*d->OKBtn)
-                                           : a == 3 ? static_cast<LPane&>(*d->IgnoreBtn)
-                                                    : static_cast<LPane&>(*d->CancelBtn)));
-    }
+    // A dialog answered carries the tag 1 (a new one may take the place of
+    // the last in memory).
+    if (!d || d->ModalResult != 0 || d->Tag == 1) return;
+    d->Tag = 1;
+    seen.push_back({caption(d->StoppedAtText), caption(d->StopReasonText), uint32_t(d->StopReasonText->Font->Color),
+                    d->StopIconImage->GetIconID(), bool(d->IgnoreBtn->Enabled)});
+    const int a = answers.empty() ? 2 : answers.front();
+    if (!answers.empty()) answers.pop_front();
+    if (a == 1)
+      d->OKBtnClick(d->OKBtn);
+    else if (a == 3 && d->IgnoreBtn->Enabled)
+      d->IgnoreBtnClick(d->IgnoreBtn);
+    else
+      d->CancelBtnClick(d->CancelBtn);
   }
 };
 
@@ -100,7 +96,6 @@ struct Debugger : ::testing::Test {
     saved = prefs;
     prefs.safety = 0;
     prefs.function_error_action = 2;
-    answerer.host = &host;
     answerer.StartRepeating();
   }
   ~Debugger() override {
@@ -137,6 +132,12 @@ struct Debugger : ::testing::Test {
     if (!d) return "no debugger";
     return d->ShownName + "[" + std::to_string(d->Gutter->GetDebugLine()) + "]";
   }
+  // The call stack's levels without the marks after them.
+  static std::vector<std::string> Levels(TAPLDebugWin& d) {
+    std::vector<std::string> out;
+    for (const std::string& e : d.StackEntries) out.push_back(e.substr(0, e.find(' ')));
+    return out;
+  }
   static std::string Session(TAPLSessionWin& w) {
     std::string all;
     for (const std::string& l : w.TextLines()) all += l + "\n";
@@ -168,7 +169,7 @@ TEST_F(Debugger, StepModesStopAtTheirDepths) {
       at("F[1]",
          [](TAPLDebugWin& d) {
            EXPECT_EQ(caption(d.StopReason), "\r\nBreakpoint hit");
-           EXPECT_EQ(d.StackEntries, (std::vector<std::string>{"F[1]"}));
+           EXPECT_EQ(Levels(d), (std::vector<std::string>{"F[1]"}));
            EXPECT_EQ(d.LineSpinEdit->GetProperty_MaxValue(), d.LineCount());
            // Twice: the second press finds the window busy.
            d.BtnStepClick(nullptr);
@@ -182,7 +183,7 @@ TEST_F(Debugger, StepModesStopAtTheirDepths) {
          }),
       at("G[1]",
          [](TAPLDebugWin& d) {
-           EXPECT_EQ(d.StackEntries.size(), 2u);
+           EXPECT_EQ(Levels(d), (std::vector<std::string>{"G[1]", "F[2]"}));
            d.BtnStepOutClick(nullptr);
          }),
       at("F[3]", [](TAPLDebugWin& d) { d.BtnStepClick(nullptr); }),
@@ -207,7 +208,7 @@ TEST_F(Debugger, StepModesStopAtTheirDepths) {
         EXPECT_EQ(caption(Dbg(w)->StopReason), "\r\nExecution finished");
         const std::string s = Session(w);
         EXPECT_EQ(s.find("F[1]"), std::string::npos) << s;  // never reported in the session
-        EXPECT_EQ(s.rfind("\n30\n"), s.size() - 10) << s;
+        EXPECT_NE(s.find("\n      F 1\n30\n      F 1\n30\n"), std::string::npos) << s;
         return std::nullopt;
       }};
   steps.insert(steps.end(), more.begin(), more.end());
@@ -225,7 +226,7 @@ TEST_F(Debugger, ACallersLevelIsReadOnlyButRunResumes) {
         TAPLDebugWin* d = Dbg(w);
         EXPECT_NE(d, nullptr);
         if (!d) return ")OFF";
-        EXPECT_EQ(d->StackEntries, (std::vector<std::string>{"G[1]", "F[1]"}));
+        EXPECT_EQ(Levels(*d), (std::vector<std::string>{"G[1]", "F[1]"}));
         EXPECT_EQ(uint32_t(d->Contents->Color), uint32_t(prefs.syntax_background_color));
         d->CallStack->ItemIndex = 1;
         d->CallStackClick(nullptr);
@@ -236,6 +237,13 @@ TEST_F(Debugger, ACallersLevelIsReadOnlyButRunResumes) {
         EXPECT_FALSE(bool(d->LineSpinEdit->Enabled));
         EXPECT_TRUE(bool(d->BtnRun->Enabled));
         d->BtnRunClick(nullptr);
+        return std::nullopt;
+      },
+      // G's second call stops again, called from F's next line.
+      [](TAPLSessionWin& w) -> std::optional<std::string> {
+        EXPECT_EQ(At(w), "G[1]");
+        EXPECT_EQ(Levels(*Dbg(w)), (std::vector<std::string>{"G[1]", "F[2]"}));
+        Dbg(w)->BtnRunClick(nullptr);
         return std::nullopt;
       },
       [](TAPLSessionWin& w) -> std::optional<std::string> {
@@ -340,6 +348,69 @@ TEST_F(Debugger, TheStoppedDialogDecidesPerKindPreferenceAndDebugger) {
   Run(steps);
 }
 
+// The line box and the mark's drag choose where the suspended function
+// resumes: a number outside the text is brought into it, letters are not
+// taken, an empty box shows the stopped line again; resumed at line 1, the
+// function runs its first line once more.
+TEST_F(Debugger, TheLineBoxAndTheMarkChooseWhereExecutionResumes) {
+  answerer.answers = {1};
+  Run({Line("∇R←H X"), Line("N←N+1"), Line("R←N"), Line("∇"), Line("N←0"), Line("2 ⎕STOP 'H'"), Line("H 0"),
+       [](TAPLSessionWin& w) -> std::optional<std::string> {
+         EXPECT_EQ(At(w), "H[2]");
+         TAPLDebugWin* d = Dbg(w);
+         if (!d) return ")OFF";
+         auto enter = [d](const char* text) {
+           d->LineSpinEdit->Text = text;
+           char key = 13;
+           d->LineSpinEditKeyPress(d->LineSpinEdit, key);
+           EXPECT_EQ(key, 0);
+         };
+         enter("0");
+         EXPECT_EQ(d->StoppedLine, 1);
+         enter("999");
+         EXPECT_EQ(d->StoppedLine, d->LineCount());
+         EXPECT_EQ(d->Gutter->GetDebugLine(), d->LineCount());
+         char letter = 'x';
+         d->LineSpinEditKeyPress(d->LineSpinEdit, letter);
+         EXPECT_EQ(letter, 0);
+         char digit = '7';
+         d->LineSpinEditKeyPress(d->LineSpinEdit, digit);
+         EXPECT_EQ(digit, '7');
+         enter("");
+         EXPECT_EQ(std::string(AnsiString(d->LineSpinEdit->Text).view()), std::to_string(d->LineCount()));
+         // The mark dragged to line 1.
+         d->SetResumeLine(1);
+         EXPECT_EQ(d->StoppedLine, 1);
+         EXPECT_EQ(d->StoppedAplLine, 1);
+         d->BtnStepClick(nullptr);
+         return std::nullopt;
+       },
+       [](TAPLSessionWin& w) -> std::optional<std::string> {
+         EXPECT_EQ(At(w), "H[2]");
+         return "N";
+       },
+       [](TAPLSessionWin& w) -> std::optional<std::string> {
+         EXPECT_NE(Session(w).find("\n      N\n2\n"), std::string::npos) << Session(w);
+         return ")SICL";
+       }});
+}
+
+// In a packaged application a breakpoint is told in a message box and every
+// task ends.
+TEST_F(Debugger, APackagedApplicationTellsTheStopAndEnds) {
+  std::vector<Step> steps = Functions();
+  steps.push_back(Line("1 ⎕STOP 'F'"));
+  steps.push_back([](TAPLSessionWin&) -> std::optional<std::string> {
+    packaged_application = true;
+    return "F 1";
+  });
+  Run(steps);
+  packaged_application = false;
+  EXPECT_TRUE(answerer.seen.empty());
+  ASSERT_FALSE(app.asked.empty());
+  EXPECT_EQ(app.asked.back(), "Stopped at F line number 1");
+}
+
 // With a blank line in the window, the editor's breakpoints and message 401
 // speak the interpreter's numbers: window line 3 is the task's line 2.
 TEST_F(Debugger, BreakpointsCrossBlankLinesAsTheInterpretersNumbers) {
@@ -359,13 +430,13 @@ TEST_F(Debugger, BreakpointsCrossBlankLinesAsTheInterpretersNumbers) {
     e->ToggleBreakpoint(3);
     APLTask* task = w.Shell->task;
     std::vector<int32_t> flags(8, 0);
-    EXPECT_EQ(task->GetStopLines("F", flags.data(), 8), 0);
+    EXPECT_EQ(task->GetStopLines(e->InternalName.c_str(), flags.data(), 8), 0);
     EXPECT_EQ(flags, (std::vector<int32_t>{0, 0, 1, 0, 0, 0, 0, 0}));
     // The breakpoints dialog's message: the task's line 2.
-    std::string name = "F";
+    std::string name = e->InternalName;
     w.Shell->BroadcastMsg(kAllWindows, 401, 2, name.data());
     EXPECT_TRUE(e->Breakpoints.empty());
-    EXPECT_EQ(task->GetStopLines("F", flags.data(), 8), 0);
+    EXPECT_EQ(task->GetStopLines(e->InternalName.c_str(), flags.data(), 8), 0);
     EXPECT_EQ(flags, std::vector<int32_t>(8, 0));
     e->Close();
     return std::nullopt;
