@@ -8,6 +8,7 @@
 #include "ide/edit_dialog.h"
 #include "ide/edit_win.h"
 #include "ide/session_win.h"
+#include "ide/watch_window.h"
 #include "task/apl_task.h"
 
 namespace zolt {
@@ -80,6 +81,7 @@ void InstallEditor(EditorTools* tools) {
     APLTask::GUIEditHook = nullptr;
     return;
   }
+  InstallWatchSample();
   APLTask::GUIEditHook = [](APLTask& task) {
     APLShellRegistry* shell = APLShellRegistry::Of(&task);
     if (!shell || !shell->SessionWin) {

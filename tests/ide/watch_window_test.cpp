@@ -14,6 +14,7 @@
 #include "host/translate.h"
 #include "ide/apl_shell.h"
 #include "ide/font_kit.h"
+#include "ide/preferences_dialog.h"
 #include "ide/session_win.h"
 #include "ide/watch_window.h"
 #include "ide/zolt_app.h"
@@ -178,6 +179,54 @@ TEST_F(Watch, TitlesFollowTheExpression) {
          EXPECT_TRUE(Shown(w).empty());
          EXPECT_STREQ(w->GetWindowTitle(), "Watch Window: A_1¯");
          EXPECT_FALSE(w->WatchOn());
+         return std::string(")OFF");
+       }});
+}
+
+// The preferences dialog's sample: a preview evaluates nothing, registers
+// nowhere, answers no message and offers no command.
+TEST_F(Watch, APreviewStaysInert) {
+  Run({[](TAPLSessionWin& s) {
+         auto* sample = TAPLPreferencesDialog::SampleWindowMaker
+                            ? TAPLPreferencesDialog::SampleWindowMaker(&s, 3)
+                            : nullptr;
+         auto* w = dynamic_cast<TAPLWatchWindow*>(sample);
+         EXPECT_NE(w, nullptr) << "the sample watch window is no watch window";
+         if (!w) return std::string(")OFF");
+         w->MakePreview();
+         w->Shell = s.Shell;
+         EXPECT_EQ(w->SetWatchExpression(font("1+1").c_str()), 12);
+         EXPECT_EQ(s.Shell->first_watch, nullptr);
+         w->Contents->SetTextBuf("sample");
+         w->AcceptMsg(203, 0, nullptr);
+         EXPECT_EQ(Shown(w), "sample");
+         bool enabled = true, usesMark = false;
+         uint16_t mark = 0;
+         w->FindCommandStatus(cmd_WatchClose, enabled, usesMark, mark, nullptr);
+         EXPECT_FALSE(enabled);
+         delete w;
+         return std::string(")OFF");
+       }});
+}
+
+// After a resize the value is formatted again for the new width, and the
+// next showing counts as the first (no mark).
+TEST_F(Watch, AResizeEvaluatesAgainWithoutAMark) {
+  TAPLWatchWindow* w = nullptr;
+  Run({[](TAPLSessionWin&) { return std::string("X←1"); },
+       [&](TAPLSessionWin& s) {
+         w = Open(s, "X");
+         return std::string();
+       },
+       [&](TAPLSessionWin&) { return std::string("X←2"); },
+       [&](TAPLSessionWin&) {
+         EXPECT_TRUE(w->ChangedMark->Visible);
+         w->FormEndResize(nullptr);
+         return std::string();
+       },
+       [&](TAPLSessionWin&) {
+         EXPECT_EQ(Shown(w), "2");
+         EXPECT_FALSE(w->ChangedMark->Visible);
          return std::string(")OFF");
        }});
 }
