@@ -62,6 +62,7 @@ TAPLWatchWindow::TAPLWatchWindow(TComponent* owner) : TAPLShellText(owner, kLayo
     auto* item = new TMenuItem(this, command);
     item->Caption = caption;
     item->Tag = 0;
+    file_items_.emplace_back(item);
     return item;
   };
   FileItem.fileMenu = make(0, "File");

@@ -7,7 +7,9 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "ide/shell_text.h"
 #include "task/session_window.h"
@@ -98,6 +100,7 @@ class TAPLWatchWindow : public TAPLShellText, public WatchWindow {
   FileItems FileItem{};
 
  private:
+  std::vector<std::unique_ptr<TMenuItem>> file_items_;
   // Hands the expression to the task with output routed here.
   void evaluate_now();
   // Leaves the registry's watch chain, mending the pass under way.
