@@ -214,6 +214,33 @@ TEST_F(Breakpoints, AnEditorWithABlankLineLosesTheRightMark) {
   Run(steps);
 }
 
+// A function modified in an editor is offered for fixing once before its
+// entries are made; fixed, its entries show the new text.
+TEST_F(Breakpoints, AModifiedEditorIsOfferedForFixingFirst) {
+  std::vector<Step> steps = Define();
+  steps.push_back([&](TAPLSessionWin& s) {
+    Stop(s, "ABC", 2);
+    Stop(s, "ABC", 3);
+    EXPECT_EQ(OpenEditorOn(*s.Shell, font("ABC"), 0, false), 0);
+    auto* e = dynamic_cast<TAPLEditWin*>(s.Shell->GetFirstShellWindow(kFunctionEditor));
+    EXPECT_NE(e, nullptr);
+    if (!e) return std::string(")OFF");
+    e->Contents->SetSelectionRange(0, e->Contents->GetTextLen());
+    e->Contents->SetSelTextBuf(font("R←ABC\rR←2\rR←R+2\rR←R×20").c_str());
+    EXPECT_TRUE(e->GetModifiedState());
+    app.asked.clear();
+    app.answer = 6;  // Yes
+    TAPLBreakpointsDlg d(&s);
+    EXPECT_EQ(app.asked, (std::vector<std::string>{"Function 'ABC' has been modified since it was last fixed in the "
+                                                   "workspace.\r\nSave the function now?"}));
+    EXPECT_FALSE(e->GetModifiedState());
+    EXPECT_EQ(Entries(d.ListBoxBreaks),
+              (std::vector<std::string>{"ABC[2]        R←R+2", "ABC[3]        R←R×20"}));
+    return std::string(")OFF");
+  });
+  Run(steps);
+}
+
 // A pending entry without its "[" in the first 31 characters names no
 // function: the entries before it are cleared, the dialog stays open.
 TEST_F(Breakpoints, AnEntryWithoutAFunctionStopsTheClearing) {

@@ -229,20 +229,38 @@ TEST_F(XvfbSession, AWatchWindowFollowsALocalThroughStops) {
   ASSERT_EQ(keys(xid, {"alt+l"}), 0);
   ASSERT_EQ(type(xid, "STOP 'F'"), 0);
   ASSERT_EQ(keys(xid, {"Return"}), 0);
-  ASSERT_EQ(type(xid, "F"), 0);
-  ASSERT_EQ(keys(xid, {"Return"}), 0);
-  ASSERT_TRUE(mark("stopped1")) << "the task did not come back from F";
-
-  // Debug (the bar's fourth menu), its last item: Watch…
   auto window_named = [&](const std::string& pattern) {
     Child search({"xdotool", "search", "--name", pattern}, env, true);
     auto line = search.wait_line("", 5);
     return line ? *line : std::string();
   };
+  // Each stop asks what to do (no debugger is open): Cancel stops the
+  // function the ordinary way, at the session's prompt.
+  auto cancel_stopped_dialog = [&] {
+    std::string dialog;
+    for (int i = 0; i < 300 && dialog.empty(); ++i) {
+      dialog = window_named("^Function Stopped");
+      if (dialog.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return !dialog.empty() && keys(dialog, {"Escape"}) == 0;
+  };
+  ASSERT_EQ(type(xid, "F"), 0);
+  ASSERT_EQ(keys(xid, {"Return"}), 0);
+  ASSERT_TRUE(cancel_stopped_dialog()) << "no stopped dialog";
+  ASSERT_TRUE(mark("stopped1")) << "the task did not come back from F";
+
+  // Debug (the bar's fourth menu), its last item: Watch…
+  int bar = 0;
+  {
+    std::ifstream f(tmp.path() + "/gui.xid");
+    std::string id;
+    f >> id >> bar;
+  }
+  ASSERT_GT(bar, 10) << "no menu bar above the session";
   std::string watch;
   for (int attempt = 0; attempt < 5 && watch.empty(); ++attempt) {
     ASSERT_EQ(run({"xdotool", "windowfocus", "--sync", xid}, env, 10), 0);
-    ASSERT_EQ(run({"xdotool", "mousemove", "--window", xid, "15", "10", "click", "1"}, env, 10), 0);
+    ASSERT_EQ(run({"xdotool", "mousemove", "--window", xid, "15", std::to_string(bar / 2), "click", "1"}, env, 10), 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     run({"xdotool", "key", "--delay", "150", "Right", "Right", "Right", "Up", "Return"}, env, 10);
     for (int i = 0; i < 50 && watch.empty(); ++i) {
@@ -269,6 +287,7 @@ TEST_F(XvfbSession, AWatchWindowFollowsALocalThroughStops) {
   ASSERT_EQ(keys(xid, {"alt+bracketright", "alt+l"}), 0);  // → ⎕
   ASSERT_EQ(type(xid, "LC"), 0);
   ASSERT_EQ(keys(xid, {"Return"}), 0);
+  ASSERT_TRUE(cancel_stopped_dialog()) << "no stopped dialog at the second stop";
   ASSERT_TRUE(mark("stopped2"));
   ASSERT_EQ(type(xid, ")OFF"), 0);
   ASSERT_EQ(keys(xid, {"Return"}), 0);
