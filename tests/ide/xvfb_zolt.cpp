@@ -249,7 +249,9 @@ TEST_F(XvfbSession, AWatchWindowFollowsALocalThroughStops) {
   ASSERT_TRUE(cancel_stopped_dialog()) << "no stopped dialog";
   ASSERT_TRUE(mark("stopped1")) << "the task did not come back from F";
 
-  // Debug (the bar's fourth menu), its last item: Watch…
+  // Debug (the bar's fourth menu), its last item: Watch… Each open menu is
+  // a window of its own named after the program: File is opened with a
+  // click, and Right moves on once the open one shows.
   int bar = 0;
   {
     std::ifstream f(tmp.path() + "/gui.xid");
@@ -257,16 +259,29 @@ TEST_F(XvfbSession, AWatchWindowFollowsALocalThroughStops) {
     f >> id >> bar;
   }
   ASSERT_GT(bar, 10) << "no menu bar above the session";
-  std::string watch;
-  for (int attempt = 0; attempt < 5 && watch.empty(); ++attempt) {
-    ASSERT_EQ(run({"xdotool", "windowfocus", "--sync", xid}, env, 10), 0);
-    ASSERT_EQ(run({"xdotool", "mousemove", "--window", xid, "15", std::to_string(bar / 2), "click", "1"}, env, 10), 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    run({"xdotool", "key", "--delay", "150", "Right", "Right", "Right", "Up", "Return"}, env, 10);
-    for (int i = 0; i < 50 && watch.empty(); ++i) {
-      watch = window_named("^Watch");
-      if (watch.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  auto open_menu = [&](const std::string& before) {
+    for (int i = 0; i < 300; ++i) {
+      Child search({"xdotool", "search", "--onlyvisible", "--name", "^zolt$"}, env, true);
+      auto line = search.wait_line("", 5);
+      if (line && !line->empty() && *line != before) return *line;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
+    return std::string();
+  };
+  ASSERT_EQ(run({"xdotool", "windowfocus", "--sync", xid}, env, 10), 0);
+  ASSERT_EQ(run({"xdotool", "mousemove", "--window", xid, "15", std::to_string(bar / 2), "click", "1"}, env, 10), 0);
+  std::string menu = open_menu("");
+  ASSERT_FALSE(menu.empty()) << "the File menu did not open";
+  for (int k = 0; k < 3; ++k) {
+    ASSERT_EQ(run({"xdotool", "key", "Right"}, env, 10), 0);
+    menu = open_menu(menu);
+    ASSERT_FALSE(menu.empty()) << "menu " << k + 2 << " did not open";
+  }
+  ASSERT_EQ(run({"xdotool", "key", "--delay", "100", "Up", "Return"}, env, 10), 0);
+  std::string watch;
+  for (int i = 0; i < 300 && watch.empty(); ++i) {
+    watch = window_named("^Watch");
+    if (watch.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   ASSERT_FALSE(watch.empty()) << "no watch window";
   // H←H,I ⋄ H typed into the expression field and taken with Return.
@@ -293,6 +308,7 @@ TEST_F(XvfbSession, AWatchWindowFollowsALocalThroughStops) {
   ASSERT_EQ(keys(xid, {"Return"}), 0);
   for (int i = 0; i < 300 && zolt.running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
   ASSERT_FALSE(zolt.running()) << "zolt did not end";
+  EXPECT_EQ(zolt.exit_status(), 0);
   const std::string text = read_text(tmp.path() + "/dump.txt");
   EXPECT_NE(text.find("\n      F\nF[2]\n"), std::string::npos) << text;
   EXPECT_NE(text.find("\nF[3]\n"), std::string::npos) << text;
