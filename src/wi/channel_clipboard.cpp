@@ -1,0 +1,32 @@
+// The clipboard channel: the subcode chooses the flavour; the system
+// object's clipboard routines do the work.
+#include "wi/channel_clipboard.h"
+
+#include "wi/qwi_clipboard.h"
+
+namespace zolt {
+
+namespace {
+
+bool flavour_of(int32_t subcode, FlavorType& flavour) {
+  if (subcode == 1) flavour = kScrapFlavorTypeText;
+  else if (subcode == 2) flavour = kScrapFlavorTypePicture;
+  else return false;
+  return true;
+}
+
+}  // namespace
+
+int mac_r1000_clip(int32_t subcode, uint8_t* result, int32_t space) {
+  FlavorType flavour;
+  if (!flavour_of(subcode, flavour)) return 24;
+  return mac_read_clipboard(flavour, result, space);
+}
+
+int mac_w1000_clip(int32_t subcode, const uint8_t* value) {
+  FlavorType flavour;
+  if (!flavour_of(subcode, flavour)) return 24;
+  return mac_write_clipboard(flavour, value);
+}
+
+}  // namespace zolt
