@@ -224,12 +224,6 @@ std::string utf8_of_font(std::string_view font_text) {
 Rect rect_in(const Record& r, size_t at = 0) {
   return Rect{r.i16(at), r.i16(at + 2), r.i16(at + 4), r.i16(at + 6)};
 }
-void put_rect(const Record& r, size_t at, const Rect& rect) {
-  r.put16(at, rect.top);
-  r.put16(at + 2, rect.left);
-  r.put16(at + 4, rect.bottom);
-  r.put16(at + 6, rect.right);
-}
 Pattern pattern_in(const Record& r) {
   Pattern p;
   for (size_t i = 0; i < 8; ++i) p.pat[i] = r.u8(i);

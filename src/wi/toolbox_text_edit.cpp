@@ -62,13 +62,6 @@ int16_t line_left(const TERecord& te, std::string_view line) {
   return te.destRect.left;
 }
 
-// The line holding a text offset.
-size_t line_of(const TERecord& te, int32_t offset) {
-  size_t line = 0;
-  while (line + 1 < te.lineStarts.size() && te.lineStarts[line + 1] <= offset) ++line;
-  return line;
-}
-
 void clamp_selection(TERecord& te) {
   const int32_t n = int32_t(te.text.size());
   te.selStart = std::clamp(te.selStart, 0, n);

@@ -3,11 +3,13 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <csignal>
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -97,17 +99,20 @@ TEST_F(Channels, ResourcesAreReadReplacedAndExtended) {
   EXPECT_EQ(mac_w1000_resource(1, type, 128, integer_image({1}).data()), 12);
   EXPECT_EQ(mac_w1000_resource(3, type, 128, raw_text_image("z").data()), 24);
   EXPECT_EQ(mac_r1000_resource(2, type, 128, out, room), 24);
-  // A replacement that cannot be written leaves the old resource.
-  if (::geteuid() != 0) {
-    char hex[9];
-    std::snprintf(hex, sizeof hex, "%08X", uint32_t(type));
-    const std::string folder = dir.file(hex);
-    ASSERT_EQ(::chmod(folder.c_str(), 0500), 0);
-    EXPECT_EQ(mac_w1000_resource(1, type, 128, raw_text_image("new").data()), 68);
-    ::chmod(folder.c_str(), 0700);
-    ASSERT_EQ(mac_r1000_resource(1, type, 128, out, room), 0);
-    EXPECT_EQ(bytes_of(out), "z");
-  }
+  // A replacement that cannot be written (files may grow to 2 bytes only)
+  // leaves the old resource.
+  rlimit before{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+  const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = before;
+  small.rlim_cur = 2;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  const int rc = mac_w1000_resource(1, type, 128, raw_text_image("new").data());
+  ::setrlimit(RLIMIT_FSIZE, &before);
+  std::signal(SIGXFSZ, old_handler);
+  EXPECT_EQ(rc, 68);
+  ASSERT_EQ(mac_r1000_resource(1, type, 128, out, room), 0);
+  EXPECT_EQ(bytes_of(out), "z");
   ResourceFile::SetFolder("");
 }
 

@@ -153,7 +153,7 @@ TEST_F(ToolboxCalls, NamesVariablesAndRefusesWhatIsNoVector) {
 }
 
 TEST_F(ToolboxCalls, ResultsGoIntoTheResultVariableWithinItsSize) {
-  lines({"R←0 0 0", "T←⎕AV[1+4],'abcd'"});
+  lines({"R←3⍴1000", "T←⎕AV[1+4],'abcd'"});
   // The window's size, then a polygon's id.
   ASSERT_EQ(run({named(5, "   R"), call(uint32_t(-1)), call(0xA8CB), call(0xA8CC)}), 0);
   EXPECT_EQ(out("R[1 2]"), "80 60\n");
@@ -163,11 +163,11 @@ TEST_F(ToolboxCalls, ResultsGoIntoTheResultVariableWithinItsSize) {
   // A fourth result does not fit the variable.
   EXPECT_EQ(run({named(5, "   R"), call(uint32_t(-1)), call(uint32_t(-1))}), 12);
   // StringWidth: the width in the word's high half.
-  lines({"R←0"});
+  lines({"R←,1000"});
   ASSERT_EQ(run({named(5, "   R"), named(1, "   T"), call(0xA88C)}), 0);
   const int32_t r = std::stoi(out("R"));
   EXPECT_GT(r >> 16, 0);
-  EXPECT_EQ(r & 0xFFFF, 0);
+  EXPECT_EQ(r & 0xFFFF, 1000);  // the low half as it was
   // The polygon is used by its id, and only as a polygon.
   EXPECT_EQ(run({push(poly), call(0xA8C6)}), 0);
   EXPECT_EQ(run({push(poly), call(0xA9D0)}), 12);
@@ -178,12 +178,12 @@ TEST_F(ToolboxCalls, ResultsGoIntoTheResultVariableWithinItsSize) {
 }
 
 TEST_F(ToolboxCalls, RecordsAreReadAndWrittenWithinTheirVariables) {
-  lines({"PS←5⍴0", "SHORT←4⍴0"});
+  lines({"PS←5⍴1000", "SH←4⍴' '"});
   ASSERT_EQ(run({push(3), push(2), call(0xA89B), push(7), push(9), call(0xA893), named(1, "  PS"), call(0xA898)}), 0);
   // pnLoc 9 7 (v, h), pnSize 2 3, mode 8, the black pattern.
   EXPECT_EQ(out("PS[1 2 3]"), "589831 131075 589823\n");
   // A pen state does not fit four characters.
-  EXPECT_EQ(run({named(1, "SHORT"), call(0xA898)}), 12);
+  EXPECT_EQ(run({named(1, "  SH"), call(0xA898)}), 12);
 }
 
 TEST_F(ToolboxCalls, PeekCopiesOnlyFromBlocksTheProgramAllocated) {

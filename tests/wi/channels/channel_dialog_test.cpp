@@ -94,7 +94,7 @@ TEST_F(ChannelDialogTest, ReturnChoosesTheExitButtonOfRowOne) {
   EXPECT_EQ(std::basic_string<uint8_t>(r2 + 14, 5), internal("Check"));
   EXPECT_EQ(r2[19], 0);
   // The variable itself shows the chosen item.
-  EXPECT_EQ(out("⎕AV⍳D[;13 14]"), "1 2\n2 1\n");
+  EXPECT_EQ(out("⎕AV⍳D[;12 14]"), "1 2\n2 1\n");
 }
 
 TEST_F(ChannelDialogTest, AClickFlipsACheckBoxAndTheVariableKeepsIt) {
