@@ -228,13 +228,14 @@ TEST_F(ToolboxCalls, TheTrapTableHoldsEachRoutineOnce) {
 // every trap, and random memory-channel requests: every run answers 0 or an
 // error number, and nothing is touched outside its variable or block.
 TEST_F(ToolboxCalls, RandomProgramsAndMemoryRequestsFailSafely) {
-  lines({"A←10⍴0", "B←20⍴'x'", "C←5⍴0.5", "D←1 0 1"});
+  lines({"A←10⍴0", "B←20⍴'x'", "C←5⍴0.5", "D←1 0 1", "E←(20⍴1000)+⍳20"});
   std::mt19937 rng(20261213);
   std::vector<uint32_t> ids;
+  int completed = 0;
   uint8_t result[1024];
   auto pick = [&](size_t n) { return size_t(rng() % n); };
-  const char* names[] = {"   A", "   B", "   C", "   D", "   Z"};
-  for (int round = 0; round < 400; ++round) {
+  const char* names[] = {"   A", "   B", "   C", "   D", "   E", "   E", "   B", "   Z"};
+  for (int round = 0; round < 1500; ++round) {
     // The memory channel.
     const int32_t sub = int32_t(pick(13));
     const int32_t a = pick(3) == 0 || ids.empty() ? int32_t(rng() % 300) - 50 : int32_t(ids[pick(ids.size())]);
@@ -249,8 +250,8 @@ TEST_F(ToolboxCalls, RandomProgramsAndMemoryRequestsFailSafely) {
     const size_t n = 1 + pick(12);
     for (size_t i = 0; i < n; ++i) {
       switch (pick(5)) {
-        case 0: rows.push_back(named(1, names[pick(5)])); break;
-        case 1: rows.push_back(named(5, names[pick(5)])); break;
+        case 0: rows.push_back(named(1, names[pick(8)])); break;
+        case 1: rows.push_back(named(5, names[pick(8)])); break;
         case 2: rows.push_back(push(ids.empty() || pick(2) ? rng() % 400 : ids[pick(ids.size())])); break;
         case 3: rows.push_back(push(rng())); break;
         default: {
@@ -262,7 +263,9 @@ TEST_F(ToolboxCalls, RandomProgramsAndMemoryRequestsFailSafely) {
     }
     const int prc = run(rows);
     EXPECT_TRUE(prc == 0 || prc == 12 || prc == 24 || prc == 28 || prc == 88) << prc;
+    completed += prc == 0;
   }
+  EXPECT_GT(completed, 40);
   // The variables are as long as before.
   EXPECT_EQ(out("(⍴A),(⍴B),(⍴C),⍴D"), "10 20 5 3\n");
 }
