@@ -217,6 +217,17 @@ void APLTask::Synchronize(Call call) {
   LThread::Suspend();
 }
 
+void APLTask::RunOnMainThread(std::function<void()> work) {
+  main_work = std::move(work);
+  Synchronize(&APLTask::GUIRunMainWork);
+}
+
+void APLTask::GUIRunMainWork() {
+  std::function<void()> work = std::move(main_work);
+  main_work = nullptr;
+  if (work) work();
+}
+
 bool APLTask::SpendTime() {
   static bool running = false;
   if (running) return false;

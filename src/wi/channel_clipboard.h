@@ -7,9 +7,9 @@
 namespace zolt {
 
 // 0, or 4 no room, 24 another subcode.
-int mac_r1000_clip(int32_t subcode, uint8_t* result, int32_t space);
+int clipboard_read(int32_t subcode, uint8_t* result, int32_t space);
 // 0, or 12 a value of the wrong type, 16 a matrix of more than one row, 24
 // another subcode.
-int mac_w1000_clip(int32_t subcode, const uint8_t* value);
+int clipboard_write(int32_t subcode, const uint8_t* value);
 
 }  // namespace zolt

@@ -158,10 +158,10 @@ TControl* running_channel_dialog_item(size_t row) {
   return g_running && g_items && row < g_items->size() ? (*g_items)[row].control : nullptr;
 }
 
-int mac_display_dialog(Ws& ws, ToolboxVars& vars, uint8_t* result, int32_t space) {
+int mac_display_dialog(Ws& ws, ClientTaskVars& vars, uint8_t* result, int32_t space) {
   using namespace img;
   // The description variable as it stands now.
-  const wsoff entry = vars.dialog_description;
+  const wsoff entry = wsoff(vars.dialog_description);
   if (entry == 0 || (ws.u8(entry + se::kind) & 0x7F) != K_VAR) return kDomain;
   const wsoff value = ws.u32(entry + se::value);
   if (value == 0 || obj_type(ws, value) != T_CHR || obj_rank(ws, value) != 2) return kDomain;

@@ -14,7 +14,7 @@
 #include <cstdint>
 
 #include "interp/kernel/ws.h"
-#include "wi/channel_vars.h"
+#include "task/client_vars.h"
 
 namespace zolt {
 
@@ -26,7 +26,7 @@ inline constexpr uint32_t kDialogResultColumns = 270;
 // each description row (its bytes 0-13, then the item's text: an editable
 // text's contents, else the description's). 0, or 4 no room, 12 no
 // description or a bad one.
-int mac_display_dialog(Ws& ws, ToolboxVars& vars, uint8_t* result, int32_t space);
+int mac_display_dialog(Ws& ws, ClientTaskVars& vars, uint8_t* result, int32_t space);
 
 // The dialog's window while it runs (tests answer it), or null, and the
 // control of its row (origin 0), or null.

@@ -7,6 +7,7 @@
 #include "host/arg_helpers.h"
 #include "host/image_words.h"
 #include "wi/host_blocks.h"
+#include "wi/host_channels.h"
 
 namespace zolt {
 
@@ -40,7 +41,7 @@ int copy_out(const HostBlock* block, int64_t offset, int64_t count, uint8_t* res
 
 }  // namespace
 
-int mac_r1000_memory(int32_t subcode, int32_t a, int32_t b, uint8_t* result, int32_t space) {
+int memory_read(int32_t subcode, int32_t a, int32_t b, uint8_t* result, int32_t space) {
   const uint32_t id = uint32_t(a);
   switch (subcode) {
     case 1: return integer_answer(int32_t(HostBlocks::NewBlock(HostKind::kHandle, a)), result, space);
@@ -74,7 +75,7 @@ int mac_r1000_memory(int32_t subcode, int32_t a, int32_t b, uint8_t* result, int
   }
 }
 
-int mac_w1000_memory(int32_t subcode, int32_t a, int32_t b, const uint8_t* value) {
+int memory_write(int32_t subcode, int32_t a, int32_t b, const uint8_t* value) {
   if (image_type_word(value) != kCharVector) return kDomain;
   if (subcode != 9 && subcode != 10) return kNonce;
   const uint32_t n = rd32(value + 12);
@@ -84,5 +85,8 @@ int mac_w1000_memory(int32_t subcode, int32_t a, int32_t b, const uint8_t* value
   if (n > 0) std::memcpy(block->bytes.data() + offset, value + 16, n);
   return kOk;
 }
+
+ZOLT_CHANNEL_READ(mac_r1000_memory) { return memory_read(subcode, a, b, result, space); }
+ZOLT_CHANNEL_WRITE(mac_w1000_memory) { return memory_write(subcode, a, b, value); }
 
 }  // namespace zolt

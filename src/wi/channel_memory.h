@@ -13,9 +13,9 @@ namespace zolt {
 // vector of the block's bytes. 0, or an error number: 4 no room, 12 an
 // unknown id or one of the wrong kind, or a copy outside the block, 24 an
 // unknown subcode.
-int mac_r1000_memory(int32_t subcode, int32_t a, int32_t b, uint8_t* result, int32_t space);
+int memory_read(int32_t subcode, int32_t a, int32_t b, uint8_t* result, int32_t space);
 // Writing: the character vector's bytes, untranslated, into fixed block a
 // (9) or into relocatable block a from byte b on (10).
-int mac_w1000_memory(int32_t subcode, int32_t a, int32_t b, const uint8_t* value);
+int memory_write(int32_t subcode, int32_t a, int32_t b, const uint8_t* value);
 
 }  // namespace zolt

@@ -21,6 +21,12 @@
 #include "host/preferences.h"
 #include "host/translate.h"
 #include "interp/kernel/wsobj.h"
+#include "interp/kernel/ws.h"
+#include "task/apl_task.h"
+#include "task/client_vars.h"
+#include "task/host_channels.h"
+#include "task/task_entry.h"
+#include "wi/host_channels.h"
 #include "platform/host.h"
 #include "platform/print_job.h"
 #include "platform/print_spec.h"
@@ -43,22 +49,29 @@ constexpr uint8_t kCR = 13;
 constexpr int kCursorArrowNumber = 1, kCursorBusyNumber = 10;
 
 // The value's integers when it is a number scalar or vector.
-bool integers_of(wsoff value, Ws& ws, std::vector<int32_t>& out) {
-  const uint32_t rank = obj_rank(ws, value);
-  const uint8_t type = obj_type(ws, value);
-  if (rank > 1 || (type != T_INT && type != T_BOOL)) return false;
-  const uint32_t n = rank == 0 ? 1 : obj_dim(ws, value, 0);
-  const wsoff d = obj_data(ws, value);
+bool integers_of(const uint8_t* value, std::vector<int32_t>& out) {
+  const uint32_t rank = rd16(value + 10) / 4;
+  const uint8_t type = value[8];
+  if (rank > 1 || (type != kInt && type != kBool)) return false;
+  const uint32_t n = rank == 0 ? 1 : rd32(value + 12);
+  const uint8_t* d = value + 12 + 4 * rank;
   out.clear();
   for (uint32_t i = 0; i < n; ++i)
-    out.push_back(type == T_INT ? ws.i32(d + 4 * i) : int32_t(ws.u32(d + 4 * (i / 32)) >> (31 - i % 32) & 1));
+    out.push_back(type == kInt ? int32_t(rd32(d + 4 * i)) : int32_t(rd32(d + 4 * (i / 32)) >> (31 - i % 32) & 1));
   return true;
 }
 
-bool char_vector(wsoff value, Ws& ws, std::basic_string<uint8_t>& out) {
-  if (obj_type(ws, value) != T_CHR || obj_rank(ws, value) != 1) return false;
-  out.assign(ws.p(obj_data(ws, value)), obj_dim(ws, value, 0));
+bool char_vector(const uint8_t* value, std::basic_string<uint8_t>& out) {
+  if (image_type_word(value) != kCharVector) return false;
+  out.assign(value + 16, rd32(value + 12));
   return true;
+}
+
+// The workspace offset of a value that lies in the task's workspace, or 0.
+wsoff in_workspace(const uint8_t* value, const Ws* ws) {
+  if (ws == nullptr || value < ws->base) return 0;
+  const size_t at = size_t(value - ws->base);
+  return at < (*ws)[wsf::heaptop] ? wsoff(at) : 0;
 }
 
 void set_screen_cursor(int number) {
@@ -66,7 +79,7 @@ void set_screen_cursor(int number) {
 }
 
 // A folder path of the channel ("a:b:A", font code) as a POSIX folder.
-std::string posix_folder(const ToolboxVars& vars) {
+std::string posix_folder(const ClientTaskVars& vars) {
   const size_t n = vars.folder_path[0];
   std::string path(reinterpret_cast<const char*>(vars.folder_path.data() + 1), n);
   // Less the dummy file name "A" and its separator.
@@ -77,7 +90,7 @@ std::string posix_folder(const ToolboxVars& vars) {
 
 // Read 33: a line for each file of the folder: its four-byte type, its name
 // and a carriage return.
-int list_folder(const ToolboxVars& vars, uint8_t* result, int32_t space) {
+int list_folder(const ClientTaskVars& vars, uint8_t* result, int32_t space) {
   const std::string folder = posix_folder(vars);
   DIR* dir = ::opendir(folder.c_str());
   if (dir == nullptr) {
@@ -113,13 +126,19 @@ int integers_answer(std::initializer_list<int32_t> v, uint8_t* result, int32_t s
 
 }  // namespace
 
-int mac_w1000_misc(int32_t subcode, int32_t a, int32_t, wsoff value, Ws& ws, ToolboxVars& vars) {
+int misc_write(int32_t subcode, int32_t a, int32_t, const uint8_t* value, Ws* ws, ClientTaskVars& vars) {
   switch (subcode) {
-    case 1: return quickdraw_op(value, ws, vars);
+    case 1: {
+      // Programs name the task's variables: only a task whose workspace is
+      // here runs them.
+      const wsoff program = in_workspace(value, ws);
+      if (program == 0) return kNonce;
+      return quickdraw_op(program, *ws, vars);
+    }
     case 5:
     case 6:
       set_screen_cursor(subcode == 5 ? kCursorArrowNumber : kCursorBusyNumber);
-      vars.busy_cursor = true;
+      vars.busy_cursor = 1;
       return kOk;
     case 7:
     case 8: {
@@ -133,7 +152,7 @@ int mac_w1000_misc(int32_t subcode, int32_t a, int32_t, wsoff value, Ws& ws, Too
     case 16: prefs.safety = 1; return kOk;
     case 23: {
       std::vector<int32_t> v;
-      if (!integers_of(value, ws, v) || v.size() != 1) return kDomain;
+      if (!integers_of(value, v) || v.size() != 1) return kDomain;
       prefs.id = v[0];
       return kOk;
     }
@@ -142,14 +161,14 @@ int mac_w1000_misc(int32_t subcode, int32_t a, int32_t, wsoff value, Ws& ws, Too
       bool answer = false;
       channel_windows().OnMainThread(
           [&] { answer = subcode == 25 ? UPrinting::AskPageSetup(gPrintSpec) : UPrinting::AskPrintJob(gPrintSpec); });
-      vars.print_answer = answer ? 1 : 0;
+      vars.print_dialog_answer = answer ? 1 : 0;
       return kOk;
     }
     case 27: return save_resources() ? kOk : 68;
     case 31: *get_task_native_errno() = 0; return kOk;
     case 33: {
       std::basic_string<uint8_t> text;
-      if (!char_vector(value, ws, text)) return kDomain;
+      if (!char_vector(value, text)) return kDomain;
       if (text.size() > 253) return kLength;
       std::basic_string<uint8_t> path;
       for (uint8_t c : text) path.push_back(fontout(c));
@@ -162,27 +181,28 @@ int mac_w1000_misc(int32_t subcode, int32_t a, int32_t, wsoff value, Ws& ws, Too
     }
     case 34: {
       std::basic_string<uint8_t> name;
-      if (!char_vector(value, ws, name)) return kDomain;
+      if (!char_vector(value, name)) return kDomain;
       uint8_t type[4];
       for (int i = 0; i < 4; ++i) type[i] = fontin(uint8_t(uint32_t(a) >> (24 - 8 * i)));
       return ntype(name.data(), uint32_t(name.size()), 0, type, 4, nullptr, 0);
     }
     case 35: {
-      if (obj_type(ws, value) == T_CHR && obj_rank(ws, value) == 1 && obj_dim(ws, value, 0) == 8) {
-        const uint8_t* b = ws.p(obj_data(ws, value));
+      if (image_type_word(value) == kCharVector && rd32(value + 12) == 8) {
+        const uint8_t* b = value + 16;
         for (int i = 0; i < 4; ++i) vars.dialog_bounds[size_t(i)] = int16_t(uint16_t(b[2 * i] << 8 | b[2 * i + 1]));
         return kOk;
       }
-      if (obj_type(ws, value) == T_CHR && obj_rank(ws, value) == 2 &&
-          (obj_state(ws, value) & obj::KIND_MASK) == OWN_SYM) {
-        vars.dialog_description = obj_owner(ws, value);
+      // A matrix that is a variable's own value: that variable.
+      const wsoff v = in_workspace(value, ws);
+      if (v != 0 && image_type_word(value) == kCharMatrix && (obj_state(*ws, v) & obj::KIND_MASK) == OWN_SYM) {
+        vars.dialog_description = int32_t(obj_owner(*ws, v));
         return kOk;
       }
       return kDomain;
     }
     case 36: {
       std::vector<int32_t> v;
-      if (!integers_of(value, ws, v)) return kDomain;
+      if (!integers_of(value, v)) return kDomain;
       if (v.size() != 2) return kLength;
       if (v[0] == 0) gReproduceQuadMountBug = uint8_t(v[1]);
       else if (v[0] == 1) gRightArrowExtendsSession = uint8_t(v[1]) != 0;
@@ -193,8 +213,7 @@ int mac_w1000_misc(int32_t subcode, int32_t a, int32_t, wsoff value, Ws& ws, Too
   }
 }
 
-int mac_r1000_misc(int32_t subcode, int32_t a, int32_t, uint8_t* result, int32_t space, Ws& ws,
-                   ToolboxVars& vars) {
+int misc_read(int32_t subcode, int32_t a, int32_t, uint8_t* result, int32_t space, Ws* ws, ClientTaskVars& vars) {
   switch (subcode) {
     case 2: {
       if (space < 20) return kNoRoom;
@@ -225,7 +244,7 @@ int mac_r1000_misc(int32_t subcode, int32_t a, int32_t, uint8_t* result, int32_t
       return integers_answer({t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec, 0}, result,
                              space);
     }
-    case 26: return integers_answer({vars.print_answer}, result, space);
+    case 26: return integers_answer({vars.print_dialog_answer}, result, space);
     case 29: {
       std::string out;
       for (const std::string& path : channel_windows().LaunchDocuments()) {
@@ -257,12 +276,31 @@ int mac_r1000_misc(int32_t subcode, int32_t a, int32_t, uint8_t* result, int32_t
     case 35: {
       const int before = Screen != nullptr ? int(Screen->Cursor) : kCursorArrowNumber;
       set_screen_cursor(kCursorArrowNumber);
-      const int rc = mac_display_dialog(ws, vars, result, space);
+      const int rc = ws != nullptr ? mac_display_dialog(*ws, vars, result, space) : kNonce;
       set_screen_cursor(before);
       return rc;
     }
     default: return kNonce;
   }
+}
+
+namespace {
+
+// The workspace of the calling task when its interpreter runs in this
+// process; null for any other.
+Ws* task_workspace() {
+  auto* task = dynamic_cast<APLTaskLocal*>(entry::find_my_task());
+  return task != nullptr ? task->GetWSBase() : nullptr;
+}
+
+}  // namespace
+
+ZOLT_CHANNEL_READ(mac_r1000_misc) {
+  return misc_read(subcode, a, b, result, space, task_workspace(), get_client_side_task_vars());
+}
+
+ZOLT_CHANNEL_WRITE(mac_w1000_misc) {
+  return misc_write(subcode, a, b, value, task_workspace(), get_client_side_task_vars());
 }
 
 }  // namespace zolt

@@ -13,14 +13,16 @@
 #include <cstdint>
 
 #include "interp/kernel/ws.h"
-#include "wi/channel_vars.h"
+#include "task/client_vars.h"
 
 namespace zolt {
 
-// The value is the workspace value written (a variable's own value for
-// write 35's description). 0 or an error number.
-int mac_w1000_misc(int32_t subcode, int32_t a, int32_t b, wsoff value, Ws& ws, ToolboxVars& vars);
-int mac_r1000_misc(int32_t subcode, int32_t a, int32_t b, uint8_t* result, int32_t space, Ws& ws,
-                   ToolboxVars& vars);
+// The work of the channel's halves for a task of that workspace (null: a
+// task whose interpreter runs elsewhere, which runs no toolbox programs
+// and no dialog) and channel variables. The value is a value image; a
+// toolbox program, and write 35's description (a variable's own value),
+// must lie in the workspace. 0 or an error number.
+int misc_write(int32_t subcode, int32_t a, int32_t b, const uint8_t* value, Ws* ws, ClientTaskVars& vars);
+int misc_read(int32_t subcode, int32_t a, int32_t b, uint8_t* result, int32_t space, Ws* ws, ClientTaskVars& vars);
 
 }  // namespace zolt

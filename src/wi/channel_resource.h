@@ -10,9 +10,9 @@
 namespace zolt {
 
 // 0, or 4 no room, 24 another subcode, 68 unreadable, 88 no such resource.
-int mac_r1000_resource(int32_t subcode, int32_t type, int32_t id, uint8_t* result, int32_t space);
+int resource_read(int32_t subcode, int32_t type, int32_t id, uint8_t* result, int32_t space);
 // 0, or 12 not a character vector, 24 another subcode, 68 the resource
 // cannot be written (or, appending, does not exist).
-int mac_w1000_resource(int32_t subcode, int32_t type, int32_t id, const uint8_t* value);
+int resource_write(int32_t subcode, int32_t type, int32_t id, const uint8_t* value);
 
 }  // namespace zolt

@@ -17,6 +17,8 @@
 #include "host/arg_helpers.h"
 #include "host/image_words.h"
 #include "host/translate.h"
+#include "task/task_entry.h"
+#include "wi/host_channels.h"
 
 namespace zolt {
 
@@ -153,7 +155,7 @@ SerialState& serial_state() {
   return state;
 }
 
-int mac_w1000_arbio(int32_t subcode, const uint8_t* value) {
+int serial_write(int32_t subcode, const uint8_t* value) {
   SerialState& s = serial_state();
   const uint32_t type = image_type_word(value);
   if (subcode == 6) {
@@ -197,7 +199,7 @@ int mac_w1000_arbio(int32_t subcode, const uint8_t* value) {
   return t.write_all(bytes.data(), bytes.size()) ? kOk : kIOError;
 }
 
-int mac_r1000_arbio(int32_t subcode, uint8_t* result, int32_t space, const SerialTask& task) {
+int serial_read(int32_t subcode, uint8_t* result, int32_t space, const SerialTask& task) {
   const SerialState& s = serial_state();
   if (int64_t(space) - 32 < 0) return kNoRoom;
   Terminal t(s.terminal);
@@ -258,5 +260,18 @@ int mac_r1000_arbio(int32_t subcode, uint8_t* result, int32_t space, const Seria
   put_char_vector(result, got.data(), uint32_t(got.size()));
   return kOk;
 }
+
+// The calling task's session window and interrupt poll.
+ZOLT_CHANNEL_READ(mac_r1000_arbio) {
+  SerialTask task;
+  task.echo = [](const uint8_t* text, size_t n) {
+    std::vector<uint8_t> line(text, text + n);
+    line.push_back(0);
+    entry::line_send(line.data());
+  };
+  task.interrupted = [] { return entry::check_event_attention() != 0; };
+  return serial_read(subcode, result, space, task);
+}
+ZOLT_CHANNEL_WRITE(mac_w1000_arbio) { return serial_write(subcode, value); }
 
 }  // namespace zolt

@@ -35,8 +35,8 @@ inline constexpr int kSerialWriteTimeoutMs = 10000;
 
 // 0, or 4 (result space under 32 bytes), 24 an unknown subcode, 68 the
 // device cannot be opened, set, read or written.
-int mac_r1000_arbio(int32_t subcode, uint8_t* result, int32_t space, const SerialTask& task);
+int serial_read(int32_t subcode, uint8_t* result, int32_t space, const SerialTask& task);
 // 0, or 12, 16, 20, 24, 68 as the write rules say.
-int mac_w1000_arbio(int32_t subcode, const uint8_t* value);
+int serial_write(int32_t subcode, const uint8_t* value);
 
 }  // namespace zolt

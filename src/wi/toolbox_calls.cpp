@@ -242,7 +242,7 @@ void put_colour(const Record& r, const RGBColor& c) {
 // One run of a program.
 class Run {
  public:
-  Run(Ws& ws, ToolboxVars& vars) : ws_(ws), vars_(vars) {}
+  Run(Ws& ws, ClientTaskVars& vars) : ws_(ws), vars_(vars) {}
   ~Run() { end_recording(); }
 
   int go(wsoff program);
@@ -276,7 +276,7 @@ class Run {
   }
 
   Ws& ws_;
-  ToolboxVars& vars_;
+  ClientTaskVars& vars_;
   std::vector<Record> pushed_;
   uint32_t stack_[kToolboxStackWords] = {};
   int depth_ = 0;
@@ -702,7 +702,9 @@ void Run::trap_body(int32_t trap, const uint32_t* a) {
           if (c == 13) text.push_back(13);
         }
       }
-      vars_.alert_text = text;
+      // The alert text keeps what fits, zero-terminated.
+      vars_.alert_text.fill(0);
+      std::copy_n(text.begin(), std::min(text.size(), vars_.alert_text.size() - 1), vars_.alert_text.begin());
       return;
     }
     case 0xA985:
@@ -710,8 +712,7 @@ void Run::trap_body(int32_t trap, const uint32_t* a) {
     case 0xA987:
     case 0xA988: {
       static constexpr int kFlags[] = {0x01, 0x41, 0x101, 0x81};
-      const std::basic_string<uint8_t>& t = vars_.alert_text;
-      channel_windows().Alert(std::string_view(reinterpret_cast<const char*>(t.data()), t.size()), kFlags[trap - 0xA985]);
+      channel_windows().Alert(std::string_view(vars_.alert_text.data()), kFlags[trap - 0xA985]);
       return;
     }
     // --- Pseudo-traps ---
@@ -744,13 +745,13 @@ void Run::trap_body(int32_t trap, const uint32_t* a) {
     }
     case -4: {
       if (!result_var_ || !result_var_->characters || vars_.peek_address == 0) fail(kDomain);
-      HostBlock* block = HostBlocks::AnyBlock(vars_.peek_address);
+      HostBlock* block = HostBlocks::AnyBlock(uint32_t(vars_.peek_address));
       if (block == nullptr || block->bytes.size() < result_var_->size) fail(kDomain);
       for (size_t i = 0; i < result_var_->size; ++i) *result_var_->at(i) = block->bytes[i];
       return;
     }
     case -5:
-      vars_.peek_address = a[0];
+      vars_.peek_address = int32_t(a[0]);
       return;
     default:
       fail(kNonce);
@@ -759,7 +760,7 @@ void Run::trap_body(int32_t trap, const uint32_t* a) {
 
 }  // namespace
 
-int quickdraw_op(wsoff program, Ws& ws, ToolboxVars& vars) {
+int quickdraw_op(wsoff program, Ws& ws, ClientTaskVars& vars) {
   Run run(ws, vars);
   try {
     return run.go(program);

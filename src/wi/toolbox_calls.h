@@ -32,7 +32,7 @@
 #include <string_view>
 
 #include "interp/kernel/ws.h"
-#include "wi/channel_vars.h"
+#include "task/client_vars.h"
 
 namespace zolt {
 
@@ -56,6 +56,6 @@ inline constexpr int kToolboxStackWords = 100;
 // step that failed (steps before it have taken effect): 12 a bad argument,
 // 24 a bad program, a stack overflow or an unknown trap, 28 a missing
 // variable, 88 no window.
-int quickdraw_op(wsoff program, Ws& ws, ToolboxVars& vars);
+int quickdraw_op(wsoff program, Ws& ws, ClientTaskVars& vars);
 
 }  // namespace zolt

@@ -62,12 +62,16 @@ class ChannelDialogTest : public FormFixture {
       for (int b : r) numbers += " " + std::to_string(b);
     run_lines(w, {"D←" + std::to_string(rows.size()) + " " + std::to_string(rows[0].size()) + "⍴⎕AV[1+" + numbers + "]"});
     const wsoff entry = symabs(symbol_for(internal("D"), w.ws()));
-    ASSERT_EQ(mac_w1000_misc(35, 0, 0, w.ws().u32(entry + se::value), w.ws(), vars), 0);
+    ASSERT_EQ(misc_write(35, 0, 0, w.ws().p(w.ws().u32(entry + se::value)), &w.ws(), vars), 0);
   }
   std::string out(const std::string& line) { return run_lines(w, {line}); }
 
   Workspace w{1 << 20};
-  ToolboxVars vars;
+  ClientTaskVars vars = [] {
+    ClientTaskVars v;
+    mac_initialise_vol1000_taskvars(v);
+    return v;
+  }();
   std::vector<uint8_t> result = std::vector<uint8_t>(8192, 0);
 };
 
@@ -76,7 +80,7 @@ TEST_F(ChannelDialogTest, ReturnChoosesTheExitButtonOfRowOne) {
   Answer answer;
   answer.host = &host;
   answer.StartRepeating();
-  ASSERT_EQ(mac_r1000_misc(35, 0, 0, result.data(), int32_t(result.size()), w.ws(), vars), 0);
+  ASSERT_EQ(misc_read(35, 0, 0, result.data(), int32_t(result.size()), &w.ws(), vars), 0);
   EXPECT_TRUE(answer.returned);
   ASSERT_EQ(answer.seen.size(), 2u);
   EXPECT_EQ(answer.seen[0], "OK");
@@ -104,22 +108,22 @@ TEST_F(ChannelDialogTest, AClickFlipsACheckBoxAndTheVariableKeepsIt) {
   answer.host = &host;
   answer.clicks = {2, 4};
   answer.StartRepeating();
-  ASSERT_EQ(mac_r1000_misc(35, 0, 0, result.data(), int32_t(result.size()), w.ws(), vars), 0);
+  ASSERT_EQ(misc_read(35, 0, 0, result.data(), int32_t(result.size()), &w.ws(), vars), 0);
   // Check box off; radio button Two on and One off.
   EXPECT_EQ(out("¯1+⎕AV⍳D[;12]"), "0 0 0 1\n");
 }
 
 TEST_F(ChannelDialogTest, ADescriptionMustBeNamedAndUsable) {
-  EXPECT_EQ(mac_r1000_misc(35, 0, 0, result.data(), int32_t(result.size()), w.ws(), vars), 12);
+  EXPECT_EQ(misc_read(35, 0, 0, result.data(), int32_t(result.size()), &w.ws(), vars), 12);
   describe({row(10, 10, 30, 80, 4, 0, 0, 1, "OK", 20)});
-  EXPECT_EQ(mac_r1000_misc(35, 0, 0, result.data(), 100, w.ws(), vars), 4);
+  EXPECT_EQ(misc_read(35, 0, 0, result.data(), 100, &w.ws(), vars), 4);
   // The variable changed to something that is no description.
   run_lines(w, {"D←2 10⍴'x'"});
-  EXPECT_EQ(mac_r1000_misc(35, 0, 0, result.data(), int32_t(result.size()), w.ws(), vars), 12);
+  EXPECT_EQ(misc_read(35, 0, 0, result.data(), int32_t(result.size()), &w.ws(), vars), 12);
   // The bounds: eight characters, four 16-bit numbers.
   run_lines(w, {"B←⎕AV[1+0 50 0 60 1 44 1 144]"});
   const wsoff entry = symabs(symbol_for(internal("B"), w.ws()));
-  ASSERT_EQ(mac_w1000_misc(35, 0, 0, w.ws().u32(entry + se::value), w.ws(), vars), 0);
+  ASSERT_EQ(misc_write(35, 0, 0, w.ws().p(w.ws().u32(entry + se::value)), &w.ws(), vars), 0);
   EXPECT_EQ(vars.dialog_bounds, (std::array<int16_t, 4>{50, 60, 300, 400}));
 }
 

@@ -29,10 +29,10 @@ class MiscChannel : public ::testing::Test {
     return w.ws().u32(symabs(symbol_for(internal("V"), w.ws())) + se::value);
   }
   int write(int32_t sub, const std::string& line, int32_t a = 0) {
-    return mac_w1000_misc(sub, a, 0, value(line), w.ws(), vars);
+    return misc_write(sub, a, 0, w.ws().p(value(line)), &w.ws(), vars);
   }
   int read(int32_t sub, int32_t a = 0, int32_t space = 4096) {
-    return mac_r1000_misc(sub, a, 0, result.data(), space, w.ws(), vars);
+    return misc_read(sub, a, 0, result.data(), space, &w.ws(), vars);
   }
   std::string text() const {
     std::string s;
@@ -48,7 +48,11 @@ class MiscChannel : public ::testing::Test {
   }
 
   Workspace w{1 << 20};
-  ToolboxVars vars;
+  ClientTaskVars vars = [] {
+    ClientTaskVars v;
+    mac_initialise_vol1000_taskvars(v);
+    return v;
+  }();
   std::vector<uint8_t> result = std::vector<uint8_t>(4096, 0);
 };
 
@@ -116,7 +120,7 @@ TEST_F(MiscChannel, ErrorTextsTimeAndMachine) {
   ASSERT_EQ(read(24), 0);
   EXPECT_EQ(ints().size(), 5u);
   EXPECT_EQ(ints()[0], 2);
-  vars.print_answer = 1;
+  vars.print_dialog_answer = 1;
   ASSERT_EQ(read(26), 0);
   EXPECT_EQ(ints(), (std::vector<int32_t>{1}));
   ASSERT_EQ(read(30), 0);

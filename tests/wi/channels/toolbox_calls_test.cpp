@@ -89,7 +89,11 @@ class ToolboxCalls : public ::testing::Test {
 
   TempDir folder;
   Workspace w{1 << 20};
-  ToolboxVars vars;
+  ClientTaskVars vars = [] {
+    ClientTaskVars v;
+    mac_initialise_vol1000_taskvars(v);
+    return v;
+  }();
   TestWindows windows;
   std::unique_ptr<GWorld> world;
 };
@@ -188,7 +192,7 @@ TEST_F(ToolboxCalls, RecordsAreReadAndWrittenWithinTheirVariables) {
 
 TEST_F(ToolboxCalls, PeekCopiesOnlyFromBlocksTheProgramAllocated) {
   uint8_t result[64];
-  ASSERT_EQ(mac_r1000_memory(6, 8, 0, result, sizeof result), 0);
+  ASSERT_EQ(memory_read(6, 8, 0, result, sizeof result), 0);
   const uint32_t block = img::rd32(result + 12);
   HostBlocks::Block(block, HostKind::kPointer)->bytes = {'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h'};
   lines({"R←4⍴' '", "LONG←9⍴' '", "N←0 0"});
@@ -240,11 +244,11 @@ TEST_F(ToolboxCalls, RandomProgramsAndMemoryRequestsFailSafely) {
     const int32_t sub = int32_t(pick(13));
     const int32_t a = pick(3) == 0 || ids.empty() ? int32_t(rng() % 300) - 50 : int32_t(ids[pick(ids.size())]);
     const int32_t b = int32_t(rng() % 200) - 20;
-    const int rc = mac_r1000_memory(sub, a, b, result, int32_t(pick(2) ? sizeof result : 12));
+    const int rc = memory_read(sub, a, b, result, int32_t(pick(2) ? sizeof result : 12));
     EXPECT_TRUE(rc == 0 || rc == 4 || rc == 12 || rc == 24) << rc;
     if (rc == 0 && (sub == 1 || sub == 6) && img::rd32(result + 16) != 0) ids.push_back(img::rd32(result + 16));
     const auto written = text_bytes(size_t(rng() % 40));
-    mac_w1000_memory(9 + int32_t(pick(2)), a, b, written.data());
+    memory_write(9 + int32_t(pick(2)), a, b, written.data());
 
     std::vector<std::string> rows;
     const size_t n = 1 + pick(12);
