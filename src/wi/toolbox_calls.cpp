@@ -374,8 +374,10 @@ int Run::go(wsoff program) {
     const uint8_t* row = steps.data() + size_t(r) * 6;
     if (row[0] != 0) continue;
     const int32_t trap = int32_t(uint32_t(row[2]) << 24 | uint32_t(row[3]) << 16 | uint32_t(row[4]) << 8 | row[5]);
+    // Unknown traps need the port too, except negative ones (they fail
+    // without it).
     const ToolboxTrap* t = find_toolbox_trap(trap);
-    if (t == nullptr || !t->port_free) port_needed = true;
+    if (t != nullptr ? !t->port_free : trap >= 0) port_needed = true;
   }
   std::optional<StGWorldSaver> saver;
   struct SavedState {
