@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "forms/application.h"
 #include "forms/button.h"
 #include "forms/edit.h"
 #include "forms/form.h"
@@ -160,6 +161,9 @@ TControl* running_channel_dialog_item(size_t row) {
 
 int mac_display_dialog(Ws& ws, ClientTaskVars& vars, uint8_t* result, int32_t space) {
   using namespace img;
+  // Without the form layer's application (a terminal session) no dialog
+  // can be shown or answered.
+  if (Application == nullptr) return 24;
   // The description variable as it stands now.
   const wsoff entry = wsoff(vars.dialog_description);
   if (entry == 0 || (ws.u8(entry + se::kind) & 0x7F) != K_VAR) return kDomain;

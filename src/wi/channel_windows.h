@@ -1,8 +1,7 @@
 // What the miscellaneous channel reaches of the environment: the drawing
 // port of a window by its number (0 and 1 the task's session window, 2 the
-// printer's page, 10-99 numbered windows), window titles, and the alert
-// box. The environment installs the real one; without it every window is
-// missing (88), titles are not found and alerts are not shown.
+// printer's page, 10-99 numbered windows), window titles, alerts, the
+// session window's typeahead, and modal work on the main thread.
 #pragma once
 
 #include <cstdint>
@@ -47,8 +46,14 @@ class ChannelWindows {
   virtual void OnMainThread(const std::function<void()>& work) { work(); }
 };
 
-// The one installed (a fallback that finds nothing when none is).
+// The one installed; without one, the environment's (the calling task's
+// windows).
 ChannelWindows& channel_windows();
 void set_channel_windows(ChannelWindows* windows);
+
+// The window channel's lookup of a numbered window (10-99) of the calling
+// task: its form, or null. Unset: no numbered window is found.
+class TForm;
+std::function<TForm*(int32_t)>& numbered_window_finder();
 
 }  // namespace zolt
