@@ -299,7 +299,14 @@ ZOLT_CHANNEL_READ(mac_r1000_misc) {
   return misc_read(subcode, a, b, result, space, task_workspace(), get_client_side_task_vars());
 }
 
+// A cleared workspace names no dialog description.
+static void forget_description(APLTask* task) {
+  if (task != nullptr) task->client_vars.dialog_description = 0;
+}
+
 ZOLT_CHANNEL_WRITE(mac_w1000_misc) {
+  static const bool tidy = (AddChannelTidy(forget_description), true);
+  (void)tidy;
   return misc_write(subcode, a, b, value, task_workspace(), get_client_side_task_vars());
 }
 
