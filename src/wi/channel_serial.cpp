@@ -35,9 +35,8 @@ constexpr size_t kWorkArea = 1792;  // the task's text area, the translated read
 // this goes.
 class Terminal {
  public:
-  explicit Terminal(const std::string& font_path) {
-    std::string path;
-    for (char c : font_path) path.push_back(char(c));
+  // The path reaches the open call as it is (font code).
+  explicit Terminal(const std::string& path) {
     fd_ = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd_ < 0) return;
     termios raw{};

@@ -2,6 +2,7 @@
 #include "wi/toolbox_text_edit.h"
 
 #include <algorithm>
+#include <array>
 #include <span>
 
 #include "host/translate.h"
@@ -23,26 +24,53 @@ std::string utf8(std::string_view font_text) {
   return out;
 }
 
-int16_t width_of(std::string_view font_text) { return TextWidth(utf8(font_text)); }
+// Widths of text in the current port's font, each character measured once
+// (so that wrapping and clicking stay linear in the text's length).
+class Widths {
+ public:
+  int width(std::string_view font_text) {
+    int w = 0;
+    for (char c : font_text) w += of(uint8_t(c));
+    return w;
+  }
+
+ private:
+  int of(uint8_t c) {
+    if (known_[c] < 0) known_[c] = TextWidth(utf8(std::string_view(reinterpret_cast<const char*>(&c), 1)));
+    return known_[c];
+  }
+  std::array<int, 256> known_ = [] {
+    std::array<int, 256> a;
+    a.fill(-1);
+    return a;
+  }();
+};
+
+int16_t width_of(std::string_view font_text) { return int16_t(std::clamp(Widths().width(font_text), 0, 32767)); }
 
 // Line starts of the text wrapped at blanks to the width.
 std::vector<int32_t> wrap(std::string_view text, int width) {
+  Widths widths;
   std::vector<int32_t> starts{0};
   int32_t start = 0, last_break = -1;
+  int line_width = 0;
   for (int32_t i = 0; i < int32_t(text.size()); ++i) {
     const uint8_t c = uint8_t(text[size_t(i)]);
     if (c == kReturn) {
       start = i + 1;
       starts.push_back(start);
       last_break = -1;
+      line_width = 0;
       continue;
     }
-    if (c == ' ') last_break = i + 1;
-    if (i > start && width_of(text.substr(size_t(start), size_t(i - start + 1))) > width) {
+    line_width += widths.width(text.substr(size_t(i), 1));
+    if (i > start && line_width > width) {
       start = last_break > start ? last_break : i;
       starts.push_back(start);
       last_break = -1;
+      line_width = widths.width(text.substr(size_t(start), size_t(i - start + 1)));
     }
+    if (c == ' ') last_break = i + 1;
   }
   return starts;
 }
@@ -199,13 +227,15 @@ void TEClick(Point pt, bool extend, TERecord& te) {
   const std::string_view text = std::string_view(te.text).substr(size_t(start), size_t(end - start));
   const int16_t left = line_left(te, text);
   int32_t at = end;
+  Widths widths;
+  int before = 0;
   for (int32_t i = start; i < end; ++i) {
-    const int16_t mid = int16_t(left + (width_of(text.substr(0, size_t(i - start))) +
-                                        width_of(text.substr(0, size_t(i - start + 1)))) / 2);
-    if (pt.h < mid) {
+    const int w = widths.width(text.substr(size_t(i - start), 1));
+    if (pt.h < left + before + w / 2) {
       at = i;
       break;
     }
+    before += w;
   }
   if (extend) {
     if (at < te.selStart) te.selStart = at;

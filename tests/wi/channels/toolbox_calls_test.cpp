@@ -206,6 +206,37 @@ TEST_F(ToolboxCalls, PeekCopiesOnlyFromBlocksTheProgramAllocated) {
   EXPECT_EQ(run({push(block), call(uint32_t(-5)), named(5, "   N"), call(uint32_t(-4))}), 12);
 }
 
+TEST_F(ToolboxCalls, TextEditRecordsHoldDrawAndHandOutTheirText) {
+  lines({"RC←0,(50×65536)+80", "TX←'hello world'", "R←2⍴1000"});
+  ASSERT_EQ(run({named(5, "   R"), named(1, "  RC"), named(1, "  RC"), call(0xA9D2)}), 0);
+  const uint32_t te = uint32_t(std::stoul(out("R[1]")));
+  ASSERT_EQ(run({named(1, "  TX"), push(11), push(te), call(0xA9CF), push(te), call(0xA9D8), push(3), push(0),
+                 push(te), call(0xA9D1), named(1, "  RC"), push(te), call(0xA9D3), named(5, "   R"), push(te),
+                 call(0xA9CB)}),
+            0);
+  // The text drawn in the record's rectangle, nothing outside it.
+  int inked = 0;
+  for (int v = 0; v < 60; ++v)
+    for (int h = 0; h < 80; ++h)
+      if (pixel(v, h) != 0xFFFFFFu) {
+        ++inked;
+        EXPECT_LT(v, 50);
+      }
+  EXPECT_GT(inked, 0);
+  // Its text, through the handle TEGetText gave, in the font code.
+  const uint32_t handle = uint32_t(std::stoul(out("R[1]")));
+  uint8_t result[64];
+  ASSERT_EQ(memory_read(10, int32_t(handle), 11, result, sizeof result), 0);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(result + 16), 11), "hello world");
+  // A key replaces the selection (the first three characters).
+  ASSERT_EQ(run({push('J'), push(te), call(0xA9DC), named(5, "   R"), push(te), call(0xA9CB)}), 0);
+  ASSERT_EQ(memory_read(10, int32_t(std::stoul(out("R[1]"))), 9, result, sizeof result), 0);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(result + 16), 9), "Jlo world");
+  // Gone once disposed of.
+  ASSERT_EQ(run({push(te), call(0xA9CD)}), 0);
+  EXPECT_EQ(run({push(te), call(0xA9D0)}), 12);
+}
+
 TEST_F(ToolboxCalls, AlertsShowTheParamText) {
   lines({"A←⎕AV[1+2],'hi'", "B←⎕AV[1+2],'yo'"});
   ASSERT_EQ(run({named(1, "   A"), push(0), named(1, "   B"), push(0), call(0xA98B), push(1), push(0), call(0xA986)}),
