@@ -1,6 +1,6 @@
-// The windows of the miscellaneous channel: the calling task's session
-// window (through its window registry), numbered windows through the
-// window channel's lookup, titles of the windows ports belong to, alerts
+// The windows of the miscellaneous channel: the calling task's session and
+// numbered windows through the window channel's lookup, the printer's open
+// page, titles of the task's windows by their port numbers, alerts
 // through the form layer's message box, and modal work run on the main
 // thread through the task's hand-off. A test may install its own.
 #include "wi/channel_windows.h"
@@ -12,13 +12,13 @@
 #include "forms/application.h"
 #include "forms/form.h"
 #include "forms/printer.h"
-#include "host/translate.h"
 #include "ide/apl_shell.h"
 #include "ide/session_win.h"
+#include "ide/shell_window.h"
 #include "task/apl_task.h"
 #include "task/task_entry.h"
+#include "wi/channel_window.h"
 #include "platform/host.h"
-#include "platform/scrap.h"
 #include "platform/text.h"
 
 namespace zolt {
@@ -30,21 +30,26 @@ APLShellRegistry* task_shell() {
   return task != nullptr ? APLShellRegistry::Of(task) : nullptr;
 }
 
+// The task's window (session or numbered) whose port has that number.
+TForm* window_of_port(int32_t number) {
+  GrafPort* port = PortFromNumber(number);
+  APLTask* task = entry::find_my_task();
+  if (port == nullptr || task == nullptr) return nullptr;
+  for (int32_t n = 1; n < 100; n = n == 1 ? 10 : n + 1)
+    if (TForm* form = FindWindowFromTieNum(task, n); form != nullptr && form->GetMacPort() == port) return form;
+  return nullptr;
+}
+
 class EnvironmentWindows : public ChannelWindows {
  public:
   int PortOf(int32_t window, GrafPtr& port) override {
-    if (window < 2) {
-      APLShellRegistry* shell = task_shell();
-      if (shell == nullptr || shell->SessionWin == nullptr) return 88;
-      port = shell->SessionWin->GetMacPort();
-      return port != nullptr ? 0 : 88;
-    }
     // The printer's open page.
     if (window == 2) {
       port = Printer()->GetMacPort();
       return port != nullptr ? 0 : 12;
     }
-    TForm* form = numbered_window_finder() ? numbered_window_finder()(window) : nullptr;
+    APLTask* task = entry::find_my_task();
+    TForm* form = task != nullptr ? FindWindowFromTieNum(task, window) : nullptr;
     if (form == nullptr) return 88;
     port = form->GetMacPort();
     return port != nullptr ? 0 : 88;
@@ -61,17 +66,26 @@ class EnvironmentWindows : public ChannelWindows {
     height = port->portRect.bottom - port->portRect.top;
     return 0;
   }
-  bool GetTitle(GrafPtr port, std::string& font_title) override {
-    if (port == nullptr || port->window == nullptr) return false;
-    const std::vector<uint8_t> f = UTF8ToFontText(port->window->title());
-    font_title.assign(f.begin(), f.end());
+  bool GetTitle(int32_t port_number, std::string& font_title) override {
+    TForm* form = window_of_port(port_number);
+    if (form == nullptr) return false;
+    OnMainThread([&] {
+      char buffer[257] = {};
+      form->GetTextBuf(buffer, sizeof buffer);
+      font_title = buffer;
+    });
     return true;
   }
-  bool SetTitle(GrafPtr port, std::string_view font_title) override {
-    if (port == nullptr || port->window == nullptr) return false;
-    std::string utf8;
-    for (char c : font_title) utf8 += UTF8Of(char32_t(font_to_unicode(uint8_t(c))));
-    OnMainThread([&] { port->window->SetTitle(utf8); });
+  // An environment window keeps its own form of title; other forms show
+  // it as their caption.
+  bool SetTitle(int32_t port_number, std::string_view font_title) override {
+    TForm* form = window_of_port(port_number);
+    if (form == nullptr) return false;
+    const std::string title(font_title);
+    OnMainThread([&] {
+      if (auto* shell_window = dynamic_cast<TAPLShellWindow*>(form)) shell_window->SetWindowTitle(title.c_str());
+      else form->SetTextBuf(title.c_str());
+    });
     return true;
   }
   void Alert(std::string_view font_text, int flags) override {
@@ -99,15 +113,6 @@ class EnvironmentWindows : public ChannelWindows {
     else work();
   }
 };
-
-}  // namespace
-
-std::function<TForm*(int32_t)>& numbered_window_finder() {
-  static std::function<TForm*(int32_t)> finder;
-  return finder;
-}
-
-namespace {
 
 ChannelWindows*& installed() {
   static ChannelWindows* windows = nullptr;

@@ -25,10 +25,11 @@ class ChannelWindows {
   virtual int ContentSize(int32_t window, int32_t& width, int32_t& height) = 0;
   // Shows the window's pending drawing.
   virtual void Flush(int32_t) {}
-  // The title (font code) of the window whose port this is; false when the
-  // port is no window's.
-  virtual bool GetTitle(GrafPtr port, std::string& font_title) = 0;
-  virtual bool SetTitle(GrafPtr port, std::string_view font_title) = 0;
+  // The title (font code) of the task's window whose drawing port has that
+  // number (the window channel's port numbers); false when it is no port
+  // of the task's windows.
+  virtual bool GetTitle(int32_t port_number, std::string& font_title) = 0;
+  virtual bool SetTitle(int32_t port_number, std::string_view font_title) = 0;
   // A message box with an empty caption and an OK button; flags as the
   // form layer's message boxes take them.
   virtual void Alert(std::string_view font_text, int flags) = 0;
@@ -50,10 +51,5 @@ class ChannelWindows {
 // windows).
 ChannelWindows& channel_windows();
 void set_channel_windows(ChannelWindows* windows);
-
-// The window channel's lookup of a numbered window (10-99) of the calling
-// task: its form, or null. Unset: no numbered window is found.
-class TForm;
-std::function<TForm*(int32_t)>& numbered_window_finder();
 
 }  // namespace zolt

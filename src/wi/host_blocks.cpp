@@ -1,6 +1,6 @@
 // The registry of host objects held by number: one map from id to kind and
 // object for the whole process. Channels run on task threads, which are
-// cooperative, and the main thread may look up ports: a mutex keeps the map
+// cooperative, but objects may go on any thread: a mutex keeps the map
 // sound whoever calls.
 #include "wi/host_blocks.h"
 
@@ -118,14 +118,6 @@ bool HostBlocks::Dispose(uint32_t id, HostKind kind) {
   if (is_block(kind)) r.in_use -= int64_t(static_cast<HostBlock*>(going.get())->bytes.size());
   r.entries.erase(it);
   return true;
-}
-
-uint32_t HostBlocks::IdOf(const void* object, HostKind kind) {
-  Registry& r = registry();
-  std::lock_guard<std::mutex> g(r.lock);
-  for (const auto& [id, e] : r.entries)
-    if (e.kind == kind && e.object.get() == object) return id;
-  return 0;
 }
 
 int64_t HostBlocks::BytesInUse() {

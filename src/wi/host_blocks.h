@@ -12,7 +12,7 @@
 
 namespace zolt {
 
-enum class HostKind : uint8_t { kHandle, kPointer, kPolygon, kPicture, kTextEdit, kPort };
+enum class HostKind : uint8_t { kHandle, kPointer, kPolygon, kPicture, kTextEdit };
 
 // A memory block: its bytes are its size.
 struct HostBlock {
@@ -46,8 +46,6 @@ class HostBlocks {
   // Forgets the id (the object goes with it); false for an unknown id or one
   // of another kind.
   static bool Dispose(uint32_t id, HostKind kind);
-  // The id of an object already registered (ports are registered once).
-  static uint32_t IdOf(const void* object, HostKind kind);
 
   // Bytes held in blocks now.
   static int64_t BytesInUse();

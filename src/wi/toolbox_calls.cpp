@@ -673,10 +673,8 @@ void Run::trap_body(int32_t trap, const uint32_t* a) {
     // --- Window titles and alerts ---
     case 0xA919: {
       if (a[0] == 0) return;
-      GrafPtr port = HostBlocks::Get<GrafPort>(a[0], HostKind::kPort);
-      if (port == nullptr) fail(kDomain);
       std::string title;
-      if (!channel_windows().GetTitle(port, title)) fail(kDomain);
+      if (!channel_windows().GetTitle(int32_t(a[0]), title)) fail(kDomain);
       const Record r = record(a[1]);
       if (r.size == 0) fail(kDomain);
       title.resize(std::min({title.size(), r.size - 1, size_t(255)}));
@@ -684,13 +682,10 @@ void Run::trap_body(int32_t trap, const uint32_t* a) {
       r.put_font_text(1, title);
       return;
     }
-    case 0xA91A: {
+    case 0xA91A:
       if (a[0] == 0) return;
-      GrafPtr port = HostBlocks::Get<GrafPort>(a[0], HostKind::kPort);
-      if (port == nullptr) fail(kDomain);
-      if (!channel_windows().SetTitle(port, record(a[1]).pascal())) fail(kDomain);
+      if (!channel_windows().SetTitle(int32_t(a[0]), record(a[1]).pascal())) fail(kDomain);
       return;
-    }
     case 0xA98B: {
       std::basic_string<uint8_t> text;
       bool first = true;

@@ -42,8 +42,8 @@ struct TestWindows : ChannelWindows {
     h = world->portRect.bottom - world->portRect.top;
     return 0;
   }
-  bool GetTitle(GrafPtr, std::string&) override { return false; }
-  bool SetTitle(GrafPtr, std::string_view) override { return false; }
+  bool GetTitle(int32_t, std::string&) override { return false; }
+  bool SetTitle(int32_t, std::string_view) override { return false; }
   void Alert(std::string_view text, int) override { alerts.emplace_back(text); }
 };
 
