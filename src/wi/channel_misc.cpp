@@ -218,7 +218,7 @@ int misc_read(int32_t subcode, int32_t a, int32_t, uint8_t* result, int32_t spac
     case 2: {
       if (space < 20) return kNoRoom;
       std::basic_string<uint8_t> keys;
-      if (!channel_windows().TakeTypeahead(space - 20, keys)) return kDomain;
+      if (int rc = channel_windows().TakeTypeahead(space - 20, keys)) return rc;
       return put_image(raw_text_image(keys), result, space);
     }
     case 3: {

@@ -94,16 +94,17 @@ class EnvironmentWindows : public ChannelWindows {
       if (Application != nullptr) Application->MessageBox(text.c_str(), "", flags);
     });
   }
-  bool TakeTypeahead(int32_t max, std::basic_string<uint8_t>& keys) override {
+  int TakeTypeahead(int32_t max, std::basic_string<uint8_t>& keys) override {
     APLShellRegistry* shell = task_shell();
-    if (shell == nullptr || shell->SessionWin == nullptr || max < 1) return false;
+    if (shell == nullptr || shell->SessionWin == nullptr) return 12;
+    if (max < 1) return 4;
     std::string buffer(size_t(max), '\0');
     int count = 0;
     bool taken = false;
     OnMainThread([&] { taken = shell->SessionWin->ReadAndClearTypeahead(buffer.data(), max, &count) == 0; });
-    if (!taken) return false;
+    if (!taken) return 4;
     keys.assign(reinterpret_cast<const uint8_t*>(buffer.data()), size_t(std::clamp(count, 0, max)));
-    return true;
+    return 0;
   }
   void KeyboardChanged() override {
     if (APLShellRegistry* shell = task_shell()) OnMainThread([&] { shell->BroadcastMsg(kAllWindows, 103, 0, nullptr); });

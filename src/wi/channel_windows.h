@@ -34,8 +34,9 @@ class ChannelWindows {
   // form layer's message boxes take them.
   virtual void Alert(std::string_view font_text, int flags) = 0;
   // The keys typed ahead in the task's session window (internal code), at
-  // most `max`, taken out of it; false when the task has no session window.
-  virtual bool TakeTypeahead(int32_t, std::basic_string<uint8_t>&) { return false; }
+  // most `max`, taken out of it: 0, 12 when the task has no session window,
+  // 4 when they do not fit.
+  virtual int TakeTypeahead(int32_t, std::basic_string<uint8_t>&) { return 12; }
   // The APL keyboard went on or off: the task's windows are told (103).
   virtual void KeyboardChanged() {}
   // The documents the application was launched with (full paths), and
