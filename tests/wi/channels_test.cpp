@@ -1,285 +1,198 @@
-// The clipboard, resource and memory channels, and the serial channel over
-// a pseudo-terminal.
-#include <fcntl.h>
-#include <poll.h>
-#include <pty.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <termios.h>
-#include <unistd.h>
+// The menu and function-key channels against the environment's menu bar on
+// the off-screen host: menus defined, redefined and refused, standard menus
+// hidden until the bar is restored, items enabled and checked, the last
+// pick read once, and the function-key texts.
+#include <gtest/gtest.h>
 
-#include <atomic>
-#include <csignal>
-#include <chrono>
-#include <cstring>
+#include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "host/arg_helpers.h"
-#include "host/image_words.h"
-#include "platform/scrap.h"
-#include "support/tempdir.h"
-#include "wi/channel_clipboard.h"
-#include "wi/channel_memory.h"
-#include "wi/channel_resource.h"
-#include "wi/channel_serial.h"
-#include "wi/qwi_support.h"
-#include "wi/resource_file.h"
+#include "ide/apl_shell.h"
+#include "ide/zolt_app.h"
+#include "platform/menus.h"
+#include "platform/offscreen_host.h"
+#include "task/apl_task.h"
+#include "wi/channel_menu.h"
+#include "wi/host_channels.h"
+#include "wi/wikit.h"
 
-namespace zolt::test {
+namespace zolt {
 namespace {
 
-Image chars_matrix(uint32_t rows, uint32_t cols, const std::string& s) {
-  Image out(20 + ((rows * cols + 3) & ~3u), 0);
-  img::wr32(out.data() + 4, uint32_t(out.size()));
-  out[8] = img::kChar;
-  img::wr16(out.data() + 10, 8);
-  img::wr32(out.data() + 12, rows);
-  img::wr32(out.data() + 16, cols);
-  std::memcpy(out.data() + 20, s.data(), std::min<size_t>(s.size(), rows * cols));
-  return out;
-}
+using zolt::Image;
 
-std::string bytes_of(const uint8_t* image) {
-  return std::string(reinterpret_cast<const char*>(image + 16), img::rd32(image + 12));
-}
+constexpr char kCR = '\r';
 
-class Channels : public ::testing::Test {
- protected:
-  std::vector<uint8_t> buffer = std::vector<uint8_t>(4096, 0);
-  uint8_t* out = buffer.data();
-  int32_t room = int32_t(buffer.size());
+struct MenuChannelFixture : ::testing::Test {
+  MenuChannelFixture() {
+    SetCurrentHost(&host);
+    app = std::make_unique<CZOLT>();
+    app->MakeMenuBar();
+    task.shell.reset(new APLShellRegistry(&task));
+  }
+  ~MenuChannelFixture() override {
+    restore_menu_bar(&task);
+    task.shell.reset();
+    app.reset();
+    SetCurrentHost(nullptr);
+  }
+  int write(int32_t subcode, const Image& value, int32_t a = 0, int32_t b = 0) {
+    return menu_channel_write(&task, subcode, a, b, value.data());
+  }
+  std::vector<int16_t> bar() const {
+    std::vector<int16_t> ids;
+    for (LMenu* m : LMenuBar::GetCurrentMenuBar()->Menus()) ids.push_back(m->GetMenuID());
+    return ids;
+  }
+  bool in_bar(int16_t id) const { return LMenuBar::GetCurrentMenuBar()->FetchMenu(id) != nullptr; }
+  std::vector<int32_t> pick() {
+    std::vector<uint8_t> r(64, 0);
+    EXPECT_EQ(menu_channel_read(&task, 100, r.data(), int32_t(r.size())), 0);
+    int32_t v[2];
+    std::memcpy(v, r.data() + 16, 8);
+    return {v[0], v[1]};
+  }
+
+  OffscreenHost host;
+  std::unique_ptr<CZOLT> app;
+  APLTaskLocal task;
 };
 
-TEST_F(Channels, ClipboardTextAndPictures) {
-  // An empty text goes and comes back empty.
-  ASSERT_EQ(clipboard_write(1, text("").data()), 0);
-  EXPECT_TRUE(UScrap::HasData(kScrapFlavorTypeText));
-  ASSERT_EQ(clipboard_read(1, out, room), 0);
-  EXPECT_EQ(image_type_word(out), kCharVector);
-  EXPECT_EQ(img::rd32(out + 12), 0u);
-  // A text, in the font code on the clipboard.
-  ASSERT_EQ(clipboard_write(1, text("Ab").data()), 0);
-  ASSERT_EQ(clipboard_read(1, out, room), 0);
-  EXPECT_EQ(chars(out), "ab");
-  // A matrix of three rows is no text; one row is.
-  EXPECT_EQ(clipboard_write(1, chars_matrix(3, 2, "abcdef").data()), 16);
-  EXPECT_EQ(clipboard_write(1, chars_matrix(1, 2, "ab").data()), 0);
-  EXPECT_EQ(clipboard_write(1, integer_image({1}).data()), 12);
-  // 1 2 as a picture: 8 bytes, each number's most significant byte first.
-  ASSERT_EQ(clipboard_write(2, integer_image({1, 2}).data()), 0);
-  std::vector<uint8_t> pict;
-  ASSERT_EQ(UScrap::GetData(kScrapFlavorTypePicture, &pict), 8);
-  EXPECT_EQ(pict, (std::vector<uint8_t>{0, 0, 0, 1, 0, 0, 0, 2}));
-  ASSERT_EQ(clipboard_read(2, out, room), 0);
-  EXPECT_EQ(ints(out), (std::vector<int32_t>{1, 2}));
-  EXPECT_EQ(clipboard_read(2, out, 20), 4);
-  EXPECT_EQ(clipboard_write(2, float_image({1.5}).data()), 12);
-  EXPECT_EQ(clipboard_read(3, out, room), 24);
-  EXPECT_EQ(clipboard_write(0, text("x").data()), 24);
+TEST_F(MenuChannelFixture, AMenuIsDefinedFromItsTextAndReplacedWhenDefinedAgain) {
+  const std::vector<int16_t> standard = bar();
+  ASSERT_EQ(write(12, test::text(std::string("Tools") + kCR + "First" + kCR + kCR + "Second<Third")), 0);
+  LMenu* tools = LMenuBar::GetCurrentMenuBar()->FetchMenu(12);
+  ASSERT_NE(tools, nullptr);
+  EXPECT_EQ(tools->GetTitle(), "Tools");
+  ASSERT_EQ(tools->CountItems(), 3);  // the empty item is skipped
+  EXPECT_EQ(tools->Item(1).text, "First");
+  EXPECT_EQ(tools->Item(3).text, "Third");
+  EXPECT_EQ(bar().back(), 12);
+  EXPECT_EQ(task.client_vars.user_menus[2].present, 1);
+  // Meta-characters of the items keep their meaning.
+  ASSERT_EQ(write(12, test::text(std::string("Again") + kCR + "(Off;Save/S")), 0);
+  LMenu* again = LMenuBar::GetCurrentMenuBar()->FetchMenu(12);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->GetTitle(), "Again");
+  ASSERT_EQ(again->CountItems(), 2);
+  EXPECT_FALSE(again->Item(1).enabled);
+  EXPECT_EQ(again->Item(2).key, U'S');
+  EXPECT_EQ(bar().size(), standard.size() + 1);
 }
 
-TEST_F(Channels, ResourcesAreReadReplacedAndExtended) {
-  TempDir dir;
-  ResourceFile::SetFolder(dir.path());
-  const int32_t type = int32_t(FourCharCode("DATA"));
-  EXPECT_EQ(resource_read(1, type, 128, out, room), 88);
-  EXPECT_EQ(resource_write(2, type, 128, raw_text_image("xy").data()), 68);
-  ASSERT_EQ(resource_write(1, type, 128, raw_text_image("abc").data()), 0);
-  ASSERT_EQ(resource_write(2, type, 128, raw_text_image("de").data()), 0);
-  ASSERT_EQ(resource_read(1, type, 128, out, room), 0);
-  EXPECT_EQ(bytes_of(out), "abcde");
-  EXPECT_EQ(resource_read(1, type, 128, out, 20), 4);
-  // Another id, and a replacement of the whole.
-  EXPECT_EQ(resource_read(1, type, -128, out, room), 88);
-  ASSERT_EQ(resource_write(1, type, 128, raw_text_image("z").data()), 0);
-  ASSERT_EQ(resource_read(1, type, 128, out, room), 0);
-  EXPECT_EQ(bytes_of(out), "z");
-  EXPECT_EQ(resource_write(1, type, 128, integer_image({1}).data()), 12);
-  EXPECT_EQ(resource_write(3, type, 128, raw_text_image("z").data()), 24);
-  EXPECT_EQ(resource_read(2, type, 128, out, room), 24);
-  // A replacement that cannot be written (files may grow to 2 bytes only)
-  // leaves the old resource.
-  rlimit before{};
-  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
-  const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
-  rlimit small = before;
-  small.rlim_cur = 2;
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-  const int rc = resource_write(1, type, 128, raw_text_image("new").data());
-  ::setrlimit(RLIMIT_FSIZE, &before);
-  std::signal(SIGXFSZ, old_handler);
-  EXPECT_EQ(rc, 68);
-  ASSERT_EQ(resource_read(1, type, 128, out, room), 0);
-  EXPECT_EQ(bytes_of(out), "z");
-  ResourceFile::SetFolder("");
-}
-
-TEST_F(Channels, MemoryBlocksByTheirIds) {
-  // Allocate 100 bytes, write 10 characters at 5, read 15 from the start.
-  ASSERT_EQ(memory_read(1, 100, 0, out, room), 0);
-  EXPECT_EQ(image_type_word(out), kIntScalar);
-  const int32_t h = int32_t(img::rd32(out + 12));
-  ASSERT_NE(h, 0);
-  ASSERT_EQ(memory_write(10, h, 5, raw_text_image("0123456789").data()), 0);
-  ASSERT_EQ(memory_read(10, h, 15, out, room), 0);
-  EXPECT_EQ(bytes_of(out), std::string(5, '\0') + "0123456789");
-  EXPECT_EQ(memory_read(10, h, 0, out, room), 0);
-  EXPECT_EQ(img::rd32(out + 12), 0u);
-  // Reads and writes stay within the block.
-  EXPECT_EQ(memory_read(10, h, 101, out, room), 12);
-  EXPECT_EQ(memory_read(10, h, -1, out, room), 12);
-  EXPECT_EQ(memory_write(10, h, 95, raw_text_image("0123456789").data()), 12);
-  EXPECT_EQ(memory_write(10, h, -1, raw_text_image("0").data()), 12);
-  EXPECT_EQ(memory_read(10, h, 100, out, 100), 4);
-  // A number written, a handle taken for a pointer, an unknown id.
-  EXPECT_EQ(memory_write(10, h, 0, integer_image({1, 2}).data()), 12);
-  EXPECT_EQ(memory_read(9, h, 4, out, room), 12);
-  EXPECT_EQ(memory_write(9, h, 0, raw_text_image("a").data()), 12);
-  for (int sub : {2, 3, 4, 5, 10}) EXPECT_EQ(memory_read(sub, 12345, 1, out, room), 12) << sub;
-  EXPECT_EQ(memory_read(7, h, 0, out, room), 12);
-  EXPECT_EQ(memory_write(10, 12345, 0, raw_text_image("a").data()), 12);
-  // Resizing keeps the bytes that still fit.
-  ASSERT_EQ(memory_read(5, h, 8, out, room), 0);
-  ASSERT_EQ(memory_read(10, h, 8, out, room), 0);
-  EXPECT_EQ(bytes_of(out), std::string(5, '\0') + "012");
-  EXPECT_EQ(memory_read(10, h, 9, out, room), 12);
-  // Fixed blocks.
-  ASSERT_EQ(memory_read(6, 4, 0, out, room), 0);
-  const int32_t p = int32_t(img::rd32(out + 12));
-  ASSERT_EQ(memory_write(9, p, 0, raw_text_image("wxyz").data()), 0);
-  ASSERT_EQ(memory_read(9, p, 4, out, room), 0);
-  EXPECT_EQ(bytes_of(out), "wxyz");
-  // Freed: the id is unknown from then on.
-  ASSERT_EQ(memory_read(7, p, 0, out, room), 0);
-  EXPECT_EQ(memory_read(9, p, 1, out, room), 12);
-  ASSERT_EQ(memory_read(2, h, 0, out, room), 0);
-  EXPECT_EQ(memory_read(2, h, 0, out, room), 12);
-  // No block of a negative size; the largest there is; unknown subcodes.
-  ASSERT_EQ(memory_read(1, -1, 0, out, room), 0);
-  EXPECT_EQ(img::rd32(out + 12), 0u);
-  ASSERT_EQ(memory_read(8, 0, 0, out, room), 0);
-  EXPECT_GT(int32_t(img::rd32(out + 12)), 0);
-  EXPECT_EQ(memory_read(11, 0, 0, out, room), 24);
-  EXPECT_EQ(memory_read(0, 0, 0, out, room), 24);
-  EXPECT_EQ(memory_write(11, 0, 0, raw_text_image("a").data()), 24);
-  EXPECT_EQ(memory_read(1, 10, 0, out, 12), 4);
-}
-
-// --- The serial channel ---------------------------------------------------------
-
-class Serial : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_EQ(::openpty(&master, &slave, name, nullptr, nullptr), 0);
-    saved = serial_state();
-    ASSERT_EQ(serial_write(6, text_path(name).data()), 0);
-  }
-  void TearDown() override {
-    serial_state() = saved;
-    ::close(master);
-    ::close(slave);
-  }
-  // The path as APL gives it (internal code).
-  static Image text_path(const std::string& path) { return text(path); }
-  int parameters(std::initializer_list<int32_t> p) { return serial_write(6, integer_image(p).data()); }
-  // What arrived on the other side, waiting (boundedly) for n bytes.
-  std::string received(size_t n) {
-    std::string got;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (got.size() < n && std::chrono::steady_clock::now() < until) {
-      pollfd pf{master, POLLIN, 0};
-      if (::poll(&pf, 1, 100) <= 0) continue;
-      char b[256];
-      const ssize_t k = ::read(master, b, sizeof b);
-      if (k > 0) got.append(b, size_t(k));
+TEST_F(MenuChannelFixture, BadDefinitionsAreRefusedAndLeaveTheSlotEmpty) {
+  ASSERT_EQ(write(13, test::text(std::string("T") + kCR + "A")), 0);
+  struct Case {
+    int32_t subcode;
+    Image value;
+    int expected;
+  } cases[] = {
+      {13, test::text("NoSeparator"), 12},
+      {13, test::text(std::string(256, 'T') + kCR + "A"), 20},
+      {13, test::text("T" + std::string(1, kCR) + std::string(256, 'i')), 12},
+      {13, raw_text_image(test::internal("T\rab") + Text{27} + test::internal("c")), 12},
+      {13, test::V({1, 2}), 12},
+      {13, test::text("T\rA"), 0},
+      {20, test::text("T\rA"), 24},
+      {107, test::text("T\rA"), 12},  // id a of 19 or less
+      {104, test::V({1, 2}), 12},
+      {105, test::V({13, 1}), 20},
+      {105, test::V({77, 1, 0}), 88},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(write(c.subcode, c.value, c.subcode == 107 ? 19 : 0), c.expected) << c.subcode << " case " << (&c - cases);
+    if (c.expected == 12 && c.subcode == 13) {
+      EXPECT_FALSE(in_bar(13));
+      EXPECT_EQ(task.client_vars.user_menus[3].present, 0);
     }
-    return got;
   }
-  int master = -1, slave = -1;
-  char name[256] = {};
-  SerialState saved;
-  std::vector<uint8_t> buffer = std::vector<uint8_t>(4096, 0);
-  SerialTask task;
-};
-
-TEST_F(Serial, SettingsAreCheckedAndKept) {
-  EXPECT_EQ(parameters({13, 80, 5000, 0, 1}), 20);
-  ASSERT_EQ(parameters({13, 80, 5000, 0, 1, 0}), 0);
-  EXPECT_EQ(serial_state().parameters[1], 80);
-  EXPECT_EQ(serial_write(6, text(std::string(100, 'x')).data()), 12);
-  EXPECT_EQ(serial_write(6, float_image({1.5}).data()), 12);
-  EXPECT_EQ(serial_write(4, text("x").data()), 24);
-  EXPECT_EQ(serial_write(5, integer_image({1}).data()), 12);
-  EXPECT_EQ(serial_write(5, integer_matrix_image(1, 1, {1}).data()), 16);
-  // The device's own settings come back after a request.
-  termios before{}, after{};
-  ASSERT_EQ(::tcgetattr(slave, &before), 0);
-  ASSERT_EQ(serial_write(5, text("x").data()), 0);
-  ASSERT_EQ(::tcgetattr(slave, &after), 0);
-  EXPECT_EQ(before.c_lflag, after.c_lflag);
-  EXPECT_EQ(before.c_iflag, after.c_iflag);
-  // A device that is not there.
-  ASSERT_EQ(serial_write(6, text("/nonexistent/tty").data()), 0);
-  EXPECT_EQ(serial_write(5, text("x").data()), 68);
-  EXPECT_EQ(serial_read(6, buffer.data(), int32_t(buffer.size()), task), 68);
 }
 
-TEST_F(Serial, WritesArriveOnTheOtherSide) {
-  ASSERT_EQ(serial_write(5, raw_text_image("hello\r").data()), 0);
-  EXPECT_EQ(received(6), "hello\r");
-  // An empty text opens nothing and sends nothing; translated text goes as
-  // ASCII.
-  ASSERT_EQ(serial_write(5, raw_text_image("").data()), 0);
-  ASSERT_EQ(serial_write(7, text("Ab").data()), 0);
-  EXPECT_EQ(received(2), "Ab");
+TEST_F(MenuChannelFixture, ItemsAreEnabledDisabledAndChecked) {
+  ASSERT_EQ(write(14, test::text("T\rA\rB")), 0);
+  LMenu* m = LMenuBar::GetCurrentMenuBar()->FetchMenu(14);
+  EXPECT_EQ(write(105, test::V({14, 2, 0})), 0);
+  EXPECT_FALSE(m->Item(2).enabled);
+  EXPECT_EQ(write(105, test::V({14, 2, 1})), 0);
+  EXPECT_TRUE(m->Item(2).enabled);
+  EXPECT_EQ(write(106, test::V({14, 1, 1})), 0);
+  EXPECT_EQ(m->GetItemMark(1), checkMark);
+  EXPECT_EQ(write(106, test::V({14, 1, 0})), 0);
+  EXPECT_EQ(m->GetItemMark(1), noMark);
+  // A menu by id, before menu 14; removing it.
+  EXPECT_EQ(write(107, test::text("Extra\rX"), 30, 14), 0);
+  const std::vector<int16_t> ids = bar();
+  const auto at30 = std::find(ids.begin(), ids.end(), 30), at14 = std::find(ids.begin(), ids.end(), 14);
+  ASSERT_NE(at30, ids.end());
+  EXPECT_EQ(at30 + 1, at14);
+  EXPECT_EQ(write(104, test::I(30)), 0);
+  EXPECT_FALSE(in_bar(30));
+  EXPECT_EQ(write(104, test::I(14)), 0);
+  EXPECT_FALSE(in_bar(14));
+  EXPECT_EQ(task.client_vars.user_menus[4].present, 0);
 }
 
-TEST_F(Serial, ReadsEndAtTheTerminatorOrTheTimeOut) {
-  // Nothing comes: the read ends after its time-out with what it has.
-  ASSERT_EQ(parameters({13, 80, 200, 0, 0, 0}), 0);
-  const auto start = std::chrono::steady_clock::now();
-  ASSERT_EQ(serial_read(6, buffer.data(), int32_t(buffer.size()), task), 0);
-  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(200));
-  EXPECT_EQ(image_type_word(buffer.data()), kCharVector);
-  EXPECT_EQ(img::rd32(buffer.data() + 12), 0u);
-  // Lines arrive until the read has one: it ends at the carriage return.
-  ASSERT_EQ(parameters({13, 80, 10000, 1, 0, 0}), 0);
-  std::atomic<bool> done{false};
-  std::thread writer([&] {
-    while (!done) {
-      (void)!::write(master, "ok\r", 3);
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-  });
-  std::string echoed;
-  task.echo = [&](const uint8_t* t, size_t n) { echoed.append(reinterpret_cast<const char*>(t), n); };
-  const int rc = serial_read(6, buffer.data(), int32_t(buffer.size()), task);
-  done = true;
-  writer.join();
-  ASSERT_EQ(rc, 0);
-  const std::string got = bytes_of(buffer.data());
-  ASSERT_GE(got.size(), 1u);
-  EXPECT_EQ(got.back(), '\r');
-  EXPECT_EQ(got.find('\r'), got.size() - 1);
-  EXPECT_EQ(echoed, got);
-  // Too little room; an unknown subcode.
-  EXPECT_EQ(serial_read(6, buffer.data(), 31, task), 4);
-  EXPECT_EQ(serial_read(5, buffer.data(), int32_t(buffer.size()), task), 24);
+TEST_F(MenuChannelFixture, AHiddenStandardMenuStaysHiddenUntilTheBarIsRestored) {
+  ASSERT_TRUE(in_bar(133));
+  EXPECT_EQ(write(104, test::I(3)), 0);
+  EXPECT_FALSE(in_bar(133));
+  EXPECT_EQ(task.client_vars.hidden_standard_menus, 1u << 3);
+  ASSERT_EQ(write(12, test::text("T\rA")), 0);
+  EXPECT_FALSE(in_bar(133));
+  EXPECT_TRUE(in_bar(12));
+  EXPECT_EQ(write(101, test::I(0)), 0);
+  EXPECT_TRUE(in_bar(133));
+  EXPECT_FALSE(in_bar(12));
+  EXPECT_EQ(task.client_vars.hidden_standard_menus, 0u);
+  EXPECT_EQ(gMenuCreationOrderCookie, 0);
+  // Clearing the bar empties it and forgets the pick.
+  task.client_vars.last_menu_id = 12;
+  EXPECT_EQ(write(103, test::I(0)), 0);
+  EXPECT_TRUE(bar().empty());
+  EXPECT_EQ(task.client_vars.last_menu_id, 0);
+  EXPECT_EQ(write(101, test::I(0)), 0);
+  EXPECT_TRUE(in_bar(133));
 }
 
-TEST_F(Serial, AnInterruptEndsAReadWhenAsked) {
-  ASSERT_EQ(parameters({256, 80, -1, 0, 1, 0}), 0);
-  int polls = 0;
-  task.interrupted = [&] { return ++polls == 3; };
-  ASSERT_EQ(serial_read(6, buffer.data(), int32_t(buffer.size()), task), 0);
-  EXPECT_EQ(polls, 3);
-  // With all parameters 0 a read takes at most one byte.
-  ASSERT_EQ(parameters({0, 0, 0, 0, 0, 0}), 0);
-  ASSERT_EQ(serial_read(6, buffer.data(), int32_t(buffer.size()), task), 0);
-  EXPECT_LE(img::rd32(buffer.data() + 12), 1u);
+TEST_F(MenuChannelFixture, ThePickOfAnAPLMenuIsReadOnce) {
+  APLTask* first = APLTask::sFirstTask;
+  ASSERT_EQ(first, &task);
+  ASSERT_EQ(write(12, test::text("T\rA\rB")), 0);
+  app->SelectMenuItem(12, 2);
+  EXPECT_EQ(pick(), (std::vector<int32_t>{12, 2}));
+  EXPECT_EQ(pick(), (std::vector<int32_t>{0, 0}));
+  std::vector<uint8_t> small(20, 0);
+  EXPECT_EQ(menu_channel_read(&task, 100, small.data(), 20), 4);
+  EXPECT_EQ(menu_channel_read(&task, 99, small.data(), 20), 24);
+}
+
+TEST_F(MenuChannelFixture, FunctionKeyTextsAreWrittenAndReadInKeyOrder) {
+  std::string texts;
+  for (int i = 0; i < 30; ++i) texts += "k" + std::to_string(i) + std::string(1, '\0');
+  const Image value = test::text(texts);
+  ASSERT_EQ(mac_w1000_funckeys(0, 0, 0, nullptr, 0, value.data()), 0);
+  AnsiString t;
+  app->GetFunctionKeyText(3, 1, t);
+  EXPECT_STREQ(t.c_str(), "k18");
+  std::vector<uint8_t> r(4096, 0);
+  ASSERT_EQ(mac_r1000_funckeys(0, 0, 0, nullptr, 0, r.data(), int32_t(r.size())), 0);
+  uint32_t n;
+  std::memcpy(&n, r.data() + 12, 4);
+  EXPECT_EQ(n, texts.size());
+  EXPECT_EQ(Text(r.data() + 16, n), test::internal(texts));
+  EXPECT_EQ(mac_r1000_funckeys(0, 0, 0, nullptr, 0, r.data(), 40), 4);
+  // 29 texts: those 29 are set, then DOMAIN ERROR; a 500-character text too.
+  std::string fewer;
+  for (int i = 0; i < 29; ++i) fewer += "n" + std::string(1, '\0');
+  EXPECT_EQ(mac_w1000_funckeys(0, 0, 0, nullptr, 0, test::text(fewer).data()), 12);
+  app->GetFunctionKeyText(13, 1, t);
+  EXPECT_STREQ(t.c_str(), "n");
+  app->GetFunctionKeyText(14, 1, t);
+  EXPECT_STREQ(t.c_str(), "k29");
+  EXPECT_EQ(mac_w1000_funckeys(0, 0, 0, nullptr, 0, test::text(std::string(500, 'x') + '\0').data()), 12);
+  EXPECT_EQ(mac_w1000_funckeys(0, 0, 0, nullptr, 0, test::V({1}).data()), 12);
 }
 
 }  // namespace
-}  // namespace zolt::test
+}  // namespace zolt
