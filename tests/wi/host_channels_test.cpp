@@ -11,6 +11,8 @@
 #include <atomic>
 #include <csignal>
 #include <chrono>
+#include <random>
+#include <span>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -78,6 +80,30 @@ TEST_F(Channels, ClipboardTextAndPictures) {
   EXPECT_EQ(clipboard_write(2, float_image({1.5}).data()), 12);
   EXPECT_EQ(clipboard_read(3, out, room), 24);
   EXPECT_EQ(clipboard_write(0, text("x").data()), 24);
+}
+
+// Whatever another program left on the clipboard reads as a value that
+// fits its space, or WS FULL.
+TEST_F(Channels, ClipboardDataOfAnyBytesAndSizeReadsSafely) {
+  std::mt19937 rng(1213);
+  for (int round = 0; round < 300; ++round) {
+    std::vector<uint8_t> bytes(rng() % 300);
+    for (uint8_t& b : bytes) b = uint8_t(rng());
+    const FlavorType flavour = round % 2 ? kScrapFlavorTypeText : kScrapFlavorTypePicture;
+    UScrap::SetData(flavour, std::span<const uint8_t>(bytes.data(), bytes.size()), true);
+    const int32_t space = int32_t(rng() % 400);
+    std::fill(buffer.begin(), buffer.end(), 0xEE);
+    const int rc = clipboard_read(round % 2 ? 1 : 2, out, space);
+    ASSERT_TRUE(rc == 0 || rc == 4) << rc;
+    if (rc == 0) {
+      const uint32_t size = img::rd32(out + 4);
+      EXPECT_LE(int64_t(size), int64_t(space));
+      EXPECT_EQ(out[size], 0xEE);  // nothing written past the value
+      if (round % 2) EXPECT_EQ(img::rd32(out + 12), bytes.size());
+      else EXPECT_EQ(img::rd32(out + 12), (bytes.size() + 3) / 4);
+    }
+  }
+  UScrap::ClearData();
 }
 
 TEST_F(Channels, ResourcesAreReadReplacedAndExtended) {
