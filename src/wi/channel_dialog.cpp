@@ -121,6 +121,9 @@ class ChannelDialog : public TForm {
     c->Height = std::max(1, bottom - top);
     c->Enabled = item.enabled();
     c->OnClick = NotifyEventHandler(this, &ChannelDialog::Clicked);
+    // Return and Enter reach the dialog whatever control is active: they
+    // choose item 1.
+    c->WantReturns = 1;
     item.control = c;
   }
 

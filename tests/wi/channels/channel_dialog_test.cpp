@@ -33,6 +33,8 @@ std::vector<int> row(int top, int left, int bottom, int right, int type, int gro
 struct Answer : LPeriodical {
   OffscreenHost* host = nullptr;
   std::vector<PaneIDT> clicks;  // rows (1-based) whose control is clicked
+  std::string typed;            // typed after the clicks
+  bool at_right = false;        // clicks near the control's right end
   size_t done = 0;
   bool returned = false;
   std::vector<std::string> seen;
@@ -46,7 +48,12 @@ struct Answer : LPeriodical {
       TControl* c = running_channel_dialog_item(clicks[done++] - 1);
       Rect r;
       dynamic_cast<LPane*>(c)->CalcPortFrameRect(r);
-      host->Click(form->GetMacWindow(), MakePoint(r.left + 3, (r.top + r.bottom) / 2));
+      host->Click(form->GetMacWindow(), MakePoint(at_right ? r.right - 3 : r.left + 3, (r.top + r.bottom) / 2));
+      return;
+    }
+    if (!typed.empty()) {
+      host->Key(kVK_ANSI_A, char32_t(typed[0]));
+      typed.erase(0, 1);
       return;
     }
     returned = true;
@@ -111,6 +118,25 @@ TEST_F(ChannelDialogTest, AClickFlipsACheckBoxAndTheVariableKeepsIt) {
   ASSERT_EQ(misc_read(35, 0, 0, result.data(), int32_t(result.size()), &w.ws(), vars), 0);
   // Check box off; radio button Two on and One off.
   EXPECT_EQ(out("¯1+⎕AV⍳D[;12]"), "0 0 0 1\n");
+}
+
+TEST_F(ChannelDialogTest, AnEditableTextComesBackAsTheUserLeftIt) {
+  // Row 1 is a check box: Return in the field still chooses item 1, which
+  // ends the dialog as its exit flag is set.
+  describe({row(10, 10, 30, 150, 5, 0, 0, 1, "Done", 24), row(40, 10, 60, 150, 16, 0, 0, 0, "abc", 24)});
+  Answer answer;
+  answer.host = &host;
+  answer.clicks = {2};
+  answer.at_right = true;
+  answer.typed = "XY";
+  answer.StartRepeating();
+  ASSERT_EQ(mac_display_dialog(w.ws(), vars, result.data(), int32_t(result.size())), 0);
+  const uint8_t* r1 = result.data() + 20;
+  const uint8_t* r2 = r1 + kDialogResultColumns;
+  EXPECT_EQ(r1[11], 1);  // the check box chosen by Return flipped
+  EXPECT_EQ(r1[13], 1);
+  EXPECT_EQ(std::basic_string<uint8_t>(r2 + 14, 5), internal("abcXY"));
+  EXPECT_EQ(r2[19], 0);
 }
 
 TEST_F(ChannelDialogTest, ADescriptionMustBeNamedAndUsable) {
