@@ -18,6 +18,7 @@
 #include "interp/kernel/wsobj.h"
 #include "platform/events.h"
 #include "platform/keys.h"
+#include "platform/undo.h"
 #include "wi/channel_windows.h"
 
 namespace zolt {
@@ -56,6 +57,10 @@ class ChannelDialog : public TForm {
     ClientWidth = std::max(1, bounds[3] - bounds[1]);
     ClientHeight = std::max(1, bounds[2] - bounds[0]);
     for (size_t i = 0; i < items_.size(); ++i) add(i);
+    // Edits in the fields can be undone, and their actions have an owner
+    // (a modal form takes every command that reaches it).
+    mUndoer = new LUndoer;
+    AddAttachment(mUndoer);
   }
 
   bool HandleKeyPress(const EventRecord& e) override {
