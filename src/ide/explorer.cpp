@@ -294,6 +294,8 @@ int TAPLExplorer::RePopulateTree() {
 void TAPLExplorer::TreeViewObjectsChange(TObject*, TTreeNode* node) {
   if (!node || !reselectName.empty()) return;
   APLTask* task = Task();
+  // Loading the preview takes the keyboard; the tree keeps it.
+  LCommander* target = LCommander::GetTarget();
   if (ModifiedState) {
     const std::string name = Header.valid ? Header.name : previewName;
     if (!name.empty()) {
@@ -389,6 +391,7 @@ void TAPLExplorer::TreeViewObjectsChange(TObject*, TTreeNode* node) {
     set_status("Locked fn/op");
     show_preview(false, false);
   }
+  if (target) LCommander::SwitchTarget(target);
   Contents->ScrollImageTo(0, 0, false);
   if (readOnlyText) Contents->SetSelectionRange(0, 0);
   Contents->SetRedraw(redraw);
