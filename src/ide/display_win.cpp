@@ -40,6 +40,7 @@ TAPLDisplay::TAPLDisplay(TComponent* owner) : TAPLShellText(owner, kLayoutID) {
   }
   Contents->Clear();
   Contents->SetSelectionRange(0, 0);
+  Contents->Cursor = 1;
 }
 
 TAPLDisplay::~TAPLDisplay() = default;

@@ -414,11 +414,16 @@ void TAPLExplorer::AcceptMsg(int msg, int arg, void* data) {
       return;
     }
     case 202:
+      Contents->Cursor = 10;
+      TreeViewObjects->Cursor = 10;
       TreeViewObjects->Disable();
       Contents->Disable();
       Gutter->Disable();
       return;
     case 203:
+      Contents->Cursor = 0;
+      TreeViewObjects->Cursor = 0;
+      [[fallthrough]];
     case 204:
       Enable();
       RePopulateTree();
