@@ -80,6 +80,8 @@ TAPLPropertiesWindow::TAPLPropertiesWindow(TComponent* owner, APLTask* task)
   Contents->OnKeyPress = KeyPressEventHandler(this, &TAPLPropertiesWindow::ContentsKeyPress);
   Contents->OnMouseDown = MouseEventHandler(this, &TAPLPropertiesWindow::ContentsMouseDown);
   DummyFocus->OnKeyPress = KeyPressEventHandler(this, &TAPLPropertiesWindow::DummyFocusKeyPress);
+  // Lines are as long as their text: the window takes the text's size.
+  Contents->SetAttribute(kTextWordWrap, false);
   Contents->Clear();
   Contents->SetSelectionRange(0, 0);
   if (MainForm) Contents->Font->Assign(MainForm->GetAPLDialogFont());

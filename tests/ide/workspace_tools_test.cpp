@@ -233,6 +233,13 @@ TEST_F(WorkspaceTools, ThePropertiesWindowDescribesEachKindOfName) {
            EXPECT_EQ(l[1], "1 2 3 4 5  ");
            EXPECT_EQ(l[2].rfind("5 elements, total size ", 0), 0u);
          }
+         // The name blue, the class and type dark red, the value black, the size grey.
+         const std::string_view text = p->Contents->MTextEdit::Text();
+         EXPECT_EQ(p->Contents->GetTextColour(0), propcolour::name);
+         EXPECT_EQ(p->Contents->GetTextColour(int(text.find("Variable"))), propcolour::kind);
+         EXPECT_EQ(p->Contents->GetTextColour(int(text.find("Integer"))), propcolour::kind);
+         EXPECT_EQ(p->Contents->GetTextColour(int(text.find("1 2 3"))), propcolour::text);
+         EXPECT_EQ(p->Contents->GetTextColour(int(text.find("elements"))), propcolour::grey);
          delete p;
          // A niladic function without comments: its header, its class, when saved.
          p = describe("NIL", 0);
@@ -266,6 +273,13 @@ TEST_F(WorkspaceTools, ThePropertiesWindowDescribesEachKindOfName) {
          delete p;
          p = describe("Q", 99);
          EXPECT_EQ(lines_of(*p->Contents), std::vector<std::string>{"Q Unknown type"});
+         // The window takes the size of its text: one short line is
+         // narrower and lower than three longer ones.
+         const int shortWidth = p->Width, shortHeight = p->Height;
+         delete p;
+         p = describe("X", 3);
+         EXPECT_LT(shortWidth, p->Width);
+         EXPECT_LT(shortHeight, p->Height);
          delete p;
          // Near the screen's bottom-right corner it stands 20 pixels inside.
          const Rect screen = CurrentHost()->ScreenBounds();
