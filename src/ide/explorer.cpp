@@ -20,6 +20,7 @@
 #include "ide/tool_windows.h"
 #include "ide/variable_details.h"
 #include "ide/zolt_app.h"
+#include "platform/drawing.h"
 #include "platform/scrap.h"
 #include "task/apl_task.h"
 #include "textengine/font_text.h"
@@ -396,6 +397,15 @@ void TAPLExplorer::TreeViewObjectsChange(TObject*, TTreeNode* node) {
   if (readOnlyText) Contents->SetSelectionRange(0, 0);
   Contents->SetRedraw(redraw);
   if (redraw) Refresh();
+}
+
+void TAPLExplorer::DrawSelf() {
+  TAPLEditWin::DrawSelf();
+  if (preview_shown_) return;
+  Rect r;
+  if (!Holder->CalcPortFrameRect(r)) return;
+  RGBBackColor(kWhiteColor);
+  EraseRect(r);
 }
 
 void TAPLExplorer::AcceptMsg(int msg, int arg, void* data) {

@@ -57,6 +57,8 @@ class TAPLExplorer : public TAPLEditWin {
   // The preview of the selected node.
   void TreeViewObjectsChange(TObject* sender, TTreeNode* node);
 
+  // While the preview is hidden its area is painted white.
+  void DrawSelf() override;
   void AcceptMsg(int msg, int arg, void* data) override;
   int sup_fix() override;
   void UpdateMenuItems() override;

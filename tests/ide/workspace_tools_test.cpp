@@ -170,6 +170,14 @@ TEST_F(WorkspaceTools, TheDisplayWindowShowsThePictureUnderItsTitle) {
          for (TAPLDisplay* d : Displays(w)) EXPECT_EQ(std::string(d->GetWindowTitle()).rfind("Display NEWNAME:", 0), 0u);
          CloseDisplays(w);
          EXPECT_TRUE(Displays(w).empty());
+         // The text windows' Display Variable on a selected name.
+         const std::string_view session = w.Contents->MTextEdit::Text();
+         const int at = int(session.find(font("V←2")));
+         EXPECT_GE(at, 0);
+         w.Contents->SetSelectionRange(at, at + 1);
+         w.EditDisplayItemClick(nullptr);
+         EXPECT_EQ(Displays(w).size(), 1u);
+         CloseDisplays(w);
          // A packaged workspace shows none.
          is_packaged_ws = true;
          EXPECT_EQ(OpenDisplayWindow(*w.Shell, "V", 0, "x"), 24);
