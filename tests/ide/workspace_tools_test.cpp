@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <fstream>
+#include <sstream>
 #include <functional>
 #include <optional>
 
@@ -26,6 +28,7 @@
 #include "ide/zolt_app.h"
 #include "platform/host.h"
 #include "platform/offscreen_host.h"
+#include "support/tempdir.h"
 #include "task/apl_task.h"
 #include "textengine/apl_rich_edit.h"
 #include "textengine/font_text.h"
@@ -123,13 +126,14 @@ struct WorkspaceTools : ::testing::Test {
   OffscreenHost host;
   ToolsApp app;
   Prefs saved;
+  test::TempDir dir;
 };
 
 // --- The display window ------------------------------------------------------------------------
 
 TEST_F(WorkspaceTools, TheDisplayWindowShowsThePictureUnderItsTitle) {
   Run({Type("V←2 3⍴⍳6"), Type("⎕FX 'F' 'A←1'"), Type("W←1200 1⍴'a'"), Type("X←1 1500⍴'b'"),
-       [](TAPLSessionWin& w) {
+       [this](TAPLSessionWin& w) {
          EXPECT_EQ(OpenDisplayWindow(*w.Shell, font("V trailing words"), 0, "x"), 0);
          auto d = Displays(w);
          EXPECT_EQ(d.size(), 1u);
@@ -142,6 +146,14 @@ TEST_F(WorkspaceTools, TheDisplayWindowShowsThePictureUnderItsTitle) {
          const std::string_view text = d[0]->Contents->MTextEdit::Text();
          EXPECT_NE(text.back(), '\r');
          EXPECT_NE(text.back(), '\n');
+         // Saved as text (UTF-8): the picture as it stands.
+         const std::string file = dir.path() + "/picture.txt";
+         host.ScriptFileDialog(FileDialogReply{true, {file}});
+         EXPECT_TRUE(d[0]->ObeyCommand(cmd_DisplaySaveAsText, nullptr));
+         std::ifstream in(file, std::ios::binary);
+         std::stringstream saved;
+         saved << in.rdbuf();
+         EXPECT_NE(saved.str().find("↓1 2 3|"), std::string::npos) << saved.str();
          // Not a variable, not a name, no name at all: no window.
          EXPECT_EQ(OpenDisplayWindow(*w.Shell, "F", 0, "x"), 12);
          EXPECT_EQ(OpenDisplayWindow(*w.Shell, "NOSUCH", 0, "x"), 28);
