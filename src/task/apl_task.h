@@ -355,6 +355,7 @@ class APLTaskLocal : public APLTask {
   std::string GetQuadMount() override;
   void SetQuadMount(const char* table) override;
   std::vector<uint8_t> GetSymbolWSEntry(uint32_t symbol) override;
+  int GetExternalFunctionDescriptor(uint32_t symbol, char* buffer, int size) override;
   std::vector<uint8_t> GetSymbolDisplay(uint32_t symbol, int* error) override;
   int GetSymbolTypeRank(uint32_t symbol) override;
   // The entry's offset when the handle is a slot of the symbol table in

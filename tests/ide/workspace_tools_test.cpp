@@ -236,6 +236,7 @@ TEST_F(WorkspaceTools, TheDisplayDialogOpensAWindowForEachSelectedVariable) {
 
 TEST_F(WorkspaceTools, ThePropertiesWindowDescribesEachKindOfName) {
   Run({Type("X←1 2 3 4 5"), Type("⎕FX 'NIL' 'A←1'"), Type("⎕FX 'R←A FOO B;T' '⍝ adds' '⍝' '⍝ and more' 'R←A+B'"),
+       Type("⎕NA 'I4 libc.so.6|abs I4'"),
        [](TAPLSessionWin& w) {
          APLTask& t = *w.Shell->task;
          auto describe = [&](const std::string& name, int cls, int x = 10, int y = 10) {
@@ -279,6 +280,11 @@ TEST_F(WorkspaceTools, ThePropertiesWindowDescribesEachKindOfName) {
            EXPECT_EQ(l[1], "adds");
            EXPECT_EQ(l[2], "and more");
          }
+         delete p;
+         // An external function: its declaration.
+         p = describe("abs", 1);
+         EXPECT_EQ(lines_of(*p->Contents), (std::vector<std::string>{"abs External Monadic function",
+                                                                     "I4 libc.so.6|abs I4"}));
          delete p;
          // System names with their help title; undefined names.
          p = describe("⎕IO", 5);
@@ -325,6 +331,7 @@ TEST_F(WorkspaceTools, ThePropertiesWindowDescribesEachKindOfName) {
 
 TEST_F(WorkspaceTools, TheExplorerGroupsNamesAndFollowsTheWorkspace) {
   Run({Type("⎕FX 'F' 'A←1'"), Type("V←1 2 3"), Type("⎕FX 'R←(P OP Q) B' 'R←B'"), Type(")GROUP GRP V"),
+       Type("⎕NA 'I4 libc.so.6|abs I4'"),
        [](TAPLSessionWin& w) {
          w.Shell->task->awaiting_input = 1;
          BringUpExplorerOf(*w.Shell);
@@ -332,9 +339,13 @@ TEST_F(WorkspaceTools, TheExplorerGroupsNamesAndFollowsTheWorkspace) {
          EXPECT_NE(e, nullptr);
          if (!e) return std::optional<std::string>();
          EXPECT_STREQ(e->GetWindowTitle(), "WS Explorer CLEAR WS");
-         EXPECT_EQ(Tree(*e), (std::vector<std::string>{"Functions", "  F", "Groups", "  GRP", "Operators", "  OP",
-                                                       "Variables", "  V"}));
+         EXPECT_EQ(Tree(*e), (std::vector<std::string>{"External Functions", "  abs", "Functions", "  F", "Groups",
+                                                       "  GRP", "Operators", "  OP", "Variables", "  V"}));
          EXPECT_FALSE(e->PreviewShown());
+         // An external function shows its declaration.
+         e->TreeViewObjects->Selected = NodeNamed(*e, "abs");
+         EXPECT_EQ(FontCodeUTF8(e->StatusText), "External fn");
+         EXPECT_EQ(lines_of(*e->Contents), (std::vector<std::string>{"abs", "I4 libc.so.6|abs I4"}));
          // A second request brings the same window forward.
          BringUpExplorerOf(*w.Shell);
          EXPECT_EQ(Explorer(w), e);
@@ -361,7 +372,8 @@ TEST_F(WorkspaceTools, TheExplorerGroupsNamesAndFollowsTheWorkspace) {
          TAPLExplorer* e = Explorer(w);
          if (!e) return std::optional<std::string>();
          // The last variable gone, its group goes with it.
-         EXPECT_EQ(Tree(*e), (std::vector<std::string>{"Functions", "  F", "Operators", "  OP"}));
+         EXPECT_EQ(Tree(*e), (std::vector<std::string>{"External Functions", "  abs", "Functions", "  F", "Operators",
+                                                       "  OP"}));
          return std::optional<std::string>("∇F");
        },
        Type("⍫"),
@@ -369,7 +381,8 @@ TEST_F(WorkspaceTools, TheExplorerGroupsNamesAndFollowsTheWorkspace) {
          TAPLExplorer* e = Explorer(w);
          if (!e) return std::optional<std::string>();
          // Locked, F moves to its own group; its preview says what it is.
-         EXPECT_EQ(Tree(*e), (std::vector<std::string>{"Functions (locked)", "  F", "Operators", "  OP"}));
+         EXPECT_EQ(Tree(*e), (std::vector<std::string>{"External Functions", "  abs", "Functions (locked)", "  F",
+                                                       "Operators", "  OP"}));
          e->TreeViewObjects->Selected = NodeNamed(*e, "F");
          EXPECT_EQ(FontCodeUTF8(e->StatusText), "Locked fn/op");
          EXPECT_EQ(lines_of(*e->Contents)[0], "F: Locked niladic function");
