@@ -393,12 +393,19 @@ TEST_F(WorkspaceTools, TheExplorerGroupsNamesAndFollowsTheWorkspace) {
          if (!e) return std::optional<std::string>();
          // A fix under a new header adds that name, selects it and keeps
          // the preview on it.
+         // G is open in an editor too: fixing it here warns first.
+         EXPECT_EQ(OpenEditorOn(*w.Shell, "G", 0, false), 0);
          e->TreeViewObjects->Selected = NodeNamed(*e, "G");
          EXPECT_EQ(e->previewName, "G");
          e->Contents->SetSelectionRange(0, 1);
          e->Contents->SetSelTextBuf("H");
          EXPECT_EQ(e->GetModifiedState(), 1);
+         app.asked.clear();
          EXPECT_EQ(e->sup_fix(), 0);
+         EXPECT_EQ(app.asked.size(), 1u);
+         if (!app.asked.empty()) {
+           EXPECT_EQ(app.asked[0].rfind("This object is already open in an edit window.", 0), 0u);
+         }
          EXPECT_EQ(e->previewName, "H");
          EXPECT_TRUE(e->reselectName.empty());
          TTreeNode* h = NodeNamed(*e, "H");
@@ -425,8 +432,16 @@ TEST_F(WorkspaceTools, TheExplorerGroupsNamesAndFollowsTheWorkspace) {
        [](TAPLSessionWin& w) {
          const auto l = w.TextLines();
          EXPECT_NE(std::find(l.begin(), l.end(), "23"), l.end()) << ::testing::PrintToString(l);
+         return std::optional<std::string>(")WSID EXPL");
+       },
+       [](TAPLSessionWin& w) {
+         // A new workspace name retitles the window and rebuilds the tree.
          TAPLExplorer* e = Explorer(w);
-         if (e) e->Close();
+         if (!e) return std::optional<std::string>();
+         EXPECT_STREQ(e->GetWindowTitle(), "WS Explorer EXPL");
+         EXPECT_EQ(Tree(*e), (std::vector<std::string>{"External Functions", "  abs", "Functions", "  G", "  H",
+                                                       "Functions (locked)", "  F", "Operators", "  OP"}));
+         e->Close();
          EXPECT_EQ(w.Shell->ExplorerWin, nullptr);
          return std::optional<std::string>();
        }});
