@@ -15,6 +15,7 @@
 #include "forms/list_box.h"
 #include "host/translate.h"
 #include "forms/message_box.h"
+#include "forms/resize_handle.h"
 #include "forms/tree_view.h"
 #include "host/preferences.h"
 #include "ide/apl_shell.h"
@@ -346,6 +347,16 @@ TEST_F(WorkspaceTools, TheExplorerGroupsNamesAndFollowsTheWorkspace) {
          e->TreeViewObjects->Selected = NodeNamed(*e, "abs");
          EXPECT_EQ(FontCodeUTF8(e->StatusText), "External fn");
          EXPECT_EQ(lines_of(*e->Contents), (std::vector<std::string>{"abs", "I4 libc.so.6|abs I4"}));
+         // The splitter widens the tree and moves the preview over.
+         Rect tree0, preview0, tree1, preview1;
+         e->TreeHolder->CalcPortFrameRect(tree0);
+         e->Holder->CalcPortFrameRect(preview0);
+         e->Splitter->MoveAllPanesBy(50, 0);
+         e->TreeHolder->CalcPortFrameRect(tree1);
+         e->Holder->CalcPortFrameRect(preview1);
+         EXPECT_EQ(tree1.right - tree0.right, 50);
+         EXPECT_EQ(preview1.left - preview0.left, 50);
+         EXPECT_EQ(preview1.right, preview0.right);
          // A second request brings the same window forward.
          BringUpExplorerOf(*w.Shell);
          EXPECT_EQ(Explorer(w), e);
