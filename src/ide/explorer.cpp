@@ -6,6 +6,9 @@
 #include "ide/explorer.h"
 
 #include <algorithm>
+#include <initializer_list>
+#include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "forms/label.h"
@@ -224,9 +227,11 @@ int TAPLExplorer::RePopulateTree() {
   }
   std::vector<uint8_t> seen;
   std::vector<uint32_t> symbols;
+  std::unordered_map<uint32_t, int> index;
   try {
     seen.assign(size_t(n), 0);
     symbols.assign(size_t(n), 0);
+    index.reserve(size_t(n));
   } catch (const std::bad_alloc&) {
     task->OutOfMemory("Cannot update list of functions", 2);
     return 68;
@@ -250,14 +255,11 @@ int TAPLExplorer::RePopulateTree() {
   std::vector<TTreeNode*> leaves;
   for (TTreeNode* node = TreeViewObjects->GetFirstNode(); node; node = TreeViewObjects->GetNextNode(node))
     if (!node->HasChildren) leaves.push_back(node);
+  for (int i = 0; i < count; ++i) index.emplace(symbols[size_t(i)], i);
   for (TTreeNode* node : leaves) {
-    const uint32_t symbol = SymbolOf(node);
-    int at = -1;
-    for (int i = 0; i < count && symbol; ++i)
-      if (symbols[size_t(i)] == symbol) {
-        at = i;
-        break;
-      }
+    const auto found = index.find(SymbolOf(node));
+    const int at = found == index.end() ? -1 : found->second;
+    const uint32_t symbol = at >= 0 ? symbols[size_t(at)] : 0;
     bool keep = at >= 0 && !seen[size_t(at)];
     if (keep) {
       const int group = GroupOf(task->GetSymbolType(symbol) & 0x7f, task->GetFunctionFlags(symbol));
