@@ -135,9 +135,9 @@ class APLTask : public LThread {
   // halves run in place (halves_in_place) runs it at once on its own thread.
   void Synchronize(Call call);
   // Runs the work on the main thread as Synchronize runs a call (at once
-  // where halves run in place or on the main thread itself); the work must
-  // not throw.
-  void RunOnMainThread(std::function<void()> work);
+  // where halves run in place or on the main thread itself); false when the
+  // work threw (the exception stops there).
+  bool RunOnMainThread(std::function<void()> work);
   int IsAwaitingInput() const { return awaiting_input; }
 
   // The main-thread halves.
@@ -236,8 +236,10 @@ class APLTask : public LThread {
   int32_t captured_length = 0;
   int32_t captured_capacity = 0;
   Call pending_call = nullptr;
-  // The work of RunOnMainThread while it waits for the main thread.
+  // The work of RunOnMainThread while it waits for the main thread, and
+  // whether it threw.
   std::function<void()> main_work;
+  bool main_work_failed = false;
   // The task has no window and the main thread owns nothing it uses (a
   // terminal session): its main-thread halves run in place, on its own
   // thread, which holds the baton meanwhile as the main thread would, so that

@@ -59,11 +59,15 @@ QwiObj* numbered_object(APLTask* t, int32_t n) {
 }
 
 // Work on the windows runs on the main thread.
-void on_main(APLTask* t, const std::function<void()>& work) {
-  if (t)
-    t->RunOnMainThread(work);
-  else
+// False when the work failed with an exception.
+bool on_main(APLTask* t, const std::function<void()>& work) {
+  if (t) return t->RunOnMainThread(work);
+  try {
     work();
+    return true;
+  } catch (...) {
+    return false;
+  }
 }
 
 int32_t& current_window(APLTask* t) { return t ? t->client_vars.current_window : gui_globals.current_window; }
@@ -133,7 +137,7 @@ int create_window(APLTask* t, int32_t n, const uint8_t* text, int32_t textlength
     const int32_t len = std::min<int32_t>({text[0], textlength - 1, 255});
     for (int32_t i = 0; i < len; ++i) title.push_back(char(fontout(text[1 + i])));
   }
-  on_main(t, [&] {
+  const bool done = on_main(t, [&] {
     form->TieNumber = n;
     if (TRichEdit* pane = WindowTextPane(form); pane && e[kClass] == 1) pane->ReadOnly = true;
     const auto lo16 = [](int32_t v) { return int16_t(v & 0xFFFF); };
@@ -158,7 +162,7 @@ int create_window(APLTask* t, int32_t n, const uint8_t* text, int32_t textlength
     if (form->IsVisible() && Application)
       for (int i = 0; i < 1000 && Application->EventAvail(); ++i) Application->ProcessMessages();
   });
-  return kChOk;
+  return done ? kChOk : kChFileIO;
 }
 
 // The one integer a write needs.
