@@ -4,6 +4,7 @@
 // the window map.
 #include "wi/channel_window.h"
 
+#include <algorithm>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -144,7 +145,11 @@ int create_window(APLTask* t, int32_t n, const uint8_t* text, int32_t textlength
     form->MoveWindowTo(lo16(e[kLeft]), lo16(e[kTop]));
     form->ResizeWindowTo(int16_t(lo16(e[kRight]) - lo16(e[kLeft])), int16_t(lo16(e[kBottom]) - lo16(e[kTop])));
     if (textlength >= 2) form->SetTextBuf(title.c_str());
-    form->SetMinMaxSize(MakeRect(lo16(e[kMinWidth]), lo16(e[kMinHeight]), lo16(e[kMaxWidth]), lo16(e[kMaxHeight])));
+    // Limits the user's sizing keeps to: a maximum below its minimum is
+    // taken as the minimum, so that the range is never empty.
+    const int16_t min_w = std::max<int16_t>(0, lo16(e[kMinWidth])), min_h = std::max<int16_t>(0, lo16(e[kMinHeight]));
+    form->SetMinMaxSize(MakeRect(min_w, min_h, std::max(min_w, lo16(e[kMaxWidth])),
+                                 std::max(min_h, lo16(e[kMaxHeight]))));
     set_attributes(form, e[kKind], e[kBoxes]);
     obj->visible = e[kVisible] != 0;
     if (e[kVisible] != 0)
