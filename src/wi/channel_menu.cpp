@@ -64,11 +64,15 @@ LMenuBar* current_bar() {
   return app ? app->GetMenuBar() : nullptr;
 }
 
-void on_main(APLTask* t, const std::function<void()>& work) {
-  if (t)
-    t->RunOnMainThread(work);
-  else
+// False when the work failed with an exception.
+bool on_main(APLTask* t, const std::function<void()>& work) {
+  if (t) return t->RunOnMainThread(work);
+  try {
     work();
+    return true;
+  } catch (...) {
+    return false;
+  }
 }
 
 // Takes a menu out of the bar; one the bar owned is kept aside.
@@ -197,7 +201,7 @@ int menu_channel_write(APLTask* t, int32_t subcode, int32_t a, int32_t b, const 
   const bool known = (subcode >= kFirstSlot && subcode <= kLastSlot) || (subcode >= kRedraw && subcode <= kMenuById);
   if (!known) return kChNonce;
   int rc = kChNonce;
-  on_main(t, [&] {
+  const bool done = on_main(t, [&] {
     LMenuBar* bar = current_bar();
     if (!bar) return;  // no menu bar on this host
     TaskMenus& m = menus_of(vars);
@@ -293,7 +297,7 @@ int menu_channel_write(APLTask* t, int32_t subcode, int32_t a, int32_t b, const 
       default: return;
     }
   });
-  return rc;
+  return done ? rc : kChFileIO;
 }
 
 int restore_menu_bar(APLTask* t) {

@@ -4,6 +4,7 @@
 // the window map.
 #include "wi/channel_window.h"
 
+#include <algorithm>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -59,11 +60,15 @@ QwiObj* numbered_object(APLTask* t, int32_t n) {
 }
 
 // Work on the windows runs on the main thread.
-void on_main(APLTask* t, const std::function<void()>& work) {
-  if (t)
-    t->RunOnMainThread(work);
-  else
+// False when the work failed with an exception.
+bool on_main(APLTask* t, const std::function<void()>& work) {
+  if (t) return t->RunOnMainThread(work);
+  try {
     work();
+    return true;
+  } catch (...) {
+    return false;
+  }
 }
 
 int32_t& current_window(APLTask* t) { return t ? t->client_vars.current_window : gui_globals.current_window; }
@@ -133,14 +138,18 @@ int create_window(APLTask* t, int32_t n, const uint8_t* text, int32_t textlength
     const int32_t len = std::min<int32_t>({text[0], textlength - 1, 255});
     for (int32_t i = 0; i < len; ++i) title.push_back(char(fontout(text[1 + i])));
   }
-  on_main(t, [&] {
+  const bool done = on_main(t, [&] {
     form->TieNumber = n;
     if (TRichEdit* pane = WindowTextPane(form); pane && e[kClass] == 1) pane->ReadOnly = true;
     const auto lo16 = [](int32_t v) { return int16_t(v & 0xFFFF); };
     form->MoveWindowTo(lo16(e[kLeft]), lo16(e[kTop]));
     form->ResizeWindowTo(int16_t(lo16(e[kRight]) - lo16(e[kLeft])), int16_t(lo16(e[kBottom]) - lo16(e[kTop])));
     if (textlength >= 2) form->SetTextBuf(title.c_str());
-    form->SetMinMaxSize(MakeRect(lo16(e[kMinWidth]), lo16(e[kMinHeight]), lo16(e[kMaxWidth]), lo16(e[kMaxHeight])));
+    // Limits the user's sizing keeps to: a maximum below its minimum is
+    // taken as the minimum, so that the range is never empty.
+    const int16_t min_w = std::max<int16_t>(0, lo16(e[kMinWidth])), min_h = std::max<int16_t>(0, lo16(e[kMinHeight]));
+    form->SetMinMaxSize(MakeRect(min_w, min_h, std::max(min_w, lo16(e[kMaxWidth])),
+                                 std::max(min_h, lo16(e[kMaxHeight]))));
     set_attributes(form, e[kKind], e[kBoxes]);
     obj->visible = e[kVisible] != 0;
     if (e[kVisible] != 0)
@@ -158,7 +167,7 @@ int create_window(APLTask* t, int32_t n, const uint8_t* text, int32_t textlength
     if (form->IsVisible() && Application)
       for (int i = 0; i < 1000 && Application->EventAvail(); ++i) Application->ProcessMessages();
   });
-  return kChOk;
+  return done ? kChOk : kChFileIO;
 }
 
 // The one integer a write needs.

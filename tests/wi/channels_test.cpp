@@ -1,5 +1,6 @@
-// The menu and function-key channels against the environment's menu bar on
-// the off-screen host: menus defined, redefined and refused, standard menus
+// The host channels' table and a new task's channel variables; the menu and
+// function-key channels against the environment's menu bar on the
+// off-screen host: menus defined, redefined and refused, standard menus
 // hidden until the bar is restored, items enabled and checked, the last
 // pick read once, and the function-key texts.
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include "platform/menus.h"
 #include "platform/offscreen_host.h"
 #include "task/apl_task.h"
+#include "task/host_channels.h"
 #include "wi/channel_menu.h"
 #include "wi/host_channels.h"
 #include "wi/wikit.h"
@@ -23,6 +25,37 @@ namespace {
 using zolt::Image;
 
 constexpr char kCR = '\r';
+
+TEST(HostChannels, ANewTaskStartsWithWindowOneTheDialogBoundsAndNoMenus) {
+  APLTaskLocal task;
+  for (const ClientTaskVars* v : {&task.client_vars, &gui_globals}) {
+    EXPECT_EQ(v->current_window, 1);
+    EXPECT_EQ(v->dialog_bounds, (std::array<int16_t, 4>{100, 100, 400, 400}));
+    EXPECT_EQ(v->picture_frame, (std::array<int16_t, 4>{-1, -1, -1, -1}));
+    EXPECT_EQ(v->alert_text[0], 0);
+    EXPECT_EQ(v->hidden_standard_menus, 0u);
+    for (const auto& slot : v->user_menus) EXPECT_EQ(slot.present, 0);
+  }
+  // Off a task's thread the main thread's own block serves.
+  EXPECT_EQ(&get_client_side_task_vars(), &gui_globals);
+}
+
+TEST(HostChannels, SubFilesWithoutAServiceAnswer24) {
+  RegisterHostChannels();
+  uint8_t text[4] = {};
+  std::vector<uint8_t> r(64, 0);
+  const Image v = test::I(0);
+  for (int32_t subfile : {0, 9, 13, 16, 17, 21, 22, -1}) {
+    EXPECT_EQ(host_channel_read(subfile, 1, 0, 0, text, 0, r.data(), 64), 24) << subfile;
+    EXPECT_EQ(host_channel_write(subfile, 1, 0, 0, text, 0, v.data()), 24) << subfile;
+  }
+  // The window channel's current window, through the table.
+  ASSERT_EQ(host_channel_read(5, 100, 0, 0, text, 0, r.data(), 64), 0);
+  int32_t n;
+  std::memcpy(&n, r.data() + 12, 4);
+  EXPECT_EQ(n, gui_globals.current_window);
+  EXPECT_EQ(host_channel_read(5, 100, 0, 0, text, 0, r.data(), 12), 4);
+}
 
 struct MenuChannelFixture : ::testing::Test {
   MenuChannelFixture() {
