@@ -190,7 +190,7 @@ int mac_display_dialog(Ws& ws, ClientTaskVars& vars, uint8_t* result, int32_t sp
   }
   // The form runs where windows live: the environment's main thread.
   bool made = true;
-  channel_windows().OnMainThread([&] {
+  const bool ran = channel_windows().OnMainThread([&] {
     ChannelDialog* dialog = nullptr;
     try {
       dialog = new ChannelDialog(items, vars.dialog_bounds);
@@ -198,6 +198,15 @@ int mac_display_dialog(Ws& ws, ClientTaskVars& vars, uint8_t* result, int32_t sp
       made = false;
       return;
     }
+    // The dialog goes, and is forgotten, however its run ends.
+    struct Running {
+      ChannelDialog* dialog;
+      ~Running() {
+        g_running = nullptr;
+        g_items = nullptr;
+        if (TForm::sDeletedForm != dialog) delete dialog;
+      }
+    } running{dialog};
     g_running = dialog;
     g_items = &items;
     dialog->ShowModal();
@@ -210,17 +219,21 @@ int mac_display_dialog(Ws& ws, ClientTaskVars& vars, uint8_t* result, int32_t sp
         item.row.resize(std::max<size_t>(item.row.size(), kDialogResultColumns));
         for (size_t i = 0; i < s.size() && i < kTextMax; ++i) item.row[kFirstText + i] = fontin(uint8_t(s[i]));
       }
-    g_running = nullptr;
-    g_items = nullptr;
-    if (TForm::sDeletedForm != dialog) delete dialog;
   });
   if (!made) return kDomain;
+  // A dialog whose window failed changes nothing.
+  if (!ran) return 68;
 
-  // The states back into the variable, then the result.
-  const wsoff data = obj_data(ws, value);
-  for (uint32_t r = 0; r < rows; ++r) {
-    ws.p(data + r * columns)[11] = items[r].row[11];
-    ws.p(data + r * columns)[13] = items[r].row[13];
+  // The states back into the variable (found again: the workspace is the
+  // task's own while the dialog ran), then the result.
+  const wsoff now = ws.u32(entry + se::value);
+  if (now != 0 && obj_type(ws, now) == T_CHR && obj_rank(ws, now) == 2 && obj_dim(ws, now, 0) == rows &&
+      obj_dim(ws, now, 1) == columns) {
+    const wsoff data = obj_data(ws, now);
+    for (uint32_t r = 0; r < rows; ++r) {
+      ws.p(data + r * columns)[11] = items[r].row[11];
+      ws.p(data + r * columns)[13] = items[r].row[13];
+    }
   }
   wr32(result, 0);
   wr32(result + 4, uint32_t(round4(uint64_t(size))));

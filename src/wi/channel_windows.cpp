@@ -109,9 +109,9 @@ class EnvironmentWindows : public ChannelWindows {
   void KeyboardChanged() override {
     if (APLShellRegistry* shell = task_shell()) OnMainThread([&] { shell->BroadcastMsg(kAllWindows, 103, 0, nullptr); });
   }
-  void OnMainThread(const std::function<void()>& work) override {
-    if (APLTask* task = entry::find_my_task()) task->RunOnMainThread(work);
-    else work();
+  bool OnMainThread(const std::function<void()>& work) override {
+    if (APLTask* task = entry::find_my_task()) return task->RunOnMainThread(work);
+    return ChannelWindows::OnMainThread(work);
   }
 };
 

@@ -44,8 +44,15 @@ class ChannelWindows {
   virtual std::vector<std::string> LaunchDocuments() { return {}; }
   virtual bool PrintLaunchDocuments() { return false; }
   // Runs a modal dialog's work where windows live (the main thread); here
-  // at once.
-  virtual void OnMainThread(const std::function<void()>& work) { work(); }
+  // at once. False when the work failed with an exception.
+  virtual bool OnMainThread(const std::function<void()>& work) {
+    try {
+      work();
+      return true;
+    } catch (...) {
+      return false;
+    }
+  }
 };
 
 // The one installed; without one, the environment's (the calling task's
