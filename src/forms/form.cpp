@@ -316,7 +316,10 @@ bool TForm::ObeyCommand(CommandT command, void* param) {
     if (mMenu->ObeyCommand(command, param)) return true;
     if (!is_kept_command(command)) return true;
   }
-  if (mModal) return true;
+  // A modal form keeps its commands from the windows behind it; an action
+  // posted with no undoer to take it goes back to the poster, which deletes
+  // it.
+  if (mModal) return command != msg_PostAction;
   return LWindow::ObeyCommand(command, param);
 }
 

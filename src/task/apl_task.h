@@ -61,7 +61,9 @@ class APLTask : public LThread {
   virtual void QuadCC() { throw kBaseCall; }
   virtual void CursorAdd() { throw kBaseCall; }
   virtual int32_t* GetCursorAddress() { throw kBaseCall; }
-  virtual void NewWSID() {}
+  // The workspace's name changed: the windows hear of it (201) at the next
+  // input request.
+  virtual void NewWSID() { workspace_notice = 1; }
   // The full path of a workspace name as the task's own commands would
   // find it (library 0 unless the name is a path); empty when none.
   virtual std::string WorkspacePath(const std::string& name) { return name; }
@@ -134,6 +136,10 @@ class APLTask : public LThread {
   // Runs the call on the main thread; returns when it has run. A task whose
   // halves run in place (halves_in_place) runs it at once on its own thread.
   void Synchronize(Call call);
+  // Runs the work on the main thread as Synchronize runs a call (at once
+  // where halves run in place or on the main thread itself); false when the
+  // work threw (the exception stops there).
+  bool RunOnMainThread(std::function<void()> work);
   int IsAwaitingInput() const { return awaiting_input; }
 
   // The main-thread halves.
@@ -150,6 +156,7 @@ class APLTask : public LThread {
   void GUIQwiGetProperty();
   void GUIQwiSetProperty();
   void GUIOpenPendingWindow();
+  void GUIRunMainWork();
 
   // Shows "Out of memory - " and the text (caption "ZOLT Error", flags 65):
   // severity 1 then ends the process (status -1), 4 throws the text, any
@@ -247,6 +254,10 @@ class APLTask : public LThread {
   int32_t captured_length = 0;
   int32_t captured_capacity = 0;
   Call pending_call = nullptr;
+  // The work of RunOnMainThread while it waits for the main thread, and
+  // whether it threw.
+  std::function<void()> main_work;
+  bool main_work_failed = false;
   // The task has no window and the main thread owns nothing it uses (a
   // terminal session): its main-thread halves run in place, on its own
   // thread, which holds the baton meanwhile as the main thread would, so that
@@ -369,6 +380,7 @@ class APLTaskLocal : public APLTask {
   std::string GetQuadMount() override;
   void SetQuadMount(const char* table) override;
   std::vector<uint8_t> GetSymbolWSEntry(uint32_t symbol) override;
+  int GetExternalFunctionDescriptor(uint32_t symbol, char* buffer, int size) override;
   std::vector<uint8_t> GetSymbolDisplay(uint32_t symbol, int* error) override;
   int GetSymbolTypeRank(uint32_t symbol) override;
   // The entry's offset when the handle is a slot of the symbol table in

@@ -32,7 +32,8 @@ int simple_count(const uint8_t* value, uint32_t& n) {
 const uint8_t* data_of(const uint8_t* value) { return value + 12 + rd16(value + 10); }
 
 // An integer vector of n elements whose data bytes are `bytes` (zero
-// padded to whole elements).
+// padded to whole elements), each element's most significant byte first as
+// the system shows the bytes of numbers on every host.
 Image bytes_as_integers(const std::vector<uint8_t>& bytes) {
   const uint32_t n = uint32_t((bytes.size() + 3) / 4);
   Image out(16 + 4 * size_t(n), 0);
@@ -40,7 +41,14 @@ Image bytes_as_integers(const std::vector<uint8_t>& bytes) {
   out[8] = kInt;
   wr16(out.data() + 10, 4);
   wr32(out.data() + 12, n);
-  if (!bytes.empty()) std::memcpy(out.data() + 16, bytes.data(), bytes.size());
+  for (uint32_t i = 0; i < n; ++i) {
+    uint32_t word = 0;
+    for (size_t k = 0; k < 4; ++k) {
+      const size_t at = 4 * size_t(i) + k;
+      word = word << 8 | (at < bytes.size() ? bytes[at] : 0);
+    }
+    wr32(out.data() + 16 + 4 * size_t(i), word);
+  }
   return out;
 }
 
@@ -64,9 +72,7 @@ int mac_read_clipboard(FlavorType flavour, uint8_t* result, int32_t space) {
     std::vector<uint8_t> units;
     units.reserve(bytes.size() * 2);
     for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
-      const uint32_t unit = uint32_t(bytes[i]) << 8 | bytes[i + 1];
-      uint8_t word[4];
-      wr32(word, unit);
+      const uint8_t word[4] = {0, 0, bytes[i], bytes[i + 1]};
       units.insert(units.end(), word, word + 4);
     }
     return put_image(bytes_as_integers(units), result, space);
@@ -93,8 +99,16 @@ int mac_write_clipboard(FlavorType flavour, const uint8_t* value) {
       bytes.push_back(uint8_t(unit));
     }
   } else {
-    const size_t count = type == kChar ? n : 4 * size_t(n);
-    bytes.assign(d, d + count);
+    // Characters as they are; integers most significant byte first.
+    if (type == kChar) {
+      bytes.assign(d, d + n);
+    } else {
+      bytes.reserve(4 * size_t(n));
+      for (uint32_t i = 0; i < n; ++i) {
+        const uint32_t v = rd32(d + 4 * i);
+        for (int k = 3; k >= 0; --k) bytes.push_back(uint8_t(v >> (8 * k)));
+      }
+    }
   }
   UScrap::SetData(flavour, std::span<const uint8_t>(bytes.data(), bytes.size()), true);
   return kQwiOk;

@@ -5,10 +5,12 @@
 
 #include "forms/aligner.h"
 #include "forms/cursors.h"
+#include "forms/edit.h"
 #include "forms/formkit.h"
 #include "forms/graphic.h"
 #include "forms/label.h"
 #include "platform/keys.h"
+#include "platform/undo.h"
 
 namespace zolt::test {
 namespace {
@@ -304,6 +306,34 @@ TEST_F(Forms, HidingAModalFormEndsItWithItsResult) {
   hider.form = f;
   hider.StartRepeating();
   EXPECT_EQ(f->ShowModal(), 0);
+}
+
+// An action posted in a modal form that has no undoer is dropped, not
+// swallowed by the form and lost.
+TEST_F(Forms, AnActionPostedInAModalFormWithoutAnUndoerIsDeleted) {
+  struct Noted : LAction {
+    bool* gone;
+    explicit Noted(bool* g) : LAction("Typing"), gone(g) {}
+    ~Noted() override { *gone = true; }
+  };
+  TForm* f = NewForm();
+  auto* field = new TEdit(f);
+  field->Parent = f;
+  struct Poster : LPeriodical {
+    TForm* form;
+    TEdit* field;
+    bool gone = false;
+    void SpendTime(const EventRecord&) override {
+      StopRepeating();
+      field->PostAction(new Noted(&gone));
+      form->ModalResult = 1;
+    }
+  } poster;
+  poster.form = f;
+  poster.field = field;
+  poster.StartRepeating();
+  EXPECT_EQ(f->ShowModal(), 1);
+  EXPECT_TRUE(poster.gone);
 }
 
 TEST_F(Forms, CloseActions) {

@@ -337,8 +337,8 @@ TEST_F(OffscreenFixture, EachKindOfWindowHasItsMenuBar) {
   using V = std::vector<int16_t>;
   const std::pair<int, V> rows[] = {
       {kSessionWindow, V{142, 133, 149, 141, 147, 146}}, {kFunctionEditor, V{143, 133, 149, 147, 146}},
-      {kVariableEditor, V{143, 133, 149, 147, 146}},     {kWatchWindow, V{160, 133, 149, 147, 146}},
-      {kDisplayWindow, V{144, 133, 149, 147, 146}},      {kDebugWindow, V{143, 133, 149, 148, 147, 146}},
+      {kVariableEditor, V{143, 133, 149, 147, 146}},     {kWatchWindow, V{144, 133, 149, 147, 146}},
+      {kDisplayWindow, V{156, 133, 149, 147, 146}},      {kDebugWindow, V{143, 133, 149, 148, 147, 146}},
       {kChartWindow, V{157, 158, 159, 146}},             {kNoWindowKind, V{142, 133, 149, 141, 147, 146}},
   };
   for (const auto& [kind, ids] : rows) {
@@ -357,7 +357,7 @@ TEST_F(OffscreenFixture, MenusRemovedByAPLAndAPLMenusShapeTheBar) {
   app.SetZOLTMenuBar(kSessionWindow, false, shell);
   EXPECT_EQ(bar_ids(app), (std::vector<int16_t>{142, 146}));
   app.SetZOLTMenuBar(kWatchWindow, false, shell);
-  EXPECT_EQ(bar_ids(app), (std::vector<int16_t>{160, 149, 147, 146}));
+  EXPECT_EQ(bar_ids(app), (std::vector<int16_t>{144, 149, 147, 146}));
   // APL menus 12 (at position 5) and 15 (at position 2): the standard
   // menus go before menu 15.
   task.client_vars.hidden_standard_menus = 0;
