@@ -19,6 +19,14 @@ class EditorTools : public APLTools {
 
   // The debugger (debugger_tools.cpp).
   void BringUpDebug(APLShellRegistry& shell, int kind, const std::string& text) override;
+
+  // The display window and dialog, the properties window and the workspace
+  // explorer (workspace_tools.cpp).
+  int OpenDisplay(TAPLShellText& from, APLShellRegistry& shell, const std::string& name, uint32_t symbol) override;
+  void AskDisplayName(TAPLShellText& from) override;
+  void ShowProperties(TAPLShellText& from, const std::string& word, uint32_t symbol, int kind, int x,
+                      int y) override;
+  void BringUpExplorer(APLShellRegistry& shell) override;
 };
 
 // Makes the tools the program's and answers the tasks' editor requests
