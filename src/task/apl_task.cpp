@@ -215,6 +215,23 @@ void APLTask::Synchronize(Call call) {
   LThread::Suspend();
 }
 
+bool APLTask::RunOnMainThread(std::function<void()> work) {
+  main_work = std::move(work);
+  main_work_failed = false;
+  Synchronize(&APLTask::GUIRunMainWork);
+  return !main_work_failed;
+}
+
+void APLTask::GUIRunMainWork() {
+  std::function<void()> work = std::move(main_work);
+  main_work = nullptr;
+  try {
+    if (work) work();
+  } catch (...) {
+    main_work_failed = true;
+  }
+}
+
 bool APLTask::SpendTime() {
   static bool running = false;
   if (running) return false;
