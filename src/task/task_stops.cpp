@@ -9,6 +9,7 @@
 #include "interp/kernel/ws.h"
 #include "interp/kernel/wsobj.h"
 #include "task/apl_task.h"
+#include "task/apl_task_server.h"
 #include "task/task_entry.h"
 
 namespace zolt {
@@ -78,6 +79,10 @@ int function_stopped(uint32_t symbol, int32_t line, int kind, wsoff message) {
     const uint8_t* image = ws.p(message);
     t->stop_message_image.assign(image, image + obj_size(ws, message));
   }
+  // A server task hands the stop to its client, whose environment decides.
+  if (auto* server = dynamic_cast<APLTaskServer*>(t))
+    return server->FunctionStopped(t->stopped_symbol, line, kind, message ? ws.p(message) : nullptr,
+                                   t->stop_text.c_str());
   t->FunctionStopped();
   return t->result_code;
 }

@@ -411,6 +411,21 @@ TEST_F(Debugger, APackagedApplicationTellsTheStopAndEnds) {
   EXPECT_EQ(app.asked.back(), "Stopped at F line number 1");
 }
 
+// An error in executed text names no function.
+TEST_F(Debugger, AStopInExecutedTextIsStoppedInExecute) {
+  answerer.answers = {2};
+  Run({Line("∇R←Q Y"), Line("R←⍎'Y÷0'"), Line("∇"), Line("Q 1"),
+       [this](TAPLSessionWin& w) -> std::optional<std::string> {
+         EXPECT_EQ(answerer.seen.size(), 1u);
+         if (!answerer.seen.empty()) {
+           EXPECT_EQ(answerer.seen[0].title, "Stopped in Execute");
+           EXPECT_EQ(answerer.seen[0].reason.rfind("⍎ DOMAIN ERROR\r\n", 0), 0u) << answerer.seen[0].reason;
+         }
+         EXPECT_NE(Session(w).find("DOMAIN ERROR"), std::string::npos) << Session(w);
+         return ")SICL";
+       }});
+}
+
 // With a blank line in the window, the editor's breakpoints and message 401
 // speak the interpreter's numbers: window line 3 is the task's line 2.
 TEST_F(Debugger, BreakpointsCrossBlankLinesAsTheInterpretersNumbers) {
