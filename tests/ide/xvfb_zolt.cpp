@@ -260,7 +260,7 @@ TEST_F(XvfbSession, AWatchWindowFollowsALocalThroughStops) {
   }
   ASSERT_GT(bar, 10) << "no menu bar above the session";
   auto open_menu = [&](const std::string& before) {
-    for (int i = 0; i < 300; ++i) {
+    for (int i = 0; i < 100; ++i) {
       Child search({"xdotool", "search", "--onlyvisible", "--name", "^zolt$"}, env, true);
       auto line = search.wait_line("", 5);
       if (line && !line->empty() && *line != before) return *line;
@@ -268,20 +268,35 @@ TEST_F(XvfbSession, AWatchWindowFollowsALocalThroughStops) {
     }
     return std::string();
   };
-  ASSERT_EQ(run({"xdotool", "windowfocus", "--sync", xid}, env, 10), 0);
-  ASSERT_EQ(run({"xdotool", "mousemove", "--window", xid, "15", std::to_string(bar / 2), "click", "1"}, env, 10), 0);
-  std::string menu = open_menu("");
-  ASSERT_FALSE(menu.empty()) << "the File menu did not open";
-  for (int k = 0; k < 3; ++k) {
-    ASSERT_EQ(run({"xdotool", "key", "Right"}, env, 10), 0);
-    menu = open_menu(menu);
-    ASSERT_FALSE(menu.empty()) << "menu " << k + 2 << " did not open";
-  }
-  ASSERT_EQ(run({"xdotool", "key", "--delay", "100", "Up", "Return"}, env, 10), 0);
+  // One try: File opened with a click, Right three times, each once the
+  // menu before it shows, then the last item. A try that goes astray (the
+  // program is slow to take the keys) is closed with Escape and made again.
+  auto open_watch = [&]() -> std::string {
+    if (run({"xdotool", "windowfocus", "--sync", xid}, env, 10) != 0) return "";
+    if (run({"xdotool", "mousemove", "--window", xid, "15", std::to_string(bar / 2), "click", "1"}, env, 10) != 0)
+      return "";
+    std::string menu = open_menu("");
+    for (int k = 0; k < 3 && !menu.empty(); ++k) {
+      if (run({"xdotool", "key", "Right"}, env, 10) != 0) return "";
+      menu = open_menu(menu);
+    }
+    if (menu.empty()) return "";
+    if (run({"xdotool", "key", "--delay", "100", "Up", "Return"}, env, 10) != 0) return "";
+    for (int i = 0; i < 100; ++i) {
+      if (std::string w = window_named("^Watch"); !w.empty()) return w;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return "";
+  };
   std::string watch;
-  for (int i = 0; i < 300 && watch.empty(); ++i) {
-    watch = window_named("^Watch");
-    if (watch.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  for (int attempt = 0; attempt < 6 && watch.empty(); ++attempt) {
+    watch = open_watch();
+    if (!watch.empty()) break;
+    // Astray: menus closed, and a dialog that a wrong item opened (Quit's
+    // question, the preferences) cancelled.
+    run({"xdotool", "key", "Escape", "Escape", "Escape"}, env, 10);
+    for (const char* box : {"^ZOLT Warning", "^ZOLT Error", "^Preferences"})
+      if (const std::string w = window_named(box); !w.empty()) keys(w, {"Escape"});
   }
   ASSERT_FALSE(watch.empty()) << "no watch window";
   // H←H,I ⋄ H typed into the expression field and taken with Return.
