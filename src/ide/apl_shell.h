@@ -62,6 +62,10 @@ std::string WorkspaceNameOf(APLTask& task);
   void BringUpCtrlBrowser() {}
   // The task's end: its windows are removed and closed, first to last.
   void CloseWindows() override;
+  // The debugger (the tools' BringUpDebug) and the stopped dialog.
+  bool DebuggerOpen() const override { return DebugWin != nullptr; }
+  void BringUpDebug(int kind, const std::string& text) override;
+  int StoppedDialog(const std::string& title, const std::string& text, bool error) override;
 
   TAPLShellWindow* FirstWindow() const { return FirstWindow_; }
   APLShellRegistry* NextShell = nullptr;

@@ -9,6 +9,7 @@
 #include "host/translate.h"
 #include "ide/apl_shell.h"
 #include "ide/edit_win.h"
+#include "ide/line_numbering.h"
 #include "ide/zolt_app.h"
 #include "task/apl_task.h"
 #include "textengine/font_text.h"
@@ -61,23 +62,26 @@ void TAPLEditWin::ToggleBreakpoint(int line) {
     if (r == 2 || sup_fix() != 0) return;
   }
   const int on = ToggleBreakpointDisplay(line);
-  if (APLTask* task = Task()) task->SetStop(internal_name(Header.name).c_str(), line, on != 0);
+  // The task numbers the function's lines without the blank ones; a blank
+  // line has no line of its own there and is not sent.
+  const int aplLine = InterpreterLineOf(*this, line);
+  if (APLTask* task = Task(); task && aplLine > 0) task->SetStop(internal_name(Header.name).c_str(), aplLine, on != 0);
 }
 
 void TAPLEditWin::TellAPLAboutBreakpoints() {
   if (ObjectType != 0) return;
   APLTask* task = Task();
-  int count = 0;
-  for (int l = 1; l < LineCount(); ++l) {
-    const std::string text = ReadLine(l);
-    if (text.find_first_not_of(" \t") == std::string::npos) continue;
-    ++count;
-    if (!IsBreakpointSetAt(l)) continue;
+  std::vector<int32_t> lines = Breakpoints;
+  std::sort(lines.begin(), lines.end());
+  for (int l : lines) {
+    // A breakpoint on a blank line is not sent.
+    const int aplLine = InterpreterLineOf(*this, l);
+    if (aplLine <= 0) continue;
     if (!Header.valid) {
       ask("Could not set breakpoints - function header invalid", "ZOLT Error", 0x41);
       return;
     }
-    if (task) task->SetStop(internal_name(Header.name).c_str(), count, true);
+    if (task) task->SetStop(internal_name(Header.name).c_str(), aplLine, true);
   }
 }
 

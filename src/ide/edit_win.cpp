@@ -14,6 +14,7 @@
 #include "host/translate.h"
 #include "ide/apl_shell.h"
 #include "ide/environment.h"
+#include "ide/line_numbering.h"
 #include "ide/main_form.h"
 #include "ide/tool_windows.h"
 #include "ide/zolt_app.h"
@@ -214,8 +215,11 @@ int TAPLEditWin::OpenEditWindow(const char* name, int type, APLShellRegistry* sh
   if (ObjectType == 0 && length != 0 && task) {
     std::vector<int32_t> stops(size_t(PreviousLineCount + 1), 0);
     if (task->GetStopLines(InternalName.c_str(), stops.data(), int(stops.size())) == 0)
-      for (int l = 1; l < int(stops.size()); ++l)
-        if (stops[size_t(l)] != 0 && l < PreviousLineCount) Breakpoints.push_back(l);
+      for (int l = 1; l < int(stops.size()); ++l) {
+        // The task's line l is the window's l-th non-blank line.
+        const int w = stops[size_t(l)] != 0 ? WindowLineOf(*this, l) : -1;
+        if (w > 0 && w < PreviousLineCount) Breakpoints.push_back(w);
+      }
   }
   const int caretLine = ObjectType == 0 ? 1 : 0;
   const int caret = std::min(Contents->LineToChar(std::min(caretLine, Contents->GetLineCount())), Contents->GetTextLen());
@@ -419,7 +423,9 @@ void TAPLEditWin::AcceptMsg(int msg, int arg, void* data) {
       if (ModifiedState || !data || !Header.valid) return;
       std::string name;
       for (const char* p = static_cast<const char*>(data); *p; ++p) name.push_back(char(fontout(uint8_t(*p))));
-      if (name == Header.name && IsBreakpointSetAt(arg)) ToggleBreakpoint(arg);
+      // The line is the task's; the mark is on the window's line.
+      const int line = WindowLineOf(*this, arg);
+      if (name == Header.name && line > 0 && IsBreakpointSetAt(line)) ToggleBreakpoint(line);
       return;
     }
     default: TAPLShellText::AcceptMsg(msg, arg, data);

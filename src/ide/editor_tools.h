@@ -17,6 +17,9 @@ class EditorTools : public APLTools {
   void ToggleBreakpoint(TAPLShellText& editor, int line) override;
   bool IsBreakpointSet(TAPLShellText& editor, int line) override;
 
+  // The debugger (debugger_tools.cpp).
+  void BringUpDebug(APLShellRegistry& shell, int kind, const std::string& text) override;
+
   // The display window and dialog, the properties window and the workspace
   // explorer (workspace_tools.cpp).
   int OpenDisplay(TAPLShellText& from, APLShellRegistry& shell, const std::string& name, uint32_t symbol) override;

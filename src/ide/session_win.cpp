@@ -624,8 +624,12 @@ void TAPLSessionWin::TypeScriptLine() {
     task->ResumeAPL();
     return;
   }
-  // A line entered meanwhile (a menu's command) is not overwritten.
-  if (task->GetState() != LThread::kSuspended || task->early_line) return;
+  // A line entered meanwhile (a menu's command, a debugger's step) is not
+  // overwritten, also when the task has taken it and waits again in a
+  // hand-off.
+  if (task->GetState() != LThread::kSuspended || task->early_line || !task->IsAwaitingInput() ||
+      task->pending_call != nullptr)
+    return;
   if (!line.empty() && line.back() == '\r') line.pop_back();
   const std::string typed = font_of_utf8(line);
   p.SetSelectionRange(p.TextLength(), p.TextLength());

@@ -47,7 +47,7 @@ std::function<void()> APLTask::WriteOutPrefsBeforeQuit;
 std::function<int(const std::string&, const std::string&, int)> APLTask::MessageBox;
 std::function<void(APLTask&)> APLTask::ExitApp;
 std::function<std::unique_ptr<SystemObject>(APLTask&)> APLTask::MakeSystemObject;
-std::function<void(APLTask&)> APLTask::GUIStopHook, APLTask::GUIEditHook, APLTask::GUIChartHook;
+std::function<void(APLTask&)> APLTask::GUIEditHook, APLTask::GUIChartHook;
 APLShell* first_apl_shell = nullptr;
 bool gLoadInitialWorkspace = false;
 std::string gInitialWorkspace;
@@ -159,12 +159,6 @@ void APLTask::GUIOpenPendingWindow() {
   if (system_object) system_object->GUIOpenPendingWindow();
 }
 
-void APLTask::GUIFunctionStopped() {
-  GUIFlushBuffer();
-  result_code = 0;  // reported in the session as usual
-  if (shell && shell->session && GUIStopHook) GUIStopHook(*this);
-}
-
 void APLTask::GUIStartFSE() {
   // Without the environment there is no editor: NONCE ERROR, with a word
   // in the session saying why.
@@ -179,7 +173,11 @@ void APLTask::GUIStartFSE() {
 
 void APLTask::GUIQuickChart() {
   result_code = 68;
-  if (shell && shell->session && GUIChartHook) GUIChartHook(*this);
+  if (!shell || !shell->session) return;
+  if (GUIChartHook)
+    GUIChartHook(*this);
+  else
+    OutOfMemory("Can't create chart window", 2);  // no chart window in this program yet
 }
 
 void APLTask::Run() {
@@ -391,9 +389,17 @@ void APLTask::FakeSyscmd(const std::string& command, const std::string& name, co
 }
 
 void APLTask::LineInPrologue() {
-  GUIOpenPendingWindow();
-  if (!shell) return;
+  if (!shell) {
+    GUIOpenPendingWindow();
+    return;
+  }
+  // A stop that asked for the debugger opens it now, at the prompt.
+  if (open_debugger) {
+    open_debugger = 0;
+    shell->BringUpDebug(stop_kind, stop_text);
+  }
   shell->BroadcastMsg(203);
+  GUIOpenPendingWindow();
   // A packaged application's workspace is loaded by the program that runs
   // it (the terminal program reads the package itself).
   if (!packaged_application) {
@@ -619,6 +625,9 @@ int APLTaskLocal::Linein(const uint8_t*& line, int& length) {
     interrupted = p > 0;
   }
   Synchronize(&APLTask::LineInEpilogue);
+  // A step asked for while the task waited: the line just delivered runs in
+  // step mode (the interpreter stops at the next line of a function).
+  if (block_) block_->ws()[wsf::lnflags] = step_mode != 0 ? 1 : 0;
   line = input_line.data();
   length = interrupted ? -1 : int(input_line.size());
   return length;

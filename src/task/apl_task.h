@@ -208,6 +208,22 @@ class APLTask : public LThread {
   ClientTaskVars client_vars;
   TaskKeyRecord key_record;
   int32_t step_mode = 0;
+  // The stop report (task_stops.cpp): the stopped function's symbol handle
+  // (0 for executed text), its line, the kind (0 breakpoint, 1 step, 2
+  // error), the error message (internal code) and its value image (for the
+  // starter's onError), the stop text (font code, at most kStopText - 1
+  // bytes), the debugger to open at the next input request, and the
+  // execution-stack top at the last stop.
+  static constexpr size_t kStopText = 300;
+  uint32_t stopped_symbol = 0;
+  int32_t stop_line = 0;
+  int32_t stop_kind = 0;
+  bool has_stop_message = false;
+  Text stop_message;
+  std::vector<uint8_t> stop_message_image;
+  std::string stop_text;
+  int32_t open_debugger = 0;
+  uint32_t step_depth = 0;
   std::string filesel_name;
   std::string filesel_workspace_name;
   uint8_t attention_enabled = 1;
@@ -263,10 +279,10 @@ class APLTask : public LThread {
   // them. Without an exit the task that asked is ended (status 1).
   static std::function<int(const std::string&, const std::string&, int)> MessageBox;
   static std::function<void(APLTask&)> ExitApp;
-  // The environment's halves of a stop, an editor request and a quick chart
-  // (each leaves result_code); unset, a stop is reported in the session as
-  // usual and the windows of the others cannot be made (68).
-  static std::function<void(APLTask&)> GUIStopHook, GUIEditHook, GUIChartHook;
+  // The environment's halves of an editor request and a quick chart (each
+  // leaves result_code); unset, their windows cannot be made (68). A stop
+  // goes to the shell's debugger and stopped dialog (APLShell).
+  static std::function<void(APLTask&)> GUIEditHook, GUIChartHook;
 
   // The window-interface object that started this task, as the task sees it:
   // it raises the task's events in the owning task and sets their argument.
@@ -405,6 +421,12 @@ extern std::string gInitialWorkspace;
 // The first task's shell (the head of the chain of shells); null until the
 // environment has made it.
 extern APLShell* first_apl_shell;
+
+// The stop text of an error message (internal code): each character in the
+// font code, each carriage return written as CR LF, at most
+// APLTask::kStopText - 1 bytes; a line end that no longer fits whole is left
+// out rather than cut in half.
+std::string StopTextOf(const Text& message);
 
 // Memory exhaustion in the environment: without a first shell the process
 // ends (status -1) without a message; otherwise the first shell's task's

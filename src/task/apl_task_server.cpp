@@ -167,6 +167,8 @@ int APLTaskServer::Linein(const uint8_t*& line, int& length) {
   }
   awaiting_input = 0;
   step_mode = link_->GetIntegerData(0);
+  // A step asked for at the client: the line runs in step mode.
+  if (Ws* ws = GetWSBase()) (*ws)[wsf::lnflags] = step_mode != 0 ? 1 : 0;
   const char* text = link_->GetCStringData(1);
   const size_t n = text ? std::min<size_t>(std::strlen(text), 2047) : 0;
   input_line.assign(reinterpret_cast<const uint8_t*>(text), reinterpret_cast<const uint8_t*>(text) + n);

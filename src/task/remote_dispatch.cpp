@@ -192,9 +192,31 @@ void APLTaskRemote::DispatchAPL(CSCommand* command) {
     case kCheckVisibleWindow:
     case kQWSelfRead:
       return answer_int(kNonce);
-    case kFunctionStopped:
-      // No debugger here: the interpreter reports the stop itself.
-      return answer_int(0);
+    case kFunctionStopped: {
+      // The server filtered stepped lines by depth and recorded the stop;
+      // the environment here decides on it as for a local task.
+      held_output();
+      stopped_symbol = uint32_t(l.GetHandleData(0));
+      stop_line = l.GetIntegerData(1);
+      stop_kind = l.GetIntegerData(2);
+      const uint8_t* message = l.GetWSEntryData(3);
+      stop_text = text(4);
+      has_stop_message = message != nullptr;
+      stop_message.clear();
+      stop_message_image.clear();
+      if (message) {
+        // A character vector: the header, one dimension, the characters.
+        uint32_t size = 0, count = 0;
+        std::memcpy(&size, message + 4, 4);
+        std::memcpy(&count, message + 12, 4);
+        if (size >= 16 && count <= size - 16) {
+          stop_message.assign(message + 16, message + 16 + count);
+          stop_message_image.assign(message, message + size);
+        }
+      }
+      Synchronize(&APLTask::GUIFunctionStopped);
+      return answer_int(result_code);
+    }
     case kExecuteExternal: {
       if (!allow_host_commands) return answer_int(kNonce);
       const uint8_t* first = l.GetWSEntryData(0);

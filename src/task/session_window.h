@@ -119,6 +119,16 @@ struct APLShell {
   virtual void BroadcastMsg(int message);
   // The task's end: its windows are closed (here, the session window).
   virtual void CloseWindows();
+  // The environment's debugger and its stopped dialog. Whether the task's
+  // debugger window is open; brings it up (creating it when needed) showing
+  // a stop of the kind (0 breakpoint, 1 stepped, 2 error) with the text
+  // (font code, lines separated by CR LF; empty for none); runs the stopped
+  // dialog with the title and the text (font code), the text of an error
+  // when `error`, and answers its modal result (1 OK, 2 Cancel, 3 Ignore;
+  // -1 when it cannot be made). Without an environment there is none.
+  virtual bool DebuggerOpen() const { return false; }
+  virtual void BringUpDebug(int /*kind*/, const std::string& /*text*/) {}
+  virtual int StoppedDialog(const std::string& /*title*/, const std::string& /*text*/, bool /*error*/) { return -1; }
   // Output to a watch window (null: back to the session). The print width
   // is saved when output leaves the session and restored when it comes back.
   void WatchOutput(WatchWindow* w);

@@ -400,6 +400,9 @@ void install_hooks(TaskHooks& h) {
     t->StartFSE();
     return int(t->result_code);
   };
+  h.function_stopped = [](uint32_t sym, int32_t line, int reason, wsoff em) {
+    return function_stopped(sym, line, reason, em);
+  };
   h.qwi_get_property = qwi_get_property;
   h.qwi_set_property = qwi_set_property;
   h.qwself_read = qwself_read;

@@ -21,6 +21,11 @@ APLTask* find_my_task();
 
 int cget();
 Text get_cur_line();
+// A stop of the interpreter (symbol: the entry's offset within the symbol
+// table, 0 in executed text; kind 0 breakpoint, 1 step, 2 error; message:
+// the error message's value, 0 none): 0 report it as usual, 1 stop without
+// the report, 2 run on.
+int function_stopped(uint32_t symbol, int32_t line, int kind, wsoff message);
 // FlushBuffer, then Linein: the length, -1 when interrupted.
 int linein(const uint8_t*& line, int& length);
 void line_send(const uint8_t* text);

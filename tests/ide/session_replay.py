@@ -67,6 +67,13 @@ def replay(zolt, transcript):
         script = os.path.join(home, "input.apl")
         with open(script, "w", encoding="utf-8") as f:
             f.write("\n".join(typed) + "\n")
+        # The terminal has no debugger: an error in a function is reported
+        # in the session, without the stopped dialog (which no script
+        # answers) or the debugger.
+        config = os.path.join(home, "config", "zolt")
+        os.makedirs(config)
+        with open(os.path.join(config, "ZOLT Preferences"), "w", encoding="utf-8") as f:
+            f.write("*function_error_action: 0\n")
         dump = os.path.join(home, "dump.txt")
         env = {k: v for k, v in os.environ.items() if not k.startswith("XDG_")}
         env.update(HOME=home, XDG_CONFIG_HOME=os.path.join(home, "config"),

@@ -3,9 +3,11 @@
 // off-screen rendering of the same window, and quits from its File menu
 // with status 0; the test dump holds the banner. Lines typed with xdotool
 // (APL characters through Alt) run, and Ctrl-C interrupts an endless loop;
-// a function typed in the editor is fixed as its window closes and runs.
+// a function typed in the editor is fixed as its window closes and runs;
+// a function stopped by ⎕STOP opens the debugger, which steps and runs it.
 // Skipped only when Xvfb cannot start; in CI (CI set) that is a failure
 // instead.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -258,6 +260,121 @@ TEST_F(XvfbSession, AFunctionTypedInTheEditorIsFixedOnCloseAndRuns) {
   EXPECT_NE(text.find("\n      F 5\npositive\n"), std::string::npos) << text;
   // As fixed: the bodies indented by the editor, :Else and :EndIf brought back.
   EXPECT_NE(text.find("\n:If X>0\n  R←'positive'\n:Else\n  R←'not'\n:EndIf\n"), std::string::npos) << text;
+}
+
+// A function with ⎕STOP on line 2, started from the session, stops there:
+// the stopped dialog's default opens the debugger at line 2; two steps move
+// the execution mark (the green arrow in the gutter) down a line each; Run
+// finishes and the session shows the result.
+TEST_F(XvfbSession, TheDebuggerStepsAndRunsAStoppedFunction) {
+  Child& zolt = *this->zolt;
+  int bar = 0;
+  {
+    std::ifstream f(tmp.path() + "/gui.xid");
+    std::string id;
+    f >> id >> bar;
+  }
+  auto keys = [&](const std::string& window, std::vector<std::string> args) {
+    if (run({"xdotool", "windowfocus", "--sync", window}, env, 10) != 0) return -1;
+    std::vector<std::string> cmd = {"xdotool", "key", "--delay", "40"};
+    cmd.insert(cmd.end(), args.begin(), args.end());
+    return run(cmd, env, 30);
+  };
+  auto type = [&](const std::string& window, const std::string& text) {
+    if (run({"xdotool", "windowfocus", "--sync", window}, env, 10) != 0) return -1;
+    return run({"xdotool", "type", "--delay", "40", text}, env, 30);
+  };
+  auto window_named = [&](const std::string& pattern) {
+    Child search({"xdotool", "search", "--name", pattern}, env, true);
+    auto line = search.wait_line("", 5);
+    return line ? *line : std::string();
+  };
+  // ⎕FX 'R←F X' 'A←X+1' 'B←A+A' 'C←B+1' 'R←C+A' (⎕ is Alt-l, ← Alt-[).
+  ASSERT_EQ(keys(xid, {"alt+l"}), 0);
+  ASSERT_EQ(type(xid, "FX 'R"), 0);
+  for (const char* part : {"F X' 'A", "X+1' 'B", "A+A' 'C", "B+1' 'R"}) {
+    ASSERT_EQ(keys(xid, {"alt+bracketleft"}), 0);
+    ASSERT_EQ(type(xid, part), 0);
+  }
+  ASSERT_EQ(keys(xid, {"alt+bracketleft"}), 0);
+  ASSERT_EQ(type(xid, "C+A'"), 0);
+  ASSERT_EQ(keys(xid, {"Return"}), 0);
+  ASSERT_EQ(type(xid, "2 "), 0);
+  ASSERT_EQ(keys(xid, {"alt+l"}), 0);
+  ASSERT_EQ(type(xid, "STOP 'F'"), 0);
+  ASSERT_EQ(keys(xid, {"Return"}), 0);
+  ASSERT_EQ(type(xid, "F 5"), 0);
+  ASSERT_EQ(keys(xid, {"Return"}), 0);
+  // The stopped dialog; its default button opens the debugger.
+  std::string dialog;
+  for (int i = 0; i < 300 && dialog.empty(); ++i) {
+    dialog = window_named("^Function Stopped");
+    if (dialog.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ASSERT_FALSE(dialog.empty()) << "no stopped dialog";
+  ASSERT_EQ(keys(dialog, {"Return"}), 0);
+  std::string debugger;
+  for (int i = 0; i < 300 && debugger.empty(); ++i) {
+    debugger = window_named("^Debug ");
+    if (debugger.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ASSERT_FALSE(debugger.empty()) << "no debugger window";
+  // The mark's height: the middle row of the gutter's green arrow (-1 when
+  // it does not show).
+  auto mark_row = [&]() {
+    const std::string shot = tmp.path() + "/debugger.xwd";
+    if (run({"sh", "-c", "xwd -silent -id " + debugger + " > '" + shot + "'"}, env, 10) != 0) return -1;
+    auto im = read_xwd(shot);
+    if (!im) return -1;
+    int first = -1, last = -1;
+    for (int y = 0; y < im->height; ++y)
+      for (int x = 0; x < std::min(im->width, 80); ++x)
+        if (im->px[std::size_t(y) * im->width + x] == 0x00A000) {
+          if (first < 0) first = y;
+          last = y;
+        }
+    return first < 0 ? -1 : (first + last) / 2;
+  };
+  auto mark_moves_from = [&](int from) {
+    int now = from;
+    for (int i = 0; i < 100 && (now == from || now < 0); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      now = mark_row();
+    }
+    return now;
+  };
+  const int line2 = mark_moves_from(-1);
+  ASSERT_GT(line2, 0) << "no execution mark";
+  // (The watch window's part goes here: opened on a local from the
+  // debugger's Debug menu, its value read back after each step.)
+  // Step (the second button of the row below the menu bar), twice.
+  auto click = [&](int x, int y) {
+    return run({"xdotool", "mousemove", "--window", debugger, std::to_string(x), std::to_string(bar + y), "click", "1"},
+               env, 10);
+  };
+  ASSERT_EQ(click(102, 16), 0);
+  const int line3 = mark_moves_from(line2);
+  ASSERT_GT(line3, line2) << "the first step did not move the mark down";
+  ASSERT_EQ(click(102, 16), 0);
+  const int line4 = mark_moves_from(line3);
+  ASSERT_GT(line4, line3) << "the second step did not move the mark down";
+  EXPECT_EQ(line4 - line3, line3 - line2) << "the steps moved the mark by different heights";
+  // Run (the first button): the function ends; the mark goes.
+  ASSERT_EQ(click(38, 16), 0);
+  int gone = line4;
+  for (int i = 0; i < 100 && gone >= 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    gone = mark_row();
+  }
+  EXPECT_EQ(gone, -1) << "the mark stayed after Run";
+  ASSERT_EQ(type(xid, ")OFF"), 0);
+  ASSERT_EQ(keys(xid, {"Return"}), 0);
+  for (int i = 0; i < 300 && zolt.running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_FALSE(zolt.running()) << "zolt did not end";
+  const std::string text = read_text(tmp.path() + "/dump.txt");
+  EXPECT_NE(text.find("\n      F 5\n19\n"), std::string::npos) << text;
+  EXPECT_EQ(text.find("F[2]"), std::string::npos) << text;  // the stop is not reported in the session
+  EXPECT_NE(text.find("=== Debug CLEAR WS"), std::string::npos) << text;
 }
 
 }  // namespace

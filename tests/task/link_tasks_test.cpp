@@ -1,7 +1,8 @@
 // A remote task and a server task in one process, joined over the
 // loopback: the environment's queries cross the link while the remote task
 // waits for its line, handles that are no symbols are not found, an
-// unserved query answers its default, and the server's end ends the client.
+// unserved query answers its default, the server's stops reach the client's
+// environment, and the server's end ends the client.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -10,6 +11,7 @@
 #include <thread>
 
 #include "interp/sysfn/unicode_table.h"
+#include "host/preferences.h"
 #include "host/utf8.h"
 #include "task/apl_task_remote.h"
 #include "task/apl_task_server.h"
@@ -145,6 +147,66 @@ TEST_F(LinkTasks, QueriesCrossWhileTheTaskWaits) {
   EXPECT_EQ(remote_->end_requested.load(), 0);
   Enter("ABC+1");
   EXPECT_NE(Shown().find("11 21 31"), std::string::npos) << Shown();
+}
+
+// The client's environment as a stop sees it: whether its debugger is open,
+// the debugger's requests and the stopped dialog's questions.
+struct StopShell : APLShell {
+  using APLShell::APLShell;
+  bool DebuggerOpen() const override { return open; }
+  void BringUpDebug(int kind, const std::string& text) override { debugs.push_back({kind, text}); }
+  int StoppedDialog(const std::string& title, const std::string&, bool) override {
+    titles.push_back(title);
+    return answer;
+  }
+  bool open = false;
+  int answer = 2;
+  std::vector<std::pair<int, std::string>> debugs;
+  std::vector<std::string> titles;
+};
+
+// A breakpoint, a step and an error of the server's interpreter are decided
+// on by the client's environment, as for a local task; a step asked for at
+// the client runs the next line in step mode on the server.
+TEST_F(LinkTasks, StopsOfTheServerReachTheClientsEnvironment) {
+  const int action = prefs.function_error_action;
+  auto* shell = new StopShell(remote_.get());
+  shell->session = &window_;
+  remote_->shell.reset(shell);
+  for (const char* line : {"∇R←F X", "A←X+1", "B←A+1", "R←B+1", "∇", "∇R←E X", "R←X÷0", "∇", "1 ⎕STOP 'F'"})
+    Enter(line);
+  // No debugger: the dialog; Cancel reports the stop as usual.
+  Enter("F 1");
+  ASSERT_EQ(shell->titles.size(), 1u);
+  EXPECT_EQ(shell->titles[0], "Stopped at F line number 1");
+  EXPECT_NE(Shown().find("F[1]"), std::string::npos) << Shown();
+  EXPECT_TRUE(shell->debugs.empty());
+  Enter(")SICL");
+  // The debugger open: quietly, and the debugger at the next input request.
+  shell->open = true;
+  const size_t before = Shown().size();
+  Enter("F 1");
+  EXPECT_EQ(shell->titles.size(), 1u);
+  ASSERT_EQ(shell->debugs.size(), 1u);
+  EXPECT_EQ(shell->debugs[0], (std::pair<int, std::string>{0, ""}));
+  EXPECT_EQ(Shown().find("F[1]", before), std::string::npos) << Shown();
+  // A step over from line 1 stops at line 2.
+  remote_->SetStepMode(1);
+  Enter("→1");
+  ASSERT_EQ(shell->debugs.size(), 2u);
+  EXPECT_EQ(shell->debugs[1].first, 1);
+  EXPECT_EQ(remote_->stop_line, 2);
+  Enter(")SICL");
+  // An error straight to the debugger, with its message.
+  prefs.function_error_action = 1;
+  shell->open = false;
+  Enter("E 1");
+  prefs.function_error_action = action;
+  ASSERT_EQ(shell->debugs.size(), 3u);
+  EXPECT_EQ(shell->debugs[2].first, 2);
+  EXPECT_EQ(shell->debugs[2].second.rfind("DOMAIN ERROR\r\n", 0), 0u) << shell->debugs[2].second;
+  EXPECT_NE(Shown().find("DOMAIN ERROR"), std::string::npos) << Shown();
+  Enter(")SICL");
 }
 
 TEST_F(LinkTasks, TheServersEndEndsTheClient) {
