@@ -16,6 +16,12 @@ class EditorTools : public APLTools {
   void Localise(TAPLShellText& editor, const std::string& word) override;
   void ToggleBreakpoint(TAPLShellText& editor, int line) override;
   bool IsBreakpointSet(TAPLShellText& editor, int line) override;
+
+  // Printing (print_tools.cpp).
+  bool IsPrinterBusy() override;
+  void PrintWindow(TAPLShellText& window) override;
+  void PrintWorkspace(TAPLSessionWin& session) override;
+  void DoPageSetup() override;
 };
 
 // Makes the tools the program's and answers the tasks' editor requests

@@ -42,6 +42,7 @@ uint32_t steady_ticks() {
 }  // namespace
 
 APLTask* APLTask::sFirstTask = nullptr;
+TaskPrinting* APLTask::Printing = nullptr;
 std::function<uint32_t()> APLTask::TickCount = steady_ticks;
 std::function<void()> APLTask::WriteOutPrefsBeforeQuit;
 std::function<int(const std::string&, const std::string&, int)> APLTask::MessageBox;
@@ -161,6 +162,8 @@ void APLTask::GUIOpenPendingWindow() {
 
 void APLTask::GUIFunctionStopped() {
   GUIFlushBuffer();
+  // What the stopped work printed goes to the printer now.
+  AbortTaskPrinting();
   result_code = 0;  // reported in the session as usual
   if (shell && shell->session && GUIStopHook) GUIStopHook(*this);
 }
@@ -532,6 +535,7 @@ void APLTaskLocal::EndSteps() {
   ending = 1;
   nuntie_all();
   entry::kill_syscmd_output();
+  AbortTaskPrinting();
   Synchronize(&APLTask::CloseDownTaskGUI);
   if (sFirstTask == nullptr && WriteOutPrefsBeforeQuit) WriteOutPrefsBeforeQuit();
 }
@@ -559,6 +563,11 @@ int APLTaskLocal::ExecuteInputLine(const uint8_t* line, size_t length) {
 
 int APLTaskLocal::Linein(const uint8_t*& line, int& length) {
   step_mode = 0;
+  // A hard copy collects the work up to the next input request.
+  if (printer_echo != 0) {
+    FlushBuffer();
+    AbortTaskPrinting();
+  }
   APLShell* sh = shell.get();
   const int state = GetWSState();
   if (sh && sh->first_watch && (state & (0x4000 | 0x2000 | 4)) == 0) {
