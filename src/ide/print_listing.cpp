@@ -11,6 +11,7 @@
 #include "forms/printer.h"
 #include "host/preferences.h"
 #include "host/translate.h"
+#include "interp/sysfn/unicode_table.h"
 #include "ide/apl_shell.h"
 #include "ide/environment.h"
 #include "ide/hard_copy.h"
@@ -31,10 +32,12 @@ namespace {
 
 constexpr char kCR = '\r';
 constexpr char kTab = '\t';
-constexpr char kDel = char(199);  // ∇ in the APL font
 constexpr uint32_t kBlack = 0;
 constexpr int kMaxListingLine = 4095;
 constexpr int kHeaderFontSize = 10;
+
+// ∇ in the APL font.
+char del_char() { return char(fontout(convert_from_unicode(0x2207))); }
 
 void tell(const char* text, const char* caption, int flags) {
   if (CZOLT* app = CZOLT::Get()) app->AskUser(text, caption, flags);
@@ -236,14 +239,14 @@ void TAPLPrinter::AppendFunctionListing(const std::string& name, bool syntaxColo
     FreeLineCache();
     HeaderLine = 0;
   }
-  prefix_line(first, std::string(1, kTab) + kDel);
+  prefix_line(first, std::string(1, kTab) + del_char());
   if (lineNumbers && appended > 1)
     for (int l = 1; l < appended; ++l) {
       char number[24];
       std::snprintf(number, sizeof number, "[%d]\t", l);
       prefix_line(first + l, number);
     }
-  append_line(std::string(1, kTab) + kDel);
+  append_line(std::string(1, kTab) + del_char());
   Contents->SetTextColour(Contents->LineToChar(LineCount() - 1), 2, kBlack);
 }
 

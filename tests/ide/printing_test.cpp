@@ -21,6 +21,8 @@
 #include "forms/message_box.h"
 #include "host/host_text.h"
 #include "host/preferences.h"
+#include "host/translate.h"
+#include "interp/sysfn/unicode_table.h"
 #include "ide/apl_shell.h"
 #include "ide/editor_tools.h"
 #include "ide/hard_copy.h"
@@ -381,6 +383,18 @@ std::vector<Grey> render(const std::vector<uint8_t>& pdf, const std::string& fol
   return pages;
 }
 
+// The text of one page of the PDF written by render (pdftotext).
+std::string page_text(const std::string& folder, int page) {
+  const std::string out = folder + "/page.txt";
+  const std::string command = "pdftotext -layout -f " + std::to_string(page) + " -l " + std::to_string(page) + " '" +
+                              folder + "/job.pdf' '" + out + "'";
+  if (std::system(command.c_str()) != 0) return {};
+  std::ifstream f(out);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
 // The dark pixels of a box, from the top-left of their own bounds.
 using Mask = std::vector<std::pair<int, int>>;
 
@@ -512,11 +526,12 @@ TEST_F(Listing, AFunctionOf120LinesPrintsOnTwoPagesWithHeaderNumbersAndFooter) {
   // The listing: ∇ and the header, [1] to [119], the closing ∇.
   const std::vector<PrintLine> lines = printer->PaneLines();
   ASSERT_GE(lines.size(), 121u);
-  EXPECT_EQ(lines[0].text.substr(0, 3), "\t" + std::string(1, char(199)) + "R");
+  const std::string del(1, char(fontout(convert_from_unicode(0x2207))));
+  EXPECT_EQ(lines[0].text.substr(0, 3), "\t" + del + "R");
   EXPECT_EQ(lines[0].text.substr(4), "LONG");
   EXPECT_EQ(lines[1].text.substr(0, 4), "[1]\t");
   EXPECT_EQ(lines[119].text.substr(0, 6), "[119]\t");
-  EXPECT_EQ(lines[120].text, "\t" + std::string(1, char(199)));
+  EXPECT_EQ(lines[120].text, "\t" + del);
   EXPECT_EQ(printer->TabStop, 6);
   ASSERT_GE(printer->Pages.size(), 2u);
 
@@ -540,6 +555,15 @@ TEST_F(Listing, AFunctionOf120LinesPrintsOnTwoPagesWithHeaderNumbersAndFooter) {
   // Its digit is a 2, not a 1.
   EXPECT_LT(listing::overlap(region(pages[1], l.footer), page1), listing::overlap(region(pages[1], l.footer), page2));
   EXPECT_LT(listing::overlap(region(pages[0], l.footer), page2), listing::overlap(region(pages[0], l.footer), page1));
+  // The text is text in the file: header, numbered lines and footer.
+  const std::string second = listing::page_text(docs.path(), 2);
+  EXPECT_NE(second.find("Workspace Listing: CLEAR WS"), std::string::npos) << second;
+  EXPECT_NE(second.find("Page 2"), std::string::npos) << second;
+  const std::string first_number = "[" + std::to_string(printer->Pages[0].lines.size()) + "]";
+  EXPECT_NE(second.find(first_number), std::string::npos) << second;
+  const std::string first = listing::page_text(docs.path(), 1);
+  EXPECT_NE(first.find("∇R←LONG"), std::string::npos) << first;
+  EXPECT_NE(first.find("[1]"), std::string::npos);
   // The body: every line of the page has ink, each in its own band.
   const int lh = printer->LineHeight;
   for (size_t p = 0; p < 2; ++p)
