@@ -219,15 +219,15 @@ void HardCopy::AbortTaskPrinting(APLTask& task) {
   }
 }
 
+uint32_t HardCopy::Colour(APLTask& task) {
+  if (task.IsAwaitingInput()) return uint32_t(prefs.session_user_input_color);
+  if (task.shell && task.shell->session) return task.shell->session->output_colour;
+  return uint32_t(prefs.session_apl_output_color);
+}
+
 void HardCopy::WritePrinter(APLTask& task, const uint8_t* text) {
   if (owner_ != &task || !job_ || task.printer_echo <= 0) return;
-  // Echoed input in the input colour, output in the task's own session
-  // output colour.
-  uint32_t colour = uint32_t(prefs.session_apl_output_color);
-  if (task.IsAwaitingInput())
-    colour = uint32_t(prefs.session_user_input_color);
-  else if (task.shell && task.shell->session)
-    colour = task.shell->session->output_colour;
+  const uint32_t colour = Colour(task);
   // Each drawing call makes the open page's port current for itself.
   if (!gPrinter || !gPrinter->IsPageOpen()) return;
   try {

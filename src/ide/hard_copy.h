@@ -76,6 +76,9 @@ class HardCopy : public TaskPrinting {
   int32_t CloseQHC(APLTask& task);
   // Draws output of the task onto its open hard copy.
   virtual void WritePrinter(APLTask& task, const uint8_t* text);
+  // The colour of what the task writes: its echoed input in the input
+  // colour, its output in its own session's output colour.
+  static uint32_t Colour(APLTask& task);
   // The task whose hard copy is open (null: none).
   const APLTask* Owner() const { return owner_; }
 

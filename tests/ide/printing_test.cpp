@@ -35,6 +35,7 @@
 #include "platform/drawing.h"
 #include "platform/offscreen_host.h"
 #include "platform/port.h"
+#include "platform/print_spec.h"
 #include "platform/text.h"
 #include "support/tempdir.h"
 #include "task/apl_task.h"
@@ -284,6 +285,25 @@ TEST_F(HardCopyTask, AJobThatCannotStartIsReportedAndUndone) {
   EXPECT_EQ(out, "CLEAR WS\n      7\n      0\n      \n");
   EXPECT_EQ(is_printer_busy(), 0);
   EXPECT_TRUE(host.printedJobs.empty());
+}
+
+TEST(HardCopyColour, ComesFromThePrintingTask) {
+  Prefs saved = prefs;
+  prefs.session_apl_output_color = 0x111111;
+  {
+    APLTaskLocal first, printing;
+    SessionWindow firstWindow, printingWindow;
+    first.shell->session = &firstWindow;
+    printing.shell->session = &printingWindow;
+    firstWindow.output_colour = 0x0000FF;
+    printingWindow.output_colour = 0x00FF00;
+    ASSERT_EQ(APLTask::sFirstTask, &first);
+    EXPECT_EQ(HardCopy::Colour(printing), 0x00FF00u);
+    printing.shell->session = nullptr;
+    EXPECT_EQ(HardCopy::Colour(printing), 0x111111u);
+    first.shell->session = nullptr;
+  }
+  prefs = saved;
 }
 
 // --- Layout of the printout ---------------------------------------------------------------
@@ -590,6 +610,25 @@ TEST_F(Listing, PrintingTakesTheLockAndSaysWhenItIsInUse) {
   // The window printed once the lock was free, and the lock let go.
   EXPECT_EQ(host.printedJobs.size(), 1u);
   EXPECT_EQ(is_printer_busy(), 0);
+}
+
+TEST_F(Listing, PageSetupKeepsTheFormatForLaterJobs) {
+  PMPageFormat format;
+  format.orientation = kPMLandscape;
+  host.ScriptPageSetupDialog(format);
+  // The confirmed setup saves the preferences: into a file of the test's.
+  const std::string savedFile = preference_file;
+  preference_file = docs.file("prefs");
+  Run({[&](TAPLSessionWin&) {
+    Tools().DoPageSetup();
+    return std::string("⎕HC 99");
+  }});
+  EXPECT_EQ(host.pageSetupDialogs, 1);
+  PMPageFormat stored;
+  ASSERT_TRUE(gPrintSpec.GetStoredPageFormat(stored));
+  EXPECT_EQ(stored.orientation, kPMLandscape);
+  preference_file = savedFile;
+  gPrintSpec.ClearFlatPageFormat();
 }
 
 // Two terminal sessions in two processes print at once: the second waits
