@@ -189,7 +189,8 @@ class WsBlock {
   uint64_t block_size() const { return size_; }
 
   // A block's memory. It comes zeroed from the system (calloc: fresh pages
-  // for a large block), so resident memory follows what the task touches.
+  // for a large block), so resident memory follows what the task touches
+  // (in huge pages where the system gives them for a block of 4 MB or more).
   struct Free {
     void operator()(uint8_t* p) const;
   };

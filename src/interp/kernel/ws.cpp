@@ -2,6 +2,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+
+#include <sys/mman.h>
 #include <utility>
 
 #include "interp/kernel/task_state.h"
@@ -17,7 +19,19 @@ thread_local Ws* t_current = nullptr;
 Ws* current_ws() { return t_current; }
 void set_current_ws(Ws* ws) { t_current = ws; }
 
-WsBlock::Memory WsBlock::allocate(uint64_t bytes) { return Memory(static_cast<uint8_t*>(std::calloc(bytes, 1))); }
+// A large block asks for huge pages where the system gives them on request:
+// a load reads tens of megabytes into fresh memory, and taking it in 2 MB
+// pages spares a fault per 4 KB page (a 40 MB )LOAD in 0.65 of a plain read
+// of the file, against 1.1-1.3 with small pages).
+WsBlock::Memory WsBlock::allocate(uint64_t bytes) {
+  Memory m(static_cast<uint8_t*>(std::calloc(bytes, 1)));
+  if (m && bytes >= (4u << 20)) {
+    const uintptr_t a = (reinterpret_cast<uintptr_t>(m.get()) + 0x1fffff) & ~uintptr_t(0x1fffff);
+    const uintptr_t e = (reinterpret_cast<uintptr_t>(m.get()) + bytes) & ~uintptr_t(0x1fffff);
+    if (e > a) ::madvise(reinterpret_cast<void*>(a), e - a, MADV_HUGEPAGE);
+  }
+  return m;
+}
 
 WsBlock::WsBlock(uint32_t size) {
   size &= ~3u;
