@@ -563,11 +563,10 @@ int APLTaskLocal::ExecuteInputLine(const uint8_t* line, size_t length) {
 
 int APLTaskLocal::Linein(const uint8_t*& line, int& length) {
   step_mode = 0;
-  // A hard copy collects the work up to the next input request.
-  if (printer_echo != 0) {
-    FlushBuffer();
-    AbortTaskPrinting();
-  }
+  // A hard copy collects the work up to the next input request; a job the
+  // task still holds ends there too.
+  if (printer_echo != 0) FlushBuffer();
+  AbortTaskPrinting();
   APLShell* sh = shell.get();
   const int state = GetWSState();
   if (sh && sh->first_watch && (state & (0x4000 | 0x2000 | 4)) == 0) {

@@ -381,11 +381,10 @@ void APLTaskRemote::InputRequest() {
     }
   }
   if (sh) sh->WatchOutput(nullptr);
-  // A hard copy collects the work up to the next input request.
-  if (printer_echo != 0) {
-    FlushBuffer();
-    AbortTaskPrinting();
-  }
+  // A hard copy collects the work up to the next input request; a job the
+  // task still holds ends there too.
+  if (printer_echo != 0) FlushBuffer();
+  AbortTaskPrinting();
   awaiting_input = 1;
   Synchronize(&APLTask::LineInPrologue);
   if (!end_requested) {

@@ -612,6 +612,26 @@ TEST_F(Listing, PrintingTakesTheLockAndSaysWhenItIsInUse) {
   EXPECT_EQ(is_printer_busy(), 0);
 }
 
+TEST_F(Listing, ACancelledDialogPrintsNothingAndAJobThatCannotStartSaysSo) {
+  Run({[&](TAPLSessionWin& w) {
+    // A host with printers asks its print dialog: cancelled, nothing.
+    host.hasPrinters = true;
+    host.ScriptPrintDialog(std::nullopt);
+    Tools().PrintWorkspace(w);
+    EXPECT_EQ(host.printDialogs, 1);
+    // No printer to be had: the failure is told.
+    host.hasPrinters = false;
+    host.printerAvailable = false;
+    Tools().PrintWindow(w);
+    host.printerAvailable = true;
+    return std::string("⎕HC 99");
+  }});
+  EXPECT_TRUE(host.printedJobs.empty());
+  ASSERT_EQ(app.asked.size(), 1u);
+  EXPECT_EQ(app.asked[0], "Cannot open printer - the print job could not be started");
+  EXPECT_EQ(is_printer_busy(), 0);
+}
+
 TEST_F(Listing, PageSetupKeepsTheFormatForLaterJobs) {
   PMPageFormat format;
   format.orientation = kPMLandscape;
