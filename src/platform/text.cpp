@@ -442,7 +442,8 @@ void draw_text(std::string_view utf8, bool general) {
   if (p.textSave && (p.txMode == srcOr || p.txMode == srcCopy)) {
     // The cell's background goes in the pixels, the glyphs into the page
     // as text.
-    if (p.txMode == srcCopy) composite(p, Mask{}, srcCopy, IRect{at.h, at.v - fi.ascent, at.h + width, at.v + fi.descent});
+    if (p.txMode == srcCopy)
+      composite(p, Mask{}, srcCopy, IRect{at.h, at.v - fi.ascent, at.h + width, at.v + fi.descent});
     IRect clip = DrawableRegion(p).bounds();
     clip = IRect{p.pixel_x(clip.left), p.pixel_y(clip.top), p.pixel_x(clip.right), p.pixel_y(clip.bottom)};
     p.textSave->KeepText(KeptText{std::string(utf8), st, p.rgbFgColor, p.pixel_x(at.h), p.pixel_y(at.v), clip});

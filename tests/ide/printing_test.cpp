@@ -24,6 +24,7 @@
 #include "host/translate.h"
 #include "interp/sysfn/unicode_table.h"
 #include "ide/apl_shell.h"
+#include "ide/edit_win.h"
 #include "ide/editor_tools.h"
 #include "ide/hard_copy.h"
 #include "ide/print_listing.h"
@@ -630,6 +631,29 @@ TEST_F(Listing, ACancelledDialogPrintsNothingAndAJobThatCannotStartSaysSo) {
   ASSERT_EQ(app.asked.size(), 1u);
   EXPECT_EQ(app.asked[0], "Cannot open printer - the print job could not be started");
   EXPECT_EQ(is_printer_busy(), 0);
+}
+
+TEST_F(Listing, AnEditorPrintsItsFunctionWithLinesNumberedFromTheHeader) {
+  prefs.print_line_numbers = 1;
+  Run({[](TAPLSessionWin&) { return std::string("⎕FX 'R←F' 'R←1' 'R←R+1'"); },
+       [&](TAPLSessionWin& w) {
+         EXPECT_EQ(OpenEditorOn(*w.Shell, "F", 0, false), 0);
+         auto* editor = dynamic_cast<TAPLEditWin*>(w.Shell->GetFirstShellWindow(kFunctionEditor));
+         EXPECT_NE(editor, nullptr);
+         if (editor) Tools().PrintWindow(*editor);
+         return std::string("⎕HC 99");
+       }});
+  ASSERT_EQ(host.printedJobs.size(), 1u);
+  const auto& pdf = host.printedJobs[0].pdf;
+  {
+    std::ofstream out(docs.file("job.pdf"), std::ios::binary);
+    out.write(reinterpret_cast<const char*>(pdf.data()), std::streamsize(pdf.size()));
+  }
+  const std::string text = listing::page_text(docs.path(), 1);
+  EXPECT_NE(text.find("Edit CLEAR WS:F"), std::string::npos) << text;
+  EXPECT_NE(text.find("[0]"), std::string::npos) << text;
+  EXPECT_NE(text.find("[2]"), std::string::npos) << text;
+  EXPECT_NE(text.find("Page 1"), std::string::npos) << text;
 }
 
 TEST_F(Listing, PageSetupKeepsTheFormatForLaterJobs) {
