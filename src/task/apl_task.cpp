@@ -16,6 +16,7 @@
 #include "host/ws_files.h"
 #include "interp/kernel/ws.h"
 #include "interp/sysfn/unicode_table.h"
+#include "interp/workspace/task_calls.h"
 #include "interp/workspace/supervisor.h"
 #include "interp/workspace/task_header.h"
 #include "task/task_entry.h"
@@ -158,6 +159,10 @@ void APLTask::GUIQwiSetProperty() {
 }
 void APLTask::GUIOpenPendingWindow() {
   if (system_object) system_object->GUIOpenPendingWindow();
+}
+
+int32_t APLTask::QuadHC(int32_t code) {
+  return Printing ? Printing->QuadHC(*this, code) : quadhc_no_printer(code);
 }
 
 void APLTask::GUIFunctionStopped() {

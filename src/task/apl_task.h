@@ -223,6 +223,9 @@ class APLTask : public LThread {
   std::function<void(const uint8_t*, int)> write_printer;
   // The program's printing (null: none; ⎕HC answers as without a printer).
   static TaskPrinting* Printing;
+  // ⎕HC's request (output flushed): the program's printing answers; a
+  // server task asks its client.
+  virtual int32_t QuadHC(int32_t code);
   // Ends the task's hard copy and any job it holds (Printing's).
   void AbortTaskPrinting() {
     if (Printing) Printing->AbortTaskPrinting(*this);

@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "host/arg_helpers.h"
-#include "interp/workspace/task_calls.h"
 #include "task/apl_task.h"
 
 namespace zolt::entry {
@@ -387,7 +386,7 @@ void install_hooks(TaskHooks& h) {
     if (!t) return 1;
     // What was written before ⎕HC is not copied.
     t->FlushBuffer();
-    return APLTask::Printing ? APLTask::Printing->QuadHC(*t, code) : quadhc_no_printer(code);
+    return t->QuadHC(code);
   };
   h.flush_buffer = [] { flush_buffer(); };
   h.ascii_line_send = [](const uint8_t* text) { ascii_line_send(text); };
