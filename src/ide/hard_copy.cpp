@@ -135,10 +135,8 @@ int32_t HardCopy::open(APLTask& task, int32_t code) {
     printer = Printer();
     if (printer->IsPrinting()) return 7;
     printer->BeginDoc();
-  } catch (const LException&) {
+  } catch (...) {
     // No job could start: the printer cannot be had.
-    return 7;
-  } catch (const std::bad_alloc&) {
     return 7;
   }
   TCanvas& c = *printer->Canvas;
@@ -169,6 +167,8 @@ int32_t HardCopy::open(APLTask& task, int32_t code) {
 }
 
 int32_t HardCopy::QuadHC(APLTask& task, int32_t code) {
+  // Jobs begin and end on the main thread, which owns the host's printing.
+  int32_t result = 0;
   switch (code) {
     case 1:
     case -1:
@@ -177,8 +177,16 @@ int32_t HardCopy::QuadHC(APLTask& task, int32_t code) {
         return 0;
       }
       if (task.printer_echo == code) return 0;
-      return open(task, code);
-    case 0: return CloseQHC(task);
+      task.RunOnMainThread([&] {
+        try {
+          result = open(task, code);
+        } catch (...) {
+          // Nothing opened: the lock went back with its scope.
+          result = 7;
+        }
+      });
+      return result;
+    case 0: task.RunOnMainThread([&] { result = CloseQHC(task); }); return result;
     case 1000:
       if (task.printer_echo == 0) return 6;
       task.session_output_off = 1;
@@ -207,6 +215,14 @@ int32_t HardCopy::CloseQHC(APLTask& task) {
 }
 
 void HardCopy::AbortTaskPrinting(APLTask& task) {
+  if (task.printer_echo == 0 && !(printer_lock_held() && printer_lock_owner() == &task)) {
+    task.session_output_off = 0;
+    return;
+  }
+  task.RunOnMainThread([&] { end_task_jobs(task); });
+}
+
+void HardCopy::end_task_jobs(APLTask& task) {
   CloseQHC(task);
   // A job the task itself still holds (the window interface's Printer
   // object) is ended; another task's or the environment's is left alone.

@@ -85,6 +85,7 @@ class HardCopy : public TaskPrinting {
  private:
   struct Job;
   int32_t open(APLTask& task, int32_t code);
+  void end_task_jobs(APLTask& task);
   APLTask* owner_ = nullptr;
   std::unique_ptr<Job> job_;
 };

@@ -161,6 +161,17 @@ void APLTask::GUIOpenPendingWindow() {
   if (system_object) system_object->GUIOpenPendingWindow();
 }
 
+void APLTask::RunOnMainThread(std::function<void()> job) {
+  main_thread_job = std::move(job);
+  Synchronize(&APLTask::GUIRunJob);
+}
+
+void APLTask::GUIRunJob() {
+  std::function<void()> job = std::move(main_thread_job);
+  main_thread_job = nullptr;
+  if (job) job();
+}
+
 int32_t APLTask::QuadHC(int32_t code) {
   return Printing ? Printing->QuadHC(*this, code) : quadhc_no_printer(code);
 }

@@ -223,6 +223,11 @@ class APLTask : public LThread {
   std::function<void(const uint8_t*, int)> write_printer;
   // The program's printing (null: none; ⎕HC answers as without a printer).
   static TaskPrinting* Printing;
+  // Runs a job on the main thread and returns when it has run (in place on
+  // the main thread, or where the halves run in place). The job must not
+  // throw.
+  void RunOnMainThread(std::function<void()> job);
+  void GUIRunJob();
   // ⎕HC's request (output flushed): the program's printing answers; a
   // server task asks its client.
   virtual int32_t QuadHC(int32_t code);
@@ -245,6 +250,7 @@ class APLTask : public LThread {
   int32_t captured_length = 0;
   int32_t captured_capacity = 0;
   Call pending_call = nullptr;
+  std::function<void()> main_thread_job;  // RunOnMainThread's
   // The task has no window and the main thread owns nothing it uses (a
   // terminal session): its main-thread halves run in place, on its own
   // thread, which holds the baton meanwhile as the main thread would, so that

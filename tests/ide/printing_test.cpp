@@ -227,16 +227,18 @@ struct HardCopyTask : ::testing::Test {
     prefs = saved;
   }
   // The session's output of the lines (no echo).
-  std::string Run(std::vector<std::string> lines) {
+  std::string Run(std::vector<std::string> lines, bool handOff = false) {
     size_t next = 0;
     std::string out;
+    TerminalSession::Options options;
+    options.hand_off_halves = handOff;
     TerminalSession s(
         [&](std::string& line) {
           if (next == lines.size()) return TerminalSession::Read::End;
           line = lines[next++];
           return TerminalSession::Read::Line;
         },
-        [&](std::string_view text) { out.append(text); }, TerminalSession::Options{});
+        [&](std::string_view text) { out.append(text); }, options);
     s.run();
     return out;
   }
@@ -250,6 +252,15 @@ TEST_F(HardCopyTask, ModesWithinALineAndClosedByTheNextInputRequest) {
   // No printer here: the job is a PDF file in library 0.
   EXPECT_EQ(host.printedJobs[0].destination.outputFile, docs.file("ZOLT Print.pdf"));
   EXPECT_TRUE(std::filesystem::exists(docs.file("ZOLT Print.pdf")));
+}
+
+TEST_F(HardCopyTask, JobsBeginAndEndOnTheMainThread) {
+  // The task's halves handed to the calling thread, as an environment's.
+  const std::string out = Run({"⎕HC 1 ⋄ 'HANDED'", "⎕HC 99"}, true);
+  EXPECT_EQ(out, "CLEAR WS\n      0\nHANDED\n      0\n      \n");
+  EXPECT_EQ(host.printedJobs.size(), 1u);
+  EXPECT_NE(hardCopy.printed.find("HANDED"), std::string::npos);
+  EXPECT_EQ(is_printer_busy(), 0);
 }
 
 TEST_F(HardCopyTask, OneJobForRepeatedAndSwitchedStarts) {
