@@ -17,6 +17,14 @@ class EditorTools : public APLTools {
   void ToggleBreakpoint(TAPLShellText& editor, int line) override;
   bool IsBreakpointSet(TAPLShellText& editor, int line) override;
 
+  // The display window and dialog, the properties window and the workspace
+  // explorer (workspace_tools.cpp).
+  int OpenDisplay(TAPLShellText& from, APLShellRegistry& shell, const std::string& name, uint32_t symbol) override;
+  void AskDisplayName(TAPLShellText& from) override;
+  void ShowProperties(TAPLShellText& from, const std::string& word, uint32_t symbol, int kind, int x,
+                      int y) override;
+  void BringUpExplorer(APLShellRegistry& shell) override;
+
   // Printing (print_tools.cpp).
   bool IsPrinterBusy() override;
   void PrintWindow(TAPLShellText& window) override;

@@ -601,7 +601,9 @@ void TAPLSessionWin::SpendTime(const EventRecord&) {
   if (TestSnapshotPending()) {
     HostWindow* w = GetMacWindow();
     if (!w || !w->IsVisible() || w->NeedsUpdate()) return;
-    TakeTestSnapshot(*this);
+    TAPLShellWindow* shot = TestSnapshotWindow(*this);
+    if (!shot) return;
+    TakeTestSnapshot(*shot);
   }
   if (!awaiting_script_) return;
   awaiting_script_ = false;

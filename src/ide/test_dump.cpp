@@ -55,6 +55,17 @@ std::string& snapshot_prefix() {
   return p;
 }
 
+// The command of ZOLT_TEST_SNAPSHOT_COMMAND (0 none), and whether the
+// session has obeyed it.
+int& snapshot_command() {
+  static int c = 0;
+  return c;
+}
+bool& snapshot_command_obeyed() {
+  static bool b = false;
+  return b;
+}
+
 bool write_ppm(const PixMap& pm, const std::string& path) {
   std::ofstream f(path, std::ios::binary | std::ios::trunc);
   f << "P6\n" << pm.width << " " << pm.height << "\n255\n";
@@ -69,6 +80,24 @@ bool write_ppm(const PixMap& pm, const std::string& path) {
 }  // namespace
 
 bool TestSnapshotPending() { return !snapshot_prefix().empty(); }
+
+TAPLShellWindow* TestSnapshotWindow(TAPLShellWindow& session) {
+  if (snapshot_command() == 0) return &session;
+  if (!snapshot_command_obeyed()) {
+    snapshot_command_obeyed() = true;
+    session.ObeyCommand(CommandT(snapshot_command()), nullptr);
+    return nullptr;
+  }
+  // The environment window in front, other than the session.
+  Host* host = CurrentHost();
+  if (!host || !session.Shell) return nullptr;
+  for (HostWindow* hw : host->Windows())
+    for (TAPLShellWindow* w = session.Shell->GetFirstShellWindow(kAllWindows); w;
+         w = session.Shell->GetNextShellWindow(kAllWindows))
+      if (w != &session && w->GetMacWindow() == hw)
+        return hw->IsVisible() && !hw->NeedsUpdate() ? w : nullptr;
+  return nullptr;
+}
 
 void TakeTestSnapshot(TAPLShellWindow& window) {
   const std::string prefix = snapshot_prefix();
@@ -92,6 +121,8 @@ void TakeTestSnapshot(TAPLShellWindow& window) {
 
 void InstallTestDump() {
   if (const char* prefix = std::getenv("ZOLT_TEST_SNAPSHOT"); prefix && *prefix) snapshot_prefix() = prefix;
+  if (const char* command = std::getenv("ZOLT_TEST_SNAPSHOT_COMMAND"); command && *command)
+    snapshot_command() = std::atoi(command);
   const char* file = std::getenv("ZOLT_TEST_DUMP");
   if (!file || !*file) return;
   dump_file() = file;

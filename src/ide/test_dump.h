@@ -21,7 +21,12 @@ class TAPLShellWindow;
 // content's pixels go to PREFIX.ppm and, on a display, its window's id and
 // the height of the menu bar above the content to PREFIX.xid. Off screen the
 // application then quits.
+// With ZOLT_TEST_SNAPSHOT_COMMAND=N the session first obeys command N (the
+// explorer's, say) and the snapshot is of the environment window in front
+// once it has drawn.
 bool TestSnapshotPending();
+// The window to take now, or null while the command's window is not drawn.
+TAPLShellWindow* TestSnapshotWindow(TAPLShellWindow& session);
 void TakeTestSnapshot(TAPLShellWindow& window);
 
 }  // namespace zolt

@@ -134,7 +134,7 @@ struct MenuBarRow {
   int kinds;  // window kinds (bits) the bar is for
   std::array<int16_t, 6> current, earlier;
 };
-inline constexpr int kMenuBars = 5;
+inline constexpr int kMenuBars = 6;
 extern const std::array<MenuBarRow, kMenuBars> kMenuBarTable;
 // The bar (its index in kMenuBarTable) of a window kind.
 int MenuBarFor(int kind);

@@ -62,7 +62,9 @@ class APLTask : public LThread {
   virtual void QuadCC() { throw kBaseCall; }
   virtual void CursorAdd() { throw kBaseCall; }
   virtual int32_t* GetCursorAddress() { throw kBaseCall; }
-  virtual void NewWSID() {}
+  // The workspace's name changed: the windows hear of it (201) at the next
+  // input request.
+  virtual void NewWSID() { workspace_notice = 1; }
   // The full path of a workspace name as the task's own commands would
   // find it (library 0 unless the name is a path); empty when none.
   virtual std::string WorkspacePath(const std::string& name) { return name; }
@@ -373,6 +375,7 @@ class APLTaskLocal : public APLTask {
   std::string GetQuadMount() override;
   void SetQuadMount(const char* table) override;
   std::vector<uint8_t> GetSymbolWSEntry(uint32_t symbol) override;
+  int GetExternalFunctionDescriptor(uint32_t symbol, char* buffer, int size) override;
   std::vector<uint8_t> GetSymbolDisplay(uint32_t symbol, int* error) override;
   int GetSymbolTypeRank(uint32_t symbol) override;
   // The entry's offset when the handle is a slot of the symbol table in

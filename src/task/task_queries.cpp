@@ -11,6 +11,7 @@
 #include "interp/kernel/wsobj.h"
 #include "interp/structural/framework.h"
 #include "interp/sysfn/boxed_display.h"
+#include "interp/sysfn/external_fn.h"
 #include "host/translate.h"
 #include "interp/workspace/env_names.h"
 #include "interp/workspace/si_commands.h"
@@ -347,6 +348,22 @@ std::vector<uint8_t> APLTaskLocal::GetSymbolDisplay(uint32_t symbol, int* error)
   const Picture picture = apl_display(ws.u32(symbol + se::value), *error, ws);
   if (!picture) return {};
   return std::vector<uint8_t>(picture.get(), picture.get() + picture_size(picture.get()));
+}
+
+int APLTaskLocal::GetExternalFunctionDescriptor(uint32_t symbol, char* buffer, int size) {
+  if (size <= 0 || !buffer) return 0;
+  buffer[0] = 0;
+  if (!SymbolSlot(symbol)) return 0;
+  Ws& ws = *GetWSBase();
+  const wsoff v = ws.u32(symbol + se::value);
+  if (v == 0 || !function_kind(ws.u8(symbol + se::kind) & 0x7f)) return 0;
+  std::vector<uint8_t> declaration;
+  if (!external_declaration(v, declaration, ws)) return 0;
+  // In the font code, cut to the buffer.
+  const size_t n = std::min(declaration.size(), size_t(size - 1));
+  for (size_t i = 0; i < n; ++i) buffer[i] = char(fontout(declaration[i]));
+  buffer[n] = 0;
+  return 1;
 }
 
 int APLTaskLocal::GetSymbolTypeRank(uint32_t symbol) {

@@ -338,7 +338,7 @@ TEST_F(OffscreenFixture, EachKindOfWindowHasItsMenuBar) {
   const std::pair<int, V> rows[] = {
       {kSessionWindow, V{142, 133, 149, 141, 147, 146}}, {kFunctionEditor, V{143, 133, 149, 147, 146}},
       {kVariableEditor, V{143, 133, 149, 147, 146}},     {kWatchWindow, V{144, 133, 149, 147, 146}},
-      {kDisplayWindow, V{144, 133, 149, 147, 146}},      {kDebugWindow, V{143, 133, 149, 148, 147, 146}},
+      {kDisplayWindow, V{156, 133, 149, 147, 146}},      {kDebugWindow, V{143, 133, 149, 148, 147, 146}},
       {kChartWindow, V{157, 158, 159, 146}},             {kNoWindowKind, V{142, 133, 149, 141, 147, 146}},
   };
   for (const auto& [kind, ids] : rows) {

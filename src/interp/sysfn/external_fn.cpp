@@ -143,6 +143,14 @@ bool declaration_of(wsoff fn, Chars& out, const Ws& ws) {
 
 }  // namespace
 
+bool external_declaration(wsoff fn, std::vector<uint8_t>& out, const Ws& ws) {
+  out.clear();
+  if (fn == 0 || !(ws.u8(fn + fnobj::flags) & fnobj::F_EXTERNAL)) return false;
+  if (!declaration_of(fn, out, ws)) return false;
+  out.pop_back();  // the terminator
+  return true;
+}
+
 int sfna_monadic(Ws& ws) {
   const wsoff r = arg_object(argr, ws);
   if (ws.u8(r + obj::type) != T_CHR) domner(ws);

@@ -9,6 +9,9 @@
 // the routine's name, niladic otherwise.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "interp/kernel/ws.h"
 
 namespace zolt {
@@ -18,6 +21,10 @@ namespace zolt {
 // the handlers return parser state 2.
 int sfna_monadic(Ws& ws);
 int sfna_dyadic(Ws& ws);
+
+// The declaration of the external function object `fn` (internal code,
+// without terminator); false when it is not external or has none.
+bool external_declaration(wsoff fn, std::vector<uint8_t>& out, const Ws& ws);
 
 // Calls the external function of the call frame (a function object whose
 // flags byte has 0x20); returns the parser's next state.

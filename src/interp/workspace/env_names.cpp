@@ -106,6 +106,10 @@ int c_ent_get_object(Ws& ws, const char* name, const uint8_t*& text, uint32_t& l
   if (uint64_t(at) + out.text.size() + 100 > ws[stktop]) return -1;
   uint8_t* dst = ws.p(at);
   for (size_t i = 0; i < out.text.size(); i++) dst[i] = fontout(out.text[i]);
+  // The time stamp stands in the eight bytes before the text (zeros when the
+  // object records none), where the task reads it.
+  ws.w32(at - 8, out.stamped ? out.ms : 0);
+  ws.w32(at - 4, out.stamped ? out.date : 0);
   text = dst;
   length = uint32_t(out.text.size());
   return kind;

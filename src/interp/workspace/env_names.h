@@ -23,7 +23,9 @@ int list_names(Ws& ws, int cls, uint8_t* buffer, uint32_t size, uint32_t rows, u
 
 // The text of the named object (name NUL-terminated, font code; at most 31
 // characters are taken): its lines separated by 13, in the font code, laid
-// out above the heap top (valid until the next allocation). Returns the
+// out above the heap top (valid until the next allocation), the time stamp
+// (milliseconds of the day, date word; zeros for none) in the two words
+// before it. Returns the
 // kind (0 a function, 1 a character matrix); 0 with empty outputs for a name
 // without value; -1 with empty outputs for an empty name or one that cannot
 // be shown.
