@@ -44,6 +44,7 @@ class GtkHostWindow : public HostWindow {
   void Show() override;
   void Hide() override;
   void Raise() override;
+  void Lower() override;
   void Collapse(bool collapse) override;
   void SetDecorations(bool closeBox, bool resizable) override;
   Rect StructureBounds() const override;
@@ -300,6 +301,10 @@ void GtkHostWindow::Hide() {
 }
 
 void GtkHostWindow::Raise() { gtk_window_present(GTK_WINDOW(window_)); }
+
+void GtkHostWindow::Lower() {
+  if (GdkWindow* g = gtk_widget_get_window(window_)) gdk_window_lower(g);
+}
 
 void GtkHostWindow::Collapse(bool collapse) {
   HostWindow::Collapse(collapse);

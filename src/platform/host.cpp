@@ -79,6 +79,13 @@ void HostWindow::Select() {
   host_.activate(this);
 }
 
+void HostWindow::SendBehind() {
+  host_.send_to_back(this);
+  Lower();
+  if (host_.active_ == this)
+    if (HostWindow* front = host_.FrontWindow(); front && front != this) host_.activate(front);
+}
+
 bool HostWindow::IsActive() const { return host_.active_ == this; }
 
 void HostWindow::SetTitle(std::string_view utf8) { spec_.title = std::string(utf8); }
@@ -148,6 +155,13 @@ void Host::bring_to_front(HostWindow* w) {
   if (it == windows_.end()) return;
   windows_.erase(it);
   windows_.insert(windows_.begin(), w);
+}
+
+void Host::send_to_back(HostWindow* w) {
+  auto it = std::find(windows_.begin(), windows_.end(), w);
+  if (it == windows_.end()) return;
+  windows_.erase(it);
+  windows_.push_back(w);
 }
 
 void Host::post_activate(HostWindow* w, bool on) {

@@ -91,6 +91,14 @@ class HostWindow {
   void Select();
   // Raises the window on the screen (the GTK host's part of Select).
   virtual void Raise() {}
+  // Sends the window behind all others; when it was active, the window
+  // now in front becomes active.
+  void SendBehind();
+  // Lowers the window on the screen (the GTK host's part of SendBehind).
+  virtual void Lower() {}
+  // Highlighted as an active window is drawn, or not (HiliteWindow).
+  virtual void Hilite(bool on) { hilited_ = on; }
+  bool IsHilited() const { return hilited_; }
   // Collapsed (minimised) windows stay visible but show no content.
   virtual void Collapse(bool collapse) { collapsed_ = collapse; }
   bool IsCollapsed() const { return collapsed_; }
@@ -137,6 +145,7 @@ class HostWindow {
   std::unique_ptr<GrafPort> port_;
   bool visible_ = false;
   bool collapsed_ = false;
+  bool hilited_ = false;
   Region update_;
   bool updating_ = false;
 };
@@ -221,6 +230,7 @@ class Host {
   void add_window(HostWindow* w);
   void remove_window(HostWindow* w);
   void bring_to_front(HostWindow* w);
+  void send_to_back(HostWindow* w);
   void activate(HostWindow* w);
   void post_activate(HostWindow* w, bool on);
 

@@ -73,6 +73,35 @@ std::string MenuText(std::string_view text) {
   return std::string(text.substr(0, n));
 }
 
+void AppendMenu(LMenu& menu, std::string_view data) {
+  std::size_t at = 0;
+  while (at <= data.size()) {
+    std::size_t end = data.find_first_of(";\r", at);
+    if (end == std::string_view::npos) end = data.size();
+    const std::string_view part = data.substr(at, end - at);
+    at = end + 1;
+    if (part.empty()) continue;
+    MenuItem item;
+    std::string text;
+    for (std::size_t i = 0; i < part.size(); ++i) {
+      const char c = part[i];
+      const bool has_next = i + 1 < part.size();
+      if (c == '(') {
+        item.enabled = false;
+      } else if ((c == '/' || c == '!' || c == '^' || c == '<') && has_next) {
+        const unsigned char arg = static_cast<unsigned char>(part[++i]);
+        if (c == '/') item.key = char32_t(arg);
+        if (c == '!') item.mark = arg;
+      } else {
+        text.push_back(c);
+      }
+    }
+    item.separator = text == "-";
+    item.text = MenuText(text);
+    menu.AppendItem(std::move(item));
+  }
+}
+
 std::string MarkGlyph(uint16_t mark) {
   switch (mark) {
     case noMark: return {};

@@ -114,6 +114,13 @@ class LMenu {
 // The live menu with the id, or null (the newest when several share it).
 LMenu* GetMenuHandle(int16_t id);
 
+// Appends items to the menu as the Menu Manager's AppendMenu reads its
+// text (UTF-8): ";" and a return separate items; in an item, "(" disables
+// it, "/" and a character give its key equivalent, "!" and a character its
+// mark, "^" and "<" with a character (icon, style) are taken and ignored;
+// an item "-" or starting "(-" is a separator line.
+void AppendMenu(LMenu& menu, std::string_view data);
+
 class LMenuBar {
  public:
   // InstallMenu's place for a submenu: kept by the bar, not shown in it.

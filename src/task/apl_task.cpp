@@ -161,17 +161,6 @@ void APLTask::GUIOpenPendingWindow() {
   if (system_object) system_object->GUIOpenPendingWindow();
 }
 
-void APLTask::RunOnMainThread(std::function<void()> job) {
-  main_thread_job = std::move(job);
-  Synchronize(&APLTask::GUIRunJob);
-}
-
-void APLTask::GUIRunJob() {
-  std::function<void()> job = std::move(main_thread_job);
-  main_thread_job = nullptr;
-  if (job) job();
-}
-
 int32_t APLTask::QuadHC(int32_t code) {
   return Printing ? Printing->QuadHC(*this, code) : quadhc_no_printer(code);
 }
@@ -234,6 +223,23 @@ void APLTask::Synchronize(Call call) {
   }
   pending_call = call;
   LThread::Suspend();
+}
+
+bool APLTask::RunOnMainThread(std::function<void()> work) {
+  main_work = std::move(work);
+  main_work_failed = false;
+  Synchronize(&APLTask::GUIRunMainWork);
+  return !main_work_failed;
+}
+
+void APLTask::GUIRunMainWork() {
+  std::function<void()> work = std::move(main_work);
+  main_work = nullptr;
+  try {
+    if (work) work();
+  } catch (...) {
+    main_work_failed = true;
+  }
 }
 
 bool APLTask::SpendTime() {

@@ -137,6 +137,10 @@ class APLTask : public LThread {
   // Runs the call on the main thread; returns when it has run. A task whose
   // halves run in place (halves_in_place) runs it at once on its own thread.
   void Synchronize(Call call);
+  // Runs the work on the main thread as Synchronize runs a call (at once
+  // where halves run in place or on the main thread itself); false when the
+  // work threw (the exception stops there).
+  bool RunOnMainThread(std::function<void()> work);
   int IsAwaitingInput() const { return awaiting_input; }
 
   // The main-thread halves.
@@ -153,6 +157,7 @@ class APLTask : public LThread {
   void GUIQwiGetProperty();
   void GUIQwiSetProperty();
   void GUIOpenPendingWindow();
+  void GUIRunMainWork();
 
   // Shows "Out of memory - " and the text (caption "ZOLT Error", flags 65):
   // severity 1 then ends the process (status -1), 4 throws the text, any
@@ -225,11 +230,6 @@ class APLTask : public LThread {
   std::function<void(const uint8_t*, int)> write_printer;
   // The program's printing (null: none; ⎕HC answers as without a printer).
   static TaskPrinting* Printing;
-  // Runs a job on the main thread and returns when it has run (in place on
-  // the main thread, or where the halves run in place). The job must not
-  // throw.
-  void RunOnMainThread(std::function<void()> job);
-  void GUIRunJob();
   // ⎕HC's request (output flushed): the program's printing answers; a
   // server task asks its client.
   virtual int32_t QuadHC(int32_t code);
@@ -252,7 +252,10 @@ class APLTask : public LThread {
   int32_t captured_length = 0;
   int32_t captured_capacity = 0;
   Call pending_call = nullptr;
-  std::function<void()> main_thread_job;  // RunOnMainThread's
+  // The work of RunOnMainThread while it waits for the main thread, and
+  // whether it threw.
+  std::function<void()> main_work;
+  bool main_work_failed = false;
   // The task has no window and the main thread owns nothing it uses (a
   // terminal session): its main-thread halves run in place, on its own
   // thread, which holds the baton meanwhile as the main thread would, so that

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 
 namespace zolt {
 
@@ -40,6 +41,10 @@ struct ClientTaskVars {
     int32_t position = 0;
   };
   std::array<UserMenuSlot, 10> user_menus{};
+  // The menu channel's own objects for the task (its menus and the copy of
+  // its menu bar), owned by the layer that serves the channel; null until
+  // the channel first needs them.
+  std::shared_ptr<void> channel_menus;
 };
 
 // The initial values: window 1, the dialog's bounds 100, 100, 400, 400, no

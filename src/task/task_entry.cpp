@@ -6,6 +6,7 @@
 
 #include "host/arg_helpers.h"
 #include "task/apl_task.h"
+#include "task/host_channels.h"
 
 namespace zolt::entry {
 
@@ -412,6 +413,9 @@ void install_hooks(TaskHooks& h) {
   h.check_visible_window = check_visible_window;
   h.read_events = r1000_events;
   h.write_events = w1000_events;
+  h.read_channel = host_channel_read;
+  h.write_channel = host_channel_write;
+  h.tidy_on_clear = [] { host_channels_tidy_on_clear(find_my_task()); };
 }
 
 }  // namespace zolt::entry

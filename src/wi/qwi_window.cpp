@@ -13,6 +13,7 @@
 #include "task/apl_task.h"
 #include "wi/qwi_classes.h"
 #include "wi/qwi_conversions.h"
+#include "wi/qwi_document.h"
 #include "wi/qwi_draw.h"
 #include "wi/qwi_system.h"
 #include "wi/qwi_values.h"
@@ -331,10 +332,13 @@ void QwiWindow::Deleter::SpendTime(const EventRecord&) {
 }
 
 void RegisterQwiWindowClasses() {
-  for (int32_t c : {0, 1, 2})
+  for (int32_t c : {0, 1})
     RegisterQwiClass(c, [](APLTask* t, const Text& name, QwiObj* parent) -> QwiObj* {
       return new QwiWindow(t, name, parent);
     });
+  RegisterQwiClass(2, [](APLTask* t, const Text& name, QwiObj* parent) -> QwiObj* {
+    return new QwiDocument(t, name, parent);
+  });
 }
 
 }  // namespace zolt

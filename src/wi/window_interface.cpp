@@ -1,6 +1,6 @@
 // Installing the window interface: the maker of each task's system object,
-// the classes built so far, and, for a program without a display, the
-// off-screen host.
+// the classes built so far, the host channels of pseudo-file 1000, and, for
+// a program without a display, the off-screen host.
 #include "wi/window_interface.h"
 
 #include <memory>
@@ -8,6 +8,7 @@
 #include "platform/host.h"
 #include "platform/offscreen_host.h"
 #include "task/apl_task.h"
+#include "wi/host_channels.h"
 #include "wi/qwi_apl_task.h"
 #include "wi/qwi_system.h"
 #include "wi/qwi_window.h"
@@ -17,6 +18,7 @@ namespace zolt {
 void InstallWindowInterface() {
   RegisterQwiWindowClasses();
   RegisterQwiAPLTaskClass();
+  RegisterHostChannels();
   // A program without a display (the terminal session, the transcript
   // runner) makes its windows on the off-screen host: they can be built,
   // drawn on and read back, though none is shown. The host lives as long

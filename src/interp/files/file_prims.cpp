@@ -68,16 +68,21 @@ void require(bool condition, Ws& ws) {
 }
 
 // Library 1000: a read or write of a channel; a failure that a channel
-// reports is raised by the file-error rule.
+// reports is raised by the host channels' rule for their sub-files, else by
+// the file-error rule.
+[[noreturn]] void channel_failed(int32_t subfile, int32_t code, Ws& ws) {
+  if (is_host_channel(subfile)) host_channel_error(code, ws);
+  flerr(code, ws);
+}
 void channel_read(const Target& t, Ws& ws) {
   const int32_t room = int32_t(std::min<int64_t>(free_space(ws) - 100, INT32_MAX));
   int32_t item = t.N;
-  if (rd1000(t.F, item, t.U, t.P, heap_top_place(ws), room, ws) == 0) flerr(item, ws);
+  if (rd1000(t.F, item, t.U, t.P, heap_top_place(ws), room, ws) == 0) channel_failed(t.F, item, ws);
   adopt_result(ws);
 }
 void channel_write(const Target& t, wsoff v, Ws& ws) {
   int32_t item = t.N;
-  if (wr1000(t.F, item, t.U, t.P, v, int32_t(obj_size(ws, v)), ws) == 0) flerr(item, ws);
+  if (wr1000(t.F, item, t.U, t.P, v, int32_t(obj_size(ws, v)), ws) == 0) channel_failed(t.F, item, ws);
 }
 
 void boolean_result(int32_t outcome, Ws& ws) {

@@ -1,10 +1,9 @@
 // Pseudo-file 1000: the dispatchers of the numbered channels, the work the
 // kernel does itself (the user number, the channel text, error texts, the
-// window-interface request names), and the host halves of the other
-// channels. The host services behind menus, serial lines, the clipboard,
-// tie-numbered windows, function keys, events, resources, host memory and
-// auxiliary processors come with the environment: until then their halves
-// answer 24 (an item they do not serve).
+// window-interface request names), and the road to the host channels
+// (menus, serial lines, the clipboard, tie-numbered windows, function keys,
+// resources, host memory), which the task serves through its hooks; a task
+// without them answers 24 (an item not served).
 #include "interp/files/pseudo_files.h"
 
 #include <algorithm>
@@ -51,30 +50,7 @@ uint32_t char_vector(const uint8_t* text, uint32_t n, uint8_t* buffer) {
   return size;
 }
 
-// --- Host halves -------------------------------------------------------------
-
-using ReadHalf = int (*)(int32_t item, int32_t arg1, int32_t arg2, const uint8_t* text, int32_t textlen,
-                         uint8_t* buffer, int32_t size);
-using WriteHalf = int (*)(int32_t item, int32_t arg1, int32_t arg2, const uint8_t* text, int32_t textlen,
-                          wsoff value, Ws& ws);
-
-int r1000_unserved(int32_t, int32_t, int32_t, const uint8_t*, int32_t, uint8_t*, int32_t) { return kUnserved; }
-int w1000_unserved(int32_t, int32_t, int32_t, const uint8_t*, int32_t, wsoff, Ws&) { return kUnserved; }
-
-// The forwarded channels: 1 miscellaneous, 2 menus, 3 serial and terminal
-// bytes, 4 clipboard, 5 tie-numbered windows, 8 function keys, 13 graphics,
-// 16 file chooser, 18 resources, 19 host memory. (15, the events, goes to
-// the task's window interface.)
-bool forwarded(int32_t subfile) {
-  switch (subfile) {
-    case 1: case 2: case 3: case 4: case 5: case 8: case 13: case 16: case 18: case 19:
-      return true;
-    default:
-      return false;
-  }
-}
-ReadHalf read_half(int32_t) { return r1000_unserved; }
-WriteHalf write_half(int32_t) { return w1000_unserved; }
+bool forwarded(int32_t subfile) { return is_host_channel(subfile); }
 
 // The task's entry points; null without a task.
 TaskHooks* hooks(Ws& ws) { return ws.task ? &ws.task->hooks : nullptr; }
@@ -83,6 +59,27 @@ TaskHooks* hooks(Ws& ws) { return ws.task ? &ws.task->hooks : nullptr; }
 int answered(int code, int32_t& item) {
   item = code;
   return code == 0 ? kServed : 0;
+}
+
+// The value a host channel is given: the value itself, an image laid out
+// as the heap object is, except that a progression becomes the integer
+// array it stands for (built in `image`).
+const uint8_t* channel_value(wsoff value, std::vector<uint8_t>& image, Ws& ws) {
+  if (obj_type(ws, value) != T_PROG) return ws.p(value);
+  const uint32_t rank = obj_rank(ws, value);
+  const uint32_t count = rank == 0 ? 1 : obj_dim(ws, value, rank - 1);
+  const uint32_t head = obj::dims + 4 * rank;
+  image.assign(head + 4 * uint64_t(count), 0);
+  std::memcpy(image.data(), ws.p(value), head);
+  put32(image.data() + obj::state, 0);
+  put32(image.data() + obj::size, uint32_t(image.size()));
+  image[obj::type] = T_INT;
+  const int32_t first = ws.i32(obj_data(ws, value));
+  for (uint32_t i = 0; i < count; i++) {
+    const int32_t e = int32_t(uint32_t(first) + i);
+    std::memcpy(image.data() + head + 4 * i, &e, 4);
+  }
+  return image.data();
 }
 
 // --- Sub-file 21 --------------------------------------------------------------
@@ -208,6 +205,33 @@ int w_file21_value(int32_t& item, const uint8_t* value, Ws& ws) {
                   item);
 }
 
+// The forwarded channels: 1 miscellaneous, 2 menus, 3 serial and terminal
+// bytes, 4 clipboard, 5 tie-numbered windows, 8 function keys, 13 graphics,
+// 16 file chooser, 18 resources, 19 host memory. (15, the events, goes to
+// the task's window interface.)
+bool is_host_channel(int32_t subfile) {
+  switch (subfile) {
+    case 1: case 2: case 3: case 4: case 5: case 8: case 13: case 16: case 18: case 19:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void host_channel_error(int32_t code, Ws& ws) {
+  constexpr int kNotFound = 88, kFileIO = 68;
+  switch (code) {
+    case E_WSFULL: xwsfll(ws);
+    case E_DOMAIN: domner(ws);
+    case E_RANK: ranker(ws);
+    case E_LENGTH: lener(ws);
+    case E_NONCE: noncer_1(ws);
+    case E_VALUE: valer(ws);
+    case kNotFound: error_et(kNotFound, 6, uint16_t((kNotFound - 36) / 4 + 1), ws);
+    default: error_et(kFileIO, 6, uint16_t((kFileIO - 36) / 4 + 1), ws);
+  }
+}
+
 uint32_t return_cv(uint32_t n, uint8_t* buffer) {
   const uint32_t size = round4(16 + n);
   header(buffer, size, T_CHR, 4);
@@ -259,8 +283,12 @@ ChannelState& channel_state(Ws& ws) {
 int rd1000(int32_t subfile, int32_t& item, int32_t arg1, int32_t arg2, uint8_t* buffer, int32_t size, Ws& ws) {
   if (uint32_t(subfile) > 21) noncer_1(ws);
   ChannelState& c = channel_state(ws);
-  if (forwarded(subfile))
-    return answered(read_half(subfile)(item, arg1, arg2, c.text, c.textlen, buffer, size), item);
+  if (forwarded(subfile)) {
+    TaskHooks* h = hooks(ws);
+    return answered(h && h->read_channel ? h->read_channel(subfile, item, arg1, arg2, c.text, c.textlen, buffer, size)
+                                         : kUnserved,
+                    item);
+  }
   switch (subfile) {
     case 6: return r_file6(item, buffer, size, ws);
     case 7: return r_file7(item, arg2, buffer, size, ws);
@@ -289,8 +317,14 @@ int wr1000(int32_t subfile, int32_t& item, int32_t arg1, int32_t arg2, wsoff val
     ws.host<int32_t>(th::usernum) = v[0];
     return kServed;
   }
-  if (forwarded(subfile))
-    return answered(write_half(subfile)(item, arg1, arg2, c.text, c.textlen, value, ws), item);
+  if (forwarded(subfile)) {
+    TaskHooks* h = hooks(ws);
+    if (!h || !h->write_channel) return answered(kUnserved, item);
+    // A progression reaches the host as the integer vector it stands for.
+    std::vector<uint8_t> image;
+    const uint8_t* v = channel_value(value, image, ws);
+    return answered(h->write_channel(subfile, item, arg1, arg2, c.text, c.textlen, v), item);
+  }
   switch (subfile) {
     case 6: return w_file6(item, value, ws);
     case 20:

@@ -30,6 +30,13 @@ int wr1000(int32_t subfile, int32_t& item, int32_t arg1, int32_t arg2, wsoff val
 uint32_t check_intvec(int32_t n, wsoff value, std::vector<int32_t>& out, Ws& ws);
 uint32_t check_chrvec(int32_t n, wsoff value, Ws& ws);
 
+// Whether the sub-file is a host channel (1 to 5, 8, 13, 16, 18, 19), and
+// the APL error of a host channel's error number: 4 WS FULL, 12 DOMAIN, 16
+// RANK, 20 LENGTH, 24 NONCE, 28 VALUE, 88 LOGICAL UNIT NOT FOUND, any other
+// FILE I/O ERROR.
+bool is_host_channel(int32_t subfile);
+[[noreturn]] void host_channel_error(int32_t code, Ws& ws);
+
 // Header of an n-character vector in a result buffer; its total size.
 uint32_t return_cv(uint32_t n, uint8_t* buffer);
 

@@ -115,6 +115,16 @@ struct TaskHooks {
   // The events channel (sub-file 15 of pseudo-file 1000).
   std::function<int(int32_t subcode, int32_t argument, uint8_t* result, int32_t size)> read_events;
   std::function<int(int32_t subcode, int32_t argument, const uint8_t* value)> write_events;
+  // The host channels of pseudo-file 1000 (sub-files 1 to 5, 8, 13, 16, 18
+  // and 19): each answers 0 or an error number (empty: 24). `text` is the
+  // task's channel text (sub-file 6) of `textlength` bytes; a write's value
+  // is a value image (nested items at offsets from the image's start).
+  std::function<int(int32_t subfile, int32_t subcode, int32_t a, int32_t b, uint8_t* text, int32_t textlength,
+                    uint8_t* result, int32_t space)>
+      read_channel;
+  std::function<int(int32_t subfile, int32_t subcode, int32_t a, int32_t b, uint8_t* text, int32_t textlength,
+                    const uint8_t* value)>
+      write_channel;
 };
 
 class WsBlock;

@@ -1,0 +1,9 @@
+// The serial line (sub-file 3) channel's platform halves: not served yet (24).
+#include "wi/host_channels.h"
+
+namespace zolt {
+
+ZOLT_CHANNEL_READ(mac_r1000_arbio) { return kChNonce; }
+ZOLT_CHANNEL_WRITE(mac_w1000_arbio) { return kChNonce; }
+
+}  // namespace zolt
