@@ -26,6 +26,7 @@
 #include "host/keyboard_table.h"
 #include "host/packaged_app.h"
 #include "host/preferences.h"
+#include "ide/hard_copy.h"
 #include "interp/workspace/packaged_ws.h"
 #include "task/apl_link.h"
 #include "task/keyboard_chart.h"
@@ -158,6 +159,7 @@ zolt::TerminalSession::Read read_edited(zolt::LineEditor& editor, const zolt::Te
 
 int main(int argc, char** argv) {
   zolt::InstallWindowInterface();
+  zolt::InstallPrinting();
   for (int i = 1; i < argc; i++)
     if (std::string_view(argv[i]) == "-keyboard") {
       const std::string chart = zolt::keyboard_chart(zolt::default_apl_kb_table());

@@ -32,6 +32,12 @@ class EditorTools : public APLTools {
   void ShowProperties(TAPLShellText& from, const std::string& word, uint32_t symbol, int kind, int x,
                       int y) override;
   void BringUpExplorer(APLShellRegistry& shell) override;
+
+  // Printing (print_tools.cpp).
+  bool IsPrinterBusy() override;
+  void PrintWindow(TAPLShellText& window) override;
+  void PrintWorkspace(TAPLSessionWin& session) override;
+  void DoPageSetup() override;
 };
 
 // Makes the tools the program's and answers the tasks' editor requests

@@ -2,6 +2,7 @@
 #include "ide/zolt_app.h"
 
 #include "ide/editor_tools.h"
+#include "ide/hard_copy.h"
 #include "ide/find_dialog_win.h"
 
 #include <cstdio>
@@ -54,6 +55,7 @@ CZOLT::CZOLT() {
   };
   static EditorTools editorTools;
   InstallEditor(&editorTools);
+  InstallPrinting();
   FindDialogState::Present = ShowFindDialog;
 }
 

@@ -70,6 +70,9 @@ class HostDialogs {
   virtual PMPageFormat DefaultPageFormat() { return PMPageFormat{}; }
   // Whether a job can go to the destination (a printer exists).
   virtual bool CanPrint(const PrintDestination& destination) = 0;
+  // Whether the host has printers and a print dialog to choose one; a host
+  // without them (off screen) has its jobs written as PDF files instead.
+  virtual bool HasPrinters() { return true; }
   // Hands over a finished job, its pages as a PDF; false when it could not
   // be sent.
   virtual bool SendPrintJob(std::vector<uint8_t> pdf, int pages, const PrintDestination& destination,

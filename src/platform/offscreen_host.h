@@ -84,6 +84,9 @@ class OffscreenHost : public Host, public HostDialogs {
   std::vector<PrintedJob> printedJobs;
   // No printer: jobs cannot start.
   bool printerAvailable = true;
+  // The host has no printers to choose in a print dialog (jobs go to PDF
+  // files); a test sets it to have its print dialogs asked.
+  bool hasPrinters = false;
 
   int16_t PopUpMenu(const HostMenu& menu, Point global, int16_t item) override;
   FileDialogReply RunFileDialog(const FileDialogRequest& request) override;
@@ -91,6 +94,7 @@ class OffscreenHost : public Host, public HostDialogs {
   bool RunPageSetupDialog(PMPageFormat& format) override;
   bool RunPrintDialog(PMPageFormat& format, PrintDestination& destination) override;
   bool CanPrint(const PrintDestination&) override { return printerAvailable; }
+  bool HasPrinters() override { return hasPrinters; }
   bool SendPrintJob(std::vector<uint8_t> pdf, int pages, const PrintDestination& destination,
                     const std::string& title) override;
 

@@ -109,6 +109,7 @@ struct PenState {
 
 struct Picture;
 class PictureRecorder;
+class PortTextSink;
 class RegionRecorder;
 struct Polygon;
 class HostWindow;
@@ -147,6 +148,9 @@ class GrafPort {
   PictureRecorder* picSave = nullptr;
   RegionRecorder* rgnSave = nullptr;
   Polygon* polySave = nullptr;
+  // A print page keeps its upright text as text, for the job to draw in
+  // the page's PDF from the font's outlines rather than as pixels.
+  PortTextSink* textSave = nullptr;
   // The window whose content this port is, or null.
   HostWindow* window = nullptr;
 

@@ -8,6 +8,7 @@
 #include <new>
 
 #include "platform/exception.h"
+#include "platform/text.h"
 
 namespace zolt {
 
@@ -56,7 +57,14 @@ struct StPrintContext::Pdf {
   }
 };
 
-StPrintContext::StPrintContext(LPrintSpec& spec, std::string title) : mSpec(spec), mTitle(std::move(title)) {
+// The text of the open page.
+struct StPrintContext::PageText : PortTextSink {
+  std::vector<KeptText> texts;
+  void KeepText(KeptText text) override { texts.push_back(std::move(text)); }
+};
+
+StPrintContext::StPrintContext(LPrintSpec& spec, std::string title)
+    : mSpec(spec), mTitle(std::move(title)), mText(std::make_unique<PageText>()) {
   HostDialogs* host = CurrentHostDialogs();
   if (!spec.GetSessionPageFormat() || !host || !host->CanPrint(spec.Destination())) throw LException(err_NilPointer);
   mPdf = std::make_unique<Pdf>();
@@ -87,6 +95,8 @@ void StPrintContext::BeginPage() {
   GWorldPtr page = nullptr;
   if (NewGWorld(&page, 32, PMGetAdjustedPageRect(mPageFormat)) != noErr || !page) throw LException(err_NilPointer);
   mPage.reset(page);
+  mText->texts.clear();
+  mPage->textSave = mText.get();
 }
 
 void StPrintContext::EndPage() {
@@ -103,6 +113,9 @@ void StPrintContext::EndPage() {
   cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
   cairo_rectangle(cr, mPageFormat.marginLeft, mPageFormat.marginTop, pm.width, pm.height);
   cairo_fill(cr);
+  // The text over the pixels, in the order it was drawn.
+  for (const KeptText& t : mText->texts) DrawKeptText(cr, t, mPageFormat.marginLeft, mPageFormat.marginTop);
+  mText->texts.clear();
   cairo_show_page(cr);
   cairo_destroy(cr);
   cairo_surface_destroy(image);

@@ -6,7 +6,9 @@
 // specification.
 //
 // Pages are drawn at one pixel per point and placed on the paper inside the
-// margins.
+// margins; their upright text is kept as text and drawn in the PDF from the
+// font's outlines, so that it prints sharp at any resolution and can be
+// read back from the file.
 #pragma once
 
 #include <cstdint>
@@ -58,10 +60,12 @@ class StPrintContext {
 
  private:
   struct Pdf;
+  struct PageText;
   LPrintSpec& mSpec;
   std::string mTitle;
   std::unique_ptr<Pdf> mPdf;
   std::unique_ptr<GWorld> mPage;
+  std::unique_ptr<PageText> mText;
   PMPageFormat mPageFormat;
   int mPages = 0;
   bool mCancelled = false;

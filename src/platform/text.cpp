@@ -439,6 +439,16 @@ void draw_text(std::string_view utf8, bool general) {
   p.pen.pnLoc.h = int16_t(at.h + width);
   if (p.pnVis < 0) return;
   FontInfo fi = metrics_locked(st);
+  if (p.textSave && (p.txMode == srcOr || p.txMode == srcCopy)) {
+    // The cell's background goes in the pixels, the glyphs into the page
+    // as text.
+    if (p.txMode == srcCopy)
+      composite(p, Mask{}, srcCopy, IRect{at.h, at.v - fi.ascent, at.h + width, at.v + fi.descent});
+    IRect clip = DrawableRegion(p).bounds();
+    clip = IRect{p.pixel_x(clip.left), p.pixel_y(clip.top), p.pixel_x(clip.right), p.pixel_y(clip.bottom)};
+    p.textSave->KeepText(KeptText{std::string(utf8), st, p.rgbFgColor, p.pixel_x(at.h), p.pixel_y(at.v), clip});
+    return;
+  }
   double baseline = double(pango_layout_get_baseline(layout)) / PANGO_SCALE;
   Mask m = render_mask(layout, at.h, at.v, 0.0, 0.0, -baseline, general);
   IRect cell{at.h, at.v - fi.ascent, at.h + width, at.v + fi.descent};
@@ -467,6 +477,37 @@ void DrawTextRotated(std::string_view utf8, Point anchor, int32_t tenths, int32_
   // The turn stays with the shared context: take it off again, so that
   // widths and upright text are laid out unturned.
   if (angle != 0.0) pango_context_set_matrix(pango_layout_get_context(layout.get()), nullptr);
+}
+
+void DrawKeptText(cairo_t* cr, const KeptText& t, double dx, double dy) {
+  if (t.utf8.empty() || t.clip.empty()) return;
+  std::lock_guard lock(gTextMutex);
+  cairo_save(cr);
+  cairo_rectangle(cr, dx + t.clip.left, dy + t.clip.top, t.clip.right - t.clip.left, t.clip.bottom - t.clip.top);
+  cairo_clip(cr);
+  PangoLayout* layout = pango_cairo_create_layout(cr);
+  PangoFontDescription* d = describe(t.style);
+  pango_layout_set_font_description(layout, d);
+  pango_font_description_free(d);
+  if (g_utf8_validate(t.utf8.data(), gssize(t.utf8.size()), nullptr)) {
+    pango_layout_set_text(layout, t.utf8.data(), int(t.utf8.size()));
+  } else {
+    gchar* valid = g_utf8_make_valid(t.utf8.data(), gssize(t.utf8.size()));
+    pango_layout_set_text(layout, valid, -1);
+    g_free(valid);
+  }
+  if (t.style.face & underline) {
+    PangoAttrList* attrs = pango_attr_list_new();
+    pango_attr_list_insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
+    pango_layout_set_attributes(layout, attrs);
+    pango_attr_list_unref(attrs);
+  }
+  const double baseline = double(pango_layout_get_baseline(layout)) / PANGO_SCALE;
+  cairo_set_source_rgb(cr, t.colour.red / 65535.0, t.colour.green / 65535.0, t.colour.blue / 65535.0);
+  cairo_move_to(cr, dx + t.x, dy + t.y - baseline);
+  pango_cairo_show_layout(cr, layout);
+  g_object_unref(layout);
+  cairo_restore(cr);
 }
 
 }  // namespace zolt

@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "platform/port.h"
+#include "platform/region.h"
+
+using cairo_t = struct _cairo;
 
 namespace zolt {
 
@@ -62,5 +65,24 @@ struct TextStyle {
 };
 FontInfo MeasureFont(const TextStyle& style);
 int32_t MeasureText(const TextStyle& style, std::string_view utf8);
+
+// Upright text kept by a port that keeps its text (a print page): the text,
+// its style and colour, the pen on the baseline and the clip's bounds, both
+// in pixel-map coordinates.
+struct KeptText {
+  std::string utf8;
+  TextStyle style;
+  RGBColor colour;
+  int32_t x = 0, y = 0;
+  IRect clip;
+};
+class PortTextSink {
+ public:
+  virtual ~PortTextSink() = default;
+  virtual void KeepText(KeptText text) = 0;
+};
+// Draws kept text on a Cairo context whose origin is (dx, dy) from the
+// pixel map's top-left, in the same font, size and face.
+void DrawKeptText(cairo_t* cr, const KeptText& text, double dx, double dy);
 
 }  // namespace zolt

@@ -16,6 +16,7 @@
 #include "host/ws_files.h"
 #include "interp/kernel/ws.h"
 #include "interp/sysfn/unicode_table.h"
+#include "interp/workspace/task_calls.h"
 #include "interp/workspace/supervisor.h"
 #include "interp/workspace/task_header.h"
 #include "task/task_entry.h"
@@ -42,6 +43,7 @@ uint32_t steady_ticks() {
 }  // namespace
 
 APLTask* APLTask::sFirstTask = nullptr;
+TaskPrinting* APLTask::Printing = nullptr;
 std::function<uint32_t()> APLTask::TickCount = steady_ticks;
 std::function<void()> APLTask::WriteOutPrefsBeforeQuit;
 std::function<int(const std::string&, const std::string&, int)> APLTask::MessageBox;
@@ -157,6 +159,10 @@ void APLTask::GUIQwiSetProperty() {
 }
 void APLTask::GUIOpenPendingWindow() {
   if (system_object) system_object->GUIOpenPendingWindow();
+}
+
+int32_t APLTask::QuadHC(int32_t code) {
+  return Printing ? Printing->QuadHC(*this, code) : quadhc_no_printer(code);
 }
 
 void APLTask::GUIStartFSE() {
@@ -555,6 +561,7 @@ void APLTaskLocal::EndSteps() {
   ending = 1;
   nuntie_all();
   entry::kill_syscmd_output();
+  AbortTaskPrinting();
   Synchronize(&APLTask::CloseDownTaskGUI);
   if (sFirstTask == nullptr && WriteOutPrefsBeforeQuit) WriteOutPrefsBeforeQuit();
 }
@@ -582,6 +589,10 @@ int APLTaskLocal::ExecuteInputLine(const uint8_t* line, size_t length) {
 
 int APLTaskLocal::Linein(const uint8_t*& line, int& length) {
   step_mode = 0;
+  // A hard copy collects the work up to the next input request; a job the
+  // task still holds ends there too.
+  if (printer_echo != 0) FlushBuffer();
+  AbortTaskPrinting();
   APLShell* sh = shell.get();
   const int state = GetWSState();
   if (sh && sh->first_watch && (state & (0x4000 | 0x2000 | 4)) == 0) {

@@ -17,6 +17,7 @@
 #include "task/co_thread.h"
 #include "task/session_window.h"
 #include "task/system_object.h"
+#include "task/task_printing.h"
 
 namespace zolt {
 
@@ -237,8 +238,21 @@ class APLTask : public LThread {
   uint8_t session_output_off = 0;
   uint8_t ending = 0;
   std::atomic<uint8_t> end_requested{0};
+  // The hard copy (⎕HC): 0 none, 1 output is copied to the open job, -1
+  // a job is open and nothing is copied; the copier of the output (internal
+  // code) while one is open. session_output_off keeps output from the
+  // session window meanwhile (⎕HC 1000).
   int32_t printer_echo = 0;
-  std::function<void(const uint8_t*, int)> write_printer;  // the printer echo
+  std::function<void(const uint8_t*, int)> write_printer;
+  // The program's printing (null: none; ⎕HC answers as without a printer).
+  static TaskPrinting* Printing;
+  // ⎕HC's request (output flushed): the program's printing answers; a
+  // server task asks its client.
+  virtual int32_t QuadHC(int32_t code);
+  // Ends the task's hard copy and any job it holds (Printing's).
+  void AbortTaskPrinting() {
+    if (Printing) Printing->AbortTaskPrinting(*this);
+  }
   int32_t request_integer = 0;
   // The editor's request: the name (font code, at most 30 characters) and
   // whether the task waits for the editor (modal).

@@ -381,6 +381,10 @@ void APLTaskRemote::InputRequest() {
     }
   }
   if (sh) sh->WatchOutput(nullptr);
+  // A hard copy collects the work up to the next input request; a job the
+  // task still holds ends there too.
+  if (printer_echo != 0) FlushBuffer();
+  AbortTaskPrinting();
   awaiting_input = 1;
   Synchronize(&APLTask::LineInPrologue);
   if (!end_requested) {
@@ -410,8 +414,9 @@ void APLTaskRemote::InputRequest() {
 // --- The task's thread ----------------------------------------------------------------------
 
 void APLTaskRemote::EndTask(int status) {
-  // Windows closed and the task unlinked; the last task writes the
-  // preferences.
+  // Printing ended, windows closed and the task unlinked; the last task
+  // writes the preferences.
+  AbortTaskPrinting();
   Synchronize(&APLTask::CloseDownTaskGUI);
   if (sFirstTask == nullptr && WriteOutPrefsBeforeQuit) WriteOutPrefsBeforeQuit();
   throw TaskEnd{status};

@@ -317,7 +317,7 @@ int APLTaskServer::FunctionStopped(uint32_t symbol, int line, int kind, const ui
   return link_->GetIntegerData(0);
 }
 
-int APLTaskServer::QuadHC(int code) {
+int32_t APLTaskServer::QuadHC(int32_t code) {
   Poll();
   link_->OpenRequest(kQuadHC, 0);
   link_->AppendPacketData(kParamInteger, &code);

@@ -47,7 +47,7 @@ class APLTaskServer : public APLTaskLocal {
   // Forwarded operations without an interpreter call of their own.
   int StartFSE(const char* name, int request, int modal);
   int FunctionStopped(uint32_t symbol, int line, int kind, const uint8_t* message, const char* text);
-  int QuadHC(int code);
+  int32_t QuadHC(int32_t code) override;
   int ExecuteExternal(const uint8_t* first, const uint8_t* second, const char* name, uint8_t* result, int64_t max);
   int32_t ExecuteCommand(const char* command, uint8_t* output, int64_t size, int flag);
 

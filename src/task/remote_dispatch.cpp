@@ -184,8 +184,12 @@ void APLTaskRemote::DispatchAPL(CSCommand* command) {
     case kQuickChart:
     case kSetPFKey:
     case kQwiSetProperty:
-    case kQuadHC:
       return answer_int(kNonce);
+    case kQuadHC:
+      // The server's ⎕HC prints here.
+      if (!Printing) return answer_int(kNonce);
+      FlushBuffer();
+      return answer_int(Printing->QuadHC(*this, l.GetIntegerData(0)));
     case kGetPFKey:
     case kQwiGetProperty:
     case kR1000Events:

@@ -382,6 +382,13 @@ void install_hooks(TaskHooks& h) {
     if (const int32_t* report = get_cursor_add()) std::copy(report, report + 3, record);
   };
   h.cursor_add = [](int col, int row) -> int32_t { return cursor_add(col, row); };
+  h.quadhc = [](int32_t code) -> int32_t {
+    APLTask* t = find_my_task();
+    if (!t) return 1;
+    // What was written before ⎕HC is not copied.
+    t->FlushBuffer();
+    return t->QuadHC(code);
+  };
   h.flush_buffer = [] { flush_buffer(); };
   h.ascii_line_send = [](const uint8_t* text) { ascii_line_send(text); };
   h.record_syscmd_output = [] { record_syscmd_output(); };

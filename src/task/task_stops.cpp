@@ -93,6 +93,8 @@ void APLTask::GUIFunctionStopped() {
   result_code = kReportAsUsual;
   GUIOpenPendingWindow();
   GUIFlushBuffer();
+  // What the stopped work printed goes to the printer now.
+  AbortTaskPrinting();
   // 2. An error of a task that a window-interface object started is that
   // object's onError, with the message as its argument.
   if (stop_kind == kError && starter && (starter->CheckUserEvent(41, *this) & 2) && !stop_message_image.empty())

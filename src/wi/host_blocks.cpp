@@ -40,33 +40,44 @@ uint32_t add(Registry& r, HostKind kind, std::shared_ptr<void> object) {
   return id;
 }
 
+// Takes `size` more bytes of the process's allowance for blocks; false when
+// they would pass it.
+bool reserve(int64_t size) {
+  Registry& r = registry();
+  std::lock_guard<std::mutex> g(r.lock);
+  if (size > 0 && r.in_use + size > HostBlocks::kMaxTotal) return false;
+  r.in_use += size;
+  return true;
+}
+
 }  // namespace
 
 uint32_t HostBlocks::NewBlock(HostKind kind, int64_t size) {
-  if (!is_block(kind) || size < 0 || size > kMaxBlock) return 0;
+  if (!is_block(kind) || size < 0 || size > kMaxBlock || !reserve(size)) return 0;
   std::shared_ptr<HostBlock> block;
   try {
     block = std::make_shared<HostBlock>();
     block->bytes.assign(size_t(size), 0);
   } catch (const std::bad_alloc&) {
+    reserve(-size);
     return 0;
   }
   Registry& r = registry();
   std::lock_guard<std::mutex> g(r.lock);
   const uint32_t id = add(r, kind, block);
-  if (id) r.in_use += size;
+  if (!id) r.in_use -= size;
   return id;
 }
 
 uint32_t HostBlocks::NewBlock(HostKind kind, std::vector<uint8_t> bytes) {
-  if (!is_block(kind) || int64_t(bytes.size()) > kMaxBlock) return 0;
-  auto block = std::make_shared<HostBlock>();
   const int64_t size = int64_t(bytes.size());
+  if (!is_block(kind) || size > kMaxBlock || !reserve(size)) return 0;
+  auto block = std::make_shared<HostBlock>();
   block->bytes = std::move(bytes);
   Registry& r = registry();
   std::lock_guard<std::mutex> g(r.lock);
   const uint32_t id = add(r, kind, block);
-  if (id) r.in_use += size;
+  if (!id) r.in_use -= size;
   return id;
 }
 
@@ -90,14 +101,13 @@ HostBlock* HostBlocks::AnyBlock(uint32_t id) {
 bool HostBlocks::Resize(HostBlock& block, int64_t size) {
   if (size < 0 || size > kMaxBlock) return false;
   const int64_t before = int64_t(block.bytes.size());
+  if (!reserve(size - before)) return false;
   try {
     block.bytes.resize(size_t(size), 0);
   } catch (const std::bad_alloc&) {
+    reserve(before - size);
     return false;
   }
-  Registry& r = registry();
-  std::lock_guard<std::mutex> g(r.lock);
-  r.in_use += size - before;
   return true;
 }
 

@@ -24,9 +24,14 @@ class HostBlocks {
  public:
   // The largest block handed out, in bytes.
   static constexpr int64_t kMaxBlock = int64_t(1) << 28;
+  // The most bytes all blocks of the process hold together: programs ask for
+  // sizes as numbers, and a loop of requests must not take the machine's
+  // memory.
+  static constexpr int64_t kMaxTotal = int64_t(1) << 28;
 
   // A new block of `size` zero bytes; 0 when the size is negative, above the
-  // largest block, or cannot be had.
+  // largest block, beyond what all blocks may hold together, or cannot be
+  // had.
   static uint32_t NewBlock(HostKind kind, int64_t size);
   // A new block holding the bytes.
   static uint32_t NewBlock(HostKind kind, std::vector<uint8_t> bytes);

@@ -106,6 +106,19 @@ TEST_F(Link, SavedWorkspacesAreTheClients) {
   EXPECT_NE(out.find("\nkept\n"), std::string::npos) << out;
 }
 
+TEST_F(Link, TheServersHardCopyPrintsAtTheClient) {
+  TempDir docs;
+  // The client's printer lock in a folder of the test's own.
+  ::setenv("TMPDIR", docs.path().c_str(), 1);
+  const std::string out = run("⎕HC 1 ⋄ 'REMOTE COPY'\n⎕HC 99\n)OFF\n", server_.port(), docs);
+  ::unsetenv("TMPDIR");
+  EXPECT_NE(out.find("\n0\nREMOTE COPY\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("⎕HC 99\n0\n"), std::string::npos) << out;
+  // The printout is a PDF in the client's library 0.
+  EXPECT_TRUE(std::filesystem::exists(docs.file("ZOLT Print.pdf")));
+  EXPECT_TRUE(std::filesystem::is_empty(server_.docs().path()));
+}
+
 TEST_F(Link, CtrlCStopsALongLine) {
   TempDir docs;
   ::setenv("XDG_DOCUMENTS_DIR", docs.path().c_str(), 1);

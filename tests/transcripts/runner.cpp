@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "support/transcript.h"
+#include "ide/hard_copy.h"
 #include "wi/window_interface.h"
 
 int main(int argc, char** argv) {
@@ -16,6 +17,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   zolt::InstallWindowInterface();
+  zolt::InstallPrinting();
   int failed = 0;
   for (int i = first; i < argc; i++) {
     const zolt::test::TranscriptResult r = zolt::test::run_transcript(argv[i], fresh_home);

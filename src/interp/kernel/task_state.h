@@ -89,6 +89,8 @@ struct TaskHooks {
   std::function<int32_t(int32_t code, std::basic_string<uint8_t>& sequence)> quadcc;
   std::function<void(int32_t record[3])> get_cursor_add;
   std::function<int32_t(int col, int row)> cursor_add;
+  // Hard copy (⎕HC): the answer to a request.
+  std::function<int32_t(int32_t request)> quadhc;
   std::function<void()> record_syscmd_output;
   std::function<int32_t()> get_syscmd_output_len;
   std::function<void(uint8_t*)> copy_syscmd_output;

@@ -178,7 +178,12 @@ int set_pf_key(int32_t key, const uint8_t* text, Ws& ws) {
   return 0;
 }
 
-int32_t quadhc(int32_t request, Ws& /*ws*/) {
+int32_t quadhc(int32_t request, Ws& ws) {
+  if (TaskHooks* h = hooks(ws); h && h->quadhc) return h->quadhc(request);
+  return quadhc_no_printer(request);
+}
+
+int32_t quadhc_no_printer(int32_t request) {
   switch (request) {
     case 0:
     case 99:

@@ -60,10 +60,11 @@ int32_t cursor_add(int col, int row, Ws& ws);
 // not fit.
 int get_pf_key(int32_t key, uint8_t* buf, uint32_t room, Ws& ws);
 int set_pf_key(int32_t key, const uint8_t* text, Ws& ws);
-// Hard copy (⎕HC): the answer to a request. The session has no printer:
-// 0, 99, 1000 and -1000 answer 0, starting a copy (1, -1) answers 24, any
-// other request 12.
+// Hard copy (⎕HC): the answer to a request, as the task's printing gives it.
 int32_t quadhc(int32_t request, Ws& ws);
+// The answer of a session without a printer: 0, 99, 1000 and -1000 answer
+// 0, starting a copy (1, -1) answers 24, any other request 12.
+int32_t quadhc_no_printer(int32_t request);
 void record_syscmd_output(Ws& ws);
 int32_t get_syscmd_output_len(Ws& ws);
 void copy_syscmd_output(uint8_t* buf, Ws& ws);

@@ -262,12 +262,35 @@ TEST_F(ToolboxCalls, TheTrapTableHoldsEachRoutineOnce) {
 // Random programs of pushes, variable addresses, block ids and calls of
 // every trap, and random memory-channel requests: every run answers 0 or an
 // error number, and nothing is touched outside its variable or block.
+// All blocks together stay within the process's allowance: a request past
+// it is refused (0, no block), and a block given back makes room again.
+TEST(HostBlocksTotal, RequestsPastTheAllowanceAreRefusedUntilBlocksGoBack) {
+  const int64_t start = HostBlocks::BytesInUse();
+  const int64_t chunk = HostBlocks::kMaxTotal / 4;
+  std::vector<uint32_t> ids;
+  for (uint32_t id; (id = HostBlocks::NewBlock(HostKind::kHandle, chunk)) != 0;) ids.push_back(id);
+  EXPECT_LE(HostBlocks::BytesInUse(), HostBlocks::kMaxTotal);
+  EXPECT_GT(HostBlocks::BytesInUse() + chunk, HostBlocks::kMaxTotal);
+  ASSERT_FALSE(ids.empty());
+  // Growing a block past the allowance is refused and leaves it as it was.
+  HostBlock* b = HostBlocks::Block(ids[0], HostKind::kHandle);
+  EXPECT_FALSE(HostBlocks::Resize(*b, chunk * 2));
+  EXPECT_EQ(int64_t(b->bytes.size()), chunk);
+  EXPECT_TRUE(HostBlocks::Dispose(ids.back(), HostKind::kHandle));
+  ids.pop_back();
+  const uint32_t again = HostBlocks::NewBlock(HostKind::kPointer, chunk);
+  EXPECT_NE(again, 0u);
+  EXPECT_TRUE(HostBlocks::Dispose(again, HostKind::kPointer));
+  for (uint32_t id : ids) EXPECT_TRUE(HostBlocks::Dispose(id, HostKind::kHandle));
+  EXPECT_EQ(HostBlocks::BytesInUse(), start);
+}
+
 TEST_F(ToolboxCalls, RandomProgramsAndMemoryRequestsFailSafely) {
   lines({"A←10⍴0", "B←20⍴'x'", "C←5⍴0.5", "D←1 0 1", "E←(20⍴1000)+⍳20"});
   std::mt19937 rng(20261213);
   std::vector<uint32_t> ids;
   int completed = 0;
-  uint8_t result[1024];
+  uint8_t result[1024] = {};
   auto pick = [&](size_t n) { return size_t(rng() % n); };
   const char* names[] = {"   A", "   B", "   C", "   D", "   E", "   E", "   B", "   Z"};
   for (int round = 0; round < 1500; ++round) {
@@ -303,6 +326,10 @@ TEST_F(ToolboxCalls, RandomProgramsAndMemoryRequestsFailSafely) {
   EXPECT_GT(completed, 40);
   // The variables are as long as before.
   EXPECT_EQ(out("(⍴A),(⍴B),(⍴C),⍴D"), "10 20 5 3\n");
+  for (uint32_t id : ids) {
+    HostBlocks::Dispose(id, HostKind::kHandle);
+    HostBlocks::Dispose(id, HostKind::kPointer);
+  }
 }
 
 }  // namespace

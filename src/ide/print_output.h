@@ -1,0 +1,38 @@
+// Where a print job goes on a host without printers (the off-screen host,
+// the terminal session): a PDF file in library 0, named by the "printer1"
+// preference ("ZOLT Print.pdf" when it is empty), numbered ("NAME 2.pdf", ...)
+// when a file of that name exists, so that no earlier printout is lost.
+#pragma once
+
+#include <string>
+
+namespace zolt {
+
+class LPrintSpec;
+
+// The file name the preference gives: its last path component only.
+std::string print_file_name();
+// A free path for the next printout in library 0.
+std::string next_print_file_path();
+// Whether jobs go to files here (no host with printers).
+bool prints_to_file();
+
+// For one job: on a host without printers, points the spec's destination at
+// a fresh file in library 0, and puts the destination back afterwards.
+class StPrintFileDestination {
+ public:
+  explicit StPrintFileDestination(LPrintSpec& spec);
+  StPrintFileDestination(const StPrintFileDestination&) = delete;
+  StPrintFileDestination& operator=(const StPrintFileDestination&) = delete;
+  ~StPrintFileDestination();
+  // The file the job goes to (empty: a printer).
+  const std::string& Path() const { return path_; }
+
+ private:
+  LPrintSpec& spec_;
+  std::string saved_;
+  std::string path_;
+  bool set_ = false;
+};
+
+}  // namespace zolt

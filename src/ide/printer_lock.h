@@ -1,0 +1,49 @@
+// The printer lock: one printer for every printing path (the session hard
+// copy, listings and window printing, the window interface's Printer object,
+// charts), held by one of them at a time. The lock is an open-file-
+// description lock on a file in the private temporary folder, so that two
+// tasks of one process and two processes of one user take turns alike. The
+// holder is remembered (a task, or null for the environment) so that ending
+// a task's printing touches only its own job.
+#pragma once
+
+#include <string>
+
+namespace zolt {
+
+// 1 when the lock was free and is now held for `owner`; 0 when it is held
+// already (by this process or another), or cannot be had.
+int lock_printer(const void* owner = nullptr);
+// Releases the lock this process holds, whoever took it.
+void unlock_printer();
+// 1 while the lock is held, by this process or another.
+int is_printer_busy();
+// Whether this process holds the lock, and for whom.
+bool printer_lock_held();
+const void* printer_lock_owner();
+// The lock starts free: 1, nothing changes.
+int initialise_printer_lock();
+// The lock file's path (in the private temporary folder).
+std::string printer_lock_path();
+// Points the lock at another file (a test's own); empty: the usual one.
+void set_printer_lock_path(const std::string& path);
+
+// Holds the lock for a scope: taken by the constructor when free, released
+// by the destructor on every path out.
+class StPrinterLock {
+ public:
+  explicit StPrinterLock(const void* owner = nullptr) : held_(lock_printer(owner) != 0) {}
+  StPrinterLock(const StPrinterLock&) = delete;
+  StPrinterLock& operator=(const StPrinterLock&) = delete;
+  ~StPrinterLock() {
+    if (held_) unlock_printer();
+  }
+  bool held() const { return held_; }
+  // The lock stays held after the scope (a hard copy keeps it open).
+  void release_ownership() { held_ = false; }
+
+ private:
+  bool held_;
+};
+
+}  // namespace zolt
