@@ -120,6 +120,7 @@ class XvfbSession : public ::testing::Test {
                                  "ZOLT_TEST_SNAPSHOT=" + tmp.path() + "/gui",
                                  "ZOLT_TEST_DUMP=" + tmp.path() + "/dump.txt"})
       env.push_back(e);
+    if (!first_command.empty()) env.push_back("ZOLT_TEST_SNAPSHOT_COMMAND=" + first_command);
     zolt = std::make_unique<Child>(std::vector<std::string>{ZOLT_APP}, env, false);
     ASSERT_TRUE(zolt->started());
     for (int i = 0; i < 300 && xid.empty(); ++i) {
@@ -138,7 +139,17 @@ class XvfbSession : public ::testing::Test {
   std::unique_ptr<Server> server;
   std::vector<std::string> env;
   std::unique_ptr<Child> zolt;
+  // A command the session obeys when it first waits for input; xid is then
+  // the window it opened.
+  std::string first_command;
   std::string xid;
+};
+
+// zolt whose session opens a watch window first (Debug › Watch…); xid is
+// the watch window's.
+class XvfbWatchSession : public XvfbSession {
+ protected:
+  XvfbWatchSession() { first_command = "14105"; }
 };
 
 TEST_F(XvfbSession, TypedLinesRunAndControlCInterruptsALoop) {
@@ -192,8 +203,9 @@ TEST_F(XvfbSession, TypedLinesRunAndControlCInterruptsALoop) {
 // function that stops twice (⎕STOP): its expression appends the local's
 // value to a global at every watch pass, so the window ends showing the
 // values it saw, 1 at the first stop and 2 at the second.
-TEST_F(XvfbSession, AWatchWindowFollowsALocalThroughStops) {
+TEST_F(XvfbWatchSession, AWatchWindowFollowsALocalThroughStops) {
   Child& zolt = *this->zolt;
+  const std::string watch = xid;
   auto keys = [&](const std::string& window, std::vector<std::string> args) {
     if (run({"xdotool", "windowfocus", "--sync", window}, env, 10) != 0) return -1;
     std::vector<std::string> cmd = {"xdotool", "key", "--delay", "40"};
@@ -204,102 +216,29 @@ TEST_F(XvfbSession, AWatchWindowFollowsALocalThroughStops) {
     if (run({"xdotool", "windowfocus", "--sync", window}, env, 10) != 0) return -1;
     return run({"xdotool", "type", "--delay", "40", text}, env, 30);
   };
-  auto exists = [&](const std::string& name) { return std::filesystem::exists(tmp.path() + "/" + name); };
-  // A file made by the task marks that it has run the lines before it.
-  auto mark = [&](const std::string& name) {
-    if (keys(xid, {"alt+l"}) != 0) return false;  // ⎕
-    if (type(xid, "HOST 'touch " + tmp.path() + "/" + name + "'") != 0 || keys(xid, {"Return"}) != 0) return false;
-    for (int i = 0; i < 300 && !exists(name); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    return exists(name);
-  };
-  // H←⍳0, then F;I with lines I←1, I←2, I←3 and stops on lines 2 and 3.
-  ASSERT_EQ(type(xid, "H"), 0);
-  ASSERT_EQ(keys(xid, {"alt+bracketleft", "alt+i"}), 0);  // ← ⍳
-  ASSERT_EQ(type(xid, "0"), 0);
-  ASSERT_EQ(keys(xid, {"Return", "alt+l"}), 0);
-  ASSERT_EQ(type(xid, "FX 4 5"), 0);
-  ASSERT_EQ(keys(xid, {"alt+r"}), 0);  // ⍴
-  ASSERT_EQ(type(xid, "'F;I  I"), 0);
-  for (const char* value : {"1  I", "2  I", "3  '"}) {
-    ASSERT_EQ(keys(xid, {"alt+bracketleft"}), 0);
-    ASSERT_EQ(type(xid, value), 0);
-  }
-  ASSERT_EQ(keys(xid, {"Return"}), 0);
-  ASSERT_EQ(type(xid, "2 3 "), 0);
-  ASSERT_EQ(keys(xid, {"alt+l"}), 0);
-  ASSERT_EQ(type(xid, "STOP 'F'"), 0);
-  ASSERT_EQ(keys(xid, {"Return"}), 0);
   auto window_named = [&](const std::string& pattern) {
     Child search({"xdotool", "search", "--name", pattern}, env, true);
     auto line = search.wait_line("", 5);
     return line ? *line : std::string();
   };
-  // Each stop asks what to do (no debugger is open): Cancel stops the
-  // function the ordinary way, at the session's prompt.
-  auto cancel_stopped_dialog = [&] {
-    std::string dialog;
-    for (int i = 0; i < 300 && dialog.empty(); ++i) {
-      dialog = window_named("^Function Stopped");
-      if (dialog.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return !dialog.empty() && keys(dialog, {"Escape"}) == 0;
-  };
-  ASSERT_EQ(type(xid, "F"), 0);
-  ASSERT_EQ(keys(xid, {"Return"}), 0);
-  ASSERT_TRUE(cancel_stopped_dialog()) << "no stopped dialog";
-  ASSERT_TRUE(mark("stopped1")) << "the task did not come back from F";
-
-  // Debug (the bar's fourth menu), its last item: Watch… Each open menu is
-  // a window of its own named after the program: File is opened with a
-  // click, and Right moves on once the open one shows.
-  int bar = 0;
-  {
-    std::ifstream f(tmp.path() + "/gui.xid");
-    std::string id;
-    f >> id >> bar;
+  // The session window, behind the watch window.
+  std::string session;
+  for (int i = 0; i < 100 && session.empty(); ++i) {
+    session = window_named("^ZOLT Session 1");
+    if (session.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
-  ASSERT_GT(bar, 10) << "no menu bar above the session";
-  auto open_menu = [&](const std::string& before) {
-    for (int i = 0; i < 100; ++i) {
-      Child search({"xdotool", "search", "--onlyvisible", "--name", "^zolt$"}, env, true);
-      auto line = search.wait_line("", 5);
-      if (line && !line->empty() && *line != before) return *line;
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return std::string();
+  ASSERT_FALSE(session.empty()) << "no session window";
+  auto exists = [&](const std::string& name) { return std::filesystem::exists(tmp.path() + "/" + name); };
+  // A file made by the task marks that it has run the lines before it.
+  auto mark = [&](const std::string& name) {
+    if (keys(session, {"alt+l"}) != 0) return false;  // ⎕
+    if (type(session, "HOST 'touch " + tmp.path() + "/" + name + "'") != 0 || keys(session, {"Return"}) != 0)
+      return false;
+    for (int i = 0; i < 300 && !exists(name); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    return exists(name);
   };
-  // One try: File opened with a click, Right three times, each once the
-  // menu before it shows, then the last item. A try that goes astray (the
-  // program is slow to take the keys) is closed with Escape and made again.
-  auto open_watch = [&]() -> std::string {
-    if (run({"xdotool", "windowfocus", "--sync", xid}, env, 10) != 0) return "";
-    if (run({"xdotool", "mousemove", "--window", xid, "15", std::to_string(bar / 2), "click", "1"}, env, 10) != 0)
-      return "";
-    std::string menu = open_menu("");
-    for (int k = 0; k < 3 && !menu.empty(); ++k) {
-      if (run({"xdotool", "key", "Right"}, env, 10) != 0) return "";
-      menu = open_menu(menu);
-    }
-    if (menu.empty()) return "";
-    if (run({"xdotool", "key", "--delay", "100", "Up", "Return"}, env, 10) != 0) return "";
-    for (int i = 0; i < 100; ++i) {
-      if (std::string w = window_named("^Watch"); !w.empty()) return w;
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return "";
-  };
-  std::string watch;
-  for (int attempt = 0; attempt < 6 && watch.empty(); ++attempt) {
-    watch = open_watch();
-    if (!watch.empty()) break;
-    // Astray: menus closed, and a dialog that a wrong item opened (Quit's
-    // question, the preferences) cancelled.
-    run({"xdotool", "key", "Escape", "Escape", "Escape"}, env, 10);
-    for (const char* box : {"^ZOLT Warning", "^ZOLT Error", "^Preferences"})
-      if (const std::string w = window_named(box); !w.empty()) keys(w, {"Escape"});
-  }
-  ASSERT_FALSE(watch.empty()) << "no watch window";
-  // H←H,I ⋄ H typed into the expression field and taken with Return.
+  // H←H,I ⋄ H typed into the expression field and taken with Return (until
+  // F stops, I has no value and the pass shows the error).
   ASSERT_EQ(type(watch, "H"), 0);
   ASSERT_EQ(keys(watch, {"alt+bracketleft"}), 0);
   ASSERT_EQ(type(watch, "H,I "), 0);
@@ -312,15 +251,46 @@ TEST_F(XvfbSession, AWatchWindowFollowsALocalThroughStops) {
     if (title.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   ASSERT_FALSE(title.empty()) << "the watch window did not take its expression";
-  ASSERT_TRUE(mark("watched1"));
+  // H←⍳0, then F;I with lines I←1, I←2, I←3 and stops on lines 2 and 3.
+  ASSERT_EQ(type(session, "H"), 0);
+  ASSERT_EQ(keys(session, {"alt+bracketleft", "alt+i"}), 0);  // ← ⍳
+  ASSERT_EQ(type(session, "0"), 0);
+  ASSERT_EQ(keys(session, {"Return", "alt+l"}), 0);
+  ASSERT_EQ(type(session, "FX 4 5"), 0);
+  ASSERT_EQ(keys(session, {"alt+r"}), 0);  // ⍴
+  ASSERT_EQ(type(session, "'F;I  I"), 0);
+  for (const char* value : {"1  I", "2  I", "3  '"}) {
+    ASSERT_EQ(keys(session, {"alt+bracketleft"}), 0);
+    ASSERT_EQ(type(session, value), 0);
+  }
+  ASSERT_EQ(keys(session, {"Return"}), 0);
+  ASSERT_EQ(type(session, "2 3 "), 0);
+  ASSERT_EQ(keys(session, {"alt+l"}), 0);
+  ASSERT_EQ(type(session, "STOP 'F'"), 0);
+  ASSERT_EQ(keys(session, {"Return"}), 0);
+  // Each stop asks what to do (no debugger is open): Cancel stops the
+  // function the ordinary way, at the session's prompt.
+  auto cancel_stopped_dialog = [&] {
+    std::string dialog;
+    for (int i = 0; i < 300 && dialog.empty(); ++i) {
+      dialog = window_named("^Function Stopped");
+      if (dialog.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return !dialog.empty() && keys(dialog, {"Escape"}) == 0;
+  };
+  ASSERT_TRUE(mark("defined"));
+  ASSERT_EQ(type(session, "F"), 0);
+  ASSERT_EQ(keys(session, {"Return"}), 0);
+  ASSERT_TRUE(cancel_stopped_dialog()) << "no stopped dialog";
+  ASSERT_TRUE(mark("stopped1")) << "the task did not come back from F";
   // Resumed: line 2 runs, the function stops at line 3.
-  ASSERT_EQ(keys(xid, {"alt+bracketright", "alt+l"}), 0);  // → ⎕
-  ASSERT_EQ(type(xid, "LC"), 0);
-  ASSERT_EQ(keys(xid, {"Return"}), 0);
+  ASSERT_EQ(keys(session, {"alt+bracketright", "alt+l"}), 0);  // → ⎕
+  ASSERT_EQ(type(session, "LC"), 0);
+  ASSERT_EQ(keys(session, {"Return"}), 0);
   ASSERT_TRUE(cancel_stopped_dialog()) << "no stopped dialog at the second stop";
   ASSERT_TRUE(mark("stopped2"));
-  ASSERT_EQ(type(xid, ")OFF"), 0);
-  ASSERT_EQ(keys(xid, {"Return"}), 0);
+  ASSERT_EQ(type(session, ")OFF"), 0);
+  ASSERT_EQ(keys(session, {"Return"}), 0);
   for (int i = 0; i < 300 && zolt.running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
   ASSERT_FALSE(zolt.running()) << "zolt did not end";
   EXPECT_EQ(zolt.exit_status(), 0);
