@@ -16,6 +16,7 @@
 #include "forms/spin_edit.h"
 #include "host/translate.h"
 #include "host/preferences.h"
+#include "ide/asking_app.h"
 #include "ide/apl_shell.h"
 #include "ide/debug_win.h"
 #include "ide/edit_win.h"
@@ -40,18 +41,7 @@ using test::font;
 
 using Step = std::function<std::optional<std::string>(TAPLSessionWin&)>;
 
-class DebugApp : public CZOLT {
- public:
-  int AskUser(const char* text, const char*, int) override {
-    asked.push_back(text);
-    if (answers.empty()) return idOK;
-    const int a = answers.front();
-    answers.pop_front();
-    return a;
-  }
-  std::vector<std::string> asked;
-  std::deque<int> answers;
-};
+using DebugApp = test::AskingApp;
 
 std::string caption(TLabel* l) {
   const char* c = l->GetProperty_Caption_cstr();

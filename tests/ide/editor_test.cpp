@@ -11,6 +11,7 @@
 #include "forms/message_box.h"
 #include "host/preferences.h"
 #include "host/translate.h"
+#include "ide/asking_app.h"
 #include "ide/apl_shell.h"
 #include "ide/edit_win.h"
 #include "ide/edit_dialog.h"
@@ -38,18 +39,7 @@ using test::font;
 
 using Step = std::function<std::optional<std::string>(TAPLSessionWin&)>;
 
-class EditorApp : public CZOLT {
- public:
-  int AskUser(const char* text, const char*, int) override {
-    asked.push_back(text);
-    if (answers.empty()) return idOK;
-    const int a = answers.front();
-    answers.pop_front();
-    return a;
-  }
-  std::vector<std::string> asked;
-  std::deque<int> answers;
-};
+using EditorApp = test::AskingApp;
 
 struct Editor : ::testing::Test {
   Editor() {

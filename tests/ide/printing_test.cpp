@@ -23,6 +23,7 @@
 #include "host/preferences.h"
 #include "host/translate.h"
 #include "interp/sysfn/unicode_table.h"
+#include "ide/asking_app.h"
 #include "ide/apl_shell.h"
 #include "ide/edit_win.h"
 #include "ide/editor_tools.h"
@@ -500,14 +501,7 @@ Mask text_mask(const std::string& text) {
 
 }  // namespace listing
 
-class ListingApp : public CZOLT {
- public:
-  int AskUser(const char* text, const char*, int) override {
-    asked.push_back(text);
-    return idOK;
-  }
-  std::vector<std::string> asked;
-};
+using ListingApp = test::AskingApp;
 
 struct Listing : ::testing::Test {
   OwnLock own;

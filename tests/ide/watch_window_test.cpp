@@ -12,6 +12,7 @@
 #include "forms/label.h"
 #include "host/preferences.h"
 #include "host/translate.h"
+#include "ide/asking_app.h"
 #include "ide/apl_shell.h"
 #include "ide/font_kit.h"
 #include "ide/preferences_dialog.h"
@@ -27,14 +28,7 @@ namespace {
 using test::font;
 using Step = std::function<std::optional<std::string>(TAPLSessionWin&)>;
 
-class WatchApp : public CZOLT {
- public:
-  int AskUser(const char* text, const char*, int) override {
-    asked.push_back(text);
-    return 1;
-  }
-  std::vector<std::string> asked;
-};
+using WatchApp = test::AskingApp;
 
 // A watch window that runs an action once, the next time output reaches
 // it: on the main thread, while the task is in the middle of evaluating

@@ -18,6 +18,7 @@
 #include "forms/resize_handle.h"
 #include "forms/tree_view.h"
 #include "host/preferences.h"
+#include "ide/asking_app.h"
 #include "ide/apl_shell.h"
 #include "ide/display_win.h"
 #include "ide/environment.h"
@@ -41,18 +42,7 @@ using test::font;
 
 using Step = std::function<std::optional<std::string>(TAPLSessionWin&)>;
 
-class ToolsApp : public CZOLT {
- public:
-  int AskUser(const char* text, const char*, int) override {
-    asked.push_back(text);
-    if (answers.empty()) return idOK;
-    const int a = answers.front();
-    answers.pop_front();
-    return a;
-  }
-  std::vector<std::string> asked;
-  std::deque<int> answers;
-};
+using ToolsApp = test::AskingApp;
 
 // A pane's text in UTF-8, split at its line ends.
 std::vector<std::string> lines_of(MRichEdit& pane) {
