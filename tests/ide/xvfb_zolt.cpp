@@ -143,6 +143,25 @@ class XvfbSession : public ::testing::Test {
   // the window it opened.
   std::string first_command;
   std::string xid;
+
+  // Keys and text go to the window given focus first (the X server's own key
+  // events, so that menu shortcuts work too).
+  int keys(const std::string& window, std::vector<std::string> args) {
+    if (run({"xdotool", "windowfocus", "--sync", window}, env, 10) != 0) return -1;
+    std::vector<std::string> cmd = {"xdotool", "key", "--delay", "40"};
+    cmd.insert(cmd.end(), args.begin(), args.end());
+    return run(cmd, env, 30);
+  }
+  int type(const std::string& window, const std::string& text) {
+    if (run({"xdotool", "windowfocus", "--sync", window}, env, 10) != 0) return -1;
+    return run({"xdotool", "type", "--delay", "40", text}, env, 30);
+  }
+  // The first window whose name matches, or "".
+  std::string window_named(const std::string& pattern) {
+    Child search({"xdotool", "search", "--name", pattern}, env, true);
+    auto line = search.wait_line("", 5);
+    return line ? *line : std::string();
+  }
 };
 
 // zolt whose session opens a watch window first (Debug › Watch…); xid is
@@ -206,21 +225,6 @@ TEST_F(XvfbSession, TypedLinesRunAndControlCInterruptsALoop) {
 TEST_F(XvfbWatchSession, AWatchWindowFollowsALocalThroughStops) {
   Child& zolt = *this->zolt;
   const std::string watch = xid;
-  auto keys = [&](const std::string& window, std::vector<std::string> args) {
-    if (run({"xdotool", "windowfocus", "--sync", window}, env, 10) != 0) return -1;
-    std::vector<std::string> cmd = {"xdotool", "key", "--delay", "40"};
-    cmd.insert(cmd.end(), args.begin(), args.end());
-    return run(cmd, env, 30);
-  };
-  auto type = [&](const std::string& window, const std::string& text) {
-    if (run({"xdotool", "windowfocus", "--sync", window}, env, 10) != 0) return -1;
-    return run({"xdotool", "type", "--delay", "40", text}, env, 30);
-  };
-  auto window_named = [&](const std::string& pattern) {
-    Child search({"xdotool", "search", "--name", pattern}, env, true);
-    auto line = search.wait_line("", 5);
-    return line ? *line : std::string();
-  };
   // The session window, behind the watch window.
   std::string session;
   for (int i = 0; i < 100 && session.empty(); ++i) {
@@ -316,18 +320,6 @@ TEST_F(XvfbWatchSession, AWatchWindowFollowsALocalThroughStops) {
 // is indented as typed, fixed as the window closes, and runs in the session.
 TEST_F(XvfbSession, AFunctionTypedInTheEditorIsFixedOnCloseAndRuns) {
   Child& zolt = *this->zolt;
-  // Keys go to the window given focus first (the X server's own key
-  // events, so that menu shortcuts work too).
-  auto keys = [&](const std::string& window, std::vector<std::string> args) {
-    if (run({"xdotool", "windowfocus", "--sync", window}, env, 10) != 0) return -1;
-    std::vector<std::string> cmd = {"xdotool", "key", "--delay", "40"};
-    cmd.insert(cmd.end(), args.begin(), args.end());
-    return run(cmd, env, 30);
-  };
-  auto type = [&](const std::string& window, const std::string& text) {
-    if (run({"xdotool", "windowfocus", "--sync", window}, env, 10) != 0) return -1;
-    return run({"xdotool", "type", "--delay", "40", text}, env, 30);
-  };
   ASSERT_EQ(type(xid, ")EDIT F"), 0);
   ASSERT_EQ(keys(xid, {"Return"}), 0);
   // The editor's window, by its title.
@@ -360,11 +352,6 @@ TEST_F(XvfbSession, AFunctionTypedInTheEditorIsFixedOnCloseAndRuns) {
   ASSERT_EQ(type(editor, ":EndIf"), 0);
   // Closed: asked whether to fix, the default answer fixes.
   ASSERT_EQ(keys(editor, {"ctrl+w"}), 0);
-  auto window_named = [&](const std::string& pattern) {
-    Child search({"xdotool", "search", "--name", pattern}, env, true);
-    auto line = search.wait_line("", 5);
-    return line ? *line : std::string();
-  };
   bool closed = false;
   for (int i = 0; i < 300 && !closed; ++i) {
     if (const std::string box = window_named("^ZOLT Warning"); !box.empty()) keys(box, {"Return"});
@@ -399,21 +386,6 @@ TEST_F(XvfbSession, TheDebuggerStepsAndRunsAStoppedFunction) {
     std::string id;
     f >> id >> bar;
   }
-  auto keys = [&](const std::string& window, std::vector<std::string> args) {
-    if (run({"xdotool", "windowfocus", "--sync", window}, env, 10) != 0) return -1;
-    std::vector<std::string> cmd = {"xdotool", "key", "--delay", "40"};
-    cmd.insert(cmd.end(), args.begin(), args.end());
-    return run(cmd, env, 30);
-  };
-  auto type = [&](const std::string& window, const std::string& text) {
-    if (run({"xdotool", "windowfocus", "--sync", window}, env, 10) != 0) return -1;
-    return run({"xdotool", "type", "--delay", "40", text}, env, 30);
-  };
-  auto window_named = [&](const std::string& pattern) {
-    Child search({"xdotool", "search", "--name", pattern}, env, true);
-    auto line = search.wait_line("", 5);
-    return line ? *line : std::string();
-  };
   // ⎕FX 'R←F X' 'A←X+1' 'B←A+A' 'C←B+1' 'R←C+A' (⎕ is Alt-l, ← Alt-[).
   ASSERT_EQ(keys(xid, {"alt+l"}), 0);
   ASSERT_EQ(type(xid, "FX 'R"), 0);
