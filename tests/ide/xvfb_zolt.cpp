@@ -442,8 +442,6 @@ TEST_F(XvfbSession, TheDebuggerStepsAndRunsAStoppedFunction) {
   };
   const int line2 = mark_moves_from(-1);
   ASSERT_GT(line2, 0) << "no execution mark";
-  // (The watch window's part goes here: opened on a local from the
-  // debugger's Debug menu, its value read back after each step.)
   // Step (the second button of the row below the menu bar), twice.
   auto click = [&](int x, int y) {
     return run({"xdotool", "mousemove", "--window", debugger, std::to_string(x), std::to_string(bar + y), "click", "1"},
