@@ -1,11 +1,18 @@
 // The environment tests' application: the questions it is asked are noted
-// and answered from a queue (OK once the queue is empty).
+// and answered from a queue (OK once the queue is empty); and a session run
+// from a script of steps.
 #pragma once
+#include <gtest/gtest.h>
+
 #include <deque>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "forms/message_box.h"
+#include "ide/apl_shell.h"
+#include "ide/session_win.h"
 #include "ide/zolt_app.h"
 
 namespace zolt::test {
@@ -22,5 +29,24 @@ class AskingApp : public CZOLT {
   std::vector<std::string> asked;
   std::deque<int> answers;
 };
+
+// A step of a scripted session: the line to type when the session next waits
+// for one (none: an empty line).
+using Step = std::function<std::optional<std::string>(TAPLSessionWin&)>;
+
+// Runs the application with the first session typing the steps' lines in
+// turn; the session ends when they are done.
+inline void RunSteps(CZOLT& app, std::vector<Step> steps) {
+  size_t next = 0;
+  TAPLSessionWin::sScript = [&](std::string& line) {
+    APLShellRegistry* first = APLShellRegistry::First();
+    if (next >= steps.size() || !first || !first->SessionWin) return false;
+    std::optional<std::string> typed = steps[next++](*first->SessionWin);
+    line = typed.value_or("");
+    return true;
+  };
+  app.Run();
+  EXPECT_EQ(next, steps.size()) << "the session ended early";
+}
 
 }  // namespace zolt::test

@@ -39,7 +39,7 @@ namespace {
 
 using test::font;
 
-using Step = std::function<std::optional<std::string>(TAPLSessionWin&)>;
+using test::Step;
 
 using DebugApp = test::AskingApp;
 
@@ -94,18 +94,7 @@ struct Debugger : ::testing::Test {
     prefs = saved;
     SetCurrentHost(nullptr);
   }
-  void Run(std::vector<Step> steps) {
-    size_t next = 0;
-    TAPLSessionWin::sScript = [&](std::string& line) {
-      APLShellRegistry* first = APLShellRegistry::First();
-      if (next >= steps.size() || !first || !first->SessionWin) return false;
-      std::optional<std::string> typed = steps[next++](*first->SessionWin);
-      line = typed.value_or("");
-      return true;
-    };
-    app.Run();
-    EXPECT_EQ(next, steps.size()) << "the session ended early";
-  }
+  void Run(std::vector<Step> steps) { test::RunSteps(app, std::move(steps)); }
   static Step Line(const std::string& text) {
     return [text](TAPLSessionWin&) { return text; };
   }

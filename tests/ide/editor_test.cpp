@@ -37,7 +37,7 @@ namespace {
 
 using test::font;
 
-using Step = std::function<std::optional<std::string>(TAPLSessionWin&)>;
+using test::Step;
 
 using EditorApp = test::AskingApp;
 
@@ -74,18 +74,7 @@ struct Editor : ::testing::Test {
     prefs = saved;
     SetCurrentHost(nullptr);
   }
-  void Run(std::vector<Step> steps) {
-    size_t next = 0;
-    TAPLSessionWin::sScript = [&](std::string& line) {
-      APLShellRegistry* first = APLShellRegistry::First();
-      if (next >= steps.size() || !first || !first->SessionWin) return false;
-      std::optional<std::string> typed = steps[next++](*first->SessionWin);
-      line = typed.value_or("");
-      return true;
-    };
-    app.Run();
-    EXPECT_EQ(next, steps.size()) << "the session ended early";
-  }
+  void Run(std::vector<Step> steps) { test::RunSteps(app, std::move(steps)); }
   static TAPLEditWin* EditorOf(TAPLSessionWin& w, int kind = kFunctionEditor) {
     return dynamic_cast<TAPLEditWin*>(w.Shell->GetFirstShellWindow(kind));
   }

@@ -40,7 +40,7 @@ namespace {
 
 using test::font;
 
-using Step = std::function<std::optional<std::string>(TAPLSessionWin&)>;
+using test::Step;
 
 using ToolsApp = test::AskingApp;
 
@@ -76,18 +76,7 @@ struct WorkspaceTools : ::testing::Test {
     is_packaged_ws = false;
     SetCurrentHost(nullptr);
   }
-  void Run(std::vector<Step> steps) {
-    size_t next = 0;
-    TAPLSessionWin::sScript = [&](std::string& line) {
-      APLShellRegistry* first = APLShellRegistry::First();
-      if (next >= steps.size() || !first || !first->SessionWin) return false;
-      std::optional<std::string> typed = steps[next++](*first->SessionWin);
-      line = typed.value_or("");
-      return true;
-    };
-    app.Run();
-    EXPECT_EQ(next, steps.size()) << "the session ended early";
-  }
+  void Run(std::vector<Step> steps) { test::RunSteps(app, std::move(steps)); }
   static Step Type(std::string line) {
     return [line](TAPLSessionWin&) { return std::optional<std::string>(line); };
   }
