@@ -13,6 +13,7 @@
 #include "host/preferences.h"
 #include "ide/apl_shell.h"
 #include "ide/environment.h"
+#include "ide/keyboard_switch.h"
 #include "ide/main_form.h"
 #include "ide/shell_text.h"
 #include "platform/scrap.h"
@@ -176,22 +177,15 @@ void TAPLFindDialog::FindCommandStatus(CommandT command, bool& enabled, bool& us
                                        std::string* name) {
   switch (command) {
     case cmd_WindowClose: enabled = true; return;
-    case cmd_SwitchKeyboard:
-      enabled = true;
-      if (name) *name = prefs.apl_keyboard ? "Switch to Non-APL Keyboard" : "Switch to APL Keyboard";
-      return;
-    default: TForm::FindCommandStatus(command, enabled, usesMark, mark, name);
+    default:
+      if (!KeyboardSwitchStatus(command, enabled, name)) TForm::FindCommandStatus(command, enabled, usesMark, mark, name);
   }
 }
 
 bool TAPLFindDialog::ObeyCommand(CommandT command, void* param) {
   switch (command) {
     case cmd_WindowClose: CancelBtnClick(nullptr); return true;
-    case cmd_SwitchKeyboard:
-      SetKeyboardLayout(prefs.apl_keyboard ? 4 : 3);
-      if (APLShellRegistry* first = APLShellRegistry::First()) first->BroadcastMsg(kAllWindows, 103, 0, nullptr);
-      return true;
-    default: return TForm::ObeyCommand(command, param);
+    default: return ObeyKeyboardSwitch(command) || TForm::ObeyCommand(command, param);
   }
 }
 

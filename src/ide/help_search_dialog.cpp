@@ -9,6 +9,7 @@
 #include "ide/apl_shell.h"
 #include "ide/environment.h"
 #include "ide/help.h"
+#include "ide/keyboard_switch.h"
 #include "ide/main_form.h"
 #include "ide/shell_text.h"
 #include "ide/shell_window.h"
@@ -66,22 +67,15 @@ void TAPLHelpSearchDialog::FindCommandStatus(CommandT command, bool& enabled, bo
                                              std::string* name) {
   switch (command) {
     case cmd_WindowClose: enabled = true; return;
-    case cmd_SwitchKeyboard:
-      enabled = true;
-      if (name) *name = prefs.apl_keyboard ? "Switch to Non-APL Keyboard" : "Switch to APL Keyboard";
-      return;
-    default: TForm::FindCommandStatus(command, enabled, usesMark, mark, name);
+    default:
+      if (!KeyboardSwitchStatus(command, enabled, name)) TForm::FindCommandStatus(command, enabled, usesMark, mark, name);
   }
 }
 
 bool TAPLHelpSearchDialog::ObeyCommand(CommandT command, void* param) {
   switch (command) {
     case cmd_WindowClose: CancelBtnClick(nullptr); return true;
-    case cmd_SwitchKeyboard:
-      SetKeyboardLayout(prefs.apl_keyboard ? 4 : 3);
-      if (APLShellRegistry* first = APLShellRegistry::First()) first->BroadcastMsg(kAllWindows, 103, 0, nullptr);
-      return true;
-    default: return TForm::ObeyCommand(command, param);
+    default: return ObeyKeyboardSwitch(command) || TForm::ObeyCommand(command, param);
   }
 }
 
