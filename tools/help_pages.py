@@ -44,7 +44,7 @@ EXAMPLE = re.compile(r'(<pre class="example">\n?)(.*?)(</pre>)', re.S)
 KBD = re.compile(r'<kbd>(.*?)</kbd>', re.S)
 # Time stamps differ from run to run: compared as any time stamp, and
 # written into pages as one fixed time.
-STAMP = re.compile(r'\d{4}-\d\d-\d\d \d\d\.\d\d\.\d\d')
+STAMP = re.compile(r'\d{4}-\d\d-\d\d \d{1,2}\.\d\d\.\d\d')
 FIXED_STAMP = '2001-02-03 12.34.56'
 
 CHAPTERS = [
