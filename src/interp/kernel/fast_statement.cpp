@@ -261,6 +261,9 @@ struct Scalar {
 };
 
 bool read_expr(wsoff line, uint32_t& cur, Scalar& z, const Ws ws, int depth);
+// read_expr for an expression inside brackets or parentheses: a call, so
+// that the statement's own reading may be inlined without the recursion.
+[[gnu::noinline]] bool read_nested(wsoff line, uint32_t& cur, Scalar& z, const Ws ws, int depth);
 
 // Whether the token ending at line + cur ends a value: a name, a numeric
 // constant, or a closing parenthesis or bracket.
@@ -274,7 +277,7 @@ bool read_expr(wsoff line, uint32_t& cur, Scalar& z, const Ws ws, int depth);
 bool read_indexed(wsoff line, uint32_t& cur, Scalar& z, const Ws ws, int depth) {
   cur -= 1;
   Scalar& ix = z;  // the index, then the element in its place
-  if (!read_expr(line, cur, ix, ws, depth + 1) || ix.vector || ix.type == T_FLT) return false;
+  if (!read_nested(line, cur, ix, ws, depth + 1) || ix.vector || ix.type == T_FLT) return false;
   if (ws.u8(line + cur) != kLBracket || cur < tl::body + 3) return false;
   cur -= 1;
   const uint8_t code = ws.u8(line + cur);
@@ -307,7 +310,7 @@ bool read_indexed(wsoff line, uint32_t& cur, Scalar& z, const Ws ws, int depth) 
   const uint8_t code = ws.u8(line + cur);
   if (code == kRParen) {
     cur -= 1;
-    if (!read_expr(line, cur, z, ws, depth + 1) || ws.u8(line + cur) != kLParen) return false;
+    if (!read_nested(line, cur, z, ws, depth + 1) || ws.u8(line + cur) != kLParen) return false;
     cur -= 1;
     z.tokens += 2;
     return true;
@@ -445,6 +448,10 @@ bool read_expr(wsoff line, uint32_t& cur, Scalar& z, const Ws ws, int depth) {
   }
 }
 
+bool read_nested(wsoff line, uint32_t& cur, Scalar& z, const Ws ws, int depth) {
+  return read_expr(line, cur, z, ws, depth);
+}
+
 // What a statement taken does, found before anything changes.
 struct Plan {
   bool branch;
@@ -572,7 +579,7 @@ bool plan_indexed(wsoff line, uint32_t cur, wsoff top, Plan& p, const Ws ws) {
 
 // N←⍎C, C a character constant whose text's value is kept from an earlier
 // run: N takes that value, with what the execute leaves behind.
-bool plan_execute(wsoff line, uint32_t cur, wsoff top, Plan& p, Ws& ws) {
+[[gnu::noinline]] bool plan_execute(wsoff line, uint32_t cur, wsoff top, Plan& p, Ws& ws) {
   if (!fast_paths.execute || ws.u8(line + cur) != K_STR || ws[xeqcall] != 0) return false;
   wsoff c = line + cur;
   const uint32_t n = skpsll(c, ws);
@@ -701,7 +708,7 @@ struct Call {
 // call without a frame runs it: with the arguments' names bound to their
 // values and the result's without a value, the state its frame gives, and
 // the result as its target.
-bool plan_body(const HeaderNames hn, Call& c, wsoff top, Plan& p, Ws& ws) {
+[[gnu::noinline]] bool plan_body(const HeaderNames hn, Call& c, wsoff top, Plan& p, Ws& ws) {
   const wsoff first = ws.u32(c.object + fnobj::first);
   if (first == 0) return false;
   const uint16_t res = hn.res, larg = hn.larg, arg = hn.arg, fn = hn.fn;
@@ -807,7 +814,7 @@ void call_effects(const Plan& body, Ws& ws) {
 
 // N←F B and N←A F B: F a function with a result whose call runs without
 // a frame, A and B one-element operands.
-bool plan_call_line(wsoff line, uint32_t cur, wsoff top, Plan& p, Ws& ws) {
+[[gnu::noinline]] bool plan_call_line(wsoff line, uint32_t cur, wsoff top, Plan& p, Ws& ws) {
   Call c;
   if (!read_operand(line, cur, c.right.value, ws)) return false;
   c.right.readable = true;
@@ -907,7 +914,7 @@ void put_scalar(const Scalar& z, wsoff o, Ws& ws) {
 }
 
 // A new scalar object holding z, at the heap top (room is known to be there).
-wsoff scalar_object(const Scalar& z, Ws& ws) {
+[[gnu::noinline]] wsoff scalar_object(const Scalar& z, Ws& ws) {
   const wsoff o = getspc(z.type == T_FLT ? 12 : 8, ws);
   ws.w8(o + obj::type, z.type);
   ws.w8(o + obj::type + 1, 0);
@@ -1033,7 +1040,7 @@ namespace {
 // The stored line's working copy, made as the general path makes it at the
 // line's start, when a statement after the first is not taken; the parser
 // goes on with that statement on the copy.
-void make_working_copy(wsoff stored, Ws& ws) {
+[[gnu::noinline]] void make_working_copy(wsoff stored, Ws& ws) {
   const uint32_t size = obj_size(ws, stored);
   const wsoff top = ws[heaptop];
   const wsoff copy = getspc(size - 8, ws);
@@ -1058,17 +1065,20 @@ bool plan_in_place(wsoff line, uint32_t end, wsoff top, Plan& p, Ws& ws) {
 
 }  // namespace
 
-LineRun fast_line(wsoff line, Ws& ws_) {
+[[gnu::flatten]] LineRun fast_line(wsoff line, Ws& ws_) {
   Ws ws = ws_;  // its base stays in a register
   refused = false;
   uint32_t field;
   uint32_t pos = tl::body;
   uint32_t len = stmt_length(line + pos, field, ws);
   if (len == 0) return LineRun::NotTaken;
-  // A line of several statements runs in place while they are taken; room
-  // for the working copy that a statement not taken needs is there first.
+  // Room for the working copy that the general path makes at the line's
+  // start (and that a statement not taken needs here) is there first,
+  // without compaction. Where it is short, the general path runs the line
+  // and makes the room (or reports WS FULL) as it always does; nothing here
+  // compacts, which would move the line and what its statements found.
   uint32_t next = stmt_length(line + pos + len, field, ws);
-  if (next != 0 && uint64_t(ws[stktop]) <= uint64_t(ws[heaptop]) + obj_size(ws, line) + 200 + ws_reserve(ws))
+  if (uint64_t(ws[stktop]) <= uint64_t(ws[heaptop]) + obj_size(ws, line) + 200 + ws_reserve(ws))
     return LineRun::NotTaken;
   Plan p;
   refused = !plan_in_place(line, pos + len, ws[stktop] - ent::SIZE, p, ws);
@@ -1077,7 +1087,10 @@ LineRun fast_line(wsoff line, Ws& ws_) {
   // them for its working copy.
   ws[tokcnt] = 0;
   ws[istate] |= IS_PARSING;
-  push_primer(ws);
+  // (push_primer, whose room was checked above.)
+  const wsoff primer = ws[stktop] - ent::SIZE;
+  ws[stktop] = primer;
+  set_entry(ws, primer, _primer[0], 0, 0);
   ws[atncnt] = 1024;
   ws[atnint] = 1024;
   ws[scstate] = 0;

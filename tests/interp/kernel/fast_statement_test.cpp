@@ -353,6 +353,28 @@ TEST_F(FastStatementTest, DyadicCallsAgree) {
   }
 }
 
+// Lines begun with the stack close to the heap and garbage below the
+// functions' lines (X's old value): room made there by compaction would move
+// the lines under a line run in place. The room left by B, and by G's frame
+// below it, is swept across the bounds of the room checks. The fast path
+// makes no working copies, so where the general path runs out of room it may
+// still have some; elsewhere both agree, and the heap stays sound.
+TEST_F(FastStatementTest, LinesBegunWithLittleRoomAgree) {
+  const std::vector<std::string> g = {"R←G Y;P;Q", "→(0=1)/9", "R←Y+1", "→(0=1)/9", "R←R+1"};
+  const std::vector<std::string> f = {"Z←F N;B;W", "W←⎕WA", "X←0", "B←(⌊(W-N)÷4)⍴7", "→(0=1)/9", "Z←G 1",
+                                      "→(0=1)/9", "Z←Z+1"};
+  for (int n = 0; n < 800; n += 4) {
+    const std::vector<std::string> setup = {"X←1 2 3", "Z←0", fx(g), fx(f)};
+    const std::string call = "R←F " + std::to_string(n);
+    run_with(true, setup, call, {});
+    const Run fast = run_with(true, setup, call, {"X", "Z", "R"});
+    const Run general = run_with(false, setup, call, {"X", "Z", "R"});
+    if (general.out.find("WS FULL") != std::string::npos) continue;
+    EXPECT_EQ(fast.out, general.out) << n;
+    EXPECT_EQ(fast.names, general.names) << n;
+  }
+}
+
 // Random lines of the shapes taken and of near shapes, on random values.
 TEST_F(FastStatementTest, RandomFunctionsAgree) {
   std::mt19937 g(7);
