@@ -1,6 +1,7 @@
 // A cleared workspace shared by the benchmarks of one program.
 #pragma once
 
+#include "host/host_services.h"
 #include "interp/kernel/task_state.h"
 #include "interp/workspace/supervisor.h"
 
@@ -10,6 +11,7 @@ template <uint32_t Size>
 struct BenchWs {
   WsBlock block{Size};
   BenchWs() {
+    install_host_services();
     set_current_ws(&block.ws());
     clear_ws_image(block.ws());
   }

@@ -9,6 +9,7 @@
 #include <new>
 
 #include "host/arg_helpers.h"
+#include "host/host_services.h"
 #include "host/native_files.h"
 #include "host/preferences.h"
 #include "host/translate.h"
@@ -486,7 +487,10 @@ APLTaskLocal::Allocator APLTaskLocal::DefaultAllocator() {
   };
 }
 
-APLTaskLocal::APLTaskLocal(Allocator allocate) : allocate_(std::move(allocate)) { task_type = 1; }
+APLTaskLocal::APLTaskLocal(Allocator allocate) : allocate_(std::move(allocate)) {
+  task_type = 1;
+  install_host_services();
+}
 
 APLTaskLocal::~APLTaskLocal() = default;
 

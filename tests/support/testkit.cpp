@@ -4,6 +4,7 @@
 #include <cstring>
 #include <sstream>
 
+#include "host/host_services.h"
 #include "interp/kernel/heap.h"
 #include "interp/kernel/wsobj.h"
 #include "interp/workspace/supervisor.h"
@@ -13,6 +14,7 @@ namespace zolt::test {
 using namespace wsf;
 
 Workspace::Workspace(uint32_t size) : block_(std::make_unique<WsBlock>(size)) {
+  install_host_services();
   task().hooks.csend = [this](uint8_t c) { output.push_back(char(c)); };
   task().syser_hook = [this](Ws&) {
     ++syserrs;
