@@ -21,14 +21,15 @@
 
 #include "host/library_loading.h"
 #include "host/zolt_processor.h"
+#include "interp/workspace/workspace_services.h"
 
 namespace zolt {
 
 inline constexpr int kApSlots = 200;
 // Shared-variable handles start here; tie numbers are 1 to 99.
 inline constexpr uint32_t kFirstSvHandle = 100;
-// The processor served inside the system.
-inline constexpr int32_t kCommonProcessor = 800;
+// The processor served inside the system: kCommonProcessor
+// (workspace_services.h).
 
 struct ApSlot {
   int32_t number = 0;           // tie number or shared-variable handle; 0 free

@@ -9,11 +9,9 @@
 #include <string_view>
 
 #include "interp/kernel/ws.h"
+#include "interp/sysfn/itext.h"
 
 namespace zolt {
-
-using IText = std::basic_string<uint8_t>;
-using ITextView = std::basic_string_view<uint8_t>;
 
 std::string utf8_from_internal(ITextView text);
 IText internal_from_utf8(std::string_view text);

@@ -18,18 +18,14 @@
 #include <string>
 #include <string_view>
 
+#include "interp/workspace/workspace_services.h"
+
 namespace zolt {
 
 // --- Time -------------------------------------------------------------------
 
-// The interpreter's time record: milliseconds since local midnight (0 to
-// below 86400000) and the date word; beside it the full year, which the date
-// word keeps only two digits of.
-struct SystemTime {
-  int32_t ms = 0;
-  int32_t date = 0;
-  int32_t year = 0;
-};
+// The interpreter's time record, SystemTime, is declared with the services
+// table (workspace_services.h).
 
 // The date word: month x 10000 + day x 100 + the year's last two digits (the
 // year less 2000 in this century); 31 December 2010 gives 123110. From 2100

@@ -11,6 +11,8 @@
 #include <span>
 #include <string_view>
 
+#include "interp/workspace/workspace_services.h"
+
 namespace zolt {
 
 // What a command run asks of the task that runs it. `calling_task_shell()`
@@ -26,10 +28,8 @@ struct ShellTask {
 // The calling task's: output reaches its session in the internal code.
 ShellTask calling_task_shell();
 
-// Results besides the byte count.
-inline constexpr int32_t kShellNoRoom = -4;    // the output did not fit: the child was killed
-inline constexpr int32_t kShellNoPipe = -68;   // no pipe or no child process could be made
-inline constexpr int32_t kShellRefused = -24;  // the client of a server task runs no commands for it
+// Results besides the byte count: kShellNoRoom, kShellNoPipe and
+// kShellRefused (workspace_services.h).
 // The status of a child whose shell could not be run.
 inline constexpr int kShellNotRun = 127;
 // At most this many bytes of a command are run.

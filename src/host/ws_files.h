@@ -14,13 +14,12 @@
 #include <string_view>
 #include <vector>
 
+#include "interp/workspace/workspace_services.h"
+
 namespace zolt {
 
-// Results besides the host layer's 0, 1, 3 and 4.
-inline constexpr int kWsEof = 5;
-inline constexpr int kWsNotWorkspace = 7;
-inline constexpr int kWsDomain = 12;
-inline constexpr int kWsHostFailure = 68;
+// Results besides the host layer's 0, 1, 3 and 4: kWsEof, kWsNotWorkspace,
+// kWsDomain and kWsHostFailure (workspace_services.h).
 
 // Set by the session window when a save starts from its menu: the next
 // workspace read reports "not found" once.

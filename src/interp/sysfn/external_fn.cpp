@@ -7,8 +7,6 @@
 #include <cstring>
 #include <vector>
 
-#include "host/host_text.h"
-#include "host/na_call.h"
 #include "interp/kernel/argctl.h"
 #include "interp/kernel/defined_fn.h"
 #include "interp/kernel/errors.h"
@@ -22,6 +20,7 @@
 #include "interp/sysfn/fix.h"
 #include "interp/sysfn/names.h"
 #include "interp/workspace/supervisor.h"
+#include "interp/workspace/workspace_services.h"
 
 namespace zolt {
 
@@ -100,7 +99,7 @@ void sfna_common(const Chars& name_text, const Chars& decl, Ws& ws) {
 
   // The declaration is read now, as its calls will find it.
   Chars fixed;
-  if (declaration_of(fn, fixed, ws)) na_prepare(fixed.data());
+  if (declaration_of(fn, fixed, ws)) workspace_services().na_prepare(fixed.data());
 
   const wsoff dims = oprslt(0, 8, T_CHR, 0, ws);
   ws.w32(dims, 0);
@@ -190,13 +189,13 @@ int run_external(Ws& ws) {
   const wsoff left = arg_ws_entry(top, ws);
   // 4.
   const wsoff o = ws[heaptop];
-  const int rc = execute_external(left != 0 ? ws.p(left) : nullptr, right != 0 ? ws.p(right) : nullptr,
+  const int rc = workspace_services().execute_external(left != 0 ? ws.p(left) : nullptr, right != 0 ? ws.p(right) : nullptr,
                                   decl.data(), ws.p(o), int32_t(room));
   if (rc != 0 && rc != 1) {
     // A library or routine that is not there: the host's words first, on
     // a line of their own, unless a trap takes the error.
-    if (const std::string& why = external_failure_text(); !why.empty() && ws[trapst] == 0) {
-      const IText text = internal_from_utf8(why);
+    if (const std::string& why = workspace_services().external_failure_text(); !why.empty() && ws[trapst] == 0) {
+      const IText text = workspace_services().internal_from_utf8(why);
       const uint16_t saved = ws[istate];
       ws[istate] |= IS_REPORTED;
       sup_lnout(uint32_t(text.size()), text.data(), ws);

@@ -4,9 +4,6 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "host/sql_glue.h"
-#include "host/translate.h"
-#include "host/ws_files.h"
 #include "interp/kernel/argctl.h"
 #include "interp/kernel/errors.h"
 #include "interp/kernel/heap.h"
@@ -18,6 +15,7 @@
 #include "interp/workspace/display_bridge.h"
 #include "interp/workspace/supervisor.h"
 #include "interp/workspace/task_calls.h"
+#include "interp/workspace/workspace_services.h"
 
 #include <cstring>
 #include <vector>
@@ -53,7 +51,7 @@ int sfsql_common(int32_t tie, Ws& ws) {
     domner(ws);
   }
   const int32_t room = host_room(ws);
-  const int rc = quadsql(tie, ws.p(keyword), argument, ws.p(ws[heaptop]), room);
+  const int rc = workspace_services().quadsql(tie, ws.p(keyword), argument, ws.p(ws[heaptop]), room);
   if (rc != 0) sv_error(rc, ws);
   sfwi_fixup(ws);
   return PS_CALLDONE;
@@ -113,7 +111,7 @@ int sfedit_common(int32_t mode, Ws& ws) {
 int sflib_common(Ws& ws) {
   force_gcol(ws);
   const int32_t room = host_room(ws);
-  const int rc = quadlib(ws.p(arg_object(argr, ws)), ws.p(ws[heaptop]), uint32_t(room));
+  const int rc = workspace_services().quadlib(ws.p(arg_object(argr, ws)), ws.p(ws[heaptop]), uint32_t(room));
   if (rc != 0) sv_error(rc, ws);
   sfwi_fixup(ws);
   return PS_CALLDONE;
@@ -155,7 +153,7 @@ int sftr_dyadic(Ws& ws) {
   if (n != 0 && obj_type(ws, r) != T_CHR) domner(ws);
   std::vector<uint8_t> out(n);
   if (n != 0) {
-    const int rc = quadtr(ws.p(obj_data(ws, r)), out.data(), int32_t(n), direction);
+    const int rc = workspace_services().quadtr(ws.p(obj_data(ws, r)), out.data(), int32_t(n), direction);
     if (rc != 0) sv_error(rc, ws);
   }
   const uint32_t r4 = ws.u16(r + obj::rank4);

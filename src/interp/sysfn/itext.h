@@ -10,5 +10,8 @@ namespace zolt {
 
 using itext = std::basic_string<uint8_t>;
 using itext_view = std::basic_string_view<uint8_t>;
+// The same types under the names the host's text routines use.
+using IText = itext;
+using ITextView = itext_view;
 
 }  // namespace zolt

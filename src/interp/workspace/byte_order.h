@@ -20,7 +20,7 @@
 #include <functional>
 #include <vector>
 
-#include "host/image_words.h"
+#include "interp/workspace/image_words.h"
 #include "interp/kernel/ws.h"
 
 namespace zolt {

@@ -10,11 +10,10 @@
 #include <cerrno>
 #include <cstring>
 
-#include "host/host_text.h"
-#include "host/ws_files.h"
 #include "interp/kernel/task_state.h"
 #include "interp/workspace/supervisor.h"
 #include "interp/workspace/task_header.h"
+#include "interp/workspace/workspace_services.h"
 #include "interp/workspace/ws_image.h"
 
 namespace zolt {
@@ -48,7 +47,7 @@ void restore_active(Ws& ws) {
   ws.host<uint8_t>(th::copyflags) |= COPY_KEEP;
   const std::string path = ws.task ? ws.task->names[0] : std::string();
   msgout("active ws kept in ", ws);
-  msgout(internal_from_utf8(path), ws);
+  msgout(workspace_services().internal_from_utf8(path), ws);
   msgout("\r", ws);
   sup_copyd(ws);
   sup_clear(ws);
@@ -88,7 +87,7 @@ int sup_copyi(int32_t library, const uint8_t* name, const uint8_t* key, int16_t 
   const uint8_t* none = &kNone;
   const std::string scratch = wsset(0, 0, none, ws);
   set_extension(".aws", ws);
-  if (create_seq(scratch) != 0) {
+  if (workspace_services().create_seq(scratch) != 0) {
     io_error(ws);
     restore_active(ws);
     sup_copyd(ws);
@@ -105,41 +104,41 @@ int sup_copyw(Ws& ws) {
     errno = EINVAL;
     return io_error(ws);
   }
-  return write_seq(len, ws.p(at)) == 0 ? 0 : io_error(ws);
+  return workspace_services().write_seq(len, ws.p(at)) == 0 ? 0 : io_error(ws);
 }
 
 int sup_copys(Ws& ws) {
-  close_seq();
+  workspace_services().close_seq();
   restore_active(ws);
   set_extension(".aff", ws);
   const uint8_t* none = &kNone;
   const std::string scratch = wsset(0, 0, none, ws);
   set_extension(".aws", ws);
-  return open_seq(scratch) == 0 ? 0 : io_error(ws);
+  return workspace_services().open_seq(scratch) == 0 ? 0 : io_error(ws);
 }
 
 int sup_copyr(Ws& ws) {
   if (count(ws) == 0) {
-    close_seq();
+    workspace_services().close_seq();
     return 8;
   }
   count(ws) -= 1;
   const wsoff at = ws[heaptop];
   const uint32_t room = ws[stktop] > at ? ws[stktop] - at : 0;
   if (room < kReadMargin) {
-    close_seq();
+    workspace_services().close_seq();
     return 12;
   }
-  if (read_seq(kRecordHead, ws.p(at)) != 0) {
+  if (workspace_services().read_seq(kRecordHead, ws.p(at)) != 0) {
     errno = EIO;
     return io_error(ws);
   }
   const uint32_t len = ws.u32(at + 4);
   if (len > room - kReadMargin) {
-    close_seq();
+    workspace_services().close_seq();
     return 12;
   }
-  if (len < kRecordHead || read_seq(len - kRecordHead, ws.p(at + kRecordHead)) != 0) {
+  if (len < kRecordHead || workspace_services().read_seq(len - kRecordHead, ws.p(at + kRecordHead)) != 0) {
     errno = EIO;
     return io_error(ws);
   }
@@ -147,7 +146,7 @@ int sup_copyr(Ws& ws) {
 }
 
 int sup_copyd(Ws& ws) {
-  close_seq();
+  workspace_services().close_seq();
   const bool keep = ws.host<uint8_t>(th::copyflags) & COPY_KEEP;
   ws.host<uint8_t>(th::copyflags) &= uint8_t(~COPY_KEEP);
   const uint8_t* none = &kNone;
@@ -157,8 +156,8 @@ int sup_copyd(Ws& ws) {
   none = &kNone;
   const std::string scratch = wsset(0, 0, none, ws);
   set_extension(".aws", ws);
-  if (!keep) delete_ws(active);
-  return delete_ws(scratch);
+  if (!keep) workspace_services().delete_ws(active);
+  return workspace_services().delete_ws(scratch);
 }
 
 }  // namespace zolt

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "host/translate.h"
 #include "interp/kernel/defined_fn.h"
 #include "interp/kernel/errors.h"
 #include "interp/kernel/symtab.h"
@@ -16,6 +15,7 @@
 #include "interp/sysfn/names.h"
 #include "interp/workspace/name_commands.h"
 #include "interp/workspace/task_header.h"
+#include "interp/workspace/workspace_services.h"
 
 namespace zolt {
 
@@ -75,7 +75,7 @@ int list_names(Ws& ws, int cls, uint8_t* buffer, uint32_t size, uint32_t rows, u
     const std::basic_string<uint8_t> name = symbol_name(e, ws);
     uint8_t* dst = buffer + size_t(row++) * width;
     const size_t n = std::min<size_t>(name.size(), width);
-    for (size_t i = 0; i < n; i++) dst[i] = fontout(name[i]);
+    for (size_t i = 0; i < n; i++) dst[i] = workspace_services().fontout(name[i]);
   });
   shell_sort_rows(row, width, buffer);
   return 0;
@@ -88,7 +88,7 @@ int c_ent_get_object(Ws& ws, const char* name, const uint8_t*& text, uint32_t& l
   uint8_t* field = ws.host_p(th::editorname);
   uint32_t n = 0;
   while (name[n] != 0 && n < kNameField - 1) {
-    field[n] = fontin(uint8_t(name[n]));
+    field[n] = workspace_services().fontin(uint8_t(name[n]));
     ++n;
   }
   field[n] = 0;
@@ -105,7 +105,7 @@ int c_ent_get_object(Ws& ws, const char* name, const uint8_t*& text, uint32_t& l
   const wsoff at = ws[heaptop] + 16;
   if (uint64_t(at) + out.text.size() + 100 > ws[stktop]) return -1;
   uint8_t* dst = ws.p(at);
-  for (size_t i = 0; i < out.text.size(); i++) dst[i] = fontout(out.text[i]);
+  for (size_t i = 0; i < out.text.size(); i++) dst[i] = workspace_services().fontout(out.text[i]);
   // The time stamp stands in the eight bytes before the text (zeros when the
   // object records none), where the task reads it.
   ws.w32(at - 8, out.stamped ? out.ms : 0);
@@ -129,7 +129,7 @@ int put_object(Ws& ws, const char* name, int kind, uint32_t& first_line, const c
     if (*t == 0) return 20;
   } else {
     // 3.
-    for (const char* c = name; *c != 0 && buf.size() < kMaxNameLen; c++) buf.push_back(fontin(uint8_t(*c)));
+    for (const char* c = name; *c != 0 && buf.size() < kMaxNameLen; c++) buf.push_back(workspace_services().fontin(uint8_t(*c)));
     buf.push_back(kCR);
   }
   // 4. The first line without its trailing blanks, then the rest; line
@@ -139,10 +139,10 @@ int put_object(Ws& ws, const char* name, int kind, uint32_t& first_line, const c
   first_line = uint32_t(end - t);
   const uint8_t* last = end;
   while (last > t && last[-1] == kBlank) --last;
-  for (const uint8_t* c = t; c < last; c++) buf.push_back(fontin(*c));
+  for (const uint8_t* c = t; c < last; c++) buf.push_back(workspace_services().fontin(*c));
   for (const uint8_t* c = end; *c != 0; c++) {
     if (*c == kCR && c[1] == kLF) continue;
-    buf.push_back(*c == kLF || *c == kCR ? kCR : fontin(*c));
+    buf.push_back(*c == kLF || *c == kCR ? kCR : workspace_services().fontin(*c));
     if (buf.size() > room) return 4;
   }
   if (buf.size() > room) return 4;

@@ -7,15 +7,12 @@
 #include <vector>
 
 #include "host/host_files.h"
-#include "host/host_utils.h"
-#include "host/shell.h"
-#include "host/translate.h"
-#include "host/ws_files.h"
 #include "interp/kernel/errors.h"
 #include "interp/kernel/task_state.h"
 #include "interp/workspace/supervisor.h"
 #include "interp/workspace/task_calls.h"
 #include "interp/workspace/task_header.h"
+#include "interp/workspace/workspace_services.h"
 
 namespace zolt {
 
@@ -46,7 +43,7 @@ int sup_qhost(const uint8_t* command, uint32_t length, uint8_t* buffer, int32_t&
   }
   std::vector<uint8_t> text(command, command + length);
   text.push_back(0);
-  const int32_t n = exec_cmd(text.data(), buffer, room, timeout);
+  const int32_t n = workspace_services().exec_cmd(text.data(), buffer, room, timeout, nullptr);
   if (n == kShellRefused) return 24;
   if (n < 0) {
     size = 0;
@@ -69,7 +66,7 @@ int sup_host(const uint8_t* command, uint32_t length, uint8_t* /*buffer*/, int32
   }
   std::vector<uint8_t> text(command, command + length);
   text.push_back(0);
-  if (exec_cmd(text.data(), nullptr, 0, 10000) == kShellRefused) msgout("nonce error\r", ws);
+  if (workspace_services().exec_cmd(text.data(), nullptr, 0, 10000, nullptr) == kShellRefused) msgout("nonce error\r", ws);
   return 0;
 }
 
@@ -78,7 +75,7 @@ int sup_host(const uint8_t* command, uint32_t length, uint8_t* /*buffer*/, int32
 int sup_fse(const uint8_t* name, uint32_t length, int32_t flags, Ws& ws) {
   uint8_t* field = ws.host_p(th::editorname);
   const uint32_t n = std::min<uint32_t>(length, 31);
-  for (uint32_t i = 0; i < n; i++) field[i] = fontout(name[i]);
+  for (uint32_t i = 0; i < n; i++) field[i] = workspace_services().fontout(name[i]);
   field[n] = 0;
   return start_fse(field, flags & 0xFFFF, (ws[istate] & IS_IMMED) ? 0 : -1, ws);
 }
@@ -151,7 +148,7 @@ int open_transfer(int32_t library, const uint8_t* name, int16_t sign, bool creat
   set_extension(".atf", ws);
   const std::string path = wsset(library, sign, name, ws);
   set_extension(".aws", ws);
-  const int r = create ? create_seq(path) : open_seq(path);
+  const int r = create ? workspace_services().create_seq(path) : workspace_services().open_seq(path);
   if (r == 0) return 0;
   if (!create && r == 1) return 8;
   return io_error(ws);
@@ -168,26 +165,26 @@ int sup_in_open(int32_t library, const uint8_t* name, int16_t sign, Ws& ws) {
 }
 
 int sup_out_write(const uint8_t* text, uint32_t length, Ws& ws) {
-  return write_seq(length, text) == 0 ? 0 : io_error(ws);
+  return workspace_services().write_seq(length, text) == 0 ? 0 : io_error(ws);
 }
 
 int sup_in_read(uint8_t* buffer, uint32_t length, Ws& ws) {
-  const int r = read_seq(length, buffer);
+  const int r = workspace_services().read_seq(length, buffer);
   if (r == 0) return 0;
   if (r == 5) return 8;
   return io_error(ws);
 }
 
-int sup_in_close(Ws& ws) { return close_seq() == 0 ? 0 : io_error(ws); }
+int sup_in_close(Ws& ws) { return workspace_services().close_seq() == 0 ? 0 : io_error(ws); }
 
 int sup_out_erase(Ws& ws) {
-  return delete_ws(std::string(reinterpret_cast<const char*>(ws.host_p(th::filename))));
+  return workspace_services().delete_ws(std::string(reinterpret_cast<const char*>(ws.host_p(th::filename))));
 }
 
 // --- Error text ---------------------------------------------------------------------
 
 uint32_t my_error_text(int code, std::basic_string<uint8_t>& text) {
-  text = error_text(code);
+  text = workspace_services().error_text(code);
   return uint32_t(text.size());
 }
 
@@ -233,11 +230,11 @@ int fdclos(Ws& ws) {
   return host_close_afl(block_file(ws), error) == 0 ? 0 : error;
 }
 
-int fopeni(Ws& ws) { return open_seq(file_name(ws)); }
-int fcreate(Ws& ws) { return create_seq(file_name(ws)); }
-int sread(uint32_t count, uint8_t* buffer, Ws& /*ws*/) { return read_seq(count, buffer); }
-int swrite(uint32_t count, const uint8_t* buffer, Ws& /*ws*/) { return write_seq(count, buffer); }
-int sup_fclose(Ws& /*ws*/) { return close_seq(); }
-int ferase(Ws& ws) { return delete_ws(file_name(ws)); }
+int fopeni(Ws& ws) { return workspace_services().open_seq(file_name(ws)); }
+int fcreate(Ws& ws) { return workspace_services().create_seq(file_name(ws)); }
+int sread(uint32_t count, uint8_t* buffer, Ws& /*ws*/) { return workspace_services().read_seq(count, buffer); }
+int swrite(uint32_t count, const uint8_t* buffer, Ws& /*ws*/) { return workspace_services().write_seq(count, buffer); }
+int sup_fclose(Ws& /*ws*/) { return workspace_services().close_seq(); }
+int ferase(Ws& ws) { return workspace_services().delete_ws(file_name(ws)); }
 
 }  // namespace zolt

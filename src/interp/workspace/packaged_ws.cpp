@@ -6,11 +6,9 @@
 #include <cstdint>
 #include <span>
 
-#include "host/host_text.h"
-#include "host/packaged_app.h"
-#include "host/preferences.h"
 #include "interp/kernel/heap.h"
 #include "interp/workspace/supervisor.h"
+#include "interp/workspace/workspace_services.h"
 #include "interp/workspace/ws_image.h"
 
 namespace zolt {
@@ -19,17 +17,17 @@ using namespace wsf;
 
 int make_packaged_ws(const std::string& path, Ws& ws) {
   const int32_t field = int32_t(uint32_t(ws[pkgwssize]));
-  const int64_t bytes = field > 0 ? int64_t(field) : int64_t(prefs.wssize) * 1024;
+  const int64_t bytes = field > 0 ? int64_t(field) : int64_t(workspace_services().wssize_pref()) * 1024;
   const uint32_t kilobytes = uint32_t(bytes / 1024);
   force_gcol(ws);
   const uint32_t length = pkws(ws);
-  const int r = make_packaged_app(path, kilobytes, std::span<const uint8_t>(ws.p(0), length));
+  const int r = workspace_services().make_packaged_app(path, kilobytes, std::span<const uint8_t>(ws.p(0), length), {});
   unpkws(ws);
   return r;
 }
 
 int load_packaged_ws(Ws& ws) {
-  const IText name = internal_from_utf8("pack");
+  const IText name = workspace_services().internal_from_utf8("pack");
   std::basic_string<uint8_t> counted(1, uint8_t(name.size()));
   counted += name;
   constexpr uint8_t kNoKey[8] = {};

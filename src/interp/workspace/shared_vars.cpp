@@ -7,12 +7,12 @@
 #include <algorithm>
 #include <cstring>
 
-#include "host/aux_processors.h"
 #include "interp/kernel/errors.h"
 #include "interp/kernel/shared_var.h"
 #include "interp/kernel/wsobj.h"
 #include "interp/workspace/byte_order.h"
 #include "interp/workspace/supervisor.h"
+#include "interp/workspace/workspace_services.h"
 
 namespace zolt {
 
@@ -33,12 +33,12 @@ uint32_t sup_svo(uint32_t processor, uint32_t length, const uint8_t* name, wsoff
   }
   uint8_t surrogate[31] = {};
   std::memcpy(surrogate, name, std::min<uint32_t>(length, 30));
-  const uint32_t degree = uint32_t(svar_offer(int32_t(processor), handle, surrogate, ws.p(0)));
+  const uint32_t degree = uint32_t(workspace_services().svar_offer(int32_t(processor), handle, surrogate, ws.p(0)));
   // A variable shared between tasks takes the value it is offered with when
   // it has none yet.
   if (degree != 0 && processor == uint32_t(kCommonProcessor) && value != 0 &&
-      !common_svar_has_value(handle))
-    common_svar_specified(handle, ws.p(value));
+      !workspace_services().common_svar_has_value(handle))
+    workspace_services().common_svar_specified(handle, ws.p(value));
   return degree;
 }
 
@@ -54,7 +54,7 @@ std::vector<int32_t> sup_svtf(Ws& /*ws*/) { return {3}; }
 
 uint32_t sup_svr(uint32_t processor, uint32_t share, Ws& ws) {
   if (!served(processor)) return 1;
-  return uint32_t(svar_retract(int32_t(processor), share, ws.p(0)));
+  return uint32_t(workspace_services().svar_retract(int32_t(processor), share, ws.p(0)));
 }
 
 uint32_t retract_record(wsoff record, Ws& ws) {
@@ -64,7 +64,7 @@ uint32_t retract_record(wsoff record, Ws& ws) {
 
 uint32_t sup_svref(uint32_t processor, uint32_t share, wsoff buf, uint32_t room, Ws& ws) {
   if (!served(processor)) return E_VALUE;
-  const int rc = svar_referenced(int32_t(processor), share, ws.p(buf), int32_t(std::min<uint32_t>(room, INT32_MAX)),
+  const int rc = workspace_services().svar_referenced(int32_t(processor), share, ws.p(buf), int32_t(std::min<uint32_t>(room, INT32_MAX)),
                                  ws.p(0));
   if (rc != 0) return uint32_t(rc);
   // A processor's answer is taken only when it is a sound value.
@@ -75,7 +75,7 @@ uint32_t sup_svref(uint32_t processor, uint32_t share, wsoff buf, uint32_t room,
 
 uint32_t sup_svspc(uint32_t processor, uint32_t share, wsoff value, uint32_t /*size*/, Ws& ws) {
   if (!served(processor)) return E_VALUE;
-  return uint32_t(svar_specified(int32_t(processor), share, ws.p(value), ws.p(0)));
+  return uint32_t(workspace_services().svar_specified(int32_t(processor), share, ws.p(value), ws.p(0)));
 }
 
 }  // namespace zolt

@@ -4,11 +4,10 @@
 #include <cstring>
 #include <string>
 
-#include "host/host_text.h"
-#include "host/ws_files.h"
 #include "interp/kernel/task_state.h"
 #include "interp/workspace/supervisor.h"
 #include "interp/workspace/task_header.h"
+#include "interp/workspace/workspace_services.h"
 
 namespace zolt {
 
@@ -16,7 +15,7 @@ namespace {
 
 std::string dump_file(Ws& ws) {
   // The dump's name, counted, as a library-0 workspace name.
-  IText counted = internal_from_utf8("zolterr");
+  IText counted = workspace_services().internal_from_utf8("zolterr");
   counted.insert(counted.begin(), uint8_t(counted.size()));
   set_extension(".dmp", ws);
   const uint8_t* name = counted.data();
@@ -30,13 +29,13 @@ std::string dump_file(Ws& ws) {
 // dump that cannot be made is skipped; write failures are not checked. A
 // second fault replaces the file.
 void write_dump(Ws& ws) {
-  if (create_seq(dump_file(ws)) != 0) return;
-  write_seq(1024, ws.host_p(th::channelbuf));
+  if (workspace_services().create_seq(dump_file(ws)) != 0) return;
+  workspace_services().write_seq(1024, ws.host_p(th::channelbuf));
   static const uint8_t zeros[32] = {};
-  for (int i = 0; i < 8192 / 32; i++) write_seq(sizeof zeros, zeros);
+  for (int i = 0; i < 8192 / 32; i++) workspace_services().write_seq(sizeof zeros, zeros);
   const uint32_t top = std::min<uint32_t>(ws[wsf::heaptop], ws.size());
-  write_seq(top, ws.p(0));
-  close_seq();
+  workspace_services().write_seq(top, ws.p(0));
+  workspace_services().close_seq();
 }
 
 }  // namespace

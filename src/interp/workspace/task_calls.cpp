@@ -8,11 +8,10 @@
 #include <chrono>
 #include <thread>
 
-#include "host/aux_processors.h"
 #include "host/comp_files.h"
-#include "host/host_text.h"
 #include "host/native_files.h"
 #include "interp/workspace/task_header.h"
+#include "interp/workspace/workspace_services.h"
 
 namespace zolt {
 
@@ -106,13 +105,13 @@ uint32_t change_ws_size(uint32_t size, Ws& ws) {
     std::snprintf(text, sizeof text, "WS Size = %1.1fMB\r", got / 1048576.0);
   else
     std::snprintf(text, sizeof text, "WS Size = %uMB\r", got / 1048576);
-  session_send(internal_from_utf8(text), ws);
+  workspace_services().session_send(workspace_services().internal_from_utf8(text), ws);
   return got;
 }
 
 void tidy_on_clear(Ws& ws) {
   nuntie_all();
-  unload_all_aps();
+  workspace_services().unload_all_aps();
   if (TaskHooks* h = hooks(ws); h && h->tidy_on_clear) h->tidy_on_clear();
 }
 

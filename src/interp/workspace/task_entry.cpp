@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "host/preferences.h"
 #include "interp/kernel/intent.h"
 #include "interp/kernel/resume.h"
 #include "interp/kernel/sysvars.h"
@@ -11,6 +10,7 @@
 #include "interp/workspace/supervisor.h"
 #include "interp/workspace/task_calls.h"
 #include "interp/workspace/task_header.h"
+#include "interp/workspace/workspace_services.h"
 
 namespace zolt {
 
@@ -27,7 +27,7 @@ void apl(uint8_t* block, uint64_t size, std::string_view initial_ws, Ws& ws, uin
   ws.host<uint32_t>(th::starttime) = gtime();
   // 7. The names: host texts stay in the task's state, the header keeps
   // their indexes; the shared-file name is copied.
-  const TaskNames names = get_names();
+  const TaskNames names = workspace_services().get_names();
   if (ws.task) {
     ws.task->names[0] = names.temp1;
     ws.task->names[1] = names.temp2;
@@ -52,7 +52,7 @@ void apl(uint8_t* block, uint64_t size, std::string_view initial_ws, Ws& ws, uin
   }
   // 9. and 10.
   std::memcpy(ws.host_p(th::fileext), ".aws", 4);
-  const TaskPrefs settings = get_prefs();
+  const TaskPrefs settings = workspace_services().get_prefs();
   ws.host<int16_t>(th::printwidth) = settings.quad_pw;
   ws.host<uint16_t>(th::timefmt) = settings.time_fmt;
   ws.host<int32_t>(th::usernum) = settings.id;

@@ -3,14 +3,13 @@
 #include <algorithm>
 #include <cstring>
 
-#include "host/host_text.h"
-#include "host/host_utils.h"
 #include "interp/sysfn/unicode_table.h"
 #include "interp/kernel/task_state.h"
 #include "interp/workspace/supervisor.h"
 #include "interp/workspace/task_calls.h"
 #include "interp/workspace/task_header.h"
 #include "interp/workspace/unsaved_work.h"
+#include "interp/workspace/workspace_services.h"
 
 namespace zolt {
 
@@ -147,7 +146,7 @@ void sup_logch(uint8_t ch, Ws& ws) {
 }
 
 int err_msg(Ws& ws) {
-  const std::basic_string<uint8_t> text = error_text(latest_error());
+  const std::basic_string<uint8_t> text = workspace_services().error_text(workspace_services().latest_error());
   ws[istate] |= IS_REPORTED;
   for (uint8_t c : text) sup_csend(c, ws);
   atntrp(ws);
@@ -166,13 +165,13 @@ void msgout(std::basic_string_view<uint8_t> text, Ws& ws) {
 void path_line(std::string_view path, Ws& ws) {
   if (path.empty()) return;
   if (ws[outcol] != 0) msgout("\r", ws);
-  msgout(internal_from_utf8(full_path(path)), ws);
+  msgout(workspace_services().internal_from_utf8(workspace_services().full_path(path)), ws);
   msgout("\r", ws);
 }
 
 void path_lead(std::string_view path, Ws& ws) {
   if (path.empty()) return;
-  msgout(internal_from_utf8(full_path(path) + ": "), ws);
+  msgout(workspace_services().internal_from_utf8(workspace_services().full_path(path) + ": "), ws);
 }
 
 uint8_t internal_of_ascii(char ch) {

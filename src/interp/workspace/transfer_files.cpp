@@ -14,7 +14,6 @@
 #include <string_view>
 #include <vector>
 
-#include "host/translate.h"
 #include "interp/kernel/errors.h"
 #include "interp/kernel/heap.h"
 #include "interp/kernel/session_output.h"
@@ -27,6 +26,7 @@
 #include "interp/workspace/syscmd.h"
 #include "interp/workspace/tferror.h"
 #include "interp/workspace/transfer_value.h"
+#include "interp/workspace/workspace_services.h"
 
 namespace zolt {
 
@@ -42,8 +42,8 @@ constexpr uint8_t kLetterA = 97, kLetterC = 99, kLetterF = 102, kLetterN = 110, 
 constexpr uint8_t kDigit2 = 50, kComma = 44, kOpenBracket = 59, kArrow = 91;
 
 // The file's text code is the system's own font code.
-uint8_t out_char(uint8_t c) { return mac_internal_to_font[c]; }
-uint8_t text_in(uint8_t c) { return mac_font_to_internal[c]; }
+uint8_t out_char(uint8_t c) { return workspace_services().mac_fontout(c); }
+uint8_t text_in(uint8_t c) { return workspace_services().mac_fontin(c); }
 
 // Mainframe (EBCDIC) code to the file's text code, for the characters both
 // share; anything else comes in as a blank.

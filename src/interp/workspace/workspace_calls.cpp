@@ -7,14 +7,13 @@
 #include <cerrno>
 #include <cstring>
 
-#include "host/host_text.h"
-#include "host/ws_files.h"
 #include "interp/kernel/heap.h"
 #include "interp/kernel/sysvars.h"
 #include "interp/kernel/task_state.h"
 #include "interp/workspace/supervisor.h"
 #include "interp/workspace/task_calls.h"
 #include "interp/workspace/task_header.h"
+#include "interp/workspace/workspace_services.h"
 #include "interp/workspace/ws_image.h"
 
 namespace zolt {
@@ -56,9 +55,9 @@ std::string wsset(int32_t library, int16_t sign, const uint8_t*& name, Ws& ws) {
   if ((ext == ".atm" || ext == ".aff") && ws.task) {
     path = ws.task->names[ext == ".atm" ? 0 : 1];
   } else {
-    if (sign >= 0) path = library == 99 ? "~" : library_to_path(library);
+    if (sign >= 0) path = library == 99 ? "~" : workspace_services().library_to_path(library);
     const uint8_t len = *name++;
-    path += utf8_from_internal(ITextView(name, len));
+    path += workspace_services().utf8_from_internal(ITextView(name, len));
     name += len;
     if (ext != ".aws" && sign >= 0) path += ext;
   }
@@ -74,7 +73,7 @@ std::string wsset(int32_t library, int16_t sign, const uint8_t*& name, Ws& ws) {
 int sup_save(int32_t library, const uint8_t* name, const uint8_t* /*key*/, int16_t sign, Ws& ws) {
   const std::string path = wsset(library, sign, name, ws);
   const uint32_t len = pkws(ws);
-  const int r = write_ws(path, len, ws.p(0));
+  const int r = workspace_services().write_ws(path, len, ws.p(0));
   const int saved_errno = errno;
   unpkws(ws);
   if (r == 0) return 0;
@@ -84,7 +83,7 @@ int sup_save(int32_t library, const uint8_t* name, const uint8_t* /*key*/, int16
 
 int sup_load(int32_t library, const uint8_t* name, const uint8_t* /*key*/, int16_t sign, Ws& ws) {
   const std::string path = wsset(library, sign, name, ws);
-  const int64_t fsize = size_ws(path);
+  const int64_t fsize = workspace_services().size_ws(path);
   if (fsize < 0) return io_error(ws);
   if (fsize > int64_t(ws.size())) {
     path_line(path, ws);
@@ -96,7 +95,7 @@ int sup_load(int32_t library, const uint8_t* name, const uint8_t* /*key*/, int16
     errno = ENOMEM;
     return io_error(ws);
   }
-  const int r = read_ws(path, uint32_t(fsize), img.data());
+  const int r = workspace_services().read_ws(path, uint32_t(fsize), img.data());
   if (r == kWsNotWorkspace) {
     msgout("file format not recognized\r", ws);
     return 4;
@@ -113,13 +112,13 @@ int sup_load(int32_t library, const uint8_t* name, const uint8_t* /*key*/, int16
 
 int sup_drop(int32_t library, const uint8_t* name, const uint8_t* /*key*/, int16_t sign, Ws& ws) {
   const std::string path = wsset(library, sign, name, ws);
-  return delete_ws(path) == 3 ? io_error(ws) : 0;
+  return workspace_services().delete_ws(path) == 3 ? io_error(ws) : 0;
 }
 
 int sup_wsfnd(int32_t library, const uint8_t* name, const uint8_t* key, int16_t sign, int32_t& answer, Ws& ws) {
   const std::string path = wsset(library, sign, name, ws);
   uint8_t* first = ws.host_p(th::wsfirst);
-  const int r = read_ws(path, 30, first);
+  const int r = workspace_services().read_ws(path, 30, first);
   if (r == kWsNotWorkspace) {
     msgout("file format not recognized\r", ws);
     return 4;
@@ -136,10 +135,10 @@ int sup_wsfnd(int32_t library, const uint8_t* name, const uint8_t* key, int16_t 
 int sup_lib(int32_t library, uint8_t first, const uint8_t* name, Ws& ws) {
   std::string folder;
   if (name != nullptr && name[0] != 0)
-    folder = utf8_from_internal(ITextView(name + 1, name[0]));
+    folder = workspace_services().utf8_from_internal(ITextView(name + 1, name[0]));
   else
-    folder = library == 99 ? "~" : library_to_path(library);
-  return print_lib(folder, first) == 0 ? 0 : io_error(ws, folder);
+    folder = library == 99 ? "~" : workspace_services().library_to_path(library);
+  return workspace_services().print_lib(folder, first) == 0 ? 0 : io_error(ws, folder);
 }
 
 void resize_ws(uint32_t size, Ws& ws) {
