@@ -12,6 +12,7 @@
 #include <random>
 #include <vector>
 
+#include "host/host_services.h"
 #include "interp/kernel/heap.h"
 #include "interp/kernel/parser.h"
 #include "interp/kernel/symtab.h"
@@ -35,6 +36,7 @@ struct Bench {
   WsBlock block{kWsSize};
   uint16_t x = 0, b = 0;  // symbol references of X and B
   Bench() {
+    install_host_services();
     set_current_ws(&block.ws());
     clear_ws_image(block.ws());
     Ws& ws = block.ws();

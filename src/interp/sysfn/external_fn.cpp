@@ -189,12 +189,14 @@ int run_external(Ws& ws) {
   const wsoff left = arg_ws_entry(top, ws);
   // 4.
   const wsoff o = ws[heaptop];
-  const int rc = workspace_services().execute_external(left != 0 ? ws.p(left) : nullptr, right != 0 ? ws.p(right) : nullptr,
-                                  decl.data(), ws.p(o), int32_t(room));
+  const int rc = workspace_services().execute_external(left != 0 ? ws.p(left) : nullptr,
+                                                       right != 0 ? ws.p(right) : nullptr, decl.data(),
+                                                       ws.p(o), int32_t(room));
   if (rc != 0 && rc != 1) {
     // A library or routine that is not there: the host's words first, on
     // a line of their own, unless a trap takes the error.
-    if (const std::string& why = workspace_services().external_failure_text(); !why.empty() && ws[trapst] == 0) {
+    if (const std::string& why = workspace_services().external_failure_text();
+        !why.empty() && ws[trapst] == 0) {
       const IText text = workspace_services().internal_from_utf8(why);
       const uint16_t saved = ws[istate];
       ws[istate] |= IS_REPORTED;

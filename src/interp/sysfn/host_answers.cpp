@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <vector>
 
 #include "interp/kernel/argctl.h"
 #include "interp/kernel/errors.h"
@@ -16,9 +18,6 @@
 #include "interp/workspace/supervisor.h"
 #include "interp/workspace/task_calls.h"
 #include "interp/workspace/workspace_services.h"
-
-#include <cstring>
-#include <vector>
 
 namespace zolt {
 

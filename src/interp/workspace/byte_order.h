@@ -20,8 +20,8 @@
 #include <functional>
 #include <vector>
 
-#include "interp/workspace/image_words.h"
 #include "interp/kernel/ws.h"
+#include "interp/workspace/image_words.h"
 
 namespace zolt {
 

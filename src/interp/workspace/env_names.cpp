@@ -129,7 +129,8 @@ int put_object(Ws& ws, const char* name, int kind, uint32_t& first_line, const c
     if (*t == 0) return 20;
   } else {
     // 3.
-    for (const char* c = name; *c != 0 && buf.size() < kMaxNameLen; c++) buf.push_back(workspace_services().fontin(uint8_t(*c)));
+    for (const char* c = name; *c != 0 && buf.size() < kMaxNameLen; c++)
+      buf.push_back(workspace_services().fontin(uint8_t(*c)));
     buf.push_back(kCR);
   }
   // 4. The first line without its trailing blanks, then the rest; line

@@ -66,7 +66,8 @@ int sup_host(const uint8_t* command, uint32_t length, uint8_t* /*buffer*/, int32
   }
   std::vector<uint8_t> text(command, command + length);
   text.push_back(0);
-  if (workspace_services().exec_cmd(text.data(), nullptr, 0, 10000, nullptr) == kShellRefused) msgout("nonce error\r", ws);
+  if (workspace_services().exec_cmd(text.data(), nullptr, 0, 10000, nullptr) == kShellRefused)
+    msgout("nonce error\r", ws);
   return 0;
 }
 
@@ -232,8 +233,12 @@ int fdclos(Ws& ws) {
 
 int fopeni(Ws& ws) { return workspace_services().open_seq(file_name(ws)); }
 int fcreate(Ws& ws) { return workspace_services().create_seq(file_name(ws)); }
-int sread(uint32_t count, uint8_t* buffer, Ws& /*ws*/) { return workspace_services().read_seq(count, buffer); }
-int swrite(uint32_t count, const uint8_t* buffer, Ws& /*ws*/) { return workspace_services().write_seq(count, buffer); }
+int sread(uint32_t count, uint8_t* buffer, Ws& /*ws*/) {
+  return workspace_services().read_seq(count, buffer);
+}
+int swrite(uint32_t count, const uint8_t* buffer, Ws& /*ws*/) {
+  return workspace_services().write_seq(count, buffer);
+}
 int sup_fclose(Ws& /*ws*/) { return workspace_services().close_seq(); }
 int ferase(Ws& ws) { return workspace_services().delete_ws(file_name(ws)); }
 

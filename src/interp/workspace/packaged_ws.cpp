@@ -21,7 +21,8 @@ int make_packaged_ws(const std::string& path, Ws& ws) {
   const uint32_t kilobytes = uint32_t(bytes / 1024);
   force_gcol(ws);
   const uint32_t length = pkws(ws);
-  const int r = workspace_services().make_packaged_app(path, kilobytes, std::span<const uint8_t>(ws.p(0), length), {});
+  const int r =
+      workspace_services().make_packaged_app(path, kilobytes, std::span<const uint8_t>(ws.p(0), length), {});
   unpkws(ws);
   return r;
 }

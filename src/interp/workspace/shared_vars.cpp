@@ -33,7 +33,8 @@ uint32_t sup_svo(uint32_t processor, uint32_t length, const uint8_t* name, wsoff
   }
   uint8_t surrogate[31] = {};
   std::memcpy(surrogate, name, std::min<uint32_t>(length, 30));
-  const uint32_t degree = uint32_t(workspace_services().svar_offer(int32_t(processor), handle, surrogate, ws.p(0)));
+  const uint32_t degree =
+      uint32_t(workspace_services().svar_offer(int32_t(processor), handle, surrogate, ws.p(0)));
   // A variable shared between tasks takes the value it is offered with when
   // it has none yet.
   if (degree != 0 && processor == uint32_t(kCommonProcessor) && value != 0 &&
@@ -64,8 +65,8 @@ uint32_t retract_record(wsoff record, Ws& ws) {
 
 uint32_t sup_svref(uint32_t processor, uint32_t share, wsoff buf, uint32_t room, Ws& ws) {
   if (!served(processor)) return E_VALUE;
-  const int rc = workspace_services().svar_referenced(int32_t(processor), share, ws.p(buf), int32_t(std::min<uint32_t>(room, INT32_MAX)),
-                                 ws.p(0));
+  const int rc = workspace_services().svar_referenced(int32_t(processor), share, ws.p(buf),
+                                                      int32_t(std::min<uint32_t>(room, INT32_MAX)), ws.p(0));
   if (rc != 0) return uint32_t(rc);
   // A processor's answer is taken only when it is a sound value.
   const uint32_t size = ws.u32(buf + obj::size);

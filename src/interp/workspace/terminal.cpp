@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "interp/sysfn/unicode_table.h"
 #include "interp/kernel/task_state.h"
+#include "interp/sysfn/unicode_table.h"
 #include "interp/workspace/supervisor.h"
 #include "interp/workspace/task_calls.h"
 #include "interp/workspace/task_header.h"
@@ -146,7 +146,8 @@ void sup_logch(uint8_t ch, Ws& ws) {
 }
 
 int err_msg(Ws& ws) {
-  const std::basic_string<uint8_t> text = workspace_services().error_text(workspace_services().latest_error());
+  const std::basic_string<uint8_t> text =
+      workspace_services().error_text(workspace_services().latest_error());
   ws[istate] |= IS_REPORTED;
   for (uint8_t c : text) sup_csend(c, ws);
   atntrp(ws);

@@ -84,21 +84,24 @@ struct WorkspaceServices {
                            const std::string& program);
 
   // Shell commands (⎕HOST, )HOST).
-  int32_t (*exec_cmd)(const uint8_t* command, uint8_t* output, int32_t capacity, int32_t timeout_s, int* status);
+  int32_t (*exec_cmd)(const uint8_t* command, uint8_t* output, int32_t capacity, int32_t timeout_s,
+                      int* status);
 
   // Auxiliary processors and shared variables.
   void (*unload_all_aps)();
   int32_t (*svar_offer)(int32_t processor, uint32_t& handle, const uint8_t* name, const uint8_t* workspace);
   int32_t (*svar_retract)(int32_t processor, uint32_t handle, const uint8_t* workspace);
-  int (*svar_referenced)(int32_t processor, uint32_t handle, uint8_t* buffer, int32_t room, const uint8_t* workspace);
+  int (*svar_referenced)(int32_t processor, uint32_t handle, uint8_t* buffer, int32_t room,
+                         const uint8_t* workspace);
   int (*svar_specified)(int32_t processor, uint32_t handle, const uint8_t* value, const uint8_t* workspace);
   bool (*common_svar_has_value)(uint32_t handle);
   int (*common_svar_specified)(uint32_t handle, const uint8_t* value);
 
   // ⎕SQL and ⎕NA.
-  int (*quadsql)(int32_t tie, const uint8_t* keyword, const uint8_t* argument, uint8_t* buf, int32_t capacity);
-  int (*execute_external)(const uint8_t* left, const uint8_t* right, const uint8_t* declaration, uint8_t* area,
-                          int32_t room);
+  int (*quadsql)(int32_t tie, const uint8_t* keyword, const uint8_t* argument, uint8_t* buf,
+                 int32_t capacity);
+  int (*execute_external)(const uint8_t* left, const uint8_t* right, const uint8_t* declaration,
+                          uint8_t* area, int32_t room);
   void (*na_prepare)(const uint8_t* declaration);
   const std::string& (*external_failure_text)();
 };
