@@ -45,8 +45,7 @@ class APLTaskServer::LinkWindow : public SessionWindow {
   Text CurrentLine() override {
     APLLink& l = t_.Link();
     l.OpenRequest(kGetCurLine, 0);
-    t_.Send();
-    t_.NoteInterrupt();
+    t_.Exchange();
     const char* s = l.GetCStringData(0);
     Text line;
     for (; s && *s; ++s) line.push_back(fontin(uint8_t(*s)));
@@ -55,16 +54,14 @@ class APLTaskServer::LinkWindow : public SessionWindow {
   int GetOneKeystroke() override {
     APLLink& l = t_.Link();
     l.OpenRequest(kCGet, 0);
-    t_.Send();
-    t_.NoteInterrupt();
+    t_.Exchange();
     return l.GetIntegerData(0);
   }
   void CursorReport(int32_t report[4]) override {
     APLLink& l = t_.Link();
     t_.Poll();
     l.OpenRequest(kGetCursorAddress, 0);
-    t_.Send();
-    t_.NoteInterrupt();
+    t_.Exchange();
     for (int i = 0; i < 4; ++i) report[i] = l.GetIntegerData(i);
   }
   bool OutputFromAnyThread() const override { return true; }
@@ -90,6 +87,17 @@ void APLTaskServer::Send() { link_->SendRequest(); }
 
 void APLTaskServer::NoteInterrupt() {
   if (link_->HadInterrupt()) SetAttnPending(true);
+}
+
+void APLTaskServer::Exchange() {
+  Send();
+  NoteInterrupt();
+}
+
+int APLTaskServer::RemoteStatus() {
+  const int status = link_->GetIntegerData(0);
+  if (status == 3) errno = kRemoteError;
+  return status;
 }
 
 void APLTaskServer::CheckFrontEndAttention() {
@@ -156,8 +164,7 @@ int APLTaskServer::Linein(const uint8_t*& line, int& length) {
   FlushBuffer();
   if ((GetWSState() & 0x6000) == 0) comp_release_all();
   link_->OpenRequest(kLinein, 0);
-  Send();
-  NoteInterrupt();
+  Exchange();
   awaiting_input = 1;
   // The client's queries are served while its user types.
   for (;;) {
@@ -211,8 +218,7 @@ void APLTaskServer::SendOutput(const uint8_t* text, size_t n, bool overwrite) {
     link_->OpenRequest(kFlushBuffer, 0);
     link_->AppendPacketData(kParamString, piece);
     link_->AppendPacketData(kParamInteger, &flag);
-    Send();
-    NoteInterrupt();
+    Exchange();
     const int32_t width = link_->GetIntegerData(0);
     link_->CloseRequest();
     if (width != -1) SetQuadPW(width);
@@ -253,8 +259,7 @@ void APLTaskServer::NewWSID() {
   Poll();
   link_->OpenRequest(kNewWSID, 0);
   link_->AppendPacketData(kParamString, name.c_str());
-  Send();
-  NoteInterrupt();
+  Exchange();
 }
 
 void APLTaskServer::EndAPLTask() {
@@ -285,8 +290,7 @@ int APLTaskServer::StartFSE(const char* name, int request, int modal) {
   link_->AppendPacketData(kParamString, name ? name : "");
   link_->AppendPacketData(kParamInteger, &request);
   link_->AppendPacketData(kParamInteger, &modal);
-  Send();
-  NoteInterrupt();
+  Exchange();
   for (;;) {
     CSCommand* c = link_->AwaitCommand();
     if (c->command() == kEditorDone) break;
@@ -321,8 +325,7 @@ int32_t APLTaskServer::QuadHC(int32_t code) {
   Poll();
   link_->OpenRequest(kQuadHC, 0);
   link_->AppendPacketData(kParamInteger, &code);
-  Send();
-  NoteInterrupt();
+  Exchange();
   return link_->GetIntegerData(0);
 }
 
@@ -338,8 +341,7 @@ int APLTaskServer::ExecuteExternal(const uint8_t* first, const uint8_t* second, 
   link_->AppendPacketData(kParamWSEntry, first);
   link_->AppendPacketData(kParamWSEntry, second);
   link_->AppendPacketData(kParamString, name ? name : "");
-  Send();
-  NoteInterrupt();
+  Exchange();
   int r = link_->GetIntegerData(0);
   if (r == 0) r = link_->TransferWSEntry(1, result, max);
   return r;
@@ -350,8 +352,7 @@ int32_t APLTaskServer::ExecuteCommand(const char* command, uint8_t* output, int6
   link_->OpenRequest(kExecuteCommand, 0);
   link_->AppendPacketData(kParamString, command ? command : "");
   link_->AppendPacketData(kParamInteger, &flag);
-  Send();
-  NoteInterrupt();
+  Exchange();
   int32_t n = link_->GetIntegerData(0);
   if (n < 0) return n;
   const char* text = link_->GetCStringData(1);
@@ -373,11 +374,9 @@ int APLTaskServer::OpenFile(const char* path, const char* mode, int32_t* handle)
   link_->OpenRequest(kOpenFile, 0);
   link_->AppendPacketData(kParamString, path);
   link_->AppendPacketData(kParamString, mode);
-  Send();
-  NoteInterrupt();
-  const int status = link_->GetIntegerData(0);
+  Exchange();
+  const int status = RemoteStatus();
   *handle = link_->GetHandleData(1);
-  if (status == 3) errno = kRemoteError;
   return status;
 }
 
@@ -439,20 +438,16 @@ int APLTaskServer::SeekFile(int32_t handle, int32_t position) {
   link_->AppendPacketData(kParamHandle, &handle);
   link_->AppendPacketData(kParamInteger, &high);
   link_->AppendPacketData(kParamInteger, &position);
-  Send();
-  NoteInterrupt();
-  const int status = link_->GetIntegerData(0);
-  if (status == 3) errno = kRemoteError;
+  Exchange();
+  const int status = RemoteStatus();
   return status;
 }
 
 int APLTaskServer::CloseFile(int32_t handle) {
   link_->OpenRequest(kCloseFile, 0);
   link_->AppendPacketData(kParamHandle, &handle);
-  Send();
-  NoteInterrupt();
-  const int status = link_->GetIntegerData(0);
-  if (status == 3) errno = kRemoteError;
+  Exchange();
+  const int status = RemoteStatus();
   return status;
 }
 
@@ -460,10 +455,8 @@ int APLTaskServer::DeleteFile(const char* path) {
   Poll();
   link_->OpenRequest(kDeleteFile, 0);
   link_->AppendPacketData(kParamString, path);
-  Send();
-  NoteInterrupt();
-  const int status = link_->GetIntegerData(0);
-  if (status == 3) errno = kRemoteError;
+  Exchange();
+  const int status = RemoteStatus();
   return status;
 }
 
@@ -471,11 +464,9 @@ int APLTaskServer::ReadWS(const char* name, uint64_t size, uint8_t* data) {
   Poll();
   link_->OpenRequest(kReadWS, 0);
   link_->AppendPacketData(kParamString, name);
-  Send();
-  NoteInterrupt();
-  const int status = link_->GetIntegerData(0);
+  Exchange();
+  const int status = RemoteStatus();
   const int32_t handle = link_->GetHandleData(1);
-  if (status == 3) errno = kRemoteError;
   if (status != 0) return status;
   int r = ReadFile(handle, size, data);
   if (r == 5) r = 7;  // a file shorter than its size: no whole workspace
@@ -487,8 +478,7 @@ int64_t APLTaskServer::SizeWS(const char* name) {
   Poll();
   link_->OpenRequest(kSizeWS, 0);
   link_->AppendPacketData(kParamString, name);
-  Send();
-  NoteInterrupt();
+  Exchange();
   const int32_t high = link_->GetIntegerData(0), low = link_->GetIntegerData(1);
   if (high == -1 && low == -1) return -1;
   return int64_t(uint64_t(uint32_t(high)) << 32 | uint32_t(low));
@@ -498,10 +488,8 @@ int APLTaskServer::WriteWS(const char* name, uint64_t size, const uint8_t* data)
   Poll();
   link_->OpenRequest(kWriteWS, 0);
   link_->AppendPacketData(kParamString, name);
-  Send();
-  NoteInterrupt();
-  const int status = link_->GetIntegerData(0);
-  if (status == 3) errno = kRemoteError;
+  Exchange();
+  const int status = RemoteStatus();
   if (status != 0) return status;
   const int32_t handle = link_->GetHandleData(1);
   const char* f = link_->GetCStringData(2);
@@ -527,10 +515,8 @@ int APLTaskServer::DeleteWS(const char* name) {
   Poll();
   link_->OpenRequest(kDeleteWS, 0);
   link_->AppendPacketData(kParamString, name);
-  Send();
-  NoteInterrupt();
-  const int status = link_->GetIntegerData(0);
-  if (status == 3) errno = kRemoteError;
+  Exchange();
+  const int status = RemoteStatus();
   return status;
 }
 
@@ -538,18 +524,15 @@ int APLTaskServer::OpenDir(const char* name) {
   Poll();
   link_->OpenRequest(kOpenDir, 0);
   link_->AppendPacketData(kParamString, name);
-  Send();
-  NoteInterrupt();
-  const int status = link_->GetIntegerData(0);
-  if (status == 3) errno = kRemoteError;
+  Exchange();
+  const int status = RemoteStatus();
   return status;
 }
 
 int APLTaskServer::GetNextWS(char* name, const char* first) {
   link_->OpenRequest(kGetNextWS, 0);
   link_->AppendPacketData(kParamString, first);
-  Send();
-  NoteInterrupt();
+  Exchange();
   const int r = link_->GetIntegerData(0);
   const char* found = link_->GetCStringData(1);
   const size_t n = found ? std::min<size_t>(std::strlen(found), 255) : 0;
@@ -560,8 +543,7 @@ int APLTaskServer::GetNextWS(char* name, const char* first) {
 
 void APLTaskServer::CloseDir() {
   link_->OpenRequest(kCloseDir, 0);
-  Send();
-  NoteInterrupt();
+  Exchange();
 }
 
 std::string APLTaskServer::ErrorText() {
@@ -579,8 +561,7 @@ int APLTaskServer::QuadLib(const char* name, bool flag, uint8_t* result, int64_t
   link_->OpenRequest(kQuadLib, 0);
   link_->AppendPacketData(kParamString, name);
   link_->AppendPacketData(kParamInteger, &f);
-  Send();
-  NoteInterrupt();
+  Exchange();
   int r = link_->GetIntegerData(0);
   if (r == 0) r = link_->TransferWSEntry(1, result, max);
   return r;
@@ -593,8 +574,7 @@ int32_t APLTaskServer::Create(const char* name, int mode) {
   link_->OpenRequest(kCreate, 0);
   link_->AppendPacketData(kParamString, name);
   link_->AppendPacketData(kParamInteger, &mode);
-  Send();
-  NoteInterrupt();
+  Exchange();
   const int32_t r = link_->GetIntegerData(0);
   if (r == -1) errno = kRemoteError;
   return r;
@@ -606,8 +586,7 @@ int32_t APLTaskServer::Open(const char* name, int first, int second) {
   link_->AppendPacketData(kParamString, name);
   link_->AppendPacketData(kParamInteger, &first);
   link_->AppendPacketData(kParamInteger, &second);
-  Send();
-  NoteInterrupt();
+  Exchange();
   const int32_t r = link_->GetIntegerData(0);
   if (r == -1) errno = kRemoteError;
   return r;
@@ -617,8 +596,7 @@ int32_t APLTaskServer::Close(int32_t descriptor) {
   Poll();
   link_->OpenRequest(kClose, 0);
   link_->AppendPacketData(kParamInteger, &descriptor);
-  Send();
-  NoteInterrupt();
+  Exchange();
   const int32_t r = link_->GetIntegerData(0);
   if (r == -1) errno = kRemoteError;
   return r;
@@ -628,8 +606,7 @@ int32_t APLTaskServer::Remove(const char* name) {
   Poll();
   link_->OpenRequest(kRemove, 0);
   link_->AppendPacketData(kParamString, name);
-  Send();
-  NoteInterrupt();
+  Exchange();
   const int32_t r = link_->GetIntegerData(0);
   if (r != 0) errno = kRemoteError;
   return r;
@@ -643,8 +620,7 @@ int64_t APLTaskServer::LSeek(int32_t descriptor, int64_t offset, int whence) {
   link_->AppendPacketData(kParamInteger, &high);
   link_->AppendPacketData(kParamInteger, &low);
   link_->AppendPacketData(kParamInteger, &whence);
-  Send();
-  NoteInterrupt();
+  Exchange();
   const int32_t h = link_->GetIntegerData(0), l = link_->GetIntegerData(1);
   if (h == -1 && l == -1) {
     errno = kRemoteError;
@@ -661,8 +637,7 @@ int64_t APLTaskServer::Read(int32_t descriptor, uint8_t* data, int64_t count) {
     link_->OpenRequest(kRead, 0);
     link_->AppendPacketData(kParamInteger, &descriptor);
     link_->AppendPacketData(kParamInteger, &piece);
-    Send();
-    NoteInterrupt();
+    Exchange();
     const int32_t n = link_->GetIntegerData(0);
     if (n == -1) {
       errno = kRemoteError;
@@ -684,8 +659,7 @@ int64_t APLTaskServer::Write(int32_t descriptor, const uint8_t* data, int64_t co
     link_->AppendPacketData(kParamInteger, &descriptor);
     link_->AppendPacketData(kParamInteger, &piece);
     link_->AppendPacketBlob(data + done, uint32_t(piece));
-    Send();
-    NoteInterrupt();
+    Exchange();
     const int32_t n = link_->GetIntegerData(0);
     if (n != piece) {
       errno = kRemoteError;
@@ -701,8 +675,7 @@ int32_t APLTaskServer::Rename(const char* old_name, const char* new_name) {
   link_->OpenRequest(kRename, 0);
   link_->AppendPacketData(kParamString, old_name);
   link_->AppendPacketData(kParamString, new_name);
-  Send();
-  NoteInterrupt();
+  Exchange();
   const int32_t r = link_->GetIntegerData(0);
   if (r == -1) errno = kRemoteError;
   return r;
@@ -718,8 +691,7 @@ int APLTaskServer::Resize(int32_t descriptor, int64_t first, int64_t second) {
   link_->AppendPacketData(kParamInteger, &l1);
   link_->AppendPacketData(kParamInteger, &h2);
   link_->AppendPacketData(kParamInteger, &l2);
-  Send();
-  NoteInterrupt();
+  Exchange();
   const int r = link_->GetIntegerData(0);
   if (r == 68) errno = kRemoteError;
   return r;
@@ -733,8 +705,7 @@ int APLTaskServer::NType(const char* name, const uint8_t* type, int type_length,
   link_->AppendPacketData(kParamString, name);
   link_->AppendPacketBlob(type_length ? type : reinterpret_cast<const uint8_t*>(""), uint32_t(type_length));
   link_->AppendPacketBlob(creator_length ? creator : reinterpret_cast<const uint8_t*>(""), uint32_t(creator_length));
-  Send();
-  NoteInterrupt();
+  Exchange();
   const int r = link_->GetIntegerData(0);
   if (r == 68) errno = kRemoteError;
   return r;
@@ -745,8 +716,7 @@ int APLTaskServer::NReadType(const char* name, uint8_t* info, int32_t* first, in
   Poll();
   link_->OpenRequest(kNReadType, 0);
   link_->AppendPacketData(kParamString, name);
-  Send();
-  NoteInterrupt();
+  Exchange();
   const int r = link_->GetIntegerData(0);
   if (r == 68) errno = kRemoteError;
   if (link_->TransferBlob(1, info, size) != 0) link_->Fail();
@@ -763,8 +733,7 @@ int APLTaskServer::Lock(int32_t descriptor, int a, int32_t b, int32_t c, int d, 
   link_->AppendPacketData(kParamInteger, &b);
   link_->AppendPacketData(kParamInteger, &c);
   link_->AppendPacketData(kParamInteger, &d);
-  Send();
-  NoteInterrupt();
+  Exchange();
   const int r = link_->GetIntegerData(0);
   if (r == 68 && message != nullptr && size > 0) {
     const char* m = link_->GetCStringData(1);

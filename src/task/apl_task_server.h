@@ -91,6 +91,11 @@ class APLTaskServer : public APLTaskLocal {
   // the answer noted.
   void Poll();
   void NoteInterrupt();
+  // A request sent and its answer read, HadInterrupt noted.
+  void Exchange();
+  // The answer's status (its first integer); a failure at the client (3)
+  // sets errno.
+  int RemoteStatus();
 
  private:
   class LinkWindow;

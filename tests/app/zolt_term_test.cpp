@@ -62,26 +62,27 @@ TEST(ZoltTerm, OneInterruptEndsTheWaitAndIsTakenAfterTheLine) {
 }
 
 TEST(ZoltTerm, ASecondInterruptStopsTheLineWithInterrupt) {
-  // Both must come before the wait polls again (it polls every 100 ms), so
-  // the pair is sent 10 ms apart; a pair that straddles a poll only ends the
-  // wait, and the pair is tried again on a new line.
+  // The inner product runs for many seconds and polls as it runs: the first
+  // interrupt is held until the line ends, a second stops it. The line
+  // shows "go" once it runs, so that the interrupts reach it running (its
+  // echo comes before that). Interrupts are sent half a second apart (two
+  // signals sent at once may arrive as one) until the line stops.
   Term t;
-  bool stopped = false;
-  for (int attempt = 0; attempt < 6 && !stopped; attempt++) {
-    t.type("⎕DL 3\n");
-    ASSERT_TRUE(t.wait_for("      ⎕DL 3\n"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
-    const size_t before = t.output.size();
+  t.type("A←600 600⍴1.5\n⎕←'go' ⋄ B←A+.*A\n");
+  ASSERT_TRUE(t.wait_for("\ngo\n", 120));
+  const size_t from = t.output.find("\ngo\n") + 4;
+  int sent = 0;
+  while (sent < 240 && !t.wait_for("INTERRUPT\n", sent == 0 ? 0 : 0.5, from)) {
     t.interrupt();
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    t.interrupt();
-    t.type("'next'\n");
-    ASSERT_TRUE(t.wait_for("      'next'\nnext\n"));
-    stopped = t.output.find("INTERRUPT\n      ⎕DL 3\n      ^\n", before) != std::string::npos;
-    t.output.erase(0, t.output.find("      'next'\nnext\n", before) + 18);
+    ++sent;
   }
-  EXPECT_TRUE(stopped);
+  EXPECT_GE(sent, 2);
+  // (One more sent before the report showed may meet the next read, which
+  // then shows an empty line: the next line is looked for after it.)
+  t.type("'next'\n");
+  EXPECT_TRUE(t.wait_for("      'next'\nnext\n", 60, from)) << t.output;
   EXPECT_EQ(t.finish(), 0);
+  EXPECT_TRUE(t.output.substr(from).starts_with("INTERRUPT\n      ⎕←'go' ⋄ B←A+.*A\n                ^\n")) << t.output;
 }
 
 TEST(ZoltTerm, AnInterruptWhileOutputWaitsForTheReaderLosesNoOutput) {

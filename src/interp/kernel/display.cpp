@@ -10,7 +10,6 @@
 #include "interp/kernel/errors.h"
 #include "interp/kernel/fast_paths.h"
 #include "interp/kernel/linedisp.h"
-#include "interp/kernel/nested_display.h"
 #include "interp/kernel/numfmt.h"
 #include "interp/kernel/session_output.h"
 #include "interp/kernel/sysvars.h"
@@ -478,23 +477,6 @@ int exprn(wsoff o, Ws& ws) {
   RowPrinter p{ws, s, s.count, data};
   p.print(rank, o + obj::dims);
   return 0;
-}
-
-void display_array(wsoff slot, Ws& ws) {
-  const wsoff o = ws.u32(slot);
-  int r;
-  if (o != 0 && obj_type(ws, o) == T_NEST)
-    r = display_nested(slot, ws);
-  else
-    r = exprn(o, ws);
-  if (r == 4) {
-    ws[dflags] &= uint8_t(~0x20);
-    return;
-  }
-  if (ws[dflags] & 0x20)
-    ws[dflags] &= uint8_t(~0x20);
-  else if (!(ws[xflags] & 0x80))
-    cdisp(13, ws);
 }
 
 }  // namespace zolt
