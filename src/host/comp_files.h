@@ -18,10 +18,9 @@
 
 #include "host/comp_cache.h"
 #include "host/host_files.h"
+#include "interp/files/file_services.h"
 
 namespace zolt {
-
-inline constexpr int kCompSlots = 50;
 
 struct CompSlot {
   std::string path;                    // host path

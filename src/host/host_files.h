@@ -19,6 +19,8 @@
 #include <string>
 #include <string_view>
 
+#include "interp/files/file_services.h"
+
 namespace zolt {
 
 enum HostResult : int {
@@ -31,8 +33,6 @@ enum HostResult : int {
 // Error codes of this layer beside errno values.
 inline constexpr int kErrIo = -36;   // a rename into another folder
 inline constexpr int kErrEof = -39;  // a read past the end of the file
-
-using FileRef = int;  // an open file; -1 when closed
 
 // The lock ranges: the whole-file lock, and the byte of the deny-write
 // emulation above it.

@@ -9,9 +9,7 @@
 // native-file error: a host error number, or -1 with a message of this
 // layer; ⎕NERROR shows it.
 //
-// Results: 0 success; 68 failure, recorded; 4 the caller's buffer is too
-// small (WS FULL); 12 a flag or count that cannot be (DOMAIN ERROR); 20 a
-// type or creator of the wrong length (LENGTH ERROR).
+// Results: NativeResult (file_services.h).
 #pragma once
 
 #include <sys/types.h>
@@ -20,18 +18,11 @@
 #include <cstdint>
 #include <string>
 
+#include "interp/files/file_services.h"
+
 namespace zolt {
 
 inline constexpr int kNativeSlots = 50;
-
-enum NativeResult : int {
-  kNatOk = 0,
-  kNatBufferFull = 4,
-  kNatDomain = 12,
-  kNatLength = 20,
-  kNatNonce = 24,
-  kNatFailed = 68,
-};
 
 struct NativeSlot {
   std::string path;       // host path; keeps a leading remote marker

@@ -4,12 +4,11 @@
 // component holds, the size limit, the passnumber and the file information.
 #include <cstring>
 
-#include "host/comp_files.h"
-#include "host/host_text.h"
-#include "host/ws_files.h"
 #include "interp/files/cf_engine.h"
+#include "interp/files/file_services.h"
 #include "interp/kernel/task_state.h"
 #include "interp/workspace/task_header.h"
+#include "interp/workspace/workspace_services.h"
 
 namespace zolt {
 
@@ -23,7 +22,7 @@ std::string dataspace_path(const Supdsct& d) {
   if (d.file_kind == FK_HELP) return d.ws.task != nullptr ? d.ws.task->names[2] : std::string();
   const uint8_t* name = d.ws.host_p(th::dspacename);
   const uint32_t len = std::min<uint32_t>(name[0], th::kDspaceMax);
-  return library_to_path(d.file_kind) + utf8_from_internal(ITextView(name + 1, len));
+  return workspace_services().library_to_path(d.file_kind) + workspace_services().utf8_from_internal(itext_view(name + 1, len));
 }
 
 uint32_t user_entry_user(const Supdsct& d, uint32_t k) { return W(d.utab.data() + ut::first + ut::kEntry * k, 0); }
@@ -69,7 +68,7 @@ void fregsv(Supdsct& d, const CfRequest& r) {
 
 void ffndsb(Supdsct& d) {
   if (d.file_kind == FK_TIED) {
-    switch (comp_lock(d.tie, d.passnumber)) {
+    switch (file_services().comp_lock(d.tie, d.passnumber)) {
       case 0: break;
       case 1: fercm(CF_NOT_IN_SYSTEM, d);
       case 4: fercm(CF_HELD, d);
@@ -79,7 +78,7 @@ void ffndsb(Supdsct& d) {
     d.file_open = true;
   } else {
     d.path = dataspace_path(d);
-    const int r = d.open_for_writing ? open_afl_write(d.path) : open_afl_read(d.path);
+    const int r = d.open_for_writing ? file_services().open_afl_write(d.path) : file_services().open_afl_read(d.path);
     if (r == 1) {
       if (!d.create_if_missing || d.user_number != kUserTied) fercm(CF_NOT_IN_SYSTEM, d);
       newsfile(d);
@@ -350,7 +349,7 @@ void frdfi(Supdsct& d) {
   if (d.file_kind == FK_TIED) {
     w[2] = int32_t(W(d.rdir, rd::bytes_used) + kBlock * W(d.rdir, rd::length));
     w[12] = Wi(d.rdir, rd::dropped);
-    w[13] = int32_t(comp_physical_size(d.tie));
+    w[13] = int32_t(file_services().comp_physical_size(d.tie));
     w[14] = Wi(d.rdir, rd::owner);
     w[15] = Wi(d.rdir, rd::last_writer);
     n = 16;

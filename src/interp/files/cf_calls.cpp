@@ -6,12 +6,11 @@
 #include <cstring>
 #include <cstdlib>
 
-#include "host/comp_files.h"
-#include "host/host_text.h"
-#include "host/ws_files.h"
 #include "interp/files/cf_engine.h"
+#include "interp/files/file_services.h"
 #include "interp/workspace/supervisor.h"
 #include "interp/workspace/task_header.h"
+#include "interp/workspace/workspace_services.h"
 
 namespace zolt {
 
@@ -84,7 +83,7 @@ int sup_fcreate(int32_t tie, int32_t& status, const uint8_t* name, int32_t kind,
   const uint32_t length = uint32_t(status);
   bool created = false;
   const int r = cf_call(d, status, [&] {
-    if (comp_create(name, length, tie) != 0) fercm(CF_IO, d);
+    if (file_services().comp_create(name, length, tie) != 0) fercm(CF_IO, d);
     created = true;
     newqfile(d);
     ffind(d, {.file = 1, .user = d.user_number, .passnumber = 0});
@@ -92,7 +91,7 @@ int sup_fcreate(int32_t tie, int32_t& status, const uint8_t* name, int32_t kind,
     fcrt_dup(d);
   });
   // A file that could not be made whole is not left behind, nor its tie.
-  if (r == 0 && created) comp_erase(name, length, tie);
+  if (r == 0 && created) file_services().comp_erase(name, length, tie);
   return r;
 }
 
@@ -101,7 +100,7 @@ int sup_ftie(int32_t tie, int32_t& status, const uint8_t* name, int32_t passnumb
   (void)kind;
   Supdsct d(ws);
   tie_frame(d, tie, false);
-  const int t = comp_tie(name, uint32_t(status), tie, shared, passnumber);
+  const int t = file_services().comp_tie(name, uint32_t(status), tie, shared, passnumber);
   if (t != 0) {
     status = t;
     return 0;
@@ -111,7 +110,7 @@ int sup_ftie(int32_t tie, int32_t& status, const uint8_t* name, int32_t passnumb
     frdrcd(d);
     if (d.access_mask == 0 || (!shared && !(d.access_mask & CR_TIE_EXCLUSIVE))) fercm(CF_UNAUTHORIZED, d);
   });
-  if (r == 0) comp_untie(tie);
+  if (r == 0) file_services().comp_untie(tie);
   return r;
 }
 
@@ -577,18 +576,18 @@ int sup_flib(int32_t& code, int32_t library, const uint8_t* name, int32_t length
       code = 20;
       return 0;
     }
-    folder = utf8_from_internal(ITextView(name, uint32_t(length)));
+    folder = workspace_services().utf8_from_internal(itext_view(name, uint32_t(length)));
     if (!folder.empty() && folder.back() != '/') folder += '/';
   } else {
-    folder = library_to_path(library);
+    folder = workspace_services().library_to_path(library);
   }
-  code = comp_lib(folder, result, size);
+  code = file_services().comp_lib(folder, result, size);
   return 0;
 }
 
 void err_msg_afl(Ws& ws) {
-  const std::basic_string<uint8_t> text = latest_error_afl();
-  path_lead(latest_path_afl(), ws);
+  const std::basic_string<uint8_t> text = file_services().latest_error_afl();
+  path_lead(file_services().latest_path_afl(), ws);
   ws[wsf::istate] |= IS_REPORTED;
   for (uint8_t c : text) sup_csend(c, ws);
   atntrp(ws);

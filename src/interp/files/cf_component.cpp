@@ -14,8 +14,8 @@
 #include <cstring>
 #include <vector>
 
-#include "host/comp_files.h"
 #include "interp/files/cf_engine.h"
+#include "interp/files/file_services.h"
 #include "interp/kernel/fast_paths.h"
 #include "interp/kernel/wsobj.h"
 
@@ -165,7 +165,7 @@ uint32_t frdc(Supdsct& d) {
   uint32_t got = 0;
   if (fast_paths.files && d.file_kind == FK_TIED && d.data_cursor < kEndBlock) {
     const uint32_t n = std::min<uint32_t>(kReadAhead, kEndBlock - d.data_cursor);
-    got = comp_read_ahead(d.tie, n * kBlock, int64_t(d.data_cursor) * kBlock, ahead.data()) / kBlock;
+    got = file_services().comp_read_ahead(d.tie, n * kBlock, int64_t(d.data_cursor) * kBlock, ahead.data()) / kBlock;
   }
   uint32_t n;
   if (got >= 1) {

@@ -4,9 +4,9 @@
 // and renamed when it is complete.
 #include <cstring>
 
-#include "host/comp_files.h"
 #include "interp/files/cf_calls.h"
 #include "interp/files/cf_engine.h"
+#include "interp/files/file_services.h"
 
 namespace zolt {
 
@@ -20,7 +20,7 @@ constexpr uint8_t kDupMarker = 84;
 // A block of the duplication's source file.
 void read_source(Supdsct& d, uint32_t block, uint8_t* buf) {
   if (uint64_t(block) + 1 > kEndBlock) fercm(CF_DAMAGED, d);
-  const int r = comp_read(d.source_tie, kBlock, int64_t(block) * kBlock, buf);
+  const int r = file_services().comp_read(d.source_tie, kBlock, int64_t(block) * kBlock, buf, false);
   if (r != 0) fercm(r == 1 ? CF_NOT_IN_SYSTEM : r == 4 ? CF_HELD : CF_IO, d);
 }
 
@@ -116,8 +116,8 @@ int sup_fdup(int32_t tie, int32_t& status, int32_t passnumber, const uint8_t* na
     d.access_mask = -1;
     copy_record_directory(d);
     const Block source = d.rdir2;
-    const int32_t new_tie = comp_get_next_tie();
-    if (comp_create(d.dup_name.data(), uint32_t(d.dup_name.size()), new_tie) != 0) fercm(CF_IO, d);
+    const int32_t new_tie = file_services().comp_get_next_tie();
+    if (file_services().comp_create(d.dup_name.data(), uint32_t(d.dup_name.size()), new_tie) != 0) fercm(CF_IO, d);
     d.tie = d.dest_tie = new_tie;
     newqfile(d);
     ffind(d, {.file = 1, .user = d.user_number, .passnumber = 0});
@@ -162,9 +162,9 @@ int sup_fdup(int32_t tie, int32_t& status, int32_t passnumber, const uint8_t* na
     frdftb(d);
     SW(d.ftab, ft::bytes_used, uint32_t(int64_t(W(d.ftab, ft::bytes_used)) + bytes));
     fwtftb(d);
-    const int r = comp_rename(nullptr, 0, name, uint32_t(length), new_tie);
+    const int r = file_services().comp_rename(nullptr, 0, name, uint32_t(length), new_tie);
     if (r != 0) fercm(r, d);
-    comp_untie(new_tie);
+    file_services().comp_untie(new_tie);
     d.dest_tie = 0;
     d.tie = d.source_tie;
   });

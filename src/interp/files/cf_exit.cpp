@@ -1,8 +1,8 @@
 // The engine's error exit and the release of a call's file: a count made by
 // the failed step is taken back, the file is unlocked or closed (and a
 // half-made duplicate erased), and the code goes back to the call's frame.
-#include "host/comp_files.h"
 #include "interp/files/cf_engine.h"
+#include "interp/files/file_services.h"
 
 namespace zolt {
 
@@ -32,26 +32,17 @@ int file_close_or_unlock(Supdsct& d) {
   if (d.file_kind != FK_TIED) {
     if (!d.file_open) return 0;
     d.file_open = false;
-    return close_afl();
+    return file_services().close_afl();
   }
   d.file_open = false;
-  if (d.source_tie == 0) return comp_unlock(d.tie);
-  comp_unlock(d.source_tie);
+  if (d.source_tie == 0) return file_services().comp_unlock(d.tie);
+  file_services().comp_unlock(d.source_tie);
   d.source_tie = 0;
   if (d.dest_tie != 0) {
-    comp_unlock(d.dest_tie);
+    file_services().comp_unlock(d.dest_tie);
     d.dest_tie = 0;
     // The half-made copy goes; the failure's text stays for ⎕FERROR.
-    ComponentFiles& t = get_task_component_files();
-    const int error = t.host_error;
-    const bool own = t.own_message;
-    const std::string message = t.message;
-    const std::string path = t.path;
-    comp_erase(d.dup_name.data(), uint32_t(d.dup_name.size()), 0);
-    t.host_error = error;
-    t.own_message = own;
-    t.message = message;
-    t.path = path;
+    file_services().comp_erase_keeping_error(d.dup_name.data(), uint32_t(d.dup_name.size()), 0);
   }
   return 0;
 }

@@ -5,8 +5,8 @@
 // for stamps.
 #include <cstring>
 
-#include "host/comp_files.h"
 #include "interp/files/cf_engine.h"
+#include "interp/files/file_services.h"
 #include "interp/workspace/supervisor.h"
 #include "interp/workspace/task_header.h"
 
@@ -43,7 +43,8 @@ void fread_blocks(Supdsct& d, uint32_t block, uint32_t n, uint8_t* buf, bool dat
   check_run(d, block, n);
   const uint32_t bytes = n * kBlock;
   const int64_t at = int64_t(block) * kBlock;
-  const int r = d.file_kind == FK_TIED ? comp_read(d.tie, bytes, at, buf, kept(n, data)) : read_afl(bytes, at, buf);
+  FileServices& fs = file_services();
+  const int r = d.file_kind == FK_TIED ? fs.comp_read(d.tie, bytes, at, buf, kept(n, data)) : fs.read_afl(bytes, at, buf);
   if (r != 0) fercm(data ? CF_IO : host_code(r), d);
 }
 
@@ -51,7 +52,9 @@ void fwrite_blocks(Supdsct& d, uint32_t block, uint32_t n, const uint8_t* buf, b
   check_run(d, block, n);
   const uint32_t bytes = n * kBlock;
   const int64_t at = int64_t(block) * kBlock;
-  const int r = d.file_kind == FK_TIED ? comp_write(d.tie, bytes, at, buf, kept(n, data)) : write_afl(bytes, at, buf);
+  FileServices& fs = file_services();
+  const int r =
+      d.file_kind == FK_TIED ? fs.comp_write(d.tie, bytes, at, buf, kept(n, data)) : fs.write_afl(bytes, at, buf);
   if (r != 0) fercm(data ? CF_IO : host_code(r), d);
 }
 
@@ -77,7 +80,8 @@ void frdfqe(Supdsct& d) {
   if (n > fq::kMax) fercm(CF_DAMAGED, d);
   // Free space lies in the file or runs on from its end; an extent that
   // begins past the end is damage, which would make a write fill the gap.
-  const int64_t size = d.file_kind == FK_TIED ? comp_physical_size(d.tie) : physical_size_afl();
+  FileServices& fs = file_services();
+  const int64_t size = d.file_kind == FK_TIED ? fs.comp_physical_size(d.tie) : fs.physical_size_afl();
   const int64_t end = (size + kBlock - 1) / kBlock;
   for (uint32_t k = 0; k < n; k++) {
     const uint32_t first = be32(d.fque.data() + fq::first + 8 * k);
@@ -136,7 +140,7 @@ void newqfile(Supdsct& d) {
 }
 
 void newsfile(Supdsct& d) {
-  if (create_afl(d.path) != 0 || open_afl_write(d.path) != 0) fercm(CF_IO, d);
+  if (file_services().create_afl(d.path) != 0 || file_services().open_afl_write(d.path) != 0) fercm(CF_IO, d);
   d.file_open = true;
   newqfile(d);
 }

@@ -4,8 +4,8 @@
 // block runs between two tied files.
 #include <algorithm>
 
-#include "host/comp_files.h"
 #include "interp/files/cf_engine.h"
+#include "interp/files/file_services.h"
 
 namespace zolt {
 
@@ -112,8 +112,8 @@ void copy_file_blocks(uint32_t source, uint32_t n, uint32_t destination, Supdsct
   uint64_t left = uint64_t(n) * kBlock;
   while (left > 0) {
     const uint32_t chunk = uint32_t(std::min<uint64_t>(left, d.copy_buf_size));
-    if (comp_read(d.source_tie, chunk, from, d.copy_buf) != 0 ||
-        comp_write(d.dest_tie, chunk, to, d.copy_buf) != 0)
+    if (file_services().comp_read(d.source_tie, chunk, from, d.copy_buf, false) != 0 ||
+        file_services().comp_write(d.dest_tie, chunk, to, d.copy_buf, false) != 0)
       fercm(CF_IO, d);
     from += chunk;
     to += chunk;

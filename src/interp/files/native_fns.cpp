@@ -5,7 +5,7 @@
 #include <limits>
 #include <vector>
 
-#include "host/native_files.h"
+#include "interp/files/file_services.h"
 #include "interp/files/native_fns.h"
 #include "interp/kernel/argctl.h"
 #include "interp/kernel/errors.h"
@@ -145,9 +145,9 @@ void nat_ioerror(int code, Ws& ws) {
     // older failure's.
     uint8_t text[kErrorBuffer];
     uint32_t len = 0;
-    if (nerror(len, text, sizeof text) == kNatOk) {
+    if (file_services().nerror(len, text, sizeof text) == kNatOk) {
       Reporting reporting(ws);
-      path_lead(get_task_native_files().path, ws);
+      path_lead(file_services().latest_path_native(), ws);
       sup_lnout(len, text, ws);
       sup_snd1c(13, ws);
     }
@@ -165,8 +165,8 @@ int sfntie_dyadic(Ws& ws) {
   if (uint32_t(mode) > uint32_t(kMaxMode)) domner(ws);
   const int32_t flag = r.size() > 2 ? r[2] : 0;
   if (uint32_t(flag) > 1) domner(ws);
-  const int32_t tie = r[0] == 0 ? nget_next_tie() : r[0];
-  check(ntie(name.data(), uint32_t(name.size()), tie, mode, flag), ws);
+  const int32_t tie = r[0] == 0 ? file_services().nget_next_tie() : r[0];
+  check(file_services().ntie(name.data(), uint32_t(name.size()), tie, mode, flag), ws);
   return tie_result(r[0], tie, ws);
 }
 
@@ -174,8 +174,8 @@ int sfncreate_dyadic(Ws& ws) {
   const Text name = name_arg(argl, ws);
   const std::vector<int32_t> r = native_int_items(argr, 1, 2, ws);
   const int32_t permissions = r.size() > 1 ? r[1] : kDefaultPermissions;
-  const int32_t tie = r[0] == 0 ? nget_next_tie() : r[0];
-  check(ncreate(name.data(), uint32_t(name.size()), tie, permissions), ws);
+  const int32_t tie = r[0] == 0 ? file_services().nget_next_tie() : r[0];
+  check(file_services().ncreate(name.data(), uint32_t(name.size()), tie, permissions), ws);
   return tie_result(r[0], tie, ws);
 }
 
@@ -185,13 +185,13 @@ int sfnuntie_monadic(Ws& ws) {
   if (obj_rank(ws, o) > 1) ranker(ws);
   // Each in order: those before a failure stay untied.
   const uint64_t n = obj_count(ws, o);
-  for (uint64_t i = 0; i < n; i++) check(nuntie(int_element(o, uint32_t(i), ws)), ws);
+  for (uint64_t i = 0; i < n; i++) check(file_services().nuntie(int_element(o, uint32_t(i), ws)), ws);
   return native_empty_result(ws);
 }
 
 int sfnsize_monadic(Ws& ws) {
   int64_t size = 0;
-  check(nsize(size, one_tie(argr, ws)), ws);
+  check(file_services().nsize(size, one_tie(argr, ws)), ws);
   if (size <= std::numeric_limits<int32_t>::max()) return int_result(int32_t(size), ws);
   // A file beyond the integers' range: its size as a floating number.
   const wsoff dims = oprslt(1, 0, T_FLT, 0, ws);
@@ -202,20 +202,20 @@ int sfnsize_monadic(Ws& ws) {
 int sfnresize_dyadic(Ws& ws) {
   const int32_t tie = one_tie(argr, ws);
   const int32_t size = native_int_items(argl, 1, 1, ws)[0];
-  check(nresize(tie, size), ws);
+  check(file_services().nresize(tie, size), ws);
   return native_empty_result(ws);
 }
 
 int sfnerase_monadic(Ws& ws) {
   const Text name = name_arg(argr, ws);
-  check(nerase(name.data(), uint32_t(name.size()), 0), ws);
+  check(file_services().nerase(name.data(), uint32_t(name.size()), 0), ws);
   return native_empty_result(ws);
 }
 
 int sfnerase_dyadic(Ws& ws) {
   const int32_t tie = one_tie(argr, ws);
   const Text name = name_arg(argl, ws);
-  check(nerase(name.data(), uint32_t(name.size()), tie), ws);
+  check(file_services().nerase(name.data(), uint32_t(name.size()), tie), ws);
   return native_empty_result(ws);
 }
 
@@ -224,7 +224,7 @@ int sfnrename_dyadic(Ws& ws) {
   Text old;
   int32_t tie = 0;
   name_or_tie(argr, old, tie, ws);
-  check(nrename(old.data(), uint32_t(old.size()), name.data(), uint32_t(name.size()), tie), ws);
+  check(file_services().nrename(old.data(), uint32_t(old.size()), name.data(), uint32_t(name.size()), tie), ws);
   return native_empty_result(ws);
 }
 
@@ -238,7 +238,7 @@ int sfnlock_monadic(Ws& ws) {
   const int32_t start = r.size() > 2 ? r[2] : -1;
   if (start == 0) domner(ws);
   const int32_t length = r.size() > 3 ? r[3] : 0;
-  check(nlock(r[0], r[1], start, length), ws);
+  check(file_services().nlock(r[0], r[1], start, length), ws);
   return native_empty_result(ws);
 }
 
@@ -250,7 +250,9 @@ int sfntype_monadic(Ws& ws) {
   if (int64_t(ws[stktop]) - int64_t(ws[heaptop]) - int64_t(kTypeRoom) < 0) xwsfll(ws);
   uint8_t buf[kTypeBuffer];
   uint32_t type_length = 0, creator_length = 0;
-  check(nreadtype(name.data(), uint32_t(name.size()), tie, buf, type_length, creator_length, sizeof buf), ws);
+  check(file_services().nreadtype(name.data(), uint32_t(name.size()), tie, buf, type_length, creator_length,
+                                  sizeof buf),
+        ws);
   if (type_length + creator_length > kTypeLengths) xwsfll(ws);
   const uint8_t* creator = buf + type_length + 1;
   text_vectors_result({itext(buf, type_length), itext(creator, creator_length)}, ws);
@@ -278,8 +280,8 @@ int sfntype_dyadic(Ws& ws) {
   } else {
     type = code(l);
   }
-  check(ntype(name.data(), uint32_t(name.size()), tie, type.data(), uint32_t(type.size()), creator.data(),
-              uint32_t(creator.size())),
+  check(file_services().ntype(name.data(), uint32_t(name.size()), tie, type.data(), uint32_t(type.size()),
+                              creator.data(), uint32_t(creator.size())),
         ws);
   return native_empty_result(ws);
 }
@@ -288,7 +290,7 @@ void sfnnums_niladic(Ws& ws) {
   uint64_t size;
   const wsoff buf = native_buffer(16, size, ws);
   uint32_t count = 0;
-  check(nnums(count, ws.p(buf), size), ws);
+  check(file_services().nnums(count, ws.p(buf), size), ws);
   const wsoff dims = native_result(count, 4, T_INT, buf, uint64_t(count) * 4, ws);
   ws.w32(dims, count);
 }
@@ -297,7 +299,7 @@ void sfnnames_niladic(Ws& ws) {
   uint64_t size;
   const wsoff buf = native_buffer(20, size, ws);
   uint32_t rows = 0, columns = 0;
-  check(nnames(rows, columns, ws.p(buf), size), ws);
+  check(file_services().nnames(rows, columns, ws.p(buf), size), ws);
   const wsoff dims = native_result(int64_t(uint64_t(rows) * columns), 8, T_CHR, buf, uint64_t(rows) * columns, ws);
   ws.w32(dims, rows);
   ws.w32(dims + 4, columns);
@@ -307,7 +309,7 @@ void sfnerror_niladic(Ws& ws) {
   uint64_t size;
   const wsoff buf = native_buffer(16, size, ws);
   uint32_t length = 0;
-  check(nerror(length, ws.p(buf), size), ws);
+  check(file_services().nerror(length, ws.p(buf), size), ws);
   const wsoff dims = native_result(length, 4, T_CHR, buf, length, ws);
   ws.w32(dims, length);
 }

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <limits>
 
-#include "host/native_files.h"
+#include "interp/files/file_services.h"
 #include "interp/files/native_fns.h"
 #include "interp/kernel/argctl.h"
 #include "interp/kernel/errors.h"
@@ -70,7 +70,7 @@ int sfnwrite_common(int32_t tie, int64_t position, int32_t code, Ws& ws) {
                       (type == T_INT && row->type == T_INT && row->bits == 32 && host_order) ||
                       (type == T_FLT && row->type == T_FLT && row->bits == 64 && host_order);
   if (direct) {
-    const int r = nwrite(tie, row->code, position, n * get_inc(type), ws.p(obj_data(ws, l)));
+    const int r = file_services().nwrite(tie, row->code, position, n * get_inc(type), ws.p(obj_data(ws, l)));
     if (r != kNatOk) nat_ioerror(r, ws);
     return native_empty_result(ws);
   }
@@ -83,7 +83,7 @@ int sfnwrite_common(int32_t tie, int64_t position, int32_t code, Ws& ws) {
   for (uint64_t first = 0; first < n;) {
     uint64_t bytes = 0;
     const uint64_t k = convert_data(*row, type, ws.p(obj_data(ws, l)), first, n - first, ws.p(buf), size, bytes);
-    const int r = nwrite(tie, row->code, first == 0 ? position : -1, bytes, ws.p(buf));
+    const int r = file_services().nwrite(tie, row->code, first == 0 ? position : -1, bytes, ws.p(buf));
     if (r != kNatOk) nat_ioerror(r, ws);
     first += k;
   }
@@ -115,7 +115,7 @@ int sfnread_monadic(Ws& ws) {
   if (widens(row)) capacity /= 2;
   // 5. to 7.
   int64_t n = 0;
-  const int rc = nread(n, ws.p(buf), capacity, tie, row.code, count, row.bits, position);
+  const int rc = file_services().nread(n, ws.p(buf), capacity, tie, row.code, count, row.bits, position);
   if (rc != kNatOk) nat_ioerror(rc, ws);
   convert_read(row, ws.p(buf), uint64_t(n));
   const uint8_t type = uint8_t(row.type);

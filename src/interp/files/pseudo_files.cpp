@@ -9,9 +9,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "host/aux_processors.h"
-#include "host/host_utils.h"
-#include "host/translate.h"
+#include "interp/files/file_services.h"
 #include "interp/kernel/errors.h"
 #include "interp/kernel/symtab.h"
 #include "interp/kernel/task_state.h"
@@ -19,6 +17,7 @@
 #include "interp/structural/framework.h"
 #include "interp/workspace/byte_order.h"
 #include "interp/workspace/task_header.h"
+#include "interp/workspace/workspace_services.h"
 
 namespace zolt {
 
@@ -166,10 +165,10 @@ int r_file6(int32_t item, uint8_t* buffer, int32_t size, Ws& ws) {
   for (uint32_t i = 0; i < n; i++) {
     const uint8_t b = c.text[i];
     switch (item) {
-      case 1: case 4: d[i] = ttrin(b); break;
-      case 2: d[i] = fontin(b); break;
-      case 3: d[i] = fontout(b); break;
-      default: d[i] = ttrout(b); break;
+      case 1: case 4: d[i] = file_services().ttrin(b); break;
+      case 2: d[i] = workspace_services().fontin(b); break;
+      case 3: d[i] = workspace_services().fontout(b); break;
+      default: d[i] = file_services().ttrout(b); break;
     }
   }
   std::memset(d + n, 0, round4(16 + n) - 16 - n);
@@ -190,7 +189,7 @@ int w_file6(int32_t& item, wsoff value, Ws& ws) {
 
 int r_file7(int32_t item, int32_t arg2, uint8_t* buffer, int32_t size, Ws& ws) {
   if (item != 25) noncer_1(ws);
-  const std::basic_string<uint8_t> t = error_text(arg2);
+  const std::basic_string<uint8_t> t = workspace_services().error_text(arg2);
   if (int64_t(t.size()) >= int64_t(size) - 256) xwsfll(ws);
   char_vector(t.data(), uint32_t(t.size()), buffer);
   return kServed;
@@ -297,7 +296,8 @@ int rd1000(int32_t subfile, int32_t& item, int32_t arg1, int32_t arg2, uint8_t* 
       wsoff current = 0;
       if (item == 3 && c.shared_var != 0 && (ws.u8(c.shared_var + se::kind) & 0x7f) == K_VAR)
         current = ws.u32(c.shared_var + se::value);
-      const int rc = r1000_ap(item, arg1, arg2, buffer, size, current != 0 ? ws.p(current) : nullptr, ws.p(0));
+      const int rc =
+          file_services().r1000_ap(item, arg1, arg2, buffer, size, current != 0 ? ws.p(current) : nullptr, ws.p(0));
       // A processor's answer is taken only when it is a sound value.
       if (rc == 0 && !value_sound(buffer, uint32_t(std::max(size, 0)))) return answered(E_DOMAIN, item);
       return answered(rc, item);
@@ -330,7 +330,7 @@ int wr1000(int32_t subfile, int32_t& item, int32_t arg1, int32_t arg2, wsoff val
     case 20:
       if (item == 3)
         c.shared_var = (obj_state(ws, value) & obj::KIND_MASK) == OWN_SYM ? obj_owner(ws, value) : 0;
-      return answered(w1000_ap(item, arg1, arg2, ws.p(value), ws.p(0)), item);
+      return answered(file_services().w1000_ap(item, arg1, arg2, ws.p(value), ws.p(0)), item);
     case 15: return w_file15(item, arg1, value, ws);
     case 21: return w_file21(item, value, ws);
     default: noncer_1(ws);

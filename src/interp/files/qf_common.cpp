@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "host/comp_files.h"
 #include "interp/files/cf_calls.h"
+#include "interp/files/file_services.h"
 #include "interp/kernel/errors.h"
 #include "interp/kernel/heap.h"
 #include "interp/kernel/parser_tables.h"
@@ -161,7 +161,7 @@ void flerr(int c, Ws& ws) {
   if (c < 36 || c > 84 || c % 4 != 0) c = 68;
   if (ws[trapst] == 0 && c == 68) err_msg_afl(ws);
   // A file that is not there: the path it was looked for under.
-  if (ws[trapst] == 0 && c == kFileNotInSystem) path_line(latest_path_afl(), ws);
+  if (ws[trapst] == 0 && c == kFileNotInSystem) path_line(file_services().latest_path_afl(), ws);
   error_et(c, 6, uint16_t((c - 36) / 4 + 1), ws);
 }
 

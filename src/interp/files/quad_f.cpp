@@ -7,9 +7,9 @@
 #include <cstring>
 #include <vector>
 
-#include "host/comp_files.h"
 #include "interp/files/cf_calls.h"
 #include "interp/files/cf_engine.h"
+#include "interp/files/file_services.h"
 #include "interp/files/qf_common.h"
 #include "interp/kernel/argctl.h"
 #include "interp/kernel/errors.h"
@@ -65,7 +65,7 @@ TieRequest tie_request(uint32_t max, Ws& ws) {
   const FileArgs a = getr_raw(r, ws);
   if (a.v[0] < 0) domner(ws);
   t.chosen = a.v[0] == 0;
-  t.tie = t.chosen ? comp_get_next_tie() : a.v[0];
+  t.tie = t.chosen ? file_services().comp_get_next_tie() : a.v[0];
   t.passnumber = a.v[1];
   return t;
 }
@@ -119,7 +119,7 @@ int sffuntie(Ws& ws) {
   const uint64_t n = qf_count(r, ws);
   std::vector<int32_t> ties;
   for (uint64_t i = 0; i < n; i++) ties.push_back(int_element(r, uint32_t(i), ws));
-  for (int32_t tie : ties) comp_untie(tie);
+  for (int32_t tie : ties) file_services().comp_untie(tie);
   return empty_result(ws);
 }
 
@@ -317,7 +317,7 @@ int sffhold(Ws& ws) {
   items.reserve(size_t(n));
   for (uint64_t i = 0; i < n; i++) items.push_back(int_element(r, uint32_t(i), ws));
   const uint32_t count = rank == 2 ? obj_dim(ws, r, 1) : uint32_t(n);
-  const int code = comp_hold(items.data(), rank == 2 ? items.data() + count : nullptr, int32_t(count));
+  const int code = file_services().comp_hold(items.data(), rank == 2 ? items.data() + count : nullptr, int32_t(count));
   if (code == 120) synatn(ws[istate], ws);
   if (code != 0) flerr(code, ws);
   return empty_result(ws);
@@ -327,7 +327,7 @@ int sffhold(Ws& ws) {
 
 int sfferase_monadic(Ws& ws) {
   const FText name = get_name(right_arg(ws), ws);
-  const int r = comp_erase(name.data(), uint32_t(name.size()), 0);
+  const int r = file_services().comp_erase(name.data(), uint32_t(name.size()), 0);
   if (r != 0) flerr(r, ws);
   return empty_result(ws);
 }
@@ -341,7 +341,7 @@ int sfferase_dyadic(Ws& ws) {
   const int32_t tie = int_element(r, 0, ws);
   if (tie == 0 || obj_type(ws, left_arg(ws)) != T_CHR) domner(ws);
   const FText name = get_name(left_arg(ws), ws);
-  const int code = comp_erase(name.data(), uint32_t(name.size()), tie);
+  const int code = file_services().comp_erase(name.data(), uint32_t(name.size()), tie);
   if (code != 0) flerr(code, ws);
   return empty_result(ws);
 }
@@ -360,7 +360,7 @@ int sffrename(Ws& ws) {
     tie = int_element(r, 0, ws);
     if (tie == 0) domner(ws);
   }
-  const int code = comp_rename(from.data(), uint32_t(from.size()), to.data(), uint32_t(to.size()), tie);
+  const int code = file_services().comp_rename(from.data(), uint32_t(from.size()), to.data(), uint32_t(to.size()), tie);
   if (code != 0) flerr(code, ws);
   return empty_result(ws);
 }
@@ -410,8 +410,8 @@ void sffnums(Ws& ws) {
   const int64_t free = free_space(ws);
   std::vector<int32_t> ties(kCompSlots);
   uint32_t count = 0;
-  if (comp_nums(count, ties.data(), uint64_t(capacity(free)) < 16 ? 0 : uint64_t(capacity(free)) - 16) != 0)
-    xwsfll(ws);
+  const uint64_t room = uint64_t(capacity(free)) < 16 ? 0 : uint64_t(capacity(free)) - 16;
+  if (file_services().comp_nums(count, ties.data(), room) != 0) xwsfll(ws);
   const wsoff d = oprslt(count, 4, T_INT, 0, ws);
   ws.w32(d, count);
   std::memcpy(ws.p(d + 4), ties.data(), 4 * size_t(count));
@@ -422,7 +422,7 @@ void sffnames(Ws& ws) {
   std::vector<uint8_t> text(size_t(kCompSlots) * 1001);
   uint32_t rows = 0, width = 0;
   const uint64_t room = std::min<uint64_t>(text.size(), uint64_t(std::max<int64_t>(capacity(free) - 20, 0)));
-  if (comp_names(rows, width, text.data(), room) != 0) xwsfll(ws);
+  if (file_services().comp_names(rows, width, text.data(), room) != 0) xwsfll(ws);
   const wsoff d = oprslt(int64_t(rows) * width, 8, T_CHR, 0, ws);
   ws.w32(d, rows);
   ws.w32(d + 4, width);
@@ -430,7 +430,7 @@ void sffnames(Ws& ws) {
 }
 
 void sfferror(Ws& ws) {
-  const FText text = latest_error_afl();
+  const FText text = file_services().latest_error_afl();
   const int64_t free = free_space(ws);
   if (int64_t(text.size()) > free - 100) xwsfll(ws);
   const wsoff d = oprslt(int64_t(text.size()), 4, T_CHR, 0, ws);

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "host/host_files.h"
+#include "interp/files/file_services.h"
 #include "interp/kernel/errors.h"
 #include "interp/kernel/task_state.h"
 #include "interp/workspace/supervisor.h"
@@ -205,30 +205,32 @@ int& block_file(Ws& ws) {
 int fdirop(bool write, Ws& ws) {
   int error = 0;
   int& ref = block_file(ws);
-  const int r = write ? host_open_afl_write(file_name(ws), false, ref, error)
-                      : host_open_afl_read(file_name(ws), ref, error);
+  const int r = write ? file_services().host_open_afl_write(file_name(ws), false, ref, error)
+                      : file_services().host_open_afl_read(file_name(ws), ref, error);
   return r == 0 ? 0 : error;
 }
 
 int fopeno(Ws& ws) {
   int error = 0;
-  if (host_create_afl(file_name(ws), error) != 0) return error;
+  if (file_services().host_create_afl(file_name(ws), error) != 0) return error;
   return fdirop(true, ws);
 }
 
 int rread(uint32_t block, uint32_t count, uint8_t* buffer, Ws& ws) {
   int error = 0;
-  return host_read_afl(count * 256, int64_t(block) * 256, buffer, block_file(ws), error) == 0 ? 0 : error;
+  const int r = file_services().host_read_afl(count * 256, int64_t(block) * 256, buffer, block_file(ws), error);
+  return r == 0 ? 0 : error;
 }
 
 int rwrite(uint32_t block, uint32_t count, const uint8_t* buffer, Ws& ws) {
   int error = 0;
-  return host_write_afl(count * 256, int64_t(block) * 256, buffer, block_file(ws), error) == 0 ? 0 : error;
+  const int r = file_services().host_write_afl(count * 256, int64_t(block) * 256, buffer, block_file(ws), error);
+  return r == 0 ? 0 : error;
 }
 
 int fdclos(Ws& ws) {
   int error = 0;
-  return host_close_afl(block_file(ws), error) == 0 ? 0 : error;
+  return file_services().host_close_afl(block_file(ws), error) == 0 ? 0 : error;
 }
 
 int fopeni(Ws& ws) { return workspace_services().open_seq(file_name(ws)); }

@@ -8,8 +8,7 @@
 #include <chrono>
 #include <thread>
 
-#include "host/comp_files.h"
-#include "host/native_files.h"
+#include "interp/files/file_services.h"
 #include "interp/workspace/task_header.h"
 #include "interp/workspace/workspace_services.h"
 
@@ -40,7 +39,7 @@ bool task_csend_run(const uint8_t* text, size_t n, Ws& ws) {
 int32_t linein(const uint8_t*& text, Ws& ws) {
   text = nullptr;
   // A hold lasts until the task waits for input (⎕ input excepted).
-  if (!(ws[wsf::istate] & (IS_QQIN | IS_EVAL))) comp_release_all();
+  if (!(ws[wsf::istate] & (IS_QQIN | IS_EVAL))) file_services().comp_release_all();
   if (TaskHooks* h = hooks(ws); h && h->linein) return h->linein(text);
   return -1;
 }
@@ -110,7 +109,7 @@ uint32_t change_ws_size(uint32_t size, Ws& ws) {
 }
 
 void tidy_on_clear(Ws& ws) {
-  nuntie_all();
+  file_services().nuntie_all();
   workspace_services().unload_all_aps();
   if (TaskHooks* h = hooks(ws); h && h->tidy_on_clear) h->tidy_on_clear();
 }
