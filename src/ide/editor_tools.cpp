@@ -81,7 +81,6 @@ void InstallEditor(EditorTools* tools) {
     APLTask::GUIEditHook = nullptr;
     return;
   }
-  InstallWatchSample();
   APLTask::GUIEditHook = [](APLTask& task) {
     APLShellRegistry* shell = APLShellRegistry::Of(&task);
     if (!shell || !shell->SessionWin) {

@@ -194,9 +194,8 @@ class TAPLPreferencesDialog : public TForm {
   void ShowSheet(int index);
 
   // Makes the sample window of a kind (0 session, 1 edit, 2 debug, 3
-  // watch); null when the program has no window of that kind. A program
-  // with the environment's tools installs its own maker.
-  static std::function<TAPLShellText*(TComponent* owner, int kind)> SampleWindowMaker;
+  // watch) with `owner` as its owner.
+  static TAPLShellText* MakeSampleWindow(TComponent* owner, int kind);
   // Runs a sample window modally; a test may move it and close it instead.
   static std::function<void(TForm& window)> RunSampleWindow;
 

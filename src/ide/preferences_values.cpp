@@ -12,16 +12,19 @@
 #include "forms/page_control.h"
 #include "host/host_utils.h"
 #include "host/preferences.h"
+#include "forms/label.h"
 #include "ide/apl_shell.h"
+#include "ide/debug_win.h"
+#include "ide/edit_win.h"
 #include "ide/preferences_dialog.h"
 #include "ide/session_win.h"
 #include "ide/shell_text.h"
+#include "ide/watch_window.h"
 #include "task/apl_task.h"
 #include "textengine/apl_rich_edit.h"
 
 namespace zolt {
 
-std::function<TAPLShellText*(TComponent*, int)> TAPLPreferencesDialog::SampleWindowMaker;
 std::function<void(TForm&)> TAPLPreferencesDialog::RunSampleWindow;
 
 namespace {
@@ -404,17 +407,20 @@ constexpr const char* kSampleText =
     "Move and resize the sample window in the normal way to define the default position and size.\r\r"
     "Close the window when done.";
 
-// A text window of the session's layout standing for a kind of window this
-// program does not have yet (editor, debugger, watch): its frame is what
-// the sample sets.
-class SampleTextWindow : public TAPLShellText {
- public:
-  SampleTextWindow(TComponent* owner, int kind) : TAPLShellText(owner, TAPLSessionWin::kLayoutID) {
-    WindowType = kind == 1 ? kFunctionEditor : kind == 2 ? kDebugWindow : kWatchWindow;
-  }
-};
-
 }  // namespace
+
+TAPLShellText* TAPLPreferencesDialog::MakeSampleWindow(TComponent* owner, int kind) {
+  switch (kind) {
+    case 0: return new TAPLSessionWin(owner);
+    case 1: return new TAPLEditWin(owner, TAPLEditWin::kLayoutID);
+    case 2: {
+      auto* debug = new TAPLDebugWin(owner);
+      debug->StopReason->Caption = "";
+      return debug;
+    }
+    default: return new TAPLWatchWindow(owner);
+  }
+}
 
 void TAPLPreferencesDialog::WinDefaultsButtonClick(TObject* sender) {
   const SampleRow* row = nullptr;
@@ -423,13 +429,7 @@ void TAPLPreferencesDialog::WinDefaultsButtonClick(TObject* sender) {
   if (!row) return;
   TAPLShellText* window = nullptr;
   try {
-    if (SampleWindowMaker) window = SampleWindowMaker(this, row->kind);
-    if (!window) {
-      if (row->kind == 0)
-        window = new TAPLSessionWin(this);
-      else
-        window = new SampleTextWindow(this, row->kind);
-    }
+    window = MakeSampleWindow(this, row->kind);
   } catch (...) {
     window = nullptr;
   }

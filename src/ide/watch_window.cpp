@@ -18,7 +18,6 @@
 #include "ide/editor_tools.h"
 #include "ide/environment.h"
 #include "ide/main_form.h"
-#include "ide/preferences_dialog.h"
 #include "ide/session_win.h"
 #include "platform/scrap.h"
 #include "task/apl_task.h"
@@ -439,17 +438,6 @@ int OpenWatchWindow(APLShellRegistry& shell, const char* expression) {
     return r;
   }
   return 0;
-}
-
-void InstallWatchSample() {
-  static bool installed = false;
-  if (installed) return;
-  installed = true;
-  auto previous = std::move(TAPLPreferencesDialog::SampleWindowMaker);
-  TAPLPreferencesDialog::SampleWindowMaker = [previous](TComponent* owner, int kind) -> TAPLShellText* {
-    if (kind == 3) return new TAPLWatchWindow(owner);
-    return previous ? previous(owner, kind) : nullptr;
-  };
 }
 
 // The tools' watch command: an expression from the context menu comes in

@@ -116,8 +116,4 @@ void RelinkWatchWindows(APLShellRegistry& shell, const TAPLWatchWindow* without 
 // expression (font code), owned by the session window. 0 when opened.
 int OpenWatchWindow(APLShellRegistry& shell, const char* expression);
 
-// Makes the preferences dialog's sample of a watch window a watch window
-// (a preview); its other samples stay as they were.
-void InstallWatchSample();
-
 }  // namespace zolt

@@ -22,10 +22,13 @@
 #include "host/host_utils.h"
 #include "host/preferences.h"
 #include "ide/apl_shell.h"
+#include "ide/debug_win.h"
+#include "ide/edit_win.h"
 #include "ide/keyboard_script.h"
 #include "ide/preferences_dialog.h"
 #include "ide/session_win.h"
 #include "ide/shell_text.h"
+#include "ide/watch_window.h"
 #include "ide/zolt_app.h"
 #include "platform/keys.h"
 #include "platform/offscreen_host.h"
@@ -290,6 +293,33 @@ TEST_F(PrefsFixture, ASampleWindowsFrameBecomesTheDefaultAndTheNextOneOpensThere
   d.WinDefaultsButtonClick(d.WinDefaultsButtons[0]);
   EXPECT_EQ(titles, (std::vector<std::string>{"Sample APL edit window", "Sample APL edit window",
                                               "Sample APL session window"}));
+}
+
+// Each sample is a window of its kind in preview: the debugger's reason
+// pane empty, every command disabled.
+TEST_F(PrefsFixture, TheSampleWindowsAreWindowsOfTheirKindInPreview) {
+  TAPLPreferencesDialog& d = make();
+  std::vector<std::string> kinds;
+  TAPLPreferencesDialog::RunSampleWindow = [&](TForm& w) {
+    auto& text = dynamic_cast<TAPLShellText&>(w);
+    EXPECT_TRUE(text.Preview);
+    bool enabled = true, usesMark = false;
+    uint16_t mark = 0;
+    text.FindCommandStatus(cmd_Copy, enabled, usesMark, mark, nullptr);
+    EXPECT_FALSE(enabled) << text.GetWindowTitle();
+    if (auto* debug = dynamic_cast<TAPLDebugWin*>(&w)) {
+      kinds.push_back("debug");
+      EXPECT_EQ(std::string(debug->StopReason->Caption.c_str()), "");
+    } else if (dynamic_cast<TAPLEditWin*>(&w)) {
+      kinds.push_back("edit");
+    } else if (dynamic_cast<TAPLWatchWindow*>(&w)) {
+      kinds.push_back("watch");
+    } else if (dynamic_cast<TAPLSessionWin*>(&w)) {
+      kinds.push_back("session");
+    }
+  };
+  for (int i = 0; i < 4; ++i) d.WinDefaultsButtonClick(d.WinDefaultsButtons[size_t(i)]);
+  EXPECT_EQ(kinds, (std::vector<std::string>{"session", "edit", "debug", "watch"}));
 }
 
 TEST_F(PrefsFixture, CancelChecksNothingAndOKStopsAtTheFirstBadValue) {

@@ -181,9 +181,7 @@ TEST_F(Watch, TitlesFollowTheExpression) {
 // nowhere, answers no message and offers no command.
 TEST_F(Watch, APreviewStaysInert) {
   Run({[](TAPLSessionWin& s) {
-         auto* sample = TAPLPreferencesDialog::SampleWindowMaker
-                            ? TAPLPreferencesDialog::SampleWindowMaker(&s, 3)
-                            : nullptr;
+         auto* sample = TAPLPreferencesDialog::MakeSampleWindow(&s, 3);
          auto* w = dynamic_cast<TAPLWatchWindow*>(sample);
          EXPECT_NE(w, nullptr) << "the sample watch window is no watch window";
          if (!w) return std::string(")OFF");
