@@ -54,7 +54,7 @@ class Server {
 std::string body(const std::string& out) {
   size_t at = 0;
   for (int i = 0; i < 3 && at != std::string::npos; ++i) at = out.find('\n', at) + 1;
-  static const std::regex stamp("[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}\\.[0-9]{2}\\.[0-9]{2}");
+  static const std::regex stamp("[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{1,2}\\.[0-9]{2}\\.[0-9]{2}");
   return std::regex_replace(out.substr(at), stamp, "<time>");
 }
 
