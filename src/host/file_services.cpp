@@ -6,11 +6,8 @@
 #include "host/comp_files.h"
 #include "host/host_files.h"
 #include "host/host_services.h"
-#include "host/host_text.h"
-#include "host/host_utils.h"
 #include "host/native_files.h"
 #include "host/translate.h"
-#include "host/ws_files.h"
 
 namespace zolt {
 
