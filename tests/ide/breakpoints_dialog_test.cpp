@@ -11,6 +11,7 @@
 #include "forms/list_box.h"
 #include "host/preferences.h"
 #include "host/translate.h"
+#include "ide/asking_app.h"
 #include "ide/apl_shell.h"
 #include "ide/breakpoints_dialog.h"
 #include "ide/edit_win.h"
@@ -24,17 +25,8 @@ namespace zolt {
 namespace {
 
 using test::font;
-using Step = std::function<std::optional<std::string>(TAPLSessionWin&)>;
-
-class BreakpointsApp : public CZOLT {
- public:
-  int AskUser(const char* text, const char*, int) override {
-    asked.push_back(text);
-    return answer;
-  }
-  std::vector<std::string> asked;
-  int answer = 1;
-};
+using test::Step;
+using BreakpointsApp = test::AskingApp;
 
 struct Breakpoints : ::testing::Test {
   Breakpoints() {
@@ -48,17 +40,7 @@ struct Breakpoints : ::testing::Test {
     prefs = saved;
     SetCurrentHost(nullptr);
   }
-  void Run(std::vector<Step> steps) {
-    size_t next = 0;
-    TAPLSessionWin::sScript = [&](std::string& line) {
-      APLShellRegistry* first = APLShellRegistry::First();
-      if (next >= steps.size() || !first || !first->SessionWin) return false;
-      line = steps[next++](*first->SessionWin).value_or("");
-      return true;
-    };
-    app.Run();
-    EXPECT_EQ(next, steps.size()) << "the session ended early";
-  }
+  void Run(std::vector<Step> steps) { test::RunSteps(app, std::move(steps)); }
   static std::string Internal(const std::string& utf8) {
     std::string s;
     for (char c : font(utf8)) s.push_back(char(fontin(uint8_t(c))));
@@ -229,7 +211,7 @@ TEST_F(Breakpoints, AModifiedEditorIsOfferedForFixingFirst) {
     e->Contents->SetSelTextBuf(font("R←ABC\rR←2\rR←R+2\rR←R×20").c_str());
     EXPECT_TRUE(e->GetModifiedState());
     app.asked.clear();
-    app.answer = 6;  // Yes
+    app.answers = {idYes};
     TAPLBreakpointsDlg d(&s);
     EXPECT_EQ(app.asked, (std::vector<std::string>{"Function 'ABC' has been modified since it was last fixed in the "
                                                    "workspace.\r\nSave the function now?"}));

@@ -26,7 +26,7 @@ namespace zolt {
 namespace {
 
 using test::font;
-using Step = std::function<std::optional<std::string>(TAPLSessionWin&)>;
+using test::Step;
 
 using WatchApp = test::AskingApp;
 
@@ -59,17 +59,7 @@ struct Watch : ::testing::Test {
     prefs = saved;
     SetCurrentHost(nullptr);
   }
-  void Run(std::vector<Step> steps) {
-    size_t next = 0;
-    TAPLSessionWin::sScript = [&](std::string& line) {
-      APLShellRegistry* first = APLShellRegistry::First();
-      if (next >= steps.size() || !first || !first->SessionWin) return false;
-      line = steps[next++](*first->SessionWin).value_or("");
-      return true;
-    };
-    app.Run();
-    EXPECT_EQ(next, steps.size()) << "the session ended early";
-  }
+  void Run(std::vector<Step> steps) { test::RunSteps(app, std::move(steps)); }
   // A watch window of the session's task on an expression (UTF-8).
   template <class W = TAPLWatchWindow>
   static W* Open(TAPLSessionWin& s, const std::string& expression) {
