@@ -11,19 +11,13 @@ namespace {
 using namespace zolt::xvfb;
 
 TEST(XvfbControls, TheFormOfEveryControlLooksAsOffScreenBeforeAndAfterClicks) {
-  if (!have_program("Xvfb")) {
-    if (in_ci()) FAIL() << "Xvfb is not installed";
-    GTEST_SKIP() << "Xvfb is not installed";
-  }
+  ZOLT_XVFB_SKIP_IF(!have_program("Xvfb"), "Xvfb is not installed");
   ASSERT_TRUE(have_program("xdotool")) << "xdotool is not installed";
   ASSERT_TRUE(have_program("xwd")) << "xwd is not installed";
   TempDir tmp;
   ASSERT_FALSE(tmp.path().empty());
   Server server;
-  if (server.display().empty()) {
-    if (in_ci()) FAIL() << "Xvfb did not start";
-    GTEST_SKIP() << "Xvfb did not start";
-  }
+  ZOLT_XVFB_SKIP_IF(server.display().empty(), "Xvfb did not start");
   std::vector<std::string> env = server.env();
 
   // The form as the off-screen host draws it, before and after the clicks.
@@ -66,16 +60,10 @@ TEST(XvfbControls, TheFormOfEveryControlLooksAsOffScreenBeforeAndAfterClicks) {
 // with Ctrl-A and Ctrl-C, pasted over the second one's with Ctrl-A and
 // Ctrl-V.
 TEST(XvfbControls, TheEditBoxCopiesAndPastesThroughTheSystemClipboard) {
-  if (!have_program("Xvfb")) {
-    if (in_ci()) FAIL() << "Xvfb is not installed";
-    GTEST_SKIP() << "Xvfb is not installed";
-  }
+  ZOLT_XVFB_SKIP_IF(!have_program("Xvfb"), "Xvfb is not installed");
   ASSERT_TRUE(have_program("xdotool")) << "xdotool is not installed";
   Server server;
-  if (server.display().empty()) {
-    if (in_ci()) FAIL() << "Xvfb did not start";
-    GTEST_SKIP() << "Xvfb did not start";
-  }
+  ZOLT_XVFB_SKIP_IF(server.display().empty(), "Xvfb did not start");
   std::vector<std::string> env = server.env();
   Child from({CONTROLS_DEMO, "--seconds", "60"}, env, true);
   auto fromReady = from.wait_line("ready ", 30);

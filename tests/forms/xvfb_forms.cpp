@@ -11,19 +11,13 @@ namespace {
 using namespace zolt::xvfb;
 
 TEST(XvfbForms, TheDemoFormsButtonShowsAMessageBoxLikeTheOffscreenOne) {
-  if (!have_program("Xvfb")) {
-    if (in_ci()) FAIL() << "Xvfb is not installed";
-    GTEST_SKIP() << "Xvfb is not installed";
-  }
+  ZOLT_XVFB_SKIP_IF(!have_program("Xvfb"), "Xvfb is not installed");
   ASSERT_TRUE(have_program("xdotool")) << "xdotool is not installed";
   ASSERT_TRUE(have_program("xwd")) << "xwd is not installed";
   TempDir tmp;
   ASSERT_FALSE(tmp.path().empty());
   Server server;
-  if (server.display().empty()) {
-    if (in_ci()) FAIL() << "Xvfb did not start";
-    GTEST_SKIP() << "Xvfb did not start";
-  }
+  ZOLT_XVFB_SKIP_IF(server.display().empty(), "Xvfb did not start");
   std::vector<std::string> env = server.env();
 
   // The box as the off-screen host draws it.
@@ -53,16 +47,10 @@ TEST(XvfbForms, TheDemoFormsButtonShowsAMessageBoxLikeTheOffscreenOne) {
 }
 
 TEST(XvfbForms, AMenuItemOfTheDemoFormChosenOnTheScreenRunsItsCommand) {
-  if (!have_program("Xvfb")) {
-    if (in_ci()) FAIL() << "Xvfb is not installed";
-    GTEST_SKIP() << "Xvfb is not installed";
-  }
+  ZOLT_XVFB_SKIP_IF(!have_program("Xvfb"), "Xvfb is not installed");
   ASSERT_TRUE(have_program("xdotool")) << "xdotool is not installed";
   Server server;
-  if (server.display().empty()) {
-    if (in_ci()) FAIL() << "Xvfb did not start";
-    GTEST_SKIP() << "Xvfb did not start";
-  }
+  ZOLT_XVFB_SKIP_IF(server.display().empty(), "Xvfb did not start");
   std::vector<std::string> env = server.env();
   Child demo({FORMS_DEMO, "--seconds", "60", "--menu"}, env, true);
   auto ready = demo.wait_line("ready ", 30);

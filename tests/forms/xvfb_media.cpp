@@ -34,10 +34,7 @@ bool Make(const std::string& description) {
 }
 
 TEST(XvfbMedia, ATestVideoAndATestSoundPlayToTheirEnd) {
-  if (!have_program("Xvfb")) {
-    if (in_ci()) FAIL() << "Xvfb is not installed";
-    GTEST_SKIP() << "Xvfb is not installed";
-  }
+  ZOLT_XVFB_SKIP_IF(!have_program("Xvfb"), "Xvfb is not installed");
   ASSERT_TRUE(gst_init_check(nullptr, nullptr, nullptr));
   TempDir tmp;
   ASSERT_FALSE(tmp.path().empty());
@@ -49,10 +46,7 @@ TEST(XvfbMedia, ATestVideoAndATestSoundPlayToTheirEnd) {
   ASSERT_TRUE(Make("audiotestsrc num-buffers=22 samplesperbuffer=1024 ! audio/x-raw,rate=44100 ! audioconvert ! "
                    "vorbisenc ! oggmux ! filesink location=" + sound));
   Server server;
-  if (server.display().empty()) {
-    if (in_ci()) FAIL() << "Xvfb did not start";
-    GTEST_SKIP() << "Xvfb did not start";
-  }
+  ZOLT_XVFB_SKIP_IF(server.display().empty(), "Xvfb did not start");
   std::vector<std::string> env = server.env();
   env.push_back("ASAN_OPTIONS=detect_leaks=0");
 

@@ -15,13 +15,6 @@ namespace {
 
 using namespace zolt::xvfb;
 
-std::string read_text(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 // The first file of the folder whose name begins with the stem.
 std::string find_file(const std::string& folder, const std::string& stem) {
   std::error_code ec;
@@ -33,17 +26,13 @@ std::string find_file(const std::string& folder, const std::string& stem) {
 constexpr const char* kExplorerCommand = "ZOLT_TEST_SNAPSHOT_COMMAND=13600";
 
 TEST(XvfbExplorer, TheExplorerOfAWorkspaceMatchesItsOffscreenRendering) {
-  if (!have_program("Xvfb")) {
-    if (in_ci()) FAIL() << "Xvfb is not installed";
-    GTEST_SKIP() << "Xvfb is not installed";
-  }
+  ZOLT_XVFB_SKIP_IF(!have_program("Xvfb"), "Xvfb is not installed");
   ASSERT_TRUE(have_program("xdotool")) << "xdotool is not installed";
   ASSERT_TRUE(have_program("xwd")) << "xwd is not installed";
   TempDir tmp;
   ASSERT_FALSE(tmp.path().empty());
-  const std::vector<std::string> home = {"HOME=" + tmp.path(), "XDG_CONFIG_HOME=" + tmp.path() + "/config",
-                                         "XDG_RUNTIME_DIR=" + tmp.path(), "XDG_DOCUMENTS_DIR=" + tmp.path() + "/docs",
-                                         "ASAN_OPTIONS=detect_leaks=0"};
+  std::vector<std::string> home = private_home(tmp.path());
+  home.push_back("ASAN_OPTIONS=detect_leaks=0");
 
   // The workspace, made and saved headless.
   {
@@ -68,10 +57,7 @@ TEST(XvfbExplorer, TheExplorerOfAWorkspaceMatchesItsOffscreenRendering) {
   ASSERT_TRUE(want);
 
   Server server;
-  if (server.display().empty()) {
-    if (in_ci()) FAIL() << "Xvfb did not start";
-    GTEST_SKIP() << "Xvfb did not start";
-  }
+  ZOLT_XVFB_SKIP_IF(server.display().empty(), "Xvfb did not start");
   std::vector<std::string> env = server.env();
   env.insert(env.end(), home.begin(), home.end());
   env.push_back(kExplorerCommand);

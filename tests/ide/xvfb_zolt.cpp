@@ -20,30 +20,15 @@ namespace {
 
 using namespace zolt::xvfb;
 
-std::string read_text(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 TEST(XvfbZolt, TheSessionWindowShowsTheBannerAndQuitsFromItsMenu) {
-  if (!have_program("Xvfb")) {
-    if (in_ci()) FAIL() << "Xvfb is not installed";
-    GTEST_SKIP() << "Xvfb is not installed";
-  }
+  ZOLT_XVFB_SKIP_IF(!have_program("Xvfb"), "Xvfb is not installed");
   ASSERT_TRUE(have_program("xdotool")) << "xdotool is not installed";
   ASSERT_TRUE(have_program("xwd")) << "xwd is not installed";
   TempDir tmp;
   ASSERT_FALSE(tmp.path().empty());
   Server server;
-  if (server.display().empty()) {
-    if (in_ci()) FAIL() << "Xvfb did not start";
-    GTEST_SKIP() << "Xvfb did not start";
-  }
-  // A home of its own: preferences, documents and the documents socket.
-  const std::vector<std::string> home = {"HOME=" + tmp.path(), "XDG_CONFIG_HOME=" + tmp.path() + "/config",
-                                         "XDG_RUNTIME_DIR=" + tmp.path(), "XDG_DOCUMENTS_DIR=" + tmp.path() + "/docs"};
+  ZOLT_XVFB_SKIP_IF(server.display().empty(), "Xvfb did not start");
+  const std::vector<std::string> home = private_home(tmp.path());
   std::vector<std::string> env = server.env();
   env.insert(env.end(), home.begin(), home.end());
 
@@ -103,23 +88,15 @@ TEST(XvfbZolt, TheSessionWindowShowsTheBannerAndQuitsFromItsMenu) {
 class XvfbSession : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!have_program("Xvfb")) {
-      if (in_ci()) FAIL() << "Xvfb is not installed";
-      GTEST_SKIP() << "Xvfb is not installed";
-    }
+    ZOLT_XVFB_SKIP_IF(!have_program("Xvfb"), "Xvfb is not installed");
     ASSERT_TRUE(have_program("xdotool")) << "xdotool is not installed";
     ASSERT_FALSE(tmp.path().empty());
     server = std::make_unique<Server>();
-    if (server->display().empty()) {
-      if (in_ci()) FAIL() << "Xvfb did not start";
-      GTEST_SKIP() << "Xvfb did not start";
-    }
+    ZOLT_XVFB_SKIP_IF(server->display().empty(), "Xvfb did not start");
     env = server->env();
-    for (const std::string& e : {"HOME=" + tmp.path(), "XDG_CONFIG_HOME=" + tmp.path() + "/config",
-                                 "XDG_RUNTIME_DIR=" + tmp.path(), "XDG_DOCUMENTS_DIR=" + tmp.path() + "/docs",
-                                 "ZOLT_TEST_SNAPSHOT=" + tmp.path() + "/gui",
-                                 "ZOLT_TEST_DUMP=" + tmp.path() + "/dump.txt"})
-      env.push_back(e);
+    for (const std::string& e : private_home(tmp.path())) env.push_back(e);
+    env.push_back("ZOLT_TEST_SNAPSHOT=" + tmp.path() + "/gui");
+    env.push_back("ZOLT_TEST_DUMP=" + tmp.path() + "/dump.txt");
     if (!first_command.empty()) env.push_back("ZOLT_TEST_SNAPSHOT_COMMAND=" + first_command);
     zolt = std::make_unique<Child>(std::vector<std::string>{ZOLT_APP}, env, false);
     ASSERT_TRUE(zolt->started());

@@ -10,10 +10,7 @@ namespace {
 using namespace zolt::xvfb;
 
 TEST(Xvfb, DemoWindowAnswersClicksKeysAndMenusAndMatchesTheOffscreenRendering) {
-  if (!have_program("Xvfb")) {
-    if (in_ci()) FAIL() << "Xvfb is not installed";
-    GTEST_SKIP() << "Xvfb is not installed";
-  }
+  ZOLT_XVFB_SKIP_IF(!have_program("Xvfb"), "Xvfb is not installed");
   ASSERT_TRUE(have_program("xdotool")) << "xdotool is not installed";
   ASSERT_TRUE(have_program("xwd")) << "xwd is not installed";
   TempDir tmp;
@@ -21,10 +18,7 @@ TEST(Xvfb, DemoWindowAnswersClicksKeysAndMenusAndMatchesTheOffscreenRendering) {
 
   // A display of our own; the server says when it is ready.
   Server server;
-  if (server.display().empty()) {
-    if (in_ci()) FAIL() << "Xvfb did not start";
-    GTEST_SKIP() << "Xvfb did not start";
-  }
+  ZOLT_XVFB_SKIP_IF(server.display().empty(), "Xvfb did not start");
   std::vector<std::string> env = server.env();
 
   Child demo({PLATFORM_DEMO, "--seconds", "60"}, env, true);

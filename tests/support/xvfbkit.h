@@ -34,6 +34,29 @@ inline bool in_ci() {
   return ci && *ci && std::strcmp(ci, "false") != 0;
 }
 
+// Skips the test when `condition` holds, with `what` as the reason; in CI,
+// where the end-to-end tests must run, that is a failure instead.
+#define ZOLT_XVFB_SKIP_IF(condition, what)             \
+  do {                                                 \
+    if (condition) {                                   \
+      if (::zolt::xvfb::in_ci()) FAIL() << (what);     \
+      GTEST_SKIP() << (what);                          \
+    }                                                  \
+  } while (0)
+
+// A file's whole text.
+inline std::string read_text(const std::string& path) {
+  std::ifstream in(path);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The environment of a program with a home of its own under `folder`:
+// preferences, documents and the documents socket.
+inline std::vector<std::string> private_home(const std::string& folder) {
+  return {"HOME=" + folder, "XDG_CONFIG_HOME=" + folder + "/config", "XDG_RUNTIME_DIR=" + folder,
+          "XDG_DOCUMENTS_DIR=" + folder + "/docs"};
+}
+
 inline bool have_program(const char* name) {
   std::string cmd = std::string("command -v ") + name + " >/dev/null 2>&1";
   return std::system(cmd.c_str()) == 0;

@@ -18,19 +18,13 @@ std::string clipboard_text(const std::vector<std::string>& env, const std::strin
 }
 
 TEST(XvfbRichEdit, TypedAPLTextCopiedReachesAnotherProgramAsTheSameUnicodeText) {
-  if (!have_program("Xvfb")) {
-    if (in_ci()) FAIL() << "Xvfb is not installed";
-    GTEST_SKIP() << "Xvfb is not installed";
-  }
+  ZOLT_XVFB_SKIP_IF(!have_program("Xvfb"), "Xvfb is not installed");
   ASSERT_TRUE(have_program("xdotool")) << "xdotool is not installed";
   ASSERT_TRUE(have_program("xclip")) << "xclip is not installed";
   TempDir tmp;
   ASSERT_FALSE(tmp.path().empty());
   Server server;
-  if (server.display().empty()) {
-    if (in_ci()) FAIL() << "Xvfb did not start";
-    GTEST_SKIP() << "Xvfb did not start";
-  }
+  ZOLT_XVFB_SKIP_IF(server.display().empty(), "Xvfb did not start");
   std::vector<std::string> env = server.env();
   Child demo({RICHEDIT_DEMO, "--seconds", "90"}, env, true);
   auto ready = demo.wait_line("ready ", 30);

@@ -20,10 +20,7 @@ namespace xv = zolt::xvfb;
 using XvfbWindow = WindowFixture;
 
 TEST_F(XvfbWindow, ChartDrawnByAScriptMatchesOffScreenAndItsCloseBoxRunsOnClose) {
-  if (!xv::have_program("Xvfb")) {
-    if (xv::in_ci()) FAIL() << "Xvfb is not installed";
-    GTEST_SKIP() << "Xvfb is not installed";
-  }
+  ZOLT_XVFB_SKIP_IF(!xv::have_program("Xvfb"), "Xvfb is not installed");
   ASSERT_TRUE(xv::have_program("xdotool")) << "xdotool is not installed";
   ASSERT_TRUE(xv::have_program("xwd")) << "xwd is not installed";
 
@@ -49,15 +46,10 @@ TEST_F(XvfbWindow, ChartDrawnByAScriptMatchesOffScreenAndItsCloseBoxRunsOnClose)
   xv::TempDir tmp;
   ASSERT_FALSE(tmp.path().empty());
   xv::Server server;
-  if (server.display().empty()) {
-    if (xv::in_ci()) FAIL() << "Xvfb did not start";
-    GTEST_SKIP() << "Xvfb did not start";
-  }
+  ZOLT_XVFB_SKIP_IF(server.display().empty(), "Xvfb did not start");
   std::vector<std::string> env = server.env();
-  for (const std::string& e : {"HOME=" + tmp.path(), "XDG_CONFIG_HOME=" + tmp.path() + "/config",
-                               "XDG_RUNTIME_DIR=" + tmp.path(), "XDG_DOCUMENTS_DIR=" + tmp.path() + "/docs",
-                               "ZOLT_TEST_DUMP=" + tmp.path() + "/dump.txt"})
-    env.push_back(e);
+  for (const std::string& e : xv::private_home(tmp.path())) env.push_back(e);
+  env.push_back("ZOLT_TEST_DUMP=" + tmp.path() + "/dump.txt");
   xv::Child zolt({ZOLT_APP, CHART_SCRIPT}, env, false);
   ASSERT_TRUE(zolt.started());
 
