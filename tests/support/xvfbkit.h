@@ -103,6 +103,7 @@ class Child {
     if (waitpid(pid_, &status, WNOHANG) == pid_) {
       pid_ = -1;
       exit_status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      end_signal_ = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
       return false;
     }
     return true;
@@ -141,10 +142,13 @@ class Child {
   }
   const std::string& seen() const { return seen_; }
   int exit_status() const { return exit_status_; }
+  // The signal that ended the child, or 0.
+  int end_signal() const { return end_signal_; }
 
  private:
   pid_t pid_ = -1;
   int exit_status_ = -1;
+  int end_signal_ = 0;
   int out_ = -1;
   std::string buf_, seen_;
 };

@@ -50,7 +50,9 @@ TEST_F(XvfbWindow, ChartDrawnByAScriptMatchesOffScreenAndItsCloseBoxRunsOnClose)
   std::vector<std::string> env = server.env();
   for (const std::string& e : xv::private_home(tmp.path())) env.push_back(e);
   env.push_back("ZOLT_TEST_DUMP=" + tmp.path() + "/dump.txt");
-  xv::Child zolt({ZOLT_APP, CHART_SCRIPT}, env, false);
+  // (Its standard error kept, to be shown should it end early.)
+  const std::string errors = tmp.path() + "/stderr.txt";
+  xv::Child zolt({"sh", "-c", "exec \"$0\" \"$1\" 2>\"$2\"", ZOLT_APP, CHART_SCRIPT, errors}, env, false);
   ASSERT_TRUE(zolt.started());
 
   // The window, once it is on the screen.
@@ -62,7 +64,11 @@ TEST_F(XvfbWindow, ChartDrawnByAScriptMatchesOffScreenAndItsCloseBoxRunsOnClose)
     if (!(f >> xid)) xid.clear();
     if (xid.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
-  ASSERT_FALSE(xid.empty()) << "the script's window did not show";
+  ASSERT_FALSE(xid.empty()) << "the script's window did not show"
+                            << (zolt.running() ? std::string()
+                                               : "; zolt ended with status " + std::to_string(zolt.exit_status()) +
+                                                     ", signal " + std::to_string(zolt.end_signal()))
+                            << "\n" << xv::read_text(errors);
 
   // Its content below the menu bar against the off-screen picture.
   int best = -1;
