@@ -65,6 +65,11 @@ case "$cmd" in
     # Progress goes to the standard error, so that the session's output
     # stays the program's alone.
     cmake --build build --target programs >&2
+    # At a desktop the environment; piped input or no display: the terminal
+    # session.
+    if [ -t 0 ] && { [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; }; then
+      exec build/bin/zolt "$@"
+    fi
     exec build/bin/zolt-term "$@"
     ;;
   test)
