@@ -64,17 +64,6 @@ LMenuBar* current_bar() {
   return app ? app->GetMenuBar() : nullptr;
 }
 
-// False when the work failed with an exception.
-bool on_main(APLTask* t, const std::function<void()>& work) {
-  if (t) return t->RunOnMainThread(work);
-  try {
-    work();
-    return true;
-  } catch (...) {
-    return false;
-  }
-}
-
 // Takes a menu out of the bar; one the bar owned is kept aside.
 void take_out(LMenuBar& bar, LMenu* menu, TaskMenus& m) {
   if (bar.FetchMenu(menu->GetMenuID()) == menu)

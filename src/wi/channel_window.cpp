@@ -59,18 +59,6 @@ QwiObj* numbered_object(APLTask* t, int32_t n) {
   return nullptr;
 }
 
-// Work on the windows runs on the main thread.
-// False when the work failed with an exception.
-bool on_main(APLTask* t, const std::function<void()>& work) {
-  if (t) return t->RunOnMainThread(work);
-  try {
-    work();
-    return true;
-  } catch (...) {
-    return false;
-  }
-}
-
 int32_t& current_window(APLTask* t) { return t ? t->client_vars.current_window : gui_globals.current_window; }
 
 int destroy_window(APLTask* t, int32_t n) {

@@ -1,7 +1,9 @@
 // The host channel entry points: each hands its arguments to its channel's
-// platform half; the registration of all of them with the task's table.
+// platform half; the registration of all of them with the task's table;
+// channel work run on the main thread.
 #include "wi/host_channels.h"
 
+#include "task/apl_task.h"
 #include "task/host_channels.h"
 
 namespace zolt {
@@ -39,6 +41,16 @@ namespace {
 void restore_menus_on_clear(APLTask*) { mac_restore_menu_bar(); }
 
 }  // namespace
+
+bool on_main(APLTask* t, const std::function<void()>& work) {
+  if (t) return t->RunOnMainThread(work);
+  try {
+    work();
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
 
 void RegisterHostChannels() {
   // Sub-file, entries, and whether reads and writes flush the session

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 namespace zolt {
 
@@ -87,5 +88,11 @@ int mac_restore_menu_bar();
 // Registers every entry point above with the task's channel table, and the
 // menu bar's restoring at )CLEAR.
 void RegisterHostChannels();
+
+class APLTask;
+// Runs a channel's work on windows or menus on the main thread (the task's
+// hand-off; in place without a task); false when the work failed with an
+// exception.
+bool on_main(APLTask* t, const std::function<void()>& work);
 
 }  // namespace zolt

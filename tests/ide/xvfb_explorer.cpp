@@ -65,13 +65,8 @@ TEST(XvfbExplorer, TheExplorerOfAWorkspaceMatchesItsOffscreenRendering) {
   env.push_back("ZOLT_TEST_DUMP=" + tmp.path() + "/dump.txt");
   Child zolt({ZOLT_APP, ws}, env, false);
   ASSERT_TRUE(zolt.started());
-  std::string xid;
   int bar = 0;
-  for (int i = 0; i < 300 && xid.empty(); ++i) {
-    std::ifstream f(tmp.path() + "/gui.xid");
-    if (!(f >> xid >> bar)) xid.clear();
-    if (xid.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
+  const std::string xid = wait_window_id(tmp.path() + "/gui.xid", &bar);
   ASSERT_FALSE(xid.empty()) << "zolt did not show its explorer";
 
   // The content, below the window's menu bar, against the off-screen picture.

@@ -45,13 +45,8 @@ TEST(XvfbZolt, TheSessionWindowShowsTheBannerAndQuitsFromItsMenu) {
   Child zolt({ZOLT_APP}, env, false);
   ASSERT_TRUE(zolt.started());
   // The window's id and the height of its menu bar, once it shows the session.
-  std::string xid;
   int bar = 0;
-  for (int i = 0; i < 300 && xid.empty(); ++i) {
-    std::ifstream f(tmp.path() + "/gui.xid");
-    if (!(f >> xid >> bar)) xid.clear();
-    if (xid.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
+  const std::string xid = wait_window_id(tmp.path() + "/gui.xid", &bar);
   ASSERT_FALSE(xid.empty()) << "zolt did not show its session window";
   ASSERT_GT(bar, 10) << "no menu bar above the session";
 
@@ -100,11 +95,7 @@ class XvfbSession : public ::testing::Test {
     if (!first_command.empty()) env.push_back("ZOLT_TEST_SNAPSHOT_COMMAND=" + first_command);
     zolt = std::make_unique<Child>(std::vector<std::string>{ZOLT_APP}, env, false);
     ASSERT_TRUE(zolt->started());
-    for (int i = 0; i < 300 && xid.empty(); ++i) {
-      std::ifstream f(tmp.path() + "/gui.xid");
-      if (!(f >> xid)) xid.clear();
-      if (xid.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
+    xid = wait_window_id(tmp.path() + "/gui.xid");
     ASSERT_FALSE(xid.empty()) << "zolt did not show its session window";
   }
   void TearDown() override {

@@ -44,6 +44,21 @@ inline bool in_ci() {
     }                                                  \
   } while (0)
 
+// The window id (and the height of its menu bar) that zolt writes into
+// `file` once its window shows (ZOLT_TEST_SNAPSHOT); empty when none came
+// within 30 seconds.
+inline std::string wait_window_id(const std::string& file, int* bar = nullptr) {
+  std::string xid;
+  for (int i = 0; i < 300 && xid.empty(); ++i) {
+    std::ifstream f(file);
+    int height = 0;
+    if (!(f >> xid)) xid.clear();
+    if (bar && f >> height) *bar = height;
+    if (xid.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return xid;
+}
+
 // A file's whole text.
 inline std::string read_text(const std::string& path) {
   std::ifstream in(path);
