@@ -15,7 +15,7 @@
 #include "ide/edit_win.h"
 #include "ide/editor_tools.h"
 #include "ide/environment.h"
-#include "ide/main_form.h"
+#include "ide/apl_font.h"
 #include "ide/shell_text.h"
 #include "ide/zolt_app.h"
 #include "platform/scrap.h"
@@ -68,7 +68,7 @@ TAPLBreakpointsDlg::TAPLBreakpointsDlg(TAPLShellWindow* owner) : TAPLStdDialog(o
   Shell = owner ? owner->Shell : nullptr;
   ListBoxBreaks->Items->Clear();
   ListBoxCleared->Items->Clear();
-  if (MainForm) ListBoxBreaks->Font->Assign(MainForm->GetAPLDialogFont());
+  if (TFont* font = GetAPLDialogFont()) ListBoxBreaks->Font->Assign(font);
   fill();
 }
 

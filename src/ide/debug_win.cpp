@@ -21,7 +21,7 @@
 #include "ide/apl_shell.h"
 #include "ide/environment.h"
 #include "ide/line_numbering.h"
-#include "ide/main_form.h"
+#include "ide/apl_font.h"
 #include "ide/session_win.h"
 #include "ide/tool_windows.h"
 #include "ide/zolt_app.h"
@@ -66,8 +66,7 @@ TAPLDebugWin::TAPLDebugWin(TComponent* owner) : TAPLEditWin(owner, kLayoutID) {
   SetWindowTitle("Debug");
   CallStack->Clear();
   StackEntries.clear();
-  if (MainForm) {
-    TFont* font = MainForm->GetAPLDialogFont();
+  if (TFont* font = GetAPLDialogFont()) {
     CallStack->Font->Assign(font);
     StopReason->Font->Assign(font);
   }

@@ -13,7 +13,7 @@
 #include "host/translate.h"
 #include "ide/apl_shell.h"
 #include "ide/environment.h"
-#include "ide/main_form.h"
+#include "ide/apl_font.h"
 #include "ide/session_win.h"
 #include "ide/tool_windows.h"
 #include "platform/scrap.h"
@@ -159,7 +159,7 @@ TAPLDisplayDlg::TAPLDisplayDlg(TAPLShellText* owner) : TAPLStdDialog(owner, kLay
   ListBox1->OnClick = NotifyEventHandler(this, &TAPLDisplayDlg::ListBox1Click);
   ListBox1->OnDblClick = NotifyEventHandler(this, &TAPLDisplayDlg::ListBox1DblClick);
   Shell = owner ? owner->Shell : nullptr;
-  if (MainForm) ListBox1->Font->Assign(MainForm->GetAPLDialogFont());
+  if (TFont* font = GetAPLDialogFont()) ListBox1->Font->Assign(font);
   OKBtn->Enabled = false;
   APLTask* task = Shell ? Shell->task : nullptr;
   if (!task) return;

@@ -13,7 +13,7 @@
 #include "ide/apl_shell.h"
 #include "ide/edit_win.h"
 #include "ide/environment.h"
-#include "ide/main_form.h"
+#include "ide/apl_font.h"
 #include "ide/shell_window.h"
 #include "platform/scrap.h"
 #include "task/apl_task.h"
@@ -34,8 +34,7 @@ TAPLEditDialog::TAPLEditDialog(TComponent* owner, APLShellRegistry* shell)
   lb_names->OnClick = NotifyEventHandler(this, &TAPLEditDialog::lb_namesClick);
   lb_names->OnDblClick = NotifyEventHandler(this, &TAPLEditDialog::lb_namesDblClick);
   ed_name->OnChange = NotifyEventHandler(this, &TAPLEditDialog::ed_nameChange);
-  if (MainForm) {
-    TFont* font = MainForm->GetAPLDialogFont();
+  if (TFont* font = GetAPLDialogFont()) {
     ed_name->Font->Assign(font);
     lb_names->Font->Assign(font);
   }

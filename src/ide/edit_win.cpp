@@ -15,7 +15,7 @@
 #include "ide/apl_shell.h"
 #include "ide/environment.h"
 #include "ide/line_numbering.h"
-#include "ide/main_form.h"
+#include "ide/apl_font.h"
 #include "ide/tool_windows.h"
 #include "ide/zolt_app.h"
 #include "task/apl_task.h"
@@ -63,7 +63,7 @@ TAPLEditWin::TAPLEditWin(TComponent* owner, int16_t formId) : TAPLShellText(owne
   Contents->SetLineNumberScroller(Gutter);
   Contents->SetAttribute(kTextWordWrap, false);
   SetLatentSub(Contents);
-  if (MainForm) StatusHeader->Font = *MainForm->GetAPLStatusFont();
+  if (TFont* font = GetAPLStatusFont()) StatusHeader->Font = *font;
   CalcStatusHdrSize();
   Contents->Color = uint32_t(prefs.syntax_background_color);
   Contents->SetNewColour(uint32_t(prefs.syntax_unknown_color));

@@ -18,7 +18,7 @@
 #include "host/translate.h"
 #include "ide/apl_shell.h"
 #include "ide/environment.h"
-#include "ide/main_form.h"
+#include "ide/apl_font.h"
 #include "ide/session_win.h"
 #include "ide/tool_windows.h"
 #include "ide/variable_details.h"
@@ -97,7 +97,7 @@ TAPLExplorer::TAPLExplorer(TComponent* owner, APLShellRegistry* shell) : TAPLEdi
   TreeViewObjects = BindPane<TTreeView>(kTreePane);
   TreeHolder = BindPane<LPane>(kTreeHolder);
   Splitter = BindPane<CResizeHandle>(kSplitter);
-  if (MainForm) TreeViewObjects->Font->Assign(MainForm->GetAPLDialogFont());
+  if (TFont* font = GetAPLDialogFont()) TreeViewObjects->Font->Assign(font);
   TreeViewObjects->OnChange = TTVChangedEventHandler(this, &TAPLExplorer::TreeViewObjectsChange);
   // The bar widens the tree and moves the preview, which keeps 200 pixels.
   Splitter->AddPane(TreeHolder, false, true, 0);

@@ -14,7 +14,7 @@
 #include "ide/apl_shell.h"
 #include "ide/environment.h"
 #include "ide/keyboard_switch.h"
-#include "ide/main_form.h"
+#include "ide/apl_font.h"
 #include "ide/shell_text.h"
 #include "platform/scrap.h"
 #include "textengine/font_text.h"
@@ -74,8 +74,7 @@ TAPLFindDialog::TAPLFindDialog(TComponent* owner, FindDialogState& state)
   EditFind->OnChange = NotifyEventHandler(this, &TAPLFindDialog::EditFindChange);
   EditReplace->OnChange = NotifyEventHandler(this, &TAPLFindDialog::EditFindChange);
   OnActivate = NotifyEventHandler(this, &TAPLFindDialog::FormActivate);
-  if (MainForm) {
-    TFont* font = MainForm->GetAPLDialogFont();
+  if (TFont* font = GetAPLDialogFont()) {
     EditFind->Font->Assign(font);
     EditReplace->Font->Assign(font);
   }

@@ -10,7 +10,7 @@
 #include "ide/environment.h"
 #include "ide/help.h"
 #include "ide/keyboard_switch.h"
-#include "ide/main_form.h"
+#include "ide/apl_font.h"
 #include "ide/shell_text.h"
 #include "ide/shell_window.h"
 #include "platform/scrap.h"
@@ -30,8 +30,7 @@ std::string font_text(const TEdit& edit) {
 TAPLHelpSearchDialog::TAPLHelpSearchDialog(TComponent* owner, APLHelp* help)
     : TAPLStdDialog(owner, kLayoutID), help_(help) {
   FinishFormLayout();
-  if (MainForm) {
-    TFont* font = MainForm->GetAPLDialogFont();
+  if (TFont* font = GetAPLDialogFont()) {
     WordsEdit->Font->Assign(font);
     ExcludeEdit->Font->Assign(font);
   }

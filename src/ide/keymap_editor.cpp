@@ -18,7 +18,7 @@
 #include "host/translate.h"
 #include "ide/apl_symbols.h"
 #include "ide/environment.h"
-#include "ide/main_form.h"
+#include "ide/apl_font.h"
 #include "platform/events.h"
 #include "platform/host.h"
 #include "task/apl_task.h"
@@ -166,7 +166,7 @@ void TAPLKeymapEditWin::GetSymbolKeys() {
 
 TSize TAPLKeymapEditWin::SetKeyboardImageFont() {
   TCanvas* canvas = KeyboardImage->Canvas;
-  if (MainForm) canvas->Font->Assign(MainForm->GetAPLDialogFont());
+  if (TFont* font = GetAPLDialogFont()) canvas->Font->Assign(font);
   else canvas->Font->Name = AnsiString(std::string(kAPLFontName).c_str());
   canvas->Font->Size = 14;
   return canvas->TextExtent("M");

@@ -12,7 +12,7 @@
 #include "host/translate.h"
 #include "ide/apl_shell.h"
 #include "ide/keyboard_script.h"
-#include "ide/main_form.h"
+#include "ide/apl_font.h"
 #include "ide/environment.h"
 #include "ide/zolt_app.h"
 #include "platform/events.h"
@@ -101,7 +101,7 @@ void TAPLKeymapWin::SetupKeyChars() {
 
 TSize TAPLKeymapWin::SetKeyboardImageFont() {
   TCanvas* canvas = KeyboardImage->Canvas;
-  if (MainForm) canvas->Font->Assign(MainForm->GetAPLDialogFont());
+  if (TFont* font = GetAPLDialogFont()) canvas->Font->Assign(font);
   else canvas->Font->Name = AnsiString(std::string(kAPLFontName).c_str());
   canvas->Font->Size = 12;
   return canvas->TextExtent("M");

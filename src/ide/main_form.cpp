@@ -8,6 +8,7 @@
 #include "forms/timer.h"
 #include "host/packaged_app.h"
 #include "host/preferences.h"
+#include "ide/apl_font.h"
 #include "ide/apl_shell.h"
 #include "ide/environment.h"
 #include "ide/help.h"
@@ -65,7 +66,10 @@ TMainForm::~TMainForm() {
   delete HelpObj;
   HelpObj = nullptr;
   delete Timer;
-  if (MainForm == this) MainForm = nullptr;
+  if (MainForm == this) {
+    MainForm = nullptr;
+    SetAPLFonts({});
+  }
 }
 
 void TMainForm::FinishFormLayout() {
@@ -78,18 +82,9 @@ void TMainForm::FinishFormLayout() {
   Timer->Enabled = false;
 }
 
-TFont* TMainForm::GetAPLWinTitleFont() { return mWinTitleFontControl->Font; }
-TFont* TMainForm::GetAPLDialogFont() { return mDialogFontControl->Font; }
-TFont* TMainForm::GetAPLStatusFont() { return mStatusFontControl->Font; }
-
-TFont* TMainForm::GetAPLTextFont() {
-  TFont* font = mTextFontControl->Font;
-  font->Size = prefs.text_font_size;
-  return font;
-}
-
 void TMainForm::FormCreate(TObject*) {
   MainForm = this;
+  SetAPLFonts({mDialogFontControl->Font, mTextFontControl->Font, mStatusFontControl->Font, mWinTitleFontControl->Font});
   CZOLT* app = CZOLT::Get();
   if (!app) return;
 

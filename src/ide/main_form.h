@@ -4,7 +4,8 @@
 // the settings (messages 103, 104, 102, 105, 101), shows itself as the
 // splash window for 1500 ms and starts the task. It stays, hidden, for the
 // whole run: the owner of the first session window and the holder of the
-// APL fonts.
+// APL fonts, which its labels carry and which it lends to the windows
+// (ide/apl_font.h).
 #pragma once
 
 #include <memory>
@@ -16,7 +17,6 @@
 namespace zolt {
 
 class APLTask;
-class TFont;
 class TLabel;
 class TTimer;
 class UrlLauncher;
@@ -34,12 +34,6 @@ class TMainForm : public TForm {
   // Hides the splash and shows the first session window once the first
   // shell has its task.
   void TimerTimer(TObject* sender);
-
-  TFont* GetAPLWinTitleFont();
-  TFont* GetAPLDialogFont();
-  TFont* GetAPLStatusFont();
-  // The text font at the text_font_size preference.
-  TFont* GetAPLTextFont();
 
   TLabel* mDialogFontControl = nullptr;
   TLabel* mTextFontControl = nullptr;

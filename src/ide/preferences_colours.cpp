@@ -13,7 +13,7 @@
 #include "forms/group_box.h"
 #include "forms/label.h"
 #include "forms/page_control.h"
-#include "ide/main_form.h"
+#include "ide/apl_font.h"
 #include "ide/environment.h"
 #include "ide/preferences_dialog.h"
 #include "platform/host_dialogs.h"
@@ -101,7 +101,7 @@ template <size_t N>
 void load_sample(MRichEdit* sample, std::array<SampleEntry, N>& entries) {
   sample->Clear();
   sample->SelectAll();
-  if (MainForm) sample->Font = *MainForm->GetAPLTextFont();
+  if (TFont* font = GetAPLTextFont()) sample->Font = *font;
   int32_t position = 0;
   for (SampleEntry& e : entries) {
     const std::string text = sample_font_text(e.text);

@@ -19,7 +19,7 @@
 #include "ide/apl_shell.h"
 #include "ide/environment.h"
 #include "ide/keymap_editor.h"
-#include "ide/main_form.h"
+#include "ide/apl_font.h"
 #include "platform/host_dialogs.h"
 #include "task/apl_task.h"
 #include "textengine/apl_rich_edit.h"
@@ -224,7 +224,7 @@ void TAPLPreferencesDialog::FinishFormLayout() {
   }
 
   for (int32_t size : fontSizes) FontSizeComboBox->Add(AnsiString(std::to_string(size).c_str()));
-  if (MainForm) SampleFontLabel->Font->Assign(MainForm->GetAPLTextFont());
+  if (TFont* font = GetAPLTextFont()) SampleFontLabel->Font->Assign(font);
   InitColours();
 
   for (size_t i = 0; i < libDirControls.size(); ++i) {

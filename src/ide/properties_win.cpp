@@ -12,7 +12,7 @@
 #include "host/translate.h"
 #include "ide/environment.h"
 #include "ide/help.h"
-#include "ide/main_form.h"
+#include "ide/apl_font.h"
 #include "ide/variable_details.h"
 #include "platform/host.h"
 #include "platform/scrap.h"
@@ -84,7 +84,7 @@ TAPLPropertiesWindow::TAPLPropertiesWindow(TComponent* owner, APLTask* task)
   Contents->SetAttribute(kTextWordWrap, false);
   Contents->Clear();
   Contents->SetSelectionRange(0, 0);
-  if (MainForm) Contents->Font->Assign(MainForm->GetAPLDialogFont());
+  if (TFont* font = GetAPLDialogFont()) Contents->Font->Assign(font);
 }
 
 void TAPLPropertiesWindow::OutputText(const char* text, unsigned long colour) {

@@ -14,7 +14,7 @@
 #include "host/utf8.h"
 #include "ide/apl_shell.h"
 #include "ide/environment.h"
-#include "ide/main_form.h"
+#include "ide/apl_font.h"
 #include "ide/test_dump.h"
 #include "interp/sysfn/unicode_table.h"
 #include "platform/host.h"
@@ -522,7 +522,7 @@ void TAPLSessionWin::AcceptMsg(int message, int arg, void* data) {
         Height = prefs.session_win_default_h;
       }
       UpdateRecentFileMenus();
-      if (MainForm) Contents->SetFontSize(MainForm->GetAPLTextFont()->Size);
+      if (TFont* font = GetAPLTextFont()) Contents->SetFontSize(font->Size);
       SetPrintWidth();
       return;
     case 104:

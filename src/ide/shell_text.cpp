@@ -15,7 +15,7 @@
 #include "ide/environment.h"
 #include "ide/find_dialog.h"
 #include "ide/help.h"
-#include "ide/main_form.h"
+#include "ide/apl_font.h"
 #include "ide/shell_popup.h"
 #include "ide/tool_windows.h"
 #include "ide/zolt_app.h"
@@ -51,8 +51,7 @@ TAPLShellText::TAPLShellText(TComponent* owner, int16_t formId) : TAPLShellWindo
   FinishFormLayout();
   PopUp = std::make_unique<APLShellPopUp>(this);
   Contents->Clear();
-  if (MainForm) {
-    TFont* font = MainForm->GetAPLTextFont();
+  if (TFont* font = GetAPLTextFont()) {
     Contents->Font = *font;
     Contents->SetFontSize(font->Size);
   }
@@ -171,7 +170,7 @@ void TAPLShellText::AcceptMsg(int msg, int arg, void* data) {
       return;
     }
     case 104:
-      if (MainForm && Contents) Contents->SetFontSize(MainForm->GetAPLTextFont()->Size);
+      if (TFont* font = Contents ? GetAPLTextFont() : nullptr) Contents->SetFontSize(font->Size);
       return;
     case 6: return;
     default: TAPLShellWindow::AcceptMsg(msg, arg, data);

@@ -7,7 +7,7 @@
 #include "forms/label.h"
 #include "ide/apl_shell.h"
 #include "ide/environment.h"
-#include "ide/main_form.h"
+#include "ide/apl_font.h"
 #include "ide/session_win.h"
 #include "textengine/font_text.h"
 
@@ -15,8 +15,7 @@ namespace zolt {
 
 TAPLStoppedDialog::TAPLStoppedDialog(TComponent* owner) : TAPLStdDialog(owner, kLayoutID) {
   FinishFormLayout();
-  if (MainForm) {
-    TFont* font = MainForm->GetAPLDialogFont();
+  if (TFont* font = GetAPLDialogFont()) {
     StoppedAtText->Font->Assign(font);
     StopReasonText->Font->Assign(font);
   }

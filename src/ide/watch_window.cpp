@@ -17,7 +17,7 @@
 #include "ide/apl_shell.h"
 #include "ide/editor_tools.h"
 #include "ide/environment.h"
-#include "ide/main_form.h"
+#include "ide/apl_font.h"
 #include "ide/session_win.h"
 #include "platform/scrap.h"
 #include "task/apl_task.h"
@@ -73,7 +73,7 @@ TAPLWatchWindow::TAPLWatchWindow(TComponent* owner) : TAPLShellText(owner, kLayo
   Contents->Color = kBackground;
   ChangedMark->Visible = false;
   WindowType = kWatchWindow;
-  if (MainForm) Expression->Font->Assign(MainForm->GetAPLDialogFont());
+  if (TFont* font = GetAPLDialogFont()) Expression->Font->Assign(font);
   if (prefs.watch_win_default_w > 0) {
     Left = prefs.watch_win_default_x;
     Top = prefs.watch_win_default_y;
