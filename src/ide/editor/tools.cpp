@@ -4,7 +4,6 @@
 // one road that finds an open editor or opens a new one.
 #include "ide/editor/tools.h"
 
-#include "ide/debugger/watch_window.h"
 #include "ide/editor/edit_dialog.h"
 #include "ide/editor/window.h"
 #include "ide/session/window.h"
