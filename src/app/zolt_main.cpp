@@ -60,6 +60,14 @@ int main(int argc, char** argv) {
   // The options are checked (and --help answered) before anything starts.
   std::string file;
   zolt::start_preferences(int(argv2.size()), argv2.data(), &file, kOwnUsage);
+  // A local first task's workspace: a size no workspace can have stops the
+  // program at once, as zolt-term does (a server judges its own).
+  if (zolt::prefs.host.empty()) {
+    if (const std::string refused = zolt::wssize_refusal(); !refused.empty()) {
+      std::fprintf(stderr, "%s\n", refused.c_str());
+      return 1;
+    }
+  }
 
   std::string workspace;
   std::unique_ptr<std::ifstream> script;

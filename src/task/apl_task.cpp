@@ -498,7 +498,10 @@ void APLTaskLocal::AllocateTaskMemory(double bytes) {
   if (block_) return;
   // A reserve held during the attempts, so that a failure leaves room.
   std::unique_ptr<char[]> reserve(new (std::nothrow) char[2097152]);
-  constexpr int64_t kLimit = int64_t(UINT32_MAX) - kHostAreaSize;  // 32-bit offsets
+  // At most the largest workspace a program takes (offsets within the
+  // block fit in 31 bits); a larger size asked for (a child task's, a
+  // client's) is tried at three quarters until it fits.
+  constexpr int64_t kLimit = int64_t(kMaxWsKb) * 1024;
   for (int64_t size = bytes > 0 ? int64_t(bytes) : 0; size > 51200; size = (size * 3 / 4) & ~int64_t(1023)) {
     if (size > kLimit) continue;
     if ((block_ = allocate_(uint32_t(size)))) break;

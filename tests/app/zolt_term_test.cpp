@@ -131,10 +131,11 @@ TEST(ZoltTerm, WorkspaceSizeFromTheOptionAndThePreferenceFile) {
     EXPECT_EQ(t.finish(), 0);
     EXPECT_NE(t.output.find("WS Size = 3.0MB"), std::string::npos) << t.output;
   }
-  {
-    Term t({"-wssize", "99"}, "", true);
-    EXPECT_EQ(t.finish(), 1);
-    EXPECT_EQ(t.output, "Invalid WS size (less than 100 KB). Program aborted\n");
+  // Below the least a workspace is given (200 KB): refused.
+  for (const char* small : {"99", "199"}) {
+    Term t({"-wssize", small}, "", true);
+    EXPECT_EQ(t.finish(), 1) << small;
+    EXPECT_EQ(t.output, "Invalid WS size (less than 200 KB). Program aborted\n") << small;
   }
 }
 
@@ -176,7 +177,7 @@ TEST(ZoltTerm, AWorkspaceSizeTooLargeOrNoNumberIsRefused) {
   // Each ends at once with status 1 and a message naming the limits; none
   // is cut down to a size that would start (or crash at the first line).
   const std::string too_large = "Invalid WS size (more than 2097152 KB). Program aborted\n";
-  const std::string no_number = "Invalid WS size (not a number of KB from 100 to 2097152). Program aborted\n";
+  const std::string no_number = "Invalid WS size (not a number of KB from 200 to 2097152). Program aborted\n";
   const struct {
     const char* size;
     const std::string& said;

@@ -296,14 +296,15 @@ TEST_F(PrefsTest, ProgramNameAndAutoId) {
 TEST_F(PrefsTest, WorkspaceSizesOutsideTheLimitsOrNoNumberAreRefused) {
   // The setting from the file and from the option alike; the last one given
   // counts. A number beyond 32 bits is not wrapped into range.
-  const std::string small = "Invalid WS size (less than 100 KB). Program aborted";
+  const std::string small = "Invalid WS size (less than 200 KB). Program aborted";
   const std::string large = "Invalid WS size (more than 2097152 KB). Program aborted";
-  const std::string word = "Invalid WS size (not a number of KB from 100 to 2097152). Program aborted";
+  const std::string word = "Invalid WS size (not a number of KB from 200 to 2097152). Program aborted";
   const struct {
     const char* text;
     std::string refusal;
-  } cases[] = {{"100", ""},       {"2097152", ""},     {" 4096 ", ""},    {"0x64", ""},
-               {"99", small},     {"-5", small},       {"2097153", large}, {"99999999999", large},
+  } cases[] = {{"200", ""},       {"2097152", ""},     {" 4096 ", ""},    {"0xC8", ""},
+               {"199", small},    {"100", small},      {"0x64", small},   {"99", small},
+               {"-5", small},     {"2097153", large}, {"99999999999", large},
                {"4294967396", large}, {"4096x", word}, {"x", word},        {"", word}};
   for (const auto& c : cases) {
     ASSERT_TRUE(start({"-wssize", c.text})) << c.text;
