@@ -531,10 +531,10 @@ double APLTaskLocal::GetTaskSize() { return block_ ? double(block_->ws().size())
 
 int APLTaskLocal::GetWSState() { return block_ ? block_->ws()[wsf::istate] : 0; }
 
-int APLTaskLocal::GetQuadPW() { return block_ ? block_->ws().host<int16_t>(th::printwidth).get() : 80; }
+int APLTaskLocal::GetQuadPW() { return block_ ? get_qpw(block_->ws()) : 80; }
 
 void APLTaskLocal::SetQuadPW(int width) {
-  if (block_) sup_qpw(int16_t(width), block_->ws());
+  if (block_) set_qpw(width, block_->ws());
 }
 
 // --- Start and end -----------------------------------------------------------------

@@ -102,6 +102,15 @@ TEST_F(LinkTasks, QueriesCrossWhileTheTaskWaits) {
   EXPECT_EQ(remote_->GetQuadPW(), 80);
   remote_->SetQuadPW(100);
   EXPECT_EQ(remote_->GetQuadPW(), 100);
+  Enter("⎕PW");
+  EXPECT_NE(Shown().find("100"), std::string::npos) << Shown();
+  // A width set while the server computes travels back with the answer to
+  // its next output request, and ⎕PW takes it too.
+  Deliver("⎕DL 0.2 ⋄ 'x'");
+  remote_->SetQuadPW(120);
+  ASSERT_TRUE(AwaitInput());
+  Enter("⎕PW");
+  EXPECT_NE(Shown().find("120"), std::string::npos) << Shown();
   const uint32_t abc = remote_->FindSymbol(internal("ABC").c_str());
   ASSERT_NE(abc, 0u);
   EXPECT_EQ(remote_->GetSymbolName(abc), internal("ABC"));

@@ -368,8 +368,24 @@ TEST_F(SessionFixture, ThePrintWidthFollowsThePaneWidthWithin40To390) {
     prefs.quad_pw = 72;
     w.SetPrintWidth();
     EXPECT_EQ(task->GetQuadPW(), 72);
-    return std::optional<std::string>();
-  }});
+    // ⎕PW itself changes: a line asks it, at a pane of 100 characters
+    // without a fixed width (the window sets the width before the line).
+    prefs.fixed_print_width = 0;
+    w.Contents->Width = 100 * m;
+    return std::optional<std::string>("⎕PW");
+  },
+       [](TAPLSessionWin& w) {
+         EXPECT_TRUE(Shows(w, "99"));
+         // With a fixed width the window leaves ⎕PW as it is.
+         prefs.fixed_print_width = 1;
+         w.Contents->Width = 60 * w.Contents->GetTextWidth("m");
+         return std::optional<std::string>("⎕PW");
+       },
+       [](TAPLSessionWin& w) {
+         const auto lines = w.TextLines();
+         EXPECT_EQ(std::count(lines.begin(), lines.end(), "99"), 2);
+         return std::optional<std::string>();
+       }});
 }
 
 TEST_F(SessionFixture, TheTitleNamesTheSessionTheHostAndTheWorkspace) {
