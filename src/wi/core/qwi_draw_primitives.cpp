@@ -200,7 +200,7 @@ int QwiDraw::DrawFont(const uint8_t* c) {
     double size = 0;
     int32_t count = 0;
     if (int rc = get_n_floats(arg(c, 2), &size, 1, count)) return rc;
-    if (count == 1) font->Height = std::abs(int(std::trunc(size * yscale_)));
+    if (count == 1) font->Height = std::abs(pixels(size * yscale_));
   }
   if (n >= 3) {
     int32_t style[1] = {0}, count = 0;
