@@ -10,6 +10,7 @@
 #include "forms/string_list.h"
 #include "host/host_utils.h"
 #include "host/line_io.h"
+#include "host/replacement_file.h"
 
 namespace zolt {
 

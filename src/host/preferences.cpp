@@ -15,6 +15,7 @@
 #include "host/host_text.h"
 #include "host/host_utils.h"
 #include "host/remote_host.h"
+#include "host/replacement_file.h"
 #include "host/translate.h"
 
 namespace zolt {

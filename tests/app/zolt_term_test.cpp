@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -202,6 +204,34 @@ TEST(ZoltTerm, AWorkspaceSizeTooLargeOrNoNumberIsRefused) {
     EXPECT_EQ(t.finish(), 1) << c.size;
     EXPECT_EQ(t.output, c.said) << c.size;
   }
+}
+
+TEST(ZoltTerm, AKillDuringSaveLeavesTheOldWorkspaceAndNoTemporary) {
+  // The program is killed part way through writing (a file size limit's
+  // SIGXFSZ, as a kill would): the saved workspace is the one before, and
+  // nothing else is in its folder.
+  zolt::test::TempDir dir;
+  const std::string ws = dir.file("BIG");
+  {
+    Term t;
+    t.type(")WSID " + ws + "\nX←1\n)SAVE\n");
+    ASSERT_EQ(t.finish(), 0) << t.output;
+  }
+  const std::filesystem::path saved = std::filesystem::exists(ws + ".aws") ? ws + ".aws" : ws;
+  ASSERT_TRUE(std::filesystem::exists(saved));
+  const auto before = std::filesystem::file_size(saved);
+  Term t;
+  rlimit small{};
+  ASSERT_EQ(::prlimit(t.pid(), RLIMIT_FSIZE, nullptr, &small), 0);
+  small.rlim_cur = std::max<rlim_t>(before, 4096) * 2;
+  ASSERT_EQ(::prlimit(t.pid(), RLIMIT_FSIZE, &small, nullptr), 0);
+  t.type(")LOAD " + ws + "\nX←1000000⍴○1\n)SAVE\n");
+  EXPECT_EQ(t.finish(), -1) << t.output;
+  EXPECT_EQ(t.end_signal(), SIGXFSZ);
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir.path())) names.push_back(e.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{saved.filename().string()});
+  EXPECT_EQ(std::filesystem::file_size(saved), before);
 }
 
 TEST(ZoltTerm, ABadOptionEndsWithTheUsage) {
