@@ -16,6 +16,7 @@
 
 #include "forms/ini_file.h"
 #include "host/host_files.h"
+#include "host/host_utils.h"
 #include "host/ws_files.h"
 #include "host/preferences.h"
 #include "ide/session/window.h"
@@ -77,7 +78,10 @@ int main(int argc, char** argv) {
       return 2;
     }
     if (is_workspace(file)) {
-      workspace = file;
+      // That file, wherever the name would lead as a workspace name (a
+      // relative path is the current folder's, not library 0's), and the
+      // same file for a zolt already running elsewhere.
+      workspace = zolt::full_path(file);
       args.pop_back();
     } else {
       script = std::make_unique<std::ifstream>(file, std::ios::binary);

@@ -91,6 +91,23 @@ TEST(ZoltApp, AWorkspaceNamedOnTheCommandLineIsLoadedAtTheStart) {
   EXPECT_NE(dump.find("=== ZOLT Session 1: SAVED"), std::string::npos) << dump;
 }
 
+TEST(ZoltApp, AWorkspaceNamedByARelativePathIsThatFile) {
+  // W2.aws in the current folder, not W2.aws.aws in library 0.
+  Files f;
+  std::string dump;
+  ASSERT_EQ(run_zolt(f, f.write("save.apl", "X←42\n)WSID " + f.path("W2.aws").string() + "\n)SAVE\n"), dump), 0);
+  ASSERT_TRUE(std::filesystem::exists(f.path("W2.aws"))) << dump;
+  const std::filesystem::path here = std::filesystem::current_path();
+  std::filesystem::current_path(f.dir.path());
+  setenv("ZOLT_TEST_SNAPSHOT", f.path("snap").c_str(), 1);
+  const int status = run_zolt(f, "W2.aws", dump);
+  unsetenv("ZOLT_TEST_SNAPSHOT");
+  std::filesystem::current_path(here);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(dump.find("WS NOT FOUND"), std::string::npos) << dump;
+  EXPECT_NE(dump.find("=== ZOLT Session 1: W2"), std::string::npos) << dump;
+}
+
 TEST(ZoltApp, TheSnapshotShowsTheSessionAndEndsIt) {
   Files f;
   setenv("ZOLT_TEST_SNAPSHOT", f.path("snap").c_str(), 1);
