@@ -39,7 +39,10 @@ QwiObj::QwiObj(APLTask* t, QwiObj* p) : task(t), parent(p) {
     owning_window = top;
 }
 
-QwiObj::~QwiObj() = default;
+// A control is left here only by a constructor that failed after making it
+// (DeleteYourself deletes it and clears the field): it goes with the object,
+// so that a failed "new" leaves nothing behind.
+QwiObj::~QwiObj() { delete control; }
 
 void QwiObj::AppendTo(QwiObj* p) {
   parent = p;
