@@ -74,10 +74,12 @@ class ControlFixture : public WindowFixture {
     return out;
   }
   std::string got_text() { return chars(buffer.data()); }
-  // An integer property read back (the first element).
+  // An integer or boolean property read back (the first element).
   int32_t read_int(QwiObj* o, const std::string& property) {
     EXPECT_EQ(get(o, property), 0) << property;
-    return got_ints().empty() ? -999 : got_ints()[0];
+    if (got_ints().empty()) return -999;
+    if (buffer[8] == img::kBool) return uint32_t(got_ints()[0]) >> 31;
+    return got_ints()[0];
   }
   // The first element of a property of each object.
   std::vector<int32_t> each_int(std::initializer_list<const char*> names, const std::string& property) {
