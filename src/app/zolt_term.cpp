@@ -26,7 +26,7 @@
 #include "host/keyboard_table.h"
 #include "host/packaged_app.h"
 #include "host/preferences.h"
-#include "ide/hard_copy.h"
+#include "ide/printing/hard_copy.h"
 #include "interp/workspace/packaged_ws.h"
 #include "task/apl_link.h"
 #include "task/keyboard_chart.h"
