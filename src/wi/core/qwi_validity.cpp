@@ -6,7 +6,7 @@
 
 #include <array>
 
-#include "ide/qwi_names.h"
+#include "ide/help/qwi_names.h"
 
 namespace zolt {
 

@@ -13,7 +13,7 @@
 #include "forms/font.h"
 #include "forms/form.h"
 #include "forms/graphic.h"
-#include "ide/qwi_names.h"
+#include "ide/help/qwi_names.h"
 #include "wi/controls/qwi_controls.h"
 #include "wi/core/qwi_conversions.h"
 #include "wi/wikit.h"
