@@ -2,7 +2,7 @@
 // constructor, in one table.
 #include "wi/controls/qwi_controls.h"
 
-#include <array>
+#include <cstdint>
 
 #include "wi/controls/qwi_bevel.h"
 #include "wi/controls/qwi_button.h"
@@ -35,13 +35,6 @@ constexpr ControlClass kClasses[] = {
 };
 // clang-format on
 
-constexpr std::array<int32_t, std::size(kClasses)> numbers() {
-  std::array<int32_t, std::size(kClasses)> out{};
-  for (size_t i = 0; i < out.size(); ++i) out[i] = kClasses[i].number;
-  return out;
-}
-constexpr auto kNumbers = numbers();
-
 }  // namespace
 
 void RegisterQwiControlClasses() {
@@ -51,7 +44,5 @@ void RegisterQwiControlClasses() {
 void UnregisterQwiControlClasses() {
   for (const ControlClass& c : kClasses) RegisterQwiClass(c.number, nullptr);
 }
-
-std::span<const int32_t> qwi_control_class_numbers() { return kNumbers; }
 
 }  // namespace zolt
