@@ -70,9 +70,12 @@ void AddFieldToBuffer(std::string& out, std::string_view name, std::string_view 
   line.append(name).append(": ").append(value);
   std::string_view rest = line;
   std::string_view indent;
+  // The first line folds only inside the value, not at the blank after ":".
+  size_t first = name.size() + 2;
   while (indent.size() + rest.size() > kFoldColumn) {
     const size_t at = rest.rfind(' ', kFoldColumn - 1 - indent.size());
-    if (at == std::string_view::npos || at == 0) break;
+    if (at == std::string_view::npos || at <= first) break;
+    first = 0;
     out.append(indent).append(rest.substr(0, at)).append("\r\n");
     rest.remove_prefix(at + 1);
     indent = kFoldIndent;

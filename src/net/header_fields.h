@@ -32,9 +32,9 @@ bool FindHeaderEnd(std::string_view s, size_t from, size_t& end, size_t& body);
 std::optional<std::string> FindField(std::string_view header, std::string_view name);
 
 // "Name: value" and CR LF appended to `out` (mail and MIME headers). A line
-// of more than 60 characters is folded at the last blank at or before the
-// 60th character, the rest continuing on a line that begins with five
-// blanks, as long as such a blank is found.
+// of more than 60 characters is folded at the last blank of the value at or
+// before the 60th character, the rest continuing on a line that begins with
+// five blanks, as long as such a blank is found.
 void AddFieldToBuffer(std::string& out, std::string_view name, std::string_view value);
 
 // The begins-with test of content types and dispositions: the value starts

@@ -46,9 +46,10 @@ void MHTTPClient::ResetResponseInfo() {
   latest_error_ = 0;
 }
 
-ParsedURL MHTTPClient::Target() const {
+ParsedURL MHTTPClient::Target() {
   ParsedURL where;
   if (!ParseURL(url_, proxy_address_, proxy_port_, where)) fail(kNetBadRequest);
+  url_ = where.full_url;
   return where;
 }
 

@@ -70,8 +70,9 @@ class MHTTPClient {
   // Sends one request and reads its reply; throws NetError.
   void Exchange(std::string_view method, const ParsedURL& where, std::string_view authorization,
                 std::string_view body, HttpReplyReader& reply);
-  // The URL field parsed and the referrer checked; throws kNetBadRequest.
-  ParsedURL Target() const;
+  // The URL field parsed (and completed: "http://", host, ":", port,
+  // path); throws kNetBadRequest when it is refused.
+  ParsedURL Target();
   // Takes the final reply's header, content type, cookie and body.
   void TakeReply(HttpReplyReader& reply, std::string& content_type, std::string& body, bool body_is_header);
 

@@ -15,11 +15,20 @@ bool begins_with_field(std::string_view s) {
   return i > 0 && i < s.size() && s[i] == ':';
 }
 
-// The offset of the next line from `from` on that begins with "--" and the
-// boundary (at a line start), or npos.
+// Whether a line start at `i` is a delimiter line of the boundary: "--",
+// the boundary, then "--" (the closing one) or nothing but blanks.
+bool is_delimiter(std::string_view body, std::string_view boundary, size_t i) {
+  if (!body.substr(i).starts_with("--") || !body.substr(i + 2).starts_with(boundary)) return false;
+  std::string_view rest = body.substr(i + 2 + boundary.size());
+  if (rest.starts_with("--")) return true;
+  rest = rest.substr(0, rest.find('\n'));
+  return rest.find_first_not_of(" \t\r") == std::string_view::npos;
+}
+
+// The offset of the next delimiter line from `from` on, or npos.
 size_t find_delimiter(std::string_view body, std::string_view boundary, size_t from) {
   for (size_t i = from; i < body.size();) {
-    if (body.substr(i).starts_with("--") && body.substr(i + 2).starts_with(boundary)) return i;
+    if (is_delimiter(body, boundary, i)) return i;
     const size_t lf = body.find('\n', i);
     if (lf == std::string_view::npos) break;
     i = lf + 1;

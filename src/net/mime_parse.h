@@ -14,10 +14,10 @@ inline constexpr int kMaxMimeDepth = 32;
 
 // The header is the text up to the first empty line (none when the text
 // begins with a line end, the whole text when it has no empty line and
-// begins with a field); the body is the rest. Parts lie between the lines
-// that begin with "--" and the boundary, up to the one that ends with
-// "--" after it (or the end of the text); the line end before such a line
-// belongs to it.
+// begins with a field); the body is the rest. Parts lie between the
+// delimiter lines ("--" and the boundary, then only blanks), up to the
+// closing one ("--" and the boundary and "--") or the end of the text; the
+// line end before a delimiter belongs to it.
 MimePart ParseMimeMessage(std::string_view text);
 
 }  // namespace zolt::net
