@@ -49,7 +49,7 @@ std::vector<std::string> SplitAddressList(std::string_view text) {
   while (!text.empty()) {
     const size_t comma = text.find(',');
     const std::string_view piece = text.substr(0, comma);
-    if (!piece.empty()) out.emplace_back(piece.substr(0, kMaxAddress));
+    if (piece.find_first_not_of(" \t") != std::string_view::npos) out.emplace_back(piece.substr(0, kMaxAddress));
     if (comma == std::string_view::npos) break;
     text.remove_prefix(comma + 1);
   }

@@ -16,8 +16,8 @@ inline constexpr size_t kMaxRecipients = 100;
 // The longest line of a body that SMTP carries.
 inline constexpr size_t kMaxBodyLine = 1000;
 
-// A comma-separated list of addresses as entries: empty pieces dropped,
-// blanks kept, each cut to 255 characters.
+// A comma-separated list of addresses as entries: empty or blank pieces
+// dropped, the blanks of the others kept, each cut to 255 characters.
 std::vector<std::string> SplitAddressList(std::string_view text);
 
 // The body text as a part of a message with attachments: a header before its

@@ -58,6 +58,9 @@ class LoopbackServer {
   std::thread thread_;
 };
 
+// Replies that replace a scripted server's own, by command word.
+using Replies = std::map<std::string, std::string>;
+
 // A port on 127.0.0.1 where nothing listens.
 int unused_port();
 
