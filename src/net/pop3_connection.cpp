@@ -103,6 +103,9 @@ void POP3Connection::RequireTransaction() const {
 
 void POP3Connection::Connect(const std::string& host, int port, std::string_view user, std::string_view password) {
   if (connected_) return;
+  // A line end in them would add commands of its own.
+  for (const std::string_view s : {user, password})
+    if (s.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos) fail(kNetBadRequest);
   StopKeepAlive();
   {
     Lock lk = Acquire();

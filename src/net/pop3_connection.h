@@ -39,7 +39,8 @@ class POP3Connection {
   bool IsConnected() const { return connected_; }
 
   // When not connected: connects, reads the greeting, USER and PASS, each
-  // answered with "+"; then the keep-alive starts.
+  // answered with "+"; then the keep-alive starts. A user or password with
+  // CR, LF or NUL is refused (kNetBadRequest) before anything is sent.
   void Connect(const std::string& host, int port, std::string_view user, std::string_view password);
   // When connected: QUIT and the connection closed.
   void Disconnect();

@@ -169,6 +169,19 @@ TEST(GetMail, ARefusedLogin) {
   for (const std::string& c : server.commands()) EXPECT_NE(c.find("RETR"), 0u);
 }
 
+TEST(GetMail, LineEndsInTheLoginAreRefused) {
+  Pop3TestServer server({kPlain});
+  MGetMail m;
+  aim(m, server);
+  m.SetPassword("x\r\nDELE 1");
+  EXPECT_EQ(m.DoConnect(), 3);
+  EXPECT_EQ(m.GetLatestErrorNum(), kNetBadRequest);
+  m.SetPassword("secret");
+  m.SetUser("bob\nDELE 1");
+  EXPECT_EQ(m.GetMessage(1), 68);
+  EXPECT_EQ(server.connections(), 0);
+}
+
 TEST(GetMail, ANegativeReplyToTopOrRetrFailsAtOnce) {
   // Without a time-out only the negative status line can end these.
   Pop3TestServer server({kPlain}, Replies{{"TOP", "-ERR no such message"}, {"RETR", "-ERR locked"}});
