@@ -5,7 +5,7 @@
 #include <new>
 
 #include "host/host_files.h"
-#include "host/host_utils.h"
+#include "host/ws_files.h"
 #include "net/header_fields.h"
 #include "net/mail_digest.h"
 #include "net/mime_parse.h"
@@ -49,11 +49,18 @@ std::string AddressListText(std::string_view field) {
   return out;
 }
 
-MGetMail::MGetMail() : path_(get_home_path()) { connection_.SetTimeoutSeconds(timeout_s_); }
+MGetMail::MGetMail() { connection_.SetTimeoutSeconds(timeout_s_); }
 
 MGetMail::~MGetMail() = default;
 
 void MGetMail::SetAttachPath(std::string_view s) { path_ = host_process_filename(s, 0); }
+
+std::string MGetMail::GetAttachPath() const {
+  if (!path_.empty()) return path_;
+  std::string folder = library_to_path(0);
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  return folder;
+}
 
 void MGetMail::SetTimeOut(int milliseconds) {
   timeout_s_ = milliseconds <= 0 ? 0 : int((int64_t(milliseconds) + 999) / 1000);
@@ -176,7 +183,7 @@ int MGetMail::GetMessage(int n) {
   if (r != kOk) return r;
   TakeMessage(std::move(text));
   current_ = n;
-  MailDigest digest(path_);
+  MailDigest digest(GetAttachPath());
   digest.DigestMessage(message_);
   body_text_ = digest.BodyText();
   body_html_ = digest.BodyHTML();

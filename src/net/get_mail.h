@@ -41,10 +41,11 @@ class MGetMail {
   const std::string& GetUser() const { return user_; }
   void SetPassword(std::string_view s) { password_ = s; }
   const std::string& GetPassword() const { return password_; }
-  // The folder that receives saved attachments: library 0 (the documents
-  // folder) unless set.
+  // The folder that receives saved attachments. Unless set, library 0 of
+  // the task that asks (its first library row, else the documents folder),
+  // looked up at each use on the asking thread.
   void SetAttachPath(std::string_view s);
-  const std::string& GetAttachPath() const { return path_; }
+  std::string GetAttachPath() const;
   void SetDeleteOnRead(bool on) { delete_on_read_ = on; }
   bool GetDeleteOnRead() const { return delete_on_read_; }
   // Milliseconds, kept as whole seconds rounded up; 0 waits without limit.
@@ -101,7 +102,8 @@ class MGetMail {
   int Run(F&& operation, int failure);
 
   POP3Connection connection_;
-  std::string host_, user_, password_, path_;
+  std::string host_, user_, password_;
+  std::string path_;  // empty: library 0
   bool delete_on_read_ = false;
   int32_t latest_error_ = 0;
   int current_ = 0;

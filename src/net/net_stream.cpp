@@ -43,6 +43,7 @@ void NetStream::WaitFor(Wait what) {
   const auto deadline = clock::now() + std::chrono::seconds(limited ? timeout_s_ : 0);
   pollfd p{fd_, short(what == Wait::kRead ? POLLIN : POLLOUT), 0};
   for (;;) {
+    last_visit_ = clock::now();
     if (hook_ && hook_->Interrupted()) fail(kNetInterrupted);
     int slice = kWaitSliceMs;
     if (limited) {
@@ -59,6 +60,15 @@ void NetStream::WaitFor(Wait what) {
     if (r > 0) return;  // ready, or an error that the next call reports
     if (r < 0 && err != EINTR) fail_errno(err);
   }
+}
+
+void NetStream::Breathe() {
+  if (hook_ == nullptr) return;
+  const auto now = std::chrono::steady_clock::now();
+  if (now - last_visit_ < std::chrono::milliseconds(kWaitSliceMs)) return;
+  last_visit_ = now;
+  if (hook_->Interrupted()) fail(kNetInterrupted);
+  hook_->Blocking([] {});
 }
 
 void NetStream::Connect(const std::string& host, int port) {
@@ -110,6 +120,7 @@ void NetStream::Connect(const std::string& host, int port) {
 void NetStream::Send(std::string_view bytes) {
   if (fd_ < 0) fail(kNetClosed);
   while (!bytes.empty()) {
+    Breathe();
     const ssize_t n = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
     if (n > 0) {
       bytes.remove_prefix(size_t(n));
@@ -127,6 +138,7 @@ bool NetStream::Fill() {
     in_.clear();
     in_pos_ = 0;
   }
+  Breathe();
   const size_t old = in_.size();
   in_.resize(old + kReceiveBlock);
   for (;;) {

@@ -3,6 +3,7 @@
 // hook, for at most the time-out at a time. Every failure throws NetError.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -44,12 +45,17 @@ class NetStream {
   enum class Wait { kRead, kWrite };
   // Waits until the socket is ready for `what`, through the hook.
   void WaitFor(Wait what);
+  // While bytes keep coming (or going) without a wait, visits the hook once
+  // a slice all the same: the others run and an interrupt is seen in a long
+  // transfer too.
+  void Breathe();
   // Receives into the read buffer; false when the peer has closed.
   bool Fill();
 
   int fd_ = -1;
   int timeout_s_ = 0;
   WaitHook* hook_ = nullptr;
+  std::chrono::steady_clock::time_point last_visit_{};  // the hook's last slice
   std::string in_;      // bytes received and not yet taken
   size_t in_pos_ = 0;   // the first of them
 };

@@ -310,6 +310,31 @@ TEST(HttpClient, UnsafeTextsAreRefusedBeforeAnythingIsSent) {
   EXPECT_EQ(server.requests().size(), 1u);
 }
 
+TEST(HttpClient, ALocationThatWouldSplitTheRequestIsRefused) {
+  HttpTestServer target([](const std::string&, int) { return reply("200 OK", "", "reached"); });
+  // Lines end at LF: a bare CR or a tab stays inside the field's value.
+  const std::string locations[] = {"/a\rX-Injected: 1", "/a\tb", "/a\x7f"};
+  for (const std::string& tail : locations) {
+    HttpTestServer front([&](const std::string&, int) {
+      return reply("302 Found", "Location: " + base(target) + tail + "\r\n", "");
+    });
+    MHTTPClient c;
+    std::string type, body;
+    EXPECT_EQ(c.DoGet(base(front) + "/", type, body), -1);
+    EXPECT_EQ(c.GetLatestErrorNum(), kNetBadRequest);
+  }
+  EXPECT_EQ(target.requests().size(), 0u);
+  // A blank in the location's path is sent encoded.
+  HttpTestServer front([&](const std::string&, int) {
+    return reply("302 Found", "Location: " + base(target) + "/a b\r\n", "");
+  });
+  MHTTPClient c;
+  std::string type, body;
+  EXPECT_EQ(c.DoGet(base(front) + "/", type, body), 200);
+  ASSERT_EQ(target.requests().size(), 1u);
+  EXPECT_TRUE(target.requests()[0].starts_with("GET /a%20b HTTP/1.0\r\n"));
+}
+
 // A hook that counts its slices and asks to stop after a few.
 class CountingHook : public WaitHook {
  public:

@@ -3,7 +3,8 @@
 // failures, and the keep-alive beside requests.
 #include <gtest/gtest.h>
 
-#include "host/host_utils.h"
+#include <cstdlib>
+
 #include "net/get_mail.h"
 #include "net/mail_text_reader.h"
 #include "net/net_error.h"
@@ -37,12 +38,23 @@ void aim(MGetMail& m, const Pop3TestServer& server) {
 }
 
 TEST(GetMail, ANewEngine) {
+  // Library 0 of a thread without a workspace: the documents folder.
+  test::TempDir docs;
+  const char* old_docs = std::getenv("XDG_DOCUMENTS_DIR");
+  const std::string saved = old_docs ? old_docs : "";
+  ::setenv("XDG_DOCUMENTS_DIR", docs.path().c_str(), 1);
   MGetMail m;
+  EXPECT_EQ(m.GetAttachPath(), docs.path());
+  m.SetAttachPath("/tmp/elsewhere");
+  EXPECT_EQ(m.GetAttachPath(), "/tmp/elsewhere");
+  m.SetAttachPath("");
+  EXPECT_EQ(m.GetAttachPath(), docs.path());
+  if (old_docs) ::setenv("XDG_DOCUMENTS_DIR", saved.c_str(), 1);
+  else ::unsetenv("XDG_DOCUMENTS_DIR");
   EXPECT_FALSE(m.IsConnected());
   EXPECT_EQ(m.GetLatestErrorNum(), 0);
   EXPECT_EQ(m.GetTimeOut(), 120000);
   EXPECT_FALSE(m.GetDeleteOnRead());
-  EXPECT_EQ(m.GetAttachPath(), get_home_path());
   EXPECT_EQ(m.GetID(), "-1");
   EXPECT_EQ(m.GetSize(), -1);
   EXPECT_EQ(m.GetBodyAsText(), "");

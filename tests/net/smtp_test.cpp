@@ -3,6 +3,7 @@
 // line ends and dots of the text.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "net/attachment_parts.h"
@@ -231,6 +232,26 @@ TEST(SendMail, MessagesThatCannotGoAnswer5AndSendNothing) {
   for (int i = 0; i < 100; ++i) hundred += "r" + std::to_string(i) + "@x.invalid, ";
   m.SetTo(hundred);
   EXPECT_EQ(m.SendMessage(), 0);
+}
+
+TEST(SendMail, AFileWithALongPathIsAttachedNotLeftOut) {
+  test::TempDir dir;
+  std::string folder = dir.path();
+  while (folder.size() < 300) {
+    folder += "/" + std::string(60, 'd');
+    std::filesystem::create_directory(folder);
+  }
+  write_file(folder + "/far", "deep");
+  SmtpTestServer server;
+  MSendMail m;
+  aim(m, server);
+  m.SetBody("x");
+  m.SetAttachments({folder + "/far"});
+  ASSERT_EQ(m.SendMessage(), 0);
+  const MimePart back = ParseMimeMessage(server.messages().at(0));
+  ASSERT_EQ(back.Parts().size(), 2u);
+  ASSERT_EQ(back.Parts()[1].Parts().size(), 2u);
+  EXPECT_EQ(Base64Decode(back.Parts()[1].Parts()[1].body), "deep");
 }
 
 TEST(SendMail, AnAttachmentThatCannotBeReadFails) {
