@@ -13,6 +13,11 @@
 
 namespace zolt::net {
 
+// The longest an engine being deleted waits for the reply to its QUIT:
+// deletion runs on the window thread, which must not hang on a server
+// that no longer answers.
+inline constexpr int kQuitOnDeleteSeconds = 2;
+
 class NetStream {
  public:
   NetStream() = default;

@@ -18,6 +18,9 @@ constexpr size_t kMaxStatusLine = 512;
 
 POP3Connection::~POP3Connection() {
   StopKeepAlive();
+  // Deleted on the window thread: plain waits, briefly.
+  hook_ = nullptr;
+  if (timeout_s_ <= 0 || timeout_s_ > kQuitOnDeleteSeconds) SetTimeoutSeconds(kQuitOnDeleteSeconds);
   try {
     Disconnect();
   } catch (...) {

@@ -11,6 +11,9 @@ namespace zolt::net {
 MSendMail::MSendMail() { connection_.SetTimeoutSeconds(timeout_s_); }
 
 MSendMail::~MSendMail() {
+  // Deleted on the window thread: plain waits, briefly.
+  connection_.SetWaitHook(nullptr);
+  if (timeout_s_ <= 0 || timeout_s_ > kQuitOnDeleteSeconds) connection_.SetTimeoutSeconds(kQuitOnDeleteSeconds);
   try {
     connection_.Disconnect();
   } catch (...) {

@@ -3,6 +3,8 @@
 // failures, and the keep-alive beside requests.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 
 #include "net/get_mail.h"
@@ -280,6 +282,33 @@ TEST(GetMail, KeepAlivesNeverFallBetweenACommandAndItsReply) {
   }
   EXPECT_EQ(m.DoDisconnect(), 0);
   EXPECT_EQ(server.commands().back(), "QUIT");
+}
+
+TEST(GetMail, DeletingItDoesNotHangOnAServerThatNoLongerAnswers) {
+  std::atomic<bool> quit_seen{false};
+  test::LoopbackServer server([&](test::Peer& peer) {
+    peer.Send("+OK ready\r\n");
+    std::string line;
+    while (peer.ReadLine(line)) {
+      if (line == "QUIT") {
+        quit_seen = true;
+        peer.WaitForClose();  // never answers
+        return;
+      }
+      peer.Send("+OK\r\n");
+    }
+  });
+  const auto start = std::chrono::steady_clock::now();
+  {
+    MGetMail m;
+    m.SetMailHost("127.0.0.1");
+    m.SetPort(server.port());
+    m.SetTimeOut(0);  // no limit for requests
+    ASSERT_EQ(m.DoConnect(), 0);
+  }
+  EXPECT_TRUE(quit_seen);
+  // Well before the test server's own 30 seconds of patience.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
 }
 
 TEST(AddressListText, SplitsOutsideQuotesAndBrackets) {

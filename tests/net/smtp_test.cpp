@@ -3,6 +3,8 @@
 // line ends and dots of the text.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -299,6 +301,33 @@ TEST(SendMail, OpenFailures) {
   EXPECT_EQ(m.GetLatestErrorNum(), -1);
   EXPECT_EQ(m.GetLatestReply(), "554 go away");
   EXPECT_FALSE(m.IsConnected());
+}
+
+TEST(SendMail, DeletingItDoesNotHangOnAServerThatNoLongerAnswers) {
+  std::atomic<bool> quit_seen{false};
+  test::LoopbackServer server([&](test::Peer& peer) {
+    peer.Send("220 ready\r\n");
+    std::string line;
+    while (peer.ReadLine(line)) {
+      if (line == "QUIT") {
+        quit_seen = true;
+        peer.WaitForClose();  // never answers
+        return;
+      }
+      peer.Send("250 ok\r\n");
+    }
+  });
+  const auto start = std::chrono::steady_clock::now();
+  {
+    MSendMail m;
+    m.SetMailHost("127.0.0.1");
+    m.SetPort(server.port());
+    m.SetTimeOut(0);  // no limit for requests
+    ASSERT_EQ(m.DoConnect(), 0);
+  }
+  EXPECT_TRUE(quit_seen);
+  // Well before the test server's own 30 seconds of patience.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
 }
 
 TEST(SendMail, ClearKeepsHostAndConnection) {
