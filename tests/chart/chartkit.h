@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <algorithm>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -81,16 +82,31 @@ class ChartKit {
     return ref;
   }
 
-  // Draws the chart on a white bitmap of w x h with the chart's margins.
-  const PixMap& Draw(int w, int h) {
-    bmp = std::make_unique<Graphics::TBitmap>(32);
+  // A white bitmap of w x h that the chart draws on, as the start of a
+  // drawing leaves it (surface, size, plot margins at the outer margins).
+  void Prepare(int w, int h) {
+    if (!bmp) bmp = std::make_unique<Graphics::TBitmap>(32);
     bmp->SetBoundsRect(MakeRect(0, 0, w, h));
     auto& px = bmp->GetGWorldPtr()->pixmap.pixels;
     std::fill(px.begin(), px.end(), kWhite);
+    MChart& c = *chart;
+    c.Canvas = bmp->Canvas.get();
+    c.DrawWidth = w;
+    c.DrawHeight = h;
+    c.PlotTop = c.MarginTop;
+    c.PlotBottom = c.MarginBottom;
+    c.PlotLeft = c.MarginLeft;
+    c.PlotRight = c.MarginRight;
+  }
+  // Draws the chart on a white bitmap of w x h with the chart's margins.
+  const PixMap& Draw(int w, int h) {
+    Prepare(w, h);
     chart->DrawChart(bmp->Canvas.get(), h, w, chart->MarginTop, chart->MarginBottom, chart->MarginLeft,
                      chart->MarginRight);
     return bmp->GetGWorldPtr()->pixmap;
   }
+  // Text measured in the canvas's current font.
+  int Width(const char* text) { return bmp->Canvas->TextWidth(text); }
   const PixMap& Pixels() const { return bmp->GetGWorldPtr()->pixmap; }
   uint32_t At(int x, int y) const { return Pixels().at(x, y); }
   TCanvas& Canvas() { return *bmp->Canvas; }
@@ -121,6 +137,25 @@ inline int CountPx(const PixMap& pm, uint32_t colour, int x0, int y0, int x1, in
   for (int y = std::max(0, y0); y < std::min(pm.height, y1); ++y)
     for (int x = std::max(0, x0); x < std::min(pm.width, x1); ++x) n += pm.at(x, y) == colour;
   return n;
+}
+
+// The box of pixels in [x0, x1) x [y0, y1) that are not white; empty when
+// there are none.
+struct Box {
+  int left = 0, top = 0, right = 0, bottom = 0;  // right and bottom exclusive
+  bool empty() const { return right <= left; }
+};
+inline Box InkBox(const PixMap& pm, int x0, int y0, int x1, int y1, uint32_t ground = kWhite) {
+  Box b{1 << 20, 1 << 20, -(1 << 20), -(1 << 20)};
+  for (int y = std::max(0, y0); y < std::min(pm.height, y1); ++y)
+    for (int x = std::max(0, x0); x < std::min(pm.width, x1); ++x)
+      if (pm.at(x, y) != ground) {
+        b.left = std::min(b.left, x);
+        b.top = std::min(b.top, y);
+        b.right = std::max(b.right, x + 1);
+        b.bottom = std::max(b.bottom, y + 1);
+      }
+  return b.empty() ? Box{} : b;
 }
 
 // Whether any pixel of the rectangle differs from white.
