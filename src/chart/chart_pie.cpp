@@ -13,6 +13,7 @@
 #include "chart/chart.h"
 #include "chart/chart_kinds.h"
 #include "chart/chart_pens.h"
+#include "chart/chart_pie_labels.h"
 #include "chart/chart_ticks.h"
 
 namespace zolt {
@@ -28,18 +29,31 @@ struct PieLabel {
   int top;     // the label's top, from the centre
 };
 
-// Labels listed downwards, kept at least lh apart: a label that comes too
-// close under the previous one first lifts the previous ones (while they
-// lie above the centre and above their limits), else goes lh below it and,
-// past the lower limit, stays at the limit and pushes the others up.
-void space_downwards(std::vector<PieLabel>& list, int lh, int hh) {
+std::string formatted(const char* format, double v) {
+  char text[512];
+  std::snprintf(text, sizeof text, format, v);
+  return text;
+}
+
+}  // namespace
+
+std::string PieLabelText(const MChartSeries& series, double value, double total, int style) {
+  std::string text;
+  if ((style & kStylePieNames) && series.Caption) text = series.Caption->substr(0, kMaxLabelLength);
+  if ((style & kStylePieValues) && text.size() < 90) text += (text.empty() ? "" : " ") + formatted("%g", value);
+  if ((style & kStylePiePercents) && text.size() < 90)
+    text += (text.empty() ? "" : " ") + formatted("%2.1f%%", value * 100 / total);
+  return text;
+}
+
+void SpacePieLabelsDownwards(std::vector<int>& tops, int lh, int hh) {
   auto push_up = [&](std::size_t from) {
     for (std::size_t q = from; q-- > 0;)
-      if (list[q].top > list[q + 1].top - lh) list[q].top = list[q + 1].top - lh;
+      if (tops[q] > tops[q + 1] - lh) tops[q] = tops[q + 1] - lh;
   };
-  for (std::size_t j = 1; j < list.size(); ++j) {
-    int& prev = list[j - 1].top;
-    int& cur = list[j].top;
+  for (std::size_t j = 1; j < tops.size(); ++j) {
+    int& prev = tops[j - 1];
+    int& cur = tops[j];
     if (cur >= prev + lh) continue;
     const int limit = 1 - hh + lh * int(j - 1);
     if (prev < 1 && limit < prev) {
@@ -56,20 +70,11 @@ void space_downwards(std::vector<PieLabel>& list, int lh, int hh) {
   }
 }
 
-// Labels listed upwards: the same rules mirrored about the centre.
-void space_upwards(std::vector<PieLabel>& list, int lh, int hh) {
-  for (PieLabel& l : list) l.top = -l.top - lh;
-  space_downwards(list, lh, hh);
-  for (PieLabel& l : list) l.top = -l.top - lh;
+void SpacePieLabelsUpwards(std::vector<int>& tops, int lh, int hh) {
+  for (int& t : tops) t = -t - lh;
+  SpacePieLabelsDownwards(tops, lh, hh);
+  for (int& t : tops) t = -t - lh;
 }
-
-std::string formatted(const char* format, double v) {
-  char text[512];
-  std::snprintf(text, sizeof text, format, v);
-  return text;
-}
-
-}  // namespace
 
 void MChart::DrawSeriesPie() {
   std::vector<const MChartSeries*> drawn;
@@ -196,17 +201,21 @@ void MChart::DrawSeriesPie() {
     }
 
     // Labels, the left ones first.
-    space_upwards(left, lh, halfHeight);
-    space_downwards(right, lh, halfHeight);
+    for (auto* list : {&left, &right}) {
+      std::vector<int> tops;
+      for (const PieLabel& l : *list) tops.push_back(l.top);
+      if (list == &left) {
+        SpacePieLabelsUpwards(tops, lh, halfHeight);
+      } else {
+        SpacePieLabelsDownwards(tops, lh, halfHeight);
+      }
+      for (std::size_t j = 0; j < tops.size(); ++j) (*list)[j].top = tops[j];
+    }
     int lowest = 0;
     for (const auto* list : {&left, &right}) {
       const bool onLeft = list == &left;
       for (const PieLabel& label : *list) {
-        std::string text;
-        if (names && label.series->Caption) text = label.series->Caption->substr(0, kMaxLabelLength);
-        if (values && text.size() < 90) text += (text.empty() ? "" : " ") + formatted("%g", label.value);
-        if (percents && text.size() < 90)
-          text += (text.empty() ? "" : " ") + formatted("%2.1f%%", label.value * 100 / total);
+        const std::string text = PieLabelText(*label.series, label.value, total, Style);
         if (text.empty()) continue;
         SetLegendFont();
         Canvas->Pen->Color = Canvas->Font->Color;
