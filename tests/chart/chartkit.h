@@ -15,6 +15,7 @@
 
 #include "chart/chart.h"
 #include "forms/graphic.h"
+#include "platform/image_import.h"
 #include "platform/text.h"
 
 namespace zolt::test {
@@ -165,5 +166,10 @@ inline bool Inked(const PixMap& pm, int x0, int y0, int x1, int y1) {
       if (pm.at(x, y) != kWhite) return true;
   return false;
 }
+
+// Compares a drawing with the stored picture golden/<name>.png beside the
+// tests; with ZOLT_CHART_GOLDEN=write in the environment the picture is
+// (re)written from the drawing instead.
+::testing::AssertionResult MatchesGolden(const PixMap& pm, const std::string& name);
 
 }  // namespace zolt::test
