@@ -17,13 +17,28 @@ constexpr double kLimit = kPixelLimit;
 
 int held(int v) { return std::clamp(v, -kPixelLimit, kPixelLimit); }
 
-// The part of the segment inside the square (Liang and Barsky); false when
+// Where a line reaching beyond the square is cut: the canvas with a margin
+// wider than any pen, within the square.
+struct ClipBox {
+  double left = -kLimit, top = -kLimit, right = kLimit, bottom = kLimit;
+};
+
+ClipBox clip_box(TCanvas* canvas) {
+  Rect r = MakeRect(-kPixelLimit, -kPixelLimit, kPixelLimit, kPixelLimit);
+  canvas->GetLocalCanvasRect(r);
+  constexpr int kMargin = 256;
+  const double w = r.right - r.left, h = r.bottom - r.top;
+  return ClipBox{std::max(-kLimit, -double(kMargin)), std::max(-kLimit, -double(kMargin)),
+                 std::min(kLimit, w + kMargin), std::min(kLimit, h + kMargin)};
+}
+
+// The part of the segment inside the box (Liang and Barsky); false when
 // none is.
-bool clip_segment(double& x0, double& y0, double& x1, double& y1) {
+bool clip_segment(const ClipBox& box, double& x0, double& y0, double& x1, double& y1) {
   double t0 = 0, t1 = 1;
   const double dx = x1 - x0, dy = y1 - y0;
   const double p[4] = {-dx, dx, -dy, dy};
-  const double q[4] = {x0 + kLimit, kLimit - x0, y0 + kLimit, kLimit - y0};
+  const double q[4] = {x0 - box.left, box.right - x0, y0 - box.top, box.bottom - y0};
   for (int i = 0; i < 4; ++i) {
     if (p[i] == 0) {
       if (q[i] < 0) return false;
@@ -111,7 +126,7 @@ void ChartLine(TCanvas* canvas, int x0, int y0, int x1, int y1) {
     return;
   }
   double ax = x0, ay = y0, bx = x1, by = y1;
-  if (!clip_segment(ax, ay, bx, by)) return;
+  if (!clip_segment(clip_box(canvas), ax, ay, bx, by)) return;
   canvas->MoveTo(int(std::lround(ax)), int(std::lround(ay)));
   canvas->LineTo(int(std::lround(bx)), int(std::lround(by)));
 }

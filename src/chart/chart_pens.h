@@ -2,9 +2,10 @@
 //
 // The canvas keeps 16-bit coordinates; chart values far off the scale (or
 // on a logarithmic axis, below 0) give pixel positions far beyond them. So
-// everything passes through here: a line is clipped to the square of
-// +-kPixelLimit, a box is clamped to it, a polygon clipped to it, a text or
-// marker placed beyond it left out. Inside the square nothing changes.
+// everything passes through here: a line with an end beyond the square of
+// +-kPixelLimit is cut to the canvas (with a margin), a box is clamped to
+// the square, a polygon clipped to it, a text or marker placed beyond it
+// left out. Inside the square nothing changes.
 //
 // Polylines (the lines of line and stair series) are drawn with fewer
 // canvas calls where that gives the very same pixels: a run of points in
