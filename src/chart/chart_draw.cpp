@@ -12,15 +12,6 @@
 
 namespace zolt {
 
-namespace {
-
-bool has_inside(const ChartScale& s) {
-  const double span = s.max - s.min;
-  return span != 0 && std::isfinite(span);
-}
-
-}  // namespace
-
 void MChart::DrawChart(TCanvas* canvas, int height, int width, int top, int bottom, int left, int right) {
   Canvas = canvas;
   DrawHeight = height;
@@ -36,8 +27,8 @@ void MChart::DrawChart(TCanvas* canvas, int height, int width, int top, int bott
   // A plot area of no size, or a scale whose ends are equal, has no inside
   // to draw in: only the legend and titles are drawn.
   const bool plot = ChartType == kPieChart || (DrawWidth - PlotLeft - PlotRight > 0 &&
-                                               DrawHeight - PlotTop - PlotBottom > 0 && has_inside(XScale) &&
-                                               has_inside(YScale));
+                                               DrawHeight - PlotTop - PlotBottom > 0 && ScaleHasInside(XScale) &&
+                                               ScaleHasInside(YScale));
   if (plot) {
     DrawGrid();
     int bars = 0;

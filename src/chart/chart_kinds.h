@@ -26,6 +26,19 @@ inline int Whole(double v) {
   return int(std::clamp(v, -2147483648.0, 2147483647.0));
 }
 
+// A value held within +-kChartBig; NaN gives 0.
+inline double Held(double v) {
+  if (std::isnan(v)) return 0;
+  return std::clamp(v, -kChartBig, kChartBig);
+}
+
+// Whether a scale has values between its ends: not when they are equal or
+// too far apart for a double.
+inline bool ScaleHasInside(const ChartScale& s) {
+  const double span = s.max - s.min;
+  return span != 0 && std::isfinite(span);
+}
+
 // The x value of a series' point i: its own, or its position without one.
 inline double PointX(const MChartSeries& s, int i) { return i < s.XCount() ? s.XValues[i] : double(i); }
 

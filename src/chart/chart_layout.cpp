@@ -133,6 +133,7 @@ void MChart::ChooseMargins() {
       if (i > 0) s = std::min(s, XMajorTicks[i] - XMajorTicks[i - 1]);
       texts.push_back(TickLabel(XLabels, i, XMajorTicks[i]));
     }
+    s = Held(s);
     XCalib.MajorStep = s;
     w = widest(Canvas, texts);
   } else if (XMajorTicks.empty() && XMinorTicks.empty() && s != 0) {

@@ -44,13 +44,16 @@ void MChart::DrawLegend(bool measureOnly) {
     return;
   }
 
+  // Centred on the plot (where the plot has no inside, on its area).
+  const int w = DrawWidth - PlotLeft - PlotRight, h = DrawHeight - PlotTop - PlotBottom;
+  const bool across = w > 0 && ScaleHasInside(XScale), down = h > 0 && ScaleHasInside(YScale);
   int x0, y0;
   if (beside) {
     x0 = LegendPlace == kPlaceLeft ? MarginLeft : DrawWidth - (ew + MarginRight);
-    y0 = UserYtoPixels((YScale.min + YScale.max) / 2) - rh * count / 2;
+    y0 = (down ? UserYtoPixels((YScale.min + YScale.max) / 2) : PlotTop + h / 2) - rh * count / 2;
   } else {
-    x0 = UserXtoPixels((XScale.min + XScale.max) / 2) - perRow * ew / 2;
-    y0 = UserYtoPixels(YScale.max) - (rh / 2 + rows * rh);
+    x0 = (across ? UserXtoPixels((XScale.min + XScale.max) / 2) : PlotLeft + w / 2) - perRow * ew / 2;
+    y0 = (down ? UserYtoPixels(YScale.max) : PlotTop) - (rh / 2 + rows * rh);
   }
   const int rowStart = x0;
   int inRow = 0;

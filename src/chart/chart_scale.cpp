@@ -27,13 +27,6 @@ struct Range {
 };
 
 
-
-// A value held within +-kChartBig; NaN becomes 0.
-double held(double v) {
-  if (std::isnan(v)) return 0;
-  return std::clamp(v, -kChartBig, kChartBig);
-}
-
 // The range widened by the first and last of each explicit tick list.
 void widen_by_ticks(Range& r, const std::vector<double>& major, const std::vector<double>& minor) {
   for (const auto* ticks : {&major, &minor})
@@ -51,8 +44,8 @@ void MChart::ChooseCalibration(double min, double max, bool log, int length, Cha
     min = SafeLog10(min);
     max = SafeLog10(max);
   }
-  min = held(min);
-  max = held(max);
+  min = Held(min);
+  max = Held(max);
   if (min > max) std::swap(min, max);
   double range = max - min;
   if (range == 0 || !std::isfinite(range)) {
@@ -65,7 +58,7 @@ void MChart::ChooseCalibration(double min, double max, bool log, int length, Cha
       min = 0;
       max = v;
     } else {
-      min = 2 * v;
+      min = Held(2 * v);
       max = 0;
     }
     range = max - min;
@@ -120,21 +113,23 @@ void MChart::ChooseCalibration(double min, double max, bool log, int length, Cha
     calib.MajorStep = 10 * m, calib.MinorStep = n < 40 ? 1 : 5;
   }
 
-  calib.FirstMajor = held(calib.MajorStep * std::floor(min / calib.MajorStep));
+  calib.MajorStep = Held(calib.MajorStep);
+  calib.MinorStep = Held(calib.MinorStep);
+  calib.FirstMajor = Held(calib.MajorStep * std::floor(min / calib.MajorStep));
   if (log) {
     calib.FirstMinor = calib.FirstMajor;
   } else {
-    calib.FirstMinor = held(calib.MinorStep * std::floor(min / calib.MinorStep));
+    calib.FirstMinor = Held(calib.MinorStep * std::floor(min / calib.MinorStep));
   }
   if (small) {
     if (calib.FirstMajor < calib.FirstMinor) calib.FirstMajor += calib.MajorStep;
-    scale = {calib.FirstMinor, held(calib.MinorStep * std::ceil(max / calib.MinorStep))};
+    scale = {calib.FirstMinor, Held(calib.MinorStep * std::ceil(max / calib.MinorStep))};
     return;
   }
-  scale = {calib.FirstMajor, held(calib.MajorStep * std::ceil(max / calib.MajorStep))};
+  scale = {calib.FirstMajor, Held(calib.MajorStep * std::ceil(max / calib.MajorStep))};
   if (log) {
-    scale = {held(std::pow(10.0, scale.min)), held(std::pow(10.0, scale.max))};
-    calib.FirstMajor = held(std::pow(10.0, calib.FirstMajor));
+    scale = {Held(std::pow(10.0, scale.min)), Held(std::pow(10.0, scale.max))};
+    calib.FirstMajor = Held(std::pow(10.0, calib.FirstMajor));
     calib.FirstMinor = calib.FirstMajor;
   }
 }
@@ -236,7 +231,7 @@ void MChart::ChooseScale() {
   const bool horizontal = IsHorizontalChart(ChartType);
   // The x axis.
   if (ChartType == kBarChart || ChartType == kStackedBarChart) {
-    XScale = {x.min, x.max};
+    XScale = {Held(x.min), Held(x.max)};
     XCalib.MinorStep = 0;
     XCalib.MajorStep = category_step(x.max);
     XCalib.FirstMajor = XCalib.MajorStep;
@@ -246,12 +241,12 @@ void MChart::ChooseScale() {
   } else if (!XMajorTicks.empty() || !XMinorTicks.empty()) {
     Range r = x;
     widen_by_ticks(r, XMajorTicks, XMinorTicks);
-    XScale = {held(r.min), held(r.max)};
+    XScale = {Held(r.min), Held(r.max)};
   } else {
     ChooseCalibration(x.min, x.max, XLogScale, DrawWidth, XScale, XCalib);
   }
   if (XInterceptSet != -kChartBig) {
-    XIntercept = XInterceptSet;
+    XIntercept = Held(XInterceptSet);
   } else {
     XIntercept = (horizontal ? y : x).spans_zero() ? 0 : XScale.min;
   }
@@ -259,7 +254,7 @@ void MChart::ChooseScale() {
   // The y axis.
   if (horizontal) {
     ShowYAxis = 1;
-    YScale = {x.min, x.max};
+    YScale = {Held(x.min), Held(x.max)};
     YCalib.MinorStep = 0;
     YCalib.MajorStep = category_step(x.max);
     YCalib.FirstMajor = YCalib.MajorStep;
@@ -268,14 +263,14 @@ void MChart::ChooseScale() {
     ShowYAxis = 1;
     Range r = haveY ? y : Range{};
     widen_by_ticks(r, YMajorTicks, YMinorTicks);
-    YScale = {held(r.min), held(r.max)};
+    YScale = {Held(r.min), Held(r.max)};
   } else if (haveY) {
     ShowYAxis = 1;
     if (y.min > 0 && !YLogScale) y.min -= 0.1 * (y.max - y.min);
     ChooseCalibration(y.min, y.max, YLogScale, DrawHeight, YScale, YCalib);
   }
   if (YInterceptSet != -kChartBig) {
-    YIntercept = YInterceptSet;
+    YIntercept = Held(YInterceptSet);
   } else {
     YIntercept = (horizontal ? x : y).spans_zero() ? 0 : YScale.min;
   }
@@ -285,7 +280,7 @@ void MChart::ChooseScale() {
     ShowYAltAxis = 1;
     Range r = haveAlt ? alt : Range{};
     widen_by_ticks(r, YAltMajorTicks, YAltMinorTicks);
-    YAltScale = {held(r.min), held(r.max)};
+    YAltScale = {Held(r.min), Held(r.max)};
   } else if (horizontal) {
     // No alternate axis beside values running across.
   } else if (haveAlt) {

@@ -38,7 +38,7 @@ std::vector<double> ComputedMinorTicks(const AxisCalibration& calib, double max,
   }
   if (!usable_step(calib.MinorStep) || !usable_step(calib.MajorStep) || !std::isfinite(calib.FirstMajor)) return out;
   const double per_decade = std::floor(10 / calib.MinorStep);
-  for (int k = 0; out.size() < kMaxTicks; ++k) {
+  for (int k = 0; k < kMaxTicks && out.size() < kMaxTicks; ++k) {
     const double d = calib.FirstMajor * std::pow(10.0, k * calib.MajorStep);
     if (!(d < max)) break;
     for (double j = 0; j < per_decade && out.size() < kMaxTicks; ++j) out.push_back(d * (1 + j * calib.MinorStep));

@@ -5,7 +5,9 @@
 // scale maximum. Tick k is first + k x step (first x 10^(k x step) on a
 // logarithmic axis), never a running sum, and a run holds at most kMaxTicks
 // values, so that steps below the spacing of doubles at the data's size and
-// scales near the largest double end after a bounded count.
+// scales near the largest double end after a bounded count. (A calibrated
+// axis has some hundred ticks at most; only a category axis of more than
+// 100,000 bars loses the labels past the thousandth.)
 #pragma once
 
 #include <string>
@@ -16,7 +18,7 @@
 
 namespace zolt {
 
-inline constexpr int kMaxTicks = 10000;
+inline constexpr int kMaxTicks = 1000;
 // Label texts are cut to this many characters.
 inline constexpr std::size_t kMaxLabelLength = 99;
 

@@ -4,12 +4,15 @@
 // Conversions to int truncate toward zero and saturate at the 32-bit range.
 // A scale whose ends are equal (or too far apart for a double) and a plot
 // area of no size have no inside: values then map to the plot's edge (its
-// left or bottom side), and pixels to the scale's minimum.
+// left or bottom side), and pixels to the scale's minimum. Values answered
+// are held within +-kChartBig.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 
 #include "chart/chart.h"
+#include "chart/chart_kinds.h"
 
 namespace zolt {
 
@@ -55,9 +58,9 @@ double extent(const ChartScale& s, bool log) {
 
 double from_fraction(int t, int length, const ChartScale& s, bool log) {
   if (length <= 0) return s.min;
-  if (!log || s.min <= 0) return s.min + t * (s.max - s.min) / length;
+  if (!log || s.min <= 0) return Held(s.min + t * (s.max - s.min) / length);
   const double lo = std::log10(s.min);
-  return std::pow(10.0, lo + t * (MChart::SafeLog10(s.max) - lo) / length);
+  return Held(std::pow(10.0, lo + t * (MChart::SafeLog10(s.max) - lo) / length));
 }
 
 }  // namespace
@@ -104,13 +107,13 @@ double MChart::PixelsYtoUser(int py) {
 
 double MChart::PixelsWidthtoUser(int p) {
   const int w = DrawWidth - PlotLeft - PlotRight;
-  return w > 0 ? extent(XScale, XLogScale) / w * p : 0;
+  return w > 0 ? Held(extent(XScale, XLogScale) / w * p) : 0;
 }
 
 double MChart::PixelsHeighttoUser(int p) {
   const int h = DrawHeight - PlotTop - PlotBottom;
   const double r = UseAltScale ? extent(YAltScale, YAltLogScale) : extent(YScale, YLogScale);
-  return h > 0 ? r / h * p : 0;
+  return h > 0 ? Held(r / h * p) : 0;
 }
 
 }  // namespace zolt
