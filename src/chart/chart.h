@@ -254,6 +254,11 @@ class MChart : public TCustomControl {
   int XLabelHeight = 0;
 
  private:
+  // The transforms as the drawing uses them: held within +-2^28, far beyond
+  // any canvas, so that the drawing's own sums of pixel positions cannot
+  // overflow.
+  int DrawX(double x);
+  int DrawY(double y);
   // The part font setters' common steps.
   void UseTextFont(const TFont* part, int32_t colour, double size, int minimum, bool bold);
   // Pen of the axes and box, and of the grid.

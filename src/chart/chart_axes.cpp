@@ -26,14 +26,14 @@ void MChart::DrawGrid() {
   if (ChartType == kPieChart) return;
   if (!(Style & (kStyleGridMajorX | kStyleGridMinorX | kStyleGridMajorY | kStyleGridMinorY))) return;
   SetGridPen();
-  const int bottom = UserYtoPixels(YScale.min), top = UserYtoPixels(YScale.max);
-  const int left = UserXtoPixels(XScale.min), right = UserXtoPixels(XScale.max);
+  const int bottom = DrawY(YScale.min), top = DrawY(YScale.max);
+  const int left = DrawX(XScale.min), right = DrawX(XScale.max);
   auto vertical = [&](double v) {
-    const int x = UserXtoPixels(v);
+    const int x = DrawX(v);
     ChartLine(Canvas, x, bottom, x, top);
   };
   auto level = [&](double v) {
-    const int y = UserYtoPixels(v);
+    const int y = DrawY(v);
     ChartLine(Canvas, left, y, right, y);
   };
   // Minor lines at the explicit minor ticks, none beside explicit major
@@ -68,8 +68,8 @@ void MChart::DrawGrid() {
 void MChart::DrawBox() {
   if (ChartType == kPieChart || !(Style & kStyleBox)) return;
   SetAxisPen();
-  const int l = UserXtoPixels(XScale.min), r = UserXtoPixels(XScale.max);
-  const int b = UserYtoPixels(YScale.min), t = UserYtoPixels(YScale.max);
+  const int l = DrawX(XScale.min), r = DrawX(XScale.max);
+  const int b = DrawY(YScale.min), t = DrawY(YScale.max);
   if (!(ShowYAxis && XIntercept == XScale.min)) ChartLine(Canvas, l, b, l, t);
   if (YIntercept != YScale.min) ChartLine(Canvas, l, b, r, b);
   if (!ShowYAltAxis) ChartLine(Canvas, r, b, r, t);
@@ -82,29 +82,29 @@ void MChart::DrawAxes() {
   SetAxisFont();
   const int th = Canvas->TextHeight(kLineSample);
   const bool horizontal = IsHorizontalChart(ChartType), category = IsCategoryChart(ChartType);
-  const int x0 = UserXtoPixels(XScale.min), x1 = UserXtoPixels(XScale.max);
-  const int yb = UserYtoPixels(YScale.min), yt = UserYtoPixels(YScale.max);
-  const int yAxis = UserYtoPixels(YIntercept);
+  const int x0 = DrawX(XScale.min), x1 = DrawX(XScale.max);
+  const int yb = DrawY(YScale.min), yt = DrawY(YScale.max);
+  const int yAxis = DrawY(YIntercept);
 
   // The axis lines.
   ChartLine(Canvas, x0, yAxis, x1, yAxis);
   if (ShowYAxis) {
-    const int x = UserXtoPixels(XIntercept);
+    const int x = DrawX(XIntercept);
     ChartLine(Canvas, x, yb, x, yt);
   }
   if (ShowYAltAxis) {
-    const int x = UserXtoPixels(XAltIntercept);
+    const int x = DrawX(XAltIntercept);
     ChartLine(Canvas, x, yb, x, yt);
   }
 
   // x ticks, hanging down from the axis, and their labels.
   const int ly = (category ? yb : yAxis) + MajorTickLength;
   auto x_tick = [&](double v, int length) {
-    const int x = UserXtoPixels(v);
+    const int x = DrawX(v);
     ChartLine(Canvas, x, yAxis, x, yAxis + length);
   };
   auto x_label = [&](double v, const std::string& text) {
-    const int x = UserXtoPixels(v);
+    const int x = DrawX(v);
     const int w = ChartTextWidth(Canvas, text);
     switch (XLabelAngle) {
       case 45:
@@ -134,17 +134,17 @@ void MChart::DrawAxes() {
   }
 
   // y ticks, pointing left, with labels ending at lx.
-  const int lx = (horizontal ? x0 : UserXtoPixels(XIntercept)) - MajorTickLength - 1;
+  const int lx = (horizontal ? x0 : DrawX(XIntercept)) - MajorTickLength - 1;
   int widest = 0;
   if (ShowYAxis) {
-    const int xa = UserXtoPixels(XIntercept);
+    const int xa = DrawX(XIntercept);
     auto y_tick = [&](double v, int length) {
-      const int y = UserYtoPixels(v);
+      const int y = DrawY(v);
       ChartLine(Canvas, xa, y, xa - length, y);
     };
     auto y_label = [&](double v, const std::string& text) {
       const int w = ChartTextWidth(Canvas, text);
-      ChartTextOut(Canvas, lx - w, UserYtoPixels(v) - th / 2, text);
+      ChartTextOut(Canvas, lx - w, DrawY(v) - th / 2, text);
       widest = std::max(widest, w);
     };
     if ((YMajorTicks.empty() && YMinorTicks.empty()) || horizontal) {
@@ -173,11 +173,11 @@ void MChart::DrawAxes() {
   if (ShowYAltAxis) {
     UseAltScale = 1;
     auto tick = [&](double v, int length) {
-      const int y = UserYtoPixels(v);
+      const int y = DrawY(v);
       ChartLine(Canvas, x1, y, x1 + length, y);
     };
     auto label = [&](double v, const std::string& text) {
-      ChartTextOut(Canvas, la, UserYtoPixels(v) - th / 2, text);
+      ChartTextOut(Canvas, la, DrawY(v) - th / 2, text);
       widestAlt = std::max(widestAlt, ChartTextWidth(Canvas, text));
     };
     if (YAltMajorTicks.empty() && YAltMinorTicks.empty()) {
@@ -196,8 +196,8 @@ void MChart::DrawAxes() {
   }
   if (YAltAxisLabel) {
     const int w = ChartTextWidth(Canvas, *YAltAxisLabel);
-    const int lo = ShowYAltAxis ? UserYtoPixels(YAltScale.min) : yb;
-    const int hi = ShowYAltAxis ? UserYtoPixels(YAltScale.max) : yt;
+    const int lo = ShowYAltAxis ? DrawY(YAltScale.min) : yb;
+    const int hi = ShowYAltAxis ? DrawY(YAltScale.max) : yt;
     draw_text_at_angle(Canvas, la + widestAlt + th + 2, (lo + hi - w) / 2, *YAltAxisLabel, 270);
   }
   UseAltScale = 0;

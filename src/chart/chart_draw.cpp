@@ -111,18 +111,18 @@ void MChart::ResetBrush() {
 void MChart::DrawSeriesLine(const MChartSeries& s) {
   SetSeriesPen(s);
   ChartPolyline line(Canvas);
-  line.MoveTo(UserXtoPixels(PointX(s, 0)), UserYtoPixels(s.YValues[0]));
-  for (int i = 1; i < s.YCount(); ++i) line.LineTo(UserXtoPixels(PointX(s, i)), UserYtoPixels(s.YValues[i]));
+  line.MoveTo(DrawX(PointX(s, 0)), DrawY(s.YValues[0]));
+  for (int i = 1; i < s.YCount(); ++i) line.LineTo(DrawX(PointX(s, i)), DrawY(s.YValues[i]));
 }
 
 void MChart::DrawSeriesStair(const MChartSeries& s) {
   SetSeriesPen(s);
   ChartPolyline line(Canvas);
-  line.MoveTo(UserXtoPixels(PointX(s, 0)), UserYtoPixels(s.YValues[0]));
+  line.MoveTo(DrawX(PointX(s, 0)), DrawY(s.YValues[0]));
   for (int i = 1; i < s.YCount(); ++i) {
-    const int x = UserXtoPixels(PointX(s, i));
-    line.LineTo(x, UserYtoPixels(s.YValues[i - 1]));
-    line.LineTo(x, UserYtoPixels(s.YValues[i]));
+    const int x = DrawX(PointX(s, i));
+    line.LineTo(x, DrawY(s.YValues[i - 1]));
+    line.LineTo(x, DrawY(s.YValues[i]));
   }
 }
 
@@ -134,10 +134,10 @@ void MChart::DrawSeriesArea(const MChartSeries& s) {
   } catch (const std::bad_alloc&) {
     return;
   }
-  const int base = UserYtoPixels(YIntercept);
-  points.push_back(TPoint{UserXtoPixels(XScale.min), base});
-  for (int i = 0; i < n; ++i) points.push_back(TPoint{UserXtoPixels(PointX(s, i)), UserYtoPixels(s.YValues[i])});
-  points.push_back(TPoint{UserXtoPixels(PointX(s, n - 1)), base});
+  const int base = DrawY(YIntercept);
+  points.push_back(TPoint{DrawX(XScale.min), base});
+  for (int i = 0; i < n; ++i) points.push_back(TPoint{DrawX(PointX(s, i)), DrawY(s.YValues[i])});
+  points.push_back(TPoint{DrawX(PointX(s, n - 1)), base});
   SetSeriesFill(s);
   ChartPolygon(Canvas, points);
 }
@@ -154,8 +154,8 @@ void MChart::DrawSeriesBar(const MChartSeries& s, int index, int count) {
   for (int i = 0; i < s.YCount(); ++i) {
     const double c = i < s.XCount() ? s.XValues[i] - u : double(i);
     const double y = s.YValues[i];
-    ChartRectangle(Canvas, UserXtoPixels(c + u * from), UserYtoPixels(std::max(y, y0)), UserXtoPixels(c + u * to),
-                   UserYtoPixels(std::min(y, y0)));
+    ChartRectangle(Canvas, DrawX(c + u * from), DrawY(std::max(y, y0)), DrawX(c + u * to),
+                   DrawY(std::min(y, y0)));
   }
   ResetBrush();
 }
@@ -163,12 +163,12 @@ void MChart::DrawSeriesBar(const MChartSeries& s, int index, int count) {
 void MChart::DrawSeriesHorizBar(const MChartSeries& s, int index, int count) {
   SetSeriesFill(s);
   const double B = BarWidth;
-  const int x0 = UserXtoPixels(XIntercept);
+  const int x0 = DrawX(XIntercept);
   for (int i = 0; i < s.YCount(); ++i) {
     const double b = 1 - B / 200 + i;
-    const int x = UserXtoPixels(s.YValues[i]);
-    const int ya = UserYtoPixels(b + index * B / (100.0 * count));
-    const int yb = UserYtoPixels(b + (index + 1) * B / (100.0 * count));
+    const int x = DrawX(s.YValues[i]);
+    const int ya = DrawY(b + index * B / (100.0 * count));
+    const int yb = DrawY(b + (index + 1) * B / (100.0 * count));
     ChartRectangle(Canvas, std::min(x0, x), std::min(ya, yb), std::max(x0, x), std::max(ya, yb));
   }
   ResetBrush();
@@ -181,7 +181,7 @@ void MChart::DrawSeriesStackedBar() {
     if (s->Enabled && s->Visible) categories = std::max(categories, s->YCount());
   for (int i = 0; i < categories; ++i) {
     double top = YIntercept, bottom = YIntercept;
-    const int left = UserXtoPixels(1 - B / 200 + i), right = UserXtoPixels(1 - B / 200 + i + B / 100);
+    const int left = DrawX(1 - B / 200 + i), right = DrawX(1 - B / 200 + i + B / 100);
     for (const auto& sp : SeriesList) {
       const MChartSeries& s = *sp;
       if (!s.Enabled || !s.Visible || i >= s.YCount()) continue;
@@ -189,10 +189,10 @@ void MChart::DrawSeriesStackedBar() {
       if (v == YIntercept) continue;
       SetSeriesFill(s);
       if (v >= YIntercept) {
-        ChartRectangle(Canvas, left, UserYtoPixels(top + v), right, UserYtoPixels(top));
+        ChartRectangle(Canvas, left, DrawY(top + v), right, DrawY(top));
         top += v;
       } else {
-        ChartRectangle(Canvas, left, UserYtoPixels(bottom), right, UserYtoPixels(bottom + v));
+        ChartRectangle(Canvas, left, DrawY(bottom), right, DrawY(bottom + v));
         bottom += v;
       }
     }
@@ -207,7 +207,7 @@ void MChart::DrawSeriesHorizStackedBar() {
     if (s->Enabled && s->Visible) categories = std::max(categories, s->YCount());
   for (int i = 0; i < categories; ++i) {
     double right = XIntercept, left = XIntercept;
-    const int bottom = UserYtoPixels(1 - B / 200 + i), top = UserYtoPixels(1 - B / 200 + i + B / 100);
+    const int bottom = DrawY(1 - B / 200 + i), top = DrawY(1 - B / 200 + i + B / 100);
     for (const auto& sp : SeriesList) {
       const MChartSeries& s = *sp;
       if (!s.Enabled || !s.Visible || i >= s.YCount()) continue;
@@ -215,10 +215,10 @@ void MChart::DrawSeriesHorizStackedBar() {
       if (v == XIntercept) continue;
       SetSeriesFill(s);
       if (v >= XIntercept) {
-        ChartRectangle(Canvas, UserXtoPixels(right), top, UserXtoPixels(right + v), bottom);
+        ChartRectangle(Canvas, DrawX(right), top, DrawX(right + v), bottom);
         right += v;
       } else {
-        ChartRectangle(Canvas, UserXtoPixels(left + v), top, UserXtoPixels(left), bottom);
+        ChartRectangle(Canvas, DrawX(left + v), top, DrawX(left), bottom);
         left += v;
       }
     }
@@ -238,16 +238,16 @@ void MChart::DrawPriceSeries(const MChartSeries& s, bool candle) {
   const int t = MinorTickLength;
   for (int i = 0; i < n; ++i) {
     if (hasX && i >= s.XCount()) break;
-    const int x = UserXtoPixels(PointX(s, i));
+    const int x = DrawX(PointX(s, i));
     if (i < s.HighCount() && i < s.LowCount())
-      ChartLine(Canvas, x, UserYtoPixels(s.HighValues[i]), x, UserYtoPixels(s.LowValues[i]));
+      ChartLine(Canvas, x, DrawY(s.HighValues[i]), x, DrawY(s.LowValues[i]));
     if (!candle) {
       if (i < s.OpenCount()) {
-        const int y = UserYtoPixels(s.OpenValues[i]);
+        const int y = DrawY(s.OpenValues[i]);
         ChartLine(Canvas, x, y, x - t, y);
       }
       if (i < s.YCount()) {
-        const int y = UserYtoPixels(s.YValues[i]);
+        const int y = DrawY(s.YValues[i]);
         ChartLine(Canvas, x, y, x + t, y);
       }
       continue;
@@ -256,15 +256,15 @@ void MChart::DrawPriceSeries(const MChartSeries& s, bool candle) {
     const double o = s.OpenValues[i], c = s.YValues[i];
     Canvas->Brush->Style = bsSolid;
     if (o == c) {
-      ChartLine(Canvas, x - t, UserYtoPixels(o), x + t, UserYtoPixels(c));
+      ChartLine(Canvas, x - t, DrawY(o), x + t, DrawY(c));
     } else if (o < c) {
       // Rising: a hollow body.
       Canvas->Brush->Color = uint32_t(BackColour);
-      ChartRectangle(Canvas, x - t, UserYtoPixels(c), x + t, UserYtoPixels(o));
+      ChartRectangle(Canvas, x - t, DrawY(c), x + t, DrawY(o));
     } else {
       // Falling: a body filled in the line's colour.
       Canvas->Brush->Color = Canvas->Pen->Color;
-      ChartRectangle(Canvas, x - t, UserYtoPixels(o), x + t, UserYtoPixels(c));
+      ChartRectangle(Canvas, x - t, DrawY(o), x + t, DrawY(c));
     }
   }
 }

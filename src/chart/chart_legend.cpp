@@ -50,10 +50,10 @@ void MChart::DrawLegend(bool measureOnly) {
   int x0, y0;
   if (beside) {
     x0 = LegendPlace == kPlaceLeft ? MarginLeft : DrawWidth - (ew + MarginRight);
-    y0 = (down ? UserYtoPixels((YScale.min + YScale.max) / 2) : PlotTop + h / 2) - rh * count / 2;
+    y0 = (down ? DrawY((YScale.min + YScale.max) / 2) : PlotTop + h / 2) - rh * count / 2;
   } else {
-    x0 = (across ? UserXtoPixels((XScale.min + XScale.max) / 2) : PlotLeft + w / 2) - perRow * ew / 2;
-    y0 = (down ? UserYtoPixels(YScale.max) : PlotTop) - (rh / 2 + rows * rh);
+    x0 = (across ? DrawX((XScale.min + XScale.max) / 2) : PlotLeft + w / 2) - perRow * ew / 2;
+    y0 = (down ? DrawY(YScale.max) : PlotTop) - (rh / 2 + rows * rh);
   }
   const int rowStart = x0;
   int inRow = 0;

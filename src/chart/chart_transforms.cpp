@@ -18,6 +18,8 @@ namespace zolt {
 
 namespace {
 
+constexpr int kDrawFar = 1 << 28;
+
 // Truncated toward zero, saturated; NaN gives 0.
 int64_t saturated(double v) {
   if (std::isnan(v)) return 0;
@@ -94,6 +96,9 @@ int MChart::UserHeighttoPixels(double h) {
   if (r == 0) return 0;
   return clamp_int(saturated(h / r * (DrawHeight - PlotTop - PlotBottom)));
 }
+
+int MChart::DrawX(double x) { return std::clamp(UserXtoPixels(x), -kDrawFar, kDrawFar); }
+int MChart::DrawY(double y) { return std::clamp(UserYtoPixels(y), -kDrawFar, kDrawFar); }
 
 double MChart::PixelsXtoUser(int px) {
   return from_fraction(px - PlotLeft, DrawWidth - PlotLeft - PlotRight, XScale, XLogScale);
