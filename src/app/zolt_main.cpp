@@ -18,16 +18,16 @@
 #include "host/host_files.h"
 #include "host/ws_files.h"
 #include "host/preferences.h"
-#include "ide/document_handoff.h"
-#include "ide/environment.h"
-#include "ide/main_form.h"
-#include "ide/session_win.h"
-#include "ide/test_dump.h"
-#include "ide/zolt_app.h"
+#include "ide/session/window.h"
+#include "ide/shell/document_handoff.h"
+#include "ide/shell/environment.h"
+#include "ide/shell/main_form.h"
+#include "ide/shell/test_dump.h"
+#include "ide/shell/zolt_app.h"
 #include "platform/gtk_host.h"
 #include "platform/offscreen_host.h"
 #include "task/apl_task.h"
-#include "wi/window_interface.h"
+#include "wi/core/window_interface.h"
 
 namespace {
 

@@ -26,13 +26,13 @@
 #include "host/keyboard_table.h"
 #include "host/packaged_app.h"
 #include "host/preferences.h"
-#include "ide/hard_copy.h"
+#include "ide/printing/hard_copy.h"
 #include "interp/workspace/packaged_ws.h"
 #include "task/apl_link.h"
 #include "task/keyboard_chart.h"
 #include "task/line_editor.h"
 #include "task/terminal_session.h"
-#include "wi/window_interface.h"
+#include "wi/core/window_interface.h"
 
 namespace {
 
