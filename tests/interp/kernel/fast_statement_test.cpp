@@ -471,3 +471,44 @@ TEST_F(FastStatementTest, RandomFunctionsAgree) {
 
 }  // namespace
 }  // namespace zolt::test
+
+namespace zolt::test {
+namespace {
+
+// Statements probed inside H: none when its calls run without a frame.
+int g_inside = 0;
+void count_inside(int, Ws& ws) {
+  if (ws[curfn] != 65535 && symentry(ws[curfn]) == g_callee) ++g_inside;
+}
+
+// A function found not to have the form of a call without a frame is not
+// planned again; the verdict goes with its definition: the same name fixed
+// anew in the form runs without a frame at its next call, and the other way
+// round.
+TEST_F(FastStatementTest, RefusedFormGoesWithTheDefinition) {
+  statement_probe = count_inside;
+  const std::vector<std::pair<std::vector<std::string>, bool>> defs = {
+      {{"R←H X", "L:R←X+1"}, false},
+      {{"R←H X", "R←X+1"}, true},
+      {{"R←H X", "→0", "R←X+1"}, false},
+      {{"R←H X;T", "T←X+1", "R←T×2"}, true},
+      {{"R←H X", "R←X+1 ⋄ R←R+1"}, false},
+      {{"R←H X", "R←X+1", "R←R+1", "R←R+1", "R←R+1", "R←R+1", "R←R+1", "R←R+1", "R←R+1", "R←R+1"}, false},
+      {{"R←H X", "R←X×2"}, true},
+      {{"R←H X", "G←X+1", "R←X"}, false},
+  };
+  for (int round = 0; round < 2; ++round)
+    for (const auto& [def, frameless] : defs) {
+      ASSERT_EQ(lines({fx(def)}), "H\n");
+      g_callee = entry("H");
+      for (int call = 0; call < 3; ++call) {
+        g_inside = 0;
+        lines({"Z←H 5"});
+        EXPECT_EQ(g_inside == 0, frameless) << def[1] << " call " << call;
+      }
+    }
+  statement_probe = probe;
+}
+
+}  // namespace
+}  // namespace zolt::test
