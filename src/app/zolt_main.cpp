@@ -27,7 +27,7 @@
 #include "platform/gtk_host.h"
 #include "platform/offscreen_host.h"
 #include "task/apl_task.h"
-#include "wi/window_interface.h"
+#include "wi/core/window_interface.h"
 
 namespace {
 

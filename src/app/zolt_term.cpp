@@ -32,7 +32,7 @@
 #include "task/keyboard_chart.h"
 #include "task/line_editor.h"
 #include "task/terminal_session.h"
-#include "wi/window_interface.h"
+#include "wi/core/window_interface.h"
 
 namespace {
 

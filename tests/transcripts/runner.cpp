@@ -5,7 +5,7 @@
 
 #include "support/transcript.h"
 #include "ide/hard_copy.h"
-#include "wi/window_interface.h"
+#include "wi/core/window_interface.h"
 
 int main(int argc, char** argv) {
   // --fresh-home: each session starts from an empty home folder with no

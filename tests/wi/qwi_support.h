@@ -11,15 +11,16 @@
 
 #include "host/image_words.h"
 #include "interp/sysfn/unicode_table.h"
-#include "wi/qwi_classes.h"
-#include "wi/qwi_system.h"
+#include "wi/core/qwi_classes.h"
+#include "wi/core/qwi_system.h"
 #include "host/translate.h"
-#include "wi/qwi_values.h"
+#include "wi/core/qwi_values.h"
 
 namespace zolt::test {
 
-// Text typed in APL, in the internal code.
-inline Text internal(const std::string& utf8) {
+// Text typed in APL, in the internal code (named apart from the kernel
+// kit's `internal`, which maps ASCII only, so that both link into one test).
+inline Text typed(const std::string& utf8) {
   Text out;
   for (size_t i = 0; i < utf8.size();) {
     uint32_t cp = uint8_t(utf8[i]);
@@ -33,7 +34,7 @@ inline Text internal(const std::string& utf8) {
 }
 
 // A character-vector image of text typed in APL.
-inline Image text(const std::string& utf8) { return raw_text_image(internal(utf8)); }
+inline Image text(const std::string& utf8) { return raw_text_image(typed(utf8)); }
 
 // The characters of a character-vector result, back as typed (ASCII letters
 // lower case: the letters reduced to 7 bits).
@@ -91,7 +92,7 @@ class WiFixture : public ::testing::Test {
   }
   // new: the object's dotted name and its class, with pairs.
   int make(const std::string& dotted, const std::string& cls, std::vector<Image> pairs = {}) {
-    const Text name = internal(dotted);
+    const Text name = typed(dotted);
     const size_t dot = name.find(kQwiSeparator);
     const Text first = name.substr(0, dot);
     const Text rest = dot == Text::npos ? Text() : name.substr(dot + 1);
@@ -101,7 +102,7 @@ class WiFixture : public ::testing::Test {
     return sys.QwiNew(first, rest, list.data());
   }
   QwiObj* find(const std::string& dotted) {
-    const Text name = internal(dotted);
+    const Text name = typed(dotted);
     const size_t dot = name.find(kQwiSeparator);
     return find_qwi_object(&sys, name.substr(0, dot), dot == Text::npos ? Text() : name.substr(dot + 1));
   }

@@ -10,8 +10,8 @@
 
 #include "forms/formkit.h"
 #include "wi/qwi_support.h"
-#include "wi/qwi_draw.h"
-#include "wi/qwi_window.h"
+#include "wi/core/qwi_draw.h"
+#include "wi/core/qwi_window.h"
 
 namespace zolt::test {
 
@@ -41,7 +41,7 @@ inline Image BoolMatrix(uint32_t rows, uint32_t cols) {
 
 // A control object below a window, on a plain pane of the form.
 struct PaneObject : QwiVisctrl {
-  PaneObject(QwiObj* window, TControl* pane) : QwiVisctrl(nullptr, internal("P"), window) {
+  PaneObject(QwiObj* window, TControl* pane) : QwiVisctrl(nullptr, typed("P"), window) {
     class_number = 12;
     control = pane;
     AppendTo(window);
@@ -89,7 +89,7 @@ class WindowFixture : public FormFixture {
   }
   // A top-level window of `h` by `w` pixels (scale 5).
   QwiWindow* window(const std::string& n, int h = 200, int w = 400) {
-    const Text name = internal(n);
+    const Text name = typed(n);
     const Image list = List({text("Form"), text("scale"), I(5), text("size"), V({h, w})});
     EXPECT_EQ(sys.QwiNew(name, Text(), list.data()), 0);
     return dynamic_cast<QwiWindow*>(sys.FindChild(name));

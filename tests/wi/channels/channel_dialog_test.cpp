@@ -1,7 +1,7 @@
 // The dialog of the miscellaneous channel on the off-screen host: a
 // description variable's rows become controls, Return chooses item 1, a
 // click flips a check box, and the states go back into the variable.
-#include "wi/channel_dialog.h"
+#include "wi/channels/dialog.h"
 
 #include <string>
 #include <vector>
@@ -13,7 +13,7 @@
 #include "interp/kernel/wsobj.h"
 #include "platform/keys.h"
 #include "support/wskit.h"
-#include "wi/channel_misc.h"
+#include "wi/channels/misc.h"
 
 namespace zolt::test {
 namespace {

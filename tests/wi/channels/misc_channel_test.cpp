@@ -1,7 +1,7 @@
 // The miscellaneous channel's own services: the folder path and its
 // listing, option bytes, host error texts, the time and the machine, the
 // cursor and preference writes, and refused subcodes.
-#include "wi/channel_misc.h"
+#include "wi/channels/misc.h"
 
 #include <gtest/gtest.h>
 

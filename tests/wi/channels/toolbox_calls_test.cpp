@@ -3,7 +3,7 @@
 // the argument stack's bound, variable lookup, the registry's ids, results
 // and peeks kept within their variables and blocks, the trap table, and a
 // bounded fuzz of random programs.
-#include "wi/toolbox_calls.h"
+#include "wi/channels/toolbox_calls.h"
 
 #include <gtest/gtest.h>
 
@@ -16,11 +16,11 @@
 #include "platform/quickdraw.h"
 #include "support/tempdir.h"
 #include "support/wskit.h"
-#include "wi/channel_memory.h"
-#include "wi/channel_windows.h"
-#include "wi/host_blocks.h"
-#include "wi/qwi_values.h"
-#include "wi/resource_file.h"
+#include "wi/channels/memory.h"
+#include "wi/channels/windows.h"
+#include "wi/channels/host_blocks.h"
+#include "wi/core/qwi_values.h"
+#include "wi/channels/resource_file.h"
 
 namespace zolt::test {
 namespace {

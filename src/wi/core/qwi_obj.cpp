@@ -1,0 +1,168 @@
+// The window-interface object's place in its tree: construction, lookup by
+// dotted name, the depth-first walk, full names, closing and deleting.
+#include "wi/core/qwi_obj.h"
+
+#include <cstring>
+
+#include "forms/control.h"
+#include "platform/pane.h"
+#include "host/image_words.h"
+#include "task/apl_task.h"
+#include "wi/core/qwi_system.h"
+
+namespace zolt {
+
+std::vector<uint8_t> copy_value(const uint8_t* image) {
+  const uint32_t size = img::rd32(image + 4);
+  std::vector<uint8_t> copy(image, image + size);
+  if (size >= 4) img::wr32(copy.data(), 0);
+  return copy;
+}
+
+QwiObj::QwiObj(APLTask* t, QwiObj* p) : task(t), parent(p) {
+  if (p) {
+    system_ = p->system_;
+    scale_mode = p->scale_mode;
+    aquaadjust = p->aquaadjust;
+  } else if (t) {
+    system_ = dynamic_cast<QwiSystem*>(t->system_object);
+  }
+  // The owning window: the top-level ancestor, when it is a window that has
+  // its control.
+  QwiObj* top = this;
+  const QwiObj* root = system_;
+  while (top->parent && top->parent != root) top = top->parent;
+  if (top->parent == root && root && top != this && (top->class_number == 0 || top->class_number == 1 ||
+                                                      top->class_number == 2 || top->class_number == 25) &&
+      top->control)
+    owning_window = top;
+}
+
+QwiObj::~QwiObj() = default;
+
+void QwiObj::AppendTo(QwiObj* p) {
+  parent = p;
+  next_sibling = nullptr;
+  QwiObj** link = &p->first_child;
+  while (*link) link = &(*link)->next_sibling;
+  *link = this;
+}
+
+void QwiObj::Unlink() {
+  if (!parent) return;
+  for (QwiObj** link = &parent->first_child; *link; link = &(*link)->next_sibling)
+    if (*link == this) {
+      *link = next_sibling;
+      break;
+    }
+  next_sibling = nullptr;
+}
+
+QwiObj* QwiObj::FindChild(const Text& n) const {
+  for (QwiObj* c = first_child; c; c = c->next_sibling)
+    if (c->name == n) return c;
+  return nullptr;
+}
+
+Text QwiObj::FullName(size_t size) const {
+  if (this == system_ || parent == nullptr) return name;
+  const QwiObj* chain[10];
+  int n = 0;
+  for (const QwiObj* o = this; o && o != system_ && n < 10; o = o->parent) chain[n++] = o;
+  Text out;
+  for (int i = n - 1; i >= 0; --i) {
+    const size_t left = size > out.size() ? size - out.size() : 0;
+    if (chain[i]->name.size() + 2 > left) return out;
+    out += chain[i]->name;
+    out.push_back(kQwiSeparator);
+  }
+  if (!out.empty()) out.pop_back();
+  return out;
+}
+
+QwiObj* find_qwi_object(QwiSystem* system, const Text& first, const Text& rest) {
+  if (!system) return nullptr;
+  QwiObj* current;
+  if (first.size() == 1 && (first[0] == kQwiRootName || first[0] == kQwiQuadName)) {
+    current = system;
+  } else {
+    current = system->FindChild(first);
+    if (!current) return nullptr;
+  }
+  if (rest.empty()) return current;
+  size_t at = 0;
+  for (;;) {
+    const size_t dot = rest.find(kQwiSeparator, at);
+    const Text part = rest.substr(at, dot == Text::npos ? Text::npos : dot - at);
+    current = current->FindChild(part);
+    if (!current || dot == Text::npos) return current;
+    at = dot + 1;
+  }
+}
+
+LView* GetSuitableParent(TControl* control) {
+  if (!control) return nullptr;
+  LPane* pane = control->GetPaneObject();
+  if (!pane) return nullptr;
+  if (auto* view = dynamic_cast<LView*>(pane)) return view;
+  return pane->GetSuperView();
+}
+
+QwiObj* FindNextObject(QwiObj* obj) {
+  if (!obj) return nullptr;
+  if (obj->first_child) return obj->first_child;
+  for (QwiObj* o = obj; o; o = o->parent)
+    if (o->next_sibling) return o->next_sibling;
+  return nullptr;
+}
+
+void QwiObj::CloseYourself(bool force) {
+  if (!force) {
+    if (_qwi_cb* r = FindCallback(10)) Queue(r);
+    return;
+  }
+  if (system_ && system_->modal_window == this) system_->modal_window = nullptr;
+  opened = false;
+  if (show_on_open && control) control->Visible = false;
+  property_set[100] = true;
+}
+
+void QwiObj::DeleteYourself() {
+  const bool root = this == system_;
+  if (!root) {
+    CloseYourself(true);
+    for (_qwi_cb* r = callbacks; r; r = r->next)
+      if (r->event == 27) {
+        if (!r->text.empty()) Queue(r);
+        break;
+      }
+  }
+  while (first_child) first_child->DeleteYourself();
+  while (callbacks) {
+    _qwi_cb* r = callbacks;
+    callbacks = r->next;
+    r->next = nullptr;
+    r->object = nullptr;
+    r->window = nullptr;
+    release_callback(r);
+  }
+  if (!root) Unlink();
+  data.clear();
+  user_properties.clear();
+  if (system_) system_->ObjectGone(this);
+  if (root) return;
+  if (control) {
+    delete control;
+    control = nullptr;
+  }
+  delete this;
+}
+
+void QwiObj::ValidAtThisLevel(bool* props, bool* events) {
+  for (int p : {9, 16, 24, 32, 38, 96, 97, 98, 99, 100, 261, 262, 265, 268, 271, 277, 280, 317}) props[p] = true;
+  for (int e : {10, 20, 26, 27}) events[e] = true;
+}
+
+void QwiObj::ValidForClass(bool* props, bool* events) { ValidAtThisLevel(props, events); }
+
+}  // namespace zolt

@@ -1,0 +1,120 @@
+// The system object: the root of a task's window-interface tree ("#", class
+// 19). It holds the task's event ring of 200 records, the current event
+// whose callback runs (⎕WSELF, ⎕EV, ⎕WARG), the pending and modal windows,
+// the result a method left, and serves the properties of the system as a
+// whole. It is also the task's SystemObject: the task's window-interface
+// requests and the events channel are served through it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "task/system_object.h"
+#include "wi/core/qwi_obj.h"
+
+namespace zolt {
+
+// One record of the event ring: the first nine words go to APL.
+struct _qwi_event {
+  int32_t handle = 0;
+  int32_t event = kQwiNoEvent;
+  int32_t time = 0;        // milliseconds since midnight
+  int32_t mouse_v = 0, mouse_h = 0;
+  int32_t args[4] = {};
+  _qwi_cb* record = nullptr;       // a counted reference; null without callback
+  std::vector<uint8_t> extra;      // ⎕WARG's value; empty when none
+};
+
+class QwiSystem : public QwiObj, public SystemObject {
+ public:
+  static constexpr int kRingSize = 200;
+
+  explicit QwiSystem(APLTask* task);
+  ~QwiSystem() override;
+
+  int GetProperty(_QwiProperty number, uint8_t* result, int32_t space) override;
+  int SetProperty(_QwiProperty number, const uint8_t* value) override;
+  void ValidForClass(bool* props, bool* events) override;
+  void ValidAtThisLevel(bool* props, bool* events);
+
+  // --- The ring -------------------------------------------------------------
+  // Appends an event (the caller has counted its reference to the record);
+  // a full ring drops its oldest.
+  void AddEventToQueue(long event, long handle, long a1, long a2, long a3, long a4, _qwi_cb* record);
+  // The newest event's argument: 68 when the ring is empty or it has one.
+  int SetQWARG(std::vector<uint8_t> value);
+  void ClearEventQueue();
+  int Count() const { return count_; }
+  const _qwi_event& Queued(int i) const { return ring_[(head_ + i) % kRingSize]; }
+  const _qwi_event& CurrentEvent() const { return current_; }
+  // The clock and the mouse of queued events (a test may set them).
+  int32_t (*clock)() = nullptr;
+
+  // --- Callback records as numbers --------------------------------------------
+  void Register(_qwi_cb* record);
+  void Forget(_qwi_cb* record);
+  _qwi_cb* Lookup(int32_t number) const;
+
+  // --- SystemObject -------------------------------------------------------------
+  void AddEventToQueue(long event, long handle, long a1, long a2, long a3, long a4) override {
+    AddEventToQueue(event, handle, a1, a2, a3, a4, nullptr);
+  }
+  int CheckMenuEvent(const void* front_form, long menu, long item) override;
+  int CheckUserEvent(long event, long a1, long a2, long a3, long a4) override {
+    return QwiObj::CheckUserEvent(int32_t(event), int32_t(a1), int32_t(a2), int32_t(a3), int32_t(a4));
+  }
+  bool HasChildren() const override { return first_child != nullptr; }
+  void QwiGetProperty(APLTask& task) override;
+  void QwiSetProperty(APLTask& task) override;
+  void GUIQwiGetProperty(APLTask& task) override;
+  void GUIQwiSetProperty(APLTask& task) override;
+  bool HasPendingWindow() const override { return pending_window != nullptr; }
+  void GUIOpenPendingWindow() override;
+  int QwSelfRead(uint8_t* result, int32_t space) override;
+  int CheckVisibleWindow(const Text& name, uint8_t* result, int32_t space) override;
+  int ReadEvents(int32_t subcode, int32_t argument, uint8_t* result, int32_t space) override;
+  int WriteEvents(int32_t subcode, int32_t argument, const uint8_t* value) override;
+  void CloseDown() override;
+
+  // --- Creation (qwi_create.cpp) -----------------------------------------------
+  int QwiNew(const Text& first, const Text& rest, const uint8_t* value);
+
+  // --- State ----------------------------------------------------------------------
+  QwiObj* callback_window = nullptr;
+  QwiObj* callback_object = nullptr;
+  QwiObj* pending_window = nullptr;
+  QwiObj* modal_window = nullptr;
+  std::vector<uint8_t> pending_result;  // empty when none
+  QwiObj* parent_apl = nullptr;
+  // The task's identity as the taskid property and events give it.
+  int32_t task_identity = 0;
+  int32_t next_handle = 10000;
+  // The object of the request being served on the main thread.
+  QwiObj* target = nullptr;
+  // Forgets every reference to an object that is going.
+  void ObjectGone(QwiObj* obj);
+  // Makes the value the pending result of a method (replacing any).
+  void SetQwiResult(std::vector<uint8_t> value) { pending_result = std::move(value); }
+
+ private:
+  void Drop(_qwi_event& e);
+  // Takes the oldest event off the ring.
+  _qwi_event TakeOldest();
+  int DrainEvents(uint8_t* result, int32_t space);
+  // The documents the desktop asked to open or print, read once.
+  int DesktopDocuments(uint8_t* result, int32_t space);
+
+  std::array<_qwi_event, kRingSize> ring_{};
+  int head_ = 0;
+  int count_ = 0;
+  _qwi_event current_;
+  // The record of the event last taken off one at a time, kept so that its
+  // text can still be asked for by number until the next is taken.
+  _qwi_cb* handed_ = nullptr;
+  std::unordered_map<int32_t, _qwi_cb*> records_;
+  int32_t next_record_ = 1;
+};
+
+}  // namespace zolt

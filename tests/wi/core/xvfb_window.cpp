@@ -1,0 +1,103 @@
+// End to end on a real X server: an APL script run by zolt makes a window,
+// draws a chart-like picture on it (axes, a line, a caption and a pie) and
+// waits; the window must show the same pixels as the off-screen rendering of
+// the same drawing, and the close box (the window manager's close request,
+// sent as WM_DELETE_WINDOW) runs the window's onClose callback, after which
+// the script ends. Skipped only when Xvfb cannot start; in CI (CI set) that
+// is a failure.
+#include <fstream>
+#include <sstream>
+
+#include "support/xvfbkit.h"
+#include "wi/wikit.h"
+#include "wi/core/x_close.h"
+
+namespace zolt::test {
+namespace {
+
+namespace xv = zolt::xvfb;
+
+using XvfbWindow = WindowFixture;
+
+TEST_F(XvfbWindow, ChartDrawnByAScriptMatchesOffScreenAndItsCloseBoxRunsOnClose) {
+  ZOLT_XVFB_SKIP_IF(!xv::have_program("Xvfb"), "Xvfb is not installed");
+  ASSERT_TRUE(xv::have_program("xdotool")) << "xdotool is not installed";
+  ASSERT_TRUE(xv::have_program("xwd")) << "xwd is not installed";
+
+  // The off-screen rendering of the script's drawing.
+  QwiWindow* w = window("F", 160, 240);
+  ASSERT_NE(w, nullptr);
+  const Image commands = List({
+      Cmd("pen", {I(1), I(0), I(2)}),
+      Cmd("line", {M(3, 2, {140, 20, 20, 20, 140, 20})}),
+      Cmd("line", {M(2, 2, {140, 20, 140, 220})}),
+      Cmd("pen", {I(1), I(255)}),
+      Cmd("line", {M(4, 2, {120, 30, 80, 80, 100, 130, 40, 200})}),
+      Cmd("font", {text("DejaVu Sans"), I(12)}),
+      Cmd("text", {text("Sales"), I(4), I(100)}),
+      Cmd("brush", {I(1), V({0, 128, 255})}),
+      Cmd("circle", {I(60), I(170), I(25), I(1), I(0), I(120), I(7)}),
+  });
+  ASSERT_EQ(draw(w, commands), 0);
+  const Picture want = pixels(w);
+  ASSERT_EQ(want.height, 160);
+  ASSERT_EQ(want.width, 240);
+
+  xv::TempDir tmp;
+  ASSERT_FALSE(tmp.path().empty());
+  xv::Server server;
+  ZOLT_XVFB_SKIP_IF(server.display().empty(), "Xvfb did not start");
+  std::vector<std::string> env = server.env();
+  for (const std::string& e : xv::private_home(tmp.path())) env.push_back(e);
+  env.push_back("ZOLT_TEST_DUMP=" + tmp.path() + "/dump.txt");
+  // (Its standard error kept, to be shown should it end early.)
+  const std::string errors = tmp.path() + "/stderr.txt";
+  xv::Child zolt({"sh", "-c", "exec \"$0\" \"$1\" 2>\"$2\"", ZOLT_APP, CHART_SCRIPT, errors}, env, false);
+  ASSERT_TRUE(zolt.started());
+
+  // The window, once it is on the screen.
+  std::string xid;
+  for (int i = 0; i < 300 && xid.empty() && zolt.running(); ++i) {
+    const std::string list = tmp.path() + "/ids.txt";
+    xv::run({"sh", "-c", "xdotool search --name ChartWin > '" + list + "'"}, env, 10);
+    std::ifstream f(list);
+    if (!(f >> xid)) xid.clear();
+    if (xid.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ASSERT_FALSE(xid.empty()) << "the script's window did not show"
+                            << (zolt.running() ? std::string()
+                                               : "; zolt ended with status " + std::to_string(zolt.exit_status()) +
+                                                     ", signal " + std::to_string(zolt.end_signal()))
+                            << "\n" << xv::read_text(errors);
+
+  // Its content below the menu bar against the off-screen picture.
+  int best = -1;
+  for (int attempt = 0; attempt < 40 && best != 0; ++attempt) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const std::string dump = tmp.path() + "/window.xwd";
+    if (xv::run({"sh", "-c", "xwd -silent -id " + xid + " > '" + dump + "'"}, env, 10) != 0) continue;
+    auto got = xv::read_xwd(dump);
+    if (!got || got->width < want.width) continue;
+    for (int bar = 0; bar <= 60 && best != 0 && bar + want.height <= got->height; ++bar) {
+      int differing = 0;
+      for (int y = 0; y < want.height; ++y)
+        for (int x = 0; x < want.width; ++x)
+          differing += int(got->px[size_t(y + bar) * size_t(got->width) + size_t(x)] & 0xFFFFFF) !=
+                       ((want.at(y, x) & 0xFF) << 16 | (want.at(y, x) & 0xFF00) | (want.at(y, x) >> 16 & 0xFF));
+      if (best < 0 || differing < best) best = differing;
+    }
+  }
+  EXPECT_EQ(best, 0) << "the window on the screen differs from the off-screen drawing";
+
+  // The close box: onClose runs, deletes the window, and the script ends.
+  ASSERT_TRUE(send_delete(server.display(), std::stoul(xid)));
+  for (int i = 0; i < 300 && zolt.running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_FALSE(zolt.running()) << "the script did not end after the close box";
+  std::ifstream dump(tmp.path() + "/dump.txt");
+  std::stringstream text;
+  text << dump.rdbuf();
+  EXPECT_NE(text.str().find("CLOSED BY CALLBACK 1"), std::string::npos) << text.str();
+}
+
+}  // namespace
+}  // namespace zolt::test
