@@ -514,7 +514,10 @@ uint32_t ticks_of(const Scalar& z, uint32_t tokens) { return tokens + z.consts +
 // (on the arrow); `top` is the stack top the statement starts from.
 bool plan_assignment(wsoff line, uint32_t cur, wsoff top, Plan& p, const Ws ws) {
   const Scalar& z = p.z;
-  if (z.vector || z.prim == kNoPrim) return false;
+  if (z.vector) return false;
+  // A value no primitive computed: only a name's (N←M) outside a call
+  // without a frame, whose lines all end in a primitive's result.
+  if (z.prim == kNoPrim && (z.tokens != 1 || z.consts != 0 || call_names != nullptr)) return false;
   if (!plan_target(line, cur, p, ws)) return false;
   // Room at the heap top without compaction; else the general path makes it
   // (or reports WS FULL) as it always does.

@@ -243,6 +243,15 @@ TEST_F(FastStatementTest, ShapesAgree) {
       {"A←1", "V[A]←'x'"},                                     // DOMAIN ERROR
       {"A←1", "V[A]←1 2"},                                     // LENGTH ERROR
       {"B←1 2 3", "C←B", "B[1]←9", "Z←C B"},                   // a copy keeps its value
+      // A name's value assigned to a name.
+      {"A←1", "B←A", "C←B ⋄ A←C", "Z←A B C"},
+      {"A←0.5", "B←A", "A←A", "Z←B"},
+      {"A←1=1", "B←A", "C←G", "G←B", "Z←C"},
+      {"A←'x'", "B←A", "Z←B"},                                 // not a number
+      {"A←⍳3", "B←A", "B[1]←7", "Z←A B"},                     // not a scalar
+      {"B←U"},                                                 // VALUE ERROR
+      {"L:A←L", "B←A", "Z←A+B"},                               // a label's value
+      {"A←2147483647", "B←A ⋄ C←B+1", "Z←C"},
       {"A←1", "B←'abc'", "B[A]←A"},                            // characters
       {"A←1", "B←2 2⍴0", "B[A]←1"},                            // RANK ERROR
       {"B←5", "B[1]←0"},                                       // a scalar: RANK ERROR
@@ -417,7 +426,7 @@ TEST_F(FastStatementTest, RandomFunctionsAgree) {
             break;
           }
           case 1:
-            switch (g() % 4) {
+            switch (g() % 5) {
               case 0: s += pick({"A", "B", "C", "G", "Z"}) + "←" + operand() + pick(ops) + operand() + "+" + operand(); break;
               case 1: s += pick({"A", "B", "C", "G", "Z"}) + "←(" + operand() + pick(ops) + operand() + ")" + pick(ops) + operand(); break;
               case 2:
@@ -427,7 +436,8 @@ TEST_F(FastStatementTest, RandomFunctionsAgree) {
                 else
                   s += pick({"A", "B", "C", "G", "Z"}) + "←V[" + pick({"1", "K", "1+3|K", "2-K", "A"}) + "]" + pick(ops) + operand();
                 break;
-              default: s += pick({"A", "B", "C", "G", "Z"}) + "←" + operand() + pick({"|", "∧", "∨"}) + operand(); break;
+              case 3: s += pick({"A", "B", "C", "G", "Z"}) + "←" + operand() + pick({"|", "∧", "∨"}) + operand(); break;
+              default: s += pick({"A", "B", "C", "G", "Z"}) + "←" + pick({"A", "B", "C", "G", "Z", "K", "U"}); break;
             }
             break;
           case 2:
