@@ -440,6 +440,32 @@ std::vector<Case> cases() {
                   keep(acc);
                 },
                 64});
+  // Integers whose sum passes the 32-bit range, beside a 64-bit C loop.
+  static const Lazy<std::vector<int32_t>> rb([] { return ints(1000000, 1, 1000000, 15); });
+  cs.push_back({"reduce_plus_int_big",
+                {"X←?1000000⍴1000000"},
+                "R←+/X",
+                8,
+                [] {
+                  const auto& x = rb.get();
+                  int64_t acc = 0;
+                  for (size_t i = x.size(); i-- > 0;) acc += x[i];
+                  keep(acc);
+                },
+                64});
+  // A sum that passes the 32-bit range only near its end.
+  static const Lazy<std::vector<int32_t>> rl([] { return ints(1000000, 1, 4400, 16); });
+  cs.push_back({"reduce_plus_int_late",
+                {"X←?1000000⍴4400"},
+                "R←+/X",
+                8,
+                [] {
+                  const auto& x = rl.get();
+                  int64_t acc = 0;
+                  for (size_t i = x.size(); i-- > 0;) acc += x[i];
+                  keep(acc);
+                },
+                64});
   cs.push_back({"reduce_plus_float",
                 {"X←(?1000000⍴1000000)÷7"},
                 "R←+/X",
