@@ -250,8 +250,9 @@ int xrdii(uint32_t start, uint32_t positions, uint32_t n, uint32_t stride, uint3
         // When the magnitudes add up to 2^31 - 1 or less, no sum on the way
         // passes the 32-bit range: the sum in any order is the result. When
         // the items are all of one sign, the sums on the way grow towards the
-        // last, which passes the range exactly when one of them does.
-        if (stride == 1 && fast_paths.reduce) {
+        // last, which passes the range exactly when one of them does. (A
+        // few items are added at once the plain way.)
+        if (stride == 1 && n >= 16 && fast_paths.reduce) {
           const IntSum s = int_sum(a + 4 * (idx - (n - 1)), n);
           const bool one_sign = s.magnitudes == uint64_t(s.sum < 0 ? -s.sum : s.sum);
           if (s.magnitudes <= uint64_t(INT32_MAX) || (one_sign && s.sum == int32_t(s.sum))) {
