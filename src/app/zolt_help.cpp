@@ -16,12 +16,12 @@
 #include "host/host_utils.h"
 #include "host/translate.h"
 #include "host/utf8.h"
-#include "ide/help.h"
-#include "ide/help_index_builder.h"
-#include "ide/help_index_file.h"
-#include "ide/help_search.h"
-#include "ide/help_search_error.h"
-#include "ide/help_tables.h"
+#include "ide/help/help.h"
+#include "ide/help/index_builder.h"
+#include "ide/help/index_file.h"
+#include "ide/help/search.h"
+#include "ide/help/search_error.h"
+#include "ide/help/tables.h"
 #include "interp/sysfn/unicode_table.h"
 
 namespace {

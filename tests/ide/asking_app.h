@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "forms/message_box.h"
-#include "ide/apl_shell.h"
-#include "ide/session_win.h"
-#include "ide/zolt_app.h"
+#include "ide/session/window.h"
+#include "ide/shell/apl_shell.h"
+#include "ide/shell/zolt_app.h"
 
 namespace zolt::test {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "support/transcript.h"
-#include "ide/hard_copy.h"
+#include "ide/printing/hard_copy.h"
 #include "wi/core/window_interface.h"
 
 int main(int argc, char** argv) {

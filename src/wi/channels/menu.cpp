@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "host/translate.h"
-#include "ide/apl_shell.h"
-#include "ide/shell_window.h"
-#include "ide/zolt_app.h"
+#include "ide/shell/apl_shell.h"
+#include "ide/shell/window.h"
+#include "ide/shell/zolt_app.h"
 #include "platform/application.h"
 #include "platform/menus.h"
 #include "platform/scrap.h"

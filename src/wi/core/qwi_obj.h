@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ide/qwi_names.h"
+#include "ide/help/qwi_names.h"
 
 namespace zolt {
 

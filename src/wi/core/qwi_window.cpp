@@ -9,7 +9,7 @@
 #include "forms/form.h"
 #include "forms/graphic.h"
 #include "host/arg_helpers.h"
-#include "ide/apl_shell.h"
+#include "ide/shell/apl_shell.h"
 #include "task/apl_task.h"
 #include "wi/core/qwi_classes.h"
 #include "wi/core/qwi_conversions.h"

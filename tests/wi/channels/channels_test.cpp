@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "ide/apl_shell.h"
-#include "ide/zolt_app.h"
+#include "ide/shell/apl_shell.h"
+#include "ide/shell/zolt_app.h"
 #include "platform/menus.h"
 #include "platform/offscreen_host.h"
 #include "task/apl_task.h"

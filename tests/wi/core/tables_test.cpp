@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "ide/qwi_names.h"
+#include "ide/help/qwi_names.h"
 
 namespace zolt::test {
 namespace {

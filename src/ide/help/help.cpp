@@ -1,0 +1,127 @@
+// The help object: showing pages, the search dialog, and the search from the
+// index file to the result page in the browser.
+#include "ide/help/help.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <memory>
+#include <new>
+
+#include "host/host_utils.h"
+#include "host/translate.h"
+#include "host/utf8.h"
+#include "ide/help/index_file.h"
+#include "ide/help/result_page.h"
+#include "ide/help/search.h"
+#include "ide/help/search_error.h"
+
+namespace zolt {
+
+namespace {
+
+// A font-code text as UTF-8.
+std::string font_to_utf8(std::string_view text) {
+  std::string out;
+  for (char c : text) append_utf8(out, font_to_unicode(uint8_t(c)));
+  return out;
+}
+
+}  // namespace
+
+void TerminalHelpPresenter::MessageBox(std::string_view text, std::string_view caption, int) {
+  std::fprintf(stderr, "%.*s: %.*s\n", int(caption.size()), caption.data(), int(text.size()), text.data());
+}
+
+std::string help_folder_path() { return get_apl_path("share/zolt", "help"); }
+
+APLHelp::APLHelp(UrlLauncher& launcher, HelpPresenter& presenter, std::string folder)
+    : launcher_(launcher), presenter_(presenter), folder_(std::move(folder)) {
+  while (folder_.size() > 1 && folder_.back() == '/') folder_.pop_back();
+}
+
+APLHelp::~APLHelp() {
+  for (const std::string& path : result_pages_) ::unlink(path.c_str());
+}
+
+int APLHelp::ShowHelpOn(std::string_view topic) {
+  std::string page;
+  if (topic.empty())
+    page = "ch";
+  else if (topic == "INDEX")
+    page = "help_index";
+  else if (topic == "SEARCH")
+    return SearchMacintoshHelp(), 1;
+  else
+    page = topic;
+  ShowMacintoshHelp(folder_ + "/" + page + ".htm");
+  return 1;
+}
+
+int APLHelp::ShowMacintoshHelp(const std::string& path) {
+  presenter_.SetCursor(kHelpBusyCursor);
+  const std::optional<std::string> url = get_file_url(path);
+  if (!url) {
+    presenter_.SetCursor(kHelpNormalCursor);
+    return 0;
+  }
+  launcher_.LaunchURL(*url);
+  presenter_.SetCursor(kHelpNormalCursor);
+  return 1;
+}
+
+int APLHelp::SearchMacintoshHelp() {
+  if (presenter_.ShowSearchDialog()) return 1;
+  presenter_.MessageBox("Out of memory - Cannot search help index", "ZOLT Error", kMsgBoxStop);
+  return 0;
+}
+
+int APLHelp::DoSearchMacintoshHelp(std::string_view words, bool all, std::string_view exclude) {
+  try {
+    return search(font_to_utf8(words), all, font_to_utf8(exclude));
+  } catch (const SearchError& e) {
+    const SearchErrorMessage m = search_error_message(e);
+    presenter_.MessageBox(m.text, m.caption, m.flags);
+  } catch (const std::bad_alloc&) {
+    const SearchErrorMessage m = search_error_message({ESearchMemErr, {}});
+    presenter_.MessageBox(m.text, m.caption, m.flags);
+  } catch (...) {
+    const SearchErrorMessage m = search_error_message({ESearchUnexpected, {}});
+    presenter_.MessageBox(m.text, m.caption, m.flags);
+  }
+  return 0;
+}
+
+int APLHelp::search(const std::string& words, bool all, const std::string& exclude) {
+  const HelpIndexFile index = read_help_index(folder_ + "/" + std::string(kHelpIndexName));
+  const HelpSearchOutcome outcome = search_help_index(index, words, all, exclude);
+
+  const std::optional<std::string> folder_url = get_file_url(folder_);
+  if (!folder_url) throw SearchError{ESearchMacFSErr, {}};
+  // The page is listed before it is made, so that it is deleted with the
+  // help object whatever happens next.
+  const std::string path = my_tmpnam() + ".htm";
+  result_pages_.push_front(path);
+  const int fd = private_temp_folder().empty() ? -1 : create_private_file(path);
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(fd < 0 ? nullptr : ::fdopen(fd, "w"), std::fclose);
+  if (!file) {
+    if (fd >= 0) ::close(fd);
+    throw SearchError{ESearchOpenResultErr, path};
+  }
+  write_result_page(file.get(), index, outcome, words, all, exclude, *folder_url);
+  const bool written = std::ferror(file.get()) == 0;
+  if (std::fclose(file.release()) != 0 || !written) throw SearchError{ESearchOpenResultErr, path};
+  SetFileCreatorAndType(path, "MSIE", "TEXT");
+
+  presenter_.SetCursor(kHelpBusyCursor);
+  const std::optional<std::string> url = get_file_url(path);
+  if (!url) {
+    presenter_.SetCursor(kHelpNormalCursor);
+    throw SearchError{ESearchMacFSErr, {}};
+  }
+  launcher_.LaunchURL(*url);
+  presenter_.SetCursor(kHelpNormalCursor);
+  return 1;
+}
+
+}  // namespace zolt

@@ -1,0 +1,73 @@
+// The printout file of a host without printers.
+#include "ide/printing/output.h"
+
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "host/preferences.h"
+#include "host/ws_files.h"
+#include "platform/host_dialogs.h"
+#include "platform/print_spec.h"
+
+namespace zolt {
+
+namespace {
+
+constexpr const char* kDefaultName = "ZOLT Print.pdf";
+
+bool exists(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+}  // namespace
+
+std::string print_file_name() {
+  std::string name = prefs.printer1;
+  const size_t slash = name.rfind('/');
+  if (slash != std::string::npos) name.erase(0, slash + 1);
+  if (name.empty() || name == "." || name == "..") name = kDefaultName;
+  return name;
+}
+
+std::string next_print_file_path() {
+  const std::string folder = library_to_path(0);
+  // A library folder that is not there yet is made (mode 0700).
+  if (!folder.empty()) {
+    std::error_code ec;
+    if (!std::filesystem::exists(folder, ec)) {
+      std::filesystem::create_directories(folder, ec);
+      ::chmod(folder.c_str(), 0700);
+    }
+  }
+  const std::string name = print_file_name();
+  std::string path = folder + name;
+  if (!exists(path)) return path;
+  const size_t dot = name.rfind('.');
+  const std::string stem = dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+  const std::string ext = dot == std::string::npos || dot == 0 ? std::string() : name.substr(dot);
+  for (int n = 2;; ++n) {
+    path = folder + stem + " " + std::to_string(n) + ext;
+    if (!exists(path)) return path;
+  }
+}
+
+bool prints_to_file() {
+  HostDialogs* host = CurrentHostDialogs();
+  return host && !host->HasPrinters();
+}
+
+StPrintFileDestination::StPrintFileDestination(LPrintSpec& spec) : spec_(spec) {
+  if (!prints_to_file()) return;
+  saved_ = spec.Destination().outputFile;
+  path_ = next_print_file_path();
+  spec.Destination().outputFile = path_;
+  set_ = true;
+}
+
+StPrintFileDestination::~StPrintFileDestination() {
+  if (set_) spec_.Destination().outputFile = saved_;
+}
+
+}  // namespace zolt

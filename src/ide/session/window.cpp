@@ -1,0 +1,646 @@
+// The session window: construction, the road of a typed line, recall,
+// keys typed while the task is busy, output with its colours, trimming,
+// lines entered for the user, the numbered messages, the print width and
+// the title, and the script of zolt's input file.
+#include "ide/session/window.h"
+
+#include <algorithm>
+
+#include "forms/application.h"
+#include "forms/menu_item.h"
+#include "host/host_utils.h"
+#include "host/preferences.h"
+#include "host/translate.h"
+#include "host/utf8.h"
+#include "ide/shell/apl_font.h"
+#include "ide/shell/apl_shell.h"
+#include "ide/shell/environment.h"
+#include "ide/shell/test_dump.h"
+#include "interp/sysfn/unicode_table.h"
+#include "platform/host.h"
+#include "platform/keys.h"
+#include "task/apl_task.h"
+#include "task/task_entry.h"
+
+namespace zolt {
+
+TAPLSessionWin::ScriptSource TAPLSessionWin::sScript;
+
+namespace {
+
+constexpr char kCR = '\r';
+constexpr uint8_t kReturn = 13;
+constexpr uint8_t kBackspace = 8;
+constexpr uint8_t kTab = 9;
+constexpr const char* kBarePrompt = "      ";
+
+std::string font_of(std::span<const uint8_t> internal) {
+  std::string f;
+  f.reserve(internal.size());
+  for (uint8_t c : internal) f.push_back(char(fontout(c)));
+  return f;
+}
+
+zolt::Text internal_of(std::string_view font) {
+  zolt::Text t;
+  t.reserve(font.size());
+  for (char c : font) t.push_back(fontin(uint8_t(c)));
+  return t;
+}
+
+// A line of zolt's input file (UTF-8) in the font code; a character the set
+// lacks becomes the set's "?".
+std::string font_of_utf8(const std::string& utf8) {
+  std::string f;
+  for (char32_t c : decode_utf8(utf8)) {
+    const int code = code_from_unicode(c);
+    f.push_back(char(fontout(uint8_t(code < 0 ? 81 : code))));
+  }
+  return f;
+}
+
+bool blank_or_tab(char c) { return c == ' ' || c == char(kTab); }
+
+}  // namespace
+
+// The session's text as the task's cursor controls see it: the pane's text
+// in the internal code, lines separated by carriage returns (the pane does
+// not wrap, so its lines are the text's).
+class TAPLSessionWin::PaneText : public SessionText {
+ public:
+  explicit PaneText(TAPLSessionWin& w) : w_(w) {}
+  MRichEdit& pane() const { return *w_.Contents; }
+  zolt::Text text() const override { return internal_of(pane().MTextEdit::Text()); }
+  int GetTextLen() const override { return pane().TextLength(); }
+  int GetLineCount() const override { return pane().CharToLineNum(pane().TextLength()) + 1; }
+  int CharToLineNum(int offset) const override {
+    return pane().CharToLineNum(std::clamp(offset, 0, int(pane().TextLength())));
+  }
+  int LineToChar(int line) const override { return pane().LineToChar(line); }
+  int LineLength(int line) const override { return pane().LineLength(line); }
+  zolt::Text GetLine(int line) const override {
+    if (line < 0 || line >= GetLineCount()) return {};
+    return internal_of(pane().MTextEdit::Text().substr(size_t(LineToChar(line)), size_t(LineLength(line))));
+  }
+  void AppendLine(const zolt::Text& line) override {
+    const std::string f = "\r" + font_of(line);
+    pane().SetSelectionRange(pane().TextLength(), pane().TextLength());
+    pane().InsertText(f.data(), int(f.size()), -1);
+  }
+  void DeleteLine(int line) override {
+    if (line < 0 || line >= GetLineCount()) return;
+    const int start = LineToChar(line);
+    int end = start + LineLength(line);
+    if (end < GetTextLen())
+      ++end;
+    else if (start > 0)
+      return Delete(start - 1, end);
+    Delete(start, end);
+  }
+  void SetSelTextBuf(const zolt::Text& text) override {
+    const std::string f = font_of(text);
+    pane().InsertText(f.data(), int(f.size()), -1);
+  }
+  void SetTextBuf(const zolt::Text& text) override {
+    pane().SelectAll();
+    SetSelTextBuf(text);
+  }
+  void Delete(int from, int to) override {
+    from = std::clamp(from, 0, GetTextLen());
+    to = std::clamp(to, from, GetTextLen());
+    if (to > from) pane().DeleteText(from, to - from, false);
+    pane().SetSelectionRange(from, from);
+  }
+  int SelStart() const override { return pane().MTextEdit::SelStart(); }
+  void SetSelStart(int offset) override {
+    const int n = GetTextLen(), length = SelLength();
+    offset = std::clamp(offset, 0, n);
+    pane().SetSelectionRange(offset, std::min(offset + length, n));
+  }
+  int SelLength() const override { return pane().SelEnd() - pane().MTextEdit::SelStart(); }
+  void SetSelLength(int length) override {
+    const int start = SelStart();
+    pane().SetSelectionRange(start, std::clamp(start + length, start, GetTextLen()));
+  }
+  int WidthChars() const override {
+    const int m = pane().GetTextWidth("m");
+    return m > 0 ? int(pane().Width) / m - 1 : 0;
+  }
+  int VisibleLines() const override { return pane().GetLastVisibleLine() - pane().GetFirstVisibleLine(); }
+
+ private:
+  TAPLSessionWin& w_;
+};
+
+// --- Construction ------------------------------------------------------------------------
+
+TAPLSessionWin::TAPLSessionWin(TComponent* owner) : TAPLShellText(owner, kLayoutID) {
+  SetWindowTitle("ZOLT Session");
+  OnCloseQuery = CloseQueryEventHandler(this, &TAPLSessionWin::FormCloseQuery);
+  Contents->OnKeyPress = KeyPressEventHandler(this, &TAPLSessionWin::ContentsKeyPress);
+  Contents->OnSelectionChange = NotifyEventHandler(this, &TAPLSessionWin::ContentsSelectionChange);
+  MakeSessionItems();
+  SetLatentSub(Contents);
+  // Lines are never wrapped: a session line is one line of the pane.
+  Contents->SetAttribute(kTextWordWrap, false);
+  Contents->MakeScrollBars(0, -1, false, 0, -1, false, true);
+
+  WindowType = kSessionWindow;
+  RenameDesktopPending = 0;
+  OutputMode = 1;
+  WorkspaceName = "CLEAR WS";
+  RestoringLine = 0;
+  SavedLineNumber = 0;
+  SavedLineText.clear();
+  overwrite = false;
+  RecallPos = -1;
+  RecallNext = 0;
+  OutputColour = uint32_t(prefs.session_apl_output_color);
+  Contents->Color = uint32_t(prefs.session_background_color);
+
+  if (prefs.session_win_default_w < 1) {
+    const TRect area = ScreenArea();
+    Left = area.left + (area.right - area.left - int(Width)) / 2;
+    Top = area.top + (area.bottom - area.top - int(Height)) / 2;
+  } else {
+    Left = prefs.session_win_default_x;
+    Top = prefs.session_win_default_y;
+    Width = prefs.session_win_default_w;
+    Height = prefs.session_win_default_h;
+  }
+  if (!is_packaged_ws) UpdateRecentFileMenus();
+  UndoEnabled = 0;
+  Contents->ProtectText(false);
+  TypeaheadRead = TypeaheadCount = 0;
+  if (is_packaged_ws) SetWindowTitle(get_executable_name().c_str());
+  Contents->Clear();
+  Contents->SetSessionWindow(this);
+  pane_text_ = std::make_unique<PaneText>(*this);
+  StartRepeating();
+}
+
+TAPLSessionWin::~TAPLSessionWin() {
+  StopRepeating();
+  if (Contents) Contents->SetSessionWindow(nullptr);
+  if (Shell) {
+    if (Shell->SessionWin == this) Shell->SessionWin = nullptr;
+    if (Shell->session == this) Shell->session = nullptr;
+    Shell->DeleteWindowFromShell(this);
+  }
+}
+
+uint32_t TAPLSessionWin::InputColour() const { return uint32_t(prefs.session_user_input_color); }
+
+bool TAPLSessionWin::TaskBusy() const {
+  APLTask* task = Task();
+  return task && !task->IsAwaitingInput();
+}
+
+SessionText& TAPLSessionWin::Pane() { return *pane_text_; }
+
+void TAPLSessionWin::Beep() {
+  if (Host* host = CurrentHost()) host->SysBeep();
+}
+
+void TAPLSessionWin::Close() { TForm::Close(); }
+
+void TAPLSessionWin::CursorReport(int32_t report[4]) {
+  const int p = Contents->MTextEdit::SelStart();
+  report[0] = p - Contents->CharToLineStart(p);
+  report[1] = Contents->CharToLineNum(p);
+  report[2] = pane_text_->WidthChars();
+  report[3] = pane_text_->VisibleLines();
+}
+
+// --- A typed line ----------------------------------------------------------------------
+
+void TAPLSessionWin::ContentsKeyPress(TObject*, char& key) {
+  if (EnterKey(uint8_t(key), GetCurrentKeyModifiers())) key = 0;
+}
+
+bool TAPLSessionWin::EnterKey(uint8_t key, uint16_t modifiers) {
+  APLTask* task = Task();
+  // From the line's entry until the task asks again (message 203) the task
+  // is busy, also before its thread has taken the line up.
+  if (!task || !task->IsAwaitingInput() || !input_open_) {
+    // Typed ahead: kept for the next input request.
+    if (TypeaheadCount < kTypeaheadSize)
+      TypeaheadBuffer[size_t(TypeaheadCount++)] = key;
+    else
+      Beep();
+    return true;
+  }
+  Contents->SetNewColour(InputColour());
+  if (key != kReturn) return false;
+  if (modifiers & (cmdKey | controlKey | rightControlKey)) return false;
+  EnterLine();
+  return true;
+}
+
+bool TAPLSessionWin::EnterLine() {
+  APLTask* task = Task();
+  MRichEdit& p = *Contents;
+  const std::string_view all = p.MTextEdit::Text();
+  std::string text;
+  bool atPrompt = false;
+  if (p.SelEnd() == p.MTextEdit::SelStart()) {
+    const int line = p.CharToLineNum(p.MTextEdit::SelStart());
+    text = std::string(all.substr(size_t(p.LineToChar(line)), size_t(p.LineLength(line))));
+    // A longer line is refused whole: cutting it would run another line.
+    if (int(text.size()) > kMaxLine) {
+      Beep();
+      return false;
+    }
+    const int last = p.CharToLineNum(p.TextLength());
+    if (line == last) {
+      atPrompt = true;
+    } else {
+      // An older line: put back as it was, its new text entered at the end
+      // in place of a bare prompt.
+      RestoreLine();
+      const int lastStart = p.LineToChar(last);
+      if (p.MTextEdit::Text().substr(size_t(lastStart)) == kBarePrompt) {
+        p.DeleteText(lastStart, p.TextLength() - lastStart, false);
+      } else {
+        p.SetSelectionRange(p.TextLength(), p.TextLength());
+        p.SetNewColour(InputColour());
+        p.InsertText("\r\n", 2, -1);
+      }
+      p.SetSelectionRange(p.TextLength(), p.TextLength());
+      p.SetNewColour(InputColour());
+      p.InsertText(text.data(), int(text.size()), -1);
+    }
+  } else {
+    text = std::string(all.substr(size_t(p.MTextEdit::SelStart()), size_t(p.SelEnd() - p.MTextEdit::SelStart())));
+    if (int(text.size()) > kMaxLine) {
+      Beep();
+      return false;
+    }
+    RestoreLine();
+    p.SetSelectionRange(p.TextLength(), p.TextLength());
+    p.SetNewColour(InputColour());
+    p.InsertText(text.data(), int(text.size()), -1);
+  }
+
+  // Kept for recall from its first character that is no blank or tab.
+  const size_t first = size_t(std::find_if_not(text.begin(), text.end(), blank_or_tab) - text.begin());
+  if (first < text.size()) {
+    RecallLines[size_t(RecallNext)] = text.substr(first);
+    RecallNext = (RecallNext + 1) % kRecallSize;
+  }
+  RecallPos = -1;
+
+  // Up to the first line end, in the internal code.
+  zolt::Text line;
+  for (char c : text) {
+    if (c == kCR || c == '\n') break;
+    line.push_back(fontin(uint8_t(c)));
+  }
+  if (task && task->printer_echo > 0 && task->write_printer) {
+    size_t skip = 0;
+    if (atPrompt)
+      while (skip < 6 && skip < line.size() && line[skip] == ' ') ++skip;
+    zolt::Text printed = line.substr(skip);
+    printed.push_back(kReturn);
+    task->write_printer(printed.c_str(), task->printer_echo);
+  }
+
+  // The task's output starts on a new line.
+  p.SetSelectionRange(p.TextLength(), p.TextLength());
+  p.InsertText("\r", 1, -1);
+  input_open_ = false;
+  if (task) task->ExecuteInputLine(line.data(), line.size());
+  return true;
+}
+
+void TAPLSessionWin::ContentsSelectionChange(TObject*) {
+  if (RestoringLine) return;
+  MRichEdit& p = *Contents;
+  const int line = p.CharToLineNum(p.MTextEdit::SelStart());
+  if (line != SavedLineNumber || SavedLineText.empty()) {
+    SavedLineNumber = line;
+    SavedLineText = std::string(p.MTextEdit::Text().substr(size_t(p.LineToChar(line)), size_t(p.LineLength(line))));
+    SavedLineColour = p.GetTextColour(p.MTextEdit::SelStart());
+  }
+}
+
+void TAPLSessionWin::ForgetSavedLine() {
+  SavedLineText.clear();
+  SavedLineNumber = 0;
+}
+
+void TAPLSessionWin::RestoreLine() {
+  if (SavedLineText.empty()) return;
+  MRichEdit& p = *Contents;
+  if (SavedLineNumber > p.CharToLineNum(p.TextLength())) return;
+  RestoringLine = 1;
+  p.SetRedraw(false);
+  const int start = p.LineToChar(SavedLineNumber);
+  p.SetSelectionRange(start, start + p.LineLength(SavedLineNumber));
+  p.SetNewColour(SavedLineColour);
+  p.SetRedraw(true);
+  p.InsertText(SavedLineText.data(), int(SavedLineText.size()), -1);
+  RestoringLine = 0;
+}
+
+void TAPLSessionWin::RecallLastLine(bool backwards) {
+  if (!TaskReady()) return;
+  int index;
+  if (RecallPos == -1) {
+    if (!backwards) return;
+    index = (RecallNext + kRecallSize - 1) % kRecallSize;
+  } else {
+    index = backwards ? (RecallPos + kRecallSize - 1) % kRecallSize : (RecallPos + 1) % kRecallSize;
+  }
+  if (RecallLines[size_t(index)].empty() || RecallLines[0].empty()) return;
+  RecallPos = index;
+  RestoreLine();
+  MRichEdit& p = *Contents;
+  p.SetSelectionRange(p.TextLength(), p.TextLength());
+  p.SetNewColour(InputColour());
+  const std::string& text = RecallLines[size_t(index)];
+  p.InsertText(text.data(), int(text.size()), -1);
+}
+
+// --- Keys typed ahead -----------------------------------------------------------------
+
+void TAPLSessionWin::ReplayTypeahead() {
+  if (TypeaheadCount == 0) return;
+  // The keys up to the first Return, edited as typed: Backspace takes back
+  // the key before it; other control keys (arrows and the like) are not
+  // characters of the line.
+  std::string keys;
+  while (TypeaheadRead < TypeaheadCount && TypeaheadBuffer[size_t(TypeaheadRead)] != kReturn) {
+    const uint8_t k = TypeaheadBuffer[size_t(TypeaheadRead++)];
+    if (k == kBackspace) {
+      if (!keys.empty()) keys.pop_back();
+    } else if (k >= 32 || k == kTab) {
+      keys.push_back(char(k));
+    }
+  }
+  MRichEdit& p = *Contents;
+  p.SetSelectionRange(p.TextLength(), p.TextLength());
+  p.SetNewColour(InputColour());
+  if (!keys.empty()) p.InsertText(keys.data(), int(keys.size()), -1);
+  if (TypeaheadRead < TypeaheadCount) {
+    // The Return: the line is entered; what follows waits for the next
+    // input request.
+    ++TypeaheadRead;
+    if (TypeaheadRead >= TypeaheadCount) TypeaheadRead = TypeaheadCount = 0;
+    EnterKey(kReturn, 0);
+  } else {
+    TypeaheadRead = TypeaheadCount = 0;
+  }
+}
+
+int TAPLSessionWin::GetOneKeystroke() {
+  APLTask* task = Task();
+  while (TypeaheadCount == 0) {
+    if (!task) return 0;
+    if (task->attention_enabled && task->interrupt_pending.load() > 0) return 0;
+    if (task->end_requested) return 0;
+    entry::sleep_a_while(100);
+  }
+  const uint8_t key = TypeaheadBuffer[size_t(TypeaheadRead++)];
+  if (TypeaheadRead >= TypeaheadCount) TypeaheadRead = TypeaheadCount = 0;
+  return fontin(key);
+}
+
+int TAPLSessionWin::ReadAndClearTypeahead(char* buffer, int size, int* count) {
+  const int waiting = TypeaheadCount - TypeaheadRead;
+  if (waiting <= 0) {
+    if (count) *count = 0;
+    if (buffer && size > 0) buffer[0] = 0;
+    return 0;
+  }
+  if (!buffer || waiting + 1 > size) return 4;
+  for (int i = 0; i < waiting; ++i) buffer[i] = char(fontin(TypeaheadBuffer[size_t(TypeaheadRead + i)]));
+  buffer[waiting] = 0;
+  if (count) *count = waiting;
+  TypeaheadRead = TypeaheadCount = 0;
+  return 0;
+}
+
+// --- Output -------------------------------------------------------------------------------
+
+void TAPLSessionWin::AppendSession(std::span<const uint8_t> text) {
+  for (size_t at = 0; at < text.size(); at += kMaxPiece) {
+    const std::string piece = font_of(text.subspan(at, std::min(kMaxPiece, text.size() - at)));
+    AppendSession(piece.data(), piece.size());
+  }
+}
+
+void TAPLSessionWin::AppendSession(const char* text, size_t length) {
+  if (length == 0 || !text) return;
+  MRichEdit& p = *Contents;
+  if (!overwrite) {
+    CheckSessionLength();
+    p.SetSelectionRange(p.TextLength(), p.TextLength());
+  } else {
+    // The characters after the caret on its line, as many as the text has.
+    const int caret = p.MTextEdit::SelStart();
+    const int lineEnd = p.LineToChar(p.CharToLineNum(caret)) + p.LineLength(p.CharToLineNum(caret));
+    p.SetSelectionRange(caret, caret + std::min(int(length), std::max(lineEnd - caret, 0)));
+  }
+  p.SetNewColour(OutputMode == 2 ? uint32_t(prefs.session_error_message_color) : OutputColour);
+  p.InsertText(text, int(length), -1);
+  if (OutputMode == 0) p.SetNewColour(InputColour());
+  if (is_packaged_ws && !IsVisible()) {
+    const std::string_view t(text, length);
+    if (t.find_first_not_of(" \r\n") != std::string_view::npos) Show();
+  }
+}
+
+void TAPLSessionWin::AppendSystemMessage(const char* text) {
+  if (!text || !*text) return;
+  CheckSessionLength();
+  MRichEdit& p = *Contents;
+  p.SetSelectionRange(p.TextLength(), p.TextLength());
+  p.SetNewColour(uint32_t(prefs.session_system_message_color));
+  p.InsertString(text, -1);
+  p.SetNewColour(OutputMode == 0 ? InputColour() : OutputColour);
+}
+
+void TAPLSessionWin::SetErrorColour(bool error) {
+  APLTask* task = Task();
+  if (error && OutputMode != 2) {
+    if (task) task->FlushBuffer();
+    OutputMode = 2;
+  } else if (!error && OutputMode != 1) {
+    if (task) task->FlushBuffer();
+    OutputMode = 1;
+  }
+}
+
+void TAPLSessionWin::SetOutputColour(uint32_t colour) {
+  SessionWindow::SetOutputColour(colour);
+  OutputColour = colour;
+}
+
+void TAPLSessionWin::CheckSessionLength() {
+  MRichEdit& p = *Contents;
+  const int length = p.TextLength();
+  if (length <= prefs.session_length - 100) return;
+  const int cut = p.CharToLineStart(length / 3);
+  if (cut <= 0) return;
+  p.DeleteText(0, cut, false);
+  // Line numbers moved: the remembered line is no longer where it was.
+  ForgetSavedLine();
+}
+
+void TAPLSessionWin::FakeInputLine(const std::string& line) {
+  APLTask* task = Task();
+  if (!task) return;
+  input_open_ = false;
+  task->ExecuteInputLine(reinterpret_cast<const uint8_t*>(line.data()), line.size());
+  MRichEdit& p = *Contents;
+  p.SetSelectionRange(p.TextLength(), p.TextLength());
+  const int lastStart = p.LineToChar(p.CharToLineNum(p.TextLength()));
+  const std::string_view last = p.MTextEdit::Text().substr(size_t(lastStart), size_t(kMaxLine - 1));
+  if (last.empty()) return;
+  if (last.find_first_not_of(' ') == std::string_view::npos) {
+    p.DeleteText(p.TextLength() - int(last.size()), int(last.size()), false);
+    p.SetSelectionRange(p.TextLength(), p.TextLength());
+    return;
+  }
+  if (!task->session_output_off && !is_packaged_ws) AppendSession("\r", 1);
+  if (task->printer_echo > 0 && task->write_printer) {
+    static const uint8_t kLineEnd[] = {kReturn, 0};
+    task->write_printer(kLineEnd, task->printer_echo);
+  }
+}
+
+// --- Messages -------------------------------------------------------------------------------
+
+void TAPLSessionWin::AcceptMsg(int message, int arg, void* data) {
+  switch (message) {
+    case 101:
+      if (prefs.session_win_default_w != 0) {
+        Left = prefs.session_win_default_x;
+        Top = prefs.session_win_default_y;
+        Width = prefs.session_win_default_w;
+        Height = prefs.session_win_default_h;
+      }
+      UpdateRecentFileMenus();
+      if (TFont* font = GetAPLTextFont()) Contents->SetFontSize(font->Size);
+      SetPrintWidth();
+      return;
+    case 104:
+      TAPLShellText::AcceptMsg(message, arg, data);
+      SetPrintWidth();
+      return;
+    case 105:
+      Contents->Color = uint32_t(prefs.session_background_color);
+      OutputColour = uint32_t(prefs.session_apl_output_color);
+      return;
+    case 106: SetPrintWidth(); return;
+    case 201:
+      if (!is_packaged_ws) UpdateTitle();
+      return;
+    case 202:
+      Contents->Cursor = 10;
+      if (!prefs.fixed_print_width && Task()) Task()->SetQuadPW(PaneWidthInCharacters());
+      return;
+    case 203:
+      Enable();
+      Contents->Cursor = 0;
+      Contents->SetNewColour(InputColour());
+      OutputMode = 0;
+      input_open_ = true;
+      awaiting_script_ = bool(sScript);
+      ReplayTypeahead();
+      return;
+    default: TAPLShellText::AcceptMsg(message, arg, data);
+  }
+}
+
+int TAPLSessionWin::PaneWidthInCharacters() {
+  const int m = Contents->GetTextWidth("m");
+  const int width = m > 0 ? int(Contents->Width) / m - 1 : 80;
+  return std::clamp(width, 40, 390);
+}
+
+void TAPLSessionWin::SetPrintWidth() {
+  APLTask* task = Task();
+  if (!task) return;
+  const int width = prefs.fixed_print_width ? prefs.quad_pw : PaneWidthInCharacters();
+  task->SetQuadPW(std::clamp(width, 40, 390));
+}
+
+void TAPLSessionWin::UpdateTitle() {
+  APLTask* task = Task();
+  if (!task || !Shell) return;
+  const std::string name = WorkspaceNameOf(*task);
+  if (RenameDesktopPending) {
+    RenameDesktopPending = 0;
+    RenameDesktopSettings(WorkspaceName, name);
+  }
+  WorkspaceName = name;
+  const std::string number = std::to_string(Shell->ShellId);
+  std::string title;
+  if (task->task_type != 2)
+    title = "ZOLT Session " + number + ": " + name;
+  else if (prefs.host == "localhost")
+    title = "ZOLT64 Session " + number + ": " + name;
+  else
+    title = "ZOLT64 [" + prefs.host + "] Session " + number + ": " + name;
+  SetWindowTitle(title.c_str());
+}
+
+// --- The script -------------------------------------------------------------------------------
+
+void TAPLSessionWin::SpendTime(const EventRecord&) {
+  APLTask* task = Task();
+  if (!task) return;
+  // Once the task waits for its line, and has not been given one by itself
+  // (a workspace loaded at the start).
+  if (!task->IsAwaitingInput() || task->pending_call != nullptr || task->early_line ||
+      task->GetState() != LThread::kSuspended)
+    return;
+  // The test snapshot is taken first, once the window shows the session.
+  if (TestSnapshotPending()) {
+    HostWindow* w = GetMacWindow();
+    if (!w || !w->IsVisible() || w->NeedsUpdate()) return;
+    TAPLShellWindow* shot = TestSnapshotWindow(*this);
+    if (!shot) return;
+    TakeTestSnapshot(*shot);
+  }
+  if (!awaiting_script_) return;
+  awaiting_script_ = false;
+  TypeScriptLine();
+}
+
+void TAPLSessionWin::TypeScriptLine() {
+  APLTask* task = Task();
+  if (!task) return;
+  MRichEdit& p = *Contents;
+  std::string line;
+  if (!sScript || !sScript(line)) {
+    // The end of the script ends the session, on a line of its own.
+    const int lastStart = p.LineToChar(p.CharToLineNum(p.TextLength()));
+    if (p.TextLength() > lastStart) AppendSession("\r", 1);
+    sScript = nullptr;
+    task->end_requested = 1;
+    task->ResumeAPL();
+    return;
+  }
+  // A line entered meanwhile (a menu's command, a debugger's step) is not
+  // overwritten, also when the task has taken it and waits again in a
+  // hand-off.
+  if (task->GetState() != LThread::kSuspended || task->early_line || !task->IsAwaitingInput() ||
+      task->pending_call != nullptr)
+    return;
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  const std::string typed = font_of_utf8(line);
+  p.SetSelectionRange(p.TextLength(), p.TextLength());
+  p.SetNewColour(InputColour());
+  const int before = p.TextLength();
+  p.InsertText(typed.data(), int(typed.size()), -1);
+  if (!EnterKey(kReturn, 0) || p.TextLength() == before + int(typed.size())) {
+    // Refused (too long): taken back, and the next line is typed.
+    p.DeleteText(before, p.TextLength() - before, false);
+    awaiting_script_ = true;
+  }
+}
+
+}  // namespace zolt

@@ -1,0 +1,170 @@
+// The start-up form: the environment built around the first task.
+#include "ide/shell/main_form.h"
+
+#include <cstring>
+
+#include "forms/label.h"
+#include "forms/message_box.h"
+#include "forms/timer.h"
+#include "host/packaged_app.h"
+#include "host/preferences.h"
+#include "ide/help/help.h"
+#include "ide/help/search_dialog.h"
+#include "ide/help/url_launcher.h"
+#include "ide/session/window.h"
+#include "ide/shell/apl_font.h"
+#include "ide/shell/apl_shell.h"
+#include "ide/shell/environment.h"
+#include "ide/shell/find_dialog.h"
+#include "ide/shell/startup.h"
+#include "ide/shell/zolt_app.h"
+#include "task/apl_task.h"
+
+namespace zolt {
+
+std::vector<std::string> TMainForm::sArguments;
+
+namespace {
+
+// The help service's messages and cursor through the application.
+class EnvironmentHelpPresenter : public HelpPresenter {
+ public:
+  void MessageBox(std::string_view text, std::string_view caption, int flags) override {
+    if (CZOLT* app = CZOLT::Get()) app->AskUser(std::string(text).c_str(), std::string(caption).c_str(), flags);
+  }
+  void SetCursor(int cursor) override {
+    if (Screen) Screen->Cursor = cursor;
+  }
+  // The one search dialog, made on the first request with the start-up
+  // form as its owner, shown without waiting on every request.
+  bool ShowSearchDialog() override {
+    if (!dialog_) {
+      try {
+        dialog_ = std::make_unique<TAPLHelpSearchDialog>(MainForm);
+      } catch (...) {
+        return false;
+      }
+    }
+    dialog_->Show();
+    dialog_->Select();
+    return true;
+  }
+
+ private:
+  std::unique_ptr<TAPLHelpSearchDialog> dialog_;
+};
+
+}  // namespace
+
+TMainForm::TMainForm(TComponent* owner) : TForm(owner, kLayoutID) {
+  FinishFormLayout();
+  FormCreate(this);
+}
+
+TMainForm::~TMainForm() {
+  if (APLFindDialog == find_dialog_.get()) APLFindDialog = nullptr;
+  delete HelpObj;
+  HelpObj = nullptr;
+  delete Timer;
+  if (MainForm == this) {
+    MainForm = nullptr;
+    SetAPLFonts({});
+  }
+}
+
+void TMainForm::FinishFormLayout() {
+  mDialogFontControl = BindPane<TLabel>(5001);
+  mTextFontControl = BindPane<TLabel>(5002);
+  mStatusFontControl = BindPane<TLabel>(5005);
+  mWinTitleFontControl = BindPane<TLabel>(5007);
+  Timer = new TTimer(this);
+  Timer->OnTimer = NotifyEventHandler(this, &TMainForm::TimerTimer);
+  Timer->Enabled = false;
+}
+
+void TMainForm::FormCreate(TObject*) {
+  MainForm = this;
+  SetAPLFonts({mDialogFontControl->Font, mTextFontControl->Font, mStatusFontControl->Font, mWinTitleFontControl->Font});
+  CZOLT* app = CZOLT::Get();
+  if (!app) return;
+
+  // The preference file and the program's options.
+  const int32_t packaged = check_packaged_ws();
+  is_packaged_ws = packaged != 0;
+  const int packagedKB = packaged > 0 ? packaged : 0;
+  std::vector<const char*> argv{"ZOLT"};
+  for (const std::string& a : sArguments) argv.push_back(a.c_str());
+  std::string input;
+  initialise_default_resources();
+  prefs.c256 = 1;
+  process_resources(int(argv.size()), argv.data(), &input);
+  validate_resources();
+  prefs.default_apl = 0;
+
+  // The first task: asked again while it cannot be made, until the user
+  // gives up.
+  std::unique_ptr<APLTask> made;
+  for (;;) {
+    try {
+      made = app->MakeFirstTask();
+    } catch (...) {
+      made.reset();
+    }
+    if (made) break;
+    if (app->AskUser("Cannot create initial APL task", "ZOLT Error", mbRetryCancel | mbIconStop) != idRetry) {
+      app->ExitApp();
+      return;
+    }
+  }
+  APLTask* task = app->AdoptTask(std::move(made));
+  first_task_ = task;
+
+  APLShellRegistry* shell = app->MakeShell(task);
+  task->shell.reset(shell);
+  shell->JoinChain();
+
+  launcher_ = std::make_unique<XdgOpenLauncher>();
+  presenter_ = std::make_unique<EnvironmentHelpPresenter>();
+  HelpObj = new APLHelp(*launcher_, *presenter_);
+  find_dialog_ = std::make_unique<FindDialogState>();
+  APLFindDialog = find_dialog_.get();
+
+  TAPLSessionWin* session = nullptr;
+  try {
+    session = new TAPLSessionWin(this);
+  } catch (...) {
+    out_of_memory("Cannot create APL session window", 1);
+    return;
+  }
+  shell->SessionWin = session;
+  shell->session = session;
+  shell->AddWindowToShell(session);
+
+  char* vector[10] = {const_cast<char*>("ZOLT"), nullptr};
+  if (!initialise_shell(1, vector, 0, packagedKB)) return;
+
+  for (int message : {103, 104, 102, 105, 101}) shell->BroadcastMsg(kAllWindows, message, 0, nullptr);
+
+  if (is_packaged_ws) {
+    Timer->Enabled = false;
+  } else {
+    Timer->Interval = 1500;
+    Timer->Enabled = true;
+    Show();
+  }
+  task->Resume();
+  app->StartIdling();
+}
+
+void TMainForm::TimerTimer(TObject*) {
+  APLShellRegistry* first = APLShellRegistry::First();
+  if (!first || !first->task) return;
+  Timer->Enabled = false;
+  Hide();
+  if (first->SessionWin) {
+    first->SessionWin->Show();
+    first->SessionWin->Select();
+  }
+}
+
+}  // namespace zolt

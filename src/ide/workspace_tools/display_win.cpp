@@ -1,0 +1,205 @@
+// The display window and its dialog: a variable's boxed picture as the
+// window's text (at most 1000 rows and columns shown), its title, its File
+// menu commands, and the dialog that opens one window per selected variable.
+#include "ide/workspace_tools/display_win.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "forms/button.h"
+#include "forms/file_dialogs.h"
+#include "forms/list_box.h"
+#include "host/preferences.h"
+#include "host/translate.h"
+#include "ide/session/window.h"
+#include "ide/shell/apl_font.h"
+#include "ide/shell/apl_shell.h"
+#include "ide/shell/environment.h"
+#include "ide/shell/tool_windows.h"
+#include "platform/scrap.h"
+#include "task/apl_task.h"
+#include "textengine/font_text.h"
+
+namespace zolt {
+
+namespace {
+
+constexpr uint32_t kDisplayBackground = 0xFEEBE0;
+constexpr uint8_t kKindVariable = 3, kKindSystemVariable = 5;
+
+}  // namespace
+
+TAPLDisplay::TAPLDisplay(TComponent* owner) : TAPLShellText(owner, kLayoutID) {
+  Contents->Color = kDisplayBackground;
+  WindowType = kDisplayWindow;
+  if (prefs.watch_win_default_w > 0) {
+    Left = prefs.watch_win_default_x;
+    Top = prefs.watch_win_default_y;
+    Width = prefs.watch_win_default_w;
+    Height = prefs.watch_win_default_h;
+  }
+  Contents->Clear();
+  Contents->SetSelectionRange(0, 0);
+  Contents->Cursor = 1;
+}
+
+TAPLDisplay::~TAPLDisplay() = default;
+
+int TAPLDisplay::DisplaySymbol(const char* name, uint32_t symbol) {
+  if (is_packaged_ws) return 24;
+  if (!name || !*name) return 12;
+  APLTask* task = Task();
+  if (!task) return 28;
+  if (symbol == 0) {
+    // The name up to its first blank, at most 1000 characters.
+    std::string internal;
+    for (const char* p = name; *p && *p != ' ' && internal.size() < 1000; ++p)
+      internal.push_back(char(fontin(uint8_t(*p))));
+    symbol = task->FindSymbol(internal.c_str());
+    if (symbol == 0) return 28;
+  }
+  const int kind = task->GetSymbolType(symbol) & 0x7f;
+  if (kind != kKindVariable && kind != kKindSystemVariable) return 12;
+  int error = 0;
+  const std::vector<uint8_t> picture = task->GetSymbolDisplay(symbol, &error);
+  if (picture.size() < 20) return error ? error : 68;
+
+  // A character matrix image: its height at 12, width at 16, rows from 20.
+  uint32_t rows = 0, cols = 0;
+  std::memcpy(&rows, picture.data() + 12, 4);
+  std::memcpy(&cols, picture.data() + 16, 4);
+  if (uint64_t(rows) * cols + 20 > picture.size()) return 68;
+  const uint8_t* chars = picture.data() + 20;
+  const uint32_t shownRows = std::min<uint32_t>(rows, kMaxShown), shownCols = std::min<uint32_t>(cols, kMaxShown);
+  std::string text;
+  text.reserve(size_t(shownRows) * (shownCols + 5) + 16);
+  for (uint32_t r = 0; r < shownRows; ++r) {
+    const uint8_t* row = chars + size_t(r) * cols;
+    for (uint32_t c = 0; c < shownCols; ++c) text.push_back(char(fontout(row[c])));
+    if (cols > uint32_t(kMaxShown)) text += "...";
+    if (r + 1 < rows) text += "\r\n";
+  }
+  if (rows > uint32_t(kMaxShown)) text += "...etc\r\n...etc";
+  Contents->SetSelectionRange(0, 0);
+  Contents->SetSelTextBuf(text.c_str());
+  Contents->SetSelectionRange(0, 0);
+
+  if (Shell) Shell->AddWindowToShell(this);
+  // The name as looked up, without text after it.
+  const char* blank = std::strchr(name, ' ');
+  DisplayName.assign(name, std::min(blank ? size_t(blank - name) : std::strlen(name), kMaxName));
+  AcceptMsg(201, 0, nullptr);
+  ShrinkToFit();
+  Show();
+  return 0;
+}
+
+void TAPLDisplay::AcceptMsg(int msg, int arg, void* data) {
+  if (Preview) return;
+  if (msg == 201) {
+    APLTask* task = Task();
+    const std::string title =
+        "Display " + (task ? WorkspaceNameOf(*task) : std::string()) + ":" + FontCodeUTF8(DisplayName);
+    SetWindowTitle(title.c_str());
+    return;
+  }
+  TAPLShellText::AcceptMsg(msg, arg, data);
+}
+
+bool TAPLDisplay::ObeyCommand(CommandT command, void* param) {
+  switch (command) {
+    case cmd_DisplayClose: FileCloseItemClick(nullptr); return true;
+    case cmd_DisplaySaveAsText: FileSaveAsTextFileItemClick(nullptr); return true;
+    case cmd_PrintWindow: FilePrintwindowItemClick(nullptr); return true;
+    default: return TAPLShellText::ObeyCommand(command, param);
+  }
+}
+
+void TAPLDisplay::FindCommandStatus(CommandT command, bool& enabled, bool& usesMark, uint16_t& mark,
+                                    std::string* name) {
+  switch (command) {
+    case cmd_DisplayClose:
+    case cmd_DisplaySaveAsText: enabled = !Preview; return;
+    case cmd_PrintWindow: enabled = !Preview && !Tools().IsPrinterBusy(); return;
+    default: TAPLShellText::FindCommandStatus(command, enabled, usesMark, mark, name);
+  }
+}
+
+void TAPLDisplay::FileSaveAsTextFileItemClick(TObject*) {
+  SaveDialog->Filter = "";
+  SaveDialog->FileName = "Untitled.txt";
+  if (SaveDialog->Execute()) Contents->SaveTextToFile(std::string(SaveDialog->FileName.c_str()), MRichEdit::kPlainText);
+}
+
+int OpenDisplayWindow(APLShellRegistry& shell, const std::string& name, uint32_t symbol, const char* failure) {
+  TAPLDisplay* w = nullptr;
+  try {
+    w = new TAPLDisplay(shell.SessionWin);
+  } catch (const std::bad_alloc&) {
+    if (shell.task) shell.task->OutOfMemory(failure, 2);
+    return -1;
+  } catch (const LException&) {
+    if (shell.task) shell.task->OutOfMemory(failure, 2);
+    return -1;
+  }
+  w->Shell = &shell;
+  const int r = w->DisplaySymbol(name.c_str(), symbol);
+  if (r != 0) {
+    shell.DeleteWindowFromShell(w);
+    delete w;
+  }
+  return r;
+}
+
+// --- The dialog -------------------------------------------------------------------------------
+
+TAPLDisplayDlg::TAPLDisplayDlg(TAPLShellText* owner) : TAPLStdDialog(owner, kLayoutID) {
+  ListBox1 = BindPane<TListBox>(5006);
+  Label1 = BindPane<LPane>(5004);
+  ListBox1->OnClick = NotifyEventHandler(this, &TAPLDisplayDlg::ListBox1Click);
+  ListBox1->OnDblClick = NotifyEventHandler(this, &TAPLDisplayDlg::ListBox1DblClick);
+  Shell = owner ? owner->Shell : nullptr;
+  if (TFont* font = GetAPLDialogFont()) ListBox1->Font->Assign(font);
+  OKBtn->Enabled = false;
+  APLTask* task = Shell ? Shell->task : nullptr;
+  if (!task) return;
+  task->OpenSymbolTable();
+  while (const uint32_t symbol = task->GetNextSymbol()) {
+    if ((task->GetSymbolType(symbol) & 0x7f) != kKindVariable) continue;
+    std::string font;
+    for (char c : task->GetSymbolName(symbol)) font.push_back(char(fontout(uint8_t(c))));
+    ListBox1->Items->Add(AnsiString(FontCodeUTF8(font).c_str()));
+  }
+  task->CloseSymbolTable();
+}
+
+void TAPLDisplayDlg::ListBox1Click(TObject*) {
+  bool any = false;
+  for (int i = 0; i < ListBox1->Items->Count && !any; ++i) any = ListBox1->GetProperty_Selected(i);
+  OKBtn->Enabled = any;
+}
+
+void TAPLDisplayDlg::OKBtnClick(TObject*) {
+  const int keepX = prefs.watch_win_default_x, keepY = prefs.watch_win_default_y;
+  TRect area;
+  GetScreenClientRect(&area);
+  for (int i = 0; Shell && i < ListBox1->Items->Count; ++i) {
+    if (!ListBox1->GetProperty_Selected(i)) continue;
+    if (prefs.watch_win_default_y < area.top || prefs.watch_win_default_y > area.bottom - 16)
+      prefs.watch_win_default_y = area.top;
+    if (prefs.watch_win_default_x < area.left || prefs.watch_win_default_x > area.right - 16)
+      prefs.watch_win_default_x = area.left;
+    const std::vector<uint8_t> font = UTF8ToFontText(ListBox1->Items->Strings[i].c_str());
+    const int r = OpenDisplayWindow(*Shell, std::string(font.begin(), font.end()), 0, "Cannot display variable");
+    if (r == -1) break;
+    if (r == 0) {
+      prefs.watch_win_default_x += 16;
+      prefs.watch_win_default_y += 16;
+    }
+  }
+  prefs.watch_win_default_x = keepX;
+  prefs.watch_win_default_y = keepY;
+  ModalResult = 1;
+}
+
+}  // namespace zolt

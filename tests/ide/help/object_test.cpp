@@ -1,0 +1,185 @@
+// The help object: pages shown through the launcher, the search from the
+// index file to the result page, its messages, and file URLs.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <thread>
+
+#include "ide/help/help.h"
+#include "host/host_utils.h"
+#include "ide/help/index_file.h"
+#include "ide/help/result_page.h"
+#include "ide/help/test_support.h"
+
+namespace zolt {
+namespace {
+
+using namespace testing_help;
+
+TEST(FileUrl, PercentEncodedWithoutLengthLimit) {
+  ScratchFolder dir("url");
+  const std::string odd = "a b%#?&ä⍳\"<>.htm";
+  dir.write(odd, "x");
+  const std::string base = dir.path.string();
+  EXPECT_EQ(get_file_url(base + "/" + odd), "file://" + base + "/a%20b%25%23%3F%26%C3%A4%E2%8D%B3%22%3C%3E.htm");
+  // A folder's URL has no closing slash; "." and ".." are resolved.
+  EXPECT_EQ(get_file_url(base + "/"), "file://" + base);
+  EXPECT_EQ(get_file_url(base + "/./x/../" + odd), get_file_url(base + "/" + odd));
+  EXPECT_FALSE(get_file_url(base + "/missing.htm"));
+  EXPECT_FALSE(get_file_url(""));
+  // A path far longer than 256 bytes still has its URL.
+  std::filesystem::path deep = dir.path;
+  for (int i = 0; i < 12; i++) deep /= std::string(40, char('a' + i));
+  std::filesystem::create_directories(deep);
+  const std::optional<std::string> url = get_file_url(deep.string());
+  ASSERT_TRUE(url);
+  EXPECT_EQ(*url, "file://" + deep.string());
+  EXPECT_GT(url->size(), 500u);
+}
+
+// The real launcher starts the program with the URL as one argument, no
+// shell in between: blanks, quotes and semicolons arrive as they are.
+TEST(XdgOpen, StartsTheProgramWithoutAShell) {
+  ScratchFolder dir("xdg");
+  const std::string out = (dir.path / "argument").string();
+  const std::string program = (dir.path / "fake-open").string();
+  dir.write("fake-open", "#!/bin/sh\nprintf '%s|%s' \"$#\" \"$1\" > \"" + out + ".tmp\" && mv \"" + out + ".tmp\" \"" +
+                             out + "\"\n");
+  ::chmod(program.c_str(), 0700);
+  XdgOpenLauncher launcher(program);
+  const std::string url = "file:///x y/'q';touch \"$HOME/z\"";
+  ASSERT_TRUE(launcher.LaunchURL(url));
+  std::string got;
+  for (int i = 0; i < 2000 && got.empty(); i++) {
+    got = read_file(out);
+    if (got.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(got, "1|" + url);
+  EXPECT_FALSE(XdgOpenLauncher((dir.path / "no-such-program").string()).LaunchURL(url));
+}
+
+struct HelpObject : ::testing::Test {
+  ScratchFolder dir{"object"};
+  RecordingLauncher launcher;
+  RecordingPresenter presenter;
+
+  void SetUp() override {
+    dir.write("ch.htm", "contents");
+    dir.write("help_index.htm", "index");
+    dir.write("ch_020_020_150.htm", "iota");
+    HelpIndexContent c;
+    c.pages = {{"ch_020_020_150.htm", "⍳ Index & <list>"}, {"two words.htm", "Two\" onclick=\"x"}};
+    c.words = {{"generator", {{0, 2}}}, {"index", {{0, 1}, {1, 3}}}};
+    const std::vector<uint8_t> b = c.encode();
+    dir.write("zolt_help.idx", std::string(b.begin(), b.end()));
+  }
+  std::string url(const std::string& file) { return *get_file_url((dir.path / file).string()); }
+};
+
+TEST_F(HelpObject, ShowHelpOnTopics) {
+  APLHelp help(launcher, presenter, dir.path.string());
+  EXPECT_EQ(help.ShowHelpOn(""), 1);
+  EXPECT_EQ(help.ShowHelpOn("INDEX"), 1);
+  EXPECT_EQ(help.ShowHelpOn("ch_020_020_150"), 1);
+  EXPECT_EQ(help.ShowHelpOn("ch_999_999_999"), 1);  // missing: nothing shown, no message
+  EXPECT_EQ(launcher.urls, (std::vector<std::string>{url("ch.htm"), url("help_index.htm"), url("ch_020_020_150.htm")}));
+  EXPECT_TRUE(presenter.boxes.empty());
+  EXPECT_EQ(presenter.cursors, (std::vector<int>{10, 0, 10, 0, 10, 0, 10, 0}));
+  EXPECT_EQ(help.ShowHelpOn("SEARCH"), 1);
+  EXPECT_EQ(presenter.dialogs, 1);
+  EXPECT_EQ(launcher.urls.size(), 3u);
+  presenter.dialog_ok = false;
+  EXPECT_EQ(help.SearchMacintoshHelp(), 0);
+  ASSERT_EQ(presenter.boxes.size(), 1u);
+  EXPECT_EQ(presenter.boxes[0].text, "Out of memory - Cannot search help index");
+}
+
+// Context help: the word at the caret (font code) gives its page, which is
+// handed to the launcher as a URL.
+TEST_F(HelpObject, ContextHelpOpensTheWordsPage) {
+  APLHelp help(launcher, presenter, dir.path.string());
+  const std::optional<HelpEntry> e = APLHelp::GetHelpIndex(font("⍳"));
+  ASSERT_TRUE(e);
+  help.ShowHelpOn(e->page);
+  EXPECT_EQ(launcher.urls, std::vector<std::string>{url("ch_020_020_150.htm")});
+}
+
+TEST_F(HelpObject, SearchWritesAnEscapedPrivateResultPage) {
+  std::string page;
+  {
+    APLHelp help(launcher, presenter, dir.path.string());
+    EXPECT_EQ(help.DoSearchMacintoshHelp(font("index <b>&"), false, font("nothing")), 1);
+    ASSERT_EQ(launcher.urls.size(), 1u);
+    ASSERT_FALSE(help.result_pages().empty());
+    page = help.result_pages().front();
+    EXPECT_EQ(launcher.urls[0], *get_file_url(page));
+    EXPECT_EQ(page.rfind(private_temp_folder() + "/", 0), 0u);
+    struct stat st{};
+    ASSERT_EQ(::lstat(page.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    const std::string html = read_file(page);
+    const std::string folder = *get_file_url(dir.path.string());
+    EXPECT_NE(html.find("<P>Documents matching <I>any</I> of these words: <FONT FACE=\"DejaVu Sans Mono\" "
+                        "SIZE=\"-1\">index &lt;b&gt;&amp;</FONT></P>\n"),
+              std::string::npos);
+    EXPECT_NE(html.find("<P>Excluding documents containing: "), std::string::npos);
+    EXPECT_NE(html.find("<P><B><I>2 matches</I></B></P>"), std::string::npos);
+    // Ranked: "two words" (3 × 4) before iota (1 × 4); titles escaped, file
+    // names percent-encoded.
+    const size_t first = html.find("<LI><A HREF=\"" + folder + "/two%20words.htm\">");
+    const size_t second = html.find("<LI><A HREF=\"" + folder + "/ch_020_020_150.htm\">");
+    ASSERT_NE(first, std::string::npos);
+    ASSERT_NE(second, std::string::npos);
+    EXPECT_LT(first, second);
+    EXPECT_NE(html.find("Two&quot; onclick=&quot;x</FONT></A>&nbsp;&nbsp;<SMALL>(12)</SMALL></LI>\n"),
+              std::string::npos);
+    EXPECT_NE(html.find("⍳ Index &amp; &lt;list&gt;</FONT>"), std::string::npos);
+    EXPECT_EQ(html.find("<list>"), std::string::npos);
+    EXPECT_NE(html.find("<CENTER>[ <A HREF=\"" + folder + "/ch.htm\">Contents</A> | <A HREF=\"" + folder +
+                        "/help_index.htm\">Index</A> ]</CENTER></BODY></HTML>\n"),
+              std::string::npos);
+
+    // One word, one match, nothing excluded.
+    EXPECT_EQ(help.DoSearchMacintoshHelp(font("generator"), true, font("the")), 1);
+    const std::string one = read_file(help.result_pages().front());
+    EXPECT_NE(one.find("<P>Documents matching search word: <FONT"), std::string::npos);
+    EXPECT_NE(one.find("<P><B><I>1 match</I></B></P>"), std::string::npos);
+    EXPECT_EQ(one.find("Excluding"), std::string::npos);
+    EXPECT_TRUE(presenter.boxes.empty());
+  }
+  // The help object deletes its result pages.
+  EXPECT_FALSE(std::filesystem::exists(page));
+}
+
+TEST_F(HelpObject, SearchErrorsAreReportedInMessageBoxes) {
+  APLHelp help(launcher, presenter, dir.path.string());
+  EXPECT_EQ(help.DoSearchMacintoshHelp(font("the"), false, ""), 0);
+  EXPECT_EQ(help.DoSearchMacintoshHelp(font("index"), false, font("index")), 0);
+  dir.write("zolt_help.idx", std::string("\0\0\0\0", 4));
+  EXPECT_EQ(help.DoSearchMacintoshHelp(font("index"), false, ""), 0);
+  dir.write("zolt_help.idx", std::string("\0\0", 2));
+  EXPECT_EQ(help.DoSearchMacintoshHelp(font("index"), false, ""), 0);
+  std::filesystem::remove(dir.path / "zolt_help.idx");
+  EXPECT_EQ(help.DoSearchMacintoshHelp(font("index"), false, ""), 0);
+  ASSERT_EQ(presenter.boxes.size(), 5u);
+  EXPECT_EQ(presenter.boxes[0].text, "No matches found");
+  EXPECT_EQ(presenter.boxes[0].caption, "Searching ZOLT Help");
+  EXPECT_EQ(presenter.boxes[0].flags, 257);
+  EXPECT_EQ(presenter.boxes[1].text, "No matches found");
+  EXPECT_EQ(presenter.boxes[2].text, "Invalid or corrupt help index file");
+  EXPECT_EQ(presenter.boxes[2].caption, "ZOLT Error");
+  EXPECT_EQ(presenter.boxes[2].flags, 65);
+  EXPECT_EQ(presenter.boxes[3].text, "File error reading help index file");
+  EXPECT_EQ(presenter.boxes[4].text, "Could not open help search index: " + (dir.path / "zolt_help.idx").string());
+  EXPECT_TRUE(launcher.urls.empty());
+  EXPECT_TRUE(help.result_pages().empty());
+}
+
+TEST(HelpEscape, EveryMarkupCharacter) {
+  EXPECT_EQ(html_escaped("a<b>&\"c'"), "a&lt;b&gt;&amp;&quot;c'");
+  EXPECT_EQ(html_escaped("plain ⍳"), "plain ⍳");
+}
+
+}  // namespace
+}  // namespace zolt

@@ -1,0 +1,772 @@
+// The session window with a real task on the off-screen host: the road of
+// a typed line and the recall ring, keys typed while the task is busy, the
+// print width from the pane, the title forms, system commands entered by
+// the File menu, the recent workspaces, the session history file with its
+// colours and its time stamp, find and replace, and the context menu's
+// tokeniser.
+//
+// Each test runs the application with a list of steps: one runs each time
+// the task waits for a line, looks at the window and gives the line to
+// type (none when the step entered a line itself); after the last step the
+// session ends.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+
+#include "forms/ini_file.h"
+#include "forms/label.h"
+#include "forms/menu_item.h"
+#include "forms/message_box.h"
+#include "host/preferences.h"
+#include "host/translate.h"
+#include "ide/font_kit.h"
+#include "ide/help/help.h"
+#include "ide/help/test_support.h"
+#include "ide/keyboard/script.h"
+#include "ide/session/window.h"
+#include "ide/shell/apl_shell.h"
+#include "ide/shell/environment.h"
+#include "ide/shell/find_dialog.h"
+#include "platform/offscreen_host.h"
+#include "platform/periodical.h"
+#include "ide/shell/popup.h"
+#include "support/tempdir.h"
+#include "ide/shell/zolt_app.h"
+#include "task/apl_task.h"
+#include "interp/sysfn/unicode_table.h"
+#include "textengine/font_text.h"
+
+namespace zolt {
+namespace {
+
+using test::font;
+
+using Step = std::function<std::optional<std::string>(TAPLSessionWin&)>;
+
+class SessionApp : public CZOLT {
+ public:
+  int AskUser(const char* text, const char*, int) override {
+    asked.push_back(text);
+    return idOK;
+  }
+  void SpendTime(const EventRecord& e) override {
+    CZOLT::SpendTime(e);
+    if (idle) idle();
+  }
+  std::vector<std::string> asked;
+  std::function<void()> idle;
+};
+
+struct SessionFixture : ::testing::Test {
+  SessionFixture() {
+    SetCurrentHost(&host);
+    ResetKeyboardScript();
+    saved = prefs;
+    prefs.safety = 0;
+  }
+  ~SessionFixture() override {
+    TAPLSessionWin::sScript = nullptr;
+    prefs = saved;
+    SetCurrentHost(nullptr);
+  }
+  // Runs the application through the steps; the session's lines at the end.
+  void Run(std::vector<Step> steps) {
+    size_t next = 0;
+    TAPLSessionWin::sScript = [&](std::string& line) {
+      APLShellRegistry* first = APLShellRegistry::First();
+      if (next >= steps.size() || !first || !first->SessionWin) return false;
+      TAPLSessionWin& w = *first->SessionWin;
+      std::optional<std::string> typed = steps[next++](w);
+      line = typed.value_or("");
+      lines = w.TextLines();
+      return true;
+    };
+    app.Run();
+    EXPECT_EQ(next, steps.size()) << "the session ended early";
+  }
+  // The session's text as lines (UTF-8).
+  static std::vector<std::string> Lines(TAPLSessionWin& w) { return w.TextLines(); }
+  static std::string LastLine(TAPLSessionWin& w) {
+    auto l = w.TextLines();
+    return l.empty() ? std::string() : l.back();
+  }
+  static bool Shows(TAPLSessionWin& w, const std::string& line) {
+    for (const std::string& l : w.TextLines())
+      if (l == line) return true;
+    return false;
+  }
+
+  OffscreenHost host;
+  SessionApp app;
+  Prefs saved;
+  test::TempDir dir;
+  std::vector<std::string> lines;
+};
+
+// --- A typed line, recall, typed-ahead keys -------------------------------------------
+
+TEST_F(SessionFixture, ALineTypedAtThePromptRunsAndIsKeptForRecall) {
+  Run({[](TAPLSessionWin&) { return std::string("1+2"); },
+       [](TAPLSessionWin& w) {
+         EXPECT_TRUE(Shows(w, "      1+2"));
+         EXPECT_TRUE(Shows(w, "3"));
+         EXPECT_EQ(w.RecallLines[0], "1+2");
+         EXPECT_EQ(w.RecallNext, 1);
+         EXPECT_EQ(LastLine(w), "      ");
+         // Blanks only: an empty statement, not kept.
+         return std::string("");
+       },
+       [](TAPLSessionWin& w) {
+         EXPECT_EQ(w.RecallNext, 1);
+         return std::optional<std::string>();
+       }});
+}
+
+TEST_F(SessionFixture, RecallGoesBackToTheOldestAndForwardAgain) {
+  Run({[](TAPLSessionWin& w) {
+         w.RecallLastLine(true);  // nothing entered yet: nothing happens
+         EXPECT_EQ(LastLine(w), "      ");
+         return std::string("P←1");
+       },
+       [](TAPLSessionWin&) { return std::string("Q←2"); }, [](TAPLSessionWin&) { return std::string("R←3"); },
+       [](TAPLSessionWin& w) {
+         std::vector<std::string> seen;
+         for (int i = 0; i < 4; ++i) {
+           w.RecallLastLine(true);
+           seen.push_back(LastLine(w));
+         }
+         // Each recalled line takes the place of the prompt line's text.
+         EXPECT_EQ(seen, (std::vector<std::string>{"      R←3", "      Q←2", "      P←1", "      P←1"}));
+         w.RecallLastLine(false);
+         EXPECT_EQ(LastLine(w), "      Q←2");
+         w.RecallLastLine(false);
+         w.RecallLastLine(false);
+         EXPECT_EQ(LastLine(w), "      R←3");
+         return std::optional<std::string>("");
+       }});
+}
+
+TEST_F(SessionFixture, KeysTypedWhileTheTaskIsBusyReplayInOrderAndTheHundredAndFirstBeeps) {
+  // The task reads one key (⎕CC ¯1) and is busy until it has one: the keys
+  // typed meanwhile are kept, the first goes to the read, the rest are
+  // replayed line by line at the next input requests.
+  bool typed = false;
+  app.idle = [&] {
+    APLShellRegistry* first = APLShellRegistry::First();
+    if (typed || !first || !first->SessionWin || !first->task || first->task->IsAwaitingInput()) return;
+    TAPLSessionWin& w = *first->SessionWin;
+    if (w.RecallNext == 0) return;  // not yet the ⎕CC line
+    typed = true;
+    const std::string keys = font("Q2+2") + "\r" + font("3+3") + "\r";
+    for (char k : keys) w.EnterKey(uint8_t(k), 0);
+  };
+  Run({[](TAPLSessionWin&) { return std::string("⎕CC ¯1"); },
+       [&](TAPLSessionWin& w) {
+         EXPECT_TRUE(typed);
+         EXPECT_TRUE(Shows(w, "Q"));
+         EXPECT_TRUE(Shows(w, "      2+2"));
+         EXPECT_TRUE(Shows(w, "4"));
+         EXPECT_TRUE(Shows(w, "      3+3"));
+         EXPECT_TRUE(Shows(w, "6"));
+         EXPECT_EQ(w.TypeaheadCount, 0);
+         return std::optional<std::string>();
+       }});
+}
+
+// Events that never pause (keys typed faster than the loop's idle sleep)
+// must not hold a task back: from the start of the session, it reaches its
+// prompt, takes ⍳5 and shows the result while they still come.
+TEST_F(SessionFixture, OutputShowsWhileEventsKeepComing) {
+  struct Stream : LPeriodical {
+    int posted = 0;
+    bool shown_while_posting = false;
+    void SpendTime(const EventRecord&) override {
+      APLShellRegistry* first = APLShellRegistry::First();
+      if (!first || !first->SessionWin) return;
+      if (Shows(*first->SessionWin, "1 2 3 4 5")) {
+        shown_while_posting = posted < kEvents;
+        StopRepeating();
+        return;
+      }
+      if (posted >= kEvents) return;
+      ++posted;
+      EventRecord e{};
+      e.what = keyUp;
+      CurrentHost()->PostEvent(e);
+    }
+    const int kEvents = 5000;
+  } stream;
+  stream.StartRepeating();
+  Run({[](TAPLSessionWin&) { return std::string("⍳5"); },
+       [](TAPLSessionWin& w) {
+         EXPECT_TRUE(Shows(w, "1 2 3 4 5"));
+         return std::optional<std::string>();
+       }});
+  EXPECT_TRUE(stream.shown_while_posting) << stream.posted << " events came before the output";
+}
+
+// Context help from the session: the caret just after ⍳ on a typed line
+// asks the launcher to open that primitive's page.
+TEST_F(SessionFixture, ContextHelpOnIotaOpensItsPage) {
+  testing_help::RecordingLauncher launcher;
+  testing_help::RecordingPresenter presenter;
+  Run({[](TAPLSessionWin&) { return std::string("⍳5"); },
+       [&](TAPLSessionWin& w) {
+         APLHelp help(launcher, presenter);
+         APLHelp* const saved = HelpObj;
+         HelpObj = &help;
+         const std::string_view text = w.Contents->MTextEdit::Text();
+         const size_t at = text.find(font("⍳5"));
+         EXPECT_NE(at, std::string_view::npos);
+         w.Contents->SetSelectionRange(int(at) + 1, int(at) + 1);
+         w.HelpContextItemClick(nullptr);
+         HelpObj = saved;
+         return std::optional<std::string>();
+       }});
+  ASSERT_EQ(launcher.urls.size(), 1u);
+  EXPECT_TRUE(launcher.urls[0].starts_with("file://")) << launcher.urls[0];
+  EXPECT_TRUE(launcher.urls[0].ends_with("/ch_020_020_150.htm")) << launcher.urls[0];
+  EXPECT_TRUE(presenter.boxes.empty());
+}
+
+TEST_F(SessionFixture, AHundredAndOneKeysTypedAheadBeepOnce) {
+  bool typed = false;
+  int beepsBefore = 0;
+  app.idle = [&] {
+    APLShellRegistry* first = APLShellRegistry::First();
+    if (typed || !first || !first->SessionWin || !first->task || first->task->IsAwaitingInput()) return;
+    TAPLSessionWin& w = *first->SessionWin;
+    if (w.RecallNext == 0) return;
+    typed = true;
+    beepsBefore = host.beeps();
+    for (int i = 0; i < 101; ++i) w.EnterKey('a', 0);
+    EXPECT_EQ(w.TypeaheadCount, 100);
+    EXPECT_EQ(host.beeps(), beepsBefore + 1);
+  };
+  Run({[](TAPLSessionWin&) { return std::string("⎕CC ¯1"); },
+       [&](TAPLSessionWin& w) {
+         // One key went to the read; 99 wait on the prompt line.
+         EXPECT_EQ(LastLine(w), "      " + std::string(99, 'a'));
+         w.Contents->SetSelectionRange(0, w.Contents->TextLength());
+         w.Contents->SetSelTextBuf("      ");
+         return std::optional<std::string>("");
+       }});
+  EXPECT_TRUE(typed);
+}
+
+TEST_F(SessionFixture, ABackspaceTypedAheadTakesBackTheKeyBeforeIt) {
+  bool typed = false;
+  app.idle = [&] {
+    APLShellRegistry* first = APLShellRegistry::First();
+    if (typed || !first || !first->SessionWin || !first->task || first->task->IsAwaitingInput()) return;
+    TAPLSessionWin& w = *first->SessionWin;
+    if (w.RecallNext == 0) return;
+    typed = true;
+    for (char k : std::string("x2+3\b4\r")) w.EnterKey(uint8_t(k), 0);
+  };
+  Run({[](TAPLSessionWin&) { return std::string("⎕CC ¯1"); },
+       [&](TAPLSessionWin& w) {
+         EXPECT_TRUE(Shows(w, "      2+4"));
+         EXPECT_TRUE(Shows(w, "6"));
+         return std::optional<std::string>();
+       }});
+}
+
+TEST_F(SessionFixture, AnOverLongLineBeepsAndIsNotRun) {
+  Run({[&](TAPLSessionWin& w) {
+         const int before = host.beeps();
+         MRichEdit& p = *w.Contents;
+         p.SetSelectionRange(p.TextLength(), p.TextLength());
+         const std::string longLine = "1+" + std::string(600, '1');
+         p.InsertText(longLine.data(), int(longLine.size()), -1);
+         w.EnterKey(13, 0);
+         EXPECT_EQ(host.beeps(), before + 1);
+         EXPECT_EQ(w.RecallNext, 0);
+         p.SetSelectionRange(p.LineToChar(p.CharToLineNum(p.TextLength())), p.TextLength());
+         p.SetSelTextBuf("      ");
+         return std::string("2+2");
+       },
+       [](TAPLSessionWin& w) {
+         EXPECT_TRUE(Shows(w, "4"));
+         return std::optional<std::string>();
+       }});
+}
+
+TEST_F(SessionFixture, ReturnOnAnOlderEditedLinePutsItBackAndEntersTheNewText) {
+  Run({[](TAPLSessionWin&) { return std::string("X←5"); },
+       [](TAPLSessionWin& w) {
+         MRichEdit& p = *w.Contents;
+         // The caret goes to the older line (remembered as it was), which is
+         // then edited to X←6.
+         int line = -1;
+         const auto l = w.TextLines();
+         for (size_t i = 0; i < l.size(); ++i)
+           if (l[i] == "      X←5") line = int(i);
+         EXPECT_GE(line, 0);
+         const int start = p.LineToChar(line);
+         p.SetSelectionRange(start + 6, start + 6);
+         w.ContentsSelectionChange(nullptr);
+         p.SetSelectionRange(start + 8, start + 9);
+         p.SetSelTextBuf(font("6").c_str());
+         EXPECT_TRUE(w.EnterKey(13, 0));
+         return std::optional<std::string>("");
+       },
+       [](TAPLSessionWin& w) {
+         EXPECT_TRUE(Shows(w, "      X←5"));
+         EXPECT_TRUE(Shows(w, "      X←6"));
+         EXPECT_EQ(w.RecallLines[1], font("X←6"));
+         return std::string("X");
+       },
+       [](TAPLSessionWin& w) {
+         EXPECT_TRUE(Shows(w, "6"));
+         return std::optional<std::string>();
+       }});
+}
+
+TEST_F(SessionFixture, TheSessionLosesItsOldestThirdInWholeLinesPast1900Characters) {
+  Run({[](TAPLSessionWin& w) {
+    prefs.session_length = 2000;
+    MRichEdit& p = *w.Contents;
+    // Lines of 99 characters and a line end: the character at 633 lies in
+    // the line that starts at 600.
+    std::string text;
+    for (int i = 0; i < 19; ++i) text += std::string(99, char('a' + i)) + "\r";
+    text.resize(1900, 'z');
+    p.SetSelectionRange(0, p.TextLength());
+    p.SetSelTextBuf(text.c_str());
+    w.CheckSessionLength();
+    EXPECT_EQ(p.TextLength(), 1900);
+    p.SetSelectionRange(p.TextLength(), p.TextLength());
+    p.SetSelTextBuf("z");
+    w.CheckSessionLength();
+    EXPECT_EQ(p.TextLength(), 1301);
+    EXPECT_EQ(p.MTextEdit::Text().substr(0, 3), "ggg");
+    p.SetSelectionRange(0, p.TextLength());
+    p.SetSelTextBuf("      ");
+    return std::optional<std::string>();
+  }});
+}
+
+// --- Print width and title ----------------------------------------------------------------
+
+TEST_F(SessionFixture, ThePrintWidthFollowsThePaneWidthWithin40To390) {
+  Run({[](TAPLSessionWin& w) {
+    prefs.fixed_print_width = 0;
+    APLTask* task = APLShellRegistry::First()->task;
+    const int m = w.Contents->GetTextWidth("m");
+    EXPECT_GT(m, 0);
+    for (auto [chars, pw] : std::vector<std::pair<int, int>>{{100, 99}, {41, 40}, {20, 40}, {500, 390}}) {
+      w.Contents->Width = chars * m;
+      w.SetPrintWidth();
+      EXPECT_EQ(task->GetQuadPW(), pw) << chars;
+    }
+    prefs.fixed_print_width = 1;
+    prefs.quad_pw = 72;
+    w.SetPrintWidth();
+    EXPECT_EQ(task->GetQuadPW(), 72);
+    return std::optional<std::string>();
+  }});
+}
+
+TEST_F(SessionFixture, TheTitleNamesTheSessionTheHostAndTheWorkspace) {
+  Run({[](TAPLSessionWin& w) {
+    // Sessions are numbered from 1 as they are made in the run.
+    const std::string n = std::to_string(APLShellRegistry::First()->ShellId);
+    EXPECT_EQ(w.GetWindowTitle(), "ZOLT Session " + n + ": CLEAR WS");
+    APLTask* task = APLShellRegistry::First()->task;
+    const int kind = task->task_type;
+    const std::string host = prefs.host;
+    task->task_type = 2;
+    prefs.host = "localhost";
+    w.UpdateTitle();
+    EXPECT_EQ(w.GetWindowTitle(), "ZOLT64 Session " + n + ": CLEAR WS");
+    prefs.host = "apl.example.org";
+    w.UpdateTitle();
+    EXPECT_EQ(w.GetWindowTitle(), "ZOLT64 [apl.example.org] Session " + n + ": CLEAR WS");
+    task->task_type = kind;
+    prefs.host = host;
+    return std::optional<std::string>();
+  }});
+}
+
+// --- Menus: system commands, recent workspaces ---------------------------------------------
+
+TEST_F(SessionFixture, OpenEntersLoadWithThePathQuotedAndItsQuotesDoubled) {
+  const std::string path = dir.path() + "/a'b";
+  Run({[&](TAPLSessionWin& w) {
+         APLTask* task = APLShellRegistry::First()->task;
+         host.ScriptFileDialog(FileDialogReply{true, {path}});
+         w.ObeyCommand(cmd_FileOpen, nullptr);
+         // In the internal code: )load, two blanks, the quoted path.
+         std::string expected = {34, 'l', 'o', 'a', 'd', ' ', ' ', 75};
+         for (char c : path) {
+           expected.push_back(c == '\'' ? char(75) : char(code_from_unicode(char32_t(c))));
+           if (c == '\'') expected.push_back(75);
+         }
+         expected.push_back(75);
+         EXPECT_EQ(std::string(task->input_line.begin(), task->input_line.end()), expected);
+         EXPECT_EQ(task->filesel_workspace_name, path);
+         EXPECT_EQ(host.fileRequests.back().title, "Load APL workspace");
+         return std::optional<std::string>();
+       },
+       [&](TAPLSessionWin& w) {
+         // A path too long for the command is refused: nothing is entered.
+         APLTask* task = APLShellRegistry::First()->task;
+         task->input_line.clear();
+         EXPECT_FALSE(w.FakeSyscmd("copy ", "/" + std::string(300, 'x'), ".aws"));
+         EXPECT_TRUE(task->input_line.empty());
+         return std::string("");
+       }});
+}
+
+TEST_F(SessionFixture, TheRecentListKeepsFiveNewestFirstWithNoPathTwice) {
+  TMemIniFile ini((dir.path() + "/other.ini").c_str());
+  TMemIniFile* before = gAppDataFile;
+  gAppDataFile = &ini;
+  Run({[&](TAPLSessionWin& w) {
+    w.UpdateRecentFileMenus();
+    EXPECT_STREQ(w.RecentItems[0]->Caption.c_str(), "(empty)");
+    EXPECT_FALSE(w.RecentItems[0]->Enabled);
+    w.AddRecentFile("/ws/Alpha.aws");
+    w.AddRecentFile("/ws/Beta.aws");
+    w.AddRecentFile("/ws/Alpha.aws");
+    EXPECT_EQ(std::string(ini.ReadString("recent workspaces", "0", "").c_str()), "/ws/Alpha.aws");
+    EXPECT_EQ(std::string(ini.ReadString("recent workspaces", "1", "").c_str()), "/ws/Beta.aws");
+    EXPECT_EQ(std::string(ini.ReadString("recent workspaces", "2", "-").c_str()), "-");
+    EXPECT_STREQ(w.RecentItems[0]->Caption.c_str(), "Alpha");
+    EXPECT_STREQ(w.RecentItems[1]->Caption.c_str(), "Beta");
+    EXPECT_FALSE(w.RecentItems[2]->Visible);
+    for (const char* p : {"/x/Tools.aws", "/y/Tools.aws", "/c/x.aws", "/d/Accounts.AWS", "/e/Echo.aws"})
+      w.AddRecentFile(p);
+    EXPECT_STREQ(w.RecentItems[0]->Caption.c_str(), "Echo");
+    EXPECT_STREQ(w.RecentItems[1]->Caption.c_str(), "Accounts");
+    EXPECT_STREQ(w.RecentItems[2]->Caption.c_str(), "x.aws");
+    EXPECT_STREQ(w.RecentItems[3]->Caption.c_str(), "/y/Tools.aws");
+    EXPECT_STREQ(w.RecentItems[4]->Caption.c_str(), "/x/Tools.aws");
+    return std::optional<std::string>();
+  }});
+  gAppDataFile = before;
+}
+
+TEST_F(SessionFixture, RenamingMovesTheWindowSettingsAndDropsStaleOnesOfTheNewName) {
+  TMemIniFile ini((dir.path() + "/desktop.ini").c_str());
+  TMemIniFile* before = gDesktopFile;
+  gDesktopFile = &ini;
+  // A stale section of the new name lies after the old name's sections.
+  ini.WriteString("W1:Session", "top", "10");
+  ini.WriteString("W1:Edit", "top", "20");
+  ini.WriteString("W10:Edit", "top", "30");
+  ini.WriteString("W2:Edit", "top", "99");
+  ini.WriteString("W2:Old", "top", "98");
+  Run({[&](TAPLSessionWin& w) {
+    w.RenameDesktopSettings("W1", "W2");
+    EXPECT_EQ(std::string(ini.ReadString("W2:Session", "top", "").c_str()), "10");
+    EXPECT_EQ(std::string(ini.ReadString("W2:Edit", "top", "").c_str()), "20");
+    EXPECT_EQ(std::string(ini.ReadString("W10:Edit", "top", "").c_str()), "30");
+    EXPECT_FALSE(ini.SectionExists("W2:Old"));
+    EXPECT_FALSE(ini.SectionExists("W1:Session"));
+    return std::optional<std::string>();
+  }});
+  gDesktopFile = before;
+}
+
+// --- The text window base: undo, keyboard modes, font sizes ------------------------------
+
+TEST_F(SessionFixture, UndoTakesBackARunOfTypingOrDeletingInOneStep) {
+  Run({[](TAPLSessionWin& w) {
+    MRichEdit& p = *w.Contents;
+    // The session keeps its undo off; the mechanism is the text windows'.
+    EXPECT_EQ(w.UndoEnabled, 0);
+    w.UndoEnabled = 1;
+    p.ProtectText(true);
+    p.SetSelectionRange(0, p.TextLength());
+    p.SetSelTextBuf("");
+    w.ClearUndo();
+    auto type = [&](const char* text) {
+      for (const char* c = text; *c; ++c) p.InsertText(c, 1, -1);
+    };
+    type("abc");
+    w.EditUndoItemClick(nullptr);
+    EXPECT_EQ(std::string(p.MTextEdit::Text()), "");
+    type("ab");
+    p.SetSelectionRange(0, 0);
+    type("c");
+    w.EditUndoItemClick(nullptr);
+    EXPECT_EQ(std::string(p.MTextEdit::Text()), "ab");
+    w.EditUndoItemClick(nullptr);
+    EXPECT_EQ(std::string(p.MTextEdit::Text()), "");
+    EXPECT_FALSE(w.CanUndo());
+    type("wxyz");
+    w.ClearUndo();
+    for (int i = 0; i < 3; ++i) p.DeleteText(p.TextLength() - 1, 1, false);  // Backspace, three times
+    EXPECT_EQ(std::string(p.MTextEdit::Text()), "w");
+    w.EditUndoItemClick(nullptr);
+    EXPECT_EQ(std::string(p.MTextEdit::Text()), "wxyz");
+    // An edit that changes nothing leaves no record.
+    p.SetSelectionRange(1, 1);
+    p.ClearSelection();
+    EXPECT_FALSE(w.CanUndo());
+    w.UndoEnabled = 0;
+    p.ProtectText(false);
+    p.SetSelectionRange(0, p.TextLength());
+    p.SetSelTextBuf("      ");
+    return std::optional<std::string>();
+  }});
+}
+
+TEST_F(SessionFixture, KeyboardModesAndFontSizesShowInTheMenusAndTheIndicator) {
+  Run({[](TAPLSessionWin& w) {
+    TAPLShellText::TextItems& t = w.TextItem;
+    w.ObeyCommand(cmd_KeyboardUnified, nullptr);
+    EXPECT_TRUE(prefs.apl_keyboard);
+    EXPECT_TRUE(prefs.unified_keyboard);
+    EXPECT_STREQ(w.StatusKB->Caption.c_str(), "KB: Uni APL");
+    w.OptionsMenuClick(nullptr);
+    EXPECT_TRUE(t.keyboardUnified->Checked);
+    EXPECT_FALSE(t.keyboardAPL->Checked);
+    // The switch twice comes back to the unified layout.
+    w.ObeyCommand(cmd_SwitchKeyboard, nullptr);
+    EXPECT_FALSE(prefs.apl_keyboard);
+    EXPECT_STREQ(w.StatusKB->Caption.c_str(), "KB: Non-APL");
+    w.OptionsMenuClick(nullptr);
+    EXPECT_FALSE(t.keyboardMenu->Enabled);
+    // The "&" of "Switch to APL &Keyboard" marks the mnemonic.
+    EXPECT_STREQ(t.useAPLKeyboard->Caption.c_str(), "Switch to APL Keyboard");
+    w.ObeyCommand(cmd_SwitchKeyboard, nullptr);
+    EXPECT_TRUE(prefs.apl_keyboard && prefs.unified_keyboard);
+    w.ObeyCommand(cmd_KeyboardAPL, nullptr);
+    EXPECT_STREQ(w.StatusKB->Caption.c_str(), "KB: Std APL");
+    // "20 point" carries 24 and sets 20; a size without an item checks none.
+    w.ObeyCommand(cmd_Font8 + 8, nullptr);
+    EXPECT_EQ(int(w.Contents->GetTextFont().Size), 20);
+    w.OptionsMenuClick(nullptr);
+    EXPECT_TRUE(t.fonts[8]->Checked);
+    w.Contents->SetFontSize(13);
+    w.OptionsMenuClick(nullptr);
+    for (TMenuItem* item : t.fonts) EXPECT_FALSE(item->Checked);
+    return std::optional<std::string>();
+  }});
+}
+
+// --- Session history --------------------------------------------------------------------------
+
+TEST(SessionHistory, TheTimeStampFollowsTheTimeFormat) {
+  struct Case {
+    const char* format;
+    const char* stamp;
+  };
+  for (const Case& c : {Case{"401", "2008-06-30 14.05.09"}, Case{"010", "14:05:09 06/30/08"},
+                        Case{"321", "30/06/2008  2.05.09 PM"}, Case{"131", "06/30/2008  2:05:09 PM"},
+                        Case{"221", "30/06/08  2.05.09 PM"}})
+    EXPECT_EQ(TAPLSessionWin::TimeString(c.format, 2008, 6, 30, 14, 5, 9), c.stamp) << c.format;
+  EXPECT_EQ(TAPLSessionWin::TimeString("331", 2008, 6, 30, 0, 5, 9), "30/06/2008 12:05:09 AM");
+}
+
+TEST_F(SessionFixture, ASavedSessionLoadsBackWithItsTextAndColours) {
+  const std::string path = dir.path() + "/s.sess";
+  std::string savedText;
+  std::vector<uint32_t> savedColours;
+  Run({[](TAPLSessionWin&) { return std::string("1÷0"); },
+       [&](TAPLSessionWin& w) {
+         host.ScriptFileDialog(FileDialogReply{true, {path}});
+         w.ObeyCommand(cmd_SessionSave, nullptr);
+         EXPECT_TRUE(std::filesystem::exists(path));
+         const auto l = w.TextLines();
+         EXPECT_GE(l.size(), 3u);
+         EXPECT_EQ(l.back(), "      ");
+         EXPECT_EQ(l[l.size() - 2].rfind(" ========= Session saved: " + path + "  ", 0), 0u) << l[l.size() - 2];
+         savedText = std::string(w.Contents->MTextEdit::Text());
+         for (int i = 0; i < int(savedText.size()); ++i) savedColours.push_back(w.Contents->GetTextColour(i));
+         // Input, output, error and message colours all appear.
+         for (uint32_t c : {uint32_t(prefs.session_user_input_color), uint32_t(prefs.session_error_message_color),
+                            uint32_t(prefs.session_system_message_color)})
+           EXPECT_NE(std::find(savedColours.begin(), savedColours.end(), c), savedColours.end()) << c;
+         w.ObeyCommand(cmd_SessionClear, nullptr);
+         EXPECT_EQ(w.Contents->TextLength(), 6);
+         host.ScriptFileDialog(FileDialogReply{true, {path}});
+         w.ObeyCommand(cmd_SessionOpen, nullptr);
+         EXPECT_EQ(std::string(w.Contents->MTextEdit::Text()), savedText);
+         std::vector<uint32_t> colours;
+         for (int i = 0; i < w.Contents->TextLength(); ++i) colours.push_back(w.Contents->GetTextColour(i));
+         EXPECT_EQ(colours, savedColours);
+         // A save that fails says so in its marker.
+         host.ScriptFileDialog(FileDialogReply{true, {dir.path() + "/no/such/folder/t.sess"}});
+         w.ObeyCommand(cmd_SessionSave, nullptr);
+         const auto after = w.TextLines();
+         EXPECT_NE(after[after.size() - 2].find(" (not saved)"), std::string::npos) << after[after.size() - 2];
+         return std::optional<std::string>();
+       }});
+}
+
+// --- Find and replace -------------------------------------------------------------------------
+
+TEST_F(SessionFixture, FindStepsThroughTheMatchesAndWraps) {
+  Run({[](TAPLSessionWin& w) {
+    MRichEdit& p = *w.Contents;
+    p.SetSelectionRange(0, p.TextLength());
+    p.SetSelTextBuf("xabc abc");
+    p.SetSelectionRange(0, 0);
+    FindDialogState& d = *APLFindDialog;
+    d.findText = "abc";
+    d.down = true;
+    d.up = false;
+    d.wrap = false;
+    w.FindDialogFind(nullptr);
+    EXPECT_EQ(p.MTextEdit::SelStart(), 1);
+    EXPECT_EQ(p.SelEnd(), 4);
+    w.FindDialogFind(nullptr);
+    EXPECT_EQ(p.MTextEdit::SelStart(), 5);
+    EXPECT_EQ(d.status, "Did not wrap");
+    EXPECT_FALSE(d.statusEnabled);
+    w.FindDialogFind(nullptr);
+    EXPECT_EQ(d.status, "Search string not found");
+    d.wrap = true;
+    w.FindDialogFind(nullptr);
+    EXPECT_EQ(p.MTextEdit::SelStart(), 1);
+    EXPECT_EQ(d.status, "Wrapped");
+    EXPECT_TRUE(d.statusEnabled);
+    // Without match case ABC finds abc; whole word finds only whole names.
+    EXPECT_EQ(w.SearchFor("ABC", 0, false, false, false, false), 1);
+    EXPECT_EQ(w.SearchFor("ABC", 0, false, true, false, false), -1);
+    EXPECT_EQ(w.SearchFor("abc", 0, false, false, true, false), 5);
+    EXPECT_EQ(w.SearchFor("abc", 4, true, false, false, false), 1);
+    EXPECT_EQ(w.SearchFor("abc", 100, false, false, false, false), -1);
+    // Replace All with nothing to find, then with the find text inside the
+    // replacement (it does not loop).
+    d.findText = "zz";
+    d.replaceText = "y";
+    w.FindDialogReplaceAll(nullptr);
+    EXPECT_EQ(d.status, "0 strings replaced");
+    EXPECT_FALSE(d.replaceEnabled);
+    d.findText = "abc";
+    d.replaceText = "abcabc";
+    d.wrap = true;
+    w.FindDialogReplaceAll(nullptr);
+    EXPECT_EQ(d.status, "2 strings replaced");
+    EXPECT_EQ(std::string(p.MTextEdit::Text()), "xabcabc abcabc");
+    p.SetSelectionRange(0, p.TextLength());
+    p.SetSelTextBuf("      ");
+    return std::optional<std::string>();
+  }});
+}
+
+// --- The word at the caret and the context menu ---------------------------------------------
+
+TEST_F(SessionFixture, TheWordAtTheCaretAndWhatTheContextMenuOffersForIt) {
+  Run({[](TAPLSessionWin&) { return std::string("∇R←FOO Y"); }, [](TAPLSessionWin&) { return std::string("R←Y"); },
+       [](TAPLSessionWin&) { return std::string("∇"); }, [](TAPLSessionWin&) { return std::string("V←1 2 3"); },
+       [](TAPLSessionWin& w) {
+         MRichEdit& p = *w.Contents;
+         p.SetSelectionRange(0, p.TextLength());
+         p.SetSelTextBuf(font("  )LOAD X 'Abc' FOO+V NEW").c_str());
+         auto word = [&](int pos) { return FontCodeUTF8(w.GetWordBeforePos(pos, 32)); };
+         EXPECT_EQ(word(0), "");
+         EXPECT_EQ(word(5), ")LOAD");    // a command after blanks only
+         EXPECT_EQ(word(12), "'Abc'");   // a quoted name with its quotes
+         EXPECT_EQ(word(18), "FOO");
+         EXPECT_EQ(word(19), "FOO");     // just behind a name: that name
+         EXPECT_EQ(word(20), "+");       // just after a primitive: that symbol
+         // The selection names an editable object: a function, not a
+         // numeric variable (displayable only), not a name beginning with a
+         // digit or of more than 30 characters.
+         std::string name;
+         bool text = false, op = false, chart = false;
+         p.SetSelectionRange(16, 19);
+         EXPECT_TRUE(w.SelectionIsEditableObject(name, false, &text, &op, &chart));
+         EXPECT_EQ(FontCodeUTF8(name), "FOO");
+         EXPECT_FALSE(w.SelectionIsEditableObject(name, true, &text, &op, &chart));
+         p.SetSelectionRange(20, 21);
+         EXPECT_FALSE(w.SelectionIsEditableObject(name, false, &text, &op, &chart));
+         EXPECT_TRUE(w.SelectionIsEditableObject(name, true, &text, &op, &chart));
+         EXPECT_TRUE(chart);
+         p.SetSelectionRange(22, 25);
+         EXPECT_TRUE(w.SelectionIsEditableObject(name, false, &text, &op, &chart));  // may be made
+         p.SetSelectionRange(0, 0);
+         // The context menu on FOO offers edit and properties; on NEW edit
+         // (a new function) and properties; on V watch, display, chart.
+         auto offers = [&](int offset) {
+           SRect32 r;
+           p.GetCharRectangle(offset, r);
+           w.PopUp->ConsiderValidOptionsAt(&p, kSessionWindow, r.left + 1, (r.top + r.bottom) / 2, 0, 0);
+           const APLShellPopUp& o = *w.PopUp;
+           return std::vector<int>{o.CanEdit, o.CanWatch, o.CanDisplay, o.CanChart, o.CanProperties,
+                                   o.CanBreakpoint, o.SymbolKind};
+         };
+         EXPECT_EQ(offers(17), (std::vector<int>{1, 0, 0, 0, 1, 0, 1}));  // a monadic function
+         EXPECT_EQ(offers(23), (std::vector<int>{1, 0, 0, 0, 1, 0, 15}));
+         EXPECT_EQ(offers(20), (std::vector<int>{0, 1, 1, 1, 1, 0, 3}));
+         EXPECT_EQ(FontCodeUTF8(w.PopUp->Word), "V");
+         p.SetSelectionRange(0, p.TextLength());
+         p.SetSelTextBuf("      ");
+         return std::optional<std::string>();
+       }});
+}
+
+// --- The context menu's tokeniser ---------------------------------------------------------------
+
+TEST_F(SessionFixture, ClassifyStringSplitsALineIntoClassedTokens) {
+  Run({[](TAPLSessionWin&) { return std::string("X←1"); },
+       [](TAPLSessionWin&) { return std::string("∇R←F Y"); }, [](TAPLSessionWin&) { return std::string("R←Y"); },
+       [](TAPLSessionWin&) { return std::string("∇"); },
+       [](TAPLSessionWin& w) {
+         APLShellPopUp& pop = *w.PopUp;
+         struct Token {
+           std::string text;
+           int cls;
+         };
+         auto tokens = [&](const std::string& utf8, int* own = nullptr, int* after = nullptr) {
+           const std::string f = font(utf8);
+           std::vector<Token> out;
+           const char* p = f.c_str();
+           while (p) {
+             int cls = -1, kind = -1, o = 0, a = 0;
+             const char* next = pop.ClassifyString(p, &cls, &kind, &o, &a);
+             const size_t n = next ? size_t(next - p) : std::strlen(p);
+             out.push_back({FontCodeUTF8(std::string_view(p, n)), cls});
+             if (own && out.size() == 1) *own = o, *after = a;
+             p = next;
+           }
+           return out;
+         };
+         struct Case {
+           std::string line;
+           std::vector<std::pair<std::string, int>> want;
+         };
+         const std::vector<Case> cases = {
+             {"X←1", {{"X", 5}, {"←", 1}, {"1", 11}}},
+             {"F X", {{"F", 4}, {" ", 13}, {"X", 5}}},
+             {"'it''s'", {{"'it''s'", 10}}},
+             {"'abc", {{"'abc", 10}}},
+             {"1E¯5", {{"1E¯5", 11}}},
+             {"1e5", {{"1", 11}, {"e5", 15}}},
+             {"1.5", {{"1", 11}, {".", 1}, {"5", 11}}},
+             {"⍝ note", {{"⍝ note", 12}}},
+             {"→L⋄⎕IO", {{"→", 2}, {"L", 15}, {"⋄", 14}, {"⎕IO", 3}}},
+             {":Iff", {{":", 7}, {"Iff", 15}}},
+             {std::string(31, 'A'), {{std::string(30, 'A'), 15}, {"A", 15}}},
+         };
+         for (const Case& c : cases) {
+           std::vector<std::pair<std::string, int>> got;
+           for (const Token& t : tokens(c.line)) got.push_back({t.text, t.cls});
+           EXPECT_EQ(got, c.want) << c.line;
+         }
+         int own = -9, after = -9;
+         const auto t = tokens(":If X", &own, &after);
+         EXPECT_EQ(t[0].text, ":If");
+         EXPECT_EQ(t[0].cls, 2);
+         EXPECT_EQ(own, 0);
+         EXPECT_EQ(after, 1);
+         EXPECT_EQ(sc_keywords.size(), 23u);
+         EXPECT_EQ(sc_keywords[1].word, "else");
+         EXPECT_EQ(sc_keywords[1].own, -1);
+         EXPECT_EQ(sc_keywords[22].word, "goto");
+         return std::optional<std::string>();
+       }});
+}
+
+}  // namespace
+}  // namespace zolt
