@@ -149,7 +149,10 @@ TEST(ZoltApp, OffScreenModalWindowsTakeTheirOwnAnswer) {
                            "", true, ZOLT_APP, false, {}});
     unsetenv("ZOLT_TEST_DUMP");
     EXPECT_EQ(run.finish(), 0);
-    EXPECT_EQ(run.output, "ZOLT Error: Error reading keymap file [OK]\n");
+    // One message, and nothing else of the program's (a sanitizer build may
+    // add its leak report after it).
+    EXPECT_TRUE(run.output.starts_with("ZOLT Error: Error reading keymap file [OK]\n")) << run.output;
+    EXPECT_EQ(run.output.find('[', run.output.find('\n')), std::string::npos) << run.output;
     EXPECT_NE(read_all(out).find("      1+1\n2\n"), std::string::npos) << read_all(out);
   }
   // A server that is not there: the program ends.

@@ -80,7 +80,7 @@ int QwiDraw::DrawPen(const uint8_t* c) {
     have_colour = true;
   } else if (n >= 4) {
     const int32_t r = get_nth_arg(2, c, 7, error), g = get_nth_arg(3, c, 7, error), b = get_nth_arg(4, c, 7, error);
-    if (!error && (!byte_ok(r) || !byte_ok(g) || !byte_ok(b))) return kQwiDomain;
+    if (error || !byte_ok(r) || !byte_ok(g) || !byte_ok(b)) return kQwiDomain;
     colour = r + 256 * g + 65536 * b;
     have_colour = true;
   }
@@ -142,7 +142,7 @@ int QwiDraw::DrawBrush(const uint8_t* c, QwiDrawData& data) {
     }
   } else if (n == 4) {
     const int32_t r = get_nth_arg(2, c, 7, error), g = get_nth_arg(3, c, 7, error), b = get_nth_arg(4, c, 7, error);
-    if (!error && (!byte_ok(r) || !byte_ok(g) || !byte_ok(b))) return kQwiDomain;
+    if (error || !byte_ok(r) || !byte_ok(g) || !byte_ok(b)) return kQwiDomain;
     colour = r + 256 * g + 65536 * b;
   }
   if (error) return kQwiDomain;
