@@ -44,6 +44,7 @@ bool is_url(std::string_view url) {
 
 void append_utf8(std::string& out, uint32_t c) {
   if (c == 0 || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
+  if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') c = ' ';
   if (c < 0x80) {
     out += char(c);
   } else if (c < 0x800) {
@@ -106,13 +107,16 @@ std::string decode_entities(std::string_view s) {
   return out;
 }
 
-// The text between tags: elements that show nothing left out, block tags
-// and line breaks as line ends, blanks run together, empty lines dropped.
+// The text between tags, as the page shows it: elements that show nothing
+// left out, blanks run together; a block starts a new line, and a
+// paragraph or heading stands apart by an empty line.
 std::string text_of(std::string_view html) {
+  // The text, with '\x01' and '\x02' marking one or two line ends wanted.
   std::string raw;
   for (size_t i = 0; i < html.size();) {
     if (html[i] != '<') {
-      raw += html[i++];
+      raw += html[i] == '\x01' || html[i] == '\x02' ? ' ' : html[i];
+      ++i;
       continue;
     }
     if (html.substr(i, 4) == "<!--") {
@@ -135,30 +139,36 @@ std::string text_of(std::string_view html) {
       i = end == std::string_view::npos ? html.size() : end;
       continue;
     }
-    static constexpr std::string_view kBlocks[] = {"br", "p", "div", "li", "tr", "h1", "h2", "h3",
-                                                   "h4", "h5", "h6", "ul", "ol", "table", "pre", "body"};
-    if (std::find(std::begin(kBlocks), std::end(kBlocks), name) != std::end(kBlocks)) raw += '\n';
+    static constexpr std::string_view kApart[] = {"p", "h1", "h2", "h3", "h4", "h5", "h6"};
+    static constexpr std::string_view kBlocks[] = {"br", "div", "li", "tr", "ul", "ol", "table", "pre", "body"};
+    if (std::find(std::begin(kApart), std::end(kApart), name) != std::end(kApart)) {
+      raw += '\x02';
+    } else if (std::find(std::begin(kBlocks), std::end(kBlocks), name) != std::end(kBlocks)) {
+      raw += '\x01';
+    }
   }
   const std::string decoded = decode_entities(raw);
-  std::string out, line;
-  auto end_line = [&] {
-    while (!line.empty() && line.back() == ' ') line.pop_back();
-    if (!line.empty()) {
-      if (!out.empty()) out += '\n';
-      out += line;
-    }
-    line.clear();
-  };
+  std::string out;
+  int breaks = 0;  // line ends wanted before the next text
+  bool blank = false;
   for (char c : decoded) {
-    if (c == '\n') {
-      end_line();
-    } else if (c == ' ' || c == '\t' || c == '\r') {
-      if (!line.empty() && line.back() != ' ') line += ' ';
+    if (c == '\x01' || c == '\x02') {
+      breaks = std::max(breaks, c == '\x01' ? 1 : 2);
+    } else if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
+      blank = true;
     } else {
-      line += c;
+      if (!out.empty()) {
+        if (breaks > 0) {
+          out.append(size_t(breaks), '\n');
+        } else if (blank) {
+          out += ' ';
+        }
+      }
+      breaks = 0;
+      blank = false;
+      out += c;
     }
   }
-  end_line();
   return out;
 }
 

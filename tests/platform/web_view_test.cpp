@@ -278,7 +278,7 @@ TEST_F(WebViews, FileUrlsShowTheirHtmlFiles) {
   Settle();
   EXPECT_EQ(seen.back(), E::kFinished);
   EXPECT_EQ(TextOf(*v, "Caption"), "Fish & Chips");
-  EXPECT_EQ(TextOf(*v, "Text"), "Menu\nCod <fried> \xE2\x8D\xB4 \xE2\x8D\x8B\none\ntwo");
+  EXPECT_EQ(TextOf(*v, "Text"), "Menu\n\nCod <fried> \xE2\x8D\xB4 \xE2\x8D\x8B\n\none\ntwo");
   v->LoadURL("about:blank");
   Settle();
   EXPECT_EQ(TextOf(*v, "Text"), "");
