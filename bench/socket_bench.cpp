@@ -1,0 +1,163 @@
+// An echo of 100 MB in 64 KB pieces over loopback: the Socket object's
+// endpoint (its sends and its waits for data through a wait hook) beside a
+// plain C++ loop of send and recv doing the same exchange with the same echo
+// server. Prints the median of each and the ratio (built, not run by ctest):
+//   build/bin/bench_socket [ROUNDS]
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <thread>
+#include <vector>
+
+#include "net/socket_endpoint.h"
+
+namespace {
+
+constexpr size_t kTotal = 100 * 1024 * 1024, kPiece = 64 * 1024;
+
+// Echoes everything on one connection until the client closes it.
+class EchoServer {
+ public:
+  EchoServer() {
+    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    ::listen(listener_, 1);
+    socklen_t len = sizeof a;
+    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &len);
+    port_ = ntohs(a.sin_port);
+    thread_ = std::thread([this] {
+      const int fd = ::accept(listener_, nullptr, nullptr);
+      std::vector<char> buffer(kPiece);
+      for (;;) {
+        const ssize_t n = ::recv(fd, buffer.data(), buffer.size(), 0);
+        if (n <= 0) break;
+        for (ssize_t done = 0; done < n;) {
+          const ssize_t m = ::send(fd, buffer.data() + done, size_t(n - done), MSG_NOSIGNAL);
+          if (m <= 0) break;
+          done += m;
+        }
+      }
+      ::close(fd);
+    });
+  }
+  ~EchoServer() {
+    thread_.join();
+    ::close(listener_);
+  }
+  int port() const { return port_; }
+
+ private:
+  int listener_ = -1;
+  int port_ = 0;
+  std::thread thread_;
+};
+
+std::vector<uint8_t> make_data() {
+  std::vector<uint8_t> data(kTotal);
+  for (size_t i = 0; i < data.size(); ++i) data[i] = uint8_t(i * 131 + (i >> 9));
+  return data;
+}
+
+// The plain loop: each piece sent whole, then received back whole.
+bool plain(const std::vector<uint8_t>& data) {
+  EchoServer server;
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(uint16_t(server.port()));
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) return false;
+  std::vector<uint8_t> back(kPiece);
+  bool same = true;
+  for (size_t at = 0; at < kTotal; at += kPiece) {
+    for (size_t done = 0; done < kPiece;) {
+      const ssize_t n = ::send(fd, data.data() + at + done, kPiece - done, MSG_NOSIGNAL);
+      if (n <= 0) return false;
+      done += size_t(n);
+    }
+    for (size_t got = 0; got < kPiece;) {
+      const ssize_t n = ::recv(fd, back.data() + got, kPiece - got, 0);
+      if (n <= 0) return false;
+      got += size_t(n);
+    }
+    same = same && std::equal(back.begin(), back.end(), data.begin() + ptrdiff_t(at));
+  }
+  ::close(fd);
+  return same;
+}
+
+// A task's hook stand-in: each wait runs as it is.
+class Hook : public zolt::net::WaitHook {
+ public:
+  void Blocking(const std::function<void()>& wait) override {
+    ++slices;
+    wait();
+  }
+  long slices = 0;
+};
+
+// The endpoint: "open", then "send" and "receive" for each piece.
+bool endpoint(const std::vector<uint8_t>& data) {
+  using namespace zolt::net;
+  EchoServer server;
+  Hook hook;
+  SocketEndpoint s;
+  s.SetWaitHook(&hook);
+  if (s.Open("127.0.0.1", server.port()).result != kSocketDone) return false;
+  std::vector<uint8_t> back(kPiece);
+  bool same = true;
+  for (size_t at = 0; at < kTotal; at += kPiece) {
+    if (s.Send({data.data() + at, kPiece}).result != kSocketDone) return false;
+    for (size_t got = 0; got < kPiece;) {
+      const auto r = s.Receive({back.data() + got, kPiece - got});
+      if (r.count == 0) return false;
+      got += r.count;
+    }
+    same = same && std::equal(back.begin(), back.end(), data.begin() + ptrdiff_t(at));
+  }
+  s.Close();
+  return same;
+}
+
+double seconds(const std::function<bool()>& f, bool& ok) {
+  const auto start = std::chrono::steady_clock::now();
+  ok = f() && ok;
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+  const std::vector<uint8_t> data = make_data();
+  std::vector<double> a, b;
+  bool ok = true;
+  for (int i = 0; i < rounds; ++i) {
+    a.push_back(seconds([&] { return plain(data); }, ok));
+    b.push_back(seconds([&] { return endpoint(data); }, ok));
+  }
+  if (!ok) {
+    std::printf("the echo came back wrong\n");
+    return 1;
+  }
+  const double pa = median(a), pb = median(b);
+  std::printf("echo of 100 MB in 64 KB pieces, median of %d\n", rounds);
+  std::printf("  plain send/recv loop   %8.3f s\n", pa);
+  std::printf("  socket endpoint        %8.3f s   %.2fx\n", pb, pb / pa);
+  return 0;
+}
