@@ -69,8 +69,10 @@ WaitEnd SocketEndpoint::WaitFor(short events, int32_t limit_ms) {
     }
     int slice = kWaitSliceMs;
     if (limited) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-      if (left <= 0) return WaitEnd::kTimedOut;
+      const auto now = Clock::now();
+      if (now >= deadline) return WaitEnd::kTimedOut;
+      // Rounded up: the wait never ends before its limit.
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count();
       slice = int(std::min<int64_t>(left, slice));
     }
     int err = 0;
