@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "loopback.h"
 #include "net/socket_endpoint.h"
 
 namespace {
@@ -26,15 +27,7 @@ constexpr size_t kTotal = 100 * 1024 * 1024, kPiece = 64 * 1024;
 class EchoServer {
  public:
   EchoServer() {
-    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    ::listen(listener_, 1);
-    socklen_t len = sizeof a;
-    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &len);
-    port_ = ntohs(a.sin_port);
+    listener_ = zolt::bench::loopback_listener(1, port_);
     thread_ = std::thread([this] {
       const int fd = ::accept(listener_, nullptr, nullptr);
       std::vector<char> buffer(kPiece);

@@ -60,16 +60,22 @@ void release(Pending* p) {
   }
 }
 
-// Runs the main loop until p is done or ms have passed; false on time-out.
-bool wait_for(Pending* p, guint ms) {
+// Runs the main loop until `done` is set or ms have passed; whether it was
+// set.
+bool run_until(const bool& done, guint ms) {
   bool late = false;
   const guint timer = g_timeout_add(ms, [](gpointer flag) -> gboolean {
     *static_cast<bool*>(flag) = true;
     return G_SOURCE_REMOVE;
   }, &late);
-  while (!p->done && !late) g_main_context_iteration(nullptr, TRUE);
+  while (!done && !late) g_main_context_iteration(nullptr, TRUE);
   if (!late) g_source_remove(timer);
-  if (!p->done) g_cancellable_cancel(p->cancel);
+  return done;
+}
+
+// Waits for p; on time-out its call is cancelled.
+bool wait_for(Pending* p, guint ms) {
+  if (!run_until(p->done, ms)) g_cancellable_cancel(p->cancel);
   return p->done;
 }
 
@@ -317,13 +323,7 @@ int print_to_file(void* view, const char* path) {
                    }),
                    wait);
   webkit_print_operation_print(op);
-  bool late = false;
-  const guint timer = g_timeout_add(kPrintWaitMs, [](gpointer flag) -> gboolean {
-    *static_cast<bool*>(flag) = true;
-    return G_SOURCE_REMOVE;
-  }, &late);
-  while (!wait->done && !late) g_main_context_iteration(nullptr, TRUE);
-  if (!late) g_source_remove(timer);
+  run_until(wait->done, kPrintWaitMs);
   const bool ok = wait->done && !wait->failed && g_file_test(path, G_FILE_TEST_IS_REGULAR);
   if (!wait->done) {
     // Given up: the operation ends by itself later, reporting to no one.
