@@ -285,6 +285,8 @@ GtkHostWindow::GtkHostWindow(GtkHost& host, const WindowSpec& spec) : HostWindow
   g_signal_connect(window_, "focus-in-event", G_CALLBACK(on_focus), this);
   g_signal_connect(window_, "focus-out-event", G_CALLBACK(on_focus), this);
   g_signal_connect(window_, "window-state-event", G_CALLBACK(on_state), this);
+  // The keys come to the content first, whatever native views join it.
+  gtk_widget_grab_focus(area_);
 }
 
 GtkHostWindow::~GtkHostWindow() {

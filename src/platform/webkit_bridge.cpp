@@ -195,7 +195,12 @@ void destroy_view(void* view) {
   webkit_web_view_stop_loading(v->web);
   if (GtkWidget* parent = gtk_widget_get_parent(GTK_WIDGET(v->web)))
     gtk_container_remove(GTK_CONTAINER(parent), GTK_WIDGET(v->web));
-  g_object_unref(v->web);
+  // Let go once WebKit is out of any signal of the view (a report's
+  // listener may drop its view).
+  g_idle_add([](gpointer web) -> gboolean {
+    g_object_unref(web);
+    return G_SOURCE_REMOVE;
+  }, v->web);
   delete v;
 }
 

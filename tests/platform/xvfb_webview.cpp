@@ -23,6 +23,10 @@ constexpr double kWait = 60;  // seconds: WebKit's first start can be slow
 const char* const kOne =
     "<html><head><title>First</title></head><body><p>first page text</p><p>more</p></body></html>";
 const char* const kTwo = "<html><head><title>Second</title></head><body>second page</body></html>";
+// A page that shows in its title the last key it was given.
+const char* const kKeys =
+    "<html><head><title>no key</title></head>"
+    "<body onkeydown=\"document.title = 'key ' + event.key\">keys</body></html>";
 
 std::string reply(const std::string& request, int) {
   auto page = [](const char* body) {
@@ -31,6 +35,7 @@ std::string reply(const std::string& request, int) {
   };
   if (request.rfind("GET /one ", 0) == 0) return page(kOne);
   if (request.rfind("GET /two ", 0) == 0) return page(kTwo);
+  if (request.rfind("GET /keys ", 0) == 0) return page(kKeys);
   return "HTTP/1.0 404 Not Found\r\nContent-Length: 0\r\n\r\n";
 }
 
@@ -110,9 +115,26 @@ TEST(XvfbWebView, TwoViewsOnADisplayEachHearTheirOwnLoads) {
   Script script{demo, pipe, base};
   script.Run();
 
-  // A click in the right view is reported by it.
+  // Keys go to the window's own content at first.
+  ASSERT_EQ(run({"xdotool", "windowfocus", "--sync", xid}, env, 10), 0);
+  ASSERT_EQ(run({"xdotool", "key", "--delay", "20", "a"}, env, 10), 0);
+  EXPECT_TRUE(demo.wait_line("key a", kWait)) << demo.seen();
+  // A click in the right view is reported by it, and the view then takes
+  // the keys; a click on the content takes them back.
+  script.Ask("load 2 " + base + "/keys", "event 2 6");
   ASSERT_EQ(run({"xdotool", "mousemove", "--window", xid, "450", "100", "click", "1"}, env, 10), 0);
   EXPECT_TRUE(demo.wait_line("event 2 11", kWait)) << demo.seen();
+  ASSERT_EQ(run({"xdotool", "key", "--delay", "20", "b"}, env, 10), 0);
+  std::string title;
+  for (int i = 0; i < 100 && title != "text 2 Caption key b"; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    title = script.Ask("text 2 Caption", "text 2");
+  }
+  EXPECT_EQ(title, "text 2 Caption key b");
+  EXPECT_EQ(demo.seen().find("\nkey b\n"), std::string::npos) << demo.seen();
+  ASSERT_EQ(run({"xdotool", "mousemove", "--window", xid, "300", "320", "click", "1"}, env, 10), 0);
+  ASSERT_EQ(run({"xdotool", "key", "--delay", "20", "c"}, env, 10), 0);
+  EXPECT_TRUE(demo.wait_line("key c", kWait)) << demo.seen();
 
   // Printing: to a PDF file without a dialog, and through the dialog
   // (cancelled here).

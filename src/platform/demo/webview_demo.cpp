@@ -1,9 +1,10 @@
 // A window with two web views side by side, driven by command lines read
 // from a FIFO and answering on the standard output, for the end-to-end test
 // of the web view bridge on a display (each view's reports must reach that
-// view alone). On the standard output: "ready XID" once the window shows,
-// "event N KIND" for each report of view N (1 or 2), and one line for each
-// command:
+// view alone). The views leave a strip of the window's own content below
+// them. On the standard output: "ready XID" once the window shows, "event N
+// KIND" for each report of view N (1 or 2), "key C" for a key the content
+// takes, and one line for each command:
 //   load N URL        loads URL in view N
 //   text N KEY        "text N KEY " and the text, line ends as "\n"
 //   status N          "status N" with Loading, Back, Forward (1 or 0)
@@ -35,9 +36,11 @@ using namespace zolt;
 
 namespace {
 
-constexpr int kWidth = 600, kHeight = 300;
+constexpr int kWidth = 600, kHeight = 340, kViewHeight = 300;
 
-Rect half(int n) { return n == 1 ? MakeRect(0, 0, kWidth / 2, kHeight) : MakeRect(kWidth / 2, 0, kWidth, kHeight); }
+Rect half(int n) {
+  return n == 1 ? MakeRect(0, 0, kWidth / 2, kViewHeight) : MakeRect(kWidth / 2, 0, kWidth, kViewHeight);
+}
 
 // Lines from a FIFO read without blocking.
 class Commands {
@@ -159,11 +162,15 @@ int Run(Host& host, const char* fifo, bool offscreen) {
   bool ready = false;
   EventRecord e;
   for (;;) {
-    if (host.WaitNextEvent(e, 1) && e.what == updateEvt) {
-      e.window->BeginUpdate();
-      StGWorldSaver keep(&e.window->port());
-      EraseRect(MakeRect(0, 0, kWidth, kHeight));
-      e.window->EndUpdate();
+    if (host.WaitNextEvent(e, 1)) {
+      if (e.what == updateEvt) {
+        e.window->BeginUpdate();
+        StGWorldSaver keep(&e.window->port());
+        EraseRect(MakeRect(0, 0, kWidth, kHeight));
+        e.window->EndUpdate();
+      } else if (e.what == keyDown && e.character > ' ' && e.character < 0x7F) {
+        std::printf("key %c\n", char(e.character));
+      }
     }
     if (!ready && (offscreen || window->native_id()) && !window->NeedsUpdate()) {
       ready = true;
