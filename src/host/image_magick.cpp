@@ -160,13 +160,16 @@ bool ExportPixelWords(const Routines& m, MagickWand* wand, std::span<uint32_t> o
   return true;
 }
 
-bool ConstitutePixelWords(const Routines& m, MagickWand* wand, size_t rows, size_t columns,
-                          std::span<const uint32_t> words) {
+namespace {
+
+// Words as the library's bytes red, green, blue, opacity; false when the
+// size is not valid or does not match.
+bool rgbo_bytes(size_t rows, size_t columns, std::span<const uint32_t> words, std::vector<uint8_t>& rgbo) {
   uint64_t bytes = 0;
   if (!ValidImageSize(rows, columns) || !ByteCount(rows, columns, 4, uint64_t(words.size()) * 4, bytes) ||
       uint64_t(rows) * columns != words.size())
     return false;
-  std::vector<uint8_t> rgbo(bytes);
+  rgbo.resize(bytes);
   for (size_t i = 0; i < words.size(); ++i) {
     const uint32_t w = words[i];
     rgbo[4 * i] = uint8_t(w);
@@ -174,7 +177,26 @@ bool ConstitutePixelWords(const Routines& m, MagickWand* wand, size_t rows, size
     rgbo[4 * i + 2] = uint8_t(w >> 16);
     rgbo[4 * i + 3] = uint8_t(w >> 24);
   }
-  return m.MagickConstituteImage(wand, columns, rows, "RGBO", kCharPixel, rgbo.data()) != 0;
+  return true;
+}
+
+}  // namespace
+
+bool ConstitutePixelWords(const Routines& m, MagickWand* wand, size_t rows, size_t columns,
+                          std::span<const uint32_t> words) {
+  std::vector<uint8_t> rgbo;
+  return rgbo_bytes(rows, columns, words, rgbo) &&
+         m.MagickConstituteImage(wand, columns, rows, "RGBO", kCharPixel, rgbo.data()) != 0;
+}
+
+bool ImportPixelWords(const Routines& m, MagickWand* wand, size_t rows, size_t columns,
+                      std::span<const uint32_t> words) {
+  if (m.MagickGetNumberImages(wand) == 0 || m.MagickGetImageHeight(wand) != rows ||
+      m.MagickGetImageWidth(wand) != columns)
+    return false;
+  std::vector<uint8_t> rgbo;
+  return rgbo_bytes(rows, columns, words, rgbo) &&
+         m.MagickImportImagePixels(wand, 0, 0, columns, rows, "RGBO", kCharPixel, rgbo.data()) != 0;
 }
 
 }  // namespace zolt::magick

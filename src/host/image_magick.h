@@ -131,4 +131,9 @@ bool ExportPixelWords(const Routines& m, MagickWand* wand, std::span<uint32_t> o
 bool ConstitutePixelWords(const Routines& m, MagickWand* wand, size_t rows, size_t columns,
                           std::span<const uint32_t> words);
 
+// The current image's pixels replaced by words of the same size (opacity
+// from the top byte); false when the sizes differ or the library refuses.
+bool ImportPixelWords(const Routines& m, MagickWand* wand, size_t rows, size_t columns,
+                      std::span<const uint32_t> words);
+
 }  // namespace zolt::magick

@@ -16,6 +16,7 @@
 #include "host/image_words.h"
 #include "wi/controls/qwi_control_kit.h"
 #include "wi/core/qwi_conversions.h"
+#include "wi/core/qwi_draw.h"
 #include "wi/core/qwi_system.h"
 #include "wi/core/qwi_validity.h"
 #include "wi/core/qwi_values.h"
@@ -133,6 +134,8 @@ QwiImage::QwiImage(APLTask* t, const Text& n, QwiObj* p) : QwiObj(t, p) {
 }
 
 QwiImage::~QwiImage() {
+  recorder_.reset();
+  drawing_.reset();
   if (wand_) m_->DestroyMagickWand(wand_);
 }
 
@@ -140,11 +143,39 @@ void QwiImage::ValidAtThisLevel(bool* props, bool* events) { QwiValidAtLevel(Qwi
 
 size_t QwiImage::Count() const { return m_->MagickGetNumberImages(wand_); }
 
+void QwiImage::Flush() {
+  if (!drawing_pending_) return;
+  drawing_pending_ = false;
+  uint32_t rows = 0, columns = 0;
+  const std::vector<uint32_t> words = bitmap_pixel_words(drawing_.get(), rows, columns);
+  if (rows && columns) mk::ImportPixelWords(*m_, wand_, rows, columns, words);
+  set_bitmap_pixel_words(drawing_.get(), 0, 0, nullptr);
+}
+
+int QwiImage::ImageToBitmap(Graphics::TBitmap* bitmap) {
+  const size_t rows = Count() ? m_->MagickGetImageHeight(wand_) : 0;
+  const size_t columns = Count() ? m_->MagickGetImageWidth(wand_) : 0;
+  if (rows > 32767 || columns > 32767) return kQwiNoMemory;
+  std::vector<uint32_t> words(rows * columns);
+  if (!words.empty() && !mk::ExportPixelWords(*m_, wand_, words)) return kQwiNoMemory;
+  return set_bitmap_pixel_words(bitmap, uint32_t(rows), uint32_t(columns), words.data());
+}
+
 void QwiImage::ClearIfNotAppend() {
-  if (!append_ && Count() > 0) m_->MagickRemoveImage(wand_);
+  if (!append_ && Count() > 0) {
+    m_->MagickRemoveImage(wand_);
+    // Drawing on the image removed goes with it.
+    if (drawing_pending_) {
+      drawing_pending_ = false;
+      set_bitmap_pixel_words(drawing_.get(), 0, 0, nullptr);
+    }
+  } else {
+    Flush();
+  }
 }
 
 void QwiImage::SetLastImage() {
+  Flush();
   const size_t n = Count();
   if (n > 0) m_->MagickSetIteratorIndex(wand_, ssize_t(n - 1));
 }
@@ -157,6 +188,7 @@ bool QwiImage::MakeBlank(size_t rows, size_t columns) {
 }
 
 int QwiImage::GetProperty(_QwiProperty number, uint8_t* result, int32_t space) {
+  if (number == kBitmap || number == kCopy || number == kPaste) Flush();
   switch (number) {
     case kStyle: return put_integer(result, space, append_ ? 1 : 0);
     case kFile: return return_translated_text(result, file_.c_str(), space);
@@ -193,6 +225,13 @@ int QwiImage::GetProperty(_QwiProperty number, uint8_t* result, int32_t space) {
 }
 
 int QwiImage::SetProperty(_QwiProperty number, const uint8_t* value) {
+  switch (number) {
+    case kBitmap: case kBitmapSize: case kImageSize: case kImageIndex: case kColourBack: case kFormat: case kQuality:
+    case kFile: case kLoad: case kSave: case kTransform:
+      Flush();
+      break;
+    default: break;
+  }
   switch (number) {
     case kStyle: {
       int32_t style;
@@ -231,7 +270,7 @@ int QwiImage::SetProperty(_QwiProperty number, const uint8_t* value) {
       return kQwiOk;
     }
     case kTransform: return Transform(value);
-    case kDraw: return kQwiNonce;
+    case kDraw: return Draw(value);
     case kHandle: case kImageCount: case kFormats: case kCopy: case kPaste: return kQwiDomain;
     default: return QwiObj::SetProperty(number, value);
   }
@@ -455,36 +494,54 @@ int QwiImage::Transform(const uint8_t* value) {
   return kQwiOk;
 }
 
-int QwiImage::Copy(uint8_t* result) {
-  if (Count() > 0) {
-    const size_t rows = m_->MagickGetImageHeight(wand_), columns = m_->MagickGetImageWidth(wand_);
-    if (mk::ValidImageSize(rows, columns)) {
-      std::vector<uint32_t> words(rows * columns);
-      if (!mk::ExportPixelWords(*m_, wand_, words)) return kQwiNoMemory;
-      std::vector<int32_t> values(words.begin(), words.end());
-      auto bitmap = std::make_unique<Graphics::TBitmap>(32);
-      const Image matrix = integer_matrix_image(uint32_t(rows), uint32_t(columns), values);
-      if (get_bitmap_from_apl_data(bitmap.get(), matrix.data()) == 0) bitmap->CopyToClipboard();
+int QwiImage::Draw(const uint8_t* value) {
+  if (!recorder_) {
+    try {
+      drawing_ = std::make_unique<Graphics::TBitmap>(16);
+    } catch (...) {
+      return kQwiNoMemory;
     }
+    recorder_ = std::make_unique<QwiDraw>(this, drawing_->Canvas.get());
   }
+  if (!recorder_ || !drawing_) return kQwiNonce;
+  if (!drawing_pending_) {
+    if (int rc = ImageToBitmap(drawing_.get())) return rc;
+    drawing_pending_ = true;
+  }
+  if (int rc = recorder_->Draw(value, true, false)) return rc;
+  changed = true;
+  return kQwiOk;
+}
+
+int QwiImage::Copy(uint8_t* result) {
+  std::unique_ptr<Graphics::TBitmap> bitmap;
+  try {
+    bitmap = std::make_unique<Graphics::TBitmap>(32);
+  } catch (...) {
+    return kQwiNoMemory;
+  }
+  if (ImageToBitmap(bitmap.get()) == 0) bitmap->CopyToClipboard();
   return return_empty_matrix(result);
 }
 
 int QwiImage::Paste(uint8_t* result) {
-  auto bitmap = std::make_unique<Graphics::TBitmap>(32);
+  std::unique_ptr<Graphics::TBitmap> bitmap;
+  try {
+    bitmap = std::make_unique<Graphics::TBitmap>(32);
+  } catch (...) {
+    return kQwiNoMemory;
+  }
   const int rc = bitmap->PasteFromClipboard();
   if (rc == -43) return return_empty_matrix(result);
   if (rc != 0) return kQwiNoMemory;
-  Rect r{};
-  bitmap->Canvas->GetLocalCanvasRect(r);
-  const int32_t rows = r.bottom - r.top, columns = r.right - r.left;
-  if (!mk::ValidImageSize(uint64_t(std::max(rows, 0)), uint64_t(std::max(columns, 0)))) return kQwiNoMemory;
-  std::vector<uint8_t> pixels(20 + 4 * size_t(rows) * size_t(columns) + 16);
-  if (return_apl_data_from_bitmap(pixels.data(), bitmap.get(), int32_t(pixels.size())) != 0) return kQwiNoMemory;
-  std::vector<uint32_t> words(size_t(rows) * size_t(columns));
-  std::memcpy(words.data(), pixels.data() + 20, 4 * words.size());
+  uint32_t rows = 0, columns = 0;
+  const std::vector<uint32_t> words = bitmap_pixel_words(bitmap.get(), rows, columns);
+  if (!mk::ValidImageSize(rows, columns)) return kQwiNoMemory;
   ClearIfNotAppend();
-  if (!mk::ConstitutePixelWords(*m_, wand_, size_t(rows), size_t(columns), words)) return kQwiNoMemory;
+  if (!mk::ConstitutePixelWords(*m_, wand_, rows, columns, words)) {
+    m_->MagickClearException(wand_);
+    return kQwiNoMemory;
+  }
   SetLastImage();
   changed = true;
   return return_empty_matrix(result);

@@ -8,12 +8,18 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "host/image_magick.h"
 #include "wi/core/qwi_obj.h"
 
 namespace zolt {
+
+class QwiDraw;
+namespace Graphics {
+class TBitmap;
+}
 
 class QwiImage : public QwiObj {
  public:
@@ -44,10 +50,16 @@ class QwiImage : public QwiObj {
   int GetFormats(uint8_t* result, int32_t space);
   int SetColourBack(const uint8_t* value);
   int Transform(const uint8_t* value);
+  int Draw(const uint8_t* value);
   int Copy(uint8_t* result);
   int Paste(uint8_t* result);
   // The steps the operations share.
   size_t Count() const;
+  // Drawing waits in the drawing bitmap until the next request that needs
+  // the image: the flush writes it back into the current image.
+  void Flush();
+  // The current image into a bitmap (0 by 0 when there is none).
+  int ImageToBitmap(Graphics::TBitmap* bitmap);
   void ClearIfNotAppend();
   void SetLastImage();
   // A new image of rows by columns in the background colour, added.
@@ -58,6 +70,9 @@ class QwiImage : public QwiObj {
   bool append_ = false;
   uint32_t background_ = 0xFFFFFF;
   std::string file_;  // the file last read
+  std::unique_ptr<Graphics::TBitmap> drawing_;
+  std::unique_ptr<QwiDraw> recorder_;
+  bool drawing_pending_ = false;
 };
 
 }  // namespace zolt

@@ -199,6 +199,30 @@ TEST_F(ImageObject, TransformsTakeTheirNumbersAndAnyCase) {
   EXPECT_EQ(get(i, "transform"), 12);
 }
 
+TEST_F(ImageObject, DrawingShowsInThePixelsOnceTheImageIsNeeded) {
+  QwiImage* i = image("I");
+  // Nothing to draw on: no effect, no image.
+  EXPECT_EQ(i->SetProperty(318, Cmd("line", {M(2, 2, {0, 0, 5, 5})}).data()), 0);
+  EXPECT_EQ(read_int(i, "imagecount"), 0);
+  const int32_t grey = word(64, 128, 192);
+  EXPECT_EQ(set(i, "bitmap", matrix(20, 30, std::vector<int32_t>(600, grey))), 0);
+  EXPECT_EQ(i->SetProperty(318, Cmd("line", {M(2, 2, {0, 0, 19, 29})}).data()), 0);
+  const std::vector<int32_t> px = bitmap(i);
+  ASSERT_EQ(px.size(), 600u);
+  // The line from the corner, the rest as it was.
+  EXPECT_NE(px[0], grey);
+  EXPECT_EQ(px[29], grey);
+  EXPECT_EQ(px[19 * 30], grey);
+  const auto drawn = std::count_if(px.begin(), px.end(), [&](int32_t p) { return p != grey; });
+  EXPECT_GT(drawn, 5);
+  EXPECT_LT(drawn, 100);
+  EXPECT_EQ(read_int(i, "imagecount"), 1);
+  // Replacing the image drops what was drawn on the one it replaced.
+  EXPECT_EQ(i->SetProperty(318, Cmd("line", {M(2, 2, {0, 29, 19, 0})}).data()), 0);
+  EXPECT_EQ(set(i, "bitmap", matrix(2, 2, std::vector<int32_t>(4, grey))), 0);
+  EXPECT_EQ(bitmap(i), std::vector<int32_t>(4, grey));
+}
+
 TEST_F(ImageObject, LoadsAPngAndSavesOneThatPixbufReadsBack) {
   const std::string png = tmp.file("made.png");
   write_png(png, 3, 4);
