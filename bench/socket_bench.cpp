@@ -1,7 +1,8 @@
 // An echo of 100 MB in 64 KB pieces over loopback: the Socket object's
-// endpoint (its sends and its waits for data through a wait hook) beside a
-// plain C++ loop of send and recv doing the same exchange with the same echo
-// server. Prints the median of each and the ratio (built, not run by ctest):
+// requests ("send" of a character vector, "receive" into a result area) and
+// its endpoint alone (its sends and its waits for data through a wait hook)
+// beside a plain C++ loop of send and recv doing the same exchange with the
+// same echo server. Prints the median of each and the ratio (built, not run by ctest):
 //   build/bin/bench_socket [ROUNDS]
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -17,7 +18,13 @@
 #include <vector>
 
 #include "loopback.h"
+#include "host/host_text.h"
+#include "host/image_words.h"
 #include "net/socket_endpoint.h"
+#include "wi/controls/qwi_control_kit.h"
+#include "wi/core/qwi_system.h"
+#include "wi/core/qwi_values.h"
+#include "wi/internet/qwi_socket.h"
 
 namespace {
 
@@ -122,6 +129,42 @@ bool endpoint(const std::vector<uint8_t>& data) {
   return same;
 }
 
+// The Socket object: its "open", "send" and "receive" requests as APL
+// makes them, with the values' images built and read for each piece.
+bool object(const std::vector<uint8_t>& data) {
+  using namespace zolt;
+  EchoServer server;
+  QwiSystem sys(nullptr);
+  RegisterQwiClass(55, qwi_maker<QwiSocket>());
+  const IText name = internal_from_utf8("S");
+  const IText cls = internal_from_utf8("Socket");
+  if (sys.QwiNew(name, {}, raw_text_image(cls).data()) != 0) return false;
+  QwiObj* s = sys.FindChild(name);
+  const IText host = internal_from_utf8("127.0.0.1");
+  const Image open = nested_image({raw_text_image(host), integer_image({server.port()}, true)}, {2});
+  if (s->SetProperty(271, open.data()) != 0 || sys.pending_result.empty()) return false;
+  std::vector<uint8_t> result(kPiece + 4096);
+  bool same = true;
+  // The piece's value as the workspace holds it: its header once, its
+  // characters copied in for each piece.
+  Image piece = raw_text_image(IText(kPiece, uint8_t(0)));
+  for (size_t at = 0; at < kTotal; at += kPiece) {
+    std::copy(data.begin() + ptrdiff_t(at), data.begin() + ptrdiff_t(at + kPiece), piece.begin() + 16);
+    if (s->SetProperty(277, piece.data()) != 0) return false;
+    size_t got = 0;
+    while (got < kPiece) {
+      if (s->GetProperty(346, result.data(), int32_t(result.size())) != 0) return false;
+      const uint32_t n = img::rd32(result.data() + 12);
+      if (n == 0) return false;
+      same = same && std::equal(result.data() + 16, result.data() + 16 + n, data.begin() + ptrdiff_t(at + got));
+      got += n;
+    }
+  }
+  s->DeleteYourself();
+  RegisterQwiClass(55, nullptr);
+  return same;
+}
+
 double seconds(const std::function<bool()>& f, bool& ok) {
   const auto start = std::chrono::steady_clock::now();
   ok = f() && ok;
@@ -138,19 +181,21 @@ double median(std::vector<double> v) {
 int main(int argc, char** argv) {
   const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
   const std::vector<uint8_t> data = make_data();
-  std::vector<double> a, b;
+  std::vector<double> a, b, c;
   bool ok = true;
   for (int i = 0; i < rounds; ++i) {
     a.push_back(seconds([&] { return plain(data); }, ok));
     b.push_back(seconds([&] { return endpoint(data); }, ok));
+    c.push_back(seconds([&] { return object(data); }, ok));
   }
   if (!ok) {
     std::printf("the echo came back wrong\n");
     return 1;
   }
-  const double pa = median(a), pb = median(b);
+  const double pa = median(a), pb = median(b), pc = median(c);
   std::printf("echo of 100 MB in 64 KB pieces, median of %d\n", rounds);
   std::printf("  plain send/recv loop   %8.3f s\n", pa);
   std::printf("  socket endpoint        %8.3f s   %.2fx\n", pb, pb / pa);
+  std::printf("  Socket object          %8.3f s   %.2fx\n", pc, pc / pa);
   return 0;
 }
