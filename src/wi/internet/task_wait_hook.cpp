@@ -14,6 +14,8 @@ void TaskWaitHook::Blocking(const std::function<void()>& wait) {
     wait();
     return;
   }
+  // What the program wrote before it waits shows meanwhile.
+  entry::flush_buffer();
   LThread::Blocking others_run;
   wait();
 }
