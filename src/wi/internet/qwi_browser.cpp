@@ -7,9 +7,7 @@
 #include "host/arg_helpers.h"
 #include "host/host_text.h"
 #include "host/image_words.h"
-#include "platform/scrap.h"
 #include "wi/controls/qwi_control_kit.h"
-#include "wi/core/qwi_clipboard.h"
 #include "wi/core/qwi_validity.h"
 #include "wi/core/qwi_values.h"
 #include "wi/internet/web_browser.h"
@@ -26,8 +24,6 @@ enum : _QwiProperty {
 };
 constexpr int32_t kEventError = 41, kEventReady = 42;
 constexpr int32_t kUrlMax = 999;
-// The most of a selection "copy" takes.
-constexpr size_t kSelectionMax = 4095;
 
 // Each CR LF pair made one CR; with `all_lines`, every LF a CR too.
 std::string apl_lines(const std::string& text, bool all_lines) {
@@ -85,13 +81,7 @@ int QwiBrowser::Action(std::string_view key, uint8_t* result) {
 }
 
 int QwiBrowser::CopyToClipboard(uint8_t* result) {
-  std::string selection;
-  if (WebView* v = browser()->View())
-    if (v->GetText("Selection", selection, kSelectionMax) == 0 && !selection.empty()) {
-      const IText internal = internal_from_utf8(selection);
-      const Image text = raw_text_image(Text(internal.begin(), internal.end()));
-      mac_write_clipboard(kScrapFlavorTypeText, text.data());
-    }
+  browser()->CopyToClipboard();
   return return_empty_matrix(result);
 }
 

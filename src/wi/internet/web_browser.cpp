@@ -1,9 +1,13 @@
 // The web view control: attaching the view, placing it, pending loads.
 #include "wi/internet/web_browser.h"
 
+#include "host/host_text.h"
 #include "platform/host.h"
 #include "platform/port.h"
+#include "platform/scrap.h"
+#include "wi/core/qwi_clipboard.h"
 #include "wi/core/qwi_obj.h"
+#include "wi/core/qwi_values.h"
 
 namespace zolt {
 
@@ -27,7 +31,8 @@ bool MWebBrowser::LoadWebKitBundle() {
   return true;
 }
 
-MWebBrowser::MWebBrowser(TComponent* owner) : TCustomControl(owner) {
+MWebBrowser::MWebBrowser(TComponent* owner)
+    : TCustomControl(owner), LCommander(static_cast<LCommander*>(nullptr)) {
   if (!LoadWebKitBundle()) throw int(kQwiNonce);
 }
 
@@ -46,6 +51,8 @@ WebView* MWebBrowser::View() {
   view_ = system->AttachBrowserToWindow(*port->window, frame);
   if (!view_) return nullptr;
   view_->onEvent = [this](WebViewEvent e) {
+    // A click in the page: Copy is served here.
+    if (e == WebViewEvent::kMouseDown) SwitchTarget(this);
     if (onEvent) onEvent(e);
   };
   view_->SetVisible(IsVisible());
@@ -63,6 +70,34 @@ void MWebBrowser::LoadURL(const std::string& url) {
   }
   pending_url_ = url;
   has_pending_url_ = true;
+}
+
+std::string MWebBrowser::Selection() {
+  std::string text;
+  if (WebView* v = View())
+    if (v->GetText("Selection", text, 4095) != 0) text.clear();
+  return text;
+}
+
+void MWebBrowser::CopyToClipboard() {
+  const std::string selection = Selection();
+  if (selection.empty()) return;
+  const IText internal = internal_from_utf8(selection);
+  mac_write_clipboard(kScrapFlavorTypeText, raw_text_image(internal).data());
+}
+
+bool MWebBrowser::ObeyCommand(CommandT command, void* param) {
+  if (command != cmd_Copy) return LCommander::ObeyCommand(command, param);
+  CopyToClipboard();
+  return true;
+}
+
+void MWebBrowser::FindCommandStatus(CommandT command, bool& enabled, bool& usesMark, uint16_t& mark,
+                                    std::string* name) {
+  if (command == cmd_Copy)
+    enabled = !Selection().empty();
+  else
+    LCommander::FindCommandStatus(command, enabled, usesMark, mark, name);
 }
 
 void MWebBrowser::AdjustBrowserBounds() {

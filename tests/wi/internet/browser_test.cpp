@@ -170,13 +170,35 @@ TEST_F(Browser, TheViewFollowsItsPaneAndGoesWithIt) {
   EXPECT_TRUE(web.views().empty());
 }
 
-TEST_F(Browser, CopiesTheSelectionAndNeedsAnEngine) {
+TEST_F(Browser, CopiesTheSelectionByItsMethodAndByTheCopyCommandOnceClicked) {
   QwiBrowser* b = browser("F.B");
+  QwiBrowser* other = browser("F.C");
   EXPECT_EQ(load(b, "http://a.test/"), 0);
-  web.views().front()->SetSelection("sec");
+  FakeWebView* v = web.views().front();
+  v->SetSelection("sec");
   EXPECT_EQ(get(b, "copy"), 0);
   EXPECT_EQ(get(&sys, "text"), 0);
   EXPECT_EQ(got_text(), apl("sec"));
+
+  // A click in the page makes its Browser the target of the commands; Copy
+  // is enabled while the page has a selection.
+  MWebBrowser* control = b->browser();
+  EXPECT_FALSE(control->IsTarget());
+  v->Click();
+  settle();
+  EXPECT_TRUE(control->IsTarget());
+  EXPECT_FALSE(other->browser()->IsTarget());
+  bool enabled = false, marks = false;
+  uint16_t mark = 0;
+  control->ProcessCommandStatus(cmd_Copy, enabled, marks, mark, nullptr);
+  EXPECT_TRUE(enabled);
+  v->SetSelection("first");
+  EXPECT_TRUE(control->ProcessCommand(cmd_Copy));
+  EXPECT_EQ(get(&sys, "text"), 0);
+  EXPECT_EQ(got_text(), apl("first"));
+  v->SetSelection("");
+  control->ProcessCommandStatus(cmd_Copy, enabled, marks, mark, nullptr);
+  EXPECT_FALSE(enabled);
 }
 
 }  // namespace
