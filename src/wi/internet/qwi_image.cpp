@@ -414,7 +414,7 @@ int QwiImage::Transform(const uint8_t* value) {
   if (value[8] == kChar && rank_of(value) <= 1) {
     if (count_of(value) > uint64_t(kTransformNameMax)) return kQwiLength;
     char text[kTransformNameMax + 1] = {};
-    if (int rc = get_raw_text(value, text, kTransformNameMax)) return rc;
+    if (int rc = get_translated_text(value, text, kTransformNameMax)) return rc;
     name = text;
   } else {
     if (value[8] != kNested || rank_of(value) != 1 || count_of(value) < 1) return kQwiDomain;
@@ -422,7 +422,7 @@ int QwiImage::Transform(const uint8_t* value) {
     if (first[8] != kChar) return kQwiDomain;
     if (count_of(first) > uint64_t(kTransformNameMax)) return kQwiLength;
     char text[kTransformNameMax + 1] = {};
-    if (get_raw_text(first, text, kTransformNameMax)) return kQwiDomain;
+    if (get_translated_text(first, text, kTransformNameMax)) return kQwiDomain;
     name = text;
     for (uint32_t i = 1; i < count_of(value); ++i) {
       double d = 0;
@@ -431,8 +431,6 @@ int QwiImage::Transform(const uint8_t* value) {
       numbers.push_back(d);
     }
   }
-  // Names are typed in APL: back to plain letters.
-  for (char& ch : name) ch = char(ch & 0x7F);
   const int given = int(numbers.size());
   const TransformRow* row = nullptr;
   for (const TransformRow& r : kTransforms)
