@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "host/image_magick.h"
+#include "platform/host_dialogs.h"
 #include "support/tempdir.h"
 #include "wi/controls/controls_kit.h"
 #include "wi/internet/qwi_image.h"
@@ -253,6 +254,33 @@ TEST_F(ImageObject, LoadsAPngAndSavesOneThatPixbufReadsBack) {
   EXPECT_EQ(set(i, "save", text(tmp.file("no/such/folder/x.png"))), 12);
   EXPECT_EQ(get(i, "formats"), 0);
   EXPECT_GT(img::rd32(buffer.data() + 12), 20u);
+}
+
+TEST_F(ImageObject, AnEmptyNameAsksForTheFile) {
+  const std::string png = tmp.file("made.png");
+  write_png(png, 2, 3);
+  QwiImage* i = image("I");
+  // Cancelled: nothing changes.
+  EXPECT_EQ(set(i, "load", text("")), 0);
+  EXPECT_EQ(read_int(i, "imagecount"), 0);
+  host.ScriptFileDialog(FileDialogReply{true, {png}});
+  EXPECT_EQ(set(i, "load", text("")), 0);
+  EXPECT_EQ(bitmap_shape(i), (std::vector<uint32_t>{2, 3}));
+  // A name without a dot takes the format of the filter chosen: PNG, the
+  // eighth.
+  const std::string plain = tmp.file("nodot");
+  host.ScriptFileDialog(FileDialogReply{true, {plain}}, 8);
+  EXPECT_EQ(set(i, "format", text("BMP")), 0);
+  EXPECT_EQ(set(i, "save", text("")), 0);
+  int rows = 0, columns = 0;
+  EXPECT_EQ(read_with_pixbuf(plain, rows, columns), bitmap(i));
+  std::ifstream written(plain, std::ios::binary);
+  char signature[4] = {};
+  written.read(signature, 4);
+  EXPECT_EQ(std::string(signature + 1, 3), "PNG");
+  // Cancelled: nothing written.
+  EXPECT_EQ(set(i, "save", text("")), 0);
+  EXPECT_FALSE(fs::exists(tmp.file("nodot.png")));
 }
 
 TEST_F(ImageObject, NamesTheLibraryWouldInterpretTouchNothing) {
