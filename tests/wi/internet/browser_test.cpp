@@ -5,6 +5,7 @@
 // and names outside the table.
 #include "host/host_text.h"
 #include "platform/fake_web_view.h"
+#include "support/tempdir.h"
 #include "wi/controls/controls_kit.h"
 #include "wi/internet/qwi_browser.h"
 #include "wi/internet/web_browser.h"
@@ -168,6 +169,22 @@ TEST_F(Browser, TheViewFollowsItsPaneAndGoesWithIt) {
 
   b->DeleteYourself();
   EXPECT_TRUE(web.views().empty());
+}
+
+TEST_F(Browser, PrintsThroughThePrintDialog) {
+  TempDir tmp;
+  QwiBrowser* b = browser("F.B");
+  EXPECT_EQ(load(b, "http://b.test/"), 0);
+  host.hasPrinters = true;
+  // Cancelled: nothing printed, and no error.
+  EXPECT_EQ(get(b, "print"), 0);
+  EXPECT_EQ(shape(buffer.data()), (std::vector<uint32_t>{0, 0}));
+  EXPECT_EQ(host.printDialogs, 1);
+  EXPECT_TRUE(host.printedJobs.empty());
+  host.ScriptPrintDialog(OffscreenHost::PrintAnswer{std::nullopt, tmp.file("page.pdf")});
+  EXPECT_EQ(get(b, "print"), 0);
+  ASSERT_EQ(host.printedJobs.size(), 1u);
+  EXPECT_EQ(host.printedJobs[0].title, "Page B");
 }
 
 TEST_F(Browser, CopiesTheSelectionByItsMethodAndByTheCopyCommandOnceClicked) {
