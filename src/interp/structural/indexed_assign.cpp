@@ -285,7 +285,7 @@ void xinda_nest_left(wsoff rslot, Ws& ws) {
 void store_elements(IndexWalk& w, Ws& ws) {
   if (w.total == 0) return;
   // Every offset is checked before the first element is stored.
-  if (!w.position_list()) {
+  if (!w.position_list() && !w.find_offsets(ws)) {
     w.rewind();
     for (uint32_t k = 0; k < w.total; k++) w.ftind(ws);
   }

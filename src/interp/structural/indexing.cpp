@@ -31,21 +31,11 @@ bool index_type_refused(uint8_t t) { return t == T_CHR || t == T_NEST || t == T_
 // every index of every section when the result is not empty), then the
 // elements are gathered row by row. False when another path must run.
 bool index_typed(IndexWalk& w, wsoff z, wsoff ad, uint8_t type, Ws& ws) {
-  if (!fast_paths.index || w.rank < 2 || w.position_list()) return false;
+  if (w.rank < 2) return false;
   if (type != T_BOOL && type != T_INT && type != T_FLT && type != T_CHR) return false;
-  for (uint32_t k = 0; k < w.rank; k++)
-    if (w.rec[k].type != 0 && w.rec[k].type != T_INT && w.rec[k].type != T_BOOL) return false;
-  const wsoff list = ent_value(ws, w.list_entry);
-  std::vector<uint32_t> offs;
-  std::array<uint32_t, kMaxRank + 1> start{};
-  for (uint32_t k = 0; k < w.rank; k++) {
-    start[k] = uint32_t(offs.size());
-    const uint32_t m = k + 1 < w.rank ? multiplier(k, ws) : 1;
-    for (uint32_t i = 0; i < w.rec[k].count; i++) {
-      w.rec[k].pos = i;
-      offs.push_back(w.ftinds(k, list, ws) * m);
-    }
-  }
+  if (!w.find_offsets(ws)) return false;
+  const std::vector<uint32_t>& offs = w.offs;
+  const std::array<uint32_t, kMaxRank + 1>& start = w.start;
   const uint32_t last = w.rank - 1;
   const uint32_t* inner = offs.data() + start[last];
   const uint32_t n = w.rec[last].count;
@@ -90,6 +80,25 @@ bool index_typed(IndexWalk& w, wsoff z, wsoff ad, uint8_t type, Ws& ws) {
 
 }  // namespace
 
+bool IndexWalk::find_offsets(Ws& ws) {
+  if (!fast_paths.index || total == 0 || position_list()) return false;
+  for (uint32_t k = 0; k < rank; k++)
+    if (rec[k].type != 0 && rec[k].type != T_INT && rec[k].type != T_BOOL) return false;
+  const wsoff list = ent_value(ws, list_entry);
+  offs.clear();
+  for (uint32_t k = 0; k < rank; k++) {
+    start[k] = uint32_t(offs.size());
+    const uint32_t m = k + 1 < rank ? multiplier(k, ws) : 1;
+    for (uint32_t i = 0; i < rec[k].count; i++) {
+      rec[k].pos = i;
+      offs.push_back(ftinds(k, list, ws) * m);
+    }
+  }
+  rewind();
+  offset_mode = true;
+  return true;
+}
+
 uint32_t IndexWalk::ftinds(uint32_t k, wsoff list, Ws& ws) {
   const IndexRecord& r = rec[k];
   uint32_t v;
@@ -124,8 +133,22 @@ uint32_t IndexWalk::ftind(Ws& ws) {
     const wsoff markers = obj_data(ws, ent_value(ws, marker_entry));
     return ws.u32(markers + 4 * next_marker++) & 0x7fffffffu;
   }
-  const wsoff list = ent_value(ws, list_entry);
   const uint32_t last = rank - 1;
+  if (offset_mode) {
+    if (carry) {
+      partial = 0;
+      for (uint32_t k = 0; k < last; k++) partial += offs[start[k] + rec[k].pos];
+      carry = false;
+    }
+    const uint32_t off = partial + offs[start[last] + rec[last].pos];
+    for (uint32_t k = last + 1; k-- > 0;) {
+      if (++rec[k].pos < rec[k].count) break;
+      rec[k].pos = 0;
+      carry = true;
+    }
+    return off;
+  }
+  const wsoff list = ent_value(ws, list_entry);
   if (carry) {
     partial = 0;
     for (uint32_t k = 0; k < last; k++) partial += ftinds(k, list, ws) * multiplier(k, ws);
