@@ -1044,6 +1044,21 @@ namespace {
   set_owner(ws, copy, curline.off, OWN_WORD);
 }
 
+// Whether a statement whose first token byte (after its start code) is b
+// can be one the reader takes: none of those begins with a control keyword
+// other than the loops' own, or with a constant (whose first data byte may
+// look like a keyword's code: refusing it too sends it the general way).
+[[gnu::always_inline]] inline bool may_take(uint8_t b) {
+  switch (b) {
+    case ST_IF: case ST_FOR: case ST_REPEAT: case ST_SELECT: case ST_ELSE: case ST_ELSEIF: case ST_ANDIF:
+    case ST_ORIF: case ST_CASE: case ST_CASELIST: case ST_ENDIF: case ST_ENDREPEAT: case ST_ENDSELECT:
+    case ST_UNTIL: case ST_LEAVE: case ST_CONTINUE: case ST_GOTO: case ST_RETURN: case ST_IN:
+      return false;
+    default:
+      return true;
+  }
+}
+
 bool plan_in_place(wsoff line, uint32_t end, wsoff top, Plan& p, Ws& ws) {
   p.self = false;
   p.kept = nullptr;
@@ -1063,6 +1078,10 @@ bool plan_in_place(wsoff line, uint32_t end, wsoff top, Plan& p, Ws& ws) {
   uint32_t pos = tl::body;
   uint32_t len = stmt_length(line + pos, field, ws);
   if (len == 0) return LineRun::NotTaken;
+  if (len <= field + 1 || !may_take(ws.u8(line + pos + field + 1))) {
+    refused = true;
+    return LineRun::NotTaken;
+  }
   // Room for the working copy that the general path makes at the line's
   // start (and that a statement not taken needs here) is there first,
   // without compaction. Where it is short, the general path runs the line
@@ -1106,9 +1125,12 @@ bool plan_in_place(wsoff line, uint32_t end, wsoff top, Plan& p, Ws& ws) {
     ws[stktop] = e;
     set_entry(ws, e, SC_RPAREN, 0, 0);
     ws[linecur] = pos + len;
+    uint32_t first;
+    stmt_length(line + pos, first, ws);
     next = stmt_length(line + pos + len, field, ws);
     const uint8_t sc = ws[scstate];
-    if (sc == 0xC5 || sc == 0xC9 || !plan_in_place(line, pos + len, e, p, ws)) {
+    if (sc == 0xC5 || sc == 0xC9 || len <= first + 1 || !may_take(ws.u8(line + pos + first + 1)) ||
+        !plan_in_place(line, pos + len, e, p, ws)) {
       make_working_copy(line, ws);
       return LineRun::OnCopy;
     }

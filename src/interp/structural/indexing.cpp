@@ -34,46 +34,28 @@ bool index_typed(IndexWalk& w, wsoff z, wsoff ad, uint8_t type, Ws& ws) {
   if (w.rank < 2) return false;
   if (type != T_BOOL && type != T_INT && type != T_FLT && type != T_CHR) return false;
   if (!w.find_offsets(ws)) return false;
-  const std::vector<uint32_t>& offs = w.offs;
-  const std::array<uint32_t, kMaxRank + 1>& start = w.start;
-  const uint32_t last = w.rank - 1;
-  const uint32_t* inner = offs.data() + start[last];
-  const uint32_t n = w.rec[last].count;
-  std::array<uint32_t, kMaxRank + 1> pos{};
   uint8_t* out = ws.p(z);
   const uint8_t* in = ws.p(ad);
-  uint32_t word = 0;
-  for (uint64_t i = 0; i < w.total;) {
-    uint32_t base = 0;
-    for (uint32_t k = 0; k < last; k++) base += offs[start[k] + pos[k]];
-    switch (type) {
-      case T_BOOL:
-        for (uint32_t j = 0; j < n; j++, i++) {
-          const uint32_t b = base + inner[j];
-          uint32_t src;
-          std::memcpy(&src, in + 4 * (b / 32), 4);
-          word = word << 1 | ((src >> (31 - b % 32)) & 1);
-          if (i % 32 == 31) std::memcpy(out + 4 * (i / 32), &word, 4);
-        }
-        break;
-      case T_CHR:
-        for (uint32_t j = 0; j < n; j++) out[i++] = in[base + inner[j]];
-        break;
-      case T_FLT:
-        for (uint32_t j = 0; j < n; j++, i++) std::memcpy(out + 8 * i, in + 8 * uint64_t(base + inner[j]), 8);
-        break;
-      default:
-        for (uint32_t j = 0; j < n; j++, i++) std::memcpy(out + 4 * i, in + 4 * uint64_t(base + inner[j]), 4);
-        break;
+  uint64_t i = 0;
+  switch (type) {
+    case T_BOOL: {
+      uint32_t word = 0;
+      w.each_offset([&](uint32_t b) {
+        uint32_t src;
+        std::memcpy(&src, in + 4 * (b / 32), 4);
+        word = word << 1 | ((src >> (31 - b % 32)) & 1);
+        if (i % 32 == 31) std::memcpy(out + 4 * (i / 32), &word, 4);
+        ++i;
+      });
+      if (w.total % 32) {
+        word <<= 32 - w.total % 32;
+        std::memcpy(out + 4 * (w.total / 32), &word, 4);
+      }
+      break;
     }
-    for (uint32_t k = last; k-- > 0;) {
-      if (++pos[k] < w.rec[k].count) break;
-      pos[k] = 0;
-    }
-  }
-  if (type == T_BOOL && w.total % 32) {
-    word <<= 32 - w.total % 32;
-    std::memcpy(out + 4 * (w.total / 32), &word, 4);
+    case T_CHR: w.each_offset([&](uint32_t b) { out[i++] = in[b]; }); break;
+    case T_FLT: w.each_offset([&](uint32_t b) { std::memcpy(out + 8 * i++, in + 8 * uint64_t(b), 8); }); break;
+    default: w.each_offset([&](uint32_t b) { std::memcpy(out + 4 * i++, in + 4 * uint64_t(b), 4); }); break;
   }
   return true;
 }
@@ -82,16 +64,34 @@ bool index_typed(IndexWalk& w, wsoff z, wsoff ad, uint8_t type, Ws& ws) {
 
 bool IndexWalk::find_offsets(Ws& ws) {
   if (!fast_paths.index || total == 0 || position_list()) return false;
-  for (uint32_t k = 0; k < rank; k++)
-    if (rec[k].type != 0 && rec[k].type != T_INT && rec[k].type != T_BOOL) return false;
-  const wsoff list = ent_value(ws, list_entry);
-  offs.clear();
+  uint64_t n = 0;
   for (uint32_t k = 0; k < rank; k++) {
-    start[k] = uint32_t(offs.size());
-    const uint32_t m = k + 1 < rank ? multiplier(k, ws) : 1;
-    for (uint32_t i = 0; i < rec[k].count; i++) {
-      rec[k].pos = i;
-      offs.push_back(ftinds(k, list, ws) * m);
+    if (rec[k].type != 0 && rec[k].type != T_INT && rec[k].type != T_BOOL) return false;
+    n += rec[k].count;
+  }
+  // ftinds over each section in turn.
+  const wsoff list = ent_value(ws, list_entry);
+  const uint32_t io = uint32_t(get_qio(ws));
+  offs.resize(n);
+  uint32_t* out = offs.data();
+  for (uint32_t k = 0; k < rank; k++) {
+    const IndexRecord& r = rec[k];
+    start[k] = uint32_t(out - offs.data());
+    const uint32_t m = k + 1 < rank ? multiplier(k, ws) : 1, len = dims[k];
+    const wsoff data = list + r.dataoff;
+    for (uint32_t i = 0; i < r.count; i++) {
+      uint32_t v;
+      if (r.type == 0) {
+        v = i;
+      } else if (r.type == T_BOOL) {
+        v = get_bit(i, data, ws) - io;
+      } else {
+        const int32_t value = ws.i32(data + 4 * i);
+        if (value < 0) indxer(ws);
+        v = uint32_t(value) - io;
+      }
+      if (v >= len) indxer(ws);
+      *out++ = v * m;
     }
   }
   rewind();

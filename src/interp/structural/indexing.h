@@ -57,6 +57,24 @@ struct IndexWalk {
   // section by section gives the error the walk would (raised here). The
   // positions are rewound. False (nothing changed) otherwise.
   bool find_offsets(Ws& ws);
+  // In offset mode: f(offset) for each selected element, in the walk's
+  // order (the positions are not moved).
+  template <class F>
+  void each_offset(F&& f) const {
+    const uint32_t last = rank - 1;
+    const uint32_t* inner = offs.data() + start[last];
+    const uint32_t n = rec[last].count;
+    std::array<uint32_t, kMaxRank + 1> pos{};
+    for (uint64_t i = 0; i < total; i += n) {
+      uint32_t base = 0;
+      for (uint32_t k = 0; k < last; k++) base += offs[start[k] + pos[k]];
+      for (uint32_t j = 0; j < n; j++) f(base + inner[j]);
+      for (uint32_t k = last; k-- > 0;) {
+        if (++pos[k] < rec[k].count) break;
+        pos[k] = 0;
+      }
+    }
+  }
 };
 
 // Action 0x0e03: a value (or system name) on top of an index list.
