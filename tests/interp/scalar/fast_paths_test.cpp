@@ -184,7 +184,7 @@ TEST_F(FastPathTest, IndexingAgreesOnRandomSections) {
   };
   const std::vector<std::string> refs = {
       "R←A[I;J]",  "R←A[I;]",    "R←A[;J]",    "R←A[1=I;J]",  "R←I J⌷A",   "R←A[I;J+0.5]",
-      "R←A[I;J×3]", "R←A[2 2⍴I;J]", "R←A[⍬;J]", "R←(⊂I)⌷A",   "R←A[I;1↑J]", "R←A[I;J-1]",
+      "R←A[I;J×3]", "R←A[2 2⍴I;J]", "R←A[(0⍴0);J]", "R←(⊂I)⌷A",   "R←A[I;1↑J]", "R←A[I;J-1]",
   };
   int k = 0;
   for (const std::string io : {"⎕IO←1", "⎕IO←0"})
@@ -218,7 +218,7 @@ TEST_F(FastPathTest, IndexedAssignmentAgreesOnRandomSections) {
       "R←A ⋄ R[I;J]←(⍴R[I;J])⍴B",  "R←A ⋄ R[I;]←(⍴R[I;])⍴B",   "R←A ⋄ R[;J]←(⍴R[;J])⍴B",
       "R←A ⋄ R[I;J]←B[1]",         "R←A ⋄ R[1=I;J]←(⍴R[1=I;J])⍴B", "R←A ⋄ R[I;J+1]←B[2]",
       "R←A ⋄ R[I;J-1]←B[2]",       "R←A ⋄ R[I;J+0.5]←B[3]",    "R←A ⋄ R[I;J]←1 2⍴B",
-      "R←A ⋄ R[I;J]←(1+⍴R[I;J])⍴B", "R←A ⋄ R[⍬;J]←B[1]",        "R←A ⋄ R[2 2⍴I;J]←(2 2,⍴J)⍴B",
+      "R←A ⋄ R[I;J]←(1+⍴R[I;J])⍴B", "R←A ⋄ R[(0⍴0);J]←B[1]",        "R←A ⋄ R[2 2⍴I;J]←(2 2,⍴J)⍴B",
       "R←A ⋄ (I J⌷R)←B[4]",
   };
   int k = 0;
@@ -267,6 +267,28 @@ TEST_F(FastPathTest, OneElementScalarFunctionsAgree) {
   lines({"⎕FX 'R←G X;Y' 'Y←X-1' 'L:R←(X+Y),(Y×X),(L⌈X),L-Y'"});
   for (const std::string r : {"R←G 5", "R←G 2147483647", "R←G 0.5", "R←G ,3", "R←G 'a'"})
     same(r, &FastPaths::one);
+}
+
+// ⍕ of one integer or boolean made directly against the captured display:
+// scalars and one-element vectors of every magnitude and sign, with what it
+// refuses (floats, characters, more elements or a higher rank) beside them.
+TEST_F(FastPathTest, FormatsOfOneIntegerAgree) {
+  const std::vector<std::string> values = {
+      "0",  "1",        ",0",          "¯1",  "?2147483647", "-?2147483647", "?10*?9", "-?10*?9",
+      ",?100000", "2147483647", "¯2147483648", "1=?2", ",1=?2",  "1 1⍴7",  "2.5",  "(?100)÷7",
+      "'a'", "0⍴0",     "1 2",   "1E10",
+  };
+  std::mt19937 rng(86);
+  int k = 0;
+  for (const std::string pw : {"⎕PW←60", "⎕PW←132"})
+    for (int i = 0; i < 100; i++) {
+      seed(k++);
+      const std::string& x = values[rng() % values.size()];
+      EXPECT_EQ(lines({pw, "X←" + x}), "") << x;
+      for (const std::string r : {"R←⍕X", "R←(⍕X),⍕-X", "R←⍴⍕X", "R←⍕¨X X"}) same(r, &FastPaths::format);
+    }
+  lines({"⎕FX 'R←G N;I' 'R←''''' ':For I :In ⍳N' 'R←R,⍕I-3' ':EndFor'"});
+  same("R←G 25", &FastPaths::format);
 }
 
 // The digits of the 80-bit formatter by 64-bit division against fmtfdv's
