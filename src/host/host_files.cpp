@@ -16,6 +16,7 @@
 #include "host/host_text.h"
 #include "host/host_utils.h"
 #include "host/remote_host.h"
+#include "host/replacement_file.h"
 #include "host/task_vars.h"
 #include "host/utf8.h"
 #include "interp/workspace/attention.h"

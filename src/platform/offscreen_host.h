@@ -20,6 +20,8 @@ class OffscreenHost : public Host, public HostDialogs {
   ~OffscreenHost() override;
   std::unique_ptr<HostWindow> NewWindow(const WindowSpec& spec) override;
   uint32_t TickCount() const override { return ticks_; }
+  // Nobody answers modal windows here: only what the caller scripted.
+  bool Attended() const override { return false; }
   void AdvanceTicks(uint32_t n) { ticks_ += n; }
 
   // Injected events; points are in the window's content coordinates (0, 0

@@ -498,7 +498,10 @@ void APLTaskLocal::AllocateTaskMemory(double bytes) {
   if (block_) return;
   // A reserve held during the attempts, so that a failure leaves room.
   std::unique_ptr<char[]> reserve(new (std::nothrow) char[2097152]);
-  constexpr int64_t kLimit = int64_t(UINT32_MAX) - kHostAreaSize;  // 32-bit offsets
+  // At most the largest workspace a program takes (offsets within the
+  // block fit in 31 bits); a larger size asked for (a child task's, a
+  // client's) is tried at three quarters until it fits.
+  constexpr int64_t kLimit = int64_t(kMaxWsKb) * 1024;
   for (int64_t size = bytes > 0 ? int64_t(bytes) : 0; size > 51200; size = (size * 3 / 4) & ~int64_t(1023)) {
     if (size > kLimit) continue;
     if ((block_ = allocate_(uint32_t(size)))) break;
@@ -528,10 +531,10 @@ double APLTaskLocal::GetTaskSize() { return block_ ? double(block_->ws().size())
 
 int APLTaskLocal::GetWSState() { return block_ ? block_->ws()[wsf::istate] : 0; }
 
-int APLTaskLocal::GetQuadPW() { return block_ ? block_->ws().host<int16_t>(th::printwidth).get() : 80; }
+int APLTaskLocal::GetQuadPW() { return block_ ? get_qpw(block_->ws()) : 80; }
 
 void APLTaskLocal::SetQuadPW(int width) {
-  if (block_) sup_qpw(int16_t(width), block_->ws());
+  if (block_) set_qpw(width, block_->ws());
 }
 
 // --- Start and end -----------------------------------------------------------------

@@ -370,6 +370,10 @@ class APLTaskLocal : public APLTask {
   std::string GetWSName() override;
   int GetQuadIO() override;
   std::string GetTimeFormat() override;
+  // The workspace's time format as the link's request 1010 answers it:
+  // the date style times 256, plus the byte of the time style with the
+  // order in its top bit (0 without a workspace).
+  int32_t PackedTimeFormat();
   int CountNames(int kind, int* longest) override;
   int ListNames(int kind, char* buffer, int size, int count, int width) override;
   int GetObject(const char* name, std::string* text, uint32_t* time, uint32_t* date) override;
@@ -441,6 +445,10 @@ extern APLShell* first_apl_shell;
 // APLTask::kStopText - 1 bytes; a line end that no longer fits whole is left
 // out rather than cut in half.
 std::string StopTextOf(const Text& message);
+
+// The three-digit time-format text (date style, time style, order) of a
+// time format packed as PackedTimeFormat packs it.
+std::string TimeFormatText(int32_t packed);
 
 // Memory exhaustion in the environment: without a first shell the process
 // ends (status -1) without a message; otherwise the first shell's task's

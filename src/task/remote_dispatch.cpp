@@ -16,6 +16,7 @@
 #include "host/na_call.h"
 #include "host/native_files.h"
 #include "host/preferences.h"
+#include "host/replacement_file.h"
 #include "host/shell.h"
 #include "host/translate.h"
 #include "host/utf8.h"

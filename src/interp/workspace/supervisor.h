@@ -35,6 +35,10 @@ wsoff sup_tabs(Ws& ws);
 wsoff sup_getdspacename(Ws& ws);
 // The print width held in the workspace's ⎕PW entry.
 int16_t get_qpw(Ws& ws);
+// Sets ⎕PW from outside the interpreter (the session window's width, the
+// link's requests): the entry's value and the header's copy, the width kept
+// within ⎕PW's range (40 to 390).
+void set_qpw(int width, Ws& ws);
 [[noreturn]] void sup_off(Ws& ws);
 void sup_new_wsid(Ws& ws);
 // A stop or error offered to the environment (function_stopped).

@@ -368,8 +368,24 @@ TEST_F(SessionFixture, ThePrintWidthFollowsThePaneWidthWithin40To390) {
     prefs.quad_pw = 72;
     w.SetPrintWidth();
     EXPECT_EQ(task->GetQuadPW(), 72);
-    return std::optional<std::string>();
-  }});
+    // ⎕PW itself changes: a line asks it, at a pane of 100 characters
+    // without a fixed width (the window sets the width before the line).
+    prefs.fixed_print_width = 0;
+    w.Contents->Width = 100 * m;
+    return std::optional<std::string>("⎕PW");
+  },
+       [](TAPLSessionWin& w) {
+         EXPECT_TRUE(Shows(w, "99"));
+         // With a fixed width the window leaves ⎕PW as it is.
+         prefs.fixed_print_width = 1;
+         w.Contents->Width = 60 * w.Contents->GetTextWidth("m");
+         return std::optional<std::string>("⎕PW");
+       },
+       [](TAPLSessionWin& w) {
+         const auto lines = w.TextLines();
+         EXPECT_EQ(std::count(lines.begin(), lines.end(), "99"), 2);
+         return std::optional<std::string>();
+       }});
 }
 
 TEST_F(SessionFixture, TheTitleNamesTheSessionTheHostAndTheWorkspace) {
@@ -659,10 +675,11 @@ TEST_F(SessionFixture, FindStepsThroughTheMatchesAndWraps) {
 TEST_F(SessionFixture, TheWordAtTheCaretAndWhatTheContextMenuOffersForIt) {
   Run({[](TAPLSessionWin&) { return std::string("∇R←FOO Y"); }, [](TAPLSessionWin&) { return std::string("R←Y"); },
        [](TAPLSessionWin&) { return std::string("∇"); }, [](TAPLSessionWin&) { return std::string("V←1 2 3"); },
+       [](TAPLSessionWin&) { return std::string("M←2 3⍴'abcdef'"); },
        [](TAPLSessionWin& w) {
          MRichEdit& p = *w.Contents;
          p.SetSelectionRange(0, p.TextLength());
-         p.SetSelTextBuf(font("  )LOAD X 'Abc' FOO+V NEW").c_str());
+         p.SetSelTextBuf(font("  )LOAD X 'Abc' FOO+V NEW M").c_str());
          auto word = [&](int pos) { return FontCodeUTF8(w.GetWordBeforePos(pos, 32)); };
          EXPECT_EQ(word(0), "");
          EXPECT_EQ(word(5), ")LOAD");    // a command after blanks only
@@ -700,6 +717,14 @@ TEST_F(SessionFixture, TheWordAtTheCaretAndWhatTheContextMenuOffersForIt) {
          EXPECT_EQ(offers(23), (std::vector<int>{1, 0, 0, 0, 1, 0, 15}));
          EXPECT_EQ(offers(20), (std::vector<int>{0, 1, 1, 1, 1, 0, 3}));
          EXPECT_EQ(FontCodeUTF8(w.PopUp->Word), "V");
+         // A character matrix (its type and rank word 0x0B000008) is a text
+         // variable, which the editor edits.
+         text = false;
+         p.SetSelectionRange(26, 27);
+         EXPECT_TRUE(w.SelectionIsEditableObject(name, false, &text, &op, &chart));
+         EXPECT_TRUE(text);
+         p.SetSelectionRange(0, 0);
+         EXPECT_EQ(offers(26), (std::vector<int>{1, 1, 1, 0, 1, 0, 3}));
          p.SetSelectionRange(0, p.TextLength());
          p.SetSelTextBuf("      ");
          return std::optional<std::string>();

@@ -623,29 +623,12 @@ TEST(PaneClasses, TheTableHoldsTheSystemsClassesInOrder) {
     EXPECT_TRUE(URegistrar::IsRegistered(id)) << id;
 }
 
-TEST(FontList, TheFamiliesComeAsANestedVectorOfNames) {
-  std::vector<uint8_t> buf(1 << 20);
-  ASSERT_EQ(get_font_list(buf.data(), int32_t(buf.size())), 0);
-  uint32_t type, count, total;
-  std::memcpy(&total, buf.data() + 4, 4);
-  std::memcpy(&type, buf.data() + 8, 4);
-  std::memcpy(&count, buf.data() + 12, 4);
-  EXPECT_EQ(type, 0x0F000004u);
-  ASSERT_GT(count, 0u);
-  bool mono = false;
-  for (uint32_t i = 0; i < count; ++i) {
-    uint32_t at, n;
-    std::memcpy(&at, buf.data() + 16 + 4 * i, 4);
-    ASSERT_LT(at, total);
-    std::memcpy(&n, buf.data() + at + 12, 4);
-    std::string name;
-    for (uint32_t k = 0; k < n; ++k) name.push_back(char(fontout(buf[at + 16 + k])));
-    mono = mono || name == "DejaVu Sans Mono";
-  }
-  EXPECT_TRUE(mono);
-  // Too small a space: 4, and nothing written past it.
-  EXPECT_EQ(get_font_list(buf.data(), 20), 4);
-  EXPECT_EQ(get_font_list(buf.data(), int32_t(total) - 1), 4);
+TEST(FontList, TheFamiliesComeInTheFontCode) {
+  const std::vector<std::string> names = font_family_names();
+  ASSERT_FALSE(names.empty());
+  for (const std::string& n : names) EXPECT_FALSE(n.starts_with('.'));
+  // Letters and blanks have the same codes in the font code as in ASCII.
+  EXPECT_NE(std::find(names.begin(), names.end(), "DejaVu Sans Mono"), names.end());
 }
 
 TEST(DocumentHandoff, ASecondStartHandsItsFilesToTheRunningApplication) {

@@ -440,4 +440,65 @@ TEST_F(XvfbSession, TheDebuggerStepsAndRunsAStoppedFunction) {
   EXPECT_NE(text.find("=== Debug CLEAR WS"), std::string::npos) << text;
 }
 
+// CPU time (user and system) the process has used, in clock ticks.
+long cpu_ticks(pid_t pid) {
+  std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  const size_t close = stat.rfind(')');
+  if (close == std::string::npos) return -1;
+  std::istringstream rest(stat.substr(close + 2));
+  std::string field;
+  long utime = 0, stime = 0;
+  // After the name: state, then fields 4 to 13, then utime and stime.
+  for (int i = 3; i <= 15 && rest >> field; ++i) {
+    if (i == 14) utime = std::stol(field);
+    if (i == 15) stime = std::stol(field);
+  }
+  return utime + stime;
+}
+
+// While the stopped dialog of an error waits for an answer, zolt waits for
+// events: over two seconds it uses little of a processor (a loop that polled
+// would use all of it). Escape then cancels the dialog; the error is in the
+// session.
+TEST_F(XvfbSession, AModalDialogWaitsForEventsWithoutSpinning) {
+  Child& zolt = *this->zolt;
+  // ⎕FX 'F' 'I←0' ':While I<300000' 'I←I+1' ':EndWhile' '1÷0' (⎕ is
+  // Alt-l, ← Alt-[, ÷ Alt-=), then F: the task is busy for a while before
+  // the error, as the dialog comes up.
+  ASSERT_EQ(keys(xid, {"alt+l"}), 0);
+  ASSERT_EQ(type(xid, "FX 'F' 'I"), 0);
+  ASSERT_EQ(keys(xid, {"alt+bracketleft"}), 0);
+  ASSERT_EQ(type(xid, "0' ':While I<300000' 'I"), 0);
+  ASSERT_EQ(keys(xid, {"alt+bracketleft"}), 0);
+  ASSERT_EQ(type(xid, "I+1' ':EndWhile' '1"), 0);
+  ASSERT_EQ(keys(xid, {"alt+equal"}), 0);
+  ASSERT_EQ(type(xid, "0'"), 0);
+  ASSERT_EQ(keys(xid, {"Return"}), 0);
+  ASSERT_EQ(type(xid, "F"), 0);
+  ASSERT_EQ(keys(xid, {"Return"}), 0);
+  std::string dialog;
+  for (int i = 0; i < 300 && dialog.empty(); ++i) {
+    dialog = window_named("^Function Stopped");
+    if (dialog.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ASSERT_FALSE(dialog.empty()) << "no stopped dialog";
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  const long hz = sysconf(_SC_CLK_TCK);
+  const long before = cpu_ticks(zolt.pid());
+  const auto start = std::chrono::steady_clock::now();
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  const long used = cpu_ticks(zolt.pid()) - before;
+  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  ASSERT_GE(before, 0);
+  EXPECT_LT(double(used) / double(hz), wall / 4) << "zolt kept a processor busy while the dialog was up";
+  ASSERT_EQ(keys(dialog, {"Escape"}), 0);
+  ASSERT_EQ(type(xid, ")OFF"), 0);
+  ASSERT_EQ(keys(xid, {"Return"}), 0);
+  for (int i = 0; i < 300 && zolt.running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_FALSE(zolt.running()) << "zolt did not end";
+  const std::string text = read_text(tmp.path() + "/dump.txt");
+  EXPECT_NE(text.find("\n      F\nDOMAIN ERROR\nF[5] 1÷0\n"), std::string::npos) << text;
+}
+
 }  // namespace
