@@ -36,7 +36,8 @@ size_t incomplete_utf8_tail(std::string_view s) {
   for (size_t back = 1; back <= 3 && back <= n; back++) {
     const uint8_t c = uint8_t(s[n - back]);
     if ((c & 0xC0) == 0x80) continue;  // a continuation byte: look further back
-    const size_t need = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+    // Only a lead byte begins a character still to be finished.
+    const size_t need = c >= 0xF8 ? 0 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
     return need > back ? back : 0;
   }
   return 0;
