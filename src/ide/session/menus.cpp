@@ -36,12 +36,28 @@ constexpr size_t kMaxPath = 255;
 
 constexpr const char* kWorkspaceFilter = "APL Workspaces|ZOWS;OVWS;*.aws|All Documents|****";
 
+// The question before a task's work is thrown away: Cancel and OK, Cancel
+// (the safe answer) the default, so that Return keeps the work.
+constexpr int kExitQuestion = mbOKCancel | mbIconCaution | mbDefButton1;
+
 int ask(const char* text, const char* caption, int flags) {
   CZOLT* app = CZOLT::Get();
   return app ? app->AskUser(text, caption, flags) : idOK;
 }
 
 void error_box(const char* text) { ask(text, "ZOLT Error", mbOK | mbIconStop); }
+
+// Ends a task: at its next input request; one running a line is
+// interrupted first, so that the request comes.
+void end_task(APLTask& t) {
+  t.end_requested = 1;
+  if (!t.IsAwaitingInput()) t.SetAttnPending(true);
+  t.ResumeAPL();
+}
+
+// Whether quitting would throw work away: a workspace that is not empty,
+// or a line still running.
+bool work_at_stake(APLTask& t) { return !t.ending && (t.WSNotEmpty() || !t.IsAwaitingInput()); }
 
 // The workspace name for a save dialog: empty for a clear workspace.
 std::string save_name(APLTask& task) {
@@ -238,9 +254,9 @@ void TAPLSessionWin::UpdateMenuItems() {
 }
 
 void TAPLSessionWin::UpdateQuitMenuItemStatus() {
-  APLTask* task = Task();
-  SessionItem.fileExit->Enabled = !task || task->IsAwaitingInput() ||
-                                   (task->system_object && task->system_object->HasUserCallback(39));
+  // Quit is always offered: it ends the program or asks first (a program
+  // with an onQuitMenu callback decides itself).
+  SessionItem.fileExit->Enabled = true;
 }
 
 void TAPLSessionWin::FileMenuClick(TObject*) {
@@ -327,34 +343,33 @@ void TAPLSessionWin::FormCloseQuery(TObject*, bool& canClose) {
     return;
   }
   canClose = false;
-  if (prefs.safety && task->WSNotEmpty() && !task->ending && !is_packaged_ws &&
-      ask("Any unsaved changes to the workspace will be lost. Exit anyway?", "ZOLT Warning",
-          mbOKCancel | mbIconCaution) != idOK)
+  // A line still running is work at stake too: the question is asked, and
+  // "Exit anyway" stops the line and ends the task.
+  if (prefs.safety && work_at_stake(*task) && !is_packaged_ws &&
+      ask("Any unsaved changes to the workspace will be lost. Exit anyway?", "ZOLT Warning", kExitQuestion) != idOK)
     return;
-  task->end_requested = 1;
-  task->ResumeAPL();
+  end_task(*task);
 }
 
 void TAPLSessionWin::FileExitItemClick(TObject*) {
   APLTask* task = Task();
-  if (!is_packaged_ws && (!task || TaskReady())) {
-    if (prefs.safety) {
-      for (APLShellRegistry* s = APLShellRegistry::First(); s; s = s->NextShell) {
-        APLTask* t = s->task;
-        if (!t || t->ending || !t->WSNotEmpty()) continue;
-        if (ask("Any unsaved changes will be lost. Exit anyway?", "ZOLT Warning", mbOKCancel | mbIconCaution) != idOK)
-          return;
-        break;
-      }
-    }
-    for (APLTask* t = APLTask::sFirstTask; t; t = t->next_task) {
-      t->end_requested = 1;
-      t->ResumeAPL();
-    }
+  // A program that handles the quit menu decides itself while it runs.
+  if ((is_packaged_ws || (task && !TaskReady())) && task && task->system_object &&
+      task->system_object->HasUserCallback(39)) {
+    task->system_object->CheckUserEvent(39, 0, 0, 0, 0);
     return;
   }
-  if (task && task->system_object && task->system_object->HasUserCallback(39))
-    task->system_object->CheckUserEvent(39, 0, 0, 0, 0);
+  // Otherwise Quit ends every task, asking once first when any of them
+  // would lose work (a line still running counts); Cancel is the default.
+  if (prefs.safety && !is_packaged_ws) {
+    for (APLShellRegistry* s = APLShellRegistry::First(); s; s = s->NextShell) {
+      APLTask* t = s->task;
+      if (!t || !work_at_stake(*t)) continue;
+      if (ask("Any unsaved changes will be lost. Exit anyway?", "ZOLT Warning", kExitQuestion) != idOK) return;
+      break;
+    }
+  }
+  for (APLTask* t = APLTask::sFirstTask; t; t = t->next_task) end_task(*t);
 }
 
 void TAPLSessionWin::FileNewTaskItemClick(TObject*) {
