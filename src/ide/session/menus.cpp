@@ -3,12 +3,15 @@
 // enabling of the File, Edit and Debug items, closing the window, quitting
 // and making a new session.
 #include <algorithm>
+#include <filesystem>
 
 #include "forms/application.h"
 #include "forms/file_dialogs.h"
 #include "forms/menu_item.h"
 #include "forms/message_box.h"
+#include "host/host_utils.h"
 #include "host/preferences.h"
+#include "host/translate.h"
 #include "host/utf8.h"
 #include "host/ws_files.h"
 #include "ide/session/window.h"
@@ -59,10 +62,50 @@ void end_task(APLTask& t) {
 // or a line still running.
 bool work_at_stake(APLTask& t) { return !t.ending && (t.WSNotEmpty() || !t.IsAwaitingInput()); }
 
-// The workspace name for a save dialog: empty for a clear workspace.
+// The workspace name for a save dialog: empty for a clear workspace. A name
+// with a folder opens the dialog in that folder.
 std::string save_name(APLTask& task) {
   const std::string name = WorkspaceNameOf(task);
   return name == "CLEAR WS" ? std::string() : name;
+}
+
+// The folder of the last file chosen in a file dialog of a session, this run.
+std::string& last_dialog_folder() {
+  static std::string folder;
+  return folder;
+}
+
+void remember_dialog_choice(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash != std::string::npos) last_dialog_folder() = path.substr(0, slash + 1);
+}
+
+// Library 0 of a task: the first row of its library table (⎕MOUNT), else
+// the documents folder (made when missing, as a save there would make it).
+// A remote task's folders are another machine's: the documents folder here.
+std::string library0_folder(APLTask& task) {
+  std::string folder;
+  if (task.task_type != 2) {
+    const std::string table = task.GetQuadMount();
+    const size_t width = size_t(std::max(0, task.GetQuadMountWidth()));
+    for (char c : std::string_view(table).substr(0, std::min(width, table.size())))
+      append_utf8(folder, convert_to_unicode(uint8_t(c)));
+    while (!folder.empty() && (folder.back() == ' ' || folder.back() == '\t')) folder.pop_back();
+    while (!folder.empty() && (folder.front() == ' ' || folder.front() == '\t')) folder.erase(0, 1);
+  }
+  if (folder.empty()) folder = make_documents_folder();
+  if (!folder.empty() && folder.back() != '/') folder += '/';
+  return folder;
+}
+
+// Where a session's file dialogs start: the folder of the last file chosen
+// in one, else the task's library 0 (never the program's own current
+// folder, nor an empty list of recent files).
+std::string dialog_folder(APLTask& task) {
+  const std::string& last = last_dialog_folder();
+  std::error_code ec;
+  if (!last.empty() && std::filesystem::is_directory(last, ec)) return last;
+  return library0_folder(task);
 }
 
 }  // namespace
@@ -151,8 +194,24 @@ bool TAPLSessionWin::FakeSyscmd(const std::string& command, const std::string& p
     task->filesel_workspace_name = task->filesel_name;
     task->filesel_name.clear();
   }
+  remember_dialog_choice(path);
+  EchoCommand(line);
   FakeInputLine(line);
   return true;
+}
+
+void TAPLSessionWin::EchoCommand(const std::string& line) {
+  // Shown at a bare prompt only, as the user would have typed it, so that
+  // what the command prints (a time stamp) follows the file it names.
+  MRichEdit& p = *Contents;
+  const int lastStart = p.LineToChar(p.CharToLineNum(p.TextLength()));
+  const std::string_view last = p.MTextEdit::Text().substr(size_t(lastStart));
+  if (last.empty() || last.find_first_not_of(' ') != std::string_view::npos) return;
+  std::string shown;
+  for (char c : line) shown.push_back(char(fontout(uint8_t(c))));
+  p.SetSelectionRange(p.TextLength(), p.TextLength());
+  p.SetNewColour(InputColour());
+  p.InsertText(shown.data(), int(shown.size()), -1);
 }
 
 // --- Commands --------------------------------------------------------------------------------
@@ -450,6 +509,7 @@ void TAPLSessionWin::FileOpenItemClick(TObject*) {
           idOK)
     return;
   OpenDialog->Title = "Load APL workspace";
+  OpenDialog->InitialDir = dialog_folder(*task).c_str();
   OpenDialog->FileName = "";
   OpenDialog->Filter = kWorkspaceFilter;
   OpenDialog->DefaultExt = "aws";
@@ -472,6 +532,7 @@ void TAPLSessionWin::FileSaveAsItemClick(TObject*) {
   SaveDialog->Options = 1;
   SaveDialog->FilterIndex = 1;
   SaveDialog->DefaultExt = "aws";
+  SaveDialog->InitialDir = dialog_folder(*task).c_str();
   SaveDialog->FileName = save_name(*task).c_str();
   if (!SaveDialog->Execute()) return;
   const std::string path = SaveDialog->FileName.c_str();
@@ -514,7 +575,10 @@ void TAPLSessionWin::FileSaveAsItemClick(TObject*) {
 }
 
 void TAPLSessionWin::FileCopyItemClick(TObject*) {
+  APLTask* task = Task();
+  if (!task) return;
   OpenDialog->Title = "Copy APL workspace";
+  OpenDialog->InitialDir = dialog_folder(*task).c_str();
   OpenDialog->FileName = "";
   OpenDialog->Filter = kWorkspaceFilter;
   OpenDialog->DefaultExt = "aws";
@@ -522,7 +586,10 @@ void TAPLSessionWin::FileCopyItemClick(TObject*) {
 }
 
 void TAPLSessionWin::FileImportItemClick(TObject*) {
+  APLTask* task = Task();
+  if (!task) return;
   OpenDialog->Title = "Import APL workspace";
+  OpenDialog->InitialDir = dialog_folder(*task).c_str();
   OpenDialog->FileName = "";
   OpenDialog->Filter = "APL Transfer Files|ZOTF;*.atf|All Documents|****";
   OpenDialog->DefaultExt = "atf";
@@ -534,6 +601,7 @@ void TAPLSessionWin::FileExportItemClick(TObject*) {
   if (!task) return;
   SaveDialog->Filter = "";
   SaveDialog->DefaultExt = "atf";
+  SaveDialog->InitialDir = dialog_folder(*task).c_str();
   SaveDialog->FileName = save_name(*task).c_str();
   if (SaveDialog->Execute()) FakeSyscmd("out ", SaveDialog->FileName.c_str(), ".atf");
 }
