@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <string>
 
 namespace zolt::gtk_dialogs {
 
@@ -237,6 +238,18 @@ bool RunPrintDialog(void* parent, PMPageFormat& format, PrintDestination& destin
       gtk_print_settings_set(start, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
       g_free(uri);
     }
+    // The same as folder and name, which some versions read instead.
+    char* folder = g_path_get_dirname(destination.suggestedFile.c_str());
+    char* name = g_path_get_basename(destination.suggestedFile.c_str());
+    if (char* folderUri = g_filename_to_uri(folder, nullptr, nullptr)) {
+      gtk_print_settings_set(start, GTK_PRINT_SETTINGS_OUTPUT_DIR, folderUri);
+      g_free(folderUri);
+    }
+    std::string base = name;
+    if (base.size() > 4 && base.compare(base.size() - 4, 4, ".pdf") == 0) base.resize(base.size() - 4);
+    gtk_print_settings_set(start, GTK_PRINT_SETTINGS_OUTPUT_BASENAME, base.c_str());
+    g_free(folder);
+    g_free(name);
   }
   gtk_print_unix_dialog_set_settings(pd, start);
   g_object_unref(start);
