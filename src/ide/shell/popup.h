@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "ide/help/lookup.h"
+
 namespace zolt {
 
 class MRichEdit;
@@ -85,6 +87,8 @@ class APLShellPopUp {
   int32_t BreakpointSet = 0;
   // The word (font code): at most 99 characters of the text and a prefix.
   std::string Word;
+  // How Word, when it is one symbol, is used in its line (its help page).
+  SymbolUse Use;
   int32_t SymbolKind = 15;
   uint32_t Symbol = 0;
   int32_t MouseX = 0, MouseY = 0;
