@@ -266,6 +266,23 @@ void APLShellPopUp::ConsiderValidOptionsAt(MRichEdit* pane, int windowType, int 
     }
   }
 
+  ConsiderWord(editor);
+}
+
+void APLShellPopUp::ConsiderName(const std::string& name, int mouseX, int mouseY) {
+  CanEdit = CanWatch = CanDisplay = CanChart = CanProperties = CanBreakpoint = CanHelp = CanLocalise = 0;
+  BreakpointSet = 0;
+  SymbolKind = 15;
+  Symbol = 0;
+  Word = name.substr(0, kMaxWord);
+  Use = SymbolUse{};
+  Line = -1;
+  MouseX = mouseX;
+  MouseY = mouseY;
+  ConsiderWord(false);
+}
+
+void APLShellPopUp::ConsiderWord(bool editor) {
   if (!Word.empty()) {
     CanHelp = GetHelpIndex(Word, Use) ? 1 : 0;
     APLTask* task = Owner && Owner->Shell ? Owner->Shell->task : nullptr;

@@ -58,6 +58,9 @@ class APLShellPopUp {
   // The same for a point of the pane's local coordinates and the mouse's
   // screen position.
   void ConsiderValidOptionsAt(MRichEdit* pane, int windowType, int paneX, int paneY, int mouseX, int mouseY);
+  // The same for a name (font code) shown elsewhere than in a text (the
+  // workspace explorer's tree), the mouse at a screen position.
+  void ConsiderName(const std::string& name, int mouseX, int mouseY);
 
   // Classifies the token at the start of the text (font code, up to `end`).
   // Returns where the next token starts, or null when the token reaches the
@@ -96,6 +99,10 @@ class APLShellPopUp {
   TAPLShellText* Owner;
 
   static constexpr size_t kMaxWord = 99;
+
+ private:
+  // Classifies Word (set with its Use and Line): what the popup offers.
+  void ConsiderWord(bool editor);
 };
 
 }  // namespace zolt

@@ -154,6 +154,11 @@ void TAPLShellText::ShowContextMenu(int x, int y) {
     if (c >= 0 && Contents->SelEnd() == Contents->MTextEdit::SelStart()) Contents->SetSelectionRange(c, c);
   }
   PopUp->ConsiderValidOptionsAt(Contents, WindowType, px, py, globalX, globalY);
+  PresentContextMenu(globalX, globalY);
+}
+
+void TAPLShellText::PresentContextMenu(int globalX, int globalY) {
+  if (!PopUp) return;
   const APLShellPopUp& p = *PopUp;
   TextItems& t = TextItem;
   t.popEdit->Enabled = p.CanEdit;
