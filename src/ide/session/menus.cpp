@@ -528,6 +528,7 @@ void TAPLSessionWin::FileSaveItemClick(TObject*) {
 void TAPLSessionWin::FileSaveAsItemClick(TObject*) {
   APLTask* task = Task();
   if (!task) return;
+  SaveDialog->Title = "Save APL workspace";
   SaveDialog->Filter = "APL Workspace|ZOWS;*.aws|Executable (packaged WS)|APPL";
   SaveDialog->Options = 1;
   SaveDialog->FilterIndex = 1;
@@ -599,6 +600,7 @@ void TAPLSessionWin::FileImportItemClick(TObject*) {
 void TAPLSessionWin::FileExportItemClick(TObject*) {
   APLTask* task = Task();
   if (!task) return;
+  SaveDialog->Title = "Export APL workspace";
   SaveDialog->Filter = "";
   SaveDialog->DefaultExt = "atf";
   SaveDialog->InitialDir = dialog_folder(*task).c_str();
