@@ -173,5 +173,55 @@ TEST(XvfbWindows, TheCloseBoxEndsAModalWaitAndTheNextFormWorks) {
   EXPECT_NE(text.find("\nSECOND ENDED\n"), std::string::npos) << text;
 }
 
+// Ctrl-C in the session ends a modal ⎕WE wait: the form waited on and the
+// next form made paint, and the next form's close box ends its wait.
+TEST(XvfbWindows, AnInterruptedWaitLeavesEveryWindowWorking) {
+  ZOLT_XVFB_SKIP_IF(!xv::have_program("Xvfb"), "Xvfb is not installed");
+  ASSERT_TRUE(xv::have_program("xdotool")) << "xdotool is not installed";
+  ASSERT_TRUE(xv::have_program("xwd")) << "xwd is not installed";
+  xv::TempDir tmp;
+  ASSERT_FALSE(tmp.path().empty());
+  xv::Server server;
+  ZOLT_XVFB_SKIP_IF(server.display().empty(), "Xvfb did not start");
+  std::vector<std::string> env = server.env();
+  for (const std::string& e : xv::private_home(tmp.path())) env.push_back(e);
+  env.push_back("ZOLT_TEST_DUMP=" + tmp.path() + "/dump.txt");
+  const std::string errors = tmp.path() + "/stderr.txt";
+  xv::Child zolt({"sh", "-c", "exec \"$0\" \"$1\" 2>\"$2\"", ZOLT_APP, INTERRUPTED_WAIT_SCRIPT, errors}, env,
+                 false);
+  ASSERT_TRUE(zolt.started());
+  const auto told = [&] {
+    return xv::read_text(errors) + xv::read_text(tmp.path() + "/dump.txt") +
+           (zolt.running() ? "" : "(zolt ended)");
+  };
+
+  const std::string first = visible_window(env, "FirstWin", tmp.path(), zolt);
+  ASSERT_FALSE(first.empty()) << "the modal form did not show\n" << told();
+  const std::string session = visible_window(env, "'ZOLT Session'", tmp.path(), zolt);
+  ASSERT_FALSE(session.empty()) << told();
+  // Ctrl-C until the next form shows (one pressed before the wait began
+  // finds the task between lines and does nothing).
+  std::string second;
+  for (int attempt = 0; attempt < 30 && second.empty() && zolt.running(); ++attempt) {
+    xv::run({"xdotool", "key", "--window", session, "ctrl+c"}, env, 10);
+    for (int i = 0; i < 10 && second.empty(); ++i) {
+      xv::run({"sh", "-c", "xdotool search --onlyvisible --name SecondWin > '" + tmp.path() + "/ids.txt'"}, env, 10);
+      std::ifstream f(tmp.path() + "/ids.txt");
+      if (!(f >> second)) second.clear();
+      if (second.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+  }
+  ASSERT_FALSE(second.empty()) << "Ctrl-C did not end the wait\n" << told();
+  EXPECT_TRUE(painted_white(env, second, tmp.path())) << "the form after the interrupted wait is not painted";
+  // The first form, under the second, raised: it paints what it uncovers.
+  EXPECT_EQ(xv::run({"xdotool", "windowraise", first}, env, 10), 0);
+  EXPECT_TRUE(painted_white(env, first, tmp.path())) << "the interrupted form is not painted";
+  ASSERT_TRUE(send_delete(server.display(), std::stoul(second)));
+  for (int i = 0; i < 300 && zolt.running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_FALSE(zolt.running()) << "the close box did not end the second wait\n" << told();
+  const std::string text = xv::read_text(tmp.path() + "/dump.txt");
+  EXPECT_NE(text.find("\nSECOND ENDED\n"), std::string::npos) << text;
+}
+
 }  // namespace
 }  // namespace zolt::test
