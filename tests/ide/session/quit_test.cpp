@@ -39,20 +39,25 @@ struct WhileBusy : LPeriodical {
   }
 };
 
-struct Quitting : ::testing::Test {
-  Quitting() {
+// The off-screen host and the preferences, with the safety question on.
+struct QuitHost : ::testing::Test {
+  QuitHost() {
     SetCurrentHost(&host);
     saved = prefs;
     prefs.safety = 1;
   }
-  ~Quitting() override {
+  ~QuitHost() override {
     TAPLSessionWin::sScript = nullptr;
     prefs = saved;
     SetCurrentHost(nullptr);
   }
   OffscreenHost host;
-  test::AskingApp app;
   Prefs saved;
+};
+
+// One application at a time: a second would take the first one's screen.
+struct Quitting : QuitHost {
+  test::AskingApp app;
 };
 
 TEST_F(Quitting, QuitAsksWithCancelTheDefaultAndCancelKeepsTheWorkspace) {
@@ -134,7 +139,7 @@ TEST_F(Quitting, ClosingTheSessionWhileALineRunsAsksAndEndsTheTask) {
 }
 
 // The real question box: Return answers Cancel, and the work stays.
-struct QuittingWithTheBox : Quitting {
+struct QuittingWithTheBox : QuitHost {
   struct BoxApp : CZOLT {};
   BoxApp boxApp;
 };
