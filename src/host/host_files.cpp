@@ -129,6 +129,15 @@ bool workspace_header_ok(const uint8_t* first, size_t n) {
   return (unsigned(first[0]) << 8 | first[1]) <= 799;
 }
 
+std::string_view file_type_by_content(const std::string& path) {
+  if (kind_of(path) != Kind::File) return {};
+  uint8_t head[7];
+  const size_t n = read_head(path, head, sizeof head);
+  if (workspace_header_ok(head, n)) return kTypeWorkspace;
+  if (n >= 4 && std::memcmp(head, kComponentFileTag.data(), 4) == 0) return kTypeComponentFile;
+  return {};
+}
+
 std::string host_process_filename(std::string_view path, int /*direction*/) {
   const size_t at = path.find("/:");
   if (at == std::string_view::npos) return std::string(path);

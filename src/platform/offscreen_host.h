@@ -90,6 +90,8 @@ class OffscreenHost : public Host, public HostDialogs {
   std::vector<FileDialogRequest> fileRequests;
   std::vector<ShownColourDialog> colourRequests;
   int pageSetupDialogs = 0, printDialogs = 0;
+  // The file each print dialog's file printer was to propose.
+  std::vector<std::string> printDialogSuggestions;
   std::vector<PrintedJob> printedJobs;
   // No printer: jobs cannot start.
   bool printerAvailable = true;

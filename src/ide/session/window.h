@@ -131,6 +131,8 @@ class TAPLSessionWin : public TAPLShellText, public SessionWindow, public MSessi
   // "load ", after the right parenthesis) and the path (font code). False
   // (nothing entered) for an empty path or one of more than 255 characters.
   bool FakeSyscmd(const std::string& command, const std::string& path, const std::string& extension);
+  // Shows a line (internal code) after a bare prompt as if typed there.
+  void EchoCommand(const std::string& line);
   void FileMenuClick(TObject*);
   void EditMenuClick(TObject*) override;
   void DebugMenuClick(TObject*);

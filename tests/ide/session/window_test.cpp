@@ -233,6 +233,35 @@ TEST_F(SessionFixture, ContextHelpOnIotaOpensItsPage) {
   EXPECT_TRUE(presenter.boxes.empty());
 }
 
+// Help on a selected dyadic ⍴ opens the page of reshape, the monadic ⍴
+// (the caret after it) that of shape.
+TEST_F(SessionFixture, ContextHelpChoosesTheDyadicPageForADyadicSymbol) {
+  testing_help::RecordingLauncher launcher;
+  testing_help::RecordingPresenter presenter;
+  Run({[](TAPLSessionWin&) { return std::string("2 3⍴⍴⍳4"); },
+       [&](TAPLSessionWin& w) {
+         APLHelp help(launcher, presenter);
+         APLHelp* const saved = HelpObj;
+         HelpObj = &help;
+         const std::string_view text = w.Contents->MTextEdit::Text();
+         const size_t at = text.find(font("3⍴⍴"));
+         EXPECT_NE(at, std::string_view::npos);
+         w.Contents->SetSelectionRange(int(at) + 1, int(at) + 2);
+         w.HelpContextItemClick(nullptr);
+         w.Contents->SetSelectionRange(int(at) + 3, int(at) + 3);
+         w.HelpContextItemClick(nullptr);
+         HelpObj = saved;
+         return std::optional<std::string>();
+       }});
+  ASSERT_EQ(launcher.urls.size(), 2u);
+  EXPECT_TRUE(launcher.urls[0].ends_with("/" + std::string(GetHelpIndex(font("⍴"), {SymbolUse::Left::kValue})->page) +
+                                         ".htm"))
+      << launcher.urls[0];
+  EXPECT_NE(GetHelpIndex(font("⍴"), {SymbolUse::Left::kValue})->title, GetHelpIndex(font("⍴"))->title);
+  EXPECT_TRUE(launcher.urls[1].ends_with("/" + std::string(GetHelpIndex(font("⍴"))->page) + ".htm"))
+      << launcher.urls[1];
+}
+
 TEST_F(SessionFixture, AHundredAndOneKeysTypedAheadBeepOnce) {
   bool typed = false;
   int beepsBefore = 0;
