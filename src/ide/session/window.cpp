@@ -597,8 +597,9 @@ void TAPLSessionWin::SpendTime(const EventRecord&) {
   if (!task->IsAwaitingInput() || task->pending_call != nullptr || task->early_line ||
       task->GetState() != LThread::kSuspended)
     return;
-  // The test snapshot is taken first, once the window shows the session.
-  if (TestSnapshotPending()) {
+  // The test snapshot, once the window shows the session: at the first
+  // input request, or with a script once the script has been typed.
+  if (TestSnapshotPending() && !sScript) {
     HostWindow* w = GetMacWindow();
     if (!w || !w->IsVisible() || w->NeedsUpdate()) return;
     TAPLShellWindow* shot = TestSnapshotWindow(*this);
@@ -616,10 +617,13 @@ void TAPLSessionWin::TypeScriptLine() {
   MRichEdit& p = *Contents;
   std::string line;
   if (!sScript || !sScript(line)) {
+    sScript = nullptr;
+    // A snapshot still to take is taken first (off screen it then ends the
+    // session; on a display the session goes on).
+    if (TestSnapshotPending()) return;
     // The end of the script ends the session, on a line of its own.
     const int lastStart = p.LineToChar(p.CharToLineNum(p.TextLength()));
     if (p.TextLength() > lastStart) AppendSession("\r", 1);
-    sScript = nullptr;
     task->end_requested = 1;
     task->ResumeAPL();
     return;
