@@ -72,6 +72,8 @@ class GtkHostWindow : public HostWindow {
   static gboolean on_button(GtkWidget*, GdkEventButton* e, gpointer self);
   static gboolean on_motion(GtkWidget*, GdkEventMotion* e, gpointer self);
   static gboolean on_key(GtkWidget*, GdkEventKey* e, gpointer self);
+  static void on_commit(GtkIMContext*, const gchar* text, gpointer self);
+  static void on_realize(GtkWidget*, gpointer self);
   static gboolean on_state(GtkWidget*, GdkEventWindowState* e, gpointer self);
   static gboolean on_menu_press(GtkWidget*, GdkEvent*, gpointer self);
   static void on_menu_select(GtkMenuItem*, gpointer self);
@@ -91,6 +93,11 @@ class GtkHostWindow : public HostWindow {
   std::vector<std::pair<int16_t, GtkWidget*>> menu_titles_;
   std::multimap<std::pair<int16_t, int16_t>, GtkWidget*> menu_items_;
   std::set<guint16> keys_down_;
+  // The input method of keys typed without Ctrl, Alt or Super (dead keys,
+  // compose sequences, the desktop's input methods): its committed text
+  // arrives as key-down events of the key that finished it.
+  GtkIMContext* im_ = nullptr;
+  EventRecord im_key_;
   bool maximized_ = false;
 };
 
@@ -275,9 +282,16 @@ GtkHostWindow::GtkHostWindow(GtkHost& host, const WindowSpec& spec) : HostWindow
   g_signal_connect(window_, "focus-in-event", G_CALLBACK(on_focus), this);
   g_signal_connect(window_, "focus-out-event", G_CALLBACK(on_focus), this);
   g_signal_connect(window_, "window-state-event", G_CALLBACK(on_state), this);
+  im_ = gtk_im_multicontext_new();
+  gtk_im_context_set_use_preedit(im_, FALSE);
+  g_signal_connect(im_, "commit", G_CALLBACK(on_commit), this);
+  g_signal_connect(window_, "realize", G_CALLBACK(on_realize), this);
 }
 
 GtkHostWindow::~GtkHostWindow() {
+  g_signal_handlers_disconnect_by_data(im_, this);
+  gtk_im_context_set_client_window(im_, nullptr);
+  g_object_unref(im_);
   g_signal_handlers_disconnect_by_data(window_, this);
   g_signal_handlers_disconnect_by_data(area_, this);
   if (menubar_) {
@@ -558,8 +572,17 @@ gboolean GtkHostWindow::on_state(GtkWidget*, GdkEventWindowState* e, gpointer se
   return FALSE;
 }
 
+void GtkHostWindow::on_realize(GtkWidget*, gpointer self) {
+  auto* w = static_cast<GtkHostWindow*>(self);
+  gtk_im_context_set_client_window(w->im_, gtk_widget_get_window(w->window_));
+}
+
 gboolean GtkHostWindow::on_focus(GtkWidget*, GdkEventFocus* e, gpointer self) {
   auto* w = static_cast<GtkHostWindow*>(self);
+  if (e->in)
+    gtk_im_context_focus_in(w->im_);
+  else
+    gtk_im_context_focus_out(w->im_);
   w->gtk_host_.set_active(w, e->in);
   return FALSE;
 }
@@ -612,6 +635,13 @@ gboolean GtkHostWindow::on_key(GtkWidget*, GdkEventKey* e, gpointer self) {
     r.what = keyUp;
     w->keys_down_.erase(e->hardware_keycode);
   }
+  // Keys without Ctrl, Alt or Super go through the input method first: what
+  // it takes comes back as its committed text (on_commit).
+  if (!(e->state & (GDK_CONTROL_MASK | GDK_MOD1_MASK | GDK_SUPER_MASK | GDK_MOD4_MASK))) {
+    w->im_key_ = r;
+    w->im_key_.message = uint32_t(vk) << 8;
+    if (gtk_im_context_filter_keypress(w->im_, e)) return TRUE;
+  }
   // Modifier keys alone are not key events; they change the modifiers held
   // (GDK gives the state before the key). Ctrl is the command key, Super
   // the control key, as in modifiers_of.
@@ -629,6 +659,18 @@ gboolean GtkHostWindow::on_key(GtkWidget*, GdkEventKey* e, gpointer self) {
   r.message = code | (uint32_t(vk) << 8);
   w->gtk_host_.post(r);
   return TRUE;
+}
+
+void GtkHostWindow::on_commit(GtkIMContext*, const gchar* text, gpointer self) {
+  auto* w = static_cast<GtkHostWindow*>(self);
+  // Each character as a key-down of the key that committed it.
+  for (const gchar* p = text; p && *p; p = g_utf8_next_char(p)) {
+    EventRecord r = w->im_key_;
+    if (r.what == keyUp) r.what = keyDown;
+    r.character = g_utf8_get_char(p);
+    r.message = (r.message & keyCodeMask) | (r.character < 0x80 ? r.character : 0);
+    w->gtk_host_.post(r);
+  }
 }
 
 }  // namespace

@@ -528,6 +528,13 @@ double APLTaskLocal::GetTaskSize() { return block_ ? double(block_->ws().size())
 
 int APLTaskLocal::GetWSState() { return block_ ? block_->ws()[wsf::istate] : 0; }
 
+OutputKind APLTaskLocal::OutputKindNow() {
+  if (!block_) return OutputKind::kOutput;
+  Ws& ws = block_->ws();
+  if (ws.host<uint8_t>(th::sysmsg) != 0) return OutputKind::kSystemMessage;
+  return (ws[wsf::istate] & IS_REPORTED) != 0 ? OutputKind::kError : OutputKind::kOutput;
+}
+
 int APLTaskLocal::GetQuadPW() { return block_ ? block_->ws().host<int16_t>(th::printwidth).get() : 80; }
 
 void APLTaskLocal::SetQuadPW(int width) {
@@ -678,8 +685,9 @@ void APLTaskLocal::PutHeldBlanks() {
 
 int APLTaskLocal::CSend(int c) {
   if (!shell || !shell->session) return 0;
-  // An error report prints in the session's error colour.
-  shell->session->SetErrorColour((GetWSState() & IS_REPORTED) != 0);
+  // An error report prints in the session's error colour, a message of the
+  // system in its system-message colour.
+  shell->session->SetOutputKind(OutputKindNow());
   const uint8_t ch = uint8_t(c & 255);
   const uint8_t f = fontout(ch);
   auto control = [&](int code) {
@@ -715,7 +723,7 @@ int APLTaskLocal::CSend(int c) {
 
 void APLTaskLocal::CSendRun(const uint8_t* text, size_t n) {
   // The run is printed in one state: its colour is chosen once.
-  if (n > 0 && shell && shell->session) shell->session->SetErrorColour((GetWSState() & IS_REPORTED) != 0);
+  if (n > 0 && shell && shell->session) shell->session->SetOutputKind(OutputKindNow());
   for (size_t i = 0; i < n; ++i) {
     // A printable character while the buffer has room goes straight in, as
     // CSend would store it; anything else through CSend.

@@ -342,6 +342,9 @@ class APLTaskLocal : public APLTask {
   WsBlock* block() { return block_.get(); }
   int ExecuteInputLine(const uint8_t* line, size_t length) override;
   int GetWSState() override;
+  // What the interpreter is printing now: an error report (istate 0x10), a
+  // message of the system (the task header's sysmsg byte) or output.
+  OutputKind OutputKindNow();
   int GetQuadPW() override;
   void SetQuadPW(int width) override;
   void StartAPL(const std::string& initial_workspace) override;

@@ -32,6 +32,7 @@ constexpr char kCR = '\r';
 constexpr uint8_t kReturn = 13;
 constexpr uint8_t kBackspace = 8;
 constexpr uint8_t kTab = 9;
+constexpr uint8_t kEscape = 27;
 constexpr const char* kBarePrompt = "      ";
 
 std::string font_of(std::span<const uint8_t> internal) {
@@ -169,8 +170,10 @@ TAPLSessionWin::TAPLSessionWin(TComponent* owner) : TAPLShellText(owner, kLayout
     Height = prefs.session_win_default_h;
   }
   if (!is_packaged_ws) UpdateRecentFileMenus();
+  // Undo takes back the edits made at a prompt (it is on from the prompt
+  // to the line's entry); the pane reports each edit for it.
   UndoEnabled = 0;
-  Contents->ProtectText(false);
+  Contents->ProtectText(true);
   TypeaheadRead = TypeaheadCount = 0;
   if (is_packaged_ws) SetWindowTitle(get_executable_name().c_str());
   Contents->Clear();
@@ -231,15 +234,39 @@ bool TAPLSessionWin::EnterKey(uint8_t key, uint16_t modifiers) {
     return true;
   }
   Contents->SetNewColour(InputColour());
+  if (key == kEscape && !(modifiers & cmdKey)) {
+    ClearLine();
+    return true;
+  }
   if (key != kReturn) return false;
   if (modifiers & (cmdKey | controlKey | rightControlKey)) return false;
   EnterLine();
   return true;
 }
 
+void TAPLSessionWin::ClearLine() {
+  MRichEdit& p = *Contents;
+  const int last = p.CharToLineNum(p.TextLength());
+  if (p.CharToLineNum(p.MTextEdit::SelStart()) != last || !TaskReady()) {
+    // An older line, or a line the running program asked for: as it was.
+    RestoreLine();
+    return;
+  }
+  // The input line: a bare prompt again.
+  const int start = p.LineToChar(last);
+  p.SetSelectionRange(start, p.TextLength());
+  p.SetNewColour(InputColour());
+  p.InsertText(kBarePrompt, 6, -1);
+  p.SetSelectionRange(p.TextLength(), p.TextLength());
+  RecallPos = -1;
+}
+
 bool TAPLSessionWin::EnterLine() {
   APLTask* task = Task();
   MRichEdit& p = *Contents;
+  // The edits of the prompt are over: nothing of them is undone later.
+  ClearUndo();
+  UndoEnabled = 0;
   const std::string_view all = p.MTextEdit::Text();
   std::string text;
   bool atPrompt = false;
@@ -327,6 +354,7 @@ void TAPLSessionWin::ContentsSelectionChange(TObject*) {
 void TAPLSessionWin::ForgetSavedLine() {
   SavedLineText.clear();
   SavedLineNumber = 0;
+  ClearUndo();
 }
 
 void TAPLSessionWin::RestoreLine() {
@@ -442,7 +470,9 @@ void TAPLSessionWin::AppendSession(const char* text, size_t length) {
     const int lineEnd = p.LineToChar(p.CharToLineNum(caret)) + p.LineLength(p.CharToLineNum(caret));
     p.SetSelectionRange(caret, caret + std::min(int(length), std::max(lineEnd - caret, 0)));
   }
-  p.SetNewColour(OutputMode == 2 ? uint32_t(prefs.session_error_message_color) : OutputColour);
+  p.SetNewColour(OutputMode == 2   ? uint32_t(prefs.session_error_message_color)
+                 : OutputMode == 3 ? uint32_t(prefs.session_system_message_color)
+                                   : OutputColour);
   p.InsertText(text, int(length), -1);
   if (OutputMode == 0) p.SetNewColour(InputColour());
   if (is_packaged_ws && !IsVisible()) {
@@ -462,14 +492,15 @@ void TAPLSessionWin::AppendSystemMessage(const char* text) {
 }
 
 void TAPLSessionWin::SetErrorColour(bool error) {
-  APLTask* task = Task();
-  if (error && OutputMode != 2) {
-    if (task) task->FlushBuffer();
-    OutputMode = 2;
-  } else if (!error && OutputMode != 1) {
-    if (task) task->FlushBuffer();
-    OutputMode = 1;
-  }
+  SetOutputKind(error ? OutputKind::kError : OutputKind::kOutput);
+}
+
+void TAPLSessionWin::SetOutputKind(OutputKind kind) {
+  const int32_t mode = kind == OutputKind::kError ? 2 : kind == OutputKind::kSystemMessage ? 3 : 1;
+  if (OutputMode == mode) return;
+  // What is buffered keeps the colour it was printed in.
+  if (APLTask* task = Task()) task->FlushBuffer();
+  OutputMode = mode;
 }
 
 void TAPLSessionWin::SetOutputColour(uint32_t colour) {
@@ -492,6 +523,8 @@ void TAPLSessionWin::FakeInputLine(const std::string& line) {
   APLTask* task = Task();
   if (!task) return;
   input_open_ = false;
+  ClearUndo();
+  UndoEnabled = 0;
   task->ExecuteInputLine(reinterpret_cast<const uint8_t*>(line.data()), line.size());
   MRichEdit& p = *Contents;
   p.SetSelectionRange(p.TextLength(), p.TextLength());
@@ -547,6 +580,9 @@ void TAPLSessionWin::AcceptMsg(int message, int arg, void* data) {
       Contents->SetNewColour(InputColour());
       OutputMode = 0;
       input_open_ = true;
+      // What the user does at the prompt can be undone, back to the prompt.
+      ClearUndo();
+      UndoEnabled = 1;
       awaiting_script_ = bool(sScript);
       ReplayTypeahead();
       return;

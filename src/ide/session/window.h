@@ -86,6 +86,9 @@ class TAPLSessionWin : public TAPLShellText, public SessionWindow, public MSessi
   void AppendSession(std::span<const uint8_t> text) override;
   void AcceptMsg(int message) override { AcceptMsg(message, 0, nullptr); }
   void SetErrorColour(bool error) override;
+  // The colour of the output that follows: OutputMode 1 output, 2 error, 3
+  // a message of the system (CLEAR WS).
+  void SetOutputKind(OutputKind kind) override;
   // The ⎕CC colours: the colour of the output that follows.
   void SetOutputColour(uint32_t colour) override;
   int GetOneKeystroke() override;
@@ -196,6 +199,7 @@ class TAPLSessionWin : public TAPLShellText, public SessionWindow, public MSessi
   std::array<uint8_t, kTypeaheadSize> TypeaheadBuffer{};
   int32_t TypeaheadRead = 0;
   int32_t TypeaheadCount = 0;
+  // 0 the task awaits input, 1 output, 2 error, 3 a message of the system.
   int32_t OutputMode = 1;
   int32_t RenameDesktopPending = 0;
   std::string WorkspaceName = "CLEAR WS";
@@ -218,8 +222,12 @@ class TAPLSessionWin : public TAPLShellText, public SessionWindow, public MSessi
   void TypeScriptLine();
   // Enters the caret line or the selection (Return).
   bool EnterLine();
-  // Clears the remembered caret line (the session's text changed under it).
+  // Clears the remembered caret line and the undo records (the session's
+  // text changed under them).
   void ForgetSavedLine();
+  // Escape: the input line becomes a bare prompt again (a recalled or typed
+  // line is cleared); an older line is put back as it was.
+  void ClearLine();
   uint32_t InputColour() const;
   bool TaskBusy() const;
   std::unique_ptr<PaneText> pane_text_;

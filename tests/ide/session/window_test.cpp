@@ -31,6 +31,7 @@
 #include "ide/shell/apl_shell.h"
 #include "ide/shell/environment.h"
 #include "ide/shell/find_dialog.h"
+#include "platform/keys.h"
 #include "platform/offscreen_host.h"
 #include "platform/periodical.h"
 #include "ide/shell/popup.h"
@@ -87,6 +88,23 @@ struct SessionFixture : ::testing::Test {
     };
     app.Run();
     EXPECT_EQ(next, steps.size()) << "the session ended early";
+  }
+  // A key as the desktop sends it (the key's place, the character its
+  // layout gives, the modifiers), dispatched at once as the event loop
+  // would.
+  void Key(uint8_t vk, char32_t character, uint16_t modifiers = 0) {
+    // To the session, in front (the splash may still show).
+    APLShellRegistry* first = APLShellRegistry::First();
+    if (first && first->SessionWin && host.ActiveWindow() != first->SessionWin->GetMacWindow()) {
+      first->SessionWin->Select();
+      for (EventRecord e; host.WaitNextEvent(e, 0);) app.DispatchEvent(e);
+    }
+    host.KeyDown(vk, character, modifiers);
+    for (EventRecord e; host.WaitNextEvent(e, 0);) app.DispatchEvent(e);
+  }
+  // Characters typed with keys that give them (the key's place matters not).
+  void Type(std::u32string_view text) {
+    for (char32_t c : text) Key(kVK_ANSI_X, c);
   }
   // The session's text as lines (UTF-8).
   static std::vector<std::string> Lines(TAPLSessionWin& w) { return w.TextLines(); }
@@ -479,10 +497,9 @@ TEST_F(SessionFixture, RenamingMovesTheWindowSettingsAndDropsStaleOnesOfTheNewNa
 TEST_F(SessionFixture, UndoTakesBackARunOfTypingOrDeletingInOneStep) {
   Run({[](TAPLSessionWin& w) {
     MRichEdit& p = *w.Contents;
-    // The session keeps its undo off; the mechanism is the text windows'.
-    EXPECT_EQ(w.UndoEnabled, 0);
-    w.UndoEnabled = 1;
-    p.ProtectText(true);
+    // At a prompt the session's undo is on; the mechanism is the text
+    // windows'.
+    EXPECT_EQ(w.UndoEnabled, 1);
     p.SetSelectionRange(0, p.TextLength());
     p.SetSelTextBuf("");
     w.ClearUndo();
@@ -510,12 +527,147 @@ TEST_F(SessionFixture, UndoTakesBackARunOfTypingOrDeletingInOneStep) {
     p.SetSelectionRange(1, 1);
     p.ClearSelection();
     EXPECT_FALSE(w.CanUndo());
-    w.UndoEnabled = 0;
-    p.ProtectText(false);
     p.SetSelectionRange(0, p.TextLength());
     p.SetSelTextBuf("      ");
     return std::optional<std::string>();
   }});
+}
+
+// --- The session's keys --------------------------------------------------------------
+
+// Keys without Alt type what the desktop's layout gives: a German layout's
+// Z where the US keyboard has Y, the desktop's APL layout its symbols; Alt
+// types the APL keyboard's character of the key's place (Alt with the key
+// right of P gives ←, whatever the layout shows on it).
+TEST_F(SessionFixture, KeysTypeTheDesktopsCharactersAndAltTheAPLKeyByItsPlace) {
+  Run({[&](TAPLSessionWin&) {
+         Key(kVK_ANSI_Y, U'Z', shiftKey);
+         Key(kVK_ANSI_LeftBracket, U'ü', optionKey);
+         Key(kVK_ANSI_5, U'5');
+         return std::string();
+       },
+       [&](TAPLSessionWin& w) {
+         EXPECT_TRUE(Shows(w, "      Z←5")) << ::testing::PrintToString(Lines(w));
+         Key(kVK_ANSI_R, U'⍴');
+         Key(kVK_ANSI_I, U'⍳');
+         Key(kVK_ANSI_3, U'3');
+         Key(kVK_ANSI_Equal, U'+');
+         Key(kVK_ANSI_Y, U'Z');
+         return std::string();
+       },
+       [](TAPLSessionWin& w) {
+         EXPECT_TRUE(Shows(w, "      ⍴⍳3+Z")) << ::testing::PrintToString(Lines(w));
+         EXPECT_TRUE(Shows(w, "8"));
+         return std::optional<std::string>();
+       }});
+}
+
+// Home goes to the start of the typed text (past the prompt), End to the
+// line's end; Escape clears a typed or recalled line back to the prompt;
+// Undo takes back what was typed since the prompt, and nothing before it.
+TEST_F(SessionFixture, HomeEndEscapeAndUndoWorkOnTheInputLine) {
+  Run({[&](TAPLSessionWin& w) {
+         Type(U"1+2");
+         Key(kVK_Home, 0);
+         EXPECT_EQ(w.Contents->MTextEdit::SelStart(), w.Contents->TextLength() - 3);
+         Type(U"2×");
+         Key(kVK_End, 0);
+         Type(U"+1");
+         EXPECT_EQ(LastLine(w), "      2×1+2+1");
+         // Home twice: the line's very start; Shift-End then selects it.
+         Key(kVK_Home, 0);
+         Key(kVK_Home, 0);
+         Key(kVK_End, 0, shiftKey);
+         EXPECT_EQ(w.Contents->SelEnd() - w.Contents->MTextEdit::SelStart(), 13);
+         Key(kVK_End, 0);
+         return std::string();
+       },
+       [&](TAPLSessionWin& w) {
+         EXPECT_TRUE(Shows(w, "8"));
+         Type(U"abc");
+         Key(kVK_Escape, 0);
+         EXPECT_EQ(LastLine(w), "      ");
+         Key(kVK_UpArrow, 0, cmdKey);
+         EXPECT_EQ(LastLine(w), "      2×1+2+1");
+         Key(kVK_Escape, 0);
+         EXPECT_EQ(LastLine(w), "      ");
+         // Ctrl-Z: the typing run goes in one step, then the clearing; what
+         // came before the prompt stays.
+         Type(U"99");
+         Key(kVK_ANSI_Z, U'z', cmdKey);
+         EXPECT_EQ(LastLine(w), "      ");
+         Key(kVK_ANSI_Z, U'z', cmdKey);
+         EXPECT_EQ(LastLine(w), "      2×1+2+1");
+         for (int i = 0; i < 5; ++i) Key(kVK_ANSI_Z, U'z', cmdKey);
+         EXPECT_EQ(LastLine(w), "      ");
+         EXPECT_TRUE(Shows(w, "8"));
+         EXPECT_TRUE(Shows(w, "      2×1+2+1"));
+         Type(U"5");
+         return std::string();
+       },
+       [](TAPLSessionWin& w) {
+         EXPECT_TRUE(Shows(w, "      5"));
+         // The entered line is the session's: no longer undone.
+         EXPECT_FALSE(w.CanUndo());
+         return std::optional<std::string>();
+       }});
+}
+
+// Select All and a key, Backspace, Cut or Clear over a selection of
+// several lines leave the session's log as it was: typing goes to the end,
+// a deletion deletes nothing, Cut only copies. A selection within one older
+// line is typed over as before (the line is put back on Return).
+TEST_F(SessionFixture, TypingOverASelectionOfSeveralLinesKeepsTheLog) {
+  Run({[](TAPLSessionWin&) { return std::string("1+1"); },
+       [&](TAPLSessionWin& w) {
+         MRichEdit& p = *w.Contents;
+         const std::string before(p.MTextEdit::Text());
+         Key(kVK_ANSI_A, U'a', cmdKey);
+         EXPECT_EQ(p.SelEnd(), p.TextLength());
+         Type(U"x");
+         EXPECT_EQ(std::string(p.MTextEdit::Text()), before + "x");
+         Key(kVK_ANSI_A, U'a', cmdKey);
+         Key(kVK_Delete, 0);
+         Key(kVK_ForwardDelete, 0);
+         Key(kVK_ANSI_X, U'x', cmdKey);
+         p.SetSelectionRange(0, p.TextLength());
+         w.ObeyCommand(cmd_Clear, nullptr);
+         EXPECT_EQ(std::string(p.MTextEdit::Text()), before + "x");
+         // From an older line into the input line: the key goes to the end.
+         const int older = int(std::string_view(before).find(font("1+1")));
+         p.SetSelectionRange(older, p.TextLength() - 1);
+         Type(U"y");
+         EXPECT_EQ(std::string(p.MTextEdit::Text()), before + "xy");
+         Key(kVK_Escape, 0);
+         return std::string("2+2");
+       },
+       [](TAPLSessionWin& w) {
+         EXPECT_TRUE(Shows(w, "      1+1"));
+         EXPECT_TRUE(Shows(w, "4"));
+         return std::optional<std::string>();
+       }});
+}
+
+// CLEAR WS, at the start and after )CLEAR, is a message of the system: it
+// shows in the system-message colour; an error report in the error colour.
+TEST_F(SessionFixture, ClearWSShowsInTheSystemMessageColour) {
+  auto colour_of = [](TAPLSessionWin& w, const std::string& text, size_t nth) {
+    const std::string_view all = w.Contents->MTextEdit::Text();
+    size_t at = all.find(font(text));
+    for (size_t i = 0; i < nth && at != std::string_view::npos; ++i) at = all.find(font(text), at + 1);
+    return at == std::string_view::npos ? uint32_t(0xFFFFFFFF) : w.Contents->GetTextColour(int(at));
+  };
+  Run({[&](TAPLSessionWin& w) {
+         EXPECT_EQ(colour_of(w, "CLEAR WS", 0), uint32_t(prefs.session_system_message_color));
+         return std::string(")CLEAR");
+       },
+       [](TAPLSessionWin&) { return std::string("1÷0"); },
+       [&](TAPLSessionWin& w) {
+         EXPECT_EQ(colour_of(w, "CLEAR WS", 1), uint32_t(prefs.session_system_message_color));
+         EXPECT_EQ(colour_of(w, "DOMAIN ERROR", 0), uint32_t(prefs.session_error_message_color));
+         EXPECT_EQ(colour_of(w, "ZOLT for Linux", 0), uint32_t(prefs.session_apl_output_color));
+         return std::optional<std::string>();
+       }});
 }
 
 TEST_F(SessionFixture, KeyboardModesAndFontSizesShowInTheMenusAndTheIndicator) {
