@@ -209,6 +209,14 @@ class GtkHost : public Host, public HostDialogs {
       rebuild_menus_ = false;
       for (auto* w : windows_) static_cast<GtkHostWindow*>(w)->build_menu_bar(menus_);
     }
+    if (!block) {
+      // A look without waiting (the loop of a busy program) asks the display
+      // at most every kPollInterval: each look costs a round of calls to the
+      // X connection, which would otherwise cost more than the work between.
+      const auto now = std::chrono::steady_clock::now();
+      if (now - last_poll_ < kPollInterval) return;
+      last_poll_ = now;
+    }
     while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
     if (!block || !queue_.empty()) return;
     bool fired = false;
@@ -228,6 +236,8 @@ class GtkHost : public Host, public HostDialogs {
     return w ? static_cast<GtkHostWindow*>(w)->gtk_window() : nullptr;
   }
   std::chrono::steady_clock::time_point start_;
+  static constexpr std::chrono::milliseconds kPollInterval{2};
+  std::chrono::steady_clock::time_point last_poll_;
   std::unique_ptr<HostClipboard> clipboard_;
   bool in_menu_signal_ = false;
   bool rebuild_menus_ = false;

@@ -77,6 +77,10 @@ class SessionWindow {
   // A message broadcast to the task's windows: 201 workspace name changed,
   // 202 the task is busy, 203 the task awaits input.
   virtual void AcceptMsg(int) {}
+  // The task asks for its line (on the main thread, at the end of its input
+  // request, after message 203): a window that has a line ready (a
+  // script's) enters it now.
+  virtual void InputRequested() {}
   virtual void Beep() {}
   // A window that is no text pane (a terminal) serves the ⎕CC codes it can
   // itself and answers true; otherwise the task edits Pane().

@@ -142,6 +142,7 @@ bool TAPLSessionWin::FakeSyscmd(const std::string& command, const std::string& p
 // --- Commands --------------------------------------------------------------------------------
 
 bool TAPLSessionWin::ObeyCommand(CommandT command, void* param) {
+  ShowBatch();
   if (command >= cmd_Recent0 && command < cmd_Recent0 + 5) {
     FileRecentItemClick(RecentItems[size_t(command - cmd_Recent0)]);
     return true;

@@ -16,6 +16,7 @@
 #include "ide/shell/apl_shell.h"
 #include "ide/shell/environment.h"
 #include "ide/shell/test_dump.h"
+#include "ide/shell/zolt_app.h"
 #include "interp/sysfn/unicode_table.h"
 #include "platform/host.h"
 #include "platform/keys.h"
@@ -218,7 +219,25 @@ void TAPLSessionWin::CursorReport(int32_t report[4]) {
 // --- A typed line ----------------------------------------------------------------------
 
 void TAPLSessionWin::ContentsKeyPress(TObject*, char& key) {
+  // The user's key edits what shows.
+  if (input_open_) ShowBatch();
   if (EnterKey(uint8_t(key), GetCurrentKeyModifiers())) key = 0;
+}
+
+void TAPLSessionWin::BeginBatch() {
+  if (batching_) return;
+  Contents->SetRedraw(false);
+  batching_ = true;
+  batch_start_ = std::chrono::steady_clock::now();
+}
+
+void TAPLSessionWin::ShowBatch() {
+  if (!batching_) return;
+  batching_ = false;
+  // Drawing on again scrolls the caret into view; the pane is then drawn
+  // whole at the next update.
+  Contents->SetRedraw(true);
+  Contents->Refresh();
 }
 
 bool TAPLSessionWin::EnterKey(uint8_t key, uint16_t modifiers) {
@@ -264,6 +283,7 @@ void TAPLSessionWin::ClearLine() {
 bool TAPLSessionWin::EnterLine() {
   APLTask* task = Task();
   MRichEdit& p = *Contents;
+  BeginBatch();
   // The edits of the prompt are over: nothing of them is undone later.
   ClearUndo();
   UndoEnabled = 0;
@@ -362,11 +382,11 @@ void TAPLSessionWin::RestoreLine() {
   MRichEdit& p = *Contents;
   if (SavedLineNumber > p.CharToLineNum(p.TextLength())) return;
   RestoringLine = 1;
-  p.SetRedraw(false);
+  const bool redraw = p.SetRedraw(false);
   const int start = p.LineToChar(SavedLineNumber);
   p.SetSelectionRange(start, start + p.LineLength(SavedLineNumber));
   p.SetNewColour(SavedLineColour);
-  p.SetRedraw(true);
+  p.SetRedraw(redraw);
   p.InsertText(SavedLineText.data(), int(SavedLineText.size()), -1);
   RestoringLine = 0;
 }
@@ -407,6 +427,7 @@ void TAPLSessionWin::ReplayTypeahead() {
     }
   }
   MRichEdit& p = *Contents;
+  BeginBatch();
   p.SetSelectionRange(p.TextLength(), p.TextLength());
   p.SetNewColour(InputColour());
   if (!keys.empty()) p.InsertText(keys.data(), int(keys.size()), -1);
@@ -461,6 +482,7 @@ void TAPLSessionWin::AppendSession(std::span<const uint8_t> text) {
 void TAPLSessionWin::AppendSession(const char* text, size_t length) {
   if (length == 0 || !text) return;
   MRichEdit& p = *Contents;
+  BeginBatch();
   if (!overwrite) {
     CheckSessionLength();
     p.SetSelectionRange(p.TextLength(), p.TextLength());
@@ -483,6 +505,7 @@ void TAPLSessionWin::AppendSession(const char* text, size_t length) {
 
 void TAPLSessionWin::AppendSystemMessage(const char* text) {
   if (!text || !*text) return;
+  BeginBatch();
   CheckSessionLength();
   MRichEdit& p = *Contents;
   p.SetSelectionRange(p.TextLength(), p.TextLength());
@@ -527,6 +550,7 @@ void TAPLSessionWin::FakeInputLine(const std::string& line) {
   UndoEnabled = 0;
   task->ExecuteInputLine(reinterpret_cast<const uint8_t*>(line.data()), line.size());
   MRichEdit& p = *Contents;
+  BeginBatch();
   p.SetSelectionRange(p.TextLength(), p.TextLength());
   const int lastStart = p.LineToChar(p.CharToLineNum(p.TextLength()));
   const std::string_view last = p.MTextEdit::Text().substr(size_t(lastStart), size_t(kMaxLine - 1));
@@ -585,6 +609,8 @@ void TAPLSessionWin::AcceptMsg(int message, int arg, void* data) {
       UndoEnabled = 1;
       awaiting_script_ = bool(sScript);
       ReplayTypeahead();
+      // The user's turn: what came is shown now (a script goes on typing).
+      if (!awaiting_script_) ShowBatch();
       return;
     default: TAPLShellText::AcceptMsg(message, arg, data);
   }
@@ -625,17 +651,33 @@ void TAPLSessionWin::UpdateTitle() {
 
 // --- The script -------------------------------------------------------------------------------
 
+void TAPLSessionWin::InputRequested() {
+  if (!awaiting_script_ || !input_open_) return;
+  awaiting_script_ = false;
+  TypeScriptLine();
+  // Not typed now (the task not yet waiting): at the loop's next pass.
+  if (awaiting_script_)
+    if (CZOLT* app = CZOLT::Get()) app->KeepAwake();
+}
+
 void TAPLSessionWin::SpendTime(const EventRecord&) {
   APLTask* task = Task();
   if (!task) return;
+  if (batching_ && std::chrono::steady_clock::now() - batch_start_ >= kBatchTime) ShowBatch();
   // Once the task waits for its line, and has not been given one by itself
   // (a workspace loaded at the start).
-  if (!task->IsAwaitingInput() || task->pending_call != nullptr || task->early_line ||
-      task->GetState() != LThread::kSuspended)
+  if (!task->IsAwaitingInput()) return;
+  if (task->pending_call != nullptr || task->early_line || task->GetState() != LThread::kSuspended) {
+    // The task is on its way to its input request: the line is typed at
+    // the loop's next pass.
+    if (awaiting_script_ && !task->early_line)
+      if (CZOLT* app = CZOLT::Get()) app->KeepAwake();
     return;
+  }
   // The test snapshot, once the window shows the session: at the first
   // input request, or with a script once the script has been typed.
   if (TestSnapshotPending() && !sScript) {
+    ShowBatch();
     HostWindow* w = GetMacWindow();
     if (!w || !w->IsVisible() || w->NeedsUpdate()) return;
     TAPLShellWindow* shot = TestSnapshotWindow(*this);
@@ -645,6 +687,9 @@ void TAPLSessionWin::SpendTime(const EventRecord&) {
   if (!awaiting_script_) return;
   awaiting_script_ = false;
   TypeScriptLine();
+  // A line refused (typed again) or the next one: no sleep before it.
+  if (awaiting_script_)
+    if (CZOLT* app = CZOLT::Get()) app->KeepAwake();
 }
 
 void TAPLSessionWin::TypeScriptLine() {
@@ -672,6 +717,7 @@ void TAPLSessionWin::TypeScriptLine() {
     return;
   if (!line.empty() && line.back() == '\r') line.pop_back();
   const std::string typed = font_of_utf8(line);
+  BeginBatch();
   p.SetSelectionRange(p.TextLength(), p.TextLength());
   p.SetNewColour(InputColour());
   const int before = p.TextLength();

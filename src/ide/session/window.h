@@ -18,6 +18,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -92,6 +93,8 @@ class TAPLSessionWin : public TAPLShellText, public SessionWindow, public MSessi
   // The ⎕CC colours: the colour of the output that follows.
   void SetOutputColour(uint32_t colour) override;
   int GetOneKeystroke() override;
+  // With a script: its next line is typed as the task asks for it.
+  void InputRequested() override;
   void Beep() override;
   void Close() override;
   SessionText& Pane() override;
@@ -228,6 +231,17 @@ class TAPLSessionWin : public TAPLShellText, public SessionWindow, public MSessi
   // Escape: the input line becomes a bare prompt again (a recalled or typed
   // line is cleared); an older line is put back as it was.
   void ClearLine();
+  // Output and the lines the window enters itself are shown in batches:
+  // while a batch lasts the pane draws nothing; ShowBatch scrolls the view
+  // to the caret once and has the pane drawn whole at the next update. A
+  // batch is shown once the task waits for the user, before the user's
+  // keys and commands, and every kBatchTime (of the real clock, which the
+  // off-screen host's clock is not) while output keeps coming.
+  void BeginBatch();
+  void ShowBatch();
+  static constexpr std::chrono::milliseconds kBatchTime{30};
+  bool batching_ = false;
+  std::chrono::steady_clock::time_point batch_start_;
   uint32_t InputColour() const;
   bool TaskBusy() const;
   std::unique_ptr<PaneText> pane_text_;

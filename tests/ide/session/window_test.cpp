@@ -220,8 +220,10 @@ TEST_F(SessionFixture, OutputShowsWhileEventsKeepComing) {
   } stream;
   stream.StartRepeating();
   Run({[](TAPLSessionWin&) { return std::string("⍳5"); },
-       [](TAPLSessionWin& w) {
+       [&](TAPLSessionWin& w) {
+         // The task asks again: the output is there, the events still come.
          EXPECT_TRUE(Shows(w, "1 2 3 4 5"));
+         if (stream.posted < stream.kEvents) stream.shown_while_posting = true;
          return std::optional<std::string>();
        }});
   EXPECT_TRUE(stream.shown_while_posting) << stream.posted << " events came before the output";
@@ -229,6 +231,32 @@ TEST_F(SessionFixture, OutputShowsWhileEventsKeepComing) {
 
 // Context help from the session: the caret just after ⍳ on a typed line
 // asks the launcher to open that primitive's page.
+// Output of thousands of lines is shown once the task waits for the user:
+// the session trimmed to its length, the view at its end, the prompt on the
+// last line shown.
+TEST_F(SessionFixture, AfterBigOutputTheViewEndsAtThePrompt) {
+  Run({[](TAPLSessionWin&) { return std::string("⍳30000"); },
+       [](TAPLSessionWin& w) {
+         // The user's turn (a script's steps go on typing without it).
+         auto script = std::move(TAPLSessionWin::sScript);
+         TAPLSessionWin::sScript = nullptr;
+         w.AcceptMsg(203, 0, nullptr);
+         TAPLSessionWin::sScript = std::move(script);
+         MRichEdit& p = *w.Contents;
+         EXPECT_LE(p.TextLength(), prefs.session_length);
+         EXPECT_EQ(LastLine(w), "      ");
+         EXPECT_EQ(p.GetLastVisibleLine(), p.CharToLineNum(p.TextLength()));
+         SPoint32 scroll;
+         SDimension32 image;
+         SDimension16 frame;
+         p.GetScrollPosition(scroll);
+         p.GetImageSize(image);
+         p.GetFrameSize(frame);
+         EXPECT_GE(scroll.v + frame.height, image.height - 6 * p.GetLineMetrics().ascent);
+         return std::optional<std::string>();
+       }});
+}
+
 TEST_F(SessionFixture, ContextHelpOnIotaOpensItsPage) {
   testing_help::RecordingLauncher launcher;
   testing_help::RecordingPresenter presenter;
