@@ -28,6 +28,10 @@
 #include "ide/help/test_support.h"
 #include "ide/keyboard/script.h"
 #include "ide/session/window.h"
+#include "ide/debugger/window.h"
+#include "ide/debugger/watch_window.h"
+#include "ide/editor/window.h"
+#include "ide/workspace_tools/display_win.h"
 #include "ide/shell/apl_shell.h"
 #include "ide/shell/environment.h"
 #include "ide/shell/find_dialog.h"
@@ -678,6 +682,82 @@ TEST_F(SessionFixture, TypingOverASelectionOfSeveralLinesKeepsTheLog) {
 
 // CLEAR WS, at the start and after )CLEAR, is a message of the system: it
 // shows in the system-message colour; an error report in the error colour.
+// --- The APL font ---------------------------------------------------------------------
+
+// The left edge, in pixels, of the character at a column of a line of a
+// text pane (lines as the pane holds them, unwrapped).
+int ColumnLeft(MRichEdit& pane, int line, int column) {
+  const std::string_view text = pane.MTextEdit::Text();
+  size_t at = 0;
+  for (int l = 0; l < line; ++l) at = text.find('\r', at) + 1;
+  SRect32 r;
+  pane.GetCharRectangle(int(at) + column, r);
+  return r.left;
+}
+
+// Every kind of text window draws APL text in one monospaced font: narrow
+// and wide letters take the same room, so a picture of ⎕DISPLAY's box
+// lines up in pixels; ⌽ and ⍸ are kept and drawn as themselves.
+TEST_F(SessionFixture, EveryTextWindowLinesUpAPLTextInColumns) {
+  const std::string sample = "iiiii|\rWWWWW|\r" "\u233D\u2378\u2373\u25CB\u2228|";
+  Run({[](TAPLSessionWin&) { return std::string("\u2395DISPLAY 2 2\u2374'ab' (1 2) 3 'xyz'"); },
+       [&](TAPLSessionWin& w) {
+         // The picture's first and last lines (corners ∘): their corners
+         // stand in the same pixel columns, and so do the ends of the lines
+         // between, whatever characters each holds.
+         const std::vector<std::string> lines = w.TextLines();
+         int top = -1, bottom = -1;
+         for (int i = 0; i < int(lines.size()); ++i) {
+           if (lines[size_t(i)].rfind("\u2218\u2192", 0) == 0 && top < 0) top = i;
+           if (top >= 0 && i > top && lines[size_t(i)].rfind("\u2218", 0) == 0) bottom = i;
+         }
+         EXPECT_GE(top, 0) << ::testing::PrintToString(lines);
+         EXPECT_GT(bottom, top);
+         if (top >= 0 && bottom > top && font(lines[size_t(top)]).size() == font(lines[size_t(bottom)]).size()) {
+           const std::string topFont = font(lines[size_t(top)]), bottomFont = font(lines[size_t(bottom)]);
+           EXPECT_EQ(topFont.size(), bottomFont.size()) << lines[size_t(top)] << "\n" << lines[size_t(bottom)];
+           const int last = int(topFont.size()) - 1;
+           EXPECT_EQ(ColumnLeft(*w.Contents, top, last), ColumnLeft(*w.Contents, bottom, last));
+           // Each inner line of the picture ends in the same column too.
+           for (int i = top + 1; i < bottom; ++i) {
+             if (font(lines[size_t(i)]).size() == topFont.size()) {
+               EXPECT_EQ(ColumnLeft(*w.Contents, i, last), ColumnLeft(*w.Contents, top, last)) << lines[size_t(i)];
+             }
+           }
+         }
+         // Every text window kind: the bar after five i's stands where the
+         // bar after five W's and five APL symbols does.
+         std::vector<std::pair<const char*, TAPLShellText*>> kinds = {{"session", &w},
+                                                                      {"editor", new TAPLEditWin(&w)},
+                                                                      {"debugger", new TAPLDebugWin(&w)},
+                                                                      {"watch", new TAPLWatchWindow(&w)},
+                                                                      {"display", new TAPLDisplay(&w)}};
+         for (auto& [kind, win] : kinds) {
+           MRichEdit& pane = *win->Contents;
+           const bool session = win == &w;
+           const int line = session ? pane.CharToLineNum(pane.TextLength()) + 1 : 0;
+           if (session) {
+             pane.ProtectText(false);
+             pane.SetSelectionRange(pane.TextLength(), pane.TextLength());
+             const std::string text = "\r" + font(sample);
+             pane.InsertText(text.data(), int(text.size()), 0);
+           } else {
+             pane.ProtectText(false);
+             pane.SetSelectionRange(0, pane.TextLength());
+             const std::string text = font(sample);
+             pane.InsertText(text.data(), int(text.size()), 0);
+           }
+           const int narrow = ColumnLeft(pane, line, 5) - ColumnLeft(pane, line, 0);
+           EXPECT_GT(narrow, 10) << kind;
+           EXPECT_EQ(ColumnLeft(pane, line + 1, 5) - ColumnLeft(pane, line + 1, 0), narrow) << kind;
+           EXPECT_EQ(ColumnLeft(pane, line + 2, 5) - ColumnLeft(pane, line + 2, 0), narrow) << kind;
+         }
+         // ⌽ and ⍸ come back from the pane's code as themselves.
+         EXPECT_EQ(FontCodeUTF8(font("\u233D\u2378")), "\u233D\u2378");
+         return std::optional<std::string>();
+       }});
+}
+
 TEST_F(SessionFixture, ClearWSShowsInTheSystemMessageColour) {
   auto colour_of = [](TAPLSessionWin& w, const std::string& text, size_t nth) {
     const std::string_view all = w.Contents->MTextEdit::Text();
