@@ -83,6 +83,10 @@ class GtkHostWindow : public HostWindow {
   // A window the user cannot resize asks for its content size exactly (GTK
   // gives such a window the size its content requests).
   void request_fixed_size();
+  // Moves the window so that its content's top left lands on (left, top):
+  // the desktop places a window by its frame's corner, above the menu bar
+  // and the title bar.
+  void move_content_to(int left, int top);
   GtkWidget* build_menu(const std::vector<HostMenu>& menus, const HostMenu& m, int depth);
 
   GtkHost& gtk_host_;
@@ -316,7 +320,7 @@ GtkHostWindow::~GtkHostWindow() {
 void GtkHostWindow::Show() {
   HostWindow::Show();
   gtk_widget_show_all(window_);
-  gtk_window_move(GTK_WINDOW(window_), spec_.bounds.left, spec_.bounds.top);
+  move_content_to(spec_.bounds.left, spec_.bounds.top);
 }
 
 void GtkHostWindow::Hide() {
@@ -370,9 +374,26 @@ void GtkHostWindow::request_fixed_size() {
 void GtkHostWindow::SetContentBounds(const Rect& global) {
   bounds_changed(global);
   request_fixed_size();
-  gtk_window_move(GTK_WINDOW(window_), global.left, global.top);
+  move_content_to(global.left, global.top);
   gtk_window_resize(GTK_WINDOW(window_), std::max(1, RectWidth(global)),
                     std::max(1, RectHeight(global) + menu_bar_height()));
+}
+
+void GtkHostWindow::move_content_to(int left, int top) {
+  // The content's offset from the frame's corner: as the desktop has it once
+  // the window shows, else the menu bar's height.
+  int dx = 0, dy = menu_bar_height();
+  GdkWindow* frame = gtk_widget_get_window(window_);
+  GdkWindow* content = gtk_widget_get_window(area_);
+  if (frame && content && gtk_widget_get_mapped(window_)) {
+    GdkRectangle r;
+    gdk_window_get_frame_extents(frame, &r);
+    gint x = 0, y = 0;
+    gdk_window_get_origin(content, &x, &y);
+    dx = std::max(0, x - r.x);
+    dy = std::max(0, y - r.y);
+  }
+  gtk_window_move(GTK_WINDOW(window_), left - dx, top - dy);
 }
 
 int GtkHostWindow::menu_bar_height() const {

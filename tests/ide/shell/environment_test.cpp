@@ -478,6 +478,14 @@ TEST_F(WindowsFixture, TilingSevenWindowsMakesThreeByThreeAndFiftyEightRowsOfSev
   EXPECT_EQ(int(w[6]->Left), area.left);  // the last row holds one window
   EXPECT_EQ(int(w[6]->Top), area.top + 2 * ch);
   EXPECT_EQ(int(w[6]->Width), cw);
+  // Every window, frame included, lies on the screen's work area.
+  for (TAPLShellWindow* x : w) {
+    Rect s;
+    x->GetStructureBounds(s);
+    EXPECT_GE(s.top, area.top);
+    EXPECT_LE(s.bottom, area.bottom);
+    EXPECT_LE(s.right, area.right);
+  }
 }
 
 TEST_F(WindowsFixture, CascadingStepsSixteenPixelsAndWrapsEachOffsetOnItsOwn) {

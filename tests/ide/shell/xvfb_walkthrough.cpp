@@ -2,13 +2,15 @@
 // desktop's US and German layouts and its APL layout, APL keys with Alt by
 // their place, Home and End on the input line, Escape and recall, big
 // output; the session window's content against the off-screen rendering of
-// the same lines at each checkpoint, and the test dump's text at the end.
+// the same lines at each checkpoint, and the test dump's text at the end;
+// the new window placed where the program put it.
 //
 // Each stage is a block of the one walk; a new stage types its keys with
 // the fixture's helpers (layout, keys, type, enter) and, where the window's
 // pixels matter, calls CheckWindowMatchesOffscreen with every line entered
 // so far (entered() keeps them). Skipped only when Xvfb cannot start; in
 // CI (CI set) that is a failure instead.
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -134,6 +136,22 @@ class XvfbWalkthrough : public ::testing::Test {
 };
 
 TEST_F(XvfbWalkthrough, KeyboardLayoutsLineEditingRecallAndBigOutput) {
+  // The new session window stands in the middle of the screen, menu bar
+  // and all (the desktop places a window by its frame's corner, not its
+  // content's).
+  {
+    int screenWidth = 0, screenHeight = 0, x = -1, y = -1, width = 0, height = 0;
+    Child screen({"xdotool", "getdisplaygeometry"}, env, true);
+    if (auto line = screen.wait_line("", 5)) std::sscanf(line->c_str(), "%d %d", &screenWidth, &screenHeight);
+    Child info({"xdotool", "getwindowgeometry", xid}, env, true);
+    if (auto line = info.wait_line("  Position: ", 5)) std::sscanf(line->c_str(), "  Position: %d,%d", &x, &y);
+    if (auto line = info.wait_line("  Geometry: ", 5)) std::sscanf(line->c_str(), "  Geometry: %dx%d", &width, &height);
+    ASSERT_GT(screenHeight, 0);
+    ASSERT_GT(height, bar);
+    EXPECT_NEAR(y + height / 2, screenHeight / 2, 8) << "window at " << y << ", " << height << " high";
+    EXPECT_NEAR(x + width / 2, screenWidth / 2, 8) << "window at " << x << ", " << width << " wide";
+  }
+
   // US layout: a plain line; Home and End on the input line.
   ASSERT_EQ(type("1+2"), 0);
   ASSERT_EQ(enter("1+2"), 0);
