@@ -62,6 +62,9 @@ class GtkHostWindow : public HostWindow {
   // changed in place.
   void build_menu_bar(const std::vector<HostMenu>& menus);
   void update_menu_bar(const std::vector<HostMenu>& menus);
+  // The items of the bar's menus made again inside the menus GTK has (the
+  // titles stay: GTK may be inside one's signal).
+  void refill_menus(const std::vector<HostMenu>& menus);
 
  private:
   static gboolean on_draw(GtkWidget*, cairo_t* cr, gpointer self);
@@ -85,7 +88,7 @@ class GtkHostWindow : public HostWindow {
   void request_fixed_size();
   // Moves the window so that its content's top left lands on (left, top):
   // the desktop places a window by its frame's corner, above the menu bar
-  // and the title bar.
+  // and the title bar (the frame is kept on the screen).
   void move_content_to(int left, int top);
   GtkWidget* build_menu(const std::vector<HostMenu>& menus, const HostMenu& m, int depth);
 
@@ -164,9 +167,17 @@ class GtkHost : public Host, public HostDialogs {
   void set_modifiers(uint16_t m) { modifiers_ = m; }
   void SetMenuBar(std::vector<HostMenu> menus) override {
     bool same = SameMenuShape(menus, menus_);
+    bool same_titles = menus.size() == menus_.size();
+    for (std::size_t m = 0; same_titles && m < menus.size(); ++m)
+      same_titles = menus[m].id == menus_[m].id && menus[m].inBar == menus_[m].inBar;
     menus_ = std::move(menus);
     if (same) {
       for (auto* w : windows_) static_cast<GtkHostWindow*>(w)->update_menu_bar(menus_);
+    } else if (in_menu_signal_ && same_titles) {
+      // A menu about to open changed its items (the Window menu's list of
+      // windows): its items are made again now, in the menus GTK has, so
+      // that it opens showing and choosing what the program has.
+      for (auto* w : windows_) static_cast<GtkHostWindow*>(w)->refill_menus(menus_);
     } else if (in_menu_signal_) {
       rebuild_menus_ = true;  // not while GTK is inside the menus
     } else {
@@ -393,7 +404,10 @@ void GtkHostWindow::move_content_to(int left, int top) {
     dx = std::max(0, x - r.x);
     dy = std::max(0, y - r.y);
   }
-  gtk_window_move(GTK_WINDOW(window_), left - dx, top - dy);
+  // The frame stays on the screen, as desktops keep it: a window asked for
+  // at the screen's top edge shows its menu bar and title there.
+  const Rect area = gtk_host_.ScreenWorkArea();
+  gtk_window_move(GTK_WINDOW(window_), std::max(left - dx, int(area.left)), std::max(top - dy, int(area.top)));
 }
 
 int GtkHostWindow::menu_bar_height() const {
@@ -494,6 +508,34 @@ void GtkHostWindow::update_menu_bar(const std::vector<HostMenu>& menus) {
     const HostMenu* m = find_menu(menus, key.first);
     if (m && key.second >= 1 && std::size_t(key.second) <= m->items.size())
       set_menu_item(w, m->items[std::size_t(key.second - 1)]);
+  }
+}
+
+void GtkHostWindow::refill_menus(const std::vector<HostMenu>& menus) {
+  if (!menubar_) return;
+  for (auto& [key, w] : menu_items_) g_signal_handlers_disconnect_by_data(w, this);
+  menu_items_.clear();
+  for (auto& [id, title] : menu_titles_) {
+    const HostMenu* m = find_menu(menus, id);
+    GtkWidget* sub = gtk_menu_item_get_submenu(GTK_MENU_ITEM(title));
+    if (!m || !sub) continue;
+    GList* old = gtk_container_get_children(GTK_CONTAINER(sub));
+    for (GList* c = old; c; c = c->next) gtk_widget_destroy(GTK_WIDGET(c->data));
+    g_list_free(old);
+    GtkWidget* fresh = g_object_ref_sink(build_menu(menus, *m, 0));
+    GList* made = gtk_container_get_children(GTK_CONTAINER(fresh));
+    for (GList* c = made; c; c = c->next) {
+      GtkWidget* item = GTK_WIDGET(c->data);
+      g_object_ref(item);
+      gtk_container_remove(GTK_CONTAINER(fresh), item);
+      gtk_menu_shell_append(GTK_MENU_SHELL(sub), item);
+      gtk_widget_show_all(item);
+      g_object_unref(item);
+    }
+    g_list_free(made);
+    gtk_widget_destroy(fresh);
+    g_object_unref(fresh);
+    gtk_widget_set_sensitive(title, m->enabled);
   }
 }
 

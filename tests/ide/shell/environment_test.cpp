@@ -504,6 +504,37 @@ TEST_F(WindowsFixture, CascadingStepsSixteenPixelsAndWrapsEachOffsetOnItsOwn) {
   EXPECT_GT(int((*back)->Left), area.left);
 }
 
+// As the desktop's menu shows it: the mark stands on the entry of the
+// modified window, also after the windows before it have gone.
+TEST_F(WindowsFixture, TheWindowMenuMarksTheEntryOfTheModifiedWindow) {
+  std::vector<TAPLShellWindow*> w;
+  w.push_back(make(kSessionWindow));
+  w[0]->SetWindowTitle("ZOLT Session 1: CLEAR WS");
+  for (int i = 1; i < 4; ++i) {
+    w.push_back(make(kFunctionEditor));
+    w.back()->SetWindowTitle(("F" + std::to_string(i)).c_str());
+  }
+  auto marked = [&] {
+    w[0]->UpdateMenuItems();
+    app.UpdateMenus();
+    std::vector<std::string> titles;
+    for (const HostMenu& m : host.menu_bar())
+      if (m.id == 147)
+        for (const HostMenuItem& item : m.items)
+          if (item.mark != 0) titles.push_back(item.text);
+    return titles;
+  };
+  w[3]->SetModifiedState(true);
+  EXPECT_EQ(marked(), std::vector<std::string>{"  F3"});
+  shell->DeleteWindowFromShell(w[1]);
+  delete w[1];
+  w.erase(w.begin() + 1);
+  EXPECT_EQ(marked(), std::vector<std::string>{"  F3"});
+  w[2]->SetModifiedState(false);
+  w[1]->SetModifiedState(true);
+  EXPECT_EQ(marked(), std::vector<std::string>{"  F2"});
+}
+
 TEST_F(WindowsFixture, TheWindowMenuListsTenWindowsThenMore) {
   std::vector<TAPLShellWindow*> w;
   w.push_back(make(kSessionWindow));
