@@ -190,6 +190,12 @@ TEST_F(XvfbWalkthrough, KeyboardLayoutsLineEditingRecallAndBigOutput) {
   ASSERT_TRUE(caught_up()) << "the session did not run the typed lines";
   EXPECT_EQ(CheckWindowMatchesOffscreen(), 0) << "the session window differs from the off-screen one";
 
+  // A menu opened and closed leaves the session's text drawn.
+  ASSERT_EQ(run({"xdotool", "mousemove", "--window", xid, "15", std::to_string(bar / 2), "click", "1"}, env, 10), 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  ASSERT_EQ(run({"xdotool", "key", "Escape"}, env, 10), 0);
+  EXPECT_EQ(CheckWindowMatchesOffscreen(), 0) << "after a menu the session window differs from the off-screen one";
+
   // Big output (60,000 characters, within the session's length): the view
   // ends at the prompt, as off screen.
   ASSERT_EQ(keys({"alt+i"}), 0);
