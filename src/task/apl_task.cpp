@@ -400,6 +400,8 @@ void APLTask::LineInPrologue() {
     GUIOpenPendingWindow();
     return;
   }
+  // The output the task left for this hand-off (FlushBeforeInput) first.
+  GUIFlushBuffer();
   // A stop that asked for the debugger opens it now, at the prompt.
   if (open_debugger) {
     open_debugger = 0;
@@ -448,6 +450,15 @@ void APLTask::LineInPrologue() {
     workspace_notice = 0;
   }
   if (starter) starter->CheckUserEvent(42, *this);
+}
+
+void APLTask::LineInRequest() {
+  LineInPrologue();
+  if (shell && shell->session && !early_line && !end_requested) shell->session->InputRequested();
+  if (early_line && !end_requested) {
+    LineInEpilogue();
+    epilogue_done_ = true;
+  }
 }
 
 void APLTask::LineInEpilogue() {
@@ -531,6 +542,13 @@ double APLTaskLocal::GetTaskSize() { return block_ ? double(block_->ws().size())
 
 int APLTaskLocal::GetWSState() { return block_ ? block_->ws()[wsf::istate] : 0; }
 
+OutputKind APLTaskLocal::OutputKindNow() {
+  if (!block_) return OutputKind::kOutput;
+  Ws& ws = block_->ws();
+  if (ws.host<uint8_t>(th::sysmsg) != 0) return OutputKind::kSystemMessage;
+  return (ws[wsf::istate] & IS_REPORTED) != 0 ? OutputKind::kError : OutputKind::kOutput;
+}
+
 int APLTaskLocal::GetQuadPW() { return block_ ? get_qpw(block_->ws()) : 80; }
 
 void APLTaskLocal::SetQuadPW(int width) {
@@ -592,7 +610,18 @@ void APLTaskLocal::CheckFrontEndAttention() {
 
 int APLTaskLocal::ExecuteInputLine(const uint8_t* line, size_t length) {
   input_line.assign(line, line + length);
-  if (!(awaiting_input && ResumeAPL())) early_line = 1;
+  // Handed to a task that waits for it (from the main thread): the line is
+  // taken up here (message 202 and the starter's event, which the task
+  // would hand to this thread next), and the task goes on with it.
+  const bool waiting = awaiting_input && pending_call == nullptr && !in_call_ && GetState() == kSuspended;
+  if (waiting && !halves_in_place && LThread::Current() != this) {
+    LineInEpilogue();
+    epilogue_done_ = true;
+  }
+  if (!(awaiting_input && ResumeAPL())) {
+    early_line = 1;
+    epilogue_done_ = false;
+  }
   return 0;
 }
 
@@ -605,6 +634,8 @@ int APLTaskLocal::Linein(const uint8_t*& line, int& length) {
   APLShell* sh = shell.get();
   const int state = GetWSState();
   if (sh && sh->first_watch && (state & (0x4000 | 0x2000 | 4)) == 0) {
+    // The session's output goes before the watch windows take the output.
+    FlushBuffer();
     WatchWindow* w = sh->watch_cursor;
     if (w == sh->first_watch) {
       sh->watch_cursor = nullptr;
@@ -625,7 +656,8 @@ int APLTaskLocal::Linein(const uint8_t*& line, int& length) {
   }
   if (sh) sh->WatchOutput(nullptr);
   awaiting_input = 1;
-  Synchronize(&APLTask::LineInPrologue);
+  epilogue_done_ = false;
+  Synchronize(&APLTask::LineInRequest);
   if (end_requested) EndAPLTask();
   // The hook reads the line here, after the prologue, which may have typed
   // a command already.
@@ -644,7 +676,10 @@ int APLTaskLocal::Linein(const uint8_t*& line, int& length) {
     }
     interrupted = p > 0;
   }
-  Synchronize(&APLTask::LineInEpilogue);
+  if (epilogue_done_)
+    epilogue_done_ = false;
+  else
+    Synchronize(&APLTask::LineInEpilogue);
   // A step asked for while the task waited: the line just delivered runs in
   // step mode (the interpreter stops at the next line of a function).
   if (block_) block_->ws()[wsf::lnflags] = step_mode != 0 ? 1 : 0;
@@ -683,8 +718,9 @@ void APLTaskLocal::PutHeldBlanks() {
 
 int APLTaskLocal::CSend(int c) {
   if (!shell || !shell->session) return 0;
-  // An error report prints in the session's error colour.
-  shell->session->SetErrorColour((GetWSState() & IS_REPORTED) != 0);
+  // An error report prints in the session's error colour, a message of the
+  // system in its system-message colour.
+  shell->session->SetOutputKind(OutputKindNow());
   const uint8_t ch = uint8_t(c & 255);
   const uint8_t f = fontout(ch);
   auto control = [&](int code) {
@@ -720,7 +756,7 @@ int APLTaskLocal::CSend(int c) {
 
 void APLTaskLocal::CSendRun(const uint8_t* text, size_t n) {
   // The run is printed in one state: its colour is chosen once.
-  if (n > 0 && shell && shell->session) shell->session->SetErrorColour((GetWSState() & IS_REPORTED) != 0);
+  if (n > 0 && shell && shell->session) shell->session->SetOutputKind(OutputKindNow());
   for (size_t i = 0; i < n; ++i) {
     // A printable character while the buffer has room goes straight in, as
     // CSend would store it; anything else through CSend.
@@ -787,6 +823,17 @@ void APLTaskLocal::FlushBuffer() {
   if (!shell) return;
   PutHeldBlanks();
   SendBuffer();
+}
+
+void APLTaskLocal::FlushBeforeInput() {
+  // Output for the session window travels with the input request's hand-off
+  // (LineInPrologue shows it first): one hand-off a line instead of two.
+  if (shell && shell->session && shell->target == APLShell::Target::Session && printer_echo == 0 &&
+      !halves_in_place && !shell->session->OutputFromAnyThread()) {
+    PutHeldBlanks();
+    return;
+  }
+  FlushBuffer();
 }
 
 void APLTaskLocal::SendBuffer() {

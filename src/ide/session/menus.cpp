@@ -217,6 +217,7 @@ void TAPLSessionWin::EchoCommand(const std::string& line) {
 // --- Commands --------------------------------------------------------------------------------
 
 bool TAPLSessionWin::ObeyCommand(CommandT command, void* param) {
+  ShowBatch();
   if (command >= cmd_Recent0 && command < cmd_Recent0 + 5) {
     FileRecentItemClick(RecentItems[size_t(command - cmd_Recent0)]);
     return true;

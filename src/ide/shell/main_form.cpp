@@ -89,6 +89,12 @@ void TMainForm::FinishFormLayout() {
   mTextFontControl = BindPane<TLabel>(5002);
   mStatusFontControl = BindPane<TLabel>(5005);
   mWinTitleFontControl = BindPane<TLabel>(5007);
+  // Each carries its APL font from its text traits (the APL font, so that
+  // APL text lines up in columns in every pane that takes one of them).
+  mDialogFontControl->Font->SetFontRecord(kDialogFontTraits, true);
+  mTextFontControl->Font->SetFontRecord(kTextFontTraits, true);
+  mStatusFontControl->Font->SetFontRecord(kStatusFontTraits, true);
+  mWinTitleFontControl->Font->SetFontRecord(kWinTitleFontTraits, true);
   Timer = new TTimer(this);
   Timer->OnTimer = NotifyEventHandler(this, &TMainForm::TimerTimer);
   Timer->Enabled = false;

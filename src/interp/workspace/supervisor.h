@@ -97,6 +97,10 @@ void path_lead(std::string_view path, Ws& ws);
 // controls as they are (the letters show as capitals), any other character
 // translated.
 void msgout(std::string_view ascii, Ws& ws);
+// A message of the system that is no error (CLEAR WS), written as msgout
+// writes ASCII, with the task header's sysmsg byte set instead of istate
+// 0x10 while printing (the session shows it in its system-message colour).
+void sysmsgout(std::string_view ascii, Ws& ws);
 // That translation of one ASCII character.
 uint8_t internal_of_ascii(char ch);
 

@@ -478,6 +478,14 @@ TEST_F(WindowsFixture, TilingSevenWindowsMakesThreeByThreeAndFiftyEightRowsOfSev
   EXPECT_EQ(int(w[6]->Left), area.left);  // the last row holds one window
   EXPECT_EQ(int(w[6]->Top), area.top + 2 * ch);
   EXPECT_EQ(int(w[6]->Width), cw);
+  // Every window, frame included, lies on the screen's work area.
+  for (TAPLShellWindow* x : w) {
+    Rect s;
+    x->GetStructureBounds(s);
+    EXPECT_GE(s.top, area.top);
+    EXPECT_LE(s.bottom, area.bottom);
+    EXPECT_LE(s.right, area.right);
+  }
 }
 
 TEST_F(WindowsFixture, CascadingStepsSixteenPixelsAndWrapsEachOffsetOnItsOwn) {
@@ -494,6 +502,37 @@ TEST_F(WindowsFixture, CascadingStepsSixteenPixelsAndWrapsEachOffsetOnItsOwn) {
   const auto back = std::find_if(w.begin() + 1, w.end(), [&](TAPLShellWindow* x) { return int(x->Top) == area.top; });
   ASSERT_NE(back, w.end());
   EXPECT_GT(int((*back)->Left), area.left);
+}
+
+// As the desktop's menu shows it: the mark stands on the entry of the
+// modified window, also after the windows before it have gone.
+TEST_F(WindowsFixture, TheWindowMenuMarksTheEntryOfTheModifiedWindow) {
+  std::vector<TAPLShellWindow*> w;
+  w.push_back(make(kSessionWindow));
+  w[0]->SetWindowTitle("ZOLT Session 1: CLEAR WS");
+  for (int i = 1; i < 4; ++i) {
+    w.push_back(make(kFunctionEditor));
+    w.back()->SetWindowTitle(("F" + std::to_string(i)).c_str());
+  }
+  auto marked = [&] {
+    w[0]->UpdateMenuItems();
+    app.UpdateMenus();
+    std::vector<std::string> titles;
+    for (const HostMenu& m : host.menu_bar())
+      if (m.id == 147)
+        for (const HostMenuItem& item : m.items)
+          if (item.mark != 0) titles.push_back(item.text);
+    return titles;
+  };
+  w[3]->SetModifiedState(true);
+  EXPECT_EQ(marked(), std::vector<std::string>{"  F3"});
+  shell->DeleteWindowFromShell(w[1]);
+  delete w[1];
+  w.erase(w.begin() + 1);
+  EXPECT_EQ(marked(), std::vector<std::string>{"  F3"});
+  w[2]->SetModifiedState(false);
+  w[1]->SetModifiedState(true);
+  EXPECT_EQ(marked(), std::vector<std::string>{"  F2"});
 }
 
 TEST_F(WindowsFixture, TheWindowMenuListsTenWindowsThenMore) {
