@@ -2,6 +2,7 @@
 // variable, its title, its closing and the description of its chart.
 #include "ide/chart/chart_window.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -111,17 +112,19 @@ int TAPLChart::ChartSymbol(const char* name, uint32_t symbol) {
   if (!name || !*name) return 12;
   APLTask* task = Shell ? Shell->task : nullptr;
   if (!task) return 28;
+  // The name up to its first blank: what is looked up, and what names the
+  // chart and its series.
+  const std::string word(name, std::min(std::strcspn(name, " "), kMaxLookedUp));
   if (symbol == 0) {
     std::string internal;
-    for (const char* p = name; *p && *p != ' ' && internal.size() < kMaxLookedUp; ++p)
-      internal.push_back(char(fontin(uint8_t(*p))));
+    for (char c : word) internal.push_back(char(fontin(uint8_t(c))));
     symbol = task->FindSymbol(internal.c_str());
     if (symbol == 0) return 28;
   }
   if ((task->GetSymbolType(symbol) & 0x7f) != 3) return 12;
   const std::vector<uint8_t> value = task->GetSymbolWSEntry(symbol);
   if (value.empty()) return 12;
-  return ChartArray(value.data(), nullptr, name);
+  return ChartArray(value.data(), nullptr, word.c_str());
 }
 
 void TAPLChart::AcceptMsg(int msg, int arg, void* data) {
