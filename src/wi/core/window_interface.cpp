@@ -1,6 +1,7 @@
 // Installing the window interface: the maker of each task's system object,
-// the classes built so far, the host channels of pseudo-file 1000, and, for
-// a program without a display, the off-screen host.
+// the classes built so far (windows, the APL task, the controls), the host
+// channels of pseudo-file 1000, and, for a program without a display, the
+// off-screen host.
 #include "wi/core/window_interface.h"
 
 #include <memory>
@@ -9,6 +10,7 @@
 #include "platform/offscreen_host.h"
 #include "task/apl_task.h"
 #include "wi/channels/host_channels.h"
+#include "wi/controls/qwi_controls.h"
 #include "wi/core/qwi_apl_task.h"
 #include "wi/core/qwi_system.h"
 #include "wi/core/qwi_window.h"
@@ -18,6 +20,7 @@ namespace zolt {
 void InstallWindowInterface() {
   RegisterQwiWindowClasses();
   RegisterQwiAPLTaskClass();
+  RegisterQwiControlClasses();
   RegisterHostChannels();
   // A program without a display (the terminal session, the transcript
   // runner) makes its windows on the off-screen host: they can be built,
