@@ -353,6 +353,11 @@ TEST_F(DrawTest, RotatedQuarterIsAPolygon) {
   // A rotated full circle is about as big as the exact one.
   const auto full = drawn({s, Cmd("circle", {I(30), I(30), I(20), I(1), I(0), I(360), I(1), I(10)})}).ink();
   EXPECT_NEAR(full[2] - full[0], 40, 3);
+  // An end angle of many turns draws as the same angle two turns on,
+  // without a point for every turn.
+  const Picture many = drawn({s, b, Cmd("circle", {I(30), I(30), I(20), I(1), I(0), I(90 + 720 * 1000000), I(1), I(30)})});
+  const Picture two = drawn({s, b, Cmd("circle", {I(30), I(30), I(20), I(1), I(0), I(90 + 720), I(1), I(30)})});
+  EXPECT_EQ(many.px, two.px);
 }
 
 }  // namespace
