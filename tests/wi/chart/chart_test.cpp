@@ -253,6 +253,14 @@ TEST_F(ChartObject, SavingAskingAndPrintingBusy) {
   EXPECT_GT(std::filesystem::file_size(pict), 512u);
   ASSERT_EQ(set(c, "save", List({text(bmp), I(1)})), 0);
   EXPECT_GT(std::filesystem::file_size(bmp), 512u);
+  // Both files load back with the chart's pixels.
+  const std::unique_ptr<Graphics::TBitmap> shown = engine(c).GetChartAsBitmap();
+  ASSERT_TRUE(shown);
+  for (const std::string& file : {pict, bmp}) {
+    Graphics::TBitmap loaded(32);
+    loaded.LoadFromFile(AnsiString(file));
+    EXPECT_EQ(loaded.GetGWorldPtr()->pixmap.pixels, shown->GetGWorldPtr()->pixmap.pixels) << file;
+  }
   EXPECT_EQ(set(c, "save", List({text(bmp), I(0), I(1)})), kQwiLength);
   EXPECT_EQ(set(c, "save", text(dir.file("no/folder/c.pict"))), kQwiNoMemory);
   // No name: the dialog asks; cancelled, nothing is written.
