@@ -35,6 +35,14 @@ namespace {
 // coordinates.
 constexpr int32_t kChartClass = 51;
 
+// Pixel positions are held within +-2^28, far beyond any canvas, so that
+// the sums the figures make of them cannot overflow; NaN gives 0.
+int held_pixels(double v) {
+  constexpr double kFar = 1 << 28;
+  if (std::isnan(v)) return 0;
+  return int(std::trunc(std::clamp(v, -kFar, kFar)));
+}
+
 enum class Cmd {
   State, Reset, Copy, GetBitmap, Clear, Default, Bitmap, Chord, Circle, Ellipse, Line, Nonce, Poly, Rect,
   Seg, Text, Brush, Colour, Font, Mode, Pen, Scale, TextSize, DeleteGroup, EnableGroup, DisableGroup, Group,
@@ -102,20 +110,20 @@ MChart* QwiDraw::chart() const {
 }
 
 int QwiDraw::UserXtoPixels(double v) const {
-  if (MChart* c = chart()) return c->UserXtoPixels(v);
-  return int(std::trunc(v * xscale_ + xoffset_));
+  if (MChart* c = chart()) return held_pixels(c->UserXtoPixels(v));
+  return held_pixels(v * xscale_ + xoffset_);
 }
 int QwiDraw::UserYtoPixels(double v) const {
-  if (MChart* c = chart()) return c->UserYtoPixels(v);
-  return int(std::trunc(v * yscale_ + yoffset_));
+  if (MChart* c = chart()) return held_pixels(c->UserYtoPixels(v));
+  return held_pixels(v * yscale_ + yoffset_);
 }
 int QwiDraw::UserWidthtoPixels(double v) const {
-  if (MChart* c = chart()) return c->UserWidthtoPixels(v);
-  return int(std::trunc(v * xscale_));
+  if (MChart* c = chart()) return held_pixels(c->UserWidthtoPixels(v));
+  return held_pixels(v * xscale_);
 }
 int QwiDraw::UserHeighttoPixels(double v) const {
-  if (MChart* c = chart()) return c->UserHeighttoPixels(v);
-  return int(std::trunc(v * yscale_));
+  if (MChart* c = chart()) return held_pixels(c->UserHeighttoPixels(v));
+  return held_pixels(v * yscale_);
 }
 double QwiDraw::PixelsWidthtoUser(int p) const {
   if (MChart* c = chart()) return c->PixelsWidthtoUser(p);
