@@ -17,6 +17,9 @@
 #include "wi/controls/qwi_splitter.h"
 #include "wi/controls/qwi_timer.h"
 #include "wi/controls/qwi_tool_button.h"
+#include "wi/internet/qwi_browser.h"
+#include "wi/internet/qwi_image.h"
+#include "wi/internet/qwi_socket.h"
 
 namespace zolt {
 
@@ -34,6 +37,7 @@ constexpr ControlClass kClasses[] = {
     {12, qwi_maker<QwiRectangle>},  {13, qwi_maker<QwiRoundRect>}, {14, qwi_maker<QwiArc>},
     {15, qwi_maker<QwiTimer>},      {22, qwi_maker<QwiFrame>},     {37, qwi_maker<QwiBevel>},
     {38, qwi_maker<QwiSplitter>},   {51, qwi_maker<QwiChart>},     {52, qwi_maker<QwiSeries>},
+    {53, qwi_maker<QwiBrowser>},    {54, qwi_maker<QwiImage>},     {55, qwi_maker<QwiSocket>},
     {60, qwi_maker<QwiToolButton>},
 };
 // clang-format on
