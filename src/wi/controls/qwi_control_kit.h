@@ -34,7 +34,8 @@ C* MakeQwiControl(QwiObj* self, QwiObj* parent, bool with_font) {
   C* c = new C(static_cast<TComponent*>(parent_control));
   self->control = c;
   c->Parent = GetSuitableParent(parent_control);
-  if (with_font) self->font = c->Font;
+  // The control's own font (a class may hide the name with a font of its own).
+  if (with_font) self->font = static_cast<TControl*>(c)->Font;
   return c;
 }
 
