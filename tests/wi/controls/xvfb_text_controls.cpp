@@ -4,14 +4,15 @@
 // APL reads back with ⎕WI. Each control's onChange callback puts the text's
 // ⎕AV indices in the window title, so the test waits for every character
 // to arrive (and retypes one that went astray); a final "." makes the
-// callback print the text and close the form. Skipped only when Xvfb
-// cannot start.
+// callback print the text and close the form. A Document window on the
+// screen shows the pixels of its off-screen rendering. Skipped only when
+// Xvfb cannot start.
 #include <algorithm>
 #include <fstream>
 #include <string>
 
 #include "support/xvfbkit.h"
-#include "wi/qwi_support.h"
+#include "wi/controls/controls_kit.h"
 
 namespace zolt::test {
 namespace {
@@ -123,6 +124,75 @@ TEST(XvfbTextControls, TextTypedIntoAnEditAndARichEditIsWhatWIReadsBack) {
   EXPECT_NE(session.find("\nEdit[" + edit_text + "]\n"), std::string::npos) << session;
   EXPECT_NE(session.find("\nRichEdit[" + rich_text + "]\n"), std::string::npos) << session;
   EXPECT_NE(session.find("\nSCRIPT DONE\n"), std::string::npos) << session;
+}
+
+using XvfbDocument = ControlFixture;
+
+TEST_F(XvfbDocument, ADocumentWindowLooksAsOffScreen) {
+  ZOLT_XVFB_SKIP_IF(!xv::have_program("Xvfb"), "Xvfb is not installed");
+  ASSERT_TRUE(xv::have_program("xdotool")) << "xdotool is not installed";
+  ASSERT_TRUE(xv::have_program("xwd")) << "xwd is not installed";
+
+  // The script's window on the off-screen host.
+  Text doc_text = typed("A document");
+  doc_text.push_back(13);
+  doc_text += typed("of two lines");
+  ASSERT_EQ(make("D", "Document",
+                 {text("caption"), text("DocWin"), text("scale"), I(5), text("size"), V({120, 200}), text("text"),
+                  raw_text_image(doc_text)}),
+            0);
+  sys.GUIOpenPendingWindow();
+  Run();
+  auto* doc = dynamic_cast<QwiWindow*>(find("D"));
+  ASSERT_NE(doc, nullptr);
+  const Picture want = form_pixels(doc);
+  ASSERT_EQ(want.height, 120);
+  ASSERT_EQ(want.width, 200);
+  // The pane's vertical bar, which hides while there is nothing to scroll,
+  // is drawn off-screen but hidden on the screen: the strip it takes is
+  // left out of the comparison.
+  const int compared_width = want.width - 15;
+
+  xv::TempDir tmp;
+  ASSERT_FALSE(tmp.path().empty());
+  xv::Server server;
+  ZOLT_XVFB_SKIP_IF(server.display().empty(), "Xvfb did not start");
+  std::vector<std::string> env = server.env();
+  for (const std::string& e : xv::private_home(tmp.path())) env.push_back(e);
+  const std::string errors = tmp.path() + "/stderr.txt";
+  xv::Child zolt({"sh", "-c", "exec \"$0\" \"$1\" 2>\"$2\"", ZOLT_APP, DOCUMENT_SCRIPT, errors}, env, false);
+  ASSERT_TRUE(zolt.started());
+  std::string xid;
+  const std::string list = tmp.path() + "/ids.txt";
+  for (int i = 0; i < 300 && xid.empty() && zolt.running(); ++i) {
+    xv::run({"sh", "-c", "xdotool search --name DocWin > '" + list + "'"}, env, 10);
+    std::ifstream ids(list);
+    if (!(ids >> xid)) xid.clear();
+    if (xid.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ASSERT_FALSE(xid.empty()) << "the script's window did not show\n" << xv::read_text(errors);
+
+  // Its content (below a menu bar, if any) against the off-screen picture.
+  int best = -1;
+  for (int attempt = 0; attempt < 40 && best != 0; ++attempt) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const std::string dump = tmp.path() + "/window.xwd";
+    if (xv::run({"sh", "-c", "xwd -silent -id " + xid + " > '" + dump + "'"}, env, 10) != 0) continue;
+    auto got = xv::read_xwd(dump);
+    if (!got || got->width < want.width) continue;
+    for (int bar = 0; bar <= 60 && best != 0 && bar + want.height <= got->height; ++bar) {
+      int differing = 0;
+      for (int y = 0; y < want.height; ++y)
+        for (int x = 0; x < compared_width; ++x) {
+          const int32_t w = want.at(y, x);
+          differing += int(got->px[size_t(y + bar) * size_t(got->width) + size_t(x)] & 0xFFFFFF) !=
+                       ((w & 0xFF) << 16 | (w & 0xFF00) | (w >> 16 & 0xFF));
+        }
+      if (best < 0 || differing < best) best = differing;
+    }
+  }
+  EXPECT_EQ(best, 0) << "the window on the screen differs from the off-screen rendering";
+  zolt.stop();
 }
 
 }  // namespace
