@@ -20,6 +20,9 @@
 #include "wi/controls/qwi_splitter.h"
 #include "wi/controls/qwi_timer.h"
 #include "wi/controls/qwi_tool_button.h"
+#include "wi/internet/qwi_browser.h"
+#include "wi/internet/qwi_image.h"
+#include "wi/internet/qwi_socket.h"
 
 namespace zolt {
 
@@ -39,6 +42,7 @@ constexpr ControlClass kClasses[] = {
     {38, qwi_maker<QwiSplitter>},   {60, qwi_maker<QwiToolButton>},
     {1, qwi_maker<QwiDialog>},      {2, qwi_maker<QwiDocument>},   {6, qwi_maker<QwiListBox>},
     {7, qwi_maker<QwiEdit>},        {29, qwi_maker<QwiRichEdit>},
+    {53, qwi_maker<QwiBrowser>},    {54, qwi_maker<QwiImage>},     {55, qwi_maker<QwiSocket>},
 };
 // clang-format on
 
