@@ -21,24 +21,25 @@ void add_edge(RegionRecorder& rr, Point a, Point b) {
   rr.edges.push_back(Edge{double(a.h), double(a.v), double(b.h), double(b.v)});
 }
 
-Region shape_region(const Shape& s) {
+// `within`: where the shape can show (its pixels elsewhere are not made).
+Region shape_region(const Shape& s, const IRect& within = kEverywhere) {
   switch (s.kind) {
     case ShapeKind::kRect: return Region::FromRect(s.rect);
     case ShapeKind::kOval: return OvalRegion(irect(s.rect));
     case ShapeKind::kRoundRect: return RoundRectRegion(irect(s.rect), s.a, s.b);
-    case ShapeKind::kArc: return WedgeRegion(irect(s.rect), s.a, s.b);
+    case ShapeKind::kArc: return WedgeRegion(irect(s.rect), s.a, s.b, within);
     case ShapeKind::kPoly: return PolygonRegion(s.points);
     case ShapeKind::kRgn: return s.rgn;
   }
   return Region();
 }
 
-Region frame_region(const Shape& s, int32_t pw, int32_t ph) {
+Region frame_region(const Shape& s, int32_t pw, int32_t ph, const IRect& within) {
   switch (s.kind) {
     case ShapeKind::kRect: return FrameRectRegion(irect(s.rect), pw, ph);
     case ShapeKind::kOval: return FrameOvalRegion(irect(s.rect), pw, ph);
     case ShapeKind::kRoundRect: return FrameRoundRectRegion(irect(s.rect), s.a, s.b, pw, ph);
-    case ShapeKind::kArc: return FrameArcRegion(irect(s.rect), s.a, s.b, pw, ph);
+    case ShapeKind::kArc: return FrameArcRegion(irect(s.rect), s.a, s.b, pw, ph, within);
     case ShapeKind::kPoly: return FramePolyRegion(s.points, pw, ph);
     case ShapeKind::kRgn: return FrameRgnRegion(s.rgn, pw, ph);
   }
@@ -105,14 +106,15 @@ void DrawShape(const Shape& s, Verb verb, const Pattern* pat, const PixPat* tile
     p.picSave->shape(p, s, verb, pat, tile);
     return;
   }
+  const IRect within = DrawableRegion(p).bounds();
   switch (verb) {
     case Verb::kFrame:
-      if (pen_shows(p)) PaintShape(p, frame_region(s, p.pen.pnSize.h, p.pen.pnSize.v), PenInk(p));
+      if (pen_shows(p)) PaintShape(p, frame_region(s, p.pen.pnSize.h, p.pen.pnSize.v, within), PenInk(p));
       break;
     case Verb::kPaint:
-      if (p.pnVis >= 0) PaintShape(p, shape_region(s), PenInk(p));
+      if (p.pnVis >= 0) PaintShape(p, shape_region(s, within), PenInk(p));
       break;
-    case Verb::kErase: PaintShape(p, shape_region(s), EraseInk(p)); break;
+    case Verb::kErase: PaintShape(p, shape_region(s, within), EraseInk(p)); break;
     case Verb::kInvert: {
       Ink ink;
       ink.kind = Ink::kInvert;
@@ -121,15 +123,15 @@ void DrawShape(const Shape& s, Verb verb, const Pattern* pat, const PixPat* tile
         ink.fg = gHiliteColor;
         ink.bk = p.rgbBkColor;
       }
-      PaintShape(p, shape_region(s), ink);
+      PaintShape(p, shape_region(s, within), ink);
       break;
     }
-    case Verb::kFill: PaintShape(p, shape_region(s), FillInk(p, pat ? *pat : kBlackPattern)); break;
+    case Verb::kFill: PaintShape(p, shape_region(s, within), FillInk(p, pat ? *pat : kBlackPattern)); break;
     case Verb::kFillC: {
       Ink ink;
       ink.kind = Ink::kPixPat;
       ink.tile = tile;
-      PaintShape(p, shape_region(s), ink);
+      PaintShape(p, shape_region(s, within), ink);
       break;
     }
   }

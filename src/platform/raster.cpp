@@ -62,10 +62,11 @@ Region RoundRectRegion(const IRect& r, int32_t ow, int32_t oh) {
   return b.finish();
 }
 
-Region WedgeRegion(const IRect& r, int32_t startAngle, int32_t arcAngle) {
+Region WedgeRegion(const IRect& r, int32_t startAngle, int32_t arcAngle, const IRect& within) {
   if (r.empty() || arcAngle == 0) return Region();
   Region oval = OvalRegion(r);
   if (arcAngle >= 360 || arcAngle <= -360) return oval;
+  if (within != kEverywhere) oval = oval.intersected(Region::FromRect(within));
   int32_t s = startAngle, e = arcAngle;
   if (e < 0) {
     s += e;
@@ -201,9 +202,10 @@ Region FrameRoundRectRegion(const IRect& r, int32_t ow, int32_t oh, int32_t pw, 
   return RoundRectRegion(r, ow, oh).subtracted(RoundRectRegion(inset_rect(r, pw, ph), ow - 2 * pw, oh - 2 * ph));
 }
 
-Region FrameArcRegion(const IRect& r, int32_t startAngle, int32_t arcAngle, int32_t pw, int32_t ph) {
+Region FrameArcRegion(const IRect& r, int32_t startAngle, int32_t arcAngle, int32_t pw, int32_t ph,
+                      const IRect& within) {
   if (pw <= 0 || ph <= 0) return Region();
-  return FrameOvalRegion(r, pw, ph).intersected(WedgeRegion(r, startAngle, arcAngle));
+  return FrameOvalRegion(r, pw, ph).intersected(WedgeRegion(r, startAngle, arcAngle, within));
 }
 
 Region FramePolyRegion(const std::vector<Point>& points, int32_t pw, int32_t ph) {

@@ -16,8 +16,11 @@ Region OvalRegion(const IRect& r);
 Region RoundRectRegion(const IRect& r, int32_t ovalWidth, int32_t ovalHeight);
 // The part of the oval in r between startAngle and startAngle + arcAngle:
 // whole degrees, 0 at twelve o'clock, growing clockwise, relative to the
-// rectangle (45 points at the top-right corner).
-Region WedgeRegion(const IRect& r, int32_t startAngle, int32_t arcAngle);
+// rectangle (45 points at the top-right corner). Only its part within
+// `within` is made: each pixel is tested, so a drawing limits the work to
+// what it can show.
+inline constexpr IRect kEverywhere{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX};
+Region WedgeRegion(const IRect& r, int32_t startAngle, int32_t arcAngle, const IRect& within = kEverywhere);
 // The even-odd interior of closed paths given as edges.
 Region EdgesRegion(const std::vector<Edge>& edges);
 // The closed polygon through the points (even-odd).
@@ -32,7 +35,8 @@ Region SweptLineRegion(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t p
 Region FrameRectRegion(const IRect& r, int32_t pw, int32_t ph);
 Region FrameOvalRegion(const IRect& r, int32_t pw, int32_t ph);
 Region FrameRoundRectRegion(const IRect& r, int32_t ow, int32_t oh, int32_t pw, int32_t ph);
-Region FrameArcRegion(const IRect& r, int32_t startAngle, int32_t arcAngle, int32_t pw, int32_t ph);
+Region FrameArcRegion(const IRect& r, int32_t startAngle, int32_t arcAngle, int32_t pw, int32_t ph,
+                      const IRect& within = kEverywhere);
 Region FramePolyRegion(const std::vector<Point>& points, int32_t pw, int32_t ph);
 Region FrameRgnRegion(const Region& rgn, int32_t pw, int32_t ph);
 
