@@ -51,6 +51,7 @@ std::function<int(const std::string&, const std::string&, int)> APLTask::Message
 std::function<void(APLTask&)> APLTask::ExitApp;
 std::function<std::unique_ptr<SystemObject>(APLTask&)> APLTask::MakeSystemObject;
 std::function<void(APLTask&)> APLTask::GUIEditHook, APLTask::GUIChartHook;
+std::function<void(int, bool, const std::string&)> APLTask::SetFunctionKeyText;
 APLShell* first_apl_shell = nullptr;
 bool gLoadInitialWorkspace = false;
 std::string gInitialWorkspace;
@@ -160,6 +161,26 @@ void APLTask::GUIQwiSetProperty() {
 }
 void APLTask::GUIOpenPendingWindow() {
   if (system_object) system_object->GUIOpenPendingWindow();
+}
+
+// --- Function keys -------------------------------------------------------------
+
+int APLTask::SetPFKey(int32_t key, const Text& text) {
+  if (key < 1 || key > kFunctionKeys) return 12;
+  pf_keys[key - 1] = text;
+  constexpr int32_t kPlain = 15, kShifted = 30;
+  if (key <= kShifted && SetFunctionKeyText) {
+    std::string font;
+    for (uint8_t c : text) font.push_back(char(fontout(c)));
+    SetFunctionKeyText(key <= kPlain ? key - 1 : key - kPlain - 1, key > kPlain, font);
+  }
+  return 0;
+}
+
+int APLTask::GetPFKey(int32_t key, Text& text) {
+  if (key < 1 || key > kFunctionKeys) return 12;
+  text = pf_keys[key - 1];
+  return 0;
 }
 
 int32_t APLTask::QuadHC(int32_t code) {

@@ -235,6 +235,7 @@ TEST(TaskObject, TheStartingObjectHearsTheRequestsAndGetsEachLine) {
       return event == 44 ? 2 : 0;
     }
     void SetQWARG(std::vector<uint8_t> image) override { arguments.push_back(std::move(image)); }
+    APLTask* OwningTask() const override { return nullptr; }
     std::vector<int> events;
     std::vector<std::vector<uint8_t>> arguments;
   } starter;
