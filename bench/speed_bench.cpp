@@ -282,6 +282,150 @@ std::vector<Case> cases() {
                   for (size_t i = 0; i < r.size(); ++i) r[i] = (int32_t(i) + 2) * 2;
                   keep(r);
                 }});
+  // Ten loops of ordinary code, written without the shapes above in mind.
+  cs.push_back({"fib",
+                {"⎕FX 'R←FIB N' '→(N>1)/L' 'R←N ⋄ →0' 'L:R←(FIB N-1)+FIB N-2'"},
+                "R←FIB 20",
+                5,
+                [] {
+                  struct F {
+                    static int64_t fib(int64_t n) { return n > 1 ? fib(n - 1) + fib(n - 2) : n; }
+                  };
+                  volatile int64_t n = 20;
+                  keep(F::fib(n));
+                }});
+  cs.push_back({"operator_loop",
+                {"⎕FX 'R←A(F OP G)B' 'R←(A F B)G B'",
+                 "⎕FX 'S←LOP N;I' 'S←0' ':For I :In ⍳N' 'S←1000|S(×OP+)I' ':EndFor'"},
+                "S←LOP 20000",
+                5,
+                [] {
+                  volatile int64_t n = 20000;
+                  int64_t s = 0;
+                  for (int64_t i = 1; i <= n; ++i) s = (s * i + i) % 1000;
+                  keep(s);
+                }});
+  cs.push_back({"select_while",
+                {"⎕FX 'S←SEL N;I' 'S←I←0' ':While I<N' 'I←I+1' ':Select 3|I' ':Case 0' 'S←S+1' ':Case 1' "
+                 "'S←S+2' ':Else' 'S←S-1' ':EndSelect' ':EndWhile'"},
+                "S←SEL 100000",
+                5,
+                [] {
+                  volatile int64_t n = 100000;
+                  int64_t s = 0;
+                  for (int64_t i = 1; i <= n; ++i) switch (i % 3) {
+                      case 0: s += 1; break;
+                      case 1: s += 2; break;
+                      default: s -= 1;
+                    }
+                  keep(s);
+                }});
+  cs.push_back({"format_loop",
+                {"⎕FX 'S←FMT N;I' 'S←0' ':For I :In ⍳N' 'S←S+⍴⍕I' ':EndFor'"},
+                "S←FMT 100000",
+                5,
+                [] {
+                  volatile int64_t n = 100000;
+                  int64_t s = 0;
+                  char b[24];
+                  for (int64_t i = 1; i <= n; ++i) s += std::to_chars(b, b + sizeof b, i).ptr - b;
+                  keep(s);
+                }});
+  cs.push_back({"execute_built",
+                {"⎕FX 'S←EXT N;I' 'S←0' ':For I :In ⍳N' 'S←S+⍎''2×'',⍕I' ':EndFor'"},
+                "S←EXT 20000",
+                5,
+                [] {
+                  // The text built, then read back as a number and doubled.
+                  volatile int64_t n = 20000;
+                  int64_t s = 0;
+                  char b[32] = "2×";
+                  for (int64_t i = 1; i <= n; ++i) {
+                    char* e = std::to_chars(b + 3, b + sizeof b, i).ptr;
+                    int64_t v = 0;
+                    std::from_chars(b + 3, e, v);
+                    s += 2 * v;
+                  }
+                  keep(s);
+                }});
+  cs.push_back({"each_small",
+                {"V←(1 2 3)(4 5)(6 7 8 9)", "⎕FX 'S←EAC N;I' 'S←0' ':For I :In ⍳N' 'S←S++/+/¨I+V' ':EndFor'"},
+                "S←EAC 20000",
+                5,
+                [] {
+                  static const std::vector<std::vector<int32_t>> v{{1, 2, 3}, {4, 5}, {6, 7, 8, 9}};
+                  volatile int64_t n = 20000;
+                  int64_t s = 0;
+                  for (int64_t i = 1; i <= n; ++i) {
+                    std::vector<std::vector<int64_t>> t(v.size());
+                    for (size_t k = 0; k < v.size(); ++k)
+                      for (int32_t x : v[k]) t[k].push_back(i + x);
+                    int64_t sum = 0;
+                    for (const auto& e : t)
+                      for (int64_t x : e) sum += x;
+                    s += sum;
+                  }
+                  keep(s);
+                }});
+  cs.push_back({"matrix_update",
+                {"⎕FX 'M←UPD N;I' 'M←100 100⍴0' ':For I :In ⍳N' 'M[1+100|I;]←I' 'M[;1+100|I]←I' ':EndFor'"},
+                "M←UPD 20000",
+                5,
+                [] {
+                  static std::vector<int32_t> m(100 * 100);
+                  std::fill(m.begin(), m.end(), 0);
+                  volatile int64_t n = 20000;
+                  for (int64_t i = 1; i <= n; ++i) {
+                    const size_t k = size_t(i % 100);
+                    for (size_t j = 0; j < 100; ++j) m[k * 100 + j] = int32_t(i);
+                    for (size_t j = 0; j < 100; ++j) m[j * 100 + k] = int32_t(i);
+                  }
+                  keep(m);
+                }});
+  cs.push_back({"for_catenate",
+                {"W←3000⍴'abc' 'de' 'fghi'", "⎕FX 'R←CAT V;X' 'R←''''' ':For X :In V' 'R←R,X' ':EndFor'"},
+                "R←CAT W",
+                5,
+                [] {
+                  static const std::vector<std::string> w{"abc", "de", "fghi"};
+                  std::string r;
+                  for (int i = 0; i < 3000; ++i) r = r + w[size_t(i % 3)];  // a new value each time, as R←R,X
+                  keep(r);
+                }});
+  cs.push_back({"string_search",
+                {"T←'the quick brown fox jumps over the lazy dog'",
+                 "⎕FX 'S←STR N;I' 'S←0' ':For I :In ⍳N' 'S←S+(+/T∊''aeiou'')+T⍳'' ''' ':EndFor'"},
+                "S←STR 20000",
+                5,
+                [] {
+                  static const std::string t = "the quick brown fox jumps over the lazy dog";
+                  volatile int64_t n = 20000;
+                  int64_t s = 0;
+                  for (int64_t i = 1; i <= n; ++i) {
+                    int64_t v = 0;
+                    for (char c : t) v += std::strchr("aeiou", c) != nullptr && c != 0;
+                    s += v + int64_t(t.find(' ')) + 1;
+                  }
+                  keep(s);
+                }});
+  cs.push_back({"outer_reduce",
+                {},
+                "R←+/+/(⍳1000)∘.×⍳1000",
+                5,
+                [] {
+                  static std::vector<int32_t> m(1000 * 1000);
+                  for (int32_t i = 1; i <= 1000; ++i)
+                    for (int32_t j = 1; j <= 1000; ++j) m[size_t(i - 1) * 1000 + size_t(j - 1)] = i * j;
+                  std::vector<int64_t> rows(1000);
+                  for (size_t i = 0; i < 1000; ++i) {
+                    int64_t a = 0;
+                    for (size_t j = 1000; j-- > 0;) a += m[i * 1000 + j];
+                    rows[i] = a;
+                  }
+                  double r = 0;
+                  for (size_t i = 1000; i-- > 0;) r += double(rows[i]);
+                  keep(r);
+                }});
   // Reductions, in the order APL gives (from the right).
   static const Lazy<std::vector<int32_t>> rx([] { return ints(1000000, -500, 499, 13); });
   static const Lazy<std::vector<double>> rf([] { return sevenths(1000000, 14); });
@@ -292,6 +436,32 @@ std::vector<Case> cases() {
                 [] {
                   const auto& x = rx.get();
                   int32_t acc = 0;
+                  for (size_t i = x.size(); i-- > 0;) acc += x[i];
+                  keep(acc);
+                },
+                64});
+  // Integers whose sum passes the 32-bit range, beside a 64-bit C loop.
+  static const Lazy<std::vector<int32_t>> rb([] { return ints(1000000, 1, 1000000, 15); });
+  cs.push_back({"reduce_plus_int_big",
+                {"X←?1000000⍴1000000"},
+                "R←+/X",
+                8,
+                [] {
+                  const auto& x = rb.get();
+                  int64_t acc = 0;
+                  for (size_t i = x.size(); i-- > 0;) acc += x[i];
+                  keep(acc);
+                },
+                64});
+  // A sum that passes the 32-bit range only near its end.
+  static const Lazy<std::vector<int32_t>> rl([] { return ints(1000000, 1, 4400, 16); });
+  cs.push_back({"reduce_plus_int_late",
+                {"X←?1000000⍴4400"},
+                "R←+/X",
+                8,
+                [] {
+                  const auto& x = rl.get();
+                  int64_t acc = 0;
                   for (size_t i = x.size(); i-- > 0;) acc += x[i];
                   keep(acc);
                 },

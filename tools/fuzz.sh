@@ -6,7 +6,8 @@
 # hung or ran out of memory, kept in build/fuzz/findings/TARGET/).
 #   tools/fuzz.sh [SECONDS] [TARGET...]
 # SECONDS per target, 60 by default; the targets are fuzz_workspace,
-# fuzz_component and fuzz_transfer, all by default. Each target's corpus
+# fuzz_component and fuzz_transfer by default; fuzz_picture, fuzz_image,
+# fuzz_http_reply, fuzz_mime and fuzz_digest when named. Each target's corpus
 # grows in build/fuzz/corpus/TARGET/ from run to run. Exits 1 when anything
 # was found.
 set -eu

@@ -26,13 +26,12 @@
 #include "host/keyboard_table.h"
 #include "host/packaged_app.h"
 #include "host/preferences.h"
-#include "ide/printing/hard_copy.h"
 #include "interp/workspace/packaged_ws.h"
 #include "task/apl_link.h"
+#include "task/gui_module.h"
 #include "task/keyboard_chart.h"
 #include "task/line_editor.h"
 #include "task/terminal_session.h"
-#include "wi/core/window_interface.h"
 
 namespace {
 
@@ -158,8 +157,10 @@ zolt::TerminalSession::Read read_edited(zolt::LineEditor& editor, const zolt::Te
 }  // namespace
 
 int main(int argc, char** argv) {
-  zolt::InstallWindowInterface();
-  zolt::InstallPrinting();
+  // The window interface and the hard copy come from their module at the
+  // first request that needs them: a session that makes none loads no
+  // graphics library.
+  zolt::InstallGuiModuleOnDemand();
   for (int i = 1; i < argc; i++)
     if (std::string_view(argv[i]) == "-keyboard") {
       const std::string chart = zolt::keyboard_chart(zolt::default_apl_kb_table());

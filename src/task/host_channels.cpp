@@ -27,7 +27,9 @@ std::vector<void (*)(APLTask*)>& tidies() {
 
 const HostChannel* channel(int32_t subfile) {
   if (subfile < 0 || subfile >= kSubFiles) return nullptr;
-  return &table()[size_t(subfile)];
+  const HostChannel* c = &table()[size_t(subfile)];
+  if (!c->read && !c->write && LoadHostChannels && LoadHostChannels()) c = &table()[size_t(subfile)];
+  return c;
 }
 
 void flush_task_output() {

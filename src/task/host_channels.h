@@ -33,6 +33,10 @@ struct HostChannel {
 
 // Sets the entry points of sub-file 0 to 21 (others are ignored).
 void RegisterHostChannel(int32_t subfile, const HostChannel& channel);
+// Called when a sub-file without entry points is used, by a program that
+// registers its channels on demand: whether entry points may have been
+// registered since (the sub-file is then looked up again).
+inline bool (*LoadHostChannels)() = nullptr;
 // A tidying step run for the calling task when its workspace is cleared.
 void AddChannelTidy(void (*tidy)(APLTask* task));
 

@@ -172,6 +172,21 @@ TEST(ZoltTerm, SqlDriversAreFoundBesideTheProgramWhateverItsFolder) {
   EXPECT_NE(t.output.find("      1 ⎕SQL 'connect' 'sqlite' ':memory:'\n 0 0 0 0\n"), std::string::npos) << t.output;
 }
 
+TEST(ZoltTerm, TheWindowInterfaceIsLoadedAtItsFirstRequest) {
+  // The graphics libraries come with the window interface's module, at the
+  // first ⎕WI request; a form is then made off screen as before, and the
+  // hard copy answers from the same module.
+  Term t;
+  t.type("⎕HOST 'grep -c libcairo /proc/$PPID/maps'\n"
+         "'F' ⎕WI 'New' 'Form' ('caption' 'Sales')\n'F' ⎕WI 'caption'\n"
+         "0<⍎⎕HOST 'grep -c libcairo /proc/$PPID/maps'\n⎕HC 0\n)OFF\n");
+  EXPECT_EQ(t.finish(), 0);
+  EXPECT_NE(t.output.find("/maps'\n0\n"), std::string::npos) << t.output;
+  EXPECT_NE(t.output.find("'F' ⎕WI 'caption'\nSales\n"), std::string::npos) << t.output;
+  EXPECT_NE(t.output.find("/maps'\n1\n"), std::string::npos) << t.output;
+  EXPECT_NE(t.output.find("⎕HC 0\n0\n"), std::string::npos) << t.output;
+}
+
 TEST(ZoltTerm, AWorkspaceSizeTooLargeOrNoNumberIsRefused) {
   // Each ends at once with status 1 and a message naming the limits; none
   // is cut down to a size that would start (or crash at the first line).

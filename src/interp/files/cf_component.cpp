@@ -138,6 +138,33 @@ void set_entry(Supdsct& d, uint32_t i, uint32_t first, uint32_t flags) {
   d.rdir_loaded = d.rdir_first;
 }
 
+// The free-space queue written before a new component's entry names its
+// blocks, and with it, in one write where the file lays them out one after
+// the other (the queue, the user table, the user's file table, as a new
+// file has them), the user's bytes grown by `delta`. A process killed after
+// this write and before the entry's loses only space (the blocks taken and
+// counted), as it may between any two writes. True when the user's bytes
+// were written; else only the queue was, and they follow the entry.
+bool write_queue_with_user_bytes(Supdsct& d, int64_t delta) {
+  const uint32_t queue = W(d.mdir, md::fque), users = W(d.mdir, md::utab);
+  if (!fast_paths.files || d.file_kind != FK_TIED || delta == 0 || users != queue + 2) {
+    fwtfqe(d);
+    return false;
+  }
+  frdftb(d);
+  if (d.ftab_block != users + 1) {
+    fwtfqe(d);
+    return false;
+  }
+  std::array<uint8_t, 4 * kBlock> run;
+  std::memcpy(run.data(), d.fque.data(), 2 * kBlock);
+  fread_blocks(d, users, 1, run.data() + 2 * kBlock);
+  SW(d.ftab, ft::bytes_used, uint32_t(int64_t(W(d.ftab, ft::bytes_used)) + delta));
+  std::memcpy(run.data() + 3 * kBlock, d.ftab.data(), kBlock);
+  fwrite_blocks(d, queue, 4, run.data());
+  return true;
+}
+
 }  // namespace
 
 void adjust_nominal_component(Supdsct& d) {
@@ -289,10 +316,12 @@ void add_component(Supdsct& d, uint32_t first, uint32_t n, uint32_t date, uint32
     set_entry(d, count, first, 0);
     fincrd(d);
   } else {
-    fwtfqe(d);  // the extent's blocks are taken before the entry names them
+    // The extent's blocks are taken before the entry names them.
+    const bool counted = write_queue_with_user_bytes(d, int64_t(n) * kBlock);
     set_entry(d, count, first, 0);
     SW(d.rdir, rd::ncomp, count);
     fwtrcd(d);
+    if (counted) return;
   }
   add_user_bytes(d, int64_t(n) * kBlock);
 }

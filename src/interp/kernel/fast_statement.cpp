@@ -14,6 +14,7 @@
 // counter, reloaded at every statement, is lowered by the usual count.
 #include "interp/kernel/fast_statement.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <iterator>
@@ -513,7 +514,10 @@ uint32_t ticks_of(const Scalar& z, uint32_t tokens) { return tokens + z.consts +
 // (on the arrow); `top` is the stack top the statement starts from.
 bool plan_assignment(wsoff line, uint32_t cur, wsoff top, Plan& p, const Ws ws) {
   const Scalar& z = p.z;
-  if (z.vector || z.prim == kNoPrim) return false;
+  if (z.vector) return false;
+  // A value no primitive computed: only a name's (N←M) outside a call
+  // without a frame, whose lines all end in a primitive's result.
+  if (z.prim == kNoPrim && (z.tokens != 1 || z.consts != 0 || call_names != nullptr)) return false;
   if (!plan_target(line, cur, p, ws)) return false;
   // Room at the heap top without compaction; else the general path makes it
   // (or reports WS FULL) as it always does.
@@ -704,6 +708,77 @@ struct Call {
   CallArg left, right;  // their names are set by plan_body
 };
 
+// Whether the function `object` has the form of a function called without
+// a frame, whatever the values: a result and one or two arguments, named
+// apart; up to four locals; up to kCallLines lines without labels, each one
+// statement that begins by giving the result or a local a value, the last
+// the result. What a call's planning checks beyond this (the values, the
+// names' state, a stop or trace) may change from call to call; this may
+// not while the function stands.
+bool frameless_shape(wsoff object, const Ws ws) {
+  if (ws.u8(object + fnobj::flags) & fnobj::F_EXTERNAL) return false;
+  const uint16_t word = ws.u16(object + fnobj::hdrword);
+  const uint32_t valence = (word & 0xff) - 1u;
+  const uint32_t nlocals = ws.u16(object + fnobj::nlocals);
+  if (!(word & HDR_RESULT) || valence < 1 || valence > 2 || nlocals > 4) return false;
+  wsoff h = first_token(object, ws);
+  const uint16_t res = be16(ws.p(h));
+  h += 3;
+  uint16_t larg = 0;
+  if (valence == 2) {
+    larg = be16(ws.p(h));
+    h += 2;
+  }
+  const uint16_t fn = be16(ws.p(h)), arg = be16(ws.p(h + 2));
+  if (res == 0 || arg == 0 || res == arg || res == fn || arg == fn) return false;
+  if (larg != 0 && (larg == res || larg == arg || larg == fn)) return false;
+  uint16_t locals[4];
+  uint32_t field;
+  h = object + tl::body + stmt_length(object + tl::body, field, ws) - 3 * nlocals;
+  for (uint32_t i = 0; i < nlocals; ++i, h += 3) {
+    locals[i] = be16(ws.p(h + 1));
+    if (locals[i] == res || locals[i] == larg || locals[i] == arg || locals[i] == fn) return false;
+    for (uint32_t j = 0; j < i; ++j)
+      if (locals[j] == locals[i]) return false;
+  }
+  uint32_t lines = 0;
+  uint16_t target = 0;
+  for (wsoff line = ws.u32(object + fnobj::first); line != 0; line = ws.u32(line + tl::next)) {
+    if (++lines > kCallLines || ws.u16(line + tl::label) != 0) return false;
+    const uint32_t len = stmt_length(line + tl::body, field, ws);
+    if (len < field + 4 || stmt_length(line + tl::body + len, field, ws) != 0) return false;
+    stmt_length(line + tl::body, field, ws);
+    // `N←`: the start code, a name (its last byte even) and the arrow.
+    const wsoff s = line + tl::body + field;
+    if (ws.u8(s) != kStart || (ws.u8(s + 2) & 1) || ws.u8(s + 3) != kAssign) return false;
+    target = be16(ws.p(s + 1));
+    if (target != res && std::find(locals, locals + nlocals, target) == locals + nlocals) return false;
+  }
+  return lines != 0 && target == res;
+}
+
+// frameless_shape, found once for each function and kept by its object
+// (its place, its size and its first line's place, which a new definition
+// changes) until the heap is compacted. A verdict found for another
+// function that came to stand at the same place with the same size and
+// first line could only send its calls the general way.
+bool framefree_form(wsoff object, const Ws ws) {
+  struct Verdict {
+    const uint8_t* base = nullptr;
+    wsoff object = 0, first = 0;
+    uint32_t size = 0, moves = 0;
+    bool shaped = false;
+  };
+  thread_local Verdict kept[64];
+  Verdict& v = kept[(object >> 2) % std::size(kept)];
+  const uint32_t size = obj_size(ws, object);
+  const wsoff first = ws.u32(object + fnobj::first);
+  if (v.base == ws.base && v.object == object && v.size == size && v.first == first && v.moves == heap_moves)
+    return v.shaped;
+  v = {ws.base, object, first, size, heap_moves, frameless_shape(object, ws)};
+  return v.shaped;
+}
+
 // The one statement of the one line of the function called, planned as a
 // call without a frame runs it: with the arguments' names bound to their
 // values and the result's without a value, the state its frame gives, and
@@ -829,14 +904,8 @@ void call_effects(const Plan& body, Ws& ws) {
   const uint16_t word = ws.u16(c.object + fnobj::hdrword);
   const uint32_t valence = (word & 0xff) - 1u;
   if (!(word & HDR_RESULT) || valence < 1 || valence > 2) return false;
-  // (Only a function of one statement a line is taken: a quick look at the
-  // first line first.)
-  const wsoff first = ws.u32(c.object + fnobj::first);
-  uint32_t field;
-  if (first == 0 || ws.u16(first + tl::label) != 0) return false;
-  if (const uint32_t len = stmt_length(first + tl::body, field, ws);
-      len == 0 || stmt_length(first + tl::body + len, field, ws) != 0)
-    return false;
+  // (Only a function of the form taken.)
+  if (!framefree_form(c.object, ws)) return false;
   const bool dyadic = ws.u8(line + cur) != kAssign;
   if (dyadic) {
     if (valence != 2 || !read_operand(line, cur, c.left.value, ws)) return false;
@@ -1156,6 +1225,7 @@ int fast_call(const FnHeader& h, Ws& ws) {
   if (!fast_paths.statement || w[hdrlop] != 0 || w[hdrrop] != 0) return -1;
   const wsoff top = w[stktop];
   const wsoff A = top + 2 * ent::SIZE;
+  if (!framefree_form(h.object, ws)) return -1;
   Call c;
   c.object = h.object;
   c.names = {w[hdrres], w[hdrlarg], w[hdrfn], w[hdrrarg]};

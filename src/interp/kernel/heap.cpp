@@ -191,6 +191,7 @@ void gcol(Ws& ws) {
   }
   if (g != 0) syserr(ws);
   ws[heaptop] = dst;
+  ++heap_moves;
 }
 
 void force_gcol(Ws& ws) {

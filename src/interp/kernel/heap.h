@@ -26,6 +26,9 @@ wsoff oprslt_common(int64_t c, uint32_t r4, uint8_t t, uint64_t extra, Ws& ws);
 
 void mgarb(wsoff o, Ws& ws);
 void gcol(Ws& ws);
+// Counts the compactions of this thread's workspaces: what is kept outside
+// a workspace by an object's offset holds only while it is unchanged.
+inline thread_local uint32_t heap_moves = 0;
 void force_gcol(Ws& ws);
 
 // Compacts the heap ahead of need when the garbage made since the last

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 
 #include "interp/kernel/argctl.h"
 #include "interp/kernel/fast_paths.h"
@@ -19,6 +20,36 @@ namespace zolt {
 using namespace kern;
 
 namespace {
+
+// The sum of n 32-bit integers and the sum of their magnitudes, in 64 bits
+// (neither can overflow for a count that fits a workspace).
+struct IntSum {
+  int64_t sum;
+  uint64_t magnitudes;
+};
+// (Vectorised: the plain loop, which the compiler unrolls into lanes.)
+[[gnu::optimize("O3")]] IntSum int_sum(const uint8_t* p, uint32_t n) {
+  int64_t sum = 0;
+  uint64_t magnitudes = 0;
+  for (uint32_t i = 0; i < n; ++i) {
+    int32_t x;
+    std::memcpy(&x, p + 4 * size_t(i), 4);
+    sum += x;
+    magnitudes += uint64_t(x < 0 ? -int64_t(x) : int64_t(x));
+  }
+  return {sum, magnitudes};
+}
+
+// The sum found for the items at `p` when it passed the 32-bit range: the
+// redo in floating point that follows takes it instead of adding again.
+// Set only just before the integer loop asks for the redo, and cleared at
+// the start of every integer loop and by the redo that reads it.
+struct RedoSum {
+  const uint8_t* p = nullptr;
+  uint32_t n = 0;
+  IntSum s{};
+};
+thread_local RedoSum redo_sum;
 
 // The walk over the results: the index of each result's last item, moving
 // on by one and, when the positions run out, past the other n - 1 items of
@@ -212,9 +243,27 @@ int xrdii(uint32_t start, uint32_t positions, uint32_t n, uint32_t stride, uint3
   const uint32_t label = prim_label(_prims_scalar_dyadic_i_ii, primoff);
   if (label == 0) return K_ELEMENT_PATH;
   const size_t step = 4 * size_t(stride);
+  redo_sum.p = nullptr;
   switch (label) {
     case DI_PLUS:
       return walk(start, positions, stride, ws, [&](uint64_t idx, uint64_t k) {
+        // When the magnitudes add up to 2^31 - 1 or less, no sum on the way
+        // passes the 32-bit range: the sum in any order is the result. When
+        // the items are all of one sign, the sums on the way grow towards the
+        // last, which passes the range exactly when one of them does. (A
+        // few items are added at once the plain way.)
+        if (stride == 1 && n >= 16 && fast_paths.reduce) {
+          const IntSum s = int_sum(a + 4 * (idx - (n - 1)), n);
+          const bool one_sign = s.magnitudes == uint64_t(s.sum < 0 ? -s.sum : s.sum);
+          if (s.magnitudes <= uint64_t(INT32_MAX) || (one_sign && s.sum == int32_t(s.sum))) {
+            sti(z + 4 * k, int32_t(s.sum));
+            return 0;
+          }
+          if (one_sign) {
+            redo_sum = {a + 4 * (idx - (n - 1)), n, s};
+            return int(K_REDO_FLOAT);
+          }
+        }
         const uint8_t* p = a + 4 * idx;
         int32_t acc = ldi(p);
         for (uint32_t j = 1; j < n; ++j) {
@@ -320,6 +369,27 @@ int float_reduce(uint32_t start, uint32_t positions, uint32_t n, uint32_t stride
 
 int xrdif(uint32_t start, uint32_t positions, uint32_t n, uint32_t stride, uint32_t primoff,
           uint8_t* z, const uint8_t* a, Ws& ws) {
+  // Integers added in floating point from the right: while the magnitudes
+  // add up to 2^53 or less every sum on the way is an integer held exactly,
+  // so the 64-bit integer sum, in any order, is the same number.
+  if (fast_paths.reduce && stride == 1 && prim_label(_prims_scalar_dyadic_f_ff, primoff) == DF_PLUS) {
+    bool exact = true;
+    const uint32_t count = ws.u32(wsf::argz + ac::acount);
+    const RedoSum found = redo_sum;
+    redo_sum.p = nullptr;
+    const int rc = walk(start, positions, stride, ws, [&](uint64_t idx, uint64_t k) {
+      const uint8_t* first = a + 4 * (idx - (n - 1));
+      const IntSum s = found.p == first && found.n == n ? found.s : int_sum(first, n);
+      if (s.magnitudes > (uint64_t(1) << 53)) {
+        exact = false;
+        return 1;
+      }
+      std8(z + 8 * k, double(s.sum));
+      return 0;
+    });
+    if (exact) return rc;
+    ws.w32(wsf::argz + ac::acount, count);  // the walk again from the start
+  }
   return float_reduce(start, positions, n, stride, primoff, z,
                       [a](uint64_t i) { return double(ldi(a + 4 * i)); }, ws);
 }

@@ -243,6 +243,15 @@ TEST_F(FastStatementTest, ShapesAgree) {
       {"A←1", "V[A]←'x'"},                                     // DOMAIN ERROR
       {"A←1", "V[A]←1 2"},                                     // LENGTH ERROR
       {"B←1 2 3", "C←B", "B[1]←9", "Z←C B"},                   // a copy keeps its value
+      // A name's value assigned to a name.
+      {"A←1", "B←A", "C←B ⋄ A←C", "Z←A B C"},
+      {"A←0.5", "B←A", "A←A", "Z←B"},
+      {"A←1=1", "B←A", "C←G", "G←B", "Z←C"},
+      {"A←'x'", "B←A", "Z←B"},                                 // not a number
+      {"A←⍳3", "B←A", "B[1]←7", "Z←A B"},                     // not a scalar
+      {"B←U"},                                                 // VALUE ERROR
+      {"L:A←L", "B←A", "Z←A+B"},                               // a label's value
+      {"A←2147483647", "B←A ⋄ C←B+1", "Z←C"},
       {"A←1", "B←'abc'", "B[A]←A"},                            // characters
       {"A←1", "B←2 2⍴0", "B[A]←1"},                            // RANK ERROR
       {"B←5", "B[1]←0"},                                       // a scalar: RANK ERROR
@@ -417,7 +426,7 @@ TEST_F(FastStatementTest, RandomFunctionsAgree) {
             break;
           }
           case 1:
-            switch (g() % 4) {
+            switch (g() % 5) {
               case 0: s += pick({"A", "B", "C", "G", "Z"}) + "←" + operand() + pick(ops) + operand() + "+" + operand(); break;
               case 1: s += pick({"A", "B", "C", "G", "Z"}) + "←(" + operand() + pick(ops) + operand() + ")" + pick(ops) + operand(); break;
               case 2:
@@ -427,7 +436,8 @@ TEST_F(FastStatementTest, RandomFunctionsAgree) {
                 else
                   s += pick({"A", "B", "C", "G", "Z"}) + "←V[" + pick({"1", "K", "1+3|K", "2-K", "A"}) + "]" + pick(ops) + operand();
                 break;
-              default: s += pick({"A", "B", "C", "G", "Z"}) + "←" + operand() + pick({"|", "∧", "∨"}) + operand(); break;
+              case 3: s += pick({"A", "B", "C", "G", "Z"}) + "←" + operand() + pick({"|", "∧", "∨"}) + operand(); break;
+              default: s += pick({"A", "B", "C", "G", "Z"}) + "←" + pick({"A", "B", "C", "G", "Z", "K", "U"}); break;
             }
             break;
           case 2:
@@ -467,6 +477,47 @@ TEST_F(FastStatementTest, RandomFunctionsAgree) {
     for (const std::string& l : fn) g_header = g_header && l.find("⍎") == std::string::npos;
     same(setup, "R←F", {"G", "Z", "R", "A", "B", "C", "K", "X", "L", "V", "U", "W"});
   }
+}
+
+}  // namespace
+}  // namespace zolt::test
+
+namespace zolt::test {
+namespace {
+
+// Statements probed inside H: none when its calls run without a frame.
+int g_inside = 0;
+void count_inside(int, Ws& ws) {
+  if (ws[curfn] != 65535 && symentry(ws[curfn]) == g_callee) ++g_inside;
+}
+
+// A function found not to have the form of a call without a frame is not
+// planned again; the verdict goes with its definition: the same name fixed
+// anew in the form runs without a frame at its next call, and the other way
+// round.
+TEST_F(FastStatementTest, RefusedFormGoesWithTheDefinition) {
+  statement_probe = count_inside;
+  const std::vector<std::pair<std::vector<std::string>, bool>> defs = {
+      {{"R←H X", "L:R←X+1"}, false},
+      {{"R←H X", "R←X+1"}, true},
+      {{"R←H X", "→0", "R←X+1"}, false},
+      {{"R←H X;T", "T←X+1", "R←T×2"}, true},
+      {{"R←H X", "R←X+1 ⋄ R←R+1"}, false},
+      {{"R←H X", "R←X+1", "R←R+1", "R←R+1", "R←R+1", "R←R+1", "R←R+1", "R←R+1", "R←R+1", "R←R+1"}, false},
+      {{"R←H X", "R←X×2"}, true},
+      {{"R←H X", "G←X+1", "R←X"}, false},
+  };
+  for (int round = 0; round < 2; ++round)
+    for (const auto& [def, frameless] : defs) {
+      ASSERT_EQ(lines({fx(def)}), "H\n");
+      g_callee = entry("H");
+      for (int call = 0; call < 3; ++call) {
+        g_inside = 0;
+        lines({"Z←H 5"});
+        EXPECT_EQ(g_inside == 0, frameless) << def[1] << " call " << call;
+      }
+    }
+  statement_probe = probe;
 }
 
 }  // namespace

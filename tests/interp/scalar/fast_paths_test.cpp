@@ -127,10 +127,22 @@ TEST_F(FastPathTest, PlusReductionsAgreeOnRandomArrays) {
       "X←(2*70),(¯1*?N⍴2)×(?N⍴1000)÷7",                // elements too small to count
       "X←?N⍴2000000000",                               // integers that overflow
       "X←2147483647 1 ¯2147483647 ¯1 ¯2147483648,?N⍴9",  // at the edges
+      // Integer sums: within 32 bits, passing them early or only at the
+      // end, of one sign or both, swinging past and back, and beyond 2*53.
+      "X←¯501+?N⍴1000",
+      "X←?N⍴1000000",
+      "X←-?N⍴1000000",
+      "X←(?N⍴4400)+⌊2147483647÷N+1",
+      "X←(¯1*?N⍴2)×?N⍴2147483647",
+      "X←2147483647 1 ¯1,?N⍴3",
+      "X←¯2147483648 ¯1 1,-?N⍴3",
+      "X←(N⌊4000)⍴2147483647 2147483646",
+      "X←(N⌊3)⍴2147483647 ¯2147483648",
+      "X←((N⌊5000)⍴2147483647),(N⌊5000)⍴¯2147483647",
   };
   const std::vector<std::string> reductions = {"+/X", "+/M", "+⌿M", "+/[1]M", "+/⍪X", "2+/X", "+/0⍴X"};
   int k = 0;
-  for (const std::string n : {"N←1", "N←2", "N←37", "N←900"})
+  for (const std::string n : {"N←1", "N←2", "N←37", "N←900", "N←12000"})
     for (const std::string& d : data) {
       seed(k++);
       EXPECT_EQ(lines({n, d, "M←((⌈N÷3),3)⍴X"}), "") << d;

@@ -1,0 +1,148 @@
+// The window-interface module loaded on demand, and the stand-ins that load
+// it.
+#include "task/gui_module.h"
+
+#include <dlfcn.h>
+
+#include <cstdio>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "host/host_utils.h"
+#include "interp/workspace/task_calls.h"
+#include "task/apl_task.h"
+#include "task/host_channels.h"
+#include "task/system_object.h"
+#include "task/task_printing.h"
+
+namespace zolt {
+
+namespace {
+
+// A task's system object until the module is loaded. What asks only about
+// windows and events answers as a system object without children; the
+// first request of the task's own (⎕WI, ⎕WSELF, the events channel) or an
+// event given to it loads the module and makes the real object, which from
+// then on is the task's system object (this one owns it).
+class SystemObjectOnDemand : public SystemObject {
+ public:
+  explicit SystemObjectOnDemand(APLTask& task) : task_(task) {}
+
+  void AddEventToQueue(long event, long handle, long a1, long a2, long a3, long a4) override {
+    if (SystemObject* o = real()) o->AddEventToQueue(event, handle, a1, a2, a3, a4);
+  }
+  int CheckMenuEvent(const void* front_form, long menu, long item) override {
+    return real_ ? real_->CheckMenuEvent(front_form, menu, item) : 1;
+  }
+  bool HasUserCallback(long event) const override { return real_ && real_->HasUserCallback(event); }
+  int CheckUserEvent(long event, long a1, long a2, long a3, long a4) override {
+    return real_ ? real_->CheckUserEvent(event, a1, a2, a3, a4) : 1;
+  }
+  bool HasChildren() const override { return real_ && real_->HasChildren(); }
+  void QwiGetProperty(APLTask& task) override {
+    if (SystemObject* o = real())
+      o->QwiGetProperty(task);
+    else
+      SystemObject::QwiGetProperty(task);
+  }
+  void QwiSetProperty(APLTask& task) override {
+    if (SystemObject* o = real())
+      o->QwiSetProperty(task);
+    else
+      SystemObject::QwiSetProperty(task);
+  }
+  void GUIQwiGetProperty(APLTask& task) override {
+    if (real_) real_->GUIQwiGetProperty(task);
+  }
+  void GUIQwiSetProperty(APLTask& task) override {
+    if (real_) real_->GUIQwiSetProperty(task);
+  }
+  bool HasPendingWindow() const override { return real_ && real_->HasPendingWindow(); }
+  void GUIOpenPendingWindow() override {
+    if (real_) real_->GUIOpenPendingWindow();
+  }
+  int QwSelfRead(uint8_t* result, int32_t size) override {
+    SystemObject* o = real();
+    return o ? o->QwSelfRead(result, size) : 24;
+  }
+  int CheckVisibleWindow(const std::basic_string<uint8_t>& name, uint8_t* result, int32_t size) override {
+    SystemObject* o = real();
+    return o ? o->CheckVisibleWindow(name, result, size) : 24;
+  }
+  int ReadEvents(int32_t subcode, int32_t argument, uint8_t* result, int32_t size) override {
+    SystemObject* o = real();
+    return o ? o->ReadEvents(subcode, argument, result, size) : 24;
+  }
+  int WriteEvents(int32_t subcode, int32_t argument, const uint8_t* value) override {
+    SystemObject* o = real();
+    return o ? o->WriteEvents(subcode, argument, value) : 24;
+  }
+  void CloseDown() override {
+    if (real_) real_->CloseDown();
+  }
+
+ private:
+  // The real object, made (the module loaded) at the first call; null when
+  // the module cannot be had.
+  SystemObject* real() {
+    if (!real_ && LoadGuiModule() && APLTask::MakeSystemObject) {
+      real_ = APLTask::MakeSystemObject(task_);
+      if (real_) {
+        real_->pass_mask = pass_mask;
+        real_->report_mask = report_mask;
+        task_.system_object = real_.get();
+      }
+    }
+    return real_.get();
+  }
+
+  APLTask& task_;
+  std::unique_ptr<SystemObject> real_;
+};
+
+// The hard copy until the module is loaded: ⎕HC loads it (without it, ⎕HC
+// answers as where there is no printer); with nothing printed there is
+// nothing to abort.
+class PrintingOnDemand : public TaskPrinting {
+ public:
+  int32_t QuadHC(APLTask& task, int32_t code) override {
+    if (!LoadGuiModule() || APLTask::Printing == this || APLTask::Printing == nullptr)
+      return quadhc_no_printer(code);
+    return APLTask::Printing->QuadHC(task, code);
+  }
+  void AbortTaskPrinting(APLTask&) override {}
+};
+
+std::string module_path() { return GetRootFolder() + kGuiModuleFile; }
+
+}  // namespace
+
+bool LoadGuiModule() {
+  static std::once_flag once;
+  static bool loaded = false;
+  std::call_once(once, [] {
+    const std::string path = module_path();
+    void* lib = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    void* entry = lib ? ::dlsym(lib, kGuiModuleEntry) : nullptr;
+    if (entry == nullptr) {
+      const char* why = ::dlerror();
+      std::fprintf(stderr, "cannot load the window interface (%s): %s\n", path.c_str(), why ? why : "no entry");
+      return;
+    }
+    reinterpret_cast<void (*)()>(entry)();
+    loaded = true;
+  });
+  return loaded;
+}
+
+void InstallGuiModuleOnDemand() {
+  static PrintingOnDemand printing;
+  APLTask::Printing = &printing;
+  APLTask::MakeSystemObject = [](APLTask& task) -> std::unique_ptr<SystemObject> {
+    return std::make_unique<SystemObjectOnDemand>(task);
+  };
+  LoadHostChannels = [] { return LoadGuiModule(); };
+}
+
+}  // namespace zolt
