@@ -192,7 +192,15 @@ void APLTask::GUIStartFSE() {
   // in the session saying why.
   if (!GUIEditHook) {
     result_code = 24;
-    LineSend(reinterpret_cast<const uint8_t*>("The editor needs the environment (zolt)\r"));
+    static constexpr char kNoEditor[] = "The editor needs the environment (zolt)\r";
+    if (task_type != 2) {
+      LineSend(reinterpret_cast<const uint8_t*>(kNoEditor));
+    } else if (shell && shell->session) {
+      // A remote task has no output road of its own: the session is written.
+      Text text;
+      for (const char* p = kNoEditor; *p; ++p) text.push_back(*p == '\r' ? uint8_t(13) : fontin(uint8_t(*p)));
+      shell->session->AppendSession(text);
+    }
     return;
   }
   result_code = 68;  // no editor window can be made

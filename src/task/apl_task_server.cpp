@@ -190,6 +190,8 @@ int APLTaskServer::Linein(const uint8_t*& line, int& length) {
   step_mode = 0;
   Poll();
   FlushBuffer();
+  if (before_read)
+    if (Ws* ws = GetWSBase()) before_read(*ws);
   if ((GetWSState() & 0x6000) == 0) comp_release_all();
   link_->OpenRequest(kLinein, 0);
   Exchange();

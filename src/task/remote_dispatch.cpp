@@ -21,6 +21,8 @@
 #include "host/translate.h"
 #include "host/utf8.h"
 #include "host/ws_files.h"
+#include "interp/files/pseudo_files.h"
+#include "interp/kernel/wsobj.h"
 #include "task/apl_task_remote.h"
 #include "task/link_codes.h"
 #include "task/task_entry.h"
@@ -290,6 +292,15 @@ void APLTaskRemote::ServeWindows(LINK_COMMAND_CODE code) {
     const char* s = l.GetCStringData(i);
     return Text(reinterpret_cast<const uint8_t*>(s ? s : ""), reinterpret_cast<const uint8_t*>(s ? s + std::strlen(s) : ""));
   };
+  // Names as long as the interpreter's own requests have them, a property
+  // name in 7 bits; longer ones are refused (LENGTH ERROR).
+  auto fits = [](const Text& top, const Text& path, Text* property) {
+    if (property) {
+      for (uint8_t& c : *property) c &= 127;
+      if (property->size() > ChannelState::kPropMax) return false;
+    }
+    return top.size() <= ChannelState::kObjMax && path.size() <= ChannelState::kObjMax;
+  };
   // A result made in place as parameter 1 of the answer (a value image),
   // after its code; `serve` fills the area and answers the code.
   auto answer_value = [&](int64_t size, auto&& serve) {
@@ -320,15 +331,21 @@ void APLTaskRemote::ServeWindows(LINK_COMMAND_CODE code) {
       });
     }
     case kQwiSetProperty: {
-      const Text top = name(0), path = name(1), property = name(2);
+      const Text top = name(0), path = name(1);
+      Text property = name(2);
       const uint8_t* value = l.GetWSEntryData(3);
-      return answer_int(value ? entry::qwi_set_property(property, top, path, value) : 12);
+      if (!fits(top, path, &property)) return answer_int(20);
+      // A value as the interpreter hands one over: no progression stands
+      // for its elements.
+      if (!value || value[8] == T_PROG) return answer_int(12);
+      return answer_int(entry::qwi_set_property(property, top, path, value));
     }
     case kQwiGetProperty: {
       // The texts are taken before the answer is built over them.
       const Text top = name(0), path = name(1);
       const bool has_property = l.GetCStringData(2) != nullptr;
-      const Text property = name(2);
+      Text property = name(2);
+      if (!fits(top, path, &property)) return answer_int(20);
       auto serve = [&](uint8_t* area, int32_t room) {
         return entry::qwi_get_property(has_property ? &property : nullptr, top, path, area, room);
       };
@@ -362,6 +379,7 @@ void APLTaskRemote::ServeWindows(LINK_COMMAND_CODE code) {
     }
     case kCheckVisibleWindow: {
       const Text window = name(0);
+      if (!fits(window, Text(), nullptr)) return answer_int(20);
       return answer_value(0, [&](uint8_t* area, int32_t room) { return entry::check_visible_window(window, area, room); });
     }
     case kQWSelfRead:

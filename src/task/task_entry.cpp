@@ -195,7 +195,8 @@ void set_attn_on(int value) {
 int is_attn_pending() {
   APLTask* t = find_my_task();
   if (!t) return 0;
-  if (t->end_requested) t->EndAPLTask();
+  // A remote task ends when its server ends it, not in a wait it serves.
+  if (t->end_requested && t->task_type != 2) t->EndAPLTask();
   return t->interrupt_pending.load() > 0 ? 1 : 0;
 }
 
