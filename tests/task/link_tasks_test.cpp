@@ -24,6 +24,7 @@
 #include "host/preferences.h"
 #include "host/translate.h"
 #include "host/utf8.h"
+#include "interp/kernel/wsobj.h"
 #include "interp/sysfn/unicode_table.h"
 #include "support/tempdir.h"
 #include "task/apl_task_remote.h"
@@ -49,7 +50,7 @@ class LinkTasks : public ::testing::Test {
     const std::string name = listener_name();
     const int port = std::stoi(name.substr(name.rfind(':') + 1));
     server_ = std::make_unique<APLTaskServer>();
-    server_->AllocateTaskMemory(1024.0 * 1024);
+    server_->AllocateTaskMemory(server_size_);
     // The server accepts and greets while the client connects.
     std::thread accept([&] {
       const int s = wait_for_client_connection(30000);
@@ -99,7 +100,7 @@ class LinkTasks : public ::testing::Test {
   }
   void Enter(const std::string& utf8) {
     Deliver(utf8);
-    ASSERT_TRUE(AwaitInput());
+    ASSERT_TRUE(AwaitInput()) << utf8 << " did not end:\n" << Shown();
   }
   std::string Shown() {
     std::string s;
@@ -112,6 +113,7 @@ class LinkTasks : public ::testing::Test {
   SessionWindow window_;
   bool greeted_ = false;
   double size_before_ = 0, size_asked_ = 0;
+  double server_size_ = 1024.0 * 1024;
 };
 
 TEST_F(LinkTasks, QueriesCrossWhileTheTaskWaits) {
@@ -501,8 +503,9 @@ class FakeWindows : public SystemObject {
   void QwiGetProperty(APLTask& t) override {
     APLTask::QwiRequest& q = t.qwi;
     gets.push_back(q.has_property ? q.property : "(kept)");
-    if (q.property == "big") {
-      const std::vector<uint8_t> text(1500000, 'x');
+    if (q.property == internal("BIG")) {
+      // Larger than the link's standard buffer, within the server's workspace.
+      const std::vector<uint8_t> text(size_t(link::kStandardBuffer) + 4096, 'x');
       if (int64_t(16 + text.size()) > q.size) {
         q.too_big = true;
         q.needed_size = int32_t(16 + text.size());
@@ -512,14 +515,18 @@ class FakeWindows : public SystemObject {
       t.result_code = return_raw_chars(q.result, text.data(), uint32_t(text.size()), q.size);
       return;
     }
-    t.result_code = return_raw_chars(q.result, reinterpret_cast<const uint8_t*>("Remote"), 6, q.size);
+    const std::string text = internal("Remote");
+    t.result_code = return_raw_chars(q.result, reinterpret_cast<const uint8_t*>(text.data()), uint32_t(text.size()), q.size);
   }
   bool HasPendingWindow() const override { return pending; }
   void GUIOpenPendingWindow() override {
     pending = false;
     ++opened;
   }
-  int QwSelfRead(uint8_t* result, int32_t size) override { return return_raw_chars(result, reinterpret_cast<const uint8_t*>("F"), 1, size); }
+  int QwSelfRead(uint8_t* result, int32_t size) override {
+    const std::string self = internal("F");
+    return return_raw_chars(result, reinterpret_cast<const uint8_t*>(self.data()), 1, size);
+  }
   int CheckVisibleWindow(const Text& name, uint8_t* result, int32_t size) override {
     visible_asked.push_back(name);
     return size < 20 ? 4 : return_boolean_scalar(result, 0);
@@ -527,6 +534,7 @@ class FakeWindows : public SystemObject {
   int ReadEvents(int32_t subcode, int32_t argument, uint8_t* result, int32_t size) override {
     if (subcode != 7) return 24;
     ++reads;
+    if (argument != 0 && !block) return return_empty_vector(result);
     if (argument != 0) {
       // A wait: until an interrupt.
       waiting = true;
@@ -534,8 +542,18 @@ class FakeWindows : public SystemObject {
       waiting = false;
       return return_empty_vector(result);
     }
-    const double words[9] = {10000, 5, 0, 0, 0, 1, 2, 3, 4};
-    return return_n_floats(result, words, 9, size);
+    // An event: an integer vector of nine.
+    const int32_t words[9] = {10000, 5, 0, 0, 0, 1, 2, 3, 4};
+    const uint32_t bytes = 16 + sizeof words, count = 9;
+    const uint16_t rank4 = 4;
+    if (int64_t(bytes) >= size) return 4;
+    std::memset(result, 0, 16);
+    std::memcpy(result + 4, &bytes, 4);
+    result[8] = T_INT;
+    std::memcpy(result + 10, &rank4, 2);
+    std::memcpy(result + 12, &count, 4);
+    std::memcpy(result + 16, words, sizeof words);
+    return 0;
   }
   struct Set {
     std::string property;
@@ -545,6 +563,8 @@ class FakeWindows : public SystemObject {
   std::vector<Set> sets;
   std::vector<std::string> gets;
   std::vector<Text> visible_asked;
+  // Whether a wait for an event lasts until an interrupt (else none comes).
+  bool block = false;
   bool pending = false, waiting = false;
   int opened = 0, reads = 0;
 };
@@ -553,6 +573,8 @@ class LinkWindows : public LinkTasks {
  protected:
   void SetUp() override {
     APLTask::MakeSystemObject = [](APLTask&) -> std::unique_ptr<SystemObject> { return std::make_unique<FakeWindows>(); };
+    // Room at the server for a value larger than the link's standard buffer.
+    server_size_ = 4096.0 * 1024;
     LinkTasks::SetUp();
     APLTask::MakeSystemObject = nullptr;
   }
@@ -562,29 +584,31 @@ class LinkWindows : public LinkTasks {
 TEST_F(LinkWindows, WindowInterfaceRequestsOfTheServerAreServedAtTheClient) {
   Enter("'F' ⎕WI 'New' 'Form' ('caption' 'Remote')");
   ASSERT_EQ(windows().sets.size(), 1u);
-  EXPECT_EQ(windows().sets[0].property, "New");
-  EXPECT_EQ(windows().sets[0].top, Text(1, 'F'));
+  EXPECT_EQ(windows().sets[0].property, internal("NEW"));
+  EXPECT_EQ(windows().sets[0].top, Text(1, uint8_t(internal("F")[0])));
   EXPECT_EQ(windows().sets[0].value[8], 15);  // a nested value
   const size_t from = Shown().size();
   Enter("'F' ⎕WI 'caption'");
-  EXPECT_NE(Shown().find("Remote", from + 20), std::string::npos) << Shown();
+  EXPECT_NE(Shown().find("Remote", from), std::string::npos) << Shown();
   // A value larger than the link's standard buffer.
   Enter("⍴'F' ⎕WI 'big'");
-  EXPECT_NE(Shown().find("1500000"), std::string::npos) << Shown();
+  EXPECT_NE(Shown().find(std::to_string(link::kStandardBuffer + 4096)), std::string::npos) << Shown();
   // The events channel: the pending window opens first.
   Enter("⎕WE 0");
   EXPECT_GE(windows().opened, 1);
   EXPECT_NE(Shown().find("10000 5 0 0 0 1 2 3 4"), std::string::npos) << Shown();
   Enter("⎕WSELF");
+  EXPECT_NE(Shown().find("F", Shown().size() - 12), std::string::npos) << Shown();
   Enter("⎕WE 'F'");
   ASSERT_FALSE(windows().visible_asked.empty());
-  EXPECT_EQ(windows().visible_asked.back(), Text(1, 'F'));
+  EXPECT_EQ(windows().visible_asked.back(), Text(1, uint8_t(internal("F")[0])));
   EXPECT_EQ(remote_->end_requested.load(), 0);
 }
 
 // A wait for an event at the client ends at the user's interrupt, which
 // also stops the server's wait.
 TEST_F(LinkWindows, AnInterruptEndsAWaitForAnEvent) {
+  windows().block = true;
   Deliver("⎕WE ¯1");
   ASSERT_TRUE(Until([&] { return windows().waiting; }));
   remote_->SetAttnPending(true);
