@@ -39,6 +39,10 @@ class TPen : public TPersistent {
   // negative included).
   int GetProperty_Width() { return mWidthH; }
   int SetProperty_Width(int width);
+  // The vertical width; assigning sets it alone (after Width, for a pen
+  // of unequal widths).
+  int GetProperty_Height() { return mWidthV; }
+  int SetProperty_Height(int height) { return mWidthV = height; }
   int GetProperty_Mode() { return mMode; }
   // Stores the mode and its transfer mode.
   int SetProperty_Mode(int mode);
@@ -56,11 +60,13 @@ class TPen : public TPersistent {
   int32_t GetWidthV() const { return mWidthV; }
 
   using PropertyPenWidth = Property<TPen, int, &TPen::GetProperty_Width, &TPen::SetProperty_Width>;
+  using PropertyPenHeight = Property<TPen, int, &TPen::GetProperty_Height, &TPen::SetProperty_Height>;
   using PropertyPenMode = Property<TPen, int, &TPen::GetProperty_Mode, &TPen::SetProperty_Mode>;
   using PropertyPenStyle = Property<TPen, int, &TPen::GetProperty_Style, &TPen::SetProperty_Style>;
 
   uint32_t Color = 0;
   PropertyPenWidth Width{this};
+  PropertyPenHeight Height{this};
   PropertyPenMode Mode{this};
   PropertyPenStyle Style{this};
 
@@ -77,6 +83,7 @@ class TPen : public TPersistent {
 };
 
 using PropertyPenWidth = TPen::PropertyPenWidth;
+using PropertyPenHeight = TPen::PropertyPenHeight;
 using PropertyPenMode = TPen::PropertyPenMode;
 using PropertyPenStyle = TPen::PropertyPenStyle;
 

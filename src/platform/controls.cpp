@@ -279,6 +279,7 @@ void LRadioButton::HotSpotResult(int16_t) {
 }
 
 void LRadioGroup::AddRadio(LRadioButton* r) {
+  if (!r->JoinsRadioGroup()) return;
   if (std::find(mRadios.begin(), mRadios.end(), r) != mRadios.end()) return;
   mRadios.push_back(r);
   r->AddListener(this);

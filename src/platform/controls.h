@@ -133,6 +133,9 @@ class LRadioButton : public LMarkControl {
   using LMarkControl::LMarkControl;
   void HotSpotResult(int16_t hotSpot) override;
   void SetValue(int32_t value) override;
+  // Whether a radio group takes the button in; a button that keeps its own
+  // group with its mates answers false and is left alone.
+  virtual bool JoinsRadioGroup() const { return true; }
 
  protected:
   bool RoundMark() const override { return true; }
@@ -141,6 +144,7 @@ class LRadioButton : public LMarkControl {
 
 // Keeps one of its radio buttons on: a button turned on broadcasts
 // msg_ControlClicked with itself, and the group turns the one before off.
+// Buttons that do not join radio groups are not taken in.
 // The first button added is turned on; one added later that is on already
 // becomes the current one.
 class LRadioGroup : public LListener {

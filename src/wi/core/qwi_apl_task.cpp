@@ -22,6 +22,7 @@
 #include "wi/core/qwi_classes.h"
 #include "wi/core/qwi_conversions.h"
 #include "wi/core/qwi_system.h"
+#include "wi/core/qwi_validity.h"
 #include "wi/core/qwi_values.h"
 
 namespace zolt {
@@ -115,15 +116,7 @@ void QwiAPLTask::CloseYourself(bool force) {
   QwiObj::CloseYourself(force);
 }
 
-void QwiAPLTask::ValidAtThisLevel(bool* props, bool* events) {
-  QwiObj::ValidAtThisLevel(props, events);
-  for (const char* n : {"text", "where", "size", "extent", "visible", "scale", "wssize", "background", "taskid",
-                        "status", "host", "port", "hide", "show", "interrupt", "execute", "signal"}) {
-    const _QwiProperty p = find_property_id(n);
-    if (p >= 0 && p < kQwiProperties) props[p] = true;
-  }
-  for (int e : {41, 42, 43, 44}) events[e] = true;
-}
+void QwiAPLTask::ValidAtThisLevel(bool* props, bool* events) { QwiValidAtLevel(QwiLevel::APLTask, props, events); }
 
 void QwiAPLTask::ValidForClass(bool* props, bool* events) { ValidAtThisLevel(props, events); }
 

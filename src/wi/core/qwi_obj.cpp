@@ -9,6 +9,7 @@
 #include "host/image_words.h"
 #include "task/apl_task.h"
 #include "wi/core/qwi_system.h"
+#include "wi/core/qwi_validity.h"
 
 namespace zolt {
 
@@ -38,7 +39,10 @@ QwiObj::QwiObj(APLTask* t, QwiObj* p) : task(t), parent(p) {
     owning_window = top;
 }
 
-QwiObj::~QwiObj() = default;
+// A control is left here only by a constructor that failed after making it
+// (DeleteYourself deletes it and clears the field): it goes with the object,
+// so that a failed "new" leaves nothing behind.
+QwiObj::~QwiObj() { delete control; }
 
 void QwiObj::AppendTo(QwiObj* p) {
   parent = p;
@@ -158,10 +162,7 @@ void QwiObj::DeleteYourself() {
   delete this;
 }
 
-void QwiObj::ValidAtThisLevel(bool* props, bool* events) {
-  for (int p : {9, 16, 24, 32, 38, 96, 97, 98, 99, 100, 261, 262, 265, 268, 271, 277, 280, 317}) props[p] = true;
-  for (int e : {10, 20, 26, 27}) events[e] = true;
-}
+void QwiObj::ValidAtThisLevel(bool* props, bool* events) { QwiValidAtLevel(QwiLevel::Obj, props, events); }
 
 void QwiObj::ValidForClass(bool* props, bool* events) { ValidAtThisLevel(props, events); }
 

@@ -24,6 +24,7 @@
 #include "task/task_entry.h"
 #include "wi/core/qwi_clipboard.h"
 #include "wi/core/qwi_conversions.h"
+#include "wi/core/qwi_validity.h"
 #include "wi/core/qwi_values.h"
 
 namespace zolt {
@@ -320,15 +321,7 @@ int QwiSystem::DesktopDocuments(uint8_t* result, int32_t space) {
 
 // --- Validity and properties -----------------------------------------------------------
 
-void QwiSystem::ValidAtThisLevel(bool* props, bool* events) {
-  QwiObj::ValidAtThisLevel(props, events);
-  for (int p : {0, 3, 14, 17, 18, 19, 20, 35, 50, 58, 75, 78, 95, 106, 107, 110, 113, 117, 118, 164, 168, 170, 229,
-                260, 295, 335})
-    props[p] = true;
-  for (int p : {261, 265, 268, 271, 317}) props[p] = false;
-  for (int e : {10, 26, 27}) events[e] = false;
-  for (int e : {37, 38, 39, 43}) events[e] = true;
-}
+void QwiSystem::ValidAtThisLevel(bool* props, bool* events) { QwiValidAtLevel(QwiLevel::System, props, events); }
 
 void QwiSystem::ValidForClass(bool* props, bool* events) { ValidAtThisLevel(props, events); }
 

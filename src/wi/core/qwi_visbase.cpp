@@ -18,6 +18,7 @@
 #include "wi/core/qwi_conversions.h"
 #include "wi/core/qwi_draw.h"
 #include "wi/core/qwi_system.h"
+#include "wi/core/qwi_validity.h"
 #include "wi/core/qwi_value_view.h"
 #include "wi/core/qwi_values.h"
 
@@ -84,21 +85,11 @@ void QwiVisbase::DeleteYourself() {
   QwiObj::DeleteYourself();
 }
 
-void QwiVisbase::ValidAtThisLevel(bool* props, bool* events) {
-  QwiObj::ValidAtThisLevel(props, events);
-  for (int p : {1, 3, 4, 5, 6, 8, 14, 17, 51, 52, 53, 54, 58, 73, 74, 78, 107, 108, 109, 114, 259, 264, 270, 273, 275,
-                278, 327, 328})
-    props[p] = true;
-  for (int e : {3, 4, 15, 24, 25, 28, 29, 31, 32, 33, 34, 35, 36}) events[e] = true;
-}
+void QwiVisbase::ValidAtThisLevel(bool* props, bool* events) { QwiValidAtLevel(QwiLevel::Visbase, props, events); }
 
 void QwiVisbase::ValidForClass(bool* props, bool* events) { ValidAtThisLevel(props, events); }
 
-void QwiVisctrl::ValidAtThisLevel(bool* props, bool* events) {
-  QwiVisbase::ValidAtThisLevel(props, events);
-  for (int p : {29, 60, 89, 115, 269, 318}) props[p] = true;
-  for (int e : {1, 2, 7, 8, 30}) events[e] = true;
-}
+void QwiVisctrl::ValidAtThisLevel(bool* props, bool* events) { QwiValidAtLevel(QwiLevel::Visctrl, props, events); }
 
 void QwiVisctrl::ValidForClass(bool* props, bool* events) { ValidAtThisLevel(props, events); }
 

@@ -16,6 +16,7 @@
 #include "wi/core/qwi_document.h"
 #include "wi/core/qwi_draw.h"
 #include "wi/core/qwi_system.h"
+#include "wi/core/qwi_validity.h"
 #include "wi/core/qwi_values.h"
 
 namespace zolt {
@@ -88,11 +89,7 @@ QwiWindow::~QwiWindow() {
   }
 }
 
-void QwiWindow::ValidAtThisLevel(bool* props, bool* events) {
-  QwiVisbase::ValidAtThisLevel(props, events);
-  for (int p : {12, 28, 29, 75, 115, 269, 281, 318}) props[p] = true;
-  for (int e : {5, 7, 8, 9, 11, 12, 28}) events[e] = true;
-}
+void QwiWindow::ValidAtThisLevel(bool* props, bool* events) { QwiValidAtLevel(QwiLevel::Window, props, events); }
 
 void QwiWindow::ValidForClass(bool* props, bool* events) { ValidAtThisLevel(props, events); }
 

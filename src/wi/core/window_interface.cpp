@@ -1,7 +1,8 @@
 // Installing the window interface: the maker of each task's system object,
-// the classes built so far, the host channels of pseudo-file 1000, the walk
-// over a task's windows that the environment's window lists take, and, for
-// a program without a display, the off-screen host.
+// the classes built so far (windows, the APL task, the controls), the host
+// channels of pseudo-file 1000, the walk over a task's windows that the
+// environment's window lists take, and, for a program without a display,
+// the off-screen host.
 #include "wi/core/window_interface.h"
 
 #include <memory>
@@ -11,6 +12,7 @@
 #include "platform/offscreen_host.h"
 #include "task/apl_task.h"
 #include "wi/channels/host_channels.h"
+#include "wi/controls/qwi_controls.h"
 #include "wi/core/qwi_apl_task.h"
 #include "wi/core/qwi_system.h"
 #include "wi/core/qwi_window.h"
@@ -20,6 +22,7 @@ namespace zolt {
 void InstallWindowInterface() {
   RegisterQwiWindowClasses();
   RegisterQwiAPLTaskClass();
+  RegisterQwiControlClasses();
   RegisterHostChannels();
   // A program without a display (the terminal session, the transcript
   // runner) makes its windows on the off-screen host: they can be built,

@@ -1,0 +1,88 @@
+// The control classes' shared captions, colours, readers and result builders.
+#include "wi/controls/qwi_control_kit.h"
+
+#include <string>
+#include <vector>
+
+#include "forms/component.h"
+#include "forms/font.h"
+#include "host/arg_helpers.h"
+#include "wi/core/qwi_conversions.h"
+#include "wi/core/qwi_values.h"
+
+namespace zolt {
+
+void caption_with_name(TComponent* control, const Text& name) {
+  const std::string raw(name.begin(), name.end());
+  char caption[kQwiCaptionMax + 1] = {};
+  string_internal_to_font(raw.c_str(), caption, kQwiCaptionMax + 1);
+  control->Caption = AnsiString(caption);
+}
+
+int read_caption(const uint8_t* value, AnsiString& caption, int32_t max) {
+  std::vector<char> buffer(size_t(max) + 1, 0);
+  if (int rc = get_translated_caption(value, buffer.data(), max + 1)) return rc;
+  caption = AnsiString(buffer.data());
+  return kQwiOk;
+}
+
+int set_caption(TComponent* control, const uint8_t* value, int32_t max) {
+  AnsiString caption;
+  if (int rc = read_caption(value, caption, max)) return rc;
+  control->Caption = caption;
+  return kQwiOk;
+}
+
+int return_caption(TComponent* control, uint8_t* result, int32_t space) {
+  return return_translated_ansistring(result, control->Caption, space);
+}
+
+int set_decoded_colours(QwiObj* object, TControl* control, const uint8_t* value) {
+  int32_t fore, back;
+  if (int rc = object->DecodeColourProperty(value, &fore, &back)) return rc;
+  static_cast<TFont*>(control->Font)->Color = colour_or(fore, kQwiBlack);
+  control->Color = colour_or(back, kQwiWhite);
+  return kQwiOk;
+}
+
+int set_text_colour(TControl* control, const uint8_t* value) {
+  int32_t fore, back;
+  if (int rc = get_colour_values(value, &fore, &back)) return rc;
+  if (fore != -3) static_cast<TFont*>(control->Font)->Color = fore == -1 || fore == -2 ? kQwiBlack : uint32_t(fore);
+  return kQwiOk;
+}
+
+int get_exact_floats(const uint8_t* value, double* out, int32_t n) {
+  int32_t count = 0;
+  if (int rc = get_n_floats(value, out, n, count)) return rc;
+  return count == n ? kQwiOk : kQwiLength;
+}
+
+int scale_to_pixels(double units, double scale, int32_t& pixels) {
+  const double p = std::trunc(units * scale);
+  if (!(p > -2147483649.0 && p < 2147483648.0)) return kQwiDomain;
+  pixels = int32_t(p);
+  return kQwiOk;
+}
+
+int put_integer(uint8_t* result, int32_t space, int32_t value) {
+  return put_image(integer_image({value}, true), result, space);
+}
+
+int put_boolean(uint8_t* result, int32_t space, bool value) {
+  return put_image(boolean_scalar_image(value), result, space);
+}
+
+int put_integers(uint8_t* result, int32_t space, std::initializer_list<int32_t> values) {
+  return put_image(integer_image(values), result, space);
+}
+
+int put_float(uint8_t* result, int32_t space, double value) {
+  return put_image(float_scalar_image(value), result, space);
+}
+
+int put_floats(uint8_t* result, int32_t space, std::initializer_list<double> values) {
+  return put_image(float_image(values), result, space);
+}
+
+}  // namespace zolt

@@ -1,0 +1,48 @@
+// The registry of the control classes: each class number with its
+// constructor, in one table.
+#include "wi/controls/qwi_controls.h"
+
+#include <cstdint>
+
+#include "wi/controls/qwi_bevel.h"
+#include "wi/controls/qwi_button.h"
+#include "wi/controls/qwi_check_radio.h"
+#include "wi/controls/qwi_control_kit.h"
+#include "wi/controls/qwi_frame.h"
+#include "wi/controls/qwi_icon.h"
+#include "wi/controls/qwi_label.h"
+#include "wi/controls/qwi_shapes.h"
+#include "wi/controls/qwi_splitter.h"
+#include "wi/controls/qwi_timer.h"
+#include "wi/controls/qwi_tool_button.h"
+
+namespace zolt {
+
+namespace {
+
+struct ControlClass {
+  int32_t number;
+  QwiConstructor (*maker)();
+};
+
+// clang-format off
+constexpr ControlClass kClasses[] = {
+    {3, qwi_maker<QwiButton>},      {4, qwi_maker<QwiLabel>},      {5, qwi_maker<QwiIcon>},
+    {8, qwi_maker<QwiRadioButton>}, {9, qwi_maker<QwiCheckBox>},   {11, qwi_maker<QwiLine>},
+    {12, qwi_maker<QwiRectangle>},  {13, qwi_maker<QwiRoundRect>}, {14, qwi_maker<QwiArc>},
+    {15, qwi_maker<QwiTimer>},      {22, qwi_maker<QwiFrame>},     {37, qwi_maker<QwiBevel>},
+    {38, qwi_maker<QwiSplitter>},   {60, qwi_maker<QwiToolButton>},
+};
+// clang-format on
+
+}  // namespace
+
+void RegisterQwiControlClasses() {
+  for (const ControlClass& c : kClasses) RegisterQwiClass(c.number, c.maker());
+}
+
+void UnregisterQwiControlClasses() {
+  for (const ControlClass& c : kClasses) RegisterQwiClass(c.number, nullptr);
+}
+
+}  // namespace zolt

@@ -1,0 +1,101 @@
+// End to end on a real X server: an APL script run by zolt makes a form with
+// a button, a check box, a radio pair, a label and a filled rectangle; the
+// window must show the same pixels as the off-screen rendering of the same
+// objects, and a click on the button through the X server (xdotool) runs
+// the button's APL callback, whose output appears in the session. Skipped
+// only when Xvfb cannot start; in CI (CI set) that is a failure.
+#include <fstream>
+
+#include "support/xvfbkit.h"
+#include "wi/controls/controls_kit.h"
+
+namespace zolt::test {
+namespace {
+
+namespace xv = zolt::xvfb;
+
+using XvfbControls = ControlFixture;
+
+TEST_F(XvfbControls, AFormOfControlsLooksAsOffScreenAndItsButtonRunsItsCallback) {
+  ZOLT_XVFB_SKIP_IF(!xv::have_program("Xvfb"), "Xvfb is not installed");
+  ASSERT_TRUE(xv::have_program("xdotool")) << "xdotool is not installed";
+  ASSERT_TRUE(xv::have_program("xwd")) << "xwd is not installed";
+
+  // The script's objects on the off-screen host.
+  QwiWindow* f = open_form("F", 150, 240);
+  ASSERT_NE(f, nullptr);
+  ASSERT_EQ(make("F.B", "Button", {text("where"), V({10, 10, 24, 90}), text("caption"), text("&Press")}), 0);
+  ASSERT_EQ(make("F.C", "Check", {text("where"), V({44, 10}), text("caption"), text("Check"), text("value"), I(1)}), 0);
+  ASSERT_EQ(make("F.R1", "Radio", {text("where"), V({70, 10}), text("caption"), text("One")}), 0);
+  ASSERT_EQ(make("F.R2", "Radio", {text("where"), V({92, 10}), text("caption"), text("Two")}), 0);
+  ASSERT_EQ(make("F.L", "Label", {text("where"), V({120, 10}), text("caption"), text("A label")}), 0);
+  ASSERT_EQ(make("F.Rc", "Rectangle",
+                 {text("where"), V({10, 130, 60, 90}), text("colour"), V({255, 0, 0}), text("filled"), I(1)}),
+            0);
+  const Picture want = form_pixels(f);
+  ASSERT_EQ(want.height, 150);
+  ASSERT_EQ(want.width, 240);
+  ASSERT_EQ(want.at(40, 175), kRed);
+  const Point button = CentreOf(find("F.B")->control->GetPaneObject());
+
+  xv::TempDir tmp;
+  ASSERT_FALSE(tmp.path().empty());
+  xv::Server server;
+  ZOLT_XVFB_SKIP_IF(server.display().empty(), "Xvfb did not start");
+  std::vector<std::string> env = server.env();
+  for (const std::string& e : xv::private_home(tmp.path())) env.push_back(e);
+  env.push_back("ZOLT_TEST_DUMP=" + tmp.path() + "/dump.txt");
+  const std::string errors = tmp.path() + "/stderr.txt";
+  xv::Child zolt({"sh", "-c", "exec \"$0\" \"$1\" 2>\"$2\"", ZOLT_APP, CONTROLS_SCRIPT, errors}, env, false);
+  ASSERT_TRUE(zolt.started());
+
+  // The window, once it is on the screen.
+  std::string xid;
+  for (int i = 0; i < 300 && xid.empty() && zolt.running(); ++i) {
+    const std::string list = tmp.path() + "/ids.txt";
+    xv::run({"sh", "-c", "xdotool search --name ControlsWin > '" + list + "'"}, env, 10);
+    std::ifstream ids(list);
+    if (!(ids >> xid)) xid.clear();
+    if (xid.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ASSERT_FALSE(xid.empty()) << "the script's window did not show\n" << xv::read_text(errors);
+
+  // Its content (below a menu bar, if any) against the off-screen picture.
+  int best = -1, best_bar = 0;
+  for (int attempt = 0; attempt < 40 && best != 0; ++attempt) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const std::string dump = tmp.path() + "/window.xwd";
+    if (xv::run({"sh", "-c", "xwd -silent -id " + xid + " > '" + dump + "'"}, env, 10) != 0) continue;
+    auto got = xv::read_xwd(dump);
+    if (!got || got->width < want.width) continue;
+    for (int bar = 0; bar <= 60 && best != 0 && bar + want.height <= got->height; ++bar) {
+      int differing = 0;
+      for (int y = 0; y < want.height; ++y)
+        for (int x = 0; x < want.width; ++x) {
+          const int32_t w = want.at(y, x);
+          differing += int(got->px[size_t(y + bar) * size_t(got->width) + size_t(x)] & 0xFFFFFF) !=
+                       ((w & 0xFF) << 16 | (w & 0xFF00) | (w >> 16 & 0xFF));
+        }
+      if (best < 0 || differing < best) {
+        best = differing;
+        best_bar = bar;
+      }
+    }
+  }
+  EXPECT_EQ(best, 0) << "the window on the screen differs from the off-screen rendering";
+
+  // A click on the button: its callback prints, deletes the form, and the
+  // script ends.
+  ASSERT_EQ(xv::run({"xdotool", "mousemove", "--window", xid, std::to_string(button.h),
+                     std::to_string(button.v + best_bar), "click", "1"},
+                    env, 10),
+            0);
+  for (int i = 0; i < 300 && zolt.running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_FALSE(zolt.running()) << "the script did not end after the click\n" << xv::read_text(errors);
+  const std::string session = xv::read_text(tmp.path() + "/dump.txt");
+  EXPECT_NE(session.find("\nBUTTON PRESSED BY F.B\n"), std::string::npos) << session;
+  EXPECT_NE(session.find("\nSCRIPT DONE\n"), std::string::npos) << session;
+}
+
+}  // namespace
+}  // namespace zolt::test
