@@ -17,6 +17,8 @@
 
 #include <cstring>
 #include <filesystem>
+#include <limits>
+#include <random>
 #include <tuple>
 #include <vector>
 
@@ -617,6 +619,136 @@ TEST_F(LinkWindows, AnInterruptEndsAWaitForAnEvent) {
   EXPECT_EQ(remote_->interrupt_pending.load(), 0);
   Enter("3+4");
   EXPECT_NE(Shown().find("7"), std::string::npos) << Shown();
+}
+
+// The server's editor, window-interface, function-key and native-file
+// requests with hostile values (extreme numbers, names of any length and
+// byte, values of every kind and size, answers of any room): the client
+// answers each, neither crashes nor hangs, and its session goes on.
+TEST_F(LinkWindows, HostileRequestsOfTheNewKindsAreAnsweredAndTheSessionGoesOn) {
+  test::TempDir dir;
+  std::mt19937 rng(2016);
+  auto pick = [&](int n) { return int(rng() % unsigned(n)); };
+  auto number = [&]() -> int32_t {
+    static constexpr int32_t kEdges[] = {0, 1, -1, 2, 7, 40, 255, 256, std::numeric_limits<int32_t>::min(),
+                                         std::numeric_limits<int32_t>::max()};
+    return pick(3) == 0 ? int32_t(rng()) : kEdges[pick(std::size(kEdges))];
+  };
+  // Bytes of any value but 0 (a link string ends at it), up to `most`.
+  auto bytes = [&](int most) {
+    std::string b(size_t(pick(most + 1)), ' ');
+    for (char& c : b) c = char(1 + pick(255));
+    return b;
+  };
+  auto text = [&](int most) {
+    const std::string b = bytes(most);
+    return Text(b.begin(), b.end());
+  };
+  // A sound value of some kind and size.
+  std::vector<uint8_t> value(8192);
+  auto make_value = [&] {
+    switch (pick(5)) {
+      case 0: {
+        const std::string b = bytes(4000);
+        return_raw_chars(value.data(), reinterpret_cast<const uint8_t*>(b.data()), uint32_t(b.size()), int32_t(value.size()));
+        break;
+      }
+      case 1: return_integer_pair(value.data(), number(), number()); break;
+      case 2: {
+        const double d[] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(), -0.0, 1e308};
+        return_n_floats(value.data(), d, pick(5), int32_t(value.size()));
+        break;
+      }
+      case 3: return_boolean_scalar(value.data(), pick(2)); break;
+      default: return_empty_vector(value.data());
+    }
+    return value.data();
+  };
+  std::vector<uint8_t> answer(4096);
+  int asked = 0, editor_opened = 0;
+  bool ran = false;
+  APLTask::GUIEditHook = [&](APLTask& t) {
+    // The editor reads the object named while it opens.
+    ++editor_opened;
+    std::string object;
+    uint32_t time = 0, date = 0;
+    t.GetObject(t.request_text.c_str(), &object, &time, &date);
+    t.result_code = 0;
+  };
+  server_->before_read = [&](Ws&) {
+    if (ran) return;
+    ran = true;
+    const int32_t opened = remote_create(dir.file("mine").c_str(), 0644);
+    for (int round = 0; round < 400; ++round, ++asked) {
+      const int32_t room = pick(int(answer.size()) + 1);
+      switch (round % 11) {
+        case 0: server_->StartFSE(bytes(80).c_str(), number(), number()); break;
+        case 1: {
+          Text keytext = text(700);
+          server_->SetPFKey(number(), keytext);
+          break;
+        }
+        case 2: {
+          Text keytext;
+          server_->GetPFKey(number(), keytext);
+          break;
+        }
+        case 3:
+        case 4: {
+          APLTask::QwiRequest& q = server_->qwi;
+          q = APLTask::QwiRequest();
+          q.top = text(300);
+          q.path = text(300);
+          q.property = bytes(300);
+          q.has_property = pick(4) != 0;
+          if (round % 11 == 3) {
+            q.value = make_value();
+            server_->QwiSetProperty();
+          } else {
+            q.result = answer.data();
+            q.size = room;
+            server_->QwiGetProperty();
+          }
+          q = APLTask::QwiRequest();
+          break;
+        }
+        case 5: server_->OpenPendingWindow(); break;
+        case 6: server_->R1000Events(pick(12) - 2, number(), number(), answer.data(), room); break;
+        case 7:
+          if (pick(2)) server_->QWSelfRead(answer.data(), room);
+          else server_->CheckVisibleWindow(text(300), answer.data(), room);
+          break;
+        case 8: {
+          const std::string type = bytes(12), creator = bytes(12);
+          remote_ntype((dir.path() + "/" + bytes(40)).c_str(), reinterpret_cast<const uint8_t*>(type.data()),
+                       int(type.size()), reinterpret_cast<const uint8_t*>(creator.data()), int(creator.size()));
+          break;
+        }
+        case 9: {
+          uint8_t info[600];
+          int32_t first = 0, second = 0;
+          remote_nreadtype((dir.path() + "/" + bytes(40)).c_str(), info, &first, &second, pick(int(sizeof info) + 1));
+          break;
+        }
+        default: {
+          char message[128];
+          remote_lock(pick(3) == 0 ? opened : number(), pick(8) - 2, number(), number(), pick(3), message,
+                      int(sizeof message));
+        }
+      }
+    }
+    remote_close(opened);
+  };
+  Enter("1+1");
+  server_->before_read = nullptr;
+  APLTask::GUIEditHook = nullptr;
+  ASSERT_TRUE(ran);
+  EXPECT_EQ(asked, 400);
+  EXPECT_GT(editor_opened, 0);
+  EXPECT_EQ(remote_->end_requested.load(), 0);
+  EXPECT_NE(server_->GetState(), LThread::kFinished);
+  Enter("2+3");
+  EXPECT_NE(Shown().find("5"), std::string::npos) << Shown();
 }
 }  // namespace
 }  // namespace zolt
