@@ -459,6 +459,9 @@ GtkWidget* GtkHostWindow::build_menu(const std::vector<HostMenu>& menus, const H
       }
       menu_items_.emplace(std::make_pair(m.id, int16_t(i + 1)), w);
     }
+    // Shown here: a menu built when its bar opens is not under a title
+    // shown with all its children.
+    gtk_widget_show(w);
     gtk_menu_shell_append(GTK_MENU_SHELL(menu), w);
   }
   return menu;
