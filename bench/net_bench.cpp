@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "loopback.h"
 #include "net/http_client.h"
 
 extern char** environ;
@@ -36,15 +37,7 @@ class BodyServer {
     for (size_t i = 0; i < body_.size(); ++i) body_[i] = char(i * 131 + (i >> 9));
     reply_ = "HTTP/1.0 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
              std::to_string(body_.size()) + "\r\n\r\n" + body_;
-    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    ::listen(listener_, 8);
-    socklen_t len = sizeof a;
-    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &len);
-    port_ = ntohs(a.sin_port);
+    listener_ = zolt::bench::loopback_listener(8, port_);
     thread_ = std::thread([this] { Serve(); });
   }
   ~BodyServer() {

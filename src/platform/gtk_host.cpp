@@ -13,6 +13,8 @@
 
 #include "platform/gst_media.h"
 #include "platform/gtk_dialogs.h"
+#include "platform/gtk_native_view.h"
+#include "platform/gtk_web_view.h"
 #include "platform/host_dialogs.h"
 #include "platform/gtk_clipboard.h"
 #include "platform/keys.h"
@@ -53,6 +55,7 @@ class GtkHostWindow : public HostWindow {
   void SetContentBounds(const Rect& global) override;
   void Flush() override;
   uint64_t native_id() const override;
+  bool AddNativeView(void* widget, const Rect& frame) override;
   void set_cursor(GdkCursor* c) {
     if (GdkWindow* gw = gtk_widget_get_window(area_)) gdk_window_set_cursor(gw, c);
   }
@@ -86,6 +89,7 @@ class GtkHostWindow : public HostWindow {
   static gboolean on_state(GtkWidget*, GdkEventWindowState* e, gpointer self);
   static gboolean on_menu_press(GtkWidget*, GdkEvent*, gpointer self);
   static void on_menu_closed(GtkMenuShell*, gpointer self);
+  static gboolean on_child_position(GtkOverlay*, GtkWidget* child, GdkRectangle* at, gpointer self);
   static void on_menu_select(GtkMenuItem*, gpointer self);
   static void on_menu_item(GtkMenuItem* item, gpointer self);
   void refresh_origin();
@@ -101,6 +105,8 @@ class GtkHostWindow : public HostWindow {
   GtkWidget* window_ = nullptr;
   GtkWidget* box_ = nullptr;
   GtkWidget* menubar_ = nullptr;  // document windows only
+  // The content: the drawing area, with native views over it.
+  GtkWidget* overlay_ = nullptr;
   GtkWidget* area_ = nullptr;
   std::vector<std::pair<int16_t, GtkWidget*>> menu_titles_;
   std::multimap<std::pair<int16_t, int16_t>, GtkWidget*> menu_items_;
@@ -158,6 +164,7 @@ class GtkHost : public Host, public HostDialogs {
     if (!clipboard_) clipboard_ = MakeGtkClipboard();
     return clipboard_.get();
   }
+  WebViewSystem* WebViews() override { return GtkWebViewSystem(); }
 
   void TrackingPause() override {
     g_usleep(5000);
@@ -308,7 +315,10 @@ GtkHostWindow::GtkHostWindow(GtkHost& host, const WindowSpec& spec) : HostWindow
   gtk_widget_set_can_focus(area_, TRUE);
   gtk_widget_add_events(area_, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK |
                                    GDK_KEY_PRESS_MASK | GDK_KEY_RELEASE_MASK);
-  gtk_box_pack_start(GTK_BOX(box_), area_, TRUE, TRUE, 0);
+  overlay_ = gtk_overlay_new();
+  gtk_container_add(GTK_CONTAINER(overlay_), area_);
+  gtk_box_pack_start(GTK_BOX(box_), overlay_, TRUE, TRUE, 0);
+  g_signal_connect(overlay_, "get-child-position", G_CALLBACK(on_child_position), this);
   request_fixed_size();
   g_signal_connect(area_, "draw", G_CALLBACK(on_draw), this);
   g_signal_connect(area_, "size-allocate", G_CALLBACK(on_size), this);
@@ -322,12 +332,15 @@ GtkHostWindow::GtkHostWindow(GtkHost& host, const WindowSpec& spec) : HostWindow
   g_signal_connect(window_, "focus-in-event", G_CALLBACK(on_focus), this);
   g_signal_connect(window_, "focus-out-event", G_CALLBACK(on_focus), this);
   g_signal_connect(window_, "window-state-event", G_CALLBACK(on_state), this);
+  // The keys come to the content first, whatever native views join it.
+  gtk_widget_grab_focus(area_);
 }
 
 GtkHostWindow::~GtkHostWindow() {
   gtk_host_.forget_menus(this);
   g_signal_handlers_disconnect_by_data(window_, this);
   g_signal_handlers_disconnect_by_data(area_, this);
+  g_signal_handlers_disconnect_by_data(overlay_, this);
   if (menubar_) {
     for (auto& [id, w] : menu_titles_) g_signal_handlers_disconnect_by_data(w, this);
     for (auto& [key, w] : menu_items_) g_signal_handlers_disconnect_by_data(w, this);
@@ -575,6 +588,35 @@ uint64_t GtkHostWindow::native_id() const {
   return 0;
 }
 
+// --- Native views ------------------------------------------------------------------
+
+namespace {
+
+constexpr const char* kFrameKey = "zolt-native-frame";
+
+}  // namespace
+
+bool GtkHostWindow::AddNativeView(void* widget, const Rect& frame) {
+  auto* w = static_cast<GtkWidget*>(widget);
+  if (!GTK_IS_WIDGET(w) || gtk_widget_get_parent(w)) return false;
+  g_object_set_data_full(G_OBJECT(w), kFrameKey, new Rect(frame), [](gpointer r) { delete static_cast<Rect*>(r); });
+  // Shown or hidden by its owner alone, not with the whole window.
+  gtk_widget_set_no_show_all(w, TRUE);
+  gtk_overlay_add_overlay(GTK_OVERLAY(overlay_), w);
+  gtk_widget_show(w);
+  return true;
+}
+
+gboolean GtkHostWindow::on_child_position(GtkOverlay*, GtkWidget* child, GdkRectangle* at, gpointer) {
+  const auto* frame = static_cast<const Rect*>(g_object_get_data(G_OBJECT(child), kFrameKey));
+  if (!frame) return FALSE;
+  at->x = frame->left;
+  at->y = frame->top;
+  at->width = std::max(1, RectWidth(*frame));
+  at->height = std::max(1, RectHeight(*frame));
+  return TRUE;
+}
+
 void GtkHostWindow::refresh_origin() {
   GdkWindow* gw = gtk_widget_get_window(area_);
   if (!gw) return;
@@ -660,6 +702,9 @@ gboolean GtkHostWindow::on_button(GtkWidget*, GdkEventButton* e, gpointer self) 
   // mouse has it (a context menu).
   if (e->button != 1 && e->button != 3) return FALSE;
   if (e->type != GDK_BUTTON_PRESS && e->type != GDK_BUTTON_RELEASE) return TRUE;  // GTK's own double clicks
+  // A click on the window's own content takes the keys back from a native
+  // view.
+  if (e->type == GDK_BUTTON_PRESS && !gtk_widget_has_focus(w->area_)) gtk_widget_grab_focus(w->area_);
   w->refresh_origin();
   EventRecord r;
   r.what = e->type == GDK_BUTTON_PRESS ? mouseDown : mouseUp;
@@ -689,6 +734,10 @@ gboolean GtkHostWindow::on_motion(GtkWidget*, GdkEventMotion* e, gpointer self) 
 
 gboolean GtkHostWindow::on_key(GtkWidget*, GdkEventKey* e, gpointer self) {
   auto* w = static_cast<GtkHostWindow*>(self);
+  // A native view with the focus (a web view the user clicked) takes its
+  // keys itself.
+  GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(w->window_));
+  if (focus && focus != w->area_ && gtk_widget_is_ancestor(focus, w->overlay_)) return FALSE;
   bool down = e->type == GDK_KEY_PRESS;
   uint8_t vk = VirtualKeyFromLinuxKey(e->hardware_keycode >= 8 ? e->hardware_keycode - 8u : 0u);
   EventRecord r;
@@ -799,6 +848,19 @@ int16_t GtkHost::PopUpMenu(const HostMenu& menu, Point global, int16_t item) {
   gtk_widget_destroy(popup);
   g_object_unref(popup);
   return state.chosen;
+}
+
+void PlaceNativeView(void* widget, const Rect& frame) {
+  auto* w = static_cast<GtkWidget*>(widget);
+  if (auto* kept = static_cast<Rect*>(g_object_get_data(G_OBJECT(w), kFrameKey))) *kept = frame;
+  if (GtkWidget* parent = gtk_widget_get_parent(w)) gtk_widget_queue_resize(parent);
+}
+
+void ShowNativeView(void* widget, bool visible) { gtk_widget_set_visible(static_cast<GtkWidget*>(widget), visible); }
+
+void RemoveNativeView(void* widget) {
+  auto* w = static_cast<GtkWidget*>(widget);
+  if (GtkWidget* parent = gtk_widget_get_parent(w)) gtk_container_remove(GTK_CONTAINER(parent), w);
 }
 
 std::unique_ptr<Host> MakeGtkHost() {

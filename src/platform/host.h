@@ -39,6 +39,7 @@ struct WindowSpec {
 
 class Host;
 class HostClipboard;
+class WebViewSystem;
 
 // The cursor shapes a host shows.
 enum HostCursor : int {
@@ -140,6 +141,11 @@ class HostWindow {
   virtual void Flush() {}
   // The native window id (an X window), 0 when there is none.
   virtual uint64_t native_id() const { return 0; }
+  // Puts a widget of the host's toolkit (a web view) over the content at a
+  // frame in content coordinates, shown; false for a host without them.
+  // The widget then moves, shows, hides and leaves through the code that
+  // made it (gtk_native_view.h on the GTK host).
+  virtual bool AddNativeView(void* /*widget*/, const Rect& /*frame*/) { return false; }
 
   // The framework object of this window.
   void* refCon = nullptr;
@@ -203,6 +209,9 @@ class Host {
   // The clipboard this host provides (the system's); null: the clipboard's
   // flavours are kept in the process (UScrap).
   virtual HostClipboard* Clipboard() { return nullptr; }
+  // The web engine whose views this host's windows hold (web_view.h); null
+  // for none.
+  virtual WebViewSystem* WebViews() { return nullptr; }
   // Hides the pointer until the mouse next moves (while typing).
   virtual void ObscureCursor() { obscured_ = true; }
   bool cursor_obscured() const { return obscured_; }

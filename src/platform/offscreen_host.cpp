@@ -23,8 +23,13 @@ std::unique_ptr<HostWindow> OffscreenHost::NewWindow(const WindowSpec& spec) {
   return w;
 }
 
+OffscreenHost::OffscreenHost() = default;
+OffscreenHost::~OffscreenHost() = default;
+
 void OffscreenHost::Pump(uint32_t ms, bool block) {
-  // Nothing arrives while waiting: the wait only passes time.
+  // The web engine's reports come as the host's events do; nothing else
+  // arrives while waiting: the wait only passes time.
+  web_.Deliver();
   if (block) ticks_ += (ms * 60 + 999) / 1000;
 }
 

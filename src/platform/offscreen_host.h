@@ -8,6 +8,7 @@
 
 #include <optional>
 
+#include "platform/fake_web_view.h"
 #include "platform/host.h"
 #include "platform/host_dialogs.h"
 
@@ -15,6 +16,8 @@ namespace zolt {
 
 class OffscreenHost : public Host, public HostDialogs {
  public:
+  OffscreenHost();
+  ~OffscreenHost() override;
   std::unique_ptr<HostWindow> NewWindow(const WindowSpec& spec) override;
   uint32_t TickCount() const override { return ticks_; }
   void AdvanceTicks(uint32_t n) { ticks_ += n; }
@@ -39,6 +42,10 @@ class OffscreenHost : public Host, public HostDialogs {
   // the item is not there or is disabled.
   bool ChooseMenuItem(int16_t menuID, int16_t item, HostWindow* w = nullptr);
   size_t pending() const { return queue_.size(); }
+  // The fake web engine of this host's windows: its reports are delivered
+  // as the host pumps its events.
+  WebViewSystem* WebViews() override { return &web_; }
+  FakeWebViewSystem& FakeWebViews() { return web_; }
   // While the button is down, each call takes the next mouse move waiting
   // before the mouse-up; the button is up when none is left.
   bool StillDown() override;
@@ -106,6 +113,7 @@ class OffscreenHost : public Host, public HostDialogs {
   EventRecord mouse_event(uint16_t what, HostWindow* w, Point content, uint16_t modifiers);
   void window_request(uint16_t what, HostWindow* w, const Rect& bounds);
   uint32_t ticks_ = 1;
+  FakeWebViewSystem web_;
   struct FileAnswer {
     FileDialogReply reply;
     int filterItem;

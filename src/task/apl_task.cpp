@@ -584,6 +584,8 @@ void APLTaskLocal::StartAPL(const std::string& initial) {
   if (!block_) throw TaskEnd{1};
   TaskHooks& hooks = block_->task().hooks;
   entry::install_hooks(hooks);
+  hooks.poll_skip = &poll_skip;
+  hooks.interrupt_pending = &interrupt_pending;
   if (time_of_day) hooks.time_of_day = time_of_day;
   Synchronize(&APLTask::DoPreTaskGUIStuff);
   apl(block_->block(), block_->block_size(), initial, block_->ws(), 0);

@@ -15,6 +15,9 @@
 #include "wi/controls/qwi_splitter.h"
 #include "wi/controls/qwi_timer.h"
 #include "wi/controls/qwi_tool_button.h"
+#include "wi/internet/qwi_browser.h"
+#include "wi/internet/qwi_image.h"
+#include "wi/internet/qwi_socket.h"
 
 namespace zolt {
 
@@ -32,6 +35,7 @@ constexpr ControlClass kClasses[] = {
     {12, qwi_maker<QwiRectangle>},  {13, qwi_maker<QwiRoundRect>}, {14, qwi_maker<QwiArc>},
     {15, qwi_maker<QwiTimer>},      {22, qwi_maker<QwiFrame>},     {37, qwi_maker<QwiBevel>},
     {38, qwi_maker<QwiSplitter>},   {60, qwi_maker<QwiToolButton>},
+    {53, qwi_maker<QwiBrowser>},    {54, qwi_maker<QwiImage>},     {55, qwi_maker<QwiSocket>},
 };
 // clang-format on
 

@@ -77,6 +77,46 @@ int get_bitmap_from_apl_data(Graphics::TBitmap* bitmap, const uint8_t* value) {
   return kQwiOk;
 }
 
+int set_bitmap_pixel_words(Graphics::TBitmap* bitmap, uint32_t rows, uint32_t columns, const uint32_t* words) {
+  if (!bitmap || rows > 32767 || columns > 32767) return kQwiNoMemory;
+  try {
+    bitmap->SetBoundsRect(MakeRect(0, 0, int16_t(columns), int16_t(rows)));
+  } catch (const LException&) {
+    return kQwiNoMemory;
+  }
+  if (rows == 0 || columns == 0) return kQwiOk;
+  PixMapHandle pm = GetGWorldPixMap(bitmap->GetGWorldPtr());
+  if (!LockPixels(pm)) return kQwiNoMemory;
+  if (pm->width < int32_t(columns) || pm->height < int32_t(rows)) {
+    UnlockPixels(pm);
+    return kQwiNoMemory;
+  }
+  for (uint32_t r = 0; r < rows; ++r) {
+    uint32_t* row = pm->row(int32_t(r));
+    for (uint32_t c = 0; c < columns; ++c) row[c] = pixel_of_packed(words[size_t(r) * columns + c]);
+  }
+  UnlockPixels(pm);
+  return kQwiOk;
+}
+
+std::vector<uint32_t> bitmap_pixel_words(Graphics::TBitmap* bitmap, uint32_t& rows, uint32_t& columns) {
+  rows = columns = 0;
+  if (!bitmap) return {};
+  Rect bounds;
+  bitmap->GetBoundsRect(bounds);
+  rows = uint32_t(std::max(0, RectHeight(bounds)));
+  columns = uint32_t(std::max(0, RectWidth(bounds)));
+  std::vector<uint32_t> words(size_t(rows) * columns, 0);
+  PixMapHandle pm = GetGWorldPixMap(bitmap->GetGWorldPtr());
+  if (!words.empty() && LockPixels(pm)) {
+    for (uint32_t r = 0; r < rows && int32_t(r) < pm->height; ++r)
+      for (uint32_t c = 0; c < columns && int32_t(c) < pm->width; ++c)
+        words[size_t(r) * columns + c] = uint32_t(packed_of_pixel(pm->at(int32_t(c), int32_t(r))));
+    UnlockPixels(pm);
+  }
+  return words;
+}
+
 int return_apl_data_from_bitmap(uint8_t* result, Graphics::TBitmap* bitmap, int32_t space) {
   if (!bitmap) return kQwiNoMemory;
   Rect bounds;

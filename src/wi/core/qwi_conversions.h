@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 namespace zolt {
 
@@ -26,6 +27,12 @@ int get_bitmap_from_apl_data(Graphics::TBitmap* bitmap, const uint8_t* value);
 // The bitmap as an integer matrix of packed colours, height by width; 68
 // without a bitmap, 4 unless the result is smaller than the space.
 int return_apl_data_from_bitmap(uint8_t* result, Graphics::TBitmap* bitmap, int32_t space);
+
+// The bitmap sized rows by columns with each pixel its packed colour word
+// (no two-tone reading); 68 when it cannot be had at that size.
+int set_bitmap_pixel_words(Graphics::TBitmap* bitmap, uint32_t rows, uint32_t columns, const uint32_t* words);
+// The bitmap's pixels as packed colour words, rows top first.
+std::vector<uint32_t> bitmap_pixel_words(Graphics::TBitmap* bitmap, uint32_t& rows, uint32_t& columns);
 
 // --- Edit controls ------------------------------------------------------------------
 // The selection as the pair start, length.

@@ -136,6 +136,10 @@ int QwiSystem::QwiNew(const Text& first, const Text& rest, const uint8_t* value)
   QwiObj* obj = nullptr;
   try {
     obj = (*make)(task, own, the_parent);
+  } catch (int code) {
+    // A class that cannot be had (its library missing) names its error.
+    if (code > 0) return code;
+    obj = nullptr;
   } catch (...) {
     obj = nullptr;
   }

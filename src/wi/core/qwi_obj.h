@@ -100,6 +100,10 @@ class QwiObj {
   virtual void CloseYourself(bool force);
   virtual void DeleteYourself();
   virtual int32_t FindCallBackID(std::string_view name) { return find_callback_id(name); }
+  // Objects whose events no control raises (the socket) look here for what
+  // has happened, each time the events channel is about to give the next
+  // event; only top-level objects are asked.
+  virtual void PollEvents() {}
   // Classes that take property names outside the table (the browser) get
   // every request with its name.
   virtual bool TakesAnyName() const { return false; }

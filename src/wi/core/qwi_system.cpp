@@ -196,7 +196,17 @@ int QwiSystem::DrainEvents(uint8_t* result, int32_t space) {
   return rc;
 }
 
+void QwiSystem::PollObjects() {
+  for (QwiObj* o = first_child; o;) {
+    // An object may not go while it polls, but read its successor first.
+    QwiObj* next = o->next_sibling;
+    o->PollEvents();
+    o = next;
+  }
+}
+
 int QwiSystem::ReadEvents(int32_t subcode, int32_t argument, uint8_t* result, int32_t space) {
+  if ((subcode >= 3 && subcode <= 5) || subcode == 7) PollObjects();
   switch (subcode) {
     case 1: case 2: {
       int32_t rows[2] = {pass_mask, report_mask};
@@ -217,6 +227,7 @@ int QwiSystem::ReadEvents(int32_t subcode, int32_t argument, uint8_t* result, in
         if (subcode == 4) return put_image(vector_of({}), result, space);
         entry::sleep_a_while(200);
         if (entry::check_event_attention()) return kQwiInterrupt;
+        PollObjects();
       }
       // Too little room leaves the event where it is.
       if (space < 56) return kQwiTooSmall;

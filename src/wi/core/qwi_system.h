@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "net/socket_endpoint.h"
 #include "task/system_object.h"
 #include "wi/core/qwi_obj.h"
 
@@ -95,6 +96,11 @@ class QwiSystem : public QwiObj, public SystemObject {
   QwiObj* target = nullptr;
   // Forgets every reference to an object that is going.
   void ObjectGone(QwiObj* obj);
+  // The connections this task's sockets accepted that no socket has taken
+  // over yet; those left are closed with the task.
+  net::AcceptedSockets accepted_sockets;
+  // Lets each top-level object find its events (PollEvents).
+  void PollObjects();
   // Makes the value the pending result of a method (replacing any).
   void SetQwiResult(std::vector<uint8_t> value) { pending_result = std::move(value); }
 

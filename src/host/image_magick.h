@@ -1,0 +1,139 @@
+// ImageMagick's MagickWand interface, loaded with the dynamic linker the
+// first time an image object needs it, so that the system runs without the
+// library and finds it once installed, without a restart. Its routines are
+// declared here (they take and answer opaque wands, numbers and C strings),
+// so that building needs none of its headers.
+//
+// The library interprets the names it is given ("fmt:" prefixes, "|command"
+// pipes, "@list" files, "ephemeral:" names that it deletes after reading):
+// it is never given one. Files are opened here and handed over as streams;
+// the only name the library sees is "image.EXT", EXT being the file's own
+// extension when it is letters and digits, as a hint of the format.
+//
+// Pixels reach APL as words red + 256 × green + 65536 × blue + 16777216 ×
+// opacity (0 opaque), packed arithmetically so that the byte order of the
+// host does not matter. Sizes are computed in 64 bits before anything is
+// allocated.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace zolt::magick {
+
+struct MagickWand;  // the library's image set
+struct PixelWand;   // one colour
+
+using MagickBoolean = int;  // MagickFalse 0, MagickTrue 1
+
+// The library's codes of pixel storage (MagickCore's StorageType).
+enum StorageType : int { kUndefinedPixel = 0, kCharPixel = 1, kShortPixel = 7 };
+
+// The library this system uses (Debian's ImageMagick 6, 16-bit quantum).
+inline constexpr const char* kLibraryName = "libMagickWand-6.Q16.so.6";
+
+// Every routine bound on loading; all must be there. The library's current
+// names stand where older ones were deprecated (MagickExportImagePixels for
+// MagickGetImagePixels, MagickGetIteratorIndex for MagickGetImageIndex...),
+// and the stream calls where the by-name calls would read or write.
+#define ZOLT_MAGICK_ROUTINES(X)                                                                             \
+  X(NewMagickWand, MagickWand*, ())                                                                         \
+  X(DestroyMagickWand, MagickWand*, (MagickWand*))                                                          \
+  X(MagickReadImageFile, MagickBoolean, (MagickWand*, std::FILE*))                                          \
+  X(MagickWriteImageFile, MagickBoolean, (MagickWand*, std::FILE*))                                         \
+  X(MagickSetFilename, MagickBoolean, (MagickWand*, const char*))                                           \
+  X(MagickSetImageFilename, MagickBoolean, (MagickWand*, const char*))                                      \
+  X(MagickExportImagePixels, MagickBoolean,                                                                 \
+    (MagickWand*, ssize_t, ssize_t, size_t, size_t, const char*, StorageType, void*))                      \
+  X(MagickImportImagePixels, MagickBoolean,                                                                 \
+    (MagickWand*, ssize_t, ssize_t, size_t, size_t, const char*, StorageType, const void*))                \
+  X(MagickConstituteImage, MagickBoolean, (MagickWand*, size_t, size_t, const char*, StorageType, const void*)) \
+  X(MagickScaleImage, MagickBoolean, (MagickWand*, size_t, size_t))                                         \
+  X(MagickGetImageHeight, size_t, (MagickWand*))                                                            \
+  X(MagickGetImageWidth, size_t, (MagickWand*))                                                             \
+  X(MagickGetImageFormat, char*, (MagickWand*))                                                             \
+  X(MagickSetImageFormat, MagickBoolean, (MagickWand*, const char*))                                        \
+  X(MagickQueryFormats, char**, (const char*, size_t*))                                                     \
+  X(MagickRelinquishMemory, void*, (void*))                                                                 \
+  X(MagickGetIteratorIndex, ssize_t, (MagickWand*))                                                         \
+  X(MagickSetIteratorIndex, MagickBoolean, (MagickWand*, ssize_t))                                          \
+  X(MagickGetNumberImages, size_t, (MagickWand*))                                                           \
+  X(MagickRemoveImage, MagickBoolean, (MagickWand*))                                                        \
+  X(MagickSetImageBackgroundColor, MagickBoolean, (MagickWand*, const PixelWand*))                          \
+  X(MagickGetImageCompressionQuality, size_t, (MagickWand*))                                                \
+  X(MagickSetImageCompressionQuality, MagickBoolean, (MagickWand*, size_t))                                 \
+  X(NewPixelWand, PixelWand*, ())                                                                           \
+  X(PixelSetRed, void, (PixelWand*, double))                                                                \
+  X(PixelSetGreen, void, (PixelWand*, double))                                                              \
+  X(PixelSetBlue, void, (PixelWand*, double))                                                               \
+  X(DestroyPixelWand, PixelWand*, (PixelWand*))                                                             \
+  X(MagickClearException, MagickBoolean, (MagickWand*))
+
+struct Routines {
+#define ZOLT_MAGICK_FIELD(name, result, args) result(*name) args = nullptr;
+  ZOLT_MAGICK_ROUTINES(ZOLT_MAGICK_FIELD)
+#undef ZOLT_MAGICK_FIELD
+};
+
+// The routines, the library loaded on the first call. Null when it cannot
+// be loaded (`message` then holds the text to show the user) or a routine
+// is missing (`message` empty); nothing is kept of a failure, so the next
+// call tries again.
+const Routines* Load(std::string& message);
+// Whether the library is loaded.
+bool Loaded();
+// The message of a library that cannot be loaded.
+std::string LoadFailureMessage(std::string_view library);
+// The library's name to load (tests name a missing one); takes effect at
+// the next load while none is loaded.
+void SetLibraryName(std::string name);
+// A routine of the loaded library looked up at this moment; null when the
+// library lacks it or is not loaded.
+void* FindRoutine(const char* name);
+
+// The name given to the library with a stream of `path`: "image.EXT" for an
+// extension of 1 to 16 letters and digits, else empty (the format is known
+// from the content, or the image's own).
+std::string FormatHint(std::string_view path);
+// Reads the file at path into the wand (appending its images). False when
+// the file cannot be opened, is not a regular file, or the library refuses
+// it (errno EINVAL then).
+bool ReadImageFile(const Routines& m, MagickWand* wand, const std::string& path);
+// Writes the current image to path as a new file put in place of the old
+// one, in the format its extension names (else the image's). False, the
+// old file kept, when anything fails.
+bool WriteImageFile(const Routines& m, MagickWand* wand, const std::string& path);
+
+// The largest side of an image made or scaled to a size given by APL.
+inline constexpr uint64_t kMaxImageSide = 16384;
+// Whether rows by columns is a size that may be made: each side 1 to
+// kMaxImageSide.
+bool ValidImageSize(uint64_t rows, uint64_t columns);
+// rows × columns × bytes_each, false when it overflows or exceeds `limit`.
+bool ByteCount(uint64_t rows, uint64_t columns, uint64_t bytes_each, uint64_t limit, uint64_t& out);
+
+// Pixel words.
+constexpr uint32_t PackPixel(uint8_t red, uint8_t green, uint8_t blue, uint8_t opacity = 0) {
+  return uint32_t(red) | uint32_t(green) << 8 | uint32_t(blue) << 16 | uint32_t(opacity) << 24;
+}
+// The current image's pixels as words, rows top first (out holds height ×
+// width words); false when the library cannot give them.
+bool ExportPixelWords(const Routines& m, MagickWand* wand, std::span<uint32_t> out);
+// A new image of rows by columns from words (opacity from the top byte),
+// added to the set; false when the library refuses it or the size is not
+// valid.
+bool ConstitutePixelWords(const Routines& m, MagickWand* wand, size_t rows, size_t columns,
+                          std::span<const uint32_t> words);
+
+// The current image's pixels replaced by words of the same size (opacity
+// from the top byte); false when the sizes differ or the library refuses.
+bool ImportPixelWords(const Routines& m, MagickWand* wand, size_t rows, size_t columns,
+                      std::span<const uint32_t> words);
+
+}  // namespace zolt::magick

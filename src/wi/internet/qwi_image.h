@@ -1,0 +1,78 @@
+// The Image object (class 54): a set of images in one ImageMagick image set
+// with one current image. The program reads and writes image files, asks
+// for and sets sizes, the format and the quality, exchanges the pixels of
+// the current image as a matrix of pixel words, applies transforms and
+// named filters, and copies to and pastes from the clipboard. The library
+// is loaded when the first Image is made; without it "new" answers FILE NOT
+// IN SYSTEM, and once installed it is found without a restart.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "host/image_magick.h"
+#include "wi/core/qwi_obj.h"
+
+namespace zolt {
+
+class QwiDraw;
+namespace Graphics {
+class TBitmap;
+}
+
+class QwiImage : public QwiObj {
+ public:
+  // Throws 40 when the library cannot be had, 0 when no image set can be
+  // made.
+  QwiImage(APLTask* task, const Text& name, QwiObj* parent);
+  ~QwiImage() override;
+
+  int GetProperty(_QwiProperty number, uint8_t* result, int32_t space) override;
+  int SetProperty(_QwiProperty number, const uint8_t* value) override;
+  void ValidForClass(bool* props, bool* events) override { ValidAtThisLevel(props, events); }
+  static void ValidAtThisLevel(bool* props, bool* events);
+
+  // Tells the user that the library could not be loaded (a message box;
+  // tests replace it).
+  static std::function<void(const std::string& message)> ReportMissingLibrary;
+
+  // Set whenever the current image changes (the Picture showing it clears
+  // it when it takes the image).
+  bool changed = false;
+
+ private:
+  int Load(const uint8_t* value);
+  int Save(const uint8_t* value);
+  int SetBitmap(const uint8_t* value);
+  int GetBitmap(uint8_t* result, int32_t space);
+  int SetSize(const uint8_t* value);
+  int GetFormats(uint8_t* result, int32_t space);
+  int SetColourBack(const uint8_t* value);
+  int Transform(const uint8_t* value);
+  int Draw(const uint8_t* value);
+  int Copy(uint8_t* result);
+  int Paste(uint8_t* result);
+  // The steps the operations share.
+  size_t Count() const;
+  // Drawing waits in the drawing bitmap until the next request that needs
+  // the image: the flush writes it back into the current image.
+  void Flush();
+  // The current image into a bitmap (0 by 0 when there is none).
+  int ImageToBitmap(Graphics::TBitmap* bitmap);
+  void ClearIfNotAppend();
+  void SetLastImage();
+  // A new image of rows by columns in the background colour, added.
+  bool MakeBlank(size_t rows, size_t columns);
+
+  const magick::Routines* m_ = nullptr;
+  magick::MagickWand* wand_ = nullptr;
+  bool append_ = false;
+  uint32_t background_ = 0xFFFFFF;
+  std::string file_;  // the file last read
+  std::unique_ptr<Graphics::TBitmap> drawing_;
+  std::unique_ptr<QwiDraw> recorder_;
+  bool drawing_pending_ = false;
+};
+
+}  // namespace zolt

@@ -1,0 +1,18 @@
+// The wait hook of a window-interface object waiting on the network from its
+// task's thread: each slice of the wait shows the output the task has
+// written and hands the task's turn to the other tasks and the main thread,
+// and the wait ends when the user interrupts (while interrupts are on) or
+// the task is told to end.
+#pragma once
+
+#include "net/wait_hook.h"
+
+namespace zolt {
+
+class TaskWaitHook : public net::WaitHook {
+ public:
+  void Blocking(const std::function<void()>& wait) override;
+  bool Interrupted() override;
+};
+
+}  // namespace zolt

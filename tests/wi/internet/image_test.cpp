@@ -1,0 +1,303 @@
+// The Image object through its ⎕WI requests: the library missing (40, then
+// found without a restart), the fields of a new object, blank images and
+// pixel words, the set growing or replacing its current image, transforms
+// with their argument counts, a PNG made by gdk-pixbuf loaded and one saved
+// read back by it, and names the library would interpret touching nothing.
+#include <gdk-pixbuf/gdk-pixbuf.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "host/image_magick.h"
+#include "platform/host_dialogs.h"
+#include "support/tempdir.h"
+#include "wi/controls/controls_kit.h"
+#include "wi/internet/qwi_image.h"
+
+namespace zolt::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A PNG of rows × columns written by gdk-pixbuf, pixel (r, c) of colour
+// (r * 40, c * 30, 200).
+void write_png(const std::string& path, int rows, int columns) {
+  GdkPixbuf* pb = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, columns, rows);
+  const int stride = gdk_pixbuf_get_rowstride(pb);
+  guchar* px = gdk_pixbuf_get_pixels(pb);
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < columns; ++c) {
+      guchar* p = px + r * stride + c * 3;
+      p[0] = guchar(r * 40);
+      p[1] = guchar(c * 30);
+      p[2] = 200;
+    }
+  ASSERT_TRUE(gdk_pixbuf_save(pb, path.c_str(), "png", nullptr, nullptr));
+  g_object_unref(pb);
+}
+
+int32_t word(int red, int green, int blue) { return red + 256 * green + 65536 * blue; }
+
+// What gdk-pixbuf reads from a file as pixel words, rows top first.
+std::vector<int32_t> read_with_pixbuf(const std::string& path, int& rows, int& columns) {
+  GdkPixbuf* pb = gdk_pixbuf_new_from_file(path.c_str(), nullptr);
+  if (!pb) return {};
+  rows = gdk_pixbuf_get_height(pb);
+  columns = gdk_pixbuf_get_width(pb);
+  const int stride = gdk_pixbuf_get_rowstride(pb), n = gdk_pixbuf_get_n_channels(pb);
+  const guchar* px = gdk_pixbuf_get_pixels(pb);
+  std::vector<int32_t> words;
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < columns; ++c) {
+      const guchar* p = px + r * stride + c * n;
+      words.push_back(word(p[0], p[1], p[2]));
+    }
+  g_object_unref(pb);
+  return words;
+}
+
+Image matrix(uint32_t rows, uint32_t columns, const std::vector<int32_t>& values) {
+  return integer_matrix_image(rows, columns, values);
+}
+
+class ImageObject : public ControlFixture {
+ protected:
+  QwiImage* image(const std::string& name) {
+    EXPECT_EQ(make(name, "Image"), 0);
+    return static_cast<QwiImage*>(find(name));
+  }
+  // "bitmap": the shape and the words.
+  std::vector<uint32_t> bitmap_shape(QwiObj* o) {
+    EXPECT_EQ(get(o, "bitmap"), 0);
+    return shape(buffer.data());
+  }
+  std::vector<int32_t> bitmap(QwiObj* o) {
+    EXPECT_EQ(get(o, "bitmap"), 0);
+    return got_ints();
+  }
+  int transform(QwiObj* o, const Image& v) { return set(o, "transform", v); }
+  TempDir tmp;
+};
+
+// First in the file, while nothing has loaded the library yet.
+TEST_F(ImageObject, WithoutTheLibraryNewAnswersFileNotInSystemUntilItIsThere) {
+  if (magick::Loaded()) GTEST_SKIP() << "the library was loaded before this test";
+  std::vector<std::string> shown;
+  auto report = QwiImage::ReportMissingLibrary;
+  QwiImage::ReportMissingLibrary = [&](const std::string& m) { shown.push_back(m); };
+  magick::SetLibraryName("libMagickWand-missing.so.6");
+  EXPECT_EQ(make("I", "Image"), 40);
+  EXPECT_EQ(find("I"), nullptr);
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0],
+            "Could not load the ImageMagick library (libMagickWand-missing.so.6) - check ImageMagick is properly "
+            "installed");
+  // Installed meanwhile: the next "new" finds it.
+  magick::SetLibraryName(magick::kLibraryName);
+  EXPECT_EQ(make("I", "Image"), 0);
+  EXPECT_EQ(shown.size(), 1u);
+  QwiImage::ReportMissingLibrary = report;
+}
+
+TEST_F(ImageObject, StartsEmptyAndMakesBlankImagesOfTheBackground) {
+  QwiImage* i = image("I");
+  for (auto [property, value] : {std::pair{"imagecount", 0}, {"style", 0}, {"colorback", 16777215}, {"imageindex", 0}})
+    EXPECT_EQ(read_int(i, property), value) << property;
+  EXPECT_EQ(get(i, "imagesize"), 0);
+  EXPECT_EQ(got_floats(), (std::vector<double>{0, 0}));
+  EXPECT_EQ(bitmap_shape(i), (std::vector<uint32_t>{0, 0}));
+
+  double xs = 0, ys = 0;
+  i->GetObjectScale(&xs, &ys, false);
+  EXPECT_EQ(set(i, "imagesize", Image(float_image({100.5 / ys, 200.5 / xs}))), 0);
+  EXPECT_EQ(bitmap_shape(i), (std::vector<uint32_t>{100, 200}));
+  EXPECT_EQ(bitmap(i), std::vector<int32_t>(100 * 200, 16777215));
+  EXPECT_EQ(read_int(i, "imagecount"), 1);
+  EXPECT_EQ(get(i, "imagesize"), 0);
+  EXPECT_EQ(got_floats(), (std::vector<double>{100 / ys, 200 / xs}));
+
+  // Sizes out of bounds, and other counts.
+  for (const Image& v : {Image(V({0, 10})), Image(V({10, -1})), Image(V({100000, 10}))})
+    EXPECT_EQ(set(i, "imagesize", v), 12);
+  EXPECT_EQ(set(i, "imagesize", V({1, 2, 3})), 20);
+  EXPECT_EQ(read_int(i, "imagecount"), 1);
+
+  // A background of its own: blank images and rotations take it.
+  image("J");
+  EXPECT_EQ(set(find("J"), "colorback", I(word(0, 0, 255))), 0);
+  EXPECT_EQ(read_int(find("J"), "colorback"), word(0, 0, 255));
+  EXPECT_EQ(set(find("J"), "imagesize", Image(float_image({2.5 / ys, 2.5 / xs}))), 0);
+  EXPECT_EQ(bitmap(find("J")), std::vector<int32_t>(4, word(0, 0, 255)));
+}
+
+TEST_F(ImageObject, PixelWordsGoInAndComeBackAndTheSetGrowsOnlyWhenAppending) {
+  QwiImage* i = image("I");
+  EXPECT_EQ(set(i, "bitmap", matrix(2, 3, std::vector<int32_t>(6, 255))), 0);
+  EXPECT_EQ(bitmap_shape(i), (std::vector<uint32_t>{2, 3}));
+  EXPECT_EQ(bitmap(i), std::vector<int32_t>(6, 255));
+  const std::vector<int32_t> words = {word(1, 2, 3), word(250, 128, 0), word(0, 0, 0), word(255, 255, 255)};
+  EXPECT_EQ(set(i, "bitmap", matrix(2, 2, words)), 0);
+  EXPECT_EQ(bitmap(i), words);
+  EXPECT_EQ(read_int(i, "imagecount"), 1);  // style 0 replaces
+
+  // Values that are not integer matrices.
+  EXPECT_EQ(set(i, "bitmap", Image(float_matrix_image(1, 1, {1.5}))), 12);
+  EXPECT_EQ(set(i, "bitmap", text("ab")), 12);
+  EXPECT_EQ(set(i, "bitmap", V({1, 2})), 12);
+  EXPECT_EQ(set(i, "bitmap", matrix(0, 3, {})), 12);
+
+  EXPECT_EQ(set(i, "style", I(1)), 0);
+  EXPECT_EQ(set(i, "bitmap", matrix(1, 1, {7})), 0);
+  EXPECT_EQ(read_int(i, "imagecount"), 2);
+  EXPECT_EQ(read_int(i, "imageindex"), 2);
+  for (int32_t n : {0, 3, -1}) EXPECT_EQ(set(i, "imageindex", I(n)), 32) << n;
+  EXPECT_EQ(set(i, "imageindex", I(1)), 0);
+  EXPECT_EQ(bitmap(i), words);
+  // A result that does not fit: WS FULL.
+  EXPECT_EQ(i->GetProperty(number("bitmap"), buffer.data(), 20 + 4 * 3), 4);
+}
+
+TEST_F(ImageObject, TransformsTakeTheirNumbersAndAnyCase) {
+  QwiImage* i = image("I");
+  // Rows of red, green: flip turns them over.
+  const int32_t red = word(255, 0, 0), green = word(0, 255, 0);
+  EXPECT_EQ(set(i, "bitmap", matrix(2, 3, {red, red, red, green, green, green})), 0);
+  EXPECT_EQ(transform(i, text("fLiP")), 0);
+  EXPECT_EQ(bitmap(i), (std::vector<int32_t>{green, green, green, red, red, red}));
+  EXPECT_EQ(transform(i, List({text("Rotate"), I(90)})), 0);
+  EXPECT_EQ(bitmap_shape(i), (std::vector<uint32_t>{3, 2}));
+
+  struct Case {
+    Image value;
+    int rc;
+    std::vector<uint32_t> shape;  // after, when it worked
+  };
+  const Case cases[] = {
+      {List({text("Roll"), I(10), I(10), I(5)}), 12, {}},
+      {List({text("Scale"), I(10), I(10), I(5)}), 0, {10, 10}},
+      {List({text("Scale"), I(40), I(30)}), 0, {30, 40}},
+      {List({text("Crop"), I(10), I(20), I(0), I(0)}), 0, {20, 10}},
+      {List({text("Blur"), I(1)}), 12, {}},
+      {List({text("Blur"), I(1), I(1)}), 0, {20, 10}},
+      {List({text("UnsharpMask"), I(0), I(1), I(1), Image(float_scalar_image(0.05))}), 0, {20, 10}},
+      {List({text("UnsharpMask"), I(0), I(1), I(1)}), 12, {}},
+      {List({text("Gamma"), text("x")}), 12, {}},
+      {List({text("NoSuchFilter"), I(1)}), 12, {}},
+      {text("Rotate"), 12, {}},
+      {V({1, 2}), 12, {}},
+      {List({text(std::string(200, 'a'))}), 20, {}},
+      {List({text("Scale"), I(0), I(10)}), 12, {}},
+      {List({text("Crop"), I(10), I(-20), I(0), I(0)}), 12, {}},
+      {List({text("Roll"), I(3), I(-2)}), 0, {20, 10}},
+      {List({text("BlackThreshold"), I(word(10, 10, 10))}), 0, {20, 10}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(transform(i, c.value), c.rc);
+    if (c.rc == 0) {
+      EXPECT_EQ(bitmap_shape(i), c.shape);
+    }
+  }
+  EXPECT_EQ(get(i, "transform"), 12);
+}
+
+TEST_F(ImageObject, DrawingShowsInThePixelsOnceTheImageIsNeeded) {
+  QwiImage* i = image("I");
+  // Nothing to draw on: no effect, no image.
+  EXPECT_EQ(i->SetProperty(318, Cmd("line", {M(2, 2, {0, 0, 5, 5})}).data()), 0);
+  EXPECT_EQ(read_int(i, "imagecount"), 0);
+  const int32_t grey = word(64, 128, 192);
+  EXPECT_EQ(set(i, "bitmap", matrix(20, 30, std::vector<int32_t>(600, grey))), 0);
+  EXPECT_EQ(i->SetProperty(318, Cmd("line", {M(2, 2, {0, 0, 19, 29})}).data()), 0);
+  const std::vector<int32_t> px = bitmap(i);
+  ASSERT_EQ(px.size(), 600u);
+  // The line from the corner, the rest as it was.
+  EXPECT_NE(px[0], grey);
+  EXPECT_EQ(px[29], grey);
+  EXPECT_EQ(px[19 * 30], grey);
+  const auto drawn = std::count_if(px.begin(), px.end(), [&](int32_t p) { return p != grey; });
+  EXPECT_GT(drawn, 5);
+  EXPECT_LT(drawn, 100);
+  EXPECT_EQ(read_int(i, "imagecount"), 1);
+  // Replacing the image drops what was drawn on the one it replaced.
+  EXPECT_EQ(i->SetProperty(318, Cmd("line", {M(2, 2, {0, 29, 19, 0})}).data()), 0);
+  EXPECT_EQ(set(i, "bitmap", matrix(2, 2, std::vector<int32_t>(4, grey))), 0);
+  EXPECT_EQ(bitmap(i), std::vector<int32_t>(4, grey));
+}
+
+TEST_F(ImageObject, LoadsAPngAndSavesOneThatPixbufReadsBack) {
+  const std::string png = tmp.file("made.png");
+  write_png(png, 3, 4);
+  QwiImage* i = image("I");
+  EXPECT_EQ(set(i, "load", text(png)), 0);
+  EXPECT_EQ(bitmap_shape(i), (std::vector<uint32_t>{3, 4}));
+  std::vector<int32_t> expected;
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 4; ++c) expected.push_back(word(r * 40, c * 30, 200));
+  EXPECT_EQ(bitmap(i), expected);
+  EXPECT_EQ(get(i, "file"), 0);
+  EXPECT_EQ(got_text(), chars(text(png).data()));
+  EXPECT_EQ(get(i, "format"), 0);
+  EXPECT_EQ(got_text(), chars(text("PNG").data()));
+
+  EXPECT_EQ(transform(i, text("Flop")), 0);
+  const std::string out = tmp.file("out.png");
+  EXPECT_EQ(set(i, "save", text(out)), 0);
+  int rows = 0, columns = 0;
+  const std::vector<int32_t> back = read_with_pixbuf(out, rows, columns);
+  EXPECT_EQ(rows, 3);
+  EXPECT_EQ(columns, 4);
+  EXPECT_EQ(back, bitmap(i));
+  EXPECT_EQ(back[0], word(0, 90, 200));
+
+  // Files that cannot be read, places that cannot be written.
+  EXPECT_EQ(set(i, "load", text(tmp.file("none.png"))), 12);
+  EXPECT_EQ(set(i, "save", text(tmp.file("no/such/folder/x.png"))), 12);
+  EXPECT_EQ(get(i, "formats"), 0);
+  EXPECT_GT(img::rd32(buffer.data() + 12), 20u);
+}
+
+TEST_F(ImageObject, AnEmptyNameAsksForTheFile) {
+  const std::string png = tmp.file("made.png");
+  write_png(png, 2, 3);
+  QwiImage* i = image("I");
+  // Cancelled: nothing changes.
+  EXPECT_EQ(set(i, "load", text("")), 0);
+  EXPECT_EQ(read_int(i, "imagecount"), 0);
+  host.ScriptFileDialog(FileDialogReply{true, {png}});
+  EXPECT_EQ(set(i, "load", text("")), 0);
+  EXPECT_EQ(bitmap_shape(i), (std::vector<uint32_t>{2, 3}));
+  // A name without a dot takes the format of the filter chosen: PNG, the
+  // eighth.
+  const std::string plain = tmp.file("nodot");
+  host.ScriptFileDialog(FileDialogReply{true, {plain}}, 8);
+  EXPECT_EQ(set(i, "format", text("BMP")), 0);
+  EXPECT_EQ(set(i, "save", text("")), 0);
+  int rows = 0, columns = 0;
+  EXPECT_EQ(read_with_pixbuf(plain, rows, columns), bitmap(i));
+  std::ifstream written(plain, std::ios::binary);
+  char signature[4] = {};
+  written.read(signature, 4);
+  EXPECT_EQ(std::string(signature + 1, 3), "PNG");
+  // Cancelled: nothing written.
+  EXPECT_EQ(set(i, "save", text("")), 0);
+  EXPECT_FALSE(fs::exists(tmp.file("nodot.png")));
+}
+
+TEST_F(ImageObject, NamesTheLibraryWouldInterpretTouchNothing) {
+  const std::string victim = tmp.file("F.png");
+  write_png(victim, 2, 2);
+  QwiImage* i = image("I");
+  const fs::path before = fs::current_path();
+  fs::current_path(tmp.path());
+  for (const char* name : {"|touch X", "ephemeral:F.png", "png:F.png"}) {
+    EXPECT_EQ(set(i, "load", text(name)), 12) << name;
+    EXPECT_EQ(set(i, "file", text(name)), 12) << name;
+  }
+  fs::current_path(before);
+  EXPECT_FALSE(fs::exists(tmp.file("X")));
+  EXPECT_TRUE(fs::exists(victim));
+  EXPECT_EQ(read_int(i, "imagecount"), 0);
+}
+
+}  // namespace
+}  // namespace zolt::test

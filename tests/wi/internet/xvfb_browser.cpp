@@ -1,0 +1,81 @@
+// The Browser object end to end on a real X server: an APL script run by
+// zolt shows a form with a Browser (WebKitGTK's view) and loads pages from
+// a loopback HTTP server of the test's own (127.0.0.1 only). onReady runs
+// the APL callback, "text" reads the page, "back" returns to the first page
+// and an address where nothing listens raises onError. Skipped only when
+// Xvfb cannot start; in CI (CI set) that is a failure.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+
+#include "net/net_testkit.h"
+#include "support/xvfbkit.h"
+
+namespace {
+
+namespace xv = zolt::xvfb;
+
+const char* const kOne = "<html><head><title>First</title></head><body><p>first page text</p></body></html>";
+const char* const kTwo = "<html><head><title>Second</title></head><body>second page</body></html>";
+
+std::string reply(const std::string& request, int) {
+  auto page = [](const char* body) {
+    return "HTTP/1.0 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: " +
+           std::to_string(std::strlen(body)) + "\r\n\r\n" + body;
+  };
+  if (request.rfind("GET /one ", 0) == 0) return page(kOne);
+  if (request.rfind("GET /two ", 0) == 0) return page(kTwo);
+  return "HTTP/1.0 404 Not Found\r\nContent-Length: 0\r\n\r\n";
+}
+
+// The script: each onReady takes the next step; onError ends it.
+std::string script(const std::string& base, const std::string& bad) {
+  return "'F' ⎕WI 'New' 'Form' ('caption' 'BrowserWin') ('size' (300 400))\n"
+         "N←0\n"
+         "Z←⎕FX 'STEP' 'N←N+1' '⎕←''READY '',(⍕N),'' '',''F.B'' ⎕WI ''url''' '→(N≠1)/L2' "
+         "'⎕←''TEXT '',''F.B'' ⎕WI ''text''' "
+         "'''F.B'' ⎕WI ''load'' ''" + base + "/two''' '→0' "
+         "'L2:→(N≠2)/L3' '''F.B'' ⎕WI ''back''' '→0' "
+         "'L3:''F.B'' ⎕WI ''load'' ''" + bad + "'''\n"
+         "'F.B' ⎕WI 'New' 'Browser' ('where' (0 0 280 380)) ('onReady' 'STEP') "
+         "('onError' '⎕←''ERROR SEEN'' ⋄ ''F'' ⎕WI ''Delete''')\n"
+         "'F.B' ⎕WI 'load' '" + base + "/one'\n"
+         "Z←⎕WE 'F'\n"
+         "'SCRIPT DONE'\n"
+         ")OFF\n";
+}
+
+TEST(XvfbBrowser, PagesFromALoopbackServerReachAplThroughTheRealWebView) {
+  ZOLT_XVFB_SKIP_IF(!xv::have_program("Xvfb"), "Xvfb is not installed");
+  xv::TempDir tmp;
+  ASSERT_FALSE(tmp.path().empty());
+  zolt::test::HttpTestServer http(reply, false);
+  const std::string base = "http://127.0.0.1:" + std::to_string(http.port());
+  const std::string bad = "http://127.0.0.1:" + std::to_string(zolt::test::unused_port()) + "/";
+  const std::string path = tmp.path() + "/browser.apl";
+  std::ofstream(path) << script(base, bad);
+
+  xv::Server server;
+  ZOLT_XVFB_SKIP_IF(server.display().empty(), "Xvfb did not start");
+  std::vector<std::string> env = server.env();
+  for (const std::string& e : xv::private_home(tmp.path())) env.push_back(e);
+  env.push_back("ZOLT_TEST_DUMP=" + tmp.path() + "/dump.txt");
+  const std::string errors = tmp.path() + "/stderr.txt";
+  xv::Child zolt({"sh", "-c", "exec \"$0\" \"$1\" 2>\"$2\"", ZOLT_APP, path, errors}, env, false);
+  ASSERT_TRUE(zolt.started());
+  // WebKit's first start can be slow: a generous bound.
+  for (int i = 0; i < 1200 && zolt.running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_FALSE(zolt.running()) << "the script did not end\n" << xv::read_text(errors);
+  const std::string session = xv::read_text(tmp.path() + "/dump.txt");
+  EXPECT_NE(session.find("READY 1 " + base + "/one"), std::string::npos) << session;
+  EXPECT_NE(session.find("TEXT first page text"), std::string::npos) << session;
+  EXPECT_NE(session.find("READY 2 " + base + "/two"), std::string::npos) << session;
+  EXPECT_NE(session.find("READY 3 " + base + "/one"), std::string::npos) << session;
+  EXPECT_NE(session.find("\nERROR SEEN\n"), std::string::npos) << session;
+  EXPECT_NE(session.find("\nSCRIPT DONE\n"), std::string::npos) << session;
+  const std::vector<std::string> asked = http.requests();
+  EXPECT_GE(asked.size(), 2u);
+}
+
+}  // namespace
