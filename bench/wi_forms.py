@@ -26,17 +26,17 @@ import tempfile
 
 SCRIPT = """⎕IO←1
 ∇R←RUN;I;T;C;D;Z
-C←D←⍬
+C←D←0⍴0
 :For I :In ⍳{n}
 T←3⊃⎕AI
 ('F',⍕I) ⎕WI 'New' 'Form' ('caption' ('Bench ',⍕I)) ('size' (120 200))
 Z←⎕WE 0
-C,←(3⊃⎕AI)-T
+C←C,(3⊃⎕AI)-T
 :EndFor
 :For I :In ⍳{n}
 T←3⊃⎕AI
 ('F',⍕I) ⎕WI 'Delete'
-D,←(3⊃⎕AI)-T
+D←D,(3⊃⎕AI)-T
 :EndFor
 R←(+/({b2} {b}⍴C)) (+/({b2} {b}⍴D))
 ∇
