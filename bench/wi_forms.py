@@ -4,8 +4,9 @@ under Xvfb, beside plain GTK windows made and destroyed the same way:
 
     bench/wi_forms.py [--forms N] [--batch B] [--rounds R] [--before BUILD] [BUILD]
 
-An APL script run by zolt makes N forms (each opened at once: ⎕WE 0 opens
-the window a form leaves pending), then deletes them in the order made,
+An APL script run by zolt makes N forms of 200 by 120 pixels (each opened
+at once: ⎕WE 0 opens the window a form leaves pending), then deletes them in
+the order made,
 timing each batch of B with the connect clock (⎕AI). bench_gtk_windows
 (bench/gtk_windows_bench.cpp) does the same with plain GTK windows, each
 with a menu bar of six titles over a drawing area.
@@ -29,7 +30,7 @@ SCRIPT = """⎕IO←1
 C←D←0⍴0
 :For I :In ⍳{n}
 T←3⊃⎕AI
-('F',⍕I) ⎕WI 'New' 'Form' ('caption' ('Bench ',⍕I)) ('size' (120 200))
+('F',⍕I) ⎕WI 'New' 'Form' ('caption' ('Bench ',⍕I)) ('scale' 5) ('size' (120 200))
 Z←⎕WE 0
 C←C,(3⊃⎕AI)-T
 :EndFor
