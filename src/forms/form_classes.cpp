@@ -27,6 +27,7 @@ void RegisterFormClasses() {
   RegisterFrameworkClasses();
   TRegistrar<TButton>::Register();
   TRegistrar<TLabel>::Register();
+  TRegistrar<CFooter>::Register();
   TRegistrar<TImage>::Register();
   TRegistrar<TCheckBox>::Register();
   TRegistrar<TRadioButton>::Register();

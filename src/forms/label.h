@@ -79,6 +79,14 @@ class TLabel : public LStaticText, public TControl, public BorderStyleOwner {
   static bool sRecursive;
 };
 
+// The footer label of a window's layout ('FOOT'): a label built from the
+// same data, the framework's static text ('istx') beneath it.
+class CFooter : public TLabel {
+ public:
+  static constexpr ClassIDT class_ID = FourCharCode("FOOT");
+  using TLabel::TLabel;
+};
+
 using PropertyTransparent = TLabel::PropertyTransparent;
 
 }  // namespace zolt

@@ -218,6 +218,15 @@ int return_raw_text(uint8_t* buf, const char* text, int32_t capacity) {
   return 0;
 }
 
+int return_raw_chars(uint8_t* buf, const uint8_t* chars, uint32_t n, int32_t capacity) {
+  const uint64_t size = 16 + round4(uint64_t(n));
+  if (capacity < 0 || size > uint64_t(capacity)) return 4;
+  header(buf, uint32_t(size), kChar, {n});
+  if (n) std::memcpy(buf + 16, chars, n);
+  std::memset(buf + 16 + n, 0, size_t(size - 16 - n));
+  return 0;
+}
+
 // --- Readers ------------------------------------------------------------------------
 
 int get_translated_text(const uint8_t* image, char* out, int32_t max) {
@@ -235,6 +244,14 @@ int get_raw_text(const uint8_t* image, char* out, int32_t max) {
   if (int rc = text_of(image, max, chars, n)) return rc;
   std::memcpy(out, chars, n);
   out[n] = 0;
+  return 0;
+}
+
+int get_raw_chars(const uint8_t* image, int32_t max, std::basic_string<uint8_t>& out) {
+  const uint8_t* chars;
+  uint32_t n;
+  if (int rc = text_of(image, max, chars, n)) return rc;
+  out.assign(chars, n);
   return 0;
 }
 

@@ -50,6 +50,9 @@ int return_translated_text(uint8_t* buf, const char* text, int32_t capacity);
 // A character vector of the bytes unconverted; 256 bytes of the capacity
 // are kept spare.
 int return_raw_text(uint8_t* buf, const char* text, int32_t capacity);
+// A character vector of n characters as they are; 4 when it does not fit
+// the capacity.
+int return_raw_chars(uint8_t* buf, const uint8_t* chars, uint32_t n, int32_t capacity);
 
 // --- Readers ------------------------------------------------------------------------
 
@@ -58,6 +61,8 @@ int return_raw_text(uint8_t* buf, const char* text, int32_t capacity);
 // `out` (max + 1 bytes).
 int get_translated_text(const uint8_t* image, char* out, int32_t max);
 int get_raw_text(const uint8_t* image, char* out, int32_t max);
+// The same text's characters as they are.
+int get_raw_chars(const uint8_t* image, int32_t max, std::basic_string<uint8_t>& out);
 // The same text in the font code as a new string.
 int keep_translated_text(const uint8_t* image, std::string& out);
 // Element `index` (origin 0) of a number scalar, vector or one-row matrix.

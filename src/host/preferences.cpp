@@ -17,6 +17,7 @@
 #include "host/remote_host.h"
 #include "host/replacement_file.h"
 #include "host/translate.h"
+#include "interp/kernel/ws.h"
 
 namespace zolt {
 
@@ -610,6 +611,9 @@ TaskNames get_names() {
     n.library[i].assign(lib.begin(), lib.end());
   }
   n.library[10] = prefs.library10;
+  // A child task takes the library table of the task that started it.
+  if (Ws* ws = current_ws(); ws && ws->task && ws->task->hooks.get_parent_task_a6)
+    n.parent = ws->task->hooks.get_parent_task_a6();
   return n;
 }
 

@@ -51,6 +51,7 @@ class GtkHostWindow : public HostWindow {
   void SetDecorations(bool closeBox, bool resizable) override;
   Rect StructureBounds() const override;
   void SetTitle(std::string_view utf8) override;
+  void SetModified(bool modified) override;
   void SetContentBounds(const Rect& global) override;
   void Flush() override;
   uint64_t native_id() const override;
@@ -61,10 +62,20 @@ class GtkHostWindow : public HostWindow {
   GtkWidget* gtk_window() const { return window_; }
   // The content's GDK window and a global point in its coordinates.
   GdkWindow* content_window() const { return gtk_widget_get_window(area_); }
-  // The menu bar of a document window: built anew, or its states and texts
-  // changed in place.
+  // The menu bar of a document window. Every window shows the host's one
+  // menu model: its bar holds the menus' titles only, and the menus below
+  // them are built from the model when the user opens the bar and dropped
+  // again once it has closed, so that a window costs a few widgets however
+  // many are open, and a change of the model touches only the bar in use.
+  // build_menu_bar makes the titles anew, update_menu_bar changes their
+  // states and texts (and those of the open menus) in place.
   void build_menu_bar(const std::vector<HostMenu>& menus);
   void update_menu_bar(const std::vector<HostMenu>& menus);
+  // The menus below the titles: built from the model (once per opening),
+  // and dropped.
+  void ensure_menus();
+  void drop_menus();
+  bool menus_built() const { return menus_built_; }
   // The items of the bar's menus made again inside the menus GTK has (the
   // titles stay: GTK may be inside one's signal).
   void refill_menus(const std::vector<HostMenu>& menus);
@@ -82,10 +93,13 @@ class GtkHostWindow : public HostWindow {
   static void on_realize(GtkWidget*, gpointer self);
   static gboolean on_state(GtkWidget*, GdkEventWindowState* e, gpointer self);
   static gboolean on_menu_press(GtkWidget*, GdkEvent*, gpointer self);
+  static void on_menu_closed(GtkMenuShell*, gpointer self);
   static gboolean on_child_position(GtkOverlay*, GtkWidget* child, GdkRectangle* at, gpointer self);
   static void on_menu_select(GtkMenuItem*, gpointer self);
   static void on_menu_item(GtkMenuItem* item, gpointer self);
   void refresh_origin();
+  // The title as GTK shows it: with " *" while the window is modified.
+  void show_title();
   int menu_bar_height() const;
   // A window the user cannot resize asks for its content size exactly (GTK
   // gives such a window the size its content requests).
@@ -112,6 +126,7 @@ class GtkHostWindow : public HostWindow {
   GtkIMContext* im_ = nullptr;
   EventRecord im_key_;
   bool maximized_ = false;
+  bool menus_built_ = false;
 };
 
 class GtkHost : public Host, public HostDialogs {
@@ -173,23 +188,40 @@ class GtkHost : public Host, public HostDialogs {
   void post(const EventRecord& e) { PostEvent(e); }
   void set_modifiers(uint16_t m) { modifiers_ = m; }
   void SetMenuBar(std::vector<HostMenu> menus) override {
-    bool same = SameMenuShape(menus, menus_);
-    bool same_titles = menus.size() == menus_.size();
-    for (std::size_t m = 0; same_titles && m < menus.size(); ++m)
-      same_titles = menus[m].id == menus_[m].id && menus[m].inBar == menus_[m].inBar;
+    const bool same_titles = SameMenuTitles(menus, menus_);
+    const bool same = SameMenuShape(menus, menus_);
     menus_ = std::move(menus);
-    if (same) {
-      for (auto* w : windows_) static_cast<GtkHostWindow*>(w)->update_menu_bar(menus_);
-    } else if (in_menu_signal_ && same_titles) {
-      // A menu about to open changed its items (the Window menu's list of
-      // windows): its items are made again now, in the menus GTK has, so
-      // that it opens showing and choosing what the program has.
-      for (auto* w : windows_) static_cast<GtkHostWindow*>(w)->refill_menus(menus_);
-    } else if (in_menu_signal_) {
-      rebuild_menus_ = true;  // not while GTK is inside the menus
-    } else {
-      for (auto* w : windows_) static_cast<GtkHostWindow*>(w)->build_menu_bar(menus_);
+    if (!same_titles) {
+      // Other menus in the bar, or their titles or states changed: every
+      // bar shows them (not while GTK is inside the menus).
+      if (in_menu_signal_)
+        rebuild_menus_ = true;
+      else
+        for (auto* w : windows_) static_cast<GtkHostWindow*>(w)->build_menu_bar(menus_);
+      return;
     }
+    // The open menus show the change; closed ones are built from the model
+    // when they next open.
+    for (GtkHostWindow* w : open_) {
+      if (same)
+        w->update_menu_bar(menus_);
+      else if (in_menu_signal_)
+        // A menu about to open changed its items (the Window menu's list
+        // of windows): they are made again now, in the menus GTK has, so
+        // that it opens showing and choosing what the program has.
+        w->refill_menus(menus_);
+      else
+        w->build_menu_bar(menus_);
+    }
+  }
+  // Windows whose menus are built (open, or closed and not yet dropped).
+  void menus_opened(GtkHostWindow* w) {
+    if (std::find(open_.begin(), open_.end(), w) == open_.end()) open_.push_back(w);
+  }
+  void menus_closed(GtkHostWindow* w) { closed_.push_back(w); }
+  void forget_menus(GtkHostWindow* w) {
+    open_.erase(std::remove(open_.begin(), open_.end(), w), open_.end());
+    closed_.erase(std::remove(closed_.begin(), closed_.end(), w), closed_.end());
   }
   int16_t PopUpMenu(const HostMenu& menu, Point global, int16_t item) override;
   FileDialogReply RunFileDialog(const FileDialogRequest& request) override {
@@ -231,6 +263,14 @@ class GtkHost : public Host, public HostDialogs {
       rebuild_menus_ = false;
       for (auto* w : windows_) static_cast<GtkHostWindow*>(w)->build_menu_bar(menus_);
     }
+    // Menus that closed since the last pass are dropped (after the item
+    // chosen, if any, has been activated).
+    std::vector<GtkHostWindow*> closed;
+    closed.swap(closed_);
+    for (GtkHostWindow* w : closed) {
+      w->drop_menus();
+      open_.erase(std::remove(open_.begin(), open_.end(), w), open_.end());
+    }
     if (!block) {
       // A look without waiting (the loop of a busy program) asks the display
       // at most every kPollInterval: each look costs a round of calls to the
@@ -263,6 +303,7 @@ class GtkHost : public Host, public HostDialogs {
   std::unique_ptr<HostClipboard> clipboard_;
   bool in_menu_signal_ = false;
   bool rebuild_menus_ = false;
+  std::vector<GtkHostWindow*> open_, closed_;
 };
 
 GtkHostWindow::GtkHostWindow(GtkHost& host, const WindowSpec& spec) : HostWindow(host, spec), gtk_host_(host) {
@@ -291,6 +332,7 @@ GtkHostWindow::GtkHostWindow(GtkHost& host, const WindowSpec& spec) : HostWindow
     gtk_widget_set_no_show_all(menubar_, TRUE);
     gtk_box_pack_start(GTK_BOX(box_), menubar_, FALSE, FALSE, 0);
     g_signal_connect(menubar_, "button-press-event", G_CALLBACK(on_menu_press), this);
+    g_signal_connect(menubar_, "deactivate", G_CALLBACK(on_menu_closed), this);
     build_menu_bar(host.menu_bar());
   }
   gtk_window_set_default_size(GTK_WINDOW(window_), RectWidth(spec.bounds),
@@ -326,6 +368,7 @@ GtkHostWindow::GtkHostWindow(GtkHost& host, const WindowSpec& spec) : HostWindow
 }
 
 GtkHostWindow::~GtkHostWindow() {
+  gtk_host_.forget_menus(this);
   g_signal_handlers_disconnect_by_data(im_, this);
   gtk_im_context_set_client_window(im_, nullptr);
   g_object_unref(im_);
@@ -384,7 +427,17 @@ Rect GtkHostWindow::StructureBounds() const {
 
 void GtkHostWindow::SetTitle(std::string_view utf8) {
   HostWindow::SetTitle(utf8);
-  gtk_window_set_title(GTK_WINDOW(window_), spec_.title.c_str());
+  show_title();
+}
+
+void GtkHostWindow::SetModified(bool modified) {
+  HostWindow::SetModified(modified);
+  show_title();
+}
+
+void GtkHostWindow::show_title() {
+  const std::string shown = modified_ ? spec_.title + " *" : spec_.title;
+  gtk_window_set_title(GTK_WINDOW(window_), shown.c_str());
 }
 
 void GtkHostWindow::request_fixed_size() {
@@ -473,6 +526,9 @@ GtkWidget* GtkHostWindow::build_menu(const std::vector<HostMenu>& menus, const H
       }
       menu_items_.emplace(std::make_pair(m.id, int16_t(i + 1)), w);
     }
+    // Shown here: a menu built when its bar opens is not under a title
+    // shown with all its children.
+    gtk_widget_show(w);
     gtk_menu_shell_append(GTK_MENU_SHELL(menu), w);
   }
   return menu;
@@ -481,22 +537,23 @@ GtkWidget* GtkHostWindow::build_menu(const std::vector<HostMenu>& menus, const H
 void GtkHostWindow::build_menu_bar(const std::vector<HostMenu>& menus) {
   if (!menubar_) return;
   int before = menu_bar_height();
+  const bool reopen = menus_built_;
+  drop_menus();
   for (auto& [id, w] : menu_titles_) {
     g_signal_handlers_disconnect_by_data(w, this);
     gtk_widget_destroy(w);
   }
   menu_titles_.clear();
-  menu_items_.clear();
   for (const HostMenu& m : menus) {
     if (!m.inBar) continue;
     GtkWidget* title = gtk_menu_item_new_with_label(m.title.c_str());
-    gtk_menu_item_set_submenu(GTK_MENU_ITEM(title), build_menu(menus, m, 0));
     gtk_widget_set_sensitive(title, m.enabled);
     g_signal_connect(title, "select", G_CALLBACK(on_menu_select), this);
     gtk_menu_shell_append(GTK_MENU_SHELL(menubar_), title);
     gtk_widget_show_all(title);
     menu_titles_.emplace_back(m.id, title);
   }
+  if (reopen) ensure_menus();
   if (menu_titles_.empty()) {
     gtk_widget_hide(menubar_);
   } else {
@@ -507,6 +564,25 @@ void GtkHostWindow::build_menu_bar(const std::vector<HostMenu>& menus) {
   if (after != before && gtk_widget_get_visible(window_))
     gtk_window_resize(GTK_WINDOW(window_), std::max(1, RectWidth(spec_.bounds)),
                       std::max(1, RectHeight(spec_.bounds) + after));
+}
+
+void GtkHostWindow::ensure_menus() {
+  if (!menubar_ || menus_built_) return;
+  const std::vector<HostMenu>& menus = gtk_host_.menu_bar();
+  for (auto& [id, title] : menu_titles_)
+    if (const HostMenu* m = find_menu(menus, id))
+      gtk_menu_item_set_submenu(GTK_MENU_ITEM(title), build_menu(menus, *m, 0));
+  menus_built_ = true;
+  gtk_host_.menus_opened(this);
+}
+
+void GtkHostWindow::drop_menus() {
+  if (!menus_built_) return;
+  for (auto& [key, w] : menu_items_) g_signal_handlers_disconnect_by_data(w, this);
+  menu_items_.clear();
+  for (auto& [id, title] : menu_titles_)
+    if (GtkWidget* menu = gtk_menu_item_get_submenu(GTK_MENU_ITEM(title))) gtk_widget_destroy(menu);
+  menus_built_ = false;
 }
 
 void GtkHostWindow::update_menu_bar(const std::vector<HostMenu>& menus) {
@@ -553,8 +629,17 @@ void GtkHostWindow::refill_menus(const std::vector<HostMenu>& menus) {
 }
 
 gboolean GtkHostWindow::on_menu_press(GtkWidget*, GdkEvent*, gpointer self) {
-  static_cast<GtkHostWindow*>(self)->gtk_host_.menu_opens();
+  // Before GTK opens a menu: the model brought up to date, the menus built
+  // from it.
+  auto* w = static_cast<GtkHostWindow*>(self);
+  w->gtk_host_.menu_opens();
+  w->ensure_menus();
   return FALSE;
+}
+
+void GtkHostWindow::on_menu_closed(GtkMenuShell*, gpointer self) {
+  auto* w = static_cast<GtkHostWindow*>(self);
+  w->gtk_host_.menus_closed(w);
 }
 
 void GtkHostWindow::on_menu_select(GtkMenuItem*, gpointer self) {

@@ -34,6 +34,20 @@ bool SameMenuShape(const std::vector<HostMenu>& a, const std::vector<HostMenu>& 
   return true;
 }
 
+bool SameMenuTitles(const std::vector<HostMenu>& a, const std::vector<HostMenu>& b) {
+  auto next = [](const std::vector<HostMenu>& v, std::size_t& i) -> const HostMenu* {
+    while (i < v.size() && !v[i].inBar) ++i;
+    return i < v.size() ? &v[i++] : nullptr;
+  };
+  std::size_t i = 0, j = 0;
+  for (;;) {
+    const HostMenu* x = next(a, i);
+    const HostMenu* y = next(b, j);
+    if (!x || !y) return x == y;
+    if (x->id != y->id || x->title != y->title || x->enabled != y->enabled) return false;
+  }
+}
+
 HostWindow::HostWindow(Host& host, const WindowSpec& spec) : host_(host), spec_(spec) {
   port_ = std::make_unique<GrafPort>(RectWidth(spec.bounds), RectHeight(spec.bounds));
   port_->window = this;

@@ -72,6 +72,9 @@ struct HostMenu {
 // Whether two menu bars differ only in states and texts (the host can then
 // update the menus it shows in place).
 bool SameMenuShape(const std::vector<HostMenu>& a, const std::vector<HostMenu>& b);
+// Whether two menu bars show the same menus in the bar, with the same
+// titles and states (their items aside).
+bool SameMenuTitles(const std::vector<HostMenu>& a, const std::vector<HostMenu>& b);
 
 class HostWindow {
  public:
@@ -112,6 +115,10 @@ class HostWindow {
   bool IsActive() const;
   virtual void SetTitle(std::string_view utf8);
   const std::string& title() const { return spec_.title; }
+  // The mark of a window whose contents are not saved (SetWindowModified);
+  // the GTK host shows it after the title.
+  virtual void SetModified(bool modified) { modified_ = modified; }
+  bool IsModified() const { return modified_; }
   // Moves and resizes the content (global coordinates); pixels that still fit
   // stay, the rest is white and to be updated.
   virtual void SetContentBounds(const Rect& global);
@@ -152,6 +159,7 @@ class HostWindow {
   bool visible_ = false;
   bool collapsed_ = false;
   bool hilited_ = false;
+  bool modified_ = false;
   Region update_;
   bool updating_ = false;
 };

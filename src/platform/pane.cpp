@@ -139,8 +139,10 @@ LWindow* LPane::GetWindow() const {
 }
 
 GrafPtr LPane::GetMacPort() const {
-  LWindow* w = GetWindow();
-  return w ? w->GetMacPort() : nullptr;
+  if (LWindow* w = GetWindow()) return w->GetMacPort();
+  const LPane* p = this;
+  while (p->mSuperView) p = p->mSuperView;
+  return p->RootPort();
 }
 
 void LPane::ResizeFrameTo(int16_t width, int16_t height, bool refresh) {

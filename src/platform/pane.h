@@ -137,6 +137,9 @@ class LPane : public LAttachable {
   LView* GetSuperView() const { return mSuperView; }
   LWindow* GetWindow() const;
   GrafPtr GetMacPort() const;
+  // The port of a pane at the root of a tree without a window (a printout
+  // being drawn); null for others.
+  virtual GrafPtr RootPort() const { return nullptr; }
   void GetFrameBinding(SBooleanRect& out) const { out = mFrameBinding; }
   void SetFrameBinding(const SBooleanRect& b) { mFrameBinding = b; }
   // The superview changed size by dw, dh: follow the bindings.

@@ -40,6 +40,7 @@ const char* folder_of(ResKind k) {
     case ResKind::kPattern: return "patterns";
     case ResKind::kCursor: return "cursors";
     case ResKind::kColourIcon: return "coloricons";
+    case ResKind::kPicture: return "pictures";
   }
   return "";
 }

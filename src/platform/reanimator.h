@@ -47,12 +47,12 @@ class UReanimator {
 };
 
 // Resource kinds and the folder names they live in.
-enum class ResKind { kLayout, kMenu, kMenuBar, kKeyMap, kTextTraits, kPattern, kCursor, kColourIcon };
+enum class ResKind { kLayout, kMenu, kMenuBar, kKeyMap, kTextTraits, kPattern, kCursor, kColourIcon, kPicture };
 
 class ResourceStore {
  public:
   // Folders searched in order; each holds layouts/, menus/, menubars/,
-  // keymaps/, texttraits/, patterns/, cursors/ and coloricons/ with files
+  // keymaps/, texttraits/, patterns/, cursors/, coloricons/ and pictures/ with files
   // named <id>.txt.
   static void AddFolder(const std::filesystem::path& folder);
   static bool HasFolder(const std::filesystem::path& folder);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/array.h"
+#include "platform/exception.h"
 #include "platform/pane.h"
 
 namespace zolt {
@@ -312,6 +313,7 @@ class LTableArrayStorage : public LTableStorage {
 
 class LTableView : public LView {
  public:
+  static constexpr ClassIDT class_ID = FourCharCode("tabv");
   LTableView(const SPaneInfo& pane, const SViewInfo& view);
   explicit LTableView(LStream* stream);
   ~LTableView() override;

@@ -1,11 +1,14 @@
-// The scroller view, the multi-panel view and the tab group from layouts.
+// The scroller view, the multi-panel view and the tab group from layouts,
+// and the registration of the framework's views.
 #include "platform/views.h"
 
 #include <algorithm>
 
 #include "platform/commander.h"
+#include "platform/framework_panes.h"
 #include "platform/reanimator.h"
 #include "platform/stream.h"
+#include "platform/table.h"
 #include "platform/window.h"
 
 namespace zolt {
@@ -285,6 +288,8 @@ void RegisterFrameworkViews() {
   TRegistrar<LCaption>::Register();
   TRegistrar<LMultiPanelView>::Register();
   TRegistrar<LScrollerView>::Register();
+  TRegistrar<LTableView>::Register();
+  RegisterFrameworkPanes();
 }
 
 }  // namespace zolt

@@ -104,9 +104,10 @@ class LCaption : public LStaticText {
   using LStaticText::LStaticText;
 };
 
-// Registers the views above and the tab group ('tabg': a commander that
-// takes the commanders made after it, up to the end of the view it stands
-// in, into its Tab order). RegisterFrameworkClasses calls it.
+// Registers the views above, the table view ('tabv'), the panes of
+// framework_panes.h and the tab group ('tabg': a commander that takes the
+// commanders made after it, up to the end of the view it stands in, into its
+// Tab order). RegisterFrameworkClasses calls it.
 void RegisterFrameworkViews();
 
 }  // namespace zolt

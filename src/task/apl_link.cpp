@@ -344,12 +344,12 @@ void APLLink::CloseResponse() {
   put16(send_ + link::kCommand, uint16_t(link::kErrorResponse));
 }
 
-void APLLink::SendAttentionPacket() {
+bool APLLink::SendAttentionPacket() {
   LThread::Blocking wait;
   std::lock_guard<std::mutex> lk(send_mutex_);
   if (LINK_COMMAND_CODE(get16(send_ + link::kCommand)) == link::kResponse) {
     send_[link::kFlags] |= link::kFlagAttention;
-    return;
+    return true;
   }
   // A packet of its own: the send buffer may hold a request already sent.
   uint8_t packet[kHeaderSize] = {};
@@ -358,6 +358,7 @@ void APLLink::SendAttentionPacket() {
   packet[link::kFlags] = link::kFlagAttention;
   put16(packet + link::kCommand, uint16_t(link::kAttention));
   SendAll(packet, kHeaderSize);
+  return false;
 }
 
 // --- Receiving -----------------------------------------------------------------

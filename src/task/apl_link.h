@@ -133,8 +133,9 @@ class APLLink {
   }
   void CloseResponse();
   // The client's interrupt: sets the attention bit of a response being
-  // built, else sends an attention packet. Any thread may call it.
-  void SendAttentionPacket();
+  // built (true), else sends an attention packet (false). Any thread may
+  // call it.
+  bool SendAttentionPacket();
 
   // --- Receiving ----------------------------------------------------------
   void WaitForData();

@@ -51,6 +51,7 @@ std::function<int(const std::string&, const std::string&, int)> APLTask::Message
 std::function<void(APLTask&)> APLTask::ExitApp;
 std::function<std::unique_ptr<SystemObject>(APLTask&)> APLTask::MakeSystemObject;
 std::function<void(APLTask&)> APLTask::GUIEditHook, APLTask::GUIChartHook;
+std::function<void(int, bool, const std::string&)> APLTask::SetFunctionKeyText;
 APLShell* first_apl_shell = nullptr;
 bool gLoadInitialWorkspace = false;
 std::string gInitialWorkspace;
@@ -162,6 +163,26 @@ void APLTask::GUIOpenPendingWindow() {
   if (system_object) system_object->GUIOpenPendingWindow();
 }
 
+// --- Function keys -------------------------------------------------------------
+
+int APLTask::SetPFKey(int32_t key, const Text& text) {
+  if (key < 1 || key > kFunctionKeys) return 12;
+  pf_keys[key - 1] = text;
+  constexpr int32_t kPlain = 15, kShifted = 30;
+  if (key <= kShifted && SetFunctionKeyText) {
+    std::string font;
+    for (uint8_t c : text) font.push_back(char(fontout(c)));
+    SetFunctionKeyText(key <= kPlain ? key - 1 : key - kPlain - 1, key > kPlain, font);
+  }
+  return 0;
+}
+
+int APLTask::GetPFKey(int32_t key, Text& text) {
+  if (key < 1 || key > kFunctionKeys) return 12;
+  text = pf_keys[key - 1];
+  return 0;
+}
+
 int32_t APLTask::QuadHC(int32_t code) {
   return Printing ? Printing->QuadHC(*this, code) : quadhc_no_printer(code);
 }
@@ -171,7 +192,15 @@ void APLTask::GUIStartFSE() {
   // in the session saying why.
   if (!GUIEditHook) {
     result_code = 24;
-    LineSend(reinterpret_cast<const uint8_t*>("The editor needs the environment (zolt)\r"));
+    static constexpr char kNoEditor[] = "The editor needs the environment (zolt)\r";
+    if (task_type != 2) {
+      LineSend(reinterpret_cast<const uint8_t*>(kNoEditor));
+    } else if (shell && shell->session) {
+      // A remote task has no output road of its own: the session is written.
+      Text text;
+      for (const char* p = kNoEditor; *p; ++p) text.push_back(*p == '\r' ? uint8_t(13) : fontin(uint8_t(*p)));
+      shell->session->AppendSession(text);
+    }
     return;
   }
   result_code = 68;  // no editor window can be made

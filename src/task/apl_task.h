@@ -129,6 +129,13 @@ class APLTask : public LThread {
   // A copy of a variable's value image; empty for anything else.
   virtual std::vector<uint8_t> GetSymbolWSEntry(uint32_t) { throw kBaseCall; }
   virtual int GetSymbolTypeRank(uint32_t) { throw kBaseCall; }
+  // The function keys 1 to 45 of ⎕PFKEY (texts in the internal code, at
+  // most 499 characters; an empty text clears the key): 0, or 12 for a key
+  // outside 1 to 45. Keys 1 to 15 are also the application's function keys
+  // and 16 to 30 their shifted texts; 31 to 45 are only kept. A server task
+  // keeps its keys at its client.
+  virtual int SetPFKey(int32_t key, const Text& text);
+  virtual int GetPFKey(int32_t key, Text& text);
 
   // --- Non-virtual members --------------------------------------------------
   // The thread body: StartAPL with the initial workspace.
@@ -263,6 +270,13 @@ class APLTask : public LThread {
   void AbortTaskPrinting() {
     if (Printing) Printing->AbortTaskPrinting(*this);
   }
+  // The texts of the function keys 1 to 45.
+  static constexpr int kFunctionKeys = 45;
+  Text pf_keys[kFunctionKeys];
+  // The application's function keys (the environment installs it): the key
+  // (0 to 14), whether the text is the shifted one, the text in the font
+  // code.
+  static std::function<void(int index, bool shifted, const std::string& text)> SetFunctionKeyText;
   int32_t request_integer = 0;
   // The editor's request: the name (font code, at most 30 characters) and
   // whether the task waits for the editor (modal).
@@ -322,6 +336,8 @@ class APLTask : public LThread {
     virtual int CheckUserEvent(int event, APLTask& task) = 0;
     // The argument of the event just queued (a value image).
     virtual void SetQWARG(std::vector<uint8_t> image) = 0;
+    // The task that owns the object (the started task's parent).
+    virtual APLTask* OwningTask() const = 0;
   };
   StarterObject* starter = nullptr;
   // Runs on the task's thread when a task whose interpreter is elsewhere

@@ -20,6 +20,8 @@ APLTaskRemote::APLTaskRemote(const std::string& host, int port)
   task_type = 2;
   link_->side = 0;
   link_->Connect(host.c_str(), port);
+  // Until the task starts, the server waits for the workspace's size.
+  link_idle_ = true;
 }
 
 APLTaskRemote::~APLTaskRemote() {
@@ -327,9 +329,10 @@ void APLTaskRemote::SetAttnPending(bool pending) {
     APLTask::SetAttnPending(pending);
     return;
   }
-  // The server computes: the request reaches it out of turn.
+  // The server computes: the request reaches it out of turn, or with the
+  // answer this task is building. A wait for an event here ends too.
   try {
-    link_->SendAttentionPacket();
+    if (link_->SendAttentionPacket() && serving_events_) APLTask::SetAttnPending(true);
   } catch (const LinkError&) {
   }
 }
@@ -421,6 +424,9 @@ void APLTaskRemote::EndTask(int status) {
 
 void APLTaskRemote::StartAPL(const std::string& initial) {
   try {
+    // From here the link is the task thread's until the server waits for a
+    // line.
+    link_idle_ = false;
     const std::string name = packaged_application ? "pack" : initial;
     Synchronize(&APLTask::DoPreTaskGUIStuff);
     const int32_t local = host_ == "localhost" ? 1 : 0;

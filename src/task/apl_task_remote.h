@@ -102,6 +102,8 @@ class APLTaskRemote : public APLTask {
   // The files this link opened: streams by handle, native descriptors.
   std::FILE* Stream(int32_t handle) const;
   void ServeFiles(LINK_COMMAND_CODE code);
+  // The window-interface and function-key requests (2014 to 2020).
+  void ServeWindows(LINK_COMMAND_CODE code);
 
   std::unique_ptr<APLLink> link_;
   std::string host_;
@@ -111,8 +113,12 @@ class APLTaskRemote : public APLTask {
   int32_t chart_index_origin_ = -1;
   std::string ws_name_;
   bool line_interrupted_ = false;
-  // The server waits for this task's line: queries may use the link.
+  // The server waits for this task (for its start, its line or its
+  // editor): queries may use the link.
   bool link_idle_ = false;
+  // The server waits for an event of this task's window interface: an
+  // interrupt also ends the wait here.
+  bool serving_events_ = false;
   std::map<int32_t, std::FILE*> streams_;
   int32_t next_stream_ = 1;
   std::set<int> descriptors_;

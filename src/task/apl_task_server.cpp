@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "host/arg_helpers.h"
 #include "host/comp_files.h"
 #include "host/host_utils.h"
 #include "host/native_files.h"
@@ -70,11 +71,37 @@ class APLTaskServer::LinkWindow : public SessionWindow {
   APLTaskServer& t_;
 };
 
+// The client's window interface as the server task's system object: the
+// events channel, ⎕WSELF and the visibility query go to the client; the
+// event masks and the object tree live there and are not served here.
+class APLTaskServer::LinkSystemObject : public SystemObject {
+ public:
+  explicit LinkSystemObject(APLTaskServer& t) : t_(t) {}
+  void AddEventToQueue(long, long, long, long, long, long) override {}
+  int CheckMenuEvent(const void*, long, long) override { return 1; }
+  int CheckUserEvent(long, long, long, long, long) override { return 1; }
+  bool HasChildren() const override { return false; }
+  int QwSelfRead(uint8_t* result, int32_t size) override { return t_.QWSelfRead(result, size); }
+  int CheckVisibleWindow(const Text& name, uint8_t* result, int32_t size) override {
+    return t_.CheckVisibleWindow(name, result, size);
+  }
+  int ReadEvents(int32_t subcode, int32_t argument, uint8_t* result, int32_t size) override {
+    return t_.R1000Events(subcode, argument, 0, result, size);
+  }
+
+ private:
+  APLTaskServer& t_;
+};
+
 APLTaskServer::APLTaskServer(Allocator allocate)
-    : APLTaskLocal(std::move(allocate)), link_(std::make_unique<APLLink>()), window_(std::make_unique<LinkWindow>(*this)) {
+    : APLTaskLocal(std::move(allocate)),
+      link_(std::make_unique<APLLink>()),
+      window_(std::make_unique<LinkWindow>(*this)),
+      windows_(std::make_unique<LinkSystemObject>(*this)) {
   task_type = 3;
   link_->side = 1;
   shell->session = window_.get();
+  system_object = windows_.get();
 }
 
 APLTaskServer::~APLTaskServer() = default;
@@ -134,6 +161,7 @@ void APLTaskServer::StartAPL(const std::string& initial) {
   set_current_ws(GetWSBase());
   GetInitialSettings();
   set_remote_host(&forwarded_host(), &client_);
+  started_ = true;
   APLTaskLocal::StartAPL(initial);
 }
 
@@ -162,6 +190,8 @@ int APLTaskServer::Linein(const uint8_t*& line, int& length) {
   step_mode = 0;
   Poll();
   FlushBuffer();
+  if (before_read)
+    if (Ws* ws = GetWSBase()) before_read(*ws);
   if ((GetWSState() & 0x6000) == 0) comp_release_all();
   link_->OpenRequest(kLinein, 0);
   Exchange();
@@ -303,6 +333,119 @@ int APLTaskServer::StartFSE(const char* name, int request, int modal) {
   link_->ReturnOK();
   link_->CloseResponse();
   return result_code;
+}
+
+void APLTaskServer::StartFSE() {
+  result_code = StartFSE(request_text.c_str(), request_integer, editor_modal);
+}
+
+namespace {
+
+// A name of the window interface (internal code) as a link string.
+std::string link_text(const Text& t) { return std::string(t.begin(), t.end()); }
+
+// The largest value a window-interface set sends.
+constexpr uint32_t kLargestValue = 2147479552u;
+
+}  // namespace
+
+void APLTaskServer::QwiSetProperty() {
+  uint32_t length = 0;
+  if (qwi.value) std::memcpy(&length, qwi.value + 4, 4);
+  if (length > kLargestValue) {
+    result_code = 104;
+    return;
+  }
+  Poll();
+  link_->OpenRequest(kQwiSetProperty, int64_t(length) + 512);
+  link_->AppendPacketData(kParamString, link_text(qwi.top).c_str());
+  link_->AppendPacketData(kParamString, link_text(qwi.path).c_str());
+  link_->AppendPacketData(kParamString, qwi.property.c_str());
+  link_->AppendPacketData(kParamWSEntry, qwi.value);
+  Exchange();
+  result_code = link_->GetIntegerData(0);
+}
+
+void APLTaskServer::QwiGetProperty() {
+  Poll();
+  link_->OpenRequest(kQwiGetProperty, 0);
+  link_->AppendPacketData(kParamString, link_text(qwi.top).c_str());
+  link_->AppendPacketData(kParamString, link_text(qwi.path).c_str());
+  // A fetch of the result a method left names no property.
+  link_->AppendPacketData(kParamString, qwi.has_property ? qwi.property.c_str() : nullptr);
+  Exchange();
+  result_code = link_->GetIntegerData(0);
+  if (result_code == 0) result_code = link_->TransferWSEntry(1, qwi.result, qwi.size);
+}
+
+void APLTaskServer::OpenPendingWindow() {
+  Poll();
+  link_->OpenRequest(kOpenPendingWindow, 0);
+  Exchange();
+}
+
+int APLTaskServer::SetPFKey(int32_t key, const Text& text) {
+  Poll();
+  // The text as a character vector.
+  std::vector<uint8_t> value(16 + ((text.size() + 3) & ~size_t(3)), 0);
+  const uint32_t size = uint32_t(value.size()), n = uint32_t(text.size());
+  const uint16_t rank4 = 4;
+  std::memcpy(&value[4], &size, 4);
+  value[8] = 0x0B;
+  std::memcpy(&value[10], &rank4, 2);
+  std::memcpy(&value[12], &n, 4);
+  if (n) std::memcpy(&value[16], text.data(), n);
+  link_->OpenRequest(kSetPFKey, 4096 + int64_t(size));
+  link_->AppendPacketData(kParamInteger, &key);
+  link_->AppendPacketData(kParamWSEntry, value.data());
+  Exchange();
+  return link_->GetIntegerData(0);
+}
+
+int APLTaskServer::GetPFKey(int32_t key, Text& text) {
+  Poll();
+  link_->OpenRequest(kGetPFKey, 0);
+  link_->AppendPacketData(kParamInteger, &key);
+  Exchange();
+  const int r = link_->GetIntegerData(0);
+  if (r != 0) return r;
+  // At most the longest text a key has.
+  std::vector<uint8_t> value(16 + 500 + 4);
+  if (const int t = link_->TransferWSEntry(1, value.data(), int64_t(value.size()))) return t;
+  return get_raw_chars(value.data(), 499, text);
+}
+
+int APLTaskServer::R1000Events(int32_t subcode, int32_t argument, int32_t third, uint8_t* result, int32_t size) {
+  Poll();
+  link_->OpenRequest(kR1000Events, 0);
+  link_->AppendPacketData(kParamInteger, &subcode);
+  link_->AppendPacketData(kParamInteger, &argument);
+  link_->AppendPacketData(kParamInteger, &third);
+  Send();
+  int r = link_->GetIntegerData(0);
+  // An interrupt that ended a wait at the client is its answer already.
+  if (r != kInterrupted) NoteInterrupt();
+  if (r == 0) r = link_->TransferWSEntry(1, result, size);
+  return r;
+}
+
+int APLTaskServer::QWSelfRead(uint8_t* result, int32_t size) {
+  Poll();
+  link_->OpenRequest(kQWSelfRead, 0);
+  Exchange();
+  int r = link_->GetIntegerData(0);
+  if (r == 0) r = link_->TransferWSEntry(1, result, size);
+  return r;
+}
+
+int APLTaskServer::CheckVisibleWindow(const Text& name, uint8_t* result, int32_t size) {
+  Poll();
+  link_->OpenRequest(kCheckVisibleWindow, 0);
+  link_->AppendPacketData(kParamString, link_text(name).c_str());
+  Exchange();
+  int r = link_->GetIntegerData(0);
+  if (r == 0) r = link_->TransferWSEntry(1, result, size);
+  return r;
 }
 
 int APLTaskServer::FunctionStopped(uint32_t symbol, int line, int kind, const uint8_t* message, const char* text) {

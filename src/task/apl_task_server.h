@@ -44,6 +44,21 @@ class APLTaskServer : public APLTaskLocal {
   // Serves one client request; an unserved one is answered NONCE ERROR.
   void DispatchFrontEnd(CSCommand* command);
 
+  // The editor, the window interface and the function keys are the
+  // client's: each request goes there (the request in the task's fields,
+  // the answer in result_code).
+  void StartFSE() override;
+  void QwiGetProperty() override;
+  void QwiSetProperty() override;
+  void OpenPendingWindow() override;
+  int SetPFKey(int32_t key, const Text& text) override;
+  int GetPFKey(int32_t key, Text& text) override;
+  // The events channel's reads, ⎕WSELF and a window's visibility at the
+  // client (its task's system object answers them).
+  int R1000Events(int32_t subcode, int32_t argument, int32_t third, uint8_t* result, int32_t size);
+  int QWSelfRead(uint8_t* result, int32_t size);
+  int CheckVisibleWindow(const Text& name, uint8_t* result, int32_t size);
+
   // Forwarded operations without an interpreter call of their own.
   int StartFSE(const char* name, int request, int modal);
   int FunctionStopped(uint32_t symbol, int line, int kind, const uint8_t* message, const char* text);
@@ -99,11 +114,16 @@ class APLTaskServer : public APLTaskLocal {
 
  private:
   class LinkWindow;
+  class LinkSystemObject;
   // The request opened, then sent; the answer waits in the receive buffer.
   void Send();
 
   std::unique_ptr<APLLink> link_;
   std::unique_ptr<LinkWindow> window_;
+  std::unique_ptr<LinkSystemObject> windows_;
+  // The interpreter has started: the client's queries are served from
+  // then on (before it, only the workspace's size and the start).
+  bool started_ = false;
   ClientSettings client_;
   int32_t local_server_ = 0;
   int32_t error_colour_ = 0;

@@ -129,6 +129,21 @@ int remote_resize(int32_t descriptor, int64_t first, int64_t second) {
   return t ? t->Resize(descriptor, first, second) : 24;
 }
 
+int remote_ntype(const char* name, const uint8_t* type, int type_length, const uint8_t* creator, int creator_length) {
+  APLTaskServer* t = server();
+  return t ? t->NType(name, type, type_length, creator, creator_length) : 24;
+}
+
+int remote_nreadtype(const char* name, uint8_t* info, int32_t* first, int32_t* second, int64_t size) {
+  APLTaskServer* t = server();
+  return t ? t->NReadType(name, info, first, second, size) : 24;
+}
+
+int remote_lock(int32_t descriptor, int type, int32_t start, int32_t length, int flag, char* message, int size) {
+  APLTaskServer* t = server();
+  return t ? t->Lock(descriptor, type, start, length, flag, message, size) : 24;
+}
+
 int remote_read_seq(uint64_t count, uint8_t* data) {
   APLTaskServer* t = server();
   return t ? t->ReadFile(t->sequential_handle, count, data) : 3;

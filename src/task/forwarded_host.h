@@ -34,6 +34,13 @@ int64_t remote_read(int32_t descriptor, uint8_t* data, int64_t count);
 int64_t remote_write(int32_t descriptor, const uint8_t* data, int64_t count);
 int32_t remote_rename(const char* old_name, const char* new_name);
 int remote_resize(int32_t descriptor, int64_t first, int64_t second);
+// A file's type and creator codes (each 0 or 4 characters; 20 for another
+// length), the codes read back (the 20 bytes of type information and the
+// two lengths; 4 for an area of 99 bytes or less), and a lock (68 with the
+// client's message in `message`).
+int remote_ntype(const char* name, const uint8_t* type, int type_length, const uint8_t* creator, int creator_length);
+int remote_nreadtype(const char* name, uint8_t* info, int32_t* first, int32_t* second, int64_t size);
+int remote_lock(int32_t descriptor, int type, int32_t start, int32_t length, int flag, char* message, int size);
 int remote_read_seq(uint64_t count, uint8_t* data);
 int remote_write_seq(uint64_t count, const uint8_t* data);
 int remote_close_seq();

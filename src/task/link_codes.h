@@ -106,5 +106,7 @@ enum ServerRequest : int16_t {
 // The largest piece of a file transfer, and the error of an unserved request.
 inline constexpr uint32_t kTransferPiece = 1052672;
 inline constexpr int kNonce = 24;
+// The answer of a wait for an event that an interrupt ended.
+inline constexpr int kInterrupted = 120;
 
 }  // namespace zolt::link

@@ -1,8 +1,8 @@
 // The remote task's service of the server's requests: terminal and window
-// work through the main-thread halves a local task uses, and the files of
-// this machine. A request this environment cannot serve yet (the editor,
-// charts, window-interface objects, function keys, hard copy) is answered
-// with NONCE ERROR in its result, as an unserved request.
+// work through the main-thread halves a local task uses (the session, the
+// editor, stops, the window-interface objects and the function keys), and
+// the files of this machine. A request this environment cannot serve yet
+// (quick charts) is answered with NONCE ERROR in its result.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "host/arg_helpers.h"
 #include "host/host_files.h"
 #include "host/host_utils.h"
 #include "host/na_call.h"
@@ -21,8 +22,11 @@
 #include "host/translate.h"
 #include "host/utf8.h"
 #include "host/ws_files.h"
+#include "interp/files/pseudo_files.h"
+#include "interp/kernel/wsobj.h"
 #include "task/apl_task_remote.h"
 #include "task/link_codes.h"
+#include "task/task_entry.h"
 
 namespace zolt {
 
@@ -173,35 +177,46 @@ void APLTaskRemote::DispatchAPL(CSCommand* command) {
       if (shell) shell->BroadcastMsg(201);
       return;
     case kStartFSE: {
-      // The editor is not here yet: its result is NONCE ERROR.
+      // The editor is the environment's; while it opens the server serves
+      // its queries, until its result (1037) ends the exchange.
+      request_text = text(0).substr(0, 30);
+      request_integer = l.GetIntegerData(1);
+      editor_modal = l.GetIntegerData(2);
       answer_none();
-      const int32_t result = kNonce;
+      result_code = 0;
+      link_idle_ = true;
+      Synchronize(&APLTask::GUIStartFSE);
+      link_idle_ = false;
+      const int32_t result = result_code;
       l.OpenRequest(kEditorDone, 0);
       l.AppendPacketData(kParamInteger, &result);
       l.SendRequest();
       l.CloseRequest();
       return;
     }
-    case kOpenPendingWindow: return answer_none();
+    case kOpenPendingWindow:
+      answer_none();
+      if (system_object && system_object->HasPendingWindow()) Synchronize(&APLTask::GUIOpenPendingWindow);
+      return;
     case kSetErrorColour:
       request_integer = l.GetIntegerData(0);
       if (session) Synchronize(static_cast<Call>(&APLTaskRemote::GUISetErrorColour));
       return answer_none();
     case kQuickChart:
-    case kSetPFKey:
-    case kQwiSetProperty:
       return answer_int(kNonce);
     case kQuadHC:
       // The server's ⎕HC prints here.
       if (!Printing) return answer_int(kNonce);
       FlushBuffer();
       return answer_int(Printing->QuadHC(*this, l.GetIntegerData(0)));
+    case kSetPFKey:
     case kGetPFKey:
+    case kQwiSetProperty:
     case kQwiGetProperty:
     case kR1000Events:
     case kCheckVisibleWindow:
     case kQWSelfRead:
-      return answer_int(kNonce);
+      return ServeWindows(code);
     case kFunctionStopped: {
       // The server filtered stepped lines by depth and recorded the stop;
       // the environment here decides on it as for a local task.
@@ -265,6 +280,117 @@ void APLTaskRemote::DispatchAPL(CSCommand* command) {
     default:
       if (code >= kOpenFile && code <= kLock) return ServeFiles(code);
       break;
+  }
+  l.OpenResponse(0);
+  l.ReturnError(kNonce);
+  l.CloseResponse();
+}
+
+void APLTaskRemote::ServeWindows(LINK_COMMAND_CODE code) {
+  APLLink& l = *link_;
+  auto answer_int = [&](int32_t v) {
+    l.OpenResponse(0);
+    l.AppendPacketData(kParamInteger, &v);
+    l.ReturnOK();
+    l.CloseResponse();
+  };
+  auto name = [&](int i) {
+    const char* s = l.GetCStringData(i);
+    return Text(reinterpret_cast<const uint8_t*>(s ? s : ""), reinterpret_cast<const uint8_t*>(s ? s + std::strlen(s) : ""));
+  };
+  // Names as long as the interpreter's own requests have them, a property
+  // name in 7 bits; longer ones are refused (LENGTH ERROR).
+  auto fits = [](const Text& top, const Text& path, Text* property) {
+    if (property) {
+      for (uint8_t& c : *property) c &= 127;
+      if (property->size() > ChannelState::kPropMax) return false;
+    }
+    return top.size() <= ChannelState::kObjMax && path.size() <= ChannelState::kObjMax;
+  };
+  // A result made in place as parameter 1 of the answer (a value image),
+  // after its code; `serve` fills the area and answers the code.
+  auto answer_value = [&](int64_t size, auto&& serve) {
+    l.OpenResponse(size);
+    int32_t room = 0;
+    uint8_t* area = l.AllocateParameterBuffer(1, &room);
+    const int32_t r = serve(area, room);
+    l.AppendPacketData(kParamInteger, &r);
+    if (r == 0) l.AppendParameterSize(kParamWSEntry);
+    l.ReturnOK();
+    l.CloseResponse();
+  };
+  switch (code) {
+    case kSetPFKey: {
+      const int32_t key = l.GetIntegerData(0);
+      const uint8_t* entry = l.GetWSEntryData(1);
+      Text chars;
+      int32_t r = entry ? get_raw_chars(entry, 499, chars) : 12;
+      if (r == 0) r = SetPFKey(key, chars);
+      return answer_int(r);
+    }
+    case kGetPFKey: {
+      const int32_t key = l.GetIntegerData(0);
+      return answer_value(0, [&](uint8_t* area, int32_t room) {
+        Text chars;
+        const int r = GetPFKey(key, chars);
+        return r != 0 ? r : return_raw_chars(area, chars.data(), uint32_t(chars.size()), room);
+      });
+    }
+    case kQwiSetProperty: {
+      const Text top = name(0), path = name(1);
+      Text property = name(2);
+      const uint8_t* value = l.GetWSEntryData(3);
+      if (!fits(top, path, &property)) return answer_int(20);
+      // A value as the interpreter hands one over: no progression stands
+      // for its elements.
+      if (!value || value[8] == T_PROG) return answer_int(12);
+      return answer_int(entry::qwi_set_property(property, top, path, value));
+    }
+    case kQwiGetProperty: {
+      // The texts are taken before the answer is built over them.
+      const Text top = name(0), path = name(1);
+      const bool has_property = l.GetCStringData(2) != nullptr;
+      Text property = name(2);
+      if (!fits(top, path, &property)) return answer_int(20);
+      auto serve = [&](uint8_t* area, int32_t room) {
+        return entry::qwi_get_property(has_property ? &property : nullptr, top, path, area, room);
+      };
+      l.OpenResponse(0);
+      int32_t room = 0;
+      uint8_t* area = l.AllocateParameterBuffer(1, &room);
+      int32_t r = serve(area, room);
+      // A value larger than the standard buffer: the answer grows to it.
+      if (r == 4 && qwi.too_big && qwi.needed_size > 0) {
+        l.OpenResponse(int64_t(qwi.needed_size) + 4096);
+        area = l.AllocateParameterBuffer(1, &room);
+        r = serve(area, room);
+      }
+      l.AppendPacketData(kParamInteger, &r);
+      if (r == 0) l.AppendParameterSize(kParamWSEntry);
+      l.ReturnOK();
+      l.CloseResponse();
+      return;
+    }
+    case kR1000Events: {
+      const int32_t subcode = l.GetIntegerData(0), argument = l.GetIntegerData(1);
+      return answer_value(0, [&](uint8_t* area, int32_t room) {
+        // A wait for an event ends at an interrupt; the interrupt travels
+        // with the answer and is not kept here.
+        serving_events_ = true;
+        const int r = entry::r1000_events(subcode, argument, area, room);
+        serving_events_ = false;
+        APLTask::SetAttnPending(false);
+        return r;
+      });
+    }
+    case kCheckVisibleWindow: {
+      const Text window = name(0);
+      if (!fits(window, Text(), nullptr)) return answer_int(20);
+      return answer_value(0, [&](uint8_t* area, int32_t room) { return entry::check_visible_window(window, area, room); });
+    }
+    case kQWSelfRead:
+      return answer_value(0, [&](uint8_t* area, int32_t room) { return entry::qwself_read(area, room); });
+    default: break;
   }
   l.OpenResponse(0);
   l.ReturnError(kNonce);
@@ -584,7 +710,9 @@ void APLTaskRemote::ServeFiles(LINK_COMMAND_CODE code) {
       const int fd = l.GetIntegerData(0);
       const int32_t type = l.GetIntegerData(1), start = l.GetIntegerData(2), length = l.GetIntegerData(3);
       int32_t status = 68;
-      if (own(fd) && cs_lock(fd, 0, type, start, length) == 0) status = 0;
+      // A lock type other than 0 (unlock), 1 (read) and 2 (write) is refused.
+      if (own(fd) && (type < 0 || type > 2)) errno = EINVAL;
+      else if (own(fd) && cs_lock(fd, 0, type, start, length) == 0) status = 0;
       l.OpenResponse(0);
       l.AppendPacketData(kParamInteger, &status);
       if (status == 68) {

@@ -55,8 +55,13 @@ void APLTaskServer::DispatchFrontEnd(CSCommand* command) {
     const char* s = l.GetCStringData(i);
     return std::string(s ? s : "");
   };
+  // Before the interpreter starts its workspace holds nothing to ask
+  // about: only its size, the start and the end are served; once it runs,
+  // its workspace is neither made again nor started a second time.
+  const bool at_start = code == kAllocateTaskMemory || code == kStartAPL;
+  const bool served = started_ ? !at_start : at_start || code == kGetTaskSize || code == kEndTask;
   try {
-    switch (code) {
+    switch (served ? code : LINK_COMMAND_CODE(0)) {
       case kAllocateTaskMemory: {
         const double size = l.GetDoubleData(0);
         AllocateTaskMemory(size);

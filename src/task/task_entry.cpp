@@ -196,7 +196,8 @@ void set_attn_on(int value) {
 int is_attn_pending() {
   APLTask* t = find_my_task();
   if (!t) return 0;
-  if (t->end_requested) t->EndAPLTask();
+  // A remote task ends when its server ends it, not in a wait it serves.
+  if (t->end_requested && t->task_type != 2) t->EndAPLTask();
   return t->interrupt_pending.load() > 0 ? 1 : 0;
 }
 
@@ -357,6 +358,13 @@ int w1000_events(int32_t subcode, int32_t argument, const uint8_t* value) {
   return t->system_object ? t->system_object->WriteEvents(subcode, argument, value) : 24;
 }
 
+Ws* get_parent_task_a6() {
+  APLTask* t = find_my_task();
+  if (!t || t->task_type != 1 || !t->starter) return nullptr;
+  auto* parent = dynamic_cast<APLTaskLocal*>(t->starter->OwningTask());
+  return parent ? parent->GetWSBase() : nullptr;
+}
+
 void install_hooks(TaskHooks& h) {
   h.csend = [](uint8_t c) { csend(c); };
   h.csend_run = [](const uint8_t* text, size_t n) { return csend_run(text, n); };
@@ -439,6 +447,15 @@ void install_hooks(TaskHooks& h) {
   h.read_channel = host_channel_read;
   h.write_channel = host_channel_write;
   h.tidy_on_clear = [] { host_channels_tidy_on_clear(find_my_task()); };
+  h.set_pf_key = [](int32_t key, const Text& text) {
+    APLTask* t = find_my_task();
+    return t ? t->SetPFKey(key, text) : 88;
+  };
+  h.get_pf_key = [](int32_t key, Text& text) {
+    APLTask* t = find_my_task();
+    return t ? t->GetPFKey(key, text) : 88;
+  };
+  h.get_parent_task_a6 = [] { return get_parent_task_a6(); };
 }
 
 }  // namespace zolt::entry

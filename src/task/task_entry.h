@@ -79,6 +79,10 @@ int check_visible_window(const Text& name, uint8_t* result, int32_t size);
 int r1000_events(int32_t subcode, int32_t argument, uint8_t* result, int32_t size);
 int w1000_events(int32_t subcode, int32_t argument, const uint8_t* value);
 
+// For a local task that a window-interface APL object started, the
+// workspace of the task that owns the object; null otherwise.
+Ws* get_parent_task_a6();
+
 // The two process-wide times of the attention poll (ticks).
 extern uint32_t last_poll, next_poll;
 

@@ -235,6 +235,7 @@ TEST(TaskObject, TheStartingObjectHearsTheRequestsAndGetsEachLine) {
       return event == 44 ? 2 : 0;
     }
     void SetQWARG(std::vector<uint8_t> image) override { arguments.push_back(std::move(image)); }
+    APLTask* OwningTask() const override { return nullptr; }
     std::vector<int> events;
     std::vector<std::vector<uint8_t>> arguments;
   } starter;
@@ -547,5 +548,52 @@ TEST(SessionOutput, ErrorReportsArePrintedInTheErrorColour) {
   EXPECT_EQ(s.window.in_normal.find("DOMAIN"), std::string::npos) << s.window.in_normal;
 }
 
+
+// A task started by a window-interface object takes the library table of
+// the task that owns the object; a task started otherwise builds its own.
+TEST(TaskObject, AChildTaskTakesItsParentsLibraryTable) {
+  Scripted parent({});
+  parent.task.Resume();
+  auto run_until = [](const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!done() && std::chrono::steady_clock::now() < deadline)
+      if (!APLTask::SpendTime()) LThread::WaitForReady(10);
+    return done();
+  };
+  auto waiting = [](APLTaskLocal& t) {
+    return t.IsAwaitingInput() && t.pending_call == nullptr && t.GetState() == LThread::kSuspended;
+  };
+  ASSERT_TRUE(run_until([&] { return waiting(parent.task); }));
+  // The parent's library 0 changed while it waits.
+  uint8_t* lib = parent.task.GetWSBase()->host_p(th::libtable);
+  std::memset(lib, ' ', th::kLibRowLen);
+  std::memcpy(lib, "/parent/library", 15);
+  struct Starter : APLTask::StarterObject {
+    int CheckUserEvent(int, APLTask&) override { return 0; }
+    void SetQWARG(std::vector<uint8_t>) override {}
+    APLTask* OwningTask() const override { return owner; }
+    APLTask* owner = nullptr;
+  } starter;
+  starter.owner = &parent.task;
+  Scripted child({}), orphan({});
+  child.task.starter = &starter;
+  std::string seen[2];
+  child.task.before_read = [&](Ws& ws) { seen[0].assign(reinterpret_cast<const char*>(ws.host_p(th::libtable)), 15); };
+  orphan.task.before_read = [&](Ws& ws) { seen[1].assign(reinterpret_cast<const char*>(ws.host_p(th::libtable)), 15); };
+  child.task.Resume();
+  orphan.task.Resume();
+  ASSERT_TRUE(run_until([&] { return waiting(child.task) && waiting(orphan.task); }));
+  EXPECT_EQ(seen[0], "/parent/library");
+  EXPECT_NE(seen[1], "/parent/library");
+  for (Scripted* s : {&parent, &child, &orphan}) {
+    s->task.end_requested = 1;
+    s->task.ResumeAPL();
+  }
+  EXPECT_TRUE(run_until([&] {
+    bool all = true;
+    for (Scripted* s : {&parent, &child, &orphan}) all = all && s->task.GetState() == LThread::kFinished;
+    return all;
+  }));
+}
 }  // namespace
 }  // namespace zolt

@@ -1,20 +1,39 @@
 // A remote task and a server task in one process, joined over the
-// loopback: the environment's queries cross the link while the remote task
-// waits for its line, handles that are no symbols are not found, an
-// unserved query answers its default, the server's stops reach the client's
-// environment, and the server's end ends the client.
+// loopback: the workspace is sized before the start and only then, the
+// server starts once, the environment's queries cross the link while the
+// remote task waits for its line, handles that are no symbols are not found,
+// an unserved query answers its default, the server's stops, editor
+// requests, function keys, window-interface requests and native-file
+// requests reach the client, and the server's end ends the client.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <string>
 #include <thread>
 
-#include "interp/sysfn/unicode_table.h"
+#include <fcntl.h>
+
+#include <cstring>
+#include <filesystem>
+#include <limits>
+#include <random>
+#include <tuple>
+#include <vector>
+
+#include "host/arg_helpers.h"
 #include "host/preferences.h"
+#include "host/translate.h"
 #include "host/utf8.h"
+#include "interp/kernel/wsobj.h"
+#include "interp/sysfn/unicode_table.h"
+#include "support/tempdir.h"
 #include "task/apl_task_remote.h"
 #include "task/apl_task_server.h"
+#include "task/forwarded_host.h"
+#include "task/link_codes.h"
+#include "task/task_entry.h"
 
 namespace zolt {
 namespace {
@@ -33,7 +52,7 @@ class LinkTasks : public ::testing::Test {
     const std::string name = listener_name();
     const int port = std::stoi(name.substr(name.rfind(':') + 1));
     server_ = std::make_unique<APLTaskServer>();
-    server_->AllocateTaskMemory(1024.0 * 1024);
+    server_->AllocateTaskMemory(server_size_);
     // The server accepts and greets while the client connects.
     std::thread accept([&] {
       const int s = wait_for_client_connection(30000);
@@ -46,6 +65,11 @@ class LinkTasks : public ::testing::Test {
     ASSERT_TRUE(greeted_);
     remote_->shell->session = &window_;
     server_->Resume();
+    // The environment asks for the workspace and its size before the task
+    // starts.
+    size_before_ = remote_->GetTaskSize();
+    remote_->AllocateTaskMemory(2048.0 * 1024);
+    size_asked_ = remote_->GetTaskSize();
     remote_->Resume();
     ASSERT_TRUE(AwaitInput());
   }
@@ -78,7 +102,7 @@ class LinkTasks : public ::testing::Test {
   }
   void Enter(const std::string& utf8) {
     Deliver(utf8);
-    ASSERT_TRUE(AwaitInput());
+    ASSERT_TRUE(AwaitInput()) << utf8 << " did not end:\n" << Shown();
   }
   std::string Shown() {
     std::string s;
@@ -90,6 +114,8 @@ class LinkTasks : public ::testing::Test {
   std::unique_ptr<APLTaskRemote> remote_;
   SessionWindow window_;
   bool greeted_ = false;
+  double size_before_ = 0, size_asked_ = 0;
+  double server_size_ = 1024.0 * 1024;
 };
 
 TEST_F(LinkTasks, QueriesCrossWhileTheTaskWaits) {
@@ -246,5 +272,513 @@ TEST_F(LinkTasks, TheServersEndEndsTheClient) {
   EXPECT_TRUE(Until([&] { return server_->GetState() == LThread::kFinished; }));
 }
 
+
+// The text in the font code.
+std::string font(const std::string& utf8) {
+  std::string out;
+  for (char c : internal(utf8)) out.push_back(c == '\r' ? '\r' : char(fontout(uint8_t(c))));
+  return out;
+}
+
+// Asked before the start, the server answers its workspace's size (a
+// server that made its workspace already keeps it).
+TEST_F(LinkTasks, TheWorkspaceSizeIsAnsweredBeforeTheStartAndNeverRemade) {
+  EXPECT_GT(size_before_, 900.0 * 1024);
+  EXPECT_LE(size_before_, 1024.0 * 1024);
+  EXPECT_EQ(size_asked_, size_before_);
+  // Once the interpreter runs its workspace is not made again.
+  remote_->AllocateTaskMemory(4096.0 * 1024);
+  EXPECT_EQ(remote_->GetTaskSize(), size_asked_);
+  EXPECT_EQ(remote_->end_requested.load(), 0);
+  Enter("2×⍳3");
+  EXPECT_NE(Shown().find("2 4 6"), std::string::npos) << Shown();
+}
+
+// A client of its own on the link: the server's requests answered with
+// what each expects, until one of the given code arrives.
+struct RawClient {
+  APLLink link;
+  void Serve(LINK_COMMAND_CODE until) {
+    for (;;) {
+      CSCommand* c = link.AwaitCommand();
+      const LINK_COMMAND_CODE code = c->command();
+      link.OpenResponse(0);
+      if (code == link::kGetInitialSettings) {
+        for (int k = 0; k < 13; ++k) link.AppendPacketData(kParamString, k == 11 ? "/" : "");
+      } else {
+        const int32_t none = -1;
+        link.AppendPacketData(kParamInteger, &none);
+      }
+      link.ReturnOK();
+      link.CloseResponse();
+      if (code == until) return;
+    }
+  }
+  // A request without parameters; whether it was served (not NONCE).
+  bool Ask(LINK_COMMAND_CODE code) {
+    link.OpenRequest(code, 0);
+    link.SendRequest();
+    return link.ReceivedCommand() != link::kErrorResponse;
+  }
+};
+
+TEST(LinkServer, StartsOnceAndServesQueriesOnlyOnceStarted) {
+  ASSERT_EQ(open_listener(0, "127.0.0.1"), 0);
+  const std::string name = listener_name();
+  const int port = std::stoi(name.substr(name.rfind(':') + 1));
+  auto server = std::make_unique<APLTaskServer>();
+  server->AllocateTaskMemory(1024.0 * 1024);
+  bool greeted = false;
+  std::thread accept([&] {
+    const int s = wait_for_client_connection(30000);
+    server->Link().Adopt(s);
+    greeted = s >= 0 && server->Link().Greet();
+  });
+  RawClient client;
+  client.link.Connect("127.0.0.1", port);
+  accept.join();
+  close_listener();
+  ASSERT_TRUE(greeted);
+  server->Resume();
+  // The client runs on a thread of its own while this one serves the
+  // server task's hand-offs.
+  struct Seen {
+    bool size = false, not_empty = false, symbols = false, started_query = false, second_start = false;
+    LINK_COMMAND_CODE reallocation = 0;
+    double size_before = 0, size_after = 0;
+    int32_t empty = -1;
+  } seen;
+  std::atomic<bool> done{false};
+  std::thread client_thread([&] {
+    // Before the start: the size, not the workspace's contents.
+    seen.size = client.Ask(link::kGetTaskSize);
+    seen.size_before = client.link.GetDoubleData(0);
+    seen.not_empty = client.Ask(link::kWSNotEmpty);
+    seen.symbols = client.Ask(link::kCountSymbols);
+    // The start, served until the interpreter asks for a line.
+    const int32_t local = 0;
+    client.link.OpenRequest(link::kStartAPL, 0);
+    client.link.AppendPacketData(kParamString, "");
+    client.link.AppendPacketData(kParamInteger, &local);
+    client.link.SendRequest();
+    client.Serve(link::kLinein);
+    // Started: queries are served; neither a second start nor a new
+    // workspace.
+    seen.started_query = client.Ask(link::kWSNotEmpty);
+    seen.empty = client.link.GetIntegerData(0);
+    seen.second_start = client.Ask(link::kStartAPL);
+    const double size = 4096.0 * 1024;
+    client.link.OpenRequest(link::kAllocateTaskMemory, 0);
+    client.link.AppendPacketData(kParamDouble, &size);
+    client.link.SendRequest();
+    seen.reallocation = client.link.ReceivedCommand();
+    client.Ask(link::kGetTaskSize);
+    seen.size_after = client.link.GetDoubleData(0);
+    // The end: the server ends its task and says so.
+    client.link.OpenRequest(link::kEndTask, 0);
+    client.link.SendRequest();
+    client.Serve(link::kEndAPLTask);
+    done = true;
+  });
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while ((!done || server->GetState() != LThread::kFinished) && std::chrono::steady_clock::now() < until)
+    if (!APLTask::SpendTime()) LThread::WaitForReady(10);
+  if (!done) client.link.Disconnect();  // (a failure: the client's wait ends)
+  client_thread.join();
+  EXPECT_TRUE(seen.size);
+  EXPECT_GT(seen.size_before, 900.0 * 1024);
+  EXPECT_FALSE(seen.not_empty);
+  EXPECT_FALSE(seen.symbols);
+  EXPECT_TRUE(seen.started_query);
+  EXPECT_EQ(seen.empty, 0);
+  EXPECT_FALSE(seen.second_start);
+  EXPECT_EQ(seen.reallocation, link::kErrorResponse);
+  EXPECT_EQ(seen.size_after, seen.size_before);
+  EXPECT_EQ(server->GetState(), LThread::kFinished);
+}
+
+// )EDIT at the server opens the client's editor, which reads the function
+// from the server while it opens; a fix made later in it changes the
+// server's function.
+TEST_F(LinkTasks, TheEditorIsTheClientsAndItsFixChangesTheServersFunction) {
+  for (const char* line : {"∇Z←F X", "Z←X+1", "∇"}) Enter(line);
+  std::vector<std::string> asked;
+  std::string fetched;
+  int kind = -2;
+  APLTask::GUIEditHook = [&](APLTask& t) {
+    asked.push_back(t.request_text);
+    uint32_t time = 0, date = 0;
+    kind = t.GetObject(t.request_text.c_str(), &fetched, &time, &date);
+    t.result_code = 0;
+  };
+  Enter(")EDIT F");
+  APLTask::GUIEditHook = nullptr;
+  ASSERT_EQ(asked, std::vector<std::string>{"F"});
+  EXPECT_EQ(kind, 0);
+  EXPECT_NE(fetched.find(font("Z←X+1")), std::string::npos) << fetched;
+  EXPECT_EQ(remote_->end_requested.load(), 0);
+  int first = 0;
+  EXPECT_EQ(remote_->PutObject("F", 0, &first, font("Z←F X\rZ←X×100").c_str()), 0);
+  Enter("F 2");
+  EXPECT_NE(Shown().find("200"), std::string::npos) << Shown();
+  // Without an editor the request answers NONCE ERROR at the server.
+  Enter(")EDIT F");
+  EXPECT_NE(Shown().find("The editor needs the environment"), std::string::npos) << Shown();
+}
+
+TEST_F(LinkTasks, FunctionKeysSetAtTheServerAreTheClients) {
+  std::vector<std::tuple<int, bool, std::string>> keys;
+  APLTask::SetFunctionKeyText = [&](int index, bool shifted, const std::string& text) {
+    keys.emplace_back(index, shifted, text);
+  };
+  for (const char* line : {"'1+1' ⎕PFKEY 3", "'⍳2' ⎕PFKEY 18", "'kept' ⎕PFKEY 40", "'' ⎕PFKEY 3",
+                           "(500⍴'x') ⎕PFKEY 1", "'x' ⎕PFKEY 46"})
+    Enter(line);
+  APLTask::SetFunctionKeyText = nullptr;
+  using Key = std::tuple<int, bool, std::string>;
+  EXPECT_EQ(keys, (std::vector<Key>{{2, false, "1+1"}, {2, true, font("⍳2")}, {2, false, ""}}));
+  // The texts are kept at the client and read back from there.
+  const std::string kept = internal("kept");
+  EXPECT_EQ(remote_->pf_keys[39], Text(kept.begin(), kept.end()));
+  EXPECT_TRUE(server_->pf_keys[39].empty());
+  const size_t from = Shown().size();
+  Enter("⎕PFKEY 40");
+  Enter("⍴⎕PFKEY 3");
+  const std::string shown = Shown();
+  EXPECT_NE(shown.find("kept", from), std::string::npos) << shown;
+  EXPECT_NE(shown.find("LENGTH ERROR"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("DOMAIN ERROR"), std::string::npos) << shown;
+}
+
+// The server's requests for the client's native files: each reaches the
+// client's file layer and only descriptors this link opened are honoured.
+TEST_F(LinkTasks, NativeFileRequestsReachTheClientsFiles) {
+  test::TempDir dir;
+  const std::string path = dir.file("native.bin"), renamed = dir.file("renamed.bin");
+  struct Results {
+    int32_t fd = -1, closed = -1, foreign = 0, removed = -1, renamed = -1;
+    int64_t written = -1, sought = -1, read = -1;
+    int lock = -1, bad_lock = -1, resize = -1, ntype = -1, short_type = -1, readtype = -1, small_area = -1;
+    int32_t type_length = -1, creator_length = -1;
+    char bytes[16] = {}, message[128] = {};
+    uint8_t info[511] = {};
+  } r;
+  bool ran = false;
+  server_->before_read = [&](Ws&) {
+    if (ran) return;
+    ran = true;
+    r.fd = remote_create(path.c_str(), 0644);
+    r.written = remote_write(r.fd, reinterpret_cast<const uint8_t*>("hello"), 5);
+    r.sought = remote_lseek(r.fd, 1, SEEK_SET);
+    r.read = remote_read(r.fd, reinterpret_cast<uint8_t*>(r.bytes), 10);
+    r.lock = remote_lock(r.fd, 2, 0, 5, 0, r.message, sizeof r.message);
+    r.bad_lock = remote_lock(r.fd, 7, 0, 5, 0, r.message, sizeof r.message);
+    r.resize = remote_resize(r.fd, 5, 100);
+    r.ntype = remote_ntype(path.c_str(), reinterpret_cast<const uint8_t*>("TEXT"), 4,
+                           reinterpret_cast<const uint8_t*>("ZOLT"), 4);
+    r.short_type = remote_ntype(path.c_str(), reinterpret_cast<const uint8_t*>("TEX"), 3, nullptr, 0);
+    r.readtype = remote_nreadtype(path.c_str(), r.info, &r.type_length, &r.creator_length, sizeof r.info);
+    int32_t a = 0, b = 0;
+    r.small_area = remote_nreadtype(path.c_str(), r.info, &a, &b, 99);
+    r.foreign = remote_close(0);
+    r.closed = remote_close(r.fd);
+    r.renamed = remote_rename(path.c_str(), renamed.c_str());
+    r.removed = remote_remove(renamed.c_str());
+  };
+  Enter("1+1");
+  server_->before_read = nullptr;
+  ASSERT_TRUE(ran);
+  EXPECT_GE(r.fd, 0);
+  EXPECT_EQ(r.written, 5);
+  EXPECT_EQ(r.sought, 1);
+  EXPECT_EQ(r.read, 4);
+  EXPECT_EQ(std::string(r.bytes), "ello");
+  EXPECT_EQ(r.lock, 0);
+  EXPECT_EQ(r.bad_lock, 68);
+  EXPECT_NE(r.message[0], 0);
+  EXPECT_EQ(r.resize, 0);
+  EXPECT_EQ(r.ntype, 0);
+  EXPECT_EQ(r.short_type, 20);
+  // The codes come back where the file system keeps them.
+  if (r.readtype == 0 && r.type_length == 4) {
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(r.info), 4), "TEXT");
+    EXPECT_EQ(r.creator_length, 4);
+  }
+  EXPECT_EQ(r.small_area, 4);
+  EXPECT_EQ(r.foreign, -1);
+  EXPECT_EQ(r.closed, 0);
+  EXPECT_EQ(r.renamed, 0);
+  EXPECT_EQ(r.removed, 0);
+  EXPECT_FALSE(std::filesystem::exists(path));
+  EXPECT_FALSE(std::filesystem::exists(renamed));
+  EXPECT_EQ(remote_->end_requested.load(), 0);
+  Enter("2+2");
+  EXPECT_NE(Shown().find("4"), std::string::npos) << Shown();
+}
+
+// The client's window interface as a test sees it: the requests it gets and
+// its answers.
+class FakeWindows : public SystemObject {
+ public:
+  void AddEventToQueue(long, long, long, long, long, long) override {}
+  int CheckMenuEvent(const void*, long, long) override { return 1; }
+  int CheckUserEvent(long, long, long, long, long) override { return 1; }
+  bool HasChildren() const override { return false; }
+  void QwiSetProperty(APLTask& t) override {
+    const uint8_t* v = t.qwi.value;
+    uint32_t size = 0;
+    std::memcpy(&size, v + 4, 4);
+    sets.push_back({t.qwi.property, t.qwi.top, t.qwi.path, std::vector<uint8_t>(v, v + size)});
+    pending = true;
+    t.result_code = 0;
+  }
+  void QwiGetProperty(APLTask& t) override {
+    APLTask::QwiRequest& q = t.qwi;
+    gets.push_back(q.has_property ? q.property : "(kept)");
+    if (q.property == internal("BIG")) {
+      // Larger than the link's standard buffer, within the server's workspace.
+      const std::vector<uint8_t> text(size_t(link::kStandardBuffer) + 4096, 'x');
+      if (int64_t(16 + text.size()) > q.size) {
+        q.too_big = true;
+        q.needed_size = int32_t(16 + text.size());
+        t.result_code = 4;
+        return;
+      }
+      t.result_code = return_raw_chars(q.result, text.data(), uint32_t(text.size()), q.size);
+      return;
+    }
+    const std::string text = internal("Remote");
+    t.result_code = return_raw_chars(q.result, reinterpret_cast<const uint8_t*>(text.data()), uint32_t(text.size()), q.size);
+  }
+  bool HasPendingWindow() const override { return pending; }
+  void GUIOpenPendingWindow() override {
+    pending = false;
+    ++opened;
+  }
+  int QwSelfRead(uint8_t* result, int32_t size) override {
+    const std::string self = internal("F");
+    return return_raw_chars(result, reinterpret_cast<const uint8_t*>(self.data()), 1, size);
+  }
+  int CheckVisibleWindow(const Text& name, uint8_t* result, int32_t size) override {
+    visible_asked.push_back(name);
+    return size < 20 ? 4 : return_boolean_scalar(result, 0);
+  }
+  int ReadEvents(int32_t subcode, int32_t argument, uint8_t* result, int32_t size) override {
+    if (subcode != 7) return 24;
+    ++reads;
+    if (argument != 0 && !block) return return_empty_vector(result);
+    if (argument != 0) {
+      // A wait: until an interrupt.
+      waiting = true;
+      while (!entry::is_attn_pending()) entry::sleep_a_while(20);
+      waiting = false;
+      return return_empty_vector(result);
+    }
+    // An event: an integer vector of nine.
+    const int32_t words[9] = {10000, 5, 0, 0, 0, 1, 2, 3, 4};
+    const uint32_t bytes = 16 + sizeof words, count = 9;
+    const uint16_t rank4 = 4;
+    if (int64_t(bytes) >= size) return 4;
+    std::memset(result, 0, 16);
+    std::memcpy(result + 4, &bytes, 4);
+    result[8] = T_INT;
+    std::memcpy(result + 10, &rank4, 2);
+    std::memcpy(result + 12, &count, 4);
+    std::memcpy(result + 16, words, sizeof words);
+    return 0;
+  }
+  struct Set {
+    std::string property;
+    Text top, path;
+    std::vector<uint8_t> value;
+  };
+  std::vector<Set> sets;
+  std::vector<std::string> gets;
+  std::vector<Text> visible_asked;
+  // Whether a wait for an event lasts until an interrupt (else none comes).
+  bool block = false;
+  bool pending = false, waiting = false;
+  int opened = 0, reads = 0;
+};
+
+class LinkWindows : public LinkTasks {
+ protected:
+  void SetUp() override {
+    APLTask::MakeSystemObject = [](APLTask&) -> std::unique_ptr<SystemObject> { return std::make_unique<FakeWindows>(); };
+    // Room at the server for a value larger than the link's standard buffer.
+    server_size_ = 4096.0 * 1024;
+    LinkTasks::SetUp();
+    APLTask::MakeSystemObject = nullptr;
+  }
+  FakeWindows& windows() { return *dynamic_cast<FakeWindows*>(remote_->system_object); }
+};
+
+TEST_F(LinkWindows, WindowInterfaceRequestsOfTheServerAreServedAtTheClient) {
+  Enter("'F' ⎕WI 'New' 'Form' ('caption' 'Remote')");
+  ASSERT_EQ(windows().sets.size(), 1u);
+  EXPECT_EQ(windows().sets[0].property, internal("NEW"));
+  EXPECT_EQ(windows().sets[0].top, Text(1, uint8_t(internal("F")[0])));
+  EXPECT_EQ(windows().sets[0].value[8], 15);  // a nested value
+  const size_t from = Shown().size();
+  Enter("'F' ⎕WI 'caption'");
+  EXPECT_NE(Shown().find("Remote", from), std::string::npos) << Shown();
+  // A value larger than the link's standard buffer.
+  Enter("⍴'F' ⎕WI 'big'");
+  EXPECT_NE(Shown().find(std::to_string(link::kStandardBuffer + 4096)), std::string::npos) << Shown();
+  // The events channel: the pending window opens first.
+  Enter("⎕WE 0");
+  EXPECT_GE(windows().opened, 1);
+  EXPECT_NE(Shown().find("10000 5 0 0 0 1 2 3 4"), std::string::npos) << Shown();
+  Enter("⎕WSELF");
+  EXPECT_NE(Shown().find("F", Shown().size() - 12), std::string::npos) << Shown();
+  Enter("⎕WE 'F'");
+  ASSERT_FALSE(windows().visible_asked.empty());
+  EXPECT_EQ(windows().visible_asked.back(), Text(1, uint8_t(internal("F")[0])));
+  EXPECT_EQ(remote_->end_requested.load(), 0);
+}
+
+// A wait for an event at the client ends at the user's interrupt, which
+// also stops the server's wait.
+TEST_F(LinkWindows, AnInterruptEndsAWaitForAnEvent) {
+  windows().block = true;
+  Deliver("⎕WE ¯1");
+  ASSERT_TRUE(Until([&] { return windows().waiting; }));
+  remote_->SetAttnPending(true);
+  ASSERT_TRUE(AwaitInput());
+  EXPECT_FALSE(windows().waiting);
+  EXPECT_EQ(remote_->interrupt_pending.load(), 0);
+  Enter("3+4");
+  EXPECT_NE(Shown().find("7"), std::string::npos) << Shown();
+}
+
+// The server's editor, window-interface, function-key and native-file
+// requests with hostile values (extreme numbers, names of any length and
+// byte, values of every kind and size, answers of any room): the client
+// answers each, neither crashes nor hangs, and its session goes on.
+TEST_F(LinkWindows, HostileRequestsOfTheNewKindsAreAnsweredAndTheSessionGoesOn) {
+  test::TempDir dir;
+  std::mt19937 rng(2016);
+  auto pick = [&](int n) { return int(rng() % unsigned(n)); };
+  auto number = [&]() -> int32_t {
+    static constexpr int32_t kEdges[] = {0, 1, -1, 2, 7, 40, 255, 256, std::numeric_limits<int32_t>::min(),
+                                         std::numeric_limits<int32_t>::max()};
+    return pick(3) == 0 ? int32_t(rng()) : kEdges[pick(std::size(kEdges))];
+  };
+  // Bytes of any value but 0 (a link string ends at it), up to `most`.
+  auto bytes = [&](int most) {
+    std::string b(size_t(pick(most + 1)), ' ');
+    for (char& c : b) c = char(1 + pick(255));
+    return b;
+  };
+  auto text = [&](int most) {
+    const std::string b = bytes(most);
+    return Text(b.begin(), b.end());
+  };
+  // A sound value of some kind and size.
+  std::vector<uint8_t> value(8192);
+  auto make_value = [&] {
+    switch (pick(5)) {
+      case 0: {
+        const std::string b = bytes(4000);
+        return_raw_chars(value.data(), reinterpret_cast<const uint8_t*>(b.data()), uint32_t(b.size()), int32_t(value.size()));
+        break;
+      }
+      case 1: return_integer_pair(value.data(), number(), number()); break;
+      case 2: {
+        const double d[] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(), -0.0, 1e308};
+        return_n_floats(value.data(), d, pick(5), int32_t(value.size()));
+        break;
+      }
+      case 3: return_boolean_scalar(value.data(), pick(2)); break;
+      default: return_empty_vector(value.data());
+    }
+    return value.data();
+  };
+  std::vector<uint8_t> answer(4096);
+  int asked = 0, editor_opened = 0;
+  bool ran = false;
+  APLTask::GUIEditHook = [&](APLTask& t) {
+    // The editor reads the object named while it opens.
+    ++editor_opened;
+    std::string object;
+    uint32_t time = 0, date = 0;
+    t.GetObject(t.request_text.c_str(), &object, &time, &date);
+    t.result_code = 0;
+  };
+  server_->before_read = [&](Ws&) {
+    if (ran) return;
+    ran = true;
+    const int32_t opened = remote_create(dir.file("mine").c_str(), 0644);
+    for (int round = 0; round < 400; ++round, ++asked) {
+      const int32_t room = pick(int(answer.size()) + 1);
+      switch (round % 11) {
+        case 0: server_->StartFSE(bytes(80).c_str(), number(), number()); break;
+        case 1: {
+          Text keytext = text(700);
+          server_->SetPFKey(number(), keytext);
+          break;
+        }
+        case 2: {
+          Text keytext;
+          server_->GetPFKey(number(), keytext);
+          break;
+        }
+        case 3:
+        case 4: {
+          APLTask::QwiRequest& q = server_->qwi;
+          q = APLTask::QwiRequest();
+          q.top = text(300);
+          q.path = text(300);
+          q.property = bytes(300);
+          q.has_property = pick(4) != 0;
+          if (round % 11 == 3) {
+            q.value = make_value();
+            server_->QwiSetProperty();
+          } else {
+            q.result = answer.data();
+            q.size = room;
+            server_->QwiGetProperty();
+          }
+          q = APLTask::QwiRequest();
+          break;
+        }
+        case 5: server_->OpenPendingWindow(); break;
+        case 6: server_->R1000Events(pick(12) - 2, number(), number(), answer.data(), room); break;
+        case 7:
+          if (pick(2)) server_->QWSelfRead(answer.data(), room);
+          else server_->CheckVisibleWindow(text(300), answer.data(), room);
+          break;
+        case 8: {
+          const std::string type = bytes(12), creator = bytes(12);
+          remote_ntype((dir.path() + "/" + bytes(40)).c_str(), reinterpret_cast<const uint8_t*>(type.data()),
+                       int(type.size()), reinterpret_cast<const uint8_t*>(creator.data()), int(creator.size()));
+          break;
+        }
+        case 9: {
+          uint8_t info[600];
+          int32_t first = 0, second = 0;
+          remote_nreadtype((dir.path() + "/" + bytes(40)).c_str(), info, &first, &second, pick(int(sizeof info) + 1));
+          break;
+        }
+        default: {
+          char message[128];
+          remote_lock(pick(3) == 0 ? opened : number(), pick(8) - 2, number(), number(), pick(3), message,
+                      int(sizeof message));
+        }
+      }
+    }
+    remote_close(opened);
+  };
+  Enter("1+1");
+  server_->before_read = nullptr;
+  APLTask::GUIEditHook = nullptr;
+  ASSERT_TRUE(ran);
+  EXPECT_EQ(asked, 400);
+  EXPECT_GT(editor_opened, 0);
+  EXPECT_EQ(remote_->end_requested.load(), 0);
+  EXPECT_NE(server_->GetState(), LThread::kFinished);
+  Enter("2+3");
+  EXPECT_NE(Shown().find("5"), std::string::npos) << Shown();
+}
 }  // namespace
 }  // namespace zolt

@@ -12,6 +12,7 @@ namespace zolt {
 
 int APLShellRegistry::unique_shell_id = 1;
 std::function<void()> APLShellRegistry::BeforeLastWindowsClose;
+std::function<TForm*(APLTask&, const void*&)> APLShellRegistry::NextInterfaceForm;
 
 APLShellRegistry::APLShellRegistry(APLTask* t) : APLShell(t) { ShellId = unique_shell_id++; }
 
@@ -104,25 +105,35 @@ void APLShellRegistry::BroadcastMsg(int kind, int msg, int arg, void* data) {
 }
 
 // The task's top-level window-interface forms come after its environment
-// windows; the window interface lists them through the task's system
-// object, which has none to give yet.
+// windows.
 TForm* APLShellRegistry::GetFirstAppWindow() {
   in_forms_ = false;
+  FormCursor_ = nullptr;
   WindowCursor_ = FirstWindow_;
   if (WindowCursor_) return WindowCursor_;
-  in_forms_ = true;
-  return nullptr;
+  return FirstForm();
 }
 
 TForm* APLShellRegistry::GetNextAppWindow() {
-  if (in_forms_ || !WindowCursor_) {
-    in_forms_ = true;
-    return nullptr;
-  }
+  if (in_forms_) return FormCursor_ ? NextForm() : nullptr;
+  if (!WindowCursor_) return nullptr;
   WindowCursor_ = WindowCursor_->NextWindow;
   if (WindowCursor_) return WindowCursor_;
+  return FirstForm();
+}
+
+TForm* APLShellRegistry::FirstForm() {
   in_forms_ = true;
-  return nullptr;
+  FormCursor_ = nullptr;
+  return NextForm();
+}
+
+TForm* APLShellRegistry::NextForm() {
+  if (!NextInterfaceForm || !task) {
+    FormCursor_ = nullptr;
+    return nullptr;
+  }
+  return NextInterfaceForm(*task, FormCursor_);
 }
 
 std::string WorkspaceNameOf(APLTask& task) {

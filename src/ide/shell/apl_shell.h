@@ -48,13 +48,17 @@ class APLShellRegistry : public APLShell {
   virtual void BroadcastMsg(int kind, int msg, int arg, void* data);
   void BroadcastMsg(int message) override { BroadcastMsg(kAllWindows, message, 0, nullptr); }
   // The task's application windows: its environment windows, then the
-  // top-level forms of its window-interface objects; null at the end.
+  // top-level forms of its window-interface objects; null at the end. The
+  // walk shares its cursor with the window walk above.
   TForm* GetFirstAppWindow();
   TForm* GetNextAppWindow();
-  // The task's workspace name as UTF-8 ("CLEAR WS" for a clear workspace).
-std::string WorkspaceNameOf(APLTask& task);
+  // The window interface's part of that walk (it installs it): the task's
+  // next top-level form after the object in `cursor` (null: from the first),
+  // that form's object left in `cursor`; null, with `cursor` null, at the
+  // end.
+  static std::function<TForm*(APLTask& task, const void*& cursor)> NextInterfaceForm;
 
-// Brings a window to the front: by position in this registry's list (0
+  // Brings a window to the front: by position in this registry's list (0
   // up), or (-1) the window that follows `current` across all registries.
   void ActivateWindow(int position, TAPLShellWindow* current);
   // The same over the application windows of all registries.
@@ -85,6 +89,10 @@ std::string WorkspaceNameOf(APLTask& task);
   TAPLShellWindow* FirstWindow_ = nullptr;
   TAPLShellWindow* WindowCursor_ = nullptr;
   bool in_forms_ = false;  // the app-window walk has passed the environment windows
+  const void* FormCursor_ = nullptr;  // its place among the forms
+  // The walk's first form, and its next.
+  TForm* FirstForm();
+  TForm* NextForm();
 };
 
 // The task's workspace name as UTF-8 ("CLEAR WS" for a clear workspace).

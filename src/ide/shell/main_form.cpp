@@ -117,6 +117,7 @@ void TMainForm::FormCreate(TObject*) {
   prefs.c256 = 1;
   process_resources(int(argv.size()), argv.data(), &input);
   validate_resources();
+  app->mAskForServer = prefs.default_apl == 3;
   prefs.default_apl = 0;
 
   // The first task: asked again while it cannot be made, until the user

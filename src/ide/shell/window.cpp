@@ -139,6 +139,7 @@ void TAPLShellWindow::SetWindowTitle(const char* text) {
 void TAPLShellWindow::SetModifiedState(bool modified) {
   if (int32_t(modified) == ModifiedState) return;
   ModifiedState = modified;
+  if (HostWindow* w = GetMacWindow()) w->SetModified(modified);
 }
 
 // --- Messages, activation, closing ------------------------------------------------
@@ -373,7 +374,13 @@ void TAPLShellWindow::WindowsMoreWindowsClick(TObject*) {
     throw;
   }
   if (TForm::sDeletedForm != dialog) delete dialog;
-  if (chosen != -1 && Shell) Shell->ActivateAppWindow(chosen, this);
+  if (chosen == -1 || !Shell) return;
+  // The list is this registry's; the activation counts from the first
+  // registry's windows.
+  int before = 0;
+  for (APLShellRegistry* s = APLShellRegistry::First(); s && s != Shell; s = s->NextShell)
+    for (TForm* f = s->GetFirstAppWindow(); f; f = s->GetNextAppWindow()) ++before;
+  Shell->ActivateAppWindow(before + chosen, this);
 }
 
 void TAPLShellWindow::HelpContentsItemClick(TObject*) {

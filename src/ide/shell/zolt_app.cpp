@@ -7,6 +7,7 @@
 
 #include <cstdio>
 
+#include "forms/connect_dialog.h"
 #include "forms/message_box.h"
 #include "host/banner.h"
 #include "host/keyboard_table.h"
@@ -53,6 +54,10 @@ CZOLT::CZOLT() {
   keyboard_changed = [] {
     if (CZOLT* app = CZOLT::Get()) app->KeyboardChanged();
   };
+  // ⎕PFKEY's keys 1 to 30 are the application's function keys.
+  APLTask::SetFunctionKeyText = [](int index, bool shifted, const std::string& text) {
+    if (CZOLT* app = CZOLT::Get()) app->SetFunctionKeyText(index, shifted ? 1 : 0, AnsiString(text.data(), int(text.size())));
+  };
   static EditorTools editorTools;
   InstallEditor(&editorTools);
   InstallPrinting();
@@ -64,6 +69,7 @@ CZOLT::~CZOLT() {
   APLTask::MessageBox = nullptr;
   APLTask::ExitApp = nullptr;
   keyboard_changed = nullptr;
+  APLTask::SetFunctionKeyText = nullptr;
   InstallEditor(nullptr);
   FindDialogState::Present = nullptr;
   CloseFindDialog();
@@ -92,8 +98,19 @@ void CZOLT::ShowAbout() {
 }
 
 std::unique_ptr<APLTask> CZOLT::MakeFirstTask() {
-  if (!prefs.host.empty()) {
-    auto remote = std::make_unique<APLTaskRemote>(prefs.host, prefs.port);
+  std::string host = prefs.host;
+  int port = prefs.port;
+  if (mAskForServer) {
+    // The dialog's choice; cancelled, the task is a local one.
+    TAPLConnectDlg::Choice choice;
+    host.clear();
+    if (TAPLConnectDlg::Ask(MainForm, choice) && choice.Remote()) {
+      host = choice.host;
+      port = choice.port;
+    }
+  }
+  if (!host.empty()) {
+    auto remote = std::make_unique<APLTaskRemote>(host, port);
     remote->allow_host_commands = prefs.host_commands != 0;
     return remote;
   }

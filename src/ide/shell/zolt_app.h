@@ -47,8 +47,13 @@ class CZOLT : public TApplication {
   void KeepAwake() { mKeepAwake = true; }
   // Registers the pane classes that layouts name (Part of the constructor).
   static void RegisterClasses();
-  // The first task (a local task); a test may make another kind.
+  // The first task: a remote task on the server the host and port
+  // preferences name, else a local task; with mAskForServer set the
+  // connection dialog asks first. A test may make another kind.
   virtual std::unique_ptr<APLTask> MakeFirstTask();
+  // The preferences asked for the client/server choice at the start
+  // (default_apl 3).
+  bool mAskForServer = false;
   // The first task's window registry; a test may make another kind.
   virtual APLShellRegistry* MakeShell(APLTask* task);
   // Takes a task into the application's keeping (it is deleted once its

@@ -102,6 +102,14 @@ struct TaskHooks {
   std::function<int32_t(int col, int row)> cursor_add;
   // Hard copy (⎕HC): the answer to a request.
   std::function<int32_t(int32_t request)> quadhc;
+  // The function keys 1 to 45 (⎕PFKEY): a key's new text (internal code,
+  // at most 499 characters; empty clears it) and a key's text, each 0 or an
+  // error number. Empty: the kernel keeps the texts in the TaskState.
+  std::function<int(int32_t key, const std::basic_string<uint8_t>& text)> set_pf_key;
+  std::function<int(int32_t key, std::basic_string<uint8_t>& text)> get_pf_key;
+  // The workspace of the task that started this one (a child task of the
+  // window interface), whose library table it takes; null for none.
+  std::function<Ws*()> get_parent_task_a6;
   std::function<void()> record_syscmd_output;
   std::function<int32_t()> get_syscmd_output_len;
   std::function<void(uint8_t*)> copy_syscmd_output;

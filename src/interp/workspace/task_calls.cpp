@@ -153,18 +153,24 @@ std::basic_string<uint8_t>* pf_key(int32_t key, Ws& ws) {
 }  // namespace
 
 int get_pf_key(int32_t key, uint8_t* buf, uint32_t room, Ws& ws) {
-  const std::basic_string<uint8_t>* text = pf_key(key, ws);
-  if (text == nullptr) return 12;
-  const uint32_t size = uint32_t((16 + text->size() + 3) & ~size_t(3));
+  const std::basic_string<uint8_t>* kept = pf_key(key, ws);
+  if (kept == nullptr) return 12;
+  std::basic_string<uint8_t> asked;
+  if (TaskHooks* h = hooks(ws); h && h->get_pf_key) {
+    if (const int rc = h->get_pf_key(key, asked); rc != 0) return rc;
+    kept = &asked;
+  }
+  const std::basic_string<uint8_t>& text = *kept;
+  const uint32_t size = uint32_t((16 + text.size() + 3) & ~size_t(3));
   if (size > room) return 4;
-  const uint32_t n = uint32_t(text->size());
+  const uint32_t n = uint32_t(text.size());
   const uint16_t rank4 = 4;
   std::memset(buf, 0, 16);
   std::memcpy(buf + 4, &size, 4);
   buf[8] = 0x0B;
   std::memcpy(buf + 10, &rank4, 2);
   std::memcpy(buf + 12, &n, 4);
-  std::memcpy(buf + 16, text->data(), text->size());
+  std::memcpy(buf + 16, text.data(), text.size());
   return 0;
 }
 
@@ -177,7 +183,10 @@ int set_pf_key(int32_t key, const uint8_t* text, Ws& ws) {
   uint32_t n = 1;
   if (rank4 == 4) std::memcpy(&n, text + 12, 4);
   if (n > 499) return 20;
-  slot->assign(text + 12 + rank4, n);
+  const std::basic_string<uint8_t> chars(text + 12 + rank4, n);
+  // The task keeps its keys where the application's function keys are.
+  if (TaskHooks* h = hooks(ws); h && h->set_pf_key) return h->set_pf_key(key, chars);
+  *slot = chars;
   return 0;
 }
 

@@ -30,6 +30,7 @@ class QwiAPLTask : public QwiObj, public APLTask::StarterObject {
   // StarterObject: the child's events, raised in this (the parent) task.
   int CheckUserEvent(int event, APLTask& child) override;
   void SetQWARG(std::vector<uint8_t> image) override;
+  APLTask* OwningTask() const override { return task; }
 
   // The child has ended (its system object closes down): forgotten.
   void ChildEnded() { child_ = nullptr; }

@@ -1,11 +1,13 @@
 // Installing the window interface: the maker of each task's system object,
 // the classes built so far (windows, the APL task, the controls), the host
-// channels of pseudo-file 1000, and, for a program without a display, the
-// off-screen host.
+// channels of pseudo-file 1000, the walk over a task's windows that the
+// environment's window lists take, and, for a program without a display,
+// the off-screen host.
 #include "wi/core/window_interface.h"
 
 #include <memory>
 
+#include "ide/shell/apl_shell.h"
 #include "platform/host.h"
 #include "platform/offscreen_host.h"
 #include "task/apl_task.h"
@@ -29,6 +31,23 @@ void InstallWindowInterface() {
   if (!CurrentHost()) SetCurrentHost(new OffscreenHost());
   APLTask::MakeSystemObject = [](APLTask& task) -> std::unique_ptr<SystemObject> {
     return std::make_unique<QwiSystem>(&task);
+  };
+  // The environment's window lists take each task's top-level windows (the
+  // system object's children of class 0) after its own windows.
+  APLShellRegistry::NextInterfaceForm = [](APLTask& task, const void*& cursor) -> TForm* {
+    auto* system = dynamic_cast<QwiSystem*>(task.system_object);
+    const QwiObj* o = nullptr;
+    if (cursor)
+      o = static_cast<const QwiObj*>(cursor)->next_sibling;
+    else if (system)
+      o = system->first_child;
+    for (; o; o = o->next_sibling)
+      if (const auto* w = dynamic_cast<const QwiWindow*>(o); w && w->class_number == 0 && w->form()) {
+        cursor = o;
+        return w->form();
+      }
+    cursor = nullptr;
+    return nullptr;
   };
 }
 

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <thread>
 
+#include "forms/label.h"
 #include "forms/menu_item.h"
 #include "forms/message_box.h"
 #include "host/keyboard_table.h"
@@ -573,6 +574,80 @@ TEST_F(WindowsFixture, TheWindowMenuListsTenWindowsThenMore) {
   EXPECT_EQ(std::string(w[1]->GetWindowTitle()), std::string(50, 'T'));
 }
 
+// The window interface's forms of a task come after its environment
+// windows in the Window menu, the window list and Cascade, and are brought
+// forward by their place; the window list's place counts from the first
+// task's windows.
+TEST_F(WindowsFixture, WindowInterfaceFormsFollowTheTasksWindowsInEveryList) {
+  std::vector<std::unique_ptr<TForm>> forms;
+  for (const char* caption : {"Sales", "Costs"}) {
+    forms.push_back(std::make_unique<TForm>(nullptr));
+    forms.back()->SetTextBuf(caption);
+    forms.back()->Show();
+  }
+  APLShellRegistry::NextInterfaceForm = [&](APLTask& t, const void*& cursor) -> TForm* {
+    if (&t != &task) return nullptr;
+    size_t next = 0;
+    for (; cursor && next < forms.size() && forms[next].get() != cursor; ++next) {
+    }
+    if (cursor) ++next;
+    cursor = next < forms.size() ? forms[next].get() : nullptr;
+    return static_cast<TForm*>(const_cast<void*>(cursor));
+  };
+  TAPLShellWindow* session = make(kSessionWindow);
+  session->SetWindowTitle("ZOLT Session 1: CLEAR WS");
+  TAPLShellWindow* editor = make(kFunctionEditor);
+  editor->SetWindowTitle("F");
+  // The walk: the windows, then the forms.
+  std::vector<TForm*> walked;
+  for (TForm* f = shell->GetFirstAppWindow(); f; f = shell->GetNextAppWindow()) walked.push_back(f);
+  EXPECT_EQ(walked, (std::vector<TForm*>{session, editor, forms[0].get(), forms[1].get()}));
+  session->WindowMenuClick(nullptr);
+  const auto& items = session->Items;
+  EXPECT_STREQ(items.windows[2]->Caption.c_str(), "Sales");
+  EXPECT_STREQ(items.windows[3]->Caption.c_str(), "Costs");
+  EXPECT_FALSE(items.windows[3]->Checked);
+  EXPECT_FALSE(items.windows[4]->Visible);
+  // Activated by its place, as the menu's entry does.
+  session->Select();
+  session->ObeyCommand(cmd_Window0 + 3, nullptr);
+  EXPECT_EQ(host.FrontWindow(), forms[1]->GetMacWindow());
+  // Cascade moves the forms too.
+  session->WindowCascadeItemClick(nullptr);
+  const TRect area = TAPLShellWindow::ScreenArea();
+  EXPECT_EQ(int(forms[0]->Top), area.top + 32);
+  EXPECT_EQ(int(forms[1]->Left), area.left + 48);
+  // A second task's window list counts its places after the first task's
+  // windows.
+  APLTaskLocal second;
+  auto* other = new APLShellRegistry(&second);
+  second.shell.reset(other);
+  other->JoinChain();
+  auto* w = new TAPLShellWindow(nullptr, TAPLSessionWin::kLayoutID);
+  w->WindowType = kSessionWindow;
+  other->AddWindowToShell(w);
+  w->Show();
+  int position = 0;
+  for (TForm* f = shell->GetFirstAppWindow(); f; f = shell->GetNextAppWindow()) ++position;
+  EXPECT_EQ(position, 4);
+  other->ActivateAppWindow(position, session);
+  EXPECT_EQ(host.FrontWindow(), w->GetMacWindow());
+  other->DeleteWindowFromShell(w);
+  delete w;
+  APLShellRegistry::NextInterfaceForm = nullptr;
+  forms.clear();
+}
+
+TEST_F(WindowsFixture, TheModifiedMarkIsTheWindows) {
+  TAPLShellWindow* editor = make(kFunctionEditor);
+  EXPECT_FALSE(editor->GetMacWindow()->IsModified());
+  editor->SetModifiedState(true);
+  EXPECT_TRUE(editor->GetMacWindow()->IsModified());
+  EXPECT_EQ(editor->GetModifiedState(), 1);
+  editor->SetModifiedState(false);
+  EXPECT_FALSE(editor->GetMacWindow()->IsModified());
+}
+
 TEST_F(WindowsFixture, BroadcastsReachTheirKindAndSurviveWindowsThatClose) {
   TAPLShellWindow* session = make(kSessionWindow);
   make(kFunctionEditor);
@@ -654,16 +729,93 @@ TEST_F(OffscreenFixture, AKeymapFileIsTakenOnlyWhenItHoldsOneWholeTable) {
 
 // --- Pane classes and documents ----------------------------------------------------------
 
-TEST(PaneClasses, TheTableHoldsTheSystemsClassesInOrder) {
+// Each class id the layouts may name, with the data of one pane of it
+// (pane 100; a view's inner panes below it).
+struct PaneData {
+  const char* id;
+  const char* data;
+};
+constexpr const char* kPane = "pane id=100 size=120,60 at=4,4\n";
+const PaneData kPaneData[] = {
+    {"pane", ""},
+    {"view", "view\n"},
+    {"capt", "string \"c\"\nint16 0\n"},
+    {"tabs", "control value=1\nint16 1\nstring \"One\"\n"},
+    {"mpvw", "view\nint16 0\nint16 0\nint32 0\n"},
+    {"sclv", "view\nbool 0 1\nint32 101\nbegin\nobject view\npane id=101 size=100,50\nview\nend\n"},
+    {"tabv", "view\n"},
+    {"icnp", "int16 300\n"},
+    {"pict", "view\nint16 128\n"},
+    {"prnt", "view\n"},
+    {"plac", "view\nint16 1\n"},
+    {"TLAB", "string \"t\"\nint16 0\nstring \"Label\"\nint8 0\nint8 0\n"},
+    {"TEDT", "string \"e\"\nint16 10\nint32 0\nstring \"Edit\"\n"},
+    {"TCHK", "control title=\"c\"\nstring \"Check\"\n"},
+    {"TRAD", "control title=\"r\"\nstring \"Radio\"\n"},
+    {"TCOM", "control\nint16 0\nstring \"Combo\"\n"},
+    {"CICN", "int16 0\n"},
+    {"TBUT", "control title=\"b\"\nstring \"Button\"\n"},
+    {"TGRP", "view\nstring \"g\"\nstring \"Group\"\n"},
+    {"TBEV", "string \"Bevel\"\nint16 0\nint16 1\n"},
+    {"PANL", "view\nstring \"Panel\"\n"},
+    {"TPBX", ""},
+    {"TLIS", "view\nstring \"List\"\nint16 0\nint16 16\nint8 0\nint8 0\n"},
+    {"TSPD", "control title=\"s\"\nint16 33\nint16 0\nint16 0\nint16 0\nint16 0\nint16 0\nint16 0\nint16 0\nint16 0\n"
+             "string \"Speed\"\n"},
+    {"TTRE", "view\nstring \"Tree\"\n"},
+    {"TPAG", "control value=1 message=0x54414253\nint16 1\nstring \"One\"\nbegin\nobject CMPV\n"
+             "pane id=101 size=100,40 at=2,16\nview\nint16 0\nint16 0\nint32 0x54414253\nend\n"},
+    {"CMPV", "view\nint16 0\nint16 0\nint32 0\n"},
+    {"TTAB", "view\n"},
+    {"LNUM", "view\nbool 0 1\nint32 101\nbegin\nobject MRIC\npane id=101 size=100,50\nview\nint16 0x6000\n"
+             "int16 0\nint16 0\nstring \"Contents\"\nend\n"},
+    {"MRIC", "view\nint16 0x6000\nint16 0\nint16 0\nstring \"Rich\"\n"},
+    {"SCLV", "view\nbool 0 1\nint32 101\nbegin\nobject view\npane id=101 size=100,50\nview\nend\n"},
+    {"TCSP", "string \"1\"\nint16 10\nint32 0\nstring \"Spin\"\n"},
+    {"TCSA", "control message=0x4C415252\n"},
+    {"RSzH", ""},
+    {"MTXT", "view\nint16 0x6000\nint16 0\nint16 0\nstring \"Text\"\n"},
+    {"MCOL", "string \"Colour\"\n"},
+    {"FOOT", "string \"f\"\nint16 0\nstring \"Footer\"\nint8 0\nint8 0\n"},
+};
+
+TEST_F(OffscreenFixture, EveryPaneClassOfTheRegistryMakesAPane) {
   EXPECT_EQ(kSystemPaneClassTable.size(), 26u);
   EXPECT_EQ(kSystemPaneClassTable[0].id, FourCharCode("TLAB"));
   EXPECT_EQ(kSystemPaneClassTable[0].implementation, FourCharCode("istx"));
   EXPECT_EQ(kSystemPaneClassTable[17].className, "CScrollerWithLinenums");
   EXPECT_EQ(kSystemPaneClassTable[25].id, FourCharCode("FOOT"));
-  CZOLT::RegisterClasses();
-  for (ClassIDT id : {FourCharCode("TLAB"), FourCharCode("TBUT"), FourCharCode("CICN"), FourCharCode("MRIC"),
-                      FourCharCode("SCLV"), FourCharCode("MTXT"), FourCharCode("wind")})
-    EXPECT_TRUE(URegistrar::IsRegistered(id)) << id;
+  TestApp app;
+  app.MakeMenuBar();
+  // Every id of the table and of the framework's list has its data here.
+  std::vector<ClassIDT> listed = {FourCharCode("wind"), FourCharCode("tabg")};
+  auto id_of = [](const char* s) { return ClassIDT(uint32_t(uint8_t(s[0])) << 24 | uint8_t(s[1]) << 16 | uint8_t(s[2]) << 8 | uint8_t(s[3])); };
+  for (const PaneData& p : kPaneData) listed.push_back(id_of(p.id));
+  for (const PaneClassRow& row : kSystemPaneClassTable)
+    EXPECT_NE(std::find(listed.begin(), listed.end(), row.id), listed.end()) << row.className;
+  for (ClassIDT id : listed) EXPECT_TRUE(URegistrar::IsRegistered(id)) << id;
+  int16_t layout = 3000;
+  for (const PaneData& p : kPaneData) {
+    const std::string text = std::string("object wind\nwindow title=\"") + p.id + "\" bounds=10,10,300,200\nbegin\nobject " +
+                             p.id + "\n" + kPane + p.data + "end\n";
+    ResourceStore::SetText(ResKind::kLayout, ++layout, text);
+    std::unique_ptr<TForm> form;
+    try {
+      form = std::make_unique<TForm>(nullptr, layout);
+    } catch (const LException& e) {
+      ADD_FAILURE() << p.id << ": error " << e.GetErrorCode();
+      continue;
+    }
+    LPane* pane = form->FindPaneByID(100);
+    ASSERT_NE(pane, nullptr) << p.id;
+    EXPECT_NE(form->GetSubPanes().size(), 0u) << p.id;
+  }
+  // A footer is a label of its own class.
+  ResourceStore::SetText(ResKind::kLayout, ++layout,
+                         std::string("object wind\nwindow\nbegin\nobject FOOT\n") + kPane + std::rbegin(kPaneData)->data + "end\n");
+  TForm footer(nullptr, layout);
+  EXPECT_NE(dynamic_cast<CFooter*>(footer.FindPaneByID(100)), nullptr);
+  EXPECT_EQ(footer.FindPaneByID(100)->GetDescriptor(), "f");
 }
 
 TEST(FontList, TheFamiliesComeInTheFontCode) {

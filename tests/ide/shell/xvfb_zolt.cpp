@@ -5,7 +5,8 @@
 // (APL characters through Alt) run, and Ctrl-C interrupts an endless loop;
 // a function typed in the editor is fixed as its window closes and runs;
 // a function stopped by ⎕STOP opens the debugger, which steps and runs it;
-// a watch window follows a local of a function through its stops.
+// a watch window follows a local of a function through its stops; a ⎕WI
+// form is listed in the Window menu and brought forward from it.
 // Skipped only when Xvfb cannot start; in CI (CI set) that is a failure
 // instead.
 #include <algorithm>
@@ -573,6 +574,53 @@ TEST_F(XvfbSession, AModalDialogWaitsForEventsWithoutSpinning) {
   ASSERT_FALSE(zolt.running()) << "zolt did not end";
   const std::string text = read_text(tmp.path() + "/dump.txt");
   EXPECT_NE(text.find("\n      F\nDOMAIN ERROR\nF[5] 1÷0\n"), std::string::npos) << text;
+}
+
+// A form made with ⎕WI is listed in the session's Window menu after the
+// session and is brought forward (given the focus) from there.
+TEST_F(XvfbSession, AWindowInterfaceFormIsListedInTheWindowMenuAndActivatedFromIt) {
+  Child& zolt = *this->zolt;
+  int bar = 0;
+  {
+    std::ifstream f(tmp.path() + "/gui.xid");
+    std::string id;
+    f >> id >> bar;
+  }
+  // 'LF' ⎕WI 'New' 'Form' ('caption' 'Listed form') (⎕ is Alt-l).
+  ASSERT_EQ(type(xid, "'LF' "), 0);
+  ASSERT_EQ(keys(xid, {"alt+l"}), 0);
+  ASSERT_EQ(type(xid, "WI 'New' 'Form' ('caption' 'Listed form') ('size' (80 160))"), 0);
+  ASSERT_EQ(keys(xid, {"Return"}), 0);
+  std::string form;
+  for (int i = 0; i < 300 && form.empty(); ++i) {
+    form = window_named("^Listed form$");
+    if (form.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ASSERT_FALSE(form.empty()) << "the form did not show";
+  // The name of the window that has the focus.
+  auto focused = [&] {
+    Child name({"xdotool", "getwindowfocus", "getwindowname"}, env, true);
+    auto line = name.wait_line("", 5);
+    return line ? *line : std::string();
+  };
+  ASSERT_EQ(run({"xdotool", "windowfocus", "--sync", xid}, env, 10), 0);
+  ASSERT_EQ(focused().rfind("ZOLT Session 1", 0), 0u) << focused();
+  // Window is the bar's fifth title, two to the left of File (the first)
+  // round the bar; its last item is the last window listed.
+  ASSERT_EQ(run({"xdotool", "mousemove", "--window", xid, "15", std::to_string(bar / 2), "click", "1"}, env, 10), 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  ASSERT_EQ(run({"xdotool", "key", "--delay", "150", "Left", "Left", "Up", "Return"}, env, 10), 0);
+  std::string now;
+  for (int i = 0; i < 100 && now != "Listed form"; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    now = focused();
+  }
+  EXPECT_EQ(now, "Listed form") << "the form was not brought forward from the Window menu";
+  ASSERT_EQ(run({"xdotool", "windowfocus", "--sync", xid}, env, 10), 0);
+  ASSERT_EQ(type(xid, ")OFF"), 0);
+  ASSERT_EQ(keys(xid, {"Return"}), 0);
+  for (int i = 0; i < 300 && zolt.running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_FALSE(zolt.running()) << "zolt did not end";
 }
 
 }  // namespace
