@@ -28,10 +28,11 @@ std::string title_of(char which, const std::string& utf8) {
   return t;
 }
 
-// Passed before main's latest changes were merged; since then an Alt key
-// (Alt-[ or Alt-l) typed through xdotool does not arrive. Disabled until
-// that is looked at.
-TEST(XvfbTextControls, DISABLED_TextTypedIntoAnEditAndARichEditIsWhatWIReadsBack) {
+// With no window manager on the server, nothing keeps a new form focused
+// (a form that goes away, or one that maps late, leaves the keys
+// elsewhere): each key is sent after focusing the form, as a user's click
+// would have it.
+TEST(XvfbTextControls, TextTypedIntoAnEditAndARichEditIsWhatWIReadsBack) {
   ZOLT_XVFB_SKIP_IF(!xv::have_program("Xvfb"), "Xvfb is not installed");
   ASSERT_TRUE(xv::have_program("xdotool")) << "xdotool is not installed";
   xv::TempDir tmp;
@@ -87,10 +88,12 @@ TEST(XvfbTextControls, DISABLED_TextTypedIntoAnEditAndARichEditIsWhatWIReadsBack
     for (const Key& k : keys) {
       bool arrived = false;
       for (int attempt = 0; attempt < 5 && !arrived; ++attempt) {
+        // Each key to the form with the focus, as a user's would be.
+        ASSERT_EQ(xv::run({"xdotool", "windowfocus", "--sync", xid}, env, 10), 0);
         if (k.key.empty()) {
-          ASSERT_EQ(xv::run({"xdotool", "type", k.utf8}, env, 30), 0);
+          ASSERT_EQ(xv::run({"xdotool", "type", "--delay", "40", "--", k.utf8}, env, 30), 0);
         } else {
-          ASSERT_EQ(xv::run({"xdotool", "key", k.key}, env, 30), 0);
+          ASSERT_EQ(xv::run({"xdotool", "key", "--delay", "40", k.key}, env, 30), 0);
         }
         arrived = wait_title(xid, title_of(which, sent + k.utf8));
         if (!arrived && title(xid) != title_of(which, sent) && !sent.empty()) {
