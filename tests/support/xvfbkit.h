@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -179,6 +180,77 @@ inline int run(const std::vector<std::string>& argv, const std::vector<std::stri
     if (Clock::now() > deadline) return -1;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
+}
+
+// Keys (xdotool key names) and text to a window given focus first: the X
+// server's own key events, so that menu shortcuts work too.
+inline int keys_to(const std::string& window, const std::vector<std::string>& args,
+                   const std::vector<std::string>& env) {
+  if (run({"xdotool", "windowfocus", "--sync", window}, env, 10) != 0) return -1;
+  std::vector<std::string> cmd = {"xdotool", "key", "--delay", "40"};
+  cmd.insert(cmd.end(), args.begin(), args.end());
+  return run(cmd, env, 30);
+}
+inline int type_to(const std::string& window, const std::string& text, const std::vector<std::string>& env) {
+  if (run({"xdotool", "windowfocus", "--sync", window}, env, 10) != 0) return -1;
+  return run({"xdotool", "type", "--delay", "40", "--", text}, env, 30);
+}
+
+// The first window whose name matches, or "" (only a mapped one when
+// `visible`).
+inline std::string window_named(const std::string& pattern, const std::vector<std::string>& env,
+                                bool visible = false) {
+  std::vector<std::string> cmd = {"xdotool", "search"};
+  if (visible) cmd.push_back("--onlyvisible");
+  cmd.insert(cmd.end(), {"--name", pattern});
+  Child search(cmd, env, true);
+  auto line = search.wait_line("", 5);
+  return line ? *line : std::string();
+}
+// The same, waiting up to `seconds` for it to come.
+inline std::string wait_window_named(const std::string& pattern, const std::vector<std::string>& env,
+                                     bool visible = false, int seconds = 30) {
+  std::string found;
+  for (int i = 0; i < seconds * 10 && found.empty(); ++i) {
+    found = window_named(pattern, env, visible);
+    if (found.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return found;
+}
+
+// zolt's Save As dialog (open) told to save the workspace at `path` by
+// typing the whole path into its name field: whether the file came. Keys
+// that come before the dialog is ready for them are lost, so while the
+// dialog stays open its name is typed again.
+inline bool save_as_through_dialog(const std::string& path, const std::vector<std::string>& env) {
+  const std::string title = "^Save APL workspace";
+  const std::string dialog = wait_window_named(title, env, true);
+  if (dialog.empty()) return false;
+  std::error_code ec;
+  for (int attempt = 0; attempt < 5 && !std::filesystem::exists(path, ec); ++attempt) {
+    if (window_named(title, env, true).empty()) break;
+    if (keys_to(dialog, {"ctrl+a"}, env) != 0 || type_to(dialog, path, env) != 0) return false;
+    // The completion of the path settles before Return.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    if (keys_to(dialog, {"Return"}, env) != 0) return false;
+    for (int i = 0; i < 100 && !std::filesystem::exists(path, ec); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return std::filesystem::exists(path, ec);
+}
+
+// File › Quit from the session window's menu bar (`bar` high): the warning
+// box that asks, or "" when none came.
+inline std::string quit_from_menu(const std::string& xid, int bar, const std::vector<std::string>& env) {
+  std::string box;
+  for (int attempt = 0; attempt < 5 && box.empty(); ++attempt) {
+    if (run({"xdotool", "mousemove", "--window", xid, "15", std::to_string(bar / 2), "click", "1"}, env, 10) != 0)
+      return {};
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    if (run({"xdotool", "key", "--delay", "100", "Up", "Return"}, env, 10) != 0) return {};
+    box = wait_window_named("^ZOLT Warning", env, false, 5);
+  }
+  return box;
 }
 
 inline std::vector<uint8_t> read_file(const std::string& path) {

@@ -1,15 +1,17 @@
 // A user's walk through zolt on a real X server: start, lines typed with the
 // desktop's US and German layouts and its APL layout, APL keys with Alt by
 // their place, Home and End on the input line, Escape and recall, big
-// output; the session window's content against the off-screen rendering of
-// the same lines at each checkpoint, and the test dump's text at the end;
-// the new window placed where the program put it.
+// output, Save As through the save dialog, Quit with unsaved work answered
+// with Return; the session window's content against the off-screen
+// rendering of the same lines at each checkpoint, and the test dump's text
+// at the end; the new window placed where the program put it.
 //
 // Each stage is a block of the one walk; a new stage types its keys with
-// the fixture's helpers (layout, keys, type, enter) and, where the window's
-// pixels matter, calls CheckWindowMatchesOffscreen with every line entered
-// so far (entered() keeps them). Skipped only when Xvfb cannot start; in
-// CI (CI set) that is a failure instead.
+// the fixture's helpers (layout, keys, type, enter; the kit's for other
+// windows) and, where the window's pixels matter, calls
+// CheckWindowMatchesOffscreen with every line entered so far (entered()
+// keeps them). Skipped only when Xvfb cannot start; in CI (CI set) that
+// is a failure instead.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -54,16 +56,8 @@ class XvfbWalkthrough : public ::testing::Test {
     return run({"setxkbmap", "-layout", list}, env, 10) == 0;
   }
   // Keys (xdotool key names) and text, to the session window with focus.
-  int keys(std::vector<std::string> args) {
-    if (run({"xdotool", "windowfocus", "--sync", xid}, env, 10) != 0) return -1;
-    std::vector<std::string> cmd = {"xdotool", "key", "--delay", "40"};
-    cmd.insert(cmd.end(), args.begin(), args.end());
-    return run(cmd, env, 30);
-  }
-  int type(const std::string& text) {
-    if (run({"xdotool", "windowfocus", "--sync", xid}, env, 10) != 0) return -1;
-    return run({"xdotool", "type", "--delay", "40", "--", text}, env, 30);
-  }
+  int keys(const std::vector<std::string>& args) { return keys_to(xid, args, env); }
+  int type(const std::string& text) { return type_to(xid, text, env); }
   // Return, with `line` the text the session should have entered (kept for
   // the off-screen rendering).
   int enter(const std::string& line) {
@@ -135,7 +129,7 @@ class XvfbWalkthrough : public ::testing::Test {
   int marks = 0, checks = 0;
 };
 
-TEST_F(XvfbWalkthrough, KeyboardLayoutsLineEditingRecallAndBigOutput) {
+TEST_F(XvfbWalkthrough, KeyboardLayoutsLineEditingRecallBigOutputSaveAsAndQuit) {
   // The new session window stands in the middle of the screen, menu bar
   // and all (the desktop places a window by its frame's corner, not its
   // content's).
@@ -204,12 +198,42 @@ TEST_F(XvfbWalkthrough, KeyboardLayoutsLineEditingRecallAndBigOutput) {
   ASSERT_TRUE(caught_up()) << "the big output did not end";
   EXPECT_EQ(CheckWindowMatchesOffscreen(), 0) << "after big output the window differs from the off-screen one";
 
+  // File › Save (Ctrl+S) with the workspace still CLEAR WS opens Save As,
+  // which saves where the path typed into its name field says.
+  const std::string saved = tmp.path() + "/saved/mine.aws";
+  std::filesystem::create_directories(tmp.path() + "/saved");
+  ASSERT_EQ(keys({"ctrl+s"}), 0);
+  ASSERT_TRUE(save_as_through_dialog(saved, env)) << "the workspace was not saved where the dialog was told";
+
+  // Work after the save; File › Quit asks, and Return (Cancel, the default)
+  // keeps the session and its workspace.
+  ASSERT_EQ(type("B"), 0);
+  ASSERT_EQ(keys({"alt+bracketleft"}), 0);
+  ASSERT_EQ(type("7"), 0);
+  ASSERT_EQ(enter("B\u21907"), 0);
+  ASSERT_TRUE(caught_up()) << "the session did not run the line after the save";
+  const std::string box = quit_from_menu(xid, bar, env);
+  ASSERT_FALSE(box.empty()) << "Quit with unsaved work did not ask";
+  ASSERT_EQ(keys_to(box, {"Return"}, env), 0);
+  for (int i = 0; i < 100 && !window_named("^ZOLT Warning", env).empty(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_TRUE(window_named("^ZOLT Warning", env).empty()) << "Return did not answer the question";
+  ASSERT_TRUE(zolt->running()) << "Return on the question quit";
+  ASSERT_EQ(type("B"), 0);
+  ASSERT_EQ(enter("B"), 0);
+  // The window is not compared here: its time stamp cannot match an
+  // off-screen session's, and more output would push the first lines out
+  // of the session's length.
+  ASSERT_TRUE(caught_up()) << "the session did not run the lines after the question";
+
   const std::string text = Quit();
   for (const char* shown : {"\n      1+2\n3\n", "\n      4+3-1\n6\n", "\n      \u23734\n1 2 3 4\n      \u23734\n1 2 3 4\n",
                             "\n      'zy'\nzy\n", "\n      A\u21905\n      A\n5\n", "\n      \u2374'abc'\n3\n",
-                            "11999 12000\n"})
+                            "11999 12000\n", "\n      B\u21907\n", "\n      B\n7\n"})
     EXPECT_NE(text.find(shown), std::string::npos) << shown << "\n--- in ---\n" << text.substr(0, 2000);
   EXPECT_EQ(text.find("junk"), std::string::npos);
+  // The saved line with its time stamp.
+  EXPECT_NE(text.find("\n      )SAVE  '" + saved + "'\n20"), std::string::npos) << text;
 }
 
 }  // namespace
