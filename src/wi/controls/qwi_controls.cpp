@@ -16,7 +16,10 @@
 #include "wi/controls/qwi_timer.h"
 #include "wi/controls/qwi_tool_button.h"
 #include "wi/internet/qwi_browser.h"
+#include "wi/internet/qwi_get_mail.h"
+#include "wi/internet/qwi_http_client.h"
 #include "wi/internet/qwi_image.h"
+#include "wi/internet/qwi_send_mail.h"
 #include "wi/internet/qwi_socket.h"
 
 namespace zolt {
@@ -36,6 +39,7 @@ constexpr ControlClass kClasses[] = {
     {15, qwi_maker<QwiTimer>},      {22, qwi_maker<QwiFrame>},     {37, qwi_maker<QwiBevel>},
     {38, qwi_maker<QwiSplitter>},   {60, qwi_maker<QwiToolButton>},
     {53, qwi_maker<QwiBrowser>},    {54, qwi_maker<QwiImage>},     {55, qwi_maker<QwiSocket>},
+    {56, qwi_maker<QwiGetMail>},    {57, qwi_maker<QwiSendMail>},  {58, qwi_maker<QwiHTTPClient>},
 };
 // clang-format on
 
