@@ -84,6 +84,7 @@ int Main(int argc, char** argv) {
     const std::string path = line.substr(line.find(' ') + 1, line.rfind(' ') - line.find(' ') - 1);
     if (path == "/text") return ok("text/plain", "Hello, world\r\nsecond line\r\n");
     if (path == "/gif") return ok("image/gif", std::string("GIF89a\r\n\0\xff", 10));
+    if (path == "/huge") return ok("application/octet-stream", std::string(kBigBody, 'z'));
     if (path == "/Thtml") return ok("Text/html", "<p>a</p>\r\n");
     if (path == "/none") return reply("200 OK", "", "no\r\ntype");
     if (path == "/moved")
