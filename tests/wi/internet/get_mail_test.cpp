@@ -7,11 +7,11 @@
 #include <filesystem>
 
 #include "host/arg_helpers.h"
-#include "host/translate.h"
 #include "net/net_error.h"
 #include "net/net_testkit.h"
 #include "support/tempdir.h"
 #include "wi/controls/controls_kit.h"
+#include "wi/internet/mail_http_kit.h"
 #include "wi/internet/qwi_get_mail.h"
 
 namespace zolt::test {
@@ -30,19 +30,6 @@ const std::string kAlternative =
     "Content-Type: multipart/alternative; boundary=A\r\n\r\n--A\r\nContent-Type: text/plain\r\n\r\nplain\r\n"
     "--A\r\nContent-Type: text/html\r\n\r\n<b>html</b>\r\n--A--\r\n";
 
-std::string bytes_of(const uint8_t* image) {
-  return std::string(reinterpret_cast<const char*>(image + 16), img::rd32(image + 12));
-}
-std::string internal(const std::string& font) {
-  std::string out;
-  for (char c : font) out.push_back(char(fontin(uint8_t(c))));
-  return out;
-}
-
-class ThisInterrupts : public net::WaitHook {
- public:
-  bool Interrupted() override { return true; }
-};
 
 class GetmailObject : public ControlFixture {
  protected:

@@ -8,10 +8,10 @@
 
 #include "host/arg_helpers.h"
 
-#include "host/translate.h"
 #include "net/net_error.h"
 #include "net/net_testkit.h"
 #include "wi/controls/controls_kit.h"
+#include "wi/internet/mail_http_kit.h"
 #include "wi/internet/qwi_http_client.h"
 
 namespace zolt::test {
@@ -24,22 +24,7 @@ std::string reply(const std::string& type, const std::string& body) {
          "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
 }
 
-// Font-code bytes as APL holds them (the internal code).
-std::string internal(const std::string& font) {
-  std::string out;
-  for (char c : font) out.push_back(char(fontin(uint8_t(c))));
-  return out;
-}
 
-// The bytes of a character-vector item.
-std::string bytes_of(const uint8_t* image) {
-  return std::string(reinterpret_cast<const char*>(image + 16), img::rd32(image + 12));
-}
-
-class ThisInterrupts : public net::WaitHook {
- public:
-  bool Interrupted() override { return true; }
-};
 
 class HttpClientObject : public ControlFixture {
  protected:

@@ -7,25 +7,17 @@
 #include <fstream>
 
 #include "host/arg_helpers.h"
-#include "host/translate.h"
 #include "net/base64.h"
 #include "net/net_error.h"
 #include "net/net_testkit.h"
 #include "support/tempdir.h"
 #include "wi/controls/controls_kit.h"
+#include "wi/internet/mail_http_kit.h"
 #include "wi/internet/qwi_send_mail.h"
 
 namespace zolt::test {
 namespace {
 
-std::string bytes_of(const uint8_t* image) {
-  return std::string(reinterpret_cast<const char*>(image + 16), img::rd32(image + 12));
-}
-std::string internal(const std::string& font) {
-  std::string out;
-  for (char c : font) out.push_back(char(fontin(uint8_t(c))));
-  return out;
-}
 // A character matrix of rows of one width, typed in APL.
 Image char_matrix(const std::vector<std::string>& rows) {
   const uint32_t width = rows.empty() ? 10 : uint32_t(rows[0].size());
@@ -49,11 +41,6 @@ Image char_scalar(const std::string& c) {
   return image;
 }
 Image enclosed(const Image& item) { return nested_image({item}, {}); }
-
-class ThisInterrupts : public net::WaitHook {
- public:
-  bool Interrupted() override { return true; }
-};
 
 class SendmailObject : public ControlFixture {
  protected:
