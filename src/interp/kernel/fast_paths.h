@@ -18,6 +18,7 @@ struct FastPaths {
   bool call = true;       // a defined function's call set up once, its operand under each
   bool files = true;      // a tied file's blocks kept while its lock is held, a component read with its header
   bool load = true;       // a loaded image runs in the block it was read into
+  bool one = true;        // scalar functions on one-element numbers computed directly
 };
 inline FastPaths fast_paths;
 

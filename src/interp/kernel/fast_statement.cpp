@@ -29,6 +29,7 @@
 #include "interp/kernel/parser.h"
 #include "interp/kernel/parser_tables.h"
 #include "interp/kernel/primtab.h"
+#include "interp/kernel/scalar_one.h"
 #include "interp/kernel/si_frames.h"
 #include "interp/kernel/symtab.h"
 #include "interp/kernel/sysvars.h"
@@ -72,57 +73,7 @@ enum Control : uint8_t {
   CT_FOR_DONE,    // the end of a :For loop without items left
 };
 
-enum Op : uint8_t {
-  OP_NONE, OP_PLUS, OP_MINUS, OP_TIMES, OP_MAX, OP_MIN, OP_LT, OP_LE, OP_EQ, OP_GE, OP_GT, OP_NE,
-  OP_RES, OP_AND, OP_OR,  // on integers (|) and booleans (∧ ∨) only
-  OP_RHO, OP_COMPRESS,    // A⍴B and A/B with A 0 or 1
-};
-
-[[gnu::always_inline]] inline Op op_of(uint8_t code) {
-  switch (code) {
-    case 91: return OP_PLUS;
-    case 191: return OP_MINUS;
-    case 123: return OP_TIMES;
-    case 167: return OP_MAX;
-    case 137: return OP_MIN;
-    case 71: return OP_LT;
-    case 73: return OP_LE;
-    case 75: return OP_EQ;
-    case 189: return OP_GE;
-    case 77: return OP_GT;
-    case 85: return OP_NE;
-    case 155: return OP_RES;
-    case 83: return OP_AND;
-    case 81: return OP_OR;
-    case kRho: return OP_RHO;
-    case kSlash: return OP_COMPRESS;
-    default: return OP_NONE;
-  }
-}
-
-[[gnu::always_inline]] inline int64_t apply(Op op, int64_t a, int64_t b) {
-  switch (op) {
-    case OP_PLUS: return a + b;
-    case OP_MINUS: return a - b;
-    case OP_TIMES: return a * b;
-    case OP_MAX: return a > b ? a : b;
-    case OP_MIN: return a < b ? a : b;
-    case OP_LT: return a < b;
-    case OP_LE: return a <= b;
-    case OP_EQ: return a == b;
-    case OP_GE: return a >= b;
-    case OP_GT: return a > b;
-    case OP_NE: return a != b;
-    case OP_RES: {
-      if (a == 0) return b;
-      const int64_t r = b % a;
-      return r != 0 && (r < 0) != (a < 0) ? r + a : r;
-    }
-    case OP_AND: return a & b;
-    case OP_OR: return a | b;
-    default: return 0;
-  }
-}
+using namespace one;  // the functions on one-element numbers
 
 // A one-element operand read backwards from the token line: a name whose
 // value is a boolean, integer or float scalar, or a constant of one element.
@@ -373,42 +324,13 @@ bool count01(const Scalar& a, int32_t& n) {
     z.type = T_INT;
     return true;
   }
-  if (op == OP_AND || op == OP_OR) {
-    if (a.type != T_BOOL || bt != T_BOOL) return false;
-    z.i = int32_t(apply(op, a.i, bi));
-    return true;
-  }
-  if (op == OP_RES) {
-    if (a.type != T_INT || bt != T_INT) return false;
-    z.i = int32_t(apply(op, a.i, bi));
-    return true;
-  }
-  // The result type rule of the scalar functions: booleans where the
-  // function gives them, else integers while both arguments are, else floats.
-  const bool arith = op == OP_PLUS || op == OP_MINUS || op == OP_TIMES;
-  if (a.type != T_FLT && bt != T_FLT) {
-    const int64_t v = apply(op, a.i, bi);
-    if (flags & 0x04) {
-      if (v != 0 && v != 1) return false;
-      z.type = T_BOOL;
-      z.i = int32_t(v);
-      return true;
-    }
-    if (v == int32_t(v)) {
-      z.type = T_INT;
-      z.i = int32_t(v);
-      return true;
-    }
-    if (!arith) return false;
-    z.redone = true;  // the overflow's redo: the same operation on doubles
-  } else if (!arith || (flags & 0x04)) {
-    return false;
-  }
-  const double x = a.as_double(), y = bt == T_FLT ? bd : double(bi);
-  const double v = op == OP_PLUS ? x + y : op == OP_MINUS ? x - y : x * y;
-  if (std::isnan(v) || std::isinf(v)) return false;  // DOMAIN ERROR on the general path
-  z.type = T_FLT;
-  z.d = v + 0.0;  // never a negative zero
+  one::Num x{a.type, a.i, a.d}, y{bt, bi, bd};
+  bool redone;
+  if (!one::dyadic(op, flags, x, y, redone)) return false;
+  z.type = y.type;
+  z.i = y.i;
+  z.d = y.d;
+  z.redone = redone;
   return true;
 }
 
@@ -1122,6 +1044,21 @@ namespace {
   set_owner(ws, copy, curline.off, OWN_WORD);
 }
 
+// Whether a statement whose first token byte (after its start code) is b
+// can be one the reader takes: none of those begins with a control keyword
+// other than the loops' own, or with a constant (whose first data byte may
+// look like a keyword's code: refusing it too sends it the general way).
+[[gnu::always_inline]] inline bool may_take(uint8_t b) {
+  switch (b) {
+    case ST_IF: case ST_FOR: case ST_REPEAT: case ST_SELECT: case ST_ELSE: case ST_ELSEIF: case ST_ANDIF:
+    case ST_ORIF: case ST_CASE: case ST_CASELIST: case ST_ENDIF: case ST_ENDREPEAT: case ST_ENDSELECT:
+    case ST_UNTIL: case ST_LEAVE: case ST_CONTINUE: case ST_GOTO: case ST_RETURN: case ST_IN:
+      return false;
+    default:
+      return true;
+  }
+}
+
 bool plan_in_place(wsoff line, uint32_t end, wsoff top, Plan& p, Ws& ws) {
   p.self = false;
   p.kept = nullptr;
@@ -1141,6 +1078,10 @@ bool plan_in_place(wsoff line, uint32_t end, wsoff top, Plan& p, Ws& ws) {
   uint32_t pos = tl::body;
   uint32_t len = stmt_length(line + pos, field, ws);
   if (len == 0) return LineRun::NotTaken;
+  if (len <= field + 1 || !may_take(ws.u8(line + pos + field + 1))) {
+    refused = true;
+    return LineRun::NotTaken;
+  }
   // Room for the working copy that the general path makes at the line's
   // start (and that a statement not taken needs here) is there first,
   // without compaction. Where it is short, the general path runs the line
@@ -1184,9 +1125,12 @@ bool plan_in_place(wsoff line, uint32_t end, wsoff top, Plan& p, Ws& ws) {
     ws[stktop] = e;
     set_entry(ws, e, SC_RPAREN, 0, 0);
     ws[linecur] = pos + len;
+    uint32_t first;
+    stmt_length(line + pos, first, ws);
     next = stmt_length(line + pos + len, field, ws);
     const uint8_t sc = ws[scstate];
-    if (sc == 0xC5 || sc == 0xC9 || !plan_in_place(line, pos + len, e, p, ws)) {
+    if (sc == 0xC5 || sc == 0xC9 || len <= first + 1 || !may_take(ws.u8(line + pos + first + 1)) ||
+        !plan_in_place(line, pos + len, e, p, ws)) {
       make_working_copy(line, ws);
       return LineRun::OnCopy;
     }

@@ -11,6 +11,9 @@
 #include "interp/kernel/errors.h"
 #include "interp/kernel/heap.h"
 #include "interp/kernel/primtab.h"
+#include "interp/kernel/fast_paths.h"
+#include "interp/kernel/scalar_one.h"
+#include "interp/kernel/symtab.h"
 #include "interp/kernel/wsobj.h"
 #include "interp/scalar/decode.h"
 #include "interp/scalar/domino.h"
@@ -106,6 +109,73 @@ void call_mixed_monadic(uint32_t flags, wsoff fn, Ws& ws) {
   h(arg_object(argr, ws) + obj::type, fn, flags, ws);
 }
 
+// The number in the value entry `entry` when it is one element of a
+// boolean, integer or float scalar or vector, with its rank; false otherwise
+// (and for anything xopafx would refuse).
+bool one_number(wsoff entry, one::Num& x, uint32_t& rank, const Ws& ws) {
+  const uint8_t cls = ws.u8(entry);
+  wsoff o;
+  if (cls == (ent::OWNS | SC_VALUE) || cls == (ent::OWNS | SC_BOUNDLEFT)) {
+    o = ent_value(ws, entry);
+  } else if (cls == SC_VALUE || cls == SC_BOUNDLEFT) {
+    const wsoff e = symentry(ent_symref(ws, entry));
+    const uint8_t kind = ws.u8(e + se::kind) & 0x7f;
+    if (kind != K_VAR && kind != K_LABEL) return false;
+    o = ws.u32(e + se::value);
+  } else {
+    return false;
+  }
+  if (o == 0) return false;
+  wsoff data = o + obj::dims;
+  switch (ws.u16(o + obj::rank4)) {
+    case 0: rank = 0; break;
+    case 4:
+      if (ws.u32(data) != 1) return false;
+      rank = 1;
+      data += 4;
+      break;
+    default: return false;
+  }
+  x.type = obj_type(ws, o);
+  switch (x.type) {
+    case T_BOOL: x.i = int32_t(ws.u32(data) >> 31); return true;
+    case T_INT: x.i = ws.i32(data); return true;
+    case T_FLT: x.d = ws.at<double>(data); return true;
+    default: return false;
+  }
+}
+
+// A scalar function without axis or operator on two one-element numbers
+// that scalar_one computes: the result made as the general path makes it
+// (its entry pushed, its shape the donor's: the left argument's unless the
+// right one has the greater rank), and opflags marked when an integer
+// overflow was redone in floating point. -1 (nothing changed) when not
+// taken.
+int dyadic_one(uint32_t flags, wsoff fn, Ws& ws) {
+  const one::Op op = one::op_of(ws.u8(fn + kTokenByte));
+  if (op == one::OP_NONE || op == one::OP_RHO || op == one::OP_COMPRESS) return -1;
+  if (ws.u8(fn + ent::flags) != 0 || ws.u16(fn + ent::value + 2) != 0 || (ws[eflags] & 0x01)) return -1;
+  const wsoff top = ws[stktop];
+  one::Num a, z;
+  uint32_t lrank, rrank;
+  if (!one_number(top, a, lrank, ws) || !one_number(top + 2 * ent::SIZE, z, rrank, ws)) return -1;
+  bool redone;
+  if (!one::dyadic(op, flags, a, z, redone)) return -1;
+  const uint32_t rank = rrank > lrank ? rrank : lrank;
+  wsoff d = oprslt(1, 4 * rank, z.type, 0, ws);
+  if (rank != 0) {
+    ws.w32(d, 1);
+    d += 4;
+  }
+  switch (z.type) {
+    case T_BOOL: ws.w32(d, uint32_t(z.i) << 31); break;
+    case T_INT: ws.w32(d, uint32_t(z.i)); break;
+    default: ws.at<double>(d) = z.d; break;
+  }
+  if (redone) ws[opflags] = flags | OF_FLOATRES;
+  return kStateCallDone;
+}
+
 }  // namespace
 
 int scalar_simple_dyadic(Ws& ws, ScalarDriver driver) {
@@ -195,6 +265,8 @@ int xdyop_common(uint32_t callflags, wsoff fn, Ws& ws) {
   model_check(flags, ws);
   ws[eflags] &= uint8_t(~0x02);
   if (!(flags & OF_DYADIC)) valence_error(ws);
+  if (callflags == 0 && (flags & OF_DY_SCALAR) && fast_paths.one)
+    if (const int st = dyadic_one(flags, fn, ws); st >= 0) return st;
   const wsoff top = ws[stktop];
   xopafx(AM_LEFT, argl, top, ws);
   xopafx(AM_RIGHT, argr, top + 2 * ent::SIZE, ws);

@@ -4,6 +4,7 @@
 // header cannot hold, and the owner of the workspace block.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -56,6 +57,12 @@ struct TaskHooks {
   std::function<std::basic_string<uint8_t>()> get_cur_line;
   // The poll point: 1 when an interrupt is pending (it is then consumed).
   std::function<int()> check_event_attention;
+  // The quiet side of that poll, which comes at every line: while
+  // `*poll_skip` is above 0 and no interrupt is counted in
+  // `*interrupt_pending`, the hook would only lower `*poll_skip` and answer
+  // 0, and the interpreter does so itself. Null: every poll calls the hook.
+  uint32_t* poll_skip = nullptr;
+  const std::atomic<int>* interrupt_pending = nullptr;
   // Attention handling switched on (non-zero) or off.
   std::function<void(int)> set_attention;
   // Ends the task; when it returns, the supervisor throws TaskEnd.

@@ -82,6 +82,24 @@ void store_same(IndexWalk& w, Ws& ws) {
   const wsoff v = arg_object(argr, ws);
   uint32_t cur = ws.u32(argr + ac::acur);
   const uint32_t stride = ws.u32(argr + ac::astride);
+  if (w.offset_mode) {
+    uint8_t* to = ws.p(data);
+    const uint8_t* from = ws.p(v);
+    auto each = [&]<uint32_t N>() {
+      w.each_offset([&](uint32_t o) {
+        std::memcpy(to + uint64_t(N) * o, from + cur, N);
+        cur += stride;
+      });
+    };
+    switch (size) {
+      case 1: each.template operator()<1>(); break;
+      case 4: each.template operator()<4>(); break;
+      case 8: each.template operator()<8>(); break;
+      default: each.template operator()<16>(); break;
+    }
+    ws.w32(argr + ac::acur, cur);
+    return;
+  }
   for (uint32_t k = 0; k < w.total; k++) {
     std::memmove(ws.p(data + size * w.ftind(ws)), ws.p(v + cur), size);
     cur += stride;
@@ -285,7 +303,7 @@ void xinda_nest_left(wsoff rslot, Ws& ws) {
 void store_elements(IndexWalk& w, Ws& ws) {
   if (w.total == 0) return;
   // Every offset is checked before the first element is stored.
-  if (!w.position_list()) {
+  if (!w.position_list() && !w.find_offsets(ws)) {
     w.rewind();
     for (uint32_t k = 0; k < w.total; k++) w.ftind(ws);
   }

@@ -31,64 +31,73 @@ bool index_type_refused(uint8_t t) { return t == T_CHR || t == T_NEST || t == T_
 // every index of every section when the result is not empty), then the
 // elements are gathered row by row. False when another path must run.
 bool index_typed(IndexWalk& w, wsoff z, wsoff ad, uint8_t type, Ws& ws) {
-  if (!fast_paths.index || w.rank < 2 || w.position_list()) return false;
+  if (w.rank < 2) return false;
   if (type != T_BOOL && type != T_INT && type != T_FLT && type != T_CHR) return false;
-  for (uint32_t k = 0; k < w.rank; k++)
-    if (w.rec[k].type != 0 && w.rec[k].type != T_INT && w.rec[k].type != T_BOOL) return false;
-  const wsoff list = ent_value(ws, w.list_entry);
-  std::vector<uint32_t> offs;
-  std::array<uint32_t, kMaxRank + 1> start{};
-  for (uint32_t k = 0; k < w.rank; k++) {
-    start[k] = uint32_t(offs.size());
-    const uint32_t m = k + 1 < w.rank ? multiplier(k, ws) : 1;
-    for (uint32_t i = 0; i < w.rec[k].count; i++) {
-      w.rec[k].pos = i;
-      offs.push_back(w.ftinds(k, list, ws) * m);
-    }
-  }
-  const uint32_t last = w.rank - 1;
-  const uint32_t* inner = offs.data() + start[last];
-  const uint32_t n = w.rec[last].count;
-  std::array<uint32_t, kMaxRank + 1> pos{};
+  if (!w.find_offsets(ws)) return false;
   uint8_t* out = ws.p(z);
   const uint8_t* in = ws.p(ad);
-  uint32_t word = 0;
-  for (uint64_t i = 0; i < w.total;) {
-    uint32_t base = 0;
-    for (uint32_t k = 0; k < last; k++) base += offs[start[k] + pos[k]];
-    switch (type) {
-      case T_BOOL:
-        for (uint32_t j = 0; j < n; j++, i++) {
-          const uint32_t b = base + inner[j];
-          uint32_t src;
-          std::memcpy(&src, in + 4 * (b / 32), 4);
-          word = word << 1 | ((src >> (31 - b % 32)) & 1);
-          if (i % 32 == 31) std::memcpy(out + 4 * (i / 32), &word, 4);
-        }
-        break;
-      case T_CHR:
-        for (uint32_t j = 0; j < n; j++) out[i++] = in[base + inner[j]];
-        break;
-      case T_FLT:
-        for (uint32_t j = 0; j < n; j++, i++) std::memcpy(out + 8 * i, in + 8 * uint64_t(base + inner[j]), 8);
-        break;
-      default:
-        for (uint32_t j = 0; j < n; j++, i++) std::memcpy(out + 4 * i, in + 4 * uint64_t(base + inner[j]), 4);
-        break;
+  uint64_t i = 0;
+  switch (type) {
+    case T_BOOL: {
+      uint32_t word = 0;
+      w.each_offset([&](uint32_t b) {
+        uint32_t src;
+        std::memcpy(&src, in + 4 * (b / 32), 4);
+        word = word << 1 | ((src >> (31 - b % 32)) & 1);
+        if (i % 32 == 31) std::memcpy(out + 4 * (i / 32), &word, 4);
+        ++i;
+      });
+      if (w.total % 32) {
+        word <<= 32 - w.total % 32;
+        std::memcpy(out + 4 * (w.total / 32), &word, 4);
+      }
+      break;
     }
-    for (uint32_t k = last; k-- > 0;) {
-      if (++pos[k] < w.rec[k].count) break;
-      pos[k] = 0;
-    }
-  }
-  if (type == T_BOOL && w.total % 32) {
-    word <<= 32 - w.total % 32;
-    std::memcpy(out + 4 * (w.total / 32), &word, 4);
+    case T_CHR: w.each_offset([&](uint32_t b) { out[i++] = in[b]; }); break;
+    case T_FLT: w.each_offset([&](uint32_t b) { std::memcpy(out + 8 * i++, in + 8 * uint64_t(b), 8); }); break;
+    default: w.each_offset([&](uint32_t b) { std::memcpy(out + 4 * i++, in + 4 * uint64_t(b), 4); }); break;
   }
   return true;
 }
 
 }  // namespace
+
+bool IndexWalk::find_offsets(Ws& ws) {
+  if (!fast_paths.index || total == 0 || position_list()) return false;
+  uint64_t n = 0;
+  for (uint32_t k = 0; k < rank; k++) {
+    if (rec[k].type != 0 && rec[k].type != T_INT && rec[k].type != T_BOOL) return false;
+    n += rec[k].count;
+  }
+  // ftinds over each section in turn.
+  const wsoff list = ent_value(ws, list_entry);
+  const uint32_t io = uint32_t(get_qio(ws));
+  offs.resize(n);
+  uint32_t* out = offs.data();
+  for (uint32_t k = 0; k < rank; k++) {
+    const IndexRecord& r = rec[k];
+    start[k] = uint32_t(out - offs.data());
+    const uint32_t m = k + 1 < rank ? multiplier(k, ws) : 1, len = dims[k];
+    const wsoff data = list + r.dataoff;
+    for (uint32_t i = 0; i < r.count; i++) {
+      uint32_t v;
+      if (r.type == 0) {
+        v = i;
+      } else if (r.type == T_BOOL) {
+        v = get_bit(i, data, ws) - io;
+      } else {
+        const int32_t value = ws.i32(data + 4 * i);
+        if (value < 0) indxer(ws);
+        v = uint32_t(value) - io;
+      }
+      if (v >= len) indxer(ws);
+      *out++ = v * m;
+    }
+  }
+  rewind();
+  offset_mode = true;
+  return true;
+}
 
 uint32_t IndexWalk::ftinds(uint32_t k, wsoff list, Ws& ws) {
   const IndexRecord& r = rec[k];
@@ -124,8 +133,22 @@ uint32_t IndexWalk::ftind(Ws& ws) {
     const wsoff markers = obj_data(ws, ent_value(ws, marker_entry));
     return ws.u32(markers + 4 * next_marker++) & 0x7fffffffu;
   }
-  const wsoff list = ent_value(ws, list_entry);
   const uint32_t last = rank - 1;
+  if (offset_mode) {
+    if (carry) {
+      partial = 0;
+      for (uint32_t k = 0; k < last; k++) partial += offs[start[k] + rec[k].pos];
+      carry = false;
+    }
+    const uint32_t off = partial + offs[start[last] + rec[last].pos];
+    for (uint32_t k = last + 1; k-- > 0;) {
+      if (++rec[k].pos < rec[k].count) break;
+      rec[k].pos = 0;
+      carry = true;
+    }
+    return off;
+  }
+  const wsoff list = ent_value(ws, list_entry);
   if (carry) {
     partial = 0;
     for (uint32_t k = 0; k < last; k++) partial += ftinds(k, list, ws) * multiplier(k, ws);

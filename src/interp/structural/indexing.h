@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "interp/kernel/ws.h"
 #include "interp/structural/framework.h"
@@ -35,6 +36,12 @@ struct IndexWalk {
   uint32_t partial = 0;  // the terms of all axes but the last
   wsoff marker_entry = 0;  // position-list mode: the stack entry of the markers
   uint32_t next_marker = 0;
+  // Offset mode: each section's positions as offsets in A's ravel (the
+  // index, checked, times the axis's multiplier), section k's from
+  // offs[start[k]]; ftind then only adds them up.
+  std::vector<uint32_t> offs;
+  std::array<uint32_t, kMaxRank + 1> start{};
+  bool offset_mode = false;
 
   // The ravel offset in A of the next selected element (INDEX ERROR for an
   // index outside its axis, DOMAIN ERROR for a non-integral one).
@@ -44,6 +51,30 @@ struct IndexWalk {
   bool position_list() const { return marker_entry != 0; }
   // The index along axis k at its current position, less ⎕IO, checked.
   uint32_t ftinds(uint32_t k, wsoff list, Ws& ws);
+  // Enters offset mode when the walk selects some element and every section
+  // is elided, integer or boolean: every index of every section is then met
+  // by the walk, and each can only give INDEX ERROR, so checking them
+  // section by section gives the error the walk would (raised here). The
+  // positions are rewound. False (nothing changed) otherwise.
+  bool find_offsets(Ws& ws);
+  // In offset mode: f(offset) for each selected element, in the walk's
+  // order (the positions are not moved).
+  template <class F>
+  void each_offset(F&& f) const {
+    const uint32_t last = rank - 1;
+    const uint32_t* inner = offs.data() + start[last];
+    const uint32_t n = rec[last].count;
+    std::array<uint32_t, kMaxRank + 1> pos{};
+    for (uint64_t i = 0; i < total; i += n) {
+      uint32_t base = 0;
+      for (uint32_t k = 0; k < last; k++) base += offs[start[k] + pos[k]];
+      for (uint32_t j = 0; j < n; j++) f(base + inner[j]);
+      for (uint32_t k = last; k-- > 0;) {
+        if (++pos[k] < rec[k].count) break;
+        pos[k] = 0;
+      }
+    }
+  }
 };
 
 // Action 0x0e03: a value (or system name) on top of an index list.

@@ -6,8 +6,10 @@
 #include "interp/kernel/argctl.h"
 #include "interp/kernel/display.h"
 #include "interp/kernel/errors.h"
+#include "interp/kernel/fast_paths.h"
 #include "interp/kernel/heap.h"
 #include "interp/kernel/nested_display.h"
+#include "interp/kernel/numfmt.h"
 #include "interp/kernel/session_output.h"
 #include "interp/kernel/wsobj.h"
 #include "interp/structural/element_moves.h"
@@ -96,6 +98,32 @@ void fmt_simple(Ws& ws) {
   if (count != 0) ws.w32(dims + 4 * (rank - 1), len / std::max<uint32_t>(lines, 1));
 }
 
+// One integer or boolean, a scalar or a one-element vector: the text of its
+// display made without capturing the display (the same text, a vector of its
+// length). False, nothing done, for anything else.
+bool fmt_one_integer(Ws& ws) {
+  const wsoff o = arg_object(argr, ws);
+  const uint32_t rank = obj_rank(ws, o);
+  if (rank > 1 || (rank == 1 && obj_dim(ws, o, 0) != 1)) return false;
+  const uint8_t type = obj_type(ws, o);
+  const wsoff data = obj_data(ws, o);
+  int32_t n;
+  if (type == T_INT)
+    n = ws.i32(data);
+  else if (type == T_BOOL)
+    n = int32_t(ws.u32(data) >> 31);
+  else
+    return false;
+  fmtint(n, ws);
+  uint8_t text[16];
+  const uint32_t len = ws.u16(fb::count);
+  std::memcpy(text, ws.p(fb::text), len);
+  const wsoff dims = oprslt(len, 4, T_CHR, 0, ws);
+  ws.w32(dims, len);
+  std::memcpy(ws.p(dims + 4), text, len);
+  return true;
+}
+
 // 1 as soon as the value or one of its items at any depth has rank 2 or
 // more; each level of descent takes one unit of the depth allowance.
 int check_vector(wsoff v, Ws& ws) {
@@ -155,6 +183,8 @@ void fmt_monadic(wsoff /*right*/, wsoff fn, uint32_t flags, Ws& ws) {
   gcol(ws);
   // 4. and 5.
   if (type == T_NEST) return fmt_nested(ws);
+  // (The display polls for an interrupt: with one pending it runs.)
+  if (fast_paths.format && !(ws[istate] & IS_ATTN) && fmt_one_integer(ws)) return;
   fmt_simple(ws);
 }
 

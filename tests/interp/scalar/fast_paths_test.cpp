@@ -184,7 +184,7 @@ TEST_F(FastPathTest, IndexingAgreesOnRandomSections) {
   };
   const std::vector<std::string> refs = {
       "R←A[I;J]",  "R←A[I;]",    "R←A[;J]",    "R←A[1=I;J]",  "R←I J⌷A",   "R←A[I;J+0.5]",
-      "R←A[I;J×3]", "R←A[2 2⍴I;J]", "R←A[⍬;J]", "R←(⊂I)⌷A",   "R←A[I;1↑J]", "R←A[I;J-1]",
+      "R←A[I;J×3]", "R←A[2 2⍴I;J]", "R←A[(0⍴0);J]", "R←(⊂I)⌷A",   "R←A[I;1↑J]", "R←A[I;J-1]",
   };
   int k = 0;
   for (const std::string io : {"⎕IO←1", "⎕IO←0"})
@@ -197,6 +197,98 @@ TEST_F(FastPathTest, IndexingAgreesOnRandomSections) {
   lines({"⎕IO←1", "A←5 6 7⍴⍳210", "I←?4⍴5", "J←?3⍴6", "K←?8⍴7"});
   for (const std::string r : {"R←A[I;J;K]", "R←A[;J;K]", "R←A[I;;K]", "R←I J K⌷A", "R←A[I;J;8]"})
     same(r, &FastPaths::index);
+}
+
+// Indexed assignment through each section's offsets against the element by
+// element walk: random sections with repeated indices (the last store wins),
+// values of the array's own type and of others, scalars and arrays, and the
+// errors (an index outside its axis, a fraction, a length or rank mismatch),
+// after which the array is unchanged.
+TEST_F(FastPathTest, IndexedAssignmentAgreesOnRandomSections) {
+  const std::vector<std::string> arrays = {
+      "A←S⍴?(×/S)⍴1000 ⋄ B←?500⍴1000",               // integers
+      "A←S⍴(?(×/S)⍴1000)÷7 ⋄ B←(?500⍴1000)÷3",       // floats
+      "A←S⍴'abcdefgh' ⋄ B←500⍴'xyz'",                // characters
+      "A←S⍴1 0 0 1 1 ⋄ B←1=?500⍴2",                  // booleans
+      "A←S⍴?(×/S)⍴1000 ⋄ B←(?500⍴1000)÷7",           // integers given floats
+      "A←S⍴1 0 0 1 1 ⋄ B←?500⍴9",                    // booleans given integers
+      "A←S⍴(⊂1 2),⊂'ab' ⋄ B←500⍴(⊂'q'),⊂2 2⍴1",      // nested: the general path
+  };
+  const std::vector<std::string> stores = {
+      "R←A ⋄ R[I;J]←(⍴R[I;J])⍴B",  "R←A ⋄ R[I;]←(⍴R[I;])⍴B",   "R←A ⋄ R[;J]←(⍴R[;J])⍴B",
+      "R←A ⋄ R[I;J]←B[1]",         "R←A ⋄ R[1=I;J]←(⍴R[1=I;J])⍴B", "R←A ⋄ R[I;J+1]←B[2]",
+      "R←A ⋄ R[I;J-1]←B[2]",       "R←A ⋄ R[I;J+0.5]←B[3]",    "R←A ⋄ R[I;J]←1 2⍴B",
+      "R←A ⋄ R[I;J]←(1+⍴R[I;J])⍴B", "R←A ⋄ R[(0⍴0);J]←B[1]",        "R←A ⋄ R[2 2⍴I;J]←(2 2,⍴J)⍴B",
+      "R←A ⋄ (I J⌷R)←B[4]",
+  };
+  int k = 0;
+  for (const std::string io : {"⎕IO←1", "⎕IO←0"})
+    for (const std::string shape : {"S←3 4", "S←1 70", "S←20 23"})
+      for (const std::string& a : arrays) {
+        seed(k++);
+        EXPECT_EQ(lines({io, shape, a, "I←?20⍴S[⎕IO]", "J←?9⍴S[⎕IO+1]"}), "") << a;
+        for (const std::string& r : stores) same(r, &FastPaths::index);
+      }
+  lines({"⎕IO←1", "A←5 6 7⍴⍳210", "I←?4⍴5", "J←?3⍴6", "K←?8⍴7", "V←?100⍴210", "W←?80⍴50"});
+  for (const std::string r : {"R←A ⋄ R[I;J;K]←(⍴R[I;J;K])⍴V", "R←A ⋄ R[;J;K]←(⍴R[;J;K])⍴V", "R←A ⋄ R[I;;K]←0",
+                              "R←A ⋄ R[I;J;8]←0", "R←⍳50 ⋄ R[W]←⍳80", "R←⍳50 ⋄ R[51]←1"})
+    same(r, &FastPaths::index);
+}
+
+// Scalar functions on two one-element numbers computed directly against the
+// general path: scalars and one-element vectors (the result's rank the
+// greater), at the integer edges (an overflow redone in floating point),
+// floats (comparisons left to the general path), errors, and a higher rank,
+// an axis or a character that the direct path refuses.
+TEST_F(FastPathTest, OneElementScalarFunctionsAgree) {
+  fast_paths.statement = false;  // the primitive, not the statement reader
+  const std::vector<std::string> values = {
+      "0",          "1",           ",1",          "¯1",       "7",          ",¯12",       "2147483647",
+      "¯2147483648", "46341",      "65536",       "0.5",      ",¯2.5",      "1E308",      "¯1E308",
+      "1E¯308",     "1=1",         ",1=0",        "1 1⍴3",    "''⍴?1000",   "?2147483647", "-?2147483647",
+      "(?1000)÷7",  "⍬⍴1.5×?9",    "'a'",         "3.0",      "1 1 1⍴0.25", ",?2",
+  };
+  const std::vector<std::string> fns = {"+", "-", "×", "⌈", "⌊", "<", "≤", "=", "≥", ">", "≠", "|", "∧", "∨", "÷", "⍟"};
+  std::mt19937 rng(86);
+  lines({"CT←⎕CT"});
+  for (int k = 0; k < 600; k++) {
+    const std::string& x = values[rng() % values.size()];
+    const std::string& y = values[rng() % values.size()];
+    seed(k);
+    EXPECT_EQ(lines({"X←" + x, "Y←" + y}), "") << x << " " << y;
+    const std::string& f = fns[rng() % fns.size()];
+    for (const std::string& r : {"R←X" + f + "Y", "R←Y" + f + "X", "R←X" + f + "X", "R←X" + f + "[1]Y",
+                                 "R←(X" + f + "Y),Y"})
+      same(r, &FastPaths::one);
+    same("⎕CT←0 ⋄ R←X" + f + "Y", &FastPaths::one);
+    lines({"⎕CT←CT"});
+  }
+  // In a defined function: local names and a label as arguments.
+  lines({"⎕FX 'R←G X;Y' 'Y←X-1' 'L:R←(X+Y),(Y×X),(L⌈X),L-Y'"});
+  for (const std::string r : {"R←G 5", "R←G 2147483647", "R←G 0.5", "R←G ,3", "R←G 'a'"})
+    same(r, &FastPaths::one);
+}
+
+// ⍕ of one integer or boolean made directly against the captured display:
+// scalars and one-element vectors of every magnitude and sign, with what it
+// refuses (floats, characters, more elements or a higher rank) beside them.
+TEST_F(FastPathTest, FormatsOfOneIntegerAgree) {
+  const std::vector<std::string> values = {
+      "0",  "1",        ",0",          "¯1",  "?2147483647", "-?2147483647", "?10*?9", "-?10*?9",
+      ",?100000", "2147483647", "¯2147483648", "1=?2", ",1=?2",  "1 1⍴7",  "2.5",  "(?100)÷7",
+      "'a'", "0⍴0",     "1 2",   "1E10",
+  };
+  std::mt19937 rng(86);
+  int k = 0;
+  for (const std::string pw : {"⎕PW←60", "⎕PW←132"})
+    for (int i = 0; i < 100; i++) {
+      seed(k++);
+      const std::string& x = values[rng() % values.size()];
+      EXPECT_EQ(lines({pw, "X←" + x}), "") << x;
+      for (const std::string r : {"R←⍕X", "R←(⍕X),⍕-X", "R←⍴⍕X", "R←⍕¨X X"}) same(r, &FastPaths::format);
+    }
+  lines({"⎕FX 'R←G N;I' 'R←''''' ':For I :In ⍳N' 'R←R,⍕I-3' ':EndFor'"});
+  same("R←G 25", &FastPaths::format);
 }
 
 // The digits of the 80-bit formatter by 64-bit division against fmtfdv's
