@@ -109,11 +109,10 @@ int QwiSendMail::GetProperty(_QwiProperty number, uint8_t* result, int32_t space
     case kClear:
       m.ClearMessage();
       return return_empty_matrix(result);
-    case kClose: {
-      const int rc = m.DoDisconnect();
-      if (rc) return interrupted_or(m.GetLatestErrorNum(), kQwiNoMemory);
+    case kClose:
+      // A failed disconnection is FILE I/O ERROR (68).
+      if (int rc = m.DoDisconnect()) return interrupted_or(m.GetLatestErrorNum(), rc);
       return return_empty_matrix(result);
-    }
     case kOpen: {
       const int answer = m.DoConnect();
       if (answer != net::MSendMail::kSent && was_interrupted(m.GetLatestErrorNum())) return kQwiInterrupt;
