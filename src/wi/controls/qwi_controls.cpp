@@ -23,7 +23,10 @@
 #include "wi/controls/qwi_timer.h"
 #include "wi/controls/qwi_tool_button.h"
 #include "wi/internet/qwi_browser.h"
+#include "wi/internet/qwi_get_mail.h"
+#include "wi/internet/qwi_http_client.h"
 #include "wi/internet/qwi_image.h"
+#include "wi/internet/qwi_send_mail.h"
 #include "wi/internet/qwi_socket.h"
 
 namespace zolt {
@@ -45,6 +48,7 @@ constexpr ControlClass kClasses[] = {
     {1, qwi_maker<QwiDialog>},      {2, qwi_maker<QwiDocument>},   {6, qwi_maker<QwiListBox>},
     {7, qwi_maker<QwiEdit>},        {29, qwi_maker<QwiRichEdit>},
     {53, qwi_maker<QwiBrowser>},    {54, qwi_maker<QwiImage>},     {55, qwi_maker<QwiSocket>},
+    {56, qwi_maker<QwiGetMail>},    {57, qwi_maker<QwiSendMail>},  {58, qwi_maker<QwiHTTPClient>},
     {60, qwi_maker<QwiToolButton>},
 };
 // clang-format on

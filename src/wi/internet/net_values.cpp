@@ -1,0 +1,77 @@
+// Texts, status pairs and interrupts of the mail and HTTP objects.
+#include "wi/internet/net_values.h"
+
+#include <new>
+#include <vector>
+
+#include "host/arg_helpers.h"
+#include "net/net_error.h"
+#include "wi/controls/qwi_control_kit.h"
+#include "wi/core/qwi_obj.h"
+
+namespace zolt {
+
+int read_font_text(const uint8_t* value, std::string& out, int32_t max) {
+  std::vector<char> buffer(size_t(max) + 1, 0);
+  if (int rc = get_translated_text(value, buffer.data(), max)) return rc;
+  out.assign(buffer.data());
+  return kQwiOk;
+}
+
+int read_long_font_text(const uint8_t* value, std::string& out) {
+  try {
+    return keep_translated_text(value, out);
+  } catch (const std::bad_alloc&) {
+    return kQwiNoMemory;
+  }
+}
+
+Image font_text_image(std::string_view font_text, bool crlf_to_cr) {
+  Image image = translated_text_image(font_text);
+  if (crlf_to_cr) {
+    strip_crlf_from_charvec(image.data(), false);
+    image.resize(image_total(image.data()));
+  }
+  return image;
+}
+
+int put_font_text(uint8_t* result, int32_t space, std::string_view font_text, bool crlf_to_cr) {
+  return put_image(font_text_image(font_text, crlf_to_cr), result, space);
+}
+
+Image font_text_list_image(const std::vector<std::string>& texts) {
+  if (texts.empty()) return empty_text_image();
+  std::vector<Image> items;
+  items.reserve(texts.size());
+  for (const std::string& t : texts) items.push_back(translated_text_image(t));
+  return nested_image(items, {uint32_t(items.size())});
+}
+
+void split_host_port(std::string_view text, std::string& host, int& port, int standard) {
+  host.assign(text);
+  port = standard;
+  const size_t colon = text.rfind(':');
+  if (colon == std::string_view::npos || text.find(':') != colon) return;
+  const std::string_view digits = text.substr(colon + 1);
+  if (digits.empty() || digits.size() > 5) return;
+  int n = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return;
+    n = n * 10 + (c - '0');
+  }
+  if (n < 1 || n > 65535) return;
+  host.assign(text.substr(0, colon));
+  port = n;
+}
+
+int put_net_status(uint8_t* result, int32_t space, bool connected, int32_t error) {
+  return put_integers(result, space, {connected ? 1 : 0, error});
+}
+
+bool was_interrupted(int32_t latest_error) { return latest_error == net::kNetInterrupted; }
+
+int interrupted_or(int32_t latest_error, int failure) {
+  return was_interrupted(latest_error) ? kQwiInterrupt : failure;
+}
+
+}  // namespace zolt
