@@ -7,6 +7,7 @@
 #include "forms/component.h"
 #include "forms/font.h"
 #include "host/arg_helpers.h"
+#include "host/image_words.h"
 #include "wi/core/qwi_conversions.h"
 #include "wi/core/qwi_values.h"
 
@@ -65,6 +66,16 @@ int scale_to_pixels(double units, double scale, int32_t& pixels) {
   return kQwiOk;
 }
 
+int read_range(const uint8_t* value, bool one_allowed, int32_t& lo, int32_t& hi) {
+  int32_t n[2] = {0, 100};
+  int32_t count = 0;
+  if (int rc = get_n_integers(value, n, 2, count)) return rc;
+  if (count == 1 && !one_allowed) return kQwiDomain;
+  lo = count == 1 ? (n[0] > 0 ? 0 : n[0]) : n[0];
+  hi = count == 1 ? (n[0] > 0 ? n[0] : 0) : n[1];
+  return kQwiOk;
+}
+
 int put_integer(uint8_t* result, int32_t space, int32_t value) {
   return put_image(integer_image({value}, true), result, space);
 }
@@ -75,6 +86,22 @@ int put_boolean(uint8_t* result, int32_t space, bool value) {
 
 int put_integers(uint8_t* result, int32_t space, std::initializer_list<int32_t> values) {
   return put_image(integer_image(values), result, space);
+}
+
+int put_empty_matrix(uint8_t* result, int32_t space) {
+  return put_image(integer_matrix_image(0, 0, {}), result, space);
+}
+
+int put_integer_vector(uint8_t* result, int32_t space, std::span<const int32_t> values) {
+  const uint64_t size = 16 + 4 * uint64_t(values.size());
+  if (uint64_t(space) < size) return kQwiTooSmall;
+  Image image(size, 0);
+  img::wr32(image.data() + 4, uint32_t(size));
+  image[8] = img::kInt;
+  img::wr16(image.data() + 10, 4);
+  img::wr32(image.data() + 12, uint32_t(values.size()));
+  for (size_t i = 0; i < values.size(); ++i) img::wr32(image.data() + 16 + 4 * i, uint32_t(values[i]));
+  return put_image(image, result, space);
 }
 
 int put_float(uint8_t* result, int32_t space, double value) {

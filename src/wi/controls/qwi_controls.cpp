@@ -7,10 +7,16 @@
 #include "wi/controls/qwi_bevel.h"
 #include "wi/controls/qwi_button.h"
 #include "wi/controls/qwi_check_radio.h"
+#include "wi/controls/qwi_combo.h"
 #include "wi/controls/qwi_control_kit.h"
 #include "wi/controls/qwi_frame.h"
 #include "wi/controls/qwi_icon.h"
 #include "wi/controls/qwi_label.h"
+#include "wi/controls/qwi_movie.h"
+#include "wi/controls/qwi_picture.h"
+#include "wi/controls/qwi_progress_spinner.h"
+#include "wi/controls/qwi_scroll_track.h"
+#include "wi/controls/qwi_selector.h"
 #include "wi/controls/qwi_shapes.h"
 #include "wi/controls/qwi_splitter.h"
 #include "wi/controls/qwi_timer.h"
@@ -35,6 +41,9 @@ constexpr ControlClass kClasses[] = {
     {12, qwi_maker<QwiRectangle>},  {13, qwi_maker<QwiRoundRect>}, {14, qwi_maker<QwiArc>},
     {15, qwi_maker<QwiTimer>},      {22, qwi_maker<QwiFrame>},     {37, qwi_maker<QwiBevel>},
     {38, qwi_maker<QwiSplitter>},   {60, qwi_maker<QwiToolButton>},
+    {10, qwi_maker<QwiMovie>},      {16, qwi_maker<QwiScrollBar>}, {17, qwi_maker<QwiCombo>},
+    {18, qwi_maker<QwiPicture>},    {26, qwi_maker<QwiPage>},      {27, qwi_maker<QwiSelector>},
+    {28, qwi_maker<QwiProgressBar>}, {30, qwi_maker<QwiSpinner>},  {33, qwi_maker<QwiTrackBar>},
     {53, qwi_maker<QwiBrowser>},    {54, qwi_maker<QwiImage>},     {55, qwi_maker<QwiSocket>},
 };
 // clang-format on
