@@ -47,7 +47,7 @@ int linein(const uint8_t*& line, int& length) {
   line = nullptr;
   length = -1;
   if (!t) return -1;
-  t->FlushBuffer();
+  t->FlushBeforeInput();
   return t->Linein(line, length);
 }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "host/arg_helpers.h"
 #include "host/preferences.h"
 #include "interp/kernel/symtab.h"
 #include "interp/kernel/sysvars.h"
@@ -126,13 +127,20 @@ int APLTaskLocal::GetQuadIO() {
   return ws ? get_qio(*ws) : 0;
 }
 
-std::string APLTaskLocal::GetTimeFormat() {
+// The time-format word holds the date style in its low byte and the time
+// style, with the order (date first) in the top bit, in its high byte.
+int32_t APLTaskLocal::PackedTimeFormat() {
   Ws* ws = GetWSBase();
-  if (!ws) return "000";
+  if (!ws) return 0;
   const uint16_t word = (*ws)[wsf::tfmt];
-  const uint8_t first = uint8_t(word & 255), second = uint8_t(word >> 8);
-  return {char(second + '0'), char(first % 128 + '0'), char(first / 128 + '0')};
+  return int32_t((word & 0xff) << 8 | word >> 8);
 }
+
+std::string TimeFormatText(int32_t packed) {
+  return {char((packed >> 8) + '0'), char((packed & 127) + '0'), char(((packed & 255) >> 7) + '0')};
+}
+
+std::string APLTaskLocal::GetTimeFormat() { return TimeFormatText(PackedTimeFormat()); }
 
 int APLTaskLocal::CountNames(int kind, int* longest) {
   Ws* ws = GetWSBase();
@@ -371,7 +379,8 @@ int APLTaskLocal::GetSymbolTypeRank(uint32_t symbol) {
   Ws& ws = *GetWSBase();
   const wsoff v = ws.u32(symbol + se::value);
   if (v == 0 || (ws.u8(symbol + se::kind) & 0x7f) != 3) return 0;
-  return int(ws.u32(v + obj::type));
+  // The type byte in the high byte, rank × 4 in the low 16 bits.
+  return int(image_type_word(ws.p(v)));
 }
 
 }  // namespace zolt

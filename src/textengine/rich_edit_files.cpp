@@ -13,6 +13,7 @@
 
 #include "forms/application.h"
 #include "host/host_utils.h"
+#include "host/replacement_file.h"
 #include "platform/scrap.h"
 #include "textengine/apl_rich_edit.h"
 #include "textengine/style_side_file.h"

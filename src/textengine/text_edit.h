@@ -285,6 +285,9 @@ class MTextEdit : public LView,
   // Word wrap finds each line's end by measuring it once per character
   // while this is set (tests compare it with the quicker search).
   static bool sGeneralWrapScan;
+  // Every deletion lays the whole text out again while this is set (tests
+  // compare it with the quicker trim of whole lines, trim_lines).
+  static bool sGeneralLayout;
 
   // The scroll bars as the engine sees them.
   bool HasVerticalBar() const;
@@ -305,6 +308,7 @@ class MTextEdit : public LView,
   int32_t mParaFormatCapacity = 0;
   int32_t mModified = 0;
   int32_t mRedrawSuppressed = 0;
+  int32_t mBarsPending = 0;  // the bars wait for drawing to come back on
   int32_t mRecalcSuppressed = 0;
   int32_t mMonoSpaced = 0;
   int32_t mUniformStyle = 0;
@@ -341,6 +345,9 @@ class MTextEdit : public LView,
   std::unique_ptr<int32_t[]> mLineStarts;
   int32_t mLineCount = 0;
   std::unique_ptr<int32_t[]> mLineOffsets;
+  // Each line's measured width (with its hanging indent), kept with the
+  // line so that lines that stay need not be measured again.
+  std::unique_ptr<int32_t[]> mLineWidths;
   int32_t mBorder = 0;
   int32_t mUndoEnabled = 0;
   // The one-level undo record.
@@ -377,6 +384,13 @@ class MTextEdit : public LView,
   // Editing helpers.
   int32_t stored_length(const char* text, int count) const;
   bool grow_text(int32_t storedLength);
+  int paragraph_of(int offset) const;
+  // Whole lines deleted from the start of a text without word wrap in one
+  // line height (a session trimmed): the lines that stay keep their layout,
+  // their starts moved back; nothing is measured again. False when the
+  // deletion is of another kind (the whole text is laid out instead).
+  bool trim_lines(int start, int count);
+  void fit_image(int64_t totalHeight, int32_t widest);
   void insert_paragraphs(int paragraph, int count);
   void remove_paragraphs(int start, int count);
   void redraw_after_edit(int start, int oldLineCount, int lineBefore);

@@ -17,7 +17,8 @@ bool WriteTestDump();
 class TAPLShellWindow;
 
 // The test snapshot (ZOLT_TEST_SNAPSHOT=PREFIX): the first time the first
-// session window shows the session with the task waiting for input, its
+// session window shows the session with the task waiting for input (with
+// an input file: once all of its lines have been typed and run), its
 // content's pixels go to PREFIX.ppm and, on a display, its window's id and
 // the height of the menu bar above the content to PREFIX.xid. Off screen the
 // application then quits.

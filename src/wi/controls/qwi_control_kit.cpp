@@ -60,10 +60,7 @@ int get_exact_floats(const uint8_t* value, double* out, int32_t n) {
 }
 
 int scale_to_pixels(double units, double scale, int32_t& pixels) {
-  const double p = std::trunc(units * scale);
-  if (!(p > -2147483649.0 && p < 2147483648.0)) return kQwiDomain;
-  pixels = int32_t(p);
-  return kQwiOk;
+  return truncated_int(units * scale, pixels) ? kQwiOk : kQwiDomain;
 }
 
 int read_range(const uint8_t* value, bool one_allowed, int32_t& lo, int32_t& hi) {

@@ -93,10 +93,10 @@ QwiDraw::~QwiDraw() {
   if (canvas_ && canvas_->Brush && canvas_->Brush->Bitmap == brush_pattern_.get()) canvas_->Brush->Bitmap = nullptr;
 }
 
-int QwiDraw::UserXtoPixels(double v) const { return int(std::trunc(v * xscale_ + xoffset_)); }
-int QwiDraw::UserYtoPixels(double v) const { return int(std::trunc(v * yscale_ + yoffset_)); }
-int QwiDraw::UserWidthtoPixels(double v) const { return int(std::trunc(v * xscale_)); }
-int QwiDraw::UserHeighttoPixels(double v) const { return int(std::trunc(v * yscale_)); }
+int QwiDraw::UserXtoPixels(double v) const { return pixels(v * xscale_ + xoffset_); }
+int QwiDraw::UserYtoPixels(double v) const { return pixels(v * yscale_ + yoffset_); }
+int QwiDraw::UserWidthtoPixels(double v) const { return pixels(v * xscale_); }
+int QwiDraw::UserHeighttoPixels(double v) const { return pixels(v * yscale_); }
 
 bool QwiDraw::IsHiddenGroup(int32_t group) const {
   return std::find(disabled_.begin(), disabled_.end(), group) != disabled_.end();
