@@ -80,15 +80,13 @@ bool entry_matches(const FileTypeData* types, int count, int32_t entry, const st
   return false;
 }
 
-// The pop-up item's type, looked up among the file types: the entry of the
-// first one with that type, or `current` when none has it.
-int32_t entry_of_item(int item, const std::vector<NavMenuItemSpec>& items, const FileTypeData* types, int count,
-                      int32_t current) {
+// The filter entry of a pop-up item: the items stand one per entry in the
+// filter's order, so item n is entry n (looking the item's type up instead
+// would give two entries of the same first type the first one's number);
+// `current` for an item that is not there.
+int32_t entry_of_item(int item, const std::vector<NavMenuItemSpec>& items, int32_t current) {
   if (item < 1 || std::size_t(item) > items.size()) return current;
-  uint32_t type = items[std::size_t(item - 1)].menuType;
-  for (int i = 0; i < count; ++i)
-    if (types[i].type == type) return types[i].entry;
-  return current;
+  return item;
 }
 
 std::vector<std::string> item_names(const std::vector<NavMenuItemSpec>& items) {
@@ -178,7 +176,7 @@ bool TOpenDialog::OurNavFilterProc(const std::string& path, bool folder) {
 
 void TOpenDialog::OurNavEventProc(int item) {
   if (TOpenDialog* d = sOpenDialog)
-    d->FilterIndex = entry_of_item(item, d->mMenuItems, d->mFileTypes, d->mFileTypeCount, d->FilterIndex);
+    d->FilterIndex = entry_of_item(item, d->mMenuItems, d->FilterIndex);
 }
 
 bool TOpenDialog::Execute() {
@@ -242,7 +240,7 @@ bool TSaveDialog::OurNavFilterProc(const std::string& path, bool folder) {
 
 void TSaveDialog::OurNavEventProc(int item) {
   if (TSaveDialog* d = sSaveDialog)
-    d->FilterIndex = entry_of_item(item, d->mMenuItems, d->mFileTypes, d->mFileTypeCount, d->FilterIndex);
+    d->FilterIndex = entry_of_item(item, d->mMenuItems, d->FilterIndex);
 }
 
 bool TSaveDialog::Execute() {

@@ -179,12 +179,15 @@ void APLTask::GUIStartFSE() {
 }
 
 void APLTask::GUIQuickChart() {
-  result_code = 68;
-  if (!shell || !shell->session) return;
-  if (GUIChartHook)
-    GUIChartHook(*this);
-  else
-    OutOfMemory("Can't create chart window", 2);  // no chart window in this program yet
+  // Without the environment there is no chart window: NONCE ERROR, with a
+  // word in the session saying why.
+  if (!GUIChartHook) {
+    result_code = 24;
+    LineSend(reinterpret_cast<const uint8_t*>("The chart window needs the environment (zolt)\r"));
+    return;
+  }
+  result_code = 68;  // no chart window can be made
+  if (shell && shell->session) GUIChartHook(*this);
 }
 
 void APLTask::Run() {

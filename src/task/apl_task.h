@@ -268,6 +268,11 @@ class APLTask : public LThread {
   // whether the task waits for the editor (modal).
   std::string request_text;
   int32_t editor_modal = 0;
+  // A quick chart's request: a copy of the array and of its keywords (empty
+  // for none); its title is the request text (font code, at most 127
+  // characters; empty for none).
+  std::vector<uint8_t> request_value;
+  std::vector<uint8_t> chart_options;
   int32_t cursor_column = 0;
   int32_t cursor_row = 0;
   int32_t result_code = 0;

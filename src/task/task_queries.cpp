@@ -19,6 +19,7 @@
 #include "interp/workspace/supervisor.h"
 #include "interp/workspace/task_header.h"
 #include "task/apl_task.h"
+#include "task/chart_arrays.h"
 
 #include "interp/kernel/defined_fn.h"
 #include "interp/kernel/tokline.h"
@@ -29,58 +30,6 @@ namespace {
 
 // The kinds of functions and operators.
 bool function_kind(uint8_t kind) { return kind <= 2 || (kind >= 11 && kind <= 14); }
-
-bool numeric_type(uint8_t type) { return type == T_BOOL || type == T_INT || type == T_FLT; }
-
-// A value item of a labelled chart: a simple numeric scalar or a
-// one-element numeric vector.
-bool chart_value(const Ws& ws, wsoff item) {
-  if (!numeric_type(obj_type(ws, item))) return false;
-  const uint32_t rank = obj_rank(ws, item);
-  return rank == 0 || (rank == 1 && obj_dim(ws, item, 0) == 1);
-}
-
-// A label item: a character scalar or vector of at most 99 characters.
-bool chart_label(const Ws& ws, wsoff item) {
-  if (obj_type(ws, item) != T_CHR) return false;
-  const uint32_t rank = obj_rank(ws, item);
-  return rank == 0 || (rank == 1 && obj_dim(ws, item, 0) <= 99);
-}
-
-// Whether a quick chart can show the array: a simple numeric vector of
-// more than one element or a matrix other than 1 by 2 and 2 by 1 (1 by c
-// wants c > 2, r by 1 wants r > 2); a nested matrix of labels and values in
-// two rows or two columns.
-bool can_chart_array(const Ws& ws, wsoff a) {
-  if (a == 0) return false;
-  const uint8_t type = obj_type(ws, a);
-  const uint32_t rank = obj_rank(ws, a);
-  if (numeric_type(type)) {
-    if (rank == 1) return obj_dim(ws, a, 0) > 1;
-    if (rank != 2) return false;
-    const uint32_t r = obj_dim(ws, a, 0), c = obj_dim(ws, a, 1);
-    return (r == 1 && c > 2) || (c == 1 && r > 2) || (r > 1 && c > 1);
-  }
-  if (type != T_NEST || rank != 2) return false;
-  const uint32_t r = obj_dim(ws, a, 0), c = obj_dim(ws, a, 1);
-  auto item = [&](uint32_t i, uint32_t j) { return nested_item(ws, a, uint64_t(i) * c + j); };
-  const bool firstIsText = r > 0 && c > 0 && obj_type(ws, item(0, 0)) == T_CHR;
-  if (r == 2) {
-    const uint32_t labels = firstIsText ? 0 : 1;
-    bool all = true;
-    for (uint32_t j = 0; j < c && all; ++j)
-      all = chart_label(ws, item(labels, j)) && chart_value(ws, item(1 - labels, j));
-    if (all) return true;
-  }
-  if (c == 2) {
-    const uint32_t labels = firstIsText ? 0 : 1;
-    bool all = true;
-    for (uint32_t i = 0; i < r && all; ++i)
-      all = chart_label(ws, item(i, labels)) && chart_value(ws, item(i, 1 - labels));
-    return all;
-  }
-  return false;
-}
 
 // The workspace of the task, set as the calling thread's for the kernel's
 // routines while a query runs.
@@ -296,7 +245,8 @@ int APLTaskLocal::CanChartSymbol(uint32_t symbol) {
   if (!SymbolSlot(symbol)) return 0;
   Ws& ws = *GetWSBase();
   if ((ws.u8(symbol + se::kind) & 0x7f) != 3) return 0;
-  return can_chart_array(ws, ws.u32(symbol + se::value)) ? 1 : 0;
+  const wsoff value = ws.u32(symbol + se::value);
+  return value != 0 && can_chart_array(ws.p(value)) ? 1 : 0;
 }
 
 std::string APLTaskLocal::GetSI(int level, bool b1, bool b2) {

@@ -108,6 +108,8 @@ class MRichEdit : public TRichEdit, public CGutterText {
   // Inserts a file's text and styles in place of the selection; false when
   // the file could not be read (what was read stays).
   bool InsertTextFromFile(const std::string& path);
+  // The file's text and styles in place of the whole text; a file that
+  // cannot be opened (or a folder) leaves the text as it was.
   bool LoadFromFile(const std::string& path);
 
   // The Unicode clipboard ('utxt', UTF-16 in big-endian order).

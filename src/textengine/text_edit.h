@@ -11,6 +11,7 @@
 // 16-bit coordinates reach.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -44,6 +45,9 @@ enum TNumberingStyle : int32_t { nsNone = 0, nsBullet = 1 };
 // Paragraph alignments.
 enum : int16_t { kAlignLeft = -2, kAlignRight = -1, kAlignCentre = 1 };
 
+// The most tab stops a paragraph format holds.
+inline constexpr int kMaxTabStops = 32;
+
 // One entry of the paragraph-format table.
 struct ParagraphInfo {
   int32_t leftIndent = 0;   // pixels from the left margin, every line
@@ -51,6 +55,9 @@ struct ParagraphInfo {
   int32_t rightIndent = 0;  // pixels kept free before the right margin
   int16_t alignment = kAlignLeft;
   TNumberingStyle numbering = nsNone;
+  // Tab stops in pixels, as set (the first tabCount entries; the rest 0).
+  int16_t tabCount = 0;
+  std::array<int32_t, kMaxTabStops> tabs{};
   friend bool operator==(const ParagraphInfo&, const ParagraphInfo&) = default;
 };
 
@@ -120,6 +127,9 @@ class MTextEdit : public LView,
   virtual void SetParagraphAlignment(int start, int count, int alignment);
   virtual TNumberingStyle GetParagraphNumberingStyle(int offset);
   virtual void SetParagraphNumberingStyle(int start, int count, TNumberingStyle numbering);
+  // The paragraph's tab stops; setting keeps at most kMaxTabStops of them.
+  virtual std::vector<int32_t> GetParagraphTabs(int offset);
+  virtual void SetParagraphTabs(int start, int count, std::span<const int32_t> stops);
   virtual void SetMonoSpacedFont(bool on) { mMonoSpaced = on; }
   // The index of the style or format equal to the one given, appended when
   // missing; 0, with a beep, when the table cannot take another.

@@ -226,6 +226,16 @@ TEST_F(FileDialogs, AScriptedSaveOpensInTheFoldersOfItsName) {
   save.FileName = AnsiString(std::string_view(std::string(300, 'n')));
   save.Execute();
   EXPECT_EQ(host.fileRequests[2].name.size(), 255u);
+  // Entries of the same first type: the item chosen is the entry, not the
+  // first entry of its type.
+  save.FileName = "";
+  save.Filter = "Plain text|TEXT;*.txt|Styled text|TEXT;*.txt";
+  host.ScriptFileDialog(FileDialogReply{true, {Path("s.txt")}}, 2);
+  ASSERT_TRUE(save.Execute());
+  EXPECT_EQ(save.FilterIndex, 2);
+  host.ScriptFileDialog(FileDialogReply{true, {Path("s.txt")}}, 1);
+  ASSERT_TRUE(save.Execute());
+  EXPECT_EQ(save.FilterIndex, 1);
 }
 
 // The session's Save As filter: the workspace item lists workspaces (by

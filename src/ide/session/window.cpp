@@ -653,6 +653,12 @@ void TAPLSessionWin::UpdateTitle() {
 
 void TAPLSessionWin::InputRequested() {
   if (!awaiting_script_ || !input_open_) return;
+  // Events waiting (a window's close box, a click) are handled first: the
+  // line is then typed at the loop's next pass, as a user would type it.
+  if (Host* host = CurrentHost(); host && host->EventAvail()) {
+    if (CZOLT* app = CZOLT::Get()) app->KeepAwake();
+    return;
+  }
   awaiting_script_ = false;
   TypeScriptLine();
   // Not typed now (the task not yet waiting): at the loop's next pass.

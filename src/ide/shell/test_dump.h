@@ -24,7 +24,9 @@ class TAPLShellWindow;
 // application then quits.
 // With ZOLT_TEST_SNAPSHOT_COMMAND=N the session first obeys command N (the
 // explorer's, say) and the snapshot is of the environment window in front
-// once it has drawn.
+// once it has drawn; with ZOLT_TEST_SNAPSHOT_COMMAND=front it is of the
+// window in front without a command (one that the workspace's latent
+// expression opened, say).
 bool TestSnapshotPending();
 // The window to take now, or null while the command's window is not drawn.
 TAPLShellWindow* TestSnapshotWindow(TAPLShellWindow& session);

@@ -90,14 +90,27 @@ int put_empty_matrix(uint8_t* result, int32_t space) {
 }
 
 int put_integer_vector(uint8_t* result, int32_t space, std::span<const int32_t> values) {
-  const uint64_t size = 16 + 4 * uint64_t(values.size());
-  if (uint64_t(space) < size) return kQwiTooSmall;
-  Image image(size, 0);
-  img::wr32(image.data() + 4, uint32_t(size));
+  Image image(16 + 4 * values.size(), 0);
+  img::wr32(image.data() + 4, uint32_t(image.size()));
   image[8] = img::kInt;
   img::wr16(image.data() + 10, 4);
   img::wr32(image.data() + 12, uint32_t(values.size()));
   for (size_t i = 0; i < values.size(); ++i) img::wr32(image.data() + 16 + 4 * i, uint32_t(values[i]));
+  return put_image(image, result, space);
+}
+
+int put_booleans(uint8_t* result, int32_t space, std::initializer_list<bool> values) {
+  Image image(20, 0);
+  img::wr32(image.data() + 4, 20);
+  image[8] = img::kBool;
+  img::wr16(image.data() + 10, 4);
+  img::wr32(image.data() + 12, uint32_t(values.size()));
+  uint32_t bits = 0, bit = 0x80000000u;
+  for (bool b : values) {
+    if (b) bits |= bit;
+    bit >>= 1;
+  }
+  img::wr32(image.data() + 16, bits);
   return put_image(image, result, space);
 }
 

@@ -35,7 +35,8 @@ C* MakeQwiControl(QwiObj* self, QwiObj* parent, bool with_font) {
   C* c = new C(static_cast<TComponent*>(parent_control));
   self->control = c;
   c->Parent = GetSuitableParent(parent_control);
-  if (with_font) self->font = c->Font;
+  // The control's own font (a class may hide the name with a font of its own).
+  if (with_font) self->font = static_cast<TControl*>(c)->Font;
   return c;
 }
 
@@ -96,8 +97,9 @@ int put_boolean(uint8_t* result, int32_t space, bool value);
 int put_integers(uint8_t* result, int32_t space, std::initializer_list<int32_t> values);
 // An empty 0 by 0 integer matrix: the answer of a method without a value.
 int put_empty_matrix(uint8_t* result, int32_t space);
-// An integer vector of any length (an empty one for no values).
 int put_integer_vector(uint8_t* result, int32_t space, std::span<const int32_t> values);
+// A boolean vector of at most 32 elements.
+int put_booleans(uint8_t* result, int32_t space, std::initializer_list<bool> values);
 int put_float(uint8_t* result, int32_t space, double value);
 int put_floats(uint8_t* result, int32_t space, std::initializer_list<double> values);
 

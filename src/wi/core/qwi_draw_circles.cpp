@@ -214,6 +214,10 @@ void QwiDraw::DisplaySegmentAsPoly(double y, double x, double r, double ratio, d
   } else if (a1 == 0 && a2 == 360) {
     full = true;
   }
+  // Beyond two turns the polygon repeats its points: whole pairs of turns
+  // go (which keeps the fill's parity), so that a huge angle cannot ask
+  // for millions of points.
+  if (a2 - a1 > 720) a2 = a1 + 360 + std::fmod(a2 - a1 - 360, 720.0);
   const double sweep = a2 - a1;
   // Points 7.2 degrees apart, for at most eight turns.
   int n = int(std::trunc((sweep < 8 * 360.0 ? sweep : 8 * 360.0) * 50 / 360));

@@ -169,8 +169,10 @@ struct StepTask : APLTask {
 };
 
 struct SpendTimeFixture : OffscreenFixture {
-  SpendTimeFixture() {
-    clock = APLTask::TickCount;
+  SpendTimeFixture() { clock = APLTask::TickCount; }
+  // The calls logged instead of the chart window; after the application
+  // is made, which installs the real one.
+  void log_calls() {
     APLTask::GUIChartHook = [this](APLTask& t) { log.push_back(std::string(1, static_cast<StepTask&>(t).name) + " call"); };
   }
   ~SpendTimeFixture() override {
@@ -189,6 +191,7 @@ struct SpendTimeFixture : OffscreenFixture {
 
 TEST_F(SpendTimeFixture, APendingCallIsPerformedAndItsTaskResumedInTheSamePass) {
   TestApp app;
+  log_calls();
   uint32_t now = 100;
   APLTask::TickCount = [&] { return now += 3; };  // one pass uses the budget
   StepTask t({StepTask::kCall, StepTask::kSuspend}, log, 'a');
@@ -232,6 +235,7 @@ TEST_F(SpendTimeFixture, BusyTasksGetTurnsForThreeTicksAndAWrappingClockEndsTheT
 
 TEST_F(SpendTimeFixture, ACallThatUnlinksItsTaskLeavesTheWalkIntact) {
   TestApp app;
+  log_calls();
   APLTask::TickCount = [] { return 5u; };
   StepTask first({StepTask::kUnlink}, log, 'x');
   StepTask second({StepTask::kCall}, log, 'y');
