@@ -25,7 +25,9 @@
 #include "ide/shell/main_form.h"
 #include "ide/shell/test_dump.h"
 #include "ide/shell/zolt_app.h"
+#include "platform/gst_media.h"
 #include "platform/gtk_host.h"
+#include "platform/media.h"
 #include "platform/offscreen_host.h"
 #include "task/apl_task.h"
 #include "wi/core/window_interface.h"
@@ -93,6 +95,8 @@ int main(int argc, char** argv) {
   std::unique_ptr<zolt::Host> host;
   if (offscreen) {
     host = std::make_unique<zolt::OffscreenHost>();
+    // Movies play off screen too (sound to a silent sink without a device).
+    zolt::SetMediaSystem(zolt::GStreamerMediaSystem());
   } else {
     host = zolt::MakeGtkHost();
     if (!host) {

@@ -63,6 +63,16 @@ int scale_to_pixels(double units, double scale, int32_t& pixels) {
   return truncated_int(units * scale, pixels) ? kQwiOk : kQwiDomain;
 }
 
+int read_range(const uint8_t* value, bool one_allowed, int32_t& lo, int32_t& hi) {
+  int32_t n[2] = {0, 100};
+  int32_t count = 0;
+  if (int rc = get_n_integers(value, n, 2, count)) return rc;
+  if (count == 1 && !one_allowed) return kQwiDomain;
+  lo = count == 1 ? (n[0] > 0 ? 0 : n[0]) : n[0];
+  hi = count == 1 ? (n[0] > 0 ? n[0] : 0) : n[1];
+  return kQwiOk;
+}
+
 int put_integer(uint8_t* result, int32_t space, int32_t value) {
   return put_image(integer_image({value}, true), result, space);
 }
@@ -73,6 +83,10 @@ int put_boolean(uint8_t* result, int32_t space, bool value) {
 
 int put_integers(uint8_t* result, int32_t space, std::initializer_list<int32_t> values) {
   return put_image(integer_image(values), result, space);
+}
+
+int put_empty_matrix(uint8_t* result, int32_t space) {
+  return put_image(integer_matrix_image(0, 0, {}), result, space);
 }
 
 int put_integer_vector(uint8_t* result, int32_t space, std::span<const int32_t> values) {

@@ -75,10 +75,28 @@ int get_exact_floats(const uint8_t* value, double* out, int32_t n);
 // when the pixels would not fit 32 bits.
 int scale_to_pixels(double units, double scale, int32_t& pixels);
 
+// A "range" of two numbers (minimum, maximum) or none (0 and 100); one
+// number n, where `one_allowed`, gives 0 and n when n is positive, else n
+// and 0 (otherwise 12).
+int read_range(const uint8_t* value, bool one_allowed, int32_t& lo, int32_t& hi);
+// A control's Min and Max set so that neither passes the other on the way.
+template <class C>
+void set_min_max(C* c, int32_t lo, int32_t hi) {
+  if (lo > int32_t(c->Max)) {
+    c->Max = hi;
+    c->Min = lo;
+  } else {
+    c->Min = lo;
+    c->Max = hi;
+  }
+}
+
 // --- Results ----------------------------------------------------------------------
 int put_integer(uint8_t* result, int32_t space, int32_t value);
 int put_boolean(uint8_t* result, int32_t space, bool value);
 int put_integers(uint8_t* result, int32_t space, std::initializer_list<int32_t> values);
+// An empty 0 by 0 integer matrix: the answer of a method without a value.
+int put_empty_matrix(uint8_t* result, int32_t space);
 int put_integer_vector(uint8_t* result, int32_t space, std::span<const int32_t> values);
 // A boolean vector of at most 32 elements.
 int put_booleans(uint8_t* result, int32_t space, std::initializer_list<bool> values);

@@ -9,6 +9,7 @@
 #include "wi/controls/qwi_bevel.h"
 #include "wi/controls/qwi_button.h"
 #include "wi/controls/qwi_check_radio.h"
+#include "wi/controls/qwi_combo.h"
 #include "wi/controls/qwi_control_kit.h"
 #include "wi/controls/qwi_dialog.h"
 #include "wi/controls/qwi_document.h"
@@ -16,6 +17,11 @@
 #include "wi/controls/qwi_frame.h"
 #include "wi/controls/qwi_icon.h"
 #include "wi/controls/qwi_label.h"
+#include "wi/controls/qwi_movie.h"
+#include "wi/controls/qwi_picture.h"
+#include "wi/controls/qwi_progress_spinner.h"
+#include "wi/controls/qwi_scroll_track.h"
+#include "wi/controls/qwi_selector.h"
 #include "wi/controls/qwi_list_box.h"
 #include "wi/controls/qwi_rich_edit.h"
 #include "wi/controls/qwi_shapes.h"
@@ -47,6 +53,9 @@ constexpr ControlClass kClasses[] = {
     {38, qwi_maker<QwiSplitter>},   {51, qwi_maker<QwiChart>},     {52, qwi_maker<QwiSeries>},
     {1, qwi_maker<QwiDialog>},      {2, qwi_maker<QwiDocument>},   {6, qwi_maker<QwiListBox>},
     {7, qwi_maker<QwiEdit>},        {29, qwi_maker<QwiRichEdit>},
+    {10, qwi_maker<QwiMovie>},      {16, qwi_maker<QwiScrollBar>}, {17, qwi_maker<QwiCombo>},
+    {18, qwi_maker<QwiPicture>},    {26, qwi_maker<QwiPage>},      {27, qwi_maker<QwiSelector>},
+    {28, qwi_maker<QwiProgressBar>}, {30, qwi_maker<QwiSpinner>},  {33, qwi_maker<QwiTrackBar>},
     {53, qwi_maker<QwiBrowser>},    {54, qwi_maker<QwiImage>},     {55, qwi_maker<QwiSocket>},
     {56, qwi_maker<QwiGetMail>},    {57, qwi_maker<QwiSendMail>},  {58, qwi_maker<QwiHTTPClient>},
     {60, qwi_maker<QwiToolButton>},

@@ -39,6 +39,10 @@ QwiVisbase* object_of(TObject* control) {
   return it == m.end() ? nullptr : it->second;
 }
 
+void forget_controls_of(const QwiVisbase* object) {
+  std::erase_if(objects_of_controls(), [object](const auto& entry) { return entry.second == object; });
+}
+
 constexpr size_t kFormatMax = 255;
 
 // The texts of a format list: one character vector or a nested vector of
@@ -73,13 +77,14 @@ QwiVisbase::QwiVisbase(APLTask* t, const Text& n, QwiObj* p) : QwiObj(t, p) {
 QwiVisbase::~QwiVisbase() {
   draw_.reset();
   draw_canvas_.reset();
-  if (control) objects_of_controls().erase(control);
+  forget_controls_of(this);
 }
 
 void QwiVisbase::DeleteYourself() {
-  // The control is deleted by the base: its entry, and the recorder that
-  // draws on its canvas, go first.
-  if (control) objects_of_controls().erase(control);
+  // The control is deleted by the base: its entries (a class may have bound
+  // a control inside it too, as the Picture its image), and the recorder
+  // that draws on its canvas, go first.
+  forget_controls_of(this);
   draw_.reset();
   draw_canvas_.reset();
   QwiObj::DeleteYourself();

@@ -152,6 +152,11 @@ void QwiImage::Flush() {
   set_bitmap_pixel_words(drawing_.get(), 0, 0, nullptr);
 }
 
+int QwiImage::CopyToBitmap(Graphics::TBitmap* bitmap) {
+  Flush();
+  return ImageToBitmap(bitmap);
+}
+
 int QwiImage::ImageToBitmap(Graphics::TBitmap* bitmap) {
   const size_t rows = Count() ? m_->MagickGetImageHeight(wand_) : 0;
   const size_t columns = Count() ? m_->MagickGetImageWidth(wand_) : 0;

@@ -37,6 +37,11 @@ class QwiImage : public QwiObj {
   // tests replace it).
   static std::function<void(const std::string& message)> ReportMissingLibrary;
 
+  // The current image's pixels into a bitmap (0 by 0 when there is none),
+  // drawing still pending included: 0 or an error number. The Picture
+  // showing this Image takes its pixels through here.
+  int CopyToBitmap(Graphics::TBitmap* bitmap);
+
   // Set whenever the current image changes (the Picture showing it clears
   // it when it takes the image).
   bool changed = false;

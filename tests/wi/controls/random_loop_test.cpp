@@ -4,6 +4,7 @@
 // the loop's memory is too; the seeds are fixed, so a failure repeats.
 #include <random>
 
+#include "platform/fake_media.h"
 #include "platform/pane.h"
 #include "wi/controls/controls_kit.h"
 
@@ -12,7 +13,9 @@ namespace {
 
 constexpr const char* kClasses[] = {"Button", "Label",   "Static", "Icon",  "Radio",    "Option",   "Check",
                                     "Line",   "Rectangle", "RoundRect", "Arc", "Timer", "Frame", "Bevel",
-                                    "Splitter", "ToolButton", "List", "Edit", "RichEdit"};
+                                    "Splitter", "ToolButton", "List", "Edit", "RichEdit",
+                                    "Progress", "Spinner", "Selector", "Page", "Combo", "PopUp", "Scroll",
+                                    "Trackbar", "Picture", "Movie", "Media"};
 
 class RandomLoop : public ControlFixture {
  protected:
@@ -87,7 +90,8 @@ class RandomLoop : public ControlFixture {
     const int what = below(100);
     if (what < 15) {  // make one, in the form or in a frame
       std::string parent = "F";
-      if (const std::string o = any_object(); !o.empty() && find(o)->class_number == 22 && below(2)) parent = o;
+      if (const std::string o = any_object(); !o.empty() && below(2))
+        if (const int32_t c = find(o)->class_number; c == 22 || c == 27) parent = o;
       const std::string name = parent + ".N" + std::to_string(below(12));
       std::vector<Image> pairs;
       if (below(3) == 0) pairs = {text("where"), V({below(180), below(280), below(60), below(90)})};
@@ -131,6 +135,8 @@ class RandomLoop : public ControlFixture {
 };
 
 TEST_F(RandomLoop, EveryClassMadeSetAndDeletedAtRandom) {
+  FakeMediaSystem media;  // movies open nothing, but may be made
+  SetMediaSystem(&media);
   for (uint32_t seed : {1u, 2u, 3u, 4u}) {
     rng.seed(seed);
     form = open_form();
@@ -145,6 +151,7 @@ TEST_F(RandomLoop, EveryClassMadeSetAndDeletedAtRandom) {
     form->DeleteYourself();
     names.clear();
   }
+  SetMediaSystem(nullptr);
 }
 
 }  // namespace
