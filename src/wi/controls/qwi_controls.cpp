@@ -11,6 +11,9 @@
 #include "wi/controls/qwi_frame.h"
 #include "wi/controls/qwi_icon.h"
 #include "wi/controls/qwi_label.h"
+#include "wi/controls/qwi_menu.h"
+#include "wi/controls/qwi_dialogs.h"
+#include "wi/controls/qwi_printer.h"
 #include "wi/controls/qwi_shapes.h"
 #include "wi/controls/qwi_splitter.h"
 #include "wi/controls/qwi_timer.h"
@@ -35,6 +38,9 @@ constexpr ControlClass kClasses[] = {
     {12, qwi_maker<QwiRectangle>},  {13, qwi_maker<QwiRoundRect>}, {14, qwi_maker<QwiArc>},
     {15, qwi_maker<QwiTimer>},      {22, qwi_maker<QwiFrame>},     {37, qwi_maker<QwiBevel>},
     {38, qwi_maker<QwiSplitter>},   {60, qwi_maker<QwiToolButton>},
+    {20, qwi_maker<QwiPrinter>},    {21, qwi_maker<QwiMenu>},
+    {39, qwi_maker<QwiMsgBox>},     {40, qwi_maker<QwiDlgOpen>},   {41, qwi_maker<QwiDlgSave>},
+    {44, qwi_maker<QwiDlgDirectory>}, {46, qwi_maker<QwiDlgColour>},
     {53, qwi_maker<QwiBrowser>},    {54, qwi_maker<QwiImage>},     {55, qwi_maker<QwiSocket>},
 };
 // clang-format on
