@@ -8,7 +8,9 @@ pages, and the check that every example shows what zolt-term gives.
                                    the index page (help_index.htm)
     tools/help_pages.py check      checks that every page the tables name
                                    exists, that ch.htm and help_index.htm are
-                                   up to date, and runs every page's example
+                                   up to date, that no window-interface page
+                                   says ⎕WI is not available, and runs every
+                                   page's example
                                    through zolt-term: its output must be the
                                    one the page shows
     tools/help_pages.py fill PAGE...
@@ -287,11 +289,15 @@ def main():
         f = folder / name
         if not f.exists() or f.read_text(encoding='utf-8') != make(rows):
             failed.append(f'{name}: not up to date (tools/help_pages.py skeleton)')
+    # The window interface exists: no page of its names may say otherwise.
+    wi_pages = {p for p, r in pages.items() if r[0][0] in ('object', 'property', 'method', 'callback')}
     examples, expected = {}, {}
     for f in sorted(folder.glob('*.htm')):
         text = f.read_text(encoding='utf-8')
         if 'TODO' in text:
             failed.append(f'{f.name}: unfinished (TODO)')
+        if f.stem in wi_pages and 'not available in this version' in text:
+            failed.append(f'{f.name}: says the window interface is not available')
         ex = example_of(text)
         if ex and ex[0]:
             examples[f.stem], expected[f.stem] = ex

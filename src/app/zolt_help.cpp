@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "host/host_utils.h"
+#include "host/replacement_file.h"
 #include "host/translate.h"
 #include "host/utf8.h"
 #include "ide/help/help.h"

@@ -16,6 +16,7 @@
 
 #include "forms/ini_file.h"
 #include "host/host_files.h"
+#include "host/host_utils.h"
 #include "host/ws_files.h"
 #include "host/preferences.h"
 #include "ide/session/window.h"
@@ -60,6 +61,14 @@ int main(int argc, char** argv) {
   // The options are checked (and --help answered) before anything starts.
   std::string file;
   zolt::start_preferences(int(argv2.size()), argv2.data(), &file, kOwnUsage);
+  // A local first task's workspace: a size no workspace can have stops the
+  // program at once, as zolt-term does (a server judges its own).
+  if (zolt::prefs.host.empty()) {
+    if (const std::string refused = zolt::wssize_refusal(); !refused.empty()) {
+      std::fprintf(stderr, "%s\n", refused.c_str());
+      return 1;
+    }
+  }
 
   std::string workspace;
   std::unique_ptr<std::ifstream> script;
@@ -69,7 +78,10 @@ int main(int argc, char** argv) {
       return 2;
     }
     if (is_workspace(file)) {
-      workspace = file;
+      // That file, wherever the name would lead as a workspace name (a
+      // relative path is the current folder's, not library 0's), and the
+      // same file for a zolt already running elsewhere.
+      workspace = zolt::full_path(file);
       args.pop_back();
     } else {
       script = std::make_unique<std::ifstream>(file, std::ios::binary);

@@ -115,7 +115,7 @@ bool write_out(std::string_view text) {
 
 // The workspace: the wssize preference in KB, tried again at three quarters
 // of the size while it cannot be had; a size that is no number, above 2 GB,
-// or (at first or after the retries) below 100 KB stops the program.
+// or (at first or after the retries) below 200 KB stops the program.
 std::unique_ptr<zolt::TerminalSession> make_session(zolt::TerminalSession::LineSource in,
                                                     zolt::TerminalSession::TextSink out,
                                                     zolt::TerminalSession::Options& options) {

@@ -74,11 +74,7 @@ void MChart::DrawFrameAndBackground(TCanvas* canvas, int x1, int y1, int x2, int
 
 void MChart::Paint() {
   if (NoUpdate) return;
-  TCanvas* canvas = TControl::Canvas;
-  const int w = GetProperty_ClientWidth(), h = GetProperty_ClientHeight();
-  DrawFrameAndBackground(canvas, 0, 0, w, h);
-  DrawChart(canvas, h, w, MarginTop, MarginBottom, MarginLeft, MarginRight);
-  if (Drawing) Drawing->DrawToCanvas(canvas);
+  DrawOutput(TControl::Canvas, GetProperty_ClientHeight(), GetProperty_ClientWidth());
 }
 
 }  // namespace zolt

@@ -27,6 +27,11 @@
 
 namespace zolt {
 
+class TMetafile;
+namespace Graphics {
+class TBitmap;
+}
+
 enum ChartType : int {
   kLineChart = 0,
   kScatterChart = 1,
@@ -115,6 +120,22 @@ class MChart : public TCustomControl {
   // On the control itself, unless NoUpdate is set; then the attached
   // drawing.
   void Paint() override;
+
+  // --- Output beyond the pane (NoUpdate does not hold it back) ----------------------
+  // The chart as a new picture, or a bitmap, of the control's size; null
+  // when it cannot be made.
+  std::unique_ptr<TMetafile> GetChartAsMetafile();
+  std::unique_ptr<Graphics::TBitmap> GetChartAsBitmap();
+  // The chart on the clipboard as a picture; nothing when none can be made.
+  void Copy();
+  // A bitmap file for kChartFileBitmap (a picture file of the bitmap's
+  // pixels), a picture file otherwise: 0, or 68 when nothing could be made or
+  // written.
+  int SaveToFile(const char* path, CHART_FILETYPE kind);
+  // One printed page, in the control's proportions inside the page margins
+  // of the preferences: 0; 84 while the printer is in use; 68 when the job
+  // fails, the page leaves no room or the printer does not take the job.
+  int Print();
 
   // --- Coordinate transforms (of the most recent drawing) ---------------------
   // The y ones on the alternate axis while UseAltScale is set.
@@ -259,6 +280,9 @@ class MChart : public TCustomControl {
   // overflow.
   int DrawX(double x);
   int DrawY(double y);
+  // Frame and background over the client area, then the chart at the given
+  // size and the attached drawing (the pane, pictures and bitmaps).
+  void DrawOutput(TCanvas* canvas, int height, int width);
   // The part font setters' common steps.
   void UseTextFont(const TFont* part, int32_t colour, double size, int minimum, bool bold);
   // Pen of the axes and box, and of the grid.

@@ -21,6 +21,7 @@ enum ChartError : int {
   kChartRankError = 16,
   kChartValueError = 28,
   kChartNoMemory = 68,
+  kChartFileLocked = 84,
 };
 
 // One value list of a series: absent, or a block of doubles (possibly of

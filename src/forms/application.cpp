@@ -56,6 +56,11 @@ void TApplication::ProcessMessages() {
   }
 }
 
+bool TApplication::ProcessModalMessage(uint32_t& quietSince) {
+  redraw_menu_bar_after(kRedrawInMessages);
+  return ProcessModalEvent(quietSince);
+}
+
 void TApplication::IdleTime(const EventRecord& e) {
   redraw_menu_bar_after(kRedrawWhenIdle);
   LApplication::UseIdleTime(e);

@@ -35,6 +35,9 @@ class TApplication : public LApplication, public TComponent, public LPeriodical 
   // Lets pending events through: at most 100 passes, stopping once nothing
   // is waiting.
   virtual void ProcessMessages();
+  // One pass of a modal form's loop (LApplication::ProcessModalEvent, with
+  // the deferred menu-bar redraw): false once nobody answers.
+  bool ProcessModalMessage(uint32_t& quietSince);
   // A deferred menu-bar redraw older than 20 ticks, then the cursor and the
   // idlers.
   virtual void IdleTime(const EventRecord& e);

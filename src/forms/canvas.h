@@ -168,11 +168,14 @@ class TCanvas : public TPersistent, public CFontOwner {
     bool ok() const { return ok_; }
     // The canvas rectangle (port coordinates).
     const Rect& rect() const { return rect_; }
-    int16_t x(int v) const { return int16_t(v + rect_.left); }
-    int16_t y(int v) const { return int16_t(v + rect_.top); }
+    // Positions beyond the port's 16-bit range are held at its ends (the
+    // clip keeps them outside) rather than wrapped around.
+    int16_t x(int v) const { return port_position(int64_t(v) + rect_.left); }
+    int16_t y(int v) const { return port_position(int64_t(v) + rect_.top); }
     RGBColor pen_colour, brush_colour;
 
    private:
+    static int16_t port_position(int64_t v) { return int16_t(v < INT16_MIN ? INT16_MIN : v > INT16_MAX ? INT16_MAX : v); }
     TCanvas& canvas_;
     bool ok_;
     Rect rect_;

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string_view>
 
+#include "host/host_files.h"
 #include "host/host_utils.h"
 #include "platform/host_dialogs.h"
 #include "platform/menus.h"
@@ -37,13 +38,6 @@ uint32_t pack_type(std::string_view chars) {
   return t;
 }
 
-// The type recorded with a file, 0 when it has none.
-uint32_t file_type_of(const std::string& path) {
-  std::string code;
-  if (GetFileFinderCode(path, false, code) != 0 || code.empty() || code.size() > kMaxType) return 0;
-  return pack_type(code);
-}
-
 bool ends_with_ignoring_case(std::string_view name, std::string_view ext) {
   if (ext.size() > name.size()) return false;
   return std::equal(ext.begin(), ext.end(), name.end() - long(ext.size()), [](char a, char b) {
@@ -52,15 +46,47 @@ bool ends_with_ignoring_case(std::string_view name, std::string_view ext) {
   });
 }
 
-// The pop-up item's type, looked up among the file types: the entry of the
-// first one with that type, or `current` when none has it.
-int32_t entry_of_item(int item, const std::vector<NavMenuItemSpec>& items, const FileTypeData* types, int count,
-                      int32_t current) {
+// The type recorded with a file, else the type its content shows (a
+// workspace, a component file); 0 when it has none.
+uint32_t file_type_of(const std::string& path) {
+  std::string code;
+  if (GetFileFinderCode(path, false, code) != 0 || code.empty() || code.size() > kMaxType)
+    code = std::string(file_type_by_content(path));
+  return code.empty() ? 0 : pack_type(code);
+}
+
+// Whether an entry of a parsed filter matches a file (not a folder): one
+// of its patterns names its extension or its type.
+bool entry_matches(const FileTypeData* types, int count, int32_t entry, const std::string& path) {
+  std::string_view name = path;
+  if (std::size_t slash = name.rfind('/'); slash != std::string_view::npos) name.remove_prefix(slash + 1);
+  uint32_t type = 0;
+  bool typeRead = false;
+  for (int i = 0; i < count; ++i) {
+    const FileTypeData& t = types[i];
+    if (t.entry != entry) continue;
+    if (t.extension[0] != 0) {
+      std::string_view ext = t.extension;
+      if (ext == ".*" || ends_with_ignoring_case(name, ext)) return true;
+    } else {
+      if (t.type == kAnyFileType) return true;
+      if (!typeRead) {
+        type = file_type_of(path);
+        typeRead = true;
+      }
+      if (type != 0 && t.type == type) return true;
+    }
+  }
+  return false;
+}
+
+// The filter entry of a pop-up item: the items stand one per entry in the
+// filter's order, so item n is entry n (looking the item's type up instead
+// would give two entries of the same first type the first one's number);
+// `current` for an item that is not there.
+int32_t entry_of_item(int item, const std::vector<NavMenuItemSpec>& items, int32_t current) {
   if (item < 1 || std::size_t(item) > items.size()) return current;
-  uint32_t type = items[std::size_t(item - 1)].menuType;
-  for (int i = 0; i < count; ++i)
-    if (types[i].type == type) return types[i].entry;
-  return current;
+  return item;
 }
 
 std::vector<std::string> item_names(const std::vector<NavMenuItemSpec>& items) {
@@ -145,31 +171,12 @@ TOpenDialog::TOpenDialog(TComponent*) {}
 bool TOpenDialog::OurNavFilterProc(const std::string& path, bool folder) {
   TOpenDialog* d = sOpenDialog;
   if (!d || folder) return true;
-  std::string_view name = path;
-  if (std::size_t slash = name.rfind('/'); slash != std::string_view::npos) name.remove_prefix(slash + 1);
-  uint32_t type = 0;
-  bool typeRead = false;
-  for (int i = 0; i < d->mFileTypeCount; ++i) {
-    const FileTypeData& t = d->mFileTypes[i];
-    if (t.entry != d->FilterIndex) continue;
-    if (t.extension[0] != 0) {
-      std::string_view ext = t.extension;
-      if (ext == ".*" || ends_with_ignoring_case(name, ext)) return true;
-    } else {
-      if (t.type == kAnyFileType) return true;
-      if (!typeRead) {
-        type = file_type_of(path);
-        typeRead = true;
-      }
-      if (type != 0 && t.type == type) return true;
-    }
-  }
-  return false;
+  return entry_matches(d->mFileTypes, d->mFileTypeCount, d->FilterIndex, path);
 }
 
 void TOpenDialog::OurNavEventProc(int item) {
   if (TOpenDialog* d = sOpenDialog)
-    d->FilterIndex = entry_of_item(item, d->mMenuItems, d->mFileTypes, d->mFileTypeCount, d->FilterIndex);
+    d->FilterIndex = entry_of_item(item, d->mMenuItems, d->FilterIndex);
 }
 
 bool TOpenDialog::Execute() {
@@ -225,9 +232,15 @@ bool TOpenDialog::GetNthFileName(int n, AnsiString& name) {
 
 TSaveDialog::TSaveDialog(TComponent*) {}
 
+bool TSaveDialog::OurNavFilterProc(const std::string& path, bool folder) {
+  TSaveDialog* d = sSaveDialog;
+  if (!d || folder || d->mFileTypeCount == 0) return true;
+  return entry_matches(d->mFileTypes, d->mFileTypeCount, d->FilterIndex, path);
+}
+
 void TSaveDialog::OurNavEventProc(int item) {
   if (TSaveDialog* d = sSaveDialog)
-    d->FilterIndex = entry_of_item(item, d->mMenuItems, d->mFileTypes, d->mFileTypeCount, d->FilterIndex);
+    d->FilterIndex = entry_of_item(item, d->mMenuItems, d->FilterIndex);
 }
 
 bool TSaveDialog::Execute() {
@@ -247,6 +260,8 @@ bool TSaveDialog::Execute() {
   if (mFileTypeCount >= 2) request.filterNames = item_names(mMenuItems);
   FilterIndex = 1;
   request.filterChosen = &TSaveDialog::OurNavEventProc;
+  // The files listed are those the chosen pop-up item names.
+  if (mFileTypeCount > 0) request.shows = &TSaveDialog::OurNavFilterProc;
 
   FileDialogReply reply;
   TSaveDialog* outer = sSaveDialog;

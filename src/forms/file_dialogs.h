@@ -6,7 +6,8 @@
 // the chooser's filter pop-up; its patterns, separated by ';' (blanks around
 // texts and patterns skipped), are "*.ext" (names ending in .ext, without
 // regard to case; "*.*" any name), a file type of up to four characters
-// (the type recorded with the file; "****" any) or nothing (any type). A
+// (the type recorded with the file, else the type its content shows: a
+// workspace, a component file; "****" any) or nothing (any type). A
 // filter without '|' is one pattern list without a pop-up. The patterns are
 // kept as a table of at most 49 FileTypeData entries; FilterIndex is the
 // pop-up item in use, and the open dialog lists the files that an entry of
@@ -101,6 +102,10 @@ class TSaveDialog : public TCommonDialog {
   // false otherwise (FileName empty). A FileName with a folder opens there
   // with its name; else InitialDir is the folder.
   bool Execute() override;
+  // Whether the running dialog lists a file: folders always; files that an
+  // entry of the current pop-up item matches (every file for a filter
+  // without patterns).
+  static bool OurNavFilterProc(const std::string& path, bool folder);
   static void OurNavEventProc(int item);
 
   AnsiString InitialDir;

@@ -4,12 +4,16 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
+#include <string>
 
 #include "forms/application.h"
 #include "forms/button.h"
 #include "forms/colour.h"
 #include "forms/graphic.h"
+#include "forms/label.h"
 #include "forms/main_menu.h"
+#include "forms/message_box.h"
 #include "platform/copybits.h"
 #include "platform/host.h"
 #include "platform/reanimator.h"
@@ -206,6 +210,8 @@ int TForm::ShowModal() {
   UDesktop::Deactivate();
   Show();
   if (Application) Application->UpdateMenus();
+  uint32_t quietSince = TickCount();
+  bool answeredForUser = false;
   while (sDeletedForm != self && IsVisible()) {
     if (ModalResult != 0) {
       bool canClose = true;
@@ -217,7 +223,17 @@ int TForm::ShowModal() {
       ModalResult = 0;
     } else {
       if (!Application) break;
-      Application->ProcessMessages();
+      if (Application->ProcessModalMessage(quietSince)) continue;
+      if (sDeletedForm == self) break;
+      // Nobody answers (off screen): the form's own answer once; a form
+      // that still stays up after it ends as cancelled.
+      if (answeredForUser) {
+        ModalResult = idCancel;
+        break;
+      }
+      answeredForUser = true;
+      TakeUnansweredAnswer();
+      quietSince = TickCount();
     }
   }
   TComponent::SetActiveControl(nullptr);
@@ -229,6 +245,54 @@ int TForm::ShowModal() {
   }
   UDesktop::Activate();
   return result;
+}
+
+namespace {
+
+// The texts of the visible labels among the panes, in pane order.
+void label_texts(const LView* view, std::string& out) {
+  for (const LPane* sub : view->GetSubPanes()) {
+    if (!sub->IsVisible()) continue;
+    if (dynamic_cast<const TLabel*>(sub)) {
+      std::string text = sub->GetDescriptor();
+      std::replace(text.begin(), text.end(), '\r', ' ');
+      std::replace(text.begin(), text.end(), '\n', ' ');
+      if (text.empty()) continue;
+      if (!out.empty()) out += ' ';
+      out += text;
+    }
+    if (const auto* inner = dynamic_cast<const LView*>(sub)) label_texts(inner, out);
+  }
+}
+
+}  // namespace
+
+std::string TForm::ModalMessage() {
+  std::string text;
+  label_texts(this, text);
+  const std::string title = GetDescriptor();
+  return title.empty() ? text : text.empty() ? title : title + ": " + text;
+}
+
+void TForm::TakeUnansweredAnswer() {
+  TButton* button = nullptr;
+  for (TButton* b : {CancelButton, DefaultButton})
+    if (b && b->IsVisible() && b->IsEnabled()) {
+      button = b;
+      break;
+    }
+  const std::string message = ModalMessage();
+  const std::string answer = button ? button->GetDescriptor() : std::string("Cancel");
+  std::fprintf(stderr, "%s%s[%s]\n", message.c_str(), message.empty() ? "" : " ", answer.c_str());
+  std::fflush(stderr);
+  if (!button) {
+    ModalResult = idCancel;
+    return;
+  }
+  EventRecord e;
+  e.when = TickCount();
+  button->SimulateHotSpotClick(1);
+  button->EvtClick(e);
 }
 
 void TForm::Close() {

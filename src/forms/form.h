@@ -57,7 +57,17 @@ class TForm : public LWindow, public LRadioGroup, public TWinControl, public CAl
   virtual bool GetZoomBox();
   virtual void SetZoomBox(bool on);
   virtual void Release();
+  // Shows the form modally until ModalResult is set (and the close query
+  // agrees); the result. Where nobody answers (off screen, with no event
+  // for a while) the form takes its own answer (TakeUnansweredAnswer).
   virtual int ShowModal();
+  // What the form says, as one line: its title and the texts of its
+  // visible labels.
+  virtual std::string ModalMessage();
+  // Nobody is there to answer: writes the message and the answer taken to
+  // the standard error, then presses the cancel button, else the default
+  // button, else ends the modal run with idCancel (2).
+  virtual void TakeUnansweredAnswer();
   void SetFocus() override;
   virtual bool CloseQuery() { return true; }
   virtual void Close();

@@ -10,6 +10,7 @@
 #include "forms/string_list.h"
 #include "host/host_utils.h"
 #include "host/line_io.h"
+#include "host/replacement_file.h"
 
 namespace zolt {
 
@@ -39,11 +40,8 @@ void TMemIniFile::read_file() {
   if (f == nullptr) return;
   AnsiString section;
   bool inSection = false;
-  char buffer[512];
-  while (my_fgets(buffer, sizeof buffer, f)) {
-    std::string_view line(buffer, std::strlen(buffer));
-    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
-    line = trim_left(line);
+  for (std::string whole; read_line(f, whole);) {
+    std::string_view line = trim_left(whole);
     if (line.empty()) continue;
     if (line.front() == '[') {
       const std::size_t close = line.find(']');
@@ -141,7 +139,7 @@ void TMemIniFile::UpdateFile() {
       text += '\n';
     }
   }
-  replace_file(mFileName.c_str(), [&](std::FILE* out) { return my_fputs(text.c_str(), out) == 0; });
+  replace_file(mFileName.c_str(), [&](std::FILE* out) { return my_fputs(text, out) == 0; });
 }
 
 SectionStruct* TMemIniFile::FindSection(const AnsiString& name) {

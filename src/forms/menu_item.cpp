@@ -143,7 +143,18 @@ bool TMenuItem::SetProperty_MenuItemVisible(bool b) {
     mVisible = b;
     return b;
   }
-  if (b == (mVisible != 0)) return b;
+  // The entry's state in the bar in use, which may be another bar than the
+  // one the flag was last set in (each window kind installs its own).
+  bool shown = mVisible != 0;
+  if (!mMenuBar) {
+    if (mMenuID == 0) bar->FindMenuItem(mCommand, mMenuID, mItemIndex);
+    LMenu* menu = bar->FetchMenu(mMenuID);
+    shown = menu && menu->IndexFromCommand(mCommand) != 0;
+  }
+  if (b == shown) {
+    mVisible = b;
+    return b;
+  }
   if (b) {
     if (mMenuBar) {
       mMenuBar->ShowMenu(this);

@@ -6,6 +6,7 @@
 
 #include "host/host_files.h"
 #include "host/host_utils.h"
+#include "host/replacement_file.h"
 #include "platform/exception.h"
 #include "platform/image_import.h"
 #include "platform/scrap.h"

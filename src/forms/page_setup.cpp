@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/host_utils.h"
+#include "host/replacement_file.h"
 #include "platform/print_spec.h"
 
 namespace zolt {

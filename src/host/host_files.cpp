@@ -16,6 +16,7 @@
 #include "host/host_text.h"
 #include "host/host_utils.h"
 #include "host/remote_host.h"
+#include "host/replacement_file.h"
 #include "host/task_vars.h"
 #include "host/utf8.h"
 #include "interp/workspace/attention.h"
@@ -126,6 +127,15 @@ bool workspace_header_ok(const uint8_t* first, size_t n) {
   if (first[2] == '2' && first[3] == '2') return true;
   if (first[2] == 'd' && first[3] == 'd') return false;
   return (unsigned(first[0]) << 8 | first[1]) <= 799;
+}
+
+std::string_view file_type_by_content(const std::string& path) {
+  if (kind_of(path) != Kind::File) return {};
+  uint8_t head[7];
+  const size_t n = read_head(path, head, sizeof head);
+  if (workspace_header_ok(head, n)) return kTypeWorkspace;
+  if (n >= 4 && std::memcmp(head, kComponentFileTag.data(), 4) == 0) return kTypeComponentFile;
+  return {};
 }
 
 std::string host_process_filename(std::string_view path, int /*direction*/) {

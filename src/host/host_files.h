@@ -57,6 +57,10 @@ inline constexpr std::string_view kTypeWorkspace = "ZOWS";
 
 // Whether the first bytes of a file (at least 7) are a workspace's.
 bool workspace_header_ok(const uint8_t* first, size_t n);
+// The Finder type a file's content shows: kTypeWorkspace for a workspace,
+// kTypeComponentFile for a component file, else empty (file types are
+// recognised by content; the recorded type is never relied on).
+std::string_view file_type_by_content(const std::string& path);
 // The tag of a component file's first block.
 inline constexpr std::string_view kComponentFileTag = "MDIR";
 

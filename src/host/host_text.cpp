@@ -20,25 +20,32 @@ IText internal_from_utf8(std::string_view text) {
   return out;
 }
 
-namespace {
+size_t internal_from_utf8_in_place(uint8_t* data, size_t n) {
+  const std::string_view text(reinterpret_cast<const char*>(data), n);
+  size_t out = 0;
+  for (size_t i = 0; i < n;) {
+    uint32_t cp;
+    i += decode_utf8_char(text, i, cp);
+    data[out++] = convert_from_unicode(cp);
+  }
+  return out;
+}
 
-// The length of the incomplete UTF-8 character that ends `s`, 0 when none.
-size_t incomplete_tail(std::string_view s) {
+size_t incomplete_utf8_tail(std::string_view s) {
   const size_t n = s.size();
   for (size_t back = 1; back <= 3 && back <= n; back++) {
     const uint8_t c = uint8_t(s[n - back]);
     if ((c & 0xC0) == 0x80) continue;  // a continuation byte: look further back
-    const size_t need = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+    // Only a lead byte begins a character still to be finished.
+    const size_t need = c >= 0xF8 ? 0 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
     return need > back ? back : 0;
   }
   return 0;
 }
 
-}  // namespace
-
 IText Utf8Decoder::feed(std::span<const uint8_t> bytes) {
   carry_.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-  const size_t keep = incomplete_tail(carry_);
+  const size_t keep = incomplete_utf8_tail(carry_);
   IText out = internal_from_utf8(std::string_view(carry_).substr(0, carry_.size() - keep));
   carry_.erase(0, carry_.size() - keep);
   return out;

@@ -15,6 +15,12 @@ namespace zolt {
 
 std::string utf8_from_internal(ITextView text);
 IText internal_from_utf8(std::string_view text);
+// Decodes n bytes of UTF-8 into the internal code where they lie (a
+// character the set lacks, or a malformed byte, becomes ?); the characters
+// made, never more than n.
+size_t internal_from_utf8_in_place(uint8_t* data, size_t n);
+// The length of the incomplete UTF-8 character that ends `s`, 0 when none.
+size_t incomplete_utf8_tail(std::string_view s);
 
 // UTF-8 arriving in pieces: a character split between two pieces is
 // translated whole.

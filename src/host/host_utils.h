@@ -110,25 +110,7 @@ std::string my_tmpnam();
 // is a link (O_EXCL|O_NOFOLLOW, close-on-exec). Returns the descriptor, or -1
 // with errno set.
 int create_private_file(const std::string& path);
-// A new file beside `path` to write its replacement in, renamed over it when
-// complete: a hidden name ".NAME.tmp-XXXXXX" in the same folder (the rename
-// stays within one file system, and the name looks like no workspace or
-// file of the system), made with O_EXCL (never an existing name or a link),
-// close-on-exec, mode 0600. Returns the descriptor and sets `temp`, or -1
-// with errno set.
-int create_replacement_file(const std::string& path, std::string& temp);
-// Whether a file name is such a replacement's (listings leave it out).
-bool is_replacement_name(std::string_view name);
-// The permission bits a replacement of `path` takes: the old file's, or for
-// a new file `fresh` less the process's umask.
-mode_t replacement_mode(const std::string& path, mode_t fresh);
-// Replaces a file as the system writes every file: `write` fills a new file
-// beside it (create_replacement_file), which is flushed, synced and closed
-// with errors checked and then renamed over `path`; it has the old file's
-// permissions, or 0600 for a new file. When `write` returns false or
-// anything fails, the old file stays as it was and the new one is removed.
-// True when the file was replaced.
-bool replace_file(const std::string& path, const std::function<bool(std::FILE*)>& write);
+// The replacement of files the system writes: host/replacement_file.h.
 
 // --- Files ----------------------------------------------------------------------
 

@@ -13,6 +13,7 @@
 
 #include "host/host_utils.h"
 #include "host/library_loading.h"
+#include "host/replacement_file.h"
 
 namespace zolt::magick {
 

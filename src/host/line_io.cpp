@@ -6,35 +6,30 @@
 
 namespace zolt {
 
-char* my_fgets(char* buf, int n, std::FILE* stream) {
-  if (n <= 0) return nullptr;
-  int i = 0;
-  int c = std::fgetc(stream);
-  if (c == EOF) {
-    buf[0] = 0;
-    return nullptr;
-  }
-  for (; c != EOF; c = std::fgetc(stream)) {
-    if (i == n - 1) {  // a full buffer ends the line without a line end
-      std::ungetc(c, stream);
+bool read_line(std::FILE* stream, std::string& line) {
+  line.clear();
+  int c = std::getc(stream);
+  if (c == EOF) return false;
+  for (; c != EOF; c = std::getc(stream)) {
+    if (c == '\n') break;
+    if (c == '\r') {
+      const int next = std::getc(stream);
+      if (next != '\n' && next != EOF) std::ungetc(next, stream);
       break;
     }
-    if (c == '\r') {
-      const int next = std::fgetc(stream);
-      if (next != '\n' && next != EOF) std::ungetc(next, stream);
-      c = '\n';
-    }
-    buf[i++] = char(c);
-    if (c == '\n') break;
+    line.push_back(char(c));
   }
-  buf[i] = 0;
-  return buf;
+  return true;
 }
 
-int my_fputs(const char* text, std::FILE* stream) {
-  for (const char* p = text; *p; p++) {
-    if (*p == '\r' && p[1] == '\n') continue;  // CR LF: one line end
-    if (std::fputc(*p == '\r' ? '\n' : *p, stream) == EOF) return EOF;
+bool write_line(std::FILE* stream, std::string_view line) {
+  return std::fwrite(line.data(), 1, line.size(), stream) == line.size() && std::fputc('\n', stream) != EOF;
+}
+
+int my_fputs(std::string_view text, std::FILE* stream) {
+  for (size_t i = 0; i < text.size(); i++) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;  // CR LF: one line end
+    if (std::fputc(text[i] == '\r' ? '\n' : text[i], stream) == EOF) return EOF;
   }
   return 0;
 }

@@ -4,16 +4,20 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
+#include <string_view>
 
 namespace zolt {
 
-// Reads a line of at most n - 1 characters into buf, its end stored as one LF
-// (a full buffer ends the line without one; the rest comes next); NULL only
-// at the end of the file.
-char* my_fgets(char* buf, int n, std::FILE* stream);
-// Writes a text, every CR LF, LF and lone CR as one LF; 0, or EOF when a write
-// fails.
-int my_fputs(const char* text, std::FILE* stream);
+// Reads the next line whole, whatever its length, into `line` without its
+// end: every byte as it is (a NUL byte too); false only at the end of the
+// file.
+bool read_line(std::FILE* stream, std::string& line);
+// Writes the line's bytes as they are, then LF; false when a write failed.
+bool write_line(std::FILE* stream, std::string_view line);
+// Writes a text (every byte of it, a NUL too), every CR LF, LF and lone CR
+// as one LF; 0, or EOF when a write fails.
+int my_fputs(std::string_view text, std::FILE* stream);
 // Formats (at most 9999 characters) and writes as my_fputs does; the count
 // written, or -1.
 int my_fprintf(std::FILE* stream, const char* format, ...) __attribute__((format(printf, 2, 3)));

@@ -16,7 +16,9 @@
 #include "host/host_utils.h"
 #include "host/task_vars.h"
 #include "host/translate.h"
+#include "host/utf8.h"
 #include "host/ws_files.h"
+#include "interp/sysfn/unicode_table.h"
 
 namespace zolt {
 
@@ -27,6 +29,9 @@ constexpr uint64_t kLocalPiece = 2147483647;
 constexpr uint64_t kRemotePiece = 1044480;
 // Zero bytes written per call when a file grows.
 constexpr int64_t kGrowPiece = 1024;
+// The conversion code whose characters are in the host's character code
+// (UTF-8 here).
+constexpr int32_t kHostTextCode = 4;
 // Blank in the internal code.
 constexpr uint8_t kBlank = 32;
 // The remote markers ↑ and ↓ as host text.
@@ -284,11 +289,37 @@ int nread(int64_t& count_out, uint8_t* buffer, uint64_t size, int32_t tie, int32
     }
     count_out = count;
   }
-  // 8.
-  if (code == 4)
-    for (uint64_t k = 0; k < n; k++) buffer[k] = fontin(buffer[k]);
+  // 8. Code 4: the host's character code is UTF-8. A read that ends inside
+  // a character stops before it (the file is left there, so that the next
+  // read takes it whole); only at the end of the file, where nothing can
+  // complete it, is it taken as malformed.
+  if (code == kHostTextCode) {
+    const bool atEnd = count == -1;
+    const size_t tail = atEnd ? 0 : incomplete_utf8_tail(std::string_view(reinterpret_cast<const char*>(buffer), n));
+    if (tail != 0) cs_lseek(s.fd, s.remote, -off_t(tail), SEEK_CUR);
+    count_out = int64_t(internal_from_utf8_in_place(buffer, size_t(n - tail)));
+  }
   return kNatOk;
 }
+
+namespace {
+
+// Code 4's bytes written as UTF-8, encoded in pieces so that the copy
+// stays small.
+int write_host_text(const NativeSlot& s, uint64_t n, const uint8_t* data) {
+  constexpr uint64_t kPiece = 65536;
+  std::string utf8;
+  for (uint64_t at = 0; at < n; at += kPiece) {
+    utf8.clear();
+    for (uint64_t k = at; k < std::min(n, at + kPiece); k++) append_utf8(utf8, convert_to_unicode(data[k]));
+    reset_errno();
+    if (cs_write(s.fd, s.remote, reinterpret_cast<const uint8_t*>(utf8.data()), utf8.size()) != int64_t(utf8.size()))
+      return -1;
+  }
+  return 0;
+}
+
+}  // namespace
 
 int nwrite(int32_t tie, int32_t code, int64_t position, uint64_t n, uint8_t* data) {
   NativeFileTable& t = get_task_native_files();
@@ -308,9 +339,11 @@ int nwrite(int32_t tie, int32_t code, int64_t position, uint64_t n, uint8_t* dat
       return r;
     }
   }
-  if (code == 4)
-    for (uint64_t k = 0; k < n; k++) data[k] = fontout(data[k]);
   if (n == 0) return kNatOk;
+  if (code == kHostTextCode) {
+    if (write_host_text(s, n, data) != 0) return host_failure(t, natmsg::kWriting, s.path);
+    return kNatOk;
+  }
   reset_errno();
   if (cs_write(s.fd, s.remote, data, n) != int64_t(n)) return host_failure(t, natmsg::kWriting, s.path);
   return kNatOk;

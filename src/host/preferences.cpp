@@ -15,6 +15,7 @@
 #include "host/host_text.h"
 #include "host/host_utils.h"
 #include "host/remote_host.h"
+#include "host/replacement_file.h"
 #include "host/translate.h"
 
 namespace zolt {
@@ -297,12 +298,7 @@ int set_resource(std::string_view line, std::string_view name) {
 void read_preference_file(const std::string& path) {
   std::FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) return;
-  char buf[512];
-  while (my_fgets(buf, sizeof buf, f)) {
-    std::string_view line(buf);
-    if (line.ends_with('\n')) line.remove_suffix(1);
-    set_resource(line, progname);
-  }
+  for (std::string line; read_line(f, line);) set_resource(line, progname);
   std::fclose(f);
 }
 
@@ -504,10 +500,10 @@ bool line_changed(std::string_view line) {
 
 bool write_changes(std::FILE* out, std::FILE* old) {
   if (old) {
-    char buf[512];
-    while (my_fgets(buf, sizeof buf, old)) {
-      if (line_changed(buf)) continue;
-      if (my_fprintf(out, "%s", buf) < 0) return false;
+    // Each kept line as it was read, whatever bytes it holds.
+    for (std::string line; read_line(old, line);) {
+      if (line_changed(line)) continue;
+      if (!write_line(out, line)) return false;
     }
     if (std::ferror(old)) return false;
   } else {

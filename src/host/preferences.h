@@ -200,9 +200,10 @@ bool apply_options(const std::vector<std::string>& args, std::string* input);
 std::string usage_text(std::string_view program, std::span<const char* const> own_usage = {});
 // Clamps and derives values.
 void validate_resources();
-// The workspace sizes a program takes, in KB: from 100 KB to 2 GB, so that
-// every offset within the block fits in 31 bits.
-inline constexpr int32_t kMinWsKb = 100;
+// The workspace sizes a program takes, in KB: from 200 KB (the least a
+// workspace is given) to 2 GB, so that every offset within the block fits
+// in 31 bits.
+inline constexpr int32_t kMinWsKb = 200;
 inline constexpr int32_t kMaxWsKb = 2097152;
 // Why the wssize setting (from the file or -wssize) cannot be used: too
 // small, too large or no number, each naming the limits; empty when it can.

@@ -26,42 +26,44 @@ void append_utf8(std::string& out, uint32_t cp) {
   }
 }
 
+size_t decode_utf8_char(std::string_view text, size_t i, uint32_t& cp) {
+  const uint8_t b = uint8_t(text[i]);
+  size_t len;
+  uint32_t min;
+  if (b < 0x80) {
+    cp = b;
+    return 1;
+  } else if ((b & 0xE0) == 0xC0) {
+    cp = b & 0x1F, len = 2, min = 0x80;
+  } else if ((b & 0xF0) == 0xE0) {
+    cp = b & 0x0F, len = 3, min = 0x800;
+  } else if ((b & 0xF8) == 0xF0) {
+    cp = b & 0x07, len = 4, min = 0x10000;
+  } else {
+    cp = kReplacement;
+    return 1;
+  }
+  bool ok = i + len <= text.size();
+  for (size_t k = 1; ok && k < len; k++) {
+    const uint8_t c = uint8_t(text[i + k]);
+    if ((c & 0xC0) != 0x80)
+      ok = false;
+    else
+      cp = cp << 6 | (c & 0x3F);
+  }
+  if (!ok || cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+    cp = kReplacement;
+    return 1;
+  }
+  return len;
+}
+
 std::u32string decode_utf8(std::string_view text) {
   std::u32string out;
-  size_t i = 0;
-  while (i < text.size()) {
-    const uint8_t b = uint8_t(text[i]);
+  for (size_t i = 0; i < text.size();) {
     uint32_t cp;
-    size_t len;
-    uint32_t min;
-    if (b < 0x80) {
-      cp = b, len = 1, min = 0;
-    } else if ((b & 0xE0) == 0xC0) {
-      cp = b & 0x1F, len = 2, min = 0x80;
-    } else if ((b & 0xF0) == 0xE0) {
-      cp = b & 0x0F, len = 3, min = 0x800;
-    } else if ((b & 0xF8) == 0xF0) {
-      cp = b & 0x07, len = 4, min = 0x10000;
-    } else {
-      out.push_back(kReplacement);
-      ++i;
-      continue;
-    }
-    bool ok = i + len <= text.size();
-    for (size_t k = 1; ok && k < len; k++) {
-      const uint8_t c = uint8_t(text[i + k]);
-      if ((c & 0xC0) != 0x80)
-        ok = false;
-      else
-        cp = cp << 6 | (c & 0x3F);
-    }
-    if (!ok || cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-      out.push_back(kReplacement);
-      ++i;
-      continue;
-    }
+    i += decode_utf8_char(text, i, cp);
     out.push_back(cp);
-    i += len;
   }
   return out;
 }

@@ -12,5 +12,9 @@ void append_utf8(std::string& out, uint32_t cp);
 // The code points of a UTF-8 text; a malformed sequence gives U+FFFD and
 // decoding goes on with the next byte.
 std::u32string decode_utf8(std::string_view text);
+// The character that starts at byte i of a UTF-8 text (i below its
+// length): its code point, and the bytes it takes; a malformed sequence
+// is U+FFFD taking one byte.
+size_t decode_utf8_char(std::string_view text, size_t i, uint32_t& cp);
 
 }  // namespace zolt

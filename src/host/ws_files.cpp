@@ -19,6 +19,7 @@
 #include "host/packaged_app.h"
 #include "host/preferences.h"
 #include "host/remote_host.h"
+#include "host/replacement_file.h"
 #include "host/task_vars.h"
 #include "interp/kernel/task_state.h"
 #include "interp/kernel/wsobj.h"
@@ -70,9 +71,9 @@ std::string filesel(bool workspace) {
 // Text order of two names, for sorting listings.
 bool lib_compare(const std::string& a, const std::string& b) { return a < b; }
 
-// Writes a whole file under a temporary name in its folder and renames it
-// over `path` only when every write, the flush and the close succeeded; the
-// temporary file is removed on every failure. The replacement keeps the old
+// Writes a whole file as a replacement (ReplacementFile) renamed over `path`
+// only when every write, the sync and the close succeeded; nothing is left
+// on a failure. The replacement keeps the old
 // file's permissions (a new file gets 0666 less the umask). A link is
 // followed, so that the file it names is replaced; a path naming anything
 // but a file (a folder, a device) is refused.
@@ -88,29 +89,18 @@ bool write_replacing(const std::string& name, const uint8_t* buf, size_t count) 
     errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
     return false;
   }
-  std::string tmp;
-  const int fd = create_replacement_file(path, tmp);
-  if (fd < 0) return false;
-  bool ok = ::fchmod(fd, replacement_mode(path, 0666)) == 0;
-  for (size_t done = 0; ok && done < count;) {
-    const ssize_t n = ::write(fd, buf + done, count - done);
+  ReplacementFile replacement;
+  if (!replacement.Open(path, replacement_mode(path, 0666))) return false;
+  for (size_t done = 0; done < count;) {
+    const ssize_t n = ::write(replacement.fd(), buf + done, count - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       if (n == 0) errno = ENOSPC;
-      ok = false;
-    } else {
-      done += size_t(n);
+      return false;  // the replacement goes, errno kept
     }
+    done += size_t(n);
   }
-  if (ok && ::fsync(fd) != 0) ok = false;
-  if (::close(fd) != 0 && ok) ok = false;
-  if (ok && ::rename(tmp.c_str(), path.c_str()) != 0) ok = false;
-  if (!ok) {
-    const int e = errno;
-    ::unlink(tmp.c_str());
-    errno = e;
-  }
-  return ok;
+  return replacement.Commit();
 }
 
 bool read_all(int fd, uint8_t* buf, size_t count, bool& error) {

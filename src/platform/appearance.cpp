@@ -31,6 +31,16 @@ OSErr GetThemeMetric(ThemeMetric metric, int32_t* value) {
   return themeUnknownMetricErr;
 }
 
+bool GetThemeBrushColour(int16_t brush, RGBColor& colour) {
+  switch (brush) {
+    // The look's dialogs are a light grey whether their window is active
+    // or not.
+    case kThemeBrushDialogBackgroundActive:
+    case kThemeBrushDialogBackgroundInactive: colour = UGAColorRamp::GetColor(1); return true;
+  }
+  return false;
+}
+
 RGBColor UGAColorRamp::GetColor(int16_t index) {
   if (index < 0 || index >= kCount) return kBlackColor;
   uint16_t g = kRamp[std::size_t(index)];

@@ -20,6 +20,13 @@ inline constexpr OSErr themeUnknownMetricErr = -30560;
 // a metric the look does not define.
 OSErr GetThemeMetric(ThemeMetric metric, int32_t* value);
 
+// Theme brushes: what the look paints a dialog's background with while its
+// window is active and while it is inactive.
+enum ThemeBrush : int16_t { kThemeBrushDialogBackgroundActive = 5, kThemeBrushDialogBackgroundInactive = 6 };
+// The colour of a theme brush; false (colour untouched) for a brush the
+// look does not define.
+bool GetThemeBrushColour(int16_t brush, RGBColor& colour);
+
 // The ramp of greys: 0 white, 1 to 12 lighter to darker greys, 13 black.
 class UGAColorRamp {
  public:

@@ -68,6 +68,21 @@ void LApplication::ProcessNextEvent() {
   LPeriodical::DevoteTimeToRepeaters(e);
 }
 
+bool LApplication::ProcessModalEvent(uint32_t& quietSince) {
+  Host* host = CurrentHost();
+  if (!host) return false;
+  EventRecord e;
+  if (host->WaitNextEvent(e, mSleepTime)) {
+    quietSince = host->TickCount();
+    DispatchEvent(e);
+  } else {
+    mSleepTime = kModalSleepTicks;
+    UseIdleTime(e);
+  }
+  LPeriodical::DevoteTimeToRepeaters(e);
+  return host->Attended() || host->TickCount() - quietSince < kUnansweredTicks;
+}
+
 bool LApplication::EventAvail() const {
   Host* host = CurrentHost();
   return host && host->EventAvail();

@@ -32,6 +32,19 @@ class LApplication : public LCommander {
   // One pass of the loop: the next event, or idle time when none comes
   // within the sleep time; repeaters get time on every pass.
   void ProcessNextEvent();
+  // One pass of a modal loop, as ProcessNextEvent, except that it waits for
+  // the next event rather than spinning: before the idle work the sleep time
+  // becomes kModalSleepTicks, and only idle work that has work waiting (tasks
+  // to run) sets it lower again; idle work that serves nothing while the
+  // window is up (the window was opened by that very work) leaves the loop
+  // asleep until an event comes or the caret is to blink. `quietSince` is the
+  // tick of the loop's last event (the loop starts it at its start). False
+  // once nobody answers: the host is not attended and no event has come for
+  // kUnansweredTicks; the loop then takes its window's cancel or default
+  // answer.
+  bool ProcessModalEvent(uint32_t& quietSince);
+  static constexpr uint32_t kModalSleepTicks = 10;
+  static constexpr uint32_t kUnansweredTicks = 3600;
   bool EventAvail() const;
   virtual void DispatchEvent(const EventRecord& e);
   virtual void EventMouseDown(const EventRecord& e);

@@ -9,6 +9,7 @@
 
 #include "platform/drawing.h"
 #include "platform/host.h"
+#include "platform/host_dialogs.h"
 #include "platform/reanimator.h"
 #include "platform/stream.h"
 #include "platform/text.h"
@@ -623,13 +624,27 @@ bool LPopupButton::TrackHotSpot(int16_t, Point, int16_t) {
     host->TrackingPause();
   }
   Point up;
+  bool clicked = false;
   if (host->TakeMouseUp(&up)) {
     GlobalToPortPoint(up);
     PortToLocalPoint(up);
     hot = item_at(up);
+    clicked = PtInRect(up, LocalFrame());
   }
   port->pixmap.pixels = saved.pixels;
   port->mark_dirty(IRect{0, 0, saved.width, saved.height});
+  if (hot == 0 && clicked) {
+    // A click: the list stays open as a menu until a choice is made.
+    if (HostDialogs* dialogs = CurrentHostDialogs()) {
+      HostMenu menu;
+      for (const std::string& item : mItems) menu.items.push_back(HostMenuItem{item, true, false, 0, 0, 0});
+      Point below = MakePoint(list.left, list.top);
+      LocalToPortPoint(below);
+      PortToGlobalPoint(below);
+      hot = dialogs->PopUpMenu(menu, below, int16_t(mValue));
+      if (hot > int16_t(mItems.size())) hot = 0;
+    }
+  }
   mHilited = 0;
   if (hot > 0) SetValue(hot);
   DrawNow();

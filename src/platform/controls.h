@@ -280,6 +280,9 @@ class LPopupButton : public LControl {
   std::string CurrentItemText() const;
   // The item list shown while the button is pressed, in local coordinates.
   Rect ListRect() const;
+  // Pressed, dragged to an item and released there: that item. Clicked (the
+  // button released over itself): the items open as the host's pop-up menu,
+  // which stays until an item or nothing is chosen.
   bool TrackHotSpot(int16_t hotSpot, Point local, int16_t modifiers) override;
   void HotSpotResult(int16_t) override {}
   void DrawSelf() override;

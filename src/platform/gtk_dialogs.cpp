@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <string>
 
 namespace zolt::gtk_dialogs {
 
@@ -227,8 +228,31 @@ bool RunPrintDialog(void* parent, PMPageFormat& format, PrintDestination& destin
   gtk_print_unix_dialog_set_embed_page_setup(pd, TRUE);
   // Jobs come as PDF; the file printer writes PDF only.
   gtk_print_unix_dialog_set_manual_capabilities(pd, GTK_PRINT_CAPABILITY_GENERATE_PDF);
-  if (JobSettings* js = settings_of(destination); js && js->settings)
-    gtk_print_unix_dialog_set_settings(pd, js->settings);
+  // The last job's settings; the file printer proposes the file asked for
+  // (a fresh one each time, so that no earlier printout is written over).
+  JobSettings* last = settings_of(destination);
+  GtkPrintSettings* start = last && last->settings ? gtk_print_settings_copy(last->settings) : gtk_print_settings_new();
+  if (!destination.suggestedFile.empty()) {
+    if (char* uri = g_filename_to_uri(destination.suggestedFile.c_str(), nullptr, nullptr)) {
+      gtk_print_settings_set(start, GTK_PRINT_SETTINGS_OUTPUT_URI, uri);
+      gtk_print_settings_set(start, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
+      g_free(uri);
+    }
+    // The same as folder and name, which some versions read instead.
+    char* folder = g_path_get_dirname(destination.suggestedFile.c_str());
+    char* name = g_path_get_basename(destination.suggestedFile.c_str());
+    if (char* folderUri = g_filename_to_uri(folder, nullptr, nullptr)) {
+      gtk_print_settings_set(start, GTK_PRINT_SETTINGS_OUTPUT_DIR, folderUri);
+      g_free(folderUri);
+    }
+    std::string base = name;
+    if (base.size() > 4 && base.compare(base.size() - 4, 4, ".pdf") == 0) base.resize(base.size() - 4);
+    gtk_print_settings_set(start, GTK_PRINT_SETTINGS_OUTPUT_BASENAME, base.c_str());
+    g_free(folder);
+    g_free(name);
+  }
+  gtk_print_unix_dialog_set_settings(pd, start);
+  g_object_unref(start);
   bool ok = gtk_dialog_run(GTK_DIALOG(d)) == GTK_RESPONSE_OK;
   if (ok) {
     auto js = std::make_shared<JobSettings>();

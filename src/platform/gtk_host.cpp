@@ -65,6 +65,9 @@ class GtkHostWindow : public HostWindow {
   // changed in place.
   void build_menu_bar(const std::vector<HostMenu>& menus);
   void update_menu_bar(const std::vector<HostMenu>& menus);
+  // The items of the bar's menus made again inside the menus GTK has (the
+  // titles stay: GTK may be inside one's signal).
+  void refill_menus(const std::vector<HostMenu>& menus);
 
  private:
   static gboolean on_draw(GtkWidget*, cairo_t* cr, gpointer self);
@@ -75,6 +78,8 @@ class GtkHostWindow : public HostWindow {
   static gboolean on_button(GtkWidget*, GdkEventButton* e, gpointer self);
   static gboolean on_motion(GtkWidget*, GdkEventMotion* e, gpointer self);
   static gboolean on_key(GtkWidget*, GdkEventKey* e, gpointer self);
+  static void on_commit(GtkIMContext*, const gchar* text, gpointer self);
+  static void on_realize(GtkWidget*, gpointer self);
   static gboolean on_state(GtkWidget*, GdkEventWindowState* e, gpointer self);
   static gboolean on_menu_press(GtkWidget*, GdkEvent*, gpointer self);
   static gboolean on_child_position(GtkOverlay*, GtkWidget* child, GdkRectangle* at, gpointer self);
@@ -85,6 +90,10 @@ class GtkHostWindow : public HostWindow {
   // A window the user cannot resize asks for its content size exactly (GTK
   // gives such a window the size its content requests).
   void request_fixed_size();
+  // Moves the window so that its content's top left lands on (left, top):
+  // the desktop places a window by its frame's corner, above the menu bar
+  // and the title bar (the frame is kept on the screen).
+  void move_content_to(int left, int top);
   GtkWidget* build_menu(const std::vector<HostMenu>& menus, const HostMenu& m, int depth);
 
   GtkHost& gtk_host_;
@@ -97,6 +106,11 @@ class GtkHostWindow : public HostWindow {
   std::vector<std::pair<int16_t, GtkWidget*>> menu_titles_;
   std::multimap<std::pair<int16_t, int16_t>, GtkWidget*> menu_items_;
   std::set<guint16> keys_down_;
+  // The input method of keys typed without Ctrl, Alt or Super (dead keys,
+  // compose sequences, the desktop's input methods): its committed text
+  // arrives as key-down events of the key that finished it.
+  GtkIMContext* im_ = nullptr;
+  EventRecord im_key_;
   bool maximized_ = false;
 };
 
@@ -160,9 +174,17 @@ class GtkHost : public Host, public HostDialogs {
   void set_modifiers(uint16_t m) { modifiers_ = m; }
   void SetMenuBar(std::vector<HostMenu> menus) override {
     bool same = SameMenuShape(menus, menus_);
+    bool same_titles = menus.size() == menus_.size();
+    for (std::size_t m = 0; same_titles && m < menus.size(); ++m)
+      same_titles = menus[m].id == menus_[m].id && menus[m].inBar == menus_[m].inBar;
     menus_ = std::move(menus);
     if (same) {
       for (auto* w : windows_) static_cast<GtkHostWindow*>(w)->update_menu_bar(menus_);
+    } else if (in_menu_signal_ && same_titles) {
+      // A menu about to open changed its items (the Window menu's list of
+      // windows): its items are made again now, in the menus GTK has, so
+      // that it opens showing and choosing what the program has.
+      for (auto* w : windows_) static_cast<GtkHostWindow*>(w)->refill_menus(menus_);
     } else if (in_menu_signal_) {
       rebuild_menus_ = true;  // not while GTK is inside the menus
     } else {
@@ -209,6 +231,14 @@ class GtkHost : public Host, public HostDialogs {
       rebuild_menus_ = false;
       for (auto* w : windows_) static_cast<GtkHostWindow*>(w)->build_menu_bar(menus_);
     }
+    if (!block) {
+      // A look without waiting (the loop of a busy program) asks the display
+      // at most every kPollInterval: each look costs a round of calls to the
+      // X connection, which would otherwise cost more than the work between.
+      const auto now = std::chrono::steady_clock::now();
+      if (now - last_poll_ < kPollInterval) return;
+      last_poll_ = now;
+    }
     while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
     if (!block || !queue_.empty()) return;
     bool fired = false;
@@ -228,6 +258,8 @@ class GtkHost : public Host, public HostDialogs {
     return w ? static_cast<GtkHostWindow*>(w)->gtk_window() : nullptr;
   }
   std::chrono::steady_clock::time_point start_;
+  static constexpr std::chrono::milliseconds kPollInterval{2};
+  std::chrono::steady_clock::time_point last_poll_;
   std::unique_ptr<HostClipboard> clipboard_;
   bool in_menu_signal_ = false;
   bool rebuild_menus_ = false;
@@ -285,11 +317,18 @@ GtkHostWindow::GtkHostWindow(GtkHost& host, const WindowSpec& spec) : HostWindow
   g_signal_connect(window_, "focus-in-event", G_CALLBACK(on_focus), this);
   g_signal_connect(window_, "focus-out-event", G_CALLBACK(on_focus), this);
   g_signal_connect(window_, "window-state-event", G_CALLBACK(on_state), this);
+  im_ = gtk_im_multicontext_new();
+  gtk_im_context_set_use_preedit(im_, FALSE);
+  g_signal_connect(im_, "commit", G_CALLBACK(on_commit), this);
+  g_signal_connect(window_, "realize", G_CALLBACK(on_realize), this);
   // The keys come to the content first, whatever native views join it.
   gtk_widget_grab_focus(area_);
 }
 
 GtkHostWindow::~GtkHostWindow() {
+  g_signal_handlers_disconnect_by_data(im_, this);
+  gtk_im_context_set_client_window(im_, nullptr);
+  g_object_unref(im_);
   g_signal_handlers_disconnect_by_data(window_, this);
   g_signal_handlers_disconnect_by_data(area_, this);
   g_signal_handlers_disconnect_by_data(overlay_, this);
@@ -305,7 +344,7 @@ GtkHostWindow::~GtkHostWindow() {
 void GtkHostWindow::Show() {
   HostWindow::Show();
   gtk_widget_show_all(window_);
-  gtk_window_move(GTK_WINDOW(window_), spec_.bounds.left, spec_.bounds.top);
+  move_content_to(spec_.bounds.left, spec_.bounds.top);
 }
 
 void GtkHostWindow::Hide() {
@@ -359,9 +398,29 @@ void GtkHostWindow::request_fixed_size() {
 void GtkHostWindow::SetContentBounds(const Rect& global) {
   bounds_changed(global);
   request_fixed_size();
-  gtk_window_move(GTK_WINDOW(window_), global.left, global.top);
+  move_content_to(global.left, global.top);
   gtk_window_resize(GTK_WINDOW(window_), std::max(1, RectWidth(global)),
                     std::max(1, RectHeight(global) + menu_bar_height()));
+}
+
+void GtkHostWindow::move_content_to(int left, int top) {
+  // The content's offset from the frame's corner: as the desktop has it once
+  // the window shows, else the menu bar's height.
+  int dx = 0, dy = menu_bar_height();
+  GdkWindow* frame = gtk_widget_get_window(window_);
+  GdkWindow* content = gtk_widget_get_window(area_);
+  if (frame && content && gtk_widget_get_mapped(window_)) {
+    GdkRectangle r;
+    gdk_window_get_frame_extents(frame, &r);
+    gint x = 0, y = 0;
+    gdk_window_get_origin(content, &x, &y);
+    dx = std::max(0, x - r.x);
+    dy = std::max(0, y - r.y);
+  }
+  // The frame stays on the screen, as desktops keep it: a window asked for
+  // at the screen's top edge shows its menu bar and title there.
+  const Rect area = gtk_host_.ScreenWorkArea();
+  gtk_window_move(GTK_WINDOW(window_), std::max(left - dx, int(area.left)), std::max(top - dy, int(area.top)));
 }
 
 int GtkHostWindow::menu_bar_height() const {
@@ -462,6 +521,34 @@ void GtkHostWindow::update_menu_bar(const std::vector<HostMenu>& menus) {
     const HostMenu* m = find_menu(menus, key.first);
     if (m && key.second >= 1 && std::size_t(key.second) <= m->items.size())
       set_menu_item(w, m->items[std::size_t(key.second - 1)]);
+  }
+}
+
+void GtkHostWindow::refill_menus(const std::vector<HostMenu>& menus) {
+  if (!menubar_) return;
+  for (auto& [key, w] : menu_items_) g_signal_handlers_disconnect_by_data(w, this);
+  menu_items_.clear();
+  for (auto& [id, title] : menu_titles_) {
+    const HostMenu* m = find_menu(menus, id);
+    GtkWidget* sub = gtk_menu_item_get_submenu(GTK_MENU_ITEM(title));
+    if (!m || !sub) continue;
+    GList* old = gtk_container_get_children(GTK_CONTAINER(sub));
+    for (GList* c = old; c; c = c->next) gtk_widget_destroy(GTK_WIDGET(c->data));
+    g_list_free(old);
+    GtkWidget* fresh = g_object_ref_sink(build_menu(menus, *m, 0));
+    GList* made = gtk_container_get_children(GTK_CONTAINER(fresh));
+    for (GList* c = made; c; c = c->next) {
+      GtkWidget* item = GTK_WIDGET(c->data);
+      g_object_ref(item);
+      gtk_container_remove(GTK_CONTAINER(fresh), item);
+      gtk_menu_shell_append(GTK_MENU_SHELL(sub), item);
+      gtk_widget_show_all(item);
+      g_object_unref(item);
+    }
+    g_list_free(made);
+    gtk_widget_destroy(fresh);
+    g_object_unref(fresh);
+    gtk_widget_set_sensitive(title, m->enabled);
   }
 }
 
@@ -600,8 +687,17 @@ gboolean GtkHostWindow::on_state(GtkWidget*, GdkEventWindowState* e, gpointer se
   return FALSE;
 }
 
+void GtkHostWindow::on_realize(GtkWidget*, gpointer self) {
+  auto* w = static_cast<GtkHostWindow*>(self);
+  gtk_im_context_set_client_window(w->im_, gtk_widget_get_window(w->window_));
+}
+
 gboolean GtkHostWindow::on_focus(GtkWidget*, GdkEventFocus* e, gpointer self) {
   auto* w = static_cast<GtkHostWindow*>(self);
+  if (e->in)
+    gtk_im_context_focus_in(w->im_);
+  else
+    gtk_im_context_focus_out(w->im_);
   w->gtk_host_.set_active(w, e->in);
   return FALSE;
 }
@@ -661,6 +757,13 @@ gboolean GtkHostWindow::on_key(GtkWidget*, GdkEventKey* e, gpointer self) {
     r.what = keyUp;
     w->keys_down_.erase(e->hardware_keycode);
   }
+  // Keys without Ctrl, Alt or Super go through the input method first: what
+  // it takes comes back as its committed text (on_commit).
+  if (!(e->state & (GDK_CONTROL_MASK | GDK_MOD1_MASK | GDK_SUPER_MASK | GDK_MOD4_MASK))) {
+    w->im_key_ = r;
+    w->im_key_.message = uint32_t(vk) << 8;
+    if (gtk_im_context_filter_keypress(w->im_, e)) return TRUE;
+  }
   // Modifier keys alone are not key events; they change the modifiers held
   // (GDK gives the state before the key). Ctrl is the command key, Super
   // the control key, as in modifiers_of.
@@ -678,6 +781,18 @@ gboolean GtkHostWindow::on_key(GtkWidget*, GdkEventKey* e, gpointer self) {
   r.message = code | (uint32_t(vk) << 8);
   w->gtk_host_.post(r);
   return TRUE;
+}
+
+void GtkHostWindow::on_commit(GtkIMContext*, const gchar* text, gpointer self) {
+  auto* w = static_cast<GtkHostWindow*>(self);
+  // Each character as a key-down of the key that committed it.
+  for (const gchar* p = text; p && *p; p = g_utf8_next_char(p)) {
+    EventRecord r = w->im_key_;
+    if (r.what == keyUp) r.what = keyDown;
+    r.character = g_utf8_get_char(p);
+    r.message = (r.message & keyCodeMask) | (r.character < 0x80 ? r.character : 0);
+    w->gtk_host_.post(r);
+  }
 }
 
 }  // namespace

@@ -216,6 +216,11 @@ class Host {
   // (the application sets the menu bar again from it).
   std::function<void()> menu_opening;
 
+  // Whether a person is there to answer a modal window. The off-screen host
+  // has nobody: a modal loop that has no event for a while takes the
+  // window's cancel or default answer there (LApplication::ProcessModalEvent).
+  virtual bool Attended() const { return true; }
+
   // Ends a running loop: WaitNextEvent returns at once from now on.
   void Quit() { quit_ = true; }
   bool quitting() const { return quit_; }

@@ -50,6 +50,9 @@ struct FileDialogReply {
 struct PrintDestination {
   std::string printer;
   std::string outputFile;
+  // The file the print dialog's file printer proposes (empty: the host's
+  // own choice).
+  std::string suggestedFile;
   int copies = 1;
   std::shared_ptr<void> hostSettings;
 };

@@ -80,6 +80,7 @@ bool OffscreenHost::RunPageSetupDialog(PMPageFormat& format) {
 
 bool OffscreenHost::RunPrintDialog(PMPageFormat& format, PrintDestination& destination) {
   ++printDialogs;
+  printDialogSuggestions.push_back(destination.suggestedFile);
   auto answer = take(print_replies_);
   if (!answer || !*answer) return false;
   if ((*answer)->format) format = *(*answer)->format;

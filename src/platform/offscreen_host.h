@@ -20,6 +20,8 @@ class OffscreenHost : public Host, public HostDialogs {
   ~OffscreenHost() override;
   std::unique_ptr<HostWindow> NewWindow(const WindowSpec& spec) override;
   uint32_t TickCount() const override { return ticks_; }
+  // Nobody answers modal windows here: only what the caller scripted.
+  bool Attended() const override { return false; }
   void AdvanceTicks(uint32_t n) { ticks_ += n; }
 
   // Injected events; points are in the window's content coordinates (0, 0
@@ -88,6 +90,8 @@ class OffscreenHost : public Host, public HostDialogs {
   std::vector<FileDialogRequest> fileRequests;
   std::vector<ShownColourDialog> colourRequests;
   int pageSetupDialogs = 0, printDialogs = 0;
+  // The file each print dialog's file printer was to propose.
+  std::vector<std::string> printDialogSuggestions;
   std::vector<PrintedJob> printedJobs;
   // No printer: jobs cannot start.
   bool printerAvailable = true;

@@ -33,14 +33,16 @@ std::vector<std::string_view> BreakLines(const TextStyle& style, std::string_vie
     if (is_line_end(text[i])) {
       lines.push_back(text.substr(s, i - s));
       s = ++i;
-    } else if (!wrap || MeasureText(style, text.substr(s, i - s)) <= width) {
+    } else if (!wrap || i == s || MeasureText(style, text.substr(s, next_char(text, i) - s)) <= width) {
+      // The line with character i still fits (a line keeps at least one
+      // character).
       i = next_char(text, i);
     } else {
-      // The break: the last blank or tab after the line's first character;
-      // without one, before the character that took the line past the width
-      // (a line keeps at least one character).
+      // Character i takes the line past the width. The break: the last
+      // blank or tab after the line's first character; without one, before
+      // character i. Blanks at the break end neither line.
       std::size_t end = i, resume = i;
-      if (i > s && !is_blank(text[i])) {
+      if (!is_blank(text[i])) {
         std::size_t blank = s;
         for (std::size_t j = previous_char(text, i); j > s; j = previous_char(text, j))
           if (is_blank(text[j])) {
@@ -49,16 +51,12 @@ std::vector<std::string_view> BreakLines(const TextStyle& style, std::string_vie
           }
         if (blank > s) {
           end = blank;
-          while (end > s + 1 && is_blank(text[end - 1])) --end;
           resume = next_char(text, blank);
-        } else {
-          end = resume = std::max(previous_char(text, i), next_char(text, s));
         }
-      } else if (i == s) {
-        end = resume = next_char(text, s);
       } else {
         resume = next_char(text, i);
       }
+      while (end > s + 1 && is_blank(text[end - 1])) --end;
       lines.push_back(text.substr(s, end - s));
       i = resume;
       while (i < text.size() && is_blank(text[i])) ++i;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "platform/appearance.h"
 #include "platform/drawing.h"
 #include "platform/reanimator.h"
 #include "platform/stream.h"
@@ -134,9 +135,24 @@ void LWindow::Select() {
   mHostWindow->Select();
 }
 
+void LWindow::SetThemeData(int16_t activeBrush, int16_t inactiveBrush, int16_t activeText, int16_t inactiveText) {
+  mThemeBrushes[0] = activeBrush;
+  mThemeBrushes[1] = inactiveBrush;
+  mThemeText[0] = activeText;
+  mThemeText[1] = inactiveText;
+  apply_theme();
+  Refresh();
+}
+
+void LWindow::apply_theme() {
+  RGBColor colour;
+  if (GetThemeBrushColour(mThemeBrushes[mActive == triState_On ? 0 : 1], colour)) mBackColor = colour;
+}
+
 void LWindow::Activate() {
   if (mActive == triState_On) return;
   mActive = triState_On;
+  apply_theme();
   ActivateSelf();
   RestoreTarget();
   Refresh();
@@ -145,6 +161,7 @@ void LWindow::Activate() {
 void LWindow::Deactivate() {
   if (mActive != triState_On) return;
   mActive = triState_Off;
+  apply_theme();
   DeactivateSelf();
   if (IsOnDuty()) SwitchTarget(GetSuperCommander());
   Refresh();

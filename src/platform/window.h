@@ -92,9 +92,18 @@ class LWindow : public LView, public LCommander {
   // Answers an update event: draws what is invalid.
   virtual void UpdatePort();
   // The window's background, drawn before its panes.
-  void SetBackColor(const RGBColor& c) { mBackColor = c; }
+  // An explicit background ends the theme's.
+  void SetBackColor(const RGBColor& c) {
+    mBackColor = c;
+    mThemeBrushes[0] = mThemeBrushes[1] = 0;
+  }
   RGBColor GetBackColor() const { return mBackColor; }
   void DrawSelf() override;
+  // The look's theme: the brushes of the background while the window is
+  // active and while it is inactive (appearance.h), and the text colours
+  // its controls may follow (kept, not used by the look). A brush the look
+  // does not define leaves the background as it is.
+  void SetThemeData(int16_t activeBrush, int16_t inactiveBrush, int16_t activeText, int16_t inactiveText);
 
   // Mouse downs: the part decides (content, close box, zoom box ...).
   virtual void HandleClick(const EventRecord& e, int16_t part);
@@ -143,6 +152,13 @@ class LWindow : public LView, public LCommander {
   Rect mUserBounds;
   bool mZoomed = false;
   RGBColor mBackColor = kWhiteColor;
+  // The theme's brushes and text colours (0: none).
+  int16_t mThemeBrushes[2] = {0, 0};
+  int16_t mThemeText[2] = {0, 0};
+
+ private:
+  // The background of the theme's brush for the window's state.
+  void apply_theme();
 };
 
 // The desktop's windows as a whole: a modal loop deactivates the window in

@@ -179,12 +179,15 @@ void APLTask::GUIStartFSE() {
 }
 
 void APLTask::GUIQuickChart() {
-  result_code = 68;
-  if (!shell || !shell->session) return;
-  if (GUIChartHook)
-    GUIChartHook(*this);
-  else
-    OutOfMemory("Can't create chart window", 2);  // no chart window in this program yet
+  // Without the environment there is no chart window: NONCE ERROR, with a
+  // word in the session saying why.
+  if (!GUIChartHook) {
+    result_code = 24;
+    LineSend(reinterpret_cast<const uint8_t*>("The chart window needs the environment (zolt)\r"));
+    return;
+  }
+  result_code = 68;  // no chart window can be made
+  if (shell && shell->session) GUIChartHook(*this);
 }
 
 void APLTask::Run() {
@@ -400,6 +403,8 @@ void APLTask::LineInPrologue() {
     GUIOpenPendingWindow();
     return;
   }
+  // The output the task left for this hand-off (FlushBeforeInput) first.
+  GUIFlushBuffer();
   // A stop that asked for the debugger opens it now, at the prompt.
   if (open_debugger) {
     open_debugger = 0;
@@ -450,6 +455,15 @@ void APLTask::LineInPrologue() {
   if (starter) starter->CheckUserEvent(42, *this);
 }
 
+void APLTask::LineInRequest() {
+  LineInPrologue();
+  if (shell && shell->session && !early_line && !end_requested) shell->session->InputRequested();
+  if (early_line && !end_requested) {
+    LineInEpilogue();
+    epilogue_done_ = true;
+  }
+}
+
 void APLTask::LineInEpilogue() {
   if (shell) shell->BroadcastMsg(202);
   if (starter && (starter->CheckUserEvent(44, *this) & 2)) {
@@ -498,7 +512,10 @@ void APLTaskLocal::AllocateTaskMemory(double bytes) {
   if (block_) return;
   // A reserve held during the attempts, so that a failure leaves room.
   std::unique_ptr<char[]> reserve(new (std::nothrow) char[2097152]);
-  constexpr int64_t kLimit = int64_t(UINT32_MAX) - kHostAreaSize;  // 32-bit offsets
+  // At most the largest workspace a program takes (offsets within the
+  // block fit in 31 bits); a larger size asked for (a child task's, a
+  // client's) is tried at three quarters until it fits.
+  constexpr int64_t kLimit = int64_t(kMaxWsKb) * 1024;
   for (int64_t size = bytes > 0 ? int64_t(bytes) : 0; size > 51200; size = (size * 3 / 4) & ~int64_t(1023)) {
     if (size > kLimit) continue;
     if ((block_ = allocate_(uint32_t(size)))) break;
@@ -528,10 +545,17 @@ double APLTaskLocal::GetTaskSize() { return block_ ? double(block_->ws().size())
 
 int APLTaskLocal::GetWSState() { return block_ ? block_->ws()[wsf::istate] : 0; }
 
-int APLTaskLocal::GetQuadPW() { return block_ ? block_->ws().host<int16_t>(th::printwidth).get() : 80; }
+OutputKind APLTaskLocal::OutputKindNow() {
+  if (!block_) return OutputKind::kOutput;
+  Ws& ws = block_->ws();
+  if (ws.host<uint8_t>(th::sysmsg) != 0) return OutputKind::kSystemMessage;
+  return (ws[wsf::istate] & IS_REPORTED) != 0 ? OutputKind::kError : OutputKind::kOutput;
+}
+
+int APLTaskLocal::GetQuadPW() { return block_ ? get_qpw(block_->ws()) : 80; }
 
 void APLTaskLocal::SetQuadPW(int width) {
-  if (block_) sup_qpw(int16_t(width), block_->ws());
+  if (block_) set_qpw(width, block_->ws());
 }
 
 // --- Start and end -----------------------------------------------------------------
@@ -589,7 +613,18 @@ void APLTaskLocal::CheckFrontEndAttention() {
 
 int APLTaskLocal::ExecuteInputLine(const uint8_t* line, size_t length) {
   input_line.assign(line, line + length);
-  if (!(awaiting_input && ResumeAPL())) early_line = 1;
+  // Handed to a task that waits for it (from the main thread): the line is
+  // taken up here (message 202 and the starter's event, which the task
+  // would hand to this thread next), and the task goes on with it.
+  const bool waiting = awaiting_input && pending_call == nullptr && !in_call_ && GetState() == kSuspended;
+  if (waiting && !halves_in_place && LThread::Current() != this) {
+    LineInEpilogue();
+    epilogue_done_ = true;
+  }
+  if (!(awaiting_input && ResumeAPL())) {
+    early_line = 1;
+    epilogue_done_ = false;
+  }
   return 0;
 }
 
@@ -602,6 +637,8 @@ int APLTaskLocal::Linein(const uint8_t*& line, int& length) {
   APLShell* sh = shell.get();
   const int state = GetWSState();
   if (sh && sh->first_watch && (state & (0x4000 | 0x2000 | 4)) == 0) {
+    // The session's output goes before the watch windows take the output.
+    FlushBuffer();
     WatchWindow* w = sh->watch_cursor;
     if (w == sh->first_watch) {
       sh->watch_cursor = nullptr;
@@ -622,7 +659,8 @@ int APLTaskLocal::Linein(const uint8_t*& line, int& length) {
   }
   if (sh) sh->WatchOutput(nullptr);
   awaiting_input = 1;
-  Synchronize(&APLTask::LineInPrologue);
+  epilogue_done_ = false;
+  Synchronize(&APLTask::LineInRequest);
   if (end_requested) EndAPLTask();
   // The hook reads the line here, after the prologue, which may have typed
   // a command already.
@@ -641,7 +679,10 @@ int APLTaskLocal::Linein(const uint8_t*& line, int& length) {
     }
     interrupted = p > 0;
   }
-  Synchronize(&APLTask::LineInEpilogue);
+  if (epilogue_done_)
+    epilogue_done_ = false;
+  else
+    Synchronize(&APLTask::LineInEpilogue);
   // A step asked for while the task waited: the line just delivered runs in
   // step mode (the interpreter stops at the next line of a function).
   if (block_) block_->ws()[wsf::lnflags] = step_mode != 0 ? 1 : 0;
@@ -680,8 +721,9 @@ void APLTaskLocal::PutHeldBlanks() {
 
 int APLTaskLocal::CSend(int c) {
   if (!shell || !shell->session) return 0;
-  // An error report prints in the session's error colour.
-  shell->session->SetErrorColour((GetWSState() & IS_REPORTED) != 0);
+  // An error report prints in the session's error colour, a message of the
+  // system in its system-message colour.
+  shell->session->SetOutputKind(OutputKindNow());
   const uint8_t ch = uint8_t(c & 255);
   const uint8_t f = fontout(ch);
   auto control = [&](int code) {
@@ -717,7 +759,7 @@ int APLTaskLocal::CSend(int c) {
 
 void APLTaskLocal::CSendRun(const uint8_t* text, size_t n) {
   // The run is printed in one state: its colour is chosen once.
-  if (n > 0 && shell && shell->session) shell->session->SetErrorColour((GetWSState() & IS_REPORTED) != 0);
+  if (n > 0 && shell && shell->session) shell->session->SetOutputKind(OutputKindNow());
   for (size_t i = 0; i < n; ++i) {
     // A printable character while the buffer has room goes straight in, as
     // CSend would store it; anything else through CSend.
@@ -784,6 +826,17 @@ void APLTaskLocal::FlushBuffer() {
   if (!shell) return;
   PutHeldBlanks();
   SendBuffer();
+}
+
+void APLTaskLocal::FlushBeforeInput() {
+  // Output for the session window travels with the input request's hand-off
+  // (LineInPrologue shows it first): one hand-off a line instead of two.
+  if (shell && shell->session && shell->target == APLShell::Target::Session && printer_echo == 0 &&
+      !halves_in_place && !shell->session->OutputFromAnyThread()) {
+    PutHeldBlanks();
+    return;
+  }
+  FlushBuffer();
 }
 
 void APLTaskLocal::SendBuffer() {

@@ -59,6 +59,10 @@ class APLTask : public LThread {
   virtual void LineSend(const uint8_t*) { throw kBaseCall; }
   virtual int Linein(const uint8_t*&, int&) { throw kBaseCall; }
   virtual void FlushBuffer() {}
+  // The output waiting as the interpreter asks for a line: flushed here, or
+  // (a local task with a session window) handed over with the input
+  // request's own hand-off.
+  virtual void FlushBeforeInput() { FlushBuffer(); }
   virtual void QuadCC() { throw kBaseCall; }
   virtual void CursorAdd() { throw kBaseCall; }
   virtual int32_t* GetCursorAddress() { throw kBaseCall; }
@@ -149,6 +153,12 @@ class APLTask : public LThread {
   void GUICursorAdd();
   void LineInPrologue();
   void LineInEpilogue();
+  // A local task's input request on the main thread: the prologue; then
+  // the session window may enter a line it has ready (InputRequested); a
+  // line given meanwhile (by the window, typed-ahead keys or the prologue's
+  // own command) is taken up at once (the epilogue), so that the task goes
+  // on with it without handing over again.
+  void LineInRequest();
   void DoPreTaskGUIStuff();
   void CloseDownTaskGUI();
   void GUIFunctionStopped();
@@ -258,6 +268,11 @@ class APLTask : public LThread {
   // whether the task waits for the editor (modal).
   std::string request_text;
   int32_t editor_modal = 0;
+  // A quick chart's request: a copy of the array and of its keywords (empty
+  // for none); its title is the request text (font code, at most 127
+  // characters; empty for none).
+  std::vector<uint8_t> request_value;
+  std::vector<uint8_t> chart_options;
   int32_t cursor_column = 0;
   int32_t cursor_row = 0;
   int32_t result_code = 0;
@@ -316,6 +331,9 @@ class APLTask : public LThread {
  protected:
   void Unlink();
   bool in_call_ = false;  // a main-thread half of this task is running
+  // The main thread took the line up itself (LineInEpilogue ran as the line
+  // was handed over): the task does not hand it over again.
+  bool epilogue_done_ = false;
 };
 
 // The task whose interpreter runs in this process.
@@ -342,6 +360,9 @@ class APLTaskLocal : public APLTask {
   WsBlock* block() { return block_.get(); }
   int ExecuteInputLine(const uint8_t* line, size_t length) override;
   int GetWSState() override;
+  // What the interpreter is printing now: an error report (istate 0x10), a
+  // message of the system (the task header's sysmsg byte) or output.
+  OutputKind OutputKindNow();
   int GetQuadPW() override;
   void SetQuadPW(int width) override;
   void StartAPL(const std::string& initial_workspace) override;
@@ -353,6 +374,7 @@ class APLTaskLocal : public APLTask {
   void LineSend(const uint8_t* text) override;
   int Linein(const uint8_t*& line, int& length) override;
   void FlushBuffer() override;
+  void FlushBeforeInput() override;
   void QuadCC() override;
   void CursorAdd() override;
   int32_t* GetCursorAddress() override;
@@ -370,6 +392,10 @@ class APLTaskLocal : public APLTask {
   std::string GetWSName() override;
   int GetQuadIO() override;
   std::string GetTimeFormat() override;
+  // The workspace's time format as the link's request 1010 answers it:
+  // the date style times 256, plus the byte of the time style with the
+  // order in its top bit (0 without a workspace).
+  int32_t PackedTimeFormat();
   int CountNames(int kind, int* longest) override;
   int ListNames(int kind, char* buffer, int size, int count, int width) override;
   int GetObject(const char* name, std::string* text, uint32_t* time, uint32_t* date) override;
@@ -441,6 +467,10 @@ extern APLShell* first_apl_shell;
 // APLTask::kStopText - 1 bytes; a line end that no longer fits whole is left
 // out rather than cut in half.
 std::string StopTextOf(const Text& message);
+
+// The three-digit time-format text (date style, time style, order) of a
+// time format packed as PackedTimeFormat packs it.
+std::string TimeFormatText(int32_t packed);
 
 // Memory exhaustion in the environment: without a first shell the process
 // ends (status -1) without a message; otherwise the first shell's task's

@@ -94,10 +94,7 @@ int APLTaskRemote::GetQuadIO() {
   return QueryInt(kGetQuadIO, 0, false);
 }
 
-std::string APLTaskRemote::GetTimeFormat() {
-  const int v = QueryInt(kGetTimeFormat, 0, false);
-  return {char((v >> 8) + '0'), char((v & 127) + '0'), char(((v & 255) >> 7) + '0')};
-}
+std::string APLTaskRemote::GetTimeFormat() { return TimeFormatText(QueryInt(kGetTimeFormat, 0, false)); }
 
 int APLTaskRemote::CountNames(int kind, int* longest) {
   return Guarded<int>(0, [&]() -> int {

@@ -196,8 +196,9 @@ int APLTaskServer::Linein(const uint8_t*& line, int& length) {
 }
 
 void APLTaskServer::SendOutput(const uint8_t* text, size_t n, bool overwrite) {
-  // The colour of an error report travels before its text.
-  const int32_t colour = (GetWSState() & 16) != 0 ? 1 : 0;
+  // The colour of an error report or a message of the system travels
+  // before its text.
+  const int32_t colour = int32_t(OutputKindNow());
   if (colour != error_colour_) {
     error_colour_ = colour;
     link_->OpenRequest(kSetErrorColour, 0);

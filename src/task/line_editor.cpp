@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "host/host_utils.h"
+#include "host/replacement_file.h"
 #include "host/utf8.h"
 #include "interp/sysfn/unicode_table.h"
 

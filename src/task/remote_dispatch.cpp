@@ -16,6 +16,7 @@
 #include "host/na_call.h"
 #include "host/native_files.h"
 #include "host/preferences.h"
+#include "host/replacement_file.h"
 #include "host/shell.h"
 #include "host/translate.h"
 #include "host/utf8.h"
@@ -50,7 +51,12 @@ std::FILE* APLTaskRemote::Stream(int32_t handle) const {
 }
 
 void APLTaskRemote::GUISetErrorColour() {
-  if (shell && shell->session) shell->session->SetErrorColour(request_integer > 0);
+  // 1 an error report, 2 a message of the system, 0 (or another number)
+  // output.
+  if (!shell || !shell->session) return;
+  shell->session->SetOutputKind(request_integer == 1   ? OutputKind::kError
+                                : request_integer == 2 ? OutputKind::kSystemMessage
+                                                       : OutputKind::kOutput);
 }
 
 void APLTaskRemote::DispatchAPL(CSCommand* command) {

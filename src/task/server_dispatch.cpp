@@ -89,10 +89,7 @@ void APLTaskServer::DispatchFrontEnd(CSCommand* command) {
         return answer_none();
       }
       case kGetQuadIO: return answer_int(GetQuadIO());
-      case kGetTimeFormat: {
-        Ws* ws = GetWSBase();
-        return answer_int(ws ? int32_t((*ws)[wsf::tfmt]) : 0);
-      }
+      case kGetTimeFormat: return answer_int(PackedTimeFormat());
       case kCountNames: {
         const int32_t kind = l.GetIntegerData(0);
         int longest = 0;

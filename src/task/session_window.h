@@ -55,6 +55,11 @@ class SessionText {
   int sel_length_ = 0;
 };
 
+// What the output that follows is, which chooses its colour: ordinary
+// output, an error report, or a message of the system (CLEAR WS). The
+// numbers are those the link carries.
+enum class OutputKind : int32_t { kOutput = 0, kError = 1, kSystemMessage = 2 };
+
 // The session window of a task. Output arrives in internal code.
 class SessionWindow {
  public:
@@ -63,6 +68,7 @@ class SessionWindow {
   // replaces the characters after the caret on its line.
   virtual void AppendSession(std::span<const uint8_t> text);
   virtual void SetErrorColour(bool) {}
+  virtual void SetOutputKind(OutputKind kind) { SetErrorColour(kind == OutputKind::kError); }
   // The colour of the output that follows (0x00BBGGRR).
   virtual void SetOutputColour(uint32_t colour) { output_colour = colour; }
   // The next key typed into the session (internal code); 0 when an
@@ -71,6 +77,10 @@ class SessionWindow {
   // A message broadcast to the task's windows: 201 workspace name changed,
   // 202 the task is busy, 203 the task awaits input.
   virtual void AcceptMsg(int) {}
+  // The task asks for its line (on the main thread, at the end of its input
+  // request, after message 203): a window that has a line ready (a
+  // script's) enters it now.
+  virtual void InputRequested() {}
   virtual void Beep() {}
   // A window that is no text pane (a terminal) serves the ⎕CC codes it can
   // itself and answers true; otherwise the task edits Pane().

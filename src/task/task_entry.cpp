@@ -6,6 +6,7 @@
 
 #include "host/arg_helpers.h"
 #include "task/apl_task.h"
+#include "task/chart_arrays.h"
 #include "task/host_channels.h"
 
 namespace zolt::entry {
@@ -47,7 +48,7 @@ int linein(const uint8_t*& line, int& length) {
   line = nullptr;
   length = -1;
   if (!t) return -1;
-  t->FlushBuffer();
+  t->FlushBeforeInput();
   return t->Linein(line, length);
 }
 
@@ -405,6 +406,25 @@ void install_hooks(TaskHooks& h) {
     t->request_integer = flags;
     t->editor_modal = modal;
     t->StartFSE();
+    return int(t->result_code);
+  };
+  h.quadchart = [](const uint8_t* array, const uint8_t* options, const uint8_t* title) {
+    APLTask* t = find_my_task();
+    if (t == nullptr) return 24;
+    if (!can_chart_array(array)) return 12;
+    auto image = [](const uint8_t* v) {
+      uint32_t total = 0;
+      std::memcpy(&total, v + 4, 4);
+      return std::vector<uint8_t>(v, v + total);
+    };
+    t->request_value = image(array);
+    t->chart_options = options ? image(options) : std::vector<uint8_t>();
+    char font[128] = {};
+    if (title) string_internal_to_font(reinterpret_cast<const char*>(title), font, sizeof font);
+    t->request_text = font;
+    t->QuickChart();
+    t->request_value.clear();
+    t->chart_options.clear();
     return int(t->result_code);
   };
   h.function_stopped = [](uint32_t sym, int32_t line, int reason, wsoff em) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "host/arg_helpers.h"
 #include "host/preferences.h"
 #include "interp/kernel/symtab.h"
 #include "interp/kernel/sysvars.h"
@@ -18,6 +19,7 @@
 #include "interp/workspace/supervisor.h"
 #include "interp/workspace/task_header.h"
 #include "task/apl_task.h"
+#include "task/chart_arrays.h"
 
 #include "interp/kernel/defined_fn.h"
 #include "interp/kernel/tokline.h"
@@ -28,58 +30,6 @@ namespace {
 
 // The kinds of functions and operators.
 bool function_kind(uint8_t kind) { return kind <= 2 || (kind >= 11 && kind <= 14); }
-
-bool numeric_type(uint8_t type) { return type == T_BOOL || type == T_INT || type == T_FLT; }
-
-// A value item of a labelled chart: a simple numeric scalar or a
-// one-element numeric vector.
-bool chart_value(const Ws& ws, wsoff item) {
-  if (!numeric_type(obj_type(ws, item))) return false;
-  const uint32_t rank = obj_rank(ws, item);
-  return rank == 0 || (rank == 1 && obj_dim(ws, item, 0) == 1);
-}
-
-// A label item: a character scalar or vector of at most 99 characters.
-bool chart_label(const Ws& ws, wsoff item) {
-  if (obj_type(ws, item) != T_CHR) return false;
-  const uint32_t rank = obj_rank(ws, item);
-  return rank == 0 || (rank == 1 && obj_dim(ws, item, 0) <= 99);
-}
-
-// Whether a quick chart can show the array: a simple numeric vector of
-// more than one element or a matrix other than 1 by 2 and 2 by 1 (1 by c
-// wants c > 2, r by 1 wants r > 2); a nested matrix of labels and values in
-// two rows or two columns.
-bool can_chart_array(const Ws& ws, wsoff a) {
-  if (a == 0) return false;
-  const uint8_t type = obj_type(ws, a);
-  const uint32_t rank = obj_rank(ws, a);
-  if (numeric_type(type)) {
-    if (rank == 1) return obj_dim(ws, a, 0) > 1;
-    if (rank != 2) return false;
-    const uint32_t r = obj_dim(ws, a, 0), c = obj_dim(ws, a, 1);
-    return (r == 1 && c > 2) || (c == 1 && r > 2) || (r > 1 && c > 1);
-  }
-  if (type != T_NEST || rank != 2) return false;
-  const uint32_t r = obj_dim(ws, a, 0), c = obj_dim(ws, a, 1);
-  auto item = [&](uint32_t i, uint32_t j) { return nested_item(ws, a, uint64_t(i) * c + j); };
-  const bool firstIsText = r > 0 && c > 0 && obj_type(ws, item(0, 0)) == T_CHR;
-  if (r == 2) {
-    const uint32_t labels = firstIsText ? 0 : 1;
-    bool all = true;
-    for (uint32_t j = 0; j < c && all; ++j)
-      all = chart_label(ws, item(labels, j)) && chart_value(ws, item(1 - labels, j));
-    if (all) return true;
-  }
-  if (c == 2) {
-    const uint32_t labels = firstIsText ? 0 : 1;
-    bool all = true;
-    for (uint32_t i = 0; i < r && all; ++i)
-      all = chart_label(ws, item(i, labels)) && chart_value(ws, item(i, 1 - labels));
-    return all;
-  }
-  return false;
-}
 
 // The workspace of the task, set as the calling thread's for the kernel's
 // routines while a query runs.
@@ -126,13 +76,20 @@ int APLTaskLocal::GetQuadIO() {
   return ws ? get_qio(*ws) : 0;
 }
 
-std::string APLTaskLocal::GetTimeFormat() {
+// The time-format word holds the date style in its low byte and the time
+// style, with the order (date first) in the top bit, in its high byte.
+int32_t APLTaskLocal::PackedTimeFormat() {
   Ws* ws = GetWSBase();
-  if (!ws) return "000";
+  if (!ws) return 0;
   const uint16_t word = (*ws)[wsf::tfmt];
-  const uint8_t first = uint8_t(word & 255), second = uint8_t(word >> 8);
-  return {char(second + '0'), char(first % 128 + '0'), char(first / 128 + '0')};
+  return int32_t((word & 0xff) << 8 | word >> 8);
 }
+
+std::string TimeFormatText(int32_t packed) {
+  return {char((packed >> 8) + '0'), char((packed & 127) + '0'), char(((packed & 255) >> 7) + '0')};
+}
+
+std::string APLTaskLocal::GetTimeFormat() { return TimeFormatText(PackedTimeFormat()); }
 
 int APLTaskLocal::CountNames(int kind, int* longest) {
   Ws* ws = GetWSBase();
@@ -288,7 +245,8 @@ int APLTaskLocal::CanChartSymbol(uint32_t symbol) {
   if (!SymbolSlot(symbol)) return 0;
   Ws& ws = *GetWSBase();
   if ((ws.u8(symbol + se::kind) & 0x7f) != 3) return 0;
-  return can_chart_array(ws, ws.u32(symbol + se::value)) ? 1 : 0;
+  const wsoff value = ws.u32(symbol + se::value);
+  return value != 0 && can_chart_array(ws.p(value)) ? 1 : 0;
 }
 
 std::string APLTaskLocal::GetSI(int level, bool b1, bool b2) {
@@ -371,7 +329,8 @@ int APLTaskLocal::GetSymbolTypeRank(uint32_t symbol) {
   Ws& ws = *GetWSBase();
   const wsoff v = ws.u32(symbol + se::value);
   if (v == 0 || (ws.u8(symbol + se::kind) & 0x7f) != 3) return 0;
-  return int(ws.u32(v + obj::type));
+  // The type byte in the high byte, rank × 4 in the low 16 bits.
+  return int(image_type_word(ws.p(v)));
 }
 
 }  // namespace zolt

@@ -56,8 +56,11 @@ int function_stopped(uint32_t symbol, int32_t line, int kind, wsoff message) {
   auto* t = dynamic_cast<APLTaskLocal*>(find_my_task());
   if (!t || !t->GetWSBase()) return kReportAsUsual;
   Ws& ws = *t->GetWSBase();
-  // A watch expression (or output being dropped) never stops.
+  // A watch expression (or output being dropped) never stops; nor does a
+  // task that is ending (its line was interrupted so that it ends): no
+  // dialog or debugger holds it up.
   if (t->shell && t->shell->target != APLShell::Target::Session) return kReportAsUsual;
+  if (t->end_requested) return kReportAsUsual;
   // The stack grows downwards: a deeper call has a smaller top.
   const uint32_t top = ws[wsf::stktop];
   if (kind == kStepped) {

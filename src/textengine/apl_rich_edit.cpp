@@ -11,6 +11,7 @@
 #include "platform/keys.h"
 #include "platform/reanimator.h"
 #include "textengine/apl_names.h"
+#include "textengine/font_text.h"
 
 namespace zolt {
 
@@ -148,13 +149,50 @@ bool MRichEdit::SetRedraw(bool on) {
 
 // Keys.
 
+bool MRichEdit::keep_session_log() {
+  if (!mSessionWindow || mSelEnd <= mSelStart || CharToLineNum(mSelStart) == CharToLineNum(mSelEnd)) return false;
+  SetSelectionRange(mTextLength, mTextLength);
+  ShowCharPosition(mTextLength);
+  return true;
+}
+
+void MRichEdit::session_home_end(bool home, bool extend) {
+  const int anchor = mInsertionPoint;
+  const int moving = mInsertionPoint == mSelEnd ? mSelStart : mSelEnd;
+  const int line = CharToLineNum(moving);
+  const int start = LineToChar(line), end = start + LineLength(line);
+  int target = end;
+  if (home) {
+    int text = start;
+    while (text < end && (mText[text] == ' ' || mText[text] == '\t')) ++text;
+    target = moving == text ? start : text;
+  }
+  if (extend && HasAttribute(kTextSelectable)) {
+    SetSelectionRange(std::min(anchor, target), std::max(anchor, target));
+    if (mSelStart != mSelEnd) mInsertionPoint = anchor;
+  } else {
+    SetInsertionPoint(target, true);
+  }
+  ShowCharPosition(target);
+}
+
 bool MRichEdit::session_key(const EventRecord& e) {
-  const uint8_t ch = uint8_t(e.message & charCodeMask);
+  uint8_t ch = uint8_t(e.message & charCodeMask);
+  if (ch == 0 && e.character >= 0x80) ch = FontCharOfUnicode(e.character);
   const uint16_t mods = modifier_keys(e);
   if ((ch == kUpArrowCharCode || ch == kDownArrowCharCode) && (mods & (cmdKey | controlKey | rightControlKey))) {
     mSessionWindow->RecallLastLine(ch == kUpArrowCharCode);
     return true;
   }
+  if ((ch == kHomeCharCode || ch == kEndCharCode) && !(mods & cmdKey)) {
+    session_home_end(ch == kHomeCharCode, (mods & (shiftKey | rightShiftKey)) != 0);
+    return true;
+  }
+  // Typing, Backspace and Delete over a selection that reaches beyond one
+  // line: typing goes to the end of the text, a deletion deletes nothing.
+  const bool deletes = ch == kBackspaceCharCode || ch == kDeleteCharCode;
+  const bool types = ch == kTabCharCode || (ch >= 32 && ch != kDeleteCharCode);
+  if (!(mods & cmdKey) && (deletes || types) && HasAttribute(kTextEditable) && keep_session_log()) return deletes;
   if (mods != 0 || mSelStart != mSelEnd) return false;
   if (ch == kDownArrowCharCode && CharToLineNum(mInsertionPoint) == CharToLineNum(mTextLength)) {
     SetInsertionPoint(mTextLength, false);
@@ -167,6 +205,25 @@ bool MRichEdit::session_key(const EventRecord& e) {
     return true;
   }
   return false;
+}
+
+bool MRichEdit::ObeyCommand(CommandT command, void* param) {
+  switch (command) {
+    case cmd_Cut:
+      // Cut of a selection a session keeps is a copy.
+      if (mSessionWindow && mSelEnd > mSelStart && CharToLineNum(mSelStart) != CharToLineNum(mSelEnd)) {
+        CopyToClipboard();
+        keep_session_log();
+        return true;
+      }
+      break;
+    case cmd_Clear:
+      if (keep_session_log()) return true;
+      break;
+    case cmd_Paste: keep_session_log(); break;
+    default: break;
+  }
+  return TRichEdit::ObeyCommand(command, param);
 }
 
 bool MRichEdit::HandleKeyPress(const EventRecord& e) {

@@ -96,6 +96,8 @@ class MRichEdit : public TRichEdit, public CGutterText {
   int32_t GetVerticalScrollPosition() override;
 
   bool HandleKeyPress(const EventRecord& e) override;
+  // Cut, Clear and Paste keep a session's log (see keep_session_log).
+  bool ObeyCommand(CommandT command, void* param) override;
   // Words are APL names; any other character is a word of its own.
   void FindWord(int offset, int* start, int* end) override;
   void ContentsChanged() override;
@@ -106,6 +108,8 @@ class MRichEdit : public TRichEdit, public CGutterText {
   // Inserts a file's text and styles in place of the selection; false when
   // the file could not be read (what was read stays).
   bool InsertTextFromFile(const std::string& path);
+  // The file's text and styles in place of the whole text; a file that
+  // cannot be opened (or a folder) leaves the text as it was.
   bool LoadFromFile(const std::string& path);
 
   // The Unicode clipboard ('utxt', UTF-16 in big-endian order).
@@ -120,6 +124,14 @@ class MRichEdit : public TRichEdit, public CGutterText {
 
  private:
   bool session_key(const EventRecord& e);
+  // Home and End in a session: to the start of the caret line's text (past
+  // the prompt's blanks; from there to the line's start) and to the line's
+  // end, extending the selection with Shift.
+  void session_home_end(bool home, bool extend);
+  // A session's log is not typed over, deleted, cut or pasted over by a
+  // selection that reaches beyond one line: true when the selection does,
+  // the caret then put at the end of the text (the input line).
+  bool keep_session_log();
   bool in_text_window() const;
   // Shows a file error unless no application runs.
   static void file_error(const char* text);

@@ -87,6 +87,14 @@ ZOLT_PARAGRAPH_ATTRIBUTE(RightIndent, GetParagraphRightIndent, SetParagraphRight
 ZOLT_PARAGRAPH_ATTRIBUTE(Numbering, GetParagraphNumberingStyle, SetParagraphNumberingStyle, TNumberingStyle)
 #undef ZOLT_PARAGRAPH_ATTRIBUTE
 
+std::vector<int32_t> TParagraphAttributes::GetTabs() { return mRichEdit->GetParagraphTabs(offset()); }
+
+void TParagraphAttributes::SetTabs(std::span<const int32_t> stops) {
+  int start = 0, count = 0;
+  range(start, count);
+  mRichEdit->SetParagraphTabs(start, count, stops);
+}
+
 // The control.
 
 TRichEdit::TRichEdit(LStream* stream) : MTextEdit(stream) { InitRichEdit(); }

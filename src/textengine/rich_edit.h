@@ -83,6 +83,12 @@ class TParagraphAttributes {
   PropertyPARightIndent RightIndent{this};
   PropertyPANumbering Numbering{this};
 
+  // The tab stops (pixels) of the paragraph at the last selected character
+  // (or the caret); setting gives the selected paragraphs these stops, at
+  // most kMaxTabStops of them.
+  std::vector<int32_t> GetTabs();
+  void SetTabs(std::span<const int32_t> stops);
+
  private:
   int offset() const;
   void range(int& start, int& count) const;
@@ -196,6 +202,10 @@ class TRichEdit : public MTextEdit, public BorderStyleOwner {
   NotifyEventHandler OnCharacterCountLimit;
   ProtectChangeEventHandler OnProtectChange;
   NotifyEventHandler OnSelectionChange;
+  // Two option words that the window interface sets and reports (1 and 0
+  // when made); the engine gives them no meaning of its own.
+  int32_t FirstOption = 1;
+  int32_t SecondOption = 0;
 
  protected:
   bool mProtected = false;

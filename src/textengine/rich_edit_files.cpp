@@ -13,6 +13,7 @@
 
 #include "forms/application.h"
 #include "host/host_utils.h"
+#include "host/replacement_file.h"
 #include "platform/scrap.h"
 #include "textengine/apl_rich_edit.h"
 #include "textengine/style_side_file.h"
@@ -126,6 +127,14 @@ bool MRichEdit::InsertTextFromFile(const std::string& path) {
 }
 
 bool MRichEdit::LoadFromFile(const std::string& path) {
+  // A file that cannot be read leaves the text as it was.
+  struct stat info {};
+  std::unique_ptr<std::FILE, FileCloser> probe(path.empty() ? nullptr : std::fopen(path.c_str(), "rb"));
+  if (!probe || ::fstat(::fileno(probe.get()), &info) != 0 || S_ISDIR(info.st_mode)) {
+    file_error("File I/O error loading text");
+    return false;
+  }
+  probe.reset();
   Clear();
   return InsertTextFromFile(path);
 }

@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "host/host_utils.h"
+#include "host/replacement_file.h"
 
 namespace zolt {
 

@@ -92,6 +92,7 @@ void MTextEdit::InitTextEdit() {
   mLineCapacity = 10;
   mLineStarts = allocate<int32_t>(mLineCapacity);
   mLineOffsets = allocate<int32_t>(mLineCapacity);
+  mLineWidths = allocate<int32_t>(mLineCapacity);
   mLineCount = 0;
   mParaFormatCapacity = 10;
   mParaFormats = allocate<ParagraphInfo>(mParaFormatCapacity);
@@ -109,6 +110,7 @@ void MTextEdit::InitTextEdit() {
   mRedrawSuppressed = 1;
   SetAllTextToFont(traits);
   mRedrawSuppressed = 0;
+  if (mBarsPending) AdjustBars();
 }
 
 void MTextEdit::SetAttribute(uint16_t mask, bool on) {
@@ -156,7 +158,10 @@ void MTextEdit::SetHangingIndent(int columns) {
 bool MTextEdit::SetRedraw(bool on) {
   const bool wasOn = mRedrawSuppressed == 0;
   mRedrawSuppressed = on ? 0 : 1;
-  if (on && !wasOn) ShowCharPosition(mInsertionPoint);
+  if (on && !wasOn) {
+    if (mBarsPending) AdjustBars();
+    ShowCharPosition(mInsertionPoint);
+  }
   return wasOn;
 }
 
@@ -227,7 +232,16 @@ bool MTextEdit::HasVerticalBar() const { return mVertBar != nullptr; }
 bool MTextEdit::VerticalBarShown() const { return VerticalBarShowing(); }
 bool MTextEdit::HorizontalBarShown() const { return HorizontalBarShowing(); }
 int32_t MTextEdit::BarWidth() const { return mBarWidth; }
-void MTextEdit::AdjustBars() { AdjustScrollBars(); }
+void MTextEdit::AdjustBars() {
+  // While drawing is off the bars wait (each change would draw them); they
+  // follow the text when drawing comes back on.
+  if (mRedrawSuppressed) {
+    mBarsPending = 1;
+    return;
+  }
+  mBarsPending = 0;
+  AdjustScrollBars();
+}
 void MTextEdit::FitBars() { FitScrollBarsToWindow(mBorder != 0, GetSuperView()); }
 
 }  // namespace zolt

@@ -11,6 +11,7 @@
 // 16-bit coordinates reach.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -44,6 +45,9 @@ enum TNumberingStyle : int32_t { nsNone = 0, nsBullet = 1 };
 // Paragraph alignments.
 enum : int16_t { kAlignLeft = -2, kAlignRight = -1, kAlignCentre = 1 };
 
+// The most tab stops a paragraph format holds.
+inline constexpr int kMaxTabStops = 32;
+
 // One entry of the paragraph-format table.
 struct ParagraphInfo {
   int32_t leftIndent = 0;   // pixels from the left margin, every line
@@ -51,6 +55,9 @@ struct ParagraphInfo {
   int32_t rightIndent = 0;  // pixels kept free before the right margin
   int16_t alignment = kAlignLeft;
   TNumberingStyle numbering = nsNone;
+  // Tab stops in pixels, as set (the first tabCount entries; the rest 0).
+  int16_t tabCount = 0;
+  std::array<int32_t, kMaxTabStops> tabs{};
   friend bool operator==(const ParagraphInfo&, const ParagraphInfo&) = default;
 };
 
@@ -120,6 +127,9 @@ class MTextEdit : public LView,
   virtual void SetParagraphAlignment(int start, int count, int alignment);
   virtual TNumberingStyle GetParagraphNumberingStyle(int offset);
   virtual void SetParagraphNumberingStyle(int start, int count, TNumberingStyle numbering);
+  // The paragraph's tab stops; setting keeps at most kMaxTabStops of them.
+  virtual std::vector<int32_t> GetParagraphTabs(int offset);
+  virtual void SetParagraphTabs(int start, int count, std::span<const int32_t> stops);
   virtual void SetMonoSpacedFont(bool on) { mMonoSpaced = on; }
   // The index of the style or format equal to the one given, appended when
   // missing; 0, with a beep, when the table cannot take another.
@@ -285,6 +295,9 @@ class MTextEdit : public LView,
   // Word wrap finds each line's end by measuring it once per character
   // while this is set (tests compare it with the quicker search).
   static bool sGeneralWrapScan;
+  // Every deletion lays the whole text out again while this is set (tests
+  // compare it with the quicker trim of whole lines, trim_lines).
+  static bool sGeneralLayout;
 
   // The scroll bars as the engine sees them.
   bool HasVerticalBar() const;
@@ -305,6 +318,7 @@ class MTextEdit : public LView,
   int32_t mParaFormatCapacity = 0;
   int32_t mModified = 0;
   int32_t mRedrawSuppressed = 0;
+  int32_t mBarsPending = 0;  // the bars wait for drawing to come back on
   int32_t mRecalcSuppressed = 0;
   int32_t mMonoSpaced = 0;
   int32_t mUniformStyle = 0;
@@ -341,6 +355,9 @@ class MTextEdit : public LView,
   std::unique_ptr<int32_t[]> mLineStarts;
   int32_t mLineCount = 0;
   std::unique_ptr<int32_t[]> mLineOffsets;
+  // Each line's measured width (with its hanging indent), kept with the
+  // line so that lines that stay need not be measured again.
+  std::unique_ptr<int32_t[]> mLineWidths;
   int32_t mBorder = 0;
   int32_t mUndoEnabled = 0;
   // The one-level undo record.
@@ -377,6 +394,13 @@ class MTextEdit : public LView,
   // Editing helpers.
   int32_t stored_length(const char* text, int count) const;
   bool grow_text(int32_t storedLength);
+  int paragraph_of(int offset) const;
+  // Whole lines deleted from the start of a text without word wrap in one
+  // line height (a session trimmed): the lines that stay keep their layout,
+  // their starts moved back; nothing is measured again. False when the
+  // deletion is of another kind (the whole text is laid out instead).
+  bool trim_lines(int start, int count);
+  void fit_image(int64_t totalHeight, int32_t widest);
   void insert_paragraphs(int paragraph, int count);
   void remove_paragraphs(int start, int count);
   void redraw_after_edit(int start, int oldLineCount, int lineBefore);

@@ -26,6 +26,14 @@ std::unique_ptr<T[]> try_allocate(int64_t n) {
 
 void MTextEdit::ContentsAboutToChange(int, int, bool& allow) { allow = true; }
 
+// The CRs before the offset, counted from the nearer end of the text (the
+// text holds mLastParagraph of them): appending at the end counts none.
+int MTextEdit::paragraph_of(int offset) const {
+  const char* text = mText.get();
+  if (offset <= mTextLength / 2) return int(std::count(text, text + offset, kCR));
+  return mLastParagraph - int(std::count(text + offset, text + mTextLength, kCR));
+}
+
 int32_t MTextEdit::stored_length(const char* text, int count) const {
   int32_t n = count;
   for (int i = 0; i + 1 < count; ++i)
@@ -140,7 +148,7 @@ void MTextEdit::InsertText(const char* text, int count, int style) {
   }
   const int lineBefore = CharToLineNum(at);
   const int oldLineCount = mLineCount;
-  const int paragraph = int(std::count(mText.get(), mText.get() + at, kCR));
+  const int paragraph = paragraph_of(at);
 
   std::copy_backward(mText.get() + at, mText.get() + mTextLength, mText.get() + mTextLength + stored);
   std::copy_backward(mCharStyles.get() + at, mCharStyles.get() + mTextLength,
@@ -180,7 +188,7 @@ void MTextEdit::DeleteText(int start, int count, bool noCheck) {
   HideInsertionPoint();
   const int end = start + count;
   const int crs = int(std::count(mText.get() + start, mText.get() + end, kCR));
-  const int paragraph = int(std::count(mText.get(), mText.get() + start, kCR));
+  const int paragraph = paragraph_of(start);
   const bool atParagraphStart = start == 0 || mText[start - 1] == kCR;
   const int lineBefore = CharToLineNum(start);
   const int oldLineCount = mLineCount;
@@ -212,7 +220,7 @@ void MTextEdit::DeleteText(int start, int count, bool noCheck) {
     mRedrawSuppressed = wasSuppressed;
   }
 
-  RecalculateText(false, 0);
+  if (!trim_lines(start, count)) RecalculateText(false, 0);
   redraw_after_edit(start, oldLineCount, lineBefore);
 
   if (mSelStart == mSelEnd) {

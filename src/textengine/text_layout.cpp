@@ -147,6 +147,7 @@ void MTextEdit::RecalculateText(bool atEnd, int insertPos) {
             mLineStarts[mLineCount] = pos;
             if (alignment != kAlignLeft) {
               mLineOffsets[mLineCount - 1] = MeasureTextWidth(prevStart, pos - prevStart, 0);
+              mLineWidths[mLineCount - 1] = mLineOffsets[mLineCount - 1] + HangingIndentWidth(mLineCount - 1);
               firstChanged = std::min(firstChanged, mLineCount - 1);
             }
           }
@@ -193,6 +194,7 @@ void MTextEdit::RecalculateText(bool atEnd, int insertPos) {
 
     const int32_t width = MeasureTextWidth(pos, end - pos, hangColumns);
     mLineOffsets[mLineCount] = width;
+    mLineWidths[mLineCount] = width + hangWidth;
     widest = std::max(widest, width + hangWidth + mLeftMargin + mRightMargin);
 
     ++mLineCount;
@@ -201,11 +203,14 @@ void MTextEdit::RecalculateText(bool atEnd, int insertPos) {
       const std::size_t n = std::size_t(mLineCapacity) + 1000;
       std::unique_ptr<int32_t[]> starts(new (std::nothrow) int32_t[n]());
       std::unique_ptr<int32_t[]> offsets(starts ? new (std::nothrow) int32_t[n]() : nullptr);
-      if (starts && offsets) {
+      std::unique_ptr<int32_t[]> widths(offsets ? new (std::nothrow) int32_t[n]() : nullptr);
+      if (starts && offsets && widths) {
         std::copy_n(mLineStarts.get(), mLineCapacity, starts.get());
         std::copy_n(mLineOffsets.get(), mLineCapacity, offsets.get());
+        std::copy_n(mLineWidths.get(), mLineCapacity, widths.get());
         mLineStarts = std::move(starts);
         mLineOffsets = std::move(offsets);
+        mLineWidths = std::move(widths);
         mLineCapacity += 1000;
       } else {
         Beep();
@@ -223,19 +228,7 @@ void MTextEdit::RecalculateText(bool atEnd, int insertPos) {
   }
   mLineStarts[mLineCount] = mTextLength;
 
-  if (HasAttribute(kTextEditable)) {
-    const int32_t lastHeight = GetLineHeight(mLineCount - 1);
-    const int32_t room =
-        std::min(5 * lastHeight, int32_t(mFrameSize.height) - 2 * lastHeight - mTopMargin - mBottomMargin);
-    if (room > 0) totalHeight += room;
-  }
-  const int32_t imageWidth = wrap ? mFrameSize.width : widest + (HasVerticalBar() ? BarWidth() : 0);
-  const int32_t imageHeight = int32_t(std::min<int64_t>(totalHeight, INT32_MAX));
-  if (imageWidth != mImageSize.width || imageHeight != mImageSize.height) {
-    ResizeImageTo(imageWidth, imageHeight, false);
-    AdjustBars();
-  }
-
+  fit_image(totalHeight, widest);
   layout_alignment(firstChanged, firstParagraph);
 
   // Where the caret stands on an empty last line.
@@ -249,7 +242,47 @@ void MTextEdit::RecalculateText(bool atEnd, int insertPos) {
   }
 }
 
+// The image's size for the lines' total height and the widest line (with
+// the margins): an editable text has room below its last line.
+void MTextEdit::fit_image(int64_t totalHeight, int32_t widest) {
+  if (HasAttribute(kTextEditable)) {
+    const int32_t lastHeight = GetLineHeight(mLineCount - 1);
+    const int32_t room =
+        std::min(5 * lastHeight, int32_t(mFrameSize.height) - 2 * lastHeight - mTopMargin - mBottomMargin);
+    if (room > 0) totalHeight += room;
+  }
+  const int32_t imageWidth =
+      HasAttribute(kTextWordWrap) ? mFrameSize.width : widest + (HasVerticalBar() ? BarWidth() : 0);
+  const int32_t imageHeight = int32_t(std::min<int64_t>(totalHeight, INT32_MAX));
+  if (imageWidth != mImageSize.width || imageHeight != mImageSize.height) {
+    ResizeImageTo(imageWidth, imageHeight, false);
+    AdjustBars();
+  }
+}
+
+bool MTextEdit::trim_lines(int start, int count) {
+  if (sGeneralLayout || mRecalcSuppressed || start != 0 || count <= 0 || HasAttribute(kTextWordWrap) ||
+      !mUniformStyle)
+    return false;
+  // The line that now begins the text: its start was the deletion's end.
+  const int32_t* starts = mLineStarts.get();
+  const int32_t* first = std::lower_bound(starts + 1, starts + mLineCount, count);
+  const int k = int(first - starts);
+  if (k >= mLineCount || *first != count) return false;
+  const int n = mLineCount - k;
+  std::copy(mLineStarts.get() + k, mLineStarts.get() + mLineCount + 1, mLineStarts.get());
+  std::copy(mLineOffsets.get() + k, mLineOffsets.get() + mLineCount + 1, mLineOffsets.get());
+  std::copy(mLineWidths.get() + k, mLineWidths.get() + mLineCount, mLineWidths.get());
+  for (int line = 0; line <= n; ++line) mLineStarts[line] -= count;
+  mLineCount = n;
+  mLineStarts[mLineCount] = mTextLength;
+  const int32_t widest = mLeftMargin + mRightMargin + std::max(0, *std::max_element(mLineWidths.get(), mLineWidths.get() + n));
+  fit_image(int64_t(mTopMargin) + mBottomMargin + int64_t(n) * GetLineHeight(0), widest);
+  return true;
+}
+
 bool MTextEdit::sGeneralWrapScan = false;
+bool MTextEdit::sGeneralLayout = false;
 
 // Where a line from pos ends with word wrap: before the first character
 // whose addition makes the line wider than room (the line holds one

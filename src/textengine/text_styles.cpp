@@ -286,6 +286,14 @@ void MTextEdit::SetParagraphAlignment(int start, int count, int alignment) {
 void MTextEdit::SetParagraphNumberingStyle(int start, int count, TNumberingStyle numbering) {
   set_paragraph_field(start, count, [numbering](ParagraphInfo& f) { f.numbering = numbering; });
 }
+void MTextEdit::SetParagraphTabs(int start, int count, std::span<const int32_t> stops) {
+  const std::size_t n = std::min<std::size_t>(stops.size(), kMaxTabStops);
+  set_paragraph_field(start, count, [stops, n](ParagraphInfo& f) {
+    f.tabs.fill(0);
+    std::copy_n(stops.begin(), n, f.tabs.begin());
+    f.tabCount = int16_t(n);
+  });
+}
 
 // The format of the paragraph holding an offset; entry 0 for an index beyond
 // the table.
@@ -300,5 +308,9 @@ int MTextEdit::GetParagraphRightIndent(int offset) { return format_at(offset).ri
 int MTextEdit::GetParagraphFirstIndent(int offset) { return format_at(offset).firstIndent; }
 int MTextEdit::GetParagraphAlignment(int offset) { return format_at(offset).alignment; }
 TNumberingStyle MTextEdit::GetParagraphNumberingStyle(int offset) { return format_at(offset).numbering; }
+std::vector<int32_t> MTextEdit::GetParagraphTabs(int offset) {
+  const ParagraphInfo& f = format_at(offset);
+  return std::vector<int32_t>(f.tabs.begin(), f.tabs.begin() + std::clamp<int>(f.tabCount, 0, kMaxTabStops));
+}
 
 }  // namespace zolt

@@ -60,6 +60,7 @@ void MRichEdit::PasteUnicodeTextFromClipboard(int* start, int* count) {
     }
     text.push_back(char(FontCharOfUnicode(u)));
   }
+  keep_session_log();
   const int at = mSelStart;
   InsertText(text.data(), int(text.size()), mCurrentStyle);
   *start = at;

@@ -91,6 +91,23 @@ TEST(ZoltApp, AWorkspaceNamedOnTheCommandLineIsLoadedAtTheStart) {
   EXPECT_NE(dump.find("=== ZOLT Session 1: SAVED"), std::string::npos) << dump;
 }
 
+TEST(ZoltApp, AWorkspaceNamedByARelativePathIsThatFile) {
+  // W2.aws in the current folder, not W2.aws.aws in library 0.
+  Files f;
+  std::string dump;
+  ASSERT_EQ(run_zolt(f, f.write("save.apl", "X←42\n)WSID " + f.path("W2.aws").string() + "\n)SAVE\n"), dump), 0);
+  ASSERT_TRUE(std::filesystem::exists(f.path("W2.aws"))) << dump;
+  const std::filesystem::path here = std::filesystem::current_path();
+  std::filesystem::current_path(f.dir.path());
+  setenv("ZOLT_TEST_SNAPSHOT", f.path("snap").c_str(), 1);
+  const int status = run_zolt(f, "W2.aws", dump);
+  unsetenv("ZOLT_TEST_SNAPSHOT");
+  std::filesystem::current_path(here);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(dump.find("WS NOT FOUND"), std::string::npos) << dump;
+  EXPECT_NE(dump.find("=== ZOLT Session 1: W2"), std::string::npos) << dump;
+}
+
 TEST(ZoltApp, TheSnapshotShowsTheSessionAndEndsIt) {
   Files f;
   setenv("ZOLT_TEST_SNAPSHOT", f.path("snap").c_str(), 1);
@@ -99,6 +116,78 @@ TEST(ZoltApp, TheSnapshotShowsTheSessionAndEndsIt) {
   unsetenv("ZOLT_TEST_SNAPSHOT");
   EXPECT_TRUE(std::filesystem::file_size(f.path("snap.ppm")) > 1000);
   EXPECT_NE(dump.find("ZOLT for Linux\nType )OFF to end the session.\nWS Size = 20.0MB"), std::string::npos) << dump;
+}
+
+// Off screen nobody answers a modal window: each takes its cancel or
+// default answer, says so on the standard error, and the program goes on
+// (it never spins waiting for a click).
+TEST(ZoltApp, OffScreenModalWindowsTakeTheirOwnAnswer) {
+  Files f;
+  // An error in a function brings up the stopped dialog (the default
+  // function_error_action): cancelled, the error is in the session and the
+  // next lines run.
+  std::string dump;
+  const auto input = f.write("error.apl", "∇F\n1÷0\n∇\nF\n2+2\n");
+  const std::filesystem::path out = f.path("dump.txt");
+  {
+    setenv("ZOLT_TEST_DUMP", out.c_str(), 1);
+    Term run(Term::Options{{"-offscreen", input.string()}, "", true, ZOLT_APP, false, {}});
+    unsetenv("ZOLT_TEST_DUMP");
+    EXPECT_EQ(run.finish(), 0);
+    dump = read_all(out);
+    EXPECT_NE(dump.find("      F\nDOMAIN ERROR\nF[1] 1÷0\n     ^\n      2+2\n4\n"), std::string::npos) << dump;
+    EXPECT_NE(run.output.find("Function Stopped: Stopped at F line number 1 DOMAIN ERROR"), std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find("[Cancel]\n"), std::string::npos) << run.output;
+  }
+  // A keymap file that is no keymap: the error box is answered, the session
+  // runs with the built-in keymap.
+  const auto keymap = f.write("keys.map", std::string(100, '\0'));
+  {
+    setenv("ZOLT_TEST_DUMP", out.c_str(), 1);
+    Term run(Term::Options{{"-offscreen", "-xrm", "*std_keymap: " + keymap.string(), f.write("one.apl", "1+1\n").string()},
+                           "", true, ZOLT_APP, false, {}});
+    unsetenv("ZOLT_TEST_DUMP");
+    EXPECT_EQ(run.finish(), 0);
+    // One message, and nothing else of the program's (a sanitizer build may
+    // add its leak report after it).
+    EXPECT_TRUE(run.output.starts_with("ZOLT Error: Error reading keymap file [OK]\n")) << run.output;
+    EXPECT_EQ(run.output.find('[', run.output.find('\n')), std::string::npos) << run.output;
+    EXPECT_NE(read_all(out).find("      1+1\n2\n"), std::string::npos) << read_all(out);
+  }
+  // A server that is not there: the program ends.
+  {
+    Term run(Term::Options{{"-offscreen", "-xrm", "*host: 127.0.0.1", "-xrm", "*port: 1", input.string()},
+                           "", true, ZOLT_APP, false, {}});
+    EXPECT_EQ(run.finish(), 1);
+    EXPECT_NE(run.output.find("ZOLT Error: "), std::string::npos) << run.output;
+  }
+}
+
+TEST(ZoltApp, AWorkspaceSizeNoWorkspaceCanHaveIsRefusedAtTheStart) {
+  // From the option and from the preference file zolt-term shares: the
+  // message and status 1, as zolt-term gives them, before anything starts.
+  const std::string large = "Invalid WS size (more than 2097152 KB). Program aborted\n";
+  const std::string small = "Invalid WS size (less than 200 KB). Program aborted\n";
+  const struct {
+    const char* size;
+    const std::string& said;
+  } cases[] = {{"2097153", large}, {"3000000", large}, {"199", small}, {"99", small}};
+  Files f;
+  const auto input = f.write("one.apl", "1+1\n");
+  for (const auto& c : cases) {
+    Term t({"-offscreen", "-wssize", c.size, input.string()}, "", true, ZOLT_APP);
+    EXPECT_EQ(t.finish(), 1) << c.size;
+    EXPECT_EQ(t.output, c.said) << c.size;
+  }
+  zolt::test::TempDir cfg;
+  std::filesystem::create_directory(cfg.file("zolt"));
+  for (const auto& c : cases) {
+    std::ofstream(cfg.file("zolt/ZOLT Preferences")) << "*wssize: " << c.size << "\n";
+    Term t({"-offscreen", input.string()}, cfg.path(), true, ZOLT_APP);
+    EXPECT_EQ(t.finish(), 1) << c.size;
+    EXPECT_EQ(t.output, c.said) << c.size;
+  }
 }
 
 TEST(ZoltApp, ABadFileIsRefused) {

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -131,10 +133,11 @@ TEST(ZoltTerm, WorkspaceSizeFromTheOptionAndThePreferenceFile) {
     EXPECT_EQ(t.finish(), 0);
     EXPECT_NE(t.output.find("WS Size = 3.0MB"), std::string::npos) << t.output;
   }
-  {
-    Term t({"-wssize", "99"}, "", true);
-    EXPECT_EQ(t.finish(), 1);
-    EXPECT_EQ(t.output, "Invalid WS size (less than 100 KB). Program aborted\n");
+  // Below the least a workspace is given (200 KB): refused.
+  for (const char* small : {"99", "199"}) {
+    Term t({"-wssize", small}, "", true);
+    EXPECT_EQ(t.finish(), 1) << small;
+    EXPECT_EQ(t.output, "Invalid WS size (less than 200 KB). Program aborted\n") << small;
   }
 }
 
@@ -191,7 +194,7 @@ TEST(ZoltTerm, AWorkspaceSizeTooLargeOrNoNumberIsRefused) {
   // Each ends at once with status 1 and a message naming the limits; none
   // is cut down to a size that would start (or crash at the first line).
   const std::string too_large = "Invalid WS size (more than 2097152 KB). Program aborted\n";
-  const std::string no_number = "Invalid WS size (not a number of KB from 100 to 2097152). Program aborted\n";
+  const std::string no_number = "Invalid WS size (not a number of KB from 200 to 2097152). Program aborted\n";
   const struct {
     const char* size;
     const std::string& said;
@@ -216,6 +219,34 @@ TEST(ZoltTerm, AWorkspaceSizeTooLargeOrNoNumberIsRefused) {
     EXPECT_EQ(t.finish(), 1) << c.size;
     EXPECT_EQ(t.output, c.said) << c.size;
   }
+}
+
+TEST(ZoltTerm, AKillDuringSaveLeavesTheOldWorkspaceAndNoTemporary) {
+  // The program is killed part way through writing (a file size limit's
+  // SIGXFSZ, as a kill would): the saved workspace is the one before, and
+  // nothing else is in its folder.
+  zolt::test::TempDir dir;
+  const std::string ws = dir.file("BIG");
+  {
+    Term t;
+    t.type(")WSID " + ws + "\nX←1\n)SAVE\n");
+    ASSERT_EQ(t.finish(), 0) << t.output;
+  }
+  const std::filesystem::path saved = std::filesystem::exists(ws + ".aws") ? ws + ".aws" : ws;
+  ASSERT_TRUE(std::filesystem::exists(saved));
+  const auto before = std::filesystem::file_size(saved);
+  Term t;
+  rlimit small{};
+  ASSERT_EQ(::prlimit(t.pid(), RLIMIT_FSIZE, nullptr, &small), 0);
+  small.rlim_cur = std::max<rlim_t>(before, 4096) * 2;
+  ASSERT_EQ(::prlimit(t.pid(), RLIMIT_FSIZE, &small, nullptr), 0);
+  t.type(")LOAD " + ws + "\nX←1000000⍴○1\n)SAVE\n");
+  EXPECT_EQ(t.finish(), -1) << t.output;
+  EXPECT_EQ(t.end_signal(), SIGXFSZ);
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir.path())) names.push_back(e.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{saved.filename().string()});
+  EXPECT_EQ(std::filesystem::file_size(saved), before);
 }
 
 TEST(ZoltTerm, ABadOptionEndsWithTheUsage) {

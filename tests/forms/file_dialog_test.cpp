@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 
 #include "forms/colour_dialog.h"
 #include "forms/file_dialogs.h"
@@ -225,6 +226,71 @@ TEST_F(FileDialogs, AScriptedSaveOpensInTheFoldersOfItsName) {
   save.FileName = AnsiString(std::string_view(std::string(300, 'n')));
   save.Execute();
   EXPECT_EQ(host.fileRequests[2].name.size(), 255u);
+  // Entries of the same first type: the item chosen is the entry, not the
+  // first entry of its type.
+  save.FileName = "";
+  save.Filter = "Plain text|TEXT;*.txt|Styled text|TEXT;*.txt";
+  host.ScriptFileDialog(FileDialogReply{true, {Path("s.txt")}}, 2);
+  ASSERT_TRUE(save.Execute());
+  EXPECT_EQ(save.FilterIndex, 2);
+  host.ScriptFileDialog(FileDialogReply{true, {Path("s.txt")}}, 1);
+  ASSERT_TRUE(save.Execute());
+  EXPECT_EQ(save.FilterIndex, 1);
+}
+
+// The session's Save As filter: the workspace item lists workspaces (by
+// their extension, or by their content when they have neither extension
+// nor recorded type) and never a picture; the packaged item lists neither;
+// a filter without patterns lists everything.
+TEST_F(FileDialogs, TheSaveDialogListsWhatTheChosenItemNames) {
+  const uint8_t workspace[8] = {0x02, 0x5B, '2', '2', 0x03, 0xF3, 0x05, 0};
+  const uint8_t png[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  std::ofstream(Path("ws"), std::ios::binary).write(reinterpret_cast<const char*>(workspace), sizeof workspace);
+  std::ofstream(Path("shot.png"), std::ios::binary).write(reinterpret_cast<const char*>(png), sizeof png);
+  std::ofstream(Path("old.aws")) << "x";
+  std::ofstream(Path("comp")) << "MDIR and more";
+  std::vector<std::vector<std::string>> listed;
+  struct ListingHost : OffscreenHost {
+    std::function<void(const FileDialogRequest&)> list;
+    FileDialogReply RunFileDialog(const FileDialogRequest& r) override {
+      if (list && r.shows) list(r);
+      if (list && !r.shows) list(FileDialogRequest{});
+      return {};
+    }
+  } lister;
+  lister.list = [&](const FileDialogRequest& r) {
+    std::vector<std::string> shown;
+    for (const char* name : {"ws", "shot.png", "old.aws", "comp", "c.doc"})
+      if (!r.shows || r.shows(Path(name), false)) shown.push_back(name);
+    if (!r.shows || r.shows(dir.path(), true)) shown.push_back("(folder)");
+    listed.push_back(shown);
+    if (r.filterChosen) {
+      r.filterChosen(2);
+      shown.clear();
+      for (const char* name : {"ws", "shot.png", "old.aws", "comp", "c.doc"})
+        if (r.shows(Path(name), false)) shown.push_back(name);
+      listed.push_back(shown);
+    }
+  };
+  SetCurrentHost(&lister);
+  TSaveDialog save(nullptr);
+  save.Filter = "APL Workspace|ZOWS;*.aws|Executable (packaged WS)|APPL";
+  EXPECT_FALSE(save.Execute());
+  save.Filter = "";
+  EXPECT_FALSE(save.Execute());
+  SetCurrentHost(&host);
+  ASSERT_EQ(listed.size(), 3u);
+  EXPECT_EQ(listed[0], (std::vector<std::string>{"ws", "old.aws", "(folder)"}));
+  EXPECT_EQ(listed[1], std::vector<std::string>{});
+  EXPECT_EQ(listed[2], (std::vector<std::string>{"ws", "shot.png", "old.aws", "comp", "c.doc", "(folder)"}));
+  // A component file is recognised the same way.
+  TOpenDialog open(nullptr);
+  open.Filter = "Files|ZOFL";
+  ParseFileFilter(open.Filter, kFileTypeCapacity, open.mFileTypeCount, open.mFileTypes, open.mMenuItems);
+  TOpenDialog::sOpenDialog = &open;
+  EXPECT_TRUE(TOpenDialog::OurNavFilterProc(Path("comp"), false));
+  EXPECT_FALSE(TOpenDialog::OurNavFilterProc(Path("ws"), false));
+  TOpenDialog::sOpenDialog = nullptr;
 }
 
 TEST_F(FileDialogs, TheColourDialogConfirmsOrLeavesTheColour) {

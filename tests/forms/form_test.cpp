@@ -9,6 +9,7 @@
 #include "forms/formkit.h"
 #include "forms/graphic.h"
 #include "forms/label.h"
+#include "forms/message_box.h"
 #include "platform/keys.h"
 #include "platform/undo.h"
 
@@ -306,6 +307,123 @@ TEST_F(Forms, HidingAModalFormEndsItWithItsResult) {
   hider.form = f;
   hider.StartRepeating();
   EXPECT_EQ(f->ShowModal(), 0);
+}
+
+// Ends a modal run that would otherwise never end (the loop before it took
+// an answer of its own), so that such a fault fails the test rather than
+// hanging it: after `passes` passes it sets the result 99.
+struct Runaway : LPeriodical {
+  TForm* form;
+  int passes = 0, limit;
+  Runaway(TForm* f, int n) : form(f), limit(n) { StartRepeating(); }
+  void SpendTime(const EventRecord&) override {
+    if (++passes == limit) form->ModalResult = 99;
+  }
+};
+
+// Off screen nobody answers: a modal form with nothing scripted waits (its
+// loop sleeps between passes, so time passes on), then writes its message
+// and the answer it takes to the standard error and presses its cancel
+// button, else its default button, else ends as cancelled.
+TEST_F(Forms, AModalFormNobodyAnswersTakesItsCancelOrDefaultAnswer) {
+  struct Case {
+    bool cancel, defaultButton, cancelEnabled;
+    int result;
+    const char* said;
+  };
+  for (const Case& c : {Case{true, true, true, 2, "Asked: A question [No]\n"},
+                        Case{false, true, true, 1, "Asked: A question [Yes]\n"},
+                        Case{true, true, false, 1, "Asked: A question [Yes]\n"},
+                        Case{false, false, true, idCancel, "Asked: A question [Cancel]\n"}}) {
+    TForm* f = NewForm();
+    f->SetDescriptor("Asked");
+    auto* label = new TLabel(f);
+    label->Parent = f;
+    label->Caption = "A question";
+    struct H {
+      TForm* form;
+      void Yes(TObject*) { form->ModalResult = 1; }
+      void No(TObject*) { form->ModalResult = 2; }
+    } h{f};
+    auto* yes = new TButton(f);
+    yes->Parent = f;
+    yes->Caption = "Yes";
+    yes->OnClick = NotifyEventHandler(&h, &H::Yes);
+    auto* no = new TButton(f);
+    no->Parent = f;
+    no->Caption = "No";
+    no->OnClick = NotifyEventHandler(&h, &H::No);
+    no->Enabled = c.cancelEnabled;
+    if (c.cancel) no->Cancel = true;
+    if (c.defaultButton) yes->Default = true;
+    // The idle work of an application that left its sleep time at 0.
+    app->SetSleepTime(0);
+    Runaway runaway(f, 100000);
+    const uint32_t start = host.TickCount();
+    testing::internal::CaptureStderr();
+    const int result = f->ShowModal();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.said);
+    EXPECT_EQ(result, c.result);
+    // Each idle pass slept: time went on at least as far as the answer's
+    // wait, in few passes.
+    EXPECT_GE(host.TickCount() - start, LApplication::kUnansweredTicks);
+    EXPECT_LE(runaway.passes, int(LApplication::kUnansweredTicks / LApplication::kModalSleepTicks) + 20);
+    EXPECT_FALSE(f->IsVisible());
+  }
+}
+
+// A form that stays up after its own answer (its cancel button's handler
+// keeps it open) still ends, as cancelled.
+TEST_F(Forms, AModalFormThatRefusesItsOwnAnswerEndsCancelled) {
+  TForm* f = NewForm();
+  auto* stay = new TButton(f);
+  stay->Parent = f;
+  stay->Caption = "Stay";
+  stay->Cancel = true;
+  int pressed = 0;
+  struct H {
+    int* pressed;
+    void Click(TObject*) { ++*pressed; }
+  } h{&pressed};
+  stay->OnClick = NotifyEventHandler(&h, &H::Click);
+  Runaway runaway(f, 100000);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(f->ShowModal(), idCancel);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "[Stay]\n");
+  EXPECT_EQ(pressed, 1);
+}
+
+// An answer scripted by the test (an event, however late it comes within
+// the wait) is the one taken; nothing is written.
+TEST_F(Forms, AScriptedAnswerIsTakenEvenWhenItComesLate) {
+  TForm* f = NewForm();
+  auto* ok = new TButton(f);
+  ok->Parent = f;
+  ok->Cancel = true;
+  struct H {
+    TForm* form;
+    void Click(TObject*) { form->ModalResult = 7; }
+  } h{f};
+  ok->OnClick = NotifyEventHandler(&h, &H::Click);
+  struct Late : LPeriodical {
+    OffscreenHost* host;
+    TForm* form;
+    TButton* button;
+    uint32_t at;
+    void SpendTime(const EventRecord&) override {
+      if (host->TickCount() < at || host->pending() != 0) return;
+      StopRepeating();
+      host->Click(form->GetMacWindow(), CentreOf(button));
+    }
+  } late;
+  late.host = &host;
+  late.form = f;
+  late.button = ok;
+  late.at = host.TickCount() + LApplication::kUnansweredTicks - 100;
+  late.StartRepeating();
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(f->ShowModal(), 7);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
 // An action posted in a modal form that has no undoer is dropped, not

@@ -73,6 +73,14 @@ TEST_F(IniFileTest, ReadingLines) {
   }
 }
 
+TEST_F(IniFileTest, ALongLineIsOneLine) {
+  // A value longer than any buffer is the whole value; its end is no key.
+  const std::string value = std::string(600, 'v') + "x=1";
+  Write("[A]\nk=" + value + "\n[" + std::string(700, 's') + "]\n");
+  TMemIniFile ini(Path());
+  EXPECT_EQ(Dump(ini), "[A]k=" + value + ";[" + std::string(700, 's') + "]");
+}
+
 TEST_F(IniFileTest, LineEndsReadAlike) {
   const std::string lines[] = {"[A]", "a=1", "", "[B]", "b"};
   std::string dumps[3];
@@ -88,11 +96,11 @@ TEST_F(IniFileTest, LineEndsReadAlike) {
   EXPECT_EQ(dumps[2], dumps[0]);
 }
 
-TEST_F(IniFileTest, LongLinesSplit) {
+TEST_F(IniFileTest, LongLinesAreWhole) {
   Write("[S]\n" + std::string(511, 'k') + "=v\n");
   TMemIniFile ini(Path());
-  // The first 511 characters are one line (a key), "=v" the next.
-  EXPECT_EQ(Dump(ini), "[S]" + std::string(511, 'k') + "=;=v;");
+  // However long, a line is one line: here a key of 511 characters and v.
+  EXPECT_EQ(Dump(ini), "[S]" + std::string(511, 'k') + "=v;");
 }
 
 TEST_F(IniFileTest, ExactBytesWritten) {

@@ -149,6 +149,28 @@ TEST_F(MessageBoxes, ReturnEscapeAndClicksAnswer) {
   EXPECT_EQ(Application->MessageBox("x", "ZOLT", 0x01), idOK);
 }
 
+TEST_F(MessageBoxes, OffScreenABoxNobodyAnswersTakesItsCancelOrDefaultButton) {
+  // Each box says its title and text on the standard error, with the
+  // button taken: the cancel button where the box has one, else the default.
+  const struct {
+    int flags;
+    int result;
+    const char* said;
+  } cases[] = {
+      {0x41, idOK, "ZOLT Error: Error reading keymap file [OK]\n"},
+      {0x82, idCancel, "ZOLT Error: Error reading keymap file [Cancel]\n"},
+      {0x88, idCancel, "ZOLT Error: Error reading keymap file [Cancel]\n"},
+      {0x04, idYes, "ZOLT Error: Error reading keymap file [Yes]\n"},
+      {0x00, 0, "ZOLT Error: Error reading keymap file [Cancel]\n"},
+  };
+  for (const auto& c : cases) {
+    testing::internal::CaptureStderr();
+    const int result = Application->MessageBox("Error reading keymap file", "ZOLT Error", c.flags);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.said) << c.flags;
+    EXPECT_EQ(result, c.result) << c.flags;
+  }
+}
+
 TEST_F(MessageBoxes, TheTextIsMadeForTheLabel) {
   EXPECT_EQ(TMessageBox::LabelText("one\rtwo"), "one two");
   EXPECT_EQ(TMessageBox::LabelText("one\r\ntwo"), "one two");

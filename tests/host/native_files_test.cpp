@@ -8,12 +8,15 @@
 #include <cerrno>
 #include <cstdio>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <vector>
 
 #include "host/host_text.h"
 #include "host/native_files.h"
+#include "host/utf8.h"
 #include "host/translate.h"
+#include "interp/sysfn/unicode_table.h"
 #include "support/filebytes.h"
 #include "support/tempdir.h"
 
@@ -155,10 +158,11 @@ TEST_F(NativeFiles, ReadingCountsAndPositions) {
   ASSERT_EQ(read(roomy, n, 1, -1, 8, 4), kNatOk);
   EXPECT_EQ(n, 6);
   EXPECT_EQ(std::string(roomy.begin(), roomy.begin() + 6), "456789");
-  // Code 4 translates from the host character code.
+  // Code 4 translates from the host character code, UTF-8.
   ASSERT_EQ(read(buf, n, 1, 2, 8, 0, 4), kNatOk);
-  EXPECT_EQ(buf[0], fontin('0'));
-  EXPECT_EQ(buf[1], fontin('1'));
+  EXPECT_EQ(n, 2);
+  EXPECT_EQ(buf[0], convert_from_unicode('0'));
+  EXPECT_EQ(buf[1], convert_from_unicode('1'));
   // A write-only tie cannot be read.
   ASSERT_EQ(tie("f", 2, 1), kNatOk);
   EXPECT_EQ(read(buf, n, 2, 1), kNatFailed);
@@ -179,11 +183,12 @@ TEST_F(NativeFiles, WritingAtPositions) {
   EXPECT_EQ(write(1, "q", -3), kNatFailed);
   EXPECT_EQ(*get_task_native_errno(), EINVAL);
   EXPECT_EQ(position(1), 10);
-  // Code 4 translates the bytes to the host code in place.
-  std::vector<uint8_t> data = {fontin('A'), fontin('b')};
+  // Code 4 writes the host code, UTF-8, and leaves the data as it was.
+  std::vector<uint8_t> data = {convert_from_unicode('A'), convert_from_unicode(U'⍴'), convert_from_unicode('b')};
   ASSERT_EQ(nwrite(1, 4, 0, data.size(), data.data()), kNatOk);
-  EXPECT_EQ(data[0], 'A');
-  EXPECT_EQ(hex_dump(dir.file("w")).substr(0, 5), "41 62");
+  EXPECT_EQ(data[0], convert_from_unicode('A'));
+  EXPECT_EQ(hex_dump(dir.file("w")).substr(0, 14), "41 E2 8D B4 62");
+  EXPECT_EQ(position(1), 5);
   // Nothing to write, and a read-only tie.
   EXPECT_EQ(nwrite(1, 0, -1, 0, nullptr), kNatOk);
   ASSERT_EQ(tie("w", 2, 0), kNatOk);
@@ -195,6 +200,56 @@ TEST_F(NativeFiles, WritingAtPositions) {
   ASSERT_EQ(tie("w", 3, 4), kNatOk);
   EXPECT_EQ(write(3, "x"), kNatFailed);
   EXPECT_EQ(*get_task_native_errno(), EBADF);
+}
+
+// Code 4 reads UTF-8 in pieces of any size as it reads it whole: a piece
+// that would end inside a character stops before it and the next piece
+// takes it, malformed bytes included (a bounded random loop over bytes
+// that are mostly characters, partly noise).
+TEST_F(NativeFiles, HostTextReadInPiecesReadsAsAWhole) {
+  std::mt19937 rng(85);
+  const std::u32string chars = U"a⍴é中\U0001F600\n";
+  std::vector<uint8_t> whole(4096), piece(64), got;
+  for (int round = 0; round < 200; ++round) {
+    std::string bytes;
+    const int n = int(rng() % 60);
+    for (int i = 0; i < n; ++i) {
+      if (rng() % 5 == 0) {
+        bytes.push_back(char(rng() % 256));
+      } else {
+        append_utf8(bytes, chars[rng() % chars.size()]);
+      }
+    }
+    put_file(dir.file("u"), bytes);
+    ASSERT_EQ(tie("u", 1), kNatOk);
+    int64_t count = 0;
+    if (bytes.empty()) {
+      EXPECT_EQ(read(whole, count, 1, -1, 8, 0, 4), kNatFailed);
+    } else {
+      ASSERT_EQ(read(whole, count, 1, -1, 8, 0, 4), kNatOk);
+    }
+    const std::vector<uint8_t> expected(whole.begin(), whole.begin() + (bytes.empty() ? 0 : count));
+    // Pieces of 4 bytes or more: each takes at least one byte.
+    got.clear();
+    ASSERT_EQ(::lseek(get_task_native_files().slots[0].fd, 0, SEEK_SET), 0);
+    while (position(1) < int64_t(bytes.size())) {
+      const int64_t left = int64_t(bytes.size()) - position(1);
+      const int64_t want = std::min<int64_t>(left, 4 + int64_t(rng() % 8));
+      const int64_t before = position(1);
+      ASSERT_EQ(read(piece, count, 1, want, 8, -1, 4), kNatOk);
+      if (want >= 4) {
+        ASSERT_GT(position(1), before) << "round " << round;
+      }
+      got.insert(got.end(), piece.begin(), piece.begin() + count);
+      if (want == left && position(1) < int64_t(bytes.size())) {
+        // The end of the file inside a character: read it whole.
+        ASSERT_EQ(read(piece, count, 1, -1, 8, -1, 4), kNatOk);
+        got.insert(got.end(), piece.begin(), piece.begin() + count);
+      }
+    }
+    EXPECT_EQ(got, expected) << "round " << round;
+    ASSERT_EQ(nuntie(1), kNatOk);
+  }
 }
 
 TEST_F(NativeFiles, ResizingKeepsThePosition) {

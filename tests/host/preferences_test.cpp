@@ -145,25 +145,52 @@ TEST_F(PrefsTest, LineEndsReadAlike) {
 
 TEST_F(PrefsTest, LineReaderAndWriter) {
   const std::string path = tmp_.file("lines");
-  write_file(path, "ab\r\ncd\ref\ngh");
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  char buf[4];
-  std::vector<std::string> got;
-  while (my_fgets(buf, sizeof buf, f)) got.emplace_back(buf);
-  std::fclose(f);
-  EXPECT_EQ(got, (std::vector<std::string>{"ab\n", "cd\n", "ef\n", "gh"}));
-  write_file(path, "abcdef\n");
-  f = std::fopen(path.c_str(), "rb");
-  got.clear();
-  while (my_fgets(buf, sizeof buf, f)) got.emplace_back(buf);
-  std::fclose(f);
-  EXPECT_EQ(got, (std::vector<std::string>{"abc", "def", "\n"}));  // a full buffer ends a line
+  auto lines = [&] {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    std::vector<std::string> got;
+    for (std::string line; read_line(f, line);) got.push_back(line);
+    std::fclose(f);
+    return got;
+  };
+  write_file(path, "ab\r\ncd\ref\n\ngh");
+  EXPECT_EQ(lines(), (std::vector<std::string>{"ab", "cd", "ef", "", "gh"}));
+  // Lines are read whole, whatever their length, with every byte in them.
+  const std::string nul("a\0b", 3), long_line(5000, 'x');
+  write_file(path, nul + "\n" + long_line + "\r\nend");
+  EXPECT_EQ(lines(), (std::vector<std::string>{nul, long_line, "end"}));
+  write_file(path, "");
+  EXPECT_TRUE(lines().empty());
 
-  f = std::fopen(path.c_str(), "wb");
+  std::FILE* f = std::fopen(path.c_str(), "wb");
   EXPECT_EQ(my_fputs("a\r\nb\rc\n", f), 0);
   EXPECT_EQ(my_fprintf(f, "%s=%d\r\n", "x", 5), 5);
+  EXPECT_TRUE(write_line(f, nul));
   std::fclose(f);
-  EXPECT_EQ(read_file(path), "a\nb\nc\nx=5\n");
+  EXPECT_EQ(read_file(path), "a\nb\nc\nx=5\n" + nul + "\n");
+}
+
+// A NUL byte in a line does not glue the next line to it when the file is
+// rewritten, and a line longer than any buffer is one line: the end of a
+// long comment is no setting, a long path is the whole path.
+TEST_F(PrefsTest, LinesWithNulBytesOrOfAnyLengthAreKeptWhole) {
+  const std::string nul_line = std::string("*unknown: a\0b", 14);
+  const std::string comment = "! " + std::string(600, 'c') + "*quad_pw: 50";
+  const std::string library = "/" + std::string(700, 'd') + "/lib";
+  const std::string original = nul_line + "\n*port: 2001\n" + comment + "\n*library0: " + library + "\n";
+  write_file(preference_file, original);
+  const char* argv[] = {"zolt"};
+  process_resources(1, argv);
+  EXPECT_EQ(prefs.port, 2001);
+  EXPECT_EQ(prefs.quad_pw, default_prefs.quad_pw);
+  EXPECT_EQ(prefs.library0, library);
+  prefs.debug = 1;
+  ASSERT_TRUE(save_resources());
+  EXPECT_EQ(read_file(preference_file), original + "*debug: True\n");
+  initialise_default_resources();
+  read_preference_file(preference_file);
+  EXPECT_EQ(prefs.port, 2001);
+  EXPECT_EQ(prefs.debug, 1);
+  EXPECT_EQ(prefs.library0, library);
 }
 
 TEST_F(PrefsTest, SaveKeepsLinesAndAppendsChanges) {
@@ -296,14 +323,15 @@ TEST_F(PrefsTest, ProgramNameAndAutoId) {
 TEST_F(PrefsTest, WorkspaceSizesOutsideTheLimitsOrNoNumberAreRefused) {
   // The setting from the file and from the option alike; the last one given
   // counts. A number beyond 32 bits is not wrapped into range.
-  const std::string small = "Invalid WS size (less than 100 KB). Program aborted";
+  const std::string small = "Invalid WS size (less than 200 KB). Program aborted";
   const std::string large = "Invalid WS size (more than 2097152 KB). Program aborted";
-  const std::string word = "Invalid WS size (not a number of KB from 100 to 2097152). Program aborted";
+  const std::string word = "Invalid WS size (not a number of KB from 200 to 2097152). Program aborted";
   const struct {
     const char* text;
     std::string refusal;
-  } cases[] = {{"100", ""},       {"2097152", ""},     {" 4096 ", ""},    {"0x64", ""},
-               {"99", small},     {"-5", small},       {"2097153", large}, {"99999999999", large},
+  } cases[] = {{"200", ""},       {"2097152", ""},     {" 4096 ", ""},    {"0xC8", ""},
+               {"199", small},    {"100", small},      {"0x64", small},   {"99", small},
+               {"-5", small},     {"2097153", large}, {"99999999999", large},
                {"4294967396", large}, {"4096x", word}, {"x", word},        {"", word}};
   for (const auto& c : cases) {
     ASSERT_TRUE(start({"-wssize", c.text})) << c.text;
@@ -391,12 +419,14 @@ TEST_F(PrefsTest, BadOptionsExitWithTheUsage) {
 // that sets nothing that changed.
 TEST_F(PrefsTest, RandomFiles) {
   std::srand(17);
-  const char* pieces[] = {"*", "ZOLT", ".", "*", ":", " ", "wssize", "library", "debug", "True", "0x", "12",
-                          "\r", "\n", "\r\n", "zolt-term", "!", "\t", "é", "x"};
+  using namespace std::string_view_literals;
+  const std::string_view pieces[] = {"*", "ZOLT", ".", "*", ":", " ", "wssize", "library", "debug", "True", "0x",
+                                     "12", "\r", "\n", "\r\n", "zolt-term", "!", "\t", "é", "x", "\0"sv};
+  constexpr int kPieces = int(std::size(pieces));
   for (int round = 0; round < 100; round++) {
     std::string text;
     const int n = std::rand() % 40;
-    for (int i = 0; i < n; i++) text += pieces[std::rand() % 20];
+    for (int i = 0; i < n; i++) text += pieces[std::rand() % kPieces];
     text += std::string(std::rand() % 3 ? 0 : 600, 'y');
     text += "\n";
     write_file(preference_file, text);

@@ -20,6 +20,7 @@
 #include "host/host_text.h"
 #include "host/host_utils.h"
 #include "host/preferences.h"
+#include "host/replacement_file.h"
 #include "host/ws_files.h"
 #include "interp/kernel/sysvars.h"
 #include "interp/kernel/wsobj.h"

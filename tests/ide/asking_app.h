@@ -19,14 +19,16 @@ namespace zolt::test {
 
 class AskingApp : public CZOLT {
  public:
-  int AskUser(const char* text, const char*, int) override {
+  int AskUser(const char* text, const char*, int flags) override {
     asked.push_back(text);
+    asked_flags.push_back(flags);
     if (answers.empty()) return idOK;
     const int a = answers.front();
     answers.pop_front();
     return a;
   }
   std::vector<std::string> asked;
+  std::vector<int> asked_flags;
   std::deque<int> answers;
 };
 

@@ -227,6 +227,28 @@ TEST_F(Controls, PopupChoosesAnItemAndPutsThePixelsBack) {
   EXPECT_EQ(p->GetValue(), 3);
 }
 
+// A click (pressed and released on the button) opens the items as a pop-up
+// menu that stays until a choice is made; nothing chosen keeps the value.
+TEST_F(Controls, APopupClickedOpensItsItemsAsAMenu) {
+  SControlInfo ci;
+  ci.value = 1;
+  auto* p = new LPopupButton(test::PaneAt(1, 120, 10, 90, 20, w), ci, {"Red", "Green", "Blue"});
+  redraw();
+  host.ScriptPopUpChoice(2);
+  host.MouseDown(w->GetMacWindow(), MakePoint(130, 15));
+  host.MouseUp(w->GetMacWindow(), MakePoint(131, 16));
+  while (host.EventAvail()) app.ProcessNextEvent();
+  ASSERT_EQ(host.shownPopUps.size(), 1u);
+  EXPECT_EQ(host.shownPopUps[0].menu.items.size(), 3u);
+  EXPECT_EQ(host.shownPopUps[0].menu.items[2].text, "Blue");
+  EXPECT_EQ(p->GetValue(), 2);
+  host.MouseDown(w->GetMacWindow(), MakePoint(130, 15));
+  host.MouseUp(w->GetMacWindow(), MakePoint(130, 15));
+  while (host.EventAvail()) app.ProcessNextEvent();
+  EXPECT_EQ(host.shownPopUps.size(), 2u);
+  EXPECT_EQ(p->GetValue(), 2);
+}
+
 TEST_F(Controls, TabsSelectByClick) {
   SControlInfo ci;
   ci.value = 1;

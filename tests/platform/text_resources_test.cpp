@@ -144,6 +144,11 @@ TEST(TextResources, TextBreaksAtLineEndsAndWrapsAtBlanks) {
       // A word too long for the width breaks before the character that took
       // the line past it.
       {"abcdefghij", 20, true, {"abcd", "efgh", "ij"}},
+      // The last word's last character past the width moves the word down
+      // (it is not drawn cut off at the edge).
+      {"ab cd", 20, true, {"ab", "cd"}},
+      {"will be lost", 34, true, {"will", "be", "lost"}},
+      {"will be lost", 40, true, {"will be", "lost"}},
       {"\u2373\u2374\u2375\u2376", 10, true, {"\u2373\u2374", "\u2375\u2376"}},
       {"x", 1, true, {"x"}},
   };

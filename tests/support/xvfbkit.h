@@ -112,6 +112,7 @@ class Child {
     if (out_ >= 0) close(out_);
   }
   bool started() const { return pid_ > 0; }
+  pid_t pid() const { return pid_; }
   bool running() {
     if (pid_ <= 0) return false;
     int status = 0;

@@ -102,11 +102,41 @@ TEST_F(LinkTasks, QueriesCrossWhileTheTaskWaits) {
   EXPECT_EQ(remote_->GetQuadPW(), 80);
   remote_->SetQuadPW(100);
   EXPECT_EQ(remote_->GetQuadPW(), 100);
+  Enter("⎕PW");
+  EXPECT_NE(Shown().find("100"), std::string::npos) << Shown();
+  // A width set while the server computes travels back with the answer to
+  // its next output request, and ⎕PW takes it too.
+  Deliver("⎕DL 0.2 ⋄ 'x'");
+  remote_->SetQuadPW(120);
+  ASSERT_TRUE(AwaitInput());
+  Enter("⎕PW");
+  EXPECT_NE(Shown().find("120"), std::string::npos) << Shown();
   const uint32_t abc = remote_->FindSymbol(internal("ABC").c_str());
   ASSERT_NE(abc, 0u);
   EXPECT_EQ(remote_->GetSymbolName(abc), internal("ABC"));
   EXPECT_EQ(remote_->GetSymbolType(abc) & 0x7f, 3);
-  EXPECT_EQ(remote_->GetSymbolTypeRank(abc) & 0xff, 7);
+  // Type in the high byte, rank × 4 in the low 16 bits; the same through
+  // the link and on the server's own task.
+  EXPECT_EQ(remote_->GetSymbolTypeRank(abc), 0x07000004);
+  EXPECT_EQ(server_->GetSymbolTypeRank(abc), 0x07000004);
+  Enter("M←2 3⍴'abcdef'");
+  Enter("C←'abc'");
+  Enter("S←'a'");
+  for (auto [name, word] : std::vector<std::pair<const char*, int>>{{"M", 0x0B000008}, {"C", 0x0B000004}, {"S", 0x0B000000}}) {
+    const uint32_t symbol = remote_->FindSymbol(internal(name).c_str());
+    ASSERT_NE(symbol, 0u) << name;
+    EXPECT_EQ(remote_->GetSymbolTypeRank(symbol), word) << name;
+    EXPECT_EQ(server_->GetSymbolTypeRank(symbol), word) << name;
+  }
+  // The time format: three digits, date style, time style and order, the
+  // same through the link (request 1010) as on the server's task.
+  EXPECT_EQ(remote_->GetTimeFormat(), "401");
+  EXPECT_EQ(server_->GetTimeFormat(), "401");
+  Enter("6 ⎕CONF 3 1 1");
+  EXPECT_EQ(remote_->GetTimeFormat(), "311");
+  EXPECT_EQ(server_->GetTimeFormat(), "311");
+  Enter("6 ⎕CONF 2 3 0");
+  EXPECT_EQ(remote_->GetTimeFormat(), "230");
   const std::vector<uint8_t> value = remote_->GetSymbolWSEntry(abc);
   ASSERT_EQ(value.size(), 28u);
   EXPECT_EQ(value[16], 10);

@@ -1,7 +1,7 @@
 // Line layout and measuring: the mappings of a short text, tabs, the word
 // wrap rules (the moved last word, long words, right-aligned blanks, the
 // hanging indent after alignment), points and rectangles, and incremental
-// layout against a full one.
+// layout and the trim of whole lines against a full layout.
 #include <array>
 #include <random>
 
@@ -274,6 +274,71 @@ TEST_F(Layout, TheQuickWrapSearchBreaksWhereTheScanDoes) {
         << "round " << round;
     ASSERT_GT(te->LineCount(), 3);
   }
+}
+
+// A session is trimmed by whole lines from its start: the lines that stay
+// keep their layout without being measured again. After random appends,
+// colours, alignments, tabs and trims, in the monospaced font and in one
+// measured through the font, the tables are what laying the whole text
+// out again gives.
+TEST_F(Layout, TrimmingWholeLinesLeavesWhatAWholeLayoutGives) {
+  std::mt19937 rng(8586);
+  const char* pieces[] = {"a", "W", "il", " ", "\t", "\r", "\r\r", "word", "\xA5\xB0", "1 2 3 4 5 6", "x\ty"};
+  int16_t sans = 0;
+  GetFNum(kSystemFontName, &sans);
+  auto tables = [](TestTextEdit& te) {
+    std::vector<int32_t> t(te.mLineStarts.get(), te.mLineStarts.get() + te.LineCount() + 1);
+    t.insert(t.end(), te.mLineOffsets.get(), te.mLineOffsets.get() + te.LineCount() + 1);
+    t.insert(t.end(), te.mLineWidths.get(), te.mLineWidths.get() + te.LineCount());
+    SDimension32 image;
+    te.GetImageSize(image);
+    t.push_back(te.LineCount());
+    t.push_back(image.width);
+    t.push_back(image.height);
+    return t;
+  };
+  for (int round = 0; round < 30; ++round) {
+    TestTextEdit* te = MakeEdit(150 + int(rng() % 200), 120);
+    if (round % 2) te->SetTextFontNumber(0, te->TextLength(), sans);
+    if (round % 3 == 1) te->SetParagraphAlignment(0, 0, round % 2 ? kAlignRight : kAlignCentre);
+    int trims = 0;
+    for (int step = 0; step < 60; ++step) {
+      if (rng() % 4 != 0 || te->LineCount() < 3) {
+        std::string text;
+        for (int k = 0, n = 1 + int(rng() % 12); k < n; ++k) text += pieces[rng() % std::size(pieces)];
+        te->SetSelectionRange(te->TextLength(), te->TextLength());
+        te->SetTextColour(te->TextLength(), 0, rng() % 2 ? 0x0000FF : 0x008000);
+        te->InsertText(text.data(), int(text.size()), -1);
+      } else {
+        // Up to the start of a later line, as a session's trim deletes.
+        const int line = 1 + int(rng() % uint32_t(te->LineCount() - 1));
+        te->DeleteText(0, te->LineStart(line), false);
+        ++trims;
+      }
+      ASSERT_TRUE(te->UniformStyle());
+      const std::vector<int32_t> quick = tables(*te);
+      te->Relayout();
+      ASSERT_EQ(quick, tables(*te)) << "round " << round << " step " << step;
+    }
+    EXPECT_GT(trims, 5);
+    ASSERT_EQ(te->MonoSpaced(), round % 2 == 0);
+  }
+}
+
+// The lines that stay after a trim keep their widths as measured: a width
+// marked beforehand is still there (nothing was measured again); a
+// deletion that is no trim lays the text out again.
+TEST_F(Layout, ATrimMeasuresNothingAgain) {
+  TestTextEdit* te = MakeEdit();
+  te->Load("first\rsecond line\rthird\rfourth\r");
+  te->mLineWidths[3] = 12345;
+  te->DeleteText(0, te->LineStart(2), false);
+  EXPECT_EQ(te->LineCount(), 2);
+  EXPECT_EQ(te->LineStart(0), 0);
+  EXPECT_EQ(te->LineStart(1), 6);
+  EXPECT_EQ(te->mLineWidths[1], 12345);
+  te->DeleteText(0, 2, false);  // not up to a line's start
+  EXPECT_EQ(te->mLineWidths[1], 6 * kCw);
 }
 
 TEST_F(Layout, LineArraysGrowByAThousand) {

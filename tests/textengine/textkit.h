@@ -63,6 +63,8 @@ class TestTextEdit : public MTextEdit {
   using MTextEdit::mTopMargin;
   using MTextEdit::mUniformStyle;
   using MTextEdit::sGeneralWrapScan;
+  using MTextEdit::sGeneralLayout;
+  using MTextEdit::mLineWidths;
 
   // Replaces the text as an edit would leave it: every character in the
   // typing style, one paragraph per CR in the first format, laid out.

@@ -4,6 +4,7 @@
 // one road that finds an open editor or opens a new one.
 #include "ide/editor/tools.h"
 
+#include "ide/chart/tools.h"
 #include "ide/editor/edit_dialog.h"
 #include "ide/editor/window.h"
 #include "ide/session/window.h"
@@ -76,6 +77,7 @@ bool EditorTools::IsBreakpointSet(TAPLShellText& w, int line) {
 
 void InstallEditor(EditorTools* tools) {
   SetTools(tools);
+  InstallQuickChart(tools != nullptr);
   if (!tools) {
     APLTask::GUIEditHook = nullptr;
     return;

@@ -33,6 +33,10 @@ class EditorTools : public APLTools {
                       int y) override;
   void BringUpExplorer(APLShellRegistry& shell) override;
 
+  // The quick-chart window and the chart-variable dialog (chart/tools.cpp).
+  int OpenChart(TAPLShellText& from, APLShellRegistry& shell, const std::string& name, uint32_t symbol) override;
+  void AskChartName(TAPLShellText& from) override;
+
   // Printing (printing/tools.cpp).
   bool IsPrinterBusy() override;
   void PrintWindow(TAPLShellText& window) override;
@@ -41,7 +45,8 @@ class EditorTools : public APLTools {
 };
 
 // Makes the tools the program's and answers the tasks' editor requests
-// with editor windows (null: neither).
+// with editor windows and their quick-chart requests with chart windows
+// (null: none of these).
 void InstallEditor(EditorTools* tools);
 
 }  // namespace zolt

@@ -65,9 +65,37 @@ int APLHelp::ShowMacintoshHelp(const std::string& path) {
     presenter_.SetCursor(kHelpNormalCursor);
     return 0;
   }
-  launcher_.LaunchURL(*url);
+  launch(*url, path);
   presenter_.SetCursor(kHelpNormalCursor);
   return 1;
+}
+
+void APLHelp::launch(const std::string& url, const std::string& path) {
+  if (!launcher_.LaunchURL(url)) {
+    report_not_shown(path, launcher_.LastFailure());
+    return;
+  }
+  constexpr size_t kKept = 16;
+  launched_.emplace_back(url, path);
+  if (launched_.size() > kKept) launched_.pop_front();
+}
+
+void APLHelp::ReportLateFailures() {
+  for (const UrlLauncher::Failure& f : launcher_.TakeLateFailures()) {
+    std::string path = f.url;
+    for (const auto& [url, file] : launched_)
+      if (url == f.url) path = file;
+    report_not_shown(path, f.reason);
+  }
+}
+
+void APLHelp::report_not_shown(const std::string& path, const std::string& reason) {
+  // The whole path goes to the standard error as well: the box cuts long
+  // texts.
+  std::fprintf(stderr, "zolt: the help page %s was not shown: %s\n", path.c_str(), reason.c_str());
+  presenter_.MessageBox("The help page was not shown: " + (reason.empty() ? std::string("it could not be opened") : reason) +
+                            ".\r\rIt is the file " + path + ", which a web browser can open.",
+                        "ZOLT Warning", kMsgBoxCaution);
 }
 
 int APLHelp::SearchMacintoshHelp() {
@@ -119,7 +147,7 @@ int APLHelp::search(const std::string& words, bool all, const std::string& exclu
     presenter_.SetCursor(kHelpNormalCursor);
     throw SearchError{ESearchMacFSErr, {}};
   }
-  launcher_.LaunchURL(*url);
+  launch(*url, path);
   presenter_.SetCursor(kHelpNormalCursor);
   return 1;
 }

@@ -9,6 +9,7 @@
 // busy cursor, the search dialog) it asks through HelpPresenter.
 #pragma once
 
+#include <deque>
 #include <forward_list>
 #include <optional>
 #include <string>
@@ -63,8 +64,13 @@ class APLHelp {
   // ("help_index"), "SEARCH" opens the search dialog instead. Always 1.
   int ShowHelpOn(std::string_view topic);
   // Hands the file at `path` to the browser as a file URL; 0 when there is
-  // none (the file is missing), with no message.
+  // none (the file is missing), with no message. When the launcher cannot
+  // hand it on, the user is told where the page is and why it was not
+  // shown.
   int ShowMacintoshHelp(const std::string& path);
+  // Tells the user of the pages that the launcher handed on but that were
+  // then not shown (no web browser); the environment calls it when idle.
+  void ReportLateFailures();
   // Shows the search dialog; when it cannot be made, the message "Out of
   // memory - Cannot search help index". 1 when shown.
   int SearchMacintoshHelp();
@@ -79,11 +85,17 @@ class APLHelp {
 
  private:
   int search(const std::string& words, bool all, const std::string& exclude);
+  // Hands a page's URL to the launcher, telling the user when it cannot.
+  void launch(const std::string& url, const std::string& path);
+  void report_not_shown(const std::string& path, const std::string& reason);
 
   UrlLauncher& launcher_;
   HelpPresenter& presenter_;
   std::string folder_;
   std::forward_list<std::string> result_pages_;
+  // The pages of the latest launches by URL, so that a late failure names
+  // the file.
+  std::deque<std::pair<std::string, std::string>> launched_;
 };
 
 }  // namespace zolt

@@ -2,6 +2,7 @@
 #include "ide/help/lookup.h"
 
 #include <string>
+#include <vector>
 
 #include "host/host_utils.h"
 #include "host/translate.h"
@@ -27,7 +28,53 @@ std::optional<HelpEntry> find_exact(const std::array<HelpRow, N>& table, std::st
 
 }  // namespace
 
-std::optional<HelpEntry> GetHelpIndex(std::string_view word) {
+SymbolUse SymbolUseAt(std::string_view line, size_t at) {
+  SymbolUse use;
+  if (at >= line.size()) return use;
+  auto glyph = [&](size_t i) { return char32_t(font_to_unicode(uint8_t(line[i]))); };
+  auto blank = [](char32_t c) { return c == U' ' || c == U'\t'; };
+  size_t after = at + 1;
+  while (after < line.size() && blank(glyph(after))) ++after;
+  use.assigned = after < line.size() && glyph(after) == U'←';
+  size_t before = at;
+  while (before > 0 && blank(glyph(before - 1))) --before;
+  if (before == 0) return use;
+  const char32_t c = glyph(before - 1);
+  static constexpr std::u32string_view kValueEnds = U"_∆⍙¯)]⍬⍺⍵⎕⍞";
+  static constexpr std::u32string_view kFunctions = U"+-×÷⌈⌊|⍳?*⍟○!⌹<≤=≥>≠≡∊⍷~∨∧^⍱⍲⍴,⍪⌽⊖⍉↑↓⊂⊃⌷⍋⍒⊤⊥⍕⍎/\\⌿⍀¨.∘";
+  if (c == U'\'') {
+    use.left = SymbolUse::Left::kCharacter;
+  } else if ((c >= U'0' && c <= U'9') || internal_letter(fontin(uint8_t(line[before - 1]))) ||
+             kValueEnds.find(c) != std::u32string_view::npos) {
+    use.left = SymbolUse::Left::kValue;
+  } else if (kFunctions.find(c) != std::u32string_view::npos) {
+    use.left = SymbolUse::Left::kFunction;
+  }
+  return use;
+}
+
+namespace {
+
+// The primitive codes whose rows are an operator's and a function's.
+constexpr uint8_t kSlash = 0x2F, kSlashBar = 0x1B, kBackslash = 0x3F, kBackslashBar = 0x1A;
+constexpr uint8_t kQuoteQuadCode = 0x1D;
+
+// The row of a symbol's rows (at least one, in table order) that its use
+// chooses.
+const HelpPrimitiveRow* row_for_use(uint8_t code, const std::vector<const HelpPrimitiveRow*>& rows,
+                                    const SymbolUse& use) {
+  const bool value = use.left == SymbolUse::Left::kValue || use.left == SymbolUse::Left::kCharacter;
+  if (rows.size() == 1) return rows[0];
+  if (code == kQuadCode || code == kQuoteQuadCode) return use.assigned ? rows[1] : rows[0];
+  if (code == kSlash || code == kSlashBar || code == kBackslash || code == kBackslashBar)
+    return value ? rows.back() : rows[0];
+  if (!value) return rows[0];
+  return use.left == SymbolUse::Left::kCharacter && rows.size() > 2 ? rows[2] : rows[1];
+}
+
+}  // namespace
+
+std::optional<HelpEntry> GetHelpIndex(std::string_view word, const SymbolUse& use) {
   size_t start = 0;
   while (start < word.size() && word[start] == ' ') start++;
   size_t end = start;
@@ -52,9 +99,12 @@ std::optional<HelpEntry> GetHelpIndex(std::string_view word) {
   if (w.size() != 1) return std::nullopt;
   const uint8_t code = fontin(uint8_t(w[0]));
   if (internal_letter(code)) return std::nullopt;
+  std::vector<const HelpPrimitiveRow*> rows;
   for (const HelpPrimitiveRow& row : HelpPrimitives)
-    if (row.code == code) return HelpEntry{row.title, row.page};
-  return std::nullopt;
+    if (row.code == code) rows.push_back(&row);
+  if (rows.empty()) return std::nullopt;
+  const HelpPrimitiveRow* row = row_for_use(code, rows, use);
+  return HelpEntry{row->title, row->page};
 }
 
 }  // namespace zolt

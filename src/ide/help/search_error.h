@@ -18,9 +18,10 @@ enum SearchErrorClass {
   ESearchUnexpected,  // any other exception
 };
 
-// Message-box flags: OK with the stop icon; OK with the note icon.
+// Message-box flags: OK with the stop, note or caution icon.
 inline constexpr int kMsgBoxStop = 65;
 inline constexpr int kMsgBoxNote = 257;
+inline constexpr int kMsgBoxCaution = 129;
 
 struct SearchError {
   SearchErrorClass kind;

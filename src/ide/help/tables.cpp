@@ -787,12 +787,19 @@ constexpr std::array<HelpRow, kHelpQwiRows> HelpQwi = {{
 
 namespace {
 
-constexpr std::string help_lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-  return out;
-}
+// A key in lower case, in a buffer of its own (std::string is not usable in
+// constant expressions with every compiler); longer keys are not lowered.
+struct LowerKey {
+  char text[48] = {};
+  size_t size = 0;
+  bool fits = true;
+  constexpr explicit LowerKey(std::string_view s) {
+    fits = s.size() <= sizeof text;
+    if (!fits) return;
+    for (char c : s) text[size++] = c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+  }
+  constexpr std::string_view view() const { return {text, size}; }
+};
 
 // The window-interface rows name what the window interface's own tables
 // name: objects are classes (ImageList aside, which ⎕WI cannot make),
@@ -800,7 +807,9 @@ constexpr std::string help_lower(std::string_view s) {
 // event names. The help reads those tables; no name of its own can drift.
 constexpr bool help_qwi_keys_known() {
   for (int row = 0; row < kHelpQwiRows; ++row) {
-    const std::string key = help_lower(HelpQwi[size_t(row)].key);
+    const LowerKey lowered(HelpQwi[size_t(row)].key);
+    if (!lowered.fits) return false;
+    const std::string_view key = lowered.view();
     if (row < kHelpQwiObjects) {
       if (key != "imagelist" && find_class_id(key) < 0) return false;
     } else if (row < kHelpQwiObjects + kHelpQwiProperties) {

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <thread>
 
@@ -53,23 +54,56 @@ std::optional<std::string> get_file_url(std::string_view path) {
 }
 
 bool XdgOpenLauncher::LaunchURL(const std::string& url) {
+  last_failure_.clear();
   posix_spawn_file_actions_t actions;
-  if (posix_spawn_file_actions_init(&actions) != 0) return false;
+  if (posix_spawn_file_actions_init(&actions) != 0) {
+    last_failure_ = "the program that opens it could not be started";
+    return false;
+  }
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   std::string program = program_, argument = url;
   char* argv[] = {program.data(), argument.data(), nullptr};
   pid_t pid = 0;
   const int rc = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv, environ);
   posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) return false;
-  // The opener usually hands the URL to a browser and ends at once; reap it
-  // without holding up the caller.
-  std::thread([pid] {
+  if (rc != 0) {
+    last_failure_ = rc == ENOENT ? program_ + ", which hands pages to the web browser, is not installed (Debian package xdg-utils)"
+                                 : program_ + " could not be started (" + std::strerror(rc) + ")";
+    return false;
+  }
+  // The opener usually hands the URL to a browser and ends at once; it is
+  // reaped without holding up the caller, and a failure it ends with is
+  // kept for the caller to take.
+  std::thread([pid, url, late = late_, name = program_] {
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    while (waitpid(pid, &status, 0) < 0) {
+      if (errno != EINTR) return;
     }
+    std::string reason = ExitReason(name, status);
+    if (reason.empty()) return;
+    const std::lock_guard<std::mutex> lock(late->mutex);
+    late->failures.push_back({url, std::move(reason)});
   }).detach();
   return true;
+}
+
+std::vector<UrlLauncher::Failure> XdgOpenLauncher::TakeLateFailures() {
+  const std::lock_guard<std::mutex> lock(late_->mutex);
+  std::vector<Failure> taken;
+  taken.swap(late_->failures);
+  return taken;
+}
+
+std::string XdgOpenLauncher::ExitReason(const std::string& program, int status) {
+  if (WIFSIGNALED(status)) return program + " was stopped by signal " + std::to_string(WTERMSIG(status));
+  if (!WIFEXITED(status)) return {};
+  switch (WEXITSTATUS(status)) {
+    case 0: return {};
+    case 2: return program + " did not find the file";
+    case 3: return program + " found no web browser or other program to show it";
+    case 4: return "the program that " + program + " chose to show it failed";
+    default: return program + " failed (exit status " + std::to_string(WEXITSTATUS(status)) + ")";
+  }
 }
 
 }  // namespace zolt

@@ -3,9 +3,12 @@
 // without a shell), replaceable in tests.
 #pragma once
 
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zolt {
 
@@ -22,21 +25,50 @@ std::optional<std::string> get_file_url(std::string_view path);
 // Hands a URL to another program to show.
 class UrlLauncher {
  public:
+  // A URL that was not shown, and why (a sentence without its full stop).
+  struct Failure {
+    std::string url;
+    std::string reason;
+  };
   virtual ~UrlLauncher() = default;
-  // True when the URL was handed on (not whether it was shown).
+  // True when the URL was handed on (not whether it was shown); false with
+  // the reason in LastFailure.
   virtual bool LaunchURL(const std::string& url) = 0;
+  virtual std::string LastFailure() const { return {}; }
+  // URLs handed on that the other program then failed to show (say, it
+  // found no web browser), oldest first; each is given once. Any thread may
+  // launch while another takes.
+  virtual std::vector<Failure> TakeLateFailures() { return {}; }
 };
 
 // The desktop's opener: `program` (xdg-open, found on the PATH) is started
 // with the URL as its one argument, through posix_spawnp, never a shell; its
-// standard input is /dev/null and it is waited for in the background.
+// standard input is /dev/null and it is waited for in the background. A
+// program that is not there fails at once; one that ends with a failure
+// (xdg-open's exit codes: 3 no program to show the page, 4 that program
+// failed) is a late failure.
 class XdgOpenLauncher : public UrlLauncher {
  public:
-  explicit XdgOpenLauncher(std::string program = "xdg-open") : program_(std::move(program)) {}
+  explicit XdgOpenLauncher(std::string program = "xdg-open")
+      : program_(std::move(program)), late_(std::make_shared<Late>()) {}
   bool LaunchURL(const std::string& url) override;
+  std::string LastFailure() const override { return last_failure_; }
+  std::vector<Failure> TakeLateFailures() override;
+
+  // Why the opener's exit status (as waitpid gives it) means the URL was
+  // not shown; empty when it was.
+  static std::string ExitReason(const std::string& program, int status);
 
  private:
+  struct Late {
+    std::mutex mutex;
+    std::vector<Failure> failures;
+  };
   std::string program_;
+  std::string last_failure_;
+  // Shared with the threads that wait for the opener, which may outlive
+  // the launcher.
+  std::shared_ptr<Late> late_;
 };
 
 }  // namespace zolt

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "host/host_utils.h"
+#include "host/replacement_file.h"
 
 namespace zolt {
 

@@ -213,9 +213,9 @@ bool TAPLPreferencesDialog::ReadWSSizeEdit() {
                                : "Please enter a valid workspace size, e.g. 800KB, 3.5MB, 5GB etc.");
     return false;
   }
-  if (kb < 100) {
+  if (kb < kMinWsKb) {
     char message[64];
-    std::snprintf(message, sizeof message, "The minimum workspace size is %d KB", 100);
+    std::snprintf(message, sizeof message, "The minimum workspace size is %d KB", int(kMinWsKb));
     Refuse(EditWSSize, message);
     return false;
   }

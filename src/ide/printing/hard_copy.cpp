@@ -9,6 +9,7 @@
 #include "forms/printer.h"
 #include "host/host_text.h"
 #include "host/preferences.h"
+#include "ide/printing/chart_access.h"
 #include "ide/printing/output.h"
 #include "ide/printing/printer_lock.h"
 #include "platform/exception.h"
@@ -42,20 +43,16 @@ class PrinterSurface : public HardCopySurface {
 
 }  // namespace
 
-int margin_thousandths(int32_t hundredths_mm) { return int(hundredths_mm * 10.0 / 25.4 + 0.5); }
-
-int margin_points(int32_t hundredths_mm) { return margin_thousandths(hundredths_mm) * 72 / 1000; }
-
 HardCopyPlace hard_copy_place(int32_t left, int32_t right, int32_t top, int32_t bottom, const Rect& paper,
                               const Rect& page) {
+  const PageMargins m = page_margins(left, right, top, bottom, paper, page);
   HardCopyPlace p;
-  p.lMargin = margin_points(left);
-  p.rMargin = margin_points(right);
-  p.tMargin = margin_points(top);
-  p.bMargin = margin_points(bottom);
-  p.height = (paper.bottom - paper.top) - (p.tMargin + p.bMargin);
-  p.lMargin = std::max(0, p.lMargin - (page.left - paper.left));
-  p.tMargin = std::max(0, p.tMargin - (page.top - paper.top));
+  p.lMargin = m.left;
+  p.rMargin = m.right;
+  p.tMargin = m.top;
+  p.bMargin = m.bottom;
+  // The height counts the top margin whole, from the paper's edge.
+  p.height = (paper.bottom - paper.top) - (margin_points(top) + p.bMargin);
   return p;
 }
 
@@ -268,6 +265,7 @@ void InstallPrinting() {
   static HardCopy hardCopy;
   initialise_printer_lock();
   InstallHardCopy(&hardCopy);
+  InstallChartPrinting();
 }
 
 }  // namespace zolt

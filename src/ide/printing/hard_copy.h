@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "forms/print_margins.h"
 #include "platform/geometry.h"
 #include "task/task_printing.h"
 
@@ -15,11 +16,6 @@ namespace zolt {
 
 class APLTask;
 using Text = std::basic_string<uint8_t>;
-
-// A margin preference (hundredths of a millimetre) in thousandths of an
-// inch, rounded, and in points, truncated: 2540 gives 1000 and 72.
-int margin_thousandths(int32_t hundredths_mm);
-int margin_points(int32_t hundredths_mm);
 
 // Where the hard copy writes on a page, in points: the text origin's
 // offset from the printable page's top-left corner, and the usable height.
@@ -92,7 +88,8 @@ class HardCopy : public TaskPrinting {
 
 // Makes the hard copy the tasks' printing (null: none).
 void InstallHardCopy(HardCopy* hardCopy);
-// The program's hard copy, made on first use, installed for every task.
+// The program's hard copy, made on first use, installed for every task;
+// chart printing through the same lock.
 void InstallPrinting();
 
 }  // namespace zolt

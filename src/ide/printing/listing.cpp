@@ -265,6 +265,18 @@ void TAPLPrinter::FormatText(bool listing, TAPLShellText* source, bool lineNumbe
       ParseLabels();
       for (int l = 0; l < lines; ++l) DoSyntaxColour(l, false, nullptr, nullptr);
       FreeLineCache();
+    } else if (prefs.print_syntax_color) {
+      // Printing in colour: the text in the colours the window shows it in
+      // (the session's input, output and error colours, for one).
+      MRichEdit& from = *source->Contents;
+      const int n = std::min(Contents->GetTextLen(), from.GetTextLen());
+      for (int at = 0; at < n;) {
+        const uint32_t colour = from.GetTextColour(at);
+        int end = at + 1;
+        while (end < n && from.GetTextColour(end) == colour) ++end;
+        Contents->SetTextColour(at, end - at, colour);
+        at = end;
+      }
     }
     if (lineNumbers) {
       Contents->SetNewColour(kBlack);
@@ -343,7 +355,7 @@ bool TAPLPrinter::DoPrint(bool listing, TAPLShellText* source, int fontSize, TPr
   LineHeight = std::max(1, Contents->GetLineHeight(0));
 
   StPrintSession session(gPrintSpec);
-  if (!prints_to_file() && !UPrinting::AskPrintJob(gPrintSpec)) return false;
+  if (!prints_to_file() && !ask_print_job(gPrintSpec)) return false;
   Rect paper{}, page{};
   if (const PMPageFormat* f = gPrintSpec.GetSessionPageFormat()) {
     paper = PMGetAdjustedPaperRect(*f);

@@ -8,6 +8,7 @@
 #include "host/preferences.h"
 #include "host/ws_files.h"
 #include "platform/host_dialogs.h"
+#include "platform/print_job.h"
 #include "platform/print_spec.h"
 
 namespace zolt {
@@ -56,6 +57,11 @@ std::string next_print_file_path() {
 bool prints_to_file() {
   HostDialogs* host = CurrentHostDialogs();
   return host && !host->HasPrinters();
+}
+
+bool ask_print_job(LPrintSpec& spec) {
+  spec.Destination().suggestedFile = next_print_file_path();
+  return UPrinting::AskPrintJob(spec);
 }
 
 StPrintFileDestination::StPrintFileDestination(LPrintSpec& spec) : spec_(spec) {

@@ -3,12 +3,15 @@
 // enabling of the File, Edit and Debug items, closing the window, quitting
 // and making a new session.
 #include <algorithm>
+#include <filesystem>
 
 #include "forms/application.h"
 #include "forms/file_dialogs.h"
 #include "forms/menu_item.h"
 #include "forms/message_box.h"
+#include "host/host_utils.h"
 #include "host/preferences.h"
+#include "host/translate.h"
 #include "host/utf8.h"
 #include "host/ws_files.h"
 #include "ide/session/window.h"
@@ -36,6 +39,10 @@ constexpr size_t kMaxPath = 255;
 
 constexpr const char* kWorkspaceFilter = "APL Workspaces|ZOWS;OVWS;*.aws|All Documents|****";
 
+// The question before a task's work is thrown away: Cancel and OK, Cancel
+// (the safe answer) the default, so that Return keeps the work.
+constexpr int kExitQuestion = mbOKCancel | mbIconCaution | mbDefButton1;
+
 int ask(const char* text, const char* caption, int flags) {
   CZOLT* app = CZOLT::Get();
   return app ? app->AskUser(text, caption, flags) : idOK;
@@ -43,10 +50,62 @@ int ask(const char* text, const char* caption, int flags) {
 
 void error_box(const char* text) { ask(text, "ZOLT Error", mbOK | mbIconStop); }
 
-// The workspace name for a save dialog: empty for a clear workspace.
+// Ends a task: at its next input request; one running a line is
+// interrupted first, so that the request comes.
+void end_task(APLTask& t) {
+  t.end_requested = 1;
+  if (!t.IsAwaitingInput()) t.SetAttnPending(true);
+  t.ResumeAPL();
+}
+
+// Whether quitting would throw work away: a workspace that is not empty,
+// or a line still running.
+bool work_at_stake(APLTask& t) { return !t.ending && (t.WSNotEmpty() || !t.IsAwaitingInput()); }
+
+// The workspace name for a save dialog: empty for a clear workspace. A name
+// with a folder opens the dialog in that folder.
 std::string save_name(APLTask& task) {
   const std::string name = WorkspaceNameOf(task);
   return name == "CLEAR WS" ? std::string() : name;
+}
+
+// The folder of the last file chosen in a file dialog of a session, this run.
+std::string& last_dialog_folder() {
+  static std::string folder;
+  return folder;
+}
+
+void remember_dialog_choice(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash != std::string::npos) last_dialog_folder() = path.substr(0, slash + 1);
+}
+
+// Library 0 of a task: the first row of its library table (⎕MOUNT), else
+// the documents folder (made when missing, as a save there would make it).
+// A remote task's folders are another machine's: the documents folder here.
+std::string library0_folder(APLTask& task) {
+  std::string folder;
+  if (task.task_type != 2) {
+    const std::string table = task.GetQuadMount();
+    const size_t width = size_t(std::max(0, task.GetQuadMountWidth()));
+    for (char c : std::string_view(table).substr(0, std::min(width, table.size())))
+      append_utf8(folder, convert_to_unicode(uint8_t(c)));
+    while (!folder.empty() && (folder.back() == ' ' || folder.back() == '\t')) folder.pop_back();
+    while (!folder.empty() && (folder.front() == ' ' || folder.front() == '\t')) folder.erase(0, 1);
+  }
+  if (folder.empty()) folder = make_documents_folder();
+  if (!folder.empty() && folder.back() != '/') folder += '/';
+  return folder;
+}
+
+// Where a session's file dialogs start: the folder of the last file chosen
+// in one, else the task's library 0 (never the program's own current
+// folder, nor an empty list of recent files).
+std::string dialog_folder(APLTask& task) {
+  const std::string& last = last_dialog_folder();
+  std::error_code ec;
+  if (!last.empty() && std::filesystem::is_directory(last, ec)) return last;
+  return library0_folder(task);
 }
 
 }  // namespace
@@ -135,13 +194,30 @@ bool TAPLSessionWin::FakeSyscmd(const std::string& command, const std::string& p
     task->filesel_workspace_name = task->filesel_name;
     task->filesel_name.clear();
   }
+  remember_dialog_choice(path);
+  EchoCommand(line);
   FakeInputLine(line);
   return true;
+}
+
+void TAPLSessionWin::EchoCommand(const std::string& line) {
+  // Shown at a bare prompt only, as the user would have typed it, so that
+  // what the command prints (a time stamp) follows the file it names.
+  MRichEdit& p = *Contents;
+  const int lastStart = p.LineToChar(p.CharToLineNum(p.TextLength()));
+  const std::string_view last = p.MTextEdit::Text().substr(size_t(lastStart));
+  if (last.empty() || last.find_first_not_of(' ') != std::string_view::npos) return;
+  std::string shown;
+  for (char c : line) shown.push_back(char(fontout(uint8_t(c))));
+  p.SetSelectionRange(p.TextLength(), p.TextLength());
+  p.SetNewColour(InputColour());
+  p.InsertText(shown.data(), int(shown.size()), -1);
 }
 
 // --- Commands --------------------------------------------------------------------------------
 
 bool TAPLSessionWin::ObeyCommand(CommandT command, void* param) {
+  ShowBatch();
   if (command >= cmd_Recent0 && command < cmd_Recent0 + 5) {
     FileRecentItemClick(RecentItems[size_t(command - cmd_Recent0)]);
     return true;
@@ -238,9 +314,9 @@ void TAPLSessionWin::UpdateMenuItems() {
 }
 
 void TAPLSessionWin::UpdateQuitMenuItemStatus() {
-  APLTask* task = Task();
-  SessionItem.fileExit->Enabled = !task || task->IsAwaitingInput() ||
-                                   (task->system_object && task->system_object->HasUserCallback(39));
+  // Quit is always offered: it ends the program or asks first (a program
+  // with an onQuitMenu callback decides itself).
+  SessionItem.fileExit->Enabled = true;
 }
 
 void TAPLSessionWin::FileMenuClick(TObject*) {
@@ -327,34 +403,33 @@ void TAPLSessionWin::FormCloseQuery(TObject*, bool& canClose) {
     return;
   }
   canClose = false;
-  if (prefs.safety && task->WSNotEmpty() && !task->ending && !is_packaged_ws &&
-      ask("Any unsaved changes to the workspace will be lost. Exit anyway?", "ZOLT Warning",
-          mbOKCancel | mbIconCaution) != idOK)
+  // A line still running is work at stake too: the question is asked, and
+  // "Exit anyway" stops the line and ends the task.
+  if (prefs.safety && work_at_stake(*task) && !is_packaged_ws &&
+      ask("Any unsaved changes to the workspace will be lost. Exit anyway?", "ZOLT Warning", kExitQuestion) != idOK)
     return;
-  task->end_requested = 1;
-  task->ResumeAPL();
+  end_task(*task);
 }
 
 void TAPLSessionWin::FileExitItemClick(TObject*) {
   APLTask* task = Task();
-  if (!is_packaged_ws && (!task || TaskReady())) {
-    if (prefs.safety) {
-      for (APLShellRegistry* s = APLShellRegistry::First(); s; s = s->NextShell) {
-        APLTask* t = s->task;
-        if (!t || t->ending || !t->WSNotEmpty()) continue;
-        if (ask("Any unsaved changes will be lost. Exit anyway?", "ZOLT Warning", mbOKCancel | mbIconCaution) != idOK)
-          return;
-        break;
-      }
-    }
-    for (APLTask* t = APLTask::sFirstTask; t; t = t->next_task) {
-      t->end_requested = 1;
-      t->ResumeAPL();
-    }
+  // A program that handles the quit menu decides itself while it runs.
+  if ((is_packaged_ws || (task && !TaskReady())) && task && task->system_object &&
+      task->system_object->HasUserCallback(39)) {
+    task->system_object->CheckUserEvent(39, 0, 0, 0, 0);
     return;
   }
-  if (task && task->system_object && task->system_object->HasUserCallback(39))
-    task->system_object->CheckUserEvent(39, 0, 0, 0, 0);
+  // Otherwise Quit ends every task, asking once first when any of them
+  // would lose work (a line still running counts); Cancel is the default.
+  if (prefs.safety && !is_packaged_ws) {
+    for (APLShellRegistry* s = APLShellRegistry::First(); s; s = s->NextShell) {
+      APLTask* t = s->task;
+      if (!t || !work_at_stake(*t)) continue;
+      if (ask("Any unsaved changes will be lost. Exit anyway?", "ZOLT Warning", kExitQuestion) != idOK) return;
+      break;
+    }
+  }
+  for (APLTask* t = APLTask::sFirstTask; t; t = t->next_task) end_task(*t);
 }
 
 void TAPLSessionWin::FileNewTaskItemClick(TObject*) {
@@ -435,6 +510,7 @@ void TAPLSessionWin::FileOpenItemClick(TObject*) {
           idOK)
     return;
   OpenDialog->Title = "Load APL workspace";
+  OpenDialog->InitialDir = dialog_folder(*task).c_str();
   OpenDialog->FileName = "";
   OpenDialog->Filter = kWorkspaceFilter;
   OpenDialog->DefaultExt = "aws";
@@ -453,10 +529,12 @@ void TAPLSessionWin::FileSaveItemClick(TObject*) {
 void TAPLSessionWin::FileSaveAsItemClick(TObject*) {
   APLTask* task = Task();
   if (!task) return;
+  SaveDialog->Title = "Save APL workspace";
   SaveDialog->Filter = "APL Workspace|ZOWS;*.aws|Executable (packaged WS)|APPL";
   SaveDialog->Options = 1;
   SaveDialog->FilterIndex = 1;
   SaveDialog->DefaultExt = "aws";
+  SaveDialog->InitialDir = dialog_folder(*task).c_str();
   SaveDialog->FileName = save_name(*task).c_str();
   if (!SaveDialog->Execute()) return;
   const std::string path = SaveDialog->FileName.c_str();
@@ -499,7 +577,10 @@ void TAPLSessionWin::FileSaveAsItemClick(TObject*) {
 }
 
 void TAPLSessionWin::FileCopyItemClick(TObject*) {
+  APLTask* task = Task();
+  if (!task) return;
   OpenDialog->Title = "Copy APL workspace";
+  OpenDialog->InitialDir = dialog_folder(*task).c_str();
   OpenDialog->FileName = "";
   OpenDialog->Filter = kWorkspaceFilter;
   OpenDialog->DefaultExt = "aws";
@@ -507,7 +588,10 @@ void TAPLSessionWin::FileCopyItemClick(TObject*) {
 }
 
 void TAPLSessionWin::FileImportItemClick(TObject*) {
+  APLTask* task = Task();
+  if (!task) return;
   OpenDialog->Title = "Import APL workspace";
+  OpenDialog->InitialDir = dialog_folder(*task).c_str();
   OpenDialog->FileName = "";
   OpenDialog->Filter = "APL Transfer Files|ZOTF;*.atf|All Documents|****";
   OpenDialog->DefaultExt = "atf";
@@ -517,8 +601,10 @@ void TAPLSessionWin::FileImportItemClick(TObject*) {
 void TAPLSessionWin::FileExportItemClick(TObject*) {
   APLTask* task = Task();
   if (!task) return;
+  SaveDialog->Title = "Export APL workspace";
   SaveDialog->Filter = "";
   SaveDialog->DefaultExt = "atf";
+  SaveDialog->InitialDir = dialog_folder(*task).c_str();
   SaveDialog->FileName = save_name(*task).c_str();
   if (SaveDialog->Execute()) FakeSyscmd("out ", SaveDialog->FileName.c_str(), ".atf");
 }

@@ -16,6 +16,7 @@
 #include "ide/shell/apl_shell.h"
 #include "ide/shell/environment.h"
 #include "ide/shell/test_dump.h"
+#include "ide/shell/zolt_app.h"
 #include "interp/sysfn/unicode_table.h"
 #include "platform/host.h"
 #include "platform/keys.h"
@@ -32,6 +33,7 @@ constexpr char kCR = '\r';
 constexpr uint8_t kReturn = 13;
 constexpr uint8_t kBackspace = 8;
 constexpr uint8_t kTab = 9;
+constexpr uint8_t kEscape = 27;
 constexpr const char* kBarePrompt = "      ";
 
 std::string font_of(std::span<const uint8_t> internal) {
@@ -169,8 +171,10 @@ TAPLSessionWin::TAPLSessionWin(TComponent* owner) : TAPLShellText(owner, kLayout
     Height = prefs.session_win_default_h;
   }
   if (!is_packaged_ws) UpdateRecentFileMenus();
+  // Undo takes back the edits made at a prompt (it is on from the prompt
+  // to the line's entry); the pane reports each edit for it.
   UndoEnabled = 0;
-  Contents->ProtectText(false);
+  Contents->ProtectText(true);
   TypeaheadRead = TypeaheadCount = 0;
   if (is_packaged_ws) SetWindowTitle(get_executable_name().c_str());
   Contents->Clear();
@@ -215,7 +219,25 @@ void TAPLSessionWin::CursorReport(int32_t report[4]) {
 // --- A typed line ----------------------------------------------------------------------
 
 void TAPLSessionWin::ContentsKeyPress(TObject*, char& key) {
+  // The user's key edits what shows.
+  if (input_open_) ShowBatch();
   if (EnterKey(uint8_t(key), GetCurrentKeyModifiers())) key = 0;
+}
+
+void TAPLSessionWin::BeginBatch() {
+  if (batching_) return;
+  Contents->SetRedraw(false);
+  batching_ = true;
+  batch_start_ = std::chrono::steady_clock::now();
+}
+
+void TAPLSessionWin::ShowBatch() {
+  if (!batching_) return;
+  batching_ = false;
+  // Drawing on again scrolls the caret into view; the pane is then drawn
+  // whole at the next update.
+  Contents->SetRedraw(true);
+  Contents->Refresh();
 }
 
 bool TAPLSessionWin::EnterKey(uint8_t key, uint16_t modifiers) {
@@ -231,15 +253,40 @@ bool TAPLSessionWin::EnterKey(uint8_t key, uint16_t modifiers) {
     return true;
   }
   Contents->SetNewColour(InputColour());
+  if (key == kEscape && !(modifiers & cmdKey)) {
+    ClearLine();
+    return true;
+  }
   if (key != kReturn) return false;
   if (modifiers & (cmdKey | controlKey | rightControlKey)) return false;
   EnterLine();
   return true;
 }
 
+void TAPLSessionWin::ClearLine() {
+  MRichEdit& p = *Contents;
+  const int last = p.CharToLineNum(p.TextLength());
+  if (p.CharToLineNum(p.MTextEdit::SelStart()) != last || !TaskReady()) {
+    // An older line, or a line the running program asked for: as it was.
+    RestoreLine();
+    return;
+  }
+  // The input line: a bare prompt again.
+  const int start = p.LineToChar(last);
+  p.SetSelectionRange(start, p.TextLength());
+  p.SetNewColour(InputColour());
+  p.InsertText(kBarePrompt, 6, -1);
+  p.SetSelectionRange(p.TextLength(), p.TextLength());
+  RecallPos = -1;
+}
+
 bool TAPLSessionWin::EnterLine() {
   APLTask* task = Task();
   MRichEdit& p = *Contents;
+  BeginBatch();
+  // The edits of the prompt are over: nothing of them is undone later.
+  ClearUndo();
+  UndoEnabled = 0;
   const std::string_view all = p.MTextEdit::Text();
   std::string text;
   bool atPrompt = false;
@@ -327,6 +374,7 @@ void TAPLSessionWin::ContentsSelectionChange(TObject*) {
 void TAPLSessionWin::ForgetSavedLine() {
   SavedLineText.clear();
   SavedLineNumber = 0;
+  ClearUndo();
 }
 
 void TAPLSessionWin::RestoreLine() {
@@ -334,11 +382,11 @@ void TAPLSessionWin::RestoreLine() {
   MRichEdit& p = *Contents;
   if (SavedLineNumber > p.CharToLineNum(p.TextLength())) return;
   RestoringLine = 1;
-  p.SetRedraw(false);
+  const bool redraw = p.SetRedraw(false);
   const int start = p.LineToChar(SavedLineNumber);
   p.SetSelectionRange(start, start + p.LineLength(SavedLineNumber));
   p.SetNewColour(SavedLineColour);
-  p.SetRedraw(true);
+  p.SetRedraw(redraw);
   p.InsertText(SavedLineText.data(), int(SavedLineText.size()), -1);
   RestoringLine = 0;
 }
@@ -379,6 +427,7 @@ void TAPLSessionWin::ReplayTypeahead() {
     }
   }
   MRichEdit& p = *Contents;
+  BeginBatch();
   p.SetSelectionRange(p.TextLength(), p.TextLength());
   p.SetNewColour(InputColour());
   if (!keys.empty()) p.InsertText(keys.data(), int(keys.size()), -1);
@@ -433,6 +482,7 @@ void TAPLSessionWin::AppendSession(std::span<const uint8_t> text) {
 void TAPLSessionWin::AppendSession(const char* text, size_t length) {
   if (length == 0 || !text) return;
   MRichEdit& p = *Contents;
+  BeginBatch();
   if (!overwrite) {
     CheckSessionLength();
     p.SetSelectionRange(p.TextLength(), p.TextLength());
@@ -442,7 +492,9 @@ void TAPLSessionWin::AppendSession(const char* text, size_t length) {
     const int lineEnd = p.LineToChar(p.CharToLineNum(caret)) + p.LineLength(p.CharToLineNum(caret));
     p.SetSelectionRange(caret, caret + std::min(int(length), std::max(lineEnd - caret, 0)));
   }
-  p.SetNewColour(OutputMode == 2 ? uint32_t(prefs.session_error_message_color) : OutputColour);
+  p.SetNewColour(OutputMode == 2   ? uint32_t(prefs.session_error_message_color)
+                 : OutputMode == 3 ? uint32_t(prefs.session_system_message_color)
+                                   : OutputColour);
   p.InsertText(text, int(length), -1);
   if (OutputMode == 0) p.SetNewColour(InputColour());
   if (is_packaged_ws && !IsVisible()) {
@@ -453,6 +505,7 @@ void TAPLSessionWin::AppendSession(const char* text, size_t length) {
 
 void TAPLSessionWin::AppendSystemMessage(const char* text) {
   if (!text || !*text) return;
+  BeginBatch();
   CheckSessionLength();
   MRichEdit& p = *Contents;
   p.SetSelectionRange(p.TextLength(), p.TextLength());
@@ -462,14 +515,15 @@ void TAPLSessionWin::AppendSystemMessage(const char* text) {
 }
 
 void TAPLSessionWin::SetErrorColour(bool error) {
-  APLTask* task = Task();
-  if (error && OutputMode != 2) {
-    if (task) task->FlushBuffer();
-    OutputMode = 2;
-  } else if (!error && OutputMode != 1) {
-    if (task) task->FlushBuffer();
-    OutputMode = 1;
-  }
+  SetOutputKind(error ? OutputKind::kError : OutputKind::kOutput);
+}
+
+void TAPLSessionWin::SetOutputKind(OutputKind kind) {
+  const int32_t mode = kind == OutputKind::kError ? 2 : kind == OutputKind::kSystemMessage ? 3 : 1;
+  if (OutputMode == mode) return;
+  // What is buffered keeps the colour it was printed in.
+  if (APLTask* task = Task()) task->FlushBuffer();
+  OutputMode = mode;
 }
 
 void TAPLSessionWin::SetOutputColour(uint32_t colour) {
@@ -492,8 +546,11 @@ void TAPLSessionWin::FakeInputLine(const std::string& line) {
   APLTask* task = Task();
   if (!task) return;
   input_open_ = false;
+  ClearUndo();
+  UndoEnabled = 0;
   task->ExecuteInputLine(reinterpret_cast<const uint8_t*>(line.data()), line.size());
   MRichEdit& p = *Contents;
+  BeginBatch();
   p.SetSelectionRange(p.TextLength(), p.TextLength());
   const int lastStart = p.LineToChar(p.CharToLineNum(p.TextLength()));
   const std::string_view last = p.MTextEdit::Text().substr(size_t(lastStart), size_t(kMaxLine - 1));
@@ -547,8 +604,13 @@ void TAPLSessionWin::AcceptMsg(int message, int arg, void* data) {
       Contents->SetNewColour(InputColour());
       OutputMode = 0;
       input_open_ = true;
+      // What the user does at the prompt can be undone, back to the prompt.
+      ClearUndo();
+      UndoEnabled = 1;
       awaiting_script_ = bool(sScript);
       ReplayTypeahead();
+      // The user's turn: what came is shown now (a script goes on typing).
+      if (!awaiting_script_) ShowBatch();
       return;
     default: TAPLShellText::AcceptMsg(message, arg, data);
   }
@@ -589,16 +651,39 @@ void TAPLSessionWin::UpdateTitle() {
 
 // --- The script -------------------------------------------------------------------------------
 
+void TAPLSessionWin::InputRequested() {
+  if (!awaiting_script_ || !input_open_) return;
+  // Events waiting (a window's close box, a click) are handled first: the
+  // line is then typed at the loop's next pass, as a user would type it.
+  if (Host* host = CurrentHost(); host && host->EventAvail()) {
+    if (CZOLT* app = CZOLT::Get()) app->KeepAwake();
+    return;
+  }
+  awaiting_script_ = false;
+  TypeScriptLine();
+  // Not typed now (the task not yet waiting): at the loop's next pass.
+  if (awaiting_script_)
+    if (CZOLT* app = CZOLT::Get()) app->KeepAwake();
+}
+
 void TAPLSessionWin::SpendTime(const EventRecord&) {
   APLTask* task = Task();
   if (!task) return;
+  if (batching_ && std::chrono::steady_clock::now() - batch_start_ >= kBatchTime) ShowBatch();
   // Once the task waits for its line, and has not been given one by itself
   // (a workspace loaded at the start).
-  if (!task->IsAwaitingInput() || task->pending_call != nullptr || task->early_line ||
-      task->GetState() != LThread::kSuspended)
+  if (!task->IsAwaitingInput()) return;
+  if (task->pending_call != nullptr || task->early_line || task->GetState() != LThread::kSuspended) {
+    // The task is on its way to its input request: the line is typed at
+    // the loop's next pass.
+    if (awaiting_script_ && !task->early_line)
+      if (CZOLT* app = CZOLT::Get()) app->KeepAwake();
     return;
-  // The test snapshot is taken first, once the window shows the session.
-  if (TestSnapshotPending()) {
+  }
+  // The test snapshot, once the window shows the session: at the first
+  // input request, or with a script once the script has been typed.
+  if (TestSnapshotPending() && !sScript) {
+    ShowBatch();
     HostWindow* w = GetMacWindow();
     if (!w || !w->IsVisible() || w->NeedsUpdate()) return;
     TAPLShellWindow* shot = TestSnapshotWindow(*this);
@@ -608,6 +693,9 @@ void TAPLSessionWin::SpendTime(const EventRecord&) {
   if (!awaiting_script_) return;
   awaiting_script_ = false;
   TypeScriptLine();
+  // A line refused (typed again) or the next one: no sleep before it.
+  if (awaiting_script_)
+    if (CZOLT* app = CZOLT::Get()) app->KeepAwake();
 }
 
 void TAPLSessionWin::TypeScriptLine() {
@@ -616,10 +704,13 @@ void TAPLSessionWin::TypeScriptLine() {
   MRichEdit& p = *Contents;
   std::string line;
   if (!sScript || !sScript(line)) {
+    sScript = nullptr;
+    // A snapshot still to take is taken first (off screen it then ends the
+    // session; on a display the session goes on).
+    if (TestSnapshotPending()) return;
     // The end of the script ends the session, on a line of its own.
     const int lastStart = p.LineToChar(p.CharToLineNum(p.TextLength()));
     if (p.TextLength() > lastStart) AppendSession("\r", 1);
-    sScript = nullptr;
     task->end_requested = 1;
     task->ResumeAPL();
     return;
@@ -632,6 +723,7 @@ void TAPLSessionWin::TypeScriptLine() {
     return;
   if (!line.empty() && line.back() == '\r') line.pop_back();
   const std::string typed = font_of_utf8(line);
+  BeginBatch();
   p.SetSelectionRange(p.TextLength(), p.TextLength());
   p.SetNewColour(InputColour());
   const int before = p.TextLength();

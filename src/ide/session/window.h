@@ -18,6 +18,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -86,9 +87,14 @@ class TAPLSessionWin : public TAPLShellText, public SessionWindow, public MSessi
   void AppendSession(std::span<const uint8_t> text) override;
   void AcceptMsg(int message) override { AcceptMsg(message, 0, nullptr); }
   void SetErrorColour(bool error) override;
+  // The colour of the output that follows: OutputMode 1 output, 2 error, 3
+  // a message of the system (CLEAR WS).
+  void SetOutputKind(OutputKind kind) override;
   // The ⎕CC colours: the colour of the output that follows.
   void SetOutputColour(uint32_t colour) override;
   int GetOneKeystroke() override;
+  // With a script: its next line is typed as the task asks for it.
+  void InputRequested() override;
   void Beep() override;
   void Close() override;
   SessionText& Pane() override;
@@ -131,6 +137,8 @@ class TAPLSessionWin : public TAPLShellText, public SessionWindow, public MSessi
   // "load ", after the right parenthesis) and the path (font code). False
   // (nothing entered) for an empty path or one of more than 255 characters.
   bool FakeSyscmd(const std::string& command, const std::string& path, const std::string& extension);
+  // Shows a line (internal code) after a bare prompt as if typed there.
+  void EchoCommand(const std::string& line);
   void FileMenuClick(TObject*);
   void EditMenuClick(TObject*) override;
   void DebugMenuClick(TObject*);
@@ -196,6 +204,7 @@ class TAPLSessionWin : public TAPLShellText, public SessionWindow, public MSessi
   std::array<uint8_t, kTypeaheadSize> TypeaheadBuffer{};
   int32_t TypeaheadRead = 0;
   int32_t TypeaheadCount = 0;
+  // 0 the task awaits input, 1 output, 2 error, 3 a message of the system.
   int32_t OutputMode = 1;
   int32_t RenameDesktopPending = 0;
   std::string WorkspaceName = "CLEAR WS";
@@ -218,8 +227,23 @@ class TAPLSessionWin : public TAPLShellText, public SessionWindow, public MSessi
   void TypeScriptLine();
   // Enters the caret line or the selection (Return).
   bool EnterLine();
-  // Clears the remembered caret line (the session's text changed under it).
+  // Clears the remembered caret line and the undo records (the session's
+  // text changed under them).
   void ForgetSavedLine();
+  // Escape: the input line becomes a bare prompt again (a recalled or typed
+  // line is cleared); an older line is put back as it was.
+  void ClearLine();
+  // Output and the lines the window enters itself are shown in batches:
+  // while a batch lasts the pane draws nothing; ShowBatch scrolls the view
+  // to the caret once and has the pane drawn whole at the next update. A
+  // batch is shown once the task waits for the user, before the user's
+  // keys and commands, and every kBatchTime (of the real clock, which the
+  // off-screen host's clock is not) while output keeps coming.
+  void BeginBatch();
+  void ShowBatch();
+  static constexpr std::chrono::milliseconds kBatchTime{30};
+  bool batching_ = false;
+  std::chrono::steady_clock::time_point batch_start_;
   uint32_t InputColour() const;
   bool TaskBusy() const;
   std::unique_ptr<PaneText> pane_text_;

@@ -1,6 +1,7 @@
-// Event routing with the window-interface masks, key translation through the
-// APL keyboard tables, command keys, function keys, keyboard switching and
-// the menu picks of APL-defined menus.
+// Event routing with the window-interface masks, key translation (keys with
+// Alt through the APL keyboard tables by position, other keys as the
+// desktop's layout gives them), command keys, function keys, keyboard
+// switching and the menu picks of APL-defined menus.
 #include <cctype>
 
 #include "forms/form.h"
@@ -15,6 +16,7 @@
 #include "platform/menus.h"
 #include "platform/window.h"
 #include "task/apl_task.h"
+#include "textengine/font_text.h"
 
 namespace zolt {
 
@@ -27,6 +29,17 @@ enum WiEvent : int {
 };
 
 uint32_t bit_of(int code) { return uint32_t(1) << (code - 1); }
+
+// A key without Alt (or the key held as it) types the character the
+// desktop's keyboard layout and input method give it, when it gives one
+// that is no control: national layouts and the desktop's own APL layout
+// type what they show. The APL keyboard is by position, with Alt.
+bool types_desktop_character(const EventRecord& e) {
+  if (e.modifiers & (optionKey | rightOptionKey | controlKey | rightControlKey)) return false;
+  const char32_t c = e.character;
+  if (c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0)) return false;
+  return SpecialCharCode(uint8_t((e.message & keyCodeMask) >> 8)) == 0;
+}
 
 // The shift state of the key record: 1 shift, 2 option, 4 control, 8
 // command.
@@ -111,7 +124,8 @@ void CZOLT::DispatchEvent(const EventRecord& e) {
   if (code == kWiKeyDown || code == kWiKeyUp) {
     const uint8_t ch = uint8_t(e.message & charCodeMask);
     const int key = int((e.message & keyCodeMask) >> 8);
-    translated = uint8_t(TranslateKey(char(ch), key, e.modifiers));
+    translated = types_desktop_character(e) ? FontCharOfUnicode(e.character)
+                                            : uint8_t(TranslateKey(char(ch), key, e.modifiers));
     if (task) {
       task->key_record.key_code = key;
       task->key_record.char_code = ch;

@@ -18,6 +18,7 @@
 #include "ide/shell/find_dialog.h"
 #include "ide/shell/startup.h"
 #include "ide/shell/zolt_app.h"
+#include "platform/periodical.h"
 #include "task/apl_task.h"
 
 namespace zolt {
@@ -26,9 +27,19 @@ std::vector<std::string> TMainForm::sArguments;
 
 namespace {
 
-// The help service's messages and cursor through the application.
-class EnvironmentHelpPresenter : public HelpPresenter {
+// The help service's messages and cursor through the application; while
+// the program is idle it tells of help pages that were handed to the
+// desktop but then not shown.
+class EnvironmentHelpPresenter : public HelpPresenter, public LPeriodical {
  public:
+  EnvironmentHelpPresenter() { StartIdling(); }
+  void SpendTime(const EventRecord&) override {
+    // The message box runs its own event loop, which idles too.
+    if (reporting_ || !HelpObj) return;
+    reporting_ = true;
+    HelpObj->ReportLateFailures();
+    reporting_ = false;
+  }
   void MessageBox(std::string_view text, std::string_view caption, int flags) override {
     if (CZOLT* app = CZOLT::Get()) app->AskUser(std::string(text).c_str(), std::string(caption).c_str(), flags);
   }
@@ -52,6 +63,7 @@ class EnvironmentHelpPresenter : public HelpPresenter {
 
  private:
   std::unique_ptr<TAPLHelpSearchDialog> dialog_;
+  bool reporting_ = false;
 };
 
 }  // namespace
@@ -77,6 +89,12 @@ void TMainForm::FinishFormLayout() {
   mTextFontControl = BindPane<TLabel>(5002);
   mStatusFontControl = BindPane<TLabel>(5005);
   mWinTitleFontControl = BindPane<TLabel>(5007);
+  // Each carries its APL font from its text traits (the APL font, so that
+  // APL text lines up in columns in every pane that takes one of them).
+  mDialogFontControl->Font->SetFontRecord(kDialogFontTraits, true);
+  mTextFontControl->Font->SetFontRecord(kTextFontTraits, true);
+  mStatusFontControl->Font->SetFontRecord(kStatusFontTraits, true);
+  mWinTitleFontControl->Font->SetFontRecord(kWinTitleFontTraits, true);
   Timer = new TTimer(this);
   Timer->OnTimer = NotifyEventHandler(this, &TMainForm::TimerTimer);
   Timer->Enabled = false;

@@ -26,6 +26,9 @@ class FindDialogState;
 class TMainForm : public TForm {
  public:
   static constexpr int16_t kLayoutID = 1000;
+  // The text traits of the four APL fonts (texttraits/128 to 131).
+  static constexpr int16_t kDialogFontTraits = 128, kTextFontTraits = 129, kStatusFontTraits = 130,
+                           kWinTitleFontTraits = 131;
   explicit TMainForm(TComponent* owner);
   ~TMainForm() override;
 

@@ -237,6 +237,14 @@ void APLShellPopUp::ConsiderValidOptionsAt(MRichEdit* pane, int windowType, int 
     int e = start;
     while (e < length && !IsWordBreak(t, e, length) && size_t(e - start) < kMaxWord) ++e;
     Word.assign(t + start, size_t(e - start));
+    Use = SymbolUse{};
+    if (Word.size() == 1) {
+      // A symbol's help page follows its use in its line.
+      int ls = start, le = start;
+      while (ls > 0 && t[ls - 1] != '\r' && t[ls - 1] != '\n') --ls;
+      while (le < length && t[le] != '\r' && t[le] != '\n') ++le;
+      Use = SymbolUseAt(std::string_view(t + ls, size_t(le - ls)), size_t(start - ls));
+    }
     if (quoted && !(e >= length || fontin(uint8_t(t[e])) == kQuote)) quoted = false;
     if (!Word.empty() && quoted && font_alpha(Word[0]) && t[clicked < length ? clicked : length - 1] != '\r' &&
         t[clicked < length ? clicked : length - 1] != '\n') {
@@ -258,8 +266,25 @@ void APLShellPopUp::ConsiderValidOptionsAt(MRichEdit* pane, int windowType, int 
     }
   }
 
+  ConsiderWord(editor);
+}
+
+void APLShellPopUp::ConsiderName(const std::string& name, int mouseX, int mouseY) {
+  CanEdit = CanWatch = CanDisplay = CanChart = CanProperties = CanBreakpoint = CanHelp = CanLocalise = 0;
+  BreakpointSet = 0;
+  SymbolKind = 15;
+  Symbol = 0;
+  Word = name.substr(0, kMaxWord);
+  Use = SymbolUse{};
+  Line = -1;
+  MouseX = mouseX;
+  MouseY = mouseY;
+  ConsiderWord(false);
+}
+
+void APLShellPopUp::ConsiderWord(bool editor) {
   if (!Word.empty()) {
-    CanHelp = APLHelp::GetHelpIndex(Word) ? 1 : 0;
+    CanHelp = GetHelpIndex(Word, Use) ? 1 : 0;
     APLTask* task = Owner && Owner->Shell ? Owner->Shell->task : nullptr;
     if (task && task->IsAwaitingInput()) {
       const uint8_t first = fontin(uint8_t(Word[0]));
@@ -370,7 +395,7 @@ void APLShellPopUp::DoBreak() {
 
 void APLShellPopUp::DoHelp() {
   if (is_packaged_ws || !HelpObj) return;
-  if (const auto entry = APLHelp::GetHelpIndex(Word)) HelpObj->ShowHelpOn(entry->page);
+  if (const auto entry = GetHelpIndex(Word, Use)) HelpObj->ShowHelpOn(entry->page);
 }
 
 }  // namespace zolt

@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "ide/help/lookup.h"
+
 namespace zolt {
 
 class MRichEdit;
@@ -56,6 +58,9 @@ class APLShellPopUp {
   // The same for a point of the pane's local coordinates and the mouse's
   // screen position.
   void ConsiderValidOptionsAt(MRichEdit* pane, int windowType, int paneX, int paneY, int mouseX, int mouseY);
+  // The same for a name (font code) shown elsewhere than in a text (the
+  // workspace explorer's tree), the mouse at a screen position.
+  void ConsiderName(const std::string& name, int mouseX, int mouseY);
 
   // Classifies the token at the start of the text (font code, up to `end`).
   // Returns where the next token starts, or null when the token reaches the
@@ -85,6 +90,8 @@ class APLShellPopUp {
   int32_t BreakpointSet = 0;
   // The word (font code): at most 99 characters of the text and a prefix.
   std::string Word;
+  // How Word, when it is one symbol, is used in its line (its help page).
+  SymbolUse Use;
   int32_t SymbolKind = 15;
   uint32_t Symbol = 0;
   int32_t MouseX = 0, MouseY = 0;
@@ -92,6 +99,10 @@ class APLShellPopUp {
   TAPLShellText* Owner;
 
   static constexpr size_t kMaxWord = 99;
+
+ private:
+  // Classifies Word (set with its Use and Line): what the popup offers.
+  void ConsiderWord(bool editor);
 };
 
 }  // namespace zolt

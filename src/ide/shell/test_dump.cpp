@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <string_view>
 #include <vector>
 
 #include "ide/shell/apl_shell.h"
@@ -55,8 +56,9 @@ std::string& snapshot_prefix() {
   return p;
 }
 
-// The command of ZOLT_TEST_SNAPSHOT_COMMAND (0 none), and whether the
-// session has obeyed it.
+// The command of ZOLT_TEST_SNAPSHOT_COMMAND (0 none; kFrontWindow for
+// "front"), and whether the session has obeyed it.
+constexpr int kFrontWindow = -1;
 int& snapshot_command() {
   static int c = 0;
   return c;
@@ -83,6 +85,9 @@ bool TestSnapshotPending() { return !snapshot_prefix().empty(); }
 
 TAPLShellWindow* TestSnapshotWindow(TAPLShellWindow& session) {
   if (snapshot_command() == 0) return &session;
+  // "front": the window in front as the session first waits, without a
+  // command (one opened by the workspace's latent expression).
+  if (snapshot_command() == kFrontWindow) snapshot_command_obeyed() = true;
   if (!snapshot_command_obeyed()) {
     snapshot_command_obeyed() = true;
     session.ObeyCommand(CommandT(snapshot_command()), nullptr);
@@ -122,7 +127,7 @@ void TakeTestSnapshot(TAPLShellWindow& window) {
 void InstallTestDump() {
   if (const char* prefix = std::getenv("ZOLT_TEST_SNAPSHOT"); prefix && *prefix) snapshot_prefix() = prefix;
   if (const char* command = std::getenv("ZOLT_TEST_SNAPSHOT_COMMAND"); command && *command)
-    snapshot_command() = std::atoi(command);
+    snapshot_command() = std::string_view(command) == "front" ? kFrontWindow : std::atoi(command);
   const char* file = std::getenv("ZOLT_TEST_DUMP");
   if (!file || !*file) return;
   dump_file() = file;

@@ -17,13 +17,16 @@ bool WriteTestDump();
 class TAPLShellWindow;
 
 // The test snapshot (ZOLT_TEST_SNAPSHOT=PREFIX): the first time the first
-// session window shows the session with the task waiting for input, its
+// session window shows the session with the task waiting for input (with
+// an input file: once all of its lines have been typed and run), its
 // content's pixels go to PREFIX.ppm and, on a display, its window's id and
 // the height of the menu bar above the content to PREFIX.xid. Off screen the
 // application then quits.
 // With ZOLT_TEST_SNAPSHOT_COMMAND=N the session first obeys command N (the
 // explorer's, say) and the snapshot is of the environment window in front
-// once it has drawn.
+// once it has drawn; with ZOLT_TEST_SNAPSHOT_COMMAND=front it is of the
+// window in front without a command (one that the workspace's latent
+// expression opened, say).
 bool TestSnapshotPending();
 // The window to take now, or null while the command's window is not drawn.
 TAPLShellWindow* TestSnapshotWindow(TAPLShellWindow& session);

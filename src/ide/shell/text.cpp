@@ -406,9 +406,10 @@ void TAPLShellText::EditMenuClick(TObject*) {
   }
 }
 
-void TAPLShellText::EditCutItemClick(TObject*) { Contents->CutToClipboard(); }
+// Cut and Clear as the pane obeys them (a session's pane keeps its log).
+void TAPLShellText::EditCutItemClick(TObject*) { Contents->ObeyCommand(cmd_Cut, nullptr); }
 void TAPLShellText::EditCopyItemClick(TObject*) { Contents->CopyToClipboard(); }
-void TAPLShellText::EditDeleteItemClick(TObject*) { Contents->ClearSelection(); }
+void TAPLShellText::EditDeleteItemClick(TObject*) { Contents->ObeyCommand(cmd_Clear, nullptr); }
 void TAPLShellText::EditSelectAllItemClick(TObject*) { Contents->SelectAll(); }
 
 void TAPLShellText::EditCopyUniItemClick(TObject*) {

@@ -174,6 +174,9 @@ class TAPLShellText : public TAPLShellWindow, public MTextWindowMark {
   // The context menu for the character at a point of the pane (the click
   // already decided on): items classified, captions set, the menu shown.
   void ShowContextMenu(int x, int y);
+  // The context menu for what PopUp has classified: item states and
+  // captions set, the menu shown at a screen position.
+  void PresentContextMenu(int globalX, int globalY);
   void OpenEditItemClick(TObject*);
   void EditDisplayItemClick(TObject*);
   void EditChartItemClick(TObject*);

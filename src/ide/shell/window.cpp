@@ -17,6 +17,7 @@
 #include "ide/shell/window_list.h"
 #include "ide/shell/zolt_app.h"
 #include "platform/host.h"
+#include "textengine/font_text.h"
 
 namespace zolt {
 
@@ -395,11 +396,30 @@ void TAPLShellWindow::HelpAboutItemClick(TObject*) {
 
 // --- Desktop places ------------------------------------------------------------------
 
+namespace {
+
+// The desktop file's section of a window: the workspace name, a colon and
+// the window's name, all UTF-8 (the name arrives in the font code). Files
+// written before kept the window's name in the font code: that section is
+// the old one.
+struct DesktopSections {
+  AnsiString current, old;
+};
+
+DesktopSections desktop_sections(APLTask& task, const char* name) {
+  const std::string prefix = WorkspaceNameOf(task) + ":";
+  return {(prefix + FontCodeUTF8(name)).c_str(), (prefix + name).c_str()};
+}
+
+}  // namespace
+
 void TAPLShellWindow::SaveDesktopPosition(const char* name) {
   if (Preview || !name || !Shell || !Shell->task || !gDesktopFile) return;
   try {
-    const AnsiString section = (WorkspaceNameOf(*Shell->task) + ":" + name).c_str();
+    const DesktopSections sections = desktop_sections(*Shell->task, name);
+    const AnsiString& section = sections.current;
     if (gDesktopFile->SectionExists(section)) gDesktopFile->EraseSection(section);
+    if (sections.old != section && gDesktopFile->SectionExists(sections.old)) gDesktopFile->EraseSection(sections.old);
     gDesktopFile->WriteInteger(section, "top", Top);
     gDesktopFile->WriteInteger(section, "left", Left);
     gDesktopFile->WriteInteger(section, "width", Width);
@@ -410,7 +430,10 @@ void TAPLShellWindow::SaveDesktopPosition(const char* name) {
 
 void TAPLShellWindow::RestoreDesktopPosition(const char* name) {
   if (Preview || !prefs.save_window_positions || !name || !Shell || !Shell->task || !gDesktopFile) return;
-  const AnsiString section = (WorkspaceNameOf(*Shell->task) + ":" + name).c_str();
+  const DesktopSections sections = desktop_sections(*Shell->task, name);
+  const AnsiString& section =
+      gDesktopFile->SectionExists(sections.current) || !gDesktopFile->SectionExists(sections.old) ? sections.current
+                                                                                                 : sections.old;
   auto read = [&](const char* key, int current) {
     try {
       return gDesktopFile->ReadInteger(section, key, current);

@@ -83,6 +83,9 @@ class TAPLShellWindow : public TForm {
   const char* GetWindowTitle() const { return WindowTitle.data(); }
   int GetModifiedState() const { return ModifiedState; }
   void SetModifiedState(bool modified);
+  // The window's place in the desktop file, under the workspace's name and
+  // `name` (font code; kept there as UTF-8, a section of an older file that
+  // kept it in the font code read too).
   void SaveDesktopPosition(const char* name);
   void RestoreDesktopPosition(const char* name);
 

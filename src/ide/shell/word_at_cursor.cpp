@@ -154,6 +154,11 @@ void TAPLShellText::ShowContextMenu(int x, int y) {
     if (c >= 0 && Contents->SelEnd() == Contents->MTextEdit::SelStart()) Contents->SetSelectionRange(c, c);
   }
   PopUp->ConsiderValidOptionsAt(Contents, WindowType, px, py, globalX, globalY);
+  PresentContextMenu(globalX, globalY);
+}
+
+void TAPLShellText::PresentContextMenu(int globalX, int globalY) {
+  if (!PopUp) return;
   const APLShellPopUp& p = *PopUp;
   TextItems& t = TextItem;
   t.popEdit->Enabled = p.CanEdit;
@@ -230,12 +235,33 @@ void TAPLShellText::EditChartItemClick(TObject*) {
 
 namespace {
 
-// The help page a word names: as it is, or, for a selection that begins
-// with a letter, as a window-interface name.
-std::optional<HelpEntry> help_for(const std::string& word, bool selection) {
-  if (auto entry = APLHelp::GetHelpIndex(word)) return entry;
+// The help page a word names: as it is (a primitive by its use), or, for a
+// selection that begins with a letter, as a window-interface name.
+std::optional<HelpEntry> help_for(const std::string& word, bool selection, const SymbolUse& use) {
+  if (auto entry = GetHelpIndex(word, use)) return entry;
   if (selection && !word.empty() && ascii_letter(word[0])) return APLHelp::GetHelpIndex("'" + word);
   return std::nullopt;
+}
+
+// How the one-character word at the caret or in the selection is used in
+// its line: the character before the caret, or the selection's first that
+// is no blank.
+SymbolUse use_of_word(MRichEdit& pane, const std::string& word, bool selection) {
+  const std::string_view text = pane.MTextEdit::Text();
+  const int start = pane.MTextEdit::SelStart();
+  int at = -1;
+  if (selection) {
+    at = start;
+    while (at < int(text.size()) && (text[size_t(at)] == ' ' || text[size_t(at)] == '\t')) ++at;
+  } else if (start > 0) {
+    at = start - 1;
+  }
+  const size_t first = word.find_first_not_of(" \t"), last = word.find_last_not_of(" \t");
+  if (first == std::string::npos || first != last || at < 0 || at >= int(text.size()) || text[size_t(at)] != word[first])
+    return {};
+  const int lineStart = pane.LineToChar(pane.CharToLineNum(at));
+  const std::string_view line = text.substr(size_t(lineStart), size_t(pane.LineLength(pane.CharToLineNum(at))));
+  return SymbolUseAt(line, size_t(at - lineStart));
 }
 
 }  // namespace
@@ -251,7 +277,7 @@ void TAPLShellText::HelpContextItemClick(TObject*) {
     if (selLength > 29) return;
     word = std::string(Contents->MTextEdit::Text().substr(size_t(Contents->MTextEdit::SelStart()), size_t(selLength)));
   }
-  const auto entry = help_for(word, selLength != 0);
+  const auto entry = help_for(word, selLength != 0, use_of_word(*Contents, word, selLength != 0));
   if (!entry || !HelpObj) return;
   if (Screen) Screen->Cursor = 10;
   HelpObj->ShowHelpOn(entry->page);
@@ -269,7 +295,7 @@ void TAPLShellText::HelpMenuClick(TObject*) {
   else if (selLength <= 29)
     word = std::string(Contents->MTextEdit::Text().substr(size_t(Contents->MTextEdit::SelStart()), size_t(selLength)));
   if (word.empty()) return;
-  if (help_for(word, selLength != 0)) item->Enabled = true;
+  if (help_for(word, selLength != 0, {})) item->Enabled = true;
   item->Caption = selLength == 0 && item->Enabled ? "Help on Item at Cursor" : "Help on Selected Item";
 }
 

@@ -207,7 +207,8 @@ void CZOLT::SpendTime(const EventRecord&) {
   if (mInSpendTime) return;
   mInSpendTime = 1;
   const bool busy = APLTask::SpendTime();
-  SetSleepTime(busy ? 0 : 3);
+  SetSleepTime(busy || mKeepAwake ? 0 : 3);
+  mKeepAwake = false;
   mInSpendTime = 0;
 }
 

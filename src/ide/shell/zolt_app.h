@@ -42,6 +42,9 @@ class CZOLT : public TApplication {
   // for the busy ones, for at most 3 ticks; the loop then sleeps 0 ticks
   // while a task is busy, 3 when all wait.
   void SpendTime(const EventRecord& e) override;
+  // Work waits for the loop's next pass (a script's line to type): the
+  // loop does not sleep before it.
+  void KeepAwake() { mKeepAwake = true; }
   // Registers the pane classes that layouts name (Part of the constructor).
   static void RegisterClasses();
   // The first task (a local task); a test may make another kind.
@@ -125,6 +128,7 @@ class CZOLT : public TApplication {
   bool mExitRequested = false;
   int mExitStatus = 0;
   bool mKeyTranslated = false;  // the key being dispatched is translated already
+  bool mKeepAwake = false;
   static CZOLT* sApp;
 };
 

@@ -29,6 +29,28 @@ constexpr uint8_t kKindVariable = 3, kKindSystemVariable = 5;
 
 }  // namespace
 
+std::optional<std::string> PictureText(std::span<const uint8_t> picture, int maxShown) {
+  // A character matrix image: its height at 12, width at 16, rows from 20.
+  if (picture.size() < 20) return std::nullopt;
+  uint32_t rows = 0, cols = 0;
+  std::memcpy(&rows, picture.data() + 12, 4);
+  std::memcpy(&cols, picture.data() + 16, 4);
+  if (uint64_t(rows) * cols + 20 > picture.size()) return std::nullopt;
+  const uint8_t* chars = picture.data() + 20;
+  const uint32_t limit = uint32_t(std::max(1, maxShown));
+  const uint32_t shownRows = std::min(rows, limit), shownCols = std::min(cols, limit);
+  std::string text;
+  text.reserve(size_t(shownRows) * (shownCols + 5) + 16);
+  for (uint32_t r = 0; r < shownRows; ++r) {
+    const uint8_t* row = chars + size_t(r) * cols;
+    for (uint32_t c = 0; c < shownCols; ++c) text.push_back(char(fontout(row[c])));
+    if (cols > limit) text += "...";
+    if (r + 1 < rows) text += "\r\n";
+  }
+  if (rows > limit) text += "...etc\r\n...etc";
+  return text;
+}
+
 TAPLDisplay::TAPLDisplay(TComponent* owner) : TAPLShellText(owner, kLayoutID) {
   Contents->Color = kDisplayBackground;
   WindowType = kDisplayWindow;
@@ -63,26 +85,12 @@ int TAPLDisplay::DisplaySymbol(const char* name, uint32_t symbol) {
   int error = 0;
   const std::vector<uint8_t> picture = task->GetSymbolDisplay(symbol, &error);
   if (picture.size() < 20) return error ? error : 68;
-
-  // A character matrix image: its height at 12, width at 16, rows from 20.
-  uint32_t rows = 0, cols = 0;
-  std::memcpy(&rows, picture.data() + 12, 4);
-  std::memcpy(&cols, picture.data() + 16, 4);
-  if (uint64_t(rows) * cols + 20 > picture.size()) return 68;
-  const uint8_t* chars = picture.data() + 20;
-  const uint32_t shownRows = std::min<uint32_t>(rows, kMaxShown), shownCols = std::min<uint32_t>(cols, kMaxShown);
-  std::string text;
-  text.reserve(size_t(shownRows) * (shownCols + 5) + 16);
-  for (uint32_t r = 0; r < shownRows; ++r) {
-    const uint8_t* row = chars + size_t(r) * cols;
-    for (uint32_t c = 0; c < shownCols; ++c) text.push_back(char(fontout(row[c])));
-    if (cols > uint32_t(kMaxShown)) text += "...";
-    if (r + 1 < rows) text += "\r\n";
-  }
-  if (rows > uint32_t(kMaxShown)) text += "...etc\r\n...etc";
+  const std::optional<std::string> text = PictureText(picture, kMaxShown);
+  if (!text) return 68;
   Contents->SetSelectionRange(0, 0);
-  Contents->SetSelTextBuf(text.c_str());
+  Contents->SetSelTextBuf(text->c_str());
   Contents->SetSelectionRange(0, 0);
+  ShownSI = task->GetSI(2, false, false);
 
   if (Shell) Shell->AddWindowToShell(this);
   // The name as looked up, without text after it.
@@ -94,8 +102,35 @@ int TAPLDisplay::DisplaySymbol(const char* name, uint32_t symbol) {
   return 0;
 }
 
+void TAPLDisplay::Refresh203() {
+  APLTask* task = Task();
+  if (!task || DisplayName.empty()) return;
+  const std::string si = task->GetSI(2, false, false);
+  if (si == ShownSI) return;
+  ShownSI = si;
+  // The state indicator changed (a function ended, or )SICL cleared it):
+  // the name may stand for another value now, or for none.
+  std::string text = "VALUE ERROR";
+  std::string internal;
+  for (char c : DisplayName) internal.push_back(char(fontin(uint8_t(c))));
+  if (const uint32_t symbol = task->FindSymbol(internal.c_str())) {
+    const int kind = task->GetSymbolType(symbol) & 0x7f;
+    int error = 0;
+    if (kind == kKindVariable || kind == kKindSystemVariable)
+      if (auto shown = PictureText(task->GetSymbolDisplay(symbol, &error), kMaxShown)) text = std::move(*shown);
+  }
+  if (text == std::string(Contents->MTextEdit::Text())) return;
+  Contents->SetTextBuf(text.c_str());
+  Contents->SetSelectionRange(0, 0);
+}
+
 void TAPLDisplay::AcceptMsg(int msg, int arg, void* data) {
   if (Preview) return;
+  if (msg == 203) {
+    TAPLShellText::AcceptMsg(msg, arg, data);
+    Refresh203();
+    return;
+  }
   if (msg == 201) {
     APLTask* task = Task();
     const std::string title =

@@ -4,6 +4,9 @@
 // opens a display window for each one selected.
 #pragma once
 
+#include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
 
 #include "ide/shell/std_dialog.h"
@@ -38,8 +41,12 @@ class TAPLDisplay : public TAPLShellText {
   // On an error nothing is shown and the caller destroys the window.
   int DisplaySymbol(const char* name, uint32_t symbol);
 
-  // 201 retitles the window; the rest go to the text window.
+  // 201 retitles the window; 203 (the task waits for input) shows the
+  // variable afresh when the state indicator has changed since it was
+  // shown, so that a local that )SICL or a function's end took away is not
+  // shown stale; the rest go to the text window.
   void AcceptMsg(int msg, int arg, void* data) override;
+  void Refresh203();
   bool ObeyCommand(CommandT command, void* param) override;
   void FindCommandStatus(CommandT command, bool& enabled, bool& usesMark, uint16_t& mark,
                          std::string* name) override;
@@ -51,6 +58,8 @@ class TAPLDisplay : public TAPLShellText {
 
   // The displayed variable's name (font code).
   std::string DisplayName;
+  // The state indicator (⎕SI's text) when the value was taken.
+  std::string ShownSI;
 };
 
 class TAPLDisplayDlg : public TAPLStdDialog {
@@ -70,6 +79,12 @@ class TAPLDisplayDlg : public TAPLStdDialog {
   LPane* Label1 = nullptr;
   APLShellRegistry* Shell = nullptr;
 };
+
+// The text of a boxed picture (a character matrix image, as the task gives
+// it): its rows in the font code, at most `maxShown` rows and columns ("..."
+// after a row cut, "...etc" lines after the rows cut), CR LF between rows.
+// None for a malformed image.
+std::optional<std::string> PictureText(std::span<const uint8_t> picture, int maxShown);
 
 // Makes a display window of the registry's task for a name (font code) and
 // fills it: 0, or the error of DisplaySymbol (the window then destroyed),

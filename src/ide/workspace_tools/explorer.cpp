@@ -20,8 +20,10 @@
 #include "ide/shell/apl_font.h"
 #include "ide/shell/apl_shell.h"
 #include "ide/shell/environment.h"
+#include "ide/shell/popup.h"
 #include "ide/shell/tool_windows.h"
 #include "ide/shell/zolt_app.h"
+#include "ide/workspace_tools/display_win.h"
 #include "ide/workspace_tools/variable_details.h"
 #include "platform/drawing.h"
 #include "platform/scrap.h"
@@ -99,6 +101,8 @@ TAPLExplorer::TAPLExplorer(TComponent* owner, APLShellRegistry* shell) : TAPLEdi
   Splitter = BindPane<CResizeHandle>(kSplitter);
   if (TFont* font = GetAPLDialogFont()) TreeViewObjects->Font->Assign(font);
   TreeViewObjects->OnChange = TTVChangedEventHandler(this, &TAPLExplorer::TreeViewObjectsChange);
+  TreeViewObjects->OnDblClick = NotifyEventHandler(this, &TAPLExplorer::TreeViewObjectsDblClick);
+  TreeViewObjects->OnMouseDown = MouseEventHandler(this, &TAPLExplorer::TreeViewObjectsMouseDown);
   // The bar widens the tree and moves the preview, which keeps 200 pixels.
   Splitter->AddPane(TreeHolder, false, true, 0);
   Splitter->AddPane(HeaderPane, true, true, 0);
@@ -110,7 +114,11 @@ TAPLExplorer::TAPLExplorer(TComponent* owner, APLShellRegistry* shell) : TAPLEdi
 }
 
 TAPLExplorer::~TAPLExplorer() {
-  if (TreeViewObjects) TreeViewObjects->OnChange = TTVChangedEventHandler();
+  if (TreeViewObjects) {
+    TreeViewObjects->OnChange = TTVChangedEventHandler();
+    TreeViewObjects->OnDblClick = NotifyEventHandler();
+    TreeViewObjects->OnMouseDown = MouseEventHandler();
+  }
 }
 
 void TAPLExplorer::forget_groups() { GroupNodes.fill(nullptr); }
@@ -359,7 +367,14 @@ void TAPLExplorer::TreeViewObjectsChange(TObject*, TTreeNode* node) {
     Contents->Modified = false;
   } else if (group == kVariables) {
     const std::vector<uint8_t> value = task && symbol ? task->GetSymbolWSEntry(symbol) : std::vector<uint8_t>();
-    const auto details = value.empty() ? std::nullopt : GetVariableDetailsText(value, true);
+    auto details = value.empty() ? std::nullopt : GetVariableDetailsText(value, true);
+    // A nested value shows as its boxed display, not as the kinds of its
+    // items.
+    if (details && details->type_line.starts_with("Nested")) {
+      int error = 0;
+      if (const auto picture = PictureText(task->GetSymbolDisplay(symbol, &error), TAPLDisplay::kMaxShown))
+        details->value_text = *picture;
+    }
     if (!details) {
       hide_preview();
     } else {
@@ -399,6 +414,64 @@ void TAPLExplorer::TreeViewObjectsChange(TObject*, TTreeNode* node) {
   if (readOnlyText) Contents->SetSelectionRange(0, 0);
   Contents->SetRedraw(redraw);
   if (redraw) Refresh();
+}
+
+TTreeNode* TAPLExplorer::NodeAtPoint(int x, int y) {
+  Rect frame;
+  TreeViewObjects->CalcLocalFrameRect(frame);
+  SPoint32 image;
+  TreeViewObjects->LocalToImagePoint(MakePoint(int16_t(frame.left + x), int16_t(frame.top + y)), image);
+  STableCell cell;
+  if (!TreeViewObjects->GetCellHitBy(image, cell)) return nullptr;
+  return TreeViewObjects->NodeAt(TreeViewObjects->GetWideOpenIndex(cell.row));
+}
+
+void TAPLExplorer::EditPopUpName() {
+  if (!PopUp) return;
+  // The preview is no edit window of its own: while the name opens, the
+  // explorer does not stand as the window that edits it, so that an editor
+  // elsewhere is brought forward or a new one opens.
+  std::string kept;
+  std::swap(kept, previewName);
+  PopUp->DoEdit();
+  std::swap(kept, previewName);
+}
+
+void TAPLExplorer::TreeViewObjectsDblClick(TObject*) {
+  TTreeNode* node = TreeViewObjects->Selected;
+  const int group = GroupOfNode(node);
+  if (group < 0 || !PopUp) return;
+  PopUp->ConsiderName(font_of(node->Text), 0, 0);
+  if ((group == kFunctions || group == kOperators) && PopUp->CanEdit)
+    EditPopUpName();
+  else if (group == kVariables && PopUp->CanDisplay)
+    PopUp->DoDisplay();
+}
+
+bool TAPLExplorer::ObeyCommand(CommandT command, void* param) {
+  if (command == cmd_PopEdit) {
+    EditPopUpName();
+    return true;
+  }
+  return TAPLEditWin::ObeyCommand(command, param);
+}
+
+void TAPLExplorer::TreeViewObjectsMouseDown(TObject*, TMouseButton, TShiftState shift, int x, int y) {
+  if (!(shift & ssCtrl) || !PopUp) return;
+  TTreeNode* node = NodeAtPoint(x, y);
+  if (!node || GroupOfNode(node) < 0) return;
+  if (TreeViewObjects->Selected != node) TreeViewObjects->Selected = node;
+  Rect frame;
+  TreeViewObjects->CalcLocalFrameRect(frame);
+  int globalX = frame.left + x, globalY = frame.top + y;
+  if (HostWindow* w = GetMacWindow()) {
+    globalX += w->ContentBounds().left;
+    globalY += w->ContentBounds().top;
+  }
+  // The menu's commands go to the tree, and from it to this window.
+  LCommander::SwitchTarget(TreeViewObjects);
+  PopUp->ConsiderName(font_of(node->Text), globalX, globalY);
+  PresentContextMenu(globalX, globalY);
 }
 
 void TAPLExplorer::DrawSelf() {

@@ -56,6 +56,18 @@ class TAPLExplorer : public TAPLEditWin {
   int RePopulateTree();
   // The preview of the selected node.
   void TreeViewObjectsChange(TObject* sender, TTreeNode* node);
+  // A double click on a name opens it: a function or operator in an
+  // editor, a variable in a display window.
+  void TreeViewObjectsDblClick(TObject* sender);
+  // A right (or Control) click on a name selects it and offers the text
+  // windows' context menu for it.
+  void TreeViewObjectsMouseDown(TObject* sender, TMouseButton button, TShiftState shift, int x, int y);
+  // The node under a point of the tree (relative to its top-left), or null.
+  TTreeNode* NodeAtPoint(int x, int y);
+  // Opens the name the context menu was made for in an editor of its own.
+  void EditPopUpName();
+  // The context menu's Edit is EditPopUpName; the rest as an editor.
+  bool ObeyCommand(CommandT command, void* param) override;
 
   // While the preview is hidden its area is painted white.
   void DrawSelf() override;

@@ -130,16 +130,18 @@ int sfnwrite_dyadic(Ws& ws) {
   return sfnwrite_common(tie, r.size() > 2 ? r[2] : -1, r.size() > 1 ? r[1] : 0, ws);
 }
 
+// ⎕NREPLACE and ⎕NAPPEND take a conversion code last, as ⎕NWRITE does
+// (code 0 when it is left out): tie [position [code]] and tie [code].
 int sfnreplace_dyadic(Ws& ws) {
-  const std::vector<int32_t> r = native_int_items(argr, 1, 2, ws);
+  const std::vector<int32_t> r = native_int_items(argr, 1, 3, ws);
   const int32_t tie = tie_item(r, ws);
-  return sfnwrite_common(tie, r.size() > 1 ? r[1] : -1, 0, ws);
+  return sfnwrite_common(tie, r.size() > 1 ? r[1] : -1, r.size() > 2 ? r[2] : 0, ws);
 }
 
 int sfnappend_dyadic(Ws& ws) {
-  const std::vector<int32_t> r = native_int_items(argr, 1, 1, ws);
+  const std::vector<int32_t> r = native_int_items(argr, 1, 2, ws);
   const int32_t tie = tie_item(r, ws);
-  return sfnwrite_common(tie, -2, 0, ws);
+  return sfnwrite_common(tie, -2, r.size() > 1 ? r[1] : 0, ws);
 }
 
 }  // namespace zolt

@@ -91,6 +91,10 @@ struct TaskHooks {
   // The full-screen editor on a name (font code, NUL-terminated; empty for
   // none): 0, or an error number to report.
   std::function<int(const uint8_t* name, int flags, int mode)> start_fse;
+  // A quick chart of an array (a value image) with its keywords (a value
+  // image, or null) and title (the argument's variable name in the internal
+  // code, NUL-terminated, or null): 0, or an error number to report.
+  std::function<int(const uint8_t* array, const uint8_t* options, const uint8_t* title)> quadchart;
   // Terminal control: ⎕CC's code answered (with its control sequence), the
   // cursor-address record, and a move of the cursor.
   std::function<int32_t(int32_t code, std::basic_string<uint8_t>& sequence)> quadcc;

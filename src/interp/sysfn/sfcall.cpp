@@ -24,6 +24,7 @@
 #include "interp/sysfn/niladic_values.h"
 #include "interp/sysfn/overlay.h"
 #include "interp/sysfn/qfmt.h"
+#include "interp/sysfn/quad_chart.h"
 #include "interp/sysfn/representation.h"
 #include "interp/sysfn/sftab.h"
 #include "interp/sysfn/shared_fns.h"
@@ -97,6 +98,8 @@ enum BuiltLabel : uint32_t {
   L_NL2 = 0x0D65,
   L_SQL = 0x0D54,
   L_SQL2 = 0x0D69,
+  L_CHART = 0x0D55,
+  L_CHART2 = 0x0D6A,
   L_SI = 0x0500,
   // shared variables
   L_SVO = 0x0D3D,
@@ -226,6 +229,7 @@ int run_sftab_monadic(uint32_t label, Ws& ws) {
     case L_ERX: return sferx_monadic(ws);
     case L_DBR: return qdbr_monadic(ws);
     case L_SQL: return sfsql_monadic(ws);
+    case L_CHART: return sfchart_monadic(ws);
     case L_NA: return sfna_monadic(ws);
     case L_SVO: return qsvo_monadic(ws);
     case L_SVR: return qsvr_monadic(ws);
@@ -271,6 +275,7 @@ int run_sftab_dyadic(uint32_t label, Ws& ws) {
     case L_DBR2: return qdbr_dyadic(ws);
     case L_NL2: return sfnl_dyadic(ws);
     case L_SQL2: return sfsql_dyadic(ws);
+    case L_CHART2: return sfchart_dyadic(ws);
     case L_NA2: return sfna_dyadic(ws);
     case L_SVO2: return qsvo_dyadic(ws);
     case L_SVC2: return qsvc_dyadic(ws);

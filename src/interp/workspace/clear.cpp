@@ -98,7 +98,7 @@ void sup_clear(Ws& ws) {
   }
   // 8.
   atntrp(ws);
-  msgout("clear ws", ws);
+  sysmsgout("clear ws", ws);
   new_wsid(ws);
   sup_attn(1, ws);
   intptr(ws);

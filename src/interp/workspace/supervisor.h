@@ -35,6 +35,10 @@ wsoff sup_tabs(Ws& ws);
 wsoff sup_getdspacename(Ws& ws);
 // The print width held in the workspace's ⎕PW entry.
 int16_t get_qpw(Ws& ws);
+// Sets ⎕PW from outside the interpreter (the session window's width, the
+// link's requests): the entry's value and the header's copy, the width kept
+// within ⎕PW's range (40 to 390).
+void set_qpw(int width, Ws& ws);
 [[noreturn]] void sup_off(Ws& ws);
 void sup_new_wsid(Ws& ws);
 // A stop or error offered to the environment (function_stopped).
@@ -93,6 +97,10 @@ void path_lead(std::string_view path, Ws& ws);
 // controls as they are (the letters show as capitals), any other character
 // translated.
 void msgout(std::string_view ascii, Ws& ws);
+// A message of the system that is no error (CLEAR WS), written as msgout
+// writes ASCII, with the task header's sysmsg byte set instead of istate
+// 0x10 while printing (the session shows it in its system-message colour).
+void sysmsgout(std::string_view ascii, Ws& ws);
 // That translation of one ASCII character.
 uint8_t internal_of_ascii(char ch);
 

@@ -131,6 +131,11 @@ int start_fse(const uint8_t* name, int flags, int mode, Ws& ws) {
   return 24;
 }
 
+int quadchart(const uint8_t* array, const uint8_t* options, const uint8_t* title, Ws& ws) {
+  if (TaskHooks* h = hooks(ws); h && h->quadchart) return h->quadchart(array, options, title);
+  return 24;
+}
+
 int32_t quadcc(int32_t code, std::basic_string<uint8_t>& sequence, Ws& ws) {
   sequence.clear();
   if (TaskHooks* h = hooks(ws); h && h->quadcc) return h->quadcc(code, sequence);

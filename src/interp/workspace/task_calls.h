@@ -48,6 +48,10 @@ void ascii_line_send(const uint8_t* text, Ws& ws);
 // The full-screen editor: 0, or an error number (NONCE ERROR where the task
 // has no editor).
 int start_fse(const uint8_t* name, int flags, int mode, Ws& ws);
+// A quick chart of the array with its keywords (null for none) and title
+// (null for none): 0, or an error number (NONCE ERROR where the task has no
+// charts).
+int quadchart(const uint8_t* array, const uint8_t* options, const uint8_t* title, Ws& ws);
 // Terminal control for ⎕CC: a code's answer and sequence (0 and none without
 // a terminal), the cursor-address record (zeros), a cursor move (0).
 int32_t quadcc(int32_t code, std::basic_string<uint8_t>& sequence, Ws& ws);

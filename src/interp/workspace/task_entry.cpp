@@ -75,6 +75,12 @@ int sup_ul(Ws& ws) { return user_load(ws); }
 wsoff sup_tabs(Ws& /*ws*/) { return th::hostoff(th::tabs); }
 wsoff sup_getdspacename(Ws& /*ws*/) { return th::hostoff(th::dspacename); }
 int16_t get_qpw(Ws& ws) { return int16_t(sysvar_value(ws, SV_PW)); }
+
+void set_qpw(int width, Ws& ws) {
+  const int16_t w = int16_t(std::clamp(width, 40, 390));
+  ws.w32(sysvar_entry(SV_PW) + se::value, uint32_t(uint16_t(w)));
+  sup_qpw(w, ws);
+}
 void sup_off(Ws& ws) { off(ws); }
 void sup_new_wsid(Ws& ws) { new_wsid(ws); }
 

@@ -35,6 +35,7 @@ inline constexpr uint32_t fileext = 9460;       // 4 characters, ".aws" normally
 inline constexpr uint32_t libtable = 9456;      // 10 rows of 255 characters (internal code)
 inline constexpr uint32_t filename = 6904;      // 1024 bytes: the path left by wsset
 inline constexpr uint32_t dspacename = 5880;    // length byte + up to 120 characters
+inline constexpr uint32_t sysmsg = 5758;        // u8, 1 while a message of the system is printed
 inline constexpr uint32_t startflags = 5756;    // u8, 2: an initial workspace is to be loaded
 inline constexpr uint32_t hostreq = 5754;       // i16, 0 none, 1 edit, 2 prompt
 inline constexpr uint32_t editcol = 5752;       // u32, cursor column of an edit request

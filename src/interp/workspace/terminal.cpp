@@ -190,4 +190,13 @@ void msgout(std::string_view ascii, Ws& ws) {
   msgout(std::basic_string_view<uint8_t>(text), ws);
 }
 
+void sysmsgout(std::string_view ascii, Ws& ws) {
+  const uint16_t saved = ws[istate];
+  ws[istate] &= uint16_t(~IS_REPORTED);
+  ws.host<uint8_t>(th::sysmsg) = 1;
+  for (char ch : ascii) sup_csend(internal_of_ascii(ch), ws);
+  ws.host<uint8_t>(th::sysmsg) = 0;
+  ws[istate] = uint16_t((ws[istate] & ~IS_REPORTED) | (saved & IS_REPORTED));
+}
+
 }  // namespace zolt

@@ -19,6 +19,7 @@
 #include "host/image_words.h"
 #include "host/native_files.h"
 #include "host/preferences.h"
+#include "host/replacement_file.h"
 #include "host/translate.h"
 #include "interp/kernel/wsobj.h"
 #include "interp/kernel/ws.h"

@@ -9,6 +9,7 @@
 #include <iterator>
 
 #include "host/host_utils.h"
+#include "host/replacement_file.h"
 
 namespace zolt {
 

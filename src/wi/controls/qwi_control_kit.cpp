@@ -7,6 +7,7 @@
 #include "forms/component.h"
 #include "forms/font.h"
 #include "host/arg_helpers.h"
+#include "host/image_words.h"
 #include "wi/core/qwi_conversions.h"
 #include "wi/core/qwi_values.h"
 
@@ -59,10 +60,7 @@ int get_exact_floats(const uint8_t* value, double* out, int32_t n) {
 }
 
 int scale_to_pixels(double units, double scale, int32_t& pixels) {
-  const double p = std::trunc(units * scale);
-  if (!(p > -2147483649.0 && p < 2147483648.0)) return kQwiDomain;
-  pixels = int32_t(p);
-  return kQwiOk;
+  return truncated_int(units * scale, pixels) ? kQwiOk : kQwiDomain;
 }
 
 int put_integer(uint8_t* result, int32_t space, int32_t value) {
@@ -75,6 +73,31 @@ int put_boolean(uint8_t* result, int32_t space, bool value) {
 
 int put_integers(uint8_t* result, int32_t space, std::initializer_list<int32_t> values) {
   return put_image(integer_image(values), result, space);
+}
+
+int put_integer_vector(uint8_t* result, int32_t space, std::span<const int32_t> values) {
+  Image image(16 + 4 * values.size(), 0);
+  img::wr32(image.data() + 4, uint32_t(image.size()));
+  image[8] = img::kInt;
+  img::wr16(image.data() + 10, 4);
+  img::wr32(image.data() + 12, uint32_t(values.size()));
+  for (size_t i = 0; i < values.size(); ++i) img::wr32(image.data() + 16 + 4 * i, uint32_t(values[i]));
+  return put_image(image, result, space);
+}
+
+int put_booleans(uint8_t* result, int32_t space, std::initializer_list<bool> values) {
+  Image image(20, 0);
+  img::wr32(image.data() + 4, 20);
+  image[8] = img::kBool;
+  img::wr16(image.data() + 10, 4);
+  img::wr32(image.data() + 12, uint32_t(values.size()));
+  uint32_t bits = 0, bit = 0x80000000u;
+  for (bool b : values) {
+    if (b) bits |= bit;
+    bit >>= 1;
+  }
+  img::wr32(image.data() + 16, bits);
+  return put_image(image, result, space);
 }
 
 int put_float(uint8_t* result, int32_t space, double value) {

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
+#include <span>
 
 #include "forms/ansi_string.h"
 #include "forms/control.h"
@@ -34,7 +35,8 @@ C* MakeQwiControl(QwiObj* self, QwiObj* parent, bool with_font) {
   C* c = new C(static_cast<TComponent*>(parent_control));
   self->control = c;
   c->Parent = GetSuitableParent(parent_control);
-  if (with_font) self->font = c->Font;
+  // The control's own font (a class may hide the name with a font of its own).
+  if (with_font) self->font = static_cast<TControl*>(c)->Font;
   return c;
 }
 
@@ -77,6 +79,9 @@ int scale_to_pixels(double units, double scale, int32_t& pixels);
 int put_integer(uint8_t* result, int32_t space, int32_t value);
 int put_boolean(uint8_t* result, int32_t space, bool value);
 int put_integers(uint8_t* result, int32_t space, std::initializer_list<int32_t> values);
+int put_integer_vector(uint8_t* result, int32_t space, std::span<const int32_t> values);
+// A boolean vector of at most 32 elements.
+int put_booleans(uint8_t* result, int32_t space, std::initializer_list<bool> values);
 int put_float(uint8_t* result, int32_t space, double value);
 int put_floats(uint8_t* result, int32_t space, std::initializer_list<double> values);
 

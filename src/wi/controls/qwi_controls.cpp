@@ -4,16 +4,23 @@
 
 #include <cstdint>
 
+#include "wi/chart/qwi_chart.h"
+#include "wi/chart/qwi_series.h"
 #include "wi/controls/qwi_bevel.h"
 #include "wi/controls/qwi_button.h"
 #include "wi/controls/qwi_check_radio.h"
 #include "wi/controls/qwi_control_kit.h"
+#include "wi/controls/qwi_dialog.h"
+#include "wi/controls/qwi_document.h"
+#include "wi/controls/qwi_edit.h"
 #include "wi/controls/qwi_frame.h"
 #include "wi/controls/qwi_icon.h"
 #include "wi/controls/qwi_label.h"
+#include "wi/controls/qwi_list_box.h"
 #include "wi/controls/qwi_menu.h"
 #include "wi/controls/qwi_dialogs.h"
 #include "wi/controls/qwi_printer.h"
+#include "wi/controls/qwi_rich_edit.h"
 #include "wi/controls/qwi_shapes.h"
 #include "wi/controls/qwi_splitter.h"
 #include "wi/controls/qwi_timer.h"
@@ -37,11 +44,14 @@ constexpr ControlClass kClasses[] = {
     {8, qwi_maker<QwiRadioButton>}, {9, qwi_maker<QwiCheckBox>},   {11, qwi_maker<QwiLine>},
     {12, qwi_maker<QwiRectangle>},  {13, qwi_maker<QwiRoundRect>}, {14, qwi_maker<QwiArc>},
     {15, qwi_maker<QwiTimer>},      {22, qwi_maker<QwiFrame>},     {37, qwi_maker<QwiBevel>},
-    {38, qwi_maker<QwiSplitter>},   {60, qwi_maker<QwiToolButton>},
+    {38, qwi_maker<QwiSplitter>},   {51, qwi_maker<QwiChart>},     {52, qwi_maker<QwiSeries>},
+    {1, qwi_maker<QwiDialog>},      {2, qwi_maker<QwiDocument>},   {6, qwi_maker<QwiListBox>},
+    {7, qwi_maker<QwiEdit>},        {29, qwi_maker<QwiRichEdit>},
     {20, qwi_maker<QwiPrinter>},    {21, qwi_maker<QwiMenu>},
     {39, qwi_maker<QwiMsgBox>},     {40, qwi_maker<QwiDlgOpen>},   {41, qwi_maker<QwiDlgSave>},
     {44, qwi_maker<QwiDlgDirectory>}, {46, qwi_maker<QwiDlgColour>},
     {53, qwi_maker<QwiBrowser>},    {54, qwi_maker<QwiImage>},     {55, qwi_maker<QwiSocket>},
+    {60, qwi_maker<QwiToolButton>},
 };
 // clang-format on
 

@@ -282,19 +282,17 @@ int QwiAPLTask::SetProperty(_QwiProperty number, const uint8_t* value) {
       if (int rc = get_n_floats(value, v, number == 1 ? 4 : 2, n)) return rc;
       double xs, ys;
       GetObjectScale(&xs, &ys, number != 3);
-      if (number == 1) {
-        if (n != 2 && n != 4) return kQwiLength;
-        top = int32_t(std::trunc(v[0] * ys));
-        left = int32_t(std::trunc(v[1] * xs));
-        if (n == 4) {
-          height = int32_t(std::trunc(v[2] * ys));
-          width = int32_t(std::trunc(v[3] * xs));
-        }
-      } else {
-        if (n != 2) return kQwiLength;
-        height = int32_t(std::trunc(v[0] * ys));
-        width = int32_t(std::trunc(v[1] * xs));
-      }
+      // Pixels, each range checked before it is converted; nothing
+      // changes unless every one is within range.
+      int32_t px[4] = {top, left, height, width};
+      const int first = number == 1 ? 0 : 2;
+      if (number == 1 ? n != 2 && n != 4 : n != 2) return kQwiLength;
+      for (int i = 0; i < n; ++i)
+        if (!pixel_count(v[i] * ((first + i) % 2 == 0 ? ys : xs), px[first + i])) return kQwiDomain;
+      top = px[0];
+      left = px[1];
+      height = px[2];
+      width = px[3];
       if (window) {
         window->Top = top;
         window->Left = left;

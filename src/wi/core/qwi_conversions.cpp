@@ -1,9 +1,10 @@
 // Conversions between APL values and controls shared by the window-interface
-// classes: bitmaps, edit-control texts and selections, string lists,
+// classes: floats to ints, bitmaps, edit-control texts and selections, string lists,
 // captions and font styles.
 #include "wi/core/qwi_conversions.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -212,5 +213,25 @@ int get_translated_caption(const uint8_t* value, char* buffer, int32_t size) {
 }
 
 int32_t font_style_to_long(int32_t style) { return style & 15; }
+
+bool truncated_int(double v, int32_t& out) {
+  const double t = std::trunc(v);
+  if (!(t >= -2147483648.0 && t <= 2147483647.0)) return false;
+  out = int32_t(t);
+  return true;
+}
+
+bool pixel_count(double v, int32_t& out) {
+  const double t = std::trunc(v);
+  if (!(t >= -kPixelLimit && t <= kPixelLimit)) return false;
+  out = int32_t(t);
+  return true;
+}
+
+int32_t pixels(double v) {
+  if (!(v == v)) return 0;
+  const double limit = kPixelLimit;
+  return int32_t(std::trunc(std::clamp(v, -limit, limit)));
+}
 
 }  // namespace zolt

@@ -1,5 +1,5 @@
 // The conversions the window-interface classes share between APL values and
-// their controls: bitmaps as matrices of packed colours, the text and
+// their controls: floats to ints, bitmaps as matrices of packed colours, the text and
 // selection of edit controls, string lists, captions without their
 // accelerator markers, and font styles. Each answers 0 or an APL error
 // number (4 when a result does not fit its space).
@@ -16,6 +16,20 @@ class TStrings;
 namespace Graphics {
 class TBitmap;
 }
+
+// --- Numbers ------------------------------------------------------------------
+// A float of a value becomes an int only once its range is known (a float
+// outside int's range converts to nothing defined).
+// Truncated toward zero; false for a float outside int32_t (or NaN).
+bool truncated_int(double v, int32_t& out);
+// Positions and sizes in pixels (and font sizes) are at most kPixelLimit
+// either way, so that a few of them added together stay within int.
+inline constexpr int32_t kPixelLimit = 1 << 24;
+// A property's pixels: truncated toward zero; false beyond ±kPixelLimit.
+bool pixel_count(double v, int32_t& out);
+// A position or size to draw at: truncated toward zero and held within
+// ±kPixelLimit (NaN gives 0).
+int32_t pixels(double v);
 
 // --- Bitmaps (a packed colour is red + 256 × green + 65536 × blue) ---------
 // The bitmap takes the matrix's shape and, pixel by pixel, its colours: a

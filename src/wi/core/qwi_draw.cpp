@@ -31,6 +31,10 @@ TGraphic* QwiDrawData::Item::graphic() const {
 
 namespace {
 
+// The Chart object's class: the owner whose drawings may take chart
+// coordinates.
+constexpr int32_t kChartClass = 51;
+
 enum class Cmd {
   State, Reset, Copy, GetBitmap, Clear, Default, Bitmap, Chord, Circle, Ellipse, Line, Nonce, Poly, Rect,
   Seg, Text, Brush, Colour, Font, Mode, Pen, Scale, TextSize, DeleteGroup, EnableGroup, DisableGroup, Group,
@@ -93,10 +97,34 @@ QwiDraw::~QwiDraw() {
   if (canvas_ && canvas_->Brush && canvas_->Brush->Bitmap == brush_pattern_.get()) canvas_->Brush->Bitmap = nullptr;
 }
 
-int QwiDraw::UserXtoPixels(double v) const { return int(std::trunc(v * xscale_ + xoffset_)); }
-int QwiDraw::UserYtoPixels(double v) const { return int(std::trunc(v * yscale_ + yoffset_)); }
-int QwiDraw::UserWidthtoPixels(double v) const { return int(std::trunc(v * xscale_)); }
-int QwiDraw::UserHeighttoPixels(double v) const { return int(std::trunc(v * yscale_)); }
+MChart* QwiDraw::chart() const {
+  return chart_ && owner_->class_number == kChartClass ? dynamic_cast<MChart*>(owner_->control) : nullptr;
+}
+
+int QwiDraw::UserXtoPixels(double v) const {
+  if (MChart* c = chart()) return pixels(c->UserXtoPixels(v));
+  return pixels(v * xscale_ + xoffset_);
+}
+int QwiDraw::UserYtoPixels(double v) const {
+  if (MChart* c = chart()) return pixels(c->UserYtoPixels(v));
+  return pixels(v * yscale_ + yoffset_);
+}
+int QwiDraw::UserWidthtoPixels(double v) const {
+  if (MChart* c = chart()) return pixels(c->UserWidthtoPixels(v));
+  return pixels(v * xscale_);
+}
+int QwiDraw::UserHeighttoPixels(double v) const {
+  if (MChart* c = chart()) return pixels(c->UserHeighttoPixels(v));
+  return pixels(v * yscale_);
+}
+double QwiDraw::PixelsWidthtoUser(int p) const {
+  if (MChart* c = chart()) return c->PixelsWidthtoUser(p);
+  return p / xscale_;
+}
+double QwiDraw::PixelsHeighttoUser(int p) const {
+  if (MChart* c = chart()) return c->PixelsHeighttoUser(p);
+  return p / yscale_;
+}
 
 bool QwiDraw::IsHiddenGroup(int32_t group) const {
   return std::find(disabled_.begin(), disabled_.end(), group) != disabled_.end();
@@ -411,7 +439,7 @@ int QwiDraw::DrawScale(const uint8_t* command) {
   if (n == 1) {
     const int32_t mode = get_nth_arg(1, command, 7, error);
     if (error) return kQwiDomain;
-    if (mode == 7 && owner_->class_number == 51) {
+    if (mode == 7 && owner_->class_number == kChartClass) {
       chart_ = true;
       extent_ = false;
       return kQwiOk;

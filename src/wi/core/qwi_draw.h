@@ -13,10 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "chart/chart.h"
+
 namespace zolt {
 
 class QwiObj;
-class TCanvas;
 class TGraphic;
 class TPicture;
 namespace Graphics {
@@ -37,7 +38,9 @@ struct QwiDrawData {
   std::vector<Item> items;
 };
 
-class QwiDraw {
+// On a Chart the recorder is the chart's attached drawing: the chart
+// replays it over every output it makes.
+class QwiDraw : public CChartDrawing {
  public:
   QwiDraw(QwiObj* owner, TCanvas* canvas);
   ~QwiDraw();
@@ -49,14 +52,19 @@ class QwiDraw {
   int Draw(const uint8_t* command, bool record, bool replaying, QwiDrawData* data = nullptr);
   // Replays the list on the recorder's canvas, or on another one.
   void ReplayCommands();
-  void DrawToCanvas(TCanvas* canvas);
+  void DrawToCanvas(TCanvas* canvas) override;
   // Recomputes the scale of a user rectangle from the owner's size.
   void RethinkScale();
 
+  // User units to pixels: the recorder's scale and offset, or, in chart
+  // coordinates, the chart's axes.
   int UserXtoPixels(double v) const;
   int UserYtoPixels(double v) const;
   int UserWidthtoPixels(double v) const;
   int UserHeighttoPixels(double v) const;
+  // Pixel extents back to user units.
+  double PixelsWidthtoUser(int p) const;
+  double PixelsHeighttoUser(int p) const;
 
   bool rescale() const { return rescale_; }
   size_t recorded() const { return commands_.size(); }
@@ -104,6 +112,8 @@ class QwiDraw {
   void DisplaySegmentAsPoly(double y, double x, double r, double ratio, double start, double end, long type,
                             double rotation, bool chord);
   void OutputText(int x, int y, const std::string& font_text);
+  // The owner's chart engine while chart coordinates are on, else null.
+  MChart* chart() const;
 
   TCanvas* canvas_;
   QwiObj* owner_;

@@ -6,6 +6,7 @@
 
 #include "forms/canvas.h"
 #include "host/arg_helpers.h"
+#include "wi/core/qwi_conversions.h"
 #include "wi/core/qwi_draw.h"
 #include "wi/core/qwi_obj.h"
 #include "wi/core/qwi_value_view.h"
@@ -102,8 +103,7 @@ int QwiDraw::DrawCircle(const uint8_t* c, bool chord) {
       for (uint64_t i = 0; i < k; ++i) fv.number(r * k + i, f[i]);
       int32_t type = 1;
       if (k >= 7) {
-        type = fv.type() == img::kInt ? int32_t(f[6]) : int32_t(std::floor(f[6] + 0.00001));
-        if (type < 0 || type > 7) return kQwiDomain;
+        if (!truncated_int(std::floor(f[6] + 0.00001), type) || type < 0 || type > 7) return kQwiDomain;
       }
       draw(f, k, type);
     }
@@ -124,18 +124,18 @@ void QwiDraw::DisplaySegment(double y, double x, double r, double ratio, double 
     ry = UserHeighttoPixels(a);
     rx = UserWidthtoPixels(a * std::fabs(ratio));
   }
-  const int left = int(std::trunc(cx - rx)), top = int(std::trunc(cy - ry));
-  const int right = int(std::trunc(cx + rx)), bottom = int(std::trunc(cy + ry));
+  const int left = pixels(cx - rx), top = pixels(cy - ry);
+  const int right = pixels(cx + rx), bottom = pixels(cy + ry);
   TCanvas* cv = canvas_;
   if (count == 3 || count == 4) {
     cv->Ellipse(left, top, right, bottom);
     return;
   }
   const bool full = start == end || (start == 0 && end == 360);
-  const int sx = int(std::trunc(rx * std::cos(start * kPi / 180) + cx));
-  const int sy = int(std::trunc(ry * std::sin(start * kPi / -180) + cy));
-  const int ex = int(std::trunc(rx * std::cos(end * kPi / 180) + cx));
-  const int ey = int(std::trunc(ry * std::sin(end * kPi / -180) + cy));
+  const int sx = pixels(rx * std::cos(start * kPi / 180) + cx);
+  const int sy = pixels(ry * std::sin(start * kPi / -180) + cy);
+  const int ex = pixels(rx * std::cos(end * kPi / 180) + cx);
+  const int ey = pixels(ry * std::sin(end * kPi / -180) + cy);
   if (!chord) {
     if (full) {
       // A whole figure is filled and outlined when its arc is asked for;
@@ -214,8 +214,13 @@ void QwiDraw::DisplaySegmentAsPoly(double y, double x, double r, double ratio, d
   } else if (a1 == 0 && a2 == 360) {
     full = true;
   }
+  // Beyond two turns the polygon repeats its points: whole pairs of turns
+  // go (which keeps the fill's parity), so that a huge angle cannot ask
+  // for millions of points.
+  if (a2 - a1 > 720) a2 = a1 + 360 + std::fmod(a2 - a1 - 360, 720.0);
   const double sweep = a2 - a1;
-  int n = int(std::trunc(sweep * 50 / 360));
+  // Points 7.2 degrees apart, for at most eight turns.
+  int n = int(std::trunc((sweep < 8 * 360.0 ? sweep : 8 * 360.0) * 50 / 360));
   double step = 7.2;
   if (sweep < 7.2) {
     n = 1;
@@ -224,7 +229,7 @@ void QwiDraw::DisplaySegmentAsPoly(double y, double x, double r, double ratio, d
   const double th = rotation * kPi / 180, s = std::sin(th), co = std::cos(th);
   auto point = [&](double ang) {
     const double X = rx * std::cos(ang * kPi / 180), Y = ry * std::sin(ang * kPi / -180);
-    return TPoint{cx + int(std::trunc(co * X + s * Y)), cy + int(std::trunc(-s * X + co * Y))};
+    return TPoint{cx + pixels(co * X + s * Y), cy + pixels(-s * X + co * Y)};
   };
   std::vector<TPoint> pts;
   for (int k = 0; k < n; ++k) {

@@ -80,7 +80,7 @@ int QwiDraw::DrawPen(const uint8_t* c) {
     have_colour = true;
   } else if (n >= 4) {
     const int32_t r = get_nth_arg(2, c, 7, error), g = get_nth_arg(3, c, 7, error), b = get_nth_arg(4, c, 7, error);
-    if (!error && (!byte_ok(r) || !byte_ok(g) || !byte_ok(b))) return kQwiDomain;
+    if (error || !byte_ok(r) || !byte_ok(g) || !byte_ok(b)) return kQwiDomain;
     colour = r + 256 * g + 65536 * b;
     have_colour = true;
   }
@@ -142,7 +142,7 @@ int QwiDraw::DrawBrush(const uint8_t* c, QwiDrawData& data) {
     }
   } else if (n == 4) {
     const int32_t r = get_nth_arg(2, c, 7, error), g = get_nth_arg(3, c, 7, error), b = get_nth_arg(4, c, 7, error);
-    if (!error && (!byte_ok(r) || !byte_ok(g) || !byte_ok(b))) return kQwiDomain;
+    if (error || !byte_ok(r) || !byte_ok(g) || !byte_ok(b)) return kQwiDomain;
     colour = r + 256 * g + 65536 * b;
   }
   if (error) return kQwiDomain;
@@ -200,7 +200,7 @@ int QwiDraw::DrawFont(const uint8_t* c) {
     double size = 0;
     int32_t count = 0;
     if (int rc = get_n_floats(arg(c, 2), &size, 1, count)) return rc;
-    if (count == 1) font->Height = std::abs(int(std::trunc(size * yscale_)));
+    if (count == 1) font->Height = std::abs(UserHeighttoPixels(size));
   }
   if (n >= 3) {
     int32_t style[1] = {0}, count = 0;
@@ -360,7 +360,7 @@ int QwiDraw::DrawTextSize(const uint8_t* c) {
           }
         });
     widest = std::max(widest, width);
-    pairs.push_back(float_image({height / yscale_, widest / xscale_}));
+    pairs.push_back(float_image({PixelsHeighttoUser(height), PixelsWidthtoUser(widest)}));
   }
   Image result = pairs.size() == 1 ? pairs[0]
                  : pairs.empty()   ? nested_image({float_image({0, 0})}, {0})

@@ -87,16 +87,18 @@ int get_colour_values(const uint8_t* value, int32_t* fore, int32_t* back) {
       case kInt: e[i] = int32_t(rd32(d + 4 * i)); break;
       case kBool: e[i] = int32_t((rd32(d + 4 * (i / 32)) >> (31 - i % 32)) & 1); break;
       case kFloat: {
+        // A near integer, its range checked before it is converted.
         double f;
         std::memcpy(&f, d + 8 * i, 8);
         const double w = std::floor(f), frac = f - w;
+        double whole;
         if (frac > 0.999999)
-          e[i] = int32_t(w + 1);
+          whole = w + 1;
         else if (frac <= 0.000001)
-          e[i] = int32_t(w);
+          whole = w;
         else
           return kQwiDomain;
-        if (!(std::fabs(f) < 2147483648.0)) return kQwiDomain;
+        if (!truncated_int(whole, e[i])) return kQwiDomain;
         break;
       }
       default: return kQwiDomain;
@@ -198,12 +200,15 @@ int QwiObj::SetFont(const uint8_t* value) {
   if (stricmp(fname.c_str(), std::string(kUprightFont).c_str()) == 0) fname = kMacFont;
   if (!fname.empty()) font->Name = AnsiString(fname.c_str());
   if (size && points > 0) {
+    int32_t whole = 0;
     if (scale_mode == 3) {
-      font->Size = int(std::trunc(points));
+      if (!pixel_count(points, whole)) return kQwiDomain;
+      font->Size = whole;
     } else {
       double x, y;
       GetObjectScale(&x, &y, false);
-      font->Height = int(std::trunc(points * y));
+      if (!pixel_count(points * y, whole)) return kQwiDomain;
+      font->Height = whole;
     }
   }
   if (style) font->Style = bits & 15;

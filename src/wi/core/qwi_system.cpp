@@ -394,7 +394,12 @@ int QwiSystem::GetProperty(_QwiProperty number, uint8_t* result, int32_t space) 
     case 110: case 117: case 118: return put_image(empty_text_matrix_image(4), result, space);
     case 113: return put_image(integer_image({prefs.apl_keyboard ? 1 : 0}, true), result, space);
     case 127: return kQwiDomain;
-    case 164: return get_font_list(result, space);
+    case 164: {
+      // A nested vector of the families' names, as character vectors.
+      std::vector<Image> names;
+      for (const std::string& n : font_family_names()) names.push_back(translated_text_image(n));
+      return put_image(nested_image(names, {uint32_t(names.size())}), result, space);
+    }
     case 168: return put_image(integer_image({task_identity}, true), result, space);
     case 229: return put_image(empty_text_image(), result, space);
     case 260: return put_image(boolean_scalar_image(tooltips_enabled), result, space);

@@ -1,6 +1,7 @@
 // Value images built on the host for window-interface results.
 #include "wi/core/qwi_values.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "host/image_words.h"
@@ -116,6 +117,13 @@ Image boolean_rows_image(const std::vector<uint32_t>& rows) {
 
 Image empty_text_image() { return shaped(kChar, {0}, 0); }
 Image empty_text_matrix_image(uint32_t columns) { return shaped(kChar, {0, columns}, 0); }
+
+Image text_matrix_image(uint32_t rows, uint32_t columns, std::basic_string_view<uint8_t> bytes) {
+  const uint64_t n = uint64_t(rows) * columns;
+  Image image = shaped(kChar, {rows, columns}, n);
+  if (const uint64_t have = std::min<uint64_t>(n, bytes.size())) std::memcpy(data_of(image), bytes.data(), have);
+  return image;
+}
 
 Image nested_image(const std::vector<Image>& items, std::initializer_list<uint32_t> dims) {
   uint64_t bytes = 4 * items.size();

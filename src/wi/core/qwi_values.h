@@ -34,6 +34,8 @@ Image boolean_rows_image(const std::vector<uint32_t>& rows);
 // An empty character vector, and an empty character matrix of n columns.
 Image empty_text_image();
 Image empty_text_matrix_image(uint32_t columns);
+// A character matrix of the bytes given row by row (internal code).
+Image text_matrix_image(uint32_t rows, uint32_t columns, std::basic_string_view<uint8_t> bytes);
 // A nested array of the items (each a whole image), of the given shape.
 Image nested_image(const std::vector<Image>& items, std::initializer_list<uint32_t> dims);
 

@@ -212,9 +212,12 @@ int QwiVisbase::SetProperty(_QwiProperty number, const uint8_t* value) {
       int32_t n = 0;
       if (int rc = get_n_floats(value, v, 4, n)) return rc;
       if (n != 2 && n != 4) return kQwiLength;
-      control->Top = int(std::trunc(v[0] * py));
-      control->Left = int(std::trunc(v[1] * px));
-      if (n == 4) SetPixelSize(int(std::trunc(v[2] * py)), int(std::trunc(v[3] * px)));
+      int32_t p[4] = {};
+      for (int i = 0; i < n; ++i)
+        if (!pixel_count(v[i] * (i % 2 == 0 ? py : px), p[i])) return kQwiDomain;
+      control->Top = p[0];
+      control->Left = p[1];
+      if (n == 4) SetPixelSize(p[2], p[3]);
       return kQwiOk;
     }
     case 3:
@@ -224,7 +227,9 @@ int QwiVisbase::SetProperty(_QwiProperty number, const uint8_t* value) {
       if (int rc = get_n_floats(value, v, 2, n)) return rc;
       if (n != 2) return kQwiLength;
       const double sy = number == 3 ? oy : py, sx = number == 3 ? ox : px;
-      SetPixelSize(int(std::trunc(v[0] * sy)), int(std::trunc(v[1] * sx)));
+      int32_t h, w;
+      if (!pixel_count(v[0] * sy, h) || !pixel_count(v[1] * sx, w)) return kQwiDomain;
+      SetPixelSize(h, w);
       return kQwiOk;
     }
     case 5: {
@@ -313,7 +318,8 @@ int QwiVisbase::SetProperty(_QwiProperty number, const uint8_t* value) {
       if (int rc = get_n_floats(value, v, 2, n)) return rc;
       if (n != 2) return kQwiLength;
       if (v[0] < 0 || v[1] < 0) return kQwiDomain;
-      int mh = int(std::trunc(v[0] * oy)), mw = int(std::trunc(v[1] * ox));
+      int32_t mh, mw;
+      if (!pixel_count(v[0] * oy, mh) || !pixel_count(v[1] * ox, mw)) return kQwiDomain;
       if (IsWindow()) {
         if (mh) mh += int(control->Height) - int(control->ClientHeight);
         if (mw) mw += int(control->Width) - int(control->ClientWidth);
@@ -443,7 +449,9 @@ int QwiVisctrl::SetProperty(_QwiProperty number, const uint8_t* value) {
       double v[2];
       int32_t n = 0;
       if (int rc = get_n_floats(value, v, 2, n)) return rc;
-      if (n == 1 && win) win->TabOrder = int(std::ceil(v[0])) - 1;
+      int32_t order;
+      if (n == 1 && (!truncated_int(std::ceil(v[0]), order) || order == INT32_MIN)) return kQwiDomain;
+      if (n == 1 && win) win->TabOrder = order - 1;
       return kQwiOk;
     }
     case 89: {

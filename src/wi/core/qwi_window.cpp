@@ -13,7 +13,6 @@
 #include "task/apl_task.h"
 #include "wi/core/qwi_classes.h"
 #include "wi/core/qwi_conversions.h"
-#include "wi/core/qwi_document.h"
 #include "wi/core/qwi_draw.h"
 #include "wi/core/qwi_system.h"
 #include "wi/core/qwi_validity.h"
@@ -329,12 +328,8 @@ void QwiWindow::Deleter::SpendTime(const EventRecord&) {
 }
 
 void RegisterQwiWindowClasses() {
-  for (int32_t c : {0, 1})
-    RegisterQwiClass(c, [](APLTask* t, const Text& name, QwiObj* parent) -> QwiObj* {
-      return new QwiWindow(t, name, parent);
-    });
-  RegisterQwiClass(2, [](APLTask* t, const Text& name, QwiObj* parent) -> QwiObj* {
-    return new QwiDocument(t, name, parent);
+  RegisterQwiClass(0, [](APLTask* t, const Text& name, QwiObj* parent) -> QwiObj* {
+    return new QwiWindow(t, name, parent);
   });
 }
 

@@ -1,8 +1,9 @@
-// The window object (classes Form and Window, and the Dialog and Document
-// kinds, which keep class number 0): a form built in code on which the
-// window's controls live and its drawing recorder draws. It opens when the
-// program has had the chance to fill it, can be made modal by `wait`, and
-// turns the user's close box, moves, resizes and zooms into events.
+// The window object (classes Form and Window; the Dialog and Document kinds,
+// registered with the controls, derive from it and keep class number 0): a
+// form built in code on which the window's controls live and its drawing
+// recorder draws. It opens when the program has had the chance to fill it,
+// can be made modal by `wait`, and turns the user's close box, moves,
+// resizes and zooms into events.
 #pragma once
 
 #include <memory>
@@ -63,7 +64,7 @@ class QwiWindow : public QwiVisbase {
   std::unique_ptr<Deleter> deleter_;
 };
 
-// Registers the window classes' constructors.
+// Registers the Form's constructor.
 void RegisterQwiWindowClasses();
 
 }  // namespace zolt

@@ -5,10 +5,13 @@
 // ⎕ input, and windows closed in the middle of a watch pass.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <optional>
 
 #include "forms/edit.h"
+#include "forms/ini_file.h"
 #include "forms/label.h"
 #include "host/preferences.h"
 #include "host/translate.h"
@@ -18,8 +21,10 @@
 #include "ide/preferences/dialog.h"
 #include "ide/session/window.h"
 #include "ide/shell/apl_shell.h"
+#include "ide/shell/environment.h"
 #include "ide/shell/zolt_app.h"
 #include "platform/offscreen_host.h"
+#include "support/tempdir.h"
 #include "task/apl_task.h"
 
 namespace zolt {
@@ -165,6 +170,46 @@ TEST_F(Watch, TitlesFollowTheExpression) {
          EXPECT_FALSE(w->WatchOn());
          return std::string(")OFF");
        }});
+}
+
+// The desktop file keeps a watch window's place under its expression in
+// UTF-8 (and the file is written as such); a section that an older file
+// kept in the font code is still read, and gives way to the new one.
+TEST_F(Watch, TheDesktopFileNamesAWatchExpressionInUTF8) {
+  test::TempDir dir;
+  const std::string path = dir.path() + "/desktop.ini";
+  TMemIniFile ini(path.c_str());
+  TMemIniFile* before = gDesktopFile;
+  gDesktopFile = &ini;
+  prefs.save_window_positions = 1;
+  const std::string old = "CLEAR WS:Watch:" + font("⍴Y");
+  ini.WriteInteger(AnsiString(old.c_str()), "top", 123);
+  TAPLWatchWindow* y = nullptr;
+  Run({[](TAPLSessionWin&) { return std::string("X←Y←⍳3"); },
+       [&](TAPLSessionWin& s) {
+         TAPLWatchWindow* x = Open(s, "⍴X");
+         x->Top = 77;
+         x->Close();
+         EXPECT_EQ(ini.ReadInteger("CLEAR WS:Watch:⍴X", "top", 0), 77);
+         y = Open(s, "⍴Y");
+         return std::string();
+       },
+       // Placed when its first value shows.
+       [&](TAPLSessionWin&) {
+         EXPECT_EQ(int(y->Top), 123) << "the old section was not read";
+         y->Top = 88;
+         y->Close();
+         EXPECT_EQ(ini.ReadInteger("CLEAR WS:Watch:⍴Y", "top", 0), 88);
+         EXPECT_FALSE(ini.SectionExists(AnsiString(old.c_str())));
+         return std::string(")OFF");
+       }});
+  ini.UpdateFile();
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_NE(text.str().find("[CLEAR WS:Watch:⍴X]"), std::string::npos) << text.str();
+  EXPECT_EQ(text.str().find(font("⍴")), std::string::npos) << "a font-code byte in the file";
+  gDesktopFile = before;
 }
 
 // The preferences dialog's sample: a preview evaluates nothing, registers

@@ -70,6 +70,51 @@ TEST(HelpLookup, TableOfCases) {
   }
 }
 
+// A symbol with several rows answers by its use in its line: the text to
+// its left (a value: dyadic; a function: an operator's operand) and an
+// arrow after it.
+TEST(HelpLookup, ASymbolsUseChoosesItsRow) {
+  struct UseCase {
+    const char* line;  // UTF-8; the symbol is the first one marked by at
+    size_t at;         // its index in characters
+    const char* title;
+  };
+  const UseCase cases[] = {
+      {"⍴X", 0, "Shape of"},
+      {"2 3⍴X", 3, "Reshape"},
+      {"A ⍴ B", 2, "Reshape"},
+      {"(2 3)⍴⍳6", 5, "Reshape"},
+      {"X[1]⍴Y", 4, "Reshape"},
+      {"'abc'⍴Y", 5, "Reshape"},
+      {"Z←⍴X", 2, "Shape of"},
+      {"(⍴X)", 1, "Shape of"},
+      {"×/⍴X", 2, "Shape of"},
+      {"-X", 0, "Negate"},
+      {"A-B", 1, "Subtract"},
+      {"⍕X", 0, "Format"},
+      {"5 2⍕X", 3, "Format by specification"},
+      {"'55.55'⍕X", 7, "Format by example"},
+      {"+/X", 1, "Reduce"},
+      {"1 0 1/X", 5, "Compress, Replicate"},
+      {"+\\X", 1, "Scan"},
+      {"1 0 1\\X", 5, "Expand"},
+      {"⎕←1", 0, "Quad output"},
+      {"X←⎕", 2, "Quad input"},
+      {"⍞←'a'", 0, "Quote-Quad output"},
+      {"⍳5", 0, "Index list"},
+      {"A⍳B", 1, "Index of"},
+  };
+  for (const UseCase& c : cases) {
+    const std::string line = font(c.line);
+    const SymbolUse use = SymbolUseAt(line, c.at);
+    const std::optional<HelpEntry> e = GetHelpIndex(line.substr(c.at, 1), use);
+    ASSERT_TRUE(e) << c.line;
+    EXPECT_EQ(e->title, c.title) << c.line;
+  }
+  // Without a use, the first row.
+  EXPECT_EQ(GetHelpIndex(font("⍴"))->title, "Shape of");
+}
+
 // The word is cut after 30 characters, before anything is compared: a key
 // within them is found; no longer word (every key being shorter) is, nor
 // read past its cut, however long.

@@ -59,6 +59,35 @@ TEST(XdgOpen, StartsTheProgramWithoutAShell) {
   EXPECT_FALSE(XdgOpenLauncher((dir.path / "no-such-program").string()).LaunchURL(url));
 }
 
+// Without the opener the launch fails at once, saying so; an opener that
+// finds no browser (xdg-open's status 3) fails later, and the failure is
+// taken once.
+TEST(XdgOpen, SaysWhyAPageWasNotShown) {
+  ScratchFolder dir("xdg_fail");
+  XdgOpenLauncher missing((dir.path / "no-such-program").string());
+  EXPECT_FALSE(missing.LaunchURL("file:///x"));
+  EXPECT_NE(missing.LastFailure().find("is not installed (Debian package xdg-utils)"), std::string::npos)
+      << missing.LastFailure();
+  const std::string program = (dir.path / "no-browser").string();
+  dir.write("no-browser", "#!/bin/sh\nexit 3\n");
+  ::chmod(program.c_str(), 0700);
+  XdgOpenLauncher launcher(program);
+  ASSERT_TRUE(launcher.LaunchURL("file:///y"));
+  std::vector<UrlLauncher::Failure> late;
+  for (int i = 0; i < 2000 && late.empty(); i++) {
+    late = launcher.TakeLateFailures();
+    if (late.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_EQ(late.size(), 1u);
+  EXPECT_EQ(late[0].url, "file:///y");
+  EXPECT_EQ(late[0].reason, program + " found no web browser or other program to show it");
+  EXPECT_TRUE(launcher.TakeLateFailures().empty());
+  // Statuses that mean the page was shown, or not.
+  EXPECT_EQ(XdgOpenLauncher::ExitReason("o", 0), "");
+  EXPECT_EQ(XdgOpenLauncher::ExitReason("o", 4 << 8), "the program that o chose to show it failed");
+  EXPECT_EQ(XdgOpenLauncher::ExitReason("o", 9), "o was stopped by signal 9");
+}
+
 struct HelpObject : ::testing::Test {
   ScratchFolder dir{"object"};
   RecordingLauncher launcher;
@@ -93,6 +122,31 @@ TEST_F(HelpObject, ShowHelpOnTopics) {
   EXPECT_EQ(help.SearchMacintoshHelp(), 0);
   ASSERT_EQ(presenter.boxes.size(), 1u);
   EXPECT_EQ(presenter.boxes[0].text, "Out of memory - Cannot search help index");
+}
+
+// A page that cannot be shown: the user learns where it is and why, at
+// once or, for a failure that comes later, when the environment asks.
+TEST_F(HelpObject, APageNotShownIsToldWithItsPlaceAndTheReason) {
+  APLHelp help(launcher, presenter, dir.path.string());
+  launcher.refuse = "xdg-open, which hands pages to the web browser, is not installed";
+  EXPECT_EQ(help.ShowHelpOn(""), 1);
+  ASSERT_EQ(presenter.boxes.size(), 1u);
+  const std::string page = (dir.path / "ch.htm").string();
+  EXPECT_EQ(presenter.boxes[0].text,
+            "The help page was not shown: " + launcher.refuse + ".\r\rIt is the file " + page +
+                ", which a web browser can open.");
+  EXPECT_EQ(presenter.boxes[0].caption, "ZOLT Warning");
+  EXPECT_EQ(presenter.cursors.back(), kHelpNormalCursor);
+  launcher.refuse.clear();
+  help.ShowHelpOn("ch_020_020_150");
+  launcher.late = {{url("ch_020_020_150.htm"), "xdg-open found no web browser"}};
+  help.ReportLateFailures();
+  ASSERT_EQ(presenter.boxes.size(), 2u);
+  EXPECT_NE(presenter.boxes[1].text.find("It is the file " + (dir.path / "ch_020_020_150.htm").string()),
+            std::string::npos)
+      << presenter.boxes[1].text;
+  help.ReportLateFailures();
+  EXPECT_EQ(presenter.boxes.size(), 2u);
 }
 
 // Context help: the word at the caret (font code) gives its page, which is

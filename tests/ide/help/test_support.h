@@ -24,9 +24,19 @@ inline std::string font(std::string_view utf8) {
 
 struct RecordingLauncher : UrlLauncher {
   std::vector<std::string> urls;
+  // When set, every launch fails at once with this reason.
+  std::string refuse;
+  // Failures handed out by the next TakeLateFailures.
+  std::vector<Failure> late;
   bool LaunchURL(const std::string& url) override {
     urls.push_back(url);
-    return true;
+    return refuse.empty();
+  }
+  std::string LastFailure() const override { return refuse; }
+  std::vector<Failure> TakeLateFailures() override {
+    std::vector<Failure> taken;
+    taken.swap(late);
+    return taken;
   }
 };
 

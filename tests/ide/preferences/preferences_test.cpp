@@ -114,14 +114,14 @@ TEST_F(PrefsFixture, TheReadersTakeTheirTablesOfTextsAndRefuseWithTheirMessages)
   };
   const std::string bad32 = "Please enter a valid workspace size (max 2GB for 32-bit APL), e.g. 800KB, 3.5MB etc.";
   const std::string bad = "Please enter a valid workspace size, e.g. 800KB, 3.5MB, 5GB etc.";
-  const std::string small = "The minimum workspace size is 100 KB";
+  const std::string small = "The minimum workspace size is 200 KB";
   d.RadioLocal32->Checked = true;
   struct Case {
     const char* text;
     std::string expected;
   };
   for (const Case& c : {Case{"800KB", "800"}, Case{"800 kb", "800"}, Case{"800k", "800"}, Case{" 800 K B ", "800"},
-                        Case{"3.5MB", "3584"}, Case{"5GB", bad32}, Case{"800", small}, Case{"102400", "100"},
+                        Case{"3.5MB", "3584"}, Case{"5GB", bad32}, Case{"800", small}, Case{"102400", small}, Case{"199KB", small}, Case{"204800", "200"},
                         Case{"800 KBx", bad32}, Case{"800 B", bad32}, Case{"-5MB", bad32}, Case{"", bad32},
                         Case{"inf", bad32}, Case{"2GB", "2097152"}})
     EXPECT_EQ(wssize(c.text), c.expected) << c.text;

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -659,6 +660,78 @@ TEST_F(Listing, AnEditorPrintsItsFunctionWithLinesNumberedFromTheHeader) {
   EXPECT_NE(text.find("[0]"), std::string::npos) << text;
   EXPECT_NE(text.find("[2]"), std::string::npos) << text;
   EXPECT_NE(text.find("Page 1"), std::string::npos) << text;
+}
+
+// The pixels of a PDF's first page whose colour is no grey (pdftoppm at
+// 72 dots an inch, in colour).
+int coloured_pixels(const std::vector<uint8_t>& pdf, const std::string& folder) {
+  const std::string file = folder + "/colour.pdf";
+  {
+    std::ofstream out(file, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(pdf.data()), std::streamsize(pdf.size()));
+  }
+  const std::string command = "pdftoppm -r 72 -f 1 -l 1 -singlefile '" + file + "' '" + folder + "/colour'";
+  if (std::system(command.c_str()) != 0) return -1;
+  std::ifstream f(folder + "/colour.ppm", std::ios::binary);
+  std::string magic;
+  int w = 0, h = 0, max = 0;
+  if (!(f >> magic >> w >> h >> max) || magic != "P6") return -1;
+  f.get();
+  std::vector<uint8_t> px(size_t(w) * size_t(h) * 3);
+  if (!f.read(reinterpret_cast<char*>(px.data()), std::streamsize(px.size()))) return -1;
+  int n = 0;
+  for (size_t i = 0; i < px.size(); i += 3) {
+    const int r = px[i], g = px[i + 1], b = px[i + 2];
+    n += std::max({r, g, b}) - std::min({r, g, b}) > 60;
+  }
+  return n;
+}
+
+// Printing follows the colour preference ("Print using syntax colouring"):
+// an editor's function in its syntax colours, a window's text in the
+// colours it shows (the session's input, output and error colours); with
+// the preference off, black.
+TEST_F(Listing, PrintsInColourWhileTheColourPreferenceIsOn) {
+  std::vector<int> coloured;
+  auto print_both = [&](TAPLSessionWin& w) {
+    auto* editor = dynamic_cast<TAPLEditWin*>(w.Shell->GetFirstShellWindow(kFunctionEditor));
+    EXPECT_NE(editor, nullptr);
+    if (editor) Tools().PrintWindow(*editor);
+    Tools().PrintWindow(w);
+  };
+  Run({[](TAPLSessionWin&) { return std::string("⎕FX 'R←F' 'R←1 ⍝ one' 'R←R+1'"); },
+       [&](TAPLSessionWin& w) {
+         EXPECT_EQ(OpenEditorOn(*w.Shell, "F", 0, false), 0);
+         return std::string("1÷0");
+       },
+       [&](TAPLSessionWin& w) {
+         print_both(w);
+         prefs.print_syntax_color = 0;
+         print_both(w);
+         return std::string("⎕HC 99");
+       }});
+  ASSERT_EQ(host.printedJobs.size(), 4u);
+  for (const auto& job : host.printedJobs) coloured.push_back(coloured_pixels(job.pdf, docs.path()));
+  EXPECT_GT(coloured[0], 20) << "the function printed in black";
+  EXPECT_GT(coloured[1], 20) << "the session printed in black";
+  EXPECT_EQ(coloured[2], 0);
+  EXPECT_EQ(coloured[3], 0);
+}
+
+// On a host with printers the print dialog's file printer proposes the
+// file of the printer1 preference in library 0, a fresh one each time.
+TEST_F(Listing, ThePrintDialogProposesTheFileOfThePreference) {
+  std::ofstream(docs.file("listing.pdf")) << "an earlier printout";
+  Run({[&](TAPLSessionWin& w) {
+    prefs.printer1 = "listing.pdf";
+    host.hasPrinters = true;
+    host.ScriptPrintDialog(std::nullopt);
+    Tools().PrintWindow(w);
+    host.hasPrinters = false;
+    return std::string("⎕HC 99");
+  }});
+  ASSERT_EQ(host.printDialogSuggestions.size(), 1u);
+  EXPECT_EQ(host.printDialogSuggestions[0], docs.file("listing 2.pdf"));
 }
 
 TEST_F(Listing, PageSetupKeepsTheFormatForLaterJobs) {

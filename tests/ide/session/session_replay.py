@@ -8,6 +8,11 @@ in the same order, that zolt-term shows for them. Transcripts with
 definition-mode or character-input prompts are typed the same way; their
 prompt lines are read as the transcript writes them.
 
+A transcript may end with the other windows the session left open: from its
+first line that starts with "=== " on, the lines must read as the test dump
+of every window but the first session, front to back (each "=== " and its
+title, then the window's lines).
+
 Usage: session_replay.py ZOLT TRANSCRIPT...
 """
 import os
@@ -19,11 +24,15 @@ PROMPT = "      "
 
 
 def parse(path):
-    """The lines typed and the session's expected lines (after CLEAR WS)."""
-    typed, expected = [], []
+    """The lines typed, the session's expected lines (after CLEAR WS) and
+    the other windows' expected dump."""
+    typed, expected, windows = [], [], []
     with open(path, encoding="utf-8") as f:
         for raw in f.read().split("\n"):
             line = raw.rstrip(" ")
+            if windows or raw.startswith("=== "):
+                windows.append(raw)
+                continue
             if raw.startswith(PROMPT):
                 typed.append(raw[len(PROMPT):])
                 expected.append(line)
@@ -42,7 +51,9 @@ def parse(path):
                 expected.append(line)
     while expected and expected[-1] == "":
         expected.pop()
-    return typed, expected
+    while windows and windows[-1] == "":
+        windows.pop()
+    return typed, expected, windows
 
 
 def session_lines(dump):
@@ -61,8 +72,33 @@ def session_lines(dump):
     return body
 
 
+def other_windows(dump):
+    """The dump of every window but the first session, front to back."""
+    lines = dump.split("\n")
+    out, keep, seen_session = [], True, False
+    for l in lines:
+        if l.startswith("=== "):
+            keep = seen_session or not l.startswith("=== ZOLT Session")
+            seen_session = seen_session or not keep
+        if keep:
+            out.append(l)
+    while out and out[-1] == "":
+        out.pop()
+    return out
+
+
+def compare(expected, got, what):
+    for i, (e, g) in enumerate(zip(expected, got)):
+        if e != g:
+            return f"{what} line {i + 1}: expected {e!r}, got {g!r}"
+    if len(got) != len(expected):
+        extra = got[len(expected):] or expected[len(got):]
+        return f"{what}: {len(got)} lines shown, {len(expected)} expected; first difference: {extra[0]!r}"
+    return None
+
+
 def replay(zolt, transcript):
-    typed, expected = parse(transcript)
+    typed, expected, windows = parse(transcript)
     with tempfile.TemporaryDirectory() as home:
         script = os.path.join(home, "input.apl")
         with open(script, "w", encoding="utf-8") as f:
@@ -84,16 +120,13 @@ def replay(zolt, transcript):
         if run.returncode != 0:
             return f"zolt ended with status {run.returncode}: {run.stdout.decode(errors='replace')}"
         with open(dump, encoding="utf-8") as f:
-            got = session_lines(f.read())
+            text = f.read()
     # The session's last line is the prompt the script's end left (blank).
-    got = [l.replace(home, "~") for l in got]
-    for i, (e, g) in enumerate(zip(expected, got)):
-        if e != g:
-            return f"line {i + 1}: expected {e!r}, got {g!r}"
-    if len(got) != len(expected):
-        extra = got[len(expected):] or expected[len(got):]
-        return f"{len(got)} lines shown, {len(expected)} expected; first difference: {extra[0]!r}"
-    return None
+    got = [l.replace(home, "~") for l in session_lines(text)]
+    problem = compare(expected, got, "session")
+    if problem or not windows:
+        return problem
+    return compare(windows, other_windows(text), "windows")
 
 
 def main():

@@ -28,9 +28,14 @@
 #include "ide/help/test_support.h"
 #include "ide/keyboard/script.h"
 #include "ide/session/window.h"
+#include "ide/debugger/window.h"
+#include "ide/debugger/watch_window.h"
+#include "ide/editor/window.h"
+#include "ide/workspace_tools/display_win.h"
 #include "ide/shell/apl_shell.h"
 #include "ide/shell/environment.h"
 #include "ide/shell/find_dialog.h"
+#include "platform/keys.h"
 #include "platform/offscreen_host.h"
 #include "platform/periodical.h"
 #include "ide/shell/popup.h"
@@ -87,6 +92,23 @@ struct SessionFixture : ::testing::Test {
     };
     app.Run();
     EXPECT_EQ(next, steps.size()) << "the session ended early";
+  }
+  // A key as the desktop sends it (the key's place, the character its
+  // layout gives, the modifiers), dispatched at once as the event loop
+  // would.
+  void Key(uint8_t vk, char32_t character, uint16_t modifiers = 0) {
+    // To the session, in front (the splash may still show).
+    APLShellRegistry* first = APLShellRegistry::First();
+    if (first && first->SessionWin && host.ActiveWindow() != first->SessionWin->GetMacWindow()) {
+      first->SessionWin->Select();
+      for (EventRecord e; host.WaitNextEvent(e, 0);) app.DispatchEvent(e);
+    }
+    host.KeyDown(vk, character, modifiers);
+    for (EventRecord e; host.WaitNextEvent(e, 0);) app.DispatchEvent(e);
+  }
+  // Characters typed with keys that give them (the key's place matters not).
+  void Type(std::u32string_view text) {
+    for (char32_t c : text) Key(kVK_ANSI_X, c);
   }
   // The session's text as lines (UTF-8).
   static std::vector<std::string> Lines(TAPLSessionWin& w) { return w.TextLines(); }
@@ -202,8 +224,10 @@ TEST_F(SessionFixture, OutputShowsWhileEventsKeepComing) {
   } stream;
   stream.StartRepeating();
   Run({[](TAPLSessionWin&) { return std::string("⍳5"); },
-       [](TAPLSessionWin& w) {
+       [&](TAPLSessionWin& w) {
+         // The task asks again: the output is there, the events still come.
          EXPECT_TRUE(Shows(w, "1 2 3 4 5"));
+         if (stream.posted < stream.kEvents) stream.shown_while_posting = true;
          return std::optional<std::string>();
        }});
   EXPECT_TRUE(stream.shown_while_posting) << stream.posted << " events came before the output";
@@ -211,6 +235,32 @@ TEST_F(SessionFixture, OutputShowsWhileEventsKeepComing) {
 
 // Context help from the session: the caret just after ⍳ on a typed line
 // asks the launcher to open that primitive's page.
+// Output of thousands of lines is shown once the task waits for the user:
+// the session trimmed to its length, the view at its end, the prompt on the
+// last line shown.
+TEST_F(SessionFixture, AfterBigOutputTheViewEndsAtThePrompt) {
+  Run({[](TAPLSessionWin&) { return std::string("⍳30000"); },
+       [](TAPLSessionWin& w) {
+         // The user's turn (a script's steps go on typing without it).
+         auto script = std::move(TAPLSessionWin::sScript);
+         TAPLSessionWin::sScript = nullptr;
+         w.AcceptMsg(203, 0, nullptr);
+         TAPLSessionWin::sScript = std::move(script);
+         MRichEdit& p = *w.Contents;
+         EXPECT_LE(p.TextLength(), prefs.session_length);
+         EXPECT_EQ(LastLine(w), "      ");
+         EXPECT_EQ(p.GetLastVisibleLine(), p.CharToLineNum(p.TextLength()));
+         SPoint32 scroll;
+         SDimension32 image;
+         SDimension16 frame;
+         p.GetScrollPosition(scroll);
+         p.GetImageSize(image);
+         p.GetFrameSize(frame);
+         EXPECT_GE(scroll.v + frame.height, image.height - 6 * p.GetLineMetrics().ascent);
+         return std::optional<std::string>();
+       }});
+}
+
 TEST_F(SessionFixture, ContextHelpOnIotaOpensItsPage) {
   testing_help::RecordingLauncher launcher;
   testing_help::RecordingPresenter presenter;
@@ -231,6 +281,35 @@ TEST_F(SessionFixture, ContextHelpOnIotaOpensItsPage) {
   EXPECT_TRUE(launcher.urls[0].starts_with("file://")) << launcher.urls[0];
   EXPECT_TRUE(launcher.urls[0].ends_with("/ch_020_020_150.htm")) << launcher.urls[0];
   EXPECT_TRUE(presenter.boxes.empty());
+}
+
+// Help on a selected dyadic ⍴ opens the page of reshape, the monadic ⍴
+// (the caret after it) that of shape.
+TEST_F(SessionFixture, ContextHelpChoosesTheDyadicPageForADyadicSymbol) {
+  testing_help::RecordingLauncher launcher;
+  testing_help::RecordingPresenter presenter;
+  Run({[](TAPLSessionWin&) { return std::string("2 3⍴⍴⍳4"); },
+       [&](TAPLSessionWin& w) {
+         APLHelp help(launcher, presenter);
+         APLHelp* const saved = HelpObj;
+         HelpObj = &help;
+         const std::string_view text = w.Contents->MTextEdit::Text();
+         const size_t at = text.find(font("3⍴⍴"));
+         EXPECT_NE(at, std::string_view::npos);
+         w.Contents->SetSelectionRange(int(at) + 1, int(at) + 2);
+         w.HelpContextItemClick(nullptr);
+         w.Contents->SetSelectionRange(int(at) + 3, int(at) + 3);
+         w.HelpContextItemClick(nullptr);
+         HelpObj = saved;
+         return std::optional<std::string>();
+       }});
+  ASSERT_EQ(launcher.urls.size(), 2u);
+  EXPECT_TRUE(launcher.urls[0].ends_with("/" + std::string(GetHelpIndex(font("⍴"), {SymbolUse::Left::kValue})->page) +
+                                         ".htm"))
+      << launcher.urls[0];
+  EXPECT_NE(GetHelpIndex(font("⍴"), {SymbolUse::Left::kValue})->title, GetHelpIndex(font("⍴"))->title);
+  EXPECT_TRUE(launcher.urls[1].ends_with("/" + std::string(GetHelpIndex(font("⍴"))->page) + ".htm"))
+      << launcher.urls[1];
 }
 
 TEST_F(SessionFixture, AHundredAndOneKeysTypedAheadBeepOnce) {
@@ -368,8 +447,24 @@ TEST_F(SessionFixture, ThePrintWidthFollowsThePaneWidthWithin40To390) {
     prefs.quad_pw = 72;
     w.SetPrintWidth();
     EXPECT_EQ(task->GetQuadPW(), 72);
-    return std::optional<std::string>();
-  }});
+    // ⎕PW itself changes: a line asks it, at a pane of 100 characters
+    // without a fixed width (the window sets the width before the line).
+    prefs.fixed_print_width = 0;
+    w.Contents->Width = 100 * m;
+    return std::optional<std::string>("⎕PW");
+  },
+       [](TAPLSessionWin& w) {
+         EXPECT_TRUE(Shows(w, "99"));
+         // With a fixed width the window leaves ⎕PW as it is.
+         prefs.fixed_print_width = 1;
+         w.Contents->Width = 60 * w.Contents->GetTextWidth("m");
+         return std::optional<std::string>("⎕PW");
+       },
+       [](TAPLSessionWin& w) {
+         const auto lines = w.TextLines();
+         EXPECT_EQ(std::count(lines.begin(), lines.end(), "99"), 2);
+         return std::optional<std::string>();
+       }});
 }
 
 TEST_F(SessionFixture, TheTitleNamesTheSessionTheHostAndTheWorkspace) {
@@ -479,10 +574,9 @@ TEST_F(SessionFixture, RenamingMovesTheWindowSettingsAndDropsStaleOnesOfTheNewNa
 TEST_F(SessionFixture, UndoTakesBackARunOfTypingOrDeletingInOneStep) {
   Run({[](TAPLSessionWin& w) {
     MRichEdit& p = *w.Contents;
-    // The session keeps its undo off; the mechanism is the text windows'.
-    EXPECT_EQ(w.UndoEnabled, 0);
-    w.UndoEnabled = 1;
-    p.ProtectText(true);
+    // At a prompt the session's undo is on; the mechanism is the text
+    // windows'.
+    EXPECT_EQ(w.UndoEnabled, 1);
     p.SetSelectionRange(0, p.TextLength());
     p.SetSelTextBuf("");
     w.ClearUndo();
@@ -510,12 +604,223 @@ TEST_F(SessionFixture, UndoTakesBackARunOfTypingOrDeletingInOneStep) {
     p.SetSelectionRange(1, 1);
     p.ClearSelection();
     EXPECT_FALSE(w.CanUndo());
-    w.UndoEnabled = 0;
-    p.ProtectText(false);
     p.SetSelectionRange(0, p.TextLength());
     p.SetSelTextBuf("      ");
     return std::optional<std::string>();
   }});
+}
+
+// --- The session's keys --------------------------------------------------------------
+
+// Keys without Alt type what the desktop's layout gives: a German layout's
+// Z where the US keyboard has Y, the desktop's APL layout its symbols; Alt
+// types the APL keyboard's character of the key's place (Alt with the key
+// right of P gives ←, whatever the layout shows on it).
+TEST_F(SessionFixture, KeysTypeTheDesktopsCharactersAndAltTheAPLKeyByItsPlace) {
+  Run({[&](TAPLSessionWin&) {
+         Key(kVK_ANSI_Y, U'Z', shiftKey);
+         Key(kVK_ANSI_LeftBracket, U'ü', optionKey);
+         Key(kVK_ANSI_5, U'5');
+         return std::string();
+       },
+       [&](TAPLSessionWin& w) {
+         EXPECT_TRUE(Shows(w, "      Z←5")) << ::testing::PrintToString(Lines(w));
+         Key(kVK_ANSI_R, U'⍴');
+         Key(kVK_ANSI_I, U'⍳');
+         Key(kVK_ANSI_3, U'3');
+         Key(kVK_ANSI_Equal, U'+');
+         Key(kVK_ANSI_Y, U'Z');
+         return std::string();
+       },
+       [](TAPLSessionWin& w) {
+         EXPECT_TRUE(Shows(w, "      ⍴⍳3+Z")) << ::testing::PrintToString(Lines(w));
+         EXPECT_TRUE(Shows(w, "8"));
+         return std::optional<std::string>();
+       }});
+}
+
+// Home goes to the start of the typed text (past the prompt), End to the
+// line's end; Escape clears a typed or recalled line back to the prompt;
+// Undo takes back what was typed since the prompt, and nothing before it.
+TEST_F(SessionFixture, HomeEndEscapeAndUndoWorkOnTheInputLine) {
+  Run({[&](TAPLSessionWin& w) {
+         Type(U"1+2");
+         Key(kVK_Home, 0);
+         EXPECT_EQ(w.Contents->MTextEdit::SelStart(), w.Contents->TextLength() - 3);
+         Type(U"2×");
+         Key(kVK_End, 0);
+         Type(U"+1");
+         EXPECT_EQ(LastLine(w), "      2×1+2+1");
+         // Home twice: the line's very start; Shift-End then selects it.
+         Key(kVK_Home, 0);
+         Key(kVK_Home, 0);
+         Key(kVK_End, 0, shiftKey);
+         EXPECT_EQ(w.Contents->SelEnd() - w.Contents->MTextEdit::SelStart(), 13);
+         Key(kVK_End, 0);
+         return std::string();
+       },
+       [&](TAPLSessionWin& w) {
+         EXPECT_TRUE(Shows(w, "8"));
+         Type(U"abc");
+         Key(kVK_Escape, 0);
+         EXPECT_EQ(LastLine(w), "      ");
+         Key(kVK_UpArrow, 0, cmdKey);
+         EXPECT_EQ(LastLine(w), "      2×1+2+1");
+         Key(kVK_Escape, 0);
+         EXPECT_EQ(LastLine(w), "      ");
+         // Ctrl-Z: the typing run goes in one step, then the clearing; what
+         // came before the prompt stays.
+         Type(U"99");
+         Key(kVK_ANSI_Z, U'z', cmdKey);
+         EXPECT_EQ(LastLine(w), "      ");
+         Key(kVK_ANSI_Z, U'z', cmdKey);
+         EXPECT_EQ(LastLine(w), "      2×1+2+1");
+         for (int i = 0; i < 5; ++i) Key(kVK_ANSI_Z, U'z', cmdKey);
+         EXPECT_EQ(LastLine(w), "      ");
+         EXPECT_TRUE(Shows(w, "8"));
+         EXPECT_TRUE(Shows(w, "      2×1+2+1"));
+         Type(U"5");
+         return std::string();
+       },
+       [](TAPLSessionWin& w) {
+         EXPECT_TRUE(Shows(w, "      5"));
+         // The entered line is the session's: no longer undone.
+         EXPECT_FALSE(w.CanUndo());
+         return std::optional<std::string>();
+       }});
+}
+
+// Select All and a key, Backspace, Cut or Clear over a selection of
+// several lines leave the session's log as it was: typing goes to the end,
+// a deletion deletes nothing, Cut only copies. A selection within one older
+// line is typed over as before (the line is put back on Return).
+TEST_F(SessionFixture, TypingOverASelectionOfSeveralLinesKeepsTheLog) {
+  Run({[](TAPLSessionWin&) { return std::string("1+1"); },
+       [&](TAPLSessionWin& w) {
+         MRichEdit& p = *w.Contents;
+         const std::string before(p.MTextEdit::Text());
+         Key(kVK_ANSI_A, U'a', cmdKey);
+         EXPECT_EQ(p.SelEnd(), p.TextLength());
+         Type(U"x");
+         EXPECT_EQ(std::string(p.MTextEdit::Text()), before + "x");
+         Key(kVK_ANSI_A, U'a', cmdKey);
+         Key(kVK_Delete, 0);
+         Key(kVK_ForwardDelete, 0);
+         Key(kVK_ANSI_X, U'x', cmdKey);
+         p.SetSelectionRange(0, p.TextLength());
+         w.ObeyCommand(cmd_Clear, nullptr);
+         EXPECT_EQ(std::string(p.MTextEdit::Text()), before + "x");
+         // From an older line into the input line: the key goes to the end.
+         const int older = int(std::string_view(before).find(font("1+1")));
+         p.SetSelectionRange(older, p.TextLength() - 1);
+         Type(U"y");
+         EXPECT_EQ(std::string(p.MTextEdit::Text()), before + "xy");
+         Key(kVK_Escape, 0);
+         return std::string("2+2");
+       },
+       [](TAPLSessionWin& w) {
+         EXPECT_TRUE(Shows(w, "      1+1"));
+         EXPECT_TRUE(Shows(w, "4"));
+         return std::optional<std::string>();
+       }});
+}
+
+// CLEAR WS, at the start and after )CLEAR, is a message of the system: it
+// shows in the system-message colour; an error report in the error colour.
+// --- The APL font ---------------------------------------------------------------------
+
+// The left edge, in pixels, of the character at a column of a line of a
+// text pane (lines as the pane holds them, unwrapped).
+int ColumnLeft(MRichEdit& pane, int line, int column) {
+  const std::string_view text = pane.MTextEdit::Text();
+  size_t at = 0;
+  for (int l = 0; l < line; ++l) at = text.find('\r', at) + 1;
+  SRect32 r;
+  pane.GetCharRectangle(int(at) + column, r);
+  return r.left;
+}
+
+// Every kind of text window draws APL text in one monospaced font: narrow
+// and wide letters take the same room, so a picture of ⎕DISPLAY's box
+// lines up in pixels; ⌽ and ⍸ are kept and drawn as themselves.
+TEST_F(SessionFixture, EveryTextWindowLinesUpAPLTextInColumns) {
+  const std::string sample = "iiiii|\rWWWWW|\r" "\u233D\u2378\u2373\u25CB\u2228|";
+  Run({[](TAPLSessionWin&) { return std::string("\u2395DISPLAY 2 2\u2374'ab' (1 2) 3 'xyz'"); },
+       [&](TAPLSessionWin& w) {
+         // The picture's first and last lines (corners ∘): their corners
+         // stand in the same pixel columns, and so do the ends of the lines
+         // between, whatever characters each holds.
+         const std::vector<std::string> lines = w.TextLines();
+         int top = -1, bottom = -1;
+         for (int i = 0; i < int(lines.size()); ++i) {
+           if (lines[size_t(i)].rfind("\u2218\u2192", 0) == 0 && top < 0) top = i;
+           if (top >= 0 && i > top && lines[size_t(i)].rfind("\u2218", 0) == 0) bottom = i;
+         }
+         EXPECT_GE(top, 0) << ::testing::PrintToString(lines);
+         EXPECT_GT(bottom, top);
+         if (top >= 0 && bottom > top && font(lines[size_t(top)]).size() == font(lines[size_t(bottom)]).size()) {
+           const std::string topFont = font(lines[size_t(top)]), bottomFont = font(lines[size_t(bottom)]);
+           EXPECT_EQ(topFont.size(), bottomFont.size()) << lines[size_t(top)] << "\n" << lines[size_t(bottom)];
+           const int last = int(topFont.size()) - 1;
+           EXPECT_EQ(ColumnLeft(*w.Contents, top, last), ColumnLeft(*w.Contents, bottom, last));
+           // Each inner line of the picture ends in the same column too.
+           for (int i = top + 1; i < bottom; ++i) {
+             if (font(lines[size_t(i)]).size() == topFont.size()) {
+               EXPECT_EQ(ColumnLeft(*w.Contents, i, last), ColumnLeft(*w.Contents, top, last)) << lines[size_t(i)];
+             }
+           }
+         }
+         // Every text window kind: the bar after five i's stands where the
+         // bar after five W's and five APL symbols does.
+         std::vector<std::pair<const char*, TAPLShellText*>> kinds = {{"session", &w},
+                                                                      {"editor", new TAPLEditWin(&w)},
+                                                                      {"debugger", new TAPLDebugWin(&w)},
+                                                                      {"watch", new TAPLWatchWindow(&w)},
+                                                                      {"display", new TAPLDisplay(&w)}};
+         for (auto& [kind, win] : kinds) {
+           MRichEdit& pane = *win->Contents;
+           const bool session = win == &w;
+           const int line = session ? pane.CharToLineNum(pane.TextLength()) + 1 : 0;
+           if (session) {
+             pane.ProtectText(false);
+             pane.SetSelectionRange(pane.TextLength(), pane.TextLength());
+             const std::string text = "\r" + font(sample);
+             pane.InsertText(text.data(), int(text.size()), 0);
+           } else {
+             pane.ProtectText(false);
+             pane.SetSelectionRange(0, pane.TextLength());
+             const std::string text = font(sample);
+             pane.InsertText(text.data(), int(text.size()), 0);
+           }
+           const int narrow = ColumnLeft(pane, line, 5) - ColumnLeft(pane, line, 0);
+           EXPECT_GT(narrow, 10) << kind;
+           EXPECT_EQ(ColumnLeft(pane, line + 1, 5) - ColumnLeft(pane, line + 1, 0), narrow) << kind;
+           EXPECT_EQ(ColumnLeft(pane, line + 2, 5) - ColumnLeft(pane, line + 2, 0), narrow) << kind;
+         }
+         // ⌽ and ⍸ come back from the pane's code as themselves.
+         EXPECT_EQ(FontCodeUTF8(font("\u233D\u2378")), "\u233D\u2378");
+         return std::optional<std::string>();
+       }});
+}
+
+TEST_F(SessionFixture, ClearWSShowsInTheSystemMessageColour) {
+  auto colour_of = [](TAPLSessionWin& w, const std::string& text, size_t nth) {
+    const std::string_view all = w.Contents->MTextEdit::Text();
+    size_t at = all.find(font(text));
+    for (size_t i = 0; i < nth && at != std::string_view::npos; ++i) at = all.find(font(text), at + 1);
+    return at == std::string_view::npos ? uint32_t(0xFFFFFFFF) : w.Contents->GetTextColour(int(at));
+  };
+  Run({[&](TAPLSessionWin& w) {
+         EXPECT_EQ(colour_of(w, "CLEAR WS", 0), uint32_t(prefs.session_system_message_color));
+         return std::string(")CLEAR");
+       },
+       [](TAPLSessionWin&) { return std::string("1÷0"); },
+       [&](TAPLSessionWin& w) {
+         EXPECT_EQ(colour_of(w, "CLEAR WS", 1), uint32_t(prefs.session_system_message_color));
+         EXPECT_EQ(colour_of(w, "DOMAIN ERROR", 0), uint32_t(prefs.session_error_message_color));
+         EXPECT_EQ(colour_of(w, "ZOLT for Linux", 0), uint32_t(prefs.session_apl_output_color));
+         return std::optional<std::string>();
+       }});
 }
 
 TEST_F(SessionFixture, KeyboardModesAndFontSizesShowInTheMenusAndTheIndicator) {
@@ -659,10 +964,11 @@ TEST_F(SessionFixture, FindStepsThroughTheMatchesAndWraps) {
 TEST_F(SessionFixture, TheWordAtTheCaretAndWhatTheContextMenuOffersForIt) {
   Run({[](TAPLSessionWin&) { return std::string("∇R←FOO Y"); }, [](TAPLSessionWin&) { return std::string("R←Y"); },
        [](TAPLSessionWin&) { return std::string("∇"); }, [](TAPLSessionWin&) { return std::string("V←1 2 3"); },
+       [](TAPLSessionWin&) { return std::string("M←2 3⍴'abcdef'"); },
        [](TAPLSessionWin& w) {
          MRichEdit& p = *w.Contents;
          p.SetSelectionRange(0, p.TextLength());
-         p.SetSelTextBuf(font("  )LOAD X 'Abc' FOO+V NEW").c_str());
+         p.SetSelTextBuf(font("  )LOAD X 'Abc' FOO+V NEW M").c_str());
          auto word = [&](int pos) { return FontCodeUTF8(w.GetWordBeforePos(pos, 32)); };
          EXPECT_EQ(word(0), "");
          EXPECT_EQ(word(5), ")LOAD");    // a command after blanks only
@@ -700,6 +1006,14 @@ TEST_F(SessionFixture, TheWordAtTheCaretAndWhatTheContextMenuOffersForIt) {
          EXPECT_EQ(offers(23), (std::vector<int>{1, 0, 0, 0, 1, 0, 15}));
          EXPECT_EQ(offers(20), (std::vector<int>{0, 1, 1, 1, 1, 0, 3}));
          EXPECT_EQ(FontCodeUTF8(w.PopUp->Word), "V");
+         // A character matrix (its type and rank word 0x0B000008) is a text
+         // variable, which the editor edits.
+         text = false;
+         p.SetSelectionRange(26, 27);
+         EXPECT_TRUE(w.SelectionIsEditableObject(name, false, &text, &op, &chart));
+         EXPECT_TRUE(text);
+         p.SetSelectionRange(0, 0);
+         EXPECT_EQ(offers(26), (std::vector<int>{1, 1, 1, 0, 1, 0, 3}));
          p.SetSelectionRange(0, p.TextLength());
          p.SetSelTextBuf("      ");
          return std::optional<std::string>();

@@ -169,8 +169,10 @@ struct StepTask : APLTask {
 };
 
 struct SpendTimeFixture : OffscreenFixture {
-  SpendTimeFixture() {
-    clock = APLTask::TickCount;
+  SpendTimeFixture() { clock = APLTask::TickCount; }
+  // The calls logged instead of the chart window; after the application
+  // is made, which installs the real one.
+  void log_calls() {
     APLTask::GUIChartHook = [this](APLTask& t) { log.push_back(std::string(1, static_cast<StepTask&>(t).name) + " call"); };
   }
   ~SpendTimeFixture() override {
@@ -189,6 +191,7 @@ struct SpendTimeFixture : OffscreenFixture {
 
 TEST_F(SpendTimeFixture, APendingCallIsPerformedAndItsTaskResumedInTheSamePass) {
   TestApp app;
+  log_calls();
   uint32_t now = 100;
   APLTask::TickCount = [&] { return now += 3; };  // one pass uses the budget
   StepTask t({StepTask::kCall, StepTask::kSuspend}, log, 'a');
@@ -232,6 +235,7 @@ TEST_F(SpendTimeFixture, BusyTasksGetTurnsForThreeTicksAndAWrappingClockEndsTheT
 
 TEST_F(SpendTimeFixture, ACallThatUnlinksItsTaskLeavesTheWalkIntact) {
   TestApp app;
+  log_calls();
   APLTask::TickCount = [] { return 5u; };
   StepTask first({StepTask::kUnlink}, log, 'x');
   StepTask second({StepTask::kCall}, log, 'y');
@@ -478,6 +482,14 @@ TEST_F(WindowsFixture, TilingSevenWindowsMakesThreeByThreeAndFiftyEightRowsOfSev
   EXPECT_EQ(int(w[6]->Left), area.left);  // the last row holds one window
   EXPECT_EQ(int(w[6]->Top), area.top + 2 * ch);
   EXPECT_EQ(int(w[6]->Width), cw);
+  // Every window, frame included, lies on the screen's work area.
+  for (TAPLShellWindow* x : w) {
+    Rect s;
+    x->GetStructureBounds(s);
+    EXPECT_GE(s.top, area.top);
+    EXPECT_LE(s.bottom, area.bottom);
+    EXPECT_LE(s.right, area.right);
+  }
 }
 
 TEST_F(WindowsFixture, CascadingStepsSixteenPixelsAndWrapsEachOffsetOnItsOwn) {
@@ -494,6 +506,37 @@ TEST_F(WindowsFixture, CascadingStepsSixteenPixelsAndWrapsEachOffsetOnItsOwn) {
   const auto back = std::find_if(w.begin() + 1, w.end(), [&](TAPLShellWindow* x) { return int(x->Top) == area.top; });
   ASSERT_NE(back, w.end());
   EXPECT_GT(int((*back)->Left), area.left);
+}
+
+// As the desktop's menu shows it: the mark stands on the entry of the
+// modified window, also after the windows before it have gone.
+TEST_F(WindowsFixture, TheWindowMenuMarksTheEntryOfTheModifiedWindow) {
+  std::vector<TAPLShellWindow*> w;
+  w.push_back(make(kSessionWindow));
+  w[0]->SetWindowTitle("ZOLT Session 1: CLEAR WS");
+  for (int i = 1; i < 4; ++i) {
+    w.push_back(make(kFunctionEditor));
+    w.back()->SetWindowTitle(("F" + std::to_string(i)).c_str());
+  }
+  auto marked = [&] {
+    w[0]->UpdateMenuItems();
+    app.UpdateMenus();
+    std::vector<std::string> titles;
+    for (const HostMenu& m : host.menu_bar())
+      if (m.id == 147)
+        for (const HostMenuItem& item : m.items)
+          if (item.mark != 0) titles.push_back(item.text);
+    return titles;
+  };
+  w[3]->SetModifiedState(true);
+  EXPECT_EQ(marked(), std::vector<std::string>{"  F3"});
+  shell->DeleteWindowFromShell(w[1]);
+  delete w[1];
+  w.erase(w.begin() + 1);
+  EXPECT_EQ(marked(), std::vector<std::string>{"  F3"});
+  w[2]->SetModifiedState(false);
+  w[1]->SetModifiedState(true);
+  EXPECT_EQ(marked(), std::vector<std::string>{"  F2"});
 }
 
 TEST_F(WindowsFixture, TheWindowMenuListsTenWindowsThenMore) {
@@ -623,29 +666,12 @@ TEST(PaneClasses, TheTableHoldsTheSystemsClassesInOrder) {
     EXPECT_TRUE(URegistrar::IsRegistered(id)) << id;
 }
 
-TEST(FontList, TheFamiliesComeAsANestedVectorOfNames) {
-  std::vector<uint8_t> buf(1 << 20);
-  ASSERT_EQ(get_font_list(buf.data(), int32_t(buf.size())), 0);
-  uint32_t type, count, total;
-  std::memcpy(&total, buf.data() + 4, 4);
-  std::memcpy(&type, buf.data() + 8, 4);
-  std::memcpy(&count, buf.data() + 12, 4);
-  EXPECT_EQ(type, 0x0F000004u);
-  ASSERT_GT(count, 0u);
-  bool mono = false;
-  for (uint32_t i = 0; i < count; ++i) {
-    uint32_t at, n;
-    std::memcpy(&at, buf.data() + 16 + 4 * i, 4);
-    ASSERT_LT(at, total);
-    std::memcpy(&n, buf.data() + at + 12, 4);
-    std::string name;
-    for (uint32_t k = 0; k < n; ++k) name.push_back(char(fontout(buf[at + 16 + k])));
-    mono = mono || name == "DejaVu Sans Mono";
-  }
-  EXPECT_TRUE(mono);
-  // Too small a space: 4, and nothing written past it.
-  EXPECT_EQ(get_font_list(buf.data(), 20), 4);
-  EXPECT_EQ(get_font_list(buf.data(), int32_t(total) - 1), 4);
+TEST(FontList, TheFamiliesComeInTheFontCode) {
+  const std::vector<std::string> names = font_family_names();
+  ASSERT_FALSE(names.empty());
+  for (const std::string& n : names) EXPECT_FALSE(n.starts_with('.'));
+  // Letters and blanks have the same codes in the font code as in ASCII.
+  EXPECT_NE(std::find(names.begin(), names.end(), "DejaVu Sans Mono"), names.end());
 }
 
 TEST(DocumentHandoff, ASecondStartHandsItsFilesToTheRunningApplication) {

@@ -124,9 +124,13 @@ class XvfbSession : public ::testing::Test {
     if (run({"xdotool", "windowfocus", "--sync", window}, env, 10) != 0) return -1;
     return run({"xdotool", "type", "--delay", "40", text}, env, 30);
   }
-  // The first window whose name matches, or "".
-  std::string window_named(const std::string& pattern) {
-    Child search({"xdotool", "search", "--name", pattern}, env, true);
+  // The first window whose name matches, or "" (only a mapped one when
+  // `visible`).
+  std::string window_named(const std::string& pattern, bool visible = false) {
+    std::vector<std::string> cmd = {"xdotool", "search"};
+    if (visible) cmd.push_back("--onlyvisible");
+    cmd.insert(cmd.end(), {"--name", pattern});
+    Child search(cmd, env, true);
     auto line = search.wait_line("", 5);
     return line ? *line : std::string();
   }
@@ -185,6 +189,76 @@ TEST_F(XvfbSession, TypedLinesRunAndControlCInterruptsALoop) {
   EXPECT_NE(text.find("\n      :While 1 ⋄ :EndWhile\nINTERRUPT\n"), std::string::npos) << text;
 }
 
+
+// Save with a clear workspace opens the Save As dialog, which starts in
+// library 0 (the documents folder) and saves where it is told; the session
+// shows the command with its time stamp. Quit then asks the question, and
+// Return on it (Cancel, the default) keeps the workspace.
+TEST_F(XvfbSession, SaveAsSavesWhereToldAndReturnOnTheQuitQuestionKeepsTheWorkspace) {
+  Child& zolt = *this->zolt;
+  int bar = 0;
+  {
+    std::ifstream f(tmp.path() + "/gui.xid");
+    std::string id;
+    f >> id >> bar;
+  }
+  ASSERT_EQ(type(xid, "X"), 0);
+  ASSERT_EQ(keys(xid, {"alt+bracketleft"}), 0);  // ←
+  ASSERT_EQ(type(xid, "42"), 0);
+  ASSERT_EQ(keys(xid, {"Return"}), 0);
+  // File › Save (Ctrl+S): a clear workspace is saved as.
+  ASSERT_EQ(keys(xid, {"ctrl+s"}), 0);
+  std::string dialog;
+  for (int i = 0; i < 300 && dialog.empty(); ++i) {
+    dialog = window_named("^Save APL workspace", true);
+    if (dialog.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ASSERT_FALSE(dialog.empty()) << "no save dialog";
+  const std::string path = tmp.path() + "/saved/mine.aws";
+  std::filesystem::create_directories(tmp.path() + "/saved");
+  // The name field takes the whole path. Keys that come before the dialog
+  // is ready for them are lost: while the dialog stays open, its name is
+  // typed again.
+  for (int attempt = 0; attempt < 5 && !std::filesystem::exists(path); ++attempt) {
+    if (window_named("^Save APL workspace", true).empty()) break;
+    ASSERT_EQ(keys(dialog, {"ctrl+a"}), 0);
+    ASSERT_EQ(type(dialog, path), 0);
+    // The completion of the path settles before Return.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    ASSERT_EQ(keys(dialog, {"Return"}), 0);
+    for (int i = 0; i < 100 && !std::filesystem::exists(path); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ASSERT_TRUE(std::filesystem::exists(path)) << "the workspace was not saved where the dialog was told";
+  // File › Quit: the question, answered with Return.
+  std::string box;
+  for (int attempt = 0; attempt < 5 && box.empty(); ++attempt) {
+    ASSERT_EQ(run({"xdotool", "mousemove", "--window", xid, "15", std::to_string(bar / 2), "click", "1"}, env, 10), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_EQ(run({"xdotool", "key", "--delay", "100", "Up", "Return"}, env, 10), 0);
+    for (int i = 0; i < 50 && box.empty(); ++i) {
+      box = window_named("^ZOLT Warning");
+      if (box.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+  }
+  ASSERT_FALSE(box.empty()) << "Quit did not ask";
+  ASSERT_EQ(keys(box, {"Return"}), 0);
+  for (int i = 0; i < 100 && !window_named("^ZOLT Warning").empty(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_TRUE(window_named("^ZOLT Warning").empty()) << "Return did not answer the question";
+  ASSERT_TRUE(zolt.running()) << "Return on the question quit";
+  // The workspace is still there.
+  ASSERT_EQ(type(xid, "X"), 0);
+  ASSERT_EQ(keys(xid, {"Return"}), 0);
+  ASSERT_EQ(type(xid, ")OFF"), 0);
+  ASSERT_EQ(keys(xid, {"Return"}), 0);
+  for (int i = 0; i < 300 && zolt.running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_FALSE(zolt.running()) << "zolt did not end";
+  EXPECT_EQ(zolt.exit_status(), 0);
+  const std::string text = read_text(tmp.path() + "/dump.txt");
+  EXPECT_NE(text.find("\n      )SAVE  '" + path + "'\n20"), std::string::npos) << text;
+  EXPECT_NE(text.find("\n      X\n42\n"), std::string::npos) << text;
+}
 
 // A watch window opened from the session's Debug menu follows a local of a
 // function that stops twice (⎕STOP): its expression appends the local's
@@ -438,6 +512,67 @@ TEST_F(XvfbSession, TheDebuggerStepsAndRunsAStoppedFunction) {
   EXPECT_NE(text.find("\n      F 5\n19\n"), std::string::npos) << text;
   EXPECT_EQ(text.find("F[2]"), std::string::npos) << text;  // the stop is not reported in the session
   EXPECT_NE(text.find("=== Debug CLEAR WS"), std::string::npos) << text;
+}
+
+// CPU time (user and system) the process has used, in clock ticks.
+long cpu_ticks(pid_t pid) {
+  std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  const size_t close = stat.rfind(')');
+  if (close == std::string::npos) return -1;
+  std::istringstream rest(stat.substr(close + 2));
+  std::string field;
+  long utime = 0, stime = 0;
+  // After the name: state, then fields 4 to 13, then utime and stime.
+  for (int i = 3; i <= 15 && rest >> field; ++i) {
+    if (i == 14) utime = std::stol(field);
+    if (i == 15) stime = std::stol(field);
+  }
+  return utime + stime;
+}
+
+// While the stopped dialog of an error waits for an answer, zolt waits for
+// events: over two seconds it uses little of a processor (a loop that polled
+// would use all of it). Escape then cancels the dialog; the error is in the
+// session.
+TEST_F(XvfbSession, AModalDialogWaitsForEventsWithoutSpinning) {
+  Child& zolt = *this->zolt;
+  // ⎕FX 'F' 'I←0' ':While I<300000' 'I←I+1' ':EndWhile' '1÷0' (⎕ is
+  // Alt-l, ← Alt-[, ÷ Alt-=), then F: the task is busy for a while before
+  // the error, as the dialog comes up.
+  ASSERT_EQ(keys(xid, {"alt+l"}), 0);
+  ASSERT_EQ(type(xid, "FX 'F' 'I"), 0);
+  ASSERT_EQ(keys(xid, {"alt+bracketleft"}), 0);
+  ASSERT_EQ(type(xid, "0' ':While I<300000' 'I"), 0);
+  ASSERT_EQ(keys(xid, {"alt+bracketleft"}), 0);
+  ASSERT_EQ(type(xid, "I+1' ':EndWhile' '1"), 0);
+  ASSERT_EQ(keys(xid, {"alt+equal"}), 0);
+  ASSERT_EQ(type(xid, "0'"), 0);
+  ASSERT_EQ(keys(xid, {"Return"}), 0);
+  ASSERT_EQ(type(xid, "F"), 0);
+  ASSERT_EQ(keys(xid, {"Return"}), 0);
+  std::string dialog;
+  for (int i = 0; i < 300 && dialog.empty(); ++i) {
+    dialog = window_named("^Function Stopped");
+    if (dialog.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ASSERT_FALSE(dialog.empty()) << "no stopped dialog";
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  const long hz = sysconf(_SC_CLK_TCK);
+  const long before = cpu_ticks(zolt.pid());
+  const auto start = std::chrono::steady_clock::now();
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  const long used = cpu_ticks(zolt.pid()) - before;
+  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  ASSERT_GE(before, 0);
+  EXPECT_LT(double(used) / double(hz), wall / 4) << "zolt kept a processor busy while the dialog was up";
+  ASSERT_EQ(keys(dialog, {"Escape"}), 0);
+  ASSERT_EQ(type(xid, ")OFF"), 0);
+  ASSERT_EQ(keys(xid, {"Return"}), 0);
+  for (int i = 0; i < 300 && zolt.running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_FALSE(zolt.running()) << "zolt did not end";
+  const std::string text = read_text(tmp.path() + "/dump.txt");
+  EXPECT_NE(text.find("\n      F\nDOMAIN ERROR\nF[5] 1÷0\n"), std::string::npos) << text;
 }
 
 }  // namespace

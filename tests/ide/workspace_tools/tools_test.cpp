@@ -179,6 +179,37 @@ TEST_F(WorkspaceTools, TheDisplayWindowShowsThePictureUnderItsTitle) {
        }});
 }
 
+// A display window shows a local of a suspended function; once )SICL has
+// taken the local away, the window shows the global of that name afresh
+// (and VALUE ERROR when there is none).
+TEST_F(WorkspaceTools, TheDisplayWindowShowsItsNameAfreshAfterTheStateIndicatorChanges) {
+  Run({Type("L←'global' ⋄ ⎕FX 'F;L;M' 'L←1 2 3 ⋄ M←4' '÷0'"),
+       [](TAPLSessionWin&) {
+         // Errors only printed (the preferences are read as the program starts).
+         prefs.function_error_action = 0;
+         return std::optional<std::string>("F");
+       },
+       [](TAPLSessionWin& w) {
+         EXPECT_EQ(OpenDisplayWindow(*w.Shell, "L", 0, "x"), 0);
+         EXPECT_EQ(OpenDisplayWindow(*w.Shell, "M", 0, "x"), 0);
+         const auto d = Displays(w);
+         EXPECT_EQ(d.size(), 2u);
+         if (d.size() == 2) {
+           EXPECT_EQ(d[0]->TextLines()[1], "|1 2 3|");
+         }
+         return std::optional<std::string>(")SICL");
+       },
+       [](TAPLSessionWin& w) {
+         const auto d = Displays(w);
+         EXPECT_EQ(d.size(), 2u);
+         if (d.size() != 2) return std::optional<std::string>();
+         EXPECT_EQ(d[0]->TextLines()[1], "|global|") << ::testing::PrintToString(d[0]->TextLines());
+         EXPECT_EQ(d[1]->TextLines(), std::vector<std::string>{"VALUE ERROR"});
+         CloseDisplays(w);
+         return std::optional<std::string>();
+       }});
+}
+
 TEST_F(WorkspaceTools, TheDisplayDialogOpensAWindowForEachSelectedVariable) {
   Run({Type("A←1 ⋄ B←'bb' ⋄ C←⍳3 ⋄ ⎕FX 'F' 'A←1'"),
        [this](TAPLSessionWin& w) {
@@ -433,6 +464,78 @@ TEST_F(WorkspaceTools, TheExplorerGroupsNamesAndFollowsTheWorkspace) {
                                                        "Functions (locked)", "  F", "Operators", "  OP"}));
          e->Close();
          EXPECT_EQ(w.Shell->ExplorerWin, nullptr);
+         return std::optional<std::string>();
+       }});
+}
+
+// The preview of a nested variable is its boxed display, not the kinds of
+// its items; a double click opens a name (a function in an editor, a
+// variable in a display window), a right click offers the context menu.
+TEST_F(WorkspaceTools, TheExplorerShowsNestedValuesAndOpensNamesOnDoubleAndRightClicks) {
+  Run({Type("N←(1 2 3)(4 5) ⋄ ⎕FX 'F' 'A←1'"),
+       [this](TAPLSessionWin& w) {
+         w.Shell->task->awaiting_input = 1;
+         BringUpExplorerOf(*w.Shell);
+         TAPLExplorer* e = Explorer(w);
+         EXPECT_NE(e, nullptr);
+         if (!e) return std::optional<std::string>();
+         e->TreeViewObjects->Selected = NodeNamed(*e, "N");
+         const std::vector<std::string> preview = lines_of(*e->Contents);
+         std::string all;
+         for (const std::string& l : preview) all += l + "\n";
+         EXPECT_EQ(all.find("<Int"), std::string::npos) << all;
+         EXPECT_NE(all.find("Nested vector, length 2"), std::string::npos) << all;
+         EXPECT_NE(all.find("|1 2 3|"), std::string::npos) << all;
+         EXPECT_NE(all.find("|4 5|"), std::string::npos) << all;
+         // Double clicks: F opens in an editor of its own (the preview
+         // showing F is no editor window), once however often asked.
+         const auto editors_of_F = [&] {
+           std::vector<TAPLShellWindow*> found;
+           for (TAPLShellWindow* x = w.Shell->FirstWindow(); x; x = x->NextWindow)
+             if (x != e && x->EditedName() && *x->EditedName() == "F") found.push_back(x);
+           return found;
+         };
+         e->TreeViewObjects->Selected = NodeNamed(*e, "F");
+         EXPECT_EQ(e->previewName, "F");
+         e->TreeViewObjectsDblClick(nullptr);
+         EXPECT_EQ(editors_of_F().size(), 1u) << "no editor opened";
+         e->TreeViewObjectsDblClick(nullptr);
+         EXPECT_EQ(editors_of_F().size(), 1u) << "a second editor opened";
+         EXPECT_EQ(e->previewName, "F");
+         for (TAPLShellWindow* x : editors_of_F()) x->Close();
+         e->TreeViewObjects->Selected = NodeNamed(*e, "N");
+         e->TreeViewObjectsDblClick(nullptr);
+         EXPECT_EQ(Displays(w).size(), 1u);
+         CloseDisplays(w);
+         // A Control (right) click on V's row: the node is selected and the
+         // menu offers what a text window offers for the name.
+         TTreeNode* v = NodeNamed(*e, "N");
+         TTreeView& tree = *e->TreeViewObjects;
+         Rect cell;
+         tree.GetLocalCellRect(STableCell(tree.GetExposedIndex(TableIndexT(tree.GetWideOpenIndex(v))), 1), cell);
+         Rect frame;
+         tree.CalcLocalFrameRect(frame);
+         e->TreeViewObjects->Selected = NodeNamed(*e, "F");
+         EXPECT_EQ(e->NodeAtPoint(cell.left + 3 - frame.left, cell.top + 3 - frame.top), v);
+         host.ScriptPopUpChoice(2);  // Open Display Window
+         e->TreeViewObjectsMouseDown(&tree, mbLeft, ssCtrl, cell.left + 3 - frame.left, cell.top + 3 - frame.top);
+         EXPECT_EQ(e->TreeViewObjects->Selected, v);
+         EXPECT_FALSE(host.shownPopUps.empty());
+         EXPECT_EQ(Displays(w).size(), 1u) << "the chosen entry did nothing";
+         CloseDisplays(w);
+         // On F the menu's first entry edits F in a window of its own.
+         TTreeNode* f = NodeNamed(*e, "F");
+         tree.GetLocalCellRect(STableCell(tree.GetExposedIndex(TableIndexT(tree.GetWideOpenIndex(f))), 1), cell);
+         host.ScriptPopUpChoice(1);
+         e->TreeViewObjectsMouseDown(&tree, mbLeft, ssCtrl, cell.left + 3 - frame.left, cell.top + 3 - frame.top);
+         EXPECT_EQ(e->TreeViewObjects->Selected, f);
+         if (!host.shownPopUps.empty()) {
+           const std::vector<HostMenuItem>& items = host.shownPopUps.back().menu.items;
+           EXPECT_TRUE(!items.empty() && items[0].text == "Edit Function 'F'" && items[0].enabled);
+         }
+         EXPECT_EQ(editors_of_F().size(), 1u) << "the menu's Edit opened no editor";
+         for (TAPLShellWindow* x : editors_of_F()) x->Close();
+         e->Close();
          return std::optional<std::string>();
        }});
 }

@@ -12,7 +12,7 @@ namespace {
 
 constexpr const char* kClasses[] = {"Button", "Label",   "Static", "Icon",  "Radio",    "Option",   "Check",
                                     "Line",   "Rectangle", "RoundRect", "Arc", "Timer", "Frame", "Bevel",
-                                    "Splitter", "ToolButton"};
+                                    "Splitter", "ToolButton", "List", "Edit", "RichEdit"};
 
 class RandomLoop : public ControlFixture {
  protected:
@@ -98,6 +98,7 @@ class RandomLoop : public ControlFixture {
         std::vector<int32_t> numbers(v.props.begin(), v.props.end());
         int32_t n = below(4) ? numbers[size_t(below(int(numbers.size())))] : below(kQwiProperties);
         if (n == 268 || n == 261 || n == 262 || n == 317 || n == 281) n = 13;  // deletion and creation elsewhere
+        if (n == 324 || n == 325) n = 13;  // no files written or read where the test runs
         const Image v2 = value();
         o->SetProperty(n, v2.data());
       }

@@ -1,6 +1,8 @@
 // The conversions the window-interface classes share (bitmaps as packed
 // colours, edit-control texts and selections, string lists, captions) and
 // the system object's clipboard and desktop-document properties.
+#include <cmath>
+#include <limits>
 #include <memory>
 
 #include "forms/ansi_string.h"
@@ -36,6 +38,44 @@ Image boolean_matrix(uint32_t rows, uint32_t cols, uint32_t bits) {
   img::wr32(m.data() + 12, rows);
   img::wr32(m.data() + 16, cols);
   return m;
+}
+
+// Floats become ints only inside their range: checked ones refuse what lies
+// outside, pixels to draw at are held at the limit.
+TEST(FloatConversions, TheRangeIsCheckedBeforeTheFloatIsConverted) {
+  const double inf = std::numeric_limits<double>::infinity(), nan = std::nan("");
+  struct Case {
+    double v;
+    bool whole;
+    int32_t whole_value;
+    bool pixel;
+    int32_t pixel_value, drawn;
+  } cases[] = {
+      {2.9, true, 2, true, 2, 2},
+      {-2.9, true, -2, true, -2, -2},
+      {2147483647.5, true, 2147483647, false, 0, kPixelLimit},
+      {2147483648.0, false, 0, false, 0, kPixelLimit},
+      {-2147483648.9, true, INT32_MIN, false, 0, -kPixelLimit},
+      {-2147483649.0, false, 0, false, 0, -kPixelLimit},
+      {double(kPixelLimit) + 0.5, true, kPixelLimit, true, kPixelLimit, kPixelLimit},
+      {double(kPixelLimit) + 1, true, kPixelLimit + 1, false, 0, kPixelLimit},
+      {-1e300, false, 0, false, 0, -kPixelLimit},
+      {inf, false, 0, false, 0, kPixelLimit},
+      {nan, false, 0, false, 0, 0},
+  };
+  for (const Case& c : cases) {
+    int32_t out = 12345;
+    EXPECT_EQ(truncated_int(c.v, out), c.whole) << c.v;
+    if (c.whole) {
+      EXPECT_EQ(out, c.whole_value) << c.v;
+    }
+    out = 12345;
+    EXPECT_EQ(pixel_count(c.v, out), c.pixel) << c.v;
+    if (c.pixel) {
+      EXPECT_EQ(out, c.pixel_value) << c.v;
+    }
+    EXPECT_EQ(pixels(c.v), c.drawn) << c.v;
+  }
 }
 
 TEST_F(Conversions, BitmapsTakeAndGiveMatricesOfPackedColours) {

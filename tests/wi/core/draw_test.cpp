@@ -127,6 +127,17 @@ TEST_F(DrawTest, GetbitmapShapeOfAControl) {
 
 // --- Primitives -------------------------------------------------------------------------
 
+TEST_F(DrawTest, FarPointsAreHeldBeyondTheCanvas) {
+  // A line to a point far below runs down to the edge, not up.
+  const Picture p = drawn({Cmd("scale", {I(5)}), Cmd("line", {float_matrix_image(2, 2, {10, 10, 1e12, 10})})});
+  EXPECT_EQ(p.ink(), (std::array<int, 4>{10, 10, 60, 11}));
+  // A pie of a huge radius: the canvas's sums of its corners stay within
+  // range (the sanitizer build checks them).
+  const Picture q = drawn({Cmd("scale", {I(5)}), Cmd("brush", {I(1), I(kRed)}),
+                           Cmd("circle", {I(0), I(0), F(1e12), I(1), I(0), I(359), I(7)})});
+  EXPECT_EQ(q.height, 60);
+}
+
 TEST_F(DrawTest, PenWidthForcesSolid) {
   const std::vector<Image> line = {Cmd("scale", {I(5)}), Cmd("line", {M(2, 2, {10, 10, 10, 40})})};
   auto with = [&](Image pen) {
@@ -353,6 +364,11 @@ TEST_F(DrawTest, RotatedQuarterIsAPolygon) {
   // A rotated full circle is about as big as the exact one.
   const auto full = drawn({s, Cmd("circle", {I(30), I(30), I(20), I(1), I(0), I(360), I(1), I(10)})}).ink();
   EXPECT_NEAR(full[2] - full[0], 40, 3);
+  // An end angle of many turns draws as the same angle two turns on,
+  // without a point for every turn.
+  const Picture many = drawn({s, b, Cmd("circle", {I(30), I(30), I(20), I(1), I(0), I(90 + 720 * 1000000), I(1), I(30)})});
+  const Picture two = drawn({s, b, Cmd("circle", {I(30), I(30), I(20), I(1), I(0), I(90 + 720), I(1), I(30)})});
+  EXPECT_EQ(many.px, two.px);
 }
 
 }  // namespace

@@ -2,6 +2,11 @@
 // pending window, wait and nested modal windows, the close box with and
 // without onClose, border styles, and the geometry, pointer, align,
 // anchors, visible and maxsize properties.
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
+
 #include "wi/wikit.h"
 
 namespace zolt::test {
@@ -147,6 +152,66 @@ TEST_F(WindowTest, GeometryAndBases) {
   EXPECT_EQ(set(w, 8, text("sales")), 0);
   get(w, 8);
   EXPECT_EQ(chars(buffer.data()), "sales");
+}
+
+// A float vector of the numbers.
+Image Floats(const std::vector<double>& v) {
+  Image out(16 + 8 * v.size(), 0);
+  out[8] = img::kFloat;
+  img::wr16(out.data() + 10, 4);
+  img::wr32(out.data() + 4, uint32_t(out.size()));
+  img::wr32(out.data() + 12, uint32_t(v.size()));
+  if (!v.empty()) std::memcpy(out.data() + 16, v.data(), 8 * v.size());
+  return out;
+}
+
+// A bounded random loop: numbers, the extremes among them (beyond int's
+// range, infinities, NaN), in the properties and drawing commands that take
+// numbers. Every request answers (a value or an APL error), and no float
+// becomes an int before its range is checked: the sanitizer build traps a
+// conversion that is not.
+TEST_F(WindowTest, RandomNumbersInGeometryColourFontAndDrawingAreRangeChecked) {
+  QwiWindow* w = window("F", 120, 200);
+  sys.GUIOpenPendingWindow();
+  auto* pane = new TestPane(w->form(), PaneAt(10, 10, 50, 20));
+  PaneObject* child = new PaneObject(w, pane);
+  const double inf = std::numeric_limits<double>::infinity();
+  const double pool[] = {0,       1,       -1,    0.5,   2.9999999, 7,   255,  256,           1e300,
+                         -1e300,  1e10,    -1e10, 3e9,   -3e9,      inf, -inf, std::nan(""), 16777217,
+                         2147483647.9999995, -2147483648.5};
+  std::mt19937 rng(73);
+  auto numbers = [&](size_t n) {
+    std::vector<double> v(n);
+    for (double& d : v) d = pool[rng() % std::size(pool)];
+    return Floats(v);
+  };
+  const int properties[] = {1, 3, 4, 14, 17, 21, 60, 108, 109};
+  const char* commands[] = {"circle", "ellipse", "chord", "line", "rect", "text", "font", "scale", "pen"};
+  for (int round = 0; round < 2000; ++round) {
+    QwiObj* target = rng() % 3 == 0 ? static_cast<QwiObj*>(child) : w;
+    if (rng() % 2) {
+      const int property = properties[rng() % std::size(properties)];
+      Image value = numbers(1 + rng() % 6);
+      if (property == 21 && rng() % 2) value = List({text("Courier"), numbers(1)});
+      (void)set(target, property, value);
+    } else {
+      const std::string name = commands[rng() % std::size(commands)];
+      std::vector<Image> args;
+      if (name == "text") args.push_back(text("ab"));
+      if (name == "font") args.push_back(text("Courier"));
+      for (size_t k = 1 + rng() % 8; k > 0; --k) args.push_back(numbers(1 + rng() % 2 * (rng() % 8)));
+      (void)draw(w, Cmd(name, args));
+    }
+    if (round % 100 == 0) {
+      EXPECT_EQ(draw(w, text("clear")), 0);
+      Pump();
+    }
+  }
+  Pump();
+  // The window still answers sensibly.
+  EXPECT_EQ(set(w, 1, V({10, 20})), 0);
+  EXPECT_EQ(set(w, 14, Floats({-1e300})), kQwiDomain);
+  EXPECT_EQ(set(w, 1, Floats({1e300, 0})), kQwiDomain);
 }
 
 }  // namespace

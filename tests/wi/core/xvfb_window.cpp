@@ -3,7 +3,8 @@
 // waits; the window must show the same pixels as the off-screen rendering of
 // the same drawing, and the close box (the window manager's close request,
 // sent as WM_DELETE_WINDOW) runs the window's onClose callback, after which
-// the script ends. Skipped only when Xvfb cannot start; in CI (CI set) that
+// the script ends; a modal wait ended by the close box leaves the next form
+// working. Skipped only when Xvfb cannot start; in CI (CI set) that
 // is a failure.
 #include <fstream>
 #include <sstream>
@@ -97,6 +98,129 @@ TEST_F(XvfbWindow, ChartDrawnByAScriptMatchesOffScreenAndItsCloseBoxRunsOnClose)
   std::stringstream text;
   text << dump.rdbuf();
   EXPECT_NE(text.str().find("CLOSED BY CALLBACK 1"), std::string::npos) << text.str();
+}
+
+// The window on the screen once visible (its id), or "" after about 30 s.
+std::string visible_window(const std::vector<std::string>& env, const std::string& name, const std::string& folder,
+                           xv::Child& zolt) {
+  std::string xid;
+  for (int i = 0; i < 300 && xid.empty() && zolt.running(); ++i) {
+    const std::string list = folder + "/ids.txt";
+    xv::run({"sh", "-c", "xdotool search --onlyvisible --name " + name + " > '" + list + "'"}, env, 10);
+    std::ifstream f(list);
+    if (!(f >> xid)) xid.clear();
+    if (xid.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return xid;
+}
+
+// A window's content is painted: its middle row, inside the frame, is the
+// form's white (a window left unpainted shows black).
+bool painted_white(const std::vector<std::string>& env, const std::string& xid, const std::string& folder) {
+  for (int attempt = 0; attempt < 50; ++attempt) {
+    const std::string dump = folder + "/window.xwd";
+    if (xv::run({"sh", "-c", "xwd -silent -id " + xid + " > '" + dump + "'"}, env, 10) == 0) {
+      if (auto got = xv::read_xwd(dump); got && got->width > 40 && got->height > 40) {
+        int white = 0;
+        const int y = got->height / 2;
+        for (int x = 10; x < got->width - 10; ++x)
+          white += (got->px[size_t(y) * size_t(got->width) + size_t(x)] & 0xFFFFFF) == 0xFFFFFF;
+        if (white == got->width - 20) return true;
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return false;
+}
+
+// A form made modal by 'wait' and waited on by ⎕WE: its close box (no
+// onClose callback) deletes it and ends the wait; a second form made after
+// it paints, and its close box ends the second wait; the script then ends.
+TEST(XvfbWindows, TheCloseBoxEndsAModalWaitAndTheNextFormWorks) {
+  ZOLT_XVFB_SKIP_IF(!xv::have_program("Xvfb"), "Xvfb is not installed");
+  ASSERT_TRUE(xv::have_program("xdotool")) << "xdotool is not installed";
+  ASSERT_TRUE(xv::have_program("xwd")) << "xwd is not installed";
+  xv::TempDir tmp;
+  ASSERT_FALSE(tmp.path().empty());
+  xv::Server server;
+  ZOLT_XVFB_SKIP_IF(server.display().empty(), "Xvfb did not start");
+  std::vector<std::string> env = server.env();
+  for (const std::string& e : xv::private_home(tmp.path())) env.push_back(e);
+  env.push_back("ZOLT_TEST_DUMP=" + tmp.path() + "/dump.txt");
+  const std::string errors = tmp.path() + "/stderr.txt";
+  xv::Child zolt({"sh", "-c", "exec \"$0\" \"$1\" 2>\"$2\"", ZOLT_APP, CLOSE_BOX_SCRIPT, errors}, env, false);
+  ASSERT_TRUE(zolt.started());
+  const auto told = [&] {
+    return xv::read_text(errors) + xv::read_text(tmp.path() + "/dump.txt") +
+           (zolt.running() ? "" : "(zolt ended)");
+  };
+
+  const std::string modal = visible_window(env, "ModalWin", tmp.path(), zolt);
+  ASSERT_FALSE(modal.empty()) << "the modal form did not show\n" << told();
+  EXPECT_TRUE(painted_white(env, modal, tmp.path())) << "the modal form is not painted";
+  ASSERT_TRUE(send_delete(server.display(), std::stoul(modal)));
+
+  const std::string second = visible_window(env, "SecondWin", tmp.path(), zolt);
+  ASSERT_FALSE(second.empty()) << "the close box did not end the wait\n" << told();
+  EXPECT_TRUE(painted_white(env, second, tmp.path())) << "the form after the wait is not painted";
+  ASSERT_TRUE(send_delete(server.display(), std::stoul(second)));
+
+  for (int i = 0; i < 300 && zolt.running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_FALSE(zolt.running()) << "the second close box did not end the wait\n" << told();
+  EXPECT_EQ(zolt.exit_status(), 0);
+  const std::string text = xv::read_text(tmp.path() + "/dump.txt");
+  EXPECT_NE(text.find("\nWAIT ENDED\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\nSECOND ENDED\n"), std::string::npos) << text;
+}
+
+// Ctrl-C in the session ends a modal ⎕WE wait: the form waited on and the
+// next form made paint, and the next form's close box ends its wait.
+TEST(XvfbWindows, AnInterruptedWaitLeavesEveryWindowWorking) {
+  ZOLT_XVFB_SKIP_IF(!xv::have_program("Xvfb"), "Xvfb is not installed");
+  ASSERT_TRUE(xv::have_program("xdotool")) << "xdotool is not installed";
+  ASSERT_TRUE(xv::have_program("xwd")) << "xwd is not installed";
+  xv::TempDir tmp;
+  ASSERT_FALSE(tmp.path().empty());
+  xv::Server server;
+  ZOLT_XVFB_SKIP_IF(server.display().empty(), "Xvfb did not start");
+  std::vector<std::string> env = server.env();
+  for (const std::string& e : xv::private_home(tmp.path())) env.push_back(e);
+  env.push_back("ZOLT_TEST_DUMP=" + tmp.path() + "/dump.txt");
+  const std::string errors = tmp.path() + "/stderr.txt";
+  xv::Child zolt({"sh", "-c", "exec \"$0\" \"$1\" 2>\"$2\"", ZOLT_APP, INTERRUPTED_WAIT_SCRIPT, errors}, env,
+                 false);
+  ASSERT_TRUE(zolt.started());
+  const auto told = [&] {
+    return xv::read_text(errors) + xv::read_text(tmp.path() + "/dump.txt") +
+           (zolt.running() ? "" : "(zolt ended)");
+  };
+
+  const std::string first = visible_window(env, "FirstWin", tmp.path(), zolt);
+  ASSERT_FALSE(first.empty()) << "the modal form did not show\n" << told();
+  const std::string session = visible_window(env, "'ZOLT Session'", tmp.path(), zolt);
+  ASSERT_FALSE(session.empty()) << told();
+  // Ctrl-C until the next form shows (one pressed before the wait began
+  // finds the task between lines and does nothing).
+  std::string second;
+  for (int attempt = 0; attempt < 30 && second.empty() && zolt.running(); ++attempt) {
+    xv::run({"xdotool", "key", "--window", session, "ctrl+c"}, env, 10);
+    for (int i = 0; i < 10 && second.empty(); ++i) {
+      xv::run({"sh", "-c", "xdotool search --onlyvisible --name SecondWin > '" + tmp.path() + "/ids.txt'"}, env, 10);
+      std::ifstream f(tmp.path() + "/ids.txt");
+      if (!(f >> second)) second.clear();
+      if (second.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+  }
+  ASSERT_FALSE(second.empty()) << "Ctrl-C did not end the wait\n" << told();
+  EXPECT_TRUE(painted_white(env, second, tmp.path())) << "the form after the interrupted wait is not painted";
+  // The first form, under the second, raised: it paints what it uncovers.
+  EXPECT_EQ(xv::run({"xdotool", "windowraise", first}, env, 10), 0);
+  EXPECT_TRUE(painted_white(env, first, tmp.path())) << "the interrupted form is not painted";
+  ASSERT_TRUE(send_delete(server.display(), std::stoul(second)));
+  for (int i = 0; i < 300 && zolt.running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_FALSE(zolt.running()) << "the close box did not end the second wait\n" << told();
+  const std::string text = xv::read_text(tmp.path() + "/dump.txt");
+  EXPECT_NE(text.find("\nSECOND ENDED\n"), std::string::npos) << text;
 }
 
 }  // namespace

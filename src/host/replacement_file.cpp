@@ -1,0 +1,192 @@
+// Replacing the files the system writes: unnamed temporaries named only
+// when complete, the named fallback and its clean-up, the permissions a
+// replacement takes, and replace_file.
+#include "host/replacement_file.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+
+namespace zolt {
+
+namespace {
+
+constexpr std::string_view kReplacementMark = ".tmp-";
+constexpr int kSuffix = 6;  // the XXXXXX of the hidden name
+// A named temporary this old was left by a process that did not finish.
+constexpr time_t kStaleSeconds = 60;
+
+std::atomic<bool> use_unnamed{true};
+
+// The folder of a path ("" for the working folder) and its last name.
+void split(const std::string& path, std::string& folder, std::string& name) {
+  const size_t slash = path.rfind('/');
+  folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+  name = slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The hidden name's beginning: ".NAME.tmp-".
+std::string hidden_prefix(const std::string& name) { return "." + name + std::string(kReplacementMark); }
+
+// Removes the path's named temporaries older than a minute.
+void remove_stale_temporaries(const std::string& folder, const std::string& name) {
+  DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+  if (dir == nullptr) return;
+  const std::string prefix = hidden_prefix(name);
+  const time_t now = std::time(nullptr);
+  while (const dirent* e = ::readdir(dir)) {
+    const std::string_view entry = e->d_name;
+    if (entry.size() != prefix.size() + kSuffix || !entry.starts_with(prefix)) continue;
+    struct stat st {};
+    if (::fstatat(::dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (now - st.st_mtime > kStaleSeconds) ::unlinkat(::dirfd(dir), e->d_name, 0);
+  }
+  ::closedir(dir);
+}
+
+// A fresh hidden name for the path (random suffix), not checked.
+std::string random_hidden_name(const std::string& folder, const std::string& name) {
+  static constexpr char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  thread_local std::mt19937 rng{std::random_device{}()};
+  std::string out = folder + hidden_prefix(name);
+  for (int i = 0; i < kSuffix; ++i) out += kChars[rng() % (sizeof kChars - 1)];
+  return out;
+}
+
+}  // namespace
+
+void ReplacementFile::UseUnnamedFiles(bool on) { use_unnamed = on; }
+
+ReplacementFile::~ReplacementFile() { discard(); }
+
+void ReplacementFile::discard() {
+  const int e = errno;  // the failure that led here is the one to report
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  if (!temp_.empty()) ::unlink(temp_.c_str());
+  temp_.clear();
+  errno = e;
+}
+
+bool ReplacementFile::Open(const std::string& path, mode_t mode) {
+  discard();
+  path_ = path;
+  std::string folder, name;
+  split(path, folder, name);
+#ifdef O_TMPFILE
+  // Unnamed, where the file system has them and a name can be given to
+  // one later (through /proc).
+  if (use_unnamed && ::access("/proc/self/fd", X_OK) == 0) {
+    fd_ = ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd_ >= 0) {
+      if (::fchmod(fd_, mode) == 0) return true;
+      discard();
+      return false;
+    }
+    // EOPNOTSUPP or EISDIR (a kernel or file system without them): named.
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return false;
+  }
+#endif
+  fd_ = create_replacement_file(path, temp_);
+  if (fd_ < 0) return false;
+  if (::fchmod(fd_, mode) != 0) {
+    discard();
+    return false;
+  }
+  return true;
+}
+
+bool ReplacementFile::Commit() {
+  if (fd_ < 0) {
+    errno = EBADF;
+    return false;
+  }
+  bool ok = ::fsync(fd_) == 0;
+  if (ok && temp_.empty()) {
+    // The complete file gets its hidden name now.
+    std::string folder, name;
+    split(path_, folder, name);
+    const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+    ok = false;
+    for (int tries = 0; tries < 100 && !ok; ++tries) {
+      const std::string candidate = random_hidden_name(folder, name);
+      if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, candidate.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+        temp_ = candidate;
+        ok = true;
+      } else if (errno != EEXIST) {
+        break;
+      }
+    }
+  }
+  const int closed = ::close(fd_);
+  fd_ = -1;
+  ok = ok && closed == 0;
+  if (ok && ::rename(temp_.c_str(), path_.c_str()) == 0) {
+    temp_.clear();
+    return true;
+  }
+  discard();
+  return false;
+}
+
+int create_replacement_file(const std::string& path, std::string& temp) {
+  std::string folder, name;
+  split(path, folder, name);
+  remove_stale_temporaries(folder, name);
+  std::string pattern = folder + hidden_prefix(name) + "XXXXXX";
+  const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+  if (fd >= 0) temp = std::move(pattern);
+  return fd;
+}
+
+bool is_replacement_name(std::string_view name) {
+  if (!name.starts_with('.') || name.size() < 1 + kReplacementMark.size() + kSuffix) return false;
+  return name.substr(name.size() - kSuffix - kReplacementMark.size(), kReplacementMark.size()) == kReplacementMark;
+}
+
+mode_t replacement_mode(const std::string& path, mode_t fresh) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0) return st.st_mode & 07777;
+  // The umask, read without changing it (another thread may create files).
+  mode_t mask = 022;
+  if (std::FILE* f = std::fopen("/proc/self/status", "re")) {
+    char line[128];
+    while (std::fgets(line, sizeof line, f))
+      if (std::strncmp(line, "Umask:", 6) == 0) mask = mode_t(std::strtoul(line + 6, nullptr, 8));
+    std::fclose(f);
+  }
+  return fresh & ~mask & 07777;
+}
+
+bool replace_file(const std::string& path, const std::function<bool(std::FILE*)>& write) {
+  ReplacementFile replacement;
+  if (!replacement.Open(path, replacement_mode(path, 0600))) return false;
+  // The stream writes through a descriptor of its own, so that the
+  // replacement keeps its own to name and close.
+  const int stream_fd = ::dup(replacement.fd());
+  std::FILE* out = stream_fd >= 0 ? ::fdopen(stream_fd, "wb") : nullptr;
+  if (out == nullptr) {
+    if (stream_fd >= 0) ::close(stream_fd);
+    return false;
+  }
+  bool ok = false;
+  try {
+    ok = write(out);
+  } catch (...) {
+    std::fclose(out);
+    throw;
+  }
+  ok = std::fflush(out) == 0 && ok;
+  ok = std::fclose(out) == 0 && ok;
+  return ok && replacement.Commit();
+}
+
+}  // namespace zolt

@@ -1,0 +1,67 @@
+// Files the system writes are replaced whole: the new contents go into a
+// file beside the old one that is renamed over it only once complete, so
+// that a failure or a kill part way leaves the old file as it was.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace zolt {
+
+// A file's replacement while it is written. Where the folder's file system
+// has unnamed files (O_TMPFILE), the data go into one, which gets a hidden
+// name only when it is complete (linkat) and is then renamed over the path:
+// a process killed while writing leaves nothing behind. Elsewhere the data
+// go into a hidden ".NAME.tmp-XXXXXX" from the start, and that path's
+// temporaries left over a minute ago (by a process killed while writing)
+// are removed first.
+class ReplacementFile {
+ public:
+  ReplacementFile() = default;
+  ReplacementFile(const ReplacementFile&) = delete;
+  ReplacementFile& operator=(const ReplacementFile&) = delete;
+  // Discards a replacement not committed.
+  ~ReplacementFile();
+  // Opens a replacement of `path` with the permission bits `mode`;
+  // false with errno set.
+  bool Open(const std::string& path, mode_t mode);
+  int fd() const { return fd_; }
+  // Syncs and closes it (errors checked), names it and renames it over the
+  // path; false with errno set, the replacement gone and the old file as
+  // it was.
+  bool Commit();
+  // Whether new replacements may be unnamed files (on by default; tests of
+  // the named fallback turn it off).
+  static void UseUnnamedFiles(bool on);
+
+ private:
+  void discard();
+  std::string path_;
+  std::string temp_;  // the hidden name; empty while the file has none
+  int fd_ = -1;
+};
+
+// A new file beside `path` to write its replacement in: a hidden name
+// ".NAME.tmp-XXXXXX" in the same folder (the rename stays within one file
+// system, and the name looks like no workspace or file of the system), made
+// with O_EXCL (never an existing name or a link), close-on-exec, mode 0600;
+// that path's temporaries older than a minute are removed first. Returns
+// the descriptor and sets `temp`, or -1 with errno set.
+int create_replacement_file(const std::string& path, std::string& temp);
+// Whether a file name is such a replacement's (listings leave it out).
+bool is_replacement_name(std::string_view name);
+// The permission bits a replacement of `path` takes: the old file's, or for
+// a new file `fresh` less the process's umask.
+mode_t replacement_mode(const std::string& path, mode_t fresh);
+// Replaces a file as the system writes every file: `write` fills a
+// ReplacementFile, which is flushed, synced and closed with errors checked
+// and then renamed over `path`; it has the old file's permissions, or 0600
+// for a new file. When `write` returns false or anything fails, the old file
+// stays as it was and the new one is gone. True when the file was replaced.
+bool replace_file(const std::string& path, const std::function<bool(std::FILE*)>& write);
+
+}  // namespace zolt

@@ -1,0 +1,115 @@
+// The RichEdit object's printing and files: "print" under a title, "save"
+// as plain or styled text (the styles through the pane's own side file)
+// and "load", each with the file dialogs when the name is empty.
+#include <memory>
+#include <new>
+#include <string>
+
+#include "forms/file_dialogs.h"
+#include "host/arg_helpers.h"
+#include "platform/exception.h"
+#include "platform/scrap.h"
+#include "textengine/apl_rich_edit.h"
+#include "wi/controls/qwi_rich_edit.h"
+#include "wi/core/qwi_value_view.h"
+
+namespace zolt {
+
+namespace {
+
+// The longest title and file name APL gives.
+constexpr int32_t kNameMax = 255;
+
+// Save types: plain text, the styled form this system does not write, and
+// styled text with its style runs.
+enum SaveType : int32_t { kSavePlain = 0, kSaveUnsupported = 1, kSaveStyled = 2, kNoType = -1 };
+
+// A value that is an empty vector (of any kind): the dialog is wanted.
+bool empty_name(const uint8_t* value) {
+  const ValueView v(value);
+  return v.rank() == 1 && v.count() == 0;
+}
+
+// A file name given by APL as a path: its font-code characters in UTF-8.
+int read_path(const uint8_t* value, std::string& path) {
+  char name[kNameMax + 1] = {};
+  if (int rc = get_translated_text(value, name, kNameMax)) return rc;
+  const std::string_view font(name);
+  path = FontTextToUTF8(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(font.data()), font.size()));
+  return kQwiOk;
+}
+
+}  // namespace
+
+int QwiRichEdit::Print(const uint8_t* title_value) {
+  char title[kNameMax + 1] = {};
+  if (int rc = get_translated_text(title_value, title, kNameMax)) return rc;
+  try {
+    edit()->Print(AnsiString(title));
+  } catch (const LException&) {
+    return kQwiNoMemory;  // no print job could start
+  }
+  return kQwiOk;
+}
+
+int QwiRichEdit::Save(const uint8_t* value) {
+  const uint8_t* name = value;
+  int32_t type = kNoType;
+  const ValueView v(value);
+  if (v.nested()) {
+    if (v.rank() != 1) return kQwiRank;
+    if (v.count() != 2) return kQwiLength;
+    name = v.item(0);
+    const uint8_t* kind = v.item(1);
+    if (!name || !kind) return kQwiDomain;
+    if (int rc = get_one_integer(kind, type)) return rc;
+    if (type < kSavePlain || type > kSaveStyled) return kQwiDomain;
+  }
+  // The styled form of the other system's files is not written here.
+  if (type == kSaveUnsupported) return kQwiNonce;
+  std::string path;
+  if (empty_name(name)) {
+    std::unique_ptr<TSaveDialog> dialog;
+    try {
+      dialog = std::make_unique<TSaveDialog>(static_cast<TComponent*>(control->Owner));
+    } catch (const std::bad_alloc&) {
+      return kQwiNoMemory;
+    }
+    dialog->Filter = type == kNoType      ? "Plain text|TEXT;*.txt|Styled text|TEXT;*.txt"
+                     : type == kSavePlain ? "Plain text|TEXT;*.txt"
+                                          : "Styled text|TEXT;*.txt";
+    dialog->DefaultExt = "txt";
+    dialog->FileName = "";
+    if (!dialog->Execute()) return kQwiOk;
+    path = std::string(dialog->FileName.view());
+    if (type == kNoType) type = dialog->FilterIndex == 2 ? kSaveStyled : kSavePlain;
+  } else {
+    if (int rc = read_path(name, path)) return rc;
+  }
+  if (type == kNoType) type = kSavePlain;
+  // A failure is shown by the pane itself; the request succeeds.
+  edit()->SaveTextToFile(path, type == kSaveStyled ? MRichEdit::kStyledText : MRichEdit::kPlainText);
+  return kQwiOk;
+}
+
+int QwiRichEdit::Load(const uint8_t* value) {
+  std::string path;
+  if (empty_name(value)) {
+    std::unique_ptr<TOpenDialog> dialog;
+    try {
+      dialog = std::make_unique<TOpenDialog>(static_cast<TComponent*>(control->Owner));
+    } catch (const std::bad_alloc&) {
+      return kQwiNoMemory;
+    }
+    dialog->Filter = "Text files|TEXT|All files|****";
+    dialog->FileName = "";
+    if (!dialog->Execute()) return kQwiOk;
+    path = std::string(dialog->FileName.view());
+  } else {
+    if (int rc = read_path(value, path)) return rc;
+  }
+  edit()->LoadFromFile(path);
+  return kQwiOk;
+}
+
+}  // namespace zolt

@@ -1,0 +1,159 @@
+// Replacing files: a process killed while it writes a replacement (a
+// preference save, a workspace) leaves nothing behind, whether the data go
+// into an unnamed file or, where there are none, into a hidden named one,
+// whose leftovers the next save of the same file removes once they are a
+// minute old; and complete replacements keep permissions and contents.
+#include "host/replacement_file.h"
+
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "host/ws_files.h"
+#include "support/tempdir.h"
+
+namespace zolt {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> names_in(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string contents(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void write_plain(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+// Runs `work` in a child process and answers the signal that ended it (0
+// when it exited).
+template <class F>
+int killed_by(F work) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    work();
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+}
+
+// A replace_file whose writer is killed part way, with unnamed files or not.
+int kill_while_replacing(const std::string& path, bool unnamed) {
+  return killed_by([&] {
+    ReplacementFile::UseUnnamedFiles(unnamed);
+    replace_file(path, [](std::FILE* out) {
+      const std::string half(1 << 20, 'n');
+      std::fwrite(half.data(), 1, half.size(), out);
+      std::fflush(out);
+      ::raise(SIGKILL);
+      return true;
+    });
+  });
+}
+
+class Replacement : public ::testing::Test {
+ protected:
+  void TearDown() override { ReplacementFile::UseUnnamedFiles(true); }
+  test::TempDir dir;
+};
+
+TEST_F(Replacement, AKillWhileAFileIsWrittenLeavesNothingBehind) {
+  const std::string path = dir.file("ZOLT Preferences");
+  write_plain(path, "*debug: True\n");
+  EXPECT_EQ(kill_while_replacing(path, true), SIGKILL);
+  EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"ZOLT Preferences"});
+  EXPECT_EQ(contents(path), "*debug: True\n");
+  // A workspace: its writer killed part way by the file size limit.
+  const std::string ws = dir.file("W.aws");
+  const std::vector<uint8_t> old(100, 1), big(1 << 20, 2);
+  ASSERT_EQ(write_ws(ws, uint32_t(old.size()), old.data()), 0);
+  EXPECT_EQ(killed_by([&] {
+              ::signal(SIGXFSZ, SIG_DFL);
+              rlimit small{};
+              ::getrlimit(RLIMIT_FSIZE, &small);
+              small.rlim_cur = 64 * 1024;
+              ::setrlimit(RLIMIT_FSIZE, &small);
+              write_ws(ws, uint32_t(big.size()), big.data());
+            }),
+            SIGXFSZ);
+  EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"W.aws", "ZOLT Preferences"}));
+  EXPECT_EQ(contents(ws), std::string(100, '\1'));
+}
+
+TEST_F(Replacement, WithoutUnnamedFilesTheNextSaveRemovesTemporariesAMinuteOld) {
+  const std::string path = dir.file("P");
+  write_plain(path, "old");
+  // Killed twice while writing: two hidden temporaries of P are left.
+  EXPECT_EQ(kill_while_replacing(path, false), SIGKILL);
+  EXPECT_EQ(kill_while_replacing(path, false), SIGKILL);
+  std::vector<std::string> left = names_in(dir.path());
+  ASSERT_EQ(left.size(), 3u);
+  for (const std::string& n : {left[0], left[1]}) {
+    EXPECT_TRUE(n.starts_with(".P.tmp-")) << n;
+    EXPECT_TRUE(is_replacement_name(n)) << n;
+  }
+  // One of them is older than a minute; another file's old temporary and a
+  // file that only looks like one are not P's.
+  const std::string stale = dir.file(left[0]), fresh = dir.file(left[1]);
+  const std::string other = dir.file(".Q.tmp-abcdef"), lookalike = dir.file(".P.tmp-abcdefg");
+  write_plain(other, "q");
+  write_plain(lookalike, "x");
+  const timespec old_times[2] = {{std::time(nullptr) - 120, 0}, {std::time(nullptr) - 120, 0}};
+  for (const std::string& p : {stale, other, lookalike}) ASSERT_EQ(::utimensat(AT_FDCWD, p.c_str(), old_times, 0), 0);
+  ReplacementFile::UseUnnamedFiles(false);
+  ASSERT_TRUE(replace_file(path, [](std::FILE* out) { return std::fputs("new", out) >= 0; }));
+  EXPECT_EQ(contents(path), "new");
+  const std::vector<std::string> now = names_in(dir.path());
+  EXPECT_EQ(std::count(now.begin(), now.end(), fs::path(stale).filename().string()), 0);
+  for (const std::string& kept : {fresh, other, lookalike})
+    EXPECT_EQ(std::count(now.begin(), now.end(), fs::path(kept).filename().string()), 1) << kept;
+  EXPECT_EQ(now.size(), 4u);
+}
+
+TEST_F(Replacement, ACompleteReplacementHasTheDataAndTheOldPermissions) {
+  for (const bool unnamed : {true, false}) {
+    ReplacementFile::UseUnnamedFiles(unnamed);
+    const std::string path = dir.file(unnamed ? "A" : "B");
+    ASSERT_TRUE(replace_file(path, [](std::FILE* out) { return std::fputs("one", out) >= 0; }));
+    EXPECT_EQ(fs::status(path).permissions() & fs::perms::all, fs::perms(0600));
+    ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+    ASSERT_TRUE(replace_file(path, [](std::FILE* out) { return std::fputs("two", out) >= 0; }));
+    EXPECT_EQ(contents(path), "two");
+    EXPECT_EQ(fs::status(path).permissions() & fs::perms::all, fs::perms(0640));
+    // A writer that fails: the old file stays, nothing else is left.
+    EXPECT_FALSE(replace_file(path, [](std::FILE* out) {
+      std::fputs("three", out);
+      return false;
+    }));
+    EXPECT_EQ(contents(path), "two");
+    // A folder that is not there: nothing made.
+    EXPECT_FALSE(replace_file(dir.file("none/C"), [](std::FILE*) { return true; }));
+  }
+  EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"A", "B"}));
+}
+
+}  // namespace
+}  // namespace zolt

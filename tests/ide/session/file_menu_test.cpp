@@ -1,0 +1,101 @@
+// The session's File menu with a real task on the off-screen host: its
+// dialogs start in library 0 (or where the last file was chosen), never in
+// the program's current folder; Save As and Open show the command they
+// enter, so that what it prints (the time stamp) follows the file it names.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <regex>
+
+#include "forms/file_dialogs.h"
+#include "host/preferences.h"
+#include "ide/asking_app.h"
+#include "ide/session/window.h"
+#include "ide/shell/apl_shell.h"
+#include "ide/shell/zolt_app.h"
+#include "platform/offscreen_host.h"
+#include "support/tempdir.h"
+#include "task/apl_task.h"
+
+namespace zolt {
+namespace {
+
+struct FileMenu : ::testing::Test {
+  FileMenu() {
+    SetCurrentHost(&host);
+    saved = prefs;
+    prefs.safety = 0;
+    ::setenv("XDG_DOCUMENTS_DIR", docs.path().c_str(), 1);
+  }
+  ~FileMenu() override {
+    TAPLSessionWin::sScript = nullptr;
+    ::unsetenv("XDG_DOCUMENTS_DIR");
+    prefs = saved;
+    SetCurrentHost(nullptr);
+  }
+  static std::vector<std::string> Tail(TAPLSessionWin& w, size_t n) {
+    const std::vector<std::string> l = w.TextLines();
+    return std::vector<std::string>(l.end() - long(std::min(n, l.size())), l.end());
+  }
+  OffscreenHost host;
+  test::AskingApp app;
+  Prefs saved;
+  test::TempDir docs, elsewhere;
+};
+
+TEST_F(FileMenu, SaveAsAndOpenStartInLibraryZeroAndShowTheCommandAndItsTime) {
+  const std::string saved_as = elsewhere.path() + "/mine.aws";
+  const std::regex stamp(R"(\d{4}-\d\d-\d\d \d{1,2}\.\d\d\.\d\d)");
+  test::RunSteps(app, {[](TAPLSessionWin&) { return std::string("X←42"); },
+                       [&](TAPLSessionWin& w) {
+                         host.ScriptFileDialog(FileDialogReply{true, {saved_as}});
+                         w.ObeyCommand(cmd_FileSaveAs, nullptr);
+                         const FileDialogRequest& asked = host.fileRequests.back();
+                         EXPECT_EQ(asked.location, docs.path() + "/");
+                         EXPECT_EQ(asked.name, "");
+                         // The list shows workspaces only under the first item.
+                         EXPECT_TRUE(asked.shows) << "the save dialog lists every file";
+                         return std::optional<std::string>();
+                       },
+                       [&](TAPLSessionWin& w) {
+                         const auto tail = Tail(w, 3);
+                         EXPECT_EQ(tail[0], "      )SAVE  '" + saved_as + "'");
+                         EXPECT_TRUE(std::regex_match(tail[1], stamp)) << tail[1];
+                         EXPECT_TRUE(std::filesystem::exists(saved_as));
+                         return std::string(")CLEAR");
+                       },
+                       [&](TAPLSessionWin& w) {
+                         // Open starts where the last file was chosen.
+                         host.ScriptFileDialog(FileDialogReply{true, {saved_as}});
+                         w.ObeyCommand(cmd_FileOpen, nullptr);
+                         EXPECT_EQ(host.fileRequests.back().location, elsewhere.path() + "/");
+                         return std::optional<std::string>();
+                       },
+                       [&](TAPLSessionWin& w) {
+                         const auto tail = Tail(w, 3);
+                         EXPECT_EQ(tail[0], "      )LOAD  '" + saved_as + "'");
+                         EXPECT_TRUE(tail[1].starts_with("SAVED  ")) << tail[1];
+                         EXPECT_TRUE(std::regex_match(tail[1].substr(7), stamp)) << tail[1];
+                         return std::string("X");
+                       },
+                       [&](TAPLSessionWin& w) {
+                         EXPECT_EQ(Tail(w, 2)[0], "42");
+                         return std::optional<std::string>();
+                       }});
+}
+
+// A library 0 of the program's own (⎕MOUNT) is where the dialogs start.
+TEST_F(FileMenu, TheDialogsFollowTheLibraryTable) {
+  test::RunSteps(app, {[&](TAPLSessionWin&) { return "⎕MOUNT '" + elsewhere.path() + "'"; },
+                       [&](TAPLSessionWin& w) {
+                         w.ObeyCommand(cmd_FileCopy, nullptr);
+                         w.ObeyCommand(cmd_FileImport, nullptr);
+                         for (size_t i = host.fileRequests.size() - 2; i < host.fileRequests.size(); ++i)
+                           EXPECT_EQ(host.fileRequests[i].location, elsewhere.path() + "/");
+                         return std::optional<std::string>();
+                       }});
+}
+
+}  // namespace
+}  // namespace zolt

@@ -1,0 +1,215 @@
+// A user's walk through zolt on a real X server: start, lines typed with the
+// desktop's US and German layouts and its APL layout, APL keys with Alt by
+// their place, Home and End on the input line, Escape and recall, big
+// output; the session window's content against the off-screen rendering of
+// the same lines at each checkpoint, and the test dump's text at the end;
+// the new window placed where the program put it.
+//
+// Each stage is a block of the one walk; a new stage types its keys with
+// the fixture's helpers (layout, keys, type, enter) and, where the window's
+// pixels matter, calls CheckWindowMatchesOffscreen with every line entered
+// so far (entered() keeps them). Skipped only when Xvfb cannot start; in
+// CI (CI set) that is a failure instead.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "support/xvfbkit.h"
+
+namespace {
+
+using namespace zolt::xvfb;
+
+class XvfbWalkthrough : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ZOLT_XVFB_SKIP_IF(!have_program("Xvfb"), "Xvfb is not installed");
+    ASSERT_TRUE(have_program("xdotool")) << "xdotool is not installed";
+    ASSERT_TRUE(have_program("setxkbmap")) << "setxkbmap is not installed";
+    ASSERT_FALSE(tmp.path().empty());
+    server = std::make_unique<Server>();
+    ZOLT_XVFB_SKIP_IF(server->display().empty(), "Xvfb did not start");
+    home = private_home(tmp.path());
+    env = server->env();
+    env.insert(env.end(), home.begin(), home.end());
+    ASSERT_TRUE(layout({"us"}));
+    std::vector<std::string> guiEnv = env;
+    guiEnv.push_back("ZOLT_TEST_SNAPSHOT=" + tmp.path() + "/gui");
+    guiEnv.push_back("ZOLT_TEST_DUMP=" + tmp.path() + "/dump.txt");
+    zolt = std::make_unique<Child>(std::vector<std::string>{ZOLT_APP}, guiEnv, false);
+    ASSERT_TRUE(zolt->started());
+    xid = wait_window_id(tmp.path() + "/gui.xid", &bar);
+    ASSERT_FALSE(xid.empty()) << "zolt did not show its session window";
+  }
+  void TearDown() override {
+    zolt.reset();
+    server.reset();
+  }
+
+  // The desktop's keyboard layout (setxkbmap's -layout), as a user switches it.
+  bool layout(const std::vector<std::string>& layouts) {
+    std::string list;
+    for (const std::string& l : layouts) list += (list.empty() ? "" : ",") + l;
+    return run({"setxkbmap", "-layout", list}, env, 10) == 0;
+  }
+  // Keys (xdotool key names) and text, to the session window with focus.
+  int keys(std::vector<std::string> args) {
+    if (run({"xdotool", "windowfocus", "--sync", xid}, env, 10) != 0) return -1;
+    std::vector<std::string> cmd = {"xdotool", "key", "--delay", "40"};
+    cmd.insert(cmd.end(), args.begin(), args.end());
+    return run(cmd, env, 30);
+  }
+  int type(const std::string& text) {
+    if (run({"xdotool", "windowfocus", "--sync", xid}, env, 10) != 0) return -1;
+    return run({"xdotool", "type", "--delay", "40", "--", text}, env, 30);
+  }
+  // Return, with `line` the text the session should have entered (kept for
+  // the off-screen rendering).
+  int enter(const std::string& line) {
+    lines.push_back(line);
+    return keys({"Return"});
+  }
+  const std::vector<std::string>& entered() const { return lines; }
+
+  // A line that makes a file once the task has run every line before it:
+  // the session has caught up when the file is there.
+  bool caught_up() {
+    const std::string mark = tmp.path() + "/mark" + std::to_string(++marks);
+    if (keys({"alt+l"}) != 0 || type("HOST 'touch " + mark + "'") != 0) return false;
+    if (enter("\u2395HOST 'touch " + mark + "'") != 0) return false;
+    for (int i = 0; i < 600 && !std::filesystem::exists(mark); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    return std::filesystem::exists(mark);
+  }
+
+  // The session window's content under the menu bar against the off-screen
+  // rendering of a session that entered the same lines (its marks
+  // included): the differing pixels, -1 when no picture could be had.
+  int CheckWindowMatchesOffscreen() {
+    const std::string name = "off" + std::to_string(++checks);
+    {
+      std::ofstream script(tmp.path() + "/" + name + ".apl");
+      for (const std::string& l : lines) script << l << "\n";
+    }
+    std::vector<std::string> offEnv = home;
+    offEnv.push_back("ASAN_OPTIONS=detect_leaks=0");
+    offEnv.push_back("ZOLT_TEST_SNAPSHOT=" + tmp.path() + "/" + name);
+    if (run({ZOLT_APP, "-offscreen", tmp.path() + "/" + name + ".apl"}, offEnv, 120) != 0) return -1;
+    auto want = read_ppm(tmp.path() + "/" + name + ".ppm");
+    if (!want) return -1;
+    int differing = -1;
+    // Until the screen has caught up and the caret blinks as it does off
+    // screen.
+    for (int attempt = 0; attempt < 60 && differing != 0; ++attempt) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      const std::string dump = tmp.path() + "/window.xwd";
+      if (run({"sh", "-c", "xwd -silent -id " + xid + " > '" + dump + "'"}, env, 10) != 0) continue;
+      auto got = read_xwd(dump);
+      if (!got || got->width < want->width || got->height < want->height + bar) continue;
+      differing = 0;
+      for (int y = 0; y < want->height; ++y)
+        for (int x = 0; x < want->width; ++x)
+          differing += got->px[std::size_t(y + bar) * got->width + x] != want->px[std::size_t(y) * want->width + x];
+    }
+    return differing;
+  }
+
+  // Quits with )OFF; the test dump's text.
+  std::string Quit() {
+    if (type(")OFF") != 0 || keys({"Return"}) != 0) return {};
+    for (int i = 0; i < 300 && zolt->running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_FALSE(zolt->running()) << "zolt did not end";
+    return read_text(tmp.path() + "/dump.txt");
+  }
+
+  TempDir tmp;
+  std::unique_ptr<Server> server;
+  std::vector<std::string> home, env;
+  std::unique_ptr<Child> zolt;
+  std::string xid;
+  int bar = 0;
+
+ private:
+  std::vector<std::string> lines;
+  int marks = 0, checks = 0;
+};
+
+TEST_F(XvfbWalkthrough, KeyboardLayoutsLineEditingRecallAndBigOutput) {
+  // The new session window stands in the middle of the screen, menu bar
+  // and all (the desktop places a window by its frame's corner, not its
+  // content's).
+  {
+    int screenWidth = 0, screenHeight = 0, x = -1, y = -1, width = 0, height = 0;
+    Child screen({"xdotool", "getdisplaygeometry"}, env, true);
+    if (auto line = screen.wait_line("", 5)) std::sscanf(line->c_str(), "%d %d", &screenWidth, &screenHeight);
+    Child info({"xdotool", "getwindowgeometry", xid}, env, true);
+    if (auto line = info.wait_line("  Position: ", 5)) std::sscanf(line->c_str(), "  Position: %d,%d", &x, &y);
+    if (auto line = info.wait_line("  Geometry: ", 5)) std::sscanf(line->c_str(), "  Geometry: %dx%d", &width, &height);
+    ASSERT_GT(screenHeight, 0);
+    ASSERT_GT(height, bar);
+    EXPECT_NEAR(y + height / 2, screenHeight / 2, 8) << "window at " << y << ", " << height << " high";
+    EXPECT_NEAR(x + width / 2, screenWidth / 2, 8) << "window at " << x << ", " << width << " wide";
+  }
+
+  // US layout: a plain line; Home and End on the input line.
+  ASSERT_EQ(type("1+2"), 0);
+  ASSERT_EQ(enter("1+2"), 0);
+  ASSERT_EQ(type("+3"), 0);
+  ASSERT_EQ(keys({"Home"}), 0);
+  ASSERT_EQ(type("4"), 0);
+  ASSERT_EQ(keys({"End"}), 0);
+  ASSERT_EQ(type("-1"), 0);
+  ASSERT_EQ(enter("4+3-1"), 0);
+  // ⍳ with Alt; Escape clears a typed line and a recalled one; Ctrl-Up
+  // recalls.
+  ASSERT_EQ(keys({"alt+i"}), 0);
+  ASSERT_EQ(type("4"), 0);
+  ASSERT_EQ(enter("\u23734"), 0);
+  ASSERT_EQ(type("junk"), 0);
+  ASSERT_EQ(keys({"Escape", "ctrl+Up", "Escape", "ctrl+Up"}), 0);
+  ASSERT_EQ(enter("\u23734"), 0);
+
+  // German layout: Y and Z type what their caps show; Alt keeps the APL
+  // keyboard by place (← on the key right of P, Ü here).
+  ASSERT_TRUE(layout({"de"}));
+  ASSERT_EQ(type("'zy'"), 0);
+  ASSERT_EQ(enter("'zy'"), 0);
+  ASSERT_EQ(type("A"), 0);
+  ASSERT_EQ(keys({"alt+udiaeresis"}), 0);
+  ASSERT_EQ(type("5"), 0);
+  ASSERT_EQ(enter("A\u21905"), 0);
+  ASSERT_EQ(type("A"), 0);
+  ASSERT_EQ(enter("A"), 0);
+
+  // The desktop's APL layout beside US: its characters are typed.
+  ASSERT_TRUE(layout({"us", "apl"}));
+  ASSERT_EQ(type("\u2374'abc'"), 0);
+  ASSERT_EQ(enter("\u2374'abc'"), 0);
+  ASSERT_TRUE(layout({"us"}));
+  ASSERT_TRUE(caught_up()) << "the session did not run the typed lines";
+  EXPECT_EQ(CheckWindowMatchesOffscreen(), 0) << "the session window differs from the off-screen one";
+
+  // A menu opened and closed leaves the session's text drawn.
+  ASSERT_EQ(run({"xdotool", "mousemove", "--window", xid, "15", std::to_string(bar / 2), "click", "1"}, env, 10), 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  ASSERT_EQ(run({"xdotool", "key", "Escape"}, env, 10), 0);
+  EXPECT_EQ(CheckWindowMatchesOffscreen(), 0) << "after a menu the session window differs from the off-screen one";
+
+  // Big output (60,000 characters, within the session's length): the view
+  // ends at the prompt, as off screen.
+  ASSERT_EQ(keys({"alt+i"}), 0);
+  ASSERT_EQ(type("12000"), 0);
+  ASSERT_EQ(enter("\u237312000"), 0);
+  ASSERT_TRUE(caught_up()) << "the big output did not end";
+  EXPECT_EQ(CheckWindowMatchesOffscreen(), 0) << "after big output the window differs from the off-screen one";
+
+  const std::string text = Quit();
+  for (const char* shown : {"\n      1+2\n3\n", "\n      4+3-1\n6\n", "\n      \u23734\n1 2 3 4\n      \u23734\n1 2 3 4\n",
+                            "\n      'zy'\nzy\n", "\n      A\u21905\n      A\n5\n", "\n      \u2374'abc'\n3\n",
+                            "11999 12000\n"})
+    EXPECT_NE(text.find(shown), std::string::npos) << shown << "\n--- in ---\n" << text.substr(0, 2000);
+  EXPECT_EQ(text.find("junk"), std::string::npos);
+}
+
+}  // namespace

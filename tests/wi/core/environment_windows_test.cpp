@@ -1,0 +1,173 @@
+// Windows of the window interface in the environment, with a real task on
+// the off-screen host: the close box of a form at the prompt (outside ⎕WE),
+// the close box of a form made modal by 'wait' (the other windows working
+// again after it), and a ⎕WE wait that an interrupt ends, after which every
+// window works.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <optional>
+
+#include "forms/form.h"
+#include "host/preferences.h"
+#include "ide/asking_app.h"
+#include "ide/session/window.h"
+#include "ide/shell/apl_shell.h"
+#include "ide/shell/zolt_app.h"
+#include "platform/offscreen_host.h"
+#include "platform/periodical.h"
+#include "platform/window.h"
+#include "task/apl_task.h"
+#include "wi/core/window_interface.h"
+
+namespace zolt {
+namespace {
+
+struct WiWindows : ::testing::Test {
+  WiWindows() {
+    SetCurrentHost(&host);
+    InstallWindowInterface();
+    saved = prefs;
+    prefs.safety = 0;
+  }
+  ~WiWindows() override {
+    TAPLSessionWin::sScript = nullptr;
+    APLTask::MakeSystemObject = nullptr;
+    prefs = saved;
+    SetCurrentHost(nullptr);
+  }
+  // The host window whose title is `title`, or null.
+  HostWindow* Titled(const std::string& title) {
+    for (HostWindow* w : host.Windows())
+      if (w->title() == title) return w;
+    return nullptr;
+  }
+  static std::string LastOutput(TAPLSessionWin& w) {
+    const std::vector<std::string> l = w.TextLines();
+    return l.size() >= 2 ? l[l.size() - 2] : std::string();
+  }
+  OffscreenHost host;
+  test::AskingApp app;
+  Prefs saved;
+};
+
+
+TEST_F(WiWindows, TheCloseBoxOfAFormAtThePromptDeletesIt) {
+  std::vector<test::Step> steps = {
+      [](TAPLSessionWin&) { return std::string("'F' ⎕WI 'New' 'Form' ('caption' 'Probe')"); },
+      [&](TAPLSessionWin&) {
+        HostWindow* w = Titled("Probe");
+        std::string titles;
+        for (HostWindow* h : host.Windows()) titles += "[" + h->title() + "]" + (h->IsVisible() ? "v" : "h");
+        EXPECT_NE(w, nullptr) << "the form did not open at the prompt: " << titles;
+        if (w) host.CloseBox(w);
+        return std::optional<std::string>();
+      }};
+  // Passes of the loop until the form is gone (bounded).
+  for (int i = 0; i < 20; ++i)
+    steps.push_back([&](TAPLSessionWin&) { return std::optional<std::string>(); });
+  steps.push_back([](TAPLSessionWin&) { return std::string("'F' ⎕WI 'class'"); });
+  steps.push_back([&](TAPLSessionWin& w) {
+    EXPECT_EQ(Titled("Probe"), nullptr) << "the close box left the form";
+    const std::vector<std::string> l = w.TextLines();
+    EXPECT_NE(std::find(l.begin(), l.end(), "LOGICAL UNIT NOT FOUND"), l.end()) << ::testing::PrintToString(l);
+    return std::optional<std::string>();
+  });
+  test::RunSteps(app, steps);
+}
+
+// 'wait' makes the form modal and ⎕WE waits on it: while it waits the
+// session is disabled; the form's close box ends the wait, and then
+// everything works again.
+TEST_F(WiWindows, TheCloseBoxEndsAModalWaitAndTheSessionWorksAgain) {
+  struct Closer : LPeriodical {
+    OffscreenHost* host = nullptr;
+    WiWindows* test = nullptr;
+    bool armed = false, sessionWasEnabled = true, formWasEnabled = false;
+    void SpendTime(const EventRecord&) override {
+      APLShellRegistry* first = APLShellRegistry::First();
+      if (!armed || !first || !first->task || first->task->IsAwaitingInput()) return;
+      HostWindow* f = test->Titled("Modal");
+      if (!f) return;
+      armed = false;
+      sessionWasEnabled = first->SessionWin && first->SessionWin->IsEnabled();
+      if (auto* form = dynamic_cast<TForm*>(LWindow::FetchWindowObject(f))) formWasEnabled = form->Enabled;
+      host->CloseBox(f);
+    }
+  } closer;
+  closer.host = &host;
+  closer.test = this;
+  closer.StartRepeating();
+  std::vector<test::Step> steps = {
+      [](TAPLSessionWin&) { return std::string("'F' ⎕WI 'New' 'Form' ('caption' 'Modal')"); },
+      [&](TAPLSessionWin&) {
+        closer.armed = true;
+        return std::string("'F' ⎕WI 'wait' ⋄ ⎕WE 'F' ⋄ 'ended'");
+      },
+      [&](TAPLSessionWin& w) {
+        EXPECT_FALSE(closer.armed) << "the wait ended before the close box was clicked";
+        EXPECT_FALSE(closer.sessionWasEnabled) << "the session stayed enabled under the modal form";
+        EXPECT_TRUE(closer.formWasEnabled) << "the modal form was disabled";
+        EXPECT_EQ(Titled("Modal"), nullptr) << "the close box left the modal form";
+        EXPECT_EQ(LastOutput(w), "ended");
+        EXPECT_TRUE(w.IsEnabled()) << "the session stays disabled";
+        return std::string("1+1");
+      },
+      [&](TAPLSessionWin& w) {
+        EXPECT_EQ(LastOutput(w), "2");
+        return std::optional<std::string>();
+      }};
+  test::RunSteps(app, steps);
+  closer.StopRepeating();
+}
+
+// ⎕WE on a form ends when an interrupt comes; the form left behind, and a
+// second form made after it, work: they open, draw and close.
+TEST_F(WiWindows, AnInterruptedWaitLeavesEveryWindowWorking) {
+  struct Interrupter : LPeriodical {
+    bool armed = false;
+    void SpendTime(const EventRecord&) override {
+      APLShellRegistry* first = APLShellRegistry::First();
+      if (!armed || !first || !first->task || first->task->IsAwaitingInput()) return;
+      armed = false;
+      first->task->SetAttnPending(true);
+    }
+  } interrupter;
+  interrupter.StartRepeating();
+  std::vector<test::Step> steps = {
+      [](TAPLSessionWin&) { return std::string("'F' ⎕WI 'New' 'Form' ('caption' 'First')"); },
+      [&](TAPLSessionWin&) {
+        interrupter.armed = true;
+        return std::string("'F' ⎕WI 'wait' ⋄ ⎕WE 'F'");
+      },
+      [&](TAPLSessionWin& w) {
+        EXPECT_TRUE(w.IsEnabled()) << "the interrupted wait left the session disabled";
+        HostWindow* f = Titled("First");
+        EXPECT_NE(f, nullptr);
+        if (TForm* form = f ? dynamic_cast<TForm*>(LWindow::FetchWindowObject(f)) : nullptr) {
+          EXPECT_TRUE(form->Enabled) << "the interrupted wait left its form disabled";
+        }
+        return std::string("'G' ⎕WI 'New' 'Form' ('caption' 'Second')");
+      },
+      [&](TAPLSessionWin& w) {
+        HostWindow* g = Titled("Second");
+        EXPECT_NE(g, nullptr);
+        if (TForm* form = g ? dynamic_cast<TForm*>(LWindow::FetchWindowObject(g)) : nullptr) {
+          EXPECT_TRUE(form->Enabled);
+          EXPECT_TRUE(form->Visible);
+        }
+        EXPECT_TRUE(w.IsEnabled());
+        if (g) host.CloseBox(g);
+        return std::optional<std::string>();
+      }};
+  for (int i = 0; i < 20; ++i) steps.push_back([&](TAPLSessionWin&) { return std::optional<std::string>(); });
+  steps.push_back([&](TAPLSessionWin&) {
+    EXPECT_EQ(Titled("Second"), nullptr) << "the second form's close box did nothing";
+    return std::optional<std::string>();
+  });
+  test::RunSteps(app, steps);
+}
+
+}  // namespace
+}  // namespace zolt
