@@ -275,31 +275,33 @@ int QwiPrinter::print(const uint8_t* value) {
   if (int rc = ensure_job()) return rc;
 
   const Rect paper = paper_rect();
-  const int32_t room = (paper.bottom - paper.top) - top_ - bottom_;
+  const int64_t room = int64_t(paper.bottom - paper.top) - top_ - bottom_;
   const int32_t line = line_height_ != -1 ? line_height_ : std::abs(int(canvas_->Font->Height));
   const int32_t start_x = x_;
   const uint64_t columns = v.rank() == 2 ? v.dim(1) : v.count();
   const uint64_t rows = v.rank() == 2 ? v.dim(0) : 1;
   const uint8_t* data = v.data();
 
+  // Positions stay within 32 bits whatever the margins, pitch and line.
+  auto add = [](int32_t a, int64_t b) { return int32_t(std::clamp<int64_t>(a + b, INT32_MIN, INT32_MAX)); };
   Text run;
   auto flush = [&] {
     if (!run.empty() && pitch_ == -1) {
       const AnsiString text(utf8_from_internal(run));
-      canvas_->TextOut(x_ + left_, y_ + top_, text);
-      x_ += canvas_->TextWidth(text);
+      canvas_->TextOut(add(x_, left_), add(y_, top_), text);
+      x_ = add(x_, canvas_->TextWidth(text));
     }
     run.clear();
   };
   // A page is full when the next line would pass its foot; an empty page
   // takes its first line whatever its height, so that nothing loops.
   auto check_page = [&] {
-    if (y_ > 0 && y_ + line > room) {
+    if (y_ > 0 && int64_t(y_) + line > room) {
       printer_->NewPage();
       y_ = 0;
     }
   };
-  auto advance = [&](int32_t by) { x_ = std::max(0, x_ + by); };
+  auto advance = [&](int32_t by) { x_ = std::max(0, add(x_, by)); };
 
   for (uint64_t r = 0; r < rows; ++r) {
     for (uint64_t c = 0; c < columns; ++c) {
@@ -308,12 +310,12 @@ int QwiPrinter::print(const uint8_t* value) {
         case kReturn:
           flush();
           x_ = start_x;
-          y_ += line;
+          y_ = add(y_, line);
           break;
         case kLineFeed:
         case kLineFeed2:
           flush();
-          y_ += line;
+          y_ = add(y_, line);
           break;
         case kLineStart:
           flush();
@@ -334,7 +336,7 @@ int QwiPrinter::print(const uint8_t* value) {
             run.push_back(ch);
             if (run.size() >= kMaxRun) flush();
           } else {
-            if (ch != kBlank) canvas_->TextOut(x_ + left_, y_ + top_, AnsiString(utf8_from_internal(Text(1, ch))));
+            if (ch != kBlank) canvas_->TextOut(add(x_, left_), add(y_, top_), AnsiString(utf8_from_internal(Text(1, ch))));
             advance(pitch_);
           }
           break;
@@ -344,7 +346,7 @@ int QwiPrinter::print(const uint8_t* value) {
     if (v.rank() == 2) {
       flush();
       x_ = start_x;
-      y_ += line;
+      y_ = add(y_, line);
       check_page();
     }
   }
