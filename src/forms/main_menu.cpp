@@ -2,6 +2,9 @@
 // groups across the bar, commands and their states, and unique menu ids.
 #include "forms/main_menu.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "forms/application.h"
 #include "forms/form.h"
 #include "forms/menu_item.h"
@@ -101,6 +104,23 @@ void TMainMenu::ShowMenu(TMenuItem* item) {
     }
   }
   mMenuBar->InstallMenu(item->GetLMenuObject(), before);
+  changed();
+}
+
+void TMainMenu::MoveMenu(TMenuItem* item, int index) {
+  if (item == nullptr || item->GetMenuBar() != this) return;
+  std::vector<TMenuItem*> titles;
+  for (TMenuItem* t = mFirstTitle; t != nullptr; t = t->GetNextSibling())
+    if (t != item) titles.push_back(t);
+  const std::size_t at = std::size_t(std::clamp(index, 0, int(titles.size())));
+  titles.insert(titles.begin() + long(at), item);
+  mFirstTitle = titles.front();
+  for (std::size_t i = 0; i < titles.size(); ++i)
+    titles[i]->SetNextSibling(i + 1 < titles.size() ? titles[i + 1] : nullptr);
+  renumber();
+  // Shown menus go to the end of the bar one after another, in the new order.
+  for (TMenuItem* t : titles)
+    if (t->GetProperty_MenuItemVisible() && t->GetLMenuObject()) mMenuBar->InstallMenu(t->GetLMenuObject(), 0);
   changed();
 }
 

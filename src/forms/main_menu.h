@@ -38,6 +38,9 @@ class TMainMenu : public TComponent {
   virtual void HideMenu(TMenuItem* item);
   // Puts item's menu back before the next visible title.
   virtual void ShowMenu(TMenuItem* item);
+  // Moves title item to place `index` (0-based, kept within the titles);
+  // the bar shows its menus in the titles' new order.
+  void MoveMenu(TMenuItem* item, int index);
   virtual void UpdateMenuItems() {}
   // Unchecks every radio item of the bar with item's group index, then
   // checks item (no menu update).

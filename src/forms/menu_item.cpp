@@ -2,6 +2,9 @@
 // hiding and showing, adding children (and submenus), detaching.
 #include "forms/menu_item.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "forms/main_menu.h"
 #include "platform/application.h"
 #include "platform/exception.h"
@@ -99,6 +102,37 @@ bool TMenuItem::SetProperty_MenuItemChecked(bool b) {
 int TMenuItem::SetProperty_MenuIndex(int i) {
   mItemIndex = int16_t(i + 1);
   return i;
+}
+
+void TMenuItem::MoveTo(int index) {
+  if (mMenuBar) {
+    mMenuBar->MoveMenu(this, index);
+    return;
+  }
+  if (!mParent) return;
+  std::vector<TMenuItem*> order;
+  for (TMenuItem* c = mParent->mFirstChild; c != nullptr; c = c->mNext)
+    if (c != this) order.push_back(c);
+  std::stable_sort(order.begin(), order.end(),
+                   [](const TMenuItem* a, const TMenuItem* b) { return a->mItemIndex < b->mItemIndex; });
+  const std::size_t at = std::size_t(std::clamp(index, 0, int(order.size())));
+  order.insert(order.begin() + long(at), this);
+  for (std::size_t i = 0; i < order.size(); ++i) order[i]->mItemIndex = int16_t(i + 1);
+  // The entry, with its key, mark and submenu, after the entry of the shown
+  // sibling now before it.
+  LMenu* menu = mParent->GetLMenuObject();
+  const int16_t from = menu ? menu->IndexFromCommand(mCommand) : 0;
+  if (from == 0) return;
+  MenuItem entry = menu->Item(from);
+  menu->RemoveItem(from);
+  int16_t after = 0;
+  for (std::size_t i = at; i-- > 0;)
+    if (int16_t e = menu->IndexFromCommand(order[i]->mCommand)) {
+      after = e;
+      break;
+    }
+  menu->InsertItem(std::move(entry), after);
+  InvalMenuBar();
 }
 
 bool TMenuItem::SetProperty_MenuItemVisible(bool b) {

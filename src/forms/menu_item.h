@@ -49,6 +49,10 @@ class TMenuItem : public TComponent {
   // Position in its menu, 0-based; setting changes only the number.
   virtual int GetProperty_MenuIndex() { return mItemIndex - 1; }
   virtual int SetProperty_MenuIndex(int i);
+  // Moves the item to place `index` (0-based, kept within its siblings)
+  // among its siblings: its entry moves with it (a title in its bar) and the
+  // siblings are numbered anew in their new order.
+  void MoveTo(int index);
   virtual bool GetProperty_MenuItemVisible() { return mVisible != 0; }
   // Hiding takes the entry out of its menu (a title out of its bar);
   // showing puts it back where it was, with its command key.

@@ -35,7 +35,7 @@ TPrinter::~TPrinter() {
 void TPrinter::BeginDoc() {
   if (mPrinting) return;
   auto session = std::make_unique<StPrintSession>(*mPrintSpec);
-  mContext = std::make_unique<StPrintContext>(*mPrintSpec);
+  mContext = std::make_unique<StPrintContext>(*mPrintSpec, Title.IsEmpty() ? "ZOLT" : std::string(Title.view()));
   mSession = std::move(session);
   mPageNumber = 1;
   SPoint32 at;

@@ -79,6 +79,8 @@ class TPrinter : public LView, public TObject, public CCanvasPrinter {
   PropertyOrientation Orientation{this};
   PropertyPageHeight PageHeight{this};
   PropertyPageWidth PageWidth{this};
+  // The name the next job is handed over with; empty: "ZOLT".
+  AnsiString Title;
 
  private:
   bool page_rect(Rect& r);

@@ -53,6 +53,9 @@ class SystemObject {
   virtual int WriteEvents(int32_t, int32_t, const uint8_t*) { return 24; }
   // The end of the task (main thread): the tree emptied, the ring cleared.
   virtual void CloseDown() {}
+  // The task's printing ends (main thread): print jobs its objects hold
+  // open are abandoned, nothing of them printed.
+  virtual void AbortObjectPrinting() {}
 
   // The system event masks: pass (the framework handles the event) and
   // report (the event is queued for APL); pass all, report none at first.

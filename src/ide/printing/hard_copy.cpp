@@ -221,6 +221,8 @@ void HardCopy::AbortTaskPrinting(APLTask& task) {
 
 void HardCopy::end_task_jobs(APLTask& task) {
   CloseQHC(task);
+  // The task's window-interface printers give up their open jobs.
+  if (task.system_object) task.system_object->AbortObjectPrinting();
   // A job the task itself still holds (the window interface's Printer
   // object) is ended; another task's or the environment's is left alone.
   if (printer_lock_held() && printer_lock_owner() == &task) {

@@ -23,6 +23,9 @@
 #include "wi/controls/qwi_scroll_track.h"
 #include "wi/controls/qwi_selector.h"
 #include "wi/controls/qwi_list_box.h"
+#include "wi/controls/qwi_menu.h"
+#include "wi/controls/qwi_dialogs.h"
+#include "wi/controls/qwi_printer.h"
 #include "wi/controls/qwi_rich_edit.h"
 #include "wi/controls/qwi_shapes.h"
 #include "wi/controls/qwi_splitter.h"
@@ -56,6 +59,9 @@ constexpr ControlClass kClasses[] = {
     {10, qwi_maker<QwiMovie>},      {16, qwi_maker<QwiScrollBar>}, {17, qwi_maker<QwiCombo>},
     {18, qwi_maker<QwiPicture>},    {26, qwi_maker<QwiPage>},      {27, qwi_maker<QwiSelector>},
     {28, qwi_maker<QwiProgressBar>}, {30, qwi_maker<QwiSpinner>},  {33, qwi_maker<QwiTrackBar>},
+    {20, qwi_maker<QwiPrinter>},    {21, qwi_maker<QwiMenu>},
+    {39, qwi_maker<QwiMsgBox>},     {40, qwi_maker<QwiDlgOpen>},   {41, qwi_maker<QwiDlgSave>},
+    {44, qwi_maker<QwiDlgDirectory>}, {46, qwi_maker<QwiDlgColour>},
     {53, qwi_maker<QwiBrowser>},    {54, qwi_maker<QwiImage>},     {55, qwi_maker<QwiSocket>},
     {56, qwi_maker<QwiGetMail>},    {57, qwi_maker<QwiSendMail>},  {58, qwi_maker<QwiHTTPClient>},
     {60, qwi_maker<QwiToolButton>},

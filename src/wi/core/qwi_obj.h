@@ -104,6 +104,9 @@ class QwiObj {
   // has happened, each time the events channel is about to give the next
   // event; only top-level objects are asked.
   virtual void PollEvents() {}
+  // A top-level object that prints (the Printer) abandons its open job
+  // when the task's printing ends.
+  virtual void AbortPrinting() {}
   // Classes that take property names outside the table (the browser) get
   // every request with its name.
   virtual bool TakesAnyName() const { return false; }

@@ -85,6 +85,10 @@ QwiSystem::~QwiSystem() {
   ClearEventQueue();
 }
 
+void QwiSystem::AbortObjectPrinting() {
+  for (QwiObj* o = first_child; o; o = o->next_sibling) o->AbortPrinting();
+}
+
 void QwiSystem::CloseDown() {
   if (parent_apl) {
     parent_apl->CheckUserEvent(10, task_identity, 0, 0, 0);

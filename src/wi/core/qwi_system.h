@@ -78,6 +78,7 @@ class QwiSystem : public QwiObj, public SystemObject {
   int ReadEvents(int32_t subcode, int32_t argument, uint8_t* result, int32_t space) override;
   int WriteEvents(int32_t subcode, int32_t argument, const uint8_t* value) override;
   void CloseDown() override;
+  void AbortObjectPrinting() override;
 
   // --- Creation (qwi_create.cpp) -----------------------------------------------
   int QwiNew(const Text& first, const Text& rest, const uint8_t* value);

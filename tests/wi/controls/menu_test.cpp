@@ -1,0 +1,243 @@
+// Menu objects: menu bars made by Menus under a form, items and submenus,
+// the item properties, moving titles and items, choices made in the host's
+// menu bar and the events they queue, and pop-up menus at the top level.
+#include "forms/main_menu.h"
+#include "forms/menu_item.h"
+#include "forms/popup_menu.h"
+#include "platform/menus.h"
+#include "wi/controls/controls_kit.h"
+#include "wi/controls/qwi_menu.h"
+
+namespace zolt::test {
+namespace {
+
+class Menu : public ControlFixture {
+ protected:
+  QwiMenu* menu(const std::string& dotted, std::vector<Image> pairs = {}) {
+    EXPECT_EQ(make(dotted, "Menu", std::move(pairs)), 0) << dotted;
+    return dynamic_cast<QwiMenu*>(find(dotted));
+  }
+  static TMainMenu* bar(QwiWindow* f) { return f->form()->Menu; }
+  // The titles the form's bar shows, in order.
+  static std::vector<std::string> titles(QwiWindow* f) {
+    std::vector<std::string> out;
+    for (const LMenu* m : bar(f)->GetLMenuBarObject()->Menus())
+      if (m->GetMenuID() >= 256) out.push_back(m->GetTitle());
+    return out;
+  }
+  static std::vector<std::string> entries(QwiMenu* title) {
+    std::vector<std::string> out;
+    const LMenu* m = title->item()->GetLMenuObject();
+    for (int16_t i = 1; i <= m->CountItems(); ++i) out.push_back(m->Item(i).text);
+    return out;
+  }
+  // The form's bar brought to the screen, then an item chosen there as
+  // the user would; false when the host refused the choice.
+  bool choose(QwiMenu* title, int16_t item) {
+    Run();
+    host.AdvanceTicks(30);
+    app->UseIdleTime(EventRecord{});
+    const bool ok = host.ChooseMenuItem(title->item()->GetLMenuObject()->GetMenuID(), item);
+    Run();
+    return ok;
+  }
+  // The events queued as (event, handle, a1, a2); the ring is emptied.
+  std::vector<std::array<int32_t, 4>> events() {
+    std::vector<std::array<int32_t, 4>> out;
+    for (int i = 0; i < sys.Count(); ++i) {
+      const auto& e = sys.Queued(i);
+      out.push_back({e.event, e.handle, int32_t(e.args[0]), int32_t(e.args[1])});
+    }
+    drain();
+    return out;
+  }
+  // A text as got_text reads it back.
+  static std::string read_as(const std::string& s) { return chars(text(s).data()); }
+  const Image cb = text("X");
+};
+
+TEST_F(Menu, MenusUnderAFormMakeItsBarAndItemsAndOrderMovesThem) {
+  QwiWindow* f = open_form();
+  QwiMenu* file = menu("F.File");
+  QwiMenu* edit = menu("F.Edit");
+  menu("F.File.Open");
+  menu("F.File.Save");
+  ASSERT_NE(bar(f), nullptr);
+  EXPECT_EQ(titles(f), (std::vector<std::string>{"File", "Edit"}));
+  EXPECT_EQ(entries(file), (std::vector<std::string>{"Open", "Save"}));
+  EXPECT_EQ(read_int(file, "order"), 1);
+  EXPECT_EQ(read_int(edit, "order"), 2);
+
+  // "order" 1 on the second title moves it to the front.
+  ASSERT_EQ(set(edit, "order", I(1)), 0);
+  EXPECT_EQ(titles(f), (std::vector<std::string>{"Edit", "File"}));
+  EXPECT_EQ(each_int({"F.Edit", "F.File"}, "order"), (std::vector<int32_t>{1, 2}));
+  // Items move within their menu; a number is rounded up and kept within
+  // the siblings; anything but one number changes nothing.
+  ASSERT_EQ(set(find("F.File.Save"), "order", F(0.2)), 0);
+  EXPECT_EQ(entries(file), (std::vector<std::string>{"Save", "Open"}));
+  EXPECT_EQ(each_int({"F.File.Open", "F.File.Save"}, "order"), (std::vector<int32_t>{2, 1}));
+  ASSERT_EQ(set(find("F.File.Save"), "order", I(99)), 0);
+  EXPECT_EQ(entries(file), (std::vector<std::string>{"Open", "Save"}));
+  EXPECT_EQ(set(find("F.File.Save"), "order", V({1, 2})), 0);
+  EXPECT_EQ(set(find("F.File.Save"), "order", V({})), 0);
+  EXPECT_EQ(read_int(find("F.File.Save"), "order"), 2);
+  EXPECT_EQ(set(find("F.File.Save"), "order", text("1")), kQwiDomain);
+
+  // Deleting a title takes its menu out of the bar.
+  find("F.File")->DeleteYourself();
+  EXPECT_EQ(titles(f), (std::vector<std::string>{"Edit"}));
+}
+
+TEST_F(Menu, ItemPropertiesReadBackAndRefuseWhatTheyCannotTake) {
+  open_form();
+  menu("F.M");
+  QwiMenu* a = menu("F.M.A");
+  EXPECT_EQ(read_int(a, "value"), 0);
+  EXPECT_EQ(read_int(a, "enabled"), 1);
+  EXPECT_EQ(read_int(a, "visible"), 1);
+  EXPECT_EQ(read_int(a, "style"), 0);
+  EXPECT_EQ(read_int(a, "group"), 0);
+  ASSERT_EQ(get(a, "caption"), 0);
+  EXPECT_EQ(got_text(), read_as("A"));
+
+  struct Case {
+    const char* property;
+    Image value;
+    int rc;
+  };
+  const Case cases[] = {
+      {"value", I(2), kQwiDomain},     {"enabled", text("x"), kQwiDomain}, {"visible", I(2), kQwiDomain},
+      {"visible", I(-2), kQwiDomain},  {"style", I(2), kQwiDomain},        {"group", I(256), kQwiDomain},
+      {"group", I(-1), kQwiDomain},    {"shortcut", text("ab"), kQwiLength}, {"shortcut", V({1, 2, 3}), kQwiLength},
+      {"shortcut", I(27), kQwiDomain}, {"shortcut", I(300), kQwiDomain},   {"separator", I(3), kQwiDomain},
+      {"imagelist", I(1), kQwiDomain}, {"popup", V({1, 2}), kQwiDomain},   {"caption", I(1), kQwiDomain},
+  };
+  for (const Case& c : cases) EXPECT_EQ(set(a, c.property, c.value), c.rc) << c.property;
+  EXPECT_EQ(get(a, "imageindex"), kQwiDomain);
+  EXPECT_EQ(get(a, "popup"), kQwiDomain);
+
+  // Shortcuts: a letter upper-cased, a pair, a number, empty removes it.
+  struct Key {
+    Image value;
+    int32_t code;
+  };
+  const Key keys[] = {{text("s"), 'S'}, {List({text("q"), I(2)}), 'Q'}, {V({88, 2}), 'X'}, {text(""), 0},
+                      {I(75), 'K'}};
+  for (const Key& k : keys) {
+    ASSERT_EQ(set(a, "shortcut", k.value), 0);
+    ASSERT_EQ(get(a, "shortcut"), 0);
+    EXPECT_EQ(got_ints(), (std::vector<int32_t>{k.code, 2}));
+  }
+  ASSERT_EQ(set(a, "shortcut", V({})), 0);
+  EXPECT_EQ(read_int(a, "shortcut"), 'K');
+  EXPECT_EQ(a->item()->GetParentItem()->GetLMenuObject()->GetItemCmd(1), U'K');
+
+  // Captions lose their markers once; separators.
+  ASSERT_EQ(set(a, "caption", text("Fish && &Chips")), 0);
+  ASSERT_EQ(get(a, "caption"), 0);
+  EXPECT_EQ(got_text(), read_as("Fish & Chips"));
+  EXPECT_EQ(set(a, "caption", text(std::string(256, 'x'))), kQwiLength);
+  EXPECT_EQ(read_int(a, "separator"), 0);
+  ASSERT_EQ(set(a, "separator", I(0)), 0);
+  EXPECT_EQ(read_int(a, "separator"), 0);
+  ASSERT_EQ(set(a, "separator", I(1)), 0);
+  EXPECT_EQ(read_int(a, "separator"), 1);
+  ASSERT_EQ(get(a, "caption"), 0);
+  EXPECT_EQ(got_text(), read_as("-"));
+
+  // Hidden items leave their menu; ¯1 hides too.
+  QwiMenu* b = menu("F.M.B");
+  ASSERT_EQ(set(b, "visible", I(-1)), 0);
+  EXPECT_EQ(read_int(b, "visible"), 0);
+  EXPECT_EQ(dynamic_cast<QwiMenu*>(find("F.M"))->item()->GetLMenuObject()->CountItems(), 1);
+  ASSERT_EQ(set(b, "visible", I(1)), 0);
+  EXPECT_EQ(dynamic_cast<QwiMenu*>(find("F.M"))->item()->GetLMenuObject()->CountItems(), 2);
+
+  // A Menu under a frame has no item.
+  ASSERT_EQ(make("F.Fr", "Frame"), 0);
+  QwiMenu* loose = menu("F.Fr.M");
+  EXPECT_EQ(loose->item(), nullptr);
+  for (const char* p : {"caption", "value", "enabled", "order", "shortcut", "separator", "group"})
+    EXPECT_EQ(get(loose, p), kQwiDomain) << p;
+  EXPECT_EQ(set(loose, "visible", I(1)), kQwiDomain);
+  EXPECT_EQ(set(loose, "style", I(1)), 0);
+}
+
+TEST_F(Menu, AChoiceQueuesOnClickAndTheHoldersOnMenuWithPlaceAndPath) {
+  QwiWindow* f = open_form();
+  ASSERT_EQ(f->AddCallback(5, cb.data()), 0);
+  QwiMenu* file = menu("F.File");
+  QwiMenu* edit = menu("F.Edit");
+  menu("F.Edit.Undo");
+  menu("F.File.Open", {text("onClick"), cb});
+  QwiMenu* toggle = menu("F.File.Toggle", {text("style"), I(1)});
+  QwiMenu* recent = menu("F.File.Recent");
+  QwiMenu* one = menu("F.File.Recent.One", {text("onClick"), cb, text("group"), I(3)});
+  const int32_t W = f->event_handle;
+
+  ASSERT_TRUE(choose(file, 1));
+  EXPECT_EQ(events(), (std::vector<std::array<int32_t, 4>>{{24, find("F.File.Open")->event_handle, 0, 0},
+                                                            {5, W, 1, 1}}));
+  // The second item of the first title: 1 and 2; a style-1 item toggles.
+  ASSERT_TRUE(choose(file, 2));
+  EXPECT_EQ(events(), (std::vector<std::array<int32_t, 4>>{{5, W, 1, 2}}));
+  EXPECT_EQ(read_int(toggle, "value"), 1);
+  ASSERT_TRUE(choose(file, 2));
+  drain();
+  EXPECT_EQ(read_int(toggle, "value"), 0);
+  // The first item of a submenu that is the third item: 301; a grouped
+  // item stays checked.
+  ASSERT_TRUE(host.ChooseMenuItem(recent->item()->GetLMenuObject()->GetMenuID(), 1));
+  Run();
+  EXPECT_EQ(events(), (std::vector<std::array<int32_t, 4>>{{24, one->event_handle, 0, 0}, {5, W, 1, 301}}));
+  EXPECT_EQ(read_int(one, "value"), 1);
+  ASSERT_TRUE(host.ChooseMenuItem(recent->item()->GetLMenuObject()->GetMenuID(), 1));
+  Run();
+  drain();
+  EXPECT_EQ(read_int(one, "value"), 1);
+  // After a move the place follows the bar.
+  ASSERT_EQ(set(edit, "order", I(1)), 0);
+  ASSERT_TRUE(choose(file, 1));
+  EXPECT_EQ(events().back(), (std::array<int32_t, 4>{5, W, 2, 1}));
+  // A disabled item cannot be chosen; "click" queues onClick alone.
+  ASSERT_EQ(set(find("F.File.Open"), "enabled", I(0)), 0);
+  EXPECT_FALSE(choose(file, 1));
+  EXPECT_TRUE(events().empty());
+  ASSERT_EQ(get(find("F.File.Open"), "click"), 0);
+  EXPECT_EQ(events(), (std::vector<std::array<int32_t, 4>>{{24, find("F.File.Open")->event_handle, 0, 0}}));
+}
+
+TEST_F(Menu, APopUpAtTheTopLevelShowsWhereAskedAndReportsToTheSystemObject) {
+  ASSERT_EQ(sys.AddCallback(5, cb.data()), 0);
+  QwiMenu* p = menu("P", {text("onPopup"), cb});
+  ASSERT_NE(p->popup(), nullptr);
+  EXPECT_EQ(p->item(), nullptr);
+  menu("P.A");
+  QwiMenu* b = menu("P.B", {text("onClick"), cb});
+  EXPECT_EQ(get(p, "caption"), kQwiDomain);
+  EXPECT_EQ(set(p, "visible", I(0)), kQwiDomain);
+  EXPECT_EQ(set(p, "popup", V({10})), kQwiLength);
+  EXPECT_EQ(set(p, "popup", V({1, 2, 3})), kQwiLength);
+  EXPECT_EQ(set(p, "popup", text("ab")), kQwiDomain);
+
+  // At 10 20 in the system object's scale (character cells: 16 by 8).
+  host.ScriptPopUpChoice(2);
+  ASSERT_EQ(set(p, "popup", V({10, 20})), 0);
+  ASSERT_EQ(host.shownPopUps.size(), 1u);
+  EXPECT_EQ(host.shownPopUps[0].where.h, 160);
+  EXPECT_EQ(host.shownPopUps[0].where.v, 160);
+  EXPECT_EQ(host.shownPopUps[0].menu.items.size(), 2u);
+  EXPECT_EQ(events(), (std::vector<std::array<int32_t, 4>>{{19, p->event_handle, 0, 0},
+                                                            {24, b->event_handle, 0, 0},
+                                                            {5, sys.event_handle, 0, 2}}));
+  // Read, it shows at the mouse; nothing chosen, nothing but onPopup.
+  ASSERT_EQ(get(p, "popup"), 0);
+  ASSERT_EQ(host.shownPopUps.size(), 2u);
+  EXPECT_EQ(events(), (std::vector<std::array<int32_t, 4>>{{19, p->event_handle, 0, 0}}));
+  EXPECT_EQ(list(p, "events"), (std::vector<std::string>{"onclick", "onclose", "ondestroy", "onopen", "onpopup",
+                                                         "onsend"}));
+}
+
+}  // namespace
+}  // namespace zolt::test

@@ -1,0 +1,71 @@
+// End to end on a real X server: an APL script run by zolt gives a form a
+// menu bar whose item has the shortcut K; Ctrl+K typed through the X server
+// (xdotool) chooses it, and its onMenu callback runs in APL. The script
+// then shows a message box with "No" as its default button; Return typed
+// into it gives APL that button's number, 7. Skipped only when Xvfb cannot
+// start; in CI (CI set) that is a failure.
+#include <fstream>
+
+#include "support/xvfbkit.h"
+#include "wi/controls/controls_kit.h"
+
+namespace zolt::test {
+namespace {
+
+namespace xv = zolt::xvfb;
+
+// The id of the first window whose name matches, once it is on the screen;
+// empty when none came while the program ran.
+std::string window_named(const std::string& name, const std::vector<std::string>& env, const std::string& tmp,
+                         xv::Child& program) {
+  std::string xid;
+  for (int i = 0; i < 300 && xid.empty() && program.running(); ++i) {
+    const std::string list = tmp + "/ids.txt";
+    xv::run({"sh", "-c", "xdotool search --name " + name + " > '" + list + "'"}, env, 10);
+    std::ifstream ids(list);
+    if (!(ids >> xid)) xid.clear();
+    if (xid.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return xid;
+}
+
+TEST(XvfbMenuMsgBox, AShortcutChoosesAMenuItemAndReturnAnswersAMessageBox) {
+  ZOLT_XVFB_SKIP_IF(!xv::have_program("Xvfb"), "Xvfb is not installed");
+  ASSERT_TRUE(xv::have_program("xdotool")) << "xdotool is not installed";
+  xv::TempDir tmp;
+  ASSERT_FALSE(tmp.path().empty());
+  xv::Server server;
+  ZOLT_XVFB_SKIP_IF(server.display().empty(), "Xvfb did not start");
+  std::vector<std::string> env = server.env();
+  for (const std::string& e : xv::private_home(tmp.path())) env.push_back(e);
+  env.push_back("ZOLT_TEST_DUMP=" + tmp.path() + "/dump.txt");
+  const std::string errors = tmp.path() + "/stderr.txt";
+  xv::Child zolt({"sh", "-c", "exec \"$0\" \"$1\" 2>\"$2\"", ZOLT_APP, MENU_SCRIPT, errors}, env, false);
+  ASSERT_TRUE(zolt.started());
+
+  const std::string form = window_named("MenuWin", env, tmp.path(), zolt);
+  ASSERT_FALSE(form.empty()) << "the script's window did not show\n" << xv::read_text(errors);
+  // The shortcut, until the form is gone (the first keys may come before
+  // the form is active).
+  for (int i = 0; i < 50 && zolt.running(); ++i) {
+    const std::string still = tmp.path() + "/still.txt";
+    xv::run({"sh", "-c", "xdotool search --name MenuWin > '" + still + "'"}, env, 10);
+    if (xv::read_text(still).empty()) break;
+    xv::run({"xdotool", "windowactivate", "--sync", form}, env, 10);
+    xv::run({"xdotool", "key", "ctrl+k"}, env, 10);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+  const std::string box = window_named("AskWin", env, tmp.path(), zolt);
+  ASSERT_FALSE(box.empty()) << "the message box did not show\n" << xv::read_text(errors);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  xv::run({"xdotool", "windowactivate", "--sync", box}, env, 10);
+  ASSERT_EQ(xv::run({"xdotool", "key", "Return"}, env, 10), 0);
+  for (int i = 0; i < 300 && zolt.running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_FALSE(zolt.running()) << "the script did not end\n" << xv::read_text(errors);
+  const std::string session = xv::read_text(tmp.path() + "/dump.txt");
+  EXPECT_NE(session.find("\nMENU CHOSEN IN F\n"), std::string::npos) << session;
+  EXPECT_NE(session.find("\nANSWER 7\n"), std::string::npos) << session;
+}
+
+}  // namespace
+}  // namespace zolt::test
