@@ -29,7 +29,7 @@ TEST_F(Objects, PlacementRules) {
       {"X.B", "Button", kQwiNoObject},
       {"W.X.B", "Button", kQwiNoObject},
       {"T", "Timer", kQwiOk},
-      {"M", "MsgBox", kQwiNonce},
+      {"M", "MsgBox", kQwiOk},
       {"Y", "System", kQwiDomain},
       {"Y", "ChooseFont", kQwiDomain},
       {"Y", "Forms", kQwiDomain},
