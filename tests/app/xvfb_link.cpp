@@ -47,6 +47,7 @@ Z←⎕WE 'RF'
 A←X+1
 MARK 'line2'
 B←A×2
+MARK 'ran'
 R←B+A
 ∇
 ∇NF
@@ -235,6 +236,11 @@ TEST_F(XvfbLink, TheEnvironmentIsTheClientOfASessionAtTheServer) {
   ASSERT_EQ(click(102, 16), 0);  // Step
   ASSERT_TRUE(marked("line2")) << "Step did not run the server's next line";
   ASSERT_EQ(click(38, 16), 0);   // Run
+  // A click lost while the window was still busy is given again.
+  if (!marked("ran")) {
+    ASSERT_EQ(click(38, 16), 0);
+  }
+  ASSERT_TRUE(marked("ran")) << "Run did not finish the function at the server";
 
   // Native files at the server.
   ASSERT_EQ(enter("NF"), 0);
