@@ -70,7 +70,7 @@ class ControlFixture : public WindowFixture {
     uint32_t n = 1;
     for (uint32_t i = 0; i < rank; ++i) n *= img::rd32(r + 12 + 4 * i);
     std::vector<double> out(n);
-    std::memcpy(out.data(), r + 12 + 4 * rank, 8 * n);
+    if (n != 0) std::memcpy(out.data(), r + 12 + 4 * rank, 8 * n);
     return out;
   }
   std::string got_text() { return chars(buffer.data()); }
