@@ -154,6 +154,7 @@ class TextFixture : public ::testing::Test {
     SetCurrentHost(nullptr);
   }
   TestTextEdit* MakeEdit(int width = 200, int height = 120, uint16_t attributes = kTextEditable | kTextSelectable) {
+    delete window;  // a test may make a second engine
     SWindowInfo info;
     info.bounds = MakeRect(50, 50, 50 + width + 40, 50 + height + 40);
     window = new LWindow(info, nullptr);

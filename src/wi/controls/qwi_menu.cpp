@@ -48,14 +48,8 @@ QwiMenu::QwiMenu(APLTask* t, const Text& n, QwiObj* p) : QwiObj(t, p) {
   TMainMenu* bar = nullptr;
   if (p->class_number == 0) {
     auto* window = dynamic_cast<QwiWindow*>(p);
-    TForm* form = window ? window->form() : nullptr;
-    if (!form) return;
-    bar = form->Menu;
-    if (!bar) {
-      // The form's menu bar, made by its first Menu, stays with the form.
-      bar = new TMainMenu(form);
-      form->Menu = bar;
-    }
+    bar = window ? window->menu_bar() : nullptr;
+    if (!bar) return;
   } else if (p->class_number == kSystemClass) {
     popup_ = new TPopupMenu(nullptr, TPopupMenu::kEmptyMenuID);
     popup_->OnPopup = NotifyEventHandler(this, &QwiMenu::OnPopupHandler);

@@ -8,6 +8,7 @@
 #include "forms/canvas.h"
 #include "forms/form.h"
 #include "forms/graphic.h"
+#include "forms/main_menu.h"
 #include "host/arg_helpers.h"
 #include "ide/shell/apl_shell.h"
 #include "task/apl_task.h"
@@ -86,6 +87,16 @@ QwiWindow::~QwiWindow() {
     control = nullptr;
     delete form_;
   }
+}
+
+TMainMenu* QwiWindow::menu_bar() {
+  if (!form_) return nullptr;
+  if (form_->Menu && form_->Menu != menu_bar_.get()) return form_->Menu;  // a bar of the form's own
+  if (!menu_bar_) {
+    menu_bar_ = std::make_unique<TMainMenu>(form_);
+    form_->Menu = menu_bar_.get();
+  }
+  return menu_bar_.get();
 }
 
 void QwiWindow::ValidAtThisLevel(bool* props, bool* events) { QwiValidAtLevel(QwiLevel::Window, props, events); }

@@ -14,6 +14,7 @@
 namespace zolt {
 
 class TForm;
+class TMainMenu;
 
 class QwiWindow : public QwiVisbase {
  public:
@@ -40,6 +41,9 @@ class QwiWindow : public QwiVisbase {
   void StopModal() override;
 
   TForm* form() const { return form_; }
+  // The form's menu bar, made by the first Menu put on it and kept, with
+  // the window, until the window goes (null without a form).
+  TMainMenu* menu_bar();
   QwiWindow* previous_modal() const { return previous_modal_; }
   // Whether the object is to be deleted once the form's close processing
   // has returned.
@@ -60,6 +64,7 @@ class QwiWindow : public QwiVisbase {
   void EnableOtherWindows(bool enable);
 
   TForm* form_ = nullptr;
+  std::unique_ptr<TMainMenu> menu_bar_;
   QwiWindow* previous_modal_ = nullptr;
   std::unique_ptr<Deleter> deleter_;
 };

@@ -797,6 +797,8 @@ TEST_F(SessionFixture, EveryTextWindowLinesUpAPLTextInColumns) {
            EXPECT_EQ(ColumnLeft(pane, line + 1, 5) - ColumnLeft(pane, line + 1, 0), narrow) << kind;
            EXPECT_EQ(ColumnLeft(pane, line + 2, 5) - ColumnLeft(pane, line + 2, 0), narrow) << kind;
          }
+         for (auto& [kind, win] : kinds)
+           if (win != &w) delete win;
          // ⌽ and ⍸ come back from the pane's code as themselves.
          EXPECT_EQ(FontCodeUTF8(font("\u233D\u2378")), "\u233D\u2378");
          return std::optional<std::string>();
