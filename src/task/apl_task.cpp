@@ -633,7 +633,7 @@ void APLTaskLocal::EndAPLTask() {
 
 void APLTaskLocal::CheckFrontEndAttention() {
   if (shell && shell->count != 0)
-    FlushBuffer();
+    SendBuffer();
   else
     LThread::Yield();
 }

@@ -63,6 +63,9 @@ class APLTask : public LThread {
   // (a local task with a session window) handed over with the input
   // request's own hand-off.
   virtual void FlushBeforeInput() { FlushBuffer(); }
+  // The output stored so far, shown while the line runs on (the polls):
+  // blanks still held back wait for the rest of their line.
+  virtual void FlushStored() { FlushBuffer(); }
   virtual void QuadCC() { throw kBaseCall; }
   virtual void CursorAdd() { throw kBaseCall; }
   virtual int32_t* GetCursorAddress() { throw kBaseCall; }
@@ -391,6 +394,7 @@ class APLTaskLocal : public APLTask {
   int Linein(const uint8_t*& line, int& length) override;
   void FlushBuffer() override;
   void FlushBeforeInput() override;
+  void FlushStored() override { SendBuffer(); }
   void QuadCC() override;
   void CursorAdd() override;
   int32_t* GetCursorAddress() override;

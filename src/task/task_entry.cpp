@@ -166,7 +166,7 @@ int check_event_attention() {
       if (!t->shell || t->shell->count == 0)
         LThread::Yield();
       else
-        t->FlushBuffer();
+        t->FlushStored();
       if (t->task_type == 3) t->CheckFrontEndAttention();
       last_poll = APLTask::TickCount();
       next_poll = last_poll + kPollTicks;
