@@ -14,6 +14,7 @@
 #include "ide/session/window.h"
 #include "ide/shell/apl_font.h"
 #include "ide/shell/apl_shell.h"
+#include "ide/shell/variable_list.h"
 #include "ide/shell/environment.h"
 #include "ide/shell/tool_windows.h"
 #include "platform/scrap.h"
@@ -198,42 +199,16 @@ TAPLDisplayDlg::TAPLDisplayDlg(TAPLShellText* owner) : TAPLStdDialog(owner, kLay
   OKBtn->Enabled = false;
   APLTask* task = Shell ? Shell->task : nullptr;
   if (!task) return;
-  task->OpenSymbolTable();
-  while (const uint32_t symbol = task->GetNextSymbol()) {
-    if ((task->GetSymbolType(symbol) & 0x7f) != kKindVariable) continue;
-    std::string font;
-    for (char c : task->GetSymbolName(symbol)) font.push_back(char(fontout(uint8_t(c))));
-    ListBox1->Items->Add(AnsiString(FontCodeUTF8(font).c_str()));
-  }
-  task->CloseSymbolTable();
+  ListVariables(*ListBox1, *task, [task](uint32_t symbol) { return (task->GetSymbolType(symbol) & 0x7f) == kKindVariable; });
 }
 
-void TAPLDisplayDlg::ListBox1Click(TObject*) {
-  bool any = false;
-  for (int i = 0; i < ListBox1->Items->Count && !any; ++i) any = ListBox1->GetProperty_Selected(i);
-  OKBtn->Enabled = any;
-}
+void TAPLDisplayDlg::ListBox1Click(TObject*) { OKBtn->Enabled = AnyVariableSelected(*ListBox1); }
 
 void TAPLDisplayDlg::OKBtnClick(TObject*) {
-  const int keepX = prefs.watch_win_default_x, keepY = prefs.watch_win_default_y;
-  TRect area;
-  GetScreenClientRect(&area);
-  for (int i = 0; Shell && i < ListBox1->Items->Count; ++i) {
-    if (!ListBox1->GetProperty_Selected(i)) continue;
-    if (prefs.watch_win_default_y < area.top || prefs.watch_win_default_y > area.bottom - 16)
-      prefs.watch_win_default_y = area.top;
-    if (prefs.watch_win_default_x < area.left || prefs.watch_win_default_x > area.right - 16)
-      prefs.watch_win_default_x = area.left;
-    const std::vector<uint8_t> font = UTF8ToFontText(ListBox1->Items->Strings[i].c_str());
-    const int r = OpenDisplayWindow(*Shell, std::string(font.begin(), font.end()), 0, "Cannot display variable");
-    if (r == -1) break;
-    if (r == 0) {
-      prefs.watch_win_default_x += 16;
-      prefs.watch_win_default_y += 16;
-    }
-  }
-  prefs.watch_win_default_x = keepX;
-  prefs.watch_win_default_y = keepY;
+  if (Shell)
+    OpenForSelectedVariables(*ListBox1, [&](const std::string& name) {
+      return OpenDisplayWindow(*Shell, name, 0, "Cannot display variable");
+    });
   ModalResult = 1;
 }
 
