@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "support/xvfbkit.h"
+#include "wi/xvfb_wikit.h"
 #include "wi/controls/controls_kit.h"
 
 namespace zolt::test {
@@ -42,39 +43,13 @@ TEST_F(XvfbSliders, SpinnerArrowAndTrackbarDragRunTheirCallbacksWithNewValues) {
   xv::Child zolt({"sh", "-c", "exec \"$0\" \"$1\" 2>\"$2\"", ZOLT_APP, SLIDERS_SCRIPT, errors}, env, false);
   ASSERT_TRUE(zolt.started());
 
-  std::string xid;
-  for (int i = 0; i < 300 && xid.empty() && zolt.running(); ++i) {
-    const std::string list = tmp.path() + "/ids.txt";
-    xv::run({"sh", "-c", "xdotool search --name SlidersWin > '" + list + "'"}, env, 10);
-    std::ifstream ids(list);
-    if (!(ids >> xid)) xid.clear();
-    if (xid.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
+  const std::string xid = WaitScriptWindow("SlidersWin", zolt, env);
   ASSERT_FALSE(xid.empty()) << "the script's window did not show\n" << xv::read_text(errors);
 
   // The content's offset below a menu bar, if any: where the window matches
   // the off-screen picture best.
-  int best = -1, best_bar = 0;
-  for (int attempt = 0; attempt < 40 && best != 0; ++attempt) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    const std::string dump = tmp.path() + "/window.xwd";
-    if (xv::run({"sh", "-c", "xwd -silent -id " + xid + " > '" + dump + "'"}, env, 10) != 0) continue;
-    auto got = xv::read_xwd(dump);
-    if (!got || got->width < want.width) continue;
-    for (int bar = 0; bar <= 60 && best != 0 && bar + want.height <= got->height; ++bar) {
-      int differing = 0;
-      for (int y = 0; y < want.height; ++y)
-        for (int x = 0; x < want.width; ++x) {
-          const int32_t w = want.at(y, x);
-          differing += int(got->px[size_t(y + bar) * size_t(got->width) + size_t(x)] & 0xFFFFFF) !=
-                       ((w & 0xFF) << 16 | (w & 0xFF00) | (w >> 16 & 0xFF));
-        }
-      if (best < 0 || differing < best) {
-        best = differing;
-        best_bar = bar;
-      }
-    }
-  }
+  int best_bar = 0;
+  const int best = DifferingBelowBar(xid, want, tmp.path() + "/window.xwd", env, &best_bar);
   EXPECT_EQ(best, 0) << "the window on the screen differs from the off-screen rendering";
 
   auto at = [&](int x, int y) { return std::vector<std::string>{std::to_string(x), std::to_string(y + best_bar)}; };

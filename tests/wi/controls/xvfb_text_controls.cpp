@@ -12,6 +12,7 @@
 #include <string>
 
 #include "support/xvfbkit.h"
+#include "wi/xvfb_wikit.h"
 #include "wi/controls/controls_kit.h"
 
 namespace zolt::test {
@@ -168,35 +169,11 @@ TEST_F(XvfbDocument, ADocumentWindowLooksAsOffScreen) {
   const std::string errors = tmp.path() + "/stderr.txt";
   xv::Child zolt({"sh", "-c", "exec \"$0\" \"$1\" 2>\"$2\"", ZOLT_APP, DOCUMENT_SCRIPT, errors}, env, false);
   ASSERT_TRUE(zolt.started());
-  std::string xid;
-  const std::string list = tmp.path() + "/ids.txt";
-  for (int i = 0; i < 300 && xid.empty() && zolt.running(); ++i) {
-    xv::run({"sh", "-c", "xdotool search --name DocWin > '" + list + "'"}, env, 10);
-    std::ifstream ids(list);
-    if (!(ids >> xid)) xid.clear();
-    if (xid.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
+  const std::string xid = WaitScriptWindow("DocWin", zolt, env);
   ASSERT_FALSE(xid.empty()) << "the script's window did not show\n" << xv::read_text(errors);
 
   // Its content (below a menu bar, if any) against the off-screen picture.
-  int best = -1;
-  for (int attempt = 0; attempt < 40 && best != 0; ++attempt) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    const std::string dump = tmp.path() + "/window.xwd";
-    if (xv::run({"sh", "-c", "xwd -silent -id " + xid + " > '" + dump + "'"}, env, 10) != 0) continue;
-    auto got = xv::read_xwd(dump);
-    if (!got || got->width < want.width) continue;
-    for (int bar = 0; bar <= 60 && best != 0 && bar + want.height <= got->height; ++bar) {
-      int differing = 0;
-      for (int y = 0; y < want.height; ++y)
-        for (int x = 0; x < compared_width; ++x) {
-          const int32_t w = want.at(y, x);
-          differing += int(got->px[size_t(y + bar) * size_t(got->width) + size_t(x)] & 0xFFFFFF) !=
-                       ((w & 0xFF) << 16 | (w & 0xFF00) | (w >> 16 & 0xFF));
-        }
-      if (best < 0 || differing < best) best = differing;
-    }
-  }
+  const int best = DifferingBelowBar(xid, want, tmp.path() + "/window.xwd", env, nullptr, compared_width);
   EXPECT_EQ(best, 0) << "the window on the screen differs from the off-screen rendering";
   zolt.stop();
 }

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "support/xvfbkit.h"
+#include "wi/xvfb_wikit.h"
 #include "wi/wikit.h"
 #include "wi/core/x_close.h"
 
@@ -57,14 +58,7 @@ TEST_F(XvfbWindow, ChartDrawnByAScriptMatchesOffScreenAndItsCloseBoxRunsOnClose)
   ASSERT_TRUE(zolt.started());
 
   // The window, once it is on the screen.
-  std::string xid;
-  for (int i = 0; i < 300 && xid.empty() && zolt.running(); ++i) {
-    const std::string list = tmp.path() + "/ids.txt";
-    xv::run({"sh", "-c", "xdotool search --name ChartWin > '" + list + "'"}, env, 10);
-    std::ifstream f(list);
-    if (!(f >> xid)) xid.clear();
-    if (xid.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
+  const std::string xid = WaitScriptWindow("ChartWin", zolt, env);
   ASSERT_FALSE(xid.empty()) << "the script's window did not show"
                             << (zolt.running() ? std::string()
                                                : "; zolt ended with status " + std::to_string(zolt.exit_status()) +
@@ -72,22 +66,7 @@ TEST_F(XvfbWindow, ChartDrawnByAScriptMatchesOffScreenAndItsCloseBoxRunsOnClose)
                             << "\n" << xv::read_text(errors);
 
   // Its content below the menu bar against the off-screen picture.
-  int best = -1;
-  for (int attempt = 0; attempt < 40 && best != 0; ++attempt) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    const std::string dump = tmp.path() + "/window.xwd";
-    if (xv::run({"sh", "-c", "xwd -silent -id " + xid + " > '" + dump + "'"}, env, 10) != 0) continue;
-    auto got = xv::read_xwd(dump);
-    if (!got || got->width < want.width) continue;
-    for (int bar = 0; bar <= 60 && best != 0 && bar + want.height <= got->height; ++bar) {
-      int differing = 0;
-      for (int y = 0; y < want.height; ++y)
-        for (int x = 0; x < want.width; ++x)
-          differing += int(got->px[size_t(y + bar) * size_t(got->width) + size_t(x)] & 0xFFFFFF) !=
-                       ((want.at(y, x) & 0xFF) << 16 | (want.at(y, x) & 0xFF00) | (want.at(y, x) >> 16 & 0xFF));
-      if (best < 0 || differing < best) best = differing;
-    }
-  }
+  const int best = DifferingBelowBar(xid, want, tmp.path() + "/window.xwd", env);
   EXPECT_EQ(best, 0) << "the window on the screen differs from the off-screen drawing";
 
   // The close box: onClose runs, deletes the window, and the script ends.

@@ -1,0 +1,56 @@
+// Window-interface windows under Xvfb: the window a script opens, waited for
+// by name, and its content compared with the off-screen drawing.
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/xvfbkit.h"
+#include "wi/wikit.h"
+
+namespace zolt::test {
+
+// The id of the window named `name`, waited for (bounded) while `zolt`
+// runs: "" when it never came.
+inline std::string WaitScriptWindow(const std::string& name, xvfb::Child& zolt, const std::vector<std::string>& env) {
+  std::string xid;
+  for (int i = 0; i < 300 && xid.empty() && zolt.running(); ++i) {
+    xid = xvfb::window_named(name, env);
+    if (xid.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return xid;
+}
+
+// The window's content, below a menu bar of up to 60 pixels, against the
+// off-screen picture over its first `width` columns (all when 0): the fewest
+// pixels differing at any bar height, once the screen has caught up (-1 when
+// no dump could be had), with that height in `bar`.
+inline int DifferingBelowBar(const std::string& xid, const Picture& want, const std::string& dumpPath,
+                             const std::vector<std::string>& env, int* bar = nullptr, int width = 0) {
+  const int compared = width > 0 ? width : want.width;
+  int best = -1;
+  for (int attempt = 0; attempt < 40 && best != 0; ++attempt) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (xvfb::run({"sh", "-c", "xwd -silent -id " + xid + " > '" + dumpPath + "'"}, env, 10) != 0) continue;
+    auto got = xvfb::read_xwd(dumpPath);
+    if (!got || got->width < want.width) continue;
+    for (int b = 0; b <= 60 && best != 0 && b + want.height <= got->height; ++b) {
+      int differing = 0;
+      for (int y = 0; y < want.height; ++y)
+        for (int x = 0; x < compared; ++x) {
+          const int32_t w = want.at(y, x);
+          differing += int(got->px[size_t(y + b) * size_t(got->width) + size_t(x)] & 0xFFFFFF) !=
+                       ((w & 0xFF) << 16 | (w & 0xFF00) | (w >> 16 & 0xFF));
+        }
+      if (best < 0 || differing < best) {
+        best = differing;
+        if (bar) *bar = b;
+      }
+    }
+  }
+  return best;
+}
+
+}  // namespace zolt::test
