@@ -250,7 +250,8 @@ TEST_F(FastPathTest, OneElementScalarFunctionsAgree) {
   };
   const std::vector<std::string> fns = {"+", "-", "×", "⌈", "⌊", "<", "≤", "=", "≥", ">", "≠", "|", "∧", "∨", "÷", "⍟"};
   std::mt19937 rng(86);
-  lines({"CT←⎕CT"});
+  // A primitive applied as a defined operator's operand, with an axis too.
+  lines({"CT←⎕CT", "⎕FX 'R←A(F OP)B' 'R←A F B'", "⎕FX 'R←A(F OP2 G)B' 'R←(A F B)G B'"});
   for (int k = 0; k < 600; k++) {
     const std::string& x = values[rng() % values.size()];
     const std::string& y = values[rng() % values.size()];
@@ -258,7 +259,8 @@ TEST_F(FastPathTest, OneElementScalarFunctionsAgree) {
     EXPECT_EQ(lines({"X←" + x, "Y←" + y}), "") << x << " " << y;
     const std::string& f = fns[rng() % fns.size()];
     for (const std::string& r : {"R←X" + f + "Y", "R←Y" + f + "X", "R←X" + f + "X", "R←X" + f + "[1]Y",
-                                 "R←(X" + f + "Y),Y"})
+                                 "R←(X" + f + "Y),Y", "R←X(" + f + " OP)Y", "R←X(" + f + "[1]OP)Y",
+                                 "R←Y(" + f + " OP2 " + f + ")X"})
       same(r, &FastPaths::one);
     same("⎕CT←0 ⋄ R←X" + f + "Y", &FastPaths::one);
     lines({"⎕CT←CT"});
