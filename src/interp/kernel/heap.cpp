@@ -311,6 +311,22 @@ void make_stack_room(wsoff newtop, Ws& ws) {
   make_room([&] { return int64_t(newtop) > int64_t(ws[heaptop]) + room; }, ws);
 }
 
+wsoff push_entries(uint8_t cls, std::span<const uint32_t> values, Ws& ws_) {
+  const Ws ws = ws_;  // its base stays in a register across the writes
+  wsoff e = ws[stktop];
+  const int64_t lowest = int64_t(e) - int64_t(ent::SIZE * values.size());
+  if (lowest <= int64_t(ws[heaptop]) + 50 + int64_t(ws_reserve(ws))) {
+    for (const uint32_t v : values) e = push_entry(cls, 0, v, ws_);
+    return e;
+  }
+  for (const uint32_t v : values) {
+    e -= ent::SIZE;
+    set_entry(ws, e, cls, 0, v);
+  }
+  ws[stktop] = e;
+  return e;
+}
+
 wsoff push_entry(uint8_t cls, uint8_t flags, uint32_t value, Ws& ws_) {
   const Ws ws = ws_;  // its base stays in a register across the writes
   wsoff e = ws[stktop] - ent::SIZE;
