@@ -98,9 +98,13 @@ int QwiTreeView::SetProperty(_QwiProperty number, const uint8_t* value) {
       }
       return kQwiOk;
     }
-    case 11:
+    case 11: {
+      // A table of the wrong kind or width leaves the nodes as they are.
+      uint32_t rows, columns;
+      if (int rc = node_table_shape(value, rows, columns)) return rc;
       ClearNodes();
       return insert_nodes(v, nullptr, InsertWhere::Last, nullptr, value);
+    }
     case 12: {
       int32_t border;
       if (int rc = get_one_boolean(value, border)) return rc;

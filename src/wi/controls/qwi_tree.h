@@ -85,6 +85,9 @@ class QwiTreeView : public QwiVisctrl {
   static int set_node_state_from_strings(TTreeView* view, TTreeNode* node, const uint8_t* value);
   // The names of the node's states, then "haschildren" and "forceparent".
   static Image return_state_strings_for_node(TTreeView* view, TTreeNode* node);
+  // A table of node rows: a nested matrix, or a nested vector for one
+  // row, of 3 to 5 columns; 0 or 12.
+  static int node_table_shape(const uint8_t* value, uint32_t& rows, uint32_t& columns);
   // Inserts a table of node rows below `parent` (null: the top level), its
   // first-level rows placed by `where`; 0 or the first failure's code, the
   // rows before it staying.

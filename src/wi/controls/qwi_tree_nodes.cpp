@@ -153,13 +153,19 @@ void QwiTreeView::DeleteNode(TTreeNode* node) {
 
 // --- Inserting rows -------------------------------------------------------------------
 
+int QwiTreeView::node_table_shape(const uint8_t* value, uint32_t& rows, uint32_t& columns) {
+  const ValueView table(value);
+  if (!table.nested() || table.rank() < 1 || table.rank() > 2) return kQwiDomain;
+  rows = table.rank() == 2 ? table.dim(0) : 1;
+  columns = table.rank() == 2 ? table.dim(1) : table.dim(0);
+  return columns >= 3 && columns <= 5 ? kQwiOk : kQwiDomain;
+}
+
 int QwiTreeView::insert_nodes(TTreeView* view, TTreeNode* parent, InsertWhere where, TTreeNode* after,
                               const uint8_t* value) {
   const ValueView table(value);
-  if (!table.nested() || table.rank() < 1 || table.rank() > 2) return kQwiDomain;
-  const uint32_t rows = table.rank() == 2 ? table.dim(0) : 1;
-  const uint32_t columns = table.rank() == 2 ? table.dim(1) : table.dim(0);
-  if (columns < 3 || columns > 5) return kQwiDomain;
+  uint32_t rows, columns;
+  if (int rc = node_table_shape(value, rows, columns)) return rc;
   if (rows == 0) return kQwiOk;
   auto cell = [&](uint32_t row, uint32_t column) { return table.item(uint64_t(row) * columns + column); };
   auto read_integer = [](const uint8_t* item, int32_t& out) { return item ? get_one_integer(item, out) : kQwiDomain; };
