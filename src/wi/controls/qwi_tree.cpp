@@ -20,6 +20,9 @@ enum TreeStyle : int32_t {
   kNoButtons = 1, kNoLines = 2, kRootLines = 4, kInactiveHighlight = 8, kNoSpareFlag = 16, kKeepScrollBars = 128
 };
 
+// The largest indent in pixels, either way.
+constexpr int32_t kMaxIndent = 32767;
+
 // The highlight property numbers ("highlightbold" ...) and their state bits.
 int32_t highlight_mask(_QwiProperty number) {
   switch (number) {
@@ -125,6 +128,9 @@ int QwiTreeView::SetProperty(_QwiProperty number, const uint8_t* value) {
       GetObjectScale(&xscale, &yscale, false);
       int32_t pixels;
       if (int rc = scale_to_pixels(units, xscale, pixels)) return rc;
+      // The view multiplies the indent by the nesting level (up to 65535):
+      // a larger one would overflow its coordinates.
+      if (pixels < -kMaxIndent || pixels > kMaxIndent) return kQwiDomain;
       v->Indent = pixels;
       return kQwiOk;
     }

@@ -8,6 +8,7 @@
 
 #include "forms/tree_view.h"
 #include "wi/controls/controls_kit.h"
+#include "wi/controls/qwi_control_kit.h"
 #include "wi/controls/qwi_tree.h"
 
 namespace zolt::test {
@@ -162,6 +163,20 @@ TEST_F(Tree, ResultsLargerThanTheirRoomAnswer4) {
   EXPECT_EQ(got_ints(), (std::vector<int32_t>{1, 2, 3}));
 }
 
+TEST_F(Tree, AGetinfoAnswerNoValueCanHoldIsRefusedBeforeItIsBuilt) {
+  std::vector<NodeRow> rows{{1, 1, "root"}};
+  for (int i = 0; i < 199; ++i) rows.push_back({0, 2, "child"});
+  ASSERT_EQ(set(t, "list", Table(rows)), 0);
+  // The root with its 199 children, named 30000 times: 6 million rows.
+  const std::vector<int32_t> many(30000, 1);
+  sys.SetQwiResult(V({7}));
+  EXPECT_EQ(call("getinfo", List({text("label"), integer_vector_image(many), I(-1)})), kQwiNoMemory);
+  EXPECT_EQ(answer(), std::vector<int32_t>{7});
+  // A hundred times fewer fit.
+  ASSERT_EQ(call("getinfo", List({text("label"), integer_vector_image(std::vector<int32_t>(300, 1)), I(-1)})), 0);
+  EXPECT_EQ(shape(sys.pending_result.data()), (std::vector<uint32_t>{60000, 3}));
+}
+
 TEST_F(Tree, AWholeValueOfSetinfoServesEveryNodeNamed) {
   ASSERT_EQ(set(t, "list", Table({{1, 1, "a"}, {2, 1, "b"}, {3, 1, "c"}, {4, 1, "d"}})), 0);
   // A text shorter than the ids, one row of images, one list row: each
@@ -189,6 +204,9 @@ TEST_F(Tree, IndentAndRectanglesInTheObjectsUnits) {
   EXPECT_EQ(got_floats(), std::vector<double>{2.5});
   EXPECT_EQ(set(t, "indent", V({1, 2})), kQwiLength);
   EXPECT_EQ(set(t, "indent", text("a")), kQwiDomain);
+  EXPECT_EQ(set(t, "indent", F(4096)), kQwiDomain);  // 32768 pixels
+  EXPECT_EQ(set(t, "indent", F(-4096)), kQwiDomain);
+  EXPECT_EQ(set(t, "indent", F(1e12)), kQwiDomain);
   EXPECT_EQ(int(view()->Indent), 20);
   ASSERT_EQ(set(t, "list", Table({{1, 1, "a"}, {2, 2, "b"}})), 0);
   ASSERT_EQ(call("getinfo", List({text("whererow"), I(2), I(0)})), 0);
