@@ -43,8 +43,6 @@ inline constexpr std::string_view attribute_names[] = {
 // selector) in the font code, at most 1023 characters: 0 or the reader's
 // code (12 for none).
 int read_tree_text(const uint8_t* value, std::string& out);
-// The text in lower case (names are compared without regard to case).
-std::string lower_text(std::string_view text);
 
 // The number of nodes a "getinfo" with a depth lists for one node (itself
 // and its descendants down to `depth` levels, all for a negative depth),

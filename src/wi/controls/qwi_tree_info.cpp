@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "forms/text_compare.h"
 #include "forms/tree_view.h"
 #include "host/arg_helpers.h"
 #include "wi/controls/qwi_control_kit.h"
@@ -23,9 +24,8 @@ namespace {
 int attribute_of(const uint8_t* item) {
   std::string text;
   if (read_tree_text(item, text)) return -1;
-  text = lower_text(text);
   for (size_t i = 0; i < std::size(attribute_names); ++i)
-    if (text == attribute_names[i]) return int(i);
+    if (SameTextIgnoringCase(text, attribute_names[i])) return int(i);
   return -1;
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "forms/text_compare.h"
 #include "forms/tree_view.h"
 #include "host/arg_helpers.h"
 #include "wi/controls/qwi_control_kit.h"
@@ -39,9 +40,8 @@ template <size_t N>
 int word_of(const uint8_t* item, const std::string_view (&words)[N]) {
   std::string text;
   if (read_tree_text(item, text)) return -1;
-  text = lower_text(text);
   for (size_t i = 0; i < N; ++i)
-    if (text == words[i]) return int(i);
+    if (SameTextIgnoringCase(text, words[i])) return int(i);
   return -1;
 }
 

@@ -2,11 +2,11 @@
 // read by name, the highlight lists, and the insertion of a table of node
 // rows whose relative levels make the outline.
 #include <algorithm>
-#include <cctype>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "forms/text_compare.h"
 #include "forms/tree_view.h"
 #include "host/arg_helpers.h"
 #include "wi/controls/qwi_tree.h"
@@ -32,12 +32,6 @@ int read_tree_text(const uint8_t* value, std::string& out) {
   if (int rc = get_translated_text(value, buffer, kTextMax)) return rc;
   out = buffer;
   return kQwiOk;
-}
-
-std::string lower_text(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = char(std::tolower(static_cast<unsigned char>(c)));
-  return out;
 }
 
 void count_descendants(TTreeView* view, TTreeNode* node, int32_t depth, uint64_t* count, uint64_t* bytes) {
@@ -85,16 +79,15 @@ void QwiTreeView::set_node_state(TTreeView* view, TTreeNode* node, int32_t mask,
 }
 
 int QwiTreeView::set_node_state_from_string(TTreeView* view, TTreeNode* node, std::string_view text) {
-  std::string name = lower_text(text);
-  const bool clear = !name.empty() && name[0] == '-';
-  if (clear) name.erase(0, 1);
+  const bool clear = !text.empty() && text[0] == '-';
+  const std::string_view name = clear ? text.substr(1) : text;
   for (const TreeStateName& s : state_masks)
-    if (name == s.name) {
+    if (SameTextIgnoringCase(name, s.name)) {
       set_node_state(view, node, s.mask, clear ? 0 : s.mask);
       return kQwiOk;
     }
-  if (name == "haschildren") return kQwiOk;
-  if (!clear && (name == "forceparent" || name == "?forceparent")) return kQwiOk;
+  if (SameTextIgnoringCase(name, "haschildren")) return kQwiOk;
+  if (!clear && (SameTextIgnoringCase(name, "forceparent") || SameTextIgnoringCase(name, "?forceparent"))) return kQwiOk;
   return kQwiDomain;
 }
 
