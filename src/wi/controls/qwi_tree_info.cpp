@@ -282,14 +282,14 @@ int QwiTreeView::do_set_info(TTreeView* view, int32_t id, InfoAttr attribute, co
       if (!with_ids && rank == 0) return kQwiRank;
       if (!v.nested()) return kQwiDomain;
       if (length != 3) return kQwiLength;
-      std::string text;
-      if (int rc = read_tree_text(v.item(start), text)) return rc;
       const uint8_t* images = v.item(start + 1);
       const uint8_t* states = v.item(start + 2);
       if (!images || !states) return kQwiDomain;
       const ValueView w(images);
       if (!w.numeric() || w.rank() != 1) return kQwiRank;
       if (int rc = four_integers(w, 0, w.count())) return rc;
+      std::string text;
+      if (int rc = read_tree_text(v.item(start), text)) return rc;
       node->Text = AnsiString(text);
       view->Refresh();
       return set_node_state_from_strings(view, node, states);
