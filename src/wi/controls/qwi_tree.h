@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "wi/core/qwi_values.h"
 #include "wi/core/qwi_visbase.h"
@@ -48,6 +50,9 @@ int read_tree_text(const uint8_t* value, std::string& out);
 // and its descendants down to `depth` levels, all for a negative depth),
 // added to *count, and a bound of the bytes of their texts added to *bytes.
 void count_descendants(TTreeView* view, TTreeNode* node, int32_t depth, uint64_t* count, uint64_t* bytes);
+// The same nodes, each with its level (1 at the top), added to `out`.
+void list_descendants(TTreeView* view, TTreeNode* node, int32_t depth,
+                      std::vector<std::pair<TTreeNode*, int32_t>>& out);
 
 class QwiTreeView : public QwiVisctrl {
  public:

@@ -82,7 +82,7 @@ int QwiTreeView::GetInfo(const uint8_t* value) {
   if (number < 0) return kQwiDomain;
   const InfoAttr attribute = InfoAttr(number);
   const bool with_depth = arg.count() == 3;
-  int32_t depth = 0;
+  int32_t depth = 0;  // without one, the nodes alone
   if (with_depth) {
     const uint8_t* item = arg.item(2);
     if (!item) return kQwiDomain;
@@ -102,26 +102,12 @@ int QwiTreeView::GetInfo(const uint8_t* value) {
     TTreeNode* node = find_node_by_id(v, id);
     if (!node) return kQwiDomain;
     named.push_back(node);
-    if (with_depth) {
-      count_descendants(v, node, depth, &rows, &text_bytes);
-    } else {
-      ++rows;
-      text_bytes += uint64_t(node->Text.Length());
-    }
+    count_descendants(v, node, depth, &rows, &text_bytes);
     if (20 + 128 + rows * kInfoRowBytes + text_bytes > kInfoMaxBytes) return kQwiNoMemory;
   }
   std::vector<std::pair<TTreeNode*, int32_t>> listed;  // node and level
   listed.reserve(size_t(rows));
-  for (TTreeNode* node : named) {
-    const TableIndexT row = TableIndexT(v->GetWideOpenIndex(node));
-    const int32_t level = v->GetNestingLevel(row);
-    const TableIndexT last = with_depth ? v->GetLastDescendent(row) : row;
-    for (TableIndexT r = row; r <= last; ++r) {
-      const int32_t below = int32_t(v->GetNestingLevel(r)) - level;
-      if (depth >= 0 && below > depth) continue;
-      listed.emplace_back(v->NodeAt(r), int32_t(v->GetNestingLevel(r)) + 1);
-    }
-  }
+  for (TTreeNode* node : named) list_descendants(v, node, depth, listed);
 
   const uint32_t n = uint32_t(listed.size());
   Image answer;

@@ -34,15 +34,34 @@ int read_tree_text(const uint8_t* value, std::string& out) {
   return kQwiOk;
 }
 
-void count_descendants(TTreeView* view, TTreeNode* node, int32_t depth, uint64_t* count, uint64_t* bytes) {
+namespace {
+
+// Calls `visit(node, level)` for the node and its descendants down to
+// `depth` levels below it (all for a negative depth), in row order; levels
+// from 1 at the top.
+template <class Visit>
+void visit_listed(TTreeView* view, TTreeNode* node, int32_t depth, Visit visit) {
   const TableIndexT row = TableIndexT(view->GetWideOpenIndex(node));
   if (!row) return;
   const int32_t level = view->GetNestingLevel(row);
   for (TableIndexT r = row, last = view->GetLastDescendent(row); r <= last; ++r) {
-    if (depth >= 0 && int32_t(view->GetNestingLevel(r)) - level > depth) continue;
-    ++*count;
-    *bytes += uint64_t(view->NodeAt(r)->Text.Length());
+    const int32_t at = view->GetNestingLevel(r);
+    if (depth < 0 || at - level <= depth) visit(view->NodeAt(r), at + 1);
   }
+}
+
+}  // namespace
+
+void count_descendants(TTreeView* view, TTreeNode* node, int32_t depth, uint64_t* count, uint64_t* bytes) {
+  visit_listed(view, node, depth, [&](TTreeNode* n, int32_t) {
+    ++*count;
+    *bytes += uint64_t(n->Text.Length());
+  });
+}
+
+void list_descendants(TTreeView* view, TTreeNode* node, int32_t depth,
+                      std::vector<std::pair<TTreeNode*, int32_t>>& out) {
+  visit_listed(view, node, depth, [&](TTreeNode* n, int32_t level) { out.emplace_back(n, level); });
 }
 
 // --- Ids ----------------------------------------------------------------------------
