@@ -161,16 +161,18 @@ void CompCache::after_read(uint32_t n, int64_t offset, const uint8_t* buf, bool 
 
 void CompCache::after_write(uint32_t n, int64_t offset, const uint8_t* buf, bool keep) {
   if (!open_ || n == 0 || offset < 0) return;
-  const uint64_t end = uint64_t(offset) + n;
-  for (uint64_t b = uint64_t(offset) / kBlock; b * kBlock < end; b++) {
-    const uint64_t at = b * kBlock;
-    const bool whole = at >= uint64_t(offset) && at + kBlock <= end;
-    if (!whole) {
-      blocks_.erase(uint32_t(b));
-    } else if (keep) {
-      keep_block(uint32_t(b), buf + (at - uint64_t(offset)));
+  const uint64_t start = uint64_t(offset), end = start + n;
+  // The blocks the write covers whole, [first, last); a block it covers in
+  // part at either end is dropped.
+  const uint64_t first = (start + kBlock - 1) / kBlock, last = end / kBlock;
+  if (start % kBlock != 0) blocks_.erase(uint32_t(start / kBlock));
+  if (end % kBlock != 0) blocks_.erase(uint32_t(end / kBlock));
+  for (uint64_t b = first; b < last; b++) {
+    const uint8_t* bytes = buf + (b * kBlock - start);
+    if (keep) {
+      keep_block(uint32_t(b), bytes);
     } else if (Block* kept = blocks_.find(uint32_t(b))) {
-      std::memcpy(kept->data(), buf + (at - uint64_t(offset)), kBlock);
+      std::memcpy(kept->data(), bytes, kBlock);
     }
   }
 }

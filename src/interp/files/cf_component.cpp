@@ -164,9 +164,10 @@ bool write_queue_with_user_bytes(Supdsct& d, int64_t delta) {
     fwtfqe(d);
     return false;
   }
+  // The user table as the call read it (frdusr), unchanged since.
   std::array<uint8_t, 4 * kBlock> run;
   std::memcpy(run.data(), d.fque.data(), 2 * kBlock);
-  fread_blocks(d, users, 1, run.data() + 2 * kBlock);
+  std::memcpy(run.data() + 2 * kBlock, d.utab.data(), kBlock);
   SW(d.ftab, ft::bytes_used, uint32_t(int64_t(W(d.ftab, ft::bytes_used)) + delta));
   std::memcpy(run.data() + 3 * kBlock, d.ftab.data(), kBlock);
   fwrite_blocks(d, queue, 4, run.data());
