@@ -160,13 +160,15 @@ class GtkHost : public Host, public HostDialogs {
   // state changed.
   Rect ScreenWorkArea() const override {
     if (workarea_known_) return workarea_;
+    // Watched before it is read, so that no change in between is missed.
+    const bool watched = const_cast<GtkHost*>(this)->watch_work_area();
     GdkRectangle r{0, 0, 1024, 768};
     GdkMonitor* m = gdk_display_get_primary_monitor(gdk_display_get_default());
     if (!m) m = gdk_display_get_monitor(gdk_display_get_default(), 0);
     if (!m) return ScreenBounds();
     gdk_monitor_get_workarea(m, &r);
     workarea_ = MakeRect(r.x, r.y, r.x + r.width, r.y + r.height);
-    workarea_known_ = const_cast<GtkHost*>(this)->watch_work_area();
+    workarea_known_ = watched;
     return workarea_;
   }
   void forget_work_area() { workarea_known_ = false; }
@@ -323,9 +325,16 @@ class GtkHost : public Host, public HostDialogs {
     GdkDisplay* display = gdk_display_get_default();
     GdkScreen* screen = gdk_screen_get_default();
     if (!display || !screen || !GDK_IS_X11_DISPLAY(display)) return false;
-    root_ = gdk_screen_get_root_window(screen);
-    gdk_window_set_events(root_, GdkEventMask(gdk_window_get_events(root_) | GDK_PROPERTY_CHANGE_MASK));
-    gdk_window_add_filter(root_, on_root_event, this);
+    // The root window's property changes, as Xlib selects them (GDK asks
+    // for none of the root's), to a filter of all events.
+    Display* x = GDK_DISPLAY_XDISPLAY(display);
+    const ::Window root = GDK_WINDOW_XID(gdk_screen_get_root_window(screen));
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(x, root, &a)) return false;
+    XSelectInput(x, root, a.your_event_mask | PropertyChangeMask);
+    XSync(x, False);  // selected at the server before the area is read
+    root_window_ = root;
+    gdk_window_add_filter(nullptr, on_root_event, this);
     workarea_atom_ = gdk_x11_get_xatom_by_name_for_display(display, "_NET_WORKAREA");
     auto forget = G_CALLBACK(+[](GObject*, gpointer self) { static_cast<GtkHost*>(self)->forget_work_area(); });
     for (const char* signal : {"monitors-changed", "size-changed"}) g_signal_connect(screen, signal, forget, this);
@@ -345,7 +354,7 @@ class GtkHost : public Host, public HostDialogs {
   void unwatch_work_area() {
     if (!watching_) return;
 #ifdef GDK_WINDOWING_X11
-    gdk_window_remove_filter(root_, on_root_event, this);
+    gdk_window_remove_filter(nullptr, on_root_event, this);
     g_signal_handlers_disconnect_by_data(screen_, this);
     g_signal_handlers_disconnect_by_data(display_, this);
 #endif
@@ -355,15 +364,17 @@ class GtkHost : public Host, public HostDialogs {
   static GdkFilterReturn on_root_event(GdkXEvent* xevent, GdkEvent*, gpointer self) {
     auto* host = static_cast<GtkHost*>(self);
     const XEvent* e = static_cast<const XEvent*>(xevent);
-    if (e->type == PropertyNotify && e->xproperty.atom == host->workarea_atom_) host->forget_work_area();
+    if (e->type == PropertyNotify && e->xproperty.window == host->root_window_ &&
+        e->xproperty.atom == host->workarea_atom_)
+      host->forget_work_area();
     return GDK_FILTER_CONTINUE;
   }
   Atom workarea_atom_ = 0;
+  ::Window root_window_ = 0;
 #endif
   mutable Rect workarea_{};
   mutable bool workarea_known_ = false;
   bool watching_ = false;
-  GdkWindow* root_ = nullptr;
   GdkScreen* screen_ = nullptr;
   GdkDisplay* display_ = nullptr;
 };
