@@ -30,6 +30,7 @@ TEST(XvfbWorkArea, KeptUntilTheDesktopAnnouncesANewOne) {
   ZOLT_XVFB_SKIP_IF(server.display().empty(), "Xvfb did not start");
   ::setenv("DISPLAY", server.display().c_str(), 1);
   ::setenv("GDK_BACKEND", "x11", 1);
+  ::setenv("NO_AT_BRIDGE", "1", 1);  // no accessibility bus, as the kit's programs run
   Display* d = XOpenDisplay(server.display().c_str());
   ASSERT_NE(d, nullptr);
   const Window root = DefaultRootWindow(d);
