@@ -31,6 +31,7 @@
 #include "wi/controls/qwi_splitter.h"
 #include "wi/controls/qwi_timer.h"
 #include "wi/controls/qwi_tool_button.h"
+#include "wi/controls/qwi_tree.h"
 #include "wi/internet/qwi_browser.h"
 #include "wi/internet/qwi_get_mail.h"
 #include "wi/internet/qwi_http_client.h"
@@ -65,6 +66,7 @@ constexpr ControlClass kClasses[] = {
     {53, qwi_maker<QwiBrowser>},    {54, qwi_maker<QwiImage>},     {55, qwi_maker<QwiSocket>},
     {56, qwi_maker<QwiGetMail>},    {57, qwi_maker<QwiSendMail>},  {58, qwi_maker<QwiHTTPClient>},
     {60, qwi_maker<QwiToolButton>},
+    {34, qwi_maker<QwiTreeView>},
 };
 // clang-format on
 
