@@ -334,8 +334,10 @@ class Server {
       std::string sock = "/tmp/.X11-unix/X" + std::to_string(n);
       struct stat st;
       if (stat(sock.c_str(), &st) == 0) continue;
+      // No key repeat: under load xdotool may hold a key past the repeat
+      // delay, and a repeated key would be typed twice.
       server_.emplace(std::vector<std::string>{"Xvfb", ":" + std::to_string(n), "-screen", "0", "640x480x24",
-                                               "-nolisten", "tcp", "-displayfd", "1"},
+                                               "-nolisten", "tcp", "-ardelay", "3600000", "-displayfd", "1"},
                       std::vector<std::string>{}, true);
       if (server_->wait_line(std::to_string(n), 10)) {
         display_ = ":" + std::to_string(n);
