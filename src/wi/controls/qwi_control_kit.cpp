@@ -90,13 +90,17 @@ int put_empty_matrix(uint8_t* result, int32_t space) {
 }
 
 int put_integer_vector(uint8_t* result, int32_t space, std::span<const int32_t> values) {
+  return put_image(integer_vector_image(values), result, space);
+}
+
+Image integer_vector_image(std::span<const int32_t> values) {
   Image image(16 + 4 * values.size(), 0);
   img::wr32(image.data() + 4, uint32_t(image.size()));
   image[8] = img::kInt;
   img::wr16(image.data() + 10, 4);
   img::wr32(image.data() + 12, uint32_t(values.size()));
   for (size_t i = 0; i < values.size(); ++i) img::wr32(image.data() + 16 + 4 * i, uint32_t(values[i]));
-  return put_image(image, result, space);
+  return image;
 }
 
 int put_booleans(uint8_t* result, int32_t space, std::initializer_list<bool> values) {

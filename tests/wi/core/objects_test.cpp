@@ -24,7 +24,7 @@ TEST_F(Objects, PlacementRules) {
       {"W.S.P.B", "Button", kQwiOk},  // anything goes on a page
       {"W.B.L", "Label", kQwiOk},     // labels go on buttons
       {"W.B.B", "Button", kQwiDomain},
-      {"W.E", "Grid", kQwiNonce},     // a class not built here
+      {"W.E", "Grid", kQwiNonce},     // no constructor registered in this test
       {"W.B.E", "Edit", kQwiDomain},  // refused before it is looked for
       {"X.B", "Button", kQwiNoObject},
       {"W.X.B", "Button", kQwiNoObject},
