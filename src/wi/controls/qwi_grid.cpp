@@ -55,7 +55,7 @@ constexpr uint32_t kHeadingGrey = 0xC0C0C0;
 
 // The most cells a grid may have (each costs the table a record): a larger
 // size is refused as no memory rather than attempted.
-constexpr int64_t kMaxGridCells = int64_t(1) << 25;
+constexpr int64_t kMaxGridCells = int64_t(1) << 24;
 
 // The numbers of a row or column method's argument: a number, a vector or
 // a matrix of one column; text and nested values 12, other shapes 16.
