@@ -97,6 +97,12 @@ void MStringGrid::MoveCell(int from_row, int from_col, int to_row, int to_col) {
   SetCellData(from, &empty, sizeof empty);
 }
 
+void MStringGrid::SetCellText(int row, int col, const AnsiString& text) {
+  const STableCell cell = table_cell(row, col);
+  if (!SetDGCellText(cell, text)) return;
+  if (EditingCell() && cell == mEditCell) mEditor->SetDescriptor(text.view());
+}
+
 void MStringGrid::ClearCell(int row, int col) {
   FreeCellSpec(row, col);
   const STableCell cell = table_cell(row, col);

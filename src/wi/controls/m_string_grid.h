@@ -63,6 +63,9 @@ class MStringGrid : public TStringGrid {
   // The text and record of one cell moved onto another, whose own record
   // and text go; the source is left with neither.
   void MoveCell(int from_row, int from_col, int to_row, int to_col);
+  // Stores a cell's text without drawing it (a request that writes many
+  // cells redraws the grid once); an open editor over the cell shows it.
+  void SetCellText(int row, int col, const AnsiString& text);
   // The cell left with an empty text and no record.
   void ClearCell(int row, int col);
   // The alignment a cell is drawn with when its record gives none.

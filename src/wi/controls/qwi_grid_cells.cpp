@@ -218,7 +218,8 @@ std::string font_text(const CellDatum& d, size_t max) {
 }
 
 AnsiString formatted(const QwiGridCell& spec, double value) {
-  return FormatFloat(AnsiString(std::string_view(spec.format)), value);
+  static const AnsiString none;
+  return FormatFloat(spec.format.empty() ? none : AnsiString(std::string_view(spec.format)), value);
 }
 
 }  // namespace
@@ -287,12 +288,14 @@ int QwiGrid::CellProperty(_QwiProperty number, const uint8_t* value) {
             rc = kQwiDomain;
             break;
           }
-          g->Cells[col][row] = AnsiString(std::string_view(font_text(d, kCellTextMax)));
+          g->SetCellText(row, col, AnsiString(std::string_view(font_text(d, kCellTextMax))));
+          redraw = true;
           break;
         case 2: {
+          redraw = true;
           if (text) {
             if (QwiGridCell* spec = g->CellSpec(row, col)) spec->kind = 0;
-            g->Cells[col][row] = AnsiString(std::string_view(font_text(d, kCellTextMax)));
+            g->SetCellText(row, col, AnsiString(std::string_view(font_text(d, kCellTextMax))));
             break;
           }
           QwiGridCell* spec = AllocateCellSpec(row, col);
@@ -303,7 +306,7 @@ int QwiGrid::CellProperty(_QwiProperty number, const uint8_t* value) {
           spec->kind = 1;
           spec->valid = 1;
           spec->value = d.value;
-          g->Cells[col][row] = formatted(*spec, d.value);
+          g->SetCellText(row, col, formatted(*spec, d.value));
           break;
         }
         case 150: {
@@ -318,7 +321,8 @@ int QwiGrid::CellProperty(_QwiProperty number, const uint8_t* value) {
           }
           spec->kind = 1;
           spec->format = font_text(d, kFormatMax);
-          if (spec->valid) g->Cells[col][row] = formatted(*spec, spec->value);
+          if (spec->valid) g->SetCellText(row, col, formatted(*spec, spec->value));
+          redraw = true;
           break;
         }
         default: {  // the integer-valued properties
@@ -340,7 +344,7 @@ int QwiGrid::CellProperty(_QwiProperty number, const uint8_t* value) {
             case 155: spec->unprotected = n == 0; break;
             default: spec->alignment = n == -1 ? 0 : n; break;  // 161 "textalign"
           }
-          redraw = number != 139 && number != 155;
+          redraw |= number != 139 && number != 155;
         }
       }
     }
