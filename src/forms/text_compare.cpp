@@ -23,4 +23,11 @@ int strincmp(const char* a, const char* b, int n) {
   return int(*p) - int(*q);
 }
 
+bool SameTextIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (AsciiLower(static_cast<unsigned char>(a[i])) != AsciiLower(static_cast<unsigned char>(b[i]))) return false;
+  return true;
+}
+
 }  // namespace zolt

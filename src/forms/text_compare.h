@@ -3,6 +3,8 @@
 // Case is ASCII case, whatever the program's locale.
 #pragma once
 
+#include <string_view>
+
 namespace zolt {
 
 inline unsigned char AsciiLower(unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; }
@@ -14,5 +16,7 @@ int stricmp(const char* a, const char* b);
 // The same over at most n characters: 0 once n characters compared equal
 // (any n below 1 gives 0 unless a text is empty).
 int strincmp(const char* a, const char* b, int n);
+// Whether the two texts are equal ignoring ASCII case (NULs compared too).
+bool SameTextIgnoringCase(std::string_view a, std::string_view b);
 
 }  // namespace zolt

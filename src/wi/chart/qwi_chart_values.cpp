@@ -15,6 +15,7 @@
 #include "host/image_words.h"
 #include "host/translate.h"
 #include "host/value_view.h"
+#include "wi/core/qwi_font_value.h"
 #include "wi/core/qwi_obj.h"
 #include "wi/core/qwi_values.h"
 
@@ -24,7 +25,6 @@ namespace {
 
 constexpr size_t kMaxLabel = 999;
 constexpr uint8_t kCR = 13;  // the carriage return in the internal code
-constexpr std::string_view kMacFont = "ZOLT Mac", kUprightFont = "ZOLT Upright";
 
 // A label from characters of the internal code, in the font code.
 std::string label_of(const uint8_t* chars, size_t n) {
@@ -33,16 +33,6 @@ std::string label_of(const uint8_t* chars, size_t n) {
   return s;
 }
 
-bool same_name(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = char(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = char(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -148,7 +138,7 @@ int read_name(const uint8_t* value, const std::array<std::string_view, N>& table
   std::vector<char> text(size_t(max) + 1, 0);
   if (int rc = get_translated_text(value, text.data(), max)) return rc;
   for (size_t i = 0; i < count && i < N; ++i)
-    if (same_name(text.data(), table[i])) {
+    if (SameTextIgnoringCase(text.data(), table[i])) {
       number = int(i);
       return kQwiOk;
     }
@@ -165,13 +155,13 @@ int read_placement(const uint8_t* value, bool legend, int& place) {
   char text[1000] = {};
   if (int rc = get_translated_text(value, text, 999)) return rc;
   const std::string_view name(text);
-  if (legend && (name.empty() || same_name(name, "none"))) {
+  if (legend && (name.empty() || SameTextIgnoringCase(name, "none"))) {
     place = kPlaceNone;
     return kQwiOk;
   }
   for (int i = 0; i < kPlaceNone; ++i) {
     const bool accepted = legend ? i == kPlaceTop || i == kPlaceLeft || i == kPlaceRight : i <= kPlaceBottomRight;
-    if (accepted && same_name(name, kChartPlaceNames[size_t(i)])) {
+    if (accepted && SameTextIgnoringCase(name, kChartPlaceNames[size_t(i)])) {
       place = i;
       return kQwiOk;
     }
@@ -189,7 +179,7 @@ int put_font_description(uint8_t* result, int32_t space, const TFont* part, cons
   TFont& f = const_cast<TFont&>(part ? *part : base);
   const AnsiString current = f.Name;
   std::string name = current.c_str() ? current.c_str() : "";
-  if (same_name(name, kUprightFont)) name = kMacFont;
+  name = ApplicationFontName(name);
   const Image size = relative != 0 ? float_scalar_image(relative) : integer_image({int32_t(f.Size)}, true);
   return put_image(nested_image({translated_text_image(name), size, integer_image({int32_t(f.Style) & 15}, true),
                                  translated_text_image("mac")},
@@ -213,19 +203,8 @@ int read_font_description(const uint8_t* value, std::unique_ptr<TFont>& part, co
   } else {
     return kQwiDomain;
   }
-  // Everything is read before the font changes.
-  char text[1000] = {};
-  if (name)
-    if (int rc = get_translated_text(name, text, 999)) return rc;
-  double points = 0;
-  if (size) {
-    int32_t count = 0;
-    if (int rc = get_n_floats(size, &points, 1, count)) return rc;
-    if (count != 1) return kQwiLength;
-  }
-  int32_t bits = 0;
-  if (style)
-    if (int rc = get_one_integer(style, bits)) return rc;
+  QwiFontParts parts;
+  if (int rc = read_font_parts(name, size, style, 999, parts)) return rc;
   try {
     if (!part) {
       part = std::make_unique<TFont>();
@@ -234,18 +213,16 @@ int read_font_description(const uint8_t* value, std::unique_ptr<TFont>& part, co
   } catch (const std::bad_alloc&) {
     return kQwiNoMemory;
   }
-  std::string fname = text;
-  if (same_name(fname, kUprightFont)) fname = kMacFont;
-  if (!fname.empty()) part->Name = AnsiString(fname.c_str());
-  if (size) {
-    if (points > 1.0) {
-      part->Size = int(std::clamp(std::trunc(points), -32767.0, 32767.0));
+  if (!parts.name.empty()) part->Name = AnsiString(parts.name.c_str());
+  if (parts.has_size) {
+    if (parts.points > 1.0) {
+      part->Size = int(std::clamp(std::trunc(parts.points), -32767.0, 32767.0));
       relative = 0;
     } else {
-      relative = points;
+      relative = parts.points;
     }
   }
-  if (style) part->Style = bits & 15;
+  if (parts.has_style) part->Style = parts.style & 15;
   return kQwiOk;
 }
 

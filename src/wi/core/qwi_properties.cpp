@@ -14,6 +14,7 @@
 #include "task/apl_task.h"
 #include "wi/core/qwi_obj.h"
 #include "wi/core/qwi_conversions.h"
+#include "wi/core/qwi_font_value.h"
 #include "wi/core/qwi_system.h"
 #include "wi/core/qwi_values.h"
 
@@ -46,8 +47,6 @@ uint32_t count_of(const uint8_t* image) {
 }
 
 bool is_nested_vector(const uint8_t* image) { return image_type_word(image) == kNestedVector; }
-
-constexpr std::string_view kMacFont = "ZOLT Mac", kUprightFont = "ZOLT Upright";
 
 }  // namespace
 
@@ -150,8 +149,7 @@ int QwiObj::GetFont(uint8_t* result, int32_t space) {
   if (!font) return kQwiDomain;
   if (space < 96) return kQwiTooSmall;
   const AnsiString& current = font->Name;
-  std::string fname = current.c_str() ? current.c_str() : "";
-  if (stricmp(fname.c_str(), std::string(kUprightFont).c_str()) == 0) fname = kMacFont;
+  const std::string fname = ApplicationFontName(current.c_str() ? current.c_str() : "");
   Image size;
   if (scale_mode == 3) {
     size = integer_image({std::abs(int32_t(font->Size))}, true);
@@ -182,36 +180,22 @@ int QwiObj::SetFont(const uint8_t* value) {
     size = n > 1 ? item_of(value, 1) : nullptr;
     style = n > 2 ? item_of(value, 2) : nullptr;
   }
-  char text[256] = {};
-  if (name) {
-    if (int rc = get_translated_text(name, text, 255)) return rc;
-  }
-  double points = 0;
-  if (size) {
-    int32_t count = 0;
-    if (int rc = get_n_floats(size, &points, 1, count)) return rc;
-    if (count != 1) return kQwiLength;
-  }
-  int32_t bits = 0;
-  if (style) {
-    if (int rc = get_one_integer(style, bits)) return rc;
-  }
-  std::string fname = text;
-  if (stricmp(fname.c_str(), std::string(kUprightFont).c_str()) == 0) fname = kMacFont;
-  if (!fname.empty()) font->Name = AnsiString(fname.c_str());
-  if (size && points > 0) {
+  QwiFontParts parts;
+  if (int rc = read_font_parts(name, size, style, 255, parts)) return rc;
+  if (!parts.name.empty()) font->Name = AnsiString(parts.name.c_str());
+  if (parts.has_size && parts.points > 0) {
     int32_t whole = 0;
     if (scale_mode == 3) {
-      if (!pixel_count(points, whole)) return kQwiDomain;
+      if (!pixel_count(parts.points, whole)) return kQwiDomain;
       font->Size = whole;
     } else {
       double x, y;
       GetObjectScale(&x, &y, false);
-      if (!pixel_count(points * y, whole)) return kQwiDomain;
+      if (!pixel_count(parts.points * y, whole)) return kQwiDomain;
       font->Height = whole;
     }
   }
-  if (style) font->Style = bits & 15;
+  if (parts.has_style) font->Style = parts.style & 15;
   return kQwiOk;
 }
 

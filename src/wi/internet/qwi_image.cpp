@@ -11,6 +11,7 @@
 #include "forms/application.h"
 #include "forms/file_dialogs.h"
 #include "forms/graphic.h"
+#include "forms/text_compare.h"
 #include "host/arg_helpers.h"
 #include "host/host_files.h"
 #include "host/image_words.h"
@@ -102,10 +103,6 @@ constexpr TransformRow kTransforms[] = {
 
 bool takes_at_least(Takes t) { return t == Takes::kRotate || t == Takes::kShear || t == Takes::kScale; }
 
-bool same_name(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return std::tolower(x) == std::tolower(y); });
-}
 
 // A number truncated toward zero that fits the routine's integer.
 bool whole(double d, int64_t& out) {
@@ -439,7 +436,7 @@ int QwiImage::Transform(const uint8_t* value) {
   const int given = int(numbers.size());
   const TransformRow* row = nullptr;
   for (const TransformRow& r : kTransforms)
-    if (same_name(name, r.name) && (takes_at_least(r.takes) ? given >= r.numbers : given == r.numbers)) {
+    if (SameTextIgnoringCase(name, r.name) && (takes_at_least(r.takes) ? given >= r.numbers : given == r.numbers)) {
       row = &r;
       break;
     }

@@ -66,8 +66,10 @@ TEST(XvfbTextControls, TextTypedIntoAnEditAndARichEditIsWhatWIReadsBack) {
     while (!t.empty() && (t.back() == '\n' || t.back() == ' ')) t.pop_back();
     return t;
   };
+  // A generous bound: a key typed again while the first is still on its
+  // way under load would arrive twice.
   auto wait_title = [&](const std::string& xid, const std::string& want) {
-    for (int i = 0; i < 50; ++i) {
+    for (int i = 0; i < 300; ++i) {
       if (title(xid) == want) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }

@@ -1,0 +1,43 @@
+// Reading the parts of a ⎕WI font value and the APL font's names.
+#include "wi/core/qwi_font_value.h"
+
+#include <vector>
+
+#include "forms/text_compare.h"
+#include "host/arg_helpers.h"
+#include "wi/core/qwi_obj.h"
+
+namespace zolt {
+
+namespace {
+constexpr std::string_view kMacFont = "ZOLT Mac", kUprightFont = "ZOLT Upright";
+}  // namespace
+
+int read_font_parts(const uint8_t* name, const uint8_t* size, const uint8_t* style, size_t max_name,
+                    QwiFontParts& out) {
+  out = QwiFontParts{};
+  if (name) {
+    std::vector<char> text(max_name + 1, '\0');
+    if (int rc = get_translated_text(name, text.data(), int32_t(max_name))) return rc;
+    out.has_name = true;
+    out.name = ApplicationFontName(text.data());
+  }
+  if (size) {
+    int32_t count = 0;
+    if (int rc = get_n_floats(size, &out.points, 1, count)) return rc;
+    if (count != 1) return kQwiLength;
+    out.has_size = true;
+  }
+  if (style) {
+    if (int rc = get_one_integer(style, out.style)) return rc;
+    out.has_style = true;
+  }
+  return kQwiOk;
+}
+
+std::string ApplicationFontName(std::string name) {
+  if (SameTextIgnoringCase(name, kUprightFont)) return std::string(kMacFont);
+  return name;
+}
+
+}  // namespace zolt
