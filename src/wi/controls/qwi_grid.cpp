@@ -388,7 +388,7 @@ int QwiGrid::SetCount(_QwiProperty number, const uint8_t* value) {
 int QwiGrid::Sizes(bool columns, const uint8_t* value) {
   MStringGrid* g = grid();
   const ValueView v(value);
-  auto index_of = [&](double k, int32_t& at) -> int {
+  auto index_of = [&](double k, int32_t& at) -> QwiError {
     int32_t whole;
     if (!near_integer(k, whole)) return kQwiDomain;
     if (whole == 0) {
@@ -396,7 +396,7 @@ int QwiGrid::Sizes(bool columns, const uint8_t* value) {
       return kQwiOk;
     }
     at = columns ? GridCol(whole) : GridRow(whole);
-    return at < 0 ? 32 : int(kQwiOk);
+    return at < 0 ? kQwiIndex : kQwiOk;
   };
   if (v.numeric()) {
     if (v.rank() > 1) return kQwiRank;
@@ -463,9 +463,9 @@ int QwiGrid::DeleteLines(bool columns, const uint8_t* value) {
   const int32_t across = columns ? g->RowCount : g->ColCount;
   std::vector<bool> gone(size_t(lines), false);
   for (double d : numbers) {
-    if (!(std::fabs(d) < 2147483648.0)) return 32;
+    if (!(std::fabs(d) < 2147483648.0)) return kQwiIndex;
     const int32_t at = columns ? GridCol(int64_t(d)) : GridRow(int64_t(d));
-    if (at < 0) return 32;
+    if (at < 0) return kQwiIndex;
     gone[size_t(at)] = true;
   }
   const int32_t n = int32_t(std::count(gone.begin(), gone.end(), true));
@@ -516,12 +516,12 @@ int QwiGrid::InsertLines(bool columns, const uint8_t* value) {
   constexpr int32_t kNew = -1;
   for (double d : numbers) {
     const double up = std::ceil(d);
-    if (!(std::fabs(up) < 2147483648.0) || up == 0) return 32;
+    if (!(std::fabs(up) < 2147483648.0) || up == 0) return kQwiIndex;
     const int64_t k = int64_t(up);
     const int64_t at = k < 0 ? fixed + k : fixed + k - 1;
-    if (at < 0 || at > lines) return 32;
+    if (at < 0 || at > lines) return kQwiIndex;
     auto it = std::find(map.begin(), map.end(), int32_t(at));
-    if (it == map.end()) return 32;
+    if (it == map.end()) return kQwiIndex;
     std::move_backward(it, map.end() - 1, map.end());
     *it = kNew;
   }

@@ -23,7 +23,6 @@ namespace zolt {
 
 namespace {
 
-constexpr QwiError kQwiIndex = QwiError(32);
 // The longest text a cell and a format keep (in characters).
 constexpr size_t kCellTextMax = 2046, kFormatMax = 2047;
 
@@ -74,9 +73,9 @@ int item_datum(const uint8_t* item, CellDatum& d) {
   if (!item) return kQwiDomain;
   const ValueView v(item);
   if (v.chars()) {
-    if (v.rank() <= 1) return d = text_datum(v.data(), size_t(v.count())), kQwiOk;
-    if (v.rank() == 2 && v.dim(0) == 1) return d = text_datum(v.data(), v.dim(1)), kQwiOk;
-    return kQwiRank;
+    if (v.rank() > 2 || (v.rank() == 2 && v.dim(0) != 1)) return kQwiRank;
+    d = text_datum(v.data(), v.rank() == 2 ? v.dim(1) : size_t(v.count()));
+    return kQwiOk;
   }
   if (!v.numeric() || v.rank() > 2) return kQwiRank;
   if (v.count() != 1) return v.type() == img::kFloat ? kQwiLength : kQwiDomain;
@@ -185,8 +184,8 @@ class CellArguments {
     if (v.chars()) {
       // A text vector goes whole to every cell; a scalar or a matrix gives
       // one character.
-      if (v.rank() == 1) return d = text_datum(v.data(), size_t(v.count())), kQwiOk;
-      return d = text_datum(v.data() + at, 1), kQwiOk;
+      d = v.rank() == 1 ? text_datum(v.data(), size_t(v.count())) : text_datum(v.data() + at, 1);
+      return kQwiOk;
     }
     double x = 0;
     if (!v.number(at, x)) return kQwiIndex;
