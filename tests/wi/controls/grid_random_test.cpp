@@ -8,6 +8,7 @@
 #include <random>
 
 #include "forms/edit.h"
+#include "host/translate.h"
 #include "host/value_view.h"
 #include "wi/controls/controls_kit.h"
 #include "wi/controls/m_string_grid.h"
@@ -185,6 +186,83 @@ TEST_F(GridRandom, PropertiesAndMethodsAtRandom) {
       }
     drain();
     form->DeleteYourself();
+  }
+}
+
+}  // namespace
+}  // namespace zolt::test
+
+namespace zolt::test {
+namespace {
+
+// A request that writes many cells stores their texts and redraws the grid
+// once; the same writes made one cell per request (each redrawing) must
+// leave the same pixels in their windows, over random blocks, properties
+// and data.
+class GridBatch : public ControlFixture {
+ protected:
+  // The characters of a text value (internal code).
+  static Text typed_text_of(const Image& v) {
+    const ValueView t(v.data());
+    return Text(t.data(), t.data() + t.count());
+  }
+  std::mt19937 rng{7};
+  int below(int n) { return int(rng() % uint32_t(n)); }
+  Image item(int32_t property) {
+    switch (property) {
+      case 0: return text(std::string(size_t(1 + below(4)), "ab1x"[below(4)]));
+      case 150: return text(below(2) ? "0.00" : "#,##0");
+      case 2: return below(3) ? F(below(100000) / 16.0) : text("t" + std::to_string(below(9)));
+      case 161: return I(std::array{9, 10, 12, 17, 34, 36, -1}[size_t(below(7))]);
+      case 149: return I(below(16));
+      default: return I(int32_t(rng() & 0xFFFFFF));  // colours
+    }
+  }
+};
+
+TEST_F(GridBatch, ManyCellsInOneRequestDrawAsOneCellPerRequest) {
+  // Grids that need no scroll bars, which an inactive form draws otherwise.
+  QwiWindow* forms[2] = {open_form("A", 220, 360), open_form("B", 220, 360)};
+  QwiGrid* grids[2];
+  for (int k = 0; k < 2; ++k) {
+    const std::string name = std::string(1, "AB"[k]) + ".G";
+    ASSERT_EQ(make(name, "Grid", {text("where"), V({5, 5, 200, 340}), text("rows"), I(6), text("cols"), I(4)}), 0);
+    grids[k] = dynamic_cast<QwiGrid*>(find(name));
+  }
+  constexpr int32_t kProperties[] = {0, 2, 144, 145, 149, 150, 161};
+  for (int step = 0; step < 60; ++step) {
+    const int32_t property = kProperties[below(std::size(kProperties))];
+    const int r0 = 1 + below(6), c0 = 1 + below(4);
+    const int rows = 1 + below(7 - r0), cols = 1 + below(5 - c0);
+    std::vector<int32_t> rn, cn;
+    for (int i = 0; i < rows; ++i) rn.push_back(r0 + i);
+    for (int j = 0; j < cols; ++j) cn.push_back(c0 + j);
+    std::vector<Image> items;
+    for (int i = 0; i < rows * cols; ++i) items.push_back(item(property));
+    const Image block = List({integer_matrix_image(1, uint32_t(rows), rn), integer_matrix_image(1, uint32_t(cols), cn),
+                              nested_image(items, {uint32_t(rows), uint32_t(cols)})});
+    ASSERT_EQ(grids[0]->SetProperty(property, block.data()), 0) << step;
+    // Texts through the string grid's Cells, which draw each cell; the
+    // rest one cell per request.
+    for (int i = 0; i < rows; ++i)
+      for (int j = 0; j < cols; ++j) {
+        const Image& v = items[size_t(i * cols + j)];
+        if (property == 0) {
+          std::string font;
+          for (uint8_t c : typed_text_of(v)) font.push_back(char(fontout(c)));
+          grids[1]->grid()->Cells[c0 + j][r0 + i] = AnsiString(std::string_view(font));
+          continue;
+        }
+        const Image one = List({I(rn[size_t(i)]), I(cn[size_t(j)]), List({v})});
+        ASSERT_EQ(grids[1]->SetProperty(property, one.data()), 0) << step;
+      }
+    // What the windows show after their updates (not a fresh drawing).
+    if (step % 6 == 5) {
+      Run();
+      ASSERT_EQ(forms[0]->form()->GetMacWindow()->port().pixmap.pixels,
+                forms[1]->form()->GetMacWindow()->port().pixmap.pixels)
+          << "step " << step;
+    }
   }
 }
 
