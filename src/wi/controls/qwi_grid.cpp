@@ -417,15 +417,13 @@ int QwiGrid::Sizes(bool columns, const uint8_t* value) {
     s->SetQwiResult(integer_vector_image(sizes));
     return kQwiOk;
   }
-  if (!v.nested()) return kQwiDomain;
-  if (v.rank() != 1) return kQwiRank;
+  if (!v.nested() || v.rank() != 1) return kQwiDomain;
   if (v.count() != 2) return kQwiLength;
   const uint8_t* numbers = v.item(0);
   const uint8_t* widths = v.item(1);
   if (!numbers || !widths) return kQwiDomain;
   const ValueView nv(numbers), wv(widths);
-  if (!nv.numeric() || !wv.numeric()) return kQwiDomain;
-  if (nv.rank() > 1 || wv.rank() > 1) return kQwiRank;
+  if (!nv.numeric() || !wv.numeric() || nv.rank() > 1 || wv.rank() > 1) return kQwiDomain;
   if (wv.count() != nv.count() && wv.count() != 1) return kQwiLength;
   std::vector<int32_t> at(size_t(nv.count())), size(size_t(nv.count()));
   for (uint64_t i = 0; i < nv.count(); ++i) {
