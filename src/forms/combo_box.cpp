@@ -78,6 +78,8 @@ int TComboBox::SetItemIndex(int i) {
   return GetValue() - 1;
 }
 
+void TComboBox::SelectNone() { SetNoCurrentItem(); }
+
 void TComboBox::Add(const AnsiString& item) {
   // The text up to its first NUL, as a length-prefixed item holds it.
   std::string_view text = item.view();

@@ -2,7 +2,8 @@
 // joined with TWinControl. Item i (from 0) is the pop-up's item i + 1 and
 // the current item is its value (0: none); the pop-up keeps the value in
 // 1..count while there are items, so the first item added becomes current
-// and clearing leaves none. Every change of the value raises OnChange.
+// and clearing leaves none; only SelectNone leaves items with none current.
+// Every change of the value raises OnChange.
 // There is no text field: Style always reads 2 (drop-down list) and Text
 // cannot be written.
 #pragma once
@@ -79,6 +80,10 @@ class TComboBox : public LPopupButton, public TWinControl {
   // Makes item i current (i + 1 as a 16-bit item number, clamped by the
   // pop-up); the current item less one afterwards.
   int SetItemIndex(int i);
+  // No current item while the items stay (ItemIndex -1), raising OnChange
+  // when one was current; the next item added or ItemIndex set makes one
+  // current again as on an empty list.
+  void SelectNone();
   int GetStyle() { return 2; }
   int SetStyle(int style) { return style; }
   // Appends an item: its first 255 bytes, taken literally.

@@ -183,7 +183,11 @@ TTreeNode* TTreeView::GetNodeFromIndex(int row) { return row >= 1 ? NodeAt(Table
 
 int TTreeView::GetWideOpenIndex(TTreeNode* node) const {
   if (!node) return 0;
-  return int(FindRowData(&node, sizeof node));
+  // A node is held by one row only, so the row of its hint, when it still
+  // holds it, is the row the search finds.
+  if (node->mRowHint && NodeAt(node->mRowHint) == node) return int(node->mRowHint);
+  node->mRowHint = FindRowData(&node, sizeof node);
+  return int(node->mRowHint);
 }
 
 TTreeNode* TTreeView::GetFirstNode() { return NodeAt(1); }
@@ -209,7 +213,7 @@ TTreeNode* TTreeView::AddChildFirst(TTreeNode* parent, const AnsiString& text) {
   // A parent that is not in this tree counts as none.
   TTreeNode* node = new_node(parentRow ? parent : nullptr, text);
   if (!node) return nullptr;
-  InsertChildRows(1, parentRow, &node, sizeof node, false, true);
+  node->mRowHint = InsertChildRows(1, parentRow, &node, sizeof node, false, true);
   return node;
 }
 
@@ -217,7 +221,7 @@ TTreeNode* TTreeView::AddChild(TTreeNode* parent, const AnsiString& text) {
   TableIndexT parentRow = TableIndexT(GetWideOpenIndex(parent));
   TTreeNode* node = new_node(parentRow ? parent : nullptr, text);
   if (!node) return nullptr;
-  AddLastChildRow(parentRow, &node, sizeof node, false, true);
+  node->mRowHint = AddLastChildRow(parentRow, &node, sizeof node, false, true);
   return node;
 }
 
@@ -234,7 +238,7 @@ TTreeNode* TTreeView::Insert(TTreeNode* sibling, const AnsiString& text) {
   TTreeNode* node = new_node(row ? sibling->Parent : nullptr, text);
   if (!node) return nullptr;
   if (row <= 1) {
-    InsertSiblingRows(1, 0, &node, sizeof node, false, true);
+    node->mRowHint = InsertSiblingRows(1, 0, &node, sizeof node, false, true);
     return node;
   }
   // After the subtree of the previous sibling, or as the parent's first
@@ -242,10 +246,10 @@ TTreeNode* TTreeView::Insert(TTreeNode* sibling, const AnsiString& text) {
   TableIndexT parentRow = GetParentIndex(row);
   for (TableIndexT r = row - 1; r > parentRow; --r)
     if (NodeAt(r)->Parent == sibling->Parent) {
-      InsertSiblingRows(1, r, &node, sizeof node, false, true);
+      node->mRowHint = InsertSiblingRows(1, r, &node, sizeof node, false, true);
       return node;
     }
-  InsertChildRows(1, parentRow, &node, sizeof node, false, true);
+  node->mRowHint = InsertChildRows(1, parentRow, &node, sizeof node, false, true);
   return node;
 }
 

@@ -90,6 +90,9 @@ class TTreeNode : public TPersistent {
   int32_t mBold = 0;
   int32_t mCut = 0;
   int32_t mDropHighlighted = 0;
+  // The row the node was last found at; checked first by the view's row
+  // lookup, which searches only when the row has moved.
+  uint32_t mRowHint = 0;
 };
 
 using PropertyTTNodeCount = TTreeNode::PropertyTTNodeCount;

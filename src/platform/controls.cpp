@@ -559,6 +559,13 @@ void LPopupButton::DeleteAllItems() {
   Refresh();
 }
 
+void LPopupButton::SetNoCurrentItem() {
+  if (mValue == 0) return;
+  mValue = 0;
+  Refresh();
+  BroadcastValueMessage();
+}
+
 std::string LPopupButton::CurrentItemText() const {
   return mValue >= 1 && mValue <= int32_t(mItems.size()) ? mItems[std::size_t(mValue - 1)] : std::string();
 }

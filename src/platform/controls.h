@@ -277,6 +277,10 @@ class LPopupButton : public LControl {
   // and an emptied list has none.
   void AppendItem(std::string_view text);
   void DeleteAllItems();
+  // No item current (value 0) while the items stay; broadcast when an item
+  // was current. The range stays, so the next value set or item added is
+  // clamped into it again.
+  void SetNoCurrentItem();
   std::string CurrentItemText() const;
   // The item list shown while the button is pressed, in local coordinates.
   Rect ListRect() const;

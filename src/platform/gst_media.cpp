@@ -108,6 +108,10 @@ class GstMovie : public MediaMovie {
     mDone = false;
     gst_element_seek_simple(mPipeline, GST_FORMAT_TIME, GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
                             gint64(std::max(t, 0)) * GST_MSECOND);
+    // A flushing seek completes asynchronously: until the pipeline has
+    // prerolled at the new place its position still reads the old one.
+    // Waited for (bounded), so that the time reads back as set.
+    gst_element_get_state(mPipeline, nullptr, nullptr, 2 * GST_SECOND);
   }
   void Start() override {
     if (mDone) SetTime(0);

@@ -69,6 +69,27 @@ TEST_F(Combos, ItemIndexIsClampedIntoTheList) {
   EXPECT_EQ(AnsiString(c->Text), AnsiString("b"));
 }
 
+TEST_F(Combos, SelectNoneLeavesTheItemsWithNoneCurrent) {
+  TComboBox* c = NewCombo(NewForm());
+  for (const char* item : {"a", "b", "c"}) c->Items.Add(item);
+  c->ItemIndex = 1;
+  h.log.lines.clear();
+  c->SelectNone();
+  EXPECT_EQ(c->ItemIndex, -1);
+  EXPECT_EQ(AnsiString(c->Text), AnsiString(""));
+  EXPECT_EQ(h.log.joined(), "change");
+  EXPECT_EQ(std::string(c->GetItemList().get()), "a\rb\rc\r");
+  // Again: nothing changes, nothing is raised.
+  h.log.lines.clear();
+  c->SelectNone();
+  EXPECT_EQ(h.log.joined(), "");
+  // An index set or an item added makes one current again.
+  EXPECT_EQ(c->ItemIndex = 2, 2);
+  c->SelectNone();
+  c->Add("d");
+  EXPECT_EQ(c->ItemIndex, 0);
+}
+
 TEST_F(Combos, TheItemListEndsEachItemWithACarriageReturn) {
   TComboBox* c = NewCombo(NewForm());
   std::unique_ptr<char[]> none = c->GetItemList();

@@ -145,7 +145,11 @@ int QwiCombo::SetProperty(_QwiProperty number, const uint8_t* value) {
     case 2: {
       int32_t n = 0, count = 0;
       if (int rc = get_n_integers(value, &n, 1, count)) return rc;
-      combo()->SetItemIndex(count == 0 ? -1 : n - 1);
+      // Empty: no item selected, though the items stay.
+      if (count == 0)
+        combo()->SelectNone();
+      else
+        combo()->SetItemIndex(n - 1);
       return kQwiOk;
     }
     case 11: return SetList(value);

@@ -15,6 +15,7 @@
 #include "forms/control.h"
 #include "wi/core/qwi_classes.h"
 #include "wi/core/qwi_obj.h"
+#include "wi/core/qwi_values.h"
 
 namespace zolt {
 
@@ -99,8 +100,8 @@ int put_integers(uint8_t* result, int32_t space, std::initializer_list<int32_t> 
 // An empty 0 by 0 integer matrix: the answer of a method without a value.
 int put_empty_matrix(uint8_t* result, int32_t space);
 int put_integer_vector(uint8_t* result, int32_t space, std::span<const int32_t> values);
-// An integer vector as a value kept for the interpreter (a method's answer).
-std::vector<uint8_t> integer_vector_image(std::span<const int32_t> values);
+// An integer vector of any length, as an image.
+Image integer_vector_image(std::span<const int32_t> values);
 // A boolean vector of at most 32 elements.
 int put_booleans(uint8_t* result, int32_t space, std::initializer_list<bool> values);
 int put_float(uint8_t* result, int32_t space, double value);

@@ -32,6 +32,7 @@
 #include "wi/controls/qwi_splitter.h"
 #include "wi/controls/qwi_timer.h"
 #include "wi/controls/qwi_tool_button.h"
+#include "wi/controls/qwi_tree.h"
 #include "wi/internet/qwi_browser.h"
 #include "wi/internet/qwi_get_mail.h"
 #include "wi/internet/qwi_http_client.h"
@@ -67,6 +68,7 @@ constexpr ControlClass kClasses[] = {
     {56, qwi_maker<QwiGetMail>},    {57, qwi_maker<QwiSendMail>},  {58, qwi_maker<QwiHTTPClient>},
     {60, qwi_maker<QwiToolButton>},
     {36, qwi_maker<QwiGrid>},
+    {34, qwi_maker<QwiTreeView>},
 };
 // clang-format on
 

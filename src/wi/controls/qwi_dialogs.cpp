@@ -213,7 +213,18 @@ int QwiDlgSave::SetProperty(_QwiProperty number, const uint8_t* value) {
       d.Options = (style_ & 2 ? 0 : 2) | (style_ & 4 ? 1 : 0) | (style_ & 8 ? 64 : 0) | (style_ & 16);
       return kQwiOk;
     }
-    case 18: return set_dialog_text(value, d.FileName);
+    case 18: {
+      // A path: its folder is where the dialog starts, the rest the name
+      // suggested (and read back until the next "show").
+      std::string file;
+      if (int rc = read_text(value, file, kDialogTextMax)) return rc;
+      if (const size_t slash = file.rfind('/'); slash != std::string::npos) {
+        d.InitialDir = AnsiString(std::string_view(file).substr(0, slash + 1));
+        file.erase(0, slash + 1);
+      }
+      d.FileName = AnsiString(std::string_view(file));
+      return kQwiOk;
+    }
     case 90: return set_dialog_text(value, d.DefaultExt);
     case 91: return set_dialog_text(value, d.Filter);
     case 92: return get_one_integer(value, d.FilterIndex);

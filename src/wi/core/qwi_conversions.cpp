@@ -150,19 +150,13 @@ int qwi_edit_set_selection(TRichEdit* edit, const uint8_t* value) {
 }
 
 int qwi_edit_return_text(TRichEdit* edit, uint8_t* result, int32_t space, bool selection) {
-  const int length = std::max(0, selection ? int(edit->SelLength) : edit->GetTextLen());
-  std::vector<char> buffer;
-  try {
-    buffer.assign(size_t(length) + 1, 0);
-  } catch (const std::bad_alloc&) {
-    return kQwiNoMemory;
+  // The engine's own text, translated straight into the result.
+  std::string_view text = edit->MTextEdit::Text();
+  if (selection) {
+    const size_t start = std::min(size_t(std::max(0, int(edit->SelStart))), text.size());
+    text = text.substr(start, size_t(std::max(0, int(edit->SelLength))));
   }
-  const int got = selection ? edit->GetSelTextBuf(buffer.data(), length + 1) : edit->GetTextBuf(buffer.data(), length + 1);
-  Text text;
-  for (int i = 0; i < std::min(got, length); ++i)
-    if (buffer[size_t(i)] != '\n') text.push_back(fontin(uint8_t(buffer[size_t(i)])));
-  if (int64_t(text.size()) + 16 > int64_t(space)) return kQwiTooSmall;
-  return put_image(raw_text_image(text), result, space);
+  return put_translated_text(text, result, space);
 }
 
 int qwi_edit_set_text(TRichEdit* edit, const uint8_t* value, bool selection) {

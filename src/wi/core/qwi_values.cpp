@@ -31,6 +31,11 @@ Image shaped(uint8_t type, std::initializer_list<uint32_t> dims, uint64_t data_b
 
 uint8_t* data_of(Image& image) { return image.data() + 12 + rd16(image.data() + 10); }
 
+// n bytes of s through the table into d.
+void translate_bytes(const uint8_t* s, uint8_t* d, size_t n, const uint8_t* table) {
+  for (size_t i = 0; i < n; ++i) d[i] = table[s[i]];
+}
+
 }  // namespace
 
 uint32_t image_total(const uint8_t* image) { return rd32(image + 4); }
@@ -54,9 +59,33 @@ Image raw_text_image(std::string_view text) {
 
 Image translated_text_image(std::string_view font_text) {
   Image image = shaped(kChar, {uint32_t(font_text.size())}, font_text.size());
-  uint8_t* d = data_of(image);
-  for (size_t i = 0; i < font_text.size(); ++i) d[i] = fontin(uint8_t(font_text[i]));
+  translate_bytes(reinterpret_cast<const uint8_t*>(font_text.data()), data_of(image), font_text.size(),
+                  font_to_internal);
   return image;
+}
+
+int put_translated_text(std::string_view font_text, uint8_t* result, int32_t space) {
+  const char* first_feed = static_cast<const char*>(std::memchr(font_text.data(), '\n', font_text.size()));
+  const size_t feeds = first_feed ? size_t(std::count(first_feed, font_text.data() + font_text.size(), '\n')) : 0;
+  const uint64_t count = font_text.size() - feeds, size = round4(16 + count);
+  if (size > uint64_t(std::max(space, 0))) return 4;
+  wr32(result, 0);
+  wr32(result + 4, uint32_t(size));
+  wr32(result + 8, 0);
+  result[8] = kChar;
+  wr16(result + 10, 4);
+  wr32(result + 12, uint32_t(count));
+  uint8_t* d = result + 16;
+  // The pieces between line feeds.
+  std::string_view rest = font_text;
+  while (!rest.empty()) {
+    const size_t piece = std::min(rest.find('\n'), rest.size());
+    translate_bytes(reinterpret_cast<const uint8_t*>(rest.data()), d, piece, font_to_internal);
+    d += piece;
+    rest.remove_prefix(std::min(piece + 1, rest.size()));
+  }
+  std::memset(d, 0, size - 16 - count);
+  return 0;
 }
 
 Image integer_image(std::initializer_list<int32_t> values, bool scalar) {

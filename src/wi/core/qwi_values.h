@@ -22,6 +22,10 @@ Image raw_text_image(std::basic_string_view<uint8_t> text);
 Image raw_text_image(std::string_view text);
 // A character vector of a font-code text, in the internal code.
 Image translated_text_image(std::string_view font_text);
+// The same vector written straight into the result space, any line feeds
+// left out: 0, or 4 when it does not fit (nothing written). For texts of any
+// length without the copies of an image.
+int put_translated_text(std::string_view font_text, uint8_t* result, int32_t space);
 Image integer_image(std::initializer_list<int32_t> values, bool scalar = false);
 Image integer_matrix_image(uint32_t rows, uint32_t columns, const std::vector<int32_t>& values);
 Image float_image(std::initializer_list<double> values);

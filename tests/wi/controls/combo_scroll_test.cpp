@@ -59,10 +59,18 @@ TEST_F(Combo, ListAsVectorOrMatrixAndTheSelectedItem) {
   ASSERT_EQ(get(o, "text"), 0);
   EXPECT_EQ(got_text(), "green");
   EXPECT_FALSE(queued().empty());
-  // No item: the pop-up always shows one while it has items, its first.
+  // No item selected while the items stay; a number selects again.
   ASSERT_EQ(set(o, "value", V({})), 0);
   ASSERT_EQ(get(o, "value"), 0);
-  EXPECT_EQ(got_ints(), (std::vector<int32_t>{1}));
+  EXPECT_TRUE(got_ints().empty());
+  ASSERT_EQ(get(o, "text"), 0);
+  EXPECT_EQ(got_text(), "");
+  ASSERT_EQ(get(o, "list"), 0);
+  EXPECT_EQ(shape(buffer.data()), (std::vector<uint32_t>{3, 5}));
+  ASSERT_EQ(set(o, "value", I(3)), 0);
+  ASSERT_EQ(get(o, "text"), 0);
+  EXPECT_EQ(got_text(), "blue");
+  ASSERT_EQ(set(o, "value", V({})), 0);
   ASSERT_EQ(set(o, "list", text("")), 0);
   ASSERT_EQ(get(o, "value"), 0);
   EXPECT_TRUE(got_ints().empty());

@@ -159,6 +159,9 @@ TEST_F(Dialogs, TheOpenDialogAsksWithItsSettingsAndGivesOneOrSeveralPaths) {
 
 TEST_F(Dialogs, TheSaveDialogStartsInTheFilesFolderAndKeepsItsOwnStyleBits) {
   auto* s = dialog<QwiDlgSave>("S", "SaveFile", {text("file"), text("/tmp/out/new.txt")});
+  // The folder is where the dialog starts; the rest is the suggested name.
+  ASSERT_EQ(get(s, "file"), 0);
+  EXPECT_EQ(got_text(), "new.txt");
   host.ScriptFileDialog({true, {"/tmp/out/final.txt"}});
   EXPECT_EQ(show(s), 1);
   ASSERT_EQ(host.fileRequests.size(), 1u);

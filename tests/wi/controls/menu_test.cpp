@@ -208,6 +208,31 @@ TEST_F(Menu, AChoiceQueuesOnClickAndTheHoldersOnMenuWithPlaceAndPath) {
   EXPECT_EQ(events(), (std::vector<std::array<int32_t, 4>>{{24, find("F.File.Open")->event_handle, 0, 0}}));
 }
 
+// A Dialog and a Document hold a menu bar as a Form does: titles and items
+// from their Menus, and a choice raises onMenu on the window.
+TEST_F(Menu, MenusUnderADialogOrADocumentMakeItsBarAndReportChoices) {
+  for (const char* cls : {"Dialog", "Document"}) {
+    SCOPED_TRACE(cls);
+    const std::string w = std::string(cls).substr(0, 3);
+    ASSERT_EQ(make(w, cls, {text("scale"), I(5), text("size"), V({100, 200})}), 0);
+    auto* window = dynamic_cast<QwiWindow*>(find(w));
+    ASSERT_NE(window, nullptr);
+    sys.GUIOpenPendingWindow();
+    Run();
+    ASSERT_EQ(window->AddCallback(5, cb.data()), 0);
+    QwiMenu* file = menu(w + ".File");
+    menu(w + ".Edit");
+    menu(w + ".File.Open");
+    menu(w + ".File.Save", {text("onClick"), cb});
+    ASSERT_NE(bar(window), nullptr);
+    EXPECT_EQ(titles(window), (std::vector<std::string>{"File", "Edit"}));
+    EXPECT_EQ(entries(file), (std::vector<std::string>{"Open", "Save"}));
+    ASSERT_TRUE(choose(file, 2));
+    EXPECT_EQ(events(), (std::vector<std::array<int32_t, 4>>{{24, find(w + ".File.Save")->event_handle, 0, 0},
+                                                              {5, window->event_handle, 1, 2}}));
+  }
+}
+
 TEST_F(Menu, APopUpAtTheTopLevelShowsWhereAskedAndReportsToTheSystemObject) {
   ASSERT_EQ(sys.AddCallback(5, cb.data()), 0);
   QwiMenu* p = menu("P", {text("onPopup"), cb});

@@ -2,7 +2,7 @@
 // the test makes a short sound file with GStreamer's own test source; the
 // Movie opens it, plays it to its end (the sound going to a silent sink
 // where there is no device) and queues onStop, with the position then at
-// the end.
+// the end; a position set before reads back as set.
 #include <gst/gst.h>
 
 #include <chrono>
@@ -54,6 +54,13 @@ TEST_F(MovieMedia, AGeneratedSoundPlaysToItsEndAndQueuesOnStop) {
   ASSERT_EQ(range.size(), 2u);
   EXPECT_GT(range[1], 0);
   EXPECT_EQ(read_int(o, "playing"), 0);
+  // A place set reads back at once (the seek has settled): half-way the
+  // sound reads as part played, at 0 as not played.
+  for (const int32_t at : {range[1] / 2, range[1] / 4, 0}) {
+    ASSERT_EQ(set(o, "position", I(at)), 0);
+    EXPECT_EQ(read_int(o, "position"), at);
+    EXPECT_EQ(read_int(o, "playing"), at == 0 ? 0 : 1) << at;
+  }
   EXPECT_EQ(read_int(o, "play"), 1);
   // The player takes its time from the event loop: run it until the end
   // is reported, within a generous bound.

@@ -1,32 +1,31 @@
 // End to end on a real X server: an APL script run by zolt gives a form a
 // menu bar whose item has the shortcut K; Ctrl+K typed through the X server
-// (xdotool) chooses it, and its onMenu callback runs in APL. The script
-// then shows a message box with "No" as its default button; Return typed
-// into it gives APL that button's number, 7. Skipped only when Xvfb cannot
-// start; in CI (CI set) that is a failure.
+// (xdotool) chooses it, and its onMenu callback runs in APL. A Dialog's menu
+// bar then does the same with Ctrl+J on the second item of its title. The
+// script then shows a message box with "No" as its default button; Return
+// typed into it gives APL that button's number, 7. Skipped only when Xvfb
+// cannot start; in CI (CI set) that is a failure.
 #include <fstream>
 
 #include "support/xvfbkit.h"
 #include "wi/controls/controls_kit.h"
+#include "wi/xvfb_wikit.h"
 
 namespace zolt::test {
 namespace {
 
 namespace xv = zolt::xvfb;
 
-// The id of the first window whose name matches, once it is on the screen;
-// empty when none came while the program ran.
-std::string window_named(const std::string& name, const std::vector<std::string>& env, const std::string& tmp,
-                         xv::Child& program) {
-  std::string xid;
-  for (int i = 0; i < 300 && xid.empty() && program.running(); ++i) {
-    const std::string list = tmp + "/ids.txt";
-    xv::run({"sh", "-c", "xdotool search --name " + name + " > '" + list + "'"}, env, 10);
-    std::ifstream ids(list);
-    if (!(ids >> xid)) xid.clear();
-    if (xid.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+// The shortcut typed into the window named `name` until the window is gone
+// (the first keys may come before it is active).
+void KeyUntilGone(const std::string& name, const std::string& xid, const std::string& key,
+                  const std::vector<std::string>& env, xv::Child& program) {
+  for (int i = 0; i < 50 && program.running(); ++i) {
+    if (xv::window_named(name, env).empty()) break;
+    xv::run({"xdotool", "windowactivate", "--sync", xid}, env, 10);
+    xv::run({"xdotool", "key", key}, env, 10);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
   }
-  return xid;
 }
 
 TEST(XvfbMenuMsgBox, AShortcutChoosesAMenuItemAndReturnAnswersAMessageBox) {
@@ -43,19 +42,13 @@ TEST(XvfbMenuMsgBox, AShortcutChoosesAMenuItemAndReturnAnswersAMessageBox) {
   xv::Child zolt({"sh", "-c", "exec \"$0\" \"$1\" 2>\"$2\"", ZOLT_APP, MENU_SCRIPT, errors}, env, false);
   ASSERT_TRUE(zolt.started());
 
-  const std::string form = window_named("MenuWin", env, tmp.path(), zolt);
+  const std::string form = WaitScriptWindow("MenuWin", zolt, env);
   ASSERT_FALSE(form.empty()) << "the script's window did not show\n" << xv::read_text(errors);
-  // The shortcut, until the form is gone (the first keys may come before
-  // the form is active).
-  for (int i = 0; i < 50 && zolt.running(); ++i) {
-    const std::string still = tmp.path() + "/still.txt";
-    xv::run({"sh", "-c", "xdotool search --name MenuWin > '" + still + "'"}, env, 10);
-    if (xv::read_text(still).empty()) break;
-    xv::run({"xdotool", "windowactivate", "--sync", form}, env, 10);
-    xv::run({"xdotool", "key", "ctrl+k"}, env, 10);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  }
-  const std::string box = window_named("AskWin", env, tmp.path(), zolt);
+  KeyUntilGone("MenuWin", form, "ctrl+k", env, zolt);
+  const std::string dialog = WaitScriptWindow("DialogWin", zolt, env);
+  ASSERT_FALSE(dialog.empty()) << "the dialog did not show\n" << xv::read_text(errors);
+  KeyUntilGone("DialogWin", dialog, "ctrl+j", env, zolt);
+  const std::string box = WaitScriptWindow("AskWin", zolt, env);
   ASSERT_FALSE(box.empty()) << "the message box did not show\n" << xv::read_text(errors);
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   xv::run({"xdotool", "windowactivate", "--sync", box}, env, 10);
@@ -64,6 +57,7 @@ TEST(XvfbMenuMsgBox, AShortcutChoosesAMenuItemAndReturnAnswersAMessageBox) {
   ASSERT_FALSE(zolt.running()) << "the script did not end\n" << xv::read_text(errors);
   const std::string session = xv::read_text(tmp.path() + "/dump.txt");
   EXPECT_NE(session.find("\nMENU CHOSEN IN F\n"), std::string::npos) << session;
+  EXPECT_NE(session.find("\nMENU 1 2 CHOSEN IN G\n"), std::string::npos) << session;
   EXPECT_NE(session.find("\nANSWER 7\n"), std::string::npos) << session;
 }
 

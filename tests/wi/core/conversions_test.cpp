@@ -1,9 +1,12 @@
 // The conversions the window-interface classes share (bitmaps as packed
 // colours, edit-control texts and selections, string lists, captions) and
 // the system object's clipboard and desktop-document properties.
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <memory>
+#include <random>
 
 #include "forms/ansi_string.h"
 #include "forms/graphic.h"
@@ -140,6 +143,26 @@ TEST_F(Conversions, EditTextsAndSelections) {
   img::wr32(two_rows.data() + 16, 2);
   std::memcpy(two_rows.data() + 20, typed("abcd").data(), 4);
   EXPECT_EQ(qwi_edit_set_text(&edit, two_rows.data(), false), kQwiRank);
+}
+
+// Texts written straight into the result area are byte for byte the image
+// the general road builds (the text without its line feeds, translated, then
+// copied), and refused alike when the area is short.
+TEST(TranslatedTexts, WrittenInPlaceEqualTheImageOfTheGeneralRoad) {
+  std::mt19937 random(20261214);
+  std::vector<uint8_t> fast(4096), general(4096);
+  for (int round = 0; round < 2000; ++round) {
+    std::string font_text(random() % 300, '\0');
+    for (char& c : font_text) c = random() % 4 == 0 ? '\n' : char(random() % 256);
+    std::string without_feeds;
+    std::copy_if(font_text.begin(), font_text.end(), std::back_inserter(without_feeds), [](char c) { return c != '\n'; });
+    const int32_t space = int32_t(random() % 400);
+    std::fill(fast.begin(), fast.end(), 0xEE);
+    std::fill(general.begin(), general.end(), 0xEE);
+    const int got = put_translated_text(font_text, fast.data(), space);
+    ASSERT_EQ(got, put_image(translated_text_image(without_feeds), general.data(), space)) << round;
+    ASSERT_EQ(fast, general) << round;
+  }
 }
 
 TEST_F(Conversions, ListsAndCaptions) {

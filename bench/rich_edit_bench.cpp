@@ -1,0 +1,216 @@
+// A ⎕WI RichEdit holding 1 MB of text: setting "text", reading it back, and
+// bringing the end into view ("selection" at the end, then "seltext" of
+// nothing there, which shows the caret), each beside the text engine's own
+// calls doing the same work on a twin pane (Text, GetTextBuf,
+// SetSelectionRange with ShowCharPosition). Compare Wi* with Engine* of the
+// same work; both panes end holding the same text, scrolled alike.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "forms/application.h"
+#include "forms/form_classes.h"
+#include "host/image_words.h"
+#include "host/translate.h"
+#include "interp/sysfn/unicode_table.h"
+#include "platform/commander.h"
+#include "platform/offscreen_host.h"
+#include "textengine/apl_rich_edit.h"
+#include "wi/controls/qwi_controls.h"
+#include "wi/core/qwi_classes.h"
+#include "wi/core/qwi_system.h"
+#include "wi/core/qwi_values.h"
+#include "wi/core/qwi_window.h"
+
+namespace zolt {
+namespace {
+
+constexpr size_t kTextBytes = 1 << 20;
+
+// Text typed in APL, in the internal code.
+Text Typed(const std::string& utf8) {
+  Text out;
+  for (size_t i = 0; i < utf8.size();) {
+    uint32_t cp = uint8_t(utf8[i]);
+    const int extra = cp >= 0xF0 ? 3 : cp >= 0xE0 ? 2 : cp >= 0xC0 ? 1 : 0;
+    if (extra) cp &= 0x3Fu >> extra;
+    for (int k = 1; k <= extra; ++k) cp = (cp << 6) | (uint8_t(utf8[i + size_t(k)]) & 0x3F);
+    i += size_t(extra) + 1;
+    out.push_back(uint8_t(code_from_unicode(cp)));
+  }
+  return out;
+}
+
+// 1 MB of program-like lines with APL symbols, in the internal code.
+const Text& Megabyte() {
+  static const Text text = [] {
+    const Text cr = Typed("\r");
+    const Text lines[] = {Typed("[1]   R←(⍳⍴X)∘.=⍳⍴Y ⍝ an outer product of the two lengths"),
+                          Typed("[2]   TOTAL←+/,X×Y ⋄ COUNT←⍴,X"), Typed("plain words run on for a while here"),
+                          Typed("")};
+    Text out;
+    for (int i = 0; out.size() < kTextBytes; ++i) {
+      const Text& line = lines[i % 4];
+      out.insert(out.end(), line.begin(), line.end());
+      out.insert(out.end(), cr.begin(), cr.end());
+    }
+    out.resize(kTextBytes);
+    return out;
+  }();
+  return text;
+}
+
+class BenchApp : public TApplication {
+ public:
+  void SpendTime(const EventRecord&) override {}
+};
+
+// A form holding two RichEdits: W driven through ⎕WI, E through its pane.
+struct Scene {
+  OffscreenHost host;
+  std::unique_ptr<BenchApp> app;
+  std::unique_ptr<QwiSystem> sys;
+  QwiObj* wi = nullptr;
+  MRichEdit* engine = nullptr;
+  std::vector<uint8_t> result = std::vector<uint8_t>(3 * kTextBytes, 0);
+  Image value = raw_text_image(Megabyte());
+  std::string fontText;
+
+  Scene() {
+    SetCurrentHost(&host);
+    RegisterFormClasses();
+    AddSystemResourceFolder();
+    app = std::make_unique<BenchApp>();
+    LCommander::ForceTargetSwitch(app.get());
+    sys = std::make_unique<QwiSystem>(nullptr);
+    RegisterQwiWindowClasses();
+    RegisterQwiControlClasses();
+    make("F", "", {raw_text_image(Typed("Form")), raw_text_image(Typed("size")), integer_image({600, 800})});
+    const Image where = integer_image({0, 0, 600, 400}), there = integer_image({0, 400, 600, 400});
+    make("F", "W", {raw_text_image(Typed("RichEdit")), raw_text_image(Typed("where")), where});
+    make("F", "E", {raw_text_image(Typed("RichEdit")), raw_text_image(Typed("where")), there});
+    sys->GUIOpenPendingWindow();
+    Run();
+    QwiObj* form = sys->FindChild(Typed("F"));
+    wi = form->FindChild(Typed("W"));
+    engine = static_cast<MRichEdit*>(form->FindChild(Typed("E"))->control);
+    for (uint8_t c : Megabyte()) fontText.push_back(char(fontout(c)));
+  }
+  ~Scene() {
+    while (sys->first_child) sys->first_child->DeleteYourself();
+    UnregisterQwiControlClasses();
+    for (int32_t c : {0, 1, 2}) RegisterQwiClass(c, nullptr);
+    sys.reset();
+    app.reset();
+    SetCurrentHost(nullptr);
+  }
+  void make(const char* top, const char* rest, std::vector<Image> pairs) {
+    const Image list = nested_image(pairs, {uint32_t(pairs.size())});
+    if (sys->QwiNew(Typed(top), Typed(rest), list.data()) != 0) Fail("new");
+  }
+  void Run() {
+    EventRecord e;
+    for (int i = 0; i < 1000 && host.WaitNextEvent(e, 0); ++i) app->DispatchEvent(e);
+  }
+  static void Fail(const char* what) {
+    std::fprintf(stderr, "rich_edit_bench: %s failed\n", what);
+    std::exit(1);
+  }
+  // Both panes hold the same text, with the same lines, scrolled alike.
+  void Check() {
+    MRichEdit* w = static_cast<MRichEdit*>(wi->control);
+    int wf = 0, wl = 0, ef = 0, el = 0;
+    w->GetVisibleRange(wf, wl);
+    engine->GetVisibleRange(ef, el);
+    if (w->MTextEdit::Text() != engine->MTextEdit::Text() || w->LineCount() != engine->LineCount() || wf != ef || wl != el)
+      Fail("the comparison of the two panes");
+  }
+};
+
+Scene& TheScene() {
+  static Scene scene;
+  return scene;
+}
+
+void WiSetText(benchmark::State& state) {
+  Scene& s = TheScene();
+  for (auto _ : state)
+    if (s.wi->SetProperty(0, s.value.data()) != 0) Scene::Fail("text");
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kTextBytes));
+}
+BENCHMARK(WiSetText)->Unit(benchmark::kMillisecond);
+
+void EngineSetText(benchmark::State& state) {
+  Scene& s = TheScene();
+  for (auto _ : state) s.engine->Text = AnsiString(s.fontText.data(), int(s.fontText.size()));
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kTextBytes));
+  s.wi->SetProperty(0, s.value.data());
+  s.Check();
+}
+BENCHMARK(EngineSetText)->Unit(benchmark::kMillisecond);
+
+void WiGetText(benchmark::State& state) {
+  Scene& s = TheScene();
+  s.wi->SetProperty(0, s.value.data());
+  for (auto _ : state)
+    if (s.wi->GetProperty(0, s.result.data(), int32_t(s.result.size())) != 0) Scene::Fail("reading text");
+  if (Text(s.result.begin() + 16, s.result.begin() + 16 + int64_t(kTextBytes)) != Megabyte())
+    Scene::Fail("reading text back");
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kTextBytes));
+}
+BENCHMARK(WiGetText)->Unit(benchmark::kMillisecond);
+
+void EngineGetText(benchmark::State& state) {
+  Scene& s = TheScene();
+  s.engine->Text = AnsiString(s.fontText.data(), int(s.fontText.size()));
+  std::vector<char> buffer(kTextBytes + 1);
+  for (auto _ : state) benchmark::DoNotOptimize(s.engine->GetTextBuf(buffer.data(), int(buffer.size())));
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kTextBytes));
+}
+BENCHMARK(EngineGetText)->Unit(benchmark::kMillisecond);
+
+void WiScrollToEnd(benchmark::State& state) {
+  Scene& s = TheScene();
+  s.wi->SetProperty(0, s.value.data());
+  auto* pane = static_cast<MRichEdit*>(s.wi->control);
+  const Image end = integer_image({int32_t(kTextBytes), 0}), nothing = raw_text_image(Text());
+  for (auto _ : state) {
+    state.PauseTiming();
+    pane->SetSelectionRange(0, 0);
+    pane->ScrollImageTo(0, 0, false);
+    state.ResumeTiming();
+    if (s.wi->SetProperty(7, end.data()) != 0 || s.wi->SetProperty(63, nothing.data()) != 0) Scene::Fail("scroll");
+  }
+}
+BENCHMARK(WiScrollToEnd)->Unit(benchmark::kMillisecond);
+
+void EngineScrollToEnd(benchmark::State& state) {
+  Scene& s = TheScene();
+  s.engine->Text = AnsiString(s.fontText.data(), int(s.fontText.size()));
+  for (auto _ : state) {
+    state.PauseTiming();
+    s.engine->SetSelectionRange(0, 0);
+    s.engine->ScrollImageTo(0, 0, false);
+    state.ResumeTiming();
+    s.engine->SetSelectionRange(int(kTextBytes), int(kTextBytes));
+    s.engine->ShowCharPosition(int(kTextBytes));
+  }
+  s.wi->SetProperty(0, s.value.data());
+  auto* pane = static_cast<MRichEdit*>(s.wi->control);
+  pane->SetSelectionRange(0, 0);
+  pane->ScrollImageTo(0, 0, false);
+  const Image end = integer_image({int32_t(kTextBytes), 0}), nothing = raw_text_image(Text());
+  s.wi->SetProperty(7, end.data());
+  s.wi->SetProperty(63, nothing.data());
+  s.Check();
+}
+BENCHMARK(EngineScrollToEnd)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace zolt
+
+BENCHMARK_MAIN();

@@ -1,0 +1,90 @@
+// End to end on a real X server: an APL script run by zolt makes a form with
+// a Tree whose first node is collapsed. A click (xdotool) on that node's
+// button expands it: the window then shows what the off-screen rendering of
+// the expanded tree shows, and the onClick callback prints the node's
+// expanded state read back through ⎕WI. A click on the child's row then
+// selects it, and the onSelChange callback prints the id and ends the
+// script. Skipped only when Xvfb cannot start; in CI (CI set) that is a
+// failure.
+#include "forms/tree_view.h"
+#include "support/xvfbkit.h"
+#include "wi/xvfb_wikit.h"
+#include "wi/controls/controls_kit.h"
+#include "wi/controls/qwi_tree.h"
+
+namespace zolt::test {
+namespace {
+
+namespace xv = zolt::xvfb;
+
+using XvfbTree = ControlFixture;
+
+Image Rows(std::initializer_list<std::tuple<int32_t, int32_t, const char*>> rows) {
+  std::vector<Image> items;
+  for (const auto& [id, level, label] : rows) items.insert(items.end(), {I(id), I(level), text(label)});
+  return nested_image(items, {uint32_t(rows.size()), 3});
+}
+
+TEST_F(XvfbTree, ANodeExpandedByAClickRaisesItsEventsInAPL) {
+  ZOLT_XVFB_SKIP_IF(!xv::have_program("Xvfb"), "Xvfb is not installed");
+  ASSERT_TRUE(xv::have_program("xdotool")) << "xdotool is not installed";
+  ASSERT_TRUE(xv::have_program("xwd")) << "xwd is not installed";
+
+  // The script's tree on the off-screen host, collapsed and expanded, and
+  // where its first node's button and its child's row are.
+  QwiWindow* f = open_form("F", 200, 240);
+  ASSERT_EQ(make("F.T", "Tree", {text("where"), V({10, 10, 150, 200})}), 0);
+  auto* t = dynamic_cast<QwiTreeView*>(find("F.T"));
+  ASSERT_NE(t, nullptr);
+  ASSERT_EQ(set(t, "list", Rows({{1, 1, "parent"}, {2, 2, "child"}, {3, 1, "other"}})), 0);
+  ASSERT_EQ(set(t, "expand", List({text("collapse"), I(1)})), 0);
+  const Picture collapsed = form_pixels(f);
+  Rect button;
+  t->view()->CalcCellFlagRect(STableCell(1, 1), button);
+  Point flag = MakePoint(int16_t((button.left + button.right) / 2), int16_t((button.top + button.bottom) / 2));
+  t->view()->LocalToPortPoint(flag);
+  ASSERT_EQ(set(t, "expand", List({text("expand"), I(1)})), 0);
+  const Picture expanded = form_pixels(f);
+  Rect frame;
+  t->view()->CalcPortFrameRect(frame);
+  const TRect child = QwiTreeView::find_node_by_id(t->view(), 2)->DisplayRect(true);
+  const Point row = MakePoint(int16_t(frame.left + child.left + 12), int16_t(frame.top + (child.top + child.bottom) / 2));
+  ASSERT_NE(collapsed.px, expanded.px);
+
+  xv::TempDir tmp;
+  ASSERT_FALSE(tmp.path().empty());
+  xv::Server server;
+  ZOLT_XVFB_SKIP_IF(server.display().empty(), "Xvfb did not start");
+  std::vector<std::string> env = server.env();
+  for (const std::string& e : xv::private_home(tmp.path())) env.push_back(e);
+  env.push_back("ZOLT_TEST_DUMP=" + tmp.path() + "/dump.txt");
+  const std::string errors = tmp.path() + "/stderr.txt";
+  xv::Child zolt({"sh", "-c", "exec \"$0\" \"$1\" 2>\"$2\"", ZOLT_APP, TREE_SCRIPT, errors}, env, false);
+  ASSERT_TRUE(zolt.started());
+
+  const std::string xid = WaitScriptWindow("TreeWin", zolt, env);
+  ASSERT_FALSE(xid.empty()) << "the script's window did not show\n" << xv::read_text(errors);
+  int bar = 0;
+  EXPECT_EQ(DifferingBelowBar(xid, collapsed, tmp.path() + "/window.xwd", env, &bar), 0)
+      << "the collapsed tree on the screen differs from the off-screen rendering";
+
+  auto click = [&](Point p) {
+    return xv::run({"xdotool", "mousemove", "--window", xid, std::to_string(p.h), std::to_string(p.v + bar), "click",
+                    "1"},
+                   env, 10);
+  };
+  ASSERT_EQ(click(flag), 0);
+  // The screen catches up with the expanded tree (the comparison waits).
+  EXPECT_EQ(DifferingBelowBar(xid, expanded, tmp.path() + "/window.xwd", env), 0)
+      << "the tree on the screen did not expand as the off-screen one";
+  ASSERT_EQ(click(row), 0);
+  for (int i = 0; i < 300 && zolt.running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_FALSE(zolt.running()) << "the script did not end after the clicks\n" << xv::read_text(errors);
+  const std::string session = xv::read_text(tmp.path() + "/dump.txt");
+  EXPECT_NE(session.find("\nEXPANDED 1\n"), std::string::npos) << session;
+  EXPECT_NE(session.find("\nSELECTED 2\n"), std::string::npos) << session;
+  EXPECT_NE(session.find("\nSCRIPT DONE\n"), std::string::npos) << session;
+}
+
+}  // namespace
+}  // namespace zolt::test
