@@ -194,7 +194,7 @@ int main(int argc, char** argv) {
   LineReader reader(fd);
   // At a terminal (input and output both), lines are edited and recalled.
   std::unique_ptr<zolt::LineEditor> editor;
-  if (::isatty(fd) && ::isatty(STDOUT_FILENO) && !zolt::packaged_application)
+  if (::isatty(fd) && ::isatty(STDOUT_FILENO) && !zolt::packaged_application && zolt::LineEditor::available())
     editor = std::make_unique<zolt::LineEditor>(fd, STDOUT_FILENO, zolt::default_apl_kb_table(),
                                                 zolt::LineEditor::default_history_file());
   zolt::TerminalSession::Options options;

@@ -82,24 +82,75 @@ void CompCache::forget() {
   blocks_.clear();
 }
 
+uint32_t CompCache::Table::slot_of(uint32_t block) const {
+  if (keys_.empty() || block >= kGone) return kSlots;
+  const uint32_t key = block;
+  for (uint32_t i = home(block), probes = 0; probes < kSlots; i = (i + 1) & (kSlots - 1), probes++) {
+    if (keys_[i] == key) return i;
+    if (keys_[i] == kEmpty) return kSlots;
+  }
+  return kSlots;
+}
+
+CompCache::Block* CompCache::Table::find(uint32_t block) {
+  const uint32_t i = slot_of(block);
+  return i == kSlots ? nullptr : &store_[where_[i]];
+}
+
+CompCache::Block* CompCache::Table::place(uint32_t block) {
+  if (block >= kGone) return nullptr;
+  if (Block* b = find(block)) return b;
+  // Full, or probes grown long with places given back: start again.
+  if (used_ >= kMaxBlocks || used_ + gone_ >= kSlots * 3 / 4) clear();
+  if (keys_.empty()) {
+    keys_.assign(kSlots, kEmpty);
+    where_.assign(kSlots, 0);
+  }
+  uint32_t i = home(block);
+  while (keys_[i] != kEmpty && keys_[i] != kGone) i = (i + 1) & (kSlots - 1);
+  if (keys_[i] == kGone) gone_--;
+  keys_[i] = block;
+  if (!free_.empty()) {
+    where_[i] = free_.back();
+    free_.pop_back();
+  } else {
+    where_[i] = uint32_t(store_.size());
+    store_.emplace_back();
+  }
+  used_++;
+  return &store_[where_[i]];
+}
+
+void CompCache::Table::erase(uint32_t block) {
+  const uint32_t i = slot_of(block);
+  if (i == kSlots) return;
+  keys_[i] = kGone;
+  free_.push_back(where_[i]);
+  used_--;
+  gone_++;
+}
+
+void CompCache::Table::clear() {
+  if (used_ == 0 && gone_ == 0) return;
+  std::fill(keys_.begin(), keys_.end(), kEmpty);
+  store_.clear();
+  free_.clear();
+  used_ = gone_ = 0;
+}
+
 bool CompCache::read(uint32_t n, int64_t offset, uint8_t* buf) const {
   if (!open_ || n == 0 || n % kBlock != 0 || offset < 0 || offset % kBlock != 0) return false;
   const uint64_t first = uint64_t(offset) / kBlock;
   for (uint32_t i = 0; i < n / kBlock; i++) {
-    const auto it = blocks_.find(uint32_t(first + i));
-    if (it == blocks_.end()) return false;
-    std::memcpy(buf + size_t(i) * kBlock, it->second.data(), kBlock);
+    const Block* b = blocks_.find(uint32_t(first + i));
+    if (b == nullptr) return false;
+    std::memcpy(buf + size_t(i) * kBlock, b->data(), kBlock);
   }
   return true;
 }
 
 void CompCache::keep_block(uint32_t block, const uint8_t* bytes) {
-  auto it = blocks_.find(block);
-  if (it == blocks_.end()) {
-    if (blocks_.size() >= kMaxBlocks) blocks_.clear();
-    it = blocks_.emplace(block, Block{}).first;
-  }
-  std::memcpy(it->second.data(), bytes, kBlock);
+  if (Block* b = blocks_.place(block)) std::memcpy(b->data(), bytes, kBlock);
 }
 
 void CompCache::after_read(uint32_t n, int64_t offset, const uint8_t* buf, bool keep) {
@@ -110,14 +161,18 @@ void CompCache::after_read(uint32_t n, int64_t offset, const uint8_t* buf, bool 
 
 void CompCache::after_write(uint32_t n, int64_t offset, const uint8_t* buf, bool keep) {
   if (!open_ || n == 0 || offset < 0) return;
-  const uint64_t end = uint64_t(offset) + n;
-  for (uint64_t b = uint64_t(offset) / kBlock; b * kBlock < end; b++) {
-    const uint64_t at = b * kBlock;
-    const bool whole = at >= uint64_t(offset) && at + kBlock <= end;
-    if (!whole) {
-      blocks_.erase(uint32_t(b));
-    } else if (keep || blocks_.count(uint32_t(b)) != 0) {
-      keep_block(uint32_t(b), buf + (at - uint64_t(offset)));
+  const uint64_t start = uint64_t(offset), end = start + n;
+  // The blocks the write covers whole, [first, last); a block it covers in
+  // part at either end is dropped.
+  const uint64_t first = (start + kBlock - 1) / kBlock, last = end / kBlock;
+  if (start % kBlock != 0) blocks_.erase(uint32_t(start / kBlock));
+  if (end % kBlock != 0) blocks_.erase(uint32_t(end / kBlock));
+  for (uint64_t b = first; b < last; b++) {
+    const uint8_t* bytes = buf + (b * kBlock - start);
+    if (keep) {
+      keep_block(uint32_t(b), bytes);
+    } else if (Block* kept = blocks_.find(uint32_t(b))) {
+      std::memcpy(kept->data(), bytes, kBlock);
     }
   }
 }

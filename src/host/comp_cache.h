@@ -21,7 +21,7 @@
 
 #include <array>
 #include <cstdint>
-#include <unordered_map>
+#include <vector>
 
 #include "host/host_files.h"
 
@@ -67,9 +67,37 @@ class CompCache {
   static bool same(const Stamp& a, const Stamp& b);
   void keep_block(uint32_t block, const uint8_t* bytes);
 
+  // The kept blocks by number: an open-addressed table of twice the most
+  // blocks kept (a look-up is a multiplication and a probe or two, which
+  // the calls of a component read or write make a dozen of), the blocks in
+  // a store of their own whose free places are reused.
+  class Table {
+   public:
+    Block* find(uint32_t block);
+    const Block* find(uint32_t block) const { return const_cast<Table*>(this)->find(block); }
+    // The block's place, made when it is not kept (its bytes then unset);
+    // null for the two highest numbers, which are never kept.
+    Block* place(uint32_t block);
+    void erase(uint32_t block);
+    void clear();
+    size_t size() const { return used_; }
+
+   private:
+    static constexpr uint32_t kSlots = 2 * kMaxBlocks;  // a power of two
+    static constexpr uint32_t kEmpty = 0xFFFFFFFF, kGone = 0xFFFFFFFE;  // else the block
+    static uint32_t home(uint32_t block) { return (block * 0x9E3779B1u) >> 18; }
+    // The slot holding the block, or kSlots.
+    uint32_t slot_of(uint32_t block) const;
+    std::vector<uint32_t> keys_, where_;  // kSlots each, made at the first place
+    std::vector<Block> store_;
+    std::vector<uint32_t> free_;  // places of the store given back
+    size_t used_ = 0, gone_ = 0;
+  };
+  static_assert((2 * kMaxBlocks & (2 * kMaxBlocks - 1)) == 0 && 2 * kMaxBlocks == 1u << 14);
+
   bool open_ = false;
   int64_t size_ = 0;
-  std::unordered_map<uint32_t, Block> blocks_;
+  Table blocks_;
   // What close noted, and whether it is proof of no change since.
   Stamp noted_;
   bool noted_sure_ = false;

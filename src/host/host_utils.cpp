@@ -60,9 +60,17 @@ void make_folders(const std::string& path) {
 SystemTime get_system_time() {
   timespec ts{};
   ::clock_gettime(CLOCK_REALTIME, &ts);
-  std::tm tm{};
+  // The local date and time of the second last asked for are kept: a burst
+  // of stamps (a component written after another) converts the clock once
+  // a second rather than every time.
+  thread_local time_t kept_secs = -1;
+  thread_local std::tm kept{};
   const time_t secs = ts.tv_sec;
-  ::localtime_r(&secs, &tm);
+  if (secs != kept_secs) {
+    ::localtime_r(&secs, &kept);
+    kept_secs = secs;
+  }
+  const std::tm& tm = kept;
   SystemTime t;
   t.ms = (tm.tm_hour * 3600 + tm.tm_min * 60 + tm.tm_sec) * 1000 + int32_t(ts.tv_nsec / 1000000);
   // A leap second reads as second 60: keep the value below a day.

@@ -132,6 +132,7 @@ class GtkHostWindow : public HostWindow {
 class GtkHost : public Host, public HostDialogs {
  public:
   GtkHost() : start_(std::chrono::steady_clock::now()) {}
+  ~GtkHost() override { unwatch_work_area(); }
   std::unique_ptr<HostWindow> NewWindow(const WindowSpec& spec) override {
     auto w = std::make_unique<GtkHostWindow>(*this, spec);
     if (spec.visible) w->Show();
@@ -152,14 +153,25 @@ class GtkHost : public Host, public HostDialogs {
     if (m) gdk_monitor_get_geometry(m, &r);
     return MakeRect(r.x, r.y, r.x + r.width, r.y + r.height);
   }
+  // The work area is kept once asked for: GDK's answer walks every window
+  // of the program (to see whether one fills the screen), which would make
+  // placing a window cost more the more are open. It is asked for again
+  // after the desktop's work area, the monitors or a window's full-screen
+  // state changed.
   Rect ScreenWorkArea() const override {
+    if (workarea_known_) return workarea_;
+    // Watched before it is read, so that no change in between is missed.
+    const bool watched = const_cast<GtkHost*>(this)->watch_work_area();
     GdkRectangle r{0, 0, 1024, 768};
     GdkMonitor* m = gdk_display_get_primary_monitor(gdk_display_get_default());
     if (!m) m = gdk_display_get_monitor(gdk_display_get_default(), 0);
     if (!m) return ScreenBounds();
     gdk_monitor_get_workarea(m, &r);
-    return MakeRect(r.x, r.y, r.x + r.width, r.y + r.height);
+    workarea_ = MakeRect(r.x, r.y, r.x + r.width, r.y + r.height);
+    workarea_known_ = watched;
+    return workarea_;
   }
+  void forget_work_area() { workarea_known_ = false; }
   uint32_t GetDblTime() const override {
     gint ms = 400;
     g_object_get(gtk_settings_get_default(), "gtk-double-click-time", &ms, nullptr);
@@ -304,6 +316,67 @@ class GtkHost : public Host, public HostDialogs {
   bool in_menu_signal_ = false;
   bool rebuild_menus_ = false;
   std::vector<GtkHostWindow*> open_, closed_;
+
+  // Watches what changes the work area; false where it cannot be watched
+  // (the work area is then asked for every time).
+  bool watch_work_area() {
+    if (watching_) return true;
+#ifdef GDK_WINDOWING_X11
+    GdkDisplay* display = gdk_display_get_default();
+    GdkScreen* screen = gdk_screen_get_default();
+    if (!display || !screen || !GDK_IS_X11_DISPLAY(display)) return false;
+    // The root window's property changes, as Xlib selects them (GDK asks
+    // for none of the root's), to a filter of all events.
+    Display* x = GDK_DISPLAY_XDISPLAY(display);
+    const ::Window root = GDK_WINDOW_XID(gdk_screen_get_root_window(screen));
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(x, root, &a)) return false;
+    XSelectInput(x, root, a.your_event_mask | PropertyChangeMask);
+    XSync(x, False);  // selected at the server before the area is read
+    root_window_ = root;
+    gdk_window_add_filter(nullptr, on_root_event, this);
+    workarea_atom_ = gdk_x11_get_xatom_by_name_for_display(display, "_NET_WORKAREA");
+    auto forget = G_CALLBACK(+[](GObject*, gpointer self) { static_cast<GtkHost*>(self)->forget_work_area(); });
+    for (const char* signal : {"monitors-changed", "size-changed"}) g_signal_connect(screen, signal, forget, this);
+    for (const char* signal : {"monitor-added", "monitor-removed"})
+      g_signal_connect(display, signal, G_CALLBACK(+[](GdkDisplay*, GdkMonitor*, gpointer self) {
+                         static_cast<GtkHost*>(self)->forget_work_area();
+                       }),
+                       this);
+    screen_ = screen;
+    display_ = display;
+    watching_ = true;
+    return true;
+#else
+    return false;
+#endif
+  }
+  void unwatch_work_area() {
+    if (!watching_) return;
+#ifdef GDK_WINDOWING_X11
+    gdk_window_remove_filter(nullptr, on_root_event, this);
+    g_signal_handlers_disconnect_by_data(screen_, this);
+    g_signal_handlers_disconnect_by_data(display_, this);
+#endif
+    watching_ = false;
+  }
+#ifdef GDK_WINDOWING_X11
+  static GdkFilterReturn on_root_event(GdkXEvent* xevent, GdkEvent*, gpointer self) {
+    auto* host = static_cast<GtkHost*>(self);
+    const XEvent* e = static_cast<const XEvent*>(xevent);
+    if (e->type == PropertyNotify && e->xproperty.window == host->root_window_ &&
+        e->xproperty.atom == host->workarea_atom_)
+      host->forget_work_area();
+    return GDK_FILTER_CONTINUE;
+  }
+  Atom workarea_atom_ = 0;
+  ::Window root_window_ = 0;
+#endif
+  mutable Rect workarea_{};
+  mutable bool workarea_known_ = false;
+  bool watching_ = false;
+  GdkScreen* screen_ = nullptr;
+  GdkDisplay* display_ = nullptr;
 };
 
 GtkHostWindow::GtkHostWindow(GtkHost& host, const WindowSpec& spec) : HostWindow(host, spec), gtk_host_(host) {
@@ -760,6 +833,8 @@ gboolean GtkHostWindow::on_delete(GtkWidget*, GdkEvent*, gpointer self) {
 
 gboolean GtkHostWindow::on_state(GtkWidget*, GdkEventWindowState* e, gpointer self) {
   auto* w = static_cast<GtkHostWindow*>(self);
+  // A window filling the screen takes the work area's place.
+  if (e->changed_mask & GDK_WINDOW_STATE_FULLSCREEN) w->gtk_host_.forget_work_area();
   w->collapsed_ = e->new_window_state & GDK_WINDOW_STATE_ICONIFIED;
   bool max = e->new_window_state & GDK_WINDOW_STATE_MAXIMIZED;
   if (max != w->maximized_) {

@@ -1,6 +1,9 @@
-// Line input from a terminal, edited with libedit.
+// Line input from a terminal, edited with libedit, which is loaded when a
+// terminal asks for it: a session whose input is a file or a pipe starts
+// without it.
 #include "task/line_editor.h"
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <histedit.h>
 #include <langinfo.h>
@@ -16,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <type_traits>
 #include <fstream>
 #include <vector>
 
@@ -58,7 +62,42 @@ std::wstring wide_of(std::string_view s) {
   return w;
 }
 
+// The routines of libedit used here, found once in the library.
+struct Libedit {
+  EditLine* (*el_init)(const char*, FILE*, FILE*, FILE*);
+  void (*el_end)(EditLine*);
+  void (*el_resize)(EditLine*);
+  int (*el_wget)(EditLine*, int, ...);
+  int (*el_wset)(EditLine*, int, ...);
+  const wchar_t* (*el_wgets)(EditLine*, int*);
+  HistoryW* (*history_winit)();
+  void (*history_wend)(HistoryW*);
+  int (*history_w)(HistoryW*, HistEventW*, int, ...);
+};
+
+const Libedit* libedit() {
+  static const Libedit* const loaded = []() -> const Libedit* {
+    void* lib = ::dlopen("libedit.so.2", RTLD_NOW | RTLD_LOCAL);
+    if (lib == nullptr) return nullptr;
+    static Libedit e;
+    auto find = [&](auto& fn, const char* name) {
+      fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(::dlsym(lib, name));
+      return fn != nullptr;
+    };
+    if (find(e.el_init, "el_init") && find(e.el_end, "el_end") && find(e.el_resize, "el_resize") &&
+        find(e.el_wget, "el_wget") && find(e.el_wset, "el_wset") && find(e.el_wgets, "el_wgets") &&
+        find(e.history_winit, "history_winit") && find(e.history_wend, "history_wend") &&
+        find(e.history_w, "history_w"))
+      return &e;
+    ::dlclose(lib);
+    return nullptr;
+  }();
+  return loaded;
+}
+
 }  // namespace
+
+bool LineEditor::available() { return libedit() != nullptr; }
 
 struct LineEditor::Impl {
   int in_fd, out_fd;
@@ -170,7 +209,7 @@ struct LineEditor::Impl {
   // that the keyboard gives with Alt becomes the Alt character; any other
   // sequence passes as it came. 1, 0 at the end, -1 when the read failed.
   int next_character(wchar_t& c) {
-    if (g_resized.exchange(false)) el_resize(el);
+    if (g_resized.exchange(false)) libedit()->el_resize(el);
     if (!pending.empty()) {
       c = pending.front();
       pending.pop_front();
@@ -199,7 +238,7 @@ struct LineEditor::Impl {
     if (ring.size() > size_t(kRingSize)) ring.erase(ring.begin());
     HistEventW ev;
     const std::wstring w = wide_of(line);
-    history_w(history, &ev, H_ENTER, w.c_str());
+    libedit()->history_w(history, &ev, H_ENTER, w.c_str());
   }
 
   // Writes the ring to the history file: a private file, through a
@@ -222,7 +261,7 @@ namespace {
 
 LineEditor::Impl& editor_of(EditLine* el) {
   void* data = nullptr;
-  el_wget(el, EL_CLIENTDATA, &data);
+  libedit()->el_wget(el, EL_CLIENTDATA, &data);
   return *static_cast<LineEditor::Impl*>(data);
 }
 
@@ -235,6 +274,7 @@ wchar_t* the_prompt(EditLine* el) { return editor_of(el).prompt.data(); }
 LineEditor::LineEditor(int in_fd, int out_fd, const KeyboardTable& keyboard, std::string history_file)
     : impl_(std::make_unique<Impl>(in_fd, out_fd, keyboard, std::move(history_file))) {
   Impl& m = *impl_;
+  const Libedit& e = *libedit();
   use_utf8_ctype();
   m.in = ::fdopen(::fcntl(in_fd, F_DUPFD_CLOEXEC, 0), "r");
   m.out = ::fdopen(::fcntl(out_fd, F_DUPFD_CLOEXEC, 0), "w");
@@ -244,33 +284,33 @@ LineEditor::LineEditor(int in_fd, int out_fd, const KeyboardTable& keyboard, std
   sigemptyset(&sa.sa_mask);
   sa.sa_flags = SA_RESTART;
   sigaction(SIGWINCH, &sa, nullptr);
-  m.el = el_init("zolt-term", m.in, m.out, stderr);
-  m.history = history_winit();
+  m.el = e.el_init("zolt-term", m.in, m.out, stderr);
+  m.history = e.history_winit();
   HistEventW ev;
-  history_w(m.history, &ev, H_SETSIZE, kRingSize);
-  el_wset(m.el, EL_CLIENTDATA, &m);
-  el_wset(m.el, EL_EDITOR, L"emacs");
-  el_wset(m.el, EL_SIGNAL, 0);
-  el_wset(m.el, EL_HIST, history_w, m.history);
-  el_wset(m.el, EL_PROMPT, the_prompt);
-  el_wset(m.el, EL_GETCFN, read_character);
+  e.history_w(m.history, &ev, H_SETSIZE, kRingSize);
+  e.el_wset(m.el, EL_CLIENTDATA, &m);
+  e.el_wset(m.el, EL_EDITOR, L"emacs");
+  e.el_wset(m.el, EL_SIGNAL, 0);
+  e.el_wset(m.el, EL_HIST, e.history_w, m.history);
+  e.el_wset(m.el, EL_PROMPT, the_prompt);
+  e.el_wset(m.el, EL_GETCFN, read_character);
   // Home, End and Delete as terminals send them; Ctrl-U cuts to the line's
   // start, Ctrl-K to its end.
   for (const wchar_t* home : {L"\033[H", L"\033OH", L"\033[1~", L"\033[7~"})
-    el_wset(m.el, EL_BIND, home, L"ed-move-to-beg", nullptr);
+    e.el_wset(m.el, EL_BIND, home, L"ed-move-to-beg", nullptr);
   for (const wchar_t* end : {L"\033[F", L"\033OF", L"\033[4~", L"\033[8~"})
-    el_wset(m.el, EL_BIND, end, L"ed-move-to-end", nullptr);
-  el_wset(m.el, EL_BIND, L"\033[3~", L"ed-delete-next-char", nullptr);
-  el_wset(m.el, EL_BIND, L"^U", L"vi-kill-line-prev", nullptr);
-  el_wset(m.el, EL_BIND, L"^K", L"ed-kill-line", nullptr);
-  el_wset(m.el, EL_BIND, L"^I", L"ed-insert", nullptr);
+    e.el_wset(m.el, EL_BIND, end, L"ed-move-to-end", nullptr);
+  e.el_wset(m.el, EL_BIND, L"\033[3~", L"ed-delete-next-char", nullptr);
+  e.el_wset(m.el, EL_BIND, L"^U", L"vi-kill-line-prev", nullptr);
+  e.el_wset(m.el, EL_BIND, L"^K", L"ed-kill-line", nullptr);
+  e.el_wset(m.el, EL_BIND, L"^I", L"ed-insert", nullptr);
   if (!m.history_file.empty()) m.load_history();
 }
 
 LineEditor::~LineEditor() {
   Impl& m = *impl_;
-  el_end(m.el);
-  history_wend(m.history);
+  libedit()->el_end(m.el);
+  libedit()->history_wend(m.history);
   if (m.in) std::fclose(m.in);
   if (m.out) std::fclose(m.out);
 }
@@ -282,7 +322,7 @@ LineEditor::Read LineEditor::read(std::string_view prompt, std::string& line) {
   // editor draws it again.
   (void)!::write(m.out_fd, "\r", 1);
   int count = 0;
-  const wchar_t* got = el_wgets(m.el, &count);
+  const wchar_t* got = libedit()->el_wgets(m.el, &count);
   // Nothing: Ctrl-D at the editor, or the end of the terminal's input (a
   // terminal that hangs up ends the program with its signal).
   if (got == nullptr) {

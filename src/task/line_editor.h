@@ -29,6 +29,7 @@ class LineEditor {
   // Edits lines read from the terminal `in_fd`, drawn on `out_fd`, with the
   // keyboard table's Alt characters. `history_file`: where the lines are
   // kept between sessions (none when empty).
+  // Made only where available() says so.
   LineEditor(int in_fd, int out_fd, const KeyboardTable& keyboard, std::string history_file);
   ~LineEditor();
   LineEditor(const LineEditor&) = delete;
@@ -39,6 +40,10 @@ class LineEditor {
   // redraw it. The line, without its line end, goes to `line`; a line that
   // is not blank is kept for recall.
   Read read(std::string_view prompt, std::string& line);
+
+  // Whether line editing can be had (libedit is loaded at the first ask);
+  // a terminal reads plain lines when it cannot.
+  static bool available();
 
   // The history file's default place: $XDG_STATE_HOME/zolt/history, else
   // ~/.local/state/zolt/history.

@@ -28,6 +28,27 @@ TEST(UnicodeTable, RowsAndBothDirections) {
   }
 }
 
+// The code of every code point up to past the planes in use, taken from the
+// table made once, is what a search gives: the lowest code whose entry it
+// is, else the alias's code, else -1.
+TEST(UnicodeTable, CodeOfEveryCodePointIsTheSearchsAnswer) {
+  const std::pair<uint32_t, int> aliases[] = {
+      {166, 77},   {945, 65},   {946, 220},  {949, 69},   {953, 73},   {961, 82},
+      {969, 87},   {8211, 95},  {8217, 75},  {8220, 160}, {8221, 160}, {8232, 13},
+      {8233, 13},  {8254, 64},  {8260, 47},  {8722, 95},  {8725, 47},  {8739, 77},
+      {8743, 41},  {8764, 84},  {8902, 80},  {9647, 76},  {9674, 96},
+  };
+  for (uint32_t cp = 0; cp < 0x30000; cp++) {
+    int want = -1;
+    for (int i = 0; i < 256 && want < 0; i++)
+      if (_unicode_table[size_t(i)] == cp) want = i;
+    for (auto [a, code] : aliases)
+      if (want < 0 && a == cp) want = code;
+    ASSERT_EQ(code_from_unicode(cp), want) << cp;
+  }
+  EXPECT_EQ(code_from_unicode(0xFFFFFFFF), -1);
+}
+
 TEST(Utf8, RoundTripAndMalformedInput) {
   const std::u32string cps = {0x41, 0xAF, 0x2395, 0x1F600};
   std::string s;

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "interp/files/cf_engine.h"
@@ -59,8 +60,10 @@ uint32_t read_header(Supdsct& d, uint32_t first) {
 constexpr uint32_t kReadAhead = 16;
 
 // A component held by another user in a way that bars this access.
-void check_component_hold(Supdsct& d, uint32_t first, bool reading) {
-  if (W(d.rdir, rd::nheld) == 0) return;
+// `held` is the directory's count of held components, read from its first
+// block before the entry's block took its place in `rdir`.
+void check_component_hold(Supdsct& d, uint32_t first, bool reading, uint32_t held) {
+  if (held == 0) return;
   read_header(d, first);
   const int32_t holder = Wi(d.zce, ch::holder);
   if (holder != 0 && holder != d.user_number && (!reading || (W(d.zce, ch::holdkind) & 0xFFFF) != 1))
@@ -86,10 +89,15 @@ void write_extent(Supdsct& d, uint32_t first, uint32_t n, uint32_t number, int32
   const uint32_t size = object_size(d.value);
   constexpr uint32_t kOneWrite = 64 * 1024;
   if (uint64_t(n) * kBlock <= kOneWrite) {
-    d.owned.assign(size_t(n) * kBlock, 0);
-    std::memcpy(d.owned.data(), d.zce.data(), kBlock);
-    std::memcpy(d.owned.data() + kBlock, d.value, size);
-    fwrite_data(d, first, n, d.owned.data());
+    // The header, the value and the zeros after it, in a buffer kept for
+    // the next write (only the padding is cleared).
+    thread_local std::vector<uint8_t> extent;
+    const size_t bytes = size_t(n) * kBlock;
+    if (extent.size() < bytes) extent.resize(bytes);
+    std::memcpy(extent.data(), d.zce.data(), kBlock);
+    std::memcpy(extent.data() + kBlock, d.value, size);
+    std::memset(extent.data() + kBlock + size, 0, bytes - kBlock - size);
+    fwrite_data(d, first, n, extent.data());
     return;
   }
   fwrite_blocks(d, first, 1, d.zce.data());
@@ -156,9 +164,10 @@ bool write_queue_with_user_bytes(Supdsct& d, int64_t delta) {
     fwtfqe(d);
     return false;
   }
+  // The user table as the call read it (frdusr), unchanged since.
   std::array<uint8_t, 4 * kBlock> run;
   std::memcpy(run.data(), d.fque.data(), 2 * kBlock);
-  fread_blocks(d, users, 1, run.data() + 2 * kBlock);
+  std::memcpy(run.data() + 2 * kBlock, d.utab.data(), kBlock);
   SW(d.ftab, ft::bytes_used, uint32_t(int64_t(W(d.ftab, ft::bytes_used)) + delta));
   std::memcpy(run.data() + 3 * kBlock, d.ftab.data(), kBlock);
   fwrite_blocks(d, queue, 4, run.data());
@@ -181,10 +190,11 @@ uint32_t frdc(Supdsct& d) {
   if (!(d.access_mask & ER_READ)) fercm(CF_UNAUTHORIZED, d);
   if (held_by_other(d, true)) fercm(CF_HELD, d);
   const uint32_t c = component_asked(d);
+  const uint32_t held = W(d.rdir, rd::nheld);
   const uint32_t e = fcompc(d, c);
   d.data_cursor = W(d.rdir.data() + e, 0);
   if (Wi(d.rdir.data() + e, 1) < 0) fercm(CF_DAMAGED, d);
-  check_component_hold(d, d.data_cursor, true);
+  check_component_hold(d, d.data_cursor, true, held);
   // A tied file's header comes with the blocks after it, which hold the
   // value when it is short; when that read fails or the value is longer,
   // the header and the data are read as they lie.
@@ -220,10 +230,11 @@ void frdci(Supdsct& d) {
   if (d.req6 < 256) fercm(CF_WSFULL, d);
   const uint32_t c = component_asked(d);
   d.component = int32_t(c);
+  const uint32_t held = W(d.rdir, rd::nheld);
   const uint32_t e = fcompc(d, c);
   const uint32_t first = W(d.rdir.data() + e, 0);
   if (Wi(d.rdir.data() + e, 1) < 0) fercm(CF_DAMAGED, d);
-  if (d.req7 != 0) check_component_hold(d, first, true);
+  if (d.req7 != 0) check_component_hold(d, first, true, held);
   read_header(d, first);
   int32_t w[9];
   for (uint32_t i = 0; i < 9; i++) w[i] = Wi(d.zce, ch::fileno + i);
@@ -273,10 +284,10 @@ void fincrd(Supdsct& d) {
   const uint32_t run = fgtspc(uint32_t(need), d);
   const Block head = d.rdir;
   if (len > 1 && fast_paths.files) {
-    // In one read and one write.
-    std::vector<uint8_t> moved(size_t(len - 1) * kBlock);
-    fread_blocks(d, old_first + 1, len - 1, moved.data());
-    fwrite_blocks(d, run + 1, len - 1, moved.data());
+    // In one read and one write, through a buffer the read fills whole.
+    const std::unique_ptr<uint8_t[]> moved(new uint8_t[size_t(len - 1) * kBlock]);
+    fread_blocks(d, old_first + 1, len - 1, moved.get());
+    fwrite_blocks(d, run + 1, len - 1, moved.get());
   } else {
     Block b;
     for (uint32_t i = 1; i < len; i++) {
@@ -333,7 +344,7 @@ void replace(Supdsct& d, uint32_t c, uint32_t n) {
   uint32_t e = fcompc(d, c);
   const uint32_t old_first = W(d.rdir.data() + e, 0);
   const uint32_t flags = W(d.rdir.data() + e, 1);
-  check_component_hold(d, old_first, false);
+  check_component_hold(d, old_first, false, W(head, rd::nheld));
   if (flags & rd::kDamaged) fercm(CF_DAMAGED, d);
   const uint32_t old_n = read_header(d, old_first);
   const int32_t holder = Wi(d.zce, ch::holder), kind = Wi(d.zce, ch::holdkind);

@@ -3,6 +3,7 @@
 // through the current data-space file otherwise. Also the location of a
 // component entry, the formatting of a new file and the task's date and time
 // for stamps.
+#include <algorithm>
 #include <cstring>
 
 #include "interp/files/cf_engine.h"
@@ -83,12 +84,22 @@ void frdfqe(Supdsct& d) {
   FileServices& fs = file_services();
   const int64_t size = d.file_kind == FK_TIED ? fs.comp_physical_size(d.tie) : fs.physical_size_afl();
   const int64_t end = (size + kBlock - 1) / kBlock;
+  // The extents' lowest first block, their highest first and last blocks
+  // and their shortest length, in one pass; then one test.
+  uint32_t lowest = UINT32_MAX, highest = 0, shortest = UINT32_MAX;
+  uint64_t last = 0;
+  const uint8_t* q = d.fque.data() + fq::first;
   for (uint32_t k = 0; k < n; k++) {
-    const uint32_t first = be32(d.fque.data() + fq::first + 8 * k);
-    const uint32_t len = be32(d.fque.data() + fq::first + 8 * k + 4);
-    if (first < kFirstFree || len == 0 || uint64_t(first) + len > kEndBlock || first > end)
-      fercm(CF_DAMAGED, d);
+    uint32_t w[2];
+    std::memcpy(w, q + 8 * k, 8);
+    const uint32_t first = __builtin_bswap32(w[0]), len = __builtin_bswap32(w[1]);
+    lowest = std::min(lowest, first);
+    highest = std::max(highest, first);
+    shortest = std::min(shortest, len);
+    last = std::max(last, uint64_t(first) + len);
   }
+  if (n > 0 && (lowest < kFirstFree || shortest == 0 || last > kEndBlock || int64_t(highest) > end))
+    fercm(CF_DAMAGED, d);
 }
 
 void fwtfqe(Supdsct& d) { fwrite_blocks(d, W(d.mdir, md::fque), 2, d.fque.data()); }

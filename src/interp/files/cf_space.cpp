@@ -42,8 +42,9 @@ uint32_t fgtspc(uint32_t n, Supdsct& d) {
   if (count == 0) fercm(CF_DISK_FULL, d);
   int64_t chosen = -1;
   uint32_t chosen_len = 0;
-  for (uint32_t k = 0; k < count; k++) {
-    const uint32_t len = get(d, k).len;
+  const uint8_t* lens = d.fque.data() + fq::first + 4;
+  for (uint32_t k = 0; k < count && k < fq::kMax; k++) {
+    const uint32_t len = be32(lens + 8 * k);
     if (len >= n && (chosen < 0 || len <= chosen_len)) {
       chosen = k;
       chosen_len = len;

@@ -29,9 +29,10 @@ void make_room(Fits fits, Ws& ws) {
 
 // Lays an object of the given size word at the heap top, owned by the
 // token register.
-wsoff alloc_top(uint64_t size, Ws& ws) {
-  const uint64_t room = size + 100 + ws_reserve(ws);
-  make_room([&] { return uint64_t(ws[stktop]) > uint64_t(ws[heaptop]) + room; }, ws);
+wsoff alloc_top(uint64_t size, Ws& ws_) {
+  const uint64_t room = size + 100 + ws_reserve(ws_);
+  make_room([&] { return uint64_t(ws_[stktop]) > uint64_t(ws_[heaptop]) + room; }, ws_);
+  const Ws ws = ws_;  // its base stays in a register across the writes
   wsoff o = ws[heaptop];
   ws.w32(o - 4, tokcls.off);
   ws.w8(o + obj::state, OWN_STACK);
@@ -56,7 +57,8 @@ wsoff getspc(uint64_t n, Ws& ws) { return alloc_top(objsize_for(n), ws); }
 wsoff getspc_clean(uint64_t n, Ws& ws) { return getspc(n, ws); }
 wsoff getspc_nest(uint64_t n, Ws& ws) { return alloc_nest(objsize_for(n), ws); }
 
-wsoff oprslt_common(int64_t c, uint32_t r4, uint8_t t, uint64_t extra, Ws& ws) {
+wsoff oprslt_common(int64_t c, uint32_t r4, uint8_t t, uint64_t extra, Ws& ws_) {
+  const Ws ws = ws_;  // its base stays in a register across the writes
   const wsoff z = argz;
   ws.w16(z + ac::abitn, 0);
   wsoff entry = 0;
@@ -69,7 +71,7 @@ wsoff oprslt_common(int64_t c, uint32_t r4, uint8_t t, uint64_t extra, Ws& ws) {
   ws.w32(z + ac::acount, uint32_t(c));
   ws[rsltcnt] = uint32_t(c);
 
-  if (c < 0) xwsfll(ws);
+  if (c < 0) xwsfll(ws_);
   const uint64_t uc = uint64_t(c);
   uint64_t data;
   uint32_t elsize;
@@ -80,17 +82,17 @@ wsoff oprslt_common(int64_t c, uint32_t r4, uint8_t t, uint64_t extra, Ws& ws) {
       break;
     case T_INT:
     case T_PROG:
-      if (uc > 0x1FFFFFFE) xwsfll(ws);
+      if (uc > 0x1FFFFFFE) xwsfll(ws_);
       data = 4 * uc;
       elsize = 4;
       break;
     case T_NEST:
-      if (uc > 0x1FFFFFFE) xwsfll(ws);
+      if (uc > 0x1FFFFFFE) xwsfll(ws_);
       data = 4 * uc + extra;
       elsize = 4;
       break;
     case T_FLT:
-      if (uc > 0xFFFFFFE) xwsfll(ws);
+      if (uc > 0xFFFFFFE) xwsfll(ws_);
       data = 8 * uc;
       elsize = 8;
       break;
@@ -99,25 +101,25 @@ wsoff oprslt_common(int64_t c, uint32_t r4, uint8_t t, uint64_t extra, Ws& ws) {
       elsize = 1;
       break;
     case T_16:
-      if (uc > 0x7FFFFFE) xwsfll(ws);
+      if (uc > 0x7FFFFFE) xwsfll(ws_);
       data = 16 * uc;
       elsize = 16;
       break;
     default:
-      error_et(E_NONCE, 2, 4, ws);
+      error_et(E_NONCE, 2, 4, ws_);
   }
   ws.w32(z + ac::astride, elsize);
   ws.w32(z + ac::acur, 12 + r4);
   const uint64_t size = (uint64_t(r4) + data + 15) & ~uint64_t(3);
-  if (size > 0xFFFFFFF0u) xwsfll(ws);
+  if (size > 0xFFFFFFF0u) xwsfll(ws_);
 
   wsoff o;
   if (ws[eflags] & 0x01) {
-    o = alloc_nest(size, ws);
+    o = alloc_nest(size, ws_);
     ws.w32(z + ac::aown, o);
     ws.w32(z + ac::aslot, z + ac::aown);
   } else {
-    o = alloc_top(size, ws);
+    o = alloc_top(size, ws_);
     set_entry(ws, entry, ent::OWNS | SC_VALUE, 0, o);
     set_owner(ws, o, entry, OWN_STACK);
     ws.w32(z + ac::aslot, entry + ent::value);
@@ -136,10 +138,11 @@ wsoff oprslt_clean(int64_t c, uint32_t r4, uint8_t t, uint64_t extra, Ws& ws) {
   return oprslt_common(c, r4, t, extra, ws);
 }
 
-void mgarb(wsoff o, Ws& ws) {
+void mgarb(wsoff o, Ws& ws_) {
   if (o == 0) return;
+  const Ws ws = ws_;  // its base stays in a register across the writes
   uint8_t st = ws.u8(o + obj::state);
-  if (st & obj::FREE) syserr(ws);
+  if (st & obj::FREE) syserr(ws_);
   ws.w8(o + obj::state, uint8_t(st | obj::FREE));
   uint32_t size = obj_size(ws, o);
   if (uint64_t(o) + size + 4 == ws[heaptop]) {
@@ -148,7 +151,7 @@ void mgarb(wsoff o, Ws& ws) {
     ws[garbage] += size + 4;
     if (ws[lowfree] == 0 || o <= ws[lowfree]) ws[lowfree] = o;
   }
-  if (ws.u8(o + obj::flags) & obj::F_SYMLINE) clnlin(o, ws);
+  if (ws.u8(o + obj::flags) & obj::F_SYMLINE) clnlin(o, ws_);
 }
 
 void gcol(Ws& ws) {
@@ -308,9 +311,26 @@ void make_stack_room(wsoff newtop, Ws& ws) {
   make_room([&] { return int64_t(newtop) > int64_t(ws[heaptop]) + room; }, ws);
 }
 
-wsoff push_entry(uint8_t cls, uint8_t flags, uint32_t value, Ws& ws) {
+wsoff push_entries(uint8_t cls, std::span<const uint32_t> values, Ws& ws_) {
+  const Ws ws = ws_;  // its base stays in a register across the writes
+  wsoff e = ws[stktop];
+  const int64_t lowest = int64_t(e) - int64_t(ent::SIZE * values.size());
+  if (lowest <= int64_t(ws[heaptop]) + 50 + int64_t(ws_reserve(ws))) {
+    for (const uint32_t v : values) e = push_entry(cls, 0, v, ws_);
+    return e;
+  }
+  for (const uint32_t v : values) {
+    e -= ent::SIZE;
+    set_entry(ws, e, cls, 0, v);
+  }
+  ws[stktop] = e;
+  return e;
+}
+
+wsoff push_entry(uint8_t cls, uint8_t flags, uint32_t value, Ws& ws_) {
+  const Ws ws = ws_;  // its base stays in a register across the writes
   wsoff e = ws[stktop] - ent::SIZE;
-  check_stack_room(e, ws);
+  check_stack_room(e, ws_);
   ws[stktop] = e;
   set_entry(ws, e, cls, flags, value);
   if (cls & ent::OWNS) set_owner(ws, value, e, OWN_STACK);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "interp/kernel/task_state.h"
 #include "interp/kernel/ws.h"
@@ -63,6 +64,11 @@ void pop_result(Ws& ws);
 // Pushes a 6-byte entry onto the execution stack, checked against the heap
 // (compacting or WS FULL); returns the new entry's offset.
 wsoff push_entry(uint8_t cls, uint8_t flags, uint32_t value, Ws& ws);
+// Pushes entries of class `cls` (without the owning bit) and no flags, one
+// per value, the last lowest, as push_entry one by one would: the room is
+// checked once for all where it is there, else entry by entry (compacting
+// where push_entry would). Returns the lowest entry's offset.
+wsoff push_entries(uint8_t cls, std::span<const uint32_t> values, Ws& ws);
 // The room a task keeps back from its heap and stack (0 without a task, and
 // while a line that must work in a full workspace runs), so that after a
 // WS FULL the report, → , closing a definition and the system commands

@@ -50,7 +50,7 @@ uint8_t cls_at(const Ws& ws, wsoff e) { return ws.u8(e) & 0x7f; }
 uint8_t reg_byte(const Ws& ws) { return ws.u8(REG); }
 bool reg_owns(const Ws& ws) { return reg_byte(ws) & ent::OWNS; }
 
-void clear_register(Ws& ws) {
+void clear_register(const Ws& ws) {
   ws.w8(REG + ent::cls, 0);
   ws.w8(REG + ent::flags, 0);
   ws.w32(REG + ent::value, 0);
@@ -60,7 +60,8 @@ uint8_t symbol_kind(uint16_t ref, const Ws& ws) { return ws.u8(symentry(ref) + s
 
 // The token read of state 14: the token before the cursor goes into the
 // register and the cursor moves to its start.
-void read_token(Ws& ws) {
+void read_token(Ws& ws_) {
+  const Ws ws = ws_;  // its base stays in a register across the writes
   clear_register(ws);
   const wsoff line = ws[curline];
   uint32_t cur = ws[linecur] - 1;
@@ -79,7 +80,7 @@ void read_token(Ws& ws) {
     set_entry_symref(ws, REG, ws.u8(REG + ent::cls), ws.u8(REG + ent::flags), ref);
   }
   ws[linecur] = cur;
-  if (cls & 0x80) synter_class(ws);
+  if (cls & 0x80) synter_class(ws_);
   ws.w8(REG + ent::cls, cls);
 }
 
@@ -378,9 +379,10 @@ wsoff xpushx(Ws& ws) {
   return e;
 }
 
-wsoff stack(wsoff src, Ws& ws) {
+wsoff stack(wsoff src, Ws& ws_) {
+  const Ws ws = ws_;  // its base stays in a register across the writes
   const wsoff e = ws[stktop] - ent::SIZE;
-  check_stack_room(e, ws);
+  check_stack_room(e, ws_);
   ws[stktop] = e;
   // Through a copy, as src may overlap the new entry (inline, unlike a call
   // of memmove); the class and value are tested from the copy, not read back
@@ -400,8 +402,9 @@ wsoff push_fake(Ws& ws) { return push_entry(0, 0, 0, ws); }
 
 wsoff push_primer(Ws& ws) { return push_entry(_primer[0], 0, 0, ws); }
 
-void popst(Ws& ws) {
-  if (reg_owns(ws)) noncer_1(ws);
+void popst(Ws& ws_) {
+  const Ws ws = ws_;  // its base stays in a register across the writes
+  if (reg_owns(ws)) noncer_1(ws_);
   const wsoff e = ws[stktop];
   std::memcpy(ws.p(REG), ws.p(e), ent::SIZE);
   ws[stktop] = e + ent::SIZE;

@@ -265,7 +265,10 @@ int xdyop_common(uint32_t callflags, wsoff fn, Ws& ws) {
   model_check(flags, ws);
   ws[eflags] &= uint8_t(~0x02);
   if (!(flags & OF_DYADIC)) valence_error(ws);
-  if (callflags == 0 && (flags & OF_DY_SCALAR) && fast_paths.one)
+  // Also a primitive applied as an operand (a defined operator's `A F B`),
+  // unless its record holds an axis list.
+  if ((callflags == 0 || (callflags == CF_AXIS_LIST && axis_array(flags, fn, ws) == 0)) &&
+      (flags & OF_DY_SCALAR) && fast_paths.one)
     if (const int st = dyadic_one(flags, fn, ws); st >= 0) return st;
   const wsoff top = ws[stktop];
   xopafx(AM_LEFT, argl, top, ws);

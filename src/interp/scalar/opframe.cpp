@@ -39,13 +39,15 @@ struct SideSlots {
 constexpr SideSlots kRight{opf::rslot, opf::rcur, opf::rstride, opf::rbitw, opf::rbitn, opf::rflags};
 constexpr SideSlots kLeft{opf::lslot, opf::lcur, opf::lstride, opf::lbitw, opf::lbitn, opf::lflags};
 
-// Pushes the six saved values of an argument-control block, the last
-// pushed (the slot) lowest.
-void push_block(wsoff blk, Ws& ws) {
-  const uint32_t bitn_flags = uint32_t(ws.u16(blk + ac::abitn)) | uint32_t(ws.u8(blk + ac::aflags)) << 16;
-  for (uint32_t v : {bitn_flags, ws.u32(blk + ac::abitw), ws.u32(blk + ac::astride), ws.u32(blk + ac::astart),
-                     ws.u32(blk + ac::acur), ws.u32(blk + ac::aslot)})
-    push_entry(kControlClass, 0, v, ws);
+// The six saved values of an argument-control block in the order they are
+// pushed (the slot last, lowest).
+void block_values(wsoff blk, uint32_t* v, const Ws& ws) {
+  v[0] = uint32_t(ws.u16(blk + ac::abitn)) | uint32_t(ws.u8(blk + ac::aflags)) << 16;
+  v[1] = ws.u32(blk + ac::abitw);
+  v[2] = ws.u32(blk + ac::astride);
+  v[3] = ws.u32(blk + ac::astart);
+  v[4] = ws.u32(blk + ac::acur);
+  v[5] = ws.u32(blk + ac::aslot);
 }
 
 // A new value entry owning a scalar of the argument's simple type; returns
@@ -106,13 +108,16 @@ void get_next(wsoff F, const SideSlots& s, Ws& ws) {
 }  // namespace
 
 wsoff stack_opctl(uint32_t code, uint32_t count, uint32_t slot, Ws& ws) {
-  push_entry(kControlClass, 0, slot, ws);
-  push_entry(kControlClass, 0, slot, ws);
-  push_block(argl, ws);
-  push_block(argr, ws);
-  push_entry(kControlClass, 0, 0, ws);
-  push_entry(kControlClass, 0, count, ws);
-  return push_entry(kControlClass, 0, code, ws);
+  // The frame's entries in the order pushed: two slots, the left block's
+  // saved values, the right block's, then 0, the count and the code.
+  uint32_t v[17];
+  v[0] = v[1] = slot;
+  block_values(argl, v + 2, ws);
+  block_values(argr, v + 8, ws);
+  v[14] = 0;
+  v[15] = count;
+  v[16] = code;
+  return push_entries(kControlClass, v, ws);
 }
 
 wsoff stack_table_ptr(uint32_t value, Ws& ws) { return push_entry(kControlClass, 0, value, ws); }

@@ -105,10 +105,17 @@ int run_text(Text heap_text, KeptLine* kept, Ws& ws) {
   ws[xeqcall] = 0;
   // The tokeniser compacts the heap while it reads the text: a text met
   // before is read from its kept entry, any other from a copy.
-  std::vector<uint8_t> copy;
-  if (!kept) copy.assign(heap_text.p, heap_text.p + heap_text.n);
-  const uint8_t* text = kept ? kept_text(*kept) : copy.data();
+  // (A short text is copied to the processor stack, without a heap block.)
   const uint32_t len = heap_text.n;
+  uint8_t small[256];
+  std::vector<uint8_t> large;
+  uint8_t* copy = small;
+  if (!kept && len > sizeof small) {
+    large.resize(len);
+    copy = large.data();
+  }
+  if (!kept && len != 0) std::memcpy(copy, heap_text.p, len);
+  const uint8_t* text = kept ? kept_text(*kept) : copy;
   // 7. A system command executed as part of an expression gives its output
   // as the result instead of showing it.
   if (kind == XK_XEQ) {

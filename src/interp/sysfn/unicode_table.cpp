@@ -1,6 +1,9 @@
 // The internal-code-to-Unicode table and its two directions.
 #include "interp/sysfn/unicode_table.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace zolt {
 
 const std::array<uint16_t, 256> _unicode_table = {
@@ -45,12 +48,31 @@ uint32_t convert_to_unicode(uint8_t code) {
   return cp == 0 ? 32 : cp;
 }
 
+namespace {
+
+// The other direction as a table by code point, made once: the lowest code
+// of each code point of the table, then the aliases where the table has
+// none; -1 elsewhere. Every character typed or read goes through it.
+const std::vector<int16_t>& codes_by_code_point() {
+  static const std::vector<int16_t> codes = [] {
+    uint32_t top = 0;
+    for (uint16_t cp : _unicode_table) top = std::max<uint32_t>(top, cp);
+    for (const Alias& a : kAliases) top = std::max(top, a.cp);
+    std::vector<int16_t> c(top + 1, -1);
+    for (int i = 0; i < 256; i++)
+      if (c[_unicode_table[size_t(i)]] < 0) c[_unicode_table[size_t(i)]] = int16_t(i);
+    for (const Alias& a : kAliases)
+      if (c[a.cp] < 0) c[a.cp] = a.code;
+    return c;
+  }();
+  return codes;
+}
+
+}  // namespace
+
 int code_from_unicode(uint32_t cp) {
-  for (int i = 0; i < 256; i++)
-    if (_unicode_table[i] == cp) return i;
-  for (const Alias& a : kAliases)
-    if (a.cp == cp) return a.code;
-  return -1;
+  const std::vector<int16_t>& codes = codes_by_code_point();
+  return cp < codes.size() ? codes[cp] : -1;
 }
 
 uint8_t convert_from_unicode(uint32_t cp) {

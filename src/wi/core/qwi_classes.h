@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "wi/core/qwi_obj.h"
 
@@ -31,5 +32,9 @@ bool qwi_placement_allowed(int32_t new_class, int32_t parent_class, bool parent_
 // class number.
 void RegisterQwiClass(int32_t class_number, QwiConstructor constructor);
 const QwiConstructor* FindQwiConstructor(int32_t class_number);
+
+// The lowest number from `from` up that is not among `used` (a window's tie
+// number: one sort of the numbers in use rather than a walk per clash).
+int32_t LowestFreeNumber(std::vector<int32_t> used, int32_t from);
 
 }  // namespace zolt

@@ -2,6 +2,7 @@
 // for the classes that are built, and the new and create methods (QwiNew),
 // which find the parent, construct the object, link and number it, apply
 // the name/value pairs given with the request and open it.
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <vector>
@@ -87,6 +88,14 @@ const QwiConstructor* FindQwiConstructor(int32_t c) {
   return &constructors()[size_t(c)];
 }
 
+int32_t LowestFreeNumber(std::vector<int32_t> used, int32_t from) {
+  std::sort(used.begin(), used.end());
+  int32_t n = from;
+  for (auto it = std::lower_bound(used.begin(), used.end(), n); it != used.end() && *it <= n; ++it)
+    if (*it == n) ++n;
+  return n;
+}
+
 int QwiSystem::QwiNew(const Text& first, const Text& rest, const uint8_t* value) {
   // 1, 2. The class.
   const uint8_t* class_value = value;
@@ -151,16 +160,16 @@ int QwiSystem::QwiNew(const Text& first, const Text& rest, const uint8_t* value)
   obj->AppendTo(the_parent);
   obj->class_name = spelled;
   if (obj->class_number == 0) {
-    int32_t n = 10;
-    for (bool clash = true; clash;) {
-      clash = false;
-      for (QwiObj* o = this; o; o = FindNextObject(o))
-        if (o != obj && (o->event_handle == n || o->tie_number == n)) {
-          clash = true;
-          ++n;
-          break;
-        }
-    }
+    // The lowest number from 10 up that no other object uses as its event
+    // handle or tie number: the numbers in use gathered in one walk, so
+    // that a window costs the same however many are open.
+    std::vector<int32_t> used;
+    for (QwiObj* o = this; o; o = FindNextObject(o))
+      if (o != obj) {
+        used.push_back(o->event_handle);
+        used.push_back(o->tie_number);
+      }
+    const int32_t n = LowestFreeNumber(std::move(used), 10);
     obj->event_handle = obj->tie_number = n;
     if (auto* form = dynamic_cast<TForm*>(obj->control)) form->TieNumber = n;
   } else {

@@ -4,6 +4,7 @@
 // control's events to the object's handlers.
 #include "wi/core/qwi_visbase.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <unordered_map>
@@ -39,8 +40,13 @@ QwiVisbase* object_of(TObject* control) {
   return it == m.end() ? nullptr : it->second;
 }
 
-void forget_controls_of(const QwiVisbase* object) {
-  std::erase_if(objects_of_controls(), [object](const auto& entry) { return entry.second == object; });
+// Takes out the entries of the controls an object was bound to, while they
+// still name it.
+void forget_controls_of(const QwiVisbase* object, std::vector<const TObject*>& bound) {
+  auto& m = objects_of_controls();
+  for (const TObject* c : bound)
+    if (auto it = m.find(c); it != m.end() && it->second == object) m.erase(it);
+  bound.clear();
 }
 
 constexpr size_t kFormatMax = 255;
@@ -77,14 +83,14 @@ QwiVisbase::QwiVisbase(APLTask* t, const Text& n, QwiObj* p) : QwiObj(t, p) {
 QwiVisbase::~QwiVisbase() {
   draw_.reset();
   draw_canvas_.reset();
-  forget_controls_of(this);
+  forget_controls_of(this, bound_controls_);
 }
 
 void QwiVisbase::DeleteYourself() {
   // The control is deleted by the base: its entries (a class may have bound
   // a control inside it too, as the Picture its image), and the recorder
   // that draws on its canvas, go first.
-  forget_controls_of(this);
+  forget_controls_of(this, bound_controls_);
   draw_.reset();
   draw_canvas_.reset();
   QwiObj::DeleteYourself();
@@ -377,7 +383,11 @@ void QwiVisbase::HookCallback(int32_t event) {
 }
 
 void QwiVisbase::HookStandardCallbacks() {
-  if (control) objects_of_controls()[control] = this;
+  if (control) {
+    objects_of_controls()[control] = this;
+    if (std::find(bound_controls_.begin(), bound_controls_.end(), control) == bound_controls_.end())
+      bound_controls_.push_back(control);
+  }
   if (owning_window && control) {
     control->OnMouseUp = MouseEventHandler(this, &QwiVisbase::MouseUp);
     control->OnMouseDown = MouseEventHandler(this, &QwiVisbase::MouseDown);

@@ -61,6 +61,9 @@ class QwiVisbase : public QwiObj {
 
   std::unique_ptr<QwiDraw> draw_;
   std::unique_ptr<TCanvas> draw_canvas_;  // a canvas made for the recorder
+  // The controls whose object this is in the drag handlers' map: forgotten
+  // one by one, however many objects the map holds.
+  std::vector<const TObject*> bound_controls_;
   std::vector<uint8_t> source_formats_, target_formats_;
   Text drag_source_, drop_target_;
   std::string tooltip_;  // font code

@@ -225,6 +225,59 @@ TEST_F(Access, MaskTable) {
     EXPECT_EQ(mask_for(c), c.mask) << "user " << c.user << " pass " << c.passnumber << " cols " << c.cols;
 }
 
+// A component held by another user, its header saying so and the record
+// directory counting it, bars reading and replacing it wherever its entry
+// lies: in the directory's first block or in a later one (whose word at the
+// place of the count of held components is another entry's, or zero).
+TEST_F(CfTest, HeldComponentIsHeldWhereverItsEntryLies) {
+  const std::string path = file("held");
+  const IText n = name(path);
+  int32_t status = int32_t(n.size());
+  ASSERT_EQ(sup_fcreate(1, status, n.data(), FK_TIED, ws), 4);
+  constexpr int32_t kCount = 25;  // entries 23 to 25 in the second block
+  for (int32_t v = 1; v <= kCount; v++) {
+    const wsoff o = test::make_int(ws, {v, v});
+    int32_t tie = 1, comp = 0;
+    ASSERT_EQ(sup_fwrite(tie, comp, 0, ws.p(o), int32_t(obj_size(ws, o)), FK_TIED, ws), 4);
+  }
+  ASSERT_EQ(comp_untie(1), 0);
+  const uint32_t rdir = be32(test::read_block(path, 4).data() + 52);
+  for (const int32_t held : {3, 22, 23, 25}) {
+    SCOPED_TRACE("component " + std::to_string(held));
+    // The directory counts one held component; its header names user 7,
+    // holding it against everything (kind 2).
+    cf::Block head = test::read_block(path, rdir);
+    SW(head, rd::nheld, 1);
+    test::write_block(path, rdir, head);
+    const uint64_t o = 80 + 8 * uint64_t(held);
+    const uint32_t first = be32(test::read_block(path, rdir + uint32_t(o / 256)).data() + o % 256);
+    cf::Block h = test::read_block(path, first);
+    SW(h, ch::holder, 7);
+    SW(h, ch::holdkind, 2);
+    test::write_block(path, first, h);
+    status = int32_t(n.size());
+    ASSERT_EQ(sup_ftie(1, status, n.data(), 0, false, FK_TIED, ws), 4);
+    std::vector<uint8_t> buf(4096);
+    for (const int32_t c : {held, held == 3 ? 24 : 2}) {
+      int32_t tie = 1;
+      status = c;
+      const int r = sup_fread(tie, status, 0, buf.data(), int32_t(buf.size()), FK_TIED, ws);
+      EXPECT_EQ(r != 0 ? 0 : status, c == held ? 52 : 0) << "read " << c;
+      const wsoff v = test::make_int(ws, {9});
+      tie = 1;
+      status = c;
+      const int w = sup_fwrite(tie, status, 0, ws.p(v), int32_t(obj_size(ws, v)), FK_TIED, ws);
+      EXPECT_EQ(w != 0 ? 0 : status, c == held ? 52 : 0) << "replace " << c;
+    }
+    ASSERT_EQ(comp_untie(1), 0);
+    // The hold is taken back for the next case.
+    h = test::read_block(path, first);
+    SW(h, ch::holder, 0);
+    SW(h, ch::holdkind, 0);
+    test::write_block(path, first, h);
+  }
+}
+
 // A tied file with components 1 2 3, through the system calls.
 class Frame : public CfTest {
  protected:

@@ -1,5 +1,6 @@
 // Heap allocation, freeing and compaction.
 #include <random>
+#include <vector>
 
 #include "interp/kernel/argctl.h"
 #include "interp/kernel/errors.h"
@@ -328,6 +329,73 @@ TEST_F(Heap, StackPushesStopShortOfTheHeap) {
   }, E_WSFULL, 1, 3);
   EXPECT_GT(int64_t(ws[stktop]), int64_t(ws[heaptop]) + 50);
   EXPECT_GT(pushed, 0);
+}
+
+// Entries pushed together against the same entries pushed one by one, with
+// the room left between heap and stack around what they need (with garbage
+// below, which the short room compacts, and without, which ends in WS FULL
+// part way): the same entries, stack top, heap and error.
+TEST(HeapPushEntries, AgreeWithPushesOneByOne) {
+  struct End {
+    wsoff stktop = 0, heaptop = 0;
+    uint32_t garbage = 0;
+    int error = 0;
+    std::vector<uint8_t> stack;
+  };
+  auto scenario = [](bool together, uint32_t slack, bool garbage_below, int extra) {
+    test::Workspace w;
+    Ws& ws = w.ws();
+    push_primer(ws);
+    const wsoff hole = garbage_below ? oprslt(40, 4, T_INT, 0, ws) - obj::dims : 0;
+    const wsoff hole_entry = ws[stktop];
+    test::make_int(ws, {1, 2, 3});
+    for (int i = 0; i < extra; ++i) push_entry(0, 0, 0, ws);  // the stack top's alignment
+    if (hole != 0) {  // its entry gives it up
+      mgarb(hole, ws);
+      set_entry(ws, hole_entry, 0, 0, 0);
+    }
+    // A filler that leaves `slack` bytes above the room push_entry keeps.
+    const int64_t room = int64_t(ws[stktop]) - int64_t(ws[heaptop]) - 50 - 16 - 100;
+    const int64_t fill = (room - int64_t(slack)) & ~int64_t(3);
+    if (fill > 0) oprslt(fill / 4, 4, T_INT, 0, ws);
+    ws[garblim] = 1 << 30;
+    const std::vector<uint32_t> values = {7, 7, 1, 2, 3, 4, 5, 6, 8, 9, 10, 11, 12, 13, 0, 3, 99};
+    End e;
+    const wsoff low = ws[stktop] - 200;
+    try {
+      if (together)
+        push_entries(32, values, ws);
+      else
+        for (const uint32_t v : values) push_entry(32, 0, v, ws);
+    } catch (const ParserResume&) {
+      e.error = ws[errnum];
+      kill_dead_man(ws);
+    }
+    e.stktop = ws[stktop];
+    e.heaptop = ws[heaptop];
+    e.garbage = ws[garbage];
+    e.stack.assign(ws.p(low), ws.p(low + 200));
+    return e;
+  };
+  int errors = 0, compactions = 0;
+  for (const bool garbage_below : {false, true})
+    for (const int extra : {0, 1})
+      for (uint32_t slack = 0; slack <= 140; slack += 2) {
+        const End a = scenario(true, slack, garbage_below, extra);
+        const End b = scenario(false, slack, garbage_below, extra);
+        const std::string at = std::to_string(slack) + (garbage_below ? " with garbage" : "") + " +" +
+                               std::to_string(extra);
+        EXPECT_EQ(a.stktop, b.stktop) << at;
+        EXPECT_EQ(a.heaptop, b.heaptop) << at;
+        EXPECT_EQ(a.garbage, b.garbage) << at;
+        EXPECT_EQ(a.error, b.error) << at;
+        EXPECT_TRUE(a.stack == b.stack) << at;
+        errors += a.error != 0;
+        compactions += garbage_below && a.garbage == 0;
+      }
+  // Both ends of the room were met: compaction and WS FULL.
+  EXPECT_GT(errors, 0);
+  EXPECT_GT(compactions, 0);
 }
 
 TEST_F(Heap, WsBufferIsTheFreeGap) {

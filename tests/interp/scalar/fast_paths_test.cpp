@@ -250,7 +250,8 @@ TEST_F(FastPathTest, OneElementScalarFunctionsAgree) {
   };
   const std::vector<std::string> fns = {"+", "-", "×", "⌈", "⌊", "<", "≤", "=", "≥", ">", "≠", "|", "∧", "∨", "÷", "⍟"};
   std::mt19937 rng(86);
-  lines({"CT←⎕CT"});
+  // A primitive applied as a defined operator's operand, with an axis too.
+  lines({"CT←⎕CT", "⎕FX 'R←A(F OP)B' 'R←A F B'", "⎕FX 'R←A(F OP2 G)B' 'R←(A F B)G B'"});
   for (int k = 0; k < 600; k++) {
     const std::string& x = values[rng() % values.size()];
     const std::string& y = values[rng() % values.size()];
@@ -258,7 +259,8 @@ TEST_F(FastPathTest, OneElementScalarFunctionsAgree) {
     EXPECT_EQ(lines({"X←" + x, "Y←" + y}), "") << x << " " << y;
     const std::string& f = fns[rng() % fns.size()];
     for (const std::string& r : {"R←X" + f + "Y", "R←Y" + f + "X", "R←X" + f + "X", "R←X" + f + "[1]Y",
-                                 "R←(X" + f + "Y),Y"})
+                                 "R←(X" + f + "Y),Y", "R←X(" + f + " OP)Y", "R←X(" + f + "[1]OP)Y",
+                                 "R←Y(" + f + " OP2 " + f + ")X"})
       same(r, &FastPaths::one);
     same("⎕CT←0 ⋄ R←X" + f + "Y", &FastPaths::one);
     lines({"⎕CT←CT"});
@@ -444,13 +446,20 @@ class Session : public DefnTest {
 // whose last use goes, and a later name may take its place), long and short
 // names, system names, labels, errors, comments and diamonds.
 TEST_F(FastPathTest, ExecutedTextsAgreeWithTheTokenLinesKept) {
-  const std::vector<std::string> texts = {
+  std::vector<std::string> texts = {
       "1+2", "A←⍳3", "B←A×2", "A+B", "LONGNAME←'abc'", "LONGNAME,'d'", "⎕IO", "⎕IO←0", "⎕IO←1",
       "⍴⎕AV", "⎕NC 'A'", "⎕NC 'LONGNAME' 'OTHERLONG'", "C", "÷0", "1 2+1 2 3", "A⋄B⋄1.5 2E3 ¯7",
       "'it''s' ⍝ a note", "X1←1 ⋄ X2←2", "⎕EX 'A'", "⎕EX 'LONGNAME'", "⎕EX 'X1'", "⎕EX 'OTHERLONG'",
       "OTHERLONG←2 3⍴0 1 0 1 1 0", "OTHERLONG", "Z", "NEWNAME", "⍎'1+A'", "L:3", "(", "→", "⎕EA '1÷0'",
       "0 1 0 1 1 1 0 0 1 0 1", "X1 X2", "A[2]", "  ", "⍝ only a note", ")FNS", "⎕EX¨'AB'",
   };
+  // Texts about as long as the copy ⍎ makes on the processor stack, and longer.
+  for (const size_t n : {254, 255, 256, 257, 600}) {
+    texts.push_back("⍴'" + std::string(n - 3, 'a') + "'");
+    std::string sum = "1";
+    while (sum.size() + 2 <= n) sum += "+1";
+    texts.push_back(sum);
+  }
   const std::vector<std::string> forms = {"⍎'$'", "R←⍎'$'", "⍎¨⊂'$'", "''⎕EA'$'", "⎕EC '$'"};
   std::mt19937 g(11);
   std::vector<std::string> session;

@@ -1,6 +1,8 @@
 // The object tree: creation and its placement rules, names and lookups,
 // full names, numbering, pending windows, and deletion with its onDestroy
 // events.
+#include <random>
+
 #include "forms/font.h"
 #include "wi/qwi_support.h"
 
@@ -68,6 +70,28 @@ TEST_F(Objects, NumbersWindowsFromTenAndOthersFromTenThousand) {
   ASSERT_EQ(make("C.Y", "Button"), 0);
   EXPECT_EQ(find("C")->event_handle, 10);
   EXPECT_EQ(find("C.Y")->event_handle, 10001);
+}
+
+// A window's number comes from one sort of the numbers in use: random sets
+// of numbers (with repeats, negatives and gaps) give what the walk that
+// starts again at every clash gives.
+TEST(WindowNumbers, LowestFreeNumberIsTheWalksAnswer) {
+  std::mt19937 g(86);
+  for (int round = 0; round < 3000; round++) {
+    std::vector<int32_t> used(g() % 40);
+    for (int32_t& u : used) u = int32_t(g() % 4 == 0 ? g() % 100 : 8 + g() % 30) - (g() % 9 == 0 ? 50 : 0);
+    int32_t walk = 10;
+    for (bool clash = true; clash;) {
+      clash = false;
+      for (int32_t u : used)
+        if (u == walk) {
+          clash = true;
+          ++walk;
+          break;
+        }
+    }
+    ASSERT_EQ(LowestFreeNumber(used, 10), walk) << "round " << round;
+  }
 }
 
 TEST_F(Objects, ASecondWindowOpensThePendingFirst) {
