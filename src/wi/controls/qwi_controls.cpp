@@ -15,6 +15,7 @@
 #include "wi/controls/qwi_document.h"
 #include "wi/controls/qwi_edit.h"
 #include "wi/controls/qwi_frame.h"
+#include "wi/controls/qwi_grid.h"
 #include "wi/controls/qwi_icon.h"
 #include "wi/controls/qwi_label.h"
 #include "wi/controls/qwi_movie.h"
@@ -66,6 +67,7 @@ constexpr ControlClass kClasses[] = {
     {53, qwi_maker<QwiBrowser>},    {54, qwi_maker<QwiImage>},     {55, qwi_maker<QwiSocket>},
     {56, qwi_maker<QwiGetMail>},    {57, qwi_maker<QwiSendMail>},  {58, qwi_maker<QwiHTTPClient>},
     {60, qwi_maker<QwiToolButton>},
+    {36, qwi_maker<QwiGrid>},
     {34, qwi_maker<QwiTreeView>},
 };
 // clang-format on

@@ -40,6 +40,7 @@ enum QwiError : int {
   kQwiLength = 20,
   kQwiNonce = 24,        // not supported (a class not built here)
   kQwiValue = 28,        // no such value stored
+  kQwiIndex = 32,        // a number outside the rows, columns or images
   kQwiNoLibrary = 40,
   kQwiNoMemory = 68,     // out of memory, or a construction that failed
   kQwiPrinterBusy = 84,

@@ -35,7 +35,7 @@ enum : _QwiProperty {
   kDraw = 318, kSave = 324, kLoad = 325, kTransform = 352,
 };
 
-constexpr int kQwiIndex = 32, kQwiNotInFile = 44;
+constexpr int kQwiNotInFile = 44;
 constexpr int32_t kNameMax = 999, kTransformNameMax = 199;
 
 constexpr const char* kOpenFilter =

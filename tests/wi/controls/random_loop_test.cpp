@@ -15,7 +15,7 @@ constexpr const char* kClasses[] = {"Button", "Label",   "Static", "Icon",  "Rad
                                     "Line",   "Rectangle", "RoundRect", "Arc", "Timer", "Frame", "Bevel",
                                     "Splitter", "ToolButton", "List", "Edit", "RichEdit",
                                     "Progress", "Spinner", "Selector", "Page", "Combo", "PopUp", "Scroll",
-                                    "Trackbar", "Picture", "Movie", "Media"};
+                                    "Trackbar", "Picture", "Movie", "Media", "Grid"};
 
 class RandomLoop : public ControlFixture {
  protected:

@@ -12,6 +12,12 @@ namespace {
 using Objects = WiFixture;
 
 TEST_F(Objects, PlacementRules) {
+  // The Grid's constructor out of the registry for this test (another test
+  // of this program may have installed every class): a class whose
+  // constructor is not registered answers NONCE ERROR.
+  const QwiConstructor* grid = FindQwiConstructor(36);
+  const QwiConstructor saved = grid ? *grid : QwiConstructor();
+  RegisterQwiClass(36, nullptr);
   struct Case {
     std::string name, cls;
     int answer;
@@ -26,7 +32,7 @@ TEST_F(Objects, PlacementRules) {
       {"W.S.P.B", "Button", kQwiOk},  // anything goes on a page
       {"W.B.L", "Label", kQwiOk},     // labels go on buttons
       {"W.B.B", "Button", kQwiDomain},
-      {"W.E", "Grid", kQwiNonce},     // a class not built here
+      {"W.E", "Grid", kQwiNonce},     // no constructor registered
       {"W.B.E", "Edit", kQwiDomain},  // refused before it is looked for
       {"X.B", "Button", kQwiNoObject},
       {"W.X.B", "Button", kQwiNoObject},
@@ -41,6 +47,7 @@ TEST_F(Objects, PlacementRules) {
       {"W." + std::string(36, 'N'), "Button", kQwiLength},
   };
   for (const Case& c : cases) EXPECT_EQ(make(c.name, c.cls), c.answer) << c.name << " " << c.cls;
+  RegisterQwiClass(36, saved);
   EXPECT_EQ(find("W")->class_name, "Window");
   EXPECT_EQ(find("W.S.P")->class_name, "Page");
   EXPECT_EQ(find("#"), &sys);

@@ -1,0 +1,98 @@
+// End to end on a real X server: an APL script run by zolt fills a ⎕WI
+// Grid of 1,000 rows and 20 columns from one matrix. The window matches
+// the off-screen rendering of the same grid; a cell clicked and edited
+// through the X server (xdotool) reads back through ⎕WI in the grid's
+// onChange callback. Skipped only when Xvfb cannot start; in CI (CI set)
+// that is a failure.
+#include <fstream>
+
+#include "support/xvfbkit.h"
+#include "wi/controls/controls_kit.h"
+#include "wi/controls/m_string_grid.h"
+#include "wi/controls/qwi_grid.h"
+#include "wi/xvfb_wikit.h"
+
+namespace zolt::test {
+namespace {
+
+namespace xv = zolt::xvfb;
+
+using XvfbGrid = ControlFixture;
+
+TEST_F(XvfbGrid, AGridFilledFromOneMatrixShowsAndACellEditedByTheUserReadsBack) {
+  ZOLT_XVFB_SKIP_IF(!xv::have_program("Xvfb"), "Xvfb is not installed");
+  ASSERT_TRUE(xv::have_program("xdotool")) << "xdotool is not installed";
+  ASSERT_TRUE(xv::have_program("xwd")) << "xwd is not installed";
+
+  // The script's grid on the off-screen host: its picture and the place of
+  // data cell 2 2.
+  QwiWindow* f = open_form("F", 260, 420);
+  ASSERT_EQ(make("F.G", "Grid", {text("where"), V({10, 10, 240, 400}), text("rows"), I(1000), text("cols"), I(20)}),
+            0);
+  auto* g = dynamic_cast<QwiGrid*>(find("F.G"));
+  ASSERT_NE(g, nullptr);
+  std::vector<int32_t> rows(1000), cols(20), values(20000);
+  for (int i = 0; i < 1000; ++i) rows[size_t(i)] = i + 1;
+  for (int j = 0; j < 20; ++j) cols[size_t(j)] = j + 1;
+  for (int k = 0; k < 20000; ++k) values[size_t(k)] = k + 1;
+  const Image fill = List({integer_matrix_image(1, 1000, rows), integer_matrix_image(1, 20, cols),
+                           integer_matrix_image(1000, 20, values)});
+  ASSERT_EQ(set(g, "value", fill), 0);
+  Rect frame;
+  g->control->GetPaneObject()->CalcPortFrameRect(frame);
+  // The form above the grid's scroll bars, which the screen draws as an
+  // active window's and the off-screen form as an inactive one's.
+  const Picture whole = form_pixels(f);
+  Picture want;
+  want.width = frame.right - 17;
+  want.height = frame.bottom - 17;
+  for (int y = 0; y < want.height; ++y)
+    for (int x = 0; x < want.width; ++x) want.px.push_back(whole.at(y, x));
+  int32_t l, t, r, b;
+  g->grid()->GetImageCellBounds(STableCell(3, 3), l, t, r, b);
+  const int cell_x = frame.left + (l + r) / 2, cell_y = frame.top + (t + b) / 2;
+
+  xv::TempDir tmp;
+  ASSERT_FALSE(tmp.path().empty());
+  xv::Server server;
+  ZOLT_XVFB_SKIP_IF(server.display().empty(), "Xvfb did not start");
+  std::vector<std::string> env = server.env();
+  for (const std::string& e : xv::private_home(tmp.path())) env.push_back(e);
+  env.push_back("ZOLT_TEST_DUMP=" + tmp.path() + "/dump.txt");
+  const std::string errors = tmp.path() + "/stderr.txt";
+  xv::Child zolt({"sh", "-c", "exec \"$0\" \"$1\" 2>\"$2\"", ZOLT_APP, GRID_SCRIPT, errors}, env, false);
+  ASSERT_TRUE(zolt.started());
+
+  ASSERT_FALSE(WaitScriptWindow("GridWin", zolt, env).empty()) << xv::read_text(errors);
+  // The window that shows (not another of the same name that does not).
+  const std::string xid = xv::wait_window_named("^GridWin$", env, true);
+  ASSERT_FALSE(xid.empty()) << "the script's window did not show\n" << xv::read_text(errors);
+  int bar = 0;
+  const int differing = DifferingBelowBar(xid, want, tmp.path() + "/window.xwd", env, &bar);
+  EXPECT_EQ(differing, 0) << "the window on the screen differs from the off-screen rendering";
+  // A first click, in the form's margin, makes the window active; a click
+  // on the cell then opens its editor (with the full-precision value); the
+  // text is replaced and Return ends the edit.
+  ASSERT_EQ(xv::run({"xdotool", "windowraise", xid}, env, 10), 0);
+  ASSERT_EQ(xv::run({"xdotool", "windowfocus", "--sync", xid}, env, 10), 0);
+  ASSERT_EQ(xv::run({"xdotool", "mousemove", "--window", xid, "3", std::to_string(bar + 3), "click", "1"}, env, 10),
+            0);
+  const std::string x = std::to_string(cell_x), y = std::to_string(cell_y + bar);
+  ASSERT_EQ(xv::run({"xdotool", "mousemove", "--window", xid, x, y, "click", "1"}, env, 10), 0);
+  ASSERT_EQ(xv::run({"xdotool", "windowfocus", "--sync", xid}, env, 10), 0);
+  ASSERT_EQ(xv::run({"xdotool", "key", "--delay", "60", "End", "BackSpace", "BackSpace", "BackSpace", "BackSpace"},
+                    env, 30),
+            0);
+  ASSERT_EQ(xv::run({"xdotool", "type", "--delay", "60", "1e3"}, env, 30), 0);
+  ASSERT_EQ(xv::run({"xdotool", "key", "Return"}, env, 10), 0);
+  for (int i = 0; i < 300 && zolt.running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_FALSE(zolt.running()) << "the script did not end after the edit\n" << xv::read_text(errors);
+  const std::string session = xv::read_text(tmp.path() + "/dump.txt");
+  EXPECT_NE(session.find("\nFILLED 1000 20\n"), std::string::npos) << session;
+  EXPECT_NE(session.find("\nCELL 1000 1000\n"), std::string::npos) << session;
+  EXPECT_NE(session.find("\nLAST 20000\n"), std::string::npos) << session;
+  EXPECT_NE(session.find("\nSCRIPT DONE\n"), std::string::npos) << session;
+}
+
+}  // namespace
+}  // namespace zolt::test
