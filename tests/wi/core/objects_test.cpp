@@ -4,6 +4,7 @@
 #include <random>
 
 #include "forms/font.h"
+#include "wi/controls/qwi_controls.h"
 #include "wi/qwi_support.h"
 
 namespace zolt::test {
@@ -12,9 +13,10 @@ namespace {
 using Objects = WiFixture;
 
 TEST_F(Objects, PlacementRules) {
-  // The Grid's constructor out of the registry for this test (another test
-  // of this program may have installed every class): a class whose
+  // Every class installed, whichever tests ran before; then the Grid's
+  // constructor out of the registry for this test: a class whose
   // constructor is not registered answers NONCE ERROR.
+  RegisterQwiControlClasses();
   const QwiConstructor* grid = FindQwiConstructor(36);
   const QwiConstructor saved = grid ? *grid : QwiConstructor();
   RegisterQwiClass(36, nullptr);
