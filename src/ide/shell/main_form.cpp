@@ -11,6 +11,7 @@
 #include "ide/help/help.h"
 #include "ide/help/search_dialog.h"
 #include "ide/help/url_launcher.h"
+#include "platform/host.h"
 #include "ide/session/window.h"
 #include "ide/shell/apl_font.h"
 #include "ide/shell/apl_shell.h"
@@ -179,10 +180,22 @@ void TMainForm::TimerTimer(TObject*) {
   APLShellRegistry* first = APLShellRegistry::First();
   if (!first || !first->task) return;
   Timer->Enabled = false;
+  // The session comes forward only from this opening window: a window
+  // brought up since (by the user or a start-up script) keeps the keys and
+  // stays in front of the session now shown.
+  Host* host = CurrentHost();
+  HostWindow* active = host ? host->ActiveWindow() : nullptr;
+  HostWindow* keep = active && active != GetMacWindow() ? active : nullptr;
   Hide();
   if (first->SessionWin) {
     first->SessionWin->Show();
     first->SessionWin->Select();
+  }
+  if (keep && keep->IsVisible() && (!first->SessionWin || keep != first->SessionWin->GetMacWindow())) {
+    if (LWindow* w = LWindow::FetchWindowObject(keep))
+      w->Select();
+    else
+      keep->Select();
   }
 }
 

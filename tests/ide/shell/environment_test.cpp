@@ -142,6 +142,31 @@ TEST_F(OffscreenFixture, ARetryThatSucceedsStartsTheSession) {
   EXPECT_EQ(app.ExitStatus(), 0);
 }
 
+TEST_F(OffscreenFixture, TheOpeningWindowHandsTheKeysToTheSessionOnlyFromTheFront) {
+  TestApp app;
+  bool other_kept = false, session_took = false;
+  TAPLSessionWin::sScript = [&](std::string&) {
+    if (other_kept || session_took) return false;
+    TAPLSessionWin* session = APLShellRegistry::First()->SessionWin;
+    // A window brought up before the opening window's timer fires keeps
+    // the keys, and stays in front of the session, when it fires.
+    auto* other = new TForm(nullptr);
+    other->Show();
+    gSplashScreen->TimerTimer(nullptr);
+    other_kept = host.ActiveWindow() == other->GetMacWindow() && host.FrontWindow() == other->GetMacWindow() &&
+                 session->IsVisible();
+    delete other;
+    // From the front, the opening window hands them to the session.
+    gSplashScreen->Show();
+    gSplashScreen->TimerTimer(nullptr);
+    session_took = host.ActiveWindow() == session->GetMacWindow();
+    return false;
+  };
+  app.Run();
+  EXPECT_TRUE(other_kept);
+  EXPECT_TRUE(session_took);
+}
+
 // --- The idle routine ---------------------------------------------------------------
 
 // A task that runs a script of steps: each a main-thread call, a yield, or

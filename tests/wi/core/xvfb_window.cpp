@@ -182,6 +182,8 @@ TEST(XvfbWindows, AnInterruptedWaitLeavesEveryWindowWorking) {
   // finds the task between lines and does nothing).
   std::string second;
   for (int attempt = 0; attempt < 30 && second.empty() && zolt.running(); ++attempt) {
+    // As a user would: the session window focused, then Ctrl-C.
+    xv::run({"xdotool", "windowfocus", "--sync", session}, env, 10);
     xv::run({"xdotool", "key", "--window", session, "ctrl+c"}, env, 10);
     for (int i = 0; i < 10 && second.empty(); ++i) {
       xv::run({"sh", "-c", "xdotool search --onlyvisible --name SecondWin > '" + tmp.path() + "/ids.txt'"}, env, 10);
