@@ -4,6 +4,9 @@
 // calls doing the same work on a twin pane (Text, GetTextBuf,
 // SetSelectionRange with ShowCharPosition). Compare Wi* with Engine* of the
 // same work; both panes end holding the same text, scrolled alike.
+// Reading back is also compared with the engine's copy followed by the
+// translation into APL's characters that any reader of "text" must do
+// (EngineGetTextInAplCode): the engine's bare copy does not give APL text.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -172,6 +175,26 @@ void EngineGetText(benchmark::State& state) {
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kTextBytes));
 }
 BENCHMARK(EngineGetText)->Unit(benchmark::kMillisecond);
+
+// The same text as APL holds it, by hand: the engine's copy, then each
+// byte through the font-to-internal table, line feeds left out (what the
+// "text" property must do beyond the copy).
+void EngineGetTextInAplCode(benchmark::State& state) {
+  Scene& s = TheScene();
+  s.engine->Text = AnsiString(s.fontText.data(), int(s.fontText.size()));
+  std::vector<char> buffer(kTextBytes + 1);
+  std::vector<uint8_t> apl(kTextBytes);
+  for (auto _ : state) {
+    const int n = s.engine->GetTextBuf(buffer.data(), int(buffer.size()));
+    size_t k = 0;
+    for (int i = 0; i < n; ++i)
+      if (buffer[size_t(i)] != '\n') apl[k++] = font_to_internal[uint8_t(buffer[size_t(i)])];
+    benchmark::DoNotOptimize(apl.data());
+    benchmark::DoNotOptimize(k);
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kTextBytes));
+}
+BENCHMARK(EngineGetTextInAplCode)->Unit(benchmark::kMillisecond);
 
 void WiScrollToEnd(benchmark::State& state) {
   Scene& s = TheScene();
