@@ -3,6 +3,7 @@
 #include "wi/controls/qwi_dialogs.h"
 
 #include <array>
+#include <optional>
 #include <vector>
 
 #include "forms/application.h"
@@ -56,6 +57,33 @@ int set_dialog_text(const uint8_t* value, AnsiString& field) {
   if (int rc = read_text(value, text, kDialogTextMax)) return rc;
   field = AnsiString(std::string_view(text));
   return kQwiOk;
+}
+
+// The properties the open and save dialogs share: "caption", "defaultext",
+// "filter", "filterindex" and "show" (read only). An answer, or none for a
+// property of the dialog's own.
+template <class Dialog>
+std::optional<int> get_file_dialog_property(Dialog& d, _QwiProperty number, uint8_t* result, int32_t space) {
+  switch (number) {
+    case 8: return put_ansi(result, space, d.Title);
+    case 90: return put_ansi(result, space, d.DefaultExt);
+    case 91: return put_ansi(result, space, d.Filter);
+    case 92: return put_integer(result, space, d.FilterIndex);
+    case kShow: return put_integer(result, space, d.Execute() ? 1 : 0);
+    default: return std::nullopt;
+  }
+}
+
+template <class Dialog>
+std::optional<int> set_file_dialog_property(Dialog& d, _QwiProperty number, const uint8_t* value) {
+  switch (number) {
+    case 8: return set_dialog_text(value, d.Title);
+    case 90: return set_dialog_text(value, d.DefaultExt);
+    case 91: return set_dialog_text(value, d.Filter);
+    case 92: return get_one_integer(value, d.FilterIndex);
+    case kShow: return kQwiDomain;
+    default: return std::nullopt;
+  }
 }
 
 }  // namespace
@@ -122,8 +150,8 @@ void QwiDlgOpen::ValidAtThisLevel(bool* props, bool* events) { QwiValidAtLevel(Q
 
 int QwiDlgOpen::GetProperty(_QwiProperty number, uint8_t* result, int32_t space) {
   TOpenDialog& d = *dialog_;
+  if (std::optional<int> rc = get_file_dialog_property(d, number, result, space)) return *rc;
   switch (number) {
-    case 8: return put_ansi(result, space, d.Title);
     case 13: return put_integer(result, space, style_);
     case 18: {
       if (!(style_ & 1)) return put_ansi(result, space, d.FileName);
@@ -135,18 +163,14 @@ int QwiDlgOpen::GetProperty(_QwiProperty number, uint8_t* result, int32_t space)
       if (paths.empty()) return put_image(empty_text_image(), result, space);
       return put_image(nested_image(paths, {uint32_t(paths.size())}), result, space);
     }
-    case 90: return put_ansi(result, space, d.DefaultExt);
-    case 91: return put_ansi(result, space, d.Filter);
-    case 92: return put_integer(result, space, d.FilterIndex);
-    case kShow: return put_integer(result, space, d.Execute() ? 1 : 0);
     default: return QwiObj::GetProperty(number, result, space);
   }
 }
 
 int QwiDlgOpen::SetProperty(_QwiProperty number, const uint8_t* value) {
   TOpenDialog& d = *dialog_;
+  if (std::optional<int> rc = set_file_dialog_property(d, number, value)) return *rc;
   switch (number) {
-    case 8: return set_dialog_text(value, d.Title);
     case 13: {
       int32_t style;
       if (int rc = get_one_integer(value, style)) return rc;
@@ -167,10 +191,6 @@ int QwiDlgOpen::SetProperty(_QwiProperty number, const uint8_t* value) {
       }
       return kQwiOk;
     }
-    case 90: return set_dialog_text(value, d.DefaultExt);
-    case 91: return set_dialog_text(value, d.Filter);
-    case 92: return get_one_integer(value, d.FilterIndex);
-    case kShow: return kQwiDomain;
     default: return QwiObj::SetProperty(number, value);
   }
 }
@@ -189,22 +209,18 @@ void QwiDlgSave::ValidAtThisLevel(bool* props, bool* events) { QwiValidAtLevel(Q
 
 int QwiDlgSave::GetProperty(_QwiProperty number, uint8_t* result, int32_t space) {
   TSaveDialog& d = *dialog_;
+  if (std::optional<int> rc = get_file_dialog_property(d, number, result, space)) return *rc;
   switch (number) {
-    case 8: return put_ansi(result, space, d.Title);
     case 13: return put_integer(result, space, style_);
     case 18: return put_ansi(result, space, d.FileName);
-    case 90: return put_ansi(result, space, d.DefaultExt);
-    case 91: return put_ansi(result, space, d.Filter);
-    case 92: return put_integer(result, space, d.FilterIndex);
-    case kShow: return put_integer(result, space, d.Execute() ? 1 : 0);
     default: return QwiObj::GetProperty(number, result, space);
   }
 }
 
 int QwiDlgSave::SetProperty(_QwiProperty number, const uint8_t* value) {
   TSaveDialog& d = *dialog_;
+  if (std::optional<int> rc = set_file_dialog_property(d, number, value)) return *rc;
   switch (number) {
-    case 8: return set_dialog_text(value, d.Title);
     case 13: {
       int32_t style;
       if (int rc = get_one_integer(value, style)) return rc;
@@ -225,10 +241,6 @@ int QwiDlgSave::SetProperty(_QwiProperty number, const uint8_t* value) {
       d.FileName = AnsiString(std::string_view(file));
       return kQwiOk;
     }
-    case 90: return set_dialog_text(value, d.DefaultExt);
-    case 91: return set_dialog_text(value, d.Filter);
-    case 92: return get_one_integer(value, d.FilterIndex);
-    case kShow: return kQwiDomain;
     default: return QwiObj::SetProperty(number, value);
   }
 }
