@@ -13,7 +13,7 @@
 #include "forms/menu_item.h"
 #include "host/preferences.h"
 #include "host/translate.h"
-#include "ide/asking_app.h"
+#include "ide/scripted_session.h"
 #include "ide/chart/chart_dialog.h"
 #include "ide/chart/chart_window.h"
 #include "ide/font_kit.h"
@@ -32,24 +32,8 @@ namespace {
 using test::font;
 using test::Step;
 
-struct QuickChart : ::testing::Test {
-  QuickChart() {
-    SetCurrentHost(&host);
-    ResetKeyboardScript();
-    saved = prefs;
-    prefs.safety = 0;
-    prefs.watch_win_default_w = 0;
-  }
-  ~QuickChart() override {
-    TAPLSessionWin::sScript = nullptr;
-    prefs = saved;
-    is_packaged_ws = false;
-    SetCurrentHost(nullptr);
-  }
-  void Run(std::vector<Step> steps) { test::RunSteps(app, std::move(steps)); }
-  static Step Type(std::string line) {
-    return [line](TAPLSessionWin&) { return std::optional<std::string>(line); };
-  }
+struct QuickChart : test::ScriptedSession {
+  QuickChart() { prefs.watch_win_default_w = 0; }
   // A step that checks, then types nothing.
   static Step Check(std::function<void(TAPLSessionWin&)> f) {
     return [f](TAPLSessionWin& w) {
@@ -92,10 +76,6 @@ struct QuickChart : ::testing::Test {
     return names;
   }
 
-  OffscreenHost host;
-  test::AskingApp app;
-  Prefs saved;
-  test::TempDir dir;
 };
 
 // --- Layouts ----------------------------------------------------------------------------------

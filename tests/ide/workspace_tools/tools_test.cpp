@@ -18,7 +18,7 @@
 #include "forms/resize_handle.h"
 #include "forms/tree_view.h"
 #include "host/preferences.h"
-#include "ide/asking_app.h"
+#include "ide/scripted_session.h"
 #include "ide/font_kit.h"
 #include "ide/keyboard/script.h"
 #include "ide/session/window.h"
@@ -42,8 +42,6 @@ using test::font;
 
 using test::Step;
 
-using ToolsApp = test::AskingApp;
-
 // A pane's text in UTF-8, split at its line ends.
 std::vector<std::string> lines_of(MRichEdit& pane) {
   std::string all = FontCodeUTF8(pane.MTextEdit::Text());
@@ -62,24 +60,8 @@ std::vector<std::string> lines_of(MRichEdit& pane) {
   return lines;
 }
 
-struct WorkspaceTools : ::testing::Test {
-  WorkspaceTools() {
-    SetCurrentHost(&host);
-    ResetKeyboardScript();
-    saved = prefs;
-    prefs.safety = 0;
-    prefs.watch_win_default_w = 0;
-  }
-  ~WorkspaceTools() override {
-    TAPLSessionWin::sScript = nullptr;
-    prefs = saved;
-    is_packaged_ws = false;
-    SetCurrentHost(nullptr);
-  }
-  void Run(std::vector<Step> steps) { test::RunSteps(app, std::move(steps)); }
-  static Step Type(std::string line) {
-    return [line](TAPLSessionWin&) { return std::optional<std::string>(line); };
-  }
+struct WorkspaceTools : test::ScriptedSession {
+  WorkspaceTools() { prefs.watch_win_default_w = 0; }
   static std::vector<TAPLDisplay*> Displays(TAPLSessionWin& w) {
     std::vector<TAPLDisplay*> all;
     for (auto* x = w.Shell->GetFirstShellWindow(kDisplayWindow); x; x = w.Shell->GetNextShellWindow(kDisplayWindow))
@@ -103,10 +85,6 @@ struct WorkspaceTools : ::testing::Test {
     return t;
   }
 
-  OffscreenHost host;
-  ToolsApp app;
-  Prefs saved;
-  test::TempDir dir;
 };
 
 // --- The display window ------------------------------------------------------------------------
