@@ -119,6 +119,10 @@ bool sc_condition(wsoff object, Ws& ws);
 // of the current structure's level (k, the line number, follows). Returns
 // the token that begins the statement or line found.
 uint8_t sc_skip_block(int32_t& k, Ws& ws);
+// The next line after the stored line `l` (number k) of the running
+// function at l's level: k follows, `before` is the line before it. 0 when
+// none follows.
+wsoff sc_next_at_level(wsoff l, int32_t& k, wsoff& before, const Ws& ws);
 // An :ElseIf after a branch that has run: skips to the end of the :If.
 int sc_elseif_redundant(Ws& ws);
 // An :OrIf after a condition that held: the block is entered.

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 #include <iterator>
 #include <utility>
 
@@ -35,9 +36,12 @@
 #include "interp/kernel/sysvars.h"
 #include "interp/kernel/tokeniser.h"
 #include "interp/kernel/tokline.h"
+#include "interp/kernel/typedmove.h"
 #include "interp/kernel/wsobj.h"
 #include "interp/scalar/opframe.h"
+#include "interp/structural/equality.h"
 #include "interp/structural/execute.h"
+#include "interp/structural/framework.h"
 #include "interp/sysfn/defn.h"
 #include "interp/workspace/attention.h"
 #include "interp/workspace/task_calls.h"
@@ -71,6 +75,7 @@ enum Control : uint8_t {
   CT_END_WHILE,   // the end of a :While loop: its line runs again
   CT_FOR_NEXT,    // the end of a :For loop with items left: the next in place
   CT_FOR_DONE,    // the end of a :For loop without items left
+  CT_BLOCK,       // :If, :Select, :Case, :Else, :EndIf… alone on a line: its record and where it goes
 };
 
 using namespace one;  // the functions on one-element numbers
@@ -158,6 +163,15 @@ thread_local bool in_place = false;
 // is left to the general path without a second look. (Should anything else
 // come first, it only runs the general way.)
 thread_local bool refused = false;
+// The line after which the function goes on, as a control line's skip found
+// it (while nothing has moved since: the workspace's base, the line's object
+// and number).
+struct Resume {
+  const uint8_t* base = nullptr;
+  wsoff line = 0;
+  int32_t n = 0;
+};
+thread_local Resume resume;
 
 // Reads the operand whose last byte is at line + cur; moves cur before it.
 [[gnu::always_inline]] inline bool read_operand(wsoff line, uint32_t& cur, Operand& x, const Ws ws) {
@@ -399,6 +413,15 @@ struct Plan {
   HeaderNames names;  // F's header
   bool indexed = false;  // V[I]←B: z into element `item` of V's value `list`
   uint8_t lines = 0;     // the lines of a call without a frame
+  // CT_BLOCK: what the keyword's handler does, in its order.
+  uint8_t setup;    // the record set up for a structure of this kind, or SK_NONE
+  bool take;        // the record takes the value z (:Select)
+  int32_t set_to;   // the record's counter set to this, or -1
+  bool nest;        // a :Case compared its value (the depth allowance reset)
+  bool bump;        // the cursor moved past the keyword (a skip)
+  bool clear;       // the record cleared (the structure ends)
+  bool jump;        // the function goes on after line n, else with the next statement
+  wsoff after;      // line n's object
 };
 
 // The most lines of a function called without a frame.
@@ -616,6 +639,193 @@ bool plan_while(wsoff line, uint32_t cur, Plan& p, Ws& ws) {
   p.prim = z.prim;
   p.branch = false;
   p.control = CT_WHILE;
+  return true;
+}
+
+// --- Control lines ---------------------------------------------------------
+
+// The line that a control line which does not enter its block goes to, as
+// the handler's skip finds it: the next line of its level, passed over while
+// it begins with one of `over`.
+struct Found {
+  wsoff line, before;  // the line found and the line before it
+  int32_t k;           // its number
+  uint8_t t;           // the token it begins with
+};
+
+// The skip from `line` (the running line, one statement); false where the
+// general path reports an error (the line not one statement, no line of the
+// level after it).
+bool skip_lines(wsoff line, std::initializer_list<uint8_t> over, Found& f, const Ws ws) {
+  f.k = ws[curlno];
+  uint32_t field;
+  const uint32_t len = stmt_length(line + tl::body, field, ws);
+  if (f.k <= 0 || field != 2 || stmt_length(line + tl::body + len, field, ws) != 0 || ws.i16(line + tl::level) < 0)
+    return false;
+  for (wsoff l = line;;) {
+    l = sc_next_at_level(l, f.k, f.before, ws);
+    if (l == 0) return false;
+    f.t = stmt_scstate(l + tl::body, ws);
+    if (std::find(over.begin(), over.end(), f.t) == over.end()) {
+      f.line = l;
+      return true;
+    }
+  }
+}
+
+// The function goes on after line f / runs line f next.
+void go_after(const Found& f, Plan& p) {
+  p.jump = true;
+  p.n = f.k;
+  p.after = f.line;
+}
+void go_to(const Found& f, Plan& p) {
+  p.jump = true;
+  p.n = f.k - 1;
+  p.after = f.before;
+}
+
+// Where the skip stops: `next` continues after the line found, `run` runs
+// it, `end` ends the structure (its record cleared) after it.
+bool skip_to(wsoff line, std::initializer_list<uint8_t> over, std::initializer_list<uint8_t> next,
+             std::initializer_list<uint8_t> run, std::initializer_list<uint8_t> end, Plan& p, const Ws ws) {
+  Found f;
+  if (!skip_lines(line, over, f, ws)) return false;
+  p.bump = true;
+  auto in = [&](std::initializer_list<uint8_t> l) { return std::find(l.begin(), l.end(), f.t) != l.end(); };
+  if (in(next)) {
+    go_after(f, p);
+  } else if (in(run)) {
+    go_to(f, p);
+  } else if (in(end)) {
+    p.clear = true;
+    go_after(f, p);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// A condition that does not hold (:If, :ElseIf, :AndIf, :OrIf): on to the
+// :Else, the next :ElseIf or :OrIf, or past the end.
+bool false_condition(wsoff line, Plan& p, const Ws ws) {
+  return skip_to(line, {ST_ANDIF}, {ST_ELSE}, {ST_ELSEIF, ST_ORIF}, {ST_END, ST_ENDIF}, p, ws);
+}
+
+// A block's control line, its record `rec` found: nothing done yet.
+void block_plan(wsoff rec, uint32_t start, Plan& p) {
+  p.branch = false;
+  p.control = CT_BLOCK;
+  p.rec = rec;
+  p.start = start;
+  p.setup = SK_NONE;
+  p.take = false;
+  p.set_to = -1;
+  p.nest = false;
+  p.bump = false;
+  p.clear = false;
+  p.jump = false;
+}
+
+// Whether the value z matches the selected value S (a simple numeric
+// scalar), as :Case's match compares them (z the left).
+bool case_matches(const Scalar& z, wsoff S, Ws& ws) {
+  const uint8_t st = obj_type(ws, S);
+  const wsoff sd = S + obj::dims;
+  if (z.type != T_FLT && st != T_FLT) {
+    const int32_t s = st == T_BOOL ? int32_t(ws.u32(sd) >> 31) : ws.i32(sd);
+    return z.i == s;
+  }
+  if (z.type == T_FLT && st == T_FLT && std::memcmp(&z.d, ws.p(sd), 8) == 0) return true;
+  const flt80 l = z.type == T_FLT ? fltdbl(z.d) : z.type == T_INT ? intflt(z.i) : z.i ? _one : flt80{};
+  return regs_equal(z.type, l, st, element80(st, sd, 0, ws), ws);
+}
+
+// :If, :ElseIf, :AndIf, :OrIf, :Select, :Case, :CaseList and :While (whose
+// condition does not hold) with a one-element value z, read before cur (on
+// the keyword), alone on a line that is not self-contained.
+[[gnu::noinline]] bool plan_keyword(wsoff line, uint32_t cur, wsoff top, Plan& p, Ws& ws) {
+  const Scalar& z = p.z;
+  const uint8_t t = ws.u8(line + cur);
+  if (z.vector || ws.u8(line + cur - 1) != kStart) return false;
+  const wsoff rec = level_record(line, SK_NONE, ws);
+  if (rec == 0) return false;
+  const uint8_t kind = ws.u8(rec + lcl::kind);
+  const int32_t counter = ws.i32(rec + lcl::counter);
+  block_plan(rec, cur - 1, p);
+  p.tokens = z.tokens + 1;
+  p.ticks = ticks_of(z, p.tokens);
+  p.prim = z.prim;
+  // A condition: 0 or 1.
+  const bool cond = z.type != T_FLT && (z.i == 0 || z.i == 1);
+  switch (t) {
+    case ST_SELECT: {
+      // Room for the value the record takes, without compaction.
+      const uint32_t bytes = z.type == T_FLT ? 12 : 8;
+      if (uint64_t(top) <= uint64_t(ws[heaptop]) + objsize_for(bytes) + 100 + ws_reserve(ws)) return false;
+      p.setup = SK_SELECT;
+      p.take = true;
+      return true;
+    }
+    case ST_CASE:
+    case ST_CASELIST: {
+      if (kind != SK_SELECT) return false;
+      if (counter != 0)  // after the block of the case that matched
+        return skip_to(line, {ST_ELSE, ST_CASE, ST_CASELIST}, {}, {}, {ST_ENDSELECT, ST_END}, p, ws);
+      const wsoff S = ws.u32(rec + lcl::object);
+      if (S == 0 || ws.u16(S + obj::rank4) != 0) return false;
+      const uint8_t st = obj_type(ws, S);
+      if (st != T_BOOL && st != T_INT && st != T_FLT) return false;
+      p.nest = true;
+      if (case_matches(z, S, ws)) {
+        p.set_to = 1;
+        return true;
+      }
+      return skip_to(line, {}, {ST_ELSE}, {ST_CASE, ST_CASELIST}, {ST_END, ST_ENDSELECT}, p, ws);
+    }
+    case ST_IF:
+      if (!cond) return false;
+      p.setup = SK_IF;
+      break;
+    case ST_ELSEIF:
+    case ST_ORIF:
+      if (!cond || kind != SK_IF || counter != 0) return false;
+      break;
+    case ST_ANDIF:
+      if (!cond || kind != SK_IF) return false;
+      p.set_to = 0;
+      break;
+    case ST_WHILE:
+      // (One that holds is planned by plan_while.)
+      if (z.prim == kNoPrim || z.type != T_BOOL || z.i != 0) return false;
+      p.setup = SK_WHILE;
+      return skip_to(line, {}, {}, {}, {ST_ENDWHILE, ST_END, ST_UNTIL}, p, ws);
+    default:
+      return false;
+  }
+  if (z.i == 1) {
+    p.set_to = 1;
+    return true;
+  }
+  return false_condition(line, p, ws);
+}
+
+// :Else, :EndIf, :EndSelect and :End (of an :If or :Select) alone on a line
+// that is not self-contained; cur is on the keyword.
+bool plan_alone(wsoff line, uint32_t cur, Plan& p, Ws& ws) {
+  const uint8_t t = ws.u8(line + cur);
+  if ((t != ST_ELSE && t != ST_ENDIF && t != ST_ENDSELECT && t != ST_END) || ws.u8(line + cur - 1) != kStart)
+    return false;
+  const wsoff rec = level_record(line, SK_NONE, ws);
+  if (rec == 0) return false;
+  block_plan(rec, cur - 1, p);
+  p.tokens = 1;
+  p.ticks = 1;
+  p.prim = kNoPrim;
+  if (t == ST_ELSE) return skip_to(line, {}, {}, {}, {ST_ENDIF, ST_END, ST_ENDSELECT}, p, ws);
+  const uint8_t kind = ws.u8(rec + lcl::kind);
+  if (kind != SK_IF && kind != SK_SELECT) return false;
+  p.clear = true;
   return true;
 }
 
@@ -873,6 +1083,7 @@ bool plan(wsoff line, uint32_t end, wsoff top, Plan& p, Ws& ws_) {
   p.control = CT_NONE;
   p.indexed = false;
   if (plan_end(line, end - 1, p, ws)) return true;
+  if (call_names == nullptr && plan_alone(line, end - 1, p, ws)) return true;
   if (end < tl::body + 4) return false;
   // Every other statement taken ends in an expression of one-element
   // values; what stands before it says what the statement does.
@@ -885,7 +1096,16 @@ bool plan(wsoff line, uint32_t end, wsoff top, Plan& p, Ws& ws_) {
       return ws.u8(line + cur - 1) == kRBracket ? plan_indexed(line, cur, top, p, ws)
                                                  : plan_assignment(line, cur, top, p, ws);
     case kBranch: return plan_branch(line, cur, p, ws);
-    case ST_WHILE: return plan_while(line, cur, p, ws);
+    case ST_WHILE:
+      return plan_while(line, cur, p, ws) || (call_names == nullptr && plan_keyword(line, cur, top, p, ws));
+    case ST_IF:
+    case ST_ELSEIF:
+    case ST_ANDIF:
+    case ST_ORIF:
+    case ST_SELECT:
+    case ST_CASE:
+    case ST_CASELIST:
+      return call_names == nullptr && plan_keyword(line, cur, top, p, ws);
     default:
       // N←F B and N←A F B: one operand after a name. (A call in a called
       // function's statement is left to the general path.)
@@ -1004,6 +1224,23 @@ int commit(const Plan& p, wsoff line, Ws& ws_) {
     case CT_FOR_DONE:
       sc_clear_local_data(p.rec, ws);
       return PS_NEXTSTMT;
+    case CT_BLOCK: {
+      const wsoff o = p.take ? scalar_object(p.z, ws) : 0;
+      if (p.setup != SK_NONE) sc_start_record(p.rec, p.setup, ws);
+      if (o != 0) {
+        ws.w32(p.rec + lcl::object, o);
+        ws.w8(o + obj::state, OWN_WORD);
+        ws.w32(o - 4, p.rec + lcl::object);
+      }
+      if (p.set_to >= 0) ws.w32(p.rec + lcl::counter, uint32_t(p.set_to));
+      if (p.nest) ws[nestlim] = kNestAllowance;
+      if (p.bump) ws[linecur] += 1;
+      if (p.clear) sc_clear_local_data(p.rec, ws);
+      if (!p.jump) return PS_NEXTSTMT;
+      ws[curlno] = p.n;
+      resume = {ws.base, p.after, p.n};
+      return PS_EOL;
+    }
     default:
       break;
   }
@@ -1046,13 +1283,13 @@ namespace {
 
 // Whether a statement whose first token byte (after its start code) is b
 // can be one the reader takes: none of those begins with a control keyword
-// other than the loops' own, or with a constant (whose first data byte may
-// look like a keyword's code: refusing it too sends it the general way).
+// other than those of :If, :Select and the loops' ends, or with a constant
+// (whose first data byte may look like a keyword's code: refusing it too
+// sends it the general way).
 [[gnu::always_inline]] inline bool may_take(uint8_t b) {
   switch (b) {
-    case ST_IF: case ST_FOR: case ST_REPEAT: case ST_SELECT: case ST_ELSE: case ST_ELSEIF: case ST_ANDIF:
-    case ST_ORIF: case ST_CASE: case ST_CASELIST: case ST_ENDIF: case ST_ENDREPEAT: case ST_ENDSELECT:
-    case ST_UNTIL: case ST_LEAVE: case ST_CONTINUE: case ST_GOTO: case ST_RETURN: case ST_IN:
+    case ST_FOR: case ST_REPEAT: case ST_ENDREPEAT: case ST_UNTIL: case ST_LEAVE: case ST_CONTINUE:
+    case ST_GOTO: case ST_RETURN: case ST_IN:
       return false;
     default:
       return true;
@@ -1074,6 +1311,7 @@ bool plan_in_place(wsoff line, uint32_t end, wsoff top, Plan& p, Ws& ws) {
 [[gnu::flatten]] LineRun fast_line(wsoff line, Ws& ws_) {
   Ws ws = ws_;  // its base stays in a register
   refused = false;
+  resume = {};
   uint32_t field;
   uint32_t pos = tl::body;
   uint32_t len = stmt_length(line + pos, field, ws);
@@ -1141,6 +1379,12 @@ bool plan_in_place(wsoff line, uint32_t end, wsoff top, Plan& p, Ws& ws) {
   // The line's end.
   ws[istate] &= uint16_t(~IS_PARSING);
   return LineRun::Done;
+}
+
+wsoff fast_line_resume(const Ws& ws) {
+  const Resume r = resume;
+  resume = {};
+  return r.base == ws.base && r.line != 0 && r.n == ws[curlno] ? r.line : 0;
 }
 
 namespace {

@@ -29,6 +29,11 @@ int fast_statement(Ws& ws);
 enum class LineRun { NotTaken, Done, OnCopy };
 LineRun fast_line(wsoff line, Ws& ws);
 
+// After fast_line's Done: the stored object of line `curlno`, after which
+// the function goes on, when a control line's skip found it (nothing has
+// moved since); else 0. Asked once.
+wsoff fast_line_resume(const Ws& ws);
+
 struct FnHeader;
 
 // Calls the defined function of the call frame (header `h`, its slots set)
