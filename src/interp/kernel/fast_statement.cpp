@@ -416,12 +416,13 @@ struct Plan {
   // CT_BLOCK: what the keyword's handler does, in its order.
   uint8_t setup;    // the record set up for a structure of this kind, or SK_NONE
   bool take;        // the record takes the value z (:Select)
-  int32_t set_to;   // the record's counter set to this, or -1
+  int32_t set_to;   // the record's counter set to this, or INT32_MIN
   bool nest;        // a :Case compared its value (the depth allowance reset)
   bool bump;        // the cursor moved past the keyword (a skip)
   bool clear;       // the record cleared (the structure ends)
   bool jump;        // the function goes on after line n, else with the next statement
-  wsoff after;      // line n's object
+  wsoff after;      // line n's object (0: not known)
+  int32_t exit_from, exit_to;  // :Leave and :Continue: the levels whose records are cleared first
 };
 
 // The most lines of a function called without a frame.
@@ -720,11 +721,63 @@ void block_plan(wsoff rec, uint32_t start, Plan& p) {
   p.start = start;
   p.setup = SK_NONE;
   p.take = false;
-  p.set_to = -1;
+  p.set_to = INT32_MIN;
   p.nest = false;
   p.bump = false;
   p.clear = false;
   p.jump = false;
+  p.exit_from = 1;
+  p.exit_to = 0;
+}
+
+// The end of a pass of a :Repeat loop whose record is `rec`: the loop ends
+// after its count, else the function goes on after the :Repeat line (whose
+// object is not known here).
+bool repeat_pass(wsoff rec, Plan& p, const Ws ws) {
+  const int32_t n = ws.i32(rec + lcl::counter);
+  if (n == 1) {
+    p.clear = true;
+    return true;
+  }
+  if (n > 1) p.set_to = n - 1;
+  p.jump = true;
+  p.n = ws.u16(rec + lcl::line);
+  p.after = 0;
+  return true;
+}
+
+// :Leave and :Continue alone on a line: the innermost loop's records above
+// it cleared (and for :Leave its own), and the function goes on after (or
+// runs) the loop's end line, the next line at the loop's level.
+bool plan_exit(wsoff line, bool cont, Plan& p, Ws& ws) {
+  const int32_t L = ws.i16(line + tl::level);
+  int32_t loop = -1;
+  for (int32_t l = L; l >= 0 && loop < 0; --l) {
+    const wsoff r = sc_find_local_data(l, ws);
+    const uint8_t kind = r != 0 && ws.u8(r) == lcl::MARKER ? ws.u8(r + lcl::kind) : 0;
+    if (kind == SK_FOR || kind == SK_WHILE || kind == SK_REPEAT) loop = l;
+  }
+  if (loop < 0 || ws[curlno] <= 0) return false;
+  Found f;
+  f.k = ws[curlno];
+  wsoff l = line;
+  do {
+    f.before = l;
+    l = ws.u32(l + tl::next);
+    if (l == 0) return false;
+    ++f.k;
+  } while (ws.i16(l + tl::level) != loop);
+  f.line = l;
+  p.exit_from = loop + 1;
+  p.exit_to = L;
+  p.rec = sc_find_local_data(loop, ws);
+  if (cont) {
+    go_to(f, p);
+  } else {
+    p.clear = true;
+    go_after(f, p);
+  }
+  return true;
 }
 
 // Whether the value z matches the selected value S (a simple numeric
@@ -795,6 +848,25 @@ bool case_matches(const Scalar& z, wsoff S, Ws& ws) {
       if (!cond || kind != SK_IF) return false;
       p.set_to = 0;
       break;
+    case ST_UNTIL:
+      if (!cond || (kind != SK_WHILE && kind != SK_REPEAT)) return false;
+      if (z.i == 1) {
+        p.clear = true;
+        return true;
+      }
+      if (kind == SK_REPEAT) return repeat_pass(rec, p, ws);
+      p.jump = true;  // the :While line runs again
+      p.n = int32_t(ws.u16(rec + lcl::line)) - 1;
+      p.after = 0;
+      return true;
+    case ST_REPEAT:
+      if (z.type == T_FLT || z.i < 0) return false;
+      p.setup = SK_REPEAT;
+      if (z.i > 0) {
+        p.set_to = z.i;
+        return true;
+      }
+      return skip_to(line, {}, {}, {}, {ST_UNTIL, ST_ENDREPEAT, ST_END}, p, ws);
     case ST_WHILE:
       // (One that holds is planned by plan_while.)
       if (z.prim == kNoPrim || z.type != T_BOOL || z.i != 0) return false;
@@ -812,21 +884,35 @@ bool case_matches(const Scalar& z, wsoff S, Ws& ws) {
 
 // :Else, :EndIf, :EndSelect and :End (of an :If or :Select) alone on a line
 // that is not self-contained; cur is on the keyword.
-bool plan_alone(wsoff line, uint32_t cur, Plan& p, Ws& ws) {
+[[gnu::noinline]] bool plan_alone(wsoff line, uint32_t cur, Plan& p, Ws& ws) {
   const uint8_t t = ws.u8(line + cur);
-  if ((t != ST_ELSE && t != ST_ENDIF && t != ST_ENDSELECT && t != ST_END) || ws.u8(line + cur - 1) != kStart)
-    return false;
+  if (ws.u8(line + cur - 1) != kStart) return false;
   const wsoff rec = level_record(line, SK_NONE, ws);
   if (rec == 0) return false;
   block_plan(rec, cur - 1, p);
   p.tokens = 1;
   p.ticks = 1;
   p.prim = kNoPrim;
-  if (t == ST_ELSE) return skip_to(line, {}, {}, {}, {ST_ENDIF, ST_END, ST_ENDSELECT}, p, ws);
   const uint8_t kind = ws.u8(rec + lcl::kind);
-  if (kind != SK_IF && kind != SK_SELECT) return false;
-  p.clear = true;
-  return true;
+  switch (t) {
+    case ST_ELSE: return skip_to(line, {}, {}, {}, {ST_ENDIF, ST_END, ST_ENDSELECT}, p, ws);
+    case ST_REPEAT:
+      p.setup = SK_REPEAT;
+      p.set_to = -1;
+      return true;
+    case ST_LEAVE:
+    case ST_CONTINUE: return plan_exit(line, t == ST_CONTINUE, p, ws);
+    case ST_ENDIF:
+    case ST_ENDSELECT:
+    case ST_ENDREPEAT:
+    case ST_END:
+      if (kind == SK_REPEAT) return repeat_pass(rec, p, ws);
+      if (kind != SK_IF && kind != SK_SELECT) return false;
+      p.clear = true;
+      return true;
+    default:
+      return false;
+  }
 }
 
 bool plan(wsoff line, uint32_t end, wsoff top, Plan& p, Ws& ws);
@@ -1074,16 +1160,20 @@ void call_effects(const Plan& body, Ws& ws) {
 }
 
 // The statement of `line` that ends at `end`, for the stack top `top`.
+// Whether a statement of `line` ending at `end` may be planned at all: in a
+// function's line without stop or trace, outside an executed text.
+[[gnu::always_inline]] inline bool may_plan(wsoff line, uint32_t end, const Ws ws) {
+  return !(ws[istate] & (IS_IMMED | IS_EVAL | IS_XEQ)) && !(ws[eflags2] & 0x01) &&
+         !(ws.u8(line + obj::flags) & (obj::F_TRACE | obj::F_STOP)) && end >= tl::body + 3;
+}
+
 bool plan(wsoff line, uint32_t end, wsoff top, Plan& p, Ws& ws_) {
   Ws ws = ws_;  // its base stays in a register
-  if (ws[istate] & (IS_IMMED | IS_EVAL | IS_XEQ)) return false;
-  if (ws[eflags2] & 0x01) return false;
-  if (ws.u8(line + obj::flags) & (obj::F_TRACE | obj::F_STOP)) return false;
-  if (end < tl::body + 3) return false;
+  if (!may_plan(line, end, ws)) return false;
   p.control = CT_NONE;
   p.indexed = false;
   if (plan_end(line, end - 1, p, ws)) return true;
-  if (call_names == nullptr && plan_alone(line, end - 1, p, ws)) return true;
+
   if (end < tl::body + 4) return false;
   // Every other statement taken ends in an expression of one-element
   // values; what stands before it says what the statement does.
@@ -1096,16 +1186,7 @@ bool plan(wsoff line, uint32_t end, wsoff top, Plan& p, Ws& ws_) {
       return ws.u8(line + cur - 1) == kRBracket ? plan_indexed(line, cur, top, p, ws)
                                                  : plan_assignment(line, cur, top, p, ws);
     case kBranch: return plan_branch(line, cur, p, ws);
-    case ST_WHILE:
-      return plan_while(line, cur, p, ws) || (call_names == nullptr && plan_keyword(line, cur, top, p, ws));
-    case ST_IF:
-    case ST_ELSEIF:
-    case ST_ANDIF:
-    case ST_ORIF:
-    case ST_SELECT:
-    case ST_CASE:
-    case ST_CASELIST:
-      return call_names == nullptr && plan_keyword(line, cur, top, p, ws);
+    case ST_WHILE: return plan_while(line, cur, p, ws);
     default:
       // N←F B and N←A F B: one operand after a name. (A call in a called
       // function's statement is left to the general path.)
@@ -1113,6 +1194,43 @@ bool plan(wsoff line, uint32_t end, wsoff top, Plan& p, Ws& ws_) {
         return plan_call_line(line, last, top, p, ws);
       return false;
   }
+}
+
+// Whether a statement that begins with the token b may be a control line
+// that control_line takes. (The first byte of a name can look like a
+// keyword's: such a line is left to the general path, as the reader always
+// did.)
+[[gnu::always_inline]] inline bool block_keyword(uint8_t b) {
+  switch (b) {
+    case ST_IF: case ST_ELSEIF: case ST_ANDIF: case ST_ORIF: case ST_SELECT: case ST_CASE: case ST_CASELIST:
+    case ST_ELSE: case ST_ENDIF: case ST_ENDSELECT: case ST_WHILE: case ST_END: case ST_REPEAT:
+    case ST_ENDREPEAT: case ST_UNTIL: case ST_LEAVE: case ST_CONTINUE:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// A control line's statement of `line` ending at `end` (one that begins
+// with a block keyword; the loops' own lines are planned by plan).
+bool plan_control(wsoff line, uint32_t end, uint8_t b, wsoff top, Plan& p, Ws& ws) {
+  if (!may_plan(line, end, ws)) return false;
+  p.control = CT_NONE;
+  p.indexed = false;
+  const uint32_t last = end - 1;
+  switch (b) {
+    case ST_ELSE: case ST_ENDIF: case ST_ENDSELECT: case ST_END: case ST_ENDREPEAT: case ST_LEAVE:
+    case ST_CONTINUE:
+      return plan_alone(line, last, p, ws);
+    case ST_REPEAT:
+      if (plan_alone(line, last, p, ws)) return true;
+      break;
+    default:
+      break;
+  }
+  if (end < tl::body + 4) return false;
+  uint32_t cur = last;
+  return read_expr(line, cur, p.z, ws, 0) && plan_keyword(line, cur, top, p, ws);
 }
 
 // The value z into the scalar object o of its type.
@@ -1132,6 +1250,28 @@ void put_scalar(const Scalar& z, wsoff o, Ws& ws) {
   ws.w16(o + obj::rank4, 0);
   put_scalar(z, o, ws);
   return o;
+}
+
+// A control line's handler, as planned: the record set up, its value and
+// counter, the skip's cursor, the record cleared, and where the function
+// goes on.
+[[gnu::noinline]] int commit_block(const Plan& p, Ws& ws) {
+  const wsoff o = p.take ? scalar_object(p.z, ws) : 0;
+  if (p.setup != SK_NONE) sc_start_record(p.rec, p.setup, ws);
+  if (o != 0) {
+    ws.w32(p.rec + lcl::object, o);
+    ws.w8(o + obj::state, OWN_WORD);
+    ws.w32(o - 4, p.rec + lcl::object);
+  }
+  if (p.set_to != INT32_MIN) ws.w32(p.rec + lcl::counter, uint32_t(p.set_to));
+  if (p.nest) ws[nestlim] = kNestAllowance;
+  if (p.bump) ws[linecur] += 1;
+  for (int32_t l = p.exit_from; l <= p.exit_to; ++l) sc_clear_local_data(sc_find_local_data(l, ws), ws);
+  if (p.clear) sc_clear_local_data(p.rec, ws);
+  if (!p.jump) return PS_NEXTSTMT;
+  ws[curlno] = p.n;
+  resume = {ws.base, p.after, p.n};
+  return PS_EOL;
 }
 
 // Does what was planned and leaves the statement's end as the general path
@@ -1224,23 +1364,8 @@ int commit(const Plan& p, wsoff line, Ws& ws_) {
     case CT_FOR_DONE:
       sc_clear_local_data(p.rec, ws);
       return PS_NEXTSTMT;
-    case CT_BLOCK: {
-      const wsoff o = p.take ? scalar_object(p.z, ws) : 0;
-      if (p.setup != SK_NONE) sc_start_record(p.rec, p.setup, ws);
-      if (o != 0) {
-        ws.w32(p.rec + lcl::object, o);
-        ws.w8(o + obj::state, OWN_WORD);
-        ws.w32(o - 4, p.rec + lcl::object);
-      }
-      if (p.set_to >= 0) ws.w32(p.rec + lcl::counter, uint32_t(p.set_to));
-      if (p.nest) ws[nestlim] = kNestAllowance;
-      if (p.bump) ws[linecur] += 1;
-      if (p.clear) sc_clear_local_data(p.rec, ws);
-      if (!p.jump) return PS_NEXTSTMT;
-      ws[curlno] = p.n;
-      resume = {ws.base, p.after, p.n};
-      return PS_EOL;
-    }
+    case CT_BLOCK:
+      return commit_block(p, ws);
     default:
       break;
   }
@@ -1282,14 +1407,13 @@ namespace {
 }
 
 // Whether a statement whose first token byte (after its start code) is b
-// can be one the reader takes: none of those begins with a control keyword
-// other than those of :If, :Select and the loops' ends, or with a constant
+// can be one the reader takes: none of those begins with :For, :In, :GoTo
+// or :Return, or with a constant
 // (whose first data byte may look like a keyword's code: refusing it too
 // sends it the general way).
 [[gnu::always_inline]] inline bool may_take(uint8_t b) {
   switch (b) {
-    case ST_FOR: case ST_REPEAT: case ST_ENDREPEAT: case ST_UNTIL: case ST_LEAVE: case ST_CONTINUE:
-    case ST_GOTO: case ST_RETURN: case ST_IN:
+    case ST_FOR: case ST_GOTO: case ST_RETURN: case ST_IN:
       return false;
     default:
       return true;
@@ -1306,17 +1430,96 @@ bool plan_in_place(wsoff line, uint32_t end, wsoff top, Plan& p, Ws& ws) {
   return taken;
 }
 
+// The line's start, as the general path makes it for its working copy (the
+// room for the line start's entry checked).
+[[gnu::always_inline]] inline void begin_in_place(Ws ws) {
+  ws[tokcnt] = 0;
+  ws[istate] |= IS_PARSING;
+  // (push_primer, whose room was checked above.)
+  const wsoff primer = ws[stktop] - ent::SIZE;
+  ws[stktop] = primer;
+  set_entry(ws, primer, _primer[0], 0, 0);
+  ws[atncnt] = 1024;
+  ws[atnint] = 1024;
+  ws[scstate] = 0;
+}
+
+// A line of one statement that begins with the keyword b of a control
+// structure (fast_line's room checked): its handler's work as planned, or
+// NotTaken.
+// An :ElseIf or :OrIf line reached after a branch of its :If has run,
+// which the general path passes over before reading it: an :ElseIf goes on
+// after the structure's end, an :OrIf into its block. False when the line is
+// not one such (nothing has changed).
+bool redundant_test(wsoff line, uint32_t end, uint8_t b, Ws& ws) {
+  if ((b != ST_ELSEIF && b != ST_ORIF) || !may_plan(line, end, ws)) return false;
+  const wsoff rec = level_record(line, SK_IF, ws);
+  if (rec == 0 || ws.u32(rec + lcl::counter) == 0) return false;
+  Found f;
+  if (b == ST_ELSEIF &&
+      (!skip_lines(line, {ST_ELSEIF, ST_ORIF, ST_ANDIF, ST_ELSE}, f, ws) || (f.t != ST_ENDIF && f.t != ST_END)))
+    return false;
+  // The line's start, the statement's start in the cursor, the register
+  // cleared.
+  uint32_t field;
+  stmt_length(line + tl::body, field, ws);
+  ws[tokcnt] = 0;
+  ws[istate] |= IS_PARSING;
+  ws.w8(REG + ent::cls, 0);
+  ws.w8(REG + ent::flags, 0);
+  ws.w32(REG + ent::value, 0);
+  ws[scstate] = 0;
+  ws[linecur] = tl::body + field;
+  if (b == ST_ELSEIF) {
+    ws[linecur] += 1;
+    sc_clear_local_data(rec, ws);
+    ws[curlno] = f.k;
+    resume = {ws.base, f.line, f.k};
+  } else if (statement_probe) {
+    statement_probe(PS_NEXTSTMT, ws);
+  }
+  if (statement_probe) statement_probe(PS_EOL, ws);
+  ws[istate] &= uint16_t(~IS_PARSING);
+  return true;
+}
+
+[[gnu::noinline, gnu::flatten]] LineRun control_line(wsoff line, uint32_t end, uint8_t b, Ws& ws) {
+  if (redundant_test(line, end, b, ws)) return LineRun::Done;
+  Plan p;
+  p.self = false;
+  p.kept = nullptr;
+  p.call = 0;
+  in_place = true;
+  // (A :While that holds and the end of a loop are plan's.)
+  const wsoff top = ws[stktop] - ent::SIZE;
+  const bool taken = ((b == ST_WHILE || b == ST_END) && plan(line, end, top, p, ws) && p.call == 0) ||
+                     plan_control(line, end, b, top, p, ws);
+  in_place = false;
+  if (!taken) {
+    refused = true;
+    return LineRun::NotTaken;
+  }
+  begin_in_place(ws);
+  const int st = commit(p, line, ws);
+  if (statement_probe) {
+    statement_probe(st, ws);
+    if (st != PS_EOL) statement_probe(PS_EOL, ws);
+  }
+  ws[istate] &= uint16_t(~IS_PARSING);
+  return LineRun::Done;
+}
+
 }  // namespace
 
 [[gnu::flatten]] LineRun fast_line(wsoff line, Ws& ws_) {
   Ws ws = ws_;  // its base stays in a register
   refused = false;
-  resume = {};
   uint32_t field;
   uint32_t pos = tl::body;
   uint32_t len = stmt_length(line + pos, field, ws);
   if (len == 0) return LineRun::NotTaken;
-  if (len <= field + 1 || !may_take(ws.u8(line + pos + field + 1))) {
+  const uint8_t b = len > field + 1 ? ws.u8(line + pos + field + 1) : 0;
+  if (len <= field + 1 || !may_take(b)) {
     refused = true;
     return LineRun::NotTaken;
   }
@@ -1329,19 +1532,12 @@ bool plan_in_place(wsoff line, uint32_t end, wsoff top, Plan& p, Ws& ws) {
   if (uint64_t(ws[stktop]) <= uint64_t(ws[heaptop]) + obj_size(ws, line) + 200 + ws_reserve(ws))
     return LineRun::NotTaken;
   Plan p;
+  if (block_keyword(b) && next == 0) return control_line(line, pos + len, b, ws);
   refused = !plan_in_place(line, pos + len, ws[stktop] - ent::SIZE, p, ws);
   if (refused) return LineRun::NotTaken;
   // The line's start and its first statement's, as the general path makes
   // them for its working copy.
-  ws[tokcnt] = 0;
-  ws[istate] |= IS_PARSING;
-  // (push_primer, whose room was checked above.)
-  const wsoff primer = ws[stktop] - ent::SIZE;
-  ws[stktop] = primer;
-  set_entry(ws, primer, _primer[0], 0, 0);
-  ws[atncnt] = 1024;
-  ws[atnint] = 1024;
-  ws[scstate] = 0;
+  begin_in_place(ws);
   for (;;) {
     const int st = commit(p, line, ws);
     if (st == PS_EOL) {
@@ -1381,10 +1577,12 @@ bool plan_in_place(wsoff line, uint32_t end, wsoff top, Plan& p, Ws& ws) {
   return LineRun::Done;
 }
 
-wsoff fast_line_resume(const Ws& ws) {
+wsoff fast_line_after(int32_t n, wsoff line, const Ws& ws) {
+  if (resume.base == nullptr) return ws[curlno] == n ? line : 0;
   const Resume r = resume;
   resume = {};
-  return r.base == ws.base && r.line != 0 && r.n == ws[curlno] ? r.line : 0;
+  if (ws[curlno] == n) return line;
+  return r.base == ws.base && r.n == ws[curlno] ? r.line : 0;
 }
 
 namespace {

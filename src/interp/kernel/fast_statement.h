@@ -29,10 +29,12 @@ int fast_statement(Ws& ws);
 enum class LineRun { NotTaken, Done, OnCopy };
 LineRun fast_line(wsoff line, Ws& ws);
 
-// After fast_line's Done: the stored object of line `curlno`, after which
-// the function goes on, when a control line's skip found it (nothing has
-// moved since); else 0. Asked once.
-wsoff fast_line_resume(const Ws& ws);
+// After fast_line's Done for the stored line `line` (number n): the stored
+// object of line `curlno`, after which the function goes on, when it is
+// known without a walk from the first line (the line itself, or the line a
+// control line's skip found: nothing has moved since); else 0. Asked after
+// every Done.
+wsoff fast_line_after(int32_t n, wsoff line, const Ws& ws);
 
 struct FnHeader;
 
