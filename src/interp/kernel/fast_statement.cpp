@@ -163,15 +163,6 @@ thread_local bool in_place = false;
 // is left to the general path without a second look. (Should anything else
 // come first, it only runs the general way.)
 thread_local bool refused = false;
-// The line after which the function goes on, as a control line's skip found
-// it (while nothing has moved since: the workspace's base, the line's object
-// and number).
-struct Resume {
-  const uint8_t* base = nullptr;
-  wsoff line = 0;
-  int32_t n = 0;
-};
-thread_local Resume resume;
 
 // Reads the operand whose last byte is at line + cur; moves cur before it.
 [[gnu::always_inline]] inline bool read_operand(wsoff line, uint32_t& cur, Operand& x, const Ws ws) {
@@ -1269,8 +1260,9 @@ void put_scalar(const Scalar& z, wsoff o, Ws& ws) {
   for (int32_t l = p.exit_from; l <= p.exit_to; ++l) sc_clear_local_data(sc_find_local_data(l, ws), ws);
   if (p.clear) sc_clear_local_data(p.rec, ws);
   if (!p.jump) return PS_NEXTSTMT;
+  // (The line after the line itself is found without a walk.)
+  if (p.n != ws[curlno]) line_resume = {ws.base, p.after, p.n};
   ws[curlno] = p.n;
-  resume = {ws.base, p.after, p.n};
   return PS_EOL;
 }
 
@@ -1474,7 +1466,7 @@ bool redundant_test(wsoff line, uint32_t end, uint8_t b, Ws& ws) {
     ws[linecur] += 1;
     sc_clear_local_data(rec, ws);
     ws[curlno] = f.k;
-    resume = {ws.base, f.line, f.k};
+    line_resume = {ws.base, f.line, f.k};
   } else if (statement_probe) {
     statement_probe(PS_NEXTSTMT, ws);
   }
@@ -1532,7 +1524,7 @@ bool redundant_test(wsoff line, uint32_t end, uint8_t b, Ws& ws) {
   if (uint64_t(ws[stktop]) <= uint64_t(ws[heaptop]) + obj_size(ws, line) + 200 + ws_reserve(ws))
     return LineRun::NotTaken;
   Plan p;
-  if (block_keyword(b) && next == 0) return control_line(line, pos + len, b, ws);
+  if (next == 0 && block_keyword(b)) return control_line(line, pos + len, b, ws);
   refused = !plan_in_place(line, pos + len, ws[stktop] - ent::SIZE, p, ws);
   if (refused) return LineRun::NotTaken;
   // The line's start and its first statement's, as the general path makes
@@ -1577,11 +1569,9 @@ bool redundant_test(wsoff line, uint32_t end, uint8_t b, Ws& ws) {
   return LineRun::Done;
 }
 
-wsoff fast_line_after(int32_t n, wsoff line, const Ws& ws) {
-  if (resume.base == nullptr) return ws[curlno] == n ? line : 0;
-  const Resume r = resume;
-  resume = {};
-  if (ws[curlno] == n) return line;
+wsoff fast_line_found(const Ws& ws) {
+  const LineResume r = line_resume;
+  line_resume = {};
   return r.base == ws.base && r.n == ws[curlno] ? r.line : 0;
 }
 

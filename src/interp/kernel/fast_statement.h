@@ -29,12 +29,21 @@ int fast_statement(Ws& ws);
 enum class LineRun { NotTaken, Done, OnCopy };
 LineRun fast_line(wsoff line, Ws& ws);
 
-// After fast_line's Done for the stored line `line` (number n): the stored
-// object of line `curlno`, after which the function goes on, when it is
-// known without a walk from the first line (the line itself, or the line a
-// control line's skip found: nothing has moved since); else 0. Asked after
-// every Done.
-wsoff fast_line_after(int32_t n, wsoff line, const Ws& ws);
+// The line after which the function goes on, as a control line's skip
+// found it (while nothing has moved since: the workspace's base, the line's
+// object and number); set by fast_line when it moves the function on to
+// another line, and read once by fast_line_resume.
+struct LineResume {
+  const uint8_t* base = nullptr;
+  wsoff line = 0;
+  int32_t n = 0;
+};
+inline thread_local LineResume line_resume;
+wsoff fast_line_found(const Ws& ws);
+
+// After fast_line's Done that moved the function on to another line: the
+// stored object of line `curlno`, when the line found it; else 0.
+inline wsoff fast_line_resume(const Ws& ws) { return line_resume.base == nullptr ? 0 : fast_line_found(ws); }
 
 struct FnHeader;
 
