@@ -399,6 +399,24 @@ TEST_F(FastStatementTest, LinesBegunWithLittleRoomAgree) {
   }
 }
 
+// Control lines in a workspace all but full: the value a :Select keeps is
+// made where there is room without compaction, else by the general path.
+TEST_F(FastStatementTest, ControlLinesBegunWithLittleRoomAgree) {
+  const std::vector<std::string> f = {"Z←F N;B;W;K", "W←⎕WA", "K←0", "B←(⌊(W-N)÷4)⍴7", "Z←0", ":While K<4",
+                                      "K←K+1", ":Select 3|K", ":Case 0", "Z←Z+1", ":Case 1.5×K", "Z←Z+2", ":Else",
+                                      ":If K>2", "Z←Z+10", ":EndIf", ":EndSelect", ":EndWhile"};
+  for (int n = 0; n < 800; n += 4) {
+    const std::vector<std::string> setup = {"Z←0", fx(f)};
+    const std::string call = "R←F " + std::to_string(n);
+    run_with(true, setup, call, {});
+    const Run fast = run_with(true, setup, call, {"Z", "R"});
+    const Run general = run_with(false, setup, call, {"Z", "R"});
+    if (general.out.find("WS FULL") != std::string::npos) continue;
+    EXPECT_EQ(fast.out, general.out) << n;
+    EXPECT_EQ(fast.names, general.names) << n;
+  }
+}
+
 // Random lines of the shapes taken and of near shapes, on random values.
 TEST_F(FastStatementTest, RandomFunctionsAgree) {
   std::mt19937 g(7);
@@ -572,11 +590,11 @@ class StructureGen {
   std::string condition() {
     if (one_in(60)) return pick({"2", "'a'", "1 2", "Q", "0.5", "⍳0", "1 1⍴1"});  // errors
     return pick({"A<2", "B=1", "A>B", "2|K", "0", "1", "A≤1", "(1=1)", "K<2", "B≠0", "1=2|T", "A=B", "(A+B)>2",
-                 ",1", "1.0", "C>3", "T<5"});
+                 ",1", "1.0", "C>3", "T<5", "A", "B"});
   }
   std::string selected() {
     if (one_in(40)) return pick({"Q", "1 2", "'ab'"});
-    return pick({"3|K", "A", "B", "3|T", "A+B", "'a'", "1.5", "B>0", "2×A", "0.5×K", ",1"});
+    return pick({"3|K", "A", "B", "3|T", "A+B", "'a'", "1.5", "B>0", "2×A", "0.5×K", ",1", "1E¯14+3|K", "K"});
   }
   std::string case_value() {
     if (one_in(40)) return "Q";
@@ -659,7 +677,13 @@ class StructureGen {
   }
 
   void loop_block(int depth) {
-    switch (g_() % 3) {
+    switch (g_() % 4) {
+      case 3:
+        put(":Repeat " + pick({"3", "1", "0", "(1=1)", "2.5", "¯1", "K"}));
+        put("T←T+1");
+        block(depth + 1, true);
+        put(pick({":EndRepeat", ":End", ":Until " + condition()}));
+        break;
       case 0:
         put(":While T<12");
         if (one_in(3)) put(":AndIf " + condition());
@@ -684,7 +708,7 @@ class StructureGen {
 };
 
 TEST_F(FastStatementTest, RandomStructuresAgree) {
-  for (uint32_t seed = 1; seed <= 400; ++seed) {
+  for (uint32_t seed = 1; seed <= 600; ++seed) {
     StructureGen gen(seed);
     const std::vector<std::string> fn = gen.function();
     const std::vector<std::string> setup = {"A←5", "B←6", fx(fn)};
