@@ -3,8 +3,10 @@
 // element of a numeric vector, taken as a branch condition or as a :While
 // test, the ends of :While and :For loops, a name assigned the kept value of
 // ⍎ of a constant text or a call of a function whose lines are such
-// statements (which then runs without a frame): read straight from the token
-// line and done in a few steps. Every
+// statements (which then runs without a frame), and the control lines of
+// :If, :Select, :While and :Repeat alone on their lines (their values one
+// element, the skips to the next line of their level made from the line
+// itself): read straight from the token line and done in a few steps. Every
 // check comes first; when one fails nothing has changed and the general path
 // runs the statement. When all pass, the statement leaves the value, the
 // symbol table, the stack and the parser's fields (token count, cursor,
@@ -785,9 +787,10 @@ bool case_matches(const Scalar& z, wsoff S, Ws& ws) {
   return regs_equal(z.type, l, st, element80(st, sd, 0, ws), ws);
 }
 
-// :If, :ElseIf, :AndIf, :OrIf, :Select, :Case, :CaseList and :While (whose
-// condition does not hold) with a one-element value z, read before cur (on
-// the keyword), alone on a line that is not self-contained.
+// :If, :ElseIf, :AndIf, :OrIf, :Select, :Case, :CaseList, :Until, :Repeat
+// and :While (whose condition does not hold) with a one-element value z,
+// read before cur (on the keyword), alone on a line that is not
+// self-contained.
 [[gnu::noinline]] bool plan_keyword(wsoff line, uint32_t cur, wsoff top, Plan& p, Ws& ws) {
   const Scalar& z = p.z;
   const uint8_t t = ws.u8(line + cur);
@@ -860,7 +863,7 @@ bool case_matches(const Scalar& z, wsoff S, Ws& ws) {
       return skip_to(line, {}, {}, {}, {ST_UNTIL, ST_ENDREPEAT, ST_END}, p, ws);
     case ST_WHILE:
       // (One that holds is planned by plan_while.)
-      if (z.prim == kNoPrim || z.type != T_BOOL || z.i != 0) return false;
+      if (!cond || z.i != 0) return false;
       p.setup = SK_WHILE;
       return skip_to(line, {}, {}, {}, {ST_ENDWHILE, ST_END, ST_UNTIL}, p, ws);
     default:
@@ -873,8 +876,9 @@ bool case_matches(const Scalar& z, wsoff S, Ws& ws) {
   return false_condition(line, p, ws);
 }
 
-// :Else, :EndIf, :EndSelect and :End (of an :If or :Select) alone on a line
-// that is not self-contained; cur is on the keyword.
+// :Else, :Repeat, :Leave, :Continue, and :EndIf, :EndSelect, :EndRepeat
+// and :End of an :If, :Select or :Repeat, alone on a line that is not
+// self-contained; cur is on the keyword.
 [[gnu::noinline]] bool plan_alone(wsoff line, uint32_t cur, Plan& p, Ws& ws) {
   const uint8_t t = ws.u8(line + cur);
   if (ws.u8(line + cur - 1) != kStart) return false;
@@ -1150,7 +1154,6 @@ void call_effects(const Plan& body, Ws& ws) {
   return true;
 }
 
-// The statement of `line` that ends at `end`, for the stack top `top`.
 // Whether a statement of `line` ending at `end` may be planned at all: in a
 // function's line without stop or trace, outside an executed text.
 [[gnu::always_inline]] inline bool may_plan(wsoff line, uint32_t end, const Ws ws) {
@@ -1158,13 +1161,13 @@ void call_effects(const Plan& body, Ws& ws) {
          !(ws.u8(line + obj::flags) & (obj::F_TRACE | obj::F_STOP)) && end >= tl::body + 3;
 }
 
+// The statement of `line` that ends at `end`, for the stack top `top`.
 bool plan(wsoff line, uint32_t end, wsoff top, Plan& p, Ws& ws_) {
   Ws ws = ws_;  // its base stays in a register
   if (!may_plan(line, end, ws)) return false;
   p.control = CT_NONE;
   p.indexed = false;
   if (plan_end(line, end - 1, p, ws)) return true;
-
   if (end < tl::body + 4) return false;
   // Every other statement taken ends in an expression of one-element
   // values; what stands before it says what the statement does.
@@ -1400,9 +1403,8 @@ namespace {
 
 // Whether a statement whose first token byte (after its start code) is b
 // can be one the reader takes: none of those begins with :For, :In, :GoTo
-// or :Return, or with a constant
-// (whose first data byte may look like a keyword's code: refusing it too
-// sends it the general way).
+// or :Return, or with a constant (whose first data byte may look like a
+// keyword's code: refusing it too sends it the general way).
 [[gnu::always_inline]] inline bool may_take(uint8_t b) {
   switch (b) {
     case ST_FOR: case ST_GOTO: case ST_RETURN: case ST_IN:
@@ -1436,9 +1438,6 @@ bool plan_in_place(wsoff line, uint32_t end, wsoff top, Plan& p, Ws& ws) {
   ws[scstate] = 0;
 }
 
-// A line of one statement that begins with the keyword b of a control
-// structure (fast_line's room checked): its handler's work as planned, or
-// NotTaken.
 // An :ElseIf or :OrIf line reached after a branch of its :If has run,
 // which the general path passes over before reading it: an :ElseIf goes on
 // after the structure's end, an :OrIf into its block. False when the line is
@@ -1475,6 +1474,9 @@ bool redundant_test(wsoff line, uint32_t end, uint8_t b, Ws& ws) {
   return true;
 }
 
+// A line of one statement that begins with the keyword b of a control
+// structure (fast_line's room checked): its handler's work as planned, or
+// NotTaken (nothing has changed).
 [[gnu::noinline, gnu::flatten]] LineRun control_line(wsoff line, uint32_t end, uint8_t b, Ws& ws) {
   if (redundant_test(line, end, b, ws)) return LineRun::Done;
   Plan p;

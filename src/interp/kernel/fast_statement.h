@@ -2,7 +2,8 @@
 // machine: expressions of one-element numbers assigned to a name or to one
 // element of a numeric vector (`V[I]←B`) or taken as a branch, the ends of
 // loops, `N←⍎C` of a kept constant text and `N←F B`, `N←A F B` of a call
-// without a frame; and such calls from anywhere. The statement is only
+// without a frame, the control lines of :If, :Select, :While and :Repeat
+// alone on their lines; and such calls from anywhere. The statement is only
 // taken when its result and every field the parser leaves
 // behind are known to be exactly those of the general path; anything else
 // (other shapes, other types, an overflow, a traced line, a shared name, no

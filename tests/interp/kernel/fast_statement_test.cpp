@@ -685,7 +685,7 @@ class StructureGen {
         put(pick({":EndRepeat", ":End", ":Until " + condition()}));
         break;
       case 0:
-        put(":While T<12");
+        put(":While " + pick({"T<12", "T<12", "(T<12)∧A<2", "0"}));
         if (one_in(3)) put(":AndIf " + condition());
         put("T←T+1");
         block(depth + 1, true);
