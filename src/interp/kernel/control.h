@@ -163,6 +163,9 @@ int sc_else(wsoff top, Ws& ws);
 int sc_end(wsoff top, Ws& ws);
 int sc_select(wsoff top, Ws& ws);
 int sc_case(wsoff top, Ws& ws);
+// Whether the case value V selects the value S: V matches S, or for a
+// :CaseList (`list`) of rank 1 an item of V equals S.
+bool sc_case_matches(wsoff V, wsoff S, bool list, Ws& ws);
 int sc_caselist(wsoff top, Ws& ws);
 int sc_goto(wsoff top, Ws& ws);
 int sc_return(wsoff top, Ws& ws);

@@ -416,6 +416,7 @@ struct Plan {
   bool jump;        // the function goes on after line n, else with the next statement
   wsoff after;      // line n's object (0: not known)
   int32_t exit_from, exit_to;  // :Leave and :Continue: the levels whose records are cleared first
+  wsoff copy;       // :Select of a name: the value the record takes a copy of (0: z)
 };
 
 // The most lines of a function called without a frame.
@@ -721,6 +722,7 @@ void block_plan(wsoff rec, uint32_t start, Plan& p) {
   p.jump = false;
   p.exit_from = 1;
   p.exit_to = 0;
+  p.copy = 0;
 }
 
 // The end of a pass of a :Repeat loop whose record is `rec`: the loop ends
@@ -874,6 +876,70 @@ bool case_matches(const Scalar& z, wsoff S, Ws& ws) {
     return true;
   }
   return false_condition(line, p, ws);
+}
+
+// :Select N, :Case N, :CaseList N with N a variable of any value, and
+// :Case C, :CaseList C with C a character constant: the value compared as
+// the general path compares it (a name's value by match itself), cur on
+// the operand's last byte.
+[[gnu::noinline]] bool plan_operand(wsoff line, uint32_t cur, uint8_t b, wsoff top, Plan& p, Ws& ws) {
+  const uint8_t code = ws.u8(line + cur);
+  wsoff value = 0;        // a name's value
+  wsoff text = 0;         // or a constant's characters
+  uint32_t n = 0;
+  if (!(code & 1)) {
+    if (cur < tl::body + 3) return false;
+    const wsoff sym = symentry(uint16_t(ws.u8(line + cur - 1) << 8 | code));
+    if ((ws.u8(sym + se::kind) & 0x7f) != K_VAR || (value = ws.u32(sym + se::value)) == 0) return false;
+    cur -= 2;
+  } else if ((code == K_STR || code == K_DQSTR) && b != ST_SELECT) {
+    wsoff c = line + cur;
+    n = skpsll(c, ws);
+    text = c - n;
+    if (text < line + tl::body + 2) return false;
+    cur = text - line - 1;
+  } else {
+    return false;
+  }
+  if (ws.u8(line + cur) != b || ws.u8(line + cur - 1) != kStart) return false;
+  const wsoff rec = level_record(line, SK_NONE, ws);
+  if (rec == 0) return false;
+  block_plan(rec, cur - 1, p);
+  p.tokens = 2;
+  p.ticks = text != 0 ? 3 : 2;
+  p.prim = kNoPrim;
+  if (b == ST_SELECT) {
+    // Room for the copy, without compaction.
+    if (uint64_t(top) <= uint64_t(ws[heaptop]) + obj_size(ws, value) + 100 + ws_reserve(ws)) return false;
+    p.setup = SK_SELECT;
+    p.copy = value;
+    return true;
+  }
+  if ((b != ST_CASE && b != ST_CASELIST) || ws.u8(rec + lcl::kind) != SK_SELECT) return false;
+  const uint32_t rank = text != 0 ? (n == 1 ? 0 : 1) : obj_rank(ws, value);
+  if (b == ST_CASELIST && rank > 1) return false;
+  if (ws.i32(rec + lcl::counter) != 0)  // after the block of the case that matched
+    return skip_to(line, {ST_ELSE, ST_CASE, ST_CASELIST}, {}, {}, {ST_ENDSELECT, ST_END}, p, ws);
+  const wsoff S = ws.u32(rec + lcl::object);
+  if (S == 0) return false;
+  bool match;
+  if (text == 0) {
+    match = sc_case_matches(value, S, b == ST_CASELIST, ws);
+  } else if (b == ST_CASELIST && rank == 1) {
+    // Each character of the list against a character scalar.
+    match = n != 0 && obj_rank(ws, S) == 0 && obj_type(ws, S) == T_CHR &&
+            std::memchr(ws.p(text), ws.u8(obj_data(ws, S)), n) != nullptr;
+  } else {
+    // Match of the constant's array with S.
+    p.nest = true;
+    match = obj_type(ws, S) == T_CHR && obj_rank(ws, S) == rank && (rank == 0 || obj_dim(ws, S, 0) == n) &&
+            std::memcmp(ws.p(text), ws.p(obj_data(ws, S)), n) == 0;
+  }
+  if (match) {
+    p.set_to = 1;
+    return true;
+  }
+  return skip_to(line, {}, {ST_ELSE}, {ST_CASE, ST_CASELIST}, {ST_END, ST_ENDSELECT}, p, ws);
 }
 
 // :Else, :Repeat, :Leave, :Continue, and :EndIf, :EndSelect, :EndRepeat
@@ -1224,7 +1290,8 @@ bool plan_control(wsoff line, uint32_t end, uint8_t b, wsoff top, Plan& p, Ws& w
   }
   if (end < tl::body + 4) return false;
   uint32_t cur = last;
-  return read_expr(line, cur, p.z, ws, 0) && plan_keyword(line, cur, top, p, ws);
+  if (read_expr(line, cur, p.z, ws, 0)) return plan_keyword(line, cur, top, p, ws);
+  return (b == ST_SELECT || b == ST_CASE || b == ST_CASELIST) && plan_operand(line, last, b, top, p, ws);
 }
 
 // The value z into the scalar object o of its type.
@@ -1250,7 +1317,15 @@ void put_scalar(const Scalar& z, wsoff o, Ws& ws) {
 // counter, the skip's cursor, the record cleared, and where the function
 // goes on.
 [[gnu::noinline]] int commit_block(const Plan& p, Ws& ws) {
-  const wsoff o = p.take ? scalar_object(p.z, ws) : 0;
+  wsoff o = 0;
+  if (p.copy != 0) {
+    // (As the general path copies a variable's value.)
+    const uint32_t size = obj_size(ws, p.copy);
+    o = getspc(uint64_t(size) - 8, ws);
+    std::memcpy(ws.p(o + 8), ws.p(p.copy + 8), size - 8);
+  } else if (p.take) {
+    o = scalar_object(p.z, ws);
+  }
   if (p.setup != SK_NONE) sc_start_record(p.rec, p.setup, ws);
   if (o != 0) {
     ws.w32(p.rec + lcl::object, o);

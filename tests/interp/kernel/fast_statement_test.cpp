@@ -570,7 +570,8 @@ class StructureGen {
   explicit StructureGen(uint32_t seed) : g_(seed) {}
 
   std::vector<std::string> function() {
-    lines_ = {"Z←F;A;B;C;I;J;K;T", "A←" + pick(starts_), "B←" + pick(starts_), "C←0", "K←0", "T←0"};
+    lines_ = {"Z←F;A;B;C;I;J;K;T;S;V", "A←" + pick(starts_), "B←" + pick(starts_), "C←0", "K←0", "T←0",
+              "S←" + pick({"'open'", "'ab'", "'a'", "''", "'o'", ",'a'"}), "V←" + pick({"1 2", "⍳0", "2 2⍴1", "(1 2)(3)", ",1"})};
     block(0);
     if (labelled_) lines_.push_back("E:C←C+100");
     lines_.push_back("Z←A B C K T");
@@ -594,13 +595,17 @@ class StructureGen {
   }
   std::string selected() {
     if (one_in(40)) return pick({"Q", "1 2", "'ab'"});
-    return pick({"3|K", "A", "B", "3|T", "A+B", "'a'", "1.5", "B>0", "2×A", "0.5×K", ",1", "1E¯14+3|K", "K"});
+    return pick({"3|K", "A", "B", "3|T", "A+B", "'a'", "1.5", "B>0", "2×A", "0.5×K", ",1", "1E¯14+3|K", "K", "S", "S",
+                 "V"});
   }
   std::string case_value() {
     if (one_in(40)) return "Q";
-    return pick({"0", "1", "2", "1.0", "'a'", "0.5", "(1=1)", "1 2", "A", "B+1", "⍳0", "3|K", ",0", "1.5", "2-1E¯14"});
+    return pick({"0", "1", "2", "1.0", "'a'", "0.5", "(1=1)", "1 2", "A", "B+1", "⍳0", "3|K", ",0", "1.5", "2-1E¯14",
+                 "'open'", "'ab'", "''", "S", "V", "'o'", "\"open\""});
   }
-  std::string caselist_value() { return pick({"0 1", "2", "1 2 3", "'ab'", "0.5 1", "(1 2)(3)", "⍳2", "1"}); }
+  std::string caselist_value() {
+    return pick({"0 1", "2", "1 2 3", "'ab'", "0.5 1", "(1 2)(3)", "⍳2", "1", "'open'", "'o'", "''", "S", "V", "'a'"});
+  }
 
   void statement() {
     switch (g_() % 9) {
