@@ -240,20 +240,25 @@ int start_defined(const FnHeader* known, Ws& ws) {
     const wsoff r = next();
     if (!fast || token != 0) locala(token, r, F, ws);
   };
-  slot(w[hdrres]);
-  slot(w[hdrlarg]);
-  actarg(w[hdrlarg], top, ws);
-  if (w[hdrlarg] == 0 && (w.u8(top) & ent::OWNS)) {
-    // No name takes the argument: it goes with the call (the entries above
-    // the frame are dropped when it ends).
-    mgarb(ent_value(ws, top), ws);
-    w.w8(top + ent::cls, 0);
-  }
-  slot(w[hdrrarg]);
-  actarg(w[hdrrarg], top + 2 * ent::SIZE, ws);
-  if (w[hdrrarg] == 0 && (w.u8(top + 2 * ent::SIZE) & ent::OWNS)) {
-    mgarb(ent_value(ws, top + 2 * ent::SIZE), ws);
-    w.w8(top + 2 * ent::SIZE + ent::cls, 0);
+  if (fast) {
+    local_arguments(w[hdrres], w[hdrlarg], w[hdrrarg], top, F, ws);
+    rec -= 3 * lr::SIZE;
+  } else {
+    slot(w[hdrres]);
+    slot(w[hdrlarg]);
+    actarg(w[hdrlarg], top, ws);
+    if (w[hdrlarg] == 0 && (w.u8(top) & ent::OWNS)) {
+      // No name takes the argument: it goes with the call (the entries above
+      // the frame are dropped when it ends).
+      mgarb(ent_value(ws, top), ws);
+      w.w8(top + ent::cls, 0);
+    }
+    slot(w[hdrrarg]);
+    actarg(w[hdrrarg], top + 2 * ent::SIZE, ws);
+    if (w[hdrrarg] == 0 && (w.u8(top + 2 * ent::SIZE) & ent::OWNS)) {
+      mgarb(ent_value(ws, top + 2 * ent::SIZE), ws);
+      w.w8(top + 2 * ent::SIZE + ent::cls, 0);
+    }
   }
   slot(w[hdrlop]);
   if (w[hdrlop] != 0) actop(w[hdrlop], kSlotB, fnentry, ws);

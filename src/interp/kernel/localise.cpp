@@ -244,7 +244,10 @@ void locals_at(const uint16_t* tokens, uint32_t n, uint8_t rkind, wsoff rec, wso
   for (uint32_t i = 0; i < n; i++, rec -= lr::SIZE) local_at(tokens[i], rkind, rec, frame, ws);
 }
 
-void actarg(uint16_t token, wsoff entry, Ws& ws) {
+namespace {
+
+// actarg, placed where each caller in this file inlines it.
+[[gnu::always_inline]] inline void actarg_at(uint16_t token, wsoff entry, Ws& ws) {
   const Ws w = ws;  // its base stays in a register
   if (token == 0 || !(w.u8(entry + ent::cls) & ent::OWNS)) return;
   const wsoff o = ent_value(ws, entry);
@@ -257,6 +260,29 @@ void actarg(uint16_t token, wsoff entry, Ws& ws) {
   // passed as the argument loses its strand mark here.
   w.w8(o + obj::state, uint8_t(w.u8(o + obj::state) & ~obj::NUMLIT));
   w.w8(entry + ent::cls, 0);
+}
+
+// The argument in `entry` bound to `token`, or, when no name takes it,
+// dropped with the call (the entries above the frame go when it ends).
+[[gnu::always_inline]] inline void take_argument(uint16_t token, wsoff entry, Ws& ws) {
+  if (token != 0) {
+    actarg_at(token, entry, ws);
+  } else if (ws.u8(entry) & ent::OWNS) {
+    mgarb(ent_value(ws, entry), ws);
+    ws.w8(entry + ent::cls, 0);
+  }
+}
+
+}  // namespace
+
+void actarg(uint16_t token, wsoff entry, Ws& ws) { actarg_at(token, entry, ws); }
+
+void local_arguments(uint16_t res, uint16_t larg, uint16_t rarg, wsoff top, wsoff frame, Ws& ws) {
+  if (res != 0) local_at(res, RK_NAME, frame - lr::SIZE, frame, ws);
+  if (larg != 0) local_at(larg, RK_NAME, frame - 2 * lr::SIZE, frame, ws);
+  take_argument(larg, top, ws);
+  if (rarg != 0) local_at(rarg, RK_NAME, frame - 3 * lr::SIZE, frame, ws);
+  take_argument(rarg, top + 2 * ent::SIZE, ws);
 }
 
 void actop(uint16_t token, uint32_t slot, wsoff fnentry, Ws& ws) {
