@@ -42,24 +42,26 @@ uint32_t next_bit(wsoff blk, wsoff o, Ws& ws) {
 
 uint32_t arg_rank(wsoff blk, const Ws& ws) { return obj_rank(ws, arg_object(blk, ws)); }
 
-void xopafx(uint32_t mode, wsoff blk, wsoff entry, Ws& ws) {
+void xopafx(uint32_t mode, wsoff blk, wsoff entry, Ws& ws_) {
+  const Ws ws = ws_;  // its base stays in a register across the writes
   ws.w16(blk + ac::abitn, 0);
   const uint8_t cls = ent_class(ws, entry);
   const uint8_t c = cls & 0x7f;
-  if (c != SC_VALUE && c != SC_SYSVAR && c != SC_BOUNDLEFT) error_et(E_SYNTAX, 2, 1, ws);
+  if (c != SC_VALUE && c != SC_SYSVAR && c != SC_BOUNDLEFT) error_et(E_SYNTAX, 2, 1, ws_);
   wsoff slot;
   if (cls & ent::OWNS) {
     slot = entry + ent::value;
-    if (ws.u32(slot) == 0) error_et(E_VALUE, 3, 2, ws);
+    if (ws.u32(slot) == 0) error_et(E_VALUE, 3, 2, ws_);
   } else {
     const wsoff se = symentry(ent_symref(ws, entry));
-    if ((ws.u8(se + se::kind) & 0x7f) == K_NOVALUE) error_et(E_VALUE, 3, 1, ws);
+    if ((ws.u8(se + se::kind) & 0x7f) == K_NOVALUE) error_et(E_VALUE, 3, 1, ws_);
     slot = se + se::value;
   }
-  xopafx_nest(mode, blk, slot, ws);
+  xopafx_nest(mode, blk, slot, ws_);
 }
 
-void xopafx_nest(uint32_t mode, wsoff blk, wsoff slot, Ws& ws) {
+void xopafx_nest(uint32_t mode, wsoff blk, wsoff slot, Ws& ws_) {
+  const Ws ws = ws_;  // its base stays in a register across the writes
   ws.w32(blk + ac::aslot, slot);
   const wsoff o = ws.u32(slot);
   const uint8_t type = obj_type(ws, o);
@@ -72,7 +74,8 @@ void xopafx_nest(uint32_t mode, wsoff blk, wsoff slot, Ws& ws) {
   if (rank == 0) {
     flags = AF_SINGLE;
   } else {
-    for (uint32_t i = 0; i < rank; ++i) count *= obj_dim(ws, o, i);
+    count = obj_dim(ws, o, 0);
+    for (uint32_t i = 1; i < rank; ++i) count *= obj_dim(ws, o, i);
     flags = rank == 1 ? AF_VECTOR : 0;
     if (count == 0) {
       flags |= AF_EMPTY;
@@ -87,7 +90,7 @@ void xopafx_nest(uint32_t mode, wsoff blk, wsoff slot, Ws& ws) {
   ws.w32(blk + ac::astart, start);
   ws.w8(blk + ac::aflags, flags);
   ws.w32(blk + ac::astride, stride);
-  if (type == T_CHR && count != 0 && (ws[opflags] & mode & 0xffff)) domner(ws);
+  if (type == T_CHR && count != 0 && (ws[opflags] & mode & 0xffff)) domner(ws_);
   if (type == T_NEST) ws.w32(blk + ac::abitw, uint32_t(start + 4 * count));
 }
 

@@ -60,6 +60,34 @@ wsoff getspc_nest(uint64_t n, Ws& ws) { return alloc_nest(objsize_for(n), ws); }
 wsoff oprslt_common(int64_t c, uint32_t r4, uint8_t t, uint64_t extra, Ws& ws_) {
   const Ws ws = ws_;  // its base stays in a register across the writes
   const wsoff z = argz;
+  // The usual result: simple, of modest size, on the execution stack, with
+  // room at the heap top without compaction. The same fields written as
+  // below, in fewer steps.
+  if (!(ws[eflags] & 0x01) && uint64_t(c) <= 0xFFFFFF && (t == T_CHR || t == T_INT || t == T_BOOL || t == T_FLT)) {
+    const uint64_t uc = uint64_t(c);
+    const uint32_t elsize = t == T_CHR ? 1 : t == T_FLT ? 8 : 4;
+    const uint64_t data = t == T_BOOL ? (uc == 0 ? 0 : 4 * ((uc - 1) / 32 + 1)) : uc * elsize;
+    const uint64_t size = (uint64_t(r4) + data + 15) & ~uint64_t(3);
+    const wsoff entry = ws[stktop] - ent::SIZE;
+    const wsoff o = ws[heaptop];
+    if (uint64_t(entry) > uint64_t(o) + size + 100 + ws_reserve(ws)) {
+      ws.w16(z + ac::abitn, 0);
+      ws.w8(z + ac::atype, t);
+      ws.w32(z + ac::acount, uint32_t(c));
+      ws[rsltcnt] = uint32_t(c);
+      ws.w32(z + ac::astride, elsize);
+      ws.w32(z + ac::acur, 12 + r4);
+      ws.w32(z + ac::aslot, entry + ent::value);
+      ws[stktop] = entry;
+      set_entry(ws, entry, ent::OWNS | SC_VALUE, 0, o);
+      ws.w32(o - 4, entry);
+      ws.w32(o + obj::state, OWN_STACK);  // state, flags and cstruct
+      ws.w32(o + obj::size, uint32_t(size));
+      ws.w32(o + obj::type, uint32_t(t) | r4 << 16);  // type, its second byte and rank4
+      ws[heaptop] = uint32_t(o + size + 4);
+      return o + obj::dims;
+    }
+  }
   ws.w16(z + ac::abitn, 0);
   wsoff entry = 0;
   if (!(ws[eflags] & 0x01)) {

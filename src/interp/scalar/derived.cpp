@@ -39,8 +39,13 @@ void own_by(wsoff e, wsoff o, Ws& ws) { set_owner(ws, o, e, OWN_STACK); }
 
 // Copies the 6-byte entry src over dst, moving ownership with it.
 void move_entry(wsoff src, wsoff dst, Ws& ws) {
-  std::memmove(ws.p(dst), ws.p(src), ent::SIZE);
-  if ((ws.u8(dst) & ent::OWNS) && ent_value(ws, dst) != 0) own_by(dst, ent_value(ws, dst), ws);
+  // Through a copy (inline, unlike a call of memmove): the two may overlap.
+  uint8_t e[ent::SIZE];
+  std::memcpy(e, ws.p(src), ent::SIZE);
+  std::memcpy(ws.p(dst), e, ent::SIZE);
+  uint32_t value;
+  std::memcpy(&value, e + ent::value, 4);
+  if ((e[ent::cls] & ent::OWNS) && value != 0) own_by(dst, value, ws);
 }
 
 // Writes class, flags and value of entry e into a record slot.
@@ -331,11 +336,13 @@ int do_xmnopd(Ws& ws) {
   const wsoff second = result + ent::SIZE;
   const wsoff third = second + ent::SIZE;
   const wsoff fourth = third + ent::SIZE;
-  for (wsoff e : {third, second, fourth})
-    if (ws.u8(e) & ent::OWNS) mgarb(ent_value(ws, e), ws);
+  if (ws.u8(third) & ent::OWNS) mgarb(ent_value(ws, third), ws);
+  if (ws.u8(second) & ent::OWNS) mgarb(ent_value(ws, second), ws);
+  const uint8_t arg = ws.u8(fourth);
+  if (arg & ent::OWNS) mgarb(ent_value(ws, fourth), ws);
   const uint8_t keep = ws.u8(fourth + ent::flags) & 0x02;
   move_entry(result, fourth, ws);
-  ws.w8(fourth + ent::flags, uint8_t(ws.u8(fourth + ent::flags) | keep));
+  if (keep) ws.w8(fourth + ent::flags, uint8_t(ws.u8(fourth + ent::flags) | keep));
   ws[stktop] = fourth;
   ws[tokcnt] += 1;
   if (ws.u8(fourth + ent::SIZE) == kControlClass) return x_do_next_opr(ws);

@@ -98,26 +98,61 @@ void fmt_simple(Ws& ws) {
   if (count != 0) ws.w32(dims + 4 * (rank - 1), len / std::max<uint32_t>(lines, 1));
 }
 
-// One integer or boolean, a scalar or a one-element vector: the text of its
-// display made without capturing the display (the same text, a vector of its
-// length). False, nothing done, for anything else.
-bool fmt_one_integer(Ws& ws) {
+// The decimal text of n at p, the high minus before a negative one; the
+// characters written (as fmtint makes them).
+uint32_t put_integer(int32_t n, uint8_t* p) {
+  uint32_t mag = uint32_t(n);
+  uint32_t k = 0;
+  if (n < 0) {
+    p[k++] = kFmtMinus;
+    mag = uint32_t(0) - mag;
+  }
+  uint8_t digits[10];
+  uint32_t d = 0;
+  do {
+    digits[d++] = uint8_t('0' + mag % 10);
+    mag /= 10;
+  } while (mag != 0);
+  while (d > 0) p[k++] = digits[--d];
+  return k;
+}
+
+// A simple numeric scalar or vector of up to kShortVector numbers: its
+// display is each number's text with one blank between, made here straight
+// into the result without capturing the display. The format buffer is left
+// holding the last number's text, as the display leaves it. False, nothing
+// done, for anything else.
+constexpr uint32_t kShortVector = 64;
+bool fmt_short_vector(Ws& ws) {
   const wsoff o = arg_object(argr, ws);
   const uint32_t rank = obj_rank(ws, o);
-  if (rank > 1 || (rank == 1 && obj_dim(ws, o, 0) != 1)) return false;
+  if (rank > 1) return false;
+  const uint32_t count = rank == 0 ? 1 : obj_dim(ws, o, 0);
   const uint8_t type = obj_type(ws, o);
+  if (count == 0 || count > kShortVector || (type != T_INT && type != T_BOOL && type != T_FLT)) return false;
   const wsoff data = obj_data(ws, o);
-  int32_t n;
-  if (type == T_INT)
-    n = ws.i32(data);
-  else if (type == T_BOOL)
-    n = int32_t(ws.u32(data) >> 31);
-  else
-    return false;
-  fmtint(n, ws);
-  uint8_t text[16];
-  const uint32_t len = ws.u16(fb::count);
-  std::memcpy(text, ws.p(fb::text), len);
+  // A number's text is at most 24 characters (a double's exponential form).
+  uint8_t text[kShortVector * 32];
+  uint32_t len = 0, last = 0;
+  for (uint32_t i = 0; i < count; ++i) {
+    if (i != 0) text[len++] = kFmtBlank;
+    last = len;
+    switch (type) {
+      case T_INT: len += put_integer(ws.i32(data + 4 * i), text + len); break;
+      case T_BOOL: text[len++] = uint8_t('0' + ((ws.u32(data + 4 * (i / 32)) >> (31 - i % 32)) & 1)); break;
+      default: {
+        fmtflt(ws.at<double>(data + 8 * i), 0, ws);
+        const uint32_t n = ws.u16(fb::count);
+        std::memcpy(text + len, ws.p(fb::text), n);
+        len += n;
+      }
+    }
+  }
+  if (type != T_FLT) {
+    ws.w16(fb::count, uint16_t(len - last));
+    std::memcpy(ws.p(fb::text), text + last, len - last);
+    ws.w8(fb::text + (len - last), kFmtBlank);
+  }
   const wsoff dims = oprslt(len, 4, T_CHR, 0, ws);
   ws.w32(dims, len);
   std::memcpy(ws.p(dims + 4), text, len);
@@ -184,7 +219,7 @@ void fmt_monadic(wsoff /*right*/, wsoff fn, uint32_t flags, Ws& ws) {
   // 4. and 5.
   if (type == T_NEST) return fmt_nested(ws);
   // (The display polls for an interrupt: with one pending it runs.)
-  if (fast_paths.format && !(ws[istate] & IS_ATTN) && fmt_one_integer(ws)) return;
+  if (fast_paths.format && !(ws[istate] & IS_ATTN) && fmt_short_vector(ws)) return;
   fmt_simple(ws);
 }
 
