@@ -57,6 +57,14 @@ wsoff getspc(uint64_t n, Ws& ws) { return alloc_top(objsize_for(n), ws); }
 wsoff getspc_clean(uint64_t n, Ws& ws) { return getspc(n, ws); }
 wsoff getspc_nest(uint64_t n, Ws& ws) { return alloc_nest(objsize_for(n), ws); }
 
+namespace {
+
+// The general way of oprslt_common, apart so that its usual case below is
+// a short leaf.
+[[gnu::noinline]] wsoff oprslt_general(int64_t c, uint32_t r4, uint8_t t, uint64_t extra, Ws& ws_);
+
+}  // namespace
+
 wsoff oprslt_common(int64_t c, uint32_t r4, uint8_t t, uint64_t extra, Ws& ws_) {
   const Ws ws = ws_;  // its base stays in a register across the writes
   const wsoff z = argz;
@@ -88,6 +96,14 @@ wsoff oprslt_common(int64_t c, uint32_t r4, uint8_t t, uint64_t extra, Ws& ws_) 
       return o + obj::dims;
     }
   }
+  return oprslt_general(c, r4, t, extra, ws_);
+}
+
+namespace {
+
+wsoff oprslt_general(int64_t c, uint32_t r4, uint8_t t, uint64_t extra, Ws& ws_) {
+  const Ws ws = ws_;  // its base stays in a register across the writes
+  const wsoff z = argz;
   ws.w16(z + ac::abitn, 0);
   wsoff entry = 0;
   if (!(ws[eflags] & 0x01)) {
@@ -158,6 +174,8 @@ wsoff oprslt_common(int64_t c, uint32_t r4, uint8_t t, uint64_t extra, Ws& ws_) 
   if (t == T_NEST) ws.w32(z + ac::abitw, uint32_t(uc * 4 + 12 + r4));
   return o + obj::dims;
 }
+
+}  // namespace
 
 wsoff oprslt(int64_t c, uint32_t r4, uint8_t t, uint64_t extra, Ws& ws) {
   return oprslt_common(c, r4, t, extra, ws);
