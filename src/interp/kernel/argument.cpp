@@ -3,6 +3,8 @@
 // the redo in floating point.
 #include "interp/kernel/argument.h"
 
+#include <cstring>
+
 #include "interp/kernel/errors.h"
 #include "interp/kernel/heap.h"
 #include "interp/kernel/symtab.h"
@@ -62,11 +64,21 @@ void xopafx(uint32_t mode, wsoff blk, wsoff entry, Ws& ws_) {
 
 void xopafx_nest(uint32_t mode, wsoff blk, wsoff slot, Ws& ws_) {
   const Ws ws = ws_;  // its base stays in a register across the writes
-  ws.w32(blk + ac::aslot, slot);
-  const wsoff o = ws.u32(slot);
-  const uint8_t type = obj_type(ws, o);
-  ws.w8(blk + ac::atype, type);
-  const uint32_t rank = obj_rank(ws, o);
+  // Through plain pointers: the block and the object each found once.
+  auto get32 = [](const uint8_t* p) {
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+  };
+  auto put32 = [](uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); };
+  uint8_t* const b = ws.p(blk);
+  put32(b + ac::aslot, slot);
+  const uint8_t* const ob = ws.p(ws.u32(slot));
+  const uint8_t type = ob[obj::type];
+  b[ac::atype] = type;
+  uint16_t rank4;
+  std::memcpy(&rank4, ob + obj::rank4, 2);
+  const uint32_t rank = rank4 / 4;
   const uint32_t start = obj::dims + 4 * rank;
   uint64_t count = 1;
   uint8_t flags;
@@ -74,8 +86,8 @@ void xopafx_nest(uint32_t mode, wsoff blk, wsoff slot, Ws& ws_) {
   if (rank == 0) {
     flags = AF_SINGLE;
   } else {
-    count = obj_dim(ws, o, 0);
-    for (uint32_t i = 1; i < rank; ++i) count *= obj_dim(ws, o, i);
+    count = get32(ob + obj::dims);
+    for (uint32_t i = 1; i < rank; ++i) count *= get32(ob + obj::dims + 4 * i);
     flags = rank == 1 ? AF_VECTOR : 0;
     if (count == 0) {
       flags |= AF_EMPTY;
@@ -85,13 +97,13 @@ void xopafx_nest(uint32_t mode, wsoff blk, wsoff slot, Ws& ws_) {
       stride = get_inc(type);
     }
   }
-  ws.w32(blk + ac::acount, uint32_t(count));
-  ws.w32(blk + ac::acur, start);
-  ws.w32(blk + ac::astart, start);
-  ws.w8(blk + ac::aflags, flags);
-  ws.w32(blk + ac::astride, stride);
+  put32(b + ac::acount, uint32_t(count));
+  put32(b + ac::acur, start);
+  put32(b + ac::astart, start);
+  b[ac::aflags] = flags;
+  put32(b + ac::astride, stride);
   if (type == T_CHR && count != 0 && (ws[opflags] & mode & 0xffff)) domner(ws_);
-  if (type == T_NEST) ws.w32(blk + ac::abitw, uint32_t(start + 4 * count));
+  if (type == T_NEST) put32(b + ac::abitw, uint32_t(start + 4 * count));
 }
 
 void xopftc(wsoff blk, Ws& ws) {

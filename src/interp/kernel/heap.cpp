@@ -79,19 +79,28 @@ wsoff oprslt_common(int64_t c, uint32_t r4, uint8_t t, uint64_t extra, Ws& ws_) 
     const wsoff entry = ws[stktop] - ent::SIZE;
     const wsoff o = ws[heaptop];
     if (uint64_t(entry) > uint64_t(o) + size + 100 + ws_reserve(ws)) {
-      ws.w16(z + ac::abitn, 0);
-      ws.w8(z + ac::atype, t);
-      ws.w32(z + ac::acount, uint32_t(c));
+      // Through plain pointers: the block, the entry and the object each
+      // found once.
+      auto put16 = [](uint8_t* p, uint16_t v) { std::memcpy(p, &v, 2); };
+      auto put32 = [](uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); };
+      uint8_t* const zb = ws.p(z);
+      put16(zb + ac::abitn, 0);
+      zb[ac::atype] = t;
+      put32(zb + ac::acount, uint32_t(c));
+      put32(zb + ac::astride, elsize);
+      put32(zb + ac::acur, 12 + r4);
+      put32(zb + ac::aslot, entry + ent::value);
       ws[rsltcnt] = uint32_t(c);
-      ws.w32(z + ac::astride, elsize);
-      ws.w32(z + ac::acur, 12 + r4);
-      ws.w32(z + ac::aslot, entry + ent::value);
       ws[stktop] = entry;
-      set_entry(ws, entry, ent::OWNS | SC_VALUE, 0, o);
-      ws.w32(o - 4, entry);
-      ws.w32(o + obj::state, OWN_STACK);  // state, flags and cstruct
-      ws.w32(o + obj::size, uint32_t(size));
-      ws.w32(o + obj::type, uint32_t(t) | r4 << 16);  // type, its second byte and rank4
+      uint8_t* const e = ws.p(entry);
+      e[ent::cls] = ent::OWNS | SC_VALUE;
+      e[ent::flags] = 0;
+      put32(e + ent::value, o);
+      uint8_t* const ob = ws.p(o);
+      put32(ob - 4, entry);
+      put32(ob + obj::state, OWN_STACK);  // state, flags and cstruct
+      put32(ob + obj::size, uint32_t(size));
+      put32(ob + obj::type, uint32_t(t) | r4 << 16);  // type, its second byte and rank4
       ws[heaptop] = uint32_t(o + size + 4);
       return o + obj::dims;
     }

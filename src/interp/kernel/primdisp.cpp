@@ -5,6 +5,7 @@
 #include "interp/kernel/primdisp.h"
 
 #include <array>
+#include <cstring>
 
 #include "interp/files/quad_f.h"
 #include "interp/kernel/argument.h"
@@ -313,7 +314,7 @@ int xmnop_common(uint32_t callflags, wsoff fn, Ws& ws) {
   // once the result is pushed, as after a dyadic call.
   const wsoff newtop = top - ent::SIZE;
   check_stack_room(newtop, ws);
-  set_entry(ws, newtop, 0, 0, 0);
+  std::memset(ws.p(newtop), 0, ent::SIZE);
   ws[stktop] = newtop;
   model_check(flags, ws);
 

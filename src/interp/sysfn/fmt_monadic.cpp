@@ -98,23 +98,34 @@ void fmt_simple(Ws& ws) {
   if (count != 0) ws.w32(dims + 4 * (rank - 1), len / std::max<uint32_t>(lines, 1));
 }
 
-// The decimal text of n at p, the high minus before a negative one; the
-// characters written (as fmtint makes them).
-uint32_t put_integer(int32_t n, uint8_t* p) {
-  uint32_t mag = uint32_t(n);
-  uint32_t k = 0;
-  if (n < 0) {
-    p[k++] = kFmtMinus;
-    mag = uint32_t(0) - mag;
+// The length of n's decimal text, the high minus of a negative one included.
+uint32_t integer_length(int32_t n) {
+  uint32_t mag = n < 0 ? uint32_t(0) - uint32_t(n) : uint32_t(n);
+  uint32_t k = n < 0 ? 2 : 1;
+  while (mag >= 10) {
+    mag /= 10;
+    ++k;
   }
-  uint8_t digits[10];
-  uint32_t d = 0;
+  return k;
+}
+
+// The decimal text of n, of length len, at p (as fmtint makes it).
+void put_integer(int32_t n, uint32_t len, uint8_t* p) {
+  uint32_t mag = n < 0 ? uint32_t(0) - uint32_t(n) : uint32_t(n);
+  if (n < 0) p[0] = kFmtMinus;
+  uint8_t* d = p + len;
   do {
-    digits[d++] = uint8_t('0' + mag % 10);
+    *--d = uint8_t('0' + mag % 10);
     mag /= 10;
   } while (mag != 0);
-  while (d > 0) p[k++] = digits[--d];
-  return k;
+}
+
+// The format buffer as the display leaves it after the number whose text
+// is at p: the text, its length and a blank after it.
+void leave_in_fmtbuf(const uint8_t* p, uint32_t len, Ws& ws) {
+  ws.w16(fb::count, uint16_t(len));
+  std::memcpy(ws.p(fb::text), p, len);
+  ws.w8(fb::text + len, kFmtBlank);
 }
 
 // A simple numeric scalar or vector of up to kShortVector numbers: its
@@ -131,6 +142,17 @@ bool fmt_short_vector(Ws& ws) {
   const uint8_t type = obj_type(ws, o);
   if (count == 0 || count > kShortVector || (type != T_INT && type != T_BOOL && type != T_FLT)) return false;
   const wsoff data = obj_data(ws, o);
+  if (count == 1 && type == T_INT) {
+    // One integer: its text straight into the result.
+    const int32_t n = ws.i32(data);
+    const uint32_t len = integer_length(n);
+    const wsoff dims = oprslt(len, 4, T_CHR, 0, ws);
+    ws.w32(dims, len);
+    uint8_t* const p = ws.p(dims + 4);
+    put_integer(n, len, p);
+    leave_in_fmtbuf(p, len, ws);
+    return true;
+  }
   // A number's text is at most 24 characters (a double's exponential form).
   uint8_t text[kShortVector * 32];
   uint32_t len = 0, last = 0;
@@ -138,7 +160,13 @@ bool fmt_short_vector(Ws& ws) {
     if (i != 0) text[len++] = kFmtBlank;
     last = len;
     switch (type) {
-      case T_INT: len += put_integer(ws.i32(data + 4 * i), text + len); break;
+      case T_INT: {
+        const int32_t n = ws.i32(data + 4 * i);
+        const uint32_t k = integer_length(n);
+        put_integer(n, k, text + len);
+        len += k;
+        break;
+      }
       case T_BOOL: text[len++] = uint8_t('0' + ((ws.u32(data + 4 * (i / 32)) >> (31 - i % 32)) & 1)); break;
       default: {
         fmtflt(ws.at<double>(data + 8 * i), 0, ws);
@@ -148,11 +176,7 @@ bool fmt_short_vector(Ws& ws) {
       }
     }
   }
-  if (type != T_FLT) {
-    ws.w16(fb::count, uint16_t(len - last));
-    std::memcpy(ws.p(fb::text), text + last, len - last);
-    ws.w8(fb::text + (len - last), kFmtBlank);
-  }
+  if (type != T_FLT) leave_in_fmtbuf(text + last, len - last, ws);
   const wsoff dims = oprslt(len, 4, T_CHR, 0, ws);
   ws.w32(dims, len);
   std::memcpy(ws.p(dims + 4), text, len);
