@@ -1,6 +1,7 @@
 // Monadic ⍕: the session's display of the argument, captured into the
 // workspace at the heap top and taken there as a character array.
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "interp/kernel/argctl.h"
@@ -98,26 +99,48 @@ void fmt_simple(Ws& ws) {
   if (count != 0) ws.w32(dims + 4 * (rank - 1), len / std::max<uint32_t>(lines, 1));
 }
 
+// The magnitude of n.
+uint32_t magnitude(int32_t n) { return n < 0 ? uint32_t(0) - uint32_t(n) : uint32_t(n); }
+
 // The length of n's decimal text, the high minus of a negative one included.
 uint32_t integer_length(int32_t n) {
-  uint32_t mag = n < 0 ? uint32_t(0) - uint32_t(n) : uint32_t(n);
+  const uint32_t mag = magnitude(n);
   uint32_t k = n < 0 ? 2 : 1;
-  while (mag >= 10) {
-    mag /= 10;
+  for (uint32_t limit = 10; mag >= limit; limit *= 10) {
     ++k;
+    if (limit == 1000000000) break;
   }
   return k;
 }
 
-// The decimal text of n, of length len, at p (as fmtint makes it).
+// The decimal text of n, of length len, at p (as fmtint makes it), two
+// digits at a time.
 void put_integer(int32_t n, uint32_t len, uint8_t* p) {
-  uint32_t mag = n < 0 ? uint32_t(0) - uint32_t(n) : uint32_t(n);
+  static constexpr auto kPairs = [] {
+    std::array<uint8_t, 200> t{};
+    for (int i = 0; i < 100; ++i) {
+      t[2 * i] = uint8_t('0' + i / 10);
+      t[2 * i + 1] = uint8_t('0' + i % 10);
+    }
+    return t;
+  }();
+  uint32_t mag = magnitude(n);
   if (n < 0) p[0] = kFmtMinus;
   uint8_t* d = p + len;
-  do {
-    *--d = uint8_t('0' + mag % 10);
-    mag /= 10;
-  } while (mag != 0);
+  while (mag >= 100) {
+    const uint32_t r = mag % 100;
+    mag /= 100;
+    d -= 2;
+    d[0] = kPairs[2 * r];
+    d[1] = kPairs[2 * r + 1];
+  }
+  if (mag >= 10) {
+    d -= 2;
+    d[0] = kPairs[2 * mag];
+    d[1] = kPairs[2 * mag + 1];
+  } else {
+    *--d = uint8_t('0' + mag);
+  }
 }
 
 // The format buffer as the display leaves it after the number whose text

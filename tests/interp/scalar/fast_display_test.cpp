@@ -174,7 +174,7 @@ TEST_F(FastDisplayTest, DisplaysAndFormatsAgree) {
 TEST_F(FastDisplayTest, FormatsOfShortValuesAgree) {
   const std::vector<std::string> data = {
       "X←(¯1*?N⍴2)×?N⍴2147483647",
-      "X←N⍴2147483647 ¯2147483648 0 ¯1 9 10 ¯10",
+      "X←N⍴2147483647 ¯2147483648 0 ¯1 9 10 ¯10 99 100 ¯999 999999999 1000000000 ¯1000000000",
       "X←(?N⍴100)-50",
       "X←(¯1*?N⍴2)×(?N⍴1000000)÷?N⍴97",
       "X←(¯1*?N⍴2)×(?N⍴9)×10*(?N⍴40)-20",
