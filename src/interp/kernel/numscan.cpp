@@ -334,10 +334,15 @@ int fast_scan_integer(uint8_t first, uint32_t& textcount, const uint8_t*& textcu
                       uint32_t& bytecount, wsoff lenfield, Ws& ws) {
   const uint8_t* const text0 = textcur;
   const uint32_t count0 = textcount;
-  Text t{textcount, textcur};
+  // The cursors are kept here and given back on success (on failure the
+  // caller starts again from where they were).
+  uint32_t left = textcount;
+  const uint8_t* at = textcur;
+  Text t{left, at};
   const bool text = ws[eflags] & kEflagsText;
   const bool limited = !text && stmt16(lenfield, ws);
   const wsoff data = tokcur;
+  wsoff tok = tokcur;
   uint32_t n = 0;
   int c = first;
   // Whether a number is neither 0 nor 1: the constant is then of integers
@@ -365,9 +370,9 @@ int fast_scan_integer(uint8_t first, uint32_t& textcount, const uint8_t*& textcu
       if (!integer && prescan(first, text0, count0) != 7) return -1;
       limit(-1, data, ws);
     }
-    if (uint64_t(tokcur) + 50 >= ws[lnametop]) return -1;
-    ws.at<int32_t>(tokcur) = negative ? int32_t(uint32_t(0) - acc) : int32_t(acc);
-    tokcur += 4;
+    if (uint64_t(tok) + 50 >= ws[lnametop]) return -1;
+    ws.at<int32_t>(tok) = negative ? int32_t(uint32_t(0) - acc) : int32_t(acc);
+    tok += 4;
     n++;
     if (c == kHighMinus || c == kPoint) return -1;
     if ((c == kExpE || c == kExpe) && (is_digit(t.peek(0)) || t.peek(0) == kHighMinus)) return -1;
@@ -378,6 +383,9 @@ int fast_scan_integer(uint8_t first, uint32_t& textcount, const uint8_t*& textcu
     if (c != kHighMinus && !is_digit(c)) break;
   }
   if (!integer) return -1;
+  textcount = left;
+  textcur = at;
+  tokcur = tok;
   ws.w32(nsb::count, n);
   ws.w32(nsb::data, data);
   ws.w8(nsb::type, K_INT);
