@@ -676,9 +676,10 @@ int served(KeptLine& k, Ws& ws) {
 
 }  // namespace
 
-KeptLine* kept_line(const uint8_t* text, uint32_t len) {
+KeptLine* kept_line(const uint8_t* text, uint32_t len, std::optional<uint64_t>* hash) {
   if (len > kKeptTextMax) return nullptr;
   const uint64_t h = text_hash(text, len);
+  if (hash) *hash = h;
   KeptLine& k = slot_of(h);
   if (k.hash != h || k.text.size() != len || std::memcmp(k.text.data(), text, len) != 0 || k.object.empty())
     return nullptr;
@@ -687,7 +688,7 @@ KeptLine* kept_line(const uint8_t* text, uint32_t len) {
 
 const uint8_t* kept_text(const KeptLine& k) { return reinterpret_cast<const uint8_t*>(k.text.data()); }
 
-int lexcal_execute(const uint8_t* text, uint32_t len, KeptLine* kept, Ws& ws) {
+int lexcal_execute(const uint8_t* text, uint32_t len, KeptLine* kept, Ws& ws, const std::optional<uint64_t>& hash) {
   t_pending = {};
   // The plain case of an executed line: the 32-bit form, no definition open
   // or being fixed.
@@ -710,7 +711,7 @@ int lexcal_execute(const uint8_t* text, uint32_t len, KeptLine* kept, Ws& ws) {
     forget(*kept);
   } else {
     // A text met for the first time here is only noted.
-    const uint64_t h = text_hash(text, len);
+    const uint64_t h = hash ? *hash : text_hash(text, len);
     KeptLine& k = slot_of(h);
     if (k.seen != h) {
       k.seen = h;
