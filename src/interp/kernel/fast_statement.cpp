@@ -1673,12 +1673,13 @@ bool entry_arg(wsoff e, CallArg& a, const Ws ws) {
 
 }  // namespace
 
-int fast_call(const FnHeader& h, Ws& ws) {
+namespace {
+
+// fast_call of a function that has the form of a call without a frame.
+[[gnu::noinline]] int framefree_call(const FnHeader& h, Ws& ws) {
   const Ws w = ws;  // its base stays in a register
-  if (!fast_paths.statement || w[hdrlop] != 0 || w[hdrrop] != 0) return -1;
   const wsoff top = w[stktop];
   const wsoff A = top + 2 * ent::SIZE;
-  if (!framefree_form(h.object, ws)) return -1;
   Call c;
   c.object = h.object;
   c.names = {w[hdrres], w[hdrlarg], w[hdrfn], w[hdrrarg]};
@@ -1702,6 +1703,14 @@ int fast_call(const FnHeader& h, Ws& ws) {
   w[stktop] = A;
   if (w.u8(A + ent::SIZE) == SC_CONTROL) return x_do_next_opr(ws);
   return PS_BIND;
+}
+
+}  // namespace
+
+int fast_call(const FnHeader& h, Ws& ws) {
+  // (A function refused is refused here, without the set-up of a plan.)
+  if (!fast_paths.statement || ws[hdrlop] != 0 || ws[hdrrop] != 0 || !framefree_form(h.object, ws)) return -1;
+  return framefree_call(h, ws);
 }
 
 }  // namespace zolt
