@@ -1549,6 +1549,37 @@ bool redundant_test(wsoff line, uint32_t end, uint8_t b, Ws& ws) {
   return true;
 }
 
+// The stored line `k` lines before `line`, by the owner words (each line of
+// a function is owned by the line before it, the first by the header);
+// 0 where the chain is not so.
+wsoff line_before(wsoff line, int32_t k, const Ws ws) {
+  for (; k > 0; --k) {
+    if ((ws.u8(line + obj::state) & obj::KIND_MASK) != OWN_OBJ) return 0;
+    const wsoff prev = obj_owner(ws, line);
+    if (ws.u32(prev + tl::next) != line) return 0;
+    line = prev;
+  }
+  return line;
+}
+
+// After a line run in place (the stored line `line`, number `n`) that
+// moved the function on to another line (a branch, the next pass of a
+// loop): the line after which it goes on, found from the line itself when
+// that is shorter than the walk from the function's first line, for
+// eolfnx (fast_line_resume).
+void resume_near(wsoff line, int32_t n, const Ws ws) {
+  const int32_t to = ws[curlno];
+  if (to < 1 || to == n || (line_resume.base != nullptr && line_resume.n == to)) return;
+  wsoff l = 0;
+  if (to > n) {
+    l = line;
+    for (int32_t k = n; k < to && l != 0; ++k) l = ws.u32(l + tl::next);
+  } else if (n - to <= to + 2) {
+    l = line_before(line, n - to, ws);
+  }
+  if (l != 0) line_resume = {ws.base, l, to};
+}
+
 // A line of one statement that begins with the keyword b of a control
 // structure (fast_line's room checked): its handler's work as planned, or
 // NotTaken (nothing has changed).
@@ -1569,7 +1600,9 @@ bool redundant_test(wsoff line, uint32_t end, uint8_t b, Ws& ws) {
     return LineRun::NotTaken;
   }
   begin_in_place(ws);
+  const int32_t n = ws[curlno];
   const int st = commit(p, line, ws);
+  if (st == PS_EOL) resume_near(line, n, ws);
   if (statement_probe) {
     statement_probe(st, ws);
     if (st != PS_EOL) statement_probe(PS_EOL, ws);
@@ -1607,9 +1640,11 @@ bool redundant_test(wsoff line, uint32_t end, uint8_t b, Ws& ws) {
   // The line's start and its first statement's, as the general path makes
   // them for its working copy.
   begin_in_place(ws);
+  const int32_t n = ws[curlno];
   for (;;) {
     const int st = commit(p, line, ws);
     if (st == PS_EOL) {
+      resume_near(line, n, ws);
       // A branch to the line itself runs the working copy again without
       // ending the line; here the line runs again from eolfnx, in place.
       if (statement_probe && !(p.self && !(ws.u8(line + obj::flags) & obj::F_SELFCONT))) statement_probe(st, ws);
