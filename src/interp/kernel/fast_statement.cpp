@@ -1549,37 +1549,6 @@ bool redundant_test(wsoff line, uint32_t end, uint8_t b, Ws& ws) {
   return true;
 }
 
-// The stored line `k` lines before `line`, by the owner words (each line of
-// a function is owned by the line before it, the first by the header);
-// 0 where the chain is not so.
-wsoff line_before(wsoff line, int32_t k, const Ws ws) {
-  for (; k > 0; --k) {
-    if ((ws.u8(line + obj::state) & obj::KIND_MASK) != OWN_OBJ) return 0;
-    const wsoff prev = obj_owner(ws, line);
-    if (ws.u32(prev + tl::next) != line) return 0;
-    line = prev;
-  }
-  return line;
-}
-
-// After a line run in place (the stored line `line`, number `n`) that
-// moved the function on to another line (a branch, the next pass of a
-// loop): the line after which it goes on, found from the line itself when
-// that is shorter than the walk from the function's first line, for
-// eolfnx (fast_line_resume).
-void resume_near(wsoff line, int32_t n, const Ws ws) {
-  const int32_t to = ws[curlno];
-  if (to < 1 || to == n || (line_resume.base != nullptr && line_resume.n == to)) return;
-  wsoff l = 0;
-  if (to > n) {
-    l = line;
-    for (int32_t k = n; k < to && l != 0; ++k) l = ws.u32(l + tl::next);
-  } else if (n - to <= to + 2) {
-    l = line_before(line, n - to, ws);
-  }
-  if (l != 0) line_resume = {ws.base, l, to};
-}
-
 // A line of one statement that begins with the keyword b of a control
 // structure (fast_line's room checked): its handler's work as planned, or
 // NotTaken (nothing has changed).
@@ -1600,15 +1569,70 @@ void resume_near(wsoff line, int32_t n, const Ws ws) {
     return LineRun::NotTaken;
   }
   begin_in_place(ws);
-  const int32_t n = ws[curlno];
   const int st = commit(p, line, ws);
-  if (st == PS_EOL) resume_near(line, n, ws);
   if (statement_probe) {
     statement_probe(st, ws);
     if (st != PS_EOL) statement_probe(PS_EOL, ws);
   }
   ws[istate] &= uint16_t(~IS_PARSING);
   return LineRun::Done;
+}
+
+// The stored line `k` lines before `line`, by the owner words (each line of
+// a function is owned by the line before it, the first by the header);
+// 0 where the chain is not so.
+wsoff line_before(wsoff line, int32_t k, const Ws ws) {
+  for (; k > 0; --k) {
+    if ((ws.u8(line + obj::state) & obj::KIND_MASK) != OWN_OBJ) return 0;
+    const wsoff prev = obj_owner(ws, line);
+    if (ws.u32(prev + tl::next) != line) return 0;
+    line = prev;
+  }
+  return line;
+}
+
+// A line of the one statement :EndFor (or :End) of a :For loop with items
+// left (fast_line's room checked): the loop's next pass as plan_end and
+// commit make it, in a few steps. False when it is not one such (nothing
+// has changed).
+[[gnu::always_inline]] inline bool for_step(wsoff line, uint32_t end, Ws ws) {
+  const uint8_t t = ws.u8(line + end - 1);
+  if (!may_plan(line, end, ws) || (t != ST_ENDFOR && t != ST_END) || ws.u8(line + end - 2) != kStart) return false;
+  const wsoff rec = level_record(line, SK_FOR, ws);
+  if (rec == 0) return false;
+  const wsoff L = ws.u32(rec + lcl::object);
+  if (L == 0 || obj_rank(ws, L) != 1) return false;
+  const uint32_t i = uint32_t(ws.i32(rec + lcl::counter));
+  if (i == 0 || i >= obj_dim(ws, L, 0)) return false;
+  const uint8_t type = obj_type(ws, L);
+  const wsoff e = symentry(ws.u16(L + obj::cstruct));
+  if (type == T_NEST || type == T_16 || (ws.u8(e + se::kind) & 0x7f) != K_VAR) return false;
+  const wsoff v = ws.u32(e + se::value);
+  if (v == 0 || obj_rank(ws, v) != 0 || obj_type(ws, v) != (type == T_PROG ? uint8_t(T_INT) : type)) return false;
+  // The line's start and the statement's end (begin_in_place and commit).
+  begin_in_place(ws);
+  const uint32_t start = end - 2;
+  ws.w8(REG + ent::cls, SC_LINESTART);
+  ws.w8(REG + ent::flags, 0);
+  ws.w8(REG + ent::value, ws.u8(line + start - 1));
+  ws.w8(REG + ent::value + 1, kStart);
+  ws.w16(REG + ent::value + 2, 0);
+  ws[linecur] = start;
+  ws[tokcnt] = 2;
+  ws[atncnt] = 1023;
+  ws[stktop] += ent::SIZE;
+  sc_in_replace(type, i, e, L, ws);
+  ws.w32(rec + lcl::counter, i + 1);
+  // The function goes on after the :For line, found from this line where
+  // that is shorter than the walk from the first.
+  const int32_t n = ws[curlno];
+  const int32_t to = ws.u16(rec + lcl::line);
+  ws[curlno] = to;
+  if (to < n && n - to + 4 <= to)
+    if (const wsoff l = line_before(line, n - to, ws)) line_resume = {ws.base, l, to};
+  if (statement_probe) statement_probe(PS_EOL, ws);
+  ws[istate] &= uint16_t(~IS_PARSING);
+  return true;
 }
 
 }  // namespace
@@ -1633,6 +1657,7 @@ void resume_near(wsoff line, int32_t n, const Ws ws) {
   uint32_t next = stmt_length(line + pos + len, field, ws);
   if (uint64_t(ws[stktop]) <= uint64_t(ws[heaptop]) + obj_size(ws, line) + 200 + ws_reserve(ws))
     return LineRun::NotTaken;
+  if (next == 0 && (b == ST_ENDFOR || b == ST_END) && for_step(line, pos + len, ws)) return LineRun::Done;
   Plan p;
   if (next == 0 && block_keyword(b)) return control_line(line, pos + len, b, ws);
   refused = !plan_in_place(line, pos + len, ws[stktop] - ent::SIZE, p, ws);
@@ -1640,11 +1665,9 @@ void resume_near(wsoff line, int32_t n, const Ws ws) {
   // The line's start and its first statement's, as the general path makes
   // them for its working copy.
   begin_in_place(ws);
-  const int32_t n = ws[curlno];
   for (;;) {
     const int st = commit(p, line, ws);
     if (st == PS_EOL) {
-      resume_near(line, n, ws);
       // A branch to the line itself runs the working copy again without
       // ending the line; here the line runs again from eolfnx, in place.
       if (statement_probe && !(p.self && !(ws.u8(line + obj::flags) & obj::F_SELFCONT))) statement_probe(st, ws);
