@@ -1549,35 +1549,6 @@ bool redundant_test(wsoff line, uint32_t end, uint8_t b, Ws& ws) {
   return true;
 }
 
-// A line of one statement that begins with the keyword b of a control
-// structure (fast_line's room checked): its handler's work as planned, or
-// NotTaken (nothing has changed).
-[[gnu::noinline, gnu::flatten]] LineRun control_line(wsoff line, uint32_t end, uint8_t b, Ws& ws) {
-  if (redundant_test(line, end, b, ws)) return LineRun::Done;
-  Plan p;
-  p.self = false;
-  p.kept = nullptr;
-  p.call = 0;
-  in_place = true;
-  // (A :While that holds and the end of a loop are plan's.)
-  const wsoff top = ws[stktop] - ent::SIZE;
-  const bool taken = ((b == ST_WHILE || b == ST_END) && plan(line, end, top, p, ws) && p.call == 0) ||
-                     plan_control(line, end, b, top, p, ws);
-  in_place = false;
-  if (!taken) {
-    refused = true;
-    return LineRun::NotTaken;
-  }
-  begin_in_place(ws);
-  const int st = commit(p, line, ws);
-  if (statement_probe) {
-    statement_probe(st, ws);
-    if (st != PS_EOL) statement_probe(PS_EOL, ws);
-  }
-  ws[istate] &= uint16_t(~IS_PARSING);
-  return LineRun::Done;
-}
-
 // The stored line `k` lines before `line`, by the owner words (each line of
 // a function is owned by the line before it, the first by the header);
 // 0 where the chain is not so.
@@ -1591,7 +1562,7 @@ wsoff line_before(wsoff line, int32_t k, const Ws ws) {
   return line;
 }
 
-// A line of the one statement :EndFor (or :End) of a :For loop with items
+// A line of the one statement :EndFor of a :For loop with items
 // left (fast_line's room checked): the loop's next pass as plan_end and
 // commit make it, in a few steps. False when it is not one such (nothing
 // has changed).
@@ -1635,6 +1606,36 @@ wsoff line_before(wsoff line, int32_t k, const Ws ws) {
   return true;
 }
 
+// A line of one statement that begins with the keyword b of a control
+// structure or with :EndFor (fast_line's room checked): its handler's work
+// as planned, or NotTaken (nothing has changed).
+[[gnu::noinline, gnu::flatten]] LineRun control_line(wsoff line, uint32_t end, uint8_t b, Ws& ws) {
+  if (b == ST_ENDFOR && for_step(line, end, ws)) return LineRun::Done;
+  if (redundant_test(line, end, b, ws)) return LineRun::Done;
+  Plan p;
+  p.self = false;
+  p.kept = nullptr;
+  p.call = 0;
+  in_place = true;
+  // (A :While that holds and the end of a loop are plan's.)
+  const wsoff top = ws[stktop] - ent::SIZE;
+  const bool taken = ((b == ST_WHILE || b == ST_END || b == ST_ENDFOR) && plan(line, end, top, p, ws) && p.call == 0) ||
+                     plan_control(line, end, b, top, p, ws);
+  in_place = false;
+  if (!taken) {
+    refused = true;
+    return LineRun::NotTaken;
+  }
+  begin_in_place(ws);
+  const int st = commit(p, line, ws);
+  if (statement_probe) {
+    statement_probe(st, ws);
+    if (st != PS_EOL) statement_probe(PS_EOL, ws);
+  }
+  ws[istate] &= uint16_t(~IS_PARSING);
+  return LineRun::Done;
+}
+
 }  // namespace
 
 [[gnu::flatten]] LineRun fast_line(wsoff line, Ws& ws_) {
@@ -1657,9 +1658,8 @@ wsoff line_before(wsoff line, int32_t k, const Ws ws) {
   uint32_t next = stmt_length(line + pos + len, field, ws);
   if (uint64_t(ws[stktop]) <= uint64_t(ws[heaptop]) + obj_size(ws, line) + 200 + ws_reserve(ws))
     return LineRun::NotTaken;
-  if (next == 0 && (b == ST_ENDFOR || b == ST_END) && for_step(line, pos + len, ws)) return LineRun::Done;
+  if (next == 0 && (block_keyword(b) || b == ST_ENDFOR)) return control_line(line, pos + len, b, ws);
   Plan p;
-  if (next == 0 && block_keyword(b)) return control_line(line, pos + len, b, ws);
   refused = !plan_in_place(line, pos + len, ws[stktop] - ent::SIZE, p, ws);
   if (refused) return LineRun::NotTaken;
   // The line's start and its first statement's, as the general path makes
