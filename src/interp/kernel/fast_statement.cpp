@@ -36,7 +36,9 @@
 #include "interp/kernel/tokeniser.h"
 #include "interp/kernel/tokline.h"
 #include "interp/kernel/wsobj.h"
+#include "interp/scalar/derived.h"
 #include "interp/scalar/opframe.h"
+#include "interp/structural/framework.h"
 #include "interp/structural/execute.h"
 #include "interp/sysfn/defn.h"
 #include "interp/workspace/attention.h"
@@ -106,9 +108,9 @@ struct Operand {
 }
 
 // The names in a function's header: result, left argument (0 for none),
-// function, right argument.
+// function, right argument; an operator's operands (0 for none).
 struct HeaderNames {
-  uint16_t res = 0, larg = 0, fn = 0, arg = 0;
+  uint16_t res = 0, larg = 0, fn = 0, arg = 0, lop = 0, rop = 0;
 };
 
 // An argument of a call without a frame: its name (0 for none), and the
@@ -128,6 +130,11 @@ struct CallNames {
   wsoff result = 0;
   uint8_t nlocals = 0;  // its locals, with the values earlier lines gave them
   CallArg locals[4];
+  // An operator's operand names (0 for none) and the token codes of the
+  // scalar primitives they stand for; read as values they have none.
+  wsoff lop = 0, rop = 0;
+  uint8_t lop_code = 0, rop_code = 0;
+  CallArg operand;
 
   // The name's entry when the name is bound inside the call, else null.
   const CallArg* bound(wsoff sym) const {
@@ -136,7 +143,13 @@ struct CallNames {
     if (sym == result) return &res;
     for (uint8_t i = 0; i < nlocals; ++i)
       if (sym == locals[i].sym) return &locals[i];
+    if (sym == lop || sym == rop) return &operand;
     return nullptr;
+  }
+  // The primitive's token code when sym is an operand's name, else 0.
+  uint8_t operand_code(wsoff sym) const {
+    if (sym == 0) return 0;
+    return sym == lop ? lop_code : sym == rop ? rop_code : 0;
   }
   // The entry of a name that a line of the call may assign, else null.
   const CallArg* target(wsoff sym) const {
@@ -201,6 +214,7 @@ struct Scalar {
   uint8_t type;
   uint8_t prim;     // the last primitive called, or kNoPrim
   bool redone;      // that primitive's integer result overflowed and was redone in floating point
+  bool via;         // that primitive was called as an operator's operand
   bool vector;      // a vector (of one element, or empty)
   bool empty;       // a vector of no elements
   int32_t i;
@@ -273,6 +287,7 @@ bool read_indexed(wsoff line, uint32_t& cur, Scalar& z, const Ws ws, int depth) 
   z.type = x.type;
   z.prim = kNoPrim;
   z.redone = false;
+  z.via = false;
   z.vector = false;
   z.empty = false;
   z.i = x.i;
@@ -293,7 +308,7 @@ bool count01(const Scalar& a, int32_t& n) {
 // a f z into z, with the counts of both and of the call. (Fields are set
 // one by one: a copy of the whole value just written would wait for the
 // writes to land.)
-[[gnu::always_inline]] inline bool dyadic(Op op, uint8_t prim, const Scalar& a, Scalar& z) {
+[[gnu::always_inline]] inline bool dyadic(Op op, uint8_t prim, const Scalar& a, Scalar& z, bool via = false) {
   const uint32_t flags = _opflg[prim];
   if (flags & 0x10) return false;
   const uint8_t bt = z.type;
@@ -302,6 +317,7 @@ bool count01(const Scalar& a, int32_t& n) {
   const double bd = z.d;
   z.prim = prim;
   z.redone = false;
+  z.via = via;
   z.consts += a.consts;
   z.tokens += a.tokens + 1;
   z.prims += a.prims + 1;
@@ -340,6 +356,7 @@ bool monadic(uint8_t code, Scalar& z, const Ws ws) {
   if (code != kIota || z.vector || !count01(z, n)) return false;
   z.prim = prim_number(code);
   z.redone = false;
+  z.via = false;
   z.tokens += 1;
   z.prims += 1;
   z.type = T_INT;
@@ -357,6 +374,21 @@ bool read_expr(wsoff line, uint32_t& cur, Scalar& z, const Ws ws, int depth) {
   for (;;) {
     if (cur < tl::body + 2) return false;
     const uint8_t code = ws.u8(line + cur);
+    if (!(code & 1)) {
+      // A name: inside an operator called without a frame, an operand
+      // standing for a scalar primitive, applied dyadically as the
+      // primitive is.
+      const CallNames* n = call_names;
+      if (n == nullptr) return true;
+      const uint8_t pc = n->operand_code(symentry(uint16_t(ws.u8(line + cur - 1) << 8 | code)));
+      if (pc == 0) return true;
+      cur -= 2;
+      Scalar a;
+      if (!ends_value(line, cur, ws) || !read_value(line, cur, a, ws, depth) ||
+          !dyadic(op_of(pc), prim_number(pc), a, z, true))
+        return false;
+      continue;
+    }
     const Op op = op_of(code);
     if (op == OP_NONE && code != kIota) return true;
     cur -= 1;
@@ -499,6 +531,7 @@ bool plan_indexed(wsoff line, uint32_t cur, wsoff top, Plan& p, const Ws ws) {
   if (ix.prim != kNoPrim) {
     p.prim = ix.prim;
     p.z.redone = ix.redone;
+    p.z.via = ix.via;
   }
   return true;
 }
@@ -628,6 +661,7 @@ struct Call {
   wsoff object;
   HeaderNames names;
   CallArg left, right;  // their names are set by plan_body
+  uint8_t lop_code = 0, rop_code = 0;  // an operator's operands: scalar primitives' token codes
 };
 
 // Whether the function `object` has the form of a function called without
@@ -637,29 +671,63 @@ struct Call {
 // the result. What a call's planning checks beyond this (the values, the
 // names' state, a stop or trace) may change from call to call; this may
 // not while the function stands.
-bool frameless_shape(wsoff object, const Ws ws) {
+// The names of the header of `object`, a function or (by its symbol kind)
+// an operator with a result: as the call's set-up reads them.
+HeaderNames header_names(wsoff object, uint8_t kind, const Ws ws) {
+  HeaderNames n;
+  const uint16_t word = ws.u16(object + fnobj::hdrword);
+  wsoff h = first_token(object, ws);
+  n.res = be16(ws.p(h));
+  h += 3;
+  if (kind >= K_MONOP1 && kind <= K_DYOP2) {
+    if (kind == K_MONOP2 || kind == K_DYOP2) {
+      n.larg = be16(ws.p(h));
+      h += 2;
+    }
+    n.lop = be16(ws.p(h + 1));
+    n.fn = be16(ws.p(h + 3));
+    h += 5;
+    if (kind == K_DYOP1 || kind == K_DYOP2) {
+      n.rop = be16(ws.p(h));
+      h += 2;
+    }
+    n.arg = be16(ws.p(h + 1));
+    return n;
+  }
+  if ((word & 0xff) == 3) {
+    n.larg = be16(ws.p(h));
+    h += 2;
+  }
+  n.fn = be16(ws.p(h));
+  n.arg = be16(ws.p(h + 2));
+  return n;
+}
+
+// Whether the header's names are all apart (the absent ones aside).
+bool names_apart(const HeaderNames& n) {
+  const uint16_t v[] = {n.res, n.larg, n.fn, n.arg, n.lop, n.rop};
+  for (size_t i = 0; i < std::size(v); ++i)
+    for (size_t j = 0; j < i; ++j)
+      if (v[i] != 0 && v[i] == v[j]) return false;
+  return n.res != 0 && n.arg != 0;
+}
+
+bool frameless_shape(wsoff object, uint8_t kind, const Ws ws) {
   if (ws.u8(object + fnobj::flags) & fnobj::F_EXTERNAL) return false;
   const uint16_t word = ws.u16(object + fnobj::hdrword);
   const uint32_t valence = (word & 0xff) - 1u;
   const uint32_t nlocals = ws.u16(object + fnobj::nlocals);
   if (!(word & HDR_RESULT) || valence < 1 || valence > 2 || nlocals > 4) return false;
-  wsoff h = first_token(object, ws);
-  const uint16_t res = be16(ws.p(h));
-  h += 3;
-  uint16_t larg = 0;
-  if (valence == 2) {
-    larg = be16(ws.p(h));
-    h += 2;
-  }
-  const uint16_t fn = be16(ws.p(h)), arg = be16(ws.p(h + 2));
-  if (res == 0 || arg == 0 || res == arg || res == fn || arg == fn) return false;
-  if (larg != 0 && (larg == res || larg == arg || larg == fn)) return false;
+  const HeaderNames n = header_names(object, kind, ws);
+  if (!names_apart(n)) return false;
+  const uint16_t res = n.res;
   uint16_t locals[4];
   uint32_t field;
-  h = object + tl::body + stmt_length(object + tl::body, field, ws) - 3 * nlocals;
+  wsoff h = object + tl::body + stmt_length(object + tl::body, field, ws) - 3 * nlocals;
   for (uint32_t i = 0; i < nlocals; ++i, h += 3) {
     locals[i] = be16(ws.p(h + 1));
-    if (locals[i] == res || locals[i] == larg || locals[i] == arg || locals[i] == fn) return false;
+    for (const uint16_t t : {n.res, n.larg, n.arg, n.fn, n.lop, n.rop})
+      if (locals[i] == t) return false;
     for (uint32_t j = 0; j < i; ++j)
       if (locals[j] == locals[i]) return false;
   }
@@ -684,7 +752,7 @@ bool frameless_shape(wsoff object, const Ws ws) {
 // changes) until the heap is compacted. A verdict found for another
 // function that came to stand at the same place with the same size and
 // first line could only send its calls the general way.
-bool framefree_form(wsoff object, const Ws ws) {
+bool framefree_form(wsoff object, uint8_t kind, const Ws ws) {
   struct Verdict {
     const uint8_t* base = nullptr;
     wsoff object = 0, first = 0;
@@ -697,7 +765,7 @@ bool framefree_form(wsoff object, const Ws ws) {
   const wsoff first = ws.u32(object + fnobj::first);
   if (v.base == ws.base && v.object == object && v.size == size && v.first == first && v.moves == heap_moves)
     return v.shaped;
-  v = {ws.base, object, first, size, heap_moves, frameless_shape(object, ws)};
+  v = {ws.base, object, first, size, heap_moves, frameless_shape(object, kind, ws)};
   return v.shaped;
 }
 
@@ -709,8 +777,7 @@ bool framefree_form(wsoff object, const Ws ws) {
   const wsoff first = ws.u32(c.object + fnobj::first);
   if (first == 0) return false;
   const uint16_t res = hn.res, larg = hn.larg, arg = hn.arg, fn = hn.fn;
-  if (res == 0 || arg == 0 || res == arg || res == fn || arg == fn) return false;
-  if (larg != 0 && (larg == res || larg == arg || larg == fn)) return false;
+  if (!names_apart(hn)) return false;
   const wsoff object = c.object;
   const uint32_t nlocals = ws.u16(object + fnobj::nlocals);
   // (One per thread: a call's lines are planned one call at a time, and
@@ -725,7 +792,8 @@ bool framefree_form(wsoff object, const Ws ws) {
     wsoff h = object + tl::body + stmt_length(object + tl::body, field, ws) - 3 * nlocals;
     for (uint32_t i = 0; i < nlocals; ++i, h += 3) {
       locals[i] = be16(ws.p(h + 1));
-      if (locals[i] == res || locals[i] == larg || locals[i] == arg || locals[i] == fn) return false;
+      for (const uint16_t t : {res, larg, arg, fn, hn.lop, hn.rop})
+        if (locals[i] == t) return false;
       for (uint32_t j = 0; j < i; ++j)
         if (locals[j] == locals[i]) return false;
     }
@@ -737,7 +805,7 @@ bool framefree_form(wsoff object, const Ws ws) {
     const uint8_t k = ws.u8(e + se::kind);
     return (k & 0x7f) != K_SYSVAR && ((k & KIND_LOCAL) || ws.u16(e + se::uses) != 65535);
   };
-  for (const uint16_t t : {res, larg, arg})
+  for (const uint16_t t : {res, larg, arg, hn.lop, hn.rop})
     if (t != 0 && !localisable(t)) return false;
   for (uint32_t i = 0; i < nlocals; ++i)
     if (!localisable(locals[i])) return false;
@@ -756,6 +824,10 @@ bool framefree_form(wsoff object, const Ws ws) {
   names.result = rs;
   names.nlocals = uint8_t(nlocals);
   for (uint32_t i = 0; i < nlocals; ++i) names.locals[i] = {symentry(locals[i]), false, {}};
+  names.lop = hn.lop != 0 ? symentry(hn.lop) : 0;
+  names.rop = hn.rop != 0 ? symentry(hn.rop) : 0;
+  names.lop_code = c.lop_code;
+  names.rop_code = c.rop_code;
   call_names = &names;
   // Each line one statement without a label that gives the result or a
   // local its value, the last line the result; a later line reads the value
@@ -805,7 +877,7 @@ void call_effects(const Plan& body, Ws& ws) {
   ws[atnint] = 1024;
   ws[atncnt] = uint16_t(1024 - body.ticks);
   ws[scstate] = 0;
-  ws[opflags] = _opflg[body.prim] | (body.z.redone ? 0x10u : 0u);
+  ws[opflags] = _opflg[body.prim] | (body.z.redone ? 0x10u : 0u) | (body.z.via ? CF_AXIS_LIST : 0u);
   ws[primno] = 4u * body.prim;
 }
 
@@ -827,7 +899,7 @@ void call_effects(const Plan& body, Ws& ws) {
   const uint32_t valence = (word & 0xff) - 1u;
   if (!(word & HDR_RESULT) || valence < 1 || valence > 2) return false;
   // (Only a function of the form taken.)
-  if (!framefree_form(c.object, ws)) return false;
+  if (!framefree_form(c.object, kind, ws)) return false;
   const bool dyadic = ws.u8(line + cur) != kAssign;
   if (dyadic) {
     if (valence != 2 || !read_operand(line, cur, c.left.value, ws)) return false;
@@ -1162,17 +1234,38 @@ bool entry_arg(wsoff e, CallArg& a, const Ws ws) {
   return true;
 }
 
+// The operand in slot `slot` of the derived-function record that the entry
+// `fnentry` holds, for the operand name `token` (none when 0): a scalar
+// primitive without axis that the statements taken compute as its call
+// computes it, whose token code goes to `code`.
+bool operand_code(uint16_t token, wsoff slot, wsoff fnentry, uint8_t& code, const Ws ws) {
+  if (token == 0) return true;
+  if (ws.u8(fnentry) != kDerivedOwned) return false;
+  const wsoff rec = ent_value(ws, fnentry);
+  if (rec == 0 || ws.u32(rec + dfr::axis) != 0 || ws.u32(rec + dfr::axlist) != 0) return false;
+  const wsoff s = rec + slot;
+  if (ws.u8(s) != SC_PRIM || ws.u8(s + ent::flags) != 0 || ws.u16(s + ent::value + 2) != 0) return false;
+  code = ws.u8(s + ent::value + 1);
+  const Op op = op_of(code);
+  if (op == OP_NONE || op == OP_RHO || op == OP_COMPRESS || !(code & 1)) return false;
+  return (_opflg[prim_number(code)] & OF_DY_SCALAR) != 0;
+}
+
 }  // namespace
 
 int fast_call(const FnHeader& h, Ws& ws) {
   const Ws w = ws;  // its base stays in a register
-  if (!fast_paths.statement || w[hdrlop] != 0 || w[hdrrop] != 0) return -1;
+  if (!fast_paths.statement) return -1;
   const wsoff top = w[stktop];
   const wsoff A = top + 2 * ent::SIZE;
-  if (!framefree_form(h.object, ws)) return -1;
   Call c;
+  if ((w[hdrlop] != 0 || w[hdrrop] != 0) &&
+      (!operand_code(w[hdrlop], dfr::b, top + ent::SIZE, c.lop_code, ws) ||
+       !operand_code(w[hdrrop], dfr::a, top + ent::SIZE, c.rop_code, ws)))
+    return -1;
+  if (!framefree_form(h.object, h.kind, ws)) return -1;
   c.object = h.object;
-  c.names = {w[hdrres], w[hdrlarg], w[hdrfn], w[hdrrarg]};
+  c.names = {w[hdrres], w[hdrlarg], w[hdrfn], w[hdrrarg], w[hdrlop], w[hdrrop]};
   if ((w.u8(A) & 0x7f) == 0 || !entry_arg(A, c.right, ws)) return -1;
   if (c.names.larg != 0 && !entry_arg(top, c.left, ws)) return -1;
   Plan p;
