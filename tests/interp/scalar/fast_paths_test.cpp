@@ -14,7 +14,9 @@
 #include "interp/kernel/idiv.h"
 #include "interp/kernel/numfmt.h"
 #include "interp/kernel/wsobj.h"
+#include "interp/structural/framework.h"
 #include "support/defnkit.h"
+#include "support/testkit.h"
 #include "support/valuebytes.h"
 
 namespace zolt::test {
@@ -384,6 +386,62 @@ TEST_F(FastPathTest, EachOfShapeAndDiscloseAgrees) {
       for (const std::string r : {"R←⍴¨V", "R←⊃¨V", "R←(⍴¨)V", "F←⍴¨ ⋄ R←F V", "R←⊃[1]¨V", "R←↑¨V", "R←⍴¨0⍴V"})
         same(r, &FastPaths::each);
     }
+}
+
+// A scalar function of a number and a nested array computed item by item
+// straight into the result: random nested arrays (items of every simple
+// type and rank, empty ones, scalars, nested ones, the array empty) with a
+// number or another value on either side. Beside the values, the result's
+// layout (its size and every item's place and size) must be the same.
+TEST_F(FastPathTest, NumberAndNestedArrayAgree) {
+  const std::vector<std::string> data = {
+      "V←(?N⍴5)⍴¨⊂¯2+⍳5",                       // integer vectors
+      "V←(?N⍴5)⍴¨⊂0.5 ¯1.25 3",                 // float vectors
+      "V←(¯1+?N⍴3)⍴¨⊂2147483647 ¯2147483648",   // overflow at the edges, empty items
+      "V←((?N⍴3),¨2)⍴¨⊂1 0 1 1",                // boolean matrices
+      "V←(⊂2 3 2⍴0.5),N⍴⊂⍳3",                   // rank 3 and floats
+      "V←(⊂⍳3),N⍴7",                            // scalar items
+      "V←(⊂⍳3),(N⍴⊂⍳2),⊂'ab'",                  // a character item last
+      "V←(⊂⊂⍳2),N⍴⊂⍳3",                         // a nested item
+      "V←(N,2)⍴(⊂⍳3),⊂4.5 6",                   // a nested matrix
+      "V←0⍴⊂⍳3",                                // empty
+      "V←⌽(?N⍴4)⍴¨⊂1E308 2 ¯3",                 // floats past the range, items out of order
+      "V←(?N⍴4)⍴¨⊂46341 ¯65536",                // products past 32 bits
+  };
+  const std::vector<std::string> numbers = {"0", "1", "¯7", "2147483647", "0.5", "¯1E308", "1=1", ",3", "1 1⍴2", "'a'", "⊂1 2"};
+  const std::vector<std::string> fns = {"+", "-", "×", "⌈", "⌊", "|", "<", "=", "∧", "÷"};
+  std::mt19937 rng(87);
+  auto layout = [&](auto&& self, wsoff o) -> std::string {
+    std::string s = std::to_string(obj_size(ws, o));
+    if (obj_type(ws, o) != T_NEST) return s;
+    const uint64_t n = obj_count(ws, o);
+    for (uint64_t i = 0; i < n; ++i) {
+      const uint32_t at = ws.u32(obj_data(ws, o) + 4 * uint32_t(i));
+      s += " " + std::to_string(at) + ":(" + self(self, o + at) + ")";
+    }
+    return s;
+  };
+  auto layout_of_r = [&] {
+    const wsoff o = value("R");
+    return o == 0 ? std::string() : layout(layout, o);
+  };
+  int k = 0;
+  for (const std::string n : {"N←1", "N←3", "N←40"})
+    for (const std::string& d : data)
+      for (int j = 0; j < 6; ++j) {
+        seed(k++);
+        EXPECT_EQ(lines({n, d, "X←" + numbers[rng() % numbers.size()]}), "") << d;
+        const std::string& f = fns[rng() % fns.size()];
+        for (const std::string& r : {"R←X" + f + "V", "R←V" + f + "X"}) {
+          fast_paths.nested = false;
+          same(r, &FastPaths::nested);
+          const std::string general = layout_of_r();
+          fast_paths.nested = true;
+          lines({r});
+          EXPECT_EQ(layout_of_r(), general) << d << " " << r;
+          EXPECT_HEAP_OK(ws);
+        }
+      }
 }
 
 TEST_F(FastPathTest, OverflowRetriesAgree) {
