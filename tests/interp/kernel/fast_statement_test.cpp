@@ -417,6 +417,43 @@ TEST_F(FastStatementTest, OperatorCallsAgree) {
   }
 }
 
+// f/¨ computed without its applications, and a scalar function of a
+// number and a nested array computed item by item, leave the parser's
+// fields as the general paths do, at the end of every statement of a
+// function using them.
+TEST_F(FastStatementTest, EachOfAReductionAndNestedItemsLeaveWhatTheGeneralPathsLeave) {
+  const std::vector<std::vector<std::string>> bodies = {
+      {"A←+/¨V", "Z←A"},
+      {"A←⌈/¨V ⋄ B←+/A", "Z←B"},
+      {"B←0", ":For K :In ⍳3", "B←B++/-/¨V,⊂K 1", ":EndFor", "Z←B"},
+      {"A←×/¨V,⊂2147483647 2", "Z←A"},     // a product past 32 bits
+      {"A←+/¨V,⊂⍳0", "Z←A"},               // an empty item
+      {"A←⌊/¨V ⋄ B←A+1", "Z←B"},
+      {"A←+/¨2 2⍴V,⊂5", "Z←A"},           // a matrix, a scalar item
+      {"A←(+/¨V),-/¨⌽V", "Z←A"},
+      {"A←3+V", "Z←A"},
+      {"B←0", ":For K :In ⍳3", "B←B++/+/¨K×V", ":EndFor", "Z←B"},
+      {"A←V-2.5 ⋄ B←2147483647+V", "Z←A B"},
+      {"A←V⌈'a'", "Z←A"},                  // DOMAIN ERROR
+  };
+  for (bool FastPaths::*sw : {&FastPaths::each, &FastPaths::nested})
+    for (const auto& body : bodies) {
+      std::vector<std::string> f = {"Z←F;A;B;K"};
+      f.insert(f.end(), body.begin(), body.end());
+      const std::vector<std::string> setup = {"V←(1 2 3)(4 5)(6 7 8 9)", "Z←0", fx(f)};
+      Run fast, general;
+      for (const bool on : {true, false}) {
+        fast_paths.*sw = on;
+        run_with(true, setup, "R←F", {"Z", "R"});
+        (on ? fast : general) = run_with(true, setup, "R←F", {"Z", "R"});
+      }
+      fast_paths = FastPaths{};
+      EXPECT_EQ(fast.out, general.out) << body[0];
+      EXPECT_EQ(fast.names, general.names) << body[0];
+      EXPECT_EQ(fast.trace, general.trace) << body[0];
+    }
+}
+
 // Lines begun with the stack close to the heap and garbage below the
 // functions' lines (X's old value): room made there by compaction would move
 // the lines under a line run in place. The room left by B, and by G's frame

@@ -444,6 +444,49 @@ TEST_F(FastPathTest, NumberAndNestedArrayAgree) {
       }
 }
 
+// f/¨ computed item by item without the applications: random nested arrays
+// (integer vectors and scalars, with empty, float, boolean, character,
+// nested and matrix items among them, sums past 32 bits) under reductions
+// by every kind of function. Beside the value, what the last application
+// leaves (the flag word and primitive number) must be the same.
+TEST_F(FastPathTest, EachOfAReductionAgrees) {
+  const std::vector<std::string> data = {
+      "V←(?N⍴5)⍴¨⊂¯2+⍳5",                        // integer vectors
+      "V←(⊂⍳3),N⍴7",                             // scalar items
+      "V←(?N⍴4)⍴¨⊂46341 ¯65536 3",               // products past 32 bits
+      "V←(?N⍴3)⍴¨⊂2147483647 1 ¯2147483648",     // sums past 32 bits
+      "V←(¯1+?N⍴3)⍴¨⊂1 2",                       // empty items among them
+      "V←(⊂1.5 2),N⍴⊂⍳3",                        // a float item
+      "V←(⊂1 0 1=1),N⍴⊂⍳3",                      // a boolean item
+      "V←(N⍴⊂⍳3),⊂'ab'",                         // a character item last
+      "V←(⊂⊂⍳2),N⍴⊂⍳3",                          // a nested item
+      "V←(⊂2 2⍴⍳4),N⍴⊂⍳3",                       // a matrix item
+      "V←(N,2)⍴(⊂⍳3),⊂4 5 6",                    // a nested matrix
+      "V←0⍴⊂⍳3",                                 // empty
+      "V←?N⍴9",                                  // simple
+  };
+  const std::vector<std::string> fns = {"+/", "-/", "×/", "⌈/", "⌊/", "|/", "</", "∧/", ",/", "+⌿", "+/[1]", "+\\"};
+  std::mt19937 rng(88);
+  int k = 0;
+  for (const std::string n : {"N←1", "N←4", "N←60"})
+    for (const std::string& d : data)
+      for (int j = 0; j < 4; ++j) {
+        seed(k++);
+        EXPECT_EQ(lines({n, d}), "") << d;
+        const std::string& f = fns[rng() % fns.size()];
+        for (const std::string& r : {"R←" + f + "¨V", "R←(" + f + "¨)V", "F←" + f + "¨ ⋄ R←F V", "R←+/" + f + "¨V"}) {
+          fast_paths.each = false;
+          lines({r});
+          const uint32_t flags = ws[opflags], prim = ws[primno];
+          same(r, &FastPaths::each);
+          lines({r});
+          EXPECT_EQ(ws[opflags], flags) << d << " " << r;
+          EXPECT_EQ(ws[primno], prim) << d << " " << r;
+          EXPECT_HEAP_OK(ws);
+        }
+      }
+}
+
 TEST_F(FastPathTest, OverflowRetriesAgree) {
   const std::vector<std::string> data = {
       "X←?N⍴100000 ⋄ Y←?N⍴100000",
