@@ -705,11 +705,12 @@ HeaderNames header_names(wsoff object, uint8_t kind, const Ws ws) {
 
 // Whether the header's names are all apart (the absent ones aside).
 bool names_apart(const HeaderNames& n) {
-  const uint16_t v[] = {n.res, n.larg, n.fn, n.arg, n.lop, n.rop};
-  for (size_t i = 0; i < std::size(v); ++i)
-    for (size_t j = 0; j < i; ++j)
-      if (v[i] != 0 && v[i] == v[j]) return false;
-  return n.res != 0 && n.arg != 0;
+  if (n.res == 0 || n.arg == 0 || n.res == n.arg || n.res == n.fn || n.arg == n.fn) return false;
+  if (n.larg != 0 && (n.larg == n.res || n.larg == n.arg || n.larg == n.fn)) return false;
+  if (n.lop == 0 && n.rop == 0) return true;
+  for (const uint16_t op : {n.lop, n.rop})
+    if (op != 0 && (op == n.res || op == n.larg || op == n.arg || op == n.fn)) return false;
+  return n.lop != n.rop;
 }
 
 bool frameless_shape(wsoff object, uint8_t kind, const Ws ws) {
