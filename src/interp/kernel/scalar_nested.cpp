@@ -184,6 +184,35 @@ one::Num number_at(uint8_t t, wsoff p, const Ws& ws) {
   return t == T_FLT ? one::Num{T_FLT, 0, ws.at<double>(p)} : one::Num{T_INT, ws.i32(p), 0};
 }
 
+// The integer elements from `from` on, with the integer s on the left
+// (`item_left` false) or on the right, into `to`, for + - × ⌈ ⌊: the number
+// done before the first whose result leaves 32 bits (count when none).
+template <one::Op op>
+uint64_t int_loop(bool item_left, int32_t s, const uint8_t* from, uint8_t* to, uint64_t count) {
+  for (uint64_t k = 0; k < count; ++k) {
+    int32_t e;
+    std::memcpy(&e, from + 4 * k, 4);
+    const int64_t v = item_left ? one::apply(op, e, s) : one::apply(op, s, e);
+    if (v != int32_t(v)) return k;
+    const int32_t z = int32_t(v);
+    std::memcpy(to + 4 * k, &z, 4);
+  }
+  return count;
+}
+
+uint64_t int_elements(one::Op op, bool item_left, int32_t s, wsoff from, wsoff to, uint64_t count, Ws& ws) {
+  const uint8_t* f = ws.p(from);
+  uint8_t* t = ws.p(to);
+  switch (op) {
+    case one::OP_PLUS: return int_loop<one::OP_PLUS>(item_left, s, f, t, count);
+    case one::OP_MINUS: return int_loop<one::OP_MINUS>(item_left, s, f, t, count);
+    case one::OP_TIMES: return int_loop<one::OP_TIMES>(item_left, s, f, t, count);
+    case one::OP_MAX: return int_loop<one::OP_MAX>(item_left, s, f, t, count);
+    case one::OP_MIN: return int_loop<one::OP_MIN>(item_left, s, f, t, count);
+    default: return 0;
+  }
+}
+
 // The items of a dyadic scalar function of a number (an integer or float
 // scalar) and a nested array whose items are all simple integer or float
 // arrays, built straight into the nesting area as the item loop builds
@@ -224,16 +253,19 @@ bool number_and_simple_items(Ws& ws) {
     if (hi < kItemSaves || !(uint64_t(o) + size + 100 < hi - kItemSaves) || size > 0xFFFFFFF0u) break;
     const wsoff from = item + obj::dims + r4, to = o + obj::dims + r4;
     uint64_t k = 0;
-    for (; k < count; ++k) {
-      const one::Num e = number_at(t, from + inc * k, ws);
-      one::Num a = left_nested ? e : s, z = left_nested ? s : e;
-      bool redone;
-      if (!one::dyadic(op, flags, a, z, redone) || redone || z.type != zt) break;
-      if (zt == T_FLT)
-        ws.at<double>(to + 8 * k) = z.d;
-      else
-        ws.w32(to + 4 * k, uint32_t(z.i));
-    }
+    if (zt == T_INT && op != one::OP_RES)
+      k = int_elements(op, left_nested, s.i, from, to, count, ws);
+    else
+      for (; k < count; ++k) {
+        const one::Num e = number_at(t, from + inc * k, ws);
+        one::Num a = left_nested ? e : s, z = left_nested ? s : e;
+        bool redone;
+        if (!one::dyadic(op, flags, a, z, redone) || redone || z.type != zt) break;
+        if (zt == T_FLT)
+          ws.at<double>(to + 8 * k) = z.d;
+        else
+          ws.w32(to + 4 * k, uint32_t(z.i));
+      }
     if (k != count) break;
     ws.w32(o + obj::size, uint32_t(size));
     ws.w8(o + obj::type, zt);
