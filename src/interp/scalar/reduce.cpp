@@ -103,7 +103,7 @@ uint8_t typftc(Ws& ws) {
 // Rank and dimensions of the result as get_reduce_shape left them.
 struct Shape {
   uint32_t rank = 0;
-  uint32_t dims[kMaxRank]{};
+  uint32_t dims[kMaxRank];  // the first `rank` set, the rest never read
 };
 Shape read_shape(uint32_t rank, Ws& ws) {
   Shape s;
