@@ -18,9 +18,9 @@
 #include "interp/kernel/parser_tables.h"
 #include "interp/kernel/primdisp.h"
 #include "interp/kernel/primtab.h"
-#include "interp/kernel/scalar_one.h"
 #include "interp/kernel/wsobj.h"
 #include "interp/scalar/derived.h"
+#include "interp/scalar/kernels_reduce.h"
 #include "interp/scalar/operators.h"
 #include "interp/scalar/opframe.h"
 #include "interp/structural/framework.h"
@@ -266,9 +266,6 @@ bool each_reduction(wsoff fn, Ws& ws) {
   const wsoff r = plain_reduction(find_ws_entry(fn, ws), ws);
   if (r == 0) return false;
   const uint8_t code = ws.u8(r + dfr::a + dfr::value + 1);
-  const one::Op op = one::op_of(code);
-  if (op != one::OP_PLUS && op != one::OP_MINUS && op != one::OP_TIMES && op != one::OP_MAX && op != one::OP_MIN)
-    return false;
   wsoff v = arg_object(argr, ws);
   if (obj_type(ws, v) != T_NEST) return false;
   const uint64_t n = obj_count(ws, v);
@@ -280,13 +277,7 @@ bool each_reduction(wsoff fn, Ws& ws) {
     if (obj_type(ws, item) != T_INT || r4 > 4) return false;
     const uint32_t len = r4 == 0 ? 1 : ws.u32(item + obj::dims);
     if (len == 0) return false;
-    const wsoff d = item + obj::dims + r4;
-    int64_t acc = ws.i32(d + 4 * (len - 1));
-    for (uint32_t k = len - 1; k-- > 0;) {
-      acc = one::apply(op, ws.i32(d + 4 * k), acc);
-      if (acc != int32_t(acc)) return false;
-    }
-    sums[i] = int32_t(acc);
+    if (!int_reduction(code, ws.p(item + obj::dims + r4), len, sums[i])) return false;
   }
   // Each application's poll, and its completion, which counts a token (its
   // call counts none); then the gathering's check.

@@ -417,10 +417,10 @@ TEST_F(FastStatementTest, OperatorCallsAgree) {
   }
 }
 
-// f/¨ computed without its applications, and a scalar function of a
-// number and a nested array computed item by item, leave the parser's
-// fields as the general paths do, at the end of every statement of a
-// function using them.
+// f/¨ computed without its applications, a scalar function of a number
+// and a nested array computed item by item, and f/ of a few integers leave
+// the parser's fields as the general paths do, at the end of every
+// statement of a function using them.
 TEST_F(FastStatementTest, EachOfAReductionAndNestedItemsLeaveWhatTheGeneralPathsLeave) {
   const std::vector<std::vector<std::string>> bodies = {
       {"A←+/¨V", "Z←A"},
@@ -435,8 +435,10 @@ TEST_F(FastStatementTest, EachOfAReductionAndNestedItemsLeaveWhatTheGeneralPaths
       {"B←0", ":For K :In ⍳3", "B←B++/+/¨K×V", ":EndFor", "Z←B"},
       {"A←V-2.5 ⋄ B←2147483647+V", "Z←A B"},
       {"A←V⌈'a'", "Z←A"},                  // DOMAIN ERROR
+      {"A←+/1 2 3 ⋄ B←×/2147483647 2", "Z←A B"},
+      {"B←0", ":For K :In ⍳3", "B←B+-/K 5 2", ":EndFor", "Z←B"},
   };
-  for (bool FastPaths::*sw : {&FastPaths::each, &FastPaths::nested})
+  for (bool FastPaths::*sw : {&FastPaths::each, &FastPaths::nested, &FastPaths::reduce})
     for (const auto& body : bodies) {
       std::vector<std::string> f = {"Z←F;A;B;K"};
       f.insert(f.end(), body.begin(), body.end());

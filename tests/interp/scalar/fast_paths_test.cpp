@@ -487,6 +487,45 @@ TEST_F(FastPathTest, EachOfAReductionAgrees) {
       }
 }
 
+// Reductions of small vectors of every type (and of scalars, matrices and
+// empty vectors beside them) by every kind of function, with the integer
+// reduction of a few items taken directly: the value, and the flag word and
+// primitive number it leaves, as the general path's.
+TEST_F(FastPathTest, ReductionsOfSmallVectorsAgree) {
+  const std::vector<std::string> data = {
+      "X←¯50+?N⍴100",                  // integers
+      "X←(¯1*?N⍴2)×?N⍴2147483647",     // sums and products past 32 bits
+      "X←N⍴46341 ¯65536",              // products past 32 bits
+      "X←?N⍴2",                        // integers 0 and 1
+      "X←1=?N⍴2",                      // booleans
+      "X←(?N⍴100)÷7",                  // floats
+      "X←N⍴'abc'",                     // characters
+      "X←N⍴⊂1 2",                      // nested
+      "X←2 N⍴⍳2×N",                    // a matrix
+      "X←⍬⍴N",                         // a scalar
+      "X←0⍴N",                         // empty
+  };
+  const std::vector<std::string> fns = {"+/", "-/", "×/", "⌈/", "⌊/", "|/", "</", "∧/", "+⌿", "+/[1]", "÷/", "2+/", "F/"};
+  lines({"⎕FX 'R←A F B' 'R←A+B'"});
+  std::mt19937 rng(89);
+  int k = 0;
+  for (const int n : {1, 2, 3, 5, 16, 64, 65})
+    for (const std::string& d : data)
+      for (int j = 0; j < 3; ++j) {
+        seed(k++);
+        EXPECT_EQ(lines({"N←" + std::to_string(n), d}), "") << d;
+        const std::string r = "R←" + fns[rng() % fns.size()] + "X";
+        fast_paths.reduce = false;
+        lines({r});
+        const uint32_t flags = ws[opflags], prim = ws[primno];
+        same(r, &FastPaths::reduce);
+        lines({r});
+        EXPECT_EQ(ws[opflags], flags) << d << " " << r;
+        EXPECT_EQ(ws[primno], prim) << d << " " << r;
+        EXPECT_HEAP_OK(ws);
+      }
+}
+
 TEST_F(FastPathTest, OverflowRetriesAgree) {
   const std::vector<std::string> data = {
       "X←?N⍴100000 ⋄ Y←?N⍴100000",
