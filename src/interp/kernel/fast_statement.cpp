@@ -2,8 +2,9 @@
 // scalar functions on one-element numbers, assigned to a name or to one
 // element of a numeric vector, taken as a branch condition or as a :While
 // test, the ends of :While and :For loops, a name assigned the kept value of
-// ⍎ of a constant text or a call of a function whose lines are such
-// statements (which then runs without a frame): read straight from the token
+// ⍎ of a constant text or a call of a function (or of an operator whose
+// operands are scalar primitives) whose lines are such statements (which
+// then runs without a frame): read straight from the token
 // line and done in a few steps. Every
 // check comes first; when one fails nothing has changed and the general path
 // runs the statement. When all pass, the statement leaves the value, the
@@ -664,13 +665,6 @@ struct Call {
   uint8_t lop_code = 0, rop_code = 0;  // an operator's operands: scalar primitives' token codes
 };
 
-// Whether the function `object` has the form of a function called without
-// a frame, whatever the values: a result and one or two arguments, named
-// apart; up to four locals; up to kCallLines lines without labels, each one
-// statement that begins by giving the result or a local a value, the last
-// the result. What a call's planning checks beyond this (the values, the
-// names' state, a stop or trace) may change from call to call; this may
-// not while the function stands.
 // The names of the header of `object`, a function or (by its symbol kind)
 // an operator with a result: as the call's set-up reads them.
 HeaderNames header_names(wsoff object, uint8_t kind, const Ws ws) {
@@ -713,6 +707,14 @@ bool names_apart(const HeaderNames& n) {
   return n.lop != n.rop;
 }
 
+// Whether the function or operator `object` (of symbol kind `kind`) has the
+// form of one called without a frame, whatever the values: a result and one
+// or two arguments, named apart from each other and from the operands; up
+// to four locals; up to kCallLines lines without labels, each one statement
+// that begins by giving the result or a local a value, the last the result.
+// What a call's planning checks beyond this (the values, the operands, the
+// names' state, a stop or trace) may change from call to call; this may not
+// while the function stands.
 bool frameless_shape(wsoff object, uint8_t kind, const Ws ws) {
   if (ws.u8(object + fnobj::flags) & fnobj::F_EXTERNAL) return false;
   const uint16_t word = ws.u16(object + fnobj::hdrword);
