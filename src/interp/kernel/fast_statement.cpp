@@ -1261,12 +1261,15 @@ int fast_call(const FnHeader& h, Ws& ws) {
   if (!fast_paths.statement) return -1;
   const wsoff top = w[stktop];
   const wsoff A = top + 2 * ent::SIZE;
-  Call c;
+  uint8_t lop_code = 0, rop_code = 0;
   if ((w[hdrlop] != 0 || w[hdrrop] != 0) &&
-      (!operand_code(w[hdrlop], dfr::b, top + ent::SIZE, c.lop_code, ws) ||
-       !operand_code(w[hdrrop], dfr::a, top + ent::SIZE, c.rop_code, ws)))
+      (!operand_code(w[hdrlop], dfr::b, top + ent::SIZE, lop_code, ws) ||
+       !operand_code(w[hdrrop], dfr::a, top + ent::SIZE, rop_code, ws)))
     return -1;
   if (!framefree_form(h.object, h.kind, ws)) return -1;
+  Call c;
+  c.lop_code = lop_code;
+  c.rop_code = rop_code;
   c.object = h.object;
   c.names = {w[hdrres], w[hdrlarg], w[hdrfn], w[hdrrarg], w[hdrlop], w[hdrrop]};
   if ((w.u8(A) & 0x7f) == 0 || !entry_arg(A, c.right, ws)) return -1;
