@@ -1256,17 +1256,14 @@ bool operand_code(uint16_t token, wsoff slot, wsoff fnentry, uint8_t& code, cons
 
 }  // namespace
 
-int fast_call(const FnHeader& h, Ws& ws) {
+namespace {
+
+// fast_call of a function that has the form of a call without a frame;
+// an operator's operands are the primitives of the token codes given.
+[[gnu::noinline]] int framefree_call(const FnHeader& h, uint8_t lop_code, uint8_t rop_code, Ws& ws) {
   const Ws w = ws;  // its base stays in a register
-  if (!fast_paths.statement) return -1;
   const wsoff top = w[stktop];
   const wsoff A = top + 2 * ent::SIZE;
-  uint8_t lop_code = 0, rop_code = 0;
-  if ((w[hdrlop] != 0 || w[hdrrop] != 0) &&
-      (!operand_code(w[hdrlop], dfr::b, top + ent::SIZE, lop_code, ws) ||
-       !operand_code(w[hdrrop], dfr::a, top + ent::SIZE, rop_code, ws)))
-    return -1;
-  if (!framefree_form(h.object, h.kind, ws)) return -1;
   Call c;
   c.lop_code = lop_code;
   c.rop_code = rop_code;
@@ -1292,6 +1289,23 @@ int fast_call(const FnHeader& h, Ws& ws) {
   w[stktop] = A;
   if (w.u8(A + ent::SIZE) == SC_CONTROL) return x_do_next_opr(ws);
   return PS_BIND;
+}
+
+}  // namespace
+
+int fast_call(const FnHeader& h, Ws& ws) {
+  // (A function refused is refused here, without the set-up of a plan.)
+  if (!fast_paths.statement) return -1;
+  if (ws[hdrlop] == 0 && ws[hdrrop] == 0) {
+    if (!framefree_form(h.object, h.kind, ws)) return -1;
+    return framefree_call(h, 0, 0, ws);
+  }
+  const wsoff fn = ws[stktop] + ent::SIZE;
+  uint8_t lop_code = 0, rop_code = 0;
+  if (!operand_code(ws[hdrlop], dfr::b, fn, lop_code, ws) || !operand_code(ws[hdrrop], dfr::a, fn, rop_code, ws) ||
+      !framefree_form(h.object, h.kind, ws))
+    return -1;
+  return framefree_call(h, lop_code, rop_code, ws);
 }
 
 }  // namespace zolt
