@@ -132,8 +132,10 @@ class FastStatementTest : public DefnTest {
 
   void same(const std::vector<std::string>& setup, const std::string& call,
             const std::vector<std::string>& names) {
-    // A first run keeps what its executed texts keep, so that both runs
-    // below find the same kept lines.
+    // Two first runs keep what their executed texts keep (a text is kept
+    // the second time it is met), so that both runs below find the same
+    // kept lines.
+    run_with(true, setup, call, names);
     run_with(true, setup, call, names);
     const Run f = run_with(true, setup, call, names);
     const Run g = run_with(false, setup, call, names);
