@@ -170,6 +170,11 @@ struct CallNames {
 // The names of the call being planned, or null (each task plans on its own
 // thread).
 thread_local const CallNames* call_names = nullptr;
+// The count of primitives called by the value an operand was last applied
+// to make (as Scalar::prims counts them): the value of a call's line whose
+// count it is had an operand called last. (Every later primitive of that
+// line's value raises its count.)
+thread_local uint32_t operand_prims = 0;
 // Set while a stored line is planned to run in place, where a branch to the
 // line itself is taken too.
 thread_local bool in_place = false;
@@ -221,7 +226,6 @@ struct Scalar {
   uint8_t type;
   uint8_t prim;     // the last primitive called, or kNoPrim
   bool redone;      // that primitive's integer result overflowed and was redone in floating point
-  bool via;         // that primitive was called as an operator's operand
   bool vector;      // a vector (of one element, or empty)
   bool empty;       // a vector of no elements
   int32_t i;
@@ -237,6 +241,11 @@ bool read_expr(wsoff line, uint32_t& cur, Scalar& z, const Ws ws, int depth);
 // read_expr for an expression inside brackets or parentheses: a call, so
 // that the statement's own reading may be inlined without the recursion.
 [[gnu::noinline]] bool read_nested(wsoff line, uint32_t& cur, Scalar& z, const Ws ws, int depth);
+
+// The name ending at line + cur, inside a call planned without a frame: an
+// operator's operand standing for a scalar primitive, applied dyadically as
+// the primitive is (1), or refused (0); -1 when it is no operand's name.
+[[gnu::noinline]] int operand_applied(wsoff line, uint32_t& cur, Scalar& z, const Ws ws, int depth);
 
 // Whether the token ending at line + cur ends a value: a name, a numeric
 // constant, or a closing parenthesis or bracket.
@@ -294,7 +303,6 @@ bool read_indexed(wsoff line, uint32_t& cur, Scalar& z, const Ws ws, int depth) 
   z.type = x.type;
   z.prim = kNoPrim;
   z.redone = false;
-  z.via = false;
   z.vector = false;
   z.empty = false;
   z.i = x.i;
@@ -315,7 +323,7 @@ bool count01(const Scalar& a, int32_t& n) {
 // a f z into z, with the counts of both and of the call. (Fields are set
 // one by one: a copy of the whole value just written would wait for the
 // writes to land.)
-[[gnu::always_inline]] inline bool dyadic(Op op, uint8_t prim, const Scalar& a, Scalar& z, bool via = false) {
+[[gnu::always_inline]] inline bool dyadic(Op op, uint8_t prim, const Scalar& a, Scalar& z) {
   const uint32_t flags = _opflg[prim];
   if (flags & 0x10) return false;
   const uint8_t bt = z.type;
@@ -324,7 +332,6 @@ bool count01(const Scalar& a, int32_t& n) {
   const double bd = z.d;
   z.prim = prim;
   z.redone = false;
-  z.via = via;
   z.consts += a.consts;
   z.tokens += a.tokens + 1;
   z.prims += a.prims + 1;
@@ -363,7 +370,6 @@ bool monadic(uint8_t code, Scalar& z, const Ws ws) {
   if (code != kIota || z.vector || !count01(z, n)) return false;
   z.prim = prim_number(code);
   z.redone = false;
-  z.via = false;
   z.tokens += 1;
   z.prims += 1;
   z.type = T_INT;
@@ -381,23 +387,13 @@ bool read_expr(wsoff line, uint32_t& cur, Scalar& z, const Ws ws, int depth) {
   for (;;) {
     if (cur < tl::body + 2) return false;
     const uint8_t code = ws.u8(line + cur);
-    if (!(code & 1)) {
-      // A name: inside an operator called without a frame, an operand
-      // standing for a scalar primitive, applied dyadically as the
-      // primitive is.
-      const CallNames* n = call_names;
-      if (n == nullptr) return true;
-      const uint8_t pc = n->operand_code(symentry(uint16_t(ws.u8(line + cur - 1) << 8 | code)));
-      if (pc == 0) return true;
-      cur -= 2;
-      Scalar a;
-      if (!ends_value(line, cur, ws) || !read_value(line, cur, a, ws, depth) ||
-          !dyadic(op_of(pc), prim_number(pc), a, z, true))
-        return false;
+    const Op op = op_of(code);
+    if (op == OP_NONE && code != kIota) {
+      if ((code & 1) || call_names == nullptr) return true;
+      const int applied = operand_applied(line, cur, z, ws, depth);
+      if (applied <= 0) return applied < 0;
       continue;
     }
-    const Op op = op_of(code);
-    if (op == OP_NONE && code != kIota) return true;
     cur -= 1;
     const bool left = ends_value(line, cur, ws);
     if (left && code == kIota) return false;
@@ -412,6 +408,18 @@ bool read_expr(wsoff line, uint32_t& cur, Scalar& z, const Ws ws, int depth) {
 
 bool read_nested(wsoff line, uint32_t& cur, Scalar& z, const Ws ws, int depth) {
   return read_expr(line, cur, z, ws, depth);
+}
+
+int operand_applied(wsoff line, uint32_t& cur, Scalar& z, const Ws ws, int depth) {
+  const uint8_t code = ws.u8(line + cur);
+  const uint8_t pc = call_names->operand_code(symentry(uint16_t(ws.u8(line + cur - 1) << 8 | code)));
+  if (pc == 0) return -1;
+  cur -= 2;
+  Scalar a;
+  if (!ends_value(line, cur, ws) || !read_value(line, cur, a, ws, depth) || !dyadic(op_of(pc), prim_number(pc), a, z))
+    return 0;
+  operand_prims = z.prims;
+  return 1;
 }
 
 // What a statement taken does, found before anything changes.
@@ -549,7 +557,6 @@ bool plan_indexed(wsoff line, uint32_t cur, wsoff top, Plan& p, const Ws ws) {
   if (ix.prim != kNoPrim) {
     p.prim = ix.prim;
     p.z.redone = ix.redone;
-    p.z.via = ix.via;
   }
   return true;
 }
@@ -1197,6 +1204,7 @@ bool framefree_form(wsoff object, uint8_t kind, const Ws ws) {
     uint32_t field;
     const uint32_t len = stmt_length(line + tl::body, field, ws);
     const uint8_t lines = p.lines;
+    operand_prims = UINT32_MAX;  // no operand called yet
     taken = lines < kCallLines && ws.u16(line + tl::label) == 0 && len != 0 &&
             stmt_length(line + tl::body + len, field, ws) == 0 && plan(line, tl::body + len, top, p, ws) &&
             p.control == CT_NONE && !p.branch && p.kept == nullptr && !p.indexed;
@@ -1236,7 +1244,7 @@ void call_effects(const Plan& body, Ws& ws) {
   ws[atnint] = 1024;
   ws[atncnt] = uint16_t(1024 - body.ticks);
   ws[scstate] = 0;
-  ws[opflags] = _opflg[body.prim] | (body.z.redone ? 0x10u : 0u) | (body.z.via ? CF_AXIS_LIST : 0u);
+  ws[opflags] = _opflg[body.prim] | (body.z.redone ? 0x10u : 0u) | (body.z.prims == operand_prims ? CF_AXIS_LIST : 0u);
   ws[primno] = 4u * body.prim;
 }
 
