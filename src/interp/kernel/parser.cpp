@@ -68,14 +68,16 @@ thread_local std::array<CopiedLine, 64> copied_lines{};
 // not carry a serial of this run's.
 thread_local uint32_t copy_serial = std::random_device{}();
 
-// The stored line of the copy with this serial, when it is line `no` of the
-// running function still; else 0.
+// The stored line of the running function's line `no`, found from the
+// stored line of the copy with this serial where that is still a line of it
+// at or before `no`; else 0.
 wsoff line_of_copy(uint32_t serial, int32_t no, const Ws& ws) {
   const CopiedLine& c = copied_lines[serial % copied_lines.size()];
-  if (c.serial != serial || c.base != ws.base || c.no != no || c.moves != heap_moves || c.frees != line_frees ||
-      !fast_paths.parse || no < 1 || c.fn != running_function(ws))
+  if (c.serial != serial || c.base != ws.base || c.no > no || c.no < 1 || c.moves != heap_moves ||
+      c.frees != line_frees || !fast_paths.parse || c.fn != running_function(ws))
     return 0;
-  return c.stored;
+  wsoff line = c.stored;
+  return xffnd2(line, no - c.no, ws) ? line : 0;
 }
 
 uint8_t cls_at(const Ws& ws, wsoff e) { return ws.u8(e) & 0x7f; }
