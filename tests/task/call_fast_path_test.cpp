@@ -99,6 +99,26 @@ SessionRun play(const std::vector<std::string>& lines, bool fast) {
   return run;
 }
 
+// The two runs show the same session, line by line.
+void expect_same_sessions(const SessionRun& fast, const SessionRun& slow) {
+  EXPECT_TRUE(fast.heap_error.empty()) << "after line " << fast.lines_read << ": " << fast.heap_error;
+  EXPECT_TRUE(slow.heap_error.empty()) << "after line " << slow.lines_read << ": " << slow.heap_error;
+  EXPECT_EQ(fast.output.find("SYSTEM ERROR"), std::string::npos);
+  // Line by line, so that a difference names its place.
+  std::vector<std::string> a, b;
+  for (auto [text, out] : {std::pair{&fast.output, &a}, std::pair{&slow.output, &b}}) {
+    size_t at = 0;
+    while (at < text->size()) {
+      const size_t nl = text->find('\n', at);
+      const size_t end = nl == std::string::npos ? text->size() : nl;
+      out->push_back(text->substr(at, end - at));
+      at = end + 1;
+    }
+  }
+  ASSERT_EQ(a.size(), b.size());
+  for (size_t i = 0; i < a.size(); ++i) ASSERT_EQ(a[i], b[i]) << "session line " << i + 1;
+}
+
 TEST(CallFastPath, RandomSessionsShowTheSame) {
   for (uint32_t seed = 1; seed <= 4; seed++) {
     CallLines make(seed);
@@ -109,23 +129,95 @@ TEST(CallFastPath, RandomSessionsShowTheSame) {
     const SessionRun fast = play(lines, true);
     const SessionRun slow = play(lines, false);
     SCOPED_TRACE("seed " + std::to_string(seed));
-    EXPECT_TRUE(fast.heap_error.empty()) << "after line " << fast.lines_read << ": " << fast.heap_error;
-    EXPECT_TRUE(slow.heap_error.empty()) << "after line " << slow.lines_read << ": " << slow.heap_error;
-    EXPECT_EQ(fast.output.find("SYSTEM ERROR"), std::string::npos);
     EXPECT_NE(fast.output.find("\n2 3 4 5 6\n"), std::string::npos);  // INC¨ V ran
-    // Line by line, so that a difference names its place.
-    std::vector<std::string> a, b;
-    for (auto [text, out] : {std::pair{&fast.output, &a}, std::pair{&slow.output, &b}}) {
-      size_t at = 0;
-      while (at < text->size()) {
-        const size_t nl = text->find('\n', at);
-        const size_t end = nl == std::string::npos ? text->size() : nl;
-        out->push_back(text->substr(at, end - at));
-        at = end + 1;
-      }
+    expect_same_sessions(fast, slow);
+  }
+}
+
+// The frame of a call (its header's names, locals and labels localised and
+// bound, its records restored at the end) and the branches inside it: random
+// sessions of recursive calls, locals and labels that shadow globals, more
+// locals and labels than a frame reads ahead, branches to labels, to 0 and
+// out of range, errors inside calls (⎕ET, ⎕EM, the state indicator) and the
+// resumption of a suspended function.
+class FrameLines {
+ public:
+  explicit FrameLines(uint32_t seed) : g_(seed) {}
+
+  static std::vector<std::string> prelude() {
+    std::string many = "⎕FX 'R←MANY N' 'R←0'";
+    for (int i = 1; i <= 18; ++i) many += " 'L" + std::to_string(i) + ":R←R+1'";
+    many += " '→(R<N)/L3' 'R←R,L1,L17,L18'";
+    const char* const names[] = {"A", "B", "C", "D", "E", "F", "H", "I", "J",
+                                 "K", "M", "O", "P", "Q", "S", "T", "U", "W"};
+    std::string locals = "⎕FX 'R←LOC X", chain;
+    for (const char* n : names) {
+      locals += std::string(";") + n;
+      chain += std::string(n) + "←";
     }
-    ASSERT_EQ(a.size(), b.size());
-    for (size_t i = 0; i < a.size(); ++i) ASSERT_EQ(a[i], b[i]) << "session line " << i + 1;
+    locals += "' '" + chain + "X' 'R←A+W+⎕NC ''V'''";
+    return {
+        "⎕FX 'R←FIB N' '→(N>1)/L' 'R←N ⋄ →0' 'L:R←(FIB N-1)+FIB N-2'",
+        "⎕FX 'R←SHAD X;G;V' 'G←X' 'V←G×2' 'R←G+V+PEEK 0'",
+        "⎕FX 'R←PEEK X' 'R←G+X'",
+        "⎕FX 'R←CALLER X;G' 'G←100' 'R←PEEK X'",
+        many,
+        locals,
+        "⎕FX 'R←OUT N' 'R←N' '→N×~N∊1 2' 'R←R+1' 'R←R×10'",
+        "⎕FX 'R←JMP N' '→(N>0)/A,B' 'R←0 ⋄ →0' 'A:R←1' 'B:R←R,2'",
+        "⎕FX 'R←LERR X' 'L:R←X' '→(X>0)/M' 'R←⍳¯1' 'M:R←1÷X-1' 'R←R,L,M'",
+        "⎕FX 'R←DEEP N' '→(N=0)/Z' 'R←DEEP N-1 ⋄ →0' 'Z:R←1÷0'",
+        "⎕FX 'R←(F OPL) X' '→(X>2)/K' 'R←F X ⋄ →0' 'K:R←F F X'",
+        "⎕FX 'R←A (F OPD G) B;L' 'L←A F B' '→(L>5)/Q' 'R←L ⋄ →0' 'Q:R←L G B'",
+        "⎕FX 'R←SELFL X;SELFL' 'SELFL←X' '→(X<3)/0' 'R←SELFL+1'",
+        "⎕FX 'R←NOLAB X' 'R←X' '→4' 'R←R+100'",
+        "⎕FX 'R←INC X' 'R←X+1'",
+        "G←7 ⋄ V←⍳5 ⋄ L←'global L' ⋄ M←'global M' ⋄ A←'global A' ⋄ Q←⍳0",
+        // Little room left, so that calls often compact the heap.
+        "BIG←(⌊⎕WA÷4.15)⍴7",
+    };
+  }
+
+  std::string line() {
+    static const char* const fixed[] = {
+        "FIB¨ ⍳8",        "FIB 10",          "R←FIB 7",         "SHAD¨ V",        "CALLER 5",
+        "G",              "L",               "M",               "A",              "V",
+        "MANY 30",        "MANY 5",          "LOC 3",           "LOC¨ V",         "OUT¨ 0 1 2 3 99 ¯1",
+        "OUT 3",          "OUT 4",           "JMP¨ 0 1",        "LERR 2",         "LERR 0",
+        "LERR 1",         "DEEP 3",          "→⎕LC+1",          "→⎕LC",           "→",
+        "⎕ET",            "⎕EM",             ")SI",             "⎕SI",            "⎕LC",
+        "(INC OPL)¨ V",   "FIB OPL 4",       "2 (+ OPD ×) 3",   "4 (× OPD -)¨ V", "SELFL¨ V",
+        "SELFL 5",        "NOLAB 1",         "FIB 'a'",         "FIB 2 2⍴1",      ")RESET",
+        "2 ⎕STOP 'FIB'",  "(⍳0) ⎕STOP 'FIB'", "3 ⎕TRACE 'JMP'", "(⍳0) ⎕TRACE 'JMP'", "⎕EX 'Q'",
+        "L←⍳3",           "→L",              "FIB¨ ⍳¨⍳3",       "M←0",            "Q←⍳0",
+    };
+    switch (pick(5)) {
+      case 0: return "FIB " + std::to_string(pick(12));
+      case 1: {
+        const int n = pick(8) - 2;
+        return "R←OUT¨ " + (n < 0 ? "¯" + std::to_string(-n) : std::to_string(n)) + " " + std::to_string(pick(6));
+      }
+      default: return fixed[pick(int(std::size(fixed)))];
+    }
+  }
+
+ private:
+  int pick(int n) { return int(g_() % uint32_t(n)); }
+  std::mt19937 g_;
+};
+
+TEST(CallFastPath, RandomFramesAndBranchesShowTheSame) {
+  for (uint32_t seed = 1; seed <= 4; seed++) {
+    FrameLines make(seed);
+    std::vector<std::string> lines = FrameLines::prelude();
+    while (lines.size() < 300) lines.push_back(make.line());
+    lines.push_back(")SI");
+    lines.push_back("⎕WA>0");
+    const SessionRun fast = play(lines, true);
+    const SessionRun slow = play(lines, false);
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    EXPECT_NE(fast.output.find("\n55\n"), std::string::npos);  // FIB 10 ran
+    expect_same_sessions(fast, slow);
   }
 }
 

@@ -3,6 +3,8 @@
 // the redo in floating point.
 #include "interp/kernel/argument.h"
 
+#include <cstring>
+
 #include "interp/kernel/errors.h"
 #include "interp/kernel/heap.h"
 #include "interp/kernel/symtab.h"
@@ -42,29 +44,41 @@ uint32_t next_bit(wsoff blk, wsoff o, Ws& ws) {
 
 uint32_t arg_rank(wsoff blk, const Ws& ws) { return obj_rank(ws, arg_object(blk, ws)); }
 
-void xopafx(uint32_t mode, wsoff blk, wsoff entry, Ws& ws) {
+void xopafx(uint32_t mode, wsoff blk, wsoff entry, Ws& ws_) {
+  const Ws ws = ws_;  // its base stays in a register across the writes
   ws.w16(blk + ac::abitn, 0);
   const uint8_t cls = ent_class(ws, entry);
   const uint8_t c = cls & 0x7f;
-  if (c != SC_VALUE && c != SC_SYSVAR && c != SC_BOUNDLEFT) error_et(E_SYNTAX, 2, 1, ws);
+  if (c != SC_VALUE && c != SC_SYSVAR && c != SC_BOUNDLEFT) error_et(E_SYNTAX, 2, 1, ws_);
   wsoff slot;
   if (cls & ent::OWNS) {
     slot = entry + ent::value;
-    if (ws.u32(slot) == 0) error_et(E_VALUE, 3, 2, ws);
+    if (ws.u32(slot) == 0) error_et(E_VALUE, 3, 2, ws_);
   } else {
     const wsoff se = symentry(ent_symref(ws, entry));
-    if ((ws.u8(se + se::kind) & 0x7f) == K_NOVALUE) error_et(E_VALUE, 3, 1, ws);
+    if ((ws.u8(se + se::kind) & 0x7f) == K_NOVALUE) error_et(E_VALUE, 3, 1, ws_);
     slot = se + se::value;
   }
-  xopafx_nest(mode, blk, slot, ws);
+  xopafx_nest(mode, blk, slot, ws_);
 }
 
-void xopafx_nest(uint32_t mode, wsoff blk, wsoff slot, Ws& ws) {
-  ws.w32(blk + ac::aslot, slot);
-  const wsoff o = ws.u32(slot);
-  const uint8_t type = obj_type(ws, o);
-  ws.w8(blk + ac::atype, type);
-  const uint32_t rank = obj_rank(ws, o);
+void xopafx_nest(uint32_t mode, wsoff blk, wsoff slot, Ws& ws_) {
+  const Ws ws = ws_;  // its base stays in a register across the writes
+  // Through plain pointers: the block and the object each found once.
+  auto get32 = [](const uint8_t* p) {
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+  };
+  auto put32 = [](uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); };
+  uint8_t* const b = ws.p(blk);
+  put32(b + ac::aslot, slot);
+  const uint8_t* const ob = ws.p(ws.u32(slot));
+  const uint8_t type = ob[obj::type];
+  b[ac::atype] = type;
+  uint16_t rank4;
+  std::memcpy(&rank4, ob + obj::rank4, 2);
+  const uint32_t rank = rank4 / 4;
   const uint32_t start = obj::dims + 4 * rank;
   uint64_t count = 1;
   uint8_t flags;
@@ -72,7 +86,8 @@ void xopafx_nest(uint32_t mode, wsoff blk, wsoff slot, Ws& ws) {
   if (rank == 0) {
     flags = AF_SINGLE;
   } else {
-    for (uint32_t i = 0; i < rank; ++i) count *= obj_dim(ws, o, i);
+    count = get32(ob + obj::dims);
+    for (uint32_t i = 1; i < rank; ++i) count *= get32(ob + obj::dims + 4 * i);
     flags = rank == 1 ? AF_VECTOR : 0;
     if (count == 0) {
       flags |= AF_EMPTY;
@@ -82,13 +97,13 @@ void xopafx_nest(uint32_t mode, wsoff blk, wsoff slot, Ws& ws) {
       stride = get_inc(type);
     }
   }
-  ws.w32(blk + ac::acount, uint32_t(count));
-  ws.w32(blk + ac::acur, start);
-  ws.w32(blk + ac::astart, start);
-  ws.w8(blk + ac::aflags, flags);
-  ws.w32(blk + ac::astride, stride);
-  if (type == T_CHR && count != 0 && (ws[opflags] & mode & 0xffff)) domner(ws);
-  if (type == T_NEST) ws.w32(blk + ac::abitw, uint32_t(start + 4 * count));
+  put32(b + ac::acount, uint32_t(count));
+  put32(b + ac::acur, start);
+  put32(b + ac::astart, start);
+  b[ac::aflags] = flags;
+  put32(b + ac::astride, stride);
+  if (type == T_CHR && count != 0 && (ws[opflags] & mode & 0xffff)) domner(ws_);
+  if (type == T_NEST) put32(b + ac::abitw, uint32_t(start + 4 * count));
 }
 
 void xopftc(wsoff blk, Ws& ws) {

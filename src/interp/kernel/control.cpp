@@ -259,13 +259,21 @@ uint8_t sc_skip_block(int32_t& k, Ws& ws) {
   if (ws.u32(ws[sitop]) == 0) sc_error(ws);
   wsoff l;
   if (!xffndl(l, k, ws)) syserr(ws);
+  if (ws.i16(l + tl::level) < 0) sc_error(ws);
+  wsoff before;
+  l = sc_next_at_level(l, k, before, ws);
+  if (l == 0) sc_error(ws);
+  return stmt_scstate(l + tl::body, ws);
+}
+
+wsoff sc_next_at_level(wsoff l, int32_t& k, wsoff& before, const Ws& ws) {
   const int16_t level = ws.i16(l + tl::level);
-  if (level < 0) sc_error(ws);
   for (;;) {
+    before = l;
     l = ws.u32(l + tl::next);
-    if (l == 0) sc_error(ws);
+    if (l == 0) return 0;
     ++k;
-    if (ws.i16(l + tl::level) == level) return stmt_scstate(l + tl::body, ws);
+    if (ws.i16(l + tl::level) == level) return l;
   }
 }
 

@@ -119,6 +119,10 @@ bool sc_condition(wsoff object, Ws& ws);
 // of the current structure's level (k, the line number, follows). Returns
 // the token that begins the statement or line found.
 uint8_t sc_skip_block(int32_t& k, Ws& ws);
+// The next line after the stored line `l` (number k) of the running
+// function at l's level: k follows, `before` is the line before it. 0 when
+// none follows.
+wsoff sc_next_at_level(wsoff l, int32_t& k, wsoff& before, const Ws& ws);
 // An :ElseIf after a branch that has run: skips to the end of the :If.
 int sc_elseif_redundant(Ws& ws);
 // An :OrIf after a condition that held: the block is entered.
@@ -159,6 +163,9 @@ int sc_else(wsoff top, Ws& ws);
 int sc_end(wsoff top, Ws& ws);
 int sc_select(wsoff top, Ws& ws);
 int sc_case(wsoff top, Ws& ws);
+// Whether the case value V selects the value S: V matches S, or for a
+// :CaseList (`list`) of rank 1 an item of V equals S.
+bool sc_case_matches(wsoff V, wsoff S, bool list, Ws& ws);
 int sc_caselist(wsoff top, Ws& ws);
 int sc_goto(wsoff top, Ws& ws);
 int sc_return(wsoff top, Ws& ws);

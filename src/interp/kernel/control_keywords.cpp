@@ -204,27 +204,30 @@ bool caselist_matches(wsoff S, wsoff V, Ws& ws) {
   return false;
 }
 
-// :Case, and :CaseList with a scalar: the whole value V is compared.
-int case_common(wsoff V, Ws& ws) {
+}  // namespace
+
+bool sc_case_matches(wsoff V, wsoff S, bool list, Ws& ws) {
+  return list && obj_rank(ws, V) == 1 ? caselist_matches(S, V, ws) : matches(V, S, ws);
+}
+
+namespace {
+
+// :Case, and :CaseList with a value of rank 0 or 1.
+int case_common(wsoff V, bool list, Ws& ws) {
   const wsoff rec = record_of_kind(SK_SELECT, ws);
   if (counter(rec, ws) != 0) return after_case_block(ws);
-  if (matches(V, ws.u32(rec + lcl::object), ws)) return enter_block(rec, ws);
+  if (sc_case_matches(V, ws.u32(rec + lcl::object), list, ws)) return enter_block(rec, ws);
   return case_unmatched(ws);
 }
 
 }  // namespace
 
-int sc_case(wsoff top, Ws& ws) { return case_common(sc_check_exp(top, ws), ws); }
+int sc_case(wsoff top, Ws& ws) { return case_common(sc_check_exp(top, ws), false, ws); }
 
 int sc_caselist(wsoff top, Ws& ws) {
   const wsoff V = sc_check_exp(top, ws);
-  const uint32_t rank = obj_rank(ws, V);
-  if (rank > 1) ranker(ws);
-  if (rank == 0) return case_common(V, ws);
-  const wsoff rec = record_of_kind(SK_SELECT, ws);
-  if (counter(rec, ws) != 0) return after_case_block(ws);
-  if (caselist_matches(ws.u32(rec + lcl::object), V, ws)) return enter_block(rec, ws);
-  return case_unmatched(ws);
+  if (obj_rank(ws, V) > 1) ranker(ws);
+  return case_common(V, true, ws);
 }
 
 int sc_goto(wsoff top, Ws& ws) {

@@ -59,24 +59,10 @@ wsoff header_end(wsoff line, const Ws& ws) {
 
 }  // namespace
 
-void clear_header_slots(Ws& ws) {
-  ws[hdrres] = 0;
-  ws[hdrlarg] = 0;
-  ws[hdrfn] = 0;
-  ws[hdrrarg] = 0;
-  ws[hdrlop] = 0;
-  ws[hdrrop] = 0;
-}
-
 wsoff first_token(wsoff line, const Ws& ws) {
   uint32_t field;
   stmt_length(line + tl::body, field, ws);
   return line + tl::body + field + 1;
-}
-
-wsoff running_function(const Ws& ws) {
-  const wsoff place = ws[lclchain];
-  return place == 0 ? 0 : ws.u32(place + se::value);
 }
 
 int ftchdr(FnHeader& h, Ws& ws) { return ftchdr_at(ws[stktop] + ent::SIZE, h, ws); }
@@ -144,11 +130,48 @@ int call_defined(bool dyadic_call, Ws& ws) {
 
 int xfnc(Ws& ws) { return start_defined(nullptr, ws); }
 
+namespace {
+
+// The names a frame localises beyond its header's slots, read from the
+// definition in one walk before the frame is built: the locals (the end of
+// the header line) and the labels with their line numbers, as many as the
+// arrays hold.
+struct FrameNames {
+  static constexpr uint32_t kKept = 16;
+  uint16_t locals[kKept];
+  uint16_t labels[kKept];
+  int32_t label_lines[kKept];
+  uint32_t nlabels = 0;
+};
+
+void read_frame_names(wsoff object, uint32_t nlocals, FrameNames& names, const Ws ws) {
+  if (nlocals <= FrameNames::kKept) {
+    wsoff p = header_end(object, ws) - 3 * nlocals;
+    for (uint32_t i = 0; i < nlocals; i++, p += 3) names.locals[i] = token_at(ws, p + 1);
+  }
+  uint32_t labels = 0;
+  int32_t lineno = 1;
+  for (wsoff l = ws.u32(object + fnobj::first); l != 0; l = ws.u32(l + tl::next), ++lineno) {
+    const uint16_t label = ws.u16(l + tl::label);
+    if (label == 0) continue;
+    if (labels < FrameNames::kKept) {
+      names.labels[labels] = label;
+      names.label_lines[labels] = lineno;
+    }
+    ++labels;
+  }
+  names.nlabels = labels;
+}
+
+}  // namespace
+
 int start_defined(const FnHeader* known, Ws& ws) {
   const Ws w = ws;  // its base stays in a register
   // With the fast path the header the dispatch has just read is taken as it
   // stands, and after an allocation only the object is found again: its
-  // symbol's value word, which compaction keeps up to date.
+  // symbol's value word, which compaction keeps up to date. The locals and
+  // the labels are read once, before anything can move, and placed from
+  // what was read.
   const bool fast = fast_paths.call;
   const wsoff top = w[stktop];
   const wsoff fnentry = top + ent::SIZE;
@@ -171,11 +194,17 @@ int start_defined(const FnHeader* known, Ws& ws) {
   refetch();
 
   // 4. and 5. The records: five slots, the locals, the labels, the levels.
-  uint32_t labels = 0;
-  for (wsoff l = w.u32(h.object + fnobj::first); l != 0; l = w.u32(l + tl::next))
-    if (w.u16(l + tl::label) != 0) ++labels;
-  const int32_t maxlevel = w.i16(h.object + fnobj::maxlevel);
   const uint32_t nlocals = h.word & 0xffff;
+  FrameNames names;
+  uint32_t labels = 0;
+  if (fast) {
+    read_frame_names(h.object, nlocals, names, ws);
+    labels = names.nlabels;
+  } else {
+    for (wsoff l = w.u32(h.object + fnobj::first); l != 0; l = w.u32(l + tl::next))
+      if (w.u16(l + tl::label) != 0) ++labels;
+  }
+  const int32_t maxlevel = w.i16(h.object + fnobj::maxlevel);
   const int64_t n = int64_t(nlocals) + labels + maxlevel + 5;  // records less one
   const wsoff fe = symentry(w[hdrfn]);
   if (w.u16(fe + se::uses) == 65535) limit_error(ws);
@@ -183,8 +212,9 @@ int start_defined(const FnHeader* known, Ws& ws) {
 
   // 6. The frame, with room for the records and for the objects made while
   // they are placed (label values, operand copies).
-  const uint64_t extra = 20ull * labels + operand_bytes(w[hdrlop], kSlotB, fnentry, ws) +
-                         operand_bytes(w[hdrrop], kSlotA, fnentry, ws);
+  const uint16_t lop = w[hdrlop], rop = w[hdrrop];
+  uint64_t extra = 20ull * labels;
+  if (lop != 0 || rop != 0) extra += operand_bytes(lop, kSlotB, fnentry, ws) + operand_bytes(rop, kSlotA, fnentry, ws);
   const uint64_t need = 12ull * uint64_t(n) + 88 + extra;
   if (need > 0x7fffffffu) xwsfll(ws);
   const wsoff F = build_si_entry(100 + 16 * labels, uint32_t(need), uint16_t(n), ws);
@@ -210,20 +240,25 @@ int start_defined(const FnHeader* known, Ws& ws) {
     const wsoff r = next();
     if (!fast || token != 0) locala(token, r, F, ws);
   };
-  slot(w[hdrres]);
-  slot(w[hdrlarg]);
-  actarg(w[hdrlarg], top, ws);
-  if (w[hdrlarg] == 0 && (w.u8(top) & ent::OWNS)) {
-    // No name takes the argument: it goes with the call (the entries above
-    // the frame are dropped when it ends).
-    mgarb(ent_value(ws, top), ws);
-    w.w8(top + ent::cls, 0);
-  }
-  slot(w[hdrrarg]);
-  actarg(w[hdrrarg], top + 2 * ent::SIZE, ws);
-  if (w[hdrrarg] == 0 && (w.u8(top + 2 * ent::SIZE) & ent::OWNS)) {
-    mgarb(ent_value(ws, top + 2 * ent::SIZE), ws);
-    w.w8(top + 2 * ent::SIZE + ent::cls, 0);
+  if (fast) {
+    local_arguments(w[hdrres], w[hdrlarg], w[hdrrarg], top, F, ws);
+    rec -= 3 * lr::SIZE;
+  } else {
+    slot(w[hdrres]);
+    slot(w[hdrlarg]);
+    actarg(w[hdrlarg], top, ws);
+    if (w[hdrlarg] == 0 && (w.u8(top) & ent::OWNS)) {
+      // No name takes the argument: it goes with the call (the entries above
+      // the frame are dropped when it ends).
+      mgarb(ent_value(ws, top), ws);
+      w.w8(top + ent::cls, 0);
+    }
+    slot(w[hdrrarg]);
+    actarg(w[hdrrarg], top + 2 * ent::SIZE, ws);
+    if (w[hdrrarg] == 0 && (w.u8(top + 2 * ent::SIZE) & ent::OWNS)) {
+      mgarb(ent_value(ws, top + 2 * ent::SIZE), ws);
+      w.w8(top + 2 * ent::SIZE + ent::cls, 0);
+    }
   }
   slot(w[hdrlop]);
   if (w[hdrlop] != 0) actop(w[hdrlop], kSlotB, fnentry, ws);
@@ -234,34 +269,28 @@ int start_defined(const FnHeader* known, Ws& ws) {
     w.w8(fnentry + ent::cls, 0);
     w.w8(fnentry + ent::flags, 0);
   }
-  {
+  if (fast && nlocals <= FrameNames::kKept) {
+    if (nlocals != 0) {
+      locals_at(names.locals, nlocals, RK_NAME, rec - lr::SIZE, F, ws);
+      rec -= lr::SIZE * nlocals;
+    }
+  } else {
     const wsoff fn = running_function(ws);
     wsoff p = header_end(fn, ws) - 3 * nlocals;
     for (uint32_t i = 0; i < nlocals; i++, p += 3) local(token_at(ws, p + 1), RK_NAME, next(), F, ws);
   }
-  if (labels != 0) {
+  if (fast && labels <= FrameNames::kKept) {
+    for (uint32_t i = 0; i < labels; i++) local_label(names.labels[i], names.label_lines[i], next(), F, ws);
+  } else if (labels != 0) {
     int32_t lineno = 1;
     for (wsoff l = w.u32(running_function(ws) + fnobj::first); l != 0; l = w.u32(l + tl::next), ++lineno) {
       const uint16_t label = w.u16(l + tl::label);
       if (label == 0) continue;
-      const wsoff r = next();
-      local(label, RK_LABEL, r, F, ws);
-      const wsoff before = w[heaptop];
-      const wsoff v = getspc(8, ws);
-      w.w8(v + obj::type, T_INT);
-      w.w8(v + obj::type + 1, 0);
-      w.w16(v + obj::rank4, 0);
-      w.at<int32_t>(v + obj::dims) = lineno;
-      const wsoff e = symentry(label);
-      w.w32(e + se::value, v);
-      w.w8(e + se::kind, uint8_t(KIND_LOCAL | K_LABEL));
-      set_owner(ws, v, e, OWN_SYM);
-      // The chain moved if the allocation compacted the heap (which lowers
-      // the heap top): find this line again.
-      if (!fast || v != before) {
-        l = running_function(ws);
-        xffnd2(l, lineno, ws);
-      }
+      local_label(label, lineno, next(), F, ws);
+      // The chain moved if the allocation compacted the heap: find this
+      // line again.
+      l = running_function(ws);
+      xffnd2(l, lineno, ws);
     }
   }
   for (int32_t i = 0; i <= maxlevel; i++) {
@@ -322,10 +351,10 @@ uint8_t xfnclr(uint16_t& type, Ws& ws) {
     }
   }
   // An empty record restores nothing.
-  const bool fast = fast_paths.call;
-  for (int32_t i = type; i >= 0; i--) {
-    const wsoff rec = F - lr::SIZE * uint32_t(i + 1);
-    if (!fast || w.u8(rec + lr::kind) != RK_EMPTY) unlcl(rec, F, ws);
+  if (fast_paths.call) {
+    unlcl_frame(F, type, ws);
+  } else {
+    for (int32_t i = type; i >= 0; i--) unlcl(F - lr::SIZE * uint32_t(i + 1), F, ws);
   }
   return kind;
 }
@@ -464,16 +493,6 @@ wsoff sflpm(Ws& ws) { return ws.u32(ws.u32(argr + 12)) + obj::rank4; }
 uint8_t ftsfad(uint16_t token, uint32_t& number, const Ws& ws) {
   number = (ws.u32(symentry(token) + se::value) & 0xffff) / 4;
   return number < uint32_t(kSfRows) ? uint8_t(_sfflags[number] & 0xff) : 0;
-}
-
-int xffnd2(wsoff& object, int32_t n, const Ws& ws) {
-  wsoff o = object;
-  for (int32_t i = 0; i < n; i++) {
-    o = ws.u32(o + tl::next);
-    if (o == 0) return 0;
-  }
-  object = o;
-  return 4;
 }
 
 void xfbm(uint32_t count, wsoff& dst, wsoff& src, Ws& ws) {

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "interp/kernel/symtab.h"
+#include "interp/kernel/tokline.h"
 #include "interp/kernel/ws.h"
 
 namespace zolt {
@@ -110,16 +112,34 @@ wsoff sflpm(Ws& ws);
 uint8_t ftsfad(uint16_t token, uint32_t& number, const Ws& ws);
 // Follows the line links n times from the object: 4 with the line, 0 when
 // the chain ends first.
-int xffnd2(wsoff& object, int32_t n, const Ws& ws);
+inline int xffnd2(wsoff& object, int32_t n, const Ws& ws) {
+  wsoff o = object;
+  for (int32_t i = 0; i < n; i++) {
+    o = ws.u32(o + tl::next);
+    if (o == 0) return 0;
+  }
+  object = o;
+  return 4;
+}
 // Copies count bytes in 16-bit steps (at least two); advances both cursors.
 void xfbm(uint32_t count, wsoff& dst, wsoff& src, Ws& ws);
 
 // The first token of a token line's first statement (after its start code).
 wsoff first_token(wsoff line, const Ws& ws);
 // The function of the running frame, found through `lclchain`; 0 when none.
-wsoff running_function(const Ws& ws);
+inline wsoff running_function(const Ws& ws) {
+  const wsoff place = ws[wsf::lclchain];
+  return place == 0 ? 0 : ws.u32(place + se::value);
+}
 
 // Clears the header name slots of a call (hdrres … hdrrop) on entry.
-void clear_header_slots(Ws& ws);
+inline void clear_header_slots(Ws& ws) {
+  ws[wsf::hdrres] = 0;
+  ws[wsf::hdrlarg] = 0;
+  ws[wsf::hdrfn] = 0;
+  ws[wsf::hdrrarg] = 0;
+  ws[wsf::hdrlop] = 0;
+  ws[wsf::hdrrop] = 0;
+}
 
 }  // namespace zolt

@@ -3,8 +3,10 @@
 // element of a numeric vector, taken as a branch condition or as a :While
 // test, the ends of :While and :For loops, a name assigned the kept value of
 // ⍎ of a constant text or a call of a function whose lines are such
-// statements (which then runs without a frame): read straight from the token
-// line and done in a few steps. Every
+// statements (which then runs without a frame), and the control lines of
+// :If, :Select, :While and :Repeat alone on their lines (their values one
+// element, the skips to the next line of their level made from the line
+// itself): read straight from the token line and done in a few steps. Every
 // check comes first; when one fails nothing has changed and the general path
 // runs the statement. When all pass, the statement leaves the value, the
 // symbol table, the stack and the parser's fields (token count, cursor,
@@ -17,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 #include <iterator>
 #include <utility>
 
@@ -35,9 +38,12 @@
 #include "interp/kernel/sysvars.h"
 #include "interp/kernel/tokeniser.h"
 #include "interp/kernel/tokline.h"
+#include "interp/kernel/typedmove.h"
 #include "interp/kernel/wsobj.h"
 #include "interp/scalar/opframe.h"
+#include "interp/structural/equality.h"
 #include "interp/structural/execute.h"
+#include "interp/structural/framework.h"
 #include "interp/sysfn/defn.h"
 #include "interp/workspace/attention.h"
 #include "interp/workspace/task_calls.h"
@@ -71,6 +77,7 @@ enum Control : uint8_t {
   CT_END_WHILE,   // the end of a :While loop: its line runs again
   CT_FOR_NEXT,    // the end of a :For loop with items left: the next in place
   CT_FOR_DONE,    // the end of a :For loop without items left
+  CT_BLOCK,       // :If, :Select, :Case, :Else, :EndIf… alone on a line: its record and where it goes
 };
 
 using namespace one;  // the functions on one-element numbers
@@ -399,6 +406,17 @@ struct Plan {
   HeaderNames names;  // F's header
   bool indexed = false;  // V[I]←B: z into element `item` of V's value `list`
   uint8_t lines = 0;     // the lines of a call without a frame
+  // CT_BLOCK: what the keyword's handler does, in its order.
+  uint8_t setup;    // the record set up for a structure of this kind, or SK_NONE
+  bool take;        // the record takes the value z (:Select)
+  int32_t set_to;   // the record's counter set to this, or INT32_MIN
+  bool nest;        // a :Case compared its value (the depth allowance reset)
+  bool bump;        // the cursor moved past the keyword (a skip)
+  bool clear;       // the record cleared (the structure ends)
+  bool jump;        // the function goes on after line n, else with the next statement
+  wsoff after;      // line n's object (0: not known)
+  int32_t exit_from, exit_to;  // :Leave and :Continue: the levels whose records are cleared first
+  wsoff copy;       // :Select of a name: the value the record takes a copy of (0: z)
 };
 
 // The most lines of a function called without a frame.
@@ -617,6 +635,345 @@ bool plan_while(wsoff line, uint32_t cur, Plan& p, Ws& ws) {
   p.branch = false;
   p.control = CT_WHILE;
   return true;
+}
+
+// --- Control lines ---------------------------------------------------------
+
+// The line that a control line which does not enter its block goes to, as
+// the handler's skip finds it: the next line of its level, passed over while
+// it begins with one of `over`.
+struct Found {
+  wsoff line, before;  // the line found and the line before it
+  int32_t k;           // its number
+  uint8_t t;           // the token it begins with
+};
+
+// The skip from `line` (the running line, one statement); false where the
+// general path reports an error (the line not one statement, no line of the
+// level after it).
+bool skip_lines(wsoff line, std::initializer_list<uint8_t> over, Found& f, const Ws ws) {
+  f.k = ws[curlno];
+  uint32_t field;
+  const uint32_t len = stmt_length(line + tl::body, field, ws);
+  if (f.k <= 0 || field != 2 || stmt_length(line + tl::body + len, field, ws) != 0 || ws.i16(line + tl::level) < 0)
+    return false;
+  for (wsoff l = line;;) {
+    l = sc_next_at_level(l, f.k, f.before, ws);
+    if (l == 0) return false;
+    f.t = stmt_scstate(l + tl::body, ws);
+    if (std::find(over.begin(), over.end(), f.t) == over.end()) {
+      f.line = l;
+      return true;
+    }
+  }
+}
+
+// The function goes on after line f / runs line f next.
+void go_after(const Found& f, Plan& p) {
+  p.jump = true;
+  p.n = f.k;
+  p.after = f.line;
+}
+void go_to(const Found& f, Plan& p) {
+  p.jump = true;
+  p.n = f.k - 1;
+  p.after = f.before;
+}
+
+// Where the skip stops: `next` continues after the line found, `run` runs
+// it, `end` ends the structure (its record cleared) after it.
+bool skip_to(wsoff line, std::initializer_list<uint8_t> over, std::initializer_list<uint8_t> next,
+             std::initializer_list<uint8_t> run, std::initializer_list<uint8_t> end, Plan& p, const Ws ws) {
+  Found f;
+  if (!skip_lines(line, over, f, ws)) return false;
+  p.bump = true;
+  auto in = [&](std::initializer_list<uint8_t> l) { return std::find(l.begin(), l.end(), f.t) != l.end(); };
+  if (in(next)) {
+    go_after(f, p);
+  } else if (in(run)) {
+    go_to(f, p);
+  } else if (in(end)) {
+    p.clear = true;
+    go_after(f, p);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// A condition that does not hold (:If, :ElseIf, :AndIf, :OrIf): on to the
+// :Else, the next :ElseIf or :OrIf, or past the end.
+bool false_condition(wsoff line, Plan& p, const Ws ws) {
+  return skip_to(line, {ST_ANDIF}, {ST_ELSE}, {ST_ELSEIF, ST_ORIF}, {ST_END, ST_ENDIF}, p, ws);
+}
+
+// A block's control line, its record `rec` found: nothing done yet.
+void block_plan(wsoff rec, uint32_t start, Plan& p) {
+  p.branch = false;
+  p.control = CT_BLOCK;
+  p.rec = rec;
+  p.start = start;
+  p.setup = SK_NONE;
+  p.take = false;
+  p.set_to = INT32_MIN;
+  p.nest = false;
+  p.bump = false;
+  p.clear = false;
+  p.jump = false;
+  p.exit_from = 1;
+  p.exit_to = 0;
+  p.copy = 0;
+}
+
+// The end of a pass of a :Repeat loop whose record is `rec`: the loop ends
+// after its count, else the function goes on after the :Repeat line (whose
+// object is not known here).
+bool repeat_pass(wsoff rec, Plan& p, const Ws ws) {
+  const int32_t n = ws.i32(rec + lcl::counter);
+  if (n == 1) {
+    p.clear = true;
+    return true;
+  }
+  if (n > 1) p.set_to = n - 1;
+  p.jump = true;
+  p.n = ws.u16(rec + lcl::line);
+  p.after = 0;
+  return true;
+}
+
+// :Leave and :Continue alone on a line: the innermost loop's records above
+// it cleared (and for :Leave its own), and the function goes on after (or
+// runs) the loop's end line, the next line at the loop's level.
+bool plan_exit(wsoff line, bool cont, Plan& p, Ws& ws) {
+  const int32_t L = ws.i16(line + tl::level);
+  int32_t loop = -1;
+  for (int32_t l = L; l >= 0 && loop < 0; --l) {
+    const wsoff r = sc_find_local_data(l, ws);
+    const uint8_t kind = r != 0 && ws.u8(r) == lcl::MARKER ? ws.u8(r + lcl::kind) : 0;
+    if (kind == SK_FOR || kind == SK_WHILE || kind == SK_REPEAT) loop = l;
+  }
+  if (loop < 0 || ws[curlno] <= 0) return false;
+  Found f;
+  f.k = ws[curlno];
+  wsoff l = line;
+  do {
+    f.before = l;
+    l = ws.u32(l + tl::next);
+    if (l == 0) return false;
+    ++f.k;
+  } while (ws.i16(l + tl::level) != loop);
+  f.line = l;
+  p.exit_from = loop + 1;
+  p.exit_to = L;
+  p.rec = sc_find_local_data(loop, ws);
+  if (cont) {
+    go_to(f, p);
+  } else {
+    p.clear = true;
+    go_after(f, p);
+  }
+  return true;
+}
+
+// Whether the value z matches the selected value S (a simple numeric
+// scalar), as :Case's match compares them (z the left).
+bool case_matches(const Scalar& z, wsoff S, Ws& ws) {
+  const uint8_t st = obj_type(ws, S);
+  const wsoff sd = S + obj::dims;
+  if (z.type != T_FLT && st != T_FLT) {
+    const int32_t s = st == T_BOOL ? int32_t(ws.u32(sd) >> 31) : ws.i32(sd);
+    return z.i == s;
+  }
+  if (z.type == T_FLT && st == T_FLT && std::memcmp(&z.d, ws.p(sd), 8) == 0) return true;
+  const flt80 l = z.type == T_FLT ? fltdbl(z.d) : z.type == T_INT ? intflt(z.i) : z.i ? _one : flt80{};
+  return regs_equal(z.type, l, st, element80(st, sd, 0, ws), ws);
+}
+
+// :If, :ElseIf, :AndIf, :OrIf, :Select, :Case, :CaseList, :Until, :Repeat
+// and :While (whose condition does not hold) with a one-element value z,
+// read before cur (on the keyword), alone on a line that is not
+// self-contained.
+[[gnu::noinline]] bool plan_keyword(wsoff line, uint32_t cur, wsoff top, Plan& p, Ws& ws) {
+  const Scalar& z = p.z;
+  const uint8_t t = ws.u8(line + cur);
+  if (z.vector || ws.u8(line + cur - 1) != kStart) return false;
+  const wsoff rec = level_record(line, SK_NONE, ws);
+  if (rec == 0) return false;
+  const uint8_t kind = ws.u8(rec + lcl::kind);
+  const int32_t counter = ws.i32(rec + lcl::counter);
+  block_plan(rec, cur - 1, p);
+  p.tokens = z.tokens + 1;
+  p.ticks = ticks_of(z, p.tokens);
+  p.prim = z.prim;
+  // A condition: 0 or 1.
+  const bool cond = z.type != T_FLT && (z.i == 0 || z.i == 1);
+  switch (t) {
+    case ST_SELECT: {
+      // Room for the value the record takes, without compaction.
+      const uint32_t bytes = z.type == T_FLT ? 12 : 8;
+      if (uint64_t(top) <= uint64_t(ws[heaptop]) + objsize_for(bytes) + 100 + ws_reserve(ws)) return false;
+      p.setup = SK_SELECT;
+      p.take = true;
+      return true;
+    }
+    case ST_CASE:
+    case ST_CASELIST: {
+      if (kind != SK_SELECT) return false;
+      if (counter != 0)  // after the block of the case that matched
+        return skip_to(line, {ST_ELSE, ST_CASE, ST_CASELIST}, {}, {}, {ST_ENDSELECT, ST_END}, p, ws);
+      const wsoff S = ws.u32(rec + lcl::object);
+      if (S == 0 || ws.u16(S + obj::rank4) != 0) return false;
+      const uint8_t st = obj_type(ws, S);
+      if (st != T_BOOL && st != T_INT && st != T_FLT) return false;
+      p.nest = true;
+      if (case_matches(z, S, ws)) {
+        p.set_to = 1;
+        return true;
+      }
+      return skip_to(line, {}, {ST_ELSE}, {ST_CASE, ST_CASELIST}, {ST_END, ST_ENDSELECT}, p, ws);
+    }
+    case ST_IF:
+      if (!cond) return false;
+      p.setup = SK_IF;
+      break;
+    case ST_ELSEIF:
+    case ST_ORIF:
+      if (!cond || kind != SK_IF || counter != 0) return false;
+      break;
+    case ST_ANDIF:
+      if (!cond || kind != SK_IF) return false;
+      p.set_to = 0;
+      break;
+    case ST_UNTIL:
+      if (!cond || (kind != SK_WHILE && kind != SK_REPEAT)) return false;
+      if (z.i == 1) {
+        p.clear = true;
+        return true;
+      }
+      if (kind == SK_REPEAT) return repeat_pass(rec, p, ws);
+      p.jump = true;  // the :While line runs again
+      p.n = int32_t(ws.u16(rec + lcl::line)) - 1;
+      p.after = 0;
+      return true;
+    case ST_REPEAT:
+      if (z.type == T_FLT || z.i < 0) return false;
+      p.setup = SK_REPEAT;
+      if (z.i > 0) {
+        p.set_to = z.i;
+        return true;
+      }
+      return skip_to(line, {}, {}, {}, {ST_UNTIL, ST_ENDREPEAT, ST_END}, p, ws);
+    case ST_WHILE:
+      // (One that holds is planned by plan_while.)
+      if (!cond || z.i != 0) return false;
+      p.setup = SK_WHILE;
+      return skip_to(line, {}, {}, {}, {ST_ENDWHILE, ST_END, ST_UNTIL}, p, ws);
+    default:
+      return false;
+  }
+  if (z.i == 1) {
+    p.set_to = 1;
+    return true;
+  }
+  return false_condition(line, p, ws);
+}
+
+// :Select N, :Case N, :CaseList N with N a variable of any value, and
+// :Case C, :CaseList C with C a character constant: the value compared as
+// the general path compares it (a name's value by match itself), cur on
+// the operand's last byte.
+[[gnu::noinline]] bool plan_operand(wsoff line, uint32_t cur, uint8_t b, wsoff top, Plan& p, Ws& ws) {
+  const uint8_t code = ws.u8(line + cur);
+  wsoff value = 0;        // a name's value
+  wsoff text = 0;         // or a constant's characters
+  uint32_t n = 0;
+  if (!(code & 1)) {
+    if (cur < tl::body + 3) return false;
+    const wsoff sym = symentry(uint16_t(ws.u8(line + cur - 1) << 8 | code));
+    if ((ws.u8(sym + se::kind) & 0x7f) != K_VAR || (value = ws.u32(sym + se::value)) == 0) return false;
+    cur -= 2;
+  } else if ((code == K_STR || code == K_DQSTR) && b != ST_SELECT) {
+    wsoff c = line + cur;
+    n = skpsll(c, ws);
+    text = c - n;
+    if (text < line + tl::body + 2) return false;
+    cur = text - line - 1;
+  } else {
+    return false;
+  }
+  if (ws.u8(line + cur) != b || ws.u8(line + cur - 1) != kStart) return false;
+  const wsoff rec = level_record(line, SK_NONE, ws);
+  if (rec == 0) return false;
+  block_plan(rec, cur - 1, p);
+  p.tokens = 2;
+  p.ticks = text != 0 ? 3 : 2;
+  p.prim = kNoPrim;
+  if (b == ST_SELECT) {
+    // Room for the copy, without compaction.
+    if (uint64_t(top) <= uint64_t(ws[heaptop]) + obj_size(ws, value) + 100 + ws_reserve(ws)) return false;
+    p.setup = SK_SELECT;
+    p.copy = value;
+    return true;
+  }
+  if ((b != ST_CASE && b != ST_CASELIST) || ws.u8(rec + lcl::kind) != SK_SELECT) return false;
+  const uint32_t rank = text != 0 ? (n == 1 ? 0 : 1) : obj_rank(ws, value);
+  if (b == ST_CASELIST && rank > 1) return false;
+  if (ws.i32(rec + lcl::counter) != 0)  // after the block of the case that matched
+    return skip_to(line, {ST_ELSE, ST_CASE, ST_CASELIST}, {}, {}, {ST_ENDSELECT, ST_END}, p, ws);
+  const wsoff S = ws.u32(rec + lcl::object);
+  if (S == 0) return false;
+  bool match;
+  if (text == 0) {
+    match = sc_case_matches(value, S, b == ST_CASELIST, ws);
+  } else if (b == ST_CASELIST && rank == 1) {
+    // Each character of the list against a character scalar.
+    match = n != 0 && obj_rank(ws, S) == 0 && obj_type(ws, S) == T_CHR &&
+            std::memchr(ws.p(text), ws.u8(obj_data(ws, S)), n) != nullptr;
+  } else {
+    // Match of the constant's array with S.
+    p.nest = true;
+    match = obj_type(ws, S) == T_CHR && obj_rank(ws, S) == rank && (rank == 0 || obj_dim(ws, S, 0) == n) &&
+            std::memcmp(ws.p(text), ws.p(obj_data(ws, S)), n) == 0;
+  }
+  if (match) {
+    p.set_to = 1;
+    return true;
+  }
+  return skip_to(line, {}, {ST_ELSE}, {ST_CASE, ST_CASELIST}, {ST_END, ST_ENDSELECT}, p, ws);
+}
+
+// :Else, :Repeat, :Leave, :Continue, and :EndIf, :EndSelect, :EndRepeat
+// and :End of an :If, :Select or :Repeat, alone on a line that is not
+// self-contained; cur is on the keyword.
+[[gnu::noinline]] bool plan_alone(wsoff line, uint32_t cur, Plan& p, Ws& ws) {
+  const uint8_t t = ws.u8(line + cur);
+  if (ws.u8(line + cur - 1) != kStart) return false;
+  const wsoff rec = level_record(line, SK_NONE, ws);
+  if (rec == 0) return false;
+  block_plan(rec, cur - 1, p);
+  p.tokens = 1;
+  p.ticks = 1;
+  p.prim = kNoPrim;
+  const uint8_t kind = ws.u8(rec + lcl::kind);
+  switch (t) {
+    case ST_ELSE: return skip_to(line, {}, {}, {}, {ST_ENDIF, ST_END, ST_ENDSELECT}, p, ws);
+    case ST_REPEAT:
+      p.setup = SK_REPEAT;
+      p.set_to = -1;
+      return true;
+    case ST_LEAVE:
+    case ST_CONTINUE: return plan_exit(line, t == ST_CONTINUE, p, ws);
+    case ST_ENDIF:
+    case ST_ENDSELECT:
+    case ST_ENDREPEAT:
+    case ST_END:
+      if (kind == SK_REPEAT) return repeat_pass(rec, p, ws);
+      if (kind != SK_IF && kind != SK_SELECT) return false;
+      p.clear = true;
+      return true;
+    default:
+      return false;
+  }
 }
 
 bool plan(wsoff line, uint32_t end, wsoff top, Plan& p, Ws& ws);
@@ -863,13 +1220,17 @@ void call_effects(const Plan& body, Ws& ws) {
   return true;
 }
 
+// Whether a statement of `line` ending at `end` may be planned at all: in a
+// function's line without stop or trace, outside an executed text.
+[[gnu::always_inline]] inline bool may_plan(wsoff line, uint32_t end, const Ws ws) {
+  return !(ws[istate] & (IS_IMMED | IS_EVAL | IS_XEQ)) && !(ws[eflags2] & 0x01) &&
+         !(ws.u8(line + obj::flags) & (obj::F_TRACE | obj::F_STOP)) && end >= tl::body + 3;
+}
+
 // The statement of `line` that ends at `end`, for the stack top `top`.
 bool plan(wsoff line, uint32_t end, wsoff top, Plan& p, Ws& ws_) {
   Ws ws = ws_;  // its base stays in a register
-  if (ws[istate] & (IS_IMMED | IS_EVAL | IS_XEQ)) return false;
-  if (ws[eflags2] & 0x01) return false;
-  if (ws.u8(line + obj::flags) & (obj::F_TRACE | obj::F_STOP)) return false;
-  if (end < tl::body + 3) return false;
+  if (!may_plan(line, end, ws)) return false;
   p.control = CT_NONE;
   p.indexed = false;
   if (plan_end(line, end - 1, p, ws)) return true;
@@ -895,6 +1256,44 @@ bool plan(wsoff line, uint32_t end, wsoff top, Plan& p, Ws& ws_) {
   }
 }
 
+// Whether a statement that begins with the token b may be a control line
+// that control_line takes. (The first byte of a name can look like a
+// keyword's: such a line is left to the general path, as the reader always
+// did.)
+[[gnu::always_inline]] inline bool block_keyword(uint8_t b) {
+  switch (b) {
+    case ST_IF: case ST_ELSEIF: case ST_ANDIF: case ST_ORIF: case ST_SELECT: case ST_CASE: case ST_CASELIST:
+    case ST_ELSE: case ST_ENDIF: case ST_ENDSELECT: case ST_WHILE: case ST_END: case ST_REPEAT:
+    case ST_ENDREPEAT: case ST_UNTIL: case ST_LEAVE: case ST_CONTINUE:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// A control line's statement of `line` ending at `end` (one that begins
+// with a block keyword; the loops' own lines are planned by plan).
+bool plan_control(wsoff line, uint32_t end, uint8_t b, wsoff top, Plan& p, Ws& ws) {
+  if (!may_plan(line, end, ws)) return false;
+  p.control = CT_NONE;
+  p.indexed = false;
+  const uint32_t last = end - 1;
+  switch (b) {
+    case ST_ELSE: case ST_ENDIF: case ST_ENDSELECT: case ST_END: case ST_ENDREPEAT: case ST_LEAVE:
+    case ST_CONTINUE:
+      return plan_alone(line, last, p, ws);
+    case ST_REPEAT:
+      if (plan_alone(line, last, p, ws)) return true;
+      break;
+    default:
+      break;
+  }
+  if (end < tl::body + 4) return false;
+  uint32_t cur = last;
+  if (read_expr(line, cur, p.z, ws, 0)) return plan_keyword(line, cur, top, p, ws);
+  return (b == ST_SELECT || b == ST_CASE || b == ST_CASELIST) && plan_operand(line, last, b, top, p, ws);
+}
+
 // The value z into the scalar object o of its type.
 void put_scalar(const Scalar& z, wsoff o, Ws& ws) {
   switch (z.type) {
@@ -912,6 +1311,37 @@ void put_scalar(const Scalar& z, wsoff o, Ws& ws) {
   ws.w16(o + obj::rank4, 0);
   put_scalar(z, o, ws);
   return o;
+}
+
+// A control line's handler, as planned: the record set up, its value and
+// counter, the skip's cursor, the record cleared, and where the function
+// goes on.
+[[gnu::noinline]] int commit_block(const Plan& p, Ws& ws) {
+  wsoff o = 0;
+  if (p.copy != 0) {
+    // (As the general path copies a variable's value.)
+    const uint32_t size = obj_size(ws, p.copy);
+    o = getspc(uint64_t(size) - 8, ws);
+    std::memcpy(ws.p(o + 8), ws.p(p.copy + 8), size - 8);
+  } else if (p.take) {
+    o = scalar_object(p.z, ws);
+  }
+  if (p.setup != SK_NONE) sc_start_record(p.rec, p.setup, ws);
+  if (o != 0) {
+    ws.w32(p.rec + lcl::object, o);
+    ws.w8(o + obj::state, OWN_WORD);
+    ws.w32(o - 4, p.rec + lcl::object);
+  }
+  if (p.set_to != INT32_MIN) ws.w32(p.rec + lcl::counter, uint32_t(p.set_to));
+  if (p.nest) ws[nestlim] = kNestAllowance;
+  if (p.bump) ws[linecur] += 1;
+  for (int32_t l = p.exit_from; l <= p.exit_to; ++l) sc_clear_local_data(sc_find_local_data(l, ws), ws);
+  if (p.clear) sc_clear_local_data(p.rec, ws);
+  if (!p.jump) return PS_NEXTSTMT;
+  // (The line after the line itself is found without a walk.)
+  if (p.n != ws[curlno]) line_resume = {ws.base, p.after, p.n};
+  ws[curlno] = p.n;
+  return PS_EOL;
 }
 
 // Does what was planned and leaves the statement's end as the general path
@@ -1004,6 +1434,8 @@ int commit(const Plan& p, wsoff line, Ws& ws_) {
     case CT_FOR_DONE:
       sc_clear_local_data(p.rec, ws);
       return PS_NEXTSTMT;
+    case CT_BLOCK:
+      return commit_block(p, ws);
     default:
       break;
   }
@@ -1038,14 +1470,12 @@ namespace {
 }
 
 // Whether a statement whose first token byte (after its start code) is b
-// can be one the reader takes: none of those begins with a control keyword
-// other than the loops' own, or with a constant (whose first data byte may
-// look like a keyword's code: refusing it too sends it the general way).
+// can be one the reader takes: none of those begins with :For, :In, :GoTo
+// or :Return, or with a constant (whose first data byte may look like a
+// keyword's code: refusing it too sends it the general way).
 [[gnu::always_inline]] inline bool may_take(uint8_t b) {
   switch (b) {
-    case ST_IF: case ST_FOR: case ST_REPEAT: case ST_SELECT: case ST_ELSE: case ST_ELSEIF: case ST_ANDIF:
-    case ST_ORIF: case ST_CASE: case ST_CASELIST: case ST_ENDIF: case ST_ENDREPEAT: case ST_ENDSELECT:
-    case ST_UNTIL: case ST_LEAVE: case ST_CONTINUE: case ST_GOTO: case ST_RETURN: case ST_IN:
+    case ST_FOR: case ST_GOTO: case ST_RETURN: case ST_IN:
       return false;
     default:
       return true;
@@ -1062,6 +1492,85 @@ bool plan_in_place(wsoff line, uint32_t end, wsoff top, Plan& p, Ws& ws) {
   return taken;
 }
 
+// The line's start, as the general path makes it for its working copy (the
+// room for the line start's entry checked).
+[[gnu::always_inline]] inline void begin_in_place(Ws ws) {
+  ws[tokcnt] = 0;
+  ws[istate] |= IS_PARSING;
+  // (push_primer, whose room was checked above.)
+  const wsoff primer = ws[stktop] - ent::SIZE;
+  ws[stktop] = primer;
+  set_entry(ws, primer, _primer[0], 0, 0);
+  ws[atncnt] = 1024;
+  ws[atnint] = 1024;
+  ws[scstate] = 0;
+}
+
+// An :ElseIf or :OrIf line reached after a branch of its :If has run,
+// which the general path passes over before reading it: an :ElseIf goes on
+// after the structure's end, an :OrIf into its block. False when the line is
+// not one such (nothing has changed).
+bool redundant_test(wsoff line, uint32_t end, uint8_t b, Ws& ws) {
+  if ((b != ST_ELSEIF && b != ST_ORIF) || !may_plan(line, end, ws)) return false;
+  const wsoff rec = level_record(line, SK_IF, ws);
+  if (rec == 0 || ws.u32(rec + lcl::counter) == 0) return false;
+  Found f;
+  if (b == ST_ELSEIF &&
+      (!skip_lines(line, {ST_ELSEIF, ST_ORIF, ST_ANDIF, ST_ELSE}, f, ws) || (f.t != ST_ENDIF && f.t != ST_END)))
+    return false;
+  // The line's start, the statement's start in the cursor, the register
+  // cleared.
+  uint32_t field;
+  stmt_length(line + tl::body, field, ws);
+  ws[tokcnt] = 0;
+  ws[istate] |= IS_PARSING;
+  ws.w8(REG + ent::cls, 0);
+  ws.w8(REG + ent::flags, 0);
+  ws.w32(REG + ent::value, 0);
+  ws[scstate] = 0;
+  ws[linecur] = tl::body + field;
+  if (b == ST_ELSEIF) {
+    ws[linecur] += 1;
+    sc_clear_local_data(rec, ws);
+    ws[curlno] = f.k;
+    line_resume = {ws.base, f.line, f.k};
+  } else if (statement_probe) {
+    statement_probe(PS_NEXTSTMT, ws);
+  }
+  if (statement_probe) statement_probe(PS_EOL, ws);
+  ws[istate] &= uint16_t(~IS_PARSING);
+  return true;
+}
+
+// A line of one statement that begins with the keyword b of a control
+// structure (fast_line's room checked): its handler's work as planned, or
+// NotTaken (nothing has changed).
+[[gnu::noinline, gnu::flatten]] LineRun control_line(wsoff line, uint32_t end, uint8_t b, Ws& ws) {
+  if (redundant_test(line, end, b, ws)) return LineRun::Done;
+  Plan p;
+  p.self = false;
+  p.kept = nullptr;
+  p.call = 0;
+  in_place = true;
+  // (A :While that holds and the end of a loop are plan's.)
+  const wsoff top = ws[stktop] - ent::SIZE;
+  const bool taken = ((b == ST_WHILE || b == ST_END) && plan(line, end, top, p, ws) && p.call == 0) ||
+                     plan_control(line, end, b, top, p, ws);
+  in_place = false;
+  if (!taken) {
+    refused = true;
+    return LineRun::NotTaken;
+  }
+  begin_in_place(ws);
+  const int st = commit(p, line, ws);
+  if (statement_probe) {
+    statement_probe(st, ws);
+    if (st != PS_EOL) statement_probe(PS_EOL, ws);
+  }
+  ws[istate] &= uint16_t(~IS_PARSING);
+  return LineRun::Done;
+}
+
 }  // namespace
 
 [[gnu::flatten]] LineRun fast_line(wsoff line, Ws& ws_) {
@@ -1071,7 +1580,8 @@ bool plan_in_place(wsoff line, uint32_t end, wsoff top, Plan& p, Ws& ws) {
   uint32_t pos = tl::body;
   uint32_t len = stmt_length(line + pos, field, ws);
   if (len == 0) return LineRun::NotTaken;
-  if (len <= field + 1 || !may_take(ws.u8(line + pos + field + 1))) {
+  const uint8_t b = len > field + 1 ? ws.u8(line + pos + field + 1) : 0;
+  if (len <= field + 1 || !may_take(b)) {
     refused = true;
     return LineRun::NotTaken;
   }
@@ -1084,19 +1594,12 @@ bool plan_in_place(wsoff line, uint32_t end, wsoff top, Plan& p, Ws& ws) {
   if (uint64_t(ws[stktop]) <= uint64_t(ws[heaptop]) + obj_size(ws, line) + 200 + ws_reserve(ws))
     return LineRun::NotTaken;
   Plan p;
+  if (next == 0 && block_keyword(b)) return control_line(line, pos + len, b, ws);
   refused = !plan_in_place(line, pos + len, ws[stktop] - ent::SIZE, p, ws);
   if (refused) return LineRun::NotTaken;
   // The line's start and its first statement's, as the general path makes
   // them for its working copy.
-  ws[tokcnt] = 0;
-  ws[istate] |= IS_PARSING;
-  // (push_primer, whose room was checked above.)
-  const wsoff primer = ws[stktop] - ent::SIZE;
-  ws[stktop] = primer;
-  set_entry(ws, primer, _primer[0], 0, 0);
-  ws[atncnt] = 1024;
-  ws[atnint] = 1024;
-  ws[scstate] = 0;
+  begin_in_place(ws);
   for (;;) {
     const int st = commit(p, line, ws);
     if (st == PS_EOL) {
@@ -1136,6 +1639,12 @@ bool plan_in_place(wsoff line, uint32_t end, wsoff top, Plan& p, Ws& ws) {
   return LineRun::Done;
 }
 
+wsoff fast_line_found(const Ws& ws) {
+  const LineResume r = line_resume;
+  line_resume = {};
+  return r.base == ws.base && r.n == ws[curlno] ? r.line : 0;
+}
+
 namespace {
 
 // The argument in the entry e: a value it owns or a variable's (of which the
@@ -1157,12 +1666,13 @@ bool entry_arg(wsoff e, CallArg& a, const Ws ws) {
 
 }  // namespace
 
-int fast_call(const FnHeader& h, Ws& ws) {
+namespace {
+
+// fast_call of a function that has the form of a call without a frame.
+[[gnu::noinline]] int framefree_call(const FnHeader& h, Ws& ws) {
   const Ws w = ws;  // its base stays in a register
-  if (!fast_paths.statement || w[hdrlop] != 0 || w[hdrrop] != 0) return -1;
   const wsoff top = w[stktop];
   const wsoff A = top + 2 * ent::SIZE;
-  if (!framefree_form(h.object, ws)) return -1;
   Call c;
   c.object = h.object;
   c.names = {w[hdrres], w[hdrlarg], w[hdrfn], w[hdrrarg]};
@@ -1186,6 +1696,14 @@ int fast_call(const FnHeader& h, Ws& ws) {
   w[stktop] = A;
   if (w.u8(A + ent::SIZE) == SC_CONTROL) return x_do_next_opr(ws);
   return PS_BIND;
+}
+
+}  // namespace
+
+int fast_call(const FnHeader& h, Ws& ws) {
+  // (A function refused is refused here, without the set-up of a plan.)
+  if (!fast_paths.statement || ws[hdrlop] != 0 || ws[hdrrop] != 0 || !framefree_form(h.object, ws)) return -1;
+  return framefree_call(h, ws);
 }
 
 }  // namespace zolt

@@ -2,7 +2,8 @@
 // machine: expressions of one-element numbers assigned to a name or to one
 // element of a numeric vector (`V[I]←B`) or taken as a branch, the ends of
 // loops, `N←⍎C` of a kept constant text and `N←F B`, `N←A F B` of a call
-// without a frame; and such calls from anywhere. The statement is only
+// without a frame, the control lines of :If, :Select, :While and :Repeat
+// alone on their lines; and such calls from anywhere. The statement is only
 // taken when its result and every field the parser leaves
 // behind are known to be exactly those of the general path; anything else
 // (other shapes, other types, an overflow, a traced line, a shared name, no
@@ -28,6 +29,22 @@ int fast_statement(Ws& ws);
 // when the first statement is not taken (and nothing has changed).
 enum class LineRun { NotTaken, Done, OnCopy };
 LineRun fast_line(wsoff line, Ws& ws);
+
+// The line after which the function goes on, as a control line's skip
+// found it (while nothing has moved since: the workspace's base, the line's
+// object and number); set by fast_line when it moves the function on to
+// another line, and read once by fast_line_resume.
+struct LineResume {
+  const uint8_t* base = nullptr;
+  wsoff line = 0;
+  int32_t n = 0;
+};
+inline thread_local LineResume line_resume;
+wsoff fast_line_found(const Ws& ws);
+
+// After fast_line's Done that moved the function on to another line: the
+// stored object of line `curlno`, when the line found it; else 0.
+inline wsoff fast_line_resume(const Ws& ws) { return line_resume.base == nullptr ? 0 : fast_line_found(ws); }
 
 struct FnHeader;
 

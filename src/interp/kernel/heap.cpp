@@ -61,7 +61,60 @@ wsoff getspc(uint64_t n, Ws& ws) { return alloc_top(objsize_for(n), ws); }
 wsoff getspc_clean(uint64_t n, Ws& ws) { return getspc(n, ws); }
 wsoff getspc_nest(uint64_t n, Ws& ws) { return alloc_nest(objsize_for(n), ws); }
 
+namespace {
+
+// The general way of oprslt_common, apart so that its usual case below is
+// a short leaf.
+[[gnu::noinline]] wsoff oprslt_general(int64_t c, uint32_t r4, uint8_t t, uint64_t extra, Ws& ws_);
+
+}  // namespace
+
 wsoff oprslt_common(int64_t c, uint32_t r4, uint8_t t, uint64_t extra, Ws& ws_) {
+  const Ws ws = ws_;  // its base stays in a register across the writes
+  const wsoff z = argz;
+  // The usual result: simple, of modest size, on the execution stack, with
+  // room at the heap top without compaction. The same fields written as
+  // below, in fewer steps.
+  if (!(ws[eflags] & 0x01) && uint64_t(c) <= 0xFFFFFF && (t == T_CHR || t == T_INT || t == T_BOOL || t == T_FLT)) {
+    const uint64_t uc = uint64_t(c);
+    const uint32_t elsize = t == T_CHR ? 1 : t == T_FLT ? 8 : 4;
+    const uint64_t data = t == T_BOOL ? (uc == 0 ? 0 : 4 * ((uc - 1) / 32 + 1)) : uc * elsize;
+    const uint64_t size = (uint64_t(r4) + data + 15) & ~uint64_t(3);
+    const wsoff entry = ws[stktop] - ent::SIZE;
+    const wsoff o = ws[heaptop];
+    if (uint64_t(entry) > uint64_t(o) + size + 100 + ws_reserve(ws)) {
+      // Through plain pointers: the block, the entry and the object each
+      // found once.
+      auto put16 = [](uint8_t* p, uint16_t v) { std::memcpy(p, &v, 2); };
+      auto put32 = [](uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); };
+      uint8_t* const zb = ws.p(z);
+      put16(zb + ac::abitn, 0);
+      zb[ac::atype] = t;
+      put32(zb + ac::acount, uint32_t(c));
+      put32(zb + ac::astride, elsize);
+      put32(zb + ac::acur, 12 + r4);
+      put32(zb + ac::aslot, entry + ent::value);
+      ws[rsltcnt] = uint32_t(c);
+      ws[stktop] = entry;
+      uint8_t* const e = ws.p(entry);
+      e[ent::cls] = ent::OWNS | SC_VALUE;
+      e[ent::flags] = 0;
+      put32(e + ent::value, o);
+      uint8_t* const ob = ws.p(o);
+      put32(ob - 4, entry);
+      put32(ob + obj::state, OWN_STACK);  // state, flags and cstruct
+      put32(ob + obj::size, uint32_t(size));
+      put32(ob + obj::type, uint32_t(t) | r4 << 16);  // type, its second byte and rank4
+      ws[heaptop] = uint32_t(o + size + 4);
+      return o + obj::dims;
+    }
+  }
+  return oprslt_general(c, r4, t, extra, ws_);
+}
+
+namespace {
+
+wsoff oprslt_general(int64_t c, uint32_t r4, uint8_t t, uint64_t extra, Ws& ws_) {
   const Ws ws = ws_;  // its base stays in a register across the writes
   const wsoff z = argz;
   ws.w16(z + ac::abitn, 0);
@@ -134,6 +187,8 @@ wsoff oprslt_common(int64_t c, uint32_t r4, uint8_t t, uint64_t extra, Ws& ws_) 
   if (t == T_NEST) ws.w32(z + ac::abitw, uint32_t(uc * 4 + 12 + r4));
   return o + obj::dims;
 }
+
+}  // namespace
 
 wsoff oprslt(int64_t c, uint32_t r4, uint8_t t, uint64_t extra, Ws& ws) {
   return oprslt_common(c, r4, t, extra, ws);

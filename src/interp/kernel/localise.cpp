@@ -108,14 +108,18 @@ void empty_records(wsoff lowest, uint32_t n, Ws& ws) {
   std::memset(ws.p(lowest), 0xff, size_t(n) * lr::SIZE);
 }
 
-void local(uint16_t token, uint8_t rkind, wsoff rec, wsoff frame, Ws& ws) {
+namespace {
+
+// local, placed where each caller in this file inlines it.
+[[gnu::always_inline]] inline void local_at(uint16_t token, uint8_t rkind, wsoff rec, wsoff frame, Ws& ws) {
   const Ws w = ws;  // its base stays in a register
   const wsoff e = symentry(token);
   const uint8_t k = kind_of(e, ws);
+  const uint32_t saved = w.u32(e + se::value);
   w.w8(rec + lr::kind, rkind);
   w.w8(rec + lr::zero, 0);
   w.w16(rec + lr::token, token);
-  w.w32(rec + lr::value, w.u32(e + se::value));
+  w.w32(rec + lr::value, saved);
   w.w8(rec + lr::saved, k);
   if (!(k & KIND_LOCAL)) {
     if ((k & 0x7f) == K_SYSVAR) {
@@ -136,21 +140,41 @@ void local(uint16_t token, uint8_t rkind, wsoff rec, wsoff frame, Ws& ws) {
     w[hdrfn] = 65535;
     w[lclchain] = rec;
   }
-  const uint32_t saved = w.u32(rec + lr::value);
   set_kind(e, uint8_t(KIND_LOCAL | K_NOVALUE), ws);
   w.w32(e + se::value, 0);
   if ((k & 0x7f) != K_NOVALUE && saved != 0) own_by(rec, saved, ws);
 }
+
+}  // namespace
+
+void local(uint16_t token, uint8_t rkind, wsoff rec, wsoff frame, Ws& ws) { local_at(token, rkind, rec, frame, ws); }
 
 void locala(uint16_t token, wsoff rec, wsoff frame, Ws& ws) {
   if (token == 0) {
     std::memset(ws.p(rec), 0xff, lr::SIZE);
     return;
   }
-  local(token, RK_NAME, rec, frame, ws);
+  local_at(token, RK_NAME, rec, frame, ws);
 }
 
-void unlcl(wsoff rec, wsoff frame, Ws& ws) {
+void local_label(uint16_t label, int32_t lineno, wsoff rec, wsoff frame, Ws& ws) {
+  const Ws w = ws;  // its base stays in a register
+  local_at(label, RK_LABEL, rec, frame, ws);
+  const wsoff v = getspc(8, ws);
+  w.w8(v + obj::type, T_INT);
+  w.w8(v + obj::type + 1, 0);
+  w.w16(v + obj::rank4, 0);
+  w.at<int32_t>(v + obj::dims) = lineno;
+  const wsoff e = symentry(label);
+  w.w32(e + se::value, v);
+  w.w8(e + se::kind, uint8_t(KIND_LOCAL | K_LABEL));
+  set_owner(ws, v, e, OWN_SYM);
+}
+
+namespace {
+
+// unlcl, placed where each caller in this file inlines it.
+[[gnu::always_inline]] inline void unlcl_at(wsoff rec, wsoff frame, Ws& ws) {
   const Ws w = ws;  // its base stays in a register
   const uint8_t rk = w.u8(rec + lr::kind);
   if (rk == RK_LEVEL) {
@@ -204,7 +228,26 @@ void unlcl(wsoff rec, wsoff frame, Ws& ws) {
   if ((k & 0x7f) != K_NOVALUE && value != 0) own_by(e, value, ws);
 }
 
-void actarg(uint16_t token, wsoff entry, Ws& ws) {
+}  // namespace
+
+void unlcl(wsoff rec, wsoff frame, Ws& ws) { unlcl_at(rec, frame, ws); }
+
+void unlcl_frame(wsoff frame, int32_t newest, Ws& ws) {
+  const Ws w = ws;  // its base stays in a register
+  for (int32_t i = newest; i >= 0; i--) {
+    const wsoff rec = frame - lr::SIZE * uint32_t(i + 1);
+    if (w.u8(rec + lr::kind) != RK_EMPTY) unlcl_at(rec, frame, ws);
+  }
+}
+
+void locals_at(const uint16_t* tokens, uint32_t n, uint8_t rkind, wsoff rec, wsoff frame, Ws& ws) {
+  for (uint32_t i = 0; i < n; i++, rec -= lr::SIZE) local_at(tokens[i], rkind, rec, frame, ws);
+}
+
+namespace {
+
+// actarg, placed where each caller in this file inlines it.
+[[gnu::always_inline]] inline void actarg_at(uint16_t token, wsoff entry, Ws& ws) {
   const Ws w = ws;  // its base stays in a register
   if (token == 0 || !(w.u8(entry + ent::cls) & ent::OWNS)) return;
   const wsoff o = ent_value(ws, entry);
@@ -217,6 +260,29 @@ void actarg(uint16_t token, wsoff entry, Ws& ws) {
   // passed as the argument loses its strand mark here.
   w.w8(o + obj::state, uint8_t(w.u8(o + obj::state) & ~obj::NUMLIT));
   w.w8(entry + ent::cls, 0);
+}
+
+// The argument in `entry` bound to `token`, or, when no name takes it,
+// dropped with the call (the entries above the frame go when it ends).
+[[gnu::always_inline]] inline void take_argument(uint16_t token, wsoff entry, Ws& ws) {
+  if (token != 0) {
+    actarg_at(token, entry, ws);
+  } else if (ws.u8(entry) & ent::OWNS) {
+    mgarb(ent_value(ws, entry), ws);
+    ws.w8(entry + ent::cls, 0);
+  }
+}
+
+}  // namespace
+
+void actarg(uint16_t token, wsoff entry, Ws& ws) { actarg_at(token, entry, ws); }
+
+void local_arguments(uint16_t res, uint16_t larg, uint16_t rarg, wsoff top, wsoff frame, Ws& ws) {
+  if (res != 0) local_at(res, RK_NAME, frame - lr::SIZE, frame, ws);
+  if (larg != 0) local_at(larg, RK_NAME, frame - 2 * lr::SIZE, frame, ws);
+  take_argument(larg, top, ws);
+  if (rarg != 0) local_at(rarg, RK_NAME, frame - 3 * lr::SIZE, frame, ws);
+  take_argument(rarg, top + 2 * ent::SIZE, ws);
 }
 
 void actop(uint16_t token, uint32_t slot, wsoff fnentry, Ws& ws) {

@@ -332,12 +332,23 @@ void numend_store(double v, uint16_t flags, uint32_t& bytecount, wsoff& tokcur,
 
 int fast_scan_integer(uint8_t first, uint32_t& textcount, const uint8_t*& textcur, wsoff& tokcur,
                       uint32_t& bytecount, wsoff lenfield, Ws& ws) {
-  Text t{textcount, textcur};
+  const uint8_t* const text0 = textcur;
+  const uint32_t count0 = textcount;
+  // The cursors are kept here and given back on success (on failure the
+  // caller starts again from where they were).
+  uint32_t left = textcount;
+  const uint8_t* at = textcur;
+  Text t{left, at};
   const bool text = ws[eflags] & kEflagsText;
   const bool limited = !text && stmt16(lenfield, ws);
   const wsoff data = tokcur;
+  wsoff tok = tokcur;
   uint32_t n = 0;
   int c = first;
+  // Whether a number is neither 0 nor 1: the constant is then of integers
+  // (the look-ahead's answer 7), else of booleans, which it leaves to the
+  // full scan.
+  bool integer = false;
   for (;;) {
     bool negative = false;
     if (c == kHighMinus) {
@@ -354,10 +365,14 @@ int fast_scan_integer(uint8_t first, uint32_t& textcount, const uint8_t*& textcu
       c = t.take();
       if (!is_digit(c)) break;
     }
-    if (n == 65534 && limited) limit(-1, data, ws);  // the 65535th number
-    if (uint64_t(tokcur) + 50 >= ws[lnametop]) return -1;
-    ws.at<int32_t>(tokcur) = negative ? int32_t(uint32_t(0) - acc) : int32_t(acc);
-    tokcur += 4;
+    integer = integer || negative || acc > 1;
+    if (n == 65534 && limited) {  // the 65535th number
+      if (!integer && prescan(first, text0, count0) != 7) return -1;
+      limit(-1, data, ws);
+    }
+    if (uint64_t(tok) + 50 >= ws[lnametop]) return -1;
+    ws.at<int32_t>(tok) = negative ? int32_t(uint32_t(0) - acc) : int32_t(acc);
+    tok += 4;
     n++;
     if (c == kHighMinus || c == kPoint) return -1;
     if ((c == kExpE || c == kExpe) && (is_digit(t.peek(0)) || t.peek(0) == kHighMinus)) return -1;
@@ -367,6 +382,10 @@ int fast_scan_integer(uint8_t first, uint32_t& textcount, const uint8_t*& textcu
     if (c == kPoint) return -1;
     if (c != kHighMinus && !is_digit(c)) break;
   }
+  if (!integer) return -1;
+  textcount = left;
+  textcur = at;
+  tokcur = tok;
   ws.w32(nsb::count, n);
   ws.w32(nsb::data, data);
   ws.w8(nsb::type, K_INT);
@@ -379,7 +398,9 @@ int fast_scan_integer(uint8_t first, uint32_t& textcount, const uint8_t*& textcu
 
 int do_numeric_scan(uint8_t first, int& status, uint32_t& bytecount, uint32_t& textcount,
                     wsoff& tokcur, const uint8_t*& textcur, wsoff lenfield, Ws& ws) {
-  if (prescan(first, textcur, textcount) == 7) {
+  {
+    // Plain integers are read at once; anything else (booleans among them)
+    // by the full scan from the start.
     const uint32_t count0 = textcount;
     const uint8_t* cur0 = textcur;
     const wsoff tok0 = tokcur;

@@ -60,8 +60,9 @@ int pre_scan_numeric(const uint8_t* text, uint32_t length);
 // Reads plain integers straight into 32-bit words at the token cursor and
 // closes the constant as type 7. Returns the character after the numbers
 // (already taken), kTextEnd at the end of the text, or -1 when it gives up
-// (a value out of range, a ¯ or . it cannot take, no room): the cursors are
-// then to be reset and the full scan run.
+// (a value out of range, a ¯ or . it cannot take, no room, or numbers that
+// are all 0 or 1, which make a boolean constant): the cursors are then to be
+// reset and the full scan run.
 int fast_scan_integer(uint8_t first, uint32_t& textcount, const uint8_t*& textcur, wsoff& tokcur,
                       uint32_t& bytecount, wsoff lenfield, Ws& ws);
 

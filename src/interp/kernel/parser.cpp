@@ -674,7 +674,7 @@ int next_function_line(uint32_t serial, Ws& ws) {
     const LineRun run = fast_line(stored, ws);
     if (run == LineRun::NotTaken) return begin_copy(stored, ws);
     if (run == LineRun::OnCopy) return PS_READ;
-    after = ws[curlno] == n ? stored : 0;
+    after = ws[curlno] == n ? stored : fast_line_resume(ws);
   }
   // The function ends.
   ws[dflags] &= uint8_t(~0x10);

@@ -4,6 +4,9 @@
 // floating point.
 #include "interp/kernel/primdisp.h"
 
+#include <array>
+#include <cstring>
+
 #include "interp/files/quad_f.h"
 #include "interp/kernel/argument.h"
 #include "interp/kernel/defined_fn.h"
@@ -93,19 +96,34 @@ int scalar_simple(bool dyadic, ScalarDriver driver, Ws& ws) {
 
 bool storable(uint8_t t) { return t == T_BOOL || t == T_INT || t == T_FLT || t == T_CHR; }
 
+// The handlers by primitive number, from the label tables, found once.
+template <class Handler, Handler (*Of)(uint32_t)>
+struct HandlerTable {
+  std::array<Handler, 128> by_prim{};
+  explicit HandlerTable(const PrimWordTable& labels) {
+    for (size_t k = 0; k < by_prim.size(); ++k) by_prim[k] = Of(labels[k]);
+  }
+};
+
 void call_mixed_dyadic(uint32_t flags, wsoff fn, Ws& ws) {
-  const uint32_t label = _prims_mixed_dyadic[prim_of(fn, ws)];
-  if (label == PL_NONCE) noncer_1(ws);
-  const DyadicHandler h = mixed_dyadic_handler(label);
-  if (h == nullptr) _qnd_flow_error_trap();
+  static const HandlerTable<DyadicHandler, mixed_dyadic_handler> table(_prims_mixed_dyadic);
+  const uint8_t k = prim_of(fn, ws);
+  const DyadicHandler h = table.by_prim[k];
+  if (h == nullptr) {
+    if (_prims_mixed_dyadic[k] == PL_NONCE) noncer_1(ws);
+    _qnd_flow_error_trap();
+  }
   h(arg_object(argl, ws) + obj::type, arg_object(argr, ws) + obj::type, fn, flags, ws);
 }
 
 void call_mixed_monadic(uint32_t flags, wsoff fn, Ws& ws) {
-  const uint32_t label = _prims_mixed_monadic[prim_of(fn, ws)];
-  if (label == PL_NONCE) noncer_1(ws);
-  const MonadicHandler h = mixed_monadic_handler(label);
-  if (h == nullptr) _qnd_flow_error_trap();
+  static const HandlerTable<MonadicHandler, mixed_monadic_handler> table(_prims_mixed_monadic);
+  const uint8_t k = prim_of(fn, ws);
+  const MonadicHandler h = table.by_prim[k];
+  if (h == nullptr) {
+    if (_prims_mixed_monadic[k] == PL_NONCE) noncer_1(ws);
+    _qnd_flow_error_trap();
+  }
   h(arg_object(argr, ws) + obj::type, fn, flags, ws);
 }
 
@@ -296,7 +314,7 @@ int xmnop_common(uint32_t callflags, wsoff fn, Ws& ws) {
   // once the result is pushed, as after a dyadic call.
   const wsoff newtop = top - ent::SIZE;
   check_stack_room(newtop, ws);
-  set_entry(ws, newtop, 0, 0, 0);
+  std::memset(ws.p(newtop), 0, ent::SIZE);
   ws[stktop] = newtop;
   model_check(flags, ws);
 

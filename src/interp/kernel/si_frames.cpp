@@ -27,8 +27,7 @@ void reown_word(wsoff to, wsoff obj, Ws& ws) {
 
 }  // namespace
 
-wsoff build_si_entry(uint32_t reserve, uint32_t need, uint16_t type, Ws& ws,
-                     const std::function<void(Ws&)>& refetch) {
+wsoff build_si_entry(uint32_t reserve, uint32_t need, uint16_t type, Ws& ws) {
   const Ws w = ws;  // its base stays in a register
   // 1. Room, compacting while there is garbage.
   for (;;) {
@@ -36,7 +35,6 @@ wsoff build_si_entry(uint32_t reserve, uint32_t need, uint16_t type, Ws& ws,
     if (free > int64_t(reserve) && free > int64_t(reserve) + need) break;
     if (w[garbage] == 0) xwsfll(ws);
     force_gcol(ws);
-    if (refetch) refetch(ws);
   }
   // 2. The link word and the frame below it.
   const wsoff oldtop = w[stktop];

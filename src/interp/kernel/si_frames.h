@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <utility>
 
 #include "interp/kernel/ws.h"
@@ -53,11 +52,10 @@ inline bool frame_keeps_error_state(const Ws& ws) {
 }
 inline uint8_t eflags_after_frame(uint8_t ef) { return uint8_t((ef & 0x08) ? (ef & ~0x08) : (ef & ~0x0c)); }
 
-// Makes a frame at the stack top and returns its offset. `refetch` is run
-// after every compaction (a function header fetched again, kept at the same
-// distance); WS FULL when there is no room.
-wsoff build_si_entry(uint32_t reserve, uint32_t need, uint16_t type, Ws& ws,
-                     const std::function<void(Ws&)>& refetch = {});
+// Makes a frame at the stack top and returns its offset; WS FULL when there
+// is no room. (Compaction may run first: the caller finds again what it
+// holds in the heap.)
+wsoff build_si_entry(uint32_t reserve, uint32_t need, uint16_t type, Ws& ws);
 // Pops the newest frame, restoring the registers saved in it; returns
 // `curline` and gives the frame's type and offset.
 wsoff quadus(uint16_t& type, wsoff& frame, Ws& ws);

@@ -537,6 +537,10 @@ int lexcal(const uint8_t* text, uint32_t len, Ws& ws) {
 // line leaves behind, and serves without the line being run again. So does
 // the value of a line that is one name, while the name is a variable with a
 // value: the line's value is then the name's entry.
+//
+// A text is kept the second time it is met at its slot: the first time only
+// its hash is noted, so that a text met once (a line built afresh each time)
+// costs no copies, and a kept line gives way only to a text met twice.
 struct KeptLine {
   struct Value {
     bool set = false;
@@ -550,6 +554,7 @@ struct KeptLine {
   };
   std::string text;
   uint64_t hash = 0;
+  uint64_t seen = 0;  // the hash of the last text met once at this slot
   std::vector<uint8_t> object;  // the token line object, header included
   std::vector<SymbolUse> uses;
   uint32_t tokens = 0;    // tokens of a line of constants
@@ -584,7 +589,9 @@ KeptLine& slot_of(uint64_t hash) { return t_kept[(hash ^ (hash >> 29)) % kKeptLi
 
 void forget(KeptLine& k) {
   if (t_pending.k == &k) t_pending = {};
+  const uint64_t seen = k.seen;
   k = KeptLine{};
+  k.seen = seen;
 }
 
 // The primitives of lines of constants: + - × ÷ * and parentheses. Their
@@ -669,9 +676,10 @@ int served(KeptLine& k, Ws& ws) {
 
 }  // namespace
 
-KeptLine* kept_line(const uint8_t* text, uint32_t len) {
+KeptLine* kept_line(const uint8_t* text, uint32_t len, std::optional<uint64_t>* hash) {
   if (len > kKeptTextMax) return nullptr;
   const uint64_t h = text_hash(text, len);
+  if (hash) *hash = h;
   KeptLine& k = slot_of(h);
   if (k.hash != h || k.text.size() != len || std::memcmp(k.text.data(), text, len) != 0 || k.object.empty())
     return nullptr;
@@ -680,7 +688,7 @@ KeptLine* kept_line(const uint8_t* text, uint32_t len) {
 
 const uint8_t* kept_text(const KeptLine& k) { return reinterpret_cast<const uint8_t*>(k.text.data()); }
 
-int lexcal_execute(const uint8_t* text, uint32_t len, KeptLine* kept, Ws& ws) {
+int lexcal_execute(const uint8_t* text, uint32_t len, KeptLine* kept, Ws& ws, const std::optional<uint64_t>& hash) {
   t_pending = {};
   // The plain case of an executed line: the 32-bit form, no definition open
   // or being fixed.
@@ -701,6 +709,14 @@ int lexcal_execute(const uint8_t* text, uint32_t len, KeptLine* kept, Ws& ws) {
     own = kept->text;
     text = reinterpret_cast<const uint8_t*>(own.data());
     forget(*kept);
+  } else {
+    // A text met for the first time here is only noted.
+    const uint64_t h = hash ? *hash : text_hash(text, len);
+    KeptLine& k = slot_of(h);
+    if (k.seen != h) {
+      k.seen = h;
+      return lexcal(text, len, ws);
+    }
   }
   std::vector<SymbolUse> uses;
   int r;

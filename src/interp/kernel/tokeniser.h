@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "interp/kernel/ws.h"
 
@@ -25,13 +26,16 @@ int lexcal(const uint8_t* text, uint32_t len, Ws& ws);
 // The token lines of executed texts kept from earlier runs (per thread,
 // never part of a workspace): the entry of a text, or null.
 struct KeptLine;
-KeptLine* kept_line(const uint8_t* text, uint32_t len);
+// The text's hash goes to `hash` when asked for, for lexcal_execute.
+KeptLine* kept_line(const uint8_t* text, uint32_t len, std::optional<uint64_t>* hash = nullptr);
 // The text a kept line was made from.
 const uint8_t* kept_text(const KeptLine& k);
 // lexcal for executed text: the token line of a text tokenised before is
 // reused while the names it refers to are where they were. `kept` is the
-// text's entry found by kept_line before the text could move, or null.
-int lexcal_execute(const uint8_t* text, uint32_t len, KeptLine* kept, Ws& ws);
+// text's entry found by kept_line before the text could move, or null;
+// `hash` the text's hash when kept_line gave it.
+int lexcal_execute(const uint8_t* text, uint32_t len, KeptLine* kept, Ws& ws,
+                   const std::optional<uint64_t>& hash = std::nullopt);
 // The value of an executed text of constants and the scalar functions
 // + - × ÷ *, kept from its last run, or of a text that is the name of a
 // variable with a value: put into the stack entry `entry` with what

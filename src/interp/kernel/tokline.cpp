@@ -95,7 +95,8 @@ uint8_t stmt_scstate(wsoff pos, const Ws& ws) {
   uint32_t field;
   const uint32_t len = stmt_length(pos, field, ws);
   const uint8_t b = len > field + 1 ? ws.u8(pos + field + 1) : 0;
-  if (!keyword_token(b)) return b;
+  // (A statement of one byte is that one token.)
+  if (!keyword_token(b) || len == field + 2) return b;
   return stmt_first_code(pos, ws);
 }
 

@@ -39,8 +39,13 @@ void own_by(wsoff e, wsoff o, Ws& ws) { set_owner(ws, o, e, OWN_STACK); }
 
 // Copies the 6-byte entry src over dst, moving ownership with it.
 void move_entry(wsoff src, wsoff dst, Ws& ws) {
-  std::memmove(ws.p(dst), ws.p(src), ent::SIZE);
-  if ((ws.u8(dst) & ent::OWNS) && ent_value(ws, dst) != 0) own_by(dst, ent_value(ws, dst), ws);
+  // Through a copy (inline, unlike a call of memmove): the two may overlap.
+  uint8_t e[ent::SIZE];
+  std::memcpy(e, ws.p(src), ent::SIZE);
+  std::memcpy(ws.p(dst), e, ent::SIZE);
+  uint32_t value;
+  std::memcpy(&value, e + ent::value, 4);
+  if ((e[ent::cls] & ent::OWNS) && value != 0) own_by(dst, value, ws);
 }
 
 // Writes class, flags and value of entry e into a record slot.
@@ -320,7 +325,8 @@ int do_xdy_derfn(Ws& ws) {
   noncer_1(ws);
 }
 
-int do_xmnopd(Ws& ws) {
+int do_xmnopd(Ws& ws_) {
+  const Ws ws = ws_;  // its base stays in a register across the writes
   if (ws[sflags] & SESS_XEQLINE) {
     ws[sflags] &= uint8_t(~SESS_XEQLINE);
     return PS_BEGIN;
@@ -328,17 +334,28 @@ int do_xmnopd(Ws& ws) {
   // Result on top, then left argument (or null entry), function, right
   // argument: the result takes the right argument's place.
   const wsoff result = ws[stktop];
-  const wsoff second = result + ent::SIZE;
-  const wsoff third = second + ent::SIZE;
-  const wsoff fourth = third + ent::SIZE;
-  for (wsoff e : {third, second, fourth})
-    if (ws.u8(e) & ent::OWNS) mgarb(ent_value(ws, e), ws);
-  const uint8_t keep = ws.u8(fourth + ent::flags) & 0x02;
-  move_entry(result, fourth, ws);
-  ws.w8(fourth + ent::flags, uint8_t(ws.u8(fourth + ent::flags) | keep));
+  const wsoff fourth = result + 3 * ent::SIZE;
+  uint8_t* const r = ws.p(result);
+  uint8_t* const second = r + ent::SIZE;
+  uint8_t* const third = second + ent::SIZE;
+  uint8_t* const arg = third + ent::SIZE;
+  auto value_of = [](const uint8_t* e) {
+    uint32_t v;
+    std::memcpy(&v, e + ent::value, 4);
+    return v;
+  };
+  if (third[ent::cls] & ent::OWNS) mgarb(value_of(third), ws_);
+  if (second[ent::cls] & ent::OWNS) mgarb(value_of(second), ws_);
+  if (arg[ent::cls] & ent::OWNS) mgarb(value_of(arg), ws_);
+  const uint8_t keep = arg[ent::flags] & 0x02;
+  // The result's entry moves, and its object with it.
+  std::memcpy(arg, r, ent::SIZE);
+  arg[ent::flags] |= keep;
+  const uint32_t o = value_of(arg);
+  if ((arg[ent::cls] & ent::OWNS) && o != 0) set_owner(ws, o, fourth, OWN_STACK);
   ws[stktop] = fourth;
   ws[tokcnt] += 1;
-  if (ws.u8(fourth + ent::SIZE) == kControlClass) return x_do_next_opr(ws);
+  if (arg[ent::SIZE] == kControlClass) return x_do_next_opr(ws_);
   return PS_BIND;
 }
 

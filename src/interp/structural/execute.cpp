@@ -4,6 +4,7 @@
 #include "interp/structural/execute.h"
 
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "interp/kernel/argument.h"
@@ -94,12 +95,15 @@ int tokenising_failed(uint8_t kind, int n, Ws& ws) {
   errorl(n, 0, n, 0, ws);
 }
 
-// The kept entry of a text, or null.
-KeptLine* kept_entry(Text t) { return fast_paths.execute ? kept_line(t.p, t.n) : nullptr; }
+// The kept entry of a text, or null; its hash is left in `hash` when it
+// was found.
+KeptLine* kept_entry(Text t, std::optional<uint64_t>& hash) {
+  return fast_paths.execute ? kept_line(t.p, t.n, &hash) : nullptr;
+}
 
 // Steps 6 to 10: opens the execute level of the kind asked for in `xeqreq`
 // and tokenises the text there. `kept` is the text's kept entry, or null.
-int run_text(Text heap_text, KeptLine* kept, Ws& ws) {
+int run_text(Text heap_text, KeptLine* kept, const std::optional<uint64_t>& hash, Ws& ws) {
   const uint8_t kind = ws[xeqreq];
   const bool ec_call = ws[xeqcall] != 0;
   ws[xeqcall] = 0;
@@ -149,7 +153,7 @@ int run_text(Text heap_text, KeptLine* kept, Ws& ws) {
   // 9. Tokenising; a lexical error comes back here.
   int r;
   try {
-    r = lexcal_execute(text, len, kept, ws);
+    r = lexcal_execute(text, len, kept, ws, hash);
   } catch (const LexResume&) {
     return tokenising_failed(kind, -4, ws);
   }
@@ -222,7 +226,8 @@ int do_execute(Ws& ws) {
     return xeqe(ws);
   }
   const Text t = text_of(text, ws);
-  KeptLine* const kept = kept_entry(t);
+  std::optional<uint64_t> hash;
+  KeptLine* const kept = kept_entry(t, hash);
   if (kept && ws[xeqreq] == XK_XEQ && ws[xeqcall] == 0 && kept_value(*kept, placeholder(ws), ws)) {
     // What opening the level and closing it leave: the level's mark on the
     // calling line, the error state as its frame restores it, and the flags
@@ -233,7 +238,7 @@ int do_execute(Ws& ws) {
     ws[eflags] = uint8_t((ws[eflags] & ~EF_XEQSETUP) | EF_XEQLINE);
     return PS_CALLDONE;
   }
-  return run_text(t, kept, ws);
+  return run_text(t, kept, hash, ws);
 }
 
 int xeqe(Ws& ws) {
@@ -310,7 +315,9 @@ void qea_left(Ws& ws) {
   } else {
     const Text t = text_of(alt, ws);
     const wsoff outer = ws[sitop];
-    st = run_text(t, kept_entry(t), ws);
+    std::optional<uint64_t> hash;
+    KeptLine* const kept = kept_entry(t, hash);
+    st = run_text(t, kept, hash, ws);
     if (ws[sitop] != outer && (ws[istate] & IS_XEQ)) hand_error_to_level(caller, ws);
   }
   if (st != PS_CALLDONE) resume_apl(st, ws);

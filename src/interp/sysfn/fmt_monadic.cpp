@@ -1,6 +1,7 @@
 // Monadic ⍕: the session's display of the argument, captured into the
 // workspace at the heap top and taken there as a character array.
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "interp/kernel/argctl.h"
@@ -98,26 +99,107 @@ void fmt_simple(Ws& ws) {
   if (count != 0) ws.w32(dims + 4 * (rank - 1), len / std::max<uint32_t>(lines, 1));
 }
 
-// One integer or boolean, a scalar or a one-element vector: the text of its
-// display made without capturing the display (the same text, a vector of its
-// length). False, nothing done, for anything else.
-bool fmt_one_integer(Ws& ws) {
+// The magnitude of n.
+uint32_t magnitude(int32_t n) { return n < 0 ? uint32_t(0) - uint32_t(n) : uint32_t(n); }
+
+// The length of n's decimal text, the high minus of a negative one included.
+uint32_t integer_length(int32_t n) {
+  const uint32_t mag = magnitude(n);
+  uint32_t k = n < 0 ? 2 : 1;
+  for (uint32_t limit = 10; mag >= limit; limit *= 10) {
+    ++k;
+    if (limit == 1000000000) break;
+  }
+  return k;
+}
+
+// The decimal text of n, of length len, at p (as fmtint makes it), two
+// digits at a time.
+void put_integer(int32_t n, uint32_t len, uint8_t* p) {
+  static constexpr auto kPairs = [] {
+    std::array<uint8_t, 200> t{};
+    for (int i = 0; i < 100; ++i) {
+      t[2 * i] = uint8_t('0' + i / 10);
+      t[2 * i + 1] = uint8_t('0' + i % 10);
+    }
+    return t;
+  }();
+  uint32_t mag = magnitude(n);
+  if (n < 0) p[0] = kFmtMinus;
+  uint8_t* d = p + len;
+  while (mag >= 100) {
+    const uint32_t r = mag % 100;
+    mag /= 100;
+    d -= 2;
+    d[0] = kPairs[2 * r];
+    d[1] = kPairs[2 * r + 1];
+  }
+  if (mag >= 10) {
+    d -= 2;
+    d[0] = kPairs[2 * mag];
+    d[1] = kPairs[2 * mag + 1];
+  } else {
+    *--d = uint8_t('0' + mag);
+  }
+}
+
+// The format buffer as the display leaves it after the number whose text
+// is at p: the text, its length and a blank after it.
+void leave_in_fmtbuf(const uint8_t* p, uint32_t len, Ws& ws) {
+  ws.w16(fb::count, uint16_t(len));
+  std::memcpy(ws.p(fb::text), p, len);
+  ws.w8(fb::text + len, kFmtBlank);
+}
+
+// A simple numeric scalar or vector of up to kShortVector numbers: its
+// display is each number's text with one blank between, made here straight
+// into the result without capturing the display. The format buffer is left
+// holding the last number's text, as the display leaves it. False, nothing
+// done, for anything else.
+constexpr uint32_t kShortVector = 64;
+bool fmt_short_vector(Ws& ws) {
   const wsoff o = arg_object(argr, ws);
   const uint32_t rank = obj_rank(ws, o);
-  if (rank > 1 || (rank == 1 && obj_dim(ws, o, 0) != 1)) return false;
+  if (rank > 1) return false;
+  const uint32_t count = rank == 0 ? 1 : obj_dim(ws, o, 0);
   const uint8_t type = obj_type(ws, o);
+  if (count == 0 || count > kShortVector || (type != T_INT && type != T_BOOL && type != T_FLT)) return false;
   const wsoff data = obj_data(ws, o);
-  int32_t n;
-  if (type == T_INT)
-    n = ws.i32(data);
-  else if (type == T_BOOL)
-    n = int32_t(ws.u32(data) >> 31);
-  else
-    return false;
-  fmtint(n, ws);
-  uint8_t text[16];
-  const uint32_t len = ws.u16(fb::count);
-  std::memcpy(text, ws.p(fb::text), len);
+  if (count == 1 && type == T_INT) {
+    // One integer: its text straight into the result.
+    const int32_t n = ws.i32(data);
+    const uint32_t len = integer_length(n);
+    const wsoff dims = oprslt(len, 4, T_CHR, 0, ws);
+    ws.w32(dims, len);
+    uint8_t* const p = ws.p(dims + 4);
+    put_integer(n, len, p);
+    leave_in_fmtbuf(p, len, ws);
+    return true;
+  }
+  // A number's text is at most 24 characters (a double's exponential form).
+  uint8_t text[kShortVector * 32];
+  uint32_t len = 0, last = 0;
+  for (uint32_t i = 0; i < count; ++i) {
+    if (i != 0) text[len++] = kFmtBlank;
+    last = len;
+    switch (type) {
+      case T_INT: {
+        const int32_t n = ws.i32(data + 4 * i);
+        const uint32_t k = integer_length(n);
+        put_integer(n, k, text + len);
+        len += k;
+        break;
+      }
+      case T_BOOL: text[len++] = uint8_t('0' + ((ws.u32(data + 4 * (i / 32)) >> (31 - i % 32)) & 1)); break;
+      default: {
+        fmtflt(ws.at<double>(data + 8 * i), 0, ws);
+        const uint32_t n = ws.u16(fb::count);
+        std::memcpy(text + len, ws.p(fb::text), n);
+        len += n;
+      }
+    }
+  }
+  if (type != T_FLT) leave_in_fmtbuf(text + last, len - last, ws);
   const wsoff dims = oprslt(len, 4, T_CHR, 0, ws);
   ws.w32(dims, len);
   std::memcpy(ws.p(dims + 4), text, len);
@@ -184,7 +266,7 @@ void fmt_monadic(wsoff /*right*/, wsoff fn, uint32_t flags, Ws& ws) {
   // 4. and 5.
   if (type == T_NEST) return fmt_nested(ws);
   // (The display polls for an interrupt: with one pending it runs.)
-  if (fast_paths.format && !(ws[istate] & IS_ATTN) && fmt_one_integer(ws)) return;
+  if (fast_paths.format && !(ws[istate] & IS_ATTN) && fmt_short_vector(ws)) return;
   fmt_simple(ws);
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "interp/kernel/control.h"
 #include "interp/kernel/defined_fn.h"
 #include "interp/kernel/fast_paths.h"
 #include "interp/kernel/fast_statement.h"
@@ -74,6 +75,19 @@ void probe(int state, Ws& ws) {
   if (g_header)
     for (const wsoff f : {hdrres.off, hdrlarg.off, hdrfn.off, hdrrarg.off, hdrmon.off, hdrlop.off, hdrrop.off})
       put("hdr", ws.u16(f));
+  put("nestlim", uint16_t(ws[nestlim]));
+  // The control structures' level records of the running function.
+  if (ws[curlno] > 0 && !(ws[istate] & (IS_IMMED | IS_EVAL)))
+    for (int32_t level = 0; level < 16; ++level) {
+      const wsoff r = sc_find_local_data(level, ws);
+      if (r == 0) break;
+      if (ws.u8(r + lcl::marker) != lcl::MARKER) continue;
+      put("rec", ws.u8(r + lcl::kind));
+      put("line", ws.u16(r + lcl::line));
+      put("counter", ws.u32(r + lcl::counter));
+      const wsoff o = ws.u32(r + lcl::object);
+      s += " obj=" + (o != 0 ? value_bytes(ws, o) : std::string("-"));
+    }
   g_trace->push_back(s);
 
 }
@@ -108,10 +122,15 @@ class FastStatementTest : public DefnTest {
     return s;
   }
 
+  // Whether the fast runs have the statement reader on (the parser's short
+  // cuts are on in every fast run).
+  bool statement_on_ = true;
+
   Run run_with(bool fast, const std::vector<std::string>& setup, const std::string& call,
-               const std::vector<std::string>& names, bool parse) {
-    fast_paths.statement = fast;
-    fast_paths.parse = parse;
+               const std::vector<std::string>& names, const std::vector<std::string>& after = {}) {
+    // The general run has the parser's own short cuts off too.
+    fast_paths.statement = fast && statement_on_;
+    fast_paths.parse = fast;
     Run r;
     for (const std::string& l : setup) r.out += lines({l});
     // Scratch fields that each use sets before it reads them start alike.
@@ -123,6 +142,7 @@ class FastStatementTest : public DefnTest {
     g_trace = &r.trace;
     r.out += lines({call});
     g_trace = nullptr;
+    for (const std::string& l : after) r.out += lines({l});
     r.names = names_state(names);
     EXPECT_HEAP_OK(ws);
     clear_si();
@@ -131,15 +151,15 @@ class FastStatementTest : public DefnTest {
     return r;
   }
 
-  // Runs the call with the fast paths as given and with every one off (the
-  // parser's own short cuts too), and compares.
   void same(const std::vector<std::string>& setup, const std::string& call,
-            const std::vector<std::string>& names, bool statement = true) {
-    // A first run keeps what its executed texts keep, so that both runs
-    // below find the same kept lines.
-    run_with(statement, setup, call, names, true);
-    const Run f = run_with(statement, setup, call, names, true);
-    const Run g = run_with(false, setup, call, names, false);
+            const std::vector<std::string>& names, const std::vector<std::string>& after = {}) {
+    // Two first runs keep what their executed texts keep (a text is kept
+    // the second time it is met), so that both runs below find the same
+    // kept lines.
+    run_with(true, setup, call, names, after);
+    run_with(true, setup, call, names, after);
+    const Run f = run_with(true, setup, call, names, after);
+    const Run g = run_with(false, setup, call, names, after);
     std::string text;
     for (const std::string& l : setup) text += l + "\n";
     EXPECT_EQ(f.out, g.out) << text;
@@ -379,9 +399,27 @@ TEST_F(FastStatementTest, LinesBegunWithLittleRoomAgree) {
   for (int n = 0; n < 800; n += 4) {
     const std::vector<std::string> setup = {"X←1 2 3", "Z←0", fx(g), fx(f)};
     const std::string call = "R←F " + std::to_string(n);
-    run_with(true, setup, call, {}, true);
-    const Run fast = run_with(true, setup, call, {"X", "Z", "R"}, true);
-    const Run general = run_with(false, setup, call, {"X", "Z", "R"}, false);
+    run_with(true, setup, call, {});
+    const Run fast = run_with(true, setup, call, {"X", "Z", "R"});
+    const Run general = run_with(false, setup, call, {"X", "Z", "R"});
+    if (general.out.find("WS FULL") != std::string::npos) continue;
+    EXPECT_EQ(fast.out, general.out) << n;
+    EXPECT_EQ(fast.names, general.names) << n;
+  }
+}
+
+// Control lines in a workspace all but full: the value a :Select keeps is
+// made where there is room without compaction, else by the general path.
+TEST_F(FastStatementTest, ControlLinesBegunWithLittleRoomAgree) {
+  const std::vector<std::string> f = {"Z←F N;B;W;K", "W←⎕WA", "K←0", "B←(⌊(W-N)÷4)⍴7", "Z←0", ":While K<4",
+                                      "K←K+1", ":Select 3|K", ":Case 0", "Z←Z+1", ":Case 1.5×K", "Z←Z+2", ":Else",
+                                      ":If K>2", "Z←Z+10", ":EndIf", ":EndSelect", ":EndWhile"};
+  for (int n = 0; n < 800; n += 4) {
+    const std::vector<std::string> setup = {"Z←0", fx(f)};
+    const std::string call = "R←F " + std::to_string(n);
+    run_with(true, setup, call, {});
+    const Run fast = run_with(true, setup, call, {"Z", "R"});
+    const Run general = run_with(false, setup, call, {"Z", "R"});
     if (general.out.find("WS FULL") != std::string::npos) continue;
     EXPECT_EQ(fast.out, general.out) << n;
     EXPECT_EQ(fast.names, general.names) << n;
@@ -572,10 +610,18 @@ TEST_F(FastStatementTest, RandomGeneralLinesAgree) {
     for (const bool statement : {true, false}) {
       std::vector<std::string> st = setup;
       st.back() = fx(fn);
-      same(st, call, {"Z", "R", "K"}, statement);
+      statement_on_ = statement;
+      same(st, call, {"Z", "R", "K"});
     }
+    statement_on_ = true;
   }
 }
+
+}  // namespace
+}  // namespace zolt::test
+
+namespace zolt::test {
+namespace {
 
 }  // namespace
 }  // namespace zolt::test
@@ -616,6 +662,174 @@ TEST_F(FastStatementTest, RefusedFormGoesWithTheDefinition) {
       }
     }
   statement_probe = probe;
+}
+
+}  // namespace
+}  // namespace zolt::test
+
+namespace zolt::test {
+namespace {
+
+// Random functions of nested control structures: :If with :ElseIf, :AndIf,
+// :OrIf and :Else, :Select with :Case, :CaseList and :Else, :While, :Repeat
+// and :For loops with :Leave and :Continue, branches and one-line
+// structures, on conditions and selected values of every kind (some of
+// them errors). Every loop ends: each pass counts T up, and the loops stop
+// once T reaches a bound.
+class StructureGen {
+ public:
+  explicit StructureGen(uint32_t seed) : g_(seed) {}
+
+  std::vector<std::string> function() {
+    lines_ = {"Z←F;A;B;C;I;J;K;T;S;V", "A←" + pick(starts_), "B←" + pick(starts_), "C←0", "K←0", "T←0",
+              "S←" + pick({"'open'", "'ab'", "'a'", "''", "'o'", ",'a'"}), "V←" + pick({"1 2", "⍳0", "2 2⍴1", "(1 2)(3)", ",1"})};
+    block(0);
+    if (labelled_) lines_.push_back("E:C←C+100");
+    lines_.push_back("Z←A B C K T");
+    return lines_;
+  }
+
+ private:
+  std::mt19937 g_;
+  std::vector<std::string> lines_;
+  bool labelled_ = false;
+  std::vector<std::string> starts_ = {"0", "1", "2", "¯1", "0.5", "1.0", "(1=1)", "3"};
+
+  std::string pick(const std::vector<std::string>& v) { return v[g_() % v.size()]; }
+  bool one_in(uint32_t n) { return g_() % n == 0; }
+  void put(const std::string& l) { lines_.push_back(l); }
+
+  std::string condition() {
+    if (one_in(60)) return pick({"2", "'a'", "1 2", "Q", "0.5", "⍳0", "1 1⍴1"});  // errors
+    return pick({"A<2", "B=1", "A>B", "2|K", "0", "1", "A≤1", "(1=1)", "K<2", "B≠0", "1=2|T", "A=B", "(A+B)>2",
+                 ",1", "1.0", "C>3", "T<5", "A", "B"});
+  }
+  std::string selected() {
+    if (one_in(40)) return pick({"Q", "1 2", "'ab'"});
+    return pick({"3|K", "A", "B", "3|T", "A+B", "'a'", "1.5", "B>0", "2×A", "0.5×K", ",1", "1E¯14+3|K", "K", "S", "S",
+                 "V"});
+  }
+  std::string case_value() {
+    if (one_in(40)) return "Q";
+    return pick({"0", "1", "2", "1.0", "'a'", "0.5", "(1=1)", "1 2", "A", "B+1", "⍳0", "3|K", ",0", "1.5", "2-1E¯14",
+                 "'open'", "'ab'", "''", "S", "V", "'o'", "\"open\""});
+  }
+  std::string caselist_value() {
+    return pick({"0 1", "2", "1 2 3", "'ab'", "0.5 1", "(1 2)(3)", "⍳2", "1", "'open'", "'o'", "''", "S", "V", "'a'"});
+  }
+
+  void statement() {
+    switch (g_() % 9) {
+      case 0: put("A←A+1"); break;
+      case 1: put("B←" + pick({"B-1", "A×2", "3|K", "B+0.5", "A>1"})); break;
+      case 2: put("C←C+" + pick({"1", "A", "B", "10"})); break;
+      case 3: put("K←K+1"); break;
+      case 4: put(pick({"A←A-1 ⋄ B←B+1", "C←C+1 ⋄ K←K+2", "A←B"})); break;
+      case 5:  // one-line structures
+        put(pick({":If A>1 ⋄ B←2 ⋄ :Else ⋄ B←3 ⋄ :EndIf", ":Select 3|K ⋄ :Case 0 ⋄ C←C+1 ⋄ :Case 1 ⋄ C←C+2 ⋄ :EndSelect",
+                  ":While K<3 ⋄ K←K+1 ⋄ :EndWhile", ":For J :In ⍳2 ⋄ C←C+J ⋄ :EndFor",
+                  ":If B=1 ⋄ C←C+1 ⋄ :EndIf"}));
+        break;
+      case 6:
+        if (one_in(3)) {
+          put("→(" + condition() + ")/E");
+          labelled_ = true;
+          break;
+        }
+        put(one_in(8) ? pick({"C←C÷A", "A←A+'a'"}) : "C←C+1");  // errors sometimes
+        break;
+      default: put(pick({"A←A+1", "C←C+1", "K←K+1"})); break;
+    }
+  }
+
+  void block(int depth, bool in_loop = false) {
+    const int n = 1 + int(g_() % 3);
+    for (int i = 0; i < n; ++i) {
+      const uint32_t r = g_() % 10;
+      if (depth >= 3 || r < 4) {
+        statement();
+      } else if (r < 6) {
+        if_block(depth, in_loop);
+      } else if (r < 8) {
+        select_block(depth, in_loop);
+      } else {
+        loop_block(depth);
+      }
+      if (in_loop && one_in(6)) {
+        put(":If " + condition());
+        put(pick({":Leave", ":Continue"}));
+        put(":EndIf");
+      }
+    }
+  }
+
+  void if_block(int depth, bool in_loop) {
+    put(":If " + condition());
+    if (one_in(4)) put(pick({":AndIf ", ":OrIf "}) + condition());
+    block(depth + 1, in_loop);
+    for (int k = int(g_() % 3); k > 0; --k) {
+      put(":ElseIf " + condition());
+      if (one_in(5)) put(pick({":AndIf ", ":OrIf "}) + condition());
+      block(depth + 1, in_loop);
+    }
+    if (one_in(2)) {
+      put(":Else");
+      block(depth + 1, in_loop);
+    }
+    put(pick({":EndIf", ":EndIf", ":End"}));
+  }
+
+  void select_block(int depth, bool in_loop) {
+    put(":Select " + selected());
+    for (int k = 1 + int(g_() % 3); k > 0; --k) {
+      put(one_in(4) ? ":CaseList " + caselist_value() : ":Case " + case_value());
+      block(depth + 1, in_loop);
+    }
+    if (one_in(2)) {
+      put(":Else");
+      block(depth + 1, in_loop);
+    }
+    put(pick({":EndSelect", ":EndSelect", ":End"}));
+  }
+
+  void loop_block(int depth) {
+    switch (g_() % 4) {
+      case 3:
+        put(":Repeat " + pick({"3", "1", "0", "(1=1)", "2.5", "¯1", "K"}));
+        put("T←T+1");
+        block(depth + 1, true);
+        put(pick({":EndRepeat", ":End", ":Until " + condition()}));
+        break;
+      case 0:
+        put(":While " + pick({"T<12", "T<12", "(T<12)∧A<2", "0"}));
+        if (one_in(3)) put(":AndIf " + condition());
+        put("T←T+1");
+        block(depth + 1, true);
+        put(pick({":EndWhile", ":End", ":Until " + condition()}));
+        break;
+      case 1:
+        put(":Repeat");
+        put("T←T+1");
+        block(depth + 1, true);
+        put(":Until T≥12");
+        break;
+      default:
+        put(":For I :In " + pick({"⍳3", "1 2", "'ab'", "0.5 1.5", "⍳0"}));
+        put("T←T+1");
+        block(depth + 1, true);
+        put(pick({":EndFor", ":End"}));
+        break;
+    }
+  }
+};
+
+TEST_F(FastStatementTest, RandomStructuresAgree) {
+  for (uint32_t seed = 1; seed <= 600; ++seed) {
+    StructureGen gen(seed);
+    const std::vector<std::string> fn = gen.function();
+    const std::vector<std::string> setup = {"A←5", "B←6", fx(fn)};
+    same(setup, "R←F", {"A", "B", "R"}, {"⎕ET", "⎕EM", "⎕LC", ")SI"});
+  }
 }
 
 }  // namespace

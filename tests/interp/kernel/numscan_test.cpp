@@ -2,6 +2,7 @@
 // heap top, their types, values, counts and the scanner's stop reports.
 #include <bit>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -318,6 +319,50 @@ TEST_F(NumScanTest, PreScan) {
     SCOPED_TRACE(c.text);
     const auto t = apl(c.text);
     EXPECT_EQ(pre_scan_numeric(t.data(), uint32_t(t.size())), c.kind);
+  }
+}
+
+// Random runs of plain integers (leading zeros, high minus, values about
+// the 32-bit edges, booleans alone or among others), then what may follow
+// them: the integers read at once must give what the full scan gives, which
+// a model of the rules states here: booleans when every number is 0 or 1
+// without a high minus, integers while each fits in 32 bits, else doubles.
+TEST_F(NumScanTest, RandomIntegerRunsAgreeWithTheRules) {
+  std::mt19937 g(41);
+  const std::vector<std::string> after = {"", "+", "×X", " +", "E", "ex", ")"};
+  for (int i = 0; i < 4000; ++i) {
+    const int n = 1 + int(g() % 9);
+    const bool booleans = g() % 3 == 0;
+    std::string t;
+    std::vector<double> values;
+    bool any_minus = false, any_big = false, any_wide = false;
+    for (int k = 0; k < n; ++k) {
+      if (k != 0) t += std::string(1 + g() % 3, ' ');
+      const bool minus = !booleans && g() % 5 == 0;
+      int64_t v;
+      switch (booleans ? 0 : g() % 4) {
+        case 0: v = g() % 2; break;
+        case 1: v = g() % 100; break;
+        case 2: v = 2147483640 + int64_t(g() % 16); break;
+        default: v = int64_t(g() % 2147483647); break;
+      }
+      std::string digits = std::to_string(v);
+      if (g() % 6 == 0) digits = std::string(1 + g() % 3, '0') + digits;
+      t += (minus ? "¯" : "") + digits;
+      const double d = minus ? -double(v) : double(v);
+      values.push_back(d);
+      any_minus = any_minus || minus;
+      any_big = any_big || v > 1;
+      any_wide = any_wide || d > 2147483647.0 || d < -2147483648.0;
+    }
+    const std::string tail = after[g() % after.size()];
+    SCOPED_TRACE(t + tail);
+    scan(t + tail);
+    const Constant k = constant();
+    const uint8_t type = any_wide ? K_FLT : (any_minus || any_big) ? K_INT : K_BOOL;
+    EXPECT_EQ(k.type, type);
+    EXPECT_EQ(k.values, values);
+    EXPECT_EQ(status, tail.empty() ? 0 : 1);  // the text ended, or a character follows
   }
 }
 

@@ -165,5 +165,55 @@ TEST_F(FastDisplayTest, DisplaysAndFormatsAgree) {
     }
 }
 
+// ⍕ of short values of every kind, the direct texts against the captured
+// display: integers (the 32-bit edges, negatives), floats at every ⎕PP
+// (exponents, fractions, integral floats, negative zero), booleans,
+// characters, empty and nested values, scalars and vectors about the direct
+// path's length limit. Besides the result, the format buffer and the output
+// state the display leaves must be the same.
+TEST_F(FastDisplayTest, FormatsOfShortValuesAgree) {
+  const std::vector<std::string> data = {
+      "X←(¯1*?N⍴2)×?N⍴2147483647",
+      "X←N⍴2147483647 ¯2147483648 0 ¯1 9 10 ¯10 99 100 ¯999 999999999 1000000000 ¯1000000000",
+      "X←(?N⍴100)-50",
+      "X←(¯1*?N⍴2)×(?N⍴1000000)÷?N⍴97",
+      "X←(¯1*?N⍴2)×(?N⍴9)×10*(?N⍴40)-20",
+      "X←N⍴1.5 2 ¯3.25 1E¯7 0 1E20 ¯0.000123 123456.7 1E15 1E16 ¯1E¯5",
+      "X←0.5×2×?N⍴1000",
+      "X←N⍴-0×1.5",
+      "X←1=?N⍴2",
+      "X←N⍴0 1",
+      "X←N⍴'ab''c '",
+      "X←(?N⍴9)⍴¨⊂1 2.5",
+  };
+  const std::vector<std::string> shapes = {"N←1", "N←2", "N←7", "N←63", "N←64", "N←65", "N←0"};
+  std::mt19937 g(17);
+  int k = 0;
+  for (const std::string& n : shapes)
+    for (const std::string& d : data) {
+      lines({"⎕RL←" + std::to_string(++k), "⎕PP←" + std::to_string(1 + g() % 17)});
+      EXPECT_EQ(lines({n, d}), "") << d;
+      for (const std::string line : {"R←⍕X", "R←⍕⊃X", "R←⍕1↑X", "R←⍕¯1↑X", "R←⍕(0⍴0)⍴X", "R←⍕X,X"}) {
+        auto state = [&] {
+          std::string s = run_once(line);
+          // The format buffer is scratch that later steps of the line may
+          // reuse: its text is compared where it still holds a number's.
+          const uint16_t n = ws.u16(fb::count);
+          s += "|fmtbuf " + std::to_string(n);
+          if (n <= 64) s += " " + text() + "|" + std::to_string(ws.u8(fb::text + n));
+          s += "|" + std::to_string(ws[outcol]) + " " + std::to_string(ws[outlines]) + " " +
+               std::to_string(ws[istate]) + " " + std::to_string(ws[dflags]) + " " + std::to_string(ws[eflags]);
+          return s;
+        };
+        set_paths(true);
+        const std::string fast = state();
+        set_paths(false);
+        const std::string slow = state();
+        set_paths(true);
+        EXPECT_EQ(fast, slow) << line << " after " << n << " " << d;
+      }
+    }
+}
+
 }  // namespace
 }  // namespace zolt::test

@@ -548,6 +548,51 @@ TEST_F(FastPathTest, ExecutedConstantTextsAgreeWithTheValuesKept) {
   }
 }
 
+// Executed texts that fail, each met once, twice and more (a text is kept
+// the second time it is met, and its kept line serves from the third):
+// built from numbers that ⍕ made as well as written, at immediate
+// execution, inside functions (in a loop, under ⎕EA, nested). After every
+// line the error's ⎕ET and ⎕EM and the state indicator, with the kept lines
+// and without.
+TEST_F(FastPathTest, ExecutedTextsThatFailAgree) {
+  const std::vector<std::string> texts = {
+      "÷0", "2×'a'", "1 2+1 2 3", "(1 2", "NOVALUE+1", "2×", "1E400×1E400", "⍳¯1", "1 2 3[4]", "→'x'",
+      "2 2⍴⍳4)", "⍎'÷0'", "'abc", "A←", "2147483647×2147483647×2147483647", "⎕FX 3", "÷0⋄1",
+  };
+  const std::vector<std::string> forms = {"⍎'$'", "R←⍎'$'", "R←F '$'", "''⎕EA'$'", "R←⍎'⍎''$'''",
+                                          "R←G '$'", "⎕EA '$'", "R←⍎(⍕2),'×',⍕⍴'$'"};
+  std::mt19937 g(53);
+  std::vector<std::string> session = {"⎕FX 'R←F T;I' 'R←0' ':For I :In ⍳2' 'R←R,⍎T' ':EndFor'",
+                                      "⎕FX 'R←G T' 'R←''⎕ET'' ⎕EA T'"};
+  for (int i = 0; i < 500; ++i) {
+    std::string t = texts[g() % texts.size()], q;
+    for (char c : t) q += c == '\'' ? std::string("''") : std::string(1, c);
+    std::string f = forms[g() % forms.size()];
+    for (size_t at; (at = f.find('$')) != std::string::npos;) f.replace(at, 1, q);
+    session.push_back(f);
+    session.push_back("⎕ET ⋄ ⎕EM");
+    session.push_back(")SI");
+    if (g() % 4 == 0) session.push_back(")RESET");
+  }
+  auto play = [&](bool kept, std::vector<std::string>& out) {
+    fast_paths.execute = kept;
+    Session s;
+    for (const std::string& l : session) out.push_back(s.line(l));
+    out.push_back(s.symbol_uses());
+    EXPECT_EQ(s.heap(), "");
+  };
+  std::vector<std::string> fast, slow;
+  play(true, fast);
+  play(false, slow);
+  play(true, fast);  // every text met again
+  set_current_ws(&ws);
+  ASSERT_EQ(fast.size(), 2 * slow.size());
+  for (size_t i = 0; i < fast.size(); ++i) {
+    const size_t k = i % slow.size();
+    EXPECT_EQ(fast[i], slow[k]) << (k < session.size() ? session[k] : "the symbol table");
+  }
+}
+
 // The long division of the random numbers and the number formatter: the
 // machine's 64-bit division against shift and subtract.
 TEST(IdivSkip, AgreesWithShiftAndSubtract) {
