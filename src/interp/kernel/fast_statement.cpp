@@ -1546,14 +1546,7 @@ namespace {
 // line's start, when a statement after the first is not taken; the parser
 // goes on with that statement on the copy.
 [[gnu::noinline]] void make_working_copy(wsoff stored, Ws& ws) {
-  const uint32_t size = obj_size(ws, stored);
-  const wsoff top = ws[heaptop];
-  const wsoff copy = getspc(size - 8, ws);
-  if (copy != top) xffndl(stored, ws[curlno], ws);  // moved by compaction
-  std::memcpy(ws.p(copy + 8), ws.p(stored + 8), size - 8);
-  ws.w16(copy + obj::cstruct, ws.u16(stored + obj::cstruct));
-  ws.w8(copy + obj::flags, ws.u8(stored + obj::flags) & (obj::F_TRACE | obj::F_STOP | obj::F_SELFCONT));
-  ws.w32(copy + tl::next, 0);
+  const wsoff copy = copy_function_line(stored, ws);
   ws[curline] = copy;
   set_owner(ws, copy, curline.off, OWN_WORD);
 }

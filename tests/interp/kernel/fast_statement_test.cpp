@@ -123,9 +123,15 @@ class FastStatementTest : public DefnTest {
     return s;
   }
 
+  // Whether the fast runs have the statement reader on (the parser's short
+  // cuts are on in every fast run).
+  bool statement_on_ = true;
+
   Run run_with(bool fast, const std::vector<std::string>& setup, const std::string& call,
                const std::vector<std::string>& names, const std::vector<std::string>& after = {}) {
-    fast_paths.statement = fast;
+    // The general run has the parser's own short cuts off too.
+    fast_paths.statement = fast && statement_on_;
+    fast_paths.parse = fast;
     Run r;
     for (const std::string& l : setup) r.out += lines({l});
     // Scratch fields that each use sets before it reads them start alike.
@@ -142,6 +148,7 @@ class FastStatementTest : public DefnTest {
     EXPECT_HEAP_OK(ws);
     clear_si();
     fast_paths.statement = true;
+    fast_paths.parse = true;
     return r;
   }
 
@@ -607,6 +614,108 @@ TEST_F(FastStatementTest, RandomFunctionsAgree) {
     same(setup, "R←F", {"G", "Z", "R", "A", "B", "C", "K", "X", "L", "V", "U", "W"});
   }
 }
+
+// Functions of lines the statement reader does not take (labels, several
+// statements, control structures, calls that need a frame, recursion,
+// executed texts, errors trapped, a function fixed anew while it runs), run
+// with the parser's short cuts (the token pushed and the next read in one
+// step, the next line found from the line just run on its copy) and
+// without, with the statement reader on and off.
+TEST_F(FastStatementTest, RandomGeneralLinesAgree) {
+  std::mt19937 g(11);
+  auto pick = [&](const std::vector<std::string>& v) { return v[g() % v.size()]; };
+  auto num = [&] { return std::to_string(int(g() % 7) - 2); };
+  const std::vector<std::string> names = {"A", "B", "C", "K"};
+  // K counts the loops back: never a target but there.
+  const std::vector<std::string> targets = {"A", "B", "C"};
+  const std::vector<std::string> ops = {"+", "-", "×", "⌈", "⌊", "<", "=", "≠", "|"};
+  auto expr = [&] {
+    std::string e = pick(names) + pick(ops) + (g() % 2 ? pick(names) : num());
+    switch (g() % 6) {
+      case 0: return "(" + e + ")" + pick(ops) + pick(names);
+      case 1: return "+/" + pick(names) + "," + e;
+      case 2: return "⍴⍕" + e;
+      case 3: return "1↑" + pick(names) + "," + e;
+      default: return e;
+    }
+  };
+  for (int f = 0; f < 120; ++f) {
+    std::vector<std::string> fn = {"Z←F N;A;B;C;I", "A←N ⋄ B←2 ⋄ C←¯1", "K←0"};
+    const int first = int(fn.size());
+    const int body = 3 + int(g() % 7);
+    for (int i = 0; i < body; ++i) {
+      const int line = first + int(fn.size()) - first;
+      std::string s;
+      if (g() % 3 == 0) s = "L" + std::to_string(line) + ":";
+      switch (g() % 12) {
+        case 0: s += pick(targets) + "←" + expr() + " ⋄ " + pick(targets) + "←" + expr(); break;
+        case 1:  // a forward branch, or a bounded loop back
+          if (g() % 3 == 0)
+            s += "K←K+1 ⋄ →(K<3)/" + std::to_string(first);
+          else
+            s += "→(" + expr() + ")/" + std::to_string(line + 1 + int(g() % 3));
+          break;
+        case 2: s += pick(targets) + "←⍎'" + pick(names) + pick(ops) + num() + "'"; break;
+        case 3: s += pick(targets) + "←" + expr() + "+H " + pick(names); break;
+        case 4: s += pick(targets) + "←(R2 4|" + pick(names) + ")+" + expr(); break;
+        case 5:
+          fn.push_back(s + ":If " + expr() + "≥0");
+          fn.push_back(pick(targets) + "←" + expr());
+          fn.push_back(":Else");
+          fn.push_back(pick(targets) + "←" + expr());
+          s = ":EndIf";
+          break;
+        case 6:
+          fn.push_back(s + ":For I :In ⍳" + std::to_string(1 + g() % 3));
+          fn.push_back(pick(targets) + "←" + expr() + "+I");
+          s = ":EndFor";
+          break;
+        case 7:
+          fn.push_back(s + "I←0");
+          fn.push_back(":While I<" + std::to_string(1 + g() % 3));
+          fn.push_back("I←I+1 ⋄ " + pick(targets) + "←" + expr());
+          s = ":EndWhile";
+          break;
+        case 8: s += "⎕EA '" + pick(targets) + "←1÷0' '" + pick(targets) + "←" + num() + "'"; break;
+        case 9: s += "0 0⍴⎕FX 'R←H X' '" + pick({"R←X+1", "R←X×2", "R←-X"}) + "'"; break;
+        case 10: s += pick(targets) + "←" + pick(names) + " " + pick(names) + " ⋄ " + pick(targets) + "←+/" + pick(names); break;
+        default: s += pick(targets) + "←" + expr(); break;
+      }
+      fn.push_back(s);
+    }
+    fn.push_back("Z←A B C K");
+    std::vector<std::string> r2 = {"R←R2 X", "→(X≤0)/E", "R←X+R2 X-1 ⋄ →0", "E:R←0"};
+    if (g() % 2) r2 = {"R←R2 X", "R←0", ":If X>0", "R←X+R2 X-1", ":EndIf"};
+    const std::vector<std::string> setup = {"K←0", "Z←0", fx({"R←H X", pick({"R←X+1", "R←X×2", "R←2 2⍴X"})}),
+                                            fx(r2), fx(fn)};
+    std::string call = "R←F " + num();
+    if (g() % 4 == 0) {
+      // F is fixed anew (the same lines, one more at its end) while it runs.
+      std::vector<std::string> again = fn;
+      again.insert(again.end() - 1, "A←A+100");
+      std::string q;
+      for (char c : fx(again)) q += c == '\'' ? std::string("''") : std::string(1, c);
+      fn[first - 1] += " ⋄ 0 0⍴⍎'" + q + "'";  // the line numbers stay
+      call = "R←F 1";
+    }
+    // H may run without a frame; ⎕FX and ⍎ write the header slots' bytes.
+    g_callee = entry("H");
+    g_header = false;
+    for (const bool statement : {true, false}) {
+      std::vector<std::string> st = setup;
+      st.back() = fx(fn);
+      statement_on_ = statement;
+      same(st, call, {"Z", "R", "K"});
+    }
+    statement_on_ = true;
+  }
+}
+
+}  // namespace
+}  // namespace zolt::test
+
+namespace zolt::test {
+namespace {
 
 }  // namespace
 }  // namespace zolt::test
