@@ -5,7 +5,6 @@
 
 #include <array>
 #include <cstring>
-#include <random>
 
 #include "interp/kernel/assign.h"
 #include "interp/kernel/branch.h"
@@ -47,33 +46,33 @@ namespace {
 constexpr wsoff REG = tokcls.off;  // the token register, a stack-shaped entry
 
 int begin_copy(wsoff stored, Ws& ws);
-int next_function_line(uint32_t serial, Ws& ws);
+int next_function_line(wsoff ended, Ws& ws);
 
 // Where the working copies of function lines came from, so that the line
 // after one is found from its stored line rather than by walking the
-// function's lines from the first. A copy carries a serial number (in its
-// header's word +12, which a token line leaves 0); its record holds while
-// the heap has not been compacted nor a token line freed since, for the same
-// function at the same line number.
-constexpr wsoff kCopySerial = 12;
+// function's lines from the first. A record is kept by the copy's place; it
+// holds while the heap has not been compacted (nor the workspace replaced)
+// and no function line has been freed since, for the same function at an
+// earlier or the same line number. Every working copy of a function line is
+// made by copy_function_line, which writes its record, so a copy at a
+// recorded place is the one recorded.
 struct CopiedLine {
-  uint32_t serial;
+  wsoff copy;
   const uint8_t* base;
   wsoff stored, fn;
   int32_t no;
   uint32_t moves, frees;
 };
 thread_local std::array<CopiedLine, 64> copied_lines{};
-// Begun at a random number, so that a copy read from a saved workspace does
-// not carry a serial of this run's.
-thread_local uint32_t copy_serial = std::random_device{}();
+
+CopiedLine& copy_record(wsoff copy) { return copied_lines[(copy >> 3) % copied_lines.size()]; }
 
 // The stored line of the running function's line `no`, found from the
-// stored line of the copy with this serial where that is still a line of it
+// stored line of the working copy `copy` where that is still a line of it
 // at or before `no`; else 0.
-wsoff line_of_copy(uint32_t serial, int32_t no, const Ws& ws) {
-  const CopiedLine& c = copied_lines[serial % copied_lines.size()];
-  if (c.serial != serial || c.base != ws.base || c.no > no || c.no < 1 || c.moves != heap_moves ||
+wsoff line_of_copy(wsoff copy, int32_t no, const Ws& ws) {
+  const CopiedLine& c = copy_record(copy);
+  if (c.copy != copy || c.base != ws.base || c.no > no || c.no < 1 || c.moves != heap_moves ||
       c.frees != line_frees || !fast_paths.parse || c.fn != running_function(ws))
     return 0;
   wsoff line = c.stored;
@@ -630,9 +629,8 @@ int xrsltp(Ws& ws) {
 int eol(Ws& ws) {
   ws[istate] &= uint16_t(~IS_PARSING);
   const wsoff ended = ws[curline];
-  const uint32_t serial = ended != 0 ? ws.u32(ended + kCopySerial) : 0;
   free_curline(ws);
-  if (!(ws[istate] & IS_IMMED)) return next_function_line(serial, ws);
+  if (!(ws[istate] & IS_IMMED)) return next_function_line(ended, ws);
   if (!(ws[istate] & IS_EVAL)) return PS_LEAVE;
   const bool was_xeq = ws[istate] & IS_XEQ;
   const uint8_t kind = ws[lnkind];
@@ -649,7 +647,7 @@ int eolfnx(Ws& ws) { return next_function_line(0, ws); }
 
 namespace {
 
-int next_function_line(uint32_t serial, Ws& ws) {
+int next_function_line(wsoff ended, Ws& ws) {
   compact_early(ws);
   wsoff stored = 0;
   for (wsoff after = 0;;) {
@@ -657,9 +655,9 @@ int next_function_line(uint32_t serial, Ws& ws) {
     // working copy that ended, when the next line follows it (nothing has
     // moved since).
     ws[curlno] += 1;
-    if (serial != 0) {
-      after = line_of_copy(serial, ws[curlno] - 1, ws);
-      serial = 0;
+    if (ended != 0) {
+      after = line_of_copy(ended, ws[curlno] - 1, ws);
+      ended = 0;
     }
     if (after != 0 && ws[curlno] >= 1) {
       stored = ws.u32(after + tl::next);
@@ -739,11 +737,7 @@ wsoff copy_function_line(wsoff& stored, Ws& ws) {
   ws.w8(copy + obj::flags, ws.u8(stored + obj::flags) & (obj::F_TRACE | obj::F_STOP | obj::F_SELFCONT));
   ws.w32(copy + tl::next, 0);
   if (!fast_paths.parse) return copy;
-  uint32_t serial = ++copy_serial;
-  if (serial == 0) serial = ++copy_serial;
-  ws.w32(copy + kCopySerial, serial);
-  copied_lines[serial % copied_lines.size()] = {serial, ws.base, stored, running_function(ws), line_no, heap_moves,
-                                                line_frees};
+  copy_record(copy) = {copy, ws.base, stored, running_function(ws), line_no, heap_moves, line_frees};
   return copy;
 }
 
