@@ -9,6 +9,7 @@
 
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "interp/kernel/control.h"
@@ -386,6 +387,99 @@ TEST_F(FastStatementTest, DyadicCallsAgree) {
   }
 }
 
+// Defined operators whose operands are primitives, defined functions or
+// derived functions, called from a function with values of every simple
+// type: an operator whose operands are scalar primitives may run without a
+// frame; everything else, and everything it leaves, is as the general path's.
+TEST_F(FastStatementTest, OperatorCallsAgree) {
+  const std::vector<std::vector<std::string>> operators = {
+      {"R←A(F OP G)B", "R←(A F B)G B"},
+      {"R←A(F OP G)B", "R←A F B G A"},
+      {"R←A(F OP G)B", "R←(A F B)G B", "R←R F 1"},
+      {"R←A(F OP G)B;T", "T←A G B", "R←T F T"},
+      {"R←(F OP G)B", "R←B F B G 2"},
+      {"R←(F OP)B", "R←B F 1"},
+      {"R←A(F OP)B", "R←A F B"},
+      {"R←A(F OP G)B", "R←F"},              // an operand read as a value
+      {"R←A(F OP G)B", "F←A+B", "R←F"},     // an operand assigned
+      {"R←A(F OP G)B", "R←F B"},            // an operand called monadically
+      {"R←A(F OP G)B", "R←A+B", "L:R←R G 1"},  // a label: the frame
+      {"R←A(F OP G)B", "R←A F 'a'"},        // DOMAIN ERROR inside
+      {"R←A(F OP G)B", "R←(A F B)G B+X"},   // a global read inside
+      {"A←A(F OP G)B", "A←A F B"},
+      {"R←A(F OP G)B", "R←A F B ⋄ R←R G 1"},
+  };
+  const std::vector<std::string> operands = {"×", "+", "⌈", "-", "<", "÷", "*", "∧", "|", "⍴", ",", "H", "+/", "+[1]", "{⍺+⍵}", "'a'"};
+  const std::vector<std::vector<std::string>> callers = {
+      {"B←1(FN OP GN)2", "C←B(FN OP GN)0.5", "Z←C"},
+      {"B←0", ":For K :In ⍳4", "B←1000|B(FN OP GN)K", ":EndFor", "Z←B"},
+      {"B←2147483647(FN OP GN)2", "C←(1=1)(FN OP GN)(0=1)", "Z←B C"},
+      {"D←FN OP GN", "B←3 D 4", "C←D 5", "Z←B C"},
+      {"Z←1 2 3(FN OP GN)¨4 5 6"},
+      {"B←(FN OP GN)7", "Z←B"},
+      {"B←'a'(FN OP GN)1", "Z←B"},
+  };
+  std::mt19937 g(11);
+  for (const auto& op : operators) {
+    const bool dyop = op[0].find(" G)") != std::string::npos;
+    for (int k = 0; k < 6; ++k) {
+      const std::string fo = operands[g() % operands.size()], go = operands[g() % operands.size()];
+      for (const auto& body : callers) {
+        std::vector<std::string> f = {"Z←F;B;C;D;K"};
+        for (std::string l : body) {
+          for (const auto& [from, to] : {std::pair<std::string, std::string>{"FN", fo}, {"GN", dyop ? go : ""}})
+            for (size_t at; (at = l.find(from)) != std::string::npos;) l.replace(at, from.size(), to);
+          f.push_back(l);
+        }
+        const std::vector<std::string> setup = {"X←3", "Z←0", "R←'r'", "A←'a'", "T←9",
+                                                fx({"R←L H Y", "R←L+Y"}), fx(op), fx(f)};
+        g_callee = entry("OP");
+        g_callee2 = entry("H");
+        same(setup, "R←F", {"X", "Z", "R", "A", "T", "F", "G"});
+      }
+    }
+  }
+}
+
+// f/¨ computed without its applications, a scalar function of a number
+// and a nested array computed item by item, and f/ of a few integers leave
+// the parser's fields as the general paths do, at the end of every
+// statement of a function using them.
+TEST_F(FastStatementTest, EachOfAReductionAndNestedItemsLeaveWhatTheGeneralPathsLeave) {
+  const std::vector<std::vector<std::string>> bodies = {
+      {"A←+/¨V", "Z←A"},
+      {"A←⌈/¨V ⋄ B←+/A", "Z←B"},
+      {"B←0", ":For K :In ⍳3", "B←B++/-/¨V,⊂K 1", ":EndFor", "Z←B"},
+      {"A←×/¨V,⊂2147483647 2", "Z←A"},     // a product past 32 bits
+      {"A←+/¨V,⊂⍳0", "Z←A"},               // an empty item
+      {"A←⌊/¨V ⋄ B←A+1", "Z←B"},
+      {"A←+/¨2 2⍴V,⊂5", "Z←A"},           // a matrix, a scalar item
+      {"A←(+/¨V),-/¨⌽V", "Z←A"},
+      {"A←3+V", "Z←A"},
+      {"B←0", ":For K :In ⍳3", "B←B++/+/¨K×V", ":EndFor", "Z←B"},
+      {"A←V-2.5 ⋄ B←2147483647+V", "Z←A B"},
+      {"A←V⌈'a'", "Z←A"},                  // DOMAIN ERROR
+      {"A←+/1 2 3 ⋄ B←×/2147483647 2", "Z←A B"},
+      {"B←0", ":For K :In ⍳3", "B←B+-/K 5 2", ":EndFor", "Z←B"},
+  };
+  for (bool FastPaths::*sw : {&FastPaths::each, &FastPaths::nested, &FastPaths::reduce})
+    for (const auto& body : bodies) {
+      std::vector<std::string> f = {"Z←F;A;B;K"};
+      f.insert(f.end(), body.begin(), body.end());
+      const std::vector<std::string> setup = {"V←(1 2 3)(4 5)(6 7 8 9)", "Z←0", fx(f)};
+      Run fast, general;
+      for (const bool on : {true, false}) {
+        fast_paths.*sw = on;
+        run_with(true, setup, "R←F", {"Z", "R"});
+        (on ? fast : general) = run_with(true, setup, "R←F", {"Z", "R"});
+      }
+      fast_paths = FastPaths{};
+      EXPECT_EQ(fast.out, general.out) << body[0];
+      EXPECT_EQ(fast.names, general.names) << body[0];
+      EXPECT_EQ(fast.trace, general.trace) << body[0];
+    }
+}
+
 // Lines begun with the stack close to the heap and garbage below the
 // functions' lines (X's old value): room made there by compaction would move
 // the lines under a line run in place. The room left by B, and by G's frame
@@ -661,6 +755,35 @@ TEST_F(FastStatementTest, RefusedFormGoesWithTheDefinition) {
         EXPECT_EQ(g_inside == 0, frameless) << def[1] << " call " << call;
       }
     }
+  statement_probe = probe;
+}
+
+// A defined operator runs without a frame where its operands are scalar
+// primitives and its lines have the form taken; any other operand gives it
+// its frame.
+TEST_F(FastStatementTest, OperatorRunsWithoutAFrameOnScalarPrimitives) {
+  statement_probe = count_inside;
+  ASSERT_EQ(lines({fx({"R←L H Y", "R←L+Y"})}), "H\n");
+  ASSERT_EQ(lines({fx({"R←A(F OP G)B", "R←(A F B)G B"})}), "OP\n");
+  g_callee = entry("OP");
+  const std::vector<std::tuple<std::string, std::string, bool>> calls = {
+      {"Z←2(×OP+)3", "9", true},      {"Z←2(⌈OP-)3", "0", true},       {"Z←2(-OP×)2.5", "¯1.25", true},
+      {"Z←2(÷OP×)4", "2", false},     {"Z←2(H OP+)3", "8", false},      {"Z←2(×OP H)3", "9", false},
+      {"Z←1 2(×OP+)3", "6 9", false}, {"Z←2(⍴OP,)3", "3 3 3", false},
+  };
+  for (const auto& [call, result, frameless] : calls) {
+    g_inside = 0;
+    lines({call});
+    EXPECT_EQ(g_inside == 0, frameless) << call;
+    EXPECT_EQ(lines({"Z"}), result + "\n") << call;
+  }
+  // An error inside stops in the operator, with or without the fast path.
+  for (const bool fast : {true, false}) {
+    fast_paths.statement = fast;
+    EXPECT_EQ(lines({"Z←2(+OP×)'a'"}), "DOMAIN ERROR\nOP[1] R←(A F B)G B\n         ^\n");
+    EXPECT_EQ(lines({")SI"}), "OP[1] *         \n");
+    clear_si();
+  }
   statement_probe = probe;
 }
 
