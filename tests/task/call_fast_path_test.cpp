@@ -45,6 +45,9 @@ class CallLines {
         "⎕FX 'R←HALF X' 'R←X÷2'",
         "⎕FX 'R←CH X' 'R←(1+5|X)⊃''abcde'''",
         "⎕FX 'R←A MAX B' 'R←A⌈B÷3'",
+        // Operators of the frameless form.
+        "⎕FX 'R←A(F OP G)B' 'R←(A F B)G B'",
+        "⎕FX 'R←(F OP1)B;T' 'T←B F 1' 'R←T F T'",
         "G←0 ⋄ V←⍳5 ⋄ W←5⍴2 ⋄ E←⍳0 ⋄ NV←(1 2)(3 4 5) ⋄ C←'abc' ⋄ B←1 0 1",
         // Little room left, so that calls often compact the heap.
         "BIG←(⌊⎕WA÷4.15)⍴7",
@@ -70,6 +73,10 @@ class CallLines {
         "V MAX¨ W",      "MX¨ 1.5 3",      "V∘.ADD W",         "V∘.MAX 1 2",      "1 3∘.MAX V",  
         "ADD/ 2 3⍴V",    "2 ADD/ V",       "MAX/ V",           "⍎¨ '1' '2.5' '3'", "⍎¨ '1' 'C' '2'",
         "V∘.CH V",       "MX¨ 2 3⍴V",      "HALF¨ ⍳0",         "(⍳¨V)∘.ADD 1",    "ADD⌿ 2 3⍴V",          "G",                "⎕IO←0",           "⎕IO←1",
+        "2(×OP+)3",      "V(×OP+)¨W",      "(+OP1)¨V",         "1 2 3(⌈OP-)¨3",   "2(+OP×)'a'",
+        "2(INC OP ADD)3", "2(ADD OP ADD)3", "1 ⎕STOP 'OP'",    "(⍳0) ⎕STOP 'OP'", "1 ⎕TRACE 'OP1'",
+        "(⍳0) ⎕TRACE 'OP1'", "+/¨NV",       "-/¨NV,⊂⍳0",        "3+NV",            "NV×2.5",
+        "2147483647+NV", "+/¨1+NV",        "(×OP+)/V",         "R←0 ⋄ R←R(×OP+)¨V",
     };
     switch (pick(6)) {
       case 0: {

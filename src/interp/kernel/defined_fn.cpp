@@ -440,6 +440,8 @@ int derived_call(wsoff fnentry, Ws& ws) {
   }
   p += 1;  // )
   ws[hdrrarg] = token_at(ws, p);
+  if (fast_paths.call)
+    if (const int st = fast_call(h, ws); st >= 0) return st;
   return start_defined(&h, ws);
 }
 

@@ -19,6 +19,8 @@ struct FastPaths {
   bool files = true;      // a tied file's blocks kept while its lock is held, a component read with its header
   bool load = true;       // a loaded image runs in the block it was read into
   bool one = true;        // scalar functions on one-element numbers computed directly
+  bool nested = true;     // a scalar function of a number and the simple items of a nested array
+  bool parse = true;      // the parser's token pushed and the next read in one step, the next line found from the last
 };
 inline FastPaths fast_paths;
 

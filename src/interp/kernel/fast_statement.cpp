@@ -2,11 +2,12 @@
 // scalar functions on one-element numbers, assigned to a name or to one
 // element of a numeric vector, taken as a branch condition or as a :While
 // test, the ends of :While and :For loops, a name assigned the kept value of
-// ⍎ of a constant text or a call of a function whose lines are such
-// statements (which then runs without a frame), and the control lines of
-// :If, :Select, :While and :Repeat alone on their lines (their values one
-// element, the skips to the next line of their level made from the line
-// itself): read straight from the token line and done in a few steps. Every
+// ⍎ of a constant text or a call of a function (or of an operator whose
+// operands are scalar primitives) whose lines are such statements (which
+// then runs without a frame), and the control lines of :If, :Select,
+// :While and :Repeat alone on their lines (their values one element, the
+// skips to the next line of their level made from the line itself): read
+// straight from the token line and done in a few steps. Every
 // check comes first; when one fails nothing has changed and the general path
 // runs the statement. When all pass, the statement leaves the value, the
 // symbol table, the stack and the parser's fields (token count, cursor,
@@ -40,6 +41,7 @@
 #include "interp/kernel/tokline.h"
 #include "interp/kernel/typedmove.h"
 #include "interp/kernel/wsobj.h"
+#include "interp/scalar/derived.h"
 #include "interp/scalar/opframe.h"
 #include "interp/structural/equality.h"
 #include "interp/structural/execute.h"
@@ -113,9 +115,9 @@ struct Operand {
 }
 
 // The names in a function's header: result, left argument (0 for none),
-// function, right argument.
+// function, right argument; an operator's operands (0 for none).
 struct HeaderNames {
-  uint16_t res = 0, larg = 0, fn = 0, arg = 0;
+  uint16_t res = 0, larg = 0, fn = 0, arg = 0, lop = 0, rop = 0;
 };
 
 // An argument of a call without a frame: its name (0 for none), and the
@@ -135,6 +137,11 @@ struct CallNames {
   wsoff result = 0;
   uint8_t nlocals = 0;  // its locals, with the values earlier lines gave them
   CallArg locals[4];
+  // An operator's operand names (0 for none) and the token codes of the
+  // scalar primitives they stand for; read as values they have none.
+  wsoff lop = 0, rop = 0;
+  uint8_t lop_code = 0, rop_code = 0;
+  CallArg operand;
 
   // The name's entry when the name is bound inside the call, else null.
   const CallArg* bound(wsoff sym) const {
@@ -143,7 +150,13 @@ struct CallNames {
     if (sym == result) return &res;
     for (uint8_t i = 0; i < nlocals; ++i)
       if (sym == locals[i].sym) return &locals[i];
+    if (sym == lop || sym == rop) return &operand;
     return nullptr;
+  }
+  // The primitive's token code when sym is an operand's name, else 0.
+  uint8_t operand_code(wsoff sym) const {
+    if (sym == 0) return 0;
+    return sym == lop ? lop_code : sym == rop ? rop_code : 0;
   }
   // The entry of a name that a line of the call may assign, else null.
   const CallArg* target(wsoff sym) const {
@@ -157,6 +170,11 @@ struct CallNames {
 // The names of the call being planned, or null (each task plans on its own
 // thread).
 thread_local const CallNames* call_names = nullptr;
+// The count of primitives called by the value an operand was last applied
+// to make (as Scalar::prims counts them): the value of a call's line whose
+// count it is had an operand called last. (Every later primitive of that
+// line's value raises its count.)
+thread_local uint32_t operand_prims = 0;
 // Set while a stored line is planned to run in place, where a branch to the
 // line itself is taken too.
 thread_local bool in_place = false;
@@ -223,6 +241,11 @@ bool read_expr(wsoff line, uint32_t& cur, Scalar& z, const Ws ws, int depth);
 // read_expr for an expression inside brackets or parentheses: a call, so
 // that the statement's own reading may be inlined without the recursion.
 [[gnu::noinline]] bool read_nested(wsoff line, uint32_t& cur, Scalar& z, const Ws ws, int depth);
+
+// The name ending at line + cur, inside a call planned without a frame: an
+// operator's operand standing for a scalar primitive, applied dyadically as
+// the primitive is (1), or refused (0); -1 when it is no operand's name.
+[[gnu::noinline]] int operand_applied(wsoff line, uint32_t& cur, Scalar& z, const Ws ws, int depth);
 
 // Whether the token ending at line + cur ends a value: a name, a numeric
 // constant, or a closing parenthesis or bracket.
@@ -365,7 +388,12 @@ bool read_expr(wsoff line, uint32_t& cur, Scalar& z, const Ws ws, int depth) {
     if (cur < tl::body + 2) return false;
     const uint8_t code = ws.u8(line + cur);
     const Op op = op_of(code);
-    if (op == OP_NONE && code != kIota) return true;
+    if (op == OP_NONE && code != kIota) {
+      if ((code & 1) || call_names == nullptr) return true;
+      const int applied = operand_applied(line, cur, z, ws, depth);
+      if (applied <= 0) return applied < 0;
+      continue;
+    }
     cur -= 1;
     const bool left = ends_value(line, cur, ws);
     if (left && code == kIota) return false;
@@ -380,6 +408,18 @@ bool read_expr(wsoff line, uint32_t& cur, Scalar& z, const Ws ws, int depth) {
 
 bool read_nested(wsoff line, uint32_t& cur, Scalar& z, const Ws ws, int depth) {
   return read_expr(line, cur, z, ws, depth);
+}
+
+int operand_applied(wsoff line, uint32_t& cur, Scalar& z, const Ws ws, int depth) {
+  const uint8_t code = ws.u8(line + cur);
+  const uint8_t pc = call_names->operand_code(symentry(uint16_t(ws.u8(line + cur - 1) << 8 | code)));
+  if (pc == 0) return -1;
+  cur -= 2;
+  Scalar a;
+  if (!ends_value(line, cur, ws) || !read_value(line, cur, a, ws, depth) || !dyadic(op_of(pc), prim_number(pc), a, z))
+    return 0;
+  operand_prims = z.prims;
+  return 1;
 }
 
 // What a statement taken does, found before anything changes.
@@ -985,38 +1025,75 @@ struct Call {
   wsoff object;
   HeaderNames names;
   CallArg left, right;  // their names are set by plan_body
+  uint8_t lop_code = 0, rop_code = 0;  // an operator's operands: scalar primitives' token codes
 };
 
-// Whether the function `object` has the form of a function called without
-// a frame, whatever the values: a result and one or two arguments, named
-// apart; up to four locals; up to kCallLines lines without labels, each one
-// statement that begins by giving the result or a local a value, the last
-// the result. What a call's planning checks beyond this (the values, the
-// names' state, a stop or trace) may change from call to call; this may
-// not while the function stands.
-bool frameless_shape(wsoff object, const Ws ws) {
+// The names of the header of `object`, a function or (by its symbol kind)
+// an operator with a result: as the call's set-up reads them.
+HeaderNames header_names(wsoff object, uint8_t kind, const Ws ws) {
+  HeaderNames n;
+  const uint16_t word = ws.u16(object + fnobj::hdrword);
+  wsoff h = first_token(object, ws);
+  n.res = be16(ws.p(h));
+  h += 3;
+  if (kind >= K_MONOP1 && kind <= K_DYOP2) {
+    if (kind == K_MONOP2 || kind == K_DYOP2) {
+      n.larg = be16(ws.p(h));
+      h += 2;
+    }
+    n.lop = be16(ws.p(h + 1));
+    n.fn = be16(ws.p(h + 3));
+    h += 5;
+    if (kind == K_DYOP1 || kind == K_DYOP2) {
+      n.rop = be16(ws.p(h));
+      h += 2;
+    }
+    n.arg = be16(ws.p(h + 1));
+    return n;
+  }
+  if ((word & 0xff) == 3) {
+    n.larg = be16(ws.p(h));
+    h += 2;
+  }
+  n.fn = be16(ws.p(h));
+  n.arg = be16(ws.p(h + 2));
+  return n;
+}
+
+// Whether the header's names are all apart (the absent ones aside).
+bool names_apart(const HeaderNames& n) {
+  if (n.res == 0 || n.arg == 0 || n.res == n.arg || n.res == n.fn || n.arg == n.fn) return false;
+  if (n.larg != 0 && (n.larg == n.res || n.larg == n.arg || n.larg == n.fn)) return false;
+  if (n.lop == 0 && n.rop == 0) return true;
+  for (const uint16_t op : {n.lop, n.rop})
+    if (op != 0 && (op == n.res || op == n.larg || op == n.arg || op == n.fn)) return false;
+  return n.lop != n.rop;
+}
+
+// Whether the function or operator `object` (of symbol kind `kind`) has the
+// form of one called without a frame, whatever the values: a result and one
+// or two arguments, named apart from each other and from the operands; up
+// to four locals; up to kCallLines lines without labels, each one statement
+// that begins by giving the result or a local a value, the last the result.
+// What a call's planning checks beyond this (the values, the operands, the
+// names' state, a stop or trace) may change from call to call; this may not
+// while the function stands.
+bool frameless_shape(wsoff object, uint8_t kind, const Ws ws) {
   if (ws.u8(object + fnobj::flags) & fnobj::F_EXTERNAL) return false;
   const uint16_t word = ws.u16(object + fnobj::hdrword);
   const uint32_t valence = (word & 0xff) - 1u;
   const uint32_t nlocals = ws.u16(object + fnobj::nlocals);
   if (!(word & HDR_RESULT) || valence < 1 || valence > 2 || nlocals > 4) return false;
-  wsoff h = first_token(object, ws);
-  const uint16_t res = be16(ws.p(h));
-  h += 3;
-  uint16_t larg = 0;
-  if (valence == 2) {
-    larg = be16(ws.p(h));
-    h += 2;
-  }
-  const uint16_t fn = be16(ws.p(h)), arg = be16(ws.p(h + 2));
-  if (res == 0 || arg == 0 || res == arg || res == fn || arg == fn) return false;
-  if (larg != 0 && (larg == res || larg == arg || larg == fn)) return false;
+  const HeaderNames n = header_names(object, kind, ws);
+  if (!names_apart(n)) return false;
+  const uint16_t res = n.res;
   uint16_t locals[4];
   uint32_t field;
-  h = object + tl::body + stmt_length(object + tl::body, field, ws) - 3 * nlocals;
+  wsoff h = object + tl::body + stmt_length(object + tl::body, field, ws) - 3 * nlocals;
   for (uint32_t i = 0; i < nlocals; ++i, h += 3) {
     locals[i] = be16(ws.p(h + 1));
-    if (locals[i] == res || locals[i] == larg || locals[i] == arg || locals[i] == fn) return false;
+    for (const uint16_t t : {n.res, n.larg, n.arg, n.fn, n.lop, n.rop})
+      if (locals[i] == t) return false;
     for (uint32_t j = 0; j < i; ++j)
       if (locals[j] == locals[i]) return false;
   }
@@ -1041,7 +1118,7 @@ bool frameless_shape(wsoff object, const Ws ws) {
 // changes) until the heap is compacted. A verdict found for another
 // function that came to stand at the same place with the same size and
 // first line could only send its calls the general way.
-bool framefree_form(wsoff object, const Ws ws) {
+bool framefree_form(wsoff object, uint8_t kind, const Ws ws) {
   struct Verdict {
     const uint8_t* base = nullptr;
     wsoff object = 0, first = 0;
@@ -1054,7 +1131,7 @@ bool framefree_form(wsoff object, const Ws ws) {
   const wsoff first = ws.u32(object + fnobj::first);
   if (v.base == ws.base && v.object == object && v.size == size && v.first == first && v.moves == heap_moves)
     return v.shaped;
-  v = {ws.base, object, first, size, heap_moves, frameless_shape(object, ws)};
+  v = {ws.base, object, first, size, heap_moves, frameless_shape(object, kind, ws)};
   return v.shaped;
 }
 
@@ -1066,8 +1143,7 @@ bool framefree_form(wsoff object, const Ws ws) {
   const wsoff first = ws.u32(c.object + fnobj::first);
   if (first == 0) return false;
   const uint16_t res = hn.res, larg = hn.larg, arg = hn.arg, fn = hn.fn;
-  if (res == 0 || arg == 0 || res == arg || res == fn || arg == fn) return false;
-  if (larg != 0 && (larg == res || larg == arg || larg == fn)) return false;
+  if (!names_apart(hn)) return false;
   const wsoff object = c.object;
   const uint32_t nlocals = ws.u16(object + fnobj::nlocals);
   // (One per thread: a call's lines are planned one call at a time, and
@@ -1082,7 +1158,8 @@ bool framefree_form(wsoff object, const Ws ws) {
     wsoff h = object + tl::body + stmt_length(object + tl::body, field, ws) - 3 * nlocals;
     for (uint32_t i = 0; i < nlocals; ++i, h += 3) {
       locals[i] = be16(ws.p(h + 1));
-      if (locals[i] == res || locals[i] == larg || locals[i] == arg || locals[i] == fn) return false;
+      for (const uint16_t t : {res, larg, arg, fn, hn.lop, hn.rop})
+        if (locals[i] == t) return false;
       for (uint32_t j = 0; j < i; ++j)
         if (locals[j] == locals[i]) return false;
     }
@@ -1094,7 +1171,7 @@ bool framefree_form(wsoff object, const Ws ws) {
     const uint8_t k = ws.u8(e + se::kind);
     return (k & 0x7f) != K_SYSVAR && ((k & KIND_LOCAL) || ws.u16(e + se::uses) != 65535);
   };
-  for (const uint16_t t : {res, larg, arg})
+  for (const uint16_t t : {res, larg, arg, hn.lop, hn.rop})
     if (t != 0 && !localisable(t)) return false;
   for (uint32_t i = 0; i < nlocals; ++i)
     if (!localisable(locals[i])) return false;
@@ -1113,6 +1190,10 @@ bool framefree_form(wsoff object, const Ws ws) {
   names.result = rs;
   names.nlocals = uint8_t(nlocals);
   for (uint32_t i = 0; i < nlocals; ++i) names.locals[i] = {symentry(locals[i]), false, {}};
+  names.lop = hn.lop != 0 ? symentry(hn.lop) : 0;
+  names.rop = hn.rop != 0 ? symentry(hn.rop) : 0;
+  names.lop_code = c.lop_code;
+  names.rop_code = c.rop_code;
   call_names = &names;
   // Each line one statement without a label that gives the result or a
   // local its value, the last line the result; a later line reads the value
@@ -1123,6 +1204,7 @@ bool framefree_form(wsoff object, const Ws ws) {
     uint32_t field;
     const uint32_t len = stmt_length(line + tl::body, field, ws);
     const uint8_t lines = p.lines;
+    operand_prims = UINT32_MAX;  // no operand called yet
     taken = lines < kCallLines && ws.u16(line + tl::label) == 0 && len != 0 &&
             stmt_length(line + tl::body + len, field, ws) == 0 && plan(line, tl::body + len, top, p, ws) &&
             p.control == CT_NONE && !p.branch && p.kept == nullptr && !p.indexed;
@@ -1162,7 +1244,7 @@ void call_effects(const Plan& body, Ws& ws) {
   ws[atnint] = 1024;
   ws[atncnt] = uint16_t(1024 - body.ticks);
   ws[scstate] = 0;
-  ws[opflags] = _opflg[body.prim] | (body.z.redone ? 0x10u : 0u);
+  ws[opflags] = _opflg[body.prim] | (body.z.redone ? 0x10u : 0u) | (body.z.prims == operand_prims ? CF_AXIS_LIST : 0u);
   ws[primno] = 4u * body.prim;
 }
 
@@ -1184,7 +1266,7 @@ void call_effects(const Plan& body, Ws& ws) {
   const uint32_t valence = (word & 0xff) - 1u;
   if (!(word & HDR_RESULT) || valence < 1 || valence > 2) return false;
   // (Only a function of the form taken.)
-  if (!framefree_form(c.object, ws)) return false;
+  if (!framefree_form(c.object, kind, ws)) return false;
   const bool dyadic = ws.u8(line + cur) != kAssign;
   if (dyadic) {
     if (valence != 2 || !read_operand(line, cur, c.left.value, ws)) return false;
@@ -1464,14 +1546,7 @@ namespace {
 // line's start, when a statement after the first is not taken; the parser
 // goes on with that statement on the copy.
 [[gnu::noinline]] void make_working_copy(wsoff stored, Ws& ws) {
-  const uint32_t size = obj_size(ws, stored);
-  const wsoff top = ws[heaptop];
-  const wsoff copy = getspc(size - 8, ws);
-  if (copy != top) xffndl(stored, ws[curlno], ws);  // moved by compaction
-  std::memcpy(ws.p(copy + 8), ws.p(stored + 8), size - 8);
-  ws.w16(copy + obj::cstruct, ws.u16(stored + obj::cstruct));
-  ws.w8(copy + obj::flags, ws.u8(stored + obj::flags) & (obj::F_TRACE | obj::F_STOP | obj::F_SELFCONT));
-  ws.w32(copy + tl::next, 0);
+  const wsoff copy = copy_function_line(stored, ws);
   ws[curline] = copy;
   set_owner(ws, copy, curline.off, OWN_WORD);
 }
@@ -1729,18 +1804,38 @@ bool entry_arg(wsoff e, CallArg& a, const Ws ws) {
   return true;
 }
 
+// The operand in slot `slot` of the derived-function record that the entry
+// `fnentry` holds, for the operand name `token` (none when 0): a scalar
+// primitive without axis that the statements taken compute as its call
+// computes it, whose token code goes to `code`.
+bool operand_code(uint16_t token, wsoff slot, wsoff fnentry, uint8_t& code, const Ws ws) {
+  if (token == 0) return true;
+  if (ws.u8(fnentry) != kDerivedOwned) return false;
+  const wsoff rec = ent_value(ws, fnentry);
+  if (rec == 0 || ws.u32(rec + dfr::axis) != 0 || ws.u32(rec + dfr::axlist) != 0) return false;
+  const wsoff s = rec + slot;
+  if (ws.u8(s) != SC_PRIM || ws.u8(s + ent::flags) != 0 || ws.u16(s + ent::value + 2) != 0) return false;
+  code = ws.u8(s + ent::value + 1);
+  const Op op = op_of(code);
+  if (op == OP_NONE || op == OP_RHO || op == OP_COMPRESS || !(code & 1)) return false;
+  return (_opflg[prim_number(code)] & OF_DY_SCALAR) != 0;
+}
+
 }  // namespace
 
 namespace {
 
-// fast_call of a function that has the form of a call without a frame.
-[[gnu::noinline]] int framefree_call(const FnHeader& h, Ws& ws) {
+// fast_call of a function that has the form of a call without a frame;
+// an operator's operands are the primitives of the token codes given.
+[[gnu::noinline]] int framefree_call(const FnHeader& h, uint8_t lop_code, uint8_t rop_code, Ws& ws) {
   const Ws w = ws;  // its base stays in a register
   const wsoff top = w[stktop];
   const wsoff A = top + 2 * ent::SIZE;
   Call c;
+  c.lop_code = lop_code;
+  c.rop_code = rop_code;
   c.object = h.object;
-  c.names = {w[hdrres], w[hdrlarg], w[hdrfn], w[hdrrarg]};
+  c.names = {w[hdrres], w[hdrlarg], w[hdrfn], w[hdrrarg], w[hdrlop], w[hdrrop]};
   if ((w.u8(A) & 0x7f) == 0 || !entry_arg(A, c.right, ws)) return -1;
   if (c.names.larg != 0 && !entry_arg(top, c.left, ws)) return -1;
   Plan p;
@@ -1767,8 +1862,17 @@ namespace {
 
 int fast_call(const FnHeader& h, Ws& ws) {
   // (A function refused is refused here, without the set-up of a plan.)
-  if (!fast_paths.statement || ws[hdrlop] != 0 || ws[hdrrop] != 0 || !framefree_form(h.object, ws)) return -1;
-  return framefree_call(h, ws);
+  if (!fast_paths.statement) return -1;
+  if (ws[hdrlop] == 0 && ws[hdrrop] == 0) {
+    if (!framefree_form(h.object, h.kind, ws)) return -1;
+    return framefree_call(h, 0, 0, ws);
+  }
+  const wsoff fn = ws[stktop] + ent::SIZE;
+  uint8_t lop_code = 0, rop_code = 0;
+  if (!operand_code(ws[hdrlop], dfr::b, fn, lop_code, ws) || !operand_code(ws[hdrrop], dfr::a, fn, rop_code, ws) ||
+      !framefree_form(h.object, h.kind, ws))
+    return -1;
+  return framefree_call(h, lop_code, rop_code, ws);
 }
 
 }  // namespace zolt

@@ -48,11 +48,13 @@ inline wsoff fast_line_resume(const Ws& ws) { return line_resume.base == nullptr
 
 struct FnHeader;
 
-// Calls the defined function of the call frame (header `h`, its slots set)
-// without a frame of its own when each of its lines is one statement of the
-// shapes above that gives its result or a local a value, the last its
-// result: the statements planned with the arguments' values bound to their
-// names (and the result's and locals' as earlier lines give them), the
+// Calls the defined function of the call frame (header `h`, its slots set),
+// or the defined operator of a derived function whose operands are scalar
+// primitives without axis, without a frame of its own when each of its
+// lines is one statement of the shapes above that gives its result or a
+// local a value, the last its result: the statements planned with the
+// arguments' values bound to their names, the operands' names standing for
+// their primitives (and the result's and locals' as earlier lines give them), the
 // result made straight into the right argument's entry, the names never
 // touched, and the parser's fields and the stack left as the general path's
 // call and return leave them.

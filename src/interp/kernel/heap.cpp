@@ -30,10 +30,14 @@ void make_room(Fits fits, Ws& ws) {
 // Lays an object of the given size word at the heap top, owned by the
 // token register.
 wsoff alloc_top(uint64_t size, Ws& ws_) {
-  const uint64_t room = size + 100 + ws_reserve(ws_);
-  make_room([&] { return uint64_t(ws_[stktop]) > uint64_t(ws_[heaptop]) + room; }, ws_);
   const Ws ws = ws_;  // its base stays in a register across the writes
   wsoff o = ws[heaptop];
+  // Where the gap passes any reserve the task's own need not be read.
+  if (uint64_t(ws[stktop]) <= uint64_t(o) + size + 100 + kMaxWsReserve) {
+    const uint64_t room = size + 100 + ws_reserve(ws_);
+    make_room([&] { return uint64_t(ws_[stktop]) > uint64_t(ws_[heaptop]) + room; }, ws_);
+    o = ws[heaptop];
+  }
   ws.w32(o - 4, tokcls.off);
   ws.w8(o + obj::state, OWN_STACK);
   ws.w8(o + obj::flags, 0);
@@ -206,7 +210,10 @@ void mgarb(wsoff o, Ws& ws_) {
     ws[garbage] += size + 4;
     if (ws[lowfree] == 0 || o <= ws[lowfree]) ws[lowfree] = o;
   }
-  if (ws.u8(o + obj::flags) & obj::F_SYMLINE) clnlin(o, ws_);
+  if (ws.u8(o + obj::flags) & obj::F_SYMLINE) {
+    ++line_frees;
+    clnlin(o, ws_);
+  }
 }
 
 void gcol(Ws& ws) {

@@ -31,6 +31,10 @@ void gcol(Ws& ws);
 // a workspace by an object's offset holds only while it is unchanged.
 inline thread_local uint32_t heap_moves = 0;
 void force_gcol(Ws& ws);
+// Counts the token lines with symbol uses (a function's lines among them)
+// freed by this thread: what is kept outside a workspace about a function's
+// lines holds only while it and `heap_moves` are unchanged.
+inline thread_local uint32_t line_frees = 0;
 
 // Compacts the heap ahead of need when the garbage made since the last
 // compaction passes kEarlyGarbage bytes and little live data lies above it:
@@ -72,7 +76,8 @@ wsoff push_entries(uint8_t cls, std::span<const uint32_t> values, Ws& ws);
 // The room a task keeps back from its heap and stack (0 without a task, and
 // while a line that must work in a full workspace runs), so that after a
 // WS FULL the report, → , closing a definition and the system commands
-// still find room.
+// still find room: a 32nd of the workspace, at most kMaxWsReserve.
+inline constexpr uint32_t kMaxWsReserve = 16384;
 inline uint32_t ws_reserve(const Ws& ws) {
   return ws.task && !ws.task->essential ? ws.task->reserve : 0;
 }
@@ -82,7 +87,9 @@ void make_stack_room(wsoff newtop, Ws& ws);
 // Makes room check of a stack top: compacts while there is garbage, else WS FULL.
 // Inline, since every push runs it and it nearly always passes at once.
 inline void check_stack_room(wsoff newtop, Ws& ws) {
-  if (int64_t(newtop) > int64_t(ws[wsf::heaptop]) + 50 + int64_t(ws_reserve(ws))) return;
+  // Where the gap passes any reserve the task's own need not be read.
+  const int64_t above = int64_t(newtop) - int64_t(ws[wsf::heaptop]) - 50;
+  if (above > int64_t(kMaxWsReserve) || above > int64_t(ws_reserve(ws))) return;
   make_stack_room(newtop, ws);
 }
 

@@ -7,6 +7,7 @@
 
 #include "interp/kernel/control.h"
 #include "interp/kernel/errors.h"
+#include "interp/kernel/heap.h"
 #include "interp/kernel/parser.h"
 #include "interp/kernel/quadin.h"
 #include "interp/kernel/resume.h"
@@ -30,8 +31,8 @@ constexpr int kModeBracket = 8;   // no prompt before the next line
 constexpr int kModeLexError = 12;
 
 // The room a task keeps back for the lines that must work in a full
-// workspace: a 32nd of the workspace, at most 16 KB.
-constexpr uint32_t kMaxReserve = 16384;
+// workspace: a 32nd of the workspace, at most 16 KB (heap.h).
+constexpr uint32_t kMaxReserve = kMaxWsReserve;
 
 bool blank(uint8_t c) { return c == 32 || c == 137; }
 

@@ -3,6 +3,7 @@
 // pushing, the end of a statement and of a line.
 #include "interp/kernel/parser.h"
 
+#include <array>
 #include <cstring>
 
 #include "interp/kernel/assign.h"
@@ -45,6 +46,38 @@ namespace {
 constexpr wsoff REG = tokcls.off;  // the token register, a stack-shaped entry
 
 int begin_copy(wsoff stored, Ws& ws);
+int next_function_line(wsoff ended, Ws& ws);
+
+// Where the working copies of function lines came from, so that the line
+// after one is found from its stored line rather than by walking the
+// function's lines from the first. A record is kept by the copy's place; it
+// holds while the heap has not been compacted (nor the workspace replaced)
+// and no function line has been freed since, for the same function at an
+// earlier or the same line number. Every working copy of a function line is
+// made by copy_function_line, which writes its record, so a copy at a
+// recorded place is the one recorded.
+struct CopiedLine {
+  wsoff copy;
+  const uint8_t* base;
+  wsoff stored, fn;
+  int32_t no;
+  uint32_t moves, frees;
+};
+thread_local std::array<CopiedLine, 64> copied_lines{};
+
+CopiedLine& copy_record(wsoff copy) { return copied_lines[(copy >> 3) % copied_lines.size()]; }
+
+// The stored line of the running function's line `no`, found from the
+// stored line of the working copy `copy` where that is still a line of it
+// at or before `no`; else 0.
+wsoff line_of_copy(wsoff copy, int32_t no, const Ws& ws) {
+  const CopiedLine& c = copy_record(copy);
+  if (c.copy != copy || c.base != ws.base || c.no > no || c.no < 1 || c.moves != heap_moves ||
+      c.frees != line_frees || !fast_paths.parse || c.fn != running_function(ws))
+    return 0;
+  wsoff line = c.stored;
+  return xffnd2(line, no - c.no, ws) ? line : 0;
+}
 
 uint8_t cls_at(const Ws& ws, wsoff e) { return ws.u8(e) & 0x7f; }
 uint8_t reg_byte(const Ws& ws) { return ws.u8(REG); }
@@ -197,7 +230,7 @@ int bind(Ws& ws) {
   }
   const uint8_t a = binding(k, t);
   const uint8_t b = binding(t, s);
-  if (b > a) return reduce(syntab(t, s), ws);
+  if (b > a) return reduce(syntab_bound(t, s), ws);
   if (b < a || a > 0) return PS_PUSH;
   if (k == SC_LBRACKET) return do_xbuild_index(ws);
   if (k == SC_LPAREN) return s != SC_RPAREN ? do_xbuild_nest(ws) : close_paren(ws);
@@ -238,6 +271,30 @@ void sysvar_indexed_target(Ws& ws) {
     return;
   }
   indxer(ws);
+}
+
+// The end of state 10: xpushx, then the next token read, as one step (the
+// register is read once; what xpushx leaves in it the read overwrites).
+void push_and_read(Ws& ws_) {
+  const Ws ws = ws_;  // its base stays in a register across the writes
+  const uint8_t c = reg_byte(ws);
+  if (!fast_paths.parse) {
+    xpushx(ws_);
+    ws[tokcnt] += 1;
+    read_token(ws_);
+    return;
+  }
+  const uint8_t k = c & 0x7f;
+  if (!(c & ent::OWNS) && (k == SC_VALUE || k == SC_BOUNDLEFT) &&
+      symbol_kind(ent_symref(ws, REG), ws) == K_NOVALUE)
+    error_et(E_VALUE, 3, 1, ws_);
+  const wsoff e = ws[stktop] - ent::SIZE;
+  check_stack_room(e, ws_);
+  ws[stktop] = e;
+  std::memcpy(ws.p(e), ws.p(REG), ent::SIZE);  // the register lies outside the stack
+  if (c & ent::OWNS) set_owner(ws, ws.u32(REG + ent::value), e, OWN_STACK);
+  ws[tokcnt] += 1;
+  read_token(ws_);
 }
 
 // State 10: resolve the token in the register and push it.
@@ -281,9 +338,7 @@ int push_token(Ws& ws) {
     default:
       break;
   }
-  xpushx(ws);
-  ws[tokcnt] += 1;
-  read_token(ws);
+  push_and_read(ws);
   return PS_BIND;
 }
 
@@ -573,8 +628,9 @@ int xrsltp(Ws& ws) {
 
 int eol(Ws& ws) {
   ws[istate] &= uint16_t(~IS_PARSING);
+  const wsoff ended = ws[curline];
   free_curline(ws);
-  if (!(ws[istate] & IS_IMMED)) return eolfnx(ws);
+  if (!(ws[istate] & IS_IMMED)) return next_function_line(ended, ws);
   if (!(ws[istate] & IS_EVAL)) return PS_LEAVE;
   const bool was_xeq = ws[istate] & IS_XEQ;
   const uint8_t kind = ws[lnkind];
@@ -587,13 +643,22 @@ int eol(Ws& ws) {
   return xeqe(ws);
 }
 
-int eolfnx(Ws& ws) {
+int eolfnx(Ws& ws) { return next_function_line(0, ws); }
+
+namespace {
+
+int next_function_line(wsoff ended, Ws& ws) {
   compact_early(ws);
   wsoff stored = 0;
   for (wsoff after = 0;;) {
-    // `after`: the line run in place just before, when the next line follows
-    // it (nothing has moved since).
+    // `after`: the line run in place just before, or the stored line of the
+    // working copy that ended, when the next line follows it (nothing has
+    // moved since).
     ws[curlno] += 1;
+    if (ended != 0) {
+      after = line_of_copy(ended, ws[curlno] - 1, ws);
+      ended = 0;
+    }
     if (after != 0 && ws[curlno] >= 1) {
       stored = ws.u32(after + tl::next);
       if (stored == 0) break;
@@ -625,23 +690,10 @@ int eolfnx(Ws& ws) {
   return PS_PUSH;
 }
 
-namespace {
-
 // A working copy of the stored line, begun.
 int begin_copy(wsoff stored, Ws& ws) {
-  // The stored line keeps its symbol uses.
-  const uint32_t size = obj_size(ws, stored);
-  const uint32_t line_no = uint32_t(ws[curlno]);
-  const wsoff top = ws[heaptop];
-  const wsoff copy = getspc(size - 8, ws);
-  // The stored line moved if the space was made by compaction, which lowers
-  // the heap top: the copy then lies below where the top was.
-  if (copy != top) xffndl(stored, int32_t(line_no), ws);
-  std::memcpy(ws.p(copy + 8), ws.p(stored + 8), size - 8);
-  ws.w16(copy + obj::cstruct, ws.u16(stored + obj::cstruct));
-  const uint8_t lflags = ws.u8(stored + obj::flags) & (obj::F_TRACE | obj::F_STOP | obj::F_SELFCONT);
-  ws.w8(copy + obj::flags, lflags);
-  ws.w32(copy + tl::next, 0);
+  const wsoff copy = copy_function_line(stored, ws);
+  const uint8_t lflags = ws.u8(copy + obj::flags);
   ws[lastline] = copy;
   set_owner(ws, copy, lastline.off, OWN_WORD);
   clear_register(ws);
@@ -670,6 +722,24 @@ int begin_copy(wsoff stored, Ws& ws) {
 }
 
 }  // namespace
+
+wsoff copy_function_line(wsoff& stored, Ws& ws) {
+  // The stored line keeps its symbol uses.
+  const uint32_t size = obj_size(ws, stored);
+  const int32_t line_no = ws[curlno];
+  const wsoff top = ws[heaptop];
+  const wsoff copy = getspc(size - 8, ws);
+  // The stored line moved if the space was made by compaction, which lowers
+  // the heap top: the copy then lies below where the top was.
+  if (copy != top) xffndl(stored, line_no, ws);
+  std::memcpy(ws.p(copy + 8), ws.p(stored + 8), size - 8);
+  ws.w16(copy + obj::cstruct, ws.u16(stored + obj::cstruct));
+  ws.w8(copy + obj::flags, ws.u8(stored + obj::flags) & (obj::F_TRACE | obj::F_STOP | obj::F_SELFCONT));
+  ws.w32(copy + tl::next, 0);
+  if (!fast_paths.parse) return copy;
+  copy_record(copy) = {copy, ws.base, stored, running_function(ws), line_no, heap_moves, line_frees};
+  return copy;
+}
 
 int do_xlarg(Ws& ws) {
   const wsoff top = ws[stktop];

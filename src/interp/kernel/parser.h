@@ -46,6 +46,11 @@ int xconfx(Ws& ws);
 int do_xlarg(Ws& ws);
 int do_syntlp();
 
+// A working copy of the stored line of the running function's current line
+// (`curlno`), owned by no one yet; `stored` is found again when making room
+// moved it.
+wsoff copy_function_line(wsoff& stored, Ws& ws);
+
 // Frees the current line and clears `curline`.
 void free_curline(Ws& ws);
 

@@ -102,7 +102,7 @@ const std::array<uint8_t, 128> _optran = make_optran();
 
 const std::array<uint8_t, 16> _stran = {13, 8, 8, 1, 1, 14, 13, 14, 128, 8, 21, 19, 19, 20, 20, 1};
 
-const std::array<std::array<uint8_t, kBindingCols>, kClasses> _binding = {{
+constexpr std::array<std::array<uint8_t, kBindingCols>, kClasses> kBindingRows = {{
     /*  0 */ {0, 2, 0, 0, 0, 0, 0, 6, 0, 9, 6, 0, 2, 2, 2, 0, 0, 0, 6, 6, 0, 0, 0},
     /*  1 */ {4, 6, 0, 1, 0, 0, 0, 6, 4, 9, 6, 0, 6, 6, 6, 0, 0, 0, 6, 6, 0, 4, 0},
     /*  2 */ {0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
@@ -127,6 +127,24 @@ const std::array<std::array<uint8_t, kBindingCols>, kClasses> _binding = {{
     /* 21 */ {0, 2, 0, 0, 0, 0, 0, 6, 0, 9, 6, 0, 2, 2, 2, 0, 0, 0, 6, 6, 0, 0, 0},
     /* 22 */ {8, 0, 0, 0, 0, 0, 0, 0, 8, 9, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 8, 0},
 }};
+
+// syntab_bound relies on it: no class past `_syntab`'s columns binds.
+consteval bool binds_only_inside_syntab() {
+  for (const auto& row : kBindingRows)
+    for (int s = kSyntabCols; s < kBindingCols; s++)
+      if (row[s] != 0) return false;
+  return true;
+}
+static_assert(binds_only_inside_syntab());
+
+consteval std::array<std::array<uint8_t, kBindingCols>, kBindingCols> pad_binding() {
+  std::array<std::array<uint8_t, kBindingCols>, kBindingCols> t{};
+  for (int l = 0; l < kClasses; l++) t[l] = kBindingRows[l];
+  return t;
+}
+
+const std::array<std::array<uint8_t, kBindingCols>, kClasses> _binding = kBindingRows;
+const std::array<std::array<uint8_t, kBindingCols>, kBindingCols> _binding_square = pad_binding();
 
 const std::array<std::array<uint32_t, kSyntabCols>, kClasses> _syntab = make_syntab();
 

@@ -68,6 +68,9 @@ extern const std::array<uint8_t, 128> _optran;
 extern const std::array<uint8_t, 16> _stran;
 // Binding strength of class l standing immediately left of class r.
 extern const std::array<std::array<uint8_t, kBindingCols>, kClasses> _binding;
+// The same padded with rows of zeros to kBindingCols rows, so that two
+// classes below 32 index it directly.
+extern const std::array<std::array<uint8_t, kBindingCols>, kBindingCols> _binding_square;
 // Reduction for the class of the stack top (row) and the entry below (column).
 extern const std::array<std::array<uint32_t, kSyntabCols>, kClasses> _syntab;
 
@@ -76,10 +79,14 @@ extern const std::array<std::array<uint32_t, kSyntabCols>, kClasses> _syntab;
 // Table look-ups with classes outside the tables (the control entry of an
 // operator frame has class 32) answering 0 and NONCE ERROR.
 inline uint8_t binding(uint8_t l, uint8_t r) {
-  return l < kClasses && r < kBindingCols ? _binding[l][r] : 0;
+  return (l | r) < kBindingCols ? _binding_square[l][r] : 0;
 }
 inline uint32_t syntab(uint8_t t, uint8_t s) {
   return t < kClasses && s < kSyntabCols ? _syntab[t][s] : uint32_t(A_NONCE);
 }
+// The reduction of a pair whose binding is not 0 (both classes then lie
+// inside the tables: every column of `_binding` past the last of `_syntab`
+// is 0).
+inline uint32_t syntab_bound(uint8_t t, uint8_t s) { return _syntab[t][s]; }
 
 }  // namespace zolt

@@ -10,9 +10,11 @@
 #include "interp/kernel/argument.h"
 #include "interp/kernel/dispatch_hooks.h"
 #include "interp/kernel/errors.h"
+#include "interp/kernel/fast_paths.h"
 #include "interp/kernel/heap.h"
 #include "interp/kernel/primdisp.h"
 #include "interp/kernel/primtab.h"
+#include "interp/kernel/scalar_one.h"
 #include "interp/kernel/wsobj.h"
 #include "interp/scalar/qnd68k.h"
 #include "interp/scalar/scalar_dispatch.h"
@@ -173,6 +175,118 @@ void monadic_item(Ws& ws) {
     simple_item(false, ws);
 }
 
+// The bytes the item loop's save records take while one item is computed
+// (the result's, the right and the left blocks' with their item words).
+constexpr uint32_t kItemSaves = 3 * ac::SAVED + 2 * 4;
+
+// A number of storage type t at p.
+one::Num number_at(uint8_t t, wsoff p, const Ws& ws) {
+  return t == T_FLT ? one::Num{T_FLT, 0, ws.at<double>(p)} : one::Num{T_INT, ws.i32(p), 0};
+}
+
+// The integer elements from `from` on, with the integer s on the left
+// (`item_left` false) or on the right, into `to`, for + - × ⌈ ⌊: the number
+// done before the first whose result leaves 32 bits (count when none).
+template <one::Op op>
+uint64_t int_loop(bool item_left, int32_t s, const uint8_t* from, uint8_t* to, uint64_t count) {
+  for (uint64_t k = 0; k < count; ++k) {
+    int32_t e;
+    std::memcpy(&e, from + 4 * k, 4);
+    const int64_t v = item_left ? one::apply(op, e, s) : one::apply(op, s, e);
+    if (v != int32_t(v)) return k;
+    const int32_t z = int32_t(v);
+    std::memcpy(to + 4 * k, &z, 4);
+  }
+  return count;
+}
+
+uint64_t int_elements(one::Op op, bool item_left, int32_t s, wsoff from, wsoff to, uint64_t count, Ws& ws) {
+  const uint8_t* f = ws.p(from);
+  uint8_t* t = ws.p(to);
+  switch (op) {
+    case one::OP_PLUS: return int_loop<one::OP_PLUS>(item_left, s, f, t, count);
+    case one::OP_MINUS: return int_loop<one::OP_MINUS>(item_left, s, f, t, count);
+    case one::OP_TIMES: return int_loop<one::OP_TIMES>(item_left, s, f, t, count);
+    case one::OP_MAX: return int_loop<one::OP_MAX>(item_left, s, f, t, count);
+    case one::OP_MIN: return int_loop<one::OP_MIN>(item_left, s, f, t, count);
+    default: return 0;
+  }
+}
+
+// The items of a dyadic scalar function of a number (an integer or float
+// scalar) and a nested array whose items are all simple integer or float
+// arrays, built straight into the nesting area as the item loop builds
+// them, where scalar_one computes every element in the items' storage type
+// without a redo: + - × on integers and floats, ⌈ ⌊ | on integers. False,
+// with nothing built, where the item loop must run.
+bool number_and_simple_items(Ws& ws) {
+  const wsoff lo = arg_object(argl, ws), ro = arg_object(argr, ws);
+  const bool left_nested = obj_type(ws, lo) == T_NEST;
+  const wsoff no = left_nested ? lo : ro, so = left_nested ? ro : lo;
+  if (obj_type(ws, no) != T_NEST || ws.u16(so + obj::rank4) != 0) return false;
+  const uint8_t st = obj_type(ws, so);
+  if (st != T_INT && st != T_FLT) return false;
+  const uint32_t flags = ws[opflags];
+  if (flags & (OF_SIMPLIFY | OF_BOOLRES | OF_FLOATRES)) return false;
+  const one::Op op = one::op_of(uint8_t(2 * (ws[primno] / 4) + 1));
+  if (op != one::OP_PLUS && op != one::OP_MINUS && op != one::OP_TIMES && op != one::OP_MAX &&
+      op != one::OP_MIN && op != one::OP_RES)
+    return false;
+  const uint64_t n = obj_count(ws, no);
+  if (n == 0) return false;
+  const one::Num s = number_at(st, so + obj::dims, ws);
+  const wsoff res = arg_object(argz, ws);
+  const wsoff start = ws[nestlo];
+  const wsoff slots = res + ws.u32(argz + ac::acur);
+  // The nesting area's room as the item loop has it, below its save records.
+  const uint64_t hi = uint64_t(ws[nesthi]);
+  for (uint64_t i = 0; i < n; ++i) {
+    const wsoff item = nested_item(ws, no, i);
+    const uint8_t t = obj_type(ws, item);
+    if (t != T_INT && t != T_FLT) break;
+    const uint32_t r4 = ws.u16(item + obj::rank4);
+    const uint8_t zt = t == T_FLT || st == T_FLT ? T_FLT : T_INT;
+    const uint32_t inc = t == T_FLT ? 8 : 4, zinc = zt == T_FLT ? 8 : 4;
+    const uint64_t count = obj_count(ws, item);
+    const uint64_t size = uint64_t(r4) + zinc * count + 12;
+    const wsoff o = ws[nestlo];
+    if (hi < kItemSaves || !(uint64_t(o) + size + 100 < hi - kItemSaves) || size > 0xFFFFFFF0u) break;
+    const wsoff from = item + obj::dims + r4, to = o + obj::dims + r4;
+    uint64_t k = 0;
+    if (zt == T_INT && op != one::OP_RES)
+      k = int_elements(op, left_nested, s.i, from, to, count, ws);
+    else
+      for (; k < count; ++k) {
+        const one::Num e = number_at(t, from + inc * k, ws);
+        one::Num a = left_nested ? e : s, z = left_nested ? s : e;
+        bool redone;
+        if (!one::dyadic(op, flags, a, z, redone) || redone || z.type != zt) break;
+        if (zt == T_FLT)
+          ws.at<double>(to + 8 * k) = z.d;
+        else
+          ws.w32(to + 4 * k, uint32_t(z.i));
+      }
+    if (k != count) break;
+    ws.w32(o + obj::size, uint32_t(size));
+    ws.w8(o + obj::type, zt);
+    ws.w8(o + obj::type + 1, 0);
+    ws.w16(o + obj::rank4, uint16_t(r4));
+    std::memmove(ws.p(o + obj::dims), ws.p(item + obj::dims), r4);
+    ws.w32(slots + 4 * uint32_t(i), o - res);
+    ws[nestlo] = uint32_t(o + size);
+    if (i + 1 == n) {
+      // What the item loop leaves: the result's count used up, its cursor
+      // past its slots, the element path cleared.
+      ws.w32(argz + ac::acount, 0);
+      ws.at<uint32_t>(argz + ac::acur) += uint32_t(4 * n);
+      ws[eflags] &= uint8_t(~EF_ELEMENT_PATH);
+      return true;
+    }
+  }
+  ws[nestlo] = start;
+  return false;
+}
+
 // The outermost nested result, shaped like the donor, built in the nesting
 // area; for = and ≠ made simple when its items are all simple scalars.
 int nested_entry(bool dyadic, Ws& ws) {
@@ -181,10 +295,10 @@ int nested_entry(bool dyadic, Ws& ws) {
   nest_reset(ws);
   {
     NestArea area(res, ws);
-    if (dyadic)
-      xdy_nest_nest(ws);
-    else
+    if (!dyadic)
       xmn_nest_nest(ws);
+    else if (!fast_paths.nested || !number_and_simple_items(ws))
+      xdy_nest_nest(ws);
     area.close();
   }
   if (dyadic && (ws[opflags] & OF_SIMPLIFY)) {

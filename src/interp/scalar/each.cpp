@@ -20,6 +20,7 @@
 #include "interp/kernel/primtab.h"
 #include "interp/kernel/wsobj.h"
 #include "interp/scalar/derived.h"
+#include "interp/scalar/kernels_reduce.h"
 #include "interp/scalar/operators.h"
 #include "interp/scalar/opframe.h"
 #include "interp/structural/framework.h"
@@ -233,6 +234,70 @@ bool each_simple(uint32_t flags, wsoff fn, Ws& ws) {
   return true;
 }
 
+// The reduction record embedded as the operand of the each record `rec`:
+// f/ along the last axis of a scalar primitive f without axis or marks;
+// 0 for any other operand.
+wsoff plain_reduction(wsoff rec, const Ws& ws) {
+  const wsoff a = rec + dfr::a;
+  if (ws.u8(rec + dfr::kind) != 0 || derfn_operator_symbol(ws, rec) != 0 ||
+      ws.u8(rec + dfr::op + dfr::cls) == dfr::INNER || ws.u32(rec + dfr::axlist) != 0 ||
+      ws.u8(a + dfr::cls) != dfr::EMBEDDED || ws.u8(a + dfr::flags) != FE_REDUCE)
+    return 0;
+  const wsoff r = rec + ws.u32(a + dfr::value);
+  const wsoff ra = r + dfr::a;
+  if (ws.u8(r + obj::type) != 0 || ws.u8(r + dfr::kind) != 0 || derfn_operator_symbol(ws, r) != 0 ||
+      ws.u8(r + dfr::op + dfr::cls) == dfr::INNER || ws.u32(r + dfr::axis) != 0 || ws.u32(r + dfr::axlist) != 0 ||
+      ws.u8(ra + dfr::cls) != SC_PRIM || ws.u8(ra + dfr::flags) != 0 || ws.u8(ra + dfr::value + 2) != 0 ||
+      ws.u8(ra + dfr::value + 3) != 0)
+    return 0;
+  return r;
+}
+
+// f/¨ on a nested array whose items are integer scalars and vectors, none
+// empty, f one of + - × ⌈ ⌊: each item's reduction computed from its right
+// end as the integer reduction loop computes it, step by step in 32 bits,
+// into the integer result that the applications' scalar results would be
+// gathered into, with what the last application leaves. False, with
+// nothing changed, where a step leaves 32 bits (the general path redoes
+// that item in floating point) or the general path must run for another
+// reason.
+bool each_reduction(wsoff fn, Ws& ws) {
+  if (!fast_paths.each || (ent_class(ws, fn) & 0x7f) != SC_DERIVED || (ws[eflags] & 0x01)) return false;
+  const wsoff r = plain_reduction(find_ws_entry(fn, ws), ws);
+  if (r == 0) return false;
+  const uint8_t code = ws.u8(r + dfr::a + dfr::value + 1);
+  wsoff v = arg_object(argr, ws);
+  if (obj_type(ws, v) != T_NEST) return false;
+  const uint64_t n = obj_count(ws, v);
+  if (n == 0 || n > 4096) return false;
+  int32_t sums[4096];
+  for (uint64_t i = 0; i < n; ++i) {
+    const wsoff item = nested_item(ws, v, i);
+    const uint32_t r4 = ws.u16(item + obj::rank4);
+    if (obj_type(ws, item) != T_INT || r4 > 4) return false;
+    const uint32_t len = r4 == 0 ? 1 : ws.u32(item + obj::dims);
+    if (len == 0) return false;
+    if (!int_reduction(code, ws.p(item + obj::dims + r4), len, sums[i])) return false;
+  }
+  // Each application's poll, and its completion, which counts a token (its
+  // call counts none); then the gathering's check.
+  for (uint64_t i = 0; i < n; ++i) {
+    poll_tick(ws);
+    ws[tokcnt] += 1;
+  }
+  check_attention(ws);
+  const uint32_t rank = obj_rank(ws, v);
+  const wsoff zd = oprslt(int64_t(n), 4 * rank, T_INT, 0, ws);
+  v = arg_object(argr, ws);  // after any compaction
+  for (uint32_t k = 0; k < rank; ++k) ws.w32(zd + 4 * k, obj_dim(ws, v, k));
+  std::memcpy(ws.p(zd + 4 * rank), sums, 4 * n);
+  const uint8_t k = prim_number(code);
+  ws[redcode] = code;
+  ws[primno] = 4u * k;
+  ws[opflags] = (_opflg[k] | kDerivedCallFlag) & ~uint32_t(OF_FIRSTAXIS);
+  return true;
+}
+
 // The operand of one application. A defined function that the derived
 // function's record names plainly (no operator of its own, no axis, no
 // flags) is pushed as its name, as the derived call would leave it after
@@ -272,7 +337,7 @@ int do_xeach(Ws& ws) {
 int each_monadic(uint32_t flags, wsoff, Ws& ws) {
   const wsoff top = ws[stktop];  // the null entry above the function
   const wsoff fn = top + ent::SIZE;
-  if (each_simple(flags, fn, ws)) return PS_CALLDONE;
+  if (each_simple(flags, fn, ws) || each_reduction(fn, ws)) return PS_CALLDONE;
   if ((ent_class(ws, fn) & 0x7f) == SC_PRIM && ws[primno] == kXeqPrimno) {
     xfarg(fn + ent::SIZE, ws);
     xopafx(AM_NOTEST, argr, fn + ent::SIZE, ws);

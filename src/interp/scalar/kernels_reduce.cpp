@@ -7,6 +7,7 @@
 
 #include "interp/kernel/argctl.h"
 #include "interp/kernel/fast_paths.h"
+#include "interp/kernel/scalar_one.h"
 #include "interp/scalar/fastpath_int.h"
 #include "interp/scalar/kernel_support.h"
 #include "interp/scalar/kernels_dyadic_flt.h"
@@ -398,6 +399,36 @@ int xrdff(uint32_t start, uint32_t positions, uint32_t n, uint32_t stride, uint3
           uint8_t* z, const uint8_t* a, Ws& ws) {
   return float_reduce(start, positions, n, stride, primoff, z,
                       [a](uint64_t i) { return ldd(a + 8 * i); }, ws);
+}
+
+namespace {
+
+template <one::Op op>
+bool int_steps(const uint8_t* a, uint32_t n, int32_t& result) {
+  int32_t acc;
+  std::memcpy(&acc, a + 4 * size_t(n - 1), 4);
+  for (uint32_t k = n - 1; k-- > 0;) {
+    int32_t e;
+    std::memcpy(&e, a + 4 * size_t(k), 4);
+    const int64_t v = one::apply(op, e, acc);
+    if (v != int32_t(v)) return false;
+    acc = int32_t(v);
+  }
+  result = acc;
+  return true;
+}
+
+}  // namespace
+
+bool int_reduction(uint8_t code, const uint8_t* a, uint32_t n, int32_t& result) {
+  switch (one::op_of(code)) {
+    case one::OP_PLUS: return int_steps<one::OP_PLUS>(a, n, result);
+    case one::OP_MINUS: return int_steps<one::OP_MINUS>(a, n, result);
+    case one::OP_TIMES: return int_steps<one::OP_TIMES>(a, n, result);
+    case one::OP_MAX: return int_steps<one::OP_MAX>(a, n, result);
+    case one::OP_MIN: return int_steps<one::OP_MIN>(a, n, result);
+    default: return false;
+  }
 }
 
 }  // namespace zolt

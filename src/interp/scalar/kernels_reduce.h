@@ -32,4 +32,10 @@ int xrdif(uint32_t start, uint32_t positions, uint32_t n, uint32_t stride, uint3
 int xrdff(uint32_t start, uint32_t positions, uint32_t n, uint32_t stride, uint32_t primoff,
           uint8_t* z, const uint8_t* a, Ws& ws);
 
+// The f/ of the n integers at a (n at least 1) for the token code of
+// + - × ⌈ or ⌊, from the right end in 32-bit steps as the integer loop
+// takes them: false where the code is another or a step leaves 32 bits
+// (the loop then redoes the reduction in floating point).
+bool int_reduction(uint8_t code, const uint8_t* a, uint32_t n, int32_t& result);
+
 }  // namespace zolt

@@ -103,7 +103,7 @@ uint8_t typftc(Ws& ws) {
 // Rank and dimensions of the result as get_reduce_shape left them.
 struct Shape {
   uint32_t rank = 0;
-  uint32_t dims[kMaxRank]{};
+  uint32_t dims[kMaxRank];  // the first `rank` set, the rest never read
 };
 Shape read_shape(uint32_t rank, Ws& ws) {
   Shape s;
@@ -460,6 +460,40 @@ int nwise_reduce(uint32_t, wsoff fn, Ws& ws) {
   return do_reduce_common(record_of(fn, ws), fn, ws);
 }
 
+namespace {
+
+// f/ of a whole integer vector of a few items, f + - × ⌈ or ⌊ as the
+// derived function's primitive operand: the scalar result made and the
+// reduction's fields set as the general path makes and sets them, without
+// its set-up of shapes and loops. False, with nothing changed, where the
+// integer loop would redo the reduction in floating point or the general
+// path must run for another reason.
+bool small_int_reduction(wsoff rec, Ws& ws) {
+  constexpr uint32_t kMost = 64;
+  const wsoff a = rec + dfr::a;
+  if (ws.u8(a + dfr::cls) != SC_PRIM || ws.u8(a + dfr::flags) != 0 || ws.u8(a + dfr::value + 2) != 0 ||
+      ws.u8(a + dfr::value + 3) != 0)
+    return false;
+  if (ws[nwmode] != 0 || (ws[opflags] & (RF_FLOAT | RF_BOOLRES))) return false;
+  if (ws.u8(argr + ac::atype) != T_INT) return false;
+  const wsoff o = arg_object(argr, ws);
+  if (ws.u16(o + obj::rank4) != 4 || ws.u32(argr + ac::astart) != obj::dims + 4) return false;
+  const uint32_t len = ws.u32(o + obj::dims);
+  if (len < 2 || len > kMost) return false;
+  int32_t z;
+  if (!int_reduction(ws[redcode], ws.p(o + obj::dims + 4), len, z)) return false;
+  ws[redaxis] = 0;
+  ws[redlen] = len;
+  ws[redblk] = 1;
+  ws[redskip] = len - 1;
+  ws.w8(argl + ac::atype, T_INT);
+  const wsoff d = oprslt(1, 0, T_INT, 0, ws);
+  ws.w32(d, uint32_t(z));
+  return true;
+}
+
+}  // namespace
+
 int do_reduce_common(wsoff rec, wsoff fn, Ws& ws) {
   const wsoff a = rec ? rec + dfr::a : fn;
   ws[redcode] = ws.u8(a + dfr::value + 1);
@@ -491,6 +525,8 @@ int do_reduce_common(wsoff rec, wsoff fn, Ws& ws) {
   }
   const uint8_t ef = ent_flags(ws, fn);
   if (ef & 0x08) ws[opflags] |= RF_FIRSTAXIS;
+  if (fast_paths.reduce && !(ef & 0x18) && axis == 0 && cls_of(ws, fn) == SC_DERIVED && small_int_reduction(rec, ws))
+    return PS_CALLDONE;
   uint32_t length;
   if (ef & 0x10) {
     if (ws[nwmode] != 0) synter(ws);

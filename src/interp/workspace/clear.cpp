@@ -41,6 +41,8 @@ void setup_wstmp_rhos(Ws& ws) {
 
 void clear_ws_image(Ws& ws) {
   const uint32_t size = ws.size();
+  // What is kept about objects by their place belongs to the image gone.
+  ++heap_moves;
   std::memset(ws.p(0), 0, 17692);
   static const char kName[12] = {8, 'c', 'l', 'e', 'a', 'r', ' ', 'w', 's', ' ', ' ', ' '};
   std::memcpy(ws.p(wsidlen.off), kName, sizeof kName);

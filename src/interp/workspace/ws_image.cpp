@@ -50,6 +50,8 @@ ConvertError install_image(ImageBlock& img, uint32_t file_size, Ws& ws) {
   ws[lnflags] = 0;
   ws[tfmt] = ws.host<uint16_t>(th::timefmt);
   set_uncollected_garbage_limit(ws);
+  // What is kept about objects by their place belongs to the image gone.
+  ++heap_moves;
   return ConvertError::None;
 }
 

@@ -9,6 +9,7 @@
 
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "interp/kernel/control.h"
@@ -122,9 +123,15 @@ class FastStatementTest : public DefnTest {
     return s;
   }
 
+  // Whether the fast runs have the statement reader on (the parser's short
+  // cuts are on in every fast run).
+  bool statement_on_ = true;
+
   Run run_with(bool fast, const std::vector<std::string>& setup, const std::string& call,
                const std::vector<std::string>& names, const std::vector<std::string>& after = {}) {
-    fast_paths.statement = fast;
+    // The general run has the parser's own short cuts off too.
+    fast_paths.statement = fast && statement_on_;
+    fast_paths.parse = fast;
     Run r;
     for (const std::string& l : setup) r.out += lines({l});
     // Scratch fields that each use sets before it reads them start alike.
@@ -141,6 +148,7 @@ class FastStatementTest : public DefnTest {
     EXPECT_HEAP_OK(ws);
     clear_si();
     fast_paths.statement = true;
+    fast_paths.parse = true;
     return r;
   }
 
@@ -377,6 +385,99 @@ TEST_F(FastStatementTest, DyadicCallsAgree) {
     }
     same({"G←5", "R←'r'", "X←'x'", "A←'a'", fx(callee)}, "R←(⍳5)H¨5-⍳5", {"G", "R", "X", "A"});
   }
+}
+
+// Defined operators whose operands are primitives, defined functions or
+// derived functions, called from a function with values of every simple
+// type: an operator whose operands are scalar primitives may run without a
+// frame; everything else, and everything it leaves, is as the general path's.
+TEST_F(FastStatementTest, OperatorCallsAgree) {
+  const std::vector<std::vector<std::string>> operators = {
+      {"R←A(F OP G)B", "R←(A F B)G B"},
+      {"R←A(F OP G)B", "R←A F B G A"},
+      {"R←A(F OP G)B", "R←(A F B)G B", "R←R F 1"},
+      {"R←A(F OP G)B;T", "T←A G B", "R←T F T"},
+      {"R←(F OP G)B", "R←B F B G 2"},
+      {"R←(F OP)B", "R←B F 1"},
+      {"R←A(F OP)B", "R←A F B"},
+      {"R←A(F OP G)B", "R←F"},              // an operand read as a value
+      {"R←A(F OP G)B", "F←A+B", "R←F"},     // an operand assigned
+      {"R←A(F OP G)B", "R←F B"},            // an operand called monadically
+      {"R←A(F OP G)B", "R←A+B", "L:R←R G 1"},  // a label: the frame
+      {"R←A(F OP G)B", "R←A F 'a'"},        // DOMAIN ERROR inside
+      {"R←A(F OP G)B", "R←(A F B)G B+X"},   // a global read inside
+      {"A←A(F OP G)B", "A←A F B"},
+      {"R←A(F OP G)B", "R←A F B ⋄ R←R G 1"},
+  };
+  const std::vector<std::string> operands = {"×", "+", "⌈", "-", "<", "÷", "*", "∧", "|", "⍴", ",", "H", "+/", "+[1]", "{⍺+⍵}", "'a'"};
+  const std::vector<std::vector<std::string>> callers = {
+      {"B←1(FN OP GN)2", "C←B(FN OP GN)0.5", "Z←C"},
+      {"B←0", ":For K :In ⍳4", "B←1000|B(FN OP GN)K", ":EndFor", "Z←B"},
+      {"B←2147483647(FN OP GN)2", "C←(1=1)(FN OP GN)(0=1)", "Z←B C"},
+      {"D←FN OP GN", "B←3 D 4", "C←D 5", "Z←B C"},
+      {"Z←1 2 3(FN OP GN)¨4 5 6"},
+      {"B←(FN OP GN)7", "Z←B"},
+      {"B←'a'(FN OP GN)1", "Z←B"},
+  };
+  std::mt19937 g(11);
+  for (const auto& op : operators) {
+    const bool dyop = op[0].find(" G)") != std::string::npos;
+    for (int k = 0; k < 6; ++k) {
+      const std::string fo = operands[g() % operands.size()], go = operands[g() % operands.size()];
+      for (const auto& body : callers) {
+        std::vector<std::string> f = {"Z←F;B;C;D;K"};
+        for (std::string l : body) {
+          for (const auto& [from, to] : {std::pair<std::string, std::string>{"FN", fo}, {"GN", dyop ? go : ""}})
+            for (size_t at; (at = l.find(from)) != std::string::npos;) l.replace(at, from.size(), to);
+          f.push_back(l);
+        }
+        const std::vector<std::string> setup = {"X←3", "Z←0", "R←'r'", "A←'a'", "T←9",
+                                                fx({"R←L H Y", "R←L+Y"}), fx(op), fx(f)};
+        g_callee = entry("OP");
+        g_callee2 = entry("H");
+        same(setup, "R←F", {"X", "Z", "R", "A", "T", "F", "G"});
+      }
+    }
+  }
+}
+
+// f/¨ computed without its applications, a scalar function of a number
+// and a nested array computed item by item, and f/ of a few integers leave
+// the parser's fields as the general paths do, at the end of every
+// statement of a function using them.
+TEST_F(FastStatementTest, EachOfAReductionAndNestedItemsLeaveWhatTheGeneralPathsLeave) {
+  const std::vector<std::vector<std::string>> bodies = {
+      {"A←+/¨V", "Z←A"},
+      {"A←⌈/¨V ⋄ B←+/A", "Z←B"},
+      {"B←0", ":For K :In ⍳3", "B←B++/-/¨V,⊂K 1", ":EndFor", "Z←B"},
+      {"A←×/¨V,⊂2147483647 2", "Z←A"},     // a product past 32 bits
+      {"A←+/¨V,⊂⍳0", "Z←A"},               // an empty item
+      {"A←⌊/¨V ⋄ B←A+1", "Z←B"},
+      {"A←+/¨2 2⍴V,⊂5", "Z←A"},           // a matrix, a scalar item
+      {"A←(+/¨V),-/¨⌽V", "Z←A"},
+      {"A←3+V", "Z←A"},
+      {"B←0", ":For K :In ⍳3", "B←B++/+/¨K×V", ":EndFor", "Z←B"},
+      {"A←V-2.5 ⋄ B←2147483647+V", "Z←A B"},
+      {"A←V⌈'a'", "Z←A"},                  // DOMAIN ERROR
+      {"A←+/1 2 3 ⋄ B←×/2147483647 2", "Z←A B"},
+      {"B←0", ":For K :In ⍳3", "B←B+-/K 5 2", ":EndFor", "Z←B"},
+  };
+  for (bool FastPaths::*sw : {&FastPaths::each, &FastPaths::nested, &FastPaths::reduce})
+    for (const auto& body : bodies) {
+      std::vector<std::string> f = {"Z←F;A;B;K"};
+      f.insert(f.end(), body.begin(), body.end());
+      const std::vector<std::string> setup = {"V←(1 2 3)(4 5)(6 7 8 9)", "Z←0", fx(f)};
+      Run fast, general;
+      for (const bool on : {true, false}) {
+        fast_paths.*sw = on;
+        run_with(true, setup, "R←F", {"Z", "R"});
+        (on ? fast : general) = run_with(true, setup, "R←F", {"Z", "R"});
+      }
+      fast_paths = FastPaths{};
+      EXPECT_EQ(fast.out, general.out) << body[0];
+      EXPECT_EQ(fast.names, general.names) << body[0];
+      EXPECT_EQ(fast.trace, general.trace) << body[0];
+    }
 }
 
 // Lines begun with the stack close to the heap and garbage below the
@@ -644,6 +745,108 @@ TEST_F(FastStatementTest, RandomLoopsAndBranchesAgree) {
   }
 }
 
+// Functions of lines the statement reader does not take (labels, several
+// statements, control structures, calls that need a frame, recursion,
+// executed texts, errors trapped, a function fixed anew while it runs), run
+// with the parser's short cuts (the token pushed and the next read in one
+// step, the next line found from the line just run on its copy) and
+// without, with the statement reader on and off.
+TEST_F(FastStatementTest, RandomGeneralLinesAgree) {
+  std::mt19937 g(11);
+  auto pick = [&](const std::vector<std::string>& v) { return v[g() % v.size()]; };
+  auto num = [&] { return std::to_string(int(g() % 7) - 2); };
+  const std::vector<std::string> names = {"A", "B", "C", "K"};
+  // K counts the loops back: never a target but there.
+  const std::vector<std::string> targets = {"A", "B", "C"};
+  const std::vector<std::string> ops = {"+", "-", "×", "⌈", "⌊", "<", "=", "≠", "|"};
+  auto expr = [&] {
+    std::string e = pick(names) + pick(ops) + (g() % 2 ? pick(names) : num());
+    switch (g() % 6) {
+      case 0: return "(" + e + ")" + pick(ops) + pick(names);
+      case 1: return "+/" + pick(names) + "," + e;
+      case 2: return "⍴⍕" + e;
+      case 3: return "1↑" + pick(names) + "," + e;
+      default: return e;
+    }
+  };
+  for (int f = 0; f < 120; ++f) {
+    std::vector<std::string> fn = {"Z←F N;A;B;C;I", "A←N ⋄ B←2 ⋄ C←¯1", "K←0"};
+    const int first = int(fn.size());
+    const int body = 3 + int(g() % 7);
+    for (int i = 0; i < body; ++i) {
+      const int line = first + int(fn.size()) - first;
+      std::string s;
+      if (g() % 3 == 0) s = "L" + std::to_string(line) + ":";
+      switch (g() % 12) {
+        case 0: s += pick(targets) + "←" + expr() + " ⋄ " + pick(targets) + "←" + expr(); break;
+        case 1:  // a forward branch, or a bounded loop back
+          if (g() % 3 == 0)
+            s += "K←K+1 ⋄ →(K<3)/" + std::to_string(first);
+          else
+            s += "→(" + expr() + ")/" + std::to_string(line + 1 + int(g() % 3));
+          break;
+        case 2: s += pick(targets) + "←⍎'" + pick(names) + pick(ops) + num() + "'"; break;
+        case 3: s += pick(targets) + "←" + expr() + "+H " + pick(names); break;
+        case 4: s += pick(targets) + "←(R2 4|" + pick(names) + ")+" + expr(); break;
+        case 5:
+          fn.push_back(s + ":If " + expr() + "≥0");
+          fn.push_back(pick(targets) + "←" + expr());
+          fn.push_back(":Else");
+          fn.push_back(pick(targets) + "←" + expr());
+          s = ":EndIf";
+          break;
+        case 6:
+          fn.push_back(s + ":For I :In ⍳" + std::to_string(1 + g() % 3));
+          fn.push_back(pick(targets) + "←" + expr() + "+I");
+          s = ":EndFor";
+          break;
+        case 7:
+          fn.push_back(s + "I←0");
+          fn.push_back(":While I<" + std::to_string(1 + g() % 3));
+          fn.push_back("I←I+1 ⋄ " + pick(targets) + "←" + expr());
+          s = ":EndWhile";
+          break;
+        case 8: s += "⎕EA '" + pick(targets) + "←1÷0' '" + pick(targets) + "←" + num() + "'"; break;
+        case 9: s += "0 0⍴⎕FX 'R←H X' '" + pick({"R←X+1", "R←X×2", "R←-X"}) + "'"; break;
+        case 10: s += pick(targets) + "←" + pick(names) + " " + pick(names) + " ⋄ " + pick(targets) + "←+/" + pick(names); break;
+        default: s += pick(targets) + "←" + expr(); break;
+      }
+      fn.push_back(s);
+    }
+    fn.push_back("Z←A B C K");
+    std::vector<std::string> r2 = {"R←R2 X", "→(X≤0)/E", "R←X+R2 X-1 ⋄ →0", "E:R←0"};
+    if (g() % 2) r2 = {"R←R2 X", "R←0", ":If X>0", "R←X+R2 X-1", ":EndIf"};
+    const std::vector<std::string> setup = {"K←0", "Z←0", fx({"R←H X", pick({"R←X+1", "R←X×2", "R←2 2⍴X"})}),
+                                            fx(r2), fx(fn)};
+    std::string call = "R←F " + num();
+    if (g() % 4 == 0) {
+      // F is fixed anew (the same lines, one more at its end) while it runs.
+      std::vector<std::string> again = fn;
+      again.insert(again.end() - 1, "A←A+100");
+      std::string q;
+      for (char c : fx(again)) q += c == '\'' ? std::string("''") : std::string(1, c);
+      fn[first - 1] += " ⋄ 0 0⍴⍎'" + q + "'";  // the line numbers stay
+      call = "R←F 1";
+    }
+    // H may run without a frame; ⎕FX and ⍎ write the header slots' bytes.
+    g_callee = entry("H");
+    g_header = false;
+    for (const bool statement : {true, false}) {
+      std::vector<std::string> st = setup;
+      st.back() = fx(fn);
+      statement_on_ = statement;
+      same(st, call, {"Z", "R", "K"});
+    }
+    statement_on_ = true;
+  }
+}
+
+}  // namespace
+}  // namespace zolt::test
+
+namespace zolt::test {
+namespace {
+
 }  // namespace
 }  // namespace zolt::test
 
@@ -682,6 +885,35 @@ TEST_F(FastStatementTest, RefusedFormGoesWithTheDefinition) {
         EXPECT_EQ(g_inside == 0, frameless) << def[1] << " call " << call;
       }
     }
+  statement_probe = probe;
+}
+
+// A defined operator runs without a frame where its operands are scalar
+// primitives and its lines have the form taken; any other operand gives it
+// its frame.
+TEST_F(FastStatementTest, OperatorRunsWithoutAFrameOnScalarPrimitives) {
+  statement_probe = count_inside;
+  ASSERT_EQ(lines({fx({"R←L H Y", "R←L+Y"})}), "H\n");
+  ASSERT_EQ(lines({fx({"R←A(F OP G)B", "R←(A F B)G B"})}), "OP\n");
+  g_callee = entry("OP");
+  const std::vector<std::tuple<std::string, std::string, bool>> calls = {
+      {"Z←2(×OP+)3", "9", true},      {"Z←2(⌈OP-)3", "0", true},       {"Z←2(-OP×)2.5", "¯1.25", true},
+      {"Z←2(÷OP×)4", "2", false},     {"Z←2(H OP+)3", "8", false},      {"Z←2(×OP H)3", "9", false},
+      {"Z←1 2(×OP+)3", "6 9", false}, {"Z←2(⍴OP,)3", "3 3 3", false},
+  };
+  for (const auto& [call, result, frameless] : calls) {
+    g_inside = 0;
+    lines({call});
+    EXPECT_EQ(g_inside == 0, frameless) << call;
+    EXPECT_EQ(lines({"Z"}), result + "\n") << call;
+  }
+  // An error inside stops in the operator, with or without the fast path.
+  for (const bool fast : {true, false}) {
+    fast_paths.statement = fast;
+    EXPECT_EQ(lines({"Z←2(+OP×)'a'"}), "DOMAIN ERROR\nOP[1] R←(A F B)G B\n         ^\n");
+    EXPECT_EQ(lines({")SI"}), "OP[1] *         \n");
+    clear_si();
+  }
   statement_probe = probe;
 }
 

@@ -14,7 +14,9 @@
 #include "interp/kernel/idiv.h"
 #include "interp/kernel/numfmt.h"
 #include "interp/kernel/wsobj.h"
+#include "interp/structural/framework.h"
 #include "support/defnkit.h"
+#include "support/testkit.h"
 #include "support/valuebytes.h"
 
 namespace zolt::test {
@@ -384,6 +386,144 @@ TEST_F(FastPathTest, EachOfShapeAndDiscloseAgrees) {
       for (const std::string r : {"R←⍴¨V", "R←⊃¨V", "R←(⍴¨)V", "F←⍴¨ ⋄ R←F V", "R←⊃[1]¨V", "R←↑¨V", "R←⍴¨0⍴V"})
         same(r, &FastPaths::each);
     }
+}
+
+// A scalar function of a number and a nested array computed item by item
+// straight into the result: random nested arrays (items of every simple
+// type and rank, empty ones, scalars, nested ones, the array empty) with a
+// number or another value on either side. Beside the values, the result's
+// layout (its size and every item's place and size) must be the same.
+TEST_F(FastPathTest, NumberAndNestedArrayAgree) {
+  const std::vector<std::string> data = {
+      "V←(?N⍴5)⍴¨⊂¯2+⍳5",                       // integer vectors
+      "V←(?N⍴5)⍴¨⊂0.5 ¯1.25 3",                 // float vectors
+      "V←(¯1+?N⍴3)⍴¨⊂2147483647 ¯2147483648",   // overflow at the edges, empty items
+      "V←((?N⍴3),¨2)⍴¨⊂1 0 1 1",                // boolean matrices
+      "V←(⊂2 3 2⍴0.5),N⍴⊂⍳3",                   // rank 3 and floats
+      "V←(⊂⍳3),N⍴7",                            // scalar items
+      "V←(⊂⍳3),(N⍴⊂⍳2),⊂'ab'",                  // a character item last
+      "V←(⊂⊂⍳2),N⍴⊂⍳3",                         // a nested item
+      "V←(N,2)⍴(⊂⍳3),⊂4.5 6",                   // a nested matrix
+      "V←0⍴⊂⍳3",                                // empty
+      "V←⌽(?N⍴4)⍴¨⊂1E308 2 ¯3",                 // floats past the range, items out of order
+      "V←(?N⍴4)⍴¨⊂46341 ¯65536",                // products past 32 bits
+  };
+  const std::vector<std::string> numbers = {"0", "1", "¯7", "2147483647", "0.5", "¯1E308", "1=1", ",3", "1 1⍴2", "'a'", "⊂1 2"};
+  const std::vector<std::string> fns = {"+", "-", "×", "⌈", "⌊", "|", "<", "=", "∧", "÷"};
+  std::mt19937 rng(87);
+  auto layout = [&](auto&& self, wsoff o) -> std::string {
+    std::string s = std::to_string(obj_size(ws, o));
+    if (obj_type(ws, o) != T_NEST) return s;
+    const uint64_t n = obj_count(ws, o);
+    for (uint64_t i = 0; i < n; ++i) {
+      const uint32_t at = ws.u32(obj_data(ws, o) + 4 * uint32_t(i));
+      s += " " + std::to_string(at) + ":(" + self(self, o + at) + ")";
+    }
+    return s;
+  };
+  auto layout_of_r = [&] {
+    const wsoff o = value("R");
+    return o == 0 ? std::string() : layout(layout, o);
+  };
+  int k = 0;
+  for (const std::string n : {"N←1", "N←3", "N←40"})
+    for (const std::string& d : data)
+      for (int j = 0; j < 6; ++j) {
+        seed(k++);
+        EXPECT_EQ(lines({n, d, "X←" + numbers[rng() % numbers.size()]}), "") << d;
+        const std::string& f = fns[rng() % fns.size()];
+        for (const std::string& r : {"R←X" + f + "V", "R←V" + f + "X"}) {
+          fast_paths.nested = false;
+          same(r, &FastPaths::nested);
+          const std::string general = layout_of_r();
+          fast_paths.nested = true;
+          lines({r});
+          EXPECT_EQ(layout_of_r(), general) << d << " " << r;
+          EXPECT_HEAP_OK(ws);
+        }
+      }
+}
+
+// f/¨ computed item by item without the applications: random nested arrays
+// (integer vectors and scalars, with empty, float, boolean, character,
+// nested and matrix items among them, sums past 32 bits) under reductions
+// by every kind of function. Beside the value, what the last application
+// leaves (the flag word and primitive number) must be the same.
+TEST_F(FastPathTest, EachOfAReductionAgrees) {
+  const std::vector<std::string> data = {
+      "V←(?N⍴5)⍴¨⊂¯2+⍳5",                        // integer vectors
+      "V←(⊂⍳3),N⍴7",                             // scalar items
+      "V←(?N⍴4)⍴¨⊂46341 ¯65536 3",               // products past 32 bits
+      "V←(?N⍴3)⍴¨⊂2147483647 1 ¯2147483648",     // sums past 32 bits
+      "V←(¯1+?N⍴3)⍴¨⊂1 2",                       // empty items among them
+      "V←(⊂1.5 2),N⍴⊂⍳3",                        // a float item
+      "V←(⊂1 0 1=1),N⍴⊂⍳3",                      // a boolean item
+      "V←(N⍴⊂⍳3),⊂'ab'",                         // a character item last
+      "V←(⊂⊂⍳2),N⍴⊂⍳3",                          // a nested item
+      "V←(⊂2 2⍴⍳4),N⍴⊂⍳3",                       // a matrix item
+      "V←(N,2)⍴(⊂⍳3),⊂4 5 6",                    // a nested matrix
+      "V←0⍴⊂⍳3",                                 // empty
+      "V←?N⍴9",                                  // simple
+  };
+  const std::vector<std::string> fns = {"+/", "-/", "×/", "⌈/", "⌊/", "|/", "</", "∧/", ",/", "+⌿", "+/[1]", "+\\"};
+  std::mt19937 rng(88);
+  int k = 0;
+  for (const std::string n : {"N←1", "N←4", "N←60"})
+    for (const std::string& d : data)
+      for (int j = 0; j < 4; ++j) {
+        seed(k++);
+        EXPECT_EQ(lines({n, d}), "") << d;
+        const std::string& f = fns[rng() % fns.size()];
+        for (const std::string& r : {"R←" + f + "¨V", "R←(" + f + "¨)V", "F←" + f + "¨ ⋄ R←F V", "R←+/" + f + "¨V"}) {
+          fast_paths.each = false;
+          lines({r});
+          const uint32_t flags = ws[opflags], prim = ws[primno];
+          same(r, &FastPaths::each);
+          lines({r});
+          EXPECT_EQ(ws[opflags], flags) << d << " " << r;
+          EXPECT_EQ(ws[primno], prim) << d << " " << r;
+          EXPECT_HEAP_OK(ws);
+        }
+      }
+}
+
+// Reductions of small vectors of every type (and of scalars, matrices and
+// empty vectors beside them) by every kind of function, with the integer
+// reduction of a few items taken directly: the value, and the flag word and
+// primitive number it leaves, as the general path's.
+TEST_F(FastPathTest, ReductionsOfSmallVectorsAgree) {
+  const std::vector<std::string> data = {
+      "X←¯50+?N⍴100",                  // integers
+      "X←(¯1*?N⍴2)×?N⍴2147483647",     // sums and products past 32 bits
+      "X←N⍴46341 ¯65536",              // products past 32 bits
+      "X←?N⍴2",                        // integers 0 and 1
+      "X←1=?N⍴2",                      // booleans
+      "X←(?N⍴100)÷7",                  // floats
+      "X←N⍴'abc'",                     // characters
+      "X←N⍴⊂1 2",                      // nested
+      "X←2 N⍴⍳2×N",                    // a matrix
+      "X←⍬⍴N",                         // a scalar
+      "X←0⍴N",                         // empty
+  };
+  const std::vector<std::string> fns = {"+/", "-/", "×/", "⌈/", "⌊/", "|/", "</", "∧/", "+⌿", "+/[1]", "÷/", "2+/", "F/"};
+  lines({"⎕FX 'R←A F B' 'R←A+B'"});
+  std::mt19937 rng(89);
+  int k = 0;
+  for (const int n : {1, 2, 3, 5, 16, 64, 65})
+    for (const std::string& d : data)
+      for (int j = 0; j < 3; ++j) {
+        seed(k++);
+        EXPECT_EQ(lines({"N←" + std::to_string(n), d}), "") << d;
+        const std::string r = "R←" + fns[rng() % fns.size()] + "X";
+        fast_paths.reduce = false;
+        lines({r});
+        const uint32_t flags = ws[opflags], prim = ws[primno];
+        same(r, &FastPaths::reduce);
+        lines({r});
+        EXPECT_EQ(ws[opflags], flags) << d << " " << r;
+        EXPECT_EQ(ws[primno], prim) << d << " " << r;
+        EXPECT_HEAP_OK(ws);
+      }
 }
 
 TEST_F(FastPathTest, OverflowRetriesAgree) {
