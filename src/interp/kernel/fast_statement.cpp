@@ -1624,10 +1624,68 @@ bool redundant_test(wsoff line, uint32_t end, uint8_t b, Ws& ws) {
   return true;
 }
 
+// The stored line `k` lines before `line`, by the owner words (each line of
+// a function is owned by the line before it, the first by the header);
+// 0 where the chain is not so.
+wsoff line_before(wsoff line, int32_t k, const Ws ws) {
+  for (; k > 0; --k) {
+    if ((ws.u8(line + obj::state) & obj::KIND_MASK) != OWN_OBJ) return 0;
+    const wsoff prev = obj_owner(ws, line);
+    if (ws.u32(prev + tl::next) != line) return 0;
+    line = prev;
+  }
+  return line;
+}
+
+// A line of the one statement :EndFor of a :For loop with items
+// left (fast_line's room checked): the loop's next pass as plan_end and
+// commit make it, in a few steps. False when it is not one such (nothing
+// has changed).
+[[gnu::always_inline]] inline bool for_step(wsoff line, uint32_t end, Ws ws) {
+  const uint8_t t = ws.u8(line + end - 1);
+  if (!may_plan(line, end, ws) || (t != ST_ENDFOR && t != ST_END) || ws.u8(line + end - 2) != kStart) return false;
+  const wsoff rec = level_record(line, SK_FOR, ws);
+  if (rec == 0) return false;
+  const wsoff L = ws.u32(rec + lcl::object);
+  if (L == 0 || obj_rank(ws, L) != 1) return false;
+  const uint32_t i = uint32_t(ws.i32(rec + lcl::counter));
+  if (i == 0 || i >= obj_dim(ws, L, 0)) return false;
+  const uint8_t type = obj_type(ws, L);
+  const wsoff e = symentry(ws.u16(L + obj::cstruct));
+  if (type == T_NEST || type == T_16 || (ws.u8(e + se::kind) & 0x7f) != K_VAR) return false;
+  const wsoff v = ws.u32(e + se::value);
+  if (v == 0 || obj_rank(ws, v) != 0 || obj_type(ws, v) != (type == T_PROG ? uint8_t(T_INT) : type)) return false;
+  // The line's start and the statement's end (begin_in_place and commit).
+  begin_in_place(ws);
+  const uint32_t start = end - 2;
+  ws.w8(REG + ent::cls, SC_LINESTART);
+  ws.w8(REG + ent::flags, 0);
+  ws.w8(REG + ent::value, ws.u8(line + start - 1));
+  ws.w8(REG + ent::value + 1, kStart);
+  ws.w16(REG + ent::value + 2, 0);
+  ws[linecur] = start;
+  ws[tokcnt] = 2;
+  ws[atncnt] = 1023;
+  ws[stktop] += ent::SIZE;
+  sc_in_replace(type, i, e, L, ws);
+  ws.w32(rec + lcl::counter, i + 1);
+  // The function goes on after the :For line, found from this line where
+  // that is shorter than the walk from the first.
+  const int32_t n = ws[curlno];
+  const int32_t to = ws.u16(rec + lcl::line);
+  ws[curlno] = to;
+  if (to < n && n - to + 4 <= to)
+    if (const wsoff l = line_before(line, n - to, ws)) line_resume = {ws.base, l, to};
+  if (statement_probe) statement_probe(PS_EOL, ws);
+  ws[istate] &= uint16_t(~IS_PARSING);
+  return true;
+}
+
 // A line of one statement that begins with the keyword b of a control
-// structure (fast_line's room checked): its handler's work as planned, or
-// NotTaken (nothing has changed).
+// structure or with :EndFor (fast_line's room checked): its handler's work
+// as planned, or NotTaken (nothing has changed).
 [[gnu::noinline, gnu::flatten]] LineRun control_line(wsoff line, uint32_t end, uint8_t b, Ws& ws) {
+  if (b == ST_ENDFOR && for_step(line, end, ws)) return LineRun::Done;
   if (redundant_test(line, end, b, ws)) return LineRun::Done;
   Plan p;
   p.self = false;
@@ -1636,7 +1694,7 @@ bool redundant_test(wsoff line, uint32_t end, uint8_t b, Ws& ws) {
   in_place = true;
   // (A :While that holds and the end of a loop are plan's.)
   const wsoff top = ws[stktop] - ent::SIZE;
-  const bool taken = ((b == ST_WHILE || b == ST_END) && plan(line, end, top, p, ws) && p.call == 0) ||
+  const bool taken = ((b == ST_WHILE || b == ST_END || b == ST_ENDFOR) && plan(line, end, top, p, ws) && p.call == 0) ||
                      plan_control(line, end, b, top, p, ws);
   in_place = false;
   if (!taken) {
@@ -1675,8 +1733,8 @@ bool redundant_test(wsoff line, uint32_t end, uint8_t b, Ws& ws) {
   uint32_t next = stmt_length(line + pos + len, field, ws);
   if (uint64_t(ws[stktop]) <= uint64_t(ws[heaptop]) + obj_size(ws, line) + 200 + ws_reserve(ws))
     return LineRun::NotTaken;
+  if (next == 0 && (block_keyword(b) || b == ST_ENDFOR)) return control_line(line, pos + len, b, ws);
   Plan p;
-  if (next == 0 && block_keyword(b)) return control_line(line, pos + len, b, ws);
   refused = !plan_in_place(line, pos + len, ws[stktop] - ent::SIZE, p, ws);
   if (refused) return LineRun::NotTaken;
   // The line's start and its first statement's, as the general path makes

@@ -615,6 +615,136 @@ TEST_F(FastStatementTest, RandomFunctionsAgree) {
   }
 }
 
+// Random functions of :For loops (over lists of every kind, nested, empty,
+// scalars, the variable reassigned in the body, :Leave and :Continue) and of
+// branches (to labels before and after, into and out of loops, by number,
+// to 0, past the end, empty, vectors, and values that are errors), with
+// errors inside loops and the function fixed anew while it runs. Every label
+// line counts T up and every branch back is taken only while T is small, so
+// every function ends.
+class LoopBranchGen {
+ public:
+  explicit LoopBranchGen(uint32_t seed) : g_(seed) {}
+
+  std::vector<std::string> function() {
+    lines_ = {"Z←F;A;C;D;I;J;K;T", "A←" + pick({"0", "1", "2", "0.5"}), "C←0", "K←0", "T←0", "D←0"};
+    block(0, 0);
+    // Labels branched to but not placed stand before the last line.
+    for (int k = 0; k < kLabels; ++k)
+      if (!placed_[k]) label(k);
+    lines_.push_back("Z←A C K T D");
+    return lines_;
+  }
+
+ private:
+  static constexpr int kLabels = 4;
+  std::mt19937 g_;
+  std::vector<std::string> lines_;
+  bool placed_[kLabels] = {};
+  int number_[kLabels] = {};
+
+  std::string pick(const std::vector<std::string>& v) { return v[g_() % v.size()]; }
+  bool one_in(uint32_t n) { return g_() % n == 0; }
+  void put(const std::string& l) { lines_.push_back(l); }
+  // (Line numbers count from the header's 0.)
+  int here() const { return int(lines_.size()); }
+  void label(int k) {
+    placed_[k] = true;
+    number_[k] = here();
+    put("L" + std::to_string(k) + ":T←T+1");
+  }
+
+  std::string list() {
+    return pick({"⍳3", "1 2", "'ab'", "0.5 1.5", "⍳0", "''", "1 0 1", "5", "'x'", "(1 2)(3 4)", "1E10 2", "2 2⍴⍳4",
+                 "¯2 3", "⍬", "1.0 2.0", ",7", "(⊂'ab'),3", "A", "K+⍳2"});
+  }
+
+  std::string target() {
+    const int k = int(g_() % kLabels);
+    switch (g_() % 14) {
+      case 0: return "0";
+      case 1: return "⍬";
+      case 2: return "999";
+      case 3: return pick({"1.5", "'a'", "2 2⍴1", "¯1", "(1 2)3"});  // errors and oddities
+      case 4: return "L" + std::to_string(k) + " L" + std::to_string((k + 1) % kLabels);
+      case 5:
+        // By number: a label already placed, else the next line.
+        return placed_[k] ? std::to_string(number_[k]) : std::to_string(here() + 1);
+      default: return "L" + std::to_string(k);
+    }
+  }
+
+  void branch() {
+    const std::string t = target();
+    switch (g_() % 6) {
+      case 0: put("→(T<9)/" + t); break;
+      case 1: put("→(T<9)⍴" + t); break;
+      case 2: put("C←C+1 ⋄ →(T<9)/" + t); break;
+      case 3: put("→((A>0)∧T<9)/" + t); break;
+      case 4: put("→(T>20)/" + t); break;  // not taken
+      default:
+        // Taken unguarded only where it cannot go back.
+        put(t == "⍬" || t == "0" || t == "999" ? "→" + t : "→(T<9)/" + t);
+        break;
+    }
+  }
+
+  void statement(int loops) {
+    switch (g_() % 12) {
+      case 0: put("C←C+1"); break;
+      case 1: put("K←K+1"); break;
+      case 2: put(loops > 0 ? "C←C+I" : "C←C+2"); break;  // an error for items that are not numbers
+      case 3: put(loops > 0 ? pick({"I←5", "I←'q'", "I←I", "I←2.5"}) : "A←A+1"); break;
+      case 4: put(one_in(4) ? pick({"C←C÷A", "A←A+'a'"}) : "A←A×2"); break;
+      case 5: branch(); break;
+      case 6: branch(); break;
+      case 7: {
+        const int k = int(g_() % kLabels);
+        if (!placed_[k]) label(k);
+        else put("C←C+3");
+        break;
+      }
+      case 8:
+        if (loops > 0) {
+          put(":If " + pick({"C>2", "2|K", "A=1", "1", "0", "T>3"}));
+          put(pick({":Leave", ":Continue"}));
+          put(":EndIf");
+        } else {
+          put("K←K+2");
+        }
+        break;
+      case 9:
+        if (one_in(5)) put(pick({"D←⎕FX 'Z←F' 'Z←7'", "D←⎕FX 'Z←G' 'Z←2'", "D←⍴⎕FX 'Z←F;A' 'Z←A←1'"}));
+        else put("A←A-1 ⋄ K←K+1");
+        break;
+      default: put(pick({"C←C+K", "K←K+1 ⋄ C←C+1", "A←A+1"})); break;
+    }
+  }
+
+  void block(int depth, int loops) {
+    const int n = 1 + int(g_() % 4);
+    for (int i = 0; i < n; ++i) {
+      if (depth < 3 && one_in(3)) {
+        const std::string v = std::string(1, "IJI"[loops % 3]);
+        put(":For " + v + " :In " + list());
+        block(depth + 1, loops + 1);
+        put(pick({":EndFor", ":EndFor", ":End"}));
+      } else {
+        statement(loops);
+      }
+    }
+  }
+};
+
+TEST_F(FastStatementTest, RandomLoopsAndBranchesAgree) {
+  for (uint32_t seed = 1; seed <= 800; ++seed) {
+    LoopBranchGen gen(seed);
+    const std::vector<std::string> fn = gen.function();
+    const std::vector<std::string> setup = {"A←5", "G←0", fx(fn)};
+    same(setup, "R←F", {"A", "R", "I"}, {"⎕ET", "⎕EM", "⎕LC", ")SI"});
+  }
+}
+
 // Functions of lines the statement reader does not take (labels, several
 // statements, control structures, calls that need a frame, recursion,
 // executed texts, errors trapped, a function fixed anew while it runs), run
