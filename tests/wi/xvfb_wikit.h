@@ -12,6 +12,22 @@
 
 namespace zolt::test {
 
+// The environment of a zolt run under `server` with its home in `dir`, its
+// windows' text dumped to dir/dump.txt when `dump`.
+inline std::vector<std::string> ScriptEnv(const xvfb::Server& server, const std::string& dir, bool dump = true) {
+  std::vector<std::string> env = server.env();
+  for (const std::string& e : xvfb::private_home(dir)) env.push_back(e);
+  if (dump) env.push_back("ZOLT_TEST_DUMP=" + dir + "/dump.txt");
+  return env;
+}
+
+// zolt started on `script`, its standard error kept in `errors` (to be shown
+// should it end early).
+inline xvfb::Child StartScript(const std::string& script, const std::string& errors,
+                               const std::vector<std::string>& env) {
+  return xvfb::Child({"sh", "-c", "exec \"$0\" \"$1\" 2>\"$2\"", ZOLT_APP, script, errors}, env, false);
+}
+
 // The id of the window named `name`, waited for (bounded) while `zolt`
 // runs: "" when it never came.
 inline std::string WaitScriptWindow(const std::string& name, xvfb::Child& zolt, const std::vector<std::string>& env) {

@@ -43,11 +43,9 @@ TEST_F(XvfbControls, AFormOfControlsLooksAsOffScreenAndItsButtonRunsItsCallback)
   ASSERT_FALSE(tmp.path().empty());
   xv::Server server;
   ZOLT_XVFB_SKIP_IF(server.display().empty(), "Xvfb did not start");
-  std::vector<std::string> env = server.env();
-  for (const std::string& e : xv::private_home(tmp.path())) env.push_back(e);
-  env.push_back("ZOLT_TEST_DUMP=" + tmp.path() + "/dump.txt");
+  std::vector<std::string> env = ScriptEnv(server, tmp.path());
   const std::string errors = tmp.path() + "/stderr.txt";
-  xv::Child zolt({"sh", "-c", "exec \"$0\" \"$1\" 2>\"$2\"", ZOLT_APP, CONTROLS_SCRIPT, errors}, env, false);
+  xv::Child zolt = StartScript(CONTROLS_SCRIPT, errors, env);
   ASSERT_TRUE(zolt.started());
 
   // The window, once it is on the screen.

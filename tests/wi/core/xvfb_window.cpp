@@ -49,12 +49,10 @@ TEST_F(XvfbWindow, ChartDrawnByAScriptMatchesOffScreenAndItsCloseBoxRunsOnClose)
   ASSERT_FALSE(tmp.path().empty());
   xv::Server server;
   ZOLT_XVFB_SKIP_IF(server.display().empty(), "Xvfb did not start");
-  std::vector<std::string> env = server.env();
-  for (const std::string& e : xv::private_home(tmp.path())) env.push_back(e);
-  env.push_back("ZOLT_TEST_DUMP=" + tmp.path() + "/dump.txt");
+  std::vector<std::string> env = ScriptEnv(server, tmp.path());
   // (Its standard error kept, to be shown should it end early.)
   const std::string errors = tmp.path() + "/stderr.txt";
-  xv::Child zolt({"sh", "-c", "exec \"$0\" \"$1\" 2>\"$2\"", ZOLT_APP, CHART_SCRIPT, errors}, env, false);
+  xv::Child zolt = StartScript(CHART_SCRIPT, errors, env);
   ASSERT_TRUE(zolt.started());
 
   // The window, once it is on the screen.
@@ -123,11 +121,9 @@ TEST(XvfbWindows, TheCloseBoxEndsAModalWaitAndTheNextFormWorks) {
   ASSERT_FALSE(tmp.path().empty());
   xv::Server server;
   ZOLT_XVFB_SKIP_IF(server.display().empty(), "Xvfb did not start");
-  std::vector<std::string> env = server.env();
-  for (const std::string& e : xv::private_home(tmp.path())) env.push_back(e);
-  env.push_back("ZOLT_TEST_DUMP=" + tmp.path() + "/dump.txt");
+  std::vector<std::string> env = ScriptEnv(server, tmp.path());
   const std::string errors = tmp.path() + "/stderr.txt";
-  xv::Child zolt({"sh", "-c", "exec \"$0\" \"$1\" 2>\"$2\"", ZOLT_APP, CLOSE_BOX_SCRIPT, errors}, env, false);
+  xv::Child zolt = StartScript(CLOSE_BOX_SCRIPT, errors, env);
   ASSERT_TRUE(zolt.started());
   const auto told = [&] {
     return xv::read_text(errors) + xv::read_text(tmp.path() + "/dump.txt") +
@@ -162,12 +158,9 @@ TEST(XvfbWindows, AnInterruptedWaitLeavesEveryWindowWorking) {
   ASSERT_FALSE(tmp.path().empty());
   xv::Server server;
   ZOLT_XVFB_SKIP_IF(server.display().empty(), "Xvfb did not start");
-  std::vector<std::string> env = server.env();
-  for (const std::string& e : xv::private_home(tmp.path())) env.push_back(e);
-  env.push_back("ZOLT_TEST_DUMP=" + tmp.path() + "/dump.txt");
+  std::vector<std::string> env = ScriptEnv(server, tmp.path());
   const std::string errors = tmp.path() + "/stderr.txt";
-  xv::Child zolt({"sh", "-c", "exec \"$0\" \"$1\" 2>\"$2\"", ZOLT_APP, INTERRUPTED_WAIT_SCRIPT, errors}, env,
-                 false);
+  xv::Child zolt = StartScript(INTERRUPTED_WAIT_SCRIPT, errors, env);
   ASSERT_TRUE(zolt.started());
   const auto told = [&] {
     return xv::read_text(errors) + xv::read_text(tmp.path() + "/dump.txt") +
