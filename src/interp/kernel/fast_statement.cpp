@@ -18,6 +18,7 @@
 #include "interp/kernel/fast_statement.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
@@ -183,6 +184,41 @@ thread_local bool in_place = false;
 // is left to the general path without a second look. (Should anything else
 // come first, it only runs the general way.)
 thread_local bool refused = false;
+// Stored lines whose first statement the reader refused lately. The reader
+// passes over such a line for a while without planning it, the pause
+// doubling with each refusal (to kMostSkips lines run): a line refused once
+// is mostly refused again (a call of a function with a frame inside an
+// expression), and one taken again starts afresh. Passing over a line only
+// leaves it to the general path, which gives the same results, so a record
+// is kept by the line's place alone until the heap is compacted (nor the
+// workspace replaced): another line come to that place since is at worst
+// passed over a few times.
+struct RefusedLine {
+  wsoff line;
+  uint32_t moves;
+  const uint8_t* base;
+  uint8_t skips;  // attempts still to pass over
+  uint8_t pause;  // the pause after the next refusal
+};
+constexpr uint8_t kMostSkips = 16;
+thread_local std::array<RefusedLine, 64> refused_lines{};
+
+RefusedLine& refused_record(wsoff line) { return refused_lines[(line >> 3) % refused_lines.size()]; }
+
+bool holds(const RefusedLine& r, wsoff line, const Ws& ws) {
+  return r.line == line && r.moves == heap_moves && r.base == ws.base;
+}
+
+// The planning of `line` refused its first statement.
+void note_refused(wsoff line, const Ws& ws) {
+  RefusedLine& r = refused_record(line);
+  if (holds(r, line, ws)) {
+    r.skips = r.pause;
+    r.pause = uint8_t(std::min<uint32_t>(2u * r.pause, kMostSkips));
+    return;
+  }
+  r = {line, heap_moves, ws.base, 1, 2};
+}
 
 // Reads the operand whose last byte is at line + cur; moves cur before it.
 [[gnu::always_inline]] inline bool read_operand(wsoff line, uint32_t& cur, Operand& x, const Ws ws) {
@@ -1715,6 +1751,13 @@ wsoff line_before(wsoff line, int32_t k, const Ws ws) {
 
 [[gnu::flatten]] LineRun fast_line(wsoff line, Ws& ws_) {
   Ws ws = ws_;  // its base stays in a register
+  RefusedLine& seen = refused_record(line);
+  const bool known = holds(seen, line, ws) && fast_paths.parse;
+  if (known && seen.skips != 0) {
+    --seen.skips;
+    refused = true;
+    return LineRun::NotTaken;
+  }
   refused = false;
   uint32_t field;
   uint32_t pos = tl::body;
@@ -1736,7 +1779,12 @@ wsoff line_before(wsoff line, int32_t k, const Ws ws) {
   if (next == 0 && (block_keyword(b) || b == ST_ENDFOR)) return control_line(line, pos + len, b, ws);
   Plan p;
   refused = !plan_in_place(line, pos + len, ws[stktop] - ent::SIZE, p, ws);
-  if (refused) return LineRun::NotTaken;
+  if (refused) {
+    // (Not where the plan was a call refused at its polls, which tick.)
+    if (p.call == 0 && fast_paths.parse) note_refused(line, ws);
+    return LineRun::NotTaken;
+  }
+  if (known) seen.line = 0;
   // The line's start and its first statement's, as the general path makes
   // them for its working copy.
   begin_in_place(ws);
