@@ -188,36 +188,49 @@ thread_local bool refused = false;
 // passes over such a line for a while without planning it, the pause
 // doubling with each refusal (to kMostSkips lines run): a line refused once
 // is mostly refused again (a call of a function with a frame inside an
-// expression), and one taken again starts afresh. Passing over a line only
+// expression). After a pause the line is planned again on probation: a line
+// then taken loses its record when next met. Passing over a line only
 // leaves it to the general path, which gives the same results, so a record
-// is kept by the line's place alone until the heap is compacted (nor the
+// is kept by the line's place alone until the heap is compacted (or the
 // workspace replaced): another line come to that place since is at worst
 // passed over a few times.
 struct RefusedLine {
   wsoff line;
   uint32_t moves;
   const uint8_t* base;
-  uint8_t skips;  // attempts still to pass over
-  uint8_t pause;  // the pause after the next refusal
+  uint8_t skips;   // plannings still to pass over
+  uint8_t pause;   // the pause after the next refusal
+  bool probation;  // planned again after a pause
 };
 constexpr uint8_t kMostSkips = 16;
 thread_local std::array<RefusedLine, 64> refused_lines{};
 
 RefusedLine& refused_record(wsoff line) { return refused_lines[(line >> 3) % refused_lines.size()]; }
 
-bool holds(const RefusedLine& r, wsoff line, const Ws& ws) {
-  return r.line == line && r.moves == heap_moves && r.base == ws.base;
+// Whether the reader passes over the line of the record r this time.
+[[gnu::noinline]] bool pass_over(RefusedLine& r, const Ws& ws) {
+  if (r.moves != heap_moves || r.base != ws.base || !fast_paths.parse || (r.skips == 0 && r.probation)) {
+    r.line = 0;
+    return false;
+  }
+  if (r.skips == 0) {
+    r.probation = true;
+    return false;
+  }
+  --r.skips;
+  return true;
 }
 
 // The planning of `line` refused its first statement.
-void note_refused(wsoff line, const Ws& ws) {
+[[gnu::noinline]] void note_refused(wsoff line, const Ws& ws) {
   RefusedLine& r = refused_record(line);
-  if (holds(r, line, ws)) {
+  if (r.line == line && r.probation && r.moves == heap_moves && r.base == ws.base) {
     r.skips = r.pause;
     r.pause = uint8_t(std::min<uint32_t>(2u * r.pause, kMostSkips));
+    r.probation = false;
     return;
   }
-  r = {line, heap_moves, ws.base, 1, 2};
+  r = {line, heap_moves, ws.base, 1, 2, false};
 }
 
 // Reads the operand whose last byte is at line + cur; moves cur before it.
@@ -1751,10 +1764,7 @@ wsoff line_before(wsoff line, int32_t k, const Ws ws) {
 
 [[gnu::flatten]] LineRun fast_line(wsoff line, Ws& ws_) {
   Ws ws = ws_;  // its base stays in a register
-  RefusedLine& seen = refused_record(line);
-  const bool known = holds(seen, line, ws) && fast_paths.parse;
-  if (known && seen.skips != 0) {
-    --seen.skips;
+  if (RefusedLine& r = refused_record(line); r.line == line && pass_over(r, ws)) [[unlikely]] {
     refused = true;
     return LineRun::NotTaken;
   }
@@ -1784,7 +1794,6 @@ wsoff line_before(wsoff line, int32_t k, const Ws ws) {
     if (p.call == 0 && fast_paths.parse) note_refused(line, ws);
     return LineRun::NotTaken;
   }
-  if (known) seen.line = 0;
   // The line's start and its first statement's, as the general path makes
   // them for its working copy.
   begin_in_place(ws);
