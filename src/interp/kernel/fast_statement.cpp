@@ -18,6 +18,7 @@
 #include "interp/kernel/fast_statement.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
@@ -183,6 +184,54 @@ thread_local bool in_place = false;
 // is left to the general path without a second look. (Should anything else
 // come first, it only runs the general way.)
 thread_local bool refused = false;
+// Stored lines whose first statement the reader refused lately. The reader
+// passes over such a line for a while without planning it, the pause
+// doubling with each refusal (to kMostSkips lines run): a line refused once
+// is mostly refused again (a call of a function with a frame inside an
+// expression). After a pause the line is planned again on probation: a line
+// then taken loses its record when next met. Passing over a line only
+// leaves it to the general path, which gives the same results, so a record
+// is kept by the line's place alone until the heap is compacted (or the
+// workspace replaced): another line come to that place since is at worst
+// passed over a few times.
+struct RefusedLine {
+  wsoff line;
+  uint32_t moves;
+  const uint8_t* base;
+  uint8_t skips;   // plannings still to pass over
+  uint8_t pause;   // the pause after the next refusal
+  bool probation;  // planned again after a pause
+};
+constexpr uint8_t kMostSkips = 16;
+thread_local std::array<RefusedLine, 64> refused_lines{};
+
+RefusedLine& refused_record(wsoff line) { return refused_lines[(line >> 3) % refused_lines.size()]; }
+
+// Whether the reader passes over the line of the record r this time.
+[[gnu::noinline]] bool pass_over(RefusedLine& r, const Ws& ws) {
+  if (r.moves != heap_moves || r.base != ws.base || !fast_paths.parse || (r.skips == 0 && r.probation)) {
+    r.line = 0;
+    return false;
+  }
+  if (r.skips == 0) {
+    r.probation = true;
+    return false;
+  }
+  --r.skips;
+  return true;
+}
+
+// The planning of `line` refused its first statement.
+[[gnu::noinline]] void note_refused(wsoff line, const Ws& ws) {
+  RefusedLine& r = refused_record(line);
+  if (r.line == line && r.probation && r.moves == heap_moves && r.base == ws.base) {
+    r.skips = r.pause;
+    r.pause = uint8_t(std::min<uint32_t>(2u * r.pause, kMostSkips));
+    r.probation = false;
+    return;
+  }
+  r = {line, heap_moves, ws.base, 1, 2, false};
+}
 
 // Reads the operand whose last byte is at line + cur; moves cur before it.
 [[gnu::always_inline]] inline bool read_operand(wsoff line, uint32_t& cur, Operand& x, const Ws ws) {
@@ -1715,6 +1764,10 @@ wsoff line_before(wsoff line, int32_t k, const Ws ws) {
 
 [[gnu::flatten]] LineRun fast_line(wsoff line, Ws& ws_) {
   Ws ws = ws_;  // its base stays in a register
+  if (RefusedLine& r = refused_record(line); r.line == line && pass_over(r, ws)) [[unlikely]] {
+    refused = true;
+    return LineRun::NotTaken;
+  }
   refused = false;
   uint32_t field;
   uint32_t pos = tl::body;
@@ -1736,7 +1789,11 @@ wsoff line_before(wsoff line, int32_t k, const Ws ws) {
   if (next == 0 && (block_keyword(b) || b == ST_ENDFOR)) return control_line(line, pos + len, b, ws);
   Plan p;
   refused = !plan_in_place(line, pos + len, ws[stktop] - ent::SIZE, p, ws);
-  if (refused) return LineRun::NotTaken;
+  if (refused) {
+    // (Not where the plan was a call refused at its polls, which tick.)
+    if (p.call == 0 && fast_paths.parse) note_refused(line, ws);
+    return LineRun::NotTaken;
+  }
   // The line's start and its first statement's, as the general path makes
   // them for its working copy.
   begin_in_place(ws);
