@@ -297,6 +297,36 @@ void push_and_read(Ws& ws_) {
   read_token(ws_);
 }
 
+// A constant of one number (boolean, integer or float) read as xconfx reads
+// it, its object laid at the heap top in a few steps where the room is there
+// without compaction: the same object, register and line cursor. False,
+// nothing changed, otherwise.
+bool one_number_constant(Ws& ws_) {
+  const Ws ws = ws_;  // its base stays in a register across the writes
+  const wsoff line = ws[curline];
+  const wsoff at = line + ws[linecur];
+  const uint8_t type = ws.u8(at);
+  if ((type != K_BOOL && type != K_INT && type != K_FLT) || ws.u16(at - 2) != 1) return false;
+  const uint32_t bytes = type == K_FLT ? 8 : 4;
+  const uint32_t size = uint32_t(objsize_for(4 + bytes));
+  const wsoff o = ws[heaptop];
+  if (uint64_t(ws[stktop]) <= uint64_t(o) + size + 100 + kMaxWsReserve) return false;
+  const wsoff data = at - 2 - bytes;
+  uint8_t* const ob = ws.p(o);
+  auto put32 = [](uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); };
+  put32(ob - 4, tokcls.off);
+  put32(ob + obj::state, OWN_STACK | obj::NUMLIT);  // state, flags and cstruct
+  put32(ob + obj::size, size);
+  put32(ob + obj::type, type);  // type, its second byte and rank4
+  std::memcpy(ob + obj::dims, ws.p(data), bytes);
+  ws[heaptop] = uint32_t(o + size + 4);
+  ws[linecur] = uint32_t(data - line);
+  ws.w8(REG + ent::cls, ent::OWNS | SC_VALUE);
+  ws.w8(REG + ent::flags, 0);
+  ws.w32(REG + ent::value, o);
+  return true;
+}
+
 // State 10: resolve the token in the register and push it.
 int push_token(Ws& ws) {
   poll_tick(ws);
@@ -314,6 +344,8 @@ int push_token(Ws& ws) {
           ranker(ws);
         }
       }
+      // (State 19 then finds a value in the register and pushes it.)
+      if (fast_paths.parse && one_number_constant(ws)) return PS_PUSH;
       return xconfx(ws);
     }
     case SC_NILADIC:
