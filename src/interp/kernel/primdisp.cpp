@@ -5,6 +5,7 @@
 #include "interp/kernel/primdisp.h"
 
 #include <array>
+#include <cmath>
 #include <cstring>
 
 #include "interp/files/quad_f.h"
@@ -251,6 +252,49 @@ int dyadic_one(uint32_t flags, wsoff fn, Ws& ws_) {
   return do_xmnopd(ws_);
 }
 
+// - and | without axis or operator on one integer (not -2147483648, whose
+// result the general path redoes in floating point) or one nonzero float,
+// computed directly: the stack left as the general path leaves it (the null
+// entry pushed, the result made from the argument's shape, the call's end
+// done). -1 (nothing changed) when not taken.
+int monadic_one(uint32_t flags, wsoff fn, Ws& ws_) {
+  const Ws ws = ws_;  // its base stays in a register across the writes
+  const one::Op op = one::op_of(ws.u8(fn + kTokenByte));
+  if (op != one::OP_MINUS && op != one::OP_RES) return -1;
+  if ((flags & (OF_SCALAR | OF_MONADIC | OF_BOOLRES | OF_FLOATRES)) != (OF_SCALAR | OF_MONADIC)) return -1;
+  if (ws.u8(fn + ent::flags) != 0 || ws.u16(fn + ent::value + 2) != 0 || (ws[eflags] & 0x01)) return -1;
+  const wsoff top = ws[stktop];
+  one::Num z{};
+  uint32_t rank;
+  if (!one_number(top + ent::SIZE, z, rank, ws)) return -1;
+  if (z.type == T_INT) {
+    if (z.i == INT32_MIN) return -1;
+    z.i = op == one::OP_MINUS || z.i < 0 ? -z.i : z.i;
+  } else if (z.type == T_FLT) {
+    if (z.d == 0 || std::isnan(z.d)) return -1;
+    z.d = op == one::OP_MINUS ? -z.d : std::fabs(z.d);
+  } else {
+    return -1;
+  }
+  // The null entry, so that the stack reads result, null, function,
+  // argument once the result is pushed.
+  const wsoff newtop = top - ent::SIZE;
+  check_stack_room(newtop, ws_);
+  std::memset(ws.p(newtop), 0, ent::SIZE);
+  ws[stktop] = newtop;
+  model_check(flags, ws_);
+  if (!one_result(rank, z, ws)) {
+    wsoff d = oprslt(1, 4 * rank, z.type, 0, ws_);
+    if (rank != 0) {
+      ws.w32(d, 1);
+      d += 4;
+    }
+    if (z.type == T_INT) ws.w32(d, uint32_t(z.i));
+    else ws.at<double>(d) = z.d;
+  }
+  return do_xmnopd(ws_);
+}
+
 }  // namespace
 
 int scalar_simple_dyadic(Ws& ws, ScalarDriver driver) {
@@ -365,6 +409,8 @@ int xdyop_common(uint32_t callflags, wsoff fn, Ws& ws) {
 int xmnop_common(uint32_t callflags, wsoff fn, Ws& ws) {
   const uint32_t flags = enter(callflags, fn, ws);
   ws.w8(argl + ac::atype, 0);
+  if (callflags == 0 && fast_paths.one)
+    if (const int st = monadic_one(flags, fn, ws); st >= 0) return st;
   const wsoff top = ws[stktop];
   xopafx(AM_RIGHT, argr, top + ent::SIZE, ws);
   // A null entry, so that the stack reads result, null, function, argument

@@ -866,7 +866,10 @@ TEST_F(FastStatementTest, RandomConstantsAndOneElementFunctionsAgree) {
                                                 "(1=1)", "(1=0)",    "(,5)", "1.0000000000001"};
   const std::vector<std::string> safe_ops = {"+", "-", "×", "⌈", "⌊", "<", "≤", "=", "≥", ">", "≠"};
   auto expr_of = [&](const std::vector<std::string>& cs, const std::vector<std::string>& os) {
-    auto term = [&] { return g() % 2 ? pick(cs) : pick(names); };
+    auto term = [&] {
+      const std::string t = g() % 2 ? pick(cs) : pick(names);
+      return g() % 4 == 0 ? pick({"-", "|", "-|"}) + t : t;  // the monadic ones too
+    };
     std::string e = term() + pick(os) + term();
     switch (g() % 5) {
       case 0: return "(" + e + ")" + pick(os) + term();

@@ -266,6 +266,9 @@ TEST_F(FastPathTest, OneElementScalarFunctionsAgree) {
                                  "R←Y(" + f + " OP2 " + f + ")X"})
       same(r, &FastPaths::one);
     same("⎕CT←0 ⋄ R←X" + f + "Y", &FastPaths::one);
+    for (const std::string& r :
+         std::vector<std::string>{"R←-X", "R←|X", "R←-|Y", "R←(-X)" + f + "|Y", "R←-[1]X", "R←(- OP2 |)X"})
+      same(r, &FastPaths::one);
     lines({"⎕CT←CT"});
   }
   // In a defined function: local names and a label as arguments.
