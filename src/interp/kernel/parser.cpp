@@ -92,8 +92,8 @@ void clear_register(const Ws& ws) {
 uint8_t symbol_kind(uint16_t ref, const Ws& ws) { return ws.u8(symentry(ref) + se::kind) & 0x7f; }
 
 // The token read of state 14: the token before the cursor goes into the
-// register and the cursor moves to its start.
-void read_token(Ws& ws_) {
+// register and the cursor moves to its start. (Inline where a push reads on.)
+[[gnu::always_inline]] inline void read_token_inline(Ws& ws_) {
   const Ws ws = ws_;  // its base stays in a register across the writes
   clear_register(ws);
   const wsoff line = ws[curline];
@@ -116,6 +116,8 @@ void read_token(Ws& ws_) {
   if (cls & 0x80) synter_class(ws_);
   ws.w8(REG + ent::cls, cls);
 }
+
+void read_token(Ws& ws) { read_token_inline(ws); }
 
 // The offset at which the current line's part of the stack ends: the zero
 // word at the stack base, or the lowest localisation record of the newest
@@ -294,7 +296,7 @@ void push_and_read(Ws& ws_) {
   std::memcpy(ws.p(e), ws.p(REG), ent::SIZE);  // the register lies outside the stack
   if (c & ent::OWNS) set_owner(ws, ws.u32(REG + ent::value), e, OWN_STACK);
   ws[tokcnt] += 1;
-  read_token(ws_);
+  read_token_inline(ws_);
 }
 
 // A constant of one number (boolean, integer or float) read as xconfx reads

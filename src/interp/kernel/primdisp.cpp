@@ -66,7 +66,7 @@ bool axis_written(uint32_t flags, wsoff fn, Ws& ws) {
 }
 
 // Steps common to both dispatchers: the flag word, opflags and primno.
-uint32_t enter(uint32_t callflags, wsoff fn, Ws& ws) {
+[[gnu::always_inline]] inline uint32_t enter(uint32_t callflags, wsoff fn, Ws& ws) {
   ws[tokcnt] -= 1;
   const uint8_t k = prim_of(fn, ws);
   const uint32_t f = _opflg[k];
