@@ -145,7 +145,7 @@ struct FrameNames {
 };
 
 void read_frame_names(wsoff object, uint32_t nlocals, FrameNames& names, const Ws ws) {
-  if (nlocals <= FrameNames::kKept) {
+  if (nlocals != 0 && nlocals <= FrameNames::kKept) {
     wsoff p = header_end(object, ws) - 3 * nlocals;
     for (uint32_t i = 0; i < nlocals; i++, p += 3) names.locals[i] = token_at(ws, p + 1);
   }
@@ -188,10 +188,23 @@ int start_defined(const FnHeader* known, Ws& ws) {
   };
   if (w.u8(h.object + fnobj::flags) & fnobj::F_EXTERNAL) return run_external(ws);
 
-  // 2. and 3. Private arguments; the header may have moved.
-  xfarg(top, ws);
-  xfarg(top + 2 * ent::SIZE, ws);
-  refetch();
+  // 2. and 3. Private arguments; the header may have moved. An argument
+  // the stack owns already (a value just computed) needs no copy.
+  if (fast) {
+    const auto kept = [&](wsoff e) {
+      const uint8_t c = w.u8(e);
+      return (c & ent::OWNS) ? ent_value(ws, e) != 0 : !is_value_class(c);
+    };
+    if (!kept(top) || !kept(top + 2 * ent::SIZE)) {
+      xfarg(top, ws);
+      xfarg(top + 2 * ent::SIZE, ws);
+      refetch();
+    }
+  } else {
+    xfarg(top, ws);
+    xfarg(top + 2 * ent::SIZE, ws);
+    refetch();
+  }
 
   // 4. and 5. The records: five slots, the locals, the labels, the levels.
   const uint32_t nlocals = h.word & 0xffff;
@@ -221,8 +234,17 @@ int start_defined(const FnHeader* known, Ws& ws) {
   refetch();
   // Every record starts empty, so an error while they are placed restores
   // only those written; the stack top below them keeps allocations clear.
+  // (The control-structure levels' records, the lowest, start as empty
+  // levels.)
   const wsoff lowest = F - lr::SIZE * uint32_t(n + 1);
-  empty_records(lowest, uint32_t(n + 1), ws);
+  const uint32_t levels = maxlevel >= 0 ? uint32_t(maxlevel + 1) : 0;
+  if (fast) {
+    empty_records(lowest + lr::SIZE * levels, uint32_t(n + 1) - levels, ws);
+    std::memset(w.p(lowest), 0, lr::SIZE * levels);
+    for (uint32_t i = 0; i < levels; i++) w.w8(lowest + lr::SIZE * i + lr::kind, RK_LEVEL);
+  } else {
+    empty_records(lowest, uint32_t(n + 1), ws);
+  }
   w[stktop] = lowest;
 
   // 7.
@@ -293,10 +315,12 @@ int start_defined(const FnHeader* known, Ws& ws) {
       xffnd2(l, lineno, ws);
     }
   }
-  for (int32_t i = 0; i <= maxlevel; i++) {
-    const wsoff r = next();
-    std::memset(w.p(r), 0, lr::SIZE);
-    w.w8(r + lr::kind, RK_LEVEL);
+  if (!fast) {
+    for (int32_t i = 0; i <= maxlevel; i++) {
+      const wsoff r = next();
+      std::memset(w.p(r), 0, lr::SIZE);
+      w.w8(r + lr::kind, RK_LEVEL);
+    }
   }
 
   // 9.
