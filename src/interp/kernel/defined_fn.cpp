@@ -34,6 +34,7 @@ constexpr uint32_t kDerfnBody = 34;
 
 uint16_t token_at(const Ws& ws, wsoff p) { return be16(ws.p(p)); }
 
+
 bool is_value_class(uint8_t c) {
   c &= 0x7f;
   return c == SC_VALUE || c == SC_BOUNDLEFT;
@@ -88,7 +89,8 @@ int ftchdr_at(wsoff e, FnHeader& h, Ws& ws) {
   h.kind = k;
   h.object = ws.u32(symentry(sym) + se::value);
   if (h.object == 0) return 1;
-  h.word = uint32_t(ws.u16(h.object + fnobj::hdrword)) << 16 | ws.u16(h.object + fnobj::nlocals);
+  const Ws fn = view_at(ws, h.object);
+  h.word = uint32_t(fn.u16(fnobj::hdrword)) << 16 | fn.u16(fnobj::nlocals);
   h.cursor = first_token(h.object, ws);
   return 0;
 }
@@ -151,8 +153,10 @@ void read_frame_names(wsoff object, uint32_t nlocals, FrameNames& names, const W
   }
   uint32_t labels = 0;
   int32_t lineno = 1;
-  for (wsoff l = ws.u32(object + fnobj::first); l != 0; l = ws.u32(l + tl::next), ++lineno) {
-    const uint16_t label = ws.u16(l + tl::label);
+  for (wsoff l = ws.u32(object + fnobj::first); l != 0; ++lineno) {
+    const Ws line = view_at(ws, l);
+    l = line.u32(tl::next);
+    const uint16_t label = line.u16(tl::label);
     if (label == 0) continue;
     if (labels < FrameNames::kKept) {
       names.labels[labels] = label;
@@ -220,7 +224,8 @@ int start_defined(const FnHeader* known, Ws& ws) {
   const int32_t maxlevel = w.i16(h.object + fnobj::maxlevel);
   const int64_t n = int64_t(nlocals) + labels + maxlevel + 5;  // records less one
   const wsoff fe = symentry(w[hdrfn]);
-  if (w.u16(fe + se::uses) == 65535) limit_error(ws);
+  const Ws fsym = view_at(w, fe);
+  if (fsym.u16(se::uses) == 65535) limit_error(ws);
   if (n >= 65535) xwsfll(ws);
 
   // 6. The frame, with room for the records and for the objects made while
@@ -248,9 +253,9 @@ int start_defined(const FnHeader* known, Ws& ws) {
   w[stktop] = lowest;
 
   // 7.
-  w.w16(fe + se::uses, uint16_t(w.u16(fe + se::uses) + 1));
+  fsym.w16(se::uses, uint16_t(fsym.u16(se::uses) + 1));
   w[lclchain] = fe;
-  w[fnstate] = (w[fnstate] & 0x00ffffffu) | uint32_t(w.u8(fe + se::kind)) << 24;
+  w[fnstate] = (w[fnstate] & 0x00ffffffu) | uint32_t(fsym.u8(se::kind)) << 24;
   w[curfn] = w[hdrfn];
   if (w.u8(h.object + fnobj::flags) & fnobj::F_LOCKED) w[istate] |= IS_NOSTOP;
 
@@ -351,17 +356,20 @@ uint8_t xfnclr(uint16_t& type, Ws& ws) {
     }
   w[stktop] += 2 * ent::SIZE;
   const wsoff r = w[stktop];
-  const wsoff rec0 = F - lr::SIZE;
-  set_entry(ws, r, ent::OWNS | SC_VALUE, 1, 0);
-  if (w.u8(rec0 + lr::kind) != RK_EMPTY) {
-    const wsoff e = symentry(w.u16(rec0 + lr::token));
-    if (w.u8(e + se::kind) == (KIND_LOCAL | K_VAR)) {
-      const wsoff o = w.u32(e + se::value);
-      set_entry(ws, r, ent::OWNS | SC_VALUE, 0, o);
-      set_owner(ws, o, r, OWN_STACK);
-      w.w8(e + se::kind, KIND_LOCAL | K_NOVALUE);
-      w.w32(e + se::value, 0);
-    } else if (w.u8(e + se::kind) == (KIND_LOCAL | K_SHARED)) {
+  // The result: the value of the name in the first record, or none.
+  const Ws rec0 = view_at(w, F - lr::SIZE);
+  const bool named = rec0.u8(lr::kind) != RK_EMPTY;
+  const wsoff e = named ? symentry(rec0.u16(lr::token)) : 0;
+  const Ws sym = view_at(w, e);
+  if (named && sym.u8(se::kind) == (KIND_LOCAL | K_VAR)) {
+    const wsoff o = sym.u32(se::value);
+    set_entry(ws, r, ent::OWNS | SC_VALUE, 0, o);
+    set_owner(ws, o, r, OWN_STACK);
+    sym.w8(se::kind, KIND_LOCAL | K_NOVALUE);
+    sym.w32(se::value, 0);
+  } else {
+    set_entry(ws, r, ent::OWNS | SC_VALUE, 1, 0);
+    if (named && sym.u8(se::kind) == (KIND_LOCAL | K_SHARED)) {
       // A local shared variable's result is its value as the processor
       // gives it now; none when there is no room or no value.
       force_gcol(ws);

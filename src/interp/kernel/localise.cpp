@@ -29,9 +29,6 @@ constexpr uint8_t kEmbedded = 33;  // `!`: an operand embedded in a derived-func
 constexpr wsoff kEmbedOffset = 42;  // where build_derived places an embedded copy
 constexpr uint32_t kDerfnBody = 34;  // body bytes of a derived-function record
 
-// The fields of the record, entry or object at `at`, read and written at
-// constant offsets from one pointer (no address sum for each field).
-Ws view_at(const Ws w, wsoff at) { return Ws{w.p(at), w.task}; }
 void set_kind(wsoff e, uint8_t k, Ws& ws) { ws.w8(e + se::kind, k); }
 
 // Hands an object to the value word of a record or symbol entry.

@@ -25,9 +25,6 @@ void reown_word(wsoff to, wsoff obj, Ws& ws) {
   if (obj != 0) set_owner(ws, obj, to, OWN_WORD);
 }
 
-// The fields of the record or frame at `at`, read and written at constant
-// offsets from one pointer (no address sum for each field).
-Ws view_at(const Ws w, wsoff at) { return Ws{w.p(at), w.task}; }
 
 }  // namespace
 

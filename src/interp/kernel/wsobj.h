@@ -58,8 +58,9 @@ inline wsoff obj_data(const Ws& ws, wsoff o) { return o + obj::dims + ws.u16(o +
 
 // Hands object o to the reference slot described by owner word and kind.
 inline void set_owner(const Ws& ws, wsoff o, wsoff owner, OwnerKind kind) {
-  ws.w32(o - 4, owner);
-  ws.w8(o + obj::state, uint8_t((ws.u8(o + obj::state) & ~obj::KIND_MASK) | kind));
+  uint8_t* const q = ws.p(o);  // one address for both fields
+  std::memcpy(q - 4, &owner, sizeof owner);
+  q[obj::state] = uint8_t((q[obj::state] & ~obj::KIND_MASK) | kind);
 }
 
 // The reference slot of a live object, from its owner word and owner kind.
