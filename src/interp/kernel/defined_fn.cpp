@@ -244,9 +244,13 @@ int start_defined(const FnHeader* known, Ws& ws) {
   const wsoff lowest = F - lr::SIZE * uint32_t(n + 1);
   const uint32_t levels = maxlevel >= 0 ? uint32_t(maxlevel + 1) : 0;
   if (fast) {
-    empty_records(lowest + lr::SIZE * levels, uint32_t(n + 1) - levels, ws);
-    std::memset(w.p(lowest), 0, lr::SIZE * levels);
-    for (uint32_t i = 0; i < levels; i++) w.w8(lowest + lr::SIZE * i + lr::kind, RK_LEVEL);
+    // (A few records: written in place rather than through memset.)
+    static_assert(lr::kind == 0);
+    constexpr uint8_t level[lr::SIZE] = {RK_LEVEL};
+    constexpr uint8_t empty[lr::SIZE] = {255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255};
+    uint8_t* r = w.p(lowest);
+    for (uint32_t i = 0; i < levels; i++, r += lr::SIZE) std::memcpy(r, level, lr::SIZE);
+    for (uint32_t i = levels; i <= uint32_t(n); i++, r += lr::SIZE) std::memcpy(r, empty, lr::SIZE);
   } else {
     empty_records(lowest, uint32_t(n + 1), ws);
   }

@@ -251,17 +251,20 @@ namespace {
 // actarg, placed where each caller in this file inlines it.
 [[gnu::always_inline]] inline void actarg_at(uint16_t token, wsoff entry, Ws& ws) {
   const Ws w = ws;  // its base stays in a register
-  if (token == 0 || !(w.u8(entry + ent::cls) & ent::OWNS)) return;
-  const wsoff o = ent_value(ws, entry);
+  const Ws arg = view_at(w, entry);
+  if (token == 0 || !(arg.u8(ent::cls) & ent::OWNS)) return;
+  const wsoff o = arg.u32(ent::value);
   if (o == 0) return;
   const wsoff e = symentry(token);
-  w.w32(e + se::value, o);
-  set_kind(e, uint8_t(KIND_LOCAL | K_VAR), ws);
-  own_by(e, o, ws);
-  // A name's value joins a strand as one item: a strand or numeric constant
-  // passed as the argument loses its strand mark here.
-  w.w8(o + obj::state, uint8_t(w.u8(o + obj::state) & ~obj::NUMLIT));
-  w.w8(entry + ent::cls, 0);
+  const Ws sym = view_at(w, e);
+  sym.w32(se::value, o);
+  sym.w8(se::kind, uint8_t(KIND_LOCAL | K_VAR));
+  // Owned by the name; and a name's value joins a strand as one item: a
+  // strand or numeric constant passed as the argument loses its strand mark.
+  uint8_t* const q = w.p(o);
+  std::memcpy(q - 4, &e, sizeof e);
+  q[obj::state] = uint8_t((q[obj::state] & ~(obj::KIND_MASK | obj::NUMLIT)) | OWN_SYM);
+  arg.w8(ent::cls, 0);
 }
 
 // The argument in `entry` bound to `token`, or, when no name takes it,

@@ -32,6 +32,9 @@ wsoff build_si_entry(uint32_t reserve, uint32_t need, uint16_t type, Ws& ws) {
   const Ws w = ws;  // its base stays in a register
   // 1. Room, compacting while there is garbage.
   for (;;) {
+    // (Where the gap passes any reserve the task's own need not be read.)
+    const int64_t gap = int64_t(w[stktop]) - int64_t(w[heaptop]) - int64_t(reserve) - int64_t(need);
+    if (gap > int64_t(kMaxWsReserve)) break;
     const int64_t free = int64_t(w[stktop]) - int64_t(w[heaptop]) - int64_t(ws_reserve(ws));
     if (free > int64_t(reserve) && free > int64_t(reserve) + need) break;
     if (w[garbage] == 0) xwsfll(ws);

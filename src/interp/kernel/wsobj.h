@@ -127,9 +127,10 @@ inline uint16_t ent_symref(const Ws& ws, wsoff e) {
   return uint16_t(p[0] << 8 | p[1]);
 }
 inline void set_entry(const Ws& ws, wsoff e, uint8_t cls, uint8_t flags, uint32_t value) {
-  ws.w8(e + ent::cls, cls);
-  ws.w8(e + ent::flags, flags);
-  ws.w32(e + ent::value, value);
+  uint8_t* const q = ws.p(e);  // one address for the three fields
+  q[ent::cls] = cls;
+  q[ent::flags] = flags;
+  std::memcpy(q + ent::value, &value, sizeof value);
 }
 inline void set_entry_symref(const Ws& ws, wsoff e, uint8_t cls, uint8_t flags, uint16_t ref) {
   ws.w8(e + ent::cls, cls);
