@@ -18,6 +18,7 @@
 #include "interp/kernel/fast_statement.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
@@ -183,6 +184,43 @@ thread_local bool in_place = false;
 // is left to the general path without a second look. (Should anything else
 // come first, it only runs the general way.)
 thread_local bool refused = false;
+// Set by plan when the statement's reading ends before a token that no
+// statement taken has there (a primitive the reader does not compute, or
+// the statement's start without an assignment or a branch): the tokens alone
+// refuse it, whatever the values. (The positions the reading visits depend
+// on the tokens only; the values only make it stop sooner.)
+thread_local bool tokens_refuse = false;
+
+// Stored lines whose first statement the tokens alone refuse, by the line's
+// place, so that fast_line sends them the general way without reading them
+// again. The refusal follows from the statement's bytes alone, which are
+// kept with it (statements of up to kRefusedBytes bytes after the line's
+// header): a line at the same place with the same bytes is refused alike,
+// whatever happened in between.
+constexpr uint32_t kRefusedBytes = 48;
+struct RefusedLine {
+  wsoff line = 0;
+  uint32_t n = 0;  // bytes kept; 0: none
+  uint8_t bytes[kRefusedBytes];
+};
+thread_local std::array<RefusedLine, 64> refused_lines{};
+thread_local uint32_t refused_end = 0;  // where the statement refused ends, with tokens_refuse
+
+RefusedLine& refused_record(wsoff line) { return refused_lines[(line >> 3) % refused_lines.size()]; }
+
+[[gnu::always_inline]] inline bool refused_before(wsoff line, const Ws ws) {
+  const RefusedLine& r = refused_record(line);
+  return r.line == line && r.n != 0 && std::memcmp(ws.p(line + tl::body), r.bytes, r.n) == 0 && fast_paths.parse;
+}
+
+[[gnu::noinline]] void keep_refusal(wsoff line, const Ws ws) {
+  const uint32_t n = refused_end - tl::body;
+  if (n > kRefusedBytes || refused_end > obj_size(ws, line)) return;
+  RefusedLine& r = refused_record(line);
+  r.line = line;
+  r.n = n;
+  std::memcpy(r.bytes, ws.p(line + tl::body), n);
+}
 
 // Reads the operand whose last byte is at line + cur; moves cur before it.
 [[gnu::always_inline]] inline bool read_operand(wsoff line, uint32_t& cur, Operand& x, const Ws ws) {
@@ -1334,6 +1372,10 @@ bool plan(wsoff line, uint32_t end, wsoff top, Plan& p, Ws& ws_) {
       // function's statement is left to the general path.)
       if (!(ws.u8(line + cur) & 1) && call_names == nullptr && p.z.tokens == 1)
         return plan_call_line(line, last, top, p, ws);
+      if ((ws.u8(line + cur) & 1) && call_names == nullptr) {
+        tokens_refuse = true;
+        refused_end = end;
+      }
       return false;
   }
 }
@@ -1734,9 +1776,17 @@ wsoff line_before(wsoff line, int32_t k, const Ws ws) {
   if (uint64_t(ws[stktop]) <= uint64_t(ws[heaptop]) + obj_size(ws, line) + 200 + ws_reserve(ws))
     return LineRun::NotTaken;
   if (next == 0 && (block_keyword(b) || b == ST_ENDFOR)) return control_line(line, pos + len, b, ws);
+  if (refused_before(line, ws)) {
+    refused = true;
+    return LineRun::NotTaken;
+  }
   Plan p;
+  tokens_refuse = false;
   refused = !plan_in_place(line, pos + len, ws[stktop] - ent::SIZE, p, ws);
-  if (refused) return LineRun::NotTaken;
+  if (refused) {
+    if (tokens_refuse) keep_refusal(line, ws);
+    return LineRun::NotTaken;
+  }
   // The line's start and its first statement's, as the general path makes
   // them for its working copy.
   begin_in_place(ws);
