@@ -208,9 +208,27 @@ thread_local uint32_t refused_end = 0;  // where the statement refused ends, wit
 
 RefusedLine& refused_record(wsoff line) { return refused_lines[(line >> 3) % refused_lines.size()]; }
 
+// Whether n bytes at a and b are the same, eight at a time (the last eight
+// overlapping the ones before), none read beyond either.
+[[gnu::always_inline]] inline bool same_bytes(const uint8_t* a, const uint8_t* b, uint32_t n) {
+  auto word = [](const uint8_t* p) {
+    uint64_t v;
+    std::memcpy(&v, p, 8);
+    return v;
+  };
+  if (n < 8) {
+    for (uint32_t i = 0; i < n; ++i)
+      if (a[i] != b[i]) return false;
+    return true;
+  }
+  for (uint32_t i = 0; i + 8 < n; i += 8)
+    if (word(a + i) != word(b + i)) return false;
+  return word(a + n - 8) == word(b + n - 8);
+}
+
 [[gnu::always_inline]] inline bool refused_before(wsoff line, const Ws ws) {
   const RefusedLine& r = refused_record(line);
-  return r.line == line && r.n != 0 && std::memcmp(ws.p(line + tl::body), r.bytes, r.n) == 0 && fast_paths.parse;
+  return r.line == line && r.n != 0 && same_bytes(ws.p(line + tl::body), r.bytes, r.n) && fast_paths.parse;
 }
 
 [[gnu::noinline]] void keep_refusal(wsoff line, const Ws ws) {
@@ -1757,6 +1775,12 @@ wsoff line_before(wsoff line, int32_t k, const Ws ws) {
 
 [[gnu::flatten]] LineRun fast_line(wsoff line, Ws& ws_) {
   Ws ws = ws_;  // its base stays in a register
+  // A line refused before for its tokens: the general path at once (where
+  // the checks below would refuse it too, the general path runs it alike).
+  if (refused_before(line, ws)) {
+    refused = true;
+    return LineRun::NotTaken;
+  }
   refused = false;
   uint32_t field;
   uint32_t pos = tl::body;
@@ -1776,10 +1800,6 @@ wsoff line_before(wsoff line, int32_t k, const Ws ws) {
   if (uint64_t(ws[stktop]) <= uint64_t(ws[heaptop]) + obj_size(ws, line) + 200 + ws_reserve(ws))
     return LineRun::NotTaken;
   if (next == 0 && (block_keyword(b) || b == ST_ENDFOR)) return control_line(line, pos + len, b, ws);
-  if (refused_before(line, ws)) {
-    refused = true;
-    return LineRun::NotTaken;
-  }
   Plan p;
   tokens_refuse = false;
   refused = !plan_in_place(line, pos + len, ws[stktop] - ent::SIZE, p, ws);

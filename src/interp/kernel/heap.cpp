@@ -82,7 +82,9 @@ wsoff oprslt_common(int64_t c, uint32_t r4, uint8_t t, uint64_t extra, Ws& ws_) 
     const uint64_t size = (uint64_t(r4) + data + 15) & ~uint64_t(3);
     const wsoff entry = ws[stktop] - ent::SIZE;
     const wsoff o = ws[heaptop];
-    if (uint64_t(entry) > uint64_t(o) + size + 100 + ws_reserve(ws)) {
+    // (Where the gap passes any reserve the task's own need not be read.)
+    const uint64_t need = uint64_t(o) + size + 100;
+    if (uint64_t(entry) > need + kMaxWsReserve || uint64_t(entry) > need + ws_reserve(ws)) {
       // Through plain pointers: the block, the entry and the object each
       // found once.
       auto put16 = [](uint8_t* p, uint16_t v) { std::memcpy(p, &v, 2); };
