@@ -218,10 +218,7 @@ void mgarb(wsoff o, Ws& ws_) {
   }
 }
 
-void gcol(Ws& ws) {
-  // The limit is signed; the garbage is a byte count, which in a block of
-  // 2 GB or more may pass 2^31 and must not then read as negative.
-  if (ws[garbage] == 0 || int64_t(ws[garbage]) <= int64_t(ws[garblim])) return;
+void compact_heap(Ws& ws) {
   int64_t g = ws[garbage];
   ws[garbage] = 0;
   wsoff src = ws[lowfree];

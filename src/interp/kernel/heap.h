@@ -26,7 +26,15 @@ wsoff oprslt_clean(int64_t c, uint32_t r4, uint8_t t, uint64_t extra, Ws& ws);
 wsoff oprslt_common(int64_t c, uint32_t r4, uint8_t t, uint64_t extra, Ws& ws);
 
 void mgarb(wsoff o, Ws& ws);
-void gcol(Ws& ws);
+// The compaction of gcol, when it is due.
+void compact_heap(Ws& ws);
+// Compacts the heap when its garbage passes the limit `garblim` (the test
+// inline, as most calls find nothing to do). The limit is signed; the
+// garbage is a byte count, which in a block of 2 GB or more may pass 2^31
+// and must not then read as negative.
+inline void gcol(Ws& ws) {
+  if (ws[wsf::garbage] != 0 && int64_t(ws[wsf::garbage]) > int64_t(ws[wsf::garblim])) compact_heap(ws);
+}
 // Counts the compactions of this thread's workspaces: what is kept outside
 // a workspace by an object's offset holds only while it is unchanged.
 inline thread_local uint32_t heap_moves = 0;
