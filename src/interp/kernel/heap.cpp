@@ -38,13 +38,7 @@ wsoff alloc_top(uint64_t size, Ws& ws_) {
     make_room([&] { return uint64_t(ws_[stktop]) > uint64_t(ws_[heaptop]) + room; }, ws_);
     o = ws[heaptop];
   }
-  ws.w32(o - 4, tokcls.off);
-  ws.w8(o + obj::state, OWN_STACK);
-  ws.w8(o + obj::flags, 0);
-  ws.w16(o + obj::cstruct, 0);
-  ws.w32(o + obj::size, uint32_t(size));
-  ws[heaptop] = uint32_t(o + size + 4);
-  return o;
+  return lay_object(o, size, ws);
 }
 
 wsoff alloc_nest(uint64_t size, Ws& ws) {
@@ -57,7 +51,7 @@ wsoff alloc_nest(uint64_t size, Ws& ws) {
 
 }  // namespace
 
-wsoff getspc(uint64_t n, Ws& ws) { return alloc_top(objsize_for(n), ws); }
+wsoff getspc_room(uint64_t size, Ws& ws) { return alloc_top(size, ws); }
 wsoff getspc_clean(uint64_t n, Ws& ws) { return getspc(n, ws); }
 wsoff getspc_nest(uint64_t n, Ws& ws) { return alloc_nest(objsize_for(n), ws); }
 
