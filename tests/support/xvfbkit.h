@@ -329,18 +329,18 @@ class TempDir {
 // A private X server on a free display; empty display() when none started.
 class Server {
  public:
+  // Xvfb picks a free display itself and prints its number once it accepts
+  // connections: tests running side by side never race for one.
   Server() {
-    for (int n = 90 + getpid() % 50, tries = 0; tries < 10 && display_.empty(); ++n, ++tries) {
-      std::string sock = "/tmp/.X11-unix/X" + std::to_string(n);
-      struct stat st;
-      if (stat(sock.c_str(), &st) == 0) continue;
+    for (int tries = 0; tries < 3 && display_.empty(); ++tries) {
       // No key repeat: under load xdotool may hold a key past the repeat
       // delay, and a repeated key would be typed twice.
-      server_.emplace(std::vector<std::string>{"Xvfb", ":" + std::to_string(n), "-screen", "0", "640x480x24",
-                                               "-nolisten", "tcp", "-ardelay", "3600000", "-displayfd", "1"},
+      server_.emplace(std::vector<std::string>{"Xvfb", "-screen", "0", "640x480x24", "-nolisten", "tcp", "-ardelay",
+                                               "3600000", "-displayfd", "1"},
                       std::vector<std::string>{}, true);
-      if (server_->wait_line(std::to_string(n), 10)) {
-        display_ = ":" + std::to_string(n);
+      auto line = server_->wait_line("", 20);
+      if (line && !line->empty() && line->find_first_not_of("0123456789") == std::string::npos) {
+        display_ = ":" + *line;
       } else {
         server_.reset();
       }
