@@ -51,10 +51,12 @@ bool is_kept_command(CommandT c) { return c == cmd_About || c == cmd_Quit || c =
 
 LCommander* application_commander() { return Application; }
 
+// A form built in code has a menu bar only while it has a menu of its own.
 SWindowInfo code_window_info() {
   SWindowInfo w;
   w.attributes = windAttrs_Document;
   w.bounds = TForm::sInitialBounds;
+  w.menuBar = false;
   return w;
 }
 
@@ -120,6 +122,7 @@ TForm::TForm(TComponent*)
       CAligner(this),
       CTabGroup(this) {
   init_form();
+  mBarWithMenu = true;
   LCommander::SetDefaultCommander(this);
 }
 
@@ -406,6 +409,7 @@ void TForm::ListenToMessage(MessageT message, void* param) {
 
 TMainMenu* TForm::SetProperty_Menu(TMainMenu* menu) {
   mMenu = menu;
+  if (mBarWithMenu) GetMacWindow()->ShowMenuBar(menu != nullptr);
   if (IsActive() && Application) Application->SetMenuBar(menu);
   return menu;
 }

@@ -198,6 +198,7 @@ class TForm : public LWindow, public LRadioGroup, public TWinControl, public CAl
   uint8_t mModal = 0;
   LUndoer* mUndoer = nullptr;
   TMainMenu* mMenu = nullptr;
+  bool mBarWithMenu = false;  // built in code: a menu bar only with a menu
   int32_t mBorderStyle = 2;
   // The window attributes the border style and the boxes change.
   uint32_t mWindowAttributes = 0x1F;

@@ -56,6 +56,7 @@ class GtkHostWindow : public HostWindow {
   void Flush() override;
   uint64_t native_id() const override;
   bool AddNativeView(void* widget, const Rect& frame) override;
+  void ShowMenuBar(bool shown) override;
   void set_cursor(GdkCursor* c) {
     if (GdkWindow* gw = gtk_widget_get_window(area_)) gdk_window_set_cursor(gw, c);
   }
@@ -101,6 +102,9 @@ class GtkHostWindow : public HostWindow {
   // The title as GTK shows it: with " *" while the window is modified.
   void show_title();
   int menu_bar_height() const;
+  void make_menu_bar();
+  // The window's height follows the bar's, the content keeping its size.
+  void fit_to_bar(int before);
   // A window the user cannot resize asks for its content size exactly (GTK
   // gives such a window the size its content requests).
   void request_fixed_size();
@@ -400,14 +404,7 @@ GtkHostWindow::GtkHostWindow(GtkHost& host, const WindowSpec& spec) : HostWindow
   }
   box_ = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   gtk_container_add(GTK_CONTAINER(window_), box_);
-  if (spec.kind == WindowKind::kDocument) {
-    menubar_ = gtk_menu_bar_new();
-    gtk_widget_set_no_show_all(menubar_, TRUE);
-    gtk_box_pack_start(GTK_BOX(box_), menubar_, FALSE, FALSE, 0);
-    g_signal_connect(menubar_, "button-press-event", G_CALLBACK(on_menu_press), this);
-    g_signal_connect(menubar_, "deactivate", G_CALLBACK(on_menu_closed), this);
-    build_menu_bar(host.menu_bar());
-  }
+  if (spec.kind == WindowKind::kDocument && spec.menuBar) make_menu_bar();
   gtk_window_set_default_size(GTK_WINDOW(window_), RectWidth(spec.bounds),
                               RectHeight(spec.bounds) + menu_bar_height());
   gtk_window_move(GTK_WINDOW(window_), spec.bounds.left, spec.bounds.top);
@@ -549,6 +546,43 @@ void GtkHostWindow::move_content_to(int left, int top) {
   gtk_window_move(GTK_WINDOW(window_), std::max(left - dx, int(area.left)), std::max(top - dy, int(area.top)));
 }
 
+void GtkHostWindow::make_menu_bar() {
+  menubar_ = gtk_menu_bar_new();
+  gtk_widget_set_no_show_all(menubar_, TRUE);
+  gtk_box_pack_start(GTK_BOX(box_), menubar_, FALSE, FALSE, 0);
+  gtk_box_reorder_child(GTK_BOX(box_), menubar_, 0);
+  g_signal_connect(menubar_, "button-press-event", G_CALLBACK(on_menu_press), this);
+  g_signal_connect(menubar_, "deactivate", G_CALLBACK(on_menu_closed), this);
+  build_menu_bar(gtk_host_.menu_bar());
+}
+
+// A window without a bar costs GTK only its own windows: every title in a
+// bar has a window at the X server, and each such window makes opening and
+// closing any other cost a little more.
+void GtkHostWindow::ShowMenuBar(bool shown) {
+  if (spec_.kind != WindowKind::kDocument || shown == (menubar_ != nullptr)) return;
+  const int before = menu_bar_height();
+  if (shown) {
+    make_menu_bar();
+  } else {
+    gtk_host_.forget_menus(this);
+    drop_menus();
+    for (auto& [id, w] : menu_titles_) g_signal_handlers_disconnect_by_data(w, this);
+    menu_titles_.clear();
+    g_signal_handlers_disconnect_by_data(menubar_, this);
+    gtk_widget_destroy(menubar_);
+    menubar_ = nullptr;
+  }
+  fit_to_bar(before);
+}
+
+void GtkHostWindow::fit_to_bar(int before) {
+  const int after = menu_bar_height();
+  if (after != before && gtk_widget_get_visible(window_))
+    gtk_window_resize(GTK_WINDOW(window_), std::max(1, RectWidth(spec_.bounds)),
+                      std::max(1, RectHeight(spec_.bounds) + after));
+}
+
 int GtkHostWindow::menu_bar_height() const {
   if (!menubar_ || menu_titles_.empty()) return 0;
   gint min = 0, nat = 0;
@@ -633,10 +667,7 @@ void GtkHostWindow::build_menu_bar(const std::vector<HostMenu>& menus) {
     gtk_widget_show(menubar_);
   }
   // The content keeps its size: the window grows or shrinks by the bar.
-  int after = menu_bar_height();
-  if (after != before && gtk_widget_get_visible(window_))
-    gtk_window_resize(GTK_WINDOW(window_), std::max(1, RectWidth(spec_.bounds)),
-                      std::max(1, RectHeight(spec_.bounds) + after));
+  fit_to_bar(before);
 }
 
 void GtkHostWindow::ensure_menus() {

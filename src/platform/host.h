@@ -35,6 +35,7 @@ struct WindowSpec {
   bool resizable = true;
   bool zoomBox = true;
   bool visible = false;
+  bool menuBar = true;  // a document window with the program's menu bar
 };
 
 class Host;
@@ -146,6 +147,9 @@ class HostWindow {
   // The widget then moves, shows, hides and leaves through the code that
   // made it (gtk_native_view.h on the GTK host).
   virtual bool AddNativeView(void* /*widget*/, const Rect& /*frame*/) { return false; }
+  // A document window shows the program's menu bar, or not; the content
+  // keeps its size (hosts that draw no menu bar ignore this).
+  virtual void ShowMenuBar(bool /*shown*/) {}
 
   // The framework object of this window.
   void* refCon = nullptr;

@@ -25,6 +25,7 @@ WindowSpec spec_of(const SWindowInfo& info) {
   if (info.attributes & windAttr_Floating) s.kind = WindowKind::kFloating;
   if (!(info.attributes & windAttr_TitleBar)) s.kind = WindowKind::kPlain;
   s.visible = false;
+  s.menuBar = info.menuBar;
   return s;
 }
 

@@ -49,6 +49,9 @@ struct SWindowInfo {
   int32_t userCon = 0;
   std::string title;
   Rect bounds = MakeRect(80, 50, 400, 290);  // content, global
+  // Not in layout records: a window built in code goes without a menu bar
+  // until it is given one (ShowMenuBar).
+  bool menuBar = true;
 };
 
 class LWindow : public LView, public LCommander {

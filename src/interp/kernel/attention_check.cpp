@@ -1,6 +1,7 @@
 // The poll counter's attention check.
 #include "interp/kernel/attention_check.h"
 
+#include "interp/kernel/task_state.h"
 #include "interp/workspace/attention.h"
 #include "interp/workspace/task_header.h"
 

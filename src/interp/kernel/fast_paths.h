@@ -20,7 +20,7 @@ struct FastPaths {
   bool load = true;       // a loaded image runs in the block it was read into
   bool one = true;        // scalar functions on one-element numbers computed directly
   bool nested = true;     // a scalar function of a number and the simple items of a nested array
-  bool parse = true;      // the parser's token pushed and the next read in one step, the next line found from the last, lines the reader refused kept
+  bool parse = true;      // the parser's token pushed and the next read in one step, the next line found from the last
 };
 inline FastPaths fast_paths;
 

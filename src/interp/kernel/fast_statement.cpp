@@ -184,60 +184,53 @@ thread_local bool in_place = false;
 // is left to the general path without a second look. (Should anything else
 // come first, it only runs the general way.)
 thread_local bool refused = false;
-// Set by plan when the statement's reading ends before a token that no
-// statement taken has there (a primitive the reader does not compute, or
-// the statement's start without an assignment or a branch): the tokens alone
-// refuse it, whatever the values. (The positions the reading visits depend
-// on the tokens only; the values only make it stop sooner.)
-thread_local bool tokens_refuse = false;
-
-// Stored lines whose first statement the tokens alone refuse, by the line's
-// place, so that fast_line sends them the general way without reading them
-// again. The refusal follows from the statement's bytes alone, which are
-// kept with it (statements of up to kRefusedBytes bytes after the line's
-// header): a line at the same place with the same bytes is refused alike,
-// whatever happened in between.
-constexpr uint32_t kRefusedBytes = 48;
+// Stored lines whose first statement the reader refused lately. The reader
+// passes over such a line for a while without planning it, the pause
+// doubling with each refusal (to kMostSkips lines run): a line refused once
+// is mostly refused again (a call of a function with a frame inside an
+// expression). After a pause the line is planned again on probation: a line
+// then taken loses its record when next met. Passing over a line only
+// leaves it to the general path, which gives the same results, so a record
+// is kept by the line's place alone until the heap is compacted (or the
+// workspace replaced): another line come to that place since is at worst
+// passed over a few times.
 struct RefusedLine {
-  wsoff line = 0;
-  uint32_t n = 0;  // bytes kept; 0: none
-  uint8_t bytes[kRefusedBytes];
+  wsoff line;
+  uint32_t moves;
+  const uint8_t* base;
+  uint8_t skips;   // plannings still to pass over
+  uint8_t pause;   // the pause after the next refusal
+  bool probation;  // planned again after a pause
 };
+constexpr uint8_t kMostSkips = 16;
 thread_local std::array<RefusedLine, 64> refused_lines{};
-thread_local uint32_t refused_end = 0;  // where the statement refused ends, with tokens_refuse
 
 RefusedLine& refused_record(wsoff line) { return refused_lines[(line >> 3) % refused_lines.size()]; }
 
-// Whether n bytes at a and b are the same, eight at a time (the last eight
-// overlapping the ones before), none read beyond either.
-[[gnu::always_inline]] inline bool same_bytes(const uint8_t* a, const uint8_t* b, uint32_t n) {
-  auto word = [](const uint8_t* p) {
-    uint64_t v;
-    std::memcpy(&v, p, 8);
-    return v;
-  };
-  if (n < 8) {
-    for (uint32_t i = 0; i < n; ++i)
-      if (a[i] != b[i]) return false;
-    return true;
+// Whether the reader passes over the line of the record r this time.
+[[gnu::noinline]] bool pass_over(RefusedLine& r, const Ws& ws) {
+  if (r.moves != heap_moves || r.base != ws.base || !fast_paths.parse || (r.skips == 0 && r.probation)) {
+    r.line = 0;
+    return false;
   }
-  for (uint32_t i = 0; i + 8 < n; i += 8)
-    if (word(a + i) != word(b + i)) return false;
-  return word(a + n - 8) == word(b + n - 8);
+  if (r.skips == 0) {
+    r.probation = true;
+    return false;
+  }
+  --r.skips;
+  return true;
 }
 
-[[gnu::always_inline]] inline bool refused_before(wsoff line, const Ws ws) {
-  const RefusedLine& r = refused_record(line);
-  return r.line == line && r.n != 0 && same_bytes(ws.p(line + tl::body), r.bytes, r.n) && fast_paths.parse;
-}
-
-[[gnu::noinline]] void keep_refusal(wsoff line, const Ws ws) {
-  const uint32_t n = refused_end - tl::body;
-  if (n > kRefusedBytes || refused_end > obj_size(ws, line)) return;
+// The planning of `line` refused its first statement.
+[[gnu::noinline]] void note_refused(wsoff line, const Ws& ws) {
   RefusedLine& r = refused_record(line);
-  r.line = line;
-  r.n = n;
-  std::memcpy(r.bytes, ws.p(line + tl::body), n);
+  if (r.line == line && r.probation && r.moves == heap_moves && r.base == ws.base) {
+    r.skips = r.pause;
+    r.pause = uint8_t(std::min<uint32_t>(2u * r.pause, kMostSkips));
+    r.probation = false;
+    return;
+  }
+  r = {line, heap_moves, ws.base, 1, 2, false};
 }
 
 // Reads the operand whose last byte is at line + cur; moves cur before it.
@@ -1390,10 +1383,6 @@ bool plan(wsoff line, uint32_t end, wsoff top, Plan& p, Ws& ws_) {
       // function's statement is left to the general path.)
       if (!(ws.u8(line + cur) & 1) && call_names == nullptr && p.z.tokens == 1)
         return plan_call_line(line, last, top, p, ws);
-      if ((ws.u8(line + cur) & 1) && call_names == nullptr) {
-        tokens_refuse = true;
-        refused_end = end;
-      }
       return false;
   }
 }
@@ -1775,9 +1764,7 @@ wsoff line_before(wsoff line, int32_t k, const Ws ws) {
 
 [[gnu::flatten]] LineRun fast_line(wsoff line, Ws& ws_) {
   Ws ws = ws_;  // its base stays in a register
-  // A line refused before for its tokens: the general path at once (where
-  // the checks below would refuse it too, the general path runs it alike).
-  if (refused_before(line, ws)) {
+  if (RefusedLine& r = refused_record(line); r.line == line && pass_over(r, ws)) [[unlikely]] {
     refused = true;
     return LineRun::NotTaken;
   }
@@ -1801,10 +1788,10 @@ wsoff line_before(wsoff line, int32_t k, const Ws ws) {
     return LineRun::NotTaken;
   if (next == 0 && (block_keyword(b) || b == ST_ENDFOR)) return control_line(line, pos + len, b, ws);
   Plan p;
-  tokens_refuse = false;
   refused = !plan_in_place(line, pos + len, ws[stktop] - ent::SIZE, p, ws);
   if (refused) {
-    if (tokens_refuse) keep_refusal(line, ws);
+    // (Not where the plan was a call refused at its polls, which tick.)
+    if (p.call == 0 && fast_paths.parse) note_refused(line, ws);
     return LineRun::NotTaken;
   }
   // The line's start and its first statement's, as the general path makes

@@ -44,25 +44,66 @@ QwiObj::QwiObj(APLTask* t, QwiObj* p) : task(t), parent(p) {
 // so that a failed "new" leaves nothing behind.
 QwiObj::~QwiObj() { delete control; }
 
+namespace {
+constexpr int kIndexedChildren = 8;  // children found by a walk up to this many
+}
+
 void QwiObj::AppendTo(QwiObj* p) {
   parent = p;
+  linked = true;
   next_sibling = nullptr;
-  QwiObj** link = &p->first_child;
-  while (*link) link = &(*link)->next_sibling;
-  *link = this;
+  prev_sibling = p->last_child;
+  if (p->last_child)
+    p->last_child->next_sibling = this;
+  else
+    p->first_child = this;
+  p->last_child = this;
+  ++p->child_count;
+  if (p->names_shared) return;
+  if (!p->children_by_name && p->child_count > kIndexedChildren) {
+    p->children_by_name = std::make_unique<std::unordered_map<Text, QwiObj*, NameHash>>();
+    for (QwiObj* c = p->first_child; c && !p->names_shared; c = c->next_sibling)
+      p->names_shared = !p->children_by_name->emplace(c->name, c).second;
+  } else if (p->children_by_name) {
+    p->names_shared = !p->children_by_name->emplace(name, this).second;
+  }
+  if (p->names_shared) p->children_by_name.reset();
 }
 
 void QwiObj::Unlink() {
-  if (!parent) return;
-  for (QwiObj** link = &parent->first_child; *link; link = &(*link)->next_sibling)
-    if (*link == this) {
-      *link = next_sibling;
-      break;
-    }
-  next_sibling = nullptr;
+  if (!parent || !linked) return;
+  linked = false;
+  (prev_sibling ? prev_sibling->next_sibling : parent->first_child) = next_sibling;
+  (next_sibling ? next_sibling->prev_sibling : parent->last_child) = prev_sibling;
+  --parent->child_count;
+  if (parent->children_by_name) {
+    auto it = parent->children_by_name->find(name);
+    if (it != parent->children_by_name->end() && it->second == this) parent->children_by_name->erase(it);
+  }
+  next_sibling = prev_sibling = nullptr;
+}
+
+void QwiObj::Rename(Text n) {
+  auto* index = linked && parent ? parent->children_by_name.get() : nullptr;
+  if (!index) {
+    name = std::move(n);
+    return;
+  }
+  auto it = index->find(name);
+  if (it != index->end() && it->second == this) index->erase(it);
+  name = std::move(n);
+  if (!index->emplace(name, this).second) {
+    // Two siblings of one name: found by a walk from now on.
+    parent->names_shared = true;
+    parent->children_by_name.reset();
+  }
 }
 
 QwiObj* QwiObj::FindChild(const Text& n) const {
+  if (children_by_name) {
+    auto it = children_by_name->find(n);
+    return it == children_by_name->end() ? nullptr : it->second;
+  }
   for (QwiObj* c = first_child; c; c = c->next_sibling)
     if (c->name == n) return c;
   return nullptr;

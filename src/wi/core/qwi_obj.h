@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "ide/help/qwi_names.h"
@@ -141,6 +142,9 @@ class QwiObj {
   // bytes; a name that does not fit ends the text early.
   Text FullName(size_t size) const;
   QwiObj* FindChild(const Text& name) const;
+  // Gives the object another name (the "name" property), its parent's
+  // index of children kept true.
+  void Rename(Text name);
   // Links the object at the end of the parent's child list; unlinks it.
   void AppendTo(QwiObj* parent);
   void Unlink();
@@ -195,6 +199,23 @@ class QwiObj {
   QwiObj* next_sibling = nullptr;
   QwiObj* first_child = nullptr;
   _qwi_cb* callbacks = nullptr;
+  // The rest of the family links, so that linking, unlinking and finding a
+  // child by name cost the same however many siblings there are (a program
+  // may have a thousand forms open).
+  QwiObj* prev_sibling = nullptr;
+  QwiObj* last_child = nullptr;
+  struct NameHash {
+    std::size_t operator()(const Text& t) const noexcept {
+      return std::hash<std::string_view>{}(std::string_view(reinterpret_cast<const char*>(t.data()), t.size()));
+    }
+  };
+  // The children by name, once there are more than a few; none while two
+  // children share a name (never made so, but then the first in order is
+  // the one found, as by a walk).
+  std::unique_ptr<std::unordered_map<Text, QwiObj*, NameHash>> children_by_name;
+  int child_count = 0;
+  bool names_shared = false;
+  bool linked = false;  // in its parent's list (AppendTo, until Unlink)
   bool autodraw = false;
   std::array<bool, kQwiSetFlags> property_set{};
 

@@ -356,7 +356,7 @@ int QwiObj::SetProperty(_QwiProperty number, const uint8_t* value) {
       if (rc) return rc;
       const uint32_t type = image_type_word(value);
       const uint32_t n = type == kCharScalar ? 1 : type == kCharVector ? rd32(value + 12) : rd32(value + 16);
-      name.assign(reinterpret_cast<const uint8_t*>(text), n);
+      Rename(Text(reinterpret_cast<const uint8_t*>(text), n));
       return kQwiOk;
     }
     case 17: {

@@ -100,6 +100,7 @@ void QwiSystem::CloseDown() {
 }
 
 void QwiSystem::ObjectGone(QwiObj* obj) {
+  RemovePoller(obj);
   if (callback_window == obj) callback_window = nullptr;
   if (callback_object == obj) callback_object = nullptr;
   if (pending_window == obj) pending_window = nullptr;
@@ -201,12 +202,10 @@ int QwiSystem::DrainEvents(uint8_t* result, int32_t space) {
 }
 
 void QwiSystem::PollObjects() {
-  for (QwiObj* o = first_child; o;) {
-    // An object may not go while it polls, but read its successor first.
-    QwiObj* next = o->next_sibling;
-    o->PollEvents();
-    o = next;
-  }
+  // A poll may make a callback's object go: each is looked for again.
+  const std::vector<QwiObj*> pollers = pollers_;
+  for (QwiObj* o : pollers)
+    if (std::find(pollers_.begin(), pollers_.end(), o) != pollers_.end() && o->parent == this) o->PollEvents();
 }
 
 int QwiSystem::ReadEvents(int32_t subcode, int32_t argument, uint8_t* result, int32_t space) {

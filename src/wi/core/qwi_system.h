@@ -6,6 +6,7 @@
 // requests and the events channel are served through it.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <unordered_map>
@@ -100,12 +101,17 @@ class QwiSystem : public QwiObj, public SystemObject {
   // The connections this task's sockets accepted that no socket has taken
   // over yet; those left are closed with the task.
   net::AcceptedSockets accepted_sockets;
-  // Lets each top-level object find its events (PollEvents).
+  // Lets each top-level object that looks for events of its own (a socket)
+  // find them (PollEvents): those objects are listed as they are made, so
+  // that a look costs nothing for the windows open.
   void PollObjects();
+  void AddPoller(QwiObj* obj) { pollers_.push_back(obj); }
+  void RemovePoller(QwiObj* obj) { pollers_.erase(std::remove(pollers_.begin(), pollers_.end(), obj), pollers_.end()); }
   // Makes the value the pending result of a method (replacing any).
   void SetQwiResult(std::vector<uint8_t> value) { pending_result = std::move(value); }
 
  private:
+  std::vector<QwiObj*> pollers_;  // in the order made
   void Drop(_qwi_event& e);
   // Takes the oldest event off the ring.
   _qwi_event TakeOldest();

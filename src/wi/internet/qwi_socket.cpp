@@ -49,6 +49,11 @@ QwiSocket::QwiSocket(APLTask* t, const Text& n, QwiObj* p) : QwiObj(t, p) {
   name = n.substr(0, kQwiNameMax);
   class_number = 55;
   endpoint_.SetWaitHook(&hook_);
+  if (System()) System()->AddPoller(this);
+}
+
+QwiSocket::~QwiSocket() {
+  if (System()) System()->RemovePoller(this);
 }
 
 void QwiSocket::ValidAtThisLevel(bool* props, bool* events) { QwiValidAtLevel(QwiLevel::Socket, props, events); }

@@ -16,6 +16,7 @@ namespace zolt {
 class QwiSocket : public QwiObj {
  public:
   QwiSocket(APLTask* task, const Text& name, QwiObj* parent);
+  ~QwiSocket() override;
 
   int GetProperty(_QwiProperty number, uint8_t* result, int32_t space) override;
   int SetProperty(_QwiProperty number, const uint8_t* value) override;

@@ -841,12 +841,11 @@ TEST_F(FastStatementTest, RandomGeneralLinesAgree) {
   }
 }
 
-// Lines that the statement reader refuses for their tokens alone (a
-// primitive it does not compute, a value displayed) are kept as refused by
-// their place and bytes: functions fixed anew, again and again, so that the
-// same places hold other lines (taken or refused), run as the general path
-// runs them.
-TEST_F(FastStatementTest, LinesRefusedByTheirTokensAgree) {
+// Lines that the statement reader refuses (a primitive it does not compute,
+// a value displayed) are passed over for a while by their place: functions
+// fixed anew, again and again, so that the same places hold other lines
+// (taken or refused), run as the general path runs them.
+TEST_F(FastStatementTest, LinesRefusedAndFixedAnewAgree) {
   std::mt19937 g(86);
   auto pick = [&](const std::vector<std::string>& v) { return v[g() % v.size()]; };
   const std::vector<std::string> refused = {"A←A+⍴⍕B", "B←1↑A,B", "A←+/A B", "⍕A", "A←B⌊⍴⍳A", "B←A+≢⍕A"};
@@ -1115,6 +1114,58 @@ TEST_F(FastStatementTest, RandomStructuresAgree) {
     const std::vector<std::string> fn = gen.function();
     const std::vector<std::string> setup = {"A←5", "B←6", fx(fn)};
     same(setup, "R←F", {"A", "B", "R"}, {"⎕ET", "⎕EM", "⎕LC", ")SI"});
+  }
+}
+
+}  // namespace
+}  // namespace zolt::test
+
+namespace zolt::test {
+namespace {
+
+// Lines that the statement reader refuses on some passes of a loop and takes
+// on others (a value of one element or of two, a call with a frame inside an
+// expression, an error in the middle), so that the reader passes over lines
+// it refused lately and plans them again later: run with the reader on and
+// off, the output, the names, the parser's fields at every statement, and
+// what ⎕LC, ⎕ET, ⎕EM and the state indicator show after an error compared.
+TEST_F(FastStatementTest, LinesRefusedOnSomePassesAgree) {
+  std::mt19937 g(86);
+  auto pick = [&](const std::vector<std::string>& v) { return v[g() % v.size()]; };
+  const std::vector<std::string> body = {
+      "A←A+B",
+      "B←(1+2|I+K)⍴I",        // one element or two
+      "A←A+R2 2",             // a call with a frame inside an expression
+      "A←(R2 1)+B",
+      "B←1↑B",
+      "A←⍬⍴A",
+      "C←A÷I-3",              // DOMAIN ERROR on the third pass
+      "→(I=K)/0",
+      "A←A-1 ⋄ B←(2|I)⍴A",
+      "L:C←C+1",
+  };
+  for (int f = 0; f < 150; ++f) {
+    std::vector<std::string> fn = {"Z←F N;A;B;C;I", "A←0 ⋄ B←1 ⋄ C←0", ":For I :In ⍳N"};
+    const int n = 2 + int(g() % 5);
+    bool label = false;
+    for (int i = 0; i < n; ++i) {
+      std::string l = pick(body);
+      if (l[0] == 'L') {
+        if (label) continue;
+        label = true;
+      }
+      fn.push_back(l);
+    }
+    fn.push_back(":EndFor");
+    fn.push_back("Z←A B C");
+    std::vector<std::string> r2 = {"R←R2 X", "→(X≤1)/E", "R←X+R2 X-1 ⋄ →0", "E:R←X"};
+    const std::vector<std::string> setup = {"K←" + std::to_string(1 + g() % 6), "Z←0", fx(r2), fx(fn)};
+    const std::string call = "R←F " + std::to_string(1 + g() % 8);
+    for (const bool statement : {true, false}) {
+      statement_on_ = statement;
+      same(setup, call, {"Z", "R", "K"}, {"⎕ET", "⎕EM", "⎕LC", ")SI"});
+    }
+    statement_on_ = true;
   }
 }
 

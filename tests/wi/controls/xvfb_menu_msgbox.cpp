@@ -1,5 +1,6 @@
-// End to end on a real X server: an APL script run by zolt gives a form a
-// menu bar whose item has the shortcut K; Ctrl+K typed through the X server
+// End to end on a real X server: a form without a menu of its own has no
+// menu bar (its window is as tall as its content); an APL script run by
+// zolt gives a form a menu bar whose item has the shortcut K; Ctrl+K typed through the X server
 // (xdotool) chooses it, and its onMenu callback runs in APL. A Dialog's menu
 // bar then does the same with Ctrl+J on the second item of its title. The
 // script then shows a message box with "No" as its default button; Return
@@ -28,6 +29,15 @@ void KeyUntilGone(const std::string& name, const std::string& xid, const std::st
   }
 }
 
+// The height of an X window as xdotool gives it (0 when unknown).
+int WindowHeight(const std::string& xid, const std::vector<std::string>& env) {
+  xv::Child geometry({"xdotool", "getwindowgeometry", xid}, env, true);
+  auto line = geometry.wait_line("  Geometry: ", 10);
+  if (!line) return 0;
+  const auto x = line->find('x');
+  return x == std::string::npos ? 0 : std::atoi(line->c_str() + x + 1);
+}
+
 TEST(XvfbMenuMsgBox, AShortcutChoosesAMenuItemAndReturnAnswersAMessageBox) {
   ZOLT_XVFB_SKIP_IF(!xv::have_program("Xvfb"), "Xvfb is not installed");
   ASSERT_TRUE(xv::have_program("xdotool")) << "xdotool is not installed";
@@ -42,6 +52,17 @@ TEST(XvfbMenuMsgBox, AShortcutChoosesAMenuItemAndReturnAnswersAMessageBox) {
 
   const std::string form = WaitScriptWindow("MenuWin", zolt, env);
   ASSERT_FALSE(form.empty()) << "the script's window did not show\n" << xv::read_text(errors);
+  const std::string plain = WaitScriptWindow("PlainWin", zolt, env);
+  ASSERT_FALSE(plain.empty()) << "the plain form did not show\n" << xv::read_text(errors);
+  // Read again while the window settles (up to 5 s).
+  auto settled = [&](const std::string& xid, auto wanted) {
+    int h = 0;
+    for (int i = 0; i < 50 && !wanted(h = WindowHeight(xid, env)); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    return h;
+  };
+  EXPECT_EQ(settled(plain, [](int h) { return h == 100; }), 100);
+  EXPECT_GT(settled(form, [](int h) { return h > 100; }), 100);
   KeyUntilGone("MenuWin", form, "ctrl+k", env, zolt);
   const std::string dialog = WaitScriptWindow("DialogWin", zolt, env);
   ASSERT_FALSE(dialog.empty()) << "the dialog did not show\n" << xv::read_text(errors);

@@ -289,5 +289,61 @@ TEST_F(Objects, FontsInTheObjectsScale) {
   w->font = nullptr;
 }
 
+// Children found by name through the parent's index answer as a walk of the
+// list does, whatever was linked, renamed (two siblings may share a name
+// after a rename) and unlinked in between; the list stays whole both ways.
+TEST(ObjectFamily, RandomLinksRenamesAndUnlinksFindWhatAWalkFinds) {
+  std::mt19937 rng(7);
+  auto below = [&](int n) { return int(rng() % unsigned(n)); };
+  auto named = [](int i) { return Text{uint8_t('A' + i % 26), uint8_t('0' + i / 26)}; };
+  for (int round = 0; round < 20; ++round) {
+    QwiObj root(nullptr, nullptr);
+    std::vector<QwiObj*> kids;
+    const int names = 4 + below(60);
+    for (int step = 0; step < 600; ++step) {
+      const int what = below(10);
+      if (what < 5 || kids.empty()) {
+        auto* c = new QwiObj(nullptr, &root);
+        c->name = named(below(names));
+        // Linked as the tree links: a name already under the parent is
+        // refused, so only a rename makes two alike.
+        if (root.FindChild(c->name)) {
+          delete c;
+          continue;
+        }
+        c->AppendTo(&root);
+        kids.push_back(c);
+      } else if (what < 7) {
+        kids[size_t(below(int(kids.size())))]->Rename(named(below(names)));
+      } else {
+        const size_t at = size_t(below(int(kids.size())));
+        kids[at]->Unlink();
+        delete kids[at];
+        kids.erase(kids.begin() + std::ptrdiff_t(at));
+      }
+      std::vector<QwiObj*> walked, back;
+      for (QwiObj* c = root.first_child; c; c = c->next_sibling) walked.push_back(c);
+      for (QwiObj* c = root.last_child; c; c = c->prev_sibling) back.insert(back.begin(), c);
+      ASSERT_EQ(walked, kids) << "round " << round << " step " << step;
+      ASSERT_EQ(back, kids) << "round " << round << " step " << step;
+      for (int i = 0; i < names; ++i) {
+        QwiObj* first = nullptr;
+        for (QwiObj* c : kids)
+          if (c->name == named(i)) {
+            first = c;
+            break;
+          }
+        ASSERT_EQ(root.FindChild(named(i)), first) << "round " << round << " step " << step;
+      }
+    }
+    for (QwiObj* c : kids) {
+      c->Unlink();
+      delete c;
+    }
+    EXPECT_EQ(root.first_child, nullptr);
+    EXPECT_EQ(root.last_child, nullptr);
+  }
+}
+
 }  // namespace
 }  // namespace zolt::test
