@@ -61,8 +61,15 @@ class GtkHostWindow : public HostWindow {
     if (GdkWindow* gw = gtk_widget_get_window(area_)) gdk_window_set_cursor(gw, c);
   }
   GtkWidget* gtk_window() const { return window_; }
-  // The content's GDK window and a global point in its coordinates.
+  // The GDK window the content draws in: the toplevel's own (the content
+  // has no window of its own: every GDK window makes opening and closing
+  // any other cost a little more), and the content's offset in it.
   GdkWindow* content_window() const { return gtk_widget_get_window(area_); }
+  Point content_offset() const {
+    GtkAllocation a;
+    gtk_widget_get_allocation(area_, &a);
+    return MakePoint(a.x, a.y);
+  }
   // The menu bar of a document window. Every window shows the host's one
   // menu model: its bar holds the menus' titles only, and the menus below
   // them are built from the model when the user opens the bar and dropped
@@ -409,9 +416,11 @@ GtkHostWindow::GtkHostWindow(GtkHost& host, const WindowSpec& spec) : HostWindow
                               RectHeight(spec.bounds) + menu_bar_height());
   gtk_window_move(GTK_WINDOW(window_), spec.bounds.left, spec.bounds.top);
   area_ = gtk_drawing_area_new();
+  gtk_widget_set_has_window(area_, FALSE);
   gtk_widget_set_can_focus(area_, TRUE);
-  gtk_widget_add_events(area_, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK |
-                                   GDK_KEY_PRESS_MASK | GDK_KEY_RELEASE_MASK);
+  // The clicks come to the toplevel's window, the content's too.
+  gtk_widget_add_events(window_, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK |
+                                     GDK_KEY_PRESS_MASK | GDK_KEY_RELEASE_MASK);
   overlay_ = gtk_overlay_new();
   gtk_container_add(GTK_CONTAINER(overlay_), area_);
   gtk_box_pack_start(GTK_BOX(box_), overlay_, TRUE, TRUE, 0);
@@ -419,9 +428,9 @@ GtkHostWindow::GtkHostWindow(GtkHost& host, const WindowSpec& spec) : HostWindow
   request_fixed_size();
   g_signal_connect(area_, "draw", G_CALLBACK(on_draw), this);
   g_signal_connect(area_, "size-allocate", G_CALLBACK(on_size), this);
-  g_signal_connect(area_, "button-press-event", G_CALLBACK(on_button), this);
-  g_signal_connect(area_, "button-release-event", G_CALLBACK(on_button), this);
-  g_signal_connect(area_, "motion-notify-event", G_CALLBACK(on_motion), this);
+  g_signal_connect(window_, "button-press-event", G_CALLBACK(on_button), this);
+  g_signal_connect(window_, "button-release-event", G_CALLBACK(on_button), this);
+  g_signal_connect(window_, "motion-notify-event", G_CALLBACK(on_motion), this);
   g_signal_connect(window_, "key-press-event", G_CALLBACK(on_key), this);
   g_signal_connect(window_, "key-release-event", G_CALLBACK(on_key), this);
   g_signal_connect(window_, "configure-event", G_CALLBACK(on_configure), this);
@@ -537,8 +546,9 @@ void GtkHostWindow::move_content_to(int left, int top) {
     gdk_window_get_frame_extents(frame, &r);
     gint x = 0, y = 0;
     gdk_window_get_origin(content, &x, &y);
-    dx = std::max(0, x - r.x);
-    dy = std::max(0, y - r.y);
+    const Point at = content_offset();
+    dx = std::max(0, x + at.h - r.x);
+    dy = std::max(0, y + at.v - r.y);
   }
   // The frame stays on the screen, as desktops keep it: a window asked for
   // at the screen's top edge shows its menu bar and title there.
@@ -553,6 +563,14 @@ void GtkHostWindow::make_menu_bar() {
   gtk_box_reorder_child(GTK_BOX(box_), menubar_, 0);
   g_signal_connect(menubar_, "button-press-event", G_CALLBACK(on_menu_press), this);
   g_signal_connect(menubar_, "deactivate", G_CALLBACK(on_menu_closed), this);
+  // The bar keeps the arrow whatever cursor the content (drawn in the
+  // toplevel's window, which the bar's windows would follow) shows.
+  g_signal_connect_after(menubar_, "realize", G_CALLBACK(+[](GtkWidget* bar, gpointer) {
+                           GdkCursor* arrow = gdk_cursor_new_from_name(gtk_widget_get_display(bar), "default");
+                           gdk_window_set_cursor(gtk_widget_get_window(bar), arrow);
+                           if (arrow) g_object_unref(arrow);
+                         }),
+                         nullptr);
   build_menu_bar(gtk_host_.menu_bar());
 }
 
@@ -762,8 +780,12 @@ void GtkHostWindow::on_menu_item(GtkMenuItem* item, gpointer self) {
 
 void GtkHostWindow::Flush() {
   IRect d = port_->take_dirty();
-  if (!d.empty() && gtk_widget_get_realized(area_))
-    gtk_widget_queue_draw_area(area_, d.left, d.top, d.right - d.left, d.bottom - d.top);
+  // GTK takes the area in the coordinates of the window the content draws
+  // in.
+  if (!d.empty() && gtk_widget_get_realized(area_)) {
+    const Point at = content_offset();
+    gtk_widget_queue_draw_area(area_, d.left + at.h, d.top + at.v, d.right - d.left, d.bottom - d.top);
+  }
 }
 
 uint64_t GtkHostWindow::native_id() const {
@@ -808,6 +830,9 @@ void GtkHostWindow::refresh_origin() {
   if (!gw) return;
   gint x = 0, y = 0;
   gdk_window_get_origin(gw, &x, &y);
+  const Point at = content_offset();
+  x += at.h;
+  y += at.v;
   Rect b = spec_.bounds;
   if (x != b.left || y != b.top) spec_.bounds = MakeRect(x, y, x + RectWidth(b), y + RectHeight(b));
 }
@@ -895,6 +920,8 @@ gboolean GtkHostWindow::on_focus(GtkWidget*, GdkEventFocus* e, gpointer self) {
 
 gboolean GtkHostWindow::on_button(GtkWidget*, GdkEventButton* e, gpointer self) {
   auto* w = static_cast<GtkHostWindow*>(self);
+  // Clicks in the menu bar or a native view are theirs.
+  if (e->window != gtk_widget_get_window(w->window_)) return FALSE;
   // The right button is a click with the control key, as the one-button
   // mouse has it (a context menu).
   if (e->button != 1 && e->button != 3) return FALSE;
@@ -906,8 +933,8 @@ gboolean GtkHostWindow::on_button(GtkWidget*, GdkEventButton* e, gpointer self) 
   EventRecord r;
   r.what = e->type == GDK_BUTTON_PRESS ? mouseDown : mouseUp;
   r.window = w;
-  Point o = w->global_origin();
-  r.where = MakePoint(o.h + int(e->x), o.v + int(e->y));
+  const Point o = w->global_origin(), at = w->content_offset();
+  r.where = MakePoint(o.h + int(e->x) - at.h, o.v + int(e->y) - at.v);
   r.modifiers = modifiers_of(e->state);
   if (e->button == 3) r.modifiers |= controlKey;
   if (r.what == mouseDown) r.modifiers &= uint16_t(~btnState);
@@ -918,12 +945,13 @@ gboolean GtkHostWindow::on_button(GtkWidget*, GdkEventButton* e, gpointer self) 
 
 gboolean GtkHostWindow::on_motion(GtkWidget*, GdkEventMotion* e, gpointer self) {
   auto* w = static_cast<GtkHostWindow*>(self);
+  if (e->window != gtk_widget_get_window(w->window_)) return FALSE;
   EventRecord r;
   r.what = osEvt;
   r.message = mouseMovedMessage << 24;
   r.window = w;
-  Point o = w->global_origin();
-  r.where = MakePoint(o.h + int(e->x), o.v + int(e->y));
+  const Point o = w->global_origin(), at = w->content_offset();
+  r.where = MakePoint(o.h + int(e->x) - at.h, o.v + int(e->y) - at.v);
   r.modifiers = modifiers_of(e->state);
   w->gtk_host_.post(r);
   return TRUE;
@@ -1053,8 +1081,8 @@ int16_t GtkHost::PopUpMenu(const HostMenu& menu, Point global, int16_t item) {
                    &state);
   gtk_widget_show_all(popup);
   if (under) gtk_menu_shell_select_item(GTK_MENU_SHELL(popup), under);
-  Point o = gw->global_origin();
-  GdkRectangle at{global.h - o.h, global.v - o.v, 1, 1};
+  const Point o = gw->global_origin(), offset = gw->content_offset();
+  GdkRectangle at{global.h - o.h + offset.h, global.v - o.v + offset.v, 1, 1};
   GdkEvent* trigger = gtk_get_current_event();
   gtk_menu_popup_at_rect(GTK_MENU(popup), content, &at, GDK_GRAVITY_NORTH_WEST, GDK_GRAVITY_NORTH_WEST, trigger);
   if (trigger) gdk_event_free(trigger);

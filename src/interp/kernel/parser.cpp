@@ -92,8 +92,8 @@ void clear_register(const Ws& ws) {
 uint8_t symbol_kind(uint16_t ref, const Ws& ws) { return ws.u8(symentry(ref) + se::kind) & 0x7f; }
 
 // The token read of state 14: the token before the cursor goes into the
-// register and the cursor moves to its start.
-void read_token(Ws& ws_) {
+// register and the cursor moves to its start. (Inline where a push reads on.)
+[[gnu::always_inline]] inline void read_token_inline(Ws& ws_) {
   const Ws ws = ws_;  // its base stays in a register across the writes
   clear_register(ws);
   const wsoff line = ws[curline];
@@ -116,6 +116,8 @@ void read_token(Ws& ws_) {
   if (cls & 0x80) synter_class(ws_);
   ws.w8(REG + ent::cls, cls);
 }
+
+void read_token(Ws& ws) { read_token_inline(ws); }
 
 // The offset at which the current line's part of the stack ends: the zero
 // word at the stack base, or the lowest localisation record of the newest
@@ -294,7 +296,37 @@ void push_and_read(Ws& ws_) {
   std::memcpy(ws.p(e), ws.p(REG), ent::SIZE);  // the register lies outside the stack
   if (c & ent::OWNS) set_owner(ws, ws.u32(REG + ent::value), e, OWN_STACK);
   ws[tokcnt] += 1;
-  read_token(ws_);
+  read_token_inline(ws_);
+}
+
+// A constant of one number (boolean, integer or float) read as xconfx reads
+// it, its object laid at the heap top in a few steps where the room is there
+// without compaction: the same object, register and line cursor. False,
+// nothing changed, otherwise.
+bool one_number_constant(Ws& ws_) {
+  const Ws ws = ws_;  // its base stays in a register across the writes
+  const wsoff line = ws[curline];
+  const wsoff at = line + ws[linecur];
+  const uint8_t type = ws.u8(at);
+  if ((type != K_BOOL && type != K_INT && type != K_FLT) || ws.u16(at - 2) != 1) return false;
+  const uint32_t bytes = type == K_FLT ? 8 : 4;
+  const uint32_t size = uint32_t(objsize_for(4 + bytes));
+  const wsoff o = ws[heaptop];
+  if (uint64_t(ws[stktop]) <= uint64_t(o) + size + 100 + kMaxWsReserve) return false;
+  const wsoff data = at - 2 - bytes;
+  uint8_t* const ob = ws.p(o);
+  auto put32 = [](uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); };
+  put32(ob - 4, tokcls.off);
+  put32(ob + obj::state, OWN_STACK | obj::NUMLIT);  // state, flags and cstruct
+  put32(ob + obj::size, size);
+  put32(ob + obj::type, type);  // type, its second byte and rank4
+  std::memcpy(ob + obj::dims, ws.p(data), bytes);
+  ws[heaptop] = uint32_t(o + size + 4);
+  ws[linecur] = uint32_t(data - line);
+  ws.w8(REG + ent::cls, ent::OWNS | SC_VALUE);
+  ws.w8(REG + ent::flags, 0);
+  ws.w32(REG + ent::value, o);
+  return true;
 }
 
 // State 10: resolve the token in the register and push it.
@@ -314,6 +346,8 @@ int push_token(Ws& ws) {
           ranker(ws);
         }
       }
+      // (State 19 then finds a value in the register and pushes it.)
+      if (fast_paths.parse && one_number_constant(ws)) return PS_PUSH;
       return xconfx(ws);
     }
     case SC_NILADIC:

@@ -5,6 +5,7 @@
 #include "interp/kernel/primdisp.h"
 
 #include <array>
+#include <cmath>
 #include <cstring>
 
 #include "interp/files/quad_f.h"
@@ -19,6 +20,7 @@
 #include "interp/kernel/symtab.h"
 #include "interp/kernel/wsobj.h"
 #include "interp/scalar/decode.h"
+#include "interp/scalar/derived.h"
 #include "interp/scalar/domino.h"
 #include "interp/scalar/qnd68k.h"
 #include "interp/scalar/reduce.h"
@@ -64,7 +66,7 @@ bool axis_written(uint32_t flags, wsoff fn, Ws& ws) {
 }
 
 // Steps common to both dispatchers: the flag word, opflags and primno.
-uint32_t enter(uint32_t callflags, wsoff fn, Ws& ws) {
+[[gnu::always_inline]] inline uint32_t enter(uint32_t callflags, wsoff fn, Ws& ws) {
   ws[tokcnt] -= 1;
   const uint8_t k = prim_of(fn, ws);
   const uint32_t f = _opflg[k];
@@ -129,32 +131,36 @@ void call_mixed_monadic(uint32_t flags, wsoff fn, Ws& ws) {
 
 // The number in the value entry `entry` when it is one element of a
 // boolean, integer or float scalar or vector, with its rank; false otherwise
-// (and for anything xopafx would refuse).
-bool one_number(wsoff entry, one::Num& x, uint32_t& rank, const Ws& ws) {
+// (and for anything xopafx would refuse). Inline: a temporary or a
+// constant (an entry owning its object) is read in a few steps.
+[[gnu::always_inline]] inline bool one_number(wsoff entry, one::Num& x, uint32_t& rank, const Ws ws) {
   const uint8_t cls = ws.u8(entry);
   wsoff o;
-  if (cls == (ent::OWNS | SC_VALUE) || cls == (ent::OWNS | SC_BOUNDLEFT)) {
-    o = ent_value(ws, entry);
-  } else if (cls == SC_VALUE || cls == SC_BOUNDLEFT) {
-    const wsoff e = symentry(ent_symref(ws, entry));
-    const uint8_t kind = ws.u8(e + se::kind) & 0x7f;
-    if (kind != K_VAR && kind != K_LABEL) return false;
-    o = ws.u32(e + se::value);
+  if ((cls & 0x7f) == SC_VALUE || (cls & 0x7f) == SC_BOUNDLEFT) {
+    if (cls & ent::OWNS) {
+      o = ent_value(ws, entry);
+    } else {
+      const wsoff e = symentry(ent_symref(ws, entry));
+      const uint8_t kind = ws.u8(e + se::kind) & 0x7f;
+      if (kind != K_VAR && kind != K_LABEL) return false;
+      o = ws.u32(e + se::value);
+    }
   } else {
     return false;
   }
   if (o == 0) return false;
+  // The type byte, its second byte and the rank in one word.
+  const uint32_t head = ws.u32(o + obj::type);
   wsoff data = o + obj::dims;
-  switch (ws.u16(o + obj::rank4)) {
-    case 0: rank = 0; break;
-    case 4:
-      if (ws.u32(data) != 1) return false;
-      rank = 1;
-      data += 4;
-      break;
-    default: return false;
+  if ((head >> 16) == 0) {
+    rank = 0;
+  } else if ((head >> 16) == 4 && ws.u32(data) == 1) {
+    rank = 1;
+    data += 4;
+  } else {
+    return false;
   }
-  x.type = obj_type(ws, o);
+  x.type = uint8_t(head);
   switch (x.type) {
     case T_BOOL: x.i = int32_t(ws.u32(data) >> 31); return true;
     case T_INT: x.i = ws.i32(data); return true;
@@ -163,35 +169,130 @@ bool one_number(wsoff entry, one::Num& x, uint32_t& rank, const Ws& ws) {
   }
 }
 
+// The result of one element of storage type `t` (T_BOOL, T_INT or T_FLT) and
+// rank `rank` (0 or 1), laid as oprslt lays it in its usual case (the same
+// fields of argz, the entry pushed, the object at the heap top), with its
+// value. False, nothing changed, where oprslt would need more than the room
+// at hand: the caller then goes through oprslt.
+[[gnu::always_inline]] inline bool one_result(uint32_t rank, const one::Num& z, const Ws ws) {
+  const uint8_t t = z.type;
+  const uint32_t r4 = 4 * rank;
+  const uint32_t elsize = t == T_FLT ? 8 : 4;
+  const uint32_t size = (r4 + elsize + 15) & ~3u;
+  const wsoff entry = ws[stktop] - ent::SIZE;
+  const wsoff o = ws[heaptop];
+  if (!(uint64_t(entry) > uint64_t(o) + size + 100 + ws_reserve(ws))) return false;
+  auto put16 = [](uint8_t* p, uint16_t v) { std::memcpy(p, &v, 2); };
+  auto put32 = [](uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); };
+  uint8_t* const zb = ws.p(argz);
+  put16(zb + ac::abitn, 0);
+  zb[ac::atype] = t;
+  put32(zb + ac::acount, 1);
+  put32(zb + ac::astride, elsize);
+  put32(zb + ac::acur, 12 + r4);
+  put32(zb + ac::aslot, entry + ent::value);
+  ws[rsltcnt] = 1;
+  ws[stktop] = entry;
+  uint8_t* const e = ws.p(entry);
+  e[ent::cls] = ent::OWNS | SC_VALUE;
+  e[ent::flags] = 0;
+  put32(e + ent::value, o);
+  uint8_t* const ob = ws.p(o);
+  put32(ob - 4, entry);
+  put32(ob + obj::state, OWN_STACK);  // state, flags and cstruct
+  put32(ob + obj::size, size);
+  put32(ob + obj::type, uint32_t(t) | r4 << 16);  // type, its second byte and rank4
+  uint8_t* d = ob + obj::dims;
+  if (rank != 0) {
+    put32(d, 1);
+    d += 4;
+  }
+  switch (t) {
+    case T_BOOL: put32(d, uint32_t(z.i) << 31); break;
+    case T_INT: put32(d, uint32_t(z.i)); break;
+    default: std::memcpy(d, &z.d, 8); break;
+  }
+  ws[heaptop] = uint32_t(o + size + 4);
+  return true;
+}
+
 // A scalar function without axis or operator on two one-element numbers
 // that scalar_one computes: the result made as the general path makes it
 // (its entry pushed, its shape the donor's: the left argument's unless the
 // right one has the greater rank), and opflags marked when an integer
 // overflow was redone in floating point. -1 (nothing changed) when not
 // taken.
-int dyadic_one(uint32_t flags, wsoff fn, Ws& ws) {
+int dyadic_one(uint32_t flags, wsoff fn, Ws& ws_) {
+  const Ws ws = ws_;  // its base stays in a register across the writes
   const one::Op op = one::op_of(ws.u8(fn + kTokenByte));
   if (op == one::OP_NONE || op == one::OP_RHO || op == one::OP_COMPRESS) return -1;
   if (ws.u8(fn + ent::flags) != 0 || ws.u16(fn + ent::value + 2) != 0 || (ws[eflags] & 0x01)) return -1;
   const wsoff top = ws[stktop];
-  one::Num a, z;
+  one::Num a{}, z{};
   uint32_t lrank, rrank;
   if (!one_number(top, a, lrank, ws) || !one_number(top + 2 * ent::SIZE, z, rrank, ws)) return -1;
   bool redone;
   if (!one::dyadic(op, flags, a, z, redone)) return -1;
   const uint32_t rank = rrank > lrank ? rrank : lrank;
-  wsoff d = oprslt(1, 4 * rank, z.type, 0, ws);
-  if (rank != 0) {
-    ws.w32(d, 1);
-    d += 4;
-  }
-  switch (z.type) {
-    case T_BOOL: ws.w32(d, uint32_t(z.i) << 31); break;
-    case T_INT: ws.w32(d, uint32_t(z.i)); break;
-    default: ws.at<double>(d) = z.d; break;
+  if (!one_result(rank, z, ws)) {
+    wsoff d = oprslt(1, 4 * rank, z.type, 0, ws_);
+    if (rank != 0) {
+      ws.w32(d, 1);
+      d += 4;
+    }
+    switch (z.type) {
+      case T_BOOL: ws.w32(d, uint32_t(z.i) << 31); break;
+      case T_INT: ws.w32(d, uint32_t(z.i)); break;
+      default: ws.at<double>(d) = z.d; break;
+    }
   }
   if (redone) ws[opflags] = flags | OF_FLOATRES;
-  return kStateCallDone;
+  // The call's end (the arguments freed, the result in the right
+  // argument's place) at once, as the parser's next step would do it.
+  return do_xmnopd(ws_);
+}
+
+// - and | without axis or operator on one integer (not -2147483648, whose
+// result the general path redoes in floating point) or one nonzero float,
+// computed directly: the stack left as the general path leaves it (the null
+// entry pushed, the result made from the argument's shape, the call's end
+// done). -1 (nothing changed) when not taken.
+int monadic_one(uint32_t flags, wsoff fn, Ws& ws_) {
+  const Ws ws = ws_;  // its base stays in a register across the writes
+  const one::Op op = one::op_of(ws.u8(fn + kTokenByte));
+  if (op != one::OP_MINUS && op != one::OP_RES) return -1;
+  if ((flags & (OF_SCALAR | OF_MONADIC | OF_BOOLRES | OF_FLOATRES)) != (OF_SCALAR | OF_MONADIC)) return -1;
+  if (ws.u8(fn + ent::flags) != 0 || ws.u16(fn + ent::value + 2) != 0 || (ws[eflags] & 0x01)) return -1;
+  const wsoff top = ws[stktop];
+  one::Num z{};
+  uint32_t rank;
+  if (!one_number(top + ent::SIZE, z, rank, ws)) return -1;
+  if (z.type == T_INT) {
+    if (z.i == INT32_MIN) return -1;
+    z.i = op == one::OP_MINUS || z.i < 0 ? -z.i : z.i;
+  } else if (z.type == T_FLT) {
+    if (z.d == 0 || std::isnan(z.d)) return -1;
+    z.d = op == one::OP_MINUS ? -z.d : std::fabs(z.d);
+  } else {
+    return -1;
+  }
+  // The null entry, so that the stack reads result, null, function,
+  // argument once the result is pushed.
+  const wsoff newtop = top - ent::SIZE;
+  check_stack_room(newtop, ws_);
+  std::memset(ws.p(newtop), 0, ent::SIZE);
+  ws[stktop] = newtop;
+  model_check(flags, ws_);
+  if (!one_result(rank, z, ws)) {
+    wsoff d = oprslt(1, 4 * rank, z.type, 0, ws_);
+    if (rank != 0) {
+      ws.w32(d, 1);
+      d += 4;
+    }
+    if (z.type == T_INT) ws.w32(d, uint32_t(z.i));
+    else ws.at<double>(d) = z.d;
+  }
+  return do_xmnopd(ws_);
 }
 
 }  // namespace
@@ -308,6 +409,8 @@ int xdyop_common(uint32_t callflags, wsoff fn, Ws& ws) {
 int xmnop_common(uint32_t callflags, wsoff fn, Ws& ws) {
   const uint32_t flags = enter(callflags, fn, ws);
   ws.w8(argl + ac::atype, 0);
+  if (callflags == 0 && fast_paths.one)
+    if (const int st = monadic_one(flags, fn, ws); st >= 0) return st;
   const wsoff top = ws[stktop];
   xopafx(AM_RIGHT, argr, top + ent::SIZE, ws);
   // A null entry, so that the stack reads result, null, function, argument

@@ -89,11 +89,14 @@ const QwiConstructor* FindQwiConstructor(int32_t c) {
 }
 
 int32_t LowestFreeNumber(std::vector<int32_t> used, int32_t from) {
-  std::sort(used.begin(), used.end());
-  int32_t n = from;
-  for (auto it = std::lower_bound(used.begin(), used.end(), n); it != used.end() && *it <= n; ++it)
-    if (*it == n) ++n;
-  return n;
+  // The answer is at most from + used.size(): only the numbers below that
+  // are marked, with no sort.
+  std::vector<bool> taken(used.size() + 1);
+  for (int32_t u : used)
+    if (u >= from && int64_t(u) - from < int64_t(taken.size())) taken[size_t(int64_t(u) - from)] = true;
+  size_t i = 0;
+  while (taken[i]) ++i;
+  return int32_t(int64_t(from) + int64_t(i));
 }
 
 int QwiSystem::QwiNew(const Text& first, const Text& rest, const uint8_t* value) {

@@ -126,12 +126,16 @@ class FastStatementTest : public DefnTest {
   // Whether the fast runs have the statement reader on (the parser's short
   // cuts are on in every fast run).
   bool statement_on_ = true;
+  // Whether the general runs have the scalar functions' direct computation
+  // on one-element numbers off too.
+  bool one_too_ = false;
 
   Run run_with(bool fast, const std::vector<std::string>& setup, const std::string& call,
                const std::vector<std::string>& names, const std::vector<std::string>& after = {}) {
     // The general run has the parser's own short cuts off too.
     fast_paths.statement = fast && statement_on_;
     fast_paths.parse = fast;
+    if (one_too_) fast_paths.one = fast;
     Run r;
     for (const std::string& l : setup) r.out += lines({l});
     // Scratch fields that each use sets before it reads them start alike.
@@ -149,6 +153,7 @@ class FastStatementTest : public DefnTest {
     clear_si();
     fast_paths.statement = true;
     fast_paths.parse = true;
+    fast_paths.one = true;
     return r;
   }
 
@@ -871,6 +876,64 @@ TEST_F(FastStatementTest, LinesRefusedAndFixedAnewAgree) {
     const std::vector<std::string> setup = {fx(other), "A←F 3", fx(fn)};
     same(setup, "R←F " + std::to_string(int(g() % 5)), {"R"});
   }
+}
+
+// Lines the parser runs whose constants are single numbers of every storage
+// type and whose scalar functions take one-element numbers, at the edges of
+// the integers, with floats, negative zeros, ⎕CT of 0 and errors trapped by
+// ⎕EA: the constants read and the functions computed directly against the
+// parser's general constant and the primitives' general path.
+TEST_F(FastStatementTest, RandomConstantsAndOneElementFunctionsAgree) {
+  std::mt19937 g(86);
+  auto pick = [&](const std::vector<std::string>& v) { return v[g() % v.size()]; };
+  const std::vector<std::string> consts = {
+      "0",   "1",          "¯1",     "7",          "2147483647", "¯2147483647", "2147483648", "46341",
+      "0.5", "¯2.5",       "1E308",  "¯1E308",     "¯0",         "0.0",         "1E¯300",     "3.0",
+      "1E10", "¯2147483648", "1.0000000000001", "0.9999999999999", "(1=1)", "(1=0)", "(,5)", "(,0.5)"};
+  const std::vector<std::string> names = {"A", "B", "C", "N"};
+  const std::vector<std::string> ops = {"+", "-", "×", "⌈", "⌊", "<", "≤", "=", "≥", ">", "≠", "|", "∧", "∨", "÷"};
+  // Lines outside ⎕EA take only what cannot fail, so that the function runs on.
+  const std::vector<std::string> safe_consts = {"0",   "1",          "¯1",  "7",   "46341",      "2147483647",
+                                                "0.5", "¯2.5",       "¯0",  "0.0", "3.0",        "¯2147483648",
+                                                "(1=1)", "(1=0)",    "(,5)", "1.0000000000001"};
+  const std::vector<std::string> safe_ops = {"+", "-", "×", "⌈", "⌊", "<", "≤", "=", "≥", ">", "≠"};
+  auto expr_of = [&](const std::vector<std::string>& cs, const std::vector<std::string>& os) {
+    auto term = [&] {
+      const std::string t = g() % 2 ? pick(cs) : pick(names);
+      return g() % 4 == 0 ? pick({"-", "|", "-|"}) + t : t;  // the monadic ones too
+    };
+    std::string e = term() + pick(os) + term();
+    switch (g() % 5) {
+      case 0: return "(" + e + ")" + pick(os) + term();
+      case 1: return e + pick(os) + "H " + term();  // a call: the line is the parser's
+      case 2: return term() + pick(os) + "(" + e + ")";
+      default: return e;
+    }
+  };
+  auto expr = [&] { return expr_of(consts, ops); };
+  auto safe = [&] { return expr_of(safe_consts, safe_ops); };
+  one_too_ = true;
+  g_header = false;  // ⎕FX writes the header slots' bytes
+  for (int f = 0; f < 150; ++f) {
+    std::vector<std::string> fn = {"Z←F N;A;B;C", "A←N ⋄ B←" + pick(consts) + " ⋄ C←" + pick(consts)};
+    if (g() % 4 == 0) fn.push_back("⎕CT←0");
+    const int body = 3 + int(g() % 6);
+    for (int i = 0; i < body; ++i) {
+      const std::string t = pick({"A", "B", "C"});
+      switch (g() % 4) {
+        case 0: fn.push_back("'" + t + "←" + pick(safe_consts) + "' ⎕EA '" + t + "←" + expr() + "'"); break;
+        case 1: fn.push_back(t + "←" + safe() + " ⋄ " + t + "←" + safe()); break;
+        default: fn.push_back(t + "←" + safe()); break;
+      }
+    }
+    fn.push_back("Z←A B C");
+    const std::vector<std::string> setup = {"⎕CT←1E¯13", "A←5 ⋄ B←0.5 ⋄ C←¯1 ⋄ N←2147483647", "Z←0",
+                                            fx({"R←H X", pick({"R←X", "R←X+1", "R←-X"})}), fx(fn)};
+    g_callee = entry("H");
+    same(setup, "R←F " + pick(safe_consts), {"Z", "R"}, {"⎕ET", "⎕EM", "⎕CT"});
+    same(setup, "R←" + expr(), {"R"}, {"⎕ET"});
+  }
+  one_too_ = false;
 }
 
 }  // namespace

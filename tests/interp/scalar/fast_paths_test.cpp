@@ -249,6 +249,7 @@ TEST_F(FastPathTest, OneElementScalarFunctionsAgree) {
       "¯2147483648", "46341",      "65536",       "0.5",      ",¯2.5",      "1E308",      "¯1E308",
       "1E¯308",     "1=1",         ",1=0",        "1 1⍴3",    "''⍴?1000",   "?2147483647", "-?2147483647",
       "(?1000)÷7",  "⍬⍴1.5×?9",    "'a'",         "3.0",      "1 1 1⍴0.25", ",?2",
+      "¯0",         "0.0",         "-0.0",        "2147483648", "1.0000000000001", ",¯2147483647", "1-1E¯14",
   };
   const std::vector<std::string> fns = {"+", "-", "×", "⌈", "⌊", "<", "≤", "=", "≥", ">", "≠", "|", "∧", "∨", "÷", "⍟"};
   std::mt19937 rng(86);
@@ -265,6 +266,9 @@ TEST_F(FastPathTest, OneElementScalarFunctionsAgree) {
                                  "R←Y(" + f + " OP2 " + f + ")X"})
       same(r, &FastPaths::one);
     same("⎕CT←0 ⋄ R←X" + f + "Y", &FastPaths::one);
+    for (const std::string& r :
+         std::vector<std::string>{"R←-X", "R←|X", "R←-|Y", "R←(-X)" + f + "|Y", "R←-[1]X", "R←(- OP2 |)X"})
+      same(r, &FastPaths::one);
     lines({"⎕CT←CT"});
   }
   // In a defined function: local names and a label as arguments.
