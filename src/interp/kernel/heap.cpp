@@ -38,13 +38,7 @@ wsoff alloc_top(uint64_t size, Ws& ws_) {
     make_room([&] { return uint64_t(ws_[stktop]) > uint64_t(ws_[heaptop]) + room; }, ws_);
     o = ws[heaptop];
   }
-  ws.w32(o - 4, tokcls.off);
-  ws.w8(o + obj::state, OWN_STACK);
-  ws.w8(o + obj::flags, 0);
-  ws.w16(o + obj::cstruct, 0);
-  ws.w32(o + obj::size, uint32_t(size));
-  ws[heaptop] = uint32_t(o + size + 4);
-  return o;
+  return lay_object(o, size, ws);
 }
 
 wsoff alloc_nest(uint64_t size, Ws& ws) {
@@ -57,7 +51,7 @@ wsoff alloc_nest(uint64_t size, Ws& ws) {
 
 }  // namespace
 
-wsoff getspc(uint64_t n, Ws& ws) { return alloc_top(objsize_for(n), ws); }
+wsoff getspc_room(uint64_t size, Ws& ws) { return alloc_top(size, ws); }
 wsoff getspc_clean(uint64_t n, Ws& ws) { return getspc(n, ws); }
 wsoff getspc_nest(uint64_t n, Ws& ws) { return alloc_nest(objsize_for(n), ws); }
 
@@ -82,7 +76,9 @@ wsoff oprslt_common(int64_t c, uint32_t r4, uint8_t t, uint64_t extra, Ws& ws_) 
     const uint64_t size = (uint64_t(r4) + data + 15) & ~uint64_t(3);
     const wsoff entry = ws[stktop] - ent::SIZE;
     const wsoff o = ws[heaptop];
-    if (uint64_t(entry) > uint64_t(o) + size + 100 + ws_reserve(ws)) {
+    // (Where the gap passes any reserve the task's own need not be read.)
+    const uint64_t need = uint64_t(o) + size + 100;
+    if (uint64_t(entry) > need + kMaxWsReserve || uint64_t(entry) > need + ws_reserve(ws)) {
       // Through plain pointers: the block, the entry and the object each
       // found once.
       auto put16 = [](uint8_t* p, uint16_t v) { std::memcpy(p, &v, 2); };
@@ -216,10 +212,7 @@ void mgarb(wsoff o, Ws& ws_) {
   }
 }
 
-void gcol(Ws& ws) {
-  // The limit is signed; the garbage is a byte count, which in a block of
-  // 2 GB or more may pass 2^31 and must not then read as negative.
-  if (ws[garbage] == 0 || int64_t(ws[garbage]) <= int64_t(ws[garblim])) return;
+void compact_heap(Ws& ws) {
   int64_t g = ws[garbage];
   ws[garbage] = 0;
   wsoff src = ws[lowfree];
@@ -389,14 +382,33 @@ wsoff push_entries(uint8_t cls, std::span<const uint32_t> values, Ws& ws_) {
   return e;
 }
 
-wsoff push_entry(uint8_t cls, uint8_t flags, uint32_t value, Ws& ws_) {
-  const Ws ws = ws_;  // its base stays in a register across the writes
-  wsoff e = ws[stktop] - ent::SIZE;
-  check_stack_room(e, ws_);
+namespace {
+
+// A stack entry at e, the new stack top (its room found).
+wsoff place_entry(wsoff e, uint8_t cls, uint8_t flags, uint32_t value, const Ws ws) {
   ws[stktop] = e;
   set_entry(ws, e, cls, flags, value);
   if (cls & ent::OWNS) set_owner(ws, value, e, OWN_STACK);
   return e;
+}
+
+// push_entry where the stack may be short of room: the room made first.
+[[gnu::noinline]] wsoff push_entry_room(uint8_t cls, uint8_t flags, uint32_t value, Ws& ws) {
+  const wsoff e = ws[stktop] - ent::SIZE;
+  make_stack_room(e, ws);
+  return place_entry(e, cls, flags, value, ws);
+}
+
+}  // namespace
+
+wsoff push_entry(uint8_t cls, uint8_t flags, uint32_t value, Ws& ws) {
+  const wsoff e = ws[stktop] - ent::SIZE;
+  // (check_stack_room's usual answer inline, the rest apart, so that this
+  // stays a leaf.)
+  const int64_t above = int64_t(e) - int64_t(ws[heaptop]) - 50;
+  if (above <= int64_t(kMaxWsReserve) && above <= int64_t(ws_reserve(ws)))
+    return push_entry_room(cls, flags, value, ws);
+  return place_entry(e, cls, flags, value, ws);
 }
 
 }  // namespace zolt

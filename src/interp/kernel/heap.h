@@ -9,13 +9,13 @@
 
 #include "interp/kernel/task_state.h"
 #include "interp/kernel/ws.h"
+#include "interp/kernel/wsobj.h"
 
 namespace zolt {
 
 // Size word of an object with n bytes of contents: header 8, rounded to 4.
 inline uint64_t objsize_for(uint64_t n) { return (n + 11) & ~uint64_t(3); }
 
-wsoff getspc(uint64_t n, Ws& ws);
 wsoff getspc_clean(uint64_t n, Ws& ws);
 wsoff getspc_nest(uint64_t n, Ws& ws);
 
@@ -26,7 +26,15 @@ wsoff oprslt_clean(int64_t c, uint32_t r4, uint8_t t, uint64_t extra, Ws& ws);
 wsoff oprslt_common(int64_t c, uint32_t r4, uint8_t t, uint64_t extra, Ws& ws);
 
 void mgarb(wsoff o, Ws& ws);
-void gcol(Ws& ws);
+// The compaction of gcol, when it is due.
+void compact_heap(Ws& ws);
+// Compacts the heap when its garbage passes the limit `garblim` (the test
+// inline, as most calls find nothing to do). The limit is signed; the
+// garbage is a byte count, which in a block of 2 GB or more may pass 2^31
+// and must not then read as negative.
+inline void gcol(Ws& ws) {
+  if (ws[wsf::garbage] != 0 && int64_t(ws[wsf::garbage]) > int64_t(ws[wsf::garblim])) compact_heap(ws);
+}
 // Counts the compactions of this thread's workspaces: what is kept outside
 // a workspace by an object's offset holds only while it is unchanged.
 inline thread_local uint32_t heap_moves = 0;
@@ -91,6 +99,30 @@ inline void check_stack_room(wsoff newtop, Ws& ws) {
   const int64_t above = int64_t(newtop) - int64_t(ws[wsf::heaptop]) - 50;
   if (above > int64_t(kMaxWsReserve) || above > int64_t(ws_reserve(ws))) return;
   make_stack_room(newtop, ws);
+}
+
+// An object of the size word `size` laid at the heap top `o`, where there
+// is room for it, owned by the token register.
+inline wsoff lay_object(wsoff o, uint64_t size, const Ws ws) {
+  ws.w32(o - 4, wsf::tokcls.off);
+  ws.w8(o + obj::state, OWN_STACK);
+  ws.w8(o + obj::flags, 0);
+  ws.w16(o + obj::cstruct, 0);
+  ws.w32(o + obj::size, uint32_t(size));
+  ws[wsf::heaptop] = uint32_t(o + size + 4);
+  return o;
+}
+// getspc where the heap top may be short of room: the room made first
+// (compacting, else WS FULL).
+wsoff getspc_room(uint64_t size, Ws& ws);
+// An object of n bytes of contents at the heap top (inline, as there is
+// nearly always room at once; where the gap passes any reserve the task's
+// own need not be read).
+inline wsoff getspc(uint64_t n, Ws& ws) {
+  const uint64_t size = objsize_for(n);
+  const wsoff o = ws[wsf::heaptop];
+  if (uint64_t(ws[wsf::stktop]) <= uint64_t(o) + size + 100 + kMaxWsReserve) return getspc_room(size, ws);
+  return lay_object(o, size, ws);
 }
 
 }  // namespace zolt

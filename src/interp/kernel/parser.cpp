@@ -579,7 +579,10 @@ int xconfx(Ws& ws) {
   ws.w8(o + obj::type + 1, 0);
   ws.w16(o + obj::rank4, uint16_t(4 * rank));
   if (rank) ws.w32(o + obj::dims, n);
-  std::memcpy(ws.p(o + obj::dims + 4 * rank), ws.p(line + datarel), bytes);
+  if (bytes == 4)  // (one integer, or up to 32 booleans: without a call)
+    ws.w32(o + obj::dims + 4 * rank, ws.u32(line + datarel));
+  else
+    std::memcpy(ws.p(o + obj::dims + 4 * rank), ws.p(line + datarel), bytes);
   ws.w8(o + obj::state, uint8_t(OWN_STACK | (otype == T_CHR ? 0 : obj::NUMLIT)));
   ws[linecur] = datarel;
   ws.w8(REG + ent::cls, ent::OWNS | SC_VALUE);

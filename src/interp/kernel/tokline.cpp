@@ -5,46 +5,12 @@
 
 namespace zolt {
 
-uint32_t skpsll(wsoff& cur, const Ws& ws) {
-  cur -= 2;
-  uint32_t n = uint32_t(ws.u8(cur)) | uint32_t(ws.u8(cur + 1)) << 8;
-  if (n == 65535) {
-    cur -= 4;
-    n = uint32_t(ws.u8(cur)) | uint32_t(ws.u8(cur + 1)) << 8 |
-        uint32_t(ws.u8(cur + 2)) << 16 | uint32_t(ws.u8(cur + 3)) << 24;
-  }
-  return n;
-}
-
 uint32_t ldislg(wsoff& cur, const Ws& ws) { return skpsll(cur, ws); }
 
 uint32_t ldintl(wsoff& cur, const Ws& ws) {
   uint32_t v = be32(ws.p(cur));
   cur += 4;
   return v;
-}
-
-wsoff skpsl2(uint8_t b, wsoff at, const Ws& ws) {
-  wsoff cur = at;
-  uint64_t n;
-  switch (b) {
-    case K_COMMENT:
-    case K_STR:
-    case K_DQSTR:
-      n = skpsll(cur, ws);
-      return wsoff(cur - n);
-    case K_BOOL:
-      n = skpsll(cur, ws);
-      return wsoff(cur - 4 * ((n + 31) / 32));
-    case K_INT:
-      n = skpsll(cur, ws);
-      return wsoff(cur - 4 * n);
-    case K_FLT:
-      n = skpsll(cur, ws);
-      return wsoff(cur - 8 * n);
-    default:
-      return at;
-  }
 }
 
 wsoff skipsl(wsoff after, const Ws& ws) {

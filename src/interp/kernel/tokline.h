@@ -50,14 +50,44 @@ inline void put_be32(uint8_t* p, uint32_t v) {
 // Cursors below are workspace offsets.
 // The count stored just before the cursor (16 bits low byte first, or FF FF
 // preceded by a 32-bit count low byte first); moves the cursor to its start.
-uint32_t skpsll(wsoff& cur, const Ws& ws);
+inline uint32_t skpsll(wsoff& cur, const Ws& ws) {
+  cur -= 2;
+  uint32_t n = uint32_t(ws.u8(cur)) | uint32_t(ws.u8(cur + 1)) << 8;
+  if (n == 65535) {
+    cur -= 4;
+    n = uint32_t(ws.u8(cur)) | uint32_t(ws.u8(cur + 1)) << 8 |
+        uint32_t(ws.u8(cur + 2)) << 16 | uint32_t(ws.u8(cur + 3)) << 24;
+  }
+  return n;
+}
 uint32_t ldislg(wsoff& cur, const Ws& ws);
 // The 32-bit big-endian value at the cursor; advances it by 4.
 uint32_t ldintl(wsoff& cur, const Ws& ws);
 // Position before the token that ends at `after`.
 wsoff skipsl(wsoff after, const Ws& ws);
 // Position before the token whose last byte b lies at `at`.
-wsoff skpsl2(uint8_t b, wsoff at, const Ws& ws);
+inline wsoff skpsl2(uint8_t b, wsoff at, const Ws& ws) {
+  wsoff cur = at;
+  uint64_t n;
+  switch (b) {
+    case K_COMMENT:
+    case K_STR:
+    case K_DQSTR:
+      n = skpsll(cur, ws);
+      return wsoff(cur - n);
+    case K_BOOL:
+      n = skpsll(cur, ws);
+      return wsoff(cur - 4 * ((n + 31) / 32));
+    case K_INT:
+      n = skpsll(cur, ws);
+      return wsoff(cur - 4 * n);
+    case K_FLT:
+      n = skpsll(cur, ws);
+      return wsoff(cur - 8 * n);
+    default:
+      return at;
+  }
+}
 
 // Length of the statement whose length field starts at `pos`, and the size of
 // that field (2 or 6).

@@ -37,7 +37,7 @@ void rho_monadic(wsoff right, wsoff fn, uint32_t flags, Ws& ws) {
   const wsoff dims = oprslt(rank, 4, T_INT, 0, ws);
   ws.w32(dims, rank);
   const wsoff r = arg_object(argr, ws);  // after any compaction
-  std::memmove(ws.p(dims + 4), ws.p(r + obj::dims), 4 * size_t(rank));
+  for (uint32_t i = 0; i < rank; ++i) ws.w32(dims + 4 + 4 * i, ws.u32(r + obj::dims + 4 * i));
 }
 
 void rhod(wsoff left, wsoff right, wsoff fn, uint32_t flags, Ws& ws) {

@@ -2,6 +2,7 @@
 // workspace at the heap top and taken there as a character array.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 
 #include "interp/kernel/argctl.h"
@@ -104,13 +105,13 @@ uint32_t magnitude(int32_t n) { return n < 0 ? uint32_t(0) - uint32_t(n) : uint3
 
 // The length of n's decimal text, the high minus of a negative one included.
 uint32_t integer_length(int32_t n) {
-  const uint32_t mag = magnitude(n);
-  uint32_t k = n < 0 ? 2 : 1;
-  for (uint32_t limit = 10; mag >= limit; limit *= 10) {
-    ++k;
-    if (limit == 1000000000) break;
-  }
-  return k;
+  static constexpr uint32_t kPow10[] = {1,      10,      100,      1000,      10000,
+                                        100000, 1000000, 10000000, 100000000, 1000000000};
+  // The digits of the magnitude from its bit width (log10 2 as 1233/4096),
+  // one too few where it reaches the next power of ten.
+  const uint32_t mag = magnitude(n) | 1;  // (0 has one digit, as 1 has)
+  const uint32_t t = (uint32_t(std::bit_width(mag)) * 1233) >> 12;
+  return t + (mag >= kPow10[t] ? 1 : 0) + (n < 0 ? 1 : 0);
 }
 
 // The decimal text of n, of length len, at p (as fmtint makes it), two

@@ -21,10 +21,7 @@ namespace {
 int task_poll(Ws* ws) {
   if (ws == nullptr || ws->task == nullptr) return 0;
   TaskHooks& h = ws->task->hooks;
-  if (h.poll_skip != nullptr && *h.poll_skip > 0 && h.interrupt_pending->load(std::memory_order_relaxed) <= 0) {
-    --*h.poll_skip;
-    return 0;
-  }
+  if (poll_skipped(h)) return 0;
   if (!h.check_event_attention) return 0;
   return h.check_event_attention();
 }

@@ -4,9 +4,20 @@
 
 #include <cstdint>
 
+#include "interp/kernel/task_state.h"
 #include "interp/kernel/ws.h"
 
 namespace zolt {
+
+// The quiet side of the task's poll, which comes at every line: while the
+// hooks' skip count is above 0 and no interrupt is counted as pending, the
+// poll only lowers the count and answers 0. True when it did so here.
+inline bool poll_skipped(TaskHooks& h) {
+  if (h.poll_skip == nullptr || *h.poll_skip == 0 || h.interrupt_pending->load(std::memory_order_relaxed) > 0)
+    return false;
+  --*h.poll_skip;
+  return true;
+}
 
 // The attention poll: a pending interrupt is counted; a second one, or one
 // outside a line, is raised (and does not return), a first one inside a line

@@ -846,6 +846,38 @@ TEST_F(FastStatementTest, RandomGeneralLinesAgree) {
   }
 }
 
+// Lines that the statement reader refuses (a primitive it does not compute,
+// a value displayed) are passed over for a while by their place: functions
+// fixed anew, again and again, so that the same places hold other lines
+// (taken or refused), run as the general path runs them.
+TEST_F(FastStatementTest, LinesRefusedAndFixedAnewAgree) {
+  std::mt19937 g(86);
+  auto pick = [&](const std::vector<std::string>& v) { return v[g() % v.size()]; };
+  const std::vector<std::string> refused = {"A←A+⍴⍕B", "B←1↑A,B", "A←+/A B", "⍕A", "A←B⌊⍴⍳A", "B←A+≢⍕A"};
+  const std::vector<std::string> taken = {"A←A+B", "B←A×2", "A←B⌈A-1", "B←(A<B)+1", "A←A|B"};
+  for (int f = 0; f < 60; ++f) {
+    std::vector<std::string> fn = {"Z←F N;A;B;I", "A←N ⋄ B←2"};
+    const int body = 2 + int(g() % 5);
+    for (int i = 0; i < body; ++i) {
+      if (g() % 3 == 0) {
+        fn.push_back(":For I :In ⍳" + std::to_string(1 + g() % 3));
+        fn.push_back(pick(g() % 2 ? refused : taken));
+        fn.push_back(":EndFor");
+      } else {
+        fn.push_back(pick(g() % 2 ? refused : taken));
+      }
+    }
+    fn.push_back("Z←A B");
+    // Fixed anew between the runs with a line changed in place: the run
+    // compared finds the kept refusals of the others at the same places.
+    std::vector<std::string> other = fn;
+    const size_t k = 2 + g() % (other.size() - 3);
+    other[k] = pick(g() % 2 ? refused : taken);
+    const std::vector<std::string> setup = {fx(other), "A←F 3", fx(fn)};
+    same(setup, "R←F " + std::to_string(int(g() % 5)), {"R"});
+  }
+}
+
 // Lines the parser runs whose constants are single numbers of every storage
 // type and whose scalar functions take one-element numbers, at the edges of
 // the integers, with floats, negative zeros, ⎕CT of 0 and errors trapped by
