@@ -87,7 +87,7 @@ int ftchdr_at(wsoff e, FnHeader& h, Ws& ws) {
   }
   h.sym = sym;
   h.kind = k;
-  h.object = ws.u32(symentry(sym) + se::value);
+  h.object = view_at(ws, symentry(sym)).u32(se::value);
   if (h.object == 0) return 1;
   const Ws fn = view_at(ws, h.object);
   h.word = uint32_t(fn.u16(fnobj::hdrword)) << 16 | fn.u16(fnobj::nlocals);
@@ -346,20 +346,27 @@ uint8_t xfnclr(uint16_t& type, Ws& ws) {
     quadus(type, F, ws);
     return kind;
   }
-  clnus2(symentry(w[curfn]) - symtab, ws);
+  // The function's name loses the use the call gave it (a use of several
+  // only counted down, as clnus2 does).
+  const Ws fsym = view_at(w, symentry(w[curfn]));
+  if (const uint16_t uses = fsym.u16(se::uses); uses > 1 && (fsym.u8(se::kind) & 0x7f) != K_SYSVAR)
+    fsym.w16(se::uses, uint16_t(uses - 1));
+  else
+    clnus2(symentry(w[curfn]) - symtab, ws);
   quadus(type, F, ws);
   // The call's three entries (left argument, function, right argument) have
   // given up their objects by the time the records are placed; a header
   // name's SYSTEM LIMIT while they were placed leaves an argument or the
   // derived-function record still held. Either goes with the call: the
   // entries are dropped, the right one reused for the result.
-  for (wsoff e = w[stktop]; e <= w[stktop] + 2 * ent::SIZE; e += ent::SIZE)
+  const wsoff call = w[stktop];
+  for (wsoff e = call; e <= call + 2 * ent::SIZE; e += ent::SIZE)
     if (w.u8(e) & ent::OWNS) {
       mgarb(ent_value(ws, e), ws);
       w.w8(e + ent::cls, 0);
     }
-  w[stktop] += 2 * ent::SIZE;
-  const wsoff r = w[stktop];
+  const wsoff r = call + 2 * ent::SIZE;
+  w[stktop] = r;
   // The result: the value of the name in the first record, or none.
   const Ws rec0 = view_at(w, F - lr::SIZE);
   const bool named = rec0.u8(lr::kind) != RK_EMPTY;

@@ -134,12 +134,13 @@ inline wsoff running_function(const Ws& ws) {
 
 // Clears the header name slots of a call (hdrres … hdrrop) on entry.
 inline void clear_header_slots(Ws& ws) {
-  ws[wsf::hdrres] = 0;
-  ws[wsf::hdrlarg] = 0;
-  ws[wsf::hdrfn] = 0;
-  ws[wsf::hdrrarg] = 0;
-  ws[wsf::hdrlop] = 0;
-  ws[wsf::hdrrop] = 0;
+  const Ws w = ws;  // its base stays in a register
+  w[wsf::hdrres] = 0;
+  w[wsf::hdrlarg] = 0;
+  w[wsf::hdrfn] = 0;
+  w[wsf::hdrrarg] = 0;
+  w[wsf::hdrlop] = 0;
+  w[wsf::hdrrop] = 0;
 }
 
 }  // namespace zolt
