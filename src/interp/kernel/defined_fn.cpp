@@ -108,23 +108,24 @@ int dfnsu(int32_t& valence, Ws& ws) {
 }
 
 int call_defined(bool dyadic_call, Ws& ws) {
+  const Ws w = ws;  // its base stays in a register
   FnHeader h;
   if (ftchdr(h, ws)) valer(ws);
-  ws[primno] = 0;
+  w[primno] = 0;
   const uint16_t word = uint16_t(h.word >> 16);
-  wsoff p = h.cursor;
+  const uint8_t* p = w.p(h.cursor);  // the header's names, in order
   if (word & HDR_RESULT) {
-    ws[hdrres] = token_at(ws, p);
+    w[hdrres] = be16(p);
     p += 3;
   }
   const int32_t valence = int32_t(word & 0xff) - 1;
   if (dyadic_call && valence < 2) valence_error(ws);
   if (valence == 2) {
-    ws[hdrlarg] = token_at(ws, p);
+    w[hdrlarg] = be16(p);
     p += 2;
   }
-  ws[hdrfn] = token_at(ws, p);
-  if (valence >= 1) ws[hdrrarg] = token_at(ws, p + 2);
+  w[hdrfn] = be16(p);
+  if (valence >= 1) w[hdrrarg] = be16(p + 2);
   if (fast_paths.call && valence >= 1)
     if (const int st = fast_call(h, ws); st >= 0) return st;
   return start_defined(&h, ws);
