@@ -110,7 +110,7 @@ int dfnsu(int32_t& valence, Ws& ws) {
 int call_defined(bool dyadic_call, Ws& ws) {
   const Ws w = ws;  // its base stays in a register
   FnHeader h;
-  if (ftchdr(h, ws)) valer(ws);
+  if (ftchdr_at(w[stktop] + ent::SIZE, h, ws)) valer(ws);
   w[primno] = 0;
   const uint16_t word = uint16_t(h.word >> 16);
   const uint8_t* p = w.p(h.cursor);  // the header's names, in order
@@ -401,11 +401,6 @@ uint8_t xfnclr(uint16_t& type, Ws& ws) {
     for (int32_t i = type; i >= 0; i--) unlcl(F - lr::SIZE * uint32_t(i + 1), F, ws);
   }
   return kind;
-}
-
-uint8_t xfnclr(Ws& ws) {
-  uint16_t type;
-  return xfnclr(type, ws);
 }
 
 namespace {

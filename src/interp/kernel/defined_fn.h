@@ -81,7 +81,10 @@ int xmnfn_uop(Ws& ws);
 // bits of the ended frame's kind (the function's symbol kind, or 3) and gives
 // the frame's type.
 uint8_t xfnclr(uint16_t& type, Ws& ws);
-uint8_t xfnclr(Ws& ws);
+inline uint8_t xfnclr(Ws& ws) {
+  uint16_t type;
+  return xfnclr(type, ws);
+}
 
 // Gives an execution-stack entry that names a variable a private copy of its
 // value, owned by the entry; VALUE ERROR for an owning entry without object.
