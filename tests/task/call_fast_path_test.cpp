@@ -179,6 +179,13 @@ class FrameLines {
         "⎕FX 'R←SELFL X;SELFL' 'SELFL←X' '→(X<3)/0' 'R←SELFL+1'",
         "⎕FX 'R←NOLAB X' 'R←X' '→4' 'R←R+100'",
         "⎕FX 'R←INC X' 'R←X+1'",
+        // Control-structure levels (their records), a function that erases
+        // itself while it runs (its name's last use ends with the call), a
+        // localised system variable and a call without a result.
+        "⎕FX 'R←LVL N;I' 'R←0' ':For I :In ⍳N' ':If 0=2|I' ':While R<I' 'R←R+1' ':EndWhile' ':EndIf' ':EndFor'",
+        "⎕FX 'R←SELFX X' 'R←⎕EX ''SELFX''' 'R←R,X'",
+        "⎕FX 'R←IOL X;⎕IO' '⎕IO←0' 'R←(⍳X),FIB X'",
+        "⎕FX 'NR X' 'G←X'",
         "G←7 ⋄ V←⍳5 ⋄ L←'global L' ⋄ M←'global M' ⋄ A←'global A' ⋄ Q←⍳0",
         // Little room left, so that calls often compact the heap.
         "BIG←(⌊⎕WA÷4.15)⍴7",
@@ -197,6 +204,9 @@ class FrameLines {
         "SELFL 5",        "NOLAB 1",         "FIB 'a'",         "FIB 2 2⍴1",      ")RESET",
         "2 ⎕STOP 'FIB'",  "(⍳0) ⎕STOP 'FIB'", "3 ⎕TRACE 'JMP'", "(⍳0) ⎕TRACE 'JMP'", "⎕EX 'Q'",
         "L←⍳3",           "→L",              "FIB¨ ⍳¨⍳3",       "M←0",            "Q←⍳0",
+        "LVL¨ ⍳6",        "LVL 5",           "SELFX 3",         "⎕FX 'R←SELFX X' 'R←⎕EX ''SELFX''' 'R←R,X'",
+        "IOL¨ 2 3",       "IOL 'a'",         "NR 4",            "Z←NR 4",         "1 ⎕TRACE 'FIB'",
+        "(⍳0) ⎕TRACE 'FIB'", "3 ⎕STOP 'LVL'", "(⍳0) ⎕STOP 'LVL'", "⎕IO",         "FIB LVL 3",
     };
     switch (pick(5)) {
       case 0: return "FIB " + std::to_string(pick(12));

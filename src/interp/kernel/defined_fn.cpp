@@ -34,6 +34,7 @@ constexpr uint32_t kDerfnBody = 34;
 
 uint16_t token_at(const Ws& ws, wsoff p) { return be16(ws.p(p)); }
 
+
 bool is_value_class(uint8_t c) {
   c &= 0x7f;
   return c == SC_VALUE || c == SC_BOUNDLEFT;
@@ -86,9 +87,10 @@ int ftchdr_at(wsoff e, FnHeader& h, Ws& ws) {
   }
   h.sym = sym;
   h.kind = k;
-  h.object = ws.u32(symentry(sym) + se::value);
+  h.object = view_at(ws, symentry(sym)).u32(se::value);
   if (h.object == 0) return 1;
-  h.word = uint32_t(ws.u16(h.object + fnobj::hdrword)) << 16 | ws.u16(h.object + fnobj::nlocals);
+  const Ws fn = view_at(ws, h.object);
+  h.word = uint32_t(fn.u16(fnobj::hdrword)) << 16 | fn.u16(fnobj::nlocals);
   h.cursor = first_token(h.object, ws);
   return 0;
 }
@@ -106,23 +108,24 @@ int dfnsu(int32_t& valence, Ws& ws) {
 }
 
 int call_defined(bool dyadic_call, Ws& ws) {
+  const Ws w = ws;  // its base stays in a register
   FnHeader h;
-  if (ftchdr(h, ws)) valer(ws);
-  ws[primno] = 0;
+  if (ftchdr_at(w[stktop] + ent::SIZE, h, ws)) valer(ws);
+  w[primno] = 0;
   const uint16_t word = uint16_t(h.word >> 16);
-  wsoff p = h.cursor;
+  const uint8_t* p = w.p(h.cursor);  // the header's names, in order
   if (word & HDR_RESULT) {
-    ws[hdrres] = token_at(ws, p);
+    w[hdrres] = be16(p);
     p += 3;
   }
   const int32_t valence = int32_t(word & 0xff) - 1;
   if (dyadic_call && valence < 2) valence_error(ws);
   if (valence == 2) {
-    ws[hdrlarg] = token_at(ws, p);
+    w[hdrlarg] = be16(p);
     p += 2;
   }
-  ws[hdrfn] = token_at(ws, p);
-  if (valence >= 1) ws[hdrrarg] = token_at(ws, p + 2);
+  w[hdrfn] = be16(p);
+  if (valence >= 1) w[hdrrarg] = be16(p + 2);
   if (fast_paths.call && valence >= 1)
     if (const int st = fast_call(h, ws); st >= 0) return st;
   return start_defined(&h, ws);
@@ -145,14 +148,16 @@ struct FrameNames {
 };
 
 void read_frame_names(wsoff object, uint32_t nlocals, FrameNames& names, const Ws ws) {
-  if (nlocals <= FrameNames::kKept) {
+  if (nlocals != 0 && nlocals <= FrameNames::kKept) {
     wsoff p = header_end(object, ws) - 3 * nlocals;
     for (uint32_t i = 0; i < nlocals; i++, p += 3) names.locals[i] = token_at(ws, p + 1);
   }
   uint32_t labels = 0;
   int32_t lineno = 1;
-  for (wsoff l = ws.u32(object + fnobj::first); l != 0; l = ws.u32(l + tl::next), ++lineno) {
-    const uint16_t label = ws.u16(l + tl::label);
+  for (wsoff l = ws.u32(object + fnobj::first); l != 0; ++lineno) {
+    const Ws line = view_at(ws, l);
+    l = line.u32(tl::next);
+    const uint16_t label = line.u16(tl::label);
     if (label == 0) continue;
     if (labels < FrameNames::kKept) {
       names.labels[labels] = label;
@@ -188,10 +193,23 @@ int start_defined(const FnHeader* known, Ws& ws) {
   };
   if (w.u8(h.object + fnobj::flags) & fnobj::F_EXTERNAL) return run_external(ws);
 
-  // 2. and 3. Private arguments; the header may have moved.
-  xfarg(top, ws);
-  xfarg(top + 2 * ent::SIZE, ws);
-  refetch();
+  // 2. and 3. Private arguments; the header may have moved. An argument
+  // the stack owns already (a value just computed) needs no copy.
+  if (fast) {
+    const auto kept = [&](wsoff e) {
+      const uint8_t c = w.u8(e);
+      return (c & ent::OWNS) ? ent_value(ws, e) != 0 : !is_value_class(c);
+    };
+    if (!kept(top) || !kept(top + 2 * ent::SIZE)) {
+      xfarg(top, ws);
+      xfarg(top + 2 * ent::SIZE, ws);
+      refetch();
+    }
+  } else {
+    xfarg(top, ws);
+    xfarg(top + 2 * ent::SIZE, ws);
+    refetch();
+  }
 
   // 4. and 5. The records: five slots, the locals, the labels, the levels.
   const uint32_t nlocals = h.word & 0xffff;
@@ -207,7 +225,8 @@ int start_defined(const FnHeader* known, Ws& ws) {
   const int32_t maxlevel = w.i16(h.object + fnobj::maxlevel);
   const int64_t n = int64_t(nlocals) + labels + maxlevel + 5;  // records less one
   const wsoff fe = symentry(w[hdrfn]);
-  if (w.u16(fe + se::uses) == 65535) limit_error(ws);
+  const Ws fsym = view_at(w, fe);
+  if (fsym.u16(se::uses) == 65535) limit_error(ws);
   if (n >= 65535) xwsfll(ws);
 
   // 6. The frame, with room for the records and for the objects made while
@@ -221,14 +240,27 @@ int start_defined(const FnHeader* known, Ws& ws) {
   refetch();
   // Every record starts empty, so an error while they are placed restores
   // only those written; the stack top below them keeps allocations clear.
+  // (The control-structure levels' records, the lowest, start as empty
+  // levels.)
   const wsoff lowest = F - lr::SIZE * uint32_t(n + 1);
-  empty_records(lowest, uint32_t(n + 1), ws);
+  const uint32_t levels = maxlevel >= 0 ? uint32_t(maxlevel + 1) : 0;
+  if (fast) {
+    // (A few records: written in place rather than through memset.)
+    static_assert(lr::kind == 0);
+    constexpr uint8_t level[lr::SIZE] = {RK_LEVEL};
+    constexpr uint8_t empty[lr::SIZE] = {255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255};
+    uint8_t* r = w.p(lowest);
+    for (uint32_t i = 0; i < levels; i++, r += lr::SIZE) std::memcpy(r, level, lr::SIZE);
+    for (uint32_t i = levels; i <= uint32_t(n); i++, r += lr::SIZE) std::memcpy(r, empty, lr::SIZE);
+  } else {
+    empty_records(lowest, uint32_t(n + 1), ws);
+  }
   w[stktop] = lowest;
 
   // 7.
-  w.w16(fe + se::uses, uint16_t(w.u16(fe + se::uses) + 1));
+  fsym.w16(se::uses, uint16_t(fsym.u16(se::uses) + 1));
   w[lclchain] = fe;
-  w[fnstate] = (w[fnstate] & 0x00ffffffu) | uint32_t(w.u8(fe + se::kind)) << 24;
+  w[fnstate] = (w[fnstate] & 0x00ffffffu) | uint32_t(fsym.u8(se::kind)) << 24;
   w[curfn] = w[hdrfn];
   if (w.u8(h.object + fnobj::flags) & fnobj::F_LOCKED) w[istate] |= IS_NOSTOP;
 
@@ -293,10 +325,12 @@ int start_defined(const FnHeader* known, Ws& ws) {
       xffnd2(l, lineno, ws);
     }
   }
-  for (int32_t i = 0; i <= maxlevel; i++) {
-    const wsoff r = next();
-    std::memset(w.p(r), 0, lr::SIZE);
-    w.w8(r + lr::kind, RK_LEVEL);
+  if (!fast) {
+    for (int32_t i = 0; i <= maxlevel; i++) {
+      const wsoff r = next();
+      std::memset(w.p(r), 0, lr::SIZE);
+      w.w8(r + lr::kind, RK_LEVEL);
+    }
   }
 
   // 9.
@@ -313,31 +347,41 @@ uint8_t xfnclr(uint16_t& type, Ws& ws) {
     quadus(type, F, ws);
     return kind;
   }
-  clnus2(symentry(w[curfn]) - symtab, ws);
+  // The function's name loses the use the call gave it (a use of several
+  // only counted down, as clnus2 does).
+  const Ws fsym = view_at(w, symentry(w[curfn]));
+  if (const uint16_t uses = fsym.u16(se::uses); uses > 1 && (fsym.u8(se::kind) & 0x7f) != K_SYSVAR)
+    fsym.w16(se::uses, uint16_t(uses - 1));
+  else
+    clnus2(symentry(w[curfn]) - symtab, ws);
   quadus(type, F, ws);
   // The call's three entries (left argument, function, right argument) have
   // given up their objects by the time the records are placed; a header
   // name's SYSTEM LIMIT while they were placed leaves an argument or the
   // derived-function record still held. Either goes with the call: the
   // entries are dropped, the right one reused for the result.
-  for (wsoff e = w[stktop]; e <= w[stktop] + 2 * ent::SIZE; e += ent::SIZE)
+  const wsoff call = w[stktop];
+  for (wsoff e = call; e <= call + 2 * ent::SIZE; e += ent::SIZE)
     if (w.u8(e) & ent::OWNS) {
       mgarb(ent_value(ws, e), ws);
       w.w8(e + ent::cls, 0);
     }
-  w[stktop] += 2 * ent::SIZE;
-  const wsoff r = w[stktop];
-  const wsoff rec0 = F - lr::SIZE;
-  set_entry(ws, r, ent::OWNS | SC_VALUE, 1, 0);
-  if (w.u8(rec0 + lr::kind) != RK_EMPTY) {
-    const wsoff e = symentry(w.u16(rec0 + lr::token));
-    if (w.u8(e + se::kind) == (KIND_LOCAL | K_VAR)) {
-      const wsoff o = w.u32(e + se::value);
-      set_entry(ws, r, ent::OWNS | SC_VALUE, 0, o);
-      set_owner(ws, o, r, OWN_STACK);
-      w.w8(e + se::kind, KIND_LOCAL | K_NOVALUE);
-      w.w32(e + se::value, 0);
-    } else if (w.u8(e + se::kind) == (KIND_LOCAL | K_SHARED)) {
+  const wsoff r = call + 2 * ent::SIZE;
+  w[stktop] = r;
+  // The result: the value of the name in the first record, or none.
+  const Ws rec0 = view_at(w, F - lr::SIZE);
+  const bool named = rec0.u8(lr::kind) != RK_EMPTY;
+  const wsoff e = named ? symentry(rec0.u16(lr::token)) : 0;
+  const Ws sym = view_at(w, e);
+  if (named && sym.u8(se::kind) == (KIND_LOCAL | K_VAR)) {
+    const wsoff o = sym.u32(se::value);
+    set_entry(ws, r, ent::OWNS | SC_VALUE, 0, o);
+    set_owner(ws, o, r, OWN_STACK);
+    sym.w8(se::kind, KIND_LOCAL | K_NOVALUE);
+    sym.w32(se::value, 0);
+  } else {
+    set_entry(ws, r, ent::OWNS | SC_VALUE, 1, 0);
+    if (named && sym.u8(se::kind) == (KIND_LOCAL | K_SHARED)) {
       // A local shared variable's result is its value as the processor
       // gives it now; none when there is no room or no value.
       force_gcol(ws);
@@ -357,11 +401,6 @@ uint8_t xfnclr(uint16_t& type, Ws& ws) {
     for (int32_t i = type; i >= 0; i--) unlcl(F - lr::SIZE * uint32_t(i + 1), F, ws);
   }
   return kind;
-}
-
-uint8_t xfnclr(Ws& ws) {
-  uint16_t type;
-  return xfnclr(type, ws);
 }
 
 namespace {

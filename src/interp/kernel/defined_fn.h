@@ -81,7 +81,10 @@ int xmnfn_uop(Ws& ws);
 // bits of the ended frame's kind (the function's symbol kind, or 3) and gives
 // the frame's type.
 uint8_t xfnclr(uint16_t& type, Ws& ws);
-uint8_t xfnclr(Ws& ws);
+inline uint8_t xfnclr(Ws& ws) {
+  uint16_t type;
+  return xfnclr(type, ws);
+}
 
 // Gives an execution-stack entry that names a variable a private copy of its
 // value, owned by the entry; VALUE ERROR for an owning entry without object.
@@ -134,12 +137,13 @@ inline wsoff running_function(const Ws& ws) {
 
 // Clears the header name slots of a call (hdrres … hdrrop) on entry.
 inline void clear_header_slots(Ws& ws) {
-  ws[wsf::hdrres] = 0;
-  ws[wsf::hdrlarg] = 0;
-  ws[wsf::hdrfn] = 0;
-  ws[wsf::hdrrarg] = 0;
-  ws[wsf::hdrlop] = 0;
-  ws[wsf::hdrrop] = 0;
+  const Ws w = ws;  // its base stays in a register
+  w[wsf::hdrres] = 0;
+  w[wsf::hdrlarg] = 0;
+  w[wsf::hdrfn] = 0;
+  w[wsf::hdrrarg] = 0;
+  w[wsf::hdrlop] = 0;
+  w[wsf::hdrrop] = 0;
 }
 
 }  // namespace zolt

@@ -87,18 +87,19 @@ int operand_monadic(wsoff fn, Ws& ws) {
 }  // namespace
 
 int do_xdyfn(Ws& ws) {
+  const Ws w = ws;  // its base stays in a register
   poll_tick(ws);
-  ws[hdrmon] = 0;
-  const wsoff top = ws[stktop];
-  if (!is_value(cls_at(ws, top)) || !is_value(cls_at(ws, top + 2 * ent::SIZE))) synter_badline(ws);
+  w[hdrmon] = 0;
+  const wsoff top = w[stktop];
+  if (!is_value(cls_at(w, top)) || !is_value(cls_at(w, top + 2 * ent::SIZE))) synter_badline(ws);
   clear_header_slots(ws);
-  ws[tokcnt] -= 1;
+  w[tokcnt] -= 1;
   const wsoff fn = top + ent::SIZE;
-  const uint8_t kind = fn_kind(fn, ws);
-  const bool operand = ent_flags(ws, fn) != 0;
+  const uint8_t kind = fn_kind(fn, w);
+  const bool operand = ent_flags(w, fn) != 0;
   if (is_defined(kind)) {
-    ws[primno] = 0;
-    if (ws[eflags2] & 0x01) domner(ws);
+    w[primno] = 0;
+    if (w[eflags2] & 0x01) domner(ws);
     if (operand) {
       xfarg(top, ws);
       xfarg(top + 2 * ent::SIZE, ws);
@@ -126,18 +127,19 @@ int do_xdyfn(Ws& ws) {
 }
 
 int do_xmnfn(Ws& ws) {
+  const Ws w = ws;  // its base stays in a register
   poll_tick(ws);
-  ws[hdrmon] = 1;
-  if (!is_value(cls_at(ws, ws[stktop] + ent::SIZE))) synter_badline(ws);
+  w[hdrmon] = 1;
+  if (!is_value(cls_at(w, w[stktop] + ent::SIZE))) synter_badline(ws);
   push_fake(ws);
   clear_header_slots(ws);
-  ws[tokcnt] -= 1;
-  const wsoff fn = ws[stktop] + ent::SIZE;
-  const uint8_t kind = fn_kind(fn, ws);
-  const bool operand = ent_flags(ws, fn) != 0;
+  w[tokcnt] -= 1;
+  const wsoff fn = w[stktop] + ent::SIZE;
+  const uint8_t kind = fn_kind(fn, w);
+  const bool operand = ent_flags(w, fn) != 0;
   if (is_defined(kind)) {
-    ws[primno] = 0;
-    if (ws[eflags2] & 0x01) domner(ws);
+    w[primno] = 0;
+    if (w[eflags2] & 0x01) domner(ws);
     if (operand) {
       xfarg(ws[stktop] + 2 * ent::SIZE, ws);
       return operand_monadic(fn, ws);

@@ -29,7 +29,6 @@ constexpr uint8_t kEmbedded = 33;  // `!`: an operand embedded in a derived-func
 constexpr wsoff kEmbedOffset = 42;  // where build_derived places an embedded copy
 constexpr uint32_t kDerfnBody = 34;  // body bytes of a derived-function record
 
-uint8_t kind_of(wsoff e, const Ws& ws) { return ws.u8(e + se::kind); }
 void set_kind(wsoff e, uint8_t k, Ws& ws) { ws.w8(e + se::kind, k); }
 
 // Hands an object to the value word of a record or symbol entry.
@@ -114,25 +113,26 @@ namespace {
 [[gnu::always_inline]] inline void local_at(uint16_t token, uint8_t rkind, wsoff rec, wsoff frame, Ws& ws) {
   const Ws w = ws;  // its base stays in a register
   const wsoff e = symentry(token);
-  const uint8_t k = kind_of(e, ws);
-  const uint32_t saved = w.u32(e + se::value);
-  w.w8(rec + lr::kind, rkind);
-  w.w8(rec + lr::zero, 0);
-  w.w16(rec + lr::token, token);
-  w.w32(rec + lr::value, saved);
-  w.w8(rec + lr::saved, k);
+  const Ws sym = view_at(w, e), r = view_at(w, rec);
+  const uint8_t k = sym.u8(se::kind);
+  const uint32_t saved = sym.u32(se::value);
+  r.w8(lr::kind, rkind);
+  r.w8(lr::zero, 0);
+  r.w16(lr::token, token);
+  r.w32(lr::value, saved);
+  r.w8(lr::saved, k);
   if (!(k & KIND_LOCAL)) {
     if ((k & 0x7f) == K_SYSVAR) {
       local_sysvar(token, rec, frame, ws);
       return;
     }
-    const uint16_t u = w.u16(e + se::uses);
+    const uint16_t u = sym.u16(se::uses);
     if (u == 65535) {
       // Nothing is saved: the record stays empty, so an unwind leaves the name.
       std::memset(w.p(rec), 0xff, lr::SIZE);
       limit_error(ws);
     }
-    w.w16(e + se::uses, uint16_t(u + 1));
+    sym.w16(se::uses, uint16_t(u + 1));
   }
   if (token == w[hdrfn]) {
     // The function localises its own name: its definition is found through
@@ -140,8 +140,8 @@ namespace {
     w[hdrfn] = 65535;
     w[lclchain] = rec;
   }
-  set_kind(e, uint8_t(KIND_LOCAL | K_NOVALUE), ws);
-  w.w32(e + se::value, 0);
+  sym.w8(se::kind, uint8_t(KIND_LOCAL | K_NOVALUE));
+  sym.w32(se::value, 0);
   if ((k & 0x7f) != K_NOVALUE && saved != 0) own_by(rec, saved, ws);
 }
 
@@ -161,14 +161,14 @@ void local_label(uint16_t label, int32_t lineno, wsoff rec, wsoff frame, Ws& ws)
   const Ws w = ws;  // its base stays in a register
   local_at(label, RK_LABEL, rec, frame, ws);
   const wsoff v = getspc(8, ws);
-  w.w8(v + obj::type, T_INT);
-  w.w8(v + obj::type + 1, 0);
-  w.w16(v + obj::rank4, 0);
-  w.at<int32_t>(v + obj::dims) = lineno;
-  const wsoff e = symentry(label);
-  w.w32(e + se::value, v);
-  w.w8(e + se::kind, uint8_t(KIND_LOCAL | K_LABEL));
-  set_owner(ws, v, e, OWN_SYM);
+  const Ws o = view_at(w, v), sym = view_at(w, symentry(label));
+  o.w8(obj::type, T_INT);
+  o.w8(obj::type + 1, 0);
+  o.w16(obj::rank4, 0);
+  o.at<int32_t>(obj::dims) = lineno;
+  sym.w32(se::value, v);
+  sym.w8(se::kind, uint8_t(KIND_LOCAL | K_LABEL));
+  set_owner(ws, v, symentry(label), OWN_SYM);
 }
 
 namespace {
@@ -176,25 +176,27 @@ namespace {
 // unlcl, placed where each caller in this file inlines it.
 [[gnu::always_inline]] inline void unlcl_at(wsoff rec, wsoff frame, Ws& ws) {
   const Ws w = ws;  // its base stays in a register
-  const uint8_t rk = w.u8(rec + lr::kind);
+  const Ws r = view_at(w, rec);
+  const uint8_t rk = r.u8(lr::kind);
   if (rk == RK_LEVEL) {
-    const wsoff o = w.u32(rec + lr::value);
+    const wsoff o = r.u32(lr::value);
     if (o != 0) {
-      w.w32(rec + lr::value, 0);
+      r.w32(lr::value, 0);
       mgarb(o, ws);
     }
     return;
   }
   if (rk >= 128) return;
-  const uint16_t token = w.u16(rec + lr::token);
+  const uint16_t token = r.u16(lr::token);
   const wsoff e = symentry(token);
-  const uint8_t cur = kind_of(e, ws) & 0x7f;
+  const Ws sym = view_at(w, e);
+  const uint8_t cur = sym.u8(se::kind) & 0x7f;
   if (cur == K_SYSVAR) {
     restore_sysvar(rec, frame, ws);
     return;
   }
   // The local value goes first.
-  const wsoff local_value = w.u32(e + se::value);
+  const wsoff local_value = sym.u32(se::value);
   switch (cur) {
     case K_NOVALUE:
     case K_SYSNILADIC:  // a system name's value word is a table row, not an object
@@ -205,7 +207,7 @@ namespace {
       // A local shared variable is given up (not while )COPY runs) and
       // loses the use its offer added.
       if (!(w[istate] & IS_COPY)) retract_record(local_value, ws);
-      if (const uint16_t uses = w.u16(e + se::uses); uses != 0) w.w16(e + se::uses, uint16_t(uses - 1));
+      if (const uint16_t uses = sym.u16(se::uses); uses != 0) sym.w16(se::uses, uint16_t(uses - 1));
       mgarb(local_value, ws);
       break;
     case K_VAR:
@@ -217,13 +219,13 @@ namespace {
       free_chain(local_value, ws);
       break;
   }
-  const uint32_t value = w.u32(rec + lr::value);
-  const uint8_t k = w.u8(rec + lr::saved);
-  w.w32(e + se::value, value);
-  set_kind(e, k, ws);
+  const uint32_t value = r.u32(lr::value);
+  const uint8_t k = r.u8(lr::saved);
+  sym.w32(se::value, value);
+  sym.w8(se::kind, k);
   if (!(k & KIND_LOCAL)) {
     clnus2(e - symtab, ws);
-    if (w.u8(e + se::namelen) == 0) return;  // the entry has gone
+    if (sym.u8(se::namelen) == 0) return;  // the entry has gone
   }
   if ((k & 0x7f) != K_NOVALUE && value != 0) own_by(e, value, ws);
 }
@@ -249,17 +251,20 @@ namespace {
 // actarg, placed where each caller in this file inlines it.
 [[gnu::always_inline]] inline void actarg_at(uint16_t token, wsoff entry, Ws& ws) {
   const Ws w = ws;  // its base stays in a register
-  if (token == 0 || !(w.u8(entry + ent::cls) & ent::OWNS)) return;
-  const wsoff o = ent_value(ws, entry);
+  const Ws arg = view_at(w, entry);
+  if (token == 0 || !(arg.u8(ent::cls) & ent::OWNS)) return;
+  const wsoff o = arg.u32(ent::value);
   if (o == 0) return;
   const wsoff e = symentry(token);
-  w.w32(e + se::value, o);
-  set_kind(e, uint8_t(KIND_LOCAL | K_VAR), ws);
-  own_by(e, o, ws);
-  // A name's value joins a strand as one item: a strand or numeric constant
-  // passed as the argument loses its strand mark here.
-  w.w8(o + obj::state, uint8_t(w.u8(o + obj::state) & ~obj::NUMLIT));
-  w.w8(entry + ent::cls, 0);
+  const Ws sym = view_at(w, e);
+  sym.w32(se::value, o);
+  sym.w8(se::kind, uint8_t(KIND_LOCAL | K_VAR));
+  // Owned by the name; and a name's value joins a strand as one item: a
+  // strand or numeric constant passed as the argument loses its strand mark.
+  uint8_t* const q = w.p(o);
+  std::memcpy(q - 4, &e, sizeof e);
+  q[obj::state] = uint8_t((q[obj::state] & ~(obj::KIND_MASK | obj::NUMLIT)) | OWN_SYM);
+  arg.w8(ent::cls, 0);
 }
 
 // The argument in `entry` bound to `token`, or, when no name takes it,

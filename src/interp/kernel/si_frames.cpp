@@ -25,12 +25,16 @@ void reown_word(wsoff to, wsoff obj, Ws& ws) {
   if (obj != 0) set_owner(ws, obj, to, OWN_WORD);
 }
 
+
 }  // namespace
 
 wsoff build_si_entry(uint32_t reserve, uint32_t need, uint16_t type, Ws& ws) {
   const Ws w = ws;  // its base stays in a register
   // 1. Room, compacting while there is garbage.
   for (;;) {
+    // (Where the gap passes any reserve the task's own need not be read.)
+    const int64_t gap = int64_t(w[stktop]) - int64_t(w[heaptop]) - int64_t(reserve) - int64_t(need);
+    if (gap > int64_t(kMaxWsReserve)) break;
     const int64_t free = int64_t(w[stktop]) - int64_t(w[heaptop]) - int64_t(ws_reserve(ws));
     if (free > int64_t(reserve) && free > int64_t(reserve) + need) break;
     if (w[garbage] == 0) xwsfll(ws);
@@ -40,6 +44,7 @@ wsoff build_si_entry(uint32_t reserve, uint32_t need, uint16_t type, Ws& ws) {
   const wsoff oldtop = w[stktop];
   const wsoff linkw = oldtop - 4;
   const wsoff F = linkw - sif::link;
+  const Ws f = view_at(w, F);
   w.w32(linkw, w[sitop]);
   w[sitop] = linkw;
 
@@ -52,21 +57,21 @@ wsoff build_si_entry(uint32_t reserve, uint32_t need, uint16_t type, Ws& ws) {
 
   // 4. The current line and an owned token object move into the frame.
   reown_word(F + sif::curline, w[curline], ws);
-  w.w8(F + sif::lnkind, w[lnkind]);
+  f.w8(sif::lnkind, w[lnkind]);
   const uint8_t tcls = w.u8(tokcls.off);
-  w.w8(F + sif::tokcls, tcls);
-  w.w8(F + sif::tokflg, w[tokflg]);
-  w.w32(F + sif::tokval, w[tokval]);
+  f.w8(sif::tokcls, tcls);
+  f.w8(sif::tokflg, w[tokflg]);
+  f.w32(sif::tokval, w[tokval]);
   if (tcls & ent::OWNS) set_owner(ws, w[tokval], F + sif::tokcls, OWN_STACK);
 
   // 5. The error state.
-  w.w16(F + sif::qet_major, sif::NOT_SAVED);
-  w.w16(F + sif::qet_minor, sif::NOT_SAVED);
-  w.w32(F + sif::deadman, 0);
+  f.w16(sif::qet_major, sif::NOT_SAVED);
+  f.w16(sif::qet_minor, sif::NOT_SAVED);
+  f.w32(sif::deadman, 0);
   if (frame_keeps_error_state(ws)) {
     reown_word(F + sif::deadman, w[deadman], ws);
-    w.w16(F + sif::qet_major, w[qet_major] & 0x7fff);
-    w.w16(F + sif::qet_minor, w[qet_minor] & 0x7fff);
+    f.w16(sif::qet_major, w[qet_major] & 0x7fff);
+    f.w16(sif::qet_minor, w[qet_minor] & 0x7fff);
     w[qet_major] = 0;
     w[qet_minor] = 0;
     w[deadman] = 0;
@@ -74,16 +79,16 @@ wsoff build_si_entry(uint32_t reserve, uint32_t need, uint16_t type, Ws& ws) {
   w[eflags] = eflags_after_frame(w[eflags]);
 
   // 6. The registers.
-  w.w32(F + sif::lclchain, w[lclchain]);
-  w.w16(F + sif::curfn, w[curfn]);
-  w.w16(F + sif::istate, w[istate]);
-  w.w32(F + sif::stktop, oldtop);
-  w.w32(F + sif::curlno, uint32_t(w[curlno].get()));
-  w.w16(F + sif::tokcnt, uint16_t(w[tokcnt]));
-  w.w16(F + sif::errtok, w[errtok]);
-  w.w32(F + sif::linecur, lcur);
-  w.w32(F + sif::fnstate, w[fnstate]);
-  w.w32(F + sif::trapst, w[trapst]);
+  f.w32(sif::lclchain, w[lclchain]);
+  f.w16(sif::curfn, w[curfn]);
+  f.w16(sif::istate, w[istate]);
+  f.w32(sif::stktop, oldtop);
+  f.w32(sif::curlno, uint32_t(w[curlno].get()));
+  f.w16(sif::tokcnt, uint16_t(w[tokcnt]));
+  f.w16(sif::errtok, w[errtok]);
+  f.w32(sif::linecur, lcur);
+  f.w32(sif::fnstate, w[fnstate]);
+  f.w32(sif::trapst, w[trapst]);
   w[curline] = 0;
   w.w8(tokcls.off, 0);
   w[tokflg] = 0;
@@ -96,7 +101,7 @@ wsoff build_si_entry(uint32_t reserve, uint32_t need, uint16_t type, Ws& ws) {
     w[istate] |= IS_NOSTOP;
   }
   // 8.
-  w.w16(F + sif::type, type);
+  f.w16(sif::type, type);
   w[stktop] = F;
   return F;
 }
@@ -131,43 +136,44 @@ wsoff quadus(uint16_t& type, wsoff& frame, Ws& ws) {
   const Ws w = ws;  // its base stays in a register
   const wsoff linkw = w[sitop];
   const wsoff F = linkw - sif::link;
+  const Ws f = view_at(w, F);
   w[sitop] = w.u32(linkw);
 
-  if (w.u16(F + sif::qet_major) != sif::NOT_SAVED) {
-    w[qet_major] = w.u16(F + sif::qet_major);
-    w[qet_minor] = w.u16(F + sif::qet_minor);
+  if (f.u16(sif::qet_major) != sif::NOT_SAVED) {
+    w[qet_major] = f.u16(sif::qet_major);
+    w[qet_minor] = f.u16(sif::qet_minor);
     kill_dead_man(ws);
-    reown_word(deadman.off, w.u32(F + sif::deadman), ws);
+    reown_word(deadman.off, f.u32(sif::deadman), ws);
   }
 
   const uint16_t now = w[istate];
-  const uint16_t saved = w.u16(F + sif::istate);
-  w[lclchain] = w.u32(F + sif::lclchain);
-  w[curfn] = w.u16(F + sif::curfn);
+  const uint16_t saved = f.u16(sif::istate);
+  w[lclchain] = f.u32(sif::lclchain);
+  w[curfn] = f.u16(sif::curfn);
   w[istate] = uint16_t((saved & ~IS_ATTN) | (now & IS_ATTN) | (now & IS_DEFN));
-  w[stktop] = w.u32(F + sif::stktop);
-  w[curlno] = int32_t(w.u32(F + sif::curlno));
-  w[tokcnt] = w.u16(F + sif::tokcnt);
-  w[errtok] = w.u16(F + sif::errtok);
-  uint32_t lcur = w.u32(F + sif::linecur);
+  w[stktop] = f.u32(sif::stktop);
+  w[curlno] = int32_t(f.u32(sif::curlno));
+  w[tokcnt] = f.u16(sif::tokcnt);
+  w[errtok] = f.u16(sif::errtok);
+  uint32_t lcur = f.u32(sif::linecur);
   w[dflags] &= uint8_t(~0x08);
   if (lcur & 0x80000000u) {
     lcur &= 0x7fffffffu;
     w[dflags] |= 0x08;
   }
   w[linecur] = lcur;
-  w[fnstate] = w.u32(F + sif::fnstate);
-  w[trapst] = w.u32(F + sif::trapst);
-  w[lnkind] = w.u8(F + sif::lnkind);
+  w[fnstate] = f.u32(sif::fnstate);
+  w[trapst] = f.u32(sif::trapst);
+  w[lnkind] = f.u8(sif::lnkind);
 
-  const uint8_t tcls = w.u8(F + sif::tokcls);
+  const uint8_t tcls = f.u8(sif::tokcls);
   w.w8(tokcls.off, tcls);
-  w[tokflg] = w.u8(F + sif::tokflg);
-  w[tokval] = w.u32(F + sif::tokval);
+  w[tokflg] = f.u8(sif::tokflg);
+  w[tokval] = f.u32(sif::tokval);
   if (tcls & ent::OWNS) set_owner(ws, w[tokval], tokcls.off, OWN_STACK);
-  reown_word(curline.off, w.u32(F + sif::curline), ws);
+  reown_word(curline.off, f.u32(sif::curline), ws);
 
-  type = w.u16(F + sif::type);
+  type = f.u16(sif::type);
   frame = F;
   return w[curline];
 }

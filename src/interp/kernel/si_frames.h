@@ -39,6 +39,10 @@ inline constexpr uint32_t SIZE = 92;
 inline constexpr uint16_t NOT_SAVED = 65535;
 }  // namespace sif
 
+// The fields of the frame, record, entry or object at `at`, read and
+// written at constant offsets from one pointer (no address sum per field).
+inline Ws view_at(const Ws w, wsoff at) { return Ws{w.p(at), w.task}; }
+
 // Size of a localisation record below a frame.
 inline constexpr uint32_t kLocalRecord = 12;
 // fnstate top byte of an execute or input frame.

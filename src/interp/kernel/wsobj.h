@@ -58,8 +58,9 @@ inline wsoff obj_data(const Ws& ws, wsoff o) { return o + obj::dims + ws.u16(o +
 
 // Hands object o to the reference slot described by owner word and kind.
 inline void set_owner(const Ws& ws, wsoff o, wsoff owner, OwnerKind kind) {
-  ws.w32(o - 4, owner);
-  ws.w8(o + obj::state, uint8_t((ws.u8(o + obj::state) & ~obj::KIND_MASK) | kind));
+  uint8_t* const q = ws.p(o);  // one address for both fields
+  std::memcpy(q - 4, &owner, sizeof owner);
+  q[obj::state] = uint8_t((q[obj::state] & ~obj::KIND_MASK) | kind);
 }
 
 // The reference slot of a live object, from its owner word and owner kind.
@@ -126,9 +127,10 @@ inline uint16_t ent_symref(const Ws& ws, wsoff e) {
   return uint16_t(p[0] << 8 | p[1]);
 }
 inline void set_entry(const Ws& ws, wsoff e, uint8_t cls, uint8_t flags, uint32_t value) {
-  ws.w8(e + ent::cls, cls);
-  ws.w8(e + ent::flags, flags);
-  ws.w32(e + ent::value, value);
+  uint8_t* const q = ws.p(e);  // one address for the three fields
+  q[ent::cls] = cls;
+  q[ent::flags] = flags;
+  std::memcpy(q + ent::value, &value, sizeof value);
 }
 inline void set_entry_symref(const Ws& ws, wsoff e, uint8_t cls, uint8_t flags, uint16_t ref) {
   ws.w8(e + ent::cls, cls);
