@@ -65,7 +65,6 @@ namespace {
 
 wsoff oprslt_common(int64_t c, uint32_t r4, uint8_t t, uint64_t extra, Ws& ws_) {
   const Ws ws = ws_;  // its base stays in a register across the writes
-  const wsoff z = argz;
   // The usual result: simple, of modest size, on the execution stack, with
   // room at the heap top without compaction. The same fields written as
   // below, in fewer steps.
@@ -78,32 +77,8 @@ wsoff oprslt_common(int64_t c, uint32_t r4, uint8_t t, uint64_t extra, Ws& ws_) 
     const wsoff o = ws[heaptop];
     // (Where the gap passes any reserve the task's own need not be read.)
     const uint64_t need = uint64_t(o) + size + 100;
-    if (uint64_t(entry) > need + kMaxWsReserve || uint64_t(entry) > need + ws_reserve(ws)) {
-      // Through plain pointers: the block, the entry and the object each
-      // found once.
-      auto put16 = [](uint8_t* p, uint16_t v) { std::memcpy(p, &v, 2); };
-      auto put32 = [](uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); };
-      uint8_t* const zb = ws.p(z);
-      put16(zb + ac::abitn, 0);
-      zb[ac::atype] = t;
-      put32(zb + ac::acount, uint32_t(c));
-      put32(zb + ac::astride, elsize);
-      put32(zb + ac::acur, 12 + r4);
-      put32(zb + ac::aslot, entry + ent::value);
-      ws[rsltcnt] = uint32_t(c);
-      ws[stktop] = entry;
-      uint8_t* const e = ws.p(entry);
-      e[ent::cls] = ent::OWNS | SC_VALUE;
-      e[ent::flags] = 0;
-      put32(e + ent::value, o);
-      uint8_t* const ob = ws.p(o);
-      put32(ob - 4, entry);
-      put32(ob + obj::state, OWN_STACK);  // state, flags and cstruct
-      put32(ob + obj::size, uint32_t(size));
-      put32(ob + obj::type, uint32_t(t) | r4 << 16);  // type, its second byte and rank4
-      ws[heaptop] = uint32_t(o + size + 4);
-      return o + obj::dims;
-    }
+    if (uint64_t(entry) > need + kMaxWsReserve || uint64_t(entry) > need + ws_reserve(ws))
+      return lay_result(uint32_t(c), r4, t, elsize, uint32_t(size), entry, o, ws);
   }
   return oprslt_general(c, r4, t, extra, ws_);
 }

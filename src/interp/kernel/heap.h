@@ -5,8 +5,10 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <span>
 
+#include "interp/kernel/argctl.h"
 #include "interp/kernel/task_state.h"
 #include "interp/kernel/ws.h"
 #include "interp/kernel/wsobj.h"
@@ -111,6 +113,38 @@ inline wsoff lay_object(wsoff o, uint64_t size, const Ws ws) {
   ws.w32(o + obj::size, uint32_t(size));
   ws[wsf::heaptop] = uint32_t(o + size + 4);
   return o;
+}
+// A simple result of count c, rank r4/4, storage type t (elements of
+// elsize bytes) and size word `size`, laid as oprslt lays its usual case
+// where the room was found: the result's argctl, its entry pushed at
+// `entry`, the object at the heap top `o` owned by that entry. Returns the
+// offset of its dimension words.
+inline wsoff lay_result(uint32_t c, uint32_t r4, uint8_t t, uint32_t elsize, uint32_t size, wsoff entry, wsoff o,
+                        const Ws ws) {
+  // Through plain pointers: the block, the entry and the object each found
+  // once.
+  auto put16 = [](uint8_t* p, uint16_t v) { std::memcpy(p, &v, 2); };
+  auto put32 = [](uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); };
+  uint8_t* const zb = ws.p(wsf::argz);
+  put16(zb + ac::abitn, 0);
+  zb[ac::atype] = t;
+  put32(zb + ac::acount, c);
+  put32(zb + ac::astride, elsize);
+  put32(zb + ac::acur, 12 + r4);
+  put32(zb + ac::aslot, entry + ent::value);
+  ws[wsf::rsltcnt] = c;
+  ws[wsf::stktop] = entry;
+  uint8_t* const e = ws.p(entry);
+  e[ent::cls] = ent::OWNS | SC_VALUE;
+  e[ent::flags] = 0;
+  put32(e + ent::value, o);
+  uint8_t* const ob = ws.p(o);
+  put32(ob - 4, entry);
+  put32(ob + obj::state, OWN_STACK);  // state, flags and cstruct
+  put32(ob + obj::size, size);
+  put32(ob + obj::type, uint32_t(t) | r4 << 16);  // type, its second byte and rank4
+  ws[wsf::heaptop] = o + size + 4;
+  return o + obj::dims;
 }
 // getspc where the heap top may be short of room: the room made first
 // (compacting, else WS FULL).

@@ -182,27 +182,8 @@ void call_mixed_monadic(uint32_t flags, wsoff fn, Ws& ws) {
   const wsoff entry = ws[stktop] - ent::SIZE;
   const wsoff o = ws[heaptop];
   if (!(uint64_t(entry) > uint64_t(o) + size + 100 + ws_reserve(ws))) return false;
-  auto put16 = [](uint8_t* p, uint16_t v) { std::memcpy(p, &v, 2); };
+  uint8_t* d = ws.p(lay_result(1, r4, t, elsize, size, entry, o, ws));
   auto put32 = [](uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); };
-  uint8_t* const zb = ws.p(argz);
-  put16(zb + ac::abitn, 0);
-  zb[ac::atype] = t;
-  put32(zb + ac::acount, 1);
-  put32(zb + ac::astride, elsize);
-  put32(zb + ac::acur, 12 + r4);
-  put32(zb + ac::aslot, entry + ent::value);
-  ws[rsltcnt] = 1;
-  ws[stktop] = entry;
-  uint8_t* const e = ws.p(entry);
-  e[ent::cls] = ent::OWNS | SC_VALUE;
-  e[ent::flags] = 0;
-  put32(e + ent::value, o);
-  uint8_t* const ob = ws.p(o);
-  put32(ob - 4, entry);
-  put32(ob + obj::state, OWN_STACK);  // state, flags and cstruct
-  put32(ob + obj::size, size);
-  put32(ob + obj::type, uint32_t(t) | r4 << 16);  // type, its second byte and rank4
-  uint8_t* d = ob + obj::dims;
   if (rank != 0) {
     put32(d, 1);
     d += 4;
@@ -212,7 +193,6 @@ void call_mixed_monadic(uint32_t flags, wsoff fn, Ws& ws) {
     case T_INT: put32(d, uint32_t(z.i)); break;
     default: std::memcpy(d, &z.d, 8); break;
   }
-  ws[heaptop] = uint32_t(o + size + 4);
   return true;
 }
 
