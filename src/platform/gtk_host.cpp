@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <map>
+#include <optional>
 #include <set>
 
 #include "platform/gst_media.h"
@@ -36,6 +37,24 @@ uint16_t modifiers_of(guint state) {
   if (state & (GDK_SUPER_MASK | GDK_MOD4_MASK)) m |= controlKey;
   if (!(state & GDK_BUTTON1_MASK)) m |= btnState;
   return m;
+}
+
+// What a window's GTK side is made of, kept for reuse by the host once the
+// window is gone.
+struct GtkShell {
+  WindowKind kind;
+  GtkWidget* window;
+  GtkWidget* box;
+  GtkWidget* overlay;
+  GtkWidget* area;
+  GtkIMContext* im;
+};
+
+void FreeShell(const GtkShell& shell) {
+  gtk_im_context_set_client_window(shell.im, nullptr);
+  g_object_unref(shell.im);
+  gtk_widget_destroy(shell.window);
+  g_object_unref(shell.window);
 }
 
 class GtkHostWindow : public HostWindow {
@@ -103,6 +122,8 @@ class GtkHostWindow : public HostWindow {
   static gboolean on_menu_press(GtkWidget*, GdkEvent*, gpointer self);
   static void on_menu_closed(GtkMenuShell*, gpointer self);
   static gboolean on_child_position(GtkOverlay*, GtkWidget* child, GdkRectangle* at, gpointer self);
+  void make_shell();
+  bool can_be_kept() const;
   static void on_menu_select(GtkMenuItem*, gpointer self);
   static void on_menu_item(GtkMenuItem* item, gpointer self);
   void refresh_origin();
@@ -143,7 +164,23 @@ class GtkHostWindow : public HostWindow {
 class GtkHost : public Host, public HostDialogs {
  public:
   GtkHost() : start_(std::chrono::steady_clock::now()) {}
-  ~GtkHost() override { unwatch_work_area(); }
+  ~GtkHost() override {
+    unwatch_work_area();
+    for (const GtkShell& shell : shells_) FreeShell(shell);
+  }
+  // The GTK side of a window gone, hidden, for the next window of its kind
+  // (the latest kept is taken first); while the program is idle, all but a
+  // few are freed (Pump).
+  std::optional<GtkShell> take_shell(WindowKind kind) {
+    for (auto it = shells_.rbegin(); it != shells_.rend(); ++it) {
+      if (it->kind != kind) continue;
+      GtkShell shell = *it;
+      shells_.erase(std::next(it).base());
+      return shell;
+    }
+    return std::nullopt;
+  }
+  void keep_shell(const GtkShell& shell) { shells_.push_back(shell); }
   std::unique_ptr<HostWindow> NewWindow(const WindowSpec& spec) override {
     auto w = std::make_unique<GtkHostWindow>(*this, spec);
     if (spec.visible) w->Show();
@@ -304,6 +341,15 @@ class GtkHost : public Host, public HostDialogs {
     }
     while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
     if (!block || !queue_.empty()) return;
+    // Idle: the windows kept beyond a few are freed, some at a time, the
+    // events looked at between.
+    if (shells_.size() > kShellsKept) {
+      for (int i = 0; i < kShellsFreedAtOnce && shells_.size() > kShellsKept; ++i) {
+        FreeShell(shells_.front());
+        shells_.erase(shells_.begin());
+      }
+      ms = 0;
+    }
     bool fired = false;
     guint id = g_timeout_add(ms, [](gpointer flag) -> gboolean {
       *static_cast<bool*>(flag) = true;
@@ -322,6 +368,9 @@ class GtkHost : public Host, public HostDialogs {
   }
   std::chrono::steady_clock::time_point start_;
   static constexpr std::chrono::milliseconds kPollInterval{2};
+  static constexpr std::size_t kShellsKept = 8;
+  static constexpr int kShellsFreedAtOnce = 8;
+  std::vector<GtkShell> shells_;
   std::chrono::steady_clock::time_point last_poll_;
   std::unique_ptr<HostClipboard> clipboard_;
   bool in_menu_signal_ = false;
@@ -391,12 +440,54 @@ class GtkHost : public Host, public HostDialogs {
 };
 
 GtkHostWindow::GtkHostWindow(GtkHost& host, const WindowSpec& spec) : HostWindow(host, spec), gtk_host_(host) {
-  window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-  g_object_ref_sink(window_);
+  const std::optional<GtkShell> shell = host.take_shell(spec.kind);
+  if (shell) {
+    window_ = shell->window;
+    box_ = shell->box;
+    overlay_ = shell->overlay;
+    area_ = shell->area;
+    im_ = shell->im;
+  } else {
+    make_shell();
+  }
   gtk_window_set_title(GTK_WINDOW(window_), spec.title.c_str());
   gtk_window_set_resizable(GTK_WINDOW(window_), spec.resizable);
   gtk_window_set_deletable(GTK_WINDOW(window_), spec.closeBox);
-  switch (spec.kind) {
+  if (spec.kind == WindowKind::kDocument && spec.menuBar) make_menu_bar();
+  gtk_window_set_default_size(GTK_WINDOW(window_), RectWidth(spec.bounds),
+                              RectHeight(spec.bounds) + menu_bar_height());
+  // A window shown before keeps the size it had unless told otherwise.
+  if (shell)
+    gtk_window_resize(GTK_WINDOW(window_), std::max(1, RectWidth(spec.bounds)),
+                      std::max(1, RectHeight(spec.bounds) + menu_bar_height()));
+  gtk_window_move(GTK_WINDOW(window_), spec.bounds.left, spec.bounds.top);
+  request_fixed_size();
+  g_signal_connect(overlay_, "get-child-position", G_CALLBACK(on_child_position), this);
+  g_signal_connect(area_, "draw", G_CALLBACK(on_draw), this);
+  g_signal_connect(area_, "size-allocate", G_CALLBACK(on_size), this);
+  g_signal_connect(window_, "button-press-event", G_CALLBACK(on_button), this);
+  g_signal_connect(window_, "button-release-event", G_CALLBACK(on_button), this);
+  g_signal_connect(window_, "motion-notify-event", G_CALLBACK(on_motion), this);
+  g_signal_connect(window_, "key-press-event", G_CALLBACK(on_key), this);
+  g_signal_connect(window_, "key-release-event", G_CALLBACK(on_key), this);
+  g_signal_connect(window_, "configure-event", G_CALLBACK(on_configure), this);
+  g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete), this);
+  g_signal_connect(window_, "focus-in-event", G_CALLBACK(on_focus), this);
+  g_signal_connect(window_, "focus-out-event", G_CALLBACK(on_focus), this);
+  g_signal_connect(window_, "window-state-event", G_CALLBACK(on_state), this);
+  g_signal_connect(im_, "commit", G_CALLBACK(on_commit), this);
+  g_signal_connect(window_, "realize", G_CALLBACK(on_realize), this);
+  // The keys come to the content first, whatever native views join it.
+  gtk_widget_grab_focus(area_);
+}
+
+// The GTK widgets of a window of the kind asked for: what stays the same
+// for the window's whole life, and, kept in the host's spares, for the
+// next window of that kind.
+void GtkHostWindow::make_shell() {
+  window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  g_object_ref_sink(window_);
+  switch (spec_.kind) {
     case WindowKind::kModalDialog:
     case WindowKind::kMovableModal:
       gtk_window_set_modal(GTK_WINDOW(window_), TRUE);
@@ -411,10 +502,6 @@ GtkHostWindow::GtkHostWindow(GtkHost& host, const WindowSpec& spec) : HostWindow
   }
   box_ = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   gtk_container_add(GTK_CONTAINER(window_), box_);
-  if (spec.kind == WindowKind::kDocument && spec.menuBar) make_menu_bar();
-  gtk_window_set_default_size(GTK_WINDOW(window_), RectWidth(spec.bounds),
-                              RectHeight(spec.bounds) + menu_bar_height());
-  gtk_window_move(GTK_WINDOW(window_), spec.bounds.left, spec.bounds.top);
   area_ = gtk_drawing_area_new();
   gtk_widget_set_has_window(area_, FALSE);
   gtk_widget_set_can_focus(area_, TRUE);
@@ -424,33 +511,13 @@ GtkHostWindow::GtkHostWindow(GtkHost& host, const WindowSpec& spec) : HostWindow
   overlay_ = gtk_overlay_new();
   gtk_container_add(GTK_CONTAINER(overlay_), area_);
   gtk_box_pack_start(GTK_BOX(box_), overlay_, TRUE, TRUE, 0);
-  g_signal_connect(overlay_, "get-child-position", G_CALLBACK(on_child_position), this);
-  request_fixed_size();
-  g_signal_connect(area_, "draw", G_CALLBACK(on_draw), this);
-  g_signal_connect(area_, "size-allocate", G_CALLBACK(on_size), this);
-  g_signal_connect(window_, "button-press-event", G_CALLBACK(on_button), this);
-  g_signal_connect(window_, "button-release-event", G_CALLBACK(on_button), this);
-  g_signal_connect(window_, "motion-notify-event", G_CALLBACK(on_motion), this);
-  g_signal_connect(window_, "key-press-event", G_CALLBACK(on_key), this);
-  g_signal_connect(window_, "key-release-event", G_CALLBACK(on_key), this);
-  g_signal_connect(window_, "configure-event", G_CALLBACK(on_configure), this);
-  g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete), this);
-  g_signal_connect(window_, "focus-in-event", G_CALLBACK(on_focus), this);
-  g_signal_connect(window_, "focus-out-event", G_CALLBACK(on_focus), this);
-  g_signal_connect(window_, "window-state-event", G_CALLBACK(on_state), this);
   im_ = gtk_im_multicontext_new();
   gtk_im_context_set_use_preedit(im_, FALSE);
-  g_signal_connect(im_, "commit", G_CALLBACK(on_commit), this);
-  g_signal_connect(window_, "realize", G_CALLBACK(on_realize), this);
-  // The keys come to the content first, whatever native views join it.
-  gtk_widget_grab_focus(area_);
 }
 
 GtkHostWindow::~GtkHostWindow() {
   gtk_host_.forget_menus(this);
   g_signal_handlers_disconnect_by_data(im_, this);
-  gtk_im_context_set_client_window(im_, nullptr);
-  g_object_unref(im_);
   g_signal_handlers_disconnect_by_data(window_, this);
   g_signal_handlers_disconnect_by_data(area_, this);
   g_signal_handlers_disconnect_by_data(overlay_, this);
@@ -459,8 +526,33 @@ GtkHostWindow::~GtkHostWindow() {
     for (auto& [key, w] : menu_items_) g_signal_handlers_disconnect_by_data(w, this);
     g_signal_handlers_disconnect_by_data(menubar_, this);
   }
-  gtk_widget_destroy(window_);
-  g_object_unref(window_);
+  if (can_be_kept()) {
+    // Hidden now and kept for the next window of its kind: freeing a GTK
+    // window costs more the more windows the program has (GTK walks lists
+    // of them all), hiding one does not.
+    gtk_widget_hide(window_);
+    gtk_window_set_title(GTK_WINDOW(window_), "");
+    if (GdkWindow* gw = gtk_widget_get_window(window_)) gdk_window_set_cursor(gw, nullptr);
+    gtk_im_context_reset(im_);
+    gtk_im_context_focus_out(im_);
+    gtk_widget_grab_focus(area_);
+    gtk_host_.keep_shell(GtkShell{spec_.kind, window_, box_, overlay_, area_, im_});
+    return;
+  }
+  FreeShell(GtkShell{spec_.kind, window_, box_, overlay_, area_, im_});
+}
+
+// A window is kept as it was made: without a menu bar or native views over
+// its content, realized, and in no state the desktop gave it (minimized,
+// maximized, full screen) that a new window would not have.
+bool GtkHostWindow::can_be_kept() const {
+  if (menubar_ || !gtk_widget_get_realized(window_)) return false;
+  GList* children = gtk_container_get_children(GTK_CONTAINER(overlay_));
+  const bool content_only = children && !children->next && children->data == area_;
+  g_list_free(children);
+  if (!content_only) return false;
+  const GdkWindowState state = gdk_window_get_state(gtk_widget_get_window(window_));
+  return !(state & (GDK_WINDOW_STATE_ICONIFIED | GDK_WINDOW_STATE_MAXIMIZED | GDK_WINDOW_STATE_FULLSCREEN));
 }
 
 void GtkHostWindow::Show() {
