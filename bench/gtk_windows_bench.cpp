@@ -2,14 +2,16 @@
 // window with a menu bar of six titles over a drawing area as the GTK host
 // builds them, made and shown one after another (the events processed after
 // each), then destroyed in the same order. Prints, for each batch of B, the
-// milliseconds it took to make and to destroy: two lines "make ..." and
-// "delete ...". Run it under the X server the forms run on:
+// milliseconds it took to make and to destroy, by the clock and in
+// processor time: lines "make ...", "delete ...", "make-cpu ..." and
+// "delete-cpu ...". Run it under the X server the forms run on:
 //   bench_gtk_windows [N [B]]
 #include <gtk/gtk.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,13 @@ namespace {
 double now_ms() {
   using namespace std::chrono;
   return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
+}
+
+// The processor time of this process.
+double cpu_ms() {
+  timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
 }
 
 void settle() {
@@ -60,28 +69,30 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::vector<GtkWidget*> windows;
-  std::vector<double> make, destroy;
-  double t = now_ms();
+  std::vector<double> make, destroy, make_cpu, destroy_cpu;
+  double t = now_ms(), c = cpu_ms();
+  auto batch = [&](std::vector<double>& clock, std::vector<double>& processor) {
+    const double u = now_ms(), v = cpu_ms();
+    clock.push_back(u - t);
+    processor.push_back(v - c);
+    t = u;
+    c = v;
+  };
   for (int i = 1; i <= n; ++i) {
     windows.push_back(make_window(i));
     settle();
-    if (i % b == 0) {
-      const double u = now_ms();
-      make.push_back(u - t);
-      t = u;
-    }
+    if (i % b == 0) batch(make, make_cpu);
   }
   t = now_ms();
+  c = cpu_ms();
   for (int i = 1; i <= n; ++i) {
     gtk_widget_destroy(windows[size_t(i - 1)]);
     settle();
-    if (i % b == 0) {
-      const double u = now_ms();
-      destroy.push_back(u - t);
-      t = u;
-    }
+    if (i % b == 0) batch(destroy, destroy_cpu);
   }
   print("make", make);
   print("delete", destroy);
+  print("make-cpu", make_cpu);
+  print("delete-cpu", destroy_cpu);
   return 0;
 }

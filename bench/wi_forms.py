@@ -7,7 +7,7 @@ under Xvfb, beside plain GTK windows made and destroyed the same way:
 An APL script run by zolt makes N forms of 200 by 120 pixels (each opened
 at once: ⎕WE 0 opens the window a form leaves pending), then deletes them in
 the order made,
-timing each batch of B with the connect clock (⎕AI). bench_gtk_windows
+timing each batch of B by the clock and in processor time (⎕AI). bench_gtk_windows
 (bench/gtk_windows_bench.cpp) does the same with plain GTK windows, each
 with a menu bar of six titles over a drawing area.
 
@@ -26,24 +26,32 @@ import sys
 import tempfile
 
 SCRIPT = """⎕IO←1
-∇R←RUN;I;T;C;D;Z
-C←D←0⍴0
+∇R←RUN;I;T;U;C;D;Z
+C←D←0 2⍴0
 :For I :In ⍳{n}
-T←3⊃⎕AI
+T←⎕AI
 ('F',⍕I) ⎕WI 'New' 'Form' ('caption' ('Bench ',⍕I)) ('scale' 5) ('size' (120 200))
 Z←⎕WE 0
-C←C,(3⊃⎕AI)-T
+U←⎕AI
+C←C⍪U[3 2]-T[3 2]
 :EndFor
+⍝ What the making left to the event loop (the X server's late replies) is
+⍝ taken before the deleting is timed.
+Z←⎕DL 0.5
+Z←⎕WE 0
 :For I :In ⍳{n}
-T←3⊃⎕AI
+T←⎕AI
 ('F',⍕I) ⎕WI 'Delete'
-D←D,(3⊃⎕AI)-T
+U←⎕AI
+D←D⍪U[3 2]-T[3 2]
 :EndFor
-R←(+/({b2} {b}⍴C)) (+/({b2} {b}⍴D))
+R←(+/[2]{b2} {b} 2⍴C) (+/[2]{b2} {b} 2⍴D)
 ∇
 R←RUN
-'MAKE ',⍕1⊃R
-'DELETE ',⍕2⊃R
+'MAKE ',⍕(1⊃R)[;1]
+'DELETE ',⍕(2⊃R)[;1]
+'MAKE-CPU ',⍕(1⊃R)[;2]
+'DELETE-CPU ',⍕(2⊃R)[;2]
 )OFF
 """
 
@@ -68,6 +76,11 @@ class Xvfb:
         self.proc.wait()
 
 
+# Each run's four series: milliseconds per batch by the clock and in
+# processor time, for making and for deleting.
+SERIES = ("make", "delete", "make-cpu", "delete-cpu")
+
+
 def numbers(line, word):
     if not line.startswith(word + " "):
         return None
@@ -86,14 +99,14 @@ def run_zolt(build, display, n, b):
         out = subprocess.run([os.path.join(build, "bin", "zolt"), script], env=env, capture_output=True, timeout=3600)
         if out.returncode != 0 or not os.path.exists(dump):
             sys.exit(f"zolt failed ({out.returncode}):\n{out.stderr.decode()[-2000:]}")
-        make = delete = None
+        series = {}
         with open(dump, encoding="utf-8") as f:
             for line in f:
-                make = numbers(line.strip(), "MAKE") or make
-                delete = numbers(line.strip(), "DELETE") or delete
-        if not make or not delete:
+                for word in SERIES:
+                    series[word] = numbers(line.strip(), word.upper()) or series.get(word)
+        if not all(series.get(word) for word in SERIES):
             sys.exit("the script's timings are missing from its session")
-        return make, delete
+        return series
 
 
 def run_gtk(build, display, n, b):
@@ -103,11 +116,11 @@ def run_gtk(build, display, n, b):
                          capture_output=True, text=True, timeout=3600)
     if out.returncode != 0:
         sys.exit(f"bench_gtk_windows failed:\n{out.stderr}")
-    make = delete = None
+    series = {}
     for line in out.stdout.splitlines():
-        make = numbers(line, "make") or make
-        delete = numbers(line, "delete") or delete
-    return make, delete
+        for word in SERIES:
+            series[word] = numbers(line, word) or series.get(word)
+    return series
 
 
 def median_batches(runs):
@@ -127,29 +140,27 @@ def main():
     builds = [("zolt", a.build)] + ([("before", a.before)] if a.before else [])
     x = Xvfb()
     try:
-        results = {name: ([], []) for name, _ in builds}
-        gtk = ([], [])
+        runs = {name: [] for name, _ in builds}
+        runs["plain GTK"] = []
         for _ in range(a.rounds):
             for name, build in builds:
-                m, d = run_zolt(build, x.display, a.forms, a.batch)
-                results[name][0].append(m)
-                results[name][1].append(d)
-            m, d = run_gtk(a.build, x.display, a.forms, a.batch)
-            gtk[0].append(m)
-            gtk[1].append(d)
+                runs[name].append(run_zolt(build, x.display, a.forms, a.batch))
+            runs["plain GTK"].append(run_gtk(a.build, x.display, a.forms, a.batch))
     finally:
         x.close()
-    print(f"{a.forms} forms in batches of {a.batch}; milliseconds per batch, median of {a.rounds} rounds")
-    print(f"{'case':24} {'first batch':>12} {'last batch':>12} {'ratio':>8}")
-    rows = [(f"{name} make", median_batches(r[0]), False) for name, r in results.items()]
-    rows += [(f"{name} delete", median_batches(r[1]), True) for name, r in results.items()]
-    rows += [("plain GTK make", median_batches(gtk[0]), False), ("plain GTK delete", median_batches(gtk[1]), True)]
-    for label, batches, deleting in rows:
-        first, last = batches[0], batches[-1]
-        # Making: the last batch (most open) against the first; deleting: the
-        # first batch (most open) against the last.
-        ratio = (first / last if deleting else last / first) if min(first, last) > 0 else float("inf")
-        print(f"{label:24} {first:12.1f} {last:12.1f} {ratio:8.2f}")
+    print(f"{a.forms} forms in batches of {a.batch}; milliseconds per batch, median of {a.rounds} rounds,")
+    print("by the clock and in the program's processor time")
+    print(f"{'case':28} {'first batch':>12} {'last batch':>12} {'ratio':>8}")
+    for word in SERIES:
+        for name, series in runs.items():
+            batches = median_batches([s[word] for s in series])
+            first, last = batches[0], batches[-1]
+            # Making: the last batch (most open) against the first; deleting:
+            # the first batch (most open) against the last.
+            deleting = word.startswith("delete")
+            ratio = (first / last if deleting else last / first) if min(first, last) > 0 else float("inf")
+            label = f"{name} {word.replace('-cpu', ' (cpu)')}"
+            print(f"{label:28} {first:12.1f} {last:12.1f} {ratio:8.2f}")
     print("target: ratio within 1.5 for the zolt rows (the most open against the fewest)")
 
 

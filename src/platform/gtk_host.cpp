@@ -633,6 +633,7 @@ void GtkHostWindow::move_content_to(int left, int top) {
   int dx = 0, dy = menu_bar_height();
   GdkWindow* frame = gtk_widget_get_window(window_);
   GdkWindow* content = gtk_widget_get_window(area_);
+  std::optional<Point> now;  // the frame's corner, when it shows
   if (frame && content && gtk_widget_get_mapped(window_)) {
     GdkRectangle r;
     gdk_window_get_frame_extents(frame, &r);
@@ -641,11 +642,16 @@ void GtkHostWindow::move_content_to(int left, int top) {
     const Point at = content_offset();
     dx = std::max(0, x + at.h - r.x);
     dy = std::max(0, y + at.v - r.y);
+    now = MakePoint(r.x, r.y);
   }
   // The frame stays on the screen, as desktops keep it: a window asked for
   // at the screen's top edge shows its menu bar and title there.
   const Rect area = gtk_host_.ScreenWorkArea();
-  gtk_window_move(GTK_WINDOW(window_), std::max(left - dx, int(area.left)), std::max(top - dy, int(area.top)));
+  const Point to = MakePoint(std::max(left - dx, int(area.left)), std::max(top - dy, int(area.top)));
+  // A window already there is not moved again: each move makes the X server
+  // work out anew what every window it overlaps shows.
+  if (now && now->h == to.h && now->v == to.v) return;
+  gtk_window_move(GTK_WINDOW(window_), to.h, to.v);
 }
 
 void GtkHostWindow::make_menu_bar() {
