@@ -164,8 +164,8 @@ int QwiSystem::QwiNew(const Text& first, const Text& rest, const uint8_t* value)
   obj->class_name = spelled;
   if (obj->class_number == 0) {
     // The lowest number from 10 up that no other object uses as its event
-    // handle or tie number: the numbers in use gathered in one walk, so
-    // that a window costs the same however many are open.
+    // handle or tie number: the numbers in use gathered in one walk (not a
+    // walk for each number tried).
     std::vector<int32_t> used;
     for (QwiObj* o = this; o; o = FindNextObject(o))
       if (o != obj) {
