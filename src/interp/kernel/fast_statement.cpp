@@ -1167,21 +1167,30 @@ bool frameless_shape(wsoff object, uint8_t kind, const Ws ws) {
 // changes) until the heap is compacted. A verdict found for another
 // function that came to stand at the same place with the same size and
 // first line could only send its calls the general way.
-bool framefree_form(wsoff object, uint8_t kind, const Ws ws) {
-  struct Verdict {
-    const uint8_t* base = nullptr;
-    wsoff object = 0, first = 0;
-    uint32_t size = 0, moves = 0;
-    bool shaped = false;
-  };
-  thread_local Verdict kept[64];
-  Verdict& v = kept[(object >> 2) % std::size(kept)];
-  const uint32_t size = obj_size(ws, object);
-  const wsoff first = ws.u32(object + fnobj::first);
-  if (v.base == ws.base && v.object == object && v.size == size && v.first == first && v.moves == heap_moves)
+struct Verdict {
+  const uint8_t* base = nullptr;
+  wsoff object = 0, first = 0;
+  uint32_t size = 0, moves = 0;
+  bool shaped = false;
+};
+thread_local Verdict kept_verdicts[64];
+
+Verdict& verdict_of(wsoff object) { return kept_verdicts[(object >> 2) % std::size(kept_verdicts)]; }
+
+// The verdict found afresh and kept (out of line: the kept one is the
+// common case, and the shape's walk would burden its every call).
+[[gnu::noinline]] bool find_verdict(wsoff object, uint8_t kind, const Ws ws) {
+  verdict_of(object) = {ws.base, object, ws.u32(object + fnobj::first), obj_size(ws, object), heap_moves,
+                        frameless_shape(object, kind, ws)};
+  return verdict_of(object).shaped;
+}
+
+inline bool framefree_form(wsoff object, uint8_t kind, const Ws ws) {
+  const Verdict& v = verdict_of(object);
+  if (v.base == ws.base && v.object == object && v.moves == heap_moves && v.size == obj_size(ws, object) &&
+      v.first == ws.u32(object + fnobj::first))
     return v.shaped;
-  v = {ws.base, object, first, size, heap_moves, frameless_shape(object, kind, ws)};
-  return v.shaped;
+  return find_verdict(object, kind, ws);
 }
 
 // The one statement of the one line of the function called, planned as a
