@@ -200,8 +200,20 @@ void compact_heap(Ws& ws) {
     uint8_t st = ws.u8(src + obj::state);
     if (size < 8 || (size & 3)) syserr(ws);
     if (st & obj::FREE) {
-      src += size + 4;
-      g -= int64_t(size) + 4;
+      // A run of free objects (most of what a compaction walks) is passed
+      // in a loop of its own, each checked as above; the first object not
+      // free, or the end, goes back to the outer loop.
+      const Ws w = ws;  // its base stays in a register
+      int64_t freed = 0;
+      for (;;) {
+        src += size + 4;
+        freed += int64_t(size) + 4;
+        if (src >= top) break;
+        size = obj_size(w, src);
+        if (size < 8 || (size & 3)) syserr(ws);
+        if (!(w.u8(src + obj::state) & obj::FREE)) break;
+      }
+      g -= freed;
       continue;
     }
     wsoff owner = ws.u32(src - 4);
@@ -234,9 +246,9 @@ void force_gcol(Ws& ws) {
   ws[garblim] = lim;
 }
 
-void compact_early(Ws& ws) {
+// compact_early once the garbage has passed kEarlyGarbage.
+void compact_early_past(Ws& ws) {
   const uint32_t g = ws[garbage];
-  if (g < kEarlyGarbage) return;
   // The live bytes that compaction moves: everything above the lowest hole
   // that is not garbage. Worth it while that is small beside what it frees.
   const uint64_t span = uint64_t(ws[heaptop]) - ws[lowfree];

@@ -52,7 +52,10 @@ inline thread_local uint32_t line_frees = 0;
 // the whole workspace before the first compaction. Call only where no
 // offset into the heap is held outside the workspace (between lines).
 inline constexpr uint32_t kEarlyGarbage = 256 * 1024;
-void compact_early(Ws& ws);
+void compact_early_past(Ws& ws);
+inline void compact_early(Ws& ws) {
+  if (ws[wsf::garbage] >= kEarlyGarbage) compact_early_past(ws);
+}
 void set_uncollected_garbage_limit(Ws& ws);
 wsoff kill_dead_man(Ws& ws);
 void clnlin(wsoff o, Ws& ws);
@@ -90,6 +93,11 @@ wsoff push_entries(uint8_t cls, std::span<const uint32_t> values, Ws& ws);
 inline constexpr uint32_t kMaxWsReserve = 16384;
 inline uint32_t ws_reserve(const Ws& ws) {
   return ws.task && !ws.task->essential ? ws.task->reserve : 0;
+}
+// Whether the stack top `top` lies above `end` by more than the task's
+// reserve (read only where the gap is within the largest reserve).
+inline bool room_above(uint64_t top, uint64_t end, const Ws& ws) {
+  return top > end + kMaxWsReserve || top > end + ws_reserve(ws);
 }
 // The room check of a stack top when the stack comes too close to the heap:
 // compacts while there is garbage, else WS FULL.
