@@ -1814,8 +1814,9 @@ wsoff line_before(wsoff line, int32_t k, const Ws ws) {
       // ending the line; here the line runs again from eolfnx, in place.
       if (statement_probe && !(p.self && !(ws.u8(line + obj::flags) & obj::F_SELFCONT))) statement_probe(st, ws);
       // A branch ahead: the line before its target is found on from this
-      // line (which nothing here has moved) rather than from the first.
-      if (const int32_t to = ws[curlno]; to >= own_no && line_resume.base == nullptr) {
+      // line (which nothing here has moved) rather than from the first. (A
+      // branch to the next line needs none: it follows this one.)
+      if (const int32_t to = ws[curlno]; to > own_no && line_resume.base == nullptr) {
         wsoff before = line;
         if (xffnd2(before, to - own_no, ws)) line_resume = {ws.base, before, to};
       }
