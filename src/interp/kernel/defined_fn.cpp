@@ -60,12 +60,6 @@ wsoff header_end(wsoff line, const Ws& ws) {
 
 }  // namespace
 
-wsoff first_token(wsoff line, const Ws& ws) {
-  uint32_t field;
-  stmt_length(line + tl::body, field, ws);
-  return line + tl::body + field + 1;
-}
-
 int ftchdr(FnHeader& h, Ws& ws) { return ftchdr_at(ws[stktop] + ent::SIZE, h, ws); }
 
 int ftchdr_at(wsoff e, FnHeader& h, Ws& ws) {

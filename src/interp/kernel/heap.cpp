@@ -379,22 +379,11 @@ wsoff place_entry(wsoff e, uint8_t cls, uint8_t flags, uint32_t value, const Ws 
   return e;
 }
 
-// push_entry where the stack may be short of room: the room made first.
-[[gnu::noinline]] wsoff push_entry_room(uint8_t cls, uint8_t flags, uint32_t value, Ws& ws) {
-  const wsoff e = ws[stktop] - ent::SIZE;
-  make_stack_room(e, ws);
-  return place_entry(e, cls, flags, value, ws);
-}
-
 }  // namespace
 
-wsoff push_entry(uint8_t cls, uint8_t flags, uint32_t value, Ws& ws) {
+wsoff push_entry_room(uint8_t cls, uint8_t flags, uint32_t value, Ws& ws) {
   const wsoff e = ws[stktop] - ent::SIZE;
-  // (check_stack_room's usual answer inline, the rest apart, so that this
-  // stays a leaf.)
-  const int64_t above = int64_t(e) - int64_t(ws[heaptop]) - 50;
-  if (above <= int64_t(kMaxWsReserve) && above <= int64_t(ws_reserve(ws)))
-    return push_entry_room(cls, flags, value, ws);
+  make_stack_room(e, ws);
   return place_entry(e, cls, flags, value, ws);
 }
 

@@ -78,9 +78,6 @@ void pop_left(Ws& ws);
 void pop_right(Ws& ws);
 void pop_result(Ws& ws);
 
-// Pushes a 6-byte entry onto the execution stack, checked against the heap
-// (compacting or WS FULL); returns the new entry's offset.
-wsoff push_entry(uint8_t cls, uint8_t flags, uint32_t value, Ws& ws);
 // Pushes entries of class `cls` (without the owning bit) and no flags, one
 // per value, the last lowest, as push_entry one by one would: the room is
 // checked once for all where it is there, else entry by entry (compacting
@@ -98,6 +95,20 @@ inline uint32_t ws_reserve(const Ws& ws) {
 // reserve (read only where the gap is within the largest reserve).
 inline bool room_above(uint64_t top, uint64_t end, const Ws& ws) {
   return top > end + kMaxWsReserve || top > end + ws_reserve(ws);
+}
+// push_entry where the stack may be short of room: the room made first.
+wsoff push_entry_room(uint8_t cls, uint8_t flags, uint32_t value, Ws& ws);
+// Pushes a 6-byte entry onto the execution stack, checked against the heap
+// (compacting or WS FULL); returns the new entry's offset. (Inline where the
+// room is there, as it nearly always is.)
+inline wsoff push_entry(uint8_t cls, uint8_t flags, uint32_t value, Ws& ws) {
+  const Ws w = ws;  // its base stays in a register
+  const wsoff e = w[wsf::stktop] - ent::SIZE;
+  if (!room_above(e, uint64_t(w[wsf::heaptop]) + 50, w)) return push_entry_room(cls, flags, value, ws);
+  w[wsf::stktop] = e;
+  set_entry(w, e, cls, flags, value);
+  if (cls & ent::OWNS) set_owner(w, value, e, OWN_STACK);
+  return e;
 }
 // The room check of a stack top when the stack comes too close to the heap:
 // compacts while there is garbage, else WS FULL.
