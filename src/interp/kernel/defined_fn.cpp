@@ -120,7 +120,7 @@ int call_defined(bool dyadic_call, Ws& ws) {
   }
   w[hdrfn] = be16(p);
   if (valence >= 1) w[hdrrarg] = be16(p + 2);
-  if (fast_paths.call && valence >= 1)
+  if (fast_paths.call && valence >= 1 && !frameless_refused(h.object, ws))
     if (const int st = fast_call(h, ws); st >= 0) return st;
   return start_defined(&h, ws);
 }

@@ -1162,34 +1162,17 @@ bool frameless_shape(wsoff object, uint8_t kind, const Ws ws) {
   return lines != 0 && target == res;
 }
 
-// frameless_shape, found once for each function and kept by its object
-// (its place, its size and its first line's place, which a new definition
-// changes) until the heap is compacted. A verdict found for another
-// function that came to stand at the same place with the same size and
-// first line could only send its calls the general way.
-struct Verdict {
-  const uint8_t* base = nullptr;
-  wsoff object = 0, first = 0;
-  uint32_t size = 0, moves = 0;
-  bool shaped = false;
-};
-thread_local Verdict kept_verdicts[64];
-
-Verdict& verdict_of(wsoff object) { return kept_verdicts[(object >> 2) % std::size(kept_verdicts)]; }
-
 // The verdict found afresh and kept (out of line: the kept one is the
 // common case, and the shape's walk would burden its every call).
 [[gnu::noinline]] bool find_verdict(wsoff object, uint8_t kind, const Ws ws) {
-  verdict_of(object) = {ws.base, object, ws.u32(object + fnobj::first), obj_size(ws, object), heap_moves,
-                        frameless_shape(object, kind, ws)};
-  return verdict_of(object).shaped;
+  frameless_verdict(object) = {ws.base,         object, ws.u32(object + fnobj::first), obj_size(ws, object),
+                               heap_moves, frameless_shape(object, kind, ws)};
+  return frameless_verdict(object).shaped;
 }
 
 inline bool framefree_form(wsoff object, uint8_t kind, const Ws ws) {
-  const Verdict& v = verdict_of(object);
-  if (v.base == ws.base && v.object == object && v.moves == heap_moves && v.size == obj_size(ws, object) &&
-      v.first == ws.u32(object + fnobj::first))
-    return v.shaped;
+  const FramelessVerdict& v = frameless_verdict(object);
+  if (verdict_holds(v, object, ws)) return v.shaped;
   return find_verdict(object, kind, ws);
 }
 
