@@ -168,23 +168,11 @@ wsoff oprslt_clean(int64_t c, uint32_t r4, uint8_t t, uint64_t extra, Ws& ws) {
   return oprslt_common(c, r4, t, extra, ws);
 }
 
-void mgarb(wsoff o, Ws& ws_) {
-  if (o == 0) return;
-  const Ws ws = ws_;  // its base stays in a register across the writes
-  uint8_t st = ws.u8(o + obj::state);
-  if (st & obj::FREE) syserr(ws_);
-  ws.w8(o + obj::state, uint8_t(st | obj::FREE));
-  uint32_t size = obj_size(ws, o);
-  if (uint64_t(o) + size + 4 == ws[heaptop]) {
-    ws[heaptop] -= size + 4;
-  } else {
-    ws[garbage] += size + 4;
-    if (ws[lowfree] == 0 || o <= ws[lowfree]) ws[lowfree] = o;
-  }
-  if (ws.u8(o + obj::flags) & obj::F_SYMLINE) {
-    ++line_frees;
-    clnlin(o, ws_);
-  }
+void freed_twice(Ws& ws) { syserr(ws); }
+
+void freed_line(wsoff o, Ws& ws) {
+  ++line_frees;
+  clnlin(o, ws);
 }
 
 void compact_heap(Ws& ws) {

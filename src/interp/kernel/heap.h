@@ -27,7 +27,9 @@ wsoff oprslt(int64_t c, uint32_t r4, uint8_t t, uint64_t extra, Ws& ws);
 wsoff oprslt_clean(int64_t c, uint32_t r4, uint8_t t, uint64_t extra, Ws& ws);
 wsoff oprslt_common(int64_t c, uint32_t r4, uint8_t t, uint64_t extra, Ws& ws);
 
-void mgarb(wsoff o, Ws& ws);
+// Frees the object o (none when 0): the heap top lowered where it lies at
+// the top, else counted as garbage. Defined below.
+inline void mgarb(wsoff o, Ws& ws);
 // The compaction of gcol, when it is due.
 void compact_heap(Ws& ws);
 // Compacts the heap when its garbage passes the limit `garblim` (the test
@@ -45,6 +47,28 @@ void force_gcol(Ws& ws);
 // freed by this thread: what is kept outside a workspace about a function's
 // lines holds only while it and `heap_moves` are unchanged.
 inline thread_local uint32_t line_frees = 0;
+
+// mgarb's rare cases, out of line: an object freed twice (SYSTEM ERROR) and
+// a function line freed (its names' uses released).
+[[noreturn]] void freed_twice(Ws& ws);
+void freed_line(wsoff o, Ws& ws);
+
+// (Inline: every value's end passes here.)
+inline void mgarb(wsoff o, Ws& ws_) {
+  if (o == 0) return;
+  const Ws ws = ws_;  // its base stays in a register across the writes
+  const uint8_t st = ws.u8(o + obj::state);
+  if (st & obj::FREE) freed_twice(ws_);
+  ws.w8(o + obj::state, uint8_t(st | obj::FREE));
+  const uint32_t size = obj_size(ws, o);
+  if (uint64_t(o) + size + 4 == ws[wsf::heaptop]) {
+    ws[wsf::heaptop] -= size + 4;
+  } else {
+    ws[wsf::garbage] += size + 4;
+    if (ws[wsf::lowfree] == 0 || o <= ws[wsf::lowfree]) ws[wsf::lowfree] = o;
+  }
+  if (ws.u8(o + obj::flags) & obj::F_SYMLINE) freed_line(o, ws_);
+}
 
 // Compacts the heap ahead of need when the garbage made since the last
 // compaction passes kEarlyGarbage bytes and little live data lies above it:
