@@ -7,13 +7,12 @@
 
 namespace zolt {
 
-int check_attention(Ws& ws) {
-  // The quiet poll with no interrupt held, where atntrp answers 0 at once.
-  const int r = ws.task != nullptr && ws.host<int16_t>(th::attncount) == 0 && poll_skipped(ws.task->hooks)
-                    ? 0
-                    : atntrp(ws);
+int attention_trap(Ws& ws) {
+  const int r = atntrp(ws);
   ws[wsf::atncnt] = ws[wsf::atnint].get();
   return r;
 }
+
+int check_attention(Ws& ws) { return line_poll(ws); }
 
 }  // namespace zolt

@@ -2,13 +2,30 @@
 // `atncnt` and call check_attention when it passes below zero.
 #pragma once
 
+#include "interp/kernel/task_state.h"
 #include "interp/kernel/ws.h"
+#include "interp/workspace/attention.h"
+#include "interp/workspace/task_header.h"
 
 namespace zolt {
 
 // Polls for an interrupt (which may raise INTERRUPT) and reloads the poll
 // counter from `atnint`; returns the poll's result.
 int check_attention(Ws& ws);
+
+// The poll past its quiet case: atntrp, then the counter reloaded.
+int attention_trap(Ws& ws);
+
+// check_attention in place (where every pass polls: a function line's
+// start): the quiet poll, with no interrupt held and the task's poll only
+// counting down, answers 0 without a call.
+inline int line_poll(Ws& ws) {
+  if (ws.task != nullptr && ws.host<int16_t>(th::attncount) == 0 && poll_skipped(ws.task->hooks)) {
+    ws[wsf::atncnt] = ws[wsf::atnint].get();
+    return 0;
+  }
+  return attention_trap(ws);
+}
 
 // One tick of the poll counter: lowers `atncnt` and runs check_attention when
 // the counter reaches -1.

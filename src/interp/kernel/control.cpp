@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "interp/kernel/attention_check.h"
+#include "interp/kernel/defined_fn.h"
 #include "interp/kernel/errors.h"
 #include "interp/kernel/heap.h"
 #include "interp/kernel/parser.h"

@@ -60,12 +60,6 @@ wsoff header_end(wsoff line, const Ws& ws) {
 
 }  // namespace
 
-wsoff first_token(wsoff line, const Ws& ws) {
-  uint32_t field;
-  stmt_length(line + tl::body, field, ws);
-  return line + tl::body + field + 1;
-}
-
 int ftchdr(FnHeader& h, Ws& ws) { return ftchdr_at(ws[stktop] + ent::SIZE, h, ws); }
 
 int ftchdr_at(wsoff e, FnHeader& h, Ws& ws) {
@@ -126,7 +120,7 @@ int call_defined(bool dyadic_call, Ws& ws) {
   }
   w[hdrfn] = be16(p);
   if (valence >= 1) w[hdrrarg] = be16(p + 2);
-  if (fast_paths.call && valence >= 1)
+  if (fast_paths.call && valence >= 1 && !frameless_refused(h.object, ws))
     if (const int st = fast_call(h, ws); st >= 0) return st;
   return start_defined(&h, ws);
 }

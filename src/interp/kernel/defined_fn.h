@@ -128,11 +128,24 @@ inline int xffnd2(wsoff& object, int32_t n, const Ws& ws) {
 void xfbm(uint32_t count, wsoff& dst, wsoff& src, Ws& ws);
 
 // The first token of a token line's first statement (after its start code).
-wsoff first_token(wsoff line, const Ws& ws);
+inline wsoff first_token(wsoff line, const Ws& ws) {
+  uint32_t field;
+  stmt_length(line + tl::body, field, ws);
+  return line + tl::body + field + 1;
+}
 // The function of the running frame, found through `lclchain`; 0 when none.
 inline wsoff running_function(const Ws& ws) {
   const wsoff place = ws[wsf::lclchain];
   return place == 0 ? 0 : ws.u32(place + se::value);
+}
+
+// Line n of the running defined function: 4 with its offset in `line`, 0
+// when the function has no value or fewer lines.
+inline int xffndl(wsoff& line, int32_t n, const Ws& ws) {
+  wsoff l = running_function(ws);
+  if (l == 0 || !xffnd2(l, n, ws)) return 0;
+  line = l;
+  return 4;
 }
 
 // Clears the header name slots of a call (hdrres … hdrrop) on entry.

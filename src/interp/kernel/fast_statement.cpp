@@ -551,7 +551,7 @@ bool plan_assignment(wsoff line, uint32_t cur, wsoff top, Plan& p, const Ws ws) 
   // Room at the heap top without compaction; else the general path makes it
   // (or reports WS FULL) as it always does.
   const uint32_t bytes = z.type == T_FLT ? 12 : 8;
-  if (uint64_t(top) <= uint64_t(ws[heaptop]) + objsize_for(bytes) + 100 + ws_reserve(ws)) return false;
+  if (!room_above(top, uint64_t(ws[heaptop]) + objsize_for(bytes) + 100, ws)) return false;
   p.tokens = z.tokens + 2;
   p.ticks = ticks_of(z, p.tokens);
   p.prim = z.prim;
@@ -592,7 +592,7 @@ bool plan_indexed(wsoff line, uint32_t cur, wsoff top, Plan& p, const Ws ws) {
   if (k < 0 || k >= int64_t(obj_dim(ws, v, 0))) return false;
   // Room for the index list and the statement's value as the general path
   // makes them, without compaction.
-  if (uint64_t(top) <= uint64_t(ws[heaptop]) + 200 + ws_reserve(ws)) return false;
+  if (!room_above(top, uint64_t(ws[heaptop]) + 200, ws)) return false;
   p.branch = false;
   p.start = cur;
   p.sym = sym;
@@ -900,7 +900,7 @@ bool case_matches(const Scalar& z, wsoff S, Ws& ws) {
     case ST_SELECT: {
       // Room for the value the record takes, without compaction.
       const uint32_t bytes = z.type == T_FLT ? 12 : 8;
-      if (uint64_t(top) <= uint64_t(ws[heaptop]) + objsize_for(bytes) + 100 + ws_reserve(ws)) return false;
+      if (!room_above(top, uint64_t(ws[heaptop]) + objsize_for(bytes) + 100, ws)) return false;
       p.setup = SK_SELECT;
       p.take = true;
       return true;
@@ -999,7 +999,7 @@ bool case_matches(const Scalar& z, wsoff S, Ws& ws) {
   p.prim = kNoPrim;
   if (b == ST_SELECT) {
     // Room for the copy, without compaction.
-    if (uint64_t(top) <= uint64_t(ws[heaptop]) + obj_size(ws, value) + 100 + ws_reserve(ws)) return false;
+    if (!room_above(top, uint64_t(ws[heaptop]) + obj_size(ws, value) + 100, ws)) return false;
     p.setup = SK_SELECT;
     p.copy = value;
     return true;
@@ -1162,26 +1162,18 @@ bool frameless_shape(wsoff object, uint8_t kind, const Ws ws) {
   return lines != 0 && target == res;
 }
 
-// frameless_shape, found once for each function and kept by its object
-// (its place, its size and its first line's place, which a new definition
-// changes) until the heap is compacted. A verdict found for another
-// function that came to stand at the same place with the same size and
-// first line could only send its calls the general way.
-bool framefree_form(wsoff object, uint8_t kind, const Ws ws) {
-  struct Verdict {
-    const uint8_t* base = nullptr;
-    wsoff object = 0, first = 0;
-    uint32_t size = 0, moves = 0;
-    bool shaped = false;
-  };
-  thread_local Verdict kept[64];
-  Verdict& v = kept[(object >> 2) % std::size(kept)];
-  const uint32_t size = obj_size(ws, object);
-  const wsoff first = ws.u32(object + fnobj::first);
-  if (v.base == ws.base && v.object == object && v.size == size && v.first == first && v.moves == heap_moves)
-    return v.shaped;
-  v = {ws.base, object, first, size, heap_moves, frameless_shape(object, kind, ws)};
-  return v.shaped;
+// The verdict found afresh and kept (out of line: the kept one is the
+// common case, and the shape's walk would burden its every call).
+[[gnu::noinline]] bool find_verdict(wsoff object, uint8_t kind, const Ws ws) {
+  frameless_verdict(object) = {ws.base,         object, ws.u32(object + fnobj::first), obj_size(ws, object),
+                               heap_moves, frameless_shape(object, kind, ws)};
+  return frameless_verdict(object).shaped;
+}
+
+inline bool framefree_form(wsoff object, uint8_t kind, const Ws ws) {
+  const FramelessVerdict& v = frameless_verdict(object);
+  if (verdict_holds(v, object, ws)) return v.shaped;
+  return find_verdict(object, kind, ws);
 }
 
 // The one statement of the one line of the function called, planned as a
@@ -1784,7 +1776,7 @@ wsoff line_before(wsoff line, int32_t k, const Ws ws) {
   // and makes the room (or reports WS FULL) as it always does; nothing here
   // compacts, which would move the line and what its statements found.
   uint32_t next = stmt_length(line + pos + len, field, ws);
-  if (uint64_t(ws[stktop]) <= uint64_t(ws[heaptop]) + obj_size(ws, line) + 200 + ws_reserve(ws))
+  if (!room_above(ws[stktop], uint64_t(ws[heaptop]) + obj_size(ws, line) + 200, ws))
     return LineRun::NotTaken;
   if (next == 0 && (block_keyword(b) || b == ST_ENDFOR)) return control_line(line, pos + len, b, ws);
   Plan p;
@@ -1797,12 +1789,20 @@ wsoff line_before(wsoff line, int32_t k, const Ws ws) {
   // The line's start and its first statement's, as the general path makes
   // them for its working copy.
   begin_in_place(ws);
+  const int32_t own_no = ws[curlno];
   for (;;) {
     const int st = commit(p, line, ws);
     if (st == PS_EOL) {
       // A branch to the line itself runs the working copy again without
       // ending the line; here the line runs again from eolfnx, in place.
       if (statement_probe && !(p.self && !(ws.u8(line + obj::flags) & obj::F_SELFCONT))) statement_probe(st, ws);
+      // A branch ahead: the line before its target is found on from this
+      // line (which nothing here has moved) rather than from the first. (A
+      // branch to the next line needs none: it follows this one.)
+      if (const int32_t to = ws[curlno]; to > own_no && line_resume.base == nullptr) {
+        wsoff before = line;
+        if (xffnd2(before, to - own_no, ws)) line_resume = {ws.base, before, to};
+      }
       break;
     }
     if (statement_probe) statement_probe(st, ws);

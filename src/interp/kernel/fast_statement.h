@@ -10,7 +10,12 @@
 // room without compaction) is left to the general path untouched.
 #pragma once
 
+#include <iterator>
+
+#include "interp/kernel/defined_fn.h"
+#include "interp/kernel/heap.h"
 #include "interp/kernel/ws.h"
+#include "interp/kernel/wsobj.h"
 
 namespace zolt {
 
@@ -47,6 +52,34 @@ wsoff fast_line_found(const Ws& ws);
 inline wsoff fast_line_resume(const Ws& ws) { return line_resume.base == nullptr ? 0 : fast_line_found(ws); }
 
 struct FnHeader;
+
+// Whether a function has the form of a call without a frame (found by
+// fast_call the first time it is called), kept by its object: its place,
+// its size and its first line's place, which a new definition changes,
+// until the heap is compacted. A verdict found for another function that
+// came to stand at the same place with the same size and first line could
+// only send its calls the general way.
+struct FramelessVerdict {
+  const uint8_t* base = nullptr;
+  wsoff object = 0, first = 0;
+  uint32_t size = 0, moves = 0;
+  bool shaped = false;
+};
+inline thread_local FramelessVerdict frameless_verdicts[64];
+
+inline FramelessVerdict& frameless_verdict(wsoff object) {
+  return frameless_verdicts[(object >> 2) % std::size(frameless_verdicts)];
+}
+inline bool verdict_holds(const FramelessVerdict& v, wsoff object, const Ws& ws) {
+  return v.base == ws.base && v.object == object && v.moves == heap_moves && v.size == obj_size(ws, object) &&
+         v.first == ws.u32(object + fnobj::first);
+}
+// True when the function `object` is known not to have that form: its
+// calls go the general way without fast_call.
+inline bool frameless_refused(wsoff object, const Ws& ws) {
+  const FramelessVerdict& v = frameless_verdict(object);
+  return !v.shaped && verdict_holds(v, object, ws);
+}
 
 // Calls the defined function of the call frame (header `h`, its slots set),
 // or the defined operator of a derived function whose operands are scalar

@@ -168,23 +168,11 @@ wsoff oprslt_clean(int64_t c, uint32_t r4, uint8_t t, uint64_t extra, Ws& ws) {
   return oprslt_common(c, r4, t, extra, ws);
 }
 
-void mgarb(wsoff o, Ws& ws_) {
-  if (o == 0) return;
-  const Ws ws = ws_;  // its base stays in a register across the writes
-  uint8_t st = ws.u8(o + obj::state);
-  if (st & obj::FREE) syserr(ws_);
-  ws.w8(o + obj::state, uint8_t(st | obj::FREE));
-  uint32_t size = obj_size(ws, o);
-  if (uint64_t(o) + size + 4 == ws[heaptop]) {
-    ws[heaptop] -= size + 4;
-  } else {
-    ws[garbage] += size + 4;
-    if (ws[lowfree] == 0 || o <= ws[lowfree]) ws[lowfree] = o;
-  }
-  if (ws.u8(o + obj::flags) & obj::F_SYMLINE) {
-    ++line_frees;
-    clnlin(o, ws_);
-  }
+void freed_twice(Ws& ws) { syserr(ws); }
+
+void freed_line(wsoff o, Ws& ws) {
+  ++line_frees;
+  clnlin(o, ws);
 }
 
 void compact_heap(Ws& ws) {
@@ -200,8 +188,20 @@ void compact_heap(Ws& ws) {
     uint8_t st = ws.u8(src + obj::state);
     if (size < 8 || (size & 3)) syserr(ws);
     if (st & obj::FREE) {
-      src += size + 4;
-      g -= int64_t(size) + 4;
+      // A run of free objects (most of what a compaction walks) is passed
+      // in a loop of its own, each checked as above; the first object not
+      // free, or the end, goes back to the outer loop.
+      const Ws w = ws;  // its base stays in a register
+      int64_t freed = 0;
+      for (;;) {
+        src += size + 4;
+        freed += int64_t(size) + 4;
+        if (src >= top) break;
+        size = obj_size(w, src);
+        if (size < 8 || (size & 3)) syserr(ws);
+        if (!(w.u8(src + obj::state) & obj::FREE)) break;
+      }
+      g -= freed;
       continue;
     }
     wsoff owner = ws.u32(src - 4);
@@ -234,9 +234,9 @@ void force_gcol(Ws& ws) {
   ws[garblim] = lim;
 }
 
-void compact_early(Ws& ws) {
+// compact_early once the garbage has passed kEarlyGarbage.
+void compact_early_past(Ws& ws) {
   const uint32_t g = ws[garbage];
-  if (g < kEarlyGarbage) return;
   // The live bytes that compaction moves: everything above the lowest hole
   // that is not garbage. Worth it while that is small beside what it frees.
   const uint64_t span = uint64_t(ws[heaptop]) - ws[lowfree];
@@ -367,22 +367,11 @@ wsoff place_entry(wsoff e, uint8_t cls, uint8_t flags, uint32_t value, const Ws 
   return e;
 }
 
-// push_entry where the stack may be short of room: the room made first.
-[[gnu::noinline]] wsoff push_entry_room(uint8_t cls, uint8_t flags, uint32_t value, Ws& ws) {
-  const wsoff e = ws[stktop] - ent::SIZE;
-  make_stack_room(e, ws);
-  return place_entry(e, cls, flags, value, ws);
-}
-
 }  // namespace
 
-wsoff push_entry(uint8_t cls, uint8_t flags, uint32_t value, Ws& ws) {
+wsoff push_entry_room(uint8_t cls, uint8_t flags, uint32_t value, Ws& ws) {
   const wsoff e = ws[stktop] - ent::SIZE;
-  // (check_stack_room's usual answer inline, the rest apart, so that this
-  // stays a leaf.)
-  const int64_t above = int64_t(e) - int64_t(ws[heaptop]) - 50;
-  if (above <= int64_t(kMaxWsReserve) && above <= int64_t(ws_reserve(ws)))
-    return push_entry_room(cls, flags, value, ws);
+  make_stack_room(e, ws);
   return place_entry(e, cls, flags, value, ws);
 }
 

@@ -27,7 +27,9 @@ wsoff oprslt(int64_t c, uint32_t r4, uint8_t t, uint64_t extra, Ws& ws);
 wsoff oprslt_clean(int64_t c, uint32_t r4, uint8_t t, uint64_t extra, Ws& ws);
 wsoff oprslt_common(int64_t c, uint32_t r4, uint8_t t, uint64_t extra, Ws& ws);
 
-void mgarb(wsoff o, Ws& ws);
+// Frees the object o (none when 0): the heap top lowered where it lies at
+// the top, else counted as garbage. Defined below.
+inline void mgarb(wsoff o, Ws& ws);
 // The compaction of gcol, when it is due.
 void compact_heap(Ws& ws);
 // Compacts the heap when its garbage passes the limit `garblim` (the test
@@ -46,13 +48,38 @@ void force_gcol(Ws& ws);
 // lines holds only while it and `heap_moves` are unchanged.
 inline thread_local uint32_t line_frees = 0;
 
+// mgarb's rare cases, out of line: an object freed twice (SYSTEM ERROR) and
+// a function line freed (its names' uses released).
+[[noreturn]] void freed_twice(Ws& ws);
+void freed_line(wsoff o, Ws& ws);
+
+// (Inline: every value's end passes here.)
+inline void mgarb(wsoff o, Ws& ws_) {
+  if (o == 0) return;
+  const Ws ws = ws_;  // its base stays in a register across the writes
+  const uint8_t st = ws.u8(o + obj::state);
+  if (st & obj::FREE) freed_twice(ws_);
+  ws.w8(o + obj::state, uint8_t(st | obj::FREE));
+  const uint32_t size = obj_size(ws, o);
+  if (uint64_t(o) + size + 4 == ws[wsf::heaptop]) {
+    ws[wsf::heaptop] -= size + 4;
+  } else {
+    ws[wsf::garbage] += size + 4;
+    if (ws[wsf::lowfree] == 0 || o <= ws[wsf::lowfree]) ws[wsf::lowfree] = o;
+  }
+  if (ws.u8(o + obj::flags) & obj::F_SYMLINE) freed_line(o, ws_);
+}
+
 // Compacts the heap ahead of need when the garbage made since the last
 // compaction passes kEarlyGarbage bytes and little live data lies above it:
 // a loop's allocations then stay in recently used memory instead of sweeping
 // the whole workspace before the first compaction. Call only where no
 // offset into the heap is held outside the workspace (between lines).
 inline constexpr uint32_t kEarlyGarbage = 256 * 1024;
-void compact_early(Ws& ws);
+void compact_early_past(Ws& ws);
+inline void compact_early(Ws& ws) {
+  if (ws[wsf::garbage] >= kEarlyGarbage) compact_early_past(ws);
+}
 void set_uncollected_garbage_limit(Ws& ws);
 wsoff kill_dead_man(Ws& ws);
 void clnlin(wsoff o, Ws& ws);
@@ -75,9 +102,6 @@ void pop_left(Ws& ws);
 void pop_right(Ws& ws);
 void pop_result(Ws& ws);
 
-// Pushes a 6-byte entry onto the execution stack, checked against the heap
-// (compacting or WS FULL); returns the new entry's offset.
-wsoff push_entry(uint8_t cls, uint8_t flags, uint32_t value, Ws& ws);
 // Pushes entries of class `cls` (without the owning bit) and no flags, one
 // per value, the last lowest, as push_entry one by one would: the room is
 // checked once for all where it is there, else entry by entry (compacting
@@ -90,6 +114,25 @@ wsoff push_entries(uint8_t cls, std::span<const uint32_t> values, Ws& ws);
 inline constexpr uint32_t kMaxWsReserve = 16384;
 inline uint32_t ws_reserve(const Ws& ws) {
   return ws.task && !ws.task->essential ? ws.task->reserve : 0;
+}
+// Whether the stack top `top` lies above `end` by more than the task's
+// reserve (read only where the gap is within the largest reserve).
+inline bool room_above(uint64_t top, uint64_t end, const Ws& ws) {
+  return top > end + kMaxWsReserve || top > end + ws_reserve(ws);
+}
+// push_entry where the stack may be short of room: the room made first.
+wsoff push_entry_room(uint8_t cls, uint8_t flags, uint32_t value, Ws& ws);
+// Pushes a 6-byte entry onto the execution stack, checked against the heap
+// (compacting or WS FULL); returns the new entry's offset. (Inline where the
+// room is there, as it nearly always is.)
+inline wsoff push_entry(uint8_t cls, uint8_t flags, uint32_t value, Ws& ws) {
+  const Ws w = ws;  // its base stays in a register
+  const wsoff e = w[wsf::stktop] - ent::SIZE;
+  if (!room_above(e, uint64_t(w[wsf::heaptop]) + 50, w)) return push_entry_room(cls, flags, value, ws);
+  w[wsf::stktop] = e;
+  set_entry(w, e, cls, flags, value);
+  if (cls & ent::OWNS) set_owner(w, value, e, OWN_STACK);
+  return e;
 }
 // The room check of a stack top when the stack comes too close to the heap:
 // compacts while there is garbage, else WS FULL.

@@ -6,6 +6,7 @@
 #include <initializer_list>
 
 #include "interp/kernel/control.h"
+#include "interp/kernel/defined_fn.h"
 #include "interp/kernel/errors.h"
 #include "interp/kernel/heap.h"
 #include "interp/kernel/parser.h"

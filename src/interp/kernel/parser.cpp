@@ -702,7 +702,7 @@ int next_function_line(wsoff ended, Ws& ws) {
     } else if (ws[curlno] < 1 || !xffndl(stored, ws[curlno], ws)) {
       break;
     }
-    check_attention(ws);
+    line_poll(ws);
     // A line of one simple statement runs in place, without a working copy.
     const int32_t n = ws[curlno];
     if (!fast_paths.statement || (ws[dflags] & 0x10) || (ws[lnflags] & 0x01)) return begin_copy(stored, ws);

@@ -181,7 +181,7 @@ void call_mixed_monadic(uint32_t flags, wsoff fn, Ws& ws) {
   const uint32_t size = (r4 + elsize + 15) & ~3u;
   const wsoff entry = ws[stktop] - ent::SIZE;
   const wsoff o = ws[heaptop];
-  if (!(uint64_t(entry) > uint64_t(o) + size + 100 + ws_reserve(ws))) return false;
+  if (!room_above(entry, uint64_t(o) + size + 100, ws)) return false;
   uint8_t* d = ws.p(lay_result(1, r4, t, elsize, size, entry, o, ws));
   auto put32 = [](uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); };
   if (rank != 0) {

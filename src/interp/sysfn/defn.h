@@ -46,9 +46,6 @@ uint8_t dfnfmt(Ws& ws);
 // state-indicator damage; leaves definition mode. Returns 6.
 int dfnend(Ws& ws);
 
-// Line n of the running defined function: 4 with its offset in `line`, 0
-// when the function has no value or fewer lines.
-int xffndl(wsoff& line, int32_t n, Ws& ws);
 
 // The indentation levels and one-line flags of a function's lines, and its
 // greatest depth (header +2, flag 4).

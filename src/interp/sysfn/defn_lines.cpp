@@ -74,13 +74,4 @@ int dfnent(Ws& ws) {
   return kDefnPrompt;
 }
 
-int xffndl(wsoff& line, int32_t n, Ws& ws) {
-  const wsoff fn = running_function(ws);
-  if (fn == 0) return 0;
-  wsoff l = fn;
-  if (!xffnd2(l, n, ws)) return 0;
-  line = l;
-  return 4;
-}
-
 }  // namespace zolt

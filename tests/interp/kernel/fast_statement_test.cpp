@@ -750,6 +750,45 @@ TEST_F(FastStatementTest, RandomLoopsAndBranchesAgree) {
   }
 }
 
+// Branches ahead from lines run in place (to a label, to the next line, past
+// the end, over lines taken or not), in two recursive functions that call
+// each other between such branches, like a recursive fib: the line after a
+// branch is found on from the branching line, and must be the one the
+// general path finds from the first.
+TEST_F(FastStatementTest, RandomForwardBranchesAgree) {
+  std::mt19937 g(4086);
+  auto pick = [&](const std::vector<std::string>& v) { return v[g() % v.size()]; };
+  const std::vector<std::string> between = {"A←A+1", "A←A×2", "A←A+⍴⍕A", "A←N-1 ⋄ A←A+1", "B←1↑A,B", "A←A⌈B"};
+  auto function = [&](const std::string& name, const std::string& other) {
+    // R←A←B←0 first: the functions give a result whichever way they end.
+    std::vector<std::string> fn = {"R←" + name + " N;A;B", "R←A←B←0", "A←N ⋄ B←0"};
+    const int branches = 1 + int(g() % 3);
+    for (int b = 0; b < branches; ++b) {
+      const std::string label = "L" + std::to_string(b);
+      const int over = int(g() % 4);
+      switch (g() % 4) {
+        case 0: fn.push_back("→(N>" + std::to_string(g() % 3) + ")/" + label); break;
+        case 1: fn.push_back("→(A≤" + std::to_string(g() % 4) + ")⍴" + label); break;
+        case 2: fn.push_back("→" + label + "×⍳N>1"); break;
+        default: fn.push_back("→(N<0)/" + label); break;  // never taken
+      }
+      for (int i = 0; i < over; ++i) fn.push_back(pick(between));
+      fn.push_back(label + ":" + pick(between));
+      // (A branch to the next line: this line's number is fn.size().)
+      if (g() % 3 == 0) fn.push_back("→(A>" + std::to_string(g() % 5) + ")/" + std::to_string(fn.size() + 1));
+    }
+    if (g() % 4 == 0) fn.push_back("→(N>2)/99");
+    fn.push_back("→(N≤1)/0");
+    fn.push_back("R←A+(" + other + " N-1)+" + name + " N-2 ⋄ →0");
+    fn.push_back("R←¯1");
+    return fn;
+  };
+  for (int f = 0; f < 150; ++f) {
+    const std::vector<std::string> a = function("F", "G"), b = function("G", "F");
+    same({fx(a), fx(b)}, "R←F " + std::to_string(2 + g() % 6), {"R"}, {"⎕ET", ")SI"});
+  }
+}
+
 // Functions of lines the statement reader does not take (labels, several
 // statements, control structures, calls that need a frame, recursion,
 // executed texts, errors trapped, a function fixed anew while it runs), run

@@ -281,6 +281,60 @@ TEST_F(Heap, CompactionChecksOwnerSlots) {
   }
 }
 
+// Compaction passes a run of free objects in a loop of its own: a damaged
+// size anywhere in the run (first, inside, last before a live object; too
+// small, unaligned, or leading past the heap top) is a system error, not a
+// wild walk; and a run between live objects or up to the top is reclaimed.
+TEST(HeapCompaction, EachFreeObjectOfARunIsChecked) {
+  struct Row {
+    int damaged;  // which of the three freed objects
+    uint32_t size;
+  };
+  for (const Row r : {Row{0, 6}, Row{1, 6}, Row{2, 6}, Row{0, 4}, Row{1, 0}, Row{2, 10}, Row{1, 1u << 20},
+                      Row{2, 1u << 20}}) {
+    test::Workspace w;
+    Ws& ws = w.ws();
+    const wsoff kept = test::make_int(ws, {7});
+    wsoff freed[3];
+    for (wsoff& o : freed) o = test::make_int(ws, {1, 2, 3});
+    const wsoff last = test::make_int(ws, {9});
+    for (const wsoff o : freed) mgarb(o, ws);
+    ws.w32(freed[r.damaged] + obj::size, r.size);
+    EXPECT_THROW(force_gcol(ws), test::SysErrorSeen) << r.damaged << " " << r.size;
+    (void)kept;
+    (void)last;
+  }
+  // Undamaged, with the run first between live objects and then at the top.
+  test::Workspace w;
+  Ws& ws = w.ws();
+  const wsoff a = test::make_int(ws, {7});
+  wsoff freed[3];
+  for (wsoff& o : freed) o = test::make_int(ws, {1, 2, 3});
+  const wsoff b = test::make_int(ws, {9, 10});
+  for (const wsoff o : freed) mgarb(o, ws);
+  force_gcol(ws);
+  ASSERT_EQ(test::verify_heap(ws), "");
+  EXPECT_EQ(ws[garbage], 0u);
+  // The live object above the run now stands where the run began.
+  const wsoff moved = freed[0];
+  EXPECT_EQ(ws.u32(moved + obj::dims), 2u);
+  EXPECT_EQ(ws.i32(moved + obj::dims + 4), 9);
+  EXPECT_EQ(ws.i32(moved + obj::dims + 8), 10);
+  EXPECT_EQ(ws[heaptop], moved + obj_size(ws, moved) + 4);
+  EXPECT_EQ(ws.i32(a + obj::dims + 4), 7);
+  (void)b;
+  // A run that reaches the heap top.
+  for (const wsoff o : {test::make_int(ws, {1}), test::make_int(ws, {2})}) (void)o;
+  const wsoff top_before = ws[heaptop];
+  const wsoff c = test::make_int(ws, {3}), d = test::make_int(ws, {4});
+  mgarb(c, ws);
+  mgarb(d, ws);
+  EXPECT_EQ(ws[heaptop], d);  // d freed at the top; c is garbage below it
+  force_gcol(ws);
+  EXPECT_EQ(ws[heaptop], top_before);
+  ASSERT_EQ(test::verify_heap(ws), "");
+}
+
 TEST_F(Heap, PendingTemporaryIsFreedOnce) {
   const wsoff a = getspc(20, ws);
   ws[deadman] = a;
