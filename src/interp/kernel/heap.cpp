@@ -75,9 +75,7 @@ wsoff oprslt_common(int64_t c, uint32_t r4, uint8_t t, uint64_t extra, Ws& ws_) 
     const uint64_t size = (uint64_t(r4) + data + 15) & ~uint64_t(3);
     const wsoff entry = ws[stktop] - ent::SIZE;
     const wsoff o = ws[heaptop];
-    // (Where the gap passes any reserve the task's own need not be read.)
-    const uint64_t need = uint64_t(o) + size + 100;
-    if (uint64_t(entry) > need + kMaxWsReserve || uint64_t(entry) > need + ws_reserve(ws))
+    if (room_above(entry, uint64_t(o) + size + 100, ws))
       return lay_result(uint32_t(c), r4, t, elsize, uint32_t(size), entry, o, ws);
   }
   return oprslt_general(c, r4, t, extra, ws_);

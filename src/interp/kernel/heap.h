@@ -140,9 +140,7 @@ void make_stack_room(wsoff newtop, Ws& ws);
 // Makes room check of a stack top: compacts while there is garbage, else WS FULL.
 // Inline, since every push runs it and it nearly always passes at once.
 inline void check_stack_room(wsoff newtop, Ws& ws) {
-  // Where the gap passes any reserve the task's own need not be read.
-  const int64_t above = int64_t(newtop) - int64_t(ws[wsf::heaptop]) - 50;
-  if (above > int64_t(kMaxWsReserve) || above > int64_t(ws_reserve(ws))) return;
+  if (room_above(newtop, uint64_t(ws[wsf::heaptop]) + 50, ws)) return;
   make_stack_room(newtop, ws);
 }
 
