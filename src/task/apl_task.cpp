@@ -187,34 +187,26 @@ int32_t APLTask::QuadHC(int32_t code) {
   return Printing ? Printing->QuadHC(*this, code) : quadhc_no_printer(code);
 }
 
-void APLTask::GUIStartFSE() {
-  // Without the environment there is no editor: NONCE ERROR, with a word
-  // in the session saying why.
-  if (!GUIEditHook) {
-    result_code = 24;
-    static constexpr char kNoEditor[] = "The editor needs the environment (zolt)\r";
-    if (task_type != 2) {
-      LineSend(reinterpret_cast<const uint8_t*>(kNoEditor));
-    } else if (shell && shell->session) {
-      // A remote task has no output road of its own: the session is written.
-      Text text;
-      for (const char* p = kNoEditor; *p; ++p) text.push_back(*p == '\r' ? uint8_t(13) : fontin(uint8_t(*p)));
-      shell->session->AppendSession(text);
-    }
-    return;
+void APLTask::GUINoEnvironment(const char* line) {
+  result_code = 24;
+  if (task_type != 2) {
+    LineSend(reinterpret_cast<const uint8_t*>(line));
+  } else if (shell && shell->session) {
+    // A remote task has no output road of its own: the session is written.
+    Text text;
+    for (const char* p = line; *p; ++p) text.push_back(*p == '\r' ? uint8_t(13) : fontin(uint8_t(*p)));
+    shell->session->AppendSession(text);
   }
+}
+
+void APLTask::GUIStartFSE() {
+  if (!GUIEditHook) return GUINoEnvironment("The editor needs the environment (zolt)\r");
   result_code = 68;  // no editor window can be made
   if (shell && shell->session) GUIEditHook(*this);
 }
 
 void APLTask::GUIQuickChart() {
-  // Without the environment there is no chart window: NONCE ERROR, with a
-  // word in the session saying why.
-  if (!GUIChartHook) {
-    result_code = 24;
-    LineSend(reinterpret_cast<const uint8_t*>("The chart window needs the environment (zolt)\r"));
-    return;
-  }
+  if (!GUIChartHook) return GUINoEnvironment("The chart window needs the environment (zolt)\r");
   result_code = 68;  // no chart window can be made
   if (shell && shell->session) GUIChartHook(*this);
 }

@@ -174,6 +174,9 @@ class APLTask : public LThread {
   void GUIFunctionStopped();
   void GUIStartFSE();
   void GUIQuickChart();
+  // Without the environment (zolt) an editor or chart request answers
+  // NONCE ERROR, and the session says why in a line of the text.
+  void GUINoEnvironment(const char* line);
   void GUIQwiGetProperty();
   void GUIQwiSetProperty();
   void GUIOpenPendingWindow();

@@ -339,6 +339,31 @@ void APLTaskServer::StartFSE() {
   result_code = StartFSE(request_text.c_str(), request_integer, editor_modal);
 }
 
+void APLTaskServer::QuickChart() {
+  auto length = [](const std::vector<uint8_t>& v) {
+    uint32_t n = 0;
+    if (v.size() >= 8) std::memcpy(&n, v.data() + 4, 4);
+    return uint64_t(n);
+  };
+  const uint64_t size = 4096 + length(request_value) + length(chart_options);
+  // A chart that no packet can carry is refused here, the link kept.
+  if (size > kMaxPacket) {
+    result_code = 104;
+    return;
+  }
+  Poll();
+  // The session shows what came before the chart first.
+  FlushBuffer();
+  const int32_t origin = GetQuadIO();
+  link_->OpenRequest(kQuickChart, int64_t(size));
+  link_->AppendPacketData(kParamWSEntry, request_value.empty() ? nullptr : request_value.data());
+  link_->AppendPacketData(kParamWSEntry, chart_options.empty() ? nullptr : chart_options.data());
+  link_->AppendPacketData(kParamString, request_text.empty() ? nullptr : request_text.c_str());
+  link_->AppendPacketData(kParamInteger, &origin);
+  Exchange();
+  result_code = link_->GetIntegerData(0);
+}
+
 namespace {
 
 // A name of the window interface (internal code) as a link string.

@@ -48,6 +48,8 @@ class APLTaskServer : public APLTaskLocal {
   // client's: each request goes there (the request in the task's fields,
   // the answer in result_code).
   void StartFSE() override;
+  // A quick chart opens at the client (its index origin travels along).
+  void QuickChart() override;
   void QwiGetProperty() override;
   void QwiSetProperty() override;
   void OpenPendingWindow() override;

@@ -1,8 +1,7 @@
 // The remote task's service of the server's requests: terminal and window
 // work through the main-thread halves a local task uses (the session, the
-// editor, stops, the window-interface objects and the function keys), and
-// the files of this machine. A request this environment cannot serve yet
-// (quick charts) is answered with NONCE ERROR in its result.
+// editor, quick charts, stops, the window-interface objects and the function
+// keys), and the files of this machine.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -202,8 +201,29 @@ void APLTaskRemote::DispatchAPL(CSCommand* command) {
       request_integer = l.GetIntegerData(0);
       if (session) Synchronize(static_cast<Call>(&APLTaskRemote::GUISetErrorColour));
       return answer_none();
-    case kQuickChart:
-      return answer_int(kNonce);
+    case kQuickChart: {
+      // The chart window is this environment's; while it draws, the
+      // server's index origin answers for the server (the link is busy).
+      auto image = [&](int i) {
+        std::vector<uint8_t> v;
+        if (const uint8_t* e = l.GetWSEntryData(i)) {
+          uint32_t n = 0;
+          std::memcpy(&n, e + 4, 4);
+          v.assign(e, e + n);
+        }
+        return v;
+      };
+      request_value = image(0);
+      chart_options = image(1);
+      request_text = text(2).substr(0, 127);
+      chart_index_origin_ = l.GetIntegerData(3) == 0 ? 0 : 1;
+      result_code = 12;
+      if (!request_value.empty()) Synchronize(&APLTask::GUIQuickChart);
+      chart_index_origin_ = -1;
+      request_value.clear();
+      chart_options.clear();
+      return answer_int(result_code);
+    }
     case kQuadHC:
       // The server's ⎕HC prints here.
       if (!Printing) return answer_int(kNonce);

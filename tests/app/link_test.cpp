@@ -149,6 +149,20 @@ TEST_F(Link, HostCommandsNeedTheClientsConsent) {
   EXPECT_NE(allowed.find("\nhi\n"), std::string::npos) << allowed;
 }
 
+// The system object names the server its task runs on (empty for a local
+// task); a terminal client has no chart window, so a quick chart of the
+// server answers NONCE ERROR with a line saying why, and the session goes on.
+TEST_F(Link, TheClientNamesItsServerAndRefusesQuickCharts) {
+  const std::string input = "'[',('#' ⎕WI 'host'),']'\n⎕CHART 1 2 3\n2+2\n)OFF\n";
+  TempDir docs;
+  const std::string remote = run(input, server_.port(), docs);
+  EXPECT_NE(remote.find("\n[127.0.0.1]\n"), std::string::npos) << remote;
+  EXPECT_NE(remote.find("\nThe chart window needs the environment (zolt)\nNONCE ERROR\n"), std::string::npos) << remote;
+  EXPECT_NE(remote.find("\n4\n"), std::string::npos) << remote;
+  const std::string local = run(input, "", docs);
+  EXPECT_NE(local.find("\n[]\n"), std::string::npos) << local;
+}
+
 // One connection to the server's port: the greeting read, then bytes.
 int connect_to(const std::string& port) {
   const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);

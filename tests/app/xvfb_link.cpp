@@ -6,7 +6,8 @@
 // server shows at the client and a click on its button runs the callback
 // at the server; ⎕PFKEY at the server sets the client's function key; a
 // stop at the server opens the client's debugger, whose Step runs the
-// server's next line; ⎕NTYPE and ⎕NLOCK work at the server. Lines are typed
+// server's next line; ⎕CHART at the server opens the client's chart window;
+// '#' names the server; ⎕NTYPE and ⎕NLOCK work at the server. Lines are typed
 // with xdotool; marker files made by the server's APL show when a step
 // happened. Skipped only when Xvfb cannot start; in CI that is a failure.
 #include <filesystem>
@@ -242,6 +243,13 @@ TEST_F(XvfbLink, TheEnvironmentIsTheClientOfASessionAtTheServer) {
   }
   ASSERT_TRUE(marked("ran")) << "Run did not finish the function at the server";
 
+  // A quick chart at the server opens the client's chart window, titled
+  // with the server's workspace and the variable's name.
+  ASSERT_EQ(enter("SALES←10 20 15 30 ⋄ ⎕CHART SALES"), 0);
+  EXPECT_FALSE(wait_window("^Chart SETUP:SALES$").empty()) << "no chart window at the client";
+  // The system object names the server.
+  ASSERT_EQ(enter("'HOST[',('#' ⎕WI 'host'),']'"), 0);
+
   // Native files at the server.
   ASSERT_EQ(enter("NF"), 0);
   ASSERT_EQ(enter(")OFF"), 0);
@@ -260,6 +268,7 @@ TEST_F(XvfbLink, TheEnvironmentIsTheClientOfASessionAtTheServer) {
   EXPECT_NE(text.find("\nSECOND LOCK REFUSED 1\n"), std::string::npos) << text;
   const bool typed = text.find("\nTYPE[TEXTZOLT]\n") != std::string::npos || text.find("\nTYPE[]\n") != std::string::npos;
   EXPECT_TRUE(typed) << text;
+  EXPECT_NE(text.find("\nHOST[127.0.0.1]\n"), std::string::npos) << text;
   EXPECT_NE(text.find("\nNATIVE DONE\n"), std::string::npos) << text;
   EXPECT_EQ(text.find("ERROR"), std::string::npos) << text;
 }

@@ -426,6 +426,63 @@ TEST_F(LinkTasks, TheEditorIsTheClientsAndItsFixChangesTheServersFunction) {
   EXPECT_NE(Shown().find("The editor needs the environment"), std::string::npos) << Shown();
 }
 
+// ⎕CHART at the server opens the client's chart window: the array, its
+// keywords and its variable's name reach the client's task, the server's
+// index origin answers there while the chart draws (no query crosses the
+// busy link), and the window's result is the server's. Without a chart
+// window (a zolt-term client) the answer is NONCE ERROR with a line saying
+// why, and the session goes on.
+TEST_F(LinkTasks, AQuickChartOfTheServerOpensAtTheClient) {
+  struct Seen {
+    APLTask* task;
+    std::vector<uint8_t> value, options;
+    std::string title;
+    int origin;
+  };
+  std::vector<Seen> seen;
+  int32_t answer = 0;
+  APLTask::GUIChartHook = [&](APLTask& t) {
+    seen.push_back({&t, t.request_value, t.chart_options, t.request_text, t.GetQuadIO()});
+    t.result_code = answer;
+  };
+  Enter("⎕IO←0 ⋄ V←1 2 3");
+  Enter("'type=bar' ⎕CHART V");
+  Enter("⎕IO←1 ⋄ ⎕CHART 2 2⍴5");
+  answer = 68;
+  Enter("⎕CHART 10 20 30");
+  APLTask::GUIChartHook = nullptr;
+  ASSERT_EQ(seen.size(), 3u) << Shown();
+  for (const Seen& s : seen) EXPECT_EQ(s.task, remote_.get());
+  // 1 2 3: an integer vector of three; the keywords a character vector.
+  ASSERT_EQ(seen[0].value.size(), 28u);
+  EXPECT_EQ(seen[0].value[12], 3);
+  EXPECT_EQ(seen[0].value[16], 1);
+  EXPECT_EQ(seen[0].value[24], 3);
+  ASSERT_GE(seen[0].options.size(), 24u);
+  EXPECT_EQ(std::string(seen[0].options.begin() + 16, seen[0].options.begin() + 24), internal("type=bar"));
+  EXPECT_EQ(seen[0].title, font("V"));
+  EXPECT_EQ(seen[0].origin, 0);
+  // A matrix without keywords or a variable; ⎕IO 1 at the server.
+  EXPECT_EQ(seen[1].value[10], 8);  // rank 2
+  EXPECT_TRUE(seen[1].options.empty());
+  EXPECT_EQ(seen[1].title, "");
+  EXPECT_EQ(seen[1].origin, 1);
+  // After the chart the origin is the server's again, asked over the link.
+  EXPECT_EQ(remote_->GetQuadIO(), 1);
+  EXPECT_NE(Shown().find("FILE I/O ERROR"), std::string::npos) << Shown();
+  EXPECT_EQ(Shown().find("needs the environment"), std::string::npos) << Shown();
+  // What cannot be charted is refused at the server.
+  Enter("⎕CHART 1");
+  EXPECT_EQ(seen.size(), 3u);
+  Enter("⎕CHART 3 1⍴7 8 9");
+  const size_t why = Shown().find("The chart window needs the environment (zolt)");
+  ASSERT_NE(why, std::string::npos) << Shown();
+  EXPECT_NE(Shown().find("NONCE ERROR", why), std::string::npos) << Shown();
+  Enter("2+3");
+  EXPECT_NE(Shown().find("5"), std::string::npos) << Shown();
+  EXPECT_EQ(remote_->end_requested.load(), 0);
+}
+
 TEST_F(LinkTasks, FunctionKeysSetAtTheServerAreTheClients) {
   std::vector<std::tuple<int, bool, std::string>> keys;
   APLTask::SetFunctionKeyText = [&](int index, bool shifted, const std::string& text) {
@@ -695,8 +752,14 @@ TEST_F(LinkWindows, HostileRequestsOfTheNewKindsAreAnsweredAndTheSessionGoesOn) 
     return value.data();
   };
   std::vector<uint8_t> answer(4096);
-  int asked = 0, editor_opened = 0;
+  int asked = 0, editor_opened = 0, charted = 0;
   bool ran = false;
+  APLTask::GUIChartHook = [&](APLTask& t) {
+    // The chart's window is the client's, drawn with the server's origin.
+    if (&t != remote_.get()) return;
+    ++charted;
+    t.result_code = t.GetQuadIO() == 1 ? 0 : 12;
+  };
   APLTask::GUIEditHook = [&](APLTask& t) {
     // The editor reads the object named while it opens.
     ++editor_opened;
@@ -711,7 +774,7 @@ TEST_F(LinkWindows, HostileRequestsOfTheNewKindsAreAnsweredAndTheSessionGoesOn) 
     const int32_t opened = remote_create(dir.file("mine").c_str(), 0644);
     for (int round = 0; round < 400; ++round, ++asked) {
       const int32_t room = pick(int(answer.size()) + 1);
-      switch (round % 11) {
+      switch (round % 12) {
         case 0: server_->StartFSE(bytes(80).c_str(), number(), number()); break;
         case 1: {
           Text keytext = text(700);
@@ -731,7 +794,7 @@ TEST_F(LinkWindows, HostileRequestsOfTheNewKindsAreAnsweredAndTheSessionGoesOn) 
           q.path = text(300);
           q.property = bytes(300);
           q.has_property = pick(4) != 0;
-          if (round % 11 == 3) {
+          if (round % 12 == 3) {
             q.value = make_value();
             server_->QwiSetProperty();
           } else {
@@ -760,6 +823,24 @@ TEST_F(LinkWindows, HostileRequestsOfTheNewKindsAreAnsweredAndTheSessionGoesOn) 
           remote_nreadtype((dir.path() + "/" + bytes(40)).c_str(), info, &first, &second, pick(int(sizeof info) + 1));
           break;
         }
+        case 10: {
+          // A chart of any value, keywords and title.
+          server_->request_value.clear();
+          if (pick(4)) {
+            const uint8_t* v = make_value();
+            server_->request_value.assign(v, v + (v[4] | v[5] << 8 | v[6] << 16 | uint32_t(v[7]) << 24));
+          }
+          server_->chart_options.clear();
+          if (pick(2)) {
+            const uint8_t* v = make_value();
+            server_->chart_options.assign(v, v + (v[4] | v[5] << 8 | v[6] << 16 | uint32_t(v[7]) << 24));
+          }
+          server_->request_text = bytes(200);
+          server_->QuickChart();
+          server_->request_value.clear();
+          server_->chart_options.clear();
+          break;
+        }
         default: {
           char message[128];
           remote_lock(pick(3) == 0 ? opened : number(), pick(8) - 2, number(), number(), pick(3), message,
@@ -772,9 +853,11 @@ TEST_F(LinkWindows, HostileRequestsOfTheNewKindsAreAnsweredAndTheSessionGoesOn) 
   Enter("1+1");
   server_->before_read = nullptr;
   APLTask::GUIEditHook = nullptr;
+  APLTask::GUIChartHook = nullptr;
   ASSERT_TRUE(ran);
   EXPECT_EQ(asked, 400);
   EXPECT_GT(editor_opened, 0);
+  EXPECT_GT(charted, 0);
   EXPECT_EQ(remote_->end_requested.load(), 0);
   EXPECT_NE(server_->GetState(), LThread::kFinished);
   Enter("2+3");

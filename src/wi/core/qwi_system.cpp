@@ -21,6 +21,7 @@
 #include "platform/host.h"
 #include "platform/scrap.h"
 #include "task/apl_task.h"
+#include "task/apl_task_remote.h"
 #include "task/task_entry.h"
 #include "wi/core/qwi_clipboard.h"
 #include "wi/core/qwi_conversions.h"
@@ -400,7 +401,11 @@ int QwiSystem::GetProperty(_QwiProperty number, uint8_t* result, int32_t space) 
       return put_image(nested_image(names, {uint32_t(names.size())}), result, space);
     }
     case 168: return put_image(integer_image({task_identity}, true), result, space);
-    case 229: return put_image(empty_text_image(), result, space);
+    case 229: {
+      // The server that a remote task's interpreter runs on; empty here.
+      const auto* remote = dynamic_cast<const APLTaskRemote*>(task);
+      return put_image(remote ? translated_text_image(remote->Host()) : empty_text_image(), result, space);
+    }
     case 260: return put_image(boolean_scalar_image(tooltips_enabled), result, space);
     case 265: case 268: case 271: return kQwiDomain;
     case 295:
