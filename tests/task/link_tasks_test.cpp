@@ -478,6 +478,13 @@ TEST_F(LinkTasks, AQuickChartOfTheServerOpensAtTheClient) {
   const size_t why = Shown().find("The chart window needs the environment (zolt)");
   ASSERT_NE(why, std::string::npos) << Shown();
   EXPECT_NE(Shown().find("NONCE ERROR", why), std::string::npos) << Shown();
+  // A chart no packet can carry is refused at the server, the link kept.
+  server_->request_value.assign(16, 0);
+  const uint32_t huge = uint32_t(link::kMaxPacket);
+  std::memcpy(server_->request_value.data() + 4, &huge, 4);
+  server_->QuickChart();
+  server_->request_value.clear();
+  EXPECT_EQ(server_->result_code, 104);
   Enter("2+3");
   EXPECT_NE(Shown().find("5"), std::string::npos) << Shown();
   EXPECT_EQ(remote_->end_requested.load(), 0);
