@@ -217,16 +217,18 @@ void TMenuItem::Add(TMenuItem* child) {
   child->RemoveFromLinkedLists();
   std::string text = MenuText(child->mCaption.IsEmpty() ? std::string_view("Menu Item") : child->mCaption.view());
   if (!mMenu) {
-    // This item becomes a submenu entry of its parent's menu.
+    // This item becomes a submenu entry of its parent's menu: in a menu bar
+    // the bar keeps the submenu; in a pop-up (no bar above) the pop-up finds
+    // it by its id when it opens.
     LMenu* parentMenu = mParent ? mParent->GetLMenuObject() : nullptr;
     if (!parentMenu) return;
     TMainMenu* main = GetParentMenuBar();
-    if (!main || !main->GetLMenuBarObject()) return;
+    if (main && !main->GetLMenuBarObject()) return;
     int16_t id = TMainMenu::AllocateUniqueMenuID(true);
     auto* submenu = new LMenu(id, text);
     mMenu = submenu;
     mOwnsMenu = true;
-    main->GetLMenuBarObject()->InstallMenu(submenu, LMenuBar::hierMenu);
+    if (main) main->GetLMenuBarObject()->InstallMenu(submenu, LMenuBar::hierMenu);
     int16_t at = parentMenu->IndexFromCommand(mCommand);
     if (at == 0) at = mItemIndex;
     parentMenu->SetItemCmd(at, hMenuCmd);

@@ -37,23 +37,48 @@ TPopupMenu::~TPopupMenu() {
   SetLMenuObject(nullptr);
 }
 
+namespace {
+
+constexpr int kMaxDepth = 8;
+
+// The entries of a menu brought up to date from the item's children, and
+// those of their submenus in turn; an entry that opens a submenu keeps it
+// (its mark names the submenu).
+void update_entries(TMenuItem& head, LMenu& menu, int depth) {
+  for (TMenuItem* c = head.GetFirstChild(); c != nullptr; c = c->GetNextSibling()) {
+    bool enabled = false, usesMark = false;
+    uint16_t mark = 0;
+    std::string name;
+    c->GetCommandStatus(enabled, usesMark, mark, &name);
+    auto position = int16_t(c->GetProperty_MenuIndex() + 1);
+    if (enabled) {
+      menu.EnableItem(position);
+      menu.SetHasEnabledItem(true);
+    } else {
+      menu.DisableItem(position);
+    }
+    LMenu* submenu = c->GetLMenuObject();
+    if (usesMark && !submenu) menu.SetItemMark(position, mark);
+    if (!name.empty()) menu.SetMenuItemText(position, name);
+    if (submenu && depth < kMaxDepth) update_entries(*c, *submenu, depth + 1);
+  }
+}
+
+// The item below `head` whose own menu has the id.
+TMenuItem* menu_head(TMenuItem& head, int16_t id, int depth) {
+  if (depth >= kMaxDepth) return nullptr;
+  for (TMenuItem* c = head.GetFirstChild(); c != nullptr; c = c->GetNextSibling()) {
+    if (LMenu* m = c->GetLMenuObject(); m && m->GetMenuID() == id) return c;
+    if (TMenuItem* found = menu_head(*c, id, depth + 1)) return found;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 void TPopupMenu::UpdateMenuItems() {
   if (GetFirstChild()) {
-    for (TMenuItem* c = GetFirstChild(); c != nullptr; c = c->GetNextSibling()) {
-      bool enabled = false, usesMark = false;
-      uint16_t mark = 0;
-      std::string name;
-      c->GetCommandStatus(enabled, usesMark, mark, &name);
-      auto position = int16_t(c->GetProperty_MenuIndex() + 1);
-      if (enabled) {
-        EnableItem(position);
-        SetHasEnabledItem(true);
-      } else {
-        DisableItem(position);
-      }
-      if (usesMark) SetItemMark(position, mark);
-      if (!name.empty()) SetMenuItemText(position, name);
-    }
+    update_entries(*this, *this, 0);
     return;
   }
   CommandT command = 0;
@@ -90,10 +115,15 @@ void TPopupMenu::Popup(int x, int y) {
   click.modifiers = GetCurrentKeyModifiers();
   if (LApplication* app = LApplication::GetApplication()) app->UpdateMenus();
   int32_t result = PopUpMenuSelect(*this, int16_t(y), int16_t(x), 0);
-  auto chosen = int16_t(result & 0xFFFF);
+  const auto id = int16_t(uint32_t(result) >> 16), chosen = int16_t(result & 0xFFFF);
   if (chosen <= 0) return;
+  const int16_t own = LMenu::GetMenuID();
   if (GetFirstChild()) {
-    for (TMenuItem* c = GetFirstChild(); c != nullptr; c = c->GetNextSibling()) {
+    // The chosen entry's item: a child of this menu or of a submenu's item,
+    // found by its number.
+    TMenuItem* head = id == own ? this : menu_head(*this, id, 0);
+    if (!head) return;
+    for (TMenuItem* c = head->GetFirstChild(); c != nullptr; c = c->GetNextSibling()) {
       if (c->GetProperty_MenuIndex() + 1 == chosen && c->Enabled) {
         c->EvtClick(click);
         return;
@@ -101,8 +131,9 @@ void TPopupMenu::Popup(int x, int y) {
     }
     return;
   }
-  if (chosen > CountItems() || !Item(chosen).enabled) return;
-  CommandT command = Item(chosen).command;
+  LMenu* in = id == own ? static_cast<LMenu*>(this) : GetMenuHandle(id);
+  if (!in || chosen > in->CountItems() || !in->Item(chosen).enabled) return;
+  CommandT command = in->Item(chosen).command;
   LCommander* target = LCommander::GetTarget();
   if (command == cmd_Nothing || !target) return;
   LCommander::SetUpdateCommandStatus(true);

@@ -1,9 +1,10 @@
 // TPopupMenu: a context menu. It is a hidden framework pop-up button, the
 // framework menu it shows (read from menu resource menuID, 150 for an empty
-// one) and a TMenuItem that is the root of its items. Popup(x, y) shows it at
-// a global point and performs the chosen entry: the click of the enabled
-// child at that position, or, for a menu of the resource's own commands,
-// the command sent to the target.
+// one) and a TMenuItem that is the root of its items, which may head
+// submenus of their own at any depth. Popup(x, y) shows it at a global point
+// and performs the chosen entry: the click of the enabled item at that
+// position of the menu or submenu chosen in, or, for a menu of the
+// resource's own commands, the command sent to the target.
 #pragma once
 
 #include "forms/menu_item.h"

@@ -648,7 +648,7 @@ bool LPopupButton::TrackHotSpot(int16_t, Point, int16_t) {
       Point below = MakePoint(list.left, list.top);
       LocalToPortPoint(below);
       PortToGlobalPoint(below);
-      hot = dialogs->PopUpMenu(menu, below, int16_t(mValue));
+      hot = int16_t(dialogs->PopUpMenu(menu, {}, below, int16_t(mValue)) & 0xFFFF);
       if (hot > int16_t(mItems.size())) hot = 0;
     }
   }

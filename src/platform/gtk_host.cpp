@@ -8,6 +8,7 @@
 #endif
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -283,7 +284,8 @@ class GtkHost : public Host, public HostDialogs {
     open_.erase(std::remove(open_.begin(), open_.end(), w), open_.end());
     closed_.erase(std::remove(closed_.begin(), closed_.end(), w), closed_.end());
   }
-  int16_t PopUpMenu(const HostMenu& menu, Point global, int16_t item) override;
+  int32_t PopUpMenu(const HostMenu& menu, const std::vector<HostMenu>& submenus, Point global,
+                    int16_t item) override;
   FileDialogReply RunFileDialog(const FileDialogRequest& request) override {
     return gtk_dialogs::RunFileDialog(parent(), request);
   }
@@ -1143,36 +1145,48 @@ void GtkHost::SetCursor(int shape) {
   if (c) g_object_unref(c);
 }
 
-int16_t GtkHost::PopUpMenu(const HostMenu& menu, Point global, int16_t item) {
+int32_t GtkHost::PopUpMenu(const HostMenu& menu, const std::vector<HostMenu>& submenus, Point global,
+                          int16_t item) {
   HostWindow* w = FindWindow(global);
   if (!w) w = ActiveWindow() ? ActiveWindow() : FrontWindow();
   auto* gw = static_cast<GtkHostWindow*>(w);
   GdkWindow* content = gw ? gw->content_window() : nullptr;
   if (!content) return 0;
   struct State {
-    int16_t chosen = 0;
+    int32_t chosen = 0;
     bool done = false;
   } state;
-  GtkWidget* popup = gtk_menu_new();
-  g_object_ref_sink(popup);
   GtkWidget* under = nullptr;
-  for (std::size_t i = 0; i < menu.items.size(); ++i) {
-    const HostMenuItem& it = menu.items[i];
-    GtkWidget* mi = it.separator ? gtk_separator_menu_item_new() : gtk_menu_item_new_with_label("");
-    if (!it.separator) {
-      set_menu_item(mi, it);
-      // Pop-ups have no submenus of their own.
-      if (it.submenu != 0 || !menu.enabled) gtk_widget_set_sensitive(mi, FALSE);
-      g_object_set_data(G_OBJECT(mi), "zolt-item", GINT_TO_POINTER(int(i + 1)));
-      g_signal_connect(mi, "activate", G_CALLBACK(+[](GtkMenuItem* m, gpointer s) {
-                         static_cast<State*>(s)->chosen =
-                             int16_t(GPOINTER_TO_INT(g_object_get_data(G_OBJECT(m), "zolt-item")));
-                       }),
-                       &state);
+  // The menu and, from the entries that name one, its submenus (no deeper
+  // than a menu can nest); a chosen entry leaves its menu's id and place.
+  std::function<GtkWidget*(const HostMenu&, int)> build = [&](const HostMenu& m, int depth) {
+    GtkWidget* shell = gtk_menu_new();
+    for (std::size_t i = 0; i < m.items.size(); ++i) {
+      const HostMenuItem& it = m.items[i];
+      GtkWidget* mi = it.separator ? gtk_separator_menu_item_new() : gtk_menu_item_new_with_label("");
+      if (!it.separator) {
+        set_menu_item(mi, it);
+        const HostMenu* sub = it.submenu > 0 ? find_menu(submenus, it.submenu) : nullptr;
+        if (!m.enabled || (it.submenu != 0 && (!sub || depth >= 8))) gtk_widget_set_sensitive(mi, FALSE);
+        if (it.submenu != 0) {
+          if (sub && depth < 8) gtk_menu_item_set_submenu(GTK_MENU_ITEM(mi), build(*sub, depth + 1));
+        } else {
+          const guint choice = guint(uint16_t(m.id)) << 16 | guint(i + 1);
+          g_object_set_data(G_OBJECT(mi), "zolt-item", GUINT_TO_POINTER(choice));
+          g_signal_connect(mi, "activate", G_CALLBACK(+[](GtkMenuItem* m, gpointer s) {
+                             static_cast<State*>(s)->chosen =
+                                 int32_t(GPOINTER_TO_UINT(g_object_get_data(G_OBJECT(m), "zolt-item")));
+                           }),
+                           &state);
+        }
+      }
+      if (depth == 0 && int(i + 1) == item) under = mi;
+      gtk_menu_shell_append(GTK_MENU_SHELL(shell), mi);
     }
-    if (int(i + 1) == item) under = mi;
-    gtk_menu_shell_append(GTK_MENU_SHELL(popup), mi);
-  }
+    return shell;
+  };
+  GtkWidget* popup = build(menu, 0);
+  g_object_ref_sink(popup);
   g_signal_connect(popup, "deactivate", G_CALLBACK(+[](GtkMenuShell*, gpointer s) {
                      static_cast<State*>(s)->done = true;
                    }),

@@ -61,8 +61,10 @@ class HostDialogs {
  public:
   virtual ~HostDialogs() = default;
   // The menu at a global point, item `item` under it (0: its top-left
-  // corner there); the 1-based item chosen, 0 for none.
-  virtual int16_t PopUpMenu(const HostMenu& menu, Point global, int16_t item) = 0;
+  // corner there); an entry naming a submenu opens the one of `submenus`
+  // with that id. The choice as (menu id << 16) | 1-based item, 0 for none.
+  virtual int32_t PopUpMenu(const HostMenu& menu, const std::vector<HostMenu>& submenus, Point global,
+                            int16_t item) = 0;
   virtual FileDialogReply RunFileDialog(const FileDialogRequest& request) = 0;
   // Starts from `colour`, placed with its top-left corner at a global point;
   // true with the colour chosen, false (colour unchanged) when cancelled.

@@ -440,13 +440,37 @@ HostMenu HostMenuOf(const LMenu& menu, bool inBar) {
   return m;
 }
 
+namespace {
+
+// The submenus that open from the menu's entries, found by their ids, each
+// once and no deeper than a menu can nest.
+void collect_submenus(const LMenu& menu, std::vector<const LMenu*>& found, int depth) {
+  if (depth >= 8) return;
+  for (int16_t i = 1; i <= menu.CountItems(); ++i) {
+    const int16_t id = menu.Item(i).submenu;
+    if (id <= 0) continue;
+    const LMenu* sub = GetMenuHandle(id);
+    if (!sub || std::find(found.begin(), found.end(), sub) != found.end()) continue;
+    found.push_back(sub);
+    collect_submenus(*sub, found, depth + 1);
+  }
+}
+
+}  // namespace
+
 int32_t PopUpMenuSelect(LMenu& menu, int16_t top, int16_t left, int16_t item) {
   HostDialogs* dialogs = CurrentHostDialogs();
   if (!dialogs) return 0;
-  HostMenu shown = HostMenuOf(menu, false);
-  int16_t chosen = dialogs->PopUpMenu(shown, MakePoint(left, top), item);
-  if (chosen < 1 || chosen > menu.CountItems()) return 0;
-  return int32_t(uint32_t(uint16_t(menu.GetMenuID())) << 16 | uint16_t(chosen));
+  std::vector<const LMenu*> menus = {&menu};
+  collect_submenus(menu, menus, 0);
+  std::vector<HostMenu> submenus;
+  for (std::size_t i = 1; i < menus.size(); ++i) submenus.push_back(HostMenuOf(*menus[i], false));
+  const int32_t choice = dialogs->PopUpMenu(HostMenuOf(menu, false), submenus, MakePoint(left, top), item);
+  const auto id = int16_t(uint32_t(choice) >> 16), chosen = int16_t(choice & 0xFFFF);
+  // Only an item of a menu that was shown.
+  for (const LMenu* m : menus)
+    if (m->GetMenuID() == id) return chosen >= 1 && chosen <= m->CountItems() ? choice : 0;
+  return 0;
 }
 
 }  // namespace zolt

@@ -179,8 +179,9 @@ class LMenuBar {
 };
 
 // Shows the menu at a global point (its item `item` under the point, 0 for
-// none) and waits for the choice: (menu id << 16) | item, or 0 when nothing
-// was chosen. The menu's states are shown as they stand.
+// none), its submenus opening from their entries, and waits for the choice:
+// (id of the menu chosen in << 16) | item, or 0 when nothing was chosen.
+// The menus' states are shown as they stand.
 int32_t PopUpMenuSelect(LMenu& menu, int16_t top, int16_t left, int16_t item);
 // A menu as the host shows it.
 HostMenu HostMenuOf(const LMenu& menu, bool inBar);

@@ -43,13 +43,34 @@ auto take(Q& queue) -> std::optional<typename Q::value_type> {
 
 }  // namespace
 
-int16_t OffscreenHost::PopUpMenu(const HostMenu& menu, Point global, int16_t item) {
-  shownPopUps.push_back(ShownPopUp{menu, global, item});
+namespace {
+
+// Whether the menu `id` opens from `from` through enabled entries (the menu
+// itself when `id` is its own), no deeper than a menu can nest.
+const HostMenu* open_menu(const HostMenu& from, const std::vector<HostMenu>& submenus, int16_t id, int depth = 0) {
+  if (from.id == id) return &from;
+  if (depth >= 8 || !from.enabled) return nullptr;
+  for (const HostMenuItem& entry : from.items) {
+    if (entry.submenu <= 0 || !entry.enabled) continue;
+    for (const HostMenu& sub : submenus)
+      if (sub.id == entry.submenu)
+        if (const HostMenu* found = open_menu(sub, submenus, id, depth + 1)) return found;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+int32_t OffscreenHost::PopUpMenu(const HostMenu& menu, const std::vector<HostMenu>& submenus, Point global,
+                                 int16_t item) {
+  shownPopUps.push_back(ShownPopUp{menu, global, item, submenus});
   auto choice = take(popup_choices_);
-  if (!choice || *choice < 1 || std::size_t(*choice) > menu.items.size()) return 0;
-  const HostMenuItem& chosen = menu.items[std::size_t(*choice - 1)];
-  if (!menu.enabled || !chosen.enabled || chosen.separator || chosen.submenu != 0) return 0;
-  return *choice;
+  if (!choice) return 0;
+  const HostMenu* in = choice->menu == 0 ? &menu : open_menu(menu, submenus, choice->menu);
+  if (!in || choice->item < 1 || std::size_t(choice->item) > in->items.size()) return 0;
+  const HostMenuItem& chosen = in->items[std::size_t(choice->item - 1)];
+  if (!in->enabled || !chosen.enabled || chosen.separator || chosen.submenu != 0) return 0;
+  return int32_t(uint32_t(uint16_t(in->id)) << 16 | uint16_t(choice->item));
 }
 
 FileDialogReply OffscreenHost::RunFileDialog(const FileDialogRequest& request) {

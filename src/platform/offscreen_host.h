@@ -53,8 +53,10 @@ class OffscreenHost : public Host, public HostDialogs {
   bool StillDown() override;
 
   // The dialogs' answers, each queue taken in order; an empty queue cancels.
-  // A pop-up choice is refused (0) when the item is disabled or a separator.
-  void ScriptPopUpChoice(int16_t item) { popup_choices_.push_back(item); }
+  // A pop-up choice, the item of the menu shown or of its submenu `menuID`
+  // (0: the menu itself), is refused (0) when the item is disabled, a
+  // separator or a submenu's entry, or its submenu cannot be opened.
+  void ScriptPopUpChoice(int16_t item, int16_t menuID = 0) { popup_choices_.push_back({menuID, item}); }
   // The pop-up item chosen first (0: none), then the answer.
   void ScriptFileDialog(FileDialogReply reply, int filterItem = 0) {
     file_replies_.push_back({std::move(reply), filterItem});
@@ -75,6 +77,7 @@ class OffscreenHost : public Host, public HostDialogs {
     HostMenu menu;
     Point where;
     int16_t item = 0;
+    std::vector<HostMenu> submenus;
   };
   struct ShownColourDialog {
     RGBColor colour;
@@ -99,7 +102,8 @@ class OffscreenHost : public Host, public HostDialogs {
   // files); a test sets it to have its print dialogs asked.
   bool hasPrinters = false;
 
-  int16_t PopUpMenu(const HostMenu& menu, Point global, int16_t item) override;
+  int32_t PopUpMenu(const HostMenu& menu, const std::vector<HostMenu>& submenus, Point global,
+                    int16_t item) override;
   FileDialogReply RunFileDialog(const FileDialogRequest& request) override;
   bool RunColourDialog(RGBColor& colour, Point topLeft, std::string_view prompt) override;
   bool RunPageSetupDialog(PMPageFormat& format) override;
@@ -122,7 +126,10 @@ class OffscreenHost : public Host, public HostDialogs {
     FileDialogReply reply;
     int filterItem;
   };
-  std::deque<int16_t> popup_choices_;
+  struct PopUpChoice {
+    int16_t menu, item;
+  };
+  std::deque<PopUpChoice> popup_choices_;
   std::deque<FileAnswer> file_replies_;
   std::deque<std::optional<RGBColor>> colour_replies_;
   std::deque<std::optional<PMPageFormat>> page_setup_replies_;

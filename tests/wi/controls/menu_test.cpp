@@ -264,5 +264,84 @@ TEST_F(Menu, APopUpAtTheTopLevelShowsWhereAskedAndReportsToTheSystemObject) {
                                                          "onsend"}));
 }
 
+// Menus at every depth of a pop-up are placed as under a form's menu bar:
+// they read their place, take a shortcut and show in submenus that open
+// from their entries; a nested item chosen queues its onClick and the
+// system object's onMenu with its path.
+TEST_F(Menu, APopUpPlacesItemsAtEveryDepthAndANestedChoiceReportsItsPath) {
+  ASSERT_EQ(sys.AddCallback(5, cb.data()), 0);
+  QwiMenu* p = menu("P");
+  QwiMenu* a = menu("P.A");
+  menu("P.B");
+  QwiMenu* x = menu("P.A.X", {text("onClick"), cb});
+  QwiMenu* y = menu("P.A.Y");
+  QwiMenu* z = menu("P.A.Y.Z", {text("onClick"), cb, text("style"), I(1)});
+  EXPECT_EQ(each_int({"P.A", "P.B", "P.A.X", "P.A.Y", "P.A.Y.Z"}, "order"), (std::vector<int32_t>{1, 2, 1, 2, 1}));
+  ASSERT_NE(a->item()->GetLMenuObject(), nullptr);
+  ASSERT_NE(y->item()->GetLMenuObject(), nullptr);
+  EXPECT_EQ(entries(a), (std::vector<std::string>{"X", "Y"}));
+  EXPECT_EQ(entries(y), (std::vector<std::string>{"Z"}));
+  // The same shortcut reads back as under a form's bar; an entry that opens
+  // a submenu has none.
+  ASSERT_EQ(make("F", "Form"), 0);
+  menu("F.A");
+  menu("F.A.A");
+  QwiMenu* barred = menu("F.A.A.X");
+  for (QwiMenu* m : {x, barred}) {
+    ASSERT_EQ(set(m, "shortcut", text("k")), 0);
+    ASSERT_EQ(get(m, "shortcut"), 0);
+    EXPECT_EQ(got_ints(), (std::vector<int32_t>{75, 2}));
+  }
+  ASSERT_EQ(get(y, "shortcut"), 0);
+  EXPECT_EQ(got_ints(), (std::vector<int32_t>{0, 2}));
+  // "order" moves a nested item within its submenu.
+  ASSERT_EQ(set(y, "order", I(1)), 0);
+  EXPECT_EQ(entries(a), (std::vector<std::string>{"Y", "X"}));
+  ASSERT_EQ(set(y, "order", I(2)), 0);
+  EXPECT_EQ(entries(a), (std::vector<std::string>{"X", "Y"}));
+
+  // The pop-up hands its submenus to the host; X, the first item of the
+  // submenu of the first item: 101.
+  const int16_t underA = a->item()->GetLMenuObject()->GetMenuID();
+  const int16_t underY = y->item()->GetLMenuObject()->GetMenuID();
+  host.ScriptPopUpChoice(1, underA);
+  ASSERT_EQ(set(p, "popup", V({10, 20})), 0);
+  ASSERT_EQ(host.shownPopUps.size(), 1u);
+  EXPECT_EQ(host.shownPopUps[0].menu.items.at(0).submenu, underA);
+  ASSERT_EQ(host.shownPopUps[0].submenus.size(), 2u);
+  EXPECT_EQ(host.shownPopUps[0].submenus[0].items.at(0).key, U'K');
+  EXPECT_EQ(events(), (std::vector<std::array<int32_t, 4>>{{24, x->event_handle, 0, 0}, {5, sys.event_handle, 0, 101}}));
+  // Z, first of Y's submenu, Y second under A, A first: 10201; its style
+  // toggles its check mark, which the submenu then shows.
+  host.ScriptPopUpChoice(1, underY);
+  ASSERT_EQ(set(p, "popup", V({10, 20})), 0);
+  EXPECT_EQ(events(), (std::vector<std::array<int32_t, 4>>{{24, z->event_handle, 0, 0}, {5, sys.event_handle, 0, 10201}}));
+  EXPECT_EQ(read_int(z, "value"), 1);
+  host.ScriptPopUpChoice(0);
+  ASSERT_EQ(set(p, "popup", V({10, 20})), 0);
+  ASSERT_EQ(host.shownPopUps.back().submenus.size(), 2u);
+  EXPECT_NE(host.shownPopUps.back().submenus[1].items.at(0).mark, 0);
+  EXPECT_EQ(host.shownPopUps.back().menu.items.at(0).submenu, underA);
+  drain();
+  // A disabled entry does not open its submenu; a disabled item is not
+  // chosen.
+  ASSERT_EQ(set(a, "enabled", I(0)), 0);
+  host.ScriptPopUpChoice(1, underA);
+  ASSERT_EQ(set(p, "popup", V({10, 20})), 0);
+  EXPECT_EQ(events(), (std::vector<std::array<int32_t, 4>>{}));
+  ASSERT_EQ(set(a, "enabled", I(1)), 0);
+  ASSERT_EQ(set(x, "enabled", I(0)), 0);
+  host.ScriptPopUpChoice(1, underA);
+  ASSERT_EQ(set(p, "popup", V({10, 20})), 0);
+  EXPECT_EQ(events(), (std::vector<std::array<int32_t, 4>>{}));
+  ASSERT_EQ(set(x, "enabled", I(1)), 0);
+  // Deleting the nested tree leaves the pop-up whole.
+  find("P.A")->DeleteYourself();
+  host.ScriptPopUpChoice(1);
+  ASSERT_EQ(set(p, "popup", V({10, 20})), 0);
+  EXPECT_EQ(host.shownPopUps.back().menu.items.size(), 1u);
+  EXPECT_TRUE(host.shownPopUps.back().submenus.empty());
+}
+
 }  // namespace
 }  // namespace zolt::test

@@ -2,10 +2,12 @@
 // menu bar (its window is as tall as its content); an APL script run by
 // zolt gives a form a menu bar whose item has the shortcut K; Ctrl+K typed through the X server
 // (xdotool) chooses it, and its onMenu callback runs in APL. A Dialog's menu
-// bar then does the same with Ctrl+J on the second item of its title. The
-// script then shows a message box with "No" as its default button; Return
-// typed into it gives APL that button's number, 7. Skipped only when Xvfb
-// cannot start; in CI (CI set) that is a failure.
+// bar then does the same with Ctrl+J on the second item of its title. A
+// pop-up menu's nested item is chosen with the keys (Down, Right, Return):
+// its onClick and the system object's onMenu with the path 101 run in APL.
+// The script then shows a message box with "No" as its default button;
+// Return typed into it gives APL that button's number, 7. Skipped only when
+// Xvfb cannot start; in CI (CI set) that is a failure.
 #include <fstream>
 
 #include "support/xvfbkit.h"
@@ -67,6 +69,14 @@ TEST(XvfbMenuMsgBox, AShortcutChoosesAMenuItemAndReturnAnswersAMessageBox) {
   const std::string dialog = WaitScriptWindow("DialogWin", zolt, env);
   ASSERT_FALSE(dialog.empty()) << "the dialog did not show\n" << xv::read_text(errors);
   KeyUntilGone("DialogWin", dialog, "ctrl+j", env, zolt);
+  // The pop-up shows again until its nested item is chosen; one item at
+  // each level, so that keys given while it opens still end on that item.
+  const std::string popwin = WaitScriptWindow("PopWin", zolt, env);
+  ASSERT_FALSE(popwin.empty()) << "the pop-up's window did not show\n" << xv::read_text(errors);
+  for (int i = 0; i < 50 && zolt.running() && !xv::window_named("PopWin", env).empty(); ++i) {
+    xv::run({"xdotool", "key", "--delay", "100", "Down", "Right", "Return"}, env, 10);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
   const std::string box = WaitScriptWindow("AskWin", zolt, env);
   ASSERT_FALSE(box.empty()) << "the message box did not show\n" << xv::read_text(errors);
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -77,6 +87,7 @@ TEST(XvfbMenuMsgBox, AShortcutChoosesAMenuItemAndReturnAnswersAMessageBox) {
   const std::string session = xv::read_text(tmp.path() + "/dump.txt");
   EXPECT_NE(session.find("\nMENU CHOSEN IN F\n"), std::string::npos) << session;
   EXPECT_NE(session.find("\nMENU 1 2 CHOSEN IN G\n"), std::string::npos) << session;
+  EXPECT_NE(session.find("\nNESTED CHOSEN IN Q.A.X\nPOPUP MENU 0 101\n"), std::string::npos) << session;
   EXPECT_NE(session.find("\nANSWER 7\n"), std::string::npos) << session;
 }
 
