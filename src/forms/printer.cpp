@@ -120,9 +120,8 @@ bool TPrinter::EstablishPort() {
 
 bool TPrinter::page_rect(Rect& r) {
   if (mPrintSpec->GetPageRect(r)) return true;
-  PMPageFormat f;
-  if (!mPrintSpec->GetStoredPageFormat(f)) return false;
-  r = PMGetAdjustedPageRect(f);
+  // Outside a job: the page the next job starts from.
+  r = PMGetAdjustedPageRect(mPrintSpec->StartingPageFormat());
   return true;
 }
 
@@ -137,12 +136,8 @@ int TPrinter::GetProperty_PageWidth() {
 }
 
 TPrinterOrientation TPrinter::GetProperty_Orientation() {
-  PMPageFormat f;
-  if (const PMPageFormat* session = mPrintSpec->GetSessionPageFormat()) {
-    f = *session;
-  } else if (!mPrintSpec->GetStoredPageFormat(f)) {
-    return poPortrait;
-  }
+  const PMPageFormat* session = mPrintSpec->GetSessionPageFormat();
+  const PMPageFormat f = session ? *session : mPrintSpec->StartingPageFormat();
   return IsLandscape(f.orientation) ? poLandscape : poPortrait;
 }
 
@@ -158,8 +153,9 @@ TPrinterOrientation TPrinter::SetProperty_Orientation(TPrinterOrientation o) {
     }
     return o;
   }
-  PMPageFormat f;
-  if (!mPrintSpec->GetStoredPageFormat(f)) return o;
+  // Outside a session the format the next job starts from is turned and
+  // kept, so that the job prints as asked.
+  PMPageFormat f = mPrintSpec->StartingPageFormat();
   f.orientation = pm;
   if (IsValidPageFormat(f)) mPrintSpec->SetStoredPageFormat(f);
   return o;

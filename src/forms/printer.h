@@ -35,13 +35,14 @@ class TPrinter : public LView, public TObject, public CCanvasPrinter {
   ~TPrinter() override;
 
   // The page's height and width: the session's page format during a job,
-  // else the stored one; 0 without a page format.
+  // else the one the next job starts from (the stored one, else the host's
+  // default, else A4 portrait).
   int GetProperty_PageHeight() override;
   int GetProperty_PageWidth() override;
-  // Landscape for a format lying on its side; portrait without a format.
+  // Landscape for a format lying on its side.
   virtual TPrinterOrientation GetProperty_Orientation();
-  // Sets the orientation of the session's format, else of the stored one;
-  // nothing without a format.
+  // Sets the orientation of the session's format, else of the format the
+  // next job starts from, which is then stored.
   virtual TPrinterOrientation SetProperty_Orientation(TPrinterOrientation o);
   // Drops the job: nothing is printed.
   virtual void Abort();

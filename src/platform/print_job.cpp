@@ -14,24 +14,10 @@ namespace zolt {
 
 bool StPrintContext::sLastJobSent = false;
 
-namespace {
-
-PMPageFormat page_format_of(LPrintSpec& spec) {
-  PMPageFormat f;
-  if (spec.GetStoredPageFormat(f)) return f;
-  if (HostDialogs* d = CurrentHostDialogs()) {
-    f = d->DefaultPageFormat();
-    if (IsValidPageFormat(f)) return f;
-  }
-  return PMPageFormat{};
-}
-
-}  // namespace
-
 // --- Sessions -------------------------------------------------------------------
 
 StPrintSession::StPrintSession(LPrintSpec& spec) : mSpec(spec) {
-  if (spec.mSessionDepth++ == 0) spec.mSessionFormat = page_format_of(spec);
+  if (spec.mSessionDepth++ == 0) spec.mSessionFormat = spec.StartingPageFormat();
 }
 
 StPrintSession::~StPrintSession() {
@@ -131,7 +117,7 @@ namespace UPrinting {
 bool AskPageSetup(LPrintSpec& spec) {
   HostDialogs* host = CurrentHostDialogs();
   if (!host) return false;
-  PMPageFormat f = page_format_of(spec);
+  PMPageFormat f = spec.StartingPageFormat();
   if (const PMPageFormat* session = spec.GetSessionPageFormat()) f = *session;
   if (!host->RunPageSetupDialog(f) || !IsValidPageFormat(f)) return false;
   spec.SetStoredPageFormat(f);
@@ -142,7 +128,7 @@ bool AskPageSetup(LPrintSpec& spec) {
 bool AskPrintJob(LPrintSpec& spec) {
   HostDialogs* host = CurrentHostDialogs();
   if (!host) return false;
-  PMPageFormat f = page_format_of(spec);
+  PMPageFormat f = spec.StartingPageFormat();
   if (const PMPageFormat* session = spec.GetSessionPageFormat()) f = *session;
   PrintDestination destination = spec.Destination();
   if (!host->RunPrintDialog(f, destination)) return false;

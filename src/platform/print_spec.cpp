@@ -11,6 +11,16 @@ bool LPrintSpec::GetStoredPageFormat(PMPageFormat& out) const {
 
 void LPrintSpec::SetStoredPageFormat(const PMPageFormat& format) { mFlatPageFormat = PMFlattenPageFormat(format); }
 
+PMPageFormat LPrintSpec::StartingPageFormat() const {
+  PMPageFormat f;
+  if (GetStoredPageFormat(f)) return f;
+  if (HostDialogs* d = CurrentHostDialogs()) {
+    f = d->DefaultPageFormat();
+    if (IsValidPageFormat(f)) return f;
+  }
+  return PMPageFormat{};
+}
+
 bool LPrintSpec::GetPageRect(Rect& r) const {
   if (!mSessionFormat) return false;
   r = PMGetAdjustedPageRect(*mSessionFormat);

@@ -27,6 +27,9 @@ class LPrintSpec {
   // not a valid one.
   bool GetStoredPageFormat(PMPageFormat& out) const;
   void SetStoredPageFormat(const PMPageFormat& format);
+  // The format a job starts from: the stored one, else the host's default
+  // page format, else A4 portrait (PMPageFormat's own defaults).
+  PMPageFormat StartingPageFormat() const;
   // The session's page format; null while no session is open.
   PMPageFormat* GetSessionPageFormat() { return mSessionFormat ? &*mSessionFormat : nullptr; }
   // The session's page rectangle; false (r unchanged) outside a session.

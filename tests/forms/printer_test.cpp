@@ -1,7 +1,7 @@
 // The printer and its dialogs on the off-screen host: jobs and page numbers,
 // calls without a job, page sizes and orientation from the stored page
-// format, and a two-page job written as PDF and read back with pdfinfo and
-// pdftoppm.
+// format or, without one, the host's default, and a two-page job written as
+// PDF and read back with pdfinfo and pdftoppm.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -73,13 +73,20 @@ TEST_F(Printing, ThereIsOnePrinterAndCallsWithoutAJobDoNothing) {
   EXPECT_TRUE(host.printedJobs.empty());
   // Drawing without a page draws nothing and fails nothing.
   p->Canvas->Rectangle(0, 0, 10, 10);
-  // No stored page format: no page size, portrait, and nothing to turn.
-  EXPECT_EQ(p->PageHeight, 0);
-  EXPECT_EQ(p->PageWidth, 0);
+  // No stored page format: the host's default page (A4 portrait, 18-point
+  // margins) gives the size; turning it stores it turned.
+  EXPECT_EQ(p->PageHeight, 842 - 36);
+  EXPECT_EQ(p->PageWidth, 595 - 36);
   EXPECT_EQ(p->Orientation, poPortrait);
-  p->Orientation = poLandscape;
   EXPECT_EQ(gPrintSpec.GetFlatPageFormat(), nullptr);
-  EXPECT_EQ(p->Orientation, poPortrait);
+  p->Orientation = poLandscape;
+  PMPageFormat stored;
+  ASSERT_TRUE(gPrintSpec.GetStoredPageFormat(stored));
+  EXPECT_EQ(stored.orientation, kPMLandscape);
+  EXPECT_EQ(stored.paperName, "iso_a4");
+  EXPECT_EQ(p->Orientation, poLandscape);
+  EXPECT_EQ(p->PageHeight, 595 - 36);
+  EXPECT_EQ(p->PageWidth, 842 - 36);
 }
 
 TEST_F(Printing, TheStoredPageFormatGivesSizeAndOrientation) {
@@ -98,9 +105,9 @@ TEST_F(Printing, TheStoredPageFormatGivesSizeAndOrientation) {
   ASSERT_TRUE(gPrintSpec.GetStoredPageFormat(stored));
   EXPECT_EQ(stored.orientation, kPMPortrait);
   EXPECT_EQ(p->PageWidth, 595 - 70);
-  // A format that is no page format reads as none.
+  // A format that is no page format reads as none: the default page.
   gPrintSpec.SetFlatPageFormat({'Z', 'P', 'F', '1', 0, 9});
-  EXPECT_EQ(p->PageHeight, 0);
+  EXPECT_EQ(p->PageHeight, 842 - 36);
   EXPECT_EQ(p->Orientation, poPortrait);
 }
 

@@ -2,6 +2,7 @@
 // jobs become PDF files in library 0, read back here with pdftotext and
 // pdftoppm. Also the pen's moves through text, the lock shared by every
 // printer, the settings a job in progress refuses, and the dialogs.
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -53,11 +54,13 @@ class PrinterObject : public ControlFixture {
  protected:
   void SetUp() override {
     ControlFixture::SetUp();
+    gPrintSpec.ClearFlatPageFormat();
     set_printer_lock_path(locks.file("printer.lock"));
     ::setenv("XDG_DOCUMENTS_DIR", docs.path().c_str(), 1);
   }
   void TearDown() override {
     ControlFixture::TearDown();
+    gPrintSpec.ClearFlatPageFormat();
     unlock_printer();
     set_printer_lock_path("");
     ::unsetenv("XDG_DOCUMENTS_DIR");
@@ -299,6 +302,42 @@ TEST_F(PrinterObject, OneJobAtATimeAndAJobInProgressKeepsItsSettings) {
   EXPECT_EQ(is_printer_busy(), 0);
 }
 
+// Before any page-setup or print dialog the page is the host's default one
+// (A4 portrait here), in the object's and its parent's scale; landscape
+// turns it wider than tall, and its job prints on paper lying on its side.
+TEST_F(PrinterObject, ThePageIsTheDefaultOneBeforeAnyDialogAndLandscapeTurnsIt) {
+  QwiPrinter* p = printer();
+  ASSERT_EQ(set(&sys, "scale", I(5)), 0);
+  for (const char* property : {"size", "extent"}) {
+    ASSERT_EQ(get(p, property), 0);
+    EXPECT_EQ(got_floats(), (std::vector<double>{842 - 36, 595 - 36})) << property;
+  }
+  ASSERT_EQ(set(p, "orientation", I(1)), 0);
+  for (const char* property : {"size", "extent"}) {
+    ASSERT_EQ(get(p, property), 0);
+    EXPECT_EQ(got_floats(), (std::vector<double>{595 - 36, 842 - 36})) << property;
+  }
+  ASSERT_EQ(set(p, "print", text("ON ITS SIDE")), 0);
+  ASSERT_EQ(get(p, "close"), 0);
+  ASSERT_EQ(host.printedJobs.size(), 1u);
+  write_job();
+  const std::string info = docs.file("info.txt");
+  ASSERT_EQ(std::system(("pdfinfo '" + docs.file("job.pdf") + "' > '" + info + "'").c_str()), 0);
+  std::ifstream f(info);
+  std::string line, size;
+  while (std::getline(f, line))
+    if (line.rfind("Page size:", 0) == 0) size = line;
+  double w = 0, h = 0;
+  ASSERT_EQ(std::sscanf(size.c_str(), "Page size: %lf x %lf", &w, &h), 2) << size;
+  EXPECT_NEAR(w, 841.89, 0.01) << size;
+  EXPECT_NEAR(h, 595.28, 0.01) << size;
+  EXPECT_NE(page_text(1).find("ON ITS SIDE"), std::string::npos);
+  // Portrait again: the next job stands upright.
+  ASSERT_EQ(set(p, "orientation", I(0)), 0);
+  ASSERT_EQ(get(p, "size"), 0);
+  EXPECT_EQ(got_floats(), (std::vector<double>{842 - 36, 595 - 36}));
+}
+
 TEST_F(PrinterObject, TheJobAndSetupDialogsTakeAndGiveTheSettings) {
   QwiPrinter* p = printer();
   ASSERT_EQ(set(p, "copies", I(2)), 0);
@@ -315,11 +354,10 @@ TEST_F(PrinterObject, TheJobAndSetupDialogsTakeAndGiveTheSettings) {
   ASSERT_EQ(set(p, "setup", I(1)), 0);
   ASSERT_EQ(sys.pending_result.size() > 0, true);
   EXPECT_EQ(host.pageSetupDialogs, 2);
+  // The page of the host's default format: A4 in points, less margins of
+  // 18 points.
   ASSERT_EQ(get(p, "size"), 0);
-  const std::vector<double> size = got_floats();
-  ASSERT_EQ(size.size(), 2u);
-  EXPECT_EQ(size[0], Printer()->PageHeight);
-  EXPECT_EQ(size[1], Printer()->PageWidth);
+  EXPECT_EQ(got_floats(), (std::vector<double>{842 - 36, 595 - 36}));
   ASSERT_EQ(get(p, "hdc"), 0);
   EXPECT_EQ(got_ints(), (std::vector<int32_t>{2}));
   EXPECT_NE(std::find(list(p, "methods").begin(), list(p, "methods").end(), "eject"), list(p, "methods").end());
