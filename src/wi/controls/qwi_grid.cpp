@@ -102,6 +102,11 @@ int32_t QwiGrid::AplCol(int col) const {
   return col < fixed ? col - fixed : col - fixed + 1;
 }
 
+// Without a data row (or column) at the top (left) of the view, as in a grid
+// of no data rows, the first visible one is still the first: 1.
+int32_t QwiGrid::FirstVisibleRow() const { return AplRow(std::max(int(grid()->TopRow), int(grid()->FixedRows))); }
+int32_t QwiGrid::FirstVisibleCol() const { return AplCol(std::max(int(grid()->LeftCol), int(grid()->FixedCols))); }
+
 namespace {
 int32_t grid_index(int64_t k, int fixed, int count) {
   if (k == 0) return -1;
@@ -153,9 +158,8 @@ int QwiGrid::GetProperty(_QwiProperty number, uint8_t* result, int32_t space) {
     case 156: return put_integer(result, space, g->Row < 0 ? 0 : AplRow(g->Row));
     case 158: return put_integer(result, space, DataRows());
     case 163:
-      return put_integers(result, space,
-                          {AplRow(g->TopRow), AplCol(g->LeftCol), g->VisibleRowCount, g->VisibleColCount});
-    case 165: return put_integers(result, space, {AplRow(g->TopRow), AplCol(g->LeftCol)});
+      return put_integers(result, space, {FirstVisibleRow(), FirstVisibleCol(), g->VisibleRowCount, g->VisibleColCount});
+    case 165: return put_integers(result, space, {FirstVisibleRow(), FirstVisibleCol()});
     case 329:
       g->EditorMode = true;
       return put_empty_matrix(result, space);

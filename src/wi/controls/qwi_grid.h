@@ -44,6 +44,10 @@ class QwiGrid : public QwiVisctrl {
   // The APL number of a form-layer row (column): heading rows negative.
   int32_t AplRow(int row) const;
   int32_t AplCol(int col) const;
+  // The first data row and column in view ("firstvisible"), in the APL
+  // numbering.
+  int32_t FirstVisibleRow() const;
+  int32_t FirstVisibleCol() const;
   // The form-layer row (column) of an APL number; -1 when it names none.
   int32_t GridRow(int64_t k) const;
   int32_t GridCol(int64_t k) const;

@@ -87,7 +87,8 @@ int QwiListBox::GetProperty(_QwiProperty number, uint8_t* result, int32_t space)
     case 11: return GetList(result, space);
     case 12: return put_boolean(result, space, list()->BorderStyle != 0);
     case 13: return put_integer(result, space, Style());
-    case 165: return put_integer(result, space, list()->TopIndex + 1);
+    // An empty list has no item at its top: its top index is the first.
+    case 165: return put_integer(result, space, std::max(int(list()->TopIndex), 0) + 1);
     default: return QwiVisctrl::GetProperty(number, result, space);
   }
 }

@@ -320,6 +320,28 @@ TEST_F(Grid, HeadingsKeepTheDataCountsAndTakeNegativeNumbers) {
   EXPECT_EQ(set(g, "text", V({1, -1})), 32);
 }
 
+// Without data rows or columns only headings show, yet the first data row
+// and column in view are still the first: 1 1, with or without headings.
+TEST_F(Grid, AGridWithoutDataReadsItsFirstVisibleCellAsTheFirst) {
+  make_grid(0, 0);
+  for (int heads : {0, 1, 2}) {
+    ASSERT_EQ(set(g, "headrows", I(heads)), 0);
+    ASSERT_EQ(set(g, "headcols", I(heads)), 0);
+    EXPECT_EQ(get(g, "firstvisible"), 0);
+    EXPECT_EQ(got_ints(), (std::vector<int32_t>{1, 1})) << heads;
+    EXPECT_EQ(get(g, "view"), 0);
+    const std::vector<int32_t> view = got_ints();
+    ASSERT_EQ(view.size(), 4u);
+    EXPECT_EQ(view[0], 1);
+    EXPECT_EQ(view[1], 1);
+  }
+  // With data the first row in view reads as before.
+  ASSERT_EQ(set(g, "rows", I(3)), 0);
+  ASSERT_EQ(set(g, "cols", I(3)), 0);
+  EXPECT_EQ(get(g, "firstvisible"), 0);
+  EXPECT_EQ(got_ints(), (std::vector<int32_t>{1, 1}));
+}
+
 TEST_F(Grid, OptionsStyleBorderStyleAndAutoEditStartBits) {
   make_grid();
   struct Case {

@@ -179,6 +179,8 @@ TEST_F(ListEdit, MultipleSelectionTakesListsAndMinusOneForAll) {
 TEST_F(ListEdit, ListStyleBorderAndFirstVisibleItem) {
   open_form();
   QwiListBox* l = make_list();
+  // A new list, empty: its first item is at the top all the same.
+  EXPECT_EQ(read_int(l, "firstvisible"), 1);
   // A new list: single selection, rows not snapped (bit 2), its vertical
   // bar hiding while there is nothing to scroll (no 128), a border.
   const int32_t start = read_int(l, "style");
