@@ -40,6 +40,15 @@ int TRichEditAttributes::SetProperty_Style(int style) {
   return style;
 }
 
+bool TRichEditAttributes::GetProperty_Protected() { return mRichEdit->GetTextProtected(offset()); }
+
+bool TRichEditAttributes::SetProperty_Protected(bool on) {
+  int start = 0, end = 0;
+  mRichEdit->GetSelectionRange(&start, &end);
+  mRichEdit->SetTextProtected(start, end - start, on);
+  return on;
+}
+
 void TRichEditAttributes::Assign(TFont* font) {
   if (!font) return;
   int start = 0, end = 0;

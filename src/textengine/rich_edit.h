@@ -29,9 +29,10 @@ class TRichEditAttributes : public TTextAttributes {
   uint32_t SetProperty_Color(uint32_t colour);
   int GetProperty_Style();
   int SetProperty_Style(int style);
-  // Protection is the control's: reads false, writes are ignored.
-  bool GetProperty_Protected() { return false; }
-  bool SetProperty_Protected(bool) { return false; }
+  // Protected text: the user's edits leave the characters as they are
+  // (MTextEdit::UserMayChange); a program still changes them.
+  bool GetProperty_Protected();
+  bool SetProperty_Protected(bool on);
 
   using PropertyTAColor = Property<TRichEditAttributes, uint32_t, &TRichEditAttributes::GetProperty_Color,
                                    &TRichEditAttributes::SetProperty_Color>;

@@ -30,6 +30,7 @@ void MTextEdit::CopyToClipboard() {
 
 void MTextEdit::CutToClipboard() {
   if (!IsEnabled() || !HasAttribute(kTextEditable) || mSelEnd <= mSelStart) return;
+  if (!UserMayChange(mSelStart, mSelEnd - mSelStart)) return;
   SaveUndoInfo();
   try {
     std::vector<uint8_t> styles;
@@ -67,13 +68,13 @@ void MTextEdit::PasteTextFromClipboard(int* start, int* count) {
   if (UScrap::GetData(kScrapFlavorTypeText, &data) == 0) return;
   const int at = mSelStart;
   InsertText(reinterpret_cast<const char*>(data.data()), int(std::min<std::size_t>(data.size(), INT32_MAX)),
-             mCurrentStyle);
+             UserInsertStyle());
   *start = at;
   *count = mInsertStored;
 }
 
 void MTextEdit::PasteFromClipboard() {
-  if (!PasteFromClipboardPossible()) return;
+  if (!PasteFromClipboardPossible() || !UserMayChange(mSelStart, mSelEnd - mSelStart)) return;
   SaveUndoInfo();
   bool styled = false, wasDrawing = true;
   try {

@@ -32,6 +32,9 @@ namespace zolt {
 // One entry of the style table.
 struct StyleInfo {
   uint16_t face = 0;  // bold 1, italic 2, underline 4, outline 8, shadow 16, condensed 32, extended 64
+  // The user's edits may not change the character (protected text); drawn
+  // as any other. Not carried by style runs ('styl'), so copies are free.
+  bool protectedText = false;
   RGBColor colour;
   uint32_t windowsColour = 0;  // the colour as 0x00BBGGRR
   int32_t fontNumber = 0;
@@ -117,6 +120,8 @@ class MTextEdit : public LView,
   virtual void SetTextStyle(int start, int count, int face);
   uint32_t GetTextColour(int offset) override;
   virtual void SetTextColour(int start, int count, uint32_t windowsColour);
+  virtual bool GetTextProtected(int offset);
+  virtual void SetTextProtected(int start, int count, bool on);
   virtual int GetParagraphLeftIndent(int offset);
   virtual void SetParagraphLeftIndent(int start, int count, int pixels);
   virtual int GetParagraphRightIndent(int offset);
@@ -133,7 +138,7 @@ class MTextEdit : public LView,
   virtual void SetMonoSpacedFont(bool on) { mMonoSpaced = on; }
   // The index of the style or format equal to the one given, appended when
   // missing; 0, with a beep, when the table cannot take another.
-  int GetStyleIndex(int fontNumber, int pointSize, int face, uint32_t windowsColour);
+  int GetStyleIndex(int fontNumber, int pointSize, int face, uint32_t windowsColour, bool protectedText = false);
   int GetParagraphStyleIndex(const ParagraphInfo& format);
 
   // Layout and measuring.
@@ -198,6 +203,13 @@ class MTextEdit : public LView,
   virtual void SetSelTextBuf(const char* text);
   // Deletes the selection as a user edit.
   virtual void ClearSelection();
+  // Protected text and the user's edits (keys, cut, paste, clear, undo; as
+  // read-only text, never a program's): a change may replace or remove no
+  // protected character, and an insertion (count 0) may not fall inside a
+  // run of them. What the user types or pastes is not protected: it takes
+  // the typing style without protection.
+  bool UserMayChange(int start, int count) const;
+  int UserInsertStyle();
   virtual void SelectAll();
 
   // The one-level undo: the last typing run, deletion run, paste, cut or

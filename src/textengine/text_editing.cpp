@@ -246,6 +246,7 @@ void MTextEdit::Clear() {
   // Refused (protected text): the characters keep their styles.
   if (mTextLength != 0) return;
   if (mCurrentStyle != 0 && mCurrentStyle < mStyleCount) mStyles[0] = mStyles[mCurrentStyle];
+  mStyles[0].protectedText = false;
   mCurrentStyle = 0;
   mStyleCount = 1;
 }
@@ -275,6 +276,7 @@ void MTextEdit::SetSelTextBuf(const char* text) { InsertString(text, mCurrentSty
 
 void MTextEdit::ClearSelection() {
   if (!IsEnabled() || !HasAttribute(kTextEditable) || mSelEnd <= mSelStart) return;
+  if (!UserMayChange(mSelStart, mSelEnd - mSelStart)) return;
   SaveUndoInfo();
   const uint32_t stamp = mTextStamp;
   DeleteText(mSelStart, mSelEnd - mSelStart, false);

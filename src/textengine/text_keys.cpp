@@ -56,11 +56,11 @@ bool MTextEdit::HandleKeyPress(const EventRecord& e) {
   bool handled = true;
   switch (kind) {
     case KeyClass::kPrintable: {
-      if (!IsEnabled()) break;
+      if (!IsEnabled() || !UserMayChange(mSelStart, mSelEnd - mSelStart)) break;
       const bool newRun = mInsertionPoint != mUndoStart + mUndoTypedLength || mSelStart != mSelEnd;
       if (newRun) SaveUndoInfo();
       const char c = char(ch);
-      InsertText(&c, 1, mCurrentStyle);
+      InsertText(&c, 1, UserInsertStyle());
       if (mUndoEnabled) {
         if (newRun) {
           // A refused character starts no run; a selection it removed is
@@ -87,7 +87,7 @@ bool MTextEdit::HandleKeyPress(const EventRecord& e) {
           start = backwards ? mInsertionPoint - 1 : mInsertionPoint;
           count = 1;
         }
-        if (count == 0) break;
+        if (count == 0 || !UserMayChange(start, count)) break;
         // Protection is asked first, so that a refused key leaves the undo
         // record as it was.
         bool allow = true;

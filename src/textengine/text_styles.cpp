@@ -37,11 +37,11 @@ int32_t MTextEdit::StyleIndexAt(int offset) const {
   return index < mStyleCount ? index : 0;
 }
 
-int MTextEdit::GetStyleIndex(int fontNumber, int pointSize, int face, uint32_t windowsColour) {
+int MTextEdit::GetStyleIndex(int fontNumber, int pointSize, int face, uint32_t windowsColour, bool protectedText) {
   for (int32_t i = 0; i < mStyleCount; ++i) {
     const StyleInfo& s = mStyles[i];
     if (s.fontNumber == fontNumber && s.pointSize == pointSize && int16_t(s.face) == int16_t(face) &&
-        s.windowsColour == windowsColour)
+        s.windowsColour == windowsColour && s.protectedText == protectedText)
       return i;
   }
   // Indexes are 16 bits: a table that holds them all takes no more.
@@ -59,6 +59,7 @@ int MTextEdit::GetStyleIndex(int fontNumber, int pointSize, int face, uint32_t w
   s.pointSize = pointSize;
   s.windowsColour = windowsColour;
   s.face = uint16_t(face);
+  s.protectedText = protectedText;
   s.fontInfo = MeasureFont(TextStyle{int16_t(fontNumber), int16_t(pointSize), int16_t(face)});
   return mStyleCount++;
 }
@@ -66,6 +67,7 @@ int MTextEdit::GetStyleIndex(int fontNumber, int pointSize, int face, uint32_t w
 void MTextEdit::SetAllTextToFont(const TextTraitsRecord& traits) {
   StyleInfo& s = mStyles[0];
   s.face = 0;
+  s.protectedText = false;
   s.colour = traits.color;
   s.windowsColour = ConvertToWindowsColour(&traits.color);
   s.fontNumber = traits.fontNumber;
@@ -113,7 +115,7 @@ void MTextEdit::change_styles(int start, int count, Change change) {
   auto restyled = [&](int index) {
     StyleInfo s = mStyles[index < mStyleCount ? index : 0];
     if (!change(s)) return -1;
-    return GetStyleIndex(s.fontNumber, s.pointSize, s.face, s.windowsColour);
+    return GetStyleIndex(s.fontNumber, s.pointSize, s.face, s.windowsColour, s.protectedText);
   };
   if (end <= start) {
     const int index = restyled(mCurrentStyle);
@@ -174,6 +176,33 @@ void MTextEdit::SetTextColour(int start, int count, uint32_t windowsColour) {
   RedrawTextRange(r.start, r.end - r.start, false);
 }
 
+void MTextEdit::SetTextProtected(int start, int count, bool on) {
+  // Nothing shows: protection changes no drawing.
+  change_styles(start, count, [on](StyleInfo& s) {
+    if (s.protectedText == on) return false;
+    s.protectedText = on;
+    return true;
+  });
+}
+
+bool MTextEdit::UserMayChange(int start, int count) const {
+  const Range r = clamped_range(start, count, mTextLength);
+  auto is_protected = [this](int offset) {
+    const int index = mCharStyles[offset];
+    return mStyles[index < mStyleCount ? index : 0].protectedText;
+  };
+  for (int i = r.start; i < r.end; ++i)
+    if (is_protected(i)) return false;
+  return !(r.end == r.start && r.start > 0 && r.start < mTextLength && is_protected(r.start - 1) &&
+           is_protected(r.start));
+}
+
+int MTextEdit::UserInsertStyle() {
+  const StyleInfo& s = mStyles[mCurrentStyle < mStyleCount ? mCurrentStyle : 0];
+  if (!s.protectedText) return mCurrentStyle;
+  return GetStyleIndex(s.fontNumber, s.pointSize, s.face, s.windowsColour, false);
+}
+
 // A font or size change of exactly the whole text: the reference width and
 // the monospaced flag from the new font, and one style height for all lines.
 void MTextEdit::whole_text_font_changed(int fontNumber, int pointSize) {
@@ -228,6 +257,7 @@ int MTextEdit::GetTextFontNumber(int offset) { return mStyles[StyleIndexAt(offse
 int MTextEdit::GetTextFontPointSize(int offset) { return mStyles[StyleIndexAt(offset)].pointSize; }
 int MTextEdit::GetTextStyle(int offset) { return mStyles[StyleIndexAt(offset)].face; }
 uint32_t MTextEdit::GetTextColour(int offset) { return mStyles[StyleIndexAt(offset)].windowsColour; }
+bool MTextEdit::GetTextProtected(int offset) { return mStyles[StyleIndexAt(offset)].protectedText; }
 
 // Paragraph formats.
 

@@ -170,7 +170,9 @@ void MTextEdit::ApplyUndoInfo() {
 }
 
 void MTextEdit::Undo() {
-  if (mUndoEnabled && IsEnabled() && HasAttribute(kTextEditable)) ApplyUndoInfo();
+  // Text protected since the edit stays as it is.
+  if (mUndoEnabled && IsEnabled() && HasAttribute(kTextEditable) && UserMayChange(mUndoStart, mUndoTypedLength))
+    ApplyUndoInfo();
 }
 
 }  // namespace zolt

@@ -62,7 +62,7 @@ void MRichEdit::PasteUnicodeTextFromClipboard(int* start, int* count) {
   }
   keep_session_log();
   const int at = mSelStart;
-  InsertText(text.data(), int(text.size()), mCurrentStyle);
+  InsertText(text.data(), int(text.size()), UserInsertStyle());
   *start = at;
   *count = mInsertStored;
 }

@@ -1,9 +1,11 @@
 // The RichEdit object: its style bits, the selection's character attributes
-// ("selstyle" checked whole before anything changes, "selcolor",
-// "selfont") and paragraph attributes ("selalign", "selbullet",
+// ("selstyle" checked whole before anything changes, with protected text
+// that the user's edits leave alone, "selcolor", "selfont") and paragraph
+// attributes ("selalign", "selbullet",
 // "selindents", "seltabs"), line arithmetic past the text, the methods,
 // events, printing, and saving and loading plain and styled text.
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include "platform/keys.h"
@@ -123,6 +125,102 @@ TEST_F(RichEdits, SelStyleChangesOnlyWhatItIsGivenAndChecksEveryNumberFirst) {
   ASSERT_EQ(set(r, "selstyle", I(1)), 0);
   ASSERT_EQ(set(r, "seltext", text("!")), 0);
   EXPECT_EQ(r->edit()->GetTextStyle(11), typing | 1);
+}
+
+// The fifth place of "selstyle" protects the selected characters: it reads
+// back, and the user's typing, deleting, cutting, pasting, clearing and undo
+// leave them as they are; text typed next to them is the user's own; the
+// program still changes them, and takes the protection off again.
+TEST_F(RichEdits, ProtectedTextRefusesTheUsersEditsButNotTheProgramsAndReadsBackOne) {
+  QwiWindow* f = open_form();
+  QwiRichEdit* r = make_rich();
+  const std::string original = "keep locked free";
+  ASSERT_EQ(set(r, "text", text(original)), 0);
+  auto selstyle_bits = [&] {
+    EXPECT_EQ(get(r, "selstyle"), 0);
+    return img::rd32(buffer.data() + 16) >> 27;
+  };
+  auto select = [&](int32_t start, int32_t length) { ASSERT_EQ(set(r, "selection", V({start, length})), 0); };
+  select(5, 6);
+  EXPECT_EQ(selstyle_bits(), 0u);
+  ASSERT_EQ(set(r, "selstyle", V({1, -1, -1, -1, 1})), 0);
+  EXPECT_EQ(selstyle_bits(), 0b10001u);  // bold, protected
+  for (int i = 0; i < int(original.size()); ++i)
+    EXPECT_EQ(r->edit()->GetTextProtected(i), i >= 5 && i < 11) << i;
+  // Other attributes change around the protection and keep it.
+  ASSERT_EQ(set(r, "selstyle", V({0, 1})), 0);
+  EXPECT_EQ(selstyle_bits(), 0b01001u);
+
+  // The user's edits over, in or into the protected run change nothing.
+  host.Click(f->form()->GetMacWindow(), CentreOf(r->control->GetPaneObject()));
+  Run();
+  select(12, 4);
+  ASSERT_EQ(get(r, "copy"), 0);
+  struct Edit {
+    const char* what;
+    int32_t start, length;
+    std::function<void()> act;
+  };
+  auto key = [&](uint8_t vk, char32_t c) {
+    return [this, vk, c] {
+      host.Key(vk, c);
+      Run();
+    };
+  };
+  auto method = [&](const char* name) { return [this, name] { EXPECT_EQ(get(find("F.R"), name), 0) << name; }; };
+  const Edit edits[] = {
+      {"typing over", 6, 3, key(0, U'x')},          {"typing inside", 7, 0, key(0, U'x')},
+      {"backspace", 11, 0, key(kVK_Delete, U'\b')},  {"forward delete", 5, 0, key(kVK_ForwardDelete, 127)},
+      {"deleting across", 3, 4, key(kVK_Delete, U'\b')}, {"cut", 3, 4, method("cut")},
+      {"paste", 5, 6, method("paste")},              {"paste inside", 8, 0, method("paste")},
+      {"clear", 4, 3, method("clear")},
+  };
+  for (const Edit& e : edits) {
+    select(e.start, e.length);
+    e.act();
+    EXPECT_EQ(text_of(r), original) << e.what;
+  }
+  // Next to the run the user types text of its own, not protected, which
+  // the user can take away again; undo cannot reach into the run.
+  select(11, 0);
+  key(0, U'z')();
+  EXPECT_EQ(text_of(r), "keep lockedz free");
+  EXPECT_FALSE(r->edit()->GetTextProtected(11));
+  key(kVK_Delete, U'\b')();
+  EXPECT_EQ(text_of(r), original);
+  select(5, 0);
+  key(0, U'a')();
+  EXPECT_EQ(text_of(r), "keep alocked free");
+  EXPECT_FALSE(r->edit()->GetTextProtected(5));
+  EXPECT_TRUE(r->edit()->GetTextProtected(6));
+  ASSERT_EQ(get(r, "undo"), 0);
+  EXPECT_EQ(text_of(r), original);
+
+  // Copies of protected text are free: pasted, they are the user's.
+  select(5, 6);
+  ASSERT_EQ(get(r, "copy"), 0);
+  select(16, 0);
+  ASSERT_EQ(get(r, "paste"), 0);
+  EXPECT_EQ(text_of(r), original + "locked");
+  for (int i = 16; i < 22; ++i) EXPECT_FALSE(r->edit()->GetTextProtected(i)) << i;
+  EXPECT_EQ(r->edit()->GetTextStyle(16), r->edit()->GetTextStyle(5));  // italic as copied
+  select(16, 6);
+  key(kVK_Delete, U'\b')();
+  EXPECT_EQ(text_of(r), original);
+
+  // The program changes protected text; selstyle 0 in the fifth place
+  // gives it back to the user.
+  select(5, 6);
+  ASSERT_EQ(set(r, "seltext", text("open")), 0);
+  EXPECT_EQ(text_of(r), "keep open free");
+  ASSERT_EQ(set(r, "text", text(original)), 0);
+  select(5, 6);
+  ASSERT_EQ(set(r, "selstyle", V({-1, -1, -1, -1, 1})), 0);
+  ASSERT_EQ(set(r, "selstyle", V({-1, -1, -1, -1, 0})), 0);
+  EXPECT_EQ(selstyle_bits() & 1, 0u);
+  select(5, 6);
+  key(0, U'x')();
+  EXPECT_EQ(text_of(r), "keep x free");
 }
 
 TEST_F(RichEdits, ParagraphAlignmentBulletsIndentsAndTabs) {
