@@ -82,7 +82,9 @@ class TFont : public TPersistent {
   virtual int GetProperty_FontStyle();
   virtual int SetProperty_FontStyle(int style);
   virtual const AnsiString& GetProperty_FontName();
-  // A family that is not installed leaves the font as it is.
+  // The name reads back as set. A family that is not installed leaves the
+  // font number (what text is drawn in) as it is; an empty name changes
+  // nothing.
   virtual const AnsiString& SetProperty_FontName(const AnsiString& name);
 
   // Loads text-traits record id (use-flags 0x6F, background 0, orientation
