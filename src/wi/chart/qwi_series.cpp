@@ -158,7 +158,13 @@ int QwiSeries::SetSeriesProperty(_QwiProperty number, const uint8_t* value) {
   if (const ListRow* r = row_of(kLists, number)) {
     std::vector<double> values;
     if (int rc = read_number_list(value, values)) return rc;
-    (s.*(r->field)).assign(std::move(values));
+    // No x values at all are the default ones (each point at its index), as
+    // if none had been given; an empty x list would leave the chart no x
+    // range.
+    if (r->field == &MChartSeries::XValues && values.empty())
+      s.XValues.reset();
+    else
+      (s.*(r->field)).assign(std::move(values));
     return kQwiOk;
   }
   switch (number) {

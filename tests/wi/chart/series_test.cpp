@@ -85,6 +85,25 @@ TEST_F(SeriesObject, ValueListsAndValues) {
   EXPECT_EQ(s->GetProperty(216, buffer.data(), 24), kQwiTooSmall);
 }
 
+TEST_F(SeriesObject, AnEmptyXListIsAsIfNoneWasGiven) {
+  QwiWindow* f = open_form("F", 200, 300);
+  QwiObj* c = chart();
+  ASSERT_EQ(make("F.C.S", "Series", {text("yvalues"), V({3, 1, 4, 1, 5})}), 0);
+  QwiObj* s = find("F.C.S");
+  const std::vector<uint32_t> shown = port_pixels(f);
+  ASSERT_EQ(set(s, "xvalues", V({10, 20, 30, 40, 50})), 0);
+  c->control->Invalidate();
+  EXPECT_NE(port_pixels(f), shown);
+  // The points go back to their default places, scales and all.
+  ASSERT_EQ(set(s, "xvalues", integer_image({})), 0);
+  c->control->Invalidate();
+  EXPECT_EQ(port_pixels(f), shown);
+  ASSERT_EQ(get(s, "xvalues"), 0);
+  EXPECT_EQ(shape(buffer.data()), (std::vector<uint32_t>{0}));
+  ASSERT_EQ(get(s, "values"), 0);
+  EXPECT_EQ(got_matrix(), (std::vector<double>{0, 1, 2, 3, 4, 3, 1, 4, 1, 5}));
+}
+
 TEST_F(SeriesObject, MarkersTypesAndRefusedValues) {
   chart();
   ASSERT_EQ(make("F.C.S", "Series"), 0);
