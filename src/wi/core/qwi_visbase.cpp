@@ -120,8 +120,8 @@ void adjust_size(bool aqua, int32_t class_number, int64_t& height, int64_t& widt
 
 }  // namespace
 
-bool QwiVisbase::FrameFits(int64_t top, int64_t left, int64_t height, int64_t width) const {
-  adjust_size(aquaadjust, class_number, height, width);
+bool QwiVisbase::FrameFits(int64_t top, int64_t left, int64_t height, int64_t width, bool given) const {
+  if (given) adjust_size(aquaadjust, class_number, height, width);
   if (!FitsCoordinate(height) || !FitsCoordinate(width)) return false;
   if (!IsWindow()) return true;
   // A window's content lies within its outer frame, whose borders the
@@ -256,7 +256,7 @@ int QwiVisbase::SetProperty(_QwiProperty number, const uint8_t* value) {
         p[2] = IsWindow() ? int(control->ClientHeight) : int(control->Height);
         p[3] = IsWindow() ? int(control->ClientWidth) : int(control->Width);
       }
-      if (!FrameFits(p[0], p[1], p[2], p[3])) return kQwiDomain;
+      if (!FrameFits(p[0], p[1], p[2], p[3], n == 4)) return kQwiDomain;
       control->Top = p[0];
       control->Left = p[1];
       if (n == 4) SetPixelSize(p[2], p[3]);
@@ -271,7 +271,7 @@ int QwiVisbase::SetProperty(_QwiProperty number, const uint8_t* value) {
       const double sy = number == 3 ? oy : py, sx = number == 3 ? ox : px;
       int32_t h, w;
       if (!pixel_count(v[0] * sy, h) || !pixel_count(v[1] * sx, w)) return kQwiDomain;
-      if (!FrameFits(control->Top, control->Left, h, w)) return kQwiDomain;
+      if (!FrameFits(control->Top, control->Left, h, w, true)) return kQwiDomain;
       SetPixelSize(h, w);
       return kQwiOk;
     }
