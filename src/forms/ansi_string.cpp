@@ -214,7 +214,8 @@ double AnsiString::ToDouble() const {
   const double v = strtod_l(text.c_str(), &end, c_locale());
   const char* q = p + (end - text.c_str());
   while (is_blank(*q)) ++q;
-  if (q != start + length_ || std::isnan(v) || v > std::numeric_limits<double>::max()) throw -1;
+  // An infinity, written or reached by overflow, is no number either.
+  if (q != start + length_ || !std::isfinite(v)) throw -1;
   return v;
 }
 

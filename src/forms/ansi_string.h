@@ -85,8 +85,8 @@ class AnsiString {
   int ToIntDef(int def) const;
   // The text as a double, read with DecimalSeparator as its decimal point
   // (a '.' is refused when that is another character). Blanks around it
-  // allowed, an empty or blank text is 0.0. Junk, positive overflow and NaN
-  // throw the int -1; negative infinity is kept.
+  // allowed, an empty or blank text is 0.0. Junk, NaN and infinity of either
+  // sign (written, or by overflow) throw the int -1.
   double ToDouble() const;
 
  private:

@@ -30,8 +30,7 @@ LView::SViewInfo grid_view() {
   return v;
 }
 
-// Row and column sizes are 16-bit; a size outside them is refused.
-bool fits_size(int v) { return v >= 0 && v <= UINT16_MAX; }
+bool fits_size(int v) { return TDrawGrid::IsCellSize(v); }
 
 const AnsiString& empty_text() {
   static const AnsiString* empty = new AnsiString();

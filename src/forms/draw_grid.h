@@ -218,6 +218,11 @@ class TDrawGrid : public LTableView, public LCommander, public TWinControl, publ
   // and left.
   virtual void MouseToCell(int x, int y, int& col, int& row);
 
+  // Whether a row height or column width can be kept: the table holds them
+  // in 16 bits unsigned, and the properties leave a grid unchanged for any
+  // other size.
+  static constexpr bool IsCellSize(int64_t v) { return v >= 0 && v <= UINT16_MAX; }
+
   // Properties.
   int GetProperty_BorderStyle() override { return mBorderStyle; }
   int SetProperty_BorderStyle(int style) override;

@@ -145,13 +145,15 @@ int TFont::SetProperty_FontStyle(int style) {
 const AnsiString& TFont::GetProperty_FontName() { return mName; }
 
 const AnsiString& TFont::SetProperty_FontName(const AnsiString& name) {
-  if (name == mName) return mName;
+  if (name == mName || name.IsEmpty()) return mName;
   // The lookup sees the name as a length-prefixed string would hold it.
   std::string_view key = name.view().substr(0, std::size_t(name.Length() % 256));
   int16_t number = 0;
   GetFNum(key, &number);
-  if (number == 0) return mName;
-  mStyle.font = number;
+  // The name is the font's as set, installed or not; text in a family that
+  // is not installed goes on being drawn in the font it had (drawing looks
+  // the name up and falls back to the number).
+  if (number != 0) mStyle.font = number;
   mName = name;
   notify_changed();
   return mName;

@@ -72,6 +72,9 @@ class TFont : public TPersistent {
   virtual void Assign(const TTextAttributes* attrs);
   virtual uint32_t GetProperty_FontColor();
   virtual uint32_t SetProperty_FontColor(uint32_t colour);
+  // Whether a size (or height, whose sign does not count) can be kept: the
+  // font-style record holds it in 16 bits.
+  static constexpr bool FitsSize(int64_t size) { return size >= -INT16_MAX && size <= INT16_MAX; }
   virtual int GetProperty_FontHeight();
   // The size becomes |height|.
   virtual int SetProperty_FontHeight(int height);
@@ -82,7 +85,9 @@ class TFont : public TPersistent {
   virtual int GetProperty_FontStyle();
   virtual int SetProperty_FontStyle(int style);
   virtual const AnsiString& GetProperty_FontName();
-  // A family that is not installed leaves the font as it is.
+  // The name reads back as set. A family that is not installed leaves the
+  // font number (what text is drawn in) as it is; an empty name changes
+  // nothing.
   virtual const AnsiString& SetProperty_FontName(const AnsiString& name);
 
   // Loads text-traits record id (use-flags 0x6F, background 0, orientation

@@ -10,6 +10,7 @@
 #include "net/mail_digest.h"
 #include "net/mime_parse.h"
 #include "net/net_error.h"
+#include "net/net_stream.h"
 
 namespace zolt::net {
 
@@ -62,9 +63,11 @@ std::string MGetMail::GetAttachPath() const {
   return folder;
 }
 
-void MGetMail::SetTimeOut(int milliseconds) {
-  timeout_s_ = milliseconds <= 0 ? 0 : int((int64_t(milliseconds) + 999) / 1000);
+bool MGetMail::SetTimeOut(int64_t milliseconds) {
+  if (milliseconds > kMaxTimeOutMilliseconds) return false;
+  timeout_s_ = milliseconds <= 0 ? 0 : int((milliseconds + 999) / 1000);
   connection_.SetTimeoutSeconds(timeout_s_);
+  return true;
 }
 
 std::string MGetMail::GetLatestReply() const {

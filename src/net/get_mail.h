@@ -49,8 +49,9 @@ class MGetMail {
   void SetDeleteOnRead(bool on) { delete_on_read_ = on; }
   bool GetDeleteOnRead() const { return delete_on_read_; }
   // Milliseconds, kept as whole seconds rounded up; 0 waits without limit.
-  void SetTimeOut(int milliseconds);
-  int GetTimeOut() const { return timeout_s_ * 1000; }
+  // Beyond kMaxTimeOutMilliseconds: false, nothing changed.
+  bool SetTimeOut(int64_t milliseconds);
+  int64_t GetTimeOut() const { return int64_t(timeout_s_) * 1000; }
   // The server's port: 110 unless set.
   void SetPort(int port) { port_ = port; }
   int GetPort() const { return port_; }

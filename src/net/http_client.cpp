@@ -35,8 +35,10 @@ std::string checked_referrer(std::string_view referrer) {
 
 }  // namespace
 
-void MHTTPClient::SetTimeOut(int milliseconds) {
-  timeout_s_ = int((int64_t(milliseconds) + 999) / 1000);
+bool MHTTPClient::SetTimeOut(int64_t milliseconds) {
+  if (milliseconds > kMaxTimeOutMilliseconds) return false;
+  timeout_s_ = int((milliseconds + 999) / 1000);
+  return true;
 }
 
 void MHTTPClient::ResetResponseInfo() {

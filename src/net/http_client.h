@@ -38,9 +38,10 @@ class MHTTPClient {
   bool GetAllowRedirects() const { return allow_redirects_; }
   void SetAllowRedirects(bool on) { allow_redirects_ = on; }
   // Milliseconds, kept as whole seconds rounded up (1500 reads back 2000);
-  // 0 seconds waits without limit.
-  void SetTimeOut(int milliseconds);
-  int GetTimeOut() const { return timeout_s_ * 1000; }
+  // 0 seconds waits without limit. Beyond kMaxTimeOutMilliseconds: false,
+  // nothing changed.
+  bool SetTimeOut(int64_t milliseconds);
+  int64_t GetTimeOut() const { return int64_t(timeout_s_) * 1000; }
   // The largest body accepted (kDefaultBodyLimit for a new engine); a
   // larger one fails the request with kNetTooLarge.
   void SetBodyLimit(size_t bytes) { body_limit_ = bytes; }

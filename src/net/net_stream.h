@@ -18,6 +18,11 @@ namespace zolt::net {
 // that no longer answers.
 inline constexpr int kQuitOnDeleteSeconds = 2;
 
+// An engine's "timeout" is set in milliseconds, kept as whole seconds
+// (rounded up) and read back as those seconds × 1000: the largest setting
+// whose reading fits 32 bits. A larger one is refused.
+inline constexpr int64_t kMaxTimeOutMilliseconds = int64_t(INT32_MAX / 1000) * 1000;
+
 class NetStream {
  public:
   NetStream() = default;

@@ -5,6 +5,7 @@
 
 #include "net/attachment_parts.h"
 #include "net/net_error.h"
+#include "net/net_stream.h"
 
 namespace zolt::net {
 
@@ -20,9 +21,11 @@ MSendMail::~MSendMail() {
   }
 }
 
-void MSendMail::SetTimeOut(int milliseconds) {
-  timeout_s_ = milliseconds <= 0 ? 0 : int((int64_t(milliseconds) + 999) / 1000);
+bool MSendMail::SetTimeOut(int64_t milliseconds) {
+  if (milliseconds > kMaxTimeOutMilliseconds) return false;
+  timeout_s_ = milliseconds <= 0 ? 0 : int((milliseconds + 999) / 1000);
   connection_.SetTimeoutSeconds(timeout_s_);
+  return true;
 }
 
 std::string MSendMail::GetLatestReply() const {

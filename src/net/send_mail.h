@@ -51,8 +51,9 @@ class MSendMail {
   void SetAttachments(std::vector<std::string> files) { attachments_ = std::move(files); }
   const std::vector<std::string>& GetAttachments() const { return attachments_; }
   // Milliseconds, kept as whole seconds rounded up; 0 waits without limit.
-  void SetTimeOut(int milliseconds);
-  int GetTimeOut() const { return timeout_s_ * 1000; }
+  // Beyond kMaxTimeOutMilliseconds: false, nothing changed.
+  bool SetTimeOut(int64_t milliseconds);
+  int64_t GetTimeOut() const { return int64_t(timeout_s_) * 1000; }
   // The server's port: 25 unless set.
   void SetPort(int port) { port_ = port; }
   int GetPort() const { return port_; }

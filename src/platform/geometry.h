@@ -21,6 +21,11 @@ struct Rect {
   friend bool operator==(const Rect&, const Rect&) = default;
 };
 
+// Whether a number can be one of those coordinates (a frame's size, a
+// window's bounds and a point are kept in 16 bits): what does not fit must be
+// refused before it is stored, as storing it would wrap.
+constexpr bool FitsCoordinate(int64_t v) { return v >= INT16_MIN && v <= INT16_MAX; }
+
 inline Point MakePoint(int h, int v) { return Point{int16_t(v), int16_t(h)}; }
 inline Rect MakeRect(int left, int top, int right, int bottom) {
   return Rect{int16_t(top), int16_t(left), int16_t(bottom), int16_t(right)};

@@ -37,7 +37,7 @@ enum class WebViewEvent : int {
   kTitle = 4,                // the page's title came
   kIcon = 5,                 // the page's icon came
   kFinished = 6,             // the load finished
-  kFailed = 7,               // the load failed (a bad address, no server, stopped)
+  kFailed = 7,               // the load failed (a bad address, no server, refused, stopped)
   kWithinPage = 8,           // the address changed within the page
   kClientRedirect = 9,       // the page is about to go elsewhere by itself
   kClientRedirectCancelled = 10,

@@ -1,7 +1,8 @@
 // The WebKit bundle: web views of WebKitGTK behind the bridge's plain
 // routines (webkit_bridge.h). Loads start in the view's main frame and are
 // reported from WebKit's signals on the main thread: started, redirected,
-// committed, finished or failed, the title and the icon. WebKitGTK tells of
+// committed, finished or failed (also a load that WebKit turns to a blank
+// page rather than fetch), the title and the icon. WebKitGTK tells of
 // the main frame alone, and has no notice of moves within a page or of a
 // page's own redirects: those are not reported. The texts that WebKit
 // gives only asynchronously (the page's text and selection through a
@@ -33,6 +34,9 @@ struct View {
   void* context = nullptr;
   // The load under way failed: its end is no finish.
   bool failed = false;
+  // The address the load under way was asked for (after the server's
+  // redirects): a load that ends elsewhere did not get there.
+  std::string asked;
   // A failure reported from an idle source (an address that is no URL).
   guint idle_failure = 0;
 };
@@ -136,18 +140,39 @@ std::string page_source(View* v) {
 
 // --- Signals -----------------------------------------------------------------------
 
-void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+// The address the view shows now.
+std::string current_uri(WebKitWebView* web) {
+  const char* u = webkit_web_view_get_uri(web);
+  return u ? u : "";
+}
+
+constexpr const char* kBlank = "about:blank";
+
+void on_load_changed(WebKitWebView* web, WebKitLoadEvent event, gpointer data) {
   auto* v = static_cast<View*>(data);
   switch (event) {
     case WEBKIT_LOAD_STARTED:
       v->failed = false;
+      v->asked = current_uri(web);
       report(v, kStarted);
       break;
-    case WEBKIT_LOAD_REDIRECTED: report(v, kRedirected); break;
+    case WEBKIT_LOAD_REDIRECTED:
+      v->asked = current_uri(web);
+      report(v, kRedirected);
+      break;
     case WEBKIT_LOAD_COMMITTED: report(v, kCommitted); break;
     case WEBKIT_LOAD_FINISHED:
       // After a failure WebKit still ends the load: that is no finish.
-      if (!v->failed) report(v, kFinished);
+      if (v->failed) break;
+      // An address WebKit refuses to fetch (a port it keeps closed) is no
+      // failure to it: it shows a blank page instead, silently. A load that
+      // ends on that page when another was asked for failed.
+      if (current_uri(web) == kBlank && v->asked != kBlank) {
+        v->failed = true;
+        report(v, kFailed);
+        break;
+      }
+      report(v, kFinished);
       break;
   }
 }

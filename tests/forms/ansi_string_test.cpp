@@ -173,8 +173,10 @@ TEST(AnsiString, ToDoubleWithPoint) {
   EXPECT_EQ(AnsiString(" 2.5 ").ToDouble(), 2.5);
   EXPECT_EQ(AnsiString("").ToDouble(), 0.0);
   EXPECT_EQ(AnsiString("  ").ToDouble(), 0.0);
-  EXPECT_THROW(AnsiString("1e999").ToDouble(), int);
-  EXPECT_EQ(AnsiString("-1e999").ToDouble(), -std::numeric_limits<double>::infinity());
+  // Overflow of either sign, and infinity written out, are no number.
+  for (const char* text : {"1e999", "-1e999", "inf", "-inf", " -Infinity ", "+INF"})
+    EXPECT_THROW(AnsiString(text).ToDouble(), int) << text;
+  EXPECT_EQ(AnsiString("-1.7976931348623157e308").ToDouble(), -std::numeric_limits<double>::max());
   EXPECT_THROW(AnsiString("nan").ToDouble(), int);
   EXPECT_THROW(AnsiString("-nan").ToDouble(), int);
   EXPECT_THROW(AnsiString("1.5x").ToDouble(), int);

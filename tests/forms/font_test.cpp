@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "forms/brush.h"
+#include "forms/font_style.h"
 #include "forms/pen.h"
 #include "forms/printers.h"
 #include "platform/patterns.h"
@@ -185,20 +186,33 @@ TEST(Font, NotificationsOnlyForChanges) {
   EXPECT_TRUE(o.heard.empty());
 }
 
-TEST(Font, NamesOfInstalledFamiliesOnly) {
+TEST(Font, ANameReadsBackAsSetAndAnInstalledOneChoosesTheFont) {
   Owner o;
   TFont& f = o.font();
+  const int16_t system = f.GetFontStyle()->font;
+  // A family that is not installed is kept by name; text stays in the font
+  // it was drawn in, which is what a drawing's lookup falls back to.
   f.Name = AnsiString("No Such Family Anywhere");
-  EXPECT_EQ(f.Name, AnsiString(kSystemFontName));
-  EXPECT_TRUE(o.heard.empty());
+  EXPECT_EQ(f.Name, AnsiString("No Such Family Anywhere"));
+  EXPECT_EQ(f.GetFontStyle()->font, system);
+  EXPECT_EQ(TextStyleOf(f).font, system);
+  EXPECT_EQ(o.heard, std::vector<std::string>{"font"});
+  f.Name = AnsiString("");  // no name: nothing changes
+  EXPECT_EQ(f.Name, AnsiString("No Such Family Anywhere"));
+  EXPECT_EQ(o.heard.size(), 1u);
   f.Name = AnsiString(kAPLFontName);
   EXPECT_EQ(f.Name, AnsiString(kAPLFontName));
   int16_t mono = 0;
   GetFNum(kMonoFontName, &mono);
   EXPECT_EQ(f.GetFontStyle()->font, mono);
-  EXPECT_EQ(o.heard, std::vector<std::string>{"font"});
+  EXPECT_EQ(o.heard, (std::vector<std::string>{"font", "font"}));
   f.Name = AnsiString(kAPLFontName);  // the same name
-  EXPECT_EQ(o.heard.size(), 1u);
+  EXPECT_EQ(o.heard.size(), 2u);
+  // A copy carries the name as set.
+  f.Name = AnsiString("Helvetica No Such");
+  const TFont copy(f);
+  EXPECT_EQ(copy.GetFontStyle()->font, mono);
+  EXPECT_EQ(const_cast<TFont&>(copy).GetProperty_FontName(), AnsiString("Helvetica No Such"));
   // Looked up as a length-prefixed string would hold it: 256 + n characters
   // are looked up as their first n.
   const std::string padded = std::string(kSystemFontName) + std::string(256, 'x');

@@ -205,6 +205,8 @@ int read_font_description(const uint8_t* value, std::unique_ptr<TFont>& part, co
   }
   QwiFontParts parts;
   if (int rc = read_font_parts(name, size, style, 999, parts)) return rc;
+  // A size in points is kept in 16 bits: one beyond changes nothing.
+  if (parts.has_size && parts.points > 1.0 && !(parts.points < 32768.0)) return kQwiDomain;
   try {
     if (!part) {
       part = std::make_unique<TFont>();
@@ -216,7 +218,7 @@ int read_font_description(const uint8_t* value, std::unique_ptr<TFont>& part, co
   if (!parts.name.empty()) part->Name = AnsiString(parts.name.c_str());
   if (parts.has_size) {
     if (parts.points > 1.0) {
-      part->Size = int(std::clamp(std::trunc(parts.points), -32767.0, 32767.0));
+      part->Size = int(std::trunc(parts.points));
       relative = 0;
     } else {
       relative = parts.points;

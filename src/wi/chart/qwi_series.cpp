@@ -66,8 +66,10 @@ QwiSeries::QwiSeries(APLTask* t, const Text& n, QwiObj* p) : QwiObj(t, p) {
   auto s = std::make_unique<MChartSeries>();
   series_ = s.get();
   MChart* chart = p && p->class_number == kChartClass ? static_cast<MChart*>(p->control) : nullptr;
-  // The engine takes the series; without one the object keeps it.
-  if (!chart || !chart->AddSeries(s)) own_ = std::move(s);
+  // The engine takes the series; a series that no chart holds would draw
+  // nowhere, so without a chart, or when its list cannot take one more,
+  // there is no object ("new" answers 68).
+  if (!chart || !chart->AddSeries(s)) throw 0;
 }
 
 QwiSeries::~QwiSeries() = default;
@@ -80,7 +82,6 @@ MChart* QwiSeries::parent_chart() const {
 }
 
 MChartSeries* QwiSeries::series() const {
-  if (own_) return own_.get();
   // The series lives as long as its chart's list holds it.
   MChart* chart = parent_chart();
   if (!chart) return nullptr;
@@ -158,7 +159,13 @@ int QwiSeries::SetSeriesProperty(_QwiProperty number, const uint8_t* value) {
   if (const ListRow* r = row_of(kLists, number)) {
     std::vector<double> values;
     if (int rc = read_number_list(value, values)) return rc;
-    (s.*(r->field)).assign(std::move(values));
+    // No x values at all are the default ones (each point at its index), as
+    // if none had been given; an empty x list would leave the chart no x
+    // range.
+    if (r->field == &MChartSeries::XValues && values.empty())
+      s.XValues.reset();
+    else
+      (s.*(r->field)).assign(std::move(values));
     return kQwiOk;
   }
   switch (number) {

@@ -36,8 +36,6 @@ class QwiSeries : public QwiObj {
   int SetSeriesProperty(_QwiProperty number, const uint8_t* value);
 
   MChartSeries* series_ = nullptr;
-  // The series while no chart holds it (a parent that is not a Chart).
-  std::unique_ptr<MChartSeries> own_;
 };
 
 }  // namespace zolt

@@ -435,6 +435,7 @@ int QwiGrid::Sizes(bool columns, const uint8_t* value) {
     nv.number(i, k);
     if (int rc = index_of(k, at[size_t(i)])) return rc;
     if (!wv.integer(wv.count() == 1 ? 0 : i, size[size_t(i)])) return kQwiDomain;
+    if (!TDrawGrid::IsCellSize(size[size_t(i)])) return kQwiDomain;
   }
   for (size_t i = 0; i < at.size(); ++i) {
     if (at[i] < 0) {

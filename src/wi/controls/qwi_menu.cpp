@@ -13,6 +13,7 @@
 #include "forms/menu_item.h"
 #include "forms/popup_menu.h"
 #include "host/arg_helpers.h"
+#include "platform/geometry.h"
 #include "platform/menus.h"
 #include "wi/controls/qwi_control_kit.h"
 #include "wi/core/qwi_validity.h"
@@ -270,6 +271,8 @@ int QwiMenu::show_popup(const uint8_t* value) {
   int32_t x, y;
   if (int rc = scale_to_pixels(yx[0], ys, y)) return rc;
   if (int rc = scale_to_pixels(yx[1], xs, x)) return rc;
+  // The menu is placed at a 16-bit point of the screen.
+  if (!FitsCoordinate(y) || !FitsCoordinate(x)) return kQwiDomain;
   popup_->Popup(x, y);
   return kQwiOk;
 }

@@ -12,6 +12,7 @@
 #include "forms/scroll_box.h"
 #include "host/arg_helpers.h"
 #include "host/image_words.h"
+#include "platform/geometry.h"
 #include "platform/picture.h"
 #include "platform/port.h"
 #include "wi/controls/qwi_control_kit.h"
@@ -289,6 +290,8 @@ int QwiPicture::SetProperty(_QwiProperty number, const uint8_t* value) {
       int32_t h, w;
       if (int rc = scale_to_pixels(hw[0], y, h)) return rc;
       if (int rc = scale_to_pixels(hw[1], x, w)) return rc;
+      // The image pane's size is kept in 16 bits.
+      if (!FitsCoordinate(h) || !FitsCoordinate(w)) return kQwiDomain;
       image_->Height = h;
       image_->Width = w;
       box()->ResizeImageTo(w, h, true);

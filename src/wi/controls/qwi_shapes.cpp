@@ -7,6 +7,7 @@
 
 #include "forms/canvas.h"
 #include "host/arg_helpers.h"
+#include "platform/geometry.h"
 #include "wi/controls/qwi_control_kit.h"
 #include "wi/controls/shape_child.h"
 #include "wi/core/qwi_validity.h"
@@ -103,8 +104,10 @@ int QwiLine::RethinkCoordinates(int32_t y, int32_t x, int32_t dy, int32_t dx) {
     return d < 0 ? Axis{at + d, pad - d, -d, 0} : Axis{at, pad + d, 0, d};
   };
   const Axis v = place(y, dy), h = place(x, dx);
-  for (int64_t n : {v.start, v.extent, v.from, h.start, h.extent, h.from})
+  for (int64_t n : {v.start, v.from, h.start, h.from})
     if (!fits(n)) return kQwiDomain;
+  // The pane's size is kept in 16 bits.
+  if (!FitsCoordinate(v.extent) || !FitsCoordinate(h.extent)) return kQwiDomain;
   y_ = y;
   x_ = x;
   dy_ = dy;

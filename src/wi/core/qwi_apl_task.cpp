@@ -18,6 +18,7 @@
 #include "ide/shell/window.h"
 #include "ide/shell/zolt_app.h"
 #include "task/apl_task_remote.h"
+#include "platform/geometry.h"
 #include "textengine/apl_rich_edit.h"
 #include "wi/core/qwi_classes.h"
 #include "wi/core/qwi_conversions.h"
@@ -289,6 +290,11 @@ int QwiAPLTask::SetProperty(_QwiProperty number, const uint8_t* value) {
       if (number == 1 ? n != 2 && n != 4 : n != 2) return kQwiLength;
       for (int i = 0; i < n; ++i)
         if (!pixel_count(v[i] * ((first + i) % 2 == 0 ? ys : xs), px[first + i])) return kQwiDomain;
+      // The session window keeps its place and size on the screen in 16
+      // bits.
+      for (int64_t b : {int64_t(px[0]), int64_t(px[1]), int64_t(px[2]), int64_t(px[3]), int64_t(px[0]) + px[2],
+                        int64_t(px[1]) + px[3]})
+        if (!FitsCoordinate(b)) return kQwiDomain;
       top = px[0];
       left = px[1];
       height = px[2];

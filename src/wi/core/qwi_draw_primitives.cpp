@@ -187,6 +187,18 @@ int QwiDraw::DrawFont(const uint8_t* c) {
   const uint64_t n = arg_count(c);
   if (n > 5) return kQwiLength;
   TFont* font = canvas_->Font;
+  // The size first: the font keeps it in 16 bits, and a command that
+  // cannot be followed changes nothing.
+  int32_t height = -1;
+  if (n >= 2) {
+    double size = 0;
+    int32_t count = 0;
+    if (int rc = get_n_floats(arg(c, 2), &size, 1, count)) return rc;
+    if (count == 1) {
+      height = std::abs(UserHeighttoPixels(size));
+      if (!TFont::FitsSize(height)) return kQwiDomain;
+    }
+  }
   if (n >= 1) {
     char name[256] = {};
     if (int rc = get_translated_text(arg(c, 1), name, 255)) return rc;
@@ -196,12 +208,7 @@ int QwiDraw::DrawFont(const uint8_t* c) {
     if (lowered == "zolt upright") fname = "ZOLT Mac";
     if (!fname.empty()) font->Name = AnsiString(fname.c_str());
   }
-  if (n >= 2) {
-    double size = 0;
-    int32_t count = 0;
-    if (int rc = get_n_floats(arg(c, 2), &size, 1, count)) return rc;
-    if (count == 1) font->Height = std::abs(UserHeighttoPixels(size));
-  }
+  if (height >= 0) font->Height = height;
   if (n >= 3) {
     int32_t style[1] = {0}, count = 0;
     if (int rc = get_n_integers(arg(c, 3), style, 1, count)) return rc;

@@ -182,18 +182,21 @@ int QwiObj::SetFont(const uint8_t* value) {
   }
   QwiFontParts parts;
   if (int rc = read_font_parts(name, size, style, 255, parts)) return rc;
+  // The size is checked before anything changes: the font keeps it in 16
+  // bits.
+  const bool sized = parts.has_size && parts.points > 0;
+  int32_t whole = 0;
+  if (sized) {
+    double x = 1, y = 1;
+    if (scale_mode != 3) GetObjectScale(&x, &y, false);
+    if (!pixel_count(parts.points * y, whole) || !TFont::FitsSize(whole)) return kQwiDomain;
+  }
   if (!parts.name.empty()) font->Name = AnsiString(parts.name.c_str());
-  if (parts.has_size && parts.points > 0) {
-    int32_t whole = 0;
-    if (scale_mode == 3) {
-      if (!pixel_count(parts.points, whole)) return kQwiDomain;
+  if (sized) {
+    if (scale_mode == 3)
       font->Size = whole;
-    } else {
-      double x, y;
-      GetObjectScale(&x, &y, false);
-      if (!pixel_count(parts.points * y, whole)) return kQwiDomain;
+    else
       font->Height = whole;
-    }
   }
   if (parts.has_style) font->Style = parts.style & 15;
   return kQwiOk;

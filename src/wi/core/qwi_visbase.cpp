@@ -15,6 +15,7 @@
 #include "forms/win_control.h"
 #include "host/arg_helpers.h"
 #include "host/image_words.h"
+#include "platform/geometry.h"
 #include "platform/pane.h"
 #include "wi/core/qwi_conversions.h"
 #include "wi/core/qwi_draw.h"
@@ -104,14 +105,39 @@ void QwiVisctrl::ValidAtThisLevel(bool* props, bool* events) { QwiValidAtLevel(Q
 
 void QwiVisctrl::ValidForClass(bool* props, bool* events) { ValidAtThisLevel(props, events); }
 
-void QwiVisbase::SetPixelSize(int height, int width) {
-  if (aquaadjust) {
-    if (class_number == 3) width += 12;
-    if (class_number == 8 || class_number == 9) {
-      if (height < 18) height = 18;
-      if (width < 18) width = 18;
-    }
+namespace {
+
+// The size a class gives its control for a height and width: the Aqua
+// adjustment widens a button and keeps a check or radio box at 18 pixels.
+void adjust_size(bool aqua, int32_t class_number, int64_t& height, int64_t& width) {
+  if (!aqua) return;
+  if (class_number == 3) width += 12;
+  if (class_number == 8 || class_number == 9) {
+    height = std::max<int64_t>(height, 18);
+    width = std::max<int64_t>(width, 18);
   }
+}
+
+}  // namespace
+
+bool QwiVisbase::FrameFits(int64_t top, int64_t left, int64_t height, int64_t width, bool given) const {
+  if (given) adjust_size(aquaadjust, class_number, height, width);
+  if (!FitsCoordinate(height) || !FitsCoordinate(width)) return false;
+  if (!IsWindow()) return true;
+  // A window's content lies within its outer frame, whose borders the
+  // difference of the outer and the content size bounds.
+  const int64_t dh = int64_t(control->Height) - int64_t(control->ClientHeight);
+  const int64_t dw = int64_t(control->Width) - int64_t(control->ClientWidth);
+  for (int64_t v : {top, top + dh, top + dh + height, left, left + dw, left + dw + width})
+    if (!FitsCoordinate(v)) return false;
+  return true;
+}
+
+void QwiVisbase::SetPixelSize(int height, int width) {
+  int64_t h = height, w = width;
+  adjust_size(aquaadjust, class_number, h, w);
+  height = int(h);
+  width = int(w);
   if (IsWindow()) {
     control->ClientHeight = height;
     control->ClientWidth = width;
@@ -226,6 +252,11 @@ int QwiVisbase::SetProperty(_QwiProperty number, const uint8_t* value) {
       int32_t p[4] = {};
       for (int i = 0; i < n; ++i)
         if (!pixel_count(v[i] * (i % 2 == 0 ? py : px), p[i])) return kQwiDomain;
+      if (n == 2) {
+        p[2] = IsWindow() ? int(control->ClientHeight) : int(control->Height);
+        p[3] = IsWindow() ? int(control->ClientWidth) : int(control->Width);
+      }
+      if (!FrameFits(p[0], p[1], p[2], p[3], n == 4)) return kQwiDomain;
       control->Top = p[0];
       control->Left = p[1];
       if (n == 4) SetPixelSize(p[2], p[3]);
@@ -240,6 +271,7 @@ int QwiVisbase::SetProperty(_QwiProperty number, const uint8_t* value) {
       const double sy = number == 3 ? oy : py, sx = number == 3 ? ox : px;
       int32_t h, w;
       if (!pixel_count(v[0] * sy, h) || !pixel_count(v[1] * sx, w)) return kQwiDomain;
+      if (!FrameFits(control->Top, control->Left, h, w, true)) return kQwiDomain;
       SetPixelSize(h, w);
       return kQwiOk;
     }
@@ -331,6 +363,9 @@ int QwiVisbase::SetProperty(_QwiProperty number, const uint8_t* value) {
       if (v[0] < 0 || v[1] < 0) return kQwiDomain;
       int32_t mh, mw;
       if (!pixel_count(v[0] * oy, mh) || !pixel_count(v[1] * ox, mw)) return kQwiDomain;
+      // A limit bounds a frame's size, which 16 bits hold (a window keeps
+      // its limits so too).
+      if (!FitsCoordinate(mh) || !FitsCoordinate(mw)) return kQwiDomain;
       if (IsWindow()) {
         if (mh) mh += int(control->Height) - int(control->ClientHeight);
         if (mw) mw += int(control->Width) - int(control->ClientWidth);

@@ -56,6 +56,12 @@ class QwiVisbase : public QwiObj {
   // Sets the size of the control (height and width in pixels) with the
   // class's adjustment.
   void SetPixelSize(int height, int width);
+  // Whether the form layer can keep the control at that place and size (in
+  // pixels; a size `given` by APL before the class's adjustment, else the
+  // control's own): a frame's size is held in 16 bits, and so is a window's
+  // place on the screen with its size. What does not fit is refused (DOMAIN
+  // ERROR) rather than wrapped.
+  bool FrameFits(int64_t top, int64_t left, int64_t height, int64_t width, bool given) const;
   int Show();
   int Hide(bool mark);
 

@@ -1,6 +1,7 @@
 // Texts, status pairs and interrupts of the mail and HTTP objects.
 #include "wi/internet/net_values.h"
 
+#include <algorithm>
 #include <new>
 #include <vector>
 
@@ -62,6 +63,16 @@ void split_host_port(std::string_view text, std::string& host, int& port, int st
   if (n < 1 || n > 65535) return;
   host.assign(text.substr(0, colon));
   port = n;
+}
+
+int set_timeout(const uint8_t* value, const std::function<bool(int64_t)>& engine_set) {
+  int32_t ms;
+  if (int rc = get_one_integer(value, ms)) return rc;
+  return engine_set(ms) ? kQwiOk : kQwiDomain;
+}
+
+int put_timeout(uint8_t* result, int32_t space, int64_t milliseconds) {
+  return put_integer(result, space, int32_t(std::clamp<int64_t>(milliseconds, INT32_MIN, INT32_MAX)));
 }
 
 int put_net_status(uint8_t* result, int32_t space, bool connected, int32_t error) {

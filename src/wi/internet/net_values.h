@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +32,14 @@ Image font_text_list_image(const std::vector<std::string>& texts);
 // by ":" and a port (1 to 65535) when the server listens elsewhere than on
 // the protocol's own port; `port` is `standard` without one.
 void split_host_port(std::string_view text, std::string& host, int& port, int standard);
+
+// "timeout" set: one integer of milliseconds for the engine, which refuses
+// one whose whole seconds would not read back within 32 bits (DOMAIN ERROR,
+// the setting unchanged).
+int set_timeout(const uint8_t* value, const std::function<bool(int64_t)>& engine_set);
+// "timeout" read: the engine's milliseconds (within 32 bits, as set_timeout
+// keeps them).
+int put_timeout(uint8_t* result, int32_t space, int64_t milliseconds);
 
 // "status": whether the object is connected, and its latest error number.
 int put_net_status(uint8_t* result, int32_t space, bool connected, int32_t error);

@@ -77,7 +77,7 @@ int QwiGetMail::GetProperty(_QwiProperty number, uint8_t* result, int32_t space)
     case kHost: return put_font_text(result, space, host_);
     case kUser: return put_font_text(result, space, m.GetUser());
     case kPassword: return put_font_text(result, space, m.GetPassword());
-    case kTimeout: return put_integer(result, space, m.GetTimeOut());
+    case kTimeout: return put_timeout(result, space, m.GetTimeOut());
     case kDeleteOnRead: return put_boolean(result, space, m.GetDeleteOnRead());
     case kPath: return put_font_text(result, space, m.GetAttachPath());
     case kAttachments: return put_image(font_text_list_image(m.GetAttachments()), result, space);
@@ -143,12 +143,7 @@ int QwiGetMail::SetProperty(_QwiProperty number, const uint8_t* value) {
     case kUser: return store([&](const std::string& s) { m.SetUser(s); });
     case kPassword: return store([&](const std::string& s) { m.SetPassword(s); });
     case kPath: return store([&](const std::string& s) { m.SetAttachPath(s); });
-    case kTimeout: {
-      int32_t ms;
-      if (int rc = get_one_integer(value, ms)) return rc;
-      m.SetTimeOut(ms);
-      return kQwiOk;
-    }
+    case kTimeout: return set_timeout(value, [&](int64_t ms) { return m.SetTimeOut(ms); });
     case kDeleteOnRead: {
       int32_t flag;
       if (int rc = get_one_boolean(value, flag)) return rc;

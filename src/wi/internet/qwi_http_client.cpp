@@ -60,7 +60,7 @@ int QwiHTTPClient::GetProperty(_QwiProperty number, uint8_t* result, int32_t spa
     case kStatus: return put_net_status(result, space, c.IsConnected(), c.GetLatestErrorNum());
     case kUser: return put_font_text(result, space, c.GetUser());
     case kPassword: return put_font_text(result, space, c.GetPassword());
-    case kTimeout: return put_integer(result, space, c.GetTimeOut());
+    case kTimeout: return put_timeout(result, space, c.GetTimeOut());
     case kHeader: return put_font_text(result, space, c.GetHeader(), true);
     case kServerReply: return put_font_text(result, space, c.GetLatestReply(), true);
     case kProxy: return GetProxy(result, space);
@@ -91,12 +91,7 @@ int QwiHTTPClient::SetProperty(_QwiProperty number, const uint8_t* value) {
     case kUser: return store([&](const std::string& s) { c.SetUser(s); });
     case kPassword: return store([&](const std::string& s) { c.SetPassword(s); });
     case kReferrer: return store([&](const std::string& s) { c.SetReferrer(s); });
-    case kTimeout: {
-      int32_t ms;
-      if (int rc = get_one_integer(value, ms)) return rc;
-      c.SetTimeOut(ms);
-      return kQwiOk;
-    }
+    case kTimeout: return set_timeout(value, [&](int64_t ms) { return c.SetTimeOut(ms); });
     case kProxy: return SetProxy(value);
     case kGet: return Request(Method::kGet, value);
     case kPost: return Request(Method::kPost, value);

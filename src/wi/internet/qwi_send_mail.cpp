@@ -96,7 +96,7 @@ int QwiSendMail::GetProperty(_QwiProperty number, uint8_t* result, int32_t space
     case kHost: return put_font_text(result, space, host_);
     case kUser: return put_font_text(result, space, m.GetUser());
     case kPassword: return put_font_text(result, space, m.GetPassword());
-    case kTimeout: return put_integer(result, space, m.GetTimeOut());
+    case kTimeout: return put_timeout(result, space, m.GetTimeOut());
     case kAttachments: return put_image(font_text_list_image(m.GetAttachments()), result, space);
     case kBody: return put_font_text(result, space, m.GetBody(), true);
     case kFrom: return put_font_text(result, space, m.GetFrom());
@@ -156,12 +156,7 @@ int QwiSendMail::SetProperty(_QwiProperty number, const uint8_t* value) {
     case kTo: return store(true, [&](const std::string& s) { m.SetTo(s); });
     case kCC: return store(true, [&](const std::string& s) { m.SetCC(s); });
     case kBCC: return store(true, [&](const std::string& s) { m.SetBCC(s); });
-    case kTimeout: {
-      int32_t ms;
-      if (int rc = get_one_integer(value, ms)) return rc;
-      m.SetTimeOut(ms);
-      return kQwiOk;
-    }
+    case kTimeout: return set_timeout(value, [&](int64_t ms) { return m.SetTimeOut(ms); });
     case kAttachments: {
       std::vector<std::string> files;
       if (int rc = read_attachment_list(value, files)) return rc;

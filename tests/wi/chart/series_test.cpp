@@ -2,8 +2,37 @@
 // from its place in the chart, value lists and the paired values, markers
 // as APL characters, the refused values, marker colours, hiding under
 // "update" off, and deleting the object, which leaves the series.
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
 #include "chart/chart.h"
+#include "wi/chart/qwi_series.h"
 #include "wi/controls/controls_kit.h"
+
+// While gFailAfterSize is not 0, the allocation that follows one of that
+// many bytes fails (this program's operator new stands in for the
+// library's): what a constructor takes right after a block of its own.
+namespace {
+std::atomic<std::size_t> gFailAfterSize{0};
+std::atomic<bool> gFailNext{false};
+}  // namespace
+
+void* operator new(std::size_t n) {
+  if (gFailNext.exchange(false)) throw std::bad_alloc();
+  if (const std::size_t after = gFailAfterSize.load(); after != 0 && n == after) {
+    gFailAfterSize = 0;
+    gFailNext = true;
+  }
+  if (void* p = std::malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+// What the operator above took from malloc goes back to free.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
 
 namespace zolt::test {
 namespace {
@@ -83,6 +112,46 @@ TEST_F(SeriesObject, ValueListsAndValues) {
   EXPECT_EQ(shape(buffer.data()), (std::vector<uint32_t>{0}));
   // A result area too small for the list: 4.
   EXPECT_EQ(s->GetProperty(216, buffer.data(), 24), kQwiTooSmall);
+}
+
+TEST_F(SeriesObject, AnEmptyXListIsAsIfNoneWasGiven) {
+  QwiWindow* f = open_form("F", 200, 300);
+  QwiObj* c = chart();
+  ASSERT_EQ(make("F.C.S", "Series", {text("yvalues"), V({3, 1, 4, 1, 5})}), 0);
+  QwiObj* s = find("F.C.S");
+  const std::vector<uint32_t> shown = port_pixels(f);
+  ASSERT_EQ(set(s, "xvalues", V({10, 20, 30, 40, 50})), 0);
+  c->control->Invalidate();
+  EXPECT_NE(port_pixels(f), shown);
+  // The points go back to their default places, scales and all.
+  ASSERT_EQ(set(s, "xvalues", integer_image({})), 0);
+  c->control->Invalidate();
+  EXPECT_EQ(port_pixels(f), shown);
+  ASSERT_EQ(get(s, "xvalues"), 0);
+  EXPECT_EQ(shape(buffer.data()), (std::vector<uint32_t>{0}));
+  ASSERT_EQ(get(s, "values"), 0);
+  EXPECT_EQ(got_matrix(), (std::vector<double>{0, 1, 2, 3, 4, 3, 1, 4, 1, 5}));
+}
+
+TEST_F(SeriesObject, ASeriesTheChartCannotTakeIsNoObject) {
+  QwiObj* c = chart();
+  MChart& e = engine(c);
+  ASSERT_EQ(make("F.C.A", "Series"), 0);
+  const size_t count = e.SeriesList.size();
+  // The series is made; the chart's list has no room for it.
+  gFailAfterSize = sizeof(MChartSeries);
+  const int rc = make("F.C.S", "Series");
+  const bool failed = gFailAfterSize == 0 && !gFailNext;
+  gFailAfterSize = 0;
+  gFailNext = false;
+  ASSERT_TRUE(failed) << "the list was not asked for room";
+  EXPECT_EQ(rc, kQwiNoMemory);
+  EXPECT_EQ(find("F.C.S"), nullptr);
+  EXPECT_EQ(e.SeriesList.size(), count);
+  // With room the same name makes the series.
+  ASSERT_EQ(make("F.C.S", "Series"), 0);
+  EXPECT_EQ(e.SeriesList.size(), count + 1);
+  EXPECT_EQ(static_cast<QwiSeries*>(find("F.C.S"))->series(), e.SeriesList.back().get());
 }
 
 TEST_F(SeriesObject, MarkersTypesAndRefusedValues) {

@@ -253,6 +253,18 @@ TEST_F(Grid, FormatsGoThroughFormatFloatAndEditingConvertsTheTypedText) {
   ASSERT_EQ(sys.Count(), 1);
   EXPECT_EQ(std::vector<int32_t>(sys.Queued(0).args, sys.Queued(0).args + 4), (std::vector<int32_t>{2, 2, 0, 0}));
   drain();
+  // No infinity of either sign, written or reached by overflow, is a value.
+  for (const char* typed : {"inf", "-inf", "Infinity", "-INFINITY", "1e400", "-1e400", "-nan"}) {
+    ASSERT_EQ(set(g, "value", cells(I(2), I(2), F(5))), 0);
+    control()->EditorMode = true;
+    control()->GetEditor()->SetDescriptor(typed);
+    control()->EndTextEdit();
+    EXPECT_EQ(one("valid", 2, 2), "i:0") << typed;
+    EXPECT_EQ(one("value", 2, 2), "f:-1") << typed;
+    ASSERT_EQ(sys.Count(), 1) << typed;
+    EXPECT_EQ(sys.Queued(0).args[2], 0) << typed;
+    drain();
+  }
   // A text cell takes anything.
   ASSERT_EQ(set(g, "activecell", V({3, 1})), 0);
   ASSERT_EQ(get(g, "editstart"), 0);

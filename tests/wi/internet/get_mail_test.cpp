@@ -81,6 +81,15 @@ TEST_F(GetmailObject, ANewObjectAndItsSettings) {
     EXPECT_EQ(set(g, "timeout", I(set_to)), 0);
     EXPECT_EQ(read_int(g, "timeout"), reads) << set_to;
   }
+  // The largest time-out reads back whole; a larger one, whose seconds × 1000
+  // would pass 32 bits, is refused and changes nothing.
+  ASSERT_EQ(set(g, "timeout", I(2147483000)), 0);
+  EXPECT_EQ(read_int(g, "timeout"), 2147483000);
+  for (int32_t beyond : {2147483001, 2147483647}) {
+    EXPECT_EQ(set(g, "timeout", I(beyond)), 12) << beyond;
+    EXPECT_EQ(read_int(g, "timeout"), 2147483000) << beyond;
+  }
+  ASSERT_EQ(set(g, "timeout", I(0)), 0);
   // The current message's texts and "size" are read only; the methods that
   // take a number cannot be read; numbers below 1 are refused at once.
   for (const char* p : {"size", "attachments", "body", "html", "from", "to", "cc", "replyto", "date", "header",

@@ -84,6 +84,15 @@ TEST_F(HttpClientObject, ANewObjectAndItsSettings) {
     EXPECT_EQ(set(h, "timeout", I(set_to)), 0);
     EXPECT_EQ(read_int(h, "timeout"), reads) << set_to;
   }
+  // The largest time-out reads back whole; a larger one, whose seconds × 1000
+  // would pass 32 bits, is refused and changes nothing.
+  ASSERT_EQ(set(h, "timeout", I(2147483000)), 0);
+  EXPECT_EQ(read_int(h, "timeout"), 2147483000);
+  for (int32_t beyond : {2147483001, 2147483647}) {
+    EXPECT_EQ(set(h, "timeout", I(beyond)), 12) << beyond;
+    EXPECT_EQ(read_int(h, "timeout"), 2147483000) << beyond;
+  }
+  ASSERT_EQ(set(h, "timeout", I(0)), 0);
   // Texts round trip through the font code.
   EXPECT_EQ(set(h, "user", text("ann")), 0);
   EXPECT_EQ(set(h, "password", text("pa⍴s")), 0);

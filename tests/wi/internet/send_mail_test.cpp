@@ -87,6 +87,15 @@ TEST_F(SendmailObject, ANewObjectAndItsFields) {
     EXPECT_EQ(set(m, "timeout", I(set_to)), 0);
     EXPECT_EQ(read_int(m, "timeout"), reads) << set_to;
   }
+  // The largest time-out reads back whole; a larger one, whose seconds × 1000
+  // would pass 32 bits, is refused and changes nothing.
+  ASSERT_EQ(set(m, "timeout", I(2147483000)), 0);
+  EXPECT_EQ(read_int(m, "timeout"), 2147483000);
+  for (int32_t beyond : {2147483001, 2147483647}) {
+    EXPECT_EQ(set(m, "timeout", I(beyond)), 12) << beyond;
+    EXPECT_EQ(read_int(m, "timeout"), 2147483000) << beyond;
+  }
+  ASSERT_EQ(set(m, "timeout", I(0)), 0);
   // Texts read back as set; the body's CR LF pairs read as CR.
   for (const char* f : {"host", "user", "password", "from", "to", "cc", "bcc", "replyto", "subject"}) {
     EXPECT_EQ(set(m, f, text(std::string(f) + "⍴")), 0) << f;

@@ -1,9 +1,10 @@
 // The Browser object end to end on a real X server: an APL script run by
 // zolt shows a form with a Browser (WebKitGTK's view) and loads pages from
 // a loopback HTTP server of the test's own (127.0.0.1 only). onReady runs
-// the APL callback, "text" reads the page, "back" returns to the first page
-// and an address where nothing listens raises onError. Skipped only when
-// Xvfb cannot start; in CI (CI set) that is a failure.
+// the APL callback, "text" reads the page, "back" returns to the first page;
+// an address WebKit refuses to fetch (a port it keeps closed) and one where
+// nothing listens raise onError, not onReady. Skipped only when Xvfb cannot
+// start; in CI (CI set) that is a failure.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -29,17 +30,22 @@ std::string reply(const std::string& request, int) {
   return "HTTP/1.0 404 Not Found\r\nContent-Length: 0\r\n\r\n";
 }
 
-// The script: each onReady takes the next step; onError ends it.
-std::string script(const std::string& base, const std::string& bad) {
+// The script: each onReady takes the next step, the third loads the
+// refused address (a fourth would end it); the first onError loads the
+// address where nothing listens, the second ends it.
+std::string script(const std::string& base, const std::string& refused, const std::string& bad) {
   return "'F' ⎕WI 'New' 'Form' ('caption' 'BrowserWin') ('size' (300 400))\n"
-         "N←0\n"
+         "N←0 ⋄ E←0\n"
          "Z←⎕FX 'STEP' 'N←N+1' '⎕←''READY '',(⍕N),'' '',''F.B'' ⎕WI ''url''' '→(N≠1)/L2' "
          "'⎕←''TEXT '',''F.B'' ⎕WI ''text''' "
          "'''F.B'' ⎕WI ''load'' ''" + base + "/two''' '→0' "
          "'L2:→(N≠2)/L3' '''F.B'' ⎕WI ''back''' '→0' "
-         "'L3:''F.B'' ⎕WI ''load'' ''" + bad + "'''\n"
-         "'F.B' ⎕WI 'New' 'Browser' ('where' (0 0 280 380)) ('onReady' 'STEP') "
-         "('onError' '⎕←''ERROR SEEN'' ⋄ ''F'' ⎕WI ''Delete''')\n"
+         "'L3:→(N≠3)/L4' '''F.B'' ⎕WI ''load'' ''" + refused + "''' '→0' "
+         "'L4:''F'' ⎕WI ''Delete'''\n"
+         "Z←⎕FX 'FAILED' 'E←E+1' '⎕←''ERROR '',⍕E' '→(E≠1)/L2' "
+         "'''F.B'' ⎕WI ''load'' ''" + bad + "''' '→0' "
+         "'L2:''F'' ⎕WI ''Delete'''\n"
+         "'F.B' ⎕WI 'New' 'Browser' ('where' (0 0 280 380)) ('onReady' 'STEP') ('onError' 'FAILED')\n"
          "'F.B' ⎕WI 'load' '" + base + "/one'\n"
          "Z←⎕WE 'F'\n"
          "'SCRIPT DONE'\n"
@@ -53,8 +59,10 @@ TEST(XvfbBrowser, PagesFromALoopbackServerReachAplThroughTheRealWebView) {
   zolt::test::HttpTestServer http(reply, false);
   const std::string base = "http://127.0.0.1:" + std::to_string(http.port());
   const std::string bad = "http://127.0.0.1:" + std::to_string(zolt::test::unused_port()) + "/";
+  // Port 1 is one that WebKit refuses to fetch from.
+  const std::string refused = "http://127.0.0.1:1/";
   const std::string path = tmp.path() + "/browser.apl";
-  std::ofstream(path) << script(base, bad);
+  std::ofstream(path) << script(base, refused, bad);
 
   xv::Server server;
   ZOLT_XVFB_SKIP_IF(server.display().empty(), "Xvfb did not start");
@@ -72,7 +80,9 @@ TEST(XvfbBrowser, PagesFromALoopbackServerReachAplThroughTheRealWebView) {
   EXPECT_NE(session.find("TEXT first page text"), std::string::npos) << session;
   EXPECT_NE(session.find("READY 2 " + base + "/two"), std::string::npos) << session;
   EXPECT_NE(session.find("READY 3 " + base + "/one"), std::string::npos) << session;
-  EXPECT_NE(session.find("\nERROR SEEN\n"), std::string::npos) << session;
+  EXPECT_EQ(session.find("READY 4"), std::string::npos) << "a refused address is not ready\n" << session;
+  EXPECT_NE(session.find("\nERROR 1\n"), std::string::npos) << session;
+  EXPECT_NE(session.find("\nERROR 2\n"), std::string::npos) << session;
   EXPECT_NE(session.find("\nSCRIPT DONE\n"), std::string::npos) << session;
   const std::vector<std::string> asked = http.requests();
   EXPECT_GE(asked.size(), 2u);
