@@ -9,10 +9,12 @@ pages, and the check that every example shows what zolt-term gives.
     tools/help_pages.py check      checks that every page the tables name
                                    exists, that ch.htm and help_index.htm are
                                    up to date, that no window-interface page
-                                   says ⎕WI is not available, and runs every
-                                   page's example
-                                   through zolt-term: its output must be the
-                                   one the page shows
+                                   says ⎕WI is not available, that every
+                                   window-interface page has an example and
+                                   no page a sample that is not run, and runs
+                                   every page's example through zolt-term
+                                   (or the environment): its output must be
+                                   the one the page shows
     tools/help_pages.py fill PAGE...
                                    runs the examples of the pages named (all
                                    with --all) and writes zolt-term's output
@@ -26,10 +28,15 @@ A page's example is a <pre class="example"> block that reads as a session:
 each line typed stands after the six-blank prompt inside <kbd>…</kbd>, the
 other lines are the session's output; time stamps compare as any time stamp.
 Each example stands for a fresh session: all of them run in one zolt-term
-session, each after )CLEAR, in a fresh folder that is the working and
-documents folder, and one whose output differs there (a listing of files
-that others left) runs again in a session of its own, which decides. An
-example that ends the session ()OFF, )CONTINUE) always runs on its own."""
+session, each after )CLEAR and with no window-interface object left (the
+system object's Reset), in a fresh folder that is the working and documents
+folder, and one whose output differs there (a listing of files that others
+left) runs again in a session of its own, which decides. An example that
+ends the session ()OFF, )CONTINUE) always runs on its own. An example of
+<pre class="example env"> needs the environment (a menu bar, a message
+box): those run the same way in the session window of `zolt -offscreen`,
+whose text its test dump gives. Every other <pre> of a page is a syntax
+block (<pre class="syntax">), so that no sample escapes the check."""
 import argparse
 import html
 import os
@@ -42,7 +49,14 @@ from pathlib import Path
 ROOT = Path(__file__).resolve().parent.parent
 MARK = '⍝ help-page '
 ALONE = re.compile(r'^\s*\)(OFF|CONTINUE)\b', re.I)
-EXAMPLE = re.compile(r'(<pre class="example">\n?)(.*?)(</pre>)', re.S)
+EXAMPLE = re.compile(r'(<pre class="example( env)?">\n?)(.*?)(</pre>)', re.S)
+# Any preformatted block, and the two kinds a page may hold.
+PRE = re.compile(r'<pre( class="([^"]*)")?>', re.S)
+PRE_KINDS = ('syntax', 'example', 'example env')
+# What each example session runs first, and the echo it leaves: a fresh
+# workspace and no window-interface object of an earlier example.
+RESET = [')CLEAR', "'#' ⎕WI 'Reset'"]
+RESET_ECHO = ['      )CLEAR', 'CLEAR WS', "      '#' ⎕WI 'Reset'"]
 KBD = re.compile(r'<kbd>(.*?)</kbd>', re.S)
 # Time stamps differ from run to run: compared as any time stamp, and
 # written into pages as one fixed time.
@@ -60,6 +74,14 @@ CHAPTERS = [
     ('property', 'Window interface: properties'),
     ('method', 'Window interface: methods'),
     ('callback', 'Window interface: callbacks'),
+]
+
+# Pages that are no keyword's page: the window interface's guides, at the
+# head of their chapter in the contents and in the index by their titles.
+GUIDES = [
+    ('ch_030_010_010', 'object', 'Window interface: a first form'),
+    ('ch_030_010_020', 'object', 'Units and scale'),
+    ('ch_030_010_030', 'object', 'Events and callbacks'),
 ]
 
 
@@ -104,7 +126,11 @@ def page_title(page, rows):
         return shown_key(table, key) + ' ' + title
     if table == 'object' and len(rows) > 1:
         return ' and '.join(sorted(r[1] for r in rows)) + ' objects'
-    return ' '.join(title.split())
+    title = ' '.join(title.split())
+    # An object's page is titled with its class name, which a search finds.
+    if table == 'object' and key.lower() not in re.findall(r'[a-z0-9_]+', title.lower()):
+        return f'{key} object'
+    return title
 
 
 def header(title):
@@ -125,11 +151,11 @@ def skeleton(page, rows):
         names = ', '.join(html.escape(shown_key(r[0], r[1])) for r in rows)
         text += f'<p class="keys">{names}</p>\n'
     text += '<h2>Syntax</h2>\n<pre class="syntax">TODO</pre>\n'
+    if table == 'property':
+        text += '<h2>Value</h2>\n<p>TODO: its form, its units, read or set</p>\n'
     text += '<h2>Description</h2>\n<p>TODO</p>\n'
-    if table in ('object', 'property', 'method', 'callback'):
-        return text + FOOTER
-    text += '<h2>Errors</h2>\n<p>TODO</p>\n'
     text += '<h2>Example</h2>\n<pre class="example">\n</pre>\n'
+    text += '<h2>Errors</h2>\n<p>TODO</p>\n'
     return text + FOOTER
 
 
@@ -139,58 +165,102 @@ def contents_page(rows):
     text += '<p>Help on the language, its system functions and commands, and the window interface. ' \
             'The <a href="help_index.htm">index</a> lists every name and symbol.</p>\n'
     for tag, name in CHAPTERS:
-        items = [(p, r) for p, r in pages.items() if chapter(r[0][0], p) == tag]
+        items = [(p, page_title(p, r)) for p, r in pages.items() if chapter(r[0][0], p) == tag]
+        items = [(p, t) for p, c, t in GUIDES if c == tag] + items
         if not items:
             continue
         text += f'<h2>{html.escape(name)}</h2>\n<ul class="contents">\n'
-        for p, r in items:
-            text += f'<li><a href="{p}.htm">{html.escape(page_title(p, r))}</a></li>\n'
+        for p, title in items:
+            text += f'<li><a href="{p}.htm">{html.escape(title)}</a></li>\n'
         text += '</ul>\n'
     return text + FOOTER
 
 
 def index_page(rows):
     text = header('ZOLT Help: Index')
-    entries = sorted(((shown_key(t, k), ' '.join(title.split()), p) for t, k, title, p in rows),
-                     key=lambda e: (e[0].lstrip('⎕):\'').lower(), e[0], e[1]))
+    entries = [(shown_key(t, k), ' '.join(title.split()), p) for t, k, title, p in rows]
+    entries += [('', title, p) for p, _, title in GUIDES]
+    entries.sort(key=lambda e: ((e[0] or e[1]).lstrip('⎕):\'').lower(), e[0], e[1]))
     text += '<ul class="index">\n'
     for key, title, p in entries:
-        text += f'<li><a href="{p}.htm"><code>{html.escape(key)}</code> {html.escape(title)}</a></li>\n'
+        code = f'<code>{html.escape(key)}</code> ' if key else ''
+        text += f'<li><a href="{p}.htm">{code}{html.escape(title)}</a></li>\n'
     return text + '</ul>\n' + FOOTER
 
 
 def example_of(text):
-    """The example block's lines: (typed lines, the whole session text)."""
+    """The example block: (typed lines, the whole session text, whether it
+    runs in the environment)."""
     m = EXAMPLE.search(text)
     if not m:
         return None
-    block = m.group(2)
+    block = m.group(3)
     inputs = [html.unescape(k) for k in KBD.findall(block)]
     log = html.unescape(re.sub(r'<[^>]*>', '', block))
     lines = log.split('\n')
     if lines and lines[-1] == '':
         lines.pop()
-    return inputs, lines
+    return inputs, lines, bool(m.group(2))
 
 
-def run_session(term, examples, workdir):
-    """Runs the examples {page: inputs} in one session; {page: output lines}."""
-    feed = []
-    for page, inputs in examples.items():
-        feed += [MARK + page, ')CLEAR'] + inputs
-    feed += [MARK + '~end', ')OFF']
-    # The session's home is the folder, with its documents folder in it; a
-    # path a report shows is written from "~" on, as a user sees it.
+def session_home(workdir):
+    """The session's home, the folder, with its documents folder in it;
+    (home, documents folder, environment variables)."""
     workdir = workdir.resolve()
     docs = workdir / 'Documents'
     docs.mkdir()
     env = dict(os.environ, XDG_DOCUMENTS_DIR=str(docs), XDG_CONFIG_HOME=str(workdir / 'config'),
                HOME=str(workdir))
-    out = subprocess.run([str(term)], input='\n'.join(feed) + '\n', capture_output=True, text=True,
-                         encoding='utf-8', errors='replace', cwd=docs, env=env, timeout=600).stdout
+    return workdir, docs, env
+
+
+def terminal_session(bindir, feed, workdir):
+    """The session text of zolt-term given the lines."""
+    workdir, docs, env = session_home(workdir)
+    return subprocess.run([str(bindir / 'zolt-term')], input='\n'.join(feed) + '\n', capture_output=True,
+                          text=True, encoding='utf-8', errors='replace', cwd=docs, env=env,
+                          timeout=600).stdout
+
+
+def environment_session(bindir, feed, workdir):
+    """The session window's text of the environment given the lines, from its
+    test dump: the first session's lines up to the next window."""
+    workdir, docs, env = session_home(workdir)
+    env = {k: v for k, v in env.items() if not k.startswith('XDG_') or k in ('XDG_DOCUMENTS_DIR', 'XDG_CONFIG_HOME')}
+    config = workdir / 'config' / 'zolt'
+    config.mkdir(parents=True)
+    # An error in a function is reported in the session, without the
+    # stopped dialog that no example answers.
+    (config / 'ZOLT Preferences').write_text('*function_error_action: 0\n', encoding='utf-8')
+    script, dump = workdir / 'input.apl', workdir / 'dump.txt'
+    script.write_text('\n'.join(feed) + '\n', encoding='utf-8')
+    env['ZOLT_TEST_DUMP'] = str(dump)
+    run = subprocess.run([str(bindir / 'zolt'), '-offscreen', str(script)], cwd=docs, env=env,
+                         capture_output=True, timeout=600)
+    if run.returncode != 0 or not dump.exists():
+        return ''
+    lines = dump.read_text(encoding='utf-8', errors='replace').split('\n')
+    start = next((i for i, l in enumerate(lines) if l.startswith('=== ZOLT Session')), len(lines))
+    body = []
+    for line in lines[start + 1:]:
+        if line.startswith('=== '):
+            break
+        body.append(line)
+    return '\n'.join(body) + '\n'
+
+
+def run_session(bindir, examples, workdir, environment):
+    """Runs the examples {page: inputs} in one session; {page: output lines}."""
+    feed = []
+    for page, inputs in examples.items():
+        feed += [MARK + page] + RESET + inputs
+    feed += [MARK + '~end', ')OFF']
+    # A path a report shows is written from "~" on, as a user sees it.
+    out = (environment_session if environment else terminal_session)(bindir, feed, workdir)
+    home = str(workdir.resolve())
     results, page, lines = {}, None, []
     for line in out.removesuffix('\n').split('\n'):
-        line = line.replace(str(workdir), '~')
+        line = line.replace(home, '~')
         if line.startswith('      ' + MARK):
             if page:
                 results[page] = lines
@@ -201,21 +271,24 @@ def run_session(term, examples, workdir):
         results[page] = lines
     results.pop('~end', None)
     for lines in results.values():
-        # The )CLEAR and its answer.
-        if lines[:2] == ['      )CLEAR', 'CLEAR WS']:
-            lines[:2] = []
+        if [l.rstrip() for l in lines[:len(RESET_ECHO)]] == RESET_ECHO:
+            lines[:len(RESET_ECHO)] = []
     return results
 
 
-def run_examples(term, examples):
-    batch = {p: i for p, i in examples.items() if not any(ALONE.match(x) for x in i)}
-    alone = {p: i for p, i in examples.items() if p not in batch}
+def run_examples(bindir, examples):
+    """Runs the examples {page: (inputs, environment)}; {page: output lines}."""
     results = {}
-    with tempfile.TemporaryDirectory() as d:
-        results.update(run_session(term, batch, Path(d)))
-    for p, inputs in alone.items():
-        with tempfile.TemporaryDirectory() as d:
-            results.update(run_session(term, {p: inputs}, Path(d)))
+    for environment in (False, True):
+        mine = {p: i for p, (i, e) in examples.items() if e == environment}
+        batch = {p: i for p, i in mine.items() if not any(ALONE.match(x) for x in i)}
+        alone = {p: i for p, i in mine.items() if p not in batch}
+        if batch:
+            with tempfile.TemporaryDirectory() as d:
+                results.update(run_session(bindir, batch, Path(d), environment))
+        for p, inputs in alone.items():
+            with tempfile.TemporaryDirectory() as d:
+                results.update(run_session(bindir, {p: inputs}, Path(d), environment))
     return results
 
 
@@ -235,7 +308,7 @@ def main():
     ap.add_argument('--bin', default=str(ROOT / 'build/bin'))
     ap.add_argument('--pages', dest='folder', default=str(ROOT / 'share/help'))
     a = ap.parse_args()
-    bindir, folder = Path(a.bin), Path(a.folder)
+    bindir, folder = Path(a.bin).resolve(), Path(a.folder)
     rows = read_tables(bindir)
     pages = pages_of(rows)
 
@@ -258,9 +331,10 @@ def main():
         for p in names:
             ex = example_of((folder / (p + '.htm')).read_text(encoding='utf-8'))
             if ex and ex[0]:
-                examples[p] = ex[0]
-        results = run_examples(bindir / 'zolt-term', examples)
-        for p, inputs in examples.items():
+                examples[p] = (ex[0], ex[2])
+        results = run_examples(bindir, examples)
+        for p, (inputs, _) in examples.items():
+            inputs = list(inputs)
             f = folder / (p + '.htm')
             text = f.read_text(encoding='utf-8')
             body = ''
@@ -275,22 +349,24 @@ def main():
                         html.escape(inputs.pop(0), quote=False) + '</kbd>\n'
                 else:
                     body += html.escape(line, quote=False) + '\n'
-            text = EXAMPLE.sub(lambda m: m.group(1) + body + m.group(3), text, count=1)
+            text = EXAMPLE.sub(lambda m: m.group(1) + body + m.group(4), text, count=1)
             f.write_text(text, encoding='utf-8')
             if inputs:
                 print(f'{p}: inputs not found in the output: {inputs}')
         return 0
 
     failed, passed = [], 0
-    for page in pages:
+    for page in list(pages) + [g[0] for g in GUIDES]:
         if not (folder / (page + '.htm')).exists():
             failed.append(f'{page}.htm: missing')
     for name, make in (('ch.htm', contents_page), ('help_index.htm', index_page)):
         f = folder / name
         if not f.exists() or f.read_text(encoding='utf-8') != make(rows):
             failed.append(f'{name}: not up to date (tools/help_pages.py skeleton)')
-    # The window interface exists: no page of its names may say otherwise.
+    # The window interface exists: no page of its names may say otherwise;
+    # each of its pages shows it at work.
     wi_pages = {p for p, r in pages.items() if r[0][0] in ('object', 'property', 'method', 'callback')}
+    wi_pages |= {g[0] for g in GUIDES}
     examples, expected = {}, {}
     for f in sorted(folder.glob('*.htm')):
         text = f.read_text(encoding='utf-8')
@@ -298,10 +374,17 @@ def main():
             failed.append(f'{f.name}: unfinished (TODO)')
         if f.stem in wi_pages and 'not available in this version' in text:
             failed.append(f'{f.name}: says the window interface is not available')
+        for m in PRE.finditer(text):
+            if m.group(2) not in PRE_KINDS:
+                failed.append(f'{f.name}: a sample that is not run (<pre> of neither syntax nor example)')
+        if len(EXAMPLE.findall(text)) > 1:
+            failed.append(f'{f.name}: more than one example (only the first is run)')
         ex = example_of(text)
         if ex and ex[0]:
-            examples[f.stem], expected[f.stem] = ex
-    results = run_examples(bindir / 'zolt-term', examples)
+            examples[f.stem], expected[f.stem] = (ex[0], ex[2]), ex[1]
+        elif f.stem in wi_pages:
+            failed.append(f'{f.name}: a window-interface page without an example')
+    results = run_examples(bindir, examples)
     for p in examples:
         got = results.get(p, [])
         if same(expected[p], got):
@@ -309,7 +392,7 @@ def main():
             continue
         # An example shows a fresh session; one that differs after the others
         # (a listing of the files they left) is run again alone.
-        alone = run_examples(bindir / 'zolt-term', {p: examples[p]}).get(p, [])
+        alone = run_examples(bindir, {p: examples[p]}).get(p, [])
         if same(expected[p], alone):
             passed += 1
             continue
@@ -318,7 +401,8 @@ def main():
                     not same([expected[p][i]], [alone[i]]))
         exp = expected[p][diff] if diff < len(expected[p]) else '(end)'
         act = alone[diff] if diff < len(alone) else '(end)'
-        failed.append(f'{p}.htm: example line {diff + 1}: expected {exp!r}, zolt-term gives {act!r}')
+        where = 'the environment' if examples[p][1] else 'zolt-term'
+        failed.append(f'{p}.htm: example line {diff + 1}: expected {exp!r}, {where} gives {act!r}')
     for f in failed:
         print(f)
     print(f'{passed} passed, {len(failed)} failed')

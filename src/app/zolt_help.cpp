@@ -3,7 +3,9 @@
 //   zolt-help index FOLDER        builds FOLDER/zolt_help.idx from its pages
 //   zolt-help tables              every row of the help tables, tab-separated:
 //                                 table, key, title, page
-//   zolt-help lookup WORD         the title and page a word names
+//   zolt-help lookup WORD         the title and page a word names; a word
+//                                 that begins with a letter may name a
+//                                 window-interface name without its quote
 //   zolt-help search [-all] [-exclude WORDS] WORDS
 //                                 the pages that match, best first: score,
 //                                 page file and title
@@ -56,13 +58,17 @@ int tables() {
   for (const HelpRow& r : HelpSC) print_row("control", r.key, r.title, r.page);
   for (const HelpRow& r : HelpSysCmds) print_row("command", r.key, r.title, r.page);
   for (const HelpRow& r : HelpQuads) print_row("system", r.key, r.title, r.page);
-  for (size_t i = 0; i < HelpQwi.size(); i++) {
-    const char* group = i < kHelpQwiObjects                                          ? "object"
-                        : i < kHelpQwiObjects + kHelpQwiProperties                   ? "property"
-                        : i < kHelpQwiObjects + kHelpQwiProperties + kHelpQwiMethods ? "method"
-                                                                                     : "callback";
-    print_row(group, HelpQwi[i].key, HelpQwi[i].title, HelpQwi[i].page);
-  }
+  auto print_qwi = [](const auto& rows, size_t objects, size_t properties, size_t methods) {
+    for (size_t i = 0; i < rows.size(); i++) {
+      const char* group = i < objects                            ? "object"
+                          : i < objects + properties             ? "property"
+                          : i < objects + properties + methods   ? "method"
+                                                                 : "callback";
+      print_row(group, rows[i].key, rows[i].title, rows[i].page);
+    }
+  };
+  print_qwi(HelpQwi, kHelpQwiObjects, kHelpQwiProperties, kHelpQwiMethods);
+  print_qwi(HelpQwiOther, kHelpQwiOtherObjects, kHelpQwiOtherProperties, kHelpQwiOtherMethods);
   return 0;
 }
 
@@ -77,7 +83,7 @@ int index(const std::string& folder) {
 }
 
 int lookup(std::string_view word) {
-  const std::optional<HelpEntry> e = GetHelpIndex(utf8_to_font(word));
+  const std::optional<HelpEntry> e = LookUpHelpWord(utf8_to_font(word));
   if (!e) return 1;
   std::printf("%.*s\t%.*s\n", int(e->title.size()), e->title.data(), int(e->page.size()), e->page.data());
   return 0;

@@ -14,6 +14,11 @@ namespace zolt {
 
 namespace {
 
+// A word of a page's title counts as this many words of its text, so that a
+// search for the name a page is about lists that page before the pages that
+// only use the name.
+constexpr uint32_t kTitleWeight = 50;
+
 std::string lower_ascii(std::string s) {
   for (char& c : s)
     if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
@@ -178,6 +183,7 @@ HelpIndexContent build_help_index(const std::string& folder) {
     index.pages.push_back({names[p], page.title});
     std::map<std::string, uint32_t> counts;
     for (const std::string& w : page.words) counts[w]++;
+    for (const std::string& w : split_words(page.title)) counts[w] += kTitleWeight;
     for (const auto& [w, n] : counts)
       words[w].push_back({uint16_t(p), uint16_t(std::min<uint32_t>(n, 65535))});
   }

@@ -23,7 +23,8 @@ struct HelpPageText {
 };
 HelpPageText read_help_page(std::string_view html);
 
-// The index of the pages ("*.htm", by name) in `folder`, the contents page
+// The index of the pages ("*.htm", by name) in `folder`, each word of a
+// page's title counted as many words of its text; the contents page
 // "ch.htm" and the index page "help_index.htm" left out (they name every
 // page). Throws std::runtime_error when a page cannot be read.
 HelpIndexContent build_help_index(const std::string& folder);

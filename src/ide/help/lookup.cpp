@@ -94,6 +94,8 @@ std::optional<HelpEntry> GetHelpIndex(std::string_view word, const SymbolUse& us
     if (name.back() == '\'') name.remove_suffix(1);
     for (const HelpRow& row : HelpQwi)
       if (equal_nocase(row.key, name)) return HelpEntry{row.title, row.page};
+    for (const HelpRow& row : HelpQwiOther)
+      if (equal_nocase(row.key, name)) return HelpEntry{row.title, row.page};
     // Nothing found: the primitive step below finds nothing either.
   }
   if (w.size() != 1) return std::nullopt;
@@ -105,6 +107,14 @@ std::optional<HelpEntry> GetHelpIndex(std::string_view word, const SymbolUse& us
   if (rows.empty()) return std::nullopt;
   const HelpPrimitiveRow* row = row_for_use(code, rows, use);
   return HelpEntry{row->title, row->page};
+}
+
+std::optional<HelpEntry> LookUpHelpWord(std::string_view word) {
+  if (auto entry = GetHelpIndex(word)) return entry;
+  size_t start = 0;
+  while (start < word.size() && word[start] == ' ') start++;
+  if (start < word.size() && ascii_letter(word[start])) return GetHelpIndex("'" + std::string(word.substr(start)));
+  return std::nullopt;
 }
 
 }  // namespace zolt

@@ -39,12 +39,17 @@ SymbolUse SymbolUseAt(std::string_view line, size_t at);
 // 30 characters). "⎕NAME" is looked up among the system names (⎕a and ⎕A
 // apart, any other case folded), ")NAME" among the system commands, ":NAME"
 // among the control keywords, "'name" or "'name'" among the window-interface
-// names without regard to case; anything else of one character that is not
+// names without regard to case (HelpQwi, then HelpQwiOther); anything else of one character that is not
 // a letter among the primitives. A primitive with several rows answers by
 // its use: a function with a value to its left its dyadic row (⍕ with a
 // quoted text to its left, format by example), / \ ⌿ ⍀ with a value to
 // their left compress or expand (else reduce or scan), ⎕ and ⍞ followed by
 // ← output (else input); the first (monadic) row otherwise.
 std::optional<HelpEntry> GetHelpIndex(std::string_view word, const SymbolUse& use = {});
+
+// A word as a person names it, with no quote to mark a window-interface
+// name: what GetHelpIndex finds for it, else, when it begins with a letter,
+// the window-interface name (as a text window retries a selected word).
+std::optional<HelpEntry> LookUpHelpWord(std::string_view word);
 
 }  // namespace zolt

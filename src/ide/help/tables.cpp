@@ -783,6 +783,28 @@ constexpr std::array<HelpRow, kHelpQwiRows> HelpQwi = {{
     {"onReceive", "onReceive", "ch_030_050_5400"},
     {"onDisconnect", "onDisconnect", "ch_030_050_5500"},
 }};
+
+constexpr std::array<HelpRow, kHelpQwiOtherRows> HelpQwiOther = {{
+    {"ChooseColour", "ChooseColour object", "ch_030_020_064"},
+    {"Media", "Media object", "ch_030_020_187"},
+    {"maskcolour", "maskcolour property", "ch_030_030_6300"},
+    {"origin", "origin property", "ch_030_030_26200"},
+    {"papers", "papers property", "ch_030_030_26300"},
+    {"paper", "paper property", "ch_030_030_26400"},
+    {"canpaste", "canpaste property", "ch_030_030_26500"},
+    {"description", "description property", "ch_030_030_26600"},
+    {"number", "number property", "ch_030_030_26700"},
+    {"protect", "protect property", "ch_030_030_26800"},
+    {"scrollmode", "scrollmode property", "ch_030_030_26900"},
+    {"selectionmode", "selectionmode property", "ch_030_030_27000"},
+    {"address", "address property", "ch_030_030_27100"},
+    {"textsize", "textsize property", "ch_030_030_27200"},
+    {"Linelen", "Linelen method", "ch_030_040_3700"},
+    {"Pagesetup", "Pagesetup method", "ch_030_040_9200"},
+    {"onColSized", "onColSized callback", "ch_030_050_5600"},
+    {"onRowSized", "onRowSized callback", "ch_030_050_5700"},
+    {"onReadyToSend", "onReadyToSend callback", "ch_030_050_5800"},
+}};
 // clang-format on
 
 namespace {
@@ -805,17 +827,18 @@ struct LowerKey {
 // name: objects are classes (ImageList aside, which ⎕WI cannot make),
 // properties and methods are property-table names of their kind, callbacks
 // event names. The help reads those tables; no name of its own can drift.
-constexpr bool help_qwi_keys_known() {
-  for (int row = 0; row < kHelpQwiRows; ++row) {
-    const LowerKey lowered(HelpQwi[size_t(row)].key);
+template <size_t N>
+constexpr bool help_qwi_keys_known(const std::array<HelpRow, N>& rows, int objects, int properties, int methods) {
+  for (int row = 0; row < int(N); ++row) {
+    const LowerKey lowered(rows[size_t(row)].key);
     if (!lowered.fits) return false;
     const std::string_view key = lowered.view();
-    if (row < kHelpQwiObjects) {
+    if (row < objects) {
       if (key != "imagelist" && find_class_id(key) < 0) return false;
-    } else if (row < kHelpQwiObjects + kHelpQwiProperties) {
+    } else if (row < objects + properties) {
       const int32_t n = find_property_id(key);
       if (n < 0 || n >= kQwiFirstMethod) return false;
-    } else if (row < kHelpQwiObjects + kHelpQwiProperties + kHelpQwiMethods) {
+    } else if (row < objects + properties + methods) {
       if (find_property_id(key) < kQwiFirstMethod) return false;
     } else if (find_callback_id(key) == kQwiNoEvent) {
       return false;
@@ -823,7 +846,11 @@ constexpr bool help_qwi_keys_known() {
   }
   return true;
 }
-static_assert(help_qwi_keys_known(), "a window-interface help key names nothing of the window interface");
+static_assert(help_qwi_keys_known(HelpQwi, kHelpQwiObjects, kHelpQwiProperties, kHelpQwiMethods),
+              "a window-interface help key names nothing of the window interface");
+static_assert(help_qwi_keys_known(HelpQwiOther, kHelpQwiOtherObjects, kHelpQwiOtherProperties,
+                                  kHelpQwiOtherMethods),
+              "a window-interface help key names nothing of the window interface");
 
 }  // namespace
 

@@ -40,4 +40,15 @@ extern const std::array<HelpRow, kHelpSysCmdsRows> HelpSysCmds;
 extern const std::array<HelpRow, kHelpQuadsRows> HelpQuads;
 extern const std::array<HelpRow, kHelpQwiRows> HelpQwi;
 
+// The window-interface names that HelpQwi lacks: synonyms of its names, and
+// classes, properties, methods and events that have no row there. Looked up
+// after HelpQwi, so that a name of both keeps HelpQwi's row; in the same four
+// groups. Together the two tables name everything the window interface's
+// class, property and event tables name.
+inline constexpr int kHelpQwiOtherObjects = 2, kHelpQwiOtherProperties = 12, kHelpQwiOtherMethods = 2,
+                     kHelpQwiOtherCallbacks = 3;
+inline constexpr int kHelpQwiOtherRows =
+    kHelpQwiOtherObjects + kHelpQwiOtherProperties + kHelpQwiOtherMethods + kHelpQwiOtherCallbacks;
+extern const std::array<HelpRow, kHelpQwiOtherRows> HelpQwiOther;
+
 }  // namespace zolt

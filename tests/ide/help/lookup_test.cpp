@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "ide/help/lookup.h"
+#include "ide/help/qwi_names.h"
 #include "ide/help/test_support.h"
 
 namespace zolt {
@@ -37,6 +38,11 @@ TEST(HelpLookup, TableOfCases) {
       {"'list'", "List object", "ch_030_020_168"},
       {"'caption'", "caption property", "ch_030_030_1300"},
       {"'onClick'", "onClick callback", "ch_030_050_0400"},
+      // Names the first table lacks: a synonym, and names without a row.
+      {"'maskcolour'", "maskcolour property", "ch_030_030_6300"},
+      {"'Media'", "Media object", "ch_030_020_187"},
+      {"'onRowSized'", "onRowSized callback", "ch_030_050_5700"},
+      {"'PAGESETUP'", "Pagesetup method", "ch_030_040_9200"},
       {"'nosuch'", nullptr, nullptr},
       {"'1abc", nullptr, nullptr},
       {"+", "Conjugate", "ch_020_020_010"},
@@ -113,6 +119,52 @@ TEST(HelpLookup, ASymbolsUseChoosesItsRow) {
   }
   // Without a use, the first row.
   EXPECT_EQ(GetHelpIndex(font("⍴"))->title, "Shape of");
+}
+
+// A word as a person names it: a window-interface name needs no quote;
+// everything else is found as GetHelpIndex finds it.
+TEST(HelpLookup, BareWords) {
+  const LookupCase cases[] = {
+      {"Grid", "Grid object", "ch_030_020_131"},
+      {"value", "value property", "ch_030_030_12600"},
+      {"onClick", "onClick callback", "ch_030_050_0400"},
+      {"HTTPClient", "HTTP Client object", "ch_030_020_139"},
+      {"Form", "Form object", "ch_030_020_120"},
+      {"  where and more", "where property", "ch_030_030_13100"},
+      {"ChooseColour", "ChooseColour object", "ch_030_020_064"},
+      {"⎕WI", "Windowing interface", "ch_020_070_875"},
+      {")load", "Load workspace", "ch_020_060_160"},
+      {"⍳", "Index list", "ch_020_020_150"},
+      {"'list'", "List object", "ch_030_020_168"},
+      {"nosuch", nullptr, nullptr},
+      {"1abc", nullptr, nullptr},
+      {"", nullptr, nullptr},
+  };
+  for (const LookupCase& c : cases) {
+    const std::optional<HelpEntry> e = LookUpHelpWord(font(c.word));
+    if (!c.title) {
+      EXPECT_FALSE(e) << c.word << " found " << (e ? e->title : "");
+      continue;
+    }
+    ASSERT_TRUE(e) << c.word;
+    EXPECT_EQ(e->title, c.title) << c.word;
+    EXPECT_EQ(e->page, c.page) << c.word;
+  }
+}
+
+// Every class, property, method and event name of the window interface's
+// own tables has a row: quoted, and as a bare word.
+TEST(HelpLookup, EveryWindowInterfaceName) {
+  auto check = [](const auto& table) {
+    for (const QwiNameRow& r : table) {
+      const std::string name(r.name);
+      EXPECT_TRUE(GetHelpIndex("'" + name + "'")) << name;
+      EXPECT_TRUE(LookUpHelpWord(name)) << name;
+    }
+  };
+  check(_class_table);
+  check(_property_table);
+  check(_callback_table);
 }
 
 // The word is cut after 30 characters, before anything is compared: a key

@@ -2,8 +2,15 @@
 // of the tables, the index built from them, and a search over it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <map>
+#include <set>
+#include <string>
+
 #include "ide/help/index_file.h"
 #include "ide/help/search.h"
+#include "ide/help/search_error.h"
 #include "ide/help/tables.h"
 #include "ide/help/test_support.h"
 
@@ -21,6 +28,7 @@ TEST(HelpPages, EveryRowHasItsPage) {
   for (const auto& r : HelpSysCmds) EXPECT_TRUE(exists(r.page)) << r.key;
   for (const auto& r : HelpQuads) EXPECT_TRUE(exists(r.page)) << r.key;
   for (const auto& r : HelpQwi) EXPECT_TRUE(exists(r.page)) << r.key;
+  for (const auto& r : HelpQwiOther) EXPECT_TRUE(exists(r.page)) << r.key;
   EXPECT_TRUE(exists("ch"));
   EXPECT_TRUE(exists("help_index"));
 }
@@ -52,6 +60,62 @@ TEST(HelpPages, SearchFindsPagesByTheirWords) {
   EXPECT_EQ(first("'button'", false), "ch_030_020_040.htm");
   const HelpSearchOutcome o = search_help_index(f, "index", false, "");
   EXPECT_LT(o.results.size(), f.page_count() / 4);
+}
+
+// Searching for a window-interface name lists its own page (the page of a
+// row with that key) before every page that only uses the name: a page
+// listed before it must be about the same word, having it in its title (as
+// )CLEAR, ⎕WE Wait for window events and the guides do). A stop word (the
+// APL object, the contents property) is never searched for.
+TEST(HelpPages, SearchFindsEveryWindowInterfaceName) {
+  const HelpIndexFile f = read_help_index((kHelp / std::string(kHelpIndexName)).string());
+  auto lower = [](std::string_view s) {
+    std::string out(s);
+    for (char& c : out) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+  };
+  // The words of a title: runs of ASCII letters, digits and underscores.
+  auto title_words = [&](std::string_view title) {
+    std::set<std::string> words;
+    std::string w;
+    for (char c : lower(title) + " ") {
+      if (std::isalnum(static_cast<unsigned char>(c)) || c == '_') {
+        w += c;
+      } else if (!w.empty()) {
+        words.insert(w);
+        w.clear();
+      }
+    }
+    return words;
+  };
+  std::multimap<std::string, std::string> pages;  // key in lower case, page file
+  for (const auto& r : HelpQwi) pages.emplace(lower(r.key), std::string(r.page) + ".htm");
+  for (const auto& r : HelpQwiOther) pages.emplace(lower(r.key), std::string(r.page) + ".htm");
+  for (auto it = pages.begin(); it != pages.end(); it = pages.upper_bound(it->first)) {
+    const std::string& key = it->first;
+    if (help_stop_word(key)) continue;
+    HelpSearchOutcome o;
+    try {
+      o = search_help_index(f, key, false, "");
+    } catch (const SearchError&) {
+      ADD_FAILURE() << key << " finds nothing";
+      continue;
+    }
+    auto [from, to] = pages.equal_range(key);
+    auto own = [&](std::string_view file) {
+      return std::any_of(from, to, [&](const auto& p) { return p.second == file; });
+    };
+    bool found = false;
+    for (const HelpSearchResult& r : o.results) {
+      if (own(f.page_file(r.page))) {
+        found = true;
+        break;
+      }
+      EXPECT_TRUE(title_words(f.page_title(r.page)).count(key))
+          << key << ": " << f.page_file(r.page) << " (" << f.page_title(r.page) << ") comes before its own page";
+    }
+    EXPECT_TRUE(found) << key << " does not find its own page";
+  }
 }
 
 }  // namespace
