@@ -12,6 +12,7 @@
 #include "host/arg_helpers.h"
 #include "platform/host_dialogs.h"
 #include "wi/controls/qwi_control_kit.h"
+#include "wi/core/qwi_utf8_text.h"
 #include "wi/core/qwi_validity.h"
 #include "wi/core/qwi_values.h"
 
@@ -37,17 +38,11 @@ int32_t place_of(const std::array<int32_t, N>& table, int32_t flags) {
   return 0;
 }
 
-// A text of at most `max` characters in the font code.
-int read_text(const uint8_t* value, std::string& out, int32_t max) {
-  std::vector<char> buffer(size_t(max) + 1, 0);
-  if (int rc = get_translated_text(value, buffer.data(), max)) return rc;
-  out = buffer.data();
-  return kQwiOk;
-}
+// The dialogs' texts (captions, messages, filters, paths) are the desktop's
+// and the host's: UTF-8, at most `max` characters.
+int read_text(const uint8_t* value, std::string& out, int32_t max) { return read_utf8_text(value, out, max); }
 
-int put_text(uint8_t* result, int32_t space, std::string_view font_text) {
-  return put_image(translated_text_image(font_text), result, space);
-}
+int put_text(uint8_t* result, int32_t space, std::string_view utf8) { return put_utf8_text(result, space, utf8); }
 
 int put_ansi(uint8_t* result, int32_t space, const AnsiString& text) { return put_text(result, space, text.view()); }
 
@@ -114,8 +109,8 @@ int QwiMsgBox::GetProperty(_QwiProperty number, uint8_t* result, int32_t space) 
 
 int QwiMsgBox::SetProperty(_QwiProperty number, const uint8_t* value) {
   switch (number) {
-    case 0: return keep_translated_text(value, text_);
-    case 8: return keep_translated_text(value, caption_);
+    case 0: return read_long_utf8_text(value, text_);
+    case 8: return read_long_utf8_text(value, caption_);
     case 13: case 34: case 90: {
       int32_t n;
       if (int rc = get_one_integer(value, n)) return rc;
@@ -158,7 +153,7 @@ int QwiDlgOpen::GetProperty(_QwiProperty number, uint8_t* result, int32_t space)
       std::vector<Image> paths;
       for (int i = 0; i < d.CountFiles(); ++i) {
         AnsiString path;
-        if (d.GetNthFileName(i, path)) paths.push_back(translated_text_image(path.view()));
+        if (d.GetNthFileName(i, path)) paths.push_back(utf8_text_image(path.view()));
       }
       if (paths.empty()) return put_image(empty_text_image(), result, space);
       return put_image(nested_image(paths, {uint32_t(paths.size())}), result, space);

@@ -10,12 +10,14 @@
 #include "forms/graphic.h"
 #include "forms/picture.h"
 #include "host/arg_helpers.h"
+#include "host/host_text.h"
 #include "host/translate.h"
 #include "wi/core/qwi_conversions.h"
 #include "wi/core/qwi_draw.h"
 #include "wi/core/qwi_obj.h"
 #include "wi/core/qwi_system.h"
 #include "wi/core/qwi_value_view.h"
+#include "wi/core/qwi_utf8_text.h"
 #include "wi/core/qwi_values.h"
 
 namespace zolt {
@@ -29,23 +31,13 @@ const uint8_t* arg(const uint8_t* c, uint64_t n) { return ValueView(c).item(n); 
 
 bool byte_ok(int32_t v) { return v >= 0 && v <= 255; }
 
-// A font-code text as UTF-8, the canvas's text.
+// A font-code text as UTF-8, the canvas's text, through the one Unicode
+// table.
 std::string font_utf8(const std::string& font_text) {
-  std::string out;
-  for (unsigned char ch : font_text) {
-    const uint32_t cp = font_to_unicode(ch);
-    if (cp < 0x80) {
-      out.push_back(char(cp));
-    } else if (cp < 0x800) {
-      out.push_back(char(0xC0 | (cp >> 6)));
-      out.push_back(char(0x80 | (cp & 0x3F)));
-    } else {
-      out.push_back(char(0xE0 | (cp >> 12)));
-      out.push_back(char(0x80 | ((cp >> 6) & 0x3F)));
-      out.push_back(char(0x80 | (cp & 0x3F)));
-    }
-  }
-  return out;
+  IText chars;
+  chars.reserve(font_text.size());
+  for (unsigned char ch : font_text) chars.push_back(fontin(ch));
+  return utf8_from_internal(chars);
 }
 
 // The pen modes of the raster operations 1 to 16.
@@ -110,14 +102,14 @@ int QwiDraw::DrawBrush(const uint8_t* c, QwiDrawData& data) {
   if (error) return kQwiDomain;
   if (style == -2) {
     if (n != 2) return kQwiLength;
-    char path[256] = {};
-    if (int rc = get_translated_text(arg(c, 2), path, 255)) return rc;
+    std::string path;  // a host path, UTF-8
+    if (int rc = read_utf8_text(arg(c, 2), path, 255)) return rc;
     if (data.items.empty() || data.items[0].kind != QwiDrawData::kPattern) {
       data.items.clear();
       QwiDrawData::Item item;
       item.kind = QwiDrawData::kPattern;
       item.bitmap = std::make_unique<Graphics::TBitmap>(8);
-      item.bitmap->LoadFromFile(AnsiString(path));
+      item.bitmap->LoadFromFile(AnsiString(path.c_str()));
       data.items.push_back(std::move(item));
     }
     auto copy = std::make_unique<Graphics::TBitmap>(8);
@@ -188,9 +180,8 @@ int QwiDraw::DrawFont(const uint8_t* c) {
   if (n > 5) return kQwiLength;
   TFont* font = canvas_->Font;
   if (n >= 1) {
-    char name[256] = {};
-    if (int rc = get_translated_text(arg(c, 1), name, 255)) return rc;
-    std::string fname = name;
+    std::string fname;  // a family name of the desktop's fonts, UTF-8
+    if (int rc = read_utf8_text(arg(c, 1), fname, 255)) return rc;
     std::string lowered = fname;
     for (char& ch : lowered) ch = char(std::tolower(uint8_t(ch)));
     if (lowered == "zolt upright") fname = "ZOLT Mac";
@@ -531,11 +522,11 @@ int QwiDraw::DisplayBitmap(const uint8_t* spec, uint32_t first, uint32_t count, 
   if (values == 5 && v[4] != 0 && v[4] != 1) return kQwiDomain;
   if (!item.graphic()) {
     if (file) {
-      char path[256] = {};
-      if (int rc = get_translated_text(src, path, 255)) return rc;
+      std::string path;  // a host path, UTF-8
+      if (int rc = read_utf8_text(src, path, 255)) return rc;
       item.kind = QwiDrawData::kPicture;
       item.picture = std::make_unique<TPicture>();
-      item.picture->LoadFromFile(AnsiString(path));
+      item.picture->LoadFromFile(AnsiString(path.c_str()));
     } else {
       item.kind = QwiDrawData::kBitmap;
       item.bitmap = std::make_unique<Graphics::TBitmap>(16);

@@ -16,6 +16,7 @@
 #include "wi/core/qwi_conversions.h"
 #include "wi/core/qwi_font_value.h"
 #include "wi/core/qwi_system.h"
+#include "wi/core/qwi_utf8_text.h"
 #include "wi/core/qwi_values.h"
 
 namespace zolt {
@@ -161,7 +162,7 @@ int QwiObj::GetFont(uint8_t* result, int32_t space) {
     size = float_scalar_image(std::abs(double(int32_t(font->Height))) / y);
   }
   const int32_t style = font_style_to_long(int32_t(font->Style));
-  return put_image(nested_image({translated_text_image(fname), size, integer_image({style}, true),
+  return put_image(nested_image({utf8_text_image(fname), size, integer_image({style}, true),
                                  translated_text_image("mac")},
                                 {4}),
                    result, space);
