@@ -10,7 +10,6 @@
 #include "forms/graphic.h"
 #include "forms/picture.h"
 #include "host/arg_helpers.h"
-#include "host/host_text.h"
 #include "host/translate.h"
 #include "wi/core/qwi_conversions.h"
 #include "wi/core/qwi_draw.h"
@@ -30,15 +29,6 @@ uint64_t arg_count(const uint8_t* c) { return ValueView(c).count() - 1; }
 const uint8_t* arg(const uint8_t* c, uint64_t n) { return ValueView(c).item(n); }
 
 bool byte_ok(int32_t v) { return v >= 0 && v <= 255; }
-
-// A font-code text as UTF-8, the canvas's text, through the one Unicode
-// table.
-std::string font_utf8(const std::string& font_text) {
-  IText chars;
-  chars.reserve(font_text.size());
-  for (unsigned char ch : font_text) chars.push_back(fontin(ch));
-  return utf8_from_internal(chars);
-}
 
 // The pen modes of the raster operations 1 to 16.
 constexpr int32_t kRasterToPenMode[16] = {0, 11, 9, 5, 7, 3, 14, 13, 12, 15, 2, 8, 4, 6, 10, 1};
@@ -228,7 +218,7 @@ int QwiDraw::DrawMode(const uint8_t* c) {
 
 void QwiDraw::OutputText(int x, int y, const std::string& font_text) {
   if (font_text.empty()) return;
-  const AnsiString s(font_utf8(font_text).c_str());
+  const AnsiString s(utf8_of_font_text(font_text).c_str());
   if (background_mode_ & 1) {
     const uint32_t colour = canvas_->Brush->Color;
     const int style = canvas_->Brush->Style;
@@ -311,7 +301,7 @@ int QwiDraw::DrawText(const uint8_t* c) {
           return;
         }
         OutputText(x, y, p);
-        after = x + canvas_->TextWidth(AnsiString(font_utf8(p).c_str()));
+        after = x + canvas_->TextWidth(AnsiString(utf8_of_font_text(p).c_str()));
       },
       [&](Step s) {
         switch (s) {
@@ -337,7 +327,7 @@ int QwiDraw::DrawTextSize(const uint8_t* c) {
     if (!text_chars(arg(c, a), chars, row)) return kQwiDomain;
     int height = line, width = 0, widest = 0;
     walk_text(
-        chars, row, [&](const std::string& p) { width += p.empty() ? 0 : canvas_->TextWidth(AnsiString(font_utf8(p).c_str())); },
+        chars, row, [&](const std::string& p) { width += p.empty() ? 0 : canvas_->TextWidth(AnsiString(utf8_of_font_text(p).c_str())); },
         [&](Step s) {
           switch (s) {
             case Step::NewRow: widest = std::max(widest, width); width = 0; height += line; break;

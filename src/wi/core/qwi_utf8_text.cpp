@@ -6,6 +6,7 @@
 
 #include "host/arg_helpers.h"
 #include "host/host_text.h"
+#include "host/translate.h"
 #include "host/utf8.h"
 
 namespace zolt {
@@ -41,6 +42,19 @@ int read_utf8_caption(const uint8_t* value, std::string& out, int32_t max) {
 
 std::string utf8_of_internal(std::basic_string_view<uint8_t> text, size_t max) {
   return utf8_from_internal(text.substr(0, std::min(max, text.size())));
+}
+
+std::string utf8_of_font_text(std::string_view font_text) {
+  IText chars;
+  chars.reserve(font_text.size());
+  for (char c : font_text) chars.push_back(fontin(uint8_t(c)));
+  return utf8_from_internal(chars);
+}
+
+std::string font_text_of_utf8(std::string_view utf8) {
+  std::string out;
+  for (uint8_t c : internal_from_utf8(utf8)) out.push_back(char(fontout(c)));
+  return out;
 }
 
 Image utf8_text_image(std::string_view utf8, bool crlf_to_cr) {

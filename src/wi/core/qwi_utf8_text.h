@@ -29,6 +29,11 @@ int read_utf8_caption(const uint8_t* value, std::string& out, int32_t max);
 // in UTF-8, cut to at most `max` characters.
 std::string utf8_of_internal(std::basic_string_view<uint8_t> text, size_t max = std::string::npos);
 
+// Font-code text (the text engine's, the toolbox calls') as UTF-8, and
+// back, through the same table.
+std::string utf8_of_font_text(std::string_view font_text);
+std::string font_text_of_utf8(std::string_view utf8);
+
 // A UTF-8 text as a character vector in the internal code; with
 // `crlf_to_cr` each CR LF pair becomes one CR.
 Image utf8_text_image(std::string_view utf8, bool crlf_to_cr = false);

@@ -17,6 +17,7 @@
 #include "host/image_words.h"
 #include "host/utf8.h"
 #include "platform/pane.h"
+#include "textengine/rich_edit.h"
 #include "wi/core/qwi_conversions.h"
 #include "wi/core/qwi_draw.h"
 #include "wi/core/qwi_system.h"
@@ -162,7 +163,12 @@ int QwiVisbase::GetProperty(_QwiProperty number, uint8_t* result, int32_t space)
     case 4: return put_image(float_image({h / py, w / px}), result, space);
     case 5: return put_image(boolean_scalar_image(control->Enabled), result, space);
     case 6: return put_image(boolean_scalar_image(visible), result, space);
-    case 8: return put_utf8_text(result, space, utf8_prefix(control->GetProperty_Text_cstr(), 3000));
+    case 8: {
+      const std::string_view text = control->GetProperty_Text_cstr();
+      // The text engine's controls keep the font code; the others UTF-8.
+      if (dynamic_cast<TRichEdit*>(control)) return put_image(translated_text_image(text.substr(0, 3000)), result, space);
+      return put_utf8_text(result, space, utf8_prefix(text, 3000));
+    }
     case 51: return put_image(raw_text_image(drag_source_), result, space);
     case 52: return put_image(raw_text_image(drop_target_), result, space);
     case 53:
@@ -265,6 +271,8 @@ int QwiVisbase::SetProperty(_QwiProperty number, const uint8_t* value) {
       std::string text;
       int rc = number == 8 ? get_translated_caption(value, text, max) : read_utf8_text(value, text, max);
       if (rc) return rc;
+      // A caption that becomes the text of a text engine's control: its font code.
+      if (number == 8 && dynamic_cast<TRichEdit*>(control)) text = font_text_of_utf8(text);
       if (number == 8)
         control->SetTextBuf(text.c_str());
       else

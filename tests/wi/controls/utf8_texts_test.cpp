@@ -14,6 +14,8 @@
 #include "forms/printer.h"
 #include "forms/string_list.h"
 #include "forms/tree_view.h"
+#include "textengine/font_text.h"
+#include "textengine/rich_edit.h"
 #include "wi/controls/controls_kit.h"
 #include "wi/controls/m_string_grid.h"
 #include "wi/controls/qwi_combo.h"
@@ -92,6 +94,14 @@ TEST_F(Utf8Texts, EveryCaptionAndTitleReachesTheDesktopInUtf8AndReadsBack) {
     EXPECT_EQ(p.shown(o), kSample) << p.what;
     EXPECT_EQ(read_back(o, p.property), typed(kSample)) << p.what;
   }
+  // A text engine's control keeps the font code: a RichEdit's caption is
+  // its text, read back as given.
+  ASSERT_EQ(make("F.RE", "RichEdit", {text("where"), V({150, 220, 60, 100})}), 0);
+  QwiObj* rich = find("F.RE");
+  ASSERT_EQ(set(rich, "caption", text(kSample)), 0);
+  EXPECT_EQ(FontCodeUTF8(static_cast<TRichEdit*>(rich->control)->MTextEdit::Text()), kSample);
+  EXPECT_EQ(read_back(rich, "caption"), typed(kSample));
+  EXPECT_EQ(read_back(rich, "text"), typed(kSample));
   // An object's name captions its control as the desktop shows it.
   ASSERT_EQ(make("F.\u2373\u00e9", "Button"), 0);
   EXPECT_EQ(utf8(find("F.\u2373\u00e9")->control->Caption), "\u2373\u00e9");
