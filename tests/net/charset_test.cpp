@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
+#include "host/utf8.h"
+
 namespace zolt::net {
 namespace {
 
@@ -63,6 +67,36 @@ TEST(Charset, HeaderValuesWithEncodedWords) {
       {"raw \xe2\x8e\x95", "raw \xe2\x8e\x95"},
   };
   for (const Case& c : cases) EXPECT_EQ(DecodeHeaderWords(c.value), c.utf8) << c.value;
+}
+
+// Whatever bytes come, the text made of them is valid UTF-8 (a decoder
+// that meets no malformed sequence in it) and no longer than a bound.
+TEST(Charset, RandomBytesAndHeaderValuesGiveValidUtf8) {
+  std::mt19937 random(20270105);
+  const char* charsets[] = {"", "utf-8", "iso-8859-1", "us-ascii", "x-unknown"};
+  const std::string pieces[] = {"=?", "?=", "?B?", "?Q?", "utf-8", "iso-8859-1", "=E9", "_", " ", "\xc3", "\xff", "w4U="};
+  auto valid = [](const std::string& s) {
+    for (size_t i = 0; i < s.size();) {
+      uint32_t cp;
+      const size_t n = decode_utf8_char(s, i, cp);
+      if (cp == 0xFFFD && s.compare(i, 3, "\xef\xbf\xbd") != 0) return false;
+      i += n;
+    }
+    return true;
+  };
+  for (int round = 0; round < 3000; ++round) {
+    std::string bytes(random() % 200, '\0');
+    for (char& c : bytes) c = char(random());
+    const std::string charset = charsets[random() % std::size(charsets)];
+    const std::string text = TextToUTF8(bytes, charset);
+    ASSERT_TRUE(valid(text)) << round;
+    ASSERT_LE(text.size(), 3 * bytes.size()) << round;
+    std::string header;
+    for (int k = random() % 12; k > 0; --k) header += pieces[random() % std::size(pieces)];
+    const std::string decoded = DecodeHeaderWords(header);
+    ASSERT_TRUE(valid(decoded)) << round << " " << header;
+    ASSERT_LE(decoded.size(), 3 * header.size()) << round;
+  }
 }
 
 }  // namespace
