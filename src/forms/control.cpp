@@ -7,6 +7,7 @@
 
 #include "forms/aligner.h"
 #include "forms/colour.h"
+#include "host/utf8.h"
 #include "platform/commander.h"
 #include "platform/stream.h"
 #include "platform/window.h"
@@ -231,7 +232,8 @@ void TControl::EvtPaint() {
 
 void TControl::SetProperty_Caption(const AnsiString& caption) {
   TComponent::SetProperty_Caption(caption);
-  mPane->SetDescriptor(caption.view().substr(0, 255));
+  // At most 255 characters, never cut inside one.
+  mPane->SetDescriptor(utf8_prefix(caption.view(), 255));
 }
 
 int TControl::GetProperty_Tag() { return mTag = mPane->GetUserCon(); }

@@ -8,6 +8,7 @@
 #include "forms/button.h"
 #include "forms/image.h"
 #include "forms/label.h"
+#include "host/utf8.h"
 
 namespace zolt {
 
@@ -131,7 +132,7 @@ int TMessageBox::ShowMessage(const char* text, const char* caption, int flags) {
   ResizeWindowTo(int16_t(GetProperty_ClientWidth()), int16_t(label->GetProperty_Height() + kWindowExtra));
 
   std::string_view title = caption ? caption : "";
-  SetDescriptor(title.substr(0, 255));
+  SetDescriptor(utf8_prefix(title, 255));
 
   TForm* self = this;
   ShowModal();

@@ -8,6 +8,7 @@
 
 #include "forms/form.h"
 #include "platform/exception.h"
+#include "platform/menus.h"
 #include "platform/stream.h"
 #include "platform/window.h"
 
@@ -196,8 +197,9 @@ void TPageControl::SetPageIndex(TTabSheet* sheet, int index) {
 
 void TPageControl::SetTabCaption(int index, const AnsiString& text) {
   ControlTabInfoRec info;
-  std::string_view name = text.view();
-  std::size_t n = std::min<std::size_t>(name.size(), 255);
+  // The tag holds at most 255 bytes, cut before a character that does not fit.
+  const std::string name = MenuText(text.view());
+  const std::size_t n = name.size();
   info.name[0] = uint8_t(n);
   std::memcpy(info.name + 1, name.data(), n);
   SetDataTag(int16_t(index + 1), kControlTabInfoTag, sizeof info, &info);

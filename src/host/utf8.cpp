@@ -58,6 +58,24 @@ size_t decode_utf8_char(std::string_view text, size_t i, uint32_t& cp) {
   return len;
 }
 
+size_t utf8_length(std::string_view text) {
+  size_t n = 0;
+  for (size_t i = 0; i < text.size(); n++) {
+    uint32_t cp;
+    i += decode_utf8_char(text, i, cp);
+  }
+  return n;
+}
+
+std::string_view utf8_prefix(std::string_view text, size_t chars) {
+  size_t i = 0;
+  for (size_t n = 0; n < chars && i < text.size(); n++) {
+    uint32_t cp;
+    i += decode_utf8_char(text, i, cp);
+  }
+  return text.substr(0, i);
+}
+
 std::u32string decode_utf8(std::string_view text) {
   std::u32string out;
   for (size_t i = 0; i < text.size();) {

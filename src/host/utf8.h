@@ -16,5 +16,9 @@ std::u32string decode_utf8(std::string_view text);
 // length): its code point, and the bytes it takes; a malformed sequence
 // is U+FFFD taking one byte.
 size_t decode_utf8_char(std::string_view text, size_t i, uint32_t& cp);
+// The characters of a UTF-8 text (a malformed byte counts as one).
+size_t utf8_length(std::string_view text);
+// The text's first `chars` characters, never cut inside one.
+std::string_view utf8_prefix(std::string_view text, size_t chars);
 
 }  // namespace zolt

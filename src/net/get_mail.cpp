@@ -6,6 +6,7 @@
 
 #include "host/host_files.h"
 #include "host/ws_files.h"
+#include "net/charset.h"
 #include "net/header_fields.h"
 #include "net/mail_digest.h"
 #include "net/mime_parse.h"
@@ -103,11 +104,12 @@ void MGetMail::TakeMessage(std::string text) {
   header_ = message_.header;
 }
 
-std::string MGetMail::GetSubject() const { return field(header_, "Subject"); }
-std::string MGetMail::GetFrom() const { return field(header_, "From"); }
-std::string MGetMail::GetTo() const { return AddressListText(field(header_, "To")); }
-std::string MGetMail::GetCC() const { return AddressListText(field(header_, "CC")); }
-std::string MGetMail::GetReplyTo() const { return field(header_, "ReplyTo"); }
+// The fields' texts in UTF-8, their encoded words decoded.
+std::string MGetMail::GetSubject() const { return DecodeHeaderWords(field(header_, "Subject")); }
+std::string MGetMail::GetFrom() const { return DecodeHeaderWords(field(header_, "From")); }
+std::string MGetMail::GetTo() const { return DecodeHeaderWords(AddressListText(field(header_, "To"))); }
+std::string MGetMail::GetCC() const { return DecodeHeaderWords(AddressListText(field(header_, "CC"))); }
+std::string MGetMail::GetReplyTo() const { return DecodeHeaderWords(field(header_, "ReplyTo")); }
 std::string MGetMail::GetDate() const { return field(header_, "Date"); }
 
 bool MGetMail::HasAttachment() const { return CheckHeaderString(message_.GetContentType(), "multipart/mixed"); }

@@ -34,7 +34,7 @@ class MGetMail {
   MGetMail& operator=(const MGetMail&) = delete;
   ~MGetMail();
 
-  // --- Settings (texts in the font code) ---
+  // --- Settings (texts in UTF-8) ---
   void SetMailHost(std::string_view s) { host_ = s; }
   const std::string& GetMailHost() const { return host_; }
   void SetUser(std::string_view s) { user_ = s; }
@@ -63,7 +63,7 @@ class MGetMail {
   // The last reply's code (1 or 0), a blank and its text.
   std::string GetLatestReply() const;
 
-  // --- The current message ---
+  // --- The current message (its texts in UTF-8) ---
   int GetCurrent() const { return current_; }
   std::string GetSubject() const;
   std::string GetFrom() const;

@@ -22,7 +22,7 @@ class MHTTPClient {
   MHTTPClient(const MHTTPClient&) = delete;
   MHTTPClient& operator=(const MHTTPClient&) = delete;
 
-  // --- Settings (texts in the font code, as the object holds them) ---
+  // --- Settings (texts in UTF-8) ---
   const std::string& GetUser() const { return user_; }
   void SetUser(std::string_view s) { user_ = s; }
   const std::string& GetPassword() const { return password_; }

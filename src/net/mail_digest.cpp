@@ -9,6 +9,7 @@
 #include "net/apple_double.h"
 #include "net/attachment_files.h"
 #include "net/base64.h"
+#include "net/charset.h"
 #include "net/header_fields.h"
 #include "net/net_error.h"
 #include "net/net_stream.h"
@@ -87,9 +88,9 @@ void MailDigest::DigestMessage(const MimePart& part) {
     const std::string& type = part.GetContentType();
     if (type.empty() || CheckHeaderString(type, "text/plain")) {
       if (CheckHeaderString(disposition, "attachment")) SaveNormalAttachment(part);
-      else body_text_ = DecodeData(part).value_or(std::string());
+      else body_text_ = TextToUTF8(DecodeData(part).value_or(std::string()), ContentCharset(type));
     } else if (CheckHeaderString(type, "text/html")) {
-      body_html_ = DecodeData(part).value_or(std::string());
+      body_html_ = TextToUTF8(DecodeData(part).value_or(std::string()), ContentCharset(type));
     } else if (CheckHeaderString(type, "application/applefile")) {
       if (const auto record = DecodeData(part)) SaveAppleSingleAttachment(*record, std::nullopt);
     } else if (CheckHeaderString(disposition, "attachment") || CheckHeaderString(disposition, "inline")) {

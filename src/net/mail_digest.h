@@ -37,6 +37,7 @@ class MailDigest {
   // cannot be written; what was written stays.
   bool SaveAppleSingleAttachment(std::string_view record, const std::optional<std::string>& data);
 
+  // The bodies in UTF-8, from the charset their part's content type names.
   const std::string& BodyText() const { return body_text_; }
   const std::string& BodyHTML() const { return body_html_; }
   // The full names of the files saved, in order.

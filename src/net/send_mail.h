@@ -1,5 +1,5 @@
 // MSendMail: the engine of one Sendmail object. It keeps the message's
-// fields (texts in the font code, as the object holds them), the list of
+// fields (texts in UTF-8), the list of
 // files to attach and the SMTP connection, and answers "open", "close",
 // "clear" and "sendmessage".
 #pragma once

@@ -227,6 +227,9 @@ class APLTask : public LThread {
     int32_t event_number = 999;
     int32_t needed_size = 0;
     bool too_big = false;
+    // What was wrong with the request when it failed (UTF-8), for the line
+    // before its error; empty when it did not fail or nothing was said.
+    std::string error_line;
   } qwi;
   // The channels' state of the task and the last key dispatched to it.
   ClientTaskVars client_vars;

@@ -52,6 +52,7 @@ class SystemObjectOnDemand : public SystemObject {
     else
       SystemObject::QwiSetProperty(task);
   }
+  std::string RequestErrorLine() const override { return real_ ? real_->RequestErrorLine() : std::string(); }
   void GUIQwiGetProperty(APLTask& task) override {
     if (real_) real_->GUIQwiGetProperty(task);
   }

@@ -39,6 +39,9 @@ class SystemObject {
   // rest to the main thread (APLTask::Synchronize).
   virtual void QwiGetProperty(APLTask& task);
   virtual void QwiSetProperty(APLTask& task);
+  // The line that names what was wrong with the last request that failed
+  // (UTF-8), empty when none: shown before the request's APL error.
+  virtual std::string RequestErrorLine() const { return {}; }
   // Their main-thread halves.
   virtual void GUIQwiGetProperty(APLTask&) {}
   virtual void GUIQwiSetProperty(APLTask&) {}

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "host/arg_helpers.h"
+#include "host/host_text.h"
 #include "task/apl_task.h"
 #include "task/chart_arrays.h"
 #include "task/host_channels.h"
@@ -294,9 +295,19 @@ void kill_syscmd_output() {
   }
 }
 
+namespace {
+
+// A failed request keeps what its system object said was wrong.
+void note_request_error(APLTask& t) {
+  if (t.result_code != 0 && t.system_object) t.qwi.error_line = t.system_object->RequestErrorLine();
+}
+
+}  // namespace
+
 int qwi_get_property(const Text* property, const Text& top, const Text& path, uint8_t* result, int32_t size) {
   APLTask* t = find_my_task();
   if (t == nullptr) return 88;
+  t->qwi.error_line.clear();
   // Too little room answers at once; otherwise the empty matrix stands
   // until the request leaves another value.
   if (size < 256) return 4;
@@ -311,6 +322,7 @@ int qwi_get_property(const Text* property, const Text& top, const Text& path, ui
   q.size = size;
   t->result_code = 0;
   t->QwiGetProperty();
+  note_request_error(*t);
   return t->result_code;
 }
 
@@ -326,7 +338,9 @@ int qwi_set_property(const Text& property, const Text& top, const Text& path, co
   q.result = nullptr;
   q.size = 0;
   t->result_code = 0;
+  q.error_line.clear();
   t->QwiSetProperty();
+  note_request_error(*t);
   return t->result_code;
 }
 
@@ -440,6 +454,10 @@ void install_hooks(TaskHooks& h) {
   };
   h.qwi_get_property = qwi_get_property;
   h.qwi_set_property = qwi_set_property;
+  h.qwi_error_line = [] {
+    APLTask* t = find_my_task();
+    return t ? internal_from_utf8(t->qwi.error_line) : Text();
+  };
   h.qwself_read = qwself_read;
   h.check_visible_window = check_visible_window;
   h.read_events = r1000_events;

@@ -128,6 +128,10 @@ struct TaskHooks {
   std::function<int(const std::basic_string<uint8_t>& property, const std::basic_string<uint8_t>& top,
                     const std::basic_string<uint8_t>& path, const uint8_t* value)>
       qwi_set_property;
+  // The line naming what was wrong with the last failed window-interface
+  // request (internal code), which the kernel shows before its error;
+  // empty when there is none.
+  std::function<std::basic_string<uint8_t>()> qwi_error_line;
   // ⎕WSELF's name, and whether the named top-level object is an open window.
   std::function<int(uint8_t* result, int32_t size)> qwself_read;
   std::function<int(const std::basic_string<uint8_t>& name, uint8_t* result, int32_t size)> check_visible_window;

@@ -6,6 +6,7 @@
 // the wait resumes when the text has run.
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "interp/files/pseudo_files.h"
@@ -21,6 +22,7 @@
 #include "interp/sysfn/wi_events.h"
 #include "interp/workspace/attention.h"
 #include "interp/workspace/supervisor.h"
+#include "interp/workspace/workspace_services.h"
 
 namespace zolt {
 
@@ -44,6 +46,22 @@ uint32_t round4(uint64_t n) { return uint32_t((n + 3) & ~uint64_t(3)); }
     case 20: lener(ws);
     default: sv_error(code, ws);
   }
+}
+
+// A window-interface request the task refused: the line that names what was
+// wrong (when the task said) before the APL error, as a file error shows
+// its path.
+// Not while an error trap is set: a trapped error is reported by its trap.
+void message_line(std::basic_string_view<uint8_t> line, Ws& ws) {
+  if (line.empty() || ws[trapst] != 0) return;
+  if (ws[outcol] != 0) msgout("\r", ws);
+  msgout(line, ws);
+  msgout("\r", ws);
+}
+
+[[noreturn]] void wi_request_error(int code, Ws& ws) {
+  if (ws[trapst] == 0 && ws.task && ws.task->hooks.qwi_error_line) message_line(ws.task->hooks.qwi_error_line(), ws);
+  sfwi_error(code, ws);
 }
 
 // The room for the host's answer above the heap top, less 100 bytes spare.
@@ -109,8 +127,16 @@ bool names(wsoff o, const char* word, Ws& ws) {
 
 // A (name value) pair of a new, create or set request: its name, then its
 // value (the second item, or a list of the items after the name).
-void add_pair(wsoff item, std::vector<Span>& out, std::vector<std::vector<uint8_t>>& keep, Ws& ws) {
-  if (obj_type(ws, item) != T_NEST || obj_rank(ws, item) != 1 || obj_count(ws, item) < 2) domner(ws);
+void add_pair(wsoff item, std::vector<Span>& out, std::vector<std::vector<uint8_t>>& keep, std::string_view request,
+              Ws& ws) {
+  if (obj_type(ws, item) != T_NEST || obj_rank(ws, item) != 1 || obj_count(ws, item) < 2) {
+    // Named before the error: the pairs are items of their own.
+    message_line(workspace_services().internal_from_utf8(std::string(request) +
+                                                          ": each property with its value in an item of its own, "
+                                                          "('name' value)"),
+                 ws);
+    domner(ws);
+  }
   const uint32_t k = uint32_t(obj_count(ws, item));
   out.push_back(whole(nested_item(ws, item, 0), ws));
   if (k == 2) {
@@ -129,7 +155,7 @@ int sfwi_request(Ws& ws) {
   const uint8_t type = obj_type(ws, r);
   if (type == T_CHR) {
     write_channel(kWiChannel, 2, r, ws);
-    if (int code = read_channel(kWiChannel, 2, 0, ws)) sfwi_error(code, ws);
+    if (int code = read_channel(kWiChannel, 2, 0, ws)) wi_request_error(code, ws);
     sfwi_fixup(ws);
     return PS_CALLDONE;
   }
@@ -143,23 +169,24 @@ int sfwi_request(Ws& ws) {
   int32_t code = 3;
   if (n == 2 && !set) {
     code = 3;
-    if (wr1000(kWiChannel, code, 1, 0, nested_item(ws, r, 1), 0, ws) == 0) sfwi_error(code, ws);
+    if (wr1000(kWiChannel, code, 1, 0, nested_item(ws, r, 1), 0, ws) == 0) wi_request_error(code, ws);
   } else {
     std::vector<Span> items;
     std::vector<std::vector<uint8_t>> keep;
     if (!set && (names(name, "new", ws) || names(name, "create", ws))) {
       items.push_back(whole(nested_item(ws, r, 1), ws));
-      for (uint64_t i = 2; i < n; ++i) add_pair(nested_item(ws, r, i), items, keep, ws);
+      const char* which = names(name, "new", ws) ? "new" : "create";
+      for (uint64_t i = 2; i < n; ++i) add_pair(nested_item(ws, r, i), items, keep, which, ws);
     } else if (set) {
-      for (uint64_t i = 1; i < n; ++i) add_pair(nested_item(ws, r, i), items, keep, ws);
+      for (uint64_t i = 1; i < n; ++i) add_pair(nested_item(ws, r, i), items, keep, "set", ws);
     } else {
       for (uint64_t i = 1; i < n; ++i) items.push_back(whole(nested_item(ws, r, i), ws));
     }
     const std::vector<uint8_t> list = list_image(items);
     if (int64_t(list.size()) >= int64_t(ws[stktop]) - int64_t(ws[heaptop])) xwsfll(ws);
-    if (w_file21_value(code, list.data(), ws) == 0) sfwi_error(code, ws);
+    if (w_file21_value(code, list.data(), ws) == 0) wi_request_error(code, ws);
   }
-  if (int rc = read_channel(kWiChannel, 3, 0, ws)) sfwi_error(rc, ws);
+  if (int rc = read_channel(kWiChannel, 3, 0, ws)) wi_request_error(rc, ws);
   sfwi_fixup(ws);
   return PS_CALLDONE;
 }

@@ -13,7 +13,7 @@
 #include "forms/form.h"
 #include "forms/label.h"
 #include "host/image_words.h"
-#include "host/translate.h"
+#include "host/host_text.h"
 #include "interp/kernel/symtab.h"
 #include "interp/kernel/wsobj.h"
 #include "platform/events.h"
@@ -36,11 +36,12 @@ struct Item {
   uint8_t type() const { return uint8_t((row[8] | row[9]) & ~kDisabled); }
   bool enabled() const { return ((row[8] | row[9]) & kDisabled) == 0; }
   int16_t field(int i) const { return int16_t(uint16_t(row[size_t(2 * i)] << 8 | row[size_t(2 * i + 1)])); }
-  // The text: to the zero byte, at most 255 characters, in the font code.
+  // The text: to the zero byte, at most 255 characters, in UTF-8 (the
+  // controls' text).
   std::string text() const {
-    std::string t;
-    for (size_t i = kFirstText; i < row.size() && row[i] != 0 && t.size() < kTextMax; ++i) t.push_back(char(fontout(row[i])));
-    return t;
+    size_t end = kFirstText;
+    while (end < row.size() && row[end] != 0 && end - kFirstText < kTextMax) ++end;
+    return end > kFirstText ? utf8_from_internal(ITextView(row.data() + kFirstText, end - kFirstText)) : std::string();
   }
 };
 
@@ -214,10 +215,10 @@ int mac_display_dialog(Ws& ws, ClientTaskVars& vars, uint8_t* result, int32_t sp
     for (Item& item : items)
       if (item.type() == kEditText) {
         const AnsiString t(item.control->Text);
-        const std::string_view s = t.view();
+        const IText s = internal_from_utf8(t.view());
         std::fill(item.row.begin() + kFirstText, item.row.end(), 0);
         item.row.resize(std::max<size_t>(item.row.size(), kDialogResultColumns));
-        for (size_t i = 0; i < s.size() && i < kTextMax; ++i) item.row[kFirstText + i] = fontin(uint8_t(s[i]));
+        for (size_t i = 0; i < s.size() && i < kTextMax; ++i) item.row[kFirstText + i] = s[i];
       }
   });
   if (!made) return kDomain;

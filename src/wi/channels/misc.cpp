@@ -15,6 +15,7 @@
 #include "forms/application.h"
 #include "host/arg_helpers.h"
 #include "host/host_files.h"
+#include "host/host_text.h"
 #include "host/host_utils.h"
 #include "host/image_words.h"
 #include "host/native_files.h"
@@ -79,7 +80,7 @@ void set_screen_cursor(int number) {
   if (Screen != nullptr) Screen->Cursor = number;
 }
 
-// A folder path of the channel ("a:b:A", font code) as a POSIX folder.
+// A folder path of the channel ("a:b:A", UTF-8) as a POSIX folder.
 std::string posix_folder(const ClientTaskVars& vars) {
   const size_t n = vars.folder_path[0];
   std::string path(reinterpret_cast<const char*>(vars.folder_path.data() + 1), n);
@@ -108,17 +109,18 @@ int list_folder(const ClientTaskVars& vars, uint8_t* result, int32_t space) {
   }
   ::closedir(dir);
   std::sort(names.begin(), names.end());
-  std::string out;
+  IText out;
   for (const std::string& name : names) {
     if (int64_t(out.size()) + int64_t(name.size()) + 21 > int64_t(space)) return kNoRoom;
     char type[4] = {' ', ' ', ' ', ' '};
     const std::string path = folder + "/" + name;
     ::getxattr(path.c_str(), "user.zolt.type", type, sizeof type);
-    out.append(type, 4);
-    out += name;
-    out.push_back(char(kCR));
+    // The type's four bytes are font code; the name is the host's UTF-8.
+    for (char c : type) out.push_back(fontin(uint8_t(c)));
+    out += internal_from_utf8(name);
+    out.push_back(kCR);
   }
-  return put_image(translated_text_image(out), result, space);
+  return put_image(raw_text_image(out), result, space);
 }
 
 int integers_answer(std::initializer_list<int32_t> v, uint8_t* result, int32_t space) {
@@ -171,10 +173,11 @@ int misc_write(int32_t subcode, int32_t a, int32_t, const uint8_t* value, Ws* ws
       std::basic_string<uint8_t> text;
       if (!char_vector(value, text)) return kDomain;
       if (text.size() > 253) return kLength;
-      std::basic_string<uint8_t> path;
-      for (uint8_t c : text) path.push_back(fontout(c));
+      // The folder as the host names it: UTF-8, which must fit the field.
+      std::string path = utf8_from_internal(text);
       if (path.empty() || path.back() != ':') path.push_back(':');
       path.push_back('A');
+      if (path.size() > 255) return kLength;
       vars.folder_path.fill(0);
       vars.folder_path[0] = uint8_t(path.size());
       std::copy(path.begin(), path.end(), vars.folder_path.begin() + 1);
@@ -247,14 +250,13 @@ int misc_read(int32_t subcode, int32_t a, int32_t, uint8_t* result, int32_t spac
     }
     case 26: return integers_answer({vars.print_dialog_answer}, result, space);
     case 29: {
-      std::string out;
+      IText out;
       for (const std::string& path : channel_windows().LaunchDocuments()) {
         if (int64_t(out.size()) + int64_t(path.size()) + 1 + 10 > int64_t(space)) return kNoRoom;
-        const std::vector<uint8_t> font = UTF8ToFontText(path);
-        out.append(font.begin(), font.end());
-        out.push_back(char(kCR));
+        out += internal_from_utf8(path);
+        out.push_back(kCR);
       }
-      return put_image(translated_text_image(out), result, space);
+      return put_image(raw_text_image(out), result, space);
     }
     case 30:
       return integers_answer({channel_windows().PrintLaunchDocuments() ? 1 : 0,

@@ -11,6 +11,7 @@
 
 #include "forms/application.h"
 #include "forms/form.h"
+#include "host/host_text.h"
 #include "host/translate.h"
 #include "platform/text.h"
 #include "ide/session/window.h"
@@ -121,10 +122,11 @@ int create_window(APLTask* t, int32_t n, const uint8_t* text, int32_t textlength
   // The window is complete at once: it opens now rather than when the
   // line ends.
   t->OpenPendingWindow();
+  // The title, a length-prefixed text of the internal code, in UTF-8.
   std::string title;
   if (textlength >= 2) {
     const int32_t len = std::min<int32_t>({text[0], textlength - 1, 255});
-    for (int32_t i = 0; i < len; ++i) title.push_back(char(fontout(text[1 + i])));
+    title = utf8_from_internal(ITextView(text + 1, size_t(len)));
   }
   const bool done = on_main(t, [&] {
     form->TieNumber = n;

@@ -12,12 +12,14 @@
 #include "forms/application.h"
 #include "forms/form.h"
 #include "forms/printer.h"
+#include "host/utf8.h"
 #include "ide/session/window.h"
 #include "ide/shell/apl_shell.h"
 #include "ide/shell/window.h"
 #include "task/apl_task.h"
 #include "task/task_entry.h"
 #include "wi/channels/window.h"
+#include "wi/core/qwi_utf8_text.h"
 #include "platform/host.h"
 #include "platform/text.h"
 
@@ -70,9 +72,10 @@ class EnvironmentWindows : public ChannelWindows {
     TForm* form = window_of_port(port_number);
     if (form == nullptr) return false;
     OnMainThread([&] {
-      char buffer[257] = {};
-      form->GetTextBuf(buffer, sizeof buffer);
-      font_title = buffer;
+      // The form's title is UTF-8; the channel's, font code.
+      char buffer[4 * 256 + 1] = {};
+      form->GetTextBuf(buffer, sizeof buffer - 1);
+      font_title = font_text_of_utf8(utf8_prefix(buffer, 255));
     });
     return true;
   }
@@ -81,7 +84,7 @@ class EnvironmentWindows : public ChannelWindows {
   bool SetTitle(int32_t port_number, std::string_view font_title) override {
     TForm* form = window_of_port(port_number);
     if (form == nullptr) return false;
-    const std::string title(font_title);
+    const std::string title = utf8_of_font_text(font_title);
     OnMainThread([&] {
       if (auto* shell_window = dynamic_cast<TAPLShellWindow*>(form)) shell_window->SetWindowTitle(title.c_str());
       else form->SetTextBuf(title.c_str());
@@ -89,7 +92,7 @@ class EnvironmentWindows : public ChannelWindows {
     return true;
   }
   void Alert(std::string_view font_text, int flags) override {
-    const std::string text(font_text);
+    const std::string text = utf8_of_font_text(font_text);
     OnMainThread([&] {
       if (Application != nullptr) Application->MessageBox(text.c_str(), "", flags);
     });

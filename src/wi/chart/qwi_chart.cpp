@@ -19,6 +19,7 @@
 #include "wi/core/qwi_conversions.h"
 #include "wi/core/qwi_draw.h"
 #include "wi/core/qwi_system.h"
+#include "wi/core/qwi_utf8_text.h"
 #include "wi/core/qwi_validity.h"
 #include "wi/core/qwi_values.h"
 
@@ -326,9 +327,8 @@ int QwiChart::Save(const uint8_t* value) {
     if (!dialog.Execute()) return kQwiOk;
     path = std::string(dialog.FileName.c_str()).substr(0, kMaxName);
   } else {
-    char text[kMaxName + 1] = {};
-    if (int rc = get_translated_text(name, text, kMaxName)) return rc;
-    path = text;
+    // A host path: UTF-8.
+    if (int rc = read_utf8_text(name, path, kMaxName)) return rc;
   }
   return chart()->SaveToFile(path.c_str(), kind);
 }

@@ -17,6 +17,7 @@
 #include "host/value_view.h"
 #include "wi/core/qwi_font_value.h"
 #include "wi/core/qwi_obj.h"
+#include "wi/core/qwi_utf8_text.h"
 #include "wi/core/qwi_values.h"
 
 namespace zolt {
@@ -181,7 +182,7 @@ int put_font_description(uint8_t* result, int32_t space, const TFont* part, cons
   std::string name = current.c_str() ? current.c_str() : "";
   name = ApplicationFontName(name);
   const Image size = relative != 0 ? float_scalar_image(relative) : integer_image({int32_t(f.Size)}, true);
-  return put_image(nested_image({translated_text_image(name), size, integer_image({int32_t(f.Style) & 15}, true),
+  return put_image(nested_image({utf8_text_image(name), size, integer_image({int32_t(f.Style) & 15}, true),
                                  translated_text_image("mac")},
                                 {4}),
                    result, space);

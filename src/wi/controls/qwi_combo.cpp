@@ -9,10 +9,11 @@
 #include "forms/combo_box.h"
 #include "host/arg_helpers.h"
 #include "host/image_words.h"
-#include "host/translate.h"
+#include "host/host_text.h"
 #include "wi/controls/qwi_control_kit.h"
 #include "wi/core/qwi_conversions.h"
 #include "wi/core/qwi_validity.h"
+#include "wi/core/qwi_utf8_text.h"
 #include "wi/core/qwi_values.h"
 
 namespace zolt {
@@ -21,7 +22,7 @@ namespace {
 
 // The longest item APL may give (the pop-up keeps fewer).
 constexpr size_t kItemMax = 1023;
-constexpr uint8_t kCR = 13, kLF = 10;
+constexpr uint8_t kCR = 13, kLF = 10, kBlank = 32;
 
 }  // namespace
 
@@ -50,11 +51,11 @@ int QwiCombo::GetList(uint8_t* result, int32_t space) {
   }
   if (!all) return kQwiTooSmall;
   // Items end at a carriage return or a line feed; CR LF ends one item.
-  std::vector<std::string> rows;
+  std::vector<IText> rows;
   std::string current;
   for (const char* c = all.get(); *c; ++c) {
     if (*c == char(kCR) || *c == char(kLF)) {
-      rows.push_back(current);
+      rows.push_back(internal_from_utf8(current));
       current.clear();
       if (*c == char(kCR) && c[1] == char(kLF)) ++c;
     } else {
@@ -62,7 +63,7 @@ int QwiCombo::GetList(uint8_t* result, int32_t space) {
     }
   }
   size_t width = 0;
-  for (const std::string& r : rows) width = std::max(width, r.size());
+  for (const IText& r : rows) width = std::max(width, r.size());
   const uint64_t cells = uint64_t(rows.size()) * width;
   if (uint64_t(space) < cells + 24) return kQwiTooSmall;
   const uint64_t size = (20 + cells + 3) & ~uint64_t(3);
@@ -73,8 +74,8 @@ int QwiCombo::GetList(uint8_t* result, int32_t space) {
   img::wr32(image.data() + 12, uint32_t(rows.size()));
   img::wr32(image.data() + 16, uint32_t(width));
   uint8_t* d = image.data() + 20;
-  for (const std::string& r : rows)
-    for (size_t i = 0; i < width; ++i) *d++ = i < r.size() ? fontin(uint8_t(r[i])) : fontin(' ');
+  for (const IText& r : rows)
+    for (size_t i = 0; i < width; ++i) *d++ = i < r.size() ? r[i] : kBlank;
   return put_image(image, result, space);
 }
 
@@ -84,31 +85,22 @@ int QwiCombo::SetList(const uint8_t* value) {
   const uint32_t rows = rank == 1 ? 1 : img::rd32(value + 12);
   const uint32_t columns = img::rd32(value + 12 + 4 * (rank - 1));
   const uint8_t* d = value + 12 + 4 * rank;
+  // Each item in UTF-8, the pop-up's text, at most kItemMax characters.
   std::vector<std::string> items;
-  auto add = [&items](std::string item) {
-    if (item.size() > kItemMax) item.resize(kItemMax);
-    items.push_back(std::move(item));
+  auto add = [&items](const uint8_t* chars, size_t n) {
+    items.push_back(utf8_of_internal(std::basic_string_view<uint8_t>(chars, n), kItemMax));
   };
   if (rank == 1) {
     if (columns > 0) {
-      std::string item;
-      for (uint32_t i = 0; i < columns; ++i) {
-        const uint8_t c = fontout(d[i]);
-        if (c == kCR) {
-          add(item);
-          item.clear();
-        } else {
-          item.push_back(char(c));
-        }
+      uint32_t start = 0;
+      for (uint32_t i = 0; i <= columns; ++i) {
+        if (i < columns && d[i] != kCR) continue;
+        add(d + start, i - start);
+        start = i + 1;
       }
-      add(item);
     }
   } else {
-    for (uint32_t r = 0; r < rows; ++r) {
-      std::string item;
-      for (uint32_t i = 0; i < columns && i <= kItemMax; ++i) item.push_back(char(fontout(d[uint64_t(r) * columns + i])));
-      add(item);
-    }
+    for (uint32_t r = 0; r < rows; ++r) add(d + uint64_t(r) * columns, columns);
   }
   combo()->Clear();
   for (const std::string& item : items) combo()->Add(AnsiString(item.c_str()));
@@ -137,9 +129,9 @@ int QwiCombo::GetProperty(_QwiProperty number, uint8_t* result, int32_t space) {
 int QwiCombo::SetProperty(_QwiProperty number, const uint8_t* value) {
   switch (number) {
     case 0: {
-      std::vector<char> text(kItemMax + 1, 0);
-      if (int rc = get_translated_text(value, text.data(), int32_t(kItemMax))) return rc;
-      combo()->SetProperty_Text(AnsiString(text.data()));
+      std::string text;
+      if (int rc = read_utf8_text(value, text, int32_t(kItemMax))) return rc;
+      combo()->SetProperty_Text(AnsiString(text.c_str()));
       return kQwiOk;
     }
     case 2: {

@@ -9,21 +9,19 @@
 #include "host/arg_helpers.h"
 #include "host/image_words.h"
 #include "wi/core/qwi_conversions.h"
+#include "wi/core/qwi_utf8_text.h"
 #include "wi/core/qwi_values.h"
 
 namespace zolt {
 
 void caption_with_name(TComponent* control, const Text& name) {
-  const std::string raw(name.begin(), name.end());
-  char caption[kQwiCaptionMax + 1] = {};
-  string_internal_to_font(raw.c_str(), caption, kQwiCaptionMax + 1);
-  control->Caption = AnsiString(caption);
+  control->Caption = AnsiString(utf8_of_internal(name, kQwiCaptionMax));
 }
 
 int read_caption(const uint8_t* value, AnsiString& caption, int32_t max) {
-  std::vector<char> buffer(size_t(max) + 1, 0);
-  if (int rc = get_translated_caption(value, buffer.data(), max + 1)) return rc;
-  caption = AnsiString(buffer.data());
+  std::string text;
+  if (int rc = read_utf8_caption(value, text, max)) return rc;
+  caption = AnsiString(std::string_view(text));
   return kQwiOk;
 }
 

@@ -45,9 +45,10 @@ C* MakeQwiControl(QwiObj* self, QwiObj* parent, bool with_font) {
 // --- Captions -------------------------------------------------------------------
 // The longest caption APL may give a control (a label's has no limit).
 inline constexpr int32_t kQwiCaptionMax = 255;
-// The control captioned with the object's name, in the font code.
+// Captions are the form layer's text, UTF-8 (wi/core/qwi_utf8_text.h).
+// The control captioned with the object's name.
 void caption_with_name(TComponent* control, const Text& name);
-// A caption written by APL: its text in the font code with the "&"
+// A caption written by APL: its text with the "&"
 // accelerator markers taken out ("&&" leaves one), at most `max`
 // characters (more: 20).
 int read_caption(const uint8_t* value, AnsiString& caption, int32_t max = kQwiCaptionMax);

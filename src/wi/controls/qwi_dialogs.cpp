@@ -12,6 +12,8 @@
 #include "host/arg_helpers.h"
 #include "platform/host_dialogs.h"
 #include "wi/controls/qwi_control_kit.h"
+#include "wi/core/qwi_request_errors.h"
+#include "wi/core/qwi_utf8_text.h"
 #include "wi/core/qwi_validity.h"
 #include "wi/core/qwi_values.h"
 
@@ -37,17 +39,11 @@ int32_t place_of(const std::array<int32_t, N>& table, int32_t flags) {
   return 0;
 }
 
-// A text of at most `max` characters in the font code.
-int read_text(const uint8_t* value, std::string& out, int32_t max) {
-  std::vector<char> buffer(size_t(max) + 1, 0);
-  if (int rc = get_translated_text(value, buffer.data(), max)) return rc;
-  out = buffer.data();
-  return kQwiOk;
-}
+// The dialogs' texts (captions, messages, filters, paths) are the desktop's
+// and the host's: UTF-8, at most `max` characters.
+int read_text(const uint8_t* value, std::string& out, int32_t max) { return read_utf8_text(value, out, max); }
 
-int put_text(uint8_t* result, int32_t space, std::string_view font_text) {
-  return put_image(translated_text_image(font_text), result, space);
-}
+int put_text(uint8_t* result, int32_t space, std::string_view utf8) { return put_utf8_text(result, space, utf8); }
 
 int put_ansi(uint8_t* result, int32_t space, const AnsiString& text) { return put_text(result, space, text.view()); }
 
@@ -63,13 +59,20 @@ int set_dialog_text(const uint8_t* value, AnsiString& field) {
 // "filter", "filterindex" and "show" (read only). An answer, or none for a
 // property of the dialog's own.
 template <class Dialog>
-std::optional<int> get_file_dialog_property(Dialog& d, _QwiProperty number, uint8_t* result, int32_t space) {
+std::optional<int> get_file_dialog_property(const QwiObj& self, Dialog& d, _QwiProperty number, uint8_t* result,
+                                            int32_t space) {
   switch (number) {
     case 8: return put_ansi(result, space, d.Title);
     case 90: return put_ansi(result, space, d.DefaultExt);
     case 91: return put_ansi(result, space, d.Filter);
     case 92: return put_integer(result, space, d.FilterIndex);
-    case kShow: return put_integer(result, space, d.Execute() ? 1 : 0);
+    case kShow:
+      // A file dialog waits for a person: the terminal session has none.
+      if (WithoutEnvironment()) {
+        self.Explain(NeedsEnvironmentLine("The file dialogs need"));
+        return kQwiNonce;
+      }
+      return put_integer(result, space, d.Execute() ? 1 : 0);
     default: return std::nullopt;
   }
 }
@@ -105,7 +108,11 @@ int QwiMsgBox::GetProperty(_QwiProperty number, uint8_t* result, int32_t space) 
     case 34: return put_integer(result, space, place_of(kIconFlags, icon_) - 1);
     case 90: return put_integer(result, space, place_of(kDefaultFlags, default_));
     case kShow: {
-      if (!Application) return kQwiNoMemory;
+      // A message box waits for a person: the terminal session has none.
+      if (WithoutEnvironment()) {
+        Explain(NeedsEnvironmentLine("Message boxes need"));
+        return kQwiNonce;
+      }
       return put_integer(result, space, Application->MessageBox(text_.c_str(), caption_.c_str(), Flags()));
     }
     default: return QwiObj::GetProperty(number, result, space);
@@ -114,8 +121,8 @@ int QwiMsgBox::GetProperty(_QwiProperty number, uint8_t* result, int32_t space) 
 
 int QwiMsgBox::SetProperty(_QwiProperty number, const uint8_t* value) {
   switch (number) {
-    case 0: return keep_translated_text(value, text_);
-    case 8: return keep_translated_text(value, caption_);
+    case 0: return read_long_utf8_text(value, text_);
+    case 8: return read_long_utf8_text(value, caption_);
     case 13: case 34: case 90: {
       int32_t n;
       if (int rc = get_one_integer(value, n)) return rc;
@@ -150,7 +157,7 @@ void QwiDlgOpen::ValidAtThisLevel(bool* props, bool* events) { QwiValidAtLevel(Q
 
 int QwiDlgOpen::GetProperty(_QwiProperty number, uint8_t* result, int32_t space) {
   TOpenDialog& d = *dialog_;
-  if (std::optional<int> rc = get_file_dialog_property(d, number, result, space)) return *rc;
+  if (std::optional<int> rc = get_file_dialog_property(*this, d, number, result, space)) return *rc;
   switch (number) {
     case 13: return put_integer(result, space, style_);
     case 18: {
@@ -158,7 +165,7 @@ int QwiDlgOpen::GetProperty(_QwiProperty number, uint8_t* result, int32_t space)
       std::vector<Image> paths;
       for (int i = 0; i < d.CountFiles(); ++i) {
         AnsiString path;
-        if (d.GetNthFileName(i, path)) paths.push_back(translated_text_image(path.view()));
+        if (d.GetNthFileName(i, path)) paths.push_back(utf8_text_image(path.view()));
       }
       if (paths.empty()) return put_image(empty_text_image(), result, space);
       return put_image(nested_image(paths, {uint32_t(paths.size())}), result, space);
@@ -209,7 +216,7 @@ void QwiDlgSave::ValidAtThisLevel(bool* props, bool* events) { QwiValidAtLevel(Q
 
 int QwiDlgSave::GetProperty(_QwiProperty number, uint8_t* result, int32_t space) {
   TSaveDialog& d = *dialog_;
-  if (std::optional<int> rc = get_file_dialog_property(d, number, result, space)) return *rc;
+  if (std::optional<int> rc = get_file_dialog_property(*this, d, number, result, space)) return *rc;
   switch (number) {
     case 13: return put_integer(result, space, style_);
     case 18: return put_ansi(result, space, d.FileName);
@@ -261,6 +268,10 @@ int QwiDlgDirectory::GetProperty(_QwiProperty number, uint8_t* result, int32_t s
     case 8: return put_text(result, space, caption_);
     case 19: return put_text(result, space, directory_);
     case kShow: {
+      if (WithoutEnvironment()) {
+        Explain(NeedsEnvironmentLine("The folder chooser needs"));
+        return kQwiNonce;
+      }
       HostDialogs* host = CurrentHostDialogs();
       FileDialogReply reply;
       if (host) {
@@ -306,6 +317,10 @@ int QwiDlgColour::GetProperty(_QwiProperty number, uint8_t* result, int32_t spac
   switch (number) {
     case 13: case 93: return kQwiDomain;
     case kShow: {
+      if (WithoutEnvironment()) {
+        Explain(NeedsEnvironmentLine("The colour dialog needs"));
+        return kQwiNonce;
+      }
       if (!dialog_->Execute()) return put_integer(result, space, 0);
       foreground = int32_t(dialog_->Color & 0xFFFFFF);
       return put_integer(result, space, 1);

@@ -28,7 +28,7 @@ class QwiMsgBox : public QwiObj {
   int32_t Flags() const { return style_ | icon_ | default_; }
 
  private:
-  std::string text_, caption_;  // font code
+  std::string text_, caption_;  // UTF-8
   int32_t style_ = 1, icon_ = 0, default_ = 0;
 };
 
@@ -73,7 +73,7 @@ class QwiDlgDirectory : public QwiObj {
   static void ValidAtThisLevel(bool* props, bool* events);
 
  private:
-  std::string caption_, directory_;  // font code
+  std::string caption_, directory_;  // UTF-8
 };
 
 class QwiDlgColour : public QwiObj {

@@ -11,12 +11,12 @@
 #include "forms/format_float.h"
 #include "forms/international.h"
 #include "host/arg_helpers.h"
-#include "host/translate.h"
 #include "wi/controls/m_string_grid.h"
 #include "wi/controls/qwi_control_kit.h"
 #include "wi/controls/qwi_grid.h"
 #include "wi/core/qwi_system.h"
 #include "wi/core/qwi_value_view.h"
+#include "wi/core/qwi_utf8_text.h"
 #include "wi/core/qwi_values.h"
 
 namespace zolt {
@@ -206,14 +206,10 @@ class CellArguments {
   const uint8_t* data_ = nullptr;
 };
 
-// A text in the internal code as the grid keeps it: the font code, at most
-// `max` characters.
-std::string font_text(const CellDatum& d, size_t max) {
-  std::string out;
-  const size_t n = std::min(d.length, max);
-  out.reserve(n);
-  for (size_t i = 0; i < n; ++i) out.push_back(char(fontout(d.text[i])));
-  return out;
+// A text in the internal code as the grid keeps it: UTF-8, at most `max`
+// characters.
+std::string cell_text(const CellDatum& d, size_t max) {
+  return utf8_of_internal(std::basic_string_view<uint8_t>(d.text, d.length), max);
 }
 
 AnsiString formatted(const QwiGridCell& spec, double value) {
@@ -233,7 +229,7 @@ Image read_cell(const QwiGrid& grid, _QwiProperty number, int row, int col) {
   const QwiGridCell* spec = g->CellSpec(row, col);
   auto text = [&] {
     const AnsiString& cell = g->Cells[col][row];
-    return translated_text_image(cell.view());
+    return utf8_text_image(cell.view());
   };
   switch (number) {
     case 0: return text();
@@ -244,7 +240,7 @@ Image read_cell(const QwiGrid& grid, _QwiProperty number, int row, int col) {
     case 144: return integer_image({spec ? spec->text_colour : -1}, true);
     case 145: return integer_image({spec ? spec->back_colour : -1}, true);
     case 149: return integer_image({spec ? spec->font_style : -1}, true);
-    case 150: return translated_text_image(spec ? std::string_view(spec->format) : std::string_view());
+    case 150: return utf8_text_image(spec ? std::string_view(spec->format) : std::string_view());
     case 155: return integer_image({spec ? 1 - spec->unprotected : 1}, true);
     case 161: return integer_image({g->CellAlignment(row, col)}, true);
     default: return integer_image({spec && spec->kind == 1 ? spec->valid : 1}, true);  // 162 "valid"
@@ -287,14 +283,14 @@ int QwiGrid::CellProperty(_QwiProperty number, const uint8_t* value) {
             rc = kQwiDomain;
             break;
           }
-          g->SetCellText(row, col, AnsiString(std::string_view(font_text(d, kCellTextMax))));
+          g->SetCellText(row, col, AnsiString(std::string_view(cell_text(d, kCellTextMax))));
           redraw = true;
           break;
         case 2: {
           redraw = true;
           if (text) {
             if (QwiGridCell* spec = g->CellSpec(row, col)) spec->kind = 0;
-            g->SetCellText(row, col, AnsiString(std::string_view(font_text(d, kCellTextMax))));
+            g->SetCellText(row, col, AnsiString(std::string_view(cell_text(d, kCellTextMax))));
             break;
           }
           QwiGridCell* spec = AllocateCellSpec(row, col);
@@ -319,7 +315,7 @@ int QwiGrid::CellProperty(_QwiProperty number, const uint8_t* value) {
             break;
           }
           spec->kind = 1;
-          spec->format = font_text(d, kFormatMax);
+          spec->format = cell_text(d, kFormatMax);
           if (spec->valid) g->SetCellText(row, col, formatted(*spec, spec->value));
           redraw = true;
           break;

@@ -8,10 +8,11 @@
 
 #include "forms/list_box.h"
 #include "host/arg_helpers.h"
-#include "host/translate.h"
+#include "host/host_text.h"
 #include "wi/controls/qwi_control_kit.h"
 #include "wi/core/qwi_validity.h"
 #include "wi/core/qwi_value_view.h"
+#include "wi/core/qwi_utf8_text.h"
 #include "wi/core/qwi_values.h"
 
 namespace zolt {
@@ -20,14 +21,11 @@ namespace {
 
 // The longest item a list keeps; further characters are dropped.
 constexpr size_t kItemMax = 1023;
-constexpr uint8_t kCR = 13;
+constexpr uint8_t kCR = 13, kBlank = 32;  // internal code
 
-// An item in the font code from internal-code characters.
-std::string font_item(const uint8_t* chars, size_t n) {
-  std::string item;
-  item.reserve(std::min(n, kItemMax));
-  for (size_t i = 0; i < n && item.size() < kItemMax; ++i) item.push_back(char(fontout(chars[i])));
-  return item;
+// An item (UTF-8, the list's text) from internal-code characters.
+std::string utf8_item(const uint8_t* chars, size_t n) {
+  return utf8_of_internal(std::basic_string_view<uint8_t>(chars, n), kItemMax);
 }
 
 // The items a "list" value gives: a character vector split at carriage
@@ -38,22 +36,17 @@ int read_items(const uint8_t* value, std::vector<std::string>& items) {
   if (v.chars() && v.rank() == 1) {
     const uint64_t n = v.count();
     if (n == 0) return kQwiOk;
-    std::string item;
-    for (uint64_t i = 0; i < n; ++i) {
-      const uint8_t c = fontout(v.data()[i]);
-      if (c == kCR) {
-        items.push_back(std::move(item));
-        item.clear();
-      } else if (item.size() < kItemMax) {
-        item.push_back(char(c));
-      }
+    uint64_t start = 0;
+    for (uint64_t i = 0; i <= n; ++i) {
+      if (i < n && v.data()[i] != kCR) continue;
+      items.push_back(utf8_item(v.data() + start, size_t(i - start)));
+      start = i + 1;
     }
-    items.push_back(std::move(item));
     return kQwiOk;
   }
   if (v.chars() && v.rank() == 2) {
     const uint32_t rows = v.dim(0), columns = v.dim(1);
-    for (uint32_t r = 0; r < rows; ++r) items.push_back(font_item(v.data() + uint64_t(r) * columns, columns));
+    for (uint32_t r = 0; r < rows; ++r) items.push_back(utf8_item(v.data() + uint64_t(r) * columns, columns));
     return kQwiOk;
   }
   if (v.nested() && v.rank() == 1) {
@@ -62,7 +55,7 @@ int read_items(const uint8_t* value, std::vector<std::string>& items) {
       if (!p) return kQwiDomain;
       const ValueView item(p);
       if (!item.chars() || item.rank() > 1) return kQwiDomain;
-      items.push_back(font_item(item.data(), size_t(item.count())));
+      items.push_back(utf8_item(item.data(), size_t(item.count())));
     }
     return kQwiOk;
   }
@@ -176,16 +169,16 @@ int QwiListBox::SetValue(const uint8_t* value) {
 int QwiListBox::GetList(uint8_t* result, int32_t space) {
   TStrings* items = list()->Items;
   const int n = items->Count;
+  std::vector<IText> rows;
   size_t width = 0;
-  for (int i = 0; i < n; ++i) width = std::max(width, size_t(items->GetProperty_StringByIndex(i).Length()));
+  for (int i = 0; i < n; ++i) {
+    rows.push_back(internal_from_utf8(items->GetProperty_StringByIndex(i).view()));
+    width = std::max(width, rows.back().size());
+  }
   if (n == 0) return put_image(text_matrix_image(0, 0, {}), result, space);
   if (16 + 4 + uint64_t(n) * width > uint64_t(std::max(space, 0))) return kQwiTooSmall;
-  std::basic_string<uint8_t> cells(size_t(n) * width, fontin(' '));
-  for (int i = 0; i < n; ++i) {
-    const AnsiString& item = items->GetProperty_StringByIndex(i);
-    const std::string_view s = item.view();
-    for (size_t c = 0; c < s.size(); ++c) cells[size_t(i) * width + c] = fontin(uint8_t(s[c]));
-  }
+  std::basic_string<uint8_t> cells(size_t(n) * width, kBlank);
+  for (int i = 0; i < n; ++i) std::copy(rows[size_t(i)].begin(), rows[size_t(i)].end(), cells.begin() + ptrdiff_t(size_t(i) * width));
   return put_image(text_matrix_image(uint32_t(n), uint32_t(width), cells), result, space);
 }
 

@@ -16,6 +16,7 @@
 #include "platform/geometry.h"
 #include "platform/menus.h"
 #include "wi/controls/qwi_control_kit.h"
+#include "wi/core/qwi_utf8_text.h"
 #include "wi/core/qwi_validity.h"
 #include "wi/core/qwi_value_view.h"
 #include "wi/core/qwi_window.h"
@@ -181,9 +182,9 @@ int QwiMenu::set_own(_QwiProperty number, const uint8_t* value) {
     case 6: return set_visible(value);
     case 8: {
       // The item takes the accelerator markers out itself.
-      char caption[kQwiCaptionMax + 1] = {};
-      if (int rc = get_translated_text(value, caption, kQwiCaptionMax)) return rc;
-      item_->Caption = AnsiString(caption);
+      std::string caption;
+      if (int rc = read_utf8_text(value, caption, kQwiCaptionMax)) return rc;
+      item_->Caption = AnsiString(caption.c_str());
       return kQwiOk;
     }
     case 25: {

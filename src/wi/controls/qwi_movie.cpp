@@ -10,6 +10,7 @@
 #include "host/arg_helpers.h"
 #include "host/image_words.h"
 #include "wi/controls/qwi_control_kit.h"
+#include "wi/core/qwi_utf8_text.h"
 #include "wi/core/qwi_validity.h"
 
 namespace zolt {
@@ -80,7 +81,7 @@ int QwiMovie::OpenFile(const uint8_t* value) {
     player_->FileName = dialog->FileName;
   } else {
     std::string name;
-    if (int rc = keep_translated_text(value, name)) return rc;
+    if (int rc = read_long_utf8_text(value, name)) return rc;
     player_->FileName = AnsiString(name.c_str());
   }
   player_->Open();
@@ -98,7 +99,7 @@ int QwiMovie::GetProperty(_QwiProperty number, uint8_t* result, int32_t space) {
   TMediaPlayer* p = player_;
   switch (number) {
     case 13: return put_integer(result, space, style_);
-    case 18: return return_translated_text(result, MovieOpen() ? p->FileName.c_str() : "", space);
+    case 18: return put_utf8_text(result, space, MovieOpen() ? p->FileName.view() : std::string_view());
     case 27: {
       const int mode = p->Mode;
       int32_t playing = -1;

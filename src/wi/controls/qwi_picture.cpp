@@ -18,6 +18,7 @@
 #include "wi/controls/qwi_control_kit.h"
 #include "wi/core/qwi_conversions.h"
 #include "wi/core/qwi_draw.h"
+#include "wi/core/qwi_utf8_text.h"
 #include "wi/core/qwi_validity.h"
 #include "wi/core/qwi_values.h"
 #include "wi/internet/qwi_image.h"
@@ -140,8 +141,8 @@ int QwiPicture::SetStyle(int32_t style) {
 }
 
 int QwiPicture::LoadFile(const uint8_t* value) {
-  char text[kFileMax + 1] = {};
-  if (int rc = get_translated_text(value, text, kFileMax)) return rc;
+  std::string text;
+  if (int rc = read_utf8_text(value, text, kFileMax)) return rc;
   file_ = text;
   if (file_.empty()) {
     std::unique_ptr<TOpenDialog> dialog;
@@ -236,7 +237,7 @@ int QwiPicture::GetProperty(_QwiProperty number, uint8_t* result, int32_t space)
     case 12: return put_boolean(result, space, box()->BorderStyle != 0);
     case 13: return put_integer(result, space, GetStyle());
     case 15: return put_boolean(result, space, !suspended_);
-    case 18: return return_translated_text(result, file_.c_str(), space);
+    case 18: return put_utf8_text(result, space, file_);
     case 35: return GetPictureData(result, space);
     case 75: return GetPixels(result, space);
     case 76:

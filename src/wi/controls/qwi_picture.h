@@ -50,7 +50,7 @@ class QwiPicture : public QwiVisbase {
   void FitArea();
 
   bool suspended_ = false;
-  std::string file_;  // font code; the file last loaded
+  std::string file_;  // UTF-8, the host's path; the file last loaded
   TImage* image_ = nullptr;
 };
 

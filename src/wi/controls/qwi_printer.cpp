@@ -19,6 +19,7 @@
 #include "wi/controls/qwi_control_kit.h"
 #include "wi/core/qwi_draw.h"
 #include "wi/core/qwi_system.h"
+#include "wi/core/qwi_utf8_text.h"
 #include "wi/core/qwi_validity.h"
 #include "wi/core/qwi_value_view.h"
 #include "wi/core/qwi_values.h"
@@ -148,7 +149,7 @@ int QwiPrinter::GetProperty(_QwiProperty number, uint8_t* result, int32_t space)
   switch (number) {
     case 3:
     case 4: return put_floats(result, space, {printer_->PageHeight / ys, printer_->PageWidth / xs});
-    case 8: return put_image(translated_text_image(printer_->Title.view()), result, space);
+    case 8: return put_utf8_text(result, space, printer_->Title.view());
     case 28:
     case 29: return put_integer(result, space, kPrinterHandle);
     case 39: return put_integer(result, space, printer_->GetPageNumber());
@@ -198,9 +199,9 @@ int QwiPrinter::SetProperty(_QwiProperty number, const uint8_t* value) {
   GetObjectScale(&xs, &ys, false);
   switch (number) {
     case 8: {
-      char title[kTitleMax + 1] = {};
-      if (int rc = get_translated_text(value, title, kTitleMax)) return rc;
-      printer_->Title = AnsiString(title);
+      std::string title;
+      if (int rc = read_utf8_text(value, title, kTitleMax)) return rc;
+      printer_->Title = AnsiString(title.c_str());
       return kQwiOk;
     }
     case 14: {

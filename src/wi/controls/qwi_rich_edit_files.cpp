@@ -8,9 +8,9 @@
 #include "forms/file_dialogs.h"
 #include "host/arg_helpers.h"
 #include "platform/exception.h"
-#include "platform/scrap.h"
 #include "textengine/apl_rich_edit.h"
 #include "wi/controls/qwi_rich_edit.h"
+#include "wi/core/qwi_utf8_text.h"
 #include "wi/core/qwi_value_view.h"
 
 namespace zolt {
@@ -30,22 +30,16 @@ bool empty_name(const uint8_t* value) {
   return v.rank() == 1 && v.count() == 0;
 }
 
-// A file name given by APL as a path: its font-code characters in UTF-8.
-int read_path(const uint8_t* value, std::string& path) {
-  char name[kNameMax + 1] = {};
-  if (int rc = get_translated_text(value, name, kNameMax)) return rc;
-  const std::string_view font(name);
-  path = FontTextToUTF8(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(font.data()), font.size()));
-  return kQwiOk;
-}
+// A file name given by APL as a host path, UTF-8.
+int read_path(const uint8_t* value, std::string& path) { return read_utf8_text(value, path, kNameMax); }
 
 }  // namespace
 
 int QwiRichEdit::Print(const uint8_t* title_value) {
-  char title[kNameMax + 1] = {};
-  if (int rc = get_translated_text(title_value, title, kNameMax)) return rc;
+  std::string title;
+  if (int rc = read_utf8_text(title_value, title, kNameMax)) return rc;
   try {
-    edit()->Print(AnsiString(title));
+    edit()->Print(AnsiString(title.c_str()));
   } catch (const LException&) {
     return kQwiNoMemory;  // no print job could start
   }

@@ -9,6 +9,7 @@
 #include "forms/tree_view.h"
 #include "host/arg_helpers.h"
 #include "wi/controls/qwi_control_kit.h"
+#include "wi/core/qwi_utf8_text.h"
 #include "wi/core/qwi_validity.h"
 
 namespace zolt {
@@ -168,7 +169,7 @@ int QwiTreeView::GetList(uint8_t* result, int32_t space) {
     TTreeNode* node = v->NodeAt(TableIndexT(r));
     items.push_back(integer_image({get_node_id(node)}, true));
     items.push_back(integer_image({int32_t(v->GetNestingLevel(TableIndexT(r))) + 1}, true));
-    items.push_back(translated_text_image(node->Text.view()));
+    items.push_back(utf8_text_image(node->Text.view()));
     items.push_back(integer_image({1, 1, 0, 0}));
     items.push_back(return_state_strings_for_node(v, node));
   }

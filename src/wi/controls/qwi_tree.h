@@ -42,7 +42,7 @@ inline constexpr std::string_view attribute_names[] = {
     "whererow",      "handle"};
 
 // A text argument of the Tree (a label, a state or attribute name, a
-// selector) in the font code, at most 1023 characters: 0 or the reader's
+// selector) in UTF-8, the tree's text, at most 1023 characters: 0 or the reader's
 // code (12 for none).
 int read_tree_text(const uint8_t* value, std::string& out);
 

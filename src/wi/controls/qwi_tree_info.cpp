@@ -14,6 +14,7 @@
 #include "wi/controls/qwi_control_kit.h"
 #include "wi/controls/qwi_tree.h"
 #include "wi/core/qwi_system.h"
+#include "wi/core/qwi_utf8_text.h"
 #include "wi/core/qwi_value_view.h"
 
 namespace zolt {
@@ -121,7 +122,7 @@ int QwiTreeView::GetInfo(const uint8_t* value) {
           items.push_back(integer_image({get_node_id(node)}, true));
           items.push_back(integer_image({level}, true));
         }
-        items.push_back(translated_text_image(node->Text.view()));
+        items.push_back(utf8_text_image(node->Text.view()));
         if (list) {
           items.push_back(integer_image({1, 1, 0, 0}));
           items.push_back(return_state_strings_for_node(v, node));

@@ -10,6 +10,7 @@
 #include "forms/tree_view.h"
 #include "host/arg_helpers.h"
 #include "wi/controls/qwi_tree.h"
+#include "wi/core/qwi_utf8_text.h"
 #include "wi/core/qwi_value_view.h"
 
 namespace zolt {
@@ -28,10 +29,7 @@ TTreeNode* first_child_of(TTreeView* view, TTreeNode* parent) {
 
 int read_tree_text(const uint8_t* value, std::string& out) {
   if (!value) return kQwiDomain;
-  char buffer[kTextMax + 1];
-  if (int rc = get_translated_text(value, buffer, kTextMax)) return rc;
-  out = buffer;
-  return kQwiOk;
+  return read_utf8_text(value, out, kTextMax);
 }
 
 namespace {
@@ -129,9 +127,9 @@ Image QwiTreeView::return_state_strings_for_node(TTreeView* view, TTreeNode* nod
   std::vector<Image> names;
   const int32_t state = get_node_state(view, node);
   for (const TreeStateName& s : state_masks)
-    if (state & s.mask) names.push_back(translated_text_image(s.name));
-  if (node->getFirstChild()) names.push_back(translated_text_image("haschildren"));
-  if (node->HasChildren) names.push_back(translated_text_image("forceparent"));
+    if (state & s.mask) names.push_back(utf8_text_image(s.name));
+  if (node->getFirstChild()) names.push_back(utf8_text_image("haschildren"));
+  if (node->HasChildren) names.push_back(utf8_text_image("forceparent"));
   return nested_image(names, {uint32_t(names.size())});
 }
 

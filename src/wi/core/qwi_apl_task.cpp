@@ -24,6 +24,7 @@
 #include "wi/core/qwi_conversions.h"
 #include "wi/core/qwi_system.h"
 #include "wi/core/qwi_validity.h"
+#include "wi/core/qwi_utf8_text.h"
 #include "wi/core/qwi_values.h"
 
 namespace zolt {
@@ -227,7 +228,7 @@ int QwiAPLTask::GetProperty(_QwiProperty number, uint8_t* result, int32_t space)
       }
       return put_image(integer_image({s}, true), result, space);
     }
-    case 229: return put_image(translated_text_image(host), result, space);
+    case 229: return put_utf8_text(result, space, host);
     case 249: return put_image(integer_image({port}, true), result, space);
     case 271: {
       if (int rc = Open()) return rc;
@@ -326,9 +327,10 @@ int QwiAPLTask::SetProperty(_QwiProperty number, const uint8_t* value) {
       return kQwiOk;
     }
     case 229: {
-      char text[1024] = {};
-      if (int rc = get_translated_text(value, text, 1023)) return rc;
-      host = text;
+      // A host name for the network: UTF-8.
+      std::string text;
+      if (int rc = read_utf8_text(value, text, 1023)) return rc;
+      host = text.c_str();
       return kQwiOk;
     }
     case 334: {

@@ -17,6 +17,7 @@
 #include "platform/exception.h"
 #include "textengine/rich_edit.h"
 #include "wi/core/qwi_obj.h"
+#include "wi/core/qwi_utf8_text.h"
 #include "wi/core/qwi_values.h"
 
 namespace zolt {
@@ -177,7 +178,7 @@ int qwi_edit_set_text(TRichEdit* edit, const uint8_t* value, bool selection) {
 }
 
 int return_translated_ansistring(uint8_t* result, const AnsiString& text, int32_t space) {
-  return put_image(translated_text_image(text.view()), result, space);
+  return put_utf8_text(result, space, text.view());
 }
 
 int return_nest_of_tstrings(TStrings* list, uint8_t* result, int32_t space) {
@@ -186,24 +187,12 @@ int return_nest_of_tstrings(TStrings* list, uint8_t* result, int32_t space) {
   if (int64_t(16) + 4 * int64_t(n) > int64_t(space)) return kQwiTooSmall;
   std::vector<Image> lines;
   lines.reserve(size_t(n));
-  for (int i = 0; i < n; ++i) lines.push_back(translated_text_image(list->GetProperty_StringByIndex(i).view()));
+  for (int i = 0; i < n; ++i) lines.push_back(utf8_text_image(list->GetProperty_StringByIndex(i).view()));
   return put_image(nested_image(lines, {uint32_t(n)}), result, space);
 }
 
-int get_translated_caption(const uint8_t* value, char* buffer, int32_t size) {
-  if (size < 1) return kQwiLength;
-  std::vector<char> raw(size_t(size) + 1, 0);
-  if (int rc = get_translated_text(value, raw.data(), size - 1)) return rc;
-  int32_t out = 0;
-  for (const char* p = raw.data(); *p; ++p) {
-    if (*p == '&') {
-      if (p[1] != '&') continue;
-      ++p;
-    }
-    buffer[out++] = *p;
-  }
-  buffer[out] = 0;
-  return kQwiOk;
+int get_translated_caption(const uint8_t* value, std::string& caption, int32_t max) {
+  return read_utf8_caption(value, caption, max);
 }
 
 int32_t font_style_to_long(int32_t style) { return style & 15; }

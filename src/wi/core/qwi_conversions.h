@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace zolt {
@@ -61,14 +62,17 @@ int qwi_edit_return_text(TRichEdit* edit, uint8_t* result, int32_t space, bool s
 int qwi_edit_set_text(TRichEdit* edit, const uint8_t* value, bool selection);
 
 // --- Texts ----------------------------------------------------------------------------
-// A font-code string as a character vector in the internal code.
+// The form layer's controls keep their texts in UTF-8 (the text engine's
+// edit controls above keep the font code); these meet the internal code
+// through the one Unicode table (wi/core/qwi_utf8_text.h).
+// A control's text as a character vector in the internal code.
 int return_translated_ansistring(uint8_t* result, const AnsiString& text, int32_t space);
-// One translated character vector per line of the list; an empty character
+// One character vector per line of the list; an empty character
 // vector for a null or empty list.
 int return_nest_of_tstrings(TStrings* list, uint8_t* result, int32_t space);
-// A caption read in the font code (at most `size` - 1 characters) with its
-// "&" accelerator markers removed: each "&" goes, "&&" leaves one.
-int get_translated_caption(const uint8_t* value, char* buffer, int32_t size);
+// A caption (at most `max` characters, more: 20) with its "&" accelerator
+// markers removed: each "&" goes, "&&" leaves one.
+int get_translated_caption(const uint8_t* value, std::string& caption, int32_t max);
 // The window interface's style number of a form-layer font style: bold 1,
 // italic 2, underline 4, and 8 for the form layer's fourth style bit.
 int32_t font_style_to_long(int32_t style);

@@ -11,14 +11,19 @@
 #include "forms/form.h"
 #include "host/arg_helpers.h"
 #include "host/image_words.h"
+#include "host/host_text.h"
 #include "wi/core/qwi_classes.h"
+#include "wi/core/qwi_request_errors.h"
 #include "wi/core/qwi_system.h"
+#include "wi/core/qwi_utf8_text.h"
 
 namespace zolt {
 
 using namespace img;
 
 namespace {
+
+constexpr int32_t kMenuClass = 21;
 
 // clang-format off
 // Where each class number may be created (numbers without a class: nowhere).
@@ -108,43 +113,87 @@ int QwiSystem::QwiNew(const Text& first, const Text& rest, const uint8_t* value)
     class_value = item_of(value, 0);
   }
   char text[512] = {};
-  if (get_translated_text(class_value, text, 511) != 0) return kQwiDomain;
+  if (get_translated_text(class_value, text, 511) != 0) {
+    Explain("new: the class is a text, as 'Form'");
+    return kQwiDomain;
+  }
   std::string lowered = text;
   for (char& ch : lowered)
     if (ch >= 'A' && ch <= 'Z') ch = char(ch - 'A' + 'a');
   std::string_view spelled;
   const int32_t cls = find_class_id(lowered, &spelled);
-  if (cls < 0) return kQwiDomain;
+  if (cls < 0) {
+    std::string given;
+    read_utf8_text(class_value, given, 511);
+    Explain("unknown class: " + given);
+    return kQwiDomain;
+  }
+  const std::string class_text(spelled);
+  const std::string whole = QwiDottedName(first, rest);
 
   // 3 to 5. The parent and the object's own name.
   QwiObj* top = FindChild(first);
   QwiObj* the_parent = this;
   Text own = first;
   if (rest.empty()) {
-    if (top) return kQwiDomain;
-    if (!(qwi_placement(cls) & kTop)) return kQwiDomain;
+    if (top) {
+      Explain(whole + " exists");
+      return kQwiDomain;
+    }
+    if (!(qwi_placement(cls) & kTop)) {
+      Explain(qwi_placement(cls) == kNowhere ? class_text + ": no object of this class can be made"
+                                             : class_text + ": not a top-level object; it goes in a window");
+      return kQwiDomain;
+    }
   } else {
-    if (!top) return kQwiNoObject;
+    if (!top) {
+      Explain("no such object: " + QwiDottedName(first, {}));
+      return kQwiNoObject;
+    }
     QwiObj* current = top;
     size_t at = 0;
     for (size_t dot; (dot = rest.find(kQwiSeparator, at)) != Text::npos; at = dot + 1) {
       current = current->FindChild(rest.substr(at, dot - at));
-      if (!current) return kQwiNoObject;
+      if (!current) {
+        Explain("no such object: " + QwiDottedName(first, rest.substr(0, dot)));
+        return kQwiNoObject;
+      }
     }
     the_parent = current;
     own = rest.substr(at);
-    if (the_parent->FindChild(own)) return kQwiDomain;
-    if (!qwi_placement_allowed(cls, the_parent->class_number, the_parent->control != nullptr)) return kQwiDomain;
+    if (the_parent->FindChild(own)) {
+      Explain(whole + " exists");
+      return kQwiDomain;
+    }
+    if (!qwi_placement_allowed(cls, the_parent->class_number, the_parent->control != nullptr)) {
+      Explain("a " + QwiClassText(the_parent) + " cannot hold a " + class_text + " (" +
+              utf8_from_internal(the_parent->FullName(360)) + ")");
+      return kQwiDomain;
+    }
   }
   // A name longer than the name field holds is refused, never cut.
-  if (own.size() > kQwiNameMax) return kQwiLength;
+  if (own.size() > kQwiNameMax) {
+    Explain(whole + ": a name has at most 35 characters");
+    return kQwiLength;
+  }
   // An empty name, or the system object's own, can name no new object.
-  if (own.empty() || (own.size() == 1 && (own[0] == kQwiRootName || own[0] == kQwiQuadName))) return kQwiDomain;
+  if (own.empty() || (own.size() == 1 && (own[0] == kQwiRootName || own[0] == kQwiQuadName))) {
+    Explain("new: not a name for an object: '" + whole + "'");
+    return kQwiDomain;
+  }
+  // Without the environment there is no menu bar and no pop-up menu.
+  if (cls == kMenuClass && WithoutEnvironment()) {
+    Explain(NeedsEnvironmentLine(the_parent == this ? "Pop-up menus need" : "The menu bar needs"));
+    return kQwiNonce;
+  }
 
   // 6. Construction.
   if (is_window_class(cls) && pending_window) GUIOpenPendingWindow();
   const QwiConstructor* make = FindQwiConstructor(cls);
-  if (!make) return kQwiNonce;
+  if (!make) {
+    Explain(class_text + ": not served here");
+    return kQwiNonce;
+  }
   QwiObj* obj = nullptr;
   try {
     obj = (*make)(task, own, the_parent);
@@ -155,7 +204,10 @@ int QwiSystem::QwiNew(const Text& first, const Text& rest, const uint8_t* value)
   } catch (...) {
     obj = nullptr;
   }
-  if (!obj) return kQwiNoMemory;
+  if (!obj) {
+    Explain(class_text + ": could not be made");
+    return kQwiNoMemory;
+  }
   obj->name = own;
   if (obj->class_number < 0) obj->class_number = cls;
 
@@ -190,6 +242,7 @@ int QwiSystem::QwiNew(const Text& first, const Text& rest, const uint8_t* value)
     for (uint32_t i = 1; i < n; i += 2) {
       char raw[512] = {};
       int rc = get_raw_text(item_of(value, i), raw, 511);
+      const bool named = rc == 0;
       std::string pname = raw;
       for (char& ch : pname) ch = char(ch & 0x7f);
       const int32_t event = rc ? kQwiNoEvent : obj->FindCallBackID(pname);
@@ -223,6 +276,13 @@ int QwiSystem::QwiNew(const Text& first, const Text& rest, const uint8_t* value)
         if (rc == 0 && number >= 0 && number < kQwiSetFlags) obj->property_set[size_t(number)] = true;
       }
       if (rc != 0) {
+        if (!named)
+          obj->Explain("new: each property's name is a text, as 'caption'");
+        else if (rc == kQwiDomain && i + 1 >= n)
+          obj->Explain(pname + ": no value after it");
+        else
+          obj->Explain(PropertyErrorLine(*obj, pname, event != kQwiNoEvent ? event : number, event != kQwiNoEvent,
+                                         true, rc));
         obj->DeleteYourself();
         return rc;
       }

@@ -16,6 +16,7 @@
 #include "wi/core/qwi_obj.h"
 #include "wi/core/qwi_system.h"
 #include "wi/core/qwi_value_view.h"
+#include "wi/core/qwi_utf8_text.h"
 #include "wi/core/qwi_values.h"
 
 namespace zolt {
@@ -28,25 +29,6 @@ uint64_t arg_count(const uint8_t* c) { return ValueView(c).count() - 1; }
 const uint8_t* arg(const uint8_t* c, uint64_t n) { return ValueView(c).item(n); }
 
 bool byte_ok(int32_t v) { return v >= 0 && v <= 255; }
-
-// A font-code text as UTF-8, the canvas's text.
-std::string font_utf8(const std::string& font_text) {
-  std::string out;
-  for (unsigned char ch : font_text) {
-    const uint32_t cp = font_to_unicode(ch);
-    if (cp < 0x80) {
-      out.push_back(char(cp));
-    } else if (cp < 0x800) {
-      out.push_back(char(0xC0 | (cp >> 6)));
-      out.push_back(char(0x80 | (cp & 0x3F)));
-    } else {
-      out.push_back(char(0xE0 | (cp >> 12)));
-      out.push_back(char(0x80 | ((cp >> 6) & 0x3F)));
-      out.push_back(char(0x80 | (cp & 0x3F)));
-    }
-  }
-  return out;
-}
 
 // The pen modes of the raster operations 1 to 16.
 constexpr int32_t kRasterToPenMode[16] = {0, 11, 9, 5, 7, 3, 14, 13, 12, 15, 2, 8, 4, 6, 10, 1};
@@ -110,14 +92,14 @@ int QwiDraw::DrawBrush(const uint8_t* c, QwiDrawData& data) {
   if (error) return kQwiDomain;
   if (style == -2) {
     if (n != 2) return kQwiLength;
-    char path[256] = {};
-    if (int rc = get_translated_text(arg(c, 2), path, 255)) return rc;
+    std::string path;  // a host path, UTF-8
+    if (int rc = read_utf8_text(arg(c, 2), path, 255)) return rc;
     if (data.items.empty() || data.items[0].kind != QwiDrawData::kPattern) {
       data.items.clear();
       QwiDrawData::Item item;
       item.kind = QwiDrawData::kPattern;
       item.bitmap = std::make_unique<Graphics::TBitmap>(8);
-      item.bitmap->LoadFromFile(AnsiString(path));
+      item.bitmap->LoadFromFile(AnsiString(path.c_str()));
       data.items.push_back(std::move(item));
     }
     auto copy = std::make_unique<Graphics::TBitmap>(8);
@@ -200,9 +182,8 @@ int QwiDraw::DrawFont(const uint8_t* c) {
     }
   }
   if (n >= 1) {
-    char name[256] = {};
-    if (int rc = get_translated_text(arg(c, 1), name, 255)) return rc;
-    std::string fname = name;
+    std::string fname;  // a family name of the desktop's fonts, UTF-8
+    if (int rc = read_utf8_text(arg(c, 1), fname, 255)) return rc;
     std::string lowered = fname;
     for (char& ch : lowered) ch = char(std::tolower(uint8_t(ch)));
     if (lowered == "zolt upright") fname = "ZOLT Mac";
@@ -244,7 +225,7 @@ int QwiDraw::DrawMode(const uint8_t* c) {
 
 void QwiDraw::OutputText(int x, int y, const std::string& font_text) {
   if (font_text.empty()) return;
-  const AnsiString s(font_utf8(font_text).c_str());
+  const AnsiString s(utf8_of_font_text(font_text).c_str());
   if (background_mode_ & 1) {
     const uint32_t colour = canvas_->Brush->Color;
     const int style = canvas_->Brush->Style;
@@ -327,7 +308,7 @@ int QwiDraw::DrawText(const uint8_t* c) {
           return;
         }
         OutputText(x, y, p);
-        after = x + canvas_->TextWidth(AnsiString(font_utf8(p).c_str()));
+        after = x + canvas_->TextWidth(AnsiString(utf8_of_font_text(p).c_str()));
       },
       [&](Step s) {
         switch (s) {
@@ -353,7 +334,7 @@ int QwiDraw::DrawTextSize(const uint8_t* c) {
     if (!text_chars(arg(c, a), chars, row)) return kQwiDomain;
     int height = line, width = 0, widest = 0;
     walk_text(
-        chars, row, [&](const std::string& p) { width += p.empty() ? 0 : canvas_->TextWidth(AnsiString(font_utf8(p).c_str())); },
+        chars, row, [&](const std::string& p) { width += p.empty() ? 0 : canvas_->TextWidth(AnsiString(utf8_of_font_text(p).c_str())); },
         [&](Step s) {
           switch (s) {
             case Step::NewRow: widest = std::max(widest, width); width = 0; height += line; break;
@@ -538,11 +519,11 @@ int QwiDraw::DisplayBitmap(const uint8_t* spec, uint32_t first, uint32_t count, 
   if (values == 5 && v[4] != 0 && v[4] != 1) return kQwiDomain;
   if (!item.graphic()) {
     if (file) {
-      char path[256] = {};
-      if (int rc = get_translated_text(src, path, 255)) return rc;
+      std::string path;  // a host path, UTF-8
+      if (int rc = read_utf8_text(src, path, 255)) return rc;
       item.kind = QwiDrawData::kPicture;
       item.picture = std::make_unique<TPicture>();
-      item.picture->LoadFromFile(AnsiString(path));
+      item.picture->LoadFromFile(AnsiString(path.c_str()));
     } else {
       item.kind = QwiDrawData::kBitmap;
       item.bitmap = std::make_unique<Graphics::TBitmap>(16);

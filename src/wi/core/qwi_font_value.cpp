@@ -6,6 +6,7 @@
 #include "forms/text_compare.h"
 #include "host/arg_helpers.h"
 #include "wi/core/qwi_obj.h"
+#include "wi/core/qwi_utf8_text.h"
 
 namespace zolt {
 
@@ -17,10 +18,11 @@ int read_font_parts(const uint8_t* name, const uint8_t* size, const uint8_t* sty
                     QwiFontParts& out) {
   out = QwiFontParts{};
   if (name) {
-    std::vector<char> text(max_name + 1, '\0');
-    if (int rc = get_translated_text(name, text.data(), int32_t(max_name))) return rc;
+    // A family name of the desktop's fonts: UTF-8.
+    std::string text;
+    if (int rc = read_utf8_text(name, text, int32_t(max_name))) return rc;
     out.has_name = true;
-    out.name = ApplicationFontName(text.data());
+    out.name = ApplicationFontName(text.c_str());
   }
   if (size) {
     int32_t count = 0;

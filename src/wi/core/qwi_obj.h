@@ -176,6 +176,9 @@ class QwiObj {
   int DecodeColourProperty(const uint8_t* value, int32_t* fore, int32_t* back);
   // Opens the object (the open method).
   void Open();
+  // Says what was wrong with the request being served, for the line before
+  // its error (wi/core/qwi_request_errors.h); the first thing said stands.
+  void Explain(std::string line) const;
 
   // --- Fields -----------------------------------------------------------------
   int32_t class_number = -1;

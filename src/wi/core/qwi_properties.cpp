@@ -15,7 +15,9 @@
 #include "wi/core/qwi_obj.h"
 #include "wi/core/qwi_conversions.h"
 #include "wi/core/qwi_font_value.h"
+#include "wi/core/qwi_request_errors.h"
 #include "wi/core/qwi_system.h"
+#include "wi/core/qwi_utf8_text.h"
 #include "wi/core/qwi_values.h"
 
 namespace zolt {
@@ -161,7 +163,7 @@ int QwiObj::GetFont(uint8_t* result, int32_t space) {
     size = float_scalar_image(std::abs(double(int32_t(font->Height))) / y);
   }
   const int32_t style = font_style_to_long(int32_t(font->Style));
-  return put_image(nested_image({translated_text_image(fname), size, integer_image({style}, true),
+  return put_image(nested_image({utf8_text_image(fname), size, integer_image({style}, true),
                                  translated_text_image("mac")},
                                 {4}),
                    result, space);
@@ -416,18 +418,29 @@ int QwiObj::SetProperty(_QwiProperty number, const uint8_t* value) {
 }
 
 int QwiObj::QwiSetMethod(const uint8_t* value) {
-  if (!is_nested_vector(value)) return kQwiDomain;
+  if (!is_nested_vector(value) || count_of(value) < 2) {
+    Explain("set: properties and their values, ('name' value)...");
+    return is_nested_vector(value) ? kQwiLength : kQwiDomain;
+  }
   const uint32_t n = count_of(value);
-  if (n < 2) return kQwiLength;
   for (uint32_t i = 0; i < n; i += 2) {
     std::string pname;
-    if (int rc = seven_bit_name(item_of(value, i), 511, pname)) return rc;
+    if (int rc = seven_bit_name(item_of(value, i), 511, pname)) {
+      Explain("set: each property's name is a text");
+      return rc;
+    }
     _QwiProperty number = find_property_id(pname);
     if (number < 0) {
-      if (!TakesAnyName()) return kQwiDomain;
+      if (!TakesAnyName()) {
+        Explain(PropertyErrorLine(*this, pname, number, false, true, kQwiDomain));
+        return kQwiDomain;
+      }
       number = -1;
     }
-    if (i + 1 >= n) return kQwiDomain;
+    if (i + 1 >= n) {
+      Explain(pname + ": no value after it");
+      return kQwiDomain;
+    }
     const uint8_t* v = item_of(value, i + 1);
     int rc;
     try {
@@ -440,7 +453,10 @@ int QwiObj::QwiSetMethod(const uint8_t* value) {
     } catch (...) {
       rc = kQwiDomain;
     }
-    if (rc) return rc;
+    if (rc) {
+      Explain(PropertyErrorLine(*this, pname, number, false, true, rc));
+      return rc;
+    }
     if (number >= 0 && number < kQwiSetFlags) property_set[size_t(number)] = true;
   }
   return kQwiOk;

@@ -7,6 +7,7 @@
 #include "host/arg_helpers.h"
 #include "task/apl_task.h"
 #include "task/task_entry.h"
+#include "wi/core/qwi_request_errors.h"
 #include "wi/core/qwi_system.h"
 #include "wi/core/qwi_values.h"
 
@@ -32,6 +33,36 @@ int guarded(F&& f) {
 }  // namespace
 
 void QwiSystem::QwiGetProperty(APLTask& t) {
+  error_line.clear();
+  ServeGet(t);
+  if (t.result_code != 0) ExplainFailure(t, false);
+}
+
+void QwiSystem::QwiSetProperty(APLTask& t) {
+  error_line.clear();
+  ServeSet(t);
+  if (t.result_code != 0) ExplainFailure(t, true);
+}
+
+void QwiSystem::ExplainFailure(APLTask& t, bool with_value) {
+  const APLTask::QwiRequest& q = t.qwi;
+  if (!error_line.empty() || !q.has_property) return;
+  const _QwiProperty prop = find_property_id(q.property);
+  // Creation and "set" name their own failures.
+  if (prop == kNew || prop == kCreate || prop == kSet) return;
+  if (t.result_code == kQwiNoObject) {
+    error_line = "no such object: " + QwiDottedName(q.top, q.path);
+    return;
+  }
+  // The object as it stands after the request.
+  QwiObj* obj = find_qwi_object(this, q.top, q.path);
+  if (!obj) return;
+  const int32_t event = obj->FindCallBackID(q.property);
+  const bool is_event = with_value && event != kQwiNoEvent;
+  error_line = PropertyErrorLine(*obj, q.property, is_event ? event : prop, is_event, with_value, t.result_code);
+}
+
+void QwiSystem::ServeGet(APLTask& t) {
   APLTask::QwiRequest& q = t.qwi;
   q.needed_size = 0;
   q.too_big = false;
@@ -104,7 +135,7 @@ void QwiSystem::GUIQwiGetProperty(APLTask& t) {
   });
 }
 
-void QwiSystem::QwiSetProperty(APLTask& t) {
+void QwiSystem::ServeSet(APLTask& t) {
   APLTask::QwiRequest& q = t.qwi;
   pending_result.clear();
   QwiObj* obj = find_qwi_object(this, q.top, q.path);

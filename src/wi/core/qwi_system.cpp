@@ -26,6 +26,7 @@
 #include "wi/core/qwi_clipboard.h"
 #include "wi/core/qwi_conversions.h"
 #include "wi/core/qwi_validity.h"
+#include "wi/core/qwi_utf8_text.h"
 #include "wi/core/qwi_values.h"
 
 namespace zolt {
@@ -397,7 +398,7 @@ int QwiSystem::GetProperty(_QwiProperty number, uint8_t* result, int32_t space) 
     case 164: {
       // A nested vector of the families' names, as character vectors.
       std::vector<Image> names;
-      for (const std::string& n : font_family_names()) names.push_back(translated_text_image(n));
+      for (const std::string& n : font_family_names()) names.push_back(utf8_text_image(n));
       return put_image(nested_image(names, {uint32_t(names.size())}), result, space);
     }
     case 168: return put_image(integer_image({task_identity}, true), result, space);

@@ -70,6 +70,7 @@ class QwiSystem : public QwiObj, public SystemObject {
   bool HasChildren() const override { return first_child != nullptr; }
   void QwiGetProperty(APLTask& task) override;
   void QwiSetProperty(APLTask& task) override;
+  std::string RequestErrorLine() const override { return error_line; }
   void GUIQwiGetProperty(APLTask& task) override;
   void GUIQwiSetProperty(APLTask& task) override;
   bool HasPendingWindow() const override { return pending_window != nullptr; }
@@ -96,6 +97,9 @@ class QwiSystem : public QwiObj, public SystemObject {
   int32_t next_handle = 10000;
   // The object of the request being served on the main thread.
   QwiObj* target = nullptr;
+  // What was wrong with the request being served (UTF-8), empty while
+  // nothing was said (QwiObj::Explain).
+  std::string error_line;
   // Forgets every reference to an object that is going.
   void ObjectGone(QwiObj* obj);
   // The connections this task's sockets accepted that no socket has taken
@@ -113,6 +117,11 @@ class QwiSystem : public QwiObj, public SystemObject {
  private:
   std::vector<QwiObj*> pollers_;  // in the order made
   void Drop(_qwi_event& e);
+  // The task's requests served; a failure is named by the request's
+  // wrapper when the class said nothing.
+  void ServeGet(APLTask& t);
+  void ServeSet(APLTask& t);
+  void ExplainFailure(APLTask& t, bool with_value);
   // Takes the oldest event off the ring.
   _qwi_event TakeOldest();
   int DrainEvents(uint8_t* result, int32_t space);

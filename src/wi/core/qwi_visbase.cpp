@@ -15,13 +15,16 @@
 #include "forms/win_control.h"
 #include "host/arg_helpers.h"
 #include "host/image_words.h"
+#include "host/utf8.h"
 #include "platform/geometry.h"
 #include "platform/pane.h"
+#include "textengine/rich_edit.h"
 #include "wi/core/qwi_conversions.h"
 #include "wi/core/qwi_draw.h"
 #include "wi/core/qwi_system.h"
 #include "wi/core/qwi_validity.h"
 #include "wi/core/qwi_value_view.h"
+#include "wi/core/qwi_utf8_text.h"
 #include "wi/core/qwi_values.h"
 
 namespace zolt {
@@ -187,9 +190,10 @@ int QwiVisbase::GetProperty(_QwiProperty number, uint8_t* result, int32_t space)
     case 5: return put_image(boolean_scalar_image(control->Enabled), result, space);
     case 6: return put_image(boolean_scalar_image(visible), result, space);
     case 8: {
-      char buf[3001] = {};
-      control->GetTextBuf(buf, 3000);
-      return put_image(translated_text_image(buf), result, space);
+      const std::string_view text = control->GetProperty_Text_cstr();
+      // The text engine's controls keep the font code; the others UTF-8.
+      if (dynamic_cast<TRichEdit*>(control)) return put_image(translated_text_image(text.substr(0, 3000)), result, space);
+      return put_utf8_text(result, space, utf8_prefix(text, 3000));
     }
     case 51: return put_image(raw_text_image(drag_source_), result, space);
     case 52: return put_image(raw_text_image(drop_target_), result, space);
@@ -230,7 +234,7 @@ int QwiVisbase::GetProperty(_QwiProperty number, uint8_t* result, int32_t space)
       return put_image(float_image({mh / oy, mw / ox}), result, space);
     }
     case 114: return put_image(boolean_scalar_image(autodraw), result, space);
-    case 259: return put_image(translated_text_image(tooltip_), result, space);
+    case 259: return put_utf8_text(result, space, tooltip_);
     case 270: Hide(true); return return_empty_matrix(result);
     case 273: control->Repaint(); return return_empty_matrix(result);
     case 278: Show(); return return_empty_matrix(result);
@@ -295,15 +299,16 @@ int QwiVisbase::SetProperty(_QwiProperty number, const uint8_t* value) {
     }
     case 8:
     case 259: {
-      const uint32_t size = img::rd32(value + 4);
-      std::vector<char> buf(size >= 3002 ? size : 3002, 0);
-      int rc = number == 8 ? get_translated_caption(value, buf.data(), int32_t(buf.size()))
-                           : get_translated_text(value, buf.data(), int32_t(buf.size()) - 1);
+      const int32_t max = int32_t(std::max<uint32_t>(img::rd32(value + 4), 3001));
+      std::string text;
+      int rc = number == 8 ? get_translated_caption(value, text, max) : read_utf8_text(value, text, max);
       if (rc) return rc;
+      // A caption that becomes the text of a text engine's control: its font code.
+      if (number == 8 && dynamic_cast<TRichEdit*>(control)) text = font_text_of_utf8(text);
       if (number == 8)
-        control->SetTextBuf(buf.data());
+        control->SetTextBuf(text.c_str());
       else
-        tooltip_ = buf.data();
+        tooltip_ = std::move(text);
       return kQwiOk;
     }
     case 53:

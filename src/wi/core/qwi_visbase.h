@@ -72,7 +72,7 @@ class QwiVisbase : public QwiObj {
   std::vector<const TObject*> bound_controls_;
   std::vector<uint8_t> source_formats_, target_formats_;
   Text drag_source_, drop_target_;
-  std::string tooltip_;  // font code
+  std::string tooltip_;  // UTF-8
 };
 
 class QwiVisctrl : public QwiVisbase {

@@ -17,6 +17,7 @@
 #include "wi/core/qwi_draw.h"
 #include "wi/core/qwi_system.h"
 #include "wi/core/qwi_validity.h"
+#include "wi/core/qwi_utf8_text.h"
 #include "wi/core/qwi_values.h"
 
 namespace zolt {
@@ -50,10 +51,7 @@ QwiWindow::QwiWindow(APLTask* t, const Text& n, QwiObj* p) : QwiVisbase(t, n, p)
   }
   form_ = f;
   control = static_cast<TControl*>(f);
-  char caption[257] = {};
-  std::string raw(name.begin(), name.end());
-  string_internal_to_font(raw.c_str(), caption, 257);
-  f->SetTextBuf(caption);
+  f->SetTextBuf(utf8_of_internal(name, 256).c_str());
   f->Color = 0xFFFFFF;
   foreground = background = -2;
   f->OnCloseQuery = CloseQueryEventHandler(this, &QwiWindow::OnCloseQueryHandler);
@@ -207,9 +205,9 @@ int QwiWindow::SetProperty(_QwiProperty number, const uint8_t* value) {
       return kQwiOk;
     }
     case 8: {
-      char caption[1025] = {};
+      std::string caption;
       if (int rc = get_translated_caption(value, caption, 1024)) return rc;
-      form_->SetTextBuf(caption);
+      form_->SetTextBuf(caption.c_str());
       return kQwiOk;
     }
     case 12: {

@@ -1,4 +1,4 @@
-// Texts, status pairs and interrupts of the mail and HTTP objects.
+// Server names, status pairs and interrupts of the mail and HTTP objects.
 #include "wi/internet/net_values.h"
 
 #include <algorithm>
@@ -11,42 +11,6 @@
 #include "wi/core/qwi_obj.h"
 
 namespace zolt {
-
-int read_font_text(const uint8_t* value, std::string& out, int32_t max) {
-  std::vector<char> buffer(size_t(max) + 1, 0);
-  if (int rc = get_translated_text(value, buffer.data(), max)) return rc;
-  out.assign(buffer.data());
-  return kQwiOk;
-}
-
-int read_long_font_text(const uint8_t* value, std::string& out) {
-  try {
-    return keep_translated_text(value, out);
-  } catch (const std::bad_alloc&) {
-    return kQwiNoMemory;
-  }
-}
-
-Image font_text_image(std::string_view font_text, bool crlf_to_cr) {
-  Image image = translated_text_image(font_text);
-  if (crlf_to_cr) {
-    strip_crlf_from_charvec(image.data(), false);
-    image.resize(image_total(image.data()));
-  }
-  return image;
-}
-
-int put_font_text(uint8_t* result, int32_t space, std::string_view font_text, bool crlf_to_cr) {
-  return put_image(font_text_image(font_text, crlf_to_cr), result, space);
-}
-
-Image font_text_list_image(const std::vector<std::string>& texts) {
-  if (texts.empty()) return empty_text_image();
-  std::vector<Image> items;
-  items.reserve(texts.size());
-  for (const std::string& t : texts) items.push_back(translated_text_image(t));
-  return nested_image(items, {uint32_t(items.size())});
-}
 
 void split_host_port(std::string_view text, std::string& host, int& port, int standard) {
   host.assign(text);

@@ -1,7 +1,7 @@
-// The values the mail and HTTP objects exchange with APL: texts read in the
-// font code and answered back in the internal code (line ends as APL keeps
-// them: CR LF pairs as one CR where the object says so), the "status" pair,
-// the "timeout" and the answer of an operation that the user interrupted.
+// The values the mail and HTTP objects exchange with APL besides their
+// texts (which go to and come from the network in UTF-8,
+// wi/core/qwi_utf8_text.h): the host and port of a server, the "status"
+// pair and the answer of an operation that the user interrupted.
 #pragma once
 
 #include <cstdint>
@@ -10,23 +10,10 @@
 #include <string_view>
 #include <vector>
 
+#include "wi/core/qwi_utf8_text.h"
 #include "wi/core/qwi_values.h"
 
 namespace zolt {
-
-// A text of at most `max` characters (a character scalar, vector or one-row
-// matrix), in the font code: 0 or the reader's error.
-int read_font_text(const uint8_t* value, std::string& out, int32_t max);
-// A text of any length in the font code.
-int read_long_font_text(const uint8_t* value, std::string& out);
-
-// A font-code text as a character vector in the internal code; with
-// `crlf_to_cr` each CR LF pair becomes one CR.
-Image font_text_image(std::string_view font_text, bool crlf_to_cr = false);
-int put_font_text(uint8_t* result, int32_t space, std::string_view font_text, bool crlf_to_cr = false);
-// A list of font-code texts as a nested vector, or an empty character
-// vector when there are none.
-Image font_text_list_image(const std::vector<std::string>& texts);
 
 // A mail server as "host" names it: a name or address, optionally followed
 // by ":" and a port (1 to 65535) when the server listens elsewhere than on

@@ -33,13 +33,13 @@ Image message_rows_image(const std::vector<net::MessageSummary>& rows) {
   std::vector<Image> cells;
   cells.reserve(rows.size() * kColumns);
   for (const net::MessageSummary& r : rows) {
-    cells.push_back(font_text_image(r.from));
-    cells.push_back(font_text_image(r.to));
-    cells.push_back(font_text_image(r.date));
-    cells.push_back(font_text_image(r.subject));
+    cells.push_back(utf8_text_image(r.from));
+    cells.push_back(utf8_text_image(r.to));
+    cells.push_back(utf8_text_image(r.date));
+    cells.push_back(utf8_text_image(r.subject));
     cells.push_back(integer_image({size_value(r.size)}, true));
     cells.push_back(boolean_scalar_image(r.has_attachment));
-    cells.push_back(font_text_image(r.id));
+    cells.push_back(utf8_text_image(r.id));
   }
   return nested_image(cells, {uint32_t(rows.size()), kColumns});
 }
@@ -74,29 +74,29 @@ int QwiGetMail::GetProperty(_QwiProperty number, uint8_t* result, int32_t space)
       return put_integer(result, space, count);
     }
     case kStatus: return put_net_status(result, space, m.IsConnected(), m.GetLatestErrorNum());
-    case kHost: return put_font_text(result, space, host_);
-    case kUser: return put_font_text(result, space, m.GetUser());
-    case kPassword: return put_font_text(result, space, m.GetPassword());
+    case kHost: return put_utf8_text(result, space, host_);
+    case kUser: return put_utf8_text(result, space, m.GetUser());
+    case kPassword: return put_utf8_text(result, space, m.GetPassword());
     case kTimeout: return put_timeout(result, space, m.GetTimeOut());
     case kDeleteOnRead: return put_boolean(result, space, m.GetDeleteOnRead());
-    case kPath: return put_font_text(result, space, m.GetAttachPath());
-    case kAttachments: return put_image(font_text_list_image(m.GetAttachments()), result, space);
-    case kBody: return put_font_text(result, space, m.GetBodyAsText(), true);
-    case kHTML: return put_font_text(result, space, m.GetBodyAsHTML(), true);
-    case kFrom: return put_font_text(result, space, m.GetFrom());
-    case kTo: return put_font_text(result, space, m.GetTo());
-    case kCC: return put_font_text(result, space, m.GetCC());
-    case kReplyTo: return put_font_text(result, space, m.GetReplyTo());
-    case kDate: return put_font_text(result, space, m.GetDate());
-    case kHeader: return put_font_text(result, space, m.GetHeader(), true);
+    case kPath: return put_utf8_text(result, space, m.GetAttachPath());
+    case kAttachments: return put_image(utf8_list_image(m.GetAttachments()), result, space);
+    case kBody: return put_utf8_text(result, space, m.GetBodyAsText(), true);
+    case kHTML: return put_utf8_text(result, space, m.GetBodyAsHTML(), true);
+    case kFrom: return put_utf8_text(result, space, m.GetFrom());
+    case kTo: return put_utf8_text(result, space, m.GetTo());
+    case kCC: return put_utf8_text(result, space, m.GetCC());
+    case kReplyTo: return put_utf8_text(result, space, m.GetReplyTo());
+    case kDate: return put_utf8_text(result, space, m.GetDate());
+    case kHeader: return put_utf8_text(result, space, m.GetHeader(), true);
     case kID: {
       const std::string id = m.GetID();
       if (id.empty() && was_interrupted(m.GetLatestErrorNum())) return kQwiInterrupt;
-      return put_font_text(result, space, id);
+      return put_utf8_text(result, space, id);
     }
-    case kSubject: return put_font_text(result, space, m.GetSubject());
+    case kSubject: return put_utf8_text(result, space, m.GetSubject());
     case kMessages: return Messages(result, space);
-    case kServerReply: return put_font_text(result, space, m.GetLatestReply(), true);
+    case kServerReply: return put_utf8_text(result, space, m.GetLatestReply(), true);
     case kClose: {
       if (int rc = m.DoDisconnect()) return interrupted_or(m.GetLatestErrorNum(), rc);
       return return_empty_matrix(result);
@@ -126,7 +126,7 @@ int QwiGetMail::SetProperty(_QwiProperty number, const uint8_t* value) {
   net::MGetMail& m = mail_;
   auto store = [value](auto setter) {
     std::string s;
-    if (int rc = read_font_text(value, s, kFieldMax)) return rc;
+    if (int rc = read_utf8_text(value, s, kFieldMax)) return rc;
     setter(s);
     return int(kQwiOk);
   };

@@ -6,6 +6,7 @@
 
 #include "host/arg_helpers.h"
 #include "host/image_words.h"
+#include "net/charset.h"
 #include "wi/controls/qwi_control_kit.h"
 #include "wi/core/qwi_system.h"
 #include "wi/core/qwi_validity.h"
@@ -47,8 +48,11 @@ Image http_result_image(int status, std::string_view content_type, std::string_v
   std::vector<Image> items;
   items.reserve(3);
   items.push_back(integer_image({status}, true));
-  items.push_back(font_text_image(content_type));
-  items.push_back(text ? font_text_image(body, true) : raw_text_image(body));
+  items.push_back(utf8_text_image(content_type));
+  // A text body in the charset its content type names (UTF-8 by default);
+  // any other body raw, its bytes as the characters of their codes.
+  items.push_back(text ? utf8_text_image(net::TextToUTF8(body, net::ContentCharset(content_type)), true)
+                       : raw_text_image(body));
   return nested_image(items, {3});
 }
 
@@ -58,15 +62,15 @@ int QwiHTTPClient::GetProperty(_QwiProperty number, uint8_t* result, int32_t spa
     case kStyle:
       return put_integer(result, space, (c.GetAllowCookies() ? kCookies : 0) + (c.GetAllowRedirects() ? kRedirects : 0));
     case kStatus: return put_net_status(result, space, c.IsConnected(), c.GetLatestErrorNum());
-    case kUser: return put_font_text(result, space, c.GetUser());
-    case kPassword: return put_font_text(result, space, c.GetPassword());
+    case kUser: return put_utf8_text(result, space, c.GetUser());
+    case kPassword: return put_utf8_text(result, space, c.GetPassword());
     case kTimeout: return put_timeout(result, space, c.GetTimeOut());
-    case kHeader: return put_font_text(result, space, c.GetHeader(), true);
-    case kServerReply: return put_font_text(result, space, c.GetLatestReply(), true);
+    case kHeader: return put_utf8_text(result, space, c.GetHeader(), true);
+    case kServerReply: return put_utf8_text(result, space, c.GetLatestReply(), true);
     case kProxy: return GetProxy(result, space);
-    case kReferrer: return put_font_text(result, space, c.GetReferrer());
-    case kCookie: return put_font_text(result, space, c.GetCookie(), true);
-    case kURL: return put_font_text(result, space, c.GetURL());
+    case kReferrer: return put_utf8_text(result, space, c.GetReferrer());
+    case kCookie: return put_utf8_text(result, space, c.GetCookie(), true);
+    case kURL: return put_utf8_text(result, space, c.GetURL());
     default: return QwiObj::GetProperty(number, result, space);
   }
 }
@@ -76,7 +80,7 @@ int QwiHTTPClient::SetProperty(_QwiProperty number, const uint8_t* value) {
   // A text setting: stored only when it reads.
   auto store = [value](auto setter) {
     std::string s;
-    if (int rc = read_font_text(value, s, kTextMax)) return rc;
+    if (int rc = read_utf8_text(value, s, kTextMax)) return rc;
     setter(s);
     return int(kQwiOk);
   };
@@ -102,7 +106,7 @@ int QwiHTTPClient::SetProperty(_QwiProperty number, const uint8_t* value) {
 }
 
 int QwiHTTPClient::GetProxy(uint8_t* result, int32_t space) {
-  return put_image(nested_image({font_text_image(client_.GetProxyAddress()),
+  return put_image(nested_image({utf8_text_image(client_.GetProxyAddress()),
                                  integer_image({client_.GetProxyPort()}, true)},
                                 {2}),
                    result, space);
@@ -120,7 +124,7 @@ int QwiHTTPClient::SetProxy(const uint8_t* value) {
   if (rd32(value + 12) != 2) return kQwiLength;
   const uint8_t* slots = value + 16;
   std::string host;
-  if (int rc = read_font_text(value + rd32(slots), host, kTextMax)) return rc;
+  if (int rc = read_utf8_text(value + rd32(slots), host, kTextMax)) return rc;
   int32_t port;
   if (int rc = get_one_integer(value + rd32(slots + 4), port)) return rc;
   client_.SetProxyAddress(host);
@@ -130,7 +134,7 @@ int QwiHTTPClient::SetProxy(const uint8_t* value) {
 
 int QwiHTTPClient::Request(Method method, const uint8_t* value) {
   std::string url;
-  if (int rc = read_font_text(value, url, kTextMax)) return rc;
+  if (int rc = read_utf8_text(value, url, kTextMax)) return rc;
   std::string content_type, body;
   int status = -1;
   switch (method) {

@@ -38,9 +38,10 @@ class QwiHTTPClient : public QwiObj {
 };
 
 // The result of a request: the status code, the content type and the body,
-// the body as text (translated, each CR LF pair one CR) when the content
-// type is empty or begins with exactly "text/" or when `body_is_text`, else
-// as the bytes that came.
+// the body as text when the content type is empty or begins with exactly
+// "text/" or when `body_is_text` (decoded from the charset the content type
+// names, UTF-8 without one, each CR LF pair one CR), else raw: each byte as
+// it came, the character of that code.
 Image http_result_image(int status, std::string_view content_type, std::string_view body, bool body_is_text);
 
 }  // namespace zolt

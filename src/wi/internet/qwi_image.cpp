@@ -19,6 +19,7 @@
 #include "wi/core/qwi_conversions.h"
 #include "wi/core/qwi_draw.h"
 #include "wi/core/qwi_system.h"
+#include "wi/core/qwi_utf8_text.h"
 #include "wi/core/qwi_validity.h"
 #include "wi/core/qwi_values.h"
 
@@ -193,7 +194,7 @@ int QwiImage::GetProperty(_QwiProperty number, uint8_t* result, int32_t space) {
   if (number == kBitmap || number == kCopy || number == kPaste) Flush();
   switch (number) {
     case kStyle: return put_integer(result, space, append_ ? 1 : 0);
-    case kFile: return return_translated_text(result, file_.c_str(), space);
+    case kFile: return put_utf8_text(result, space, file_);
     case kHandle: return put_integer(result, space, int32_t(reinterpret_cast<uintptr_t>(wand_)));
     case kBitmap: return GetBitmap(result, space);
     case kBitmapSize: case kImageSize: {
@@ -279,9 +280,9 @@ int QwiImage::SetProperty(_QwiProperty number, const uint8_t* value) {
 }
 
 int QwiImage::Load(const uint8_t* value) {
-  char given[kNameMax + 1] = {};
-  if (int rc = get_translated_text(value, given, kNameMax)) return rc;
-  std::string path = given;
+  // A host path: UTF-8.
+  std::string path;
+  if (int rc = read_utf8_text(value, path, kNameMax)) return rc;
   if (path.empty()) {
     TOpenDialog dialog(nullptr);
     dialog.Filter = kOpenFilter;
@@ -299,9 +300,9 @@ int QwiImage::Load(const uint8_t* value) {
 }
 
 int QwiImage::Save(const uint8_t* value) {
-  char given[kNameMax + 1] = {};
-  if (int rc = get_translated_text(value, given, kNameMax)) return rc;
-  std::string path = given;
+  // A host path: UTF-8.
+  std::string path;
+  if (int rc = read_utf8_text(value, path, kNameMax)) return rc;
   if (path.empty()) {
     TSaveDialog dialog(nullptr);
     dialog.Filter = kSaveFilter;

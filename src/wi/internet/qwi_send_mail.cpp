@@ -8,7 +8,6 @@
 
 #include "host/arg_helpers.h"
 #include "host/image_words.h"
-#include "host/translate.h"
 #include "wi/controls/qwi_control_kit.h"
 #include "wi/core/qwi_validity.h"
 #include "wi/internet/net_values.h"
@@ -31,11 +30,9 @@ constexpr int32_t kFieldMax = 999;
 constexpr size_t kEntryMax = 999, kRowMax = 1023;
 constexpr uint8_t kReturn = 13;
 
-// `n` internal-code characters as a font-code text.
-std::string font_text(const uint8_t* chars, size_t n) {
-  std::string out(n, '\0');
-  for (size_t i = 0; i < n; ++i) out[i] = char(fontout(chars[i]));
-  return out;
+// `n` internal-code characters as a host path, UTF-8.
+std::string path_text(const uint8_t* chars, size_t n) {
+  return utf8_of_internal(std::basic_string_view<uint8_t>(chars, n));
 }
 
 }  // namespace
@@ -54,7 +51,7 @@ int read_attachment_list(const uint8_t* value, std::vector<std::string>& files) 
     uint32_t start = 0;
     for (uint32_t i = 0; i <= n; ++i) {
       if (i < n && d[i] != kReturn) continue;
-      files.push_back(font_text(d + start, std::min<size_t>(i - start, kEntryMax)));
+      files.push_back(path_text(d + start, std::min<size_t>(i - start, kEntryMax)));
       start = i + 1;
     }
     return kQwiOk;
@@ -63,14 +60,14 @@ int read_attachment_list(const uint8_t* value, std::vector<std::string>& files) 
     const uint32_t rows = rd32(value + 12), columns = rd32(value + 16);
     const uint8_t* d = value + 20;
     for (uint32_t r = 0; r < rows; ++r)
-      files.push_back(font_text(d + size_t(r) * columns, std::min<size_t>(columns, kRowMax)));
+      files.push_back(path_text(d + size_t(r) * columns, std::min<size_t>(columns, kRowMax)));
     return kQwiOk;
   }
   if (type == kNestedVector) {
     const uint32_t n = rd32(value + 12);
     for (uint32_t i = 0; i < n; ++i) {
       std::string entry;
-      if (int rc = read_font_text(value + rd32(value + 16 + 4 * i), entry, kFieldMax)) {
+      if (int rc = read_utf8_text(value + rd32(value + 16 + 4 * i), entry, kFieldMax)) {
         files.clear();
         return rc;
       }
@@ -93,19 +90,19 @@ int QwiSendMail::GetProperty(_QwiProperty number, uint8_t* result, int32_t space
   net::MSendMail& m = mail_;
   switch (number) {
     case kStatus: return put_net_status(result, space, m.IsConnected(), m.GetLatestErrorNum());
-    case kHost: return put_font_text(result, space, host_);
-    case kUser: return put_font_text(result, space, m.GetUser());
-    case kPassword: return put_font_text(result, space, m.GetPassword());
+    case kHost: return put_utf8_text(result, space, host_);
+    case kUser: return put_utf8_text(result, space, m.GetUser());
+    case kPassword: return put_utf8_text(result, space, m.GetPassword());
     case kTimeout: return put_timeout(result, space, m.GetTimeOut());
-    case kAttachments: return put_image(font_text_list_image(m.GetAttachments()), result, space);
-    case kBody: return put_font_text(result, space, m.GetBody(), true);
-    case kFrom: return put_font_text(result, space, m.GetFrom());
-    case kTo: return put_font_text(result, space, m.GetTo());
-    case kCC: return put_font_text(result, space, m.GetCC());
-    case kBCC: return put_font_text(result, space, m.GetBCC());
-    case kReplyTo: return put_font_text(result, space, m.GetReplyTo());
-    case kSubject: return put_font_text(result, space, m.GetSubject());
-    case kServerReply: return put_font_text(result, space, m.GetLatestReply(), true);
+    case kAttachments: return put_image(utf8_list_image(m.GetAttachments()), result, space);
+    case kBody: return put_utf8_text(result, space, m.GetBody(), true);
+    case kFrom: return put_utf8_text(result, space, m.GetFrom());
+    case kTo: return put_utf8_text(result, space, m.GetTo());
+    case kCC: return put_utf8_text(result, space, m.GetCC());
+    case kBCC: return put_utf8_text(result, space, m.GetBCC());
+    case kReplyTo: return put_utf8_text(result, space, m.GetReplyTo());
+    case kSubject: return put_utf8_text(result, space, m.GetSubject());
+    case kServerReply: return put_utf8_text(result, space, m.GetLatestReply(), true);
     case kClear:
       m.ClearMessage();
       return return_empty_matrix(result);
@@ -133,7 +130,7 @@ int QwiSendMail::SetProperty(_QwiProperty number, const uint8_t* value) {
   // length; the field stays as it was when the value does not read.
   auto store = [value](bool any_length, auto setter) {
     std::string s;
-    if (int rc = any_length ? read_long_font_text(value, s) : read_font_text(value, s, kFieldMax)) return rc;
+    if (int rc = any_length ? read_long_utf8_text(value, s) : read_utf8_text(value, s, kFieldMax)) return rc;
     setter(s);
     return int(kQwiOk);
   };

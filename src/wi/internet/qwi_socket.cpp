@@ -5,6 +5,7 @@
 #include "host/image_words.h"
 #include "wi/controls/qwi_control_kit.h"
 #include "wi/core/qwi_system.h"
+#include "wi/core/qwi_utf8_text.h"
 #include "wi/core/qwi_validity.h"
 #include "wi/core/qwi_values.h"
 
@@ -116,13 +117,13 @@ int QwiSocket::Open(const uint8_t* value) {
   if (value[8] != kNested || rank_of(value) != 1) return kQwiDomain;
   if (count_of(value) != 2) return kQwiLength;
   const uint8_t* data = value + 12 + 4 * rank_of(value);
-  char host[kHostMax + 1] = {};
-  if (int rc = get_translated_text(value + rd32(data), host, kHostMax)) return rc;
+  std::string host;  // a host name for the network: UTF-8
+  if (int rc = read_utf8_text(value + rd32(data), host, kHostMax)) return rc;
   int32_t port;
   if (int rc = get_one_integer(value + rd32(data + 4), port)) return rc;
   // A held descriptor is never dropped unclosed.
   if (endpoint_.handle() >= 0) return kQwiDomain;
-  const net::SocketEndpoint::Outcome o = endpoint_.Open(host, port);
+  const net::SocketEndpoint::Outcome o = endpoint_.Open(host.c_str(), port);
   if (int rc = wait_error(o.end)) return rc;
   LeaveResult(o.result);
   return kQwiOk;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -14,6 +15,8 @@
 #include "host/image_words.h"
 #include "host/preferences.h"
 #include "host/translate.h"
+#include "host/utf8.h"
+#include "interp/sysfn/unicode_table.h"
 #include "interp/kernel/symtab.h"
 #include "support/tempdir.h"
 #include "support/wskit.h"
@@ -81,6 +84,24 @@ TEST_F(MiscChannel, AFolderPathEndsInColonAAndListsItsFiles) {
   ASSERT_EQ(write(33, "'" + path + ":none'"), 0);
   ASSERT_EQ(read(33), 0);
   EXPECT_EQ(ints(), (std::vector<int32_t>{-43}));
+}
+
+// A folder and its files named with accented letters and APL symbols: the
+// host's names (UTF-8) are the characters APL gave and gets back.
+TEST_F(MiscChannel, AFolderAndItsFilesAreNamedAsTheHostNamesThem) {
+  TempDir dir;
+  const std::string folder = dir.path() + "/dossier \u00e9";
+  std::filesystem::create_directory(folder);
+  std::ofstream(folder + "/\u00e9\u2373.txt") << "x";
+  std::string path = folder;
+  std::replace(path.begin(), path.end(), '/', ':');
+  ASSERT_EQ(write(33, "'" + path + "'"), 0);
+  ASSERT_EQ(read(33), 0);
+  ASSERT_EQ(result[8], img::kChar) << "the folder was not found";
+  const std::basic_string<uint8_t> got(result.data() + 16, img::rd32(result.data() + 12));
+  std::basic_string<uint8_t> want;
+  for (char32_t c : decode_utf8("    \u00e9\u2373.txt\r")) want.push_back(convert_from_unicode(c));
+  EXPECT_EQ(got, want);
 }
 
 TEST_F(MiscChannel, OptionsPreferencesAndRefusals) {

@@ -91,9 +91,9 @@ TEST_F(ListEdit, AListTakesItsItemsFromAVectorAMatrixOrANestedVector) {
     EXPECT_EQ(r.rows, c.rows) << c.what;
     EXPECT_EQ(int(l->list()->Items->Count), int(c.rows.size())) << c.what;
   }
-  // The items are in the font code, translated from the internal code.
+  // The items are the list's text, UTF-8, translated from the internal code.
   ASSERT_EQ(set(l, "list", text("\u2374\u2373\rx")), 0);
-  EXPECT_EQ(l->list()->Items->GetProperty_StringByIndex(0).Length(), 2);
+  EXPECT_EQ(l->list()->Items->GetProperty_StringByIndex(0).view(), "\u2374\u2373");
   ASSERT_EQ(get(l, "list"), 0);
   EXPECT_EQ(Text(buffer.data() + 20, buffer.data() + 22), typed("\u2374\u2373"));
 }

@@ -176,16 +176,16 @@ TEST_F(Conversions, ListsAndCaptions) {
   EXPECT_EQ(shape(buffer.data()), (std::vector<uint32_t>{2}));
   EXPECT_EQ(chars(item(buffer.data(), 1)), "two");
   EXPECT_EQ(return_nest_of_tstrings(&list, buffer.data(), 30), kQwiTooSmall);
-  char caption[64];
+  std::string caption;
   struct Case {
     const char* given;
     const char* shown;
   };
   for (const Case& c : {Case{"&File", "File"}, Case{"A&&B", "A&B"}, Case{"&&&x&", "&x"}, Case{"", ""}}) {
-    ASSERT_EQ(get_translated_caption(text(c.given).data(), caption, sizeof caption), 0) << c.given;
-    EXPECT_STREQ(caption, c.shown) << c.given;
+    ASSERT_EQ(get_translated_caption(text(c.given).data(), caption, 63), 0) << c.given;
+    EXPECT_EQ(caption, c.shown) << c.given;
   }
-  EXPECT_EQ(get_translated_caption(text(std::string(70, 'x')).data(), caption, sizeof caption), kQwiLength);
+  EXPECT_EQ(get_translated_caption(text(std::string(70, 'x')).data(), caption, 63), kQwiLength);
 }
 
 TEST_F(Conversions, TheSystemObjectReadsAndWritesTheClipboard) {

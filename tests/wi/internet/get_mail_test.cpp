@@ -236,5 +236,38 @@ TEST_F(GetmailObject, AnInterruptEndsAWait) {
   EXPECT_EQ(status(g), (std::vector<int32_t>{0, ECONNREFUSED}));
 }
 
+// The texts of a message come in the charsets it names: bodies by their
+// part's content type (UTF-8 when it names none), header values with their
+// encoded words decoded (raw bytes as UTF-8); the files saved in a folder
+// whose name is not ASCII are named back as the host names them.
+TEST_F(GetmailObject, TextsComeInTheirCharsetsAndPathsAsTheHostNamesThem) {
+  const std::string message =
+      "From: =?UTF-8?B?w4VubiDijbM=?= <ann@x.invalid>\r\n"
+      "To: =?iso-8859-1?q?Bj=F6rn?= <b@y.invalid>\r\n"
+      "Subject: =?ISO-8859-1?Q?caf=E9?= =?UTF-8?Q?_=E2=8D=B4?= and \xe2\x8e\x95\r\n"
+      "Content-Type: multipart/mixed; boundary=A\r\n\r\n"
+      "--A\r\nContent-Type: text/plain; charset=ISO-8859-1\r\n\r\nBonjour caf\xe9\r\n"
+      "--A\r\nContent-Type: text/html\r\n\r\n<p>\xe2\x8d\xb3 caf\xc3\xa9</p>\r\n"
+      "--A\r\nContent-Type: application/octet-stream\r\nContent-Disposition: attachment; filename=f.bin\r\n"
+      "\r\nAB\r\n--A--\r\n";
+  TempDir dir;
+  const std::string folder = dir.path() + "/dossier \u00e9\u2373";
+  std::filesystem::create_directory(folder);
+  Pop3TestServer server({message});
+  QwiGetMail* g = mail(&server);
+  EXPECT_EQ(set(g, "path", text(folder)), 0);
+  EXPECT_EQ(read_text(g, "path"), apl(folder));
+  EXPECT_EQ(set(g, "getmessage", I(1)), 0);
+  EXPECT_EQ(read_text(g, "from"), apl("\u00c5nn \u2373 <ann@x.invalid>"));
+  EXPECT_EQ(read_text(g, "to"), apl("Bj\u00f6rn <b@y.invalid>"));
+  EXPECT_EQ(read_text(g, "subject"), apl("caf\u00e9 \u2374 and \u2395"));
+  EXPECT_EQ(read_text(g, "body"), apl("Bonjour caf\u00e9"));
+  EXPECT_EQ(read_text(g, "html"), apl("<p>\u2373 caf\u00e9</p>"));
+  ASSERT_EQ(get(g, "attachments"), 0);
+  ASSERT_EQ(shape(buffer.data()), std::vector<uint32_t>{1});
+  EXPECT_EQ(bytes_of(item(buffer.data(), 0)), apl(folder + "/f.bin"));
+  EXPECT_TRUE(std::filesystem::exists(folder + "/f.bin"));
+}
+
 }  // namespace
 }  // namespace zolt::test

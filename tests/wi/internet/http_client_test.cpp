@@ -93,12 +93,12 @@ TEST_F(HttpClientObject, ANewObjectAndItsSettings) {
     EXPECT_EQ(read_int(h, "timeout"), 2147483000) << beyond;
   }
   ASSERT_EQ(set(h, "timeout", I(0)), 0);
-  // Texts round trip through the font code.
+  // Texts go to the network in UTF-8 and come back.
   EXPECT_EQ(set(h, "user", text("ann")), 0);
   EXPECT_EQ(set(h, "password", text("pa⍴s")), 0);
   EXPECT_EQ(set(h, "referrer", text("http://from.invalid/")), 0);
   EXPECT_EQ(h->engine().GetUser(), "ann");
-  EXPECT_EQ(h->engine().GetPassword().size(), 4u);
+  EXPECT_EQ(h->engine().GetPassword(), "pa\u2374s");
   EXPECT_EQ(read_text(h, "password"), bytes_of(text("pa⍴s").data()));
 
   // "proxy": a pair sets it, an empty vector of any type clears it.
@@ -272,6 +272,51 @@ TEST_F(HttpClientObject, FailuresAreResultsWithTheReasonInStatus) {
   EXPECT_TRUE(sys.pending_result.empty());
   ASSERT_EQ(get(h, "status"), 0);
   EXPECT_EQ(got_ints()[1], EINTR);
+}
+
+// A text body comes as the charset its content type names, UTF-8 when it
+// names none; a byte not valid there is a character the set lacks (?).
+// Other bodies stay raw: their bytes as the characters of those codes.
+TEST_F(HttpClientObject, TextBodiesAreReadInTheirCharsetAndOthersStayRaw) {
+  const std::string apl_text = "APL: \u2373\u2374\u2395 caf\u00e9";
+  HttpTestServer server([&](const std::string& request, int) {
+    if (request.starts_with("GET /utf8 ")) return reply("text/plain", apl_text);
+    if (request.starts_with("GET /named ")) return reply("text/html; charset=\"UTF-8\"", apl_text);
+    if (request.starts_with("GET /latin1 ")) return reply("text/plain; charset=ISO-8859-1", "caf\xe9\r\n");
+    if (request.starts_with("GET /ascii ")) return reply("text/plain; charset=us-ascii", "a\xe9z");
+    if (request.starts_with("GET /broken ")) return reply("text/plain", "a\xff\xe2\x8dz");
+    if (request.starts_with("GET /none ")) return reply("", apl_text);
+    return reply("application/json", "{\"a\":\"\u00e9\"}");
+  });
+  QwiHTTPClient* h = client();
+  struct Case {
+    const char* path;
+    std::string body;
+  };
+  const Case cases[] = {
+      {"/utf8", apl(apl_text)},      {"/named", apl(apl_text)}, {"/latin1", apl("caf\u00e9\r")},
+      {"/ascii", apl("a?z")},        {"/broken", apl("a???z")},  {"/none", apl(apl_text)},
+      {"/json", "{\"a\":\"\u00e9\"}"},
+  };
+  for (const Case& c : cases) {
+    const Result r = request(h, "get", base(server.port()) + c.path);
+    EXPECT_EQ(r.status, 200) << c.path;
+    EXPECT_EQ(r.body, c.body) << c.path;
+  }
+}
+
+// Only http is served: another scheme answers -1 with the reason 22 (a URL
+// refused before anything is sent) in "status".
+TEST_F(HttpClientObject, AnotherSchemeIsRefusedBeforeSending) {
+  QwiHTTPClient* h = client();
+  for (const char* url : {"https://127.0.0.1/", "ftp://127.0.0.1/"}) {
+    const Result r = request(h, "get", url);
+    EXPECT_EQ(r.rc, 0) << url;
+    EXPECT_EQ(r.status, -1) << url;
+    EXPECT_EQ(r.body, "") << url;
+    ASSERT_EQ(get(h, "status"), 0);
+    EXPECT_EQ(got_ints(), (std::vector<int32_t>{0, net::kNetBadRequest})) << url;
+  }
 }
 
 }  // namespace

@@ -1,12 +1,14 @@
 // What the tests of the HTTPClient, Sendmail and Getmail objects share:
-// the bytes of a character-vector result, font-code text as APL holds it,
-// and a wait hook that plays the user's interrupt.
+// the bytes of a character-vector result, font-code and UTF-8 text as APL
+// holds it, and a wait hook that plays the user's interrupt.
 #pragma once
 
 #include <string>
 
 #include "host/image_words.h"
 #include "host/translate.h"
+#include "host/utf8.h"
+#include "interp/sysfn/unicode_table.h"
 #include "net/wait_hook.h"
 
 namespace zolt::test {
@@ -20,6 +22,13 @@ inline std::string bytes_of(const uint8_t* image) {
 inline std::string internal(const std::string& font) {
   std::string out;
   for (char c : font) out.push_back(char(fontin(uint8_t(c))));
+  return out;
+}
+
+// Text typed in APL (UTF-8 here) as the internal code's bytes.
+inline std::string apl(const std::string& utf8) {
+  std::string out;
+  for (char32_t c : decode_utf8(utf8)) out.push_back(char(convert_from_unicode(c)));
   return out;
 }
 

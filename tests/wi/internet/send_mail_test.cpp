@@ -154,7 +154,7 @@ TEST_F(SendmailObject, TheFilesToAttachInEveryForm) {
   EXPECT_EQ(m->engine().GetAttachments(), (std::vector<std::string>{std::string(999, 'a'), "b"}));
   EXPECT_EQ(set(m, "attachments", char_matrix({std::string(1100, 'r')})), 0);
   EXPECT_EQ(m->engine().GetAttachments(), std::vector<std::string>{std::string(1023, 'r')});
-  // Names are translated to the font code, and read back.
+  // Names are host paths (UTF-8), and read back.
   EXPECT_EQ(set(m, "attachments", List({text("⍴.txt"), text("b")})), 0);
   EXPECT_EQ(files(m), (std::vector<std::string>{bytes_of(text("⍴.txt").data()), internal("b")}));
 
@@ -315,6 +315,28 @@ TEST_F(SendmailObject, HostTakesAPortAfterAColon) {
     EXPECT_EQ(m->engine().GetPort(), c.port) << c.host;
     EXPECT_EQ(read_text(m, "host"), internal(c.host));
   }
+}
+
+// Texts go to the network in UTF-8, and a file whose name is not ASCII is
+// found by that name and attached under it (its name's UTF-8 encoded in
+// the part's parameter).
+TEST_F(SendmailObject, TextsAndFileNamesGoOutInUtf8) {
+  TempDir dir;
+  const std::string file = dir.file("caf\u00e9 \u2373.txt");
+  std::ofstream(file, std::ios::binary) << "abc";
+  SmtpTestServer server;
+  QwiSendMail* m = aimed(server);
+  EXPECT_EQ(set(m, "subject", text("Caf\u00e9 \u2374")), 0);
+  EXPECT_EQ(m->engine().GetSubject(), "Caf\u00e9 \u2374");
+  EXPECT_EQ(set(m, "attachments", text(file)), 0);
+  EXPECT_EQ(m->engine().GetAttachments(), std::vector<std::string>{file});
+  EXPECT_EQ(read_int(m, "sendmessage"), 0);
+  EXPECT_EQ(status(m), (std::vector<int32_t>{0, 0}));
+  ASSERT_EQ(server.messages().size(), 1u);
+  const std::string sent = server.messages()[0];
+  EXPECT_NE(sent.find("Subject: Caf\u00e9 \u2374\r\n"), std::string::npos) << sent;
+  // The leaf in its parameter's UTF-8 form.
+  EXPECT_NE(sent.find("name*=UTF-8''caf%C3%A9%20%E2%8D%B3.txt"), std::string::npos) << sent;
 }
 
 }  // namespace
