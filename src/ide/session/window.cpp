@@ -26,6 +26,7 @@
 namespace zolt {
 
 TAPLSessionWin::ScriptSource TAPLSessionWin::sScript;
+bool TAPLSessionWin::sScriptEndsSession = true;
 
 namespace {
 
@@ -708,6 +709,11 @@ void TAPLSessionWin::TypeScriptLine() {
     // A snapshot still to take is taken first (off screen it then ends the
     // session; on a display the session goes on).
     if (TestSnapshotPending()) return;
+    // On the desktop the user carries on from the script's last line.
+    if (!sScriptEndsSession) {
+      ShowBatch();
+      return;
+    }
     // The end of the script ends the session, on a line of its own.
     const int lastStart = p.LineToChar(p.CharToLineNum(p.TextLength()));
     if (p.TextLength() > lastStart) AppendSession("\r", 1);

@@ -189,6 +189,9 @@ class TAPLSessionWin : public TAPLShellText, public SessionWindow, public MSessi
   // The script's next line (UTF-8, without its line end); false at its end.
   using ScriptSource = std::function<bool(std::string& line)>;
   static ScriptSource sScript;
+  // Whether the script's end ends the session: without a display it does
+  // (nobody could go on); on the desktop the session stays, for the user.
+  static bool sScriptEndsSession;
 
   // The session's own items, in the order they are made.
   struct SessionItems {

@@ -54,7 +54,8 @@ TEST(XvfbBrowser, PagesFromALoopbackServerReachAplThroughTheRealWebView) {
   const std::string base = "http://127.0.0.1:" + std::to_string(http.port());
   const std::string bad = "http://127.0.0.1:" + std::to_string(zolt::test::unused_port()) + "/";
   const std::string path = tmp.path() + "/browser.apl";
-  std::ofstream(path) << script(base, bad);
+  // On a display the session outlives its input file: the script ends it.
+  std::ofstream(path) << script(base, bad) << "\n)OFF\n";
 
   xv::Server server;
   ZOLT_XVFB_SKIP_IF(server.display().empty(), "Xvfb did not start");
