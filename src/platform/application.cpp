@@ -102,6 +102,7 @@ void LApplication::DispatchEvent(const EventRecord& e) {
     case windowBoundsEvt:
     case windowZoomEvt: EventWindowRequest(e); break;
     case menuSelectEvt: ClickMenuBar(e); break;
+    case mouseWheelEvt: EventWheel(e); break;
     default: break;
   }
 }
@@ -210,6 +211,19 @@ void LApplication::EventWindowRequest(const EventRecord& e) {
     case windowBoundsEvt: w->BoundsChanged(e.bounds); break;
     default: break;
   }
+}
+
+void LApplication::EventWheel(const EventRecord& e) {
+  LWindow* w = WindowOf(e);
+  if (!w || !w->IsEnabled()) return;
+  LWindow* front = FrontWindow();
+  if (front && front != w && front->IsModal() && !w->IsFloating()) return;
+  EventRecord turned = e;
+  if ((e.modifiers & shiftKey) && e.wheelH == 0) {
+    turned.wheelH = e.wheelV;
+    turned.wheelV = 0;
+  }
+  w->HandleWheel(turned);
 }
 
 void LApplication::UseIdleTime(const EventRecord& e) {

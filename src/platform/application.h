@@ -58,6 +58,9 @@ class LApplication : public LCommander {
   virtual void EventSuspend(const EventRecord&) {}
   virtual void EventResume(const EventRecord&) {}
   virtual void EventWindowRequest(const EventRecord& e);
+  // The wheel: to the window under the mouse, unless a modal window is in
+  // front of it. Shift turns the wheel's steps sideways.
+  virtual void EventWheel(const EventRecord& e);
   virtual void UseIdleTime(const EventRecord& e);
   virtual void AdjustCursor(const EventRecord& e);
 

@@ -8,6 +8,7 @@
 #endif
 
 #include <chrono>
+#include <cmath>
 #include <map>
 #include <optional>
 #include <set>
@@ -115,6 +116,7 @@ class GtkHostWindow : public HostWindow {
   static gboolean on_focus(GtkWidget*, GdkEventFocus* e, gpointer self);
   static gboolean on_button(GtkWidget*, GdkEventButton* e, gpointer self);
   static gboolean on_motion(GtkWidget*, GdkEventMotion* e, gpointer self);
+  static gboolean on_scroll(GtkWidget*, GdkEventScroll* e, gpointer self);
   static gboolean on_key(GtkWidget*, GdkEventKey* e, gpointer self);
   static void on_commit(GtkIMContext*, const gchar* text, gpointer self);
   static void on_realize(GtkWidget*, gpointer self);
@@ -468,6 +470,7 @@ GtkHostWindow::GtkHostWindow(GtkHost& host, const WindowSpec& spec) : HostWindow
   g_signal_connect(window_, "button-press-event", G_CALLBACK(on_button), this);
   g_signal_connect(window_, "button-release-event", G_CALLBACK(on_button), this);
   g_signal_connect(window_, "motion-notify-event", G_CALLBACK(on_motion), this);
+  g_signal_connect(window_, "scroll-event", G_CALLBACK(on_scroll), this);
   g_signal_connect(window_, "key-press-event", G_CALLBACK(on_key), this);
   g_signal_connect(window_, "key-release-event", G_CALLBACK(on_key), this);
   g_signal_connect(window_, "configure-event", G_CALLBACK(on_configure), this);
@@ -507,7 +510,8 @@ void GtkHostWindow::make_shell() {
   gtk_widget_set_can_focus(area_, TRUE);
   // The clicks come to the toplevel's window, the content's too.
   gtk_widget_add_events(window_, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK |
-                                     GDK_KEY_PRESS_MASK | GDK_KEY_RELEASE_MASK);
+                                     GDK_KEY_PRESS_MASK | GDK_KEY_RELEASE_MASK | GDK_SCROLL_MASK |
+                                     GDK_SMOOTH_SCROLL_MASK);
   overlay_ = gtk_overlay_new();
   gtk_container_add(GTK_CONTAINER(overlay_), area_);
   gtk_box_pack_start(GTK_BOX(box_), overlay_, TRUE, TRUE, 0);
@@ -1051,6 +1055,35 @@ gboolean GtkHostWindow::on_motion(GtkWidget*, GdkEventMotion* e, gpointer self) 
   const Point o = w->global_origin(), at = w->content_offset();
   r.where = MakePoint(o.h + int(e->x) - at.h, o.v + int(e->y) - at.v);
   r.modifiers = modifiers_of(e->state);
+  w->gtk_host_.post(r);
+  return TRUE;
+}
+
+gboolean GtkHostWindow::on_scroll(GtkWidget*, GdkEventScroll* e, gpointer self) {
+  auto* w = static_cast<GtkHostWindow*>(self);
+  // The wheel over the menu bar or a native view is theirs.
+  if (e->window != gtk_widget_get_window(w->window_)) return FALSE;
+  EventRecord r;
+  r.what = mouseWheelEvt;
+  r.window = w;
+  const Point o = w->global_origin(), at = w->content_offset();
+  r.where = MakePoint(o.h + int(e->x) - at.h, o.v + int(e->y) - at.v);
+  r.modifiers = modifiers_of(e->state);
+  switch (e->direction) {
+    case GDK_SCROLL_UP: r.wheelV = -100; break;
+    case GDK_SCROLL_DOWN: r.wheelV = 100; break;
+    case GDK_SCROLL_LEFT: r.wheelH = -100; break;
+    case GDK_SCROLL_RIGHT: r.wheelH = 100; break;
+    case GDK_SCROLL_SMOOTH: {
+      // A touchpad's (or a wheel's, given as steps of 1): at most a page of
+      // steps at once, whatever the device says.
+      auto hundredths = [](double d) { return int32_t(std::lround(std::clamp(d, -100.0, 100.0) * 100)); };
+      r.wheelH = hundredths(e->delta_x);
+      r.wheelV = hundredths(e->delta_y);
+      break;
+    }
+  }
+  if (r.wheelH == 0 && r.wheelV == 0) return TRUE;
   w->gtk_host_.post(r);
   return TRUE;
 }

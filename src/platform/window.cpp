@@ -236,6 +236,14 @@ void LWindow::ClickInContent(const EventRecord& e) {
   Click(m);
 }
 
+void LWindow::HandleWheel(const EventRecord& e) {
+  Point at = e.where;
+  GlobalToPortPoint(at);
+  LPane* pane = FindDeepSubPaneContaining(at.h, at.v);
+  for (LPane* p = pane ? pane : this; p; p = p->GetSuperView())
+    if (p->IsEnabled() && p->WheelScroll(e.wheelH, e.wheelV)) return;
+}
+
 void LWindow::ClickInGoAway(const EventRecord&) {
   if (HasAttribute(windAttr_CloseBox)) ProcessCommand(cmd_Close, nullptr);
 }

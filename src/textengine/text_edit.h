@@ -171,6 +171,8 @@ class MTextEdit : public LView,
   virtual void HilightCharRange(bool filled, int start, int end);
   virtual void HilightSelection(bool filled);
   virtual void ScrollBits(int32_t dh, int32_t dv) override;
+  // The wheel scrolls the text; the bars follow.
+  bool WheelScroll(int32_t h, int32_t v) override;
   virtual void DrawBorder();
   void Refresh() override;
 

@@ -261,6 +261,48 @@ TEST_F(SessionFixture, AfterBigOutputTheViewEndsAtThePrompt) {
        }});
 }
 
+// The wheel over the session scrolls its text by the desktop's step, the
+// bar following; a touchpad's half step scrolls half as far.
+TEST_F(SessionFixture, TheWheelScrollsTheSession) {
+  Run({[](TAPLSessionWin&) { return std::string("⍳3000"); },
+       [&](TAPLSessionWin& w) {
+         auto script = std::move(TAPLSessionWin::sScript);
+         TAPLSessionWin::sScript = nullptr;
+         w.AcceptMsg(203, 0, nullptr);
+         TAPLSessionWin::sScript = std::move(script);
+         MRichEdit& p = *w.Contents;
+         // In front (the splash may still show).
+         w.Select();
+         for (EventRecord x; host.WaitNextEvent(x, 0);) app.DispatchEvent(x);
+         auto wheel = [&](int v) {
+           EventRecord e;
+           e.what = mouseWheelEvt;
+           e.window = w.GetMacWindow();
+           Rect r;
+           p.CalcPortFrameRect(r);
+           e.where = MakePoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+           p.PortToGlobalPoint(e.where);
+           e.wheelV = v;
+           host.PostEvent(e);
+           for (EventRecord x; host.WaitNextEvent(x, 0);) app.DispatchEvent(x);
+           SPoint32 at;
+           p.GetScrollPosition(at);
+           return at.v;
+         };
+         SDimension16 frame;
+         p.GetFrameSize(frame);
+         const int step = WheelStepPixels(frame.height);
+         const int end = wheel(0);
+         EXPECT_EQ(wheel(-300), end - 3 * step);
+         EXPECT_EQ(wheel(50), end - 3 * step + (step + 1) / 2);
+         SPoint32 unit;
+         p.GetScrollUnit(unit);
+         // The bar shows the position in lines (a part line rounded either way).
+         EXPECT_NEAR(p.GetVerticalBar()->GetValue(), (end - 3 * step + (step + 1) / 2) / std::max(1, unit.v), 1);
+         return std::optional<std::string>();
+       }});
+}
+
 TEST_F(SessionFixture, ContextHelpOnIotaOpensItsPage) {
   testing_help::RecordingLauncher launcher;
   testing_help::RecordingPresenter presenter;
