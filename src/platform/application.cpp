@@ -88,7 +88,28 @@ bool LApplication::EventAvail() const {
   return host && host->EventAvail();
 }
 
+namespace {
+
+// The user's own events: a window brought forward meanwhile is the user's
+// choice and takes the keyboard at once.
+bool from_user(const EventRecord& e) {
+  return e.what == mouseDown || e.what == keyDown || e.what == autoKey || e.what == menuSelectEvt;
+}
+
+struct UserEvent {
+  Host* host;
+  explicit UserEvent(Host* h) : host(h) {
+    if (host) host->BeginUserEvent();
+  }
+  ~UserEvent() {
+    if (host) host->EndUserEvent();
+  }
+};
+
+}  // namespace
+
 void LApplication::DispatchEvent(const EventRecord& e) {
+  UserEvent user(from_user(e) ? CurrentHost() : nullptr);
   switch (e.what) {
     case mouseDown: EventMouseDown(e); break;
     case mouseUp: EventMouseUp(e); break;
@@ -144,6 +165,18 @@ void LApplication::EventMouseUp(const EventRecord& e) {
   if (w) w->EventMouseUp(e);
 }
 
+LCommander* LApplication::KeyTarget(const EventRecord& e) {
+  // A key typed into a window that is no longer the active one (another
+  // came forward before the key was handled) is that window's: it goes to
+  // the commander that has the window's keys.
+  if (LWindow* w = e.window ? LWindow::FetchWindowObject(e.window) : nullptr; w && !w->IsActive()) {
+    LCommander* c = w;
+    while (c->GetLatentSub()) c = c->GetLatentSub();
+    return c;
+  }
+  return GetTarget();
+}
+
 void LApplication::EventKeyDown(const EventRecord& e) {
   LMenuBar* bar = LMenuBar::GetCurrentMenuBar();
   if ((e.modifiers & cmdKey) && bar) {
@@ -153,18 +186,18 @@ void LApplication::EventKeyDown(const EventRecord& e) {
     if (command != cmd_Nothing) {
       bool enabled = false, usesMark = false;
       uint16_t mark = 0;
-      LCommander* target = GetTarget() ? GetTarget() : this;
+      LCommander* target = KeyTarget(e) ? KeyTarget(e) : this;
       target->ProcessCommandStatus(command, enabled, usesMark, mark, nullptr);
       if (enabled) target->ProcessCommand(command, &choice);
       SetUpdateCommandStatus(true);
       return;
     }
   }
-  if (LCommander* target = GetTarget()) target->ProcessKeyPress(e);
+  if (LCommander* target = KeyTarget(e)) target->ProcessKeyPress(e);
 }
 
 void LApplication::EventAutoKey(const EventRecord& e) {
-  if (LCommander* target = GetTarget()) target->ProcessKeyPress(e);
+  if (LCommander* target = KeyTarget(e)) target->ProcessKeyPress(e);
 }
 
 void LApplication::EventKeyUp(const EventRecord&) {}

@@ -50,6 +50,9 @@ class LApplication : public LCommander {
   virtual void EventMouseDown(const EventRecord& e);
   virtual void EventMouseUp(const EventRecord& e);
   virtual void EventKeyDown(const EventRecord& e);
+  // Where a key goes: the target, or, for a key typed into a window that is
+  // not the active one, the commander that has that window's keys.
+  LCommander* KeyTarget(const EventRecord& e);
   virtual void EventAutoKey(const EventRecord& e);
   virtual void EventKeyUp(const EventRecord& e);
   virtual void EventUpdate(const EventRecord& e);

@@ -66,6 +66,7 @@ class GtkHostWindow : public HostWindow {
   void Show() override;
   void Hide() override;
   void Raise() override;
+  void RaiseWithoutKeys() override;
   void Lower() override;
   void Collapse(bool collapse) override;
   void SetDecorations(bool closeBox, bool resizable) override;
@@ -561,6 +562,9 @@ bool GtkHostWindow::can_be_kept() const {
 
 void GtkHostWindow::Show() {
   HostWindow::Show();
+  // A window that opens while the user types elsewhere does not take the
+  // keyboard as it maps (Host::KeysStayElsewhere).
+  gtk_window_set_focus_on_map(GTK_WINDOW(window_), !gtk_host_.KeysStayElsewhere(this));
   gtk_widget_show_all(window_);
   move_content_to(spec_.bounds.left, spec_.bounds.top);
 }
@@ -571,6 +575,10 @@ void GtkHostWindow::Hide() {
 }
 
 void GtkHostWindow::Raise() { gtk_window_present(GTK_WINDOW(window_)); }
+
+void GtkHostWindow::RaiseWithoutKeys() {
+  if (GdkWindow* g = gtk_widget_get_window(window_)) gdk_window_raise(g);
+}
 
 void GtkHostWindow::Lower() {
   if (GdkWindow* g = gtk_widget_get_window(window_)) gdk_window_lower(g);
@@ -1096,6 +1104,19 @@ gboolean GtkHostWindow::on_key(GtkWidget*, GdkEventKey* e, gpointer self) {
   if (focus && focus != w->area_ && gtk_widget_is_ancestor(focus, w->overlay_)) return FALSE;
   bool down = e->type == GDK_KEY_PRESS;
   uint8_t vk = VirtualKeyFromLinuxKey(e->hardware_keycode >= 8 ? e->hardware_keycode - 8u : 0u);
+  // The keypad without Num Lock: the navigation keys its caps show.
+  switch (e->keyval) {
+    case GDK_KEY_KP_Home: vk = kVK_Home; break;
+    case GDK_KEY_KP_End: vk = kVK_End; break;
+    case GDK_KEY_KP_Left: vk = kVK_LeftArrow; break;
+    case GDK_KEY_KP_Right: vk = kVK_RightArrow; break;
+    case GDK_KEY_KP_Up: vk = kVK_UpArrow; break;
+    case GDK_KEY_KP_Down: vk = kVK_DownArrow; break;
+    case GDK_KEY_KP_Page_Up: vk = kVK_PageUp; break;
+    case GDK_KEY_KP_Page_Down: vk = kVK_PageDown; break;
+    case GDK_KEY_KP_Delete: vk = kVK_ForwardDelete; break;
+    default: break;
+  }
   EventRecord r;
   r.window = w;
   r.modifiers = modifiers_of(e->state);

@@ -96,6 +96,8 @@ class HostWindow {
   void Select();
   // Raises the window on the screen (the GTK host's part of Select).
   virtual void Raise() {}
+  // In front, without the keyboard (the window waits for it).
+  virtual void RaiseWithoutKeys() {}
   // Sends the window behind all others; when it was active, the window
   // now in front becomes active.
   void SendBehind();
@@ -237,6 +239,24 @@ class Host {
   void Quit() { quit_ = true; }
   bool quitting() const { return quit_; }
 
+  // Keys stay where the user types them. A window the program brings to
+  // the front (Select) while the user is typing into the active window,
+  // that is within kTypingPauseTicks of the last key typed there or while
+  // the program holds keys typed ahead (keys_typed_ahead), shows in front
+  // without the keyboard; it takes the keyboard once the typing has paused
+  // that long with nothing held, or at once when the user clicks it. A
+  // window the user brings forward (during a click, a key or a menu choice)
+  // takes the keyboard at once.
+  static constexpr uint32_t kTypingPauseTicks = 60;
+  std::function<bool()> keys_typed_ahead;
+  // The window waiting for the keyboard (null for none).
+  HostWindow* WaitingForKeys() const { return waiting_for_keys_; }
+  // Around the handling of an event from the user.
+  void BeginUserEvent() { ++user_events_; }
+  void EndUserEvent() { --user_events_; }
+  // Whether a window brought forward now would wait for the keyboard.
+  bool KeysStayElsewhere(const HostWindow* w) const;
+
   // Windows front to back (visible ones only).
   std::vector<HostWindow*> Windows() const;
   HostWindow* FrontWindow() const;
@@ -259,6 +279,8 @@ class Host {
   void send_to_back(HostWindow* w);
   void activate(HostWindow* w);
   void post_activate(HostWindow* w, bool on);
+  // The window waiting for the keyboard takes it once the typing paused.
+  void hand_over_keys();
 
   std::deque<EventRecord> queue_;
   std::vector<HostWindow*> windows_;  // front first, hidden ones too
@@ -271,6 +293,10 @@ class Host {
   bool obscured_ = false;
   bool quit_ = false;
   std::vector<HostMenu> menus_;
+  HostWindow* typed_into_ = nullptr;  // the window of the last key typed
+  uint32_t typed_at_ = 0;             // and its tick
+  HostWindow* waiting_for_keys_ = nullptr;
+  int user_events_ = 0;
 };
 
 // The host the program runs on.

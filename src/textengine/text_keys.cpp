@@ -203,8 +203,12 @@ void MTextEdit::page_scroll(bool down) {
 }
 
 void MTextEdit::CursorKeyPressed(const EventRecord& e) {
-  const uint8_t ch = uint8_t(e.message & charCodeMask);
+  uint8_t ch = uint8_t(e.message & charCodeMask);
   const uint16_t mods = e.modifiers;
+  // Ctrl-Home and Ctrl-End go to the text's start and end (Shift selects),
+  // as Ctrl-Up and Ctrl-Down do.
+  if ((mods & cmdKey) && (ch == kHomeCharCode || ch == kEndCharCode))
+    ch = ch == kHomeCharCode ? kUpArrowCharCode : kDownArrowCharCode;
   const bool extend = (mods & (shiftKey | rightShiftKey)) && HasAttribute(kTextSelectable);
   const bool command = (mods & cmdKey) != 0;
   const bool option = (mods & (optionKey | rightOptionKey)) != 0;

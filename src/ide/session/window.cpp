@@ -5,7 +5,9 @@
 #include "ide/session/window.h"
 
 #include <algorithm>
+#include <cstdio>
 
+#include "forms/label.h"
 #include "forms/application.h"
 #include "forms/menu_item.h"
 #include "host/host_utils.h"
@@ -238,6 +240,10 @@ void TAPLSessionWin::ShowBatch() {
   // Drawing on again scrolls the caret into view; the pane is then drawn
   // whole at the next update.
   Contents->SetRedraw(true);
+  // After output the view ends at the prompt, the pane full, from column 0
+  // (a long line typed before may have scrolled it sideways).
+  MRichEdit& p = *Contents;
+  if (p.MTextEdit::SelStart() == p.TextLength() && p.SelEnd() == p.TextLength()) p.ShowTextEnd();
   Contents->Refresh();
 }
 
@@ -390,6 +396,22 @@ void TAPLSessionWin::RestoreLine() {
   p.SetRedraw(redraw);
   p.InsertText(SavedLineText.data(), int(SavedLineText.size()), -1);
   RestoringLine = 0;
+}
+
+void TAPLSessionWin::ShowRefusedCharacter(char32_t c) {
+  if (c == 0) {
+    if (refused_shown_) {
+      refused_shown_ = false;
+      TAPLShellText::AcceptMsg(103, 0, nullptr);
+    }
+    return;
+  }
+  Beep();
+  if (!StatusKB) return;
+  char code[40];
+  std::snprintf(code, sizeof code, "UNKNOWN CHARACTER U+%04X", unsigned(c));
+  StatusKB->Caption = code;
+  refused_shown_ = true;
 }
 
 void TAPLSessionWin::RecallLastLine(bool backwards) {

@@ -681,6 +681,32 @@ TEST_F(SessionFixture, KeysTypeTheDesktopsCharactersAndAltTheAPLKeyByItsPlace) {
        }});
 }
 
+// A character the set does not have is refused where it is typed, with a
+// beep and the character named in the status line, never run as another
+// symbol; the next key taken shows the keyboard again.
+TEST_F(SessionFixture, ACharacterOutsideTheSetIsRefusedAndNamed) {
+  Run({[&](TAPLSessionWin& w) {
+         const int beeps = host.beeps();
+         auto status = [&] { return std::string(w.StatusKB->GetProperty_Caption().view()); };
+         Type(U"'a\u2713");
+         EXPECT_EQ(status(), "UNKNOWN CHARACTER U+2713");
+         // β is not ß, though the table reads it so.
+         Type(U"b\u03B2");
+         EXPECT_EQ(status(), "UNKNOWN CHARACTER U+03B2");
+         Type(U"c'");
+         EXPECT_EQ(status(), "KB: Std APL");
+         EXPECT_EQ(LastLine(w), "      'abc'");
+         EXPECT_EQ(host.beeps(), beeps + 2);
+         Type(U"\u2373");
+         Key(kVK_Delete, 0);
+         return std::string();
+       },
+       [](TAPLSessionWin& w) {
+         EXPECT_TRUE(Shows(w, "abc")) << ::testing::PrintToString(Lines(w));
+         return std::optional<std::string>();
+       }});
+}
+
 // Home goes to the start of the typed text (past the prompt), End to the
 // line's end; Escape clears a typed or recalled line back to the prompt;
 // Undo takes back what was typed since the prompt, and nothing before it.
