@@ -90,10 +90,12 @@ bool LApplication::EventAvail() const {
 
 namespace {
 
-// The user's own events: a window brought forward meanwhile is the user's
-// choice and takes the keyboard at once.
+// The user's choices: a window brought forward while one is handled takes
+// the keyboard at once. A click, a menu item, a menu's key (with Ctrl); not
+// typing, whose Return may run work that opens windows of its own.
 bool from_user(const EventRecord& e) {
-  return e.what == mouseDown || e.what == keyDown || e.what == autoKey || e.what == menuSelectEvt;
+  return e.what == mouseDown || e.what == menuSelectEvt ||
+         ((e.what == keyDown || e.what == autoKey) && (e.modifiers & cmdKey));
 }
 
 struct UserEvent {

@@ -563,8 +563,11 @@ bool GtkHostWindow::can_be_kept() const {
 void GtkHostWindow::Show() {
   HostWindow::Show();
   // A window that opens while the user types elsewhere does not take the
-  // keyboard as it maps (Host::KeysStayElsewhere).
-  gtk_window_set_focus_on_map(GTK_WINDOW(window_), !gtk_host_.KeysStayElsewhere(this));
+  // keyboard as it maps (Host::KeysStayElsewhere); a modal one holds GTK's
+  // grab of the keys only once it has the keyboard (Raise).
+  const bool waits = gtk_host_.KeysStayElsewhere(this);
+  gtk_window_set_focus_on_map(GTK_WINDOW(window_), !waits);
+  if (waits) gtk_window_set_modal(GTK_WINDOW(window_), FALSE);
   gtk_widget_show_all(window_);
   move_content_to(spec_.bounds.left, spec_.bounds.top);
 }
@@ -574,7 +577,11 @@ void GtkHostWindow::Hide() {
   gtk_widget_hide(window_);
 }
 
-void GtkHostWindow::Raise() { gtk_window_present(GTK_WINDOW(window_)); }
+void GtkHostWindow::Raise() {
+  if (spec_.kind == WindowKind::kModalDialog || spec_.kind == WindowKind::kMovableModal)
+    gtk_window_set_modal(GTK_WINDOW(window_), TRUE);
+  gtk_window_present(GTK_WINDOW(window_));
+}
 
 void GtkHostWindow::RaiseWithoutKeys() {
   if (GdkWindow* g = gtk_widget_get_window(window_)) gdk_window_raise(g);

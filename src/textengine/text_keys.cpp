@@ -41,6 +41,8 @@ bool MTextEdit::HandleKeyPress(const EventRecord& e) {
   // is typed in the font code, through the one Unicode table.
   if (ch == 0 && e.character >= 0x80) ch = FontCharOfUnicode(e.character);
   KeyClass kind = classify(ch, key);
+  // Ctrl-Home and Ctrl-End move the caret (CursorKeyPressed).
+  if ((e.modifiers & cmdKey) && (ch == kHomeCharCode || ch == kEndCharCode)) kind = KeyClass::kCursor;
   if (((e.modifiers & cmdKey) && kind != KeyClass::kCursor) || kind == KeyClass::kPassOn) {
     if (ch == kReturnCharCode || ch == kEnterCharCode) {
       ch = kReturnCharCode;

@@ -257,6 +257,10 @@ TEST_F(SessionFixture, AfterBigOutputTheViewEndsAtThePrompt) {
          p.GetImageSize(image);
          p.GetFrameSize(frame);
          EXPECT_GE(scroll.v + frame.height, image.height - 6 * p.GetLineMetrics().ascent);
+         // The pane is full: the prompt on its last line, not at its top.
+         SRect32 prompt;
+         p.GetCharRectangle(p.TextLength(), prompt);
+         EXPECT_GE(prompt.bottom - scroll.v, frame.height - 2 * p.GetLineHeight(0) - 20);
          return std::optional<std::string>();
        }});
 }
@@ -677,6 +681,41 @@ TEST_F(SessionFixture, KeysTypeTheDesktopsCharactersAndAltTheAPLKeyByItsPlace) {
        [](TAPLSessionWin& w) {
          EXPECT_TRUE(Shows(w, "      ⍴⍳3+Z")) << ::testing::PrintToString(Lines(w));
          EXPECT_TRUE(Shows(w, "8"));
+         return std::optional<std::string>();
+       }});
+}
+
+// Ctrl-Home and Ctrl-End go to the session's start and end; output after a
+// line long enough to scroll the view sideways brings it back to column 0,
+// the prompt on the pane's last line.
+TEST_F(SessionFixture, CtrlHomeAndEndAndTheViewAfterALongLine) {
+  Run({[&](TAPLSessionWin& w) {
+         MRichEdit& p = *w.Contents;
+         Key(kVK_Home, 0, cmdKey);
+         EXPECT_EQ(p.MTextEdit::SelStart(), 0);
+         EXPECT_EQ(p.SelEnd(), 0);
+         Key(kVK_End, 0, cmdKey);
+         EXPECT_EQ(p.MTextEdit::SelStart(), p.TextLength());
+         Key(kVK_Home, 0, cmdKey | shiftKey);
+         EXPECT_EQ(p.MTextEdit::SelStart(), 0);
+         EXPECT_EQ(p.SelEnd(), p.TextLength());
+         Key(kVK_End, 0, cmdKey);
+         Type(U"'" + std::u32string(400, U'x') + U"'");
+         SPoint32 at;
+         p.GetScrollPosition(at);
+         EXPECT_GT(at.h, 0) << "the long line did not scroll the view";
+         return std::string();
+       },
+       [&](TAPLSessionWin& w) {
+         auto script = std::move(TAPLSessionWin::sScript);
+         TAPLSessionWin::sScript = nullptr;
+         w.AcceptMsg(203, 0, nullptr);
+         TAPLSessionWin::sScript = std::move(script);
+         MRichEdit& p = *w.Contents;
+         SPoint32 at;
+         p.GetScrollPosition(at);
+         EXPECT_EQ(at.h, 0);
+         EXPECT_EQ(p.GetLastVisibleLine(), p.CharToLineNum(p.TextLength()));
          return std::optional<std::string>();
        }});
 }

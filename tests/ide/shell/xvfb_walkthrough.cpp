@@ -148,13 +148,14 @@ TEST_F(XvfbWalkthrough, KeyboardLayoutsLineEditingRecallBigOutputSaveAsAndQuit) 
     EXPECT_NEAR(x + width / 2, screenWidth / 2, 8) << "window at " << x << ", " << width << " wide";
   }
 
-  // US layout: a plain line; Home and End on the input line.
+  // US layout: a plain line; Home and End on the input line, the keypad's
+  // (Num Lock off) as well.
   ASSERT_EQ(type("1+2"), 0);
   ASSERT_EQ(enter("1+2"), 0);
   ASSERT_EQ(type("+3"), 0);
-  ASSERT_EQ(keys({"Home"}), 0);
+  ASSERT_EQ(keys({"KP_Home"}), 0);
   ASSERT_EQ(type("4"), 0);
-  ASSERT_EQ(keys({"End"}), 0);
+  ASSERT_EQ(keys({"KP_End"}), 0);
   ASSERT_EQ(type("-1"), 0);
   ASSERT_EQ(enter("4+3-1"), 0);
   // ⍳ with Alt; Escape clears a typed line and a recalled one; Ctrl-Up
@@ -254,6 +255,10 @@ TEST_F(XvfbWalkthrough, KeyboardLayoutsLineEditingRecallBigOutputSaveAsAndQuit) 
   ASSERT_EQ(keys({"A", "V", "G", "space", "1", "space", "2", "space", "3", "Return", "2", "plus", "2", "Return", "3",
                   "plus", "3", "Return"}),
             0);
+  // The stop asks whether to debug; the keys typed on did not answer it.
+  const std::string stopped = wait_window_named("^Function Stopped", env, true);
+  ASSERT_FALSE(stopped.empty()) << "the error did not ask whether to debug";
+  ASSERT_EQ(keys_to(stopped, {"Return"}, env), 0);
   ASSERT_TRUE(caught_up()) << "the lines typed ahead through the error did not run";
   EXPECT_FALSE(wait_window_named("^Debug ", env, true).empty()) << "the error opened no debugger";
   EXPECT_TRUE(window_named("AVG \\*$", env).empty()) << "a typed line went into the function";
@@ -267,9 +272,12 @@ TEST_F(XvfbWalkthrough, KeyboardLayoutsLineEditingRecallBigOutputSaveAsAndQuit) 
   for (const char* shown : {"\n      1+2\n3\n", "\n      4+3-1\n6\n", "\n      \u23734\n1 2 3 4\n      \u23734\n1 2 3 4\n",
                             "\n      'zy'\nzy\n", "\n      A\u21905\n      A\n5\n", "\n      \u2374'abc'\n3\n",
                             "11999 12000\n", "\n      B\u21907\n", "\n      B\n7\n", "\n      AVG 1 2 3\nVALUE ERROR",
-                            "\n      2+2\n4\n      3+3\n6\n", "\n      5+5\n10\n"})
-    EXPECT_NE(text.find(shown), std::string::npos) << shown << "\n--- in ---\n" << text.substr(0, 2000);
+                            "\n      2+2\n4\n", "\n      3+3\n6\n", "\n      5+5\n10\n"})
+    EXPECT_NE(text.find(shown), std::string::npos)
+        << shown << "\n--- in ---\n" << text.substr(0, 2000) << "\n...\n" << text.substr(text.size() - std::min<std::size_t>(text.size(), 1500));
   EXPECT_EQ(text.find("junk"), std::string::npos);
+  // The function in the debugger as it was defined: nothing typed went in.
+  EXPECT_NE(text.find("\nZ\u2190AVG X\nZ\u2190(+/X)\u00F7\u2374Y\n"), std::string::npos) << text.substr(std::min(text.rfind("==="), text.size()));
   // The saved line with its time stamp.
   EXPECT_NE(text.find("\n      )SAVE  '" + saved + "'\n20"), std::string::npos) << text;
 }
