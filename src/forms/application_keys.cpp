@@ -22,7 +22,7 @@ uint8_t key_of(const EventRecord& e) { return uint8_t((e.message & keyCodeMask) 
 
 // The form a key was typed into: its window's, else the front form.
 TForm* key_form(TApplication& app, const EventRecord& e) {
-  if (auto* form = dynamic_cast<TForm*>(e.window ? LWindow::FetchWindowObject(e.window) : nullptr)) return form;
+  if (auto* form = dynamic_cast<TForm*>(LApplication::TypedInto(e))) return form;
   return app.GetFrontForm();
 }
 

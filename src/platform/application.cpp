@@ -167,11 +167,16 @@ void LApplication::EventMouseUp(const EventRecord& e) {
   if (w) w->EventMouseUp(e);
 }
 
+LWindow* LApplication::TypedInto(const EventRecord& e) {
+  Host* host = CurrentHost();
+  return host && host->follows_typing() && e.window ? LWindow::FetchWindowObject(e.window) : nullptr;
+}
+
 LCommander* LApplication::KeyTarget(const EventRecord& e) {
   // A key typed into a window that is no longer the active one (another
   // came forward before the key was handled) is that window's: it goes to
   // the commander that has the window's keys.
-  if (LWindow* w = e.window ? LWindow::FetchWindowObject(e.window) : nullptr; w && !w->IsActive()) {
+  if (LWindow* w = TypedInto(e); w && !w->IsActive()) {
     LCommander* c = w;
     while (c->GetLatentSub()) c = c->GetLatentSub();
     return c;

@@ -53,6 +53,9 @@ class LApplication : public LCommander {
   // Where a key goes: the target, or, for a key typed into a window that is
   // not the active one, the commander that has that window's keys.
   LCommander* KeyTarget(const EventRecord& e);
+  // The window a key was typed into, where the host follows the typing
+  // (Host::follows_typing); null elsewhere (keys then belong to the target).
+  static LWindow* TypedInto(const EventRecord& e);
   virtual void EventAutoKey(const EventRecord& e);
   virtual void EventKeyUp(const EventRecord& e);
   virtual void EventUpdate(const EventRecord& e);

@@ -277,6 +277,7 @@ class GtkHost : public Host, public HostDialogs {
         w->build_menu_bar(menus_);
     }
   }
+  bool menu_in_use() const override { return !open_.empty(); }
   // Windows whose menus are built (open, or closed and not yet dropped).
   void menus_opened(GtkHostWindow* w) {
     if (std::find(open_.begin(), open_.end(), w) == open_.end()) open_.push_back(w);
@@ -312,6 +313,8 @@ class GtkHost : public Host, public HostDialogs {
   }
   void set_active(HostWindow* w, bool on) {
     if (on) {
+      // The desktop gave this window the keyboard: the user's choice.
+      if (WaitingForKeys() != w) StopWaitingForKeys();
       bring_to_front(w);
       activate(w);
     } else if (active_ == w) {

@@ -97,7 +97,8 @@ void HostWindow::Select() {
     host_.waiting_for_keys_ = this;
     return;
   }
-  if (host_.waiting_for_keys_ == this) host_.waiting_for_keys_ = nullptr;
+  // The user's choice ends any other window's wait for the keyboard.
+  if (host_.waiting_for_keys_ == this || host_.user_events_ > 0) host_.waiting_for_keys_ = nullptr;
   Raise();
   host_.activate(this);
 }
@@ -199,7 +200,7 @@ void Host::post_activate(HostWindow* w, bool on) {
 }
 
 bool Host::KeysStayElsewhere(const HostWindow* w) const {
-  if (user_events_ > 0 || !active_ || active_ == w || !active_->IsVisible() || typed_into_ != active_) return false;
+  if (!follows_typing_ || user_events_ > 0 || !active_ || active_ == w || !active_->IsVisible() || typed_into_ != active_) return false;
   return TickCount() - typed_at_ < kTypingPauseTicks || (keys_typed_ahead && keys_typed_ahead());
 }
 
@@ -210,7 +211,7 @@ void Host::hand_over_keys() {
     waiting_for_keys_ = nullptr;
     return;
   }
-  if (KeysStayElsewhere(w)) return;
+  if (KeysStayElsewhere(w) || menu_in_use()) return;
   waiting_for_keys_ = nullptr;
   // Still in front of the window typed into: it takes the keyboard.
   for (HostWindow* x : windows_) {
@@ -291,8 +292,6 @@ void Host::PostEvent(const EventRecord& e) {
     typed_into_ = r.window ? r.window : active_;
     typed_at_ = r.when;
   }
-  // A click chooses a window itself.
-  if (r.what == mouseDown) waiting_for_keys_ = nullptr;
   if (track_mouse_on_post()) track_mouse(r);
   // Only the latest position of a run of moves matters, except that the
   // off-screen host keeps each move injected while the button is down, so

@@ -249,8 +249,16 @@ class Host {
   // takes the keyboard at once.
   static constexpr uint32_t kTypingPauseTicks = 60;
   std::function<bool()> keys_typed_ahead;
+  // Whether the host follows the typing so: a real desktop does; the
+  // off-screen host, whose keys come from a test without time passing, only
+  // when told (set_follows_typing).
+  bool follows_typing() const { return follows_typing_; }
+  void set_follows_typing(bool on) { follows_typing_ = on; }
   // The window waiting for the keyboard (null for none).
   HostWindow* WaitingForKeys() const { return waiting_for_keys_; }
+  // The user gave the keyboard to a window (the desktop's focus, a menu
+  // opened): no window waits for it any more.
+  void StopWaitingForKeys() { waiting_for_keys_ = nullptr; }
   // Around the handling of an event from the user.
   void BeginUserEvent() { ++user_events_; }
   void EndUserEvent() { --user_events_; }
@@ -279,8 +287,10 @@ class Host {
   void send_to_back(HostWindow* w);
   void activate(HostWindow* w);
   void post_activate(HostWindow* w, bool on);
-  // The window waiting for the keyboard takes it once the typing paused.
+  // The window waiting for the keyboard takes it once the typing paused
+  // (not while the user is in a menu).
   void hand_over_keys();
+  virtual bool menu_in_use() const { return false; }
 
   std::deque<EventRecord> queue_;
   std::vector<HostWindow*> windows_;  // front first, hidden ones too
@@ -297,6 +307,7 @@ class Host {
   uint32_t typed_at_ = 0;             // and its tick
   HostWindow* waiting_for_keys_ = nullptr;
   int user_events_ = 0;
+  bool follows_typing_ = true;
 };
 
 // The host the program runs on.

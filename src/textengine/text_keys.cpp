@@ -32,6 +32,18 @@ KeyClass classify(uint8_t ch, uint8_t key) {
   return KeyClass::kPrintable;
 }
 
+// The Edit command of a Ctrl key: Cut, Copy, Paste, Select All, Undo.
+CommandT edit_command_of(uint8_t ch) {
+  switch (ch) {
+    case 'x': case 'X': return cmd_Cut;
+    case 'c': case 'C': return cmd_Copy;
+    case 'v': case 'V': return cmd_Paste;
+    case 'a': case 'A': return cmd_SelectAll;
+    case 'z': case 'Z': return cmd_Undo;
+    default: return cmd_Nothing;
+  }
+}
+
 }  // namespace
 
 bool MTextEdit::HandleKeyPress(const EventRecord& e) {
@@ -109,7 +121,20 @@ bool MTextEdit::HandleKeyPress(const EventRecord& e) {
       }
       break;
     case KeyClass::kCursor: CursorKeyPressed(e); break;
-    case KeyClass::kPassOn: handled = LCommander::HandleKeyPress(e); break;
+    case KeyClass::kPassOn:
+      // The editing commands' keys, when no menu took them (a window
+      // without an Edit menu: an APL program's form).
+      if (const CommandT c = (e.modifiers & cmdKey) ? edit_command_of(ch) : cmd_Nothing; c != cmd_Nothing) {
+        bool enabled = false, usesMark = false;
+        uint16_t mark = 0;
+        ProcessCommandStatus(c, enabled, usesMark, mark, nullptr);
+        if (enabled) {
+          ProcessCommand(c, nullptr);
+          break;
+        }
+      }
+      handled = LCommander::HandleKeyPress(e);
+      break;
   }
   if (handled) ObscureCursor();
   return handled;

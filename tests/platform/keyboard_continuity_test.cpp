@@ -23,6 +23,7 @@ struct Continuity : ::testing::Test {
   LWindow* typed = nullptr;  // the window the user types into
   LEditText* field = nullptr;
   Continuity() {
+    host.set_follows_typing(true);
     SetCurrentHost(&host);
     LCommander::ForceTargetSwitch(&app);
     typed = NewWindow(0);
@@ -123,10 +124,14 @@ TEST_F(Continuity, WithoutTypingOrByTheUsersChoiceAWindowTakesTheKeyboardAtOnce)
   waiting->Select();
   settle();
   ASSERT_EQ(host.WaitingForKeys(), waiting->GetMacWindow());
+  auto* inside = new LEditText(PaneAt(2, 0, 0, 100, 20, waiting), waiting, "", 50, 0);
+  inside->Show();
   host.MouseDown(waiting->GetMacWindow(), MakePoint(5, 5));
   host.MouseUp(waiting->GetMacWindow(), MakePoint(5, 5));
   settle();
   EXPECT_TRUE(waiting->IsActive());
+  // The click went through to the pane under it.
+  EXPECT_TRUE(inside->IsTarget());
   EXPECT_EQ(host.WaitingForKeys(), nullptr);
 }
 

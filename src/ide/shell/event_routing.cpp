@@ -65,7 +65,7 @@ int classify(const EventRecord& e, HostWindow*& window) {
     case autoKey:
     case keyUp:
       // The window the key was typed into (Host::KeysStayElsewhere).
-      window = e.window ? e.window : host ? host->FrontWindow() : nullptr;
+      window = e.window && host && host->follows_typing() ? e.window : host ? host->FrontWindow() : nullptr;
       return e.what == keyUp ? kWiKeyUp : kWiKeyDown;
     case diskEvt: window = host ? host->FrontWindow() : nullptr; return kWiDisk;
     case updateEvt: window = e.window; return kWiUpdate;
