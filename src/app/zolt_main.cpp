@@ -4,8 +4,10 @@
 // zolt-term's options (-wssize, -loadws, -xrm ...). A file named last is a
 // workspace to load when it is one (handed to a zolt already running for
 // the user, when there is one), else an input file: its lines are typed
-// into the first session one after another as the task asks for input, and
-// its end ends the session; with -offscreen that runs without a display.
+// into the first session one after another as the task asks for input; on
+// the desktop the session then stays open for the user (a line of the file
+// may end it: )OFF, ⎕OFF), while with -offscreen, without a display, the
+// file's end ends the session.
 // ZOLT_TEST_DUMP=FILE writes the windows' text to FILE at the end.
 #include <cstdio>
 #include <cstring>
@@ -112,6 +114,7 @@ int main(int argc, char** argv) {
     zolt::TAPLSessionWin::sScript = [in = script.get()](std::string& line) {
       return bool(std::getline(*in, line));
     };
+    zolt::TAPLSessionWin::sScriptEndsSession = offscreen;
   }
   if (!workspace.empty()) zolt::NameInitialWorkspace(workspace);
   zolt::InstallTestDump();

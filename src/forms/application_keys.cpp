@@ -8,6 +8,7 @@
 #include "forms/tab_group.h"
 #include "platform/keys.h"
 #include "platform/menus.h"
+#include "platform/window.h"
 
 namespace zolt {
 
@@ -19,13 +20,18 @@ constexpr CommandT kCommandContextHelp = 13202;
 uint8_t char_of(const EventRecord& e) { return uint8_t(e.message & charCodeMask); }
 uint8_t key_of(const EventRecord& e) { return uint8_t((e.message & keyCodeMask) >> 8); }
 
-TComponent* target_component() { return dynamic_cast<TComponent*>(LCommander::GetTarget()); }
+// The form a key was typed into: its window's, else the front form.
+TForm* key_form(TApplication& app, const EventRecord& e) {
+  if (auto* form = dynamic_cast<TForm*>(LApplication::TypedInto(e))) return form;
+  return app.GetFrontForm();
+}
 
 }  // namespace
 
 void TApplication::EventKeyDown(const EventRecord& e) {
   EventRecord copy = e;
-  TForm* front = GetFrontForm();
+  auto target_component = [&] { return dynamic_cast<TComponent*>(KeyTarget(e)); };
+  TForm* front = key_form(*this, e);
   if ((e.modifiers & cmdKey) && front) {
     front->UpdateMenuItems();
     UpdateMenus();
@@ -46,7 +52,7 @@ void TApplication::EventKeyDown(const EventRecord& e) {
       default: KeyPressed(copy); return;
     }
   }
-  if (LCommander* target = GetTarget()) {
+  if (LCommander* target = KeyTarget(e)) {
     SetUpdateCommandStatus(true);
     target->ProcessCommand(command, &choice);
   }
@@ -54,13 +60,13 @@ void TApplication::EventKeyDown(const EventRecord& e) {
 
 void TApplication::EventAutoKey(const EventRecord& e) {
   EventRecord copy = e;
-  if (TComponent* target = target_component()) target->EvtKeyDown(copy);
+  if (auto* target = dynamic_cast<TComponent*>(KeyTarget(e))) target->EvtKeyDown(copy);
   KeyPressed(copy);
 }
 
 void TApplication::EventKeyUp(const EventRecord& e) {
   EventRecord copy = e;
-  if (TComponent* target = target_component()) target->EvtKeyUp(copy);
+  if (auto* target = dynamic_cast<TComponent*>(KeyTarget(e))) target->EvtKeyUp(copy);
 }
 
 CommandT TApplication::AppFindKeyCommand(const EventRecord& e, int32_t& menuChoice) {
@@ -85,7 +91,7 @@ void TApplication::press_button(TButton* button, const EventRecord& e) {
 
 void TApplication::KeyPressed(const EventRecord& e) {
   uint8_t ch = char_of(e);
-  if (TForm* form = GetFrontForm()) {
+  if (TForm* form = key_form(*this, e)) {
     if (ch == kReturnCharCode || ch == kEnterCharCode) {
       TComponent* active = GetActiveControl();
       TButton* button = form->DefaultButton;
@@ -99,7 +105,7 @@ void TApplication::KeyPressed(const EventRecord& e) {
       if (TButton* button = form->CancelButton) return press_button(button, e);
     }
   }
-  LCommander* target = GetTarget();
+  LCommander* target = KeyTarget(e);
   if (!target) return;
   if (ch == kFunctionKeyCharCode) {
     int n = FunctionKeyNumber(key_of(e));

@@ -162,7 +162,9 @@ void TForm::Show() {
   LWindow::Show();
   Collapse(false);
   Select();
-  if (!IsOnDuty()) {
+  // A form waiting for the keyboard (the user types elsewhere) takes the
+  // target when it becomes the active window, not before.
+  if (!IsOnDuty() && takes_keys()) {
     if (!GetLatentSub())
       if (LCommander* first = FindLatentTabStop()) SetLatentSub(first);
     RestoreTarget();
@@ -178,7 +180,12 @@ void TForm::Hide() {
 
 void TForm::SetFocus() {
   Select();
-  RestoreTarget();
+  if (takes_keys()) RestoreTarget();
+}
+
+bool TForm::takes_keys() const {
+  HostWindow* w = GetMacWindow();
+  return !w || w->IsActive();
 }
 
 void TForm::RestoreTarget() {

@@ -208,6 +208,9 @@ class TForm : public LWindow, public LRadioGroup, public TWinControl, public CAl
   Point mLastOrigin;
 
  private:
+  // Whether the form is (becoming) the active window: not while it waits
+  // for the keyboard (Host::KeysStayElsewhere).
+  bool takes_keys() const;
   struct Layout;
   static Layout LoadLayout(int16_t layoutID);
   TForm(TComponent* owner, Layout&& layout);

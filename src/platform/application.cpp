@@ -88,7 +88,30 @@ bool LApplication::EventAvail() const {
   return host && host->EventAvail();
 }
 
+namespace {
+
+// The user's choices: a window brought forward while one is handled takes
+// the keyboard at once. A click, a menu item, a menu's key (with Ctrl); not
+// typing, whose Return may run work that opens windows of its own.
+bool from_user(const EventRecord& e) {
+  return e.what == mouseDown || e.what == menuSelectEvt ||
+         ((e.what == keyDown || e.what == autoKey) && (e.modifiers & cmdKey));
+}
+
+struct UserEvent {
+  Host* host;
+  explicit UserEvent(Host* h) : host(h) {
+    if (host) host->BeginUserEvent();
+  }
+  ~UserEvent() {
+    if (host) host->EndUserEvent();
+  }
+};
+
+}  // namespace
+
 void LApplication::DispatchEvent(const EventRecord& e) {
+  UserEvent user(from_user(e) ? CurrentHost() : nullptr);
   switch (e.what) {
     case mouseDown: EventMouseDown(e); break;
     case mouseUp: EventMouseUp(e); break;
@@ -102,6 +125,7 @@ void LApplication::DispatchEvent(const EventRecord& e) {
     case windowBoundsEvt:
     case windowZoomEvt: EventWindowRequest(e); break;
     case menuSelectEvt: ClickMenuBar(e); break;
+    case mouseWheelEvt: EventWheel(e); break;
     default: break;
   }
 }
@@ -143,6 +167,23 @@ void LApplication::EventMouseUp(const EventRecord& e) {
   if (w) w->EventMouseUp(e);
 }
 
+LWindow* LApplication::TypedInto(const EventRecord& e) {
+  Host* host = CurrentHost();
+  return host && host->follows_typing() && e.window ? LWindow::FetchWindowObject(e.window) : nullptr;
+}
+
+LCommander* LApplication::KeyTarget(const EventRecord& e) {
+  // A key typed into a window that is no longer the active one (another
+  // came forward before the key was handled) is that window's: it goes to
+  // the commander that has the window's keys.
+  if (LWindow* w = TypedInto(e); w && !w->IsActive()) {
+    LCommander* c = w;
+    while (c->GetLatentSub()) c = c->GetLatentSub();
+    return c;
+  }
+  return GetTarget();
+}
+
 void LApplication::EventKeyDown(const EventRecord& e) {
   LMenuBar* bar = LMenuBar::GetCurrentMenuBar();
   if ((e.modifiers & cmdKey) && bar) {
@@ -152,18 +193,18 @@ void LApplication::EventKeyDown(const EventRecord& e) {
     if (command != cmd_Nothing) {
       bool enabled = false, usesMark = false;
       uint16_t mark = 0;
-      LCommander* target = GetTarget() ? GetTarget() : this;
+      LCommander* target = KeyTarget(e) ? KeyTarget(e) : this;
       target->ProcessCommandStatus(command, enabled, usesMark, mark, nullptr);
       if (enabled) target->ProcessCommand(command, &choice);
       SetUpdateCommandStatus(true);
       return;
     }
   }
-  if (LCommander* target = GetTarget()) target->ProcessKeyPress(e);
+  if (LCommander* target = KeyTarget(e)) target->ProcessKeyPress(e);
 }
 
 void LApplication::EventAutoKey(const EventRecord& e) {
-  if (LCommander* target = GetTarget()) target->ProcessKeyPress(e);
+  if (LCommander* target = KeyTarget(e)) target->ProcessKeyPress(e);
 }
 
 void LApplication::EventKeyUp(const EventRecord&) {}
@@ -210,6 +251,19 @@ void LApplication::EventWindowRequest(const EventRecord& e) {
     case windowBoundsEvt: w->BoundsChanged(e.bounds); break;
     default: break;
   }
+}
+
+void LApplication::EventWheel(const EventRecord& e) {
+  LWindow* w = WindowOf(e);
+  if (!w || !w->IsEnabled()) return;
+  LWindow* front = FrontWindow();
+  if (front && front != w && front->IsModal() && !w->IsFloating()) return;
+  EventRecord turned = e;
+  if ((e.modifiers & shiftKey) && e.wheelH == 0) {
+    turned.wheelH = e.wheelV;
+    turned.wheelV = 0;
+  }
+  w->HandleWheel(turned);
 }
 
 void LApplication::UseIdleTime(const EventRecord& e) {

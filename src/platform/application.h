@@ -50,6 +50,12 @@ class LApplication : public LCommander {
   virtual void EventMouseDown(const EventRecord& e);
   virtual void EventMouseUp(const EventRecord& e);
   virtual void EventKeyDown(const EventRecord& e);
+  // Where a key goes: the target, or, for a key typed into a window that is
+  // not the active one, the commander that has that window's keys.
+  LCommander* KeyTarget(const EventRecord& e);
+  // The window a key was typed into, where the host follows the typing
+  // (Host::follows_typing); null elsewhere (keys then belong to the target).
+  static LWindow* TypedInto(const EventRecord& e);
   virtual void EventAutoKey(const EventRecord& e);
   virtual void EventKeyUp(const EventRecord& e);
   virtual void EventUpdate(const EventRecord& e);
@@ -58,6 +64,9 @@ class LApplication : public LCommander {
   virtual void EventSuspend(const EventRecord&) {}
   virtual void EventResume(const EventRecord&) {}
   virtual void EventWindowRequest(const EventRecord& e);
+  // The wheel: to the window under the mouse, unless a modal window is in
+  // front of it. Shift turns the wheel's steps sideways.
+  virtual void EventWheel(const EventRecord& e);
   virtual void UseIdleTime(const EventRecord& e);
   virtual void AdjustCursor(const EventRecord& e);
 

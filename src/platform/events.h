@@ -30,6 +30,10 @@ enum EventKind : uint16_t {
   // An item was chosen from the host's menu bar: message = menu id << 16 |
   // item; the window is the one whose menu bar was used (null for none).
   menuSelectEvt = 103,
+  // The mouse wheel or a touchpad's scrolling over the window: wheelH and
+  // wheelV in hundredths of one step of the wheel, positive to the right
+  // and down.
+  mouseWheelEvt = 104,
 };
 
 // Modifier bits.
@@ -68,6 +72,13 @@ struct EventRecord {
   char32_t character = 0;
   // windowBoundsEvt: the new content bounds, global.
   Rect bounds;
+  // mouseWheelEvt: the scrolling asked for.
+  int32_t wheelH = 0;
+  int32_t wheelV = 0;
 };
+
+// One step of the wheel in pixels, over a pane showing `extent` pixels on
+// that axis: the desktop's own rule (GTK scrolls a page to the power 2/3).
+int32_t WheelStepPixels(int32_t extent);
 
 }  // namespace zolt

@@ -149,6 +149,8 @@ FileDialogReply RunFileDialog(void* parent, const FileDialogRequest& r) {
                                              "_Cancel", GTK_RESPONSE_CANCEL,
                                              save ? "_Save" : folder ? "_Choose" : "_Open", GTK_RESPONSE_ACCEPT,
                                              nullptr);
+  // Return in the name field saves (opens), as the button does.
+  gtk_dialog_set_default_response(GTK_DIALOG(d), GTK_RESPONSE_ACCEPT);
   GtkFileChooser* fc = GTK_FILE_CHOOSER(d);
   gtk_file_chooser_set_local_only(fc, TRUE);
   gtk_file_chooser_set_do_overwrite_confirmation(fc, save);

@@ -8,6 +8,7 @@
 #endif
 
 #include <chrono>
+#include <cmath>
 #include <functional>
 #include <map>
 #include <optional>
@@ -66,6 +67,7 @@ class GtkHostWindow : public HostWindow {
   void Show() override;
   void Hide() override;
   void Raise() override;
+  void RaiseWithoutKeys() override;
   void Lower() override;
   void Collapse(bool collapse) override;
   void SetDecorations(bool closeBox, bool resizable) override;
@@ -116,6 +118,7 @@ class GtkHostWindow : public HostWindow {
   static gboolean on_focus(GtkWidget*, GdkEventFocus* e, gpointer self);
   static gboolean on_button(GtkWidget*, GdkEventButton* e, gpointer self);
   static gboolean on_motion(GtkWidget*, GdkEventMotion* e, gpointer self);
+  static gboolean on_scroll(GtkWidget*, GdkEventScroll* e, gpointer self);
   static gboolean on_key(GtkWidget*, GdkEventKey* e, gpointer self);
   static void on_commit(GtkIMContext*, const gchar* text, gpointer self);
   static void on_realize(GtkWidget*, gpointer self);
@@ -275,6 +278,7 @@ class GtkHost : public Host, public HostDialogs {
         w->build_menu_bar(menus_);
     }
   }
+  bool menu_in_use() const override { return !open_.empty(); }
   // Windows whose menus are built (open, or closed and not yet dropped).
   void menus_opened(GtkHostWindow* w) {
     if (std::find(open_.begin(), open_.end(), w) == open_.end()) open_.push_back(w);
@@ -311,6 +315,8 @@ class GtkHost : public Host, public HostDialogs {
   }
   void set_active(HostWindow* w, bool on) {
     if (on) {
+      // The desktop gave this window the keyboard: the user's choice.
+      if (WaitingForKeys() != w) StopWaitingForKeys();
       bring_to_front(w);
       activate(w);
     } else if (active_ == w) {
@@ -470,6 +476,7 @@ GtkHostWindow::GtkHostWindow(GtkHost& host, const WindowSpec& spec) : HostWindow
   g_signal_connect(window_, "button-press-event", G_CALLBACK(on_button), this);
   g_signal_connect(window_, "button-release-event", G_CALLBACK(on_button), this);
   g_signal_connect(window_, "motion-notify-event", G_CALLBACK(on_motion), this);
+  g_signal_connect(window_, "scroll-event", G_CALLBACK(on_scroll), this);
   g_signal_connect(window_, "key-press-event", G_CALLBACK(on_key), this);
   g_signal_connect(window_, "key-release-event", G_CALLBACK(on_key), this);
   g_signal_connect(window_, "configure-event", G_CALLBACK(on_configure), this);
@@ -509,7 +516,8 @@ void GtkHostWindow::make_shell() {
   gtk_widget_set_can_focus(area_, TRUE);
   // The clicks come to the toplevel's window, the content's too.
   gtk_widget_add_events(window_, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK |
-                                     GDK_KEY_PRESS_MASK | GDK_KEY_RELEASE_MASK);
+                                     GDK_KEY_PRESS_MASK | GDK_KEY_RELEASE_MASK | GDK_SCROLL_MASK |
+                                     GDK_SMOOTH_SCROLL_MASK);
   overlay_ = gtk_overlay_new();
   gtk_container_add(GTK_CONTAINER(overlay_), area_);
   gtk_box_pack_start(GTK_BOX(box_), overlay_, TRUE, TRUE, 0);
@@ -559,6 +567,12 @@ bool GtkHostWindow::can_be_kept() const {
 
 void GtkHostWindow::Show() {
   HostWindow::Show();
+  // A window that opens while the user types elsewhere does not take the
+  // keyboard as it maps (Host::KeysStayElsewhere); a modal one holds GTK's
+  // grab of the keys only once it has the keyboard (Raise).
+  const bool waits = gtk_host_.KeysStayElsewhere(this);
+  gtk_window_set_focus_on_map(GTK_WINDOW(window_), !waits);
+  if (waits) gtk_window_set_modal(GTK_WINDOW(window_), FALSE);
   gtk_widget_show_all(window_);
   move_content_to(spec_.bounds.left, spec_.bounds.top);
 }
@@ -568,7 +582,15 @@ void GtkHostWindow::Hide() {
   gtk_widget_hide(window_);
 }
 
-void GtkHostWindow::Raise() { gtk_window_present(GTK_WINDOW(window_)); }
+void GtkHostWindow::Raise() {
+  if (spec_.kind == WindowKind::kModalDialog || spec_.kind == WindowKind::kMovableModal)
+    gtk_window_set_modal(GTK_WINDOW(window_), TRUE);
+  gtk_window_present(GTK_WINDOW(window_));
+}
+
+void GtkHostWindow::RaiseWithoutKeys() {
+  if (GdkWindow* g = gtk_widget_get_window(window_)) gdk_window_raise(g);
+}
 
 void GtkHostWindow::Lower() {
   if (GdkWindow* g = gtk_widget_get_window(window_)) gdk_window_lower(g);
@@ -1057,6 +1079,35 @@ gboolean GtkHostWindow::on_motion(GtkWidget*, GdkEventMotion* e, gpointer self) 
   return TRUE;
 }
 
+gboolean GtkHostWindow::on_scroll(GtkWidget*, GdkEventScroll* e, gpointer self) {
+  auto* w = static_cast<GtkHostWindow*>(self);
+  // The wheel over the menu bar or a native view is theirs.
+  if (e->window != gtk_widget_get_window(w->window_)) return FALSE;
+  EventRecord r;
+  r.what = mouseWheelEvt;
+  r.window = w;
+  const Point o = w->global_origin(), at = w->content_offset();
+  r.where = MakePoint(o.h + int(e->x) - at.h, o.v + int(e->y) - at.v);
+  r.modifiers = modifiers_of(e->state);
+  switch (e->direction) {
+    case GDK_SCROLL_UP: r.wheelV = -100; break;
+    case GDK_SCROLL_DOWN: r.wheelV = 100; break;
+    case GDK_SCROLL_LEFT: r.wheelH = -100; break;
+    case GDK_SCROLL_RIGHT: r.wheelH = 100; break;
+    case GDK_SCROLL_SMOOTH: {
+      // A touchpad's (or a wheel's, given as steps of 1): at most a page of
+      // steps at once, whatever the device says.
+      auto hundredths = [](double d) { return int32_t(std::lround(std::clamp(d, -100.0, 100.0) * 100)); };
+      r.wheelH = hundredths(e->delta_x);
+      r.wheelV = hundredths(e->delta_y);
+      break;
+    }
+  }
+  if (r.wheelH == 0 && r.wheelV == 0) return TRUE;
+  w->gtk_host_.post(r);
+  return TRUE;
+}
+
 gboolean GtkHostWindow::on_key(GtkWidget*, GdkEventKey* e, gpointer self) {
   auto* w = static_cast<GtkHostWindow*>(self);
   // A native view with the focus (a web view the user clicked) takes its
@@ -1065,6 +1116,19 @@ gboolean GtkHostWindow::on_key(GtkWidget*, GdkEventKey* e, gpointer self) {
   if (focus && focus != w->area_ && gtk_widget_is_ancestor(focus, w->overlay_)) return FALSE;
   bool down = e->type == GDK_KEY_PRESS;
   uint8_t vk = VirtualKeyFromLinuxKey(e->hardware_keycode >= 8 ? e->hardware_keycode - 8u : 0u);
+  // The keypad without Num Lock: the navigation keys its caps show.
+  switch (e->keyval) {
+    case GDK_KEY_KP_Home: vk = kVK_Home; break;
+    case GDK_KEY_KP_End: vk = kVK_End; break;
+    case GDK_KEY_KP_Left: vk = kVK_LeftArrow; break;
+    case GDK_KEY_KP_Right: vk = kVK_RightArrow; break;
+    case GDK_KEY_KP_Up: vk = kVK_UpArrow; break;
+    case GDK_KEY_KP_Down: vk = kVK_DownArrow; break;
+    case GDK_KEY_KP_Page_Up: vk = kVK_PageUp; break;
+    case GDK_KEY_KP_Page_Down: vk = kVK_PageDown; break;
+    case GDK_KEY_KP_Delete: vk = kVK_ForwardDelete; break;
+    default: break;
+  }
   EventRecord r;
   r.window = w;
   r.modifiers = modifiers_of(e->state);

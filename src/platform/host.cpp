@@ -89,6 +89,16 @@ void HostWindow::Hide() {
 
 void HostWindow::Select() {
   host_.bring_to_front(this);
+  // Keys the desktop has for the program are taken in first: they say
+  // whether the user is typing.
+  if (host_.user_events_ == 0) host_.Pump(0, false);
+  if (host_.KeysStayElsewhere(this)) {
+    RaiseWithoutKeys();
+    host_.waiting_for_keys_ = this;
+    return;
+  }
+  // The user's choice ends any other window's wait for the keyboard.
+  if (host_.waiting_for_keys_ == this || host_.user_events_ > 0) host_.waiting_for_keys_ = nullptr;
   Raise();
   host_.activate(this);
 }
@@ -157,6 +167,8 @@ void Host::add_window(HostWindow* w) { windows_.push_back(w); }
 
 void Host::remove_window(HostWindow* w) {
   windows_.erase(std::remove(windows_.begin(), windows_.end(), w), windows_.end());
+  if (waiting_for_keys_ == w) waiting_for_keys_ = nullptr;
+  if (typed_into_ == w) typed_into_ = nullptr;
   std::erase_if(queue_, [w](const EventRecord& e) { return e.window == w; });
   if (active_ == w) {
     active_ = nullptr;
@@ -187,7 +199,31 @@ void Host::post_activate(HostWindow* w, bool on) {
   queue_.push_back(e);
 }
 
+bool Host::KeysStayElsewhere(const HostWindow* w) const {
+  if (!follows_typing_ || user_events_ > 0 || !active_ || active_ == w || !active_->IsVisible() || typed_into_ != active_) return false;
+  return TickCount() - typed_at_ < kTypingPauseTicks || (keys_typed_ahead && keys_typed_ahead());
+}
+
+void Host::hand_over_keys() {
+  HostWindow* w = waiting_for_keys_;
+  if (!w) return;
+  if (!w->IsVisible() || active_ == w) {
+    waiting_for_keys_ = nullptr;
+    return;
+  }
+  if (KeysStayElsewhere(w) || menu_in_use()) return;
+  waiting_for_keys_ = nullptr;
+  // Still in front of the window typed into: it takes the keyboard.
+  for (HostWindow* x : windows_) {
+    if (x == w) break;
+    if (x->IsVisible() && x == active_) return;
+  }
+  w->Raise();
+  activate(w);
+}
+
 void Host::activate(HostWindow* w) {
+  if (waiting_for_keys_ == w) waiting_for_keys_ = nullptr;
   if (active_ == w) return;
   if (active_) post_activate(active_, false);
   active_ = w;
@@ -252,6 +288,10 @@ bool Host::TakeMouseUp(Point* where) {
 void Host::PostEvent(const EventRecord& e) {
   EventRecord r = e;
   if (r.when == 0) r.when = TickCount();
+  if (r.what == keyDown || r.what == autoKey) {
+    typed_into_ = r.window ? r.window : active_;
+    typed_at_ = r.when;
+  }
   if (track_mouse_on_post()) track_mouse(r);
   // Only the latest position of a run of moves matters, except that the
   // off-screen host keeps each move injected while the button is down, so
@@ -290,6 +330,7 @@ bool Host::WaitNextEvent(EventRecord& e, uint32_t sleepTicks) {
         return true;
       }
     }
+    hand_over_keys();
     uint32_t waited = TickCount() - start;
     if (quit_ || waited >= sleepTicks) break;
     Pump((sleepTicks - waited) * 1000 / 60 + 1, true);

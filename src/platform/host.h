@@ -96,6 +96,8 @@ class HostWindow {
   void Select();
   // Raises the window on the screen (the GTK host's part of Select).
   virtual void Raise() {}
+  // In front, without the keyboard (the window waits for it).
+  virtual void RaiseWithoutKeys() {}
   // Sends the window behind all others; when it was active, the window
   // now in front becomes active.
   void SendBehind();
@@ -237,6 +239,32 @@ class Host {
   void Quit() { quit_ = true; }
   bool quitting() const { return quit_; }
 
+  // Keys stay where the user types them. A window the program brings to
+  // the front (Select) while the user is typing into the active window,
+  // that is within kTypingPauseTicks of the last key typed there or while
+  // the program holds keys typed ahead (keys_typed_ahead), shows in front
+  // without the keyboard; it takes the keyboard once the typing has paused
+  // that long with nothing held, or at once when the user clicks it. A
+  // window the user brings forward (during a click, a key or a menu choice)
+  // takes the keyboard at once.
+  static constexpr uint32_t kTypingPauseTicks = 60;
+  std::function<bool()> keys_typed_ahead;
+  // Whether the host follows the typing so: a real desktop does; the
+  // off-screen host, whose keys come from a test without time passing, only
+  // when told (set_follows_typing).
+  bool follows_typing() const { return follows_typing_; }
+  void set_follows_typing(bool on) { follows_typing_ = on; }
+  // The window waiting for the keyboard (null for none).
+  HostWindow* WaitingForKeys() const { return waiting_for_keys_; }
+  // The user gave the keyboard to a window (the desktop's focus, a menu
+  // opened): no window waits for it any more.
+  void StopWaitingForKeys() { waiting_for_keys_ = nullptr; }
+  // Around the handling of an event from the user.
+  void BeginUserEvent() { ++user_events_; }
+  void EndUserEvent() { --user_events_; }
+  // Whether a window brought forward now would wait for the keyboard.
+  bool KeysStayElsewhere(const HostWindow* w) const;
+
   // Windows front to back (visible ones only).
   std::vector<HostWindow*> Windows() const;
   HostWindow* FrontWindow() const;
@@ -259,6 +287,10 @@ class Host {
   void send_to_back(HostWindow* w);
   void activate(HostWindow* w);
   void post_activate(HostWindow* w, bool on);
+  // The window waiting for the keyboard takes it once the typing paused
+  // (not while the user is in a menu).
+  void hand_over_keys();
+  virtual bool menu_in_use() const { return false; }
 
   std::deque<EventRecord> queue_;
   std::vector<HostWindow*> windows_;  // front first, hidden ones too
@@ -271,6 +303,11 @@ class Host {
   bool obscured_ = false;
   bool quit_ = false;
   std::vector<HostMenu> menus_;
+  HostWindow* typed_into_ = nullptr;  // the window of the last key typed
+  uint32_t typed_at_ = 0;             // and its tick
+  HostWindow* waiting_for_keys_ = nullptr;
+  int user_events_ = 0;
+  bool follows_typing_ = true;
 };
 
 // The host the program runs on.

@@ -23,7 +23,9 @@ std::unique_ptr<HostWindow> OffscreenHost::NewWindow(const WindowSpec& spec) {
   return w;
 }
 
-OffscreenHost::OffscreenHost() = default;
+// Tests type without time passing: keys do not hold windows back here
+// unless a test asks for it.
+OffscreenHost::OffscreenHost() { set_follows_typing(false); }
 OffscreenHost::~OffscreenHost() = default;
 
 void OffscreenHost::Pump(uint32_t ms, bool block) {

@@ -3,6 +3,7 @@
 #include "platform/pane.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "platform/copybits.h"
@@ -538,6 +539,24 @@ bool LView::ScrollPinnedImageBy(int32_t dh, int32_t dv, bool refresh) {
   int32_t nv = int32_t(std::clamp<int64_t>(int64_t(pos.v) + dv, 0, maxv));
   if (nh == pos.h && nv == pos.v) return false;
   ScrollImageBy(nh - pos.h, nv - pos.v, refresh);
+  return true;
+}
+
+int32_t WheelStepPixels(int32_t extent) {
+  return std::max(1, int32_t(std::lround(std::pow(double(std::max(extent, 1)), 2.0 / 3.0))));
+}
+
+SDimension32 LView::ViewedExtent() const { return SDimension32{mFrameSize.width, mFrameSize.height}; }
+
+bool LView::WheelScroll(int32_t h, int32_t v) {
+  const SDimension32 shown = ViewedExtent();
+  const bool across = h != 0 && mImageSize.width > shown.width;
+  const bool down = v != 0 && mImageSize.height > shown.height;
+  if (!across && !down) return false;
+  auto pixels = [](int32_t hundredths, int32_t extent) {
+    return int32_t(std::lround(double(hundredths) * WheelStepPixels(extent) / 100.0));
+  };
+  ScrollPinnedImageBy(across ? pixels(h, shown.width) : 0, down ? pixels(v, shown.height) : 0, true);
   return true;
 }
 

@@ -198,6 +198,10 @@ class LPane : public LAttachable {
   virtual void EventMouseUp(const EventRecord&) {}
   virtual void AdjustMouse(Point portMouse, const EventRecord& e, RgnHandle mouseRgn);
   virtual void AdjustMouseSelf(Point portMouse, const EventRecord& e, RgnHandle mouseRgn);
+  // The wheel over the pane (hundredths of a step, positive to the right and
+  // down): true when the pane scrolls on an axis asked for (it takes the
+  // event even at its end); false passes it to the pane's superview.
+  virtual bool WheelScroll(int32_t /*h*/, int32_t /*v*/) { return false; }
   // The cursor shape this pane wants (a host cursor number).
   virtual int CursorShape() const { return 0; }
 
@@ -285,6 +289,10 @@ class LView : public LPane {
   virtual void ScrollImageBy(int32_t dh, int32_t dv, bool refresh);
   // Scrolls as far as the image goes; false when it cannot move at all.
   virtual bool ScrollPinnedImageBy(int32_t dh, int32_t dv, bool refresh);
+  // By the wheel's steps, on each axis whose image is larger than the frame
+  // (the pixels shown on it, `ViewedExtent`).
+  bool WheelScroll(int32_t h, int32_t v) override;
+  virtual SDimension32 ViewedExtent() const;
   void ScrollImageTo(int32_t left, int32_t top, bool refresh);
   // Scrolls to a position kept within the image.
   void ScrollPinnedImageTo(int32_t left, int32_t top, bool refresh);

@@ -211,7 +211,14 @@ void LWindow::DrawSelf() {
 void LWindow::HandleClick(const EventRecord& e, int16_t part) {
   switch (part) {
     case inContent:
-      if (!IsActive() && !HasAttribute(windAttr_GetSelectClick)) {
+      // A window that came forward while the user typed elsewhere takes
+      // the click that gives it the keyboard as a click in it too.
+      if (CurrentHost() && CurrentHost()->WaitingForKeys() == mHostWindow.get()) {
+        // Active now, so that its panes take the click.
+        Select();
+        Activate();
+        ClickInContent(e);
+      } else if (!IsActive() && !HasAttribute(windAttr_GetSelectClick)) {
         Select();
       } else {
         if (!IsActive()) Select();
@@ -234,6 +241,14 @@ void LWindow::ClickInContent(const EventRecord& e) {
   GlobalToPortPoint(m.wherePort);
   m.whereLocal = m.wherePort;
   Click(m);
+}
+
+void LWindow::HandleWheel(const EventRecord& e) {
+  Point at = e.where;
+  GlobalToPortPoint(at);
+  LPane* pane = FindDeepSubPaneContaining(at.h, at.v);
+  for (LPane* p = pane ? pane : this; p; p = p->GetSuperView())
+    if (p->IsEnabled() && p->WheelScroll(e.wheelH, e.wheelV)) return;
 }
 
 void LWindow::ClickInGoAway(const EventRecord&) {

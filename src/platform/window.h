@@ -111,6 +111,9 @@ class LWindow : public LView, public LCommander {
   // Mouse downs: the part decides (content, close box, zoom box ...).
   virtual void HandleClick(const EventRecord& e, int16_t part);
   virtual void ClickInContent(const EventRecord& e);
+  // The wheel over the content: the pane under the mouse scrolls, or the
+  // nearest of its superviews that can.
+  virtual void HandleWheel(const EventRecord& e);
   virtual void ClickInGoAway(const EventRecord& e);
   virtual void ClickInZoom(const EventRecord& e, int16_t part);
   virtual void ClickInGrow(const EventRecord& e);

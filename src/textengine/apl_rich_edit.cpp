@@ -7,6 +7,7 @@
 #include <cstring>
 #include <new>
 
+#include "interp/sysfn/unicode_table.h"
 #include "platform/exception.h"
 #include "platform/keys.h"
 #include "platform/reanimator.h"
@@ -178,8 +179,17 @@ void MRichEdit::session_home_end(bool home, bool extend) {
 
 bool MRichEdit::session_key(const EventRecord& e) {
   uint8_t ch = uint8_t(e.message & charCodeMask);
-  if (ch == 0 && e.character >= 0x80) ch = FontCharOfUnicode(e.character);
   const uint16_t mods = modifier_keys(e);
+  // A character outside the set would run as another symbol: refused. Only
+  // the set's own characters are taken (not the look-alikes the translation
+  // table also maps, such as β to ß).
+  const int code = e.character >= 0x80 ? code_from_unicode(uint32_t(e.character)) : 0;
+  if (e.character >= 0x80 && !(mods & cmdKey) && (code < 0 || convert_to_unicode(uint8_t(code)) != e.character)) {
+    mSessionWindow->ShowRefusedCharacter(e.character);
+    return true;
+  }
+  mSessionWindow->ShowRefusedCharacter(0);
+  if (ch == 0 && e.character >= 0x80) ch = FontCharOfUnicode(e.character);
   if ((ch == kUpArrowCharCode || ch == kDownArrowCharCode) && (mods & (cmdKey | controlKey | rightControlKey))) {
     mSessionWindow->RecallLastLine(ch == kUpArrowCharCode);
     return true;

@@ -22,6 +22,9 @@ class MSessionLineRecall {
  public:
   // The previous input line (true) or the next one.
   virtual void RecallLastLine(bool previous) = 0;
+  // A typed character the APL character set does not have is refused: the
+  // window marks it (0: a key taken, which clears the mark).
+  virtual void ShowRefusedCharacter(char32_t c) = 0;
 
  protected:
   ~MSessionLineRecall() = default;

@@ -232,6 +232,13 @@ bool MTextEdit::HasVerticalBar() const { return mVertBar != nullptr; }
 bool MTextEdit::VerticalBarShown() const { return VerticalBarShowing(); }
 bool MTextEdit::HorizontalBarShown() const { return HorizontalBarShowing(); }
 int32_t MTextEdit::BarWidth() const { return mBarWidth; }
+bool MTextEdit::WheelScroll(int32_t h, int32_t v) {
+  if (mCaretVisible) HideInsertionPoint();
+  const bool taken = LView::WheelScroll(h, v);
+  if (taken) AdjustBars();
+  return taken;
+}
+
 void MTextEdit::AdjustBars() {
   // While drawing is off the bars wait (each change would draw them); they
   // follow the text when drawing comes back on.

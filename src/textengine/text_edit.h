@@ -154,6 +154,10 @@ class MTextEdit : public LView,
   virtual void FindCharContainingPoint(SPoint32 point, int& offset);
   void GetCharRectangle(int offset, SRect32& rect);
   virtual void ShowCharPosition(int offset);
+  // The view at the text's end: its last line at the bottom of the pane
+  // (the text from its top when it is shorter than the pane), from the left
+  // edge.
+  void ShowTextEnd();
   void GetVisibleRange(int& first, int& last);
   void CalcFrameRect32(SRect32& rect);
   void ImageToLocalRect(const SRect32& image, Rect& local);
@@ -176,6 +180,8 @@ class MTextEdit : public LView,
   virtual void HilightCharRange(bool filled, int start, int end);
   virtual void HilightSelection(bool filled);
   virtual void ScrollBits(int32_t dh, int32_t dv) override;
+  // The wheel scrolls the text; the bars follow.
+  bool WheelScroll(int32_t h, int32_t v) override;
   virtual void DrawBorder();
   void Refresh() override;
 

@@ -32,6 +32,18 @@ KeyClass classify(uint8_t ch, uint8_t key) {
   return KeyClass::kPrintable;
 }
 
+// The Edit command of a Ctrl key: Cut, Copy, Paste, Select All, Undo.
+CommandT edit_command_of(uint8_t ch) {
+  switch (ch) {
+    case 'x': case 'X': return cmd_Cut;
+    case 'c': case 'C': return cmd_Copy;
+    case 'v': case 'V': return cmd_Paste;
+    case 'a': case 'A': return cmd_SelectAll;
+    case 'z': case 'Z': return cmd_Undo;
+    default: return cmd_Nothing;
+  }
+}
+
 }  // namespace
 
 bool MTextEdit::HandleKeyPress(const EventRecord& e) {
@@ -41,6 +53,8 @@ bool MTextEdit::HandleKeyPress(const EventRecord& e) {
   // is typed in the font code, through the one Unicode table.
   if (ch == 0 && e.character >= 0x80) ch = FontCharOfUnicode(e.character);
   KeyClass kind = classify(ch, key);
+  // Ctrl-Home and Ctrl-End move the caret (CursorKeyPressed).
+  if ((e.modifiers & cmdKey) && (ch == kHomeCharCode || ch == kEndCharCode)) kind = KeyClass::kCursor;
   if (((e.modifiers & cmdKey) && kind != KeyClass::kCursor) || kind == KeyClass::kPassOn) {
     if (ch == kReturnCharCode || ch == kEnterCharCode) {
       ch = kReturnCharCode;
@@ -107,7 +121,20 @@ bool MTextEdit::HandleKeyPress(const EventRecord& e) {
       }
       break;
     case KeyClass::kCursor: CursorKeyPressed(e); break;
-    case KeyClass::kPassOn: handled = LCommander::HandleKeyPress(e); break;
+    case KeyClass::kPassOn:
+      // The editing commands' keys, when no menu took them (a window
+      // without an Edit menu: an APL program's form).
+      if (const CommandT c = (e.modifiers & cmdKey) ? edit_command_of(ch) : cmd_Nothing; c != cmd_Nothing) {
+        bool enabled = false, usesMark = false;
+        uint16_t mark = 0;
+        ProcessCommandStatus(c, enabled, usesMark, mark, nullptr);
+        if (enabled) {
+          ProcessCommand(c, nullptr);
+          break;
+        }
+      }
+      handled = LCommander::HandleKeyPress(e);
+      break;
   }
   if (handled) ObscureCursor();
   return handled;
@@ -203,8 +230,12 @@ void MTextEdit::page_scroll(bool down) {
 }
 
 void MTextEdit::CursorKeyPressed(const EventRecord& e) {
-  const uint8_t ch = uint8_t(e.message & charCodeMask);
+  uint8_t ch = uint8_t(e.message & charCodeMask);
   const uint16_t mods = e.modifiers;
+  // Ctrl-Home and Ctrl-End go to the text's start and end (Shift selects),
+  // as Ctrl-Up and Ctrl-Down do.
+  if ((mods & cmdKey) && (ch == kHomeCharCode || ch == kEndCharCode))
+    ch = ch == kHomeCharCode ? kUpArrowCharCode : kDownArrowCharCode;
   const bool extend = (mods & (shiftKey | rightShiftKey)) && HasAttribute(kTextSelectable);
   const bool command = (mods & cmdKey) != 0;
   const bool option = (mods & (optionKey | rightOptionKey)) != 0;

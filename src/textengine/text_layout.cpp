@@ -456,6 +456,24 @@ void MTextEdit::GetCharRectangle(int offset, SRect32& rect) {
                                                              : left + MeasureTextWidth(start, offset + 1 - start, hang);
 }
 
+void MTextEdit::ShowTextEnd() {
+  if (mRedrawSuppressed) return;
+  SRect32 r;
+  GetCharRectangle(mTextLength, r);
+  SRect32 visible;
+  CalcFrameRect32(visible);
+  if (HorizontalBarShown()) visible.bottom -= BarWidth();
+  SPoint32 pos;
+  GetScrollPosition(pos);
+  int32_t dv = r.bottom - (visible.bottom - mBottomMargin);
+  if (int64_t(pos.v) + dv < 0) dv = -pos.v;
+  const int32_t dh = -pos.h;
+  if (dh == 0 && dv == 0) return;
+  if (mCaretVisible) HideInsertionPoint();
+  ScrollImageBy(dh, dv, true);
+  AdjustBars();
+}
+
 void MTextEdit::ShowCharPosition(int offset) {
   if (mRedrawSuppressed) return;
   SRect32 r;

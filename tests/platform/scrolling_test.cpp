@@ -226,5 +226,60 @@ TEST_F(Windowed, AReportingScrollBarLeavesItsValueToItsListener) {
   bar->RemoveListener(&rec);
 }
 
+// The wheel over a window: the view under the mouse scrolls by the desktop's
+// step (a page of p pixels to the power 2/3), in hundredths of it for a
+// touchpad; Shift turns it sideways; a pane that cannot scroll passes it to
+// its superview; nothing scrolls behind a modal window.
+TEST_F(Windowed, TheWheelScrollsTheViewUnderTheMouseByTheDesktopsStep) {
+  LView::SViewInfo wide;
+  wide.imageSize = SDimension32{400, 400};
+  auto* outer = new LView(PaneAt(1, 10, 10, 100, 100, w), wide);
+  auto* plain = new LPane(PaneAt(2, 5, 5, 20, 20, outer));
+  outer->Show();
+  plain->Show();
+  settle();
+  EXPECT_EQ(WheelStepPixels(100), 22);
+  EXPECT_EQ(WheelStepPixels(1000), 100);
+  auto wheel = [&](int h, int v, uint16_t modifiers, Point at) {
+    EventRecord e;
+    e.what = mouseWheelEvt;
+    e.window = w->GetMacWindow();
+    e.where = at;
+    w->PortToGlobalPoint(e.where);
+    e.wheelH = h;
+    e.wheelV = v;
+    e.modifiers = modifiers;
+    host.PostEvent(e);
+    settle();
+    SPoint32 pos;
+    outer->GetScrollPosition(pos);
+    return std::pair<int, int>(pos.h, pos.v);
+  };
+  const Point overView = MakePoint(60, 60), overPlain = MakePoint(20, 20);
+  struct Case {
+    int h, v;
+    uint16_t modifiers;
+    Point at;
+    std::pair<int, int> want;
+  } cases[] = {
+      {0, 100, 0, overView, {0, 22}},          // a step down
+      {0, 300, 0, overPlain, {0, 88}},         // three, over a pane that passes it on
+      {0, -50, 0, overView, {0, 77}},          // half a step up, from a touchpad
+      {0, 100, shiftKey, overView, {22, 77}},  // Shift: sideways
+      {-100, 0, 0, overView, {0, 77}},         // left, to the image's edge
+      {0, -10000, 0, overView, {0, 0}},        // far up: the top, no further
+  };
+  for (const Case& c : cases) EXPECT_EQ(wheel(c.h, c.v, c.modifiers, c.at), c.want) << c.h << " " << c.v;
+  // Behind a modal window the wheel does nothing.
+  SWindowInfo modal;
+  modal.bounds = MakeRect(300, 300, 400, 400);
+  modal.attributes = windAttrs_Dialog;
+  auto* dialog = new LWindow(modal, &app);
+  dialog->Select();
+  settle();
+  EXPECT_EQ(wheel(0, 100, 0, overView), (std::pair<int, int>(0, 0)));
+  delete dialog;
+}
+
 }  // namespace
 }  // namespace zolt::test

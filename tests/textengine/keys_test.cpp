@@ -30,6 +30,21 @@ TEST_F(Keys, TabAndReturnAreTypedCommandKeysGoOnUp) {
   EXPECT_EQ(edit->TextLength(), 5);
 }
 
+// Where no menu takes them (a form of an APL program has no Edit menu),
+// Ctrl-A selects all and Ctrl-C copies in the pane itself; a command that
+// is not enabled (Copy of nothing) still goes on up.
+TEST_F(Keys, CtrlKeysOfTheEditCommandsWorkWithoutAMenu) {
+  EditWith("abc\rdef");
+  edit->SetInsertionPoint(2, true);
+  EXPECT_TRUE(Key('a', cmdKey, kVK_ANSI_A));
+  EXPECT_EQ(edit->SelStart(), 0);
+  EXPECT_EQ(edit->SelEnd(), edit->TextLength());
+  EXPECT_TRUE(sink.keys.empty());
+  edit->SetInsertionPoint(2, true);
+  EXPECT_TRUE(Key('c', cmdKey, kVK_ANSI_C));
+  EXPECT_EQ(sink.keys, (std::vector<uint8_t>{'c'}));
+}
+
 TEST_F(Keys, ACharacterBeyondASCIIIsTypedInTheFontCode) {
   EditWith("");
   // The rho and iota of the APL font, given as Unicode only.

@@ -35,7 +35,11 @@ class Recorder : public TObject {
 class SessionRecall : public MSessionLineRecall {
  public:
   void RecallLastLine(bool previous) override { recalled.push_back(previous); }
+  void ShowRefusedCharacter(char32_t c) override {
+    if (c) refused.push_back(c);
+  }
   std::vector<bool> recalled;
+  std::vector<char32_t> refused;
 };
 
 class TextWindowView : public LView, public MTextWindowMark {};

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,10 +23,17 @@ inline std::vector<std::string> ScriptEnv(const xvfb::Server& server, const std:
 }
 
 // zolt started on `script`, its standard error kept in `errors` (to be shown
-// should it end early).
+// should it end early). On a display the session outlives its input file, so
+// the script is run from a copy beside `errors` that ends with )OFF.
 inline xvfb::Child StartScript(const std::string& script, const std::string& errors,
                                const std::vector<std::string>& env) {
-  return xvfb::Child({"sh", "-c", "exec \"$0\" \"$1\" 2>\"$2\"", ZOLT_APP, script, errors}, env, false);
+  const std::string copy = errors + ".apl";
+  {
+    std::string text = xvfb::read_text(script);
+    if (!text.empty() && text.back() != '\n') text += '\n';
+    std::ofstream(copy, std::ios::binary) << text << ")OFF\n";
+  }
+  return xvfb::Child({"sh", "-c", "exec \"$0\" \"$1\" 2>\"$2\"", ZOLT_APP, copy, errors}, env, false);
 }
 
 // The id of the window named `name`, waited for (bounded) while `zolt`

@@ -103,6 +103,8 @@ int TAPLChart::ChartArray(const uint8_t* data, const uint8_t* keywords, const ch
   Chart->GridColour = kLightGrey;
   Chart->Border = 0;
   if (!is_bar_or_pie(Chart->ChartType)) Chart->Style |= kStyleGridMajorX | kStyleGridMajorY;
+  // Not on top of a chart (or any window) already there.
+  CascadeFromOpenWindows();
   Show();
   return 0;
 }

@@ -5,7 +5,9 @@
 #include "ide/session/window.h"
 
 #include <algorithm>
+#include <cstdio>
 
+#include "forms/label.h"
 #include "forms/application.h"
 #include "forms/menu_item.h"
 #include "host/host_utils.h"
@@ -26,6 +28,7 @@
 namespace zolt {
 
 TAPLSessionWin::ScriptSource TAPLSessionWin::sScript;
+bool TAPLSessionWin::sScriptEndsSession = true;
 
 namespace {
 
@@ -237,6 +240,10 @@ void TAPLSessionWin::ShowBatch() {
   // Drawing on again scrolls the caret into view; the pane is then drawn
   // whole at the next update.
   Contents->SetRedraw(true);
+  // After output the view ends at the prompt, the pane full, from column 0
+  // (a long line typed before may have scrolled it sideways).
+  MRichEdit& p = *Contents;
+  if (p.MTextEdit::SelStart() == p.TextLength() && p.SelEnd() == p.TextLength()) p.ShowTextEnd();
   Contents->Refresh();
 }
 
@@ -389,6 +396,22 @@ void TAPLSessionWin::RestoreLine() {
   p.SetRedraw(redraw);
   p.InsertText(SavedLineText.data(), int(SavedLineText.size()), -1);
   RestoringLine = 0;
+}
+
+void TAPLSessionWin::ShowRefusedCharacter(char32_t c) {
+  if (c == 0) {
+    if (refused_shown_) {
+      refused_shown_ = false;
+      TAPLShellText::AcceptMsg(103, 0, nullptr);
+    }
+    return;
+  }
+  Beep();
+  if (!StatusKB) return;
+  char code[40];
+  std::snprintf(code, sizeof code, "UNKNOWN CHARACTER U+%04X", unsigned(c));
+  StatusKB->Caption = code;
+  refused_shown_ = true;
 }
 
 void TAPLSessionWin::RecallLastLine(bool backwards) {
@@ -708,6 +731,11 @@ void TAPLSessionWin::TypeScriptLine() {
     // A snapshot still to take is taken first (off screen it then ends the
     // session; on a display the session goes on).
     if (TestSnapshotPending()) return;
+    // On the desktop the user carries on from the script's last line.
+    if (!sScriptEndsSession) {
+      ShowBatch();
+      return;
+    }
     // The end of the script ends the session, on a line of its own.
     const int lastStart = p.LineToChar(p.CharToLineNum(p.TextLength()));
     if (p.TextLength() > lastStart) AppendSession("\r", 1);

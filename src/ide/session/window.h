@@ -108,6 +108,9 @@ class TAPLSessionWin : public TAPLShellText, public SessionWindow, public MSessi
   void ContentsSelectionChange(TObject* sender);
   void RestoreLine();
   void RecallLastLine(bool backwards) override;
+  // Beeps and names the refused character in the status line, as
+  // "UNKNOWN CHARACTER U+2713"; the next key taken shows the keyboard again.
+  void ShowRefusedCharacter(char32_t c) override;
   // All typed-ahead keys in the internal code: 0, or 4 when they and a
   // terminator do not fit the buffer (nothing taken then).
   int ReadAndClearTypeahead(char* buffer, int size, int* count);
@@ -189,6 +192,9 @@ class TAPLSessionWin : public TAPLShellText, public SessionWindow, public MSessi
   // The script's next line (UTF-8, without its line end); false at its end.
   using ScriptSource = std::function<bool(std::string& line)>;
   static ScriptSource sScript;
+  // Whether the script's end ends the session: without a display it does
+  // (nobody could go on); on the desktop the session stays, for the user.
+  static bool sScriptEndsSession;
 
   // The session's own items, in the order they are made.
   struct SessionItems {
@@ -243,6 +249,7 @@ class TAPLSessionWin : public TAPLShellText, public SessionWindow, public MSessi
   void ShowBatch();
   static constexpr std::chrono::milliseconds kBatchTime{30};
   bool batching_ = false;
+  bool refused_shown_ = false;  // the status line names a refused character
   std::chrono::steady_clock::time_point batch_start_;
   uint32_t InputColour() const;
   bool TaskBusy() const;

@@ -64,7 +64,8 @@ int classify(const EventRecord& e, HostWindow*& window) {
     case keyDown:
     case autoKey:
     case keyUp:
-      window = host ? host->FrontWindow() : nullptr;
+      // The window the key was typed into (Host::KeysStayElsewhere).
+      window = e.window && host && host->follows_typing() ? e.window : host ? host->FrontWindow() : nullptr;
       return e.what == keyUp ? kWiKeyUp : kWiKeyDown;
     case diskEvt: window = host ? host->FrontWindow() : nullptr; return kWiDisk;
     case updateEvt: window = e.window; return kWiUpdate;

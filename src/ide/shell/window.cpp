@@ -350,6 +350,29 @@ void TAPLShellWindow::WindowCascadeItemClick(TObject*) {
   }
 }
 
+void TAPLShellWindow::CascadeFromOpenWindows() {
+  constexpr int kStep = 16;
+  const TRect area = ScreenArea();
+  std::vector<TForm*> forms;
+  for_each_shell([&](APLShellRegistry& s) {
+    for (TForm* f = s.GetFirstAppWindow(); f; f = s.GetNextAppWindow())
+      if (f != this && f->Visible) forms.push_back(f);
+  });
+  int x = Left, y = Top;
+  // Bounded: at most one step per open window.
+  for (std::size_t tries = 0; tries <= forms.size(); ++tries) {
+    const bool taken =
+        std::any_of(forms.begin(), forms.end(), [&](TForm* f) { return int(f->Left) == x && int(f->Top) == y; });
+    if (!taken) break;
+    x += kStep;
+    y += kStep;
+    if (y > area.bottom - kStep) y = area.top;
+    if (x > area.right - kStep) x = area.left;
+  }
+  Left = x;
+  Top = y;
+}
+
 void TAPLShellWindow::WindowNextWindowClick(TObject*) {
   if (Shell) Shell->ActivateWindow(-1, this);
 }

@@ -94,6 +94,9 @@ class TAPLShellWindow : public TForm {
   void WindowCloseAllItemClick(TObject*);
   void WindowTileItemClick(TObject*);
   void WindowCascadeItemClick(TObject*);
+  // A new window whose corner falls on another open window's moves down
+  // and to the right by the cascade's step until none has it.
+  void CascadeFromOpenWindows();
   void WindowNextWindowClick(TObject*);
   void Window0Click(TObject* sender);
   void WindowsMoreWindowsClick(TObject*);

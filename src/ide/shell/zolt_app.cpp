@@ -17,6 +17,7 @@
 #include "ide/shell/about_box.h"
 #include "ide/shell/apl_shell.h"
 #include "ide/shell/environment.h"
+#include "ide/session/window.h"
 #include "ide/shell/main_form.h"
 #include "task/apl_task.h"
 #include "task/apl_task_remote.h"
@@ -62,9 +63,18 @@ CZOLT::CZOLT() {
   InstallEditor(&editorTools);
   InstallPrinting();
   FindDialogState::Present = ShowFindDialog;
+  // Keys a session holds typed ahead keep the keyboard with it: a window
+  // that opens meanwhile waits for the keyboard until they have run.
+  if (Host* host = CurrentHost())
+    host->keys_typed_ahead = [] {
+      for (APLShellRegistry* s = APLShellRegistry::First(); s; s = s->NextShell)
+        if (s->SessionWin && s->SessionWin->TypeaheadCount > 0) return true;
+      return false;
+    };
 }
 
 CZOLT::~CZOLT() {
+  if (Host* host = CurrentHost()) host->keys_typed_ahead = nullptr;
   end_tasks();
   APLTask::MessageBox = nullptr;
   APLTask::ExitApp = nullptr;

@@ -4,6 +4,8 @@
 // menus' states and commands, saving, and the chart-variable dialog.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
 #include <optional>
 
@@ -202,6 +204,23 @@ TEST_F(QuickChart, BadArraysKeywordsAndNamesAreRefused) {
        }),
        // ⎕CHART with a bad keyword leaves no window.
        Type("'x=middle' ⎕CHART V"), Check([&](TAPLSessionWin& w) { EXPECT_TRUE(Charts(w).empty()); })});
+}
+
+// A second quick chart does not open on top of the first: it stands a
+// cascade step down and to the right, a third a step further.
+TEST_F(QuickChart, NewChartsCascadeFromTheOnesOpen) {
+  Run({Type("V←1 2 3 ⋄ ⎕CHART V ⋄ ⎕CHART V ⋄ ⎕CHART V"), Check([&](TAPLSessionWin& w) {
+         const std::vector<TAPLChart*> charts = Charts(w);
+         ASSERT_EQ(charts.size(), 3u);
+         std::vector<std::pair<int, int>> corners;
+         for (TAPLChart* c : charts) corners.emplace_back(int(c->Left), int(c->Top));
+         std::sort(corners.begin(), corners.end());
+         EXPECT_EQ(corners[1].first - corners[0].first, 16);
+         EXPECT_EQ(corners[1].second - corners[0].second, 16);
+         EXPECT_EQ(corners[2].first - corners[1].first, 16);
+         EXPECT_EQ(corners[2].second - corners[1].second, 16);
+         CloseCharts(w);
+       })});
 }
 
 // --- Menus ------------------------------------------------------------------------------------

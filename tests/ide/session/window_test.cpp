@@ -257,6 +257,52 @@ TEST_F(SessionFixture, AfterBigOutputTheViewEndsAtThePrompt) {
          p.GetImageSize(image);
          p.GetFrameSize(frame);
          EXPECT_GE(scroll.v + frame.height, image.height - 6 * p.GetLineMetrics().ascent);
+         // The pane is full: the prompt on its last line, not at its top.
+         SRect32 prompt;
+         p.GetCharRectangle(p.TextLength(), prompt);
+         EXPECT_GE(prompt.bottom - scroll.v, frame.height - 2 * p.GetLineHeight(0) - 20);
+         return std::optional<std::string>();
+       }});
+}
+
+// The wheel over the session scrolls its text by the desktop's step, the
+// bar following; a touchpad's half step scrolls half as far.
+TEST_F(SessionFixture, TheWheelScrollsTheSession) {
+  Run({[](TAPLSessionWin&) { return std::string("⍳3000"); },
+       [&](TAPLSessionWin& w) {
+         auto script = std::move(TAPLSessionWin::sScript);
+         TAPLSessionWin::sScript = nullptr;
+         w.AcceptMsg(203, 0, nullptr);
+         TAPLSessionWin::sScript = std::move(script);
+         MRichEdit& p = *w.Contents;
+         // In front (the splash may still show).
+         w.Select();
+         for (EventRecord x; host.WaitNextEvent(x, 0);) app.DispatchEvent(x);
+         auto wheel = [&](int v) {
+           EventRecord e;
+           e.what = mouseWheelEvt;
+           e.window = w.GetMacWindow();
+           Rect r;
+           p.CalcPortFrameRect(r);
+           e.where = MakePoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+           p.PortToGlobalPoint(e.where);
+           e.wheelV = v;
+           host.PostEvent(e);
+           for (EventRecord x; host.WaitNextEvent(x, 0);) app.DispatchEvent(x);
+           SPoint32 at;
+           p.GetScrollPosition(at);
+           return at.v;
+         };
+         SDimension16 frame;
+         p.GetFrameSize(frame);
+         const int step = WheelStepPixels(frame.height);
+         const int end = wheel(0);
+         EXPECT_EQ(wheel(-300), end - 3 * step);
+         EXPECT_EQ(wheel(50), end - 3 * step + (step + 1) / 2);
+         SPoint32 unit;
+         p.GetScrollUnit(unit);
+         // The bar shows the position in lines (a part line rounded either way).
+         EXPECT_NEAR(p.GetVerticalBar()->GetValue(), (end - 3 * step + (step + 1) / 2) / std::max(1, unit.v), 1);
          return std::optional<std::string>();
        }});
 }
@@ -635,6 +681,67 @@ TEST_F(SessionFixture, KeysTypeTheDesktopsCharactersAndAltTheAPLKeyByItsPlace) {
        [](TAPLSessionWin& w) {
          EXPECT_TRUE(Shows(w, "      ⍴⍳3+Z")) << ::testing::PrintToString(Lines(w));
          EXPECT_TRUE(Shows(w, "8"));
+         return std::optional<std::string>();
+       }});
+}
+
+// Ctrl-Home and Ctrl-End go to the session's start and end; output after a
+// line long enough to scroll the view sideways brings it back to column 0,
+// the prompt on the pane's last line.
+TEST_F(SessionFixture, CtrlHomeAndEndAndTheViewAfterALongLine) {
+  Run({[&](TAPLSessionWin& w) {
+         MRichEdit& p = *w.Contents;
+         Key(kVK_Home, 0, cmdKey);
+         EXPECT_EQ(p.MTextEdit::SelStart(), 0);
+         EXPECT_EQ(p.SelEnd(), 0);
+         Key(kVK_End, 0, cmdKey);
+         EXPECT_EQ(p.MTextEdit::SelStart(), p.TextLength());
+         Key(kVK_Home, 0, cmdKey | shiftKey);
+         EXPECT_EQ(p.MTextEdit::SelStart(), 0);
+         EXPECT_EQ(p.SelEnd(), p.TextLength());
+         Key(kVK_End, 0, cmdKey);
+         Type(U"'" + std::u32string(400, U'x') + U"'");
+         SPoint32 at;
+         p.GetScrollPosition(at);
+         EXPECT_GT(at.h, 0) << "the long line did not scroll the view";
+         return std::string();
+       },
+       [&](TAPLSessionWin& w) {
+         auto script = std::move(TAPLSessionWin::sScript);
+         TAPLSessionWin::sScript = nullptr;
+         w.AcceptMsg(203, 0, nullptr);
+         TAPLSessionWin::sScript = std::move(script);
+         MRichEdit& p = *w.Contents;
+         SPoint32 at;
+         p.GetScrollPosition(at);
+         EXPECT_EQ(at.h, 0);
+         EXPECT_EQ(p.GetLastVisibleLine(), p.CharToLineNum(p.TextLength()));
+         return std::optional<std::string>();
+       }});
+}
+
+// A character the set does not have is refused where it is typed, with a
+// beep and the character named in the status line, never run as another
+// symbol; the next key taken shows the keyboard again.
+TEST_F(SessionFixture, ACharacterOutsideTheSetIsRefusedAndNamed) {
+  Run({[&](TAPLSessionWin& w) {
+         const int beeps = host.beeps();
+         auto status = [&] { return std::string(w.StatusKB->GetProperty_Caption().view()); };
+         Type(U"'a\u2713");
+         EXPECT_EQ(status(), "UNKNOWN CHARACTER U+2713");
+         // β is not ß, though the table reads it so.
+         Type(U"b\u03B2");
+         EXPECT_EQ(status(), "UNKNOWN CHARACTER U+03B2");
+         Type(U"c'");
+         EXPECT_EQ(status(), "KB: Std APL");
+         EXPECT_EQ(LastLine(w), "      'abc'");
+         EXPECT_EQ(host.beeps(), beeps + 2);
+         Type(U"\u2373");
+         Key(kVK_Delete, 0);
+         return std::string();
+       },
+       [](TAPLSessionWin& w) {
+         EXPECT_TRUE(Shows(w, "abc")) << ::testing::PrintToString(Lines(w));
          return std::optional<std::string>();
        }});
 }

@@ -1,8 +1,10 @@
 // A user's walk through zolt on a real X server: start, lines typed with the
 // desktop's US and German layouts and its APL layout, APL keys with Alt by
 // their place, Home and End on the input line, Escape and recall, big
-// output, Save As through the save dialog, Quit with unsaved work answered
-// with Return; the session window's content against the off-screen
+// output and the wheel over it, Save As through the save dialog, Quit with
+// unsaved work answered with Return, lines typed on without waiting through
+// an error that opens the debugger and through a ⎕WI form's opening; the
+// session window's content against the off-screen
 // rendering of the same lines at each checkpoint, and the test dump's text
 // at the end; the new window placed where the program put it.
 //
@@ -146,13 +148,14 @@ TEST_F(XvfbWalkthrough, KeyboardLayoutsLineEditingRecallBigOutputSaveAsAndQuit) 
     EXPECT_NEAR(x + width / 2, screenWidth / 2, 8) << "window at " << x << ", " << width << " wide";
   }
 
-  // US layout: a plain line; Home and End on the input line.
+  // US layout: a plain line; Home and End on the input line, the keypad's
+  // (Num Lock off) as well.
   ASSERT_EQ(type("1+2"), 0);
   ASSERT_EQ(enter("1+2"), 0);
   ASSERT_EQ(type("+3"), 0);
-  ASSERT_EQ(keys({"Home"}), 0);
+  ASSERT_EQ(keys({"KP_Home"}), 0);
   ASSERT_EQ(type("4"), 0);
-  ASSERT_EQ(keys({"End"}), 0);
+  ASSERT_EQ(keys({"KP_End"}), 0);
   ASSERT_EQ(type("-1"), 0);
   ASSERT_EQ(enter("4+3-1"), 0);
   // ⍳ with Alt; Escape clears a typed line and a recalled one; Ctrl-Up
@@ -197,6 +200,15 @@ TEST_F(XvfbWalkthrough, KeyboardLayoutsLineEditingRecallBigOutputSaveAsAndQuit) 
   ASSERT_EQ(enter("\u237312000"), 0);
   ASSERT_TRUE(caught_up()) << "the big output did not end";
   EXPECT_EQ(CheckWindowMatchesOffscreen(), 0) << "after big output the window differs from the off-screen one";
+  // The wheel scrolls the session back (the view moves off the prompt);
+  // the next output brings it to the prompt again.
+  ASSERT_EQ(run({"xdotool", "mousemove", "--window", xid, "200", std::to_string(bar + 100), "click", "--repeat", "5",
+                 "--delay", "50", "4"},
+                env, 20),
+            0);
+  EXPECT_GT(CheckWindowMatchesOffscreen(), 0) << "the wheel did not scroll the session";
+  ASSERT_TRUE(caught_up()) << "the session did not run the line after the wheel";
+  EXPECT_EQ(CheckWindowMatchesOffscreen(), 0) << "output did not bring the view back to the prompt";
 
   // File › Save (Ctrl+S) with the workspace still CLEAR WS opens Save As,
   // which saves where the path typed into its name field says.
@@ -226,12 +238,46 @@ TEST_F(XvfbWalkthrough, KeyboardLayoutsLineEditingRecallBigOutputSaveAsAndQuit) 
   // of the session's length.
   ASSERT_TRUE(caught_up()) << "the session did not run the lines after the question";
 
+  // Typing ahead through an error that opens the debugger, and through a
+  // ⎕WI form's opening: the lines typed on land in the session, and
+  // nothing of them in the function or the form.
+  ASSERT_EQ(keys({"alt+l"}), 0);
+  ASSERT_EQ(type("FX 'Z"), 0);
+  ASSERT_EQ(keys({"alt+bracketleft"}), 0);
+  ASSERT_EQ(type("AVG X' 'Z"), 0);
+  ASSERT_EQ(keys({"alt+bracketleft"}), 0);
+  ASSERT_EQ(type("(+/X)"), 0);
+  ASSERT_EQ(keys({"alt+equal", "alt+r"}), 0);
+  ASSERT_EQ(type("Y'"), 0);
+  ASSERT_EQ(keys({"Return"}), 0);
+  ASSERT_TRUE(caught_up()) << "the function was not defined";
+  // One run of keys, as a user types on without waiting.
+  ASSERT_EQ(keys({"A", "V", "G", "space", "1", "space", "2", "space", "3", "Return", "2", "plus", "2", "Return", "3",
+                  "plus", "3", "Return"}),
+            0);
+  // The stop asks whether to debug; the keys typed on did not answer it.
+  const std::string stopped = wait_window_named("^Function Stopped", env, true);
+  ASSERT_FALSE(stopped.empty()) << "the error did not ask whether to debug";
+  ASSERT_EQ(keys_to(stopped, {"Return"}, env), 0);
+  ASSERT_TRUE(caught_up()) << "the lines typed ahead through the error did not run";
+  EXPECT_FALSE(wait_window_named("^Debug ", env, true).empty()) << "the error opened no debugger";
+  EXPECT_TRUE(window_named("AVG \\*$", env).empty()) << "a typed line went into the function";
+  ASSERT_EQ(keys({"apostrophe", "T", "3", "apostrophe", "space", "alt+l", "W", "I", "space", "apostrophe", "N", "e",
+                  "w", "apostrophe", "space", "apostrophe", "F", "o", "r", "m", "apostrophe", "Return", "5", "plus",
+                  "5", "Return"}),
+            0);
+  ASSERT_TRUE(caught_up()) << "the line typed ahead through the form's opening did not run";
+
   const std::string text = Quit();
   for (const char* shown : {"\n      1+2\n3\n", "\n      4+3-1\n6\n", "\n      \u23734\n1 2 3 4\n      \u23734\n1 2 3 4\n",
                             "\n      'zy'\nzy\n", "\n      A\u21905\n      A\n5\n", "\n      \u2374'abc'\n3\n",
-                            "11999 12000\n", "\n      B\u21907\n", "\n      B\n7\n"})
-    EXPECT_NE(text.find(shown), std::string::npos) << shown << "\n--- in ---\n" << text.substr(0, 2000);
+                            "11999 12000\n", "\n      B\u21907\n", "\n      B\n7\n", "\n      AVG 1 2 3\nVALUE ERROR",
+                            "\n      2+2\n4\n", "\n      3+3\n6\n", "\n      5+5\n10\n"})
+    EXPECT_NE(text.find(shown), std::string::npos)
+        << shown << "\n--- in ---\n" << text.substr(0, 2000) << "\n...\n" << text.substr(text.size() - std::min<std::size_t>(text.size(), 1500));
   EXPECT_EQ(text.find("junk"), std::string::npos);
+  // The function in the debugger as it was defined: nothing typed went in.
+  EXPECT_NE(text.find("\nZ\u2190AVG X\nZ\u2190(+/X)\u00F7\u2374Y\n"), std::string::npos) << text.substr(std::min(text.rfind("==="), text.size()));
   // The saved line with its time stamp.
   EXPECT_NE(text.find("\n      )SAVE  '" + saved + "'\n20"), std::string::npos) << text;
 }

@@ -79,6 +79,52 @@ TEST(XvfbZolt, TheSessionWindowShowsTheBannerAndQuitsFromItsMenu) {
       << text;
 }
 
+// `zolt FILE` on the desktop types the file's lines and leaves the session
+// to the user, who ends it; a file that ends the session itself ()OFF) ends
+// zolt with status 0.
+TEST(XvfbZolt, AFileOfLinesLeavesTheSessionOpenOnTheDesktop) {
+  ZOLT_XVFB_SKIP_IF(!have_program("Xvfb"), "Xvfb is not installed");
+  ASSERT_TRUE(have_program("xdotool")) << "xdotool is not installed";
+  TempDir tmp;
+  ASSERT_FALSE(tmp.path().empty());
+  Server server;
+  ZOLT_XVFB_SKIP_IF(server.display().empty(), "Xvfb did not start");
+  std::vector<std::string> env = server.env();
+  for (const std::string& e : private_home(tmp.path())) env.push_back(e);
+  env.push_back("ZOLT_TEST_DUMP=" + tmp.path() + "/dump.txt");
+  const std::string mark = tmp.path() + "/mark";
+  std::ofstream(tmp.path() + "/lines.apl") << "A\u21901+1\n\u2395HOST 'touch " << mark << "'\n";
+  std::ofstream(tmp.path() + "/off.apl") << "1+1\n)OFF\n";
+
+  // (No test snapshot here: one still to take keeps the session open.)
+  Child zolt({ZOLT_APP, tmp.path() + "/lines.apl"}, env, false);
+  ASSERT_TRUE(zolt.started());
+  for (int i = 0; i < 600 && !std::filesystem::exists(mark); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_TRUE(std::filesystem::exists(mark)) << "the file's lines did not run";
+  const std::string xid = wait_window_named("^ZOLT Session 1", env, true, 60);
+  ASSERT_FALSE(xid.empty()) << "the session window did not stay";
+  // The user goes on where the file ended, then ends the session.
+  ASSERT_EQ(type_to(xid, "A", env), 0);
+  ASSERT_EQ(keys_to(xid, {"Return"}, env), 0);
+  ASSERT_EQ(type_to(xid, ")OFF", env), 0);
+  ASSERT_EQ(keys_to(xid, {"Return"}, env), 0);
+  for (int i = 0; i < 600 && zolt.running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_FALSE(zolt.running()) << "zolt did not end at )OFF";
+  EXPECT_EQ(zolt.exit_status(), 0);
+  const std::string text = read_text(tmp.path() + "/dump.txt");
+  EXPECT_NE(text.find("\n      A\n2\n      )OFF\n"), std::string::npos) << text;
+
+  // A file whose last line is )OFF ends zolt by itself.
+  Child ending({ZOLT_APP, tmp.path() + "/off.apl"}, env, false);
+  ASSERT_TRUE(ending.started());
+  for (int i = 0; i < 600 && ending.running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_FALSE(ending.running()) << "a file ending with )OFF did not end zolt";
+  EXPECT_EQ(ending.exit_status(), 0);
+  EXPECT_NE(read_text(tmp.path() + "/dump.txt").find("      1+1\n2\n      )OFF"), std::string::npos)
+      << read_text(tmp.path() + "/dump.txt");
+}
+
 // zolt started on its own X server with a home of its own; the session
 // window's id once it shows.
 class XvfbSession : public ::testing::Test {

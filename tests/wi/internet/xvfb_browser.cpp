@@ -62,7 +62,8 @@ TEST(XvfbBrowser, PagesFromALoopbackServerReachAplThroughTheRealWebView) {
   // Port 1 is one that WebKit refuses to fetch from.
   const std::string refused = "http://127.0.0.1:1/";
   const std::string path = tmp.path() + "/browser.apl";
-  std::ofstream(path) << script(base, refused, bad);
+  // On a display the session outlives its input file: the script ends it.
+  std::ofstream(path) << script(base, refused, bad) << "\n)OFF\n";
 
   xv::Server server;
   ZOLT_XVFB_SKIP_IF(server.display().empty(), "Xvfb did not start");
