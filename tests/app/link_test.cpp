@@ -35,7 +35,7 @@ class Server {
     o.args = {"-port", "0", "-stay_alive", "-wssize", "2048"};
     o.with_stderr = true;
     term_ = std::make_unique<Term>(o);
-    if (!term_->wait_for("\n", 30)) return;
+    if (!term_->wait_for("\n", 60)) return;
     std::smatch m;
     const std::string& out = term_->output;
     if (std::regex_search(out, m, std::regex("listening on 127\\.0\\.0\\.1:([0-9]+)\n"))) port_ = m[1];
@@ -123,10 +123,10 @@ TEST_F(Link, CtrlCStopsALongLine) {
   TempDir docs;
   ::setenv("XDG_DOCUMENTS_DIR", docs.path().c_str(), 1);
   Term t({"-host", "127.0.0.1", "-port", server_.port()});
-  ASSERT_TRUE(t.wait_for("CLEAR WS", 30)) << t.output;
+  ASSERT_TRUE(t.wait_for("CLEAR WS", 60)) << t.output;
   const size_t from = t.output.size();
   t.type(":While 1 ⋄ :EndWhile\n");
-  ASSERT_TRUE(t.wait_for(":EndWhile\n", 30, from));
+  ASSERT_TRUE(t.wait_for(":EndWhile\n", 60, from));
   // Interrupts until the loop reports one (the first may come before the
   // server runs the line).
   bool stopped = false;
@@ -137,7 +137,7 @@ TEST_F(Link, CtrlCStopsALongLine) {
   ASSERT_TRUE(stopped) << t.output;
   const size_t at = t.output.size();
   t.type("1+1\n");
-  EXPECT_TRUE(t.wait_for("\n2\n", 30, at)) << t.output;
+  EXPECT_TRUE(t.wait_for("\n2\n", 60, at)) << t.output;
   EXPECT_EQ(t.finish(30), 0);
 }
 

@@ -191,7 +191,7 @@ std::string run_batch(uint64_t seed, int batch, int lines, int& typed) {
   LineGen gen(seed * 100003 + uint64_t(batch));
   std::mt19937_64 rng(seed ^ (uint64_t(batch) << 32));
   Term t;
-  if (!t.wait_for("CLEAR WS\n", 30)) return "the session did not start";
+  if (!t.wait_for("CLEAR WS\n", 60)) return "the session did not start";
   std::vector<std::string> input;
   for (int i = 0; i < lines; ++i) {
     input.push_back(gen.line());

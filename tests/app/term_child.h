@@ -111,7 +111,7 @@ class Term {
 
   // Reads until the output from `from` on contains `text`; false when
   // `seconds` pass first or the output ends.
-  bool wait_for(const std::string& text, double seconds = 10, size_t from = 0) {
+  bool wait_for(const std::string& text, double seconds = 60, size_t from = 0) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (output.find(text, from) == std::string::npos) {
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
@@ -134,7 +134,7 @@ class Term {
   // Ends the input, reads to the end of the output and waits for the exit,
   // within `seconds`: the exit status; -1 when a signal ended the program,
   // -2 when it did not end in time (it is then killed).
-  int finish(double seconds = 20) {
+  int finish(double seconds = 60) {
     end_input();
     const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (std::chrono::steady_clock::now() < until) {

@@ -87,7 +87,7 @@ class XvfbLink : public ::testing::Test {
     }
     std::vector<std::string> local = client_home;
     local.push_back("ASAN_OPTIONS=detect_leaks=0");
-    ASSERT_EQ(run({ZOLT_APP, "-offscreen", tmp.path() + "/setup.apl"}, local, 60), 0);
+    ASSERT_EQ(run({ZOLT_APP, "-offscreen", tmp.path() + "/setup.apl"}, local, kWait), 0);
     bool saved = false;
     for (const auto& f : std::filesystem::directory_iterator(home + "/docs"))
       saved = saved || f.path().filename().string().rfind("SETUP", 0) == 0;
@@ -99,7 +99,7 @@ class XvfbLink : public ::testing::Test {
         std::vector<std::string>{"HOME=" + tmp.path() + "/server", "XDG_DOCUMENTS_DIR=" + tmp.path() + "/server",
                                  "XDG_CONFIG_HOME=" + tmp.path() + "/server", "ASAN_OPTIONS=detect_leaks=0"},
         true);
-    auto line = server->wait_line("listening on", 30);
+    auto line = server->wait_line("listening on", kWait);
     ASSERT_TRUE(line) << "the server did not start";
     std::smatch m;
     ASSERT_TRUE(std::regex_search(*line, m, std::regex("127\\.0\\.0\\.1:([0-9]+)"))) << *line;
@@ -124,30 +124,30 @@ class XvfbLink : public ::testing::Test {
   }
 
   int keys(const std::string& window, std::vector<std::string> args) {
-    if (run({"xdotool", "windowfocus", "--sync", window}, env, 10) != 0) return -1;
+    if (run({"xdotool", "windowfocus", "--sync", window}, env, kWait) != 0) return -1;
     std::vector<std::string> cmd = {"xdotool", "key", "--delay", "40"};
     cmd.insert(cmd.end(), args.begin(), args.end());
-    return run(cmd, env, 30);
+    return run(cmd, env, kWait);
   }
   int type(const std::string& window, const std::string& text) {
-    if (run({"xdotool", "windowfocus", "--sync", window}, env, 10) != 0) return -1;
-    return run({"xdotool", "type", "--delay", "40", text}, env, 30);
+    if (run({"xdotool", "windowfocus", "--sync", window}, env, kWait) != 0) return -1;
+    return run({"xdotool", "type", "--delay", "40", text}, env, kWait);
   }
   // A line typed into the session and entered.
   int enter(const std::string& text) { return type(xid, text) == 0 ? keys(xid, {"Return"}) : -1; }
   // The first window whose name matches, within 30 seconds; "" when none.
   std::string wait_window(const std::string& pattern) {
-    for (int i = 0; i < 300; ++i) {
+    for (Deadline by; !by.passed();) {
       Child search({"xdotool", "search", "--name", pattern}, env, true);
-      if (auto line = search.wait_line("", 5); line && !line->empty()) return *line;
+      if (auto line = search.wait_line("", kWait); line && !line->empty()) return *line;
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     return "";
   }
   bool gone(const std::string& pattern) {
-    for (int i = 0; i < 300; ++i) {
+    for (Deadline by; !by.passed();) {
       Child search({"xdotool", "search", "--name", pattern}, env, true);
-      auto line = search.wait_line("", 5);
+      auto line = search.wait_line("", kWait);
       if (!line || line->empty()) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
@@ -155,7 +155,7 @@ class XvfbLink : public ::testing::Test {
   }
   // Whether the server's APL made the marker file, within 30 seconds.
   bool marked(const std::string& name) {
-    for (int i = 0; i < 300; ++i) {
+    for (Deadline by; !by.passed();) {
       if (std::filesystem::exists(tmp.path() + "/marks/" + name)) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
@@ -191,11 +191,11 @@ TEST_F(XvfbLink, TheEnvironmentIsTheClientOfASessionAtTheServer) {
   ASSERT_EQ(type(editor, "X+100"), 0);
   ASSERT_EQ(keys(editor, {"ctrl+w"}), 0);
   bool closed = false;
-  for (int i = 0; i < 300 && !closed; ++i) {
+  for (Deadline by; !closed && !by.passed();) {
     Child search({"xdotool", "search", "--name", "^ZOLT Warning"}, env, true);
-    if (auto box = search.wait_line("", 5); box && !box->empty()) keys(*box, {"Return"});
+    if (auto box = search.wait_line("", kWait); box && !box->empty()) keys(*box, {"Return"});
     Child edit({"xdotool", "search", "--name", "^Edit "}, env, true);
-    auto line = edit.wait_line("", 5);
+    auto line = edit.wait_line("", kWait);
     closed = !line || line->empty();
     if (!closed) std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
@@ -209,7 +209,7 @@ TEST_F(XvfbLink, TheEnvironmentIsTheClientOfASessionAtTheServer) {
   ASSERT_FALSE(form.empty()) << "the server's form did not show at the client";
   EXPECT_FALSE(std::filesystem::exists(tmp.path() + "/marks/clicked"));
   // The button fills the form: its middle, below a menu bar if there is one.
-  ASSERT_EQ(run({"xdotool", "mousemove", "--window", form, "100", "70", "click", "1"}, env, 10), 0);
+  ASSERT_EQ(run({"xdotool", "mousemove", "--window", form, "100", "70", "click", "1"}, env, kWait), 0);
   ASSERT_TRUE(marked("clicked")) << "the button's callback did not run at the server";
   EXPECT_TRUE(gone("^Remote form$")) << "the form deleted at the server stayed";
 
@@ -231,7 +231,7 @@ TEST_F(XvfbLink, TheEnvironmentIsTheClientOfASessionAtTheServer) {
   ASSERT_FALSE(debugger.empty()) << "no debugger window at the client";
   auto click = [&](int x, int y) {
     return run({"xdotool", "mousemove", "--window", debugger, std::to_string(x), std::to_string(bar + y), "click", "1"},
-               env, 10);
+               env, kWait);
   };
   EXPECT_FALSE(std::filesystem::exists(tmp.path() + "/marks/line2")) << "line 2 ran before the step";
   ASSERT_EQ(click(102, 16), 0);  // Step
@@ -253,7 +253,7 @@ TEST_F(XvfbLink, TheEnvironmentIsTheClientOfASessionAtTheServer) {
   // Native files at the server.
   ASSERT_EQ(enter("NF"), 0);
   ASSERT_EQ(enter(")OFF"), 0);
-  for (int i = 0; i < 600 && zolt.running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  wait_until([&] { return !zolt.running(); });
   ASSERT_FALSE(zolt.running()) << "zolt did not end";
   EXPECT_EQ(zolt.exit_status(), 0);
   const std::string text = dump();

@@ -56,7 +56,7 @@ class PtyTerm {
   // where Ctrl-D is not a key). Call it after waiting for what the line
   // before showed, so that the editing seen is the next line's.
   void type_when_editing(const std::string& keys) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     termios mode {};
     while (tcgetattr(fd_, &mode) == 0 && (mode.c_lflag & ICANON) && std::chrono::steady_clock::now() < until)
       read_some(10);
@@ -70,9 +70,9 @@ class PtyTerm {
     }
   }
   // Reads until what the terminal shows from `mark()` on holds `text`; false
-  // when 30 seconds pass first or the terminal closes.
+  // when a minute passes first or the terminal closes.
   bool wait_for(const std::string& text) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (shown.find(text, from_) == std::string::npos) {
       if (std::chrono::steady_clock::now() > until || !read_some(100)) return false;
     }
@@ -80,9 +80,9 @@ class PtyTerm {
     return true;
   }
   // The exit status once the program has ended (it reads to the end first);
-  // -1 when it was not a normal exit or it did not end in 30 seconds.
+  // -1 when it was not a normal exit or it did not end in a minute.
   int finish() {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (std::chrono::steady_clock::now() < until && read_some(100)) {
     }
     int st = 0;

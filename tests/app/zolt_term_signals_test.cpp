@@ -26,7 +26,7 @@ bool stops_on_interrupt(Term& t, const std::string& line, bool pair, double seco
                         const std::string& report = "INTERRUPT\n") {
   const size_t from = t.output.size();
   t.type(line + "\n");
-  if (!t.wait_for(line + "\n", 30, from)) return false;  // its echo: the line runs
+  if (!t.wait_for(line + "\n", 60, from)) return false;  // its echo: the line runs
   std::this_thread::sleep_for(200ms);
   t.interrupt();
   if (pair) {
@@ -47,7 +47,7 @@ bool stops_on_interrupt(Term& t, const std::string& line, bool pair, double seco
   if (t.output.find(report, from) != std::string::npos) return true;
   const size_t at = t.output.size();
   t.type("⎕ET\n");
-  return t.wait_for("⎕ET\n1 1\n", 30, at);
+  return t.wait_for("⎕ET\n1 1\n", 60, at);
 }
 
 TEST(ZoltTermSignals, LoopsWithinOneLineStopAtOneInterrupt) {

@@ -22,14 +22,14 @@ TEST(XvfbControls, TheFormOfEveryControlLooksAsOffScreenBeforeAndAfterClicks) {
 
   // The form as the off-screen host draws it, before and after the clicks.
   std::string first = tmp.path() + "/first.ppm", second = tmp.path() + "/second.ppm";
-  ASSERT_EQ(run({CONTROLS_DEMO, "--offscreen", first, second}, {"ASAN_OPTIONS=detect_leaks=0"}, 30), 0);
+  ASSERT_EQ(run({CONTROLS_DEMO, "--offscreen", first, second}, {"ASAN_OPTIONS=detect_leaks=0"}, kWait), 0);
   auto before = read_ppm(first);
   auto after = read_ppm(second);
   ASSERT_TRUE(before && after);
   ASSERT_NE(before->px, after->px);
 
   Child demo({CONTROLS_DEMO, "--seconds", "60"}, env, true);
-  auto ready = demo.wait_line("ready ", 30);
+  auto ready = demo.wait_line("ready ", kWait);
   ASSERT_TRUE(ready) << "the demo did not show its form; it said:\n" << demo.seen();
   std::string xid = ready->substr(6);
   EXPECT_EQ(DifferingPixels(xid, *before, tmp.path() + "/first.xwd", env), 0)
@@ -46,8 +46,8 @@ TEST(XvfbControls, TheFormOfEveryControlLooksAsOffScreenBeforeAndAfterClicks) {
   const Step steps[] = {{"67", "53", "check 1"}, {"331", "115", "speed 1"}, {"80", "190", "spin 2"},
                         {"268", "190", "updown 1"}};
   for (const Step& s : steps) {
-    ASSERT_EQ(run({"xdotool", "mousemove", "--window", xid, s.x, s.y, "click", "1"}, env, 10), 0);
-    auto line = demo.wait_line(s.said, 10);
+    ASSERT_EQ(run({"xdotool", "mousemove", "--window", xid, s.x, s.y, "click", "1"}, env, kWait), 0);
+    auto line = demo.wait_line(s.said, kWait);
     ASSERT_TRUE(line) << "no \"" << s.said << "\"; the demo said:\n" << demo.seen();
   }
   EXPECT_EQ(DifferingPixels(xid, *after, tmp.path() + "/second.xwd", env), 0)
@@ -66,26 +66,26 @@ TEST(XvfbControls, TheEditBoxCopiesAndPastesThroughTheSystemClipboard) {
   ZOLT_XVFB_SKIP_IF(server.display().empty(), "Xvfb did not start");
   std::vector<std::string> env = server.env();
   Child from({CONTROLS_DEMO, "--seconds", "60"}, env, true);
-  auto fromReady = from.wait_line("ready ", 30);
+  auto fromReady = from.wait_line("ready ", kWait);
   ASSERT_TRUE(fromReady) << from.seen();
   Child to({CONTROLS_DEMO, "--seconds", "60"}, env, true);
-  auto toReady = to.wait_line("ready ", 30);
+  auto toReady = to.wait_line("ready ", kWait);
   ASSERT_TRUE(toReady) << to.seen();
   // Into a window's name field: the window raised (the two lie one over the
   // other) and focused, a click at the text's end, keys.
   auto keys = [&](const std::string& xid, std::vector<std::string> typed) {
-    ASSERT_EQ(run({"xdotool", "windowraise", xid}, env, 10), 0);
-    ASSERT_EQ(run({"xdotool", "windowfocus", "--sync", xid}, env, 10), 0);
-    ASSERT_EQ(run({"xdotool", "mousemove", "--window", xid, "200", "21", "click", "1"}, env, 10), 0);
+    ASSERT_EQ(run({"xdotool", "windowraise", xid}, env, kWait), 0);
+    ASSERT_EQ(run({"xdotool", "windowfocus", "--sync", xid}, env, kWait), 0);
+    ASSERT_EQ(run({"xdotool", "mousemove", "--window", xid, "200", "21", "click", "1"}, env, kWait), 0);
     std::vector<std::string> argv{"xdotool", "key", "--delay", "30"};
     argv.insert(argv.end(), typed.begin(), typed.end());
-    ASSERT_EQ(run(argv, env, 10), 0);
+    ASSERT_EQ(run(argv, env, kWait), 0);
   };
   keys(fromReady->substr(6), {"x", "y"});
-  ASSERT_TRUE(from.wait_line("edit ZOLTxy", 10)) << from.seen();
+  ASSERT_TRUE(from.wait_line("edit ZOLTxy", kWait)) << from.seen();
   keys(fromReady->substr(6), {"ctrl+a", "ctrl+c"});
   keys(toReady->substr(6), {"ctrl+a", "ctrl+v"});
-  auto pasted = to.wait_line("edit ", 10);
+  auto pasted = to.wait_line("edit ", kWait);
   ASSERT_TRUE(pasted) << to.seen();
   EXPECT_EQ(*pasted, "edit ZOLTxy");
   to.stop();

@@ -52,17 +52,17 @@ TEST(XvfbMedia, ATestVideoAndATestSoundPlayToTheirEnd) {
 
   {
     Child demo({MEDIA_DEMO, video, "--seconds", "60"}, env, true);
-    auto opened = demo.wait_line("opened ", 60);
+    auto opened = demo.wait_line("opened ", kWait);
     ASSERT_TRUE(opened) << demo.seen();
     int w = 0, h = 0, length = 0;
     ASSERT_EQ(std::sscanf(opened->c_str(), "opened %d %d %d", &w, &h, &length), 3);
     EXPECT_EQ(w, 64);
     EXPECT_EQ(h, 48);
     EXPECT_NEAR(length, 500, 50);
-    auto ended = demo.wait_line("ended ", 60);
+    auto ended = demo.wait_line("ended ", kWait);
     ASSERT_TRUE(ended) << demo.seen();
     EXPECT_NEAR(std::atoi(ended->c_str() + 6), length, 50);
-    auto pixel = demo.wait_line("pixel ", 30);
+    auto pixel = demo.wait_line("pixel ", kWait);
     ASSERT_TRUE(pixel) << demo.seen();
     const unsigned long px = std::strtoul(pixel->c_str() + 6, nullptr, 16);
     EXPECT_GT((px >> 16) & 0xFF, 0xC0u) << *pixel;  // red
@@ -70,10 +70,10 @@ TEST(XvfbMedia, ATestVideoAndATestSoundPlayToTheirEnd) {
   }
   {
     Child demo({MEDIA_DEMO, sound, "--seconds", "60"}, env, true);
-    auto opened = demo.wait_line("opened ", 60);
+    auto opened = demo.wait_line("opened ", kWait);
     ASSERT_TRUE(opened) << demo.seen();
     EXPECT_EQ(opened->rfind("opened 0 0 ", 0), 0u) << *opened;
-    auto ended = demo.wait_line("ended ", 60);
+    auto ended = demo.wait_line("ended ", kWait);
     ASSERT_TRUE(ended) << demo.seen();
   }
 }

@@ -22,29 +22,29 @@ TEST(XvfbPanes, ScrollBarTrackBarAndSplitterLookAsOffScreenBeforeAndAfterUse) {
   std::vector<std::string> env = server.env();
 
   std::string first = tmp.path() + "/first.ppm", second = tmp.path() + "/second.ppm";
-  ASSERT_EQ(run({PANES_DEMO, "--offscreen", first, second}, {"ASAN_OPTIONS=detect_leaks=0"}, 30), 0);
+  ASSERT_EQ(run({PANES_DEMO, "--offscreen", first, second}, {"ASAN_OPTIONS=detect_leaks=0"}, kWait), 0);
   auto before = read_ppm(first);
   auto after = read_ppm(second);
   ASSERT_TRUE(before && after);
   ASSERT_NE(before->px, after->px);
 
   Child demo({PANES_DEMO, "--seconds", "60"}, env, true);
-  auto ready = demo.wait_line("ready ", 30);
+  auto ready = demo.wait_line("ready ", kWait);
   ASSERT_TRUE(ready) << "the demo did not show its form; it said:\n" << demo.seen();
   std::string xid = ready->substr(6);
   EXPECT_EQ(DifferingPixels(xid, *before, tmp.path() + "/first.xwd", env), 0)
       << "the form on the screen differs from the off-screen one";
 
   // The same points as off screen, in the form's content coordinates.
-  ASSERT_EQ(run({"xdotool", "mousemove", "--window", xid, "242", "18", "click", "1"}, env, 10), 0);
-  ASSERT_TRUE(demo.wait_line("scroll 1", 10)) << demo.seen();
-  ASSERT_EQ(run({"xdotool", "mousemove", "--window", xid, "240", "50", "click", "1"}, env, 10), 0);
-  ASSERT_TRUE(demo.wait_line("track 2", 10)) << demo.seen();
+  ASSERT_EQ(run({"xdotool", "mousemove", "--window", xid, "242", "18", "click", "1"}, env, kWait), 0);
+  ASSERT_TRUE(demo.wait_line("scroll 1", kWait)) << demo.seen();
+  ASSERT_EQ(run({"xdotool", "mousemove", "--window", xid, "240", "50", "click", "1"}, env, kWait), 0);
+  ASSERT_TRUE(demo.wait_line("track 2", kWait)) << demo.seen();
   ASSERT_EQ(run({"xdotool", "mousemove", "--window", xid, "82", "100", "mousedown", "1", "sleep", "0.2", "mousemove",
                  "--window", xid, "122", "100", "sleep", "0.2", "mouseup", "1"},
-                env, 10),
+                env, kWait),
             0);
-  ASSERT_TRUE(demo.wait_line("split 120", 10)) << demo.seen();
+  ASSERT_TRUE(demo.wait_line("split 120", kWait)) << demo.seen();
   EXPECT_EQ(DifferingPixels(xid, *after, tmp.path() + "/second.xwd", env), 0)
       << "after the clicks and the drag the form on the screen differs from the off-screen one";
   demo.stop();

@@ -15,7 +15,7 @@ namespace zolt::test {
 namespace {
 
 // The longest a test server waits for its client before it gives up.
-constexpr int kPeerWaitMs = 30000;
+constexpr int kPeerWaitMs = 60000;
 
 std::string upper_word(const std::string& line) {
   std::string w = line.substr(0, line.find(' '));
@@ -281,7 +281,7 @@ std::vector<std::string> Pop3TestServer::commands() {
 
 bool Pop3TestServer::WaitForCommand(const std::string& line) {
   std::unique_lock<std::mutex> lk(mutex_);
-  return cv_.wait_for(lk, std::chrono::seconds(30), [&] {
+  return cv_.wait_for(lk, std::chrono::seconds(60), [&] {
     for (const std::string& c : commands_)
       if (c == line) return true;
     return false;

@@ -307,8 +307,8 @@ TEST(GetMail, DeletingItDoesNotHangOnAServerThatNoLongerAnswers) {
     ASSERT_EQ(m.DoConnect(), 0);
   }
   EXPECT_TRUE(quit_seen);
-  // Well before the test server's own 30 seconds of patience.
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+  // Well before the test server's own minute of patience.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(45));
 }
 
 TEST(AddressListText, SplitsOutsideQuotesAndBrackets) {

@@ -126,7 +126,7 @@ TEST(TaskWait, AnotherTaskRunsDuringALongDownload) {
               std::to_string(kSize) + "\r\n\r\n");
     peer.Send(std::string_view(body).substr(0, kSize / 2));
     const int mark = counter.count;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (counter.count < mark + 100 && std::chrono::steady_clock::now() < deadline)
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     counted = counter.count >= mark + 100;

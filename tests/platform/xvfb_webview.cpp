@@ -18,7 +18,6 @@ namespace {
 
 using namespace zolt::xvfb;
 
-constexpr double kWait = 60;  // seconds: WebKit's first start can be slow
 
 const char* const kOne =
     "<html><head><title>First</title></head><body><p>first page text</p><p>more</p></body></html>";
@@ -116,24 +115,24 @@ TEST(XvfbWebView, TwoViewsOnADisplayEachHearTheirOwnLoads) {
   script.Run();
 
   // Keys go to the window's own content at first.
-  ASSERT_EQ(run({"xdotool", "windowfocus", "--sync", xid}, env, 10), 0);
-  ASSERT_EQ(run({"xdotool", "key", "--delay", "20", "a"}, env, 10), 0);
+  ASSERT_EQ(run({"xdotool", "windowfocus", "--sync", xid}, env, kWait), 0);
+  ASSERT_EQ(run({"xdotool", "key", "--delay", "20", "a"}, env, kWait), 0);
   EXPECT_TRUE(demo.wait_line("key a", kWait)) << demo.seen();
   // A click in the right view is reported by it, and the view then takes
   // the keys; a click on the content takes them back.
   script.Ask("load 2 " + base + "/keys", "event 2 6");
-  ASSERT_EQ(run({"xdotool", "mousemove", "--window", xid, "450", "100", "click", "1"}, env, 10), 0);
+  ASSERT_EQ(run({"xdotool", "mousemove", "--window", xid, "450", "100", "click", "1"}, env, kWait), 0);
   EXPECT_TRUE(demo.wait_line("event 2 11", kWait)) << demo.seen();
-  ASSERT_EQ(run({"xdotool", "key", "--delay", "20", "b"}, env, 10), 0);
+  ASSERT_EQ(run({"xdotool", "key", "--delay", "20", "b"}, env, kWait), 0);
   std::string title;
-  for (int i = 0; i < 100 && title != "text 2 Caption key b"; ++i) {
+  for (Deadline by; title != "text 2 Caption key b" && !by.passed();) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     title = script.Ask("text 2 Caption", "text 2");
   }
   EXPECT_EQ(title, "text 2 Caption key b");
   EXPECT_EQ(demo.seen().find("\nkey b\n"), std::string::npos) << demo.seen();
-  ASSERT_EQ(run({"xdotool", "mousemove", "--window", xid, "300", "320", "click", "1"}, env, 10), 0);
-  ASSERT_EQ(run({"xdotool", "key", "--delay", "20", "c"}, env, 10), 0);
+  ASSERT_EQ(run({"xdotool", "mousemove", "--window", xid, "300", "320", "click", "1"}, env, kWait), 0);
+  ASSERT_EQ(run({"xdotool", "key", "--delay", "20", "c"}, env, kWait), 0);
   EXPECT_TRUE(demo.wait_line("key c", kWait)) << demo.seen();
 
   // Printing: to a PDF file without a dialog, and through the dialog
@@ -146,18 +145,18 @@ TEST(XvfbWebView, TwoViewsOnADisplayEachHearTheirOwnLoads) {
   EXPECT_EQ(head, "%PDF-");
   ASSERT_TRUE(pipe.Send("action 2 Print"));
   std::string dialog;
-  for (int i = 0; i < 100 && dialog.empty(); ++i) {
+  for (Deadline by; dialog.empty() && !by.passed();) {
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     Child search({"xdotool", "search", "--onlyvisible", "--name", "^Print$"}, env, true);
-    if (auto id = search.wait_line("", 10)) dialog = *id;
+    if (auto id = search.wait_line("", kWait)) dialog = *id;
   }
   ASSERT_FALSE(dialog.empty()) << "no print dialog";
-  ASSERT_EQ(run({"xdotool", "windowfocus", "--sync", dialog}, env, 10), 0);
-  ASSERT_EQ(run({"xdotool", "key", "Escape"}, env, 10), 0);
+  ASSERT_EQ(run({"xdotool", "windowfocus", "--sync", dialog}, env, kWait), 0);
+  ASSERT_EQ(run({"xdotool", "key", "Escape"}, env, kWait), 0);
   EXPECT_TRUE(demo.wait_line("done 2", kWait)) << demo.seen();
 
   ASSERT_TRUE(pipe.Send("quit"));
-  for (int i = 0; i < 200 && demo.running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  wait_until([&] { return !demo.running(); });
   EXPECT_FALSE(demo.running());
   EXPECT_EQ(demo.exit_status(), 0);
 }
@@ -176,7 +175,7 @@ TEST(XvfbWebView, TheFakeEngineOffScreenAnswersAlike) {
   Script script{demo, pipe, base};
   script.Run();
   ASSERT_TRUE(pipe.Send("quit"));
-  for (int i = 0; i < 200 && demo.running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  wait_until([&] { return !demo.running(); });
   EXPECT_EQ(demo.exit_status(), 0);
 }
 

@@ -30,6 +30,35 @@ namespace zolt::xvfb {
 
 using Clock = std::chrono::steady_clock;
 
+// The bound of every wait for what a program under test does (a window, a
+// line of output, a file, its end): far beyond what a slow or busy machine
+// takes, so that only a fault reaches it. Waits poll and end as soon as
+// their condition holds.
+inline constexpr double kWait = 60;
+
+// A point `seconds` ahead on the steady clock, for waits that poll in a
+// loop of their own: for (Deadline by; !done && !by.passed();) { ... }.
+class Deadline {
+ public:
+  explicit Deadline(double seconds = kWait) : at_(Clock::now() + std::chrono::milliseconds(int(seconds * 1000))) {}
+  bool passed() const { return Clock::now() >= at_; }
+
+ private:
+  Clock::time_point at_;
+};
+
+// Polls `done` every `step_ms` until it holds or `seconds` have passed on
+// the steady clock: whether it held.
+template <class Done>
+bool wait_until(Done done, double seconds = kWait, int step_ms = 100) {
+  const auto deadline = Clock::now() + std::chrono::milliseconds(int(seconds * 1000));
+  for (;;) {
+    if (done()) return true;
+    if (Clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(step_ms));
+  }
+}
+
 inline bool in_ci() {
   const char* ci = std::getenv("CI");
   return ci && *ci && std::strcmp(ci, "false") != 0;
@@ -47,16 +76,16 @@ inline bool in_ci() {
 
 // The window id (and the height of its menu bar) that zolt writes into
 // `file` once its window shows (ZOLT_TEST_SNAPSHOT); empty when none came
-// within 30 seconds.
+// within the bound.
 inline std::string wait_window_id(const std::string& file, int* bar = nullptr) {
   std::string xid;
-  for (int i = 0; i < 300 && xid.empty(); ++i) {
+  wait_until([&] {
     std::ifstream f(file);
     int height = 0;
     if (!(f >> xid)) xid.clear();
     if (bar && f >> height) *bar = height;
-    if (xid.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
+    return !xid.empty();
+  });
   return xid;
 }
 
@@ -186,14 +215,14 @@ inline int run(const std::vector<std::string>& argv, const std::vector<std::stri
 // server's own key events, so that menu shortcuts work too.
 inline int keys_to(const std::string& window, const std::vector<std::string>& args,
                    const std::vector<std::string>& env) {
-  if (run({"xdotool", "windowfocus", "--sync", window}, env, 10) != 0) return -1;
+  if (run({"xdotool", "windowfocus", "--sync", window}, env, kWait) != 0) return -1;
   std::vector<std::string> cmd = {"xdotool", "key", "--delay", "40"};
   cmd.insert(cmd.end(), args.begin(), args.end());
-  return run(cmd, env, 30);
+  return run(cmd, env, kWait);
 }
 inline int type_to(const std::string& window, const std::string& text, const std::vector<std::string>& env) {
-  if (run({"xdotool", "windowfocus", "--sync", window}, env, 10) != 0) return -1;
-  return run({"xdotool", "type", "--delay", "40", "--", text}, env, 30);
+  if (run({"xdotool", "windowfocus", "--sync", window}, env, kWait) != 0) return -1;
+  return run({"xdotool", "type", "--delay", "40", "--", text}, env, kWait);
 }
 
 // The first window whose name matches, or "" (only a mapped one when
@@ -204,18 +233,32 @@ inline std::string window_named(const std::string& pattern, const std::vector<st
   if (visible) cmd.push_back("--onlyvisible");
   cmd.insert(cmd.end(), {"--name", pattern});
   Child search(cmd, env, true);
-  auto line = search.wait_line("", 5);
+  auto line = search.wait_line("", kWait);
   return line ? *line : std::string();
 }
 // The same, waiting up to `seconds` for it to come.
 inline std::string wait_window_named(const std::string& pattern, const std::vector<std::string>& env,
-                                     bool visible = false, int seconds = 30) {
+                                     bool visible = false, double seconds = kWait) {
   std::string found;
-  for (int i = 0; i < seconds * 10 && found.empty(); ++i) {
-    found = window_named(pattern, env, visible);
-    if (found.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
+  wait_until([&] { return !(found = window_named(pattern, env, visible)).empty(); }, seconds);
   return found;
+}
+
+// Whether a menu is open: GTK shows it in a window of its own, named for the
+// program.
+inline bool menu_open(const std::vector<std::string>& env, const std::string& program = "zolt") {
+  return !window_named("^" + program + "$", env, true).empty();
+}
+
+// A click at (x, y) in `window` that opens a menu (a title of its menu bar),
+// and the wait for the menu to show, so that keys sent next go to it: whether
+// it showed.
+inline bool open_menu(const std::string& window, int x, int y, const std::vector<std::string>& env,
+                      const std::string& program = "zolt") {
+  if (run({"xdotool", "mousemove", "--window", window, std::to_string(x), std::to_string(y), "click", "1"}, env,
+          kWait) != 0)
+    return false;
+  return wait_until([&] { return menu_open(env, program); });
 }
 
 // zolt's Save As dialog (open) told to save the workspace at `path` by
@@ -230,11 +273,11 @@ inline bool save_as_through_dialog(const std::string& path, const std::vector<st
   for (int attempt = 0; attempt < 5 && !std::filesystem::exists(path, ec); ++attempt) {
     if (window_named(title, env, true).empty()) break;
     if (keys_to(dialog, {"ctrl+a"}, env) != 0 || type_to(dialog, path, env) != 0) return false;
-    // The completion of the path settles before Return.
+    // The completion of the path settles before Return (a second tried
+    // again if this was too soon).
     std::this_thread::sleep_for(std::chrono::milliseconds(1000));
     if (keys_to(dialog, {"Return"}, env) != 0) return false;
-    for (int i = 0; i < 100 && !std::filesystem::exists(path, ec); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    wait_until([&] { return std::filesystem::exists(path, ec) || window_named(title, env, true).empty(); });
   }
   return std::filesystem::exists(path, ec);
 }
@@ -242,13 +285,14 @@ inline bool save_as_through_dialog(const std::string& path, const std::vector<st
 // File › Quit from the session window's menu bar (`bar` high): the warning
 // box that asks, or "" when none came.
 inline std::string quit_from_menu(const std::string& xid, int bar, const std::vector<std::string>& env) {
+  // A box that came late to an earlier attempt is taken before the menu is
+  // clicked again.
   std::string box;
-  for (int attempt = 0; attempt < 5 && box.empty(); ++attempt) {
-    if (run({"xdotool", "mousemove", "--window", xid, "15", std::to_string(bar / 2), "click", "1"}, env, 10) != 0)
-      return {};
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    if (run({"xdotool", "key", "--delay", "100", "Up", "Return"}, env, 10) != 0) return {};
-    box = wait_window_named("^ZOLT Warning", env, false, 5);
+  for (int attempt = 0; attempt < 5 && (box = window_named("^ZOLT Warning", env)).empty(); ++attempt) {
+    if (!open_menu(xid, 15, bar / 2, env)) continue;
+    if (run({"xdotool", "key", "--delay", "100", "Up", "Return"}, env, kWait) != 0) return {};
+    box = wait_window_named("^ZOLT Warning", env, false, kWait / 4);
+    if (!box.empty()) break;
   }
   return box;
 }
@@ -338,7 +382,7 @@ class Server {
       server_.emplace(std::vector<std::string>{"Xvfb", "-screen", "0", "640x480x24", "-nolisten", "tcp", "-ardelay",
                                                "3600000", "-displayfd", "1"},
                       std::vector<std::string>{}, true);
-      auto line = server_->wait_line("", 20);
+      auto line = server_->wait_line("", kWait);
       if (line && !line->empty() && line->find_first_not_of("0123456789") == std::string::npos) {
         display_ = ":" + *line;
       } else {
@@ -363,16 +407,16 @@ class Server {
 inline int DifferingPixels(const std::string& xid, const Image& want, const std::string& dumpPath,
                            const std::vector<std::string>& env) {
   int differing = -1;
-  for (int attempt = 0; attempt < 40 && differing != 0; ++attempt) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    if (run({"sh", "-c", "xwd -silent -id " + xid + " > '" + dumpPath + "'"}, env, 10) != 0) continue;
+  wait_until([&] {
+    if (run({"sh", "-c", "xwd -silent -id " + xid + " > '" + dumpPath + "'"}, env, kWait) != 0) return false;
     auto got = read_xwd(dumpPath);
-    if (!got || got->width < want.width || got->height < want.height) continue;
+    if (!got || got->width < want.width || got->height < want.height) return false;
     differing = 0;
     for (int y = 0; y < want.height; ++y)
       for (int x = 0; x < want.width; ++x)
         differing += got->px[std::size_t(y) * got->width + x] != want.px[std::size_t(y) * want.width + x];
-  }
+    return differing == 0;
+  });
   return differing;
 }
 

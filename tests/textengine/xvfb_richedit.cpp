@@ -12,7 +12,7 @@ using namespace zolt::xvfb;
 
 // The system clipboard's text as xclip reads it, once it is there.
 std::string clipboard_text(const std::vector<std::string>& env, const std::string& file) {
-  if (run({"sh", "-c", "xclip -o -selection clipboard > '" + file + "'"}, env, 10) != 0) return "<no text>";
+  if (run({"sh", "-c", "xclip -o -selection clipboard > '" + file + "'"}, env, kWait) != 0) return "<no text>";
   const std::vector<uint8_t> bytes = read_file(file);
   return std::string(bytes.begin(), bytes.end());
 }
@@ -27,10 +27,10 @@ TEST(XvfbRichEdit, TypedAPLTextCopiedReachesAnotherProgramAsTheSameUnicodeText) 
   ZOLT_XVFB_SKIP_IF(server.display().empty(), "Xvfb did not start");
   std::vector<std::string> env = server.env();
   Child demo({RICHEDIT_DEMO, "--seconds", "90"}, env, true);
-  auto ready = demo.wait_line("ready ", 30);
+  auto ready = demo.wait_line("ready ", kWait);
   ASSERT_TRUE(ready) << "the demo did not show its form; it said:\n" << demo.seen();
   const std::string xid = ready->substr(6);
-  ASSERT_EQ(run({"xdotool", "windowfocus", "--sync", xid}, env, 10), 0);
+  ASSERT_EQ(run({"xdotool", "windowfocus", "--sync", xid}, env, kWait), 0);
 
   const std::string typed = "\u2374\u2373\u2190 \u2206x\u2395IO+1";  // ⍴⍳← ∆x⎕IO+1
   // One character at a time, each awaited: xdotool types a character the
@@ -53,30 +53,31 @@ TEST(XvfbRichEdit, TypedAPLTextCopiedReachesAnotherProgramAsTheSameUnicodeText) 
     i += n;
     bool arrived = false;
     for (int attempt = 0; attempt < 5 && !arrived; ++attempt) {
-      ASSERT_EQ(run({"xdotool", "type", c}, env, 30), 0);
+      ASSERT_EQ(run({"xdotool", "type", c}, env, kWait), 0);
+      // (A retry interval, not the bound: a key lost is typed again.)
       arrived = bool(demo.wait_line("text " + sent + c, 5));
       if (!arrived && last_text() != sent) {
-        ASSERT_EQ(run({"xdotool", "key", "BackSpace"}, env, 30), 0);
-        ASSERT_TRUE(demo.wait_line("text " + sent, 20)) << demo.seen();
+        ASSERT_EQ(run({"xdotool", "key", "BackSpace"}, env, kWait), 0);
+        ASSERT_TRUE(demo.wait_line("text " + sent, kWait)) << demo.seen();
       }
     }
     sent += c;
     ASSERT_TRUE(arrived) << "the text did not arrive; the demo said:\n" << demo.seen();
   }
 
-  ASSERT_EQ(run({"xdotool", "key", "--delay", "40", "ctrl+a", "ctrl+c"}, env, 10), 0);
-  ASSERT_TRUE(demo.wait_line("copied", 10)) << demo.seen();
+  ASSERT_EQ(run({"xdotool", "key", "--delay", "40", "ctrl+a", "ctrl+c"}, env, kWait), 0);
+  ASSERT_TRUE(demo.wait_line("copied", kWait)) << demo.seen();
   EXPECT_EQ(clipboard_text(env, tmp.path() + "/text"), typed);
 
   // Copy as Unicode ('utxt') arrives alike.
-  ASSERT_EQ(run({"xdotool", "key", "--delay", "40", "ctrl+u"}, env, 10), 0);
-  ASSERT_TRUE(demo.wait_line("copied", 10)) << demo.seen();
+  ASSERT_EQ(run({"xdotool", "key", "--delay", "40", "ctrl+u"}, env, kWait), 0);
+  ASSERT_TRUE(demo.wait_line("copied", kWait)) << demo.seen();
   EXPECT_EQ(clipboard_text(env, tmp.path() + "/utxt"), typed);
 
   // Text another program put there is pasted, its line end a paragraph end.
-  ASSERT_EQ(run({"sh", "-c", "printf '\\303\\267\\342\\215\\265\\nz' | xclip -i -selection clipboard"}, env, 10), 0);
-  ASSERT_EQ(run({"xdotool", "key", "--delay", "40", "ctrl+v"}, env, 10), 0);
-  EXPECT_TRUE(demo.wait_line("text \u00f7\u2375\\rz", 10)) << demo.seen();
+  ASSERT_EQ(run({"sh", "-c", "printf '\\303\\267\\342\\215\\265\\nz' | xclip -i -selection clipboard"}, env, kWait), 0);
+  ASSERT_EQ(run({"xdotool", "key", "--delay", "40", "ctrl+v"}, env, kWait), 0);
+  EXPECT_TRUE(demo.wait_line("text \u00f7\u2375\\rz", kWait)) << demo.seen();
   demo.stop();
 }
 

@@ -40,7 +40,7 @@ inline xvfb::Child StartScript(const std::string& script, const std::string& err
 // runs: "" when it never came.
 inline std::string WaitScriptWindow(const std::string& name, xvfb::Child& zolt, const std::vector<std::string>& env) {
   std::string xid;
-  for (int i = 0; i < 300 && xid.empty() && zolt.running(); ++i) {
+  for (xvfb::Deadline by; xid.empty() && zolt.running() && !by.passed();) {
     xid = xvfb::window_named(name, env);
     if (xid.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
@@ -55,9 +55,9 @@ inline int DifferingBelowBar(const std::string& xid, const Picture& want, const 
                              const std::vector<std::string>& env, int* bar = nullptr, int width = 0) {
   const int compared = width > 0 ? width : want.width;
   int best = -1;
-  for (int attempt = 0; attempt < 40 && best != 0; ++attempt) {
+  for (xvfb::Deadline by; best != 0 && !by.passed();) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    if (xvfb::run({"sh", "-c", "xwd -silent -id " + xid + " > '" + dumpPath + "'"}, env, 10) != 0) continue;
+    if (xvfb::run({"sh", "-c", "xwd -silent -id " + xid + " > '" + dumpPath + "'"}, env, xvfb::kWait) != 0) continue;
     auto got = xvfb::read_xwd(dumpPath);
     if (!got || got->width < want.width) continue;
     for (int b = 0; b <= 60 && best != 0 && b + want.height <= got->height; ++b) {

@@ -36,9 +36,9 @@ constexpr const char* kMatrix = "M←3 20⍴(⍳20),(20⍴3 9 4 12 7 15 1 18),20
 int differing(const std::string& xid, int bar, const Image& want, const std::string& dump,
               const std::vector<std::string>& env) {
   int d = -1;
-  for (int attempt = 0; attempt < 50 && d != 0; ++attempt) {
+  for (Deadline by; d != 0 && !by.passed();) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    if (run({"sh", "-c", "xwd -silent -id " + xid + " > '" + dump + "'"}, env, 10) != 0) continue;
+    if (run({"sh", "-c", "xwd -silent -id " + xid + " > '" + dump + "'"}, env, kWait) != 0) continue;
     auto got = read_xwd(dump);
     if (!got || got->width < want.width || got->height < want.height + bar) continue;
     d = 0;
@@ -132,7 +132,7 @@ TEST(XvfbChart, AChartWindowDrawsChangesTypeAndPrints) {
            << "⎕LX←'''type=bar'' ⎕CHART M'\n"
            << ")SAVE " << tmp.path() << "/BARS\n";
   }
-  ASSERT_EQ(run({ZOLT_APP, "-offscreen", tmp.path() + "/make.apl"}, home, 60), 0);
+  ASSERT_EQ(run({ZOLT_APP, "-offscreen", tmp.path() + "/make.apl"}, home, kWait), 0);
   // Their chart windows as the off-screen host draws them.
   std::optional<Image> want[2];
   for (int i = 0; i < 2; ++i) {
@@ -140,7 +140,7 @@ TEST(XvfbChart, AChartWindowDrawsChangesTypeAndPrints) {
     std::vector<std::string> env = home;
     env.push_back("ZOLT_TEST_SNAPSHOT_COMMAND=front");
     env.push_back("ZOLT_TEST_SNAPSHOT=" + tmp.path() + "/off" + name);
-    ASSERT_EQ(run({ZOLT_APP, "-offscreen", tmp.path() + "/" + name}, env, 60), 0);
+    ASSERT_EQ(run({ZOLT_APP, "-offscreen", tmp.path() + "/" + name}, env, kWait), 0);
     want[i] = read_ppm(tmp.path() + "/off" + name + ".ppm");
     ASSERT_TRUE(want[i]) << name;
   }
@@ -162,9 +162,9 @@ TEST(XvfbChart, AChartWindowDrawsChangesTypeAndPrints) {
   ASSERT_FALSE(xid.empty()) << "zolt did not show its chart window";
   ASSERT_GT(bar, 10) << "no menu bar above the chart";
   // The chart window in front and active, its own menus in its bar.
-  ASSERT_EQ(run({"xdotool", "windowraise", xid}, env, 10), 0);
-  ASSERT_EQ(run({"xdotool", "windowfocus", "--sync", xid}, env, 10), 0);
-  ASSERT_EQ(run({"xdotool", "mousemove", "--window", xid, "200", std::to_string(bar + 100), "click", "1"}, env, 10), 0);
+  ASSERT_EQ(run({"xdotool", "windowraise", xid}, env, kWait), 0);
+  ASSERT_EQ(run({"xdotool", "windowfocus", "--sync", xid}, env, kWait), 0);
+  ASSERT_EQ(run({"xdotool", "mousemove", "--window", xid, "200", std::to_string(bar + 100), "click", "1"}, env, kWait), 0);
   EXPECT_EQ(differing(xid, bar, *want[0], tmp.path() + "/window.xwd", env), 0)
       << "the chart on the screen differs from the off-screen one";
 
@@ -172,14 +172,12 @@ TEST(XvfbChart, AChartWindowDrawsChangesTypeAndPrints) {
   // Chart menu two to its right, Type its third item; Bar is the Type
   // menu's fifth item, Line its first.
   auto choose_type = [&](int downs) {
-    if (run({"xdotool", "mousemove", "--window", xid, "15", std::to_string(bar / 2), "click", "1"}, env, 10) != 0)
-      return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    if (!open_menu(xid, 15, bar / 2, env)) return false;
     std::vector<std::string> keys = {"xdotool", "key", "--delay", "150", "Right", "Right", "Down", "Down", "Down",
                                      "Right"};
     for (int i = 0; i < downs; ++i) keys.push_back("Down");
     keys.push_back("Return");
-    return run(keys, env, 20) == 0;
+    return run(keys, env, kWait) == 0;
   };
   ASSERT_TRUE(choose_type(4));
   EXPECT_EQ(differing(xid, bar, *want[1], tmp.path() + "/window.xwd", env), 0)
@@ -189,13 +187,12 @@ TEST(XvfbChart, AChartWindowDrawsChangesTypeAndPrints) {
       << "the chart did not redraw as lines";
 
   // File › Print…: the print dialog's file printer, then Print.
-  ASSERT_EQ(run({"xdotool", "mousemove", "--window", xid, "15", std::to_string(bar / 2), "click", "1"}, env, 10), 0);
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  ASSERT_EQ(run({"xdotool", "key", "--delay", "150", "Down", "Down", "Down", "Return"}, env, 20), 0);
+  ASSERT_TRUE(open_menu(xid, 15, bar / 2, env)) << "the File menu did not open";
+  ASSERT_EQ(run({"xdotool", "key", "--delay", "150", "Down", "Down", "Down", "Return"}, env, kWait), 0);
   std::string dialog;
-  for (int i = 0; i < 100 && dialog.empty(); ++i) {
+  for (Deadline by; dialog.empty() && !by.passed();) {
     Child search({"xdotool", "search", "--name", "^Print$"}, env, true);
-    if (auto line = search.wait_line("", 5); line && !line->empty()) dialog = *line;
+    if (auto line = search.wait_line("", kWait); line && !line->empty()) dialog = *line;
     if (dialog.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   ASSERT_FALSE(dialog.empty()) << "no print dialog";
@@ -203,17 +200,17 @@ TEST(XvfbChart, AChartWindowDrawsChangesTypeAndPrints) {
   // The printer list has the focus: its first printer, the file printer,
   // chosen with Down; Return prints.
   const std::string pdf = tmp.path() + "/output.pdf";
-  for (int i = 0; i < 20 && !std::filesystem::exists(pdf); ++i) {
-    run({"xdotool", "windowfocus", "--sync", dialog}, env, 10);
-    run({"xdotool", "key", "--delay", "150", "Down", "Return"}, env, 10);
+  for (Deadline by; !std::filesystem::exists(pdf) && !by.passed();) {
+    run({"xdotool", "windowfocus", "--sync", dialog}, env, kWait);
+    run({"xdotool", "key", "--delay", "150", "Down", "Return"}, env, kWait);
     for (int j = 0; j < 20 && !std::filesystem::exists(pdf); ++j)
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   ASSERT_TRUE(std::filesystem::exists(pdf)) << "the print dialog wrote no file";
   // The file is whole once pdftoppm reads it.
   bool read = false;
-  for (int i = 0; i < 50 && !read; ++i) {
-    read = run({"pdftoppm", "-r", "288", "-singlefile", pdf, tmp.path() + "/page"}, {}, 30) == 0;
+  for (Deadline by; !read && !by.passed();) {
+    read = run({"pdftoppm", "-r", "288", "-singlefile", pdf, tmp.path() + "/page"}, {}, kWait) == 0;
     if (!read) std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   ASSERT_TRUE(read);
@@ -222,17 +219,17 @@ TEST(XvfbChart, AChartWindowDrawsChangesTypeAndPrints) {
   EXPECT_NEAR(page->width, 4 * 595, 4);
   // )OFF in the session window; the dump describes the chart as lines.
   std::string session;
-  for (int i = 0; i < 100 && session.empty(); ++i) {
+  for (Deadline by; session.empty() && !by.passed();) {
     Child search({"xdotool", "search", "--name", "^ZOLT Session"}, env, true);
-    if (auto line = search.wait_line("", 5); line && !line->empty()) session = *line;
+    if (auto line = search.wait_line("", kWait); line && !line->empty()) session = *line;
     if (session.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   ASSERT_FALSE(session.empty()) << "no session window";
-  ASSERT_EQ(run({"xdotool", "windowraise", session}, env, 10), 0);
-  ASSERT_EQ(run({"xdotool", "windowfocus", "--sync", session}, env, 10), 0);
-  ASSERT_EQ(run({"xdotool", "type", "--delay", "60", ")OFF"}, env, 30), 0);
-  ASSERT_EQ(run({"xdotool", "key", "Return"}, env, 10), 0);
-  for (int i = 0; i < 300 && zolt.running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_EQ(run({"xdotool", "windowraise", session}, env, kWait), 0);
+  ASSERT_EQ(run({"xdotool", "windowfocus", "--sync", session}, env, kWait), 0);
+  ASSERT_EQ(run({"xdotool", "type", "--delay", "60", ")OFF"}, env, kWait), 0);
+  ASSERT_EQ(run({"xdotool", "key", "Return"}, env, kWait), 0);
+  wait_until([&] { return !zolt.running(); });
   ASSERT_FALSE(zolt.running()) << "zolt did not end";
   const std::string text = read_text(tmp.path() + "/dump.txt");
   EXPECT_NE(text.find("=== Chart LINES:M\nType line, legend top, grid\n"), std::string::npos) << text;

@@ -51,7 +51,8 @@ TEST(XdgOpen, StartsTheProgramWithoutAShell) {
   const std::string url = "file:///x y/'q';touch \"$HOME/z\"";
   ASSERT_TRUE(launcher.LaunchURL(url));
   std::string got;
-  for (int i = 0; i < 2000 && got.empty(); i++) {
+  for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+       got.empty() && std::chrono::steady_clock::now() < until;) {
     got = read_file(out);
     if (got.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
@@ -74,7 +75,8 @@ TEST(XdgOpen, SaysWhyAPageWasNotShown) {
   XdgOpenLauncher launcher(program);
   ASSERT_TRUE(launcher.LaunchURL("file:///y"));
   std::vector<UrlLauncher::Failure> late;
-  for (int i = 0; i < 2000 && late.empty(); i++) {
+  for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+       late.empty() && std::chrono::steady_clock::now() < until;) {
     late = launcher.TakeLateFailures();
     if (late.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }

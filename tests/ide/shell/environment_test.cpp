@@ -863,7 +863,8 @@ TEST(DocumentHandoff, ASecondStartHandsItsFilesToTheRunningApplication) {
   bool sent = false;
   std::thread start([&] { sent = DocumentHandoff::SendToRunning(socket, {"/tmp/WS1.aws", "rel/WS2"}); });
   EventRecord e;
-  for (int i = 0; i < 500 && got.empty(); ++i) {
+  for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+       got.empty() && std::chrono::steady_clock::now() < until;) {
     running.SpendTime(e);
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }

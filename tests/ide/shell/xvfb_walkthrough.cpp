@@ -55,7 +55,7 @@ class XvfbWalkthrough : public ::testing::Test {
   bool layout(const std::vector<std::string>& layouts) {
     std::string list;
     for (const std::string& l : layouts) list += (list.empty() ? "" : ",") + l;
-    return run({"setxkbmap", "-layout", list}, env, 10) == 0;
+    return run({"setxkbmap", "-layout", list}, env, kWait) == 0;
   }
   // Keys (xdotool key names) and text, to the session window with focus.
   int keys(const std::vector<std::string>& args) { return keys_to(xid, args, env); }
@@ -74,7 +74,7 @@ class XvfbWalkthrough : public ::testing::Test {
     const std::string mark = tmp.path() + "/mark" + std::to_string(++marks);
     if (keys({"alt+l"}) != 0 || type("HOST 'touch " + mark + "'") != 0) return false;
     if (enter("\u2395HOST 'touch " + mark + "'") != 0) return false;
-    for (int i = 0; i < 600 && !std::filesystem::exists(mark); ++i)
+    for (Deadline by; !std::filesystem::exists(mark) && !by.passed();)
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     return std::filesystem::exists(mark);
   }
@@ -97,10 +97,10 @@ class XvfbWalkthrough : public ::testing::Test {
     int differing = -1;
     // Until the screen has caught up and the caret blinks as it does off
     // screen.
-    for (int attempt = 0; attempt < 60 && differing != 0; ++attempt) {
+    for (Deadline by; differing != 0 && !by.passed();) {
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
       const std::string dump = tmp.path() + "/window.xwd";
-      if (run({"sh", "-c", "xwd -silent -id " + xid + " > '" + dump + "'"}, env, 10) != 0) continue;
+      if (run({"sh", "-c", "xwd -silent -id " + xid + " > '" + dump + "'"}, env, kWait) != 0) continue;
       auto got = read_xwd(dump);
       if (!got || got->width < want->width || got->height < want->height + bar) continue;
       differing = 0;
@@ -114,7 +114,7 @@ class XvfbWalkthrough : public ::testing::Test {
   // Quits with )OFF; the test dump's text.
   std::string Quit() {
     if (type(")OFF") != 0 || keys({"Return"}) != 0) return {};
-    for (int i = 0; i < 300 && zolt->running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    wait_until([&] { return !zolt->running(); });
     EXPECT_FALSE(zolt->running()) << "zolt did not end";
     return read_text(tmp.path() + "/dump.txt");
   }
@@ -138,10 +138,10 @@ TEST_F(XvfbWalkthrough, KeyboardLayoutsLineEditingRecallBigOutputSaveAsAndQuit) 
   {
     int screenWidth = 0, screenHeight = 0, x = -1, y = -1, width = 0, height = 0;
     Child screen({"xdotool", "getdisplaygeometry"}, env, true);
-    if (auto line = screen.wait_line("", 5)) std::sscanf(line->c_str(), "%d %d", &screenWidth, &screenHeight);
+    if (auto line = screen.wait_line("", kWait)) std::sscanf(line->c_str(), "%d %d", &screenWidth, &screenHeight);
     Child info({"xdotool", "getwindowgeometry", xid}, env, true);
-    if (auto line = info.wait_line("  Position: ", 5)) std::sscanf(line->c_str(), "  Position: %d,%d", &x, &y);
-    if (auto line = info.wait_line("  Geometry: ", 5)) std::sscanf(line->c_str(), "  Geometry: %dx%d", &width, &height);
+    if (auto line = info.wait_line("  Position: ", kWait)) std::sscanf(line->c_str(), "  Position: %d,%d", &x, &y);
+    if (auto line = info.wait_line("  Geometry: ", kWait)) std::sscanf(line->c_str(), "  Geometry: %dx%d", &width, &height);
     ASSERT_GT(screenHeight, 0);
     ASSERT_GT(height, bar);
     EXPECT_NEAR(y + height / 2, screenHeight / 2, 8) << "window at " << y << ", " << height << " high";
@@ -188,9 +188,9 @@ TEST_F(XvfbWalkthrough, KeyboardLayoutsLineEditingRecallBigOutputSaveAsAndQuit) 
   EXPECT_EQ(CheckWindowMatchesOffscreen(), 0) << "the session window differs from the off-screen one";
 
   // A menu opened and closed leaves the session's text drawn.
-  ASSERT_EQ(run({"xdotool", "mousemove", "--window", xid, "15", std::to_string(bar / 2), "click", "1"}, env, 10), 0);
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  ASSERT_EQ(run({"xdotool", "key", "Escape"}, env, 10), 0);
+  ASSERT_TRUE(open_menu(xid, 15, bar / 2, env)) << "the File menu did not open";
+  ASSERT_EQ(run({"xdotool", "key", "Escape"}, env, kWait), 0);
+  ASSERT_TRUE(wait_until([&] { return !menu_open(env); })) << "the menu stayed open";
   EXPECT_EQ(CheckWindowMatchesOffscreen(), 0) << "after a menu the session window differs from the off-screen one";
 
   // Big output (60,000 characters, within the session's length): the view
@@ -227,7 +227,7 @@ TEST_F(XvfbWalkthrough, KeyboardLayoutsLineEditingRecallBigOutputSaveAsAndQuit) 
   const std::string box = quit_from_menu(xid, bar, env);
   ASSERT_FALSE(box.empty()) << "Quit with unsaved work did not ask";
   ASSERT_EQ(keys_to(box, {"Return"}, env), 0);
-  for (int i = 0; i < 100 && !window_named("^ZOLT Warning", env).empty(); ++i)
+  for (Deadline by; !window_named("^ZOLT Warning", env).empty() && !by.passed();)
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   ASSERT_TRUE(window_named("^ZOLT Warning", env).empty()) << "Return did not answer the question";
   ASSERT_TRUE(zolt->running()) << "Return on the question quit";

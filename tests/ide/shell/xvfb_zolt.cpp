@@ -37,7 +37,7 @@ TEST(XvfbZolt, TheSessionWindowShowsTheBannerAndQuitsFromItsMenu) {
   std::vector<std::string> offEnv = home;
   offEnv.push_back("ASAN_OPTIONS=detect_leaks=0");
   offEnv.push_back("ZOLT_TEST_SNAPSHOT=" + tmp.path() + "/off");
-  ASSERT_EQ(run({ZOLT_APP, "-offscreen"}, offEnv, 60), 0);
+  ASSERT_EQ(run({ZOLT_APP, "-offscreen"}, offEnv, kWait), 0);
   auto want = read_ppm(tmp.path() + "/off.ppm");
   ASSERT_TRUE(want);
 
@@ -53,10 +53,10 @@ TEST(XvfbZolt, TheSessionWindowShowsTheBannerAndQuitsFromItsMenu) {
 
   // The content, below the bar, against the off-screen picture.
   int differing = -1;
-  for (int attempt = 0; attempt < 40 && differing != 0; ++attempt) {
+  for (Deadline by; differing != 0 && !by.passed();) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     const std::string dump = tmp.path() + "/window.xwd";
-    if (run({"sh", "-c", "xwd -silent -id " + xid + " > '" + dump + "'"}, env, 10) != 0) continue;
+    if (run({"sh", "-c", "xwd -silent -id " + xid + " > '" + dump + "'"}, env, kWait) != 0) continue;
     auto got = read_xwd(dump);
     if (!got || got->width < want->width || got->height < want->height + bar) continue;
     differing = 0;
@@ -67,10 +67,9 @@ TEST(XvfbZolt, TheSessionWindowShowsTheBannerAndQuitsFromItsMenu) {
   EXPECT_EQ(differing, 0) << "the session window on the screen differs from the off-screen one";
 
   // File (the bar's first title), then its last item, Quit.
-  ASSERT_EQ(run({"xdotool", "mousemove", "--window", xid, "15", std::to_string(bar / 2), "click", "1"}, env, 10), 0);
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  ASSERT_EQ(run({"xdotool", "key", "--delay", "100", "Up", "Return"}, env, 10), 0);
-  for (int i = 0; i < 200 && zolt.running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_TRUE(open_menu(xid, 15, bar / 2, env)) << "the File menu did not open";
+  ASSERT_EQ(run({"xdotool", "key", "--delay", "100", "Up", "Return"}, env, kWait), 0);
+  wait_until([&] { return !zolt.running(); });
   ASSERT_FALSE(zolt.running()) << "zolt did not quit";
   EXPECT_EQ(zolt.exit_status(), 0);
   const std::string text = read_text(tmp.path() + "/dump.txt");
@@ -178,9 +177,9 @@ TEST_F(XvfbSession, TypedLinesRunAndControlCInterruptsALoop) {
   auto keys = [&](std::vector<std::string> args) {
     std::vector<std::string> cmd = {"xdotool", "key", "--window", xid, "--delay", "40"};
     cmd.insert(cmd.end(), args.begin(), args.end());
-    return run(cmd, env, 30);
+    return run(cmd, env, kWait);
   };
-  auto type = [&](const std::string& text) { return run({"xdotool", "type", "--window", xid, "--delay", "40", text}, env, 30); };
+  auto type = [&](const std::string& text) { return run({"xdotool", "type", "--window", xid, "--delay", "40", text}, env, kWait); };
   // ⍳ is Alt-i and ⋄ Alt-` on the standard APL keyboard. Keys that come
   // while the task is busy wait for its next input request.
   ASSERT_EQ(keys({"alt+i", "5", "Return"}), 0);
@@ -206,9 +205,9 @@ TEST_F(XvfbSession, TypedLinesRunAndControlCInterruptsALoop) {
       if (f.path().filename().string().rfind("MARK", 0) == 0) return true;
     return false;
   };
-  for (int i = 0; i < 600 && !saved() && zolt.running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  for (Deadline by; !saved() && zolt.running() && !by.passed();) std::this_thread::sleep_for(std::chrono::milliseconds(100));
   ASSERT_TRUE(saved()) << "the workspace MARK was not saved";
-  for (int i = 0; i < 60 && zolt.running(); ++i) {
+  for (Deadline by; zolt.running() && !by.passed();) {
     keys({"ctrl+c"});
     for (int j = 0; j < 20 && zolt.running(); ++j) std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
@@ -229,7 +228,7 @@ TEST_F(XvfbWatchSession, AWatchWindowFollowsALocalThroughStops) {
   const std::string watch = xid;
   // The session window, behind the watch window.
   std::string session;
-  for (int i = 0; i < 100 && session.empty(); ++i) {
+  for (Deadline by; session.empty() && !by.passed();) {
     session = window_named("^ZOLT Session 1");
     if (session.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
@@ -240,7 +239,7 @@ TEST_F(XvfbWatchSession, AWatchWindowFollowsALocalThroughStops) {
     if (keys(session, {"alt+l"}) != 0) return false;  // ⎕
     if (type(session, "HOST 'touch " + tmp.path() + "/" + name + "'") != 0 || keys(session, {"Return"}) != 0)
       return false;
-    for (int i = 0; i < 300 && !exists(name); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    for (Deadline by; !exists(name) && !by.passed();) std::this_thread::sleep_for(std::chrono::milliseconds(100));
     return exists(name);
   };
   // H←H,I ⋄ H typed into the expression field and taken with Return (until
@@ -252,7 +251,7 @@ TEST_F(XvfbWatchSession, AWatchWindowFollowsALocalThroughStops) {
   ASSERT_EQ(type(watch, " H"), 0);
   ASSERT_EQ(keys(watch, {"Return"}), 0);
   std::string title;
-  for (int i = 0; i < 100 && title.empty(); ++i) {
+  for (Deadline by; title.empty() && !by.passed();) {
     if (!window_named("^Watch window \\(Expression\\)").empty()) title = "taken";
     if (title.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
@@ -278,7 +277,7 @@ TEST_F(XvfbWatchSession, AWatchWindowFollowsALocalThroughStops) {
   // function the ordinary way, at the session's prompt.
   auto cancel_stopped_dialog = [&] {
     std::string dialog;
-    for (int i = 0; i < 300 && dialog.empty(); ++i) {
+    for (Deadline by; dialog.empty() && !by.passed();) {
       dialog = window_named("^Function Stopped");
       if (dialog.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
@@ -297,7 +296,7 @@ TEST_F(XvfbWatchSession, AWatchWindowFollowsALocalThroughStops) {
   ASSERT_TRUE(mark("stopped2"));
   ASSERT_EQ(type(session, ")OFF"), 0);
   ASSERT_EQ(keys(session, {"Return"}), 0);
-  for (int i = 0; i < 300 && zolt.running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  wait_until([&] { return !zolt.running(); });
   ASSERT_FALSE(zolt.running()) << "zolt did not end";
   EXPECT_EQ(zolt.exit_status(), 0);
   const std::string text = read_text(tmp.path() + "/dump.txt");
@@ -326,9 +325,9 @@ TEST_F(XvfbSession, AFunctionTypedInTheEditorIsFixedOnCloseAndRuns) {
   ASSERT_EQ(keys(xid, {"Return"}), 0);
   // The editor's window, by its title.
   std::string editor;
-  for (int i = 0; i < 100 && editor.empty(); ++i) {
+  for (Deadline by; editor.empty() && !by.passed();) {
     Child search({"xdotool", "search", "--name", "^Edit "}, env, true);
-    if (auto line = search.wait_line("", 5); line && !line->empty()) editor = *line;
+    if (auto line = search.wait_line("", kWait); line && !line->empty()) editor = *line;
     if (editor.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   ASSERT_FALSE(editor.empty()) << "no editor window";
@@ -355,7 +354,7 @@ TEST_F(XvfbSession, AFunctionTypedInTheEditorIsFixedOnCloseAndRuns) {
   // Closed: asked whether to fix, the default answer fixes.
   ASSERT_EQ(keys(editor, {"ctrl+w"}), 0);
   bool closed = false;
-  for (int i = 0; i < 300 && !closed; ++i) {
+  for (Deadline by; !closed && !by.passed();) {
     if (const std::string box = window_named("^ZOLT Warning"); !box.empty()) keys(box, {"Return"});
     closed = window_named("^Edit ").empty();
     if (!closed) std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -368,7 +367,7 @@ TEST_F(XvfbSession, AFunctionTypedInTheEditorIsFixedOnCloseAndRuns) {
   ASSERT_EQ(keys(xid, {"Return"}), 0);
   ASSERT_EQ(type(xid, ")OFF"), 0);
   ASSERT_EQ(keys(xid, {"Return"}), 0);
-  for (int i = 0; i < 300 && zolt.running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  wait_until([&] { return !zolt.running(); });
   ASSERT_FALSE(zolt.running()) << "zolt did not end";
   const std::string text = read_text(tmp.path() + "/dump.txt");
   EXPECT_NE(text.find("\n      F 5\npositive\n"), std::string::npos) << text;
@@ -406,14 +405,14 @@ TEST_F(XvfbSession, TheDebuggerStepsAndRunsAStoppedFunction) {
   ASSERT_EQ(keys(xid, {"Return"}), 0);
   // The stopped dialog; its default button opens the debugger.
   std::string dialog;
-  for (int i = 0; i < 300 && dialog.empty(); ++i) {
+  for (Deadline by; dialog.empty() && !by.passed();) {
     dialog = window_named("^Function Stopped");
     if (dialog.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   ASSERT_FALSE(dialog.empty()) << "no stopped dialog";
   ASSERT_EQ(keys(dialog, {"Return"}), 0);
   std::string debugger;
-  for (int i = 0; i < 300 && debugger.empty(); ++i) {
+  for (Deadline by; debugger.empty() && !by.passed();) {
     debugger = window_named("^Debug ");
     if (debugger.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
@@ -422,7 +421,7 @@ TEST_F(XvfbSession, TheDebuggerStepsAndRunsAStoppedFunction) {
   // it does not show).
   auto mark_row = [&]() {
     const std::string shot = tmp.path() + "/debugger.xwd";
-    if (run({"sh", "-c", "xwd -silent -id " + debugger + " > '" + shot + "'"}, env, 10) != 0) return -1;
+    if (run({"sh", "-c", "xwd -silent -id " + debugger + " > '" + shot + "'"}, env, kWait) != 0) return -1;
     auto im = read_xwd(shot);
     if (!im) return -1;
     int first = -1, last = -1;
@@ -436,7 +435,7 @@ TEST_F(XvfbSession, TheDebuggerStepsAndRunsAStoppedFunction) {
   };
   auto mark_moves_from = [&](int from) {
     int now = from;
-    for (int i = 0; i < 100 && (now == from || now < 0); ++i) {
+    for (Deadline by; (now == from || now < 0) && !by.passed();) {
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
       now = mark_row();
     }
@@ -447,7 +446,7 @@ TEST_F(XvfbSession, TheDebuggerStepsAndRunsAStoppedFunction) {
   // Step (the second button of the row below the menu bar), twice.
   auto click = [&](int x, int y) {
     return run({"xdotool", "mousemove", "--window", debugger, std::to_string(x), std::to_string(bar + y), "click", "1"},
-               env, 10);
+               env, kWait);
   };
   ASSERT_EQ(click(102, 16), 0);
   const int line3 = mark_moves_from(line2);
@@ -459,14 +458,14 @@ TEST_F(XvfbSession, TheDebuggerStepsAndRunsAStoppedFunction) {
   // Run (the first button): the function ends; the mark goes.
   ASSERT_EQ(click(38, 16), 0);
   int gone = line4;
-  for (int i = 0; i < 100 && gone >= 0; ++i) {
+  for (Deadline by; gone >= 0 && !by.passed();) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     gone = mark_row();
   }
   EXPECT_EQ(gone, -1) << "the mark stayed after Run";
   ASSERT_EQ(type(xid, ")OFF"), 0);
   ASSERT_EQ(keys(xid, {"Return"}), 0);
-  for (int i = 0; i < 300 && zolt.running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  wait_until([&] { return !zolt.running(); });
   ASSERT_FALSE(zolt.running()) << "zolt did not end";
   const std::string text = read_text(tmp.path() + "/dump.txt");
   EXPECT_NE(text.find("\n      F 5\n19\n"), std::string::npos) << text;
@@ -512,7 +511,7 @@ TEST_F(XvfbSession, AModalDialogWaitsForEventsWithoutSpinning) {
   ASSERT_EQ(type(xid, "F"), 0);
   ASSERT_EQ(keys(xid, {"Return"}), 0);
   std::string dialog;
-  for (int i = 0; i < 300 && dialog.empty(); ++i) {
+  for (Deadline by; dialog.empty() && !by.passed();) {
     dialog = window_named("^Function Stopped");
     if (dialog.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
@@ -529,7 +528,7 @@ TEST_F(XvfbSession, AModalDialogWaitsForEventsWithoutSpinning) {
   ASSERT_EQ(keys(dialog, {"Escape"}), 0);
   ASSERT_EQ(type(xid, ")OFF"), 0);
   ASSERT_EQ(keys(xid, {"Return"}), 0);
-  for (int i = 0; i < 300 && zolt.running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  wait_until([&] { return !zolt.running(); });
   ASSERT_FALSE(zolt.running()) << "zolt did not end";
   const std::string text = read_text(tmp.path() + "/dump.txt");
   EXPECT_NE(text.find("\n      F\nDOMAIN ERROR\nF[5] 1÷0\n"), std::string::npos) << text;
@@ -551,7 +550,7 @@ TEST_F(XvfbSession, AWindowInterfaceFormIsListedInTheWindowMenuAndActivatedFromI
   ASSERT_EQ(type(xid, "WI 'New' 'Form' ('caption' 'Listed form') ('size' (80 160))"), 0);
   ASSERT_EQ(keys(xid, {"Return"}), 0);
   std::string form;
-  for (int i = 0; i < 300 && form.empty(); ++i) {
+  for (Deadline by; form.empty() && !by.passed();) {
     form = window_named("^Listed form$");
     if (form.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
@@ -559,26 +558,25 @@ TEST_F(XvfbSession, AWindowInterfaceFormIsListedInTheWindowMenuAndActivatedFromI
   // The name of the window that has the focus.
   auto focused = [&] {
     Child name({"xdotool", "getwindowfocus", "getwindowname"}, env, true);
-    auto line = name.wait_line("", 5);
+    auto line = name.wait_line("", kWait);
     return line ? *line : std::string();
   };
-  ASSERT_EQ(run({"xdotool", "windowfocus", "--sync", xid}, env, 10), 0);
+  ASSERT_EQ(run({"xdotool", "windowfocus", "--sync", xid}, env, kWait), 0);
   ASSERT_EQ(focused().rfind("ZOLT Session 1", 0), 0u) << focused();
   // Window is the bar's fifth title, two to the left of File (the first)
   // round the bar; its last item is the last window listed.
-  ASSERT_EQ(run({"xdotool", "mousemove", "--window", xid, "15", std::to_string(bar / 2), "click", "1"}, env, 10), 0);
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  ASSERT_EQ(run({"xdotool", "key", "--delay", "150", "Left", "Left", "Up", "Return"}, env, 10), 0);
+  ASSERT_TRUE(open_menu(xid, 15, bar / 2, env)) << "the File menu did not open";
+  ASSERT_EQ(run({"xdotool", "key", "--delay", "150", "Left", "Left", "Up", "Return"}, env, kWait), 0);
   std::string now;
-  for (int i = 0; i < 100 && now != "Listed form"; ++i) {
+  for (Deadline by; now != "Listed form" && !by.passed();) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     now = focused();
   }
   EXPECT_EQ(now, "Listed form") << "the form was not brought forward from the Window menu";
-  ASSERT_EQ(run({"xdotool", "windowfocus", "--sync", xid}, env, 10), 0);
+  ASSERT_EQ(run({"xdotool", "windowfocus", "--sync", xid}, env, kWait), 0);
   ASSERT_EQ(type(xid, ")OFF"), 0);
   ASSERT_EQ(keys(xid, {"Return"}), 0);
-  for (int i = 0; i < 300 && zolt.running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  wait_until([&] { return !zolt.running(); });
   ASSERT_FALSE(zolt.running()) << "zolt did not end";
 }
 

@@ -44,7 +44,7 @@ TEST(XvfbExplorer, TheExplorerOfAWorkspaceMatchesItsOffscreenRendering) {
            << ")GROUP GRP NIL M\n"
            << ")SAVE " << tmp.path() << "/EXPLWS\n";
   }
-  ASSERT_EQ(run({ZOLT_APP, "-offscreen", tmp.path() + "/make.apl"}, home, 60), 0);
+  ASSERT_EQ(run({ZOLT_APP, "-offscreen", tmp.path() + "/make.apl"}, home, kWait), 0);
   const std::string ws = find_file(tmp.path(), "EXPLWS");
   ASSERT_FALSE(ws.empty()) << "the workspace was not saved";
 
@@ -52,7 +52,7 @@ TEST(XvfbExplorer, TheExplorerOfAWorkspaceMatchesItsOffscreenRendering) {
   std::vector<std::string> offEnv = home;
   offEnv.push_back(kExplorerCommand);
   offEnv.push_back("ZOLT_TEST_SNAPSHOT=" + tmp.path() + "/off");
-  ASSERT_EQ(run({ZOLT_APP, "-offscreen", ws}, offEnv, 60), 0);
+  ASSERT_EQ(run({ZOLT_APP, "-offscreen", ws}, offEnv, kWait), 0);
   auto want = read_ppm(tmp.path() + "/off.ppm");
   ASSERT_TRUE(want);
 
@@ -72,10 +72,10 @@ TEST(XvfbExplorer, TheExplorerOfAWorkspaceMatchesItsOffscreenRendering) {
   // The content, below the window's menu bar, against the off-screen picture.
   int differing = -1;
   std::string sizes;
-  for (int attempt = 0; attempt < 40 && differing != 0; ++attempt) {
+  for (Deadline by; differing != 0 && !by.passed();) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     const std::string dump = tmp.path() + "/window.xwd";
-    if (run({"sh", "-c", "xwd -silent -id " + xid + " > '" + dump + "'"}, env, 10) != 0) continue;
+    if (run({"sh", "-c", "xwd -silent -id " + xid + " > '" + dump + "'"}, env, kWait) != 0) continue;
     auto got = read_xwd(dump);
     if (got)
       sizes = std::to_string(got->width) + "x" + std::to_string(got->height) + " against " +
@@ -98,25 +98,25 @@ TEST(XvfbExplorer, TheExplorerOfAWorkspaceMatchesItsOffscreenRendering) {
   // keys down to V, the last of the rows Functions, NIL, PLUS, Groups,
   // GRP, Variables, M, V.
   auto keys = [&](const std::string& window, std::vector<std::string> args) {
-    if (run({"xdotool", "windowfocus", "--sync", window}, env, 10) != 0) return -1;
+    if (run({"xdotool", "windowfocus", "--sync", window}, env, kWait) != 0) return -1;
     std::vector<std::string> cmd = {"xdotool", "key", "--delay", "60"};
     cmd.insert(cmd.end(), args.begin(), args.end());
-    return run(cmd, env, 30);
+    return run(cmd, env, kWait);
   };
-  ASSERT_EQ(run({"xdotool", "mousemove", "--window", xid, "40", std::to_string(bar + 6), "click", "1"}, env, 10), 0);
+  ASSERT_EQ(run({"xdotool", "mousemove", "--window", xid, "40", std::to_string(bar + 6), "click", "1"}, env, kWait), 0);
   ASSERT_EQ(keys(xid, {"Down", "Down", "Down", "Down", "Down", "Down", "Down"}), 0);
   // )OFF in the session window.
   std::string session;
-  for (int i = 0; i < 100 && session.empty(); ++i) {
+  for (Deadline by; session.empty() && !by.passed();) {
     Child search({"xdotool", "search", "--name", "^ZOLT Session"}, env, true);
-    if (auto line = search.wait_line("", 5); line && !line->empty()) session = *line;
+    if (auto line = search.wait_line("", kWait); line && !line->empty()) session = *line;
     if (session.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   ASSERT_FALSE(session.empty()) << "no session window";
-  ASSERT_EQ(run({"xdotool", "windowfocus", "--sync", session}, env, 10), 0);
-  ASSERT_EQ(run({"xdotool", "type", "--delay", "60", ")OFF"}, env, 30), 0);
+  ASSERT_EQ(run({"xdotool", "windowfocus", "--sync", session}, env, kWait), 0);
+  ASSERT_EQ(run({"xdotool", "type", "--delay", "60", ")OFF"}, env, kWait), 0);
   ASSERT_EQ(keys(session, {"Return"}), 0);
-  for (int i = 0; i < 300 && zolt.running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  wait_until([&] { return !zolt.running(); });
   ASSERT_FALSE(zolt.running()) << "zolt did not end";
   const std::string text = read_text(tmp.path() + "/dump.txt");
   EXPECT_NE(text.find("=== WS Explorer EXPLWS\nFunctions\n  NIL\n  PLUS\nGroups\n  GRP\nVariables\n  M\n  V\n---\n"

@@ -61,9 +61,9 @@ TEST_F(XvfbControls, AFormOfControlsLooksAsOffScreenAndItsButtonRunsItsCallback)
   // script ends.
   ASSERT_EQ(xv::run({"xdotool", "mousemove", "--window", xid, std::to_string(button.h),
                      std::to_string(button.v + best_bar), "click", "1"},
-                    env, 10),
+                    env, xv::kWait),
             0);
-  for (int i = 0; i < 300 && zolt.running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  xv::wait_until([&] { return !zolt.running(); });
   ASSERT_FALSE(zolt.running()) << "the script did not end after the click\n" << xv::read_text(errors);
   const std::string session = xv::read_text(tmp.path() + "/dump.txt");
   EXPECT_NE(session.find("\nBUTTON PRESSED BY F.B\n"), std::string::npos) << session;

@@ -71,19 +71,19 @@ TEST_F(XvfbGrid, AGridFilledFromOneMatrixShowsAndACellEditedByTheUserReadsBack) 
   // A first click, in the form's margin, makes the window active; a click
   // on the cell then opens its editor (with the full-precision value); the
   // text is replaced and Return ends the edit.
-  ASSERT_EQ(xv::run({"xdotool", "windowraise", xid}, env, 10), 0);
-  ASSERT_EQ(xv::run({"xdotool", "windowfocus", "--sync", xid}, env, 10), 0);
-  ASSERT_EQ(xv::run({"xdotool", "mousemove", "--window", xid, "3", std::to_string(bar + 3), "click", "1"}, env, 10),
+  ASSERT_EQ(xv::run({"xdotool", "windowraise", xid}, env, xv::kWait), 0);
+  ASSERT_EQ(xv::run({"xdotool", "windowfocus", "--sync", xid}, env, xv::kWait), 0);
+  ASSERT_EQ(xv::run({"xdotool", "mousemove", "--window", xid, "3", std::to_string(bar + 3), "click", "1"}, env, xv::kWait),
             0);
   const std::string x = std::to_string(cell_x), y = std::to_string(cell_y + bar);
-  ASSERT_EQ(xv::run({"xdotool", "mousemove", "--window", xid, x, y, "click", "1"}, env, 10), 0);
-  ASSERT_EQ(xv::run({"xdotool", "windowfocus", "--sync", xid}, env, 10), 0);
+  ASSERT_EQ(xv::run({"xdotool", "mousemove", "--window", xid, x, y, "click", "1"}, env, xv::kWait), 0);
+  ASSERT_EQ(xv::run({"xdotool", "windowfocus", "--sync", xid}, env, xv::kWait), 0);
   ASSERT_EQ(xv::run({"xdotool", "key", "--delay", "60", "End", "BackSpace", "BackSpace", "BackSpace", "BackSpace"},
-                    env, 30),
+                    env, xv::kWait),
             0);
-  ASSERT_EQ(xv::run({"xdotool", "type", "--delay", "60", "1e3"}, env, 30), 0);
-  ASSERT_EQ(xv::run({"xdotool", "key", "Return"}, env, 10), 0);
-  for (int i = 0; i < 300 && zolt.running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_EQ(xv::run({"xdotool", "type", "--delay", "60", "1e3"}, env, xv::kWait), 0);
+  ASSERT_EQ(xv::run({"xdotool", "key", "Return"}, env, xv::kWait), 0);
+  xv::wait_until([&] { return !zolt.running(); });
   ASSERT_FALSE(zolt.running()) << "the script did not end after the edit\n" << xv::read_text(errors);
   const std::string session = xv::read_text(tmp.path() + "/dump.txt");
   EXPECT_NE(session.find("\nFILLED 1000 20\n"), std::string::npos) << session;

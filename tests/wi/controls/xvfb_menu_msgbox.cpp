@@ -23,10 +23,10 @@ namespace xv = zolt::xvfb;
 // (the first keys may come before it is active).
 void KeyUntilGone(const std::string& name, const std::string& xid, const std::string& key,
                   const std::vector<std::string>& env, xv::Child& program) {
-  for (int i = 0; i < 50 && program.running(); ++i) {
+  for (xv::Deadline by; program.running() && !by.passed();) {
     if (xv::window_named(name, env).empty()) break;
-    xv::run({"xdotool", "windowactivate", "--sync", xid}, env, 10);
-    xv::run({"xdotool", "key", key}, env, 10);
+    xv::run({"xdotool", "windowactivate", "--sync", xid}, env, xv::kWait);
+    xv::run({"xdotool", "key", key}, env, xv::kWait);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
   }
 }
@@ -34,7 +34,7 @@ void KeyUntilGone(const std::string& name, const std::string& xid, const std::st
 // The height of an X window as xdotool gives it (0 when unknown).
 int WindowHeight(const std::string& xid, const std::vector<std::string>& env) {
   xv::Child geometry({"xdotool", "getwindowgeometry", xid}, env, true);
-  auto line = geometry.wait_line("  Geometry: ", 10);
+  auto line = geometry.wait_line("  Geometry: ", xv::kWait);
   if (!line) return 0;
   const auto x = line->find('x');
   return x == std::string::npos ? 0 : std::atoi(line->c_str() + x + 1);
@@ -59,7 +59,7 @@ TEST(XvfbMenuMsgBox, AShortcutChoosesAMenuItemAndReturnAnswersAMessageBox) {
   // Read again while the window settles (up to 5 s).
   auto settled = [&](const std::string& xid, auto wanted) {
     int h = 0;
-    for (int i = 0; i < 50 && !wanted(h = WindowHeight(xid, env)); ++i)
+    for (xv::Deadline by; !wanted(h = WindowHeight(xid, env)) && !by.passed();)
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     return h;
   };
@@ -80,9 +80,9 @@ TEST(XvfbMenuMsgBox, AShortcutChoosesAMenuItemAndReturnAnswersAMessageBox) {
   const std::string box = WaitScriptWindow("AskWin", zolt, env);
   ASSERT_FALSE(box.empty()) << "the message box did not show\n" << xv::read_text(errors);
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  xv::run({"xdotool", "windowactivate", "--sync", box}, env, 10);
-  ASSERT_EQ(xv::run({"xdotool", "key", "Return"}, env, 10), 0);
-  for (int i = 0; i < 300 && zolt.running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  xv::run({"xdotool", "windowactivate", "--sync", box}, env, xv::kWait);
+  ASSERT_EQ(xv::run({"xdotool", "key", "Return"}, env, xv::kWait), 0);
+  xv::wait_until([&] { return !zolt.running(); });
   ASSERT_FALSE(zolt.running()) << "the script did not end\n" << xv::read_text(errors);
   const std::string session = xv::read_text(tmp.path() + "/dump.txt");
   EXPECT_NE(session.find("\nMENU CHOSEN IN F\n"), std::string::npos) << session;

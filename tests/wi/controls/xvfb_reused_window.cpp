@@ -18,9 +18,15 @@ namespace xv = zolt::xvfb;
 
 using XvfbReusedWindow = ControlFixture;
 
-// The number of X windows, shown or hidden, of the process `pid`.
-int WindowsOf(pid_t pid, const std::string& file, const std::vector<std::string>& env) {
-  if (xv::run({"sh", "-c", "xdotool search --pid " + std::to_string(pid) + " > '" + file + "'"}, env, 10) < 0) return -1;
+// The X windows of the process `pid` kept hidden for later forms: unmapped,
+// their title cleared. (The count of all its windows would depend on when
+// the session window and the program's other windows came, which load
+// moves.)
+int KeptWindowsOf(pid_t pid, const std::string& file, const std::vector<std::string>& env) {
+  const std::string script = "for w in $(xdotool search --pid " + std::to_string(pid) +
+                             "); do [ -z \"$(xdotool getwindowname $w)\" ] && "
+                             "xwininfo -id $w | grep -q IsUnMapped && echo $w; done > '" + file + "'";
+  if (xv::run({"sh", "-c", script}, env, xv::kWait) < 0) return -1;
   const std::string ids = xv::read_text(file);
   return int(std::count(ids.begin(), ids.end(), '\n'));
 }
@@ -49,13 +55,11 @@ TEST_F(XvfbReusedWindow, AFormInTheWindowOfOneDeletedLooksAndActsAsANewOne) {
   ASSERT_TRUE(zolt.started());
   auto click = [&](const std::string& xid, Point at) {
     return xv::run({"xdotool", "mousemove", "--window", xid, std::to_string(at.h), std::to_string(at.v), "click", "1"},
-                   env, 10);
+                   env, xv::kWait);
   };
 
   const std::string first = WaitScriptWindow("FirstWin", zolt, env);
   ASSERT_FALSE(first.empty()) << "the first form did not show\n" << xv::read_text(errors);
-  const int before = WindowsOf(zolt.pid(), tmp.path() + "/ids.txt", env);
-  ASSERT_GT(before, 0);
   // (Away from the second form's button: a click there soon after would
   // be the second of a double click.)
   ASSERT_EQ(click(first, MakePoint(60, 72)), 0);
@@ -71,12 +75,12 @@ TEST_F(XvfbReusedWindow, AFormInTheWindowOfOneDeletedLooksAndActsAsANewOne) {
   // once the program is idle.
   const std::string last = WaitScriptWindow("LastWin", zolt, env);
   ASSERT_FALSE(last.empty()) << "the last form did not show\n" << xv::read_text(errors);
-  int now = 0;
-  for (int i = 0; i < 100 && (now = WindowsOf(zolt.pid(), tmp.path() + "/ids.txt", env)) > before + 8; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  EXPECT_LE(now, before + 8);
+  int kept = -1;
+  xv::wait_until([&] { return (kept = KeptWindowsOf(zolt.pid(), tmp.path() + "/ids.txt", env)) >= 0 && kept <= 8; });
+  EXPECT_GE(kept, 0);
+  EXPECT_LE(kept, 8);
   ASSERT_EQ(click(last, MakePoint(30, 22)), 0);
-  for (int i = 0; i < 300 && zolt.running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  xv::wait_until([&] { return !zolt.running(); });
   ASSERT_FALSE(zolt.running()) << "the script did not end after the clicks\n" << xv::read_text(errors);
   const std::string session = xv::read_text(tmp.path() + "/dump.txt");
   EXPECT_NE(session.find("\nPRESSED IN F.B\n"), std::string::npos) << session;

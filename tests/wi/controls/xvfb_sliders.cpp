@@ -53,7 +53,7 @@ TEST_F(XvfbSliders, SpinnerArrowAndTrackbarDragRunTheirCallbacksWithNewValues) {
   auto at = [&](int x, int y) { return std::vector<std::string>{std::to_string(x), std::to_string(y + best_bar)}; };
   auto xdo = [&](std::vector<std::string> args) {
     args.insert(args.begin(), "xdotool");
-    return xv::run(args, env, 10);
+    return xv::run(args, env, xv::kWait);
   };
   // The up arrow, then the thumb dragged from the left end to the right.
   auto up = at(spin_x, spin_up);
@@ -63,7 +63,7 @@ TEST_F(XvfbSliders, SpinnerArrowAndTrackbarDragRunTheirCallbacksWithNewValues) {
   ASSERT_EQ(xdo({"mousemove", "--window", xid, from[0], from[1], "mousedown", "1"}), 0);
   ASSERT_EQ(xdo({"mousemove", "--window", xid, mid[0], mid[1]}), 0);
   ASSERT_EQ(xdo({"mousemove", "--window", xid, to[0], to[1], "mouseup", "1"}), 0);
-  for (int i = 0; i < 300 && zolt.running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  xv::wait_until([&] { return !zolt.running(); });
   ASSERT_FALSE(zolt.running()) << "the script did not end after the drag\n" << xv::read_text(errors);
   const std::string session = xv::read_text(tmp.path() + "/dump.txt");
   EXPECT_NE(session.find("\nSPINNER 6\n"), std::string::npos) << session;

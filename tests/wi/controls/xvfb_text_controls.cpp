@@ -49,17 +49,17 @@ TEST(XvfbTextControls, TextTypedIntoAnEditAndARichEditIsWhatWIReadsBack) {
   // The window of a title, once it is on the screen, focused.
   auto window = [&](const std::string& name) {
     std::string xid;
-    for (int i = 0; i < 300 && xid.empty() && zolt.running(); ++i) {
-      xv::run({"sh", "-c", "xdotool search --name " + name + " > '" + out + "'"}, env, 10);
+    for (xv::Deadline by; xid.empty() && zolt.running() && !by.passed();) {
+      xv::run({"sh", "-c", "xdotool search --name " + name + " > '" + out + "'"}, env, xv::kWait);
       std::ifstream ids(out);
       if (!(ids >> xid)) xid.clear();
       if (xid.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    if (!xid.empty() && xv::run({"xdotool", "windowfocus", "--sync", xid}, env, 10) != 0) xid.clear();
+    if (!xid.empty() && xv::run({"xdotool", "windowfocus", "--sync", xid}, env, xv::kWait) != 0) xid.clear();
     return xid;
   };
   auto title = [&](const std::string& xid) {
-    xv::run({"sh", "-c", "xdotool getwindowname " + xid + " > '" + out + "'"}, env, 10);
+    xv::run({"sh", "-c", "xdotool getwindowname " + xid + " > '" + out + "'"}, env, xv::kWait);
     std::string t = xv::read_text(out);
     while (!t.empty() && (t.back() == '\n' || t.back() == ' ')) t.pop_back();
     return t;
@@ -67,7 +67,7 @@ TEST(XvfbTextControls, TextTypedIntoAnEditAndARichEditIsWhatWIReadsBack) {
   // A generous bound: a key typed again while the first is still on its
   // way under load would arrive twice.
   auto wait_title = [&](const std::string& xid, const std::string& want) {
-    for (int i = 0; i < 300; ++i) {
+    for (xv::Deadline by; !by.passed();) {
       if (title(xid) == want) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
@@ -84,28 +84,28 @@ TEST(XvfbTextControls, TextTypedIntoAnEditAndARichEditIsWhatWIReadsBack) {
     ASSERT_FALSE(xid.empty()) << name << " did not show\n" << xv::read_text(errors);
     // A click in the control (y in the window: inside it whether or not a
     // menu bar of up to 25 pixels is above the content).
-    ASSERT_EQ(xv::run({"xdotool", "mousemove", "--window", xid, "150", std::to_string(y), "click", "1"}, env, 10), 0);
+    ASSERT_EQ(xv::run({"xdotool", "mousemove", "--window", xid, "150", std::to_string(y), "click", "1"}, env, xv::kWait), 0);
     std::string sent;
     for (const Key& k : keys) {
       bool arrived = false;
       for (int attempt = 0; attempt < 5 && !arrived; ++attempt) {
         // Each key to the form with the focus, as a user's would be.
-        ASSERT_EQ(xv::run({"xdotool", "windowfocus", "--sync", xid}, env, 10), 0);
+        ASSERT_EQ(xv::run({"xdotool", "windowfocus", "--sync", xid}, env, xv::kWait), 0);
         if (k.key.empty()) {
-          ASSERT_EQ(xv::run({"xdotool", "type", "--delay", "40", "--", k.utf8}, env, 30), 0);
+          ASSERT_EQ(xv::run({"xdotool", "type", "--delay", "40", "--", k.utf8}, env, xv::kWait), 0);
         } else {
-          ASSERT_EQ(xv::run({"xdotool", "key", "--delay", "40", k.key}, env, 30), 0);
+          ASSERT_EQ(xv::run({"xdotool", "key", "--delay", "40", k.key}, env, xv::kWait), 0);
         }
         arrived = wait_title(xid, title_of(which, sent + k.utf8));
         if (!arrived && title(xid) != title_of(which, sent) && !sent.empty()) {
-          ASSERT_EQ(xv::run({"xdotool", "key", "BackSpace"}, env, 30), 0);
+          ASSERT_EQ(xv::run({"xdotool", "key", "BackSpace"}, env, xv::kWait), 0);
           ASSERT_TRUE(wait_title(xid, title_of(which, sent))) << title(xid);
         }
       }
       sent += k.utf8;
       ASSERT_TRUE(arrived) << "the text did not arrive: " << title(xid) << "\n" << xv::read_text(errors);
     }
-    ASSERT_EQ(xv::run({"xdotool", "type", "."}, env, 30), 0);
+    ASSERT_EQ(xv::run({"xdotool", "type", "."}, env, xv::kWait), 0);
   };
   // ab⍴⍳ x←⎕ and ⎕IO+1⋄y→z
   const std::vector<Key> edit_keys = {{"", "a"},
@@ -125,7 +125,7 @@ TEST(XvfbTextControls, TextTypedIntoAnEditAndARichEditIsWhatWIReadsBack) {
   type_into("EditWin", 'E', 47, edit_keys);
   type_into("RichWin", 'R', 60, rich_keys);
 
-  for (int i = 0; i < 300 && zolt.running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  xv::wait_until([&] { return !zolt.running(); });
   ASSERT_FALSE(zolt.running()) << "the script did not end\n" << xv::read_text(errors);
   const std::string session = xv::read_text(tmp.path() + "/dump.txt");
   EXPECT_NE(session.find("\nEdit[" + edit_text + "]\n"), std::string::npos) << session;

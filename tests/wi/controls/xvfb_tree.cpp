@@ -69,14 +69,14 @@ TEST_F(XvfbTree, ANodeExpandedByAClickRaisesItsEventsInAPL) {
   auto click = [&](Point p) {
     return xv::run({"xdotool", "mousemove", "--window", xid, std::to_string(p.h), std::to_string(p.v + bar), "click",
                     "1"},
-                   env, 10);
+                   env, xv::kWait);
   };
   ASSERT_EQ(click(flag), 0);
   // The screen catches up with the expanded tree (the comparison waits).
   EXPECT_EQ(DifferingBelowBar(xid, expanded, tmp.path() + "/window.xwd", env), 0)
       << "the tree on the screen did not expand as the off-screen one";
   ASSERT_EQ(click(row), 0);
-  for (int i = 0; i < 300 && zolt.running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  xv::wait_until([&] { return !zolt.running(); });
   ASSERT_FALSE(zolt.running()) << "the script did not end after the clicks\n" << xv::read_text(errors);
   const std::string session = xv::read_text(tmp.path() + "/dump.txt");
   EXPECT_NE(session.find("\nEXPANDED 1\n"), std::string::npos) << session;

@@ -69,7 +69,7 @@ TEST_F(XvfbWindow, ChartDrawnByAScriptMatchesOffScreenAndItsCloseBoxRunsOnClose)
 
   // The close box: onClose runs, deletes the window, and the script ends.
   ASSERT_TRUE(send_delete(server.display(), std::stoul(xid)));
-  for (int i = 0; i < 300 && zolt.running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  xv::wait_until([&] { return !zolt.running(); });
   ASSERT_FALSE(zolt.running()) << "the script did not end after the close box";
   std::ifstream dump(tmp.path() + "/dump.txt");
   std::stringstream text;
@@ -81,9 +81,9 @@ TEST_F(XvfbWindow, ChartDrawnByAScriptMatchesOffScreenAndItsCloseBoxRunsOnClose)
 std::string visible_window(const std::vector<std::string>& env, const std::string& name, const std::string& folder,
                            xv::Child& zolt) {
   std::string xid;
-  for (int i = 0; i < 300 && xid.empty() && zolt.running(); ++i) {
+  for (xv::Deadline by; xid.empty() && zolt.running() && !by.passed();) {
     const std::string list = folder + "/ids.txt";
-    xv::run({"sh", "-c", "xdotool search --onlyvisible --name " + name + " > '" + list + "'"}, env, 10);
+    xv::run({"sh", "-c", "xdotool search --onlyvisible --name " + name + " > '" + list + "'"}, env, xv::kWait);
     std::ifstream f(list);
     if (!(f >> xid)) xid.clear();
     if (xid.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -94,9 +94,9 @@ std::string visible_window(const std::vector<std::string>& env, const std::strin
 // A window's content is painted: its middle row, inside the frame, is the
 // form's white (a window left unpainted shows black).
 bool painted_white(const std::vector<std::string>& env, const std::string& xid, const std::string& folder) {
-  for (int attempt = 0; attempt < 50; ++attempt) {
+  for (xv::Deadline by; !by.passed();) {
     const std::string dump = folder + "/window.xwd";
-    if (xv::run({"sh", "-c", "xwd -silent -id " + xid + " > '" + dump + "'"}, env, 10) == 0) {
+    if (xv::run({"sh", "-c", "xwd -silent -id " + xid + " > '" + dump + "'"}, env, xv::kWait) == 0) {
       if (auto got = xv::read_xwd(dump); got && got->width > 40 && got->height > 40) {
         int white = 0;
         const int y = got->height / 2;
@@ -140,7 +140,7 @@ TEST(XvfbWindows, TheCloseBoxEndsAModalWaitAndTheNextFormWorks) {
   EXPECT_TRUE(painted_white(env, second, tmp.path())) << "the form after the wait is not painted";
   ASSERT_TRUE(send_delete(server.display(), std::stoul(second)));
 
-  for (int i = 0; i < 300 && zolt.running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  xv::wait_until([&] { return !zolt.running(); });
   ASSERT_FALSE(zolt.running()) << "the second close box did not end the wait\n" << told();
   EXPECT_EQ(zolt.exit_status(), 0);
   const std::string text = xv::read_text(tmp.path() + "/dump.txt");
@@ -176,10 +176,10 @@ TEST(XvfbWindows, AnInterruptedWaitLeavesEveryWindowWorking) {
   std::string second;
   for (int attempt = 0; attempt < 30 && second.empty() && zolt.running(); ++attempt) {
     // As a user would: the session window focused, then Ctrl-C.
-    xv::run({"xdotool", "windowfocus", "--sync", session}, env, 10);
-    xv::run({"xdotool", "key", "--window", session, "ctrl+c"}, env, 10);
+    xv::run({"xdotool", "windowfocus", "--sync", session}, env, xv::kWait);
+    xv::run({"xdotool", "key", "--window", session, "ctrl+c"}, env, xv::kWait);
     for (int i = 0; i < 10 && second.empty(); ++i) {
-      xv::run({"sh", "-c", "xdotool search --onlyvisible --name SecondWin > '" + tmp.path() + "/ids.txt'"}, env, 10);
+      xv::run({"sh", "-c", "xdotool search --onlyvisible --name SecondWin > '" + tmp.path() + "/ids.txt'"}, env, xv::kWait);
       std::ifstream f(tmp.path() + "/ids.txt");
       if (!(f >> second)) second.clear();
       if (second.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -188,10 +188,10 @@ TEST(XvfbWindows, AnInterruptedWaitLeavesEveryWindowWorking) {
   ASSERT_FALSE(second.empty()) << "Ctrl-C did not end the wait\n" << told();
   EXPECT_TRUE(painted_white(env, second, tmp.path())) << "the form after the interrupted wait is not painted";
   // The first form, under the second, raised: it paints what it uncovers.
-  EXPECT_EQ(xv::run({"xdotool", "windowraise", first}, env, 10), 0);
+  EXPECT_EQ(xv::run({"xdotool", "windowraise", first}, env, xv::kWait), 0);
   EXPECT_TRUE(painted_white(env, first, tmp.path())) << "the interrupted form is not painted";
   ASSERT_TRUE(send_delete(server.display(), std::stoul(second)));
-  for (int i = 0; i < 300 && zolt.running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  xv::wait_until([&] { return !zolt.running(); });
   ASSERT_FALSE(zolt.running()) << "the close box did not end the second wait\n" << told();
   const std::string text = xv::read_text(tmp.path() + "/dump.txt");
   EXPECT_NE(text.find("\nSECOND ENDED\n"), std::string::npos) << text;

@@ -74,7 +74,7 @@ TEST(XvfbBrowser, PagesFromALoopbackServerReachAplThroughTheRealWebView) {
   xv::Child zolt({"sh", "-c", "exec \"$0\" \"$1\" 2>\"$2\"", ZOLT_APP, path, errors}, env, false);
   ASSERT_TRUE(zolt.started());
   // WebKit's first start can be slow: a generous bound.
-  for (int i = 0; i < 1200 && zolt.running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  xv::wait_until([&] { return !zolt.running(); });
   ASSERT_FALSE(zolt.running()) << "the script did not end\n" << xv::read_text(errors);
   const std::string session = xv::read_text(tmp.path() + "/dump.txt");
   EXPECT_NE(session.find("READY 1 " + base + "/one"), std::string::npos) << session;
