@@ -204,7 +204,7 @@ TEST_F(XvfbWalkthrough, KeyboardLayoutsLineEditingRecallBigOutputSaveAsAndQuit) 
   // the next output brings it to the prompt again.
   ASSERT_EQ(run({"xdotool", "mousemove", "--window", xid, "200", std::to_string(bar + 100), "click", "--repeat", "5",
                  "--delay", "50", "4"},
-                env, 20),
+                env, kWait),
             0);
   EXPECT_GT(CheckWindowMatchesOffscreen(), 0) << "the wheel did not scroll the session";
   ASSERT_TRUE(caught_up()) << "the session did not run the line after the wheel";

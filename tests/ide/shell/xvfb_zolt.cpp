@@ -98,7 +98,7 @@ TEST(XvfbZolt, AFileOfLinesLeavesTheSessionOpenOnTheDesktop) {
   // (No test snapshot here: one still to take keeps the session open.)
   Child zolt({ZOLT_APP, tmp.path() + "/lines.apl"}, env, false);
   ASSERT_TRUE(zolt.started());
-  for (int i = 0; i < 600 && !std::filesystem::exists(mark); ++i)
+  for (Deadline by; !std::filesystem::exists(mark) && !by.passed();)
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   ASSERT_TRUE(std::filesystem::exists(mark)) << "the file's lines did not run";
   const std::string xid = wait_window_named("^ZOLT Session 1", env, true, 60);
@@ -108,7 +108,7 @@ TEST(XvfbZolt, AFileOfLinesLeavesTheSessionOpenOnTheDesktop) {
   ASSERT_EQ(keys_to(xid, {"Return"}, env), 0);
   ASSERT_EQ(type_to(xid, ")OFF", env), 0);
   ASSERT_EQ(keys_to(xid, {"Return"}, env), 0);
-  for (int i = 0; i < 600 && zolt.running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  wait_until([&] { return !zolt.running(); });
   ASSERT_FALSE(zolt.running()) << "zolt did not end at )OFF";
   EXPECT_EQ(zolt.exit_status(), 0);
   const std::string text = read_text(tmp.path() + "/dump.txt");
@@ -117,7 +117,7 @@ TEST(XvfbZolt, AFileOfLinesLeavesTheSessionOpenOnTheDesktop) {
   // A file whose last line is )OFF ends zolt by itself.
   Child ending({ZOLT_APP, tmp.path() + "/off.apl"}, env, false);
   ASSERT_TRUE(ending.started());
-  for (int i = 0; i < 600 && ending.running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  wait_until([&] { return !ending.running(); });
   ASSERT_FALSE(ending.running()) << "a file ending with )OFF did not end zolt";
   EXPECT_EQ(ending.exit_status(), 0);
   EXPECT_NE(read_text(tmp.path() + "/dump.txt").find("      1+1\n2\n      )OFF"), std::string::npos)

@@ -73,8 +73,8 @@ TEST(XvfbMenuMsgBox, AShortcutChoosesAMenuItemAndReturnAnswersAMessageBox) {
   // each level, so that keys given while it opens still end on that item.
   const std::string popwin = WaitScriptWindow("PopWin", zolt, env);
   ASSERT_FALSE(popwin.empty()) << "the pop-up's window did not show\n" << xv::read_text(errors);
-  for (int i = 0; i < 50 && zolt.running() && !xv::window_named("PopWin", env).empty(); ++i) {
-    xv::run({"xdotool", "key", "--delay", "100", "Down", "Right", "Return"}, env, 10);
+  for (xv::Deadline by; zolt.running() && !xv::window_named("PopWin", env).empty() && !by.passed();) {
+    xv::run({"xdotool", "key", "--delay", "100", "Down", "Right", "Return"}, env, xv::kWait);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
   }
   const std::string box = WaitScriptWindow("AskWin", zolt, env);

@@ -54,7 +54,7 @@ TEST_F(XvfbUtf8Texts, TheTitleIsUtf8AndTheControlsLookAsOffScreen) {
 
   // The title as the window manager reads it: UTF-8 text.
   xv::Child name({"xprop", "-id", xid, "_NET_WM_NAME"}, env, true);
-  const auto line = name.wait_line("_NET_WM_NAME", 10);
+  const auto line = name.wait_line("_NET_WM_NAME", xv::kWait);
   ASSERT_TRUE(line.has_value());
   EXPECT_EQ(*line, "_NET_WM_NAME(UTF8_STRING) = \"" + title + "\"");
 
