@@ -190,6 +190,43 @@ TEST(ZoltTerm, TheWindowInterfaceIsLoadedAtItsFirstRequest) {
   EXPECT_NE(t.output.find("⎕HC 0\n0\n"), std::string::npos) << t.output;
 }
 
+TEST(ZoltTerm, WindowsTimersAndWebViewsRunWhileTheTaskWaits) {
+  // The off-screen windows' events and timers run while the task waits:
+  // a Timer's callbacks in ⎕WE, a tick queued during ⎕DL, and a web view's
+  // load that ends in onReady, as in the environment.
+  zolt::test::TempDir dir;
+  std::ofstream(dir.file("one.html")) << "<html><head><title>Fish</title></head><body>cod</body></html>\n";
+  Term t;
+  t.type("'F' ⎕WI 'New' 'Form'\nN←0\n∇TICK\nN←N+1 ⋄ ⎕←'tick ',⍕N ⋄ →(N<3)/0 ⋄ 'F' ⎕WI 'close'\n∇\n"
+         "'F.T' ⎕WI 'New' 'Timer' ('interval' 100) ('onTimer' 'TICK')\n⍴⎕WE 'F'\n"
+         "'T' ⎕WI 'New' 'Timer' ('interval' 50) ('onTimer' 'M←1')\nM←0\n⎕DL 0.5\nZ←⎕WE 0\nM\n"
+         "'T' ⎕WI 'Delete'\n'G' ⎕WI 'New' 'Form'\n"
+         "'G.B' ⎕WI 'New' 'Browser' ('onReady' '⎕←''ready'' ⋄ ''G'' ⎕WI ''close''')\n"
+         "'G.B' ⎕WI 'load' 'file://" + dir.path() + "/one.html'\n⍴⎕WE 'G'\n'G.B' ⎕WI 'caption'\n");
+  EXPECT_EQ(t.finish(60), 0) << t.output;
+  EXPECT_NE(t.output.find("      ⍴⎕WE 'F'\ntick 1\ntick 2\ntick 3\n0\n"), std::string::npos) << t.output;
+  EXPECT_NE(t.output.find("      M\n1\n"), std::string::npos) << t.output;
+  EXPECT_NE(t.output.find("      ⍴⎕WE 'G'\nready\n0\n      'G.B' ⎕WI 'caption'\nFish\n"), std::string::npos)
+      << t.output;
+}
+
+TEST(ZoltTerm, AnInterruptedWaitForEventsReportsInterrupt) {
+  // Ctrl-C ends ⎕WE as it ends any line it stops: INTERRUPT, the line and
+  // the caret, and the session goes on. The line shows "go" once it runs
+  // (an interrupt that met the line's read would take the line instead).
+  Term t;
+  t.type("⎕←'go' ⋄ ⎕WE ¯1\n");
+  ASSERT_TRUE(t.wait_for("\ngo\n"));
+  const size_t from = t.output.find("\ngo\n") + 4;
+  // One interrupt suffices; more are sent, half a second apart, only while
+  // none has shown.
+  for (int sent = 0; sent < 120 && !t.wait_for("INTERRUPT\n", sent == 0 ? 0 : 0.5, from); ++sent) t.interrupt();
+  t.type("'next'\n");
+  EXPECT_TRUE(t.wait_for("      'next'\nnext\n", 60, from)) << t.output;
+  EXPECT_EQ(t.finish(), 0);
+  EXPECT_TRUE(t.output.substr(from).starts_with("INTERRUPT\n      ⎕←'go' ⋄ ⎕WE ¯1\n")) << t.output;
+}
+
 TEST(ZoltTerm, AWorkspaceSizeTooLargeOrNoNumberIsRefused) {
   // Each ends at once with status 1 and a message naming the limits; none
   // is cut down to a size that would start (or crash at the first line).
