@@ -1,8 +1,10 @@
-// The MagickWand binding: loading with the resource limits, the time
-// bound, files through streams (headers checked before images are
-// decoded), pixel words.
+// The MagickWand binding: loading with the resource limits and a private
+// temporary folder, the time bound, files through streams (headers checked
+// before images are decoded), pixel words.
 #include "host/image_magick.h"
 
+#include <signal.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,7 +14,9 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
+#include <set>
 #include <vector>
 
 #include "host/host_utils.h"
@@ -59,6 +63,92 @@ void set_limits(const Routines& r) {
   r.MagickSetResourceLimit(kDiskResource, kDiskLimit);
 }
 
+// The library's temporary folder: made when the library loads, under
+// TMPDIR, named with the process's id so that the folder of a process that
+// was killed is known and removed by the next one to load the library;
+// removed at the end. Empty when it could not be set up (the library then
+// uses TMPDIR itself).
+constexpr std::string_view kTemporaryPrefix = "zolt-magick-";
+std::string& temporary_folder() {
+  static std::string* folder = new std::string;  // outlives the exit handlers
+  return *folder;
+}
+
+void remove_temporary_folder() {
+  std::error_code ec;
+  if (!temporary_folder().empty()) std::filesystem::remove_all(temporary_folder(), ec);
+}
+
+void set_up_temporary_folder(LibHandle lib) {
+  namespace fs = std::filesystem;
+  using Acquire = void* (*)();
+  using Destroy = void* (*)(void*);
+  using SetRegistry = MagickBoolean (*)(int, const char*, const void*, void*);
+  constexpr int kStringRegistryType = 3;
+  const auto acquire = reinterpret_cast<Acquire>(host_find_routine(lib, "AcquireExceptionInfo"));
+  const auto destroy = reinterpret_cast<Destroy>(host_find_routine(lib, "DestroyExceptionInfo"));
+  const auto set = reinterpret_cast<SetRegistry>(host_find_routine(lib, "SetImageRegistry"));
+  if (!acquire || !destroy || !set) return;
+  const char* tmp = ::getenv("TMPDIR");
+  const std::string base = tmp && tmp[0] == '/' ? tmp : "/tmp";
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(base, ec)) {
+    const std::string name = e.path().filename().string();
+    if (!name.starts_with(kTemporaryPrefix)) continue;
+    const long pid = std::strtol(name.c_str() + kTemporaryPrefix.size(), nullptr, 10);
+    struct stat st {};
+    if (pid > 0 && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH && ::lstat(e.path().c_str(), &st) == 0 &&
+        S_ISDIR(st.st_mode) && st.st_uid == ::getuid())
+      fs::remove_all(e.path(), ec);
+  }
+  std::string folder = base + "/" + std::string(kTemporaryPrefix) + std::to_string(::getpid()) + "-XXXXXX";
+  if (::mkdtemp(folder.data()) == nullptr) return;
+  void* exception = acquire();
+  if (!exception) {
+    ::rmdir(folder.c_str());
+    return;
+  }
+  const bool ok = set(kStringRegistryType, "temporary-path", folder.c_str(), exception) != 0;
+  destroy(exception);
+  if (!ok) {
+    ::rmdir(folder.c_str());
+    return;
+  }
+  temporary_folder() = folder;
+  std::atexit(remove_temporary_folder);
+}
+
+// The names in the library's temporary folder.
+std::set<std::string> temporaries() {
+  std::set<std::string> names;
+  std::error_code ec;
+  if (!temporary_folder().empty())
+    for (const auto& e : std::filesystem::directory_iterator(temporary_folder(), ec))
+      names.insert(e.path().filename().string());
+  return names;
+}
+
+// What the library leaves behind when a read fails (its copy of the
+// stream, a pixel cache on disk): the files it made during the read go.
+class TemporarySweep {
+ public:
+  TemporarySweep() : before_(temporaries()) {}
+  ~TemporarySweep() {
+    if (kept_) return;
+    std::error_code ec;
+    for (const std::string& name : temporaries())
+      if (!before_.count(name)) std::filesystem::remove_all(temporary_folder() + "/" + name, ec);
+  }
+  TemporarySweep(const TemporarySweep&) = delete;
+  TemporarySweep& operator=(const TemporarySweep&) = delete;
+  // The read succeeded: what the images hold stays.
+  void keep() { kept_ = true; }
+
+ private:
+  std::set<std::string> before_;
+  bool kept_ = false;
+};
+
 // Binds every routine; false when one is missing.
 bool bind(LibHandle lib, Routines& r) {
   bool all = true;
@@ -93,6 +183,7 @@ const Routines* Load(std::string& message) {
     return nullptr;
   }
   set_limits(r);
+  set_up_temporary_folder(lib);
   gRoutines = r;
   gLibrary = lib;
   return &gRoutines;
@@ -106,6 +197,11 @@ bool Loaded() {
 void SetLibraryName(std::string name) {
   std::lock_guard<std::mutex> lock(gMutex);
   gName = std::move(name);
+}
+
+std::string TemporaryFolder() {
+  std::lock_guard<std::mutex> lock(gMutex);
+  return temporary_folder();
 }
 
 void* FindRoutine(const char* name) {
@@ -191,6 +287,8 @@ bool ReadImageFile(const Routines& m, MagickWand* wand, const std::string& path)
     std::FILE* f;
     ~Closer() { std::fclose(f); }
   } closer{f};
+  // Destroyed after the wands below (declared before them).
+  TemporarySweep sweep;
   const std::string hint = FormatHint(path);
   // The header: sizes and number of images, no pixels. A header the
   // library refuses (its own limits included) is refused here too.
@@ -239,6 +337,7 @@ bool ReadImageFile(const Routines& m, MagickWand* wand, const std::string& path)
     errno = ENOMEM;
     return false;
   }
+  sweep.keep();
   return true;
 }
 

@@ -19,7 +19,10 @@
 // killed process). Its time limit is not set: the library ends the whole
 // process when it passes (a fatal error); instead each wand made here has
 // a progress monitor that cancels a decoding or a transform that runs
-// longer than kTimeLimitSeconds.
+// longer than kTimeLimitSeconds. Its temporary files go into a folder of
+// the process's own under TMPDIR: what a failed read leaves there is
+// removed, the folder goes at the end, and that of a killed process goes
+// when the next one loads the library.
 //
 // Pixels reach APL as words red + 256 × green + 65536 × blue + 16777216 ×
 // opacity (0 opaque), packed arithmetically so that the byte order of the
@@ -117,6 +120,10 @@ std::string LoadFailureMessage(std::string_view library);
 // The library's name to load (tests name a missing one); takes effect at
 // the next load while none is loaded.
 void SetLibraryName(std::string name);
+// The library's own temporary folder (under TMPDIR, removed at the end of
+// the process; a read that fails leaves nothing in it); empty when it could
+// not be made.
+std::string TemporaryFolder();
 // A routine of the loaded library looked up at this moment; null when the
 // library lacks it or is not loaded.
 void* FindRoutine(const char* name);

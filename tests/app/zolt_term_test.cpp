@@ -22,6 +22,7 @@
 #include "host/banner.h"
 #include "app/term_child.h"
 #include "host/keyboard_table.h"
+#include "support/hostile_images.h"
 #include "support/tempdir.h"
 #include "task/keyboard_chart.h"
 
@@ -225,6 +226,34 @@ TEST(ZoltTerm, AnInterruptedWaitForEventsReportsInterrupt) {
   EXPECT_TRUE(t.wait_for("      'next'\nnext\n", 60, from)) << t.output;
   EXPECT_EQ(t.finish(), 0);
   EXPECT_TRUE(t.output.substr(from).starts_with("INTERRUPT\n      ⎕←'go' ⋄ ⎕WE ¯1\n")) << t.output;
+}
+
+TEST(ZoltTerm, AHostileImageIsRefusedAndNothingIsLeftInTheTemporaryFolder) {
+  // A PNG of 66 bytes that declares 100000 by 100000 pixels: refused from
+  // its header, and the temporary folder holds nothing once the program
+  // has ended; the image library's folder of a killed process (here one
+  // whose process is gone) is removed by the next one that loads it.
+  zolt::test::TempDir dir, tmp;
+  const std::string png = dir.file("huge.png");
+  std::ofstream(png, std::ios::binary) << zolt::test::png_declaring(100000, 100000);
+  const pid_t gone = ::fork();
+  if (gone == 0) ::_exit(0);
+  ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
+  const std::string stale = tmp.file("zolt-magick-" + std::to_string(gone) + "-AbCdEf");
+  std::filesystem::create_directory(stale);
+  std::ofstream(stale + "/magick-left") << "cache";
+  Term::Options o;
+  o.env = {{"TMPDIR", tmp.path()}};
+  Term t(o);
+  t.type("'I' ⎕WI 'New' 'Image'\n'I' ⎕WI 'load' '" + png + "'\n'I' ⎕WI 'imagecount'\n");
+  EXPECT_EQ(t.finish(60), 0) << t.output;
+  EXPECT_NE(t.output.find("DOMAIN ERROR\n      'I' ⎕WI 'load' '" + png + "'\n"), std::string::npos) << t.output;
+  EXPECT_NE(t.output.find("'I' ⎕WI 'imagecount'\n0\n"), std::string::npos) << t.output;
+  // Nothing but the system's own scratch folder, empty.
+  for (const auto& e : std::filesystem::directory_iterator(tmp.path())) {
+    EXPECT_EQ(e.path().filename(), "zolt-" + std::to_string(::getuid()));
+    EXPECT_TRUE(std::filesystem::is_empty(e.path())) << e.path();
+  }
 }
 
 TEST(ZoltTerm, AWorkspaceSizeTooLargeOrNoNumberIsRefused) {

@@ -26,12 +26,13 @@ void remove_folder();
 // A private folder for the file under TMPDIR, made once and removed at the
 // end.
 const std::string& folder() {
-  static const std::string path = [] {
+  // On the heap, so that it outlives the exit handler that removes it.
+  static const std::string& path = *new std::string([] {
     std::string t = (std::filesystem::temp_directory_path() / "zolt-fuzz-XXXXXX").string();
     if (::mkdtemp(t.data()) == nullptr) std::abort();
     std::atexit(remove_folder);
     return t;
-  }();
+  }());
   return path;
 }
 

@@ -25,13 +25,14 @@ namespace {
 void remove_scratch();
 
 const std::string& scratch() {
-  static const std::string folder = [] {
+  // On the heap, so that it outlives the exit handler that removes it.
+  static const std::string& folder = *new std::string([] {
     std::string t = (std::filesystem::temp_directory_path() / "zolt-digest-fuzz-XXXXXX").string();
     if (::mkdtemp(t.data()) == nullptr) std::abort();
     std::filesystem::create_directory(t + "/inbox");
     std::atexit(remove_scratch);
     return t;
-  }();
+  }());
   return folder;
 }
 

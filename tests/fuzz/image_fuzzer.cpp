@@ -29,14 +29,15 @@ void remove_scratch();
 // The folder of the input's file, and inside it the library's own
 // temporary folder (TMPDIR is pointed there before the library loads).
 const std::string& scratch() {
-  static const std::string folder = [] {
+  // On the heap, so that it outlives the exit handler that removes it.
+  static const std::string& folder = *new std::string([] {
     std::string t = (std::filesystem::temp_directory_path() / "zolt-image-fuzz-XXXXXX").string();
     if (::mkdtemp(t.data()) == nullptr) std::abort();
     std::filesystem::create_directory(t + "/library");
     ::setenv("TMPDIR", (t + "/library").c_str(), 1);
     std::atexit(remove_scratch);
     return t;
-  }();
+  }());
   return folder;
 }
 
@@ -74,7 +75,12 @@ void read_with_library(const uint8_t* data, size_t size) {
   }
   m->DestroyMagickWand(wand);
   std::filesystem::remove(path);
-  if (!std::filesystem::is_empty(folder + "/library")) std::abort();
+  // The library's own folder (inside TMPDIR) holds nothing after a read,
+  // and TMPDIR nothing else.
+  const std::string own = TemporaryFolder();
+  if (!own.empty() && !std::filesystem::is_empty(own)) std::abort();
+  for (const auto& e : std::filesystem::directory_iterator(folder + "/library"))
+    if (e.path().string() != own) std::abort();
 }
 
 }  // namespace

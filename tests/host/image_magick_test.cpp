@@ -281,6 +281,9 @@ TEST_F(ImageMagick, HeadersOfHugeImagesAreRefusedBeforeAnythingIsDecoded) {
     });
     EXPECT_EQ(result, 0) << name;
     EXPECT_TRUE(fs::is_empty(temporaries)) << name;
+    if (!TemporaryFolder().empty()) {
+      EXPECT_TRUE(fs::is_empty(TemporaryFolder())) << name;
+    }
   }
   // Within the limits the same kind of file reads.
   const std::string small = tmp.file("small.png");
