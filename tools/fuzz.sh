@@ -42,6 +42,10 @@ for t in $targets; do
   if [ "$t" = fuzz_workspace ] && [ -z "$(ls -A "$corpus")" ] && [ -x build/bin/unit_interp_workspace ]; then
     ZOLT_WS_SEEDS=$corpus build/bin/unit_interp_workspace --gtest_filter='WsImage.DamagedImages*' >/dev/null 2>&1 || true
   fi
+  # Image files that declare huge images start the image corpus.
+  if [ "$t" = fuzz_image ] && [ -z "$(ls -A "$corpus")" ]; then
+    cp tests/fuzz/seeds/image/* "$corpus"/
+  fi
   log=$dir/$t.log
   before=$(ls "$findings" | wc -l)
   ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1} "$dir/bin/$t" -max_total_time="$seconds" -print_final_stats=1 \

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "host/host_utils.h"
+#include "host/regular_file.h"
 #include "platform/copybits.h"
 #include "platform/drawing.h"
 #include "platform/image_import.h"
@@ -267,7 +268,7 @@ int TImage::LoadPictureFromData(const void* data, int size) {
 
 int TImage::LoadPictureFromFile(const AnsiString& path) {
   const std::string name = path.c_str() ? path.c_str() : "";
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(name.c_str(), "rb"), std::fclose);
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(fopen_regular_file(name), std::fclose);
   if (!f) return kImageFileNotFound;
 
   // The kind: the file's type, else its name's ending, else its first bytes.

@@ -1,18 +1,27 @@
-// The MagickWand binding: loading, files through streams, pixel words.
+// The MagickWand binding: loading with the resource limits and a private
+// temporary folder, the time bound, files through streams (headers checked
+// before images are decoded), pixel words.
 #include "host/image_magick.h"
 
-#include <fcntl.h>
+#include <signal.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
+#include <set>
 #include <vector>
 
 #include "host/host_utils.h"
 #include "host/library_loading.h"
+#include "host/regular_file.h"
 #include "host/replacement_file.h"
 
 namespace zolt::magick {
@@ -23,6 +32,122 @@ std::mutex gMutex;
 LibHandle gLibrary = nullptr;
 Routines gRoutines;
 std::string gName = kLibraryName;
+
+// The time bound: the deadline of the operation running (nanoseconds of
+// the monotonic clock, 0 for none) and whether it was passed. The monitor
+// is called on the library's worker threads too.
+std::atomic<int64_t> gDeadline{0};
+std::atomic<bool> gCancelled{false};
+std::atomic<int> gTimeLimitMs{-1};
+
+int64_t now_ns() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+MagickBoolean time_bound(const char*, int64_t, uint64_t, void*) {
+  const int64_t deadline = gDeadline.load();
+  if (deadline == 0 || now_ns() < deadline) return 1;
+  gCancelled = true;
+  return 0;
+}
+
+// The library's limits, set once for every wand made after.
+void set_limits(const Routines& r) {
+  r.MagickSetResourceLimit(kWidthResource, kMaxImageSide);
+  r.MagickSetResourceLimit(kHeightResource, kMaxImageSide);
+  r.MagickSetResourceLimit(kAreaResource, kMaxImagePixels);
+  r.MagickSetResourceLimit(kListLengthResource, kMaxImagesPerFile);
+  r.MagickSetResourceLimit(kMemoryResource, kMemoryLimit);
+  r.MagickSetResourceLimit(kMapResource, kMapLimit);
+  r.MagickSetResourceLimit(kDiskResource, kDiskLimit);
+}
+
+// The library's temporary folder: made when the library loads, under
+// TMPDIR, named with the process's id so that the folder of a process that
+// was killed is known and removed by the next one to load the library;
+// removed at the end. Empty when it could not be set up (the library then
+// uses TMPDIR itself).
+constexpr std::string_view kTemporaryPrefix = "zolt-magick-";
+std::string& temporary_folder() {
+  static std::string* folder = new std::string;  // outlives the exit handlers
+  return *folder;
+}
+
+void remove_temporary_folder() {
+  std::error_code ec;
+  if (!temporary_folder().empty()) std::filesystem::remove_all(temporary_folder(), ec);
+}
+
+void set_up_temporary_folder(LibHandle lib) {
+  namespace fs = std::filesystem;
+  using Acquire = void* (*)();
+  using Destroy = void* (*)(void*);
+  using SetRegistry = MagickBoolean (*)(int, const char*, const void*, void*);
+  constexpr int kStringRegistryType = 3;
+  const auto acquire = reinterpret_cast<Acquire>(host_find_routine(lib, "AcquireExceptionInfo"));
+  const auto destroy = reinterpret_cast<Destroy>(host_find_routine(lib, "DestroyExceptionInfo"));
+  const auto set = reinterpret_cast<SetRegistry>(host_find_routine(lib, "SetImageRegistry"));
+  if (!acquire || !destroy || !set) return;
+  const char* tmp = ::getenv("TMPDIR");
+  const std::string base = tmp && tmp[0] == '/' ? tmp : "/tmp";
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(base, ec)) {
+    const std::string name = e.path().filename().string();
+    if (!name.starts_with(kTemporaryPrefix)) continue;
+    const long pid = std::strtol(name.c_str() + kTemporaryPrefix.size(), nullptr, 10);
+    struct stat st {};
+    if (pid > 0 && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH && ::lstat(e.path().c_str(), &st) == 0 &&
+        S_ISDIR(st.st_mode) && st.st_uid == ::getuid())
+      fs::remove_all(e.path(), ec);
+  }
+  std::string folder = base + "/" + std::string(kTemporaryPrefix) + std::to_string(::getpid()) + "-XXXXXX";
+  if (::mkdtemp(folder.data()) == nullptr) return;
+  void* exception = acquire();
+  if (!exception) {
+    ::rmdir(folder.c_str());
+    return;
+  }
+  const bool ok = set(kStringRegistryType, "temporary-path", folder.c_str(), exception) != 0;
+  destroy(exception);
+  if (!ok) {
+    ::rmdir(folder.c_str());
+    return;
+  }
+  temporary_folder() = folder;
+  std::atexit(remove_temporary_folder);
+}
+
+// The names in the library's temporary folder.
+std::set<std::string> temporaries() {
+  std::set<std::string> names;
+  std::error_code ec;
+  if (!temporary_folder().empty())
+    for (const auto& e : std::filesystem::directory_iterator(temporary_folder(), ec))
+      names.insert(e.path().filename().string());
+  return names;
+}
+
+// What the library leaves behind when a read fails (its copy of the
+// stream, a pixel cache on disk): the files it made during the read go.
+class TemporarySweep {
+ public:
+  TemporarySweep() : before_(temporaries()) {}
+  ~TemporarySweep() {
+    if (kept_) return;
+    std::error_code ec;
+    for (const std::string& name : temporaries())
+      if (!before_.count(name)) std::filesystem::remove_all(temporary_folder() + "/" + name, ec);
+  }
+  TemporarySweep(const TemporarySweep&) = delete;
+  TemporarySweep& operator=(const TemporarySweep&) = delete;
+  // The read succeeded: what the images hold stays.
+  void keep() { kept_ = true; }
+
+ private:
+  std::set<std::string> before_;
+  bool kept_ = false;
+};
 
 // Binds every routine; false when one is missing.
 bool bind(LibHandle lib, Routines& r) {
@@ -57,6 +182,8 @@ const Routines* Load(std::string& message) {
     host_unload_library(lib);
     return nullptr;
   }
+  set_limits(r);
+  set_up_temporary_folder(lib);
   gRoutines = r;
   gLibrary = lib;
   return &gRoutines;
@@ -70,6 +197,11 @@ bool Loaded() {
 void SetLibraryName(std::string name) {
   std::lock_guard<std::mutex> lock(gMutex);
   gName = std::move(name);
+}
+
+std::string TemporaryFolder() {
+  std::lock_guard<std::mutex> lock(gMutex);
+  return temporary_folder();
 }
 
 void* FindRoutine(const char* name) {
@@ -89,16 +221,61 @@ std::string FormatHint(std::string_view path) {
   return "image." + std::string(ext);
 }
 
-bool ReadImageFile(const Routines& m, MagickWand* wand, const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    const int err = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-    ::close(fd);
-    errno = err;
-    return false;
+MagickWand* NewWand(const Routines& m) {
+  MagickWand* wand = m.NewMagickWand();
+  if (wand) m.MagickSetProgressMonitor(wand, time_bound, nullptr);
+  return wand;
+}
+
+void SetTimeLimitForTests(int milliseconds) { gTimeLimitMs = milliseconds; }
+
+bool RunTimed(const Routines& m, MagickWand* wand, const std::function<void()>& work) {
+  const int ms = gTimeLimitMs.load();
+  const int64_t limit = ms >= 0 ? int64_t(ms) * 1000000 : int64_t(kTimeLimitSeconds) * 1000000000;
+  // The current image carries the monitor too (one made from APL's pixels
+  // has none of its own).
+  if (m.MagickGetNumberImages(wand) > 0) m.MagickSetImageProgressMonitor(wand, time_bound, nullptr);
+  gCancelled = false;
+  gDeadline = now_ns() + std::max<int64_t>(limit, 1);
+  work();
+  gDeadline = 0;
+  return !gCancelled.exchange(false);
+}
+
+namespace {
+
+// A wand of its own for a step of reading, destroyed with the holder.
+struct ScratchWand {
+  ScratchWand(const Routines& m) : m_(m), wand(NewWand(m)) {}
+  ~ScratchWand() {
+    if (wand) m_.DestroyMagickWand(wand);
   }
+  ScratchWand(const ScratchWand&) = delete;
+  ScratchWand& operator=(const ScratchWand&) = delete;
+  const Routines& m_;
+  MagickWand* wand;
+};
+
+// Whether the images a header announces stay within the limits.
+bool within_limits(const Routines& m, MagickWand* pinged) {
+  const size_t n = m.MagickGetNumberImages(pinged);
+  if (n == 0 || n > kMaxImagesPerFile) return false;
+  uint64_t pixels = 0;
+  for (size_t i = 0; i < n; ++i) {
+    m.MagickSetIteratorIndex(pinged, ssize_t(i));
+    const uint64_t w = m.MagickGetImageWidth(pinged), h = m.MagickGetImageHeight(pinged);
+    if (w > kMaxImageSide || h > kMaxImageSide) return false;
+    pixels += w * h;
+    if (pixels > kMaxImagePixels) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ReadImageFile(const Routines& m, MagickWand* wand, const std::string& path) {
+  const int fd = open_regular_file(path);
+  if (fd < 0) return false;
   std::FILE* f = ::fdopen(fd, "rb");
   if (!f) {
     const int err = errno;
@@ -106,16 +283,62 @@ bool ReadImageFile(const Routines& m, MagickWand* wand, const std::string& path)
     errno = err;
     return false;
   }
-  m.MagickSetFilename(wand, FormatHint(path).c_str());
-  const bool ok = m.MagickReadImageFile(wand, f) != 0;
-  std::fclose(f);
-  // The wand keeps no name of ours.
-  m.MagickSetFilename(wand, "");
-  if (!ok) {
-    m.MagickClearException(wand);
-    errno = EINVAL;
+  struct Closer {
+    std::FILE* f;
+    ~Closer() { std::fclose(f); }
+  } closer{f};
+  // Destroyed after the wands below (declared before them).
+  TemporarySweep sweep;
+  const std::string hint = FormatHint(path);
+  // The header: sizes and number of images, no pixels. A header the
+  // library refuses (its own limits included) is refused here too.
+  {
+    ScratchWand header(m);
+    if (!header.wand) {
+      errno = ENOMEM;
+      return false;
+    }
+    m.MagickSetFilename(header.wand, hint.c_str());
+    if (!m.MagickPingImageFile(header.wand, f)) {
+      errno = EINVAL;
+      return false;
+    }
+    if (!within_limits(m, header.wand)) {
+      errno = EFBIG;
+      return false;
+    }
   }
-  return ok;
+  if (std::fseek(f, 0, SEEK_SET) != 0) return false;
+  // The images, into a wand of their own: one that fails or runs out of
+  // time leaves the object's set as it was.
+  ScratchWand images(m);
+  if (!images.wand) {
+    errno = ENOMEM;
+    return false;
+  }
+  m.MagickSetFilename(images.wand, hint.c_str());
+  bool read = false;
+  const bool in_time = RunTimed(m, images.wand, [&] { read = m.MagickReadImageFile(images.wand, f) != 0; });
+  if (!in_time) {
+    errno = ETIMEDOUT;
+    return false;
+  }
+  // The header may not have told all (a file that changed meanwhile).
+  if (!read || !within_limits(m, images.wand)) {
+    errno = read ? EFBIG : EINVAL;
+    return false;
+  }
+  m.MagickSetFilename(images.wand, "");
+  // Added after the last image of the set, cloned (the pixels are shared).
+  const size_t n = m.MagickGetNumberImages(wand);
+  if (n > 0) m.MagickSetIteratorIndex(wand, ssize_t(n - 1));
+  if (!m.MagickAddImage(wand, images.wand)) {
+    m.MagickClearException(wand);
+    errno = ENOMEM;
+    return false;
+  }
+  sweep.keep();
+  return true;
 }
 
 bool WriteImageFile(const Routines& m, MagickWand* wand, const std::string& path) {
@@ -129,6 +352,9 @@ bool WriteImageFile(const Routines& m, MagickWand* wand, const std::string& path
     m.MagickSetImageFilename(wand, hint.c_str());
     refused = m.MagickWriteImageFile(wand, f) == 0;
     m.MagickSetImageFilename(wand, "");
+    // A format whose writer puts nothing into the stream (it writes by
+    // name, or not at all) makes no file: the old one stays.
+    if (!refused && (std::fflush(f) != 0 || std::ftell(f) <= 0)) refused = true;
     return !refused;
   });
   if (refused) {

@@ -10,6 +10,20 @@
 // the only name the library sees is "image.EXT", EXT being the file's own
 // extension when it is letters and digits, as a hint of the format.
 //
+// An image file is read in two steps: its header first (the library's
+// "ping", which decodes no pixels), so that what exceeds the limits below
+// is refused before anything is allocated for it, then the image. The
+// library's own resource limits are set once, before its first wand:
+// width, height, area, memory and map within these limits, and a disk
+// cache of at most a few megabytes (a pixel cache on disk outlives a
+// killed process). Its time limit is not set: the library ends the whole
+// process when it passes (a fatal error); instead each wand made here has
+// a progress monitor that cancels a decoding or a transform that runs
+// longer than kTimeLimitSeconds. Its temporary files go into a folder of
+// the process's own under TMPDIR: what a failed read leaves there is
+// removed, the folder goes at the end, and that of a killed process goes
+// when the next one loads the library.
+//
 // Pixels reach APL as words red + 256 × green + 65536 × blue + 16777216 ×
 // opacity (0 opaque), packed arithmetically so that the byte order of the
 // host does not matter. Sizes are computed in 64 bits before anything is
@@ -21,6 +35,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -34,6 +49,13 @@ using MagickBoolean = int;  // MagickFalse 0, MagickTrue 1
 
 // The library's codes of pixel storage (MagickCore's StorageType).
 enum StorageType : int { kUndefinedPixel = 0, kCharPixel = 1, kShortPixel = 7 };
+// The library's resources (MagickCore's ResourceType) that are limited.
+enum ResourceType : int {
+  kAreaResource = 1, kDiskResource = 2, kMapResource = 4, kMemoryResource = 5, kWidthResource = 9,
+  kHeightResource = 10, kListLengthResource = 11,
+};
+// A progress monitor: (what, done, of, client data); false cancels.
+using ProgressMonitor = MagickBoolean (*)(const char*, int64_t, uint64_t, void*);
 
 // The library this system uses (Debian's ImageMagick 6, 16-bit quantum).
 inline constexpr const char* kLibraryName = "libMagickWand-6.Q16.so.6";
@@ -73,7 +95,12 @@ inline constexpr const char* kLibraryName = "libMagickWand-6.Q16.so.6";
   X(PixelSetGreen, void, (PixelWand*, double))                                                              \
   X(PixelSetBlue, void, (PixelWand*, double))                                                               \
   X(DestroyPixelWand, PixelWand*, (PixelWand*))                                                             \
-  X(MagickClearException, MagickBoolean, (MagickWand*))
+  X(MagickClearException, MagickBoolean, (MagickWand*))                                                     \
+  X(MagickPingImageFile, MagickBoolean, (MagickWand*, std::FILE*))                                          \
+  X(MagickSetResourceLimit, MagickBoolean, (ResourceType, uint64_t))                                        \
+  X(MagickSetProgressMonitor, ProgressMonitor, (MagickWand*, ProgressMonitor, void*))                        \
+  X(MagickSetImageProgressMonitor, ProgressMonitor, (MagickWand*, ProgressMonitor, void*))                   \
+  X(MagickAddImage, MagickBoolean, (MagickWand*, const MagickWand*))
 
 struct Routines {
 #define ZOLT_MAGICK_FIELD(name, result, args) result(*name) args = nullptr;
@@ -93,6 +120,10 @@ std::string LoadFailureMessage(std::string_view library);
 // The library's name to load (tests name a missing one); takes effect at
 // the next load while none is loaded.
 void SetLibraryName(std::string name);
+// The library's own temporary folder (under TMPDIR, removed at the end of
+// the process; a read that fails leaves nothing in it); empty when it could
+// not be made.
+std::string TemporaryFolder();
 // A routine of the loaded library looked up at this moment; null when the
 // library lacks it or is not loaded.
 void* FindRoutine(const char* name);
@@ -102,16 +133,41 @@ void* FindRoutine(const char* name);
 // from the content, or the image's own).
 std::string FormatHint(std::string_view path);
 // Reads the file at path into the wand (appending its images). False when
-// the file cannot be opened, is not a regular file, or the library refuses
-// it (errno EINVAL then).
+// the file cannot be opened, is not a regular file, declares images beyond
+// the limits above (errno EFBIG; nothing decoded), takes longer than the
+// time bound (ETIMEDOUT; none of its images is kept), or the library
+// refuses it (EINVAL).
 bool ReadImageFile(const Routines& m, MagickWand* wand, const std::string& path);
 // Writes the current image to path as a new file put in place of the old
 // one, in the format its extension names (else the image's). False, the
-// old file kept, when anything fails.
+// old file kept, when anything fails, the library writing no bytes at all
+// included (EINVAL).
 bool WriteImageFile(const Routines& m, MagickWand* wand, const std::string& path);
 
-// The largest side of an image made or scaled to a size given by APL.
+// The largest side of an image made or scaled to a size given by APL, or
+// read from a file.
 inline constexpr uint64_t kMaxImageSide = 16384;
+// The most pixels of an image, and of all the images of one file together.
+inline constexpr uint64_t kMaxImagePixels = uint64_t(64) << 20;
+// The most images of one file.
+inline constexpr uint64_t kMaxImagesPerFile = 1000;
+// The library's memory, its memory-mapped pixel caches, and its pixel
+// caches on disk, in bytes.
+inline constexpr uint64_t kMemoryLimit = uint64_t(256) << 20;
+inline constexpr uint64_t kMapLimit = uint64_t(512) << 20;
+inline constexpr uint64_t kDiskLimit = uint64_t(16) << 20;
+// The longest a decoding or a transform may run.
+inline constexpr int kTimeLimitSeconds = 60;
+
+// A new wand with the time bound's progress monitor; null when the library
+// makes none.
+MagickWand* NewWand(const Routines& m);
+// Runs a decoding or transform of the wand's current image under the time
+// bound: false when the bound cancelled it (the wand then holds whatever
+// the routine left). Tests lower the bound with SetTimeLimitForTests
+// (milliseconds; negative: the default).
+bool RunTimed(const Routines& m, MagickWand* wand, const std::function<void()>& work);
+void SetTimeLimitForTests(int milliseconds);
 // Whether rows by columns is a size that may be made: each side 1 to
 // kMaxImageSide.
 bool ValidImageSize(uint64_t rows, uint64_t columns);

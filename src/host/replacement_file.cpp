@@ -52,6 +52,14 @@ void remove_stale_temporaries(const std::string& folder, const std::string& name
   ::closedir(dir);
 }
 
+// A new hidden file for the path (O_EXCL, mode 0600); -1 with errno set.
+int make_hidden_file(const std::string& folder, const std::string& name, std::string& temp) {
+  std::string pattern = folder + hidden_prefix(name) + "XXXXXX";
+  const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+  if (fd >= 0) temp = std::move(pattern);
+  return fd;
+}
+
 // A fresh hidden name for the path (random suffix), not checked.
 std::string random_hidden_name(const std::string& folder, const std::string& name) {
   static constexpr char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
@@ -81,6 +89,10 @@ bool ReplacementFile::Open(const std::string& path, mode_t mode) {
   path_ = path;
   std::string folder, name;
   split(path, folder, name);
+  // A kill can leave a hidden name on either road (on the unnamed one, in
+  // the moment between naming the complete file and the rename): the
+  // path's old ones go first.
+  remove_stale_temporaries(folder, name);
 #ifdef O_TMPFILE
   // Unnamed, where the file system has them and a name can be given to
   // one later (through /proc).
@@ -95,7 +107,7 @@ bool ReplacementFile::Open(const std::string& path, mode_t mode) {
     if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return false;
   }
 #endif
-  fd_ = create_replacement_file(path, temp_);
+  fd_ = make_hidden_file(folder, name, temp_);
   if (fd_ < 0) return false;
   if (::fchmod(fd_, mode) != 0) {
     discard();
@@ -141,10 +153,7 @@ int create_replacement_file(const std::string& path, std::string& temp) {
   std::string folder, name;
   split(path, folder, name);
   remove_stale_temporaries(folder, name);
-  std::string pattern = folder + hidden_prefix(name) + "XXXXXX";
-  const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-  if (fd >= 0) temp = std::move(pattern);
-  return fd;
+  return make_hidden_file(folder, name, temp);
 }
 
 bool is_replacement_name(std::string_view name) {

@@ -15,10 +15,11 @@ namespace zolt {
 // A file's replacement while it is written. Where the folder's file system
 // has unnamed files (O_TMPFILE), the data go into one, which gets a hidden
 // name only when it is complete (linkat) and is then renamed over the path:
-// a process killed while writing leaves nothing behind. Elsewhere the data
-// go into a hidden ".NAME.tmp-XXXXXX" from the start, and that path's
-// temporaries left over a minute ago (by a process killed while writing)
-// are removed first.
+// a process killed while writing leaves nothing behind (unless killed in
+// the moment between the naming and the rename). Elsewhere the data go into
+// a hidden ".NAME.tmp-XXXXXX" from the start. On both roads that path's
+// hidden temporaries left over a minute ago (by a process killed while
+// writing) are removed first.
 class ReplacementFile {
  public:
   ReplacementFile() = default;

@@ -1,10 +1,17 @@
-// Saving received attachments inside their folder.
+// Saving received attachments inside their folder: files written unnamed
+// (or hidden) and named only when complete.
 #include "net/attachment_files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <ctime>
+#include <random>
 
 #include "host/host_files.h"
 
@@ -14,8 +21,38 @@ namespace {
 
 // The most suffixes tried after the name itself.
 constexpr int kMaxSuffix = 9999;
+// A hidden file this old was left by a process that did not finish.
+constexpr time_t kStaleSeconds = 60;
+constexpr int kRandomChars = 6;
+
+std::atomic<bool> use_unnamed{true};
+
+std::string suffixed(const std::string& legal, int n) { return n == 0 ? legal : legal + "." + std::to_string(n); }
+
+// Removes the folder's hidden partial files older than a minute.
+void remove_stale_partials(int dir) {
+  const int fd = ::dup(dir);
+  if (fd < 0) return;
+  DIR* d = ::fdopendir(fd);
+  if (d == nullptr) {
+    ::close(fd);
+    return;
+  }
+  ::rewinddir(d);
+  const time_t now = std::time(nullptr);
+  while (const dirent* e = ::readdir(d)) {
+    const std::string_view name = e->d_name;
+    if (!name.starts_with(kPartialPrefix) || name.size() != kPartialPrefix.size() + kRandomChars) continue;
+    struct stat st {};
+    if (::fstatat(dir, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (now - st.st_mtime > kStaleSeconds) ::unlinkat(dir, e->d_name, 0);
+  }
+  ::closedir(d);
+}
 
 }  // namespace
+
+void AttachmentFolder::UseUnnamedFiles(bool on) { use_unnamed = on; }
 
 std::string MakeLegalFileName(std::string_view name) {
   std::string out;
@@ -32,32 +69,96 @@ std::string MakeLegalFileName(std::string_view name) {
 AttachmentFolder::AttachmentFolder(std::string_view folder) : path_(host_process_filename(folder, 0)) {
   if (path_.empty() || path_.back() != '/') path_ += '/';
   dir_ = ::open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir_ >= 0) remove_stale_partials(dir_);
 }
 
 AttachmentFolder::~AttachmentFolder() {
   if (dir_ >= 0) ::close(dir_);
 }
 
-AttachmentFolder::NewFile AttachmentFolder::Create(const std::string& legal) {
-  NewFile file;
-  if (dir_ < 0) return file;
-  for (int n = 0; n <= kMaxSuffix; ++n) {
-    file.name = n == 0 ? legal : legal + "." + std::to_string(n);
-    // Relative to the opened folder, never through a link, never an
-    // existing file.
-    file.fd = ::openat(dir_, file.name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (file.fd >= 0) {
-      file.full = path_ + file.name;
-      return file;
-    }
-    if (errno != EEXIST) return file;
+int AttachmentFolder::write_unnamed(std::string_view bytes, std::string& hidden) {
+  int fd = -1;
+  hidden.clear();
+#ifdef O_TMPFILE
+  // Unnamed, where the file system has them and a name can be given to one
+  // later (through /proc).
+  if (use_unnamed && ::access("/proc/self/fd", X_OK) == 0) {
+    fd = ::openat(dir_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return -1;
   }
-  errno = EEXIST;
-  return file;
+#endif
+  if (fd < 0) {
+    // A hidden name of its own, never an existing file or a link.
+    static constexpr char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    thread_local std::mt19937 rng{std::random_device{}()};
+    for (int tries = 0; tries < 100 && fd < 0; ++tries) {
+      std::string name(kPartialPrefix);
+      for (int i = 0; i < kRandomChars; ++i) name += kChars[rng() % (sizeof kChars - 1)];
+      fd = ::openat(dir_, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+      if (fd >= 0) hidden = name;
+      else if (errno != EEXIST) return -1;
+    }
+    if (fd < 0) return -1;
+  }
+  if (const int err = write_all(fd, bytes); err != 0) {
+    ::close(fd);
+    if (!hidden.empty()) ::unlinkat(dir_, hidden.c_str(), 0);
+    errno = err;
+    return -1;
+  }
+  return fd;
 }
 
-void AttachmentFolder::Remove(const NewFile& file) {
-  if (dir_ >= 0 && !file.name.empty()) ::unlinkat(dir_, file.name.c_str(), 0);
+bool AttachmentFolder::link_name(int fd, const std::string& hidden, const std::string& name) {
+  if (hidden.empty()) {
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    return ::linkat(AT_FDCWD, self.c_str(), dir_, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+  }
+  if (::renameat2(dir_, hidden.c_str(), dir_, name.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  // A file system without renameat2's flag: a second link, then the hidden
+  // one goes (link never replaces either).
+  if (::linkat(dir_, hidden.c_str(), dir_, name.c_str(), 0) != 0) return false;
+  ::unlinkat(dir_, hidden.c_str(), 0);
+  return true;
+}
+
+std::string AttachmentFolder::Save(const std::string& legal, std::string_view bytes) {
+  if (dir_ < 0) {
+    errno = ENOENT;
+    return {};
+  }
+  std::string hidden;
+  const int fd = write_unnamed(bytes, hidden);
+  if (fd < 0) return {};
+  int& next = next_suffix_[legal];
+  int err = EEXIST;
+  bool named = false;
+  for (; next <= kMaxSuffix; ++next) {
+    if (link_name(fd, hidden, suffixed(legal, next))) {
+      named = true;
+      break;
+    }
+    if (errno != EEXIST) {
+      err = errno;
+      break;
+    }
+  }
+  const int closed = ::close(fd);
+  if (!named) {
+    if (!hidden.empty()) ::unlinkat(dir_, hidden.c_str(), 0);
+    errno = err;
+    return {};
+  }
+  const std::string name = suffixed(legal, next++);
+  if (closed != 0) {
+    // The data may not all be there: the file goes again.
+    err = errno;
+    ::unlinkat(dir_, name.c_str(), 0);
+    errno = err;
+    return {};
+  }
+  return path_ + name;
 }
 
 int write_all(int fd, std::string_view bytes) {

@@ -9,6 +9,7 @@
 
 #include "host/host_files.h"
 #include "host/host_utils.h"
+#include "host/regular_file.h"
 #include "net/base64.h"
 #include "net/net_error.h"
 #include "net/net_stream.h"
@@ -21,7 +22,7 @@ namespace {
 
 // The file's bytes, read whole.
 std::string read_file(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = open_regular_file(path);
   if (fd < 0) fail_file(errno);
   struct Closer {
     int fd;
@@ -29,7 +30,6 @@ std::string read_file(const std::string& path) {
   } closer{fd};
   struct stat st{};
   if (::fstat(fd, &st) != 0) fail_file(errno);
-  if (!S_ISREG(st.st_mode)) fail_file(S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
   std::string data;
   data.reserve(size_t(st.st_size));
   char buffer[65536];

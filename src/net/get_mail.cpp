@@ -2,6 +2,7 @@
 // digest.
 #include "net/get_mail.h"
 
+#include <cerrno>
 #include <new>
 
 #include "host/host_files.h"
@@ -193,6 +194,9 @@ int MGetMail::GetMessage(int n) {
   body_text_ = digest.BodyText();
   body_html_ = digest.BodyHTML();
   attachments_ = digest.Attachments();
+  // Files past the most saved from one message: the message is still
+  // retrieved, and "status" tells that some were left out.
+  if (digest.Skipped() > 0) latest_error_ = EDQUOT;
   return kOk;
 }
 

@@ -63,6 +63,20 @@ std::string finder_code(std::string_view finder, size_t at, std::string_view fal
 
 }  // namespace
 
+MailDigest::MailDigest(std::string_view folder) : folder_(folder) {}
+MailDigest::~MailDigest() = default;
+
+AttachmentFolder& MailDigest::folder() {
+  if (!open_folder_) open_folder_ = std::make_unique<AttachmentFolder>(folder_);
+  return *open_folder_;
+}
+
+bool MailDigest::room_for_one() {
+  if (attachments_.size() < kMaxAttachments) return true;
+  ++skipped_;
+  return false;
+}
+
 std::optional<std::string> DecodeData(const MimePart& part) {
   if (part.body.empty()) return std::nullopt;
   const auto encoding = FindField(part.header, "Content-Transfer-Encoding");
@@ -104,18 +118,11 @@ void MailDigest::DigestMessage(const MimePart& part) {
 bool MailDigest::SaveNormalAttachment(const MimePart& part) {
   if (!part.Parts().empty()) return false;
   const auto data = DecodeData(part);
-  if (!data) return false;
-  AttachmentFolder folder(folder_);
-  const AttachmentFolder::NewFile file = folder.Create(MakeLegalFileName(file_name_of(part)));
-  if (file.fd < 0) return false;
-  int err = write_all(file.fd, *data);
-  if (::close(file.fd) != 0 && err == 0) err = errno;
-  if (err != 0) {
-    folder.Remove(file);
-    return false;
-  }
-  SetFileCreatorAndType(file.full, "????", "BINA");
-  attachments_.push_back(file.full);
+  if (!data || !room_for_one()) return false;
+  const std::string full = folder().Save(MakeLegalFileName(file_name_of(part)), *data);
+  if (full.empty()) return false;
+  SetFileCreatorAndType(full, "????", "BINA");
+  attachments_.push_back(full);
   return true;
 }
 
@@ -134,14 +141,11 @@ bool MailDigest::SaveAppleSingleAttachment(std::string_view record, const std::o
   if (!ReadHeaderRecord(record, r) || !r.has_name) return false;
   // This system keeps no resource forks: a received one is not written.
   const std::string_view bytes = data ? std::string_view(*data) : r.data;
-  AttachmentFolder folder(folder_);
-  const AttachmentFolder::NewFile file = folder.Create(MakeLegalFileName(r.name));
-  if (file.fd < 0) fail(net_error_number(errno));
-  int err = write_all(file.fd, bytes);
-  if (::close(file.fd) != 0 && err == 0) err = errno;
-  if (err != 0) fail(net_error_number(err));
-  SetFileCreatorAndType(file.full, finder_code(r.finder, 4, "????"), finder_code(r.finder, 0, "BINA"));
-  attachments_.push_back(file.full);
+  if (!room_for_one()) return false;
+  const std::string full = folder().Save(MakeLegalFileName(r.name), bytes);
+  if (full.empty()) fail(net_error_number(errno));
+  SetFileCreatorAndType(full, finder_code(r.finder, 4, "????"), finder_code(r.finder, 0, "BINA"));
+  attachments_.push_back(full);
   return true;
 }
 

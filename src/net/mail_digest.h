@@ -2,17 +2,23 @@
 // becoming the text body, HTML the HTML body, and attached files written
 // into the attachment folder (AppleSingle and AppleDouble attachments as
 // one file with their type and creator). Nothing here fails the message: a
-// part that cannot be decoded or saved is skipped.
+// part that cannot be decoded or saved is skipped, and so is every file
+// after the first kMaxAttachments of one message (they are counted).
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "net/attachment_files.h"
 #include "net/mime_part.h"
 
 namespace zolt::net {
+
+// The most files saved from one message.
+inline constexpr size_t kMaxAttachments = 1000;
 
 // The part's body, base64-decoded when its "Content-Transfer-Encoding"
 // begins with "base64"; nothing when it has no body.
@@ -21,7 +27,8 @@ std::optional<std::string> DecodeData(const MimePart& part);
 class MailDigest {
  public:
   // `folder`: where attachments are saved.
-  explicit MailDigest(std::string_view folder) : folder_(folder) {}
+  explicit MailDigest(std::string_view folder);
+  ~MailDigest();
 
   // Digests a message or part, recursively; never throws.
   void DigestMessage(const MimePart& part);
@@ -34,7 +41,7 @@ class MailDigest {
   bool SaveAppleDoubleAttachment(const MimePart& part);
   // Writes a file from a header record and the data beside it (when not
   // given, the record's own data entry). Throws NetError when the file
-  // cannot be written; what was written stays.
+  // cannot be written; nothing of it stays.
   bool SaveAppleSingleAttachment(std::string_view record, const std::optional<std::string>& data);
 
   // The bodies in UTF-8, from the charset their part's content type names.
@@ -42,9 +49,18 @@ class MailDigest {
   const std::string& BodyHTML() const { return body_html_; }
   // The full names of the files saved, in order.
   const std::vector<std::string>& Attachments() const { return attachments_; }
+  // The files not saved because the message had more than kMaxAttachments.
+  size_t Skipped() const { return skipped_; }
 
  private:
+  // Whether one more file may be saved (else it is counted as skipped).
+  bool room_for_one();
+  // The folder, opened at the first file saved; one for the whole message,
+  // so that the search for a free name goes on where it stopped.
+  AttachmentFolder& folder();
   std::string folder_;
+  std::unique_ptr<AttachmentFolder> open_folder_;
+  size_t skipped_ = 0;
   std::string body_text_, body_html_;
   std::vector<std::string> attachments_;
 };

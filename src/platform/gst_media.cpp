@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "host/regular_file.h"
 #include "platform/copybits.h"
 #include "platform/image_import.h"
 
@@ -208,6 +209,11 @@ class GstMovie : public MediaMovie {
 class GstMediaSystem : public MediaSystem {
  public:
   OSErr OpenMovie(const std::string& path, std::unique_ptr<MediaMovie>& out) override {
+    // Only a regular file is handed over: the engine would wait for ever
+    // in opening a FIFO.
+    const int fd = open_regular_file(path);
+    if (fd < 0) return fnfErr;
+    ::close(fd);
     // GStreamer starts with the first movie opened.
     static const bool started = [] {
       GError* error = nullptr;
@@ -216,7 +222,6 @@ class GstMediaSystem : public MediaSystem {
       return ok;
     }();
     if (!started) return noMovieFound;
-    if (::access(path.c_str(), R_OK) != 0) return fnfErr;
     auto movie = std::make_unique<GstMovie>();
     if (OSErr e = movie->Open(path); e != noErr) return e;
     out = std::move(movie);

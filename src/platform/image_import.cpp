@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "host/regular_file.h"
 #include "platform/copybits.h"
 
 namespace zolt {
@@ -65,22 +66,6 @@ bool PixbufToPixMap(GdkPixbuf* pb, PixMap& out) {
   return true;
 }
 
-// Decodes an image file with gdk-pixbuf into pixels over white; false when
-// it is not an image it knows or is too large.
-bool DecodeWithPixbuf(const std::string& path, PixMap& out) {
-  int w = 0, h = 0;
-  if (!gdk_pixbuf_get_file_info(path.c_str(), &w, &h)) return false;
-  if (!image_size_ok(w, h)) return false;
-  GError* error = nullptr;
-  GdkPixbuf* pb = gdk_pixbuf_new_from_file(path.c_str(), &error);
-  if (!pb) {
-    if (error) g_error_free(error);
-    return false;
-  }
-  std::unique_ptr<GdkPixbuf, void (*)(gpointer)> owner(pb, g_object_unref);
-  return PixbufToPixMap(pb, out);
-}
-
 // A loader's announced size: one too large is decoded at 1 by 1 instead of
 // being allocated, and refused afterwards.
 void on_size_prepared(GdkPixbufLoader* loader, int w, int h, gpointer too_big) {
@@ -95,7 +80,7 @@ void on_size_prepared(GdkPixbufLoader* loader, int w, int h, gpointer too_big) {
 bool DecodeImageBytes(std::span<const uint8_t> bytes, const char* type, PixMap& out) {
   if (bytes.empty()) return false;
   GError* error = nullptr;
-  GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type(type, &error);
+  GdkPixbufLoader* loader = type ? gdk_pixbuf_loader_new_with_type(type, &error) : gdk_pixbuf_loader_new();
   if (!loader) {
     if (error) g_error_free(error);
     return false;
@@ -117,7 +102,7 @@ bool DecodeImageBytes(std::span<const uint8_t> bytes, const char* type, PixMap& 
 }
 
 bool ReadImageFile(const std::string& path, std::vector<uint8_t>& out) {
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path.c_str(), "rb"), std::fclose);
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(fopen_regular_file(path), std::fclose);
   if (!f) return false;
   out.clear();
   uint8_t block[65536];
@@ -148,8 +133,10 @@ OSErr GetGraphicsImporterForFile(const std::string& path, GraphicsImportComponen
       return cantFindHandler;
     ci->bounds = MakeRect(0, 0, RectWidth(frame), RectHeight(frame));
   } else {
-    bytes = std::vector<uint8_t>();  // the decoder reads the file itself
-    if (!DecodeWithPixbuf(path, ci->pixels)) return cantFindHandler;
+    // Decoded from the bytes read: the file is opened once, as a regular
+    // file, whatever the decoder.
+    if (!DecodeImageBytes(bytes, nullptr, ci->pixels)) return cantFindHandler;
+    bytes = std::vector<uint8_t>();
     ci->bounds = ci->pixels.bounds;
   }
   *out = ci.release();

@@ -40,13 +40,13 @@ void CloseComponent(GraphicsImportComponent ci);
 
 // The picture of a picture file's bytes, or null when they are not one.
 PicHandle PictureFromFileBytes(std::span<const uint8_t> bytes);
-// Decodes image bytes of a kind gdk-pixbuf knows ("jpeg", "png") into
-// pixels over white; false when they do not decode whole or the image is
+// Decodes image bytes of a kind gdk-pixbuf knows ("jpeg", "png"; null: the
+// kind the bytes show) into pixels over white; false when they do not decode whole or the image is
 // larger than an off-screen world may be (such an image is never
 // allocated).
 bool DecodeImageBytes(std::span<const uint8_t> bytes, const char* type, PixMap& out);
-// Reads a whole file of at most kMaxImageFileSize bytes; false when it
-// cannot be read.
+// Reads a whole regular file of at most kMaxImageFileSize bytes; false when
+// it cannot be read or is not a regular file.
 bool ReadImageFile(const std::string& path, std::vector<uint8_t>& out);
 
 }  // namespace zolt

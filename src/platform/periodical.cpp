@@ -47,5 +47,6 @@ void LPeriodical::StopRepeating() { std::erase(repeaters(), this); }
 bool LPeriodical::IsRepeating() const { return listed(repeaters(), this); }
 void LPeriodical::DevoteTimeToIdlers(const EventRecord& e) { devote(idlers(), e); }
 void LPeriodical::DevoteTimeToRepeaters(const EventRecord& e) { devote(repeaters(), e); }
+bool LPeriodical::AnyListed() { return !idlers().empty() || !repeaters().empty(); }
 
 }  // namespace zolt

@@ -21,6 +21,8 @@ class LPeriodical {
   bool IsRepeating() const;
   static void DevoteTimeToIdlers(const EventRecord& e);
   static void DevoteTimeToRepeaters(const EventRecord& e);
+  // Whether any idler or repeater is listed.
+  static bool AnyListed();
 };
 
 }  // namespace zolt

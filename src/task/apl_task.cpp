@@ -46,6 +46,7 @@ uint32_t steady_ticks() {
 APLTask* APLTask::sFirstTask = nullptr;
 TaskPrinting* APLTask::Printing = nullptr;
 std::function<uint32_t()> APLTask::TickCount = steady_ticks;
+std::function<bool()> APLTask::ServeWindows;
 std::function<void()> APLTask::WriteOutPrefsBeforeQuit;
 std::function<int(const std::string&, const std::string&, int)> APLTask::MessageBox;
 std::function<void(APLTask&)> APLTask::ExitApp;

@@ -198,6 +198,13 @@ class APLTask : public LThread {
   // gives the busy ones their turns, for at most 3 ticks. True when some
   // task is busy (the event loop should not sleep).
   static bool SpendTime();
+  // A program without an event loop of its own (the terminal session) runs
+  // its windows' events and timers through this between the task's turns,
+  // on its main thread, while the task waits (⎕WE, ⎕DL, the network): the
+  // window interface installs it with the off-screen host it makes for such
+  // a program; empty otherwise. Answers whether anything is there to serve
+  // (windows, timers, web views), so that the caller comes back soon.
+  static std::function<bool()> ServeWindows;
   // The clock of the scheduler and of the attention poll, in ticks of 1/60
   // second; a test may replace it.
   static std::function<uint32_t()> TickCount;

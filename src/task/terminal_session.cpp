@@ -18,6 +18,10 @@ constexpr uint8_t kCR = 13;
 constexpr uint8_t kLF = 10;
 constexpr uint8_t kBlank = 32;
 constexpr uint8_t kBell = 135;
+// How long the loop waits for the task when nothing is busy: less while
+// windows, timers or web views are there to serve.
+constexpr int kIdleWaitMs = 50;
+constexpr int kWindowWaitMs = 10;
 // What Ctrl-D says when ending would lose work.
 constexpr std::string_view kEndWarning = "use )OFF to end, or Ctrl-D again";
 }  // namespace
@@ -221,10 +225,13 @@ int TerminalSession::run() {
       t.SetAttnPending(true);
     }
     const bool waits = t.IsAwaitingInput() && t.pending_call == nullptr && t.GetState() == LThread::kSuspended;
+    // The windows' events and timers run while the task is not running (it
+    // waits, or has yielded): this thread holds the baton meanwhile.
+    const bool windows = APLTask::ServeWindows && APLTask::ServeWindows();
     if (waits && t.end_requested)
       t.ResumeAPL();
     else if (!busy)
-      LThread::WaitForReady(50);
+      LThread::WaitForReady(windows ? kWindowWaitMs : kIdleWaitMs);
   }
   return t.exit_status;
 }

@@ -5,9 +5,11 @@
 // task's thread at each input request (what the line source does runs inside
 // the task), as UTF-8 text, and handed to the task in the internal code. No
 // window needs the main thread, so a local task's main-thread halves run in
-// place on its thread too. The task's output comes through its output buffer
-// to a text sink as UTF-8; an interrupt (Ctrl-C) is attention. It serves the
-// terminal program and the transcript tests alike.
+// place on its thread too; the windows' events and timers are served by the
+// calling thread's loop between the task's turns (APLTask::ServeWindows).
+// The task's output comes through its output buffer to a text sink as
+// UTF-8; an interrupt (Ctrl-C) is attention. It serves the terminal program
+// and the transcript tests alike.
 #pragma once
 
 #include <atomic>

@@ -4,7 +4,6 @@
 // beside it (style_side_file.md); reading takes CR, LF and CR LF alike and
 // applies the side file's runs when they describe a text of the length
 // read.
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -13,6 +12,7 @@
 
 #include "forms/application.h"
 #include "host/host_utils.h"
+#include "host/regular_file.h"
 #include "host/replacement_file.h"
 #include "platform/scrap.h"
 #include "textengine/apl_rich_edit.h"
@@ -86,7 +86,7 @@ bool MRichEdit::SaveTextToFile(const std::string& path, TextType type) {
 }
 
 bool MRichEdit::InsertTextFromFile(const std::string& path) {
-  std::unique_ptr<std::FILE, FileCloser> in(path.empty() ? nullptr : std::fopen(path.c_str(), "rb"));
+  std::unique_ptr<std::FILE, FileCloser> in(path.empty() ? nullptr : fopen_regular_file(path));
   bool ok = in != nullptr;
   const bool wasDrawing = in ? SetRedraw(false) : true;
   const int start = mSelStart;
@@ -127,10 +127,10 @@ bool MRichEdit::InsertTextFromFile(const std::string& path) {
 }
 
 bool MRichEdit::LoadFromFile(const std::string& path) {
-  // A file that cannot be read leaves the text as it was.
-  struct stat info {};
-  std::unique_ptr<std::FILE, FileCloser> probe(path.empty() ? nullptr : std::fopen(path.c_str(), "rb"));
-  if (!probe || ::fstat(::fileno(probe.get()), &info) != 0 || S_ISDIR(info.st_mode)) {
+  // A file that cannot be read leaves the text as it was; only a regular
+  // file is read (a FIFO would never open, /dev/zero never end).
+  std::unique_ptr<std::FILE, FileCloser> probe(path.empty() ? nullptr : fopen_regular_file(path));
+  if (!probe) {
     file_error("File I/O error loading text");
     return false;
   }

@@ -4,10 +4,10 @@
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
+#include <memory>
 
 #include "host/host_utils.h"
+#include "host/regular_file.h"
 #include "host/replacement_file.h"
 
 namespace zolt {
@@ -36,11 +36,10 @@ bool WriteStyleSideFile(const std::string& path, uint32_t textLength, std::span<
 }
 
 std::vector<uint8_t> ReadStyleSideFile(const std::string& path, uint32_t textLength) {
-  std::ifstream in(path, std::ios::binary);
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(fopen_regular_file(path), std::fclose);
   if (!in) return {};
   std::vector<uint8_t> bytes;
-  char c;
-  while (bytes.size() <= kMaxSize && in.get(c)) bytes.push_back(uint8_t(c));
+  for (int c; bytes.size() <= kMaxSize && (c = std::fgetc(in.get())) != EOF;) bytes.push_back(uint8_t(c));
   if (bytes.size() > kMaxSize || bytes.size() < kHeader + 2) return {};
   if (std::memcmp(bytes.data(), kSignature, sizeof kSignature) != 0) return {};
   uint32_t length = 0;

@@ -22,6 +22,7 @@
 #include "host/banner.h"
 #include "app/term_child.h"
 #include "host/keyboard_table.h"
+#include "support/hostile_images.h"
 #include "support/tempdir.h"
 #include "task/keyboard_chart.h"
 
@@ -188,6 +189,71 @@ TEST(ZoltTerm, TheWindowInterfaceIsLoadedAtItsFirstRequest) {
   EXPECT_NE(t.output.find("'F' ⎕WI 'caption'\nSales\n"), std::string::npos) << t.output;
   EXPECT_NE(t.output.find("/maps'\n1\n"), std::string::npos) << t.output;
   EXPECT_NE(t.output.find("⎕HC 0\n0\n"), std::string::npos) << t.output;
+}
+
+TEST(ZoltTerm, WindowsTimersAndWebViewsRunWhileTheTaskWaits) {
+  // The off-screen windows' events and timers run while the task waits:
+  // a Timer's callbacks in ⎕WE, a tick queued during ⎕DL, and a web view's
+  // load that ends in onReady, as in the environment.
+  zolt::test::TempDir dir;
+  std::ofstream(dir.file("one.html")) << "<html><head><title>Fish</title></head><body>cod</body></html>\n";
+  Term t;
+  t.type("'F' ⎕WI 'New' 'Form'\nN←0\n∇TICK\nN←N+1 ⋄ ⎕←'tick ',⍕N ⋄ →(N<3)/0 ⋄ 'F' ⎕WI 'close'\n∇\n"
+         "'F.T' ⎕WI 'New' 'Timer' ('interval' 100) ('onTimer' 'TICK')\n⍴⎕WE 'F'\n"
+         "'T' ⎕WI 'New' 'Timer' ('interval' 50) ('onTimer' 'M←1')\nM←0\n⎕DL 0.5\nZ←⎕WE 0\nM\n"
+         "'T' ⎕WI 'Delete'\n'G' ⎕WI 'New' 'Form'\n"
+         "'G.B' ⎕WI 'New' 'Browser' ('onReady' '⎕←''ready'' ⋄ ''G'' ⎕WI ''close''')\n"
+         "'G.B' ⎕WI 'load' 'file://" + dir.path() + "/one.html'\n⍴⎕WE 'G'\n'G.B' ⎕WI 'caption'\n");
+  EXPECT_EQ(t.finish(60), 0) << t.output;
+  EXPECT_NE(t.output.find("      ⍴⎕WE 'F'\ntick 1\ntick 2\ntick 3\n0\n"), std::string::npos) << t.output;
+  EXPECT_NE(t.output.find("      M\n1\n"), std::string::npos) << t.output;
+  EXPECT_NE(t.output.find("      ⍴⎕WE 'G'\nready\n0\n      'G.B' ⎕WI 'caption'\nFish\n"), std::string::npos)
+      << t.output;
+}
+
+TEST(ZoltTerm, AnInterruptedWaitForEventsReportsInterrupt) {
+  // Ctrl-C ends ⎕WE as it ends any line it stops: INTERRUPT, the line and
+  // the caret, and the session goes on. The line shows "go" once it runs
+  // (an interrupt that met the line's read would take the line instead).
+  Term t;
+  t.type("⎕←'go' ⋄ ⎕WE ¯1\n");
+  ASSERT_TRUE(t.wait_for("\ngo\n"));
+  const size_t from = t.output.find("\ngo\n") + 4;
+  // One interrupt suffices; more are sent, half a second apart, only while
+  // none has shown.
+  for (int sent = 0; sent < 120 && !t.wait_for("INTERRUPT\n", sent == 0 ? 0 : 0.5, from); ++sent) t.interrupt();
+  t.type("'next'\n");
+  EXPECT_TRUE(t.wait_for("      'next'\nnext\n", 60, from)) << t.output;
+  EXPECT_EQ(t.finish(), 0);
+  EXPECT_TRUE(t.output.substr(from).starts_with("INTERRUPT\n      ⎕←'go' ⋄ ⎕WE ¯1\n")) << t.output;
+}
+
+TEST(ZoltTerm, AHostileImageIsRefusedAndNothingIsLeftInTheTemporaryFolder) {
+  // A PNG of 66 bytes that declares 100000 by 100000 pixels: refused from
+  // its header, and the temporary folder holds nothing once the program
+  // has ended; the image library's folder of a killed process (here one
+  // whose process is gone) is removed by the next one that loads it.
+  zolt::test::TempDir dir, tmp;
+  const std::string png = dir.file("huge.png");
+  std::ofstream(png, std::ios::binary) << zolt::test::png_declaring(100000, 100000);
+  const pid_t gone = ::fork();
+  if (gone == 0) ::_exit(0);
+  ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
+  const std::string stale = tmp.file("zolt-magick-" + std::to_string(gone) + "-AbCdEf");
+  std::filesystem::create_directory(stale);
+  std::ofstream(stale + "/magick-left") << "cache";
+  Term::Options o;
+  o.env = {{"TMPDIR", tmp.path()}};
+  Term t(o);
+  t.type("'I' ⎕WI 'New' 'Image'\n'I' ⎕WI 'load' '" + png + "'\n'I' ⎕WI 'imagecount'\n");
+  EXPECT_EQ(t.finish(60), 0) << t.output;
+  EXPECT_NE(t.output.find("DOMAIN ERROR\n      'I' ⎕WI 'load' '" + png + "'\n"), std::string::npos) << t.output;
+  EXPECT_NE(t.output.find("'I' ⎕WI 'imagecount'\n0\n"), std::string::npos) << t.output;
+  // Nothing but the system's own scratch folder, empty.
+  for (const auto& e : std::filesystem::directory_iterator(tmp.path())) {
+    EXPECT_EQ(e.path().filename(), "zolt-" + std::to_string(::getuid()));
+    EXPECT_TRUE(std::filesystem::is_empty(e.path())) << e.path();
+  }
 }
 
 TEST(ZoltTerm, AWorkspaceSizeTooLargeOrNoNumberIsRefused) {

@@ -11,11 +11,13 @@
 #include <random>
 
 #include "forms/canvaskit.h"
+#include "forms/image.h"
 #include "forms/metafile.h"
 #include "forms/picture.h"
 #include "forms/printers.h"
 #include "platform/image_import.h"
 #include "platform/scrap.h"
+#include "support/bounded_child.h"
 #include "support/tempdir.h"
 
 namespace zolt {
@@ -219,6 +221,26 @@ TEST_F(PicturesTest, UnreadableFilesLeaveThePlaceholder) {
   WriteBytes(path, huge);
   pic.LoadFromFile(AnsiString(std::string_view(path)));
   EXPECT_TRUE(IsPlaceholder(*pic.GetGraphic()));
+}
+
+TEST_F(PicturesTest, FilesThatAreNotRegularLeaveThePlaceholderWithoutWaiting) {
+  // A FIFO without a writer never opens; /dev/zero is no picture either. A
+  // child tries each, so that a wait fails the test instead of holding it.
+  const std::string fifo = dir.file("pipe.png");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& path : {fifo, std::string("/dev/zero"), dir.path()}) {
+    EXPECT_EQ(test::run_bounded([&] {
+                TPicture pic;
+                pic.Width = 20;
+                pic.Height = 20;
+                pic.LoadFromFile(AnsiString(std::string_view(path)));
+                TImage image(static_cast<TComponent*>(nullptr));
+                const bool refused = image.LoadPictureFromFile(AnsiString(std::string_view(path))) != 0;
+                return IsPlaceholder(*pic.GetGraphic()) && refused ? 0 : 1;
+              }),
+              0)
+        << path;
+  }
 }
 
 TEST_F(PicturesTest, DamagedPictureFilesNeverReadPastTheEnd) {

@@ -2,13 +2,14 @@
 // tied, and every system call is run on it (reads of its components, their
 // information, the file's information and access matrix, writes, a drop and
 // a removal). Each call gives a result or a file error, and a value read
-// is sound.
+// is sound. The file lies in a folder made under TMPDIR, removed at the end.
 #include <stdlib.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -20,13 +21,28 @@
 
 namespace {
 
-// A private folder for the file, made once.
-const std::string& file_path() {
-  static const std::string path = [] {
-    std::string t = "/tmp/zolt-fuzz-XXXXXX";
+void remove_folder();
+
+// A private folder for the file under TMPDIR, made once and removed at the
+// end.
+const std::string& folder() {
+  // On the heap, so that it outlives the exit handler that removes it.
+  static const std::string& path = *new std::string([] {
+    std::string t = (std::filesystem::temp_directory_path() / "zolt-fuzz-XXXXXX").string();
     if (::mkdtemp(t.data()) == nullptr) std::abort();
-    return t + "/fuzz";
-  }();
+    std::atexit(remove_folder);
+    return t;
+  }());
+  return path;
+}
+
+void remove_folder() {
+  std::error_code ec;
+  std::filesystem::remove_all(folder(), ec);
+}
+
+const std::string& file_path() {
+  static const std::string path = folder() + "/fuzz";
   return path;
 }
 

@@ -1,14 +1,89 @@
-// libFuzzer target for the image control's readers of outside data: the
-// JPEG marker walk and frame header, the PICT byte-order test, and the
-// conversion of JPEG and PNG data into pictures (decoded only when the
-// header's size is sound). Each answers a result, never touching memory
-// outside the bytes it was given.
+// libFuzzer target for the readers of image data from outside: the image
+// control's JPEG marker walk and frame header, the PICT byte-order test, and
+// the conversion of JPEG and PNG data into pictures (decoded only when the
+// header's size is sound); and the Image object's road through the image
+// library, the input written as a file and read with its header checked
+// first: an image read lies within the limits, and the library leaves
+// nothing in its temporary folder. Each answers a result, never touching
+// memory outside the bytes it was given. Scratch files lie in a folder made
+// under TMPDIR, removed at the end.
+#include <stdlib.h>
+#include <unistd.h>
+
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "forms/image.h"
+#include "host/image_magick.h"
 #include "platform/picture.h"
+
+namespace {
+
+void remove_scratch();
+
+// The folder of the input's file, and inside it the library's own
+// temporary folder (TMPDIR is pointed there before the library loads).
+const std::string& scratch() {
+  // On the heap, so that it outlives the exit handler that removes it.
+  static const std::string& folder = *new std::string([] {
+    std::string t = (std::filesystem::temp_directory_path() / "zolt-image-fuzz-XXXXXX").string();
+    if (::mkdtemp(t.data()) == nullptr) std::abort();
+    std::filesystem::create_directory(t + "/library");
+    ::setenv("TMPDIR", (t + "/library").c_str(), 1);
+    std::atexit(remove_scratch);
+    return t;
+  }());
+  return folder;
+}
+
+void remove_scratch() {
+  std::error_code ec;
+  std::filesystem::remove_all(scratch(), ec);
+}
+
+void read_with_library(const uint8_t* data, size_t size) {
+  using namespace zolt::magick;
+  const std::string& folder = scratch();
+  std::string message;
+  const Routines* m = Load(message);
+  if (!m) return;  // no library here: nothing to try
+  // The first byte chooses the format hint the name gives.
+  static const char* const kNames[] = {"in.png", "in.gif", "in.jpg", "in.bmp", "in", "in.ico", "in.xpm", "in.tif"};
+  const std::string path = folder + "/" + kNames[size ? data[0] % 8 : 0];
+  {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(data), std::streamsize(size));
+  }
+  MagickWand* wand = NewWand(*m);
+  if (!wand) std::abort();
+  if (ReadImageFile(*m, wand, path)) {
+    const size_t n = m->MagickGetNumberImages(wand);
+    if (n == 0 || n > kMaxImagesPerFile) std::abort();
+    uint64_t pixels = 0;
+    for (size_t i = 0; i < n; ++i) {
+      m->MagickSetIteratorIndex(wand, ssize_t(i));
+      const uint64_t w = m->MagickGetImageWidth(wand), h = m->MagickGetImageHeight(wand);
+      if (w > kMaxImageSide || h > kMaxImageSide) std::abort();
+      pixels += w * h;
+    }
+    if (pixels > kMaxImagePixels) std::abort();
+  }
+  m->DestroyMagickWand(wand);
+  std::filesystem::remove(path);
+  // The library's own folder (inside TMPDIR) holds nothing after a read,
+  // and TMPDIR nothing else.
+  const std::string own = TemporaryFolder();
+  if (!own.empty() && !std::filesystem::is_empty(own)) std::abort();
+  for (const auto& e : std::filesystem::directory_iterator(folder + "/library"))
+    if (e.path().string() != own) std::abort();
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace zolt;
@@ -20,5 +95,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   bytes.assign(data, data + size);
   if (PicHandle p = TImage::ConvertJPEGToPICT(bytes)) KillPicture(p);
   if (PicHandle p = TImage::ConvertPNGToPICT(std::span<const uint8_t>(data, size))) KillPicture(p);
+  read_with_library(data, size);
   return 0;
 }

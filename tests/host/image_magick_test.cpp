@@ -1,10 +1,18 @@
 // The MagickWand binding: the library loaded at run time (and refused with
 // its message when missing, then found without a restart), files read and
 // written through streams with gdk-pixbuf on the other side, names the
-// library would interpret touching nothing, and the 64-bit size checks.
+// library would interpret touching nothing, and the 64-bit size checks;
+// hostile files (headers of huge images, FIFOs and devices) refused before
+// anything is decoded or waited for, the time bound, and writes that make
+// no bytes.
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
 
 #include <filesystem>
 #include <fstream>
@@ -13,6 +21,8 @@
 #include <vector>
 
 #include "host/image_magick.h"
+#include "support/bounded_child.h"
+#include "support/hostile_images.h"
 #include "support/tempdir.h"
 
 namespace zolt::magick {
@@ -238,6 +248,108 @@ TEST_F(ImageMagick, DamagedFilesAreRefusedWithoutHarm) {
     }
     m->DestroyMagickWand(w);
   }
+}
+
+TEST_F(ImageMagick, HeadersOfHugeImagesAreRefusedBeforeAnythingIsDecoded) {
+  // Files of a few bytes that announce images beyond the limits: each read
+  // runs in a child whose files may not grow past 16 MB (a pixel cache on
+  // disk would end it by SIGXFSZ) with its own temporary folder, which must
+  // be empty afterwards.
+  const std::pair<const char*, std::string> files[] = {
+      {"wide.png", test::png_declaring(100000, 100000)}, {"square.png", test::png_declaring(16384, 16384)},
+      {"tall.png", test::png_declaring(1, 16385)},       {"area.png", test::png_declaring(9000, 9000)},
+      {"screen.gif", test::gif_declaring(65535, 65535)}, {"area.gif", test::gif_declaring(12000, 12000)},
+  };
+  for (const auto& [name, bytes] : files) {
+    EXPECT_LT(bytes.size(), 100u) << name;
+    const std::string path = tmp.file(name);
+    std::ofstream(path, std::ios::binary) << bytes;
+    const std::string temporaries = tmp.file(std::string("temp-") + name);
+    fs::create_directory(temporaries);
+    const int result = test::run_bounded([&] {
+      ::setenv("TMPDIR", temporaries.c_str(), 1);
+      ::signal(SIGXFSZ, SIG_DFL);
+      rlimit small{};
+      ::getrlimit(RLIMIT_FSIZE, &small);
+      small.rlim_cur = 16 << 20;
+      ::setrlimit(RLIMIT_FSIZE, &small);
+      MagickWand* w = NewWand(*m);
+      errno = 0;
+      if (ReadImageFile(*m, w, path)) return 1;
+      if (m->MagickGetNumberImages(w) != 0) return 2;
+      return errno == EFBIG || errno == EINVAL ? 0 : 3;
+    });
+    EXPECT_EQ(result, 0) << name;
+    EXPECT_TRUE(fs::is_empty(temporaries)) << name;
+    if (!TemporaryFolder().empty()) {
+      EXPECT_TRUE(fs::is_empty(TemporaryFolder())) << name;
+    }
+  }
+  // Within the limits the same kind of file reads.
+  const std::string small = tmp.file("small.png");
+  write_png(small, 5, 7);
+  ASSERT_TRUE(ReadImageFile(*m, wand, small));
+  EXPECT_EQ(m->MagickGetImageWidth(wand), 7u);
+}
+
+TEST_F(ImageMagick, FilesThatAreNotRegularAreRefusedWithoutWaiting) {
+  // A FIFO without a writer would block the open, /dev/zero never ends.
+  const std::string fifo = tmp.file("pipe.png");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string link = tmp.file("link.png");
+  fs::create_symlink(fifo, link);
+  for (const std::string& path : {fifo, link, std::string("/dev/zero"), tmp.path()}) {
+    const int result = test::run_bounded([&] {
+      MagickWand* w = NewWand(*m);
+      errno = 0;
+      if (ReadImageFile(*m, w, path)) return 1;
+      return errno == EINVAL || errno == EISDIR ? 0 : 2;
+    });
+    EXPECT_EQ(result, 0) << path;
+  }
+}
+
+TEST_F(ImageMagick, WorkPastTheTimeBoundIsCancelled) {
+  std::vector<uint32_t> words(300 * 300, PackPixel(10, 200, 30));
+  ASSERT_TRUE(ConstitutePixelWords(*m, wand, 300, 300, words));
+  using Blur = MagickBoolean (*)(MagickWand*, double, double);
+  const auto blur = reinterpret_cast<Blur>(FindRoutine("MagickBlurImage"));
+  ASSERT_NE(blur, nullptr);
+  // A bound already passed: the transform and a decoding stop at once.
+  SetTimeLimitForTests(0);
+  EXPECT_FALSE(RunTimed(*m, wand, [&] { blur(wand, 0, 3); }));
+  const std::string png = tmp.file("some.png");
+  write_png(png, 200, 200);
+  errno = 0;
+  EXPECT_FALSE(ReadImageFile(*m, wand, png));
+  EXPECT_EQ(errno, ETIMEDOUT);
+  EXPECT_EQ(m->MagickGetNumberImages(wand), 1u);
+  SetTimeLimitForTests(-1);
+  EXPECT_TRUE(RunTimed(*m, wand, [&] { blur(wand, 0, 3); }));
+  EXPECT_TRUE(ReadImageFile(*m, wand, png));
+  EXPECT_EQ(m->MagickGetNumberImages(wand), 2u);
+}
+
+TEST_F(ImageMagick, AWriteThatMakesNoBytesFailsAndKeepsTheOldFile) {
+  // A writer that answers success and puts nothing into the stream (as the
+  // SVG writer does where it writes through a delegate): the save fails,
+  // the old file stays and no new one is made.
+  const std::vector<uint32_t> words(4, PackPixel(1, 2, 3));
+  ASSERT_TRUE(ConstitutePixelWords(*m, wand, 2, 2, words));
+  Routines silent = *m;
+  silent.MagickWriteImageFile = [](MagickWand*, std::FILE*) -> MagickBoolean { return 1; };
+  const std::string old = tmp.file("old.svg");
+  std::ofstream(old) << "<svg/>";
+  errno = 0;
+  EXPECT_FALSE(WriteImageFile(silent, wand, old));
+  EXPECT_EQ(errno, EINVAL);
+  std::ifstream in(old);
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), "<svg/>");
+  EXPECT_FALSE(WriteImageFile(silent, wand, tmp.file("new.svg")));
+  EXPECT_FALSE(fs::exists(tmp.file("new.svg")));
+  EXPECT_EQ(std::distance(fs::directory_iterator(tmp.path()), fs::directory_iterator()), 1);
+  // The library's own writer makes a file.
+  EXPECT_TRUE(WriteImageFile(*m, wand, tmp.file("new.png")));
 }
 
 }  // namespace

@@ -133,6 +133,23 @@ TEST_F(Replacement, WithoutUnnamedFilesTheNextSaveRemovesTemporariesAMinuteOld) 
   EXPECT_EQ(now.size(), 4u);
 }
 
+TEST_F(Replacement, WithUnnamedFilesTooTheNextSaveRemovesTemporariesAMinuteOld) {
+  // A kill between the naming of the complete file and its rename leaves a
+  // hidden temporary on the unnamed road as well; the next save removes it
+  // once it is a minute old, and keeps a fresh one (a save running now).
+  const std::string path = dir.file("W.aws");
+  write_plain(path, "old");
+  const std::string stale = dir.file(".W.aws.tmp-Ab12Cd"), fresh = dir.file(".W.aws.tmp-Ef34Gh");
+  write_plain(stale, "half");
+  write_plain(fresh, "half");
+  const timespec old_times[2] = {{std::time(nullptr) - 120, 0}, {std::time(nullptr) - 120, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, stale.c_str(), old_times, 0), 0);
+  ReplacementFile::UseUnnamedFiles(true);
+  ASSERT_TRUE(replace_file(path, [](std::FILE* out) { return std::fputs("new", out) >= 0; }));
+  EXPECT_EQ(contents(path), "new");
+  EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{".W.aws.tmp-Ef34Gh", "W.aws"}));
+}
+
 TEST_F(Replacement, ACompleteReplacementHasTheDataAndTheOldPermissions) {
   for (const bool unnamed : {true, false}) {
     ReplacementFile::UseUnnamedFiles(unnamed);

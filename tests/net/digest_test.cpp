@@ -1,8 +1,16 @@
 // The digest of received messages: bodies, saved attachments and their
-// names, AppleDouble and AppleSingle files, transfer encodings, and hostile
-// names that must stay inside the attachment folder.
+// names, AppleDouble and AppleSingle files, transfer encodings, hostile
+// names that must stay inside the attachment folder, files named only once
+// complete (a failure or a kill part way leaves none), and the most files
+// one message saves.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -14,6 +22,7 @@
 #include "net/base64.h"
 #include "net/mail_digest.h"
 #include "net/mime_parse.h"
+#include "support/file_limit.h"
 #include "support/tempdir.h"
 
 namespace zolt::net {
@@ -243,6 +252,101 @@ TEST(Digest, LegalNames) {
   };
   for (const auto& [in, out] : rows) EXPECT_EQ(MakeLegalFileName(in), out) << in;
   EXPECT_EQ(MakeLegalFileName(std::string(999, 'z')).size(), kMaxLegalName);
+}
+
+// The roads a file is written by: unnamed files, and hidden names where the
+// file system has none.
+class DigestRoads : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override { AttachmentFolder::UseUnnamedFiles(GetParam()); }
+  void TearDown() override { AttachmentFolder::UseUnnamedFiles(true); }
+};
+
+// An attachment part of a name and bytes (base64).
+std::pair<std::string, std::string> attachment(const std::string& name, const std::string& bytes) {
+  return {"Content-Type: application/octet-stream\r\nContent-Disposition: attachment; filename=\"" + name +
+              "\"\r\nContent-Transfer-Encoding: base64\r\n",
+          Base64Encode(bytes, true)};
+}
+
+TEST_P(DigestRoads, AFileThatCannotBeFinishedLeavesNothing) {
+  // Writes past 64 KB fail (a full disk): a plain attachment and an
+  // AppleSingle one that do not fit leave no file, whole or part, and the
+  // small one beside them is saved.
+  Folders f;
+  const std::string big(200000, 'b');
+  const std::string msg = mixed({attachment("big.bin", big),
+                                 {apple_part(single_with_data("Apple", big), false), ""},
+                                 attachment("small.txt", "small")});
+  MailDigest d(f.inbox);
+  {
+    test::FileSizeLimit limit(64 * 1024);
+    d.DigestMessage(ParseMimeMessage(msg));
+  }
+  EXPECT_EQ(names_in(f.inbox), std::vector<std::string>{"small.txt"});
+  EXPECT_EQ(d.Attachments(), std::vector<std::string>{f.inbox + "/small.txt"});
+  EXPECT_EQ(read_file(f.inbox + "/small.txt"), "small");
+  // A name that exists is never replaced.
+  d.DigestMessage(ParseMimeMessage(mixed({attachment("small.txt", "again")})));
+  EXPECT_EQ(read_file(f.inbox + "/small.txt"), "small");
+  EXPECT_EQ(read_file(f.inbox + "/small.txt.1"), "again");
+}
+
+TEST_P(DigestRoads, AKillWhileWritingLeavesNoFileThatLooksReceived) {
+  // The child is ended by SIGXFSZ half-way through a file of 1 MB.
+  Folders f;
+  const std::string msg = mixed({attachment("first.txt", "whole"), attachment("big.bin", std::string(1 << 20, 'x'))});
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::alarm(60);
+    ::signal(SIGXFSZ, SIG_DFL);
+    rlimit small{};
+    ::getrlimit(RLIMIT_FSIZE, &small);
+    small.rlim_cur = 256 * 1024;
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    MailDigest d(f.inbox);
+    d.DigestMessage(ParseMimeMessage(msg));
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << status;
+  std::vector<std::string> left = names_in(f.inbox);
+  ASSERT_EQ(std::erase(left, "first.txt"), 1u);
+  EXPECT_EQ(read_file(f.inbox + "/first.txt"), "whole");
+  // Nothing else, but on the hidden road the hidden part, which the next
+  // digest into the folder removes once it is a minute old.
+  EXPECT_EQ(left.size(), GetParam() ? 0u : 1u);
+  for (const std::string& name : left) {
+    EXPECT_TRUE(name.starts_with(kPartialPrefix)) << name;
+    const timespec old_times[2] = {{std::time(nullptr) - 120, 0}, {std::time(nullptr) - 120, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, (f.inbox + "/" + name).c_str(), old_times, 0), 0);
+  }
+  MailDigest next(f.inbox);
+  next.DigestMessage(ParseMimeMessage(mixed({attachment("first.txt", "later")})));
+  EXPECT_EQ(names_in(f.inbox), (std::vector<std::string>{"first.txt", "first.txt.1"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(UnnamedAndHidden, DigestRoads, ::testing::Bool());
+
+TEST(Digest, OneMessageSavesAtMostAThousandFilesOfOneNameInTurn) {
+  // 1,200 parts of one name: the first thousand take the name and its
+  // suffixes in turn (one that exists is passed over), the rest are counted.
+  Folders f;
+  std::ofstream(f.inbox + "/same.txt.500") << "there before";
+  std::vector<std::pair<std::string, std::string>> parts;
+  for (int i = 0; i < 1200; ++i) parts.push_back(attachment("same.txt", std::to_string(i)));
+  MailDigest d(f.inbox);
+  d.DigestMessage(ParseMimeMessage(mixed(parts)));
+  ASSERT_EQ(d.Attachments().size(), kMaxAttachments);
+  EXPECT_EQ(d.Skipped(), 200u);
+  EXPECT_EQ(d.Attachments()[0], f.inbox + "/same.txt");
+  EXPECT_EQ(d.Attachments()[499], f.inbox + "/same.txt.499");
+  EXPECT_EQ(d.Attachments()[500], f.inbox + "/same.txt.501");
+  EXPECT_EQ(d.Attachments()[999], f.inbox + "/same.txt.1000");
+  EXPECT_EQ(read_file(f.inbox + "/same.txt.1000"), "999");
+  EXPECT_EQ(read_file(f.inbox + "/same.txt.500"), "there before");
+  EXPECT_EQ(names_in(f.inbox).size(), kMaxAttachments + 1);
 }
 
 }  // namespace

@@ -1,16 +1,29 @@
 // Bounded random loops over what the engines take from outside: HTTP
 // replies, MIME texts, POP3 message texts, AppleSingle records and received
-// messages digested into a folder. Inputs lie in buffers of their exact
-// size, so that the sanitizer build sees any read past them.
+// messages digested into a folder, and retrievals killed at random moments,
+// which must leave only whole files under received names. Inputs lie in
+// buffers of their exact size, so that the sanitizer build sees any read
+// past them.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <random>
+#include <set>
+#include <sstream>
+#include <thread>
 
 #include "net/apple_double.h"
+#include "net/attachment_files.h"
 #include "net/base64.h"
+#include "net/get_mail.h"
 #include "net/header_fields.h"
 #include "net/http_client.h"
 #include "net/http_reply.h"
@@ -238,6 +251,94 @@ TEST(NetFuzz, ReceivedMessagesStayInTheirFolder) {
     if (e.path().filename() != "inbox") ++outside;
   EXPECT_EQ(outside, 0u);
   for (const auto& e : fs::directory_iterator(inbox)) EXPECT_TRUE(e.is_regular_file()) << e.path();
+}
+
+TEST(NetFuzz, RetrievalsKilledAtRandomLeaveOnlyWholeFiles) {
+  // Messages of a few attachments up to 600 KB (some of one name, some
+  // AppleSingle), each retrieved by a child that is killed at a random
+  // moment: every file under a received name holds a whole attachment, and
+  // nothing else is left but, where files cannot be unnamed, hidden parts.
+  Mutator m(131);
+  std::vector<std::string> mailbox;
+  std::map<std::string, std::set<std::string>> contents;  // by legal name
+  for (int k = 0; k < 24; ++k) {
+    std::string text = "Subject: k\r\nContent-Type: multipart/mixed; boundary=\"B\"\r\n\r\n";
+    const size_t files = 1 + m.below(4);
+    for (size_t i = 0; i < files; ++i) {
+      const std::string name = m.chance(30) ? "same.bin" : "m" + std::to_string(k) + "-" + std::to_string(i);
+      std::string bytes = std::to_string(k) + "/" + std::to_string(i) + ":" + m.random_bytes(600000);
+      contents[name].insert(bytes);
+      if (m.chance(25)) {
+        const std::string record = BuildHeaderRecord(name, FinderInfo{}, {}, false);
+        text += "--B\r\nContent-Type: multipart/appledouble; boundary=\"D\"\r\n\r\n--D\r\n"
+                "Content-Type: application/applefile\r\nContent-Transfer-Encoding: base64\r\n\r\n" +
+                Base64Encode(record, true) +
+                "\r\n--D\r\nContent-Type: application/octet-stream\r\nContent-Transfer-Encoding: base64\r\n\r\n" +
+                Base64Encode(bytes, true) + "\r\n--D--\r\n";
+      } else {
+        text += "--B\r\nContent-Type: application/octet-stream\r\nContent-Disposition: attachment; filename=\"" + name +
+                "\"\r\nContent-Transfer-Encoding: base64\r\n\r\n" + Base64Encode(bytes, true) + "\r\n";
+      }
+    }
+    mailbox.push_back(text + "--B--\r\n");
+  }
+  test::Pop3TestServer server(mailbox);
+  test::TempDir root;
+  const std::string inbox = root.file("inbox"), whole = root.file("whole");
+  fs::create_directory(inbox);
+  fs::create_directory(whole);
+  // A child retrieving message k into a folder; answers its process.
+  const auto retrieve = [&](int k, const std::string& folder, bool unnamed) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::alarm(60);
+      AttachmentFolder::UseUnnamedFiles(unnamed);
+      MGetMail g;
+      g.SetMailHost("127.0.0.1");
+      g.SetPort(server.port());
+      g.SetUser("u");
+      g.SetPassword("p");
+      g.SetAttachPath(folder);
+      ::_exit(g.GetMessage(k + 1) == 0 ? 0 : 1);
+    }
+    return pid;
+  };
+  std::mt19937 when(7);
+  for (int k = 0; k < int(mailbox.size()); ++k) {
+    const bool unnamed = k % 2 == 0;
+    // Once whole, to learn how long a retrieval takes; then killed at a
+    // moment taken at random, mostly in its last third, where the files
+    // are written.
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t first = retrieve(k, whole, unnamed);
+    int status = 0;
+    ASSERT_EQ(::waitpid(first, &status, 0), first);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    const auto took = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+    const pid_t pid = retrieve(k, inbox, unnamed);
+    const uint64_t span = uint64_t(took.count()) + 1;
+    std::this_thread::sleep_for(std::chrono::microseconds(span * 6 / 10 + when() % (span / 2 + 1)));
+    ::kill(pid, SIGKILL);
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    for (const auto& e : fs::directory_iterator(inbox)) {
+      const std::string name = e.path().filename().string();
+      if (name.starts_with(".")) {
+        EXPECT_FALSE(unnamed) << name;
+        EXPECT_TRUE(name.starts_with(kPartialPrefix)) << name;
+        fs::remove(e.path());
+        continue;
+      }
+      // NAME or NAME.N.
+      std::string base = name;
+      const size_t dot = name.rfind('.');
+      if (!contents.count(base) && dot != std::string::npos) base = name.substr(0, dot);
+      ASSERT_TRUE(contents.count(base)) << name;
+      std::ifstream in(e.path(), std::ios::binary);
+      std::stringstream bytes;
+      bytes << in.rdbuf();
+      EXPECT_TRUE(contents[base].count(bytes.str())) << name << " is not a whole attachment";
+    }
+  }
 }
 
 }  // namespace

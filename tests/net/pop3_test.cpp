@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 
 #include "net/get_mail.h"
+#include "net/mail_digest.h"
 #include "net/mail_text_reader.h"
 #include "net/net_error.h"
 #include "net/net_testkit.h"
@@ -152,6 +155,29 @@ TEST(GetMail, GetMessageConnectsByItselfAndDigests) {
   const auto commands = server.commands();
   expected = {"USER bob", "PASS secret", "LIST 2", "RETR 2", "DELE 2", "QUIT"};
   EXPECT_EQ(std::vector<std::string>(commands.end() - 6, commands.end()), expected);
+}
+
+TEST(GetMail, AMessageOfTooManyFilesIsRetrievedAndSaysSoInItsStatus) {
+  // 1,001 attachments: the message is read, a thousand files are saved, and
+  // the latest error number tells that some were left out (EDQUOT); the
+  // next message clears it.
+  std::string big = "Subject: many\r\nContent-Type: multipart/mixed; boundary=\"B\"\r\n\r\n";
+  for (int i = 0; i < 1001; ++i)
+    big += "--B\r\nContent-Type: application/octet-stream\r\nContent-Disposition: attachment; filename=f" +
+           std::to_string(i) + "\r\n\r\nx\r\n";
+  big += "--B--\r\n";
+  test::TempDir dir;
+  Pop3TestServer server({big, kPlain});
+  MGetMail m;
+  aim(m, server);
+  m.SetAttachPath(dir.path());
+  ASSERT_EQ(m.GetMessage(1), 0);
+  EXPECT_EQ(m.GetAttachments().size(), kMaxAttachments);
+  EXPECT_EQ(m.GetLatestErrorNum(), EDQUOT);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()),
+            ptrdiff_t(kMaxAttachments));
+  ASSERT_EQ(m.GetMessage(2), 0);
+  EXPECT_EQ(m.GetLatestErrorNum(), 0);
 }
 
 TEST(GetMail, DeleteResetSizeAndId) {

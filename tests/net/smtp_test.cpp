@@ -2,6 +2,7 @@
 // message bytes, attachments, the answers 5, status and replies, and the
 // line ends and dots of the text.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <atomic>
 #include <chrono>
@@ -15,6 +16,7 @@
 #include "net/net_testkit.h"
 #include "net/send_mail.h"
 #include "net/smtp_connection.h"
+#include "support/bounded_child.h"
 #include "support/tempdir.h"
 
 namespace zolt::net {
@@ -267,6 +269,26 @@ TEST(SendMail, AnAttachmentThatCannotBeReadFails) {
   EXPECT_EQ(m.GetLatestErrorNum(), -43);
   m.SetAttachments({dir.path()});
   EXPECT_EQ(m.SendMessage(), 3);
+  EXPECT_EQ(server.connections(), 0);
+}
+
+TEST(SendMail, AnAttachmentThatIsNotARegularFileFailsWithoutWaiting) {
+  // A FIFO would hold the open for ever, /dev/zero the reading (a child
+  // tries, so that a wait fails the test instead of holding it).
+  test::TempDir dir;
+  const std::string fifo = dir.file("pipe");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  SmtpTestServer server;
+  for (const std::string& path : {fifo, std::string("/dev/zero")}) {
+    const int result = test::run_bounded([&] {
+      MSendMail m;
+      aim(m, server);
+      m.SetBody("x");
+      m.SetAttachments({path});
+      return m.SendMessage() == 3 && m.GetLatestErrorNum() != 0 ? 0 : 1;
+    });
+    EXPECT_EQ(result, 0) << path;
+  }
   EXPECT_EQ(server.connections(), 0);
 }
 

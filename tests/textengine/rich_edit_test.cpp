@@ -9,6 +9,7 @@
 #include <iterator>
 
 #include "host/translate.h"
+#include "support/bounded_child.h"
 #include "support/tempdir.h"
 #include "textengine/apl_names.h"
 #include "textengine/apl_rich_edit.h"
@@ -437,6 +438,27 @@ TEST_F(RichEdits, SavingReportsFailureAndKeepsTheOldFile) {
 }
 
 // The Unicode clipboard.
+
+TEST_F(RichEdits, FilesThatAreNotRegularAreRefusedWithoutWaiting) {
+  // A FIFO without a writer never opens, /dev/zero never ends, a folder is
+  // no text: each leaves the text as it was (a child tries, so that a wait
+  // fails the test instead of holding it).
+  TempDir dir;
+  const std::string fifo = dir.path() + "/pipe.txt";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  Make("kept");
+  for (const std::string& path : {fifo, std::string("/dev/zero"), dir.path()}) {
+    const auto load = [&] { return edit->LoadFromFile(path) ? 1 : std::string(edit->Text.c_str()) == "kept" ? 0 : 2; };
+    EXPECT_EQ(run_bounded(load), 0) << path;
+    EXPECT_EQ(run_bounded([&] { return edit->InsertTextFromFile(path) ? 1 : 0; }), 0) << path;
+  }
+  // A side file that is a FIFO is no style record either.
+  const std::string text = dir.path() + "/styled.txt";
+  std::ofstream(text) << "abc";
+  ASSERT_EQ(mkfifo(StyleSideFilePath(text).c_str(), 0600), 0);
+  EXPECT_EQ(run_bounded([&] { return edit->LoadFromFile(text) && std::string(edit->Text.c_str()) == "abc" ? 0 : 1; }),
+            0);
+}
 
 TEST_F(RichEdits, ThreeAPLCharactersAreSixBytesOfUTF16) {
   Make(Font("a\u2374\u2373\u2190b"));

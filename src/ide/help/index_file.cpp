@@ -7,6 +7,7 @@
 #include <new>
 #include <stdexcept>
 
+#include "host/regular_file.h"
 #include "ide/help/search_error.h"
 
 namespace zolt {
@@ -98,7 +99,7 @@ void HelpIndexFile::check_page(uint16_t page) const {
 }
 
 HelpIndexFile read_help_index(const std::string& path) {
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), std::fclose);
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(fopen_regular_file(path), std::fclose);
   if (!file) throw SearchError{ESearchOpenIndexErr, path};
   return read_sections([&](uint8_t* buffer, uint32_t n) { return uint32_t(std::fread(buffer, 1, n, file.get())); });
 }

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "host/host_utils.h"
+#include "host/regular_file.h"
 #include "host/replacement_file.h"
 
 namespace zolt {
@@ -24,13 +25,8 @@ std::optional<KeymapBytes> KeymapFromBytes(std::string_view bytes) {
 }
 
 std::optional<KeymapBytes> ReadKeymapFile(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = open_regular_file(path);
   if (fd < 0) return std::nullopt;
-  struct stat st{};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return std::nullopt;
-  }
   // One byte more than a table tells a longer file from a whole one.
   char buf[kKeymapFileBytes + 1];
   size_t got = 0;

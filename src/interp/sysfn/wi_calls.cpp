@@ -221,7 +221,12 @@ int sfwe_wait(wsoff F, Ws& ws) {
   const int32_t mode = frame_mode(F, ws);
   if (mode > 0) ws.w32(F + opf::done, uint32_t(sfwe_get_ms(ws) + mode));
   for (;;) {
-    if (atntrp(ws) != 0) return sfwe_end(F, false, ws);
+    // An interrupt stops the wait as it stops any line: INTERRUPT now, also
+    // a first one, which a line holds until it ends (with attention off the
+    // wait only ends).
+    const int polled = atntrp(ws);
+    raise_held_interrupt(ws);
+    if (polled != 0) return sfwe_end(F, false, ws);
     if (read_channel(kEventChannel, 7, mode == 0 ? 0 : 1, ws) != 0) domner(ws);
     const wsoff answer = ws[heaptop];
     const uint8_t type = obj_type(ws, answer);

@@ -50,6 +50,13 @@ int atntrp(Ws& ws) {
   Ref<int16_t> count = ws.host<int16_t>(th::attncount);
   if (count == 0) return r;
   if (count == 1 && (ws[istate] & IS_PARSING)) return r;  // held until the line ends
+  raise_held_interrupt(ws);
+  return r;
+}
+
+void raise_held_interrupt(Ws& ws) {
+  Ref<int16_t> count = ws.host<int16_t>(th::attncount);
+  if (count == 0) return;
   count = 0;
   ws.host<int16_t>(th::hostreq) = th::REQ_NONE;
   intptr_attn(ws);

@@ -23,6 +23,10 @@ inline bool poll_skipped(TaskHooks& h) {
 // outside a line, is raised (and does not return), a first one inside a line
 // only held. Returns what the task's poll answered.
 int atntrp(Ws& ws);
+// Raises at once an interrupt that atntrp holds until the line ends (a wait
+// that the interrupt ended has nothing more to do in the line); returns
+// when none is held.
+void raise_held_interrupt(Ws& ws);
 // The poll of a line start that is to run without its own frame: as atntrp,
 // but an interrupt it takes is only counted, for the next atntrp to raise.
 // True when one is counted (the line must then run the general way, whose

@@ -5,10 +5,10 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
+#include <memory>
 
 #include "host/host_utils.h"
+#include "host/regular_file.h"
 #include "host/replacement_file.h"
 
 namespace zolt {
@@ -45,10 +45,12 @@ std::optional<std::vector<uint8_t>> ResourceFile::Get(uint32_t type, int16_t id,
   missing = ::stat(path.c_str(), &st) != 0 && errno == ENOENT;
   if (missing) return std::nullopt;
   if (!S_ISREG(st.st_mode)) return std::nullopt;
-  std::ifstream in(path, std::ios::binary);
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(fopen_regular_file(path), std::fclose);
   if (!in) return std::nullopt;
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
+  std::vector<uint8_t> bytes;
+  uint8_t block[4096];
+  while (const size_t n = std::fread(block, 1, sizeof block, in.get())) bytes.insert(bytes.end(), block, block + n);
+  if (std::ferror(in.get())) return std::nullopt;
   return bytes;
 }
 

@@ -6,6 +6,7 @@
 #include "forms/timer.h"
 #include "host/arg_helpers.h"
 #include "wi/controls/qwi_control_kit.h"
+#include "wi/core/qwi_system.h"
 #include "wi/core/qwi_validity.h"
 
 namespace zolt {
@@ -29,8 +30,11 @@ void QwiTimer::HookCallback(int32_t event) {
 
 void QwiTimer::OnTimerHandler(TObject*) {
   // Nothing is reported before the object, and the window holding it, are
-  // open.
+  // open; and at most one tick waits in the ring (a program slower than its
+  // timer would otherwise find the ring full of ticks).
   if (!opened || (owning_window && !owning_window->opened)) return;
+  const _qwi_cb* r = FindCallback(18);
+  if (r && System() && System()->Waiting(r)) return;
   CheckUserEvent(18, 0, 0, 0, 0);
 }
 
@@ -48,6 +52,9 @@ int QwiTimer::SetProperty(_QwiProperty number, const uint8_t* value) {
       int32_t on;
       if (int rc = get_one_boolean(value, on)) return rc;
       timer_->Enabled = on != 0;
+      // A stopped timer's tick that still waits goes too.
+      if (!on && System())
+        if (_qwi_cb* r = FindCallback(18)) System()->DropEventsOf(r);
       return kQwiOk;
     }
     case 33: {

@@ -175,6 +175,8 @@ void QwiObj::CloseYourself(bool force) {
 void QwiObj::DeleteYourself() {
   const bool root = this == system_;
   if (!root) {
+    // What waits for the object and those under it goes with them.
+    if (system_) system_->DropEventsOf(this);
     CloseYourself(true);
     for (_qwi_cb* r = callbacks; r; r = r->next)
       if (r->event == 27) {

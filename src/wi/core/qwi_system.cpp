@@ -180,6 +180,43 @@ void QwiSystem::ClearEventQueue() {
   callback_window = callback_object = pending_window = modal_window = nullptr;
 }
 
+template <class Pick>
+void QwiSystem::DropQueued(Pick dropped) {
+  int kept = 0;
+  for (int i = 0; i < count_; ++i) {
+    _qwi_event& e = ring_[size_t((head_ + i) % kRingSize)];
+    if (dropped(e)) {
+      Drop(e);
+      continue;
+    }
+    if (kept != i) {
+      ring_[size_t((head_ + kept) % kRingSize)] = std::move(e);
+      e = _qwi_event{};
+    }
+    ++kept;
+  }
+  count_ = kept;
+}
+
+void QwiSystem::DropEventsOf(const QwiObj* obj) {
+  DropQueued([obj](const _qwi_event& e) {
+    if (!e.record) return false;
+    for (const QwiObj* o = e.record->object; o; o = o->parent)
+      if (o == obj) return true;
+    return false;
+  });
+}
+
+void QwiSystem::DropEventsOf(const _qwi_cb* record) {
+  DropQueued([record](const _qwi_event& e) { return e.record == record; });
+}
+
+bool QwiSystem::Waiting(const _qwi_cb* record) const {
+  for (int i = 0; i < count_; ++i)
+    if (Queued(i).record == record) return true;
+  return false;
+}
+
 _qwi_event QwiSystem::TakeOldest() {
   _qwi_event e = std::move(ring_[size_t(head_)]);
   ring_[size_t(head_)] = _qwi_event{};

@@ -48,6 +48,14 @@ class QwiSystem : public QwiObj, public SystemObject {
   // The newest event's argument: 68 when the ring is empty or it has one.
   int SetQWARG(std::vector<uint8_t> value);
   void ClearEventQueue();
+  // Drops the queued events of an object that goes and of the objects
+  // under it (their callbacks would run against nothing, or against a new
+  // object of the same name); events queued after this stay.
+  void DropEventsOf(const QwiObj* obj);
+  // Drops the queued events of one callback record.
+  void DropEventsOf(const _qwi_cb* record);
+  // Whether an event of the record waits in the ring.
+  bool Waiting(const _qwi_cb* record) const;
   int Count() const { return count_; }
   const _qwi_event& Queued(int i) const { return ring_[(head_ + i) % kRingSize]; }
   const _qwi_event& CurrentEvent() const { return current_; }
@@ -122,6 +130,10 @@ class QwiSystem : public QwiObj, public SystemObject {
   void ServeGet(APLTask& t);
   void ServeSet(APLTask& t);
   void ExplainFailure(APLTask& t, bool with_value);
+  // Drops the queued events that `dropped` picks, keeping the others in
+  // their order.
+  template <class Pick>
+  void DropQueued(Pick dropped);
   // Takes the oldest event off the ring.
   _qwi_event TakeOldest();
   int DrainEvents(uint8_t* result, int32_t space);

@@ -2,7 +2,8 @@
 // the classes built so far (windows, the APL task, the controls), the host
 // channels of pseudo-file 1000, the walk over a task's windows that the
 // environment's window lists take, and, for a program without a display,
-// the off-screen host.
+// the off-screen host with its events and timers served between the task's
+// turns.
 #include "wi/core/window_interface.h"
 
 #include <memory>
@@ -15,6 +16,7 @@
 #include "wi/controls/qwi_controls.h"
 #include "wi/core/qwi_apl_task.h"
 #include "wi/core/qwi_system.h"
+#include "wi/core/offscreen_serving.h"
 #include "wi/core/qwi_window.h"
 
 namespace zolt {
@@ -26,9 +28,13 @@ void InstallWindowInterface() {
   RegisterHostChannels();
   // A program without a display (the terminal session, the transcript
   // runner) makes its windows on the off-screen host: they can be built,
-  // drawn on and read back, though none is shown. The host lives as long
-  // as the process.
-  if (!CurrentHost()) SetCurrentHost(new OffscreenHost());
+  // drawn on and read back, though none is shown, and their timers and web
+  // views run while the task waits. The host lives as long as the process.
+  if (!CurrentHost()) {
+    auto* host = new OffscreenHost();
+    SetCurrentHost(host);
+    APLTask::ServeWindows = [host] { return CurrentHost() == host && ServeOffscreenWindows(*host); };
+  }
   APLTask::MakeSystemObject = [](APLTask& task) -> std::unique_ptr<SystemObject> {
     return std::make_unique<QwiSystem>(&task);
   };

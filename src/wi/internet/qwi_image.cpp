@@ -127,7 +127,7 @@ QwiImage::QwiImage(APLTask* t, const Text& n, QwiObj* p) : QwiObj(t, p) {
     if (!message.empty() && ReportMissingLibrary) ReportMissingLibrary(message);
     throw int(kQwiNoLibrary);
   }
-  wand_ = m_->NewMagickWand();
+  wand_ = mk::NewWand(*m_);
   if (!wand_) throw 0;
 }
 
@@ -454,45 +454,60 @@ int QwiImage::Transform(const uint8_t* value) {
     return kQwiDomain;
   using W = mk::MagickWand*;
   using P = const mk::PixelWand*;
-  switch (row->takes) {
-    case Takes::kNothing: reinterpret_cast<int (*)(W)>(f)(wand_); break;
-    case Takes::kColour: {
-      int64_t word = 0;
-      if (!whole(numbers[0], word)) return kQwiDomain;
-      Colour colour(*m_, uint32_t(word));
-      if (!colour.wand) return kQwiNoMemory;
-      reinterpret_cast<int (*)(W, P)>(f)(wand_, colour.wand);
-      break;
-    }
-    case Takes::kRotate: case Takes::kShear: {
-      Colour colour(*m_, background_);
-      if (!colour.wand) return kQwiNoMemory;
-      if (row->takes == Takes::kRotate)
-        reinterpret_cast<int (*)(W, P, double)>(f)(wand_, colour.wand, numbers[0]);
-      else
-        reinterpret_cast<int (*)(W, P, double, double)>(f)(wand_, colour.wand, numbers[0], numbers[1]);
-      break;
-    }
-    case Takes::kRoll: reinterpret_cast<int (*)(W, ssize_t, ssize_t)>(f)(wand_, ssize_t(a), ssize_t(b)); break;
-    case Takes::kScale: reinterpret_cast<int (*)(W, size_t, size_t)>(f)(wand_, size_t(a), size_t(b)); break;
-    case Takes::kCrop:
-      reinterpret_cast<int (*)(W, size_t, size_t, ssize_t, ssize_t)>(f)(wand_, size_t(a), size_t(b), ssize_t(c),
-                                                                        ssize_t(d));
-      break;
-    case Takes::kDoubles:
-      switch (given) {
-        case 1: reinterpret_cast<int (*)(W, double)>(f)(wand_, numbers[0]); break;
-        case 2: reinterpret_cast<int (*)(W, double, double)>(f)(wand_, numbers[0], numbers[1]); break;
-        case 3: reinterpret_cast<int (*)(W, double, double, double)>(f)(wand_, numbers[0], numbers[1], numbers[2]); break;
-        default:
-          reinterpret_cast<int (*)(W, double, double, double, double)>(f)(wand_, numbers[0], numbers[1], numbers[2],
-                                                                          numbers[3]);
+  // The routine runs under the time bound; one cancelled leaves the image
+  // as the library left it and is a DOMAIN ERROR.
+  int rc = kQwiOk;
+  const bool in_time = mk::RunTimed(*m_, wand_, [&] {
+    switch (row->takes) {
+      case Takes::kNothing: reinterpret_cast<int (*)(W)>(f)(wand_); break;
+      case Takes::kColour: {
+        int64_t word = 0;
+        if (!whole(numbers[0], word)) {
+          rc = kQwiDomain;
+          break;
+        }
+        Colour colour(*m_, uint32_t(word));
+        if (!colour.wand) {
+          rc = kQwiNoMemory;
+          break;
+        }
+        reinterpret_cast<int (*)(W, P)>(f)(wand_, colour.wand);
+        break;
       }
-      break;
-  }
+      case Takes::kRotate: case Takes::kShear: {
+        Colour colour(*m_, background_);
+        if (!colour.wand) {
+          rc = kQwiNoMemory;
+          break;
+        }
+        if (row->takes == Takes::kRotate)
+          reinterpret_cast<int (*)(W, P, double)>(f)(wand_, colour.wand, numbers[0]);
+        else
+          reinterpret_cast<int (*)(W, P, double, double)>(f)(wand_, colour.wand, numbers[0], numbers[1]);
+        break;
+      }
+      case Takes::kRoll: reinterpret_cast<int (*)(W, ssize_t, ssize_t)>(f)(wand_, ssize_t(a), ssize_t(b)); break;
+      case Takes::kScale: reinterpret_cast<int (*)(W, size_t, size_t)>(f)(wand_, size_t(a), size_t(b)); break;
+      case Takes::kCrop:
+        reinterpret_cast<int (*)(W, size_t, size_t, ssize_t, ssize_t)>(f)(wand_, size_t(a), size_t(b), ssize_t(c),
+                                                                          ssize_t(d));
+        break;
+      case Takes::kDoubles:
+        switch (given) {
+          case 1: reinterpret_cast<int (*)(W, double)>(f)(wand_, numbers[0]); break;
+          case 2: reinterpret_cast<int (*)(W, double, double)>(f)(wand_, numbers[0], numbers[1]); break;
+          case 3: reinterpret_cast<int (*)(W, double, double, double)>(f)(wand_, numbers[0], numbers[1], numbers[2]); break;
+          default:
+            reinterpret_cast<int (*)(W, double, double, double, double)>(f)(wand_, numbers[0], numbers[1], numbers[2],
+                                                                            numbers[3]);
+        }
+        break;
+    }
+  });
   m_->MagickClearException(wand_);
+  if (rc != kQwiOk) return rc;
   changed = true;
-  return kQwiOk;
+  return in_time ? kQwiOk : kQwiDomain;
 }
 
 int QwiImage::Draw(const uint8_t* value) {

@@ -1,6 +1,7 @@
 // The help search: tokens, match weights, the two modes, exclusion and
 // ranking; the index file's rules, its round trip and a bounded fuzz loop.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <random>
 
@@ -8,6 +9,8 @@
 #include "ide/help/search.h"
 #include "ide/help/search_error.h"
 #include "ide/help/test_support.h"
+#include "support/bounded_child.h"
+#include "support/tempdir.h"
 
 namespace zolt {
 namespace {
@@ -47,6 +50,18 @@ SearchErrorClass error_of(const std::function<void()>& f) {
     return e.kind;
   }
   return ESearchUnexpected;
+}
+
+TEST(HelpSearch, AnIndexThatIsNotARegularFileIsNotOpened) {
+  // A FIFO in the index's place would hold the open for ever, /dev/zero
+  // the reading (a child tries each).
+  test::TempDir dir;
+  const std::string fifo = dir.file("zolt_help.idx");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& path : {fifo, std::string("/dev/zero"), dir.path()})
+    EXPECT_EQ(test::run_bounded([&] { return error_of([&] { read_help_index(path); }) == ESearchOpenIndexErr ? 0 : 1; }),
+              0)
+        << path;
 }
 
 TEST(HelpSearch, Tokens) {

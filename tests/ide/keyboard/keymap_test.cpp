@@ -4,6 +4,7 @@
 // dropping symbols, clearing positions, the user's copy of a shipped or
 // built-in map deleted again by Cancel, and a bounded fuzz of keymap files.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -33,6 +34,7 @@
 #include "platform/keys.h"
 #include "platform/offscreen_host.h"
 #include "platform/periodical.h"
+#include "support/bounded_child.h"
 #include "support/tempdir.h"
 
 namespace zolt {
@@ -424,6 +426,16 @@ TEST_F(KeymapFixture, FuzzedKeymapFiles) {
     ASSERT_TRUE(w.WriteToFile());
     EXPECT_EQ(ReadKeymapFile(path), back);
   }
+}
+
+TEST(KeymapFiles, OnlyARegularFileIsRead) {
+  // A FIFO named as a keymap would hold the open for ever (a child tries
+  // each name, so that a wait fails the test instead of holding it).
+  test::TempDir dir;
+  const std::string fifo = dir.file("pipe.mkm");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& path : {fifo, std::string("/dev/zero"), dir.path()})
+    EXPECT_EQ(test::run_bounded([&] { return ReadKeymapFile(path) ? 1 : 0; }), 0) << path;
 }
 
 }  // namespace

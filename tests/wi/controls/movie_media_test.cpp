@@ -4,12 +4,14 @@
 // where there is no device) and queues onStop, with the position then at
 // the end; a position set before reads back as set.
 #include <gst/gst.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <thread>
 
 #include "forms/media_player.h"
 #include "platform/gst_media.h"
+#include "support/bounded_child.h"
 #include "support/tempdir.h"
 #include "wi/controls/controls_kit.h"
 
@@ -73,6 +75,22 @@ TEST_F(MovieMedia, AGeneratedSoundPlaysToItsEndAndQueuesOnStop) {
   EXPECT_EQ(queued(), (std::vector<std::pair<int32_t, int32_t>>{{21, o->event_handle}}));
   EXPECT_EQ(read_int(o, "playing"), 2);
   EXPECT_EQ(read_int(o, "play"), 2);
+  o->DeleteYourself();
+  SetMediaSystem(nullptr);
+}
+
+TEST_F(MovieMedia, AFileThatIsNotRegularIsNotHandedToTheEngine) {
+  // The engine would wait for ever to open a FIFO: the Movie answers its
+  // file error at once (a child tries, so that a wait fails the test).
+  TempDir tmp;
+  const std::string fifo = tmp.file("pipe.mov");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  SetMediaSystem(GStreamerMediaSystem());
+  open_form();
+  ASSERT_EQ(make("F.M", "Movie"), 0);
+  QwiObj* o = find("F.M");
+  for (const std::string& path : {fifo, std::string("/dev/zero")})
+    EXPECT_EQ(run_bounded([&] { return set(o, "file", text(path)); }), 68) << path;
   o->DeleteYourself();
   SetMediaSystem(nullptr);
 }

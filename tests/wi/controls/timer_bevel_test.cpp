@@ -1,6 +1,7 @@
 // Timers and bevels. A timer's events are counted against the host's clock,
 // moved a tick (1/60 s) at a time with an idle visit after each: never a
-// wait on the wall clock.
+// wait on the wall clock. A timer keeps at most one tick waiting in the
+// ring.
 #include "forms/bevel.h"
 #include "forms/timer.h"
 #include "wi/controls/controls_kit.h"
@@ -11,29 +12,41 @@ namespace {
 
 class Timer : public ControlFixture {
  protected:
-  // Moves the clock `ticks` ticks, visiting the idle tasks after each.
-  void tick(int ticks) {
+  // Moves the clock `ticks` ticks, visiting the idle tasks after each; the
+  // events queued are taken after each visit (as a program that reads its
+  // events at once takes them), unless `taken` is false.
+  void tick(int ticks, bool taken = true) {
     for (int i = 0; i < ticks; ++i) {
       host.AdvanceTicks(1);
       EventRecord e{};
       LPeriodical::DevoteTimeToIdlers(e);
+      if (taken) take();
     }
   }
-  // The handles of the onTimer events queued, oldest first; the ring is
-  // emptied.
+  // The handles of the onTimer events queued since the last call, oldest
+  // first; the ring is emptied.
   std::vector<int32_t> fired() {
+    take();
     std::vector<int32_t> out;
-    for (const auto& [event, handle] : queued()) {
-      EXPECT_EQ(event, 18);
-      out.push_back(handle);
-    }
-    drain();
+    out.swap(taken_);
     return out;
   }
   QwiObj* timer(const std::string& name, int32_t interval) {
     EXPECT_EQ(make(name, "Timer", {text("interval"), I(interval), text("onTimer"), text("T")}), 0);
     return find(name);
   }
+
+ private:
+  void take() {
+    for (const auto& [event, handle] : queued()) {
+      EXPECT_EQ(event, 18);
+      taken_.push_back(handle);
+    }
+    drain();
+  }
+  std::vector<int32_t> taken_;
+
+ protected:
 };
 
 TEST_F(Timer, ReportsNothingBeforeItsWindowOpens) {
@@ -129,6 +142,30 @@ TEST_F(Timer, WithoutACallbackOrOnceDeletedItQueuesNothing) {
   find("F")->DeleteYourself();
   tick(1);
   EXPECT_EQ(fired(), (std::vector<int32_t>{top->event_handle}));
+}
+
+TEST_F(Timer, AtMostOneTickWaitsAndAStoppedOrDeletedTimerTakesItsTickAway) {
+  // A 250 ms timer left unread for ten seconds: one tick waits, not a ring
+  // full of them; the other events keep their places.
+  open_form();
+  QwiObj* t = timer("F.T", 250);
+  QwiObj* u = timer("F.U", 1000);
+  tick(600, false);
+  EXPECT_EQ(queued(), (std::vector<std::pair<int32_t, int32_t>>{{18, t->event_handle}, {18, u->event_handle}}));
+  // Taken, the next comes an interval later.
+  EXPECT_EQ(fired(), (std::vector<int32_t>{t->event_handle, u->event_handle}));
+  tick(15, false);
+  EXPECT_EQ(queued().size(), 1u);
+  // Stopped: its waiting tick goes; the other timer's stays.
+  tick(45, false);
+  ASSERT_EQ(set(t, "enabled", I(0)), 0);
+  EXPECT_EQ(queued(), (std::vector<std::pair<int32_t, int32_t>>{{18, u->event_handle}}));
+  // Deleted: likewise.
+  ASSERT_EQ(set(t, "enabled", I(1)), 0);
+  tick(15, false);
+  EXPECT_EQ(queued(), (std::vector<std::pair<int32_t, int32_t>>{{18, u->event_handle}, {18, t->event_handle}}));
+  u->DeleteYourself();
+  EXPECT_EQ(queued(), (std::vector<std::pair<int32_t, int32_t>>{{18, t->event_handle}}));
 }
 
 TEST_F(Timer, AnswersItsOwnPropertiesAndEvent) {

@@ -1,7 +1,7 @@
 // The event ring and the events channel: the oldest dropped when it is
 // full, draining, taking events one at a time, callback texts by number,
 // the current event and ⎕WSELF, the event masks; callback records counted
-// until their last event is gone.
+// until their last event is gone; the events of a deleted object dropped.
 #include "forms/control.h"
 #include "platform/offscreen_host.h"
 #include "wi/qwi_support.h"
@@ -134,6 +134,51 @@ TEST_F(Events, MasksRoundTrip) {
   EXPECT_EQ(sys.WriteEvents(1, 10, rows.data()), kQwiNoObject);
   EXPECT_EQ(sys.ReadEvents(1, 10, buffer.data(), 4096), kQwiNoObject);
   EXPECT_EQ(sys.WriteEvents(3, 0, rows.data()), kQwiNonce);
+}
+
+TEST_F(Events, DeletingAnObjectDropsTheEventsWaitingForItAndItsChildren) {
+  // Three clicks on a form's button and one on a label inside a frame of
+  // it wait, with a click of another form between them; the form is
+  // deleted: its events and those of the objects under it go (their
+  // callbacks would run against nothing, or against a new form of the same
+  // name), the other form's stay, and the form's own onDestroy, queued by
+  // the deletion, comes.
+  ASSERT_EQ(make("W", "Form"), 0);
+  ASSERT_EQ(make("W.B", "Button"), 0);
+  ASSERT_EQ(make("W.F", "Frame"), 0);
+  ASSERT_EQ(make("W.F.L", "Label"), 0);
+  ASSERT_EQ(make("X", "Form"), 0);
+  QwiObj* w = find("W");
+  QwiObj* b = find("W.B");
+  QwiObj* item = find("W.F.L");
+  QwiObj* x = find("X");
+  ASSERT_EQ(b->AddCallback(24, text("CLICKED").data()), 0);
+  ASSERT_EQ(item->AddCallback(24, text("CHOSEN").data()), 0);
+  ASSERT_EQ(x->AddCallback(24, text("OTHER").data()), 0);
+  ASSERT_EQ(w->AddCallback(27, text("GONE").data()), 0);
+  _qwi_cb* clicked = b->FindCallback(24);
+  b->OnClickHandler(nullptr);
+  item->OnClickHandler(nullptr);
+  x->OnClickHandler(nullptr);
+  b->OnClickHandler(nullptr);
+  b->OnClickHandler(nullptr);
+  ASSERT_EQ(sys.Count(), 5);
+  EXPECT_EQ(clicked->use_count, 4);
+  const int32_t other = x->event_handle, form = w->event_handle;
+  w->DeleteYourself();
+  ASSERT_EQ(sys.Count(), 2);
+  EXPECT_EQ(sys.Queued(0).handle, other);
+  EXPECT_EQ(sys.Queued(1).handle, form);
+  EXPECT_EQ(sys.Queued(1).event, 27);
+  // Rebuilt under the same names, nothing of the old one's runs.
+  ASSERT_EQ(make("W", "Form"), 0);
+  ASSERT_EQ(make("W.B", "Button"), 0);
+  ASSERT_EQ(sys.ReadEvents(7, 0, buffer.data(), 4096), 0);
+  EXPECT_EQ(chars(buffer.data()), "other");
+  ASSERT_EQ(sys.ReadEvents(7, 0, buffer.data(), 4096), 0);
+  EXPECT_EQ(chars(buffer.data()), "gone");
+  ASSERT_EQ(sys.ReadEvents(7, 0, buffer.data(), 4096), 0);
+  EXPECT_EQ(shape(buffer.data()), (std::vector<uint32_t>{0}));
 }
 
 TEST_F(Events, ResetEmptiesTheTreeAndTheRing) {

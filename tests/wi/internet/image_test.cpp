@@ -2,7 +2,8 @@
 // found without a restart), the fields of a new object, blank images and
 // pixel words, the set growing or replacing its current image, transforms
 // with their argument counts, a PNG made by gdk-pixbuf loaded and one saved
-// read back by it, and names the library would interpret touching nothing.
+// read back by it, names the library would interpret touching nothing, and
+// hostile files and sizes refused without waiting or filling the disk.
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
 #include <filesystem>
@@ -10,6 +11,8 @@
 
 #include "host/image_magick.h"
 #include "platform/host_dialogs.h"
+#include "support/bounded_child.h"
+#include "support/hostile_images.h"
 #include "support/tempdir.h"
 #include "wi/controls/controls_kit.h"
 #include "wi/internet/qwi_image.h"
@@ -297,6 +300,42 @@ TEST_F(ImageObject, NamesTheLibraryWouldInterpretTouchNothing) {
   EXPECT_FALSE(fs::exists(tmp.file("X")));
   EXPECT_TRUE(fs::exists(victim));
   EXPECT_EQ(read_int(i, "imagecount"), 0);
+}
+
+TEST_F(ImageObject, HostileFilesAndSizesAreRefusedWithoutWaitingOrFillingTheDisk) {
+  QwiImage* i = image("I");
+  // A 66-byte PNG that declares 100000 by 100000 pixels, and one of 16384
+  // by 16384: refused from their headers, nothing left in TMPDIR.
+  const std::string temporaries = tmp.file("temporaries");
+  fs::create_directory(temporaries);
+  const char* saved = std::getenv("TMPDIR");
+  const std::string old_tmpdir = saved ? saved : "";
+  ::setenv("TMPDIR", temporaries.c_str(), 1);
+  for (auto [w, h] : {std::pair{100000u, 100000u}, {16384u, 16384u}}) {
+    const std::string png = tmp.file("huge.png");
+    std::ofstream(png, std::ios::binary | std::ios::trunc) << png_declaring(w, h);
+    EXPECT_EQ(set(i, "load", text(png)), 12) << w;
+    EXPECT_EQ(read_int(i, "imagecount"), 0);
+  }
+  if (saved) ::setenv("TMPDIR", old_tmpdir.c_str(), 1); else ::unsetenv("TMPDIR");
+  EXPECT_TRUE(fs::is_empty(temporaries));
+  // Sizes past the library's area, made or scaled: refused.
+  double xs = 0, ys = 0;
+  i->GetObjectScale(&xs, &ys, false);
+  EXPECT_EQ(set(i, "imagesize", Image(float_image({9000 / ys, 9000 / xs}))), 68);
+  EXPECT_EQ(set(i, "imagesize", Image(float_image({10 / ys, 10 / xs}))), 0);
+  EXPECT_EQ(set(i, "imagesize", Image(float_image({9000 / ys, 9000 / xs}))), 12);
+  // A FIFO in place of a file: refused, the task not held (a child tries).
+  const std::string fifo = tmp.file("pipe.png");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_EQ(run_bounded([&] { return set(i, "load", text(fifo)); }), 12);
+  EXPECT_EQ(run_bounded([&] { return set(i, "load", text("/dev/zero")); }), 12);
+  // A transform past the time bound is cancelled: DOMAIN ERROR.
+  EXPECT_EQ(set(i, "bitmap", matrix(100, 100, std::vector<int32_t>(10000, 255))), 0);
+  magick::SetTimeLimitForTests(0);
+  EXPECT_EQ(transform(i, List({text("Blur"), I(0), I(3)})), 12);
+  magick::SetTimeLimitForTests(-1);
+  EXPECT_EQ(transform(i, List({text("Blur"), I(0), I(3)})), 0);
 }
 
 }  // namespace

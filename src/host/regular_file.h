@@ -1,0 +1,67 @@
+// Opening for reading a file that a user names (a picture, a text, a
+// keyboard map, an image, a movie, a help index): only a regular file is
+// opened, and opening never waits. A FIFO named in its place would block in
+// open(), a device such as /dev/zero would never end a read, and opening
+// some devices acts on them. Header only, so that every layer, the
+// platform's included, opens such files the same way.
+#pragma once
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <string>
+
+namespace zolt {
+
+// The error of something that is there but is not a regular file: EISDIR
+// for a folder, EINVAL for anything else.
+inline int not_regular_file_error(mode_t mode) { return S_ISDIR(mode) ? EISDIR : EINVAL; }
+
+// Opens `path` for reading when it is a regular file (close-on-exec, never
+// a controlling terminal). What is not one is refused before it is opened,
+// and the open itself does not wait (O_NONBLOCK, cleared once the opened
+// file is known to be regular). -1 with errno set: the system's error, or
+// that of not_regular_file_error.
+inline int open_regular_file(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return -1;
+  if (!S_ISREG(st.st_mode)) {
+    errno = not_regular_file_error(st.st_mode);
+    return -1;
+  }
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  // The name may have changed hands between the look and the open.
+  int err = 0;
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (::fstat(fd, &st) != 0 || flags < 0)
+    err = errno;
+  else if (!S_ISREG(st.st_mode))
+    err = not_regular_file_error(st.st_mode);
+  else if (::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
+    err = errno;
+  if (err != 0) {
+    ::close(fd);
+    errno = err;
+    return -1;
+  }
+  return fd;
+}
+
+// The same as a stream for binary reading; null with errno set.
+inline std::FILE* fopen_regular_file(const std::string& path) {
+  const int fd = open_regular_file(path);
+  if (fd < 0) return nullptr;
+  std::FILE* f = ::fdopen(fd, "rb");
+  if (f == nullptr) {
+    const int err = errno;
+    ::close(fd);
+    errno = err;
+  }
+  return f;
+}
+
+}  // namespace zolt
