@@ -1,13 +1,14 @@
-// zolt-term: the terminal session program. Runs one task with UTF-8 lines on
-// standard input (or from the file named as its last argument) and the
-// session's output on standard output; Ctrl-C is the interrupt. At a
-// terminal the lines are edited and recalled (line_editor.h) and Ctrl-D
-// ends the session unless work would be lost; when the input is not a
-// terminal each line is echoed after the prompt, so that the output reads
-// as a session log. )OFF or the end of the input ends it. The preference
-// file and the options (zolt-term -wssize 4096 ...) set it up; -keyboard
-// prints the APL keyboard and ends. With -host H [-port N] the task's
-// interpreter runs in zolt-server there.
+// zolt-term: the terminal session program (<root>/lib/zolt/zolt-term, which
+// <root>/bin/zolt-term starts with SIGINT blocked: zolt_term_start.c). Runs
+// one task with UTF-8 lines on standard input (or from the file named as its
+// last argument) and the session's output on standard output; Ctrl-C is the
+// interrupt. At a terminal the lines are edited and recalled (line_editor.h)
+// and Ctrl-D ends the session unless work would be lost; when the input is
+// not a terminal each line is echoed after the prompt, so that the output
+// reads as a session log. )OFF or the end of the input ends it. The
+// preference file and the options (zolt-term -wssize 4096 ...) set it up;
+// -keyboard prints the APL keyboard and ends. With -host H [-port N] the
+// task's interpreter runs in zolt-server there.
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>

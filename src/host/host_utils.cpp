@@ -140,7 +140,15 @@ std::string get_executable_directory() {
   const std::string path = get_bundle_name();
   const size_t slash = path.rfind('/');
   if (slash == std::string::npos) return {};
-  return path.substr(0, slash + 1);
+  return folder_as_started(std::string_view(path).substr(0, slash + 1));
+}
+
+std::string folder_as_started(std::string_view dir) {
+  constexpr std::string_view kSessionFolder = "/lib/zolt/";
+  std::string folder(dir);
+  if (ends_with_nocase(folder, kSessionFolder))
+    folder.replace(folder.size() - kSessionFolder.size(), kSessionFolder.size(), "/bin/");
+  return folder;
 }
 
 std::string root_of_directory(std::string_view dir) {

@@ -59,8 +59,14 @@ bool ends_with_nocase(std::string_view s, std::string_view tail);
 std::string get_bundle_name();
 // Its file name, less a final ".app" in any case.
 std::string get_executable_name();
-// The folder holding it, ending with "/".
+// The folder of the program as it is started (folder_as_started of the one
+// holding the executable), ending with "/".
 std::string get_executable_directory();
+// The folder of a program as it is started, from the folder `dir` (ending
+// with "/") holding its executable: `dir`, but "<root>/bin/" for
+// "<root>/lib/zolt/" in any case, where the terminal session program lies
+// that <root>/bin/zolt-term starts.
+std::string folder_as_started(std::string_view dir);
 // The root of an executable's folder: `dir` (ending with "/") less a final
 // "bin/" in any case.
 std::string root_of_directory(std::string_view dir);

@@ -148,7 +148,7 @@ bool fill_package(const fs::path& root, const std::string& name, uint32_t kiloby
   if (program.empty() || !fs::copy_file(program, program_folder / name, ec)) return false;
   // The plug-ins (SQL drivers and the like) that the program finds in its bin
   // folder go with it.
-  const fs::path plugins = root_of_directory(fs::path(program).parent_path().string() + "/") + "bin";
+  const fs::path plugins = root_of_directory(folder_as_started(fs::path(program).parent_path().string() + "/")) + "bin";
   if (fs::is_directory(plugins, ec)) {
     const fs::path to = program_folder / "bin";
     if (!fs::create_directory(to, ec)) return false;

@@ -79,9 +79,10 @@ TEST(PackagedApplication, StartsAndRunsItsLatentExpression) {
   // The session goes on with its workspace.
   EXPECT_NE(s.output.find("      V\npackaged hello\n"), std::string::npos) << s.output;
 
-  // The package's program: the copy of zolt-term in it is what runs.
+  // The package's program: the copy of the session program in it (as a
+  // session packaging itself makes) is what runs.
   const std::string program = dir.file("Shop.app/Contents/MacOS/Shop");
-  std::filesystem::copy_file(ZOLT_TERM, program, std::filesystem::copy_options::overwrite_existing);
+  std::filesystem::copy_file(ZOLT_TERM_SESSION, program, std::filesystem::copy_options::overwrite_existing);
   // No preference file is read: this one would make the workspace 2 MB.
   std::filesystem::create_directory(cfg.file("zolt"));
   std::ofstream(cfg.file("zolt/ZOLT Preferences")) << "*wssize: 2048\r";
@@ -99,7 +100,7 @@ TEST(PackagedApplication, ReadsInputWhenItsExpressionAsks) {
   s.run();
   ASSERT_EQ(s.results, std::vector<int>{0});
   const std::string program = dir.file("Ask.APP/Contents/MacOS/Ask");
-  std::filesystem::copy_file(ZOLT_TERM, program, std::filesystem::copy_options::overwrite_existing);
+  std::filesystem::copy_file(ZOLT_TERM_SESSION, program, std::filesystem::copy_options::overwrite_existing);
   Term t({}, "", true, program.c_str());
   t.type("you\n1+1\n");
   EXPECT_EQ(t.finish(), 0);

@@ -1,6 +1,7 @@
 // zolt-term and its signals: Ctrl-C (SIGINT) stops loops within one line and
-// long primitives while they run; a Ctrl-C before the session is ready does
-// not end the program; a reader that goes away ends it quietly.
+// long primitives while they run; a Ctrl-C before the session is ready, even
+// while the dynamic loader prepares the program, does not end the program;
+// a reader that goes away ends it quietly.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -107,6 +108,21 @@ TEST(ZoltTermSignals, AnInterruptWhileTheProgramLoadsDoesNotEndIt) {
   Term::Options o;
   std::string asan = std::getenv("ASAN_OPTIONS") ? std::getenv("ASAN_OPTIONS") : "";
   o.env = {{"LD_PRELOAD", SIGINT_AT_LOAD}, {"ASAN_OPTIONS", asan + (asan.empty() ? "" : ":") + "verify_asan_link_order=0"}};
+  Term t(o);
+  ASSERT_TRUE(t.wait_for("CLEAR WS\n")) << t.output;
+  t.type("2+2\n");
+  EXPECT_EQ(t.finish(), 0);
+  EXPECT_EQ(t.end_signal(), 0);
+  EXPECT_NE(t.output.find("      2+2\n4\n"), std::string::npos) << t.output;
+}
+
+TEST(ZoltTermSignals, AnInterruptWhileTheLoaderPreparesTheProgramDoesNotEndIt) {
+  // The Ctrl-C comes while the dynamic loader prepares the program (an
+  // audit library raises it), before any code of the program or of its
+  // libraries has run: it waits, held back, for the program's handler.
+  Term::Options o;
+  std::string asan = std::getenv("ASAN_OPTIONS") ? std::getenv("ASAN_OPTIONS") : "";
+  o.env = {{"LD_AUDIT", SIGINT_IN_LOADER}, {"ASAN_OPTIONS", asan + (asan.empty() ? "" : ":") + "verify_asan_link_order=0"}};
   Term t(o);
   ASSERT_TRUE(t.wait_for("CLEAR WS\n")) << t.output;
   t.type("2+2\n");

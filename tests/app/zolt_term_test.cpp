@@ -161,12 +161,13 @@ TEST(ZoltTerm, RowsEndWithoutBlanksWhereverTheOutputBufferFills) {
 }
 
 TEST(ZoltTerm, SqlDriversAreFoundBesideTheProgramWhateverItsFolder) {
-  // The program and the SQLite driver copied into a folder not called bin.
+  // The session program (as a package holds it) and the SQLite driver
+  // copied into a folder not called bin.
   zolt::test::TempDir dir;
   const std::filesystem::path folder = std::filesystem::path(dir.path()) / "programs";
   std::filesystem::create_directory(folder);
   const std::string program = (folder / "zolt-term").string();
-  std::filesystem::copy_file(ZOLT_TERM, program);
+  std::filesystem::copy_file(ZOLT_TERM_SESSION, program);
   std::filesystem::copy_file(SQLITE_DRIVER, folder / "sqlite.so");
   Term::Options o;
   o.program = program.c_str();

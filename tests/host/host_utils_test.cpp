@@ -105,6 +105,17 @@ TEST(HostPaths, RootIsTheExecutableFolderLessBin) {
   };
   for (const Case& c : cases) EXPECT_EQ(root_of_directory(c.dir), c.root) << c.dir;
 
+  // The terminal session program lies in <root>/lib/zolt/, started by
+  // <root>/bin/zolt-term: its folder as started is bin, its root the same.
+  const Case started[] = {
+      {"/opt/zolt/lib/zolt/", "/opt/zolt/bin/"}, {"/opt/zolt/LIB/Zolt/", "/opt/zolt/bin/"},
+      {"/lib/zolt/", "/bin/"},                   {"/opt/zolt/lib/zolts/", "/opt/zolt/lib/zolts/"},
+      {"/opt/zolt/mylib/zolt/", "/opt/zolt/mylib/zolt/"}, {"/opt/zolt/bin/", "/opt/zolt/bin/"},
+      {"/opt/zolt/", "/opt/zolt/"},
+  };
+  for (const Case& c : started) EXPECT_EQ(folder_as_started(c.dir), c.root) << c.dir;
+  EXPECT_EQ(root_of_directory(folder_as_started("/opt/zolt/lib/zolt/")), "/opt/zolt/");
+
   // This test program runs from build/bin: the root is build/.
   const std::string dir = get_executable_directory();
   ASSERT_GE(dir.size(), 5u);

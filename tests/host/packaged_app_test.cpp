@@ -129,6 +129,23 @@ TEST(PackagedApp, BuildLaysOutThePackage) {
   EXPECT_EQ(packaged_ws_size, 1000);
 }
 
+TEST(PackagedApp, TheSessionProgramTakesThePlugInsOfItsRoot) {
+  // A program in <root>/lib/zolt (the terminal session program) is started
+  // from <root>/bin, whose plug-ins go with it.
+  test::TempDir dir;
+  const fs::path root = dir.file("zolt");
+  fs::create_directories(root / "lib/zolt");
+  fs::create_directories(root / "bin");
+  write_all(root / "lib/zolt/zolt-term", "the program");
+  write_all(root / "lib/zolt/libzolt_gui.so", "not a plug-in");
+  write_all(root / "bin/sqlite.so", "a driver");
+  const fs::path app = dir.file("Shop.app");
+  ASSERT_EQ(make_packaged_app(app.string(), 64, image_of(700), (root / "lib/zolt/zolt-term").string()), 0);
+  EXPECT_EQ(read_all(app / "Contents/MacOS/Shop"), "the program");
+  EXPECT_EQ(listing(app / "Contents/MacOS/bin"), std::vector<std::string>{"sqlite.so"});
+  EXPECT_EQ(read_all(app / "Contents/MacOS/bin/sqlite.so"), "a driver");
+}
+
 TEST(PackagedApp, PathsAreNeverHandedToAShell) {
   test::TempDir dir;
   // Names that a shell command line would split, quote or run.
