@@ -13,6 +13,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <string_view>
 
 #include "platform/gst_media.h"
 #include "platform/gtk_dialogs.h"
@@ -59,8 +60,14 @@ void FreeShell(const GtkShell& shell) {
   g_object_unref(shell.window);
 }
 
+// The frame around a window's content, each side's width.
+struct FrameInsets {
+  int left = 0, top = 0, right = 0, bottom = 0;
+};
+
 class GtkHostWindow : public HostWindow {
  public:
+  using Insets = FrameInsets;
   GtkHostWindow(GtkHost& host, const WindowSpec& spec);
   ~GtkHostWindow() override;
 
@@ -123,6 +130,7 @@ class GtkHostWindow : public HostWindow {
   static void on_commit(GtkIMContext*, const gchar* text, gpointer self);
   static void on_realize(GtkWidget*, gpointer self);
   static gboolean on_state(GtkWidget*, GdkEventWindowState* e, gpointer self);
+  static gboolean on_map(GtkWidget*, GdkEvent* e, gpointer self);
   static gboolean on_menu_press(GtkWidget*, GdkEvent*, gpointer self);
   static void on_menu_closed(GtkMenuShell*, gpointer self);
   static gboolean on_child_position(GtkOverlay*, GtkWidget* child, GdkRectangle* at, gpointer self);
@@ -144,6 +152,16 @@ class GtkHostWindow : public HostWindow {
   // the desktop places a window by its frame's corner, above the menu bar
   // and the title bar (the frame is kept on the screen).
   void move_content_to(int left, int top);
+  // The frame around the content: the desktop's decorations and the menu
+  // bar. Known once the window shows; before, the decorations last seen on
+  // a window of its kind, so that where the form layer puts the frame
+  // (StructureBounds) and where the window is moved agree.
+  std::optional<Insets> shown_insets() const;
+  Insets frame_insets() const;
+  // Once the window shows: its frame moved again to where it was asked to
+  // be when the desktop placed it elsewhere (a desktop may place a new
+  // window by its own rules), at most twice.
+  void check_placement();
   GtkWidget* build_menu(const std::vector<HostMenu>& menus, const HostMenu& m, int depth);
 
   GtkHost& gtk_host_;
@@ -163,6 +181,12 @@ class GtkHostWindow : public HostWindow {
   EventRecord im_key_;
   bool maximized_ = false;
   bool menus_built_ = false;
+  // Shown where the desktop placed it (from its map to its unmap): its
+  // frame is known.
+  bool placed_ = false;
+  // The frame's corner last asked for, until the window shows there.
+  std::optional<Point> asked_frame_;
+  int placement_checks_ = 0;
 };
 
 class GtkHost : public Host, public HostDialogs {
@@ -224,6 +248,26 @@ class GtkHost : public Host, public HostDialogs {
     return workarea_;
   }
   void forget_work_area() { workarea_known_ = false; }
+  // The desktop's decorations last seen around a shown window of a kind
+  // (without its menu bar); a title bar and a thin border before any.
+  GtkHostWindow::Insets decorations(WindowKind kind) const {
+    auto it = decorations_.find(kind);
+    if (it != decorations_.end()) return it->second;
+    if (kind == WindowKind::kPlain || !window_manager_runs()) return {};
+    return {1, HostWindow::kTitleBarHeight, 1, 1};
+  }
+  void seen_decorations(WindowKind kind, const GtkHostWindow::Insets& insets) { decorations_[kind] = insets; }
+  bool knows_decorations(WindowKind kind) const { return decorations_.count(kind) != 0; }
+  // Whether a window manager (one that says so, as desktops' do) puts
+  // frames around the windows.
+  static bool window_manager_runs() {
+#ifdef GDK_WINDOWING_X11
+    GdkScreen* screen = gdk_screen_get_default();
+    if (screen && GDK_IS_X11_SCREEN(screen))
+      return std::string_view(gdk_x11_screen_get_window_manager_name(screen)) != "unknown";
+#endif
+    return true;
+  }
   uint32_t GetDblTime() const override {
     gint ms = 400;
     g_object_get(gtk_settings_get_default(), "gtk-double-click-time", &ms, nullptr);
@@ -384,6 +428,7 @@ class GtkHost : public Host, public HostDialogs {
   bool in_menu_signal_ = false;
   bool rebuild_menus_ = false;
   std::vector<GtkHostWindow*> open_, closed_;
+  std::map<WindowKind, GtkHostWindow::Insets> decorations_;
 
   // Watches what changes the work area; false where it cannot be watched
   // (the work area is then asked for every time).
@@ -468,7 +513,7 @@ GtkHostWindow::GtkHostWindow(GtkHost& host, const WindowSpec& spec) : HostWindow
   if (shell)
     gtk_window_resize(GTK_WINDOW(window_), std::max(1, RectWidth(spec.bounds)),
                       std::max(1, RectHeight(spec.bounds) + menu_bar_height()));
-  gtk_window_move(GTK_WINDOW(window_), spec.bounds.left, spec.bounds.top);
+  move_content_to(spec.bounds.left, spec.bounds.top);
   request_fixed_size();
   g_signal_connect(overlay_, "get-child-position", G_CALLBACK(on_child_position), this);
   g_signal_connect(area_, "draw", G_CALLBACK(on_draw), this);
@@ -484,6 +529,8 @@ GtkHostWindow::GtkHostWindow(GtkHost& host, const WindowSpec& spec) : HostWindow
   g_signal_connect(window_, "focus-in-event", G_CALLBACK(on_focus), this);
   g_signal_connect(window_, "focus-out-event", G_CALLBACK(on_focus), this);
   g_signal_connect(window_, "window-state-event", G_CALLBACK(on_state), this);
+  g_signal_connect(window_, "map-event", G_CALLBACK(on_map), this);
+  g_signal_connect(window_, "unmap-event", G_CALLBACK(on_map), this);
   g_signal_connect(im_, "commit", G_CALLBACK(on_commit), this);
   g_signal_connect(window_, "realize", G_CALLBACK(on_realize), this);
   // The keys come to the content first, whatever native views join it.
@@ -573,8 +620,14 @@ void GtkHostWindow::Show() {
   const bool waits = gtk_host_.KeysStayElsewhere(this);
   gtk_window_set_focus_on_map(GTK_WINDOW(window_), !waits);
   if (waits) gtk_window_set_modal(GTK_WINDOW(window_), FALSE);
+  // Placed before it maps: the desktop takes a new window's place from it.
+  // A frame asked for before stays where it was asked, whatever the
+  // decorations turn out to be.
+  if (asked_frame_ && !placed_)
+    gtk_window_move(GTK_WINDOW(window_), asked_frame_->h, asked_frame_->v);
+  else
+    move_content_to(spec_.bounds.left, spec_.bounds.top);
   gtk_widget_show_all(window_);
-  move_content_to(spec_.bounds.left, spec_.bounds.top);
 }
 
 void GtkHostWindow::Hide() {
@@ -613,11 +666,35 @@ void GtkHostWindow::SetDecorations(bool closeBox, bool resizable) {
 }
 
 Rect GtkHostWindow::StructureBounds() const {
-  GdkWindow* gw = gtk_widget_get_window(window_);
-  if (!gw) return HostWindow::StructureBounds();
+  const Insets in = frame_insets();
+  const Rect b = spec_.bounds;
+  return MakeRect(b.left - in.left, b.top - in.top, b.right + in.right, b.bottom + in.bottom);
+}
+
+std::optional<GtkHostWindow::Insets> GtkHostWindow::shown_insets() const {
+  GdkWindow* frame = gtk_widget_get_window(window_);
+  GdkWindow* content = gtk_widget_get_window(area_);
+  if (!frame || !content || !placed_) return std::nullopt;
   GdkRectangle r;
-  gdk_window_get_frame_extents(gw, &r);
-  return MakeRect(r.x, r.y, r.x + r.width, r.y + r.height);
+  gdk_window_get_frame_extents(frame, &r);
+  gint x = 0, y = 0;
+  gdk_window_get_origin(content, &x, &y);
+  const Point at = content_offset();
+  GtkAllocation a;
+  gtk_widget_get_allocation(area_, &a);
+  Insets in;
+  in.left = std::max(0, x + at.h - r.x);
+  in.top = std::max(0, y + at.v - r.y);
+  in.right = std::max(0, r.x + r.width - (x + at.h + a.width));
+  in.bottom = std::max(0, r.y + r.height - (y + at.v + a.height));
+  return in;
+}
+
+GtkHostWindow::Insets GtkHostWindow::frame_insets() const {
+  if (std::optional<Insets> shown = shown_insets()) return *shown;
+  Insets in = gtk_host_.decorations(spec_.kind);
+  in.top += menu_bar_height();
+  return in;
 }
 
 void GtkHostWindow::SetTitle(std::string_view utf8) {
@@ -652,30 +729,43 @@ void GtkHostWindow::SetContentBounds(const Rect& global) {
 }
 
 void GtkHostWindow::move_content_to(int left, int top) {
-  // The content's offset from the frame's corner: as the desktop has it once
-  // the window shows, else the menu bar's height.
-  int dx = 0, dy = menu_bar_height();
-  GdkWindow* frame = gtk_widget_get_window(window_);
-  GdkWindow* content = gtk_widget_get_window(area_);
+  // The content's offset from the frame's corner: the one StructureBounds
+  // gives, so that a frame placed through it lands where it was asked to.
+  const Insets in = frame_insets();
   std::optional<Point> now;  // the frame's corner, when it shows
-  if (frame && content && gtk_widget_get_mapped(window_)) {
+  if (GdkWindow* frame = gtk_widget_get_window(window_); frame && placed_) {
     GdkRectangle r;
     gdk_window_get_frame_extents(frame, &r);
-    gint x = 0, y = 0;
-    gdk_window_get_origin(content, &x, &y);
-    const Point at = content_offset();
-    dx = std::max(0, x + at.h - r.x);
-    dy = std::max(0, y + at.v - r.y);
     now = MakePoint(r.x, r.y);
   }
   // The frame stays on the screen, as desktops keep it: a window asked for
   // at the screen's top edge shows its menu bar and title there.
   const Rect area = gtk_host_.ScreenWorkArea();
-  const Point to = MakePoint(std::max(left - dx, int(area.left)), std::max(top - dy, int(area.top)));
+  const Point to = MakePoint(std::max(left - in.left, int(area.left)), std::max(top - in.top, int(area.top)));
+  asked_frame_ = to;
+  placement_checks_ = 0;
   // A window already there is not moved again: each move makes the X server
   // work out anew what every window it overlaps shows.
   if (now && now->h == to.h && now->v == to.v) return;
   gtk_window_move(GTK_WINDOW(window_), to.h, to.v);
+}
+
+void GtkHostWindow::check_placement() {
+  if (!placed_ || (!asked_frame_ && gtk_host_.knows_decorations(spec_.kind))) return;
+  const std::optional<Insets> in = shown_insets();
+  if (!in) return;
+  // What the desktop's decorations are, for the next window of this kind.
+  if (spec_.kind != WindowKind::kPlain)
+    gtk_host_.seen_decorations(spec_.kind, {in->left, std::max(0, in->top - menu_bar_height()), in->right, in->bottom});
+  if (!asked_frame_) return;
+  GdkRectangle r;
+  gdk_window_get_frame_extents(gtk_widget_get_window(window_), &r);
+  if ((r.x == asked_frame_->h && r.y == asked_frame_->v) || placement_checks_ >= 2) {
+    asked_frame_.reset();
+    return;
+  }
+  ++placement_checks_;
+  gtk_window_move(GTK_WINDOW(window_), asked_frame_->h, asked_frame_->v);
 }
 
 void GtkHostWindow::make_menu_bar() {
@@ -987,6 +1077,7 @@ void GtkHostWindow::on_size(GtkWidget*, GdkRectangle* a, gpointer self) {
 
 gboolean GtkHostWindow::on_configure(GtkWidget*, GdkEventConfigure*, gpointer self) {
   auto* w = static_cast<GtkHostWindow*>(self);
+  w->check_placement();
   Rect before = w->spec_.bounds;
   w->refresh_origin();
   if (!(before == w->spec_.bounds) && RectWidth(before) == RectWidth(w->spec_.bounds) &&
@@ -1022,6 +1113,14 @@ gboolean GtkHostWindow::on_state(GtkWidget*, GdkEventWindowState* e, gpointer se
     r.window = w;
     w->gtk_host_.post(r);
   }
+  return FALSE;
+}
+
+gboolean GtkHostWindow::on_map(GtkWidget*, GdkEvent* e, gpointer self) {
+  auto* w = static_cast<GtkHostWindow*>(self);
+  // The desktop maps a window once it has placed it and put its frame on.
+  w->placed_ = e->type == GDK_MAP;
+  if (w->placed_) w->check_placement();
   return FALSE;
 }
 
