@@ -86,6 +86,7 @@ class GtkHostWindow : public HostWindow {
   uint64_t native_id() const override;
   bool AddNativeView(void* widget, const Rect& frame) override;
   void ShowMenuBar(bool shown) override;
+  void SetMenuBar(std::vector<HostMenu> menus) override;
   void set_cursor(GdkCursor* c) {
     if (GdkWindow* gw = gtk_widget_get_window(area_)) gdk_window_set_cursor(gw, c);
   }
@@ -99,11 +100,11 @@ class GtkHostWindow : public HostWindow {
     gtk_widget_get_allocation(area_, &a);
     return MakePoint(a.x, a.y);
   }
-  // The menu bar of a document window. Every window shows the host's one
-  // menu model: its bar holds the menus' titles only, and the menus below
-  // them are built from the model when the user opens the bar and dropped
-  // again once it has closed, so that a window costs a few widgets however
-  // many are open, and a change of the model touches only the bar in use.
+  // The menu bar of a document window, showing the window's own menus
+  // (SetMenuBar): its bar holds the menus' titles only, and the menus below
+  // them are built from the window's menus when the user opens the bar and
+  // dropped again once it has closed, so that a window costs a few widgets
+  // however many are open, and a change touches only the bar in use.
   // build_menu_bar makes the titles anew, update_menu_bar changes their
   // states and texts (and those of the open menus) in place.
   void build_menu_bar(const std::vector<HostMenu>& menus);
@@ -295,32 +296,11 @@ class GtkHost : public Host, public HostDialogs {
   }
   void post(const EventRecord& e) { PostEvent(e); }
   void set_modifiers(uint16_t m) { modifiers_ = m; }
-  void SetMenuBar(std::vector<HostMenu> menus) override {
-    const bool same_titles = SameMenuTitles(menus, menus_);
-    const bool same = SameMenuShape(menus, menus_);
-    menus_ = std::move(menus);
-    if (!same_titles) {
-      // Other menus in the bar, or their titles or states changed: every
-      // bar shows them (not while GTK is inside the menus).
-      if (in_menu_signal_)
-        rebuild_menus_ = true;
-      else
-        for (auto* w : windows_) static_cast<GtkHostWindow*>(w)->build_menu_bar(menus_);
-      return;
-    }
-    // The open menus show the change; closed ones are built from the model
-    // when they next open.
-    for (GtkHostWindow* w : open_) {
-      if (same)
-        w->update_menu_bar(menus_);
-      else if (in_menu_signal_)
-        // A menu about to open changed its items (the Window menu's list
-        // of windows): they are made again now, in the menus GTK has, so
-        // that it opens showing and choosing what the program has.
-        w->refill_menus(menus_);
-      else
-        w->build_menu_bar(menus_);
-    }
+  // Whether GTK is inside the signal of a menu about to open: the bar's
+  // titles are then made again only once it has returned.
+  bool in_menu_signal() const { return in_menu_signal_; }
+  void rebuild_later(GtkHostWindow* w) {
+    if (std::find(rebuild_.begin(), rebuild_.end(), w) == rebuild_.end()) rebuild_.push_back(w);
   }
   bool menu_in_use() const override { return !open_.empty(); }
   // Windows whose menus are built (open, or closed and not yet dropped).
@@ -331,6 +311,7 @@ class GtkHost : public Host, public HostDialogs {
   void forget_menus(GtkHostWindow* w) {
     open_.erase(std::remove(open_.begin(), open_.end(), w), open_.end());
     closed_.erase(std::remove(closed_.begin(), closed_.end(), w), closed_.end());
+    rebuild_.erase(std::remove(rebuild_.begin(), rebuild_.end(), w), rebuild_.end());
   }
   int32_t PopUpMenu(const HostMenu& menu, const std::vector<HostMenu>& submenus, Point global,
                     int16_t item) override;
@@ -350,11 +331,12 @@ class GtkHost : public Host, public HostDialogs {
                     const std::string& title) override {
     return gtk_dialogs::SendPrintJob(std::move(pdf), destination, title);
   }
-  // A menu is about to open: its states are brought up to date.
-  void menu_opens() {
+  // A menu of the window's bar is about to open: its states are brought up
+  // to date.
+  void menu_opens(GtkHostWindow* w) {
     if (in_menu_signal_ || !menu_opening) return;
     in_menu_signal_ = true;
-    menu_opening();
+    menu_opening(w);
     in_menu_signal_ = false;
   }
   void set_active(HostWindow* w, bool on) {
@@ -371,10 +353,9 @@ class GtkHost : public Host, public HostDialogs {
 
  protected:
   void Pump(uint32_t ms, bool block) override {
-    if (rebuild_menus_) {
-      rebuild_menus_ = false;
-      for (auto* w : windows_) static_cast<GtkHostWindow*>(w)->build_menu_bar(menus_);
-    }
+    std::vector<GtkHostWindow*> rebuild;
+    rebuild.swap(rebuild_);
+    for (GtkHostWindow* w : rebuild) w->build_menu_bar(w->menu_bar());
     // Menus that closed since the last pass are dropped (after the item
     // chosen, if any, has been activated).
     std::vector<GtkHostWindow*> closed;
@@ -426,8 +407,7 @@ class GtkHost : public Host, public HostDialogs {
   std::chrono::steady_clock::time_point last_poll_;
   std::unique_ptr<HostClipboard> clipboard_;
   bool in_menu_signal_ = false;
-  bool rebuild_menus_ = false;
-  std::vector<GtkHostWindow*> open_, closed_;
+  std::vector<GtkHostWindow*> open_, closed_, rebuild_;
   std::map<WindowKind, GtkHostWindow::Insets> decorations_;
 
   // Watches what changes the work area; false where it cannot be watched
@@ -783,13 +763,14 @@ void GtkHostWindow::make_menu_bar() {
                            if (arrow) g_object_unref(arrow);
                          }),
                          nullptr);
-  build_menu_bar(gtk_host_.menu_bar());
+  build_menu_bar(menus_);
 }
 
 // A window without a bar costs GTK only its own windows: every title in a
 // bar has a window at the X server, and each such window makes opening and
 // closing any other cost a little more.
 void GtkHostWindow::ShowMenuBar(bool shown) {
+  HostWindow::ShowMenuBar(shown);
   if (spec_.kind != WindowKind::kDocument || shown == (menubar_ != nullptr)) return;
   const int before = menu_bar_height();
   if (shown) {
@@ -900,9 +881,36 @@ void GtkHostWindow::build_menu_bar(const std::vector<HostMenu>& menus) {
   fit_to_bar(before);
 }
 
+void GtkHostWindow::SetMenuBar(std::vector<HostMenu> menus) {
+  const bool same_titles = SameMenuTitles(menus, menus_);
+  const bool same = SameMenuShape(menus, menus_);
+  HostWindow::SetMenuBar(std::move(menus));
+  if (!menubar_) return;
+  if (!same_titles) {
+    // Other menus in the bar, or their titles or states changed (not while
+    // GTK is inside the menus).
+    if (gtk_host_.in_menu_signal())
+      gtk_host_.rebuild_later(this);
+    else
+      build_menu_bar(menus_);
+    return;
+  }
+  // Open menus show the change; closed ones are built when they next open.
+  if (!menus_built_) return;
+  if (same)
+    update_menu_bar(menus_);
+  else if (gtk_host_.in_menu_signal())
+    // A menu about to open changed its items (the Window menu's list of
+    // windows): they are made again now, in the menus GTK has, so that it
+    // opens showing and choosing what the program has.
+    refill_menus(menus_);
+  else
+    build_menu_bar(menus_);
+}
+
 void GtkHostWindow::ensure_menus() {
   if (!menubar_ || menus_built_) return;
-  const std::vector<HostMenu>& menus = gtk_host_.menu_bar();
+  const std::vector<HostMenu>& menus = menus_;
   for (auto& [id, title] : menu_titles_)
     if (const HostMenu* m = find_menu(menus, id))
       gtk_menu_item_set_submenu(GTK_MENU_ITEM(title), build_menu(menus, *m, 0));
@@ -966,7 +974,7 @@ gboolean GtkHostWindow::on_menu_press(GtkWidget*, GdkEvent*, gpointer self) {
   // Before GTK opens a menu: the model brought up to date, the menus built
   // from it.
   auto* w = static_cast<GtkHostWindow*>(self);
-  w->gtk_host_.menu_opens();
+  w->gtk_host_.menu_opens(w);
   w->ensure_menus();
   return FALSE;
 }
@@ -977,7 +985,8 @@ void GtkHostWindow::on_menu_closed(GtkMenuShell*, gpointer self) {
 }
 
 void GtkHostWindow::on_menu_select(GtkMenuItem*, gpointer self) {
-  static_cast<GtkHostWindow*>(self)->gtk_host_.menu_opens();
+  auto* w = static_cast<GtkHostWindow*>(self);
+  w->gtk_host_.menu_opens(w);
 }
 
 void GtkHostWindow::on_menu_item(GtkMenuItem* item, gpointer self) {

@@ -2,6 +2,8 @@
 // bounds and zooming.
 #include "platform/window.h"
 
+#include "platform/application.h"
+
 #include <algorithm>
 
 #include "platform/appearance.h"
@@ -122,6 +124,12 @@ void LWindow::Show() {
   mVisible = triState_On;
   mHostWindow->Show();
   ShowSelf();
+  MenuBarChanged();
+}
+
+void LWindow::MenuBarChanged() {
+  mMenuBarStale = true;
+  InvalMenuBar();
 }
 
 void LWindow::Hide() {
