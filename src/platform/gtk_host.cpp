@@ -182,6 +182,7 @@ class GtkHostWindow : public HostWindow {
   EventRecord im_key_;
   bool maximized_ = false;
   bool menus_built_ = false;
+  bool menus_given_ = false;  // SetMenuBar was called
   // Shown where the desktop placed it (from its map to its unmap): its
   // frame is known.
   bool placed_ = false;
@@ -259,6 +260,20 @@ class GtkHost : public Host, public HostDialogs {
   }
   void seen_decorations(WindowKind kind, const GtkHostWindow::Insets& insets) { decorations_[kind] = insets; }
   bool knows_decorations(WindowKind kind) const { return decorations_.count(kind) != 0; }
+  // The height of a menu bar with titles, measured once.
+  int nominal_bar_height() const {
+    if (nominal_bar_ < 0) {
+      GtkWidget* bar = g_object_ref_sink(gtk_menu_bar_new());
+      gtk_menu_shell_append(GTK_MENU_SHELL(bar), gtk_menu_item_new_with_label("Menu"));
+      gtk_widget_show_all(bar);
+      gint min = 0, nat = 0;
+      gtk_widget_get_preferred_height(bar, &min, &nat);
+      nominal_bar_ = nat;
+      gtk_widget_destroy(bar);
+      g_object_unref(bar);
+    }
+    return nominal_bar_;
+  }
   // Whether a window manager (one that says so, as desktops' do) puts
   // frames around the windows.
   static bool window_manager_runs() {
@@ -409,6 +424,7 @@ class GtkHost : public Host, public HostDialogs {
   bool in_menu_signal_ = false;
   std::vector<GtkHostWindow*> open_, closed_, rebuild_;
   std::map<WindowKind, GtkHostWindow::Insets> decorations_;
+  mutable int nominal_bar_ = -1;
 
   // Watches what changes the work area; false where it cannot be watched
   // (the work area is then asked for every time).
@@ -795,7 +811,11 @@ void GtkHostWindow::fit_to_bar(int before) {
 }
 
 int GtkHostWindow::menu_bar_height() const {
-  if (!menubar_ || menu_titles_.empty()) return 0;
+  if (!menubar_) return 0;
+  // Until the window is given its menus the bar keeps a bar's height, so
+  // that the window is placed and sized as it will show.
+  if (!menus_given_) return gtk_host_.nominal_bar_height();
+  if (menu_titles_.empty()) return 0;
   gint min = 0, nat = 0;
   gtk_widget_get_preferred_height(menubar_, &min, &nat);
   return nat;
@@ -872,7 +892,8 @@ void GtkHostWindow::build_menu_bar(const std::vector<HostMenu>& menus) {
     menu_titles_.emplace_back(m.id, title);
   }
   if (reopen) ensure_menus();
-  if (menu_titles_.empty()) {
+  gtk_widget_set_size_request(menubar_, -1, menus_given_ ? -1 : gtk_host_.nominal_bar_height());
+  if (menu_titles_.empty() && menus_given_) {
     gtk_widget_hide(menubar_);
   } else {
     gtk_widget_show(menubar_);
@@ -882,7 +903,8 @@ void GtkHostWindow::build_menu_bar(const std::vector<HostMenu>& menus) {
 }
 
 void GtkHostWindow::SetMenuBar(std::vector<HostMenu> menus) {
-  const bool same_titles = SameMenuTitles(menus, menus_);
+  const bool same_titles = SameMenuTitles(menus, menus_) && menus_given_;
+  menus_given_ = true;
   const bool same = SameMenuShape(menus, menus_);
   HostWindow::SetMenuBar(std::move(menus));
   if (!menubar_) return;

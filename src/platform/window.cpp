@@ -122,6 +122,9 @@ void LWindow::SetAttribute(uint32_t a, bool on) {
 void LWindow::Show() {
   if (mVisible == triState_On) return;
   mVisible = triState_On;
+  // Shown with its own menu bar, read again at the next menu update (what
+  // made the window may not have finished with it).
+  if (LApplication* app = LApplication::GetApplication()) app->PublishMenuBarOf(this);
   mHostWindow->Show();
   ShowSelf();
   MenuBarChanged();
