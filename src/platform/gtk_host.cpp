@@ -143,6 +143,9 @@ class GtkHostWindow : public HostWindow {
   // The title as GTK shows it: with " *" while the window is modified.
   void show_title();
   int menu_bar_height() const;
+  // Not given its menus yet, in a program that has menus (the active
+  // window's bar has some).
+  bool awaits_menus() const;
   void make_menu_bar();
   // The window's height follows the bar's, the content keeping its size.
   void fit_to_bar(int before);
@@ -810,11 +813,14 @@ void GtkHostWindow::fit_to_bar(int before) {
                       std::max(1, RectHeight(spec_.bounds) + after));
 }
 
+bool GtkHostWindow::awaits_menus() const { return !menus_given_ && !gtk_host_.menu_bar().empty(); }
+
 int GtkHostWindow::menu_bar_height() const {
   if (!menubar_) return 0;
-  // Until the window is given its menus the bar keeps a bar's height, so
-  // that the window is placed and sized as it will show.
-  if (!menus_given_) return gtk_host_.nominal_bar_height();
+  // Until the window is given its menus the bar keeps a bar's height
+  // (where the program has menus at all), so that the window is placed and
+  // sized as it will show.
+  if (awaits_menus()) return gtk_host_.nominal_bar_height();
   if (menu_titles_.empty()) return 0;
   gint min = 0, nat = 0;
   gtk_widget_get_preferred_height(menubar_, &min, &nat);
@@ -892,8 +898,8 @@ void GtkHostWindow::build_menu_bar(const std::vector<HostMenu>& menus) {
     menu_titles_.emplace_back(m.id, title);
   }
   if (reopen) ensure_menus();
-  gtk_widget_set_size_request(menubar_, -1, menus_given_ ? -1 : gtk_host_.nominal_bar_height());
-  if (menu_titles_.empty() && menus_given_) {
+  gtk_widget_set_size_request(menubar_, -1, awaits_menus() ? gtk_host_.nominal_bar_height() : -1);
+  if (menu_titles_.empty() && !awaits_menus()) {
     gtk_widget_hide(menubar_);
   } else {
     gtk_widget_show(menubar_);
