@@ -104,20 +104,37 @@ void TApplication::MakeMenuBar() {
   mDefaultMenuBar = mCurrentMenuBar = GetMenuBar();
 }
 
-void TApplication::SetMenuBar(TMainMenu* menu) {
+void TApplication::ChooseMenuBar(TMainMenu* menu) {
   if (menu && menu->GetMacMenuBarHandle() && menu->GetLMenuBarObject()) {
     mCurrentMenuBar = menu->GetMacMenuBarHandle();
     LMenuBar::SetCurrentMenuBar(menu->GetLMenuBarObject());
-    // Forms that come to the front one after another cause one redraw.
-    mMenuBarStamp = TickCount();
-    if (mMenuBarStamp == 0) mMenuBarStamp = 1;
   } else {
     // Without a default bar, no bar.
     mCurrentMenuBar = mDefaultMenuBar;
     LMenuBar::SetCurrentMenuBar(mDefaultMenuBar);
+  }
+}
+
+void TApplication::SetMenuBar(TMainMenu* menu) {
+  ChooseMenuBar(menu);
+  if (menu && menu->GetMacMenuBarHandle() && menu->GetLMenuBarObject()) {
+    // Forms that come to the front one after another cause one redraw.
+    mMenuBarStamp = TickCount();
+    if (mMenuBarStamp == 0) mMenuBarStamp = 1;
+  } else {
     DrawMenuBar();
     mMenuBarStamp = 0;
   }
+}
+
+void TApplication::BorrowMenuBar(LWindow* w) {
+  mBorrowedHandle = mCurrentMenuBar;
+  LApplication::BorrowMenuBar(w);
+}
+
+void TApplication::ReturnMenuBar() {
+  LApplication::ReturnMenuBar();
+  mCurrentMenuBar = mBorrowedHandle;
 }
 
 void TApplication::DoAdjustCursor() {

@@ -63,6 +63,10 @@ class TApplication : public LApplication, public TComponent, public LPeriodical 
   // Installs a form's own menu bar (its redraw deferred), or the default
   // one when the menu has none.
   virtual void SetMenuBar(TMainMenu* menu);
+  // The same bar made current without showing it.
+  void ChooseMenuBar(TMainMenu* menu);
+  void BorrowMenuBar(LWindow* w) override;
+  void ReturnMenuBar() override;
   // Keys 0 (F1) to 14 (F15), plain or shifted; other numbers leave the text
   // as it is or are ignored.
   virtual void GetFunctionKeyText(int n, unsigned char shifted, AnsiString& text);
@@ -84,6 +88,7 @@ class TApplication : public LApplication, public TComponent, public LPeriodical 
  protected:
   LMenuBar* mDefaultMenuBar = nullptr;
   LMenuBar* mCurrentMenuBar = nullptr;
+  LMenuBar* mBorrowedHandle = nullptr;
   // The tick at which a menu bar was installed without being redrawn; 0
   // when no redraw is pending.
   uint32_t mMenuBarStamp = 0;

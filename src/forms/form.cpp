@@ -200,6 +200,10 @@ void TForm::Activate() {
   if (OnActivate && IsActive() && !was) OnActivate(static_cast<TComponent*>(this));
 }
 
+void TForm::InstallMenuBar() {
+  if (Application) Application->ChooseMenuBar(mMenu);
+}
+
 void TForm::Deactivate() {
   bool was = IsActive();
   LWindow::Deactivate();
@@ -417,7 +421,10 @@ void TForm::ListenToMessage(MessageT message, void* param) {
 TMainMenu* TForm::SetProperty_Menu(TMainMenu* menu) {
   mMenu = menu;
   if (mBarWithMenu) GetMacWindow()->ShowMenuBar(menu != nullptr);
-  if (IsActive() && Application) Application->SetMenuBar(menu);
+  if (IsActive() && Application)
+    Application->SetMenuBar(menu);
+  else
+    MenuBarChanged();
   return menu;
 }
 

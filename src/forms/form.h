@@ -119,6 +119,8 @@ class TForm : public LWindow, public LRadioGroup, public TWinControl, public CAl
   void Show() override;
   void Hide() override;
   void Activate() override;
+  // The form's own menu bar (Menu), or the application's default one.
+  void InstallMenuBar() override;
   void Deactivate() override;
   void Draw(RgnHandle region) override;
   bool ObeyCommand(CommandT command, void* param) override;

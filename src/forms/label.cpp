@@ -154,6 +154,11 @@ void TLabel::ResizeControl() {
   SetProperty_Height(int(CaptionLines().size()) * lineHeight);
 }
 
+void TLabel::FitHeightToWidth() {
+  FontInfo fi = MeasureFont(mTextStyle);
+  SetProperty_Height(int(CaptionLines().size()) * (fi.ascent + fi.descent + fi.leading));
+}
+
 void TLabel::Draw(RgnHandle region) {
   LStaticText::Draw(region);
   EvtPaint();

@@ -54,6 +54,9 @@ class TLabel : public LStaticText, public TControl, public BorderStyleOwner {
   void UpdateCaption();
   // Sizes the label to its caption while AutoSize is on.
   void ResizeControl();
+  // The height of the caption's lines at the label's present width (which
+  // may be narrower than a word: the word then breaks across lines).
+  void FitHeightToWidth();
   // The caption's lines as the label shows them: split at CR and LF, and,
   // with WordWrap, broken to the width.
   std::vector<std::string_view> CaptionLines();

@@ -37,7 +37,12 @@ TMainMenu::~TMainMenu() {
 }
 
 void TMainMenu::changed() {
-  if (LMenuBar::GetCurrentMenuBar() == mMenuBar.get()) InvalMenuBar();
+  if (LMenuBar::GetCurrentMenuBar() == mMenuBar.get())
+    InvalMenuBar();
+  else if (TForm* form = GetOwningForm(); form && form->GetProperty_Menu() == this)
+    // The bar of a form that is not the active one, which shows it all the
+    // same.
+    form->MenuBarChanged();
 }
 
 void TMainMenu::renumber() {

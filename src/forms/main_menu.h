@@ -74,9 +74,9 @@ class TMainMenu : public TComponent {
 
  private:
   void renumber();
-  // The bar changed: shown anew at the next idle time when it is the
-  // current one.
+  // The bar changed: shown anew at the next idle time, in its form's window.
   void changed();
+  friend class TMenuItem;
 
   std::unique_ptr<LMenuBar> mMenuBar;
   TMenuItem* mFirstTitle = nullptr;

@@ -66,7 +66,7 @@ void TMenuItem::SetProperty_Caption(const AnsiString& caption) {
   if (mMenu) mMenu->SetMenuTitle(shown.view());
   mCaptionChanged = 1;
   TComponent::SetProperty_Caption(shown);
-  InvalMenuBar();
+  menus_changed();
 }
 
 void TMenuItem::GetCommandStatus(bool& outEnabled, bool& outUsesMark, uint16_t& outMark, std::string* outName) {
@@ -132,7 +132,7 @@ void TMenuItem::MoveTo(int index) {
       break;
     }
   menu->InsertItem(std::move(entry), after);
-  InvalMenuBar();
+  menus_changed();
 }
 
 bool TMenuItem::SetProperty_MenuItemVisible(bool b) {
@@ -188,7 +188,7 @@ bool TMenuItem::SetProperty_MenuItemVisible(bool b) {
     }
     mVisible = 0;
   }
-  InvalMenuBar();
+  menus_changed();
   return b;
 }
 
@@ -243,7 +243,7 @@ void TMenuItem::Add(TMenuItem* child) {
   child->mItemIndex = int16_t(position + 1);
   link_child(child);
   child->mMenuID = mMenu->GetMenuID();
-  InvalMenuBar();
+  menus_changed();
 }
 
 void TMenuItem::InitMenuItem() {
@@ -270,7 +270,7 @@ char32_t TMenuItem::GetItemCmd() {
 void TMenuItem::SetItemCmd(char32_t c) {
   if (LMenu* menu = mParent ? mParent->GetLMenuObject() : nullptr) {
     menu->SetItemCmd(mItemIndex, c);
-    InvalMenuBar();
+    menus_changed();
   }
 }
 
@@ -290,7 +290,18 @@ void TMenuItem::RemoveFromLinkedLists() {
   parent->unlink_child(this);
   if (LMenu* menu = parent->GetLMenuObject()) menu->RemoveCommand(mCommand);
   mParent = nullptr;
-  InvalMenuBar();
+  menus_changed();
+}
+
+// The bar this item stands in has changed: shown anew in its form's window
+// (a pop-up's items at the next menu update).
+void TMenuItem::menus_changed() {
+  const TMenuItem* title = this;
+  while (title->GetParentItem()) title = title->GetParentItem();
+  if (TMainMenu* bar = title->mMenuBar)
+    bar->changed();
+  else
+    InvalMenuBar();
 }
 
 }  // namespace zolt

@@ -115,6 +115,7 @@ class TMenuItem : public TComponent {
   void SetMenuNotOwned() { mOwnsMenu = false; }
 
  private:
+  void menus_changed();
   void link_child(TMenuItem* child);
   void unlink_child(TMenuItem* child);
 

@@ -3,12 +3,14 @@
 // OK/Cancel dialog base.
 #include "forms/message_box.h"
 
+#include <algorithm>
 #include <array>
 
 #include "forms/button.h"
 #include "forms/image.h"
 #include "forms/label.h"
 #include "host/utf8.h"
+#include "platform/host.h"
 
 namespace zolt {
 
@@ -127,9 +129,10 @@ int TMessageBox::ShowMessage(const char* text, const char* caption, int flags) {
 
   auto* label = dynamic_cast<TLabel*>(FindPaneByID(kTextPane));
   if (!label) throw LException(err_NilPointer);
+  const int rightMargin = GetProperty_ClientWidth() - (label->GetProperty_Left() + label->GetProperty_Width());
   label->WordWrap = true;
   label->Text = AnsiString(std::string_view(LabelText(text ? text : "")));
-  ResizeWindowTo(int16_t(GetProperty_ClientWidth()), int16_t(label->GetProperty_Height() + kWindowExtra));
+  fit_to_text(*label, rightMargin);
 
   std::string_view title = caption ? caption : "";
   SetDescriptor(utf8_prefix(title, 255));
@@ -138,6 +141,28 @@ int TMessageBox::ShowMessage(const char* text, const char* caption, int flags) {
   ShowModal();
   TComponent::SetActiveControl(savedActive);
   return sDeletedForm == self ? 0 : mResult;
+}
+
+// The label has grown to its widest word: the box widens to hold it, as far
+// as the screen allows, and moves left to stay on the screen. Where even
+// that is too narrow the label takes the room there is and its text wraps
+// inside it, a word wider than the label (a long path) across lines. The
+// height follows the label's.
+void TMessageBox::fit_to_text(TLabel& label, int rightMargin) {
+  const int width = GetProperty_ClientWidth();
+  const int frame = GetProperty_Width() - width;
+  Host* host = CurrentHost();
+  const Rect area = host ? host->ScreenWorkArea() : MakeRect(0, 0, 1024, 768);
+  const int most = std::max(width, RectWidth(area) - frame);
+  int wanted = std::max(width, label.GetProperty_Left() + label.GetProperty_Width() + rightMargin);
+  if (wanted > most) {
+    label.SetProperty_Width(most - label.GetProperty_Left() - rightMargin);
+    label.FitHeightToWidth();
+    wanted = most;
+  }
+  ResizeWindowTo(int16_t(wanted), int16_t(label.GetProperty_Height() + kWindowExtra));
+  const int left = GetProperty_Left();
+  if (left + GetProperty_Width() > area.right) SetProperty_Left(std::max(int(area.left), area.right - GetProperty_Width()));
 }
 
 void TMessageBox::ListenToMessage(MessageT message, void*) {

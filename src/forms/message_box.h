@@ -12,6 +12,7 @@
 namespace zolt {
 
 class TButton;
+class TLabel;
 
 // Results: the button pressed.
 enum TMessageBoxResult : int { idOK = 1, idCancel = 2, idAbort = 3, idRetry = 4, idIgnore = 5, idYes = 6, idNo = 7 };
@@ -51,6 +52,8 @@ class TMessageBox : public TForm {
   static std::string LabelText(std::string_view text);
 
  private:
+  // The box made as wide as its text needs, within the screen's width.
+  void fit_to_text(TLabel& label, int rightMargin);
   int mFlags = 0;
   int mResult = 0;
   TButton* mButtons[3] = {nullptr, nullptr, nullptr};

@@ -172,28 +172,57 @@ LWindow* LApplication::TypedInto(const EventRecord& e) {
   return host && host->follows_typing() && e.window ? LWindow::FetchWindowObject(e.window) : nullptr;
 }
 
+LCommander* WindowKeysTarget(LWindow* w) {
+  LCommander* c = w;
+  while (c->GetLatentSub()) c = c->GetLatentSub();
+  return c;
+}
+
 LCommander* LApplication::KeyTarget(const EventRecord& e) {
   // A key typed into a window that is no longer the active one (another
   // came forward before the key was handled) is that window's: it goes to
   // the commander that has the window's keys.
-  if (LWindow* w = TypedInto(e); w && !w->IsActive()) {
-    LCommander* c = w;
-    while (c->GetLatentSub()) c = c->GetLatentSub();
-    return c;
-  }
+  if (LWindow* w = TypedInto(e); w && !w->IsActive()) return WindowKeysTarget(w);
   return GetTarget();
+}
+
+namespace {
+
+// Whether a window shows a menu bar of its own.
+bool has_own_bar(LWindow* w) { return w && w->GetMacWindow() && w->GetMacWindow()->ShowsMenuBar(); }
+
+}  // namespace
+
+CommandT LApplication::command_of_window(LWindow* w, const EventRecord& e, bool key, int32_t& choice,
+                                         LCommander*& target) {
+  target = WindowKeysTarget(w);
+  BorrowMenuBar(w);
+  CommandT command = cmd_Nothing;
+  if (LMenuBar* bar = LMenuBar::GetCurrentMenuBar()) {
+    update_states(*bar, target);
+    command = key ? bar->FindKeyCommand(e, choice) : bar->MenuCommandSelection(e, choice);
+  }
+  ReturnMenuBar();
+  return command;
 }
 
 void LApplication::EventKeyDown(const EventRecord& e) {
   LMenuBar* bar = LMenuBar::GetCurrentMenuBar();
   if ((e.modifiers & cmdKey) && bar) {
-    UpdateMenus();
     int32_t choice = 0;
-    CommandT command = bar->FindKeyCommand(e, choice);
+    CommandT command = cmd_Nothing;
+    LCommander* target = KeyTarget(e) ? KeyTarget(e) : this;
+    // A key typed into a window that is no longer the active one chooses
+    // from that window's menus.
+    if (LWindow* typed = TypedInto(e); typed && !typed->IsActive() && has_own_bar(typed) && !mBorrowing) {
+      command = command_of_window(typed, e, true, choice, target);
+    } else {
+      UpdateMenus();
+      command = bar->FindKeyCommand(e, choice);
+    }
     if (command != cmd_Nothing) {
       bool enabled = false, usesMark = false;
       uint16_t mark = 0;
-      LCommander* target = KeyTarget(e) ? KeyTarget(e) : this;
       target->ProcessCommandStatus(command, enabled, usesMark, mark, nullptr);
       if (enabled) target->ProcessCommand(command, &choice);
       SetUpdateCommandStatus(true);
@@ -288,14 +317,8 @@ void LApplication::AdjustCursor(const EventRecord& e) {
   w->AdjustMouse(port, e, nullptr);
 }
 
-void LApplication::UpdateMenus() {
-  LMenuBar* bar = LMenuBar::GetCurrentMenuBar();
-  if (!bar) {
-    PublishMenuBar();
-    return;
-  }
-  LCommander* target = GetTarget() ? GetTarget() : this;
-  for (auto* list : {&bar->Menus(), &bar->SubMenus()}) {
+void LApplication::update_states(LMenuBar& bar, LCommander* target) {
+  for (auto* list : {&bar.Menus(), &bar.SubMenus()}) {
     for (auto& menu : *list) {
       for (int16_t i = 1; i <= menu->CountItems(); ++i) {
         MenuItem& item = menu->Item(i);
@@ -310,25 +333,111 @@ void LApplication::UpdateMenus() {
       }
     }
   }
+}
+
+void LApplication::UpdateMenus() {
+  // The bars of the other windows first: they borrow menus the current bar
+  // may share, whose states are then made the current bar's again.
+  publish_stale_menu_bars();
+  if (LMenuBar* bar = LMenuBar::GetCurrentMenuBar()) update_states(*bar, GetTarget() ? GetTarget() : this);
   PublishMenuBar();
+}
+
+namespace {
+
+std::vector<HostMenu> host_menus(LMenuBar* bar) {
+  std::vector<HostMenu> shown;
+  if (!bar) return shown;
+  for (auto* list : {&bar->Menus(), &bar->SubMenus()})
+    for (LMenu* menu : *list) shown.push_back(HostMenuOf(*menu, list == &bar->Menus()));
+  return shown;
+}
+
+}  // namespace
+
+LWindow* LApplication::MenuBarWindow() {
+  for (LCommander* c = GetTarget(); c; c = c->GetSuperCommander())
+    if (auto* w = dynamic_cast<LWindow*>(c)) return w;
+  return nullptr;
 }
 
 void LApplication::PublishMenuBar() {
   Host* host = CurrentHost();
-  if (!host) return;
-  if (!host->menu_opening) host->menu_opening = [] {
-    if (LApplication* app = GetApplication()) app->UpdateMenus();
+  if (!host || mBorrowing) return;
+  if (!host->menu_opening) host->menu_opening = [](HostWindow* w) {
+    if (LApplication* app = GetApplication()) app->MenuOpening(w);
   };
-  std::vector<HostMenu> shown;
-  if (LMenuBar* bar = LMenuBar::GetCurrentMenuBar()) {
-    for (auto* list : {&bar->Menus(), &bar->SubMenus()}) {
-      for (LMenu* menu : *list) shown.push_back(HostMenuOf(*menu, list == &bar->Menus()));
-    }
+  std::vector<HostMenu> shown = host_menus(LMenuBar::GetCurrentMenuBar());
+  if (LWindow* w = MenuBarWindow(); w && w->GetMacWindow()) {
+    w->SetMenuBarStale(false);
+    HostWindow* hw = w->GetMacWindow();
+    if (hw->ShowsMenuBar() && !(shown == hw->menu_bar())) hw->SetMenuBar(shown);
   }
   if (!(shown == host->menu_bar())) host->SetMenuBar(std::move(shown));
 }
 
+void LApplication::BorrowMenuBar(LWindow* w) {
+  mBorrowing = true;
+  mBorrowedFrom = LMenuBar::GetCurrentMenuBar();
+  mBorrowedUpdate = GetUpdateCommandStatus();
+  w->InstallMenuBar();
+}
+
+void LApplication::ReturnMenuBar() {
+  LMenuBar::SetCurrentMenuBar(mBorrowedFrom);
+  SetUpdateCommandStatus(mBorrowedUpdate);
+  mBorrowing = false;
+}
+
+void LApplication::PublishMenuBarOf(LWindow* w) {
+  if (!has_own_bar(w) || mBorrowing) return;
+  if (w == MenuBarWindow()) {
+    UpdateMenus();
+    return;
+  }
+  BorrowMenuBar(w);
+  std::vector<HostMenu> shown;
+  if (LMenuBar* bar = LMenuBar::GetCurrentMenuBar()) {
+    update_states(*bar, WindowKeysTarget(w));
+    shown = host_menus(bar);
+  }
+  ReturnMenuBar();
+  w->SetMenuBarStale(false);
+  HostWindow* hw = w->GetMacWindow();
+  if (!(shown == hw->menu_bar())) hw->SetMenuBar(std::move(shown));
+}
+
+void LApplication::publish_stale_menu_bars() {
+  Host* host = CurrentHost();
+  if (!host || mBorrowing) return;
+  LWindow* current = MenuBarWindow();
+  for (HostWindow* hw : host->Windows()) {
+    LWindow* w = LWindow::FetchWindowObject(hw);
+    if (w && w != current && w->MenuBarStale() && hw->ShowsMenuBar()) PublishMenuBarOf(w);
+  }
+}
+
+void LApplication::MenuOpening(HostWindow* hw) {
+  LWindow* w = LWindow::FetchWindowObject(hw);
+  if (w && w != MenuBarWindow() && has_own_bar(w))
+    PublishMenuBarOf(w);
+  else
+    UpdateMenus();
+}
+
 void LApplication::ClickMenuBar(const EventRecord& e) {
+  // A choice in the bar of a window that is not the active one: that
+  // window's menus and commanders.
+  if (LWindow* w = e.window ? LWindow::FetchWindowObject(e.window) : nullptr;
+      w && w != MenuBarWindow() && has_own_bar(w) && !mBorrowing) {
+    int32_t choice = 0;
+    LCommander* target = nullptr;
+    const CommandT command = command_of_window(w, e, false, choice, target);
+    if (command == cmd_Nothing) return;
+    SetUpdateCommandStatus(true);
+    target->ProcessCommand(command, &choice);
+    return;
+  }
   LMenuBar* bar = LMenuBar::GetCurrentMenuBar();
   if (!bar) return;
   UpdateMenus();

@@ -12,6 +12,7 @@
 namespace zolt {
 
 class LWindow;
+class HostWindow;
 
 enum EProgramState { programState_StartingUp, programState_ProcessingEvents, programState_Quitting };
 
@@ -70,15 +71,33 @@ class LApplication : public LCommander {
   virtual void UseIdleTime(const EventRecord& e);
   virtual void AdjustCursor(const EventRecord& e);
 
-  // Menus (those of the current menu bar): command states from the target,
-  // then shown by the host; a choice in the host's menu bar goes to
-  // ClickMenuBar, which sends its command to the target.
+  // Menus. The current menu bar is the active window's (the window of the
+  // target, MenuBarWindow): command states from the target, then shown in
+  // that window. Every window shows its own bar, the menus it has when it
+  // is the active one: a window whose bar may have changed while another
+  // was active (LWindow::MenuBarChanged) is given its bar again at the next
+  // update, read while its bar is borrowed (BorrowMenuBar) with the states
+  // its own commanders give. A choice in a window's bar goes to
+  // ClickMenuBar, which sends its command to that window's target.
   virtual void UpdateMenus();
   virtual void ClickMenuBar(const EventRecord& e);
   // As if the item had been chosen from the menu bar.
   void SelectMenuItem(int16_t menuID, int16_t item);
-  // Gives the host the current menu bar as it stands.
+  // Gives the host, and the window whose bar it is, the current menu bar
+  // as it stands.
   void PublishMenuBar();
+  // A window's own bar, read and given to it now.
+  void PublishMenuBarOf(LWindow* w);
+  // A menu of a host window's bar is about to open (null: the host's own).
+  virtual void MenuOpening(HostWindow* w);
+  // The window whose menu bar is the current one: the window of the
+  // target; null when the target is in none.
+  static LWindow* MenuBarWindow();
+
+  // Makes a window's bar current while its menus are read or chosen from
+  // (the window's InstallMenuBar), and gives the current bar back after.
+  virtual void BorrowMenuBar(LWindow* w);
+  virtual void ReturnMenuBar();
 
   bool ObeyCommand(CommandT command, void* param) override;
   void FindCommandStatus(CommandT command, bool& enabled, bool& usesMark, uint16_t& mark,
@@ -98,10 +117,23 @@ class LApplication : public LCommander {
   EProgramState mState = programState_StartingUp;
   uint32_t mSleepTime = 6;
   std::unique_ptr<LMenuBar> mMenuBar;
+  bool mBorrowing = false;
 
  private:
+  // Menu item states from a target's commander chain.
+  void update_states(LMenuBar& bar, LCommander* target);
+  void publish_stale_menu_bars();
+  // The command of a menu choice or key equivalent in window w's own bar,
+  // and the commander it goes to.
+  CommandT command_of_window(LWindow* w, const EventRecord& e, bool key, int32_t& choice, LCommander*& target);
   static LApplication* sApplication;
+  LMenuBar* mBorrowedFrom = nullptr;
+  bool mBorrowedUpdate = false;
 };
+
+// Where the keys of a window go when it is not the active one: the end of
+// its chain of latent sub-commanders.
+LCommander* WindowKeysTarget(LWindow* w);
 
 // The menu bar is shown again at the next idle time; at once.
 void InvalMenuBar();

@@ -13,6 +13,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <string_view>
 
 #include "platform/gst_media.h"
 #include "platform/gtk_dialogs.h"
@@ -59,8 +60,14 @@ void FreeShell(const GtkShell& shell) {
   g_object_unref(shell.window);
 }
 
+// The frame around a window's content, each side's width.
+struct FrameInsets {
+  int left = 0, top = 0, right = 0, bottom = 0;
+};
+
 class GtkHostWindow : public HostWindow {
  public:
+  using Insets = FrameInsets;
   GtkHostWindow(GtkHost& host, const WindowSpec& spec);
   ~GtkHostWindow() override;
 
@@ -79,6 +86,7 @@ class GtkHostWindow : public HostWindow {
   uint64_t native_id() const override;
   bool AddNativeView(void* widget, const Rect& frame) override;
   void ShowMenuBar(bool shown) override;
+  void SetMenuBar(std::vector<HostMenu> menus) override;
   void set_cursor(GdkCursor* c) {
     if (GdkWindow* gw = gtk_widget_get_window(area_)) gdk_window_set_cursor(gw, c);
   }
@@ -92,11 +100,11 @@ class GtkHostWindow : public HostWindow {
     gtk_widget_get_allocation(area_, &a);
     return MakePoint(a.x, a.y);
   }
-  // The menu bar of a document window. Every window shows the host's one
-  // menu model: its bar holds the menus' titles only, and the menus below
-  // them are built from the model when the user opens the bar and dropped
-  // again once it has closed, so that a window costs a few widgets however
-  // many are open, and a change of the model touches only the bar in use.
+  // The menu bar of a document window, showing the window's own menus
+  // (SetMenuBar): its bar holds the menus' titles only, and the menus below
+  // them are built from the window's menus when the user opens the bar and
+  // dropped again once it has closed, so that a window costs a few widgets
+  // however many are open, and a change touches only the bar in use.
   // build_menu_bar makes the titles anew, update_menu_bar changes their
   // states and texts (and those of the open menus) in place.
   void build_menu_bar(const std::vector<HostMenu>& menus);
@@ -123,6 +131,7 @@ class GtkHostWindow : public HostWindow {
   static void on_commit(GtkIMContext*, const gchar* text, gpointer self);
   static void on_realize(GtkWidget*, gpointer self);
   static gboolean on_state(GtkWidget*, GdkEventWindowState* e, gpointer self);
+  static gboolean on_map(GtkWidget*, GdkEvent* e, gpointer self);
   static gboolean on_menu_press(GtkWidget*, GdkEvent*, gpointer self);
   static void on_menu_closed(GtkMenuShell*, gpointer self);
   static gboolean on_child_position(GtkOverlay*, GtkWidget* child, GdkRectangle* at, gpointer self);
@@ -134,6 +143,9 @@ class GtkHostWindow : public HostWindow {
   // The title as GTK shows it: with " *" while the window is modified.
   void show_title();
   int menu_bar_height() const;
+  // Not given its menus yet, in a program that has menus (the active
+  // window's bar has some).
+  bool awaits_menus() const;
   void make_menu_bar();
   // The window's height follows the bar's, the content keeping its size.
   void fit_to_bar(int before);
@@ -144,6 +156,16 @@ class GtkHostWindow : public HostWindow {
   // the desktop places a window by its frame's corner, above the menu bar
   // and the title bar (the frame is kept on the screen).
   void move_content_to(int left, int top);
+  // The frame around the content: the desktop's decorations and the menu
+  // bar. Known once the window shows; before, the decorations last seen on
+  // a window of its kind, so that where the form layer puts the frame
+  // (StructureBounds) and where the window is moved agree.
+  std::optional<Insets> shown_insets() const;
+  Insets frame_insets() const;
+  // Once the window shows: its frame moved again to where it was asked to
+  // be when the desktop placed it elsewhere (a desktop may place a new
+  // window by its own rules), at most twice.
+  void check_placement();
   GtkWidget* build_menu(const std::vector<HostMenu>& menus, const HostMenu& m, int depth);
 
   GtkHost& gtk_host_;
@@ -163,6 +185,13 @@ class GtkHostWindow : public HostWindow {
   EventRecord im_key_;
   bool maximized_ = false;
   bool menus_built_ = false;
+  bool menus_given_ = false;  // SetMenuBar was called
+  // Shown where the desktop placed it (from its map to its unmap): its
+  // frame is known.
+  bool placed_ = false;
+  // The frame's corner last asked for, until the window shows there.
+  std::optional<Point> asked_frame_;
+  int placement_checks_ = 0;
 };
 
 class GtkHost : public Host, public HostDialogs {
@@ -224,6 +253,40 @@ class GtkHost : public Host, public HostDialogs {
     return workarea_;
   }
   void forget_work_area() { workarea_known_ = false; }
+  // The desktop's decorations last seen around a shown window of a kind
+  // (without its menu bar); a title bar and a thin border before any.
+  GtkHostWindow::Insets decorations(WindowKind kind) const {
+    auto it = decorations_.find(kind);
+    if (it != decorations_.end()) return it->second;
+    if (kind == WindowKind::kPlain || !window_manager_runs()) return {};
+    return {1, HostWindow::kTitleBarHeight, 1, 1};
+  }
+  void seen_decorations(WindowKind kind, const GtkHostWindow::Insets& insets) { decorations_[kind] = insets; }
+  bool knows_decorations(WindowKind kind) const { return decorations_.count(kind) != 0; }
+  // The height of a menu bar with titles, measured once.
+  int nominal_bar_height() const {
+    if (nominal_bar_ < 0) {
+      GtkWidget* bar = g_object_ref_sink(gtk_menu_bar_new());
+      gtk_menu_shell_append(GTK_MENU_SHELL(bar), gtk_menu_item_new_with_label("Menu"));
+      gtk_widget_show_all(bar);
+      gint min = 0, nat = 0;
+      gtk_widget_get_preferred_height(bar, &min, &nat);
+      nominal_bar_ = nat;
+      gtk_widget_destroy(bar);
+      g_object_unref(bar);
+    }
+    return nominal_bar_;
+  }
+  // Whether a window manager (one that says so, as desktops' do) puts
+  // frames around the windows.
+  static bool window_manager_runs() {
+#ifdef GDK_WINDOWING_X11
+    GdkScreen* screen = gdk_screen_get_default();
+    if (screen && GDK_IS_X11_SCREEN(screen))
+      return std::string_view(gdk_x11_screen_get_window_manager_name(screen)) != "unknown";
+#endif
+    return true;
+  }
   uint32_t GetDblTime() const override {
     gint ms = 400;
     g_object_get(gtk_settings_get_default(), "gtk-double-click-time", &ms, nullptr);
@@ -251,32 +314,11 @@ class GtkHost : public Host, public HostDialogs {
   }
   void post(const EventRecord& e) { PostEvent(e); }
   void set_modifiers(uint16_t m) { modifiers_ = m; }
-  void SetMenuBar(std::vector<HostMenu> menus) override {
-    const bool same_titles = SameMenuTitles(menus, menus_);
-    const bool same = SameMenuShape(menus, menus_);
-    menus_ = std::move(menus);
-    if (!same_titles) {
-      // Other menus in the bar, or their titles or states changed: every
-      // bar shows them (not while GTK is inside the menus).
-      if (in_menu_signal_)
-        rebuild_menus_ = true;
-      else
-        for (auto* w : windows_) static_cast<GtkHostWindow*>(w)->build_menu_bar(menus_);
-      return;
-    }
-    // The open menus show the change; closed ones are built from the model
-    // when they next open.
-    for (GtkHostWindow* w : open_) {
-      if (same)
-        w->update_menu_bar(menus_);
-      else if (in_menu_signal_)
-        // A menu about to open changed its items (the Window menu's list
-        // of windows): they are made again now, in the menus GTK has, so
-        // that it opens showing and choosing what the program has.
-        w->refill_menus(menus_);
-      else
-        w->build_menu_bar(menus_);
-    }
+  // Whether GTK is inside the signal of a menu about to open: the bar's
+  // titles are then made again only once it has returned.
+  bool in_menu_signal() const { return in_menu_signal_; }
+  void rebuild_later(GtkHostWindow* w) {
+    if (std::find(rebuild_.begin(), rebuild_.end(), w) == rebuild_.end()) rebuild_.push_back(w);
   }
   bool menu_in_use() const override { return !open_.empty(); }
   // Windows whose menus are built (open, or closed and not yet dropped).
@@ -287,6 +329,7 @@ class GtkHost : public Host, public HostDialogs {
   void forget_menus(GtkHostWindow* w) {
     open_.erase(std::remove(open_.begin(), open_.end(), w), open_.end());
     closed_.erase(std::remove(closed_.begin(), closed_.end(), w), closed_.end());
+    rebuild_.erase(std::remove(rebuild_.begin(), rebuild_.end(), w), rebuild_.end());
   }
   int32_t PopUpMenu(const HostMenu& menu, const std::vector<HostMenu>& submenus, Point global,
                     int16_t item) override;
@@ -306,11 +349,12 @@ class GtkHost : public Host, public HostDialogs {
                     const std::string& title) override {
     return gtk_dialogs::SendPrintJob(std::move(pdf), destination, title);
   }
-  // A menu is about to open: its states are brought up to date.
-  void menu_opens() {
+  // A menu of the window's bar is about to open: its states are brought up
+  // to date.
+  void menu_opens(GtkHostWindow* w) {
     if (in_menu_signal_ || !menu_opening) return;
     in_menu_signal_ = true;
-    menu_opening();
+    menu_opening(w);
     in_menu_signal_ = false;
   }
   void set_active(HostWindow* w, bool on) {
@@ -327,10 +371,9 @@ class GtkHost : public Host, public HostDialogs {
 
  protected:
   void Pump(uint32_t ms, bool block) override {
-    if (rebuild_menus_) {
-      rebuild_menus_ = false;
-      for (auto* w : windows_) static_cast<GtkHostWindow*>(w)->build_menu_bar(menus_);
-    }
+    std::vector<GtkHostWindow*> rebuild;
+    rebuild.swap(rebuild_);
+    for (GtkHostWindow* w : rebuild) w->build_menu_bar(w->menu_bar());
     // Menus that closed since the last pass are dropped (after the item
     // chosen, if any, has been activated).
     std::vector<GtkHostWindow*> closed;
@@ -382,8 +425,9 @@ class GtkHost : public Host, public HostDialogs {
   std::chrono::steady_clock::time_point last_poll_;
   std::unique_ptr<HostClipboard> clipboard_;
   bool in_menu_signal_ = false;
-  bool rebuild_menus_ = false;
-  std::vector<GtkHostWindow*> open_, closed_;
+  std::vector<GtkHostWindow*> open_, closed_, rebuild_;
+  std::map<WindowKind, GtkHostWindow::Insets> decorations_;
+  mutable int nominal_bar_ = -1;
 
   // Watches what changes the work area; false where it cannot be watched
   // (the work area is then asked for every time).
@@ -468,7 +512,7 @@ GtkHostWindow::GtkHostWindow(GtkHost& host, const WindowSpec& spec) : HostWindow
   if (shell)
     gtk_window_resize(GTK_WINDOW(window_), std::max(1, RectWidth(spec.bounds)),
                       std::max(1, RectHeight(spec.bounds) + menu_bar_height()));
-  gtk_window_move(GTK_WINDOW(window_), spec.bounds.left, spec.bounds.top);
+  move_content_to(spec.bounds.left, spec.bounds.top);
   request_fixed_size();
   g_signal_connect(overlay_, "get-child-position", G_CALLBACK(on_child_position), this);
   g_signal_connect(area_, "draw", G_CALLBACK(on_draw), this);
@@ -484,6 +528,8 @@ GtkHostWindow::GtkHostWindow(GtkHost& host, const WindowSpec& spec) : HostWindow
   g_signal_connect(window_, "focus-in-event", G_CALLBACK(on_focus), this);
   g_signal_connect(window_, "focus-out-event", G_CALLBACK(on_focus), this);
   g_signal_connect(window_, "window-state-event", G_CALLBACK(on_state), this);
+  g_signal_connect(window_, "map-event", G_CALLBACK(on_map), this);
+  g_signal_connect(window_, "unmap-event", G_CALLBACK(on_map), this);
   g_signal_connect(im_, "commit", G_CALLBACK(on_commit), this);
   g_signal_connect(window_, "realize", G_CALLBACK(on_realize), this);
   // The keys come to the content first, whatever native views join it.
@@ -573,8 +619,14 @@ void GtkHostWindow::Show() {
   const bool waits = gtk_host_.KeysStayElsewhere(this);
   gtk_window_set_focus_on_map(GTK_WINDOW(window_), !waits);
   if (waits) gtk_window_set_modal(GTK_WINDOW(window_), FALSE);
+  // Placed before it maps: the desktop takes a new window's place from it.
+  // A frame asked for before stays where it was asked, whatever the
+  // decorations turn out to be.
+  if (asked_frame_ && !placed_)
+    gtk_window_move(GTK_WINDOW(window_), asked_frame_->h, asked_frame_->v);
+  else
+    move_content_to(spec_.bounds.left, spec_.bounds.top);
   gtk_widget_show_all(window_);
-  move_content_to(spec_.bounds.left, spec_.bounds.top);
 }
 
 void GtkHostWindow::Hide() {
@@ -613,11 +665,35 @@ void GtkHostWindow::SetDecorations(bool closeBox, bool resizable) {
 }
 
 Rect GtkHostWindow::StructureBounds() const {
-  GdkWindow* gw = gtk_widget_get_window(window_);
-  if (!gw) return HostWindow::StructureBounds();
+  const Insets in = frame_insets();
+  const Rect b = spec_.bounds;
+  return MakeRect(b.left - in.left, b.top - in.top, b.right + in.right, b.bottom + in.bottom);
+}
+
+std::optional<GtkHostWindow::Insets> GtkHostWindow::shown_insets() const {
+  GdkWindow* frame = gtk_widget_get_window(window_);
+  GdkWindow* content = gtk_widget_get_window(area_);
+  if (!frame || !content || !placed_) return std::nullopt;
   GdkRectangle r;
-  gdk_window_get_frame_extents(gw, &r);
-  return MakeRect(r.x, r.y, r.x + r.width, r.y + r.height);
+  gdk_window_get_frame_extents(frame, &r);
+  gint x = 0, y = 0;
+  gdk_window_get_origin(content, &x, &y);
+  const Point at = content_offset();
+  GtkAllocation a;
+  gtk_widget_get_allocation(area_, &a);
+  Insets in;
+  in.left = std::max(0, x + at.h - r.x);
+  in.top = std::max(0, y + at.v - r.y);
+  in.right = std::max(0, r.x + r.width - (x + at.h + a.width));
+  in.bottom = std::max(0, r.y + r.height - (y + at.v + a.height));
+  return in;
+}
+
+GtkHostWindow::Insets GtkHostWindow::frame_insets() const {
+  if (std::optional<Insets> shown = shown_insets()) return *shown;
+  Insets in = gtk_host_.decorations(spec_.kind);
+  in.top += menu_bar_height();
+  return in;
 }
 
 void GtkHostWindow::SetTitle(std::string_view utf8) {
@@ -652,30 +728,43 @@ void GtkHostWindow::SetContentBounds(const Rect& global) {
 }
 
 void GtkHostWindow::move_content_to(int left, int top) {
-  // The content's offset from the frame's corner: as the desktop has it once
-  // the window shows, else the menu bar's height.
-  int dx = 0, dy = menu_bar_height();
-  GdkWindow* frame = gtk_widget_get_window(window_);
-  GdkWindow* content = gtk_widget_get_window(area_);
+  // The content's offset from the frame's corner: the one StructureBounds
+  // gives, so that a frame placed through it lands where it was asked to.
+  const Insets in = frame_insets();
   std::optional<Point> now;  // the frame's corner, when it shows
-  if (frame && content && gtk_widget_get_mapped(window_)) {
+  if (GdkWindow* frame = gtk_widget_get_window(window_); frame && placed_) {
     GdkRectangle r;
     gdk_window_get_frame_extents(frame, &r);
-    gint x = 0, y = 0;
-    gdk_window_get_origin(content, &x, &y);
-    const Point at = content_offset();
-    dx = std::max(0, x + at.h - r.x);
-    dy = std::max(0, y + at.v - r.y);
     now = MakePoint(r.x, r.y);
   }
   // The frame stays on the screen, as desktops keep it: a window asked for
   // at the screen's top edge shows its menu bar and title there.
   const Rect area = gtk_host_.ScreenWorkArea();
-  const Point to = MakePoint(std::max(left - dx, int(area.left)), std::max(top - dy, int(area.top)));
+  const Point to = MakePoint(std::max(left - in.left, int(area.left)), std::max(top - in.top, int(area.top)));
+  asked_frame_ = to;
+  placement_checks_ = 0;
   // A window already there is not moved again: each move makes the X server
   // work out anew what every window it overlaps shows.
   if (now && now->h == to.h && now->v == to.v) return;
   gtk_window_move(GTK_WINDOW(window_), to.h, to.v);
+}
+
+void GtkHostWindow::check_placement() {
+  if (!placed_ || (!asked_frame_ && gtk_host_.knows_decorations(spec_.kind))) return;
+  const std::optional<Insets> in = shown_insets();
+  if (!in) return;
+  // What the desktop's decorations are, for the next window of this kind.
+  if (spec_.kind != WindowKind::kPlain)
+    gtk_host_.seen_decorations(spec_.kind, {in->left, std::max(0, in->top - menu_bar_height()), in->right, in->bottom});
+  if (!asked_frame_) return;
+  GdkRectangle r;
+  gdk_window_get_frame_extents(gtk_widget_get_window(window_), &r);
+  if ((r.x == asked_frame_->h && r.y == asked_frame_->v) || placement_checks_ >= 2) {
+    asked_frame_.reset();
+    return;
+  }
+  ++placement_checks_;
+  gtk_window_move(GTK_WINDOW(window_), asked_frame_->h, asked_frame_->v);
 }
 
 void GtkHostWindow::make_menu_bar() {
@@ -693,13 +782,14 @@ void GtkHostWindow::make_menu_bar() {
                            if (arrow) g_object_unref(arrow);
                          }),
                          nullptr);
-  build_menu_bar(gtk_host_.menu_bar());
+  build_menu_bar(menus_);
 }
 
 // A window without a bar costs GTK only its own windows: every title in a
 // bar has a window at the X server, and each such window makes opening and
 // closing any other cost a little more.
 void GtkHostWindow::ShowMenuBar(bool shown) {
+  HostWindow::ShowMenuBar(shown);
   if (spec_.kind != WindowKind::kDocument || shown == (menubar_ != nullptr)) return;
   const int before = menu_bar_height();
   if (shown) {
@@ -723,8 +813,15 @@ void GtkHostWindow::fit_to_bar(int before) {
                       std::max(1, RectHeight(spec_.bounds) + after));
 }
 
+bool GtkHostWindow::awaits_menus() const { return !menus_given_ && !gtk_host_.menu_bar().empty(); }
+
 int GtkHostWindow::menu_bar_height() const {
-  if (!menubar_ || menu_titles_.empty()) return 0;
+  if (!menubar_) return 0;
+  // Until the window is given its menus the bar keeps a bar's height
+  // (where the program has menus at all), so that the window is placed and
+  // sized as it will show.
+  if (awaits_menus()) return gtk_host_.nominal_bar_height();
+  if (menu_titles_.empty()) return 0;
   gint min = 0, nat = 0;
   gtk_widget_get_preferred_height(menubar_, &min, &nat);
   return nat;
@@ -801,7 +898,8 @@ void GtkHostWindow::build_menu_bar(const std::vector<HostMenu>& menus) {
     menu_titles_.emplace_back(m.id, title);
   }
   if (reopen) ensure_menus();
-  if (menu_titles_.empty()) {
+  gtk_widget_set_size_request(menubar_, -1, awaits_menus() ? gtk_host_.nominal_bar_height() : -1);
+  if (menu_titles_.empty() && !awaits_menus()) {
     gtk_widget_hide(menubar_);
   } else {
     gtk_widget_show(menubar_);
@@ -810,9 +908,37 @@ void GtkHostWindow::build_menu_bar(const std::vector<HostMenu>& menus) {
   fit_to_bar(before);
 }
 
+void GtkHostWindow::SetMenuBar(std::vector<HostMenu> menus) {
+  const bool same_titles = SameMenuTitles(menus, menus_) && menus_given_;
+  menus_given_ = true;
+  const bool same = SameMenuShape(menus, menus_);
+  HostWindow::SetMenuBar(std::move(menus));
+  if (!menubar_) return;
+  if (!same_titles) {
+    // Other menus in the bar, or their titles or states changed (not while
+    // GTK is inside the menus).
+    if (gtk_host_.in_menu_signal())
+      gtk_host_.rebuild_later(this);
+    else
+      build_menu_bar(menus_);
+    return;
+  }
+  // Open menus show the change; closed ones are built when they next open.
+  if (!menus_built_) return;
+  if (same)
+    update_menu_bar(menus_);
+  else if (gtk_host_.in_menu_signal())
+    // A menu about to open changed its items (the Window menu's list of
+    // windows): they are made again now, in the menus GTK has, so that it
+    // opens showing and choosing what the program has.
+    refill_menus(menus_);
+  else
+    build_menu_bar(menus_);
+}
+
 void GtkHostWindow::ensure_menus() {
   if (!menubar_ || menus_built_) return;
-  const std::vector<HostMenu>& menus = gtk_host_.menu_bar();
+  const std::vector<HostMenu>& menus = menus_;
   for (auto& [id, title] : menu_titles_)
     if (const HostMenu* m = find_menu(menus, id))
       gtk_menu_item_set_submenu(GTK_MENU_ITEM(title), build_menu(menus, *m, 0));
@@ -876,7 +1002,7 @@ gboolean GtkHostWindow::on_menu_press(GtkWidget*, GdkEvent*, gpointer self) {
   // Before GTK opens a menu: the model brought up to date, the menus built
   // from it.
   auto* w = static_cast<GtkHostWindow*>(self);
-  w->gtk_host_.menu_opens();
+  w->gtk_host_.menu_opens(w);
   w->ensure_menus();
   return FALSE;
 }
@@ -887,7 +1013,8 @@ void GtkHostWindow::on_menu_closed(GtkMenuShell*, gpointer self) {
 }
 
 void GtkHostWindow::on_menu_select(GtkMenuItem*, gpointer self) {
-  static_cast<GtkHostWindow*>(self)->gtk_host_.menu_opens();
+  auto* w = static_cast<GtkHostWindow*>(self);
+  w->gtk_host_.menu_opens(w);
 }
 
 void GtkHostWindow::on_menu_item(GtkMenuItem* item, gpointer self) {
@@ -987,6 +1114,7 @@ void GtkHostWindow::on_size(GtkWidget*, GdkRectangle* a, gpointer self) {
 
 gboolean GtkHostWindow::on_configure(GtkWidget*, GdkEventConfigure*, gpointer self) {
   auto* w = static_cast<GtkHostWindow*>(self);
+  w->check_placement();
   Rect before = w->spec_.bounds;
   w->refresh_origin();
   if (!(before == w->spec_.bounds) && RectWidth(before) == RectWidth(w->spec_.bounds) &&
@@ -1022,6 +1150,14 @@ gboolean GtkHostWindow::on_state(GtkWidget*, GdkEventWindowState* e, gpointer se
     r.window = w;
     w->gtk_host_.post(r);
   }
+  return FALSE;
+}
+
+gboolean GtkHostWindow::on_map(GtkWidget*, GdkEvent* e, gpointer self) {
+  auto* w = static_cast<GtkHostWindow*>(self);
+  // The desktop maps a window once it has placed it and put its frame on.
+  w->placed_ = e->type == GDK_MAP;
+  if (w->placed_) w->check_placement();
   return FALSE;
 }
 

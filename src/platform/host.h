@@ -149,9 +149,17 @@ class HostWindow {
   // The widget then moves, shows, hides and leaves through the code that
   // made it (gtk_native_view.h on the GTK host).
   virtual bool AddNativeView(void* /*widget*/, const Rect& /*frame*/) { return false; }
-  // A document window shows the program's menu bar, or not; the content
-  // keeps its size (hosts that draw no menu bar ignore this).
-  virtual void ShowMenuBar(bool /*shown*/) {}
+  // A document window shows a menu bar, or not; the content keeps its size
+  // (hosts that draw no menu bar only note it).
+  virtual void ShowMenuBar(bool shown) {
+    if (spec_.kind == WindowKind::kDocument) menu_bar_shown_ = shown;
+  }
+  bool ShowsMenuBar() const { return menu_bar_shown_; }
+  // The window's own menu bar: the menus the window has when it is the
+  // active one, each window showing its own. Set again with other states or
+  // texts, the shown menus change in place.
+  virtual void SetMenuBar(std::vector<HostMenu> menus) { menus_ = std::move(menus); }
+  const std::vector<HostMenu>& menu_bar() const { return menus_; }
 
   // The framework object of this window.
   void* refCon = nullptr;
@@ -168,6 +176,8 @@ class HostWindow {
   bool modified_ = false;
   Region update_;
   bool updating_ = false;
+  bool menu_bar_shown_ = false;
+  std::vector<HostMenu> menus_;
 };
 
 class Host {
@@ -221,14 +231,16 @@ class Host {
   // Hides the pointer until the mouse next moves (while typing).
   virtual void ObscureCursor() { obscured_ = true; }
   bool cursor_obscured() const { return obscured_; }
-  // The menu bar shown with document windows; a chosen item comes as a
-  // menuSelectEvt. Set again with other states or texts, the shown menus
-  // change in place.
-  virtual void SetMenuBar(std::vector<HostMenu> menus) { menus_ = std::move(menus); }
+  // The active window's menu bar as the application has it (the one its
+  // key equivalents choose from); each window shows its own
+  // (HostWindow::SetMenuBar), and a chosen item comes as a menuSelectEvt
+  // of that window.
+  void SetMenuBar(std::vector<HostMenu> menus) { menus_ = std::move(menus); }
   const std::vector<HostMenu>& menu_bar() const { return menus_; }
-  // Called just before a menu opens, so that its states can be made current
-  // (the application sets the menu bar again from it).
-  std::function<void()> menu_opening;
+  // Called just before a menu of a window's bar opens (null: a bar of the
+  // host's own), so that its states can be made current (the application
+  // sets that window's bar again from it).
+  std::function<void(HostWindow*)> menu_opening;
 
   // Whether a person is there to answer a modal window. The off-screen host
   // has nobody: a modal loop that has no event for a while takes the

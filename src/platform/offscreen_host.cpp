@@ -49,8 +49,10 @@ bool OffscreenHost::StillDown() {
 }
 
 bool OffscreenHost::ChooseMenuItem(int16_t menuID, int16_t item, HostWindow* w) {
-  if (menu_opening) menu_opening();
-  for (const HostMenu& m : menus_) {
+  if (menu_opening) menu_opening(w);
+  // The window's own bar, once it has one; else the active window's.
+  const std::vector<HostMenu>& menus = w && !w->menu_bar().empty() ? w->menu_bar() : menus_;
+  for (const HostMenu& m : menus) {
     if (m.id != menuID) continue;
     if (!m.enabled || item < 1 || std::size_t(item) > m.items.size()) return false;
     const HostMenuItem& it = m.items[std::size_t(item - 1)];

@@ -40,8 +40,9 @@ class OffscreenHost : public Host, public HostDialogs {
   // The user moved or resized the window through its decorations.
   void DragBounds(HostWindow* w, const Rect& global);
   // Opens menu id as the user would (the menu's states are brought up to
-  // date first) and chooses the item; false, and no event, when the menu or
-  // the item is not there or is disabled.
+  // date first) and chooses the item: in window w's own bar when it is given
+  // and has one, else in the active window's; false, and no event, when the
+  // menu or the item is not there or is disabled.
   bool ChooseMenuItem(int16_t menuID, int16_t item, HostWindow* w = nullptr);
   size_t pending() const { return queue_.size(); }
   // The fake web engine of this host's windows: its reports are delivered

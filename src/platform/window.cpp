@@ -2,6 +2,8 @@
 // bounds and zooming.
 #include "platform/window.h"
 
+#include "platform/application.h"
+
 #include <algorithm>
 
 #include "platform/appearance.h"
@@ -120,8 +122,17 @@ void LWindow::SetAttribute(uint32_t a, bool on) {
 void LWindow::Show() {
   if (mVisible == triState_On) return;
   mVisible = triState_On;
+  // Shown with its own menu bar, read again at the next menu update (what
+  // made the window may not have finished with it).
+  if (LApplication* app = LApplication::GetApplication()) app->PublishMenuBarOf(this);
   mHostWindow->Show();
   ShowSelf();
+  MenuBarChanged();
+}
+
+void LWindow::MenuBarChanged() {
+  mMenuBarStale = true;
+  InvalMenuBar();
 }
 
 void LWindow::Hide() {

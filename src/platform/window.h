@@ -83,6 +83,16 @@ class LWindow : public LView, public LCommander {
   void SetDescriptor(std::string_view title) override { mHostWindow->SetTitle(title); }
 
   void Show() override;
+  // Makes the window's own menu bar the application's current one without
+  // showing it, as activating the window does (the application then reads
+  // that bar for the window's own). The framework's windows share the
+  // application's one bar.
+  virtual void InstallMenuBar() {}
+  // The menus of the window's bar may have changed while it was not the
+  // active window: they are read again at the next menu update.
+  void MenuBarChanged();
+  bool MenuBarStale() const { return mMenuBarStale; }
+  void SetMenuBarStale(bool stale) { mMenuBarStale = stale; }
   void Hide() override;
   virtual void Select();
   void Activate() override;
@@ -165,6 +175,7 @@ class LWindow : public LView, public LCommander {
  private:
   // The background of the theme's brush for the window's state.
   void apply_theme();
+  bool mMenuBarStale = true;
 };
 
 // The desktop's windows as a whole: a modal loop deactivates the window in

@@ -192,6 +192,78 @@ TEST_F(MessageBoxes, TheTextIsMadeForTheLabel) {
   EXPECT_EQ(probe.title.size(), 255u);
 }
 
+// What a box's geometry is while it runs (client coordinates); then OK.
+struct GeometryProbe : LPeriodical {
+  OffscreenHost* host = nullptr;
+  bool done = false;
+  int clientWidth = 0, structureLeft = 0, structureRight = 0;
+  int labelLeft = 0, labelRight = 0, labelHeight = 0, clientHeight = 0;
+  int okLeft = 0, okRight = 0;
+  std::vector<std::string> lines;
+  void SpendTime(const EventRecord&) override {
+    if (done) return;
+    auto* box = dynamic_cast<TMessageBox*>(Application->GetFrontForm());
+    if (!box || !box->IsActive()) return;
+    done = true;
+    clientWidth = box->ClientWidth;
+    clientHeight = box->ClientHeight;
+    Rect s;
+    box->GetStructureBounds(s);
+    structureLeft = s.left;
+    structureRight = s.right;
+    auto* label = dynamic_cast<TLabel*>(box->FindPaneByID(1001));
+    labelLeft = label->Left;
+    labelRight = label->Left + label->Width;
+    labelHeight = label->Height;
+    for (std::string_view line : label->CaptionLines()) lines.emplace_back(line);
+    Rect ok;
+    box->FindPaneByID(1004)->CalcPortFrameRect(ok);
+    okLeft = ok.left;
+    okRight = ok.right;
+    host->Click(box->GetMacWindow(), MakePoint(ok.left + 5, ok.top + 5));
+  }
+};
+
+std::string without_blanks(std::string_view s) {
+  std::string out;
+  for (char c : s)
+    if (c != ' ' && c != '\r') out += c;
+  return out;
+}
+
+// A word wider than the box (a help page's path) widens it, so that the
+// whole text shows and the button keeps its place at the right; a word
+// wider than the screen breaks across lines of a box as wide as the screen.
+TEST_F(MessageBoxes, TheBoxWidensForItsTextWithinTheScreen) {
+  const std::string path = "/home/someone/projects/zolt/build/share/zolt/help/HTML/ch_020_070_890.htm";
+  std::string deep = "/home";
+  while (deep.size() < 200) deep += "/folder" + std::to_string(deep.size());
+  const Rect screen = host.ScreenWorkArea();
+  for (const std::string& word : {path, deep}) {
+    SCOPED_TRACE(word);
+    GeometryProbe probe;
+    probe.host = &host;
+    probe.StartRepeating();
+    const std::string text = "The help page was not shown.\r\rIt is the file " + word + ".";
+    EXPECT_EQ(Application->MessageBox(text.c_str(), "ZOLT Warning", 0x81), idOK);
+    ASSERT_TRUE(probe.done);
+    EXPECT_GT(probe.clientWidth, 360);
+    // The label, and every line of it, inside the box, with the layout's
+    // margin of 16; the text whole.
+    EXPECT_LE(probe.labelRight + 16, probe.clientWidth);
+    EXPECT_EQ(probe.clientHeight, probe.labelHeight + 76);
+    std::string shown;
+    for (const std::string& line : probe.lines) shown += line;
+    EXPECT_EQ(without_blanks(shown), without_blanks(TMessageBox::LabelText(text)));
+    // The OK button 10 pixels from the right edge, as laid out.
+    EXPECT_EQ(probe.okRight, probe.clientWidth - 10);
+    EXPECT_EQ(probe.okLeft, probe.okRight - 80);
+    // On the screen.
+    EXPECT_GE(probe.structureLeft, screen.left);
+    EXPECT_LE(probe.structureRight, screen.right);
+  }
+}
+
 TEST_F(MessageBoxes, TheOKCancelDialog) {
   ResourceStore::SetText(ResKind::kLayout, 3100,
                          "object wind\nwindow attrs=document bounds=100,100,300,200\nbegin\n"

@@ -401,6 +401,30 @@ class Server {
   std::string display_;
 };
 
+// A window manager on a server's display, as the user's desktop has one:
+// openbox with its own settings folder under `folder`, waited for until it
+// manages the screen (it runs a command once it has started). running()
+// false when it is not installed or did not start.
+class WindowManager {
+ public:
+  WindowManager(const Server& server, const std::string& folder) {
+    if (server.display().empty() || !have_program("openbox")) return;
+    const std::string ready = folder + "/window-manager-ready";
+    std::vector<std::string> env = server.env();
+    env.push_back("HOME=" + folder);
+    env.push_back("XDG_CONFIG_HOME=" + folder + "/window-manager");
+    wm_.emplace(std::vector<std::string>{"openbox", "--sm-disable", "--startup", "touch " + ready}, env, false);
+    std::error_code ec;
+    wait_until([&] { return std::filesystem::exists(ready, ec) || !wm_->running(); });
+    running_ = wm_->running() && std::filesystem::exists(ready, ec);
+  }
+  bool running() { return running_ && wm_ && wm_->running(); }
+
+ private:
+  std::optional<Child> wm_;
+  bool running_ = false;
+};
+
 // Pixels of the window's dump that differ from the picture (compared over
 // the picture's size), once the screen has caught up: -1 when no dump that
 // large could be had within the bound.

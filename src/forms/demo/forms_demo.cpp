@@ -233,17 +233,17 @@ class Watcher : public LPeriodical {
     HostWindow* w = form_->GetMacWindow();
     Host* host = CurrentHost();
     // With the menu bar: once it is shown above the content.
-    bool barShown = !menu_ || (!host->menu_bar().empty() && w->ContentBounds().top > w->StructureBounds().top);
+    bool barShown = !menu_ || (!w->menu_bar().empty() && w->ContentBounds().top > w->StructureBounds().top);
     if (!ready_ && drawn(w) && barShown) {
       ready_ = true;
       std::printf("ready %llu\n", static_cast<unsigned long long>(w->native_id()));
       if (menu_) {
         std::printf("bar %d\n", w->ContentBounds().top - w->StructureBounds().top);
         // Say when a menu opens, then bring its states up to date as before.
-        host->menu_opening = [before = host->menu_opening] {
+        host->menu_opening = [before = host->menu_opening](HostWindow* opening) {
           std::printf("menu opening\n");
           std::fflush(stdout);
-          if (before) before();
+          if (before) before(opening);
         };
       }
       std::fflush(stdout);

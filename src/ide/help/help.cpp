@@ -93,9 +93,13 @@ void APLHelp::report_not_shown(const std::string& path, const std::string& reaso
   // The whole path goes to the standard error as well: the box cuts long
   // texts.
   std::fprintf(stderr, "zolt: the help page %s was not shown: %s\n", path.c_str(), reason.c_str());
-  presenter_.MessageBox("The help page was not shown: " + (reason.empty() ? std::string("it could not be opened") : reason) +
-                            ".\r\rIt is the file " + path + ", which a web browser can open.",
-                        "ZOLT Warning", kMsgBoxCaution);
+  std::string text = "The help page was not shown: " + (reason.empty() ? std::string("it could not be opened") : reason) +
+                     ".\r\rIt is the file " + path + ", which a web browser can open.";
+  // A box shows so much text: the page's place is kept whole before the
+  // reason.
+  if (text.size() > kMostBoxText) text = "The help page was not shown.\r\rIt is the file " + path + ".";
+  if (text.size() > kMostBoxText) text = "The help page was not shown. Its file is named on the standard error.";
+  presenter_.MessageBox(text, "ZOLT Warning", kMsgBoxCaution);
 }
 
 int APLHelp::SearchMacintoshHelp() {

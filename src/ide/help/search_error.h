@@ -22,6 +22,8 @@ enum SearchErrorClass {
 inline constexpr int kMsgBoxStop = 65;
 inline constexpr int kMsgBoxNote = 257;
 inline constexpr int kMsgBoxCaution = 129;
+// The most characters a message box shows of its text.
+inline constexpr std::size_t kMostBoxText = 254;
 
 struct SearchError {
   SearchErrorClass kind;

@@ -3,6 +3,7 @@
 // without a shell), replaceable in tests.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -41,16 +42,31 @@ class UrlLauncher {
   virtual std::vector<Failure> TakeLateFailures() { return {}; }
 };
 
+// The value of an environment variable, empty when it is not set.
+using EnvironmentLookup = std::function<std::string(const char* name)>;
+// The process's own environment.
+std::string process_environment(const char* name);
+
+// Whether the desktop may have a program that shows a local HTML page,
+// looked for where xdg-open looks, without running anything: $BROWSER, the
+// browsers xdg-open tries by name on the PATH, the MIME database's
+// applications for HTML and for file URLs (mimeapps.list, defaults.list and
+// mimeinfo.cache in the XDG folders), mailcap's HTML viewers when
+// run-mailcap is there, and mimeopen. False only when none of them is:
+// xdg-open would then search for seconds and fail all the same.
+bool desktop_may_show_pages(const EnvironmentLookup& env);
+
 // The desktop's opener: `program` (xdg-open, found on the PATH) is started
 // with the URL as its one argument, through posix_spawnp, never a shell; its
 // standard input is /dev/null and it is waited for in the background. A
-// program that is not there fails at once; one that ends with a failure
-// (xdg-open's exit codes: 3 no program to show the page, 4 that program
-// failed) is a late failure.
+// program that is not there fails at once, and so does a desktop without
+// any program to show the page when `viewers` (desktop_may_show_pages) is
+// given; a program that ends with a failure (xdg-open's exit codes: 3 no
+// program to show the page, 4 that program failed) is a late failure.
 class XdgOpenLauncher : public UrlLauncher {
  public:
-  explicit XdgOpenLauncher(std::string program = "xdg-open")
-      : program_(std::move(program)), late_(std::make_shared<Late>()) {}
+  explicit XdgOpenLauncher(std::string program = "xdg-open", std::function<bool()> viewers = {})
+      : program_(std::move(program)), viewers_(std::move(viewers)), late_(std::make_shared<Late>()) {}
   bool LaunchURL(const std::string& url) override;
   std::string LastFailure() const override { return last_failure_; }
   std::vector<Failure> TakeLateFailures() override;
@@ -65,6 +81,7 @@ class XdgOpenLauncher : public UrlLauncher {
     std::vector<Failure> failures;
   };
   std::string program_;
+  std::function<bool()> viewers_;
   std::string last_failure_;
   // Shared with the threads that wait for the opener, which may outlive
   // the launcher.

@@ -143,7 +143,8 @@ void TMainForm::FormCreate(TObject*) {
   task->shell.reset(shell);
   shell->JoinChain();
 
-  launcher_ = std::make_unique<XdgOpenLauncher>();
+  // A desktop without any program to show pages is told so at once.
+  launcher_ = std::make_unique<XdgOpenLauncher>("xdg-open", [] { return desktop_may_show_pages(process_environment); });
   presenter_ = std::make_unique<EnvironmentHelpPresenter>();
   HelpObj = new APLHelp(*launcher_, *presenter_);
   find_dialog_ = std::make_unique<FindDialogState>();

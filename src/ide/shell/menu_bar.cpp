@@ -67,6 +67,8 @@ void CZOLT::SetZOLTMenuBar(int kind, bool draw, APLShellRegistry* shell) {
       for (int16_t i = 1; i <= owned_menus_[m]->CountItems(); ++i) gather(owned_menus_[m]->Item(i).submenu);
   }
   if (!bar) return;
+  menu_kind_ = kind;
+  menu_shell_ = shell;
   APLTask* task = shell ? shell->task : nullptr;
   const uint32_t flags = task ? task->client_vars.hidden_standard_menus : 0;
   for (int16_t id = 128; id < 180; ++id)
@@ -126,15 +128,30 @@ void CZOLT::MakeMenuBar() {
   if (!GetMenuBar()) SetMenuBarObject(std::make_unique<LMenuBar>());
   SetZOLTMenuBar(kSessionWindow, false, nullptr);
   mDefaultMenuBar = mCurrentMenuBar = GetMenuBar();
-  // A menu the host opens shows the front window's items as they stand
-  // now, as a click in the menu bar would have updated them.
+  // A menu the host opens shows its window's items as they stand now, as a
+  // click in the menu bar would have updated them.
   if (Host* host = CurrentHost())
-    host->menu_opening = [] {
-      CZOLT* app = CZOLT::Get();
-      if (!app) return;
-      if (TForm* front = app->GetFrontForm()) front->UpdateMenuItems();
-      app->UpdateMenus();
+    host->menu_opening = [](HostWindow* w) {
+      if (CZOLT* app = CZOLT::Get()) app->MenuOpening(w);
     };
+}
+
+void CZOLT::MenuOpening(HostWindow* w) {
+  TForm* form = w ? dynamic_cast<TForm*>(LWindow::FetchWindowObject(w)) : GetFrontForm();
+  if (form) form->UpdateMenuItems();
+  TApplication::MenuOpening(w);
+}
+
+void CZOLT::BorrowMenuBar(LWindow* w) {
+  borrowed_kind_ = menu_kind_;
+  borrowed_shell_ = menu_shell_;
+  TApplication::BorrowMenuBar(w);
+}
+
+void CZOLT::ReturnMenuBar() {
+  if (menu_kind_ != borrowed_kind_ || menu_shell_ != borrowed_shell_)
+    SetZOLTMenuBar(borrowed_kind_, false, borrowed_shell_);
+  TApplication::ReturnMenuBar();
 }
 
 void CZOLT::SetMenuBar(TMainMenu* menu) {

@@ -179,6 +179,11 @@ void TAPLShellWindow::Activate() {
   }
 }
 
+void TAPLShellWindow::InstallMenuBar() {
+  TForm::InstallMenuBar();
+  if (CZOLT* app = CZOLT::Get()) app->SetZOLTMenuBar(WindowType, false, Shell);
+}
+
 void TAPLShellWindow::FormClose(TObject*, int& action) {
   action = caFree;
   if (Shell) Shell->DeleteWindowFromShell(this);

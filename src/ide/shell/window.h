@@ -73,6 +73,8 @@ class TAPLShellWindow : public TForm {
   virtual const std::string* EditedName() const { return nullptr; }
 
   void Activate() override;
+  // The standard menus of the window's kind (SetZOLTMenuBar), quietly.
+  void InstallMenuBar() override;
   bool ObeyCommand(CommandT command, void* param) override;
   void FindCommandStatus(CommandT command, bool& enabled, bool& usesMark, uint16_t& mark,
                          std::string* name) override;

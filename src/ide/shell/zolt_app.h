@@ -90,6 +90,12 @@ class CZOLT : public TApplication {
   void MakeMenuBar() override;
   void SetMenuBar(TMainMenu* menu) override;
   void UpdateMenus() override;
+  // A window's bar borrowed: the standard menus of the active window's kind
+  // come back after.
+  void BorrowMenuBar(LWindow* w) override;
+  void ReturnMenuBar() override;
+  // The form whose bar opens brings its items up to date first.
+  void MenuOpening(HostWindow* w) override;
   bool ObeyCommand(CommandT command, void* param) override;
   void FindCommandStatus(CommandT command, bool& enabled, bool& usesMark, uint16_t& mark,
                          std::string* name) override;
@@ -129,6 +135,12 @@ class CZOLT : public TApplication {
   std::array<LMenu*, kMenuIds> menu_handles_{};
   std::vector<std::unique_ptr<LMenu>> owned_menus_;
   bool first_time_through_ = true;
+  // The kind and shell the standard menus were last set for, and those kept
+  // while a bar is borrowed.
+  int menu_kind_ = 1;
+  APLShellRegistry* menu_shell_ = nullptr;
+  int borrowed_kind_ = 1;
+  APLShellRegistry* borrowed_shell_ = nullptr;
   std::vector<std::unique_ptr<APLTask>> tasks_;
   bool mExitRequested = false;
   int mExitStatus = 0;

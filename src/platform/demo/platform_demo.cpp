@@ -110,6 +110,7 @@ int main(int argc, char** argv) {
     host->SetMenuBar({demo, more});
   }
   auto window = host->NewWindow(demo_spec());
+  if (menus) window->SetMenuBar(host->menu_bar());
   window->Select();
   bool ready = false;
   uint32_t limit = seconds > 0 ? uint32_t(seconds * 60) : 0;

@@ -15,8 +15,10 @@
 #include "ide/shell/window.h"
 #include "ide/shell/zolt_app.h"
 #include "platform/application.h"
+#include "platform/host.h"
 #include "platform/menus.h"
 #include "platform/scrap.h"
+#include "platform/window.h"
 #include "task/apl_task.h"
 #include "task/host_channels.h"
 #include "task/task_entry.h"
@@ -90,12 +92,20 @@ void make_current(LMenuBar& bar, TaskMenus& m) {
   for (LMenu* menu : wanted) bar.InstallMenu(menu, 0);
 }
 
+// The standard menus changed: every window's bar shows them anew.
+void every_bar_changed() {
+  if (Host* host = CurrentHost())
+    for (HostWindow* hw : host->Windows())
+      if (LWindow* w = LWindow::FetchWindowObject(hw)) w->MenuBarChanged();
+}
+
 // The task's copy of the bar after a change.
 void keep_bar(LMenuBar& bar, TaskMenus& m) {
   m.bar.clear();
   for (LMenu* menu : bar.Menus()) m.bar.emplace_back(menu->GetMenuID(), menu);
   m.has_bar = true;
   InvalMenuBar();
+  every_bar_changed();
 }
 
 APLShellRegistry* shell_of(APLTask* t) { return t ? dynamic_cast<APLShellRegistry*>(t->shell.get()) : nullptr; }
@@ -108,6 +118,7 @@ void rebuild_standard_bar(APLTask* t) {
   if (auto* w = dynamic_cast<TAPLShellWindow*>(app->GetFrontForm()); w && w->WindowType != kNoWindowKind)
     kind = w->WindowType;
   app->SetZOLTMenuBar(kind, true, shell_of(t));
+  every_bar_changed();
 }
 
 // A menu from a menu text (internal code): the title up to the first

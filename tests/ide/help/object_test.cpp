@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <functional>
+#include <map>
 #include <thread>
 
 #include "ide/help/help.h"
@@ -90,6 +92,106 @@ TEST(XdgOpen, SaysWhyAPageWasNotShown) {
   EXPECT_EQ(XdgOpenLauncher::ExitReason("o", 9), "o was stopped by signal 9");
 }
 
+// A desktop made in a scratch folder: its environment variables, its PATH
+// folder "bin", its XDG folders and mailcap file, all empty at first.
+struct ScratchDesktop {
+  ScratchFolder dir{"desktop"};
+  std::map<std::string, std::string> vars;
+  ScratchDesktop() {
+    const std::string root = dir.path.string();
+    for (const char* sub : {"bin", "home", "config", "etc-xdg", "data", "share/applications"})
+      std::filesystem::create_directories(dir.path / sub);
+    vars = {{"HOME", root + "/home"},         {"PATH", root + "/bin"},
+            {"XDG_CONFIG_HOME", root + "/config"}, {"XDG_CONFIG_DIRS", root + "/etc-xdg"},
+            {"XDG_DATA_HOME", root + "/data"},     {"XDG_DATA_DIRS", root + "/share"},
+            {"MAILCAPS", root + "/mailcap"}};
+  }
+  EnvironmentLookup env() const {
+    return [this](const char* name) {
+      auto it = vars.find(name);
+      return it == vars.end() ? std::string() : it->second;
+    };
+  }
+  void program(const std::string& name, const std::string& script = "#!/bin/sh\nexit 0\n") const {
+    dir.write("bin/" + name, script);
+    ::chmod((dir.path / "bin" / name).c_str(), 0700);
+  }
+  bool may_show() const { return desktop_may_show_pages(env()); }
+};
+
+// Nothing shows pages on a desktop without $BROWSER, browsers, MIME
+// database entries for HTML or mailcap viewers; each of them alone may.
+TEST(XdgOpen, ADesktopMayShowPagesWhereXdgOpenWouldFindAProgram) {
+  EXPECT_FALSE(ScratchDesktop().may_show());
+  struct Case {
+    const char* what;
+    std::function<void(ScratchDesktop&)> make;
+    bool may;
+  };
+  const std::vector<Case> cases = {
+      {"$BROWSER", [](ScratchDesktop& d) { d.vars["BROWSER"] = "mybrowser"; }, true},
+      {"w3m on the PATH", [](ScratchDesktop& d) { d.program("w3m"); }, true},
+      {"x-www-browser on the PATH", [](ScratchDesktop& d) { d.program("x-www-browser"); }, true},
+      {"a file that is not executable", [](ScratchDesktop& d) { d.dir.write("bin/firefox", "x"); }, false},
+      {"the user's default for HTML",
+       [](ScratchDesktop& d) { d.dir.write("config/mimeapps.list", "[Default Applications]\ntext/html=b.desktop\n"); },
+       true},
+      {"a desktop's own list",
+       [](ScratchDesktop& d) {
+         d.dir.write("etc-xdg/gnome-mimeapps.list", "[Added Associations]\nx-scheme-handler/file=f.desktop;\n");
+       },
+       true},
+      {"the system's MIME cache",
+       [](ScratchDesktop& d) {
+         d.dir.write("share/applications/mimeinfo.cache", "[MIME Cache]\ntext/plain=e.desktop;\ntext/html=b.desktop;\n");
+       },
+       true},
+      {"only a removed association",
+       [](ScratchDesktop& d) {
+         d.dir.write("config/mimeapps.list", "[Removed Associations]\ntext/html=b.desktop;\n[Default Applications]\n");
+       },
+       false},
+      {"an empty entry and other types",
+       [](ScratchDesktop& d) {
+         d.dir.write("share/applications/mimeinfo.cache", "[MIME Cache]\ntext/html=\nimage/png=v.desktop;\n");
+       },
+       false},
+      {"mailcap's HTML viewer with run-mailcap",
+       [](ScratchDesktop& d) {
+         d.program("run-mailcap");
+         d.dir.write("mailcap", "# viewers\ntext/html; w3m -T text/html '%s'; needsterminal\n");
+       },
+       true},
+      {"a mailcap viewer without run-mailcap",
+       [](ScratchDesktop& d) { d.dir.write("mailcap", "text/html; w3m '%s'\n"); }, false},
+      {"run-mailcap without an HTML viewer",
+       [](ScratchDesktop& d) {
+         d.program("run-mailcap");
+         d.dir.write("mailcap", "image/png; display '%s'\n");
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    ScratchDesktop d;
+    c.make(d);
+    EXPECT_EQ(d.may_show(), c.may) << c.what;
+  }
+}
+
+// With no program to show the page the opener is not started (it would
+// search for seconds before failing): the launch fails at once, saying why.
+TEST(XdgOpen, ADesktopWithoutAnyViewerFailsAtOnce) {
+  ScratchDesktop d;
+  const std::string opener = (d.dir.path / "bin" / "xdg-open").string();
+  d.program("xdg-open", "#!/bin/sh\nexit 3\n");
+  XdgOpenLauncher launcher(opener, [&d] { return d.may_show(); });
+  EXPECT_FALSE(launcher.LaunchURL("file:///x.htm"));
+  EXPECT_EQ(launcher.LastFailure(), "this desktop has no web browser or other program to show it");
+  // Once a browser is there the opener runs.
+  d.program("w3m");
+  EXPECT_TRUE(launcher.LaunchURL("file:///x.htm"));
+}
+
 struct HelpObject : ::testing::Test {
   ScratchFolder dir{"object"};
   RecordingLauncher launcher;
@@ -149,6 +251,17 @@ TEST_F(HelpObject, APageNotShownIsToldWithItsPlaceAndTheReason) {
       << presenter.boxes[1].text;
   help.ReportLateFailures();
   EXPECT_EQ(presenter.boxes.size(), 2u);
+}
+
+// A message box shows at most 254 characters: a long reason gives way to
+// the page's place.
+TEST_F(HelpObject, APageNotShownKeepsItsPlaceInTheBox) {
+  APLHelp help(launcher, presenter, dir.path.string());
+  launcher.refuse = std::string(200, 'r');
+  EXPECT_EQ(help.ShowHelpOn(""), 1);
+  ASSERT_EQ(presenter.boxes.size(), 1u);
+  const std::string page = (dir.path / "ch.htm").string();
+  EXPECT_EQ(presenter.boxes[0].text, "The help page was not shown.\r\rIt is the file " + page + ".");
 }
 
 // Context help: the word at the caret (font code) gives its page, which is

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "forms/label.h"
+#include "forms/main_menu.h"
 #include "forms/menu_item.h"
 #include "forms/message_box.h"
 #include "host/keyboard_table.h"
@@ -491,6 +492,80 @@ struct WindowsFixture : OffscreenFixture {
   APLTaskLocal task;
   APLShellRegistry* shell = nullptr;
 };
+
+// The menus shown in a host window's own bar, by id, and their titles.
+std::vector<int16_t> shown_ids(TForm* w) {
+  std::vector<int16_t> ids;
+  for (const HostMenu& m : w->GetMacWindow()->menu_bar())
+    if (m.inBar) ids.push_back(m.id);
+  return ids;
+}
+std::vector<std::string> shown_items(TForm* w) {
+  std::vector<std::string> items;
+  for (const HostMenu& m : w->GetMacWindow()->menu_bar())
+    for (const HostMenuItem& item : m.items) items.push_back(m.title + ":" + item.text);
+  return items;
+}
+
+struct Clicks {
+  int count = 0;
+  void Click(TObject*) { ++count; }
+};
+
+// Each window's bar shows the menus the window has when it is the active
+// one, whichever window is active: the session its File, Edit, Options,
+// Debug, Window and Help, a chart window its own, a form its own (also
+// after they changed while another window was active); a key equivalent
+// chooses from the active window's menus.
+TEST_F(WindowsFixture, EachWindowShowsItsOwnMenuBar) {
+  TAPLShellWindow* session = make(kSessionWindow);
+  TAPLShellWindow* chart = make(kChartWindow);
+  auto* form = new TForm(nullptr);
+  auto* main = new TMainMenu(form);
+  auto* actions = new TMenuItem(form, 0);
+  actions->Caption = "Actions";
+  main->AddMenu(actions);
+  auto* go = new TMenuItem(form, 0);
+  go->Caption = "Go";
+  actions->Add(go);
+  go->SetItemCmd(U'K');
+  Clicks clicks;
+  go->OnClick = NotifyEventHandler(&clicks, &Clicks::Click);
+  form->Menu = main;
+  form->Show();
+  auto activate = [&](TForm* w) {
+    w->Select();
+    EventRecord e;
+    for (int i = 0; i < 100 && host.WaitNextEvent(e, 0); ++i) app.DispatchEvent(e);
+    app.UpdateMenus();
+  };
+  using V = std::vector<int16_t>;
+  const int16_t formMenu = actions->GetLMenuObject()->GetMenuID();
+  for (TForm* active : std::vector<TForm*>{session, chart, form, session}) {
+    activate(active);
+    SCOPED_TRACE(active->GetDescriptor());
+    EXPECT_EQ(shown_ids(session), (V{142, 133, 149, 141, 147, 146}));
+    EXPECT_EQ(shown_ids(chart), (V{157, 158, 159, 146}));
+    EXPECT_EQ(shown_ids(form), V{formMenu});
+  }
+  EXPECT_EQ(shown_items(form), std::vector<std::string>{"Actions:Go"});
+  // Changed while the session is active: the form's bar follows.
+  auto* later = new TMenuItem(form, 0);
+  later->Caption = "Later";
+  actions->Add(later);
+  app.UpdateMenus();
+  EXPECT_EQ(shown_items(form), (std::vector<std::string>{"Actions:Go", "Actions:Later"}));
+  EXPECT_EQ(shown_ids(session), (V{142, 133, 149, 141, 147, 146}));
+  // The form's key equivalent: not from the session, from the form.
+  host.Key(kVK_ANSI_K, U'k', cmdKey);
+  activate(session);
+  EXPECT_EQ(clicks.count, 0);
+  activate(form);
+  host.Key(kVK_ANSI_K, U'k', cmdKey);
+  activate(form);
+  EXPECT_EQ(clicks.count, 1);
+  delete form;
+}
 
 TEST_F(WindowsFixture, TilingSevenWindowsMakesThreeByThreeAndFiftyEightRowsOfSeven) {
   EXPECT_EQ(TileGridFor(7).rows, 3);

@@ -13,6 +13,7 @@
 #include "wi/xvfb_wikit.h"
 #include "wi/wikit.h"
 #include "wi/core/x_close.h"
+#include "wi/core/x_frame.h"
 
 namespace zolt::test {
 namespace {
@@ -195,6 +196,53 @@ TEST(XvfbWindows, AnInterruptedWaitLeavesEveryWindowWorking) {
   ASSERT_FALSE(zolt.running()) << "the close box did not end the second wait\n" << told();
   const std::string text = xv::read_text(tmp.path() + "/dump.txt");
   EXPECT_NE(text.find("\nSECOND ENDED\n"), std::string::npos) << text;
+}
+
+// Under a window manager, as on the user's desktop: forms made with a
+// "where" (top, left, height, width in pixels) show their frames' corners
+// there, the title bar and a form's menu bar below it, one at the screen's
+// top edge too; read back once shown, "where" gives what was asked.
+TEST(XvfbWindows, AFormsWhereIsWhereTheWindowManagerPutsItsFrame) {
+  ZOLT_XVFB_SKIP_IF(!xv::have_program("Xvfb"), "Xvfb is not installed");
+  ZOLT_XVFB_SKIP_IF(!xv::have_program("openbox"), "openbox is not installed");
+  ASSERT_TRUE(xv::have_program("xdotool")) << "xdotool is not installed";
+  xv::TempDir tmp;
+  ASSERT_FALSE(tmp.path().empty());
+  xv::Server server;
+  ZOLT_XVFB_SKIP_IF(server.display().empty(), "Xvfb did not start");
+  xv::WindowManager wm(server, tmp.path());
+  ASSERT_TRUE(wm.running()) << "the window manager did not start";
+  std::vector<std::string> env = ScriptEnv(server, tmp.path());
+  const std::string errors = tmp.path() + "/stderr.txt";
+  xv::Child zolt = StartScript(WHERE_SCRIPT, errors, env);
+  ASSERT_TRUE(zolt.started());
+  const auto told = [&] { return xv::read_text(errors) + (zolt.running() ? "" : "(zolt ended)"); };
+
+  struct Asked {
+    const char* name;
+    int top, left;
+  };
+  std::string first;
+  for (const Asked& a : {Asked{"WhereWin", 20, 20}, Asked{"TopEdgeWin", 0, 330}, Asked{"MenuBarWin", 250, 100}}) {
+    const std::string xid = visible_window(env, a.name, tmp.path(), zolt);
+    ASSERT_FALSE(xid.empty()) << a.name << " did not show\n" << told();
+    if (first.empty()) first = xid;
+    std::optional<std::pair<int, int>> at;
+    xv::wait_until([&] {
+      at = frame_corner(server.display(), std::stoul(xid));
+      return at && at->first == a.left && at->second == a.top;
+    });
+    ASSERT_TRUE(at) << a.name;
+    EXPECT_EQ(at->first, a.left) << a.name << "'s frame";
+    EXPECT_EQ(at->second, a.top) << a.name << "'s frame";
+  }
+  ASSERT_TRUE(send_delete(server.display(), std::stoul(first)));
+  xv::wait_until([&] { return !zolt.running(); });
+  ASSERT_FALSE(zolt.running()) << "the script did not end\n" << told();
+  const std::string text = xv::read_text(tmp.path() + "/dump.txt");
+  EXPECT_NE(text.find("\nWHERE F 20 20 200 300\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\nWHERE G 0 330 100 200\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\nWHERE H 250 100 100 200\n"), std::string::npos) << text;
 }
 
 }  // namespace
