@@ -16,15 +16,11 @@
 #include "host/host_text.h"
 #include "interp/files/cf_format.h"
 #include "interp/workspace/task_header.h"
+#include "support/filebytes.h"
 #include "support/tempdir.h"
 #include "support/testkit.h"
 
 namespace zolt::test {
-
-inline std::vector<uint8_t> file_bytes(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(f), {});
-}
 
 // Block n of a file, and its word i (most significant byte first).
 inline cf::Block read_block(const std::string& path, uint32_t n) {
