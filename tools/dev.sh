@@ -51,16 +51,35 @@ configure_main() { configure build -DCMAKE_BUILD_TYPE=Release -DZOLT_WERROR=ON; 
 
 jobs() { nproc 2>/dev/null || echo 2; }
 
+# Before the first build (no build/ yet), how long it may take on this
+# machine: the processor-minutes each part took with an empty compiler
+# cache, shared among the cores (measured; see docs/testing.md).
+PROGRAMS_CPU_MINUTES=32
+EVERYTHING_CPU_MINUTES=50
+SANITIZER_CPU_MINUTES=90
+estimate() {  # estimate run|build|test
+  [ -f build/build.ninja ] && return 0
+  n=$(jobs)
+  case $1 in
+    run) m=$PROGRAMS_CPU_MINUTES; what="the programs" ;;
+    build) m=$EVERYTHING_CPU_MINUTES; what="everything" ;;
+    *) m=$((EVERYTHING_CPU_MINUTES + SANITIZER_CPU_MINUTES)); what="everything and the tests, twice" ;;
+  esac
+  echo "First build of $what: about $(((m + n - 1) / n)) minutes on $n cores (much less when ccache already holds the objects)." >&2
+}
+
 cmd=${1:-run}
 [ $# -gt 0 ] && shift
 case "$cmd" in
   build)
     install_packages
+    estimate build
     configure_main
     cmake --build build
     ;;
   run)
     install_packages
+    estimate run
     configure_main
     # Progress goes to the standard error, so that the session's output
     # stays the program's alone.
@@ -74,6 +93,7 @@ case "$cmd" in
     ;;
   test)
     install_packages
+    estimate test
     configure_main
     cmake --build build
     ctest --test-dir build --output-on-failure -j "$(jobs)"
