@@ -208,7 +208,10 @@ TEST_F(XvfbLink, TheEnvironmentIsTheClientOfASessionAtTheServer) {
   const std::string form = wait_window("^Remote form$");
   ASSERT_FALSE(form.empty()) << "the server's form did not show at the client";
   EXPECT_FALSE(std::filesystem::exists(tmp.path() + "/marks/clicked"));
-  // The button fills the form: its middle, below a menu bar if there is one.
+  // The form given the focus first, as a user's first click on a window
+  // that is not the active one only brings it forward. The button fills
+  // the form: its middle, below a menu bar if there is one.
+  ASSERT_EQ(run({"xdotool", "windowfocus", "--sync", form}, env, kWait), 0);
   ASSERT_EQ(run({"xdotool", "mousemove", "--window", form, "100", "70", "click", "1"}, env, kWait), 0);
   ASSERT_TRUE(marked("clicked")) << "the button's callback did not run at the server";
   EXPECT_TRUE(gone("^Remote form$")) << "the form deleted at the server stayed";
