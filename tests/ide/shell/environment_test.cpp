@@ -564,6 +564,11 @@ TEST_F(WindowsFixture, EachWindowShowsItsOwnMenuBar) {
   host.Key(kVK_ANSI_K, U'k', cmdKey);
   activate(form);
   EXPECT_EQ(clicks.count, 1);
+  // The items, the main menu and the form go, each before what holds it.
+  delete later;
+  delete go;
+  delete actions;
+  delete main;
   delete form;
 }
 
