@@ -54,9 +54,9 @@ jobs() { nproc 2>/dev/null || echo 2; }
 # Before the first build (no build/ yet), how long it may take on this
 # machine: the processor-minutes each part took with an empty compiler
 # cache, shared among the cores (measured; see docs/testing.md).
-PROGRAMS_CPU_MINUTES=32
-EVERYTHING_CPU_MINUTES=50
-SANITIZER_CPU_MINUTES=90
+PROGRAMS_CPU_MINUTES=30
+EVERYTHING_CPU_MINUTES=47
+SANITIZER_CPU_MINUTES=86
 estimate() {  # estimate run|build|test
   [ -f build/build.ninja ] && return 0
   n=$(jobs)
