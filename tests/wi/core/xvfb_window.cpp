@@ -188,7 +188,11 @@ TEST(XvfbWindows, AnInterruptedWaitLeavesEveryWindowWorking) {
   }
   ASSERT_FALSE(second.empty()) << "Ctrl-C did not end the wait\n" << told();
   EXPECT_TRUE(painted_white(env, second, tmp.path())) << "the form after the interrupted wait is not painted";
-  // The first form, under the second, raised: it paints what it uncovers.
+  // The second form, which opened while the user typed, is given the focus
+  // first: a window that waits for the keyboard comes forward once the
+  // typing is over, which could put it over the first again. Then the first
+  // form, under the second, raised: it paints what it uncovers.
+  EXPECT_EQ(xv::run({"xdotool", "windowfocus", "--sync", second}, env, xv::kWait), 0);
   EXPECT_EQ(xv::run({"xdotool", "windowraise", first}, env, xv::kWait), 0);
   EXPECT_TRUE(painted_white(env, first, tmp.path())) << "the interrupted form is not painted";
   ASSERT_TRUE(send_delete(server.display(), std::stoul(second)));
