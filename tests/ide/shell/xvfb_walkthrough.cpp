@@ -259,8 +259,10 @@ TEST_F(XvfbWalkthrough, KeyboardLayoutsLineEditingRecallBigOutputSaveAsAndQuit) 
   const std::string stopped = wait_window_named("^Function Stopped", env, true);
   ASSERT_FALSE(stopped.empty()) << "the error did not ask whether to debug";
   ASSERT_EQ(keys_to(stopped, {"Return"}, env), 0);
-  ASSERT_TRUE(caught_up()) << "the lines typed ahead through the error did not run";
+  // The debugger shown before the next keys, which go to the session: keys
+  // typed after a window shows are that window's.
   EXPECT_FALSE(wait_window_named("^Debug ", env, true).empty()) << "the error opened no debugger";
+  ASSERT_TRUE(caught_up()) << "the lines typed ahead through the error did not run";
   EXPECT_TRUE(window_named("AVG \\*$", env).empty()) << "a typed line went into the function";
   ASSERT_EQ(keys({"apostrophe", "T", "3", "apostrophe", "space", "alt+l", "W", "I", "space", "apostrophe", "N", "e",
                   "w", "apostrophe", "space", "apostrophe", "F", "o", "r", "m", "apostrophe", "Return", "5", "plus",
