@@ -21,6 +21,7 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -373,14 +374,20 @@ class TempDir {
 // A private X server on a free display; empty display() when none started.
 class Server {
  public:
-  // Xvfb picks a free display itself and prints its number once it accepts
-  // connections: tests running side by side never race for one.
+  // A display number drawn at random from a wide range, Xvfb printing it
+  // once it accepts connections; one in use makes Xvfb end, and another is
+  // drawn. Not the lowest free number: a server of another test that is
+  // ending could still remove the socket of a new one under the number it
+  // has just given up.
   Server() {
-    for (int tries = 0; tries < 3 && display_.empty(); ++tries) {
+    std::mt19937 pick(std::random_device{}());
+    std::uniform_int_distribution<int> number(100, 29999);
+    for (int tries = 0; tries < 10 && display_.empty(); ++tries) {
       // No key repeat: under load xdotool may hold a key past the repeat
       // delay, and a repeated key would be typed twice.
-      server_.emplace(std::vector<std::string>{"Xvfb", "-screen", "0", "640x480x24", "-nolisten", "tcp", "-ardelay",
-                                               "3600000", "-displayfd", "1"},
+      server_.emplace(std::vector<std::string>{"Xvfb", ":" + std::to_string(number(pick)), "-screen", "0",
+                                               "640x480x24", "-nolisten", "tcp", "-ardelay", "3600000",
+                                               "-displayfd", "1"},
                       std::vector<std::string>{}, true);
       auto line = server_->wait_line("", kWait);
       if (line && !line->empty() && line->find_first_not_of("0123456789") == std::string::npos) {
