@@ -392,9 +392,16 @@ class Server {
       auto line = server_->wait_line("", kWait);
       if (line && !line->empty() && line->find_first_not_of("0123456789") == std::string::npos) {
         display_ = ":" + *line;
-      } else {
-        server_.reset();
+        // A client must connect before the display is handed out: a server
+        // that printed its number but takes no connections is replaced.
+        bool connects = false;
+        for (Deadline by; !connects && server_->running() && !by.passed();) {
+          connects = run({"xdotool", "getdisplaygeometry"}, env(), kWait) == 0;
+          if (!connects) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        if (!connects) display_.clear();
       }
+      if (display_.empty()) server_.reset();
     }
   }
   const std::string& display() const { return display_; }
