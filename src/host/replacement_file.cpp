@@ -38,18 +38,10 @@ std::string hidden_prefix(const std::string& name) { return "." + name + std::st
 
 // Removes the path's named temporaries older than a minute.
 void remove_stale_temporaries(const std::string& folder, const std::string& name) {
-  DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
-  if (dir == nullptr) return;
-  const std::string prefix = hidden_prefix(name);
-  const time_t now = std::time(nullptr);
-  while (const dirent* e = ::readdir(dir)) {
-    const std::string_view entry = e->d_name;
-    if (entry.size() != prefix.size() + kSuffix || !entry.starts_with(prefix)) continue;
-    struct stat st {};
-    if (::fstatat(::dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
-    if (now - st.st_mtime > kStaleSeconds) ::unlinkat(::dirfd(dir), e->d_name, 0);
-  }
-  ::closedir(dir);
+  const int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return;
+  remove_stale_hidden_files(dir, hidden_prefix(name), kSuffix);
+  ::close(dir);
 }
 
 // A new hidden file for the path (O_EXCL, mode 0600); -1 with errno set.
@@ -70,6 +62,26 @@ std::string random_hidden_name(const std::string& folder, const std::string& nam
 }
 
 }  // namespace
+
+void remove_stale_hidden_files(int dir, std::string_view prefix, size_t random) {
+  const int fd = ::dup(dir);
+  if (fd < 0) return;
+  DIR* d = ::fdopendir(fd);
+  if (d == nullptr) {
+    ::close(fd);
+    return;
+  }
+  ::rewinddir(d);
+  const time_t now = std::time(nullptr);
+  while (const dirent* e = ::readdir(d)) {
+    const std::string_view entry = e->d_name;
+    if (entry.size() != prefix.size() + random || !entry.starts_with(prefix)) continue;
+    struct stat st {};
+    if (::fstatat(dir, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (now - st.st_mtime > kStaleSeconds) ::unlinkat(dir, e->d_name, 0);
+  }
+  ::closedir(d);
+}
 
 void ReplacementFile::UseUnnamedFiles(bool on) { use_unnamed = on; }
 

@@ -55,6 +55,10 @@ class ReplacementFile {
 int create_replacement_file(const std::string& path, std::string& temp);
 // Whether a file name is such a replacement's (listings leave it out).
 bool is_replacement_name(std::string_view name);
+// Removes from the folder `dir` (a descriptor) the regular files named
+// `prefix` and `random` characters more that are older than a minute:
+// hidden temporaries of a process killed while writing them.
+void remove_stale_hidden_files(int dir, std::string_view prefix, size_t random);
 // The permission bits a replacement of `path` takes: the old file's, or for
 // a new file `fresh` less the process's umask.
 mode_t replacement_mode(const std::string& path, mode_t fresh);

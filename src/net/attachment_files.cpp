@@ -2,7 +2,6 @@
 // (or hidden) and named only when complete.
 #include "net/attachment_files.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
@@ -14,6 +13,7 @@
 #include <random>
 
 #include "host/host_files.h"
+#include "host/replacement_file.h"
 
 namespace zolt::net {
 
@@ -21,34 +21,11 @@ namespace {
 
 // The most suffixes tried after the name itself.
 constexpr int kMaxSuffix = 9999;
-// A hidden file this old was left by a process that did not finish.
-constexpr time_t kStaleSeconds = 60;
 constexpr int kRandomChars = 6;
 
 std::atomic<bool> use_unnamed{true};
 
 std::string suffixed(const std::string& legal, int n) { return n == 0 ? legal : legal + "." + std::to_string(n); }
-
-// Removes the folder's hidden partial files older than a minute.
-void remove_stale_partials(int dir) {
-  const int fd = ::dup(dir);
-  if (fd < 0) return;
-  DIR* d = ::fdopendir(fd);
-  if (d == nullptr) {
-    ::close(fd);
-    return;
-  }
-  ::rewinddir(d);
-  const time_t now = std::time(nullptr);
-  while (const dirent* e = ::readdir(d)) {
-    const std::string_view name = e->d_name;
-    if (!name.starts_with(kPartialPrefix) || name.size() != kPartialPrefix.size() + kRandomChars) continue;
-    struct stat st {};
-    if (::fstatat(dir, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
-    if (now - st.st_mtime > kStaleSeconds) ::unlinkat(dir, e->d_name, 0);
-  }
-  ::closedir(d);
-}
 
 }  // namespace
 
@@ -69,7 +46,7 @@ std::string MakeLegalFileName(std::string_view name) {
 AttachmentFolder::AttachmentFolder(std::string_view folder) : path_(host_process_filename(folder, 0)) {
   if (path_.empty() || path_.back() != '/') path_ += '/';
   dir_ = ::open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir_ >= 0) remove_stale_partials(dir_);
+  if (dir_ >= 0) remove_stale_hidden_files(dir_, kPartialPrefix, kRandomChars);
 }
 
 AttachmentFolder::~AttachmentFolder() {
