@@ -6,9 +6,8 @@
 #include <string>
 
 #include "host/image_words.h"
+#include "host/host_text.h"
 #include "host/translate.h"
-#include "host/utf8.h"
-#include "interp/sysfn/unicode_table.h"
 #include "net/wait_hook.h"
 
 namespace zolt::test {
@@ -27,9 +26,8 @@ inline std::string internal(const std::string& font) {
 
 // Text typed in APL (UTF-8 here) as the internal code's bytes.
 inline std::string apl(const std::string& utf8) {
-  std::string out;
-  for (char32_t c : decode_utf8(utf8)) out.push_back(char(convert_from_unicode(c)));
-  return out;
+  const IText chars = internal_from_utf8(utf8);
+  return std::string(chars.begin(), chars.end());
 }
 
 // Ends every wait at its first slice, as the user's interrupt does.
