@@ -619,6 +619,10 @@ void APLTaskLocal::EndSteps() {
 }
 
 void APLTaskLocal::EndAPLTask() {
+  // What the task wrote before it ended ()OFF or )CONTINUE in a function,
+  // the line )CONTINUE shows) reaches the session: the store is otherwise
+  // handed over only at the next prompt or poll, which never comes.
+  FlushBuffer();
   EndSteps();
   // The thread ends by unwinding to its body.
   throw TaskEnd{exit_status};
