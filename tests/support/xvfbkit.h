@@ -125,7 +125,11 @@ class Child {
       int devnull = open("/dev/null", O_RDWR);
       if (!capture) dup2(devnull, 1);
       dup2(devnull, 0);
-      dup2(devnull, 2);
+      // Our own programs (named by their path) write their errors where the
+      // test writes its own, which ctest shows when the test fails (a
+      // sanitizer's report, a display that could not be opened); the X
+      // tools' chatter is dropped.
+      if (argv.empty() || argv[0].empty() || argv[0][0] != '/') dup2(devnull, 2);
       for (auto& e : env) putenv(const_cast<char*>(e.c_str()));
       std::vector<char*> args;
       for (auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
@@ -384,10 +388,13 @@ class Server {
     std::uniform_int_distribution<int> number(100, 29999);
     for (int tries = 0; tries < 10 && display_.empty(); ++tries) {
       // No key repeat: under load xdotool may hold a key past the repeat
-      // delay, and a repeated key would be typed twice.
+      // delay, and a repeated key would be typed twice. No reset when the
+      // last client leaves: a client that connects while the server resets
+      // (zolt after the probe, xdotool between two programs) can be refused,
+      // and a reset would drop the keyboard map a test has set.
       server_.emplace(std::vector<std::string>{"Xvfb", ":" + std::to_string(number(pick)), "-screen", "0",
                                                "640x480x24", "-nolisten", "tcp", "-ardelay", "3600000",
-                                               "-displayfd", "1"},
+                                               "-noreset", "-displayfd", "1"},
                       std::vector<std::string>{}, true);
       auto line = server_->wait_line("", kWait);
       if (line && !line->empty() && line->find_first_not_of("0123456789") == std::string::npos) {
