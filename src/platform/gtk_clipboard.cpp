@@ -6,7 +6,11 @@
 // read. While this program still owns the system clipboard its own item
 // answers; once another program has put something there, its text is read
 // back as 'TEXT' and 'utxt' and the other flavours are gone. GTK runs on the
-// main thread, and so does every call here.
+// main thread, and so does every call here. Whether another program's item
+// has text is known without waiting: its targets are asked for whenever the
+// clipboard changes hands, and the answer kept (a wait would run GTK's loop
+// inside the caller, a menu about to open among them, which the events run
+// meanwhile could close under it).
 #include "platform/gtk_clipboard.h"
 
 #include <gtk/gtk.h>
@@ -25,9 +29,20 @@ bool is_text(FlavorType type) { return type == kScrapFlavorTypeText || type == k
 
 class GtkClipboardImpl : public HostClipboard {
  public:
-  GtkClipboardImpl() : cb_(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD)), owner_(G_OBJECT(g_object_new(G_TYPE_OBJECT, nullptr))) {}
+  GtkClipboardImpl() : cb_(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD)), owner_(G_OBJECT(g_object_new(G_TYPE_OBJECT, nullptr))) {
+    g_object_set_data(owner_, kSelf, this);
+    GdkDisplay* display = gtk_clipboard_get_display(cb_);
+    notified_ = display && gdk_display_supports_selection_notification(display);
+    if (notified_) {
+      changed_ = g_signal_connect(cb_, "owner-change", G_CALLBACK(on_owner_change), owner_);
+      ask_targets();
+    }
+  }
   ~GtkClipboardImpl() override {
+    if (changed_) g_signal_handler_disconnect(cb_, changed_);
     if (owns()) gtk_clipboard_clear(cb_);
+    // Answers still on their way find no clipboard.
+    g_object_set_data(owner_, kSelf, nullptr);
     g_object_unref(owner_);
   }
 
@@ -62,7 +77,10 @@ class GtkClipboardImpl : public HostClipboard {
 
   bool HasData(FlavorType type) override {
     if (owns()) return items_.count(type) != 0;
-    return is_text(type) && gtk_clipboard_wait_is_text_available(cb_);
+    // Without word of changes from the display, or while the answer about a
+    // new item is on its way, text is taken to be there (a paste of nothing
+    // does nothing).
+    return is_text(type) && (!notified_ || text_available_ || pending_);
   }
 
   void Clear() override {
@@ -84,8 +102,42 @@ class GtkClipboardImpl : public HostClipboard {
         owner_);
   }
 
+  static constexpr const char* kSelf = "zolt-clipboard";
+  static GtkClipboardImpl* self_of(gpointer owner) {
+    return static_cast<GtkClipboardImpl*>(g_object_get_data(G_OBJECT(owner), kSelf));
+  }
+  static void on_owner_change(GtkClipboard*, GdkEvent*, gpointer owner) {
+    if (GtkClipboardImpl* self = self_of(owner)) self->ask_targets();
+  }
+  // The targets of the clipboard's item, asked for without waiting; only
+  // the answer to the last request counts.
+  struct Request {
+    GObject* owner;
+    unsigned number;
+  };
+  void ask_targets() {
+    auto* request = new Request{G_OBJECT(g_object_ref(owner_)), ++asked_};
+    pending_ = true;
+    gtk_clipboard_request_targets(cb_, on_targets, request);
+  }
+  static void on_targets(GtkClipboard*, GdkAtom* atoms, gint n, gpointer data) {
+    auto* request = static_cast<Request*>(data);
+    GtkClipboardImpl* self = self_of(request->owner);
+    if (self && request->number == self->asked_) {
+      self->text_available_ = atoms && gtk_targets_include_text(atoms, n);
+      self->pending_ = false;
+    }
+    g_object_unref(request->owner);
+    delete request;
+  }
+
   GtkClipboard* cb_;
   GObject* owner_;
+  gulong changed_ = 0;
+  bool notified_ = false;
+  bool text_available_ = false;
+  bool pending_ = false;
+  unsigned asked_ = 0;
   std::map<FlavorType, std::vector<uint8_t>> items_;
 };
 

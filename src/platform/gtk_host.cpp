@@ -114,6 +114,11 @@ class GtkHostWindow : public HostWindow {
   void ensure_menus();
   void drop_menus();
   bool menus_built() const { return menus_built_; }
+  // Whether one of the bar's menus is open: GTK holds its titles and menus
+  // then, and none of them may be destroyed until it has closed.
+  bool bar_open() const {
+    return menubar_ && gtk_menu_shell_get_selected_item(GTK_MENU_SHELL(menubar_)) != nullptr;
+  }
   // The items of the bar's menus made again inside the menus GTK has (the
   // titles stay: GTK may be inside one's signal).
   void refill_menus(const std::vector<HostMenu>& menus);
@@ -371,9 +376,6 @@ class GtkHost : public Host, public HostDialogs {
 
  protected:
   void Pump(uint32_t ms, bool block) override {
-    std::vector<GtkHostWindow*> rebuild;
-    rebuild.swap(rebuild_);
-    for (GtkHostWindow* w : rebuild) w->build_menu_bar(w->menu_bar());
     // Menus that closed since the last pass are dropped (after the item
     // chosen, if any, has been activated).
     std::vector<GtkHostWindow*> closed;
@@ -381,6 +383,16 @@ class GtkHost : public Host, public HostDialogs {
     for (GtkHostWindow* w : closed) {
       w->drop_menus();
       open_.erase(std::remove(open_.begin(), open_.end(), w), open_.end());
+    }
+    // Bars whose titles changed are made again, each once its menu has
+    // closed.
+    std::vector<GtkHostWindow*> rebuild;
+    rebuild.swap(rebuild_);
+    for (GtkHostWindow* w : rebuild) {
+      if (w->bar_open())
+        rebuild_later(w);
+      else
+        w->build_menu_bar(w->menu_bar());
     }
     if (!block) {
       // A look without waiting (the loop of a busy program) asks the display
@@ -916,8 +928,8 @@ void GtkHostWindow::SetMenuBar(std::vector<HostMenu> menus) {
   if (!menubar_) return;
   if (!same_titles) {
     // Other menus in the bar, or their titles or states changed (not while
-    // GTK is inside the menus).
-    if (gtk_host_.in_menu_signal())
+    // GTK is inside the menus or one is open).
+    if (gtk_host_.in_menu_signal() || bar_open())
       gtk_host_.rebuild_later(this);
     else
       build_menu_bar(menus_);
@@ -932,6 +944,10 @@ void GtkHostWindow::SetMenuBar(std::vector<HostMenu> menus) {
     // windows): they are made again now, in the menus GTK has, so that it
     // opens showing and choosing what the program has.
     refill_menus(menus_);
+  else if (bar_open())
+    // An open menu is not destroyed under the user (GTK would go on using
+    // it): the bar is made again once it has closed.
+    gtk_host_.rebuild_later(this);
   else
     build_menu_bar(menus_);
 }
