@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -111,35 +112,62 @@ inline bool have_program(const char* name) {
 // A child process, its standard output readable line by line.
 class Child {
  public:
+  // Started with posix_spawn (no copy of this process's memory map, which
+  // under the sanitizers is large: a fork per xdotool call cost more than
+  // the call), in a process group of its own.
   Child(const std::vector<std::string>& argv, const std::vector<std::string>& env, bool capture) {
     int fds[2] = {-1, -1};
-    if (capture && pipe(fds) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      setpgid(0, 0);
-      if (capture) {
-        dup2(fds[1], 1);
-        close(fds[0]);
-        close(fds[1]);
-      }
-      int devnull = open("/dev/null", O_RDWR);
-      if (!capture) dup2(devnull, 1);
-      dup2(devnull, 0);
-      // Our own programs (named by their path) write their errors where the
-      // test writes its own, which ctest shows when the test fails (a
-      // sanitizer's report, a display that could not be opened); the X
-      // tools' chatter is dropped.
-      if (argv.empty() || argv[0].empty() || argv[0][0] != '/') dup2(devnull, 2);
-      for (auto& e : env) putenv(const_cast<char*>(e.c_str()));
-      std::vector<char*> args;
-      for (auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-      args.push_back(nullptr);
-      execvp(args[0], args.data());
-      _exit(127);
+    if (capture && pipe2(fds, O_CLOEXEC) != 0) return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    if (capture)
+      posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    else
+      posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    // Our own programs (named by their path) write their errors where the
+    // test writes its own, which ctest shows when the test fails (a
+    // sanitizer's report, a display that could not be opened); the X
+    // tools' chatter is dropped.
+    if (argv.empty() || argv[0].empty() || argv[0][0] != '/')
+      posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    posix_spawnattr_setpgroup(&attr, 0);
+    sigset_t none, all;
+    sigemptyset(&none);
+    sigfillset(&all);
+    posix_spawnattr_setsigmask(&attr, &none);
+    posix_spawnattr_setsigdefault(&attr, &all);
+    // This process's environment with `env`'s variables set over it.
+    std::vector<std::string> vars;
+    for (char** e = environ; *e; ++e) {
+      const std::string_view var(*e);
+      const std::string_view name = var.substr(0, var.find('='));
+      bool replaced = false;
+      for (auto& x : env) replaced = replaced || (x.size() > name.size() && x.compare(0, name.size(), name) == 0 &&
+                                                  x[name.size()] == '=');
+      if (!replaced) vars.emplace_back(var);
     }
+    vars.insert(vars.end(), env.begin(), env.end());
+    std::vector<char*> envp;
+    for (auto& v : vars) envp.push_back(v.data());
+    envp.push_back(nullptr);
+    std::vector<std::string> args_copy(argv.begin(), argv.end());
+    std::vector<char*> args;
+    for (auto& a : args_copy) args.push_back(a.data());
+    args.push_back(nullptr);
+    pid_t pid = -1;
+    if (!args_copy.empty() && posix_spawnp(&pid, args[0], &actions, &attr, args.data(), envp.data()) == 0) pid_ = pid;
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attr);
     if (capture) {
       close(fds[1]);
-      out_ = fds[0];
+      if (pid_ > 0)
+        out_ = fds[0];
+      else
+        close(fds[0]);
     }
   }
   ~Child() {
