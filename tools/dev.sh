@@ -53,10 +53,12 @@ jobs() { nproc 2>/dev/null || echo 2; }
 
 # Before the first build (no build/ yet), how long it may take on this
 # machine: the processor-minutes each part took with an empty compiler
-# cache, shared among the cores (measured; see docs/testing.md).
-PROGRAMS_CPU_MINUTES=30
-EVERYTHING_CPU_MINUTES=47
-SANITIZER_CPU_MINUTES=86
+# cache, shared among the cores (measured; see docs/testing.md): the
+# programs, everything, and what `test` adds (both suites and the sanitizer
+# build).
+PROGRAMS_CPU_MINUTES=13
+EVERYTHING_CPU_MINUTES=28
+SANITIZER_CPU_MINUTES=54
 estimate() {  # estimate run|build|test
   [ -f build/build.ninja ] && return 0
   n=$(jobs)
