@@ -129,9 +129,33 @@ class XvfbLink : public ::testing::Test {
     cmd.insert(cmd.end(), args.begin(), args.end());
     return run(cmd, env, kWait);
   }
+  // Text typed as a user types it: the APL symbols with Alt and their key
+  // (xdotool's own way of typing a character the layout lacks, a key
+  // mapped for it and mapped back at once, loses the character when the
+  // client reads the key after the mapping went back, as under load).
   int type(const std::string& window, const std::string& text) {
+    static const std::pair<std::string_view, const char*> kAlt[] = {
+        {"\u2190", "alt+bracketleft"}, {"\u22c4", "alt+grave"}, {"\u2395", "alt+l"}};
     if (run({"xdotool", "windowfocus", "--sync", window}, env, kWait) != 0) return -1;
-    return run({"xdotool", "type", "--delay", "40", text}, env, kWait);
+    std::string plain;
+    auto flush = [&] {
+      const int r = plain.empty() ? 0 : run({"xdotool", "type", "--delay", "40", plain}, env, kWait);
+      plain.clear();
+      return r;
+    };
+    for (std::size_t i = 0; i < text.size();) {
+      const char* key = nullptr;
+      std::size_t length = 1;
+      for (auto& [symbol, alt] : kAlt)
+        if (text.compare(i, symbol.size(), symbol) == 0) key = alt, length = symbol.size();
+      if (!key) {
+        plain += text[i++];
+        continue;
+      }
+      if (flush() != 0 || run({"xdotool", "key", key}, env, kWait) != 0) return -1;
+      i += length;
+    }
+    return flush();
   }
   // A line typed into the session and entered.
   int enter(const std::string& text) { return type(xid, text) == 0 ? keys(xid, {"Return"}) : -1; }
