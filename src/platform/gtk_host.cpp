@@ -114,11 +114,10 @@ class GtkHostWindow : public HostWindow {
   void ensure_menus();
   void drop_menus();
   bool menus_built() const { return menus_built_; }
-  // Whether one of the bar's menus is open: GTK holds its titles and menus
-  // then, and none of them may be destroyed until it has closed.
-  bool bar_open() const {
-    return menubar_ && gtk_menu_shell_get_selected_item(GTK_MENU_SHELL(menubar_)) != nullptr;
-  }
+  // The bar made again from the window's menus now, or, while GTK is inside
+  // one of its menus' signals or one of them is open (GTK holds its titles
+  // and menus then), once that has ended.
+  void remake_menu_bar();
   // The items of the bar's menus made again inside the menus GTK has (the
   // titles stay: GTK may be inside one's signal).
   void refill_menus(const std::vector<HostMenu>& menus);
@@ -384,16 +383,10 @@ class GtkHost : public Host, public HostDialogs {
       w->drop_menus();
       open_.erase(std::remove(open_.begin(), open_.end(), w), open_.end());
     }
-    // Bars whose titles changed are made again, each once its menu has
-    // closed.
+    // Bars that changed while one of their menus was in use.
     std::vector<GtkHostWindow*> rebuild;
     rebuild.swap(rebuild_);
-    for (GtkHostWindow* w : rebuild) {
-      if (w->bar_open())
-        rebuild_later(w);
-      else
-        w->build_menu_bar(w->menu_bar());
-    }
+    for (GtkHostWindow* w : rebuild) w->remake_menu_bar();
     if (!block) {
       // A look without waiting (the loop of a busy program) asks the display
       // at most every kPollInterval: each look costs a round of calls to the
@@ -927,12 +920,8 @@ void GtkHostWindow::SetMenuBar(std::vector<HostMenu> menus) {
   HostWindow::SetMenuBar(std::move(menus));
   if (!menubar_) return;
   if (!same_titles) {
-    // Other menus in the bar, or their titles or states changed (not while
-    // GTK is inside the menus or one is open).
-    if (gtk_host_.in_menu_signal() || bar_open())
-      gtk_host_.rebuild_later(this);
-    else
-      build_menu_bar(menus_);
+    // Other menus in the bar, or their titles or states changed.
+    remake_menu_bar();
     return;
   }
   // Open menus show the change; closed ones are built when they next open.
@@ -944,9 +933,13 @@ void GtkHostWindow::SetMenuBar(std::vector<HostMenu> menus) {
     // windows): they are made again now, in the menus GTK has, so that it
     // opens showing and choosing what the program has.
     refill_menus(menus_);
-  else if (bar_open())
-    // An open menu is not destroyed under the user (GTK would go on using
-    // it): the bar is made again once it has closed.
+  else
+    remake_menu_bar();
+}
+
+void GtkHostWindow::remake_menu_bar() {
+  const bool open = menubar_ && gtk_menu_shell_get_selected_item(GTK_MENU_SHELL(menubar_)) != nullptr;
+  if (gtk_host_.in_menu_signal() || open)
     gtk_host_.rebuild_later(this);
   else
     build_menu_bar(menus_);
