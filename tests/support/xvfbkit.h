@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -141,25 +142,20 @@ class Child {
     posix_spawnattr_setsigmask(&attr, &none);
     posix_spawnattr_setsigdefault(&attr, &all);
     // This process's environment with `env`'s variables set over it.
-    std::vector<std::string> vars;
+    std::vector<char*> envp;
     for (char** e = environ; *e; ++e) {
       const std::string_view var(*e);
-      const std::string_view name = var.substr(0, var.find('='));
-      bool replaced = false;
-      for (auto& x : env) replaced = replaced || (x.size() > name.size() && x.compare(0, name.size(), name) == 0 &&
-                                                  x[name.size()] == '=');
-      if (!replaced) vars.emplace_back(var);
+      const std::string_view name = var.substr(0, var.find('=') + 1);  // "NAME="
+      if (std::none_of(env.begin(), env.end(), [&](const std::string& x) { return x.starts_with(name); }))
+        envp.push_back(*e);
     }
-    vars.insert(vars.end(), env.begin(), env.end());
-    std::vector<char*> envp;
-    for (auto& v : vars) envp.push_back(v.data());
+    for (auto& x : env) envp.push_back(const_cast<char*>(x.c_str()));
     envp.push_back(nullptr);
-    std::vector<std::string> args_copy(argv.begin(), argv.end());
     std::vector<char*> args;
-    for (auto& a : args_copy) args.push_back(a.data());
+    for (auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
     pid_t pid = -1;
-    if (!args_copy.empty() && posix_spawnp(&pid, args[0], &actions, &attr, args.data(), envp.data()) == 0) pid_ = pid;
+    if (!argv.empty() && posix_spawnp(&pid, args[0], &actions, &attr, args.data(), envp.data()) == 0) pid_ = pid;
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attr);
     if (capture) {
