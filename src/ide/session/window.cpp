@@ -415,7 +415,10 @@ void TAPLSessionWin::ShowRefusedCharacter(char32_t c) {
 }
 
 void TAPLSessionWin::RecallLastLine(bool backwards) {
-  if (!TaskReady()) return;
+  // Only at the prompt: once a line is entered, also after the task waits
+  // again but before its request has put up the prompt (output may still
+  // come), the session's end is not an input line.
+  if (!TaskReady() || !input_open_) return;
   int index;
   if (RecallPos == -1) {
     if (!backwards) return;

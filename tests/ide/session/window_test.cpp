@@ -11,11 +11,13 @@
 // session ends.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <thread>
 
 #include "forms/ini_file.h"
 #include "forms/label.h"
@@ -168,6 +170,39 @@ TEST_F(SessionFixture, RecallGoesBackToTheOldestAndForwardAgain) {
          w.RecallLastLine(false);
          w.RecallLastLine(false);
          EXPECT_EQ(LastLine(w), "      R←3");
+         return std::optional<std::string>("");
+       }});
+}
+
+// Between the entry of a line and the session's taking up of the task's
+// next input request the prompt is not there yet, even once the task waits:
+// recall and Escape leave the session as it is (they once put the recalled
+// line before the output still to come).
+TEST_F(SessionFixture, RecallBeforeTheNextPromptChangesNothing) {
+  Run({[](TAPLSessionWin&) { return std::string("1+2"); },
+       [&](TAPLSessionWin& w) {
+         Type(U"4+5");
+         w.EnterKey('\r', 0);
+         // The task has run the line and waits; its request is not yet taken.
+         APLTask* task = APLShellRegistry::First()->task;
+         const auto by = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+         while (!task->IsAwaitingInput() && std::chrono::steady_clock::now() < by)
+           std::this_thread::sleep_for(std::chrono::milliseconds(10));
+         EXPECT_TRUE(task->IsAwaitingInput());
+         const std::vector<std::string> before = w.TextLines();
+         w.RecallLastLine(true);
+         w.EnterKey(27, 0);
+         w.RecallLastLine(true);
+         EXPECT_EQ(w.TextLines(), before);
+         return std::optional<std::string>();
+       },
+       [](TAPLSessionWin& w) {
+         const std::vector<std::string> l = w.TextLines();
+         EXPECT_EQ(std::vector<std::string>(l.end() - std::min<size_t>(3, l.size()), l.end()),
+                   (std::vector<std::string>{"      4+5", "9", "      "}));
+         // Recall works again at the prompt: the newest line first.
+         w.RecallLastLine(true);
+         EXPECT_EQ(LastLine(w), "      4+5");
          return std::optional<std::string>("");
        }});
 }
