@@ -390,8 +390,13 @@ class TempDir {
     char tmpl[] = "/tmp/zolt-xvfb-XXXXXX";
     if (mkdtemp(tmpl)) path_ = tmpl;
   }
+  // Kept when the test failed, for what it saw (its screenshots and dumps).
   ~TempDir() {
-    if (!path_.empty()) std::system(("rm -rf '" + path_ + "'").c_str());
+    if (path_.empty()) return;
+    if (::testing::Test::HasFailure())
+      std::fprintf(stderr, "kept %s\n", path_.c_str());
+    else
+      std::system(("rm -rf '" + path_ + "'").c_str());
   }
   const std::string& path() const { return path_; }
 

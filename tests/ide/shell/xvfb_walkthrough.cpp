@@ -14,6 +14,7 @@
 // CheckWindowMatchesOffscreen with every line entered so far (entered()
 // keeps them). Skipped only when Xvfb cannot start; in CI (CI set) that
 // is a failure instead.
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -82,7 +83,9 @@ class XvfbWalkthrough : public ::testing::Test {
   // The session window's content under the menu bar against the off-screen
   // rendering of a session that entered the same lines (its marks
   // included): the differing pixels, -1 when no picture could be had.
-  int CheckWindowMatchesOffscreen() {
+  // Waited for until they match, or with `moreThan`, until more than that
+  // many pixels differ (a blinking caret is a few).
+  int CheckWindowMatchesOffscreen(int moreThan = -1) {
     const std::string name = "off" + std::to_string(++checks);
     {
       std::ofstream script(tmp.path() + "/" + name + ".apl");
@@ -95,19 +98,30 @@ class XvfbWalkthrough : public ::testing::Test {
     auto want = read_ppm(tmp.path() + "/" + name + ".ppm");
     if (!want) return -1;
     int differing = -1;
+    std::array<int, 4> box{};
     // Until the screen has caught up and the caret blinks as it does off
     // screen.
-    for (Deadline by; differing != 0 && !by.passed();) {
+    auto done = [&] { return moreThan < 0 ? differing == 0 : differing > moreThan; };
+    for (Deadline by; !done() && !by.passed();) {
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
-      const std::string dump = tmp.path() + "/window.xwd";
+      const std::string dump = tmp.path() + "/" + name + ".xwd";
       if (run({"sh", "-c", "xwd -silent -id " + xid + " > '" + dump + "'"}, env, kWait) != 0) continue;
       auto got = read_xwd(dump);
       if (!got || got->width < want->width || got->height < want->height + bar) continue;
       differing = 0;
+      box = {want->width, want->height, -1, -1};
       for (int y = 0; y < want->height; ++y)
         for (int x = 0; x < want->width; ++x)
-          differing += got->px[std::size_t(y + bar) * got->width + x] != want->px[std::size_t(y) * want->width + x];
+          if (got->px[std::size_t(y + bar) * got->width + x] != want->px[std::size_t(y) * want->width + x]) {
+            ++differing;
+            box = {std::min(box[0], x), std::min(box[1], y), std::max(box[2], x), std::max(box[3], y)};
+          }
     }
+    // Where they differ, for the failure's message (the pictures stay in
+    // the kept folder: offN.xwd and offN.ppm).
+    if (moreThan < 0 && differing > 0)
+      std::fprintf(stderr, "%s: %d pixels differ within x %d-%d, y %d-%d below the bar\n", name.c_str(), differing,
+                   box[0], box[2], box[1], box[3]);
     return differing;
   }
 
@@ -150,8 +164,12 @@ TEST_F(XvfbWalkthrough, KeyboardLayoutsLineEditingRecallBigOutputSaveAsAndQuit) 
 
   // US layout: a plain line; Home and End on the input line, the keypad's
   // (Num Lock off) as well.
+  // Keys that edit a line wait for its prompt (keys typed while a line runs
+  // are kept only as characters): the window showing the prompt as off
+  // screen is that.
   ASSERT_EQ(type("1+2"), 0);
   ASSERT_EQ(enter("1+2"), 0);
+  EXPECT_EQ(CheckWindowMatchesOffscreen(), 0) << "the first line's prompt did not come";
   ASSERT_EQ(type("+3"), 0);
   ASSERT_EQ(keys({"KP_Home"}), 0);
   ASSERT_EQ(type("4"), 0);
@@ -163,6 +181,7 @@ TEST_F(XvfbWalkthrough, KeyboardLayoutsLineEditingRecallBigOutputSaveAsAndQuit) 
   ASSERT_EQ(keys({"alt+i"}), 0);
   ASSERT_EQ(type("4"), 0);
   ASSERT_EQ(enter("\u23734"), 0);
+  EXPECT_EQ(CheckWindowMatchesOffscreen(), 0) << "the prompt after \u23734 did not come";
   ASSERT_EQ(type("junk"), 0);
   ASSERT_EQ(keys({"Escape", "ctrl+Up", "Escape", "ctrl+Up"}), 0);
   ASSERT_EQ(enter("\u23734"), 0);
@@ -206,7 +225,7 @@ TEST_F(XvfbWalkthrough, KeyboardLayoutsLineEditingRecallBigOutputSaveAsAndQuit) 
                  "--delay", "50", "4"},
                 env, kWait),
             0);
-  EXPECT_GT(CheckWindowMatchesOffscreen(), 0) << "the wheel did not scroll the session";
+  EXPECT_GT(CheckWindowMatchesOffscreen(1000), 1000) << "the wheel did not scroll the session";
   ASSERT_TRUE(caught_up()) << "the session did not run the line after the wheel";
   EXPECT_EQ(CheckWindowMatchesOffscreen(), 0) << "output did not bring the view back to the prompt";
 

@@ -2,8 +2,8 @@
 // Grid of 1,000 rows and 20 columns from one matrix. The window matches
 // the off-screen rendering of the same grid; a cell clicked and edited
 // through the X server (xdotool) reads back through ⎕WI in the grid's
-// onChange callback. Skipped only when Xvfb cannot start; in CI (CI set)
-// that is a failure.
+// onChange callback (the click made again until the cell's editor shows).
+// Skipped only when Xvfb cannot start; in CI (CI set) that is a failure.
 #include <fstream>
 
 #include "support/xvfbkit.h"
@@ -75,8 +75,37 @@ TEST_F(XvfbGrid, AGridFilledFromOneMatrixShowsAndACellEditedByTheUserReadsBack) 
   ASSERT_EQ(xv::run({"xdotool", "windowfocus", "--sync", xid}, env, xv::kWait), 0);
   ASSERT_EQ(xv::run({"xdotool", "mousemove", "--window", xid, "3", std::to_string(bar + 3), "click", "1"}, env, xv::kWait),
             0);
+  // The cell as the screen shows it (empty when no picture could be had):
+  // its editor, once open, changes a few hundred of its pixels.
+  auto cell_pixels = [&] {
+    std::vector<uint32_t> px;
+    const std::string dump = tmp.path() + "/cell.xwd";
+    if (xv::run({"sh", "-c", "xwd -silent -id " + xid + " > '" + dump + "'"}, env, xv::kWait) != 0) return px;
+    auto got = xv::read_xwd(dump);
+    if (!got || got->width < frame.left + r || got->height < bar + frame.top + b) return px;
+    for (int py = frame.top + t; py < frame.top + b; ++py)
+      for (int px_ = frame.left + l; px_ < frame.left + r; ++px_)
+        px.push_back(got->px[size_t(py + bar) * size_t(got->width) + size_t(px_)]);
+    return px;
+  };
+  const std::vector<uint32_t> closed = cell_pixels();
+  ASSERT_FALSE(closed.empty()) << "no picture of the window";
+  auto editor_open = [&] {
+    const std::vector<uint32_t> now = cell_pixels();
+    int differing = 0;
+    for (size_t i = 0; i < std::min(now.size(), closed.size()); ++i) differing += now[i] != closed[i];
+    return differing > 50;
+  };
+  // The click is made again while the editor has not shown (a loaded
+  // machine can take the first as the one that brings the window forward);
+  // once open, another click only places the caret.
   const std::string x = std::to_string(cell_x), y = std::to_string(cell_y + bar);
-  ASSERT_EQ(xv::run({"xdotool", "mousemove", "--window", xid, x, y, "click", "1"}, env, xv::kWait), 0);
+  bool open = false;
+  for (xv::Deadline by; !open && !by.passed();) {
+    ASSERT_EQ(xv::run({"xdotool", "mousemove", "--window", xid, x, y, "click", "1"}, env, xv::kWait), 0);
+    open = xv::wait_until(editor_open, 5);
+  }
+  ASSERT_TRUE(open) << "a click on the cell did not open its editor";
   ASSERT_EQ(xv::run({"xdotool", "windowfocus", "--sync", xid}, env, xv::kWait), 0);
   ASSERT_EQ(xv::run({"xdotool", "key", "--delay", "60", "End", "BackSpace", "BackSpace", "BackSpace", "BackSpace"},
                     env, xv::kWait),
@@ -84,6 +113,8 @@ TEST_F(XvfbGrid, AGridFilledFromOneMatrixShowsAndACellEditedByTheUserReadsBack) 
   ASSERT_EQ(xv::run({"xdotool", "type", "--delay", "60", "1e3"}, env, xv::kWait), 0);
   ASSERT_EQ(xv::run({"xdotool", "key", "Return"}, env, xv::kWait), 0);
   xv::wait_until([&] { return !zolt.running(); });
+  if (zolt.running())  // what the window showed, kept with the test's folder
+    xv::run({"sh", "-c", "xwd -silent -id " + xid + " > '" + tmp.path() + "/not-ended.xwd'"}, env, xv::kWait);
   ASSERT_FALSE(zolt.running()) << "the script did not end after the edit\n" << xv::read_text(errors);
   const std::string session = xv::read_text(tmp.path() + "/dump.txt");
   EXPECT_NE(session.find("\nFILLED 1000 20\n"), std::string::npos) << session;
