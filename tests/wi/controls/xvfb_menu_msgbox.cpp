@@ -20,15 +20,18 @@ namespace {
 namespace xv = zolt::xvfb;
 
 // The shortcut typed into the window named `name` until the window is gone
-// (the first keys may come before it is active).
-void KeyUntilGone(const std::string& name, const std::string& xid, const std::string& key,
+// (the first keys may come before it is active): whether it went. The
+// window is given the keyboard each time (the server has no window manager
+// to activate it; another of the program's windows may have come forward).
+bool KeyUntilGone(const std::string& name, const std::string& xid, const std::string& key,
                   const std::vector<std::string>& env, xv::Child& program) {
   for (xv::Deadline by; program.running() && !by.passed();) {
-    if (xv::window_named(name, env).empty()) break;
-    xv::run({"xdotool", "windowactivate", "--sync", xid}, env, xv::kWait);
+    if (xv::window_named(name, env).empty()) return true;
+    xv::run({"xdotool", "windowfocus", "--sync", xid}, env, xv::kWait);
     xv::run({"xdotool", "key", key}, env, xv::kWait);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
   }
+  return xv::window_named(name, env).empty();
 }
 
 // The height of an X window as xdotool gives it (0 when unknown).
@@ -65,10 +68,12 @@ TEST(XvfbMenuMsgBox, AShortcutChoosesAMenuItemAndReturnAnswersAMessageBox) {
   };
   EXPECT_EQ(settled(plain, [](int h) { return h == 100; }), 100);
   EXPECT_GT(settled(form, [](int h) { return h > 100; }), 100);
-  KeyUntilGone("MenuWin", form, "ctrl+k", env, zolt);
+  ASSERT_TRUE(KeyUntilGone("MenuWin", form, "ctrl+k", env, zolt))
+      << "Ctrl+K did not choose the form's item\n" << xv::read_text(errors);
   const std::string dialog = WaitScriptWindow("DialogWin", zolt, env);
   ASSERT_FALSE(dialog.empty()) << "the dialog did not show\n" << xv::read_text(errors);
-  KeyUntilGone("DialogWin", dialog, "ctrl+j", env, zolt);
+  ASSERT_TRUE(KeyUntilGone("DialogWin", dialog, "ctrl+j", env, zolt))
+      << "Ctrl+J did not choose the dialog's item\n" << xv::read_text(errors);
   // The pop-up shows again until its nested item is chosen; one item at
   // each level, so that keys given while it opens still end on that item.
   const std::string popwin = WaitScriptWindow("PopWin", zolt, env);
@@ -77,11 +82,11 @@ TEST(XvfbMenuMsgBox, AShortcutChoosesAMenuItemAndReturnAnswersAMessageBox) {
     xv::run({"xdotool", "key", "--delay", "100", "Down", "Right", "Return"}, env, xv::kWait);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
   }
+  ASSERT_TRUE(xv::window_named("PopWin", env).empty()) << "the pop-up's item was not chosen\n" << xv::read_text(errors);
   const std::string box = WaitScriptWindow("AskWin", zolt, env);
   ASSERT_FALSE(box.empty()) << "the message box did not show\n" << xv::read_text(errors);
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  xv::run({"xdotool", "windowactivate", "--sync", box}, env, xv::kWait);
-  ASSERT_EQ(xv::run({"xdotool", "key", "Return"}, env, xv::kWait), 0);
+  ASSERT_TRUE(KeyUntilGone("AskWin", box, "Return", env, zolt))
+      << "Return did not answer the message box\n" << xv::read_text(errors);
   xv::wait_until([&] { return !zolt.running(); });
   ASSERT_FALSE(zolt.running()) << "the script did not end\n" << xv::read_text(errors);
   const std::string session = xv::read_text(tmp.path() + "/dump.txt");
