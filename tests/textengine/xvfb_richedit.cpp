@@ -21,6 +21,7 @@ TEST(XvfbRichEdit, TypedAPLTextCopiedReachesAnotherProgramAsTheSameUnicodeText) 
   ZOLT_XVFB_SKIP_IF(!have_program("Xvfb"), "Xvfb is not installed");
   ASSERT_TRUE(have_program("xdotool")) << "xdotool is not installed";
   ASSERT_TRUE(have_program("xclip")) << "xclip is not installed";
+  ASSERT_TRUE(have_program("setxkbmap")) << "setxkbmap is not installed";
   TempDir tmp;
   ASSERT_FALSE(tmp.path().empty());
   Server server;
@@ -33,11 +34,15 @@ TEST(XvfbRichEdit, TypedAPLTextCopiedReachesAnotherProgramAsTheSameUnicodeText) 
   ASSERT_EQ(run({"xdotool", "windowfocus", "--sync", xid}, env, kWait), 0);
 
   const std::string typed = "\u2374\u2373\u2190 \u2206x\u2395IO+1";  // ⍴⍳← ∆x⎕IO+1
-  // One character at a time, each awaited: xdotool types a character the
-  // keyboard map lacks by remapping a spare key for a moment, and the program
-  // may read the map before or after that moment, getting another character
-  // or none. Such a key is taken back and typed again; what is tested is the
-  // text that arrives, not xdotool's timing.
+  // The desktop's APL layout beside US, as an APL user has it: xdotool
+  // types each APL character with its key in that layout's group. Without
+  // it xdotool types a character the keyboard map lacks by remapping a
+  // spare key for a moment, and the program may read the map before or
+  // after that moment (under load, always after), getting another
+  // character or none.
+  ASSERT_EQ(run({"setxkbmap", "-layout", "us,apl"}, env, kWait), 0);
+  // One character at a time, each awaited; a wrong one is taken back and
+  // typed again: what is tested is the text that arrives.
   std::string sent;
   auto last_text = [&] {
     const std::string& seen = demo.seen();
