@@ -564,13 +564,18 @@ TEST_F(XvfbSession, AWindowInterfaceFormIsListedInTheWindowMenuAndActivatedFromI
   ASSERT_EQ(run({"xdotool", "windowfocus", "--sync", xid}, env, kWait), 0);
   ASSERT_EQ(focused().rfind("ZOLT Session 1", 0), 0u) << focused();
   // Window is the bar's fifth title, two to the left of File (the first)
-  // round the bar; its last item is the last window listed.
-  ASSERT_TRUE(open_menu(xid, 15, bar / 2, env)) << "the File menu did not open";
-  ASSERT_EQ(run({"xdotool", "key", "--delay", "150", "Left", "Left", "Up", "Return"}, env, kWait), 0);
+  // round the bar; its last item is the last window listed. Chosen again,
+  // the menus closed first, while the form has not come forward (keys that
+  // come while a menu is still opening on a loaded machine go astray).
   std::string now;
   for (Deadline by; now != "Listed form" && !by.passed();) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    now = focused();
+    for (int i = 0; i < 3 && menu_open(env); ++i) run({"xdotool", "key", "Escape"}, env, kWait);
+    wait_until([&] { return !menu_open(env); });
+    ASSERT_EQ(run({"xdotool", "windowfocus", "--sync", xid}, env, kWait), 0);
+    ASSERT_TRUE(open_menu(xid, 15, bar / 2, env)) << "the File menu did not open";
+    ASSERT_EQ(run({"xdotool", "key", "--delay", "150", "Left", "Left", "Up", "Return"}, env, kWait), 0);
+    // (A retry interval, not the bound.)
+    wait_until([&] { return (now = focused()) == "Listed form"; }, 10);
   }
   EXPECT_EQ(now, "Listed form") << "the form was not brought forward from the Window menu";
   ASSERT_EQ(run({"xdotool", "windowfocus", "--sync", xid}, env, kWait), 0);
