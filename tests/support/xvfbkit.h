@@ -384,6 +384,14 @@ inline std::optional<Image> read_xwd(const std::string& path) {
   return im;
 }
 
+// The picture of the window `xid` as the server has it (xwd), its dump kept
+// in `path`: nullopt when none could be had.
+inline std::optional<Image> window_picture(const std::string& xid, const std::string& path,
+                                           const std::vector<std::string>& env) {
+  if (run({"sh", "-c", "xwd -silent -id " + xid + " > '" + path + "'"}, env, kWait) != 0) return std::nullopt;
+  return read_xwd(path);
+}
+
 class TempDir {
  public:
   TempDir() {
@@ -482,8 +490,7 @@ inline int DifferingPixels(const std::string& xid, const Image& want, const std:
                            const std::vector<std::string>& env) {
   int differing = -1;
   wait_until([&] {
-    if (run({"sh", "-c", "xwd -silent -id " + xid + " > '" + dumpPath + "'"}, env, kWait) != 0) return false;
-    auto got = read_xwd(dumpPath);
+    auto got = window_picture(xid, dumpPath, env);
     if (!got || got->width < want.width || got->height < want.height) return false;
     differing = 0;
     for (int y = 0; y < want.height; ++y)

@@ -57,8 +57,7 @@ inline int DifferingBelowBar(const std::string& xid, const Picture& want, const 
   int best = -1;
   for (xvfb::Deadline by; best != 0 && !by.passed();) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    if (xvfb::run({"sh", "-c", "xwd -silent -id " + xid + " > '" + dumpPath + "'"}, env, xvfb::kWait) != 0) continue;
-    auto got = xvfb::read_xwd(dumpPath);
+    auto got = xvfb::window_picture(xid, dumpPath, env);
     if (!got || got->width < want.width) continue;
     for (int b = 0; b <= 60 && best != 0 && b + want.height <= got->height; ++b) {
       int differing = 0;

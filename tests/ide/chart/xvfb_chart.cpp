@@ -38,8 +38,7 @@ int differing(const std::string& xid, int bar, const Image& want, const std::str
   int d = -1;
   for (Deadline by; d != 0 && !by.passed();) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    if (run({"sh", "-c", "xwd -silent -id " + xid + " > '" + dump + "'"}, env, kWait) != 0) continue;
-    auto got = read_xwd(dump);
+    auto got = window_picture(xid, dump, env);
     if (!got || got->width < want.width || got->height < want.height + bar) continue;
     d = 0;
     for (int y = 0; y < want.height; ++y)

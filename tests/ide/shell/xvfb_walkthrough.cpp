@@ -105,8 +105,7 @@ class XvfbWalkthrough : public ::testing::Test {
     for (Deadline by; !done() && !by.passed();) {
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
       const std::string dump = tmp.path() + "/" + name + ".xwd";
-      if (run({"sh", "-c", "xwd -silent -id " + xid + " > '" + dump + "'"}, env, kWait) != 0) continue;
-      auto got = read_xwd(dump);
+      auto got = window_picture(xid, dump, env);
       if (!got || got->width < want->width || got->height < want->height + bar) continue;
       differing = 0;
       box = {want->width, want->height, -1, -1};

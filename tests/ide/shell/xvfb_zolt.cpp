@@ -56,8 +56,7 @@ TEST(XvfbZolt, TheSessionWindowShowsTheBannerAndQuitsFromItsMenu) {
   for (Deadline by; differing != 0 && !by.passed();) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     const std::string dump = tmp.path() + "/window.xwd";
-    if (run({"sh", "-c", "xwd -silent -id " + xid + " > '" + dump + "'"}, env, kWait) != 0) continue;
-    auto got = read_xwd(dump);
+    auto got = window_picture(xid, dump, env);
     if (!got || got->width < want->width || got->height < want->height + bar) continue;
     differing = 0;
     for (int y = 0; y < want->height; ++y)
@@ -421,8 +420,7 @@ TEST_F(XvfbSession, TheDebuggerStepsAndRunsAStoppedFunction) {
   // it does not show).
   auto mark_row = [&]() {
     const std::string shot = tmp.path() + "/debugger.xwd";
-    if (run({"sh", "-c", "xwd -silent -id " + debugger + " > '" + shot + "'"}, env, kWait) != 0) return -1;
-    auto im = read_xwd(shot);
+    auto im = window_picture(debugger, shot, env);
     if (!im) return -1;
     int first = -1, last = -1;
     for (int y = 0; y < im->height; ++y)

@@ -75,8 +75,7 @@ TEST(XvfbExplorer, TheExplorerOfAWorkspaceMatchesItsOffscreenRendering) {
   for (Deadline by; differing != 0 && !by.passed();) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     const std::string dump = tmp.path() + "/window.xwd";
-    if (run({"sh", "-c", "xwd -silent -id " + xid + " > '" + dump + "'"}, env, kWait) != 0) continue;
-    auto got = read_xwd(dump);
+    auto got = window_picture(xid, dump, env);
     if (got)
       sizes = std::to_string(got->width) + "x" + std::to_string(got->height) + " against " +
               std::to_string(want->width) + "x" + std::to_string(want->height) + " below " + std::to_string(bar);

@@ -80,8 +80,7 @@ TEST_F(XvfbGrid, AGridFilledFromOneMatrixShowsAndACellEditedByTheUserReadsBack) 
   auto cell_pixels = [&] {
     std::vector<uint32_t> px;
     const std::string dump = tmp.path() + "/cell.xwd";
-    if (xv::run({"sh", "-c", "xwd -silent -id " + xid + " > '" + dump + "'"}, env, xv::kWait) != 0) return px;
-    auto got = xv::read_xwd(dump);
+    auto got = xv::window_picture(xid, dump, env);
     if (!got || got->width < frame.left + r || got->height < bar + frame.top + b) return px;
     for (int py = frame.top + t; py < frame.top + b; ++py)
       for (int px_ = frame.left + l; px_ < frame.left + r; ++px_)
@@ -114,7 +113,7 @@ TEST_F(XvfbGrid, AGridFilledFromOneMatrixShowsAndACellEditedByTheUserReadsBack) 
   ASSERT_EQ(xv::run({"xdotool", "key", "Return"}, env, xv::kWait), 0);
   xv::wait_until([&] { return !zolt.running(); });
   if (zolt.running())  // what the window showed, kept with the test's folder
-    xv::run({"sh", "-c", "xwd -silent -id " + xid + " > '" + tmp.path() + "/not-ended.xwd'"}, env, xv::kWait);
+    xv::window_picture(xid, tmp.path() + "/not-ended.xwd", env);
   ASSERT_FALSE(zolt.running()) << "the script did not end after the edit\n" << xv::read_text(errors);
   const std::string session = xv::read_text(tmp.path() + "/dump.txt");
   EXPECT_NE(session.find("\nFILLED 1000 20\n"), std::string::npos) << session;

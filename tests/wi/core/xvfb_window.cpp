@@ -97,14 +97,12 @@ std::string visible_window(const std::vector<std::string>& env, const std::strin
 bool painted_white(const std::vector<std::string>& env, const std::string& xid, const std::string& folder) {
   for (xv::Deadline by; !by.passed();) {
     const std::string dump = folder + "/window.xwd";
-    if (xv::run({"sh", "-c", "xwd -silent -id " + xid + " > '" + dump + "'"}, env, xv::kWait) == 0) {
-      if (auto got = xv::read_xwd(dump); got && got->width > 40 && got->height > 40) {
-        int white = 0;
-        const int y = got->height / 2;
-        for (int x = 10; x < got->width - 10; ++x)
-          white += (got->px[size_t(y) * size_t(got->width) + size_t(x)] & 0xFFFFFF) == 0xFFFFFF;
-        if (white == got->width - 20) return true;
-      }
+    if (auto got = xv::window_picture(xid, dump, env); got && got->width > 40 && got->height > 40) {
+      int white = 0;
+      const int y = got->height / 2;
+      for (int x = 10; x < got->width - 10; ++x)
+        white += (got->px[size_t(y) * size_t(got->width) + size_t(x)] & 0xFFFFFF) == 0xFFFFFF;
+      if (white == got->width - 20) return true;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
