@@ -26,6 +26,15 @@ TForm* key_form(TApplication& app, const EventRecord& e) {
   return app.GetFrontForm();
 }
 
+// The control that has the keys of the window a key was typed into: the
+// active control, unless another window has come forward since the key was
+// typed; then the control the typed-into window gives its keys to.
+TComponent* key_control(const EventRecord& e) {
+  if (LWindow* w = LApplication::TypedInto(e); w && !w->IsActive())
+    return dynamic_cast<TComponent*>(WindowKeysTarget(w));
+  return TComponent::GetActiveControl();
+}
+
 }  // namespace
 
 void TApplication::EventKeyDown(const EventRecord& e) {
@@ -93,7 +102,7 @@ void TApplication::KeyPressed(const EventRecord& e) {
   uint8_t ch = char_of(e);
   if (TForm* form = key_form(*this, e)) {
     if (ch == kReturnCharCode || ch == kEnterCharCode) {
-      TComponent* active = GetActiveControl();
+      TComponent* active = key_control(e);
       TButton* button = form->DefaultButton;
       if (!(active && active->WantReturns)) {
         if (button) return press_button(button, e);

@@ -361,6 +361,12 @@ class GtkHost : public Host, public HostDialogs {
     menu_opening(w);
     in_menu_signal_ = false;
   }
+  // The desktop may keep the keyboard where the user put it after the
+  // typing this hand-over waited for (an X server refuses a focus change
+  // older than the last one): the window becomes active only when the
+  // desktop gives it the keyboard (set_active), so that the program never
+  // takes one window for active while the keys go to another.
+  void give_keys(HostWindow* w) override { w->Raise(); }
   void set_active(HostWindow* w, bool on) {
     if (on) {
       // The desktop gave this window the keyboard: the user's choice.

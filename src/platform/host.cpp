@@ -219,6 +219,10 @@ void Host::hand_over_keys() {
     if (x == w) break;
     if (x->IsVisible() && x == active_) return;
   }
+  give_keys(w);
+}
+
+void Host::give_keys(HostWindow* w) {
   w->Raise();
   activate(w);
 }

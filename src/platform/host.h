@@ -302,6 +302,10 @@ class Host {
   // The window waiting for the keyboard takes it once the typing paused
   // (not while the user is in a menu).
   void hand_over_keys();
+  // The window that waited is given the keyboard: at once here; a desktop
+  // host asks the desktop and activates the window once the desktop says it
+  // has the keyboard.
+  virtual void give_keys(HostWindow* w);
   virtual bool menu_in_use() const { return false; }
 
   std::deque<EventRecord> queue_;

@@ -605,6 +605,43 @@ TEST_F(Forms, ReturnAndEscapePressTheDefaultAndCancelButtons) {
   EXPECT_EQ(TComponent::GetActiveControl(), cancel);
 }
 
+// Return typed into a window that another has since displaced goes to the
+// control with that window's keys, not to the new window's active control
+// (which would use it up: no default button there).
+TEST_F(Forms, ReturnTypedIntoADisplacedWindowGoesToItsControl) {
+  host.set_follows_typing(true);
+  TForm* typed = NewForm();
+  auto* line = new TestEdit(typed, typed, PaneAt(0, 0, 80, 20));
+  line->WantReturns = 1;
+  Log log;
+  struct H {
+    Log* log;
+    void Press(TObject*, char& k) { log->add("press " + std::to_string(int(k))); }
+  } h{&log};
+  line->OnKeyPress = KeyPressEventHandler(&h, &H::Press);
+  ShowAndRun(typed);
+  LCommander::SwitchTarget(line);
+  TComponent::SetActiveControl(line);
+  TForm* other = NewForm();
+  auto* field = new TestEdit(other, other, PaneAt(0, 0, 80, 20));
+  ShowAndRun(other);
+  other->Select();
+  Run();
+  LCommander::SwitchTarget(field);
+  TComponent::SetActiveControl(field);
+  ASSERT_TRUE(other->IsActive());
+  for (char32_t c : {U'a', U'\r'}) {
+    EventRecord e;
+    e.what = keyDown;
+    e.window = typed->GetMacWindow();
+    e.character = c;
+    e.message = uint8_t(c) | uint32_t(c == U'\r' ? kVK_Return : kVK_ANSI_A) << 8;
+    host.PostEvent(e);
+  }
+  Run();
+  EXPECT_EQ(log.joined(), "press 97 press 13");
+}
+
 TEST_F(Forms, FunctionKeysGoToHandleFunctionKey) {
   TForm* f = NewForm();
   ShowAndRun(f);

@@ -547,10 +547,18 @@ TEST_F(XvfbSession, AWindowInterfaceFormIsListedInTheWindowMenuAndActivatedFromI
   ASSERT_EQ(keys(xid, {"alt+l"}), 0);
   ASSERT_EQ(type(xid, "WI 'New' 'Form' ('caption' 'Listed form') ('size' (80 160))"), 0);
   ASSERT_EQ(keys(xid, {"Return"}), 0);
+  // Keys go on into the session until the form shows, so that the form
+  // waits for a pause in the typing before it asks for the keyboard; the
+  // session is then given the keyboard (below) before that pause ends, and
+  // the desktop refuses the form's later, older request. The form must not
+  // then take itself for the active window (the Window menu's choice went
+  // to it, and the session's Return was used up).
   std::string form;
   for (Deadline by; form.empty() && !by.passed();) {
     form = window_named("^Listed form$");
-    if (form.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (form.empty()) {
+      ASSERT_EQ(keys(xid, {"Right"}), 0);
+    }
   }
   ASSERT_FALSE(form.empty()) << "the form did not show";
   // The name of the window that has the focus.
@@ -561,6 +569,10 @@ TEST_F(XvfbSession, AWindowInterfaceFormIsListedInTheWindowMenuAndActivatedFromI
   };
   ASSERT_EQ(run({"xdotool", "windowfocus", "--sync", xid}, env, kWait), 0);
   ASSERT_EQ(focused().rfind("ZOLT Session 1", 0), 0u) << focused();
+  // A pause in the typing, in which the form's wait ends and its request
+  // for the keyboard is refused (on a loaded machine the wait may end only
+  // later, in the menu below, which the steps below pass as well).
+  std::this_thread::sleep_for(std::chrono::seconds(2));
   // Window is the bar's fifth title, two to the left of File (the first)
   // round the bar; its last item is the last window listed. Chosen again,
   // the menus closed first, while the form has not come forward (keys that
