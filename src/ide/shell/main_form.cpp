@@ -188,11 +188,19 @@ void TMainForm::TimerTimer(TObject*) {
   HostWindow* active = host ? host->ActiveWindow() : nullptr;
   HostWindow* keep = active && active != GetMacWindow() ? active : nullptr;
   Hide();
+  HostWindow* session = first->SessionWin ? first->SessionWin->GetMacWindow() : nullptr;
+  const bool kept = keep && keep->IsVisible() && keep != session;
   if (first->SessionWin) {
     first->SessionWin->Show();
-    first->SessionWin->Select();
+    // Behind a window that keeps the keys, never given them on the way:
+    // the desktop's answer to that request would come after the kept
+    // window's, and take the keys from it (a click there then lost).
+    if (kept)
+      session->SendBehind();
+    else
+      first->SessionWin->Select();
   }
-  if (keep && keep->IsVisible() && (!first->SessionWin || keep != first->SessionWin->GetMacWindow())) {
+  if (kept) {
     if (LWindow* w = LWindow::FetchWindowObject(keep))
       w->Select();
     else
