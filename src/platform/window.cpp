@@ -229,6 +229,11 @@ void LWindow::HandleClick(const EventRecord& e, int16_t part) {
         Select();
         Activate();
         ClickInContent(e);
+      } else if (!IsActive() && mHostWindow->IsActive()) {
+        // Already the active window (its activation still on its way): the
+        // click is in an active window.
+        Activate();
+        ClickInContent(e);
       } else if (!IsActive() && !HasAttribute(windAttr_GetSelectClick)) {
         Select();
       } else {

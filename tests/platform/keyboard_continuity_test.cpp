@@ -2,7 +2,8 @@
 // while the user types into another shows in front without the keyboard,
 // and takes it once the typing has paused (with nothing typed ahead held),
 // or when clicked; a window the user brings forward takes it at once; a key
-// typed into a window that another has since displaced still goes to it.
+// typed into a window that another has since displaced still goes to it,
+// and a click that comes ahead of its window's activation goes through.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -145,6 +146,24 @@ TEST_F(Continuity, AKeyTypedIntoAWindowGoesToItThoughAnotherCameForward) {
   ASSERT_TRUE(other->IsActive());
   type(U'z', typed->GetMacWindow());
   EXPECT_EQ(field->GetDescriptor(), "z");
+}
+
+// A click that comes after its window became the active one, but before
+// the window has handled its activation, is a click in an active window:
+// it goes through to the pane under it (it is not the click that only
+// brings a window forward).
+TEST_F(Continuity, AClickAheadOfItsWindowsActivationGoesThrough) {
+  LWindow* other = NewWindow(40);
+  auto* inside = new LEditText(PaneAt(2, 0, 0, 100, 20, other), other, "", 50, 0);
+  inside->Show();
+  later(Host::kTypingPauseTicks);
+  host.MouseDown(other->GetMacWindow(), MakePoint(5, 5));
+  host.MouseUp(other->GetMacWindow(), MakePoint(5, 5));
+  other->Select();  // its activation queued after the click
+  ASSERT_FALSE(other->IsActive());
+  settle();
+  EXPECT_TRUE(other->IsActive());
+  EXPECT_TRUE(inside->IsTarget());
 }
 
 }  // namespace
