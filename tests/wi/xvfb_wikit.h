@@ -37,12 +37,16 @@ inline xvfb::Child StartScript(const std::string& script, const std::string& err
 }
 
 // The id of the window named `name`, waited for (bounded) while `zolt`
-// runs: "" when it never came.
+// runs: "" when it never came. The session's window is waited for too: it
+// shows (behind the script's windows) once zolt's opening window goes, and
+// a click sent while it comes up could land on it.
 inline std::string WaitScriptWindow(const std::string& name, xvfb::Child& zolt, const std::vector<std::string>& env) {
   std::string xid;
-  for (xvfb::Deadline by; xid.empty() && zolt.running() && !by.passed();) {
-    xid = xvfb::window_named(name, env);
-    if (xid.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  bool session = false;
+  for (xvfb::Deadline by; (xid.empty() || !session) && zolt.running() && !by.passed();) {
+    if (xid.empty()) xid = xvfb::window_named(name, env);
+    if (!session) session = !xvfb::window_named("^ZOLT Session ", env, true).empty();
+    if (xid.empty() || !session) std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   return xid;
 }

@@ -191,14 +191,16 @@ void TMainForm::TimerTimer(TObject*) {
   HostWindow* session = first->SessionWin ? first->SessionWin->GetMacWindow() : nullptr;
   const bool kept = keep && keep->IsVisible() && keep != session;
   if (first->SessionWin) {
-    first->SessionWin->Show();
-    // Behind a window that keeps the keys, never given them on the way:
-    // the desktop's answer to that request would come after the kept
-    // window's, and take the keys from it (a click there then lost).
-    if (kept)
+    if (kept) {
+      // Behind the window that keeps the keys, never given the keys on the
+      // way: the desktop's answer to the session's request for them would
+      // come after the kept window's and take them from it.
+      first->SessionWin->LWindow::Show();
       session->SendBehind();
-    else
+    } else {
+      first->SessionWin->Show();
       first->SessionWin->Select();
+    }
   }
   if (kept) {
     if (LWindow* w = LWindow::FetchWindowObject(keep))
