@@ -323,7 +323,15 @@ bool Host::WaitNextEvent(EventRecord& e, uint32_t sleepTicks) {
     if (!queue_.empty()) {
       e = queue_.front();
       queue_.pop_front();
-      if (!track_mouse_on_post()) track_mouse(e);
+      if (!track_mouse_on_post()) {
+        track_mouse(e);
+      } else if (e.what == keyDown || e.what == autoKey || e.what == keyUp || e.what == mouseDown ||
+                 e.what == mouseUp) {
+        // While a key or a click is handled the modifiers held are the ones
+        // it came with: a desktop host follows them as the desktop reports
+        // them, and Ctrl pressed for a later key may be reported already.
+        modifiers_ = e.modifiers & uint16_t(~(btnState | activeFlag));
+      }
       return true;
     }
     for (auto* w : windows_) {

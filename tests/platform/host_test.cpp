@@ -197,5 +197,37 @@ TEST(Keys, LinuxPositionsAndSpecialCodes) {
   EXPECT_EQ(FunctionKeyNumber(kVK_ANSI_A), -1);
 }
 
+// A desktop host follows the modifier keys as the desktop reports them,
+// ahead of the events still waiting; a key taken from the queue brings back
+// the modifiers it was typed with (an Escape is not a Ctrl-Escape because
+// Ctrl went down for the next key before it was handled).
+struct DesktopLikeHost : OffscreenHost {
+  bool track_mouse_on_post() const override { return true; }
+  void hold(uint16_t modifiers) { modifiers_ = modifiers; }
+};
+
+TEST(HostModifiers, AKeyTakenHasTheModifiersItWasTypedWith) {
+  DesktopLikeHost host;
+  SetCurrentHost(&host);
+  EventRecord escape;
+  escape.what = keyDown;
+  escape.message = kEscapeCharCode | uint32_t(kVK_Escape) << 8;
+  host.PostEvent(escape);
+  host.hold(cmdKey);
+  EventRecord up;
+  up.what = keyDown;
+  up.modifiers = cmdKey;
+  up.message = kUpArrowCharCode | uint32_t(kVK_UpArrow) << 8;
+  host.PostEvent(up);
+  EventRecord e;
+  ASSERT_TRUE(host.WaitNextEvent(e, 0));
+  EXPECT_EQ(e.message & charCodeMask, uint32_t(kEscapeCharCode));
+  EXPECT_EQ(GetCurrentKeyModifiers() & cmdKey, 0);
+  ASSERT_TRUE(host.WaitNextEvent(e, 0));
+  EXPECT_EQ(e.message & charCodeMask, uint32_t(kUpArrowCharCode));
+  EXPECT_NE(GetCurrentKeyModifiers() & cmdKey, 0);
+  SetCurrentHost(nullptr);
+}
+
 }  // namespace
 }  // namespace zolt::test
