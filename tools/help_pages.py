@@ -163,7 +163,10 @@ def contents_page(rows):
     pages = pages_of(rows)
     text = header('ZOLT Help: Contents')
     text += '<p>Help on the language, its system functions and commands, and the window interface. ' \
-            'The <a href="help_index.htm">index</a> lists every name and symbol.</p>\n'
+            'The <a href="help_index.htm">index</a> lists every name and symbol. The Help menu\'s ' \
+            'home-page item (Orvantec Home Page…) opens <a href="../doc/README.html">ZOLT\'s own pages</a>: ' \
+            'the README (what the system does, where its files go, what it does not do) and the guides ' \
+            'to its files, host services, link, window classes and speed.</p>\n'
     for tag, name in CHAPTERS:
         items = [(p, page_title(p, r)) for p, r in pages.items() if chapter(r[0][0], p) == tag]
         items = [(p, t) for p, c, t in GUIDES if c == tag] + items

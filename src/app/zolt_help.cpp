@@ -3,7 +3,7 @@
 //   zolt-help index FOLDER        builds FOLDER/zolt_help.idx from its pages
 //   zolt-help tables              every row of the help tables, tab-separated:
 //                                 table, key, title, page
-//   zolt-help lookup WORD         the title and page a word names; a word
+//   zolt-help lookup WORD         the title and the page's file a word names; a word
 //                                 that begins with a letter may name a
 //                                 window-interface name without its quote
 //   zolt-help search [-all] [-exclude WORDS] WORDS
@@ -82,10 +82,15 @@ int index(const std::string& folder) {
   return 0;
 }
 
+// The title and the page's file, which a browser or a pager can open.
 int lookup(std::string_view word) {
   const std::optional<HelpEntry> e = LookUpHelpWord(utf8_to_font(word));
-  if (!e) return 1;
-  std::printf("%.*s\t%.*s\n", int(e->title.size()), e->title.data(), int(e->page.size()), e->page.data());
+  if (!e) {
+    std::fprintf(stderr, "zolt-help: no help page for %.*s\n", int(word.size()), word.data());
+    return 1;
+  }
+  const std::string file = help_page_path(e->page, help_folder_path());
+  std::printf("%.*s\t%s\n", int(e->title.size()), e->title.data(), file.c_str());
   return 0;
 }
 

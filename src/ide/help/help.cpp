@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <new>
 
@@ -35,6 +36,10 @@ void TerminalHelpPresenter::MessageBox(std::string_view text, std::string_view c
 
 std::string help_folder_path() { return get_apl_path("share/zolt", "help"); }
 
+std::string help_page_path(std::string_view page, std::string_view folder) {
+  return std::string(folder) + "/" + std::string(page) + ".htm";
+}
+
 APLHelp::APLHelp(UrlLauncher& launcher, HelpPresenter& presenter, std::string folder)
     : launcher_(launcher), presenter_(presenter), folder_(std::move(folder)) {
   while (folder_.size() > 1 && folder_.back() == '/') folder_.pop_back();
@@ -54,8 +59,17 @@ int APLHelp::ShowHelpOn(std::string_view topic) {
     return SearchMacintoshHelp(), 1;
   else
     page = topic;
-  ShowMacintoshHelp(folder_ + "/" + page + ".htm");
+  ShowMacintoshHelp(help_page_path(page, folder_));
   return 1;
+}
+
+int APLHelp::ShowHomePage() {
+  const std::filesystem::path help(folder_);
+  const std::string path = (help.parent_path() / kDocFolder / kHomePageFile).string();
+  if (ShowMacintoshHelp(path)) return 1;
+  // Missing (a build without the guides): say where it should be.
+  report_not_shown(path, "the file is missing");
+  return 0;
 }
 
 int APLHelp::ShowMacintoshHelp(const std::string& path) {

@@ -48,6 +48,13 @@ class TerminalHelpPresenter : public HelpPresenter {
 
 // The help folder: "<root>/share/zolt/help".
 std::string help_folder_path();
+// The file of a help page by its name ("ch_030_020_131"), in `folder`.
+std::string help_page_path(std::string_view page, std::string_view folder);
+// The system's own pages (the README and the guides, as HTML) lie in "doc"
+// beside the help folder ("<root>/share/zolt/doc"); the README is the home
+// page.
+inline constexpr std::string_view kDocFolder = "doc";
+inline constexpr std::string_view kHomePageFile = "README.html";
 
 class APLHelp {
  public:
@@ -63,6 +70,10 @@ class APLHelp {
   // Shows a page by name: empty the contents ("ch"), "INDEX" the index page
   // ("help_index"), "SEARCH" opens the search dialog instead. Always 1.
   int ShowHelpOn(std::string_view topic);
+  // Shows the system's own home page: the README among its guides, in
+  // kDocFolder beside the help folder. 1 when it was handed to the browser;
+  // a missing page is told with its place.
+  int ShowHomePage();
   // Hands the file at `path` to the browser as a file URL; 0 when there is
   // none (the file is missing), with no message. When the launcher cannot
   // hand it on, the user is told where the page is and why it was not

@@ -435,10 +435,10 @@ void TAPLShellText::HelpKeyboardItemClick(TObject*) {
 }
 
 void TAPLShellText::HelpWebsSiteItemClick(TObject*) {
-  // The system has no web site of its own: its home page is the help's
-  // index page.
+  // The system has no web site of its own: its home page is its own README
+  // among the guides, installed beside the help.
   if (Screen) Screen->Cursor = 10;
-  if (HelpObj) HelpObj->ShowHelpOn("INDEX");
+  if (HelpObj) HelpObj->ShowHomePage();
   if (Screen) Screen->Cursor = 0;
 }
 

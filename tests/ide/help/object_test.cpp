@@ -253,6 +253,24 @@ TEST_F(HelpObject, APageNotShownIsToldWithItsPlaceAndTheReason) {
   EXPECT_EQ(presenter.boxes.size(), 2u);
 }
 
+// The home page is the system's own README, beside the help folder; when it
+// is missing the user learns where it should be.
+TEST_F(HelpObject, TheHomePageIsTheReadmeBesideTheHelp) {
+  std::filesystem::create_directories(dir.path / "help");
+  APLHelp help(launcher, presenter, (dir.path / "help").string() + "/");
+  EXPECT_EQ(help.ShowHomePage(), 0);
+  EXPECT_TRUE(launcher.urls.empty());
+  ASSERT_EQ(presenter.boxes.size(), 1u);
+  EXPECT_NE(presenter.boxes[0].text.find("It is the file " + (dir.path / "doc" / "README.html").string()),
+            std::string::npos)
+      << presenter.boxes[0].text;
+  std::filesystem::create_directories(dir.path / "doc");
+  dir.write("doc/README.html", "readme");
+  EXPECT_EQ(help.ShowHomePage(), 1);
+  EXPECT_EQ(launcher.urls, std::vector<std::string>{url("doc/README.html")});
+  EXPECT_EQ(presenter.boxes.size(), 1u);
+}
+
 // A message box shows at most 254 characters: a long reason gives way to
 // the page's place.
 TEST_F(HelpObject, APageNotShownKeepsItsPlaceInTheBox) {

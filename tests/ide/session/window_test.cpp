@@ -364,6 +364,24 @@ TEST_F(SessionFixture, ContextHelpOnIotaOpensItsPage) {
   EXPECT_TRUE(presenter.boxes.empty());
 }
 
+// The Help menu's home-page item opens the system's own README, built beside
+// the help pages.
+TEST_F(SessionFixture, TheHomePageItemOpensTheReadme) {
+  testing_help::RecordingLauncher launcher;
+  testing_help::RecordingPresenter presenter;
+  Run({[&](TAPLSessionWin& w) {
+    APLHelp help(launcher, presenter);
+    APLHelp* const saved = HelpObj;
+    HelpObj = &help;
+    EXPECT_TRUE(w.ObeyCommand(cmd_HelpWebSite, nullptr));
+    HelpObj = saved;
+    return std::optional<std::string>();
+  }});
+  ASSERT_EQ(launcher.urls.size(), 1u);
+  EXPECT_TRUE(launcher.urls[0].ends_with("/share/zolt/doc/README.html")) << launcher.urls[0];
+  EXPECT_TRUE(presenter.boxes.empty());
+}
+
 // Help on a selected dyadic ⍴ opens the page of reshape, the monadic ⍴
 // (the caret after it) that of shape.
 TEST_F(SessionFixture, ContextHelpChoosesTheDyadicPageForADyadicSymbol) {

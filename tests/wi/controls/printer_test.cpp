@@ -184,6 +184,26 @@ TEST_F(PrinterObject, ATwoPageJobReadsBackInOrderWithItsDrawingInPlace) {
   EXPECT_FALSE(sheet[0].dark(250, 153));
 }
 
+// After "open" the pen counts from the sheet's corner, and the edge the
+// printer cannot print on (18 points on the default page) cuts off what lies
+// within it: text at 0 0 is lost, text given a margin beyond the edge shows.
+TEST_F(PrinterObject, AfterOpenTheUnprintableEdgeCutsOffTextAtTheCorner) {
+  QwiPrinter* p = printer();
+  const PMPageFormat f = host.DefaultPageFormat();
+  const Rect paper = PMGetAdjustedPaperRect(f), page = PMGetAdjustedPageRect(f);
+  EXPECT_EQ(page.left - paper.left, 18);
+  EXPECT_EQ(page.top - paper.top, 18);
+  ASSERT_EQ(get(p, "open"), 0);
+  ASSERT_EQ(set(p, "print", text("CORNER")), 0);
+  ASSERT_EQ(get(p, "close"), 0);
+  EXPECT_EQ(page_text(1).find("CORNER"), std::string::npos) << page_text(1);
+  ASSERT_EQ(get(p, "open"), 0);
+  ASSERT_EQ(set(p, "margin", V({36, 36, 36, 36})), 0);
+  ASSERT_EQ(set(p, "print", text("INSIDE")), 0);
+  ASSERT_EQ(get(p, "close"), 0);
+  EXPECT_NE(page_text(1).find("INSIDE"), std::string::npos) << page_text(1);
+}
+
 TEST_F(PrinterObject, TextMovesThePenByRowsLineFeedsPitchAndPages) {
   QwiPrinter* p = printer();
   const int lh = line_height();
