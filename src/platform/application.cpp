@@ -322,11 +322,17 @@ void LApplication::update_states(LMenuBar& bar, LCommander* target) {
     for (auto& menu : *list) {
       for (int16_t i = 1; i <= menu->CountItems(); ++i) {
         MenuItem& item = menu->Item(i);
-        if (item.IsSeparator() || item.submenu != 0) continue;
+        if (item.IsSeparator()) continue;
         bool enabled = false, usesMark = false;
         uint16_t mark = 0;
         std::string name;
         target->ProcessCommandStatus(menu->CommandFromIndex(i), enabled, usesMark, mark, &name);
+        // An entry that opens a submenu takes a new text only: its mark names
+        // the submenu, and it stays as enabled as its menu made it.
+        if (item.submenu != 0) {
+          if (!name.empty()) item.text = name;
+          continue;
+        }
         item.enabled = enabled;
         if (usesMark) item.mark = mark;
         if (!name.empty()) item.text = name;

@@ -1,6 +1,8 @@
 // Menu objects: menu bars made by Menus under a form, items and submenus,
 // the item properties, moving titles and items, choices made in the host's
 // menu bar and the events they queue, and pop-up menus at the top level.
+#include <functional>
+
 #include "forms/main_menu.h"
 #include "forms/menu_item.h"
 #include "forms/popup_menu.h"
@@ -206,6 +208,49 @@ TEST_F(Menu, AChoiceQueuesOnClickAndTheHoldersOnMenuWithPlaceAndPath) {
   EXPECT_TRUE(events().empty());
   ASSERT_EQ(get(find("F.File.Open"), "click"), 0);
   EXPECT_EQ(events(), (std::vector<std::array<int32_t, 4>>{{24, find("F.File.Open")->event_handle, 0, 0}}));
+}
+
+// The bar a form's window shows (the host's model of it): every entry with
+// its caption at every depth, an entry that opens a submenu too, whether
+// its caption came with it, was set before its first child or after.
+TEST_F(Menu, EveryEntryOfAFormsBarShowsItsCaptionAtEveryDepth) {
+  QwiWindow* f = open_form("H");
+  const Image caption = text("caption");
+  menu("H.M", {caption, text("Top")});
+  menu("H.M.A", {caption, text("Alpha")});
+  menu("H.M.A.W", {caption, text("Dub")});
+  menu("H.M.A.X", {caption, text("Ex")});
+  menu("H.M.A.X.Z1", {caption, text("Zed")});
+  QwiMenu* late = menu("H.M.A.L");
+  QwiMenu* deep = menu("H.M.A.L.K");
+  menu("H.M.A.L.K.J", {caption, text("Jay")});
+  menu("H.M.A.Q", {caption, text("Quit")});
+  ASSERT_EQ(set(late, "caption", text("Late")), 0);
+  ASSERT_EQ(set(deep, "caption", text("Kay")), 0);
+
+  // The bar brought to the screen; each submenu shown in brackets after
+  // the entry that opens it.
+  Run();
+  host.AdvanceTicks(30);
+  app->UseIdleTime(EventRecord{});
+  const std::vector<HostMenu>& shown = f->form()->GetMacWindow()->menu_bar();
+  std::function<std::string(int16_t, int)> entries_of = [&](int16_t id, int depth) {
+    std::string out;
+    for (const HostMenu& m : shown) {
+      if (m.id != id || depth > 8) continue;
+      for (const HostMenuItem& i : m.items) {
+        out += (out.empty() ? "" : " ") + i.text;
+        if (i.submenu) out += "[" + entries_of(i.submenu, depth + 1) + "]";
+      }
+    }
+    return out;
+  };
+  std::string bar_shown;
+  for (const HostMenu& m : shown)
+    if (m.inBar && m.id >= 256) bar_shown += m.title + "[" + entries_of(m.id, 0) + "]";
+  EXPECT_EQ(bar_shown, "Top[Alpha[Dub Ex[Zed] Late[Kay[Jay]] Quit]]");
+  ASSERT_EQ(get(late, "caption"), 0);
+  EXPECT_EQ(got_text(), read_as("Late"));
 }
 
 // A Dialog and a Document hold a menu bar as a Form does: titles and items
