@@ -220,6 +220,10 @@ void TForm::Draw(RgnHandle region) {
 int TForm::ShowModal() {
   TForm* self = this;
   ModalResult = 0;
+  // A dialog (a window of the modal kind, as its layout makes it) opens
+  // over the window the user was in; windows of other kinds keep the place
+  // they were given.
+  if (HasAttribute(windAttr_Modal) && !IsVisible()) PlaceOver(WindowForDialog(this));
   mModal = 1;
   UDesktop::Deactivate();
   Show();

@@ -82,6 +82,12 @@ class GtkHostWindow : public HostWindow {
   void SetTitle(std::string_view utf8) override;
   void SetModified(bool modified) override;
   void SetContentBounds(const Rect& global) override;
+  // Transient for the parent's GtkWindow.
+  void SetParent(HostWindow* parent) override {
+    HostWindow::SetParent(parent);
+    gtk_window_set_transient_for(GTK_WINDOW(window_),
+                                 parent ? GTK_WINDOW(static_cast<GtkHostWindow*>(parent)->window_) : nullptr);
+  }
   void Flush() override;
   uint64_t native_id() const override;
   bool AddNativeView(void* widget, const Rect& frame) override;
@@ -598,6 +604,7 @@ GtkHostWindow::~GtkHostWindow() {
     // window costs more the more windows the program has (GTK walks lists
     // of them all), hiding one does not.
     gtk_widget_hide(window_);
+    gtk_window_set_transient_for(GTK_WINDOW(window_), nullptr);
     gtk_window_set_title(GTK_WINDOW(window_), "");
     if (GdkWindow* gw = gtk_widget_get_window(window_)) gdk_window_set_cursor(gw, nullptr);
     gtk_im_context_reset(im_);

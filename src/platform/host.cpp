@@ -168,6 +168,8 @@ void Host::add_window(HostWindow* w) { windows_.push_back(w); }
 
 void Host::remove_window(HostWindow* w) {
   windows_.erase(std::remove(windows_.begin(), windows_.end(), w), windows_.end());
+  for (HostWindow* child : windows_)
+    if (child->parent() == w) child->SetParent(nullptr);
   if (waiting_for_keys_ == w) waiting_for_keys_ = nullptr;
   if (typed_into_ == w) typed_into_ = nullptr;
   std::erase_if(queue_, [w](const EventRecord& e) { return e.window == w; });

@@ -161,6 +161,12 @@ class HostWindow {
   virtual void SetMenuBar(std::vector<HostMenu> menus) { menus_ = std::move(menus); }
   const std::vector<HostMenu>& menu_bar() const { return menus_; }
 
+  // The window this one belongs to, as a dialog belongs to the window it
+  // opened over: the desktop keeps it above that window (the GTK host makes
+  // it transient for it). Null for none; a parent that goes leaves none.
+  virtual void SetParent(HostWindow* parent) { parent_ = parent; }
+  HostWindow* parent() const { return parent_; }
+
   // The framework object of this window.
   void* refCon = nullptr;
 
@@ -178,6 +184,7 @@ class HostWindow {
   bool updating_ = false;
   bool menu_bar_shown_ = false;
   std::vector<HostMenu> menus_;
+  HostWindow* parent_ = nullptr;
 };
 
 class Host {

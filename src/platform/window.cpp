@@ -307,6 +307,41 @@ void LWindow::MoveWindowTo(int16_t left, int16_t top) {
   DoSetBounds(MakeRect(left, top, left + RectWidth(b), top + RectHeight(b)));
 }
 
+void LWindow::PlaceOver(LWindow* owner) {
+  mHostWindow->SetParent(owner ? owner->GetMacWindow() : nullptr);
+  Host* host = CurrentHost();
+  if (!owner || !host) return;
+  // Frames centred on each other; the content keeps its place in its frame.
+  Rect frame, content, over;
+  GetStructureBounds(frame);
+  GetGlobalBounds(content);
+  owner->GetStructureBounds(over);
+  const int width = RectWidth(frame), height = RectHeight(frame);
+  const Rect area = host->ScreenWorkArea();
+  int left = over.left + (RectWidth(over) - width) / 2;
+  int top = over.top + (RectHeight(over) - height) / 2;
+  // On the screen: the right and bottom edges where they fit, the title bar
+  // always.
+  left = std::max(int(area.left), std::min(left, area.right - width));
+  top = std::max(int(area.top), std::min(top, area.bottom - height));
+  MoveWindowTo(int16_t(left + content.left - frame.left), int16_t(top + content.top - frame.top));
+}
+
+LWindow* LWindow::WindowForDialog(const LWindow* dialog) {
+  Host* host = CurrentHost();
+  if (!host) return nullptr;
+  auto usable = [dialog](HostWindow* hw) {
+    LWindow* w = FetchWindowObject(hw);
+    return w && w != dialog && hw->IsVisible() && !w->IsFloating() && w->HasAttribute(windAttr_Targetable) ? w
+                                                                                                            : nullptr;
+  };
+  if (HostWindow* active = host->ActiveWindow())
+    if (LWindow* w = usable(active)) return w;
+  for (HostWindow* hw : host->Windows())
+    if (LWindow* w = usable(hw)) return w;
+  return nullptr;
+}
+
 void LWindow::BoundsChanged(const Rect& global) {
   int16_t dw = int16_t(RectWidth(global) - mFrameSize.width), dh = int16_t(RectHeight(global) - mFrameSize.height);
   if (dw || dh) ResizeFrameBy(dw, dh, true);

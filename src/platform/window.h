@@ -144,6 +144,14 @@ class LWindow : public LView, public LCommander {
   void ResizeWindowTo(int16_t width, int16_t height);
   void ResizeWindowBy(int16_t dw, int16_t dh);
   void MoveWindowTo(int16_t left, int16_t top);
+  // Makes the window a dialog of `owner` (null: of none): the host keeps it
+  // above that window, and it is placed centred over it, within the
+  // screen's work area.
+  void PlaceOver(LWindow* owner);
+  // The window a dialog opening now belongs to: the active window, else the
+  // one in front, of those the user works in (targetable, not floating: no
+  // splash or palette), `dialog` aside; null when none shows.
+  static LWindow* WindowForDialog(const LWindow* dialog);
   // The host's decorations moved or resized the window.
   virtual void BoundsChanged(const Rect& global);
   void GetMinMaxSize(Rect& out) const;  // min width, min height, max width, max height

@@ -264,6 +264,107 @@ TEST_F(MessageBoxes, TheBoxWidensForItsTextWithinTheScreen) {
   }
 }
 
+// Where a box opens, and the window it belongs to, seen while it runs;
+// then OK.
+struct PlaceProbe : LPeriodical {
+  OffscreenHost* host = nullptr;
+  bool done = false;
+  Rect frame{};
+  HostWindow* parent = nullptr;
+  void SpendTime(const EventRecord&) override {
+    if (done) return;
+    auto* box = dynamic_cast<TMessageBox*>(Application->GetFrontForm());
+    if (!box || !box->IsActive()) return;
+    done = true;
+    box->GetStructureBounds(frame);
+    parent = box->GetMacWindow()->parent();
+    Rect ok;
+    box->FindPaneByID(1004)->CalcPortFrameRect(ok);
+    host->Click(box->GetMacWindow(), MakePoint(ok.left + 5, ok.top + 5));
+  }
+};
+
+// A box belongs to the window the user is in (the active one): it opens
+// centred over that window, moved only as far as the screen needs; with no
+// window shown it stays where its layout puts it.
+TEST_F(MessageBoxes, ABoxOpensCentredOverTheWindowItBelongsTo) {
+  const Rect area = host.ScreenWorkArea();
+  struct Case {
+    const char* what;
+    Rect bounds;         // the window's content
+    bool centred;        // else pushed inside the screen
+  };
+  const Case cases[] = {
+      {"in the middle", MakeRect(300, 250, 900, 650), true},
+      {"at the top left", MakeRect(10, 30, 410, 330), true},
+      {"past the bottom right", MakeRect(area.right - 100, area.bottom - 60, area.right + 300, area.bottom + 200),
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TForm* window = NewForm();
+    window->DoSetBounds(c.bounds);
+    window->Select();
+    Run();
+    ASSERT_TRUE(window->IsActive());
+    PlaceProbe probe;
+    probe.host = &host;
+    probe.StartRepeating();
+    EXPECT_EQ(Application->MessageBox("Any unsaved changes will be lost. Exit anyway?", "ZOLT Warning", 0x82), idOK);
+    ASSERT_TRUE(probe.done);
+    EXPECT_EQ(probe.parent, window->GetMacWindow());
+    Rect over;
+    window->GetStructureBounds(over);
+    if (c.centred) {
+      EXPECT_LE(std::abs((probe.frame.left + probe.frame.right) - (over.left + over.right)), 1);
+      EXPECT_LE(std::abs((probe.frame.top + probe.frame.bottom) - (over.top + over.bottom)), 1);
+    } else {
+      EXPECT_EQ(probe.frame.right, area.right);
+      EXPECT_EQ(probe.frame.bottom, area.bottom);
+    }
+    EXPECT_GE(probe.frame.left, area.left);
+    EXPECT_GE(probe.frame.top, area.top);
+    window->Hide();
+    Run();
+  }
+  // No window: the layout's place, and no parent.
+  PlaceProbe probe;
+  probe.host = &host;
+  probe.StartRepeating();
+  Application->MessageBox("Alone", "ZOLT Warning", 0x01);
+  ASSERT_TRUE(probe.done);
+  EXPECT_EQ(probe.parent, nullptr);
+  EXPECT_EQ(probe.frame.left, 140 - 1);
+  EXPECT_EQ(probe.frame.top, 120 - HostWindow::kTitleBarHeight);
+}
+
+// A window of another kind shown modally (a sample window whose place the
+// user sets) keeps its place and belongs to no window.
+TEST_F(MessageBoxes, AModalRunOfADocumentWindowKeepsItsPlace) {
+  TForm* window = NewForm();
+  window->DoSetBounds(MakeRect(300, 250, 900, 650));
+  window->Select();
+  Run();
+  TForm* sample = NewForm();
+  sample->DoSetBounds(MakeRect(20, 40, 220, 140));
+  struct Ender : LPeriodical {
+    TForm* form;
+    Rect seen{};
+    HostWindow* parent = reinterpret_cast<HostWindow*>(1);
+    void SpendTime(const EventRecord&) override {
+      if (!form->IsVisible() || form->ModalResult != 0) return;
+      form->GetGlobalBounds(seen);
+      parent = form->GetMacWindow()->parent();
+      form->ModalResult = idOK;
+    }
+  } ender;
+  ender.form = sample;
+  ender.StartRepeating();
+  EXPECT_EQ(sample->ShowModal(), idOK);
+  EXPECT_EQ(ender.seen, MakeRect(20, 40, 220, 140));
+  EXPECT_EQ(ender.parent, nullptr);
+}
+
 TEST_F(MessageBoxes, TheOKCancelDialog) {
   ResourceStore::SetText(ResKind::kLayout, 3100,
                          "object wind\nwindow attrs=document bounds=100,100,300,200\nbegin\n"
