@@ -19,7 +19,95 @@ namespace {
 
 GtkWindow* window_of(void* parent) { return parent ? GTK_WINDOW(parent) : nullptr; }
 
+// A dialog of the window it belongs to (the window it is transient for)
+// opens as the program's own dialogs do (LWindow::PlaceOver): its frame
+// centred over that window's frame, within the work area of that window's
+// monitor. With `fit` its size becomes what its content asks for, within
+// that area too; without, it keeps the size GTK gives it. Its decorations
+// are taken to be those of the window it belongs to.
+void place_over_parent(GtkWindow* d, bool fit) {
+  GtkWindow* parent = gtk_window_get_transient_for(d);
+  GdkWindow* over = parent ? gtk_widget_get_window(GTK_WIDGET(parent)) : nullptr;
+  GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(d));
+  GdkMonitor* monitor = over ? gdk_display_get_monitor_at_window(display, over) : nullptr;
+  if (!monitor) monitor = gdk_display_get_primary_monitor(display);
+  if (!monitor) monitor = gdk_display_get_monitor(display, 0);
+  if (!monitor) return;
+  GdkRectangle area;
+  gdk_monitor_get_workarea(monitor, &area);
+  GdkRectangle frame{0, 0, 0, 0};
+  int decoration_w = 0, decoration_h = 0;
+  if (over) {
+    gdk_window_get_frame_extents(over, &frame);
+    decoration_w = std::max(0, frame.width - gdk_window_get_width(over));
+    decoration_h = std::max(0, frame.height - gdk_window_get_height(over));
+  }
+  int width = 0, height = 0;
+  if (fit) {
+    GtkRequisition natural;
+    gtk_widget_get_preferred_size(GTK_WIDGET(d), nullptr, &natural);
+    width = std::max(1, std::min(natural.width, area.width - decoration_w));
+    height = std::max(1, std::min(natural.height, area.height - decoration_h));
+    gtk_window_resize(d, width, height);
+  } else {
+    gtk_window_get_size(d, &width, &height);
+  }
+  // Once shown, it stays where it is (the user may have moved it).
+  if (!over || gtk_widget_get_mapped(GTK_WIDGET(d))) return;
+  const int frame_w = width + decoration_w, frame_h = height + decoration_h;
+  int x = frame.x + (frame.width - frame_w) / 2, y = frame.y + (frame.height - frame_h) / 2;
+  x = std::max(area.x, std::min(x, area.x + area.width - frame_w));
+  y = std::max(area.y, std::min(y, area.y + area.height - frame_h));
+  gtk_window_move(d, x, y);
+}
+
+// The same for a dialog that keeps its size, once GTK has worked it out
+// (as the dialog is realized, before it shows).
+void place_when_shown(GtkWidget* d) {
+  g_signal_connect_after(d, "realize", G_CALLBACK(+[](GtkWidget* w, gpointer) {
+                           place_over_parent(GTK_WINDOW(w), false);
+                         }),
+                         nullptr);
+}
+
 // --- File chooser -----------------------------------------------------------------
+
+// GTK makes a chooser 60 characters by 45 lines of its font whatever the
+// screen, and does so again whenever its style changes (its widget's
+// default-size-changed): each time, it is fitted to its content again (and
+// placed, until it shows).
+void fit_chooser(GtkWidget*, gpointer dialog) {
+  if (!gtk_widget_in_destruction(GTK_WIDGET(dialog))) place_over_parent(GTK_WINDOW(dialog), true);
+}
+
+// Return in the name field: GTK presses the default button (Save, Open),
+// but keeps that button insensitive for a moment after each key (until it
+// has looked at the name again), so a Return typed right after the name
+// would do nothing. The name is looked at now, and a name the chooser takes
+// presses the button.
+void name_entered(GtkEntry*, gpointer dialog) {
+  GtkWidget* accept = gtk_dialog_get_widget_for_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
+  if (!accept || gtk_widget_get_sensitive(accept)) return;
+  GSList* files = gtk_file_chooser_get_files(GTK_FILE_CHOOSER(dialog));
+  if (!files) return;
+  g_slist_free_full(files, g_object_unref);
+  gtk_widget_set_sensitive(accept, TRUE);
+  gtk_widget_activate(accept);
+}
+
+// The chooser's own widgets followed (or, before the dialog goes, no
+// longer): the widget whose default size GTK follows, and the name field.
+void watch_chooser(GtkWidget* w, GtkWidget* dialog, bool watch, int depth = 0) {
+  const bool sized = GTK_IS_FILE_CHOOSER_WIDGET(w) && g_signal_lookup("default-size-changed", G_OBJECT_TYPE(w));
+  const bool name = GTK_IS_ENTRY(w) && std::string_view(G_OBJECT_TYPE_NAME(w)) == "GtkFileChooserEntry";
+  if (!watch && (sized || name)) g_signal_handlers_disconnect_by_data(w, dialog);
+  if (watch && sized) g_signal_connect_after(w, "default-size-changed", G_CALLBACK(fit_chooser), dialog);
+  if (watch && name) g_signal_connect_after(w, "activate", G_CALLBACK(name_entered), dialog);
+  if (!GTK_IS_CONTAINER(w) || depth > 32) return;
+  GList* children = gtk_container_get_children(GTK_CONTAINER(w));
+  for (GList* c = children; c; c = c->next) watch_chooser(GTK_WIDGET(c->data), dialog, watch, depth + 1);
+  g_list_free(children);
+}
 
 // What a pop-up item's filter asks: the request and the item, and the item
 // the form was last told of (shared by the dialog's filters).
@@ -151,6 +239,8 @@ FileDialogReply RunFileDialog(void* parent, const FileDialogRequest& r) {
                                              nullptr);
   // Return in the name field saves (opens), as the button does.
   gtk_dialog_set_default_response(GTK_DIALOG(d), GTK_RESPONSE_ACCEPT);
+  watch_chooser(d, d, true);
+  fit_chooser(nullptr, d);
   GtkFileChooser* fc = GTK_FILE_CHOOSER(d);
   gtk_file_chooser_set_local_only(fc, TRUE);
   gtk_file_chooser_set_do_overwrite_confirmation(fc, save);
@@ -188,6 +278,7 @@ FileDialogReply RunFileDialog(void* parent, const FileDialogRequest& r) {
     g_slist_free(all);
     if (item >= 1 && item != told && r.filterChosen && !r.filterNames.empty()) r.filterChosen(item);
   }
+  watch_chooser(d, d, false);
   gtk_widget_destroy(d);
   return reply;
 }
@@ -212,6 +303,7 @@ bool RunColourDialog(void* parent, RGBColor& colour, Point topLeft, std::string_
 
 bool RunPageSetupDialog(void* parent, PMPageFormat& format) {
   GtkWidget* d = gtk_page_setup_unix_dialog_new(nullptr, window_of(parent));
+  place_when_shown(d);
   GtkPageSetup* setup = page_setup_of(format);
   gtk_page_setup_unix_dialog_set_page_setup(GTK_PAGE_SETUP_UNIX_DIALOG(d), setup);
   g_object_unref(setup);
@@ -223,6 +315,7 @@ bool RunPageSetupDialog(void* parent, PMPageFormat& format) {
 
 bool RunPrintDialog(void* parent, PMPageFormat& format, PrintDestination& destination) {
   GtkWidget* d = gtk_print_unix_dialog_new(nullptr, window_of(parent));
+  place_when_shown(d);
   GtkPrintUnixDialog* pd = GTK_PRINT_UNIX_DIALOG(d);
   GtkPageSetup* setup = page_setup_of(format);
   gtk_print_unix_dialog_set_page_setup(pd, setup);

@@ -302,9 +302,6 @@ inline bool save_as_through_dialog(const std::string& path, const std::vector<st
   for (int attempt = 0; attempt < 5 && !std::filesystem::exists(path, ec); ++attempt) {
     if (window_named(title, env, true).empty()) break;
     if (keys_to(dialog, {"ctrl+a"}, env) != 0 || type_to(dialog, path, env) != 0) return false;
-    // The completion of the path settles before Return (a second tried
-    // again if this was too soon).
-    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
     if (keys_to(dialog, {"Return"}, env) != 0) return false;
     wait_until([&] { return std::filesystem::exists(path, ec) || window_named(title, env, true).empty(); });
   }

@@ -1,36 +1,85 @@
-// The frame of an X window as its window manager placed it.
+// The frame of an X window as its window manager placed it, the window it
+// belongs to, and the sizes it asks for.
 #include "wi/core/x_frame.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace zolt::test {
 
-std::optional<std::pair<int, int>> frame_corner(const std::string& display, unsigned long xid) {
-  Display* d = XOpenDisplay(display.c_str());
-  if (!d) return std::nullopt;
-  std::optional<std::pair<int, int>> corner;
+namespace {
+
+// The window's content on the screen and the decorations around it (left,
+// right, top, bottom), read on an open display.
+bool read_frame(Display* d, unsigned long xid, FrameRect& content, long extents[4]) {
   int x = 0, y = 0;
   ::Window child = 0;
-  if (XTranslateCoordinates(d, xid, DefaultRootWindow(d), 0, 0, &x, &y, &child)) {
-    // The extents: left, right, top, bottom.
-    long left = 0, top = 0;
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(d, xid, XInternAtom(d, "_NET_FRAME_EXTENTS", False), 0, 4, False, XA_CARDINAL, &type,
-                           &format, &count, &after, &data) == Success &&
-        data && format == 32 && count == 4) {
-      const long* extents = reinterpret_cast<const long*>(data);
-      left = extents[0];
-      top = extents[2];
+  XWindowAttributes a;
+  if (!XGetWindowAttributes(d, xid, &a) ||
+      !XTranslateCoordinates(d, xid, DefaultRootWindow(d), 0, 0, &x, &y, &child))
+    return false;
+  content = FrameRect{x, y, x + a.width, y + a.height};
+  extents[0] = extents[1] = extents[2] = extents[3] = 0;
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(d, xid, XInternAtom(d, "_NET_FRAME_EXTENTS", False), 0, 4, False, XA_CARDINAL, &type,
+                         &format, &count, &after, &data) == Success &&
+      data && format == 32 && count == 4) {
+    const long* e = reinterpret_cast<const long*>(data);
+    for (int i = 0; i < 4; ++i) extents[i] = e[i];
+  }
+  if (data) XFree(data);
+  return true;
+}
+
+}  // namespace
+
+std::optional<std::pair<int, int>> frame_corner(const std::string& display, unsigned long xid) {
+  std::optional<FrameRect> r = frame_rect(display, xid);
+  if (!r) return std::nullopt;
+  return std::make_pair(r->left, r->top);
+}
+
+std::optional<FrameRect> frame_rect(const std::string& display, unsigned long xid) {
+  Display* d = XOpenDisplay(display.c_str());
+  if (!d) return std::nullopt;
+  std::optional<FrameRect> frame;
+  FrameRect c;
+  long e[4];
+  if (read_frame(d, xid, c, e))
+    frame = FrameRect{c.left - int(e[0]), c.top - int(e[2]), c.right + int(e[1]), c.bottom + int(e[3])};
+  XCloseDisplay(d);
+  return frame;
+}
+
+std::optional<WindowSizes> window_sizes(const std::string& display, unsigned long xid) {
+  Display* d = XOpenDisplay(display.c_str());
+  if (!d) return std::nullopt;
+  std::optional<WindowSizes> sizes;
+  XWindowAttributes a;
+  XSizeHints hints;
+  long supplied = 0;
+  if (XGetWindowAttributes(d, xid, &a) && XGetWMNormalHints(d, xid, &hints, &supplied)) {
+    sizes = WindowSizes{a.width, a.height, 0, 0};
+    if (hints.flags & PMinSize) {
+      sizes->least_width = hints.min_width;
+      sizes->least_height = hints.min_height;
     }
-    if (data) XFree(data);
-    corner = std::make_pair(x - int(left), y - int(top));
   }
   XCloseDisplay(d);
-  return corner;
+  return sizes;
+}
+
+unsigned long transient_for(const std::string& display, unsigned long xid) {
+  Display* d = XOpenDisplay(display.c_str());
+  if (!d) return 0;
+  ::Window parent = 0;
+  if (!XGetTransientForHint(d, xid, &parent)) parent = 0;
+  XCloseDisplay(d);
+  return parent;
 }
 
 }  // namespace zolt::test

@@ -1,6 +1,8 @@
 // Where a window manager put an X window's frame: the window's place on the
-// screen less the decorations the manager announces (_NET_FRAME_EXTENTS);
-// kept apart from the tests, as Xlib's macros clash with GoogleTest's names.
+// screen less the decorations the manager announces (_NET_FRAME_EXTENTS),
+// the window it keeps the window above (WM_TRANSIENT_FOR) and the sizes the
+// window asks for; kept apart
+// from the tests, as Xlib's macros clash with GoogleTest's names.
 #pragma once
 
 #include <optional>
@@ -12,5 +14,21 @@ namespace zolt::test {
 // The frame's top-left corner (x, y) on the screen, or nothing when the
 // window or the display cannot be read.
 std::optional<std::pair<int, int>> frame_corner(const std::string& display, unsigned long xid);
+
+// The frame on the screen, decorations included.
+struct FrameRect {
+  int left = 0, top = 0, right = 0, bottom = 0;
+};
+std::optional<FrameRect> frame_rect(const std::string& display, unsigned long xid);
+
+// The window's own size and the least size it asks the window manager for
+// (WM_NORMAL_HINTS: what its content needs), width then height.
+struct WindowSizes {
+  int width = 0, height = 0, least_width = 0, least_height = 0;
+};
+std::optional<WindowSizes> window_sizes(const std::string& display, unsigned long xid);
+
+// The window `xid` is transient for (0 for none or when it cannot be read).
+unsigned long transient_for(const std::string& display, unsigned long xid);
 
 }  // namespace zolt::test

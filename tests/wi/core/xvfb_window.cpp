@@ -4,9 +4,14 @@
 // the same drawing, and the close box (the window manager's close request,
 // sent as WM_DELETE_WINDOW) runs the window's onClose callback, after which
 // the script ends; a modal wait ended by the close box leaves the next form
-// working. Skipped only when Xvfb cannot start; in CI (CI set) that
-// is a failure.
+// working. Under a window manager, forms show where "where" puts them and
+// dialogs open over their windows. Skipped only when Xvfb cannot start; in
+// CI (CI set) that is a failure.
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <memory>
+#include <optional>
 #include <sstream>
 
 #include "support/xvfbkit.h"
@@ -204,21 +209,40 @@ TEST(XvfbWindows, AnInterruptedWaitLeavesEveryWindowWorking) {
 // "where" (top, left, height, width in pixels) show their frames' corners
 // there, the title bar and a form's menu bar below it, one at the screen's
 // top edge too; read back once shown, "where" gives what was asked.
-TEST(XvfbWindows, AFormsWhereIsWhereTheWindowManagerPutsItsFrame) {
-  ZOLT_XVFB_SKIP_IF(!xv::have_program("Xvfb"), "Xvfb is not installed");
-  ZOLT_XVFB_SKIP_IF(!xv::have_program("openbox"), "openbox is not installed");
-  ASSERT_TRUE(xv::have_program("xdotool")) << "xdotool is not installed";
+// An X server with a window manager (openbox), as the user's desktop has,
+// and the environment of a zolt run there, its errors kept in `errors`.
+class XvfbManagedWindows : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ZOLT_XVFB_SKIP_IF(!xv::have_program("Xvfb"), "Xvfb is not installed");
+    ZOLT_XVFB_SKIP_IF(!xv::have_program("openbox"), "openbox is not installed");
+    ASSERT_TRUE(xv::have_program("xdotool")) << "xdotool is not installed";
+    ASSERT_FALSE(tmp.path().empty());
+    server = std::make_unique<xv::Server>();
+    ZOLT_XVFB_SKIP_IF(server->display().empty(), "Xvfb did not start");
+    wm = std::make_unique<xv::WindowManager>(*server, tmp.path());
+    ASSERT_TRUE(wm->running()) << "the window manager did not start";
+    env = ScriptEnv(*server, tmp.path());
+    errors = tmp.path() + "/stderr.txt";
+  }
+  void TearDown() override {
+    wm.reset();
+    server.reset();
+  }
+  // What zolt said, for a failure's message.
+  std::string told(xv::Child& zolt) { return xv::read_text(errors) + (zolt.running() ? "" : "(zolt ended)"); }
+
   xv::TempDir tmp;
-  ASSERT_FALSE(tmp.path().empty());
-  xv::Server server;
-  ZOLT_XVFB_SKIP_IF(server.display().empty(), "Xvfb did not start");
-  xv::WindowManager wm(server, tmp.path());
-  ASSERT_TRUE(wm.running()) << "the window manager did not start";
-  std::vector<std::string> env = ScriptEnv(server, tmp.path());
-  const std::string errors = tmp.path() + "/stderr.txt";
+  std::unique_ptr<xv::Server> server;
+  std::unique_ptr<xv::WindowManager> wm;
+  std::vector<std::string> env;
+  std::string errors;
+};
+
+TEST_F(XvfbManagedWindows, AFormsWhereIsWhereTheWindowManagerPutsItsFrame) {
   xv::Child zolt = StartScript(WHERE_SCRIPT, errors, env);
   ASSERT_TRUE(zolt.started());
-  const auto told = [&] { return xv::read_text(errors) + (zolt.running() ? "" : "(zolt ended)"); };
+  const auto told = [&] { return this->told(zolt); };
 
   struct Asked {
     const char* name;
@@ -231,20 +255,110 @@ TEST(XvfbWindows, AFormsWhereIsWhereTheWindowManagerPutsItsFrame) {
     if (first.empty()) first = xid;
     std::optional<std::pair<int, int>> at;
     xv::wait_until([&] {
-      at = frame_corner(server.display(), std::stoul(xid));
+      at = frame_corner(server->display(), std::stoul(xid));
       return at && at->first == a.left && at->second == a.top;
     });
     ASSERT_TRUE(at) << a.name;
     EXPECT_EQ(at->first, a.left) << a.name << "'s frame";
     EXPECT_EQ(at->second, a.top) << a.name << "'s frame";
   }
-  ASSERT_TRUE(send_delete(server.display(), std::stoul(first)));
+  ASSERT_TRUE(send_delete(server->display(), std::stoul(first)));
   xv::wait_until([&] { return !zolt.running(); });
   ASSERT_FALSE(zolt.running()) << "the script did not end\n" << told();
   const std::string text = xv::read_text(tmp.path() + "/dump.txt");
   EXPECT_NE(text.find("\nWHERE F 20 20 200 300\n"), std::string::npos) << text;
   EXPECT_NE(text.find("\nWHERE G 0 330 100 200\n"), std::string::npos) << text;
   EXPECT_NE(text.find("\nWHERE H 250 100 100 200\n"), std::string::npos) << text;
+}
+
+// Under a window manager, a dialog belongs to the window it opens over (it
+// is transient for it) and opens centred on it, on the screen: a message box
+// shown from a form's key callback over that form, the function-stopped
+// question over the session, and Save As (Ctrl+S in a CLEAR WS) over the
+// session, as large as its content and no larger than the screen. A path
+// typed into Save As's name field, Return typed right after it, saves there.
+TEST_F(XvfbManagedWindows, DialogsOpenCentredOverTheirWindowAndSaveAsSavesOnReturn) {
+  // The script's lines, then the session stays open for the keys below.
+  xv::Child zolt({"sh", "-c", "exec \"$0\" \"$1\" 2>\"$2\"", ZOLT_APP, DIALOG_SCRIPT, errors}, env, false);
+  ASSERT_TRUE(zolt.started());
+  const auto told = [&] { return this->told(zolt); };
+  const std::string& display = server->display();
+  // Whether a dialog is transient for its window and centred on it (within
+  // a few pixels: a dialog's decorations are guessed until one has shown),
+  // its frame on the screen.
+  const auto over = [&](const std::string& dialog, const std::string& window) -> testing::AssertionResult {
+    std::optional<FrameRect> d, w;
+    const bool centred = xv::wait_until([&] {
+      d = frame_rect(display, std::stoul(dialog));
+      w = frame_rect(display, std::stoul(window));
+      return d && w && std::abs((d->left + d->right) - (w->left + w->right)) <= 8 &&
+             std::abs((d->top + d->bottom) - (w->top + w->bottom)) <= 8;
+    });
+    if (!d || !w) return testing::AssertionFailure() << "no frame to read";
+    const auto where = [](const FrameRect& r) {
+      return std::to_string(r.left) + "," + std::to_string(r.top) + " to " + std::to_string(r.right) + "," +
+             std::to_string(r.bottom);
+    };
+    if (!centred) return testing::AssertionFailure() << "frame " << where(*d) << " over " << where(*w);
+    if (d->left < 0 || d->top < 0 || d->right > 640 || d->bottom > 480)
+      return testing::AssertionFailure() << "frame " << where(*d) << " off the screen";
+    if (transient_for(display, std::stoul(dialog)) != std::stoul(window))
+      return testing::AssertionFailure() << "not transient for its window";
+    return testing::AssertionSuccess();
+  };
+  // Keys to a window until `until` shows (the first may come before the
+  // window takes keys); the window that showed, or "".
+  const auto keys_until = [&](const std::string& to, const std::vector<std::string>& keys, const std::string& until) {
+    std::string shown;
+    for (xv::Deadline by; shown.empty() && zolt.running() && !by.passed();) {
+      xv::keys_to(to, keys, env);
+      // (A retry interval, not the bound.)
+      xv::wait_until([&] { return !(shown = xv::window_named(until, env, true)).empty(); }, 10);
+    }
+    return shown;
+  };
+
+  const std::string form = WaitScriptWindow("OwnerWin", zolt, env);
+  ASSERT_FALSE(form.empty()) << "the form did not show\n" << told();
+  const std::string session = xv::window_named("^ZOLT Session ", env, true);
+  ASSERT_FALSE(session.empty());
+  const std::string box = keys_until(form, {"x"}, "^AskWin$");
+  ASSERT_FALSE(box.empty()) << "the key callback's message box did not show\n" << told();
+  EXPECT_TRUE(over(box, form)) << "the message box";
+  xv::keys_to(box, {"Return"}, env);
+  const std::string stopped = xv::wait_window_named("^Function Stopped$", env, true);
+  ASSERT_FALSE(stopped.empty()) << "the error did not ask whether to debug\n" << told();
+  EXPECT_TRUE(over(stopped, session)) << "the function-stopped question";
+  xv::keys_to(stopped, {"Escape"}, env);
+  ASSERT_TRUE(xv::wait_until([&] { return xv::window_named("^Function Stopped$", env, true).empty(); }));
+
+  // Save As, once the session takes commands again.
+  const std::string save_as = keys_until(session, {"ctrl+s"}, "^Save APL workspace$");
+  ASSERT_FALSE(save_as.empty()) << "Ctrl+S did not open Save As\n" << told();
+  EXPECT_TRUE(over(save_as, session)) << "Save As";
+  // As large as its content: the least size it asks for (GTK would make it
+  // 60 by 45 characters, more than this screen).
+  const std::optional<WindowSizes> sizes = window_sizes(display, std::stoul(save_as));
+  ASSERT_TRUE(sizes);
+  EXPECT_GT(sizes->least_width, 0);
+  EXPECT_EQ(sizes->width, sizes->least_width);
+  EXPECT_EQ(sizes->height, sizes->least_height);
+  const std::string saved = tmp.path() + "/saved.aws";
+  ASSERT_EQ(xv::type_to(save_as, saved, env), 0);
+  ASSERT_EQ(xv::run({"xdotool", "key", "Return"}, env, xv::kWait), 0);
+  std::error_code ec;
+  EXPECT_TRUE(xv::wait_until([&] { return std::filesystem::exists(saved, ec); }))
+      << "Return in the name field did not save\n" << told();
+  EXPECT_TRUE(xv::wait_until([&] { return xv::window_named("^Save APL workspace$", env, true).empty(); }));
+
+  ASSERT_EQ(xv::type_to(session, ")OFF", env), 0);
+  ASSERT_EQ(xv::keys_to(session, {"Return"}, env), 0);
+  xv::wait_until([&] { return !zolt.running(); });
+  ASSERT_FALSE(zolt.running()) << "zolt did not end\n" << told();
+  const std::string text = xv::read_text(tmp.path() + "/dump.txt");
+  EXPECT_NE(text.find("\nANSWER 1\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\n      BAD\nDOMAIN ERROR\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\n      )SAVE  '" + saved + "'\n"), std::string::npos) << text;
 }
 
 }  // namespace
