@@ -180,10 +180,19 @@ void MTextEdit::draw_line(int line, int32_t top, const SRect32& visible, const R
     paint(x, baseline + s.fontInfo.descent, int64_t(x) + width, lineBottom);
     if (s.fontInfo.ascent < baseline - lineTop) paint(x, lineTop, int64_t(x) + width, baseline - s.fontInfo.ascent);
     // The glyph before the segment may overhang into it: drawn again over
-    // the background the segment painted.
+    // the background the segment painted, and only there. Its own pixels
+    // stand already; drawn over them again its edges would darken, so
+    // that text would show heavier where a style changes.
     if (i > start) {
       const char before = mText[i - 1];
       if (before != ' ' && before != kTab && before != kCR) {
+        StClipSaver keep;
+        Region clip;
+        GetClip(&clip);
+        const Rect segment = MakeRect(clamp16(int64_t(x) + dx), clamp16(int64_t(lineTop) + dy), 32767,
+                                      clamp16(int64_t(lineBottom) + dy));
+        Region within = clip.intersected(Region::FromRect(segment));
+        SetClip(&within);
         SetDrawingAttributes(i - 1);
         TextMode(srcOr);
         const std::string_view glyph = FontCharUTF8(uint8_t(before));

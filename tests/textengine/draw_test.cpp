@@ -182,6 +182,32 @@ TEST_F(Draw, RedrawingARangeMatchesAFullDrawing) {
   EXPECT_GT(Count(Area(), 0x000000), int(full.size()) / 2);
 }
 
+// Protection changes no drawing: protected words (a style of their own,
+// so runs of their own) show the very pixels the same text shows without
+// it, also where a word is protected within a word; the glyph before a run
+// is drawn again only where the run's background went over it, never over
+// its own pixels, which would darken them.
+TEST_F(Draw, ProtectedTextIsDrawnAsAnyOtherText) {
+  TestTextEdit* te = MakeEdit(220, 80);
+  te->Load("alpha beta gamma\ralphabetagamma\rtext");
+  DrawAll();
+  const std::vector<uint32_t> plain = Area();
+  ASSERT_GT(int(plain.size()) - Count(plain, 0xFFFFFF), 100);
+  auto differing = [&](const std::vector<uint32_t>& px) {
+    int n = 0;
+    for (size_t i = 0; i < px.size() && i < plain.size(); ++i) n += px[i] != plain[i];
+    return n;
+  };
+  te->SetTextProtected(6, 4, true);
+  te->SetTextProtected(22, 4, true);
+  ASSERT_NE(te->CharStyle(6), te->CharStyle(5));
+  DrawAll();
+  EXPECT_EQ(differing(Area()), 0);
+  // A range redrawn after an edit elsewhere shows them alike.
+  te->RedrawTextRange(0, te->TextLength(), true);
+  EXPECT_EQ(differing(Area()), 0);
+}
+
 TEST_F(Draw, ScrollingMovesThePixelsAndDrawsWhatCameIntoView) {
   TestTextEdit* te = MakeEdit(200, 80);
   std::string text;
