@@ -233,9 +233,10 @@ void MTextEdit::CursorKeyPressed(const EventRecord& e) {
   uint8_t ch = uint8_t(e.message & charCodeMask);
   const uint16_t mods = e.modifiers;
   // Ctrl-Home and Ctrl-End go to the text's start and end (Shift selects),
-  // as Ctrl-Up and Ctrl-Down do.
-  if ((mods & cmdKey) && (ch == kHomeCharCode || ch == kEndCharCode))
-    ch = ch == kHomeCharCode ? kUpArrowCharCode : kDownArrowCharCode;
+  // as Ctrl-Up and Ctrl-Down do; a selection does not stop them (an arrow
+  // only collapses it).
+  const bool textEnd = (mods & cmdKey) && (ch == kHomeCharCode || ch == kEndCharCode);
+  if (textEnd) ch = ch == kHomeCharCode ? kUpArrowCharCode : kDownArrowCharCode;
   const bool extend = (mods & (shiftKey | rightShiftKey)) && HasAttribute(kTextSelectable);
   const bool command = (mods & cmdKey) != 0;
   const bool option = (mods & (optionKey | rightOptionKey)) != 0;
@@ -248,7 +249,7 @@ void MTextEdit::CursorKeyPressed(const EventRecord& e) {
     case kPageDownCharCode: page_scroll(true); break;
     default: break;
   }
-  if (arrow && !extend && mSelEnd > mSelStart) {
+  if (arrow && !extend && mSelEnd > mSelStart && !textEnd) {
     SetInsertionPoint(mInsertionPoint, true);
   } else if (arrow) {
     const int anchor = mInsertionPoint;

@@ -244,6 +244,42 @@ TEST_F(Keys, ClicksPlaceSelectWordsAndLines) {
   EXPECT_EQ(std::pair(edit->SelStart(), edit->SelEnd()), std::pair(0, 11));
 }
 
+// Ctrl-End and Ctrl-Home drop a selection and go to the text's end and
+// start, as without one (an arrow with a selection only collapses it);
+// with Shift they select from the anchor.
+TEST_F(Keys, CtrlEndAndCtrlHomeLeaveASelectionForTheTextsEnds) {
+  EditWith("alpha beta\rgamma delta\rlast line");
+  const int h = edit->GetLineHeight(0), w = edit->CharWidth(), left = edit->mLeftMargin, top = edit->mTopMargin;
+  const int x = left + 8 * w, y = top + h / 2;
+  struct Case {
+    uint8_t ch, vk;
+    uint16_t modifiers;
+    std::pair<int, int> selection;
+  };
+  const Case cases[] = {
+      {kEndCharCode, kVK_End, cmdKey, {32, 32}},
+      {kHomeCharCode, kVK_Home, cmdKey, {0, 0}},
+      {kEndCharCode, kVK_End, cmdKey | shiftKey, {8, 32}},
+      {kHomeCharCode, kVK_Home, cmdKey | shiftKey, {0, 8}},
+  };
+  for (const Case& c : cases) {
+    // A double click on "beta": the word selected, the anchor where the
+    // first click fell.
+    host.AdvanceTicks(100);
+    ClickAt(x, y);
+    ClickAt(x, y);
+    ASSERT_EQ(std::pair(edit->SelStart(), edit->SelEnd()), std::pair(6, 10));
+    Key(c.ch, c.modifiers, c.vk);
+    EXPECT_EQ(std::pair(edit->SelStart(), edit->SelEnd()), c.selection) << int(c.ch) << " " << c.modifiers;
+  }
+  // The down arrow with Ctrl only collapses a selection.
+  edit->SetInsertionPoint(8, true);
+  edit->SetSelectionRange(6, 10);
+  edit->mInsertionPoint = 8;
+  Key(kDownArrowCharCode, cmdKey, kVK_DownArrow);
+  EXPECT_EQ(std::pair(edit->SelStart(), edit->SelEnd()), std::pair(8, 8));
+}
+
 TEST_F(Keys, ADragSelectsFromTheClickToTheMouse) {
   EditWith("0123456789 0123456789");
   const int w = edit->CharWidth(), left = edit->mLeftMargin, v = edit->mTopMargin + 5;

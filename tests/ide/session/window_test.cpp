@@ -799,6 +799,32 @@ TEST_F(SessionFixture, ACharacterOutsideTheSetIsRefusedAndNamed) {
        }});
 }
 
+// A double click on a word of the log selects it; Ctrl-End then goes to
+// the prompt (the selection dropped), so that what is typed next goes to
+// the input line, not into the older line ("VAL6+6UE ERROR").
+TEST_F(SessionFixture, CtrlEndAfterADoubleClickInTheLogGoesToThePrompt) {
+  Run({[](TAPLSessionWin&) { return std::string("UNDEFINED"); },
+       [&](TAPLSessionWin& w) {
+         MRichEdit& p = *w.Contents;
+         const int word = int(std::string_view(p.MTextEdit::Text()).rfind(font("VALUE ERROR")));
+         // What a double click leaves: the word selected, the anchor where
+         // the first click fell.
+         p.SetInsertionPoint(word + 2, true);
+         p.SetSelectionRange(word, word + 5);
+         Key(kVK_End, 0, cmdKey);
+         EXPECT_EQ(p.MTextEdit::SelStart(), p.TextLength());
+         EXPECT_EQ(p.SelEnd(), p.TextLength());
+         Type(U"6+6");
+         return std::string();
+       },
+       [](TAPLSessionWin& w) {
+         EXPECT_TRUE(Shows(w, "VALUE ERROR")) << ::testing::PrintToString(Lines(w));
+         EXPECT_TRUE(Shows(w, "      6+6"));
+         EXPECT_TRUE(Shows(w, "12"));
+         return std::optional<std::string>();
+       }});
+}
+
 // Home goes to the start of the typed text (past the prompt), End to the
 // line's end; Escape clears a typed or recalled line back to the prompt;
 // Undo takes back what was typed since the prompt, and nothing before it.
