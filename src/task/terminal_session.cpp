@@ -159,7 +159,7 @@ void TerminalSession::read_line() {
     typed.clear();
     size_t bad = 0;
     int code = 0;
-    for (; bad < chars.size() && (code = code_from_unicode(chars[bad])) >= 0; ++bad)
+    for (; bad < chars.size() && (code = code_of_typed(chars[bad])) >= 0; ++bad)
       typed.push_back(uint8_t(code));
     if (bad == chars.size()) {
       end_warned_ = false;
@@ -191,10 +191,8 @@ void TerminalSession::refuse_line(const std::u32string& chars, size_t bad, const
   std::string shown;
   for (char32_t cp : chars) append_utf8(shown, cp);
   const std::string indent = sink_.translate(prompt);
-  char code[16];
-  std::snprintf(code, sizeof code, "U+%04X", unsigned(chars[bad]));
   std::string report = options_.echo ? shown + "\n" : "";
-  report += "UNKNOWN CHARACTER " + std::string(code) + "\n" + indent + shown + "\n";
+  report += unknown_character_text(chars[bad]) + "\n" + indent + shown + "\n";
   report += std::string(prompt.size() + bad, ' ') + "^\n";
   if (out_ && !gone_.load()) out_(report);
   curline_.clear();

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <new>
 
-#include "interp/sysfn/unicode_table.h"
+#include "forms/beep.h"
 #include "platform/exception.h"
 #include "platform/keys.h"
 #include "platform/reanimator.h"
@@ -180,15 +180,6 @@ void MRichEdit::session_home_end(bool home, bool extend) {
 bool MRichEdit::session_key(const EventRecord& e) {
   uint8_t ch = uint8_t(e.message & charCodeMask);
   const uint16_t mods = modifier_keys(e);
-  // A character outside the set would run as another symbol: refused. Only
-  // the set's own characters are taken (not the look-alikes the translation
-  // table also maps, such as β to ß).
-  const int code = e.character >= 0x80 ? code_from_unicode(uint32_t(e.character)) : 0;
-  if (e.character >= 0x80 && !(mods & cmdKey) && (code < 0 || convert_to_unicode(uint8_t(code)) != e.character)) {
-    mSessionWindow->ShowRefusedCharacter(e.character);
-    return true;
-  }
-  mSessionWindow->ShowRefusedCharacter(0);
   if (ch == 0 && e.character >= 0x80) ch = FontCharOfUnicode(e.character);
   if ((ch == kUpArrowCharCode || ch == kDownArrowCharCode) && (mods & (cmdKey | controlKey | rightControlKey))) {
     mSessionWindow->RecallLastLine(ch == kUpArrowCharCode);
@@ -237,9 +228,37 @@ bool MRichEdit::ObeyCommand(CommandT command, void* param) {
 }
 
 bool MRichEdit::HandleKeyPress(const EventRecord& e) {
+  // A key that types a character the set does not have (one it stands for
+  // comes as its font code): refused in a text window.
+  if ((e.message & charCodeMask) == 0 && e.character >= 0x80 && !(modifier_keys(e) & cmdKey) &&
+      TypedFontChar(e.character) < 0 && in_text_window()) {
+    RefuseCharacter(e.character);
+    return true;
+  }
   if (mSessionWindow && session_key(e)) return true;
   if ((e.message & charCodeMask) == kHelpCharCode) ObeyCommand(kCommandHelpOnSelection, nullptr);
   return TRichEdit::HandleKeyPress(e);
+}
+
+void MTextWindowMark::ShowRefusedCharacter(char32_t c) {
+  if (c != 0) Beep();
+}
+
+void MRichEdit::RefuseCharacter(char32_t c) {
+  MTextWindowMark* window = text_window();
+  if (!window) {
+    Beep();
+    return;
+  }
+  window->ShowRefusedCharacter(c);
+  mRefusedLine = CharToLineNum(mSelStart);
+}
+
+void MRichEdit::SelectionChanged() {
+  TRichEdit::SelectionChanged();
+  if (mRefusedLine < 0 || CharToLineNum(mSelStart) == mRefusedLine) return;
+  mRefusedLine = -1;
+  if (MTextWindowMark* window = text_window()) window->ShowRefusedCharacter(0);
 }
 
 void MRichEdit::FindWord(int offset, int* start, int* end) {

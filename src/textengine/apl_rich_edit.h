@@ -10,7 +10,10 @@
 // reaches through the interfaces below, which those windows implement.
 #pragma once
 
+#include <cstdint>
+#include <span>
 #include <string>
+#include <string_view>
 
 #include "forms/line_numbers.h"
 #include "textengine/rich_edit.h"
@@ -22,19 +25,25 @@ class MSessionLineRecall {
  public:
   // The previous input line (true) or the next one.
   virtual void RecallLastLine(bool previous) = 0;
-  // A typed character the APL character set does not have is refused: the
-  // window marks it (0: a key taken, which clears the mark).
-  virtual void ShowRefusedCharacter(char32_t c) = 0;
+  // Text the user pastes (font code, lines ending in CR): whether the pane
+  // is to insert it where the user pasted it (in the colour of what the
+  // user types); false when the session has kept it instead (typed ahead
+  // while the task is busy).
+  virtual bool InsertsPaste(std::string_view) { return true; }
 
  protected:
   ~MSessionLineRecall() = default;
 };
 
 // Marks a window (or a view) as one of the environment's text windows,
-// whose panes offer the Unicode clipboard.
+// whose panes offer the Unicode clipboard and refuse the characters the APL
+// character set does not have.
 class MTextWindowMark {
  public:
   virtual ~MTextWindowMark() = default;
+  // A character typed or pasted that the set does not have was refused:
+  // the window names it (0: the mark is over). A beep here.
+  virtual void ShowRefusedCharacter(char32_t c);
 };
 
 // Set by APL programs through the host channel: the right arrow at the end
@@ -101,6 +110,15 @@ class MRichEdit : public TRichEdit, public CGutterText {
   bool HandleKeyPress(const EventRecord& e) override;
   // Cut, Clear and Paste keep a session's log (see keep_session_log).
   bool ObeyCommand(CommandT command, void* param) override;
+  // A character the set does not have, typed or pasted here, is refused:
+  // nothing of it goes in, and the text window names it while the caret
+  // stays on the line it was refused on.
+  void RefuseCharacter(char32_t c);
+  // In a text window the clipboard's Unicode text when it has one, each
+  // character taken through the one table (a refused one left out); a
+  // session may keep it (typed ahead) instead.
+  void PasteTextFromClipboard(int* start, int* count) override;
+  void SelectionChanged() override;
   // Words are APL names; any other character is a word of its own.
   void FindWord(int offset, int* start, int* end) override;
   void ContentsChanged() override;
@@ -135,7 +153,16 @@ class MRichEdit : public TRichEdit, public CGutterText {
   // selection that reaches beyond one line: true when the selection does,
   // the caret then put at the end of the text (the input line).
   bool keep_session_log();
-  bool in_text_window() const;
+  MTextWindowMark* text_window() const;
+  bool in_text_window() const { return text_window() != nullptr; }
+  // Pasted Unicode text (UTF-16 in big-endian order) as TypedFontText
+  // takes it.
+  static std::string font_text_of_unicode(std::span<const uint8_t> utf16, char32_t& refused);
+  // Inserts pasted font-code text in place of the selection (or hands it
+  // to the session): where, and how many characters were stored.
+  void insert_pasted(const std::string& text, char32_t refused, int* start, int* count);
+  // The line a refused character was named on, -1 when no mark is up.
+  int32_t mRefusedLine = -1;
   // Shows a file error unless no application runs.
   static void file_error(const char* text);
 };

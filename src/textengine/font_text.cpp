@@ -38,6 +38,32 @@ std::string_view FontCharUTF8(uint8_t c) { return table().forms[c]; }
 
 uint8_t FontCharOfUnicode(char32_t c) { return fontout(convert_from_unicode(uint32_t(c))); }
 
+int TypedFontChar(char32_t c) {
+  const int code = code_of_typed(uint32_t(c));
+  return code < 0 ? -1 : fontout(uint8_t(code));
+}
+
+std::string TypedFontText(std::u32string_view text, char32_t& refused) {
+  refused = 0;
+  std::string out;
+  out.reserve(text.size());
+  bool afterCR = false;
+  for (char32_t c : text) {
+    if (c == U'\r' || c == U'\n') {
+      if (!(c == U'\n' && afterCR)) out.push_back('\r');
+      afterCR = c == U'\r';
+      continue;
+    }
+    afterCR = false;
+    const int f = TypedFontChar(c);
+    if (f >= 0)
+      out.push_back(char(f));
+    else if (refused == 0)
+      refused = c;
+  }
+  return out;
+}
+
 void UseFontCodeOnClipboard() {
   UScrap::SetTextCodec(ScrapTextCodec{[](uint8_t f) { return char32_t(font_to_unicode(f)); }, FontCharOfUnicode});
 }

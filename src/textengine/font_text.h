@@ -22,6 +22,13 @@ std::string_view FontCharUTF8(uint8_t c);
 // The font code of a Unicode character, through the same table (a character
 // the set lacks becomes "?").
 uint8_t FontCharOfUnicode(char32_t c);
+// The font code of a character typed or pasted, through the same table; -1
+// for one the set refuses (code_of_typed).
+int TypedFontChar(char32_t c);
+// Text typed or pasted (code points) in the font code: its line ends (CR,
+// LF, CR LF) as CR, the characters the set refuses left out, the first of
+// them in `refused` (0 for none).
+std::string TypedFontText(std::u32string_view text, char32_t& refused);
 
 // Makes the clipboard convert its text between the font code and Unicode
 // through this table.

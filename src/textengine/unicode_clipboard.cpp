@@ -1,7 +1,8 @@
 // MRichEdit's Unicode clipboard: the selection put as 'utxt' (UTF-16 in
 // big-endian order) and 'utxt' text inserted, each character converted
-// between the font code and Unicode through the one table. Offered by the
-// environment's text windows.
+// between the font code and Unicode through the one table (a character the
+// set lacks refused). Offered by the environment's text windows, whose
+// panes paste another program's text this way too.
 #include "host/translate.h"
 #include "interp/sysfn/unicode_table.h"
 #include "platform/scrap.h"
@@ -10,10 +11,10 @@
 
 namespace zolt {
 
-bool MRichEdit::in_text_window() const {
-  for (const LView* v = GetSuperView(); v; v = v->GetSuperView())
-    if (dynamic_cast<const MTextWindowMark*>(v)) return true;
-  return false;
+MTextWindowMark* MRichEdit::text_window() const {
+  for (LView* v = GetSuperView(); v; v = v->GetSuperView())
+    if (auto* mark = dynamic_cast<MTextWindowMark*>(v)) return mark;
+  return nullptr;
 }
 
 void MRichEdit::CopyUnicodeToClipBoard(unsigned char clearFirst) {
@@ -36,6 +37,58 @@ bool MRichEdit::PasteUnicodeFromClipboardPossible() {
   return IsEnabled() && IsVisible() && HasAttribute(kTextEditable) && UScrap::HasData(kScrapFlavorTypeUnicode);
 }
 
+std::string MRichEdit::font_text_of_unicode(std::span<const uint8_t> utf16, char32_t& refused) {
+  // Each 16-bit character (a surrogate pair as one); an odd last byte is
+  // not used.
+  std::u32string text;
+  text.reserve(utf16.size() / 2);
+  const std::size_t n = utf16.size() / 2;
+  for (std::size_t i = 0; i < n; ++i) {
+    char32_t u = char32_t(utf16[2 * i]) << 8 | utf16[2 * i + 1];
+    if (u >= 0xD800 && u <= 0xDBFF && i + 1 < n) {
+      const char32_t low = char32_t(utf16[2 * i + 2]) << 8 | utf16[2 * i + 3];
+      if (low >= 0xDC00 && low <= 0xDFFF) {
+        u = 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00);
+        ++i;
+      }
+    }
+    text.push_back(u);
+  }
+  return TypedFontText(text, refused);
+}
+
+void MRichEdit::insert_pasted(const std::string& text, char32_t refused, int* start, int* count) {
+  *start = *count = 0;
+  mInsertRemoved = false;
+  mInsertStored = 0;
+  if (!mSessionWindow || mSessionWindow->InsertsPaste(text)) {
+    const int at = mSelStart;
+    InsertText(text.data(), int(text.size()), UserInsertStyle());
+    *start = at;
+    *count = mInsertStored;
+  }
+  // Named on the line the caret ends on.
+  if (refused != 0) RefuseCharacter(refused);
+}
+
+void MRichEdit::PasteTextFromClipboard(int* start, int* count) {
+  if (!in_text_window()) return TRichEdit::PasteTextFromClipboard(start, count);
+  *start = *count = 0;
+  // The clipboard's text in Unicode where it has it (another program's
+  // text, or text copied as Unicode), so that a character the set lacks is
+  // told and refused rather than pasted as "?".
+  std::vector<uint8_t> data;
+  char32_t refused = 0;
+  std::string text;
+  if (UScrap::HasData(kScrapFlavorTypeUnicode) && UScrap::GetData(kScrapFlavorTypeUnicode, &data) > 0)
+    text = font_text_of_unicode(data, refused);
+  else if (UScrap::GetData(kScrapFlavorTypeText, &data) > 0)
+    text.assign(data.begin(), data.end());
+  else
+    return;
+  insert_pasted(text, refused, start, count);
+}
+
 void MRichEdit::PasteUnicodeTextFromClipboard(int* start, int* count) {
   *start = *count = 0;
   std::vector<uint8_t> data;
@@ -44,27 +97,10 @@ void MRichEdit::PasteUnicodeTextFromClipboard(int* start, int* count) {
   } catch (...) {
     return;
   }
-  // Each 16-bit character (a surrogate pair as one) in the font code; an odd
-  // last byte is not used.
-  std::vector<char> text;
-  text.reserve(data.size() / 2);
-  const std::size_t n = data.size() / 2;
-  for (std::size_t i = 0; i < n; ++i) {
-    char32_t u = char32_t(data[2 * i]) << 8 | data[2 * i + 1];
-    if (u >= 0xD800 && u <= 0xDBFF && i + 1 < n) {
-      const char32_t low = char32_t(data[2 * i + 2]) << 8 | data[2 * i + 3];
-      if (low >= 0xDC00 && low <= 0xDFFF) {
-        u = 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00);
-        ++i;
-      }
-    }
-    text.push_back(char(FontCharOfUnicode(u)));
-  }
+  char32_t refused = 0;
+  const std::string text = font_text_of_unicode(data, refused);
   keep_session_log();
-  const int at = mSelStart;
-  InsertText(text.data(), int(text.size()), UserInsertStyle());
-  *start = at;
-  *count = mInsertStored;
+  insert_pasted(text, refused, start, count);
 }
 
 }  // namespace zolt

@@ -68,6 +68,23 @@ TEST(ZoltApp, TheSameLinesGiveTheSameSessionAsZoltTerm) {
   EXPECT_EQ(dump.substr(dump.find('\n') + 1), term.output);
 }
 
+// A line of the file with a character the set lacks is not run (⍬ is not
+// the roll "?"), as zolt-term does not run it: the character is named after
+// the line, and the next line runs.
+TEST(ZoltApp, ALineWithACharacterOutsideTheSetIsNotRun) {
+  Files f;
+  const auto input = f.write("lines.apl", "X\u2190'a\u236Cb'\nX\nY\u2190'ab'\nY\n");
+  std::string dump;
+  EXPECT_EQ(run_zolt(f, input, dump), 0);
+  EXPECT_NE(dump.find("\n      X\u2190'ab'\nUNKNOWN CHARACTER U+236C\n      X\nVALUE ERROR\n"), std::string::npos)
+      << dump;
+  EXPECT_NE(dump.find("\n      Y\nab\n"), std::string::npos) << dump;
+  Term term(input.c_str());
+  EXPECT_EQ(term.finish(), 0);
+  EXPECT_NE(term.output.find("UNKNOWN CHARACTER U+236C\n"), std::string::npos) << term.output;
+  EXPECT_NE(term.output.find("      X\nVALUE ERROR\n"), std::string::npos) << term.output;
+}
+
 TEST(ZoltApp, OffEndsTheSessionAndTheProgramWell) {
   Files f;
   std::string dump;

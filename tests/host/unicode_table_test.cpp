@@ -49,6 +49,21 @@ TEST(UnicodeTable, CodeOfEveryCodePointIsTheSearchsAnswer) {
   EXPECT_EQ(code_from_unicode(0xFFFFFFFF), -1);
 }
 
+// What is typed, pasted or read as a line is the set's own character or
+// another form of an APL symbol; anything else is refused (a look-alike of
+// another letter too), and named by its code point.
+TEST(UnicodeTable, TypedCharactersAreTheSetsOwnOrAnotherFormOfASymbol) {
+  const std::pair<uint32_t, int> cases[] = {
+      {'a', 225},   {0x2373, 73},  {0x2227, 41}, {0x25CA, 96}, {0x03B1, 65}, {0x03C1, 82},
+      {0x2019, 75}, {0x236C, -1},  {0x2713, -1}, {0x03B2, -1}, {0x65E5, -1}, {0xFFFD, -1},
+  };
+  for (auto [cp, code] : cases) EXPECT_EQ(code_of_typed(cp), code) << cp;
+  // Read (⎕UCS, files), β stands for ß all the same.
+  EXPECT_EQ(convert_from_unicode(0x03B2), 220);
+  EXPECT_EQ(unknown_character_text(0x236C), "UNKNOWN CHARACTER U+236C");
+  EXPECT_EQ(unknown_character_text(0x1F600), "UNKNOWN CHARACTER U+1F600");
+}
+
 TEST(Utf8, RoundTripAndMalformedInput) {
   const std::u32string cps = {0x41, 0xAF, 0x2395, 0x1F600};
   std::string s;

@@ -195,6 +195,8 @@ TEST(SessionTask, ALineWithACharacterOutsideTheSetIsRefused) {
       {"⍬↑5", "UNKNOWN CHARACTER U+236C\n      ⍬↑5\n      ^\n"},
       {"'abc日本'", "UNKNOWN CHARACTER U+65E5\n      'abc日本'\n          ^\n"},
       {"1 ⍝ \xff", "UNKNOWN CHARACTER U+FFFD\n      1 ⍝ \xEF\xBF\xBD\n          ^\n"},
+      // Refused as the environment's session refuses it: β is no ß.
+      {"X←'β'", "UNKNOWN CHARACTER U+03B2\n      X←'β'\n         ^\n"},
   };
   for (const Case& c : cases) {
     for (bool echo : {false, true}) {

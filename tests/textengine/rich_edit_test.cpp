@@ -36,14 +36,16 @@ class Recorder : public TObject {
 class SessionRecall : public MSessionLineRecall {
  public:
   void RecallLastLine(bool previous) override { recalled.push_back(previous); }
-  void ShowRefusedCharacter(char32_t c) override {
-    if (c) refused.push_back(c);
-  }
   std::vector<bool> recalled;
-  std::vector<char32_t> refused;
 };
 
-class TextWindowView : public LView, public MTextWindowMark {};
+// A text window: records the characters its pane refused (0: the mark is
+// over).
+class TextWindowView : public LView, public MTextWindowMark {
+ public:
+  void ShowRefusedCharacter(char32_t c) override { refused.push_back(c); }
+  std::vector<char32_t> refused;
+};
 
 class RichEdits : public ::testing::Test {
  protected:
@@ -480,6 +482,31 @@ TEST_F(RichEdits, ThreeAPLCharactersAreSixBytesOfUTF16) {
   edit->CopyUnicodeToClipBoard(true);
   EXPECT_TRUE(host.clipboard.puts.empty());
   edit->PutInside(holder, false);
+}
+
+// In a text window a character the set lacks, typed (given as Unicode
+// only) or pasted from another program's text, is refused: the window is
+// told, nothing stands in its place, the rest goes in; the window is told
+// the mark is over once the caret leaves that line. Another form of an APL
+// symbol (∧) is the set's own.
+TEST_F(RichEdits, ATextWindowsPaneRefusesWhatTheSetLacksAndTellsTheWindow) {
+  Make(Font("x\ry"));
+  auto& view = static_cast<TextWindowView&>(*holder);
+  edit->SetSelectionRange(1, 1);
+  for (char32_t c : {U'\u2373', U'\u236C', U'\u2227', U'\u03B2'})
+    edit->HandleKeyPress(KeyEvent(0, 0, kVK_None, c));
+  EXPECT_EQ(FontCodeUTF8(edit->Text.c_str()), "x\u2373^\ry");
+  EXPECT_EQ(view.refused, (std::vector<char32_t>{U'\u236C', U'\u03B2'}));
+  edit->SetSelectionRange(4, 4);
+  EXPECT_EQ(view.refused.back(), 0u);
+  // Pasted: the clipboard's Unicode text, not its "?" for the character.
+  const std::string pasted = "a\u2713b\r\nc";
+  UScrap::SetData(kScrapFlavorTypeText, UTF8ToFontText(pasted));
+  UScrap::SetData(kScrapFlavorTypeUnicode, UTF8ToUTF16BE(pasted), false);
+  view.refused.clear();
+  edit->PasteFromClipboard();
+  EXPECT_EQ(FontCodeUTF8(edit->Text.c_str()), "x\u2373^\rab\rcy");
+  EXPECT_EQ(view.refused, (std::vector<char32_t>{U'\u2713'}));
 }
 
 }  // namespace

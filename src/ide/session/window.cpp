@@ -24,6 +24,7 @@
 #include "platform/keys.h"
 #include "task/apl_task.h"
 #include "task/task_entry.h"
+#include "textengine/font_text.h"
 
 namespace zolt {
 
@@ -51,17 +52,6 @@ zolt::Text internal_of(std::string_view font) {
   t.reserve(font.size());
   for (char c : font) t.push_back(fontin(uint8_t(c)));
   return t;
-}
-
-// A line of zolt's input file (UTF-8) in the font code; a character the set
-// lacks becomes the set's "?".
-std::string font_of_utf8(const std::string& utf8) {
-  std::string f;
-  for (char32_t c : decode_utf8(utf8)) {
-    const int code = code_from_unicode(c);
-    f.push_back(char(fontout(uint8_t(code < 0 ? 81 : code))));
-  }
-  return f;
 }
 
 bool blank_or_tab(char c) { return c == ' ' || c == char(kTab); }
@@ -247,11 +237,29 @@ void TAPLSessionWin::ShowBatch() {
   Contents->Refresh();
 }
 
-bool TAPLSessionWin::EnterKey(uint8_t key, uint16_t modifiers) {
-  APLTask* task = Task();
+bool TAPLSessionWin::InputOpen() const {
   // From the line's entry until the task asks again (message 203) the task
   // is busy, also before its thread has taken the line up.
-  if (!task || !task->IsAwaitingInput() || !input_open_) {
+  APLTask* task = Task();
+  return task && task->IsAwaitingInput() && input_open_;
+}
+
+bool TAPLSessionWin::InsertsPaste(std::string_view text) {
+  if (InputOpen()) {
+    ShowBatch();
+    Contents->SetNewColour(InputColour());
+    return true;
+  }
+  if (text.size() > size_t(kTypeaheadSize - TypeaheadCount)) {
+    Beep();
+    return false;
+  }
+  for (char c : text) TypeaheadBuffer[size_t(TypeaheadCount++)] = uint8_t(c);
+  return false;
+}
+
+bool TAPLSessionWin::EnterKey(uint8_t key, uint16_t modifiers) {
+  if (!InputOpen()) {
     // Typed ahead: kept for the next input request.
     if (TypeaheadCount < kTypeaheadSize)
       TypeaheadBuffer[size_t(TypeaheadCount++)] = key;
@@ -396,22 +404,6 @@ void TAPLSessionWin::RestoreLine() {
   p.SetRedraw(redraw);
   p.InsertText(SavedLineText.data(), int(SavedLineText.size()), -1);
   RestoringLine = 0;
-}
-
-void TAPLSessionWin::ShowRefusedCharacter(char32_t c) {
-  if (c == 0) {
-    if (refused_shown_) {
-      refused_shown_ = false;
-      TAPLShellText::AcceptMsg(103, 0, nullptr);
-    }
-    return;
-  }
-  Beep();
-  if (!StatusKB) return;
-  char code[40];
-  std::snprintf(code, sizeof code, "UNKNOWN CHARACTER U+%04X", unsigned(c));
-  StatusKB->Caption = code;
-  refused_shown_ = true;
 }
 
 void TAPLSessionWin::RecallLastLine(bool backwards) {
@@ -753,12 +745,31 @@ void TAPLSessionWin::TypeScriptLine() {
       task->pending_call != nullptr)
     return;
   if (!line.empty() && line.back() == '\r') line.pop_back();
-  const std::string typed = font_of_utf8(line);
+  // In the font code, a character the set lacks left out (the first named).
+  char32_t refused = 0;
+  const std::string typed = TypedFontText(decode_utf8(line), refused);
   BeginBatch();
   p.SetSelectionRange(p.TextLength(), p.TextLength());
   p.SetNewColour(InputColour());
   const int before = p.TextLength();
+  const std::string prompt(p.MTextEdit::Text().substr(size_t(p.LineToChar(p.CharToLineNum(before)))));
   p.InsertText(typed.data(), int(typed.size()), -1);
+  if (refused != 0) {
+    // A character the set lacks would run as another symbol: the line is
+    // not run (as zolt-term refuses it), the character named after it, and
+    // the prompt comes again for the next line.
+    const std::string report = "\r" + unknown_character_text(uint32_t(refused)) + "\r";
+    p.SetSelectionRange(p.TextLength(), p.TextLength());
+    p.SetNewColour(uint32_t(prefs.session_error_message_color));
+    p.InsertText(report.data(), int(report.size()), -1);
+    p.SetNewColour(OutputColour);
+    p.InsertText(prompt.data(), int(prompt.size()), -1);
+    p.SetNewColour(InputColour());
+    ClearUndo();
+    Beep();
+    awaiting_script_ = true;
+    return;
+  }
   if (!EnterKey(kReturn, 0) || p.TextLength() == before + int(typed.size())) {
     // Refused (too long): taken back, and the next line is typed.
     p.DeleteText(before, p.TextLength() - before, false);

@@ -24,6 +24,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "forms/ansi_string.h"
@@ -108,9 +109,10 @@ class TAPLSessionWin : public TAPLShellText, public SessionWindow, public MSessi
   void ContentsSelectionChange(TObject* sender);
   void RestoreLine();
   void RecallLastLine(bool backwards) override;
-  // Beeps and names the refused character in the status line, as
-  // "UNKNOWN CHARACTER U+2713"; the next key taken shows the keyboard again.
-  void ShowRefusedCharacter(char32_t c) override;
+  // Text pasted into the pane goes in as typed text does: at the prompt
+  // (or into an older line) in the input colour; while the task is busy it
+  // is typed ahead (all of it, or nothing with a beep when it does not fit).
+  bool InsertsPaste(std::string_view text) override;
   // All typed-ahead keys in the internal code: 0, or 4 when they and a
   // terminator do not fit the buffer (nothing taken then).
   int ReadAndClearTypeahead(char* buffer, int size, int* count);
@@ -249,10 +251,11 @@ class TAPLSessionWin : public TAPLShellText, public SessionWindow, public MSessi
   void ShowBatch();
   static constexpr std::chrono::milliseconds kBatchTime{30};
   bool batching_ = false;
-  bool refused_shown_ = false;  // the status line names a refused character
   std::chrono::steady_clock::time_point batch_start_;
   uint32_t InputColour() const;
   bool TaskBusy() const;
+  // The task waits for the line the user types (keys edit the session).
+  bool InputOpen() const;
   std::unique_ptr<PaneText> pane_text_;
   // The window's own menu items (SessionItem points into them).
   std::vector<std::unique_ptr<TMenuItem>> session_items_;

@@ -122,11 +122,16 @@ void CZOLT::DispatchEvent(const EventRecord& e) {
 
   EventRecord copy = e;
   uint8_t translated = 0;
+  // A key of the desktop's layout that types a character the set does not
+  // have: a text window refuses it (and names it) instead of taking it.
+  TAPLShellText* refusing = nullptr;
   if (code == kWiKeyDown || code == kWiKeyUp) {
     const uint8_t ch = uint8_t(e.message & charCodeMask);
     const int key = int((e.message & keyCodeMask) >> 8);
-    translated = types_desktop_character(e) ? FontCharOfUnicode(e.character)
-                                            : uint8_t(TranslateKey(char(ch), key, e.modifiers));
+    const bool desktop = types_desktop_character(e);
+    translated = desktop ? FontCharOfUnicode(e.character) : uint8_t(TranslateKey(char(ch), key, e.modifiers));
+    if (desktop && !(e.modifiers & cmdKey) && TypedFontChar(e.character) < 0)
+      if (auto* text = dynamic_cast<TAPLShellText*>(form); text && text->Contents) refusing = text;
     if (task) {
       task->key_record.key_code = key;
       task->key_record.char_code = ch;
@@ -138,7 +143,9 @@ void CZOLT::DispatchEvent(const EventRecord& e) {
     copy.message = (copy.message & ~charCodeMask) | shown;
   }
 
-  if (passes) {
+  if (passes && refusing) {
+    if (code == kWiKeyDown) refusing->Contents->RefuseCharacter(e.character);
+  } else if (passes) {
     // The key arrives translated: the framework's own translation leaves it.
     mKeyTranslated = code == kWiKeyDown || code == kWiKeyUp;
     try {

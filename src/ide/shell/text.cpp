@@ -19,6 +19,7 @@
 #include "ide/shell/popup.h"
 #include "ide/shell/tool_windows.h"
 #include "ide/shell/zolt_app.h"
+#include "interp/sysfn/unicode_table.h"
 #include "textengine/font_text.h"
 
 namespace zolt {
@@ -161,6 +162,7 @@ void TAPLShellText::AcceptMsg(int msg, int arg, void* data) {
   switch (msg) {
     case 103: {
       const int index = !prefs.apl_keyboard ? 2 : prefs.unified_keyboard ? 1 : 0;
+      refused_shown_ = false;
       if (KBComboBox) {
         KBComboBox->SetItemIndex(index);
       } else if (StatusKB) {
@@ -175,6 +177,17 @@ void TAPLShellText::AcceptMsg(int msg, int arg, void* data) {
     case 6: return;
     default: TAPLShellWindow::AcceptMsg(msg, arg, data);
   }
+}
+
+void TAPLShellText::ShowRefusedCharacter(char32_t c) {
+  if (c == 0) {
+    if (refused_shown_) TAPLShellText::AcceptMsg(103, 0, nullptr);
+    return;
+  }
+  MTextWindowMark::ShowRefusedCharacter(c);
+  if (!StatusKB) return;
+  StatusKB->Caption = unknown_character_text(uint32_t(c)).c_str();
+  refused_shown_ = true;
 }
 
 void TAPLShellText::MakePreview() { TAPLShellWindow::MakePreview(); }

@@ -119,6 +119,9 @@ class TAPLShellText : public TAPLShellWindow, public MTextWindowMark {
   virtual void MenuKBChange(TObject*);
   // The pane's text lines in UTF-8 (the test dump).
   std::vector<std::string> TextLines() const override;
+  // Beeps and names a character the pane refused (typed or pasted) in the
+  // status line, as "UNKNOWN CHARACTER U+236C"; 0 shows the keyboard again.
+  void ShowRefusedCharacter(char32_t c) override;
 
   // --- Commands and menus ---------------------------------------------------------
   void UpdateMenuItems() override;
@@ -238,6 +241,7 @@ class TAPLShellText : public TAPLShellWindow, public MTextWindowMark {
 
  private:
   void FinishFormLayout();
+  bool refused_shown_ = false;  // the status line names a refused character
 };
 
 }  // namespace zolt

@@ -2,6 +2,7 @@
 #include "interp/sysfn/unicode_table.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <vector>
 
 namespace zolt {
@@ -27,13 +28,16 @@ const std::array<uint16_t, 256> _unicode_table = {
 
 namespace {
 
-// Code points accepted on the way in besides the table's own.
+// Code points accepted on the way in besides the table's own. Most are
+// other forms of an APL symbol; a look-alike of another letter is read (by
+// ⎕UCS, files) but not typed.
 struct Alias {
   uint32_t cp;
   uint8_t code;
+  bool typed = true;
 };
 constexpr Alias kAliases[] = {
-    {166, 77},   {945, 65},   {946, 220},  {949, 69},   {953, 73},   {961, 82},
+    {166, 77},   {945, 65},   {946, 220, false},   {949, 69},   {953, 73},   {961, 82},
     {969, 87},   {8211, 95},  {8217, 75},  {8220, 160}, {8221, 160}, {8232, 13},
     {8233, 13},  {8254, 64},  {8260, 47},  {8722, 95},  {8725, 47},  {8739, 77},
     {8743, 41},  {8764, 84},  {8902, 80},  {9647, 76},  {9674, 96},
@@ -78,6 +82,20 @@ int code_from_unicode(uint32_t cp) {
 uint8_t convert_from_unicode(uint32_t cp) {
   const int code = code_from_unicode(cp);
   return code < 0 ? kQuestion : uint8_t(code);
+}
+
+int code_of_typed(uint32_t cp) {
+  const int code = code_from_unicode(cp);
+  if (code < 0 || _unicode_table[size_t(code)] == cp) return code;
+  for (const Alias& a : kAliases)
+    if (a.cp == cp) return a.typed ? code : -1;
+  return code;
+}
+
+std::string unknown_character_text(uint32_t cp) {
+  char text[40];
+  std::snprintf(text, sizeof text, "UNKNOWN CHARACTER U+%04X", unsigned(cp));
+  return text;
 }
 
 }  // namespace zolt

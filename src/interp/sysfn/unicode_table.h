@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 namespace zolt {
 
@@ -19,5 +20,14 @@ uint32_t convert_to_unicode(uint8_t code);
 int code_from_unicode(uint32_t cp);
 // code_from_unicode, with 81 (?) for a character the set does not have.
 uint8_t convert_from_unicode(uint32_t cp);
+
+// The internal code of a character typed, pasted or read as a line of the
+// session: the set's own character, or another form of an APL symbol the
+// set has (∧ for ^, ◊ for ⋄, the Greek α ε ι ρ ω for ⍺ ∊ ⍳ ⍴ ⍵); -1 for
+// any other character, which is refused rather than taken for something it
+// only resembles (β is no ß, ⍬ no ?).
+int code_of_typed(uint32_t cp);
+// What a refused character is called: "UNKNOWN CHARACTER U+236C".
+std::string unknown_character_text(uint32_t cp);
 
 }  // namespace zolt

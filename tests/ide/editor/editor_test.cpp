@@ -26,6 +26,7 @@
 #include "ide/shell/find_dialog.h"
 #include "ide/shell/find_dialog_win.h"
 #include "platform/offscreen_host.h"
+#include "platform/scrap.h"
 #include "support/tempdir.h"
 #include "ide/shell/zolt_app.h"
 #include "task/apl_task.h"
@@ -210,6 +211,51 @@ TEST_F(Editor, ClosingAsksAsTheTaskAllowsAndAFailingFixKeepsTheWindow) {
          const auto l = w.TextLines();
          EXPECT_NE(std::find(l.begin(), l.end(), "42"), l.end());
          EXPECT_EQ(EditorOf(w), nullptr);
+         return std::optional<std::string>();
+       }});
+}
+
+// The editor refuses what the session refuses, the same way: a key of the
+// desktop's layout or a paste with a character the set lacks leaves it out
+// (never "?" in its place) and names it in the window's status line until
+// the caret leaves the line; the rest goes in.
+TEST_F(Editor, ACharacterOutsideTheSetIsRefusedAndNamedByTheEditor) {
+  Run({[](TAPLSessionWin&) { return std::string(")EDIT F"); },
+       [this](TAPLSessionWin& w) {
+         TAPLEditWin* e = EditorOf(w);
+         if (!e) return std::optional<std::string>();
+         e->Select();
+         auto dispatch = [&] {
+           for (EventRecord ev; host.WaitNextEvent(ev, 0);) app.DispatchEvent(ev);
+         };
+         dispatch();
+         auto status = [&] { return std::string(e->StatusKB->GetProperty_Caption().view()); };
+         const int beeps = host.beeps();
+         MRichEdit& p = *e->Contents;
+         p.SetSelectionRange(p.TextLength(), p.TextLength());
+         // (The new function's text ends with a line end: typed on the
+         // second line.)
+         for (char32_t c : std::u32string(U"Z\u2190'a\u236Cb'")) {
+           host.Key(kVK_ANSI_X, c);
+           dispatch();
+         }
+         EXPECT_EQ(Text(*e), (std::vector<std::string>{"F", "Z\u2190'ab'"}));
+         EXPECT_EQ(status(), "UNKNOWN CHARACTER U+236C");
+         EXPECT_EQ(host.beeps(), beeps + 1);
+         // To another line: the keyboard shows again.
+         p.SetSelectionRange(0, 0);
+         EXPECT_EQ(status(), "KB: Std APL");
+         // Another program's text pasted: the same refusal.
+         UScrap::ClearData();
+         const std::string pasted = "\u2373\u2713\u2374";
+         UScrap::SetData(kScrapFlavorTypeText, UTF8ToFontText(pasted), false);
+         UScrap::SetData(kScrapFlavorTypeUnicode, UTF8ToUTF16BE(pasted), false);
+         p.SetSelectionRange(1, 1);
+         EXPECT_TRUE(p.ObeyCommand(cmd_Paste, nullptr));
+         EXPECT_EQ(Text(*e), (std::vector<std::string>{"F\u2373\u2374", "Z\u2190'ab'"}));
+         EXPECT_EQ(status(), "UNKNOWN CHARACTER U+2713");
+         EXPECT_EQ(host.beeps(), beeps + 2);
+         e->Close();
          return std::optional<std::string>();
        }});
 }

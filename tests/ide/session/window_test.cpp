@@ -40,6 +40,7 @@
 #include "platform/keys.h"
 #include "platform/offscreen_host.h"
 #include "platform/periodical.h"
+#include "platform/scrap.h"
 #include "ide/shell/popup.h"
 #include "support/tempdir.h"
 #include "ide/shell/zolt_app.h"
@@ -118,6 +119,8 @@ struct SessionFixture : ::testing::Test {
     auto l = w.TextLines();
     return l.empty() ? std::string() : l.back();
   }
+  // What the status line below the pane says.
+  static std::string Status(TAPLSessionWin& w) { return std::string(w.StatusKB->GetProperty_Caption().view()); }
   static bool Shows(TAPLSessionWin& w, const std::string& line) {
     for (const std::string& l : w.TextLines())
       if (l == line) return true;
@@ -775,26 +778,170 @@ TEST_F(SessionFixture, CtrlHomeAndEndAndTheViewAfterALongLine) {
 
 // A character the set does not have is refused where it is typed, with a
 // beep and the character named in the status line, never run as another
-// symbol; the next key taken shows the keyboard again.
+// symbol; the rest of the line is typed on, the mark staying while the
+// caret is on that line; once the line is entered the keyboard shows
+// again. Every key refuses the same characters: the desktop layout's ⍬ is
+// refused, its ∧ is the set's and (^); a key with Alt is the APL key by its
+// place whatever the layout gives there (Alt-Shift-] is ⍈ where the APL
+// layout has ⍬).
 TEST_F(SessionFixture, ACharacterOutsideTheSetIsRefusedAndNamed) {
+  int beeps = 0;
   Run({[&](TAPLSessionWin& w) {
-         const int beeps = host.beeps();
-         auto status = [&] { return std::string(w.StatusKB->GetProperty_Caption().view()); };
+         beeps = host.beeps();
          Type(U"'a\u2713");
-         EXPECT_EQ(status(), "UNKNOWN CHARACTER U+2713");
+         EXPECT_EQ(Status(w), "UNKNOWN CHARACTER U+2713");
          // β is not ß, though the table reads it so.
          Type(U"b\u03B2");
-         EXPECT_EQ(status(), "UNKNOWN CHARACTER U+03B2");
+         EXPECT_EQ(Status(w), "UNKNOWN CHARACTER U+03B2");
          Type(U"c'");
-         EXPECT_EQ(status(), "KB: Std APL");
+         EXPECT_EQ(Status(w), "UNKNOWN CHARACTER U+03B2");
          EXPECT_EQ(LastLine(w), "      'abc'");
          EXPECT_EQ(host.beeps(), beeps + 2);
          Type(U"\u2373");
          Key(kVK_Delete, 0);
          return std::string();
        },
-       [](TAPLSessionWin& w) {
+       [&](TAPLSessionWin& w) {
          EXPECT_TRUE(Shows(w, "abc")) << ::testing::PrintToString(Lines(w));
+         EXPECT_EQ(Status(w), "KB: Std APL");
+         Type(U"\u2374'a\u236Cb");
+         EXPECT_EQ(Status(w), "UNKNOWN CHARACTER U+236C");
+         Key(kVK_ANSI_RightBracket, U'\u236C', optionKey | shiftKey);
+         Type(U"'");
+         EXPECT_EQ(LastLine(w), "      \u2374'ab\u2348'");
+         EXPECT_EQ(Status(w), "UNKNOWN CHARACTER U+236C");
+         EXPECT_EQ(host.beeps(), beeps + 3);
+         return std::string();
+       },
+       [&](TAPLSessionWin& w) {
+         EXPECT_TRUE(Shows(w, "3")) << ::testing::PrintToString(Lines(w));
+         Type(U"1\u22271 0");
+         EXPECT_EQ(LastLine(w), "      1^1 0");
+         return std::string();
+       },
+       [](TAPLSessionWin& w) {
+         EXPECT_TRUE(Shows(w, "1 0")) << ::testing::PrintToString(Lines(w));
+         return std::optional<std::string>();
+       }});
+}
+
+// Text another program put on the clipboard, as the desktop gives it: its
+// own text and, in the font code, that text with "?" for what the set
+// lacks.
+void ClipboardFromAnotherProgram(const std::string& utf8) {
+  UScrap::ClearData();
+  UScrap::SetData(kScrapFlavorTypeText, UTF8ToFontText(utf8), false);
+  UScrap::SetData(kScrapFlavorTypeUnicode, UTF8ToUTF16BE(utf8), false);
+}
+
+// The session's characters from..to all in the input colour.
+bool InInputColour(MRichEdit& p, int from, int to) {
+  for (int i = from; i < to; ++i)
+    if (p.GetTextColour(i) != uint32_t(prefs.session_user_input_color)) return false;
+  return from < to;
+}
+
+// Pasted text goes in as typed text does: a character the set lacks is
+// refused and named, the rest pasted; in the input colour wherever the
+// caret was put (after the prompt, whose blanks are output; into an older
+// line; several lines), with Ctrl-V and with Paste from Unicode.
+TEST_F(SessionFixture, PastedTextGoesInAsTypedTextDoesInTheInputColour) {
+  Run({[&](TAPLSessionWin& w) {
+         MRichEdit& p = *w.Contents;
+         const int beeps = host.beeps();
+         // A click behind the prompt takes the prompt's colour for typing.
+         p.SetInsertionPoint(p.TextLength(), true);
+         ClipboardFromAnotherProgram("\u236C1+1");
+         const int at = p.TextLength();
+         Key(kVK_ANSI_V, U'v', cmdKey);
+         EXPECT_EQ(LastLine(w), "      1+1");
+         EXPECT_TRUE(InInputColour(p, at, p.TextLength()));
+         EXPECT_EQ(Status(w), "UNKNOWN CHARACTER U+236C");
+         EXPECT_EQ(host.beeps(), beeps + 1);
+         return std::string();
+       },
+       [&](TAPLSessionWin& w) {
+         MRichEdit& p = *w.Contents;
+         EXPECT_TRUE(Shows(w, "2")) << ::testing::PrintToString(Lines(w));
+         // Into the output line "2", an older line, entered at the end.
+         const int older = int(std::string_view(p.MTextEdit::Text()).rfind("\r2\r")) + 2;
+         p.SetInsertionPoint(older, true);
+         ClipboardFromAnotherProgram("\u00D73");
+         w.ObeyCommand(cmd_PasteUnicode, nullptr);
+         EXPECT_TRUE(InInputColour(p, older, older + 2));
+         EXPECT_EQ(std::string(p.MTextEdit::Text().substr(size_t(older - 1), 3)), font("2\u00D73"));
+         Key(kVK_Return, 0);
+         return std::optional<std::string>();
+       },
+       [&](TAPLSessionWin& w) {
+         MRichEdit& p = *w.Contents;
+         EXPECT_TRUE(Shows(w, "2\u00D73")) << ::testing::PrintToString(Lines(w));
+         EXPECT_TRUE(Shows(w, "6"));
+         EXPECT_TRUE(Shows(w, "2"));
+         // Several lines at the prompt, their line ends as the clipboard
+         // gives them.
+         p.SetInsertionPoint(p.TextLength(), true);
+         ClipboardFromAnotherProgram("10\r\n20\n30");
+         const int at = p.TextLength();
+         Key(kVK_ANSI_V, U'v', cmdKey);
+         EXPECT_EQ(std::string(p.MTextEdit::Text().substr(size_t(at))), "10\r20\r30");
+         EXPECT_TRUE(InInputColour(p, at, p.TextLength()));
+         EXPECT_EQ(Status(w), "KB: Std APL");
+         return std::string();
+       },
+       [](TAPLSessionWin& w) {
+         EXPECT_TRUE(Shows(w, "30")) << ::testing::PrintToString(Lines(w));
+         return std::optional<std::string>();
+       }});
+}
+
+// While the task is busy keys are typed ahead, and so is pasted text: a
+// character the set lacks is refused and named at once (not kept as "?"),
+// and what is kept goes in at the next prompts in the input colour.
+TEST_F(SessionFixture, KeysAndPastesWhileTheTaskIsBusyAreTypedAheadWithoutWhatIsRefused) {
+  bool typed = false;
+  int beeps = 0;
+  app.idle = [&] {
+    APLShellRegistry* first = APLShellRegistry::First();
+    if (typed || !first || !first->SessionWin || !first->task || first->task->IsAwaitingInput()) return;
+    TAPLSessionWin& w = *first->SessionWin;
+    if (w.RecallNext == 0) return;  // not yet the ⎕CC line
+    typed = true;
+    beeps = host.beeps();
+    auto key = [&](uint8_t vk, char32_t c) {
+      EventRecord e;
+      e.what = keyDown;
+      e.window = w.GetMacWindow();
+      e.character = c;
+      e.message = (uint32_t(vk) << 8) | (c != 0 && c < 0x80 ? c : SpecialCharCode(vk));
+      app.DispatchEvent(e);
+    };
+    // To the session, in front (the splash may still show).
+    if (host.ActiveWindow() != w.GetMacWindow()) {
+      w.Select();
+      for (EventRecord e; host.WaitNextEvent(e, 0);) app.DispatchEvent(e);
+    }
+    for (char32_t c : std::u32string(U"Q\u2374'a\u236Cb'")) key(kVK_ANSI_X, c);
+    key(kVK_Return, 0);
+    EXPECT_EQ(Status(w), "UNKNOWN CHARACTER U+236C");
+    ClipboardFromAnotherProgram("\u236C2+2\n");
+    w.Contents->ObeyCommand(cmd_Paste, nullptr);
+  };
+  Run({[](TAPLSessionWin&) { return std::string("\u2395CC \u00AF1"); },
+       [&](TAPLSessionWin& w) {
+         EXPECT_TRUE(typed);
+         EXPECT_EQ(host.beeps(), beeps + 2);
+         EXPECT_TRUE(Shows(w, "      \u2374'ab'")) << ::testing::PrintToString(Lines(w));
+         EXPECT_TRUE(Shows(w, "2"));
+         return std::optional<std::string>();
+       },
+       [&](TAPLSessionWin& w) {
+         EXPECT_TRUE(Shows(w, "      2+2")) << ::testing::PrintToString(Lines(w));
+         EXPECT_TRUE(Shows(w, "4"));
+         MRichEdit& p = *w.Contents;
+         const int at = int(std::string_view(p.MTextEdit::Text()).rfind(font("2+2\r4")));
+         EXPECT_TRUE(InInputColour(p, at, at + 3));
+         EXPECT_EQ(w.TypeaheadCount, 0);
          return std::optional<std::string>();
        }});
 }

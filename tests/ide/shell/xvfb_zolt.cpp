@@ -218,6 +218,61 @@ TEST_F(XvfbSession, TypedLinesRunAndControlCInterruptsALoop) {
 }
 
 
+// The desktop's APL layout beside US, its keys typed with xdotool: a
+// character outside the set (⍬) is refused and named in the status line,
+// which keeps naming it while the line is typed on and shows the keyboard
+// again once the line is entered; the rest of the line runs; the layout's
+// ∧ is the set's and.
+TEST_F(XvfbSession, TheAPLLayoutsCharactersOutsideTheSetAreRefusedAndNamed) {
+  Child& zolt = *this->zolt;
+  ASSERT_TRUE(have_program("setxkbmap")) << "setxkbmap is not installed";
+  ASSERT_TRUE(have_program("xwd")) << "xwd is not installed";
+  int bar = 0;
+  ASSERT_FALSE(wait_window_id(tmp.path() + "/gui.xid", &bar).empty());
+  ASSERT_EQ(run({"setxkbmap", "-layout", "us,apl"}, env, kWait), 0);
+  // The status line: the content's last 16 rows, below the pane.
+  auto status_line = [&]() -> std::optional<std::vector<uint32_t>> {
+    auto got = window_picture(xid, tmp.path() + "/status.xwd", env);
+    if (!got || got->width < 560 || got->height < bar + 360) return std::nullopt;
+    std::vector<uint32_t> px;
+    for (int y = bar + 344; y < bar + 360; ++y)
+      for (int x = 0; x < 560; ++x) px.push_back(got->px[std::size_t(y) * got->width + x]);
+    return px;
+  };
+  std::optional<std::vector<uint32_t>> keyboard;
+  ASSERT_TRUE(wait_until([&] { return (keyboard = status_line()).has_value(); })) << "no picture of the window";
+  auto names_a_character = [&] {
+    auto now = status_line();
+    return now && *now != *keyboard;
+  };
+  ASSERT_EQ(type(xid, "\u2374'a\u236C"), 0);
+  EXPECT_TRUE(wait_until(names_a_character)) << "the refused character was not named";
+  ASSERT_EQ(type(xid, "b'"), 0);
+  // A line that makes a file once the task has run the lines before it.
+  auto caught_up = [&](const std::string& name) {
+    const std::string mark = tmp.path() + "/" + name;
+    if (keys(xid, {"Return"}) != 0 || keys(xid, {"alt+l"}) != 0 || type(xid, "HOST 'touch " + mark + "'") != 0 ||
+        keys(xid, {"Return"}) != 0)
+      return false;
+    return wait_until([&] { return std::filesystem::exists(mark); });
+  };
+  // Still named: the keys after it were typed on the same line.
+  EXPECT_TRUE(names_a_character()) << "the name went with the next key";
+  ASSERT_TRUE(caught_up("mark1")) << "the line did not run";
+  EXPECT_TRUE(wait_until([&] { return !names_a_character(); })) << "the keyboard did not show again";
+  ASSERT_EQ(type(xid, "1\u22270"), 0);
+  ASSERT_TRUE(caught_up("mark2")) << "the line with \u2227 did not run";
+  ASSERT_EQ(run({"setxkbmap", "-layout", "us"}, env, kWait), 0);
+  ASSERT_EQ(type(xid, ")OFF"), 0);
+  ASSERT_EQ(keys(xid, {"Return"}), 0);
+  wait_until([&] { return !zolt.running(); });
+  ASSERT_FALSE(zolt.running()) << "zolt did not end";
+  const std::string text = read_text(tmp.path() + "/dump.txt");
+  EXPECT_NE(text.find("\n      \u2374'ab'\n2\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\n      1^0\n0\n"), std::string::npos) << text;
+  EXPECT_EQ(text.find("?"), std::string::npos) << text;
+}
+
 // A watch window opened from the session's Debug menu follows a local of a
 // function that stops twice (⎕STOP): its expression appends the local's
 // value to a global at every watch pass, so the window ends showing the
