@@ -1,6 +1,7 @@
 // The MagickWand binding: loading with the resource limits and a private
-// temporary folder, the time bound, files through streams (headers checked
-// before images are decoded), pixel words.
+// temporary folder, the time bound and the interrupt, files read as bytes
+// (sizes and headers checked before images are decoded) and written through
+// streams, pixel words.
 #include "host/image_magick.h"
 
 #include <signal.h>
@@ -21,6 +22,7 @@
 
 #include "host/host_utils.h"
 #include "host/library_loading.h"
+#include "host/png_chunks.h"
 #include "host/regular_file.h"
 #include "host/replacement_file.h"
 
@@ -34,10 +36,12 @@ Routines gRoutines;
 std::string gName = kLibraryName;
 
 // The time bound: the deadline of the operation running (nanoseconds of
-// the monotonic clock, 0 for none) and whether it was passed. The monitor
-// is called on the library's worker threads too.
+// the monotonic clock, 0 for none), the interrupt it may be ended by, and
+// how it was ended. The monitor is called on the library's worker threads
+// too.
 std::atomic<int64_t> gDeadline{0};
-std::atomic<bool> gCancelled{false};
+std::atomic<const Interrupted*> gInterrupted{nullptr};
+std::atomic<int> gEnded{int(Ended::kDone)};
 std::atomic<int> gTimeLimitMs{-1};
 
 int64_t now_ns() {
@@ -47,9 +51,17 @@ int64_t now_ns() {
 
 MagickBoolean time_bound(const char*, int64_t, uint64_t, void*) {
   const int64_t deadline = gDeadline.load();
-  if (deadline == 0 || now_ns() < deadline) return 1;
-  gCancelled = true;
-  return 0;
+  if (deadline == 0) return 1;
+  if (now_ns() >= deadline) {
+    gEnded = int(Ended::kTimedOut);
+    return 0;
+  }
+  const Interrupted* interrupted = gInterrupted.load();
+  if (interrupted && *interrupted && (*interrupted)()) {
+    gEnded = int(Ended::kInterrupted);
+    return 0;
+  }
+  return 1;
 }
 
 // The library's limits, set once for every wand made after.
@@ -128,8 +140,9 @@ std::set<std::string> temporaries() {
   return names;
 }
 
-// What the library leaves behind when a read fails (its copy of the
-// stream, a pixel cache on disk): the files it made during the read go.
+// What the library leaves behind when a read fails (its copy of bytes it
+// cannot read from memory, a pixel cache on disk): the files it made during
+// the read go.
 class TemporarySweep {
  public:
   TemporarySweep() : before_(temporaries()) {}
@@ -229,17 +242,20 @@ MagickWand* NewWand(const Routines& m) {
 
 void SetTimeLimitForTests(int milliseconds) { gTimeLimitMs = milliseconds; }
 
-bool RunTimed(const Routines& m, MagickWand* wand, const std::function<void()>& work) {
+Ended RunTimed(const Routines& m, MagickWand* wand, const std::function<void()>& work,
+               const Interrupted& interrupted) {
   const int ms = gTimeLimitMs.load();
   const int64_t limit = ms >= 0 ? int64_t(ms) * 1000000 : int64_t(kTimeLimitSeconds) * 1000000000;
   // The current image carries the monitor too (one made from APL's pixels
   // has none of its own).
   if (m.MagickGetNumberImages(wand) > 0) m.MagickSetImageProgressMonitor(wand, time_bound, nullptr);
-  gCancelled = false;
+  gEnded = int(Ended::kDone);
+  gInterrupted = &interrupted;
   gDeadline = now_ns() + std::max<int64_t>(limit, 1);
   work();
   gDeadline = 0;
-  return !gCancelled.exchange(false);
+  gInterrupted = nullptr;
+  return Ended(gEnded.exchange(int(Ended::kDone)));
 }
 
 namespace {
@@ -271,22 +287,48 @@ bool within_limits(const Routines& m, MagickWand* pinged) {
   return true;
 }
 
-}  // namespace
-
-bool ReadImageFile(const Routines& m, MagickWand* wand, const std::string& path) {
-  const int fd = open_regular_file(path);
-  if (fd < 0) return false;
-  std::FILE* f = ::fdopen(fd, "rb");
-  if (!f) {
-    const int err = errno;
-    ::close(fd);
-    errno = err;
+// A step of reading (the ping or the read) on the file's bytes, into a
+// wand of its own named with the hint, under the time bound and the
+// interrupt; then its images within the limits. False with errno set: ENOMEM
+// without a wand, ETIMEDOUT or EINTR when the step was ended, EINVAL when
+// the library refused the bytes, EFBIG for images beyond the limits.
+using ReadStep = MagickBoolean (*)(MagickWand*, const void*, size_t);
+bool read_step(const Routines& m, ScratchWand& into, ReadStep step, const std::vector<uint8_t>& bytes,
+               const std::string& hint, const Interrupted& interrupted) {
+  if (!into.wand) {
+    errno = ENOMEM;
     return false;
   }
-  struct Closer {
-    std::FILE* f;
-    ~Closer() { std::fclose(f); }
-  } closer{f};
+  m.MagickSetFilename(into.wand, hint.c_str());
+  bool done = false;
+  const Ended ended =
+      RunTimed(m, into.wand, [&] { done = step(into.wand, bytes.data(), bytes.size()) != 0; }, interrupted);
+  if (ended != Ended::kDone) {
+    errno = ended == Ended::kInterrupted ? EINTR : ETIMEDOUT;
+    return false;
+  }
+  if (!done || !within_limits(m, into.wand)) {
+    errno = done ? EFBIG : EINVAL;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ReadImageFile(const Routines& m, MagickWand* wand, const std::string& path, const Interrupted& interrupted) {
+  // The whole file, refused from its size when too large; what inflates
+  // past its bound is refused before the library inflates it.
+  std::vector<uint8_t> bytes;
+  if (!read_regular_file(path, kMaxImageFileSize, bytes)) return false;
+  if (bytes.empty()) {
+    errno = EINVAL;
+    return false;
+  }
+  if (!CompressedChunksWithinBound(bytes)) {
+    errno = EFBIG;
+    return false;
+  }
   // Destroyed after the wands below (declared before them).
   TemporarySweep sweep;
   const std::string hint = FormatHint(path);
@@ -294,40 +336,12 @@ bool ReadImageFile(const Routines& m, MagickWand* wand, const std::string& path)
   // library refuses (its own limits included) is refused here too.
   {
     ScratchWand header(m);
-    if (!header.wand) {
-      errno = ENOMEM;
-      return false;
-    }
-    m.MagickSetFilename(header.wand, hint.c_str());
-    if (!m.MagickPingImageFile(header.wand, f)) {
-      errno = EINVAL;
-      return false;
-    }
-    if (!within_limits(m, header.wand)) {
-      errno = EFBIG;
-      return false;
-    }
+    if (!read_step(m, header, m.MagickPingImageBlob, bytes, hint, interrupted)) return false;
   }
-  if (std::fseek(f, 0, SEEK_SET) != 0) return false;
-  // The images, into a wand of their own: one that fails or runs out of
-  // time leaves the object's set as it was.
+  // The images, into a wand of their own: one that fails or is ended leaves
+  // the object's set as it was. The header may not have told all.
   ScratchWand images(m);
-  if (!images.wand) {
-    errno = ENOMEM;
-    return false;
-  }
-  m.MagickSetFilename(images.wand, hint.c_str());
-  bool read = false;
-  const bool in_time = RunTimed(m, images.wand, [&] { read = m.MagickReadImageFile(images.wand, f) != 0; });
-  if (!in_time) {
-    errno = ETIMEDOUT;
-    return false;
-  }
-  // The header may not have told all (a file that changed meanwhile).
-  if (!read || !within_limits(m, images.wand)) {
-    errno = read ? EFBIG : EINVAL;
-    return false;
-  }
+  if (!read_step(m, images, m.MagickReadImageBlob, bytes, hint, interrupted)) return false;
   m.MagickSetFilename(images.wand, "");
   // Added after the last image of the set, cloned (the pixels are shared).
   const size_t n = m.MagickGetNumberImages(wand);

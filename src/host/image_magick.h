@@ -6,22 +6,26 @@
 //
 // The library interprets the names it is given ("fmt:" prefixes, "|command"
 // pipes, "@list" files, "ephemeral:" names that it deletes after reading):
-// it is never given one. Files are opened here and handed over as streams;
-// the only name the library sees is "image.EXT", EXT being the file's own
-// extension when it is letters and digits, as a hint of the format.
+// it is never given one. A file is read here, whole, and handed over as
+// bytes, and images are written through streams; the only name the library
+// sees is "image.EXT", EXT being the file's own extension when it is
+// letters and digits, as a hint of the format.
 //
-// An image file is read in two steps: its header first (the library's
-// "ping", which decodes no pixels), so that what exceeds the limits below
-// is refused before anything is allocated for it, then the image. The
-// library's own resource limits are set once, before its first wand:
-// width, height, area, memory and map within these limits, and a disk
-// cache of at most a few megabytes (a pixel cache on disk outlives a
-// killed process). Its time limit is not set: the library ends the whole
-// process when it passes (a fatal error); instead each wand made here has
-// a progress monitor that cancels a decoding or a transform that runs
-// longer than kTimeLimitSeconds. Its temporary files go into a folder of
-// the process's own under TMPDIR: what a failed read leaves there is
-// removed, the folder goes at the end, and that of a killed process goes
+// An image file is refused from its size before any of it is read (a sparse
+// file of gigabytes costs nothing), and PNG chunks of compressed text or
+// colour profiles that would inflate past a bound are refused before the
+// library inflates them (png_chunks.h). Then it is read in two steps: its
+// header first (the library's "ping", which decodes no pixels), so that
+// what exceeds the limits below is refused before anything is allocated for
+// it, then the image. The library's own resource limits are set once, before
+// its first wand: width, height, area, memory and map within these limits,
+// and a disk cache of at most a few megabytes (a pixel cache on disk
+// outlives a killed process). Its time limit is not set: the library ends
+// the whole process when it passes (a fatal error); instead each wand made
+// here has a progress monitor that cancels a decoding (the ping included) or
+// a transform that runs longer than kTimeLimitSeconds, or that the task's
+// interrupt asks to end. Its temporary files go into a folder of the
+// process's own under TMPDIR: what a failed read leaves there is removed, the folder goes at the end, and that of a killed process goes
 // when the next one loads the library.
 //
 // Pixels reach APL as words red + 256 × green + 65536 × blue + 16777216 ×
@@ -39,6 +43,8 @@
 #include <span>
 #include <string>
 #include <string_view>
+
+#include "host/image_limits.h"
 
 namespace zolt::magick {
 
@@ -67,7 +73,7 @@ inline constexpr const char* kLibraryName = "libMagickWand-6.Q16.so.6";
 #define ZOLT_MAGICK_ROUTINES(X)                                                                             \
   X(NewMagickWand, MagickWand*, ())                                                                         \
   X(DestroyMagickWand, MagickWand*, (MagickWand*))                                                          \
-  X(MagickReadImageFile, MagickBoolean, (MagickWand*, std::FILE*))                                          \
+  X(MagickReadImageBlob, MagickBoolean, (MagickWand*, const void*, size_t))                                 \
   X(MagickWriteImageFile, MagickBoolean, (MagickWand*, std::FILE*))                                         \
   X(MagickSetFilename, MagickBoolean, (MagickWand*, const char*))                                           \
   X(MagickSetImageFilename, MagickBoolean, (MagickWand*, const char*))                                      \
@@ -96,7 +102,7 @@ inline constexpr const char* kLibraryName = "libMagickWand-6.Q16.so.6";
   X(PixelSetBlue, void, (PixelWand*, double))                                                               \
   X(DestroyPixelWand, PixelWand*, (PixelWand*))                                                             \
   X(MagickClearException, MagickBoolean, (MagickWand*))                                                     \
-  X(MagickPingImageFile, MagickBoolean, (MagickWand*, std::FILE*))                                          \
+  X(MagickPingImageBlob, MagickBoolean, (MagickWand*, const void*, size_t))                                 \
   X(MagickSetResourceLimit, MagickBoolean, (ResourceType, uint64_t))                                        \
   X(MagickSetProgressMonitor, ProgressMonitor, (MagickWand*, ProgressMonitor, void*))                        \
   X(MagickSetImageProgressMonitor, ProgressMonitor, (MagickWand*, ProgressMonitor, void*))                   \
@@ -128,29 +134,33 @@ std::string TemporaryFolder();
 // library lacks it or is not loaded.
 void* FindRoutine(const char* name);
 
-// The name given to the library with a stream of `path`: "image.EXT" for an
-// extension of 1 to 16 letters and digits, else empty (the format is known
-// from the content, or the image's own).
+// The name given to the library with the bytes of `path`: "image.EXT" for
+// an extension of 1 to 16 letters and digits, else empty (the format is
+// known from the content, or the image's own).
 std::string FormatHint(std::string_view path);
+// Asked while the library works (from its own threads too): true ends the
+// work, as the task's interrupt does.
+using Interrupted = std::function<bool()>;
 // Reads the file at path into the wand (appending its images). False when
-// the file cannot be opened, is not a regular file, declares images beyond
-// the limits above (errno EFBIG; nothing decoded), takes longer than the
-// time bound (ETIMEDOUT; none of its images is kept), or the library
-// refuses it (EINVAL).
-bool ReadImageFile(const Routines& m, MagickWand* wand, const std::string& path);
+// the file cannot be opened, is not a regular file, is larger than
+// kMaxImageFileSize or holds compressed chunks past their bound or declares
+// images beyond the limits below (errno EFBIG; nothing decoded), takes
+// longer than the time bound (ETIMEDOUT) or is interrupted (EINTR; none of
+// its images is kept either way), or the library refuses it (EINVAL).
+bool ReadImageFile(const Routines& m, MagickWand* wand, const std::string& path,
+                   const Interrupted& interrupted = {});
 // Writes the current image to path as a new file put in place of the old
 // one, in the format its extension names (else the image's). False, the
 // old file kept, when anything fails, the library writing no bytes at all
 // included (EINVAL).
 bool WriteImageFile(const Routines& m, MagickWand* wand, const std::string& path);
 
-// The largest side of an image made or scaled to a size given by APL, or
-// read from a file.
-inline constexpr uint64_t kMaxImageSide = 16384;
-// The most pixels of an image, and of all the images of one file together.
-inline constexpr uint64_t kMaxImagePixels = uint64_t(64) << 20;
-// The most images of one file.
-inline constexpr uint64_t kMaxImagesPerFile = 1000;
+// The bounds of what a file may declare, image_limits.h's (kMaxImageSide,
+// kMaxImagePixels, kMaxImagesPerFile), hold for images read from files and
+// for sizes given by APL.
+using zolt::kMaxImageSide;
+using zolt::kMaxImagePixels;
+using zolt::kMaxImagesPerFile;
 // The library's memory, its memory-mapped pixel caches, and its pixel
 // caches on disk, in bytes.
 inline constexpr uint64_t kMemoryLimit = uint64_t(256) << 20;
@@ -162,11 +172,15 @@ inline constexpr int kTimeLimitSeconds = 60;
 // A new wand with the time bound's progress monitor; null when the library
 // makes none.
 MagickWand* NewWand(const Routines& m);
+// How bounded work ended.
+enum class Ended { kDone, kTimedOut, kInterrupted };
 // Runs a decoding or transform of the wand's current image under the time
-// bound: false when the bound cancelled it (the wand then holds whatever
-// the routine left). Tests lower the bound with SetTimeLimitForTests
+// bound, ended too when `interrupted` answers true: kTimedOut or
+// kInterrupted when it was cancelled (the wand then holds whatever the
+// routine left). Tests lower the bound with SetTimeLimitForTests
 // (milliseconds; negative: the default).
-bool RunTimed(const Routines& m, MagickWand* wand, const std::function<void()>& work);
+Ended RunTimed(const Routines& m, MagickWand* wand, const std::function<void()>& work,
+               const Interrupted& interrupted = {});
 void SetTimeLimitForTests(int milliseconds);
 // Whether rows by columns is a size that may be made: each side 1 to
 // kMaxImageSide.

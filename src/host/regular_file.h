@@ -1,6 +1,7 @@
 // Opening for reading a file that a user names (a picture, a text, a
 // keyboard map, an image, a movie, a help index): only a regular file is
-// opened, and opening never waits. A FIFO named in its place would block in
+// opened, and opening never waits; a whole file is read only up to a bound,
+// which its size is checked against before anything is read. A FIFO named in its place would block in
 // open(), a device such as /dev/zero would never end a read, and opening
 // some devices acts on them. Header only, so that every layer, the
 // platform's included, opens such files the same way.
@@ -11,8 +12,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
+#include <new>
 #include <string>
+#include <vector>
 
 namespace zolt {
 
@@ -62,6 +67,63 @@ inline std::FILE* fopen_regular_file(const std::string& path) {
     errno = err;
   }
   return f;
+}
+
+// Reads the whole regular file at `path` into `out` when it holds at most
+// `limit` bytes. Its size is looked at before anything is read, so that a
+// larger one (a sparse file of terabytes) costs nothing; one that grows
+// meanwhile is refused once `limit` bytes have been read. False with errno
+// set: the opener's error, EFBIG for a file over the limit, ENOMEM when the
+// bytes cannot be had, or the read's.
+inline bool read_regular_file(const std::string& path, std::size_t limit, std::vector<uint8_t>& out) {
+  out.clear();
+  const int fd = open_regular_file(path);
+  if (fd < 0) return false;
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return false;
+  if (st.st_size < 0 || uint64_t(st.st_size) > limit) {
+    errno = EFBIG;
+    return false;
+  }
+  try {
+    out.resize(std::size_t(st.st_size));
+  } catch (const std::bad_alloc&) {
+    errno = ENOMEM;
+    return false;
+  }
+  std::size_t got = 0;
+  for (;;) {
+    ssize_t n = 0;
+    if (got < out.size()) {
+      n = ::read(fd, out.data() + got, out.size() - got);
+    } else {
+      // Past the size it had: a file that grows meanwhile is read on
+      // until the limit.
+      uint8_t more[16384];
+      n = ::read(fd, more, sizeof more);
+      if (n > 0 && got + std::size_t(n) > limit) {
+        out.clear();
+        errno = EFBIG;
+        return false;
+      }
+      if (n > 0) out.insert(out.end(), more, more + n);
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      const int err = errno;
+      out.clear();
+      errno = err;
+      return false;
+    }
+    if (n == 0) break;
+    got += std::size_t(n);
+  }
+  out.resize(got);
+  return true;
 }
 
 }  // namespace zolt

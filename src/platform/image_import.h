@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "host/image_limits.h"
 #include "platform/picture.h"
 #include "platform/port.h"
 
@@ -20,8 +21,6 @@ inline constexpr OSErr cantFindHandler = -2003;
 
 // The header before the picture data in a picture file.
 inline constexpr std::size_t kPictureFileHeaderSize = 512;
-// Files larger than this are not read.
-inline constexpr std::size_t kMaxImageFileSize = std::size_t(1) << 28;
 
 struct GraphicsImporter;
 using GraphicsImportComponent = GraphicsImporter*;

@@ -1,10 +1,11 @@
 // The MagickWand binding: the library loaded at run time (and refused with
 // its message when missing, then found without a restart), files read and
-// written through streams with gdk-pixbuf on the other side, names the
-// library would interpret touching nothing, and the 64-bit size checks;
-// hostile files (headers of huge images, FIFOs and devices) refused before
-// anything is decoded or waited for, the time bound, and writes that make
-// no bytes.
+// written with gdk-pixbuf on the other side, names the library would
+// interpret touching nothing, and the 64-bit size checks; hostile files
+// (headers of huge images, sparse files of gigabytes, compressed chunks that
+// inflate to gigabytes, FIFOs and devices) refused before anything is
+// decoded, copied or waited for, the time bound and the interrupt, and
+// writes that make no bytes.
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -21,9 +22,12 @@
 #include <vector>
 
 #include "host/image_magick.h"
+#include "host/png_chunks.h"
+#include "host/regular_file.h"
 #include "support/bounded_child.h"
 #include "support/hostile_images.h"
 #include "support/tempdir.h"
+#include "support/watched_child.h"
 
 namespace zolt::magick {
 namespace {
@@ -229,13 +233,19 @@ TEST_F(ImageMagick, DamagedFilesAreRefusedWithoutHarm) {
   write_png(png, 8, 8);
   std::ifstream in(png, std::ios::binary);
   const std::string good((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // Compressed chunks too, which are measured before the library sees them.
+  const std::string seeds[] = {good, test::png_with_compressed_chunk("zTXt", 5000),
+                               test::png_with_compressed_chunk("iCCP", 5000),
+                               test::png_with_compressed_chunk("iTXt", 5000)};
   std::mt19937 random(83);
   const std::string bad = tmp.file("bad.png");
   for (int round = 0; round < 60; ++round) {
-    std::string bytes = good;
+    std::string bytes = seeds[size_t(round) % std::size(seeds)];
     const int changes = 1 + int(random() % 8);
     for (int i = 0; i < changes; ++i) bytes[random() % bytes.size()] = char(random());
     if (round % 5 == 0) bytes.resize(random() % bytes.size());
+    const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+    CompressedChunksWithinBound(std::span<const uint8_t>(data, bytes.size()), 4096);
     std::ofstream(bad, std::ios::binary | std::ios::trunc) << bytes;
     MagickWand* w = m->NewMagickWand();
     if (ReadImageFile(*m, w, bad)) {
@@ -317,7 +327,7 @@ TEST_F(ImageMagick, WorkPastTheTimeBoundIsCancelled) {
   ASSERT_NE(blur, nullptr);
   // A bound already passed: the transform and a decoding stop at once.
   SetTimeLimitForTests(0);
-  EXPECT_FALSE(RunTimed(*m, wand, [&] { blur(wand, 0, 3); }));
+  EXPECT_EQ(RunTimed(*m, wand, [&] { blur(wand, 0, 3); }), Ended::kTimedOut);
   const std::string png = tmp.file("some.png");
   write_png(png, 200, 200);
   errno = 0;
@@ -325,9 +335,21 @@ TEST_F(ImageMagick, WorkPastTheTimeBoundIsCancelled) {
   EXPECT_EQ(errno, ETIMEDOUT);
   EXPECT_EQ(m->MagickGetNumberImages(wand), 1u);
   SetTimeLimitForTests(-1);
-  EXPECT_TRUE(RunTimed(*m, wand, [&] { blur(wand, 0, 3); }));
+  EXPECT_EQ(RunTimed(*m, wand, [&] { blur(wand, 0, 3); }), Ended::kDone);
   EXPECT_TRUE(ReadImageFile(*m, wand, png));
   EXPECT_EQ(m->MagickGetNumberImages(wand), 2u);
+  // The interrupt ends them the same way, and is asked no more once done.
+  int asked = 0;
+  const Interrupted interrupt = [&] { return ++asked > 0; };
+  EXPECT_EQ(RunTimed(*m, wand, [&] { blur(wand, 0, 3); }, interrupt), Ended::kInterrupted);
+  errno = 0;
+  EXPECT_FALSE(ReadImageFile(*m, wand, png, interrupt));
+  EXPECT_EQ(errno, EINTR);
+  EXPECT_EQ(m->MagickGetNumberImages(wand), 2u);
+  const int before = asked;
+  EXPECT_GT(before, 0);
+  EXPECT_EQ(RunTimed(*m, wand, [&] { blur(wand, 0, 3); }), Ended::kDone);
+  EXPECT_EQ(asked, before);
 }
 
 TEST_F(ImageMagick, AWriteThatMakesNoBytesFailsAndKeepsTheOldFile) {
@@ -350,6 +372,158 @@ TEST_F(ImageMagick, AWriteThatMakesNoBytesFailsAndKeepsTheOldFile) {
   EXPECT_EQ(std::distance(fs::directory_iterator(tmp.path()), fs::directory_iterator()), 1);
   // The library's own writer makes a file.
   EXPECT_TRUE(WriteImageFile(*m, wand, tmp.file("new.png")));
+}
+
+TEST_F(ImageMagick, FilesAreReadWholeOnlyWithinTheirBound) {
+  // Its size decides before anything is read: over the bound, EFBIG.
+  const std::string path = tmp.file("bytes");
+  std::ofstream(path, std::ios::binary) << std::string(1000, 'x');
+  std::vector<uint8_t> bytes = {1, 2, 3};
+  EXPECT_TRUE(read_regular_file(path, 1000, bytes));
+  EXPECT_EQ(bytes, std::vector<uint8_t>(1000, 'x'));
+  errno = 0;
+  EXPECT_FALSE(read_regular_file(path, 999, bytes));
+  EXPECT_EQ(errno, EFBIG);
+  EXPECT_TRUE(bytes.empty());
+  // A sparse file of a terabyte costs nothing.
+  ASSERT_TRUE(test::make_sparse_file(path, "head", uint64_t(1) << 40));
+  errno = 0;
+  EXPECT_FALSE(read_regular_file(path, kMaxImageFileSize, bytes));
+  EXPECT_EQ(errno, EFBIG);
+  // What is not a regular file is refused as the opener refuses it.
+  EXPECT_FALSE(read_regular_file(tmp.path(), 1000, bytes));
+  EXPECT_EQ(errno, EISDIR);
+  EXPECT_FALSE(read_regular_file(tmp.file("none"), 1000, bytes));
+  EXPECT_EQ(errno, ENOENT);
+}
+
+TEST_F(ImageMagick, FilesAboveTheSizeBoundAreRefusedWithoutBeingCopied) {
+  // Sparse files of gigabytes behind sound headers: a PNG of 4000 by 4000,
+  // a MIFF, a GIF, an SVG and a text of pixels. Each is read in a child
+  // whose files may not grow past 64 MB (the library copied such a file
+  // into its temporary folder, gigabytes within seconds), with a TMPDIR of
+  // its own: refused from the size alone (EFBIG), with nothing written
+  // there or in the library's folder and hardly any memory taken. One of
+  // 96 MB, within the bound, is read into memory and handed over as it is:
+  // the library, which finds no image after the header, copies none of it
+  // either.
+  const struct {
+    const char* name;
+    std::string head;
+    uint64_t size;
+    int error;
+    uint64_t memory;
+  } files[] = {
+      {"big.png", test::png_declaring(4000, 4000), uint64_t(3) << 30, EFBIG, 64 << 20},
+      {"big.miff", "id=ImageMagick\nclass=DirectClass columns=4000 rows=4000 depth=8\n\f\n:\x1a", uint64_t(8) << 30,
+       EFBIG, 64 << 20},
+      {"big.gif", test::gif_declaring(4000, 4000), uint64_t(8) << 30, EFBIG, 64 << 20},
+      {"big.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"40\" height=\"40\">", uint64_t(8) << 30, EFBIG,
+       64 << 20},
+      {"big.txt", "# ImageMagick pixel enumeration: 4000,4000,255,srgb\n", uint64_t(64) << 30, EFBIG, 64 << 20},
+      {"just-over.png", test::png_declaring(40, 40), kMaxImageFileSize + 1, EFBIG, 64 << 20},
+      {"within.png", test::png_declaring(4000, 4000), uint64_t(96) << 20, EINVAL, 256 << 20},
+  };
+  for (const auto& f : files) {
+    const std::string path = tmp.file(f.name);
+    ASSERT_TRUE(test::make_sparse_file(path, f.head, f.size)) << f.name;
+    const std::string temporaries = tmp.file(std::string("temp-") + f.name);
+    fs::create_directory(temporaries);
+    const test::Watched w = test::run_watched(temporaries, {temporaries, TemporaryFolder()}, [&] {
+      MagickWand* read = NewWand(*m);
+      errno = 0;
+      if (ReadImageFile(*m, read, path)) return 1;
+      if (errno != f.error) return 2;
+      return m->MagickGetNumberImages(read) == 0 ? 0 : 3;
+    });
+    EXPECT_EQ(w.result, 0) << f.name;
+    EXPECT_LT(w.peak_folders, 1u << 20) << f.name;
+    EXPECT_LT(w.peak_memory, f.memory) << f.name;
+    EXPECT_TRUE(fs::is_empty(temporaries)) << f.name;
+    if (!TemporaryFolder().empty()) {
+      EXPECT_TRUE(fs::is_empty(TemporaryFolder())) << f.name;
+    }
+    fs::remove(path);
+  }
+  // An empty file is no image.
+  const std::string empty = tmp.file("empty.png");
+  std::ofstream(empty).flush();
+  errno = 0;
+  EXPECT_FALSE(ReadImageFile(*m, wand, empty));
+  EXPECT_EQ(errno, EINVAL);
+}
+
+TEST_F(ImageMagick, CompressedChunksAreMeasuredWhereverTheyStand) {
+  auto within = [](const std::string& bytes, std::size_t bound) {
+    return CompressedChunksWithinBound(
+        std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), bound);
+  };
+  const std::string ztxt = test::png_with_compressed_chunk("zTXt", 3000);
+  const std::string iccp = test::png_with_compressed_chunk("iCCP", 3000);
+  const std::string itxt = test::png_with_compressed_chunk("iTXt", 3000);
+  // The same text not compressed (iTXt's flag 0) costs nothing.
+  std::string plain = test::png_declaring(1, 1);
+  std::string chunk;
+  test::png_chunk(chunk, "iTXt", std::string("Comment\0\0\0\0\0", 12) + std::string(3000, 'a'));
+  plain.insert(plain.find("IDAT") - 4, chunk);
+  // Two chunks of the file count together.
+  std::string two = ztxt;
+  chunk.clear();
+  test::png_chunk(chunk, "zTXt", std::string("Other\0\0", 7) + test::deflated("", 3000));
+  two.insert(two.find("IDAT") - 4, chunk);
+  // A chunk cut short counts as far as it inflates; one inside another
+  // file (a PNG in an icon) is found all the same; the letters of a type
+  // among other bytes cost what failing to inflate them costs.
+  const std::string cut = ztxt.substr(0, ztxt.find("zTXt") + 4 + 9 + 200);
+  const std::string inside = std::string(100, '\x11') + iccp + std::string(100, '\x22');
+  const std::string letters = "zTXt" + std::string(40, '\x01') + "\x00\x00\x00\x10iCCPname\0\0garbage-not-zlib";
+  // A flood of them costs their frames: refused long before the end.
+  std::string flood;
+  for (int n = 0; n < 100000; ++n) flood += "zTXtk\0\0x";
+  const struct {
+    const std::string* bytes;
+    std::size_t bound;
+    bool within;
+  } cases[] = {
+      {&ztxt, 4000, true},    {&ztxt, 2000, false},  {&iccp, 4000, true},    {&iccp, 2000, false},
+      {&itxt, 4000, true},    {&itxt, 2000, false},  {&plain, 100, true},    {&two, 5000, false},
+      {&two, 8000, true},     {&cut, 20000, true},   {&cut, 100, false},     {&inside, 2000, false},
+      {&letters, 100, true},  {&flood, 1 << 16, false},
+  };
+  int i = 0;
+  for (const auto& c : cases) EXPECT_EQ(within(*c.bytes, c.bound), c.within) << "case " << i++;
+  // The bound of every read.
+  EXPECT_TRUE(within(test::png_with_compressed_chunk("zTXt", 1 << 20), kMaxInflatedChunkBytes));
+  EXPECT_FALSE(within(test::png_with_compressed_chunk("zTXt", kMaxInflatedChunkBytes), kMaxInflatedChunkBytes));
+}
+
+TEST_F(ImageMagick, ChunksThatInflateToHundredsOfMegabytesAreRefusedBeforeTheLibraryInflatesThem) {
+  // A PNG of one pixel whose text or colour profile inflates to 256 MB from
+  // a megabyte: the library inflated it whole (memory of that size or three
+  // times it, seconds, and its interrupt never asked). Refused from the
+  // bytes alone, in a child whose peak of memory stays far below.
+  for (const char* type : {"zTXt", "iCCP", "iTXt"}) {
+    const std::string bytes = test::png_with_compressed_chunk(type, uint64_t(256) << 20);
+    EXPECT_LT(bytes.size(), 2u << 20) << type;
+    const std::string path = tmp.file(std::string("bomb-") + type + ".png");
+    std::ofstream(path, std::ios::binary) << bytes;
+    const std::string temporaries = tmp.file(std::string("temp-") + type);
+    fs::create_directory(temporaries);
+    const test::Watched w = test::run_watched(temporaries, {temporaries, TemporaryFolder()}, [&] {
+      MagickWand* read = NewWand(*m);
+      errno = 0;
+      if (ReadImageFile(*m, read, path)) return 1;
+      return errno == EFBIG && m->MagickGetNumberImages(read) == 0 ? 0 : 2;
+    });
+    EXPECT_EQ(w.result, 0) << type;
+    EXPECT_LT(w.peak_memory, 100u << 20) << type;
+    EXPECT_TRUE(fs::is_empty(temporaries)) << type;
+  }
+  // Text of a few kilobytes reads as ever.
+  const std::string small = tmp.file("small-text.png");
+  std::ofstream(small, std::ios::binary) << test::png_with_compressed_chunk("zTXt", 5000);
+  ASSERT_TRUE(ReadImageFile(*m, wand, small));
+  EXPECT_EQ(m->MagickGetImageWidth(wand), 1u);
 }
 
 }  // namespace

@@ -1,11 +1,20 @@
 // Image files of a few bytes that declare huge images, for the tests and the
 // fuzz target of image reading: a PNG whose header announces any width and
 // height (66 bytes, one compressed byte of pixel data), and a GIF whose
-// screen and one image announce any size up to 65535 by 65535.
+// screen and one image announce any size up to 65535 by 65535; a PNG of one
+// pixel whose compressed text or colour profile inflates to any size (a
+// megabyte for a gigabyte), a GIF of many frames, and sparse files of any
+// size behind a header.
 #pragma once
 
+#include <fcntl.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <algorithm>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace zolt::test {
 
@@ -28,13 +37,14 @@ inline void png_chunk(std::string& out, const std::string& type, const std::stri
   put_be32(out, crc32_of(type + data));
 }
 
-// An 8-bit RGB PNG of width by height whose data is one zero byte.
-inline std::string png_declaring(uint32_t width, uint32_t height) {
+// An 8-bit PNG of width by height whose data is one zero byte: RGB, or RGBA
+// with `alpha`.
+inline std::string png_declaring(uint32_t width, uint32_t height, bool alpha = false) {
   std::string out("\x89PNG\r\n\x1a\n", 8);
   std::string header;
   put_be32(header, width);
   put_be32(header, height);
-  header += std::string("\x08\x02\x00\x00\x00", 5);
+  header += alpha ? std::string("\x08\x06\x00\x00\x00", 5) : std::string("\x08\x02\x00\x00\x00", 5);
   png_chunk(out, "IHDR", header);
   png_chunk(out, "IDAT", std::string("\x78\x9c\x63\x00\x00\x00\x01\x00\x01", 9));
   png_chunk(out, "IEND", "");
@@ -51,6 +61,84 @@ inline std::string gif_declaring(uint16_t width, uint16_t height) {
   out += std::string("\x02\x02\x44\x01\x00", 5);  // LZW code size 2, one block, end
   out += ";";
   return out;
+}
+
+// `head` then `zeros` zero bytes, deflated (zlib format) without ever
+// holding them.
+inline std::string deflated(const std::string& head, uint64_t zeros) {
+  z_stream z{};
+  deflateInit(&z, Z_BEST_SPEED);
+  std::string out;
+  std::vector<uint8_t> block(1 << 20, 0), buffer(1 << 16);
+  auto pump = [&](const uint8_t* in, size_t n, int flush) {
+    z.next_in = const_cast<Bytef*>(in);
+    z.avail_in = uInt(n);
+    do {
+      z.next_out = buffer.data();
+      z.avail_out = uInt(buffer.size());
+      deflate(&z, flush);
+      out.append(reinterpret_cast<const char*>(buffer.data()), buffer.size() - z.avail_out);
+    } while (z.avail_out == 0);
+  };
+  pump(reinterpret_cast<const uint8_t*>(head.data()), head.size(), Z_NO_FLUSH);
+  for (uint64_t left = zeros; left > 0;) {
+    const size_t n = size_t(std::min<uint64_t>(left, block.size()));
+    pump(block.data(), n, Z_NO_FLUSH);
+    left -= n;
+  }
+  pump(nullptr, 0, Z_FINISH);
+  deflateEnd(&z);
+  return out;
+}
+
+// A PNG of one RGB pixel with a compressed chunk of `type` ("zTXt", "iTXt"
+// or "iCCP") that inflates to `inflated` bytes: text of zeros, or a colour
+// profile whose header (sound, as libpng checks it) declares that size.
+inline std::string png_with_compressed_chunk(const std::string& type, uint64_t inflated) {
+  std::string out = png_declaring(1, 1);
+  out.erase(out.find("IDAT") - 4);
+  png_chunk(out, "IDAT", deflated("", 4));  // the filter byte and the pixel
+  png_chunk(out, "IEND", "");
+  const size_t idat = out.find("IDAT") - 4;
+  std::string head, data;
+  if (type == "iCCP") {
+    put_be32(head, uint32_t(inflated));
+    head += "lcms";
+    put_be32(head, 0x02100000);
+    head += std::string("mntrRGB XYZ ") + std::string(12, '\0') + "acspAPPL" + std::string(20, '\0');
+    put_be32(head, 0);  // perceptual
+    for (uint32_t v : {0xF6D6u, 0x10000u, 0xD32Du}) put_be32(head, v);  // D50
+    head += "lcms" + std::string(44, '\0');
+    put_be32(head, 0);  // no tags
+    data = std::string("icc\0\0", 5) + deflated(head, inflated - head.size());
+  } else if (type == "iTXt") {
+    data = std::string("Comment\0\x01\0\0\0", 12) + deflated("", inflated);
+  } else {
+    data = std::string("Comment\0\0", 9) + deflated("", inflated);
+  }
+  std::string chunk;
+  png_chunk(chunk, type, data);
+  return out.insert(idat, chunk);
+}
+
+// A GIF of `frames` frames of width by height (each a few bytes of data,
+// on a screen of that size).
+inline std::string gif_of_frames(uint16_t width, uint16_t height, uint32_t frames) {
+  std::string out = gif_declaring(width, height);
+  out.pop_back();  // the trailer
+  const std::string frame = out.substr(19);  // after the screen and its two colours
+  out.reserve(out.size() + size_t(frames - 1) * frame.size() + 1);
+  for (uint32_t i = 1; i < frames; ++i) out += frame;
+  return out + ";";
+}
+
+// A file of `size` bytes that begins with `head` and holds nothing else on
+// disk (its size set with ftruncate); false when it cannot be made.
+inline bool make_sparse_file(const std::string& path, const std::string& head, uint64_t size) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  const bool ok = ::write(fd, head.data(), head.size()) == ssize_t(head.size()) && ::ftruncate(fd, off_t(size)) == 0;
+  return ::close(fd) == 0 && ok;
 }
 
 }  // namespace zolt::test

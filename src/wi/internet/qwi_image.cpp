@@ -15,6 +15,7 @@
 #include "host/arg_helpers.h"
 #include "host/host_files.h"
 #include "host/image_words.h"
+#include "wi/internet/task_wait_hook.h"
 #include "wi/controls/qwi_control_kit.h"
 #include "wi/core/qwi_conversions.h"
 #include "wi/core/qwi_draw.h"
@@ -140,6 +141,11 @@ QwiImage::~QwiImage() {
 void QwiImage::ValidAtThisLevel(bool* props, bool* events) { QwiValidAtLevel(QwiLevel::Image, props, events); }
 
 size_t QwiImage::Count() const { return m_->MagickGetNumberImages(wand_); }
+
+magick::Interrupted QwiImage::Interrupt() const {
+  const APLTask* t = task;
+  return [t] { return TaskInterrupted(t); };
+}
 
 void QwiImage::Flush() {
   if (!drawing_pending_) return;
@@ -292,7 +298,7 @@ int QwiImage::Load(const uint8_t* value) {
   }
   ClearIfNotAppend();
   path = host_process_filename(path, 1);
-  if (!mk::ReadImageFile(*m_, wand_, path)) return kQwiDomain;
+  if (!mk::ReadImageFile(*m_, wand_, path, Interrupt())) return TaskInterrupted(task) ? kQwiInterrupt : kQwiDomain;
   SetLastImage();
   file_ = path;
   changed = true;
@@ -455,9 +461,10 @@ int QwiImage::Transform(const uint8_t* value) {
   using W = mk::MagickWand*;
   using P = const mk::PixelWand*;
   // The routine runs under the time bound; one cancelled leaves the image
-  // as the library left it and is a DOMAIN ERROR.
+  // as the library left it and is a DOMAIN ERROR (an INTERRUPT when the
+  // user ended it).
   int rc = kQwiOk;
-  const bool in_time = mk::RunTimed(*m_, wand_, [&] {
+  const mk::Ended ended = mk::RunTimed(*m_, wand_, [&] {
     switch (row->takes) {
       case Takes::kNothing: reinterpret_cast<int (*)(W)>(f)(wand_); break;
       case Takes::kColour: {
@@ -503,11 +510,15 @@ int QwiImage::Transform(const uint8_t* value) {
         }
         break;
     }
-  });
+  }, Interrupt());
   m_->MagickClearException(wand_);
   if (rc != kQwiOk) return rc;
   changed = true;
-  return in_time ? kQwiOk : kQwiDomain;
+  switch (ended) {
+    case mk::Ended::kDone: return kQwiOk;
+    case mk::Ended::kInterrupted: return kQwiInterrupt;
+    default: return kQwiDomain;
+  }
 }
 
 int QwiImage::Draw(const uint8_t* value) {

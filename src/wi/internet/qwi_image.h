@@ -60,6 +60,10 @@ class QwiImage : public QwiObj {
   int Paste(uint8_t* result);
   // The steps the operations share.
   size_t Count() const;
+  // The task's interrupt, which ends a decoding or a transform (the task
+  // waits for the main thread meanwhile; Ctrl-C in the terminal session
+  // reaches it all the same).
+  magick::Interrupted Interrupt() const;
   // Drawing waits in the drawing bitmap until the next request that needs
   // the image: the flush writes it back into the current image.
   void Flush();

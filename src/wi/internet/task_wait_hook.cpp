@@ -20,10 +20,11 @@ void TaskWaitHook::Blocking(const std::function<void()>& wait) {
   wait();
 }
 
-bool TaskWaitHook::Interrupted() {
-  APLTask* t = entry::find_my_task();
+bool TaskInterrupted(const APLTask* t) {
   if (!t) return false;
   return t->end_requested.load() != 0 || (t->interrupt_pending.load() > 0 && t->attention_enabled != 0);
 }
+
+bool TaskWaitHook::Interrupted() { return TaskInterrupted(entry::find_my_task()); }
 
 }  // namespace zolt

@@ -3,7 +3,9 @@
 // pixel words, the set growing or replacing its current image, transforms
 // with their argument counts, a PNG made by gdk-pixbuf loaded and one saved
 // read back by it, names the library would interpret touching nothing, and
-// hostile files and sizes refused without waiting or filling the disk.
+// hostile files and sizes refused without waiting or filling the disk (a
+// sparse file of gigabytes, text that inflates to hundreds of megabytes),
+// and the task's interrupt ending a load and a transform.
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
 #include <filesystem>
@@ -14,6 +16,8 @@
 #include "support/bounded_child.h"
 #include "support/hostile_images.h"
 #include "support/tempdir.h"
+#include "support/watched_child.h"
+#include "task/apl_task.h"
 #include "wi/controls/controls_kit.h"
 #include "wi/internet/qwi_image.h"
 
@@ -336,6 +340,58 @@ TEST_F(ImageObject, HostileFilesAndSizesAreRefusedWithoutWaitingOrFillingTheDisk
   EXPECT_EQ(transform(i, List({text("Blur"), I(0), I(3)})), 12);
   magick::SetTimeLimitForTests(-1);
   EXPECT_EQ(transform(i, List({text("Blur"), I(0), I(3)})), 0);
+}
+
+TEST_F(ImageObject, HostileFilesAreRefusedWithoutCopiesOrMemory) {
+  // A sparse PNG of 3 GB behind a sound header of 4000 by 4000 (the library
+  // copied it into TMPDIR, 3 GB in seconds), and PNGs whose text or colour
+  // profile inflates to 256 MB (loaded after seconds, holding that much):
+  // DOMAIN ERROR, each in a child whose files may not grow past 64 MB, with
+  // nothing in its TMPDIR or the library's folder and little memory taken.
+  QwiImage* i = image("I");
+  const std::pair<std::string, std::string> files[] = {
+      {"sparse.png", ""},
+      {"text.png", png_with_compressed_chunk("zTXt", uint64_t(256) << 20)},
+      {"profile.png", png_with_compressed_chunk("iCCP", uint64_t(256) << 20)},
+  };
+  for (const auto& [name, bytes] : files) {
+    const std::string path = tmp.file(name);
+    if (bytes.empty())
+      ASSERT_TRUE(make_sparse_file(path, png_declaring(4000, 4000), uint64_t(3) << 30));
+    else
+      std::ofstream(path, std::ios::binary) << bytes;
+    const std::string temporaries = tmp.file("temp-" + name);
+    fs::create_directory(temporaries);
+    const Watched w = run_watched(temporaries, {temporaries, magick::TemporaryFolder()}, [&] {
+      return set(i, "load", text(path)) == 12 && read_int(i, "imagecount") == 0 ? 0 : 1;
+    });
+    EXPECT_EQ(w.result, 0) << name;
+    EXPECT_LT(w.peak_folders, 1u << 20) << name;
+    EXPECT_LT(w.peak_memory, 100u << 20) << name;
+    EXPECT_TRUE(fs::is_empty(temporaries)) << name;
+    fs::remove(path);
+  }
+}
+
+TEST_F(ImageObject, TheTasksInterruptEndsALoadAndATransform) {
+  // The request runs on the main thread while the task waits; the task's
+  // interrupt (Ctrl-C) ends the library's work: INTERRUPT, nothing added.
+  APLTaskLocal task{[](uint32_t) { return std::unique_ptr<WsBlock>(); }};
+  QwiImage i(&task, typed("T"), nullptr);
+  const std::string png = tmp.file("some.png");
+  write_png(png, 200, 200);
+  task.interrupt_pending = 1;
+  EXPECT_EQ(i.SetProperty(number("load"), text(png).data()), kQwiInterrupt);
+  EXPECT_EQ(read_int(&i, "imagecount"), 0);
+  // With interrupts off it is not asked.
+  task.attention_enabled = 0;
+  EXPECT_EQ(i.SetProperty(number("load"), text(png).data()), 0);
+  EXPECT_EQ(read_int(&i, "imagecount"), 1);
+  task.attention_enabled = 1;
+  EXPECT_EQ(i.SetProperty(number("transform"), List({text("Blur"), I(0), I(3)}).data()), kQwiInterrupt);
+  task.interrupt_pending = 0;
+  EXPECT_EQ(i.SetProperty(number("transform"), List({text("Blur"), I(0), I(3)}).data()), 0);
+  EXPECT_EQ(i.SetProperty(number("load"), text(png).data()), 0);
 }
 
 }  // namespace

@@ -1,0 +1,27 @@
+// The compressed text and colour profiles of PNG chunk streams, measured
+// before any decoder sees them. libpng, as ImageMagick drives it, inflates a
+// zTXt, iTXt or iCCP chunk whole and keeps it, however large: a file of a
+// megabyte holds a gigabyte that way, and takes tens of seconds that no
+// progress report interrupts. Such chunks are found wherever their type
+// stands after a length (PNG, MNG and JNG files, and PNG images kept inside
+// other files) and inflated here into a scratch buffer, only counting.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+namespace zolt {
+
+// What inflating the compressed chunks of one file may cost, in bytes read
+// and bytes made together (a megabyte of text from a third of a megabyte
+// costs 1.3 MB).
+inline constexpr std::size_t kMaxInflatedChunkBytes = std::size_t(16) << 20;
+
+// Whether inflating every compressed chunk in `bytes` stays within `bound`,
+// each chunk costing its 12 bytes of length, type and check besides. What
+// only looks like such a chunk (its type's letters inside other data) costs
+// those and what inflating it costs until it fails, a few bytes.
+bool CompressedChunksWithinBound(std::span<const uint8_t> bytes, std::size_t bound = kMaxInflatedChunkBytes);
+
+}  // namespace zolt
