@@ -1,7 +1,7 @@
 // The MagickWand binding: loading with the resource limits and a private
 // temporary folder, the time bound and the interrupt, files read as bytes
-// (sizes and headers checked before images are decoded) and written through
-// streams, pixel words.
+// (sizes and headers checked before images are decoded) and written into
+// streams in a format chosen here, pixel words.
 #include "host/image_magick.h"
 
 #include <signal.h>
@@ -140,9 +140,9 @@ std::set<std::string> temporaries() {
   return names;
 }
 
-// What the library leaves behind when a read fails (its copy of bytes it
-// cannot read from memory, a pixel cache on disk): the files it made during
-// the read go.
+// What the library leaves behind (its copy of bytes it cannot read from
+// memory, a pixel cache on disk, a writer's frames): the files it made
+// during a read that fails, or during a write, go.
 class TemporarySweep {
  public:
   TemporarySweep() : before_(temporaries()) {}
@@ -154,7 +154,7 @@ class TemporarySweep {
   }
   TemporarySweep(const TemporarySweep&) = delete;
   TemporarySweep& operator=(const TemporarySweep&) = delete;
-  // The read succeeded: what the images hold stays.
+  // A read succeeded: what the images hold stays.
   void keep() { kept_ = true; }
 
  private:
@@ -355,22 +355,110 @@ bool ReadImageFile(const Routines& m, MagickWand* wand, const std::string& path,
   return true;
 }
 
+namespace {
+
+// The start of MagickCore's record of a format (MagickInfo, magick.h of
+// ImageMagick 6), up to its format type, which no routine reads: it is
+// taken from the record only when every field a routine does read agrees
+// with the record as laid out here.
+struct FormatRecord {
+  const char *name, *description, *version, *note, *module;
+  void* image_info;
+  void *decoder, *encoder, *magick, *client_data;
+  MagickBoolean adjoin, raw, endian_support, blob_support, seekable_stream;
+  int format_type;
+};
+// The format types: one taken only by an explicit prefix ("null:",
+// "histogram:"), never from a file's name, is implicit.
+constexpr int kImplicitFormatType = 1;
+
+// A format's record, or null when the library does not know the format.
+class FormatInfo {
+ public:
+  FormatInfo(const Routines& m, const std::string& format) : m_(m), exception_(m.AcquireExceptionInfo()) {
+    if (exception_) info_ = m.GetMagickInfo(format.c_str(), exception_);
+  }
+  ~FormatInfo() {
+    if (exception_) m_.DestroyExceptionInfo(exception_);
+  }
+  FormatInfo(const FormatInfo&) = delete;
+  FormatInfo& operator=(const FormatInfo&) = delete;
+  const MagickInfo* get() const { return info_; }
+
+ private:
+  const Routines& m_;
+  ExceptionInfo* exception_ = nullptr;
+  const MagickInfo* info_ = nullptr;
+};
+
+}  // namespace
+
+bool WritableFormat(const Routines& m, const std::string& format) {
+  if (format.empty()) return false;
+  const FormatInfo info(m, format);
+  const MagickInfo* i = info.get();
+  if (!i || !m.GetImageEncoder(i)) return false;
+  const auto* r = reinterpret_cast<const FormatRecord*>(i);
+  const bool laid_out_so = r->decoder == m.GetImageDecoder(i) && r->encoder == m.GetImageEncoder(i) &&
+                           r->adjoin == m.GetMagickAdjoin(i) && r->raw == m.GetMagickRawSupport(i) &&
+                           r->endian_support == m.GetMagickEndianSupport(i) &&
+                           r->blob_support == m.GetMagickBlobSupport(i) &&
+                           r->seekable_stream == m.GetMagickSeekableStream(i);
+  // A writer in a module that cannot bind every routine it calls (one built
+  // against another version of the library) would end the process.
+  return laid_out_so && r->format_type != kImplicitFormatType && host_binds_every_call(m.GetImageEncoder(i));
+}
+
+namespace {
+
+// The format a save to `path` writes: its extension's, else the image's.
+std::string format_for(const Routines& m, MagickWand* wand, std::string_view path) {
+  std::string format = FormatHint(path);
+  if (!format.empty()) {
+    format.erase(0, format.find('.') + 1);
+  } else if (char* own = m.MagickGetImageFormat(wand)) {
+    format = own;
+    m.MagickRelinquishMemory(own);
+  }
+  for (char& c : format) c = char(std::toupper(static_cast<unsigned char>(c)));
+  return format;
+}
+
+}  // namespace
+
 bool WriteImageFile(const Routines& m, MagickWand* wand, const std::string& path) {
   if (m.MagickGetNumberImages(wand) == 0) {
     errno = EINVAL;
     return false;
   }
-  const std::string hint = FormatHint(path);
+  const std::string format = format_for(m, wand, path);
+  std::string own;
+  if (char* f = m.MagickGetImageFormat(wand)) {
+    own = f;
+    m.MagickRelinquishMemory(f);
+  }
+  if (!WritableFormat(m, format) || !m.MagickSetImageFormat(wand, format.c_str())) {
+    m.MagickClearException(wand);
+    errno = EINVAL;
+    return false;
+  }
+  // Written into the stream with no name: a writer that would make files
+  // beside the name (a pixel cache, a video through another program) makes
+  // them in the library's own folder, which the sweep empties.
+  m.MagickSetImageFilename(wand, "");
   bool refused = false;
-  const bool ok = replace_file(path, [&](std::FILE* f) {
-    m.MagickSetImageFilename(wand, hint.c_str());
-    refused = m.MagickWriteImageFile(wand, f) == 0;
-    m.MagickSetImageFilename(wand, "");
-    // A format whose writer puts nothing into the stream (it writes by
-    // name, or not at all) makes no file: the old one stays.
-    if (!refused && (std::fflush(f) != 0 || std::ftell(f) <= 0)) refused = true;
-    return !refused;
-  });
+  bool ok = false;
+  {
+    TemporarySweep sweep;
+    ok = replace_file(path, [&](std::FILE* f) {
+      refused = m.MagickWriteImageFile(wand, f) == 0;
+      // A format whose writer puts nothing into the stream makes no file:
+      // the old one stays.
+      if (!refused && (std::fflush(f) != 0 || std::ftell(f) <= 0)) refused = true;
+      return !refused;
+    });
+  }
+  m.MagickSetImageFormat(wand, own.c_str());
   if (refused) {
     m.MagickClearException(wand);
     errno = EINVAL;

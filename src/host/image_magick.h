@@ -5,11 +5,14 @@
 // so that building needs none of its headers.
 //
 // The library interprets the names it is given ("fmt:" prefixes, "|command"
-// pipes, "@list" files, "ephemeral:" names that it deletes after reading):
-// it is never given one. A file is read here, whole, and handed over as
-// bytes, and images are written through streams; the only name the library
-// sees is "image.EXT", EXT being the file's own extension when it is
-// letters and digits, as a hint of the format.
+// pipes, "@list" files, "ephemeral:" names that it deletes after reading),
+// and some of its writers make files of their own beside the name they are
+// given (a pixel cache, a video made of frames): it is never given a path.
+// A file is read here, whole, and handed over as bytes, with "image.EXT" as
+// the only name, EXT being the file's own extension when it is letters and
+// digits, as a hint of the format; an image is written into a stream with no
+// name at all, in the format chosen here (files a writer makes of its own go
+// into the library's temporary folder).
 //
 // An image file is refused from its size before any of it is read (a sparse
 // file of gigabytes costs nothing), and PNG chunks of compressed text or
@@ -25,7 +28,8 @@
 // here has a progress monitor that cancels a decoding (the ping included) or
 // a transform that runs longer than kTimeLimitSeconds, or that the task's
 // interrupt asks to end. Its temporary files go into a folder of the
-// process's own under TMPDIR: what a failed read leaves there is removed, the folder goes at the end, and that of a killed process goes
+// process's own under TMPDIR: what a read or a write leaves there is
+// removed, the folder goes at the end, and that of a killed process goes
 // when the next one loads the library.
 //
 // Pixels reach APL as words red + 256 × green + 65536 × blue + 16777216 ×
@@ -48,8 +52,10 @@
 
 namespace zolt::magick {
 
-struct MagickWand;  // the library's image set
-struct PixelWand;   // one colour
+struct MagickWand;     // the library's image set
+struct PixelWand;      // one colour
+struct MagickInfo;     // what the library knows of a format
+struct ExceptionInfo;  // where MagickCore's calls report
 
 using MagickBoolean = int;  // MagickFalse 0, MagickTrue 1
 
@@ -106,7 +112,17 @@ inline constexpr const char* kLibraryName = "libMagickWand-6.Q16.so.6";
   X(MagickSetResourceLimit, MagickBoolean, (ResourceType, uint64_t))                                        \
   X(MagickSetProgressMonitor, ProgressMonitor, (MagickWand*, ProgressMonitor, void*))                        \
   X(MagickSetImageProgressMonitor, ProgressMonitor, (MagickWand*, ProgressMonitor, void*))                   \
-  X(MagickAddImage, MagickBoolean, (MagickWand*, const MagickWand*))
+  X(MagickAddImage, MagickBoolean, (MagickWand*, const MagickWand*))                                        \
+  X(AcquireExceptionInfo, ExceptionInfo*, ())                                                               \
+  X(DestroyExceptionInfo, ExceptionInfo*, (ExceptionInfo*))                                                 \
+  X(GetMagickInfo, const MagickInfo*, (const char*, ExceptionInfo*))                                        \
+  X(GetImageDecoder, void*, (const MagickInfo*))                                                            \
+  X(GetImageEncoder, void*, (const MagickInfo*))                                                            \
+  X(GetMagickAdjoin, MagickBoolean, (const MagickInfo*))                                                    \
+  X(GetMagickRawSupport, MagickBoolean, (const MagickInfo*))                                                \
+  X(GetMagickEndianSupport, MagickBoolean, (const MagickInfo*))                                             \
+  X(GetMagickBlobSupport, MagickBoolean, (const MagickInfo*))                                               \
+  X(GetMagickSeekableStream, MagickBoolean, (const MagickInfo*))
 
 struct Routines {
 #define ZOLT_MAGICK_FIELD(name, result, args) result(*name) args = nullptr;
@@ -150,10 +166,16 @@ using Interrupted = std::function<bool()>;
 bool ReadImageFile(const Routines& m, MagickWand* wand, const std::string& path,
                    const Interrupted& interrupted = {});
 // Writes the current image to path as a new file put in place of the old
-// one, in the format its extension names (else the image's). False, the
-// old file kept, when anything fails, the library writing no bytes at all
-// included (EINVAL).
+// one, in the format its extension names (else the image's own). False, the
+// old file kept, when anything fails (EINVAL): a format the library does
+// not know, has no writer for, takes only by an explicit prefix (its
+// "implicit" formats: NULL, HISTOGRAM, VID...) or cannot call, a writer
+// that fails or writes no bytes.
 bool WriteImageFile(const Routines& m, MagickWand* wand, const std::string& path);
+// Whether a save in `format` is one to make: a format the library knows and
+// writes, takes from a file's extension, and whose writer can be called (its
+// module binds every routine it calls).
+bool WritableFormat(const Routines& m, const std::string& format);
 
 // The bounds of what a file may declare, image_limits.h's (kMaxImageSide,
 // kMaxImagePixels, kMaxImagesPerFile), hold for images read from files and

@@ -67,6 +67,46 @@ void* host_find_routine(LibHandle lib, const char* name) {
   return ::dlsym(lib, name);
 }
 
+bool host_binds_every_call(const void* address) {
+  Dl_info info{};
+  link_map* map = nullptr;
+  if (!::dladdr1(address, &info, reinterpret_cast<void**>(&map), RTLD_DL_LINKMAP) || !map || !map->l_name) return false;
+  void* self = ::dlopen(map->l_name[0] ? map->l_name : nullptr, RTLD_LAZY | RTLD_NOLOAD);
+  if (!self) return false;
+  // The dynamic section's addresses, relocated by the linker on most
+  // machines and left relative on a few.
+  const auto at = [&](ElfW(Addr) p) { return p < map->l_addr ? p + map->l_addr : p; };
+  const ElfW(Sym)* symbols = nullptr;
+  const char* names = nullptr;
+  const uint8_t* relocations = nullptr;
+  size_t size = 0, stride = sizeof(ElfW(Rela));
+  for (const ElfW(Dyn)* d = map->l_ld; d->d_tag != DT_NULL; ++d) {
+    switch (d->d_tag) {
+      case DT_SYMTAB: symbols = reinterpret_cast<const ElfW(Sym)*>(at(d->d_un.d_ptr)); break;
+      case DT_STRTAB: names = reinterpret_cast<const char*>(at(d->d_un.d_ptr)); break;
+      case DT_JMPREL: relocations = reinterpret_cast<const uint8_t*>(at(d->d_un.d_ptr)); break;
+      case DT_PLTRELSZ: size = d->d_un.d_val; break;
+      case DT_PLTREL: stride = d->d_un.d_val == DT_REL ? sizeof(ElfW(Rel)) : sizeof(ElfW(Rela)); break;
+      default: break;
+    }
+  }
+  bool all = true;
+  if (symbols && names && relocations) {
+    for (size_t i = 0; all && i + stride <= size; i += stride) {
+      const auto* r = reinterpret_cast<const ElfW(Rel)*>(relocations + i);  // Rela begins as Rel does
+      const uint64_t relocation = r->r_info;
+      const size_t index = sizeof(r->r_info) == 8 ? size_t(relocation >> 32) : size_t(relocation >> 8);
+      const ElfW(Sym)& sym = symbols[index];
+      if (sym.st_shndx != SHN_UNDEF || sym.st_name == 0 || (sym.st_info >> 4) == STB_WEAK) continue;
+      const char* name = names + sym.st_name;
+      all = ::dlsym(self, name) != nullptr || ::dlsym(RTLD_DEFAULT, name) != nullptr;
+    }
+  }
+  ::dlerror();  // what a lookup that failed left is not kept
+  ::dlclose(self);
+  return all;
+}
+
 int host_unload_library(LibHandle lib) {
   if (lib != nullptr) ::dlclose(lib);
   return 0;

@@ -33,6 +33,11 @@ std::string last_load_error();
 void* host_find_routine(LibHandle lib, const char* name);
 // Always 0.
 int host_unload_library(LibHandle lib);
+// Whether the loaded object holding the code at `address` can bind every
+// routine it calls through its procedure linkage table. One built against
+// another version of a library it uses (a plug-in its library loads with
+// lazy binding) ends the process when it first calls one that is missing.
+bool host_binds_every_call(const void* address);
 
 // A bundle ("X.bundle", or any shared object) or a framework ("X.framework"
 // anywhere in the name); null when it cannot be loaded.

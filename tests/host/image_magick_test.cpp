@@ -4,8 +4,9 @@
 // interpret touching nothing, and the 64-bit size checks; hostile files
 // (headers of huge images, sparse files of gigabytes, compressed chunks that
 // inflate to gigabytes, FIFOs and devices) refused before anything is
-// decoded, copied or waited for, the time bound and the interrupt, and
-// writes that make no bytes.
+// decoded, copied or waited for, the time bound and the interrupt, and saves
+// in formats the library does not write (or writes no bytes for) refused
+// with the old file kept and no file of the library's own made anywhere.
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -360,15 +361,15 @@ TEST_F(ImageMagick, AWriteThatMakesNoBytesFailsAndKeepsTheOldFile) {
   ASSERT_TRUE(ConstitutePixelWords(*m, wand, 2, 2, words));
   Routines silent = *m;
   silent.MagickWriteImageFile = [](MagickWand*, std::FILE*) -> MagickBoolean { return 1; };
-  const std::string old = tmp.file("old.svg");
+  const std::string old = tmp.file("old.png");
   std::ofstream(old) << "<svg/>";
   errno = 0;
   EXPECT_FALSE(WriteImageFile(silent, wand, old));
   EXPECT_EQ(errno, EINVAL);
   std::ifstream in(old);
   EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), "<svg/>");
-  EXPECT_FALSE(WriteImageFile(silent, wand, tmp.file("new.svg")));
-  EXPECT_FALSE(fs::exists(tmp.file("new.svg")));
+  EXPECT_FALSE(WriteImageFile(silent, wand, tmp.file("new.png")));
+  EXPECT_FALSE(fs::exists(tmp.file("new.png")));
   EXPECT_EQ(std::distance(fs::directory_iterator(tmp.path()), fs::directory_iterator()), 1);
   // The library's own writer makes a file.
   EXPECT_TRUE(WriteImageFile(*m, wand, tmp.file("new.png")));
@@ -524,6 +525,74 @@ TEST_F(ImageMagick, ChunksThatInflateToHundredsOfMegabytesAreRefusedBeforeTheLib
   std::ofstream(small, std::ios::binary) << test::png_with_compressed_chunk("zTXt", 5000);
   ASSERT_TRUE(ReadImageFile(*m, wand, small));
   EXPECT_EQ(m->MagickGetImageWidth(wand), 1u);
+}
+
+TEST_F(ImageMagick, SavesInFormatsTheLibraryDoesNotWriteKeepTheFileAndMakeNoOthers) {
+  EXPECT_TRUE(WritableFormat(*m, "PNG"));
+  EXPECT_TRUE(WritableFormat(*m, "JPG"));
+  EXPECT_TRUE(WritableFormat(*m, "TIF"));
+  EXPECT_TRUE(WritableFormat(*m, "MIFF"));
+  // Unknown, read only, taken only by a prefix, or whose writer cannot be
+  // called (a module built against another version ends the process).
+  for (const char* format : {"", "SVG", "XYZ", "AVI", "CAPTION", "DNG", "NULL", "HISTOGRAM", "VID", "MVG", "X", "MAT"})
+    EXPECT_FALSE(WritableFormat(*m, format)) << format;
+  // Saves to such names, run from the folder (names relative to it) in a
+  // child, so that a writer that ends the process fails the test: each old
+  // file stays as it was, mode included, no new one is made, and nothing
+  // else appears there or in the library's folder (the library wrote MIFF
+  // over them, or a video's frames, and left an empty image.EXT of its own).
+  const std::string folder = tmp.file("saves");
+  fs::create_directory(folder);
+  const char* const extensions[] = {"svg", "svgz", "mvg",  "msl", "null", "xyz",  "histogram", "caption",
+                                    "label", "vid", "mpeg", "avi", "gifv", "dng",  "url",       "braille",
+                                    "exr", "xcf", "mov",   "mp4", "mat",  "x"};
+  for (const char* ext : extensions) {
+    const std::string old = folder + "/y." + ext;
+    std::ofstream(old) << "old";
+    fs::permissions(old, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  }
+  const std::vector<uint32_t> words(4, PackPixel(9, 8, 7));
+  ASSERT_TRUE(ConstitutePixelWords(*m, wand, 2, 2, words));
+  const int result = test::run_bounded([&] {
+    fs::current_path(folder);
+    int refused = 0;
+    for (const char* ext : extensions) {
+      errno = 0;
+      if (!WriteImageFile(*m, wand, std::string("y.") + ext) && errno == EINVAL) ++refused;
+      if (!WriteImageFile(*m, wand, std::string("new.") + ext)) ++refused;
+    }
+    return refused == int(2 * std::size(extensions)) ? 0 : 1;
+  });
+  EXPECT_EQ(result, 0);
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+  EXPECT_EQ(names.size(), std::size(extensions));
+  for (const char* ext : extensions) {
+    const std::string old = folder + "/y." + ext;
+    std::ifstream in(old);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), "old") << ext;
+    EXPECT_EQ(fs::status(old).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read)
+        << ext;
+  }
+  if (!TemporaryFolder().empty()) {
+    EXPECT_TRUE(fs::is_empty(TemporaryFolder()));
+  }
+  // The format set before decides for a name without an extension, and is
+  // the image's own again after the save.
+  ASSERT_EQ(m->MagickSetImageFormat(wand, "GIF"), 1);
+  EXPECT_TRUE(WriteImageFile(*m, wand, folder + "/plain"));
+  std::ifstream gif(folder + "/plain", std::ios::binary);
+  char head[4] = {};
+  gif.read(head, 4);
+  EXPECT_EQ(std::string(head, 4), "GIF8");
+  EXPECT_TRUE(WriteImageFile(*m, wand, folder + "/z.png"));
+  char* format = m->MagickGetImageFormat(wand);
+  EXPECT_STREQ(format, "GIF");
+  m->MagickRelinquishMemory(format);
+  ASSERT_EQ(m->MagickSetImageFormat(wand, "HISTOGRAM"), 1);
+  EXPECT_FALSE(WriteImageFile(*m, wand, folder + "/hist"));
+  EXPECT_FALSE(fs::exists(folder + "/hist"));
 }
 
 }  // namespace

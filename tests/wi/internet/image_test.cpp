@@ -5,7 +5,8 @@
 // read back by it, names the library would interpret touching nothing, and
 // hostile files and sizes refused without waiting or filling the disk (a
 // sparse file of gigabytes, text that inflates to hundreds of megabytes),
-// and the task's interrupt ending a load and a transform.
+// the task's interrupt ending a load and a transform, and saves in formats
+// the library does not write refused with the old file kept.
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
 #include <filesystem>
@@ -392,6 +393,29 @@ TEST_F(ImageObject, TheTasksInterruptEndsALoadAndATransform) {
   task.interrupt_pending = 0;
   EXPECT_EQ(i.SetProperty(number("transform"), List({text("Blur"), I(0), I(3)}).data()), 0);
   EXPECT_EQ(i.SetProperty(number("load"), text(png).data()), 0);
+}
+
+TEST_F(ImageObject, SavesInFormatsTheLibraryDoesNotWriteAreRefusedAndKeepTheFile) {
+  // The library wrote MIFF over such a file and answered success, or a
+  // video's first frame, leaving an empty image.EXT of its own beside.
+  QwiImage* i = image("I");
+  ASSERT_EQ(set(i, "bitmap", matrix(2, 2, std::vector<int32_t>(4, 255))), 0);
+  const std::string folder = tmp.file("saves");
+  fs::create_directory(folder);
+  const fs::path before = fs::current_path();
+  fs::current_path(folder);
+  for (const char* name : {"y.svg", "y.histogram", "y.null", "y.vid", "y.mp4", "y.xyz"}) {
+    std::ofstream(name) << "old";
+    EXPECT_EQ(set(i, "save", text(name)), 12) << name;
+    std::ifstream in(name);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), "old") << name;
+    EXPECT_EQ(set(i, "save", text(std::string("new") + name)), 12) << name;
+  }
+  fs::current_path(before);
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 6);
+  EXPECT_EQ(set(i, "save", text(folder + "/y.png")), 0);
+  EXPECT_EQ(get(i, "format"), 0);
+  EXPECT_EQ(got_text(), chars(text("MIFF").data()));
 }
 
 }  // namespace
