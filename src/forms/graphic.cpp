@@ -54,6 +54,7 @@ int TGraphic::SetProperty_Width(int width) {
 }
 
 void TGraphic::LoadFromFile(const AnsiString& path) {
+  mLoaded = false;
   SetEmptyGraphic();
   const std::string file = host_process_filename(path.view(), 0);
   GraphicsImportComponent ci = nullptr;
@@ -76,7 +77,7 @@ void TGraphic::LoadFromFile(const AnsiString& path) {
     EraseRect(world->portRect);
   }
   GraphicsImportSetGWorld(ci, world, nullptr);
-  GraphicsImportDraw(ci);
+  mLoaded = GraphicsImportDraw(ci) == noErr;
 }
 
 void TGraphic::SaveToFile(const AnsiString&) {}
@@ -213,6 +214,8 @@ int TBitmap::PasteFromClipboard() {
 PixPatHandle TBitmap::GetPixPatHandle() {
   if (mPixPat) return mPixPat.get();
   const PixMap& pm = mGWorld->pixmap;
+  // An empty image tiles nothing.
+  if (pm.width <= 0 || pm.height <= 0) return nullptr;
   try {
     std::unique_ptr<PixPat, PixPatDeleter> pattern(NewPixPat());
     CopyPixMapToPixPat(pm, largest_power_of_two(pm.width), largest_power_of_two(pm.height), pattern.get());

@@ -36,9 +36,11 @@ class TGraphic : public TPersistent {
   // Moves the right edge.
   virtual int SetProperty_Width(int width);
   // Shows the placeholder, then, when an importer can read the file (a
-  // picture file, PNG, JPEG and the other formats gdk-pixbuf knows), takes
+  // picture file, PNG, JPEG and the other formats of image_import.h), takes
   // the image's size and shows it on white. Reports nothing.
   virtual void LoadFromFile(const AnsiString& path);
+  // Whether the last LoadFromFile read its file (false before any).
+  bool Loaded() const { return mLoaded; }
   // Does nothing here.
   virtual void SaveToFile(const AnsiString& path);
   // The placeholder: white, a black frame along the bounds and both
@@ -73,6 +75,7 @@ class TGraphic : public TPersistent {
   std::unique_ptr<GWorld, GWorldDeleter> mGWorld;
   Rect mBounds = MakeRect(0, 0, 128, 128);
   int32_t mDepth;
+  bool mLoaded = false;
 };
 
 using PropertyGraphicHeight = TGraphic::PropertyGraphicHeight;
@@ -131,7 +134,8 @@ class TBitmap : public TGraphic {
 
   // The colour pattern a brush fills with: the top-left part of the image
   // whose sides are the largest powers of two that fit. Made on first use and
-  // kept until the image is resized or replaced; null when it cannot be made.
+  // kept until the image is resized or replaced; null when it cannot be made
+  // or the image is empty (a brush with it fills nothing).
   PixPatHandle GetPixPatHandle();
 
   // The canvas that draws into the image.

@@ -1,14 +1,17 @@
 // Graphics importers: picture files through the picture reader, other images
-// through gdk-pixbuf, decoded into 32-bit pixels.
+// through gdk-pixbuf, decoded into 32-bit pixels once their declared sizes
+// are known to be within the limits.
 #include "platform/image_import.h"
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
-#include <cstdio>
+#include <algorithm>
 #include <memory>
+#include <string_view>
 
 #include "host/regular_file.h"
 #include "platform/copybits.h"
+#include "platform/gif_frames.h"
 
 namespace zolt {
 
@@ -28,7 +31,8 @@ bool LooksLikePictureFile(std::span<const uint8_t> head) {
 }
 
 bool image_size_ok(int64_t w, int64_t h) {
-  return w > 0 && h > 0 && w <= 32767 && h <= 32767 && w * h <= kMaxGWorldPixels;
+  return w > 0 && h > 0 && uint64_t(w) <= kMaxImageSide && uint64_t(h) <= kMaxImageSide &&
+         uint64_t(w) * uint64_t(h) <= kMaxImagePixels;
 }
 
 // The pixels of a decoded image over white; false when it is not 8-bit RGB
@@ -66,19 +70,47 @@ bool PixbufToPixMap(GdkPixbuf* pb, PixMap& out) {
   return true;
 }
 
-// A loader's announced size: one too large is decoded at 1 by 1 instead of
-// being allocated, and refused afterwards.
-void on_size_prepared(GdkPixbufLoader* loader, int w, int h, gpointer too_big) {
-  if (!image_size_ok(w, h)) {
-    *static_cast<bool*>(too_big) = true;
-    gdk_pixbuf_loader_set_size(loader, 1, 1);
+// The formats read: those whose readers announce an image's size before they
+// make it and stop at once when asked for an image of no size. The others
+// (XPM, XBM, animated cursors, Mac icons...) decode whole first, XPM and
+// XBM through a copy of the data in TMPDIR.
+bool announcing(GdkPixbufFormat* format) {
+  if (!format) return false;
+  gchar* name = gdk_pixbuf_format_get_name(format);
+  const std::string_view n = name ? name : "";
+  static constexpr std::string_view kRead[] = {"png", "jpeg", "gif", "bmp", "tiff", "ico", "pnm", "tga", "svg"};
+  const bool read = std::find(std::begin(kRead), std::end(kRead), n) != std::end(kRead);
+  g_free(name);
+  return read;
+}
+
+// A loader's announced size: one too large, or a reader of a format not
+// read, is asked for an image of no size, on which the readers stop at once
+// with nothing allocated, and the bytes are refused.
+void on_size_prepared(GdkPixbufLoader* loader, int w, int h, gpointer refused) {
+  if (!image_size_ok(w, h) || !announcing(gdk_pixbuf_loader_get_format(loader))) {
+    *static_cast<bool*>(refused) = true;
+    gdk_pixbuf_loader_set_size(loader, 0, 0);
   }
+}
+
+// Whether data is gzip's: an SVG compressed so (.svgz) tells nobody what it
+// inflates to, and is not read.
+bool compressed(std::span<const uint8_t> bytes) { return bytes.size() >= 2 && bytes[0] == 0x1F && bytes[1] == 0x8B; }
+
+// Whether the frames of GIF data stay within the limits (they are decoded
+// while loading, announced to nobody).
+bool frames_within_limits(std::span<const uint8_t> bytes) {
+  if (!IsGif(bytes)) return true;
+  const GifFrames counted = CountGifFrames(bytes);
+  return counted.frames <= kMaxImagesPerFile && counted.pixels <= kMaxImagePixels;
 }
 
 }  // namespace
 
 bool DecodeImageBytes(std::span<const uint8_t> bytes, const char* type, PixMap& out) {
-  if (bytes.empty()) return false;
+  if (bytes.empty() || bytes.size() > kMaxImageFileSize || compressed(bytes) || !frames_within_limits(bytes))
+    return false;
   GError* error = nullptr;
   GdkPixbufLoader* loader = type ? gdk_pixbuf_loader_new_with_type(type, &error) : gdk_pixbuf_loader_new();
   if (!loader) {
@@ -86,9 +118,25 @@ bool DecodeImageBytes(std::span<const uint8_t> bytes, const char* type, PixMap& 
     return false;
   }
   std::unique_ptr<GdkPixbufLoader, void (*)(gpointer)> owner(loader, g_object_unref);
-  bool too_big = false;
-  g_signal_connect(loader, "size-prepared", G_CALLBACK(on_size_prepared), &too_big);
-  bool ok = gdk_pixbuf_loader_write(loader, bytes.data(), bytes.size(), &error);
+  bool refused = false;
+  g_signal_connect(loader, "size-prepared", G_CALLBACK(on_size_prepared), &refused);
+  // The reader is chosen from the first bytes: they go in alone, a piece at
+  // a time, until it is known, so that the rest never reaches one of a
+  // format not read.
+  constexpr std::size_t kPiece = 512;
+  std::size_t fed = 0;
+  bool ok = true;
+  while (ok && !refused && fed < bytes.size() && !gdk_pixbuf_loader_get_format(loader)) {
+    const std::size_t n = std::min(kPiece, bytes.size() - fed);
+    ok = gdk_pixbuf_loader_write(loader, bytes.data() + fed, n, &error);
+    fed += n;
+  }
+  if (ok && !refused && fed < bytes.size()) {
+    if (announcing(gdk_pixbuf_loader_get_format(loader)))
+      ok = gdk_pixbuf_loader_write(loader, bytes.data() + fed, bytes.size() - fed, &error);
+    else
+      refused = true;
+  }
   if (error) {
     g_error_free(error);
     error = nullptr;
@@ -96,21 +144,13 @@ bool DecodeImageBytes(std::span<const uint8_t> bytes, const char* type, PixMap& 
   // Closed whatever happened, so that the loader lets go of its data.
   if (!gdk_pixbuf_loader_close(loader, &error)) ok = false;
   if (error) g_error_free(error);
-  if (!ok || too_big) return false;
+  if (!ok || refused || !announcing(gdk_pixbuf_loader_get_format(loader))) return false;
   GdkPixbuf* pb = gdk_pixbuf_loader_get_pixbuf(loader);
   return pb && PixbufToPixMap(pb, out);
 }
 
 bool ReadImageFile(const std::string& path, std::vector<uint8_t>& out) {
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(fopen_regular_file(path), std::fclose);
-  if (!f) return false;
-  out.clear();
-  uint8_t block[65536];
-  while (std::size_t n = std::fread(block, 1, sizeof block, f.get())) {
-    if (out.size() + n > kMaxImageFileSize) return false;
-    out.insert(out.end(), block, block + n);
-  }
-  return !std::ferror(f.get());
+  return read_regular_file(path, kMaxImageFileSize, out);
 }
 
 PicHandle PictureFromFileBytes(std::span<const uint8_t> bytes) {
@@ -128,8 +168,8 @@ OSErr GetGraphicsImporterForFile(const std::string& path, GraphicsImportComponen
     if (!ci->picture) return cantFindHandler;
     Rect frame;
     QDGetPictureBounds(ci->picture.get(), &frame);
-    if (RectWidth(frame) < 0 || RectHeight(frame) < 0 || RectWidth(frame) > 32767 || RectHeight(frame) > 32767 ||
-        int64_t(RectWidth(frame)) * RectHeight(frame) > kMaxGWorldPixels)
+    if (RectWidth(frame) < 0 || RectHeight(frame) < 0 ||
+        (!EmptyRect(frame) && !image_size_ok(RectWidth(frame), RectHeight(frame))))
       return cantFindHandler;
     ci->bounds = MakeRect(0, 0, RectWidth(frame), RectHeight(frame));
   } else {

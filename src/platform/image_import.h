@@ -1,8 +1,12 @@
 // Still images read from files and drawn into ports ("graphics importers"):
 // the system's own picture files (a 512-byte header, then picture data of
-// picture_format.md) and every format gdk-pixbuf decodes (PNG, JPEG ...).
-// Nothing in a file is trusted: a short or damaged file, or an image larger
-// than an off-screen world may be, finds no importer.
+// picture_format.md) and the formats gdk-pixbuf decodes whose readers tell
+// an image's size before they make it (PNG, JPEG, GIF, BMP, TIFF, ICO, PNM,
+// TGA, SVG). Nothing in a file is trusted: a short or damaged file, or one
+// beyond the limits of every image reader (image_limits.h: its size, an
+// image's sides and pixels, the frames of an animation and their pixels),
+// finds no importer, and what its header declares is refused before it is
+// decoded.
 #pragma once
 
 #include <cstdint>
@@ -40,12 +44,13 @@ void CloseComponent(GraphicsImportComponent ci);
 // The picture of a picture file's bytes, or null when they are not one.
 PicHandle PictureFromFileBytes(std::span<const uint8_t> bytes);
 // Decodes image bytes of a kind gdk-pixbuf knows ("jpeg", "png"; null: the
-// kind the bytes show) into pixels over white; false when they do not decode whole or the image is
-// larger than an off-screen world may be (such an image is never
-// allocated).
+// kind the bytes show) into pixels over white; false when they do not
+// decode whole, are of a kind not read, or declare more than the limits
+// allow (such an image is never allocated, nor its frames decoded).
 bool DecodeImageBytes(std::span<const uint8_t> bytes, const char* type, PixMap& out);
-// Reads a whole regular file of at most kMaxImageFileSize bytes; false when
-// it cannot be read or is not a regular file.
+// Reads a whole regular file of at most kMaxImageFileSize bytes (a larger
+// one is refused from its size); false when it cannot be read or is not a
+// regular file.
 bool ReadImageFile(const std::string& path, std::vector<uint8_t>& out);
 
 }  // namespace zolt

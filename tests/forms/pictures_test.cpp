@@ -1,7 +1,9 @@
 // Pictures and metafiles: drawing recorded on a metafile canvas replays as
 // the same drawing on a bitmap; picture files (512 zero bytes, then the
 // picture) saved in place of old files and loaded back; PNG and JPEG files;
-// damaged files; bitmaps and metafiles through the clipboard.
+// damaged files; files that declare huge images, floods of frames and
+// formats read only by decoding first, refused before they are decoded;
+// bitmaps and metafiles through the clipboard.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -15,10 +17,13 @@
 #include "forms/metafile.h"
 #include "forms/picture.h"
 #include "forms/printers.h"
+#include "platform/gif_frames.h"
 #include "platform/image_import.h"
 #include "platform/scrap.h"
 #include "support/bounded_child.h"
+#include "support/hostile_images.h"
 #include "support/tempdir.h"
+#include "support/watched_child.h"
 
 namespace zolt {
 namespace {
@@ -243,6 +248,29 @@ TEST_F(PicturesTest, FilesThatAreNotRegularLeaveThePlaceholderWithoutWaiting) {
   }
 }
 
+TEST_F(PicturesTest, DamagedImageFilesNeverReadPastTheEnd) {
+  // Mutated GIF, PNG and JPEG bytes through the frame count and the
+  // decoder: every answer is a result, never a read outside the data.
+  const std::string seeds[] = {gif_of_frames(12, 9, 4), png_declaring(12, 9),
+                               [] {
+                                 const std::vector<uint8_t> j = FileBytes(FORMS_FIXTURES "/image.jpg");
+                                 return std::string(j.begin(), j.end());
+                               }()};
+  std::mt19937 rng(9141);
+  for (int i = 0; i < 300; ++i) {
+    std::string s = seeds[size_t(i) % std::size(seeds)];
+    for (int k = std::uniform_int_distribution<int>(1, 6)(rng); k > 0; --k)
+      s[std::uniform_int_distribution<std::size_t>(0, s.size() - 1)(rng)] = char(rng());
+    if (i % 4 == 0) s.resize(std::uniform_int_distribution<std::size_t>(1, s.size())(rng));
+    const std::vector<uint8_t> bytes(s.begin(), s.end());
+    CountGifFrames(bytes);
+    PixMap px;
+    if (DecodeImageBytes(bytes, nullptr, px)) {
+      EXPECT_GT(px.width, 0);
+    }
+  }
+}
+
 TEST_F(PicturesTest, DamagedPictureFilesNeverReadPastTheEnd) {
   TMetafile mf;
   mf.Width = 40;
@@ -268,6 +296,131 @@ TEST_F(PicturesTest, DamagedPictureFilesNeverReadPastTheEnd) {
     if (!IsPlaceholder(*pic.GetGraphic())) ++loaded;
   }
   EXPECT_GT(loaded, 0);
+}
+
+// Files of a few bytes that declare an image of width by height, in the
+// formats the picture reader takes besides PNG and GIF.
+std::string TiffDeclaring(uint32_t width, uint32_t height) {
+  // Little-endian; one strip of 8-bit grey said to hold every pixel.
+  auto le16 = [](std::string& s, uint32_t v) { s += {char(v), char(v >> 8)}; };
+  auto le32 = [&](std::string& s, uint32_t v) { le16(s, v & 0xFFFF), le16(s, v >> 16); };
+  std::string out = "II*";
+  out += '\0';
+  le32(out, 8);
+  const std::pair<uint16_t, uint32_t> tags[] = {{256, width}, {257, height}, {258, 8},      {259, 1},
+                                                {262, 1},     {273, 8 + 2 + 9 * 12 + 4},   {277, 1},
+                                                {278, height}, {279, width * height}};
+  le16(out, uint32_t(std::size(tags)));
+  for (auto [tag, value] : tags) {
+    le16(out, tag);
+    le16(out, 4);  // LONG
+    le32(out, 1);
+    le32(out, value);
+  }
+  le32(out, 0);
+  return out + std::string(64, '\0');
+}
+
+std::string BmpDeclaring(int32_t width, int32_t height) {
+  auto le32 = [](std::string& s, uint32_t v) { s += {char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
+  std::string out = "BM";
+  le32(out, 14 + 40 + 16);
+  le32(out, 0);
+  le32(out, 54);
+  le32(out, 40);
+  le32(out, uint32_t(width));
+  le32(out, uint32_t(height));
+  out += {1, 0, 24, 0};  // one plane, 24 bits
+  for (int i = 0; i < 6; ++i) le32(out, 0);
+  return out + std::string(16, '\0');
+}
+
+// The JPEG fixture with the size in its frame header replaced.
+std::string JpegDeclaring(uint16_t width, uint16_t height) {
+  const std::vector<uint8_t> jpeg = FileBytes(FORMS_FIXTURES "/image.jpg");
+  std::string out(jpeg.begin(), jpeg.end());
+  const size_t sof = out.find("\xFF\xC0");
+  if (sof == std::string::npos) return out;
+  out[sof + 5] = char(height >> 8);
+  out[sof + 6] = char(height);
+  out[sof + 7] = char(width >> 8);
+  out[sof + 8] = char(width);
+  return out;
+}
+
+TEST_F(PicturesTest, DeclaredHugeImagesAndFloodsOfFramesAreRefusedBeforeTheyAreDecoded) {
+  // Each file is read by the picture reader of the drawing commands and
+  // brushes (a graphic's LoadFromFile) in a child: refused, the placeholder
+  // left, with a peak of memory far below what decoding took (gigabytes:
+  // the reader decoded the whole image before refusing it, and every frame
+  // of an animation), within the child's minute.
+  const struct {
+    const char* name;
+    std::string bytes;
+  } files[] = {
+      {"rgba.png", png_declaring(30000, 30000, true)},
+      {"wide.png", png_declaring(16385, 2)},
+      {"screen.gif", gif_declaring(30000, 30000)},
+      {"tall.gif", gif_declaring(2, 16385)},
+      {"frames.gif", gif_of_frames(4000, 4000, 100000)},
+      {"many.gif", gif_of_frames(8, 8, 1001)},
+      {"strip.tif", TiffDeclaring(9000, 9000)},
+      {"huge.bmp", BmpDeclaring(30000, 30000)},
+      {"huge.jpg", JpegDeclaring(30000, 30000)},
+      {"huge.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"30000\" height=\"30000\">"
+                   "<rect width=\"10\" height=\"10\"/></svg>"},
+      {"huge.ppm", "P6\n30000 30000\n255\n" + std::string(30, '\0')},
+      // Formats whose readers decode before they tell a size: not read.
+      {"small.xpm", "/* XPM */\nstatic char *x[] = {\n\"2 2 1 1\",\n\"a c #FF0000\",\n\"aa\",\n\"aa\"};\n"},
+      {"small.svgz", deflated("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"4\" height=\"4\"/>", 0)},
+  };
+  for (const auto& f : files) {
+    EXPECT_LT(f.bytes.size(), 3u << 20) << f.name;
+    const std::string path = dir.file(f.name);
+    WriteBytes(path, std::vector<uint8_t>(f.bytes.begin(), f.bytes.end()));
+    const std::string temporaries = dir.file(std::string("temp-") + f.name);
+    ASSERT_EQ(::mkdir(temporaries.c_str(), 0700), 0);
+    const Watched w = run_watched(temporaries, {temporaries}, [&] {
+      TPicture pic;
+      pic.LoadFromFile(AnsiString(std::string_view(path)));
+      return IsPlaceholder(*pic.GetGraphic()) && !pic.GetGraphic()->Loaded() ? 0 : 1;
+    });
+    EXPECT_EQ(w.result, 0) << f.name;
+    EXPECT_LT(w.peak_memory, 200u << 20) << f.name;
+    EXPECT_LT(w.peak_folders, 64u << 10) << f.name;
+  }
+  // Within the limits the same kinds read: an animation of a few frames
+  // (its first shown), and the fixtures.
+  const std::string frames = dir.file("few.gif");
+  const std::string few = gif_of_frames(30, 20, 3);
+  WriteBytes(frames, std::vector<uint8_t>(few.begin(), few.end()));
+  TPicture pic;
+  pic.LoadFromFile(AnsiString(std::string_view(frames)));
+  EXPECT_TRUE(pic.GetGraphic()->Loaded());
+  EXPECT_EQ(pic.Width, 30);
+  EXPECT_EQ(pic.Height, 20);
+  pic.LoadFromFile(FORMS_FIXTURES "/image.jpg");
+  EXPECT_TRUE(pic.GetGraphic()->Loaded());
+}
+
+TEST_F(PicturesTest, TheFramesOfGifDataAreCountedAsItsReaderWalksThem) {
+  auto counted = [](const std::string& bytes) {
+    return CountGifFrames(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+  };
+  const std::string three = gif_of_frames(300, 20, 3);  // 300 holds a ',' byte
+  EXPECT_EQ(counted(three).frames, 3u);
+  EXPECT_EQ(counted(three).pixels, 3u * 300 * 20);
+  // Bytes that begin no block are passed over; the trailer ends the data;
+  // a descriptor cut short is not one.
+  std::string junk = three;
+  junk.insert(19, "JUNK\x01\x02");
+  EXPECT_EQ(counted(junk).frames, 3u);
+  std::string ended = three;
+  ended.insert(ended.size() - 1, ";" + three.substr(19, three.size() - 20));
+  EXPECT_EQ(counted(ended).frames, 3u);
+  EXPECT_EQ(counted(three.substr(0, three.size() - 8)).frames, 2u);
+  EXPECT_EQ(counted("GIF89a").frames, 0u);
+  EXPECT_FALSE(IsGif(std::span<const uint8_t>(FileBytes(FORMS_FIXTURES "/image.png"))));
 }
 
 TEST_F(PicturesTest, BitmapsThroughTheClipboard) {

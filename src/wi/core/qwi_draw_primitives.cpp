@@ -100,6 +100,12 @@ int QwiDraw::DrawBrush(const uint8_t* c, QwiDrawData& data) {
       item.kind = QwiDrawData::kPattern;
       item.bitmap = std::make_unique<Graphics::TBitmap>(8);
       item.bitmap->LoadFromFile(AnsiString(path.c_str()));
+      // A file that cannot be read leaves the pattern empty: the brush
+      // fills nothing with it.
+      if (!item.bitmap->Loaded()) {
+        item.bitmap->Width = 0;
+        item.bitmap->Height = 0;
+      }
       data.items.push_back(std::move(item));
     }
     auto copy = std::make_unique<Graphics::TBitmap>(8);
@@ -535,7 +541,9 @@ int QwiDraw::DisplayBitmap(const uint8_t* spec, uint32_t first, uint32_t count, 
     }
   }
   TGraphic* g = item.graphic();
-  if (!g) return kQwiOk;
+  // A picture file that cannot be read leaves the picture empty: nothing is
+  // drawn.
+  if (!g || (item.kind == QwiDrawData::kPicture && !g->Loaded())) return kQwiOk;
   if (values == 0) {
     canvas_->Draw(0, 0, g);
   } else if (values == 2) {

@@ -3,8 +3,11 @@
 // brushes, fonts, text, lines, polygons, rectangles, circles, arcs and
 // chords.
 #include <cmath>
+#include <fstream>
 
 #include "platform/scrap.h"
+#include "support/hostile_images.h"
+#include "support/tempdir.h"
 
 #include "wi/wikit.h"
 
@@ -299,6 +302,36 @@ TEST_F(DrawTest, PatternBrushAndPictureFilesSurviveReplays) {
   EXPECT_EQ(draw(w, Cmd("brush", {I(-2)})), kQwiLength);
   // A file that cannot be read draws nothing and succeeds.
   EXPECT_EQ(draw(w, Cmd("bitmap", {text("/nonexistent/x.png")})), 0);
+}
+
+TEST_F(DrawTest, PictureAndPatternFilesThatCannotBeShownDrawNothing) {
+  // A file missing, one declaring an image of 30000 by 30000 pixels (its
+  // header alone), and one of a format not read: as a picture, placed or
+  // stretched, nothing is drawn; as a brush's pattern, the brush fills
+  // nothing, while the pen still outlines.
+  TempDir dir;
+  const std::string huge = dir.file("huge.png"), xpm = dir.file("small.xpm");
+  std::ofstream(huge, std::ios::binary) << png_declaring(30000, 30000, true);
+  std::ofstream(xpm) << "/* XPM */\nstatic char *x[] = {\n\"2 2 1 1\",\n\"a c #FF0000\",\n\"aa\",\n\"aa\"};\n";
+  int n = 0;
+  for (const std::string& file : {dir.file("missing.png"), huge, xpm}) {
+    QwiWindow* w = window("F" + std::to_string(++n), 60, 80);
+    ASSERT_EQ(draw(w, Cmd("scale", {I(5)})), 0);
+    EXPECT_EQ(draw(w, Cmd("picture", {text(file)})), 0) << file;
+    EXPECT_EQ(draw(w, Cmd("picture", {text(file), I(10), I(10)})), 0) << file;
+    EXPECT_EQ(draw(w, Cmd("picture", {text(file), I(0), I(0), I(40), I(60), I(1)})), 0) << file;
+    EXPECT_EQ(pixels(w).ink()[0], -1) << file;
+    EXPECT_EQ(draw(w, Cmd("brush", {I(-2), text(file)})), 0) << file;
+    EXPECT_EQ(draw(w, Cmd("pen", {I(0)})), 0);
+    EXPECT_EQ(draw(w, Cmd("rect", {I(0), I(0), I(20), I(20)})), 0);
+    EXPECT_EQ(pixels(w).ink()[0], -1) << file;  // replayed too
+    EXPECT_EQ(draw(w, Cmd("pen", {I(1), I(kRed)})), 0);
+    EXPECT_EQ(draw(w, Cmd("rect", {I(0), I(0), I(20), I(20)})), 0);
+    const Picture p = pixels(w);
+    EXPECT_GT(p.count(kRed), 0) << file;
+    EXPECT_EQ(p.count(kRed) + p.count(kWhite), 60 * 80) << file;
+    w->DeleteYourself();
+  }
 }
 
 // --- Circles, arcs and chords -----------------------------------------------------------
