@@ -1,7 +1,9 @@
 // libFuzzer target for the readers of image data from outside: the image
 // control's JPEG marker walk and frame header, the PICT byte-order test, and
 // the conversion of JPEG and PNG data into pictures (decoded only when the
-// header's size is sound); and the Image object's road through the image
+// header's size is sound); the picture reader of the drawing commands (GIF
+// frames counted, sizes announced before anything is decoded); the measure
+// of compressed PNG chunks; and the Image object's road through the image
 // library, the input written as a file and read with its header checked
 // first: an image read lies within the limits, and the library leaves
 // nothing in its temporary folder. Each answers a result, never touching
@@ -20,6 +22,9 @@
 
 #include "forms/image.h"
 #include "host/image_magick.h"
+#include "host/png_chunks.h"
+#include "platform/gif_frames.h"
+#include "platform/image_import.h"
 #include "platform/picture.h"
 
 namespace {
@@ -95,6 +100,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   bytes.assign(data, data + size);
   if (PicHandle p = TImage::ConvertJPEGToPICT(bytes)) KillPicture(p);
   if (PicHandle p = TImage::ConvertPNGToPICT(std::span<const uint8_t>(data, size))) KillPicture(p);
+  const std::span<const uint8_t> input(data, size);
+  CompressedChunksWithinBound(input, std::size_t(1) << 16);
+  CountGifFrames(input);
+  PixMap pixels;
+  if (DecodeImageBytes(input, nullptr, pixels) &&
+      (pixels.width <= 0 || pixels.height <= 0 || uint64_t(pixels.width) * uint64_t(pixels.height) > kMaxImagePixels))
+    std::abort();
   read_with_library(data, size);
   return 0;
 }
