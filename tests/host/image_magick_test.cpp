@@ -407,7 +407,8 @@ TEST_F(ImageMagick, FilesAboveTheSizeBoundAreRefusedWithoutBeingCopied) {
   // there or in the library's folder and hardly any memory taken. One of
   // 96 MB, within the bound, is read into memory and handed over as it is:
   // the library, which finds no image after the header, copies none of it
-  // either.
+  // to TMPDIR (its header step copies it in memory: two or three times the
+  // file at the most).
   const struct {
     const char* name;
     std::string head;
@@ -423,7 +424,7 @@ TEST_F(ImageMagick, FilesAboveTheSizeBoundAreRefusedWithoutBeingCopied) {
        64 << 20},
       {"big.txt", "# ImageMagick pixel enumeration: 4000,4000,255,srgb\n", uint64_t(64) << 30, EFBIG, 64 << 20},
       {"just-over.png", test::png_declaring(40, 40), kMaxImageFileSize + 1, EFBIG, 64 << 20},
-      {"within.png", test::png_declaring(4000, 4000), uint64_t(96) << 20, EINVAL, 256 << 20},
+      {"within.png", test::png_declaring(4000, 4000), uint64_t(96) << 20, EINVAL, 512 << 20},
   };
   for (const auto& f : files) {
     const std::string path = tmp.file(f.name);
