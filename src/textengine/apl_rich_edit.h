@@ -14,6 +14,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "forms/line_numbers.h"
 #include "textengine/rich_edit.h"
@@ -126,11 +127,12 @@ class MRichEdit : public TRichEdit, public CGutterText {
   // Text files: UTF-8 with LF line ends, the styles in a side file (see
   // style_side_file.md). False when saving failed (the old file stays).
   bool SaveTextToFile(const std::string& path, TextType type);
-  // Inserts a file's text and styles in place of the selection; false when
-  // the file could not be read (what was read stays).
+  // Inserts a file's text and styles in place of the selection; the file's
+  // text in place of the whole text. False when the file cannot be read
+  // (only a regular file is) or holds more characters than the text can
+  // take (its limit, else the engine's maximum): the text then stays as it
+  // was, and a file too large is refused before it is read.
   bool InsertTextFromFile(const std::string& path);
-  // The file's text and styles in place of the whole text; a file that
-  // cannot be opened (or a folder) leaves the text as it was.
   bool LoadFromFile(const std::string& path);
 
   // The Unicode clipboard ('utxt', UTF-16 in big-endian order).
@@ -163,6 +165,11 @@ class MRichEdit : public TRichEdit, public CGutterText {
   void insert_pasted(const std::string& text, char32_t refused, int* start, int* count);
   // The line a refused character was named on, -1 when no mark is up.
   int32_t mRefusedLine = -1;
+  // Characters the text may hold: the limit, within the engine's maximum.
+  int64_t text_room() const;
+  // Inserts a file's text (font code) at once in place of the selection,
+  // with the styles of its side file.
+  void insert_file_text(const std::string& path, const std::vector<uint8_t>& text);
   // Shows a file error unless no application runs.
   static void file_error(const char* text);
 };

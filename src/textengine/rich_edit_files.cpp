@@ -3,12 +3,17 @@
 // that replaces the old one; for styled text the style runs in a side file
 // beside it (style_side_file.md); reading takes CR, LF and CR LF alike and
 // applies the side file's runs when they describe a text of the length
-// read.
+// read. A file is read whole, within what the text can hold, before the
+// text changes.
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "forms/application.h"
 #include "host/host_utils.h"
@@ -31,20 +36,31 @@ struct FileCloser {
   }
 };
 
-// How many bytes at the end of a chunk must wait for the next one: a CR
-// (its LF may follow) or the start of a UTF-8 character not yet complete.
-std::size_t held_back(const std::string& bytes) {
-  const std::size_t n = bytes.size();
-  if (n == 0) return 0;
-  if (bytes[n - 1] == '\r') return 1;
-  // A lead byte within the last three whose character runs past the end.
-  for (std::size_t back = 1; back <= 3 && back <= n; ++back) {
-    const uint8_t b = uint8_t(bytes[n - back]);
-    if ((b & 0xC0) == 0x80) continue;  // a continuation byte
-    const std::size_t need = (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 1;
-    return need > back ? back : 0;
+// Reads a text file for a pane with room for `room` more characters: its
+// text in the font code, or false when it cannot be read (it is not a
+// regular file, a read fails) or holds more characters than that. A
+// character takes at most 4 bytes (a code point in UTF-8), so a file of more than 4 x room bytes is refused from its size,
+// before anything is read, and no more than that is ever read of one that
+// grows meanwhile.
+bool read_text_file(const std::string& path, int64_t room, std::vector<uint8_t>& text) {
+  if (path.empty()) return false;
+  std::unique_ptr<std::FILE, FileCloser> in(fopen_regular_file(path));
+  if (!in) return false;
+  const int64_t most = 4 * room;
+  struct stat st {};
+  if (::fstat(::fileno(in.get()), &st) != 0 || st.st_size > most) return false;
+  std::string bytes;
+  char buffer[kChunk];
+  for (;;) {
+    const std::size_t n = std::fread(buffer, 1, sizeof buffer, in.get());
+    if (n == 0) break;
+    bytes.append(buffer, n);
+    if (int64_t(bytes.size()) > most) return false;
   }
-  return 0;
+  if (std::ferror(in.get()) || std::fclose(in.release()) != 0) return false;
+  // One character for each code point, every line end one CR.
+  text = UTF8ToFontText(bytes);
+  return int64_t(text.size()) <= room;
 }
 
 }  // namespace
@@ -86,57 +102,50 @@ bool MRichEdit::SaveTextToFile(const std::string& path, TextType type) {
 }
 
 bool MRichEdit::InsertTextFromFile(const std::string& path) {
-  std::unique_ptr<std::FILE, FileCloser> in(path.empty() ? nullptr : fopen_regular_file(path));
-  bool ok = in != nullptr;
-  const bool wasDrawing = in ? SetRedraw(false) : true;
-  const int start = mSelStart;
-  int inserted = 0;
-  if (in) {
-    std::string pending;
-    char buffer[kChunk];
-    for (;;) {
-      const std::size_t n = std::fread(buffer, 1, sizeof buffer, in.get());
-      if (n == 0) {
-        if (std::ferror(in.get())) ok = false;
-        break;
-      }
-      pending.append(buffer, n);
-      const std::size_t keep = held_back(pending);
-      const std::vector<uint8_t> text = UTF8ToFontText(std::string_view(pending).substr(0, pending.size() - keep));
-      pending.erase(0, pending.size() - keep);
-      InsertText(reinterpret_cast<const char*>(text.data()), int(text.size()), -1);
-      inserted += mInsertStored;
-    }
-    if (!pending.empty()) {
-      const std::vector<uint8_t> text = UTF8ToFontText(pending);
-      InsertText(reinterpret_cast<const char*>(text.data()), int(text.size()), -1);
-      inserted += mInsertStored;
-    }
-    if (std::fclose(in.release()) != 0) ok = false;
+  // The selection's characters make room: they are replaced.
+  std::vector<uint8_t> text;
+  if (!read_text_file(path, text_room() - (mTextLength - (mSelEnd - mSelStart)), text)) {
+    file_error("File I/O error loading text");
+    return false;
   }
-  if (!ok) file_error("File I/O error loading text");
-  if (ok && inserted > 0) {
+  insert_file_text(path, text);
+  return true;
+}
+
+bool MRichEdit::LoadFromFile(const std::string& path) {
+  // Read before anything changes: a file that cannot be read, or holds
+  // more than the pane can, leaves the text as it was.
+  std::vector<uint8_t> text;
+  if (!read_text_file(path, text_room(), text)) {
+    file_error("File I/O error loading text");
+    return false;
+  }
+  Clear();
+  insert_file_text(path, text);
+  return true;
+}
+
+int64_t MRichEdit::text_room() const {
+  return mMaxLength != 0 ? std::min<int64_t>(mMaxLength, kMaxTextLength) : kMaxTextLength;
+}
+
+void MRichEdit::insert_file_text(const std::string& path, const std::vector<uint8_t>& text) {
+  const bool wasDrawing = SetRedraw(false);
+  const int start = mSelStart;
+  // Inserted at once: the text grows once, and the line arrays are made
+  // ready for the file's lines (a file of line ends alone would otherwise
+  // have them grow a thousand lines at a time).
+  ReserveLines(std::count(text.begin(), text.end(), uint8_t('\r')) + 1);
+  InsertText(reinterpret_cast<const char*>(text.data()), int(text.size()), -1);
+  const int inserted = mInsertStored;
+  if (inserted > 0) {
     const std::vector<uint8_t> record = ReadStyleSideFile(StyleSideFilePath(path), uint32_t(inserted));
     if (!record.empty()) ApplyTextStyleFromScrap(record, start, inserted);
   }
   UserChangedText();
-  if (!wasDrawing) return ok;
+  if (!wasDrawing) return;
   SetRedraw(true);
   Refresh();
-  return ok;
-}
-
-bool MRichEdit::LoadFromFile(const std::string& path) {
-  // A file that cannot be read leaves the text as it was; only a regular
-  // file is read (a FIFO would never open, /dev/zero never end).
-  std::unique_ptr<std::FILE, FileCloser> probe(path.empty() ? nullptr : fopen_regular_file(path));
-  if (!probe) {
-    file_error("File I/O error loading text");
-    return false;
-  }
-  probe.reset();
-  Clear();
-  return InsertTextFromFile(path);
 }
 
 }  // namespace zolt

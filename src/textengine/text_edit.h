@@ -82,6 +82,10 @@ class MTextEdit : public LView,
   static constexpr int32_t kMaxTableEntries = 65535;
   // Pixels a bullet takes left of the text.
   static constexpr int32_t kBulletWidth = 15;
+  // The most characters a text holds (above the longest session a
+  // preference allows): an insertion past it is refused as a failure to
+  // grow, with a beep and nothing inserted.
+  static constexpr int32_t kMaxTextLength = 16 * 1024 * 1024;
 
   // From a layout: the pane and view data, then the attribute word, the
   // text-traits id, a word that is ignored and the Name.
@@ -291,6 +295,12 @@ class MTextEdit : public LView,
   bool IsModified() const { return mModified != 0; }
 
  protected:
+  // Grows the line arrays at once to hold `lines` lines more than the text
+  // has now (a whole file about to be inserted), so that laying the text
+  // out does not grow them a thousand lines at a time; false when they
+  // could not grow (they stay as they were).
+  bool ReserveLines(int64_t lines);
+
   void ActivateSelf() override;
   void DeactivateSelf() override;
   void EnableSelf() override;
@@ -412,6 +422,9 @@ class MTextEdit : public LView,
   // Editing helpers.
   int32_t stored_length(const char* text, int count) const;
   bool grow_text(int32_t storedLength);
+  // Replaces the line arrays by arrays of `capacity` entries holding the
+  // old ones; false when they could not be had (the old ones stay).
+  bool grow_lines(int64_t capacity);
   int paragraph_of(int offset) const;
   // Whole lines deleted from the start of a text without word wrap in one
   // line height (a session trimmed): the lines that stay keep their layout,

@@ -46,6 +46,7 @@ int32_t MTextEdit::stored_length(const char* text, int count) const {
 bool MTextEdit::grow_text(int32_t storedLength) {
   const int64_t needed = int64_t(mTextLength) + storedLength + 1;
   if (needed <= mTextCapacity) return true;
+  if (needed > int64_t(kMaxTextLength) + 1) return false;
   const int64_t capacity = int64_t(mTextCapacity) + storedLength + 10000;
   auto text = try_allocate<char>(capacity);
   auto styles = text ? try_allocate<uint16_t>(capacity) : nullptr;

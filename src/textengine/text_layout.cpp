@@ -199,23 +199,9 @@ void MTextEdit::RecalculateText(bool atEnd, int insertPos) {
 
     ++mLineCount;
     bool stop = false;
-    if (mLineCapacity - 2 <= mLineCount) {
-      const std::size_t n = std::size_t(mLineCapacity) + 1000;
-      std::unique_ptr<int32_t[]> starts(new (std::nothrow) int32_t[n]());
-      std::unique_ptr<int32_t[]> offsets(starts ? new (std::nothrow) int32_t[n]() : nullptr);
-      std::unique_ptr<int32_t[]> widths(offsets ? new (std::nothrow) int32_t[n]() : nullptr);
-      if (starts && offsets && widths) {
-        std::copy_n(mLineStarts.get(), mLineCapacity, starts.get());
-        std::copy_n(mLineOffsets.get(), mLineCapacity, offsets.get());
-        std::copy_n(mLineWidths.get(), mLineCapacity, widths.get());
-        mLineStarts = std::move(starts);
-        mLineOffsets = std::move(offsets);
-        mLineWidths = std::move(widths);
-        mLineCapacity += 1000;
-      } else {
-        Beep();
-        stop = true;
-      }
+    if (mLineCapacity - 2 <= mLineCount && !grow_lines(int64_t(mLineCapacity) + 1000)) {
+      Beep();
+      stop = true;
     }
     if (end < mTextLength && mText[end] == kCR) {
       ++end;
@@ -240,6 +226,28 @@ void MTextEdit::RecalculateText(bool atEnd, int insertPos) {
                                : f.alignment == kAlignCentre ? left + available / 2
                                                              : left + available;
   }
+}
+
+bool MTextEdit::grow_lines(int64_t capacity) {
+  if (capacity <= mLineCapacity) return true;
+  if (capacity > INT32_MAX) return false;
+  const std::size_t n = std::size_t(capacity);
+  std::unique_ptr<int32_t[]> starts(new (std::nothrow) int32_t[n]());
+  std::unique_ptr<int32_t[]> offsets(starts ? new (std::nothrow) int32_t[n]() : nullptr);
+  std::unique_ptr<int32_t[]> widths(offsets ? new (std::nothrow) int32_t[n]() : nullptr);
+  if (!starts || !offsets || !widths) return false;
+  std::copy_n(mLineStarts.get(), mLineCapacity, starts.get());
+  std::copy_n(mLineOffsets.get(), mLineCapacity, offsets.get());
+  std::copy_n(mLineWidths.get(), mLineCapacity, widths.get());
+  mLineStarts = std::move(starts);
+  mLineOffsets = std::move(offsets);
+  mLineWidths = std::move(widths);
+  mLineCapacity = int32_t(capacity);
+  return true;
+}
+
+bool MTextEdit::ReserveLines(int64_t lines) {
+  return lines <= 0 || grow_lines(int64_t(mLineCount) + lines + 1000);
 }
 
 // The image's size for the lines' total height and the widest line (with

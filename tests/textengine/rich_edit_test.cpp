@@ -2,9 +2,12 @@
 // selection's attributes and pages; MRichEdit's lines, session keys, APL
 // names as words, text files with their style side file and the Unicode
 // clipboard; the APL name rule itself.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -459,6 +462,70 @@ TEST_F(RichEdits, FilesThatAreNotRegularAreRefusedWithoutWaiting) {
   std::ofstream(text) << "abc";
   ASSERT_EQ(mkfifo(StyleSideFilePath(text).c_str(), 0600), 0);
   EXPECT_EQ(run_bounded([&] { return edit->LoadFromFile(text) && std::string(edit->Text.c_str()) == "abc" ? 0 : 1; }),
+            0);
+}
+
+TEST_F(RichEdits, AFileLargerThanTheTextCanHoldIsRefusedBeforeItIsRead) {
+  // Sparse files (no blocks on disk): 8 GiB, and one character more than
+  // the engine holds. Each is refused, the text as it was; a child tries,
+  // so that reading for minutes fails the test instead of holding it.
+  TempDir dir;
+  const auto sparse = [&](const std::string& name, off_t size) {
+    const std::string path = dir.file(name);
+    const int fd = ::open(path.c_str(), O_CREAT | O_WRONLY | O_EXCL, 0600);
+    EXPECT_GE(fd, 0);
+    EXPECT_EQ(::ftruncate(fd, size), 0);
+    ::close(fd);
+    return path;
+  };
+  Make("kept");
+  for (const std::string& path :
+       {sparse("huge.txt", off_t(8) << 30), sparse("over.txt", off_t(MTextEdit::kMaxTextLength) + 1)}) {
+    const auto load = [&] { return edit->LoadFromFile(path) ? 1 : std::string(edit->Text.c_str()) == "kept" ? 0 : 2; };
+    EXPECT_EQ(run_bounded(load), 0) << path;
+    const auto insert = [&] {
+      return edit->InsertTextFromFile(path) ? 1 : std::string(edit->Text.c_str()) == "kept" ? 0 : 2;
+    };
+    EXPECT_EQ(run_bounded(insert), 0) << path;
+  }
+  for (const char* name : {"huge.txt", "over.txt"}) ::unlink(dir.file(name).c_str());
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
+TEST_F(RichEdits, TheLimitCountsAFilesCharactersNotItsBytes) {
+  // Ten APL characters are thirty bytes of UTF-8: within a limit of 10.
+  TempDir dir;
+  const std::string ten = dir.file("ten.txt"), eleven = dir.file("eleven.txt");
+  std::ofstream(ten) << "\u2373\u2374\u2190\u2373\u2374\u2190\u2373\u2374\u2190\u2373";
+  std::ofstream(eleven) << "abcdefghijk";
+  Make("kept");
+  edit->MaxLength = 10;
+  EXPECT_FALSE(edit->LoadFromFile(eleven));
+  EXPECT_STREQ(edit->Text.c_str(), "kept");
+  EXPECT_TRUE(edit->LoadFromFile(ten));
+  EXPECT_EQ(edit->TextLength(), 10);
+  // Inserting: the selection's characters are room (6 - 3 + 7 = 10).
+  std::ofstream(eleven, std::ios::trunc) << "1234567";
+  edit->SetTextBuf("abcdef");
+  edit->SetSelectionRange(1, 4);
+  EXPECT_TRUE(edit->InsertTextFromFile(eleven));
+  EXPECT_STREQ(edit->Text.c_str(), "a1234567ef");
+  std::ofstream(eleven, std::ios::trunc) << "12345678";
+  edit->SetTextBuf("abcdef");
+  edit->SetSelectionRange(1, 4);
+  EXPECT_FALSE(edit->InsertTextFromFile(eleven));
+  EXPECT_STREQ(edit->Text.c_str(), "abcdef");
+}
+
+TEST_F(RichEdits, AFileOfLineEndsAloneLoadsInOneGrowthOfTheLines) {
+  // Four million empty lines: laid out with the line arrays grown a
+  // thousand lines at a time this took minutes (a child loads it, so that
+  // this fails the test instead of holding it).
+  TempDir dir;
+  const std::string path = dir.file("lines.txt");
+  std::ofstream(path) << std::string(4 << 20, '\n');
+  Make("");
+  EXPECT_EQ(run_bounded([&] { return edit->LoadFromFile(path) && edit->GetLineCountWithCR() == (4 << 20) + 1 ? 0 : 1; }),
             0);
 }
 
