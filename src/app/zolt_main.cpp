@@ -9,9 +9,9 @@
 // may end it: )OFF, ⎕OFF), while with -offscreen, without a display, the
 // file's end ends the session.
 // ZOLT_TEST_DUMP=FILE writes the windows' text to FILE at the end.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,12 +40,26 @@ constexpr const char* kOwnUsage[] = {
     "    -offscreen               Run without a display (with an input file: headless)",
 };
 
-// A workspace file, known by its header.
-bool is_workspace(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
+// A workspace file, known by its header (read from the start of `f`).
+bool is_workspace(std::FILE* f) {
   uint8_t head[64] = {};
-  f.read(reinterpret_cast<char*>(head), sizeof head);
-  return f.gcount() > 0 && zolt::workspace_header_ok(head, size_t(f.gcount()));
+  const size_t n = std::fread(head, 1, sizeof head, f);
+  return n > 0 && zolt::workspace_header_ok(head, n);
+}
+
+// The bytes of an input line kept: more characters than the session takes
+// in a line (4 bytes at most each), so that a longer line is still refused
+// as too long, while the rest of it is read past without being kept.
+constexpr size_t kScriptLineBytes = 4 * (zolt::TAPLSessionWin::kMaxLine + 1);
+
+// The next line of the input file (without its LF); false at its end.
+bool read_script_line(std::FILE* in, std::string& line) {
+  line.clear();
+  int c = std::getc(in);
+  if (c == EOF) return false;
+  for (; c != EOF && c != '\n'; c = std::getc(in))
+    if (line.size() < kScriptLineBytes) line.push_back(char(c));
+  return true;
 }
 
 }  // namespace
@@ -75,20 +89,25 @@ int main(int argc, char** argv) {
   }
 
   std::string workspace;
-  std::unique_ptr<std::ifstream> script;
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> script(nullptr, std::fclose);
   if (!file.empty()) {
-    if (!zolt::is_file(file)) {
-      std::fprintf(stderr, "%s: cannot open %s\n", argv[0], file.c_str());
+    // Only a regular file, opened without waiting: a FIFO would hold the
+    // start, a device such as /dev/zero never end a line, a socket give no
+    // line at all.
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(zolt::fopen_input_file(file), std::fclose);
+    if (!in) {
+      std::fprintf(stderr, "%s: cannot open %s: %s\n", argv[0], file.c_str(), zolt::host_error_text(errno).c_str());
       return 2;
     }
-    if (is_workspace(file)) {
+    if (is_workspace(in.get())) {
       // That file, wherever the name would lead as a workspace name (a
       // relative path is the current folder's, not library 0's), and the
       // same file for a zolt already running elsewhere.
       workspace = zolt::full_path(file);
       args.pop_back();
     } else {
-      script = std::make_unique<std::ifstream>(file, std::ios::binary);
+      std::rewind(in.get());
+      script = std::move(in);
     }
   }
   const std::string socket = zolt::DocumentHandoff::DefaultSocketPath();
@@ -111,9 +130,7 @@ int main(int argc, char** argv) {
   zolt::TMainForm::sArguments = args;
   if (script) {
     // The input file's lines as the session's typed lines.
-    zolt::TAPLSessionWin::sScript = [in = script.get()](std::string& line) {
-      return bool(std::getline(*in, line));
-    };
+    zolt::TAPLSessionWin::sScript = [in = script.get()](std::string& line) { return read_script_line(in, line); };
     zolt::TAPLSessionWin::sScriptEndsSession = offscreen;
   }
   if (!workspace.empty()) zolt::NameInitialWorkspace(workspace);

@@ -9,7 +9,6 @@
 // preference file and the options (zolt-term -wssize 4096 ...) set it up;
 // -keyboard prints the APL keyboard and ends. With -host H [-port N] the
 // task's interpreter runs in zolt-server there.
-#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -24,9 +23,11 @@
 #include <string_view>
 
 #include "host/banner.h"
+#include "host/host_files.h"
 #include "host/keyboard_table.h"
 #include "host/packaged_app.h"
 #include "host/preferences.h"
+#include "host/ws_files.h"
 #include "interp/workspace/packaged_ws.h"
 #include "task/apl_link.h"
 #include "task/gui_module.h"
@@ -186,9 +187,11 @@ int main(int argc, char** argv) {
   if (packaged_kb > 0) zolt::set_wssize(packaged_kb);
   int fd = STDIN_FILENO;
   if (!input.empty()) {
-    fd = ::open(input.c_str(), O_RDONLY | O_CLOEXEC);
+    // Only a regular file, opened without waiting (a FIFO would hold the
+    // start; standard input takes a pipe).
+    fd = zolt::open_input_file(input);
     if (fd < 0) {
-      std::fprintf(stderr, "%s: cannot open %s: %s\n", argv[0], input.c_str(), std::strerror(errno));
+      std::fprintf(stderr, "%s: cannot open %s: %s\n", argv[0], input.c_str(), zolt::host_error_text(errno).c_str());
       return 2;
     }
   }

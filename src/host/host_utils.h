@@ -162,6 +162,10 @@ int mac_error_code(int err);
 std::basic_string<uint8_t> error_text(int code);
 // The error code of a failure at a server task's client (remote_host.h).
 inline constexpr int kRemoteError = -2;
+// The error code of a name that is there but is neither a regular file nor
+// a folder (a FIFO, a socket, a device) where a file is to be read:
+// "Not a regular file".
+inline constexpr int kNotRegularFile = -3;
 // The last error the host's standard library set on this thread.
 int latest_error();
 

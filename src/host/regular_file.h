@@ -29,11 +29,14 @@ inline int not_regular_file_error(mode_t mode) { return S_ISDIR(mode) ? EISDIR :
 // a controlling terminal). What is not one is refused before it is opened,
 // and the open itself does not wait (O_NONBLOCK, cleared once the opened
 // file is known to be regular). -1 with errno set: the system's error, or
-// that of not_regular_file_error.
-inline int open_regular_file(const std::string& path) {
+// that of not_regular_file_error; `refused`, when given, then tells whether
+// the name is there but was refused for its kind.
+inline int open_regular_file(const std::string& path, bool* refused = nullptr) {
+  if (refused != nullptr) *refused = false;
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return -1;
   if (!S_ISREG(st.st_mode)) {
+    if (refused != nullptr) *refused = true;
     errno = not_regular_file_error(st.st_mode);
     return -1;
   }
@@ -44,8 +47,10 @@ inline int open_regular_file(const std::string& path) {
   const int flags = ::fcntl(fd, F_GETFL);
   if (::fstat(fd, &st) != 0 || flags < 0)
     err = errno;
-  else if (!S_ISREG(st.st_mode))
+  else if (!S_ISREG(st.st_mode)) {
+    if (refused != nullptr) *refused = true;
     err = not_regular_file_error(st.st_mode);
+  }
   else if (::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
     err = errno;
   if (err != 0) {
@@ -56,9 +61,9 @@ inline int open_regular_file(const std::string& path) {
   return fd;
 }
 
-// The same as a stream for binary reading; null with errno set.
-inline std::FILE* fopen_regular_file(const std::string& path) {
-  const int fd = open_regular_file(path);
+// An opened descriptor as a stream for binary reading, closed when it
+// cannot be one; null (-1 given, or errno set).
+inline std::FILE* reading_stream(int fd) {
   if (fd < 0) return nullptr;
   std::FILE* f = ::fdopen(fd, "rb");
   if (f == nullptr) {
@@ -67,6 +72,11 @@ inline std::FILE* fopen_regular_file(const std::string& path) {
     errno = err;
   }
   return f;
+}
+
+// open_regular_file as a stream for binary reading; null with errno set.
+inline std::FILE* fopen_regular_file(const std::string& path, bool* refused = nullptr) {
+  return reading_stream(open_regular_file(path, refused));
 }
 
 // Reads the whole regular file at `path` into `out` when it holds at most

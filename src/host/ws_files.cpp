@@ -18,6 +18,7 @@
 #include "host/host_utils.h"
 #include "host/packaged_app.h"
 #include "host/preferences.h"
+#include "host/regular_file.h"
 #include "host/remote_host.h"
 #include "host/replacement_file.h"
 #include "host/task_vars.h"
@@ -116,9 +117,16 @@ bool read_all(int fd, uint8_t* buf, size_t count, bool& error) {
   return true;
 }
 
-int open_read(const std::string& path) { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC); }
-
 }  // namespace
+
+int open_input_file(const std::string& path) {
+  bool refused = false;
+  const int fd = open_regular_file(path, &refused);
+  if (fd < 0 && refused && errno != EISDIR) errno = kNotRegularFile;
+  return fd;
+}
+
+std::FILE* fopen_input_file(const std::string& path) { return reading_stream(open_input_file(path)); }
 
 // --- Paths -----------------------------------------------------------------
 
@@ -300,7 +308,7 @@ int64_t size_ws(const std::string& path) {
   // A package's start-up workspace is its own image, whatever the name.
   if (packaged_application && autows) return packaged_ws_size;
   if (RemoteHost* r = remote_host_for(path)) return r->SizeWS(path);
-  const int fd = open_read(expand_file_selector_path(path, true));
+  const int fd = open_input_file(expand_file_selector_path(path, true));
   if (fd < 0) return -1;
   struct stat st;
   const int64_t size = ::fstat(fd, &st) == 0 ? int64_t(st.st_size) : -1;
@@ -312,7 +320,7 @@ int read_ws_local(const std::string& path, uint32_t count, uint8_t* buf) {
   if (packaged_application && autows) return read_packaged_ws(buf, count) == 0 ? kHostOk : kHostFailed;
   if (RemoteHost* r = remote_host_for(path)) return r->ReadWS(path, count, buf);
   if (menu_save.exchange(false)) return kHostNotFound;
-  const int fd = open_read(expand_file_selector_path(path, true));
+  const int fd = open_input_file(expand_file_selector_path(path, true));
   if (fd < 0) return errno == ENOENT ? kHostNotFound : kHostFailed;
   bool error = false;
   const bool whole = read_all(fd, buf, count, error);
@@ -370,7 +378,8 @@ int open_stream(const std::string& path, const char* mode) {
     v.seq_remote = true;
     return mode[0] == 'r' ? r->OpenSeq(path) : r->CreateSeq(path);
   }
-  v.seq.reset(std::fopen(expand_file_selector_path(path, false).c_str(), mode));
+  const std::string file = expand_file_selector_path(path, false);
+  v.seq.reset(mode[0] == 'r' ? fopen_input_file(file) : std::fopen(file.c_str(), mode));
   if (v.seq) return kHostOk;
   return errno == ENOENT && mode[0] == 'r' ? kHostNotFound : kHostFailed;
 }
@@ -411,11 +420,11 @@ int close_seq() {
 
 std::optional<std::vector<uint8_t>> load_file(const std::string& path) {
   if (path.empty()) return std::nullopt;
-  const int fd = open_read(path);
+  const int fd = open_input_file(path);
   if (fd < 0) return std::nullopt;
   struct stat st;
   std::optional<std::vector<uint8_t>> out;
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+  if (::fstat(fd, &st) == 0) {
     std::vector<uint8_t> data(size_t(st.st_size));
     bool error = false;
     if (read_all(fd, data.data(), data.size(), error)) out = std::move(data);
@@ -430,7 +439,7 @@ size_t write_file(const std::string& path, const uint8_t* buf, size_t count) {
 
 int is_file(const std::string& path) {
   struct stat st;
-  return !path.empty() && ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode) && ::access(path.c_str(), R_OK) == 0;
+  return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), R_OK) == 0;
 }
 
 int is_dir(const std::string& path) {

@@ -67,10 +67,18 @@ int read_seq(uint32_t count, uint8_t* buf);         // 0, 3, or 5 at the end
 int write_seq(uint32_t count, const uint8_t* buf);  // 0 or 3
 int close_seq();                                    // 0 or 3
 
+// Opens a workspace, transfer or script file for reading: only a regular
+// file, and the open never waits (regular_file.h). A name that is there but
+// is neither a file nor a folder (a FIFO, a socket, a device) leaves errno
+// kNotRegularFile, whose text says so. -1 (null) on failure.
+int open_input_file(const std::string& path);
+std::FILE* fopen_input_file(const std::string& path);
+
 // Small routines.
 std::optional<std::vector<uint8_t>> load_file(const std::string& path);
 // Replaces a file safely (as write_ws); the bytes written, 0 on failure.
 size_t write_file(const std::string& path, const uint8_t* buf, size_t count);
+// A regular file that can be read.
 int is_file(const std::string& path);
 int is_dir(const std::string& path);
 int our_fseek64(std::FILE* f, int32_t high, int32_t low);

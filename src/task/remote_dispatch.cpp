@@ -438,7 +438,9 @@ void APLTaskRemote::ServeFiles(LINK_COMMAND_CODE code) {
   };
   auto open_stream = [&](const std::string& path, const char* mode, int32_t& handle) {
     handle = 0;
-    std::FILE* f = std::fopen(path.c_str(), mode);
+    // A file only read is a regular file, opened without waiting.
+    const bool reading = mode[0] == 'r' && std::strchr(mode, '+') == nullptr;
+    std::FILE* f = reading ? fopen_input_file(path) : std::fopen(path.c_str(), mode);
     if (!f) return fail(not_found_or_failed(errno));
     handle = next_stream_++;
     streams_[handle] = f;
@@ -536,7 +538,7 @@ void APLTaskRemote::ServeFiles(LINK_COMMAND_CODE code) {
     case kSizeWS: {
       const std::string name = text(0);
       int32_t high = -1, low = -1;
-      if (std::FILE* f = std::fopen(expand_file_selector_path(name, true).c_str(), "rb")) {
+      if (std::FILE* f = fopen_input_file(expand_file_selector_path(name, true))) {
         if (std::fseek(f, 0, SEEK_END) != 0 || our_ftell64(f, high, low) != 0) high = low = -1;
         std::fclose(f);
       } else {

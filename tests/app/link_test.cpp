@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "app/term_child.h"
+#include "support/special_files.h"
 #include "support/tempdir.h"
 
 namespace zolt::test {
@@ -95,6 +96,34 @@ TEST_F(Link, SessionsPrintAsLocalOnes) {
   }
   // The server's own documents stay untouched: the files were the client's.
   EXPECT_TRUE(std::filesystem::is_empty(server_.docs().path()));
+}
+
+TEST_F(Link, AClientReadsOnlyRegularFilesForItsServer) {
+  // A FIFO held the client in its open, /dev/zero read it without end: the
+  // server's session is refused as a local one is, and goes on.
+  const std::string session = ")LOAD PIPE.aws\n)COPY PIPE.aws X\n)IN PIPE\n)IN /dev/zero\n1+1\n)OFF\n";
+  TempDir local_docs, remote_docs;
+  for (const TempDir* d : {&local_docs, &remote_docs}) {
+    ASSERT_TRUE(make_fifo(d->file("PIPE.aws")));
+    ASSERT_TRUE(make_fifo(d->file("PIPE.atf")));
+  }
+  // Each session's folder as "~".
+  const auto in_docs = [](std::string out, const TempDir& docs) {
+    for (size_t at; (at = out.find(docs.path())) != std::string::npos;) out.replace(at, docs.path().size(), "~");
+    return out;
+  };
+  const std::string local = in_docs(run(session, "", local_docs), local_docs);
+  const std::string remote = in_docs(run(session, server_.port(), remote_docs), remote_docs);
+  EXPECT_EQ(body(remote), body(local));
+  EXPECT_NE(remote.find("IO ERROR> Not a regular file\n      )IN /dev/zero\n/dev/zero\nIO ERROR> Not a regular file\n"),
+            std::string::npos)
+      << remote;
+  EXPECT_NE(remote.find("\n2\n"), std::string::npos) << remote;
+  for (const TempDir* d : {&local_docs, &remote_docs}) {
+    std::filesystem::remove(d->file("PIPE.aws"));
+    std::filesystem::remove(d->file("PIPE.atf"));
+    EXPECT_TRUE(std::filesystem::is_empty(d->path()));
+  }
 }
 
 TEST_F(Link, SavedWorkspacesAreTheClients) {

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "app/term_child.h"
+#include "support/special_files.h"
 #include "support/tempdir.h"
 
 namespace {
@@ -212,6 +213,32 @@ TEST(ZoltApp, ABadFileIsRefused) {
   Term t({"-offscreen", f.path("missing.apl").string()}, "", true, ZOLT_APP);
   EXPECT_EQ(t.finish(), 2);
   EXPECT_NE(t.output.find("cannot open"), std::string::npos) << t.output;
+}
+
+TEST(ZoltApp, AnInputFileThatIsNotARegularFileIsRefusedAtOnce) {
+  // A FIFO held the start in its open, /dev/zero was read without end, a
+  // socket ended the session with status 0 and no word: each is refused
+  // with its reason and status 2 (the child's output is read within a
+  // minute, so that a wait fails the test instead of holding it).
+  Files f;
+  const std::string fifo = f.path("pipe.apl").string(), socket = f.path("socket.apl").string();
+  ASSERT_TRUE(zolt::test::make_fifo(fifo));
+  ASSERT_TRUE(zolt::test::make_socket_file(socket));
+  const struct {
+    std::string path;
+    const char* reason;
+  } cases[] = {{fifo, "Not a regular file"},
+               {socket, "Not a regular file"},
+               {"/dev/zero", "Not a regular file"},
+               {f.dir.path(), "Is a directory"}};
+  for (const auto& c : cases) {
+    Term t({"-offscreen", c.path}, "", true, ZOLT_APP);
+    EXPECT_EQ(t.finish(), 2) << c.path;
+    EXPECT_NE(t.output.find("cannot open " + c.path + ": " + c.reason + "\n"), std::string::npos) << t.output;
+  }
+  std::filesystem::remove(fifo);
+  std::filesystem::remove(socket);
+  EXPECT_TRUE(std::filesystem::is_empty(f.dir.path()));
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "app/term_child.h"
 #include "host/keyboard_table.h"
 #include "support/hostile_images.h"
+#include "support/special_files.h"
 #include "support/tempdir.h"
 #include "task/keyboard_chart.h"
 
@@ -449,6 +450,35 @@ TEST(ZoltTerm, TheLoadwsOptionLoadsAWorkspaceAtTheStart) {
     EXPECT_EQ(t.output.find(message + "L"), std::string::npos);
     EXPECT_EQ(t.output.find("\n2\n"), std::string::npos) << t.output;
   }
+}
+
+// Only a regular file is an input file or a workspace to load at the start:
+// a FIFO held the start in its open and /dev/zero was read without end.
+// Each is refused at once with its reason (the child's output is read
+// within a minute, so that a wait fails the test instead of holding it).
+TEST(ZoltTerm, AnInputFileOrStartingWorkspaceThatIsNotARegularFileIsRefused) {
+  Library0 lib;
+  const std::string fifo = lib.dir.file("PIPE.aws"), socket = lib.dir.file("SOCK.aws");
+  ASSERT_TRUE(zolt::test::make_fifo(fifo));
+  ASSERT_TRUE(zolt::test::make_socket_file(socket));
+  for (const std::string& path : {fifo, socket, std::string("/dev/zero")}) {
+    {
+      Term t(std::vector<std::string>{path}, "", true);
+      EXPECT_EQ(t.finish(), 2) << path;
+      EXPECT_NE(t.output.find("cannot open " + path + ": Not a regular file\n"), std::string::npos) << t.output;
+    }
+    {
+      Term t(std::vector<std::string>{"-loadws", path}, "", true);
+      t.type("1+1\n)OFF\n");
+      EXPECT_EQ(t.finish(), 1) << path;
+      EXPECT_NE(t.output.find("Cannot load " + path + " - not a valid workspace file\n"), std::string::npos)
+          << t.output;
+      EXPECT_EQ(t.output.find("\n2\n"), std::string::npos) << t.output;
+    }
+  }
+  std::filesystem::remove(fifo);
+  std::filesystem::remove(socket);
+  EXPECT_TRUE(std::filesystem::is_empty(lib.dir.path()));
 }
 
 TEST(ZoltTerm, ASessionKilledWhileSavingLeavesTheLastSavedWorkspace) {
