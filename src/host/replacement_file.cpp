@@ -6,6 +6,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -25,6 +26,16 @@ constexpr int kSuffix = 6;  // the XXXXXX of the hidden name
 constexpr time_t kStaleSeconds = 60;
 
 std::atomic<bool> use_unnamed{true};
+
+// The mark of a hidden temporary of this system's own, an extended
+// attribute holding the file's own device and inode numbers: no file that
+// someone else made (a received one, a user's) has it, and a copy of a
+// marked file, on another inode, does not match it. Only marked files are
+// ever swept. Where the file system keeps no such attributes nothing is
+// marked, and nothing swept.
+constexpr const char* kOwnMark = "user.zolt.temporary";
+
+std::string own_mark(const struct stat& st) { return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino); }
 
 // The folder of a path ("" for the working folder) and its last name.
 void split(const std::string& path, std::string& folder, std::string& name) {
@@ -48,7 +59,9 @@ void remove_stale_temporaries(const std::string& folder, const std::string& name
 int make_hidden_file(const std::string& folder, const std::string& name, std::string& temp) {
   std::string pattern = folder + hidden_prefix(name) + "XXXXXX";
   const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-  if (fd >= 0) temp = std::move(pattern);
+  if (fd < 0) return -1;
+  temp = std::move(pattern);
+  mark_own_temporary(fd);
   return fd;
 }
 
@@ -62,6 +75,27 @@ std::string random_hidden_name(const std::string& folder, const std::string& nam
 }
 
 }  // namespace
+
+void mark_own_temporary(int fd) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return;
+  const std::string mark = own_mark(st);
+  ::fsetxattr(fd, kOwnMark, mark.data(), mark.size(), 0);
+}
+
+void unmark_own_temporary(int fd) { ::fremovexattr(fd, kOwnMark); }
+
+void unmark_own_temporary(const std::string& path) { ::removexattr(path.c_str(), kOwnMark); }
+
+bool is_own_temporary(int dir, const char* name) {
+  const int fd = ::openat(dir, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  char mark[64];
+  const ssize_t n = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? ::fgetxattr(fd, kOwnMark, mark, sizeof mark) : -1;
+  ::close(fd);
+  return n > 0 && std::string_view(mark, size_t(n)) == own_mark(st);
+}
 
 void remove_stale_hidden_files(int dir, std::string_view prefix, size_t random) {
   const int fd = ::dup(dir);
@@ -78,7 +112,7 @@ void remove_stale_hidden_files(int dir, std::string_view prefix, size_t random) 
     if (entry.size() != prefix.size() + random || !entry.starts_with(prefix)) continue;
     struct stat st {};
     if (::fstatat(dir, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
-    if (now - st.st_mtime > kStaleSeconds) ::unlinkat(dir, e->d_name, 0);
+    if (now - st.st_mtime > kStaleSeconds && is_own_temporary(dir, e->d_name)) ::unlinkat(dir, e->d_name, 0);
   }
   ::closedir(d);
 }
@@ -111,6 +145,8 @@ bool ReplacementFile::Open(const std::string& path, mode_t mode) {
   if (use_unnamed && ::access("/proc/self/fd", X_OK) == 0) {
     fd_ = ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
     if (fd_ >= 0) {
+      // Marked now, for the moment it has a hidden name before the rename.
+      mark_own_temporary(fd_);
       if (::fchmod(fd_, mode) == 0) return true;
       discard();
       return false;
@@ -155,6 +191,8 @@ bool ReplacementFile::Commit() {
   ok = ok && closed == 0;
   if (ok && ::rename(temp_.c_str(), path_.c_str()) == 0) {
     temp_.clear();
+    // The file is no temporary now, whatever its name.
+    unmark_own_temporary(path_);
     return true;
   }
   discard();

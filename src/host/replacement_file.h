@@ -17,9 +17,10 @@ namespace zolt {
 // name only when it is complete (linkat) and is then renamed over the path:
 // a process killed while writing leaves nothing behind (unless killed in
 // the moment between the naming and the rename). Elsewhere the data go into
-// a hidden ".NAME.tmp-XXXXXX" from the start. On both roads that path's
-// hidden temporaries left over a minute ago (by a process killed while
-// writing) are removed first.
+// a hidden ".NAME.tmp-XXXXXX" from the start. On both roads the file is
+// marked as our own temporary, and that path's hidden temporaries of our
+// own left over a minute ago (by a process killed while writing) are
+// removed first.
 class ReplacementFile {
  public:
   ReplacementFile() = default;
@@ -49,15 +50,27 @@ class ReplacementFile {
 // A new file beside `path` to write its replacement in: a hidden name
 // ".NAME.tmp-XXXXXX" in the same folder (the rename stays within one file
 // system, and the name looks like no workspace or file of the system), made
-// with O_EXCL (never an existing name or a link), close-on-exec, mode 0600;
-// that path's temporaries older than a minute are removed first. Returns
+// with O_EXCL (never an existing name or a link), close-on-exec, mode 0600,
+// marked as our own; that path's temporaries of our own older than a minute
+// are removed first. Returns
 // the descriptor and sets `temp`, or -1 with errno set.
 int create_replacement_file(const std::string& path, std::string& temp);
 // Whether a file name is such a replacement's (listings leave it out).
 bool is_replacement_name(std::string_view name);
+// Marks a new hidden temporary (a descriptor) as this system's own, and
+// takes the mark away again (from a descriptor or a path) once the file is
+// no temporary: only a marked file is ever swept, since a name alone does
+// not tell ours from a file someone else made.
+void mark_own_temporary(int fd);
+void unmark_own_temporary(int fd);
+void unmark_own_temporary(const std::string& path);
+// Whether the file `name` in the folder `dir` is a regular file with the
+// mark of a temporary of this system's own.
+bool is_own_temporary(int dir, const char* name);
 // Removes from the folder `dir` (a descriptor) the regular files named
-// `prefix` and `random` characters more that are older than a minute:
-// hidden temporaries of a process killed while writing them.
+// `prefix` and `random` characters more that are older than a minute and
+// carry the mark of our own: hidden temporaries of a process killed while
+// writing them.
 void remove_stale_hidden_files(int dir, std::string_view prefix, size_t random);
 // The permission bits a replacement of `path` takes: the old file's, or for
 // a new file `fresh` less the process's umask.

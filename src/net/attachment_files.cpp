@@ -40,6 +40,9 @@ std::string MakeLegalFileName(std::string_view name) {
     else if (c >= 32 && c <= 126) out.push_back(ch);
   }
   if (out.empty() || out == "." || out == "..") return std::string(kDefaultAttachmentName);
+  // No hidden name: none that looks like a temporary of ours (which a
+  // clean-up would take for one) or a user's settings file.
+  if (out.front() == '.') out.front() = '_';
   return out;
 }
 
@@ -72,8 +75,12 @@ int AttachmentFolder::write_unnamed(std::string_view bytes, std::string& hidden)
       std::string name(kPartialPrefix);
       for (int i = 0; i < kRandomChars; ++i) name += kChars[rng() % (sizeof kChars - 1)];
       fd = ::openat(dir_, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-      if (fd >= 0) hidden = name;
-      else if (errno != EEXIST) return -1;
+      if (fd >= 0) {
+        hidden = name;
+        mark_own_temporary(fd);
+      } else if (errno != EEXIST) {
+        return -1;
+      }
     }
     if (fd < 0) return -1;
   }
@@ -121,6 +128,8 @@ std::string AttachmentFolder::Save(const std::string& legal, std::string_view by
       break;
     }
   }
+  // Named, the file is a received one, no temporary of ours.
+  if (named && !hidden.empty()) unmark_own_temporary(fd);
   const int closed = ::close(fd);
   if (!named) {
     if (!hidden.empty()) ::unlinkat(dir_, hidden.c_str(), 0);

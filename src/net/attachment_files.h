@@ -22,13 +22,15 @@ inline constexpr std::string_view kPartialPrefix = ".zolt-part-";
 
 // A name made legal for a file in the folder: "/", ":" and "\" become "_",
 // only printable characters (32 to 126) stay, at most kMaxLegalName of
-// them; an empty result, "." and ".." give "Attachment".
+// them; an empty result, "." and ".." give "Attachment", and a leading "."
+// becomes "_" (no received file is hidden, nor named like a temporary).
 std::string MakeLegalFileName(std::string_view name);
 
 class AttachmentFolder {
  public:
   // `folder`: the attachment folder's path. Hidden files of writes that a
-  // kill cut short (kPartialPrefix, over a minute old) are removed.
+  // kill cut short (kPartialPrefix, over a minute old, marked as our own
+  // temporaries) are removed.
   explicit AttachmentFolder(std::string_view folder);
   AttachmentFolder(const AttachmentFolder&) = delete;
   AttachmentFolder& operator=(const AttachmentFolder&) = delete;

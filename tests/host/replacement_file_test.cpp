@@ -11,6 +11,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -74,6 +75,26 @@ int kill_while_replacing(const std::string& path, bool unnamed) {
   });
 }
 
+// A hidden temporary of `path` of our own, as a kill would leave it.
+std::string own_temporary(const std::string& path) {
+  std::string temp;
+  const int fd = create_replacement_file(path, temp);
+  EXPECT_GE(fd, 0);
+  EXPECT_EQ(::write(fd, "half", 4), 4);
+  ::close(fd);
+  return temp;
+}
+
+// Whether the folder's file system keeps the mark of our own temporaries.
+bool marks_kept(const std::string& folder) {
+  const std::string probe = own_temporary(folder + "/probe");
+  const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const bool kept = is_own_temporary(dir, fs::path(probe).filename().c_str());
+  ::close(dir);
+  ::unlink(probe.c_str());
+  return kept;
+}
+
 class Replacement : public ::testing::Test {
  protected:
   void TearDown() override { ReplacementFile::UseUnnamedFiles(true); }
@@ -104,6 +125,7 @@ TEST_F(Replacement, AKillWhileAFileIsWrittenLeavesNothingBehind) {
 }
 
 TEST_F(Replacement, WithoutUnnamedFilesTheNextSaveRemovesTemporariesAMinuteOld) {
+  if (!marks_kept(dir.path())) GTEST_SKIP() << "no extended attributes here: nothing is swept";
   const std::string path = dir.file("P");
   write_plain(path, "old");
   // Killed twice while writing: two hidden temporaries of P are left.
@@ -137,17 +159,32 @@ TEST_F(Replacement, WithUnnamedFilesTooTheNextSaveRemovesTemporariesAMinuteOld) 
   // A kill between the naming of the complete file and its rename leaves a
   // hidden temporary on the unnamed road as well; the next save removes it
   // once it is a minute old, and keeps a fresh one (a save running now).
+  if (!marks_kept(dir.path())) GTEST_SKIP() << "no extended attributes here: nothing is swept";
   const std::string path = dir.file("W.aws");
   write_plain(path, "old");
-  const std::string stale = dir.file(".W.aws.tmp-Ab12Cd"), fresh = dir.file(".W.aws.tmp-Ef34Gh");
-  write_plain(stale, "half");
-  write_plain(fresh, "half");
+  const std::string stale = own_temporary(path), fresh = own_temporary(path);
+  // Files of the same pattern that are not ours are never swept, however
+  // old: one written by someone else (a file received, a user's), and one
+  // that carries the mark of another file (a copy of one of ours).
+  const std::string theirs = dir.file(".W.aws.tmp-Ab12Cd"), copy = dir.file(".W.aws.tmp-Ef34Gh");
+  write_plain(theirs, "mine");
+  write_plain(copy, "half");
+  char mark[64];
+  const ssize_t n = ::getxattr(stale.c_str(), "user.zolt.temporary", mark, sizeof mark);
+  ASSERT_GT(n, 0);
+  ASSERT_EQ(::setxattr(copy.c_str(), "user.zolt.temporary", mark, size_t(n), 0), 0);
   const timespec old_times[2] = {{std::time(nullptr) - 120, 0}, {std::time(nullptr) - 120, 0}};
-  ASSERT_EQ(::utimensat(AT_FDCWD, stale.c_str(), old_times, 0), 0);
+  for (const std::string& p : {stale, theirs, copy}) ASSERT_EQ(::utimensat(AT_FDCWD, p.c_str(), old_times, 0), 0);
   ReplacementFile::UseUnnamedFiles(true);
   ASSERT_TRUE(replace_file(path, [](std::FILE* out) { return std::fputs("new", out) >= 0; }));
   EXPECT_EQ(contents(path), "new");
-  EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{".W.aws.tmp-Ef34Gh", "W.aws"}));
+  std::vector<std::string> kept{fs::path(fresh).filename().string(), ".W.aws.tmp-Ab12Cd", ".W.aws.tmp-Ef34Gh",
+                                "W.aws"};
+  std::sort(kept.begin(), kept.end());
+  EXPECT_EQ(names_in(dir.path()), kept);
+  EXPECT_EQ(contents(theirs), "mine");
+  // The file that took W.aws's place is no temporary.
+  EXPECT_LT(::getxattr(path.c_str(), "user.zolt.temporary", mark, sizeof mark), 0);
 }
 
 TEST_F(Replacement, ACompleteReplacementHasTheDataAndTheOldPermissions) {

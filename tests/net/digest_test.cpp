@@ -212,13 +212,13 @@ TEST(Digest, HostileNamesStayInTheFolder) {
     EXPECT_LE(n.size(), 255u);
   }
   for (const std::string& full : d.Attachments()) EXPECT_TRUE(full.starts_with(f.inbox + "/")) << full;
-  EXPECT_TRUE(fs::exists(f.inbox + "/.._.._escaped"));
+  EXPECT_TRUE(fs::exists(f.inbox + "/_._.._escaped"));
   EXPECT_TRUE(fs::exists(f.inbox + "/_etc_passwd-copy"));
   EXPECT_TRUE(fs::exists(f.inbox + "/a_b"));
   EXPECT_TRUE(fs::exists(f.inbox + "/x_y"));
   EXPECT_TRUE(fs::exists(f.inbox + "/bellname"));
   EXPECT_TRUE(fs::exists(f.inbox + "/" + std::string(kMaxLegalName, 'L')));
-  EXPECT_TRUE(fs::exists(f.inbox + "/.._apple"));
+  EXPECT_TRUE(fs::exists(f.inbox + "/_._apple"));
 }
 
 TEST(Digest, ALinkInTheFolderIsNotFollowed) {
@@ -247,8 +247,10 @@ TEST(Digest, AFolderThatCannotBeWrittenSavesNothing) {
 TEST(Digest, LegalNames) {
   const std::pair<std::string, std::string> rows[] = {
       {"report.txt", "report.txt"}, {"a b", "a b"},       {"", "Attachment"},     {".", "Attachment"},
-      {"..", "Attachment"},         {"...", "..."},       {"\x01\x02", "Attachment"}, {"a/b:c\\d", "a_b_c_d"},
+      {"..", "Attachment"},         {"...", "_.."},       {"\x01\x02", "Attachment"}, {"a/b:c\\d", "a_b_c_d"},
       {"tab\there", "tabhere"},
+      // No hidden names, none that looks like a temporary of ours.
+      {".profile", "_profile"},     {".zolt-part-AAAAAA", "_zolt-part-AAAAAA"}, {".KS.tmp-abcdef", "_KS.tmp-abcdef"},
   };
   for (const auto& [in, out] : rows) EXPECT_EQ(MakeLegalFileName(in), out) << in;
   EXPECT_EQ(MakeLegalFileName(std::string(999, 'z')).size(), kMaxLegalName);
@@ -328,6 +330,30 @@ TEST_P(DigestRoads, AKillWhileWritingLeavesNoFileThatLooksReceived) {
 }
 
 INSTANTIATE_TEST_SUITE_P(UnnamedAndHidden, DigestRoads, ::testing::Bool());
+
+TEST(Digest, AFileThatOnlyLooksLikeAPartIsNeverSwept) {
+  // A received file never takes a hidden name, so none looks like a part
+  // being written; and a file of that pattern that is not ours (a user's,
+  // or one that carries the mark of another file) stays, however old, when
+  // the next message is digested into the folder.
+  Folders f;
+  MailDigest d(f.inbox);
+  d.DigestMessage(ParseMimeMessage(mixed({attachment(".zolt-part-AAAAAA", "received")})));
+  EXPECT_EQ(names_in(f.inbox), std::vector<std::string>{"_zolt-part-AAAAAA"});
+  const std::string theirs = f.inbox + "/.zolt-part-BBBBBB", copy = f.inbox + "/.zolt-part-CCCCCC";
+  std::ofstream(theirs) << "mine";
+  std::ofstream(copy) << "copy";
+  const std::string mark = "0:1";
+  ASSERT_EQ(::setxattr(copy.c_str(), "user.zolt.temporary", mark.data(), mark.size(), 0), 0);
+  const timespec old_times[2] = {{std::time(nullptr) - 120, 0}, {std::time(nullptr) - 120, 0}};
+  for (const std::string& p : {theirs, copy}) ASSERT_EQ(::utimensat(AT_FDCWD, p.c_str(), old_times, 0), 0);
+  MailDigest next(f.inbox);
+  next.DigestMessage(ParseMimeMessage(mixed({attachment("later.txt", "later")})));
+  EXPECT_EQ(names_in(f.inbox),
+            (std::vector<std::string>{".zolt-part-BBBBBB", ".zolt-part-CCCCCC", "_zolt-part-AAAAAA", "later.txt"}));
+  EXPECT_EQ(read_file(theirs), "mine");
+}
+
 
 TEST(Digest, OneMessageSavesAtMostAThousandFilesOfOneNameInTurn) {
   // 1,200 parts of one name: the first thousand take the name and its
