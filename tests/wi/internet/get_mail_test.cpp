@@ -181,8 +181,8 @@ TEST_F(GetmailObject, AMessageWithItsBodiesAndFilesInThePath) {
   ASSERT_EQ(shape(buffer.data()), std::vector<uint32_t>{1});
   // A name that climbs out of the folder is saved inside it.
   const std::string saved = bytes_of(item(buffer.data(), 0));
-  EXPECT_EQ(saved, internal(dir.path() + "/.._up.bin"));
-  EXPECT_TRUE(std::filesystem::exists(dir.path() + "/.._up.bin"));
+  EXPECT_EQ(saved, internal(dir.path() + "/_._up.bin"));
+  EXPECT_TRUE(std::filesystem::exists(dir.path() + "/_._up.bin"));
   EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(dir.path()).parent_path() / "up.bin"));
 
   EXPECT_EQ(set(g, "deleteonread", I(1)), 0);
