@@ -7,6 +7,7 @@
 #include "host/arg_helpers.h"
 #include "host/image_words.h"
 #include "net/charset.h"
+#include "net/header_fields.h"
 #include "wi/controls/qwi_control_kit.h"
 #include "wi/core/qwi_system.h"
 #include "wi/core/qwi_validity.h"
@@ -44,7 +45,9 @@ void QwiHTTPClient::ValidAtThisLevel(bool* props, bool* events) {
 }
 
 Image http_result_image(int status, std::string_view content_type, std::string_view body, bool body_is_text) {
-  const bool text = body_is_text || content_type.empty() || content_type.substr(0, 5) == "text/";
+  // Media types are compared without regard to case, as their parameters
+  // are: "TEXT/PLAIN; charset=utf-8" is text.
+  const bool text = body_is_text || content_type.empty() || net::starts_with_nocase(content_type, "text/");
   std::vector<Image> items;
   items.reserve(3);
   items.push_back(integer_image({status}, true));

@@ -1,7 +1,7 @@
 // The HTTPClient object through its ⎕WI requests against loopback servers:
 // a new object's settings and the wrong values, the three-item result in
-// its exact layout (text bodies translated with CR LF as CR, other types and
-// "Text/html" as the bytes that came), "head", the refusals before sending,
+// its exact layout (text bodies, "Text/html" among them, translated with CR
+// LF as CR, other types as the bytes that came), "head", the refusals before sending,
 // an unreachable port, a slow server against the time-out, and a wait ended
 // by the user.
 #include <random>
@@ -186,9 +186,10 @@ TEST_F(HttpClientObject, TheResultHasItsExactLayout) {
   const Result plain = request(h, "get", base(server.port()) + "/text");
   EXPECT_EQ(plain.type, internal("text/plain"));
   EXPECT_EQ(plain.body, internal("line one\rline ~ two\r\rend"));
-  // No content type is text; "Text/html" is not.
+  // No content type is text, and so is "Text/html" (media types are
+  // compared without regard to case).
   EXPECT_EQ(request(h, "get", base(server.port()) + "/none").body, internal("one\rtwo"));
-  EXPECT_EQ(request(h, "get", base(server.port()) + "/Thtml").body, "<p>a</p>\r\n");
+  EXPECT_EQ(request(h, "get", base(server.port()) + "/Thtml").body, internal("<p>a</p>\r"));
   EXPECT_EQ(read_text(h, "serverreply"), internal("HTTP/1.0 200 OK"));
   EXPECT_EQ(read_text(h, "url"), internal(base(server.port()) + "/Thtml"));
   EXPECT_EQ(read_text(h, "header"), internal("Content-Type: Text/html\rContent-Length: 10"));
@@ -286,6 +287,9 @@ TEST_F(HttpClientObject, TextBodiesAreReadInTheirCharsetAndOthersStayRaw) {
     if (request.starts_with("GET /ascii ")) return reply("text/plain; charset=us-ascii", "a\xe9z");
     if (request.starts_with("GET /broken ")) return reply("text/plain", "a\xff\xe2\x8dz");
     if (request.starts_with("GET /none ")) return reply("", apl_text);
+    // Media types and their parameters in any letter case.
+    if (request.starts_with("GET /upper ")) return reply("TEXT/PLAIN; charset=utf-8", apl_text);
+    if (request.starts_with("GET /mixed ")) return reply("Text/Html; CharSet=ISO-8859-1", "caf\xe9");
     return reply("application/json", "{\"a\":\"\u00e9\"}");
   });
   QwiHTTPClient* h = client();
@@ -296,6 +300,7 @@ TEST_F(HttpClientObject, TextBodiesAreReadInTheirCharsetAndOthersStayRaw) {
   const Case cases[] = {
       {"/utf8", apl(apl_text)},      {"/named", apl(apl_text)}, {"/latin1", apl("caf\u00e9\r")},
       {"/ascii", apl("a?z")},        {"/broken", apl("a???z")},  {"/none", apl(apl_text)},
+      {"/upper", apl(apl_text)},     {"/mixed", apl("caf\u00e9")},
       {"/json", "{\"a\":\"\u00e9\"}"},
   };
   for (const Case& c : cases) {

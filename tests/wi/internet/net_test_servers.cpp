@@ -86,6 +86,7 @@ int Main(int argc, char** argv) {
     if (path == "/gif") return ok("image/gif", std::string("GIF89a\r\n\0\xff", 10));
     if (path == "/huge") return ok("application/octet-stream", std::string(kBigBody, 'z'));
     if (path == "/Thtml") return ok("Text/html", "<p>a</p>\r\n");
+    if (path == "/Tplain") return ok("TEXT/PLAIN; charset=utf-8", "A\u2373B");
     if (path == "/none") return reply("200 OK", "", "no\r\ntype");
     if (path == "/moved")
       return reply("302 Found", "Location: http://127.0.0.1:" + std::to_string(http_port) + "/text\r\n", "");
