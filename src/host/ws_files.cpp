@@ -128,6 +128,45 @@ int open_input_file(const std::string& path) {
 
 std::FILE* fopen_input_file(const std::string& path) { return reading_stream(open_input_file(path)); }
 
+std::FILE* fopen_output_file(const std::string& path, const char* mode) {
+  const bool append = mode[0] == 'a', update = std::strchr(mode, '+') != nullptr;
+  // What is there must be a regular file: a FIFO would hold the open until
+  // a reader came, a device would take the bytes.
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    errno = S_ISDIR(st.st_mode) ? EISDIR : kNotRegularFile;
+    return nullptr;
+  }
+  int flags = (update ? O_RDWR : O_WRONLY) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  if (mode[0] != 'r') flags |= O_CREAT;
+  if (append) flags |= O_APPEND;
+  const int fd = ::open(path.c_str(), flags, 0666);
+  if (fd < 0) return nullptr;
+  // The name may have changed hands between the look and the open; only
+  // then is a file emptied.
+  int err = 0;
+  const int now = ::fcntl(fd, F_GETFL);
+  if (::fstat(fd, &st) != 0 || now < 0)
+    err = errno;
+  else if (!S_ISREG(st.st_mode))
+    err = kNotRegularFile;
+  else if (::fcntl(fd, F_SETFL, now & ~O_NONBLOCK) != 0 || (mode[0] == 'w' && ::ftruncate(fd, 0) != 0))
+    err = errno;
+  if (err != 0) {
+    ::close(fd);
+    errno = err;
+    return nullptr;
+  }
+  const char* stream = update ? (append ? "a+" : mode[0] == 'w' ? "w+" : "r+") : append ? "a" : "w";
+  std::FILE* f = ::fdopen(fd, stream);
+  if (f == nullptr) {
+    err = errno;
+    ::close(fd);
+    errno = err;
+  }
+  return f;
+}
+
 // --- Paths -----------------------------------------------------------------
 
 std::string library_to_path(int32_t n) {
@@ -379,7 +418,7 @@ int open_stream(const std::string& path, const char* mode) {
     return mode[0] == 'r' ? r->OpenSeq(path) : r->CreateSeq(path);
   }
   const std::string file = expand_file_selector_path(path, false);
-  v.seq.reset(mode[0] == 'r' ? fopen_input_file(file) : std::fopen(file.c_str(), mode));
+  v.seq.reset(mode[0] == 'r' ? fopen_input_file(file) : fopen_output_file(file, mode));
   if (v.seq) return kHostOk;
   return errno == ENOENT && mode[0] == 'r' ? kHostNotFound : kHostFailed;
 }

@@ -73,6 +73,10 @@ int close_seq();                                    // 0 or 3
 // kNotRegularFile, whose text says so. -1 (null) on failure.
 int open_input_file(const std::string& path);
 std::FILE* fopen_input_file(const std::string& path);
+// Opens a file to be written (fopen's "w", "a", "r+", with "+" and "b"):
+// likewise only a regular file or a new one, and the open never waits; a
+// file is emptied ("w") only once it is known to be regular.
+std::FILE* fopen_output_file(const std::string& path, const char* mode);
 
 // Small routines.
 std::optional<std::vector<uint8_t>> load_file(const std::string& path);

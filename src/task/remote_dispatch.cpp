@@ -438,9 +438,9 @@ void APLTaskRemote::ServeFiles(LINK_COMMAND_CODE code) {
   };
   auto open_stream = [&](const std::string& path, const char* mode, int32_t& handle) {
     handle = 0;
-    // A file only read is a regular file, opened without waiting.
+    // Only a regular file (or a new one), opened without waiting.
     const bool reading = mode[0] == 'r' && std::strchr(mode, '+') == nullptr;
-    std::FILE* f = reading ? fopen_input_file(path) : std::fopen(path.c_str(), mode);
+    std::FILE* f = reading ? fopen_input_file(path) : fopen_output_file(path, mode);
     if (!f) return fail(not_found_or_failed(errno));
     handle = next_stream_++;
     streams_[handle] = f;

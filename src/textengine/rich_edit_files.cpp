@@ -5,7 +5,6 @@
 // applies the side file's runs when they describe a text of the length
 // read. A file is read whole, within what the text can hold, before the
 // text changes.
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -27,39 +26,17 @@ namespace zolt {
 
 namespace {
 
-// Bytes read at a time.
-constexpr std::size_t kChunk = 1024;
-
-struct FileCloser {
-  void operator()(std::FILE* f) const {
-    if (f) std::fclose(f);
-  }
-};
-
 // Reads a text file for a pane with room for `room` more characters: its
 // text in the font code, or false when it cannot be read (it is not a
 // regular file, a read fails) or holds more characters than that. A
-// character takes at most 4 bytes (a code point in UTF-8), so a file of more than 4 x room bytes is refused from its size,
-// before anything is read, and no more than that is ever read of one that
-// grows meanwhile.
+// character takes at most 4 bytes (a code point in UTF-8), so a file of
+// more than 4 x room bytes is refused from its size, before anything is
+// read, and no more than that is ever read of one that grows meanwhile.
 bool read_text_file(const std::string& path, int64_t room, std::vector<uint8_t>& text) {
-  if (path.empty()) return false;
-  std::unique_ptr<std::FILE, FileCloser> in(fopen_regular_file(path));
-  if (!in) return false;
-  const int64_t most = 4 * room;
-  struct stat st {};
-  if (::fstat(::fileno(in.get()), &st) != 0 || st.st_size > most) return false;
-  std::string bytes;
-  char buffer[kChunk];
-  for (;;) {
-    const std::size_t n = std::fread(buffer, 1, sizeof buffer, in.get());
-    if (n == 0) break;
-    bytes.append(buffer, n);
-    if (int64_t(bytes.size()) > most) return false;
-  }
-  if (std::ferror(in.get()) || std::fclose(in.release()) != 0) return false;
+  std::vector<uint8_t> bytes;
+  if (path.empty() || room < 0 || !read_regular_file(path, std::size_t(4 * room), bytes)) return false;
   // One character for each code point, every line end one CR.
-  text = UTF8ToFontText(bytes);
+  text = UTF8ToFontText(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
   return int64_t(text.size()) <= room;
 }
 
