@@ -234,6 +234,40 @@ std::string FormatHint(std::string_view path) {
   return "image." + std::string(ext);
 }
 
+std::string FormatOfBytes(const Routines& m, std::span<const uint8_t> bytes, std::string_view path) {
+  // As much of the start as the library looks at itself.
+  constexpr size_t kLooked = 8192;
+  const size_t n = std::min(bytes.size(), kLooked);
+  std::string format;
+  if (ExceptionInfo* e = m.AcquireExceptionInfo()) {
+    if (const MagicInfo* magic = m.GetMagicInfo(bytes.data(), n, e))
+      if (const char* name = m.GetMagicName(magic)) format = name;
+    m.DestroyExceptionInfo(e);
+  }
+  if (format.empty()) {
+    // The library writes at most a text's length of its own (4096 bytes).
+    char name[4096] = {};
+    if (m.GetImageMagick(bytes.data(), n, name)) format.assign(name, strnlen(name, sizeof name));
+  }
+  if (format.empty()) {
+    format = FormatHint(path);
+    format.erase(0, format.find('.') + 1);
+  }
+  for (char& c : format) c = char(std::toupper(static_cast<unsigned char>(c)));
+  return format;
+}
+
+bool ReadableFormat(std::string_view format) {
+  static constexpr std::string_view kRead[] = {
+      "PNG",  "PNG8", "PNG24", "PNG32", "PNG48", "PNG64", "PNG00", "JPEG", "JPG",  "JPE",    "PJPEG",
+      "GIF",  "GIF87", "BMP",  "BMP2",  "BMP3",  "DIB",   "ICO",   "ICON", "CUR",  "PICT",   "PCT",
+      "XPM",  "PM",   "XBM",   "PNM",   "PBM",   "PGM",   "PPM",   "PAM",  "PFM",  "TIFF",   "TIF",
+      "TIFF64", "PTIF", "TGA", "ICB",   "VDA",   "VST",   "WEBP",  "MIFF", "PCX",  "SGI",    "SUN",
+      "RAS",
+  };
+  return std::find(std::begin(kRead), std::end(kRead), format) != std::end(kRead);
+}
+
 MagickWand* NewWand(const Routines& m) {
   MagickWand* wand = m.NewMagickWand();
   if (wand) m.MagickSetProgressMonitor(wand, time_bound, nullptr);
@@ -329,9 +363,16 @@ bool ReadImageFile(const Routines& m, MagickWand* wand, const std::string& path,
     errno = EFBIG;
     return false;
   }
+  // Only a format of the list, and the library told which: it takes no
+  // other reader for the bytes.
+  const std::string format = FormatOfBytes(m, bytes, path);
+  if (!ReadableFormat(format)) {
+    errno = EINVAL;
+    return false;
+  }
+  const std::string hint = format + ":image";
   // Destroyed after the wands below (declared before them).
   TemporarySweep sweep;
-  const std::string hint = FormatHint(path);
   // The header: sizes and number of images, no pixels. A header the
   // library refuses (its own limits included) is refused here too.
   {

@@ -8,9 +8,10 @@
 // pipes, "@list" files, "ephemeral:" names that it deletes after reading),
 // and some of its writers make files of their own beside the name they are
 // given (a pixel cache, a video made of frames): it is never given a path.
-// A file is read here, whole, and handed over as bytes, with "image.EXT" as
-// the only name, EXT being the file's own extension when it is letters and
-// digits, as a hint of the format; an image is written into a stream with no
+// A file is read here, whole, and handed over as bytes, with "FORMAT:image"
+// as the only name: the format its content declares (else its extension's),
+// one of the few read (ReadableFormat), so that the library takes no other
+// reader for the bytes; an image is written into a stream with no
 // name at all, in the format chosen here (files a writer makes of its own go
 // into the library's temporary folder).
 //
@@ -55,6 +56,7 @@ namespace zolt::magick {
 struct MagickWand;     // the library's image set
 struct PixelWand;      // one colour
 struct MagickInfo;     // what the library knows of a format
+struct MagicInfo;      // a signature of the library's list of formats by content
 struct ExceptionInfo;  // where MagickCore's calls report
 
 using MagickBoolean = int;  // MagickFalse 0, MagickTrue 1
@@ -122,7 +124,10 @@ inline constexpr const char* kLibraryName = "libMagickWand-6.Q16.so.6";
   X(GetMagickRawSupport, MagickBoolean, (const MagickInfo*))                                                \
   X(GetMagickEndianSupport, MagickBoolean, (const MagickInfo*))                                             \
   X(GetMagickBlobSupport, MagickBoolean, (const MagickInfo*))                                               \
-  X(GetMagickSeekableStream, MagickBoolean, (const MagickInfo*))
+  X(GetMagickSeekableStream, MagickBoolean, (const MagickInfo*))                                           \
+  X(GetMagicInfo, const MagicInfo*, (const unsigned char*, size_t, ExceptionInfo*))                          \
+  X(GetMagicName, const char*, (const MagicInfo*))                                                          \
+  X(GetImageMagick, MagickBoolean, (const unsigned char*, size_t, char*))
 
 struct Routines {
 #define ZOLT_MAGICK_FIELD(name, result, args) result(*name) args = nullptr;
@@ -154,13 +159,26 @@ void* FindRoutine(const char* name);
 // an extension of 1 to 16 letters and digits, else empty (the format is
 // known from the content, or the image's own).
 std::string FormatHint(std::string_view path);
+// The format the library takes bytes for: the one their content declares
+// (its list of signatures, then its formats' own tests), else that of the
+// extension of `path`, upper case; empty when neither tells.
+std::string FormatOfBytes(const Routines& m, std::span<const uint8_t> bytes, std::string_view path);
+// Whether a file of `format` is read: the library's own readers of the
+// common raster formats (PNG, JPEG, GIF, BMP, ICO, PICT, XPM, XBM, the PNM
+// family, TIFF, TGA, WEBP, MIFF, PCX, SGI, SUN). Others are refused: some
+// run another program on the file (PostScript, PDF and PCL through
+// Ghostscript, video through a converter; PCL without its program never
+// returns), some read or write other files that the content names (MVG,
+// MSL, TEXT).
+bool ReadableFormat(std::string_view format);
 // Asked while the library works (from its own threads too): true ends the
 // work, as the task's interrupt does.
 using Interrupted = std::function<bool()>;
 // Reads the file at path into the wand (appending its images). False when
 // the file cannot be opened, is not a regular file, is larger than
 // kMaxImageFileSize or holds compressed chunks past their bound or declares
-// images beyond the limits below (errno EFBIG; nothing decoded), takes
+// images beyond the limits below (errno EFBIG; nothing decoded), is of a
+// format that is not read (ReadableFormat; EINVAL), takes
 // longer than the time bound (ETIMEDOUT) or is interrupted (EINTR; none of
 // its images is kept either way), or the library refuses it (EINVAL).
 bool ReadImageFile(const Routines& m, MagickWand* wand, const std::string& path,

@@ -229,19 +229,58 @@ TEST_F(ImageMagick, NamesTheLibraryWouldInterpretTouchNothing) {
   EXPECT_EQ(errno, EISDIR);
 }
 
+// Files of the common raster formats (each as the library's own reader
+// takes it) and of others that the library would hand to another program,
+// interpret as commands, or never finish.
+struct FormatCase {
+  const char* name;
+  std::string bytes;
+  const char* format;  // what the bytes are taken for
+  bool read;
+};
+std::vector<FormatCase> format_cases(const std::string& png) {
+  std::ifstream in(png, std::ios::binary);
+  const std::string good((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  using namespace std::string_literals;
+  return {
+      {"good.png", good, "PNG", true},
+      // The content decides, whatever the name says.
+      {"named.gif", good, "PNG", true},
+      {"dot.ppm", "P6\n1 1\n255\n\x10\x20\x30"s, "PPM", true},
+      {"dot.xpm", "/* XPM */\nstatic char *x[] = {\"1 1 1 1\", \"a c #102030\", \"a\"};\n"s, "XPM", true},
+      {"dot.gif", "GIF89a\x01\x00\x01\x00\x80\x00\x00\x10\x20\x30\xff\xff\xff,\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00;"s,
+       "GIF", true},
+      // PCL, which the library hands to a program that is not there, and
+      // then waits on itself for ever.
+      {"printer.bmp", "\x1b" "E\x1b\x00\x02\xff~\x00" "0\x9f\x02\x00 `\x00\x00"s + std::string(112, '\0'), "PCL", false},
+      {"page.png", "%!PS-Adobe-3.0\n%%BoundingBox: 0 0 10 10\nshowpage\n"s, "PS", false},
+      {"doc.jpg", "%PDF-1.4\n%\xe2\xe3\xcf\xd3\n"s, "PDF", false},
+      // Vector and script formats that name other files to read or write.
+      {"draw.mvg", "push graphic-context\nviewbox 0 0 1 1\nimage over 0,0 1,1 '/etc/hostname'\npop graphic-context\n"s,
+       "MVG", false},
+      // A script is taken for SVG by its start: refused either way.
+      {"script.msl", "<?xml version=\"1.0\"?><image><read filename=\"/etc/hostname\"/></image>\n"s, "SVG", false},
+      {"words.txt", "any text at all\n"s, "TXT", false},
+      {"nothing", "not an image\n"s, "", false},
+  };
+}
+
 TEST_F(ImageMagick, DamagedFilesAreRefusedWithoutHarm) {
   const std::string png = tmp.file("good.png");
   write_png(png, 8, 8);
   std::ifstream in(png, std::ios::binary);
   const std::string good((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  // Compressed chunks too, which are measured before the library sees them.
-  const std::string seeds[] = {good, test::png_with_compressed_chunk("zTXt", 5000),
-                               test::png_with_compressed_chunk("iCCP", 5000),
-                               test::png_with_compressed_chunk("iTXt", 5000)};
+  // Compressed chunks too, which are measured before the library sees them,
+  // and files of the other formats, whose content decides which reader
+  // (if any) takes them.
+  std::vector<std::string> seeds = {good, test::png_with_compressed_chunk("zTXt", 5000),
+                                    test::png_with_compressed_chunk("iCCP", 5000),
+                                    test::png_with_compressed_chunk("iTXt", 5000)};
+  for (const FormatCase& c : format_cases(png)) seeds.push_back(c.bytes);
   std::mt19937 random(83);
   const std::string bad = tmp.file("bad.png");
-  for (int round = 0; round < 60; ++round) {
-    std::string bytes = seeds[size_t(round) % std::size(seeds)];
+  for (int round = 0; round < 160; ++round) {
+    std::string bytes = seeds[size_t(round) % seeds.size()];
     const int changes = 1 + int(random() % 8);
     for (int i = 0; i < changes; ++i) bytes[random() % bytes.size()] = char(random());
     if (round % 5 == 0) bytes.resize(random() % bytes.size());
@@ -258,6 +297,28 @@ TEST_F(ImageMagick, DamagedFilesAreRefusedWithoutHarm) {
       }
     }
     m->DestroyMagickWand(w);
+  }
+}
+
+TEST_F(ImageMagick, OnlyTheCommonRasterFormatsAreRead) {
+  const std::string png = tmp.file("source.png");
+  write_png(png, 2, 3);
+  for (const FormatCase& c : format_cases(png)) {
+    const auto* data = reinterpret_cast<const uint8_t*>(c.bytes.data());
+    EXPECT_EQ(FormatOfBytes(*m, std::span<const uint8_t>(data, c.bytes.size()), c.name), c.format) << c.name;
+    EXPECT_EQ(ReadableFormat(c.format), c.read) << c.name;
+    const std::string path = tmp.file(c.name);
+    std::ofstream(path, std::ios::binary) << c.bytes;
+    // In a child with a minute's bound: a read that never ends fails.
+    const int result = test::run_bounded([&] {
+      MagickWand* w = NewWand(*m);
+      errno = 0;
+      const bool read = ReadImageFile(*m, w, path);
+      if (read != c.read) return 1;
+      if (read) return m->MagickGetNumberImages(w) == 1 ? 0 : 2;
+      return errno == EINVAL && m->MagickGetNumberImages(w) == 0 ? 0 : 3;
+    });
+    EXPECT_EQ(result, 0) << c.name;
   }
 }
 
