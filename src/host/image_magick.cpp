@@ -359,7 +359,7 @@ bool ReadImageFile(const Routines& m, MagickWand* wand, const std::string& path,
     errno = EINVAL;
     return false;
   }
-  if (!CompressedChunksWithinBound(bytes)) {
+  if (!CompressedChunksWithinBound(bytes) || !PngChunksWithinBytes(bytes)) {
     errno = EFBIG;
     return false;
   }

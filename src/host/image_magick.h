@@ -17,8 +17,10 @@
 //
 // An image file is refused from its size before any of it is read (a sparse
 // file of gigabytes costs nothing), and PNG chunks of compressed text or
-// colour profiles that would inflate past a bound are refused before the
-// library inflates them (png_chunks.h). Then it is read in two steps: its
+// colour profiles that would inflate past a bound, or any chunk that
+// declares more bytes than the file holds (the library would allocate what
+// it declares), are refused before the library sees them (png_chunks.h).
+// Then it is read in two steps: its
 // header first (the library's "ping", which decodes no pixels), so that
 // what exceeds the limits below is refused before anything is allocated for
 // it, then the image. The library's own resource limits are set once, before

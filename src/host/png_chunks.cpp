@@ -85,6 +85,24 @@ uint32_t be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) <
 
 }  // namespace
 
+bool PngChunksWithinBytes(std::span<const uint8_t> bytes) {
+  constexpr std::string_view kSignature("\x89PNG\r\n\x1a\n", 8);
+  // The largest length a chunk may have (2^31 - 1).
+  constexpr uint32_t kMaxChunkLength = 0x7FFFFFFF;
+  const std::string_view all(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  for (std::size_t png = all.find(kSignature); png != std::string_view::npos; png = all.find(kSignature, png + 1)) {
+    // Chunk after chunk up to IEND or the end of the bytes: each has its
+    // length, type and check around its data.
+    for (std::size_t at = png + kSignature.size(); at + 8 <= bytes.size();) {
+      const uint32_t length = be32(bytes.data() + at);
+      if (length > kMaxChunkLength || bytes.size() - at < kChunkFrame + std::size_t(length)) return false;
+      if (all.substr(at + 4, 4) == "IEND") break;
+      at += kChunkFrame + length;
+    }
+  }
+  return true;
+}
+
 bool CompressedChunksWithinBound(std::span<const uint8_t> bytes, std::size_t bound) {
   const std::string_view all(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   Inflater inflater;

@@ -24,4 +24,12 @@ inline constexpr std::size_t kMaxInflatedChunkBytes = std::size_t(16) << 20;
 // those and what inflating it costs until it fails, a few bytes.
 bool CompressedChunksWithinBound(std::span<const uint8_t> bytes, std::size_t bound = kMaxInflatedChunkBytes);
 
+// Whether every chunk of every PNG image in `bytes` (a PNG file, or PNG
+// images kept inside another file, found by their signature) ends within
+// the bytes. libpng, as ImageMagick drives it, allocates a chunk's declared
+// length before it reads the chunk: a file of a hundred bytes whose text
+// chunk declares 1.6 GB takes 1.6 GB. A chunk that runs past the end of the
+// file cannot be read whole anyway.
+bool PngChunksWithinBytes(std::span<const uint8_t> bytes);
+
 }  // namespace zolt

@@ -589,6 +589,42 @@ TEST_F(ImageMagick, ChunksThatInflateToHundredsOfMegabytesAreRefusedBeforeTheLib
   EXPECT_EQ(m->MagickGetImageWidth(wand), 1u);
 }
 
+// A chunk whose declared length runs past the end of the file: the
+// library allocated that length before reading it (1.6 GB for a file of 133
+// bytes). Refused from the bytes, PNG images kept in other files too.
+TEST_F(ImageMagick, ChunksDeclaringMoreThanTheFileHoldsAreRefused) {
+  const std::string png = tmp.file("one.png");
+  write_png(png, 1, 1);
+  std::ifstream in(png, std::ios::binary);
+  const std::string good((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // After the signature and IHDR (8 + 25 bytes), a text chunk declaring
+  // 0x61000025 bytes with a few of them there.
+  const std::string huge = good.substr(0, 33) + std::string("\x61\x00\x00\x25zTXtComment\0\0x\x9c", 19) + good.substr(33);
+  auto within = [](const std::string& b) {
+    return PngChunksWithinBytes(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(b.data()), b.size()));
+  };
+  EXPECT_TRUE(within(good));
+  EXPECT_TRUE(within("no image here"));
+  EXPECT_TRUE(within("prefix " + good + " suffix"));
+  EXPECT_FALSE(within(huge));
+  EXPECT_FALSE(within("prefix " + huge));
+  EXPECT_FALSE(within(good.substr(0, good.size() - 1)));  // IEND cut short
+  EXPECT_FALSE(within(good.substr(0, 45)));                // the next chunk cut short
+  const std::string path = tmp.file("huge-chunk.png");
+  std::ofstream(path, std::ios::binary) << huge;
+  const std::string temporaries = tmp.file("temp-huge-chunk");
+  fs::create_directory(temporaries);
+  const test::Watched w = test::run_watched(temporaries, {temporaries, TemporaryFolder()}, [&] {
+    MagickWand* read = NewWand(*m);
+    errno = 0;
+    if (ReadImageFile(*m, read, path)) return 1;
+    return errno == EFBIG && m->MagickGetNumberImages(read) == 0 ? 0 : 2;
+  });
+  EXPECT_EQ(w.result, 0);
+  EXPECT_LT(w.peak_memory, 100u << 20);
+  EXPECT_TRUE(fs::is_empty(temporaries));
+}
+
 TEST_F(ImageMagick, SavesInFormatsTheLibraryDoesNotWriteKeepTheFileAndMakeNoOthers) {
   EXPECT_TRUE(WritableFormat(*m, "PNG"));
   EXPECT_TRUE(WritableFormat(*m, "JPG"));
