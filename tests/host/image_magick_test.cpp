@@ -82,6 +82,26 @@ class ImageMagick : public ::testing::Test {
   void TearDown() override {
     if (wand) m->DestroyMagickWand(wand);
   }
+  // Reads `bytes` as the file `name` in a watched child with a temporary
+  // folder of its own: refused for what it declares (EFBIG, no image kept),
+  // its peak of memory far below the gigabytes of the faults, and nothing
+  // left in the temporary folders.
+  void expect_refused_for_size(const std::string& name, const std::string& bytes) {
+    const std::string path = tmp.file(name);
+    std::ofstream(path, std::ios::binary) << bytes;
+    const std::string temporaries = tmp.file("temp-" + name);
+    fs::create_directory(temporaries);
+    const test::Watched w = test::run_watched(temporaries, {temporaries, TemporaryFolder()}, [&] {
+      MagickWand* read = NewWand(*m);
+      errno = 0;
+      if (ReadImageFile(*m, read, path)) return 1;
+      return errno == EFBIG && m->MagickGetNumberImages(read) == 0 ? 0 : 2;
+    });
+    EXPECT_EQ(w.result, 0) << name;
+    EXPECT_LT(w.peak_memory, 100u << 20) << name;
+    EXPECT_TRUE(fs::is_empty(temporaries)) << name;
+  }
+
   const Routines* m = nullptr;
   MagickWand* wand = nullptr;
   test::TempDir tmp;
@@ -568,19 +588,7 @@ TEST_F(ImageMagick, ChunksThatInflateToHundredsOfMegabytesAreRefusedBeforeTheLib
   for (const char* type : {"zTXt", "iCCP", "iTXt"}) {
     const std::string bytes = test::png_with_compressed_chunk(type, uint64_t(256) << 20);
     EXPECT_LT(bytes.size(), 2u << 20) << type;
-    const std::string path = tmp.file(std::string("bomb-") + type + ".png");
-    std::ofstream(path, std::ios::binary) << bytes;
-    const std::string temporaries = tmp.file(std::string("temp-") + type);
-    fs::create_directory(temporaries);
-    const test::Watched w = test::run_watched(temporaries, {temporaries, TemporaryFolder()}, [&] {
-      MagickWand* read = NewWand(*m);
-      errno = 0;
-      if (ReadImageFile(*m, read, path)) return 1;
-      return errno == EFBIG && m->MagickGetNumberImages(read) == 0 ? 0 : 2;
-    });
-    EXPECT_EQ(w.result, 0) << type;
-    EXPECT_LT(w.peak_memory, 100u << 20) << type;
-    EXPECT_TRUE(fs::is_empty(temporaries)) << type;
+    expect_refused_for_size(std::string("bomb-") + type + ".png", bytes);
   }
   // Text of a few kilobytes reads as ever.
   const std::string small = tmp.file("small-text.png");
@@ -610,19 +618,7 @@ TEST_F(ImageMagick, ChunksDeclaringMoreThanTheFileHoldsAreRefused) {
   EXPECT_FALSE(within("prefix " + huge));
   EXPECT_FALSE(within(good.substr(0, good.size() - 1)));  // IEND cut short
   EXPECT_FALSE(within(good.substr(0, 45)));                // the next chunk cut short
-  const std::string path = tmp.file("huge-chunk.png");
-  std::ofstream(path, std::ios::binary) << huge;
-  const std::string temporaries = tmp.file("temp-huge-chunk");
-  fs::create_directory(temporaries);
-  const test::Watched w = test::run_watched(temporaries, {temporaries, TemporaryFolder()}, [&] {
-    MagickWand* read = NewWand(*m);
-    errno = 0;
-    if (ReadImageFile(*m, read, path)) return 1;
-    return errno == EFBIG && m->MagickGetNumberImages(read) == 0 ? 0 : 2;
-  });
-  EXPECT_EQ(w.result, 0);
-  EXPECT_LT(w.peak_memory, 100u << 20);
-  EXPECT_TRUE(fs::is_empty(temporaries));
+  expect_refused_for_size("huge-chunk.png", huge);
 }
 
 TEST_F(ImageMagick, SavesInFormatsTheLibraryDoesNotWriteKeepTheFileAndMakeNoOthers) {

@@ -96,6 +96,16 @@ struct SessionFixture : ::testing::Test {
     app.Run();
     EXPECT_EQ(next, steps.size()) << "the session ended early";
   }
+  // For the application's idle routine: the session window once, the first
+  // time its task is busy with a line after the first one entered (the
+  // window has recalled lines then); null before and after.
+  TAPLSessionWin* BusyOnce(bool& done) {
+    APLShellRegistry* first = APLShellRegistry::First();
+    if (done || !first || !first->SessionWin || !first->task || first->task->IsAwaitingInput()) return nullptr;
+    if (first->SessionWin->RecallNext == 0) return nullptr;
+    done = true;
+    return first->SessionWin;
+  }
   // A key as the desktop sends it (the key's place, the character its
   // layout gives, the modifiers), dispatched at once as the event loop
   // would.
@@ -418,11 +428,9 @@ TEST_F(SessionFixture, AHundredAndOneKeysTypedAheadBeepOnce) {
   bool typed = false;
   int beepsBefore = 0;
   app.idle = [&] {
-    APLShellRegistry* first = APLShellRegistry::First();
-    if (typed || !first || !first->SessionWin || !first->task || first->task->IsAwaitingInput()) return;
-    TAPLSessionWin& w = *first->SessionWin;
-    if (w.RecallNext == 0) return;
-    typed = true;
+    TAPLSessionWin* busy = BusyOnce(typed);
+    if (!busy) return;
+    TAPLSessionWin& w = *busy;
     beepsBefore = host.beeps();
     for (int i = 0; i < 101; ++i) w.EnterKey('a', 0);
     EXPECT_EQ(w.TypeaheadCount, 100);
@@ -902,11 +910,9 @@ TEST_F(SessionFixture, KeysAndPastesWhileTheTaskIsBusyAreTypedAheadWithoutWhatIs
   bool typed = false;
   int beeps = 0;
   app.idle = [&] {
-    APLShellRegistry* first = APLShellRegistry::First();
-    if (typed || !first || !first->SessionWin || !first->task || first->task->IsAwaitingInput()) return;
-    TAPLSessionWin& w = *first->SessionWin;
-    if (w.RecallNext == 0) return;  // not yet the ⎕CC line
-    typed = true;
+    TAPLSessionWin* busy = BusyOnce(typed);  // busy with the ⎕CC line
+    if (!busy) return;
+    TAPLSessionWin& w = *busy;
     beeps = host.beeps();
     auto key = [&](uint8_t vk, char32_t c) {
       EventRecord e;
