@@ -234,6 +234,31 @@ std::string FormatHint(std::string_view path) {
   return "image." + std::string(ext);
 }
 
+namespace {
+
+std::string upper_case(std::string text) {
+  for (char& c : text) c = char(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// The format the extension of `path` names, upper case ("PNG"); empty when
+// it names none.
+std::string extension_format(std::string_view path) {
+  const std::string hint = FormatHint(path);
+  return hint.empty() ? hint : upper_case(hint.substr(hint.find('.') + 1));
+}
+
+}  // namespace
+
+std::string ImageFormat(const Routines& m, MagickWand* wand) {
+  std::string format;
+  if (char* f = m.MagickGetImageFormat(wand)) {
+    format = f;
+    m.MagickRelinquishMemory(f);
+  }
+  return format;
+}
+
 std::string FormatOfBytes(const Routines& m, std::span<const uint8_t> bytes, std::string_view path) {
   // As much of the start as the library looks at itself.
   constexpr size_t kLooked = 8192;
@@ -249,12 +274,7 @@ std::string FormatOfBytes(const Routines& m, std::span<const uint8_t> bytes, std
     char name[4096] = {};
     if (m.GetImageMagick(bytes.data(), n, name)) format.assign(name, strnlen(name, sizeof name));
   }
-  if (format.empty()) {
-    format = FormatHint(path);
-    format.erase(0, format.find('.') + 1);
-  }
-  for (char& c : format) c = char(std::toupper(static_cast<unsigned char>(c)));
-  return format;
+  return format.empty() ? extension_format(path) : upper_case(format);
 }
 
 bool ReadableFormat(std::string_view format) {
@@ -450,34 +470,15 @@ bool WritableFormat(const Routines& m, const std::string& format) {
   return laid_out_so && r->format_type != kImplicitFormatType && host_binds_every_call(m.GetImageEncoder(i));
 }
 
-namespace {
-
-// The format a save to `path` writes: its extension's, else the image's.
-std::string format_for(const Routines& m, MagickWand* wand, std::string_view path) {
-  std::string format = FormatHint(path);
-  if (!format.empty()) {
-    format.erase(0, format.find('.') + 1);
-  } else if (char* own = m.MagickGetImageFormat(wand)) {
-    format = own;
-    m.MagickRelinquishMemory(own);
-  }
-  for (char& c : format) c = char(std::toupper(static_cast<unsigned char>(c)));
-  return format;
-}
-
-}  // namespace
-
 bool WriteImageFile(const Routines& m, MagickWand* wand, const std::string& path) {
   if (m.MagickGetNumberImages(wand) == 0) {
     errno = EINVAL;
     return false;
   }
-  const std::string format = format_for(m, wand, path);
-  std::string own;
-  if (char* f = m.MagickGetImageFormat(wand)) {
-    own = f;
-    m.MagickRelinquishMemory(f);
-  }
+  // The format its extension names, else the image's own.
+  const std::string own = ImageFormat(m, wand);
+  std::string format = extension_format(path);
+  if (format.empty()) format = upper_case(own);
   if (!WritableFormat(m, format) || !m.MagickSetImageFormat(wand, format.c_str())) {
     m.MagickClearException(wand);
     errno = EINVAL;

@@ -157,10 +157,13 @@ std::string TemporaryFolder();
 // library lacks it or is not loaded.
 void* FindRoutine(const char* name);
 
-// The name given to the library with the bytes of `path`: "image.EXT" for
-// an extension of 1 to 16 letters and digits, else empty (the format is
-// known from the content, or the image's own).
+// The extension of `path` as a name the library knows a format by:
+// "image.EXT" for an extension of 1 to 16 letters and digits, else empty
+// (the format is known from the content, or the image's own).
 std::string FormatHint(std::string_view path);
+// The current image's format as the library names it ("PNG"); empty when
+// it tells none.
+std::string ImageFormat(const Routines& m, MagickWand* wand);
 // The format the library takes bytes for: the one their content declares
 // (its list of signatures, then its formats' own tests), else that of the
 // extension of `path`, upper case; empty when neither tells.

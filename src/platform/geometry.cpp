@@ -54,4 +54,12 @@ void Pt2Rect(Point a, Point b, Rect* out) {
 void AddPt(Point src, Point* dst) { *dst = MakePoint(dst->h + src.h, dst->v + src.v); }
 void SubPt(Point src, Point* dst) { *dst = MakePoint(dst->h - src.h, dst->v - src.v); }
 
+Point CentredOver(int width, int height, const Rect& over, const Rect& area) {
+  int left = over.left + (RectWidth(over) - width) / 2;
+  int top = over.top + (RectHeight(over) - height) / 2;
+  left = std::max(int(area.left), std::min(left, area.right - width));
+  top = std::max(int(area.top), std::min(top, area.bottom - height));
+  return MakePoint(left, top);
+}
+
 }  // namespace zolt

@@ -45,5 +45,9 @@ bool EqualRect(const Rect& a, const Rect& b);
 void Pt2Rect(Point a, Point b, Rect* out);
 void AddPt(Point src, Point* dst);
 void SubPt(Point src, Point* dst);
+// The top-left corner of a frame of `width` by `height` centred over the
+// rectangle `over`, moved into `area` (a screen's work area): its right and
+// bottom edges where they fit, its top-left corner (a title bar) always.
+Point CentredOver(int width, int height, const Rect& over, const Rect& area);
 
 }  // namespace zolt

@@ -13,6 +13,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/geometry.h"
+
 namespace zolt::gtk_dialogs {
 
 namespace {
@@ -54,11 +56,9 @@ void place_over_parent(GtkWindow* d, bool fit) {
   }
   // Once shown, it stays where it is (the user may have moved it).
   if (!over || gtk_widget_get_mapped(GTK_WIDGET(d))) return;
-  const int frame_w = width + decoration_w, frame_h = height + decoration_h;
-  int x = frame.x + (frame.width - frame_w) / 2, y = frame.y + (frame.height - frame_h) / 2;
-  x = std::max(area.x, std::min(x, area.x + area.width - frame_w));
-  y = std::max(area.y, std::min(y, area.y + area.height - frame_h));
-  gtk_window_move(d, x, y);
+  const auto rect = [](const GdkRectangle& r) { return MakeRect(r.x, r.y, r.x + r.width, r.y + r.height); };
+  const Point at = CentredOver(width + decoration_w, height + decoration_h, rect(frame), rect(area));
+  gtk_window_move(d, at.h, at.v);
 }
 
 // The same for a dialog that keeps its size, once GTK has worked it out

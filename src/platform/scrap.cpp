@@ -140,9 +140,10 @@ std::vector<uint8_t> UTF8ToFontText(std::string_view utf8) {
   return out;
 }
 
-std::string UTF16BEToUTF8(std::span<const uint8_t> utf16) {
-  std::string out;
+std::u32string UTF16BECodePoints(std::span<const uint8_t> utf16) {
+  std::u32string out;
   const std::size_t n = utf16.size() / 2;
+  out.reserve(n);
   for (std::size_t i = 0; i < n; ++i) {
     char32_t u = char32_t(utf16[2 * i]) << 8 | utf16[2 * i + 1];
     if (u >= 0xD800 && u <= 0xDBFF && i + 1 < n) {
@@ -152,9 +153,19 @@ std::string UTF16BEToUTF8(std::span<const uint8_t> utf16) {
         ++i;
       }
     }
+    out.push_back(u);
+  }
+  return out;
+}
+
+std::string UTF16BEToUTF8(std::span<const uint8_t> utf16) {
+  std::string out;
+  const std::u32string text = UTF16BECodePoints(utf16);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char32_t u = text[i];
     if (u >= 0xD800 && u <= 0xDFFF) u = kReplacement;
     if (u == U'\r') {
-      if (i + 1 < n && utf16[2 * i + 2] == 0 && utf16[2 * i + 3] == '\n') ++i;
+      if (i + 1 < text.size() && text[i + 1] == U'\n') ++i;
       u = U'\n';
     }
     append_utf8(out, u);

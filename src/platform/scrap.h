@@ -66,6 +66,9 @@ std::string FontTextToUTF8(std::span<const uint8_t> fontText);
 std::vector<uint8_t> UTF8ToFontText(std::string_view utf8);
 // An odd last byte is not used; a lone surrogate reads as U+FFFD.
 std::string UTF16BEToUTF8(std::span<const uint8_t> utf16);
+// The code points of UTF-16BE text, a surrogate pair as one; a lone
+// surrogate stays as it is, and an odd last byte is not used.
+std::u32string UTF16BECodePoints(std::span<const uint8_t> utf16);
 std::vector<uint8_t> UTF8ToUTF16BE(std::string_view utf8);
 
 }  // namespace zolt

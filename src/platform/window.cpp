@@ -316,15 +316,8 @@ void LWindow::PlaceOver(LWindow* owner) {
   GetStructureBounds(frame);
   GetGlobalBounds(content);
   owner->GetStructureBounds(over);
-  const int width = RectWidth(frame), height = RectHeight(frame);
-  const Rect area = host->ScreenWorkArea();
-  int left = over.left + (RectWidth(over) - width) / 2;
-  int top = over.top + (RectHeight(over) - height) / 2;
-  // On the screen: the right and bottom edges where they fit, the title bar
-  // always.
-  left = std::max(int(area.left), std::min(left, area.right - width));
-  top = std::max(int(area.top), std::min(top, area.bottom - height));
-  MoveWindowTo(int16_t(left + content.left - frame.left), int16_t(top + content.top - frame.top));
+  const Point at = CentredOver(RectWidth(frame), RectHeight(frame), over, host->ScreenWorkArea());
+  MoveWindowTo(int16_t(at.h + content.left - frame.left), int16_t(at.v + content.top - frame.top));
 }
 
 LWindow* LWindow::WindowForDialog(const LWindow* dialog) {

@@ -11,7 +11,6 @@
 #pragma once
 
 #include <cstdint>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -157,9 +156,6 @@ class MRichEdit : public TRichEdit, public CGutterText {
   bool keep_session_log();
   MTextWindowMark* text_window() const;
   bool in_text_window() const { return text_window() != nullptr; }
-  // Pasted Unicode text (UTF-16 in big-endian order) as TypedFontText
-  // takes it.
-  static std::string font_text_of_unicode(std::span<const uint8_t> utf16, char32_t& refused);
   // Inserts pasted font-code text in place of the selection (or hands it
   // to the session): where, and how many characters were stored.
   void insert_pasted(const std::string& text, char32_t refused, int* start, int* count);

@@ -37,26 +37,6 @@ bool MRichEdit::PasteUnicodeFromClipboardPossible() {
   return IsEnabled() && IsVisible() && HasAttribute(kTextEditable) && UScrap::HasData(kScrapFlavorTypeUnicode);
 }
 
-std::string MRichEdit::font_text_of_unicode(std::span<const uint8_t> utf16, char32_t& refused) {
-  // Each 16-bit character (a surrogate pair as one); an odd last byte is
-  // not used.
-  std::u32string text;
-  text.reserve(utf16.size() / 2);
-  const std::size_t n = utf16.size() / 2;
-  for (std::size_t i = 0; i < n; ++i) {
-    char32_t u = char32_t(utf16[2 * i]) << 8 | utf16[2 * i + 1];
-    if (u >= 0xD800 && u <= 0xDBFF && i + 1 < n) {
-      const char32_t low = char32_t(utf16[2 * i + 2]) << 8 | utf16[2 * i + 3];
-      if (low >= 0xDC00 && low <= 0xDFFF) {
-        u = 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00);
-        ++i;
-      }
-    }
-    text.push_back(u);
-  }
-  return TypedFontText(text, refused);
-}
-
 void MRichEdit::insert_pasted(const std::string& text, char32_t refused, int* start, int* count) {
   *start = *count = 0;
   mInsertRemoved = false;
@@ -81,7 +61,7 @@ void MRichEdit::PasteTextFromClipboard(int* start, int* count) {
   char32_t refused = 0;
   std::string text;
   if (UScrap::HasData(kScrapFlavorTypeUnicode) && UScrap::GetData(kScrapFlavorTypeUnicode, &data) > 0)
-    text = font_text_of_unicode(data, refused);
+    text = TypedFontText(UTF16BECodePoints(data), refused);
   else if (UScrap::GetData(kScrapFlavorTypeText, &data) > 0)
     text.assign(data.begin(), data.end());
   else
@@ -98,7 +78,7 @@ void MRichEdit::PasteUnicodeTextFromClipboard(int* start, int* count) {
     return;
   }
   char32_t refused = 0;
-  const std::string text = font_text_of_unicode(data, refused);
+  const std::string text = TypedFontText(UTF16BECodePoints(data), refused);
   keep_session_log();
   insert_pasted(text, refused, start, count);
 }

@@ -215,12 +215,7 @@ int QwiImage::GetProperty(_QwiProperty number, uint8_t* result, int32_t space) {
     case kImageCount: return put_integer(result, space, int32_t(Count()));
     case kColourBack: return put_integer(result, space, int32_t(background_));
     case kFormat: {
-      std::string format;
-      if (Count() > 0)
-        if (char* f = m_->MagickGetImageFormat(wand_)) {
-          format = f;
-          m_->MagickRelinquishMemory(f);
-        }
+      const std::string format = Count() > 0 ? mk::ImageFormat(*m_, wand_) : std::string();
       return return_translated_text(result, format.c_str(), space);
     }
     case kFormats: return GetFormats(result, space);
