@@ -18,6 +18,7 @@
 #include <cstring>
 
 #include "host/host_utils.h"
+#include "host/owned_fd.h"
 #include "host/work_interrupt.h"
 
 extern char** environ;
@@ -37,20 +38,10 @@ int64_t now_ms() {
   return int64_t(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
 }
 
-struct Fd {
-  int fd = -1;
-  ~Fd() { reset(); }
-  void reset() {
-    if (fd >= 0) ::close(fd);
-    fd = -1;
-  }
-};
-
 // A memory file holding the bytes, sealed so that nothing changes them
 // (nor their size) once written; -1 on failure.
 int sealed_memory_file(std::span<const uint8_t> bytes) {
-  Fd f;
-  f.fd = ::memfd_create("zolt-helper-input", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+  OwnedFd f(::memfd_create("zolt-helper-input", MFD_CLOEXEC | MFD_ALLOW_SEALING));
   if (f.fd < 0) return -1;
   for (std::size_t done = 0; done < bytes.size();) {
     const ssize_t n = ::write(f.fd, bytes.data() + done, bytes.size() - done);
@@ -61,9 +52,7 @@ int sealed_memory_file(std::span<const uint8_t> bytes) {
   if (::lseek(f.fd, 0, SEEK_SET) != 0 ||
       ::fcntl(f.fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) != 0)
     return -1;
-  const int fd = f.fd;
-  f.fd = -1;
-  return fd;
+  return f.release();
 }
 
 // The child ended, waited for; whether it ended with status 0.
@@ -113,13 +102,10 @@ void SetHelperTimeLimitForTests(int milliseconds) { gTimeLimitMs = milliseconds;
 
 HelperEnded RunHelperProgram(const std::string& name, const std::vector<std::string>& args,
                              std::span<const uint8_t> input, int seconds, const HelperAnswer& answer) {
-  Fd in;
-  in.fd = sealed_memory_file(input);
+  OwnedFd in(sealed_memory_file(input));
   int ends[2];
   if (in.fd < 0 || ::pipe2(ends, O_CLOEXEC) != 0) return HelperEnded::kFailed;
-  Fd out, child_out;
-  out.fd = ends[0];
-  child_out.fd = ends[1];
+  OwnedFd out(ends[0]), child_out(ends[1]);
   if (::fcntl(out.fd, F_SETFL, O_NONBLOCK) != 0) return HelperEnded::kFailed;
   const std::string path = name.find('/') == std::string::npos ? HelperProgramPath(name) : name;
   const pid_t pid = spawn(path, args, in.fd, child_out.fd);
