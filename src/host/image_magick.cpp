@@ -21,10 +21,10 @@
 #include <vector>
 
 #include "host/host_utils.h"
+#include "host/image_files.h"
 #include "host/library_loading.h"
-#include "host/png_chunks.h"
-#include "host/regular_file.h"
 #include "host/replacement_file.h"
+#include "host/work_interrupt.h"
 
 namespace zolt::magick {
 
@@ -259,35 +259,6 @@ std::string ImageFormat(const Routines& m, MagickWand* wand) {
   return format;
 }
 
-std::string FormatOfBytes(const Routines& m, std::span<const uint8_t> bytes, std::string_view path) {
-  // As much of the start as the library looks at itself.
-  constexpr size_t kLooked = 8192;
-  const size_t n = std::min(bytes.size(), kLooked);
-  std::string format;
-  if (ExceptionInfo* e = m.AcquireExceptionInfo()) {
-    if (const MagicInfo* magic = m.GetMagicInfo(bytes.data(), n, e))
-      if (const char* name = m.GetMagicName(magic)) format = name;
-    m.DestroyExceptionInfo(e);
-  }
-  if (format.empty()) {
-    // The library writes at most a text's length of its own (4096 bytes).
-    char name[4096] = {};
-    if (m.GetImageMagick(bytes.data(), n, name)) format.assign(name, strnlen(name, sizeof name));
-  }
-  return format.empty() ? extension_format(path) : upper_case(format);
-}
-
-bool ReadableFormat(std::string_view format) {
-  static constexpr std::string_view kRead[] = {
-      "PNG",  "PNG8", "PNG24", "PNG32", "PNG48", "PNG64", "PNG00", "JPEG", "JPG",  "JPE",    "PJPEG",
-      "GIF",  "GIF87", "BMP",  "BMP2",  "BMP3",  "DIB",   "ICO",   "ICON", "CUR",  "PICT",   "PCT",
-      "XPM",  "PM",   "XBM",   "PNM",   "PBM",   "PGM",   "PPM",   "PAM",  "PFM",  "TIFF",   "TIF",
-      "TIFF64", "PTIF", "TGA", "ICB",   "VDA",   "VST",   "WEBP",  "MIFF", "PCX",  "SGI",    "SUN",
-      "RAS",
-  };
-  return std::find(std::begin(kRead), std::end(kRead), format) != std::end(kRead);
-}
-
 MagickWand* NewWand(const Routines& m) {
   MagickWand* wand = m.NewMagickWand();
   if (wand) m.MagickSetProgressMonitor(wand, time_bound, nullptr);
@@ -297,14 +268,17 @@ MagickWand* NewWand(const Routines& m) {
 void SetTimeLimitForTests(int milliseconds) { gTimeLimitMs = milliseconds; }
 
 Ended RunTimed(const Routines& m, MagickWand* wand, const std::function<void()>& work,
-               const Interrupted& interrupted) {
+               const Interrupted& interrupted, int seconds) {
   const int ms = gTimeLimitMs.load();
-  const int64_t limit = ms >= 0 ? int64_t(ms) * 1000000 : int64_t(kTimeLimitSeconds) * 1000000000;
+  const int64_t limit = ms >= 0 ? int64_t(ms) * 1000000 : int64_t(seconds) * 1000000000;
+  // Without a question of its own, the work's (asked from the library's
+  // threads too).
+  const Interrupted asked = interrupted ? interrupted : CurrentWorkInterrupt();
   // The current image carries the monitor too (one made from APL's pixels
   // has none of its own).
   if (m.MagickGetNumberImages(wand) > 0) m.MagickSetImageProgressMonitor(wand, time_bound, nullptr);
   gEnded = int(Ended::kDone);
-  gInterrupted = &interrupted;
+  gInterrupted = &asked;
   gDeadline = now_ns() + std::max<int64_t>(limit, 1);
   work();
   gDeadline = 0;
@@ -326,19 +300,19 @@ struct ScratchWand {
   MagickWand* wand;
 };
 
-// Whether the images a header announces stay within the limits.
-bool within_limits(const Routines& m, MagickWand* pinged) {
+// Whether the images the library found stay within the bounds of an image
+// file, and within what the headers declared.
+bool within_limits(const Routines& m, MagickWand* pinged, uint64_t declared_pixels) {
   const size_t n = m.MagickGetNumberImages(pinged);
   if (n == 0 || n > kMaxImagesPerFile) return false;
   uint64_t pixels = 0;
   for (size_t i = 0; i < n; ++i) {
     m.MagickSetIteratorIndex(pinged, ssize_t(i));
     const uint64_t w = m.MagickGetImageWidth(pinged), h = m.MagickGetImageHeight(pinged);
-    if (w > kMaxImageSide || h > kMaxImageSide) return false;
+    if (!ImageFileSizeWithinLimits(w, h)) return false;
     pixels += w * h;
-    if (pixels > kMaxImagePixels) return false;
   }
-  return true;
+  return ImageFileContentWithinLimits(n, pixels) && pixels <= declared_pixels;
 }
 
 // A step of reading (the ping or the read) on the file's bytes, into a
@@ -348,20 +322,21 @@ bool within_limits(const Routines& m, MagickWand* pinged) {
 // the library refused the bytes, EFBIG for images beyond the limits.
 using ReadStep = MagickBoolean (*)(MagickWand*, const void*, size_t);
 bool read_step(const Routines& m, ScratchWand& into, ReadStep step, const std::vector<uint8_t>& bytes,
-               const std::string& hint, const Interrupted& interrupted) {
+               const std::string& hint, uint64_t declared_pixels, const Interrupted& interrupted) {
   if (!into.wand) {
     errno = ENOMEM;
     return false;
   }
   m.MagickSetFilename(into.wand, hint.c_str());
   bool done = false;
-  const Ended ended =
-      RunTimed(m, into.wand, [&] { done = step(into.wand, bytes.data(), bytes.size()) != 0; }, interrupted);
+  const Ended ended = RunTimed(
+      m, into.wand, [&] { done = step(into.wand, bytes.data(), bytes.size()) != 0; }, interrupted,
+      kImageReadSeconds);
   if (ended != Ended::kDone) {
     errno = ended == Ended::kInterrupted ? EINTR : ETIMEDOUT;
     return false;
   }
-  if (!done || !within_limits(m, into.wand)) {
+  if (!done || !within_limits(m, into.wand, declared_pixels)) {
     errno = done ? EFBIG : EINVAL;
     return false;
   }
@@ -371,25 +346,13 @@ bool read_step(const Routines& m, ScratchWand& into, ReadStep step, const std::v
 }  // namespace
 
 bool ReadImageFile(const Routines& m, MagickWand* wand, const std::string& path, const Interrupted& interrupted) {
-  // The whole file, refused from its size when too large; what inflates
-  // past its bound is refused before the library inflates it.
+  // The one road in of image files: read whole within the size bound, of a
+  // format read, its headers and chunks within their bounds. The library is
+  // told which format it is, so that it takes no other reader for them.
   std::vector<uint8_t> bytes;
-  if (!read_regular_file(path, kMaxImageFileSize, bytes)) return false;
-  if (bytes.empty()) {
-    errno = EINVAL;
-    return false;
-  }
-  if (!CompressedChunksWithinBound(bytes) || !PngChunksWithinBytes(bytes)) {
-    errno = EFBIG;
-    return false;
-  }
-  // Only a format of the list, and the library told which: it takes no
-  // other reader for the bytes.
-  const std::string format = FormatOfBytes(m, bytes, path);
-  if (!ReadableFormat(format)) {
-    errno = EINVAL;
-    return false;
-  }
+  DeclaredImages declared;
+  if (!ReadImageFileBytes(path, bytes, declared)) return false;
+  const std::string format = MagickFormatName(declared.format);
   const std::string hint = format + ":image";
   // Destroyed after the wands below (declared before them).
   TemporarySweep sweep;
@@ -397,12 +360,12 @@ bool ReadImageFile(const Routines& m, MagickWand* wand, const std::string& path,
   // library refuses (its own limits included) is refused here too.
   {
     ScratchWand header(m);
-    if (!read_step(m, header, m.MagickPingImageBlob, bytes, hint, interrupted)) return false;
+    if (!read_step(m, header, m.MagickPingImageBlob, bytes, hint, declared.pixels, interrupted)) return false;
   }
   // The images, into a wand of their own: one that fails or is ended leaves
   // the object's set as it was. The header may not have told all.
   ScratchWand images(m);
-  if (!read_step(m, images, m.MagickReadImageBlob, bytes, hint, interrupted)) return false;
+  if (!read_step(m, images, m.MagickReadImageBlob, bytes, hint, declared.pixels, interrupted)) return false;
   m.MagickSetFilename(images.wand, "");
   // Added after the last image of the set, cloned (the pixels are shared).
   const size_t n = m.MagickGetNumberImages(wand);
@@ -465,9 +428,12 @@ bool WritableFormat(const Routines& m, const std::string& format) {
                            r->endian_support == m.GetMagickEndianSupport(i) &&
                            r->blob_support == m.GetMagickBlobSupport(i) &&
                            r->seekable_stream == m.GetMagickSeekableStream(i);
+  // A video's writer hands its frames to another program (its module
+  // "VIDEO", "MPEG" in older builds), whatever the coders installed.
+  const bool video = r->module && (std::strcmp(r->module, "VIDEO") == 0 || std::strcmp(r->module, "MPEG") == 0);
   // A writer in a module that cannot bind every routine it calls (one built
   // against another version of the library) would end the process.
-  return laid_out_so && r->format_type != kImplicitFormatType && host_binds_every_call(m.GetImageEncoder(i));
+  return laid_out_so && !video && r->format_type != kImplicitFormatType && host_binds_every_call(m.GetImageEncoder(i));
 }
 
 bool WriteImageFile(const Routines& m, MagickWand* wand, const std::string& path) {

@@ -9,31 +9,30 @@
 // and some of its writers make files of their own beside the name they are
 // given (a pixel cache, a video made of frames): it is never given a path.
 // A file is read here, whole, and handed over as bytes, with "FORMAT:image"
-// as the only name: the format its content declares (else its extension's),
-// one of the few read (ReadableFormat), so that the library takes no other
-// reader for the bytes; an image is written into a stream with no
-// name at all, in the format chosen here (files a writer makes of its own go
-// into the library's temporary folder).
+// as the only name: the format the one road in of image files found in its
+// content (image_files.h), so that the library takes no other reader for
+// the bytes; an image is written into a stream with no name at all, in the
+// format chosen here (files a writer makes of its own go into the library's
+// temporary folder).
 //
-// An image file is refused from its size before any of it is read (a sparse
-// file of gigabytes costs nothing), and PNG chunks of compressed text or
-// colour profiles that would inflate past a bound, or any chunk that
-// declares more bytes than the file holds (the library would allocate what
-// it declares), are refused before the library sees them (png_chunks.h).
-// Then it is read in two steps: its
-// header first (the library's "ping", which decodes no pixels), so that
-// what exceeds the limits below is refused before anything is allocated for
-// it, then the image. The library's own resource limits are set once, before
-// its first wand: width, height, area, memory and map within these limits,
-// and a disk cache of at most a few megabytes (a pixel cache on disk
-// outlives a killed process). Its time limit is not set: the library ends
-// the whole process when it passes (a fatal error); instead each wand made
-// here has a progress monitor that cancels a decoding (the ping included) or
-// a transform that runs longer than kTimeLimitSeconds, or that the task's
-// interrupt asks to end. Its temporary files go into a folder of the
-// process's own under TMPDIR: what a read or a write leaves there is
-// removed, the folder goes at the end, and that of a killed process goes
-// when the next one loads the library.
+// What that road refuses never reaches the library: a file over its size
+// bound (refused before any of it is read), of another format, with PNG
+// chunks that declare more bytes than the file holds or compressed text
+// that would inflate past its bound, or whose headers declare images beyond
+// the bounds of image_limits.h. Then it is read in two steps: its header
+// first (the library's "ping", which decodes no pixels), whose images must
+// stay within the same bounds and what the headers declared, then the
+// image. The library's own resource limits are set once, before its first
+// wand: width, height, area, memory and map within these limits, and a disk
+// cache of at most a few megabytes (a pixel cache on disk outlives a killed
+// process). Its time limit is not set: the library ends the whole process
+// when it passes (a fatal error); instead each wand made here has a
+// progress monitor that cancels a decoding (the ping included) that runs
+// longer than kImageReadSeconds, or a transform longer than
+// kTimeLimitSeconds, or that the task's interrupt asks to end. Its
+// temporary files go into a folder of the process's own under TMPDIR: what
+// a read or a write leaves there is removed, the folder goes at the end,
+// and that of a killed process goes when the next one loads the library.
 //
 // Pixels reach APL as words red + 256 × green + 65536 × blue + 16777216 ×
 // opacity (0 opaque), packed arithmetically so that the byte order of the
@@ -58,7 +57,6 @@ namespace zolt::magick {
 struct MagickWand;     // the library's image set
 struct PixelWand;      // one colour
 struct MagickInfo;     // what the library knows of a format
-struct MagicInfo;      // a signature of the library's list of formats by content
 struct ExceptionInfo;  // where MagickCore's calls report
 
 using MagickBoolean = int;  // MagickFalse 0, MagickTrue 1
@@ -126,10 +124,7 @@ inline constexpr const char* kLibraryName = "libMagickWand-6.Q16.so.6";
   X(GetMagickRawSupport, MagickBoolean, (const MagickInfo*))                                                \
   X(GetMagickEndianSupport, MagickBoolean, (const MagickInfo*))                                             \
   X(GetMagickBlobSupport, MagickBoolean, (const MagickInfo*))                                               \
-  X(GetMagickSeekableStream, MagickBoolean, (const MagickInfo*))                                           \
-  X(GetMagicInfo, const MagicInfo*, (const unsigned char*, size_t, ExceptionInfo*))                          \
-  X(GetMagicName, const char*, (const MagicInfo*))                                                          \
-  X(GetImageMagick, MagickBoolean, (const unsigned char*, size_t, char*))
+  X(GetMagickSeekableStream, MagickBoolean, (const MagickInfo*))
 
 struct Routines {
 #define ZOLT_MAGICK_FIELD(name, result, args) result(*name) args = nullptr;
@@ -164,45 +159,35 @@ std::string FormatHint(std::string_view path);
 // The current image's format as the library names it ("PNG"); empty when
 // it tells none.
 std::string ImageFormat(const Routines& m, MagickWand* wand);
-// The format the library takes bytes for: the one their content declares
-// (its list of signatures, then its formats' own tests), else that of the
-// extension of `path`, upper case; empty when neither tells.
-std::string FormatOfBytes(const Routines& m, std::span<const uint8_t> bytes, std::string_view path);
-// Whether a file of `format` is read: the library's own readers of the
-// common raster formats (PNG, JPEG, GIF, BMP, ICO, PICT, XPM, XBM, the PNM
-// family, TIFF, TGA, WEBP, MIFF, PCX, SGI, SUN). Others are refused: some
-// run another program on the file (PostScript, PDF and PCL through
-// Ghostscript, video through a converter; PCL without its program never
-// returns), some read or write other files that the content names (MVG,
-// MSL, TEXT).
-bool ReadableFormat(std::string_view format);
 // Asked while the library works (from its own threads too): true ends the
 // work, as the task's interrupt does.
 using Interrupted = std::function<bool()>;
-// Reads the file at path into the wand (appending its images). False when
-// the file cannot be opened, is not a regular file, is larger than
-// kMaxImageFileSize or holds compressed chunks past their bound or declares
-// images beyond the limits below (errno EFBIG; nothing decoded), is of a
-// format that is not read (ReadableFormat; EINVAL), takes
-// longer than the time bound (ETIMEDOUT) or is interrupted (EINTR; none of
-// its images is kept either way), or the library refuses it (EINVAL).
+// Reads the file at path into the wand (appending its images), through the
+// one road in of image files (image_files.h), the library told the format
+// found there. False when the file cannot be opened, is not a regular file,
+// is larger than kMaxImageFileSize or holds compressed chunks past their
+// bound or declares images beyond the bounds of image_limits.h (errno EFBIG;
+// nothing decoded), is of a format that is not read (EINVAL), takes longer
+// than kImageReadSeconds (ETIMEDOUT) or is interrupted (EINTR; none of its
+// images is kept either way), or the library refuses it (EINVAL).
 bool ReadImageFile(const Routines& m, MagickWand* wand, const std::string& path,
                    const Interrupted& interrupted = {});
 // Writes the current image to path as a new file put in place of the old
 // one, in the format its extension names (else the image's own). False, the
 // old file kept, when anything fails (EINVAL): a format the library does
 // not know, has no writer for, takes only by an explicit prefix (its
-// "implicit" formats: NULL, HISTOGRAM, VID...) or cannot call, a writer
-// that fails or writes no bytes.
+// "implicit" formats: NULL, HISTOGRAM, VID...), a video, one whose writer it
+// cannot call, a writer that fails or writes no bytes.
 bool WriteImageFile(const Routines& m, MagickWand* wand, const std::string& path);
 // Whether a save in `format` is one to make: a format the library knows and
-// writes, takes from a file's extension, and whose writer can be called (its
-// module binds every routine it calls).
+// writes, takes from a file's extension, that is no video (whose writer runs
+// another program), and whose writer can be called (its module binds every
+// routine it calls).
 bool WritableFormat(const Routines& m, const std::string& format);
 
-// The bounds of what a file may declare, image_limits.h's (kMaxImageSide,
-// kMaxImagePixels, kMaxImagesPerFile), hold for images read from files and
-// for sizes given by APL.
+// The bounds of image_limits.h: those of image files for images read
+// (kMaxImageSide, kMaxImageFilePixels, kMaxImagesPerFile), the side and
+// kMaxImagePixels for sizes given by APL.
 using zolt::kMaxImageSide;
 using zolt::kMaxImagePixels;
 using zolt::kMaxImagesPerFile;
@@ -211,7 +196,7 @@ using zolt::kMaxImagesPerFile;
 inline constexpr uint64_t kMemoryLimit = uint64_t(256) << 20;
 inline constexpr uint64_t kMapLimit = uint64_t(512) << 20;
 inline constexpr uint64_t kDiskLimit = uint64_t(16) << 20;
-// The longest a decoding or a transform may run.
+// The longest a transform may run (a reading: kImageReadSeconds).
 inline constexpr int kTimeLimitSeconds = 60;
 
 // A new wand with the time bound's progress monitor; null when the library
@@ -219,13 +204,14 @@ inline constexpr int kTimeLimitSeconds = 60;
 MagickWand* NewWand(const Routines& m);
 // How bounded work ended.
 enum class Ended { kDone, kTimedOut, kInterrupted };
-// Runs a decoding or transform of the wand's current image under the time
-// bound, ended too when `interrupted` answers true: kTimedOut or
-// kInterrupted when it was cancelled (the wand then holds whatever the
-// routine left). Tests lower the bound with SetTimeLimitForTests
-// (milliseconds; negative: the default).
+// Runs a decoding or transform of the wand's current image for at most
+// `seconds`, ended too when `interrupted` (else the work's own question,
+// work_interrupt.h) answers true: kTimedOut or kInterrupted when it was
+// cancelled (the wand then holds whatever the routine left). Tests lower
+// the bound with SetTimeLimitForTests (milliseconds; negative: the
+// caller's).
 Ended RunTimed(const Routines& m, MagickWand* wand, const std::function<void()>& work,
-               const Interrupted& interrupted = {});
+               const Interrupted& interrupted = {}, int seconds = kTimeLimitSeconds);
 void SetTimeLimitForTests(int milliseconds);
 // Whether rows by columns is a size that may be made: each side 1 to
 // kMaxImageSide.

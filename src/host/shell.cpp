@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "host/host_text.h"
+#include "host/owned_fd.h"
 #include "host/remote_host.h"
 #include "interp/kernel/ws.h"
 #include "interp/workspace/attention.h"
@@ -49,15 +50,6 @@ std::string shell_path(std::string& name) {
   }
   return name;  // not found: the exec fails and the child reports 127
 }
-
-struct Fd {
-  int fd = -1;
-  ~Fd() { reset(); }
-  void reset() {
-    if (fd >= 0) ::close(fd);
-    fd = -1;
-  }
-};
 
 // In the child, between fork and exec: only async-signal-safe calls.
 [[noreturn]] void child(int in_fd, int out_fd, const char* path, char* const argv[]) {
@@ -128,14 +120,14 @@ int32_t run_shell_command(std::string_view command, uint8_t* output, int32_t cap
     say(kNoPipe);
     return kShellNoPipe;
   }
-  Fd cmd_r{p[0]}, cmd_w{p[1]};
+  OwnedFd cmd_r{p[0]}, cmd_w{p[1]};
   if (::pipe2(p, O_CLOEXEC) != 0) {
     cmd_r.reset();
     cmd_w.reset();
     say(kNoPipe);
     return kShellNoPipe;
   }
-  Fd out_r{p[0]}, out_w{p[1]};
+  OwnedFd out_r{p[0]}, out_w{p[1]};
 
   std::string name;
   const std::string path = shell_path(name);

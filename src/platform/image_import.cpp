@@ -1,17 +1,18 @@
 // Graphics importers: picture files through the picture reader, other images
-// through gdk-pixbuf, decoded into 32-bit pixels once their declared sizes
-// are known to be within the limits.
+// through the one road in of image files (host/image_files.h), decoded by
+// gdk-pixbuf in the decoding process (zolt-image-decoder) into 32-bit pixels.
 #include "platform/image_import.h"
 
-#include <gdk-pixbuf/gdk-pixbuf.h>
-
 #include <algorithm>
+#include <cstring>
 #include <memory>
-#include <string_view>
+#include <new>
+#include <string>
 
+#include "host/helper_process.h"
+#include "host/image_files.h"
 #include "host/regular_file.h"
 #include "platform/copybits.h"
-#include "platform/gif_frames.h"
 
 namespace zolt {
 
@@ -24,129 +25,76 @@ struct GraphicsImporter {
 
 namespace {
 
+// The decoding process, in <root>/lib/zolt/.
+constexpr const char* kDecoderProgram = "zolt-image-decoder";
+
 bool LooksLikePictureFile(std::span<const uint8_t> head) {
   constexpr std::size_t kMagicAt = kPictureFileHeaderSize + 10;
   return head.size() >= kMagicAt + 4 && head[kMagicAt] == 'Z' && head[kMagicAt + 1] == 'P' &&
          head[kMagicAt + 2] == 'I' && head[kMagicAt + 3] == 'C';
 }
 
-bool image_size_ok(int64_t w, int64_t h) {
-  return w > 0 && h > 0 && uint64_t(w) <= kMaxImageSide && uint64_t(h) <= kMaxImageSide &&
-         uint64_t(w) * uint64_t(h) <= kMaxImagePixels;
-}
+// The decoding process's answer taken into a pixel map: its header, then
+// exactly the rows of the size it gives, which must be within the bounds
+// and no more than the file declared.
+class DecodedAnswer {
+ public:
+  DecodedAnswer(uint64_t declared_pixels, PixMap& out) : declared_(declared_pixels), out_(out) {}
 
-// The pixels of a decoded image over white; false when it is not 8-bit RGB
-// or too large.
-bool PixbufToPixMap(GdkPixbuf* pb, PixMap& out) {
-  const int w = gdk_pixbuf_get_width(pb);
-  const int h = gdk_pixbuf_get_height(pb);
-  const int channels = gdk_pixbuf_get_n_channels(pb);
-  const bool alpha = gdk_pixbuf_get_has_alpha(pb);
-  if (gdk_pixbuf_get_colorspace(pb) != GDK_COLORSPACE_RGB || gdk_pixbuf_get_bits_per_sample(pb) != 8 ||
-      channels < (alpha ? 4 : 3) || !image_size_ok(w, h))
-    return false;
-  const int stride = gdk_pixbuf_get_rowstride(pb);
-  const guchar* data = gdk_pixbuf_read_pixels(pb);
-  try {
-    out.resize(w, h);
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
-  out.bounds = MakeRect(0, 0, w, h);
-  for (int y = 0; y < h; ++y) {
-    const guchar* p = data + std::size_t(y) * stride;
-    uint32_t* row = out.row(y);
-    for (int x = 0; x < w; ++x, p += channels) {
-      uint32_t r = p[0], g = p[1], b = p[2];
-      if (alpha) {
-        const uint32_t a = p[3];
-        r = (r * a + 255 * (255 - a) + 127) / 255;
-        g = (g * a + 255 * (255 - a) + 127) / 255;
-        b = (b * a + 255 * (255 - a) + 127) / 255;
+  bool Take(std::span<const uint8_t> piece) {
+    while (!piece.empty()) {
+      if (head_got_ < sizeof head_) {
+        const std::size_t n = std::min(piece.size(), sizeof head_ - head_got_);
+        std::memcpy(reinterpret_cast<uint8_t*>(head_) + head_got_, piece.data(), n);
+        head_got_ += n;
+        piece = piece.subspan(n);
+        if (head_got_ == sizeof head_ && !Start()) return false;
+        continue;
       }
-      row[x] = r << 16 | g << 8 | b;
+      if (piece.size() > expected_ - got_) return false;
+      std::memcpy(reinterpret_cast<uint8_t*>(out_.pixels.data()) + got_, piece.data(), piece.size());
+      got_ += piece.size();
+      piece = {};
     }
+    return true;
   }
-  return true;
-}
+  bool Whole() const { return head_got_ == sizeof head_ && got_ == expected_; }
 
-// The formats read: those whose readers announce an image's size before they
-// make it and stop at once when asked for an image of no size. The others
-// (XPM, XBM, animated cursors, Mac icons...) decode whole first, XPM and
-// XBM through a copy of the data in TMPDIR.
-bool announcing(GdkPixbufFormat* format) {
-  if (!format) return false;
-  gchar* name = gdk_pixbuf_format_get_name(format);
-  const std::string_view n = name ? name : "";
-  static constexpr std::string_view kRead[] = {"png", "jpeg", "gif", "bmp", "tiff", "ico", "pnm", "tga", "svg"};
-  const bool read = std::find(std::begin(kRead), std::end(kRead), n) != std::end(kRead);
-  g_free(name);
-  return read;
-}
-
-// A loader's announced size: one too large, or a reader of a format not
-// read, is asked for an image of no size, on which the readers stop at once
-// with nothing allocated, and the bytes are refused.
-void on_size_prepared(GdkPixbufLoader* loader, int w, int h, gpointer refused) {
-  if (!image_size_ok(w, h) || !announcing(gdk_pixbuf_loader_get_format(loader))) {
-    *static_cast<bool*>(refused) = true;
-    gdk_pixbuf_loader_set_size(loader, 0, 0);
+ private:
+  bool Start() {
+    const uint32_t w = head_[1], h = head_[2];
+    if (head_[0] != 0x474D495A || !ImageFileSizeWithinLimits(w, h) || uint64_t(w) * h > declared_) return false;
+    try {
+      out_.resize(int32_t(w), int32_t(h));
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+    out_.bounds = MakeRect(0, 0, int16_t(w), int16_t(h));
+    expected_ = std::size_t(w) * h * sizeof(uint32_t);
+    return true;
   }
-}
 
-// Whether data is gzip's: an SVG compressed so (.svgz) tells nobody what it
-// inflates to, and is not read.
-bool compressed(std::span<const uint8_t> bytes) { return bytes.size() >= 2 && bytes[0] == 0x1F && bytes[1] == 0x8B; }
-
-// Whether the frames of GIF data stay within the limits (they are decoded
-// while loading, announced to nobody).
-bool frames_within_limits(std::span<const uint8_t> bytes) {
-  if (!IsGif(bytes)) return true;
-  const GifFrames counted = CountGifFrames(bytes);
-  return counted.frames <= kMaxImagesPerFile && counted.pixels <= kMaxImagePixels;
-}
+  uint64_t declared_;
+  PixMap& out_;
+  uint32_t head_[3] = {};
+  std::size_t head_got_ = 0, expected_ = 0, got_ = 0;
+};
 
 }  // namespace
 
 bool DecodeImageBytes(std::span<const uint8_t> bytes, const char* type, PixMap& out) {
-  if (bytes.empty() || bytes.size() > kMaxImageFileSize || compressed(bytes) || !frames_within_limits(bytes))
-    return false;
-  GError* error = nullptr;
-  GdkPixbufLoader* loader = type ? gdk_pixbuf_loader_new_with_type(type, &error) : gdk_pixbuf_loader_new();
-  if (!loader) {
-    if (error) g_error_free(error);
-    return false;
-  }
-  std::unique_ptr<GdkPixbufLoader, void (*)(gpointer)> owner(loader, g_object_unref);
-  bool refused = false;
-  g_signal_connect(loader, "size-prepared", G_CALLBACK(on_size_prepared), &refused);
-  // The reader is chosen from the first bytes: they go in alone, a piece at
-  // a time, until it is known, so that the rest never reaches one of a
-  // format not read.
-  constexpr std::size_t kPiece = 512;
-  std::size_t fed = 0;
-  bool ok = true;
-  while (ok && !refused && fed < bytes.size() && !gdk_pixbuf_loader_get_format(loader)) {
-    const std::size_t n = std::min(kPiece, bytes.size() - fed);
-    ok = gdk_pixbuf_loader_write(loader, bytes.data() + fed, n, &error);
-    fed += n;
-  }
-  if (ok && !refused && fed < bytes.size()) {
-    if (announcing(gdk_pixbuf_loader_get_format(loader)))
-      ok = gdk_pixbuf_loader_write(loader, bytes.data() + fed, bytes.size() - fed, &error);
-    else
-      refused = true;
-  }
-  if (error) {
-    g_error_free(error);
-    error = nullptr;
-  }
-  // Closed whatever happened, so that the loader lets go of its data.
-  if (!gdk_pixbuf_loader_close(loader, &error)) ok = false;
-  if (error) g_error_free(error);
-  if (!ok || refused || !announcing(gdk_pixbuf_loader_get_format(loader))) return false;
-  GdkPixbuf* pb = gdk_pixbuf_loader_get_pixbuf(loader);
-  return pb && PixbufToPixMap(pb, out);
+  DeclaredImages declared;
+  if (!CheckImageBytes(bytes, declared)) return false;
+  const char* loader = PixbufFormatName(declared.format);
+  if (type && std::strcmp(type, loader) != 0) return false;
+  PixMap pixels;
+  DecodedAnswer answer(declared.pixels, pixels);
+  const HelperEnded ended =
+      RunHelperProgram(kDecoderProgram, {loader, std::to_string(declared.pixels)}, bytes, kImageReadSeconds,
+                       [&](std::span<const uint8_t> piece) { return answer.Take(piece); });
+  if (ended != HelperEnded::kDone || !answer.Whole()) return false;
+  out = std::move(pixels);
+  return true;
 }
 
 bool ReadImageFile(const std::string& path, std::vector<uint8_t>& out) {
@@ -169,7 +117,7 @@ OSErr GetGraphicsImporterForFile(const std::string& path, GraphicsImportComponen
     Rect frame;
     QDGetPictureBounds(ci->picture.get(), &frame);
     if (RectWidth(frame) < 0 || RectHeight(frame) < 0 ||
-        (!EmptyRect(frame) && !image_size_ok(RectWidth(frame), RectHeight(frame))))
+        (!EmptyRect(frame) && !ImageFileSizeWithinLimits(uint64_t(RectWidth(frame)), uint64_t(RectHeight(frame)))))
       return cantFindHandler;
     ci->bounds = MakeRect(0, 0, RectWidth(frame), RectHeight(frame));
   } else {

@@ -1,12 +1,13 @@
 // Still images read from files and drawn into ports ("graphics importers"):
 // the system's own picture files (a 512-byte header, then picture data of
-// picture_format.md) and the formats gdk-pixbuf decodes whose readers tell
-// an image's size before they make it (PNG, JPEG, GIF, BMP, TIFF, ICO, PNM,
-// TGA, SVG). Nothing in a file is trusted: a short or damaged file, or one
-// beyond the limits of every image reader (image_limits.h: its size, an
-// image's sides and pixels, the frames of an animation and their pixels),
-// finds no importer, and what its header declares is refused before it is
-// decoded.
+// picture_format.md) and the image files every reader takes
+// (host/image_files.h: PNG, JPEG, GIF, BMP, TIFF, ICO and CUR, PNM, TGA),
+// decoded by gdk-pixbuf in a process of its own (zolt-image-decoder), so
+// that a decoding that fails however badly costs only that process, under
+// the time bound and the work's interrupt. Nothing in a file is trusted: a
+// short or damaged file, or one beyond the bounds of every image reader
+// (image_limits.h), finds no importer, and what its header declares is
+// refused before it is decoded.
 #pragma once
 
 #include <cstdint>
@@ -43,10 +44,11 @@ void CloseComponent(GraphicsImportComponent ci);
 
 // The picture of a picture file's bytes, or null when they are not one.
 PicHandle PictureFromFileBytes(std::span<const uint8_t> bytes);
-// Decodes image bytes of a kind gdk-pixbuf knows ("jpeg", "png"; null: the
-// kind the bytes show) into pixels over white; false when they do not
-// decode whole, are of a kind not read, or declare more than the limits
-// allow (such an image is never allocated, nor its frames decoded).
+// Decodes image bytes of a format read ("jpeg", "png": that one only;
+// null: the format the bytes show) into pixels over white; false when they
+// do not decode whole, are of a format not read, declare more than the
+// bounds allow (such an image is never allocated, nor its frames decoded),
+// or the decoding takes longer than kImageReadSeconds or is interrupted.
 bool DecodeImageBytes(std::span<const uint8_t> bytes, const char* type, PixMap& out);
 // Reads a whole regular file of at most kMaxImageFileSize bytes (a larger
 // one is refused from its size); false when it cannot be read or is not a

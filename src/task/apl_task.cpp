@@ -12,6 +12,7 @@
 #include "host/host_services.h"
 #include "host/native_files.h"
 #include "host/preferences.h"
+#include "host/work_interrupt.h"
 #include "host/translate.h"
 #include "host/utf8.h"
 #include "host/ws_files.h"
@@ -238,9 +239,19 @@ bool APLTask::ResumeAPL() {
   return Resume();
 }
 
+bool APLTask::StopAsked() const {
+  return end_requested.load() != 0 || (interrupt_pending.load() > 0 && attention_enabled != 0);
+}
+
+void APLTask::RunCall(Call call) {
+  // Long work done for the task's request ends on the task's interrupt.
+  const WorkInterruptQuestion question([this] { return StopAsked(); });
+  (this->*call)();
+}
+
 void APLTask::Synchronize(Call call) {
   if (LThread::Current() != this || halves_in_place) {  // already on the main thread, or in place
-    (this->*call)();
+    RunCall(call);
     return;
   }
   pending_call = call;
@@ -278,7 +289,7 @@ bool APLTask::SpendTime() {
         const Call call = t->pending_call;
         t->pending_call = nullptr;
         t->in_call_ = true;
-        (t->*call)();
+        t->RunCall(call);
         t->in_call_ = false;
         t->Resume();
         busy = true;

@@ -155,6 +155,9 @@ class APLTask : public LThread {
   // where halves run in place or on the main thread itself); false when the
   // work threw (the exception stops there).
   bool RunOnMainThread(std::function<void()> work);
+  // Whether the user has interrupted the task (while interrupts are on) or
+  // the task is told to end: read without acting on it, from any thread.
+  bool StopAsked() const;
   int IsAwaitingInput() const { return awaiting_input; }
 
   // The main-thread halves.
@@ -366,6 +369,11 @@ class APLTask : public LThread {
   // The main thread took the line up itself (LineInEpilogue ran as the line
   // was handed over): the task does not hand it over again.
   bool epilogue_done_ = false;
+
+ private:
+  // Runs a main-thread half (or one in place) with the task's interrupt as
+  // the question of the work it does (host/work_interrupt.h).
+  void RunCall(Call call);
 };
 
 // The task whose interpreter runs in this process.

@@ -17,7 +17,7 @@
 #include "forms/metafile.h"
 #include "forms/picture.h"
 #include "forms/printers.h"
-#include "platform/gif_frames.h"
+#include "host/gif_frames.h"
 #include "platform/image_import.h"
 #include "platform/scrap.h"
 #include "support/bounded_child.h"
@@ -298,54 +298,10 @@ TEST_F(PicturesTest, DamagedPictureFilesNeverReadPastTheEnd) {
   EXPECT_GT(loaded, 0);
 }
 
-// Files of a few bytes that declare an image of width by height, in the
-// formats the picture reader takes besides PNG and GIF.
-std::string TiffDeclaring(uint32_t width, uint32_t height) {
-  // Little-endian; one strip of 8-bit grey said to hold every pixel.
-  auto le16 = [](std::string& s, uint32_t v) { s += {char(v), char(v >> 8)}; };
-  auto le32 = [&](std::string& s, uint32_t v) { le16(s, v & 0xFFFF), le16(s, v >> 16); };
-  std::string out = "II*";
-  out += '\0';
-  le32(out, 8);
-  const std::pair<uint16_t, uint32_t> tags[] = {{256, width}, {257, height}, {258, 8},      {259, 1},
-                                                {262, 1},     {273, 8 + 2 + 9 * 12 + 4},   {277, 1},
-                                                {278, height}, {279, width * height}};
-  le16(out, uint32_t(std::size(tags)));
-  for (auto [tag, value] : tags) {
-    le16(out, tag);
-    le16(out, 4);  // LONG
-    le32(out, 1);
-    le32(out, value);
-  }
-  le32(out, 0);
-  return out + std::string(64, '\0');
-}
-
-std::string BmpDeclaring(int32_t width, int32_t height) {
-  auto le32 = [](std::string& s, uint32_t v) { s += {char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
-  std::string out = "BM";
-  le32(out, 14 + 40 + 16);
-  le32(out, 0);
-  le32(out, 54);
-  le32(out, 40);
-  le32(out, uint32_t(width));
-  le32(out, uint32_t(height));
-  out += {1, 0, 24, 0};  // one plane, 24 bits
-  for (int i = 0; i < 6; ++i) le32(out, 0);
-  return out + std::string(16, '\0');
-}
-
-// The JPEG fixture with the size in its frame header replaced.
+// The JPEG fixture with its frame header's size replaced.
 std::string JpegDeclaring(uint16_t width, uint16_t height) {
   const std::vector<uint8_t> jpeg = FileBytes(FORMS_FIXTURES "/image.jpg");
-  std::string out(jpeg.begin(), jpeg.end());
-  const size_t sof = out.find("\xFF\xC0");
-  if (sof == std::string::npos) return out;
-  out[sof + 5] = char(height >> 8);
-  out[sof + 6] = char(height);
-  out[sof + 7] = char(width >> 8);
-  out[sof + 8] = char(width);
-  return out;
+  return jpeg_declaring(std::string(jpeg.begin(), jpeg.end()), width, height);
 }
 
 TEST_F(PicturesTest, DeclaredHugeImagesAndFloodsOfFramesAreRefusedBeforeTheyAreDecoded) {
@@ -364,8 +320,8 @@ TEST_F(PicturesTest, DeclaredHugeImagesAndFloodsOfFramesAreRefusedBeforeTheyAreD
       {"tall.gif", gif_declaring(2, 16385)},
       {"frames.gif", gif_of_frames(4000, 4000, 100000)},
       {"many.gif", gif_of_frames(8, 8, 1001)},
-      {"strip.tif", TiffDeclaring(9000, 9000)},
-      {"huge.bmp", BmpDeclaring(30000, 30000)},
+      {"strip.tif", tiff_declaring(9000, 9000)},
+      {"huge.bmp", bmp_declaring(30000, 30000)},
       {"huge.jpg", JpegDeclaring(30000, 30000)},
       {"huge.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"30000\" height=\"30000\">"
                    "<rect width=\"10\" height=\"10\"/></svg>"},

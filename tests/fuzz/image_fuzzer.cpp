@@ -1,12 +1,12 @@
 // libFuzzer target for the readers of image data from outside: the image
 // control's JPEG marker walk and frame header, the PICT byte-order test, and
 // the conversion of JPEG and PNG data into pictures (decoded only when the
-// header's size is sound); the picture reader of the drawing commands (GIF
-// frames counted, sizes announced before anything is decoded); the measure
-// of compressed PNG chunks; and the Image object's road through the image
-// library, the input written as a file and read with its header checked
-// first: an image read lies within the limits, and the library leaves
-// nothing in its temporary folder. Each answers a result, never touching
+// header's size is sound); the one road in of image files (formats, headers,
+// GIF frames, the measure of compressed PNG chunks) and the decoding
+// process's work on what it lets through (sizes announced before anything
+// is decoded); and the Image object's road through the image library, the
+// input written as a file: an image read lies within the bounds, and the
+// library leaves nothing in its temporary folder. Each answers a result, never touching
 // memory outside the bytes it was given. Scratch files lie in a folder made
 // under TMPDIR, removed at the end.
 #include <stdlib.h>
@@ -22,9 +22,11 @@
 
 #include "forms/image.h"
 #include "host/image_magick.h"
+#include "host/image_files.h"
 #include "host/png_chunks.h"
-#include "platform/gif_frames.h"
+#include "host/gif_frames.h"
 #include "platform/image_import.h"
+#include "platform/pixbuf_decode.h"
 #include "platform/picture.h"
 
 namespace {
@@ -58,7 +60,7 @@ void read_with_library(const uint8_t* data, size_t size) {
   const Routines* m = Load(message);
   if (!m) return;  // no library here: nothing to try
   // The first byte chooses the format hint the name gives.
-  static const char* const kNames[] = {"in.png", "in.gif", "in.jpg", "in.bmp", "in", "in.ico", "in.xpm", "in.tif"};
+  static const char* const kNames[] = {"in.png", "in.gif", "in.jpg", "in.bmp", "in", "in.ico", "in.tga", "in.tif"};
   const std::string path = folder + "/" + kNames[size ? data[0] % 8 : 0];
   {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -73,10 +75,10 @@ void read_with_library(const uint8_t* data, size_t size) {
     for (size_t i = 0; i < n; ++i) {
       m->MagickSetIteratorIndex(wand, ssize_t(i));
       const uint64_t w = m->MagickGetImageWidth(wand), h = m->MagickGetImageHeight(wand);
-      if (w > kMaxImageSide || h > kMaxImageSide) std::abort();
+      if (!ImageFileSizeWithinLimits(w, h)) std::abort();
       pixels += w * h;
     }
-    if (pixels > kMaxImagePixels) std::abort();
+    if (pixels > kMaxImageFilePixels) std::abort();
   }
   m->DestroyMagickWand(wand);
   std::filesystem::remove(path);
@@ -103,10 +105,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::span<const uint8_t> input(data, size);
   CompressedChunksWithinBound(input, std::size_t(1) << 16);
   CountGifFrames(input);
-  PixMap pixels;
-  if (DecodeImageBytes(input, nullptr, pixels) &&
-      (pixels.width <= 0 || pixels.height <= 0 || uint64_t(pixels.width) * uint64_t(pixels.height) > kMaxImagePixels))
-    std::abort();
+  // The one road in, then the decoding process's own work done here (the
+  // process runs the same code): an image decoded lies within the bounds
+  // and what the headers declared.
+  DeclaredImages declared;
+  if (CheckImageBytes(input, declared)) {
+    if (!ImageFileContentWithinLimits(declared.images, declared.pixels)) std::abort();
+    uint64_t rows = 0, width = 0, height = 0;
+    const bool decoded = DecodeWithPixbuf(
+        input, PixbufFormatName(declared.format), declared.pixels,
+        [&](uint32_t w, uint32_t h) {
+          width = w;
+          height = h;
+          return true;
+        },
+        [&](std::span<const uint32_t> row) { return row.size() == width && ++rows <= height; });
+    if (decoded && (rows != height || !ImageFileSizeWithinLimits(width, height) || width * height > declared.pixels))
+      std::abort();
+  }
   read_with_library(data, size);
   return 0;
 }

@@ -13,15 +13,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "host/image_files.h"
 #include "host/image_magick.h"
 #include "host/png_chunks.h"
 #include "host/regular_file.h"
@@ -249,39 +252,39 @@ TEST_F(ImageMagick, NamesTheLibraryWouldInterpretTouchNothing) {
   EXPECT_EQ(errno, EISDIR);
 }
 
-// Files of the common raster formats (each as the library's own reader
-// takes it) and of others that the library would hand to another program,
-// interpret as commands, or never finish.
+// Files of the formats read (each told to the library's own reader) and of
+// others that the library would hand to another program, interpret as
+// commands, or never finish, or that only one of the decoders reads: all
+// refused, whatever their names say.
 struct FormatCase {
   const char* name;
   std::string bytes;
-  const char* format;  // what the bytes are taken for
-  bool read;
+  const char* format;  // the reader the library is told to take, "" for none
 };
 std::vector<FormatCase> format_cases(const std::string& png) {
   std::ifstream in(png, std::ios::binary);
   const std::string good((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   using namespace std::string_literals;
   return {
-      {"good.png", good, "PNG", true},
+      {"good.png", good, "PNG"},
       // The content decides, whatever the name says.
-      {"named.gif", good, "PNG", true},
-      {"dot.ppm", "P6\n1 1\n255\n\x10\x20\x30"s, "PPM", true},
-      {"dot.xpm", "/* XPM */\nstatic char *x[] = {\"1 1 1 1\", \"a c #102030\", \"a\"};\n"s, "XPM", true},
+      {"named.gif", good, "PNG"},
+      {"dot.ppm", "P6\n1 1\n255\n\x10\x20\x30"s, "PNM"},
       {"dot.gif", "GIF89a\x01\x00\x01\x00\x80\x00\x00\x10\x20\x30\xff\xff\xff,\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00;"s,
-       "GIF", true},
+       "GIF"},
+      // Read by one decoder only.
+      {"dot.xpm", "/* XPM */\nstatic char *x[] = {\"1 1 1 1\", \"a c #102030\", \"a\"};\n"s, ""},
+      {"dot.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1\" height=\"1\"/>"s, ""},
       // PCL, which the library hands to a program that is not there, and
       // then waits on itself for ever.
-      {"printer.bmp", "\x1b" "E\x1b\x00\x02\xff~\x00" "0\x9f\x02\x00 `\x00\x00"s + std::string(112, '\0'), "PCL", false},
-      {"page.png", "%!PS-Adobe-3.0\n%%BoundingBox: 0 0 10 10\nshowpage\n"s, "PS", false},
-      {"doc.jpg", "%PDF-1.4\n%\xe2\xe3\xcf\xd3\n"s, "PDF", false},
+      {"printer.bmp", "\x1b" "E\x1b\x00\x02\xff~\x00" "0\x9f\x02\x00 `\x00\x00"s + std::string(112, '\0'), ""},
+      {"page.png", "%!PS-Adobe-3.0\n%%BoundingBox: 0 0 10 10\nshowpage\n"s, ""},
+      {"doc.jpg", "%PDF-1.4\n%\xe2\xe3\xcf\xd3\n"s, ""},
       // Vector and script formats that name other files to read or write.
-      {"draw.mvg", "push graphic-context\nviewbox 0 0 1 1\nimage over 0,0 1,1 '/etc/hostname'\npop graphic-context\n"s,
-       "MVG", false},
-      // A script is taken for SVG by its start: refused either way.
-      {"script.msl", "<?xml version=\"1.0\"?><image><read filename=\"/etc/hostname\"/></image>\n"s, "SVG", false},
-      {"words.txt", "any text at all\n"s, "TXT", false},
-      {"nothing", "not an image\n"s, "", false},
+      {"draw.mvg", "push graphic-context\nviewbox 0 0 1 1\nimage over 0,0 1,1 '/etc/hostname'\npop graphic-context\n"s, ""},
+      {"script.msl", "<?xml version=\"1.0\"?><image><read filename=\"/etc/hostname\"/></image>\n"s, ""},
+      {"words.txt", "any text at all\n"s, ""},
+      {"nothing", "not an image\n"s, ""},
   };
 }
 
@@ -320,22 +323,22 @@ TEST_F(ImageMagick, DamagedFilesAreRefusedWithoutHarm) {
   }
 }
 
-TEST_F(ImageMagick, OnlyTheCommonRasterFormatsAreRead) {
+TEST_F(ImageMagick, OnlyTheFormatsOfTheOneListAreRead) {
   const std::string png = tmp.file("source.png");
   write_png(png, 2, 3);
   for (const FormatCase& c : format_cases(png)) {
     const auto* data = reinterpret_cast<const uint8_t*>(c.bytes.data());
-    EXPECT_EQ(FormatOfBytes(*m, std::span<const uint8_t>(data, c.bytes.size()), c.name), c.format) << c.name;
-    EXPECT_EQ(ReadableFormat(c.format), c.read) << c.name;
+    EXPECT_STREQ(MagickFormatName(ImageFormatOfBytes(std::span<const uint8_t>(data, c.bytes.size()))), c.format)
+        << c.name;
+    const bool read = *c.format != '\0';
     const std::string path = tmp.file(c.name);
     std::ofstream(path, std::ios::binary) << c.bytes;
     // In a child with a minute's bound: a read that never ends fails.
     const int result = test::run_bounded([&] {
       MagickWand* w = NewWand(*m);
       errno = 0;
-      const bool read = ReadImageFile(*m, w, path);
-      if (read != c.read) return 1;
-      if (read) return m->MagickGetNumberImages(w) == 1 ? 0 : 2;
+      if (ReadImageFile(*m, w, path) != read) return 1;
+      if (read) return m->MagickGetNumberImages(w) == 1 && ImageFormat(*m, w) == c.format ? 0 : 2;
       return errno == EINVAL && m->MagickGetNumberImages(w) == 0 ? 0 : 3;
     });
     EXPECT_EQ(result, 0) << c.name;
@@ -621,54 +624,78 @@ TEST_F(ImageMagick, ChunksDeclaringMoreThanTheFileHoldsAreRefused) {
   expect_refused_for_size("huge-chunk.png", huge);
 }
 
-TEST_F(ImageMagick, SavesInFormatsTheLibraryDoesNotWriteKeepTheFileAndMakeNoOthers) {
+TEST_F(ImageMagick, ASaveWritesAnImageOfItsFormatOrKeepsTheOldFileAndMakesNoOthers) {
+  // What the library writes depends on the coders installed (Debian's
+  // extra coders write EXR, and have an SVG writer that puts nothing into
+  // the stream): the promise is tested, not the set. Always written:
   EXPECT_TRUE(WritableFormat(*m, "PNG"));
   EXPECT_TRUE(WritableFormat(*m, "JPG"));
   EXPECT_TRUE(WritableFormat(*m, "TIF"));
   EXPECT_TRUE(WritableFormat(*m, "MIFF"));
-  // Unknown, read only, taken only by a prefix, or whose writer cannot be
-  // called (a module built against another version ends the process).
-  for (const char* format : {"", "SVG", "XYZ", "AVI", "CAPTION", "DNG", "NULL", "HISTOGRAM", "VID", "MVG", "X", "MAT"})
-    EXPECT_FALSE(WritableFormat(*m, format)) << format;
-  // Saves to such names, run from the folder (names relative to it) in a
-  // child, so that a writer that ends the process fails the test: each old
-  // file stays as it was, mode included, no new one is made, and nothing
-  // else appears there or in the library's folder (the library wrote MIFF
-  // over them, or a video's frames, and left an empty image.EXT of its own).
+  // Never: unknown, taken only by an explicit prefix, or a video (made
+  // through another program).
+  const char* const never[] = {"", "XYZ", "NULL", "HISTOGRAM", "VID", "CAPTION", "LABEL", "AVI", "MPEG", "MOV", "MP4"};
+  for (const char* format : never) EXPECT_FALSE(WritableFormat(*m, format)) << format;
+  // Saves to such names and others, run from the folder (names relative to
+  // it) in a child, so that a writer that ends the process fails the test.
+  // For each: the save is refused (EINVAL), the old file kept as it was,
+  // mode included, and no new one made; or the file holds an image of that
+  // format, as the library reads it back. Nothing else appears there or in
+  // the library's folder (the library wrote MIFF over such files, or a
+  // video's frames, and left an empty image.EXT of its own).
   const std::string folder = tmp.file("saves");
   fs::create_directory(folder);
   const char* const extensions[] = {"svg", "svgz", "mvg",  "msl", "null", "xyz",  "histogram", "caption",
                                     "label", "vid", "mpeg", "avi", "gifv", "dng",  "url",       "braille",
                                     "exr", "xcf", "mov",   "mp4", "mat",  "x"};
+  const auto old_mode = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
   for (const char* ext : extensions) {
     const std::string old = folder + "/y." + ext;
     std::ofstream(old) << "old";
-    fs::permissions(old, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    fs::permissions(old, old_mode);
   }
   const std::vector<uint32_t> words(4, PackPixel(9, 8, 7));
   ASSERT_TRUE(ConstitutePixelWords(*m, wand, 2, 2, words));
   const int result = test::run_bounded([&] {
     fs::current_path(folder);
-    int refused = 0;
-    for (const char* ext : extensions) {
-      errno = 0;
-      if (!WriteImageFile(*m, wand, std::string("y.") + ext) && errno == EINVAL) ++refused;
-      if (!WriteImageFile(*m, wand, std::string("new.") + ext)) ++refused;
-    }
-    return refused == int(2 * std::size(extensions)) ? 0 : 1;
+    for (const char* ext : extensions)
+      for (const std::string name : {"y.", "new."}) {
+        errno = 0;
+        if (!WriteImageFile(*m, wand, name + ext) && errno != EINVAL) return 1;
+      }
+    return 0;
   });
   EXPECT_EQ(result, 0);
-  std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
-  EXPECT_EQ(names.size(), std::size(extensions));
+  auto contents = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  std::set<std::string> expected;
   for (const char* ext : extensions) {
-    const std::string old = folder + "/y." + ext;
-    std::ifstream in(old);
-    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), "old") << ext;
-    EXPECT_EQ(fs::status(old).permissions() & fs::perms::all,
-              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read)
-        << ext;
+    const std::string old = folder + "/y." + ext, made = folder + "/new." + ext;
+    expected.insert(std::string("y.") + ext);
+    if (contents(old) == "old") {
+      EXPECT_EQ(fs::status(old).permissions() & fs::perms::all, old_mode) << ext;
+      EXPECT_FALSE(fs::exists(made)) << ext;
+      continue;
+    }
+    // Written: both names hold an image the library reads as that format.
+    std::string format = ext;
+    for (char& c : format) c = char(std::toupper(static_cast<unsigned char>(c)));
+    EXPECT_TRUE(std::find(std::begin(never), std::end(never), format) == std::end(never)) << ext;
+    expected.insert(std::string("new.") + ext);
+    for (const std::string& path : {old, made}) {
+      const std::string bytes = contents(path);
+      MagickWand* back = NewWand(*m);
+      m->MagickSetFilename(back, (format + ":image").c_str());
+      EXPECT_TRUE(m->MagickReadImageBlob(back, bytes.data(), bytes.size())) << path;
+      EXPECT_EQ(ImageFormat(*m, back), format) << path;
+      m->DestroyMagickWand(back);
+    }
   }
+  std::set<std::string> names;
+  for (const auto& e : fs::directory_iterator(folder)) names.insert(e.path().filename().string());
+  EXPECT_EQ(names, expected);
   if (!TemporaryFolder().empty()) {
     EXPECT_TRUE(fs::is_empty(TemporaryFolder()));
   }

@@ -1,10 +1,12 @@
 // Image files of a few bytes that declare huge images, for the tests and the
 // fuzz target of image reading: a PNG whose header announces any width and
 // height (66 bytes, one compressed byte of pixel data), and a GIF whose
-// screen and one image announce any size up to 65535 by 65535; a PNG of one
-// pixel whose compressed text or colour profile inflates to any size (a
-// megabyte for a gigabyte), a GIF of many frames, and sparse files of any
-// size behind a header.
+// screen and one image announce any size up to 65535 by 65535; BMP, TIFF,
+// TGA, PNM and icon headers and a JPEG's frame header declaring any size; a
+// PNG of one pixel whose compressed text or colour profile inflates to any
+// size (a megabyte for a gigabyte), a PNG of many compressed text chunks, a
+// GIF of many frames, an SVG whose entity grows to gigabytes, and sparse
+// files of any size behind a header.
 #pragma once
 
 #include <fcntl.h>
@@ -14,6 +16,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zolt::test {
@@ -61,6 +64,102 @@ inline std::string gif_declaring(uint16_t width, uint16_t height) {
   out += std::string("\x02\x02\x44\x01\x00", 5);  // LZW code size 2, one block, end
   out += ";";
   return out;
+}
+
+inline void put_le16(std::string& out, uint32_t v) { out += {char(v), char(v >> 8)}; }
+inline void put_le32(std::string& out, uint32_t v) {
+  put_le16(out, v & 0xFFFF);
+  put_le16(out, v >> 16);
+}
+
+// A TIFF (little-endian) of `pages` directories, each declaring width by
+// height of 8-bit grey in one strip said to hold every pixel, with no
+// pixels.
+inline std::string tiff_declaring(uint32_t width, uint32_t height, uint32_t pages = 1) {
+  std::string out("II*\0", 4);
+  put_le32(out, 8);
+  constexpr uint32_t kEntries = 9, kDirectory = 2 + kEntries * 12 + 4;
+  for (uint32_t page = 0; page < pages; ++page) {
+    const uint32_t at = 8 + page * kDirectory;
+    const std::pair<uint16_t, uint32_t> tags[kEntries] = {
+        {256, width}, {257, height}, {258, 8}, {259, 1}, {262, 1}, {273, 8 + pages * kDirectory},
+        {277, 1},     {278, height}, {279, width * height}};
+    put_le16(out, kEntries);
+    for (auto [tag, value] : tags) {
+      put_le16(out, tag);
+      put_le16(out, 4);  // LONG
+      put_le32(out, 1);
+      put_le32(out, value);
+    }
+    put_le32(out, page + 1 < pages ? at + kDirectory : 0);
+  }
+  return out + std::string(64, '\0');
+}
+
+// A BMP (24 bits, an information header of 40 bytes) declaring width by
+// height, with 16 bytes of pixels.
+inline std::string bmp_declaring(int32_t width, int32_t height) {
+  std::string out = "BM";
+  put_le32(out, 14 + 40 + 16);
+  put_le32(out, 0);
+  put_le32(out, 54);
+  put_le32(out, 40);
+  put_le32(out, uint32_t(width));
+  put_le32(out, uint32_t(height));
+  out += {1, 0, 24, 0};  // one plane, 24 bits
+  for (int i = 0; i < 6; ++i) put_le32(out, 0);
+  return out + std::string(16, '\0');
+}
+
+// A true-colour TGA of width by height with a few bytes of pixels.
+inline std::string tga_declaring(uint16_t width, uint16_t height) {
+  std::string out("\0\0\x02\0\0\0\0\0\0\0\0\0", 12);
+  put_le16(out, width);
+  put_le16(out, height);
+  out += {24, 0x20};  // 24 bits, top first
+  return out + std::string(30, '\0');
+}
+
+// A binary PPM header declaring width by height with a few bytes of pixels.
+inline std::string ppm_declaring(uint32_t width, uint32_t height) {
+  return "P6\n# made\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n" + std::string(30, '\0');
+}
+
+// A JPEG with the size of its frame header replaced (the JPEG as it is
+// when it has none).
+inline std::string jpeg_declaring(std::string jpeg, uint16_t width, uint16_t height) {
+  const size_t sof = jpeg.find("\xFF\xC0");
+  if (sof == std::string::npos) return jpeg;
+  jpeg[sof + 5] = char(height >> 8);
+  jpeg[sof + 6] = char(height);
+  jpeg[sof + 7] = char(width >> 8);
+  jpeg[sof + 8] = char(width);
+  return jpeg;
+}
+
+// An icon file whose `count` icons each hold `image` (a PNG or BMP
+// information header and what follows), all at the same place.
+inline std::string icon_holding(const std::string& image, uint32_t count = 1) {
+  std::string out("\0\0\1\0", 4);
+  put_le16(out, count);
+  const uint32_t at = 6 + 16 * count;
+  for (uint32_t i = 0; i < count; ++i) {
+    out += std::string("\x10\x10\0\0\1\0\x20\0", 8);
+    put_le32(out, uint32_t(image.size()));
+    put_le32(out, at);
+  }
+  return out + image;
+}
+
+// An SVG whose one entity of `length` letters is referred to `references`
+// times in a text: a file of (length + 4 × references) bytes that a reader
+// expanding entities makes into length × references letters.
+inline std::string svg_entity_bomb(size_t length, size_t references) {
+  std::string out = "<?xml version=\"1.0\"?>\n<!DOCTYPE svg [<!ENTITY a \"" + std::string(length, 'A') + "\">]>\n";
+  out += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100\" height=\"100\"><text x=\"0\" y=\"10\">";
+  out.reserve(out.size() + references * 3 + 32);
+  for (size_t i = 0; i < references; ++i) out += "&a;";
+  return out + "</text></svg>\n";
 }
 
 // `head` then `zeros` zero bytes, deflated (zlib format) without ever
@@ -119,6 +218,20 @@ inline std::string png_with_compressed_chunk(const std::string& type, uint64_t i
   std::string chunk;
   png_chunk(chunk, type, data);
   return out.insert(idat, chunk);
+}
+
+// A PNG of one pixel with `chunks` zTXt chunks, each inflating to `each`
+// bytes of text.
+inline std::string png_with_text_chunks(uint32_t chunks, uint64_t each) {
+  std::string out = png_with_compressed_chunk("zTXt", each);
+  const size_t first = out.find("zTXt") - 4;
+  const uint32_t length = uint32_t(uint8_t(out[first])) << 24 | uint32_t(uint8_t(out[first + 1])) << 16 |
+                          uint32_t(uint8_t(out[first + 2])) << 8 | uint8_t(out[first + 3]);
+  const std::string chunk = out.substr(first, 12 + length);
+  std::string more;
+  more.reserve(chunk.size() * chunks);
+  for (uint32_t i = 1; i < chunks; ++i) more += chunk;
+  return out.insert(first, more);
 }
 
 // A GIF of `frames` frames of width by height (each a few bytes of data,

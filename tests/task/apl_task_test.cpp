@@ -14,6 +14,7 @@
 #include "host/translate.h"
 #include "interp/sysfn/unicode_table.h"
 #include "host/utf8.h"
+#include "host/work_interrupt.h"
 #include "task/apl_task.h"
 #include "interp/workspace/task_header.h"
 #include "task/task_entry.h"
@@ -171,6 +172,36 @@ TEST(TaskObject, SynchronizeRunsTheCallOnTheMainThreadAndReturnsItsResult) {
   ASSERT_EQ(t.threads.size(), 3u);
   for (std::thread::id id : t.threads) EXPECT_EQ(id, std::this_thread::get_id());
   EXPECT_EQ(t.results, (std::vector<int>{41, 42, 43}));
+}
+
+// A task whose handed calls ask whether their work is interrupted, on the
+// main thread and in place.
+struct Asking : APLTask {
+  void Run() override {
+    for (int pending : {0, 1}) {
+      interrupt_pending.store(pending);
+      Synchronize(static_cast<Call>(&Asking::OnMain));
+    }
+    halves_in_place = true;
+    Synchronize(static_cast<Call>(&Asking::OnMain));
+    attention_enabled = 0;
+    Synchronize(static_cast<Call>(&Asking::OnMain));
+    end_requested.store(1);
+    Synchronize(static_cast<Call>(&Asking::OnMain));
+    interrupt_pending.store(0);
+  }
+  void OnMain() { answers.push_back(WorkInterrupted()); }
+  std::vector<bool> answers;
+};
+
+TEST(TaskObject, WorkDoneForATaskEndsOnItsInterrupt) {
+  Asking t;
+  t.Resume();
+  while (t.GetState() != LThread::kFinished) APLTask::SpendTime();
+  // No interrupt, an interrupt, one in place; none while interrupts are
+  // off; the end of the task.
+  EXPECT_EQ(t.answers, (std::vector<bool>{false, true, true, false, true}));
+  EXPECT_FALSE(WorkInterrupted());  // nothing left installed
 }
 
 TEST(TaskObject, TheEntryPointsAnswerTheirDefaultsOnTheMainThread) {

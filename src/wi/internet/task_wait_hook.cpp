@@ -20,10 +20,7 @@ void TaskWaitHook::Blocking(const std::function<void()>& wait) {
   wait();
 }
 
-bool TaskInterrupted(const APLTask* t) {
-  if (!t) return false;
-  return t->end_requested.load() != 0 || (t->interrupt_pending.load() > 0 && t->attention_enabled != 0);
-}
+bool TaskInterrupted(const APLTask* t) { return t && t->StopAsked(); }
 
 bool TaskWaitHook::Interrupted() { return TaskInterrupted(entry::find_my_task()); }
 

@@ -3,11 +3,14 @@
 // brushes, fonts, text, lines, polygons, rectangles, circles, arcs and
 // chords.
 #include <cmath>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "platform/scrap.h"
 #include "support/hostile_images.h"
 #include "support/tempdir.h"
+#include "support/watched_child.h"
 
 #include "wi/wikit.h"
 
@@ -331,6 +334,49 @@ TEST_F(DrawTest, PictureAndPatternFilesThatCannotBeShownDrawNothing) {
     EXPECT_GT(p.count(kRed), 0) << file;
     EXPECT_EQ(p.count(kRed) + p.count(kWhite), 60 * 80) << file;
     w->DeleteYourself();
+  }
+}
+
+TEST_F(DrawTest, HostilePictureAndPatternFilesAreRefusedWithinBounds) {
+  // Files that took gigabytes and minutes, or ended the whole session: an
+  // SVG whose entity of 100,000 letters is named 50,000 times (GLib's
+  // allocator aborted the process), one text of 30,000 letters, headers of
+  // 66 bytes and so declaring 8192 by 8192 pixels in each format read, and
+  // 520 compressed text chunks. Each is drawn as a picture and as a brush's
+  // pattern in a watched child (so that an abort fails the test, not the
+  // suite): nothing drawn, the request answered, memory far below the
+  // fault, within the child's minute.
+  TempDir dir;
+  std::ifstream in(std::string(TEST_FIXTURES) + "/image.jpg", std::ios::binary);
+  const std::string jpeg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::pair<const char*, std::string> files[] = {
+      {"entities.svg", svg_entity_bomb(100000, 50000)},
+      {"text.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100\" height=\"100\"><text y=\"10\">" +
+                       std::string(30000, 'W') + "</text></svg>"},
+      {"rgba.png", png_declaring(8192, 8192, true)},
+      {"bomb.bmp", bmp_declaring(8192, 8192)},
+      {"bomb.gif", gif_declaring(8192, 8192)},
+      {"bomb.jpg", jpeg_declaring(jpeg, 8192, 8192)},
+      {"bomb.tif", tiff_declaring(8192, 8192)},
+      {"bomb.tga", tga_declaring(8192, 8192)},
+      {"texts.png", png_with_text_chunks(520, uint64_t(1) << 20)},
+  };
+  int n = 0;
+  for (const auto& [name, bytes] : files) {
+    const std::string path = dir.file(name);
+    std::ofstream(path, std::ios::binary) << bytes;
+    const std::string temporaries = dir.file(std::string("temp-") + name);
+    std::filesystem::create_directory(temporaries);
+    const Watched w = run_watched(temporaries, {temporaries}, [&] {
+      QwiWindow* win = window("H" + std::to_string(++n), 60, 80);
+      if (draw(win, Cmd("picture", {text(path)})) != 0) return 1;
+      if (draw(win, Cmd("brush", {I(-2), text(path)})) != 0) return 2;
+      if (draw(win, Cmd("pen", {I(0)})) != 0 || draw(win, Cmd("rect", {I(0), I(0), I(20), I(20)})) != 0) return 3;
+      return pixels(win).ink()[0] == -1 ? 0 : 4;
+    });
+    EXPECT_EQ(w.result, 0) << name;
+    EXPECT_LT(w.peak_memory, 100u << 20) << name;
+    EXPECT_LT(w.peak_folders, 64u << 10) << name;
   }
 }
 

@@ -1,8 +1,9 @@
 // GIF blocks walked: the screen descriptor and its colour table, then
 // extensions ('!', a label and data blocks), images (',', a descriptor, a
 // colour table, the code size and data blocks) and the trailer (';').
-#include "platform/gif_frames.h"
+#include "host/gif_frames.h"
 
+#include <algorithm>
 #include <cstddef>
 
 namespace zolt {
@@ -45,7 +46,9 @@ GifFrames CountGifFrames(std::span<const uint8_t> b) {
     } else if (c == ',') {
       if (at + 9 > b.size()) break;
       ++counted.frames;
-      counted.pixels += uint64_t(le16(&b[at + 4])) * le16(&b[at + 6]);
+      const uint64_t w = le16(&b[at + 4]), h = le16(&b[at + 6]);
+      counted.pixels += w * h;
+      counted.largest_side = std::max({counted.largest_side, w, h});
       at += 9 + colour_table(b[at + 8]);
       at = past_blocks(b, at + 1);  // the code size, then the data
     }

@@ -1,0 +1,158 @@
+// A helper program started with posix_spawn (no shell, nothing of this
+// process's state but its environment), fed from a sealed memory file and
+// read through a pipe in slices, each slice asking the time and the
+// interrupt.
+#include "host/helper_process.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+
+#include "host/host_utils.h"
+#include "host/owned_fd.h"
+#include "host/work_interrupt.h"
+
+extern char** environ;
+
+namespace zolt {
+
+namespace {
+
+std::atomic<int> gTimeLimitMs{-1};
+
+// The slice between two looks at the time and the interrupt.
+constexpr int kSliceMs = 25;
+
+int64_t now_ms() {
+  timespec t{};
+  ::clock_gettime(CLOCK_MONOTONIC, &t);
+  return int64_t(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+// A memory file holding the bytes, sealed so that nothing changes them
+// (nor their size) once written; -1 on failure.
+int sealed_memory_file(std::span<const uint8_t> bytes) {
+  OwnedFd f(::memfd_create("zolt-helper-input", MFD_CLOEXEC | MFD_ALLOW_SEALING));
+  if (f.fd < 0) return -1;
+  for (std::size_t done = 0; done < bytes.size();) {
+    const ssize_t n = ::write(f.fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return -1;
+    done += std::size_t(n);
+  }
+  if (::lseek(f.fd, 0, SEEK_SET) != 0 ||
+      ::fcntl(f.fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) != 0)
+    return -1;
+  return f.release();
+}
+
+// The child ended, waited for; whether it ended with status 0.
+bool reap(pid_t pid, bool kill_first) {
+  if (kill_first) ::kill(pid, SIGKILL);
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0)
+    if (errno != EINTR) return false;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+pid_t spawn(const std::string& path, const std::vector<std::string>& args, int input, int output) {
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(path.c_str()));
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawnattr_t attr;
+  if (posix_spawn_file_actions_init(&actions) != 0) return -1;
+  if (posix_spawnattr_init(&attr) != 0) {
+    posix_spawn_file_actions_destroy(&actions);
+    return -1;
+  }
+  posix_spawn_file_actions_adddup2(&actions, input, 0);
+  posix_spawn_file_actions_adddup2(&actions, output, 1);
+  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+  // Every signal as a new program has it, and a process group of its own.
+  sigset_t none, all;
+  sigemptyset(&none);
+  sigfillset(&all);
+  posix_spawnattr_setsigmask(&attr, &none);
+  posix_spawnattr_setsigdefault(&attr, &all);
+  posix_spawnattr_setpgroup(&attr, 0);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
+  pid_t pid = -1;
+  if (posix_spawn(&pid, path.c_str(), &actions, &attr, argv.data(), environ) != 0) pid = -1;
+  posix_spawnattr_destroy(&attr);
+  posix_spawn_file_actions_destroy(&actions);
+  return pid;
+}
+
+}  // namespace
+
+std::string HelperProgramPath(const std::string& name) { return get_apl_path("lib/zolt", name); }
+
+void SetHelperTimeLimitForTests(int milliseconds) { gTimeLimitMs = milliseconds; }
+
+HelperEnded RunHelperProgram(const std::string& name, const std::vector<std::string>& args,
+                             std::span<const uint8_t> input, int seconds, const HelperAnswer& answer) {
+  OwnedFd in(sealed_memory_file(input));
+  int ends[2];
+  if (in.fd < 0 || ::pipe2(ends, O_CLOEXEC) != 0) return HelperEnded::kFailed;
+  OwnedFd out(ends[0]), child_out(ends[1]);
+  if (::fcntl(out.fd, F_SETFL, O_NONBLOCK) != 0) return HelperEnded::kFailed;
+  const std::string path = name.find('/') == std::string::npos ? HelperProgramPath(name) : name;
+  const pid_t pid = spawn(path, args, in.fd, child_out.fd);
+  in.reset();
+  child_out.reset();
+  if (pid < 0) return HelperEnded::kFailed;
+
+  const int ms = gTimeLimitMs.load();
+  const int64_t deadline = now_ms() + (ms >= 0 ? ms : int64_t(seconds) * 1000);
+  uint8_t piece[65536];
+  for (;;) {
+    if (WorkInterrupted()) {
+      reap(pid, true);
+      return HelperEnded::kInterrupted;
+    }
+    const int64_t left = deadline - now_ms();
+    if (left <= 0) {
+      reap(pid, true);
+      return HelperEnded::kTimedOut;
+    }
+    pollfd p{out.fd, POLLIN, 0};
+    const int ready = ::poll(&p, 1, int(std::min<int64_t>(left, kSliceMs)));
+    if (ready < 0 && errno != EINTR) break;
+    if (ready <= 0) continue;
+    const ssize_t n = ::read(out.fd, piece, sizeof piece);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (n <= 0) {
+      // The end of the answer: the program has closed its output, at its
+      // end. One that lingers past the deadline is ended.
+      for (;;) {
+        int status = 0;
+        const pid_t done = ::waitpid(pid, &status, WNOHANG);
+        if (done == pid)
+          return n == 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0 ? HelperEnded::kDone : HelperEnded::kFailed;
+        if (done < 0 && errno != EINTR) return HelperEnded::kFailed;
+        if (WorkInterrupted() || now_ms() >= deadline) {
+          const bool interrupted = WorkInterrupted();
+          reap(pid, true);
+          return interrupted ? HelperEnded::kInterrupted : HelperEnded::kTimedOut;
+        }
+        ::poll(nullptr, 0, 5);
+      }
+    }
+    if (!answer(std::span<const uint8_t>(piece, std::size_t(n)))) break;
+  }
+  reap(pid, true);
+  return HelperEnded::kFailed;
+}
+
+}  // namespace zolt

@@ -1,0 +1,42 @@
+// Work done in one of the system's own helper programs (<root>/lib/zolt/
+// NAME) rather than in the process: for libraries that end the whole process
+// when an allocation fails (GLib aborts) or cannot be stopped once started.
+// The program reads its input from a sealed memory file (its standard
+// input), writes its answer to a pipe (its standard output) and is ended
+// when its time is up, when the work is interrupted (work_interrupt.h) or
+// when its answer grows past what the caller takes; it runs in a process
+// group of its own, so that a terminal's Ctrl-C reaches only this process,
+// which decides.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace zolt {
+
+enum class HelperEnded {
+  kDone,         // the program ended with status 0 and its answer was taken whole
+  kFailed,       // it could not be started, ended otherwise, or its answer was refused
+  kTimedOut,     // its time was up
+  kInterrupted,  // the work was interrupted
+};
+
+// Takes the next piece of the answer; false refuses the answer (the program
+// is then ended).
+using HelperAnswer = std::function<bool(std::span<const uint8_t>)>;
+
+// The program's path: <root>/lib/zolt/NAME.
+std::string HelperProgramPath(const std::string& name);
+
+// Runs the helper `name` (a path when it holds a '/') with the arguments, `input` as its standard input,
+// its standard output given to `answer` piece by piece, for at most
+// `seconds` (tests may lower the bound: SetHelperTimeLimitForTests,
+// milliseconds, negative for the caller's).
+HelperEnded RunHelperProgram(const std::string& name, const std::vector<std::string>& args,
+                             std::span<const uint8_t> input, int seconds, const HelperAnswer& answer);
+void SetHelperTimeLimitForTests(int milliseconds);
+
+}  // namespace zolt
