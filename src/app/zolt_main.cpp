@@ -9,6 +9,8 @@
 // may end it: )OFF, ⎕OFF), while with -offscreen, without a display, the
 // file's end ends the session.
 // ZOLT_TEST_DUMP=FILE writes the windows' text to FILE at the end.
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -19,6 +21,7 @@
 #include "forms/ini_file.h"
 #include "host/host_files.h"
 #include "host/host_utils.h"
+#include "host/input_lines.h"
 #include "host/ws_files.h"
 #include "host/preferences.h"
 #include "ide/session/window.h"
@@ -40,26 +43,12 @@ constexpr const char* kOwnUsage[] = {
     "    -offscreen               Run without a display (with an input file: headless)",
 };
 
-// A workspace file, known by its header (read from the start of `f`).
-bool is_workspace(std::FILE* f) {
+// A workspace file, known by its header (read from the start of `fd`,
+// without moving its offset).
+bool is_workspace(int fd) {
   uint8_t head[64] = {};
-  const size_t n = std::fread(head, 1, sizeof head, f);
-  return n > 0 && zolt::workspace_header_ok(head, n);
-}
-
-// The bytes of an input line kept: more characters than the session takes
-// in a line (4 bytes at most each), so that a longer line is still refused
-// as too long, while the rest of it is read past without being kept.
-constexpr size_t kScriptLineBytes = 4 * (zolt::TAPLSessionWin::kMaxLine + 1);
-
-// The next line of the input file (without its LF); false at its end.
-bool read_script_line(std::FILE* in, std::string& line) {
-  line.clear();
-  int c = std::getc(in);
-  if (c == EOF) return false;
-  for (; c != EOF && c != '\n'; c = std::getc(in))
-    if (line.size() < kScriptLineBytes) line.push_back(char(c));
-  return true;
+  const ssize_t n = ::pread(fd, head, sizeof head, 0);
+  return n > 0 && zolt::workspace_header_ok(head, size_t(n));
 }
 
 }  // namespace
@@ -89,25 +78,25 @@ int main(int argc, char** argv) {
   }
 
   std::string workspace;
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> script(nullptr, std::fclose);
+  int script = -1;  // the input file; it stays open while the program runs
   if (!file.empty()) {
     // Only a regular file, opened without waiting: a FIFO would hold the
     // start, a device such as /dev/zero never end a line, a socket give no
     // line at all.
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(zolt::fopen_input_file(file), std::fclose);
-    if (!in) {
+    const int fd = zolt::open_input_file(file);
+    if (fd < 0) {
       std::fprintf(stderr, "%s: cannot open %s: %s\n", argv[0], file.c_str(), zolt::host_error_text(errno).c_str());
       return 2;
     }
-    if (is_workspace(in.get())) {
+    if (is_workspace(fd)) {
       // That file, wherever the name would lead as a workspace name (a
       // relative path is the current folder's, not library 0's), and the
       // same file for a zolt already running elsewhere.
       workspace = zolt::full_path(file);
       args.pop_back();
+      ::close(fd);
     } else {
-      std::rewind(in.get());
-      script = std::move(in);
+      script = fd;
     }
   }
   const std::string socket = zolt::DocumentHandoff::DefaultSocketPath();
@@ -128,9 +117,22 @@ int main(int argc, char** argv) {
   zolt::SetCurrentHost(host.get());
   zolt::InstallWindowInterface();
   zolt::TMainForm::sArguments = args;
-  if (script) {
-    // The input file's lines as the session's typed lines.
-    zolt::TAPLSessionWin::sScript = [in = script.get()](std::string& line) { return read_script_line(in, line); };
+  std::unique_ptr<zolt::InputLines> lines;
+  if (script >= 0) {
+    // The input file's lines as the session's typed lines, each kept up to
+    // more than the session takes in a line, so that a longer one is still
+    // named as too long, while the rest of it is read past without being
+    // kept.
+    lines = std::make_unique<zolt::InputLines>(script, zolt::kept_line_bytes(zolt::TAPLSessionWin::kMaxLine));
+    zolt::TAPLSessionWin::sScript = [in = lines.get()](std::string& line) {
+      for (;;) {
+        switch (in->next(line)) {
+          case zolt::InputLines::Read::Line: return true;
+          case zolt::InputLines::Read::Interrupted: continue;
+          case zolt::InputLines::Read::End: return false;
+        }
+      }
+    };
     zolt::TAPLSessionWin::sScriptEndsSession = offscreen;
   }
   if (!workspace.empty()) zolt::NameInitialWorkspace(workspace);
@@ -156,6 +158,8 @@ int main(int argc, char** argv) {
     status = app.ExitStatus();
   }
   zolt::TAPLSessionWin::sScript = nullptr;
+  lines.reset();
+  if (script >= 0) ::close(script);
   zolt::APLTask::WriteOutPrefsBeforeQuit = nullptr;
   if (!zolt::WriteTestDump()) status = status ? status : 1;
   zolt::SetCurrentHost(nullptr);

@@ -24,6 +24,7 @@
 
 #include "host/banner.h"
 #include "host/host_files.h"
+#include "host/input_lines.h"
 #include "host/keyboard_table.h"
 #include "host/packaged_app.h"
 #include "host/preferences.h"
@@ -59,43 +60,26 @@ void take_signals() {
 }
 [[gnu::used, gnu::section(".preinit_array")]] void (*const take_signals_first)() = take_signals;
 
-// Lines from a file descriptor, read so that an interrupt ends the wait.
+// Lines from a file descriptor (the named file, or standard input when it
+// is no terminal), read so that an interrupt ends the wait; each is kept up
+// to what an input line holds, so that a longer one is still named as too
+// long while the rest of it is read past without being kept.
 class LineReader {
  public:
-  explicit LineReader(int fd) : fd_(fd) {}
+  explicit LineReader(int fd) : lines_(fd, zolt::kept_line_bytes(zolt::TerminalSession::kMaxLine)) {}
 
   zolt::TerminalSession::Read next(std::string& line) {
     using Read = zolt::TerminalSession::Read;
-    for (;;) {
-      const size_t nl = buf_.find('\n');
-      if (nl != std::string::npos) {
-        line = buf_.substr(0, nl);
-        buf_.erase(0, nl + 1);
-        return Read::Line;
-      }
-      if (eof_) {
-        if (buf_.empty()) return Read::End;
-        line.swap(buf_);
-        buf_.clear();
-        return Read::Line;
-      }
-      char chunk[4096];
-      const ssize_t n = ::read(fd_, chunk, sizeof chunk);
-      if (n < 0) {
-        if (errno == EINTR) return Read::Interrupted;
-        eof_ = true;
-      } else if (n == 0) {
-        eof_ = true;
-      } else {
-        buf_.append(chunk, size_t(n));
-      }
+    switch (lines_.next(line)) {
+      case zolt::InputLines::Read::Line: return Read::Line;
+      case zolt::InputLines::Read::Interrupted: return Read::Interrupted;
+      case zolt::InputLines::Read::End: break;
     }
+    return Read::End;
   }
 
  private:
-  int fd_;
-  std::string buf_;
-  bool eof_ = false;
+  zolt::InputLines lines_;
 };
 
 // Writes all of the text to standard output. An interrupt (Ctrl-C) can end

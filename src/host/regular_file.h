@@ -1,7 +1,10 @@
 // Opening for reading a file that a user names (a picture, a text, a
 // keyboard map, an image, a movie, a help index): only a regular file is
-// opened, and opening never waits; a whole file is read only up to a bound,
-// which its size is checked against before anything is read. A FIFO named in its place would block in
+// opened, opening never waits and neither does reading (the descriptor
+// stays non-blocking: a disk file ignores that, while a regular file whose
+// read would wait, such as /proc/kmsg with nothing queued, answers EAGAIN);
+// a whole file is read only up to a bound, which its size is checked
+// against before anything is read. A FIFO named in its place would block in
 // open(), a device such as /dev/zero would never end a read, and opening
 // some devices acts on them. Header only, so that every layer, the
 // platform's included, opens such files the same way.
@@ -26,11 +29,11 @@ namespace zolt {
 inline int not_regular_file_error(mode_t mode) { return S_ISDIR(mode) ? EISDIR : EINVAL; }
 
 // Opens `path` for reading when it is a regular file (close-on-exec, never
-// a controlling terminal). What is not one is refused before it is opened,
-// and the open itself does not wait (O_NONBLOCK, cleared once the opened
-// file is known to be regular). -1 with errno set: the system's error, or
-// that of not_regular_file_error; `refused`, when given, then tells whether
-// the name is there but was refused for its kind.
+// a controlling terminal). What is not one is refused before it is opened;
+// neither the open nor a read of the descriptor waits (O_NONBLOCK, kept).
+// -1 with errno set: the system's error, or that of not_regular_file_error;
+// `refused`, when given, then tells whether the name is there but was
+// refused for its kind.
 inline int open_regular_file(const std::string& path, bool* refused = nullptr) {
   if (refused != nullptr) *refused = false;
   struct stat st {};
@@ -44,15 +47,12 @@ inline int open_regular_file(const std::string& path, bool* refused = nullptr) {
   if (fd < 0) return -1;
   // The name may have changed hands between the look and the open.
   int err = 0;
-  const int flags = ::fcntl(fd, F_GETFL);
-  if (::fstat(fd, &st) != 0 || flags < 0)
+  if (::fstat(fd, &st) != 0) {
     err = errno;
-  else if (!S_ISREG(st.st_mode)) {
+  } else if (!S_ISREG(st.st_mode)) {
     if (refused != nullptr) *refused = true;
     err = not_regular_file_error(st.st_mode);
   }
-  else if (::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
-    err = errno;
   if (err != 0) {
     ::close(fd);
     errno = err;
@@ -79,20 +79,15 @@ inline std::FILE* fopen_regular_file(const std::string& path, bool* refused = nu
   return reading_stream(open_regular_file(path, refused));
 }
 
-// Reads the whole regular file at `path` into `out` when it holds at most
-// `limit` bytes. Its size is looked at before anything is read, so that a
-// larger one (a sparse file of terabytes) costs nothing; one that grows
-// meanwhile is refused once `limit` bytes have been read. False with errno
-// set: the opener's error, EFBIG for a file over the limit, ENOMEM when the
-// bytes cannot be had, or the read's.
-inline bool read_regular_file(const std::string& path, std::size_t limit, std::vector<uint8_t>& out) {
+// Reads what the descriptor holds into `out`, when that is at most `limit`
+// bytes: its size is looked at before anything is read, so that a larger
+// one (a sparse file of terabytes) costs nothing; one that grows meanwhile
+// is refused once `limit` bytes have been read. A read that would wait
+// (EAGAIN on a non-blocking descriptor) ends it as a failure, at once.
+// False with errno set: EFBIG for more than the limit, ENOMEM when the
+// bytes cannot be had, or the read's error.
+inline bool read_whole_descriptor(int fd, std::size_t limit, std::vector<uint8_t>& out) {
   out.clear();
-  const int fd = open_regular_file(path);
-  if (fd < 0) return false;
-  struct Closer {
-    int fd;
-    ~Closer() { ::close(fd); }
-  } closer{fd};
   struct stat st {};
   if (::fstat(fd, &st) != 0) return false;
   if (st.st_size < 0 || uint64_t(st.st_size) > limit) {
@@ -134,6 +129,20 @@ inline bool read_regular_file(const std::string& path, std::size_t limit, std::v
   }
   out.resize(got);
   return true;
+}
+
+// Reads the whole regular file at `path` into `out` when it holds at most
+// `limit` bytes (read_whole_descriptor). False with errno set: the opener's
+// error, or the read's.
+inline bool read_regular_file(const std::string& path, std::size_t limit, std::vector<uint8_t>& out) {
+  out.clear();
+  const int fd = open_regular_file(path);
+  if (fd < 0) return false;
+  const bool read = read_whole_descriptor(fd, limit, out);
+  const int err = errno;
+  ::close(fd);
+  errno = err;
+  return read;
 }
 
 }  // namespace zolt

@@ -10,6 +10,7 @@
 #include "interp/sysfn/unicode_table.h"
 #include "interp/workspace/unsaved_work.h"
 #include "task/apl_task_remote.h"
+#include "task/refused_lines.h"
 
 namespace zolt {
 
@@ -159,11 +160,15 @@ void TerminalSession::read_line() {
     typed.clear();
     size_t bad = 0;
     int code = 0;
-    for (; bad < chars.size() && (code = code_of_typed(chars[bad])) >= 0; ++bad)
-      typed.push_back(uint8_t(code));
-    if (bad == chars.size()) {
-      end_warned_ = false;
-      break;
+    if (chars.size() <= kMaxLine) {
+      for (; bad < chars.size() && (code = code_of_typed(chars[bad])) >= 0; ++bad)
+        typed.push_back(uint8_t(code));
+      if (bad == chars.size()) {
+        end_warned_ = false;
+        break;
+      }
+    } else {
+      bad = chars.size();
     }
     refuse_line(chars, bad, prompt);
     window_->AppendSession(prompt);
@@ -186,14 +191,17 @@ void TerminalSession::read_line() {
 
 void TerminalSession::refuse_line(const std::u32string& chars, size_t bad, const std::basic_string<uint8_t>& prompt) {
   // The line cannot be given to the task: a character the set does not
-  // have would become another symbol. The report names the character and
-  // points at it under the line, as an error report does.
-  std::string shown;
-  for (char32_t cp : chars) append_utf8(shown, cp);
-  const std::string indent = sink_.translate(prompt);
-  std::string report = options_.echo ? shown + "\n" : "";
-  report += unknown_character_text(chars[bad]) + "\n" + indent + shown + "\n";
-  report += std::string(prompt.size() + bad, ' ') + "^\n";
+  // have would become another symbol, and a line longer than an input line
+  // holds is not taken in part. The report names what was wrong; a
+  // character is pointed at under the line, as an error report does.
+  std::string report;
+  if (bad == chars.size()) {
+    if (options_.echo) report = refused_line_start(chars) + "\n";
+    report += too_long_line_report(kMaxLine);
+  } else {
+    if (options_.echo) report = refused_line_text(chars) + "\n";
+    report += unknown_character_report(chars, bad, sink_.translate(prompt), prompt.size());
+  }
   if (out_ && !gone_.load()) out_(report);
   curline_.clear();
   sink_.line_entered();

@@ -20,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "interp/kernel/quadin.h"
 #include "interp/kernel/task_state.h"
 #include "task/apl_task.h"
 #include "task/terminal_sink.h"
@@ -28,6 +29,9 @@ namespace zolt {
 
 class TerminalSession {
  public:
+  // The characters an input line holds: as many as ⍞ takes. A longer line
+  // is named as too long and not run.
+  static constexpr std::size_t kMaxLine = std::size_t(kMaxQqLine);
   // What a read gave: a line; the end of the input; an interrupt (Ctrl-C)
   // that ended the wait; Ctrl-D at a terminal, which ends the session
   // unless that would lose work, which it says once instead.
@@ -88,6 +92,8 @@ class TerminalSession {
   // Reads the next line for the task and hands it over.
   void read_line();
   void write(std::span<const uint8_t> chars);
+  // Reports a line that is not run: one with a character outside the set
+  // (at `bad`), or one too long (`bad` its length).
   void refuse_line(const std::u32string& chars, size_t bad, const std::basic_string<uint8_t>& prompt);
 
   LineSource in_;

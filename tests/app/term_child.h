@@ -2,14 +2,17 @@
 // output, for tests that type at it, interrupt it (SIGINT) and read what it
 // shows. Every wait has a deadline, so that a program that hangs fails the
 // test instead of blocking it; the child is killed when the test is done.
+// The most memory it held is known once it has ended.
 #pragma once
 
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -143,9 +146,11 @@ class Term {
         from_ = -1;
       }
       int st = 0;
-      const pid_t r = waitpid(pid_, &st, WNOHANG);
+      rusage usage{};
+      const pid_t r = wait4(pid_, &st, WNOHANG, &usage);
       if (r == pid_) {
         waited_ = true;
+        peak_memory_ = uint64_t(usage.ru_maxrss) * 1024;
         while (read_some(0) > 0) {
         }
         signal_ = WIFSIGNALED(st) ? WTERMSIG(st) : 0;
@@ -156,6 +161,8 @@ class Term {
     return -2;
   }
   int end_signal() const { return signal_; }
+  // The peak of its resident memory in bytes, once finish has seen it end.
+  uint64_t peak_memory() const { return peak_memory_; }
 
   std::string output;
 
@@ -165,6 +172,7 @@ class Term {
   int to_ = -1, from_ = -1;
   bool waited_ = false;
   int signal_ = 0;
+  uint64_t peak_memory_ = 0;
 };
 
 }  // namespace zolt::test

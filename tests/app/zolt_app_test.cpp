@@ -70,20 +70,55 @@ TEST(ZoltApp, TheSameLinesGiveTheSameSessionAsZoltTerm) {
 }
 
 // A line of the file with a character the set lacks is not run (⍬ is not
-// the roll "?"), as zolt-term does not run it: the character is named after
-// the line, and the next line runs.
-TEST(ZoltApp, ALineWithACharacterOutsideTheSetIsNotRun) {
+// the roll "?"), as zolt-term does not run it, and is reported as zolt-term
+// reports it: the character named, the line again with a caret under it
+// (the session shows "?" in its place, its font lacking it), and the next
+// line runs. The line was echoed without the character, its place lost.
+TEST(ZoltApp, ALineWithACharacterOutsideTheSetIsNotRunAndIsMarked) {
   Files f;
   const auto input = f.write("lines.apl", "X\u2190'a\u236Cb'\nX\nY\u2190'ab'\nY\n");
   std::string dump;
   EXPECT_EQ(run_zolt(f, input, dump), 0);
-  EXPECT_NE(dump.find("\n      X\u2190'ab'\nUNKNOWN CHARACTER U+236C\n      X\nVALUE ERROR\n"), std::string::npos)
+  EXPECT_NE(dump.find("\n      X\u2190'a?b'\nUNKNOWN CHARACTER U+236C\n      X\u2190'a?b'\n          ^\n      X\nVALUE ERROR\n"),
+            std::string::npos)
       << dump;
   EXPECT_NE(dump.find("\n      Y\nab\n"), std::string::npos) << dump;
   Term term(input.c_str());
   EXPECT_EQ(term.finish(), 0);
-  EXPECT_NE(term.output.find("UNKNOWN CHARACTER U+236C\n"), std::string::npos) << term.output;
-  EXPECT_NE(term.output.find("      X\nVALUE ERROR\n"), std::string::npos) << term.output;
+  std::string marked = term.output;
+  for (size_t at; (at = marked.find("\u236C")) != std::string::npos;) marked.replace(at, 3, "?");
+  ASSERT_TRUE(dump.starts_with("=== ZOLT Session 1: CLEAR WS\n")) << dump;
+  EXPECT_EQ(dump.substr(dump.find('\n') + 1), marked);
+}
+
+// A line longer than the session takes after the prompt (511 characters
+// with it) is named as too long, as zolt-term names one, and the next line
+// runs; one that fits runs. It was taken back without a word. The rest of a
+// long line is read past without being kept (a sparse hole of 64 MiB, NULs,
+// which the session shows as blanks).
+TEST(ZoltApp, ALineLongerThanTheSessionTakesIsNamedAndTheNextRuns) {
+  Files f;
+  std::string fits = "⍴'", start = "⍴'";
+  for (int i = 0; i < 502; ++i) fits += "⍳";
+  for (int i = 0; i < 58; ++i) start += "⍳";
+  const std::string over = fits + "⍳'";  // 506 characters
+  fits += "'";                          // 505 characters after the six blanks
+  const auto input = f.write("long.apl", fits + "\n" + over + "\n'first'\n");
+  std::filesystem::resize_file(input, std::filesystem::file_size(input) + (uint64_t(64) << 20));
+  std::ofstream(input, std::ios::binary | std::ios::app) << "\n2+2\n";
+  std::string dump;
+  const std::filesystem::path out = f.path("dump.txt");
+  setenv("ZOLT_TEST_DUMP", out.c_str(), 1);
+  Term t({"-offscreen", input.string()}, "", true, ZOLT_APP);
+  EXPECT_EQ(t.finish(), 0);
+  unsetenv("ZOLT_TEST_DUMP");
+  dump = read_all(out);
+  const std::string named = "LINE TOO LONG: MORE THAN 505 CHARACTERS\n";
+  EXPECT_NE(dump.find("      " + fits + "\n502\n      " + start + "...\n" + named +
+                      "      'first'\nfirst\n      " + std::string(60, ' ') + "...\n" + named + "      2+2\n4\n"),
+            std::string::npos)
+      << dump;
+  EXPECT_LT(t.peak_memory(), uint64_t(256) << 20);
 }
 
 TEST(ZoltApp, OffEndsTheSessionAndTheProgramWell) {

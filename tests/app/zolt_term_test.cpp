@@ -54,6 +54,39 @@ TEST(ZoltTerm, InputFromAFileEndsWithTheFile) {
   std::filesystem::remove(f);
 }
 
+std::string repeated(const std::string& text, size_t times) {
+  std::string out;
+  for (size_t i = 0; i < times; ++i) out += text;
+  return out;
+}
+
+// A line holds 30000 characters, as many as ⍞ takes: a longer one, from a
+// file or a pipe, is named as too long and not run, and the next one runs.
+// The rest of a long line is read past without being kept: a file with a
+// line of 64 MiB (a sparse hole, NULs) took 554 MB and 22 s; it stays small.
+TEST(ZoltTerm, ALineLongerThanALineHoldsIsNamedAndTheNextRuns) {
+  const std::string fits = "⍴'" + repeated("⍳", 29997) + "'";  // 30000 characters
+  const std::string over = "⍴'" + repeated("⍳", 29998) + "'";  // 30001
+  const std::string named = "LINE TOO LONG: MORE THAN 30000 CHARACTERS\n";
+  const std::string over_shown = "      ⍴'" + repeated("⍳", 58) + "...\n" + named;
+  zolt::test::TempDir dir;
+  const std::string path = dir.file("long.apl");
+  std::ofstream(path, std::ios::binary) << fits << "\n" << over << "\n'first'\n";
+  std::filesystem::resize_file(path, std::filesystem::file_size(path) + (uint64_t(64) << 20));
+  std::ofstream(path, std::ios::binary | std::ios::app) << "\n2+2\n";
+  {
+    Term t(path.c_str());
+    EXPECT_EQ(t.finish(), 0);
+    EXPECT_EQ(t.output, kBanner + "CLEAR WS\n      " + fits + "\n29997\n" + over_shown + "      'first'\nfirst\n      " +
+                            std::string(60, '\0') + "...\n" + named + "      2+2\n4\n      \n");
+    EXPECT_LT(t.peak_memory(), uint64_t(64) << 20);
+  }
+  Term t;
+  t.type(over + "\n2+2\n");
+  EXPECT_EQ(t.finish(), 0);
+  EXPECT_EQ(t.output, kBanner + "CLEAR WS\n" + over_shown + "      2+2\n4\n      \n");
+}
+
 TEST(ZoltTerm, OneInterruptEndsTheWaitAndIsTakenAfterTheLine) {
   Term t;
   t.type("⎕DL 5\n");

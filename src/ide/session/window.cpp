@@ -19,10 +19,10 @@
 #include "ide/shell/environment.h"
 #include "ide/shell/test_dump.h"
 #include "ide/shell/zolt_app.h"
-#include "interp/sysfn/unicode_table.h"
 #include "platform/host.h"
 #include "platform/keys.h"
 #include "task/apl_task.h"
+#include "task/refused_lines.h"
 #include "task/task_entry.h"
 #include "textengine/font_text.h"
 
@@ -745,20 +745,33 @@ void TAPLSessionWin::TypeScriptLine() {
       task->pending_call != nullptr)
     return;
   if (!line.empty() && line.back() == '\r') line.pop_back();
-  // In the font code, a character the set lacks left out (the first named).
-  char32_t refused = 0;
-  const std::string typed = TypedFontText(decode_utf8(line), refused);
+  const std::u32string chars = decode_utf8(line);
   BeginBatch();
   p.SetSelectionRange(p.TextLength(), p.TextLength());
   p.SetNewColour(InputColour());
   const int before = p.TextLength();
   const std::string prompt(p.MTextEdit::Text().substr(size_t(p.LineToChar(p.CharToLineNum(before)))));
+  // A line longer than the session takes after the prompt, or one with a
+  // character the set lacks (it would run as another symbol), is not run.
+  const size_t room = size_t(kMaxLine) - std::min(prompt.size(), size_t(kMaxLine));
+  const bool too_long = chars.size() > room;
+  size_t bad = 0;
+  while (bad < chars.size() && (chars[bad] == U'\r' || chars[bad] == U'\n' || TypedFontChar(chars[bad]) >= 0)) ++bad;
+  const bool refused = too_long || bad < chars.size();
+  // In the font code; in a refused line, a character the set lacks is shown
+  // as "?" in its place, and a line too long by its start.
+  const std::u32string shown =
+      !refused ? chars : decode_utf8(too_long ? refused_line_start(chars, U'?') : refused_line_text(chars, U'?'));
+  char32_t lacking = 0;
+  const std::string typed = TypedFontText(shown, lacking);
   p.InsertText(typed.data(), int(typed.size()), -1);
-  if (refused != 0) {
-    // A character the set lacks would run as another symbol: the line is
-    // not run (as zolt-term refuses it), the character named after it, and
-    // the prompt comes again for the next line.
-    const std::string report = "\r" + unknown_character_text(uint32_t(refused)) + "\r";
+  if (refused) {
+    // Reported as zolt-term reports it: the line too long named, or the
+    // character named and marked under the line; then the prompt comes
+    // again for the next line.
+    const std::string text = too_long ? too_long_line_report(room)
+                                      : unknown_character_report(chars, bad, FontCodeUTF8(prompt), prompt.size(), U'?');
+    const std::string report = "\r" + TypedFontText(decode_utf8(text), lacking);
     p.SetSelectionRange(p.TextLength(), p.TextLength());
     p.SetNewColour(uint32_t(prefs.session_error_message_color));
     p.InsertText(report.data(), int(report.size()), -1);

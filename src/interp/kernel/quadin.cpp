@@ -34,9 +34,6 @@ constexpr wsoff REG = tokcls.off;
 // The evaluated-input prompt, counted: ⎕, : and a line end.
 constexpr uint8_t _wsqdtx[4] = {3, 76, 62, 13};
 
-// The longest ⍞ line taken.
-constexpr int64_t kMaxQqLine = 30000;
-
 }  // namespace
 
 int do_quadin(int state, Ws& ws) {

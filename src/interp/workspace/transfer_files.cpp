@@ -9,8 +9,10 @@
 // ("a") that assigns to its own name a value of constants, ⍴, ⊂ and , read
 // by an evaluator of its own. Nothing in a file is run as APL, so that a file
 // cannot run code of its own; anything else is listed after "not copied> ".
+#include <algorithm>
 #include <array>
 #include <cstring>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -205,6 +207,7 @@ enum : int { kReadError = -1, kInvalid = -2, kFull = -3 };
 // CR alone, LF alone or none.
 struct Input {
   int ahead = -1;
+  bool begun = false;  // a record has been read
   // 0, 8 at the end of the file, or the host's error code.
   int read(uint8_t* buf, uint32_t n, Ws& ws) {
     if (n == 0) return 0;
@@ -238,9 +241,19 @@ int read_object(Input& in, itext& t, Ws& ws) {
   for (;;) {
     const int64_t room = int64_t(ws[stktop]) - int64_t(ws[heaptop]) - 256 - int64_t(t.size());
     if (room < 500) return kFull;
+    // Cleared, so that a record the file ends within shows what it held.
+    std::memset(rec, 0, sizeof rec);
     const int got = in.read(rec, kRecIn, ws);
-    if (got == 8) return int(t.size());
+    if (got == 8) {
+      // A file that ends within a record holding more than line ends and
+      // blanks (a text of shorter lines, say) is no transfer file.
+      const bool more =
+          std::any_of(rec, rec + kRecIn, [](uint8_t c) { return c != 0 && c != ' ' && c != 13 && c != 10; });
+      return more ? kInvalid : int(t.size());
+    }
     if (got != 0) return kReadError;
+    const bool first = !in.begun;
+    in.begun = true;
     const uint8_t mark = rec[0];
     bool text = false, mainframe = false, last = false;
     switch (mark) {
@@ -250,7 +263,8 @@ int read_object(Input& in, itext& t, Ws& ws) {
       case 0xE7: mainframe = true; last = true; break;
       case 0x40: mainframe = true; break;
       case 0x5C: break;
-      case 0: return int(t.size());
+      // At the start of the file, no transfer file's.
+      case 0: return first ? kInvalid : int(t.size());
       default: return kInvalid;
     }
     for (uint32_t i = 1; i <= kRecText && (text || mainframe); i++) {
@@ -393,6 +407,7 @@ int in_common(bool all, bool protect, const uint8_t* list, uint32_t count, Ws& w
   ws[sflags] |= cmd::STATUS_FILECMD;
   const int opened = sup_in_open(library, name, int16_t(f), ws);
   ws[sflags] &= uint8_t(~cmd::STATUS_FILECMD);
+  const std::string path(tried_path(ws));
   if (opened == 8) {
     path_line(tried_path(ws), ws);
     crlm(0, ws);
@@ -412,6 +427,9 @@ int in_common(bool all, bool protect, const uint8_t* list, uint32_t count, Ws& w
       if (n == 0) break;
       if (n < 0) {
         if (n == kInvalid || n == kFull) {
+          // A file that is no transfer file is named, as one that cannot
+          // be read is.
+          if (n == kInvalid) path_line(path, ws);
           crlm(0, ws);
           cmd_text(n == kInvalid ? "ws invalid" : "ws full", ws);
         }

@@ -19,6 +19,7 @@
 #include "wi/controls/qwi_control_kit.h"
 #include "wi/core/qwi_conversions.h"
 #include "wi/core/qwi_draw.h"
+#include "wi/core/qwi_request_errors.h"
 #include "wi/core/qwi_system.h"
 #include "wi/core/qwi_utf8_text.h"
 #include "wi/core/qwi_validity.h"
@@ -305,11 +306,24 @@ int QwiImage::Save(const uint8_t* value) {
   std::string path;
   if (int rc = read_utf8_text(value, path, kNameMax)) return rc;
   if (path.empty()) {
+    // A save that writes no file has failed, as one whose file cannot be
+    // written: nobody to answer the dialog, the dialog cancelled, or a name
+    // chosen that is too long.
+    if (WithoutEnvironment()) {
+      Explain("save: no file name, and " + NeedsEnvironmentLine("the save dialog needs"));
+      return kQwiDomain;
+    }
     TSaveDialog dialog(nullptr);
     dialog.Filter = kSaveFilter;
-    if (!dialog.Execute()) return kQwiOk;
+    if (!dialog.Execute()) {
+      Explain("save: no file chosen, nothing written");
+      return kQwiDomain;
+    }
     path = std::string(dialog.FileName.c_str());
-    if (path.size() >= size_t(kNameMax)) return kQwiOk;
+    if (path.size() >= size_t(kNameMax)) {
+      Explain("save: the name chosen is too long, nothing written");
+      return kQwiDomain;
+    }
     const int32_t entry = dialog.FilterIndex;
     if (path.find('.') == std::string::npos && entry >= 1 && entry <= int32_t(std::size(kSaveFormats)) && Count())
       m_->MagickSetImageFormat(wand_, kSaveFormats[entry - 1]);

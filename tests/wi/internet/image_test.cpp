@@ -286,8 +286,17 @@ TEST_F(ImageObject, AnEmptyNameAsksForTheFile) {
   char signature[4] = {};
   written.read(signature, 4);
   EXPECT_EQ(std::string(signature + 1, 3), "PNG");
-  // Cancelled: nothing written.
-  EXPECT_EQ(set(i, "save", text("")), 0);
+  // Cancelled, or a name chosen that is too long: nothing written, and the
+  // save fails as one whose file cannot be written (it answered 0).
+  const auto before = fs::last_write_time(plain);
+  sys.error_line.clear();
+  EXPECT_EQ(set(i, "save", text("")), 12);
+  EXPECT_EQ(sys.error_line, "save: no file chosen, nothing written");
+  host.ScriptFileDialog(FileDialogReply{true, {tmp.file(std::string(1000, 'n'))}});
+  sys.error_line.clear();
+  EXPECT_EQ(set(i, "save", text("")), 12);
+  EXPECT_EQ(sys.error_line, "save: the name chosen is too long, nothing written");
+  EXPECT_EQ(fs::last_write_time(plain), before);
   EXPECT_FALSE(fs::exists(tmp.file("nodot.png")));
 }
 
