@@ -11,7 +11,10 @@ pages, and the check that every example shows what zolt-term gives.
                                    up to date, that no window-interface page
                                    says ⎕WI is not available, that every
                                    window-interface page has an example and
-                                   no page a sample that is not run, and runs
+                                   no page a sample that is not run, a
+                                   paragraph twice or the environment's note
+                                   on an example that is not the
+                                   environment's, and runs
                                    every page's example through zolt-term
                                    (or the environment): its output must be
                                    the one the page shows
@@ -29,8 +32,10 @@ each line typed stands after the six-blank prompt inside <kbd>…</kbd>, the
 other lines are the session's output; time stamps compare as any time stamp.
 Each example stands for a fresh session: all of them run in one zolt-term
 session, each after )CLEAR and with no window-interface object left (the
-system object's Reset), in a fresh folder that is the working and documents
-folder, and one whose output differs there (a listing of files that others
+system object's Reset), with a fresh home folder as the working folder and
+its Documents folder as library 0 (so that an example that mixes up the two,
+a file made in library 0 and read by a shell command by its bare name,
+fails as it would for a user), and one whose output differs there (a listing of files that others
 left) runs again in a session of its own, which decides. An example that
 ends the session ()OFF, )CONTINUE) always runs on its own. An example of
 <pre class="example env"> needs the environment (a menu bar, a message
@@ -58,6 +63,9 @@ PRE_KINDS = ('syntax', 'example', 'example env')
 RESET = [')CLEAR', "'#' ⎕WI 'Reset'"]
 RESET_ECHO = ['      )CLEAR', 'CLEAR WS', "      '#' ⎕WI 'Reset'"]
 KBD = re.compile(r'<kbd>(.*?)</kbd>', re.S)
+PARAGRAPH = re.compile(r'<p( [^>]*)?>.*?</p>', re.S)
+# The note of a page whose example runs in the environment.
+ENV_NOTE = 'This example runs in the session window of the environment (zolt)'
 # Time stamps differ from run to run: compared as any time stamp, and
 # written into pages as one fixed time.
 STAMP = re.compile(r'\d{4}-\d\d-\d\d \d{1,2}\.\d\d\.\d\d')
@@ -207,8 +215,9 @@ def example_of(text):
 
 
 def session_home(workdir):
-    """The session's home, the folder, with its documents folder in it;
-    (home, documents folder, environment variables)."""
+    """The session's home, the folder, with its documents folder (library 0)
+    in it; (home, documents folder, environment variables). Sessions run in
+    the home folder, not in library 0."""
     workdir = workdir.resolve()
     docs = workdir / 'Documents'
     docs.mkdir()
@@ -221,7 +230,7 @@ def terminal_session(bindir, feed, workdir):
     """The session text of zolt-term given the lines."""
     workdir, docs, env = session_home(workdir)
     return subprocess.run([str(bindir / 'zolt-term')], input='\n'.join(feed) + '\n', capture_output=True,
-                          text=True, encoding='utf-8', errors='replace', cwd=docs, env=env,
+                          text=True, encoding='utf-8', errors='replace', cwd=workdir, env=env,
                           timeout=600).stdout
 
 
@@ -238,7 +247,7 @@ def environment_session(bindir, feed, workdir):
     script, dump = workdir / 'input.apl', workdir / 'dump.txt'
     script.write_text('\n'.join(feed) + '\n', encoding='utf-8')
     env['ZOLT_TEST_DUMP'] = str(dump)
-    run = subprocess.run([str(bindir / 'zolt'), '-offscreen', str(script)], cwd=docs, env=env,
+    run = subprocess.run([str(bindir / 'zolt'), '-offscreen', str(script)], cwd=workdir, env=env,
                          capture_output=True, timeout=600)
     if run.returncode != 0 or not dump.exists():
         return ''
@@ -382,7 +391,12 @@ def main():
                 failed.append(f'{f.name}: a sample that is not run (<pre> of neither syntax nor example)')
         if len(EXAMPLE.findall(text)) > 1:
             failed.append(f'{f.name}: more than one example (only the first is run)')
+        paragraphs = [m.group(0) for m in PARAGRAPH.finditer(text)]
+        for p in sorted({p for p in paragraphs if paragraphs.count(p) > 1}):
+            failed.append(f'{f.name}: a paragraph printed twice: {re.sub(r"<[^>]*>", "", p)[:60]!r}')
         ex = example_of(text)
+        if ENV_NOTE in text and not (ex and ex[2]):
+            failed.append(f'{f.name}: says its example runs in the environment, which it does not')
         if ex and ex[0]:
             examples[f.stem], expected[f.stem] = (ex[0], ex[2]), ex[1]
         elif f.stem in wi_pages:

@@ -42,7 +42,13 @@ void TPrinter::BeginDoc() {
   GetFrameLocation(at);
   MoveBy(-at.h, -at.v, false);
   mPrinting = 1;
-  NewPage();
+  try {
+    NewPage();
+  } catch (...) {
+    // No first page: the job is dropped, the printer free again.
+    Abort();
+    throw;
+  }
 }
 
 void TPrinter::NewPage() {

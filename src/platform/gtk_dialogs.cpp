@@ -14,6 +14,7 @@
 #include <string>
 
 #include "platform/geometry.h"
+#include "platform/print_file.h"
 
 namespace zolt::gtk_dialogs {
 
@@ -380,16 +381,24 @@ PMPageFormat DefaultPageFormat() {
 
 bool CanPrint(const PrintDestination& destination) {
   if (JobSettings* js = settings_of(destination); js && js->printer) return true;
+  // A file named without the dialog's file printer is written here.
+  if (!destination.outputFile.empty()) return true;
   GtkPrinter* p = default_printer();
   if (!p) return false;
   g_object_unref(p);
   return true;
 }
 
-bool SendPrintJob(std::vector<uint8_t> pdf, const PrintDestination& destination, const std::string& title) {
+bool SendPrintJob(std::vector<uint8_t> pdf, const PrintDestination& destination, const std::string& title,
+                  std::string& problem) {
   JobSettings* js = settings_of(destination);
+  if (!(js && js->printer) && !destination.outputFile.empty())
+    return WritePrintFile(destination.outputFile, pdf, problem);
   GtkPrinter* printer = js && js->printer ? GTK_PRINTER(g_object_ref(js->printer)) : default_printer();
-  if (!printer) return false;
+  if (!printer) {
+    problem = "the printout could not be sent: no printer to print to";
+    return false;
+  }
   int fd = memfd_create("zolt-print-job", MFD_CLOEXEC);
   bool ok = fd >= 0;
   for (std::size_t done = 0; ok && done < pdf.size();) {
@@ -406,8 +415,9 @@ bool SendPrintJob(std::vector<uint8_t> pdf, const PrintDestination& destination,
   g_object_unref(settings);
   g_object_unref(printer);
   GError* error = nullptr;
+  problem = "the print job could not be made for the printer";
   if (job && !gtk_print_job_set_source_fd(job, fd, &error)) {
-    std::fprintf(stderr, "zolt: the print job could not be made (%s)\n", error ? error->message : "unknown");
+    if (error) problem += std::string(" (") + error->message + ")";
     if (error) g_error_free(error);
     g_object_unref(job);
     job = nullptr;
@@ -416,6 +426,7 @@ bool SendPrintJob(std::vector<uint8_t> pdf, const PrintDestination& destination,
     if (fd >= 0) ::close(fd);
     return false;
   }
+  problem.clear();
   // The descriptor stays open until the job has been sent.
   gtk_print_job_send(
       job,

@@ -1,6 +1,7 @@
 // The GTK host's dialogs and print jobs: GtkFileChooserDialog,
 // GtkColorChooserDialog, GtkPageSetupUnixDialog and GtkPrintUnixDialog, and
-// jobs sent as PDF to the chosen printer (or GTK's file printer). Used by the
+// jobs sent as PDF to the chosen printer (or GTK's file printer) or written
+// into the file named where no printer is to be had. Used by the
 // GTK host alone; `parent` is the GtkWindow a dialog belongs to, or null.
 #pragma once
 
@@ -17,7 +18,13 @@ bool RunColourDialog(void* parent, RGBColor& colour, Point topLeft, std::string_
 bool RunPageSetupDialog(void* parent, PMPageFormat& format);
 bool RunPrintDialog(void* parent, PMPageFormat& format, PrintDestination& destination);
 PMPageFormat DefaultPageFormat();
+// Whether the job can go to the printer or file the destination names, or
+// else to the desktop's printer.
 bool CanPrint(const PrintDestination& destination);
-bool SendPrintJob(std::vector<uint8_t> pdf, const PrintDestination& destination, const std::string& title);
+// Sends the job to the printer the dialog chose (GTK's file printer
+// included); else, a file named, writes it there; else to the desktop's
+// printer. False with what went wrong in `problem`.
+bool SendPrintJob(std::vector<uint8_t> pdf, const PrintDestination& destination, const std::string& title,
+                  std::string& problem);
 
 }  // namespace zolt::gtk_dialogs

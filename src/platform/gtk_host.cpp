@@ -355,9 +355,9 @@ class GtkHost : public Host, public HostDialogs {
   }
   PMPageFormat DefaultPageFormat() override { return gtk_dialogs::DefaultPageFormat(); }
   bool CanPrint(const PrintDestination& destination) override { return gtk_dialogs::CanPrint(destination); }
-  bool SendPrintJob(std::vector<uint8_t> pdf, int, const PrintDestination& destination,
-                    const std::string& title) override {
-    return gtk_dialogs::SendPrintJob(std::move(pdf), destination, title);
+  bool SendPrintJob(std::vector<uint8_t> pdf, int, const PrintDestination& destination, const std::string& title,
+                    std::string& problem) override {
+    return gtk_dialogs::SendPrintJob(std::move(pdf), destination, title, problem);
   }
   // A menu of the window's bar is about to open: its states are brought up
   // to date.

@@ -45,8 +45,9 @@ struct FileDialogReply {
 };
 
 // Where a print job goes: the printer the print dialog chose (empty: the
-// host's default) or, for the off-screen host and GTK's file printer, a PDF
-// file. The host's own settings ride along.
+// host's default) or a PDF file (the file printer of GTK's print dialog, or
+// library 0's printout file where no printer is to be had). The host's own
+// settings ride along.
 struct PrintDestination {
   std::string printer;
   std::string outputFile;
@@ -73,15 +74,16 @@ class HostDialogs {
   virtual bool RunPrintDialog(PMPageFormat& format, PrintDestination& destination) = 0;
   // The page format of a print job made without a page setup.
   virtual PMPageFormat DefaultPageFormat() { return PMPageFormat{}; }
-  // Whether a job can go to the destination (a printer exists).
+  // Whether a job can go to the destination: the printer it names, the
+  // file it names, or else a printer the desktop has.
   virtual bool CanPrint(const PrintDestination& destination) = 0;
   // Whether the host has printers and a print dialog to choose one; a host
   // without them (off screen) has its jobs written as PDF files instead.
   virtual bool HasPrinters() { return true; }
-  // Hands over a finished job, its pages as a PDF; false when it could not
-  // be sent.
+  // Hands over a finished job, its pages as a PDF; false, with what went
+  // wrong in `problem`, when it could not be sent.
   virtual bool SendPrintJob(std::vector<uint8_t> pdf, int pages, const PrintDestination& destination,
-                            const std::string& title) = 0;
+                            const std::string& title, std::string& problem) = 0;
 };
 
 // The current host's dialogs, or null.

@@ -1,37 +1,11 @@
 // The off-screen host's dialogs and pop-up menus: scripted answers, the
 // requests kept for the caller, and print jobs kept and written as PDF.
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
-
 #include "platform/offscreen_host.h"
+#include "platform/print_file.h"
 
 namespace zolt {
 
 namespace {
-
-// Writes the bytes as a new file put in the old one's place; false (the old
-// one kept) when anything fails.
-bool write_file_in_place(const std::string& path, const std::vector<uint8_t>& bytes) {
-  std::string temp = path + ".part";
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-  if (fd < 0) return false;
-  std::size_t done = 0;
-  bool ok = true;
-  while (ok && done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    ok = n > 0;
-    if (ok) done += std::size_t(n);
-  }
-  ok = ok && ::fsync(fd) == 0;
-  ok = ::close(fd) == 0 && ok;
-  ok = ok && std::rename(temp.c_str(), path.c_str()) == 0;
-  if (!ok) ::unlink(temp.c_str());
-  return ok;
-}
 
 template <class Q>
 auto take(Q& queue) -> std::optional<typename Q::value_type> {
@@ -110,8 +84,8 @@ bool OffscreenHost::RunPrintDialog(PMPageFormat& format, PrintDestination& desti
 }
 
 bool OffscreenHost::SendPrintJob(std::vector<uint8_t> pdf, int pages, const PrintDestination& destination,
-                                 const std::string& title) {
-  bool ok = destination.outputFile.empty() || write_file_in_place(destination.outputFile, pdf);
+                                 const std::string& title, std::string& problem) {
+  bool ok = destination.outputFile.empty() || WritePrintFile(destination.outputFile, pdf, problem);
   printedJobs.push_back(PrintedJob{title, pages, std::move(pdf), destination});
   return ok;
 }

@@ -102,6 +102,10 @@ class OffscreenHost : public Host, public HostDialogs {
   // The host has no printers to choose in a print dialog (jobs go to PDF
   // files); a test sets it to have its print dialogs asked.
   bool hasPrinters = false;
+  // With hasPrinters, whether the desktop has a printer for a job that
+  // names neither a printer nor a file (false: a desktop without one, where
+  // only a file can be printed to).
+  bool defaultPrinter = true;
 
   int32_t PopUpMenu(const HostMenu& menu, const std::vector<HostMenu>& submenus, Point global,
                     int16_t item) override;
@@ -109,10 +113,13 @@ class OffscreenHost : public Host, public HostDialogs {
   bool RunColourDialog(RGBColor& colour, Point topLeft, std::string_view prompt) override;
   bool RunPageSetupDialog(PMPageFormat& format) override;
   bool RunPrintDialog(PMPageFormat& format, PrintDestination& destination) override;
-  bool CanPrint(const PrintDestination&) override { return printerAvailable; }
+  bool CanPrint(const PrintDestination& destination) override {
+    return printerAvailable && (!hasPrinters || defaultPrinter || !destination.printer.empty() ||
+                                !destination.outputFile.empty());
+  }
   bool HasPrinters() override { return hasPrinters; }
   bool SendPrintJob(std::vector<uint8_t> pdf, int pages, const PrintDestination& destination,
-                    const std::string& title) override;
+                    const std::string& title, std::string& problem) override;
 
  protected:
   void Pump(uint32_t ms, bool block) override;

@@ -13,6 +13,12 @@
 namespace zolt {
 
 bool StPrintContext::sLastJobSent = false;
+std::string StPrintContext::sLastProblem;
+
+void StPrintContext::Fail(std::string problem) {
+  sLastProblem = std::move(problem);
+  throw LException(err_NilPointer);
+}
 
 // --- Sessions -------------------------------------------------------------------
 
@@ -51,13 +57,16 @@ struct StPrintContext::PageText : PortTextSink {
 
 StPrintContext::StPrintContext(LPrintSpec& spec, std::string title)
     : mSpec(spec), mTitle(std::move(title)), mText(std::make_unique<PageText>()) {
+  sLastProblem.clear();
   HostDialogs* host = CurrentHostDialogs();
-  if (!spec.GetSessionPageFormat() || !host || !host->CanPrint(spec.Destination())) throw LException(err_NilPointer);
+  if (!spec.GetSessionPageFormat()) Fail("the print job could not start: no page format");
+  if (!host || !host->CanPrint(spec.Destination())) Fail("the print job could not start: no printer to print to");
   mPdf = std::make_unique<Pdf>();
   const PMPageFormat& f = *spec.GetSessionPageFormat();
   mPdf->surface = cairo_pdf_surface_create_for_stream(&Pdf::write, mPdf.get(), OrientedPaperWidth(f),
                                                       OrientedPaperHeight(f));
-  if (cairo_surface_status(mPdf->surface) != CAIRO_STATUS_SUCCESS) throw LException(err_NilPointer);
+  if (cairo_surface_status(mPdf->surface) != CAIRO_STATUS_SUCCESS)
+    Fail("the print job could not start: its PDF could not be made");
   cairo_pdf_surface_set_metadata(mPdf->surface, CAIRO_PDF_METADATA_TITLE, mTitle.c_str());
   cairo_pdf_surface_set_metadata(mPdf->surface, CAIRO_PDF_METADATA_CREATOR, "ZOLT");
 }
@@ -67,19 +76,28 @@ StPrintContext::~StPrintContext() {
   cairo_surface_finish(mPdf->surface);
   bool ok = cairo_surface_status(mPdf->surface) == CAIRO_STATUS_SUCCESS;
   sLastJobSent = false;
-  if (ok && !mCancelled && mPages > 0) {
-    if (HostDialogs* host = CurrentHostDialogs())
-      sLastJobSent = host->SendPrintJob(std::move(mPdf->bytes), mPages, mSpec.Destination(), mTitle);
+  if (mCancelled || mPages == 0) return;
+  sLastProblem.clear();
+  HostDialogs* host = CurrentHostDialogs();
+  if (!ok) {
+    sLastProblem = "the printout could not be made (its PDF failed)";
+  } else if (!host) {
+    sLastProblem = "the printout could not be sent: no printer to print to";
+  } else {
+    std::string problem;
+    sLastJobSent = host->SendPrintJob(std::move(mPdf->bytes), mPages, mSpec.Destination(), mTitle, problem);
+    if (!sLastJobSent) sLastProblem = problem.empty() ? "the printer did not take the printout" : problem;
   }
 }
 
 void StPrintContext::BeginPage() {
   if (mPage) EndPage();
   const PMPageFormat* f = mSpec.GetSessionPageFormat();
-  if (!f) throw LException(err_NilPointer);
+  if (!f) Fail("the page could not be made: no page format");
   mPageFormat = *f;
   GWorldPtr page = nullptr;
-  if (NewGWorld(&page, 32, PMGetAdjustedPageRect(mPageFormat)) != noErr || !page) throw LException(err_NilPointer);
+  if (NewGWorld(&page, 32, PMGetAdjustedPageRect(mPageFormat)) != noErr || !page)
+    Fail("the page could not be made (out of memory)");
   mPage.reset(page);
   mText->texts.clear();
   mPage->textSave = mText.get();

@@ -37,7 +37,7 @@ class StPrintSession {
 class StPrintContext {
  public:
   // A job within the spec's open session; throws LException(err_NilPointer)
-  // without a session, a host or a printer.
+  // without a session, a host or a printer (LastProblem says which).
   explicit StPrintContext(LPrintSpec& spec, std::string title = "ZOLT");
   StPrintContext(const StPrintContext&) = delete;
   StPrintContext& operator=(const StPrintContext&) = delete;
@@ -45,7 +45,8 @@ class StPrintContext {
   // the job was cancelled or has no page.
   ~StPrintContext();
   // A new blank page of the session's page format, its port at 0, 0 at the
-  // page's top-left.
+  // page's top-left; throws LException(err_NilPointer) when it cannot be
+  // made.
   void BeginPage();
   // Records the open page into the job.
   void EndPage();
@@ -57,6 +58,9 @@ class StPrintContext {
   // Whether the job reached the host (after the destructor's hand-over, as
   // the host answered).
   static bool LastJobSent() { return sLastJobSent; }
+  // Why the last job could not start, or was not handed over (the file or
+  // printer named), in words for the user; empty when nothing went wrong.
+  static const std::string& LastProblem() { return sLastProblem; }
 
  private:
   struct Pdf;
@@ -69,7 +73,11 @@ class StPrintContext {
   PMPageFormat mPageFormat;
   int mPages = 0;
   bool mCancelled = false;
+  // Keeps why the job fails as the last problem, and throws
+  // LException(err_NilPointer).
+  [[noreturn]] static void Fail(std::string problem);
   static bool sLastJobSent;
+  static std::string sLastProblem;
 };
 
 namespace UPrinting {

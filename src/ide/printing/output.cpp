@@ -64,8 +64,13 @@ bool ask_print_job(LPrintSpec& spec) {
   return UPrinting::AskPrintJob(spec);
 }
 
+bool job_goes_to_file(LPrintSpec& spec) {
+  HostDialogs* host = CurrentHostDialogs();
+  return host && (!host->HasPrinters() || !host->CanPrint(spec.Destination()));
+}
+
 StPrintFileDestination::StPrintFileDestination(LPrintSpec& spec) : spec_(spec) {
-  if (!prints_to_file()) return;
+  if (!job_goes_to_file(spec)) return;
   saved_ = spec.Destination().outputFile;
   path_ = next_print_file_path();
   spec.Destination().outputFile = path_;

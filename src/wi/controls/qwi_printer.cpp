@@ -15,6 +15,7 @@
 #include "ide/printing/output.h"
 #include "ide/printing/printer_lock.h"
 #include "platform/page_format.h"
+#include "platform/print_job.h"
 #include "platform/print_spec.h"
 #include "wi/controls/qwi_control_kit.h"
 #include "wi/core/qwi_draw.h"
@@ -68,10 +69,15 @@ QwiPrinter::~QwiPrinter() {
 void QwiPrinter::ValidAtThisLevel(bool* props, bool* events) { QwiValidAtLevel(QwiLevel::Printer, props, events); }
 
 int QwiPrinter::start_job() {
-  if (!lock_printer(task)) return kQwiPrinterBusy;
+  constexpr const char* kBusy = "the printer is busy with another print job";
+  if (!lock_printer(task)) {
+    Explain(kBusy);
+    return kQwiPrinterBusy;
+  }
   // A job of a path that prints without the lock keeps the printer too.
   if (printer_->IsPrinting()) {
     unlock_printer();
+    Explain(kBusy);
     return kQwiPrinterBusy;
   }
   destination_ = std::make_unique<StPrintFileDestination>(gPrintSpec);
@@ -80,15 +86,18 @@ int QwiPrinter::start_job() {
   } catch (...) {
     destination_.reset();
     unlock_printer();
+    explain_problem("the print job could not start");
     return kQwiNoMemory;
   }
   opened = true;
   return kQwiOk;
 }
 
-void QwiPrinter::end_job() {
+bool QwiPrinter::end_job() {
+  bool sent = false;
   try {
     printer_->EndDoc();
+    sent = StPrintContext::LastJobSent();
   } catch (...) {
     // The job is given up; the printer is let go all the same.
   }
@@ -96,6 +105,12 @@ void QwiPrinter::end_job() {
   unlock_printer();
   opened = false;
   x_ = y_ = 0;
+  return sent;
+}
+
+void QwiPrinter::explain_problem(std::string_view otherwise) const {
+  const std::string& problem = StPrintContext::LastProblem();
+  Explain(problem.empty() ? std::string(otherwise) : problem);
 }
 
 void QwiPrinter::CloseYourself(bool force) {
@@ -161,8 +176,12 @@ int QwiPrinter::GetProperty(_QwiProperty number, uint8_t* result, int32_t space)
     case 171: return get_fixed(result, space, true, pitch_);
     case 172: return get_fixed(result, space, false, line_height_);
     case 265:
-      if (opened) end_job();
       x_ = y_ = 0;
+      // A printout that reached neither its printer nor its file fails.
+      if (opened && !end_job()) {
+        explain_problem("the printout could not be sent");
+        return kQwiNoMemory;
+      }
       return return_empty_matrix(result);
     case 271: {
       if (int rc = start_job()) return rc;

@@ -5,12 +5,15 @@
 // prints the job. A job holds the printer lock from its first output until
 // it is closed or abandoned, so a second job anywhere answers FILE LOCKED.
 // A job the program leaves open when the task next asks for input is
-// abandoned (AbortPrinting). Where the host has no printers, jobs become PDF
-// files in library 0, as the hard copy's do.
+// abandoned (AbortPrinting). Where the host has no printers, or the desktop
+// none for the job, jobs become PDF files in library 0, as the hard copy's
+// do. A job that cannot start or be printed answers 68, and the line before
+// the error says why.
 #pragma once
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "wi/core/qwi_obj.h"
 
@@ -45,11 +48,16 @@ class QwiPrinter : public QwiObj {
 
  private:
   // Takes the printer lock and begins a job: 0, 84 when the printer is
-  // busy, 68 when no job can begin.
+  // busy, 68 when no job can begin (either said on the line before the
+  // error).
   int start_job();
   int ensure_job() { return opened ? kQwiOk : start_job(); }
-  // Ends the open job: its pages printed.
-  void end_job();
+  // Ends the open job: its pages printed; false when they reached neither
+  // the printer nor the file.
+  bool end_job();
+  // Names what went wrong with the last job on the line before the error:
+  // the printing's own words, else `otherwise`.
+  void explain_problem(std::string_view otherwise) const;
   int print(const uint8_t* value);
   int run_setup(bool& accepted);
   int set_fixed(const uint8_t* value, bool horizontal, int32_t& field);

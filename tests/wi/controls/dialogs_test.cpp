@@ -3,9 +3,15 @@
 // is there, and the file, folder and colour dialogs with scripted answers:
 // what they were asked and what APL reads back.
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <regex>
 
 #include "forms/colour_dialog.h"
 #include "forms/file_dialogs.h"
+#include "forms/image.h"
+#include "forms/message_box.h"
 #include "platform/keys.h"
 #include "wi/controls/controls_kit.h"
 #include "wi/controls/qwi_dialogs.h"
@@ -94,6 +100,47 @@ TEST_F(Dialogs, AMessageBoxAnswersTheNumberOfTheButtonPressed) {
     EXPECT_EQ(show(box), c.answer) << c.style << " " << c.deflt;
     box->DeleteYourself();
   }
+}
+
+// Notes the icon of the message box that is up, then presses Return.
+struct IconProbe : LPeriodical {
+  OffscreenHost* host = nullptr;
+  int icon = -2;
+  void SpendTime(const EventRecord&) override {
+    auto* box = dynamic_cast<TMessageBox*>(Application->GetFrontForm());
+    if (icon != -2 || !box || !box->IsActive()) return;
+    icon = dynamic_cast<TImage*>(box->FindPaneByID(1005))->GetIconID();
+    host->Key(kVK_Return, U'\r');
+  }
+};
+
+// The MsgBox help page names the picture that each "icon" value shows, as
+// the box shows it, and its example (a message that all went well) sets the
+// value of the note.
+TEST_F(Dialogs, TheMsgBoxPageNamesTheIconEachValueShows) {
+  // The alert icons by the number of their picture (TImage's).
+  const std::map<int, std::string> pictures = {{-1, "none"}, {0, "stop"}, {1, "note"}, {2, "caution"}, {3, "question"}};
+  std::ifstream in(MSGBOX_PAGE);
+  const std::string page{std::istreambuf_iterator<char>(in), {}};
+  ASSERT_FALSE(page.empty()) << MSGBOX_PAGE;
+  std::map<std::string, int> value_of;
+  for (int n = -1; n <= 3; ++n) {
+    auto* box = dialog<QwiMsgBox>("M", "MsgBox", {text("icon"), I(n)});
+    IconProbe probe;
+    probe.host = &host;
+    probe.StartRepeating();
+    EXPECT_EQ(show(box), idOK);
+    probe.StopRepeating();
+    ASSERT_TRUE(pictures.count(probe.icon)) << n;
+    const std::string picture = pictures.at(probe.icon);
+    value_of[picture] = n;
+    const std::string listed = (n < 0 ? "¯" + std::to_string(-n) : std::to_string(n)) + " " + picture;
+    EXPECT_NE(page.find(listed), std::string::npos) << "the page does not say \"" << listed << "\"";
+    box->DeleteYourself();
+  }
+  std::smatch example;
+  ASSERT_TRUE(std::regex_search(page, example, std::regex(R"(<kbd>'M' ⎕WI 'New' 'MsgBox'.*\('icon' ((?:¯)?\d)\))")));
+  EXPECT_EQ(example[1].str(), std::to_string(value_of["note"]));
 }
 
 TEST_F(Dialogs, TheOpenDialogAsksWithItsSettingsAndGivesOneOrSeveralPaths) {

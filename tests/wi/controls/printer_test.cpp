@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <optional>
 #include <sstream>
 
@@ -293,7 +295,9 @@ TEST_F(PrinterObject, OneJobAtATimeAndAJobInProgressKeepsItsSettings) {
   EXPECT_EQ(read_int(a, "copies"), 2);
   ASSERT_EQ(get(a, "open"), 0);
   EXPECT_EQ(get(a, "open"), kQwiPrinterBusy);
+  sys.error_line.clear();
   EXPECT_EQ(get(b, "open"), kQwiPrinterBusy);
+  EXPECT_EQ(sys.error_line, "the printer is busy with another print job");
   EXPECT_EQ(set(b, "print", text("x")), kQwiPrinterBusy);
   EXPECT_EQ(get(b, "eject"), kQwiPrinterBusy);
   EXPECT_FALSE(b->opened);
@@ -320,6 +324,69 @@ TEST_F(PrinterObject, OneJobAtATimeAndAJobInProgressKeepsItsSettings) {
   EXPECT_EQ(position(a), (std::vector<double>{0, 0}));
   EXPECT_EQ(host.printedJobs.size(), 1u);
   EXPECT_EQ(is_printer_busy(), 0);
+}
+
+// A desktop whose print dialog has no printer to offer (GTK without CUPS):
+// a job that names neither a printer nor a file goes where the off-screen
+// hosts send it, a fresh PDF file in library 0; the destination is left as
+// it was for the next job.
+TEST_F(PrinterObject, OnADesktopWithoutAPrinterJobsBecomeFilesInLibraryZero) {
+  host.hasPrinters = true;
+  host.defaultPrinter = false;
+  QwiPrinter* p = printer();
+  for (const char* line : {"NO PRINTER HERE", "AND AGAIN"}) {
+    ASSERT_EQ(set(p, "print", text(line)), 0) << line;
+    ASSERT_EQ(get(p, "close"), 0) << line;
+    EXPECT_TRUE(gPrintSpec.Destination().outputFile.empty());
+  }
+  ASSERT_EQ(host.printedJobs.size(), 2u);
+  const std::string files[] = {docs.file("ZOLT Print.pdf"), docs.file("ZOLT Print 2.pdf")};
+  for (size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(host.printedJobs[i].destination.outputFile, files[i]);
+    std::ifstream f(files[i], std::ios::binary);
+    const std::vector<uint8_t> written{std::istreambuf_iterator<char>(f), {}};
+    EXPECT_EQ(written, host.printedJobs[i].pdf) << files[i];
+  }
+  EXPECT_NE(page_text(1).find("AND AGAIN"), std::string::npos) << page_text(1);
+  EXPECT_EQ(is_printer_busy(), 0);
+}
+
+// A job that cannot start, or whose printout reaches neither printer nor
+// file, answers 68 (FILE I/O ERROR), the line before the error naming the
+// cause (and the file); the printer is let go, the pen at 0 0.
+TEST_F(PrinterObject, AJobThatFailsAnswers68AndTheLineBeforeSaysWhy) {
+  QwiPrinter* p = printer();
+  host.printerAvailable = false;
+  const std::vector<std::pair<std::string, std::function<int()>>> starts = {
+      {"open", [&] { return get(p, "open"); }},
+      {"print", [&] { return set(p, "print", text("x")); }},
+      {"eject", [&] { return get(p, "eject"); }},
+      {"draw", [&] { return set(p, "draw", List({Cmd("rect", {I(1), I(1), I(5), I(5)})})); }},
+  };
+  for (const auto& [what, request] : starts) {
+    sys.error_line.clear();
+    EXPECT_EQ(request(), kQwiNoMemory) << what;
+    EXPECT_EQ(sys.error_line, "the print job could not start: no printer to print to") << what;
+    EXPECT_FALSE(p->opened) << what;
+    EXPECT_EQ(is_printer_busy(), 0) << what;
+  }
+  host.printerAvailable = true;
+  // Library 0 lies under a plain file: the printout cannot be written.
+  std::ofstream(docs.file("plain")) << "not a folder";
+  ::setenv("XDG_DOCUMENTS_DIR", docs.file("plain/docs").c_str(), 1);
+  ASSERT_EQ(set(p, "print", text("LOST")), 0);
+  sys.error_line.clear();
+  EXPECT_EQ(get(p, "close"), kQwiNoMemory);
+  EXPECT_EQ(sys.error_line,
+            "the printout could not be written: " + docs.file("plain/docs/ZOLT Print.pdf") + " (Not a directory)");
+  EXPECT_FALSE(p->opened);
+  EXPECT_EQ(is_printer_busy(), 0);
+  EXPECT_EQ(position(p), (std::vector<double>{0, 0}));
+  // Where it can be written again, the next job is.
+  ::setenv("XDG_DOCUMENTS_DIR", docs.path().c_str(), 1);
+  ASSERT_EQ(set(p, "print", text("KEPT")), 0);
+  EXPECT_EQ(get(p, "close"), 0);
+  EXPECT_TRUE(std::filesystem::exists(docs.file("ZOLT Print.pdf")));
 }
 
 // Before any page-setup or print dialog the page is the host's default one
