@@ -5,8 +5,10 @@
 // PNM's text header and TGA's fixed one.
 #include "host/image_files.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <set>
+#include <string_view>
 
 #include "host/gif_frames.h"
 #include "host/png_chunks.h"
