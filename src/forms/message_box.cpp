@@ -121,8 +121,10 @@ int TMessageBox::ShowMessage(const char* text, const char* caption, int flags) {
     CancelButton = button(set.cancelPane);
     break;
   }
+  // A cancel button chosen as the default stays the cancel button: Escape
+  // presses it as Return does, so that the quit question (Cancel its
+  // default) closes on Escape as every dialog with a Cancel does.
   if (PaneIDT chosen = chosen_default(flags); chosen >= 0) DefaultButton = button(chosen);
-  if (DefaultButton && DefaultButton == CancelButton) CancelButton = nullptr;
   if (DefaultButton) DefaultButton->SetDefaultButton(true);
 
   if (auto* icon = dynamic_cast<TImage*>(FindPaneByID(kIconPane))) icon->SetIconID(icon_of(flags));

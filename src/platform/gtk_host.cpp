@@ -187,7 +187,6 @@ class GtkHostWindow : public HostWindow {
   GtkWidget* area_ = nullptr;
   std::vector<std::pair<int16_t, GtkWidget*>> menu_titles_;
   std::multimap<std::pair<int16_t, int16_t>, GtkWidget*> menu_items_;
-  std::set<guint16> keys_down_;
   // The input method of keys typed without Ctrl, Alt or Super (dead keys,
   // compose sequences, the desktop's input methods): its committed text
   // arrives as key-down events of the key that finished it.
@@ -373,8 +372,18 @@ class GtkHost : public Host, public HostDialogs {
   // desktop gives it the keyboard (set_active), so that the program never
   // takes one window for active while the keys go to another.
   void give_keys(HostWindow* w) override { w->Raise(); }
+  // The keys held down, by hardware code: one keyboard for all the
+  // program's windows. A key comes up in whichever window GTK gives its
+  // release to (a modal dialog that opened on its press takes the release
+  // through its grab), so that the next press of it is a new key, not a
+  // repeat (a repeat starts no menu command). Whether the key was held.
+  bool key_pressed(guint16 code) { return !keys_down_.insert(code).second; }
+  void key_released(guint16 code) { keys_down_.erase(code); }
   void set_active(HostWindow* w, bool on) {
     if (on) {
+      // Keys that came up while another program had the keyboard were
+      // never seen to come up.
+      keys_down_.clear();
       // The desktop gave this window the keyboard: the user's choice.
       if (WaitingForKeys() != w) StopWaitingForKeys();
       bring_to_front(w);
@@ -444,6 +453,7 @@ class GtkHost : public Host, public HostDialogs {
   bool in_menu_signal_ = false;
   std::vector<GtkHostWindow*> open_, closed_, rebuild_;
   std::map<WindowKind, GtkHostWindow::Insets> decorations_;
+  std::set<guint16> keys_down_;
   mutable int nominal_bar_ = -1;
 
   // Watches what changes the work area; false where it cannot be watched
@@ -644,6 +654,15 @@ void GtkHostWindow::Show() {
     gtk_window_move(GTK_WINDOW(window_), asked_frame_->h, asked_frame_->v);
   else
     move_content_to(spec_.bounds.left, spec_.bounds.top);
+  // GTK maps a window shown again (a dialog's window kept for the next
+  // dialog, a form hidden and shown) where its X window was left: the place
+  // asked for while it was hidden is sent only once it has mapped, so the
+  // desktop showed it first where the last window stood (a message box where
+  // the wider function-stopped dialog had been), and kept it there when the
+  // later move was lost. Its X window goes to the place before it maps.
+  GdkWindow* frame = gtk_widget_get_window(window_);
+  if (frame && asked_frame_ && !gtk_widget_get_mapped(window_))
+    gdk_window_move(frame, asked_frame_->h, asked_frame_->v);
   gtk_widget_show_all(window_);
 }
 
@@ -1292,11 +1311,10 @@ gboolean GtkHostWindow::on_key(GtkWidget*, GdkEventKey* e, gpointer self) {
   r.modifiers = modifiers_of(e->state);
   r.where = w->gtk_host_.GetMouse();
   if (down) {
-    r.what = w->keys_down_.count(e->hardware_keycode) ? autoKey : keyDown;
-    w->keys_down_.insert(e->hardware_keycode);
+    r.what = w->gtk_host_.key_pressed(e->hardware_keycode) ? autoKey : keyDown;
   } else {
     r.what = keyUp;
-    w->keys_down_.erase(e->hardware_keycode);
+    w->gtk_host_.key_released(e->hardware_keycode);
   }
   // Keys without Ctrl, Alt or Super go through the input method first: what
   // it takes comes back as its committed text (on_commit).

@@ -298,6 +298,13 @@ void MTextEdit::CursorKeyPressed(const EventRecord& e) {
         ShowCharPosition(p);
       }
     }
+    // The text's end or start is shown with its line from the line's start
+    // (the session's prompt, not the columns a scroll to the right left
+    // out), the caret still in view.
+    if (textEnd) {
+      ShowCharPosition(CharToLineStart(p));
+      ShowCharPosition(p);
+    }
   }
   if (mSelStart == mSelEnd && !mCaretVisible) {
     mLastBlinkTicks = int32_t(TickCount());

@@ -86,9 +86,10 @@ TEST_F(MessageBoxes, EachFlagWordChoosesItsButtonsDefaultCancelAndIcon) {
       {0x04 | 0x800, "1003:Yes 1004:No", 1004, 0, -1, idNo},
       {0x04 | 0x1000, "1003:Yes 1004:No", 0, 0, -1, idNo},
       {0x02 | 0x800, "1003:Cancel 1004:OK", 1004, 1003, -1, idOK},
-      {0x02 | 0x400, "1003:Cancel 1004:OK", 1003, 0, -1, idOK},
+      // Cancel made the default stays the cancel button (Escape answers it).
+      {0x02 | 0x400, "1003:Cancel 1004:OK", 1003, 1003, -1, idOK},
       {0x08 | 0x800, "1002:Yes 1003:No 1004:Cancel", 1003, 1004, -1, idCancel},
-      {0x08 | 0x1000, "1002:Yes 1003:No 1004:Cancel", 1004, 0, -1, idCancel},
+      {0x08 | 0x1000, "1002:Yes 1003:No 1004:Cancel", 1004, 1004, -1, idCancel},
       {0x20 | 0x1000, "1002:Abort 1003:Retry 1004:Ignore", 1004, 0, -1, idIgnore},
       {0x02 | 0x2000, "1003:Cancel 1004:OK", 0, 1003, -1, idOK},
       // Icons.
@@ -124,9 +125,17 @@ TEST_F(MessageBoxes, ReturnEscapeAndClicksAnswer) {
   // Escape presses Cancel of an 0x82 box.
   host.Key(kVK_Escape, 0);
   EXPECT_EQ(Application->MessageBox("Sure?", "ZOLT Warning", 0x82), idCancel);
-  // With the third button as default, the box has no cancel button: Escape
-  // does nothing and Return answers Cancel's result.
-  host.Key(kVK_Escape, 0);
+  // Cancel as the default is still the cancel button: Escape presses it, as
+  // on the quit question (Cancel and OK, Cancel the default) and a box whose
+  // third button, Cancel, is the default.
+  // (A box no key answers would be answered for the user, and say so.)
+  for (int flags : {0x82 | 0x400, 0x88 | 0x1000}) {
+    host.Key(kVK_Escape, 0);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Application->MessageBox("Exit anyway?", "ZOLT Warning", flags), idCancel) << flags;
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << flags;
+  }
+  // Return answers the default's result.
   host.Key(kVK_Return, U'\r');
   EXPECT_EQ(Application->MessageBox("Save?", "ZOLT Warning", 0x88 | 0x1000), idCancel);
   // Yes as the first shown button of a two-button set.

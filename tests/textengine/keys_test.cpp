@@ -280,6 +280,50 @@ TEST_F(Keys, CtrlEndAndCtrlHomeLeaveASelectionForTheTextsEnds) {
   EXPECT_EQ(std::pair(edit->SelStart(), edit->SelEnd()), std::pair(8, 8));
 }
 
+// Scrolled to the right (a click in the horizontal scroll bar), Ctrl-End
+// and Ctrl-Home show the line they go to from its start: a prompt of six
+// blanks at the text's end is not left at the view's edge with the columns
+// before it out of sight. A line longer than the view shows its end, where
+// the caret is.
+TEST_F(Keys, CtrlEndAndCtrlHomeShowTheirLineFromItsStart) {
+  const std::string longLine(60, 'x');
+  struct Case {
+    const char* what;
+    std::string text;
+    int scrolledColumns;
+    uint8_t ch, vk;
+    uint16_t modifiers;
+    bool atStart;  // else the caret's column at the view's right edge
+  };
+  const Case cases[] = {
+      {"Ctrl-End to a prompt", longLine + "\rout\r      ", 6, kEndCharCode, kVK_End, cmdKey, true},
+      {"Ctrl-Shift-End to a prompt", longLine + "\rout\r      ", 6, kEndCharCode, kVK_End, cmdKey | shiftKey, true},
+      {"Ctrl-Home", "      " + longLine + "\rout", 6, kHomeCharCode, kVK_Home, cmdKey, true},
+      {"Ctrl-End to a long line", "out\r" + longLine, 0, kEndCharCode, kVK_End, cmdKey, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EditWith(c.text, 3);
+    const int w = edit->CharWidth();
+    SPoint32 at;
+    edit->GetScrollPosition(at);
+    edit->ScrollPinnedImageTo(c.scrolledColumns * w, at.v, true);
+    edit->GetScrollPosition(at);
+    ASSERT_EQ(at.h, c.scrolledColumns * w);
+    Key(c.ch, c.modifiers, c.vk);
+    edit->GetScrollPosition(at);
+    if (c.atStart) {
+      EXPECT_EQ(at.h, 0);
+    } else {
+      SRect32 caret, frame;
+      edit->GetCharRectangle(edit->TextLength(), caret);
+      edit->CalcFrameRect32(frame);
+      EXPECT_GT(at.h, 0);
+      EXPECT_LE(caret.right, frame.right);
+    }
+  }
+}
+
 TEST_F(Keys, ADragSelectsFromTheClickToTheMouse) {
   EditWith("0123456789 0123456789");
   const int w = edit->CharWidth(), left = edit->mLeftMargin, v = edit->mTopMargin + 5;

@@ -978,6 +978,37 @@ TEST_F(SessionFixture, CtrlEndAfterADoubleClickInTheLogGoesToThePrompt) {
        }});
 }
 
+// A click in the session's horizontal scroll bar scrolls the view to the
+// right; Ctrl-End then goes to the prompt and shows its line from its
+// start, so that the output at the left edge is in sight again.
+TEST_F(SessionFixture, CtrlEndAfterAClickInTheHorizontalScrollBarShowsThePromptFromItsStart) {
+  Run({[](TAPLSessionWin&) { return std::string("⎕PW⍴'x'"); },
+       [&](TAPLSessionWin& w) {
+         // The prompt as the user finds it (what came is shown).
+         auto script = std::move(TAPLSessionWin::sScript);
+         TAPLSessionWin::sScript = nullptr;
+         w.AcceptMsg(203, 0, nullptr);
+         TAPLSessionWin::sScript = std::move(script);
+         MRichEdit& p = *w.Contents;
+         w.Select();
+         for (EventRecord e; host.WaitNextEvent(e, 0);) app.DispatchEvent(e);
+         // The bar's right arrow, at the bottom right, left of the corner.
+         Rect frame;
+         p.CalcPortFrameRect(frame);
+         const int bar = p.GetBarWidth();
+         host.Click(w.GetMacWindow(), MakePoint(frame.right - bar - bar / 2, frame.bottom - bar / 2));
+         for (EventRecord e; host.WaitNextEvent(e, 0);) app.DispatchEvent(e);
+         SPoint32 at;
+         p.GetScrollPosition(at);
+         EXPECT_GT(at.h, 0) << "the click did not scroll";
+         Key(kVK_End, 0, cmdKey);
+         p.GetScrollPosition(at);
+         EXPECT_EQ(at.h, 0);
+         EXPECT_EQ(p.MTextEdit::SelStart(), p.TextLength());
+         return std::optional<std::string>();
+       }});
+}
+
 // Home goes to the start of the typed text (past the prompt), End to the
 // line's end; Escape clears a typed or recalled line back to the prompt;
 // Undo takes back what was typed since the prompt, and nothing before it.

@@ -1,5 +1,5 @@
 // The frame of an X window as its window manager placed it, the window it
-// belongs to, and the sizes it asks for.
+// belongs to, the sizes it asks for, and where windows opened.
 #include "wi/core/x_frame.h"
 
 #include <X11/Xatom.h>
@@ -80,6 +80,92 @@ unsigned long transient_for(const std::string& display, unsigned long xid) {
   if (!XGetTransientForHint(d, xid, &parent)) parent = 0;
   XCloseDisplay(d);
   return parent;
+}
+
+namespace {
+
+// A window may go between the event that tells of it and the question
+// asked of it: the question then fails, and the test goes on.
+int ignore_error(Display*, XErrorEvent*) { return 0; }
+
+}  // namespace
+
+OpeningPlaces::OpeningPlaces(const std::string& display) {
+  Display* d = XOpenDisplay(display.c_str());
+  if (!d) return;
+  XSetErrorHandler(ignore_error);
+  display_ = d;
+  XSelectInput(d, DefaultRootWindow(d), SubstructureNotifyMask);
+  XSync(d, False);
+}
+
+OpeningPlaces::~OpeningPlaces() {
+  if (display_) XCloseDisplay(static_cast<Display*>(display_));
+}
+
+// The top-level windows' geometry as the server reports it, in order: a
+// frame made, moved or resized, reparented to the root (a window the
+// manager let go of), mapped (where it opened) and destroyed.
+void OpeningPlaces::take_events() {
+  auto* d = static_cast<Display*>(display_);
+  XSync(d, False);
+  const auto rect = [](int x, int y, int w, int h, int border) {
+    return FrameRect{x, y, x + w + 2 * border, y + h + 2 * border};
+  };
+  while (XPending(d) > 0) {
+    XEvent e;
+    XNextEvent(d, &e);
+    switch (e.type) {
+      case CreateNotify: {
+        const XCreateWindowEvent& c = e.xcreatewindow;
+        now_[c.window] = rect(c.x, c.y, c.width, c.height, c.border_width);
+        break;
+      }
+      case ConfigureNotify: {
+        const XConfigureEvent& c = e.xconfigure;
+        if (c.event == DefaultRootWindow(d)) now_[c.window] = rect(c.x, c.y, c.width, c.height, c.border_width);
+        break;
+      }
+      case ReparentNotify: {
+        const XReparentEvent& r = e.xreparent;
+        if (r.parent != DefaultRootWindow(d)) break;
+        XWindowAttributes a;
+        if (XGetWindowAttributes(d, r.window, &a)) now_[r.window] = rect(r.x, r.y, a.width, a.height, a.border_width);
+        break;
+      }
+      case MapNotify: {
+        const XMapEvent& m = e.xmap;
+        if (m.event != DefaultRootWindow(d)) break;
+        if (auto it = now_.find(m.window); it != now_.end()) mapped_[m.window] = it->second;
+        break;
+      }
+      case DestroyNotify:
+        now_.erase(e.xdestroywindow.window);
+        mapped_.erase(e.xdestroywindow.window);
+        break;
+      default: break;
+    }
+  }
+}
+
+std::optional<FrameRect> OpeningPlaces::opened(unsigned long xid) {
+  if (!display_) return std::nullopt;
+  take_events();
+  // The window's frame: its ancestor that is a child of the root (itself
+  // without a window manager).
+  auto* d = static_cast<Display*>(display_);
+  ::Window w = xid;
+  for (int depth = 0; depth < 16; ++depth) {
+    ::Window root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(d, w, &root, &parent, &children, &count)) return std::nullopt;
+    if (children) XFree(children);
+    if (parent == root) break;
+    w = parent;
+  }
+  auto it = mapped_.find(w);
+  if (it == mapped_.end()) return std::nullopt;
+  return it->second;
 }
 
 }  // namespace zolt::test

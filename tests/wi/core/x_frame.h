@@ -5,6 +5,7 @@
 // from the tests, as Xlib's macros clash with GoogleTest's names.
 #pragma once
 
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -30,5 +31,27 @@ std::optional<WindowSizes> window_sizes(const std::string& display, unsigned lon
 
 // The window `xid` is transient for (0 for none or when it cannot be read).
 unsigned long transient_for(const std::string& display, unsigned long xid);
+
+// Where windows opened: watches the screen from its making (a connection
+// of its own that hears of every top-level window made, moved and mapped)
+// and tells where the frame of a window was when the window manager last
+// put it on the screen, decorations included, before anything moved it.
+class OpeningPlaces {
+ public:
+  explicit OpeningPlaces(const std::string& display);
+  ~OpeningPlaces();
+  OpeningPlaces(const OpeningPlaces&) = delete;
+  OpeningPlaces& operator=(const OpeningPlaces&) = delete;
+  bool watching() const { return display_ != nullptr; }
+  // Where the frame of `xid` (a client window) was when it last came on
+  // the screen; nothing when it has not come or the window is gone.
+  std::optional<FrameRect> opened(unsigned long xid);
+
+ private:
+  void take_events();
+  void* display_ = nullptr;  // the Xlib Display (Xlib's names stay out of the tests)
+  std::map<unsigned long, FrameRect> now_;     // top-level windows where they are
+  std::map<unsigned long, FrameRect> mapped_;  // and where they were when mapped
+};
 
 }  // namespace zolt::test

@@ -7,6 +7,7 @@
 // working. Under a window manager, forms show where "where" puts them and
 // dialogs open over their windows. Skipped only when Xvfb cannot start; in
 // CI (CI set) that is a failure.
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -359,6 +360,117 @@ TEST_F(XvfbManagedWindows, DialogsOpenCentredOverTheirWindowAndSaveAsSavesOnRetu
   EXPECT_NE(text.find("\nANSWER 1\n"), std::string::npos) << text;
   EXPECT_NE(text.find("\n      BAD\nDOMAIN ERROR\n"), std::string::npos) << text;
   EXPECT_NE(text.find("\n      )SAVE  '" + saved + "'\n"), std::string::npos) << text;
+}
+
+// The environment's dialogs share the window of their kind, kept from one
+// dialog to the next: each showing opens where its own size puts it,
+// centred over its window as far as the screen allows, from the moment it
+// comes on the screen (the narrower quit question after the function-stopped
+// question, and then the taller function-stopped question after the quit
+// question with the session hanging off the screen's bottom-right corner). Escape cancels the
+// quit question (Cancel its default), after which what is typed goes to the
+// session, and every Ctrl+Q asks, also the one right after a cancelled one.
+TEST_F(XvfbManagedWindows, EachDialogOpensByItsOwnSizeAndTheQuitQuestionTakesEscapeAndEveryCtrlQ) {
+  const std::string& display = server->display();
+  OpeningPlaces places(display);
+  ASSERT_TRUE(places.watching());
+  xv::Child zolt({"sh", "-c", "exec \"$0\" \"$1\" 2>\"$2\"", ZOLT_APP, QUIT_SCRIPT, errors}, env, false);
+  ASSERT_TRUE(zolt.started());
+  const auto told = [&] { return this->told(zolt); };
+  const auto where = [](const FrameRect& r) {
+    return std::to_string(r.left) + "," + std::to_string(r.top) + " to " + std::to_string(r.right) + "," +
+           std::to_string(r.bottom);
+  };
+  // Where the dialog's frame was when it came on the screen: centred over
+  // its window's frame, moved only as far as the screen (640 by 480, all of
+  // it the work area) needs, within a few pixels (a dialog's decorations are
+  // guessed until one has shown).
+  const auto opened_over = [&](const std::string& dialog, const std::string& window) -> testing::AssertionResult {
+    std::optional<FrameRect> d, w;
+    xv::wait_until([&] { return (d = places.opened(std::stoul(dialog))) && (w = frame_rect(display, std::stoul(window))); });
+    if (!d || !w) return testing::AssertionFailure() << "no frame to read";
+    const int width = d->right - d->left, height = d->bottom - d->top;
+    const int left = std::clamp((w->left + w->right - width) / 2, 0, 640 - width);
+    const int top = std::clamp((w->top + w->bottom - height) / 2, 0, 480 - height);
+    if (std::abs(d->left - left) > 8 || std::abs(d->top - top) > 8)
+      return testing::AssertionFailure() << "opened at " << where(*d) << " over " << where(*w) << ", not at " << left
+                                         << "," << top;
+    if (d->left < 0 || d->top < 0 || d->right > 640 || d->bottom > 480)
+      return testing::AssertionFailure() << "opened at " << where(*d) << ", off the screen";
+    return testing::AssertionSuccess();
+  };
+  const auto gone = [&](const std::string& name) {
+    return xv::wait_until([&] { return xv::window_named(name, env, true).empty(); });
+  };
+
+  // The script's last line makes a form: it shows once the script has run.
+  // Its close box deletes it.
+  const std::string ready = WaitScriptWindow("ReadyWin", zolt, env);
+  ASSERT_FALSE(ready.empty()) << "the script's form did not show\n" << told();
+  const std::string session = xv::wait_window_named("^ZOLT Session ", env, true);
+  ASSERT_FALSE(session.empty()) << told();
+  ASSERT_TRUE(send_delete(display, std::stoul(ready)));
+  ASSERT_TRUE(gone("^ReadyWin$"));
+
+  // The function-stopped question (460 wide), then the quit question (360
+  // wide) in its window.
+  ASSERT_EQ(xv::type_to(session, "BAD", env), 0);
+  ASSERT_EQ(xv::keys_to(session, {"Return"}, env), 0);
+  std::string stopped = xv::wait_window_named("^Function Stopped$", env, true);
+  ASSERT_FALSE(stopped.empty()) << "the error did not ask whether to debug\n" << told();
+  EXPECT_TRUE(opened_over(stopped, session)) << "the function-stopped question";
+  ASSERT_EQ(xv::keys_to(stopped, {"Escape"}, env), 0);
+  ASSERT_TRUE(gone("^Function Stopped$"));
+  std::string quit;
+  for (xv::Deadline by; quit.empty() && zolt.running() && !by.passed();) {
+    // (The first Ctrl+Q may come before the session takes keys again.)
+    xv::keys_to(session, {"ctrl+q"}, env);
+    quit = xv::wait_window_named("^ZOLT Warning$", env, true, 10);
+  }
+  ASSERT_FALSE(quit.empty()) << "Ctrl+Q did not ask\n" << told();
+  EXPECT_TRUE(opened_over(quit, session)) << "the quit question";
+
+  // Escape cancels it, and the keys typed next go to the session.
+  ASSERT_EQ(xv::keys_to(quit, {"Escape"}, env), 0);
+  ASSERT_TRUE(gone("^ZOLT Warning$")) << "Escape did not cancel the quit question\n" << told();
+  ASSERT_EQ(xv::type_to(session, "X+1", env), 0);
+  ASSERT_EQ(xv::keys_to(session, {"Return"}, env), 0);
+  // The next Ctrl+Q, pressed once, asks again.
+  ASSERT_EQ(xv::keys_to(session, {"ctrl+q"}, env), 0);
+  quit = xv::wait_window_named("^ZOLT Warning$", env, true);
+  ASSERT_FALSE(quit.empty()) << "the Ctrl+Q after a cancelled quit question did not ask\n" << told();
+  EXPECT_TRUE(opened_over(quit, session)) << "the quit question asked again";
+  ASSERT_EQ(xv::keys_to(quit, {"Escape"}, env), 0);
+  ASSERT_TRUE(gone("^ZOLT Warning$"));
+
+  // The session hanging off the screen's bottom-right corner: the quit
+  // question, then the taller function-stopped question in its window, each
+  // within the screen.
+  ASSERT_EQ(xv::run({"xdotool", "windowmove", session, "400", "300"}, env, xv::kWait), 0);
+  ASSERT_TRUE(xv::wait_until([&] {
+    const std::optional<FrameRect> s = frame_rect(display, std::stoul(session));
+    return s && s->left >= 390 && s->top >= 290;
+  })) << "the session did not move";
+  ASSERT_EQ(xv::keys_to(session, {"ctrl+q"}, env), 0);
+  quit = xv::wait_window_named("^ZOLT Warning$", env, true);
+  ASSERT_FALSE(quit.empty()) << "Ctrl+Q did not ask\n" << told();
+  EXPECT_TRUE(opened_over(quit, session)) << "the quit question over the session off the corner";
+  ASSERT_EQ(xv::keys_to(quit, {"Escape"}, env), 0);
+  ASSERT_TRUE(gone("^ZOLT Warning$"));
+  ASSERT_EQ(xv::type_to(session, "BAD", env), 0);
+  ASSERT_EQ(xv::keys_to(session, {"Return"}, env), 0);
+  stopped = xv::wait_window_named("^Function Stopped$", env, true);
+  ASSERT_FALSE(stopped.empty()) << "the error did not ask whether to debug\n" << told();
+  EXPECT_TRUE(opened_over(stopped, session)) << "the function-stopped question over the session off the corner";
+  ASSERT_EQ(xv::keys_to(stopped, {"Escape"}, env), 0);
+  ASSERT_TRUE(gone("^Function Stopped$"));
+
+  ASSERT_EQ(xv::type_to(session, ")OFF", env), 0);
+  ASSERT_EQ(xv::keys_to(session, {"Return"}, env), 0);
+  xv::wait_until([&] { return !zolt.running(); });
+  ASSERT_FALSE(zolt.running()) << "zolt did not end\n" << told();
+  const std::string text = xv::read_text(tmp.path() + "/dump.txt");
+  EXPECT_NE(text.find("\n      X+1\n2\n"), std::string::npos) << text;
 }
 
 }  // namespace
