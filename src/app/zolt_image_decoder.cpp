@@ -53,8 +53,10 @@ void limit_self(uint64_t input_size) {
   ::prctl(PR_SET_PDEATHSIG, SIGKILL);
   // An orphan's last bound: its parent ends it long before.
   ::alarm(unsigned(zolt::kImageReadSeconds) * 2);
-#if !defined(__SANITIZE_ADDRESS__)
-  // (The address sanitizer reserves terabytes of address space.)
+#if defined(__SANITIZE_ADDRESS__)
+  // The address sanitizer reserves terabytes of address space.
+  (void)input_size;
+#else
   const rlimit space{2 * input_size + kAddressSpaceBesidesInput, 2 * input_size + kAddressSpaceBesidesInput};
   ::setrlimit(RLIMIT_AS, &space);
 #endif

@@ -75,10 +75,10 @@ void read_with_library(const uint8_t* data, size_t size) {
     for (size_t i = 0; i < n; ++i) {
       m->MagickSetIteratorIndex(wand, ssize_t(i));
       const uint64_t w = m->MagickGetImageWidth(wand), h = m->MagickGetImageHeight(wand);
-      if (!ImageFileSizeWithinLimits(w, h)) std::abort();
+      if (!zolt::ImageFileSizeWithinLimits(w, h)) std::abort();
       pixels += w * h;
     }
-    if (pixels > kMaxImageFilePixels) std::abort();
+    if (pixels > zolt::kMaxImageFilePixels) std::abort();
   }
   m->DestroyMagickWand(wand);
   std::filesystem::remove(path);
