@@ -23,6 +23,16 @@
 #include "host/image_limits.h"
 #include "platform/pixbuf_decode.h"
 
+// Built with the address sanitizer (which reserves terabytes of address
+// space, so that no limit on it can be set)?
+#if defined(__SANITIZE_ADDRESS__)
+#define ZOLT_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZOLT_ADDRESS_SANITIZER 1
+#endif
+#endif
+
 namespace {
 
 // Memory this process may map besides twice its input (a loader that keeps
@@ -53,8 +63,7 @@ void limit_self(uint64_t input_size) {
   ::prctl(PR_SET_PDEATHSIG, SIGKILL);
   // An orphan's last bound: its parent ends it long before.
   ::alarm(unsigned(zolt::kImageReadSeconds) * 2);
-#if defined(__SANITIZE_ADDRESS__)
-  // The address sanitizer reserves terabytes of address space.
+#if defined(ZOLT_ADDRESS_SANITIZER)
   (void)input_size;
 #else
   const rlimit space{2 * input_size + kAddressSpaceBesidesInput, 2 * input_size + kAddressSpaceBesidesInput};
