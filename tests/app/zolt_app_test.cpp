@@ -94,8 +94,9 @@ TEST(ZoltApp, ALineWithACharacterOutsideTheSetIsNotRunAndIsMarked) {
 // A line longer than the session takes after the prompt (511 characters
 // with it) is named as too long, as zolt-term names one, and the next line
 // runs; one that fits runs. It was taken back without a word. The rest of a
-// long line is read past without being kept (a sparse hole of 64 MiB, NULs,
-// which the session shows as blanks).
+// long line is read past without being kept (a sparse hole of 512 MiB, NULs,
+// which the session shows as blanks): the program's memory stays well below
+// the line's size, under the sanitizers too.
 TEST(ZoltApp, ALineLongerThanTheSessionTakesIsNamedAndTheNextRuns) {
   Files f;
   std::string fits = "⍴'", start = "⍴'";
@@ -104,7 +105,7 @@ TEST(ZoltApp, ALineLongerThanTheSessionTakesIsNamedAndTheNextRuns) {
   const std::string over = fits + "⍳'";  // 506 characters
   fits += "'";                          // 505 characters after the six blanks
   const auto input = f.write("long.apl", fits + "\n" + over + "\n'first'\n");
-  std::filesystem::resize_file(input, std::filesystem::file_size(input) + (uint64_t(64) << 20));
+  std::filesystem::resize_file(input, std::filesystem::file_size(input) + (uint64_t(512) << 20));
   std::ofstream(input, std::ios::binary | std::ios::app) << "\n2+2\n";
   std::string dump;
   const std::filesystem::path out = f.path("dump.txt");
@@ -118,7 +119,7 @@ TEST(ZoltApp, ALineLongerThanTheSessionTakesIsNamedAndTheNextRuns) {
                       "      'first'\nfirst\n      " + std::string(60, ' ') + "...\n" + named + "      2+2\n4\n"),
             std::string::npos)
       << dump;
-  EXPECT_LT(t.peak_memory(), uint64_t(256) << 20);
+  EXPECT_LT(t.peak_memory(), uint64_t(400) << 20);
 }
 
 TEST(ZoltApp, OffEndsTheSessionAndTheProgramWell) {

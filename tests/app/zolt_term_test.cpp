@@ -63,7 +63,8 @@ std::string repeated(const std::string& text, size_t times) {
 // A line holds 30000 characters, as many as ⍞ takes: a longer one, from a
 // file or a pipe, is named as too long and not run, and the next one runs.
 // The rest of a long line is read past without being kept: a file with a
-// line of 64 MiB (a sparse hole, NULs) took 554 MB and 22 s; it stays small.
+// line of 64 MiB (a sparse hole, NULs) took 554 MB and 22 s; it stays small
+// (some 85 MB under the sanitizers, 7 MB without).
 TEST(ZoltTerm, ALineLongerThanALineHoldsIsNamedAndTheNextRuns) {
   const std::string fits = "⍴'" + repeated("⍳", 29997) + "'";  // 30000 characters
   const std::string over = "⍴'" + repeated("⍳", 29998) + "'";  // 30001
@@ -79,7 +80,7 @@ TEST(ZoltTerm, ALineLongerThanALineHoldsIsNamedAndTheNextRuns) {
     EXPECT_EQ(t.finish(), 0);
     EXPECT_EQ(t.output, kBanner + "CLEAR WS\n      " + fits + "\n29997\n" + over_shown + "      'first'\nfirst\n      " +
                             std::string(60, '\0') + "...\n" + named + "      2+2\n4\n      \n");
-    EXPECT_LT(t.peak_memory(), uint64_t(64) << 20);
+    EXPECT_LT(t.peak_memory(), uint64_t(200) << 20);
   }
   Term t;
   t.type(over + "\n2+2\n");
