@@ -484,8 +484,7 @@ class MTextEdit : public LView,
   void draw_empty_paragraph_bullet();
   bool empty_bulleted_last_paragraph_shown() const;
   void layout_alignment(int firstLine, int paragraph);
-  int32_t wrap_point(int32_t pos, int32_t lineEnd, int32_t hangColumns, int32_t room, bool& overflow,
-                     int32_t& width);
+  int32_t wrap_point(int32_t pos, int32_t lineEnd, int32_t hangColumns, int32_t room, bool& overflow);
   const std::array<int32_t, 256>& character_widths(int style);
   int32_t line_top(int line);
   int32_t line_ascent(int line);
@@ -528,8 +527,13 @@ class MTextEdit : public LView,
   // Each character's width alone, per font, size and face: the wrap
   // search's guide.
   std::vector<std::pair<TextStyle, std::array<int32_t, 256>>> mCharacterWidths;
-  // The wrap search's guessed widths of a line's first characters.
+  // The wrap search's guessed widths of a line's first characters, and the
+  // widths it measured (count, width).
   std::vector<int32_t> mWrapGuide;
+  std::vector<std::pair<int32_t, int32_t>> mWrapMeasured;
+  // How far the guess fell short of the last measurement, per 1024
+  // characters.
+  int32_t mWrapCorrection = 0;
 };
 
 // The point size a bullet is drawn in for text of the given size: the

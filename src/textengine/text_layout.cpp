@@ -178,14 +178,14 @@ bool MTextEdit::make_lines(bool atEnd, int insertPos, const std::function<bool()
     // would not fit.
     int32_t end = pos;
     bool overflow = false;
-    // The width of the line found, when the search measured it.
-    int32_t searched = -1, searchedEnd = -1;
+    // Widths the search measured, by count.
+    bool searched = false;
     if (wrap && !mMonoSpaced && !sGeneralWrapScan) {
       // Found once for all the lines of a paragraph.
       if (pos > paragraphEnd)
         paragraphEnd = int32_t(std::find(mText.get() + pos, mText.get() + mTextLength, kCR) - mText.get());
-      end = wrap_point(pos, paragraphEnd, hangColumns, available - hangWidth, overflow, searched);
-      searchedEnd = end;
+      end = wrap_point(pos, paragraphEnd, hangColumns, available - hangWidth, overflow);
+      searched = true;
     } else {
       while (end < mTextLength && mText[end] != kCR) {
         ++end;
@@ -211,7 +211,11 @@ bool MTextEdit::make_lines(bool atEnd, int insertPos, const std::function<bool()
       if (brk > pos) end = brk;
     }
 
-    const int32_t width = end == searchedEnd && searched >= 0 ? searched : MeasureTextWidth(pos, end - pos, hangColumns);
+    int32_t width = -1;
+    if (searched)
+      for (const auto& [count, measured] : mWrapMeasured)
+        if (count == end - pos) width = measured;
+    if (width < 0) width = MeasureTextWidth(pos, end - pos, hangColumns);
     mLineOffsets[mLineCount] = width;
     mLineWidths[mLineCount] = width + hangWidth;
     widest = std::max(widest, width + hangWidth + mLeftMargin + mRightMargin);
@@ -321,18 +325,20 @@ bool MTextEdit::sGeneralLayout = false;
 // font grows no narrower as characters are added, so the first count too
 // wide is found by a search over the counts instead, guided by a guess:
 // the widths of the characters measured alone, added up, and corrected by
-// what the last measurement found. The guess names the count it expects
-// too wide (the whole line when it expects the line to fit); each
-// measurement narrows the counts left, so that the answer is usually known
-// after two measurements of about the line's length, one for a line that
-// fits. Should the guess keep missing, halving (or, above a count that
-// fits, doubling) the counts left finds it. `width` is the line's width
-// when the count returned was measured (-1 otherwise). lineEnd: the
-// paragraph's CR (or the end of the text) after pos.
-int32_t MTextEdit::wrap_point(int32_t pos, int32_t lineEnd, int32_t hangColumns, int32_t room, bool& overflow,
-                              int32_t& width) {
+// what the last measurement found (per character, from line to line). The line breaks before the word of that
+// character (FindWord's, the same for each character of a word), so the
+// search measures at the ends of the word the guess names: once it knows
+// the word, the character itself does not matter, and the count at the
+// word's start is the line's width. A line that fits takes one
+// measurement, one that breaks before a word usually two. Only a line
+// that breaks inside its first word needs the character itself; and
+// should the guess keep missing, halving (or, above a count that fits,
+// doubling) the counts left finds it. What was measured is kept in
+// mWrapMeasured (count, width) for the caller. lineEnd: the paragraph's CR
+// (or the end of the text) after pos.
+int32_t MTextEdit::wrap_point(int32_t pos, int32_t lineEnd, int32_t hangColumns, int32_t room, bool& overflow) {
   overflow = false;
-  width = -1;
+  mWrapMeasured.clear();
   const int32_t length = lineEnd - pos;
   if (length < 2) return lineEnd;
   // guide[n]: the guessed width of the first n characters, made as far as
@@ -362,39 +368,76 @@ int32_t MTextEdit::wrap_point(int32_t pos, int32_t lineEnd, int32_t hangColumns,
     }
     return guide[std::size_t(n)];
   };
-  // The answer lies in fits + 1 .. wide: fits is 1 (a line holds one
-  // character) or a count measured within room; wide a count measured too
-  // wide, or 0 while none is (up to the line's length).
-  int32_t fits = 1, fitsWidth = -1, wide = 0;
-  int32_t correction = 0;
-  for (int tries = 0; wide == 0 || wide - fits > 1; ++tries) {
-    const int32_t last = wide != 0 ? wide - 1 : length;
-    int32_t n = last;
-    if (tries < 6) {
-      for (int32_t m = fits + 1; m <= last; ++m)
-        if (guess(m) + correction > room) {
-          n = m;
-          break;
-        }
-    } else {
-      n = wide != 0 ? fits + (wide - fits) / 2 : int32_t(std::min<int64_t>(int64_t(fits) * 2, length));
-    }
+  // The answer lies in fits + 1 .. wide: fits is a count within room (or
+  // below 2, which always fits); wide a count measured too wide, or 0 while
+  // none is (up to the line's length).
+  int32_t fits = 1, wide = 0;
+  auto measure = [&](int32_t n) {
     const int32_t measured = MeasureTextWidth(pos, n, hangColumns);
-    correction = measured - guess(n);
-    if (measured > room) {
+    mWrapMeasured.emplace_back(n, measured);
+    // How far the guess was off, per 1024 characters, for the next guess
+    // (of this line or the next).
+    mWrapCorrection = int32_t((int64_t(measured) - guess(n)) * 1024 / n);
+    if (measured > room)
       wide = n;
-      continue;
+    else
+      fits = n;
+  };
+  // The count the guess expects first too wide, after fits.
+  auto expected = [&] {
+    const int32_t last = wide != 0 ? wide - 1 : length;
+    for (int32_t m = fits + 1; m <= last; ++m)
+      if (guess(m) + int64_t(m) * mWrapCorrection / 1024 > room) return m;
+    return last;
+  };
+  // The word (or other character) at a count's last character, as counts:
+  // its start and end.
+  auto word_of = [&](int32_t n, int32_t& start, int32_t& end) {
+    int s = 0, e = 0;
+    FindWord(pos + n - 1, &s, &e);
+    if (e <= s) s = pos + n - 1, e = pos + n;
+    start = s - pos;
+    end = std::min(e, lineEnd) - pos;
+  };
+  // The break is known once every count left ends in one word that starts
+  // after pos (the line breaks before it), or the count is known: where.
+  auto settled = [&](int32_t& at) {
+    if (wide == 0) return false;
+    int32_t start = 0, end = 0;
+    word_of(fits + 1, start, end);
+    if (end >= wide && start > 0) {
+      at = pos + start;
+      return true;
     }
-    fits = n;
-    fitsWidth = measured;
-    if (n == length) {
-      width = measured;
-      return lineEnd;
+    at = pos + wide - 1;
+    return wide - fits == 1;
+  };
+  int32_t at = 0;
+  for (int tries = 0; tries < 4; ++tries) {
+    const int32_t n = expected();
+    if (wide == 0 && n == length) {
+      measure(length);
+      if (wide == 0) return lineEnd;
+    } else {
+      // The ends of the word of the character expected not to fit.
+      int32_t start = 0, end = 0;
+      word_of(n, start, end);
+      if (start > fits && (wide == 0 || start < wide)) measure(start);
+      if (end > fits && (wide == 0 || end < wide)) measure(end);
+    }
+    if (settled(at)) {
+      overflow = true;
+      return at;
     }
   }
+  // The character itself: the counts left halved (or doubled up to one
+  // too wide).
+  while (!settled(at)) {
+    measure(wide != 0 ? fits + (wide - fits) / 2 : int32_t(std::min<int64_t>(int64_t(fits) * 2, length)));
+    if (wide == 0 && fits == length) return lineEnd;
+  }
   overflow = true;
-  if (fits == wide - 1) width = fitsWidth;
-  return pos + wide - 1;
+  return at;
 }
 
 // Each character's width alone in a style, measured once per font, size

@@ -312,7 +312,7 @@ TEST_F(Layout, AWrappedLayoutMeasuresEachCharacterAFewTimesAtMost) {
     te->mMeasuredCharacters = 0;
     te->Load(paragraph);
     EXPECT_GT(te->LineCount(), length / 60) << length;
-    EXPECT_LE(te->mMeasuredCharacters, 4 * int64_t(paragraph.size())) << length;
+    EXPECT_LE(te->mMeasuredCharacters, 3 * int64_t(paragraph.size())) << length;
   }
 }
 

@@ -27,6 +27,7 @@ class LoadingEdit : public MRichEdit {
   using MTextEdit::mMeasuredCharacters;
   using MTextEdit::mParaIndex;
   using MTextEdit::mPreparedTaken;
+  using MTextEdit::sGeneralWrapScan;
   using MTextEdit::sNoLinesAhead;
 
   // Everything a load may change, in one list.
@@ -90,6 +91,7 @@ class Loads : public ::testing::Test {
   void TearDown() override {
     delete window;
     LoadingEdit::sNoLinesAhead = false;
+    LoadingEdit::sGeneralWrapScan = false;
     SetCurrentHost(nullptr);
   }
   // A pane made and filled as the seed says: its size, font, wrap, hanging
@@ -165,9 +167,10 @@ class Loads : public ::testing::Test {
   std::string path = dir.path() + "/text.txt";
 };
 
-// The same load into two panes made alike: one lays the text out ahead,
-// the other as it goes in; all they hold and every event they gave are the
-// same, and the first took its lines from the layout ahead.
+// The same load into three panes made alike: one lays the text out ahead,
+// the others as it goes in, one of them finding each line's end by the
+// character-by-character scan; all they hold and every event they gave are
+// the same, and the first took its lines from the layout ahead.
 TEST_F(Loads, ALoadLaidOutAheadLeavesWhatALoadLaidOutAsItGoesInLeaves) {
   for (unsigned round = 0; round < 60; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
@@ -188,6 +191,13 @@ TEST_F(Loads, ALoadLaidOutAheadLeavesWhatALoadLaidOutAsItGoesInLeaves) {
     LoadingEdit::sNoLinesAhead = false;
     EXPECT_EQ(edit->mPreparedTaken, 0);
     ASSERT_EQ(edit->TextLength(), length);
+    EXPECT_EQ(edit->State(), ahead);
+    EXPECT_EQ(events.log, aheadEvents);
+
+    Make(round);
+    LoadingEdit::sNoLinesAhead = LoadingEdit::sGeneralWrapScan = true;
+    ASSERT_EQ(edit->LoadFromFile(path), MRichEdit::kLoaded);
+    LoadingEdit::sNoLinesAhead = LoadingEdit::sGeneralWrapScan = false;
     EXPECT_EQ(edit->State(), ahead);
     EXPECT_EQ(events.log, aheadEvents);
   }
