@@ -322,7 +322,10 @@ void LApplication::update_states(LMenuBar& bar, LCommander* target) {
     for (auto& menu : *list) {
       for (int16_t i = 1; i <= menu->CountItems(); ++i) {
         MenuItem& item = menu->Item(i);
-        if (item.IsSeparator()) continue;
+        // A line made as one has no command; an entry whose text is "-"
+        // shows as a line but keeps its command, and takes a new text (an
+        // entry again) when its caption changes.
+        if (item.separator) continue;
         bool enabled = false, usesMark = false;
         uint16_t mark = 0;
         std::string name;

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -127,12 +128,16 @@ class MRichEdit : public TRichEdit, public CGutterText {
   // style_side_file.md). False when saving failed (the old file stays).
   bool SaveTextToFile(const std::string& path, TextType type);
   // Inserts a file's text and styles in place of the selection; the file's
-  // text in place of the whole text. False when the file cannot be read
-  // (only a regular file is) or holds more characters than the text can
-  // take (its limit, else the engine's maximum): the text then stays as it
-  // was, and a file too large is refused before it is read.
+  // text in place of the whole text. False (kLoadFailed) when the file
+  // cannot be read (only a regular file is) or holds more characters than
+  // the text can take (its limit, else the engine's maximum): the text then
+  // stays as it was, and a file too large is refused before it is read.
+  // A load lays the new text out before it replaces the old, asking
+  // interrupted() now and then (none: never): when that answers true the
+  // load ends there (kLoadInterrupted), the text as it was.
   bool InsertTextFromFile(const std::string& path);
-  bool LoadFromFile(const std::string& path);
+  enum LoadResult { kLoaded, kLoadFailed, kLoadInterrupted };
+  LoadResult LoadFromFile(const std::string& path, const std::function<bool()>& interrupted = {});
 
   // The Unicode clipboard ('utxt', UTF-16 in big-endian order).
   virtual void CopyUnicodeToClipBoard(unsigned char clearFirst);
@@ -164,8 +169,8 @@ class MRichEdit : public TRichEdit, public CGutterText {
   // Characters the text may hold: the limit, within the engine's maximum.
   int64_t text_room() const;
   // Inserts a file's text (font code) at once in place of the selection,
-  // with the styles of its side file.
-  void insert_file_text(const std::string& path, const std::vector<uint8_t>& text);
+  // with the style runs of its side file (none when empty).
+  void insert_file_text(const std::vector<uint8_t>& text, const std::vector<uint8_t>& styles);
   // Shows a file error unless no application runs.
   static void file_error(const char* text);
 };

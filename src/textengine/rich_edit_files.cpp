@@ -4,7 +4,8 @@
 // beside it (style_side_file.md); reading takes CR, LF and CR LF alike and
 // applies the side file's runs when they describe a text of the length
 // read. A file is read whole, within what the text can hold, before the
-// text changes.
+// text changes; a load lays the new text out before it replaces the old
+// one, so that the caller's interrupt can end it with the old text kept.
 #include <unistd.h>
 
 #include <algorithm>
@@ -85,28 +86,33 @@ bool MRichEdit::InsertTextFromFile(const std::string& path) {
     file_error("File I/O error loading text");
     return false;
   }
-  insert_file_text(path, text);
+  insert_file_text(text, ReadStyleSideFile(StyleSideFilePath(path), uint32_t(text.size())));
   return true;
 }
 
-bool MRichEdit::LoadFromFile(const std::string& path) {
+MRichEdit::LoadResult MRichEdit::LoadFromFile(const std::string& path, const std::function<bool()>& interrupted) {
   // Read before anything changes: a file that cannot be read, or holds
   // more than the pane can, leaves the text as it was.
   std::vector<uint8_t> text;
   if (!read_text_file(path, text_room(), text)) {
     file_error("File I/O error loading text");
-    return false;
+    return kLoadFailed;
   }
+  const std::vector<uint8_t> styles = ReadStyleSideFile(StyleSideFilePath(path), uint32_t(text.size()));
+  // The long part, the layout, done while the old text stays.
+  const std::function<bool()> never = [] { return false; };
+  if (!PrepareWholeText(text, styles, interrupted ? interrupted : never)) return kLoadInterrupted;
   Clear();
-  insert_file_text(path, text);
-  return true;
+  insert_file_text(text, styles);
+  DropPreparedText();
+  return kLoaded;
 }
 
 int64_t MRichEdit::text_room() const {
   return mMaxLength != 0 ? std::min<int64_t>(mMaxLength, kMaxTextLength) : kMaxTextLength;
 }
 
-void MRichEdit::insert_file_text(const std::string& path, const std::vector<uint8_t>& text) {
+void MRichEdit::insert_file_text(const std::vector<uint8_t>& text, const std::vector<uint8_t>& styles) {
   const bool wasDrawing = SetRedraw(false);
   const int start = mSelStart;
   // Inserted at once: the text grows once, and the line arrays are made
@@ -114,11 +120,10 @@ void MRichEdit::insert_file_text(const std::string& path, const std::vector<uint
   // have them grow a thousand lines at a time).
   ReserveLines(std::count(text.begin(), text.end(), uint8_t('\r')) + 1);
   InsertText(reinterpret_cast<const char*>(text.data()), int(text.size()), -1);
+  // The side file's runs describe the text as read: one character stored
+  // for each (its line ends are single CRs already).
   const int inserted = mInsertStored;
-  if (inserted > 0) {
-    const std::vector<uint8_t> record = ReadStyleSideFile(StyleSideFilePath(path), uint32_t(inserted));
-    if (!record.empty()) ApplyTextStyleFromScrap(record, start, inserted);
-  }
+  if (inserted > 0 && inserted == int(text.size()) && !styles.empty()) ApplyTextStyleFromScrap(styles, start, inserted);
   UserChangedText();
   if (!wasDrawing) return;
   SetRedraw(true);

@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string_view>
@@ -273,6 +274,19 @@ class MTextEdit : public LView,
   // are not used.
   void ApplyTextStyleFromScrap(std::span<const uint8_t> record, int start, int count);
 
+  // A whole text laid out before it goes in: the lines that Clear followed
+  // by InsertText of `text` (font code, each line end one CR) in the typing
+  // style, with the style runs of `record` then applied to it (none when
+  // empty), will make, found while the text stays as it is, asking
+  // interrupted() now and then. The layouts of that change take these
+  // lines when what they lay out is the same (anything else is laid out as
+  // always), so that a long text can be refused part way through its
+  // layout, its old text kept. False, nothing kept, when interrupted.
+  bool PrepareWholeText(std::span<const uint8_t> text, std::span<const uint8_t> record,
+                        const std::function<bool()>& interrupted);
+  // Forgets the lines laid out ahead.
+  void DropPreparedText();
+
   // Read access for the other parts of the system and for tests.
   int32_t TextLength() const { return mTextLength; }
   std::string_view Text() const { return std::string_view(mText.get(), std::size_t(mTextLength)); }
@@ -326,6 +340,9 @@ class MTextEdit : public LView,
   // Every deletion lays the whole text out again while this is set (tests
   // compare it with the quicker trim of whole lines, trim_lines).
   static bool sGeneralLayout;
+  // No layout takes lines laid out ahead while this is set (tests compare
+  // a load laid out ahead with one laid out as it goes in).
+  static bool sNoLinesAhead;
 
   // The scroll bars as the engine sees them.
   bool HasVerticalBar() const;
@@ -401,14 +418,74 @@ class MTextEdit : public LView,
   bool mInsertRemoved = false;
   int32_t mInsertStored = 0;
   uint32_t mTextStamp = 0;
+  // The characters measured through the font so far (the layout's work,
+  // which tests bound), and the layouts that took lines laid out ahead.
+  int64_t mMeasuredCharacters = 0;
+  int32_t mPreparedTaken = 0;
 
  private:
+  // What a layout's line loop found, for its finishing steps.
+  struct LayoutExtent {
+    int64_t totalHeight = 0;
+    int32_t widest = 0;
+    int firstChanged = 0;
+    int firstParagraph = 0;
+  };
+  // The text, its styles, paragraphs, lines and selection: what a whole
+  // text laid out ahead puts in place for its layout, and takes back.
+  struct TextContents {
+    std::unique_ptr<StyleInfo[]> styles;
+    int32_t styleCount = 0, styleCapacity = 0, currentStyle = 0, uniformStyle = 0;
+    int32_t insertionPoint = 0, selStart = 0, selEnd = 0;
+    std::unique_ptr<char[]> text;
+    int32_t textLength = 0, textCapacity = 0;
+    std::unique_ptr<uint16_t[]> charStyles;
+    std::unique_ptr<uint16_t[]> paraIndex;
+    int32_t lastParagraph = 0, paraIndexCapacity = 0;
+    std::unique_ptr<int32_t[]> lineStarts, lineOffsets, lineWidths;
+    int32_t lineCount = 0, lineCapacity = 0;
+  };
+  // A state of the text as a whole layout reads it, and the lines it made.
+  struct PreparedLines {
+    std::vector<StyleInfo> styles;
+    int32_t currentStyle = 0, uniformStyle = 0;
+    // The characters' style indexes as runs: where each starts, its index.
+    std::vector<std::pair<int32_t, uint16_t>> styleRuns;
+    std::vector<int32_t> starts, offsets, widths;
+    int32_t lineCount = 0;
+    LayoutExtent extent;
+  };
+  struct PreparedText {
+    // What every layout of the change reads alike: the text, the
+    // paragraphs' formats, the pane's measures and switches.
+    TextContents contents;
+    std::vector<std::pair<int32_t, uint16_t>> paragraphRuns;
+    std::vector<ParagraphInfo> formats;
+    std::array<int32_t, 12> settings{};
+    std::vector<PreparedLines> layouts;
+  };
+  // The line loop of a layout (from the last line when appending at the
+  // end of uniform text, else from the start): false, the lines unfinished,
+  // when interrupted (null: never).
+  bool make_lines(bool atEnd, int insertPos, const std::function<bool()>* interrupted, LayoutExtent& out);
+  // The lines placed by their paragraphs' formats, and the caret's place
+  // on an empty last line.
+  void finish_lines(const LayoutExtent& extent);
+  // A layout takes the lines laid out ahead of the same state: true when
+  // it did.
+  bool take_prepared_lines(bool atEnd, int insertPos);
+  void swap_contents(TextContents& other);
+  std::array<int32_t, 12> layout_settings();
+  bool same_as_prepared(const PreparedLines& lines) const;
+  std::unique_ptr<PreparedText> mPrepared;
+
   void draw_line(int line, int32_t top, const SRect32& visible, const Rect& frame);
   void draw_bullet(int32_t left, int32_t baseline, int styleOffset, int pointSize);
   void draw_empty_paragraph_bullet();
   bool empty_bulleted_last_paragraph_shown() const;
   void layout_alignment(int firstLine, int paragraph);
-  int32_t wrap_point(int32_t pos, int32_t hangColumns, int32_t room, bool& overflow);
+  int32_t wrap_point(int32_t pos, int32_t lineEnd, int32_t hangColumns, int32_t room, bool& overflow);
+  const std::array<int32_t, 256>& character_widths(int style);
   int32_t line_top(int line);
   int32_t line_ascent(int line);
   int32_t line_left(int line);
@@ -447,6 +524,16 @@ class MTextEdit : public LView,
   // given, then 'TEXT'.
   void put_selection_on_clipboard(const std::vector<uint8_t>& styles);
   void forget_undo() { mUndoDeletedLength = mUndoTypedLength = 0; }
+  // Each character's width alone, per font, size and face: the wrap
+  // search's guide.
+  std::vector<std::pair<TextStyle, std::array<int32_t, 256>>> mCharacterWidths;
+  // The wrap search's guessed widths of a line's first characters, and the
+  // widths it measured (count, width).
+  std::vector<int32_t> mWrapGuide;
+  std::vector<std::pair<int32_t, int32_t>> mWrapMeasured;
+  // How far the guess fell short of the last measurement, per 1024
+  // characters.
+  int32_t mWrapCorrection = 0;
 };
 
 // The point size a bullet is drawn in for text of the given size: the

@@ -60,6 +60,7 @@ int MTextEdit::MeasureTextWidth(int start, int count, int startColumn) {
   }
   // Run by run: a run ends where the style changes or at a tab; a tab adds
   // the columns it advances times a space of its style.
+  mMeasuredCharacters += count;
   int32_t width = 0;
   std::string run;
   int runStyle = StyleIndexAt(start);
@@ -104,6 +105,14 @@ int MTextEdit::GetLineHeight(int line) {
 
 void MTextEdit::RecalculateText(bool atEnd, int insertPos) {
   if (mRecalcSuppressed) return;
+  if (take_prepared_lines(atEnd, insertPos)) return;
+  LayoutExtent extent;
+  make_lines(atEnd, insertPos, nullptr, extent);
+  fit_image(extent.totalHeight, extent.widest);
+  finish_lines(extent);
+}
+
+bool MTextEdit::make_lines(bool atEnd, int insertPos, const std::function<bool()>* interrupted, LayoutExtent& out) {
   const bool wrap = HasAttribute(kTextWordWrap);
   const int32_t wrapWidth = WrapWidth();
   const int32_t styleHeight = mStyles[StyleIndexAt(-1)].Height();
@@ -126,8 +135,12 @@ void MTextEdit::RecalculateText(bool atEnd, int insertPos) {
   }
   int firstChanged = mLineCount;
   const int firstParagraph = paragraph;
+  int32_t paragraphEnd = -1;  // the CR (or the end) after the lines being made
 
   while (pos < mTextLength) {
+    // Asked now and then, at a line's start: the layout ahead of a change
+    // ends when told to.
+    if (interrupted && mLineCount % 64 == 0 && (*interrupted)()) return false;
     mLineStarts[mLineCount] = pos;
     const ParagraphInfo* format = ParagraphFormat(paragraph);
     const int16_t alignment = format ? format->alignment : int16_t(kAlignLeft);
@@ -165,8 +178,14 @@ void MTextEdit::RecalculateText(bool atEnd, int insertPos) {
     // would not fit.
     int32_t end = pos;
     bool overflow = false;
+    // Widths the search measured, by count.
+    bool searched = false;
     if (wrap && !mMonoSpaced && !sGeneralWrapScan) {
-      end = wrap_point(pos, hangColumns, available - hangWidth, overflow);
+      // Found once for all the lines of a paragraph.
+      if (pos > paragraphEnd)
+        paragraphEnd = int32_t(std::find(mText.get() + pos, mText.get() + mTextLength, kCR) - mText.get());
+      end = wrap_point(pos, paragraphEnd, hangColumns, available - hangWidth, overflow);
+      searched = true;
     } else {
       while (end < mTextLength && mText[end] != kCR) {
         ++end;
@@ -192,7 +211,11 @@ void MTextEdit::RecalculateText(bool atEnd, int insertPos) {
       if (brk > pos) end = brk;
     }
 
-    const int32_t width = MeasureTextWidth(pos, end - pos, hangColumns);
+    int32_t width = -1;
+    if (searched)
+      for (const auto& [count, measured] : mWrapMeasured)
+        if (count == end - pos) width = measured;
+    if (width < 0) width = MeasureTextWidth(pos, end - pos, hangColumns);
     mLineOffsets[mLineCount] = width;
     mLineWidths[mLineCount] = width + hangWidth;
     widest = std::max(widest, width + hangWidth + mLeftMargin + mRightMargin);
@@ -213,15 +236,18 @@ void MTextEdit::RecalculateText(bool atEnd, int insertPos) {
     if (stop) break;
   }
   mLineStarts[mLineCount] = mTextLength;
+  out = LayoutExtent{totalHeight, widest, firstChanged, firstParagraph};
+  return true;
+}
 
-  fit_image(totalHeight, widest);
-  layout_alignment(firstChanged, firstParagraph);
+void MTextEdit::finish_lines(const LayoutExtent& extent) {
+  layout_alignment(extent.firstChanged, extent.firstParagraph);
 
   // Where the caret stands on an empty last line.
   if (mParaIndex[mLastParagraph] < mParaFormatCount) {
     const ParagraphInfo& f = mParaFormats[mParaIndex[mLastParagraph]];
     const int32_t left = f.leftIndent + f.firstIndent + (f.numbering == nsBullet ? kBulletWidth : 0);
-    const int32_t available = AvailableWidth(&f, true, wrapWidth);
+    const int32_t available = AvailableWidth(&f, true, WrapWidth());
     mLineOffsets[mLineCount] = f.alignment == kAlignLeft     ? left
                                : f.alignment == kAlignCentre ? left + available / 2
                                                              : left + available;
@@ -295,32 +321,137 @@ bool MTextEdit::sGeneralLayout = false;
 // Where a line from pos ends with word wrap: before the first character
 // whose addition makes the line wider than room (the line holds one
 // character at least), else at the CR or the end of the text. The general
-// scan measures the line once per character; text measured through the
-// font grows no narrower as characters are added, so the first width past
-// the room is found by doubling the count and then halving the interval,
-// with a few measurements per line instead of one per character.
-int32_t MTextEdit::wrap_point(int32_t pos, int32_t hangColumns, int32_t room, bool& overflow) {
-  const int32_t lineEnd = int32_t(std::find(mText.get() + pos, mText.get() + mTextLength, kCR) - mText.get());
-  const int32_t length = lineEnd - pos;
+// scan measures the line once per character. Text measured through the
+// font grows no narrower as characters are added, so the first count too
+// wide is found by a search over the counts instead, guided by a guess:
+// the widths of the characters measured alone, added up, and corrected by
+// what the last measurement found (per character, from line to line). The line breaks before the word of that
+// character (FindWord's, the same for each character of a word), so the
+// search measures at the ends of the word the guess names: once it knows
+// the word, the character itself does not matter, and the count at the
+// word's start is the line's width. A line that fits takes one
+// measurement, one that breaks before a word usually two. Only a line
+// that breaks inside its first word needs the character itself; and
+// should the guess keep missing, halving (or, above a count that fits,
+// doubling) the counts left finds it. What was measured is kept in
+// mWrapMeasured (count, width) for the caller. lineEnd: the paragraph's CR
+// (or the end of the text) after pos.
+int32_t MTextEdit::wrap_point(int32_t pos, int32_t lineEnd, int32_t hangColumns, int32_t room, bool& overflow) {
   overflow = false;
-  auto too_wide = [&](int32_t n) { return MeasureTextWidth(pos, n, hangColumns) > room; };
+  mWrapMeasured.clear();
+  const int32_t length = lineEnd - pos;
   if (length < 2) return lineEnd;
-  // The smallest n in 2 .. length that is too wide, if any.
-  int32_t fits = 1, wide = 0;
-  for (int32_t n = 2;; n = std::min(n * 2, length)) {
-    if (too_wide(n)) {
-      wide = n;
-      break;
+  // guide[n]: the guessed width of the first n characters, made as far as
+  // the search looks.
+  std::vector<int32_t>& guide = mWrapGuide;
+  guide.assign(1, 0);
+  const int32_t tab = std::max(mTabStop, 1);
+  int32_t column = hangColumns, lastStyle = -1;
+  const std::array<int32_t, 256>* widths = nullptr;
+  auto guess = [&](int32_t n) {
+    while (int32_t(guide.size()) <= n) {
+      const int32_t at = pos + int32_t(guide.size()) - 1;
+      if (const int style = StyleIndexAt(at); style != lastStyle) {
+        widths = &character_widths(style);
+        lastStyle = style;
+      }
+      int32_t w = 0;
+      if (mText[at] == kTab) {
+        const int32_t next = next_tab_column(column, tab);
+        w = (next - column) * (*widths)[uint8_t(' ')];
+        column = next;
+      } else {
+        w = (*widths)[uint8_t(mText[at])];
+        ++column;
+      }
+      guide.push_back(guide.back() + w);
     }
-    fits = n;
-    if (n == length) return lineEnd;
+    return guide[std::size_t(n)];
+  };
+  // The answer lies in fits + 1 .. wide: fits is a count within room (or
+  // below 2, which always fits); wide a count measured too wide, or 0 while
+  // none is (up to the line's length).
+  int32_t fits = 1, wide = 0;
+  auto measure = [&](int32_t n) {
+    const int32_t measured = MeasureTextWidth(pos, n, hangColumns);
+    mWrapMeasured.emplace_back(n, measured);
+    // How far the guess was off, per 1024 characters, for the next guess
+    // (of this line or the next).
+    mWrapCorrection = int32_t((int64_t(measured) - guess(n)) * 1024 / n);
+    if (measured > room)
+      wide = n;
+    else
+      fits = n;
+  };
+  // The count the guess expects first too wide, after fits.
+  auto expected = [&] {
+    const int32_t last = wide != 0 ? wide - 1 : length;
+    for (int32_t m = fits + 1; m <= last; ++m)
+      if (guess(m) + int64_t(m) * mWrapCorrection / 1024 > room) return m;
+    return last;
+  };
+  // The word (or other character) at a count's last character, as counts:
+  // its start and end.
+  auto word_of = [&](int32_t n, int32_t& start, int32_t& end) {
+    int s = 0, e = 0;
+    FindWord(pos + n - 1, &s, &e);
+    if (e <= s) s = pos + n - 1, e = pos + n;
+    start = s - pos;
+    end = std::min(e, lineEnd) - pos;
+  };
+  // The break is known once every count left ends in one word that starts
+  // after pos (the line breaks before it), or the count is known: where.
+  auto settled = [&](int32_t& at) {
+    if (wide == 0) return false;
+    int32_t start = 0, end = 0;
+    word_of(fits + 1, start, end);
+    if (end >= wide && start > 0) {
+      at = pos + start;
+      return true;
+    }
+    at = pos + wide - 1;
+    return wide - fits == 1;
+  };
+  int32_t at = 0;
+  for (int tries = 0; tries < 4; ++tries) {
+    const int32_t n = expected();
+    if (wide == 0 && n == length) {
+      measure(length);
+      if (wide == 0) return lineEnd;
+    } else {
+      // The ends of the word of the character expected not to fit.
+      int32_t start = 0, end = 0;
+      word_of(n, start, end);
+      if (start > fits && (wide == 0 || start < wide)) measure(start);
+      if (end > fits && (wide == 0 || end < wide)) measure(end);
+    }
+    if (settled(at)) {
+      overflow = true;
+      return at;
+    }
   }
-  while (wide - fits > 1) {
-    const int32_t mid = fits + (wide - fits) / 2;
-    (too_wide(mid) ? wide : fits) = mid;
+  // The character itself: the counts left halved (or doubled up to one
+  // too wide).
+  while (!settled(at)) {
+    measure(wide != 0 ? fits + (wide - fits) / 2 : int32_t(std::min<int64_t>(int64_t(fits) * 2, length)));
+    if (wide == 0 && fits == length) return lineEnd;
   }
   overflow = true;
-  return pos + wide - 1;
+  return at;
+}
+
+// Each character's width alone in a style, measured once per font, size
+// and face.
+const std::array<int32_t, 256>& MTextEdit::character_widths(int style) {
+  const TextStyle st = StyleOf(style);
+  for (const auto& [key, widths] : mCharacterWidths)
+    if (key.font == st.font && key.size == st.size && key.face == st.face) return widths;
+  // A table changed many times keeps the widths of the styles used last.
+  if (mCharacterWidths.size() >= 16) mCharacterWidths.erase(mCharacterWidths.begin());
+  std::array<int32_t, 256> widths{};
+  for (int c = 0; c < 256; ++c) widths[std::size_t(c)] = MeasureText(st, FontCharUTF8(uint8_t(c)));
+  mCharacterWidths.emplace_back(st, widths);
+  return mCharacterWidths.back().second;
 }
 
 // Replaces the measured widths of the lines from firstLine on by their

@@ -248,12 +248,13 @@ TEST_F(Layout, TheQuickWrapSearchBreaksWhereTheScanDoes) {
   std::mt19937 rng(1102);
   const char* pieces[] = {"a", "W", "il", " ", "  ", "\t", "\r", ".", ",", "word", "AVATAR", "x y", "fi", "\xA5\xB0",
                           "longerwordwithoutbreaks", "Tj", "$_9"};
-  TestTextEdit* te = MakeEdit(150, 120, kTextEditable | kTextWordWrap);
   int16_t sans = 0;
   GetFNum(kSystemFontName, &sans);
-  for (int round = 0; round < 40; ++round) {
+  for (int round = 0; round < 60; ++round) {
+    // Narrow and wide panes, short texts and long ones (long paragraphs).
+    TestTextEdit* te = MakeEdit(std::array{60, 150, 420}[round % 3], 120, kTextEditable | kTextWordWrap);
     std::string text;
-    for (int k = 0; k < 60; ++k) text += pieces[rng() % std::size(pieces)];
+    for (int k = 0, n = round % 2 ? 60 : 600; k < n; ++k) text += pieces[rng() % std::size(pieces)];
     te->SetRecalculate(false);
     te->Load(text);
     te->SetTextFontNumber(0, te->TextLength() - 1, sans);  // partial: measured through the font
@@ -265,6 +266,7 @@ TEST_F(Layout, TheQuickWrapSearchBreaksWhereTheScanDoes) {
     ASSERT_FALSE(te->MonoSpaced());
     std::vector<int32_t> quick(te->mLineStarts.get(), te->mLineStarts.get() + te->LineCount() + 1);
     std::vector<int32_t> quickOffsets(te->mLineOffsets.get(), te->mLineOffsets.get() + te->LineCount() + 1);
+    std::vector<int32_t> quickWidths(te->mLineWidths.get(), te->mLineWidths.get() + te->LineCount());
     TestTextEdit::sGeneralWrapScan = true;
     te->Relayout();
     TestTextEdit::sGeneralWrapScan = false;
@@ -272,7 +274,45 @@ TEST_F(Layout, TheQuickWrapSearchBreaksWhereTheScanDoes) {
         << "round " << round;
     ASSERT_EQ(quickOffsets, std::vector<int32_t>(te->mLineOffsets.get(), te->mLineOffsets.get() + te->LineCount() + 1))
         << "round " << round;
+    ASSERT_EQ(quickWidths, std::vector<int32_t>(te->mLineWidths.get(), te->mLineWidths.get() + te->LineCount()))
+        << "round " << round;
     ASSERT_GT(te->LineCount(), 3);
+  }
+}
+
+// The layout's work, counted in characters measured through the font,
+// grows as the text does: a text of lines that fit measures each character
+// once; one long paragraph wrapped into many lines measures each a few
+// times, however long the paragraph.
+TEST_F(Layout, AWrappedLayoutMeasuresEachCharacterAFewTimesAtMost) {
+  std::mt19937 rng(311);
+  const char* words[] = {"a", "word", "AVATAR", "il", "Tj", "\xA5\xB0", "longerword", "x,", "y."};
+  TextTraitsRecord sans = TestTraits(12);
+  GetFNum(kSystemFontName, &sans.fontNumber);
+  TestTextEdit* te = MakeEdit(300, 120, kTextEditable | kTextWordWrap);
+  te->SetAllTextToFont(sans);
+  ASSERT_FALSE(te->MonoSpaced());
+
+  std::string lines;
+  int64_t characters = 0;
+  for (int line = 0; line < 3000; ++line) {
+    std::string one;
+    for (int k = int(rng() % 4); k > 0; --k) one += std::string(one.empty() ? "" : " ") + words[rng() % std::size(words)];
+    characters += int64_t(one.size());
+    lines += one + "\r";
+  }
+  te->mMeasuredCharacters = 0;
+  te->Load(lines);
+  ASSERT_EQ(te->LineCount(), 3000);
+  EXPECT_EQ(te->mMeasuredCharacters, characters);
+
+  for (int length : {20'000, 200'000}) {
+    std::string paragraph;
+    while (int(paragraph.size()) < length) paragraph += std::string(words[rng() % std::size(words)]) + " ";
+    te->mMeasuredCharacters = 0;
+    te->Load(paragraph);
+    EXPECT_GT(te->LineCount(), length / 60) << length;
+    EXPECT_LE(te->mMeasuredCharacters, 3 * int64_t(paragraph.size())) << length;
   }
 }
 

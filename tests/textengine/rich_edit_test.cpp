@@ -373,7 +373,7 @@ TEST_F(RichEdits, AStyledSaveLoadsBackToTheSameBytes) {
   const std::string text = edit->Text.c_str();
 
   edit->SetTextBuf("");
-  ASSERT_TRUE(edit->LoadFromFile(path));
+  ASSERT_EQ(edit->LoadFromFile(path), MRichEdit::kLoaded);
   EXPECT_EQ(std::string(edit->Text.c_str()), text);
   EXPECT_EQ(edit->GetTextStyle(4), bold);
   EXPECT_EQ(edit->GetTextColour(9), 0x0000FFu);
@@ -415,7 +415,7 @@ TEST_F(RichEdits, LineEndsOfEveryKindAcrossChunksAndCharactersSplitByThem) {
     out << bytes;
   }
   Make();
-  ASSERT_TRUE(edit->LoadFromFile(path));
+  ASSERT_EQ(edit->LoadFromFile(path), MRichEdit::kLoaded);
   const std::string text = edit->Text.c_str();
   EXPECT_EQ(text.size(), 1023 + 1 + (2048 - 1023 - 2 - 1) + 1 + 5);
   EXPECT_EQ(text[1023], '\r');
@@ -429,7 +429,7 @@ TEST_F(RichEdits, SavingReportsFailureAndKeepsTheOldFile) {
   Make("text");
   EXPECT_FALSE(edit->SaveTextToFile(dir.path() + "/missing/folder/file.txt", MRichEdit::kPlainText));
   EXPECT_FALSE(edit->SaveTextToFile("", MRichEdit::kPlainText));
-  EXPECT_FALSE(edit->LoadFromFile(dir.path() + "/nothing.txt"));
+  EXPECT_EQ(edit->LoadFromFile(dir.path() + "/nothing.txt"), MRichEdit::kLoadFailed);
   const std::string path = dir.path() + "/kept.txt";
   ASSERT_TRUE(edit->SaveTextToFile(path, MRichEdit::kPlainText));
   chmod(dir.path().c_str(), 0500);
@@ -453,7 +453,7 @@ TEST_F(RichEdits, FilesThatAreNotRegularAreRefusedWithoutWaiting) {
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   Make("kept");
   for (const std::string& path : {fifo, std::string("/dev/zero"), dir.path()}) {
-    const auto load = [&] { return edit->LoadFromFile(path) ? 1 : std::string(edit->Text.c_str()) == "kept" ? 0 : 2; };
+    const auto load = [&] { return edit->LoadFromFile(path) == MRichEdit::kLoaded ? 1 : std::string(edit->Text.c_str()) == "kept" ? 0 : 2; };
     EXPECT_EQ(run_bounded(load), 0) << path;
     EXPECT_EQ(run_bounded([&] { return edit->InsertTextFromFile(path) ? 1 : 0; }), 0) << path;
   }
@@ -461,7 +461,7 @@ TEST_F(RichEdits, FilesThatAreNotRegularAreRefusedWithoutWaiting) {
   const std::string text = dir.path() + "/styled.txt";
   std::ofstream(text) << "abc";
   ASSERT_EQ(mkfifo(StyleSideFilePath(text).c_str(), 0600), 0);
-  EXPECT_EQ(run_bounded([&] { return edit->LoadFromFile(text) && std::string(edit->Text.c_str()) == "abc" ? 0 : 1; }),
+  EXPECT_EQ(run_bounded([&] { return edit->LoadFromFile(text) == MRichEdit::kLoaded && std::string(edit->Text.c_str()) == "abc" ? 0 : 1; }),
             0);
 }
 
@@ -481,7 +481,7 @@ TEST_F(RichEdits, AFileLargerThanTheTextCanHoldIsRefusedBeforeItIsRead) {
   Make("kept");
   for (const std::string& path :
        {sparse("huge.txt", off_t(8) << 30), sparse("over.txt", off_t(MTextEdit::kMaxTextLength) + 1)}) {
-    const auto load = [&] { return edit->LoadFromFile(path) ? 1 : std::string(edit->Text.c_str()) == "kept" ? 0 : 2; };
+    const auto load = [&] { return edit->LoadFromFile(path) == MRichEdit::kLoaded ? 1 : std::string(edit->Text.c_str()) == "kept" ? 0 : 2; };
     EXPECT_EQ(run_bounded(load), 0) << path;
     const auto insert = [&] {
       return edit->InsertTextFromFile(path) ? 1 : std::string(edit->Text.c_str()) == "kept" ? 0 : 2;
@@ -500,9 +500,9 @@ TEST_F(RichEdits, TheLimitCountsAFilesCharactersNotItsBytes) {
   std::ofstream(eleven) << "abcdefghijk";
   Make("kept");
   edit->MaxLength = 10;
-  EXPECT_FALSE(edit->LoadFromFile(eleven));
+  EXPECT_EQ(edit->LoadFromFile(eleven), MRichEdit::kLoadFailed);
   EXPECT_STREQ(edit->Text.c_str(), "kept");
-  EXPECT_TRUE(edit->LoadFromFile(ten));
+  EXPECT_EQ(edit->LoadFromFile(ten), MRichEdit::kLoaded);
   EXPECT_EQ(edit->TextLength(), 10);
   // Inserting: the selection's characters are room (6 - 3 + 7 = 10).
   std::ofstream(eleven, std::ios::trunc) << "1234567";
@@ -525,7 +525,7 @@ TEST_F(RichEdits, AFileOfLineEndsAloneLoadsInOneGrowthOfTheLines) {
   const std::string path = dir.file("lines.txt");
   std::ofstream(path) << std::string(4 << 20, '\n');
   Make("");
-  EXPECT_EQ(run_bounded([&] { return edit->LoadFromFile(path) && edit->GetLineCountWithCR() == (4 << 20) + 1 ? 0 : 1; }),
+  EXPECT_EQ(run_bounded([&] { return edit->LoadFromFile(path) == MRichEdit::kLoaded && edit->GetLineCountWithCR() == (4 << 20) + 1 ? 0 : 1; }),
             0);
 }
 

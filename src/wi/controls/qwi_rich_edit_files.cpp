@@ -1,6 +1,7 @@
 // The RichEdit object's printing and files: "print" under a title, "save"
 // as plain or styled text (the styles through the pane's own side file)
-// and "load", each with the file dialogs when the name is empty.
+// and "load", each with the file dialogs when the name is empty; the task's
+// interrupt ends a load.
 #include <memory>
 #include <new>
 #include <string>
@@ -12,6 +13,7 @@
 #include "wi/controls/qwi_rich_edit.h"
 #include "wi/core/qwi_utf8_text.h"
 #include "wi/core/qwi_value_view.h"
+#include "wi/internet/task_wait_hook.h"
 
 namespace zolt {
 
@@ -102,7 +104,11 @@ int QwiRichEdit::Load(const uint8_t* value) {
   } else {
     if (int rc = read_path(value, path)) return rc;
   }
-  edit()->LoadFromFile(path);
+  // A failure is shown by the pane itself; the task's interrupt (Ctrl-C)
+  // ends a long load with the old text kept.
+  const APLTask* t = task;
+  if (edit()->LoadFromFile(path, [t] { return TaskInterrupted(t); }) == MRichEdit::kLoadInterrupted)
+    return kQwiInterrupt;
   return kQwiOk;
 }
 

@@ -53,6 +53,9 @@ class Menu : public ControlFixture {
     drain();
     return out;
   }
+  int16_t find_menu_id(const std::string& dotted) {
+    return dynamic_cast<QwiMenu*>(find(dotted))->item()->GetLMenuObject()->GetMenuID();
+  }
   // A text as got_text reads it back.
   static std::string read_as(const std::string& s) { return chars(text(s).data()); }
   const Image cb = text("X");
@@ -251,6 +254,70 @@ TEST_F(Menu, EveryEntryOfAFormsBarShowsItsCaptionAtEveryDepth) {
   EXPECT_EQ(bar_shown, "Top[Alpha[Dub Ex[Zed] Late[Kay[Jay]] Quit]]");
   ASSERT_EQ(get(late, "caption"), 0);
   EXPECT_EQ(got_text(), read_as("Late"));
+}
+
+// A caption changed to "-" makes the entry a separator line, at any depth
+// and after the bar was shown; changed back it is an item again, with its
+// caption, that can be chosen.
+TEST_F(Menu, ACaptionChangedToADashIsASeparatorAndBackAnItem) {
+  QwiWindow* f = open_form("H");
+  const Image caption = text("caption");
+  menu("H.M", {caption, text("Top")});
+  menu("H.M.A", {caption, text("Alpha")});
+  QwiMenu* beta = menu("H.M.B", {caption, text("Beta")});
+  menu("H.M.S", {caption, text("Sub")});
+  menu("H.M.S.X", {caption, text("Ex")});
+  QwiMenu* why = menu("H.M.S.Y", {caption, text("Why")});
+  menu("H.M.S.Z", {caption, text("Zed")});
+  auto show = [&] {
+    Run();
+    host.AdvanceTicks(30);
+    app->UseIdleTime(EventRecord{});
+  };
+  // The entries shown, a separator as "---", each submenu in brackets.
+  auto shown = [&] {
+    const std::vector<HostMenu>& bar_menus = f->form()->GetMacWindow()->menu_bar();
+    std::function<std::string(int16_t, int)> entries_of = [&](int16_t id, int depth) {
+      std::string out;
+      for (const HostMenu& m : bar_menus) {
+        if (m.id != id || depth > 8) continue;
+        for (const HostMenuItem& i : m.items) {
+          out += (out.empty() ? "" : " ") + (i.separator ? std::string("---") : i.text);
+          if (i.submenu) out += "[" + entries_of(i.submenu, depth + 1) + "]";
+        }
+      }
+      return out;
+    };
+    std::string out;
+    for (const HostMenu& m : bar_menus)
+      if (m.inBar && m.id >= 256) out += m.title + "[" + entries_of(m.id, 0) + "]";
+    return out;
+  };
+  show();
+  ASSERT_EQ(shown(), "Top[Alpha Beta Sub[Ex Why Zed]]");
+  ASSERT_EQ(set(why, "caption", text("-")), 0);
+  ASSERT_EQ(set(beta, "caption", text("-")), 0);
+  show();
+  EXPECT_EQ(shown(), "Top[Alpha --- Sub[Ex --- Zed]]");
+  ASSERT_EQ(get(why, "caption"), 0);
+  EXPECT_EQ(got_text(), read_as("-"));
+  EXPECT_EQ(read_int(why, "separator"), 1);
+  ASSERT_EQ(set(why, "caption", text("Why again")), 0);
+  ASSERT_EQ(set(beta, "caption", text("Beta")), 0);
+  show();
+  EXPECT_EQ(shown(), "Top[Alpha Beta Sub[Ex Why again Zed]]");
+  EXPECT_EQ(read_int(why, "separator"), 0);
+  // "separator" 1 does the same; the item, back, is chosen as before.
+  ASSERT_EQ(set(why, "separator", I(1)), 0);
+  show();
+  EXPECT_EQ(shown(), "Top[Alpha Beta Sub[Ex --- Zed]]");
+  ASSERT_EQ(set(why, "caption", text("Why")), 0);
+  ASSERT_EQ(why->AddCallback(24, cb.data()), 0);
+  show();
+  EXPECT_EQ(shown(), "Top[Alpha Beta Sub[Ex Why Zed]]");
+  ASSERT_TRUE(host.ChooseMenuItem(find_menu_id("H.M.S"), 2));
+  Run();
+  EXPECT_EQ(events(), (std::vector<std::array<int32_t, 4>>{{24, why->event_handle, 0, 0}}));
 }
 
 // A Dialog and a Document hold a menu bar as a Form does: titles and items

@@ -11,6 +11,7 @@
 #include "platform/keys.h"
 #include "platform/pane.h"
 #include "support/tempdir.h"
+#include "task/apl_task.h"
 #include "textengine/apl_rich_edit.h"
 #include "textengine/style_side_file.h"
 #include "wi/controls/controls_kit.h"
@@ -438,6 +439,46 @@ TEST_F(RichEdits, SavedAndLoadedTextIsByteExact) {
   ASSERT_EQ(set(r, "save", text(dir.file("utf8.txt"))), 0);
   const std::string want = "\u2374\ny";
   EXPECT_EQ(Bytes(dir.file("utf8.txt")), std::vector<uint8_t>(want.begin(), want.end()));
+}
+
+// The task's interrupt (Ctrl-C) ends a load: INTERRUPT, the old text and
+// its styles kept, no change reported; with interrupts off it is not asked.
+TEST_F(RichEdits, TheTasksInterruptEndsALoadWithTheOldTextKept) {
+  APLTaskLocal task{[](uint32_t) { return std::unique_ptr<WsBlock>(); }};
+  open_form();
+  TempDir dir;
+  QwiRichEdit* r = make_rich();
+  r->task = &task;
+  ASSERT_EQ(r->AddCallback(23, text("X").data()), 0);
+  r->HookCallback(23);
+  std::string long_text;
+  for (int line = 0; line < 500; ++line) long_text += "line " + std::to_string(line) + " of words that wrap and wrap\n";
+  const std::string path = dir.file("long.txt");
+  std::ofstream(path, std::ios::binary) << long_text;
+  ASSERT_EQ(set(r, "text", text("old\rtext")), 0);
+  ASSERT_EQ(set(r, "selection", V({0, 3})), 0);
+  ASSERT_EQ(set(r, "selstyle", I(1)), 0);
+  drain();
+  const std::vector<int> faces_before = faces(r);
+  const int32_t lines_before = read_int(r, "linecount");
+
+  task.interrupt_pending = 1;
+  EXPECT_EQ(set(r, "load", text(path)), kQwiInterrupt);
+  EXPECT_EQ(text_of(r), "old\rtext");
+  EXPECT_EQ(faces(r), faces_before);
+  EXPECT_EQ(read_int(r, "linecount"), lines_before);
+  EXPECT_EQ(sys.Count(), 0);
+  task.attention_enabled = 0;
+  EXPECT_EQ(set(r, "load", text(path)), 0);
+  EXPECT_EQ(r->edit()->GetTextLen(), int(long_text.size()));
+  EXPECT_GT(sys.Count(), 0);  // the change reported
+  drain();
+  task.attention_enabled = 1;
+  task.interrupt_pending = 0;
+  ASSERT_EQ(set(r, "text", text("again")), 0);
+  EXPECT_EQ(set(r, "load", text(path)), 0);
+  EXPECT_EQ(r->edit()->GetTextLen(), int(long_text.size()));
+  r->task = nullptr;
 }
 
 TEST_F(RichEdits, StyledTextKeepsItsStylesThroughTheFile) {

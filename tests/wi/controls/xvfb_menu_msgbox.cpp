@@ -6,8 +6,11 @@
 // pop-up menu's nested item is chosen with the keys (Down, Right, Return):
 // its onClick and the system object's onMenu with the path 101 run in APL.
 // The script then shows a message box with "No" as its default button;
-// Return typed into it gives APL that button's number, 7. Skipped only when
-// Xvfb cannot start; in CI (CI set) that is a failure.
+// Return typed into it gives APL that button's number, 7. On a desktop
+// (openbox), an item of a submenu already shown becomes a separator line
+// when its caption is set to "-" and an item again when set back. Skipped
+// only when Xvfb cannot start; in CI (CI set) that is a failure.
+#include <algorithm>
 #include <fstream>
 
 #include "support/xvfbkit.h"
@@ -94,6 +97,112 @@ TEST(XvfbMenuMsgBox, AShortcutChoosesAMenuItemAndReturnAnswersAMessageBox) {
   EXPECT_NE(session.find("\nMENU 1 2 CHOSEN IN G\n"), std::string::npos) << session;
   EXPECT_NE(session.find("\nNESTED CHOSEN IN Q.A.X\nPOPUP MENU 0 101\n"), std::string::npos) << session;
   EXPECT_NE(session.find("\nANSWER 7\n"), std::string::npos) << session;
+}
+
+// The menus open (GTK shows each in a window named for the program): the
+// position and height of each, left to right.
+std::vector<std::pair<int, int>> OpenMenus(const std::vector<std::string>& env) {
+  std::vector<std::pair<int, int>> menus;
+  xv::Child search({"xdotool", "search", "--onlyvisible", "--name", "^zolt$"}, env, true);
+  while (auto id = search.wait_line("", xv::kWait)) {
+    xv::Child geometry({"xdotool", "getwindowgeometry", *id}, env, true);
+    auto at = geometry.wait_line("  Position: ", xv::kWait);
+    const int h = WindowHeight(*id, env);
+    if (at && h > 0) menus.emplace_back(std::atoi(at->c_str() + 12), h);
+  }
+  std::sort(menus.begin(), menus.end());
+  return menus;
+}
+
+// The form's first title clicked open, then the keys typed into its menu
+// (after each group the menus open are waited for, `open` of them); the
+// menus then open, left to right; empty when they did not open.
+std::vector<std::pair<int, int>> MenusAfter(const std::string& form, const std::vector<std::vector<std::string>>& keys,
+                                            const std::vector<std::string>& env) {
+  if (!xv::open_menu(form, 14, 12, env)) return {};
+  std::size_t open = 1;
+  for (const auto& group : keys) {
+    std::vector<std::string> cmd = {"xdotool", "key", "--delay", "100"};
+    cmd.insert(cmd.end(), group.begin(), group.end());
+    xv::run(cmd, env, xv::kWait);
+    if (group.back() == "Right") ++open;
+    if (group.back() == "Return") return {};
+    if (!xv::wait_until([&] { return OpenMenus(env).size() == open; })) return {};
+  }
+  // Read again until two readings agree (the menu may still be settling).
+  std::vector<std::pair<int, int>> last, now;
+  xv::wait_until([&] {
+    last = now;
+    now = OpenMenus(env);
+    return now.size() == open && now == last;
+  });
+  return now;
+}
+
+// Closes the menus open, waiting until none is.
+bool CloseMenus(const std::vector<std::string>& env) {
+  for (xv::Deadline by; !by.passed();) {
+    if (OpenMenus(env).empty()) return true;
+    xv::run({"xdotool", "key", "Escape"}, env, xv::kWait);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+  return false;
+}
+
+TEST(XvfbMenuMsgBox, ACaptionSetToADashIsASeparatorLineAndSetBackAnItem) {
+  ZOLT_XVFB_SKIP_IF(!xv::have_program("Xvfb"), "Xvfb is not installed");
+  ASSERT_TRUE(xv::have_program("xdotool")) << "xdotool is not installed";
+  xv::TempDir tmp;
+  ASSERT_FALSE(tmp.path().empty());
+  xv::Server server;
+  ZOLT_XVFB_SKIP_IF(server.display().empty(), "Xvfb did not start");
+  xv::WindowManager wm(server, tmp.path());
+  ASSERT_TRUE(wm.running()) << "the window manager did not start";
+  std::vector<std::string> env = ScriptEnv(server, tmp.path());
+  const std::string errors = tmp.path() + "/stderr.txt";
+  xv::Child zolt = StartScript(SEPARATOR_SCRIPT, errors, env);
+  ASSERT_TRUE(zolt.started());
+  std::string form = WaitScriptWindow("^SepWin 0$", zolt, env);
+  ASSERT_FALSE(form.empty()) << "the script's window did not show\n" << xv::read_text(errors);
+  xv::run({"xdotool", "windowactivate", "--sync", form}, env, xv::kWait);
+
+  // Top holds Sub, whose menu holds Ex, Why and Zed: the heights of Top's
+  // menu (one item) and of Sub's (three).
+  const std::vector<std::vector<std::string>> toSub = {{"Down"}, {"Right"}};
+  const auto shown = MenusAfter(form, toSub, env);
+  ASSERT_EQ(shown.size(), 2u) << "the submenu did not open\n" << xv::read_text(errors);
+  const int one = shown[0].second, three = shown[1].second, item = (three - one) / 2;
+  ASSERT_GT(item, 10);
+  ASSERT_TRUE(CloseMenus(env));
+  // Ex sets Why's caption to "-", then back to "Why": told by the form's
+  // title, and the submenu opened again each time.
+  int heights[2] = {};
+  for (int step = 1; step <= 2; ++step) {
+    SCOPED_TRACE("step " + std::to_string(step));
+    ASSERT_TRUE(xv::open_menu(form, 14, 12, env));
+    xv::run({"xdotool", "key", "--delay", "100", "Down", "Right"}, env, xv::kWait);
+    ASSERT_TRUE(xv::wait_until([&] { return OpenMenus(env).size() == 2; }));
+    xv::run({"xdotool", "key", "Return"}, env, xv::kWait);
+    form = xv::wait_window_named("^SepWin " + std::to_string(step) + "$", env);
+    ASSERT_FALSE(form.empty()) << "Ex's click did not come\n" << xv::read_text(errors);
+    ASSERT_TRUE(CloseMenus(env));
+    const auto again = MenusAfter(form, toSub, env);
+    ASSERT_EQ(again.size(), 2u) << "the submenu did not open again\n" << xv::read_text(errors);
+    heights[step - 1] = again[1].second;
+    ASSERT_TRUE(CloseMenus(env));
+  }
+  // A line takes less room than an item, and some: not the item gone.
+  EXPECT_LT(heights[0], three);
+  EXPECT_GT(heights[0], three - item);
+  EXPECT_EQ(heights[1], three);
+  // Zed, the third item again, ends the script.
+  MenusAfter(form, {{"Down"}, {"Right"}, {"Down", "Down", "Return"}}, env);
+  xv::wait_until([&] { return !zolt.running(); });
+  ASSERT_FALSE(zolt.running()) << "the script did not end\n" << xv::read_text(errors);
+  const std::string session = xv::read_text(tmp.path() + "/dump.txt");
+  EXPECT_NE(session.find("\nWHY READS -\n"), std::string::npos) << session;
+  EXPECT_NE(session.find("\nWHY READS Why\n"), std::string::npos) << session;
+  EXPECT_NE(session.find("\nZED CHOSEN\n"), std::string::npos) << session;
 }
 
 }  // namespace

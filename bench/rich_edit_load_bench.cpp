@@ -1,0 +1,188 @@
+// A ⎕WI RichEdit (word-wrapped, in the form's proportional font) loading a
+// 1 MB UTF-8 text file through "load", beside a plain C++ loop doing the
+// least such a load must do: reading the file, taking its UTF-8 into the
+// font code, and measuring each of its lines once through the font (all a
+// line that fits needs). Two texts: short lines that mostly fit, and long
+// paragraphs that wrap many times. Compare WiLoad* with PlainLoad* of the
+// same text.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "forms/application.h"
+#include "forms/form_classes.h"
+#include "host/image_words.h"
+#include "interp/sysfn/unicode_table.h"
+#include "platform/commander.h"
+#include "platform/offscreen_host.h"
+#include "platform/scrap.h"
+#include "platform/text.h"
+#include "textengine/apl_rich_edit.h"
+#include "textengine/font_text.h"
+#include "wi/controls/qwi_controls.h"
+#include "wi/core/qwi_classes.h"
+#include "wi/core/qwi_system.h"
+#include "wi/core/qwi_values.h"
+#include "wi/core/qwi_window.h"
+
+namespace zolt {
+namespace {
+
+constexpr size_t kTextBytes = 1 << 20;
+
+// Text typed in APL (ASCII here), in the internal code.
+Text Typed(const std::string& ascii) {
+  Text out;
+  for (char c : ascii) out.push_back(uint8_t(code_from_unicode(uint8_t(c))));
+  return out;
+}
+
+// 1 MB of words and APL symbols in lines of 0 to `most` words.
+std::string MakeText(int most, unsigned seed) {
+  const char* words[] = {"alpha", "beta", "gamma", "delta", "⍳⍴", "R←X+Y", "the", "of", "a", "longer_word_here",
+                         "x",     "⎕WI",  "+/",    "AVATAR", "Tj"};
+  std::mt19937 rng(seed);
+  std::string out;
+  while (out.size() < kTextBytes) {
+    const int n = int(rng() % unsigned(most + 1));
+    for (int k = 0; k < n; ++k) out += std::string(k ? " " : "") + words[rng() % std::size(words)];
+    out += '\n';
+  }
+  return out;
+}
+
+class BenchApp : public TApplication {
+ public:
+  void SpendTime(const EventRecord&) override {}
+};
+
+// A form holding a RichEdit, and the two texts in files.
+struct Scene {
+  OffscreenHost host;
+  std::unique_ptr<BenchApp> app;
+  std::unique_ptr<QwiSystem> sys;
+  QwiObj* wi = nullptr;
+  std::string folder;
+  std::string shortLines, longParagraphs;
+
+  Scene() {
+    SetCurrentHost(&host);
+    RegisterFormClasses();
+    AddSystemResourceFolder();
+    app = std::make_unique<BenchApp>();
+    LCommander::ForceTargetSwitch(app.get());
+    sys = std::make_unique<QwiSystem>(nullptr);
+    RegisterQwiWindowClasses();
+    RegisterQwiControlClasses();
+    make("F", "", {raw_text_image(Typed("Form")), raw_text_image(Typed("scale")), integer_image({5}),
+                   raw_text_image(Typed("size")), integer_image({400, 600})});
+    make("F", "R", {raw_text_image(Typed("RichEdit")), raw_text_image(Typed("where")), integer_image({0, 0, 400, 600})});
+    sys->GUIOpenPendingWindow();
+    Run();
+    wi = sys->FindChild(Typed("F"))->FindChild(Typed("R"));
+    char name[] = "/tmp/zolt-bench-XXXXXX";
+    if (!mkdtemp(name)) Fail("a folder");
+    folder = name;
+    shortLines = write("short.txt", MakeText(20, 1));
+    longParagraphs = write("long.txt", MakeText(400, 2));
+  }
+  ~Scene() {
+    std::remove(shortLines.c_str());
+    std::remove(longParagraphs.c_str());
+    std::remove(folder.c_str());
+    while (sys->first_child) sys->first_child->DeleteYourself();
+    UnregisterQwiControlClasses();
+    for (int32_t c : {0, 1, 2}) RegisterQwiClass(c, nullptr);
+    sys.reset();
+    app.reset();
+    SetCurrentHost(nullptr);
+  }
+  std::string write(const char* leaf, const std::string& text) {
+    const std::string path = folder + "/" + leaf;
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+  }
+  void make(const char* top, const char* rest, std::vector<Image> pairs) {
+    const Image list = nested_image(pairs, {uint32_t(pairs.size())});
+    if (sys->QwiNew(Typed(top), Typed(rest), list.data()) != 0) Fail("new");
+  }
+  void Run() {
+    EventRecord e;
+    for (int i = 0; i < 1000 && host.WaitNextEvent(e, 0); ++i) app->DispatchEvent(e);
+  }
+  static void Fail(const char* what) {
+    std::fprintf(stderr, "rich_edit_load_bench: %s failed\n", what);
+    std::exit(1);
+  }
+  void Load(const std::string& path) {
+    const Image name = raw_text_image(Typed(path));
+    if (wi->SetProperty(325, name.data()) != 0) Fail("load");
+    if (static_cast<MRichEdit*>(wi->control)->TextLength() < int32_t(kTextBytes / 2)) Fail("the text loaded");
+  }
+  // The plain loop: the file read, its text in the font code, each line
+  // measured once in the pane's font.
+  int64_t Plain(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    const std::string utf8((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::vector<uint8_t> text = UTF8ToFontText(utf8);
+    const auto* pane = static_cast<MRichEdit*>(wi->control);
+    const StyleInfo& s = pane->Style(0);
+    const TextStyle style{int16_t(s.fontNumber), int16_t(s.pointSize), int16_t(s.face)};
+    int64_t total = 0;
+    std::string line;
+    for (size_t i = 0; i < text.size(); ++i) {
+      if (text[i] != '\r') {
+        line += FontCharUTF8(text[i]);
+        continue;
+      }
+      total += MeasureText(style, line);
+      line.clear();
+    }
+    return total;
+  }
+};
+
+Scene& TheScene() {
+  static Scene scene;
+  return scene;
+}
+
+void WiLoadShortLines(benchmark::State& state) {
+  Scene& s = TheScene();
+  for (auto _ : state) s.Load(s.shortLines);
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kTextBytes));
+}
+BENCHMARK(WiLoadShortLines)->Unit(benchmark::kMillisecond);
+
+void PlainLoadShortLines(benchmark::State& state) {
+  Scene& s = TheScene();
+  for (auto _ : state) benchmark::DoNotOptimize(s.Plain(s.shortLines));
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kTextBytes));
+}
+BENCHMARK(PlainLoadShortLines)->Unit(benchmark::kMillisecond);
+
+void WiLoadLongParagraphs(benchmark::State& state) {
+  Scene& s = TheScene();
+  for (auto _ : state) s.Load(s.longParagraphs);
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kTextBytes));
+}
+BENCHMARK(WiLoadLongParagraphs)->Unit(benchmark::kMillisecond);
+
+void PlainLoadLongParagraphs(benchmark::State& state) {
+  Scene& s = TheScene();
+  for (auto _ : state) benchmark::DoNotOptimize(s.Plain(s.longParagraphs));
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kTextBytes));
+}
+BENCHMARK(PlainLoadLongParagraphs)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace zolt
+
+BENCHMARK_MAIN();
