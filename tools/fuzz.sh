@@ -48,7 +48,10 @@ for t in $targets; do
   fi
   log=$dir/$t.log
   before=$(ls "$findings" | wc -l)
-  ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1} "$dir/bin/$t" -max_total_time="$seconds" -print_final_stats=1 \
+  # The libraries' own caches (fontconfig's, Pango's, GLib's) are not
+  # leaks of the code under test: the suite's suppressions hold here too.
+  ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1} LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$(pwd)/tests/platform/lsan.supp} \
+    "$dir/bin/$t" -max_total_time="$seconds" -print_final_stats=1 \
     -artifact_prefix="$findings/" "$corpus" >"$log" 2>&1 || true
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
   after=$(ls "$findings" | wc -l)
