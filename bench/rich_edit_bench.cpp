@@ -28,25 +28,15 @@
 #include "wi/core/qwi_system.h"
 #include "wi/core/qwi_values.h"
 #include "wi/core/qwi_window.h"
+#include "wi_scene.h"
 
 namespace zolt {
 namespace {
 
+using bench::Typed;
+
 constexpr size_t kTextBytes = 1 << 20;
 
-// Text typed in APL, in the internal code.
-Text Typed(const std::string& utf8) {
-  Text out;
-  for (size_t i = 0; i < utf8.size();) {
-    uint32_t cp = uint8_t(utf8[i]);
-    const int extra = cp >= 0xF0 ? 3 : cp >= 0xE0 ? 2 : cp >= 0xC0 ? 1 : 0;
-    if (extra) cp &= 0x3Fu >> extra;
-    for (int k = 1; k <= extra; ++k) cp = (cp << 6) | (uint8_t(utf8[i + size_t(k)]) & 0x3F);
-    i += size_t(extra) + 1;
-    out.push_back(uint8_t(code_from_unicode(cp)));
-  }
-  return out;
-}
 
 // 1 MB of program-like lines with APL symbols, in the internal code.
 const Text& Megabyte() {
@@ -67,31 +57,15 @@ const Text& Megabyte() {
   return text;
 }
 
-class BenchApp : public TApplication {
- public:
-  void SpendTime(const EventRecord&) override {}
-};
-
 // A form holding two RichEdits: W driven through ⎕WI, E through its pane.
-struct Scene {
-  OffscreenHost host;
-  std::unique_ptr<BenchApp> app;
-  std::unique_ptr<QwiSystem> sys;
+struct Scene : bench::WiScene {
   QwiObj* wi = nullptr;
   MRichEdit* engine = nullptr;
   std::vector<uint8_t> result = std::vector<uint8_t>(3 * kTextBytes, 0);
   Image value = raw_text_image(Megabyte());
   std::string fontText;
 
-  Scene() {
-    SetCurrentHost(&host);
-    RegisterFormClasses();
-    AddSystemResourceFolder();
-    app = std::make_unique<BenchApp>();
-    LCommander::ForceTargetSwitch(app.get());
-    sys = std::make_unique<QwiSystem>(nullptr);
-    RegisterQwiWindowClasses();
-    RegisterQwiControlClasses();
+  Scene() : WiScene("rich_edit_bench") {
     make("F", "", {raw_text_image(Typed("Form")), raw_text_image(Typed("size")), integer_image({600, 800})});
     const Image where = integer_image({0, 0, 600, 400}), there = integer_image({0, 400, 600, 400});
     make("F", "W", {raw_text_image(Typed("RichEdit")), raw_text_image(Typed("where")), where});
@@ -102,26 +76,6 @@ struct Scene {
     wi = form->FindChild(Typed("W"));
     engine = static_cast<MRichEdit*>(form->FindChild(Typed("E"))->control);
     for (uint8_t c : Megabyte()) fontText.push_back(char(fontout(c)));
-  }
-  ~Scene() {
-    while (sys->first_child) sys->first_child->DeleteYourself();
-    UnregisterQwiControlClasses();
-    for (int32_t c : {0, 1, 2}) RegisterQwiClass(c, nullptr);
-    sys.reset();
-    app.reset();
-    SetCurrentHost(nullptr);
-  }
-  void make(const char* top, const char* rest, std::vector<Image> pairs) {
-    const Image list = nested_image(pairs, {uint32_t(pairs.size())});
-    if (sys->QwiNew(Typed(top), Typed(rest), list.data()) != 0) Fail("new");
-  }
-  void Run() {
-    EventRecord e;
-    for (int i = 0; i < 1000 && host.WaitNextEvent(e, 0); ++i) app->DispatchEvent(e);
-  }
-  static void Fail(const char* what) {
-    std::fprintf(stderr, "rich_edit_bench: %s failed\n", what);
-    std::exit(1);
   }
   // Both panes hold the same text, with the same lines, scrolled alike.
   void Check() {
@@ -142,7 +96,7 @@ Scene& TheScene() {
 void WiSetText(benchmark::State& state) {
   Scene& s = TheScene();
   for (auto _ : state)
-    if (s.wi->SetProperty(0, s.value.data()) != 0) Scene::Fail("text");
+    if (s.wi->SetProperty(0, s.value.data()) != 0) s.Fail("text");
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kTextBytes));
 }
 BENCHMARK(WiSetText)->Unit(benchmark::kMillisecond);
@@ -160,9 +114,9 @@ void WiGetText(benchmark::State& state) {
   Scene& s = TheScene();
   s.wi->SetProperty(0, s.value.data());
   for (auto _ : state)
-    if (s.wi->GetProperty(0, s.result.data(), int32_t(s.result.size())) != 0) Scene::Fail("reading text");
+    if (s.wi->GetProperty(0, s.result.data(), int32_t(s.result.size())) != 0) s.Fail("reading text");
   if (Text(s.result.begin() + 16, s.result.begin() + 16 + int64_t(kTextBytes)) != Megabyte())
-    Scene::Fail("reading text back");
+    s.Fail("reading text back");
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kTextBytes));
 }
 BENCHMARK(WiGetText)->Unit(benchmark::kMillisecond);
@@ -206,7 +160,7 @@ void WiScrollToEnd(benchmark::State& state) {
     pane->SetSelectionRange(0, 0);
     pane->ScrollImageTo(0, 0, false);
     state.ResumeTiming();
-    if (s.wi->SetProperty(7, end.data()) != 0 || s.wi->SetProperty(63, nothing.data()) != 0) Scene::Fail("scroll");
+    if (s.wi->SetProperty(7, end.data()) != 0 || s.wi->SetProperty(63, nothing.data()) != 0) s.Fail("scroll");
   }
 }
 BENCHMARK(WiScrollToEnd)->Unit(benchmark::kMillisecond);

@@ -31,18 +31,16 @@
 #include "wi/core/qwi_system.h"
 #include "wi/core/qwi_values.h"
 #include "wi/core/qwi_window.h"
+#include "wi_scene.h"
 
 namespace zolt {
 namespace {
 
+using bench::Typed;
+
 constexpr size_t kTextBytes = 1 << 20;
 
 // Text typed in APL (ASCII here), in the internal code.
-Text Typed(const std::string& ascii) {
-  Text out;
-  for (char c : ascii) out.push_back(uint8_t(code_from_unicode(uint8_t(c))));
-  return out;
-}
 
 // 1 MB of words and APL symbols in lines of 0 to `most` words.
 std::string MakeText(int most, unsigned seed) {
@@ -58,29 +56,13 @@ std::string MakeText(int most, unsigned seed) {
   return out;
 }
 
-class BenchApp : public TApplication {
- public:
-  void SpendTime(const EventRecord&) override {}
-};
-
 // A form holding a RichEdit, and the two texts in files.
-struct Scene {
-  OffscreenHost host;
-  std::unique_ptr<BenchApp> app;
-  std::unique_ptr<QwiSystem> sys;
+struct Scene : bench::WiScene {
   QwiObj* wi = nullptr;
   std::string folder;
   std::string shortLines, longParagraphs;
 
-  Scene() {
-    SetCurrentHost(&host);
-    RegisterFormClasses();
-    AddSystemResourceFolder();
-    app = std::make_unique<BenchApp>();
-    LCommander::ForceTargetSwitch(app.get());
-    sys = std::make_unique<QwiSystem>(nullptr);
-    RegisterQwiWindowClasses();
-    RegisterQwiControlClasses();
+  Scene() : WiScene("rich_edit_load_bench") {
     make("F", "", {raw_text_image(Typed("Form")), raw_text_image(Typed("scale")), integer_image({5}),
                    raw_text_image(Typed("size")), integer_image({400, 600})});
     make("F", "R", {raw_text_image(Typed("RichEdit")), raw_text_image(Typed("where")), integer_image({0, 0, 400, 600})});
@@ -97,29 +79,11 @@ struct Scene {
     std::remove(shortLines.c_str());
     std::remove(longParagraphs.c_str());
     std::remove(folder.c_str());
-    while (sys->first_child) sys->first_child->DeleteYourself();
-    UnregisterQwiControlClasses();
-    for (int32_t c : {0, 1, 2}) RegisterQwiClass(c, nullptr);
-    sys.reset();
-    app.reset();
-    SetCurrentHost(nullptr);
   }
   std::string write(const char* leaf, const std::string& text) {
     const std::string path = folder + "/" + leaf;
     std::ofstream(path, std::ios::binary) << text;
     return path;
-  }
-  void make(const char* top, const char* rest, std::vector<Image> pairs) {
-    const Image list = nested_image(pairs, {uint32_t(pairs.size())});
-    if (sys->QwiNew(Typed(top), Typed(rest), list.data()) != 0) Fail("new");
-  }
-  void Run() {
-    EventRecord e;
-    for (int i = 0; i < 1000 && host.WaitNextEvent(e, 0); ++i) app->DispatchEvent(e);
-  }
-  static void Fail(const char* what) {
-    std::fprintf(stderr, "rich_edit_load_bench: %s failed\n", what);
-    std::exit(1);
   }
   void Load(const std::string& path) {
     const Image name = raw_text_image(Typed(path));

@@ -81,6 +81,14 @@ struct SessionFixture : ::testing::Test {
     prefs = saved;
     SetCurrentHost(nullptr);
   }
+  // The window takes up what came for it (the output, the prompt) as it
+  // does when the user's turn comes, without the script typing on.
+  static void ShowWhatCame(TAPLSessionWin& w) {
+    auto script = std::move(TAPLSessionWin::sScript);
+    TAPLSessionWin::sScript = nullptr;
+    w.AcceptMsg(203, 0, nullptr);
+    TAPLSessionWin::sScript = std::move(script);
+  }
   // Runs the application through the steps; the session's lines at the end.
   void Run(std::vector<Step> steps) {
     size_t next = 0;
@@ -290,10 +298,7 @@ TEST_F(SessionFixture, AfterBigOutputTheViewEndsAtThePrompt) {
   Run({[](TAPLSessionWin&) { return std::string("⍳30000"); },
        [](TAPLSessionWin& w) {
          // The user's turn (a script's steps go on typing without it).
-         auto script = std::move(TAPLSessionWin::sScript);
-         TAPLSessionWin::sScript = nullptr;
-         w.AcceptMsg(203, 0, nullptr);
-         TAPLSessionWin::sScript = std::move(script);
+         ShowWhatCame(w);
          MRichEdit& p = *w.Contents;
          EXPECT_LE(p.TextLength(), prefs.session_length);
          EXPECT_EQ(LastLine(w), "      ");
@@ -318,10 +323,7 @@ TEST_F(SessionFixture, AfterBigOutputTheViewEndsAtThePrompt) {
 TEST_F(SessionFixture, TheWheelScrollsTheSession) {
   Run({[](TAPLSessionWin&) { return std::string("⍳3000"); },
        [&](TAPLSessionWin& w) {
-         auto script = std::move(TAPLSessionWin::sScript);
-         TAPLSessionWin::sScript = nullptr;
-         w.AcceptMsg(203, 0, nullptr);
-         TAPLSessionWin::sScript = std::move(script);
+         ShowWhatCame(w);
          MRichEdit& p = *w.Contents;
          // In front (the splash may still show).
          w.Select();
@@ -771,10 +773,7 @@ TEST_F(SessionFixture, CtrlHomeAndEndAndTheViewAfterALongLine) {
          return std::string();
        },
        [&](TAPLSessionWin& w) {
-         auto script = std::move(TAPLSessionWin::sScript);
-         TAPLSessionWin::sScript = nullptr;
-         w.AcceptMsg(203, 0, nullptr);
-         TAPLSessionWin::sScript = std::move(script);
+         ShowWhatCame(w);
          MRichEdit& p = *w.Contents;
          SPoint32 at;
          p.GetScrollPosition(at);
@@ -985,10 +984,7 @@ TEST_F(SessionFixture, CtrlEndAfterAClickInTheHorizontalScrollBarShowsThePromptF
   Run({[](TAPLSessionWin&) { return std::string("⎕PW⍴'x'"); },
        [&](TAPLSessionWin& w) {
          // The prompt as the user finds it (what came is shown).
-         auto script = std::move(TAPLSessionWin::sScript);
-         TAPLSessionWin::sScript = nullptr;
-         w.AcceptMsg(203, 0, nullptr);
-         TAPLSessionWin::sScript = std::move(script);
+         ShowWhatCame(w);
          MRichEdit& p = *w.Contents;
          w.Select();
          for (EventRecord e; host.WaitNextEvent(e, 0);) app.DispatchEvent(e);
