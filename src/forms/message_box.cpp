@@ -1,6 +1,6 @@
 // Message boxes: the button set, default and cancel buttons and icon of a
-// flag word, the text made to fit the label, and the modal run; and the
-// OK/Cancel dialog base.
+// flag word, the text made to fit the label, and the modal run with the
+// keys given back after it; and the OK/Cancel dialog base.
 #include "forms/message_box.h"
 
 #include <algorithm>
@@ -55,6 +55,16 @@ PaneIDT chosen_default(int flags) {
   if (flags & mbDefButton3) return three ? 1004 : 0;
   if (flags & mbNoDefButton) return 0;
   return -1;
+}
+
+// Whether `c` is the pane `p` or a pane inside it. `c` is only compared,
+// never used: it may have gone while the box was up.
+bool holds(LPane& p, const TComponent* c) {
+  if (dynamic_cast<TComponent*>(&p) == c) return true;
+  if (auto* view = dynamic_cast<LView*>(&p))
+    for (LPane* sub : view->GetSubPanes())
+      if (sub && holds(*sub, c)) return true;
+  return false;
 }
 
 int16_t icon_of(int flags) {
@@ -141,7 +151,14 @@ int TMessageBox::ShowMessage(const char* text, const char* caption, int flags) {
 
   TForm* self = this;
   ShowModal();
-  TComponent::SetActiveControl(savedActive);
+  // The keys go back to the control that had them, unless the box's end
+  // has given them to another window: the window in front, active again,
+  // has put its own control in place. (A control of a window behind it, as
+  // zolt's opening window is when a script's box comes before the desktop
+  // has given the session window the keys, would use up Return there.)
+  auto* now = dynamic_cast<LPane*>(TComponent::GetActiveControl());
+  LWindow* keys = now ? now->GetWindow() : nullptr;
+  if (!keys || holds(*keys, savedActive)) TComponent::SetActiveControl(savedActive);
   return sDeletedForm == self ? 0 : mResult;
 }
 

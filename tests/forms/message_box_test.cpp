@@ -158,6 +158,64 @@ TEST_F(MessageBoxes, ReturnEscapeAndClicksAnswer) {
   EXPECT_EQ(Application->MessageBox("x", "ZOLT", 0x01), idOK);
 }
 
+// Return typed into a message box once it is up.
+struct ReturnToBox : LPeriodical {
+  explicit ReturnToBox(OffscreenHost& h) : host(h) { StartRepeating(); }
+  void SpendTime(const EventRecord&) override {
+    auto* box = dynamic_cast<TMessageBox*>(Application->GetFrontForm());
+    if (done || !box || !box->IsActive()) return;
+    done = true;
+    host.Key(kVK_Return, U'\r');
+  }
+  OffscreenHost& host;
+  bool done = false;
+};
+
+// When the box goes the keys go back to the control that had them when it
+// is in the window that takes them again; a control of another window (one
+// behind the window in front, as zolt's opening window is when a script's
+// box came before the session window had the keys) is not put back over
+// the front window's own, which would leave Return there used up.
+TEST_F(MessageBoxes, WhenTheBoxGoesTheKeysGoBackInTheWindowThatTakesThem) {
+  TForm* front = NewForm();
+  auto* line = new TestEdit(front, front, PaneAt(0, 0, 80, 20));
+  line->WantReturns = 1;
+  std::vector<int> pressed;
+  struct H {
+    std::vector<int>* pressed;
+    void Press(TObject*, char& k) { pressed->push_back(k); }
+  } h{&pressed};
+  line->OnKeyPress = KeyPressEventHandler(&h, &H::Press);
+  auto* pane = new TestPane(front, PaneAt(0, 30, 80, 20));
+  ShowAndRun(front);
+  // A control of the window, made active by a click.
+  TComponent::SetActiveControl(pane);
+  {
+    ReturnToBox answer(host);
+    EXPECT_EQ(Application->MessageBox("Saved", "Orders", 0x01), idOK);
+    EXPECT_TRUE(answer.done);
+  }
+  Run();
+  ASSERT_TRUE(front->IsActive());
+  EXPECT_EQ(TComponent::GetActiveControl(), pane);
+
+  // The keys with a window behind the one in front when the box came.
+  TForm* opening = NewForm();
+  ShowAndRun(opening);
+  front->Select();
+  TComponent::SetActiveControl(opening);
+  {
+    ReturnToBox answer(host);
+    EXPECT_EQ(Application->MessageBox("Saved", "Orders", 0x01), idOK);
+    EXPECT_TRUE(answer.done);
+  }
+  Run();
+  ASSERT_TRUE(front->IsActive());
+  host.Key(kVK_Return, U'\r');
+  Run();
+  EXPECT_EQ(pressed, std::vector<int>{'\r'});
+}
+
 TEST_F(MessageBoxes, OffScreenABoxNobodyAnswersTakesItsCancelOrDefaultButton) {
   // Each box says its title and text on the standard error, with the
   // button taken: the cancel button where the box has one, else the default.

@@ -1,6 +1,7 @@
 // The environment tests' application: the questions it is asked are noted
-// and answered from a queue (OK once the queue is empty); and a session run
-// from a script of steps.
+// and answered from a queue (OK once the queue is empty), or, when it shows
+// its boxes, put to the user in a message box; and a session run from a
+// script of steps.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -19,9 +20,10 @@ namespace zolt::test {
 
 class AskingApp : public CZOLT {
  public:
-  int AskUser(const char* text, const char*, int flags) override {
+  int AskUser(const char* text, const char* caption, int flags) override {
     asked.push_back(text);
     asked_flags.push_back(flags);
+    if (shows_boxes) return CZOLT::AskUser(text, caption, flags);
     if (answers.empty()) return idOK;
     const int a = answers.front();
     answers.pop_front();
@@ -30,6 +32,7 @@ class AskingApp : public CZOLT {
   std::vector<std::string> asked;
   std::vector<int> asked_flags;
   std::deque<int> answers;
+  bool shows_boxes = false;
 };
 
 // A step of a scripted session: the line to type when the session next waits

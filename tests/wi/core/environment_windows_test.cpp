@@ -1,8 +1,8 @@
 // Windows of the window interface in the environment, with a real task on
 // the off-screen host: the close box of a form at the prompt (outside ⎕WE),
 // the close box of a form made modal by 'wait' (the other windows working
-// again after it), and a ⎕WE wait that an interrupt ends, after which every
-// window works.
+// again after it), a ⎕WE wait that an interrupt ends, after which every
+// window works, and Return in the session after a script's message box.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +15,7 @@
 #include "ide/session/window.h"
 #include "ide/shell/apl_shell.h"
 #include "ide/shell/zolt_app.h"
+#include "platform/keys.h"
 #include "platform/offscreen_host.h"
 #include "platform/periodical.h"
 #include "platform/window.h"
@@ -167,6 +168,54 @@ TEST_F(WiWindows, AnInterruptedWaitLeavesEveryWindowWorking) {
     return std::optional<std::string>();
   });
   test::RunSteps(app, steps);
+}
+
+// A script's message box comes while zolt's opening window is still up;
+// the session window, shown while the box waits, stays behind it. Once the
+// box is answered with Return, lines typed into the session run: Return
+// there enters them (the box once gave the keys back to the opening
+// window's form, gone by then, which used the session's Return up).
+TEST_F(WiWindows, AfterAScriptsMessageBoxReturnEntersTheLineTypedInTheSession) {
+  app.shows_boxes = true;
+  // Return typed into the box, once the session window shows behind it.
+  struct Answer : LPeriodical {
+    OffscreenHost* host = nullptr;
+    bool done = false;
+    void SpendTime(const EventRecord&) override {
+      APLShellRegistry* first = APLShellRegistry::First();
+      auto* box = dynamic_cast<TMessageBox*>(Application ? Application->GetFrontForm() : nullptr);
+      if (done || !box || !box->IsActive() || !first || !first->SessionWin || !first->SessionWin->IsVisible()) return;
+      done = true;
+      host->Key(kVK_Return, U'\r');
+    }
+  } answer;
+  answer.host = &host;
+  answer.StartRepeating();
+  // A key typed into the window that has the keyboard.
+  auto key = [&](uint8_t vk, char32_t c) {
+    host.KeyDown(vk, c);
+    for (EventRecord e; host.WaitNextEvent(e, 0);) app.DispatchEvent(e);
+  };
+  std::vector<test::Step> steps = {
+      [](TAPLSessionWin&) { return std::string("'M' ⎕WI 'New' 'MsgBox' ('caption' 'Orders') ('text' 'Saved')"); },
+      [](TAPLSessionWin&) { return std::string("'M' ⎕WI 'Show'"); },
+      [&](TAPLSessionWin& w) {
+        EXPECT_TRUE(answer.done) << "the box was not answered by its Return";
+        EXPECT_EQ(LastOutput(w), "1");
+        EXPECT_EQ(host.ActiveWindow(), w.GetMacWindow()) << "the session does not have the keyboard";
+        const int32_t next = w.RecallNext;
+        for (char32_t c : std::u32string(U"1+2")) key(kVK_ANSI_X, c);
+        key(kVK_Return, U'\r');
+        // Entered: kept for recall and given to the task.
+        EXPECT_EQ(w.RecallNext, next + 1) << ::testing::PrintToString(w.TextLines());
+        return std::optional<std::string>();
+      },
+      [&](TAPLSessionWin& w) {
+        EXPECT_EQ(LastOutput(w), "3") << ::testing::PrintToString(w.TextLines());
+        return std::optional<std::string>();
+      }};
+  test::RunSteps(app, steps);
+  answer.StopRepeating();
 }
 
 }  // namespace
