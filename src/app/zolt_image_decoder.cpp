@@ -92,7 +92,7 @@ int main(int argc, char** argv) {
   const bool ok = zolt::DecodeWithPixbuf(
       bytes, argv[1], max_pixels,
       [](uint32_t width, uint32_t height) {
-        const uint32_t head[3] = {0x474D495A /* "ZIMG" */, width, height};
+        const uint32_t head[3] = {zolt::kDecodedImageMark, width, height};
         return write_all(head, sizeof head);
       },
       [](std::span<const uint32_t> row) { return write_all(row.data(), row.size_bytes()); });

@@ -42,7 +42,7 @@ bool dib_size(Bytes b, std::size_t at, int64_t& width, int64_t& height) {
     height = le16(b, at + 6);
     return true;
   }
-  if (size < 16 || at + 12 > b.size()) return false;
+  if (size < 16) return false;
   width = int32_t(le32(b, at + 4));
   height = int32_t(le32(b, at + 8));
   return true;

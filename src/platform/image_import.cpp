@@ -13,6 +13,7 @@
 #include "host/image_files.h"
 #include "host/regular_file.h"
 #include "platform/copybits.h"
+#include "platform/pixbuf_decode.h"
 
 namespace zolt {
 
@@ -63,7 +64,7 @@ class DecodedAnswer {
  private:
   bool Start() {
     const uint32_t w = head_[1], h = head_[2];
-    if (head_[0] != 0x474D495A || !ImageFileSizeWithinLimits(w, h) || uint64_t(w) * h > declared_) return false;
+    if (head_[0] != kDecodedImageMark || !ImageFileSizeWithinLimits(w, h) || uint64_t(w) * h > declared_) return false;
     try {
       out_.resize(int32_t(w), int32_t(h));
     } catch (const std::bad_alloc&) {

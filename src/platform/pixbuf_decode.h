@@ -12,6 +12,11 @@
 
 namespace zolt {
 
+// The decoding process's answer (zolt-image-decoder's standard output)
+// starts with this word, "ZIMG", then the width and the height (32 bits
+// each, in this machine's order); the pixels follow, row by row.
+inline constexpr uint32_t kDecodedImageMark = 0x474D495A;
+
 // Told the size of the image before its rows; false refuses it.
 using PixbufSize = std::function<bool(uint32_t width, uint32_t height)>;
 // Given each row, top first; false ends the decoding.

@@ -409,7 +409,7 @@ int in_common(bool all, bool protect, const uint8_t* list, uint32_t count, Ws& w
   ws[sflags] &= uint8_t(~cmd::STATUS_FILECMD);
   const std::string path(tried_path(ws));
   if (opened == 8) {
-    path_line(tried_path(ws), ws);
+    path_line(path, ws);
     crlm(0, ws);
     cmd_text("ws not found", ws);
     ptcr(ws);
