@@ -1,10 +1,10 @@
 // The preferences dialog on the off-screen host: the readers of typed
 // values with their messages, the margins' unit switch, the factory
-// defaults of the sheet in front, syntax colouring turned off, the colour
-// picker's place, the sample windows, and the preferences command: only
-// the messages of what changed, the mount table from the libraries, radio
-// buttons clicked, and the settings in the preference file where a new
-// zolt-term reads them.
+// defaults of the sheet in front, syntax colouring turned off, a click on
+// a sample, the colour picker's place, the sample windows, and the
+// preferences command: only the messages of what changed, the mount table
+// from the libraries, radio buttons clicked, and the settings in the
+// preference file where a new zolt-term reads them.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -256,6 +256,41 @@ TEST_F(PrefsFixture, SyntaxColouringOffGreysTheFourteenButtonsAndAClickPicksTheF
   host.ScriptColourDialog(std::nullopt);
   d.ColourButtonClick(syntaxElements[12].button);
   EXPECT_EQ(d.GetPrefs().syntax_comment_color, 0x00AA00);
+}
+
+// A click on a piece of either sample, as the user clicks it, asks for that
+// piece's colour.
+TEST_F(PrefsFixture, AClickOnASampleChoosesTheColourOfThePieceClicked) {
+  prefs.syntax_color_on = 1;
+  TAPLPreferencesDialog& d = make();
+  d.Show();
+  auto dispatch = [&] {
+    for (EventRecord e; host.WaitNextEvent(e, 0);) app.DispatchEvent(e);
+  };
+  dispatch();
+  auto click = [&](MRichEdit* sample, int offset) {
+    SRect32 r;
+    sample->GetCharRectangle(offset, r);
+    Point at;
+    sample->ImageToLocalPoint(SPoint32{r.left + 1, (r.top + r.bottom) / 2}, at);
+    sample->LocalToPortPoint(at);
+    host.AdvanceTicks(100);
+    host.Click(d.GetMacWindow(), at);
+    dispatch();
+  };
+  const Prefs before = d.GetPrefs();
+  host.ScriptColourDialog(RGBColor{0xFFFF, 0, 0});
+  click(d.SessionSample, sessionSampleText[3].start + 2);  // VALUE ERROR
+  EXPECT_EQ(d.GetPrefs().session_error_message_color, 0x0000FF);
+  EXPECT_EQ(d.GetPrefs().session_user_input_color, before.session_user_input_color);
+  d.ShowSheet(1);
+  dispatch();
+  const SampleEntry& comment = syntaxSampleText[18];
+  EXPECT_EQ(comment.kind, kTokComment);
+  host.ScriptColourDialog(RGBColor{0, 0xFFFF, 0});
+  click(d.SyntaxSample, comment.start + 2);
+  EXPECT_EQ(d.GetPrefs().syntax_comment_color, 0x00FF00);
+  EXPECT_EQ(d.SyntaxSample->GetTextColour(comment.start + 2), 0x00FF00u);
 }
 
 TEST_F(PrefsFixture, TheColourPickerKeepsClearOfTheScreenEdges) {
