@@ -34,6 +34,7 @@
 #include "ide/debugger/watch_window.h"
 #include "ide/editor/window.h"
 #include "ide/workspace_tools/display_win.h"
+#include "ide/workspace_tools/properties_win.h"
 #include "ide/shell/apl_shell.h"
 #include "ide/shell/environment.h"
 #include "ide/shell/find_dialog.h"
@@ -1458,6 +1459,18 @@ TEST_F(SessionFixture, TheContextMenuKnowsTheNameClickedInScrolledPanes) {
          EXPECT_EQ(menuAt(w, logLine + 13, false), variable) << "a variable in the log";
          EXPECT_EQ(menuAt(w, inputLine + 8, false), function) << "the name on the input line";
          EXPECT_EQ(menuAt(w, logLine + 8, true), function) << "the name double-clicked";
+         // Properties: its window shows and takes the keys; the first key
+         // closes it and leaves the input line as it was.
+         auto properties = [&] {
+           return dynamic_cast<TAPLPropertiesWindow*>(LWindow::FetchWindowObject(host.ActiveWindow()));
+         };
+         host.ScriptPopUpChoice(5);
+         EXPECT_EQ(menuAt(w, logLine + 8, false), function);
+         EXPECT_NE(properties(), nullptr) << "Properties did not show";
+         host.KeyDown(kVK_Escape, 27);
+         dispatch();
+         EXPECT_EQ(properties(), nullptr) << "a key did not close Properties";
+         EXPECT_EQ(LastLine(w), "      STATS");
          // Edit on LONG opens its editor; scrolled to its end, a name there.
          const int longLine = int(text.rfind(font("      LONG VAR")));
          host.ScriptPopUpChoice(1);
