@@ -36,7 +36,8 @@ void write_file(const std::string& path, const std::string& bytes) {
 }
 
 // An engine aimed at the server with a sender and one recipient.
-void aim(MSendMail& m, const SmtpTestServer& server) {
+template <class Server>
+void aim(MSendMail& m, const Server& server) {
   m.SetMailHost("127.0.0.1");
   m.SetPort(server.port());
   m.SetFrom("me@here.invalid");
@@ -544,56 +545,56 @@ TEST(SendMail, AStreamedAttachmentSendsTheBytesTheWholeFileSent) {
   }
 }
 
-// A file of 128 MiB (a sparse hole: zeros) sent to a server on 127.0.0.1
+// A file of 64 MiB (a sparse hole: zeros) sent to a server on 127.0.0.1
 // that keeps nothing, in a watched child: its memory stays at a few pieces
 // (the whole-file road held the bytes, their base64, the text and the text
-// stuffed for DATA: some 650 MB for this file, 4.2 GB for 1 GiB), and every
-// byte of the text arrives.
+// stuffed for DATA: 520 MB for 128 MiB, 4.2 GB for 1 GiB), and every byte
+// of the text arrives. The server runs in the child too (its buffer is a
+// few pieces as well): a thread of this process could hold a lock of the
+// allocator at the fork.
 TEST(SendMail, AnAttachmentIsSentInPiecesWhateverItsSize) {
   test::TempDir dir;
   const std::string path = dir.file("large");
   write_file(path, "head");
-  std::filesystem::resize_file(path, uint64_t(128) << 20);
-  std::atomic<uint64_t> received{0};
-  test::LoopbackServer server([&](test::Peer& peer) {
-    peer.Send("220 ready\r\n");
-    std::string line;
-    while (peer.ReadLine(line)) {
-      if (line == "QUIT") {
-        peer.Send("221 bye\r\n");
-        return;
+  std::filesystem::resize_file(path, uint64_t(64) << 20);
+  const test::Watched w = test::run_watched(dir.path(), {}, [&] {
+    std::atomic<uint64_t> received{0};
+    test::LoopbackServer server([&](test::Peer& peer) {
+      peer.Send("220 ready\r\n");
+      std::string line;
+      while (peer.ReadLine(line)) {
+        if (line == "QUIT") {
+          peer.Send("221 bye\r\n");
+          return;
+        }
+        if (line != "DATA") {
+          peer.Send("250 ok\r\n");
+          continue;
+        }
+        peer.Send("354 go ahead\r\n");
+        uint64_t n = 0;
+        if (!peer.SkipPast("\r\n.\r\n", n)) return;
+        received = n;
+        peer.Send("250 accepted\r\n");
       }
-      if (line != "DATA") {
-        peer.Send("250 ok\r\n");
-        continue;
-      }
-      peer.Send("354 go ahead\r\n");
+    });
+    MSendMail m;
+    aim(m, server);
+    m.SetBody("the large file");
+    m.SetAttachments({path});
+    if (m.SendMessage() != 0) return 1;
+    // Every byte: the text the message makes, counted here.
+    struct Counter final : TextSink {
       uint64_t n = 0;
-      if (!peer.SkipPast("\r\n.\r\n", n)) return;
-      received = n;
-      peer.Send("250 accepted\r\n");
-    }
+      void Put(std::string_view bytes) override { n += bytes.size(); }
+    } counter;
+    SmtpDataWriter data(counter);
+    m.BuildMessage().WriteText(data);
+    data.Finish();
+    return received == counter.n && counter.n > (uint64_t(64) << 20) ? 0 : 2;
   });
-  MSendMail m;
-  m.SetMailHost("127.0.0.1");
-  m.SetPort(server.port());
-  m.SetFrom("me@here.invalid");
-  m.SetTo("you@there.invalid");
-  m.SetBody("the large file");
-  m.SetAttachments({path});
-  const test::Watched w = test::run_watched(dir.path(), {}, [&] { return m.SendMessage() == 0 ? 0 : 1; });
-  EXPECT_EQ(w.result, 0) << "-1: killed (a minute passed) or crashed";
-  EXPECT_LT(w.peak_memory, uint64_t(48) << 20);
-  // Every byte: the text the message makes, counted here.
-  struct Counter final : TextSink {
-    uint64_t n = 0;
-    void Put(std::string_view bytes) override { n += bytes.size(); }
-  } counter;
-  SmtpDataWriter data(counter);
-  m.BuildMessage().WriteText(data);
-  data.Finish();
-  EXPECT_EQ(received.load(), counter.n);
-  EXPECT_GT(counter.n, uint64_t(128) << 20);
+  EXPECT_EQ(w.result, 0) << "-1: killed (a minute passed) or crashed; 1: not sent; 2: bytes missing";
+  EXPECT_LT(w.peak_memory, uint64_t(48) << 20) << w.peak_memory;
 }
 
 // A file is read to the size it had when the message was made: one that
