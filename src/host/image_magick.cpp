@@ -43,6 +43,7 @@ std::atomic<int64_t> gDeadline{0};
 std::atomic<const Interrupted*> gInterrupted{nullptr};
 std::atomic<int> gEnded{int(Ended::kDone)};
 std::atomic<int> gTimeLimitMs{-1};
+std::atomic<uint64_t> gSideLimit{kMaxImageSide};
 
 int64_t now_ns() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -64,15 +65,20 @@ MagickBoolean time_bound(const char*, int64_t, uint64_t, void*) {
   return 1;
 }
 
-// The library's limits, set once for every wand made after.
+// The library's limits, set once for every wand made after; its policy
+// may hold them lower (they are read back for the side).
 void set_limits(const Routines& r) {
   r.MagickSetResourceLimit(kWidthResource, kMaxImageSide);
   r.MagickSetResourceLimit(kHeightResource, kMaxImageSide);
   r.MagickSetResourceLimit(kAreaResource, kMaxImagePixels);
-  r.MagickSetResourceLimit(kListLengthResource, kMaxImagesPerFile);
+  // The library refuses a list as long as its limit: a file of exactly
+  // kMaxImagesPerFile images is one to read.
+  r.MagickSetResourceLimit(kListLengthResource, kMaxImagesPerFile + 1);
   r.MagickSetResourceLimit(kMemoryResource, kMemoryLimit);
   r.MagickSetResourceLimit(kMapResource, kMapLimit);
   r.MagickSetResourceLimit(kDiskResource, kDiskLimit);
+  gSideLimit = std::min({kMaxImageSide, r.MagickGetResourceLimit(kWidthResource),
+                         r.MagickGetResourceLimit(kHeightResource)});
 }
 
 // The library's temporary folder: made when the library loads, under
@@ -474,8 +480,11 @@ bool WriteImageFile(const Routines& m, MagickWand* wand, const std::string& path
   return ok;
 }
 
+uint64_t ImageSideLimit() { return gSideLimit.load(); }
+
 bool ValidImageSize(uint64_t rows, uint64_t columns) {
-  return rows >= 1 && columns >= 1 && rows <= kMaxImageSide && columns <= kMaxImageSide;
+  const uint64_t side = ImageSideLimit();
+  return rows >= 1 && columns >= 1 && rows <= side && columns <= side && rows * columns <= kMaxImagePixels;
 }
 
 bool ByteCount(uint64_t rows, uint64_t columns, uint64_t bytes_each, uint64_t limit, uint64_t& out) {
@@ -519,11 +528,42 @@ bool rgbo_bytes(size_t rows, size_t columns, std::span<const uint32_t> words, st
 
 }  // namespace
 
+ColourWand::ColourWand(const Routines& m, uint32_t word) : m_(m), wand(m.NewPixelWand()) {
+  if (!wand) return;
+  m.PixelSetRed(wand, double(word & 0xFF) / 255);
+  m.PixelSetGreen(wand, double(word >> 8 & 0xFF) / 255);
+  m.PixelSetBlue(wand, double(word >> 16 & 0xFF) / 255);
+}
+
+ColourWand::~ColourWand() {
+  if (wand) m_.DestroyPixelWand(wand);
+}
+
+// Made with MagickNewImage, which destroys an image it cannot give pixels
+// and answers false (the library's own constituting asserts on the image it
+// has just destroyed, ending the process, when its caches are full or its
+// policy refuses the size).
+bool NewBlankImage(const Routines& m, MagickWand* wand, size_t rows, size_t columns, uint32_t colour) {
+  if (!ValidImageSize(rows, columns)) return false;
+  const ColourWand background(m, colour);
+  if (!background.wand) return false;
+  if (!m.MagickNewImage(wand, columns, rows, background.wand)) {
+    m.MagickClearException(wand);
+    return false;
+  }
+  // The format the library gives an image it makes from pixels.
+  m.MagickSetImageFormat(wand, "MIFF");
+  return true;
+}
+
 bool ConstitutePixelWords(const Routines& m, MagickWand* wand, size_t rows, size_t columns,
                           std::span<const uint32_t> words) {
   std::vector<uint8_t> rgbo;
-  return rgbo_bytes(rows, columns, words, rgbo) &&
-         m.MagickConstituteImage(wand, columns, rows, "RGBO", kCharPixel, rgbo.data()) != 0;
+  if (!rgbo_bytes(rows, columns, words, rgbo) || !NewBlankImage(m, wand, rows, columns, 0)) return false;
+  if (m.MagickImportImagePixels(wand, 0, 0, columns, rows, "RGBO", kCharPixel, rgbo.data())) return true;
+  m.MagickRemoveImage(wand);
+  m.MagickClearException(wand);
+  return false;
 }
 
 bool ImportPixelWords(const Routines& m, MagickWand* wand, size_t rows, size_t columns,

@@ -124,7 +124,28 @@ inline constexpr const char* kLibraryName = "libMagickWand-6.Q16.so.6";
   X(GetMagickRawSupport, MagickBoolean, (const MagickInfo*))                                                \
   X(GetMagickEndianSupport, MagickBoolean, (const MagickInfo*))                                             \
   X(GetMagickBlobSupport, MagickBoolean, (const MagickInfo*))                                               \
-  X(GetMagickSeekableStream, MagickBoolean, (const MagickInfo*))
+  X(GetMagickSeekableStream, MagickBoolean, (const MagickInfo*))                                           \
+  X(MagickNewImage, MagickBoolean, (MagickWand*, size_t, size_t, const PixelWand*))                         \
+  X(MagickGetResourceLimit, uint64_t, (ResourceType))                                                       \
+  X(MagickGetImageAlphaChannel, MagickBoolean, (MagickWand*))                                               \
+  X(MagickGetImageDepth, size_t, (MagickWand*))                                                             \
+  X(MagickSetImageDepth, MagickBoolean, (MagickWand*, size_t))                                              \
+  X(MagickGetImageColorspace, int, (MagickWand*))                                                           \
+  X(MagickTransformImageColorspace, MagickBoolean, (MagickWand*, int))                                      \
+  X(MagickGetImagePage, MagickBoolean, (MagickWand*, size_t*, size_t*, ssize_t*, ssize_t*))                 \
+  X(MagickSetImagePage, MagickBoolean, (MagickWand*, size_t, size_t, ssize_t, ssize_t))                     \
+  X(MagickGetImageDelay, size_t, (MagickWand*))                                                             \
+  X(MagickSetImageDelay, MagickBoolean, (MagickWand*, size_t))                                              \
+  X(MagickGetImageTicksPerSecond, ssize_t, (MagickWand*))                                                   \
+  X(MagickSetImageTicksPerSecond, MagickBoolean, (MagickWand*, ssize_t))                                    \
+  X(MagickGetImageIterations, size_t, (MagickWand*))                                                        \
+  X(MagickSetImageIterations, MagickBoolean, (MagickWand*, size_t))                                         \
+  X(MagickGetImageDispose, int, (MagickWand*))                                                              \
+  X(MagickSetImageDispose, MagickBoolean, (MagickWand*, int))                                               \
+  X(MagickGetImageResolution, MagickBoolean, (MagickWand*, double*, double*))                               \
+  X(MagickSetImageResolution, MagickBoolean, (MagickWand*, double, double))                                 \
+  X(MagickGetImageUnits, int, (MagickWand*))                                                                \
+  X(MagickSetImageUnits, MagickBoolean, (MagickWand*, int))
 
 struct Routines {
 #define ZOLT_MAGICK_FIELD(name, result, args) result(*name) args = nullptr;
@@ -186,18 +207,28 @@ bool WriteImageFile(const Routines& m, MagickWand* wand, const std::string& path
 bool WritableFormat(const Routines& m, const std::string& format);
 
 // The bounds of image_limits.h: those of image files for images read
-// (kMaxImageSide, kMaxImageFilePixels, kMaxImagesPerFile), the side and
-// kMaxImagePixels for sizes given by APL.
+// (kMaxImageFileSize, kMaxImageFilePixels, kMaxImagesPerFile), kMaxImagePixels
+// for sizes given by APL; the side of both within what the library takes
+// (ImageSideLimit).
 using zolt::kMaxImageSide;
 using zolt::kMaxImagePixels;
 using zolt::kMaxImagesPerFile;
 // The library's memory, its memory-mapped pixel caches, and its pixel
-// caches on disk, in bytes.
+// caches on disk (in its own temporary folder), in bytes, for all images of
+// the process together: an image that does not fit in memory goes to disk.
+// The library holds each at most at what its policy allows (Debian's: 256
+// MiB, 512 MiB and 1 GiB), so that one image of kMaxImagePixels (8 bytes a
+// pixel) fits, or a file's images with room to transform them.
 inline constexpr uint64_t kMemoryLimit = uint64_t(256) << 20;
 inline constexpr uint64_t kMapLimit = uint64_t(512) << 20;
-inline constexpr uint64_t kDiskLimit = uint64_t(16) << 20;
+inline constexpr uint64_t kDiskLimit = uint64_t(1) << 30;
 // The longest a transform may run (a reading: kImageReadSeconds).
 inline constexpr int kTimeLimitSeconds = 60;
+
+// The largest side of an image the library takes: kMaxImageSide, or less
+// where its policy says less (Debian's: 16000); kMaxImageSide while it is
+// not loaded.
+uint64_t ImageSideLimit();
 
 // A new wand with the time bound's progress monitor; null when the library
 // makes none.
@@ -214,10 +245,25 @@ Ended RunTimed(const Routines& m, MagickWand* wand, const std::function<void()>&
                const Interrupted& interrupted = {}, int seconds = kTimeLimitSeconds);
 void SetTimeLimitForTests(int milliseconds);
 // Whether rows by columns is a size that may be made: each side 1 to
-// kMaxImageSide.
+// ImageSideLimit(), at most kMaxImagePixels pixels.
 bool ValidImageSize(uint64_t rows, uint64_t columns);
 // rows × columns × bytes_each, false when it overflows or exceeds `limit`.
 bool ByteCount(uint64_t rows, uint64_t columns, uint64_t bytes_each, uint64_t limit, uint64_t& out);
+// A pixel wand of a colour word's red, green and blue (opaque); released
+// with the holder; null when the library makes none.
+struct ColourWand {
+  ColourWand(const Routines& m, uint32_t word);
+  ~ColourWand();
+  ColourWand(const ColourWand&) = delete;
+  ColourWand& operator=(const ColourWand&) = delete;
+  const Routines& m_;
+  PixelWand* wand;
+};
+// A new image of rows by columns in one colour (a colour word, opaque),
+// added to the set and made current, by calls that fail cleanly when the
+// library has no room (its pixel caches full): false then, the set as it
+// was.
+bool NewBlankImage(const Routines& m, MagickWand* wand, size_t rows, size_t columns, uint32_t colour);
 
 // Pixel words.
 constexpr uint32_t PackPixel(uint8_t red, uint8_t green, uint8_t blue, uint8_t opacity = 0) {
@@ -227,8 +273,8 @@ constexpr uint32_t PackPixel(uint8_t red, uint8_t green, uint8_t blue, uint8_t o
 // width words); false when the library cannot give them.
 bool ExportPixelWords(const Routines& m, MagickWand* wand, std::span<uint32_t> out);
 // A new image of rows by columns from words (opacity from the top byte),
-// added to the set; false when the library refuses it or the size is not
-// valid.
+// added to the set and made current; false, the set as it was, when the
+// library has no room for it or the size is not valid.
 bool ConstitutePixelWords(const Routines& m, MagickWand* wand, size_t rows, size_t columns,
                           std::span<const uint32_t> words);
 

@@ -140,7 +140,7 @@ TEST(ImageMagickLoading, FormatHintsAreLettersAndDigitsOnly) {
   for (auto [path, hint] : cases) EXPECT_EQ(FormatHint(path), hint) << path;
 }
 
-TEST(ImageMagickLoading, SizesAreCheckedInSixtyFourBits) {
+TEST_F(ImageMagick, SizesAreCheckedInSixtyFourBits) {
   uint64_t bytes = 0;
   EXPECT_TRUE(ByteCount(100, 200, 4, 1u << 20, bytes));
   EXPECT_EQ(bytes, 80000u);
@@ -148,10 +148,16 @@ TEST(ImageMagickLoading, SizesAreCheckedInSixtyFourBits) {
   EXPECT_FALSE(ByteCount(1ull << 31, 1ull << 31, 4, UINT64_MAX, bytes));
   EXPECT_FALSE(ByteCount(1000, 1000, 4, 3999999, bytes));
   EXPECT_TRUE(ValidImageSize(1, 1));
-  EXPECT_TRUE(ValidImageSize(kMaxImageSide, kMaxImageSide));
+  // The side the library takes (its policy may hold it below
+  // kMaxImageSide), and the pixels of an image made from APL.
+  const uint64_t side = ImageSideLimit();
+  EXPECT_LE(side, kMaxImageSide);
+  EXPECT_TRUE(ValidImageSize(side, kMaxImagePixels / side));
+  EXPECT_FALSE(ValidImageSize(side, kMaxImagePixels / side + 1));
   EXPECT_FALSE(ValidImageSize(0, 10));
   EXPECT_FALSE(ValidImageSize(10, 0));
-  EXPECT_FALSE(ValidImageSize(kMaxImageSide + 1, 1));
+  EXPECT_FALSE(ValidImageSize(side + 1, 1));
+  EXPECT_FALSE(ValidImageSize(1, side + 1));
   EXPECT_FALSE(ValidImageSize(1ull << 32, 1));
 }
 

@@ -165,6 +165,70 @@ TEST_F(ImageObject, PixelWordsGoInAndComeBackAndTheSetGrowsOnlyWhenAppending) {
   EXPECT_EQ(i->GetProperty(number("bitmap"), buffer.data(), 20 + 4 * 3), 4);
 }
 
+TEST_F(ImageObject, EveryWayOfMakingAnImageAnswersAndNoneEndsTheSession) {
+  // The library refused such images (a side past its policy's, its caches
+  // full) and then asserted on the image it had just destroyed: the process
+  // ended (status 134). In a watched child whose files may reach the
+  // library's disk for images: each request answers, 0 when the size is
+  // within the bounds and the library has room, its error otherwise, and the
+  // child lives to say so.
+  const std::string temporaries = tmp.file("temporaries");
+  fs::create_directory(temporaries);
+  const Watched w = run_watched(temporaries, {}, [&] {
+    QwiImage* i = image("I");
+    QwiImage* j = image("J");
+    QwiImage* k = image("K");
+    const uint32_t side = uint32_t(magick::ImageSideLimit());
+    double xs = 0, ys = 0;
+    k->GetObjectScale(&xs, &ys, false);
+    auto size = [&](double rows, double columns) { return Image(float_image({rows / ys, columns / xs})); };
+    auto zeros = [](uint32_t rows, uint32_t columns) {
+      return matrix(rows, columns, std::vector<int32_t>(size_t(rows) * columns, 0));
+    };
+    struct Step {
+      QwiObj* object;
+      const char* property;
+      Image value;
+      std::vector<int> answers;  // any of these
+    };
+    const Step steps[] = {
+        {i, "bitmap", zeros(1, side + 1), {12}},
+        {i, "bitmap", zeros(1, side), {0}},
+        {i, "bitmap", zeros(8192, 8192), {0}},
+        // Another 4096 by 4096 while that one is held.
+        {j, "bitmap", zeros(4096, 4096), {0}},
+        {k, "imagesize", size(side + 1, 10), {12}},
+        {k, "imagesize", size(side, 10), {0}},
+        {k, "transform", List({text("Scale"), I(10), I(int32_t(side) + 1)}), {12}},
+        {k, "transform", List({text("Scale"), I(4096), I(4096)}), {0}},
+        {k, "transform", text("Flip"), {0}},
+        // Until the library's room is full: answered, never the end.
+        {j, "style", I(1), {0}},
+        {j, "bitmap", zeros(4096, 8192), {0, 68}},
+        {j, "bitmap", zeros(4096, 8192), {0, 68}},
+        {k, "transform", List({text("Rotate"), I(45)}), {0}},
+        {k, "imagesize", size(8000, 8000), {0, 12}},
+    };
+    int n = 0;
+    for (const Step& s : steps) {
+      ++n;
+      const int rc = set(s.object, s.property, s.value);
+      if (std::find(s.answers.begin(), s.answers.end(), rc) == s.answers.end()) return n;
+    }
+    // A new image in a full library: refused, named on the line before.
+    sys.error_line.clear();
+    QwiImage* l = image("L");
+    const int rc = set(l, "imagesize", size(4096, 4096));
+    if (rc != 0 && (rc != 68 || sys.error_line.find("no room") == std::string::npos)) return 90;
+    // The library's caches on disk go with the images.
+    for (QwiObj* o : {static_cast<QwiObj*>(i), static_cast<QwiObj*>(j), static_cast<QwiObj*>(k),
+                      static_cast<QwiObj*>(l)})
+      o->DeleteYourself();
+    return magick::TemporaryFolder().empty() || fs::is_empty(magick::TemporaryFolder()) ? 0 : 91;
+  }, uint64_t(2) << 30);
+  EXPECT_EQ(w.result, 0);
+}
+
 TEST_F(ImageObject, TransformsTakeTheirNumbersAndAnyCase) {
   QwiImage* i = image("I");
   // Rows of red, green: flip turns them over.
@@ -336,7 +400,7 @@ TEST_F(ImageObject, HostileFilesAndSizesAreRefusedWithoutWaitingOrFillingTheDisk
   // Sizes past the library's area, made or scaled: refused.
   double xs = 0, ys = 0;
   i->GetObjectScale(&xs, &ys, false);
-  EXPECT_EQ(set(i, "imagesize", Image(float_image({9000 / ys, 9000 / xs}))), 68);
+  EXPECT_EQ(set(i, "imagesize", Image(float_image({9000 / ys, 9000 / xs}))), 12);
   EXPECT_EQ(set(i, "imagesize", Image(float_image({10 / ys, 10 / xs}))), 0);
   EXPECT_EQ(set(i, "imagesize", Image(float_image({9000 / ys, 9000 / xs}))), 12);
   // A FIFO in place of a file: refused, the task not held (a child tries).
