@@ -17,12 +17,15 @@
 #include <cstring>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <vector>
 
+#include "host/helper_process.h"
 #include "host/host_utils.h"
 #include "host/image_files.h"
 #include "host/library_loading.h"
+#include "host/magick_decoding.h"
 #include "host/replacement_file.h"
 #include "host/work_interrupt.h"
 
@@ -146,26 +149,21 @@ std::set<std::string> temporaries() {
   return names;
 }
 
-// What the library leaves behind (its copy of bytes it cannot read from
-// memory, a pixel cache on disk, a writer's frames): the files it made
-// during a read that fails, or during a write, go.
+// What the library leaves behind during a write (a writer's frames, a copy
+// of a stream): the files it made go.
 class TemporarySweep {
  public:
   TemporarySweep() : before_(temporaries()) {}
   ~TemporarySweep() {
-    if (kept_) return;
     std::error_code ec;
     for (const std::string& name : temporaries())
       if (!before_.count(name)) std::filesystem::remove_all(temporary_folder() + "/" + name, ec);
   }
   TemporarySweep(const TemporarySweep&) = delete;
   TemporarySweep& operator=(const TemporarySweep&) = delete;
-  // A read succeeded: what the images hold stays.
-  void keep() { kept_ = true; }
 
  private:
   std::set<std::string> before_;
-  bool kept_ = false;
 };
 
 // Binds every routine; false when one is missing.
@@ -294,94 +292,105 @@ Ended RunTimed(const Routines& m, MagickWand* wand, const std::function<void()>&
 
 namespace {
 
-// A wand of its own for a step of reading, destroyed with the holder.
-struct ScratchWand {
-  ScratchWand(const Routines& m) : m_(m), wand(NewWand(m)) {}
-  ~ScratchWand() {
+// The decoding process, in <root>/lib/zolt/, and the word that sets it to
+// the library's work.
+constexpr const char* kDecoderProgram = "zolt-image-decoder";
+constexpr const char* kDecoderMode = "magick";
+
+// A folder of its own in the library's temporary folder for what one
+// decoding process leaves there (its own folder, its copies of the bytes),
+// removed with the holder; the process's TMPDIR. Empty (TMPDIR then as the
+// process has it) when none can be made.
+struct ReadFolder {
+  ReadFolder() {
+    const std::string base = TemporaryFolder();
+    if (base.empty()) return;
+    std::string name = base + "/read-XXXXXX";
+    if (::mkdtemp(name.data())) path = name;
+  }
+  ~ReadFolder() {
+    std::error_code ec;
+    if (!path.empty()) std::filesystem::remove_all(path, ec);
+  }
+  ReadFolder(const ReadFolder&) = delete;
+  ReadFolder& operator=(const ReadFolder&) = delete;
+  std::string path;
+};
+
+// A wand destroyed with the holder unless released.
+struct HeldWand {
+  explicit HeldWand(const Routines& m) : m_(m), wand(NewWand(m)) {}
+  ~HeldWand() {
     if (wand) m_.DestroyMagickWand(wand);
   }
-  ScratchWand(const ScratchWand&) = delete;
-  ScratchWand& operator=(const ScratchWand&) = delete;
+  HeldWand(const HeldWand&) = delete;
+  HeldWand& operator=(const HeldWand&) = delete;
   const Routines& m_;
   MagickWand* wand;
 };
 
-// Whether the images the library found stay within the bounds of an image
-// file, and within what the headers declared.
-bool within_limits(const Routines& m, MagickWand* pinged, uint64_t declared_pixels) {
-  const size_t n = m.MagickGetNumberImages(pinged);
-  if (n == 0 || n > kMaxImagesPerFile) return false;
-  uint64_t pixels = 0;
-  for (size_t i = 0; i < n; ++i) {
-    m.MagickSetIteratorIndex(pinged, ssize_t(i));
-    const uint64_t w = m.MagickGetImageWidth(pinged), h = m.MagickGetImageHeight(pinged);
-    if (!ImageFileSizeWithinLimits(w, h)) return false;
-    pixels += w * h;
-  }
-  return ImageFileContentWithinLimits(n, pixels) && pixels <= declared_pixels;
+bool fail(std::string* why, int error, std::string text) {
+  if (why) *why = std::move(text);
+  errno = error;
+  return false;
 }
 
-// A step of reading (the ping or the read) on the file's bytes, into a
-// wand of its own named with the hint, under the time bound and the
-// interrupt; then its images within the limits. False with errno set: ENOMEM
-// without a wand, ETIMEDOUT or EINTR when the step was ended, EINVAL when
-// the library refused the bytes, EFBIG for images beyond the limits.
-using ReadStep = MagickBoolean (*)(MagickWand*, const void*, size_t);
-bool read_step(const Routines& m, ScratchWand& into, ReadStep step, const std::vector<uint8_t>& bytes,
-               const std::string& hint, uint64_t declared_pixels, const Interrupted& interrupted) {
-  if (!into.wand) {
-    errno = ENOMEM;
-    return false;
+// Why the one road refused a file, from its errno.
+std::string refused_because(int error) {
+  switch (error) {
+    case EFBIG:
+      return "is beyond the bounds of an image file (" + std::to_string(kMaxImageFileSize) + " bytes, " +
+             std::to_string(ImageSideLimit()) + " pixels a side, " + std::to_string(kMaxImageFilePixels) +
+             " pixels, " + std::to_string(kMaxImagesPerFile) + " images)";
+    case ENOTSUP: return "is not of a format read here";
+    case EINVAL: return "is not a regular file, or not an image of a format read here";
+    default: return std::string("cannot be read: ") + std::strerror(error);
   }
-  m.MagickSetFilename(into.wand, hint.c_str());
-  bool done = false;
-  const Ended ended = RunTimed(
-      m, into.wand, [&] { done = step(into.wand, bytes.data(), bytes.size()) != 0; }, interrupted,
-      kImageReadSeconds);
-  if (ended != Ended::kDone) {
-    errno = ended == Ended::kInterrupted ? EINTR : ETIMEDOUT;
-    return false;
-  }
-  if (!done || !within_limits(m, into.wand, declared_pixels)) {
-    errno = done ? EFBIG : EINVAL;
-    return false;
-  }
-  return true;
 }
 
 }  // namespace
 
-bool ReadImageFile(const Routines& m, MagickWand* wand, const std::string& path, const Interrupted& interrupted) {
+bool ReadImageFile(const Routines& m, MagickWand* wand, const std::string& path, const Interrupted& interrupted,
+                   std::string* why) {
   // The one road in of image files: read whole within the size bound, of a
-  // format read, its headers and chunks within their bounds. The library is
-  // told which format it is, so that it takes no other reader for them.
+  // format read, its headers and chunks within their bounds.
   std::vector<uint8_t> bytes;
   DeclaredImages declared;
-  if (!ReadImageFileBytes(path, bytes, declared)) return false;
-  const std::string format = MagickFormatName(declared.format);
-  const std::string hint = format + ":image";
-  // Destroyed after the wands below (declared before them).
-  TemporarySweep sweep;
-  // The header: sizes and number of images, no pixels. A header the
-  // library refuses (its own limits included) is refused here too.
-  {
-    ScratchWand header(m);
-    if (!read_step(m, header, m.MagickPingImageBlob, bytes, hint, declared.pixels, interrupted)) return false;
+  if (!ReadImageFileBytes(path, bytes, declared, true)) {
+    const int error = errno == EINVAL && ImageFormatOfBytes(bytes) == ImageFileFormat::kNone && !bytes.empty()
+                          ? ENOTSUP
+                          : errno;
+    return fail(why, error == ENOTSUP ? EINVAL : error, refused_because(error));
   }
-  // The images, into a wand of their own: one that fails or is ended leaves
-  // the object's set as it was. The header may not have told all.
-  ScratchWand images(m);
-  if (!read_step(m, images, m.MagickReadImageBlob, bytes, hint, declared.pixels, interrupted)) return false;
-  m.MagickSetFilename(images.wand, "");
+  // Decoded in the decoding process, the library told the format so that
+  // it takes no other reader; the images it answers are taken into a wand
+  // of their own, so that one that fails or is ended leaves the object's
+  // set as it was.
+  HeldWand images(m);
+  if (!images.wand) return fail(why, ENOMEM, "the image library has no room");
+  DecodedAnswer answer(m, images.wand, declared.pixels);
+  HelperEnded ended;
+  {
+    const ReadFolder folder;
+    const std::optional<WorkInterruptQuestion> question =
+        interrupted ? std::optional<WorkInterruptQuestion>(std::in_place, interrupted) : std::nullopt;
+    ended = RunHelperProgram(kDecoderProgram, {kDecoderMode, MagickFormatName(declared.format), folder.path}, bytes,
+                             kImageReadSeconds, [&](std::span<const uint8_t> piece) { return answer.Take(piece); });
+  }
+  bytes = std::vector<uint8_t>();
+  if (ended == HelperEnded::kTimedOut)
+    return fail(why, ETIMEDOUT, "took longer than " + std::to_string(kImageReadSeconds) + " seconds to read");
+  if (ended == HelperEnded::kInterrupted) return fail(why, EINTR, "was interrupted");
+  if (!answer.why().empty()) return fail(why, EFBIG, answer.why());
+  if (ended != HelperEnded::kDone || !answer.Whole())
+    return fail(why, EINVAL, "could not be decoded (damaged, or beyond the bounds once decoded)");
   // Added after the last image of the set, cloned (the pixels are shared).
   const size_t n = m.MagickGetNumberImages(wand);
   if (n > 0) m.MagickSetIteratorIndex(wand, ssize_t(n - 1));
   if (!m.MagickAddImage(wand, images.wand)) {
     m.MagickClearException(wand);
-    errno = ENOMEM;
-    return false;
+    return fail(why, ENOMEM, "the image library has no room for its images");
   }
-  sweep.keep();
   return true;
 }
 

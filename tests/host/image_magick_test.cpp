@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "host/image_files.h"
+#include "host/helper_process.h"
 #include "host/image_magick.h"
 #include "host/png_chunks.h"
 #include "host/regular_file.h"
@@ -278,8 +279,9 @@ std::vector<FormatCase> format_cases(const std::string& png) {
       {"dot.ppm", "P6\n1 1\n255\n\x10\x20\x30"s, "PNM"},
       {"dot.gif", "GIF89a\x01\x00\x01\x00\x80\x00\x00\x10\x20\x30\xff\xff\xff,\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00;"s,
        "GIF"},
-      // Read by one decoder only.
-      {"dot.xpm", "/* XPM */\nstatic char *x[] = {\"1 1 1 1\", \"a c #102030\", \"a\"};\n"s, ""},
+      // Read by the library alone (its decoding process checks their sizes).
+      {"dot.xpm", "/* XPM */\nstatic char *x[] = {\"1 1 1 1\", \"a c #102030\", \"a\"};\n"s, "XPM"},
+      // Read by gdk-pixbuf alone.
       {"dot.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1\" height=\"1\"/>"s, ""},
       // PCL, which the library hands to a program that is not there, and
       // then waits on itself for ever.
@@ -329,7 +331,7 @@ TEST_F(ImageMagick, DamagedFilesAreRefusedWithoutHarm) {
   }
 }
 
-TEST_F(ImageMagick, OnlyTheFormatsOfTheOneListAreRead) {
+TEST_F(ImageMagick, OnlyTheFormatsOfTheListsAreRead) {
   const std::string png = tmp.file("source.png");
   write_png(png, 2, 3);
   for (const FormatCase& c : format_cases(png)) {
@@ -416,16 +418,19 @@ TEST_F(ImageMagick, WorkPastTheTimeBoundIsCancelled) {
   using Blur = MagickBoolean (*)(MagickWand*, double, double);
   const auto blur = reinterpret_cast<Blur>(FindRoutine("MagickBlurImage"));
   ASSERT_NE(blur, nullptr);
-  // A bound already passed: the transform and a decoding stop at once.
+  // A bound already passed: the transform and a decoding (in the decoding
+  // process, whose bound is the helper's) stop at once.
   SetTimeLimitForTests(0);
   EXPECT_EQ(RunTimed(*m, wand, [&] { blur(wand, 0, 3); }), Ended::kTimedOut);
+  SetTimeLimitForTests(-1);
   const std::string png = tmp.file("some.png");
   write_png(png, 200, 200);
   errno = 0;
+  SetHelperTimeLimitForTests(0);
   EXPECT_FALSE(ReadImageFile(*m, wand, png));
+  SetHelperTimeLimitForTests(-1);
   EXPECT_EQ(errno, ETIMEDOUT);
   EXPECT_EQ(m->MagickGetNumberImages(wand), 1u);
-  SetTimeLimitForTests(-1);
   EXPECT_EQ(RunTimed(*m, wand, [&] { blur(wand, 0, 3); }), Ended::kDone);
   EXPECT_TRUE(ReadImageFile(*m, wand, png));
   EXPECT_EQ(m->MagickGetNumberImages(wand), 2u);
@@ -491,14 +496,15 @@ TEST_F(ImageMagick, FilesAreReadWholeOnlyWithinTheirBound) {
 TEST_F(ImageMagick, FilesAboveTheSizeBoundAreRefusedWithoutBeingCopied) {
   // Sparse files of gigabytes behind sound headers: a PNG of 4000 by 4000,
   // a MIFF, a GIF, an SVG and a text of pixels. Each is read in a child
-  // whose files may not grow past 64 MB (the library copied such a file
-  // into its temporary folder, gigabytes within seconds), with a TMPDIR of
-  // its own: refused from the size alone (EFBIG), with nothing written
-  // there or in the library's folder and hardly any memory taken. One of
-  // 96 MB, within the bound, is read into memory and handed over as it is:
-  // the library, which finds no image after the header, copies none of it
-  // to TMPDIR (its header step copies it in memory: two or three times the
-  // file at the most).
+  // whose files may not grow past 512 MB (the library copied such a file
+  // into its temporary folder, gigabytes within seconds; the decoding
+  // process's input, a memory file, counts too), with a TMPDIR of its own:
+  // refused from the size alone (EFBIG), with nothing written there or in
+  // the library's folder and hardly any memory taken. One of 96 MB, within
+  // the bound, is read into memory and handed over to the decoding process
+  // as it is: the library, which finds no image after the header, copies
+  // none of it to TMPDIR (the bytes and the process's input: twice the file
+  // at the most).
   const struct {
     const char* name;
     std::string head;
@@ -527,7 +533,7 @@ TEST_F(ImageMagick, FilesAboveTheSizeBoundAreRefusedWithoutBeingCopied) {
       if (ReadImageFile(*m, read, path)) return 1;
       if (errno != f.error) return 2;
       return m->MagickGetNumberImages(read) == 0 ? 0 : 3;
-    });
+    }, uint64_t(512) << 20);
     EXPECT_EQ(w.result, 0) << f.name;
     EXPECT_LT(w.peak_folders, 1u << 20) << f.name;
     EXPECT_LT(w.peak_memory, f.memory) << f.name;

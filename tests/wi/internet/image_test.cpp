@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "host/helper_process.h"
 #include "host/image_magick.h"
 #include "platform/host_dialogs.h"
 #include "support/bounded_child.h"
@@ -466,6 +467,38 @@ TEST_F(ImageObject, TheTasksInterruptEndsALoadAndATransform) {
   task.interrupt_pending = 0;
   EXPECT_EQ(i.SetProperty(number("transform"), List({text("Blur"), I(0), I(3)}).data()), 0);
   EXPECT_EQ(i.SetProperty(number("load"), text(png).data()), 0);
+}
+
+TEST_F(ImageObject, FilesTheLibraryWorksOnLongOrLargeCostTheSessionNeitherTimeNorMemory) {
+  // A PGM of five million comment lines, which the library gathers without
+  // asking its monitor, going over all it has at each line (minutes, the
+  // interrupt seen at the end), and a GIF of colour-profile blocks, which it
+  // gathers into many times the file's size. Both decoded in the decoding
+  // process: the task's interrupt ends the first at once (in a child bounded
+  // to a minute), and so does the time bound; the session's memory for the
+  // second stays near the file's size.
+  APLTaskLocal task{[](uint32_t) { return std::unique_ptr<WsBlock>(); }};
+  QwiImage i(&task, typed("T"), nullptr);
+  const std::string pgm = tmp.file("comments.pgm");
+  std::ofstream(pgm, std::ios::binary) << pgm_with_comments(5000000);
+  task.interrupt_pending = 1;
+  EXPECT_EQ(run_bounded([&] { return i.SetProperty(number("load"), text(pgm).data()); }), kQwiInterrupt);
+  task.interrupt_pending = 0;
+  SetHelperTimeLimitForTests(0);
+  sys.error_line.clear();
+  EXPECT_EQ(run_bounded([&] { return i.SetProperty(number("load"), text(pgm).data()); }), 12);
+  SetHelperTimeLimitForTests(-1);
+  EXPECT_EQ(read_int(&i, "imagecount"), 0);
+
+  const std::string gif = tmp.file("profiles.gif");
+  const std::string bytes = gif_with_profile_blocks(24000);
+  std::ofstream(gif, std::ios::binary) << bytes;
+  const Watched w = run_watched(tmp.path(), {}, [&] {
+    const int rc = i.SetProperty(number("load"), text(gif).data());
+    return rc == 0 || rc == 12 ? 0 : 1;
+  }, uint64_t(256) << 20);
+  EXPECT_EQ(w.result, 0);
+  EXPECT_LT(w.peak_memory, 2 * bytes.size() + (64u << 20));
 }
 
 TEST_F(ImageObject, SavesInFormatsTheLibraryDoesNotWriteAreRefusedAndKeepTheFile) {
