@@ -50,9 +50,11 @@ constexpr uint64_t kAddressSpaceBesidesInput = uint64_t(768) << 20;
 // For ImageMagick: the library and its coders, its pixel caches in memory
 // (its memory limit), the copy it makes of a file, its threads' stacks.
 constexpr uint64_t kMagickAddressSpaceBesidesInput = uint64_t(1536) << 20;
-// The files it may write (a copy of the bytes for a reader that takes a
-// file, a pixel cache on disk), besides the size of its input.
-constexpr uint64_t kMagickFilesBesidesInput = uint64_t(64) << 20;
+// The largest file it may write besides the size of its input (a copy of
+// the bytes for a reader that takes a file): a pixel cache on disk, which
+// it needs when a reader changes an image's kind once it has its pixels
+// (the old cache and the new one together pass its memory).
+constexpr uint64_t kMagickFilesBesidesInput = uint64_t(256) << 20;
 
 bool write_all(const void* data, std::size_t size) {
   const auto* p = static_cast<const uint8_t*>(data);
@@ -104,8 +106,8 @@ bool known_magick_format(std::string_view name) {
   return false;
 }
 
-// ImageMagick's work: the library loaded (its temporary folder in the one
-// given), its caches kept in memory, the answer written as it goes.
+// ImageMagick's work: the library loaded (its temporary folder, and its
+// caches on disk, in the one given), the answer written as it goes.
 int decode_with_magick(const char* format, const char* folder) {
   const uint64_t size = input_size();
   if (size == 0) return 2;
@@ -116,7 +118,6 @@ int decode_with_magick(const char* format, const char* folder) {
   std::string message;
   const zolt::magick::Routines* m = zolt::magick::Load(message);
   if (!m) return 3;
-  m->MagickSetResourceLimit(zolt::magick::kDiskResource, 0);
   const std::span<const uint8_t> bytes(static_cast<const uint8_t*>(mapped), size);
   return zolt::magick::DecodeForAnswer(*m, bytes, format, write_all) ? 0 : 1;
 }

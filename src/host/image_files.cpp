@@ -341,7 +341,12 @@ bool CheckImageBytes(std::span<const uint8_t> bytes, DeclaredImages& out) {
 
 bool CheckLibraryImageBytes(std::span<const uint8_t> bytes, DeclaredImages& out) {
   const ImageFileFormat format = ImageFormatOfBytes(bytes);
-  if (format < ImageFileFormat::kPam) return CheckImageBytes(bytes, out);
+  if (format < ImageFileFormat::kPam) {
+    if (CheckImageBytes(bytes, out)) return true;
+    // Of no format read at all: said apart from a damaged file.
+    if (errno == EINVAL && format == ImageFileFormat::kNone) errno = ENOTSUP;
+    return false;
+  }
   out = DeclaredImages{};
   out.format = format;
   out.pixels = kMaxImageFilePixels;

@@ -59,7 +59,7 @@ bool CheckImageBytes(std::span<const uint8_t> bytes, DeclaredImages& out);
 // The same for the Image object's library, which reads the formats only it
 // reads too: for those `out` tells the format alone (no images counted, the
 // bound of a file's pixels as theirs), their sizes checked by the library's
-// decoding process.
+// decoding process. Bytes of no format read at all are refused with ENOTSUP.
 bool CheckLibraryImageBytes(std::span<const uint8_t> bytes, DeclaredImages& out);
 
 // Reads a whole image file, a regular file of at most kMaxImageFileSize

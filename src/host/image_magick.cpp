@@ -342,8 +342,8 @@ std::string refused_because(int error) {
       return "is beyond the bounds of an image file (" + std::to_string(kMaxImageFileSize) + " bytes, " +
              std::to_string(ImageSideLimit()) + " pixels a side, " + std::to_string(kMaxImageFilePixels) +
              " pixels, " + std::to_string(kMaxImagesPerFile) + " images)";
-    case ENOTSUP: return "is not of a format read here";
-    case EINVAL: return "is not a regular file, or not an image of a format read here";
+    case ENOTSUP: return "is not of a format the Image object reads";
+    case EINVAL: return "is not a regular file, or an image whose headers are not sound";
     default: return std::string("cannot be read: ") + std::strerror(error);
   }
 }
@@ -357,11 +357,11 @@ bool ReadImageFile(const Routines& m, MagickWand* wand, const std::string& path,
   std::vector<uint8_t> bytes;
   DeclaredImages declared;
   if (!ReadImageFileBytes(path, bytes, declared, true)) {
-    const int error = errno == EINVAL && ImageFormatOfBytes(bytes) == ImageFileFormat::kNone && !bytes.empty()
-                          ? ENOTSUP
-                          : errno;
+    const int error = errno;
     return fail(why, error == ENOTSUP ? EINVAL : error, refused_because(error));
   }
+  // The side the library takes may be less than the one road's.
+  if (declared.largest_side > ImageSideLimit()) return fail(why, EFBIG, refused_because(EFBIG));
   // Decoded in the decoding process, the library told the format so that
   // it takes no other reader; the images it answers are taken into a wand
   // of their own, so that one that fails or is ended leaves the object's
@@ -451,42 +451,63 @@ bool WritableFormat(const Routines& m, const std::string& format) {
   return laid_out_so && !video && r->format_type != kImplicitFormatType && host_binds_every_call(m.GetImageEncoder(i));
 }
 
-bool WriteImageFile(const Routines& m, MagickWand* wand, const std::string& path) {
-  if (m.MagickGetNumberImages(wand) == 0) {
-    errno = EINVAL;
-    return false;
+namespace {
+
+// What the library says of its latest failure, without where in its code
+// (" @ error/..."); empty when it says nothing.
+std::string library_reason(const Routines& m, MagickWand* wand) {
+  int severity = 0;
+  std::string text;
+  if (char* e = m.MagickGetException(wand, &severity)) {
+    text = e;
+    m.MagickRelinquishMemory(e);
   }
+  const size_t at = text.find(" @ ");
+  if (at != std::string::npos) text.resize(at);
+  return text;
+}
+
+}  // namespace
+
+bool WriteImageFile(const Routines& m, MagickWand* wand, const std::string& path, std::string* why) {
+  if (m.MagickGetNumberImages(wand) == 0) return fail(why, EINVAL, "there is no image to save");
   // The format its extension names, else the image's own.
   const std::string own = ImageFormat(m, wand);
   std::string format = extension_format(path);
   if (format.empty()) format = upper_case(own);
+  if (format.empty()) return fail(why, EINVAL, "the name tells no format, and the image has none");
   if (!WritableFormat(m, format) || !m.MagickSetImageFormat(wand, format.c_str())) {
     m.MagickClearException(wand);
-    errno = EINVAL;
-    return false;
+    return fail(why, EINVAL,
+                format + " is not written here: the image library has no writer for it that a save may use");
   }
   // Written into the stream with no name: a writer that would make files
   // beside the name (a pixel cache, a video through another program) makes
   // them in the library's own folder, which the sweep empties.
   m.MagickSetImageFilename(wand, "");
-  bool refused = false;
+  bool refused = false, empty = false;
+  std::string reason;
   bool ok = false;
   {
     TemporarySweep sweep;
     ok = replace_file(path, [&](std::FILE* f) {
       refused = m.MagickWriteImageFile(wand, f) == 0;
+      if (refused) reason = library_reason(m, wand);
       // A format whose writer puts nothing into the stream makes no file:
       // the old one stays.
-      if (!refused && (std::fflush(f) != 0 || std::ftell(f) <= 0)) refused = true;
+      if (!refused && (std::fflush(f) != 0 || std::ftell(f) <= 0)) refused = empty = true;
       return !refused;
     });
   }
+  const int error = errno;
   m.MagickSetImageFormat(wand, own.c_str());
-  if (refused) {
-    m.MagickClearException(wand);
-    errno = EINVAL;
-  }
-  return ok;
+  m.MagickClearException(wand);
+  if (empty) return fail(why, EINVAL, format + " is not written here: its writer writes nothing");
+  if (refused)
+    return fail(why, EINVAL,
+                format + " is not written here: " + (reason.empty() ? "the image library's writer failed" : reason));
+  if (!ok) return fail(why, error, "cannot write " + path + ": " + std::strerror(error));
+  return true;
 }
 
 uint64_t ImageSideLimit() { return gSideLimit.load(); }

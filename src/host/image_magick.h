@@ -110,6 +110,7 @@ inline constexpr const char* kLibraryName = "libMagickWand-6.Q16.so.6";
   X(PixelSetBlue, void, (PixelWand*, double))                                                               \
   X(DestroyPixelWand, PixelWand*, (PixelWand*))                                                             \
   X(MagickClearException, MagickBoolean, (MagickWand*))                                                     \
+  X(MagickGetException, char*, (MagickWand*, int*))                                                         \
   X(MagickPingImageBlob, MagickBoolean, (MagickWand*, const void*, size_t))                                 \
   X(MagickSetResourceLimit, MagickBoolean, (ResourceType, uint64_t))                                        \
   X(MagickSetProgressMonitor, ProgressMonitor, (MagickWand*, ProgressMonitor, void*))                        \
@@ -197,11 +198,12 @@ bool ReadImageFile(const Routines& m, MagickWand* wand, const std::string& path,
                    const Interrupted& interrupted = {}, std::string* why = nullptr);
 // Writes the current image to path as a new file put in place of the old
 // one, in the format its extension names (else the image's own). False, the
-// old file kept, when anything fails (EINVAL): a format the library does
-// not know, has no writer for, takes only by an explicit prefix (its
-// "implicit" formats: NULL, HISTOGRAM, VID...), a video, one whose writer it
-// cannot call, a writer that fails or writes no bytes.
-bool WriteImageFile(const Routines& m, MagickWand* wand, const std::string& path);
+// old file kept, when anything fails (EINVAL), with `why` telling it when
+// given: a format the library does not know, has no writer for, takes only
+// by an explicit prefix (its "implicit" formats: NULL, HISTOGRAM, VID...), a
+// video, one whose writer it cannot call, a writer that fails (its policy
+// forbids it) or writes no bytes, a file that cannot be made.
+bool WriteImageFile(const Routines& m, MagickWand* wand, const std::string& path, std::string* why = nullptr);
 // Whether a save in `format` is one to make: a format the library knows and
 // writes, takes from a file's extension, that is no video (whose writer runs
 // another program), and whose writer can be called (its module binds every

@@ -395,6 +395,63 @@ TEST_F(ImageMagick, HeadersOfHugeImagesAreRefusedBeforeAnythingIsDecoded) {
   EXPECT_EQ(m->MagickGetImageWidth(wand), 7u);
 }
 
+TEST_F(ImageMagick, FilesWithinTheStatedBoundsAreReadWithTheLibraryAsInstalled) {
+  // Its policy as Debian ships it (256 MiB of memory, 16000 pixels a side)
+  // refused a grey 4096 by 4096 PNG or JPEG, a side of 16001 to 16384 and
+  // a TIFF of exactly 1000 pages. Now: two grey 4096 by 4096 images held at
+  // once, a side of the library's, a TIFF of 1000 pages; past them,
+  // refused from the headers.
+  const uint64_t side = ImageSideLimit();
+  const uint32_t grey = PackPixel(128, 128, 128);
+  for (const char* name : {"grey.png", "grey.jpg"}) {
+    MagickWand* made = NewWand(*m);
+    ASSERT_TRUE(NewBlankImage(*m, made, 4096, 4096, grey));
+    ASSERT_TRUE(WriteImageFile(*m, made, tmp.file(name))) << name;
+    m->DestroyMagickWand(made);
+    std::string why;
+    EXPECT_TRUE(ReadImageFile(*m, wand, tmp.file(name), {}, &why)) << name << ": " << why;
+  }
+  ASSERT_EQ(m->MagickGetNumberImages(wand), 2u);
+  EXPECT_EQ(m->MagickGetImageWidth(wand), 4096u);
+  std::vector<uint32_t> words(4096 * 4096);
+  ASSERT_TRUE(ExportPixelWords(*m, wand, words));
+  EXPECT_NEAR(int(words[12345] & 0xFF), 128, 2);
+  while (m->MagickGetNumberImages(wand) > 0) m->MagickRemoveImage(wand);
+
+  MagickWand* wide = NewWand(*m);
+  ASSERT_TRUE(NewBlankImage(*m, wide, 1, side, grey));
+  ASSERT_TRUE(WriteImageFile(*m, wide, tmp.file("wide.png")));
+  m->DestroyMagickWand(wide);
+  EXPECT_TRUE(ReadImageFile(*m, wand, tmp.file("wide.png")));
+  EXPECT_EQ(m->MagickGetImageWidth(wand), side);
+  std::ofstream(tmp.file("wider.png"), std::ios::binary) << test::png_declaring(uint32_t(side) + 1, 1);
+  errno = 0;
+  std::string why;
+  EXPECT_FALSE(ReadImageFile(*m, wand, tmp.file("wider.png"), {}, &why));
+  EXPECT_EQ(errno, EFBIG);
+  EXPECT_NE(why.find(std::to_string(side) + " pixels a side"), std::string::npos) << why;
+
+  // Pages of one pixel, written by the library in one file.
+  using WriteImages = MagickBoolean (*)(MagickWand*, const char*, MagickBoolean);
+  const auto write_images = reinterpret_cast<WriteImages>(FindRoutine("MagickWriteImages"));
+  ASSERT_NE(write_images, nullptr);
+  for (uint64_t pages : {kMaxImagesPerFile, kMaxImagesPerFile + 1}) {
+    MagickWand* book = NewWand(*m);
+    for (uint64_t p = 0; p < pages; ++p) ASSERT_TRUE(NewBlankImage(*m, book, 1, 1, grey));
+    const std::string path = tmp.file("pages-" + std::to_string(pages) + ".tif");
+    ASSERT_TRUE(write_images(book, path.c_str(), 1));
+    m->DestroyMagickWand(book);
+    MagickWand* read = NewWand(*m);
+    errno = 0;
+    EXPECT_EQ(ReadImageFile(*m, read, path), pages == kMaxImagesPerFile) << pages;
+    EXPECT_EQ(m->MagickGetNumberImages(read), pages == kMaxImagesPerFile ? pages : 0) << pages;
+    if (pages > kMaxImagesPerFile) {
+      EXPECT_EQ(errno, EFBIG);
+    }
+    m->DestroyMagickWand(read);
+  }
+}
+
 TEST_F(ImageMagick, FilesThatAreNotRegularAreRefusedWithoutWaiting) {
   // A FIFO without a writer would block the open, /dev/zero never ends.
   const std::string fifo = tmp.file("pipe.png");

@@ -277,10 +277,20 @@ int QwiImage::SetProperty(_QwiProperty number, const uint8_t* value) {
   }
 }
 
+namespace {
+
+// A name of blanks alone is no name: it asks, as the empty one does.
+void blanks_as_empty(std::string& path) {
+  if (path.find_first_not_of(' ') == std::string::npos) path.clear();
+}
+
+}  // namespace
+
 int QwiImage::Load(const uint8_t* value) {
   // A host path: UTF-8.
   std::string path;
   if (int rc = read_utf8_text(value, path, kNameMax)) return rc;
+  blanks_as_empty(path);
   if (path.empty()) {
     TOpenDialog dialog(nullptr);
     dialog.Filter = kOpenFilter;
@@ -290,7 +300,12 @@ int QwiImage::Load(const uint8_t* value) {
   }
   ClearIfNotAppend();
   path = host_process_filename(path, 1);
-  if (!mk::ReadImageFile(*m_, wand_, path, Interrupt())) return TaskInterrupted(task) ? kQwiInterrupt : kQwiDomain;
+  std::string why;
+  if (!mk::ReadImageFile(*m_, wand_, path, Interrupt(), &why)) {
+    if (TaskInterrupted(task)) return kQwiInterrupt;
+    Explain("load: " + path + " " + why);
+    return kQwiDomain;
+  }
   SetLastImage();
   file_ = path;
   changed = true;
@@ -301,6 +316,7 @@ int QwiImage::Save(const uint8_t* value) {
   // A host path: UTF-8.
   std::string path;
   if (int rc = read_utf8_text(value, path, kNameMax)) return rc;
+  blanks_as_empty(path);
   if (path.empty()) {
     // A save that writes no file has failed, as one whose file cannot be
     // written: nobody to answer the dialog, the dialog cancelled, or a name
@@ -325,7 +341,11 @@ int QwiImage::Save(const uint8_t* value) {
       m_->MagickSetImageFormat(wand_, kSaveFormats[entry - 1]);
   }
   path = host_process_filename(path, 1);
-  if (!mk::WriteImageFile(*m_, wand_, path)) return kQwiDomain;
+  std::string why;
+  if (!mk::WriteImageFile(*m_, wand_, path, &why)) {
+    Explain("save: " + why);
+    return kQwiDomain;
+  }
   return kQwiOk;
 }
 

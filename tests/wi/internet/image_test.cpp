@@ -365,6 +365,56 @@ TEST_F(ImageObject, AnEmptyNameAsksForTheFile) {
   EXPECT_FALSE(fs::exists(tmp.file("nodot.png")));
 }
 
+TEST_F(ImageObject, ANameOfBlanksIsNoNameAndWhatIsRefusedSaysWhy) {
+  // A name of blanks wrote a MIFF file of that name in the working folder
+  // and answered success; a save the library does not write here and a
+  // load of a format not read answered DOMAIN ERROR without a word; a new
+  // file took 0600 whatever the umask.
+  QwiImage* i = image("I");
+  ASSERT_EQ(set(i, "bitmap", matrix(2, 2, std::vector<int32_t>(4, 255))), 0);
+  const fs::path before = fs::current_path();
+  fs::current_path(tmp.path());
+  for (const char* blanks : {" ", "   "}) {
+    sys.error_line.clear();
+    EXPECT_EQ(set(i, "save", text(blanks)), 12);
+    EXPECT_EQ(sys.error_line, "save: no file chosen, nothing written");
+    EXPECT_EQ(set(i, "load", text(blanks)), 0);  // the dialog, cancelled
+  }
+  // Each written, or refused with its reason.
+  for (const char* format : {"eps", "pdf", "ps", "svg", "xyz"}) {
+    const std::string name = std::string("picture.") + format;
+    sys.error_line.clear();
+    const int rc = set(i, "save", text(name));
+    if (rc == 0) continue;
+    EXPECT_EQ(rc, 12) << format;
+    std::string upper = format;
+    for (char& c : upper) c = char(std::toupper(static_cast<unsigned char>(c)));
+    EXPECT_EQ(sys.error_line.rfind("save: " + upper + " is not written here: ", 0), 0u) << sys.error_line;
+    EXPECT_FALSE(fs::exists(name)) << format;
+  }
+  // A new file takes 0666 less the umask; an old one keeps its mode.
+  // (Then the loads, which fail after removing the current image.)
+  const mode_t mask = ::umask(022);
+  EXPECT_EQ(set(i, "save", text("new.png")), 0);
+  EXPECT_EQ(fs::status("new.png").permissions() & fs::perms::all, fs::perms(0644));
+  fs::permissions("new.png", fs::perms(0640));
+  EXPECT_EQ(set(i, "save", text("new.png")), 0);
+  EXPECT_EQ(fs::status("new.png").permissions() & fs::perms::all, fs::perms(0640));
+  ::umask(mask);
+  std::ofstream("words.svg") << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1\" height=\"1\"/>";
+  sys.error_line.clear();
+  EXPECT_EQ(set(i, "load", text("words.svg")), 12);
+  EXPECT_EQ(sys.error_line, "load: words.svg is not of a format the Image object reads");
+  sys.error_line.clear();
+  EXPECT_EQ(set(i, "load", text("none.png")), 12);
+  EXPECT_EQ(sys.error_line, "load: none.png cannot be read: No such file or directory");
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(".")) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  fs::current_path(before);
+  EXPECT_EQ(names, (std::vector<std::string>{"new.png", "words.svg"}));
+}
+
 TEST_F(ImageObject, NamesTheLibraryWouldInterpretTouchNothing) {
   const std::string victim = tmp.file("F.png");
   write_png(victim, 2, 2);
