@@ -19,20 +19,24 @@
 // bound (refused before any of it is read), of another format, with PNG
 // chunks that declare more bytes than the file holds or compressed text
 // that would inflate past its bound, or whose headers declare images beyond
-// the bounds of image_limits.h. Then it is read in two steps: its header
-// first (the library's "ping", which decodes no pixels), whose images must
-// stay within the same bounds and what the headers declared, then the
-// image. The library's own resource limits are set once, before its first
-// wand: width, height, area, memory and map within these limits, and a disk
-// cache of at most a few megabytes (a pixel cache on disk outlives a killed
-// process). Its time limit is not set: the library ends the whole process
-// when it passes (a fatal error); instead each wand made here has a
-// progress monitor that cancels a decoding (the ping included) that runs
-// longer than kImageReadSeconds, or a transform longer than
-// kTimeLimitSeconds, or that the task's interrupt asks to end. Its
-// temporary files go into a folder of the process's own under TMPDIR: what
-// a read or a write leaves there is removed, the folder goes at the end,
-// and that of a killed process goes when the next one loads the library.
+// the bounds of image_limits.h or the side the library takes. Then it is
+// decoded by the library in the decoding process (magick_decoding.h), under
+// its address space and file limits, the time bound (kImageReadSeconds) and
+// the task's interrupt: whatever the library does with a file costs only
+// that process. It answers plain images, which the session's library takes.
+// The library's own resource limits are set once, before its first wand:
+// width, height, area, memory, map and disk within these limits (its policy
+// may hold them lower: the side is read back); images that do not fit in
+// its memory go to a pixel cache on disk in its private folder. Its time
+// limit is not set: the library ends the whole process when it passes (a
+// fatal error); instead each wand made here has a progress monitor that
+// cancels a transform that runs longer than kTimeLimitSeconds, or that the
+// task's interrupt asks to end. Its temporary files go into a folder of the
+// process's own under TMPDIR: what a write or a decoding process leaves
+// there is removed, the folder goes at the end, and that of a killed
+// process goes when the next one loads the library. Images are made by
+// calls that fail cleanly when the library has no room (its own
+// constituting call asserts, ending the process).
 //
 // Pixels reach APL as words red + 256 × green + 65536 × blue + 16777216 ×
 // opacity (0 opaque), packed arithmetically so that the byte order of the

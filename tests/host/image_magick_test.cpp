@@ -27,6 +27,7 @@
 #include "host/image_files.h"
 #include "host/helper_process.h"
 #include "host/image_magick.h"
+#include "host/magick_decoding.h"
 #include "host/png_chunks.h"
 #include "host/regular_file.h"
 #include "support/bounded_child.h"
@@ -449,6 +450,74 @@ TEST_F(ImageMagick, FilesWithinTheStatedBoundsAreReadWithTheLibraryAsInstalled) 
       EXPECT_EQ(errno, EFBIG);
     }
     m->DestroyMagickWand(read);
+  }
+}
+
+TEST_F(ImageMagick, TheDecodingProcesssAnswerIsTakenOnlyWithinItsBounds) {
+  // The answer the decoding process gives for a PNG, taken whole; answers
+  // that declare too many images or sides, pixels past what the file
+  // declared, or more bytes than their images, refused; and damaged ones
+  // (a bounded random loop) never taken past the bounds.
+  const std::string png = tmp.file("answer.png");
+  write_png(png, 3, 5);
+  std::ifstream in(png, std::ios::binary);
+  const std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<uint8_t> answer;
+  ASSERT_TRUE(DecodeForAnswer(*m, file, "PNG", [&](const void* p, std::size_t n) {
+    const auto* b = static_cast<const uint8_t*>(p);
+    answer.insert(answer.end(), b, b + n);
+    return true;
+  }));
+  std::string format;
+  auto take = [&](const std::vector<uint8_t>& bytes, uint64_t declared, std::string* why = nullptr) {
+    MagickWand* w = NewWand(*m);
+    DecodedAnswer a(*m, w, declared);
+    // In pieces of odd sizes, as a pipe gives them.
+    bool ok = true;
+    for (std::size_t at = 0; ok && at < bytes.size(); at += 7)
+      ok = a.Take(std::span<const uint8_t>(bytes).subspan(at, std::min<std::size_t>(7, bytes.size() - at)));
+    const bool whole = ok && a.Whole();
+    std::vector<uint32_t> words;
+    if (whole) {
+      EXPECT_EQ(m->MagickGetNumberImages(w), 1u);
+      words.resize(m->MagickGetImageWidth(w) * m->MagickGetImageHeight(w));
+      EXPECT_TRUE(ExportPixelWords(*m, w, words));
+      format = ImageFormat(*m, w);
+    }
+    if (why) *why = a.why();
+    m->DestroyMagickWand(w);
+    return whole ? words : std::vector<uint32_t>();
+  };
+  const std::vector<uint32_t> words = take(answer, 15);
+  ASSERT_EQ(words.size(), 15u);
+  EXPECT_EQ(words[6], PackPixel(40, 30, 200));
+  EXPECT_EQ(format, "PNG");
+  // Past what the file declared, or with a byte too many: refused.
+  EXPECT_TRUE(take(answer, 14).empty());
+  std::vector<uint8_t> longer = answer;
+  longer.push_back(0);
+  EXPECT_TRUE(take(longer, 15).empty());
+  // Heads and records that pass the bounds.
+  auto with_word = [&](std::size_t at, uint32_t v) {
+    std::vector<uint8_t> b = answer;
+    std::memcpy(b.data() + at, &v, 4);
+    return b;
+  };
+  const uint32_t side = uint32_t(ImageSideLimit());
+  for (const auto& [at, v] : {std::pair<std::size_t, uint32_t>{0, 0}, {4, 0}, {4, uint32_t(kMaxImagesPerFile) + 1},
+                              {8, side + 1}, {12, side + 1}, {8, 0}, {16, 2}}) {
+    std::string why;
+    EXPECT_TRUE(take(with_word(at, v), kMaxImageFilePixels, &why).empty()) << at << " " << v;
+    EXPECT_FALSE(why.empty()) << at << " " << v;
+  }
+  std::mt19937 random(114);
+  for (int round = 0; round < 300; ++round) {
+    std::vector<uint8_t> b = answer;
+    const int changes = 1 + int(random() % 6);
+    for (int i = 0; i < changes; ++i) b[random() % b.size()] = uint8_t(random());
+    if (round % 4 == 0) b.resize(random() % b.size());
+    const std::vector<uint32_t> got = take(b, 15);
+    EXPECT_LE(got.size(), 15u);
   }
 }
 
