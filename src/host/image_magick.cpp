@@ -17,15 +17,12 @@
 #include <cstring>
 #include <filesystem>
 #include <mutex>
-#include <optional>
 #include <set>
 #include <vector>
 
-#include "host/helper_process.h"
 #include "host/host_utils.h"
 #include "host/image_files.h"
 #include "host/library_loading.h"
-#include "host/magick_decoding.h"
 #include "host/replacement_file.h"
 #include "host/work_interrupt.h"
 
@@ -292,107 +289,13 @@ Ended RunTimed(const Routines& m, MagickWand* wand, const std::function<void()>&
 
 namespace {
 
-// The decoding process, in <root>/lib/zolt/, and the word that sets it to
-// the library's work.
-constexpr const char* kDecoderProgram = "zolt-image-decoder";
-constexpr const char* kDecoderMode = "magick";
-
-// A folder of its own in the library's temporary folder for what one
-// decoding process leaves there (its own folder, its copies of the bytes),
-// removed with the holder; the process's TMPDIR. Empty (TMPDIR then as the
-// process has it) when none can be made.
-struct ReadFolder {
-  ReadFolder() {
-    const std::string base = TemporaryFolder();
-    if (base.empty()) return;
-    std::string name = base + "/read-XXXXXX";
-    if (::mkdtemp(name.data())) path = name;
-  }
-  ~ReadFolder() {
-    std::error_code ec;
-    if (!path.empty()) std::filesystem::remove_all(path, ec);
-  }
-  ReadFolder(const ReadFolder&) = delete;
-  ReadFolder& operator=(const ReadFolder&) = delete;
-  std::string path;
-};
-
-// A wand destroyed with the holder unless released.
-struct HeldWand {
-  explicit HeldWand(const Routines& m) : m_(m), wand(NewWand(m)) {}
-  ~HeldWand() {
-    if (wand) m_.DestroyMagickWand(wand);
-  }
-  HeldWand(const HeldWand&) = delete;
-  HeldWand& operator=(const HeldWand&) = delete;
-  const Routines& m_;
-  MagickWand* wand;
-};
-
 bool fail(std::string* why, int error, std::string text) {
   if (why) *why = std::move(text);
   errno = error;
   return false;
 }
 
-// Why the one road refused a file, from its errno.
-std::string refused_because(int error) {
-  switch (error) {
-    case EFBIG:
-      return "is beyond the bounds of an image file (" + std::to_string(kMaxImageFileSize) + " bytes, " +
-             std::to_string(ImageSideLimit()) + " pixels a side, " + std::to_string(kMaxImageFilePixels) +
-             " pixels, " + std::to_string(kMaxImagesPerFile) + " images)";
-    case ENOTSUP: return "is not of a format the Image object reads";
-    case EINVAL: return "is not a regular file, or an image whose headers are not sound";
-    default: return std::string("cannot be read: ") + std::strerror(error);
-  }
-}
-
 }  // namespace
-
-bool ReadImageFile(const Routines& m, MagickWand* wand, const std::string& path, const Interrupted& interrupted,
-                   std::string* why) {
-  // The one road in of image files: read whole within the size bound, of a
-  // format read, its headers and chunks within their bounds.
-  std::vector<uint8_t> bytes;
-  DeclaredImages declared;
-  if (!ReadImageFileBytes(path, bytes, declared, true)) {
-    const int error = errno;
-    return fail(why, error == ENOTSUP ? EINVAL : error, refused_because(error));
-  }
-  // The side the library takes may be less than the one road's.
-  if (declared.largest_side > ImageSideLimit()) return fail(why, EFBIG, refused_because(EFBIG));
-  // Decoded in the decoding process, the library told the format so that
-  // it takes no other reader; the images it answers are taken into a wand
-  // of their own, so that one that fails or is ended leaves the object's
-  // set as it was.
-  HeldWand images(m);
-  if (!images.wand) return fail(why, ENOMEM, "the image library has no room");
-  DecodedAnswer answer(m, images.wand, declared.pixels);
-  HelperEnded ended;
-  {
-    const ReadFolder folder;
-    const std::optional<WorkInterruptQuestion> question =
-        interrupted ? std::optional<WorkInterruptQuestion>(std::in_place, interrupted) : std::nullopt;
-    ended = RunHelperProgram(kDecoderProgram, {kDecoderMode, MagickFormatName(declared.format), folder.path}, bytes,
-                             kImageReadSeconds, [&](std::span<const uint8_t> piece) { return answer.Take(piece); });
-  }
-  bytes = std::vector<uint8_t>();
-  if (ended == HelperEnded::kTimedOut)
-    return fail(why, ETIMEDOUT, "took longer than " + std::to_string(kImageReadSeconds) + " seconds to read");
-  if (ended == HelperEnded::kInterrupted) return fail(why, EINTR, "was interrupted");
-  if (!answer.why().empty()) return fail(why, EFBIG, answer.why());
-  if (ended != HelperEnded::kDone || !answer.Whole())
-    return fail(why, EINVAL, "could not be decoded (damaged, or beyond the bounds once decoded)");
-  // Added after the last image of the set, cloned (the pixels are shared).
-  const size_t n = m.MagickGetNumberImages(wand);
-  if (n > 0) m.MagickSetIteratorIndex(wand, ssize_t(n - 1));
-  if (!m.MagickAddImage(wand, images.wand)) {
-    m.MagickClearException(wand);
-    return fail(why, ENOMEM, "the image library has no room for its images");
-  }
-  return true;
-}
 
 namespace {
 

@@ -188,18 +188,6 @@ std::string ImageFormat(const Routines& m, MagickWand* wand);
 // Asked while the library works (from its own threads too): true ends the
 // work, as the task's interrupt does.
 using Interrupted = std::function<bool()>;
-// Reads the file at path into the wand (appending its images), through the
-// one road in of image files (image_files.h), decoded by the library in the
-// decoding process (magick_decoding.h), which is told the format found
-// there. False, with `why` telling it when given, when the file cannot be
-// opened, is not a regular file, is larger than kMaxImageFileSize or holds
-// compressed chunks past their bound or declares images beyond the bounds
-// of image_limits.h (errno EFBIG; nothing decoded), is of a format that is
-// not read (EINVAL), takes longer than kImageReadSeconds (ETIMEDOUT) or is
-// interrupted (EINTR; none of its images is kept either way), the library
-// refuses it (EINVAL) or has no room for its images (EFBIG, ENOMEM).
-bool ReadImageFile(const Routines& m, MagickWand* wand, const std::string& path,
-                   const Interrupted& interrupted = {}, std::string* why = nullptr);
 // Writes the current image to path as a new file put in place of the old
 // one, in the format its extension names (else the image's own). False, the
 // old file kept, when anything fails (EINVAL), with `why` telling it when

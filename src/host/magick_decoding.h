@@ -22,6 +22,19 @@
 
 namespace zolt::magick {
 
+// Reads the file at path into the wand (appending its images), through the
+// one road in of image files (image_files.h), decoded by the library in the
+// decoding process (magick_decoding.h), which is told the format found
+// there. False, with `why` telling it when given, when the file cannot be
+// opened, is not a regular file, is larger than kMaxImageFileSize or holds
+// compressed chunks past their bound or declares images beyond the bounds
+// of image_limits.h (errno EFBIG; nothing decoded), is of a format that is
+// not read (EINVAL), takes longer than kImageReadSeconds (ETIMEDOUT) or is
+// interrupted (EINTR; none of its images is kept either way), the library
+// refuses it (EINVAL) or has no room for its images (EFBIG, ENOMEM).
+bool ReadImageFile(const Routines& m, MagickWand* wand, const std::string& path,
+                   const Interrupted& interrupted = {}, std::string* why = nullptr);
+
 // The answer: this mark and the number of images (32 bits each, in this
 // machine's order), then for each image its record and its pixels, row by
 // row, 16 bits a channel: red, green, blue, and alpha when it has one.

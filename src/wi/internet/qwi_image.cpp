@@ -15,6 +15,7 @@
 #include "host/arg_helpers.h"
 #include "host/host_files.h"
 #include "host/image_words.h"
+#include "host/magick_decoding.h"
 #include "wi/internet/task_wait_hook.h"
 #include "wi/controls/qwi_control_kit.h"
 #include "wi/core/qwi_conversions.h"

@@ -15,6 +15,7 @@
 #include "forms/image.h"
 #include "host/image_files.h"
 #include "host/image_magick.h"
+#include "host/magick_decoding.h"
 #include "platform/image_import.h"
 #include "support/hostile_images.h"
 #include "support/tempdir.h"
