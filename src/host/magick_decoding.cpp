@@ -133,28 +133,31 @@ bool DecodeForAnswer(const Routines& m, std::span<const uint8_t> bytes, const st
 DecodedAnswer::DecodedAnswer(const Routines& m, MagickWand* into, uint64_t declared_pixels)
     : m_(m), into_(into), declared_pixels_(std::min(declared_pixels, kMaxImageFilePixels)) {}
 
-bool DecodedAnswer::Refuse(std::string why) {
-  if (why_.empty()) why_ = std::move(why);
+bool DecodedAnswer::Refuse(int error, std::string why) {
+  if (why_.empty()) {
+    why_ = std::move(why);
+    error_ = error;
+  }
   part_ = Part::kDone;
   return false;
 }
 
-bool DecodedAnswer::Whole() const { return why_.empty() && part_ == Part::kDone && image_ == images_; }
+bool DecodedAnswer::Whole() const { return error_ == 0 && part_ == Part::kDone && image_ == images_; }
 
 bool DecodedAnswer::StartImage() {
   const DecodedImageRecord& r = record_;
   const uint64_t side = ImageSideLimit();
   if (r.width == 0 || r.height == 0 || r.width > side || r.height > side || r.alpha > 1)
-    return Refuse("its images are beyond the bounds");
+    return Refuse(EFBIG, "its images are beyond the bounds");
   pixels_ += uint64_t(r.width) * r.height;
-  if (pixels_ > declared_pixels_) return Refuse("its images are beyond the bounds");
+  if (pixels_ > declared_pixels_) return Refuse(EFBIG, "its images are beyond the bounds");
   // The library's own name of a format: letters and digits.
   const std::size_t length = strnlen(r.format, sizeof r.format);
   if (length == sizeof r.format ||
       !std::all_of(r.format, r.format + length, [](char c) { return std::isalnum(static_cast<unsigned char>(c)); }))
-    return Refuse("the decoding process answered what is no image");
+    return Refuse(EINVAL, "the decoding process answered what is no image");
   if (!NewBlankImage(m_, into_, r.height, r.width, 0))
-    return Refuse("the image library has no room for its images (its memory and disk for images are full)");
+    return Refuse(ENOMEM, "the image library has no room for its images (its memory and disk for images are full)");
   row_bytes_ = std::size_t(r.width) * (r.alpha ? 4 : 3) * 2;
   batch_rows_ = batch_rows(row_bytes_);
   next_row_ = 0;
@@ -168,7 +171,7 @@ bool DecodedAnswer::FlushRows() {
   if (n == 0) return true;
   if (!m_.MagickImportImagePixels(into_, 0, next_row_, record_.width, n, record_.alpha ? "RGBA" : "RGB",
                                   kShortPixel, rows_.data()))
-    return Refuse("the image library has no room for its images (its memory and disk for images are full)");
+    return Refuse(ENOMEM, "the image library has no room for its images (its memory and disk for images are full)");
   next_row_ += uint32_t(n);
   rows_.erase(rows_.begin(), rows_.begin() + std::ptrdiff_t(n * row_bytes_));
   return true;
@@ -204,7 +207,7 @@ bool DecodedAnswer::Take(std::span<const uint8_t> piece) {
         piece = piece.subspan(n);
         if (got_ < sizeof head_) break;
         if (head_[0] != kMagickAnswerMark || head_[1] == 0 || head_[1] > kMaxImagesPerFile)
-          return Refuse("the decoding process answered what is no image");
+          return Refuse(EINVAL, "the decoding process answered what is no image");
         images_ = head_[1];
         got_ = 0;
         part_ = Part::kRecord;
@@ -229,7 +232,7 @@ bool DecodedAnswer::Take(std::span<const uint8_t> piece) {
         }
         break;
       }
-      case Part::kDone: return Refuse("the decoding process answered more than its images");
+      case Part::kDone: return Refuse(EINVAL, "the decoding process answered more than its images");
     }
   }
   return true;
@@ -326,7 +329,7 @@ bool ReadImageFile(const Routines& m, MagickWand* wand, const std::string& path,
   if (ended == HelperEnded::kTimedOut)
     return refuse(why, ETIMEDOUT, "took longer than " + std::to_string(kImageReadSeconds) + " seconds to read");
   if (ended == HelperEnded::kInterrupted) return refuse(why, EINTR, "was interrupted");
-  if (!answer.why().empty()) return refuse(why, EFBIG, answer.why());
+  if (answer.error()) return refuse(why, answer.error(), answer.why());
   if (ended != HelperEnded::kDone || !answer.Whole())
     return refuse(why, EINVAL, "could not be decoded (damaged, or beyond the bounds once decoded)");
   // Added after the last image of the set, cloned (the pixels are shared).

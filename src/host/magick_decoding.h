@@ -31,7 +31,7 @@ namespace zolt::magick {
 // of image_limits.h (errno EFBIG; nothing decoded), is of a format that is
 // not read (EINVAL), takes longer than kImageReadSeconds (ETIMEDOUT) or is
 // interrupted (EINTR; none of its images is kept either way), the library
-// refuses it (EINVAL) or has no room for its images (EFBIG, ENOMEM).
+// refuses it (EINVAL) or has no room for its images (ENOMEM).
 bool ReadImageFile(const Routines& m, MagickWand* wand, const std::string& path,
                    const Interrupted& interrupted = {}, std::string* why = nullptr);
 
@@ -73,9 +73,12 @@ class DecodedAnswer {
   // Every image announced has come whole.
   bool Whole() const;
   const std::string& why() const { return why_; }
+  // What the fault was: EFBIG, images beyond the bounds; ENOMEM, no room
+  // in the library; EINVAL, an answer that is none; 0 without a fault.
+  int error() const { return error_; }
 
  private:
-  bool Refuse(std::string why);
+  bool Refuse(int error, std::string why);
   bool StartImage();
   bool FlushRows();
   void FinishImage();
@@ -95,6 +98,7 @@ class DecodedAnswer {
   std::vector<uint8_t> rows_;     // whole rows and a part of the next
   std::size_t batch_rows_ = 0;    // rows imported at a time
   std::string why_;
+  int error_ = 0;
 };
 
 }  // namespace zolt::magick

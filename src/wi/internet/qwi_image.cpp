@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -303,9 +304,11 @@ int QwiImage::Load(const uint8_t* value) {
   path = host_process_filename(path, 1);
   std::string why;
   if (!mk::ReadImageFile(*m_, wand_, path, Interrupt(), &why)) {
+    const int error = errno;
     if (TaskInterrupted(task)) return kQwiInterrupt;
     Explain("load: " + path + " " + why);
-    return kQwiDomain;
+    // No room for its images, as for images made from APL.
+    return error == ENOMEM ? kQwiNoMemory : kQwiDomain;
   }
   SetLastImage();
   file_ = path;
