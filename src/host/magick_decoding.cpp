@@ -29,6 +29,15 @@ constexpr std::size_t kBatchBytes = std::size_t(4) << 20;
 
 std::size_t batch_rows(std::size_t row_bytes) { return std::max<std::size_t>(1, kBatchBytes / row_bytes); }
 
+// A channel of an image of depth 8 or less crosses as a byte (the
+// library's 16-bit value is that byte times 257, as it reads and makes
+// them), of a deeper one as 16 bits.
+StorageType sample_storage(uint32_t depth) { return depth >= 1 && depth <= 8 ? kCharPixel : kShortPixel; }
+std::size_t sample_bytes(uint32_t depth) { return sample_storage(depth) == kCharPixel ? 1 : 2; }
+std::size_t row_bytes_of(const DecodedImageRecord& r) {
+  return std::size_t(r.width) * (r.alpha ? 4 : 3) * sample_bytes(r.depth);
+}
+
 // Whether the wand's images stay within the bounds of an image file.
 bool within_bounds(const Routines& m, MagickWand* w) {
   const size_t n = m.MagickGetNumberImages(w);
@@ -117,12 +126,12 @@ bool DecodeForAnswer(const Routines& m, std::span<const uint8_t> bytes, const st
     const DecodedImageRecord r = record_of(m, w);
     if (!write(&r, sizeof r)) return false;
     const char* map = r.alpha ? "RGBA" : "RGB";
-    const std::size_t row_bytes = std::size_t(r.width) * (r.alpha ? 4 : 3) * 2;
+    const std::size_t row_bytes = row_bytes_of(r);
     const std::size_t batch = batch_rows(row_bytes);
     for (uint32_t y = 0; y < r.height; y += uint32_t(batch)) {
       const uint32_t n = uint32_t(std::min<std::size_t>(batch, r.height - y));
       rows.resize(row_bytes * n);
-      if (!m.MagickExportImagePixels(w, 0, y, r.width, n, map, kShortPixel, rows.data()) ||
+      if (!m.MagickExportImagePixels(w, 0, y, r.width, n, map, sample_storage(r.depth), rows.data()) ||
           !write(rows.data(), rows.size()))
         return false;
     }
@@ -158,7 +167,7 @@ bool DecodedAnswer::StartImage() {
     return Refuse(EINVAL, "the decoding process answered what is no image");
   if (!NewBlankImage(m_, into_, r.height, r.width, 0))
     return Refuse(ENOMEM, "the image library has no room for its images (its memory and disk for images are full)");
-  row_bytes_ = std::size_t(r.width) * (r.alpha ? 4 : 3) * 2;
+  row_bytes_ = row_bytes_of(r);
   batch_rows_ = batch_rows(row_bytes_);
   next_row_ = 0;
   rows_.clear();
@@ -170,7 +179,7 @@ bool DecodedAnswer::FlushRows() {
   const std::size_t n = rows_.size() / row_bytes_;
   if (n == 0) return true;
   if (!m_.MagickImportImagePixels(into_, 0, next_row_, record_.width, n, record_.alpha ? "RGBA" : "RGB",
-                                  kShortPixel, rows_.data()))
+                                  sample_storage(record_.depth), rows_.data()))
     return Refuse(ENOMEM, "the image library has no room for its images (its memory and disk for images are full)");
   next_row_ += uint32_t(n);
   rows_.erase(rows_.begin(), rows_.begin() + std::ptrdiff_t(n * row_bytes_));

@@ -6,7 +6,7 @@
 // space and the time bound, and ends at once on the task's interrupt. The
 // process pings the file first and holds its images to the bounds of an
 // image file (image_limits.h, the side the library takes) before it
-// decodes them; it answers plain images, a record and 16-bit pixels each,
+// decodes them; it answers plain images, a record and pixels each,
 // which the session's library takes by calls that fail cleanly. Nothing
 // else of the file (comments, profiles, properties) comes across.
 #pragma once
@@ -37,7 +37,8 @@ bool ReadImageFile(const Routines& m, MagickWand* wand, const std::string& path,
 
 // The answer: this mark and the number of images (32 bits each, in this
 // machine's order), then for each image its record and its pixels, row by
-// row, 16 bits a channel: red, green, blue, and alpha when it has one.
+// row, red, green, blue, and alpha when it has one: a byte a channel for an
+// image of depth 8 or less, else 16 bits.
 inline constexpr uint32_t kMagickAnswerMark = 0x4B474D5A;  // "ZMGK"
 struct DecodedImageRecord {
   uint32_t width = 0, height = 0;

@@ -401,7 +401,13 @@ TEST_F(ImageMagick, FilesWithinTheStatedBoundsAreReadWithTheLibraryAsInstalled) 
   // refused a grey 4096 by 4096 PNG or JPEG, a side of 16001 to 16384 and
   // a TIFF of exactly 1000 pages. Now: two grey 4096 by 4096 images held at
   // once, a side of the library's, a TIFF of 1000 pages; past them,
-  // refused from the headers.
+  // refused from the headers. What is tested is that they are read, not
+  // how fast: the decoding process is given as long as a loaded machine
+  // takes (its bound is tested elsewhere).
+  struct LongBound {
+    LongBound() { SetHelperTimeLimitForTests(10 * 60 * 1000); }
+    ~LongBound() { SetHelperTimeLimitForTests(-1); }
+  } long_bound;
   const uint64_t side = ImageSideLimit();
   const uint32_t grey = PackPixel(128, 128, 128);
   for (const char* name : {"grey.png", "grey.jpg"}) {

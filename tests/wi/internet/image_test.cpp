@@ -169,16 +169,22 @@ TEST_F(ImageObject, PixelWordsGoInAndComeBackAndTheSetGrowsOnlyWhenAppending) {
 TEST_F(ImageObject, EveryWayOfMakingAnImageAnswersAndNoneEndsTheSession) {
   // The library refused such images (a side past its policy's, its caches
   // full) and then asserted on the image it had just destroyed: the process
-  // ended (status 134). In a watched child whose files may reach the
-  // library's disk for images: each request answers, 0 when the size is
-  // within the bounds and the library has room, its error otherwise, and the
-  // child lives to say so.
+  // ended (status 134). In a watched child: each request answers, 0 when
+  // the size is within the bounds and the library has room (an image while
+  // another fills its memory: on its disk), its error otherwise (named on
+  // the line before), and the child lives to say so; then, the library's
+  // room taken away, every way of making an image answers FILE I/O ERROR or
+  // leaves the image as it was. (Its memory is made small here, so that
+  // the images that fill it are small.)
   const std::string temporaries = tmp.file("temporaries");
   fs::create_directory(temporaries);
+  const std::string png = tmp.file("some.png");
+  write_png(png, 300, 300);
   const Watched w = run_watched(temporaries, {}, [&] {
     QwiImage* i = image("I");
     QwiImage* j = image("J");
     QwiImage* k = image("K");
+    QwiImage* l = image("L");
     const uint32_t side = uint32_t(magick::ImageSideLimit());
     double xs = 0, ys = 0;
     k->GetObjectScale(&xs, &ys, false);
@@ -190,43 +196,57 @@ TEST_F(ImageObject, EveryWayOfMakingAnImageAnswersAndNoneEndsTheSession) {
       QwiObj* object;
       const char* property;
       Image value;
-      std::vector<int> answers;  // any of these
+      int answer;
+      const char* line;  // the start of the line before, for an error
     };
-    const Step steps[] = {
-        {i, "bitmap", zeros(1, side + 1), {12}},
-        {i, "bitmap", zeros(1, side), {0}},
-        {i, "bitmap", zeros(8192, 8192), {0}},
-        // Another 4096 by 4096 while that one is held.
-        {j, "bitmap", zeros(4096, 4096), {0}},
-        {k, "imagesize", size(side + 1, 10), {12}},
-        {k, "imagesize", size(side, 10), {0}},
-        {k, "transform", List({text("Scale"), I(10), I(int32_t(side) + 1)}), {12}},
-        {k, "transform", List({text("Scale"), I(4096), I(4096)}), {0}},
-        {k, "transform", text("Flip"), {0}},
-        // Until the library's room is full: answered, never the end.
-        {j, "style", I(1), {0}},
-        {j, "bitmap", zeros(4096, 8192), {0, 68}},
-        {j, "bitmap", zeros(4096, 8192), {0, 68}},
-        {k, "transform", List({text("Rotate"), I(45)}), {0}},
-        {k, "imagesize", size(8000, 8000), {0, 12}},
+    const std::string beyond = "bitmap: 1 by " + std::to_string(side + 1) + " pixels is beyond the sizes";
+    const std::string no_room = "the image library has no room for";
+    const Step as_installed[] = {
+        {i, "bitmap", zeros(1, side + 1), 12, beyond.c_str()},
+        {i, "bitmap", zeros(1, side), 0, ""},
+        {i, "bitmap", zeros(1024, 1024), 0, ""},
+        {j, "bitmap", zeros(1024, 1024), 0, ""},
+        {k, "imagesize", size(side + 1, 10), 12, "imagesize: "},
+        {k, "imagesize", size(side, 10), 0, ""},
+        {k, "transform", List({text("Scale"), I(10), I(int32_t(side) + 1)}), 12, "Scale: "},
+        {k, "transform", List({text("Scale"), I(300), I(300)}), 0, ""},
+    };
+    const Step without_room[] = {
+        {l, "bitmap", zeros(512, 512), 68, "bitmap: "},
+        {l, "imagesize", size(512, 512), 68, "imagesize: "},
+        {l, "load", text(png), 68, "load: "},
+        {k, "imagesize", size(600, 600), 12, "imagesize: "},
+        {k, "transform", text("Flip"), 0, ""},
+        {k, "transform", List({text("Rotate"), I(45)}), 0, ""},
+        {k, "transform", List({text("Blur"), I(1), I(1)}), 0, ""},
     };
     int n = 0;
-    for (const Step& s : steps) {
+    auto run = [&](const Step& s) {
       ++n;
+      sys.error_line.clear();
       const int rc = set(s.object, s.property, s.value);
-      if (std::find(s.answers.begin(), s.answers.end(), rc) == s.answers.end()) return n;
-    }
-    // A new image in a full library: refused, named on the line before.
-    sys.error_line.clear();
-    QwiImage* l = image("L");
-    const int rc = set(l, "imagesize", size(4096, 4096));
-    if (rc != 0 && (rc != 68 || sys.error_line.find("no room") == std::string::npos)) return 90;
+      if (rc != s.answer) return false;
+      return rc == 0 || sys.error_line.rfind(s.line, 0) == 0;
+    };
+    std::string message;
+    const magick::Routines* m = magick::Load(message);
+    m->MagickSetResourceLimit(magick::kMemoryResource, 8 << 20);
+    for (const Step& s : as_installed)
+      if (!run(s)) return n;
+    // No room left in the library's memory or on its disk.
+    for (auto r : {magick::kMemoryResource, magick::kMapResource, magick::kDiskResource})
+      m->MagickSetResourceLimit(r, 1 << 20);
+    for (const Step& s : without_room)
+      if (!run(s)) return n;
+    if (sys.error_line.empty() && set(l, "bitmap", zeros(512, 512)) == 68 &&
+        sys.error_line.find(no_room) == std::string::npos)
+      return 90;
     // The library's caches on disk go with the images.
     for (QwiObj* o : {static_cast<QwiObj*>(i), static_cast<QwiObj*>(j), static_cast<QwiObj*>(k),
                       static_cast<QwiObj*>(l)})
       o->DeleteYourself();
     return magick::TemporaryFolder().empty() || fs::is_empty(magick::TemporaryFolder()) ? 0 : 91;
-  }, uint64_t(2) << 30);
+  });
   EXPECT_EQ(w.result, 0);
 }
 
