@@ -32,10 +32,16 @@ std::optional<WindowSizes> window_sizes(const std::string& display, unsigned lon
 // The window `xid` is transient for (0 for none or when it cannot be read).
 unsigned long transient_for(const std::string& display, unsigned long xid);
 
-// Where windows opened: watches the screen from its making (a connection
-// of its own that hears of every top-level window made, moved and mapped)
-// and tells where the frame of a window was when the window manager last
-// put it on the screen, decorations included, before anything moved it.
+// The role the window gives itself (WM_WINDOW_ROLE; GTK's dialogs name
+// their kind there), or "".
+std::string window_role(const std::string& display, unsigned long xid);
+
+// Where windows opened and where they went from: watches the screen from its
+// making (a connection of its own that hears of every top-level window made,
+// moved, mapped and unmapped) and tells where the frame of a window was when
+// the window manager last put it on the screen, decorations included, before
+// anything moved it, and where it was when it last left the screen (after
+// all that moved it while it showed).
 class OpeningPlaces {
  public:
   explicit OpeningPlaces(const std::string& display);
@@ -44,14 +50,18 @@ class OpeningPlaces {
   OpeningPlaces& operator=(const OpeningPlaces&) = delete;
   bool watching() const { return display_ != nullptr; }
   // Where the frame of `xid` (a client window) was when it last came on
-  // the screen; nothing when it has not come or the window is gone.
+  // the screen; nothing when it has not come. Asked while the window shows.
   std::optional<FrameRect> opened(unsigned long xid);
+  // Where that frame was when it left the screen; nothing while it shows.
+  std::optional<FrameRect> closed(unsigned long xid);
 
  private:
   void take_events();
   void* display_ = nullptr;  // the Xlib Display (Xlib's names stay out of the tests)
-  std::map<unsigned long, FrameRect> now_;     // top-level windows where they are
-  std::map<unsigned long, FrameRect> mapped_;  // and where they were when mapped
+  std::map<unsigned long, FrameRect> now_;      // top-level windows where they are
+  std::map<unsigned long, FrameRect> mapped_;   // where they were when mapped
+  std::map<unsigned long, FrameRect> unmapped_;  // and when unmapped
+  std::map<unsigned long, unsigned long> frame_of_;  // a window's frame when it last mapped
 };
 
 }  // namespace zolt::test
