@@ -416,8 +416,8 @@ class Server {
   // once it accepts connections; one in use makes Xvfb end, and another is
   // drawn. Not the lowest free number: a server of another test that is
   // ending could still remove the socket of a new one under the number it
-  // has just given up.
-  Server() {
+  // has just given up. The screen is `size` ("WIDTHxHEIGHT").
+  explicit Server(const std::string& size = "640x480") {
     std::mt19937 pick(std::random_device{}());
     std::uniform_int_distribution<int> number(100, 29999);
     for (int tries = 0; tries < 10 && display_.empty(); ++tries) {
@@ -427,7 +427,7 @@ class Server {
       // (zolt after the probe, xdotool between two programs) can be refused,
       // and a reset would drop the keyboard map a test has set.
       server_.emplace(std::vector<std::string>{"Xvfb", ":" + std::to_string(number(pick)), "-screen", "0",
-                                               "640x480x24", "-nolisten", "tcp", "-ardelay", "3600000",
+                                               size + "x24", "-nolisten", "tcp", "-ardelay", "3600000",
                                                "-noreset", "-displayfd", "1"},
                       std::vector<std::string>{}, true);
       auto line = server_->wait_line("", kWait);
