@@ -409,14 +409,16 @@ class TempDir {
   std::string path_;
 };
 
-// A private X server on a free display; empty display() when none started.
+// A private X server on a free display, its screen 640 by 480 unless
+// `screen` ("WIDTHxHEIGHTxDEPTH") says otherwise; empty display() when none
+// started.
 class Server {
  public:
   // A display number drawn at random from a wide range, Xvfb printing it
   // once it accepts connections; one in use makes Xvfb end, and another is
   // drawn. Not the lowest free number: a server of another test that is
   // ending could still remove the socket of a new one under the number it
-  // has just given up. The screen is `screen` (WIDTHxHEIGHTxDEPTH).
+  // has just given up.
   explicit Server(const std::string& screen = "640x480x24") {
     std::mt19937 pick(std::random_device{}());
     std::uniform_int_distribution<int> number(100, 29999);
