@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/geometry.h"
 #include "platform/print_file.h"
@@ -230,7 +231,7 @@ PMPageFormat format_of(GtkPageSetup* setup) {
 
 // --- Printers ---------------------------------------------------------------------------
 
-// The print dialog's choice, kept in the destination.
+// The print dialog's answer, kept in the destination of the job it is for.
 struct JobSettings {
   GtkPrinter* printer = nullptr;
   GtkPrintSettings* settings = nullptr;
@@ -241,6 +242,18 @@ struct JobSettings {
 };
 
 JobSettings* settings_of(const PrintDestination& d) { return static_cast<JobSettings*>(d.hostSettings.get()); }
+
+// The settings the print dialog was last confirmed with: the next dialog
+// starts from them (the printer chosen stays chosen). They are the dialog's
+// own: a job goes only where its own dialog, if any, said.
+GtkPrintSettings* last_dialog_settings = nullptr;
+
+// Whether the printer is GTK's file printer ("Print to File"), which writes
+// the file its settings name (other virtual printers, such as LPR, print).
+bool is_file_printer(GtkPrinter* p) {
+  GtkPrintBackend* backend = p ? gtk_printer_get_backend(p) : nullptr;
+  return backend && std::string_view(G_OBJECT_TYPE_NAME(backend)) == "GtkPrintBackendFile";
+}
 
 // The default printer, else the first real one; a new reference, or null.
 GtkPrinter* default_printer() {
@@ -357,10 +370,11 @@ bool RunPrintDialog(void* parent, PMPageFormat& format, PrintDestination& destin
   gtk_print_unix_dialog_set_embed_page_setup(pd, TRUE);
   // Jobs come as PDF; the file printer writes PDF only.
   gtk_print_unix_dialog_set_manual_capabilities(pd, GTK_PRINT_CAPABILITY_GENERATE_PDF);
-  // The last job's settings; the file printer proposes the file asked for
-  // (a fresh one each time, so that no earlier printout is written over).
-  JobSettings* last = settings_of(destination);
-  GtkPrintSettings* start = last && last->settings ? gtk_print_settings_copy(last->settings) : gtk_print_settings_new();
+  // The last dialog's settings; the file printer proposes the file asked
+  // for (a fresh one each time, so that no earlier printout is written over).
+  GtkPrintSettings* start =
+      last_dialog_settings ? gtk_print_settings_copy(last_dialog_settings) : gtk_print_settings_new();
+  gtk_print_settings_set_n_copies(start, std::max(1, destination.copies));
   if (!destination.suggestedFile.empty()) {
     if (char* uri = g_filename_to_uri(destination.suggestedFile.c_str(), nullptr, nullptr)) {
       gtk_print_settings_set(start, GTK_PRINT_SETTINGS_OUTPUT_URI, uri);
@@ -387,11 +401,15 @@ bool RunPrintDialog(void* parent, PMPageFormat& format, PrintDestination& destin
     auto js = std::make_shared<JobSettings>();
     if (GtkPrinter* p = gtk_print_unix_dialog_get_selected_printer(pd)) js->printer = GTK_PRINTER(g_object_ref(p));
     js->settings = gtk_print_unix_dialog_get_settings(pd);
+    if (js->settings) {
+      if (last_dialog_settings) g_object_unref(last_dialog_settings);
+      last_dialog_settings = gtk_print_settings_copy(js->settings);
+    }
     format = format_of(gtk_print_unix_dialog_get_page_setup(pd));
     destination.printer = js->printer ? gtk_printer_get_name(js->printer) : "";
     destination.copies = js->settings ? std::max(1, gtk_print_settings_get_n_copies(js->settings)) : 1;
     destination.outputFile.clear();
-    if (js->printer && gtk_printer_is_virtual(js->printer) && js->settings) {
+    if (is_file_printer(js->printer) && js->settings) {
       if (const char* uri = gtk_print_settings_get(js->settings, GTK_PRINT_SETTINGS_OUTPUT_URI)) {
         if (char* file = g_filename_from_uri(uri, nullptr, nullptr)) {
           destination.outputFile = file;
@@ -414,7 +432,6 @@ PMPageFormat DefaultPageFormat() {
 
 bool CanPrint(const PrintDestination& destination) {
   if (JobSettings* js = settings_of(destination); js && js->printer) return true;
-  // A file named without the dialog's file printer is written here.
   if (!destination.outputFile.empty()) return true;
   GtkPrinter* p = default_printer();
   if (!p) return false;
@@ -424,9 +441,10 @@ bool CanPrint(const PrintDestination& destination) {
 
 bool SendPrintJob(std::vector<uint8_t> pdf, const PrintDestination& destination, const std::string& title,
                   std::string& problem) {
+  // A file, named by the dialog's file printer or for library 0, is
+  // written here, so that a file that cannot be written fails the job.
+  if (!destination.outputFile.empty()) return WritePrintFile(destination.outputFile, pdf, problem);
   JobSettings* js = settings_of(destination);
-  if (!(js && js->printer) && !destination.outputFile.empty())
-    return WritePrintFile(destination.outputFile, pdf, problem);
   GtkPrinter* printer = js && js->printer ? GTK_PRINTER(g_object_ref(js->printer)) : default_printer();
   if (!printer) {
     problem = "the printout could not be sent: no printer to print to";

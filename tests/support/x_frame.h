@@ -21,6 +21,12 @@ struct FrameRect {
   int left = 0, top = 0, right = 0, bottom = 0;
 };
 std::optional<FrameRect> frame_rect(const std::string& display, unsigned long xid);
+// Whether frame `d` is centred on frame `w`, within a few pixels (a
+// dialog's decorations are guessed until one has shown).
+inline bool centred_on(const FrameRect& d, const FrameRect& w) {
+  const auto off = [](int a, int b) { return a > b ? a - b : b - a; };
+  return off(d.left + d.right, w.left + w.right) <= 8 && off(d.top + d.bottom, w.top + w.bottom) <= 8;
+}
 
 // The window's own size and the least size it asks the window manager for
 // (WM_NORMAL_HINTS: what its content needs), width then height.

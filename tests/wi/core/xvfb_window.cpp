@@ -294,8 +294,7 @@ TEST_F(XvfbManagedWindows, DialogsOpenCentredOverTheirWindowAndSaveAsSavesOnRetu
     const bool centred = xv::wait_until([&] {
       d = frame_rect(display, std::stoul(dialog));
       w = frame_rect(display, std::stoul(window));
-      return d && w && std::abs((d->left + d->right) - (w->left + w->right)) <= 8 &&
-             std::abs((d->top + d->bottom) - (w->top + w->bottom)) <= 8;
+      return d && w && centred_on(*d, *w);
     });
     if (!d || !w) return testing::AssertionFailure() << "no frame to read";
     const auto where = [](const FrameRect& r) {
