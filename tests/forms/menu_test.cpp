@@ -456,6 +456,7 @@ TEST_F(Menus, AClickThatShowedAPopupIsThePopups) {
   host.Click(form->GetMacWindow(), CentreOf(box));
   Run();
   EXPECT_TRUE(box->Checked);
+  delete popup;
 }
 
 TEST_F(Menus, APopupOfAMenuResourceSendsItsCommandsToTheTarget) {
