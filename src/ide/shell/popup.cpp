@@ -9,8 +9,8 @@
 
 #include "host/translate.h"
 #include "ide/help/help.h"
-#include "ide/shell/client_point.h"
 #include "ide/shell/apl_shell.h"
+#include "ide/shell/client_point.h"
 #include "ide/shell/environment.h"
 #include "ide/shell/text.h"
 #include "ide/shell/tool_windows.h"
