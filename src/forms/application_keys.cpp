@@ -124,7 +124,14 @@ void TApplication::KeyPressed(const EventRecord& e) {
   EventRecord copy = e;
   uint8_t translated = uint8_t(TranslateKey(char(ch), key_of(e), e.modifiers));
   copy.message = (copy.message & ~charCodeMask) | translated;
-  if (auto* component = dynamic_cast<TComponent*>(target); component && component->EvtKeyPress(copy)) return;
+  if (auto* component = dynamic_cast<TComponent*>(target)) {
+    auto* pane = dynamic_cast<LPane*>(target);
+    TForm* form = pane ? dynamic_cast<TForm*>(pane->GetWindow()) : nullptr;
+    if (component->EvtKeyPress(copy)) return;
+    // A handler that closed its form (a window that closes at the first
+    // key) freed the target with it: the key ends there.
+    if (form && TForm::sDeletedForm == form) return;
+  }
   target->ProcessKeyPress(copy);
 }
 

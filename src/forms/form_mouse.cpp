@@ -9,6 +9,7 @@
 #include "forms/cursors.h"
 #include "forms/form.h"
 #include "forms/page_control.h"
+#include "forms/popup_menu.h"
 #include "platform/host.h"
 
 namespace zolt {
@@ -88,10 +89,15 @@ void TForm::Click(SMouseDownEvent& e) {
       Point savedLocal = e.whereLocal;
       e.whereLocal = e.wherePort;
       hit->PortToLocalPoint(e.whereLocal);
+      const unsigned menus = TPopupMenu::Shown();
       comp->EvtMouseDown(e);
       if (gone()) return;
       e.whereLocal = savedLocal;
       if (mCloseRequested) return finish();
+      // A context menu the handler showed has taken the click: the pane
+      // does not track it too (its tracking would take the keyboard back
+      // from a window the menu's entry opened).
+      if (TPopupMenu::Shown() != menus) return finish();
       // The handler may have moved or removed panes: the click goes on only
       // while the same pane is under the mouse.
       LPane* again = FindDeepSubPaneContaining(e.wherePort.h, e.wherePort.v);

@@ -114,6 +114,7 @@ void TPopupMenu::Popup(int x, int y) {
   click.where = host ? host->GetMouse() : Point{};
   click.modifiers = GetCurrentKeyModifiers();
   if (LApplication* app = LApplication::GetApplication()) app->UpdateMenus();
+  ++sShown;
   int32_t result = PopUpMenuSelect(*this, int16_t(y), int16_t(x), 0);
   const auto id = int16_t(uint32_t(result) >> 16), chosen = int16_t(result & 0xFFFF);
   if (chosen <= 0) return;

@@ -25,8 +25,14 @@ class TPopupMenu : public LPopupButton, public LMenu, public TMenuItem {
   void UpdateMenuItems();
   // OnPopup, the update, then the menu at the global point (x, y).
   void Popup(int x, int y);
+  // How many menus Popup has shown in the program's run (a mouse-down that
+  // showed one has had its click taken by it).
+  static unsigned Shown() { return sShown; }
 
   NotifyEventHandler OnPopup;
+
+ private:
+  static inline unsigned sShown = 0;
 };
 
 }  // namespace zolt

@@ -382,6 +382,11 @@ class GtkHost : public Host, public HostDialogs {
   // repeat (a repeat starts no menu command). Whether the key was held.
   bool key_pressed(guint16 code) { return !keys_down_.insert(code).second; }
   void key_released(guint16 code) { keys_down_.erase(code); }
+  // The last press of a mouse button on a window's content: the trigger of
+  // a pop-up menu the program shows for that click, so that GTK's menu
+  // takes the click's release for the end of the click that opened it (a
+  // quick one) rather than for a choice or a click outside.
+  void button_pressed(const GdkEvent* e) { last_press_.reset(gdk_event_copy(e)); }
   void set_active(HostWindow* w, bool on) {
     if (on) {
       // Keys that came up while another program had the keyboard were
@@ -457,6 +462,7 @@ class GtkHost : public Host, public HostDialogs {
   std::vector<GtkHostWindow*> open_, closed_, rebuild_;
   std::map<WindowKind, GtkHostWindow::Insets> decorations_;
   std::set<guint16> keys_down_;
+  std::unique_ptr<GdkEvent, decltype(&gdk_event_free)> last_press_{nullptr, &gdk_event_free};
   mutable int nominal_bar_ = -1;
 
   // Watches what changes the work area; false where it cannot be watched
@@ -1252,6 +1258,7 @@ gboolean GtkHostWindow::on_button(GtkWidget*, GdkEventButton* e, gpointer self) 
   // A click on the window's own content takes the keys back from a native
   // view.
   if (e->type == GDK_BUTTON_PRESS && !gtk_widget_has_focus(w->area_)) gtk_widget_grab_focus(w->area_);
+  if (e->type == GDK_BUTTON_PRESS) w->gtk_host_.button_pressed(reinterpret_cast<const GdkEvent*>(e));
   w->refresh_origin();
   EventRecord r;
   r.what = e->type == GDK_BUTTON_PRESS ? mouseDown : mouseUp;
@@ -1459,7 +1466,10 @@ int32_t GtkHost::PopUpMenu(const HostMenu& menu, const std::vector<HostMenu>& su
   if (under) gtk_menu_shell_select_item(GTK_MENU_SHELL(popup), under);
   const Point o = gw->global_origin(), offset = gw->content_offset();
   GdkRectangle at{global.h - o.h + offset.h, global.v - o.v + offset.v, 1, 1};
+  // The program shows the menu once GTK has handed the click over: the
+  // click's press is its trigger.
   GdkEvent* trigger = gtk_get_current_event();
+  if (!trigger && last_press_) trigger = gdk_event_copy(last_press_.get());
   gtk_menu_popup_at_rect(GTK_MENU(popup), content, &at, GDK_GRAVITY_NORTH_WEST, GDK_GRAVITY_NORTH_WEST, trigger);
   if (trigger) gdk_event_free(trigger);
   // A menu that could not take the pointer hides at once.
@@ -1467,6 +1477,12 @@ int32_t GtkHost::PopUpMenu(const HostMenu& menu, const std::vector<HostMenu>& su
   g_signal_handlers_disconnect_by_data(popup, &state);
   gtk_widget_destroy(popup);
   g_object_unref(popup);
+  // The keyboard the menu gives back to the window under it comes back now,
+  // before the chosen entry's command runs: a window that the command opens
+  // stays in front (one that closes when it is left, such as the
+  // properties window, stays open).
+  gdk_display_sync(gdk_display_get_default());
+  while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
   return state.chosen;
 }
 

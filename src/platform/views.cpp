@@ -194,6 +194,9 @@ LView* LMultiPanelView::CreatePanel(uint16_t index) {
   view->ResizeFrameTo(mFrameSize.width, mFrameSize.height, false);
   view->Hide();
   mPanels[index - 1u].view = view;
+  // Its panes are finished as a window's are (a group box gathers its radio
+  // buttons then): the window's own pass has gone by or never reaches them.
+  view->FinishCreate();
   return view;
 }
 

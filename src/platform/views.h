@@ -66,7 +66,8 @@ class LMultiPanelView : public LView, public LListener {
   uint16_t GetCurrentIndex() const;
   LView* GetCurrentPanel() const { return mShown; }
   LView* GetPanel(uint16_t index) const;
-  // The panel, made from its layout when it has not been yet.
+  // The panel, made from its layout (and finished, as a window's panes are)
+  // when it has not been yet.
   LView* CreatePanel(uint16_t index);
   void CreateAllPanels();
   // Adds at a place (0: at the end); a view given is put inside this one,

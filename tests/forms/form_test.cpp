@@ -605,6 +605,27 @@ TEST_F(Forms, ReturnAndEscapePressTheDefaultAndCancelButtons) {
   EXPECT_EQ(TComponent::GetActiveControl(), cancel);
 }
 
+// A key whose handler closes and frees its form (a window that closes at
+// the first key) goes no further: the control it was typed into is gone.
+TEST_F(Forms, AKeyWhoseHandlerFreesItsFormEndsThere) {
+  TForm* f = NewForm();
+  auto* edit = new TestEdit(f, f, PaneAt(0, 0, 80, 20));
+  struct H {
+    TForm* form;
+    void Press(TObject*, char&) { form->Close(); }
+    void Close(TObject*, int& action) { action = caFree; }
+  } h{f};
+  edit->OnKeyPress = KeyPressEventHandler(&h, &H::Press);
+  f->OnClose = CloseEventHandler(&h, &H::Close);
+  ShowAndRun(f);
+  LCommander::SwitchTarget(edit);
+  TComponent::SetActiveControl(edit);
+  host.Key(kVK_ANSI_A, U'a');
+  Run();
+  EXPECT_EQ(TForm::sDeletedForm, f);
+  Forget(f);
+}
+
 // Return typed into a window that another has since displaced goes to the
 // control with that window's keys, not to the new window's active control
 // (which would use it up: no default button there).

@@ -1,6 +1,7 @@
 // Menu items, pop-up menus and the main menu: automatic commands, captions,
 // the item tree and its menus, submenus, radio groups, hiding and showing,
-// menu ids, the bar of an active form chosen from, and pop-ups chosen from.
+// menu ids, the bar of an active form chosen from, and pop-ups chosen from
+// (and the clicks that show them).
 #include <gtest/gtest.h>
 
 #include "forms/formkit.h"
@@ -425,6 +426,36 @@ TEST_F(Menus, APopupPerformsItsEnabledChild) {
   host.ScriptPopUpChoice(3);
   popup->Popup(0, 0);
   EXPECT_EQ(clicks.log.joined(), "Copy Cut");
+  delete popup;
+}
+
+// A click whose mouse-down showed a pop-up menu (a context menu) is the
+// menu's: the control clicked does not take it as its own too.
+TEST_F(Menus, AClickThatShowedAPopupIsThePopups) {
+  TForm* form = NewForm();
+  auto* box = new TCheckBox(form);
+  box->Parent = form;
+  box->Left = 10;
+  box->Top = 10;
+  box->Caption = "Check";
+  auto* popup = new TPopupMenu(form);
+  struct Context {
+    TPopupMenu* popup;
+    void Down(TObject*, TMouseButton, TShiftState shift, int, int) {
+      if (shift & ssCtrl) popup->Popup(0, 0);
+    }
+  } context{popup};
+  box->OnMouseDown = MouseEventHandler(&context, &Context::Down);
+  ShowAndRun(form);
+  host.Click(form->GetMacWindow(), CentreOf(box), controlKey);
+  Run();
+  EXPECT_EQ(host.shownPopUps.size(), 1u);
+  EXPECT_FALSE(box->Checked) << "the box took the menu's click";
+  // An ordinary click is the box's.
+  host.AdvanceTicks(100);
+  host.Click(form->GetMacWindow(), CentreOf(box));
+  Run();
+  EXPECT_TRUE(box->Checked);
   delete popup;
 }
 

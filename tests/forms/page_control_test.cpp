@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "forms/formkit.h"
+#include "forms/group_box.h"
 #include "forms/page_control.h"
 
 namespace zolt::test {
@@ -337,6 +338,101 @@ int16 0
 end
 )");
   EXPECT_THROW(TForm(nullptr, 3403), LException);
+}
+
+// Sheets a page control makes from their layouts are finished as the form
+// is: radio buttons in a group box on one sheet, and directly on another,
+// keep one on, the one the user clicks.
+TEST_F(Pages, RadioButtonsOnSheetsFromLayoutsKeepOneOn) {
+  ResourceStore::SetText(ResKind::kLayout, 3404, R"(
+object wind
+window title="Pages" bounds=50,50,400,300
+begin
+object TPAG
+pane id=20 size=300,200 at=5,5
+control value=1 message=0x54414253
+int16 2
+string "Grouped"
+string "Loose"
+begin
+object CMPV
+pane id=21 size=290,160 at=2,30 bind=1,1,1,1
+view
+int16 2
+int16 3405
+int16 3406
+int16 1
+int32 0x54414253
+end
+end
+)");
+  ResourceStore::SetText(ResKind::kLayout, 3405, R"(
+object TTAB
+pane id=30 size=290,160
+view
+begin
+object TGRP
+pane id=40 size=200,80 at=10,10
+view
+string "Width"
+string "WidthGroup"
+begin
+object TRAD
+pane id=41 size=120,18 at=10,22
+control value=0 max=1 title="Fixed"
+string "FixedRadio"
+object TRAD
+pane id=42 size=120,18 at=10,46
+control value=0 max=1 title="Follows"
+string "FollowsRadio"
+end
+end
+)");
+  ResourceStore::SetText(ResKind::kLayout, 3406, R"(
+object TTAB
+pane id=31 size=290,160
+view
+begin
+object TRAD
+pane id=51 size=120,18 at=10,10
+control value=0 max=1 title="Inches"
+string "InchesRadio"
+object TRAD
+pane id=52 size=120,18 at=10,34
+control value=0 max=1 title="Millimetres"
+string "MillimetresRadio"
+end
+)");
+  TForm* f = new TForm(nullptr, 3404);
+  forms.push_back(f);
+  form = f;
+  auto* pc = f->BindPane<TPageControl>(20);
+  auto* fixed = f->BindPane<TRadioButton>(41);
+  auto* follows = f->BindPane<TRadioButton>(42);
+  auto* inches = f->BindPane<TRadioButton>(51);
+  auto* millimetres = f->BindPane<TRadioButton>(52);
+  EXPECT_EQ(f->BindPane<TGroupBox>(40)->GetCurrentRadio(), static_cast<LRadioButton*>(fixed));
+  EXPECT_TRUE(fixed->Checked);
+  EXPECT_FALSE(follows->Checked);
+  EXPECT_TRUE(inches->Checked);
+  EXPECT_FALSE(millimetres->Checked);
+  ShowAndRun(f);
+  auto click = [&](TRadioButton* r) {
+    host.AdvanceTicks(100);
+    host.Click(f->GetMacWindow(), CentreOf(r));
+    Run();
+  };
+  click(follows);
+  EXPECT_TRUE(follows->Checked);
+  EXPECT_FALSE(fixed->Checked);
+  click(fixed);
+  EXPECT_TRUE(fixed->Checked);
+  EXPECT_FALSE(follows->Checked);
+  host.Click(f->GetMacWindow(), TabPoint(pc, 2));
+  Run();
+  click(millimetres);
+  EXPECT_TRUE(millimetres->Checked);
+  EXPECT_FALSE(inches->Checked);
 }
 
 }  // namespace

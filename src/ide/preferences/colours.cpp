@@ -15,6 +15,7 @@
 #include "forms/page_control.h"
 #include "ide/preferences/dialog.h"
 #include "ide/shell/apl_font.h"
+#include "ide/shell/client_point.h"
 #include "ide/shell/environment.h"
 #include "platform/host_dialogs.h"
 #include "platform/scrap.h"
@@ -294,7 +295,7 @@ void TAPLPreferencesDialog::ColourButtonClick(TObject* sender) {
 }
 
 void TAPLPreferencesDialog::SessionSampleRichEditMouseDown(TObject*, TMouseButton, TShiftState, int x, int y) {
-  const int position = SessionSample->CharFromPoint(x, y);
+  const int position = CharAtClientPoint(*SessionSample, x, y);
   if (position < 0) return;
   const SampleEntry* e = entry_at(sessionSampleText, position);
   if (!e) return;
@@ -304,7 +305,7 @@ void TAPLPreferencesDialog::SessionSampleRichEditMouseDown(TObject*, TMouseButto
 
 void TAPLPreferencesDialog::SyntaxSampleRichEditMouseDown(TObject*, TMouseButton, TShiftState, int x, int y) {
   if (!mPrefs.syntax_color_on) return ChangeColourPref(&defaultForeground);
-  const int position = SyntaxSample->CharFromPoint(x, y);
+  const int position = CharAtClientPoint(*SyntaxSample, x, y);
   if (position < 0) return;
   const SampleEntry* e = entry_at(syntaxSampleText, position);
   if (!e || e->kind == kTokBlank) return;

@@ -10,6 +10,7 @@
 #include "host/translate.h"
 #include "ide/help/help.h"
 #include "ide/shell/apl_shell.h"
+#include "ide/shell/client_point.h"
 #include "ide/shell/environment.h"
 #include "ide/shell/text.h"
 #include "ide/shell/tool_windows.h"
@@ -204,7 +205,7 @@ void APLShellPopUp::ConsiderValidOptions(MRichEdit* pane, int windowType) {
   ConsiderValidOptionsAt(pane, windowType, local.x, local.y, mouse.h, mouse.v);
 }
 
-void APLShellPopUp::ConsiderValidOptionsAt(MRichEdit* pane, int windowType, int paneX, int paneY, int mouseX,
+void APLShellPopUp::ConsiderValidOptionsAt(MRichEdit* pane, int windowType, int clientX, int clientY, int mouseX,
                                            int mouseY) {
   CanEdit = CanWatch = CanDisplay = CanChart = CanProperties = CanBreakpoint = CanHelp = CanLocalise = 0;
   SymbolKind = 15;
@@ -214,10 +215,7 @@ void APLShellPopUp::ConsiderValidOptionsAt(MRichEdit* pane, int windowType, int 
   MouseX = mouseX;
   MouseY = mouseY;
   if (!pane) return;
-  Rect frame;
-  pane->CalcLocalFrameRect(frame);
-  if (paneX < frame.left || paneX >= frame.right || paneY < frame.top || paneY >= frame.bottom) return;
-  const int clicked = pane->CharFromPoint(paneX, paneY);
+  const int clicked = CharAtClientPoint(*pane, clientX, clientY);
   if (clicked < 0) return;
   const bool editor = windowType == 2 || windowType == 16;
   const std::string_view text = pane->MTextEdit::Text();

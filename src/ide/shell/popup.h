@@ -55,9 +55,9 @@ class APLShellPopUp {
 
   // Classifies the word under the mouse (the host's pointer) in the pane.
   void ConsiderValidOptions(MRichEdit* pane, int windowType);
-  // The same for a point of the pane's local coordinates and the mouse's
-  // screen position.
-  void ConsiderValidOptionsAt(MRichEdit* pane, int windowType, int paneX, int paneY, int mouseX, int mouseY);
+  // The same for a point of the pane's client coordinates (CharAtClientPoint)
+  // and the mouse's screen position.
+  void ConsiderValidOptionsAt(MRichEdit* pane, int windowType, int clientX, int clientY, int mouseX, int mouseY);
   // The same for a name (font code) shown elsewhere than in a text (the
   // workspace explorer's tree), the mouse at a screen position.
   void ConsiderName(const std::string& name, int mouseX, int mouseY);

@@ -174,8 +174,9 @@ class TAPLShellText : public TAPLShellWindow, public MTextWindowMark {
                                  bool* canChart);
   // The pane's mouse-down: the context menu on a held click or Control.
   void ContentsMouseDown(TObject*, TMouseButton button, TShiftState shift, int x, int y);
-  // The context menu for the character at a point of the pane (the click
-  // already decided on): items classified, captions set, the menu shown.
+  // The context menu for the character at a point of the pane's client
+  // coordinates, as its mouse events give them (the click already decided
+  // on): items classified, captions set, the menu shown.
   void ShowContextMenu(int x, int y);
   // The context menu for what PopUp has classified: item states and
   // captions set, the menu shown at a screen position.

@@ -9,6 +9,7 @@
 #include "host/translate.h"
 #include "ide/help/help.h"
 #include "ide/shell/apl_shell.h"
+#include "ide/shell/client_point.h"
 #include "ide/shell/environment.h"
 #include "ide/shell/popup.h"
 #include "ide/shell/text.h"
@@ -140,21 +141,12 @@ void TAPLShellText::ContentsMouseDown(TObject*, TMouseButton, TShiftState shift,
 
 void TAPLShellText::ShowContextMenu(int x, int y) {
   if (!Contents || !PopUp) return;
-  Rect frame;
-  Contents->CalcLocalFrameRect(frame);
-  const int px = frame.left + x, py = frame.top + y;
-  int globalX = px, globalY = py;
-  if (HostWindow* w = GetMacWindow()) {
-    globalX += w->ContentBounds().left;
-    globalY += w->ContentBounds().top;
-  }
+  const TPoint global = Contents->ClientToScreen(TPoint{x, y});
   LCommander::SwitchTarget(Contents);
-  if (px >= frame.left && px < frame.right && py >= frame.top && py < frame.bottom) {
-    const int c = Contents->CharFromPoint(px, py);
-    if (c >= 0 && Contents->SelEnd() == Contents->MTextEdit::SelStart()) Contents->SetSelectionRange(c, c);
-  }
-  PopUp->ConsiderValidOptionsAt(Contents, WindowType, px, py, globalX, globalY);
-  PresentContextMenu(globalX, globalY);
+  const int c = CharAtClientPoint(*Contents, x, y);
+  if (c >= 0 && Contents->SelEnd() == Contents->MTextEdit::SelStart()) Contents->SetSelectionRange(c, c);
+  PopUp->ConsiderValidOptionsAt(Contents, WindowType, x, y, global.x, global.y);
+  PresentContextMenu(global.x, global.y);
 }
 
 void TAPLShellText::PresentContextMenu(int globalX, int globalY) {

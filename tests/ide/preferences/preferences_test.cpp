@@ -1,9 +1,10 @@
 // The preferences dialog on the off-screen host: the readers of typed
 // values with their messages, the margins' unit switch, the factory
-// defaults of the sheet in front, syntax colouring turned off, the colour
-// picker's place, the sample windows, and the preferences command: only
-// the messages of what changed, the mount table from the libraries, and
-// the settings in the preference file where a new zolt-term reads them.
+// defaults of the sheet in front, syntax colouring turned off, a click on
+// a sample, the colour picker's place, the sample windows, and the
+// preferences command: only the messages of what changed, the mount table
+// from the libraries, radio buttons clicked, and the settings in the
+// preference file where a new zolt-term reads them.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -257,6 +258,41 @@ TEST_F(PrefsFixture, SyntaxColouringOffGreysTheFourteenButtonsAndAClickPicksTheF
   EXPECT_EQ(d.GetPrefs().syntax_comment_color, 0x00AA00);
 }
 
+// A click on a piece of either sample, as the user clicks it, asks for that
+// piece's colour.
+TEST_F(PrefsFixture, AClickOnASampleChoosesTheColourOfThePieceClicked) {
+  prefs.syntax_color_on = 1;
+  TAPLPreferencesDialog& d = make();
+  d.Show();
+  auto dispatch = [&] {
+    for (EventRecord e; host.WaitNextEvent(e, 0);) app.DispatchEvent(e);
+  };
+  dispatch();
+  auto click = [&](MRichEdit* sample, int offset) {
+    SRect32 r;
+    sample->GetCharRectangle(offset, r);
+    Point at;
+    sample->ImageToLocalPoint(SPoint32{r.left + 1, (r.top + r.bottom) / 2}, at);
+    sample->LocalToPortPoint(at);
+    host.AdvanceTicks(100);
+    host.Click(d.GetMacWindow(), at);
+    dispatch();
+  };
+  const Prefs before = d.GetPrefs();
+  host.ScriptColourDialog(RGBColor{0xFFFF, 0, 0});
+  click(d.SessionSample, sessionSampleText[3].start + 2);  // VALUE ERROR
+  EXPECT_EQ(d.GetPrefs().session_error_message_color, 0x0000FF);
+  EXPECT_EQ(d.GetPrefs().session_user_input_color, before.session_user_input_color);
+  d.ShowSheet(1);
+  dispatch();
+  const SampleEntry& comment = syntaxSampleText[18];
+  EXPECT_EQ(comment.kind, kTokComment);
+  host.ScriptColourDialog(RGBColor{0, 0xFFFF, 0});
+  click(d.SyntaxSample, comment.start + 2);
+  EXPECT_EQ(d.GetPrefs().syntax_comment_color, 0x00FF00);
+  EXPECT_EQ(d.SyntaxSample->GetTextColour(comment.start + 2), 0x00FF00u);
+}
+
 TEST_F(PrefsFixture, TheColourPickerKeepsClearOfTheScreenEdges) {
   auto place = [](int l, int t) {
     const Point p = TAPLPreferencesDialog::ColourPickerPlace(l, t, 1024, 768);
@@ -443,6 +479,54 @@ TEST_F(CommandFixture, APrintWidthChangedInTheDialogIsReadByANewTerminalSession)
   while (size_t n = std::fread(buf, 1, sizeof buf, p)) out.append(buf, n);
   ::pclose(p);
   EXPECT_NE(out.find("\n100\n"), std::string::npos) << out;
+}
+
+// The user's clicks on the print-width and debug radio buttons: one button
+// on at a time in each group, the one clicked; the choice reaches the
+// preference file and is what the dialog shows when it opens again.
+TEST_F(CommandFixture, ARadioButtonClickedIsTheOneChosenAndTheFileKeepsIt) {
+  auto click = [&](TAPLPreferencesDialog& d, LPane* p) {
+    Rect r;
+    p->CalcPortFrameRect(r);
+    host.AdvanceTicks(100);
+    host.Click(d.GetMacWindow(), MakePoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+  };
+  auto shown = [](TAPLPreferencesDialog& d) {
+    std::string on;
+    for (TRadioButton* r : {d.FixedPrintWidthRadio, d.WindowPrintWidthRadio, d.DebugErrorRadios[0],
+                            d.DebugErrorRadios[1], d.DebugErrorRadios[2]})
+      on += r->Checked ? '1' : '0';
+    return on + (d.FixedPrintWidthEdit->IsEnabled() ? " edit" : " no edit");
+  };
+  ASSERT_EQ(prefs.fixed_print_width, 1);
+  ASSERT_EQ(prefs.function_error_action, 2);
+  std::string before;
+  Run([&](TAPLPreferencesDialog& d) {
+    before = shown(d);
+    click(d, d.WindowPrintWidthRadio);
+    Rect tab = d.PageControl->TabRect(4);  // Debug
+    Point at = MakePoint((tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2);
+    d.PageControl->LocalToPortPoint(at);
+    host.Click(d.GetMacWindow(), at);
+    click(d, d.DebugErrorRadios[1]);
+  });
+  EXPECT_EQ(before, "10001 edit");
+  EXPECT_EQ(shell->sent, std::vector<int>{106});
+  EXPECT_EQ(prefs.fixed_print_width, 0);
+  EXPECT_EQ(prefs.function_error_action, 1);
+  std::string file = PreferenceFileText();
+  EXPECT_NE(file.find("*fixed_print_width: False"), std::string::npos) << file;
+  EXPECT_NE(file.find("*function_error_action: 1"), std::string::npos) << file;
+  // Opened again: the choices as made; Fixed chosen again is kept too.
+  Run([&](TAPLPreferencesDialog& d) {
+    before = shown(d);
+    click(d, d.FixedPrintWidthRadio);
+  });
+  EXPECT_EQ(before, "01010 no edit");
+  EXPECT_EQ(prefs.fixed_print_width, 1);
+  file = PreferenceFileText();
+  EXPECT_EQ(file.find("*fixed_print_width: False"), std::string::npos) << file;
+  EXPECT_NE(file.find("*fixed_print_width: True"), std::string::npos) << file;
 }
 
 }  // namespace

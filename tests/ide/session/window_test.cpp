@@ -2,8 +2,8 @@
 // a typed line and the recall ring, keys typed while the task is busy, the
 // print width from the pane, the title forms, system commands entered by
 // the File menu, the recent workspaces, the session history file with its
-// colours and its time stamp, find and replace, and the context menu's
-// tokeniser.
+// colours and its time stamp, find and replace, and the context menu: what
+// it offers for the name clicked (in scrolled panes too) and its tokeniser.
 //
 // Each test runs the application with a list of steps: one runs each time
 // the task waits for a line, looks at the window and gives the line to
@@ -34,6 +34,7 @@
 #include "ide/debugger/watch_window.h"
 #include "ide/editor/window.h"
 #include "ide/workspace_tools/display_win.h"
+#include "ide/workspace_tools/properties_win.h"
 #include "ide/shell/apl_shell.h"
 #include "ide/shell/environment.h"
 #include "ide/shell/find_dialog.h"
@@ -1384,6 +1385,109 @@ TEST_F(SessionFixture, TheWordAtTheCaretAndWhatTheContextMenuOffersForIt) {
          EXPECT_EQ(offers(26), (std::vector<int>{1, 1, 1, 0, 1, 0, 3}));
          p.SetSelectionRange(0, p.TextLength());
          p.SetSelTextBuf("      ");
+         return std::optional<std::string>();
+       }});
+}
+
+// The context menu as the user meets it, the task awaiting input and the
+// session scrolled down by output: a Control (right) click on a function's
+// name in the log, on the same name double-clicked, on the input line, on a
+// variable, and on a name in an editor scrolled down its function: what
+// the menu offers for each, by the name's kind.
+TEST_F(SessionFixture, TheContextMenuKnowsTheNameClickedInScrolledPanes) {
+  Run({[](TAPLSessionWin&) { return std::string("⎕FX 'R←STATS X' 'R←(+/X)÷⍴X'"); },
+       [](TAPLSessionWin&) { return std::string("⎕FX (⊂'R←LONG X'),60⍴⊂'R←STATS X'"); },
+       [](TAPLSessionWin&) { return std::string("VAR←1 2 3"); },
+       [](TAPLSessionWin&) { return std::string("60 1⍴1"); },
+       [](TAPLSessionWin&) { return std::string("LONG VAR"); },
+       [](TAPLSessionWin&) { return std::string("STATS VAR"); },
+       [&](TAPLSessionWin& w) {
+         ShowWhatCame(w);
+         w.Select();
+         auto dispatch = [&] {
+           for (EventRecord e; host.WaitNextEvent(e, 0);) app.DispatchEvent(e);
+         };
+         dispatch();
+         Type(U"STATS");
+         EXPECT_TRUE(w.Shell->task->IsAwaitingInput());
+         // The first item's caption, then the items offered ("" when no
+         // menu showed).
+         auto menuAt = [&](TAPLShellText& win, int offset, bool doubleClicked) {
+           MRichEdit& p = *win.Contents;
+           SRect32 r;
+           p.GetCharRectangle(offset, r);
+           Point at;
+           p.ImageToLocalPoint(SPoint32{r.left + 1, (r.top + r.bottom) / 2}, at);
+           p.LocalToPortPoint(at);
+           if (doubleClicked) {
+             host.AdvanceTicks(100);
+             host.Click(win.GetMacWindow(), at);
+             host.Click(win.GetMacWindow(), at);
+             dispatch();
+             EXPECT_EQ(FontCodeUTF8(std::string(p.MTextEdit::Text().substr(
+                           size_t(p.MTextEdit::SelStart()), size_t(p.SelEnd() - p.MTextEdit::SelStart())))),
+                       "STATS");
+           }
+           host.AdvanceTicks(100);
+           const size_t shown = host.shownPopUps.size();
+           host.Click(win.GetMacWindow(), at, controlKey);
+           dispatch();
+           std::string m;
+           if (host.shownPopUps.size() == shown) return m;
+           std::string offered;
+           for (const HostMenuItem& i : host.shownPopUps.back().menu.items) {
+             if (i.separator) continue;
+             if (m.empty()) m = i.text + ":";
+             if (i.enabled) offered += " [" + i.text + "]";
+           }
+           return m + offered;
+         };
+         MRichEdit& p = *w.Contents;
+         SPoint32 scrolled;
+         p.GetScrollPosition(scrolled);
+         EXPECT_GT(scrolled.v, 0) << "the session is not scrolled";
+         const std::string text(p.MTextEdit::Text());
+         const int logLine = int(text.rfind(font("      STATS VAR")));
+         const int inputLine = int(text.rfind(font("      STATS")));
+         EXPECT_GT(logLine, 0);
+         EXPECT_GT(inputLine, logLine);
+         if (logLine <= 0 || inputLine <= logLine) return std::optional<std::string>();
+         const std::string function = "Edit Function 'STATS': [Edit Function 'STATS'] [Properties]";
+         const std::string variable =
+             "Can't edit: [Open Display Window] [Display as Chart] [Open Watch Window] [Properties]";
+         EXPECT_EQ(menuAt(w, logLine + 8, false), function) << "a function's name in the log";
+         EXPECT_EQ(menuAt(w, logLine + 13, false), variable) << "a variable in the log";
+         EXPECT_EQ(menuAt(w, inputLine + 8, false), function) << "the name on the input line";
+         EXPECT_EQ(menuAt(w, logLine + 8, true), function) << "the name double-clicked";
+         // Properties: its window shows and takes the keys; the first key
+         // closes it and leaves the input line as it was.
+         auto properties = [&] {
+           return dynamic_cast<TAPLPropertiesWindow*>(LWindow::FetchWindowObject(host.ActiveWindow()));
+         };
+         host.ScriptPopUpChoice(5);
+         EXPECT_EQ(menuAt(w, logLine + 8, false), function);
+         EXPECT_NE(properties(), nullptr) << "Properties did not show";
+         host.KeyDown(kVK_Escape, 27);
+         dispatch();
+         EXPECT_EQ(properties(), nullptr) << "a key did not close Properties";
+         EXPECT_EQ(LastLine(w), "      STATS");
+         // Edit on LONG opens its editor; scrolled to its end, a name there.
+         const int longLine = int(text.rfind(font("      LONG VAR")));
+         host.ScriptPopUpChoice(1);
+         EXPECT_EQ(menuAt(w, longLine + 7, false), "Edit Function 'LONG': [Edit Function 'LONG'] [Properties]");
+         auto* e = dynamic_cast<TAPLEditWin*>(w.Shell->GetFirstShellWindow(kFunctionEditor));
+         EXPECT_NE(e, nullptr) << "no editor opened";
+         if (!e) return std::optional<std::string>();
+         dispatch();
+         MRichEdit& ep = *e->Contents;
+         ep.SetSelectionRange(ep.TextLength(), ep.TextLength());
+         ep.ShowCharPosition(ep.TextLength());
+         ep.GetScrollPosition(scrolled);
+         EXPECT_GT(scrolled.v, 0) << "the editor is not scrolled";
+         const int last = int(std::string(ep.MTextEdit::Text()).rfind(font("STATS")));
+         EXPECT_EQ(menuAt(*e, last + 1, false),
+                   "Edit Function 'STATS': [Edit Function 'STATS'] [Properties] [Set Breakpoint]");
+         e->Close();
          return std::optional<std::string>();
        }});
 }

@@ -1,0 +1,314 @@
+// A user's session on a desktop (Xvfb at 1600×1000 with openbox), the
+// user's own steps replayed with xdotool: the print width chosen in the
+// Preferences (one radio button at a time, kept in the preference file and
+// shown again, ⎕PW following the window as it narrows, and staying once
+// Fixed is chosen again); the context menu on a function's name and on a
+// variable in a session scrolled by its output (in the log, double-clicked,
+// on the input line) and in an editor scrolled down a long function, each
+// menu answered with the keyboard as a user picks its first entries.
+// Skipped only when Xvfb cannot start; in CI (CI set) that is a failure
+// instead.
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "support/xvfbkit.h"
+
+namespace {
+
+using namespace zolt::xvfb;
+
+class XvfbDesktop : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ZOLT_XVFB_SKIP_IF(!have_program("Xvfb"), "Xvfb is not installed");
+    ASSERT_TRUE(have_program("xdotool")) << "xdotool is not installed";
+    ASSERT_TRUE(have_program("xwd")) << "xwd is not installed";
+    ASSERT_FALSE(tmp.path().empty());
+    server = std::make_unique<Server>("1600x1000x24");
+    ZOLT_XVFB_SKIP_IF(server->display().empty(), "Xvfb did not start");
+    wm = std::make_unique<WindowManager>(*server, tmp.path());
+    ASSERT_TRUE(wm->running()) << "openbox did not start";
+    env = server->env();
+    for (const std::string& e : private_home(tmp.path())) env.push_back(e);
+    std::vector<std::string> guiEnv = env;
+    guiEnv.push_back("ZOLT_TEST_SNAPSHOT=" + tmp.path() + "/gui");
+    guiEnv.push_back("ZOLT_TEST_DUMP=" + tmp.path() + "/dump.txt");
+    zolt = std::make_unique<Child>(std::vector<std::string>{ZOLT_APP}, guiEnv, false);
+    ASSERT_TRUE(zolt->started());
+    xid = wait_window_id(tmp.path() + "/gui.xid", &bar);
+    ASSERT_FALSE(xid.empty()) << "zolt did not show its session window";
+  }
+  void TearDown() override {
+    zolt.reset();
+    wm.reset();
+    server.reset();
+  }
+
+  // Text typed into a window as the user types it: ⎕, ← and ⍴ with Alt on
+  // the standard APL keyboard, the rest as it stands.
+  bool apl(const std::string& window, const std::string& text) {
+    std::string plain;
+    auto flush = [&] {
+      const bool ok = plain.empty() || type_to(window, plain, env) == 0;
+      plain.clear();
+      return ok;
+    };
+    for (size_t i = 0; i < text.size();) {
+      const std::string rest = text.substr(i);
+      const char* key = rest.starts_with("\u2395")   ? "alt+l"
+                        : rest.starts_with("\u2190") ? "alt+bracketleft"
+                        : rest.starts_with("\u2374") ? "alt+r"
+                                                     : nullptr;
+      if (!key) {
+        plain += text[i++];
+        continue;
+      }
+      if (!flush() || keys_to(window, {key}, env) != 0) return false;
+      i += 3;
+    }
+    return flush();
+  }
+  // A line entered in the session.
+  bool enter(const std::string& line) { return apl(xid, line) && keys_to(xid, {"Return"}, env) == 0; }
+  // Once the task has run every line before it: a line that makes a file.
+  bool caught_up() {
+    const std::string mark = tmp.path() + "/mark" + std::to_string(++marks);
+    return enter("\u2395HOST 'touch " + mark + "'") &&
+           wait_until([&] { return std::filesystem::exists(mark); });
+  }
+  std::optional<Image> picture(const std::string& window) {
+    return window_picture(window, tmp.path() + "/window.xwd", env);
+  }
+  // The name of the window in front (the one the window manager made active).
+  std::string active_window_name() {
+    Child c({"xdotool", "getactivewindow", "getwindowname"}, env, true);
+    auto line = c.wait_line("", kWait);
+    return line ? *line : std::string();
+  }
+  // The window made active, as the user's click on it does.
+  bool activate(const std::string& window) {
+    return run({"xdotool", "windowactivate", "--sync", window}, env, kWait) == 0;
+  }
+  // A right click at (x, y) in the window and the wait for the menu.
+  bool right_click(const std::string& window, int x, int y) {
+    if (!activate(window)) return false;
+    if (run({"xdotool", "mousemove", "--window", window, std::to_string(x), std::to_string(y), "click", "3"}, env,
+            kWait) != 0)
+      return false;
+    return wait_until([&] { return menu_open(env); });
+  }
+  // The open menu's n-th entry that can be chosen, chosen with the keys
+  // (the arrows skip the greyed entries), and the wait for the menu to go.
+  bool choose(int n) {
+    std::vector<std::string> cmd = {"xdotool", "key", "--delay", "100"};
+    for (int i = 0; i < n; ++i) cmd.push_back("Down");
+    cmd.push_back("Return");
+    return run(cmd, env, kWait) == 0 && wait_until([&] { return !menu_open(env); });
+  }
+
+  TempDir tmp;
+  std::unique_ptr<Server> server;
+  std::unique_ptr<WindowManager> wm;
+  std::vector<std::string> env;
+  std::unique_ptr<Child> zolt;
+  std::string xid;
+  int bar = 0;
+  int marks = 0;
+};
+
+// Rows of a picture that hold pixels of a colour, in bands of touching rows
+// (one band a line of text): top, bottom (inclusive), leftmost and rightmost
+// column of such pixels.
+struct Band {
+  int top, bottom, left, right;
+};
+template <class Colour>
+std::vector<Band> bands(const Image& im, Colour is) {
+  std::vector<Band> found;
+  for (int y = 0; y < im.height; ++y) {
+    int left = -1, right = -1;
+    for (int x = 0; x < im.width; ++x)
+      if (is(im.px[size_t(y) * im.width + x])) {
+        if (left < 0) left = x;
+        right = x;
+      }
+    if (left < 0) continue;
+    if (!found.empty() && found.back().bottom == y - 1) {
+      Band& b = found.back();
+      b.bottom = y;
+      b.left = std::min(b.left, left);
+      b.right = std::max(b.right, right);
+    } else {
+      found.push_back(Band{y, y, left, right});
+    }
+  }
+  return found;
+}
+// The session's typed lines (blue, its input colour) and the editor's
+// function names (dark red), as drawn.
+bool input_blue(uint32_t p) { return (p & 0xFF) >= 200 && (p >> 16 & 0xFF) <= 80 && (p >> 8 & 0xFF) <= 80; }
+bool function_red(uint32_t p) {
+  const uint32_t r = p >> 16 & 0xFF, g = p >> 8 & 0xFF, b = p & 0xFF;
+  return r >= 100 && r <= 160 && g <= 40 && b <= 40;
+}
+
+// Preferences › Print width: "Follows the window width" clicked is the one
+// chosen, alone; OK keeps it in the preference file, and the dialog shows
+// it again; ⎕PW then follows the session's width as the window narrows;
+// Fixed chosen again puts ⎕PW back to the fixed width, where it stays.
+TEST_F(XvfbDesktop, ThePrintWidthChosenIsKeptAndPWFollowsTheWindow) {
+  // The dialog's layout: the display sheet, shown first, at (10, 40) in the
+  // dialog's window; the print-width group at (12, 56) in it; its radio
+  // buttons at (10, 22) and (10, 46) in the group, 18 pixels high, their
+  // 12-pixel marks (a dot when chosen) at their left, centred on these.
+  constexpr int kMarkX = 38, kFixedY = 127, kFollowsY = 151;
+  auto open_preferences = [&]() -> std::string {
+    // Options, the bar's third title; Preferences… is its last item.
+    if (!activate(xid) || !open_menu(xid, 110, bar / 2, env)) return {};
+    if (run({"xdotool", "key", "--delay", "100", "Up", "Return"}, env, kWait) != 0) return {};
+    return wait_window_named("^Preferences$", env, true);
+  };
+  // Which marks show a dot: "F" Fixed, "W" follows the window ("?" when
+  // the dialog could not be pictured).
+  auto chosen = [&](const std::string& dialog) -> std::string {
+    auto im = picture(dialog);
+    if (!im || im->width <= kMarkX || im->height <= kFollowsY) return "?";
+    auto dot = [&](int y) {
+      const uint32_t p = im->px[size_t(y) * im->width + kMarkX];
+      return (p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF) < 3 * 160;
+    };
+    return std::string(dot(kFixedY) ? "F" : "") + (dot(kFollowsY) ? "W" : "");
+  };
+  auto click = [&](const std::string& window, int x, int y) {
+    return run({"xdotool", "mousemove", "--window", window, std::to_string(x), std::to_string(y), "click", "1"}, env,
+               kWait) == 0;
+  };
+  const std::string file = tmp.path() + "/config/zolt/ZOLT Preferences";
+
+  std::string dialog = open_preferences();
+  ASSERT_FALSE(dialog.empty()) << "Preferences did not open";
+  EXPECT_TRUE(wait_until([&] { return chosen(dialog) == "F"; })) << "chosen: " << chosen(dialog);
+  ASSERT_TRUE(click(dialog, kMarkX, kFollowsY));
+  EXPECT_TRUE(wait_until([&] { return chosen(dialog) == "W"; })) << "chosen: " << chosen(dialog);
+  ASSERT_EQ(keys_to(dialog, {"Return"}, env), 0);  // OK
+  ASSERT_TRUE(wait_until([&] { return window_named("^Preferences$", env, true).empty(); }));
+  EXPECT_TRUE(wait_until([&] { return read_text(file).find("*fixed_print_width: False") != std::string::npos; }))
+      << read_text(file);
+  dialog = open_preferences();
+  ASSERT_FALSE(dialog.empty()) << "Preferences did not open again";
+  EXPECT_TRUE(wait_until([&] { return chosen(dialog) == "W"; })) << "chosen: " << chosen(dialog);
+  ASSERT_EQ(keys_to(dialog, {"Escape"}, env), 0);  // Cancel
+  ASSERT_TRUE(wait_until([&] { return window_named("^Preferences$", env, true).empty(); }));
+
+  // ⎕PW at the session's width (its window is 560 pixels wide at first:
+  // 80 characters of 7 pixels, less one), and again 140 pixels (20
+  // characters) narrower (a line run after the narrowing, so that the
+  // window has taken its new width before ⎕PW is asked).
+  ASSERT_TRUE(enter("\u2395PW"));
+  ASSERT_TRUE(caught_up());
+  ASSERT_EQ(run({"xdotool", "windowsize", "--sync", xid, "420", "385"}, env, kWait), 0);
+  ASSERT_TRUE(caught_up());
+  ASSERT_TRUE(enter("\u2395PW"));
+  ASSERT_TRUE(caught_up());
+  // Fixed again: the fixed width, narrower still.
+  dialog = open_preferences();
+  ASSERT_FALSE(dialog.empty()) << "Preferences did not open a third time";
+  ASSERT_TRUE(click(dialog, kMarkX, kFixedY));
+  EXPECT_TRUE(wait_until([&] { return chosen(dialog) == "F"; })) << "chosen: " << chosen(dialog);
+  ASSERT_EQ(keys_to(dialog, {"Return"}, env), 0);
+  ASSERT_TRUE(wait_until([&] { return window_named("^Preferences$", env, true).empty(); }));
+  ASSERT_EQ(run({"xdotool", "windowsize", "--sync", xid, "350", "385"}, env, kWait), 0);
+  ASSERT_TRUE(caught_up());
+  ASSERT_TRUE(enter("\u2395PW"));
+  ASSERT_TRUE(enter(")OFF"));
+  ASSERT_TRUE(wait_until([&] { return !zolt->running(); })) << "zolt did not end";
+  const std::string text = read_text(tmp.path() + "/dump.txt");
+  EXPECT_NE(text.find("\n      \u2395PW\n79\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\n      \u2395PW\n59\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\n      \u2395PW\n80\n      )OFF"), std::string::npos) << text;
+  EXPECT_NE(read_text(file).find("*fixed_print_width: True"), std::string::npos) << read_text(file);
+}
+
+// The context menu, the task awaiting input, in a session scrolled down by
+// its output: on STATS in the log its first entry edits STATS; on VAR it
+// displays VAR (editing greyed); on STATS double-clicked Properties comes
+// right after Edit; on LONG typed on the input line Edit opens LONG's
+// editor, where, scrolled to its end, Edit on STATS brings STATS's editor
+// to the front.
+TEST_F(XvfbDesktop, TheContextMenuKnowsTheNameClicked) {
+  ASSERT_TRUE(enter("\u2395FX 'R\u2190STATS X' 'R\u2190+/X'"));
+  // LONG: its header, 58 lines R←X, and R←STATS X last.
+  ASSERT_TRUE(enter("\u2395FX 60 9\u2374'R\u2190LONG X ',(522\u2374'R\u2190X      '),'R\u2190STATS X'"));
+  ASSERT_TRUE(enter("VAR\u21901 2 3"));
+  ASSERT_TRUE(enter("60 1\u23741"));
+  ASSERT_TRUE(enter("STATS VAR"));
+  ASSERT_TRUE(caught_up());
+  ASSERT_TRUE(apl(xid, "LONG"));
+  // The typed lines as drawn, from the bottom: LONG on the input line, the
+  // mark's line, then STATS VAR.
+  std::vector<Band> typed;
+  ASSERT_TRUE(wait_until([&] {
+    auto im = picture(xid);
+    if (im) typed = bands(*im, input_blue);
+    return typed.size() >= 3 && typed.back().right - typed.back().left > 20;
+  })) << "the typed lines are not shown";
+  const Band input = typed.back(), log = typed[typed.size() - 3];
+  ASSERT_LT(log.bottom, input.top);
+  const int logY = (log.top + log.bottom) / 2;
+
+  // STATS in the log: Edit Function 'STATS' first.
+  ASSERT_TRUE(right_click(xid, log.left + 10, logY)) << "no menu on STATS";
+  ASSERT_TRUE(choose(1));
+  EXPECT_FALSE(wait_window_named("^Edit CLEAR WS:STATS$", env, true).empty()) << "Edit did not open STATS";
+  // VAR in the log: its first entry that can be chosen displays it.
+  ASSERT_TRUE(right_click(xid, log.right - 8, logY)) << "no menu on VAR";
+  ASSERT_TRUE(choose(1));
+  EXPECT_FALSE(wait_window_named("^Display CLEAR WS:VAR$", env, true).empty()) << "VAR was not displayed";
+  // STATS double-clicked: Edit, then Properties (no display, chart or watch).
+  ASSERT_TRUE(activate(xid));
+  ASSERT_EQ(run({"xdotool", "mousemove", "--window", xid, std::to_string(log.left + 10), std::to_string(logY),
+                 "click", "--repeat", "2", "--delay", "80", "1"},
+                env, kWait),
+            0);
+  // Selected: no white left behind the name.
+  EXPECT_TRUE(wait_until([&] {
+    auto im = picture(xid);
+    if (!im || im->width <= log.left + 30) return false;
+    for (int x = log.left; x <= log.left + 30; ++x)
+      if ((im->px[size_t(logY) * im->width + x] & 0xFFFFFF) == 0xFFFFFF) return false;
+    return true;
+  })) << "the double click did not select STATS";
+  ASSERT_TRUE(right_click(xid, log.left + 10, logY)) << "no menu on STATS double-clicked";
+  ASSERT_TRUE(choose(2));
+  const std::string properties = wait_window_named("^Properties$", env, true);
+  EXPECT_FALSE(properties.empty()) << "Properties did not show";
+  if (!properties.empty()) {
+    ASSERT_EQ(run({"xdotool", "key", "Escape"}, env, kWait), 0);  // it has the keys; it closes at one
+    ASSERT_TRUE(wait_until([&] { return window_named("^Properties$", env, true).empty(); }));
+  }
+  // LONG on the input line: Edit opens LONG's editor.
+  ASSERT_TRUE(right_click(xid, input.left + 10, (input.top + input.bottom) / 2)) << "no menu on the input line";
+  ASSERT_TRUE(choose(1));
+  const std::string editor = wait_window_named("^Edit CLEAR WS:LONG$", env, true);
+  ASSERT_FALSE(editor.empty()) << "Edit did not open LONG";
+  // Its last line, R←STATS X, once scrolled to the end: STATS there.
+  ASSERT_TRUE(activate(editor));
+  ASSERT_EQ(keys_to(editor, {"ctrl+End"}, env), 0);
+  // Its names: LONG in the header at the top, STATS at the bottom once
+  // scrolled down.
+  std::vector<Band> names;
+  ASSERT_TRUE(wait_until([&] {
+    auto im = picture(editor);
+    if (!im) return false;
+    names = bands(*im, function_red);
+    return !names.empty() && names.back().top > im->height / 2;
+  })) << "the editor did not scroll to its end";
+  const Band last = names.back();
+  ASSERT_TRUE(right_click(editor, last.left + 10, (last.top + last.bottom) / 2)) << "no menu in the editor";
+  ASSERT_TRUE(choose(1));
+  EXPECT_TRUE(wait_until([&] { return active_window_name() == "Edit CLEAR WS:STATS"; }))
+      << "STATS's editor did not come to the front: " << active_window_name();
+}
+
+}  // namespace
