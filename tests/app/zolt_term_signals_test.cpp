@@ -10,12 +10,12 @@
 #include <cstdlib>
 #include <fstream>
 #include <random>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "app/term_child.h"
+#include "support/process_time.h"
 #include "support/tempdir.h"
 
 namespace {
@@ -104,26 +104,13 @@ TEST(ZoltTermSignals, ALoadOfOneLongWordStopsWhileItsTextIsLaidOutAndKeepsTheOld
   t.type("'F' ⎕WI 'New' 'Form' ('scale' 5) ('size' (400 600))\n");
   t.type("'F.R' ⎕WI 'New' 'RichEdit' ('where' (0 0 400 600)) ⋄ 'F.R' ⎕WI 'text' 'old' ⋄ ⎕←'made'\n");
   ASSERT_TRUE(t.wait_for("\nmade\n", 60)) << t.output;
-  // The processor time the program has taken, in seconds.
-  const auto worked = [&] {
-    std::ifstream stat("/proc/" + std::to_string(t.pid()) + "/stat");
-    std::string line;
-    std::getline(stat, line);
-    std::istringstream fields(line.substr(line.rfind(')') + 2));
-    std::string field;
-    uint64_t user = 0, system = 0;
-    for (int k = 3; k <= 15 && fields >> field; ++k) {
-      if (k == 14) user = std::stoull(field);
-      if (k == 15) system = std::stoull(field);
-    }
-    return double(user + system) / double(sysconf(_SC_CLK_TCK));
-  };
-  const double before = worked();
+  const double before = zolt::test::process_seconds(t.pid());
   t.type("⎕←'go' ⋄ 'F.R' ⎕WI 'Load' '" + path + "'\n");
   ASSERT_TRUE(t.wait_for("\ngo\n", 60)) << t.output;
   size_t from = t.output.find("\ngo\n") + 4;
   const auto until = std::chrono::steady_clock::now() + 60s;
-  while (worked() < before + 1 && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(10ms);
+  while (zolt::test::process_seconds(t.pid()) < before + 1 && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(10ms);
   int sent = 0;
   while (sent < 120 && !t.wait_for("INTERRUPT\n", sent == 0 ? 0 : 0.5, from)) {
     t.interrupt();
