@@ -37,49 +37,32 @@ class BodyServer {
     for (size_t i = 0; i < body_.size(); ++i) body_[i] = char(i * 131 + (i >> 9));
     reply_ = "HTTP/1.0 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
              std::to_string(body_.size()) + "\r\n\r\n" + body_;
-    listener_ = zolt::bench::loopback_listener(8, port_);
-    thread_ = std::thread([this] { Serve(); });
   }
-  ~BodyServer() {
-    stop_ = true;
-    thread_.join();
-    ::close(listener_);
-  }
-  int port() const { return port_; }
+  int port() const { return server_.port(); }
   const std::string& body() const { return body_; }
   const std::string& reply() const { return reply_; }
 
  private:
-  void Serve() {
-    while (!stop_) {
-      pollfd p{listener_, POLLIN, 0};
-      if (::poll(&p, 1, 50) <= 0) continue;
-      const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
-      if (fd < 0) continue;
-      std::string request;
-      char buffer[4096];
-      while (request.find("\r\n\r\n") == std::string::npos) {
-        const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
-        if (n <= 0) break;
-        request.append(buffer, size_t(n));
-      }
-      for (size_t at = 0; at < reply_.size();) {
-        const ssize_t n = ::send(fd, reply_.data() + at, reply_.size() - at, MSG_NOSIGNAL);
-        if (n <= 0) break;
-        at += size_t(n);
-      }
-      ::shutdown(fd, SHUT_WR);
-      while (::recv(fd, buffer, sizeof buffer, 0) > 0) {
-      }
-      ::close(fd);
+  void Serve(int fd) {
+    std::string request;
+    char buffer[4096];
+    while (request.find("\r\n\r\n") == std::string::npos) {
+      const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+      if (n <= 0) break;
+      request.append(buffer, size_t(n));
+    }
+    for (size_t at = 0; at < reply_.size();) {
+      const ssize_t n = ::send(fd, reply_.data() + at, reply_.size() - at, MSG_NOSIGNAL);
+      if (n <= 0) break;
+      at += size_t(n);
+    }
+    ::shutdown(fd, SHUT_WR);
+    while (::recv(fd, buffer, sizeof buffer, 0) > 0) {
     }
   }
 
   std::string body_, reply_;
-  int listener_ = -1;
-  int port_ = 0;
-  std::atomic<bool> stop_{false};
-  std::thread thread_;
+  zolt::bench::LoopbackServer server_{[this](int fd) { Serve(fd); }};
 };
 
 double ms_since(std::chrono::steady_clock::time_point start) {

@@ -12,9 +12,12 @@ pages, and the check that every example shows what zolt-term gives.
                                    says ⎕WI is not available, that every
                                    window-interface page has an example and
                                    no page a sample that is not run, a
-                                   paragraph twice or the environment's note
+                                   paragraph twice, the environment's note
                                    on an example that is not the
-                                   environment's, and runs
+                                   environment's or, in its list of
+                                   errors, an error that no source of the
+                                   system names (one it never gives), and
+                                   runs
                                    every page's example through zolt-term
                                    (or the environment): its output must be
                                    the one the page shows
@@ -66,6 +69,15 @@ KBD = re.compile(r'<kbd>(.*?)</kbd>', re.S)
 PARAGRAPH = re.compile(r'<p( [^>]*)?>.*?</p>', re.S)
 # The note of a page whose example runs in the environment.
 ENV_NOTE = 'This example runs in the session window of the environment (zolt)'
+# A page's list of errors: each item names its errors before the colon, in
+# capitals ("DOMAIN ERROR", "LENGTH ERROR, RANK ERROR", "WS FULL or a message
+# ..."); the other items ("A message when ...") name none.
+ERRORS = re.compile(r'<h2>Errors</h2>(.*?)(?=<h2>|</body>)', re.S)
+ERROR_ITEM = re.compile(r'<li>(.*?)</li>', re.S)
+ERROR_NAME = re.compile(r'(?:^|, | or )([A-Z][A-Z/]*[A-Z](?: [A-Z][A-Z/]*[A-Z])*)(?![A-Za-z])')
+# The texts of the system's sources: its string literals (the error table,
+# the reports of the system commands), in lower case.
+SOURCE_TEXT = re.compile(r'"((?:[^"\\\n]|\\.)*)"')
 # Time stamps differ from run to run: compared as any time stamp, and
 # written into pages as one fixed time.
 STAMP = re.compile(r'\d{4}-\d\d-\d\d \d{1,2}\.\d\d\.\d\d')
@@ -212,6 +224,24 @@ def example_of(text):
     if lines and lines[-1] == '':
         lines.pop()
     return inputs, lines, bool(m.group(2))
+
+
+def error_names(text):
+    """The errors a page's list of errors names."""
+    m = ERRORS.search(text)
+    names = []
+    for item in ERROR_ITEM.findall(m.group(1) if m else ''):
+        names += ERROR_NAME.findall(item.split(':')[0])
+    return names
+
+
+def system_texts():
+    """The string literals of the system's sources, in lower case, one a line."""
+    texts = []
+    for f in sorted((ROOT / 'src').rglob('*')):
+        if f.suffix in ('.c', '.cpp', '.h', '.mm') and f.is_file():
+            texts += SOURCE_TEXT.findall(f.read_text(encoding='utf-8', errors='replace'))
+    return '\n'.join(texts).lower()
 
 
 def session_home(workdir):
@@ -380,8 +410,12 @@ def main():
     wi_pages = {p for p, r in pages.items() if r[0][0] in ('object', 'property', 'method', 'callback')}
     wi_pages |= {g[0] for g in GUIDES}
     examples, expected = {}, {}
+    texts = system_texts()
     for f in sorted(folder.glob('*.htm')):
         text = f.read_text(encoding='utf-8')
+        for name in error_names(text):
+            if name.lower() not in texts:
+                failed.append(f'{f.name}: lists {name}, an error that no source of the system names')
         if 'TODO' in text:
             failed.append(f'{f.name}: unfinished (TODO)')
         if f.stem in wi_pages and 'not available in this version' in text:

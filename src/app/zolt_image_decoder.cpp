@@ -1,11 +1,15 @@
-// zolt-image-decoder (<root>/lib/zolt/): decodes one image for the process
-// that started it, so that whatever the decoding library does with a
-// hostile file (GLib ends the process when an allocation fails) ends only
-// this process. Arguments: the loader's name and the most pixels the image
-// may have. Its standard input is the image's bytes (a sealed memory file);
-// its standard output the answer: "ZIMG", the width and the height (32 bits
-// each, in this machine's order), then the pixels, 0x00RRGGBB, row by row.
-// It limits its own memory and time first, and ends when its parent does.
+// zolt-image-decoder (<root>/lib/zolt/): decodes one image file for the
+// process that started it, so that whatever the decoding library does with
+// a hostile file (GLib ends the process when an allocation fails;
+// ImageMagick takes time or memory in phases nothing can stop) ends only
+// this process. Arguments: gdk-pixbuf's loader's name and the most pixels
+// the image may have, whose answer is "ZIMG", the width and the height (32
+// bits each, in this machine's order), then the pixels, 0x00RRGGBB, row by
+// row; or "magick", ImageMagick's name of the format and a temporary folder
+// (empty: TMPDIR), whose answer is the images the library read
+// (host/magick_decoding.h). Its standard input is the file's bytes (a sealed
+// memory file). It limits its own memory, files and time first, and ends
+// when its parent does.
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
@@ -20,7 +24,10 @@
 #include <span>
 #include <string_view>
 
+#include "host/image_files.h"
 #include "host/image_limits.h"
+#include "host/image_magick.h"
+#include "host/magick_decoding.h"
 #include "platform/pixbuf_decode.h"
 
 // Built with the address sanitizer (which reserves terabytes of address
@@ -40,6 +47,14 @@ namespace {
 // (kMaxDecodedImageBytes) and a decoder's own buffers (a progressive JPEG
 // keeps its coefficients, two bytes a sample).
 constexpr uint64_t kAddressSpaceBesidesInput = uint64_t(768) << 20;
+// For ImageMagick: the library and its coders, its pixel caches in memory
+// (its memory limit), the copy it makes of a file, its threads' stacks.
+constexpr uint64_t kMagickAddressSpaceBesidesInput = uint64_t(1536) << 20;
+// The largest file it may write besides the size of its input (a copy of
+// the bytes for a reader that takes a file): a pixel cache on disk, which
+// it needs when a reader changes an image's kind once it has its pixels
+// (the old cache and the new one together pass its memory).
+constexpr uint64_t kMagickFilesBesidesInput = uint64_t(256) << 20;
 
 bool write_all(const void* data, std::size_t size) {
   const auto* p = static_cast<const uint8_t*>(data);
@@ -59,33 +74,68 @@ bool known_loader(std::string_view name) {
   return false;
 }
 
-void limit_self(uint64_t input_size) {
+void limit_self(uint64_t input_size, uint64_t besides_input, uint64_t files) {
   ::prctl(PR_SET_PDEATHSIG, SIGKILL);
   // An orphan's last bound: its parent ends it long before.
   ::alarm(unsigned(zolt::kImageReadSeconds) * 2);
 #if defined(ZOLT_ADDRESS_SANITIZER)
   (void)input_size;
+  (void)besides_input;
 #else
-  const rlimit space{2 * input_size + kAddressSpaceBesidesInput, 2 * input_size + kAddressSpaceBesidesInput};
+  const rlimit space{2 * input_size + besides_input, 2 * input_size + besides_input};
   ::setrlimit(RLIMIT_AS, &space);
 #endif
   const rlimit no_core{0, 0};
   ::setrlimit(RLIMIT_CORE, &no_core);
+  const rlimit written{files, files};
+  ::setrlimit(RLIMIT_FSIZE, &written);
+}
+
+// The size of the input (a sealed memory file), 0 when it is none.
+uint64_t input_size() {
+  struct stat st {};
+  if (::fstat(0, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0 ||
+      uint64_t(st.st_size) > zolt::kMaxImageFileSize)
+    return 0;
+  return uint64_t(st.st_size);
+}
+
+bool known_magick_format(std::string_view name) {
+  for (int f = int(zolt::ImageFileFormat::kPng); f <= int(zolt::ImageFileFormat::kPict); ++f)
+    if (name == zolt::MagickFormatName(zolt::ImageFileFormat(f))) return true;
+  return false;
+}
+
+// ImageMagick's work: the library loaded (its temporary folder, and its
+// caches on disk, in the one given), the answer written as it goes.
+int decode_with_magick(const char* format, const char* folder) {
+  const uint64_t size = input_size();
+  if (size == 0) return 2;
+  limit_self(size, kMagickAddressSpaceBesidesInput, size + kMagickFilesBesidesInput);
+  if (*folder) ::setenv("TMPDIR", folder, 1);
+  void* mapped = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, 0, 0);
+  if (mapped == MAP_FAILED) return 3;
+  std::string message;
+  const zolt::magick::Routines* m = zolt::magick::Load(message);
+  if (!m) return 3;
+  const std::span<const uint8_t> bytes(static_cast<const uint8_t*>(mapped), size);
+  return zolt::magick::DecodeForAnswer(*m, bytes, format, write_all) ? 0 : 1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 4 && std::string_view(argv[1]) == "magick" && known_magick_format(argv[2])) {
+    // Without the library's clean-up: what it holds goes with the process.
+    ::_exit(decode_with_magick(argv[2], argv[3]));
+  }
   if (argc != 3 || !known_loader(argv[1])) return 2;
   char* end = nullptr;
   const uint64_t max_pixels = std::strtoull(argv[2], &end, 10);
   if (*end != '\0' || max_pixels == 0 || max_pixels > zolt::kMaxImageFilePixels) return 2;
-  struct stat st {};
-  if (::fstat(0, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0 ||
-      uint64_t(st.st_size) > zolt::kMaxImageFileSize)
-    return 2;
-  const std::size_t size = std::size_t(st.st_size);
-  limit_self(size);
+  const std::size_t size = input_size();
+  if (size == 0) return 2;
+  limit_self(size, kAddressSpaceBesidesInput, 0);
   void* mapped = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, 0, 0);
   if (mapped == MAP_FAILED) return 3;
   const std::span<const uint8_t> bytes(static_cast<const uint8_t*>(mapped), size);

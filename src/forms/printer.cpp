@@ -171,10 +171,12 @@ TPrinterOrientation TPrinter::SetProperty_Orientation(TPrinterOrientation o) {
 
 TPrintDialog::TPrintDialog(TComponent*) {}
 
+TPrintDialog::~TPrintDialog() { gPrintSpec.ForgetAnswerOf(this); }
+
 bool TPrintDialog::Execute() {
   Printer();
   StPrintSession session(gPrintSpec);
-  return UPrinting::AskPrintJob(gPrintSpec);
+  return UPrinting::AskPrintJob(gPrintSpec, this);
 }
 
 TPrinterSetupDialog::TPrinterSetupDialog(TComponent*) {}

@@ -103,11 +103,14 @@ using PropertyPageWidth = TPrinter::PropertyPageWidth;
 TPrinter* Printer();
 extern TPrinter* gPrinter;
 
-// The print dialog: true when the user confirmed (the printer or file and
-// the page format chosen are kept for the next job).
+// The print dialog: true when the user confirmed (the page format chosen is
+// kept, and the printer or file for the next job). An answer no job has
+// taken when the dialog goes is dropped: it was for a job that did not
+// start.
 class TPrintDialog : public TCommonDialog {
  public:
   explicit TPrintDialog(TComponent* owner);
+  ~TPrintDialog() override;
   bool Execute() override;
 };
 

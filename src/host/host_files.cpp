@@ -15,6 +15,7 @@
 
 #include "host/host_text.h"
 #include "host/host_utils.h"
+#include "host/regular_file.h"
 #include "host/remote_host.h"
 #include "host/replacement_file.h"
 #include "host/task_vars.h"
@@ -249,6 +250,22 @@ void host_close_lib() {}
 
 // --- Component-file primitives ---------------------------------------------
 
+namespace {
+
+// Opens a component file: a regular file only (a FIFO, a socket or a
+// device is none, and opening or reading one could wait), and no read of
+// it waits (regular_file.h). The descriptor, or -1 with the error word set:
+// kNotRegularFile for a name that is there but is not a file.
+int open_component_file(const std::string& spec, int access, int& error) {
+  bool refused = false;
+  const int fd = open_regular_file(spec, &refused, access);
+  if (fd >= 0) return fd;
+  error = refused && errno != EISDIR ? kNotRegularFile : errno;
+  return -1;
+}
+
+}  // namespace
+
 int host_create_afl(const char* path, int& error) {
   std::string spec;
   make_afl_spec(path, spec);
@@ -267,11 +284,8 @@ int host_open_afl_read(const char* path, FileRef& ref, int& error) {
   std::string spec;
   error = make_afl_spec(path, spec);
   if (error != 0) return error == ENOENT ? kHostNotFound : kHostFailed;
-  const int fd = ::open(spec.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    error = errno;
-    return error == ENOENT ? kHostNotFound : kHostFailed;
-  }
+  const int fd = open_component_file(spec, O_RDONLY, error);
+  if (fd < 0) return error == ENOENT ? kHostNotFound : kHostFailed;
   ref = fd;
   return kHostOk;
 }
@@ -281,11 +295,8 @@ int host_open_afl_write(const char* path, bool exclusive, FileRef& ref, int& err
   error = make_afl_spec(path, spec);
   if (error != 0) return error == ENOENT ? kHostNotFound : kHostFailed;
   for (int attempt = 1;; attempt++) {
-    const int fd = ::open(spec.c_str(), O_RDWR | O_CLOEXEC);
-    if (fd < 0) {
-      error = errno;
-      return error == ENOENT ? kHostNotFound : kHostFailed;
-    }
+    const int fd = open_component_file(spec, O_RDWR, error);
+    if (fd < 0) return error == ENOENT ? kHostNotFound : kHostFailed;
     const int e = ofd_lock(fd, exclusive ? F_WRLCK : F_RDLCK, kDenyWriteOffset, 1);
     if (e == 0) {
       ref = fd;

@@ -2,7 +2,8 @@
 // for what they declare, as their decoders read them: PNG's header chunk,
 // JPEG's frame header, GIF's screen and frames, BMP's information header,
 // TIFF's chain of directories, an icon's directory and the images it holds,
-// PNM's text header and TGA's fixed one.
+// PNM's text header and TGA's fixed one; the formats only the Image object's
+// library reads, by their signatures.
 #include "host/image_files.h"
 
 #include <algorithm>
@@ -237,6 +238,21 @@ ImageFileFormat ImageFormatOfBytes(std::span<const uint8_t> b) {
   if (b.size() >= 3 && b[0] == 'P' && b[1] >= '1' && b[1] <= '6' &&
       (b[2] == ' ' || b[2] == '#' || (b[2] >= '\t' && b[2] <= '\r')))
     return F::kPnm;
+  if (b.size() >= 3 && b[0] == 'P' && (b[1] == '7' || b[1] == 'F' || b[1] == 'f') &&
+      (b[2] == ' ' || (b[2] >= '\t' && b[2] <= '\r')))
+    return b[1] == '7' ? F::kPam : F::kPfm;
+  if (starts_with(b, "#define ")) return F::kXbm;
+  if (starts_with(b, "/* XPM */")) return F::kXpm;
+  if (b.size() >= 16 && starts_with(b, "RIFF") && starts_with(b.subspan(8), "WEBPVP8")) return F::kWebp;
+  if (b.size() >= 128 && b[0] == 0x0A && (b[1] == 0 || (b[1] >= 2 && b[1] <= 5)) && b[2] == 1 &&
+      (b[3] == 1 || b[3] == 2 || b[3] == 4 || b[3] == 8))
+    return F::kPcx;
+  if (starts_with(b, "\x01\xDA")) return F::kSgi;
+  if (starts_with(b, "\x59\xA6\x6A\x95")) return F::kSun;
+  if (starts_with(b, "id=ImageMagick")) return F::kMiff;
+  // After the 512 bytes of a picture file's header, its size and frame: a
+  // version 2 picture's opening opcodes.
+  if (b.size() >= 528 && starts_with(b.subspan(522), std::string_view("\x00\x11\x02\xFF\x0C\x00", 6))) return F::kPict;
   if (is_tga(b)) return F::kTga;
   return F::kNone;
 }
@@ -252,6 +268,16 @@ const char* MagickFormatName(ImageFileFormat format) {
     case ImageFileFormat::kCur: return "CUR";
     case ImageFileFormat::kPnm: return "PNM";
     case ImageFileFormat::kTga: return "TGA";
+    case ImageFileFormat::kPam: return "PAM";
+    case ImageFileFormat::kPfm: return "PFM";
+    case ImageFileFormat::kXbm: return "XBM";
+    case ImageFileFormat::kXpm: return "XPM";
+    case ImageFileFormat::kWebp: return "WEBP";
+    case ImageFileFormat::kPcx: return "PCX";
+    case ImageFileFormat::kSgi: return "SGI";
+    case ImageFileFormat::kSun: return "SUN";
+    case ImageFileFormat::kMiff: return "MIFF";
+    case ImageFileFormat::kPict: return "PICT";
     case ImageFileFormat::kNone: break;
   }
   return "";
@@ -267,7 +293,7 @@ const char* PixbufFormatName(ImageFileFormat format) {
     case ImageFileFormat::kIco: case ImageFileFormat::kCur: return "ico";
     case ImageFileFormat::kPnm: return "pnm";
     case ImageFileFormat::kTga: return "tga";
-    case ImageFileFormat::kNone: break;
+    default: break;
   }
   return "";
 }
@@ -285,7 +311,7 @@ bool DeclaredImagesOf(std::span<const uint8_t> bytes, DeclaredImages& out) {
     case ImageFileFormat::kIco: case ImageFileFormat::kCur: sound = declared_icon(bytes, out); break;
     case ImageFileFormat::kPnm: sound = declared_pnm(bytes, out); break;
     case ImageFileFormat::kTga: sound = declared_tga(bytes, out); break;
-    case ImageFileFormat::kNone: break;
+    default: break;
   }
   return sound && out.images > 0;
 }
@@ -313,10 +339,24 @@ bool CheckImageBytes(std::span<const uint8_t> bytes, DeclaredImages& out) {
   return true;
 }
 
-bool ReadImageFileBytes(const std::string& path, std::vector<uint8_t>& bytes, DeclaredImages& out) {
+bool CheckLibraryImageBytes(std::span<const uint8_t> bytes, DeclaredImages& out) {
+  const ImageFileFormat format = ImageFormatOfBytes(bytes);
+  if (format < ImageFileFormat::kPam) {
+    if (CheckImageBytes(bytes, out)) return true;
+    // Of no format read at all: said apart from a damaged file.
+    if (errno == EINVAL && format == ImageFileFormat::kNone) errno = ENOTSUP;
+    return false;
+  }
+  out = DeclaredImages{};
+  out.format = format;
+  out.pixels = kMaxImageFilePixels;
+  return true;
+}
+
+bool ReadImageFileBytes(const std::string& path, std::vector<uint8_t>& bytes, DeclaredImages& out, bool library) {
   out = DeclaredImages{};
   if (!read_regular_file(path, kMaxImageFileSize, bytes)) return false;
-  if (CheckImageBytes(bytes, out)) return true;
+  if (library ? CheckLibraryImageBytes(bytes, out) : CheckImageBytes(bytes, out)) return true;
   const int err = errno;
   bytes = std::vector<uint8_t>();
   errno = err;

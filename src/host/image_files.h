@@ -20,8 +20,13 @@
 namespace zolt {
 
 // The formats read: common raster formats whose headers tell their sizes,
-// which both decoders read with readers of their own.
-enum class ImageFileFormat : uint8_t { kNone, kPng, kJpeg, kGif, kBmp, kTiff, kIco, kCur, kPnm, kTga };
+// which both decoders read with readers of their own (kPng to kTga); then
+// those the Image object's library alone reads (kPam to kPict), whose sizes
+// its decoding process checks before it decodes them (image_magick.h).
+enum class ImageFileFormat : uint8_t {
+  kNone, kPng, kJpeg, kGif, kBmp, kTiff, kIco, kCur, kPnm, kTga,
+  kPam, kPfm, kXbm, kXpm, kWebp, kPcx, kSgi, kSun, kMiff, kPict,
+};
 
 // What the headers of image bytes declare.
 struct DeclaredImages {
@@ -36,7 +41,8 @@ struct DeclaredImages {
 // for any other.
 ImageFileFormat ImageFormatOfBytes(std::span<const uint8_t> bytes);
 // The format's name as ImageMagick names its reader ("PNG"), and as
-// gdk-pixbuf names its loader ("png"); empty for kNone.
+// gdk-pixbuf names its loader ("png"); empty for kNone (and, for gdk-pixbuf,
+// the formats only the library reads).
 const char* MagickFormatName(ImageFileFormat format);
 const char* PixbufFormatName(ImageFileFormat format);
 
@@ -45,17 +51,25 @@ const char* PixbufFormatName(ImageFileFormat format);
 // directory outside the bytes, no image).
 bool DeclaredImagesOf(std::span<const uint8_t> bytes, DeclaredImages& out);
 
-// Whether bytes may go to a decoder: of a format read, with sound headers
-// (EINVAL otherwise), within the bounds of image_limits.h and png_chunks.h
-// (EFBIG otherwise; errno set either way when false). `out` holds what they
-// declare.
+// Whether bytes may go to a decoder: of a format both read, with sound
+// headers (EINVAL otherwise), within the bounds of image_limits.h and
+// png_chunks.h (EFBIG otherwise; errno set either way when false). `out`
+// holds what they declare.
 bool CheckImageBytes(std::span<const uint8_t> bytes, DeclaredImages& out);
+// The same for the Image object's library, which reads the formats only it
+// reads too: for those `out` tells the format alone (no images counted, the
+// bound of a file's pixels as theirs), their sizes checked by the library's
+// decoding process. Bytes of no format read at all are refused with ENOTSUP.
+bool CheckLibraryImageBytes(std::span<const uint8_t> bytes, DeclaredImages& out);
 
 // Reads a whole image file, a regular file of at most kMaxImageFileSize
 // bytes (a larger one is refused from its size before any of it is read),
 // and checks its bytes. False with errno set: the reader's (ENOENT, EISDIR,
 // EINVAL for what is not a regular file, EFBIG for a larger file), or the
 // checks' (an empty file is EINVAL).
-bool ReadImageFileBytes(const std::string& path, std::vector<uint8_t>& bytes, DeclaredImages& out);
+// `library`: checked as the Image object's library takes them
+// (CheckLibraryImageBytes).
+bool ReadImageFileBytes(const std::string& path, std::vector<uint8_t>& bytes, DeclaredImages& out,
+                        bool library = false);
 
 }  // namespace zolt

@@ -43,6 +43,7 @@ std::atomic<int64_t> gDeadline{0};
 std::atomic<const Interrupted*> gInterrupted{nullptr};
 std::atomic<int> gEnded{int(Ended::kDone)};
 std::atomic<int> gTimeLimitMs{-1};
+std::atomic<uint64_t> gSideLimit{kMaxImageSide};
 
 int64_t now_ns() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -64,15 +65,20 @@ MagickBoolean time_bound(const char*, int64_t, uint64_t, void*) {
   return 1;
 }
 
-// The library's limits, set once for every wand made after.
+// The library's limits, set once for every wand made after; its policy
+// may hold them lower (they are read back for the side).
 void set_limits(const Routines& r) {
   r.MagickSetResourceLimit(kWidthResource, kMaxImageSide);
   r.MagickSetResourceLimit(kHeightResource, kMaxImageSide);
   r.MagickSetResourceLimit(kAreaResource, kMaxImagePixels);
-  r.MagickSetResourceLimit(kListLengthResource, kMaxImagesPerFile);
+  // The library refuses a list as long as its limit: a file of exactly
+  // kMaxImagesPerFile images is one to read.
+  r.MagickSetResourceLimit(kListLengthResource, kMaxImagesPerFile + 1);
   r.MagickSetResourceLimit(kMemoryResource, kMemoryLimit);
   r.MagickSetResourceLimit(kMapResource, kMapLimit);
   r.MagickSetResourceLimit(kDiskResource, kDiskLimit);
+  gSideLimit = std::min({kMaxImageSide, r.MagickGetResourceLimit(kWidthResource),
+                         r.MagickGetResourceLimit(kHeightResource)});
 }
 
 // The library's temporary folder: made when the library loads, under
@@ -140,26 +146,21 @@ std::set<std::string> temporaries() {
   return names;
 }
 
-// What the library leaves behind (its copy of bytes it cannot read from
-// memory, a pixel cache on disk, a writer's frames): the files it made
-// during a read that fails, or during a write, go.
+// What the library leaves behind during a write (a writer's frames, a copy
+// of a stream): the files it made go.
 class TemporarySweep {
  public:
   TemporarySweep() : before_(temporaries()) {}
   ~TemporarySweep() {
-    if (kept_) return;
     std::error_code ec;
     for (const std::string& name : temporaries())
       if (!before_.count(name)) std::filesystem::remove_all(temporary_folder() + "/" + name, ec);
   }
   TemporarySweep(const TemporarySweep&) = delete;
   TemporarySweep& operator=(const TemporarySweep&) = delete;
-  // A read succeeded: what the images hold stays.
-  void keep() { kept_ = true; }
 
  private:
   std::set<std::string> before_;
-  bool kept_ = false;
 };
 
 // Binds every routine; false when one is missing.
@@ -288,96 +289,13 @@ Ended RunTimed(const Routines& m, MagickWand* wand, const std::function<void()>&
 
 namespace {
 
-// A wand of its own for a step of reading, destroyed with the holder.
-struct ScratchWand {
-  ScratchWand(const Routines& m) : m_(m), wand(NewWand(m)) {}
-  ~ScratchWand() {
-    if (wand) m_.DestroyMagickWand(wand);
-  }
-  ScratchWand(const ScratchWand&) = delete;
-  ScratchWand& operator=(const ScratchWand&) = delete;
-  const Routines& m_;
-  MagickWand* wand;
-};
-
-// Whether the images the library found stay within the bounds of an image
-// file, and within what the headers declared.
-bool within_limits(const Routines& m, MagickWand* pinged, uint64_t declared_pixels) {
-  const size_t n = m.MagickGetNumberImages(pinged);
-  if (n == 0 || n > kMaxImagesPerFile) return false;
-  uint64_t pixels = 0;
-  for (size_t i = 0; i < n; ++i) {
-    m.MagickSetIteratorIndex(pinged, ssize_t(i));
-    const uint64_t w = m.MagickGetImageWidth(pinged), h = m.MagickGetImageHeight(pinged);
-    if (!ImageFileSizeWithinLimits(w, h)) return false;
-    pixels += w * h;
-  }
-  return ImageFileContentWithinLimits(n, pixels) && pixels <= declared_pixels;
-}
-
-// A step of reading (the ping or the read) on the file's bytes, into a
-// wand of its own named with the hint, under the time bound and the
-// interrupt; then its images within the limits. False with errno set: ENOMEM
-// without a wand, ETIMEDOUT or EINTR when the step was ended, EINVAL when
-// the library refused the bytes, EFBIG for images beyond the limits.
-using ReadStep = MagickBoolean (*)(MagickWand*, const void*, size_t);
-bool read_step(const Routines& m, ScratchWand& into, ReadStep step, const std::vector<uint8_t>& bytes,
-               const std::string& hint, uint64_t declared_pixels, const Interrupted& interrupted) {
-  if (!into.wand) {
-    errno = ENOMEM;
-    return false;
-  }
-  m.MagickSetFilename(into.wand, hint.c_str());
-  bool done = false;
-  const Ended ended = RunTimed(
-      m, into.wand, [&] { done = step(into.wand, bytes.data(), bytes.size()) != 0; }, interrupted,
-      kImageReadSeconds);
-  if (ended != Ended::kDone) {
-    errno = ended == Ended::kInterrupted ? EINTR : ETIMEDOUT;
-    return false;
-  }
-  if (!done || !within_limits(m, into.wand, declared_pixels)) {
-    errno = done ? EFBIG : EINVAL;
-    return false;
-  }
-  return true;
+bool fail(std::string* why, int error, std::string text) {
+  if (why) *why = std::move(text);
+  errno = error;
+  return false;
 }
 
 }  // namespace
-
-bool ReadImageFile(const Routines& m, MagickWand* wand, const std::string& path, const Interrupted& interrupted) {
-  // The one road in of image files: read whole within the size bound, of a
-  // format read, its headers and chunks within their bounds. The library is
-  // told which format it is, so that it takes no other reader for them.
-  std::vector<uint8_t> bytes;
-  DeclaredImages declared;
-  if (!ReadImageFileBytes(path, bytes, declared)) return false;
-  const std::string format = MagickFormatName(declared.format);
-  const std::string hint = format + ":image";
-  // Destroyed after the wands below (declared before them).
-  TemporarySweep sweep;
-  // The header: sizes and number of images, no pixels. A header the
-  // library refuses (its own limits included) is refused here too.
-  {
-    ScratchWand header(m);
-    if (!read_step(m, header, m.MagickPingImageBlob, bytes, hint, declared.pixels, interrupted)) return false;
-  }
-  // The images, into a wand of their own: one that fails or is ended leaves
-  // the object's set as it was. The header may not have told all.
-  ScratchWand images(m);
-  if (!read_step(m, images, m.MagickReadImageBlob, bytes, hint, declared.pixels, interrupted)) return false;
-  m.MagickSetFilename(images.wand, "");
-  // Added after the last image of the set, cloned (the pixels are shared).
-  const size_t n = m.MagickGetNumberImages(wand);
-  if (n > 0) m.MagickSetIteratorIndex(wand, ssize_t(n - 1));
-  if (!m.MagickAddImage(wand, images.wand)) {
-    m.MagickClearException(wand);
-    errno = ENOMEM;
-    return false;
-  }
-  sweep.keep();
-  return true;
-}
 
 namespace {
 
@@ -436,46 +354,70 @@ bool WritableFormat(const Routines& m, const std::string& format) {
   return laid_out_so && !video && r->format_type != kImplicitFormatType && host_binds_every_call(m.GetImageEncoder(i));
 }
 
-bool WriteImageFile(const Routines& m, MagickWand* wand, const std::string& path) {
-  if (m.MagickGetNumberImages(wand) == 0) {
-    errno = EINVAL;
-    return false;
+namespace {
+
+// What the library says of its latest failure, without where in its code
+// (" @ error/..."); empty when it says nothing.
+std::string library_reason(const Routines& m, MagickWand* wand) {
+  int severity = 0;
+  std::string text;
+  if (char* e = m.MagickGetException(wand, &severity)) {
+    text = e;
+    m.MagickRelinquishMemory(e);
   }
+  const size_t at = text.find(" @ ");
+  if (at != std::string::npos) text.resize(at);
+  return text;
+}
+
+}  // namespace
+
+bool WriteImageFile(const Routines& m, MagickWand* wand, const std::string& path, std::string* why) {
+  if (m.MagickGetNumberImages(wand) == 0) return fail(why, EINVAL, "there is no image to save");
   // The format its extension names, else the image's own.
   const std::string own = ImageFormat(m, wand);
   std::string format = extension_format(path);
   if (format.empty()) format = upper_case(own);
+  if (format.empty()) return fail(why, EINVAL, "the name tells no format, and the image has none");
   if (!WritableFormat(m, format) || !m.MagickSetImageFormat(wand, format.c_str())) {
     m.MagickClearException(wand);
-    errno = EINVAL;
-    return false;
+    return fail(why, EINVAL,
+                format + " is not written here: the image library has no writer for it that a save may use");
   }
   // Written into the stream with no name: a writer that would make files
   // beside the name (a pixel cache, a video through another program) makes
   // them in the library's own folder, which the sweep empties.
   m.MagickSetImageFilename(wand, "");
-  bool refused = false;
+  bool refused = false, empty = false;
+  std::string reason;
   bool ok = false;
   {
     TemporarySweep sweep;
     ok = replace_file(path, [&](std::FILE* f) {
       refused = m.MagickWriteImageFile(wand, f) == 0;
+      if (refused) reason = library_reason(m, wand);
       // A format whose writer puts nothing into the stream makes no file:
       // the old one stays.
-      if (!refused && (std::fflush(f) != 0 || std::ftell(f) <= 0)) refused = true;
+      if (!refused && (std::fflush(f) != 0 || std::ftell(f) <= 0)) refused = empty = true;
       return !refused;
     });
   }
+  const int error = errno;
   m.MagickSetImageFormat(wand, own.c_str());
-  if (refused) {
-    m.MagickClearException(wand);
-    errno = EINVAL;
-  }
-  return ok;
+  m.MagickClearException(wand);
+  if (empty) return fail(why, EINVAL, format + " is not written here: its writer writes nothing");
+  if (refused)
+    return fail(why, EINVAL,
+                format + " is not written here: " + (reason.empty() ? "the image library's writer failed" : reason));
+  if (!ok) return fail(why, error, "cannot write " + path + ": " + std::strerror(error));
+  return true;
 }
 
+uint64_t ImageSideLimit() { return gSideLimit.load(); }
+
 bool ValidImageSize(uint64_t rows, uint64_t columns) {
-  return rows >= 1 && columns >= 1 && rows <= kMaxImageSide && columns <= kMaxImageSide;
+  const uint64_t side = ImageSideLimit();
+  return rows >= 1 && columns >= 1 && rows <= side && columns <= side && rows * columns <= kMaxImagePixels;
 }
 
 bool ByteCount(uint64_t rows, uint64_t columns, uint64_t bytes_each, uint64_t limit, uint64_t& out) {
@@ -519,11 +461,42 @@ bool rgbo_bytes(size_t rows, size_t columns, std::span<const uint32_t> words, st
 
 }  // namespace
 
+ColourWand::ColourWand(const Routines& m, uint32_t word) : m_(m), wand(m.NewPixelWand()) {
+  if (!wand) return;
+  m.PixelSetRed(wand, double(word & 0xFF) / 255);
+  m.PixelSetGreen(wand, double(word >> 8 & 0xFF) / 255);
+  m.PixelSetBlue(wand, double(word >> 16 & 0xFF) / 255);
+}
+
+ColourWand::~ColourWand() {
+  if (wand) m_.DestroyPixelWand(wand);
+}
+
+// Made with MagickNewImage, which destroys an image it cannot give pixels
+// and answers false (the library's own constituting asserts on the image it
+// has just destroyed, ending the process, when its caches are full or its
+// policy refuses the size).
+bool NewBlankImage(const Routines& m, MagickWand* wand, size_t rows, size_t columns, uint32_t colour) {
+  if (!ValidImageSize(rows, columns)) return false;
+  const ColourWand background(m, colour);
+  if (!background.wand) return false;
+  if (!m.MagickNewImage(wand, columns, rows, background.wand)) {
+    m.MagickClearException(wand);
+    return false;
+  }
+  // The format the library gives an image it makes from pixels.
+  m.MagickSetImageFormat(wand, "MIFF");
+  return true;
+}
+
 bool ConstitutePixelWords(const Routines& m, MagickWand* wand, size_t rows, size_t columns,
                           std::span<const uint32_t> words) {
   std::vector<uint8_t> rgbo;
-  return rgbo_bytes(rows, columns, words, rgbo) &&
-         m.MagickConstituteImage(wand, columns, rows, "RGBO", kCharPixel, rgbo.data()) != 0;
+  if (!rgbo_bytes(rows, columns, words, rgbo) || !NewBlankImage(m, wand, rows, columns, 0)) return false;
+  if (m.MagickImportImagePixels(wand, 0, 0, columns, rows, "RGBO", kCharPixel, rgbo.data())) return true;
+  m.MagickRemoveImage(wand);
+  m.MagickClearException(wand);
+  return false;
 }
 
 bool ImportPixelWords(const Routines& m, MagickWand* wand, size_t rows, size_t columns,

@@ -19,20 +19,24 @@
 // bound (refused before any of it is read), of another format, with PNG
 // chunks that declare more bytes than the file holds or compressed text
 // that would inflate past its bound, or whose headers declare images beyond
-// the bounds of image_limits.h. Then it is read in two steps: its header
-// first (the library's "ping", which decodes no pixels), whose images must
-// stay within the same bounds and what the headers declared, then the
-// image. The library's own resource limits are set once, before its first
-// wand: width, height, area, memory and map within these limits, and a disk
-// cache of at most a few megabytes (a pixel cache on disk outlives a killed
-// process). Its time limit is not set: the library ends the whole process
-// when it passes (a fatal error); instead each wand made here has a
-// progress monitor that cancels a decoding (the ping included) that runs
-// longer than kImageReadSeconds, or a transform longer than
-// kTimeLimitSeconds, or that the task's interrupt asks to end. Its
-// temporary files go into a folder of the process's own under TMPDIR: what
-// a read or a write leaves there is removed, the folder goes at the end,
-// and that of a killed process goes when the next one loads the library.
+// the bounds of image_limits.h or the side the library takes. Then it is
+// decoded by the library in the decoding process (magick_decoding.h), under
+// its address space and file limits, the time bound (kImageReadSeconds) and
+// the task's interrupt: whatever the library does with a file costs only
+// that process. It answers plain images, which the session's library takes.
+// The library's own resource limits are set once, before its first wand:
+// width, height, area, memory, map and disk within these limits (its policy
+// may hold them lower: the side is read back); images that do not fit in
+// its memory go to a pixel cache on disk in its private folder. Its time
+// limit is not set: the library ends the whole process when it passes (a
+// fatal error); instead each wand made here has a progress monitor that
+// cancels a transform that runs longer than kTimeLimitSeconds, or that the
+// task's interrupt asks to end. Its temporary files go into a folder of the
+// process's own under TMPDIR: what a write or a decoding process leaves
+// there is removed, the folder goes at the end, and that of a killed
+// process goes when the next one loads the library. Images are made by
+// calls that fail cleanly when the library has no room (its own
+// constituting call asserts, ending the process).
 //
 // Pixels reach APL as words red + 256 × green + 65536 × blue + 16777216 ×
 // opacity (0 opaque), packed arithmetically so that the byte order of the
@@ -110,6 +114,7 @@ inline constexpr const char* kLibraryName = "libMagickWand-6.Q16.so.6";
   X(PixelSetBlue, void, (PixelWand*, double))                                                               \
   X(DestroyPixelWand, PixelWand*, (PixelWand*))                                                             \
   X(MagickClearException, MagickBoolean, (MagickWand*))                                                     \
+  X(MagickGetException, char*, (MagickWand*, int*))                                                         \
   X(MagickPingImageBlob, MagickBoolean, (MagickWand*, const void*, size_t))                                 \
   X(MagickSetResourceLimit, MagickBoolean, (ResourceType, uint64_t))                                        \
   X(MagickSetProgressMonitor, ProgressMonitor, (MagickWand*, ProgressMonitor, void*))                        \
@@ -124,7 +129,28 @@ inline constexpr const char* kLibraryName = "libMagickWand-6.Q16.so.6";
   X(GetMagickRawSupport, MagickBoolean, (const MagickInfo*))                                                \
   X(GetMagickEndianSupport, MagickBoolean, (const MagickInfo*))                                             \
   X(GetMagickBlobSupport, MagickBoolean, (const MagickInfo*))                                               \
-  X(GetMagickSeekableStream, MagickBoolean, (const MagickInfo*))
+  X(GetMagickSeekableStream, MagickBoolean, (const MagickInfo*))                                           \
+  X(MagickNewImage, MagickBoolean, (MagickWand*, size_t, size_t, const PixelWand*))                         \
+  X(MagickGetResourceLimit, uint64_t, (ResourceType))                                                       \
+  X(MagickGetImageAlphaChannel, MagickBoolean, (MagickWand*))                                               \
+  X(MagickGetImageDepth, size_t, (MagickWand*))                                                             \
+  X(MagickSetImageDepth, MagickBoolean, (MagickWand*, size_t))                                              \
+  X(MagickGetImageColorspace, int, (MagickWand*))                                                           \
+  X(MagickTransformImageColorspace, MagickBoolean, (MagickWand*, int))                                      \
+  X(MagickGetImagePage, MagickBoolean, (MagickWand*, size_t*, size_t*, ssize_t*, ssize_t*))                 \
+  X(MagickSetImagePage, MagickBoolean, (MagickWand*, size_t, size_t, ssize_t, ssize_t))                     \
+  X(MagickGetImageDelay, size_t, (MagickWand*))                                                             \
+  X(MagickSetImageDelay, MagickBoolean, (MagickWand*, size_t))                                              \
+  X(MagickGetImageTicksPerSecond, ssize_t, (MagickWand*))                                                   \
+  X(MagickSetImageTicksPerSecond, MagickBoolean, (MagickWand*, ssize_t))                                    \
+  X(MagickGetImageIterations, size_t, (MagickWand*))                                                        \
+  X(MagickSetImageIterations, MagickBoolean, (MagickWand*, size_t))                                         \
+  X(MagickGetImageDispose, int, (MagickWand*))                                                              \
+  X(MagickSetImageDispose, MagickBoolean, (MagickWand*, int))                                               \
+  X(MagickGetImageResolution, MagickBoolean, (MagickWand*, double*, double*))                               \
+  X(MagickSetImageResolution, MagickBoolean, (MagickWand*, double, double))                                 \
+  X(MagickGetImageUnits, int, (MagickWand*))                                                                \
+  X(MagickSetImageUnits, MagickBoolean, (MagickWand*, int))
 
 struct Routines {
 #define ZOLT_MAGICK_FIELD(name, result, args) result(*name) args = nullptr;
@@ -162,23 +188,14 @@ std::string ImageFormat(const Routines& m, MagickWand* wand);
 // Asked while the library works (from its own threads too): true ends the
 // work, as the task's interrupt does.
 using Interrupted = std::function<bool()>;
-// Reads the file at path into the wand (appending its images), through the
-// one road in of image files (image_files.h), the library told the format
-// found there. False when the file cannot be opened, is not a regular file,
-// is larger than kMaxImageFileSize or holds compressed chunks past their
-// bound or declares images beyond the bounds of image_limits.h (errno EFBIG;
-// nothing decoded), is of a format that is not read (EINVAL), takes longer
-// than kImageReadSeconds (ETIMEDOUT) or is interrupted (EINTR; none of its
-// images is kept either way), or the library refuses it (EINVAL).
-bool ReadImageFile(const Routines& m, MagickWand* wand, const std::string& path,
-                   const Interrupted& interrupted = {});
 // Writes the current image to path as a new file put in place of the old
 // one, in the format its extension names (else the image's own). False, the
-// old file kept, when anything fails (EINVAL): a format the library does
-// not know, has no writer for, takes only by an explicit prefix (its
-// "implicit" formats: NULL, HISTOGRAM, VID...), a video, one whose writer it
-// cannot call, a writer that fails or writes no bytes.
-bool WriteImageFile(const Routines& m, MagickWand* wand, const std::string& path);
+// old file kept, when anything fails (EINVAL), with `why` telling it when
+// given: a format the library does not know, has no writer for, takes only
+// by an explicit prefix (its "implicit" formats: NULL, HISTOGRAM, VID...), a
+// video, one whose writer it cannot call, a writer that fails (its policy
+// forbids it) or writes no bytes, a file that cannot be made.
+bool WriteImageFile(const Routines& m, MagickWand* wand, const std::string& path, std::string* why = nullptr);
 // Whether a save in `format` is one to make: a format the library knows and
 // writes, takes from a file's extension, that is no video (whose writer runs
 // another program), and whose writer can be called (its module binds every
@@ -186,18 +203,28 @@ bool WriteImageFile(const Routines& m, MagickWand* wand, const std::string& path
 bool WritableFormat(const Routines& m, const std::string& format);
 
 // The bounds of image_limits.h: those of image files for images read
-// (kMaxImageSide, kMaxImageFilePixels, kMaxImagesPerFile), the side and
-// kMaxImagePixels for sizes given by APL.
+// (kMaxImageFileSize, kMaxImageFilePixels, kMaxImagesPerFile), kMaxImagePixels
+// for sizes given by APL; the side of both within what the library takes
+// (ImageSideLimit).
 using zolt::kMaxImageSide;
 using zolt::kMaxImagePixels;
 using zolt::kMaxImagesPerFile;
 // The library's memory, its memory-mapped pixel caches, and its pixel
-// caches on disk, in bytes.
+// caches on disk (in its own temporary folder), in bytes, for all images of
+// the process together: an image that does not fit in memory goes to disk.
+// The library holds each at most at what its policy allows (Debian's: 256
+// MiB, 512 MiB and 1 GiB), so that one image of kMaxImagePixels (8 bytes a
+// pixel) fits, or a file's images with room to transform them.
 inline constexpr uint64_t kMemoryLimit = uint64_t(256) << 20;
 inline constexpr uint64_t kMapLimit = uint64_t(512) << 20;
-inline constexpr uint64_t kDiskLimit = uint64_t(16) << 20;
+inline constexpr uint64_t kDiskLimit = uint64_t(1) << 30;
 // The longest a transform may run (a reading: kImageReadSeconds).
 inline constexpr int kTimeLimitSeconds = 60;
+
+// The largest side of an image the library takes: kMaxImageSide, or less
+// where its policy says less (Debian's: 16000); kMaxImageSide while it is
+// not loaded.
+uint64_t ImageSideLimit();
 
 // A new wand with the time bound's progress monitor; null when the library
 // makes none.
@@ -214,10 +241,25 @@ Ended RunTimed(const Routines& m, MagickWand* wand, const std::function<void()>&
                const Interrupted& interrupted = {}, int seconds = kTimeLimitSeconds);
 void SetTimeLimitForTests(int milliseconds);
 // Whether rows by columns is a size that may be made: each side 1 to
-// kMaxImageSide.
+// ImageSideLimit(), at most kMaxImagePixels pixels.
 bool ValidImageSize(uint64_t rows, uint64_t columns);
 // rows × columns × bytes_each, false when it overflows or exceeds `limit`.
 bool ByteCount(uint64_t rows, uint64_t columns, uint64_t bytes_each, uint64_t limit, uint64_t& out);
+// A pixel wand of a colour word's red, green and blue (opaque); released
+// with the holder; null when the library makes none.
+struct ColourWand {
+  ColourWand(const Routines& m, uint32_t word);
+  ~ColourWand();
+  ColourWand(const ColourWand&) = delete;
+  ColourWand& operator=(const ColourWand&) = delete;
+  const Routines& m_;
+  PixelWand* wand;
+};
+// A new image of rows by columns in one colour (a colour word, opaque),
+// added to the set and made current, by calls that fail cleanly when the
+// library has no room (its pixel caches full): false then, the set as it
+// was.
+bool NewBlankImage(const Routines& m, MagickWand* wand, size_t rows, size_t columns, uint32_t colour);
 
 // Pixel words.
 constexpr uint32_t PackPixel(uint8_t red, uint8_t green, uint8_t blue, uint8_t opacity = 0) {
@@ -227,8 +269,8 @@ constexpr uint32_t PackPixel(uint8_t red, uint8_t green, uint8_t blue, uint8_t o
 // width words); false when the library cannot give them.
 bool ExportPixelWords(const Routines& m, MagickWand* wand, std::span<uint32_t> out);
 // A new image of rows by columns from words (opacity from the top byte),
-// added to the set; false when the library refuses it or the size is not
-// valid.
+// added to the set and made current; false, the set as it was, when the
+// library has no room for it or the size is not valid.
 bool ConstitutePixelWords(const Routines& m, MagickWand* wand, size_t rows, size_t columns,
                           std::span<const uint32_t> words);
 

@@ -14,6 +14,7 @@
 #include "host/host_files.h"
 #include "host/host_text.h"
 #include "host/host_utils.h"
+#include "host/regular_file.h"
 #include "host/task_vars.h"
 #include "host/translate.h"
 #include "host/utf8.h"
@@ -496,15 +497,19 @@ int nerror(uint32_t& length, uint8_t* buffer, uint64_t size) {
 
 // --- Host primitives ---------------------------------------------------------------
 
+// Whatever the name is (a FIFO or a device too), nothing waits: neither the
+// open (a FIFO's for reading or writing alone waits for the other end) nor
+// a read or write of the descriptor, which fails at once (EAGAIN) where it
+// would wait (regular_file.h).
 int cs_open(const std::string& path, int, int32_t mode) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return -1;
   static constexpr int kAccess[4] = {O_RDONLY, O_WRONLY, O_RDWR, O_RDWR};
-  return ::open(path.c_str(), kAccess[mode & 3] | O_CLOEXEC);
+  return ::open(path.c_str(), kAccess[mode & 3] | kOpenWithoutWaiting);
 }
 
 int cs_create(const std::string& path, int, int32_t permissions) {
-  return ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, mode_t(permissions) & 07777);
+  return ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | kOpenWithoutWaiting, mode_t(permissions) & 07777);
 }
 
 int cs_close(int fd) { return ::close(fd); }

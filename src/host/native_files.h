@@ -136,9 +136,12 @@ int nerror(uint32_t& length, uint8_t* buffer, uint64_t size);
 // `remote` is never consulted. Offsets are 64-bit.
 
 // Opens an existing file with the mode's two low bits (0 read, 1 write, 2
-// and 3 both); -1 with errno when it is absent or cannot be opened.
+// and 3 both); -1 with errno when it is absent or cannot be opened. Neither
+// the open nor a read or write of the descriptor waits: one that would (a
+// FIFO's, a device's, /proc/kmsg's) fails at once with EAGAIN.
 int cs_open(const std::string& path, int remote, int32_t mode);
-// Opens for reading and writing, created or truncated, with the permissions.
+// Opens for reading and writing, created or truncated, with the permissions;
+// never waiting either.
 int cs_create(const std::string& path, int remote, int32_t permissions);
 int cs_close(int fd);
 int cs_remove(const std::string& path);

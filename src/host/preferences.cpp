@@ -546,7 +546,7 @@ bool save_resources() {
     const bool written = write_changes(out, old);
     if (old) std::fclose(old);
     return written;
-  });
+  }, kPrivateFileMode);
   if (!ok) return false;
   SetPreferencesFinderInfo(preference_file);
   saved_prefs = prefs;

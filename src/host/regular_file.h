@@ -1,13 +1,15 @@
-// Opening for reading a file that a user names (a picture, a text, a
-// keyboard map, an image, a movie, a help index): only a regular file is
-// opened, opening never waits and neither does reading (the descriptor
-// stays non-blocking: a disk file ignores that, while a regular file whose
-// read would wait, such as /proc/kmsg with nothing queued, answers EAGAIN);
-// a whole file is read only up to a bound, which its size is checked
-// against before anything is read. A FIFO named in its place would block in
-// open(), a device such as /dev/zero would never end a read, and opening
-// some devices acts on them. Header only, so that every layer, the
-// platform's included, opens such files the same way.
+// Opening a file that a user names (a picture, a text, a keyboard map, an
+// image, a movie, a help index, an attachment, a component file, a native
+// file) so that nothing waits: the descriptor stays non-blocking, so neither
+// the open nor a read or write waits (a disk file ignores that, while a
+// regular file whose read would wait, such as /proc/kmsg with nothing
+// queued, answers EAGAIN, and so does a FIFO's or a device's). Where only a
+// regular file will do, nothing else is opened: a FIFO named in its place
+// would block in open(), a device such as /dev/zero would never end a
+// read, and opening some devices acts on them. A whole file is read only up
+// to a bound, which its size is checked against before anything is read.
+// Header only, so that every layer, the platform's included, opens such
+// files the same way.
 #pragma once
 
 #include <fcntl.h>
@@ -24,17 +26,21 @@
 
 namespace zolt {
 
+// The flags of every open here, beside the access mode and any creation
+// flags: no wait in the open or on the descriptor (O_NONBLOCK, kept), never
+// a controlling terminal, and closed in programs started later.
+inline constexpr int kOpenWithoutWaiting = O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+
 // The error of something that is there but is not a regular file: EISDIR
 // for a folder, EINVAL for anything else.
 inline int not_regular_file_error(mode_t mode) { return S_ISDIR(mode) ? EISDIR : EINVAL; }
 
-// Opens `path` for reading when it is a regular file (close-on-exec, never
-// a controlling terminal). What is not one is refused before it is opened;
-// neither the open nor a read of the descriptor waits (O_NONBLOCK, kept).
-// -1 with errno set: the system's error, or that of not_regular_file_error;
-// `refused`, when given, then tells whether the name is there but was
-// refused for its kind.
-inline int open_regular_file(const std::string& path, bool* refused = nullptr) {
+// Opens `path` when it is a regular file, for reading unless `access` says
+// otherwise (O_WRONLY, O_RDWR), with kOpenWithoutWaiting. What is not one
+// is refused before it is opened. -1 with errno set: the system's error, or
+// that of not_regular_file_error; `refused`, when given, then tells whether
+// the name is there but was refused for its kind.
+inline int open_regular_file(const std::string& path, bool* refused = nullptr, int access = O_RDONLY) {
   if (refused != nullptr) *refused = false;
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return -1;
@@ -43,7 +49,7 @@ inline int open_regular_file(const std::string& path, bool* refused = nullptr) {
     errno = not_regular_file_error(st.st_mode);
     return -1;
   }
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  const int fd = ::open(path.c_str(), access | kOpenWithoutWaiting);
   if (fd < 0) return -1;
   // The name may have changed hands between the look and the open.
   int err = 0;

@@ -225,9 +225,9 @@ mode_t replacement_mode(const std::string& path, mode_t fresh) {
   return fresh & ~mask & 07777;
 }
 
-bool replace_file(const std::string& path, const std::function<bool(std::FILE*)>& write) {
+bool replace_file(const std::string& path, const std::function<bool(std::FILE*)>& write, mode_t fresh) {
   ReplacementFile replacement;
-  if (!replacement.Open(path, replacement_mode(path, 0600))) return false;
+  if (!replacement.Open(path, replacement_mode(path, fresh))) return false;
   // The stream writes through a descriptor of its own, so that the
   // replacement keeps its own to name and close.
   const int stream_fd = ::dup(replacement.fd());

@@ -75,11 +75,19 @@ void remove_stale_hidden_files(int dir, std::string_view prefix, size_t random);
 // The permission bits a replacement of `path` takes: the old file's, or for
 // a new file `fresh` less the process's umask.
 mode_t replacement_mode(const std::string& path, mode_t fresh);
+// The permissions of a new file the user has the system write (a saved
+// image or text, as a workspace or a native file takes them: less the
+// umask), and of one that is the user's alone (preferences, the session's
+// history).
+inline constexpr mode_t kNewFileMode = 0666;
+inline constexpr mode_t kPrivateFileMode = 0600;
 // Replaces a file as the system writes every file: `write` fills a
 // ReplacementFile, which is flushed, synced and closed with errors checked
-// and then renamed over `path`; it has the old file's permissions, or 0600
-// for a new file. When `write` returns false or anything fails, the old file
-// stays as it was and the new one is gone. True when the file was replaced.
-bool replace_file(const std::string& path, const std::function<bool(std::FILE*)>& write);
+// and then renamed over `path`; it has the old file's permissions, or for
+// a new file `fresh` less the umask. When `write` returns false or anything
+// fails, the old file stays as it was and the new one is gone. True when the
+// file was replaced.
+bool replace_file(const std::string& path, const std::function<bool(std::FILE*)>& write,
+                  mode_t fresh = kNewFileMode);
 
 }  // namespace zolt

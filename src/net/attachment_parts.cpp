@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <memory>
 
 #include "host/host_files.h"
 #include "host/host_utils.h"
@@ -20,30 +22,58 @@ namespace {
 
 [[noreturn]] void fail_file(int err) { fail(net_error_number(err)); }
 
-// The file's bytes, read whole.
-std::string read_file(const std::string& path) {
+// Bytes of an attached file read at a time.
+constexpr size_t kReadPiece = 64 * 1024;
+
+struct Closer {
+  int fd;
+  ~Closer() { ::close(fd); }
+};
+
+// The size of the file, which must be a regular file that can be opened for
+// reading.
+uint64_t file_size(const std::string& path) {
   const int fd = open_regular_file(path);
   if (fd < 0) fail_file(errno);
-  struct Closer {
-    int fd;
-    ~Closer() { ::close(fd); }
-  } closer{fd};
+  Closer closer{fd};
   struct stat st{};
   if (::fstat(fd, &st) != 0) fail_file(errno);
-  std::string data;
-  data.reserve(size_t(st.st_size));
-  char buffer[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n == 0) break;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      fail_file(errno);
-    }
-    data.append(buffer, size_t(n));
-  }
-  return data;
+  return uint64_t(st.st_size);
 }
+
+// A file's data as base64 with line breaks, read and encoded in pieces when
+// the part is written: exactly the size the file had when the message was
+// built (one that has grown since is read no further; one that has shrunk
+// fails with the end-of-file code, for its data can no longer be sent).
+class FileData final : public StreamedBody {
+ public:
+  FileData(std::string path, uint64_t size) : path_(std::move(path)), size_(size) {}
+
+  void WriteTo(TextSink& out) const override {
+    const int fd = open_regular_file(path_);
+    if (fd < 0) fail_file(errno);
+    Closer closer{fd};
+    Base64Writer base64(true);
+    std::string bytes(kReadPiece, '\0'), text;
+    for (uint64_t left = size_; left > 0;) {
+      const ssize_t n = ::read(fd, bytes.data(), size_t(std::min<uint64_t>(left, kReadPiece)));
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) fail_file(errno);  // EAGAIN too: a read that would wait fails at once
+      if (n == 0) fail(kErrEof);
+      left -= uint64_t(n);
+      text.clear();
+      base64.Add(std::string_view(bytes.data(), size_t(n)), text);
+      out.Put(text);
+    }
+    text.clear();
+    base64.Finish(text);
+    out.Put(text);
+  }
+
+ private:
+  std::string path_;
+  uint64_t size_;
+};
 
 // An attribute-char of RFC 2231: sent as it is in an extended value.
 bool attribute_char(unsigned char c) {
@@ -52,12 +82,12 @@ bool attribute_char(unsigned char c) {
   return kMarks.find(char(c)) != std::string_view::npos;
 }
 
-MimePart file_part(std::string_view type, std::string_view name, std::string body) {
+// A part for a file: its type and disposition named after the file, base64.
+MimePart file_part(std::string_view type, std::string_view name) {
   MimePart part;
   part.SetContentType(std::string(type) + "; " + FileNameParameter("name", name));
   part.disposition = "attachment; " + FileNameParameter("filename", name);
   part.encoding = "base64";
-  part.body = Base64Encode(body, true);
   return part;
 }
 
@@ -110,16 +140,19 @@ FinderInfo FinderInfoOf(const std::string& path) {
 MimePart AddAppleDoubleAttachment(const std::string& path) {
   const std::string converted = host_process_filename(path, 0);
   const FinderInfo finder = FinderInfoOf(converted);
-  std::string data = read_file(converted);
+  const uint64_t size = file_size(converted);
   const size_t slash = converted.rfind('/');
   const std::string leaf = slash == std::string::npos ? converted : converted.substr(slash + 1);
-  const bool has_data = !data.empty();
-  const std::string record = BuildHeaderRecord(leaf, finder, {}, has_data);
-  if (!has_data) return file_part("application/applefile", leaf, record);
+  const bool has_data = size > 0;
+  MimePart record = file_part("application/applefile", has_data ? "%" + leaf : leaf);
+  record.body = Base64Encode(BuildHeaderRecord(leaf, finder, {}, has_data), true);
+  if (!has_data) return record;
+  MimePart data = file_part("application/octet-stream", leaf);
+  data.streamed = std::make_shared<FileData>(converted, size);
   MimePart container;
   container.SetContentType("multipart/appledouble");
-  container.AddPart(file_part("application/applefile", "%" + leaf, record));
-  container.AddPart(file_part("application/octet-stream", leaf, std::move(data)));
+  container.AddPart(std::move(record));
+  container.AddPart(std::move(data));
   return container;
 }
 

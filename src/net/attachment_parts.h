@@ -15,7 +15,11 @@
 namespace zolt::net {
 
 // The parts of the file at `path`; throws NetError with the host's error
-// code when the file cannot be found, is not a file or cannot be read.
+// code when the file cannot be found, is not a regular file or cannot be
+// opened for reading. Its data part holds no bytes: the file is read and
+// encoded in pieces when the part is written, up to the size it has now
+// (StreamedBody), so that a file of any size is sent in a memory of a few
+// pieces.
 MimePart AddAppleDoubleAttachment(const std::string& path);
 
 // The Finder record of a file: its type and creator where its extended

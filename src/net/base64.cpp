@@ -22,35 +22,61 @@ constexpr std::array<uint8_t, 256> kDecode = make_decode_table();
 
 }  // namespace
 
-std::string Base64Encode(std::string_view in, bool break_lines) {
-  const size_t groups = (in.size() + 2) / 3;
-  std::string out;
-  out.reserve(groups * 4 + (break_lines ? 2 * (groups * 4 / kLineLength) : 0) + 2);
-  size_t column = 0;
-  auto put = [&](char c) {
-    out.push_back(c);
-    if (break_lines && ++column == kLineLength) {
-      out += "\r\n";
-      column = 0;
-    }
-  };
+void Base64Writer::put(char c, std::string& out) {
+  out.push_back(c);
+  if (break_lines_ && ++column_ == kLineLength) {
+    out += "\r\n";
+    column_ = 0;
+  }
+}
+
+void Base64Writer::Add(std::string_view in, std::string& out) {
   const auto* p = reinterpret_cast<const uint8_t*>(in.data());
   size_t n = in.size();
+  // A group begun by the last piece is completed first.
+  while (held_count_ > 0 && held_count_ < 3 && n > 0) {
+    if (held_count_ == 2) {
+      const uint32_t v = uint32_t(held_[0]) << 16 | uint32_t(held_[1]) << 8 | *p;
+      put(kAlphabet[v >> 18], out);
+      put(kAlphabet[(v >> 12) & 63], out);
+      put(kAlphabet[(v >> 6) & 63], out);
+      put(kAlphabet[v & 63], out);
+      held_count_ = 0;
+    } else {
+      held_[held_count_++] = *p;
+    }
+    ++p;
+    --n;
+  }
+  out.reserve(out.size() + n / 3 * 4 + (break_lines_ ? 2 * (n / 3 * 4 / kLineLength + 1) : 0));
   for (; n >= 3; n -= 3, p += 3) {
     const uint32_t v = uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
-    put(kAlphabet[v >> 18]);
-    put(kAlphabet[(v >> 12) & 63]);
-    put(kAlphabet[(v >> 6) & 63]);
-    put(kAlphabet[v & 63]);
+    put(kAlphabet[v >> 18], out);
+    put(kAlphabet[(v >> 12) & 63], out);
+    put(kAlphabet[(v >> 6) & 63], out);
+    put(kAlphabet[v & 63], out);
   }
-  if (n > 0) {
-    const uint32_t v = uint32_t(p[0]) << 16 | (n == 2 ? uint32_t(p[1]) << 8 : 0);
-    put(kAlphabet[v >> 18]);
-    put(kAlphabet[(v >> 12) & 63]);
-    put(n == 2 ? kAlphabet[(v >> 6) & 63] : '=');
-    put('=');
+  for (; n > 0; --n, ++p) held_[held_count_++] = *p;
+}
+
+void Base64Writer::Finish(std::string& out) {
+  if (held_count_ > 0) {
+    const uint32_t v = uint32_t(held_[0]) << 16 | (held_count_ == 2 ? uint32_t(held_[1]) << 8 : 0);
+    put(kAlphabet[v >> 18], out);
+    put(kAlphabet[(v >> 12) & 63], out);
+    put(held_count_ == 2 ? kAlphabet[(v >> 6) & 63] : '=', out);
+    put('=', out);
+    held_count_ = 0;
   }
   out += "\r\n";
+  column_ = 0;
+}
+
+std::string Base64Encode(std::string_view in, bool break_lines) {
+  std::string out;
+  Base64Writer writer(break_lines);
+  writer.Add(in, out);
+  writer.Finish(out);
   return out;
 }
 

@@ -25,6 +25,7 @@ bool smtp_safe(std::string_view s) {
   return true;
 }
 
+// A streamed body (an attached file's base64) is safe as it is written.
 bool parts_safe(const MimePart& part) {
   if (part.header_form == MimePart::HeaderForm::kReady && !smtp_safe(part.header)) return false;
   if (!smtp_safe(part.body)) return false;
@@ -95,17 +96,24 @@ bool MailMessage::ReadyToSend() const {
   return parts_safe(content);
 }
 
+void MailMessage::WriteText(TextSink& out) const {
+  std::string header;
+  AddFieldToBuffer(header, "MIME-Version", "1.0");
+  content.WriteTypeField(header, 0);
+  if (!to.empty()) AddFieldToBuffer(header, "To", joined(to));
+  if (!cc.empty()) AddFieldToBuffer(header, "CC", joined(cc));
+  if (!from.empty()) AddFieldToBuffer(header, "From", from);
+  if (!subject.empty()) AddFieldToBuffer(header, "Subject", subject);
+  if (!reply_to.empty()) AddFieldToBuffer(header, "ReplyTo", reply_to);
+  header += "\r\n";
+  out.Put(header);
+  content.WriteBody(out, 0);
+}
+
 std::string MailMessage::Text() const {
   std::string out;
-  AddFieldToBuffer(out, "MIME-Version", "1.0");
-  content.WriteTypeField(out, 0);
-  if (!to.empty()) AddFieldToBuffer(out, "To", joined(to));
-  if (!cc.empty()) AddFieldToBuffer(out, "CC", joined(cc));
-  if (!from.empty()) AddFieldToBuffer(out, "From", from);
-  if (!subject.empty()) AddFieldToBuffer(out, "Subject", subject);
-  if (!reply_to.empty()) AddFieldToBuffer(out, "ReplyTo", reply_to);
-  out += "\r\n";
-  content.WriteBody(out, 0);
+  StringSink sink(out);
+  WriteText(sink);
   return out;
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "net/mime_part.h"
+#include "net/text_sink.h"
 
 namespace zolt::net {
 
@@ -41,7 +42,10 @@ struct MailMessage {
   bool ReadyToSend() const;
   // The text: "MIME-Version", "Content-Type", "To", "CC", "From", "Subject"
   // and "ReplyTo" (each only when not empty; bcc never), an empty line, and
-  // the body or the parts.
+  // the body or the parts, written in pieces (the streamed bodies of
+  // attached files read as they are written: NetError when one cannot be).
+  void WriteText(TextSink& out) const;
+  // The text whole.
   std::string Text() const;
 };
 

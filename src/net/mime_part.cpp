@@ -65,23 +65,36 @@ void MimePart::WriteTypeField(std::string& out, int depth) const {
     AddFieldToBuffer(out, "Content-Type", content_type_);
 }
 
-void MimePart::WriteBody(std::string& out, int depth) const {
+void MimePart::WriteBody(TextSink& out, int depth) const {
   if (parts_.empty()) {
-    out += body;
+    if (streamed) streamed->WriteTo(out);
+    else out.Put(body);
     return;
   }
   const std::string boundary = BoundaryAt(depth);
   for (const MimePart& p : parts_) {
-    out.append("\r\n--").append(boundary).append("\r\n");
+    out.Put("\r\n--" + boundary + "\r\n");
     p.Write(out, depth + 1);
   }
-  out.append("\r\n--").append(boundary).append("--\r\n");
+  out.Put("\r\n--" + boundary + "--\r\n");
+}
+
+void MimePart::WriteBody(std::string& out, int depth) const {
+  StringSink sink(out);
+  WriteBody(sink, depth);
+}
+
+void MimePart::Write(TextSink& out, int depth) const {
+  std::string header;
+  WriteHeader(header, depth);
+  header += "\r\n";
+  out.Put(header);
+  WriteBody(out, depth);
 }
 
 void MimePart::Write(std::string& out, int depth) const {
-  WriteHeader(out, depth);
-  out += "\r\n";
-  WriteBody(out, depth);
+  StringSink sink(out);
+  Write(sink, depth);
 }
 
 }  // namespace zolt::net

@@ -96,7 +96,7 @@ int MSendMail::SendMessage() {
     std::vector<std::string> recipients = m.to;
     recipients.insert(recipients.end(), m.cc.begin(), m.cc.end());
     recipients.insert(recipients.end(), m.bcc.begin(), m.bcc.end());
-    connection_.SendOneMessage(HostName(), port_, m.from, recipients, m.Text());
+    connection_.SendOneMessage(HostName(), port_, m.from, recipients, [&](TextSink& out) { m.WriteText(out); });
   } catch (const NetError& e) {
     Record(e.code);
     return kFailed;

@@ -73,11 +73,14 @@ class MSendMail {
   void ClearMessage();
   // "sendmessage": 0 sent; 5 not ready (no sender, no or too many
   // recipients, no body, text SMTP cannot carry, a line break in a field);
-  // 3 failed, the reason kept (an attachment that cannot be read, a
-  // network failure, an unexpected reply).
+  // 3 failed, the reason kept (an attachment that cannot be read, or that
+  // ends before the size it had when the message was built, a network
+  // failure, an unexpected reply). The message goes out as it is written:
+  // an attachment is read and encoded in pieces, whatever its size.
   int SendMessage();
   // The message as SendMessage builds it from the fields; throws NetError
-  // when an attachment cannot be read.
+  // when an attachment cannot be opened. The attachments' data are read
+  // when the message's text is written.
   MailMessage BuildMessage() const;
 
  private:

@@ -36,24 +36,47 @@ std::string LocalHostName() {
   return fit ? std::string(s) : "localhost";
 }
 
-std::string SmtpDataText(std::string_view text) {
-  std::string out;
-  out.reserve(text.size() + text.size() / 32 + 8);
-  bool line_start = true;
-  for (size_t i = 0; i < text.size(); ++i) {
+void SmtpDataWriter::Put(std::string_view text) {
+  for (size_t i = 0; i < text.size();) {
     const char c = text[i];
     if (c == '\r' || c == '\n') {
-      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-      out += "\r\n";
-      line_start = true;
+      // An LF right after a CR ends the line the CR ended.
+      if (!(c == '\n' && after_cr_)) block_ += "\r\n";
+      after_cr_ = c == '\r';
+      line_start_ = true;
+      ++i;
       continue;
     }
-    if (line_start && c == '.') out.push_back('.');
-    out.push_back(c);
-    line_start = false;
+    after_cr_ = false;
+    if (line_start_ && c == '.') block_.push_back('.');
+    line_start_ = false;
+    // The rest of the line as it stands.
+    size_t end = i;
+    while (end < text.size() && text[end] != '\r' && text[end] != '\n') ++end;
+    block_.append(text.substr(i, end - i));
+    i = end;
+    if (block_.size() >= kSmtpDataBlock) {
+      out_.Put(block_);
+      block_.clear();
+    }
   }
-  if (!line_start) out += "\r\n";
-  out += ".\r\n";
+}
+
+void SmtpDataWriter::Finish() {
+  if (!line_start_) block_ += "\r\n";
+  block_ += ".\r\n";
+  out_.Put(block_);
+  block_.clear();
+  line_start_ = true;
+  after_cr_ = false;
+}
+
+std::string SmtpDataText(std::string_view text) {
+  std::string out;
+  StringSink sink(out);
+  SmtpDataWriter data(sink);
+  data.Put(text);
+  data.Finish();
   return out;
 }
 
@@ -109,8 +132,22 @@ void SMTPConnection::Disconnect() {
   stream_.Close();
 }
 
+namespace {
+
+// The data of a message sent on the connection as it is written.
+class StreamSink final : public TextSink {
+ public:
+  explicit StreamSink(NetStream& stream) : stream_(stream) {}
+  void Put(std::string_view bytes) override { stream_.Send(bytes); }
+
+ private:
+  NetStream& stream_;
+};
+
+}  // namespace
+
 void SMTPConnection::SendOneMessage(const std::string& host, int port, std::string_view from,
-                                    const std::vector<std::string>& recipients, std::string_view text) {
+                                    const std::vector<std::string>& recipients, const MessageWriter& text) {
   const bool connect_here = !IsConnected();
   try {
     Connect(host, port);
@@ -118,7 +155,17 @@ void SMTPConnection::SendOneMessage(const std::string& host, int port, std::stri
     Command("MAIL FROM:<" + std::string(from) + ">\r\n", {250});
     for (const std::string& to : recipients) Command("RCPT TO:<" + std::string(trimmed(to)) + ">\r\n", {250, 251});
     Command("DATA\r\n", {354});
-    Command(SmtpDataText(text), {250});
+    try {
+      StreamSink sink(stream_);
+      SmtpDataWriter data(sink);
+      text(data);
+      data.Finish();
+    } catch (...) {
+      // Without its closing line the message is none: the server drops it.
+      stream_.Close();
+      throw;
+    }
+    Command({}, {250});
   } catch (...) {
     if (connect_here) {
       try {

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/geometry.h"
 #include "platform/print_file.h"
@@ -41,8 +42,12 @@ bool work_area_of(GtkWindow* d, GdkRectangle& area) {
 // centred over that window's frame, within the work area of that window's
 // monitor. With `fit` its size becomes what its content asks for, within
 // that area too; without, it keeps the size GTK gives it. Its decorations
-// are taken to be those of the window it belongs to.
+// are taken to be those of the window it belongs to. Both are settled
+// before it maps: once it shows, only the user moves or resizes it (a
+// dialog that changed its size then would no longer be centred, and one
+// that moved would jump under the pointer).
 void place_over_parent(GtkWindow* d, bool fit) {
+  if (gtk_widget_get_mapped(GTK_WIDGET(d))) return;
   GtkWindow* parent = gtk_window_get_transient_for(d);
   GdkWindow* over = parent ? gtk_widget_get_window(GTK_WIDGET(parent)) : nullptr;
   GdkRectangle area;
@@ -64,8 +69,7 @@ void place_over_parent(GtkWindow* d, bool fit) {
   } else {
     gtk_window_get_size(d, &width, &height);
   }
-  // Once shown, it stays where it is (the user may have moved it).
-  if (!over || gtk_widget_get_mapped(GTK_WIDGET(d))) return;
+  if (!over) return;
   const auto rect = [](const GdkRectangle& r) { return MakeRect(r.x, r.y, r.x + r.width, r.y + r.height); };
   const Point at = CentredOver(width + decoration_w, height + decoration_h, rect(frame), rect(area));
   gtk_window_move(d, at.h, at.v);
@@ -84,10 +88,18 @@ void place_when_shown(GtkWidget* d) {
 
 // GTK makes a chooser 60 characters by 45 lines of its font whatever the
 // screen, and does so again whenever its style changes (its widget's
-// default-size-changed): each time, it is fitted to its content again (and
-// placed, until it shows).
+// default-size-changed), also once it shows: until it shows, it is fitted
+// to its content again and placed; then it keeps the size it has.
 void fit_chooser(GtkWidget*, gpointer dialog) {
-  if (!gtk_widget_in_destruction(GTK_WIDGET(dialog))) place_over_parent(GTK_WINDOW(dialog), true);
+  GtkWindow* d = GTK_WINDOW(dialog);
+  if (gtk_widget_in_destruction(GTK_WIDGET(d))) return;
+  if (!gtk_widget_get_mapped(GTK_WIDGET(d))) {
+    place_over_parent(d, true);
+    return;
+  }
+  int width = 0, height = 0;
+  gtk_window_get_size(d, &width, &height);
+  gtk_window_resize(d, width, height);
 }
 
 // Return in the name field: GTK presses the default button (Save, Open),
@@ -105,140 +117,30 @@ void name_entered(GtkEntry*, gpointer dialog) {
   gtk_widget_activate(accept);
 }
 
-// The chooser's file list (a tree view in a scrolled window): its columns
-// are shown whole. GTK gives the Name column what the other columns leave
-// (a name is cut short with an ellipsis), and its scroll bar, laid over the
-// list, covered the end of the last column (Modified) once the pointer came
-// near it. The scroll bar gets a place of its own beside the list, and once
-// the list has its rows (and whenever its rows or its place change) the
-// dialog is widened to show the longest text of every column, within the
-// work area, keeping its centre.
-struct FileList {
-  GtkWindow* dialog = nullptr;
-  GtkTreeView* view = nullptr;
-  GtkTreeModel* model = nullptr;  // the rows watched (a reference held)
-  guint pending = 0;              // the idle source of the next fit
-};
-
-// The rows measured: enough for any folder a person reads through, a
-// bound on the time a huge folder takes.
-constexpr int kMeasuredRows = 2000;
-
-// How much wider the list must be for the longest text of each column (of
-// the first rows) to show whole: the sum of each column's shortfall.
-int list_shortfall(GtkTreeView* view) {
-  GtkTreeModel* model = gtk_tree_view_get_model(view);
-  if (!model) return 0;
-  int total = 0;
-  GList* columns = gtk_tree_view_get_columns(view);
-  for (GList* c = columns; c; c = c->next) {
-    GtkTreeViewColumn* column = GTK_TREE_VIEW_COLUMN(c->data);
-    if (!gtk_tree_view_column_get_visible(column)) continue;
-    GList* cells = gtk_cell_layout_get_cells(GTK_CELL_LAYOUT(column));
-    int shortfall = 0, rows = 0;
-    GtkTreeIter row;
-    for (bool more = gtk_tree_model_get_iter_first(model, &row); more && rows < kMeasuredRows;
-         more = gtk_tree_model_iter_next(model, &row), ++rows) {
-      gtk_tree_view_column_cell_set_cell_data(column, model, &row, FALSE, FALSE);
-      for (GList* r = cells; r; r = r->next) {
-        GtkCellRenderer* cell = GTK_CELL_RENDERER(r->data);
-        if (!GTK_IS_CELL_RENDERER_TEXT(cell) || !gtk_cell_renderer_get_visible(cell)) continue;
-        int natural = 0, start = 0, width = 0;
-        gtk_cell_renderer_get_preferred_width(cell, GTK_WIDGET(view), nullptr, &natural);
-        if (gtk_tree_view_column_cell_get_position(column, cell, &start, &width))
-          shortfall = std::max(shortfall, natural - width);
-      }
-    }
-    g_list_free(cells);
-    total += shortfall;
-  }
-  g_list_free(columns);
-  return total;
-}
-
-gboolean fit_list(gpointer data) {
-  auto* list = static_cast<FileList*>(data);
-  list->pending = 0;
-  GtkWidget* d = GTK_WIDGET(list->dialog);
-  // Measured against the place the list has now, once it has one.
-  if (gtk_widget_in_destruction(d) || !gtk_widget_get_mapped(GTK_WIDGET(list->view))) return G_SOURCE_REMOVE;
-  GdkRectangle area;
-  GdkWindow* window = gtk_widget_get_window(d);
-  if (!window || !work_area_of(list->dialog, area)) return G_SOURCE_REMOVE;
-  GdkRectangle frame;
-  gdk_window_get_frame_extents(window, &frame);
-  const int width = gtk_widget_get_allocated_width(d), height = gtk_widget_get_allocated_height(d);
-  const int decoration_w = std::max(0, frame.width - gdk_window_get_width(window));
-  const int wanted = std::min(width + list_shortfall(list->view), area.width - decoration_w);
-  if (wanted > width) {
-    gtk_window_resize(list->dialog, wanted, height);
-    frame.x -= (wanted - width) / 2;
-    frame.width += wanted - width;
-  }
-  // Within the work area (GTK widens a dialog to the right when its least
-  // size grows, as the scroll bar comes).
-  const int left = std::max(area.x, std::min(frame.x, area.x + area.width - frame.width));
-  if (wanted > width || left != frame.x) gtk_window_move(list->dialog, left, frame.y);
-  return G_SOURCE_REMOVE;
-}
-
-void list_changed(FileList* list) {
-  if (!list->pending) list->pending = g_idle_add(fit_list, list);
-}
-
-void watch_rows(FileList* list) {
-  GtkTreeModel* model = gtk_tree_view_get_model(list->view);
-  if (model == list->model) return;
-  if (list->model) {
-    g_signal_handlers_disconnect_by_data(list->model, list);
-    g_object_unref(list->model);
-  }
-  list->model = model ? GTK_TREE_MODEL(g_object_ref(model)) : nullptr;
-  const auto changed = +[](GtkTreeModel*, GtkTreePath*, GtkTreeIter*, gpointer l) {
-    list_changed(static_cast<FileList*>(l));
-  };
-  if (model) {
-    g_signal_connect(model, "row-inserted", G_CALLBACK(changed), list);
-    g_signal_connect(model, "row-changed", G_CALLBACK(changed), list);
-  }
-  list_changed(list);
-}
-
-void watch_list(FileList* list, GtkTreeView* view) {
-  list->view = view;
+// The chooser's file list (a tree view in a scrolled window): its scroll
+// bar, laid over the list, covered the end of the last column (Modified)
+// once the pointer came near it. The scroll bar gets a place of its own
+// beside the list, and the columns share the list's width (GTK shortens a
+// name too long for its column with an ellipsis); the dialog keeps the size
+// it opened with whatever folder it shows.
+void separate_scroll_bar(GtkTreeView* view) {
   if (GtkWidget* scrolled = gtk_widget_get_parent(GTK_WIDGET(view)); GTK_IS_SCROLLED_WINDOW(scrolled))
     gtk_scrolled_window_set_overlay_scrolling(GTK_SCROLLED_WINDOW(scrolled), FALSE);
-  g_signal_connect_swapped(view, "notify::model", G_CALLBACK(+[](FileList* l) { watch_rows(l); }), list);
-  g_signal_connect_swapped(view, "size-allocate", G_CALLBACK(+[](FileList* l) { list_changed(l); }), list);
-  watch_rows(list);
-}
-
-void unwatch_list(FileList* list) {
-  if (list->pending) g_source_remove(list->pending);
-  list->pending = 0;
-  if (list->view) g_signal_handlers_disconnect_by_data(list->view, list);
-  if (list->model) {
-    g_signal_handlers_disconnect_by_data(list->model, list);
-    g_object_unref(list->model);
-  }
-  list->view = nullptr;
-  list->model = nullptr;
 }
 
 // The chooser's own widgets followed (or, before the dialog goes, no
 // longer): the widget whose default size GTK follows, the name field and
-// the file list (`list`, when given).
-void watch_chooser(GtkWidget* w, GtkWidget* dialog, bool watch, FileList* list, int depth = 0) {
+// the file list.
+void watch_chooser(GtkWidget* w, GtkWidget* dialog, bool watch, int depth = 0) {
   const bool sized = GTK_IS_FILE_CHOOSER_WIDGET(w) && g_signal_lookup("default-size-changed", G_OBJECT_TYPE(w));
   const bool name = GTK_IS_ENTRY(w) && std::string_view(G_OBJECT_TYPE_NAME(w)) == "GtkFileChooserEntry";
   if (!watch && (sized || name)) g_signal_handlers_disconnect_by_data(w, dialog);
   if (watch && sized) g_signal_connect_after(w, "default-size-changed", G_CALLBACK(fit_chooser), dialog);
   if (watch && name) g_signal_connect_after(w, "activate", G_CALLBACK(name_entered), dialog);
-  if (watch && list && !list->view && GTK_IS_TREE_VIEW(w) && GTK_IS_SCROLLED_WINDOW(gtk_widget_get_parent(w)))
-    watch_list(list, GTK_TREE_VIEW(w));
+  if (watch && GTK_IS_TREE_VIEW(w)) separate_scroll_bar(GTK_TREE_VIEW(w));
   if (!GTK_IS_CONTAINER(w) || depth > 32) return;
   GList* children = gtk_container_get_children(GTK_CONTAINER(w));
-  for (GList* c = children; c; c = c->next) watch_chooser(GTK_WIDGET(c->data), dialog, watch, list, depth + 1);
+  for (GList* c = children; c; c = c->next) watch_chooser(GTK_WIDGET(c->data), dialog, watch, depth + 1);
   g_list_free(children);
 }
 
@@ -329,7 +231,7 @@ PMPageFormat format_of(GtkPageSetup* setup) {
 
 // --- Printers ---------------------------------------------------------------------------
 
-// The print dialog's choice, kept in the destination.
+// The print dialog's answer, kept in the destination of the job it is for.
 struct JobSettings {
   GtkPrinter* printer = nullptr;
   GtkPrintSettings* settings = nullptr;
@@ -340,6 +242,18 @@ struct JobSettings {
 };
 
 JobSettings* settings_of(const PrintDestination& d) { return static_cast<JobSettings*>(d.hostSettings.get()); }
+
+// The settings the print dialog was last confirmed with: the next dialog
+// starts from them (the printer chosen stays chosen). They are the dialog's
+// own: a job goes only where its own dialog, if any, said.
+GtkPrintSettings* last_dialog_settings = nullptr;
+
+// Whether the printer is GTK's file printer ("Print to File"), which writes
+// the file its settings name (other virtual printers, such as LPR, print).
+bool is_file_printer(GtkPrinter* p) {
+  GtkPrintBackend* backend = p ? gtk_printer_get_backend(p) : nullptr;
+  return backend && std::string_view(G_OBJECT_TYPE_NAME(backend)) == "GtkPrintBackendFile";
+}
 
 // The default printer, else the first real one; a new reference, or null.
 GtkPrinter* default_printer() {
@@ -372,9 +286,7 @@ FileDialogReply RunFileDialog(void* parent, const FileDialogRequest& r) {
                                              nullptr);
   // Return in the name field saves (opens), as the button does.
   gtk_dialog_set_default_response(GTK_DIALOG(d), GTK_RESPONSE_ACCEPT);
-  FileList list;
-  list.dialog = GTK_WINDOW(d);
-  watch_chooser(d, d, true, &list);
+  watch_chooser(d, d, true);
   fit_chooser(nullptr, d);
   GtkFileChooser* fc = GTK_FILE_CHOOSER(d);
   gtk_file_chooser_set_local_only(fc, TRUE);
@@ -413,8 +325,7 @@ FileDialogReply RunFileDialog(void* parent, const FileDialogRequest& r) {
     g_slist_free(all);
     if (item >= 1 && item != told && r.filterChosen && !r.filterNames.empty()) r.filterChosen(item);
   }
-  unwatch_list(&list);
-  watch_chooser(d, d, false, nullptr);
+  watch_chooser(d, d, false);
   gtk_widget_destroy(d);
   return reply;
 }
@@ -459,10 +370,11 @@ bool RunPrintDialog(void* parent, PMPageFormat& format, PrintDestination& destin
   gtk_print_unix_dialog_set_embed_page_setup(pd, TRUE);
   // Jobs come as PDF; the file printer writes PDF only.
   gtk_print_unix_dialog_set_manual_capabilities(pd, GTK_PRINT_CAPABILITY_GENERATE_PDF);
-  // The last job's settings; the file printer proposes the file asked for
-  // (a fresh one each time, so that no earlier printout is written over).
-  JobSettings* last = settings_of(destination);
-  GtkPrintSettings* start = last && last->settings ? gtk_print_settings_copy(last->settings) : gtk_print_settings_new();
+  // The last dialog's settings; the file printer proposes the file asked
+  // for (a fresh one each time, so that no earlier printout is written over).
+  GtkPrintSettings* start =
+      last_dialog_settings ? gtk_print_settings_copy(last_dialog_settings) : gtk_print_settings_new();
+  gtk_print_settings_set_n_copies(start, std::max(1, destination.copies));
   if (!destination.suggestedFile.empty()) {
     if (char* uri = g_filename_to_uri(destination.suggestedFile.c_str(), nullptr, nullptr)) {
       gtk_print_settings_set(start, GTK_PRINT_SETTINGS_OUTPUT_URI, uri);
@@ -489,11 +401,15 @@ bool RunPrintDialog(void* parent, PMPageFormat& format, PrintDestination& destin
     auto js = std::make_shared<JobSettings>();
     if (GtkPrinter* p = gtk_print_unix_dialog_get_selected_printer(pd)) js->printer = GTK_PRINTER(g_object_ref(p));
     js->settings = gtk_print_unix_dialog_get_settings(pd);
+    if (js->settings) {
+      if (last_dialog_settings) g_object_unref(last_dialog_settings);
+      last_dialog_settings = gtk_print_settings_copy(js->settings);
+    }
     format = format_of(gtk_print_unix_dialog_get_page_setup(pd));
     destination.printer = js->printer ? gtk_printer_get_name(js->printer) : "";
     destination.copies = js->settings ? std::max(1, gtk_print_settings_get_n_copies(js->settings)) : 1;
     destination.outputFile.clear();
-    if (js->printer && gtk_printer_is_virtual(js->printer) && js->settings) {
+    if (is_file_printer(js->printer) && js->settings) {
       if (const char* uri = gtk_print_settings_get(js->settings, GTK_PRINT_SETTINGS_OUTPUT_URI)) {
         if (char* file = g_filename_from_uri(uri, nullptr, nullptr)) {
           destination.outputFile = file;
@@ -516,7 +432,6 @@ PMPageFormat DefaultPageFormat() {
 
 bool CanPrint(const PrintDestination& destination) {
   if (JobSettings* js = settings_of(destination); js && js->printer) return true;
-  // A file named without the dialog's file printer is written here.
   if (!destination.outputFile.empty()) return true;
   GtkPrinter* p = default_printer();
   if (!p) return false;
@@ -526,9 +441,10 @@ bool CanPrint(const PrintDestination& destination) {
 
 bool SendPrintJob(std::vector<uint8_t> pdf, const PrintDestination& destination, const std::string& title,
                   std::string& problem) {
+  // A file, named by the dialog's file printer or for library 0, is
+  // written here, so that a file that cannot be written fails the job.
+  if (!destination.outputFile.empty()) return WritePrintFile(destination.outputFile, pdf, problem);
   JobSettings* js = settings_of(destination);
-  if (!(js && js->printer) && !destination.outputFile.empty())
-    return WritePrintFile(destination.outputFile, pdf, problem);
   GtkPrinter* printer = js && js->printer ? GTK_PRINTER(g_object_ref(js->printer)) : default_printer();
   if (!printer) {
     problem = "the printout could not be sent: no printer to print to";

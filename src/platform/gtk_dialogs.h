@@ -21,9 +21,10 @@ PMPageFormat DefaultPageFormat();
 // Whether the job can go to the printer or file the destination names, or
 // else to the desktop's printer.
 bool CanPrint(const PrintDestination& destination);
-// Sends the job to the printer the dialog chose (GTK's file printer
-// included); else, a file named, writes it there; else to the desktop's
-// printer. False with what went wrong in `problem`.
+// Writes the job into the file the destination names (the one GTK's file
+// printer was given, or library 0's); else sends it to the printer the
+// dialog chose, else to the desktop's printer. False with what went wrong
+// in `problem`.
 bool SendPrintJob(std::vector<uint8_t> pdf, const PrintDestination& destination, const std::string& title,
                   std::string& problem);
 

@@ -200,6 +200,9 @@ class GtkHostWindow : public HostWindow {
   bool placed_ = false;
   // The frame's corner last asked for, until the window shows there.
   std::optional<Point> asked_frame_;
+  // The content's size (h wide, v high) as GTK laid it out before the window
+  // was shown again, until it maps.
+  std::optional<Point> old_layout_;
   int placement_checks_ = 0;
 };
 
@@ -655,14 +658,24 @@ void GtkHostWindow::Show() {
   else
     move_content_to(spec_.bounds.left, spec_.bounds.top);
   // GTK maps a window shown again (a dialog's window kept for the next
-  // dialog, a form hidden and shown) where its X window was left: the place
-  // asked for while it was hidden is sent only once it has mapped, so the
-  // desktop showed it first where the last window stood (a message box where
-  // the wider function-stopped dialog had been), and kept it there when the
-  // later move was lost. Its X window goes to the place before it maps.
+  // dialog, a form hidden and shown) as its X window was left: the place and
+  // size asked for while it was hidden are sent only once it has mapped. The
+  // desktop places a window by the place and size it has when it maps (it
+  // keeps a dialog on the screen by that size), so it showed the window
+  // where the last one stood, or moved it by the last one's size, and kept
+  // it there when the later move was lost. Its X window takes its place and
+  // size before it maps.
+  // (GTK itself lays the content out again only once it has mapped: until
+  // then, the size it gives the content is the last one's, not news.)
   GdkWindow* frame = gtk_widget_get_window(window_);
-  if (frame && asked_frame_ && !gtk_widget_get_mapped(window_))
-    gdk_window_move(frame, asked_frame_->h, asked_frame_->v);
+  if (frame && asked_frame_ && !gtk_widget_get_mapped(window_)) {
+    GtkAllocation a;
+    gtk_widget_get_allocation(area_, &a);
+    if (a.width != RectWidth(spec_.bounds) || a.height != RectHeight(spec_.bounds))
+      old_layout_ = MakePoint(a.width, a.height);
+    gdk_window_move_resize(frame, asked_frame_->h, asked_frame_->v, std::max(1, RectWidth(spec_.bounds)),
+                           std::max(1, RectHeight(spec_.bounds) + menu_bar_height()));
+  }
   gtk_widget_show_all(window_);
 }
 
@@ -709,20 +722,22 @@ Rect GtkHostWindow::StructureBounds() const {
 
 std::optional<GtkHostWindow::Insets> GtkHostWindow::shown_insets() const {
   GdkWindow* frame = gtk_widget_get_window(window_);
-  GdkWindow* content = gtk_widget_get_window(area_);
-  if (!frame || !content || !placed_) return std::nullopt;
+  if (!frame || !placed_) return std::nullopt;
+  // The desktop's frame against the window's own X window, both as the X
+  // server has them now, and the content below the menu bar filling the
+  // rest. (Not the content's size as GTK has laid it out: a window shown
+  // again takes its new size there only after it has mapped.)
   GdkRectangle r;
   gdk_window_get_frame_extents(frame, &r);
-  gint x = 0, y = 0;
-  gdk_window_get_origin(content, &x, &y);
+  gint x = 0, y = 0, width = 0, height = 0;
+  gdk_window_get_origin(frame, &x, &y);
+  gdk_window_get_geometry(frame, nullptr, nullptr, &width, &height);
   const Point at = content_offset();
-  GtkAllocation a;
-  gtk_widget_get_allocation(area_, &a);
   Insets in;
   in.left = std::max(0, x + at.h - r.x);
   in.top = std::max(0, y + at.v - r.y);
-  in.right = std::max(0, r.x + r.width - (x + at.h + a.width));
-  in.bottom = std::max(0, r.y + r.height - (y + at.v + a.height));
+  in.right = std::max(0, r.x + r.width - (x + width));
+  in.bottom = std::max(0, r.y + r.height - (y + height));
   return in;
 }
 
@@ -760,8 +775,13 @@ void GtkHostWindow::SetContentBounds(const Rect& global) {
   bounds_changed(global);
   request_fixed_size();
   move_content_to(global.left, global.top);
-  gtk_window_resize(GTK_WINDOW(window_), std::max(1, RectWidth(global)),
-                    std::max(1, RectHeight(global) + menu_bar_height()));
+  const int width = std::max(1, RectWidth(global)), height = std::max(1, RectHeight(global) + menu_bar_height());
+  // GTK holds a window the user cannot resize at least at its default size:
+  // a dialog made smaller than it was made (a message box fitted to its
+  // text) would show larger than asked, and out of the place worked out for
+  // it.
+  gtk_window_set_default_size(GTK_WINDOW(window_), width, height);
+  gtk_window_resize(GTK_WINDOW(window_), width, height);
 }
 
 void GtkHostWindow::move_content_to(int left, int top) {
@@ -1144,6 +1164,9 @@ void GtkHostWindow::on_size(GtkWidget*, GdkRectangle* a, gpointer self) {
   w->refresh_origin();
   Rect b = w->spec_.bounds;
   if (a->width == RectWidth(b) && a->height == RectHeight(b)) return;
+  if (w->old_layout_ && a->width == w->old_layout_->h && a->height == w->old_layout_->v &&
+      !gtk_widget_get_mapped(w->window_))
+    return;
   Rect n = MakeRect(b.left, b.top, b.left + a->width, b.top + a->height);
   w->bounds_changed(n);
   EventRecord e;
@@ -1198,6 +1221,7 @@ gboolean GtkHostWindow::on_map(GtkWidget*, GdkEvent* e, gpointer self) {
   auto* w = static_cast<GtkHostWindow*>(self);
   // The desktop maps a window once it has placed it and put its frame on.
   w->placed_ = e->type == GDK_MAP;
+  w->old_layout_.reset();
   if (w->placed_) w->check_placement();
   return FALSE;
 }

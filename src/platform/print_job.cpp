@@ -14,6 +14,7 @@ namespace zolt {
 
 bool StPrintContext::sLastJobSent = false;
 std::string StPrintContext::sLastProblem;
+std::string StPrintContext::sLastFile;
 
 void StPrintContext::Fail(std::string problem) {
   sLastProblem = std::move(problem);
@@ -56,11 +57,12 @@ struct StPrintContext::PageText : PortTextSink {
 };
 
 StPrintContext::StPrintContext(LPrintSpec& spec, std::string title)
-    : mSpec(spec), mTitle(std::move(title)), mText(std::make_unique<PageText>()) {
+    : mSpec(spec), mDestination(spec.TakeDestination()), mTitle(std::move(title)),
+      mText(std::make_unique<PageText>()) {
   sLastProblem.clear();
   HostDialogs* host = CurrentHostDialogs();
   if (!spec.GetSessionPageFormat()) Fail("the print job could not start: no page format");
-  if (!host || !host->CanPrint(spec.Destination())) Fail("the print job could not start: no printer to print to");
+  if (!host || !host->CanPrint(mDestination)) Fail("the print job could not start: no printer to print to");
   mPdf = std::make_unique<Pdf>();
   const PMPageFormat& f = *spec.GetSessionPageFormat();
   mPdf->surface = cairo_pdf_surface_create_for_stream(&Pdf::write, mPdf.get(), OrientedPaperWidth(f),
@@ -76,6 +78,7 @@ StPrintContext::~StPrintContext() {
   cairo_surface_finish(mPdf->surface);
   bool ok = cairo_surface_status(mPdf->surface) == CAIRO_STATUS_SUCCESS;
   sLastJobSent = false;
+  sLastFile.clear();
   if (mCancelled || mPages == 0) return;
   sLastProblem.clear();
   HostDialogs* host = CurrentHostDialogs();
@@ -85,8 +88,9 @@ StPrintContext::~StPrintContext() {
     sLastProblem = "the printout could not be sent: no printer to print to";
   } else {
     std::string problem;
-    sLastJobSent = host->SendPrintJob(std::move(mPdf->bytes), mPages, mSpec.Destination(), mTitle, problem);
+    sLastJobSent = host->SendPrintJob(std::move(mPdf->bytes), mPages, mDestination, mTitle, problem);
     if (!sLastJobSent) sLastProblem = problem.empty() ? "the printer did not take the printout" : problem;
+    if (sLastJobSent) sLastFile = mDestination.outputFile;
   }
 }
 
@@ -143,14 +147,16 @@ bool AskPageSetup(LPrintSpec& spec) {
   return true;
 }
 
-bool AskPrintJob(LPrintSpec& spec) {
+bool AskPrintJob(LPrintSpec& spec, const void* asker) {
   HostDialogs* host = CurrentHostDialogs();
   if (!host) return false;
   PMPageFormat f = spec.StartingPageFormat();
   if (const PMPageFormat* session = spec.GetSessionPageFormat()) f = *session;
-  PrintDestination destination = spec.Destination();
+  PrintDestination destination;
+  destination.copies = spec.Destination().copies;
+  destination.suggestedFile = spec.OfferedFile();
   if (!host->RunPrintDialog(f, destination)) return false;
-  spec.Destination() = std::move(destination);
+  spec.SetAnswer(std::move(destination), asker);
   if (IsValidPageFormat(f)) {
     spec.SetStoredPageFormat(f);
     if (PMPageFormat* session = spec.GetSessionPageFormat()) *session = f;

@@ -36,8 +36,10 @@ class StPrintSession {
 
 class StPrintContext {
  public:
-  // A job within the spec's open session; throws LException(err_NilPointer)
-  // without a session, a host or a printer (LastProblem says which).
+  // A job within the spec's open session, going where the spec's
+  // destination says, which it takes (a print dialog's answer serves this
+  // job alone); throws LException(err_NilPointer) without a session, a host
+  // or a printer (LastProblem says which).
   explicit StPrintContext(LPrintSpec& spec, std::string title = "ZOLT");
   StPrintContext(const StPrintContext&) = delete;
   StPrintContext& operator=(const StPrintContext&) = delete;
@@ -61,11 +63,15 @@ class StPrintContext {
   // Why the last job could not start, or was not handed over (the file or
   // printer named), in words for the user; empty when nothing went wrong.
   static const std::string& LastProblem() { return sLastProblem; }
+  // The file the last job was written to; empty when a printer took it or
+  // it was not handed over.
+  static const std::string& LastFile() { return sLastFile; }
 
  private:
   struct Pdf;
   struct PageText;
   LPrintSpec& mSpec;
+  PrintDestination mDestination;
   std::string mTitle;
   std::unique_ptr<Pdf> mPdf;
   std::unique_ptr<GWorld> mPage;
@@ -78,15 +84,17 @@ class StPrintContext {
   [[noreturn]] static void Fail(std::string problem);
   static bool sLastJobSent;
   static std::string sLastProblem;
+  static std::string sLastFile;
 };
 
 namespace UPrinting {
 // The page-setup dialog on the spec's page format; true when the user
 // confirmed (the chosen format is stored in the spec).
 bool AskPageSetup(LPrintSpec& spec);
-// The print dialog; true when the user confirmed (the format and the
-// destination chosen are kept in the spec).
-bool AskPrintJob(LPrintSpec& spec);
+// The print dialog, its file printer offering the spec's offered file;
+// true when the user confirmed (the format chosen is kept in the spec, and
+// the destination as the spec's answer of `asker` for the next job).
+bool AskPrintJob(LPrintSpec& spec, const void* asker = nullptr);
 }  // namespace UPrinting
 
 }  // namespace zolt

@@ -21,6 +21,22 @@ PMPageFormat LPrintSpec::StartingPageFormat() const {
   return PMPageFormat{};
 }
 
+PrintDestination LPrintSpec::TakeDestination() {
+  PrintDestination taken = std::move(mDestination);
+  mDestination = PrintDestination{};
+  mAnswerOf = nullptr;
+  return taken;
+}
+
+void LPrintSpec::SetAnswer(PrintDestination answer, const void* asker) {
+  mDestination = std::move(answer);
+  mAnswerOf = asker;
+}
+
+void LPrintSpec::ForgetAnswerOf(const void* asker) {
+  if (asker && mAnswerOf == asker) TakeDestination();
+}
+
 bool LPrintSpec::GetPageRect(Rect& r) const {
   if (!mSessionFormat) return false;
   r = PMGetAdjustedPageRect(*mSessionFormat);

@@ -9,6 +9,7 @@
 #include <new>
 
 #include "host/arg_helpers.h"
+#include "host/host_text.h"
 #include "host/host_services.h"
 #include "host/native_files.h"
 #include "host/preferences.h"
@@ -187,6 +188,22 @@ int APLTask::GetPFKey(int32_t key, Text& text) {
 
 int32_t APLTask::QuadHC(int32_t code) {
   return Printing ? Printing->QuadHC(*this, code) : quadhc_no_printer(code);
+}
+
+void APLTask::SayLine(std::string line) {
+  if (line.empty()) return;
+  if (lines_to_say.size() >= kLinesKept) lines_to_say.erase(lines_to_say.begin());
+  lines_to_say.push_back(std::move(line));
+}
+
+Text APLTask::TakeLinesToSay() {
+  Text text;
+  for (const std::string& line : lines_to_say) {
+    text += internal_from_utf8(line);
+    text.push_back(kCR);
+  }
+  lines_to_say.clear();
+  return text;
 }
 
 void APLTask::GUINoEnvironment(const char* line) {
@@ -668,10 +685,6 @@ int APLTaskLocal::ExecuteInputLine(const uint8_t* line, size_t length) {
 
 int APLTaskLocal::Linein(const uint8_t*& line, int& length) {
   step_mode = 0;
-  // A hard copy collects the work up to the next input request; a job the
-  // task still holds ends there too.
-  if (printer_echo != 0) FlushBuffer();
-  AbortTaskPrinting();
   APLShell* sh = shell.get();
   const int state = GetWSState();
   if (sh && sh->first_watch && (state & (0x4000 | 0x2000 | 4)) == 0) {
@@ -755,6 +768,21 @@ void APLTaskLocal::Store(uint8_t c) {
 // full buffer still ends without them.
 void APLTaskLocal::PutHeldBlanks() {
   for (; held_blanks > 0; --held_blanks) Store(kBlank);
+}
+
+void APLTaskLocal::SayLinesBeforeInput() {
+  if (lines_to_say.empty() || !shell || !shell->session) return;
+  // The line shown so far and the output stored after it: at a line's
+  // start, the prompt's blanks (if any) held.
+  const bool line_start =
+      shell->count > 0 ? shell->buffer[shell->count - 1] == kCR : shell->session->CurrentLine().empty();
+  if (!line_start) return;
+  const size_t prompt = held_blanks;
+  held_blanks = 0;
+  shell->session->SetOutputKind(OutputKind::kSystemMessage);
+  for (uint8_t c : TakeLinesToSay()) Store(c);
+  SendBuffer();
+  held_blanks = prompt;
 }
 
 int APLTaskLocal::CSend(int c) {
@@ -867,6 +895,12 @@ void APLTaskLocal::FlushBuffer() {
 }
 
 void APLTaskLocal::FlushBeforeInput() {
+  // A hard copy collects the work up to the input request (the prompt's
+  // blanks, held, are not copied); a job the task still holds ends there
+  // too, and the session hears where it went, above the prompt.
+  if (printer_echo != 0) SendBuffer();
+  AbortTaskPrinting();
+  SayLinesBeforeInput();
   // Output for the session window travels with the input request's hand-off
   // (LineInPrologue shows it first): one hand-off a line instead of two.
   if (shell && shell->session && shell->target == APLShell::Target::Session && printer_echo == 0 &&

@@ -61,7 +61,8 @@ class APLTask : public LThread {
   virtual void FlushBuffer() {}
   // The output waiting as the interpreter asks for a line: flushed here, or
   // (a local task with a session window) handed over with the input
-  // request's own hand-off.
+  // request's own hand-off. A local task's printing ends here too (its hard
+  // copy, any job it holds), the lines it leaves said above the prompt.
   virtual void FlushBeforeInput() { FlushBuffer(); }
   // The output stored so far, shown while the line runs on (the polls):
   // blanks still held back wait for the rest of their line.
@@ -292,6 +293,15 @@ class APLTask : public LThread {
   void AbortTaskPrinting() {
     if (Printing) Printing->AbortTaskPrinting(*this);
   }
+  // Lines for the task's session that work done for it left to say (where
+  // a printout went, why it did not go), UTF-8: the interpreter says them
+  // after the request that ended the job, or the task before its next
+  // input request. A few are kept; more take the place of the oldest.
+  static constexpr size_t kLinesKept = 8;
+  std::vector<std::string> lines_to_say;
+  void SayLine(std::string line);
+  // Those lines, taken: each in the internal code, ended by a line end.
+  Text TakeLinesToSay();
   // The texts of the function keys 1 to 45.
   static constexpr int kFunctionKeys = 45;
   Text pf_keys[kFunctionKeys];
@@ -485,6 +495,10 @@ class APLTaskLocal : public APLTask {
  private:
   void Store(uint8_t f);
   void PutHeldBlanks();
+  // At an input request: the lines to say, on lines of their own above the
+  // prompt, when nothing but the prompt's held blanks stands on its line
+  // (else, after a ⍞ prompt, they wait for the next request).
+  void SayLinesBeforeInput();
   // Hands the buffer to the session as it stands (FlushBuffer first puts
   // the held blanks in it).
   void SendBuffer();

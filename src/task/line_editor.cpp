@@ -253,7 +253,9 @@ struct LineEditor::Impl {
     }
     std::string text;
     for (const std::string& l : ring) text += l + "\n";
-    replace_file(history_file, [&](std::FILE* out) { return std::fwrite(text.data(), 1, text.size(), out) == text.size(); });
+    replace_file(
+        history_file, [&](std::FILE* out) { return std::fwrite(text.data(), 1, text.size(), out) == text.size(); },
+        kPrivateFileMode);
   }
 };
 

@@ -412,6 +412,10 @@ void install_hooks(TaskHooks& h) {
     t->FlushBuffer();
     return t->QuadHC(code);
   };
+  h.take_lines_to_say = []() -> Text {
+    APLTask* t = find_my_task();
+    return t ? t->TakeLinesToSay() : Text();
+  };
   h.flush_buffer = [] { flush_buffer(); };
   h.ascii_line_send = [](const uint8_t* text) { ascii_line_send(text); };
   h.record_syscmd_output = [] { record_syscmd_output(); };

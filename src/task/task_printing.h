@@ -14,8 +14,9 @@ class TaskPrinting {
  public:
   virtual ~TaskPrinting() = default;
   // ⎕HC's request on the task's own thread, its output flushed: 0, or 1
-  // (unknown request), 6 (no hard copy to silence) or 7 (printer not to be
-  // had).
+  // (unknown request), 6 (no hard copy to silence), 7 (printer in use) or
+  // 68 (the copy could not start, or could not be handed over; the task is
+  // left a line that says why).
   virtual int32_t QuadHC(APLTask& task, int32_t code) = 0;
   // The task's printing ends (its input request, a stop report, its end):
   // its hard copy is printed and any job the task itself holds is ended.

@@ -515,6 +515,40 @@ TEST(ZoltTerm, AnInputFileOrStartingWorkspaceThatIsNotARegularFileIsRefused) {
   EXPECT_TRUE(std::filesystem::is_empty(lib.dir.path()));
 }
 
+// No tie, read or write of a file waits: ⎕NTIE of a FIFO with no other end
+// (which held the session in its open for good), ⎕NREAD, ⎕FTIE and ⎕FSTIE
+// of a FIFO whose writer never writes (standing in for /proc/kmsg as root
+// with its messages drained, whose read held ⎕FTIE for good and ignored the
+// interrupt) each answer at once with FILE I/O ERROR, and the session goes
+// on. The output is read within a minute, so that a wait fails the test.
+TEST(ZoltTerm, ATieOrReadThatWouldWaitAnswersAtOnce) {
+  zolt::test::TempDir dir;
+  const std::string lone = dir.file("LONE"), quiet = dir.file("QUIET");
+  ASSERT_TRUE(zolt::test::make_fifo(lone));
+  ASSERT_TRUE(zolt::test::make_fifo(quiet));
+  const int writer = ::open(quiet.c_str(), O_RDWR | O_CLOEXEC);  // never writes
+  ASSERT_GE(writer, 0);
+  Term t;
+  t.type("'" + lone + "' ⎕NTIE 1 1\n'" + lone + "' ⎕NTIE 1 0\n'" + quiet + "' ⎕NTIE 2 0\n⎕NREAD 2\n'" + quiet +
+         "' ⎕FTIE 3\n'" + quiet + "' ⎕FSTIE 3\n⎕NNUMS,⎕FNUMS\n)OFF\n");
+  EXPECT_EQ(t.finish(), 0) << t.output;
+  const std::string expected[] = {
+      lone + ": No such device or address\nFILE I/O ERROR\n",
+      "      '" + lone + "' ⎕NTIE 1 0\n      '" + quiet + "' ⎕NTIE 2 0\n      ⎕NREAD 2\n" + quiet +
+          ": Illegal seek\nFILE I/O ERROR\n",
+      quiet + ": Not a regular file\nFILE I/O ERROR\n      '" + quiet + "' ⎕FTIE 3\n",
+      quiet + ": Not a regular file\nFILE I/O ERROR\n      '" + quiet + "' ⎕FSTIE 3\n",
+      "      ⎕NNUMS,⎕FNUMS\n1 2\n      )OFF\n",
+  };
+  size_t at = 0;
+  for (const std::string& e : expected) {
+    const size_t found = t.output.find(e, at);
+    ASSERT_NE(found, std::string::npos) << e << "\n---\n" << t.output;
+    at = found + e.size();
+  }
+  ::close(writer);
+}
+
 TEST(ZoltTerm, ASessionKilledWhileSavingLeavesTheLastSavedWorkspace) {
   Library0 lib;
   {

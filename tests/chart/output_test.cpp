@@ -209,7 +209,7 @@ class ChartPrinting : public ChartOutput {
     prefs.print_margin_left = prefs.print_margin_right = prefs.print_margin_top = prefs.print_margin_bottom = 2540;
     host.hasPrinters = true;
     host.ScriptPrintDialog(OffscreenHost::PrintAnswer{std::nullopt, dir.file("chart.pdf")});
-    ASSERT_TRUE(TPrintDialog(nullptr).Execute());
+    ASSERT_TRUE(dialog.Execute());
   }
   void ExpectMarginsKept() {
     EXPECT_EQ(chart->MarginTop, 16);
@@ -218,6 +218,8 @@ class ChartPrinting : public ChartOutput {
     EXPECT_EQ(chart->MarginRight, 16);
   }
   TempDir dir;
+  // Its answer is for the job that follows it while it lives.
+  TPrintDialog dialog{nullptr};
 };
 
 TEST_F(ChartPrinting, APageInTheControlsProportionsInsideTheMargins) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 
 #include "forms/formkit.h"
 #include "forms/printer.h"
@@ -171,6 +172,49 @@ TEST_F(Printing, TheDialogsKeepTheirChoices) {
   EXPECT_EQ(gPrintSpec.GetSessionPageFormat(), nullptr);
 }
 
+// A print dialog's answer serves the job that follows it alone: the next
+// job, which names no printer or file, goes where no dialog was asked. An
+// answer no job took is gone with its dialog. Each dialog's file printer
+// offers the spec's offered file, asked for afresh.
+TEST_F(Printing, ADialogsAnswerServesTheNextJobAlone) {
+  TempDir dir;
+  int offers = 0;
+  gPrintSpec.SetOfferedFile([&] { return dir.path() + "/offer " + std::to_string(++offers) + ".pdf"; });
+  const auto job = [] {
+    TPrinter* p = Printer();
+    p->BeginDoc();
+    p->Canvas->Rectangle(0, 0, 10, 10);
+    p->EndDoc();
+  };
+  const std::string chosen = dir.path() + "/chosen.pdf";
+  {
+    TPrintDialog dialog(nullptr);
+    host.ScriptPrintDialog(OffscreenHost::PrintAnswer{std::nullopt, chosen});
+    ASSERT_TRUE(dialog.Execute());
+    job();
+    EXPECT_EQ(StPrintContext::LastFile(), chosen);
+    job();
+    EXPECT_EQ(StPrintContext::LastFile(), "");
+  }
+  ASSERT_EQ(host.printedJobs.size(), 2u);
+  EXPECT_EQ(host.printedJobs[0].destination.outputFile, chosen);
+  EXPECT_EQ(host.printedJobs[1].destination.outputFile, "");
+  // Answered, then gone with its dialog before any job.
+  {
+    TPrintDialog dialog(nullptr);
+    host.ScriptPrintDialog(OffscreenHost::PrintAnswer{std::nullopt, chosen});
+    ASSERT_TRUE(dialog.Execute());
+    EXPECT_EQ(gPrintSpec.Destination().outputFile, chosen);
+  }
+  EXPECT_EQ(gPrintSpec.Destination().outputFile, "");
+  job();
+  EXPECT_EQ(host.printedJobs.back().destination.outputFile, "");
+  EXPECT_EQ(host.printDialogSuggestions,
+            (std::vector<std::string>{dir.path() + "/offer 1.pdf", dir.path() + "/offer 2.pdf"}));
+  EXPECT_TRUE(std::filesystem::exists(chosen));
+  gPrintSpec.SetOfferedFile(nullptr);
+}
+
 TEST_F(Printing, ATwoPageJobIsAPdfOfTwoPagesInTheChosenOrientation) {
   using xvfb::have_program;
   if (!have_program("pdfinfo") || !have_program("pdftoppm")) {
@@ -183,7 +227,8 @@ TEST_F(Printing, ATwoPageJobIsAPdfOfTwoPagesInTheChosenOrientation) {
   host.ScriptPageSetupDialog(A4(kPMLandscape));
   ASSERT_TRUE(TPrinterSetupDialog(nullptr).Execute());
   host.ScriptPrintDialog(OffscreenHost::PrintAnswer{std::nullopt, pdf});
-  ASSERT_TRUE(TPrintDialog(nullptr).Execute());
+  TPrintDialog dialog(nullptr);
+  ASSERT_TRUE(dialog.Execute());
 
   TPrinter* p = Printer();
   p->BeginDoc();
@@ -230,7 +275,8 @@ TEST_F(Printing, TurningThePageInsideAJobTurnsTheNextPages) {
   TempDir dir;
   ASSERT_FALSE(dir.path().empty());
   host.ScriptPrintDialog(OffscreenHost::PrintAnswer{std::nullopt, dir.path() + "/turned.pdf"});
-  ASSERT_TRUE(TPrintDialog(nullptr).Execute());
+  TPrintDialog dialog(nullptr);
+  ASSERT_TRUE(dialog.Execute());
   TPrinter* p = Printer();
   p->BeginDoc();
   EXPECT_EQ(p->Orientation, poPortrait);

@@ -4,9 +4,12 @@
 // header's size is sound); the one road in of image files (formats, headers,
 // GIF frames, the measure of compressed PNG chunks) and the decoding
 // process's work on what it lets through (sizes announced before anything
-// is decoded); and the Image object's road through the image library, the
-// input written as a file: an image read lies within the bounds, and the
-// library leaves nothing in its temporary folder. Each answers a result, never touching
+// is decoded); the Image object's decoding process's work done here (the
+// library's reading, its answer) and the session's taking of an answer,
+// the input itself taken as one too; and the Image object's road through
+// the image library, the input written as a file: an image read lies
+// within the bounds, and the library leaves nothing in its temporary
+// folder. Each answers a result, never touching
 // memory outside the bytes it was given. Scratch files lie in a folder made
 // under TMPDIR, removed at the end.
 #include <stdlib.h>
@@ -23,6 +26,7 @@
 #include "forms/image.h"
 #include "host/image_magick.h"
 #include "host/image_files.h"
+#include "host/magick_decoding.h"
 #include "host/png_chunks.h"
 #include "host/gif_frames.h"
 #include "platform/image_import.h"
@@ -51,6 +55,47 @@ const std::string& scratch() {
 void remove_scratch() {
   std::error_code ec;
   std::filesystem::remove_all(scratch(), ec);
+}
+
+// An answer taken into a wand: what it makes lies within the bounds.
+void take_answer(const zolt::magick::Routines& m, std::span<const uint8_t> answer, uint64_t declared_pixels) {
+  using namespace zolt::magick;
+  MagickWand* wand = NewWand(m);
+  if (!wand) std::abort();
+  DecodedAnswer taken(m, wand, declared_pixels);
+  const bool took = taken.Take(answer);
+  const size_t n = m.MagickGetNumberImages(wand);
+  if (took && taken.Whole()) {
+    if (n == 0 || n > zolt::kMaxImagesPerFile) std::abort();
+    uint64_t pixels = 0;
+    for (size_t i = 0; i < n; ++i) {
+      m.MagickSetIteratorIndex(wand, ssize_t(i));
+      pixels += uint64_t(m.MagickGetImageWidth(wand)) * m.MagickGetImageHeight(wand);
+    }
+    if (pixels > declared_pixels) std::abort();
+  }
+  m.DestroyMagickWand(wand);
+}
+
+// The decoding process's work on what the one road lets through, its
+// answer taken back; and the input taken as an answer.
+void decode_with_library(const uint8_t* data, size_t size) {
+  using namespace zolt::magick;
+  std::string message;
+  const Routines* m = Load(message);
+  if (!m) return;
+  const std::span<const uint8_t> input(data, size);
+  take_answer(*m, input, zolt::kMaxImageFilePixels);
+  zolt::DeclaredImages declared;
+  if (!zolt::CheckLibraryImageBytes(input, declared)) return;
+  std::vector<uint8_t> answer;
+  const bool decoded = DecodeForAnswer(*m, input, zolt::MagickFormatName(declared.format),
+                                       [&](const void* p, std::size_t n) {
+                                         const auto* b = static_cast<const uint8_t*>(p);
+                                         answer.insert(answer.end(), b, b + n);
+                                         return answer.size() <= (std::size_t(1) << 30);
+                                       });
+  if (decoded) take_answer(*m, answer, declared.pixels);
 }
 
 void read_with_library(const uint8_t* data, size_t size) {
@@ -123,6 +168,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (decoded && (rows != height || !ImageFileSizeWithinLimits(width, height) || width * height > declared.pixels))
       std::abort();
   }
+  decode_with_library(data, size);
   read_with_library(data, size);
   return 0;
 }

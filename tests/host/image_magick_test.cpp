@@ -25,7 +25,9 @@
 #include <vector>
 
 #include "host/image_files.h"
+#include "host/helper_process.h"
 #include "host/image_magick.h"
+#include "host/magick_decoding.h"
 #include "host/png_chunks.h"
 #include "host/regular_file.h"
 #include "support/bounded_child.h"
@@ -140,7 +142,7 @@ TEST(ImageMagickLoading, FormatHintsAreLettersAndDigitsOnly) {
   for (auto [path, hint] : cases) EXPECT_EQ(FormatHint(path), hint) << path;
 }
 
-TEST(ImageMagickLoading, SizesAreCheckedInSixtyFourBits) {
+TEST_F(ImageMagick, SizesAreCheckedInSixtyFourBits) {
   uint64_t bytes = 0;
   EXPECT_TRUE(ByteCount(100, 200, 4, 1u << 20, bytes));
   EXPECT_EQ(bytes, 80000u);
@@ -148,10 +150,16 @@ TEST(ImageMagickLoading, SizesAreCheckedInSixtyFourBits) {
   EXPECT_FALSE(ByteCount(1ull << 31, 1ull << 31, 4, UINT64_MAX, bytes));
   EXPECT_FALSE(ByteCount(1000, 1000, 4, 3999999, bytes));
   EXPECT_TRUE(ValidImageSize(1, 1));
-  EXPECT_TRUE(ValidImageSize(kMaxImageSide, kMaxImageSide));
+  // The side the library takes (its policy may hold it below
+  // kMaxImageSide), and the pixels of an image made from APL.
+  const uint64_t side = ImageSideLimit();
+  EXPECT_LE(side, kMaxImageSide);
+  EXPECT_TRUE(ValidImageSize(side, kMaxImagePixels / side));
+  EXPECT_FALSE(ValidImageSize(side, kMaxImagePixels / side + 1));
   EXPECT_FALSE(ValidImageSize(0, 10));
   EXPECT_FALSE(ValidImageSize(10, 0));
-  EXPECT_FALSE(ValidImageSize(kMaxImageSide + 1, 1));
+  EXPECT_FALSE(ValidImageSize(side + 1, 1));
+  EXPECT_FALSE(ValidImageSize(1, side + 1));
   EXPECT_FALSE(ValidImageSize(1ull << 32, 1));
 }
 
@@ -272,8 +280,9 @@ std::vector<FormatCase> format_cases(const std::string& png) {
       {"dot.ppm", "P6\n1 1\n255\n\x10\x20\x30"s, "PNM"},
       {"dot.gif", "GIF89a\x01\x00\x01\x00\x80\x00\x00\x10\x20\x30\xff\xff\xff,\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00;"s,
        "GIF"},
-      // Read by one decoder only.
-      {"dot.xpm", "/* XPM */\nstatic char *x[] = {\"1 1 1 1\", \"a c #102030\", \"a\"};\n"s, ""},
+      // Read by the library alone (its decoding process checks their sizes).
+      {"dot.xpm", "/* XPM */\nstatic char *x[] = {\"1 1 1 1\", \"a c #102030\", \"a\"};\n"s, "XPM"},
+      // Read by gdk-pixbuf alone.
       {"dot.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1\" height=\"1\"/>"s, ""},
       // PCL, which the library hands to a program that is not there, and
       // then waits on itself for ever.
@@ -323,7 +332,7 @@ TEST_F(ImageMagick, DamagedFilesAreRefusedWithoutHarm) {
   }
 }
 
-TEST_F(ImageMagick, OnlyTheFormatsOfTheOneListAreRead) {
+TEST_F(ImageMagick, OnlyTheFormatsOfTheListsAreRead) {
   const std::string png = tmp.file("source.png");
   write_png(png, 2, 3);
   for (const FormatCase& c : format_cases(png)) {
@@ -387,6 +396,137 @@ TEST_F(ImageMagick, HeadersOfHugeImagesAreRefusedBeforeAnythingIsDecoded) {
   EXPECT_EQ(m->MagickGetImageWidth(wand), 7u);
 }
 
+TEST_F(ImageMagick, FilesWithinTheStatedBoundsAreReadWithTheLibraryAsInstalled) {
+  // Its policy as Debian ships it (256 MiB of memory, 16000 pixels a side)
+  // refused a grey 4096 by 4096 PNG or JPEG, a side of 16001 to 16384 and
+  // a TIFF of exactly 1000 pages. Now: two grey 4096 by 4096 images held at
+  // once, a side of the library's, a TIFF of 1000 pages; past them,
+  // refused from the headers. What is tested is that they are read, not
+  // how fast: the decoding process is given as long as a loaded machine
+  // takes (its bound is tested elsewhere).
+  struct LongBound {
+    LongBound() { SetHelperTimeLimitForTests(10 * 60 * 1000); }
+    ~LongBound() { SetHelperTimeLimitForTests(-1); }
+  } long_bound;
+  const uint64_t side = ImageSideLimit();
+  const uint32_t grey = PackPixel(128, 128, 128);
+  for (const char* name : {"grey.png", "grey.jpg"}) {
+    MagickWand* made = NewWand(*m);
+    ASSERT_TRUE(NewBlankImage(*m, made, 4096, 4096, grey));
+    ASSERT_TRUE(WriteImageFile(*m, made, tmp.file(name))) << name;
+    m->DestroyMagickWand(made);
+    std::string why;
+    EXPECT_TRUE(ReadImageFile(*m, wand, tmp.file(name), {}, &why)) << name << ": " << why;
+  }
+  ASSERT_EQ(m->MagickGetNumberImages(wand), 2u);
+  EXPECT_EQ(m->MagickGetImageWidth(wand), 4096u);
+  std::vector<uint32_t> words(4096 * 4096);
+  ASSERT_TRUE(ExportPixelWords(*m, wand, words));
+  EXPECT_NEAR(int(words[12345] & 0xFF), 128, 2);
+  while (m->MagickGetNumberImages(wand) > 0) m->MagickRemoveImage(wand);
+
+  MagickWand* wide = NewWand(*m);
+  ASSERT_TRUE(NewBlankImage(*m, wide, 1, side, grey));
+  ASSERT_TRUE(WriteImageFile(*m, wide, tmp.file("wide.png")));
+  m->DestroyMagickWand(wide);
+  EXPECT_TRUE(ReadImageFile(*m, wand, tmp.file("wide.png")));
+  EXPECT_EQ(m->MagickGetImageWidth(wand), side);
+  std::ofstream(tmp.file("wider.png"), std::ios::binary) << test::png_declaring(uint32_t(side) + 1, 1);
+  errno = 0;
+  std::string why;
+  EXPECT_FALSE(ReadImageFile(*m, wand, tmp.file("wider.png"), {}, &why));
+  EXPECT_EQ(errno, EFBIG);
+  EXPECT_NE(why.find(std::to_string(side) + " pixels a side"), std::string::npos) << why;
+
+  // Pages of one pixel, written by the library in one file.
+  using WriteImages = MagickBoolean (*)(MagickWand*, const char*, MagickBoolean);
+  const auto write_images = reinterpret_cast<WriteImages>(FindRoutine("MagickWriteImages"));
+  ASSERT_NE(write_images, nullptr);
+  for (uint64_t pages : {kMaxImagesPerFile, kMaxImagesPerFile + 1}) {
+    MagickWand* book = NewWand(*m);
+    for (uint64_t p = 0; p < pages; ++p) ASSERT_TRUE(NewBlankImage(*m, book, 1, 1, grey));
+    const std::string path = tmp.file("pages-" + std::to_string(pages) + ".tif");
+    ASSERT_TRUE(write_images(book, path.c_str(), 1));
+    m->DestroyMagickWand(book);
+    MagickWand* read = NewWand(*m);
+    errno = 0;
+    EXPECT_EQ(ReadImageFile(*m, read, path), pages == kMaxImagesPerFile) << pages;
+    EXPECT_EQ(m->MagickGetNumberImages(read), pages == kMaxImagesPerFile ? pages : 0) << pages;
+    if (pages > kMaxImagesPerFile) {
+      EXPECT_EQ(errno, EFBIG);
+    }
+    m->DestroyMagickWand(read);
+  }
+}
+
+TEST_F(ImageMagick, TheDecodingProcesssAnswerIsTakenOnlyWithinItsBounds) {
+  // The answer the decoding process gives for a PNG, taken whole; answers
+  // that declare too many images or sides, pixels past what the file
+  // declared, or more bytes than their images, refused; and damaged ones
+  // (a bounded random loop) never taken past the bounds.
+  const std::string png = tmp.file("answer.png");
+  write_png(png, 3, 5);
+  std::ifstream in(png, std::ios::binary);
+  const std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<uint8_t> answer;
+  ASSERT_TRUE(DecodeForAnswer(*m, file, "PNG", [&](const void* p, std::size_t n) {
+    const auto* b = static_cast<const uint8_t*>(p);
+    answer.insert(answer.end(), b, b + n);
+    return true;
+  }));
+  std::string format;
+  auto take = [&](const std::vector<uint8_t>& bytes, uint64_t declared, std::string* why = nullptr) {
+    MagickWand* w = NewWand(*m);
+    DecodedAnswer a(*m, w, declared);
+    // In pieces of odd sizes, as a pipe gives them.
+    bool ok = true;
+    for (std::size_t at = 0; ok && at < bytes.size(); at += 7)
+      ok = a.Take(std::span<const uint8_t>(bytes).subspan(at, std::min<std::size_t>(7, bytes.size() - at)));
+    const bool whole = ok && a.Whole();
+    std::vector<uint32_t> words;
+    if (whole) {
+      EXPECT_EQ(m->MagickGetNumberImages(w), 1u);
+      words.resize(m->MagickGetImageWidth(w) * m->MagickGetImageHeight(w));
+      EXPECT_TRUE(ExportPixelWords(*m, w, words));
+      format = ImageFormat(*m, w);
+    }
+    if (why) *why = a.why();
+    m->DestroyMagickWand(w);
+    return whole ? words : std::vector<uint32_t>();
+  };
+  const std::vector<uint32_t> words = take(answer, 15);
+  ASSERT_EQ(words.size(), 15u);
+  EXPECT_EQ(words[6], PackPixel(40, 30, 200));
+  EXPECT_EQ(format, "PNG");
+  // Past what the file declared, or with a byte too many: refused.
+  EXPECT_TRUE(take(answer, 14).empty());
+  std::vector<uint8_t> longer = answer;
+  longer.push_back(0);
+  EXPECT_TRUE(take(longer, 15).empty());
+  // Heads and records that pass the bounds.
+  auto with_word = [&](std::size_t at, uint32_t v) {
+    std::vector<uint8_t> b = answer;
+    std::memcpy(b.data() + at, &v, 4);
+    return b;
+  };
+  const uint32_t side = uint32_t(ImageSideLimit());
+  for (const auto& [at, v] : {std::pair<std::size_t, uint32_t>{0, 0}, {4, 0}, {4, uint32_t(kMaxImagesPerFile) + 1},
+                              {8, side + 1}, {12, side + 1}, {8, 0}, {16, 2}}) {
+    std::string why;
+    EXPECT_TRUE(take(with_word(at, v), kMaxImageFilePixels, &why).empty()) << at << " " << v;
+    EXPECT_FALSE(why.empty()) << at << " " << v;
+  }
+  std::mt19937 random(114);
+  for (int round = 0; round < 300; ++round) {
+    std::vector<uint8_t> b = answer;
+    const int changes = 1 + int(random() % 6);
+    for (int i = 0; i < changes; ++i) b[random() % b.size()] = uint8_t(random());
+    if (round % 4 == 0) b.resize(random() % b.size());
+    const std::vector<uint32_t> got = take(b, 15);
+    EXPECT_LE(got.size(), 15u);
+  }
+}
+
 TEST_F(ImageMagick, FilesThatAreNotRegularAreRefusedWithoutWaiting) {
   // A FIFO without a writer would block the open, /dev/zero never ends.
   const std::string fifo = tmp.file("pipe.png");
@@ -410,16 +550,19 @@ TEST_F(ImageMagick, WorkPastTheTimeBoundIsCancelled) {
   using Blur = MagickBoolean (*)(MagickWand*, double, double);
   const auto blur = reinterpret_cast<Blur>(FindRoutine("MagickBlurImage"));
   ASSERT_NE(blur, nullptr);
-  // A bound already passed: the transform and a decoding stop at once.
+  // A bound already passed: the transform and a decoding (in the decoding
+  // process, whose bound is the helper's) stop at once.
   SetTimeLimitForTests(0);
   EXPECT_EQ(RunTimed(*m, wand, [&] { blur(wand, 0, 3); }), Ended::kTimedOut);
+  SetTimeLimitForTests(-1);
   const std::string png = tmp.file("some.png");
   write_png(png, 200, 200);
   errno = 0;
+  SetHelperTimeLimitForTests(0);
   EXPECT_FALSE(ReadImageFile(*m, wand, png));
+  SetHelperTimeLimitForTests(-1);
   EXPECT_EQ(errno, ETIMEDOUT);
   EXPECT_EQ(m->MagickGetNumberImages(wand), 1u);
-  SetTimeLimitForTests(-1);
   EXPECT_EQ(RunTimed(*m, wand, [&] { blur(wand, 0, 3); }), Ended::kDone);
   EXPECT_TRUE(ReadImageFile(*m, wand, png));
   EXPECT_EQ(m->MagickGetNumberImages(wand), 2u);
@@ -485,14 +628,15 @@ TEST_F(ImageMagick, FilesAreReadWholeOnlyWithinTheirBound) {
 TEST_F(ImageMagick, FilesAboveTheSizeBoundAreRefusedWithoutBeingCopied) {
   // Sparse files of gigabytes behind sound headers: a PNG of 4000 by 4000,
   // a MIFF, a GIF, an SVG and a text of pixels. Each is read in a child
-  // whose files may not grow past 64 MB (the library copied such a file
-  // into its temporary folder, gigabytes within seconds), with a TMPDIR of
-  // its own: refused from the size alone (EFBIG), with nothing written
-  // there or in the library's folder and hardly any memory taken. One of
-  // 96 MB, within the bound, is read into memory and handed over as it is:
-  // the library, which finds no image after the header, copies none of it
-  // to TMPDIR (its header step copies it in memory: two or three times the
-  // file at the most).
+  // whose files may not grow past 512 MB (the library copied such a file
+  // into its temporary folder, gigabytes within seconds; the decoding
+  // process's input, a memory file, counts too), with a TMPDIR of its own:
+  // refused from the size alone (EFBIG), with nothing written there or in
+  // the library's folder and hardly any memory taken. One of 96 MB, within
+  // the bound, is read into memory and handed over to the decoding process
+  // as it is: the library, which finds no image after the header, copies
+  // none of it to TMPDIR (the bytes and the process's input: twice the file
+  // at the most).
   const struct {
     const char* name;
     std::string head;
@@ -521,7 +665,7 @@ TEST_F(ImageMagick, FilesAboveTheSizeBoundAreRefusedWithoutBeingCopied) {
       if (ReadImageFile(*m, read, path)) return 1;
       if (errno != f.error) return 2;
       return m->MagickGetNumberImages(read) == 0 ? 0 : 3;
-    });
+    }, uint64_t(512) << 20);
     EXPECT_EQ(w.result, 0) << f.name;
     EXPECT_LT(w.peak_folders, 1u << 20) << f.name;
     EXPECT_LT(w.peak_memory, f.memory) << f.name;

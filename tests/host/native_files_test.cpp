@@ -1,6 +1,8 @@
 // The native-file host layer: the tie table and its messages, reading and
 // writing at positions with the file's bytes checked, resizing, renaming
-// and erasing tied files, open-file-description locks, type and creator.
+// and erasing tied files, open-file-description locks, type and creator,
+// and ties, reads and writes that never wait.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -17,7 +19,9 @@
 #include "host/utf8.h"
 #include "host/translate.h"
 #include "interp/sysfn/unicode_table.h"
+#include "support/bounded_child.h"
 #include "support/filebytes.h"
+#include "support/special_files.h"
 #include "support/tempdir.h"
 
 namespace zolt {
@@ -58,9 +62,12 @@ class NativeFiles : public ::testing::Test {
     return nread(n, buf.data(), buf.size(), t, code, count, bits, position);
   }
   int64_t position(int32_t t) {
-    const NativeFileTable& table = get_task_native_files();
-    for (const NativeSlot& s : table.slots)
-      if (s.tie == t) return ::lseek(s.fd, 0, SEEK_CUR);
+    const int fd = descriptor(t);
+    return fd < 0 ? -1 : ::lseek(fd, 0, SEEK_CUR);
+  }
+  int descriptor(int32_t t) {
+    for (const NativeSlot& s : get_task_native_files().slots)
+      if (s.tie == t) return s.fd;
     return -1;
   }
 
@@ -411,6 +418,58 @@ TEST_F(NativeFiles, SixtyFourBitSeeks) {
   const int fd = get_task_native_files().slots[0].fd;
   EXPECT_EQ(our_lseek64(fd, 1, 16, SEEK_SET), (off_t(1) << 32) + 16);
   EXPECT_EQ(cs_lseek(fd, 0, 0, SEEK_CUR), (off_t(1) << 32) + 16);
+}
+
+// Nothing a tie opens waits, nor any read or write of it: its descriptor
+// is non-blocking, so that a read that would wait (a regular file such as
+// /proc/kmsg as root with its messages drained, which held ⎕NREAD for good)
+// fails at once with the host's error, FILE I/O ERROR, and a FIFO ties
+// whichever end it lacks without waiting for it. Any kind of file still
+// ties, as ever: /dev/zero reads zeros, /dev/null takes bytes. What could
+// wait runs in a child that cannot outlive a minute.
+TEST_F(NativeFiles, NoTieWaitsNorAnyReadOrWriteOfIt) {
+  put_file(dir.file("plain"), "bytes");
+  for (int32_t mode : {0, 1, 2, 4}) {
+    ASSERT_EQ(tie("plain", 1, mode), kNatOk) << mode;
+    EXPECT_NE(::fcntl(descriptor(1), F_GETFL) & O_NONBLOCK, 0) << mode;
+    ASSERT_EQ(nuntie(1), kNatOk);
+  }
+  ASSERT_EQ(create("new", 2), kNatOk);
+  EXPECT_NE(::fcntl(descriptor(2), F_GETFL) & O_NONBLOCK, 0);
+  // A disk file reads and writes as before.
+  std::vector<uint8_t> buf(64);
+  int64_t n = 0;
+  ASSERT_EQ(write(2, "text"), kNatOk);
+  ASSERT_EQ(read(buf, n, 2, -1, 8, 0), kNatOk);
+  EXPECT_EQ(std::string(buf.begin(), buf.begin() + n), "text");
+  // Devices.
+  const IText zero = internal_from_utf8("/dev/zero"), null = internal_from_utf8("/dev/null");
+  ASSERT_EQ(ntie(zero.data(), uint32_t(zero.size()), 3, 0, 0), kNatOk);
+  ASSERT_EQ(read(buf, n, 3, 10), kNatOk);
+  EXPECT_EQ(std::string(buf.begin(), buf.begin() + n), std::string(10, '\0'));
+  ASSERT_EQ(ntie(null.data(), uint32_t(null.size()), 4, 1, 0), kNatOk);
+  EXPECT_EQ(write(4, "gone"), kNatOk);
+
+  ASSERT_TRUE(test::make_fifo(dir.file("pipe")));
+  const int result = test::run_bounded([&] {
+    // No reader: the open for writing waited for one; now it fails at once.
+    if (tie("pipe", 5, 1) != kNatFailed || *get_task_native_errno() != ENXIO) return 1;
+    // No writer: the open for reading waited for one; now it ties at once,
+    // and a read fails at once (a FIFO has no position).
+    if (tie("pipe", 6, 0) != kNatOk) return 2;
+    if (read(buf, n, 6, -1) != kNatFailed || *get_task_native_errno() != ESPIPE) return 3;
+    // A reader that never reads: the write that fills the pipe waited for
+    // it; now it fails at once.
+    if (tie("pipe", 7, 1) != kNatOk) return 4;
+    if (write(7, std::string(1 << 20, 'x')) != kNatFailed || *get_task_native_errno() != EAGAIN) return 5;
+    // The read beneath ⎕NREAD, given a descriptor whose read would wait
+    // (the pipe's bytes taken, its writer still there), ends at once.
+    std::vector<uint8_t> all(2 << 20);
+    errno = 0;
+    if (cs_read(descriptor(6), 0, all.data(), all.size()) != -1 || errno != EAGAIN) return 6;
+    return 0;
+  });
+  EXPECT_EQ(result, 0) << "-1: a tie, read or write waited (killed after a minute)";
 }
 
 }  // namespace

@@ -188,11 +188,25 @@ TEST_F(Replacement, WithUnnamedFilesTooTheNextSaveRemovesTemporariesAMinuteOld) 
 }
 
 TEST_F(Replacement, ACompleteReplacementHasTheDataAndTheOldPermissions) {
+  // A new file takes 0666 less the umask, as a workspace does (it took 0600
+  // whatever the umask); one that is the user's alone, 0600.
+  const mode_t mask = ::umask(022);
   for (const bool unnamed : {true, false}) {
     ReplacementFile::UseUnnamedFiles(unnamed);
+    for (const mode_t umask : {mode_t(022), mode_t(077), mode_t(002)}) {
+      ::umask(umask);
+      const std::string fresh = dir.file("fresh");
+      ASSERT_TRUE(replace_file(fresh, [](std::FILE* out) { return std::fputs("one", out) >= 0; }));
+      EXPECT_EQ(fs::status(fresh).permissions() & fs::perms::all, fs::perms(0666 & ~umask)) << umask;
+      fs::remove(fresh);
+      ASSERT_TRUE(replace_file(fresh, [](std::FILE* out) { return std::fputs("one", out) >= 0; }, kPrivateFileMode));
+      EXPECT_EQ(fs::status(fresh).permissions() & fs::perms::all, fs::perms(0600 & ~umask)) << umask;
+      fs::remove(fresh);
+    }
+    ::umask(022);
     const std::string path = dir.file(unnamed ? "A" : "B");
     ASSERT_TRUE(replace_file(path, [](std::FILE* out) { return std::fputs("one", out) >= 0; }));
-    EXPECT_EQ(fs::status(path).permissions() & fs::perms::all, fs::perms(0600));
+    EXPECT_EQ(fs::status(path).permissions() & fs::perms::all, fs::perms(0644));
     ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
     ASSERT_TRUE(replace_file(path, [](std::FILE* out) { return std::fputs("two", out) >= 0; }));
     EXPECT_EQ(contents(path), "two");
@@ -206,6 +220,7 @@ TEST_F(Replacement, ACompleteReplacementHasTheDataAndTheOldPermissions) {
     // A folder that is not there: nothing made.
     EXPECT_FALSE(replace_file(dir.file("none/C"), [](std::FILE*) { return true; }));
   }
+  ::umask(mask);
   EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"A", "B"}));
 }
 

@@ -1,5 +1,6 @@
 // The base64 codec: the standard vectors, the 128-column lines and the final
-// CR LF of the encoder, the decoder's skipping and stopping.
+// CR LF of the encoder, the decoder's skipping and stopping, and the
+// encoder in pieces, which writes what the whole encoder writes.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -50,6 +51,26 @@ TEST(Base64, RandomRoundTrips) {
     std::string s(rng() % 700, '\0');
     for (char& c : s) c = char(rng());
     EXPECT_EQ(Base64Decode(Base64Encode(s, i % 2 == 0)), s);
+  }
+}
+
+// Bytes given in pieces of any size (a group of 3 split between two, a line
+// of 96 bytes ended inside one) give the text of the bytes given whole.
+TEST(Base64, AWriterGivenPiecesWritesTheTextOfTheWhole) {
+  std::mt19937 rng(117);
+  for (int i = 0; i < 400; ++i) {
+    std::string s(rng() % 1000, '\0');
+    for (char& c : s) c = char(rng());
+    const bool lines = i % 2 == 0;
+    Base64Writer writer(lines);
+    std::string text;
+    for (size_t at = 0; at < s.size();) {
+      const size_t n = std::min<size_t>(s.size() - at, rng() % 4 == 0 ? rng() % 4 : rng() % 200);
+      writer.Add(std::string_view(s).substr(at, n), text);
+      at += n;
+    }
+    writer.Finish(text);
+    EXPECT_EQ(text, Base64Encode(s, lines)) << s.size();
   }
 }
 

@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 
@@ -45,6 +46,23 @@ bool Peer::ReadLine(std::string& line) {
       in_.erase(0, lf + 1);
       return true;
     }
+    if (!Fill()) return false;
+  }
+}
+
+bool Peer::SkipPast(std::string_view end, uint64_t& count) {
+  count = 0;
+  for (;;) {
+    const size_t at = in_.find(end);
+    if (at != std::string::npos) {
+      count += at + end.size();
+      in_.erase(0, at + end.size());
+      return true;
+    }
+    // All but what could begin `end` is read.
+    const size_t keep = std::min(in_.size(), end.size() - 1);
+    count += in_.size() - keep;
+    in_.erase(0, in_.size() - keep);
     if (!Fill()) return false;
   }
 }
@@ -153,9 +171,11 @@ std::vector<std::string> HttpTestServer::requests() {
 
 // --- SMTP ---------------------------------------------------------------------
 
-SmtpTestServer::SmtpTestServer(std::map<std::string, std::string> replies)
-    : replies_(std::move(replies)), server_([this](Peer& peer) {
+SmtpTestServer::SmtpTestServer(std::map<std::string, std::string> replies,
+                               std::function<void(const std::string&)> before_reply)
+    : replies_(std::move(replies)), before_reply_(std::move(before_reply)), server_([this](Peer& peer) {
         auto reply = [&](const std::string& word, const std::string& standard) {
+          if (before_reply_) before_reply_(word);
           const auto it = replies_.find(word);
           peer.Send((it == replies_.end() ? standard : it->second) + "\r\n");
           return it == replies_.end() ? standard : it->second;
@@ -176,11 +196,15 @@ SmtpTestServer::SmtpTestServer(std::map<std::string, std::string> replies)
           if (word == "DATA") {
             if (reply("DATA", "354 go ahead")[0] != '3') continue;
             std::string text;
-            while (peer.ReadLine(line) && line != ".") {
+            bool ended = false;
+            while (!ended && peer.ReadLine(line)) {
+              ended = line == ".";
+              if (ended) break;
               std::lock_guard<std::mutex> lk(mutex_);
               lines_.push_back(line);
               text += line + "\r\n";
             }
+            if (!ended) return;  // the client went before the end: no message
             {
               std::lock_guard<std::mutex> lk(mutex_);
               messages_.push_back(text);

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -31,6 +32,10 @@ class Peer {
   void Send(std::string_view bytes);
   // Reads until the client closes the connection.
   void WaitForClose();
+  // Reads up to and including the next `end`, keeping none of it (a message
+  // of any size costs nothing): the bytes read; false when the connection
+  // ended first.
+  bool SkipPast(std::string_view end, uint64_t& count);
 
  private:
   bool Fill();
@@ -83,10 +88,13 @@ class HttpTestServer {
 
 // An SMTP server that accepts everything unless told otherwise: `replies`
 // maps a command word ("MAIL", "RCPT", "DATA", "END" for the end of the
-// text, "HELO", "RSET", "QUIT", "GREETING") to the reply line it gives.
+// text, "HELO", "RSET", "QUIT", "GREETING") to the reply line it gives, and
+// `before_reply`, when given, is called with each command word before its
+// reply. A message counts only once its closing "." line has come.
 class SmtpTestServer {
  public:
-  explicit SmtpTestServer(std::map<std::string, std::string> replies = {});
+  explicit SmtpTestServer(std::map<std::string, std::string> replies = {},
+                          std::function<void(const std::string& word)> before_reply = {});
   int port() const { return server_.port(); }
   // Every line received, the message texts included (as sent, stuffed).
   std::vector<std::string> lines();
@@ -100,6 +108,7 @@ class SmtpTestServer {
  private:
   std::mutex mutex_;
   std::map<std::string, std::string> replies_;
+  std::function<void(const std::string&)> before_reply_;
   std::vector<std::string> lines_, commands_, messages_;
   LoopbackServer server_;
 };

@@ -1,6 +1,9 @@
 // Sending mail over SMTP to a loopback server: the command sequence, the
 // message bytes, attachments, the answers 5, status and replies, and the
-// line ends and dots of the text.
+// line ends and dots of the text. Attachments are streamed: the text sent is
+// byte for byte what reading each file whole made, a file of any size is
+// sent in a memory of a few pieces, and a file is read to the size it had
+// when the message was made.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -8,6 +11,9 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
+#include <random>
 
 #include "net/attachment_parts.h"
 #include "net/base64.h"
@@ -18,6 +24,7 @@
 #include "net/smtp_connection.h"
 #include "support/bounded_child.h"
 #include "support/tempdir.h"
+#include "support/watched_child.h"
 
 namespace zolt::net {
 namespace {
@@ -29,7 +36,8 @@ void write_file(const std::string& path, const std::string& bytes) {
 }
 
 // An engine aimed at the server with a sender and one recipient.
-void aim(MSendMail& m, const SmtpTestServer& server) {
+template <class Server>
+void aim(MSendMail& m, const Server& server) {
   m.SetMailHost("127.0.0.1");
   m.SetPort(server.port());
   m.SetFrom("me@here.invalid");
@@ -390,6 +398,243 @@ TEST(SendMail, ABodyCannotEndTheDataEarly) {
   ASSERT_EQ(server.messages().size(), 1u);
   EXPECT_TRUE(server.messages()[0].ends_with("\r\n\r\nfirst\r\n..\r\nMAIL FROM:<evil@x>\r\n..\r\nlast\r\n"));
   for (const std::string& c : server.commands()) EXPECT_NE(c, "MAIL FROM:<evil@x>");
+}
+
+// --- Streamed attachments ------------------------------------------------------
+
+// SmtpDataText as it was before the text came in pieces: the whole text
+// looked at once, a CR followed by an LF seen ahead.
+std::string whole_data_text(std::string_view text) {
+  std::string out;
+  bool line_start = true;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\r' || c == '\n') {
+      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+      out += "\r\n";
+      line_start = true;
+      continue;
+    }
+    if (line_start && c == '.') out.push_back('.');
+    out.push_back(c);
+    line_start = false;
+  }
+  if (!line_start) out += "\r\n";
+  out += ".\r\n";
+  return out;
+}
+
+// The parts of a file as they were made before attachments were streamed:
+// the file read whole and its data encoded whole.
+MimePart whole_file_parts(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string leaf = path.substr(path.rfind('/') + 1);
+  auto part = [](const std::string& type, const std::string& name, const std::string& body) {
+    MimePart p;
+    p.SetContentType(type + "; " + FileNameParameter("name", name));
+    p.disposition = "attachment; " + FileNameParameter("filename", name);
+    p.encoding = "base64";
+    p.body = Base64Encode(body, true);
+    return p;
+  };
+  const std::string record = BuildHeaderRecord(leaf, FinderInfoOf(path), {}, !data.empty());
+  if (data.empty()) return part("application/applefile", leaf, record);
+  MimePart container;
+  container.SetContentType("multipart/appledouble");
+  container.AddPart(part("application/applefile", "%" + leaf, record));
+  container.AddPart(part("application/octet-stream", leaf, data));
+  return container;
+}
+
+// The DATA text of the engine's message as the whole-file road made it.
+std::string whole_message_data(const MSendMail& m) {
+  MailMessage w;
+  w.subject = m.GetSubject();
+  w.from = m.GetFrom();
+  w.to = SplitAddressList(m.GetTo());
+  w.cc = SplitAddressList(m.GetCC());
+  w.bcc = SplitAddressList(m.GetBCC());
+  w.reply_to = m.GetReplyTo();
+  if (m.GetAttachments().empty()) {
+    w.content.SetContentType(kDefaultTextType);
+    w.content.body = m.GetBody();
+  } else {
+    if (!m.GetBody().empty()) w.content.AddPart(BodyTextPart(m.GetBody()));
+    for (const std::string& file : m.GetAttachments()) w.content.AddPart(whole_file_parts(file));
+  }
+  return whole_data_text(w.Text());
+}
+
+// The DATA text of the engine's message as it is now sent: written in
+// pieces, each file read and encoded in pieces.
+std::string streamed_message_data(const MSendMail& m) {
+  const MailMessage built = m.BuildMessage();
+  std::string out;
+  StringSink sink(out);
+  SmtpDataWriter data(sink);
+  built.WriteText(data);
+  data.Finish();
+  return out;
+}
+
+// Texts of line ends, dots and letters cut into pieces anywhere (a CR LF
+// split between two pieces, a dot at the start of a piece) go out as the
+// whole text did.
+TEST(SmtpDataText, AWriterGivenPiecesWritesTheTextOfTheWhole) {
+  std::mt19937 rng(115);
+  constexpr char kAlphabet[] = "ab.\r\n";
+  for (int i = 0; i < 300; ++i) {
+    std::string text(rng() % 400, 'a');
+    for (char& c : text) c = kAlphabet[rng() % 5];
+    std::string out;
+    StringSink sink(out);
+    SmtpDataWriter data(sink);
+    for (size_t at = 0; at < text.size();) {
+      const size_t n = std::min<size_t>(text.size() - at, rng() % 8);
+      data.Put(std::string_view(text).substr(at, n));
+      at += n;
+    }
+    data.Finish();
+    EXPECT_EQ(out, whole_data_text(text)) << i;
+  }
+  // A text longer than a block is handed on in blocks, and whole.
+  const std::string long_text(3 * kSmtpDataBlock + 5, '.');
+  EXPECT_EQ(SmtpDataText(long_text), whole_data_text(long_text));
+}
+
+// Random messages with one to three files whose sizes lie around the base64
+// line (96 bytes) and around the pieces a file is read in and a text is
+// sent in (64 KiB), random bytes, random bodies: the text sent is byte for
+// byte what reading each file whole made (headers, boundaries, the lines of
+// 128 characters, the AppleDouble records), on the wire too.
+TEST(SendMail, AStreamedAttachmentSendsTheBytesTheWholeFileSent) {
+  test::TempDir dir;
+  SmtpTestServer server;
+  std::mt19937 rng(3120);
+  const size_t kSizes[] = {0,      1,      2,      3,      95,     96,     97,     191,    192,
+                           193,    65535,  65536,  65537,  98303,  98304,  98305,  131071, 131072,
+                           131073, 196607, 196608, 196609, 262143, 262144, 262145};
+  constexpr char kBodyChars[] = "ab .:\r\n";
+  for (int round = 0; round < 40; ++round) {
+    MSendMail m;
+    aim(m, server);
+    m.SetSubject("round " + std::to_string(round));
+    if (round % 3 == 0) m.SetCC("c@z.invalid");
+    std::string body(rng() % 300, 'a');
+    for (char& c : body) c = kBodyChars[rng() % 7];
+    if (round % 5 == 0) body = "Content-Type: text/html\r\n\r\n<p>" + body;
+    m.SetBody(body);
+    std::vector<std::string> files;
+    const int count = 1 + int(rng() % 3);
+    for (int k = 0; k < count; ++k) {
+      const size_t size = rng() % 3 == 0 ? rng() % 300000 : kSizes[rng() % std::size(kSizes)];
+      std::string bytes(size, '\0');
+      for (char& c : bytes) c = char(rng());
+      const std::string path = dir.file("file " + std::to_string(round) + "." + std::to_string(k));
+      write_file(path, bytes);
+      files.push_back(path);
+    }
+    m.SetAttachments(files);
+    const std::string whole = whole_message_data(m);
+    ASSERT_EQ(streamed_message_data(m), whole) << "round " << round;
+    if (round % 10 == 0) {
+      ASSERT_EQ(m.SendMessage(), 0) << round;
+      EXPECT_EQ(server.messages().back() + ".\r\n", whole) << round;
+    }
+  }
+}
+
+// A file of 64 MiB (a sparse hole: zeros) sent to a server on 127.0.0.1
+// that keeps nothing, in a watched child: its memory stays at a few pieces
+// (the whole-file road held the bytes, their base64, the text and the text
+// stuffed for DATA: 520 MB for 128 MiB, 4.2 GB for 1 GiB), and every byte
+// of the text arrives. The server runs in the child too (its buffer is a
+// few pieces as well): a thread of this process could hold a lock of the
+// allocator at the fork.
+TEST(SendMail, AnAttachmentIsSentInPiecesWhateverItsSize) {
+  test::TempDir dir;
+  const std::string path = dir.file("large");
+  write_file(path, "head");
+  std::filesystem::resize_file(path, uint64_t(64) << 20);
+  const test::Watched w = test::run_watched(dir.path(), {}, [&] {
+    std::atomic<uint64_t> received{0};
+    test::LoopbackServer server([&](test::Peer& peer) {
+      peer.Send("220 ready\r\n");
+      std::string line;
+      while (peer.ReadLine(line)) {
+        if (line == "QUIT") {
+          peer.Send("221 bye\r\n");
+          return;
+        }
+        if (line != "DATA") {
+          peer.Send("250 ok\r\n");
+          continue;
+        }
+        peer.Send("354 go ahead\r\n");
+        uint64_t n = 0;
+        if (!peer.SkipPast("\r\n.\r\n", n)) return;
+        received = n;
+        peer.Send("250 accepted\r\n");
+      }
+    });
+    MSendMail m;
+    aim(m, server);
+    m.SetBody("the large file");
+    m.SetAttachments({path});
+    if (m.SendMessage() != 0) return 1;
+    // Every byte: the text the message makes, counted here.
+    struct Counter final : TextSink {
+      uint64_t n = 0;
+      void Put(std::string_view bytes) override { n += bytes.size(); }
+    } counter;
+    SmtpDataWriter data(counter);
+    m.BuildMessage().WriteText(data);
+    data.Finish();
+    return received == counter.n && counter.n > (uint64_t(64) << 20) ? 0 : 2;
+  });
+  EXPECT_EQ(w.result, 0) << "-1: killed (a minute passed) or crashed; 1: not sent; 2: bytes missing";
+  EXPECT_LT(w.peak_memory, uint64_t(48) << 20) << w.peak_memory;
+}
+
+// A file is read to the size it had when the message was made: one that
+// grows before its data goes (here while the server takes DATA) is sent as
+// it was. One that shrinks can no longer be sent: the message is dropped
+// before its closing line, so the server keeps nothing, "sendmessage"
+// answers 3 with the end-of-file code (-39), and a connection made by
+// "open" goes too (the session is out of step).
+TEST(SendMail, AFileIsReadToTheSizeItHadAndOneThatShrinksSendsNothing) {
+  test::TempDir dir;
+  const std::string path = dir.file("log");
+  const std::string first(1000, 'a');
+  std::function<void()> change;
+  SmtpTestServer server({}, [&](const std::string& word) {
+    if (word == "DATA" && change) change();
+  });
+  MSendMail m;
+  aim(m, server);
+  m.SetBody("x");
+  m.SetAttachments({path});
+  write_file(path, first);
+  change = [&] { std::ofstream(path, std::ios::binary | std::ios::app) << std::string(500, 'b'); };
+  ASSERT_EQ(m.SendMessage(), 0);
+  ASSERT_EQ(server.messages().size(), 1u);
+  const MimePart back = ParseMimeMessage(server.messages()[0]);
+  ASSERT_EQ(back.Parts().size(), 2u);
+  ASSERT_EQ(back.Parts()[1].Parts().size(), 2u);
+  EXPECT_EQ(Base64Decode(back.Parts()[1].Parts()[1].body), first);
+
+  change = [&] { std::filesystem::resize_file(path, 10); };
+  for (const bool opened : {false, true}) {
+    write_file(path, first);
+    if (opened) {
+      ASSERT_EQ(m.DoConnect(), 0);
+    }
+    EXPECT_EQ(m.SendMessage(), 3) << opened;
+    EXPECT_EQ(m.GetLatestErrorNum(), -39) << opened;
+    EXPECT_FALSE(m.IsConnected()) << opened;
+  }
+  EXPECT_EQ(server.messages().size(), 1u);
 }
 
 }  // namespace

@@ -6,7 +6,9 @@
 // PNG of one pixel whose compressed text or colour profile inflates to any
 // size (a megabyte for a gigabyte), a PNG of many compressed text chunks, a
 // GIF of many frames, an SVG whose entity grows to gigabytes, and sparse
-// files of any size behind a header.
+// files of any size behind a header; files whose reading costs the image
+// library time or memory that nothing in them declares: a PGM of many
+// comment lines and a GIF of many colour-profile blocks.
 #pragma once
 
 #include <fcntl.h>
@@ -70,6 +72,30 @@ inline void put_le16(std::string& out, uint32_t v) { out += {char(v), char(v >> 
 inline void put_le32(std::string& out, uint32_t v) {
   put_le16(out, v & 0xFFFF);
   put_le16(out, v >> 16);
+}
+
+// A grey PGM of one pixel after `lines` comment lines of "#\n" (the image
+// library gathers them, going over all it has at each line).
+inline std::string pgm_with_comments(std::size_t lines) {
+  std::string out = "P5\n";
+  out.reserve(3 + 2 * lines + 16);
+  for (std::size_t i = 0; i < lines; ++i) out += "#\n";
+  return out + "1 1\n255\n\x80";
+}
+
+// A GIF of one pixel after `blocks` application extensions holding an ICC
+// colour profile of four full sub-blocks each (the image library gathers
+// their data, many times its size in memory).
+inline std::string gif_with_profile_blocks(std::size_t blocks) {
+  std::string out = gif_declaring(1, 1);
+  std::string extension = std::string("!\xff\x0b", 3) + "ICCRGBG1012";
+  for (int i = 0; i < 4; ++i) extension += char(255) + std::string(255, char('a' + i));
+  extension += '\0';
+  std::string all;
+  all.reserve(extension.size() * blocks);
+  for (std::size_t i = 0; i < blocks; ++i) all += extension;
+  out.insert(13 + 6, all);  // after the screen and its colour table
+  return out;
 }
 
 // A TIFF (little-endian) of `pages` directories, each declaring width by

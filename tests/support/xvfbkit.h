@@ -409,7 +409,9 @@ class TempDir {
   std::string path_;
 };
 
-// A private X server on a free display; empty display() when none started.
+// A private X server on a free display, its screen 640 by 480 unless
+// `screen` ("WIDTHxHEIGHTxDEPTH") says otherwise; empty display() when none
+// started.
 class Server {
  public:
   // A display number drawn at random from a wide range, Xvfb printing it
@@ -417,7 +419,7 @@ class Server {
   // drawn. Not the lowest free number: a server of another test that is
   // ending could still remove the socket of a new one under the number it
   // has just given up.
-  Server() {
+  explicit Server(const std::string& screen = "640x480x24") {
     std::mt19937 pick(std::random_device{}());
     std::uniform_int_distribution<int> number(100, 29999);
     for (int tries = 0; tries < 10 && display_.empty(); ++tries) {
@@ -427,7 +429,7 @@ class Server {
       // (zolt after the probe, xdotool between two programs) can be refused,
       // and a reset would drop the keyboard map a test has set.
       server_.emplace(std::vector<std::string>{"Xvfb", ":" + std::to_string(number(pick)), "-screen", "0",
-                                               "640x480x24", "-nolisten", "tcp", "-ardelay", "3600000",
+                                               screen, "-nolisten", "tcp", "-ardelay", "3600000",
                                                "-noreset", "-displayfd", "1"},
                       std::vector<std::string>{}, true);
       auto line = server_->wait_line("", kWait);

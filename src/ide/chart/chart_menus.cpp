@@ -11,6 +11,7 @@
 #include "forms/printer.h"
 #include "host/value_view.h"
 #include "ide/chart/chart_window.h"
+#include "ide/printing/listing.h"
 #include "ide/shell/tool_windows.h"
 #include "ide/shell/zolt_app.h"
 #include "platform/exception.h"
@@ -249,12 +250,17 @@ void TAPLChart::ChartSaveClick(TObject*) {
 
 void TAPLChart::ChartPrintClick(TObject*) {
   if (!Chart) return;
+  bool failed = false;
   try {
+    // Its file printer offers library 0's file, as every print dialog's.
     TPrintDialog dialog(this);
-    if (dialog.Execute()) Chart->Print();
+    failed = dialog.Execute() && Chart->Print() == kChartNoMemory;
   } catch (...) {
     // A print that cannot start says nothing here.
   }
+  // A printout that did not go (a file that cannot be written) is not lost
+  // without a word.
+  if (failed) TellPrintFailed();
 }
 
 }  // namespace zolt

@@ -13,6 +13,7 @@
 #include "ide/printing/output.h"
 #include "ide/printing/printer_lock.h"
 #include "platform/exception.h"
+#include "platform/print_job.h"
 #include "platform/print_spec.h"
 #include "task/apl_task.h"
 
@@ -22,6 +23,9 @@ namespace {
 
 constexpr uint8_t kBS = 8, kLF = 10, kFF = 12, kCR = 13;
 constexpr int kDefaultFontSize = 12;
+// ⎕HC's answer for a copy that could not start or could not be handed
+// over: the number of FILE I/O ERROR, which the Printer object raises then.
+constexpr int32_t kPrintFailed = 68;
 
 // The form layer's printer as the hard copy's surface.
 class PrinterSurface : public HardCopySurface {
@@ -133,8 +137,10 @@ int32_t HardCopy::open(APLTask& task, int32_t code) {
     if (printer->IsPrinting()) return 7;
     printer->BeginDoc();
   } catch (...) {
-    // No job could start: the printer cannot be had.
-    return 7;
+    // No job could start: as for the Printer object, the cause is said and
+    // the answer is FILE I/O ERROR's number.
+    task.SayLine(print_problem("the print job could not start"));
+    return kPrintFailed;
   }
   TCanvas& c = *printer->Canvas;
   c.Pen->Color = 0;
@@ -200,15 +206,21 @@ int32_t HardCopy::CloseQHC(APLTask& task) {
   task.printer_echo = 0;
   task.write_printer = nullptr;
   if (owner_ != &task) return 0;
+  bool sent = false;
   try {
-    if (gPrinter) gPrinter->EndDoc();
+    if (gPrinter) {
+      gPrinter->EndDoc();
+      sent = StPrintContext::LastJobSent();
+    }
   } catch (...) {
     // The job is given up; the hard copy ends all the same.
   }
   job_.reset();
   owner_ = nullptr;
   unlock_printer();
-  return 0;
+  // The session hears where the copy went, or why it did not go.
+  task.SayLine(sent ? printout_line() : print_problem("the printout could not be sent"));
+  return sent ? 0 : kPrintFailed;
 }
 
 void HardCopy::AbortTaskPrinting(APLTask& task) {
@@ -226,11 +238,17 @@ void HardCopy::end_task_jobs(APLTask& task) {
   // A job the task itself still holds (the window interface's Printer
   // object) is ended; another task's or the environment's is left alone.
   if (printer_lock_held() && printer_lock_owner() == &task) {
+    bool ended = false, sent = false;
     try {
-      if (gPrinter && gPrinter->IsPrinting()) gPrinter->EndDoc();
+      if (gPrinter && gPrinter->IsPrinting()) {
+        ended = true;
+        gPrinter->EndDoc();
+        sent = StPrintContext::LastJobSent();
+      }
     } catch (...) {
     }
     unlock_printer();
+    if (ended) task.SayLine(sent ? printout_line() : print_problem("the printout could not be sent"));
   }
 }
 
@@ -266,6 +284,7 @@ void InstallPrinting() {
   initialise_printer_lock();
   InstallHardCopy(&hardCopy);
   InstallChartPrinting();
+  offer_print_files(gPrintSpec);
 }
 
 }  // namespace zolt

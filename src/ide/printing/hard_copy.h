@@ -68,7 +68,9 @@ class HardCopy : public TaskPrinting {
   int32_t QuadHC(APLTask& task, int32_t code) override;
   void AbortTaskPrinting(APLTask& task) override;
   // Ends the task's hard copy: the job printed, the echo back on, the lock
-  // released. 0 always.
+  // released; the task is left the line that says where the copy went
+  // ("printed to FILE" for a file). 0, or 68 when the copy could not be
+  // handed over (the line then says why).
   int32_t CloseQHC(APLTask& task);
   // Draws output of the task onto its open hard copy.
   virtual void WritePrinter(APLTask& task, const uint8_t* text);

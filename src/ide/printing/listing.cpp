@@ -355,7 +355,10 @@ bool TAPLPrinter::DoPrint(bool listing, TAPLShellText* source, int fontSize, TPr
   LineHeight = std::max(1, Contents->GetLineHeight(0));
 
   StPrintSession session(gPrintSpec);
-  if (!prints_to_file() && !ask_print_job(gPrintSpec)) return false;
+  // The dialog's answer serves this job alone (and goes if it does not
+  // start).
+  TPrintDialog dialog(this);
+  if (!prints_to_file() && !dialog.Execute()) return false;
   Rect paper{}, page{};
   if (const PMPageFormat* f = gPrintSpec.GetSessionPageFormat()) {
     paper = PMGetAdjustedPaperRect(*f);
@@ -432,10 +435,15 @@ bool TAPLPrinter::print_pages(const Rect& paper, const Rect& page) {
     return false;
   }
   if (!StPrintContext::LastJobSent()) {
-    tell("Cannot print - the printout could not be sent", "ZOLT Error", mbOK | mbIconStop);
+    TellPrintFailed();
     return false;
   }
   return true;
+}
+
+void TellPrintFailed() {
+  const std::string text = "Cannot print - " + print_problem("the printout could not be sent");
+  tell(text.c_str(), "ZOLT Error", mbOK | mbIconStop);
 }
 
 // --- The entry points ---------------------------------------------------------------------

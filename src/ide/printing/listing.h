@@ -96,4 +96,8 @@ class TAPLPrinter : public TAPLEditWin {
 // "Page %d" as the footer shows it.
 std::string FooterText(int page);
 
+// A print from a menu whose printout did not go: the message box that says
+// why ("Cannot print - " and the cause).
+void TellPrintFailed();
+
 }  // namespace zolt

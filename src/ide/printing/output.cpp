@@ -1,4 +1,5 @@
-// The printout file of a host without printers.
+// The printout file of a host without printers, and what the session is
+// told of a printout.
 #include "ide/printing/output.h"
 
 #include <sys/stat.h>
@@ -59,9 +60,16 @@ bool prints_to_file() {
   return host && !host->HasPrinters();
 }
 
-bool ask_print_job(LPrintSpec& spec) {
-  spec.Destination().suggestedFile = next_print_file_path();
-  return UPrinting::AskPrintJob(spec);
+void offer_print_files(LPrintSpec& spec) { spec.SetOfferedFile(next_print_file_path); }
+
+std::string printout_line() {
+  const std::string& file = StPrintContext::LastFile();
+  return file.empty() ? std::string() : "printed to " + file;
+}
+
+std::string print_problem(std::string_view otherwise) {
+  const std::string& problem = StPrintContext::LastProblem();
+  return problem.empty() ? std::string(otherwise) : problem;
 }
 
 bool job_goes_to_file(LPrintSpec& spec) {
@@ -78,7 +86,7 @@ StPrintFileDestination::StPrintFileDestination(LPrintSpec& spec) : spec_(spec) {
 }
 
 StPrintFileDestination::~StPrintFileDestination() {
-  if (set_) spec_.Destination().outputFile = saved_;
+  if (set_ && spec_.Destination().outputFile == path_) spec_.Destination().outputFile = saved_;
 }
 
 }  // namespace zolt

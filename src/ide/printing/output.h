@@ -3,10 +3,13 @@
 // it: a PDF file in library 0, named by the "printer1" preference ("ZOLT
 // Print.pdf" when it is empty), numbered ("NAME 2.pdf", ...) when a file of
 // that name exists, so that no earlier printout is lost. On a host with
-// printers the print dialog's file printer proposes the same file.
+// printers every print dialog's file printer offers the same file. And what
+// the session is told once a job has ended: where its printout went, or why
+// it did not go.
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace zolt {
 
@@ -22,14 +25,21 @@ bool prints_to_file();
 // a host without printers, or where the destination names neither a
 // printer nor a file and the desktop has no printer.
 bool job_goes_to_file(LPrintSpec& spec);
-// The print dialog of a job of the environment: its file printer proposes a
-// fresh file in library 0 named by the "printer1" preference (not the
-// program's current folder). False when cancelled.
-bool ask_print_job(LPrintSpec& spec);
+// Makes the spec's print dialogs offer a fresh file in library 0 named by
+// the "printer1" preference (not the program's current folder).
+void offer_print_files(LPrintSpec& spec);
+
+// Once a job has ended (its EndDoc): the line that says where its printout
+// went, "printed to " and the file's full path, for a printout written to a
+// file; empty for one a printer took, or one that did not go.
+std::string printout_line();
+// Why the last job failed, in words for the user; `otherwise` when the
+// print system said nothing.
+std::string print_problem(std::string_view otherwise);
 
 // For one job that goes to a file (job_goes_to_file), points the spec's
-// destination at a fresh file in library 0, and puts the destination back
-// afterwards.
+// destination at a fresh file in library 0 for the job to take; puts the
+// destination back if no job took it.
 class StPrintFileDestination {
  public:
   explicit StPrintFileDestination(LPrintSpec& spec);

@@ -102,6 +102,10 @@ struct TaskHooks {
   std::function<int32_t(int col, int row)> cursor_add;
   // Hard copy (⎕HC): the answer to a request.
   std::function<int32_t(int32_t request)> quadhc;
+  // Lines the host's work for a request left for the session (where a
+  // printout went, why it did not go), taken: internal code, each ended by
+  // a line end; empty when there are none.
+  std::function<std::basic_string<uint8_t>()> take_lines_to_say;
   // The function keys 1 to 45 (⎕PFKEY): a key's new text (internal code,
   // at most 499 characters; empty clears it) and a key's text, each 0 or an
   // error number. Empty: the kernel keeps the texts in the TaskState.

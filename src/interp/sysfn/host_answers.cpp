@@ -136,6 +136,8 @@ int sfhost_dyadic(Ws& ws) {
 int sfhc_monadic(Ws& ws) {
   const int32_t request = single_number(argr, ws);
   const int32_t answer = sup_hc(request, ws);
+  // Where the copy went, or why it did not go.
+  say_host_lines(ws);
   const wsoff d = oprslt(1, 0, T_INT, 0, ws);
   ws.w32(d, uint32_t(answer));
   return PS_CALLDONE;

@@ -60,6 +60,7 @@ void message_line(std::basic_string_view<uint8_t> line, Ws& ws) {
 }
 
 [[noreturn]] void wi_request_error(int code, Ws& ws) {
+  say_host_lines(ws);
   if (ws[trapst] == 0 && ws.task && ws.task->hooks.qwi_error_line) message_line(ws.task->hooks.qwi_error_line(), ws);
   sfwi_error(code, ws);
 }
@@ -157,6 +158,7 @@ int sfwi_request(Ws& ws) {
     write_channel(kWiChannel, 2, r, ws);
     if (int code = read_channel(kWiChannel, 2, 0, ws)) wi_request_error(code, ws);
     sfwi_fixup(ws);
+    say_host_lines(ws);
     return PS_CALLDONE;
   }
   if (type != T_NEST) domner(ws);
@@ -188,6 +190,8 @@ int sfwi_request(Ws& ws) {
   }
   if (int rc = read_channel(kWiChannel, 3, 0, ws)) wi_request_error(rc, ws);
   sfwi_fixup(ws);
+  // Where a printout the request ended went.
+  say_host_lines(ws);
   return PS_CALLDONE;
 }
 

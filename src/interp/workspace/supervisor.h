@@ -98,9 +98,14 @@ void path_lead(std::string_view path, Ws& ws);
 // translated.
 void msgout(std::string_view ascii, Ws& ws);
 // A message of the system that is no error (CLEAR WS), written as msgout
-// writes ASCII, with the task header's sysmsg byte set instead of istate
-// 0x10 while printing (the session shows it in its system-message colour).
+// writes, with the task header's sysmsg byte set instead of istate 0x10
+// while printing (the session shows it in its system-message colour).
+void sysmsgout(std::basic_string_view<uint8_t> text, Ws& ws);
 void sysmsgout(std::string_view ascii, Ws& ws);
+// The lines the host's work for a request left for the session (where a
+// printout went, why it did not go; TaskHooks::take_lines_to_say), each on
+// a line of its own, as messages of the system.
+void say_host_lines(Ws& ws);
 // That translation of one ASCII character.
 uint8_t internal_of_ascii(char ch);
 

@@ -190,13 +190,27 @@ void msgout(std::string_view ascii, Ws& ws) {
   msgout(std::basic_string_view<uint8_t>(text), ws);
 }
 
-void sysmsgout(std::string_view ascii, Ws& ws) {
+void sysmsgout(std::basic_string_view<uint8_t> text, Ws& ws) {
   const uint16_t saved = ws[istate];
   ws[istate] &= uint16_t(~IS_REPORTED);
   ws.host<uint8_t>(th::sysmsg) = 1;
-  for (char ch : ascii) sup_csend(internal_of_ascii(ch), ws);
+  for (uint8_t c : text) sup_csend(c, ws);
   ws.host<uint8_t>(th::sysmsg) = 0;
   ws[istate] = uint16_t((ws[istate] & ~IS_REPORTED) | (saved & IS_REPORTED));
+}
+
+void sysmsgout(std::string_view ascii, Ws& ws) {
+  std::basic_string<uint8_t> text;
+  for (char ch : ascii) text.push_back(internal_of_ascii(ch));
+  sysmsgout(std::basic_string_view<uint8_t>(text), ws);
+}
+
+void say_host_lines(Ws& ws) {
+  if (!ws.task || !ws.task->hooks.take_lines_to_say) return;
+  const std::basic_string<uint8_t> lines = ws.task->hooks.take_lines_to_say();
+  if (lines.empty()) return;
+  if (ws[outcol] != 0) sysmsgout("\r", ws);
+  sysmsgout(std::basic_string_view<uint8_t>(lines), ws);
 }
 
 }  // namespace zolt

@@ -14,6 +14,8 @@
 #include "host/arg_helpers.h"
 #include "host/image_words.h"
 #include "host/value_view.h"
+#include "ide/printing/output.h"
+#include "task/apl_task.h"
 #include "wi/chart/qwi_chart_values.h"
 #include "wi/controls/qwi_control_kit.h"
 #include "wi/core/qwi_conversions.h"
@@ -170,6 +172,10 @@ int QwiChart::GetProperty(_QwiProperty number, uint8_t* result, int32_t space) {
       return return_empty_matrix(result);
     case 283: {
       const int rc = c.Print();
+      // Where the printout went, or why it did not go (a busy printer says
+      // so by its error).
+      if (rc == kChartOK && task) task->SayLine(printout_line());
+      if (rc == kChartNoMemory) Explain(print_problem("the chart could not be printed"));
       return rc != 0 ? rc : return_empty_matrix(result);
     }
     default: return QwiVisctrl::GetProperty(number, result, space);

@@ -2,7 +2,10 @@
 // pixels, styles, sizes, drawing, and the child Image's pixels.
 #include "wi/controls/qwi_picture.h"
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "forms/canvas.h"
@@ -11,6 +14,7 @@
 #include "forms/image.h"
 #include "forms/scroll_box.h"
 #include "host/arg_helpers.h"
+#include "host/image_limits.h"
 #include "host/image_words.h"
 #include "platform/geometry.h"
 #include "platform/picture.h"
@@ -157,9 +161,29 @@ int QwiPicture::LoadFile(const uint8_t* value) {
     const std::string chosen = dialog->FileName.c_str();
     if (chosen.size() <= 253) file_ = chosen;
   }
-  if (file_.empty() || image_->LoadPictureFromFile(AnsiString(file_.c_str())) != 0) return kQwiNoMemory;
+  if (file_.empty()) {
+    Explain("file: the name chosen is too long, nothing read");
+    return kQwiNoMemory;
+  }
+  if (const int rc = image_->LoadPictureFromFile(AnsiString(file_.c_str())); rc != 0) {
+    Explain("file: " + file_ + " " + WhyNotRead(rc, errno));
+    return kQwiNoMemory;
+  }
   FitArea();
   return kQwiOk;
+}
+
+std::string QwiPicture::WhyNotRead(int rc, int error) {
+  switch (rc) {
+    case kImageFileNotFound:
+    case kImageIOError: return std::string("cannot be read: ") + std::strerror(error);
+    case kImageOutOfMemory:
+      return "is shorter than a picture file's header, larger than " + std::to_string(kMaxImageFileSize) +
+             " bytes, or there is no memory to read it";
+    default:
+      return "is not a picture file, PNG or JPEG image that can be shown, or its image is beyond the bounds (" +
+             std::to_string(kMaxImageSide) + " pixels a side, " + std::to_string(kMaxImageFilePixels) + " pixels)";
+  }
 }
 
 int QwiPicture::GetPictureData(uint8_t* result, int32_t space) {

@@ -40,6 +40,9 @@ class QwiPicture : public QwiVisbase {
 
  private:
   int LoadFile(const uint8_t* value);
+  // Why the image control could not load a file (its answer, and errno
+  // as the load left it), for the line before FILE I/O ERROR.
+  static std::string WhyNotRead(int rc, int error);
   int GetPictureData(uint8_t* result, int32_t space);
   int SetPictureData(const uint8_t* value);
   int SetPixels(const uint8_t* value);

@@ -17,6 +17,7 @@
 #include "platform/page_format.h"
 #include "platform/print_job.h"
 #include "platform/print_spec.h"
+#include "task/apl_task.h"
 #include "wi/controls/qwi_control_kit.h"
 #include "wi/core/qwi_draw.h"
 #include "wi/core/qwi_system.h"
@@ -63,7 +64,7 @@ QwiPrinter::QwiPrinter(APLTask* t, const Text& n, QwiObj* p) : QwiObj(t, p) {
 }
 
 QwiPrinter::~QwiPrinter() {
-  if (opened) end_job();
+  if (opened) end_job(false);
 }
 
 void QwiPrinter::ValidAtThisLevel(bool* props, bool* events) { QwiValidAtLevel(QwiLevel::Printer, props, events); }
@@ -93,7 +94,7 @@ int QwiPrinter::start_job() {
   return kQwiOk;
 }
 
-bool QwiPrinter::end_job() {
+bool QwiPrinter::end_job(bool answered) {
   bool sent = false;
   try {
     printer_->EndDoc();
@@ -105,16 +106,15 @@ bool QwiPrinter::end_job() {
   unlock_printer();
   opened = false;
   x_ = y_ = 0;
+  if (task && (sent || !answered))
+    task->SayLine(sent ? printout_line() : print_problem("the printout could not be sent"));
   return sent;
 }
 
-void QwiPrinter::explain_problem(std::string_view otherwise) const {
-  const std::string& problem = StPrintContext::LastProblem();
-  Explain(problem.empty() ? std::string(otherwise) : problem);
-}
+void QwiPrinter::explain_problem(std::string_view otherwise) const { Explain(print_problem(otherwise)); }
 
 void QwiPrinter::CloseYourself(bool force) {
-  if (force && opened) end_job();
+  if (force && opened) end_job(false);
   QwiObj::CloseYourself(force);
 }
 
@@ -178,7 +178,7 @@ int QwiPrinter::GetProperty(_QwiProperty number, uint8_t* result, int32_t space)
     case 265:
       x_ = y_ = 0;
       // A printout that reached neither its printer nor its file fails.
-      if (opened && !end_job()) {
+      if (opened && !end_job(true)) {
         explain_problem("the printout could not be sent");
         return kQwiNoMemory;
       }

@@ -52,9 +52,12 @@ class QwiPrinter : public QwiObj {
   // error).
   int start_job();
   int ensure_job() { return opened ? kQwiOk : start_job(); }
-  // Ends the open job: its pages printed; false when they reached neither
-  // the printer nor the file.
-  bool end_job();
+  // Ends the open job: its pages printed, and the task left the line that
+  // says where they went ("printed to FILE" for a file). False when they
+  // reached neither the printer nor the file: Close then names why on the
+  // line before its error (`answered`); a deletion, which answers nothing,
+  // leaves the task that line to say.
+  bool end_job(bool answered);
   // Names what went wrong with the last job on the line before the error:
   // the printing's own words, else `otherwise`.
   void explain_problem(std::string_view otherwise) const;

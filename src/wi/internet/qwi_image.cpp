@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -15,6 +16,7 @@
 #include "host/arg_helpers.h"
 #include "host/host_files.h"
 #include "host/image_words.h"
+#include "host/magick_decoding.h"
 #include "wi/internet/task_wait_hook.h"
 #include "wi/controls/qwi_control_kit.h"
 #include "wi/core/qwi_conversions.h"
@@ -59,23 +61,7 @@ uint64_t count_of(const uint8_t* v) {
 }
 const uint8_t* item_of(const uint8_t* v, uint32_t i) { return v + rd32(v + 12 + 4 * rank_of(v) + 4 * i); }
 
-// A pixel wand of a colour word's red, green and blue; released with the
-// holder.
-struct Colour {
-  Colour(const mk::Routines& m, uint32_t word) : m_(m), wand(m.NewPixelWand()) {
-    if (!wand) return;
-    m.PixelSetRed(wand, double(word & 0xFF) / 255);
-    m.PixelSetGreen(wand, double(word >> 8 & 0xFF) / 255);
-    m.PixelSetBlue(wand, double(word >> 16 & 0xFF) / 255);
-  }
-  ~Colour() {
-    if (wand) m_.DestroyPixelWand(wand);
-  }
-  Colour(const Colour&) = delete;
-  Colour& operator=(const Colour&) = delete;
-  const mk::Routines& m_;
-  mk::PixelWand* wand;
-};
+using Colour = mk::ColourWand;
 
 // The transforms: the name as the routine spells it, how many numbers it
 // takes and what they mean.
@@ -190,11 +176,23 @@ void QwiImage::SetLastImage() {
   if (n > 0) m_->MagickSetIteratorIndex(wand_, ssize_t(n - 1));
 }
 
+int QwiImage::RefuseSize(std::string_view what, uint64_t rows, uint64_t columns) const {
+  Explain(std::string(what) + ": " + std::to_string(rows) + " by " + std::to_string(columns) +
+          " pixels is beyond the sizes an image may have here (1 to " + std::to_string(mk::ImageSideLimit()) +
+          " a side, " + std::to_string(mk::kMaxImagePixels) + " pixels)");
+  return kQwiDomain;
+}
+
+int QwiImage::NoRoom(std::string_view what, uint64_t rows, uint64_t columns) const {
+  Explain(std::string(what) + ": the image library has no room for " + std::to_string(rows) + " by " +
+          std::to_string(columns) + " pixels (its memory and disk for images are full)");
+  return kQwiNoMemory;
+}
+
 bool QwiImage::MakeBlank(size_t rows, size_t columns) {
-  const uint32_t word = background_ & 0xFFFFFF;
-  if (!mk::ConstitutePixelWords(*m_, wand_, 1, 1, {&word, 1})) return false;
+  if (!mk::NewBlankImage(*m_, wand_, rows, columns, background_ & 0xFFFFFF)) return false;
   SetLastImage();
-  return m_->MagickScaleImage(wand_, columns, rows) != 0;
+  return true;
 }
 
 int QwiImage::GetProperty(_QwiProperty number, uint8_t* result, int32_t space) {
@@ -281,10 +279,20 @@ int QwiImage::SetProperty(_QwiProperty number, const uint8_t* value) {
   }
 }
 
+namespace {
+
+// A name of blanks alone is no name: it asks, as the empty one does.
+void blanks_as_empty(std::string& path) {
+  if (path.find_first_not_of(' ') == std::string::npos) path.clear();
+}
+
+}  // namespace
+
 int QwiImage::Load(const uint8_t* value) {
   // A host path: UTF-8.
   std::string path;
   if (int rc = read_utf8_text(value, path, kNameMax)) return rc;
+  blanks_as_empty(path);
   if (path.empty()) {
     TOpenDialog dialog(nullptr);
     dialog.Filter = kOpenFilter;
@@ -294,7 +302,14 @@ int QwiImage::Load(const uint8_t* value) {
   }
   ClearIfNotAppend();
   path = host_process_filename(path, 1);
-  if (!mk::ReadImageFile(*m_, wand_, path, Interrupt())) return TaskInterrupted(task) ? kQwiInterrupt : kQwiDomain;
+  std::string why;
+  if (!mk::ReadImageFile(*m_, wand_, path, Interrupt(), &why)) {
+    const int error = errno;
+    if (TaskInterrupted(task)) return kQwiInterrupt;
+    Explain("load: " + path + " " + why);
+    // No room for its images, as for images made from APL.
+    return error == ENOMEM ? kQwiNoMemory : kQwiDomain;
+  }
   SetLastImage();
   file_ = path;
   changed = true;
@@ -305,6 +320,7 @@ int QwiImage::Save(const uint8_t* value) {
   // A host path: UTF-8.
   std::string path;
   if (int rc = read_utf8_text(value, path, kNameMax)) return rc;
+  blanks_as_empty(path);
   if (path.empty()) {
     // A save that writes no file has failed, as one whose file cannot be
     // written: nobody to answer the dialog, the dialog cancelled, or a name
@@ -329,14 +345,18 @@ int QwiImage::Save(const uint8_t* value) {
       m_->MagickSetImageFormat(wand_, kSaveFormats[entry - 1]);
   }
   path = host_process_filename(path, 1);
-  if (!mk::WriteImageFile(*m_, wand_, path)) return kQwiDomain;
+  std::string why;
+  if (!mk::WriteImageFile(*m_, wand_, path, &why)) {
+    Explain("save: " + why);
+    return kQwiDomain;
+  }
   return kQwiOk;
 }
 
 int QwiImage::SetBitmap(const uint8_t* value) {
   if ((value[8] != kInt && value[8] != kBool) || rank_of(value) != 2) return kQwiDomain;
   const uint32_t rows = rd32(value + 12), columns = rd32(value + 16);
-  if (!mk::ValidImageSize(rows, columns)) return kQwiDomain;
+  if (!mk::ValidImageSize(rows, columns)) return RefuseSize("bitmap", rows, columns);
   std::vector<uint32_t> words(size_t(rows) * columns);
   if (value[8] == kInt) {
     std::memcpy(words.data(), value + 20, 4 * words.size());
@@ -349,10 +369,7 @@ int QwiImage::SetBitmap(const uint8_t* value) {
       }
   }
   ClearIfNotAppend();
-  if (!mk::ConstitutePixelWords(*m_, wand_, rows, columns, words)) {
-    m_->MagickClearException(wand_);
-    return kQwiNoMemory;
-  }
+  if (!mk::ConstitutePixelWords(*m_, wand_, rows, columns, words)) return NoRoom("bitmap", rows, columns);
   SetLastImage();
   changed = true;
   return kQwiOk;
@@ -383,15 +400,13 @@ int QwiImage::SetSize(const uint8_t* value) {
   GetObjectScale(&xs, &ys, false);
   int32_t rows, columns;
   if (scale_to_pixels(size[0], ys, rows) || scale_to_pixels(size[1], xs, columns)) return kQwiDomain;
-  if (!mk::ValidImageSize(uint64_t(int64_t(rows) < 0 ? 0 : rows), uint64_t(columns < 0 ? 0 : columns)))
-    return kQwiDomain;
+  const uint64_t r = uint64_t(std::max(rows, 0)), c = uint64_t(std::max(columns, 0));
+  if (!mk::ValidImageSize(r, c)) return RefuseSize("imagesize", r, c);
   if (Count() == 0) {
-    if (!MakeBlank(size_t(rows), size_t(columns))) {
-      m_->MagickClearException(wand_);
-      return kQwiNoMemory;
-    }
+    if (!MakeBlank(size_t(rows), size_t(columns))) return NoRoom("imagesize", r, c);
   } else if (!m_->MagickScaleImage(wand_, size_t(columns), size_t(rows))) {
     m_->MagickClearException(wand_);
+    NoRoom("imagesize", r, c);
     return kQwiDomain;
   }
   changed = true;
@@ -465,8 +480,9 @@ int QwiImage::Transform(const uint8_t* value) {
   if (row->takes == Takes::kRoll || row->takes == Takes::kScale || row->takes == Takes::kCrop)
     if (!whole(numbers[0], a) || !whole(numbers[1], b)) return kQwiDomain;
   if (row->takes == Takes::kCrop && (!whole(numbers[2], c) || !whole(numbers[3], d))) return kQwiDomain;
-  if ((row->takes == Takes::kScale || row->takes == Takes::kCrop) && !mk::ValidImageSize(uint64_t(std::max<int64_t>(b, 0)), uint64_t(std::max<int64_t>(a, 0))))
-    return kQwiDomain;
+  if ((row->takes == Takes::kScale || row->takes == Takes::kCrop) &&
+      !mk::ValidImageSize(uint64_t(std::max<int64_t>(b, 0)), uint64_t(std::max<int64_t>(a, 0))))
+    return RefuseSize(row->name, uint64_t(std::max<int64_t>(b, 0)), uint64_t(std::max<int64_t>(a, 0)));
   using W = mk::MagickWand*;
   using P = const mk::PixelWand*;
   // The routine runs under the time bound; one cancelled leaves the image
@@ -572,12 +588,12 @@ int QwiImage::Paste(uint8_t* result) {
   if (rc != 0) return kQwiNoMemory;
   uint32_t rows = 0, columns = 0;
   const std::vector<uint32_t> words = bitmap_pixel_words(bitmap.get(), rows, columns);
-  if (!mk::ValidImageSize(rows, columns)) return kQwiNoMemory;
-  ClearIfNotAppend();
-  if (!mk::ConstitutePixelWords(*m_, wand_, rows, columns, words)) {
-    m_->MagickClearException(wand_);
+  if (!mk::ValidImageSize(rows, columns)) {
+    RefuseSize("paste", rows, columns);
     return kQwiNoMemory;
   }
+  ClearIfNotAppend();
+  if (!mk::ConstitutePixelWords(*m_, wand_, rows, columns, words)) return NoRoom("paste", rows, columns);
   SetLastImage();
   changed = true;
   return return_empty_matrix(result);

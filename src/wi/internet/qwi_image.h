@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "host/image_magick.h"
 #include "wi/core/qwi_obj.h"
@@ -71,6 +72,10 @@ class QwiImage : public QwiObj {
   int ImageToBitmap(Graphics::TBitmap* bitmap);
   void ClearIfNotAppend();
   void SetLastImage();
+  // A size refused before the library is asked (DOMAIN ERROR), and one the
+  // library had no room for (FILE I/O ERROR), each named on the line before.
+  int RefuseSize(std::string_view what, uint64_t rows, uint64_t columns) const;
+  int NoRoom(std::string_view what, uint64_t rows, uint64_t columns) const;
   // A new image of rows by columns in the background colour, added.
   bool MakeBlank(size_t rows, size_t columns);
 

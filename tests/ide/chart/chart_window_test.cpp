@@ -19,6 +19,7 @@
 #include "ide/chart/chart_dialog.h"
 #include "ide/chart/chart_window.h"
 #include "ide/font_kit.h"
+#include "ide/printing/printer_lock.h"
 #include "ide/keyboard/script.h"
 #include "ide/session/window.h"
 #include "ide/shell/apl_shell.h"
@@ -340,6 +341,40 @@ TEST_F(QuickChart, SaveAsWritesAPictureFileOnlyWhenConfirmed) {
          EXPECT_TRUE(c->ObeyCommand(cmd_ChartClose, nullptr));
          EXPECT_TRUE(Charts(w).empty());
        })});
+}
+
+// File › Print: the dialog offers library 0's file as the session's does;
+// the printout goes where the dialog said, and one that cannot be written
+// there (a folder of that name) is named in a message box, not lost
+// without a word.
+TEST_F(QuickChart, PrintGoesWhereTheDialogSaidAndAFileThatCannotBeWrittenIsNamed) {
+  ::setenv("XDG_DOCUMENTS_DIR", dir.path().c_str(), 1);
+  set_printer_lock_path(dir.file("printer.lock"));
+  host.hasPrinters = true;
+  const std::string printout = dir.file("chart.pdf"), folder = dir.file("output.pdf");
+  std::filesystem::create_directories(folder);
+  Run({Type("V←1 5 2 4"), Check([&](TAPLSessionWin& w) {
+         int code = -1;
+         TAPLChart* c = Chart(w, "V", "", code);
+         ASSERT_TRUE(c);
+         host.ScriptPrintDialog(OffscreenHost::PrintAnswer{std::nullopt, printout});
+         EXPECT_TRUE(c->ObeyCommand(cmd_ChartPrint, nullptr));
+         EXPECT_TRUE(std::filesystem::is_regular_file(printout));
+         EXPECT_TRUE(app.asked.empty());
+         host.ScriptPrintDialog(OffscreenHost::PrintAnswer{std::nullopt, folder});
+         EXPECT_TRUE(c->ObeyCommand(cmd_ChartPrint, nullptr));
+         ASSERT_EQ(app.asked.size(), 1u);
+         EXPECT_EQ(app.asked[0], "Cannot print - the printout could not be written: " + folder + " (Is a directory)");
+         // Cancelled: nothing printed, nothing said.
+         EXPECT_TRUE(c->ObeyCommand(cmd_ChartPrint, nullptr));
+         EXPECT_EQ(app.asked.size(), 1u);
+         EXPECT_EQ(host.printedJobs.size(), 2u);
+         EXPECT_EQ(host.printDialogSuggestions,
+                   std::vector<std::string>(3, dir.file("ZOLT Print.pdf")));
+         c->Close();
+       })});
+  set_printer_lock_path("");
+  ::unsetenv("XDG_DOCUMENTS_DIR");
 }
 
 // --- The text windows' road and the dialog --------------------------------------------------

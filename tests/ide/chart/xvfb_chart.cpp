@@ -152,7 +152,8 @@ TEST(XvfbChart, AChartWindowDrawsChangesTypeAndPrints) {
   env.push_back("ZOLT_TEST_SNAPSHOT_COMMAND=front");
   env.push_back("ZOLT_TEST_SNAPSHOT=" + tmp.path() + "/gui");
   env.push_back("ZOLT_TEST_DUMP=" + tmp.path() + "/dump.txt");
-  // Run in the folder, where the print dialog's file printer writes.
+  // Run in the folder (the print dialog's file printer offers library 0's
+  // file, not one here).
   Child zolt({"sh", "-c", "cd '" + tmp.path() + "' && exec '" + ZOLT_APP + "' '" + tmp.path() + "/LINES'"}, env,
              false);
   ASSERT_TRUE(zolt.started());
@@ -197,8 +198,8 @@ TEST(XvfbChart, AChartWindowDrawsChangesTypeAndPrints) {
   ASSERT_FALSE(dialog.empty()) << "no print dialog";
   std::this_thread::sleep_for(std::chrono::milliseconds(1000));
   // The printer list has the focus: its first printer, the file printer,
-  // chosen with Down; Return prints.
-  const std::string pdf = tmp.path() + "/output.pdf";
+  // chosen with Down; Return prints, into the file offered in library 0.
+  const std::string pdf = tmp.path() + "/docs/ZOLT Print.pdf";
   for (Deadline by; !std::filesystem::exists(pdf) && !by.passed();) {
     run({"xdotool", "windowfocus", "--sync", dialog}, env, kWait);
     run({"xdotool", "key", "--delay", "150", "Down", "Return"}, env, kWait);

@@ -228,12 +228,14 @@ struct HardCopyTask : ::testing::Test {
     ::unsetenv("XDG_DOCUMENTS_DIR");
     prefs = saved;
   }
-  // The session's output of the lines (no echo).
-  std::string Run(std::vector<std::string> lines, bool handOff = false) {
+  // The session's output of the lines (with `echo`, each after its prompt
+  // as a terminal shows it).
+  std::string Run(std::vector<std::string> lines, bool handOff = false, bool echo = false) {
     size_t next = 0;
     std::string out;
     TerminalSession::Options options;
     options.hand_off_halves = handOff;
+    options.echo = echo;
     TerminalSession s(
         [&](std::string& line) {
           if (next == lines.size()) return TerminalSession::Read::End;
@@ -248,7 +250,8 @@ struct HardCopyTask : ::testing::Test {
 
 TEST_F(HardCopyTask, ModesWithinALineAndClosedByTheNextInputRequest) {
   const std::string out = Run({"⎕HC 99 ⋄ ⎕HC 1 ⋄ ⎕HC 99 ⋄ ⎕HC ¯1 ⋄ ⎕HC 99", "⎕HC 99"});
-  EXPECT_EQ(out, "CLEAR WS\n      0\n0\n1\n0\n¯1\n      0\n      \n");
+  // Where the copy went is said above the prompt that ended it.
+  EXPECT_EQ(out, "CLEAR WS\n      0\n0\n1\n0\n¯1\nprinted to " + docs.file("ZOLT Print.pdf") + "\n      0\n      \n");
   ASSERT_EQ(host.printedJobs.size(), 1u);
   EXPECT_EQ(is_printer_busy(), 0);
   // No printer here: the job is a PDF file in library 0.
@@ -259,7 +262,7 @@ TEST_F(HardCopyTask, ModesWithinALineAndClosedByTheNextInputRequest) {
 TEST_F(HardCopyTask, JobsBeginAndEndOnTheMainThread) {
   // The task's halves handed to the calling thread, as an environment's.
   const std::string out = Run({"⎕HC 1 ⋄ 'HANDED'", "⎕HC 99"}, true);
-  EXPECT_EQ(out, "CLEAR WS\n      0\nHANDED\n      0\n      \n");
+  EXPECT_EQ(out, "CLEAR WS\n      0\nHANDED\nprinted to " + docs.file("ZOLT Print.pdf") + "\n      0\n      \n");
   EXPECT_EQ(host.printedJobs.size(), 1u);
   EXPECT_NE(hardCopy.printed.find("HANDED"), std::string::npos);
   EXPECT_EQ(is_printer_busy(), 0);
@@ -288,17 +291,44 @@ TEST_F(HardCopyTask, AnswersForBusyUnknownAndSilence) {
   unlock_printer();
   out = Run({"⎕HC 1000", "⎕HC ¯1000", "⎕HC 5", "⎕HC 0", "⎕HC 1 ⋄ ⎕HC 1000 ⋄ 'QUIET' ⋄ ⎕HC ¯1000 ⋄ 'LOUD'"});
   // ⎕HC 1000's own answer and QUIET are printed only.
-  EXPECT_EQ(out, "CLEAR WS\n      6\n      0\n      1\n      0\n      0\n0\nLOUD\n      \n");
+  EXPECT_EQ(out, "CLEAR WS\n      6\n      0\n      1\n      0\n      0\n0\nLOUD\nprinted to " +
+                     docs.file("ZOLT Print.pdf") + "\n      \n");
   EXPECT_NE(hardCopy.printed.find("QUIET"), std::string::npos);
   EXPECT_EQ(host.printedJobs.size(), 1u);
 }
 
-TEST_F(HardCopyTask, AJobThatCannotStartIsReportedAndUndone) {
+// A copy that cannot start, or cannot be written, answers as the Printer
+// object does then: the line that says why, and FILE I/O ERROR's number
+// (⎕HC answers a number, it raises nothing). A copy the prompt ends says
+// why above the prompt.
+TEST_F(HardCopyTask, ACopyThatFailsAnswers68AndTheLineBeforeSaysWhy) {
   host.printerAvailable = false;
-  const std::string out = Run({"⎕HC 1", "⎕HC 99"});
-  EXPECT_EQ(out, "CLEAR WS\n      7\n      0\n      \n");
+  std::string out = Run({"⎕HC 1", "⎕HC 99"}, false, true);
+  EXPECT_EQ(out, "CLEAR WS\n      ⎕HC 1\nthe print job could not start: no printer to print to\n68\n      ⎕HC 99\n0\n      \n");
   EXPECT_EQ(is_printer_busy(), 0);
   EXPECT_TRUE(host.printedJobs.empty());
+  host.printerAvailable = true;
+  // Library 0 lies under a plain file: no copy can be written there.
+  std::ofstream(docs.file("plain")) << "not a folder";
+  ::setenv("XDG_DOCUMENTS_DIR", docs.file("plain/docs").c_str(), 1);
+  const std::string lost = "the printout could not be written: " + docs.file("plain/docs/ZOLT Print.pdf") +
+                           " (Not a directory)";
+  out = Run({"⎕HC 1 ⋄ 'LOST' ⋄ ⎕HC 0", "⎕HC 1 ⋄ 'LOST AT THE PROMPT'"});
+  EXPECT_EQ(out, "CLEAR WS\n      0\nLOST\n" + lost + "\n68\n      0\nLOST AT THE PROMPT\n" + lost + "\n      \n");
+  EXPECT_EQ(is_printer_busy(), 0);
+  EXPECT_FALSE(std::filesystem::exists(docs.file("plain/docs")));
+}
+
+// Each copy says where it went, a file of its own in library 0; a copy
+// the prompt ends after a ⍞ prompt on its line says so before the next
+// prompt, so that the line read keeps its prompt.
+TEST_F(HardCopyTask, EachCopySaysTheFileItWentTo) {
+  const std::string out = Run({"⎕HC 1 ⋄ 'ONE' ⋄ ⎕HC 0", "⎕HC 1 ⋄ ⍞←'NAME: ' ⋄ X←⍞", "JO", "X"}, false, true);
+  EXPECT_EQ(out, "CLEAR WS\n      ⎕HC 1 ⋄ 'ONE' ⋄ ⎕HC 0\n0\nONE\nprinted to " + docs.file("ZOLT Print.pdf") +
+                     "\n0\n      ⎕HC 1 ⋄ ⍞←'NAME: ' ⋄ X←⍞\n0\nNAME: JO\nprinted to " + docs.file("ZOLT Print 2.pdf") +
+                     "\n      X\n      JO\n      \n");
+  ASSERT_EQ(host.printedJobs.size(), 2u);
+  EXPECT_TRUE(std::filesystem::exists(docs.file("ZOLT Print 2.pdf")));
 }
 
 TEST(HardCopyColour, ComesFromThePrintingTask) {

@@ -1,8 +1,10 @@
 // The component-file host layer: the tie table and its messages, holds
 // against another process and another open of this one, the interrupt of a
-// hold wait, a renamed held file that stays held, and names and paths.
+// hold wait, a renamed held file that stays held, names and paths, and
+// opens that never wait.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,6 +18,8 @@
 #include "interp/files/cf_engine.h"
 #include "interp/files/cf_support.h"
 #include "interp/kernel/ws.h"
+#include "support/bounded_child.h"
+#include "support/special_files.h"
 
 namespace zolt {
 namespace {
@@ -201,6 +205,54 @@ TEST_F(TieTable, RenamedHeldFileStaysLocked) {
   EXPECT_GE(find_comp_tie(1, get_task_component_files()), 0);
   std::vector<uint8_t> buf(256);
   EXPECT_EQ(comp_read(1, 256, 0, buf.data()), 0);
+}
+
+bool never_waits(FileRef fd) { return fd >= 0 && (::fcntl(fd, F_GETFL) & O_NONBLOCK) != 0; }
+
+// A component file is a regular file, opened so that no read of it waits:
+// every file the task ties or creates, and the data-space file of the
+// primitive forms, keeps a non-blocking descriptor, so that a regular file
+// whose read would wait (/proc/kmsg as root with its messages drained,
+// which held ⎕FTIE for good) fails at once with FILE I/O ERROR. A name that
+// is not a regular file (a FIFO, whose open for reading waited for a
+// writer, a socket, a device) is refused before it is opened, as "Not a
+// regular file", and leaves no tie. What could wait runs in a child that
+// cannot outlive a minute.
+TEST_F(TieTable, OnlyARegularFileIsTiedAndNothingOfItWaits) {
+  const std::string path = made("f"), shared = made("s");
+  ComponentFiles& t = get_task_component_files();
+  ASSERT_EQ(tie(path, 1, false), 0);
+  ASSERT_EQ(tie(shared, 2, true), 0);
+  const IText fresh = name(file("g"));
+  ASSERT_EQ(comp_create(fresh.data(), uint32_t(fresh.size()), 3), 0);
+  for (int32_t k : {1, 2, 3}) EXPECT_TRUE(never_waits(t.slots[size_t(find_comp_tie(k, t))].ref)) << k;
+  std::vector<uint8_t> block(256);
+  EXPECT_EQ(comp_read(1, 256, 0, block.data()), 0);
+  comp_untie_all();
+  ASSERT_EQ(open_afl_read(path), 0);
+  EXPECT_TRUE(never_waits(t.current));
+  close_afl();
+  ASSERT_EQ(open_afl_write(path), 0);
+  EXPECT_TRUE(never_waits(t.current));
+  close_afl();
+
+  const std::string fifo = file("pipe"), socket = file("socket");
+  ASSERT_TRUE(test::make_fifo(fifo));
+  ASSERT_TRUE(test::make_socket_file(socket));
+  const std::string others[] = {fifo, socket, "/dev/zero"};
+  const int result = test::run_bounded([&] {
+    int failed = 0;
+    for (const std::string& other : others) {
+      ++failed;
+      for (const bool shared : {false, true})
+        if (tie(other, 4, shared) != 68 || latest() != "Not a regular file" || find_comp_tie(4, t) >= 0) return failed;
+      if (open_afl_read(other) != kHostFailed || latest() != "Not a regular file") return failed;
+      if (open_afl_write(other) != kHostFailed || latest() != "Not a regular file") return failed;
+    }
+    return 0;
+  });
+  EXPECT_EQ(result, 0) << "-1: an open waited (killed after a minute); else the name that was tied: "
+                       << (result > 0 && result <= 3 ? others[result - 1] : "");
 }
 
 }  // namespace

@@ -277,6 +277,16 @@ TEST_F(ChartObject, SavingAskingAndPrintingBusy) {
   GetChartPrintAccess().UnlockPrinter();
 }
 
+// A print that fails answers 68, the line before the error saying why.
+TEST_F(ChartObject, APrintThatFailsSaysWhy) {
+  QwiObj* c = chart();
+  host.printerAvailable = false;
+  sys.error_line.clear();
+  EXPECT_EQ(get(c, "print"), kQwiNoMemory);
+  EXPECT_EQ(sys.error_line, "the print job could not start: no printer to print to");
+  host.printerAvailable = true;
+}
+
 TEST_F(ChartObject, ConversionsRoundTripUnderEveryScale) {
   QwiWindow* f = open_form("F", 200, 300);
   QwiObj* c = chart();

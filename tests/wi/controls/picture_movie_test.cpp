@@ -175,9 +175,15 @@ TEST_F(PictureTest, ImageFilesAndHostileOnes) {
   WriteBytes(dir.file("huge.png"), PngClaiming(png, 60000, 60000));
   WriteBytes(dir.file("wide.png"), PngClaiming(png, 0x7FFFFFFF, 1));
   WriteBytes(dir.file("empty.png"), {});
+  // The line before names why (it said nothing).
   for (const char* bad : {"cut.png", "huge.png", "wide.png", "empty.png", "missing.png"}) {
+    sys.error_line.clear();
     EXPECT_EQ(set(o, "file", text(dir.file(bad))), kQwiNoMemory) << bad;
     EXPECT_EQ(bitmapsize(o), jpeg_size) << bad;
+    const std::string why = std::string(bad) == "missing.png"
+                                ? "cannot be read: No such file or directory"
+                                : "is not a picture file, PNG or JPEG image that can be shown";
+    EXPECT_EQ(sys.error_line.rfind("file: " + dir.file(bad) + " " + why, 0), 0u) << sys.error_line;
   }
   EXPECT_EQ(set(o, "file", V({1})), kQwiDomain);
   EXPECT_EQ(set(o, "file", text(std::string(255, 'a'))), kQwiLength);

@@ -389,6 +389,31 @@ TEST_F(PrinterObject, AJobThatFailsAnswers68AndTheLineBeforeSaysWhy) {
   EXPECT_TRUE(std::filesystem::exists(docs.file("ZOLT Print.pdf")));
 }
 
+// The Job dialog's answer is for the next job alone: a file that cannot be
+// written (a folder of that name) fails that job with 68, the line before
+// naming the file; the job after it, asked no dialog, goes to library 0,
+// and the folder is left as it was.
+TEST_F(PrinterObject, TheJobDialogsFileServesOneJobAndOneThatCannotBeWrittenFails) {
+  host.hasPrinters = true;
+  host.defaultPrinter = false;
+  QwiPrinter* p = printer();
+  const std::string folder = docs.file("output.pdf");
+  std::filesystem::create_directories(folder);
+  host.ScriptPrintDialog(OffscreenHost::PrintAnswer{std::nullopt, folder});
+  ASSERT_EQ(read_int(p, "job"), 1);
+  ASSERT_EQ(set(p, "print", text("FIRST")), 0);
+  sys.error_line.clear();
+  EXPECT_EQ(get(p, "close"), kQwiNoMemory);
+  EXPECT_EQ(sys.error_line, "the printout could not be written: " + folder + " (Is a directory)");
+  EXPECT_EQ(is_printer_busy(), 0);
+  ASSERT_EQ(set(p, "print", text("SECOND")), 0);
+  ASSERT_EQ(get(p, "close"), 0);
+  ASSERT_EQ(host.printedJobs.size(), 2u);
+  EXPECT_EQ(host.printedJobs[1].destination.outputFile, docs.file("ZOLT Print.pdf"));
+  EXPECT_TRUE(std::filesystem::is_empty(folder));
+  EXPECT_EQ(host.printDialogs, 1);
+}
+
 // Before any page-setup or print dialog the page is the host's default one
 // (A4 portrait here), in the object's and its parent's scale; landscape
 // turns it wider than tall, and its job prints on paper lying on its side.

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -19,7 +20,7 @@
 #include "wi/xvfb_wikit.h"
 #include "wi/wikit.h"
 #include "wi/core/x_close.h"
-#include "wi/core/x_frame.h"
+#include "support/x_frame.h"
 
 namespace zolt::test {
 namespace {
@@ -219,7 +220,7 @@ class XvfbManagedWindows : public ::testing::Test {
     ZOLT_XVFB_SKIP_IF(!xv::have_program("openbox"), "openbox is not installed");
     ASSERT_TRUE(xv::have_program("xdotool")) << "xdotool is not installed";
     ASSERT_FALSE(tmp.path().empty());
-    server = std::make_unique<xv::Server>();
+    server = std::make_unique<xv::Server>(screen);
     ZOLT_XVFB_SKIP_IF(server->display().empty(), "Xvfb did not start");
     wm = std::make_unique<xv::WindowManager>(*server, tmp.path());
     ASSERT_TRUE(wm->running()) << "the window manager did not start";
@@ -234,6 +235,7 @@ class XvfbManagedWindows : public ::testing::Test {
   std::string told(xv::Child& zolt) { return xv::read_text(errors) + (zolt.running() ? "" : "(zolt ended)"); }
 
   xv::TempDir tmp;
+  std::string screen = "640x480x24";
   std::unique_ptr<xv::Server> server;
   std::unique_ptr<xv::WindowManager> wm;
   std::vector<std::string> env;
@@ -292,8 +294,7 @@ TEST_F(XvfbManagedWindows, DialogsOpenCentredOverTheirWindowAndSaveAsSavesOnRetu
     const bool centred = xv::wait_until([&] {
       d = frame_rect(display, std::stoul(dialog));
       w = frame_rect(display, std::stoul(window));
-      return d && w && std::abs((d->left + d->right) - (w->left + w->right)) <= 8 &&
-             std::abs((d->top + d->bottom) - (w->top + w->bottom)) <= 8;
+      return d && w && centred_on(*d, *w);
     });
     if (!d || !w) return testing::AssertionFailure() << "no frame to read";
     const auto where = [](const FrameRect& r) {
@@ -362,43 +363,58 @@ TEST_F(XvfbManagedWindows, DialogsOpenCentredOverTheirWindowAndSaveAsSavesOnRetu
   EXPECT_NE(text.find("\n      )SAVE  '" + saved + "'\n"), std::string::npos) << text;
 }
 
+// The user's desktop: a screen of 1600 by 1000 with the session window's
+// frame at 301,170, 1000 by 700, as its preferences place it.
+class XvfbUsersDesktop : public XvfbManagedWindows {
+ protected:
+  static constexpr int kWidth = 1600, kHeight = 1000;
+  XvfbUsersDesktop() { screen = "1600x1000x24"; }
+  void SetUp() override {
+    ASSERT_FALSE(tmp.path().empty());
+    std::filesystem::create_directories(tmp.path() + "/config/zolt");
+    std::ofstream(tmp.path() + "/config/zolt/ZOLT Preferences")
+        << "*session_win_default_x: 301\n*session_win_default_y: 170\n*session_win_default_w: 1000\n"
+           "*session_win_default_h: 700\n";
+    XvfbManagedWindows::SetUp();
+  }
+};
+
+// Where a frame of the size of `d` belongs over the frame `over`: centred on
+// it, moved only as far as the screen (all of it the work area) needs.
+FrameRect CentredOver(const FrameRect& d, const FrameRect& over, int width, int height) {
+  const int w = d.right - d.left, h = d.bottom - d.top;
+  const int left = std::clamp(over.left + (over.right - over.left - w) / 2, 0, std::max(0, width - w));
+  const int top = std::clamp(over.top + (over.bottom - over.top - h) / 2, 0, std::max(0, height - h));
+  return FrameRect{left, top, left + w, top + h};
+}
+
+std::string Where(const FrameRect& r) {
+  return std::to_string(r.left) + "," + std::to_string(r.top) + " to " + std::to_string(r.right) + "," +
+         std::to_string(r.bottom);
+}
+
 // The environment's dialogs share the window of their kind, kept from one
-// dialog to the next: each showing opens where its own size puts it,
-// centred over its window as far as the screen allows, from the moment it
-// comes on the screen (the narrower quit question after the function-stopped
-// question, and then the taller function-stopped question after the quit
-// question with the session hanging off the screen's bottom-right corner). Escape cancels the
-// quit question (Cancel its default), after which what is typed goes to the
-// session, and every Ctrl+Q asks, also the one right after a cancelled one.
-TEST_F(XvfbManagedWindows, EachDialogOpensByItsOwnSizeAndTheQuitQuestionTakesEscapeAndEveryCtrlQ) {
+// dialog to the next, and the Image object's Open dialog is GTK's. As the
+// user met them, one after another: each showing comes on the screen
+// where it stays (its frame, decorations included, where the window
+// manager first maps it is where it is when it goes), and that is centred
+// over the session window by its own size, moved only as far as the
+// screen needs, whatever dialog came before: a message box, the quit
+// question, Preferences and the overwrite warning after the wider
+// function-stopped question, the quit question after the wider
+// Preferences, Display Variable after the wider Breakpoints, each again;
+// with the session hanging off the screen's bottom-right corner, the
+// message box, the quit question and the taller function-stopped question
+// within the screen, all of their frames. Escape cancels the quit question
+// (Cancel its default), after which what is typed goes to the session, and
+// every Ctrl+Q asks, also the one right after a cancelled one.
+TEST_F(XvfbUsersDesktop, EachDialogOpensByItsOwnSizeAndTheQuitQuestionTakesEscapeAndEveryCtrlQ) {
   const std::string& display = server->display();
   OpeningPlaces places(display);
   ASSERT_TRUE(places.watching());
-  xv::Child zolt({"sh", "-c", "exec \"$0\" \"$1\" 2>\"$2\"", ZOLT_APP, QUIT_SCRIPT, errors}, env, false);
+  xv::Child zolt({"sh", "-c", "exec \"$0\" \"$1\" 2>\"$2\"", ZOLT_APP, DIALOGS_SCRIPT, errors}, env, false);
   ASSERT_TRUE(zolt.started());
   const auto told = [&] { return this->told(zolt); };
-  const auto where = [](const FrameRect& r) {
-    return std::to_string(r.left) + "," + std::to_string(r.top) + " to " + std::to_string(r.right) + "," +
-           std::to_string(r.bottom);
-  };
-  // Where the dialog's frame was when it came on the screen: centred over
-  // its window's frame, moved only as far as the screen (640 by 480, all of
-  // it the work area) needs, within a few pixels (a dialog's decorations are
-  // guessed until one has shown).
-  const auto opened_over = [&](const std::string& dialog, const std::string& window) -> testing::AssertionResult {
-    std::optional<FrameRect> d, w;
-    xv::wait_until([&] { return (d = places.opened(std::stoul(dialog))) && (w = frame_rect(display, std::stoul(window))); });
-    if (!d || !w) return testing::AssertionFailure() << "no frame to read";
-    const int width = d->right - d->left, height = d->bottom - d->top;
-    const int left = std::clamp((w->left + w->right - width) / 2, 0, 640 - width);
-    const int top = std::clamp((w->top + w->bottom - height) / 2, 0, 480 - height);
-    if (std::abs(d->left - left) > 8 || std::abs(d->top - top) > 8)
-      return testing::AssertionFailure() << "opened at " << where(*d) << " over " << where(*w) << ", not at " << left
-                                         << "," << top;
-    if (d->left < 0 || d->top < 0 || d->right > 640 || d->bottom > 480)
-      return testing::AssertionFailure() << "opened at " << where(*d) << ", off the screen";
-    return testing::AssertionSuccess();
-  };
   const auto gone = [&](const std::string& name) {
     return xv::wait_until([&] { return xv::window_named(name, env, true).empty(); });
   };
@@ -411,66 +427,159 @@ TEST_F(XvfbManagedWindows, EachDialogOpensByItsOwnSizeAndTheQuitQuestionTakesEsc
   ASSERT_FALSE(session.empty()) << told();
   ASSERT_TRUE(send_delete(display, std::stoul(ready)));
   ASSERT_TRUE(gone("^ReadyWin$"));
+  std::optional<FrameRect> over = frame_rect(display, std::stoul(session));
+  ASSERT_TRUE(over);
+  ASSERT_TRUE(over->left == 301 && over->top == 170) << "the session's frame at " << Where(*over);
 
-  // The function-stopped question (460 wide), then the quit question (360
-  // wide) in its window.
-  ASSERT_EQ(xv::type_to(session, "BAD", env), 0);
-  ASSERT_EQ(xv::keys_to(session, {"Return"}, env), 0);
-  std::string stopped = xv::wait_window_named("^Function Stopped$", env, true);
-  ASSERT_FALSE(stopped.empty()) << "the error did not ask whether to debug\n" << told();
-  EXPECT_TRUE(opened_over(stopped, session)) << "the function-stopped question";
-  ASSERT_EQ(xv::keys_to(stopped, {"Escape"}, env), 0);
-  ASSERT_TRUE(gone("^Function Stopped$"));
-  std::string quit;
-  for (xv::Deadline by; quit.empty() && zolt.running() && !by.passed();) {
-    // (The first Ctrl+Q may come before the session takes keys again.)
-    xv::keys_to(session, {"ctrl+q"}, env);
-    quit = xv::wait_window_named("^ZOLT Warning$", env, true, 10);
-  }
-  ASSERT_FALSE(quit.empty()) << "Ctrl+Q did not ask\n" << told();
-  EXPECT_TRUE(opened_over(quit, session)) << "the quit question";
+  // The dialog (a window `name` names, or the one `find` finds), once it
+  // shows: where it came on the screen. Then `keys` close it: where it went
+  // from must be the same place, and that is centred over the session by
+  // the dialog's own size within the screen (within a pixel: until a
+  // dialog of its kind has shown, its decorations are guessed).
+  const auto check = [&](const std::string& what, const std::function<std::string()>& find,
+                         const std::vector<std::string>& keys) -> testing::AssertionResult {
+    std::string dialog;
+    xv::wait_until([&] { return !(dialog = find()).empty(); });
+    if (dialog.empty()) return testing::AssertionFailure() << what << " did not show\n" << told();
+    std::optional<FrameRect> opened, closed;
+    xv::wait_until([&] { return (opened = places.opened(std::stoul(dialog))).has_value(); });
+    // (Keys that come before the dialog takes them are sent again.)
+    for (xv::Deadline by; !closed && !by.passed();) {
+      xv::keys_to(dialog, keys, env);
+      xv::wait_until([&] { return (closed = places.closed(std::stoul(dialog))).has_value(); }, 10);
+    }
+    if (!opened || !closed) return testing::AssertionFailure() << what << ": no frame to read\n" << told();
+    const FrameRect want = CentredOver(*closed, *over, kWidth, kHeight);
+    if (Where(*opened) != Where(*closed))
+      return testing::AssertionFailure() << what << " opened at " << Where(*opened) << " and went from "
+                                         << Where(*closed) << " (centred: " << Where(want) << ")";
+    if (std::abs(closed->left - want.left) > 1 || std::abs(closed->top - want.top) > 1)
+      return testing::AssertionFailure() << what << " at " << Where(*closed) << " over the session at "
+                                         << Where(*over) << ", not at " << Where(want);
+    if (closed->left < 0 || closed->top < 0 || closed->right > kWidth || closed->bottom > kHeight)
+      return testing::AssertionFailure() << what << " at " << Where(*closed) << ", off the screen";
+    return testing::AssertionSuccess();
+  };
+  const auto named = [&](const std::string& name) {
+    return [&env = this->env, name] { return xv::window_named(name, env, true); };
+  };
+  // Keys to the session until `name` shows (the first may come before the
+  // session takes keys again).
+  const auto ask = [&](const std::vector<std::string>& keys, const std::string& name) {
+    return [&, keys, name] {
+      std::string shown;
+      for (xv::Deadline by; shown.empty() && zolt.running() && !by.passed();) {
+        xv::keys_to(session, keys, env);
+        shown = xv::wait_window_named(name, env, true, 10);
+      }
+      return shown;
+    };
+  };
+  // A line typed into the session.
+  const auto enter = [&](const std::string& line) {
+    ASSERT_EQ(xv::type_to(session, line, env), 0);
+    ASSERT_EQ(xv::keys_to(session, {"Return"}, env), 0);
+  };
+  // An item of the session's menu bar: `keys` from its first menu, opened.
+  const auto from_menu = [&](const std::vector<std::string>& keys, const std::string& name) {
+    return [&, keys, name] {
+      std::string shown;
+      for (int attempt = 0; attempt < 5 && shown.empty() && zolt.running(); ++attempt) {
+        if (!xv::open_menu(session, 15, 12, env)) continue;
+        std::vector<std::string> cmd = {"xdotool", "key", "--delay", "100"};
+        cmd.insert(cmd.end(), keys.begin(), keys.end());
+        xv::run(cmd, env, xv::kWait);
+        shown = xv::wait_window_named(name, env, true, 10);
+      }
+      return shown;
+    };
+  };
+  const std::vector<std::string> escape = {"Escape"};
+  const std::vector<std::string> preferences = {"Right", "Right", "Up", "Return"};
+  const auto stopped = [&](const std::string& what) {
+    enter("BAD");
+    EXPECT_TRUE(check(what, named("^Function Stopped$"), escape));
+    ASSERT_TRUE(gone("^Function Stopped$"));
+  };
 
-  // Escape cancels it, and the keys typed next go to the session.
-  ASSERT_EQ(xv::keys_to(quit, {"Escape"}, env), 0);
+  // After the function-stopped question (460 wide), the message box and
+  // the quit question (360 wide), Preferences (640 wide) and the overwrite
+  // warning, each the first of its kind after it.
+  stopped("the function-stopped question");
+  enter("ASK");
+  EXPECT_TRUE(check("the message box after the function-stopped question", named("^A Message$"), {"Return"}));
+  stopped("the function-stopped question after the message box");
+  EXPECT_TRUE(check("the quit question after the function-stopped question", ask({"ctrl+q"}, "^ZOLT Warning$"),
+                    escape));
   ASSERT_TRUE(gone("^ZOLT Warning$")) << "Escape did not cancel the quit question\n" << told();
-  ASSERT_EQ(xv::type_to(session, "X+1", env), 0);
-  ASSERT_EQ(xv::keys_to(session, {"Return"}, env), 0);
-  // The next Ctrl+Q, pressed once, asks again.
+  // The keys typed next go to the session, and the next Ctrl+Q, pressed
+  // once, asks again.
+  enter("X+1");
   ASSERT_EQ(xv::keys_to(session, {"ctrl+q"}, env), 0);
-  quit = xv::wait_window_named("^ZOLT Warning$", env, true);
-  ASSERT_FALSE(quit.empty()) << "the Ctrl+Q after a cancelled quit question did not ask\n" << told();
-  EXPECT_TRUE(opened_over(quit, session)) << "the quit question asked again";
-  ASSERT_EQ(xv::keys_to(quit, {"Escape"}, env), 0);
+  EXPECT_TRUE(check("the quit question asked again", named("^ZOLT Warning$"), escape))
+      << "the Ctrl+Q after a cancelled quit question did not ask";
+  ASSERT_TRUE(gone("^ZOLT Warning$"));
+  stopped("the function-stopped question after the quit question");
+  EXPECT_TRUE(check("Preferences after the function-stopped question", from_menu(preferences, "^Preferences$"),
+                    escape));
+  ASSERT_TRUE(gone("^Preferences$"));
+  EXPECT_TRUE(check("Preferences again", from_menu(preferences, "^Preferences$"), escape));
+  ASSERT_TRUE(gone("^Preferences$"));
+  EXPECT_TRUE(check("the quit question after Preferences", ask({"ctrl+q"}, "^ZOLT Warning$"), escape));
+  ASSERT_TRUE(gone("^ZOLT Warning$"));
+  stopped("the function-stopped question after the quit question");
+  EXPECT_TRUE(check("the overwrite warning after the function-stopped question",
+                    ask({"ctrl+o"}, "^ZOLT Warning$"), escape));
   ASSERT_TRUE(gone("^ZOLT Warning$"));
 
-  // The session hanging off the screen's bottom-right corner: the quit
-  // question, then the taller function-stopped question in its window, each
-  // within the screen.
-  ASSERT_EQ(xv::run({"xdotool", "windowmove", session, "400", "300"}, env, xv::kWait), 0);
+  // Display Variable (360 wide) after Breakpoints (552 wide), each again.
+  enter(")RESET");
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_TRUE(check("Breakpoints", from_menu({"Right", "Right", "Right", "Up", "Up", "Return"}, "^Breakpoints$"),
+                      escape));
+    ASSERT_TRUE(gone("^Breakpoints$"));
+    EXPECT_TRUE(check("Display Variable after Breakpoints",
+                      from_menu({"Right", "Up", "Up", "Return"}, "^Display Variable$"), escape));
+    ASSERT_TRUE(gone("^Display Variable$"));
+  }
+
+  // The Image object's Open dialog (GTK's file chooser), over the session.
+  enter("PICK");
+  const auto chooser = [&] {
+    xv::Child search({"xdotool", "search", "--onlyvisible", "--name", "^zolt$"}, env, true);
+    for (std::optional<std::string> id; (id = search.wait_line("", xv::kWait));)
+      if (window_role(display, std::stoul(*id)) == "GtkFileChooserDialog") return *id;
+    return std::string();
+  };
+  EXPECT_TRUE(check("the Image object's Open dialog", chooser, escape));
+
+  // The session hanging off the screen's bottom-right corner: each dialog
+  // within the screen, the message box (its own height fitted to its text)
+  // twice, the quit question, the taller function-stopped question, and
+  // the quit question after it.
+  ASSERT_EQ(xv::run({"xdotool", "windowmove", session, "1350", "820"}, env, xv::kWait), 0);
   ASSERT_TRUE(xv::wait_until([&] {
-    const std::optional<FrameRect> s = frame_rect(display, std::stoul(session));
-    return s && s->left >= 390 && s->top >= 290;
+    over = frame_rect(display, std::stoul(session));
+    return over && over->left == 1350 && over->top == 820;
   })) << "the session did not move";
-  ASSERT_EQ(xv::keys_to(session, {"ctrl+q"}, env), 0);
-  quit = xv::wait_window_named("^ZOLT Warning$", env, true);
-  ASSERT_FALSE(quit.empty()) << "Ctrl+Q did not ask\n" << told();
-  EXPECT_TRUE(opened_over(quit, session)) << "the quit question over the session off the corner";
-  ASSERT_EQ(xv::keys_to(quit, {"Escape"}, env), 0);
+  for (int i = 0; i < 2; ++i) {
+    enter("ASK");
+    EXPECT_TRUE(check("the message box over the session off the corner", named("^A Message$"), {"Return"}));
+    ASSERT_TRUE(gone("^A Message$"));
+  }
+  EXPECT_TRUE(check("the quit question over the session off the corner", ask({"ctrl+q"}, "^ZOLT Warning$"),
+                    escape));
   ASSERT_TRUE(gone("^ZOLT Warning$"));
-  ASSERT_EQ(xv::type_to(session, "BAD", env), 0);
-  ASSERT_EQ(xv::keys_to(session, {"Return"}, env), 0);
-  stopped = xv::wait_window_named("^Function Stopped$", env, true);
-  ASSERT_FALSE(stopped.empty()) << "the error did not ask whether to debug\n" << told();
-  EXPECT_TRUE(opened_over(stopped, session)) << "the function-stopped question over the session off the corner";
-  ASSERT_EQ(xv::keys_to(stopped, {"Escape"}, env), 0);
-  ASSERT_TRUE(gone("^Function Stopped$"));
+  stopped("the function-stopped question over the session off the corner");
+  EXPECT_TRUE(check("the quit question after it", ask({"ctrl+q"}, "^ZOLT Warning$"), escape));
+  ASSERT_TRUE(gone("^ZOLT Warning$"));
 
-  ASSERT_EQ(xv::type_to(session, ")OFF", env), 0);
-  ASSERT_EQ(xv::keys_to(session, {"Return"}, env), 0);
+  enter(")OFF");
   xv::wait_until([&] { return !zolt.running(); });
   ASSERT_FALSE(zolt.running()) << "zolt did not end\n" << told();
   const std::string text = xv::read_text(tmp.path() + "/dump.txt");
   EXPECT_NE(text.find("\n      X+1\n2\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\nANSWER 1\n"), std::string::npos) << text;
 }
 
 }  // namespace

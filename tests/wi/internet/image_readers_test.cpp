@@ -15,6 +15,7 @@
 #include "forms/image.h"
 #include "host/image_files.h"
 #include "host/image_magick.h"
+#include "host/magick_decoding.h"
 #include "platform/image_import.h"
 #include "support/hostile_images.h"
 #include "support/tempdir.h"
@@ -89,6 +90,64 @@ TEST_F(ImageReaders, EveryFormatOfTheListIsReadByEveryDecoder) {
   m->DestroyMagickWand(wand);
 }
 
+TEST_F(ImageReaders, EveryFormatTheImageObjectReadsAndItsLibraryWritesComesBackWithItsPixels) {
+  // An image of a few colours (black and white for XBM) saved by the
+  // library in each format the Image object reads, and read back by it (in
+  // the decoding process) with the same pixels, near them for the lossy
+  // ones. The formats only the library reads are refused by Draw's reader,
+  // whose list stays as it is.
+  struct Format {
+    const char* extension;
+    ImageFileFormat format;
+    int loss;  // how far a channel may come back
+    bool library_only;
+  };
+  const Format formats[] = {
+      {"png", ImageFileFormat::kPng, 0, false},   {"gif", ImageFileFormat::kGif, 0, false},
+      {"bmp", ImageFileFormat::kBmp, 0, false},   {"tif", ImageFileFormat::kTiff, 0, false},
+      {"ico", ImageFileFormat::kIco, 0, false},   {"ppm", ImageFileFormat::kPnm, 0, false},
+      {"tga", ImageFileFormat::kTga, 0, false},   {"jpg", ImageFileFormat::kJpeg, 24, false},
+      {"pam", ImageFileFormat::kPam, 0, true},    {"pfm", ImageFileFormat::kPfm, 0, true},
+      {"xbm", ImageFileFormat::kXbm, 0, true},    {"xpm", ImageFileFormat::kXpm, 0, true},
+      {"webp", ImageFileFormat::kWebp, 0, true}, {"pcx", ImageFileFormat::kPcx, 0, true},
+      {"sgi", ImageFileFormat::kSgi, 0, true},    {"sun", ImageFileFormat::kSun, 0, true},
+      {"miff", ImageFileFormat::kMiff, 0, true},  {"pict", ImageFileFormat::kPict, 0, true},
+  };
+  const uint32_t black = magick::PackPixel(0, 0, 0), white = magick::PackPixel(255, 255, 255);
+  std::vector<uint32_t> colours, bilevel;
+  for (uint32_t i = 0; i < 24; ++i) {
+    colours.push_back(magick::PackPixel(uint8_t(40 * (i % 6)), uint8_t(60 * (i / 6)), uint8_t(200 - 8 * i)));
+    bilevel.push_back((i * 7) % 3 ? white : black);
+  }
+  for (const Format& f : formats) {
+    const std::vector<uint32_t>& words = f.format == ImageFileFormat::kXbm ? bilevel : colours;
+    magick::MagickWand* made = magick::NewWand(*m);
+    ASSERT_TRUE(magick::ConstitutePixelWords(*m, made, 4, 6, words));
+    // WEBP at quality 100 is lossless.
+    m->MagickSetImageCompressionQuality(made, 100);
+    const std::string path = tmp.file(std::string("six.") + f.extension);
+    const bool written = magick::WriteImageFile(*m, made, path);
+    m->DestroyMagickWand(made);
+    ASSERT_TRUE(written) << f.extension;
+    const std::vector<uint8_t> bytes = file_bytes(path);
+    EXPECT_EQ(ImageFormatOfBytes(bytes), f.format) << f.extension;
+    magick::MagickWand* back = magick::NewWand(*m);
+    std::string why;
+    ASSERT_TRUE(magick::ReadImageFile(*m, back, path, {}, &why)) << f.extension << ": " << why;
+    EXPECT_EQ(magick::ImageFormat(*m, back), MagickFormatName(f.format)) << f.extension;
+    ASSERT_EQ(m->MagickGetImageWidth(back), 6u) << f.extension;
+    ASSERT_EQ(m->MagickGetImageHeight(back), 4u) << f.extension;
+    std::vector<uint32_t> got(24);
+    ASSERT_TRUE(magick::ExportPixelWords(*m, back, got)) << f.extension;
+    m->DestroyMagickWand(back);
+    for (std::size_t i = 0; i < got.size(); ++i)
+      for (int shift : {0, 8, 16})
+        EXPECT_NEAR(int(got[i] >> shift & 0xFF), int(words[i] >> shift & 0xFF), f.loss) << f.extension << " " << i;
+    PixMap px;
+    EXPECT_EQ(DecodeImageBytes(bytes, nullptr, px), !f.library_only) << f.extension;
+  }
+}
+
 TEST_F(ImageReaders, AFileRefusedByOneReaderIsRefusedByAll) {
   std::string past_end = test::png_declaring(1, 1);
   past_end.insert(33, "\x61\x00\x00\x25zTXtComment\0\0x\x9c"s);
@@ -107,7 +166,6 @@ TEST_F(ImageReaders, AFileRefusedByOneReaderIsRefusedByAll) {
       {"past-end.png", past_end},
       {"entities.svg", test::svg_entity_bomb(1000, 100)},
       {"small.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"4\" height=\"4\"/>"},
-      {"small.xpm", "/* XPM */\nstatic char *x[] = {\"1 1 1 1\", \"a c #102030\", \"a\"};\n"},
       {"page.png", "%!PS-Adobe-3.0\n%%BoundingBox: 0 0 10 10\nshowpage\n"},
   };
   // Each file read by the three in a watched child (an abort fails the

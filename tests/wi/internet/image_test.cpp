@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "host/helper_process.h"
 #include "host/image_magick.h"
 #include "platform/host_dialogs.h"
 #include "support/bounded_child.h"
@@ -165,6 +166,90 @@ TEST_F(ImageObject, PixelWordsGoInAndComeBackAndTheSetGrowsOnlyWhenAppending) {
   EXPECT_EQ(i->GetProperty(number("bitmap"), buffer.data(), 20 + 4 * 3), 4);
 }
 
+TEST_F(ImageObject, EveryWayOfMakingAnImageAnswersAndNoneEndsTheSession) {
+  // The library refused such images (a side past its policy's, its caches
+  // full) and then asserted on the image it had just destroyed: the process
+  // ended (status 134). In a watched child: each request answers, 0 when
+  // the size is within the bounds and the library has room (an image while
+  // another fills its memory: on its disk), its error otherwise (named on
+  // the line before), and the child lives to say so; then, the library's
+  // room taken away, every way of making an image answers FILE I/O ERROR or
+  // leaves the image as it was. (Its memory is made small here, so that
+  // the images that fill it are small.)
+  const std::string temporaries = tmp.file("temporaries");
+  fs::create_directory(temporaries);
+  const std::string png = tmp.file("some.png");
+  write_png(png, 300, 300);
+  const Watched w = run_watched(temporaries, {}, [&] {
+    QwiImage* i = image("I");
+    QwiImage* j = image("J");
+    QwiImage* k = image("K");
+    QwiImage* l = image("L");
+    const uint32_t side = uint32_t(magick::ImageSideLimit());
+    double xs = 0, ys = 0;
+    k->GetObjectScale(&xs, &ys, false);
+    auto size = [&](double rows, double columns) { return Image(float_image({rows / ys, columns / xs})); };
+    auto zeros = [](uint32_t rows, uint32_t columns) {
+      return matrix(rows, columns, std::vector<int32_t>(size_t(rows) * columns, 0));
+    };
+    struct Step {
+      QwiObj* object;
+      const char* property;
+      Image value;
+      int answer;
+      const char* line;  // the start of the line before, for an error
+    };
+    const std::string beyond = "bitmap: 1 by " + std::to_string(side + 1) + " pixels is beyond the sizes";
+    const std::string no_room = "the image library has no room for";
+    const Step as_installed[] = {
+        {i, "bitmap", zeros(1, side + 1), 12, beyond.c_str()},
+        {i, "bitmap", zeros(1, side), 0, ""},
+        {i, "bitmap", zeros(1024, 1024), 0, ""},
+        {j, "bitmap", zeros(1024, 1024), 0, ""},
+        {k, "imagesize", size(side + 1, 10), 12, "imagesize: "},
+        {k, "imagesize", size(side, 10), 0, ""},
+        {k, "transform", List({text("Scale"), I(10), I(int32_t(side) + 1)}), 12, "Scale: "},
+        {k, "transform", List({text("Scale"), I(300), I(300)}), 0, ""},
+    };
+    const Step without_room[] = {
+        {l, "bitmap", zeros(512, 512), 68, "bitmap: "},
+        {l, "imagesize", size(512, 512), 68, "imagesize: "},
+        {l, "load", text(png), 68, "load: "},
+        {k, "imagesize", size(600, 600), 12, "imagesize: "},
+        {k, "transform", text("Flip"), 0, ""},
+        {k, "transform", List({text("Rotate"), I(45)}), 0, ""},
+        {k, "transform", List({text("Blur"), I(1), I(1)}), 0, ""},
+    };
+    int n = 0;
+    auto run = [&](const Step& s) {
+      ++n;
+      sys.error_line.clear();
+      const int rc = set(s.object, s.property, s.value);
+      if (rc != s.answer) return false;
+      return rc == 0 || sys.error_line.rfind(s.line, 0) == 0;
+    };
+    std::string message;
+    const magick::Routines* m = magick::Load(message);
+    m->MagickSetResourceLimit(magick::kMemoryResource, 8 << 20);
+    for (const Step& s : as_installed)
+      if (!run(s)) return n;
+    // No room left in the library's memory or on its disk.
+    for (auto r : {magick::kMemoryResource, magick::kMapResource, magick::kDiskResource})
+      m->MagickSetResourceLimit(r, 1 << 20);
+    for (const Step& s : without_room)
+      if (!run(s)) return n;
+    if (sys.error_line.empty() && set(l, "bitmap", zeros(512, 512)) == 68 &&
+        sys.error_line.find(no_room) == std::string::npos)
+      return 90;
+    // The library's caches on disk go with the images.
+    for (QwiObj* o : {static_cast<QwiObj*>(i), static_cast<QwiObj*>(j), static_cast<QwiObj*>(k),
+                      static_cast<QwiObj*>(l)})
+      o->DeleteYourself();
+    return magick::TemporaryFolder().empty() || fs::is_empty(magick::TemporaryFolder()) ? 0 : 91;
+  });
+  EXPECT_EQ(w.result, 0);
+}
+
 TEST_F(ImageObject, TransformsTakeTheirNumbersAndAnyCase) {
   QwiImage* i = image("I");
   // Rows of red, green: flip turns them over.
@@ -300,6 +385,56 @@ TEST_F(ImageObject, AnEmptyNameAsksForTheFile) {
   EXPECT_FALSE(fs::exists(tmp.file("nodot.png")));
 }
 
+TEST_F(ImageObject, ANameOfBlanksIsNoNameAndWhatIsRefusedSaysWhy) {
+  // A name of blanks wrote a MIFF file of that name in the working folder
+  // and answered success; a save the library does not write here and a
+  // load of a format not read answered DOMAIN ERROR without a word; a new
+  // file took 0600 whatever the umask.
+  QwiImage* i = image("I");
+  ASSERT_EQ(set(i, "bitmap", matrix(2, 2, std::vector<int32_t>(4, 255))), 0);
+  const fs::path before = fs::current_path();
+  fs::current_path(tmp.path());
+  for (const char* blanks : {" ", "   "}) {
+    sys.error_line.clear();
+    EXPECT_EQ(set(i, "save", text(blanks)), 12);
+    EXPECT_EQ(sys.error_line, "save: no file chosen, nothing written");
+    EXPECT_EQ(set(i, "load", text(blanks)), 0);  // the dialog, cancelled
+  }
+  // Each written, or refused with its reason.
+  for (const char* format : {"eps", "pdf", "ps", "svg", "xyz"}) {
+    const std::string name = std::string("picture.") + format;
+    sys.error_line.clear();
+    const int rc = set(i, "save", text(name));
+    if (rc == 0) continue;
+    EXPECT_EQ(rc, 12) << format;
+    std::string upper = format;
+    for (char& c : upper) c = char(std::toupper(static_cast<unsigned char>(c)));
+    EXPECT_EQ(sys.error_line.rfind("save: " + upper + " is not written here: ", 0), 0u) << sys.error_line;
+    EXPECT_FALSE(fs::exists(name)) << format;
+  }
+  // A new file takes 0666 less the umask; an old one keeps its mode.
+  // (Then the loads, which fail after removing the current image.)
+  const mode_t mask = ::umask(022);
+  EXPECT_EQ(set(i, "save", text("new.png")), 0);
+  EXPECT_EQ(fs::status("new.png").permissions() & fs::perms::all, fs::perms(0644));
+  fs::permissions("new.png", fs::perms(0640));
+  EXPECT_EQ(set(i, "save", text("new.png")), 0);
+  EXPECT_EQ(fs::status("new.png").permissions() & fs::perms::all, fs::perms(0640));
+  ::umask(mask);
+  std::ofstream("words.svg") << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1\" height=\"1\"/>";
+  sys.error_line.clear();
+  EXPECT_EQ(set(i, "load", text("words.svg")), 12);
+  EXPECT_EQ(sys.error_line, "load: words.svg is not of a format the Image object reads");
+  sys.error_line.clear();
+  EXPECT_EQ(set(i, "load", text("none.png")), 12);
+  EXPECT_EQ(sys.error_line, "load: none.png cannot be read: No such file or directory");
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(".")) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  fs::current_path(before);
+  EXPECT_EQ(names, (std::vector<std::string>{"new.png", "words.svg"}));
+}
+
 TEST_F(ImageObject, NamesTheLibraryWouldInterpretTouchNothing) {
   const std::string victim = tmp.file("F.png");
   write_png(victim, 2, 2);
@@ -336,7 +471,7 @@ TEST_F(ImageObject, HostileFilesAndSizesAreRefusedWithoutWaitingOrFillingTheDisk
   // Sizes past the library's area, made or scaled: refused.
   double xs = 0, ys = 0;
   i->GetObjectScale(&xs, &ys, false);
-  EXPECT_EQ(set(i, "imagesize", Image(float_image({9000 / ys, 9000 / xs}))), 68);
+  EXPECT_EQ(set(i, "imagesize", Image(float_image({9000 / ys, 9000 / xs}))), 12);
   EXPECT_EQ(set(i, "imagesize", Image(float_image({10 / ys, 10 / xs}))), 0);
   EXPECT_EQ(set(i, "imagesize", Image(float_image({9000 / ys, 9000 / xs}))), 12);
   // A FIFO in place of a file: refused, the task not held (a child tries).
@@ -402,6 +537,38 @@ TEST_F(ImageObject, TheTasksInterruptEndsALoadAndATransform) {
   task.interrupt_pending = 0;
   EXPECT_EQ(i.SetProperty(number("transform"), List({text("Blur"), I(0), I(3)}).data()), 0);
   EXPECT_EQ(i.SetProperty(number("load"), text(png).data()), 0);
+}
+
+TEST_F(ImageObject, FilesTheLibraryWorksOnLongOrLargeCostTheSessionNeitherTimeNorMemory) {
+  // A PGM of five million comment lines, which the library gathers without
+  // asking its monitor, going over all it has at each line (minutes, the
+  // interrupt seen at the end), and a GIF of colour-profile blocks, which it
+  // gathers into many times the file's size. Both decoded in the decoding
+  // process: the task's interrupt ends the first at once (in a child bounded
+  // to a minute), and so does the time bound; the session's memory for the
+  // second stays near the file's size.
+  APLTaskLocal task{[](uint32_t) { return std::unique_ptr<WsBlock>(); }};
+  QwiImage i(&task, typed("T"), nullptr);
+  const std::string pgm = tmp.file("comments.pgm");
+  std::ofstream(pgm, std::ios::binary) << pgm_with_comments(5000000);
+  task.interrupt_pending = 1;
+  EXPECT_EQ(run_bounded([&] { return i.SetProperty(number("load"), text(pgm).data()); }), kQwiInterrupt);
+  task.interrupt_pending = 0;
+  SetHelperTimeLimitForTests(0);
+  sys.error_line.clear();
+  EXPECT_EQ(run_bounded([&] { return i.SetProperty(number("load"), text(pgm).data()); }), 12);
+  SetHelperTimeLimitForTests(-1);
+  EXPECT_EQ(read_int(&i, "imagecount"), 0);
+
+  const std::string gif = tmp.file("profiles.gif");
+  const std::string bytes = gif_with_profile_blocks(24000);
+  std::ofstream(gif, std::ios::binary) << bytes;
+  const Watched w = run_watched(tmp.path(), {}, [&] {
+    const int rc = i.SetProperty(number("load"), text(gif).data());
+    return rc == 0 || rc == 12 ? 0 : 1;
+  }, uint64_t(256) << 20);
+  EXPECT_EQ(w.result, 0);
+  EXPECT_LT(w.peak_memory, 2 * bytes.size() + (64u << 20));
 }
 
 TEST_F(ImageObject, SavesInFormatsTheLibraryDoesNotWriteAreRefusedAndKeepTheFile) {

@@ -21,6 +21,12 @@ struct FrameRect {
   int left = 0, top = 0, right = 0, bottom = 0;
 };
 std::optional<FrameRect> frame_rect(const std::string& display, unsigned long xid);
+// Whether frame `d` is centred on frame `w`, within a few pixels (a
+// dialog's decorations are guessed until one has shown).
+inline bool centred_on(const FrameRect& d, const FrameRect& w) {
+  const auto off = [](int a, int b) { return a > b ? a - b : b - a; };
+  return off(d.left + d.right, w.left + w.right) <= 8 && off(d.top + d.bottom, w.top + w.bottom) <= 8;
+}
 
 // The window's own size and the least size it asks the window manager for
 // (WM_NORMAL_HINTS: what its content needs), width then height.
@@ -32,10 +38,16 @@ std::optional<WindowSizes> window_sizes(const std::string& display, unsigned lon
 // The window `xid` is transient for (0 for none or when it cannot be read).
 unsigned long transient_for(const std::string& display, unsigned long xid);
 
-// Where windows opened: watches the screen from its making (a connection
-// of its own that hears of every top-level window made, moved and mapped)
-// and tells where the frame of a window was when the window manager last
-// put it on the screen, decorations included, before anything moved it.
+// The role the window gives itself (WM_WINDOW_ROLE; GTK's dialogs name
+// their kind there), or "".
+std::string window_role(const std::string& display, unsigned long xid);
+
+// Where windows opened and where they went from: watches the screen from its
+// making (a connection of its own that hears of every top-level window made,
+// moved, mapped and unmapped) and tells where the frame of a window was when
+// the window manager last put it on the screen, decorations included, before
+// anything moved it, and where it was when it last left the screen (after
+// all that moved it while it showed).
 class OpeningPlaces {
  public:
   explicit OpeningPlaces(const std::string& display);
@@ -44,14 +56,18 @@ class OpeningPlaces {
   OpeningPlaces& operator=(const OpeningPlaces&) = delete;
   bool watching() const { return display_ != nullptr; }
   // Where the frame of `xid` (a client window) was when it last came on
-  // the screen; nothing when it has not come or the window is gone.
+  // the screen; nothing when it has not come. Asked while the window shows.
   std::optional<FrameRect> opened(unsigned long xid);
+  // Where that frame was when it left the screen; nothing while it shows.
+  std::optional<FrameRect> closed(unsigned long xid);
 
  private:
   void take_events();
   void* display_ = nullptr;  // the Xlib Display (Xlib's names stay out of the tests)
-  std::map<unsigned long, FrameRect> now_;     // top-level windows where they are
-  std::map<unsigned long, FrameRect> mapped_;  // and where they were when mapped
+  std::map<unsigned long, FrameRect> now_;      // top-level windows where they are
+  std::map<unsigned long, FrameRect> mapped_;   // where they were when mapped
+  std::map<unsigned long, FrameRect> unmapped_;  // and when unmapped
+  std::map<unsigned long, unsigned long> frame_of_;  // a window's frame when it last mapped
 };
 
 }  // namespace zolt::test

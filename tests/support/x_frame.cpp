@@ -1,6 +1,6 @@
 // The frame of an X window as its window manager placed it, the window it
 // belongs to, the sizes it asks for, and where windows opened.
-#include "wi/core/x_frame.h"
+#include "support/x_frame.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -82,6 +82,23 @@ unsigned long transient_for(const std::string& display, unsigned long xid) {
   return parent;
 }
 
+std::string window_role(const std::string& display, unsigned long xid) {
+  Display* d = XOpenDisplay(display.c_str());
+  if (!d) return {};
+  std::string role;
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(d, xid, XInternAtom(d, "WM_WINDOW_ROLE", False), 0, 64, False, XA_STRING, &type, &format,
+                         &count, &after, &data) == Success &&
+      data && format == 8)
+    role.assign(reinterpret_cast<const char*>(data), count);
+  if (data) XFree(data);
+  XCloseDisplay(d);
+  return role;
+}
+
 namespace {
 
 // A window may go between the event that tells of it and the question
@@ -105,12 +122,23 @@ OpeningPlaces::~OpeningPlaces() {
 
 // The top-level windows' geometry as the server reports it, in order: a
 // frame made, moved or resized, reparented to the root (a window the
-// manager let go of), mapped (where it opened) and destroyed.
+// manager let go of), mapped (where it opened, and the windows inside it),
+// unmapped (where it left from) and destroyed.
 void OpeningPlaces::take_events() {
   auto* d = static_cast<Display*>(display_);
   XSync(d, False);
   const auto rect = [](int x, int y, int w, int h, int border) {
     return FrameRect{x, y, x + w + 2 * border, y + h + 2 * border};
+  };
+  // The windows inside a frame (a client window, maybe within a window of
+  // the manager's own), when the frame is still there.
+  const auto inside = [&](auto& self, ::Window frame, ::Window w, int depth) -> void {
+    frame_of_[w] = frame;
+    ::Window root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    if (depth > 4 || !XQueryTree(d, w, &root, &parent, &children, &count)) return;
+    for (unsigned int i = 0; i < count; ++i) self(self, frame, children[i], depth + 1);
+    if (children) XFree(children);
   };
   while (XPending(d) > 0) {
     XEvent e;
@@ -136,13 +164,20 @@ void OpeningPlaces::take_events() {
       case MapNotify: {
         const XMapEvent& m = e.xmap;
         if (m.event != DefaultRootWindow(d)) break;
-        if (auto it = now_.find(m.window); it != now_.end()) mapped_[m.window] = it->second;
+        if (auto it = now_.find(m.window); it != now_.end()) {
+          mapped_[m.window] = it->second;
+          unmapped_.erase(m.window);
+          inside(inside, m.window, m.window, 0);
+        }
         break;
       }
-      case DestroyNotify:
-        now_.erase(e.xdestroywindow.window);
-        mapped_.erase(e.xdestroywindow.window);
+      case UnmapNotify: {
+        const XUnmapEvent& u = e.xunmap;
+        if (u.event != DefaultRootWindow(d)) break;
+        if (auto it = now_.find(u.window); it != now_.end()) unmapped_[u.window] = it->second;
         break;
+      }
+      case DestroyNotify: now_.erase(e.xdestroywindow.window); break;
       default: break;
     }
   }
@@ -151,20 +186,20 @@ void OpeningPlaces::take_events() {
 std::optional<FrameRect> OpeningPlaces::opened(unsigned long xid) {
   if (!display_) return std::nullopt;
   take_events();
-  // The window's frame: its ancestor that is a child of the root (itself
-  // without a window manager).
-  auto* d = static_cast<Display*>(display_);
-  ::Window w = xid;
-  for (int depth = 0; depth < 16; ++depth) {
-    ::Window root = 0, parent = 0, *children = nullptr;
-    unsigned int count = 0;
-    if (!XQueryTree(d, w, &root, &parent, &children, &count)) return std::nullopt;
-    if (children) XFree(children);
-    if (parent == root) break;
-    w = parent;
-  }
-  auto it = mapped_.find(w);
+  auto frame = frame_of_.find(xid);
+  if (frame == frame_of_.end()) return std::nullopt;
+  auto it = mapped_.find(frame->second);
   if (it == mapped_.end()) return std::nullopt;
+  return it->second;
+}
+
+std::optional<FrameRect> OpeningPlaces::closed(unsigned long xid) {
+  if (!display_) return std::nullopt;
+  take_events();
+  auto frame = frame_of_.find(xid);
+  if (frame == frame_of_.end()) return std::nullopt;
+  auto it = unmapped_.find(frame->second);
+  if (it == unmapped_.end()) return std::nullopt;
   return it->second;
 }
 

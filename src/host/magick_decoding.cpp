@@ -1,0 +1,354 @@
+// The decoding process's answer of images: written from a wand the library
+// read, in the process; taken into a wand, in the session, which runs the
+// process on a file's bytes.
+#include "host/magick_decoding.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+
+#include "host/helper_process.h"
+#include "host/image_files.h"
+#include "host/image_limits.h"
+#include "host/work_interrupt.h"
+
+namespace zolt::magick {
+
+namespace {
+
+// The colourspaces whose pixels export as they are; others (CMYK, Lab...)
+// are turned into sRGB first (MagickCore's ColorspaceType).
+constexpr int kRGBColorspace = 1, kGRAYColorspace = 2, kSRGBColorspace = 13;
+
+// The most bytes of rows moved at a time.
+constexpr std::size_t kBatchBytes = std::size_t(4) << 20;
+
+std::size_t batch_rows(std::size_t row_bytes) { return std::max<std::size_t>(1, kBatchBytes / row_bytes); }
+
+// A channel of an image of depth 8 or less crosses as a byte (the
+// library's 16-bit value is that byte times 257, as it reads and makes
+// them), of a deeper one as 16 bits.
+StorageType sample_storage(uint32_t depth) { return depth >= 1 && depth <= 8 ? kCharPixel : kShortPixel; }
+std::size_t sample_bytes(uint32_t depth) { return sample_storage(depth) == kCharPixel ? 1 : 2; }
+std::size_t row_bytes_of(const DecodedImageRecord& r) {
+  return std::size_t(r.width) * (r.alpha ? 4 : 3) * sample_bytes(r.depth);
+}
+
+// Whether the wand's images stay within the bounds of an image file.
+bool within_bounds(const Routines& m, MagickWand* w) {
+  const size_t n = m.MagickGetNumberImages(w);
+  if (n == 0 || n > kMaxImagesPerFile) return false;
+  uint64_t pixels = 0;
+  for (size_t i = 0; i < n; ++i) {
+    m.MagickSetIteratorIndex(w, ssize_t(i));
+    const uint64_t width = m.MagickGetImageWidth(w), height = m.MagickGetImageHeight(w);
+    if (!ImageFileSizeWithinLimits(width, height) || width > ImageSideLimit() || height > ImageSideLimit())
+      return false;
+    pixels += width * height;
+  }
+  return ImageFileContentWithinLimits(n, pixels);
+}
+
+// A wand destroyed with its holder.
+struct OwnWand {
+  explicit OwnWand(const Routines& m) : m_(m), wand(NewWand(m)) {}
+  ~OwnWand() {
+    if (wand) m_.DestroyMagickWand(wand);
+  }
+  OwnWand(const OwnWand&) = delete;
+  OwnWand& operator=(const OwnWand&) = delete;
+  const Routines& m_;
+  MagickWand* wand;
+};
+
+// A step of reading (the ping, then the read) into a wand of its own.
+bool read_into(const Routines& m, OwnWand& w, MagickBoolean (*step)(MagickWand*, const void*, size_t),
+               std::span<const uint8_t> bytes, const std::string& hint) {
+  if (!w.wand) return false;
+  m.MagickSetFilename(w.wand, hint.c_str());
+  return step(w.wand, bytes.data(), bytes.size()) && within_bounds(m, w.wand);
+}
+
+DecodedImageRecord record_of(const Routines& m, MagickWand* w) {
+  DecodedImageRecord r;
+  r.width = uint32_t(m.MagickGetImageWidth(w));
+  r.height = uint32_t(m.MagickGetImageHeight(w));
+  r.alpha = m.MagickGetImageAlphaChannel(w) ? 1 : 0;
+  r.depth = uint32_t(std::min<size_t>(m.MagickGetImageDepth(w), 16));
+  r.quality = uint32_t(std::min<size_t>(m.MagickGetImageCompressionQuality(w), 100));
+  size_t pw = 0, ph = 0;
+  ssize_t px = 0, py = 0;
+  if (m.MagickGetImagePage(w, &pw, &ph, &px, &py) && pw <= kMaxImageSide && ph <= kMaxImageSide &&
+      px >= -ssize_t(kMaxImageSide) && px <= ssize_t(kMaxImageSide) && py >= -ssize_t(kMaxImageSide) &&
+      py <= ssize_t(kMaxImageSide)) {
+    r.page_width = uint32_t(pw);
+    r.page_height = uint32_t(ph);
+    r.page_x = int32_t(px);
+    r.page_y = int32_t(py);
+  }
+  r.delay = uint32_t(std::min<size_t>(m.MagickGetImageDelay(w), UINT32_MAX));
+  r.ticks_per_second = int32_t(std::clamp<ssize_t>(m.MagickGetImageTicksPerSecond(w), 0, INT32_MAX));
+  r.iterations = uint32_t(std::min<size_t>(m.MagickGetImageIterations(w), UINT32_MAX));
+  r.dispose = m.MagickGetImageDispose(w);
+  r.units = m.MagickGetImageUnits(w);
+  m.MagickGetImageResolution(w, &r.x_resolution, &r.y_resolution);
+  const std::string format = ImageFormat(m, w);
+  std::strncpy(r.format, format.c_str(), sizeof r.format - 1);
+  return r;
+}
+
+}  // namespace
+
+bool DecodeForAnswer(const Routines& m, std::span<const uint8_t> bytes, const std::string& format,
+                     const AnswerWriter& write) {
+  const std::string hint = format + ":image";
+  // The header first: sizes and the number of images, no pixels.
+  {
+    OwnWand ping(m);
+    if (!read_into(m, ping, m.MagickPingImageBlob, bytes, hint)) return false;
+  }
+  OwnWand images(m);
+  if (!read_into(m, images, m.MagickReadImageBlob, bytes, hint)) return false;
+  MagickWand* w = images.wand;
+  const uint32_t head[2] = {kMagickAnswerMark, uint32_t(m.MagickGetNumberImages(w))};
+  if (!write(head, sizeof head)) return false;
+  std::vector<uint8_t> rows;
+  for (uint32_t i = 0; i < head[1]; ++i) {
+    m.MagickSetIteratorIndex(w, ssize_t(i));
+    const int colorspace = m.MagickGetImageColorspace(w);
+    if (colorspace != kRGBColorspace && colorspace != kGRAYColorspace && colorspace != kSRGBColorspace &&
+        !m.MagickTransformImageColorspace(w, kSRGBColorspace))
+      return false;
+    const DecodedImageRecord r = record_of(m, w);
+    if (!write(&r, sizeof r)) return false;
+    const char* map = r.alpha ? "RGBA" : "RGB";
+    const std::size_t row_bytes = row_bytes_of(r);
+    const std::size_t batch = batch_rows(row_bytes);
+    for (uint32_t y = 0; y < r.height; y += uint32_t(batch)) {
+      const uint32_t n = uint32_t(std::min<std::size_t>(batch, r.height - y));
+      rows.resize(row_bytes * n);
+      if (!m.MagickExportImagePixels(w, 0, y, r.width, n, map, sample_storage(r.depth), rows.data()) ||
+          !write(rows.data(), rows.size()))
+        return false;
+    }
+  }
+  return true;
+}
+
+DecodedAnswer::DecodedAnswer(const Routines& m, MagickWand* into, uint64_t declared_pixels)
+    : m_(m), into_(into), declared_pixels_(std::min(declared_pixels, kMaxImageFilePixels)) {}
+
+bool DecodedAnswer::Refuse(int error, std::string why) {
+  if (why_.empty()) {
+    why_ = std::move(why);
+    error_ = error;
+  }
+  part_ = Part::kDone;
+  return false;
+}
+
+bool DecodedAnswer::Whole() const { return error_ == 0 && part_ == Part::kDone && image_ == images_; }
+
+bool DecodedAnswer::StartImage() {
+  const DecodedImageRecord& r = record_;
+  const uint64_t side = ImageSideLimit();
+  if (r.width == 0 || r.height == 0 || r.width > side || r.height > side || r.alpha > 1)
+    return Refuse(EFBIG, "its images are beyond the bounds");
+  pixels_ += uint64_t(r.width) * r.height;
+  if (pixels_ > declared_pixels_) return Refuse(EFBIG, "its images are beyond the bounds");
+  // The library's own name of a format: letters and digits.
+  const std::size_t length = strnlen(r.format, sizeof r.format);
+  if (length == sizeof r.format ||
+      !std::all_of(r.format, r.format + length, [](char c) { return std::isalnum(static_cast<unsigned char>(c)); }))
+    return Refuse(EINVAL, "the decoding process answered what is no image");
+  if (!NewBlankImage(m_, into_, r.height, r.width, 0))
+    return Refuse(ENOMEM, "the image library has no room for its images (its memory and disk for images are full)");
+  row_bytes_ = row_bytes_of(r);
+  batch_rows_ = batch_rows(row_bytes_);
+  next_row_ = 0;
+  rows_.clear();
+  part_ = Part::kRows;
+  return true;
+}
+
+bool DecodedAnswer::FlushRows() {
+  const std::size_t n = rows_.size() / row_bytes_;
+  if (n == 0) return true;
+  if (!m_.MagickImportImagePixels(into_, 0, next_row_, record_.width, n, record_.alpha ? "RGBA" : "RGB",
+                                  sample_storage(record_.depth), rows_.data()))
+    return Refuse(ENOMEM, "the image library has no room for its images (its memory and disk for images are full)");
+  next_row_ += uint32_t(n);
+  rows_.erase(rows_.begin(), rows_.begin() + std::ptrdiff_t(n * row_bytes_));
+  return true;
+}
+
+// What the library keeps of an image besides its pixels: the format and
+// the numbers a save writes back.
+void DecodedAnswer::FinishImage() {
+  const DecodedImageRecord& r = record_;
+  m_.MagickSetImageFormat(into_, r.format);
+  m_.MagickSetImageCompressionQuality(into_, r.quality);
+  if (r.depth >= 1 && r.depth <= 16) m_.MagickSetImageDepth(into_, r.depth);
+  m_.MagickSetImagePage(into_, r.page_width, r.page_height, r.page_x, r.page_y);
+  m_.MagickSetImageDelay(into_, r.delay);
+  m_.MagickSetImageTicksPerSecond(into_, r.ticks_per_second);
+  m_.MagickSetImageIterations(into_, r.iterations);
+  m_.MagickSetImageDispose(into_, r.dispose);
+  m_.MagickSetImageUnits(into_, r.units);
+  if (r.x_resolution >= 0 && r.y_resolution >= 0) m_.MagickSetImageResolution(into_, r.x_resolution, r.y_resolution);
+  m_.MagickClearException(into_);
+  ++image_;
+  part_ = image_ == images_ ? Part::kDone : Part::kRecord;
+  got_ = 0;
+}
+
+bool DecodedAnswer::Take(std::span<const uint8_t> piece) {
+  while (!piece.empty()) {
+    switch (part_) {
+      case Part::kHead: {
+        const std::size_t n = std::min(piece.size(), sizeof head_ - got_);
+        std::memcpy(reinterpret_cast<uint8_t*>(head_) + got_, piece.data(), n);
+        got_ += n;
+        piece = piece.subspan(n);
+        if (got_ < sizeof head_) break;
+        if (head_[0] != kMagickAnswerMark || head_[1] == 0 || head_[1] > kMaxImagesPerFile)
+          return Refuse(EINVAL, "the decoding process answered what is no image");
+        images_ = head_[1];
+        got_ = 0;
+        part_ = Part::kRecord;
+        break;
+      }
+      case Part::kRecord: {
+        const std::size_t n = std::min(piece.size(), sizeof record_ - got_);
+        std::memcpy(reinterpret_cast<uint8_t*>(&record_) + got_, piece.data(), n);
+        got_ += n;
+        piece = piece.subspan(n);
+        if (got_ == sizeof record_ && !StartImage()) return false;
+        break;
+      }
+      case Part::kRows: {
+        const std::size_t wanted = (std::size_t(record_.height) - next_row_) * row_bytes_ - rows_.size();
+        const std::size_t n = std::min({piece.size(), wanted, batch_rows_ * row_bytes_ - rows_.size()});
+        rows_.insert(rows_.end(), piece.begin(), piece.begin() + std::ptrdiff_t(n));
+        piece = piece.subspan(n);
+        if (rows_.size() == batch_rows_ * row_bytes_ || n == wanted) {
+          if (!FlushRows()) return false;
+          if (next_row_ == record_.height) FinishImage();
+        }
+        break;
+      }
+      case Part::kDone: return Refuse(EINVAL, "the decoding process answered more than its images");
+    }
+  }
+  return true;
+}
+
+namespace {
+
+// The decoding process, in <root>/lib/zolt/, and the word that sets it to
+// the library's work.
+constexpr const char* kDecoderProgram = "zolt-image-decoder";
+constexpr const char* kDecoderMode = "magick";
+
+// A folder of its own in the library's temporary folder for what one
+// decoding process leaves there (its own folder, its copies of the bytes),
+// removed with the holder; the process's TMPDIR. Empty (TMPDIR then as the
+// process has it) when none can be made.
+struct ReadFolder {
+  ReadFolder() {
+    const std::string base = TemporaryFolder();
+    if (base.empty()) return;
+    std::string name = base + "/read-XXXXXX";
+    if (::mkdtemp(name.data())) path = name;
+  }
+  ~ReadFolder() {
+    std::error_code ec;
+    if (!path.empty()) std::filesystem::remove_all(path, ec);
+  }
+  ReadFolder(const ReadFolder&) = delete;
+  ReadFolder& operator=(const ReadFolder&) = delete;
+  std::string path;
+};
+
+// A wand destroyed with the holder unless released.
+struct HeldWand {
+  explicit HeldWand(const Routines& m) : m_(m), wand(NewWand(m)) {}
+  ~HeldWand() {
+    if (wand) m_.DestroyMagickWand(wand);
+  }
+  HeldWand(const HeldWand&) = delete;
+  HeldWand& operator=(const HeldWand&) = delete;
+  const Routines& m_;
+  MagickWand* wand;
+};
+
+bool refuse(std::string* why, int error, std::string text) {
+  if (why) *why = std::move(text);
+  errno = error;
+  return false;
+}
+
+// Why the one road refused a file, from its errno.
+std::string refused_because(int error) {
+  switch (error) {
+    case EFBIG:
+      return "is beyond the bounds of an image file (" + std::to_string(kMaxImageFileSize) + " bytes, " +
+             std::to_string(ImageSideLimit()) + " pixels a side, " + std::to_string(kMaxImageFilePixels) +
+             " pixels, " + std::to_string(kMaxImagesPerFile) + " images)";
+    case ENOTSUP: return "is not of a format the Image object reads";
+    case EINVAL: return "is not a regular file, or an image whose headers are not sound";
+    default: return std::string("cannot be read: ") + std::strerror(error);
+  }
+}
+
+}  // namespace
+
+bool ReadImageFile(const Routines& m, MagickWand* wand, const std::string& path, const Interrupted& interrupted,
+                   std::string* why) {
+  // The one road in of image files: read whole within the size bound, of a
+  // format read, its headers and chunks within their bounds.
+  std::vector<uint8_t> bytes;
+  DeclaredImages declared;
+  if (!ReadImageFileBytes(path, bytes, declared, true)) {
+    const int error = errno;
+    return refuse(why, error == ENOTSUP ? EINVAL : error, refused_because(error));
+  }
+  // The side the library takes may be less than the one road's.
+  if (declared.largest_side > ImageSideLimit()) return refuse(why, EFBIG, refused_because(EFBIG));
+  // Decoded in the decoding process, the library told the format so that
+  // it takes no other reader; the images it answers are taken into a wand
+  // of their own, so that one that fails or is ended leaves the object's
+  // set as it was.
+  HeldWand images(m);
+  if (!images.wand) return refuse(why, ENOMEM, "the image library has no room");
+  DecodedAnswer answer(m, images.wand, declared.pixels);
+  HelperEnded ended;
+  {
+    const ReadFolder folder;
+    const std::optional<WorkInterruptQuestion> question =
+        interrupted ? std::optional<WorkInterruptQuestion>(std::in_place, interrupted) : std::nullopt;
+    ended = RunHelperProgram(kDecoderProgram, {kDecoderMode, MagickFormatName(declared.format), folder.path}, bytes,
+                             kImageReadSeconds, [&](std::span<const uint8_t> piece) { return answer.Take(piece); });
+  }
+  bytes = std::vector<uint8_t>();
+  if (ended == HelperEnded::kTimedOut)
+    return refuse(why, ETIMEDOUT, "took longer than " + std::to_string(kImageReadSeconds) + " seconds to read");
+  if (ended == HelperEnded::kInterrupted) return refuse(why, EINTR, "was interrupted");
+  if (answer.error()) return refuse(why, answer.error(), answer.why());
+  if (ended != HelperEnded::kDone || !answer.Whole())
+    return refuse(why, EINVAL, "could not be decoded (damaged, or beyond the bounds once decoded)");
+  // Added after the last image of the set, cloned (the pixels are shared).
+  const size_t n = m.MagickGetNumberImages(wand);
+  if (n > 0) m.MagickSetIteratorIndex(wand, ssize_t(n - 1));
+  if (!m.MagickAddImage(wand, images.wand)) {
+    m.MagickClearException(wand);
+    return refuse(why, ENOMEM, "the image library has no room for its images");
+  }
+  return true;
+}
+
+}  // namespace zolt::magick

@@ -1,0 +1,105 @@
+// The Image object's files decoded by its library in the decoding process
+// (zolt-image-decoder), not in the session's: whatever the library does
+// with a file (a phase that never asks its progress monitor, such as
+// gathering a PGM's comments or a GIF's profile blocks; memory that grows
+// with what the file holds) costs that process alone, within its address
+// space and the time bound, and ends at once on the task's interrupt. The
+// process pings the file first and holds its images to the bounds of an
+// image file (image_limits.h, the side the library takes) before it
+// decodes them; it answers plain images, a record and pixels each,
+// which the session's library takes by calls that fail cleanly. Nothing
+// else of the file (comments, profiles, properties) comes across.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "host/image_magick.h"
+
+namespace zolt::magick {
+
+// Reads the file at path into the wand (appending its images), through the
+// one road in of image files (image_files.h), decoded by the library in the
+// decoding process (magick_decoding.h), which is told the format found
+// there. False, with `why` telling it when given, when the file cannot be
+// opened, is not a regular file, is larger than kMaxImageFileSize or holds
+// compressed chunks past their bound or declares images beyond the bounds
+// of image_limits.h (errno EFBIG; nothing decoded), is of a format that is
+// not read (EINVAL), takes longer than kImageReadSeconds (ETIMEDOUT) or is
+// interrupted (EINTR; none of its images is kept either way), the library
+// refuses it (EINVAL) or has no room for its images (ENOMEM).
+bool ReadImageFile(const Routines& m, MagickWand* wand, const std::string& path,
+                   const Interrupted& interrupted = {}, std::string* why = nullptr);
+
+// The answer: this mark and the number of images (32 bits each, in this
+// machine's order), then for each image its record and its pixels, row by
+// row, red, green, blue, and alpha when it has one: a byte a channel for an
+// image of depth 8 or less, else 16 bits.
+inline constexpr uint32_t kMagickAnswerMark = 0x4B474D5A;  // "ZMGK"
+struct DecodedImageRecord {
+  uint32_t width = 0, height = 0;
+  uint32_t alpha = 0;    // 1: the pixels carry alpha
+  uint32_t depth = 0;    // bits a channel in the file
+  uint32_t quality = 0;  // compression quality
+  uint32_t page_width = 0, page_height = 0;
+  int32_t page_x = 0, page_y = 0;
+  uint32_t delay = 0;
+  int32_t ticks_per_second = 0;
+  uint32_t iterations = 0;
+  int32_t dispose = 0;
+  int32_t units = 0;
+  double x_resolution = 0, y_resolution = 0;
+  char format[16] = {};  // the library's name, NUL-padded
+};
+
+// The process's side: decodes `bytes` of `format` (a name MagickFormatName
+// gives) and writes the answer through `write`. False when the library
+// refuses the bytes, their images pass the bounds, or writing fails.
+using AnswerWriter = std::function<bool(const void* data, std::size_t size)>;
+bool DecodeForAnswer(const Routines& m, std::span<const uint8_t> bytes, const std::string& format,
+                     const AnswerWriter& write);
+
+// The session's side: the answer taken piece by piece into a wand of its
+// own, each image held to the bounds and, all together, to the pixels the
+// file's headers declared. Take refuses the answer (false) at its first
+// fault; `why` then tells it.
+class DecodedAnswer {
+ public:
+  DecodedAnswer(const Routines& m, MagickWand* into, uint64_t declared_pixels);
+  bool Take(std::span<const uint8_t> piece);
+  // Every image announced has come whole.
+  bool Whole() const;
+  const std::string& why() const { return why_; }
+  // What the fault was: EFBIG, images beyond the bounds; ENOMEM, no room
+  // in the library; EINVAL, an answer that is none; 0 without a fault.
+  int error() const { return error_; }
+
+ private:
+  bool Refuse(int error, std::string why);
+  bool StartImage();
+  bool FlushRows();
+  void FinishImage();
+
+  const Routines& m_;
+  MagickWand* into_;
+  uint64_t declared_pixels_;
+  uint64_t pixels_ = 0;
+  // Where the answer stands: the head, a record, or an image's rows.
+  enum class Part { kHead, kRecord, kRows, kDone } part_ = Part::kHead;
+  uint32_t head_[2] = {};
+  DecodedImageRecord record_;
+  std::size_t got_ = 0;  // bytes of the head or record had
+  uint32_t images_ = 0, image_ = 0;
+  std::size_t row_bytes_ = 0;
+  uint32_t next_row_ = 0;         // the first row of those buffered
+  std::vector<uint8_t> rows_;     // whole rows and a part of the next
+  std::size_t batch_rows_ = 0;    // rows imported at a time
+  std::string why_;
+  int error_ = 0;
+};
+
+}  // namespace zolt::magick

@@ -1,0 +1,56 @@
+#!/usr/bin/env python3
+"""Checks that every test of a build runs in a home of its own.
+
+Reads the tests as CTest knows them (ctest --show-only=json-v1) and fails if a
+test lacks HOME or an XDG folder inside its own folder under the homes' root,
+shares its home with another test, or runs without the fixture that makes the
+homes anew: such a test would write into the home of whoever runs the suite.
+"""
+import json
+import subprocess
+import sys
+
+XDG = {
+    "XDG_CONFIG_HOME": "/.config",
+    "XDG_DATA_HOME": "/.local/share",
+    "XDG_STATE_HOME": "/.local/state",
+    "XDG_CACHE_HOME": "/.cache",
+    "XDG_DOCUMENTS_DIR": "/Documents",
+}
+
+
+def main(build, root):
+    out = subprocess.run(["ctest", "--test-dir", build, "--show-only=json-v1"],
+                         check=True, capture_output=True, text=True).stdout
+    faults, homes = [], {}
+    for test in json.loads(out)["tests"]:
+        name = test["name"]
+        if name == "test_homes":
+            continue
+        props = {p["name"]: p["value"] for p in test.get("properties", [])}
+        env = {}
+        for item in props.get("ENVIRONMENT", []):
+            key, _, value = item.partition("=")
+            env[key] = value  # a later setting wins, as in CTest
+        home = env.get("HOME")
+        if home != f"{root}/{name}":
+            faults.append(f"{name}: HOME is {home!r}, not its own folder under {root}")
+            continue
+        for key, tail in XDG.items():
+            if env.get(key) != home + tail:
+                faults.append(f"{name}: {key} is {env.get(key)!r}, not {home + tail}")
+        if "test_homes" not in props.get("FIXTURES_REQUIRED", []):
+            faults.append(f"{name}: does not require the fixture test_homes")
+        if home in homes:
+            faults.append(f"{name}: shares its home with {homes[home]}")
+        homes[home] = name
+    if len(homes) < 2:
+        faults.append("fewer than two tests found")
+    for f in faults:
+        print(f)
+    print(f"{len(homes)} tests checked, {len(faults)} faults")
+    return 1 if faults else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1], sys.argv[2]))
