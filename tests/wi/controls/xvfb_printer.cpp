@@ -17,7 +17,7 @@
 #include <thread>
 
 #include "support/xvfbkit.h"
-#include "wi/core/x_frame.h"
+#include "support/x_frame.h"
 #include "wi/xvfb_wikit.h"
 
 namespace zolt::test {
