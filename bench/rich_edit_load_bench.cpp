@@ -2,11 +2,15 @@
 // 1 MB UTF-8 text file through "load", beside a plain C++ loop doing the
 // least such a load must do: reading the file, taking its UTF-8 into the
 // font code, and measuring each of its lines once through the font (all a
-// line that fits needs). Two texts: short lines that mostly fit, and long
-// paragraphs that wrap many times. Compare WiLoad* with PlainLoad* of the
-// same text.
+// line that fits needs). Three texts: short lines that mostly fit, long
+// paragraphs that wrap many times, and one word of 1 MB without a blank or
+// a line end (its lines broken where they are full: the plain loop
+// measures it a line's worth of characters at a time). Compare WiLoad*
+// with PlainLoad* of the same text.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -56,11 +60,22 @@ std::string MakeText(int most, unsigned seed) {
   return out;
 }
 
-// A form holding a RichEdit, and the two texts in files.
+// 1 MB of one word: letters and digits at random.
+std::string MakeWord(unsigned seed) {
+  const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  std::mt19937 rng(seed);
+  std::string out(kTextBytes, ' ');
+  for (char& c : out) c = letters[rng() % (sizeof letters - 1)];
+  return out;
+}
+
+// A form holding a RichEdit, and the three texts in files.
 struct Scene : bench::WiScene {
   QwiObj* wi = nullptr;
   std::string folder;
-  std::string shortLines, longParagraphs;
+  std::string shortLines, longParagraphs, oneWord;
+  // The characters of a line of the word as the pane breaks it.
+  size_t wordLine = 0;
 
   Scene() : WiScene("rich_edit_load_bench") {
     make("F", "", {raw_text_image(Typed("Form")), raw_text_image(Typed("scale")), integer_image({5}),
@@ -74,10 +89,15 @@ struct Scene : bench::WiScene {
     folder = name;
     shortLines = write("short.txt", MakeText(20, 1));
     longParagraphs = write("long.txt", MakeText(400, 2));
+    oneWord = write("word.txt", MakeWord(3));
+    Load(oneWord);
+    const auto* pane = static_cast<MRichEdit*>(wi->control);
+    wordLine = size_t(pane->TextLength() / std::max(pane->LineCount(), 1));
   }
   ~Scene() {
     std::remove(shortLines.c_str());
     std::remove(longParagraphs.c_str());
+    std::remove(oneWord.c_str());
     std::remove(folder.c_str());
   }
   std::string write(const char* leaf, const std::string& text) {
@@ -91,8 +111,8 @@ struct Scene : bench::WiScene {
     if (static_cast<MRichEdit*>(wi->control)->TextLength() < int32_t(kTextBytes / 2)) Fail("the text loaded");
   }
   // The plain loop: the file read, its text in the font code, each line
-  // measured once in the pane's font.
-  int64_t Plain(const std::string& path) {
+  // measured once in the pane's font (a line at most `most` characters).
+  int64_t Plain(const std::string& path, size_t most = SIZE_MAX) {
     std::ifstream in(path, std::ios::binary);
     const std::string utf8((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const std::vector<uint8_t> text = UTF8ToFontText(utf8);
@@ -101,15 +121,17 @@ struct Scene : bench::WiScene {
     const TextStyle style{int16_t(s.fontNumber), int16_t(s.pointSize), int16_t(s.face)};
     int64_t total = 0;
     std::string line;
+    size_t characters = 0;
     for (size_t i = 0; i < text.size(); ++i) {
       if (text[i] != '\r') {
         line += FontCharUTF8(text[i]);
-        continue;
+        if (++characters < most) continue;
       }
       total += MeasureText(style, line);
       line.clear();
+      characters = 0;
     }
-    return total;
+    return total + MeasureText(style, line);
   }
 };
 
@@ -145,6 +167,20 @@ void PlainLoadLongParagraphs(benchmark::State& state) {
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kTextBytes));
 }
 BENCHMARK(PlainLoadLongParagraphs)->Unit(benchmark::kMillisecond);
+
+void WiLoadOneWord(benchmark::State& state) {
+  Scene& s = TheScene();
+  for (auto _ : state) s.Load(s.oneWord);
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kTextBytes));
+}
+BENCHMARK(WiLoadOneWord)->Unit(benchmark::kMillisecond);
+
+void PlainLoadOneWord(benchmark::State& state) {
+  Scene& s = TheScene();
+  for (auto _ : state) benchmark::DoNotOptimize(s.Plain(s.oneWord, s.wordLine));
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kTextBytes));
+}
+BENCHMARK(PlainLoadOneWord)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace zolt

@@ -272,6 +272,20 @@ void Host::FlushWindows() {
   for (auto* w : windows_) w->Flush();
 }
 
+void Host::TakeWaitingEvents(const std::function<bool(const EventRecord&)>& take) {
+  Pump(0, false);
+  // What `take` does may post events: those stay for the loop.
+  const std::size_t waiting = queue_.size();
+  std::deque<EventRecord> kept;
+  for (std::size_t i = 0; i < waiting; ++i) {
+    EventRecord e = queue_.front();
+    queue_.pop_front();
+    if (!take(e)) kept.push_back(e);
+  }
+  kept.insert(kept.end(), queue_.begin(), queue_.end());
+  queue_ = std::move(kept);
+}
+
 bool Host::EventAvail() const {
   if (!queue_.empty()) return true;
   for (auto* w : windows_)

@@ -201,6 +201,13 @@ class Host {
   bool WaitNextEvent(EventRecord& e, uint32_t sleepTicks);
   // Adds an event at the end of the queue.
   void PostEvent(const EventRecord& e);
+  // For long work that holds the event loop, a look at the user's
+  // interrupts: the platform's waiting events come into the queue without
+  // a wait (as the loop takes them; a menu that opens meanwhile is brought
+  // up to date as always), then the queued events `take` answers true for
+  // (having acted on them) leave the queue; the others stay, in order, for
+  // the loop.
+  void TakeWaitingEvents(const std::function<bool(const EventRecord&)>& take);
   // True while an event or an update is waiting.
   bool EventAvail() const;
   // True while the button is down and no mouse-up is waiting.

@@ -257,6 +257,7 @@ bool APLTask::ResumeAPL() {
 }
 
 bool APLTask::StopAsked() const {
+  LookAtTheDesktop();
   return end_requested.load() != 0 || (interrupt_pending.load() > 0 && attention_enabled != 0);
 }
 

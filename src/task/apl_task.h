@@ -158,6 +158,9 @@ class APLTask : public LThread {
   bool RunOnMainThread(std::function<void()> work);
   // Whether the user has interrupted the task (while interrupts are on) or
   // the task is told to end: read without acting on it, from any thread.
+  // On the event loop's thread the desktop's waiting events are looked at
+  // first (LookAtTheDesktop), so that the interrupt reaches long work
+  // done there for a task.
   bool StopAsked() const;
   int IsAwaitingInput() const { return awaiting_input; }
 

@@ -263,23 +263,24 @@ void MRichEdit::SelectionChanged() {
 
 void MRichEdit::FindWord(int offset, int* start, int* end) {
   const int pos = std::clamp(offset, 0, int(mTextLength));
-  const char* text = mText.get();
   if (pos == mTextLength) {
     *start = *end = pos;
     return;
   }
-  if (IsWordBreak(text, pos, mTextLength)) {
+  if (IsWordBreakAt(pos)) {
     *start = pos;
     *end = pos + 1;
     return;
   }
   int s = pos;
-  while (s > 0 && !IsWordBreak(text, s - 1, mTextLength)) --s;
+  while (s > 0 && !IsWordBreakAt(s - 1)) --s;
   int e = pos + 1;
-  while (e < mTextLength && !IsWordBreak(text, e, mTextLength)) ++e;
+  while (e < mTextLength && !IsWordBreakAt(e)) ++e;
   *start = s;
   *end = e;
 }
+
+bool MRichEdit::IsWordBreakAt(int offset) const { return IsWordBreak(mText.get(), offset, mTextLength) != 0; }
 
 void MRichEdit::ContentsChanged() {
   TRichEdit::ContentsChanged();

@@ -122,6 +122,7 @@ class MRichEdit : public TRichEdit, public CGutterText {
   void SelectionChanged() override;
   // Words are APL names; any other character is a word of its own.
   void FindWord(int offset, int* start, int* end) override;
+  bool IsWordBreakAt(int offset) const override;
   void ContentsChanged() override;
 
   // Text files: UTF-8 with LF line ends, the styles in a side file (see

@@ -169,12 +169,18 @@ void MTextEdit::draw_line(int line, int32_t top, const SRect32& visible, const R
       }
       column = nextColumn;
     } else {
-      while (segmentEnd < end && mText[segmentEnd] != kTab && StyleIndexAt(segmentEnd) == style) ++segmentEnd;
-      utf8.clear();
-      AppendFontCodeUTF8(std::string_view(&mText[i], std::size_t(segmentEnd - i)), utf8);
-      MoveTo(clamp16(int64_t(x) + dx), clamp16(int64_t(baseline) + dy));
-      DrawText(utf8);
+      // (A piece of a long run at most, as it is measured; one wholly left
+      // of the view only measured.)
+      while (segmentEnd < end && mText[segmentEnd] != kTab && StyleIndexAt(segmentEnd) == style &&
+             (segmentEnd - start) % kMeasurePiece != 0)
+        ++segmentEnd;
       width = MeasureTextWidth(i, segmentEnd - i, column);
+      if (int64_t(x) + width >= visible.left) {
+        utf8.clear();
+        AppendFontCodeUTF8(std::string_view(&mText[i], std::size_t(segmentEnd - i)), utf8);
+        MoveTo(clamp16(int64_t(x) + dx), clamp16(int64_t(baseline) + dy));
+        DrawText(utf8);
+      }
       column += segmentEnd - i;
     }
     paint(x, baseline + s.fontInfo.descent, int64_t(x) + width, lineBottom);

@@ -171,6 +171,9 @@ class MTextEdit : public LView,
   // The word around an offset: a run of ASCII letters, digits, '_' and '$';
   // an empty range elsewhere.
   virtual void FindWord(int offset, int* start, int* end);
+  // Whether the character at offset (within the text) separates words, by
+  // FindWord's rule.
+  virtual bool IsWordBreakAt(int offset) const;
 
   // Local coordinates are port coordinates.
   bool FocusDraw(LPane* subPane = nullptr) override;
@@ -485,6 +488,20 @@ class MTextEdit : public LView,
   bool empty_bulleted_last_paragraph_shown() const;
   void layout_alignment(int firstLine, int paragraph);
   int32_t wrap_point(int32_t pos, int32_t lineEnd, int32_t hangColumns, int32_t room, bool& overflow);
+  // FindWord's word around the character at offset, looked for no further
+  // than from and to: its start (from when it starts there or before) and
+  // its end (to when it ends there or after). A character that separates
+  // words is a word of its own.
+  void word_within(int offset, int from, int to, int& start, int& end) const;
+  // The most characters measured or drawn through the font at once: a
+  // longer run (a line without word wrap may be a paragraph long) is taken
+  // piece by piece from the line's start, so that measuring or drawing it
+  // holds a bounded amount of memory, and its width cannot overflow the
+  // font's measure.
+  static constexpr int32_t kMeasurePiece = 16384;
+  // MeasureTextWidth's width, asking interrupted() (when given) between
+  // pieces of a long run; -1 when it answered true.
+  int32_t measure_width(int start, int count, int startColumn, const std::function<bool()>* interrupted);
   const std::array<int32_t, 256>& character_widths(int style);
   int32_t line_top(int line);
   int32_t line_ascent(int line);

@@ -50,6 +50,10 @@ int32_t MTextEdit::AvailableWidth(const ParagraphInfo* format, bool firstLine, i
 }
 
 int MTextEdit::MeasureTextWidth(int start, int count, int startColumn) {
+  return measure_width(start, count, startColumn, nullptr);
+}
+
+int32_t MTextEdit::measure_width(int start, int count, int startColumn, const std::function<bool()>* interrupted) {
   if (count <= 0 || start < 0 || start >= mTextLength) return 0;
   count = std::min(count, mTextLength - start);
   const int32_t tab = std::max(mTabStop, 1);
@@ -58,17 +62,23 @@ int MTextEdit::MeasureTextWidth(int start, int count, int startColumn) {
     for (int i = start; i < start + count; ++i) column = mText[i] == kTab ? next_tab_column(column, tab) : column + 1;
     return (column - startColumn) * mCharWidth;
   }
-  // Run by run: a run ends where the style changes or at a tab; a tab adds
-  // the columns it advances times a space of its style.
+  // Run by run: a run ends where the style changes, at a tab, and every
+  // kMeasurePiece characters from the start; a tab adds the columns it
+  // advances times a space of its style.
   mMeasuredCharacters += count;
-  int32_t width = 0;
+  int64_t width = 0;
   std::string run;
   int runStyle = StyleIndexAt(start);
   auto flush = [&] {
-    if (!run.empty()) width += MeasureText(StyleOf(runStyle), run);
+    if (run.empty()) return;
+    width += MeasureText(StyleOf(runStyle), run);
     run.clear();
   };
   for (int i = start; i < start + count; ++i) {
+    if (i > start && (i - start) % kMeasurePiece == 0) {
+      flush();
+      if (interrupted && (*interrupted)()) return -1;
+    }
     const int style = StyleIndexAt(i);
     if (style != runStyle) {
       flush();
@@ -77,7 +87,7 @@ int MTextEdit::MeasureTextWidth(int start, int count, int startColumn) {
     if (mText[i] == kTab) {
       flush();
       const int32_t next = next_tab_column(column, tab);
-      width += (next - column) * MeasureText(StyleOf(style), " ");
+      width += int64_t(next - column) * MeasureText(StyleOf(style), " ");
       column = next;
     } else {
       AppendFontCodeUTF8(std::string_view(&mText[i], 1), run);
@@ -85,7 +95,7 @@ int MTextEdit::MeasureTextWidth(int start, int count, int startColumn) {
     }
   }
   flush();
-  return width;
+  return int32_t(std::clamp<int64_t>(width, 0, INT32_MAX));
 }
 
 int MTextEdit::GetLineHeight(int line) {
@@ -138,8 +148,9 @@ bool MTextEdit::make_lines(bool atEnd, int insertPos, const std::function<bool()
   int32_t paragraphEnd = -1;  // the CR (or the end) after the lines being made
 
   while (pos < mTextLength) {
-    // Asked now and then, at a line's start: the layout ahead of a change
-    // ends when told to.
+    // Asked now and then, at a line's start (a line costs at most a few
+    // measurements of its own length): the layout ahead of a change ends
+    // when told to.
     if (interrupted && mLineCount % 64 == 0 && (*interrupted)()) return false;
     mLineStarts[mLineCount] = pos;
     const ParagraphInfo* format = ParagraphFormat(paragraph);
@@ -154,7 +165,7 @@ bool MTextEdit::make_lines(bool atEnd, int insertPos, const std::function<bool()
         for (int32_t q = pos - 1; q > prevStart && q >= pos - 3 && mText[q] != kCR; --q) {
           if (!is_word_char(mText[q])) continue;
           int ws = 0, we = 0;
-          FindWord(q, &ws, &we);
+          word_within(q, prevStart, q + 1, ws, we);
           if (ws > prevStart) {
             pos = ws;
             mLineStarts[mLineCount] = pos;
@@ -201,7 +212,7 @@ bool MTextEdit::make_lines(bool atEnd, int insertPos, const std::function<bool()
       // paragraph after the line's last non-blank, so that the blanks start
       // the next line.
       int ws = 0, we = 0;
-      FindWord(end, &ws, &we);
+      word_within(end, pos, end + 1, ws, we);
       int32_t brk = ws;
       if (alignment == kAlignRight) {
         int32_t q = ws - 1;
@@ -215,7 +226,9 @@ bool MTextEdit::make_lines(bool atEnd, int insertPos, const std::function<bool()
     if (searched)
       for (const auto& [count, measured] : mWrapMeasured)
         if (count == end - pos) width = measured;
-    if (width < 0) width = MeasureTextWidth(pos, end - pos, hangColumns);
+    // (A line without word wrap may be a paragraph long: measured in
+    // pieces, the question asked between them.)
+    if (width < 0 && (width = measure_width(pos, end - pos, hangColumns, interrupted)) < 0) return false;
     mLineOffsets[mLineCount] = width;
     mLineWidths[mLineCount] = width + hangWidth;
     widest = std::max(widest, width + hangWidth + mLeftMargin + mRightMargin);
@@ -325,17 +338,21 @@ bool MTextEdit::sGeneralLayout = false;
 // font grows no narrower as characters are added, so the first count too
 // wide is found by a search over the counts instead, guided by a guess:
 // the widths of the characters measured alone, added up, and corrected by
-// what the last measurement found (per character, from line to line). The line breaks before the word of that
-// character (FindWord's, the same for each character of a word), so the
-// search measures at the ends of the word the guess names: once it knows
-// the word, the character itself does not matter, and the count at the
-// word's start is the line's width. A line that fits takes one
-// measurement, one that breaks before a word usually two. Only a line
-// that breaks inside its first word needs the character itself; and
-// should the guess keep missing, halving (or, above a count that fits,
-// doubling) the counts left finds it. What was measured is kept in
-// mWrapMeasured (count, width) for the caller. lineEnd: the paragraph's CR
-// (or the end of the text) after pos.
+// what the last measurement found (per character, from line to line). The
+// line breaks before the word of that character (FindWord's, the same for
+// each character of a word), so the search measures at the ends of the
+// word the guess names: once it knows the word, the character itself does
+// not matter, and the count at the word's start is the line's width. A
+// line that fits takes one measurement, one that breaks before a word
+// usually two. A line that breaks inside its first word (a word longer
+// than the line) needs the character itself: the search measures the
+// count the guess names and its neighbour, never the word's far end. No
+// count far past the guess is measured, nor a word looked for past it:
+// each line costs a few measurements of its own length, however long the
+// word or the paragraph. Should the guess keep missing, halving (or,
+// above a count that fits, doubling) the counts left finds it. What was
+// measured is kept in mWrapMeasured (count, width) for the caller.
+// lineEnd: the paragraph's CR (or the end of the text) after pos.
 int32_t MTextEdit::wrap_point(int32_t pos, int32_t lineEnd, int32_t hangColumns, int32_t room, bool& overflow) {
   overflow = false;
   mWrapMeasured.clear();
@@ -383,28 +400,31 @@ int32_t MTextEdit::wrap_point(int32_t pos, int32_t lineEnd, int32_t hangColumns,
     else
       fits = n;
   };
-  // The count the guess expects first too wide, after fits.
+  // The count the guess expects first too wide, after fits. Characters a
+  // pixel wide at least, no more than room + 1 of them fit: the guess looks
+  // no further past fits (it may be corrected below what any text takes).
   auto expected = [&] {
-    const int32_t last = wide != 0 ? wide - 1 : length;
+    const int64_t most = int64_t(fits) + std::max(room, 0) + 1;
+    const int32_t last = int32_t(std::min<int64_t>(wide != 0 ? wide - 1 : length, most));
     for (int32_t m = fits + 1; m <= last; ++m)
       if (guess(m) + int64_t(m) * mWrapCorrection / 1024 > room) return m;
     return last;
   };
   // The word (or other character) at a count's last character, as counts:
-  // its start and end.
-  auto word_of = [&](int32_t n, int32_t& start, int32_t& end) {
+  // its start (0 when it starts at pos or before) and its end, looked for
+  // up to the count reach (reach when it goes on past that).
+  auto word_of = [&](int32_t n, int32_t reach, int32_t& start, int32_t& end) {
     int s = 0, e = 0;
-    FindWord(pos + n - 1, &s, &e);
-    if (e <= s) s = pos + n - 1, e = pos + n;
+    word_within(pos + n - 1, pos, pos + std::max(reach, n), s, e);
     start = s - pos;
-    end = std::min(e, lineEnd) - pos;
+    end = e - pos;
   };
   // The break is known once every count left ends in one word that starts
   // after pos (the line breaks before it), or the count is known: where.
   auto settled = [&](int32_t& at) {
     if (wide == 0) return false;
     int32_t start = 0, end = 0;
-    word_of(fits + 1, start, end);
+    word_of(fits + 1, wide, start, end);
     if (end >= wide && start > 0) {
       at = pos + start;
       return true;
@@ -419,11 +439,20 @@ int32_t MTextEdit::wrap_point(int32_t pos, int32_t lineEnd, int32_t hangColumns,
       measure(length);
       if (wide == 0) return lineEnd;
     } else {
-      // The ends of the word of the character expected not to fit.
+      // The ends of the word of the character expected not to fit, its end
+      // looked for a little past that character (a word going on further
+      // is measured there: it does not fit either way).
+      const int32_t reach = int32_t(std::min<int64_t>(length, int64_t(n) + std::max(16, n / 4)));
       int32_t start = 0, end = 0;
-      word_of(n, start, end);
-      if (start > fits && (wide == 0 || start < wide)) measure(start);
-      if (end > fits && (wide == 0 || end < wide)) measure(end);
+      word_of(n, reach, start, end);
+      if (start == 0) {
+        // The line's first word does not fit: the character the guess
+        // names.
+        if (n > fits && (wide == 0 || n < wide)) measure(n);
+      } else {
+        if (start > fits && (wide == 0 || start < wide)) measure(start);
+        if (end > fits && (wide == 0 || end < wide)) measure(end);
+      }
     }
     if (settled(at)) {
       overflow = true;
@@ -528,12 +557,22 @@ int MTextEdit::LineLength(int line) {
 void MTextEdit::FindWord(int offset, int* start, int* end) {
   offset = std::clamp(offset, 0, mTextLength);
   int s = offset, e = offset;
-  if (offset < mTextLength && is_word_char(mText[offset])) {
-    while (s > 0 && is_word_char(mText[s - 1])) --s;
-    while (e < mTextLength && is_word_char(mText[e])) ++e;
+  if (offset < mTextLength && !IsWordBreakAt(offset)) {
+    while (s > 0 && !IsWordBreakAt(s - 1)) --s;
+    while (e < mTextLength && !IsWordBreakAt(e)) ++e;
   }
   *start = s;
   *end = e;
+}
+
+bool MTextEdit::IsWordBreakAt(int offset) const { return !is_word_char(mText[offset]); }
+
+void MTextEdit::word_within(int offset, int from, int to, int& start, int& end) const {
+  start = offset;
+  end = offset + 1;
+  if (IsWordBreakAt(offset)) return;
+  while (start > from && !IsWordBreakAt(start - 1)) --start;
+  while (end < to && !IsWordBreakAt(end)) ++end;
 }
 
 // Points and rectangles.

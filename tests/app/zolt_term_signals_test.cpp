@@ -1,16 +1,22 @@
 // zolt-term and its signals: Ctrl-C (SIGINT) stops loops within one line and
-// long primitives while they run; a Ctrl-C before the session is ready, even
+// long primitives while they run, and a RichEdit's load of one long word
+// while its text is laid out; a Ctrl-C before the session is ready, even
 // while the dynamic loader prepares the program, does not end the program;
 // a reader that goes away ends it quietly.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "app/term_child.h"
+#include "support/process_time.h"
+#include "support/tempdir.h"
 
 namespace {
 
@@ -73,6 +79,47 @@ TEST(ZoltTermSignals, AnInnerProductStopsWhileItRuns) {
   Term t;
   EXPECT_TRUE(stops_on_interrupt(t, "X←(1500 1500⍴1)+.×1500 1500⍴1", true, 10)) << t.output;
   t.type("⎕NC 'X'\n");
+  EXPECT_EQ(t.finish(), 0);
+}
+
+TEST(ZoltTermSignals, ALoadOfOneLongWordStopsWhileItsTextIsLaidOutAndKeepsTheOldText) {
+  // A file of one word of 8 MB, without a blank or a line end. Ctrl-C is
+  // sent once the layout is under way (the program has worked a second
+  // since the load began: reading the file and taking its text takes a
+  // fraction of that, laying it out several), and again until the load
+  // ends (a generous bound): it ends with INTERRUPT, and the RichEdit keeps
+  // its old text.
+  zolt::test::TempDir dir;
+  const std::string path = dir.path() + "/word.txt";
+  {
+    std::mt19937 rng(17);
+    std::string piece(1 << 16, ' ');
+    std::ofstream out(path, std::ios::binary);
+    for (int k = 0; k < 128; ++k) {
+      for (char& c : piece) c = char('a' + rng() % 26);
+      out << piece;
+    }
+  }
+  Term t;
+  t.type("'F' ⎕WI 'New' 'Form' ('scale' 5) ('size' (400 600))\n");
+  t.type("'F.R' ⎕WI 'New' 'RichEdit' ('where' (0 0 400 600)) ⋄ 'F.R' ⎕WI 'text' 'old' ⋄ ⎕←'made'\n");
+  ASSERT_TRUE(t.wait_for("\nmade\n", 60)) << t.output;
+  const double before = zolt::test::process_seconds(t.pid());
+  t.type("⎕←'go' ⋄ 'F.R' ⎕WI 'Load' '" + path + "'\n");
+  ASSERT_TRUE(t.wait_for("\ngo\n", 60)) << t.output;
+  size_t from = t.output.find("\ngo\n") + 4;
+  const auto until = std::chrono::steady_clock::now() + 60s;
+  while (zolt::test::process_seconds(t.pid()) < before + 1 && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(10ms);
+  int sent = 0;
+  while (sent < 120 && !t.wait_for("INTERRUPT\n", sent == 0 ? 0 : 0.5, from)) {
+    t.interrupt();
+    ++sent;
+  }
+  ASSERT_LT(sent, 120) << t.output;
+  from = t.output.find("INTERRUPT\n", from) + 10;
+  t.type("⍴'F.R' ⎕WI 'text'\n");
+  EXPECT_TRUE(t.wait_for("⍴'F.R' ⎕WI 'text'\n3\n", 60, from)) << t.output;
   EXPECT_EQ(t.finish(), 0);
 }
 

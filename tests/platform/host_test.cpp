@@ -1,8 +1,9 @@
 // The off-screen host: the event queue, update and activate events, null
-// events that pass time, mouse tracking, window-manager requests, and key
-// positions.
+// events that pass time, mouse tracking, window-manager requests, key
+// positions, and the waiting events taken by a look at them.
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include "platform/keys.h"
@@ -178,6 +179,31 @@ TEST_F(HostFixture, KeysAndWindowRequests) {
   EXPECT_EQ(w->ContentBounds(), MakeRect(5, 6, 45, 26));
   EXPECT_EQ(w->port().pixmap.width, 40);
   EXPECT_EQ(next().what, updateEvt);  // the resized content is redrawn
+}
+
+// A look at the waiting events (long work holding the loop) takes out those
+// it acts on; the others, and what its acting posted, stay in order.
+TEST_F(HostFixture, AnEventTakenFromTheQueueLeavesTheOthersInOrder) {
+  auto w = host.NewWindow(spec_at(0, 0, 10, 10));
+  w->Select();
+  drain();
+  host.Key(kVK_ANSI_A, U'a');
+  host.Key(kVK_ANSI_C, U'c', cmdKey);
+  host.Key(kVK_ANSI_B, U'b');
+  std::vector<uint32_t> looked;
+  host.TakeWaitingEvents([&](const EventRecord& e) {
+    looked.push_back(e.message);
+    if (e.what != keyDown || !(e.modifiers & cmdKey)) return false;
+    host.Key(kVK_ANSI_X, U'x');  // posted while acting: it comes after
+    return true;
+  });
+  EXPECT_EQ(looked.size(), 6u);  // each key down and up, once
+  std::vector<std::pair<uint16_t, char>> left;
+  for (EventRecord e; host.WaitNextEvent(e, 0);) left.emplace_back(e.what, char(e.message & charCodeMask));
+  const std::vector<std::pair<uint16_t, char>> want = {{keyDown, 'a'}, {keyUp, 'a'}, {keyUp, 'c'},
+                                                       {keyDown, 'b'}, {keyUp, 'b'}, {keyDown, 'x'},
+                                                       {keyUp, 'x'}};
+  EXPECT_EQ(left, want);
 }
 
 TEST(Keys, LinuxPositionsAndSpecialCodes) {

@@ -204,6 +204,45 @@ TEST(TaskObject, WorkDoneForATaskEndsOnItsInterrupt) {
   EXPECT_FALSE(WorkInterrupted());  // nothing left installed
 }
 
+// Long work handed to the main thread asks whether it is interrupted until
+// it is, in steps (a thousand at most); a half run in place does the same
+// on the task's thread.
+struct LongWork : APLTask {
+  void Run() override {
+    Synchronize(static_cast<Call>(&LongWork::OnMain));
+    interrupt_pending.store(0);
+    halves_in_place = true;
+    Synchronize(static_cast<Call>(&LongWork::OnMain));
+  }
+  void OnMain() {
+    int step = 0;
+    while (step < 1000 && !WorkInterrupted()) ++step;
+    steps.push_back(step);
+  }
+  std::vector<int> steps;
+};
+
+// The desktop's look runs when the task's question is asked on the thread
+// that installed it (the event loop's), never within itself, and its
+// interrupt (the user's key found among the waiting events) reaches the
+// work at once; on the task's own thread it does not run.
+TEST(TaskObject, TheDesktopsLookBringsTheUsersInterruptToWorkOnTheMainThread) {
+  LongWork t;
+  int looks = 0;
+  SetDesktopLook([&] {
+    ++looks;
+    t.SetAttnPending(true);
+    EXPECT_TRUE(t.StopAsked());  // asked within the look: no second look
+  });
+  t.Resume();
+  while (t.GetState() != LThread::kFinished) APLTask::SpendTime();
+  SetDesktopLook(nullptr);
+  EXPECT_EQ(looks, 1);
+  EXPECT_EQ(t.steps, (std::vector<int>{0, 1000}));
+  // Without a look nothing runs.
+  EXPECT_FALSE(t.StopAsked());
+}
+
 TEST(TaskObject, TheEntryPointsAnswerTheirDefaultsOnTheMainThread) {
   EXPECT_EQ(entry::find_my_task(), nullptr);
   EXPECT_EQ(entry::cget(), 3);

@@ -283,7 +283,7 @@ TEST_F(Layout, TheQuickWrapSearchBreaksWhereTheScanDoes) {
 // The layout's work, counted in characters measured through the font,
 // grows as the text does: a text of lines that fit measures each character
 // once; one long paragraph wrapped into many lines measures each a few
-// times, however long the paragraph.
+// times, however long the paragraph or its words.
 TEST_F(Layout, AWrappedLayoutMeasuresEachCharacterAFewTimesAtMost) {
   std::mt19937 rng(311);
   const char* words[] = {"a", "word", "AVATAR", "il", "Tj", "\xA5\xB0", "longerword", "x,", "y."};
@@ -313,6 +313,24 @@ TEST_F(Layout, AWrappedLayoutMeasuresEachCharacterAFewTimesAtMost) {
     te->Load(paragraph);
     EXPECT_GT(te->LineCount(), length / 60) << length;
     EXPECT_LE(te->mMeasuredCharacters, 3 * int64_t(paragraph.size())) << length;
+  }
+
+  // Words longer than a line, broken where the line is full: words of a
+  // thousand letters, and one word of 400,000 (whose width alone is more
+  // than the font's measure can hold).
+  for (auto [word, length] : {std::pair{1'000, 200'000}, std::pair{400'000, 400'000}}) {
+    std::string paragraph;
+    while (int(paragraph.size()) < length) {
+      for (int k = 0; k < word; ++k) paragraph += char('a' + rng() % 26);
+      paragraph += ' ';
+    }
+    te->mMeasuredCharacters = 0;
+    te->Load(paragraph);
+    EXPECT_GT(te->LineCount(), length / 60) << word;
+    EXPECT_LE(te->mMeasuredCharacters, 3 * int64_t(paragraph.size())) << word;
+    int32_t widest = 0;
+    for (int line = 0; line < te->LineCount(); ++line) widest = std::max(widest, te->mLineWidths[line]);
+    EXPECT_LE(widest, te->WrapWidth()) << word;
   }
 }
 

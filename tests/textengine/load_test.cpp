@@ -9,10 +9,15 @@
 #include <vector>
 
 #include "support/tempdir.h"
+#include "support/watched_child.h"
 #include "textengine/apl_rich_edit.h"
 #include "textengine/font_text.h"
 #include "textengine/style_side_file.h"
 #include "textengine/textkit.h"
+
+// The address sanitizer's quarantine of freed memory (256 MB unless told)
+// would count in the peaks that tests here bound: kept small.
+extern "C" const char* __asan_default_options() { return "quarantine_size_mb=32"; }
 
 namespace zolt::test {
 namespace {
@@ -130,14 +135,21 @@ class Loads : public ::testing::Test {
     return edit;
   }
   // Random pieces of text: words, blanks, tabs, punctuation, APL symbols,
-  // long words, and (as UTF-8 for a file) line ends of every kind, else
-  // in the font code with CRs.
+  // long words, now and then a word longer than most lines (40 to 400
+  // letters), and (as UTF-8 for a file) line ends of every kind, else in
+  // the font code with CRs.
   static std::string Pieces(std::mt19937& rng, int count, bool utf8) {
     const char* pieces[] = {"a",    "W",  "il",   " ",      "  ",  "\t",     ".",  ",", "word", "AVATAR", "x y",
                             "fi",   "Tj", "$_9",  "\u2373", "\u2374\u2218", "longerwordwithoutanybreaksinit",
                             "\n",   "\r", "\r\n", "\n\n"};
     std::string out;
-    for (int k = 0; k < count; ++k) out += pieces[rng() % std::size(pieces)];
+    for (int k = 0; k < count; ++k) {
+      if (rng() % 40 == 0) {
+        for (int n = 40 + int(rng() % 361); n > 0; --n) out += char((rng() % 2 ? 'a' : 'A') + rng() % 26);
+        continue;
+      }
+      out += pieces[rng() % std::size(pieces)];
+    }
     if (utf8) return out;
     const std::vector<uint8_t> f = UTF8ToFontText(out);
     return std::string(f.begin(), f.end());
@@ -236,6 +248,70 @@ TEST_F(Loads, AnInterruptDuringTheLayoutEndsTheLoadWithEverythingAsItWas) {
     Make(round + 100);
     EXPECT_EQ(edit->LoadFromFile(path, [] { return false; }), MRichEdit::kLoaded);
     EXPECT_EQ(edit->TextLength(), length);
+  }
+}
+
+// One word of 150,000 letters, with word wrap (a line at a time) and
+// without (one line, measured piece by piece): the layout asks within it,
+// and told to stop at any of those times leaves everything as it was.
+TEST_F(Loads, AnInterruptReachesTheLayoutWithinOneLongWord) {
+  std::mt19937 rng(5);
+  std::string word;
+  for (int k = 0; k < 150'000; ++k) word += char('a' + rng() % 26);
+  std::ofstream(path, std::ios::binary) << word;
+  TextTraitsRecord sans = TestTraits(12);
+  GetFNum(kSystemFontName, &sans.fontNumber);
+  for (bool wrap : {true, false}) {
+    SCOPED_TRACE(wrap ? "word wrap" : "no word wrap");
+    auto make = [&] {
+      Make(7);
+      edit->SetAllTextToFont(sans);
+      edit->WordWrap = wrap;
+      ASSERT_FALSE(edit->MonoSpaced());
+      events.log.clear();
+    };
+    make();
+    int asked = 0;
+    ASSERT_EQ(edit->LoadFromFile(path, [&] { return ++asked < 0; }), MRichEdit::kLoaded);
+    ASSERT_EQ(edit->TextLength(), int32_t(word.size()));
+    const int askedInAll = asked;
+    ASSERT_GT(askedInAll, 4);
+    for (int stop : {2, askedInAll / 2, askedInAll}) {
+      make();
+      const std::vector<int64_t> before = edit->State();
+      asked = 0;
+      EXPECT_EQ(edit->LoadFromFile(path, [&] { return ++asked >= stop; }), MRichEdit::kLoadInterrupted) << stop;
+      EXPECT_EQ(edit->State(), before) << stop;
+      EXPECT_TRUE(events.log.empty()) << stop;
+    }
+  }
+}
+
+// A file of one word of 3 MB loads and shows (the view at its end) in
+// memory that does not grow with the word, with word wrap and without: it
+// is never measured nor drawn whole (it took 270 MB and more).
+TEST_F(Loads, OneLongWordLoadsInBoundedMemory) {
+  constexpr int kLength = 3 << 20;
+  {
+    std::ofstream out(path, std::ios::binary);
+    std::mt19937 rng(9);
+    std::string piece;
+    for (int k = 0; k < 4096; ++k) piece += char('a' + rng() % 26);
+    for (int k = 0; k < kLength / 4096; ++k) out << piece;
+  }
+  TextTraitsRecord sans = TestTraits(12);
+  GetFNum(kSystemFontName, &sans.fontNumber);
+  for (bool wrap : {true, false}) {
+    const Watched w = run_watched(dir.path(), {}, [&] {
+      Make(3);
+      edit->SetAllTextToFont(sans);
+      edit->WordWrap = wrap;
+      if (edit->LoadFromFile(path) != MRichEdit::kLoaded || edit->TextLength() != kLength) return 1;
+      window->UpdatePort();
+      return wrap && edit->LineCount() < kLength / 100 ? 2 : 0;
+    });
+    EXPECT_EQ(w.result, 0) << wrap;
+    EXPECT_LT(w.peak_memory, uint64_t(160) << 20) << wrap;
   }
 }
 

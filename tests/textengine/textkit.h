@@ -66,6 +66,7 @@ class TestTextEdit : public MTextEdit {
   using MTextEdit::sGeneralLayout;
   using MTextEdit::mLineWidths;
   using MTextEdit::mMeasuredCharacters;
+  using MTextEdit::WrapWidth;
 
   // Replaces the text as an edit would leave it: every character in the
   // typing style, one paragraph per CR in the first format, laid out.

@@ -3,6 +3,7 @@
 // enabling of the File, Edit and Debug items, closing the window, quitting
 // and making a new session.
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 
 #include "forms/application.h"
@@ -24,6 +25,7 @@
 #include "interp/sysfn/unicode_table.h"
 #include "interp/workspace/packaged_ws.h"
 #include "platform/keys.h"
+#include "platform/menus.h"
 #include "task/apl_task.h"
 #include "task/apl_task_remote.h"
 #include "textengine/font_text.h"
@@ -481,13 +483,36 @@ void TAPLSessionWin::FileNewTaskItemClick(TObject*) {
   task->Resume();
 }
 
-bool TAPLSessionWin::HandleKeyPress(const EventRecord& e) {
+bool TAPLSessionWin::IsInterruptKey(const EventRecord& e) const {
   const char ch = char(e.message & charCodeMask);
-  if ((e.modifiers & cmdKey) && (ch == 'c' || ch == 'C') && TaskBusy() && Contents->SelLength == 0) {
+  return (e.modifiers & cmdKey) && (ch == 'c' || ch == 'C') && TaskBusy() && Contents->SelLength == 0;
+}
+
+bool TAPLSessionWin::HandleKeyPress(const EventRecord& e) {
+  if (IsInterruptKey(e)) {
     DebugInterruptItemClick(nullptr);
     return true;
   }
   return TAPLShellText::HandleKeyPress(e);
+}
+
+bool TAPLSessionWin::IsInterruptGesture(const EventRecord& e) {
+  if (!TaskBusy()) return false;
+  if (e.what == menuSelectEvt) {
+    const LMenu* menu = GetMenuHandle(int16_t(e.message >> 16));
+    return menu && menu->CommandFromIndex(int16_t(e.message & 0xFFFF)) == cmd_DebugInterrupt;
+  }
+  if (e.what != keyDown && e.what != autoKey) return false;
+  if (IsInterruptKey(e)) return true;
+  // The Interrupt item's key, whatever the item's state was when the menus
+  // were last brought up to date (the task was busy since).
+  int16_t id = 0, item = 0;
+  const LMenuBar* bar = LMenuBar::GetCurrentMenuBar();
+  const LMenu* menu = bar && bar->FindMenuItem(cmd_DebugInterrupt, id, item) ? bar->FetchMenu(id) : nullptr;
+  const char32_t key = menu ? menu->GetItemCmd(item) : 0;
+  const char32_t typed = e.character ? e.character : char32_t(e.message & charCodeMask);
+  return (e.modifiers & cmdKey) && key != 0 && key < 0x80 && typed < 0x80 &&
+         std::toupper(int(typed)) == std::toupper(int(key));
 }
 
 // --- The File commands -----------------------------------------------------------------------

@@ -167,6 +167,11 @@ class TAPLSessionWin : public TAPLShellText, public SessionWindow, public MSessi
   void DebugWatchItemClick(TObject*);
   // Ctrl-C (Command-C) with nothing selected interrupts a busy task.
   bool HandleKeyPress(const EventRecord& e) override;
+  // Whether the event, one of the desktop's waiting while long work holds
+  // the event loop, is the user's interrupt of this session's busy task:
+  // Ctrl-C with nothing selected, the key of Debug › Interrupt, or that
+  // item chosen; the caller interrupts (DebugInterruptItemClick).
+  bool IsInterruptGesture(const EventRecord& e);
 
   // --- Recent workspaces (recent_workspaces.cpp) -----------------------------------
   void AddRecentFile(const std::string& path);
@@ -254,6 +259,8 @@ class TAPLSessionWin : public TAPLShellText, public SessionWindow, public MSessi
   std::chrono::steady_clock::time_point batch_start_;
   uint32_t InputColour() const;
   bool TaskBusy() const;
+  // Ctrl-C with nothing selected while the task is busy.
+  bool IsInterruptKey(const EventRecord& e) const;
   // The task waits for the line the user types (keys edit the session).
   bool InputOpen() const;
   std::unique_ptr<PaneText> pane_text_;

@@ -13,6 +13,7 @@
 #include "host/keyboard_table.h"
 #include "host/packaged_app.h"
 #include "host/preferences.h"
+#include "host/work_interrupt.h"
 #include "ide/keyboard/script.h"
 #include "ide/shell/about_box.h"
 #include "ide/shell/apl_shell.h"
@@ -63,6 +64,7 @@ CZOLT::CZOLT() {
   InstallEditor(&editorTools);
   InstallPrinting();
   FindDialogState::Present = ShowFindDialog;
+  SetDesktopLook([this] { TakeWaitingInterrupts(); });
   // Keys a session holds typed ahead keep the keyboard with it: a window
   // that opens meanwhile waits for the keyboard until they have run.
   if (Host* host = CurrentHost())
@@ -74,6 +76,7 @@ CZOLT::CZOLT() {
 }
 
 CZOLT::~CZOLT() {
+  SetDesktopLook(nullptr);
   if (Host* host = CurrentHost()) host->keys_typed_ahead = nullptr;
   end_tasks();
   APLTask::MessageBox = nullptr;

@@ -81,6 +81,11 @@ class CZOLT : public TApplication {
   void EventSuspend(const EventRecord& e) override;
   void EventResume(const EventRecord& e) override;
   void ClickMenuBar(const EventRecord& e) override;
+  // The look at the desktop while long work holds the event loop
+  // (SetDesktopLook, installed for the application's life): the user's
+  // interrupts of a busy session's task taken from the waiting events and
+  // done (waiting_interrupts.cpp); the other events wait on.
+  void TakeWaitingInterrupts();
 
   // --- Menus, commands, documents --------------------------------------------
   // Installs the standard menus for a window kind (1 session, 2 and 4

@@ -2,15 +2,20 @@
 // the off-screen host: the close box of a form at the prompt (outside ⎕WE),
 // the close box of a form made modal by 'wait' (the other windows working
 // again after it), a ⎕WE wait that an interrupt ends, after which every
-// window works, and Return in the session after a script's message box.
+// window works, Return in the session after a script's message box, and
+// the user's interrupt reaching a RichEdit's load that holds the loop.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <functional>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "forms/form.h"
 #include "host/preferences.h"
+#include "host/work_interrupt.h"
 #include "ide/asking_app.h"
 #include "ide/session/window.h"
 #include "ide/shell/apl_shell.h"
@@ -19,6 +24,7 @@
 #include "platform/offscreen_host.h"
 #include "platform/periodical.h"
 #include "platform/window.h"
+#include "support/tempdir.h"
 #include "task/apl_task.h"
 #include "wi/core/window_interface.h"
 
@@ -216,6 +222,79 @@ TEST_F(WiWindows, AfterAScriptsMessageBoxReturnEntersTheLineTypedInTheSession) {
       }};
   test::RunSteps(app, steps);
   answer.StopRepeating();
+}
+
+// A RichEdit's load lays its text out on the main thread for the task,
+// holding the event loop: Ctrl-C, Ctrl-. and Debug › Interrupt, given to
+// the session by the desktop meanwhile (here: when the layout looks at the
+// desktop), end it with INTERRUPT and the old text kept. Ctrl-C over a
+// selection in the session is a copy: the load goes on.
+TEST_F(WiWindows, TheUsersInterruptReachesALoadThatHoldsTheEventLoop) {
+  test::TempDir dir;
+  const std::string path = dir.path() + "/lines.txt";
+  {
+    std::ofstream out(path, std::ios::binary);
+    for (int line = 0; line < 2000; ++line) out << "line " << line << " of words that wrap and wrap\n";
+  }
+  const std::string loaded = std::to_string(std::ifstream(path, std::ios::ate | std::ios::binary).tellg());
+  struct Gesture {
+    const char* what;
+    uint16_t kind;
+    uint32_t message;
+    char32_t character;
+    bool selection;  // text selected in the session
+    bool interrupts;
+  };
+  const Gesture gestures[] = {
+      {"Ctrl-C", keyDown, uint32_t(kVK_ANSI_C) << 8 | 'c', U'c', false, true},
+      {"Ctrl-.", keyDown, uint32_t(kVK_ANSI_Period) << 8 | '.', U'.', false, true},
+      {"Debug > Interrupt", menuSelectEvt, 141u << 16 | 1u, 0, false, true},
+      {"Ctrl-C over a selection", keyDown, uint32_t(kVK_ANSI_C) << 8 | 'c', U'c', true, false},
+  };
+  auto shows = [](TAPLSessionWin& w, const std::string& line) {
+    const std::vector<std::string> l = w.TextLines();
+    return std::find(l.begin(), l.end(), line) != l.end();
+  };
+  std::vector<test::Step> steps = {
+      [](TAPLSessionWin&) { return std::string("'F' ⎕WI 'New' 'Form' ('scale' 5) ('size' (200 300))"); },
+      [](TAPLSessionWin&) { return std::string("'F.R' ⎕WI 'New' 'RichEdit' ('where' (0 0 200 300))"); },
+  };
+  int looks = 0;
+  for (const Gesture& g : gestures) {
+    steps.push_back([](TAPLSessionWin&) { return std::string("'F.R' ⎕WI 'text' 'old'"); });
+    steps.push_back([&, g](TAPLSessionWin& w) {
+      // The gesture comes from the desktop once the load holds the loop.
+      looks = 0;
+      SetDesktopLook([&, g, session = &w] {
+        if (looks++ == 0) {
+          if (g.selection) session->Contents->SetSelectionRange(0, 5);
+          EventRecord e;
+          e.what = g.kind;
+          e.window = session->GetMacWindow();
+          e.message = g.message;
+          e.character = g.character;
+          e.modifiers = g.kind == keyDown ? cmdKey : 0;
+          host.PostEvent(e);
+        }
+        app.TakeWaitingInterrupts();
+      });
+      return "'F.R' ⎕WI 'Load' '" + path + "'";
+    });
+    steps.push_back([&, g](TAPLSessionWin& w) {
+      SetDesktopLook([&] { app.TakeWaitingInterrupts(); });
+      EXPECT_GT(looks, 0) << g.what;
+      EXPECT_EQ(LastOutput(w) == "INTERRUPT" || shows(w, "INTERRUPT"), g.interrupts)
+          << g.what << ::testing::PrintToString(w.TextLines());
+      return std::string("⍴'F.R' ⎕WI 'text'");
+    });
+    steps.push_back([&, g](TAPLSessionWin& w) {
+      EXPECT_EQ(LastOutput(w), g.interrupts ? "3" : loaded) << g.what;
+      w.Contents->SetSelectionRange(w.Contents->TextLength(), w.Contents->TextLength());
+      w.ObeyCommand(cmd_SessionClear, nullptr);
+      return std::optional<std::string>();
+    });
+  }
+  test::RunSteps(app, steps);
 }
 
 }  // namespace
