@@ -3,10 +3,13 @@
 
 Reads the tests as CTest knows them (ctest --show-only=json-v1) and fails if a
 test lacks HOME or an XDG folder inside its own folder under the homes' root,
-shares its home with another test, or runs without the fixture that makes the
-homes anew: such a test would write into the home of whoever runs the suite.
+or its temporary and runtime folders in a folder of its own under the shared
+root, shares its home or those with another test, or runs without the fixture
+that makes them anew: such a test would write into the home of whoever runs
+the suite, or meet another test (or the user's zolt) in a lock or a socket.
 """
 import json
+import os
 import subprocess
 import sys
 
@@ -17,12 +20,13 @@ XDG = {
     "XDG_CACHE_HOME": "/.cache",
     "XDG_DOCUMENTS_DIR": "/Documents",
 }
+SHARED = {"TMPDIR": "/t", "XDG_RUNTIME_DIR": "/r"}
 
 
-def main(build, root):
+def main(build, root, shared_root):
     out = subprocess.run(["ctest", "--test-dir", build, "--show-only=json-v1"],
                          check=True, capture_output=True, text=True).stdout
-    faults, homes = [], {}
+    faults, homes, shareds = [], {}, {}
     for test in json.loads(out)["tests"]:
         name = test["name"]
         if name == "test_homes":
@@ -39,6 +43,15 @@ def main(build, root):
         for key, tail in XDG.items():
             if env.get(key) != home + tail:
                 faults.append(f"{name}: {key} is {env.get(key)!r}, not {home + tail}")
+        shared = env.get("TMPDIR", "").removesuffix("/t")
+        if os.path.dirname(shared) != shared_root:
+            faults.append(f"{name}: TMPDIR is {env.get('TMPDIR')!r}, not in a folder of its own under {shared_root}")
+        for key, tail in SHARED.items():
+            if env.get(key) != shared + tail:
+                faults.append(f"{name}: {key} is {env.get(key)!r}, not {shared + tail}")
+        if shared in shareds:
+            faults.append(f"{name}: shares its temporary folder with {shareds[shared]}")
+        shareds[shared] = name
         if "test_homes" not in props.get("FIXTURES_REQUIRED", []):
             faults.append(f"{name}: does not require the fixture test_homes")
         if home in homes:
@@ -53,4 +66,4 @@ def main(build, root):
 
 
 if __name__ == "__main__":
-    sys.exit(main(sys.argv[1], sys.argv[2]))
+    sys.exit(main(sys.argv[1], sys.argv[2], sys.argv[3]))
