@@ -281,13 +281,19 @@ inline bool menu_open(const std::vector<std::string>& env, const std::string& pr
 
 // A click at (x, y) in `window` that opens a menu (a title of its menu bar),
 // and the wait for the menu to show, so that keys sent next go to it: whether
-// it showed.
+// it showed. A click can come to nothing (GTK drops a menu whose grab the
+// X server refuses at that moment, without a word): the user clicks again,
+// and so does this, once a quarter of the bound has passed without the menu
+// (a program that took the click shows its menu well within a second).
 inline bool open_menu(const std::string& window, int x, int y, const std::vector<std::string>& env,
                       const std::string& program = "zolt") {
-  if (run({"xdotool", "mousemove", "--window", window, std::to_string(x), std::to_string(y), "click", "1"}, env,
-          kWait) != 0)
-    return false;
-  return wait_until([&] { return menu_open(env, program); });
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    if (run({"xdotool", "mousemove", "--window", window, std::to_string(x), std::to_string(y), "click", "1"}, env,
+            kWait) != 0)
+      return false;
+    if (wait_until([&] { return menu_open(env, program); }, kWait / 4)) return true;
+  }
+  return false;
 }
 
 // zolt's Save As dialog (open) told to save the workspace at `path` by
