@@ -263,21 +263,8 @@ void MRichEdit::SelectionChanged() {
 
 void MRichEdit::FindWord(int offset, int* start, int* end) {
   const int pos = std::clamp(offset, 0, int(mTextLength));
-  if (pos == mTextLength) {
-    *start = *end = pos;
-    return;
-  }
-  if (IsWordBreakAt(pos)) {
-    *start = pos;
-    *end = pos + 1;
-    return;
-  }
-  int s = pos;
-  while (s > 0 && !IsWordBreakAt(s - 1)) --s;
-  int e = pos + 1;
-  while (e < mTextLength && !IsWordBreakAt(e)) ++e;
-  *start = s;
-  *end = e;
+  *start = *end = pos;
+  if (pos < mTextLength) word_within(pos, 0, mTextLength, *start, *end);
 }
 
 bool MRichEdit::IsWordBreakAt(int offset) const { return IsWordBreak(mText.get(), offset, mTextLength) != 0; }

@@ -312,6 +312,11 @@ class MTextEdit : public LView,
   bool IsModified() const { return mModified != 0; }
 
  protected:
+  // FindWord's word around the character at offset, looked for no further
+  // than from and to: its start (from when it starts there or before) and
+  // its end (to when it ends there or after). A character that separates
+  // words is a word of its own.
+  void word_within(int offset, int from, int to, int& start, int& end) const;
   // Grows the line arrays at once to hold `lines` lines more than the text
   // has now (a whole file about to be inserted), so that laying the text
   // out does not grow them a thousand lines at a time; false when they
@@ -488,11 +493,6 @@ class MTextEdit : public LView,
   bool empty_bulleted_last_paragraph_shown() const;
   void layout_alignment(int firstLine, int paragraph);
   int32_t wrap_point(int32_t pos, int32_t lineEnd, int32_t hangColumns, int32_t room, bool& overflow);
-  // FindWord's word around the character at offset, looked for no further
-  // than from and to: its start (from when it starts there or before) and
-  // its end (to when it ends there or after). A character that separates
-  // words is a word of its own.
-  void word_within(int offset, int from, int to, int& start, int& end) const;
   // The most characters measured or drawn through the font at once: a
   // longer run (a line without word wrap may be a paragraph long) is taken
   // piece by piece from the line's start, so that measuring or drawing it

@@ -556,13 +556,8 @@ int MTextEdit::LineLength(int line) {
 
 void MTextEdit::FindWord(int offset, int* start, int* end) {
   offset = std::clamp(offset, 0, mTextLength);
-  int s = offset, e = offset;
-  if (offset < mTextLength && !IsWordBreakAt(offset)) {
-    while (s > 0 && !IsWordBreakAt(s - 1)) --s;
-    while (e < mTextLength && !IsWordBreakAt(e)) ++e;
-  }
-  *start = s;
-  *end = e;
+  *start = *end = offset;
+  if (offset < mTextLength && !IsWordBreakAt(offset)) word_within(offset, 0, mTextLength, *start, *end);
 }
 
 bool MTextEdit::IsWordBreakAt(int offset) const { return !is_word_char(mText[offset]); }

@@ -219,7 +219,7 @@ int32_t HardCopy::CloseQHC(APLTask& task) {
   owner_ = nullptr;
   unlock_printer();
   // The session hears where the copy went, or why it did not go.
-  task.SayLine(sent ? printout_line() : print_problem("the printout could not be sent"));
+  task.SayLine(job_end_line(sent));
   return sent ? 0 : kPrintFailed;
 }
 
@@ -248,7 +248,7 @@ void HardCopy::end_task_jobs(APLTask& task) {
     } catch (...) {
     }
     unlock_printer();
-    if (ended) task.SayLine(sent ? printout_line() : print_problem("the printout could not be sent"));
+    if (ended) task.SayLine(job_end_line(sent));
   }
 }
 

@@ -72,6 +72,10 @@ std::string print_problem(std::string_view otherwise) {
   return problem.empty() ? std::string(otherwise) : problem;
 }
 
+std::string job_end_line(bool sent) {
+  return sent ? printout_line() : print_problem("the printout could not be sent");
+}
+
 bool job_goes_to_file(LPrintSpec& spec) {
   HostDialogs* host = CurrentHostDialogs();
   return host && (!host->HasPrinters() || !host->CanPrint(spec.Destination()));

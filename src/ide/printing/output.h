@@ -36,6 +36,9 @@ std::string printout_line();
 // Why the last job failed, in words for the user; `otherwise` when the
 // print system said nothing.
 std::string print_problem(std::string_view otherwise);
+// The line for the session once a job has ended: printout_line() when its
+// printout was handed over (`sent`), else why it was not.
+std::string job_end_line(bool sent);
 
 // For one job that goes to a file (job_goes_to_file), points the spec's
 // destination at a fresh file in library 0 for the job to take; puts the

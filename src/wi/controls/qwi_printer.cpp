@@ -107,7 +107,7 @@ bool QwiPrinter::end_job(bool answered) {
   opened = false;
   x_ = y_ = 0;
   if (task && (sent || !answered))
-    task->SayLine(sent ? printout_line() : print_problem("the printout could not be sent"));
+    task->SayLine(job_end_line(sent));
   return sent;
 }
 
