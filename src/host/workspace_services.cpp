@@ -36,6 +36,7 @@ void install_workspace_services() {
   s.read_ws = &read_ws;
   s.write_ws = &write_ws;
   s.delete_ws = &delete_ws;
+  s.keep_ws = &keep_ws;
   s.create_seq = &create_seq;
   s.open_seq = &open_seq;
   s.read_seq = &read_seq;

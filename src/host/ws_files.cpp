@@ -404,6 +404,77 @@ int delete_ws(const std::string& path) {
   return errno == ENOENT || errno == 0 ? kHostNotFound : kHostFailed;
 }
 
+namespace {
+
+// Copies the file `from` to the new file `to` (created, never replacing),
+// its data flushed; false with errno set, `to` removed.
+bool copy_to_new(const std::string& from, const std::string& to) {
+  const int in = open_input_file(from);
+  if (in < 0) return false;
+  const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (out < 0) {
+    const int e = errno;
+    ::close(in);
+    errno = e;
+    return false;
+  }
+  bool ok = true;
+  char buf[65536];
+  for (;;) {
+    const ssize_t n = ::read(in, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ok = n == 0;
+      break;
+    }
+    for (ssize_t done = 0; ok && done < n;) {
+      const ssize_t w = ::write(out, buf + done, size_t(n - done));
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) {
+        if (w == 0) errno = ENOSPC;
+        ok = false;
+      } else {
+        done += w;
+      }
+    }
+    if (!ok) break;
+  }
+  const int e = errno;
+  if (ok && ::fsync(out) != 0) ok = false;
+  if (::close(out) != 0) ok = false;
+  ::close(in);
+  if (!ok) {
+    ::unlink(to.c_str());
+    errno = e != 0 ? e : EIO;
+  }
+  return ok;
+}
+
+}  // namespace
+
+int keep_ws(const std::string& from, const std::string& folder, std::string& kept) {
+  const std::string dir = folder.empty() || folder.back() == '/' ? folder : folder + '/';
+  for (int n = 1; n <= 9999; n++) {
+    const std::string to = dir + "KEPT" + std::to_string(n);
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+      kept = to;
+      return kHostOk;
+    }
+    if (errno == EEXIST) continue;
+    // Another file system (or one that cannot rename without replacing):
+    // a copy under the new name, then the old name goes.
+    if (errno != EXDEV && errno != EINVAL && errno != ENOSYS) return kHostFailed;
+    if (copy_to_new(from, to)) {
+      ::unlink(from.c_str());
+      kept = to;
+      return kHostOk;
+    }
+    if (errno != EEXIST) return kHostFailed;
+  }
+  errno = EEXIST;
+  return kHostFailed;
+}
+
 // --- The sequential file ---------------------------------------------------
 
 namespace {

@@ -59,6 +59,10 @@ int read_ws(const std::string& path, uint32_t count, uint8_t* buf);        // al
 // and only then renames it over the old file; 0, or 3 leaving the old file.
 int write_ws(const std::string& path, uint32_t count, const uint8_t* buf);
 int delete_ws(const std::string& path);                            // 0, 1, 3
+// Moves the workspace file `from` into `folder` under a name no file there
+// has ("KEPT" and the first number free), never replacing one; its path in
+// `kept`. 0, or 3 with the file left where it was.
+int keep_ws(const std::string& from, const std::string& folder, std::string& kept);
 
 // The task's sequential file.
 int create_seq(const std::string& path);            // 0 or 3

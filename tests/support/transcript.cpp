@@ -11,6 +11,7 @@
 #include <optional>
 #include <sstream>
 
+#include "interp/workspace/convert_ws.h"
 #include "support/tempdir.h"
 #include "support/testkit.h"
 #include "task/terminal_session.h"
@@ -158,6 +159,13 @@ SessionRun run_session(const std::vector<TranscriptLine>& lines) {
   options.before_read = [&](Ws& ws) {
     if (!run.heap_error.empty()) return;
     run.heap_error = verify_heap(ws);
+    // Whatever state a line leaves, a save then writes an image the loader
+    // takes: the workspace passes the loader's own check as it lies (but
+    // while ⍞ reads, which takes no command).
+    if (run.heap_error.empty() && !(ws[wsf::istate] & IS_QQIN))
+      if (const int rule = check_integrity(ws); rule != 0)
+        run.heap_error = "a save would write an image the loader refuses (rule " + std::to_string(rule) + ": " +
+                         integrity_reason(rule) + ")";
     if (!run.heap_error.empty()) run.lines_read = next;
   };
   TerminalSession* running = nullptr;

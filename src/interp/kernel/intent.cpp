@@ -69,6 +69,10 @@ void intent(Ws& ws) {
         syntax(s, ws);
         continue;
       }
+      // The last line is done with: nothing of it stays in the token
+      // register while the next one is awaited (a save, or the host's look
+      // at the workspace, would find a name its end may have erased).
+      empty_token_register(ws);
       // 1. A pending line, or one typed after the prompt.
       const uint8_t* text;
       uint32_t len;

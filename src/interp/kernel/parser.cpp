@@ -531,6 +531,11 @@ wsoff clrstk(wsoff x, Ws& ws) {
   return last;
 }
 
+void empty_token_register(Ws& ws) {
+  if (reg_owns(ws)) mgarb(ws[tokval], ws);
+  std::memset(ws.p(REG), 0, ent::SIZE);
+}
+
 int eolck(wsoff& pos, uint32_t& len, wsoff& line, Ws& ws) {
   line = ws[curline];
   const bool longform = be16(ws.p(line + tl::body)) == 0xFFFF;

@@ -54,4 +54,9 @@ wsoff copy_function_line(wsoff& stored, Ws& ws);
 // Frees the current line and clears `curline`.
 void free_curline(Ws& ws);
 
+// Empties the token register, freeing an object it owns. Between lines the
+// register holds the last token read, which may name an entry that the end
+// of its line erased; a new line starts from an empty one.
+void empty_token_register(Ws& ws);
+
 }  // namespace zolt

@@ -68,6 +68,9 @@ int do_quadin(int state, Ws& ws) {
       // input level and interrupts the expression that referenced ⎕.
       const uint8_t* text;
       uint32_t len;
+      // As in the immediate-execution loop: no token of the last line stays
+      // while the next is awaited.
+      empty_token_register(ws);
       ws[lnflags] = 0;
       if (!sup_lnin(text, len, ws)) {
         uint16_t type;

@@ -321,10 +321,17 @@ void clear_local_data(Ws& img) {
 
 // --- The conversion -----------------------------------------------------------------
 
-ConvertError convert_ws(uint32_t file_size, Ws& img) {
+ConvertError convert_ws(uint32_t file_size, Ws& img, std::string* why) {
+  // A refusal as invalid says what was found wrong, for the line before its
+  // message (the others' messages say it).
+  auto refuse = [why](ConvertError e, const char* reason) {
+    if (why) *why = e == ConvertError::Invalid ? reason : "";
+    return e;
+  };
   const uint32_t size = img.size();
   // The file must hold the system entries at least.
-  if (file_size < img::old::usersyms || file_size > size) return ConvertError::Invalid;
+  if (file_size < img::old::usersyms || file_size > size)
+    return refuse(ConvertError::Invalid, "it is shorter than a workspace's header");
   img[loadwssize] = size;
   const uint32_t io = img.u32(img::kIoName);
   bool older = false;
@@ -337,22 +344,23 @@ ConvertError convert_ws(uint32_t file_size, Ws& img) {
     };
     if (older_in(false)) {
       const ConvertError e = convert_older_byte_order(img);
-      if (e != ConvertError::None) return e;
+      if (e != ConvertError::None) return refuse(e, "its older layout in the other byte order is damaged");
     } else if (older_in(true)) {
       if (img.u16(img::old::siword) != 0) return ConvertError::SavedWithSi;
     } else {
-      return ConvertError::Invalid;
+      return refuse(ConvertError::Invalid, "its system variables are not where a workspace holds them");
     }
-    if (img.u32(img::old::heaptop) > file_size) return ConvertError::Invalid;
-    if (convert_24(img) != 0) return ConvertError::Invalid;
+    if (img.u32(img::old::heaptop) > file_size) return refuse(ConvertError::Invalid, "it is cut short");
+    if (convert_24(img) != 0) return refuse(ConvertError::Invalid, "its older layout is damaged");
     older = true;
   } else if (io == img::kForeignIo) {
     // 2.
     const ConvertError e = convert_ws_byte_order(img);
-    if (e != ConvertError::None) return e;
+    if (e != ConvertError::None) return refuse(e, "its objects in the other byte order are damaged");
   }
   // 3.
-  if (img.u32(img::kIoName) != img::kNativeIo) return ConvertError::Invalid;
+  if (img.u32(img::kIoName) != img::kNativeIo)
+    return refuse(ConvertError::Invalid, "its system variables are not where a workspace holds them");
   // 4. The later system variables.
   if (img.u8(img::kFcEntry + se::namelen) == 0) {
     if (img[curfn] != 0) return ConvertError::SavedWithSi;
@@ -367,10 +375,15 @@ ConvertError convert_ws(uint32_t file_size, Ws& img) {
   }
   // The stack region at the top, then the whole image checked, whether or
   // not a state indicator was saved with it.
-  if (!older && uint64_t(img[heaptop]) > file_size) return ConvertError::Invalid;
+  if (!older && uint64_t(img[heaptop]) > file_size) return refuse(ConvertError::Invalid, "it is cut short");
   const ConvertError placed = place_stack(img, older ? 0 : file_size - uint64_t(img[heaptop]), older);
-  if (placed != ConvertError::None) return placed;
-  if (check_integrity(img) != 0) return ConvertError::Invalid;
+  if (placed != ConvertError::None) return refuse(placed, "its state indicator's stack is damaged");
+  // The token register of the immediate-execution level is scratch between
+  // lines: after a line that ended in an error it may still name an entry
+  // that the line's end erased (as images saved before it was emptied at
+  // each new line do). Unless it owns an object, it starts empty.
+  if (!(img.u8(tokcls.off) & ent::OWNS)) std::memset(img.p(tokcls.off), 0, ent::SIZE);
+  if (const int rule = check_integrity(img); rule != 0) return refuse(ConvertError::Invalid, integrity_reason(rule));
   // 6.
   clear_local_data(img);
   // Steps within one line that no save can come between: an executed line
@@ -423,6 +436,12 @@ using Named = std::function<bool(uint16_t ref)>;
 bool header_sound(wsoff fn, uint32_t lines, uint16_t ref, uint8_t kind, const Ws& img) {
   HeaderForm h;
   if (!parse_header(fn, h, img)) return false;
+  // An external function (⎕NA) is its name alone and its declaration, one
+  // line; its kind and result come from the declaration, not the header.
+  if (img.u8(fn + fnobj::flags) & fnobj::F_EXTERNAL)
+    return h.name_alone && h.name == ref && (kind == K_MONADIC || kind == K_NILADIC) &&
+           uint16_t(img.u16(fn + fnobj::hdrword) & ~HDR_RESULT) == uint16_t(h.word & ~HDR_RESULT) &&
+           h.nlocals == img.u16(fn + fnobj::nlocals) && img.i16(fn + fnobj::maxlevel) == 0 && lines == 1;
   if (h.name != ref || h.kind != kind || h.word != img.u16(fn + fnobj::hdrword) ||
       h.nlocals != img.u16(fn + fnobj::nlocals))
     return false;
@@ -870,6 +889,22 @@ int check_integrity(const Ws& img) {
       return 19;
   }
   return 0;
+}
+
+const char* integrity_reason(int rule) {
+  switch (rule) {
+    case 0: return "";
+    case 1: case 2: case 3: case 4: case 5: case 6: case 7: return "a name in its symbol table is damaged";
+    case 8: case 9: case 21: return "a name's value is damaged";
+    case 10: case 11: case 12: case 14: return "its heap is damaged";
+    case 15: return "its header is damaged";
+    case 16: return "a value in it is damaged";
+    case 17: return "its state indicator is damaged";
+    case 18: return "a function in it is damaged";
+    case 19: return "a line or definition under way in it is damaged";
+    case 20: return "a system variable in it is damaged";
+    default: return "it is damaged";
+  }
 }
 
 // --- The line lookup -----------------------------------------------------------------

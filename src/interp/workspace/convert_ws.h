@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "interp/kernel/ws.h"
@@ -32,8 +33,9 @@ std::basic_string_view<uint8_t> convert_message(ConvertError e);
 // workspace size whose first `file_size` bytes are the file. On success the
 // image is in the current layout and the host's order, its stack region at
 // the top of the workspace with every frame link, saved stack top and owner
-// word inside it moved with it, and the word at 304 holds the size.
-ConvertError convert_ws(uint32_t file_size, Ws& img);
+// word inside it moved with it, and the word at 304 holds the size. A
+// refusal as invalid sets `why` to what was found wrong (ASCII).
+ConvertError convert_ws(uint32_t file_size, Ws& img, std::string* why = nullptr);
 // The steps of the conversion, for the tests.
 ConvertError convert_ws_byte_order(Ws& img);
 ConvertError convert_older_byte_order(Ws& img);
@@ -48,6 +50,10 @@ int convert_24(Ws& img);
 // definition whose name or function is not sound; 20 a system variable's
 // entry or value; 21 a name with a value (or localised) that counts no use.
 int check_integrity(const Ws& img);
+// What a rule of check_integrity found wrong, in words (ASCII).
+const char* integrity_reason(int rule);
+// What a rule of check_integrity found wrong, in words (ASCII).
+const char* integrity_reason(int rule);
 
 // The object of line `line` of the function that symbol reference `sym`
 // named at the state-indicator frame whose link word is at `frame`; 0 when

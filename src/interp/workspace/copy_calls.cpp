@@ -37,15 +37,22 @@ constexpr uint8_t COPY_LOADING = 0x02;
 const uint8_t kNone = 0;  // an empty length-prefixed name
 
 // Brings the active workspace back from the first temporary file. When it
-// cannot be read, the file is kept, its path shown, and the workspace
-// cleared (the source workspace must not pass for the user's).
+// cannot be read, the file is kept under a name of its own that no later
+// )COPY takes (in library 0, else beside it), its path shown, and the
+// workspace cleared (the source workspace must not pass for the user's).
 void restore_active(Ws& ws) {
   set_extension(".atm", ws);
   const int r = sup_load(0, &kNone, &kNone, 0, ws);
   set_extension(".aws", ws);
   if (r == 0) return;
-  ws.host<uint8_t>(th::copyflags) |= COPY_KEEP;
-  const std::string path = ws.task ? ws.task->names[0] : std::string();
+  std::string path = ws.task ? ws.task->names[0] : std::string();
+  std::string kept;
+  const std::string beside = path.substr(0, path.rfind('/') + 1);
+  if (workspace_services().keep_ws(path, workspace_services().library_to_path(0), kept) == 0 ||
+      workspace_services().keep_ws(path, beside, kept) == 0)
+    path = kept;
+  else
+    ws.host<uint8_t>(th::copyflags) |= COPY_KEEP;
   msgout("active ws kept in ", ws);
   msgout(workspace_services().internal_from_utf8(path), ws);
   msgout("\r", ws);

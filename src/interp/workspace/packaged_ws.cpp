@@ -20,6 +20,8 @@ int make_packaged_ws(const std::string& path, Ws& ws) {
   const int64_t bytes = field > 0 ? int64_t(field) : int64_t(workspace_services().wssize_pref()) * 1024;
   const uint32_t kilobytes = uint32_t(bytes / 1024);
   force_gcol(ws);
+  // A package whose image would not load is not written.
+  if (std::string why; !image_loads_back(ws, why)) return 68;
   const uint32_t length = pkws(ws);
   const int r =
       workspace_services().make_packaged_app(path, kilobytes, std::span<const uint8_t>(ws.p(0), length), {});

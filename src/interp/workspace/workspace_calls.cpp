@@ -72,6 +72,15 @@ std::string wsset(int32_t library, int16_t sign, const uint8_t*& name, Ws& ws) {
 
 int sup_save(int32_t library, const uint8_t* name, const uint8_t* /*key*/, int16_t sign, Ws& ws) {
   const std::string path = wsset(library, sign, name, ws);
+  // An image the loader would refuse is not written: the file it would
+  // replace stays as it is.
+  if (std::string why; !image_loads_back(ws, why)) {
+    path_line(path, ws);
+    msgout("not saved, ws invalid: ", ws);
+    msgout(why, ws);
+    msgout("\r", ws);
+    return 4;
+  }
   const uint32_t len = pkws(ws);
   const int r = workspace_services().write_ws(path, len, ws.p(0));
   const int saved_errno = errno;
@@ -101,8 +110,14 @@ int sup_load(int32_t library, const uint8_t* name, const uint8_t* /*key*/, int16
     return 4;
   }
   if (r != 0) return io_error(ws);
-  const ConvertError e = install_image(img, uint32_t(fsize), ws);
+  std::string why;
+  const ConvertError e = install_image(img, uint32_t(fsize), ws, &why);
   if (e != ConvertError::None) {
+    path_line(path, ws);
+    if (!why.empty()) {
+      msgout(why, ws);
+      msgout("\r", ws);
+    }
     message(convert_message(e), ws);
     return 4;
   }

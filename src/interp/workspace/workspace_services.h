@@ -60,6 +60,7 @@ struct WorkspaceServices {
   int (*read_ws)(const std::string& path, uint32_t count, uint8_t* buf);
   int (*write_ws)(const std::string& path, uint32_t count, const uint8_t* buf);
   int (*delete_ws)(const std::string& path);
+  int (*keep_ws)(const std::string& from, const std::string& folder, std::string& kept);
   // The task's sequential file.
   int (*create_seq)(const std::string& path);
   int (*open_seq)(const std::string& path);

@@ -28,10 +28,10 @@ bool ImageBlock::give_to(WsBlock& block) {
   return true;
 }
 
-ConvertError install_image(ImageBlock& img, uint32_t file_size, Ws& ws) {
+ConvertError install_image(ImageBlock& img, uint32_t file_size, Ws& ws, std::string* why) {
   Ws& im = img.ws();
   if (im.size() != ws.size()) return ConvertError::Invalid;
-  const ConvertError e = convert_ws(file_size, im);
+  const ConvertError e = convert_ws(file_size, im, why);
   if (e != ConvertError::None) return e;
   // The image runs where it was read, or is copied into the workspace.
   WsBlock* block = ws.task != nullptr ? ws.task->block : nullptr;
@@ -53,6 +53,23 @@ ConvertError install_image(ImageBlock& img, uint32_t file_size, Ws& ws) {
   // What is kept about objects by their place belongs to the image gone.
   ++heap_moves;
   return ConvertError::None;
+}
+
+bool image_loads_back(Ws& ws, std::string& why) {
+  const uint32_t ht = ws[heaptop], sp = ws[stktop], top = ws[stkbase];
+  ImageBlock copy(ws.size());
+  if (!copy.ok()) {
+    const int rule = check_integrity(ws);
+    why = integrity_reason(rule);
+    return rule == 0;
+  }
+  // The file's image: the heap, then the stack region behind it.
+  std::memcpy(copy.data(), ws.p(0), ht);
+  std::memcpy(copy.data() + ht, ws.p(sp), top - sp);
+  why.clear();
+  if (convert_ws(ht + (top - sp), copy.ws(), &why) == ConvertError::None) return true;
+  if (why.empty()) why = "it would not load back";
+  return false;
 }
 
 uint32_t pkws(Ws& ws) {

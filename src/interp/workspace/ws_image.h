@@ -60,6 +60,7 @@ inline constexpr wsoff heap_start(uint32_t n) { return usersyms + kEntry * n; }
 }  // namespace zolt::img
 
 #include <memory>
+#include <string>
 
 #include "interp/kernel/task_state.h"
 #include "interp/workspace/convert_ws.h"
@@ -94,8 +95,15 @@ class ImageBlock {
 // the heap and the stack region are copied over `ws`, whose size the block
 // has; then the fields that belong to the task (recovery points, scratch
 // buffers, print width, time format, garbage limit) are set. On a refusal
-// `ws` is left as it was.
-ConvertError install_image(ImageBlock& img, uint32_t file_size, Ws& ws);
+// `ws` is left as it was, and `why` says what was found wrong (as
+// convert_ws does).
+ConvertError install_image(ImageBlock& img, uint32_t file_size, Ws& ws, std::string* why = nullptr);
+
+// Whether the image a save of the workspace writes loads back into a
+// workspace of its size: the loader's own conversion and checks run on a
+// copy of the image (on the workspace as it lies when no memory can be had
+// for a copy). Else `why` says what is wrong. The workspace is not changed.
+bool image_loads_back(Ws& ws, std::string& why);
 
 // The workspace as a file holds it: the stack region moved down to follow
 // the heap (the length of the image returned), and moved back to the top.

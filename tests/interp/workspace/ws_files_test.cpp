@@ -6,9 +6,11 @@
 #include "interp/kernel/heap.h"
 #include "interp/kernel/resume.h"
 #include "interp/kernel/symtab.h"
+#include "interp/kernel/sysvars.h"
 #include "interp/kernel/wsobj.h"
 #include "interp/workspace/supervisor.h"
 #include "interp/workspace/task_header.h"
+#include "interp/workspace/workspace_services.h"
 #include "interp/workspace/ws_image.h"
 #include "support/apltext.h"
 #include "support/tempdir.h"
@@ -158,7 +160,7 @@ TEST(WsFiles, LoadFailuresLeaveTheWorkspace) {
   bad.resize(bad.size() - 40);
   write("BAD", bad);
   EXPECT_EQ(f.load("BAD"), 4);
-  EXPECT_EQ(f.out(), "WS INVALID\n");
+  EXPECT_EQ(f.out(), f.dir.file("BAD") + "\nIT IS CUT SHORT\nWS INVALID\n");
   EXPECT_TRUE(unchanged());
   EXPECT_EQ(test::run_lines(f.w, {"KEEP"}), "mine\n");
 }
@@ -206,6 +208,38 @@ TEST(WsFiles, SaveFailureLeavesTheWorkspace) {
   const std::string said = f.out();
   EXPECT_EQ(said.rfind(f.dir.file("missing/folder/X") + "\nIO ERROR> ", 0), 0u) << said;
   EXPECT_EQ(test::image_of(f.ws()), before);
+}
+
+// An image the loader would refuse is not written: the file of the name
+// keeps its workspace, and the session says why.
+TEST(WsFiles, AnImageThatWouldNotLoadIsNotSaved) {
+  FileWs f;
+  test::run_lines(f.w, {"∇Z←HALT X", "Z←X÷0", "∇", "HALT 1", "KEEP←'mine'"});
+  ASSERT_EQ(f.save("GOOD"), 0);
+  const std::vector<uint8_t> good = file_bytes(f.dir.file("GOOD"));
+  f.out();
+  const wsoff pp = sysvar_entry(SV_PP) + se::value;
+  const uint32_t kept_pp = f.ws().u32(pp);
+  f.ws().w32(pp, 99);
+  const std::vector<uint8_t> before = test::image_of(f.ws());
+  EXPECT_EQ(f.save("GOOD"), 4);
+  EXPECT_EQ(f.out(), f.dir.file("GOOD") + "\nNOT SAVED, WS INVALID: A SYSTEM VARIABLE IN IT IS DAMAGED\n");
+  EXPECT_EQ(file_bytes(f.dir.file("GOOD")), good);
+  EXPECT_EQ(test::image_of(f.ws()), before);
+  f.ws().w32(pp, kept_pp);
+  clear_ws_image(f.ws());
+  ASSERT_EQ(f.load("GOOD"), 0);
+  EXPECT_EQ(test::run_lines(f.w, {"KEEP"}), "mine\n");
+}
+
+// A file saved right after a VALUE ERROR by builds that left the token
+// register naming the erased entry of the undefined name: it loads whole.
+TEST(WsFiles, AFileSavedAfterAValueErrorByAnEarlierBuildLoads) {
+  FileWs f;
+  fs::copy_file(ZOLT_WS_FIXTURES "/saved_after_value_error", f.dir.file("OLD"));
+  ASSERT_EQ(f.load("OLD"), 0) << f.out();
+  EXPECT_EQ(test::run_lines(f.w, {"A", "B", "F 3", "⎕CR 'F'", "⎕NL 2 3", "⎕SI"}),
+            "1 2 3 4 5\n text   1 2 3 \n        4 5 6 \n4\nZ←F X\nZ←X+1\nA\nB\nF\n\n");
 }
 
 // --- )COPY ----------------------------------------------------------------------------
@@ -294,10 +328,49 @@ TEST(WsFiles, CopyThatCannotBringTheWorkspaceBackKeepsItsFile) {
   bytes[408] ^= 0x40;
   std::ofstream(atm, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   EXPECT_THROW(sup_copys(f.ws()), ParserResume);
-  EXPECT_EQ(f.out(), "WS INVALID\nACTIVE WS KEPT IN " + atm + "\nCLEAR WS\n");
-  EXPECT_TRUE(fs::exists(atm));
+  // Kept in library 0 under a name of its own, which no later )COPY takes.
+  const std::string kept = f.dir.file("KEPT1");
+  EXPECT_EQ(f.out(), atm + "\nITS STATE INDICATOR'S STACK IS DAMAGED\nWS INVALID\nACTIVE WS KEPT IN " + kept +
+                         "\nCLEAR WS\n");
+  EXPECT_FALSE(fs::exists(atm));
+  EXPECT_EQ(file_bytes(kept), bytes);
   EXPECT_FALSE(fs::exists(f.dir.file("copy.aff")));
   EXPECT_EQ(f.ws()[heaptop], img::kClearHeapTop);
+  ASSERT_EQ(sup_copyi(0, src.data(), kKey, 0, f.ws()), 0);
+  EXPECT_EQ(sup_copys(f.ws()), 0);
+  EXPECT_EQ(sup_copyd(f.ws()), 0);
+  EXPECT_EQ(file_bytes(kept), bytes);
+}
+
+// A set-aside file that cannot be read back (the disk, the memory) is sound:
+// kept, it loads with the user's names.
+TEST(WsFiles, AnActiveWorkspaceKeptByACopyLoads) {
+  FileWs f;
+  test::run_lines(f.w, {"SOURCE←1"});
+  ASSERT_EQ(f.save("SRC"), 0);
+  clear_ws_image(f.ws());
+  test::set_library(0, f.dir.path(), f.ws());
+  test::run_lines(f.w, {"MINE←2 3", "KEPT1←'taken'"});
+  ASSERT_EQ(f.save("KEPT1"), 0);
+  f.out();
+  clrkil(f.ws());
+  const auto src = test::counted("SRC");
+  ASSERT_EQ(sup_copyi(0, src.data(), kKey, 0, f.ws()), 0);
+  WorkspaceServices& services = workspace_services();
+  const auto read_ws = services.read_ws;
+  services.read_ws = [](const std::string&, uint32_t, uint8_t*) {
+    errno = EIO;
+    return 3;
+  };
+  EXPECT_THROW(sup_copys(f.ws()), ParserResume);
+  services.read_ws = read_ws;
+  // The name a file has already is not taken.
+  const std::string kept = f.dir.file("KEPT2");
+  EXPECT_EQ(f.out(), f.dir.file("active.atm") + "\nIO ERROR> Input/output error\nACTIVE WS KEPT IN " + kept +
+                         "\nCLEAR WS\n");
+  EXPECT_FALSE(fs::exists(f.dir.file("active.atm")));
+  EXPECT_EQ(f.load("KEPT2"), 0);
+  EXPECT_EQ(test::run_lines(f.w, {"MINE", "KEPT1"}), "2 3\ntaken\n");
 }
 
 // --- The system-error dump ----------------------------------------------------------

@@ -43,12 +43,13 @@ void settle(Ws& ws) {
 
 std::string show_all(Workspace& w) { return test::run_lines(w, test::kShowAll); }
 
-// Bytes of two images that differ, outside the fields a load sets.
+// Bytes of two images that differ, outside the fields a load sets (the
+// token register between lines among them).
 std::string differences(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
   if (a.size() != b.size()) return "sizes " + std::to_string(a.size()) + " and " + std::to_string(b.size());
   std::string out;
   for (size_t i = 0; i < a.size(); i++) {
-    if ((i >= 304 && i < 308) || (i >= 646 && i < 658)) continue;
+    if ((i >= 304 && i < 308) || (i >= 342 && i < 348) || (i >= 646 && i < 658)) continue;
     if (a[i] != b[i]) out += std::to_string(i) + " ";
   }
   return out;
