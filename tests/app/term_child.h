@@ -32,12 +32,13 @@ class Term {
     const char* program = ZOLT_TERM;
     bool sigint_blocked = false;    // start the program with SIGINT blocked
     std::vector<std::pair<std::string, std::string>> env;  // more environment variables
+    std::string cwd;                // its working folder; empty: the test's own
   };
   Term() : Term(Options{}) {}
   explicit Term(const char* arg) : Term(std::vector<std::string>{arg}) {}
   explicit Term(const std::vector<std::string>& args, const std::string& config = "", bool with_stderr = false,
                 const char* program = ZOLT_TERM)
-      : Term(Options{args, config, with_stderr, program, false, {}}) {}
+      : Term(Options{args, config, with_stderr, program, false, {}, {}}) {}
   explicit Term(const Options& o) {
     std::vector<const char*> argv{o.program};
     for (const std::string& a : o.args) argv.push_back(a.c_str());
@@ -71,6 +72,7 @@ class Term {
       sigprocmask(SIG_SETMASK, &s, nullptr);
       setenv("XDG_CONFIG_HOME", cfg.c_str(), 1);
       for (const auto& [name, value] : o.env) setenv(name.c_str(), value.c_str(), 1);
+      if (!o.cwd.empty() && chdir(o.cwd.c_str()) != 0) _exit(126);
       execv(o.program, const_cast<char* const*>(argv.data()));
       _exit(127);
     }

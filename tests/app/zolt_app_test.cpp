@@ -185,7 +185,7 @@ TEST(ZoltApp, OffScreenModalWindowsTakeTheirOwnAnswer) {
   const std::filesystem::path out = f.path("dump.txt");
   {
     setenv("ZOLT_TEST_DUMP", out.c_str(), 1);
-    Term run(Term::Options{{"-offscreen", input.string()}, "", true, ZOLT_APP, false, {}});
+    Term run(Term::Options{{"-offscreen", input.string()}, "", true, ZOLT_APP, false, {}, {}});
     unsetenv("ZOLT_TEST_DUMP");
     EXPECT_EQ(run.finish(), 0);
     dump = read_all(out);
@@ -200,7 +200,7 @@ TEST(ZoltApp, OffScreenModalWindowsTakeTheirOwnAnswer) {
   {
     setenv("ZOLT_TEST_DUMP", out.c_str(), 1);
     Term run(Term::Options{{"-offscreen", "-xrm", "*std_keymap: " + keymap.string(), f.write("one.apl", "1+1\n").string()},
-                           "", true, ZOLT_APP, false, {}});
+                           "", true, ZOLT_APP, false, {}, {}});
     unsetenv("ZOLT_TEST_DUMP");
     EXPECT_EQ(run.finish(), 0);
     // One message, and nothing else of the program's (a sanitizer build may
@@ -212,7 +212,7 @@ TEST(ZoltApp, OffScreenModalWindowsTakeTheirOwnAnswer) {
   // A server that is not there: the program ends.
   {
     Term run(Term::Options{{"-offscreen", "-xrm", "*host: 127.0.0.1", "-xrm", "*port: 1", input.string()},
-                           "", true, ZOLT_APP, false, {}});
+                           "", true, ZOLT_APP, false, {}, {}});
     EXPECT_EQ(run.finish(), 1);
     EXPECT_NE(run.output.find("ZOLT Error: "), std::string::npos) << run.output;
   }
