@@ -499,7 +499,11 @@ bool owned_by(wsoff o, wsoff owner, uint8_t kind, const HeapMap& heap, const Ws&
 
 }  // namespace
 
-int check_integrity(const Ws& img) {
+namespace {
+
+// The check; with `register_idle` a token register that owns nothing is
+// not read (a load empties it).
+int check_image(const Ws& img, bool register_idle) {
   const uint32_t size = img.size();
   const uint32_t n = img[nsyms];
   if (!symbol_table_sound(n, img[symgrp])) return 15;
@@ -873,7 +877,9 @@ int check_integrity(const Ws& img) {
     // and that marks the level (line -1).
     if (((v.fstate >> 24) & 0x7f) != (kind & 0x7f)) return 17;
   }
-  if (!entries_sound(below, top - 4) || !entries_sound(tokcls.off, tokcls.off + ent::SIZE)) return 17;
+  if (!entries_sound(below, top - 4)) return 17;
+  if (!(register_idle && !(img.u8(tokcls.off) & ent::OWNS)) && !entries_sound(tokcls.off, tokcls.off + ent::SIZE))
+    return 17;
   // An open definition: the place of its name holds no value or a sound
   // function.
   if (defining) {
@@ -890,6 +896,12 @@ int check_integrity(const Ws& img) {
   }
   return 0;
 }
+
+}  // namespace
+
+int check_integrity(const Ws& img) { return check_image(img, false); }
+
+int check_before_save(const Ws& ws) { return check_image(ws, true); }
 
 const char* integrity_reason(int rule) {
   switch (rule) {

@@ -55,21 +55,10 @@ ConvertError install_image(ImageBlock& img, uint32_t file_size, Ws& ws, std::str
   return ConvertError::None;
 }
 
-bool image_loads_back(Ws& ws, std::string& why) {
-  const uint32_t ht = ws[heaptop], sp = ws[stktop], top = ws[stkbase];
-  ImageBlock copy(ws.size());
-  if (!copy.ok()) {
-    const int rule = check_integrity(ws);
-    why = integrity_reason(rule);
-    return rule == 0;
-  }
-  // The file's image: the heap, then the stack region behind it.
-  std::memcpy(copy.data(), ws.p(0), ht);
-  std::memcpy(copy.data() + ht, ws.p(sp), top - sp);
-  why.clear();
-  if (convert_ws(ht + (top - sp), copy.ws(), &why) == ConvertError::None) return true;
-  if (why.empty()) why = "it would not load back";
-  return false;
+bool image_loads_back(const Ws& ws, std::string& why) {
+  const int rule = check_before_save(ws);
+  why = integrity_reason(rule);
+  return rule == 0;
 }
 
 uint32_t pkws(Ws& ws) {

@@ -100,10 +100,10 @@ class ImageBlock {
 ConvertError install_image(ImageBlock& img, uint32_t file_size, Ws& ws, std::string* why = nullptr);
 
 // Whether the image a save of the workspace writes loads back into a
-// workspace of its size: the loader's own conversion and checks run on a
-// copy of the image (on the workspace as it lies when no memory can be had
-// for a copy). Else `why` says what is wrong. The workspace is not changed.
-bool image_loads_back(Ws& ws, std::string& why);
+// workspace of its size: the loader's own check, run on the workspace as it
+// lies (a save compacts it first, and the image is then the loaded one's
+// layout). Else `why` says what is wrong.
+bool image_loads_back(const Ws& ws, std::string& why);
 
 // The workspace as a file holds it: the stack region moved down to follow
 // the heap (the length of the image returned), and moved back to the top.
