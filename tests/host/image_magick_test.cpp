@@ -19,6 +19,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <set>
 #include <string>
@@ -681,6 +682,47 @@ TEST_F(ImageMagick, FilesAboveTheSizeBoundAreRefusedWithoutBeingCopied) {
   errno = 0;
   EXPECT_FALSE(ReadImageFile(*m, wand, empty));
   EXPECT_EQ(errno, EINVAL);
+}
+
+TEST_F(ImageMagick, WebpFilesAreRefusedFromTheirChunksAndReadWithinTheBounds) {
+  // The library's WEBP reader decodes the pixels even to tell the size: a
+  // file of 30 bytes declaring 8192 by 8192 cost the decoding process
+  // seconds and half a gigabyte before it was refused (EINVAL, "could not
+  // be decoded"). The chunks are read first: refused for what they declare.
+  expect_refused_for_size("lossy.webp", test::webp_declaring(8192, 8192));
+  expect_refused_for_size("lossless.webp", test::webp_of(test::webp_lossless_chunk(16384, 16384)));
+  expect_refused_for_size("canvas.webp", test::webp_extended(8192, 8192));
+  expect_refused_for_size("frames.webp", test::webp_extended(1, 1, std::vector<std::pair<uint32_t, uint32_t>>(1001, {1, 1})));
+  // An animation made of frames the library wrote (lossy bitstreams of 30
+  // by 20 and 7 by 5 on a canvas of 40 by 40) is read whole: the first
+  // frame as the canvas, the second as itself.
+  std::string frames;
+  for (const auto& [rows, columns] : {std::pair{20, 30}, std::pair{5, 7}}) {
+    MagickWand* made = NewWand(*m);
+    ASSERT_TRUE(ConstitutePixelWords(*m, made, rows, columns, std::vector<uint32_t>(size_t(rows * columns), 255)));
+    const std::string path = tmp.file("frame.webp");
+    ASSERT_TRUE(WriteImageFile(*m, made, path));
+    m->DestroyMagickWand(made);
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    ASSERT_EQ(bytes.substr(12, 4), "VP8 ");
+    std::string header(6, '\0');
+    for (uint32_t v : {uint32_t(columns - 1), uint32_t(rows - 1), 100u}) header += {char(v), char(v >> 8), char(v >> 16)};
+    frames += test::webp_chunk("ANMF", header + std::string(1, '\0') + bytes.substr(12));
+  }
+  const std::string animation = test::webp_of(test::webp_chunk("VP8X", std::string("\x02\0\0\0\x27\0\0\x27\0\0", 10)) +
+                                              test::webp_chunk("ANIM", std::string(6, '\0')) + frames);
+  const std::string path = tmp.file("animation.webp");
+  std::ofstream(path, std::ios::binary) << animation;
+  std::string why;
+  ASSERT_TRUE(ReadImageFile(*m, wand, path, {}, &why)) << why;
+  ASSERT_EQ(m->MagickGetNumberImages(wand), 2u);
+  const std::pair<size_t, size_t> sizes[] = {{40, 40}, {7, 5}};
+  for (size_t i = 0; i < 2; ++i) {
+    m->MagickSetIteratorIndex(wand, ssize_t(i));
+    EXPECT_EQ(m->MagickGetImageWidth(wand), sizes[i].first) << i;
+    EXPECT_EQ(m->MagickGetImageHeight(wand), sizes[i].second) << i;
+  }
 }
 
 TEST_F(ImageMagick, CompressedChunksAreMeasuredWhereverTheyStand) {
