@@ -378,10 +378,12 @@ bool CheckLibraryImageBytes(std::span<const uint8_t> bytes, DeclaredImages& out)
   return true;
 }
 
-bool ReadImageFileBytes(const std::string& path, std::vector<uint8_t>& bytes, DeclaredImages& out, bool library) {
+bool ReadImageFileBytes(const std::string& path, std::vector<uint8_t>& bytes, DeclaredImages& out, bool library,
+                        const std::function<bool()>& stop) {
   out = DeclaredImages{};
-  if (!read_regular_file(path, kMaxImageFileSize, bytes)) return false;
-  if (library ? CheckLibraryImageBytes(bytes, out) : CheckImageBytes(bytes, out)) return true;
+  if (!read_regular_file(path, kMaxImageFileSize, bytes, stop)) return false;
+  if (stop && stop()) errno = ECANCELED;
+  else if (library ? CheckLibraryImageBytes(bytes, out) : CheckImageBytes(bytes, out)) return true;
   const int err = errno;
   bytes = std::vector<uint8_t>();
   errno = err;

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -70,10 +71,11 @@ bool CheckLibraryImageBytes(std::span<const uint8_t> bytes, DeclaredImages& out)
 // bytes (a larger one is refused from its size before any of it is read),
 // and checks its bytes. False with errno set: the reader's (ENOENT, EISDIR,
 // EINVAL for what is not a regular file, EFBIG for a larger file), or the
-// checks' (an empty file is EINVAL).
+// checks' (an empty file is EINVAL). `stop`, when given, is asked between
+// the pieces read and before the checks: true ends the work (ECANCELED).
 // `library`: checked as the Image object's library takes them
 // (CheckLibraryImageBytes).
 bool ReadImageFileBytes(const std::string& path, std::vector<uint8_t>& bytes, DeclaredImages& out,
-                        bool library = false);
+                        bool library = false, const std::function<bool()>& stop = {});
 
 }  // namespace zolt

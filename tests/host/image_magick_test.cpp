@@ -725,6 +725,47 @@ TEST_F(ImageMagick, WebpFilesAreRefusedFromTheirChunksAndReadWithinTheBounds) {
   }
 }
 
+TEST_F(ImageMagick, ReadingTheFileInTheSessionCountsWithinTheTimeBoundAndAsksTheInterrupt) {
+  // A file of 200 MB within the size bound (a PAM header, the rest zeros):
+  // its bytes were read whole and copied into the decoding process's input
+  // before the time bound began or the interrupt was asked (a 256 MB PAM
+  // took 12 s, a Ctrl-C there was seen more than a second late). Read in a
+  // watched child, stopped by an interrupt asked at once or after a few
+  // pieces, or by a bound already passed: ended in the reading, with a
+  // fraction of the file in memory, nothing kept, nothing left behind.
+  const std::string path = tmp.file("large.pam");
+  ASSERT_TRUE(test::make_sparse_file(path, "P7\nWIDTH 1\nHEIGHT 1\nDEPTH 1\nMAXVAL 255\nENDHDR\n", 200u << 20));
+  struct Case {
+    const char* name;
+    int answer_yes_from;  // the question that answers yes first; 0: never asked here
+    int time_limit_ms;    // -1: the bound of the reading
+    int error;
+  };
+  const Case cases[] = {
+      {"interrupted at once", 1, -1, EINTR},
+      {"interrupted while reading", 4, -1, EINTR},
+      {"out of time", 0, 0, ETIMEDOUT},
+  };
+  for (const Case& c : cases) {
+    const std::string temporaries = tmp.file(std::string("temp-") + c.name);
+    fs::create_directory(temporaries);
+    const test::Watched w = test::run_watched(temporaries, {temporaries}, [&] {
+      SetHelperTimeLimitForTests(c.time_limit_ms);
+      int asked = 0;
+      const Interrupted interrupted = [&] { return c.answer_yes_from > 0 && ++asked >= c.answer_yes_from; };
+      MagickWand* read = NewWand(*m);
+      errno = 0;
+      std::string why;
+      if (ReadImageFile(*m, read, path, c.answer_yes_from > 0 ? interrupted : Interrupted(), &why)) return 1;
+      if (errno != c.error) return 2;
+      return m->MagickGetNumberImages(read) == 0 ? 0 : 3;
+    }, uint64_t(512) << 20);
+    EXPECT_EQ(w.result, 0) << c.name;
+    EXPECT_LT(w.peak_memory, 48u << 20) << c.name;
+    EXPECT_TRUE(fs::is_empty(temporaries)) << c.name;
+  }
+}
+
 TEST_F(ImageMagick, CompressedChunksAreMeasuredWhereverTheyStand) {
   auto within = [](const std::string& bytes, std::size_t bound) {
     return CompressedChunksWithinBound(
