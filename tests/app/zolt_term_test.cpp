@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -22,6 +24,7 @@
 #include "host/banner.h"
 #include "app/term_child.h"
 #include "host/keyboard_table.h"
+#include "support/file_limit.h"
 #include "support/hostile_images.h"
 #include "support/special_files.h"
 #include "support/tempdir.h"
@@ -289,6 +292,70 @@ TEST(ZoltTerm, AHostileImageIsRefusedAndNothingIsLeftInTheTemporaryFolder) {
   for (const auto& e : std::filesystem::directory_iterator(tmp.path())) {
     EXPECT_EQ(e.path().filename(), "zolt-" + std::to_string(::getuid()));
     EXPECT_TRUE(std::filesystem::is_empty(e.path())) << e.path();
+  }
+}
+
+// A control's message box is said as a line where nobody can answer it: a
+// RichEdit's save into a missing folder or onto a full disk (a file size
+// limit) and its load of a missing file each show "File I/O error ..." in
+// the environment, and answer no error; the terminal session said nothing
+// (a user who ended the session then lost the text). zolt-term says each
+// as zolt -offscreen does, on the standard error: the box's title, its text
+// and the answer taken. Nothing is lost: the old file and the text stay.
+TEST(ZoltTerm, AControlsMessageBoxIsSaidAsALineAsOffScreen) {
+  zolt::test::TempDir dir;
+  const std::string old = dir.file("old.txt"), missing = dir.file("missing") + "/new.txt", none = dir.file("none.txt");
+  std::ofstream(old) << "kept\n";
+  const std::string lines[] = {
+      "'F' ⎕WI 'New' 'Form'",
+      "'F.R' ⎕WI 'New' 'RichEdit'",
+      "'F.R' ⎕WI 'text' (100000⍴'abc ')",
+      "'F.R' ⎕WI 'save' '" + missing + "'",
+      "'F.R' ⎕WI 'save' '" + old + "'",
+      "'F.R' ⎕WI 'load' '" + none + "'",
+      "⍴'F.R' ⎕WI 'text'",
+  };
+  const std::string script = dir.file("boxes.apl");
+  {
+    std::ofstream out(script);
+    for (const std::string& line : lines) out << line << "\n";
+  }
+  const std::string saving = "ZOLT Error: File I/O error saving text [OK]\n",
+                    loading = "ZOLT Error: File I/O error loading text [OK]\n";
+  for (const char* program : {ZOLT_TERM, ZOLT_APP}) {
+    const bool term = std::string(program) == ZOLT_TERM;
+    Term::Options o;
+    o.program = program;
+    o.with_stderr = true;
+    o.args = term ? std::vector<std::string>{script} : std::vector<std::string>{"-offscreen", script};
+    // Files may not grow past 64 KB (the disk is full for the text), for
+    // the program only.
+    std::unique_ptr<Term> t;
+    {
+      zolt::test::FileSizeLimit limit(64 << 10);
+      t = std::make_unique<Term>(o);
+    }
+    EXPECT_EQ(t->finish(), 0) << program;
+    if (term) {
+      const std::string expected[] = {
+          "      " + lines[3] + "\n" + saving + "      " + lines[4] + "\n" + saving,
+          "      " + lines[5] + "\n" + loading,
+          "      " + lines[6] + "\n100000\n",
+      };
+      size_t at = 0;
+      for (const std::string& e : expected) {
+        const size_t found = t->output.find(e, at);
+        ASSERT_NE(found, std::string::npos) << e << "\n---\n" << t->output;
+        at = found + e.size();
+      }
+    } else {
+      // The environment's session is a window: the standard error has the
+      // boxes alone.
+      EXPECT_EQ(t->output, saving + saving + loading) << program;
+    }
+    std::ifstream in(old);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "kept\n") << program;
+    EXPECT_FALSE(std::filesystem::exists(dir.file("missing"))) << program;
   }
 }
 
