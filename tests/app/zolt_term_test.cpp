@@ -359,6 +359,34 @@ TEST(ZoltTerm, AControlsMessageBoxIsSaidAsALineAsOffScreen) {
   }
 }
 
+// An Image or a RichEdit saved over a symbolic link writes the file the
+// link names and keeps the link, as )SAVE and ⎕NTIE write through it (the
+// save replaced the link with a file and left the linked file as it was).
+TEST(ZoltTerm, ASaveOverALinkWritesTheFileItNamesAndKeepsTheLink) {
+  zolt::test::TempDir dir;
+  std::filesystem::create_directory(dir.file("real"));
+  std::filesystem::create_directory(dir.file("links"));
+  std::ofstream(dir.file("real/picture.png")) << "old";
+  std::ofstream(dir.file("real/notes.txt")) << "old";
+  std::filesystem::create_symlink(dir.file("real/picture.png"), dir.file("links/picture.png"));
+  std::filesystem::create_symlink("../real/notes.txt", dir.file("links/notes.txt"));
+  Term t;
+  t.type("'I' ⎕WI 'New' 'Image'\n'I' ⎕WI 'bitmap' (2 3⍴255)\n'I' ⎕WI 'save' '" + dir.file("links/picture.png") +
+         "'\n'F' ⎕WI 'New' 'Form'\n'F.R' ⎕WI 'New' 'RichEdit' ('text' 'new text')\n'F.R' ⎕WI 'save' '" +
+         dir.file("links/notes.txt") + "'\n)OFF\n");
+  EXPECT_EQ(t.finish(), 0) << t.output;
+  EXPECT_EQ(t.output.find("ERROR"), std::string::npos) << t.output;
+  for (const char* link : {"links/picture.png", "links/notes.txt"}) {
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.file(link))) << link;
+  }
+  auto contents = [&](const char* name) {
+    std::ifstream in(dir.file(name), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  EXPECT_EQ(contents("real/picture.png").substr(0, 8), "\x89PNG\r\n\x1a\n");
+  EXPECT_EQ(contents("real/notes.txt"), "new text");
+}
+
 TEST(ZoltTerm, AWorkspaceSizeTooLargeOrNoNumberIsRefused) {
   // Each ends at once with status 1 and a message naming the limits; none
   // is cut down to a size that would start (or crash at the first line).
@@ -586,8 +614,8 @@ TEST(ZoltTerm, AnInputFileOrStartingWorkspaceThatIsNotARegularFileIsRefused) {
 // (which held the session in its open for good), ⎕NREAD, ⎕FTIE and ⎕FSTIE
 // of a FIFO whose writer never writes (standing in for /proc/kmsg as root
 // with its messages drained, whose read held ⎕FTIE for good and ignored the
-// interrupt) each answer at once with FILE I/O ERROR, and the session goes
-// on. The output is read within a minute, so that a wait fails the test.
+// interrupt) each answer at once, with FILE I/O ERROR or what is waiting,
+// and the session goes on. The output is read within a minute, so that a wait fails the test.
 TEST(ZoltTerm, ATieOrReadThatWouldWaitAnswersAtOnce) {
   zolt::test::TempDir dir;
   const std::string lone = dir.file("LONE"), quiet = dir.file("QUIET");
@@ -597,15 +625,19 @@ TEST(ZoltTerm, ATieOrReadThatWouldWaitAnswersAtOnce) {
   ASSERT_GE(writer, 0);
   Term t;
   t.type("'" + lone + "' ⎕NTIE 1 1\n'" + lone + "' ⎕NTIE 1 0\n'" + quiet + "' ⎕NTIE 2 0\n⎕NREAD 2\n'" + quiet +
-         "' ⎕FTIE 3\n'" + quiet + "' ⎕FSTIE 3\n⎕NNUMS,⎕FNUMS\n)OFF\n");
+         "' ⎕FTIE 3\n'" + quiet + "' ⎕FSTIE 3\n'" + quiet + "' ⎕NTIE 4 1\n'data' ⎕NAPPEND 4\n⎕NREAD 2\n"
+         "⎕NREAD 2\n⎕NNUMS,⎕FNUMS\n)OFF\n");
   EXPECT_EQ(t.finish(), 0) << t.output;
+  // A FIFO is read where it stands (it sought a position and failed,
+  // "Illegal seek", even with data waiting): nothing waits, an empty
+  // result; what is appended is read back.
   const std::string expected[] = {
       lone + ": No such device or address\nFILE I/O ERROR\n",
-      "      '" + lone + "' ⎕NTIE 1 0\n      '" + quiet + "' ⎕NTIE 2 0\n      ⎕NREAD 2\n" + quiet +
-          ": Illegal seek\nFILE I/O ERROR\n",
+      "      '" + lone + "' ⎕NTIE 1 0\n      '" + quiet + "' ⎕NTIE 2 0\n      ⎕NREAD 2\n\n",
       quiet + ": Not a regular file\nFILE I/O ERROR\n      '" + quiet + "' ⎕FTIE 3\n",
       quiet + ": Not a regular file\nFILE I/O ERROR\n      '" + quiet + "' ⎕FSTIE 3\n",
-      "      ⎕NNUMS,⎕FNUMS\n1 2\n      )OFF\n",
+      "      '" + quiet + "' ⎕NTIE 4 1\n      'data' ⎕NAPPEND 4\n      ⎕NREAD 2\ndata\n      ⎕NREAD 2\n\n",
+      "      ⎕NNUMS,⎕FNUMS\n1 2 4\n      )OFF\n",
   };
   size_t at = 0;
   for (const std::string& e : expected) {

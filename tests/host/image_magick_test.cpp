@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 
 #include <filesystem>
 #include <fstream>
@@ -32,6 +33,7 @@
 #include "host/png_chunks.h"
 #include "host/regular_file.h"
 #include "support/bounded_child.h"
+#include "support/full_disk.h"
 #include "support/hostile_images.h"
 #include "support/tempdir.h"
 #include "support/watched_child.h"
@@ -211,6 +213,43 @@ TEST_F(ImageMagick, WordsWrittenInTheFormatOfTheExtensionReadBackWithPixbuf) {
   EXPECT_FALSE(ConstitutePixelWords(*m, wand, 2, 2, words));
   EXPECT_FALSE(ConstitutePixelWords(*m, wand, 0, 0, {}));
   EXPECT_EQ(m->MagickGetNumberImages(wand), 1u);
+}
+
+// A save whose writes fail for want of room said only that the format was
+// not written ("BMP is not written here: unable to write file", the
+// library's words): it names the cause now, the write's own error, on a
+// full disk (every write to a file opened in the child refused with
+// ENOSPC) and past a file size limit alike, in a child; the old file stays
+// as it was, and nothing else is left beside it.
+TEST_F(ImageMagick, ASaveOntoAFullDiskNamesTheCauseAndKeepsTheOldFile) {
+  ASSERT_TRUE(ConstitutePixelWords(*m, wand, 400, 400, std::vector<uint32_t>(400 * 400, PackPixel(1, 2, 3))));
+  const std::string path = tmp.file("old.bmp");
+  std::ofstream(path) << "old";
+  const struct {
+    const char* name;
+    int error;
+  } cases[] = {{"full disk", ENOSPC}, {"file size limit", EFBIG}};
+  for (const auto& c : cases) {
+    const int result = test::run_bounded([&] {
+      if (c.error == ENOSPC && !test::fill_disk_for_new_files()) return 10;
+      if (c.error == EFBIG) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        rlimit small{};
+        ::getrlimit(RLIMIT_FSIZE, &small);
+        small.rlim_cur = 64 << 10;
+        ::setrlimit(RLIMIT_FSIZE, &small);
+      }
+      std::string why;
+      errno = 0;
+      if (WriteImageFile(*m, wand, path, &why)) return 1;
+      if (errno != c.error) return 2;
+      return why == "cannot write " + path + ": " + std::strerror(c.error) ? 0 : 3;
+    });
+    EXPECT_EQ(result, 0) << c.name;
+    std::ifstream in(path);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old") << c.name;
+    EXPECT_EQ(std::distance(fs::directory_iterator(tmp.path()), fs::directory_iterator()), 1) << c.name;
+  }
 }
 
 TEST_F(ImageMagick, AFailedWriteKeepsTheOldFile) {
