@@ -350,8 +350,9 @@ TEST(ZoltTerm, AControlsMessageBoxIsSaidAsALineAsOffScreen) {
       }
     } else {
       // The environment's session is a window: the standard error has the
-      // boxes alone.
-      EXPECT_EQ(t->output, saving + saving + loading) << program;
+      // boxes alone (a sanitizer's summary may follow at the end).
+      EXPECT_EQ(t->output.substr(0, (saving + saving + loading).size()), saving + saving + loading) << t->output;
+      EXPECT_EQ(t->output.find("ZOLT", (saving + saving + loading).size()), std::string::npos) << t->output;
     }
     std::ifstream in(old);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "kept\n") << program;
