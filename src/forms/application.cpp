@@ -161,17 +161,7 @@ void TApplication::SetFunctionKeyText(int n, unsigned char shifted, AnsiString t
 int TApplication::HandleFunctionKey(int, uint16_t) { return 0; }
 
 int TApplication::MessageBox(const char* text, const char* caption, int flags) {
-  auto* box = new TMessageBox(this);
-  int result = 0;
-  try {
-    result = box->ShowMessage(text, caption, flags);
-  } catch (...) {
-    if (TForm::sDeletedForm != box) delete box;
-    throw;
-  }
-  // A box closed for good by its own window is gone already.
-  if (TForm::sDeletedForm != box) delete box;
-  return result;
+  return TMessageBox::Show(this, text, caption, flags);
 }
 
 TScreen::TScreen(TComponent* owner) : TComponent(owner) { Screen = this; }

@@ -240,8 +240,9 @@ int TForm::ShowModal() {
       if (canClose) break;
       ModalResult = 0;
     } else {
-      if (!Application) break;
-      if (Application->ProcessModalMessage(quietSince)) continue;
+      // Without an application (the terminal session) no event comes and
+      // nobody answers: the form answers at once.
+      if (Application && Application->ProcessModalMessage(quietSince)) continue;
       if (sDeletedForm == self) break;
       // Nobody answers (off screen): the form's own answer once; a form
       // that still stays up after it ends as cancelled.

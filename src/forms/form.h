@@ -59,7 +59,8 @@ class TForm : public LWindow, public LRadioGroup, public TWinControl, public CAl
   virtual void Release();
   // Shows the form modally until ModalResult is set (and the close query
   // agrees); the result. Where nobody answers (off screen, with no event
-  // for a while) the form takes its own answer (TakeUnansweredAnswer).
+  // for a while; without an application, at once) the form takes its own
+  // answer (TakeUnansweredAnswer).
   virtual int ShowModal();
   // What the form says, as one line: its title and the texts of its
   // visible labels.

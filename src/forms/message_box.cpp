@@ -6,11 +6,14 @@
 #include <algorithm>
 #include <array>
 
+#include "forms/application.h"
 #include "forms/button.h"
+#include "forms/form_classes.h"
 #include "forms/image.h"
 #include "forms/label.h"
 #include "host/utf8.h"
 #include "platform/host.h"
+#include "platform/reanimator.h"
 
 namespace zolt {
 
@@ -78,6 +81,29 @@ int16_t icon_of(int flags) {
 }  // namespace
 
 TMessageBox::TMessageBox(TComponent* owner) : TForm(owner, kLayoutID) {}
+
+int TMessageBox::Show(TComponent* owner, const char* text, const char* caption, int flags) {
+  auto* box = new TMessageBox(owner);
+  int result = 0;
+  try {
+    result = box->ShowMessage(text, caption, flags);
+  } catch (...) {
+    if (TForm::sDeletedForm != box) delete box;
+    throw;
+  }
+  // A box closed for good by its own window is gone already.
+  if (TForm::sDeletedForm != box) delete box;
+  return result;
+}
+
+int ShowMessageBox(const char* text, const char* caption, int flags) {
+  if (Application) return Application->MessageBox(text, caption, flags);
+  // The box's layout and the classes of its panes, which a program without
+  // the environment has not registered.
+  if (!URegistrar::IsRegistered(TLabel::class_ID)) RegisterFormClasses();
+  AddSystemResourceFolder();
+  return TMessageBox::Show(nullptr, text, caption, flags);
+}
 
 std::string TMessageBox::LabelText(std::string_view text) {
   std::string out;

@@ -1,8 +1,9 @@
 // TMessageBox: the modal alert of the form layer, built from layout 128: a
 // text (pane 1001), up to three buttons (1002 to 1004) and an icon (1005),
 // chosen by a flag word. TApplication::MessageBox shows one and answers the
-// number of the button pressed. TOKBottomDlg: the base of the standard
-// dialogs, a form with an OK (pane 5001) and a Cancel button (5002).
+// number of the button pressed; ShowMessageBox does where the program has
+// no application too. TOKBottomDlg: the base of the standard dialogs, a form
+// with an OK (pane 5001) and a Cancel button (5002).
 #pragma once
 
 #include <string_view>
@@ -43,6 +44,8 @@ class TMessageBox : public TForm {
   // Lays out the box for the flags and runs it modally; the number of the
   // button pressed, 0 when the box has none.
   int ShowMessage(const char* text, const char* caption, int flags);
+  // A box made for one message, shown and gone (TApplication::MessageBox).
+  static int Show(TComponent* owner, const char* text, const char* caption, int flags);
   // A button's message, 1 to 7, is the result and ends the box.
   void ListenToMessage(MessageT message, void* param) override;
 
@@ -58,6 +61,12 @@ class TMessageBox : public TForm {
   int mResult = 0;
   TButton* mButtons[3] = {nullptr, nullptr, nullptr};
 };
+
+// The program's message box: the application's (TApplication::MessageBox,
+// which the environment makes its own), or, in a program without one (the
+// terminal session), a box nobody answers: it says its line and takes its
+// own answer, as every modal form there does (TForm::ShowModal).
+int ShowMessageBox(const char* text, const char* caption, int flags);
 
 class TOKBottomDlg : public TForm {
  public:

@@ -1,7 +1,7 @@
 // A helper program started with posix_spawn (no shell, nothing of this
-// process's state but its environment), fed from a sealed memory file and
-// read through a pipe in slices, each slice asking the time and the
-// interrupt.
+// process's state but its environment), fed from a sealed memory file
+// written in pieces and read through a pipe in slices, each piece and slice
+// asking the time and the interrupt.
 #include "host/helper_process.h"
 
 #include <fcntl.h>
@@ -13,6 +13,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -38,13 +39,26 @@ int64_t now_ms() {
   return int64_t(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
 }
 
+// The most bytes of the input written between two looks at the time and
+// the interrupt.
+constexpr std::size_t kInputPiece = std::size_t(4) << 20;
+
 // A memory file holding the bytes, sealed so that nothing changes them
-// (nor their size) once written; -1 on failure.
-int sealed_memory_file(std::span<const uint8_t> bytes) {
+// (nor their size) once written; -1 on failure, with `ended` set when the
+// interrupt or the deadline ended the writing.
+int sealed_memory_file(std::span<const uint8_t> bytes, int64_t deadline, HelperEnded& ended) {
   OwnedFd f(::memfd_create("zolt-helper-input", MFD_CLOEXEC | MFD_ALLOW_SEALING));
   if (f.fd < 0) return -1;
   for (std::size_t done = 0; done < bytes.size();) {
-    const ssize_t n = ::write(f.fd, bytes.data() + done, bytes.size() - done);
+    if (WorkInterrupted()) {
+      ended = HelperEnded::kInterrupted;
+      return -1;
+    }
+    if (now_ms() >= deadline) {
+      ended = HelperEnded::kTimedOut;
+      return -1;
+    }
+    const ssize_t n = ::write(f.fd, bytes.data() + done, std::min(kInputPiece, bytes.size() - done));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return -1;
     done += std::size_t(n);
@@ -100,11 +114,25 @@ std::string HelperProgramPath(const std::string& name) { return get_apl_path("li
 
 void SetHelperTimeLimitForTests(int milliseconds) { gTimeLimitMs = milliseconds; }
 
+int64_t HelperClockMs() { return now_ms(); }
+
+int64_t HelperDeadline(int seconds) {
+  const int ms = gTimeLimitMs.load();
+  return now_ms() + (ms >= 0 ? ms : int64_t(seconds) * 1000);
+}
+
 HelperEnded RunHelperProgram(const std::string& name, const std::vector<std::string>& args,
                              std::span<const uint8_t> input, int seconds, const HelperAnswer& answer) {
-  OwnedFd in(sealed_memory_file(input));
+  return RunHelperProgramBy(name, args, input, HelperDeadline(seconds), answer);
+}
+
+HelperEnded RunHelperProgramBy(const std::string& name, const std::vector<std::string>& args,
+                               std::span<const uint8_t> input, int64_t deadline, const HelperAnswer& answer) {
+  HelperEnded stopped = HelperEnded::kFailed;
+  OwnedFd in(sealed_memory_file(input, deadline, stopped));
+  if (in.fd < 0) return stopped;
   int ends[2];
-  if (in.fd < 0 || ::pipe2(ends, O_CLOEXEC) != 0) return HelperEnded::kFailed;
+  if (::pipe2(ends, O_CLOEXEC) != 0) return HelperEnded::kFailed;
   OwnedFd out(ends[0]), child_out(ends[1]);
   if (::fcntl(out.fd, F_SETFL, O_NONBLOCK) != 0) return HelperEnded::kFailed;
   const std::string path = name.find('/') == std::string::npos ? HelperProgramPath(name) : name;
@@ -113,8 +141,6 @@ HelperEnded RunHelperProgram(const std::string& name, const std::vector<std::str
   child_out.reset();
   if (pid < 0) return HelperEnded::kFailed;
 
-  const int ms = gTimeLimitMs.load();
-  const int64_t deadline = now_ms() + (ms >= 0 ? ms : int64_t(seconds) * 1000);
   uint8_t piece[65536];
   for (;;) {
     if (WorkInterrupted()) {

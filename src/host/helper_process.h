@@ -34,9 +34,18 @@ std::string HelperProgramPath(const std::string& name);
 // Runs the helper `name` (a path when it holds a '/') with the arguments, `input` as its standard input,
 // its standard output given to `answer` piece by piece, for at most
 // `seconds` (tests may lower the bound: SetHelperTimeLimitForTests,
-// milliseconds, negative for the caller's).
+// milliseconds, negative for the caller's). The input is handed over in
+// pieces, each asking the time and the interrupt too.
 HelperEnded RunHelperProgram(const std::string& name, const std::vector<std::string>& args,
                              std::span<const uint8_t> input, int seconds, const HelperAnswer& answer);
 void SetHelperTimeLimitForTests(int milliseconds);
+// The same within a bound that began before (work of the caller's, such as
+// reading the input, counts within it): `deadline` from HelperDeadline.
+HelperEnded RunHelperProgramBy(const std::string& name, const std::vector<std::string>& args,
+                               std::span<const uint8_t> input, int64_t deadline, const HelperAnswer& answer);
+// The end of a bound of `seconds` from now (the tests' limit when set), and
+// now, in milliseconds of the monotonic clock.
+int64_t HelperDeadline(int seconds);
+int64_t HelperClockMs();
 
 }  // namespace zolt

@@ -2,8 +2,8 @@
 // for what they declare, as their decoders read them: PNG's header chunk,
 // JPEG's frame header, GIF's screen and frames, BMP's information header,
 // TIFF's chain of directories, an icon's directory and the images it holds,
-// PNM's text header and TGA's fixed one; the formats only the Image object's
-// library reads, by their signatures.
+// PNM's text header and TGA's fixed one, WEBP's chunks; the other formats
+// only the Image object's library reads, by their signatures.
 #include "host/image_files.h"
 
 #include <algorithm>
@@ -14,6 +14,7 @@
 #include "host/gif_frames.h"
 #include "host/png_chunks.h"
 #include "host/regular_file.h"
+#include "host/webp_images.h"
 
 namespace zolt {
 
@@ -221,6 +222,47 @@ bool declared_tga(Bytes b, DeclaredImages& d) {
   return add_image(d, le16(b, 12), le16(b, 14));
 }
 
+// The canvas, and each frame of an animation (images counted one past the
+// bound at most).
+bool declared_webp(Bytes b, DeclaredImages& d) {
+  WebpImages w;
+  if (!ReadWebpImages(b, kMaxImagesPerFile, w)) return false;
+  d.width = w.width;
+  d.height = w.height;
+  d.images = w.frames;
+  d.pixels = w.pixels;
+  d.largest_side = w.largest_side;
+  return true;
+}
+
+// Whether bytes may go to a decoder (CheckImageBytes); `library`: the
+// Image object's library, which reads WEBP too.
+bool check_bytes(Bytes bytes, DeclaredImages& out, bool library) {
+  out = DeclaredImages{};
+  if (bytes.empty()) {
+    errno = EINVAL;
+    return false;
+  }
+  // Chunks that declare more than the bytes hold, or inflate past their
+  // bound, whatever the format (an icon holds PNG images).
+  if (!PngChunksWithinBytes(bytes) || !CompressedChunksWithinBound(bytes)) {
+    errno = EFBIG;
+    return false;
+  }
+  const ImageFileFormat format = ImageFormatOfBytes(bytes);
+  const bool read = format < ImageFileFormat::kPam || (library && format == ImageFileFormat::kWebp);
+  if (!read || !DeclaredImagesOf(bytes, out)) {
+    out.format = format;
+    errno = EINVAL;
+    return false;
+  }
+  if (out.largest_side > kMaxImageSide || !ImageFileContentWithinLimits(out.images, out.pixels)) {
+    errno = EFBIG;
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 ImageFileFormat ImageFormatOfBytes(std::span<const uint8_t> b) {
@@ -311,52 +353,37 @@ bool DeclaredImagesOf(std::span<const uint8_t> bytes, DeclaredImages& out) {
     case ImageFileFormat::kIco: case ImageFileFormat::kCur: sound = declared_icon(bytes, out); break;
     case ImageFileFormat::kPnm: sound = declared_pnm(bytes, out); break;
     case ImageFileFormat::kTga: sound = declared_tga(bytes, out); break;
+    case ImageFileFormat::kWebp: sound = declared_webp(bytes, out); break;
     default: break;
   }
   return sound && out.images > 0;
 }
 
 bool CheckImageBytes(std::span<const uint8_t> bytes, DeclaredImages& out) {
-  out = DeclaredImages{};
-  if (bytes.empty()) {
-    errno = EINVAL;
-    return false;
-  }
-  // Chunks that declare more than the bytes hold, or inflate past their
-  // bound, whatever the format (an icon holds PNG images).
-  if (!PngChunksWithinBytes(bytes) || !CompressedChunksWithinBound(bytes)) {
-    errno = EFBIG;
-    return false;
-  }
-  if (!DeclaredImagesOf(bytes, out)) {
-    errno = EINVAL;
-    return false;
-  }
-  if (out.largest_side > kMaxImageSide || !ImageFileContentWithinLimits(out.images, out.pixels)) {
-    errno = EFBIG;
-    return false;
-  }
-  return true;
+  return check_bytes(bytes, out, false);
 }
 
 bool CheckLibraryImageBytes(std::span<const uint8_t> bytes, DeclaredImages& out) {
   const ImageFileFormat format = ImageFormatOfBytes(bytes);
-  if (format < ImageFileFormat::kPam) {
-    if (CheckImageBytes(bytes, out)) return true;
+  if (format < ImageFileFormat::kPam || format == ImageFileFormat::kWebp) {
+    if (check_bytes(bytes, out, true)) return true;
     // Of no format read at all: said apart from a damaged file.
     if (errno == EINVAL && format == ImageFileFormat::kNone) errno = ENOTSUP;
     return false;
   }
+  // The others' sizes are checked by the library's decoding process.
   out = DeclaredImages{};
   out.format = format;
   out.pixels = kMaxImageFilePixels;
   return true;
 }
 
-bool ReadImageFileBytes(const std::string& path, std::vector<uint8_t>& bytes, DeclaredImages& out, bool library) {
+bool ReadImageFileBytes(const std::string& path, std::vector<uint8_t>& bytes, DeclaredImages& out, bool library,
+                        const std::function<bool()>& stop) {
   out = DeclaredImages{};
-  if (!read_regular_file(path, kMaxImageFileSize, bytes)) return false;
-  if (library ? CheckLibraryImageBytes(bytes, out) : CheckImageBytes(bytes, out)) return true;
+  if (!read_regular_file(path, kMaxImageFileSize, bytes, stop)) return false;
+  if (stop && stop()) errno = ECANCELED;
+  else if (library ? CheckLibraryImageBytes(bytes, out) : CheckImageBytes(bytes, out)) return true;
   const int err = errno;
   bytes = std::vector<uint8_t>();
   errno = err;

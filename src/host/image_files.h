@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -21,8 +22,10 @@ namespace zolt {
 
 // The formats read: common raster formats whose headers tell their sizes,
 // which both decoders read with readers of their own (kPng to kTga); then
-// those the Image object's library alone reads (kPam to kPict), whose sizes
-// its decoding process checks before it decodes them (image_magick.h).
+// those the Image object's library alone reads (kPam to kPict): WEBP's
+// sizes read here from its chunks as the others' (the library's reader
+// decodes the pixels even to tell the size), the rest's checked by its
+// decoding process before it decodes them (image_magick.h).
 enum class ImageFileFormat : uint8_t {
   kNone, kPng, kJpeg, kGif, kBmp, kTiff, kIco, kCur, kPnm, kTga,
   kPam, kPfm, kXbm, kXpm, kWebp, kPcx, kSgi, kSun, kMiff, kPict,
@@ -47,8 +50,9 @@ const char* MagickFormatName(ImageFileFormat format);
 const char* PixbufFormatName(ImageFileFormat format);
 
 // What the bytes declare, read from their headers alone; false when they are
-// of no format read or their headers are not sound (a side of 0, a
-// directory outside the bytes, no image).
+// of no format whose headers are read (kPng to kTga, and kWebp) or their
+// headers are not sound (a side of 0, a directory outside the bytes, no
+// image).
 bool DeclaredImagesOf(std::span<const uint8_t> bytes, DeclaredImages& out);
 
 // Whether bytes may go to a decoder: of a format both read, with sound
@@ -57,19 +61,21 @@ bool DeclaredImagesOf(std::span<const uint8_t> bytes, DeclaredImages& out);
 // holds what they declare.
 bool CheckImageBytes(std::span<const uint8_t> bytes, DeclaredImages& out);
 // The same for the Image object's library, which reads the formats only it
-// reads too: for those `out` tells the format alone (no images counted, the
-// bound of a file's pixels as theirs), their sizes checked by the library's
-// decoding process. Bytes of no format read at all are refused with ENOTSUP.
+// reads too: WEBP checked from its headers as the others are; for the rest
+// `out` tells the format alone (no images counted, the bound of a file's
+// pixels as theirs), their sizes checked by the library's decoding process.
+// Bytes of no format read at all are refused with ENOTSUP.
 bool CheckLibraryImageBytes(std::span<const uint8_t> bytes, DeclaredImages& out);
 
 // Reads a whole image file, a regular file of at most kMaxImageFileSize
 // bytes (a larger one is refused from its size before any of it is read),
 // and checks its bytes. False with errno set: the reader's (ENOENT, EISDIR,
 // EINVAL for what is not a regular file, EFBIG for a larger file), or the
-// checks' (an empty file is EINVAL).
+// checks' (an empty file is EINVAL). `stop`, when given, is asked between
+// the pieces read and before the checks: true ends the work (ECANCELED).
 // `library`: checked as the Image object's library takes them
 // (CheckLibraryImageBytes).
 bool ReadImageFileBytes(const std::string& path, std::vector<uint8_t>& bytes, DeclaredImages& out,
-                        bool library = false);
+                        bool library = false, const std::function<bool()>& stop = {});
 
 }  // namespace zolt

@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -370,6 +371,22 @@ std::string library_reason(const Routines& m, MagickWand* wand) {
   return text;
 }
 
+// Why writing a stream failed, the library's writer having written into it:
+// the error a write at the file's end gives now, as the one that failed
+// gives it again (no space, a size limit), else no space where the file
+// system has no block left, else EIO. The file is a replacement that goes.
+int stream_write_error(std::FILE* f) {
+  const int fd = ::fileno(f);
+  struct stat st {};
+  if (fd >= 0 && ::fstat(fd, &st) == 0) {
+    errno = 0;
+    if (::pwrite(fd, "", 1, st.st_size) < 0 && errno != 0) return errno;
+    struct statvfs fs {};
+    if (::fstatvfs(fd, &fs) == 0 && fs.f_bavail == 0) return ENOSPC;
+  }
+  return EIO;
+}
+
 }  // namespace
 
 bool WriteImageFile(const Routines& m, MagickWand* wand, const std::string& path, std::string* why) {
@@ -389,20 +406,28 @@ bool WriteImageFile(const Routines& m, MagickWand* wand, const std::string& path
   // them in the library's own folder, which the sweep empties.
   m.MagickSetImageFilename(wand, "");
   bool refused = false, empty = false;
+  int write_error = 0;
   std::string reason;
   bool ok = false;
   {
     TemporarySweep sweep;
     ok = replace_file(path, [&](std::FILE* f) {
       refused = m.MagickWriteImageFile(wand, f) == 0;
+      // The stream's own failure (a full disk) is the cause, whatever the
+      // library then says of it ("unable to write file").
+      if (std::ferror(f) || (!refused && std::fflush(f) != 0)) {
+        write_error = stream_write_error(f);
+        refused = false;
+        return false;
+      }
       if (refused) reason = library_reason(m, wand);
       // A format whose writer puts nothing into the stream makes no file:
       // the old one stays.
-      if (!refused && (std::fflush(f) != 0 || std::ftell(f) <= 0)) refused = empty = true;
+      if (!refused && std::ftell(f) <= 0) refused = empty = true;
       return !refused;
     });
   }
-  const int error = errno;
+  const int error = write_error != 0 ? write_error : errno;
   m.MagickSetImageFormat(wand, own.c_str());
   m.MagickClearException(wand);
   if (empty) return fail(why, EINVAL, format + " is not written here: its writer writes nothing");

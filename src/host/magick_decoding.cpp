@@ -309,12 +309,22 @@ std::string refused_because(int error) {
 
 bool ReadImageFile(const Routines& m, MagickWand* wand, const std::string& path, const Interrupted& interrupted,
                    std::string* why) {
+  // The whole reading of the file, its bytes read and checked here as well
+  // as decoded in the process, within the one time bound, asking the
+  // interrupt all along.
+  const int64_t deadline = HelperDeadline(kImageReadSeconds);
+  const std::optional<WorkInterruptQuestion> question =
+      interrupted ? std::optional<WorkInterruptQuestion>(std::in_place, interrupted) : std::nullopt;
+  const std::string too_long = "took longer than " + std::to_string(kImageReadSeconds) + " seconds to read";
   // The one road in of image files: read whole within the size bound, of a
   // format read, its headers and chunks within their bounds.
   std::vector<uint8_t> bytes;
   DeclaredImages declared;
-  if (!ReadImageFileBytes(path, bytes, declared, true)) {
+  if (!ReadImageFileBytes(path, bytes, declared, true,
+                          [&] { return WorkInterrupted() || HelperClockMs() >= deadline; })) {
     const int error = errno;
+    if (error == ECANCELED)
+      return WorkInterrupted() ? refuse(why, EINTR, "was interrupted") : refuse(why, ETIMEDOUT, too_long);
     return refuse(why, error == ENOTSUP ? EINVAL : error, refused_because(error));
   }
   // The side the library takes may be less than the one road's.
@@ -329,14 +339,11 @@ bool ReadImageFile(const Routines& m, MagickWand* wand, const std::string& path,
   HelperEnded ended;
   {
     const ReadFolder folder;
-    const std::optional<WorkInterruptQuestion> question =
-        interrupted ? std::optional<WorkInterruptQuestion>(std::in_place, interrupted) : std::nullopt;
-    ended = RunHelperProgram(kDecoderProgram, {kDecoderMode, MagickFormatName(declared.format), folder.path}, bytes,
-                             kImageReadSeconds, [&](std::span<const uint8_t> piece) { return answer.Take(piece); });
+    ended = RunHelperProgramBy(kDecoderProgram, {kDecoderMode, MagickFormatName(declared.format), folder.path}, bytes,
+                               deadline, [&](std::span<const uint8_t> piece) { return answer.Take(piece); });
   }
   bytes = std::vector<uint8_t>();
-  if (ended == HelperEnded::kTimedOut)
-    return refuse(why, ETIMEDOUT, "took longer than " + std::to_string(kImageReadSeconds) + " seconds to read");
+  if (ended == HelperEnded::kTimedOut) return refuse(why, ETIMEDOUT, too_long);
   if (ended == HelperEnded::kInterrupted) return refuse(why, EINTR, "was interrupted");
   if (answer.error()) return refuse(why, answer.error(), answer.why());
   if (ended != HelperEnded::kDone || !answer.Whole())

@@ -3,6 +3,7 @@
 #include "host/native_files.h"
 
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -227,6 +228,62 @@ int nuntie(int32_t tie) {
   return kNatOk;
 }
 
+namespace {
+
+// The bytes waiting to be read on a descriptor that cannot seek (a FIFO, a
+// terminal); -1 when it does not tell.
+int64_t bytes_waiting(int fd) {
+  int n = 0;
+  return ::ioctl(fd, FIONREAD, &n) == 0 && n >= 0 ? int64_t(n) : -1;
+}
+
+// nread on a file that cannot seek, from where it stands: a FIFO or a
+// terminal is read without waiting, and only what is waiting is taken, so
+// that a read refused (too little there, too much for the buffer) leaves
+// every byte for the next one: a count not all there is "Insufficient data
+// available", all that remains is what is waiting (nothing: an empty
+// result), its whole items, the rest of an item left waiting.
+int read_stream(NativeFileTable& t, const NativeSlot& s, int64_t& count_out, uint8_t* buffer, uint64_t size,
+                int32_t code, int64_t count, int32_t bits, uint64_t b) {
+  const int64_t waiting = bytes_waiting(s.fd);
+  uint64_t want = b;
+  if (count >= 0) {
+    if (waiting >= 0 && uint64_t(waiting) < b) return record(t, natmsg::kInsufficient, s.path);
+  } else if (waiting >= 0) {
+    if (uint64_t(waiting) >= size) return kNatBufferFull;
+    const uint64_t item = std::max<uint64_t>(1, uint64_t(bits) / 8);
+    want = uint64_t(waiting) - uint64_t(waiting) % item;
+  }
+  uint64_t n = 0;
+  if (want > 0) {
+    reset_errno();
+    const int64_t got = cs_read(s.fd, s.remote, buffer, want);
+    if (got < 0) return host_failure(t, natmsg::kReading, s.path);
+    n = uint64_t(got);
+  }
+  // Code 4: a character whose bytes the count cut short is completed from
+  // those waiting, when they are there and fit.
+  if (code == kHostTextCode && count >= 0 && n > 0) {
+    const std::string_view text(reinterpret_cast<const char*>(buffer), n);
+    if (const size_t tail = incomplete_utf8_tail(text); tail != 0) {
+      const uint8_t lead = buffer[n - tail];
+      const uint64_t more = (lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2) - tail;
+      const int64_t left = bytes_waiting(s.fd);
+      if (left >= int64_t(more) && n + more <= size) {
+        const int64_t got = cs_read(s.fd, s.remote, buffer + n, more);
+        if (got > 0) n += uint64_t(got);
+      }
+    }
+  }
+  if (count >= 0 ? n < b : (n * 8) % uint64_t(bits) != 0)
+    return record(t, count >= 0 ? natmsg::kInsufficient : natmsg::kWrongRemainder, s.path);
+  count_out = count >= 0 ? count : int64_t(n * 8 / uint64_t(bits));
+  if (code == kHostTextCode) count_out = int64_t(internal_from_utf8_in_place(buffer, size_t(n)));
+  return kNatOk;
+}
+
+}  // namespace
+
 int nread(int64_t& count_out, uint8_t* buffer, uint64_t size, int32_t tie, int32_t code, int64_t count,
           int32_t bits, int64_t position) {
   count_out = 0;
@@ -245,6 +302,9 @@ int nread(int64_t& count_out, uint8_t* buffer, uint64_t size, int32_t tie, int32
   // 3. and 4.
   reset_errno();
   const off_t p0 = cs_lseek(s.fd, s.remote, 0, SEEK_CUR);
+  // A file that cannot seek is read where it stands; a position in it is
+  // the seek's error.
+  if (p0 < 0 && errno == ESPIPE && position == -1) return read_stream(t, s, count_out, buffer, size, code, count, bits, b);
   if (p0 < 0) return host_failure(t, natmsg::kReading, s.path);
   auto restore = [&] { cs_lseek(s.fd, s.remote, p0, SEEK_SET); };
   if (position != -1) {
@@ -331,13 +391,19 @@ int nwrite(int32_t tie, int32_t code, int64_t position, uint64_t n, uint8_t* dat
   if (position != -1) {
     reset_errno();
     const off_t p0 = cs_lseek(s.fd, s.remote, 0, SEEK_CUR);
-    if (p0 < 0) return host_failure(t, natmsg::kWriting, s.path);
-    reset_errno();
-    const off_t at = position == -2 ? cs_lseek(s.fd, s.remote, 0, SEEK_END) : cs_lseek(s.fd, s.remote, position, SEEK_SET);
-    if (at < 0) {
-      const int r = host_failure(t, natmsg::kWriting, s.path);
-      cs_lseek(s.fd, s.remote, p0, SEEK_SET);
-      return r;
+    // A file that cannot seek (a FIFO) has no end to seek to: appending to
+    // it is writing to it.
+    const bool append_to_stream = p0 < 0 && errno == ESPIPE && position == -2;
+    if (p0 < 0 && !append_to_stream) return host_failure(t, natmsg::kWriting, s.path);
+    if (!append_to_stream) {
+      reset_errno();
+      const off_t at =
+          position == -2 ? cs_lseek(s.fd, s.remote, 0, SEEK_END) : cs_lseek(s.fd, s.remote, position, SEEK_SET);
+      if (at < 0) {
+        const int r = host_failure(t, natmsg::kWriting, s.path);
+        cs_lseek(s.fd, s.remote, p0, SEEK_SET);
+        return r;
+      }
     }
   }
   if (n == 0) return kNatOk;

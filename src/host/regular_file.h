@@ -16,10 +16,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <new>
 #include <string>
 #include <vector>
@@ -89,10 +91,14 @@ inline std::FILE* fopen_regular_file(const std::string& path, bool* refused = nu
 // bytes: its size is looked at before anything is read, so that a larger
 // one (a sparse file of terabytes) costs nothing; one that grows meanwhile
 // is refused once `limit` bytes have been read. A read that would wait
-// (EAGAIN on a non-blocking descriptor) ends it as a failure, at once.
+// (EAGAIN on a non-blocking descriptor) ends it as a failure, at once. The
+// bytes are read (and the memory for them taken) a piece at a time, and
+// `stop`, when given, is asked before each: true ends the read.
 // False with errno set: EFBIG for more than the limit, ENOMEM when the
-// bytes cannot be had, or the read's error.
-inline bool read_whole_descriptor(int fd, std::size_t limit, std::vector<uint8_t>& out) {
+// bytes cannot be had, ECANCELED when `stop` ended it, or the read's error.
+inline constexpr std::size_t kWholeReadPiece = std::size_t(4) << 20;
+inline bool read_whole_descriptor(int fd, std::size_t limit, std::vector<uint8_t>& out,
+                                  const std::function<bool()>& stop = {}) {
   out.clear();
   struct stat st {};
   if (::fstat(fd, &st) != 0) return false;
@@ -100,51 +106,47 @@ inline bool read_whole_descriptor(int fd, std::size_t limit, std::vector<uint8_t
     errno = EFBIG;
     return false;
   }
-  try {
-    out.resize(std::size_t(st.st_size));
-  } catch (const std::bad_alloc&) {
-    errno = ENOMEM;
+  const std::size_t size = std::size_t(st.st_size);
+  auto fail = [&out](int err) {
+    out = std::vector<uint8_t>();
+    errno = err;
     return false;
+  };
+  try {
+    out.reserve(size);
+  } catch (const std::bad_alloc&) {
+    return fail(ENOMEM);
   }
-  std::size_t got = 0;
   for (;;) {
+    if (stop && stop()) return fail(ECANCELED);
+    // Within the size it had, into the room reserved; past it (a file that
+    // grows meanwhile), on until one byte past the limit.
+    const std::size_t got = out.size(), left = limit - got;
+    const std::size_t piece = got < size ? std::min(kWholeReadPiece, size - got) : std::min<std::size_t>(16384, left) + 1;
+    try {
+      out.resize(got + piece);
+    } catch (const std::bad_alloc&) {
+      return fail(ENOMEM);
+    }
     ssize_t n = 0;
-    if (got < out.size()) {
-      n = ::read(fd, out.data() + got, out.size() - got);
-    } else {
-      // Past the size it had: a file that grows meanwhile is read on
-      // until the limit.
-      uint8_t more[16384];
-      n = ::read(fd, more, sizeof more);
-      if (n > 0 && got + std::size_t(n) > limit) {
-        out.clear();
-        errno = EFBIG;
-        return false;
-      }
-      if (n > 0) out.insert(out.end(), more, more + n);
+    while ((n = ::read(fd, out.data() + got, piece)) < 0 && errno == EINTR) {
     }
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      const int err = errno;
-      out.clear();
-      errno = err;
-      return false;
-    }
-    if (n == 0) break;
-    got += std::size_t(n);
+    if (n < 0) return fail(errno);
+    out.resize(got + std::size_t(n));
+    if (n == 0) return true;
+    if (out.size() > limit) return fail(EFBIG);
   }
-  out.resize(got);
-  return true;
 }
 
 // Reads the whole regular file at `path` into `out` when it holds at most
-// `limit` bytes (read_whole_descriptor). False with errno set: the opener's
-// error, or the read's.
-inline bool read_regular_file(const std::string& path, std::size_t limit, std::vector<uint8_t>& out) {
+// `limit` bytes (read_whole_descriptor, `stop` asked between its pieces).
+// False with errno set: the opener's error, or the read's.
+inline bool read_regular_file(const std::string& path, std::size_t limit, std::vector<uint8_t>& out,
+                              const std::function<bool()>& stop = {}) {
   out.clear();
   const int fd = open_regular_file(path);
   if (fd < 0) return false;
-  const bool read = read_whole_descriptor(fd, limit, out);
+  const bool read = read_whole_descriptor(fd, limit, out, stop);
   const int err = errno;
   ::close(fd);
   errno = err;

@@ -1,6 +1,6 @@
-// Replacing the files the system writes: unnamed temporaries named only
-// when complete, the named fallback and its clean-up, the permissions a
-// replacement takes, and replace_file.
+// Replacing the files the system writes: the file a link names found,
+// unnamed temporaries named only when complete, the named fallback and its
+// clean-up, the permissions a replacement takes, and replace_file.
 #include "host/replacement_file.h"
 
 #include <dirent.h>
@@ -76,6 +76,35 @@ std::string random_hidden_name(const std::string& folder, const std::string& nam
 
 }  // namespace
 
+bool replacement_target(const std::string& path, std::string& target) {
+  // The links the system follows in one name, as open() does.
+  constexpr int kMaxLinks = 40;
+  target = path;
+  for (int links = 0;; ++links) {
+    struct stat st {};
+    if (::lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return true;
+    if (links == kMaxLinks) {
+      errno = ELOOP;
+      return false;
+    }
+    std::string to(std::size_t(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+    const ssize_t n = ::readlink(target.c_str(), to.data(), to.size());
+    if (n < 0) return false;
+    if (std::size_t(n) >= to.size()) {  // it grew meanwhile: look again
+      --links;
+      continue;
+    }
+    to.resize(std::size_t(n));
+    // A relative link names a file in the link's own folder.
+    if (!to.starts_with('/')) {
+      std::string folder, name;
+      split(target, folder, name);
+      to = folder + to;
+    }
+    target = std::move(to);
+  }
+}
+
 void mark_own_temporary(int fd) {
   struct stat st {};
   if (::fstat(fd, &st) != 0) return;
@@ -132,9 +161,10 @@ void ReplacementFile::discard() {
 
 bool ReplacementFile::Open(const std::string& path, mode_t mode) {
   discard();
-  path_ = path;
+  // A link is kept: the file it names is the one replaced, beside itself.
+  if (!replacement_target(path, path_)) return false;
   std::string folder, name;
-  split(path, folder, name);
+  split(path_, folder, name);
   // A kill can leave a hidden name on either road (on the unnamed one, in
   // the moment between naming the complete file and the rename): the
   // path's old ones go first.

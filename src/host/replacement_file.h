@@ -1,6 +1,7 @@
 // Files the system writes are replaced whole: the new contents go into a
 // file beside the old one that is renamed over it only once complete, so
-// that a failure or a kill part way leaves the old file as it was.
+// that a failure or a kill part way leaves the old file as it was. A
+// symbolic link is written through: the file it names is replaced.
 #pragma once
 
 #include <sys/types.h>
@@ -29,7 +30,9 @@ class ReplacementFile {
   // Discards a replacement not committed.
   ~ReplacementFile();
   // Opens a replacement of `path` with the permission bits `mode`;
-  // false with errno set.
+  // false with errno set. Where `path` is a symbolic link the file it
+  // names (replacement_target) is replaced and the link kept, as a file
+  // opened by the name is written through it.
   bool Open(const std::string& path, mode_t mode);
   int fd() const { return fd_; }
   // Syncs and closes it (errors checked), names it and renames it over the
@@ -47,6 +50,11 @@ class ReplacementFile {
   int fd_ = -1;
 };
 
+// The file a name stands for when it is replaced: the name itself, or where
+// it is a symbolic link (a chain of them) the file the last names, which
+// need not exist yet; a relative link is taken from the link's folder.
+// False with errno set (ELOOP for a chain past 40 links).
+bool replacement_target(const std::string& path, std::string& target);
 // A new file beside `path` to write its replacement in: a hidden name
 // ".NAME.tmp-XXXXXX" in the same folder (the rename stays within one file
 // system, and the name looks like no workspace or file of the system), made

@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 
 #include "host/arg_helpers.h"
@@ -78,14 +77,8 @@ bool lib_compare(const std::string& a, const std::string& b) { return a < b; }
 // file's permissions (a new file gets 0666 less the umask). A link is
 // followed, so that the file it names is replaced; a path naming anything
 // but a file (a folder, a device) is refused.
-bool write_replacing(const std::string& name, const uint8_t* buf, size_t count) {
-  std::string path = name;
+bool write_replacing(const std::string& path, const uint8_t* buf, size_t count) {
   struct stat st;
-  if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-    std::error_code ec;
-    const std::filesystem::path target = std::filesystem::canonical(path, ec);
-    if (!ec) path = target.string();
-  }
   if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
     errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
     return false;

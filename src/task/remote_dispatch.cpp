@@ -556,11 +556,12 @@ void APLTaskRemote::ServeFiles(LINK_COMMAND_CODE code) {
     }
     case kWriteWS: {
       // Written under a hidden temporary name beside it, with the old
-      // file's permissions, renamed only when whole.
-      const std::string final_path = expand_file_selector_path(text(0), true);
+      // file's permissions, renamed only when whole; through a link, over
+      // the file it names.
+      std::string final_path = expand_file_selector_path(text(0), true);
       std::string temporary;
       int32_t status = 0, handle = 0;
-      int fd = create_replacement_file(final_path, temporary);
+      int fd = replacement_target(std::string(final_path), final_path) ? create_replacement_file(final_path, temporary) : -1;
       if (fd >= 0 && ::fchmod(fd, replacement_mode(final_path, 0666)) != 0) {
         ::close(fd);
         ::unlink(temporary.c_str());

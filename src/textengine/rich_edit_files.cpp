@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "forms/application.h"
+#include "forms/message_box.h"
 #include "host/host_utils.h"
 #include "host/regular_file.h"
 #include "host/replacement_file.h"
@@ -43,9 +43,7 @@ bool read_text_file(const std::string& path, int64_t room, std::vector<uint8_t>&
 
 }  // namespace
 
-void MRichEdit::file_error(const char* text) {
-  if (Application) Application->MessageBox(text, "ZOLT Error", 0x41);
-}
+void MRichEdit::file_error(const char* text) { ShowMessageBox(text, "ZOLT Error", 0x41); }
 
 bool MRichEdit::SaveTextToFile(const std::string& path, TextType type) {
   if (path.empty()) {

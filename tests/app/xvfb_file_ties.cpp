@@ -1,6 +1,6 @@
 // zolt on a desktop (Xvfb with openbox): lines that tie and read FIFOs, run
-// in the session window, each answer at once with FILE I/O ERROR and the
-// session goes on to its )OFF. A FIFO with no other end held ⎕NTIE in its
+// in the session window, each answer at once (with FILE I/O ERROR, or what
+// is waiting: nothing) and the session goes on to its )OFF. A FIFO with no other end held ⎕NTIE in its
 // open for good, and one whose writer never writes stands in for
 // /proc/kmsg as root with its messages drained, whose read held ⎕FTIE and
 // ⎕NREAD for good where neither Ctrl-C nor Debug › Interrupt reached them:
@@ -54,8 +54,7 @@ TEST(XvfbFileTies, ATieOrReadThatWouldWaitAnswersAtOnceInTheSessionWindow) {
   const std::string text = read_text(tmp.path() + "/dump.txt");
   const std::string expected[] = {
       lone + ": No such device or address\nFILE I/O ERROR\n",
-      "      " + lines[1] + "\n      " + lines[2] + "\n      " + lines[3] + "\n" + quiet +
-          ": Illegal seek\nFILE I/O ERROR\n",
+      "      " + lines[1] + "\n      " + lines[2] + "\n      " + lines[3] + "\n",
       quiet + ": Not a regular file\nFILE I/O ERROR\n      " + lines[4] + "\n",
       quiet + ": Not a regular file\nFILE I/O ERROR\n      " + lines[5] + "\n",
       "      ⎕NNUMS,⎕FNUMS\n1 2\n      )OFF",

@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -22,6 +24,7 @@
 #include "host/banner.h"
 #include "app/term_child.h"
 #include "host/keyboard_table.h"
+#include "support/file_limit.h"
 #include "support/hostile_images.h"
 #include "support/special_files.h"
 #include "support/tempdir.h"
@@ -292,6 +295,99 @@ TEST(ZoltTerm, AHostileImageIsRefusedAndNothingIsLeftInTheTemporaryFolder) {
   }
 }
 
+// A control's message box is said as a line where nobody can answer it: a
+// RichEdit's save into a missing folder or onto a full disk (a file size
+// limit) and its load of a missing file each show "File I/O error ..." in
+// the environment, and answer no error; the terminal session said nothing
+// (a user who ended the session then lost the text). zolt-term says each
+// as zolt -offscreen does, on the standard error: the box's title, its text
+// and the answer taken. Nothing is lost: the old file and the text stay.
+TEST(ZoltTerm, AControlsMessageBoxIsSaidAsALineAsOffScreen) {
+  zolt::test::TempDir dir;
+  const std::string old = dir.file("old.txt"), missing = dir.file("missing") + "/new.txt", none = dir.file("none.txt");
+  std::ofstream(old) << "kept\n";
+  const std::string lines[] = {
+      "'F' ⎕WI 'New' 'Form'",
+      "'F.R' ⎕WI 'New' 'RichEdit'",
+      "'F.R' ⎕WI 'text' (100000⍴'abc ')",
+      "'F.R' ⎕WI 'save' '" + missing + "'",
+      "'F.R' ⎕WI 'save' '" + old + "'",
+      "'F.R' ⎕WI 'load' '" + none + "'",
+      "⍴'F.R' ⎕WI 'text'",
+  };
+  const std::string script = dir.file("boxes.apl");
+  {
+    std::ofstream out(script);
+    for (const std::string& line : lines) out << line << "\n";
+  }
+  const std::string saving = "ZOLT Error: File I/O error saving text [OK]\n",
+                    loading = "ZOLT Error: File I/O error loading text [OK]\n";
+  for (const char* program : {ZOLT_TERM, ZOLT_APP}) {
+    const bool term = std::string(program) == ZOLT_TERM;
+    Term::Options o;
+    o.program = program;
+    o.with_stderr = true;
+    o.args = term ? std::vector<std::string>{script} : std::vector<std::string>{"-offscreen", script};
+    // Files may not grow past 64 KB (the disk is full for the text), for
+    // the program only.
+    std::unique_ptr<Term> t;
+    {
+      zolt::test::FileSizeLimit limit(64 << 10);
+      t = std::make_unique<Term>(o);
+    }
+    EXPECT_EQ(t->finish(), 0) << program;
+    if (term) {
+      const std::string expected[] = {
+          "      " + lines[3] + "\n" + saving + "      " + lines[4] + "\n" + saving,
+          "      " + lines[5] + "\n" + loading,
+          "      " + lines[6] + "\n100000\n",
+      };
+      size_t at = 0;
+      for (const std::string& e : expected) {
+        const size_t found = t->output.find(e, at);
+        ASSERT_NE(found, std::string::npos) << e << "\n---\n" << t->output;
+        at = found + e.size();
+      }
+    } else {
+      // The environment's session is a window: the standard error has the
+      // boxes alone (a sanitizer's summary may follow at the end).
+      EXPECT_EQ(t->output.substr(0, (saving + saving + loading).size()), saving + saving + loading) << t->output;
+      EXPECT_EQ(t->output.find("ZOLT", (saving + saving + loading).size()), std::string::npos) << t->output;
+    }
+    std::ifstream in(old);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "kept\n") << program;
+    EXPECT_FALSE(std::filesystem::exists(dir.file("missing"))) << program;
+  }
+}
+
+// An Image or a RichEdit saved over a symbolic link writes the file the
+// link names and keeps the link, as )SAVE and ⎕NTIE write through it (the
+// save replaced the link with a file and left the linked file as it was).
+TEST(ZoltTerm, ASaveOverALinkWritesTheFileItNamesAndKeepsTheLink) {
+  zolt::test::TempDir dir;
+  std::filesystem::create_directory(dir.file("real"));
+  std::filesystem::create_directory(dir.file("links"));
+  std::ofstream(dir.file("real/picture.png")) << "old";
+  std::ofstream(dir.file("real/notes.txt")) << "old";
+  std::filesystem::create_symlink(dir.file("real/picture.png"), dir.file("links/picture.png"));
+  std::filesystem::create_symlink("../real/notes.txt", dir.file("links/notes.txt"));
+  Term t;
+  t.type("'I' ⎕WI 'New' 'Image'\n'I' ⎕WI 'bitmap' (2 3⍴255)\n'I' ⎕WI 'save' '" + dir.file("links/picture.png") +
+         "'\n'F' ⎕WI 'New' 'Form'\n'F.R' ⎕WI 'New' 'RichEdit' ('text' 'new text')\n'F.R' ⎕WI 'save' '" +
+         dir.file("links/notes.txt") + "'\n)OFF\n");
+  EXPECT_EQ(t.finish(), 0) << t.output;
+  EXPECT_EQ(t.output.find("ERROR"), std::string::npos) << t.output;
+  for (const char* link : {"links/picture.png", "links/notes.txt"}) {
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.file(link))) << link;
+  }
+  auto contents = [&](const char* name) {
+    std::ifstream in(dir.file(name), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  EXPECT_EQ(contents("real/picture.png").substr(0, 8), "\x89PNG\r\n\x1a\n");
+  EXPECT_EQ(contents("real/notes.txt"), "new text");
+}
+
 TEST(ZoltTerm, AWorkspaceSizeTooLargeOrNoNumberIsRefused) {
   // Each ends at once with status 1 and a message naming the limits; none
   // is cut down to a size that would start (or crash at the first line).
@@ -519,8 +615,8 @@ TEST(ZoltTerm, AnInputFileOrStartingWorkspaceThatIsNotARegularFileIsRefused) {
 // (which held the session in its open for good), ⎕NREAD, ⎕FTIE and ⎕FSTIE
 // of a FIFO whose writer never writes (standing in for /proc/kmsg as root
 // with its messages drained, whose read held ⎕FTIE for good and ignored the
-// interrupt) each answer at once with FILE I/O ERROR, and the session goes
-// on. The output is read within a minute, so that a wait fails the test.
+// interrupt) each answer at once, with FILE I/O ERROR or what is waiting,
+// and the session goes on. The output is read within a minute, so that a wait fails the test.
 TEST(ZoltTerm, ATieOrReadThatWouldWaitAnswersAtOnce) {
   zolt::test::TempDir dir;
   const std::string lone = dir.file("LONE"), quiet = dir.file("QUIET");
@@ -530,15 +626,19 @@ TEST(ZoltTerm, ATieOrReadThatWouldWaitAnswersAtOnce) {
   ASSERT_GE(writer, 0);
   Term t;
   t.type("'" + lone + "' ⎕NTIE 1 1\n'" + lone + "' ⎕NTIE 1 0\n'" + quiet + "' ⎕NTIE 2 0\n⎕NREAD 2\n'" + quiet +
-         "' ⎕FTIE 3\n'" + quiet + "' ⎕FSTIE 3\n⎕NNUMS,⎕FNUMS\n)OFF\n");
+         "' ⎕FTIE 3\n'" + quiet + "' ⎕FSTIE 3\n'" + quiet + "' ⎕NTIE 4 1\n'data' ⎕NAPPEND 4\n⎕NREAD 2\n"
+         "⎕NREAD 2\n⎕NNUMS,⎕FNUMS\n)OFF\n");
   EXPECT_EQ(t.finish(), 0) << t.output;
+  // A FIFO is read where it stands (it sought a position and failed,
+  // "Illegal seek", even with data waiting): nothing waits, an empty
+  // result; what is appended is read back.
   const std::string expected[] = {
       lone + ": No such device or address\nFILE I/O ERROR\n",
-      "      '" + lone + "' ⎕NTIE 1 0\n      '" + quiet + "' ⎕NTIE 2 0\n      ⎕NREAD 2\n" + quiet +
-          ": Illegal seek\nFILE I/O ERROR\n",
+      "      '" + lone + "' ⎕NTIE 1 0\n      '" + quiet + "' ⎕NTIE 2 0\n      ⎕NREAD 2\n\n",
       quiet + ": Not a regular file\nFILE I/O ERROR\n      '" + quiet + "' ⎕FTIE 3\n",
       quiet + ": Not a regular file\nFILE I/O ERROR\n      '" + quiet + "' ⎕FSTIE 3\n",
-      "      ⎕NNUMS,⎕FNUMS\n1 2\n      )OFF\n",
+      "      '" + quiet + "' ⎕NTIE 4 1\n      'data' ⎕NAPPEND 4\n      ⎕NREAD 2\ndata\n      ⎕NREAD 2\n\n",
+      "      ⎕NNUMS,⎕FNUMS\n1 2 4\n      )OFF\n",
   };
   size_t at = 0;
   for (const std::string& e : expected) {

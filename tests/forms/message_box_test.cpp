@@ -158,6 +158,38 @@ TEST_F(MessageBoxes, ReturnEscapeAndClicksAnswer) {
   EXPECT_EQ(Application->MessageBox("x", "ZOLT", 0x01), idOK);
 }
 
+// A program without an application (the terminal session) has no event
+// loop and nobody to answer: a box says its line on the standard error, as
+// an unanswered box does off screen (its title, its text, the answer taken),
+// and takes its cancel button, else its default, at once; a form shown
+// modally there answers the same way. Boxes shown through the application
+// when there is one are the application's.
+TEST_F(MessageBoxes, WithoutAnApplicationABoxSaysItsLineAndTakesItsOwnAnswerAtOnce) {
+  app.reset();
+  ASSERT_EQ(Application, nullptr);
+  const struct {
+    int flags;
+    const char* text;
+    int result;
+    const char* said;
+  } cases[] = {
+      {0x41, "File I/O error saving text", idOK, "ZOLT Error: File I/O error saving text [OK]\n"},
+      {0x82, "Replace it?", idCancel, "ZOLT Error: Replace it? [Cancel]\n"},
+      {0x04, "Go on?", idYes, "ZOLT Error: Go on? [Yes]\n"},
+      {0x41, "two\rlines", idOK, "ZOLT Error: two lines [OK]\n"},
+  };
+  for (const auto& c : cases) {
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(ShowMessageBox(c.text, "ZOLT Error", c.flags), c.result) << c.text;
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.said) << c.text;
+  }
+  TForm* form = NewForm();
+  form->SetDescriptor("Choose");
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(form->ShowModal(), idCancel);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Choose [Cancel]\n");
+}
+
 // Return typed into a message box once it is up.
 struct ReturnToBox : LPeriodical {
   explicit ReturnToBox(OffscreenHost& h) : host(h) { StartRepeating(); }

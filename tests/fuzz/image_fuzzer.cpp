@@ -2,7 +2,7 @@
 // control's JPEG marker walk and frame header, the PICT byte-order test, and
 // the conversion of JPEG and PNG data into pictures (decoded only when the
 // header's size is sound); the one road in of image files (formats, headers,
-// GIF frames, the measure of compressed PNG chunks) and the decoding
+// GIF frames, WEBP chunks, the measure of compressed PNG chunks) and the decoding
 // process's work on what it lets through (sizes announced before anything
 // is decoded); the Image object's decoding process's work done here (the
 // library's reading, its answer) and the session's taking of an answer,
@@ -29,6 +29,7 @@
 #include "host/magick_decoding.h"
 #include "host/png_chunks.h"
 #include "host/gif_frames.h"
+#include "host/webp_images.h"
 #include "platform/image_import.h"
 #include "platform/pixbuf_decode.h"
 #include "platform/picture.h"
@@ -88,6 +89,10 @@ void decode_with_library(const uint8_t* data, size_t size) {
   take_answer(*m, input, zolt::kMaxImageFilePixels);
   zolt::DeclaredImages declared;
   if (!zolt::CheckLibraryImageBytes(input, declared)) return;
+  if (declared.format == zolt::ImageFileFormat::kWebp &&
+      (declared.largest_side > zolt::kMaxImageSide ||
+       !zolt::ImageFileContentWithinLimits(declared.images, declared.pixels)))
+    std::abort();
   std::vector<uint8_t> answer;
   const bool decoded = DecodeForAnswer(*m, input, zolt::MagickFormatName(declared.format),
                                        [&](const void* p, std::size_t n) {
@@ -150,6 +155,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::span<const uint8_t> input(data, size);
   CompressedChunksWithinBound(input, std::size_t(1) << 16);
   CountGifFrames(input);
+  WebpImages webp;
+  ReadWebpImages(input, kMaxImagesPerFile, webp);
   // The one road in, then the decoding process's own work done here (the
   // process runs the same code): an image decoded lies within the bounds
   // and what the headers declared.

@@ -181,6 +181,87 @@ TEST(ImageFiles, WhatDecodingWouldTakeIsBoundedFromTheBytesAlone) {
   EXPECT_TRUE(CheckImageBytes(bytes_of(test::png_declaring(16384, 1)), d));
 }
 
+// WEBP, read by the Image object's library alone: its chunks are read here
+// for the canvas, the frames and their pixels, and what passes the bounds
+// is refused from them before the library is asked (its reader decoded a
+// file of 30 bytes declaring 8192 by 8192 pixels whole, taking seconds and
+// half a gigabyte, to learn its size). The other decoders take none.
+std::vector<Sound> sound_webp_files() {
+  using F = ImageFileFormat;
+  return {
+      {"lossy", test::webp_declaring(7, 5), F::kWebp, 7, 5, 1, 35},
+      {"lossless", test::webp_of(test::webp_lossless_chunk(16384, 3)), F::kWebp, 16384, 3, 1, 3 * 16384},
+      {"extended still", test::webp_extended(30, 20), F::kWebp, 30, 20, 1, 600},
+      // The canvas, and each frame.
+      {"animation", test::webp_extended(40, 40, {{30, 20}, {7, 5}}), F::kWebp, 40, 40, 2, 1600 + 600 + 35},
+  };
+}
+
+TEST(ImageFiles, WebpChunksAreReadForWhatTheyDeclareAndRefusedBeyondTheBounds) {
+  for (const Sound& s : sound_webp_files()) {
+    DeclaredImages d;
+    errno = 0;
+    ASSERT_TRUE(CheckLibraryImageBytes(bytes_of(s.bytes), d)) << s.name << " errno " << errno;
+    EXPECT_EQ(d.format, s.format) << s.name;
+    EXPECT_EQ(d.width, s.width) << s.name;
+    EXPECT_EQ(d.height, s.height) << s.name;
+    EXPECT_EQ(d.images, s.images) << s.name;
+    EXPECT_EQ(d.pixels, s.pixels) << s.name;
+    EXPECT_FALSE(CheckImageBytes(bytes_of(s.bytes), d)) << s.name;
+    EXPECT_EQ(errno, EINVAL) << s.name;
+  }
+  std::vector<std::pair<uint32_t, uint32_t>> many(1001, {1, 1}), large(5, {2000, 2000});
+  const std::pair<const char*, std::string> beyond[] = {
+      {"lossy 8192 by 8192", test::webp_declaring(8192, 8192)},
+      {"lossless 16384 by 16384", test::webp_of(test::webp_lossless_chunk(16384, 16384))},
+      {"canvas wide", test::webp_extended(16385, 1, {{1, 1}})},
+      {"canvas 8192 by 8192", test::webp_extended(8192, 8192)},
+      {"frames", test::webp_extended(1, 1, many)},
+      {"frames' pixels", test::webp_extended(2000, 2000, large)},
+  };
+  EXPECT_EQ(beyond[0].second.size(), 30u);
+  for (const auto& [name, bytes] : beyond) {
+    DeclaredImages d;
+    errno = 0;
+    EXPECT_FALSE(CheckLibraryImageBytes(bytes_of(bytes), d)) << name;
+    EXPECT_EQ(errno, EFBIG) << name;
+  }
+  // Laid out as no decoder takes it.
+  std::string not_key = test::webp_declaring(7, 5), no_start = not_key, bad_lossless =
+      test::webp_of(test::webp_lossless_chunk(7, 5));
+  not_key[20] |= 1;
+  no_start[23] = 0;
+  bad_lossless[20] = 0x2E;
+  std::string cut = test::webp_extended(40, 40, {{30, 20}});
+  cut.resize(cut.size() - 4);
+  const std::string unsound[] = {
+      not_key,
+      no_start,
+      bad_lossless,
+      cut,
+      test::webp_declaring(0, 5),
+      test::webp_of(test::webp_chunk("VP8X", std::string(10, '\0'))),                         // no bitstream
+      test::webp_of(test::webp_chunk("VP8X", std::string(10, '\0')) + test::webp_lossless_chunk(2, 1)),  // not the canvas
+      test::webp_extended(40, 40, {}).replace(20, 1, "\x02"),                                 // an animation without frames
+      "RIFF\x24\0\0\0WEBPVP8 \x18\0\0\0"s + std::string(24, '\0'),
+  };
+  int i = 0;
+  for (const std::string& bytes : unsound) {
+    DeclaredImages d;
+    errno = 0;
+    EXPECT_FALSE(CheckLibraryImageBytes(bytes_of(bytes), d)) << "case " << i;
+    EXPECT_EQ(errno, EINVAL) << "case " << i;
+    ++i;
+  }
+  // A frame whose bitstream is not the size the frame says.
+  std::string other_frame = test::webp_extended(40, 40, {{30, 20}});
+  const std::string lossless = test::webp_lossless_chunk(30, 20);
+  other_frame.replace(other_frame.find(lossless), lossless.size(), test::webp_lossless_chunk(31, 20));
+  DeclaredImages d;
+  EXPECT_FALSE(CheckLibraryImageBytes(bytes_of(other_frame), d));
+  EXPECT_EQ(errno, EINVAL);
+}
+
 TEST(ImageFiles, FilesAreReadWithinTheirSizeBoundAndChecked) {
   test::TempDir dir;
   // A sparse file of gigabytes behind a sound header costs nothing: refused
@@ -220,6 +301,7 @@ TEST(ImageFiles, DamagedBytesAreAnsweredWithoutReadingOutsideThem) {
   // taken within the bounds (the sanitizers see any read outside).
   std::vector<std::string> seeds;
   for (const Sound& s : sound_files()) seeds.push_back(s.bytes);
+  for (const Sound& s : sound_webp_files()) seeds.push_back(s.bytes);
   seeds.push_back(test::png_with_compressed_chunk("iCCP", 3000));
   std::mt19937 random(110);
   for (int round = 0; round < 4000; ++round) {
@@ -231,6 +313,10 @@ TEST(ImageFiles, DamagedBytesAreAnsweredWithoutReadingOutsideThem) {
     DeclaredImages d;
     if (CheckImageBytes(exact, d)) {
       EXPECT_NE(d.format, ImageFileFormat::kNone);
+      EXPECT_LE(d.largest_side, kMaxImageSide);
+      EXPECT_TRUE(ImageFileContentWithinLimits(d.images, d.pixels));
+    }
+    if (CheckLibraryImageBytes(exact, d) && d.format == ImageFileFormat::kWebp) {
       EXPECT_LE(d.largest_side, kMaxImageSide);
       EXPECT_TRUE(ImageFileContentWithinLimits(d.images, d.pixels));
     }

@@ -16,9 +16,11 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <set>
 #include <string>
@@ -31,6 +33,7 @@
 #include "host/png_chunks.h"
 #include "host/regular_file.h"
 #include "support/bounded_child.h"
+#include "support/full_disk.h"
 #include "support/hostile_images.h"
 #include "support/tempdir.h"
 #include "support/watched_child.h"
@@ -210,6 +213,43 @@ TEST_F(ImageMagick, WordsWrittenInTheFormatOfTheExtensionReadBackWithPixbuf) {
   EXPECT_FALSE(ConstitutePixelWords(*m, wand, 2, 2, words));
   EXPECT_FALSE(ConstitutePixelWords(*m, wand, 0, 0, {}));
   EXPECT_EQ(m->MagickGetNumberImages(wand), 1u);
+}
+
+// A save whose writes fail for want of room said only that the format was
+// not written ("BMP is not written here: unable to write file", the
+// library's words): it names the cause now, the write's own error, on a
+// full disk (every write to a file opened in the child refused with
+// ENOSPC) and past a file size limit alike, in a child; the old file stays
+// as it was, and nothing else is left beside it.
+TEST_F(ImageMagick, ASaveOntoAFullDiskNamesTheCauseAndKeepsTheOldFile) {
+  ASSERT_TRUE(ConstitutePixelWords(*m, wand, 400, 400, std::vector<uint32_t>(400 * 400, PackPixel(1, 2, 3))));
+  const std::string path = tmp.file("old.bmp");
+  std::ofstream(path) << "old";
+  const struct {
+    const char* name;
+    int error;
+  } cases[] = {{"full disk", ENOSPC}, {"file size limit", EFBIG}};
+  for (const auto& c : cases) {
+    const int result = test::run_bounded([&] {
+      if (c.error == ENOSPC && !test::fill_disk_for_new_files()) return 10;
+      if (c.error == EFBIG) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        rlimit small{};
+        ::getrlimit(RLIMIT_FSIZE, &small);
+        small.rlim_cur = 64 << 10;
+        ::setrlimit(RLIMIT_FSIZE, &small);
+      }
+      std::string why;
+      errno = 0;
+      if (WriteImageFile(*m, wand, path, &why)) return 1;
+      if (errno != c.error) return 2;
+      return why == "cannot write " + path + ": " + std::strerror(c.error) ? 0 : 3;
+    });
+    EXPECT_EQ(result, 0) << c.name;
+    std::ifstream in(path);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old") << c.name;
+    EXPECT_EQ(std::distance(fs::directory_iterator(tmp.path()), fs::directory_iterator()), 1) << c.name;
+  }
 }
 
 TEST_F(ImageMagick, AFailedWriteKeepsTheOldFile) {
@@ -681,6 +721,88 @@ TEST_F(ImageMagick, FilesAboveTheSizeBoundAreRefusedWithoutBeingCopied) {
   errno = 0;
   EXPECT_FALSE(ReadImageFile(*m, wand, empty));
   EXPECT_EQ(errno, EINVAL);
+}
+
+TEST_F(ImageMagick, WebpFilesAreRefusedFromTheirChunksAndReadWithinTheBounds) {
+  // The library's WEBP reader decodes the pixels even to tell the size: a
+  // file of 30 bytes declaring 8192 by 8192 cost the decoding process
+  // seconds and half a gigabyte before it was refused (EINVAL, "could not
+  // be decoded"). The chunks are read first: refused for what they declare.
+  expect_refused_for_size("lossy.webp", test::webp_declaring(8192, 8192));
+  expect_refused_for_size("lossless.webp", test::webp_of(test::webp_lossless_chunk(16384, 16384)));
+  expect_refused_for_size("canvas.webp", test::webp_extended(8192, 8192));
+  expect_refused_for_size("frames.webp", test::webp_extended(1, 1, std::vector<std::pair<uint32_t, uint32_t>>(1001, {1, 1})));
+  // An animation made of frames the library wrote (lossy bitstreams of 30
+  // by 20 and 7 by 5 on a canvas of 40 by 40) is read whole: the first
+  // frame as the canvas, the second as itself.
+  std::string frames;
+  for (const auto& [rows, columns] : {std::pair{20, 30}, std::pair{5, 7}}) {
+    MagickWand* made = NewWand(*m);
+    ASSERT_TRUE(ConstitutePixelWords(*m, made, rows, columns, std::vector<uint32_t>(size_t(rows * columns), 255)));
+    const std::string path = tmp.file("frame.webp");
+    ASSERT_TRUE(WriteImageFile(*m, made, path));
+    m->DestroyMagickWand(made);
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    ASSERT_EQ(bytes.substr(12, 4), "VP8 ");
+    std::string header(6, '\0');
+    for (uint32_t v : {uint32_t(columns - 1), uint32_t(rows - 1), 100u}) header += {char(v), char(v >> 8), char(v >> 16)};
+    frames += test::webp_chunk("ANMF", header + std::string(1, '\0') + bytes.substr(12));
+  }
+  const std::string animation = test::webp_of(test::webp_chunk("VP8X", std::string("\x02\0\0\0\x27\0\0\x27\0\0", 10)) +
+                                              test::webp_chunk("ANIM", std::string(6, '\0')) + frames);
+  const std::string path = tmp.file("animation.webp");
+  std::ofstream(path, std::ios::binary) << animation;
+  std::string why;
+  ASSERT_TRUE(ReadImageFile(*m, wand, path, {}, &why)) << why;
+  ASSERT_EQ(m->MagickGetNumberImages(wand), 2u);
+  const std::pair<size_t, size_t> sizes[] = {{40, 40}, {7, 5}};
+  for (size_t i = 0; i < 2; ++i) {
+    m->MagickSetIteratorIndex(wand, ssize_t(i));
+    EXPECT_EQ(m->MagickGetImageWidth(wand), sizes[i].first) << i;
+    EXPECT_EQ(m->MagickGetImageHeight(wand), sizes[i].second) << i;
+  }
+}
+
+TEST_F(ImageMagick, ReadingTheFileInTheSessionCountsWithinTheTimeBoundAndAsksTheInterrupt) {
+  // A file of 200 MB within the size bound (a PAM header, the rest zeros):
+  // its bytes were read whole and copied into the decoding process's input
+  // before the time bound began or the interrupt was asked (a 256 MB PAM
+  // took 12 s, a Ctrl-C there was seen more than a second late). Read in a
+  // watched child, stopped by an interrupt asked at once or after a few
+  // pieces, or by a bound already passed: ended in the reading, with a
+  // fraction of the file in memory, nothing kept, nothing left behind.
+  const std::string path = tmp.file("large.pam");
+  ASSERT_TRUE(test::make_sparse_file(path, "P7\nWIDTH 1\nHEIGHT 1\nDEPTH 1\nMAXVAL 255\nENDHDR\n", 200u << 20));
+  struct Case {
+    const char* name;
+    int answer_yes_from;  // the question that answers yes first; 0: never asked here
+    int time_limit_ms;    // -1: the bound of the reading
+    int error;
+  };
+  const Case cases[] = {
+      {"interrupted at once", 1, -1, EINTR},
+      {"interrupted while reading", 4, -1, EINTR},
+      {"out of time", 0, 0, ETIMEDOUT},
+  };
+  for (const Case& c : cases) {
+    const std::string temporaries = tmp.file(std::string("temp-") + c.name);
+    fs::create_directory(temporaries);
+    const test::Watched w = test::run_watched(temporaries, {temporaries}, [&] {
+      SetHelperTimeLimitForTests(c.time_limit_ms);
+      int asked = 0;
+      const Interrupted interrupted = [&] { return c.answer_yes_from > 0 && ++asked >= c.answer_yes_from; };
+      MagickWand* read = NewWand(*m);
+      errno = 0;
+      std::string why;
+      if (ReadImageFile(*m, read, path, c.answer_yes_from > 0 ? interrupted : Interrupted(), &why)) return 1;
+      if (errno != c.error) return 2;
+      return m->MagickGetNumberImages(read) == 0 ? 0 : 3;
+    }, uint64_t(512) << 20);
+    EXPECT_EQ(w.result, 0) << c.name;
+    EXPECT_LT(w.peak_memory, 48u << 20) << c.name;
+    EXPECT_TRUE(fs::is_empty(temporaries)) << c.name;
+  }
 }
 
 TEST_F(ImageMagick, CompressedChunksAreMeasuredWhereverTheyStand) {

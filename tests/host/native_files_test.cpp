@@ -455,9 +455,9 @@ TEST_F(NativeFiles, NoTieWaitsNorAnyReadOrWriteOfIt) {
     // No reader: the open for writing waited for one; now it fails at once.
     if (tie("pipe", 5, 1) != kNatFailed || *get_task_native_errno() != ENXIO) return 1;
     // No writer: the open for reading waited for one; now it ties at once,
-    // and a read fails at once (a FIFO has no position).
+    // and a read answers at once with what is waiting: nothing.
     if (tie("pipe", 6, 0) != kNatOk) return 2;
-    if (read(buf, n, 6, -1) != kNatFailed || *get_task_native_errno() != ESPIPE) return 3;
+    if (read(buf, n, 6, -1) != kNatOk || n != 0) return 3;
     // A reader that never reads: the write that fills the pipe waited for
     // it; now it fails at once.
     if (tie("pipe", 7, 1) != kNatOk) return 4;
@@ -470,6 +470,45 @@ TEST_F(NativeFiles, NoTieWaitsNorAnyReadOrWriteOfIt) {
     return 0;
   });
   EXPECT_EQ(result, 0) << "-1: a tie, read or write waited (killed after a minute)";
+}
+
+// A FIFO has no position: ⎕NREAD and ⎕NAPPEND sought one and failed
+// ("Illegal seek") even with data waiting. It is read and written where it
+// stands, without waiting: only what is waiting is taken, so that a read
+// refused (a count not all there, more than the buffer holds) leaves every
+// byte for the next; all that remains is what is waiting (nothing: an empty
+// result), whole items only; a character cut by a count is completed from
+// what waits; a position in it is still the seek's error.
+TEST_F(NativeFiles, AFifoIsReadAndAppendedWhereItStandsWithoutWaiting) {
+  ASSERT_TRUE(test::make_fifo(dir.file("fifo")));
+  const int result = test::run_bounded([&] {
+    std::vector<uint8_t> buf(64);
+    int64_t n = -1;
+    auto text = [&] { return std::string(buf.begin(), buf.begin() + n); };
+    if (tie("fifo", 1, 0) != kNatOk || tie("fifo", 2, 1) != kNatOk) return 1;
+    if (read(buf, n, 1, -1) != kNatOk || n != 0) return 2;           // nothing waiting
+    if (write(2, "hello", -2) != kNatOk) return 3;                    // appended
+    if (write(2, "x", 0) != kNatFailed || *get_task_native_errno() != ESPIPE) return 4;
+    if (read(buf, n, 1, 3) != kNatOk || text() != "hel") return 5;
+    if (read(buf, n, 1, 10) != kNatFailed || error() != natmsg::kInsufficient) return 6;
+    if (read(buf, n, 1, 2, 8, 0) != kNatFailed || *get_task_native_errno() != ESPIPE) return 7;
+    std::vector<uint8_t> small(2);
+    if (read(small, n, 1, -1) != kNatBufferFull) return 8;            // more than the buffer
+    if (read(buf, n, 1, -1) != kNatOk || text() != "lo") return 9;    // nothing was lost
+    // Whole 16-bit items; the odd byte waits for the next read.
+    if (write(2, "abc", -2) != kNatOk) return 10;
+    if (read(buf, n, 1, -1, 16) != kNatOk || n != 1 || buf[0] != 'a' || buf[1] != 'b') return 11;
+    if (read(buf, n, 1, 1) != kNatOk || buf[0] != 'c') return 12;
+    // A character of three bytes cut by the count of two.
+    if (write(2, "a\u2373b", -2) != kNatOk) return 13;
+    if (read(buf, n, 1, 2, 8, -1, 4) != kNatOk || utf8_from_internal(ITextView(buf.data(), size_t(n))) != "a\u2373")
+      return 14;
+    if (read(buf, n, 1, -1) != kNatOk || text() != "b") return 15;
+    // The writer gone, nothing waits: an empty result still.
+    if (nuntie(2) != kNatOk || read(buf, n, 1, -1) != kNatOk || n != 0) return 16;
+    return 0;
+  });
+  EXPECT_EQ(result, 0) << "-1: a read or write waited (killed after a minute)";
 }
 
 }  // namespace

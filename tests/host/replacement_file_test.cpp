@@ -224,5 +224,48 @@ TEST_F(Replacement, ACompleteReplacementHasTheDataAndTheOldPermissions) {
   EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"A", "B"}));
 }
 
+// A file saved over a symbolic link is the file the link names, written
+// through it as a workspace saved or a native file tied there is: an image
+// or a text saved over a link replaced the link with a file and left the
+// file it named as it was. The replacement is made beside that file (here
+// in another folder), with its permissions; a relative link is taken from
+// its own folder, a chain to its end, a link to no file yet makes that
+// file; a loop of links fails and changes nothing.
+TEST_F(Replacement, AFileIsReplacedThroughASymbolicLinkWhichStays) {
+  fs::create_directory(dir.file("real"));
+  fs::create_directory(dir.file("links"));
+  const std::string target = dir.file("real/notes.txt");
+  write_plain(target, "old");
+  ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
+  fs::create_symlink(target, dir.file("links/absolute"));
+  fs::create_symlink("../real/notes.txt", dir.file("links/relative"));
+  fs::create_symlink("relative", dir.file("links/chain"));
+  fs::create_symlink("../real/new.txt", dir.file("links/dangling"));
+  for (const bool unnamed : {true, false}) {
+    ReplacementFile::UseUnnamedFiles(unnamed);
+    for (const char* link : {"absolute", "relative", "chain"}) {
+      const std::string text = std::string(link) + (unnamed ? " 1" : " 2");
+      ASSERT_TRUE(replace_file(dir.file("links/") + link, [&](std::FILE* out) { return std::fputs(text.c_str(), out) >= 0; }))
+          << link;
+      EXPECT_TRUE(fs::is_symlink(dir.file("links/") + link)) << link;
+      EXPECT_EQ(contents(target), text) << link;
+      EXPECT_EQ(fs::status(target).permissions() & fs::perms::all, fs::perms(0640)) << link;
+    }
+  }
+  ASSERT_TRUE(replace_file(dir.file("links/dangling"), [](std::FILE* out) { return std::fputs("made", out) >= 0; }));
+  EXPECT_TRUE(fs::is_symlink(dir.file("links/dangling")));
+  EXPECT_EQ(contents(dir.file("real/new.txt")), "made");
+  fs::create_symlink("loop-b", dir.file("links/loop-a"));
+  fs::create_symlink("loop-a", dir.file("links/loop-b"));
+  errno = 0;
+  EXPECT_FALSE(replace_file(dir.file("links/loop-a"), [](std::FILE*) { return true; }));
+  EXPECT_EQ(errno, ELOOP);
+  EXPECT_TRUE(fs::is_symlink(dir.file("links/loop-a")));
+  // Nothing else anywhere: the replacements were renamed over the file.
+  EXPECT_EQ(names_in(dir.file("real")), (std::vector<std::string>{"new.txt", "notes.txt"}));
+  EXPECT_EQ(names_in(dir.file("links")),
+            (std::vector<std::string>{"absolute", "chain", "dangling", "loop-a", "loop-b", "relative"}));
+}
+
 }  // namespace
 }  // namespace zolt

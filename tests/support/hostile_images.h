@@ -8,7 +8,9 @@
 // GIF of many frames, an SVG whose entity grows to gigabytes, and sparse
 // files of any size behind a header; files whose reading costs the image
 // library time or memory that nothing in them declares: a PGM of many
-// comment lines and a GIF of many colour-profile blocks.
+// comment lines and a GIF of many colour-profile blocks; WEBP files of a
+// lossy or lossless bitstream header, or an extended header with a still
+// image or an animation's frames, declaring any size.
 #pragma once
 
 #include <fcntl.h>
@@ -269,6 +271,61 @@ inline std::string gif_of_frames(uint16_t width, uint16_t height, uint32_t frame
   out.reserve(out.size() + size_t(frames - 1) * frame.size() + 1);
   for (uint32_t i = 1; i < frames; ++i) out += frame;
   return out + ";";
+}
+
+// A WEBP chunk: its tag, size and data, padded to an even length.
+inline std::string webp_chunk(const std::string& tag, const std::string& data) {
+  std::string out = tag;
+  put_le32(out, uint32_t(data.size()));
+  out += data;
+  if (data.size() % 2) out.push_back('\0');
+  return out;
+}
+
+// A WEBP file of these chunks.
+inline std::string webp_of(const std::string& chunks) {
+  std::string out = "RIFF";
+  put_le32(out, uint32_t(4 + chunks.size()));
+  return out + "WEBP" + chunks;
+}
+
+// A lossy bitstream's chunk: the header of a key frame of width by height
+// (14 bits each), and no data.
+inline std::string webp_lossy_chunk(uint32_t width, uint32_t height) {
+  std::string data("\x10\x02\x00\x9d\x01\x2a", 6);
+  put_le16(data, width);
+  put_le16(data, height);
+  return webp_chunk("VP8 ", data);
+}
+
+// A lossless bitstream's chunk: its signature and sides (1 to 16384), and
+// no data.
+inline std::string webp_lossless_chunk(uint32_t width, uint32_t height) {
+  std::string data("\x2f", 1);
+  put_le32(data, (width - 1) | (height - 1) << 14);
+  return webp_chunk("VP8L", data);
+}
+
+// A WEBP of 30 bytes whose lossy bitstream declares width by height.
+inline std::string webp_declaring(uint32_t width, uint32_t height) {
+  return webp_of(webp_lossy_chunk(width, height));
+}
+
+// An extended WEBP of a canvas of width by height: a still image (a
+// lossless bitstream of the canvas's size) when `frames` is empty, else an
+// animation of those frames (width, height), each at the canvas's corner.
+inline std::string webp_extended(uint32_t width, uint32_t height,
+                                 const std::vector<std::pair<uint32_t, uint32_t>>& frames = {}) {
+  auto le24 = [](uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16)}; };
+  std::string header(1, frames.empty() ? '\0' : '\x02');
+  header += std::string(3, '\0') + le24(width - 1) + le24(height - 1);
+  std::string chunks = webp_chunk("VP8X", header);
+  if (frames.empty()) return webp_of(chunks + webp_lossless_chunk(width, height));
+  chunks += webp_chunk("ANIM", std::string(6, '\0'));
+  for (const auto& [w, h] : frames)
+    chunks += webp_chunk("ANMF", std::string(6, '\0') + le24(w - 1) + le24(h - 1) + le24(100) + std::string(1, '\0') +
+                                     webp_lossless_chunk(w, h));
+  return webp_of(chunks);
 }
 
 // A file of `size` bytes that begins with `head` and holds nothing else on

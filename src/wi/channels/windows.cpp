@@ -10,6 +10,7 @@
 #include <string>
 
 #include "forms/application.h"
+#include "forms/message_box.h"
 #include "forms/form.h"
 #include "forms/printer.h"
 #include "host/utf8.h"
@@ -93,9 +94,7 @@ class EnvironmentWindows : public ChannelWindows {
   }
   void Alert(std::string_view font_text, int flags) override {
     const std::string text = utf8_of_font_text(font_text);
-    OnMainThread([&] {
-      if (Application != nullptr) Application->MessageBox(text.c_str(), "", flags);
-    });
+    OnMainThread([&] { ShowMessageBox(text.c_str(), "", flags); });
   }
   int TakeTypeahead(int32_t max, std::basic_string<uint8_t>& keys) override {
     APLShellRegistry* shell = task_shell();

@@ -1,7 +1,7 @@
 // The RichEdit object's printing and files: "print" under a title, "save"
 // as plain or styled text (the styles through the pane's own side file)
-// and "load", each with the file dialogs when the name is empty; the task's
-// interrupt ends a load.
+// and "load", each with the file dialogs when the name is empty (refused
+// where nobody can answer them); the task's interrupt ends a load.
 #include <memory>
 #include <new>
 #include <string>
@@ -11,6 +11,7 @@
 #include "platform/exception.h"
 #include "textengine/apl_rich_edit.h"
 #include "wi/controls/qwi_rich_edit.h"
+#include "wi/core/qwi_request_errors.h"
 #include "wi/core/qwi_utf8_text.h"
 #include "wi/core/qwi_value_view.h"
 #include "wi/internet/task_wait_hook.h"
@@ -65,6 +66,11 @@ int QwiRichEdit::Save(const uint8_t* value) {
   if (type == kSaveUnsupported) return kQwiNonce;
   std::string path;
   if (empty_name(name)) {
+    // Nobody could answer the dialog: nothing would be written, unseen.
+    if (WithoutEnvironment()) {
+      Explain("save: no file name, and " + NeedsEnvironmentLine("the save dialog needs"));
+      return kQwiDomain;
+    }
     std::unique_ptr<TSaveDialog> dialog;
     try {
       dialog = std::make_unique<TSaveDialog>(static_cast<TComponent*>(control->Owner));
@@ -91,6 +97,10 @@ int QwiRichEdit::Save(const uint8_t* value) {
 int QwiRichEdit::Load(const uint8_t* value) {
   std::string path;
   if (empty_name(value)) {
+    if (WithoutEnvironment()) {
+      Explain("load: no file name, and " + NeedsEnvironmentLine("the open dialog needs"));
+      return kQwiDomain;
+    }
     std::unique_ptr<TOpenDialog> dialog;
     try {
       dialog = std::make_unique<TOpenDialog>(static_cast<TComponent*>(control->Owner));

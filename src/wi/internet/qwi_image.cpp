@@ -9,9 +9,9 @@
 #include <memory>
 #include <vector>
 
-#include "forms/application.h"
 #include "forms/file_dialogs.h"
 #include "forms/graphic.h"
+#include "forms/message_box.h"
 #include "forms/text_compare.h"
 #include "host/arg_helpers.h"
 #include "host/host_files.h"
@@ -103,7 +103,7 @@ bool whole(double d, int64_t& out) {
 }  // namespace
 
 std::function<void(const std::string&)> QwiImage::ReportMissingLibrary = [](const std::string& message) {
-  if (Application) Application->MessageBox(message.c_str(), "ZOLT Error", 65);
+  ShowMessageBox(message.c_str(), "ZOLT Error", 65);
 };
 
 QwiImage::QwiImage(APLTask* t, const Text& n, QwiObj* p) : QwiObj(t, p) {
@@ -294,6 +294,11 @@ int QwiImage::Load(const uint8_t* value) {
   if (int rc = read_utf8_text(value, path, kNameMax)) return rc;
   blanks_as_empty(path);
   if (path.empty()) {
+    // Nobody could answer the dialog: the load fails, as the save does.
+    if (WithoutEnvironment()) {
+      Explain("load: no file name, and " + NeedsEnvironmentLine("the open dialog needs"));
+      return kQwiDomain;
+    }
     TOpenDialog dialog(nullptr);
     dialog.Filter = kOpenFilter;
     if (!dialog.Execute()) return kQwiOk;

@@ -161,6 +161,7 @@ TEST_F(ImageReaders, AFileRefusedByOneReaderIsRefusedByAll) {
       {"bomb.tga", test::tga_declaring(8192, 8192)},
       {"bomb.ppm", test::ppm_declaring(8192, 8192)},
       {"bomb.ico", test::icon_holding(test::png_declaring(8192, 8192))},
+      {"bomb.webp", test::webp_declaring(8192, 8192)},
       {"frames.gif", test::gif_of_frames(8, 8, 1001)},
       {"texts.png", test::png_with_text_chunks(520, uint64_t(1) << 20)},
       {"past-end.png", past_end},
