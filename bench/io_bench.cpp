@@ -1,8 +1,10 @@
 // The interpreter's input and output beside plain C++ doing the same work:
 // ⎕FAPPEND and ⎕FREAD of 10*4 components of 1 KB beside pwrite and pread of
 // the same bytes at the same places, a ⎕NA call of the C library's abs beside
-// a call through a pointer found with dlsym, and )LOAD of a 40 MB workspace
-// beside reading its file into a new buffer. A case runs its set-up lines in
+// a call through a pointer found with dlsym, )LOAD of a 40 MB workspace
+// beside reading its file into a new buffer, and )SAVE and )LOAD of a
+// workspace of 800000 nested items (whose image is checked item by
+// item) beside writing and reading its file. A case runs its set-up lines in
 // a fresh terminal session in a folder of its own (library 0), then its
 // timed line; the time of a line is the processor time of the task's thread
 // (system time included) from the moment the session takes the line to the
@@ -104,7 +106,7 @@ double session_once(const Case& c, std::string& shown) {
       o);
   s.run();
   const bool failed = shown.find("ERROR") != std::string::npos || shown.find("FILE") != std::string::npos ||
-                      shown.find("NOT FOUND") != std::string::npos;
+                      shown.find("NOT FOUND") != std::string::npos || shown.find("FULL") != std::string::npos;
   return failed ? -1 : best;
 }
 
@@ -180,6 +182,26 @@ double plain_load(const std::string& folder) {
   return thread_seconds() - t0;
 }
 
+// What a save writes, done plainly: a file of the saved workspace's size
+// written from a buffer and renamed over the old one, as the save replaces
+// its file.
+double plain_save(const std::string& folder) {
+  const std::string path = folder + "/BENCHWS", tmp = folder + "/BENCHWS.plain";
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) std::abort();
+  std::unique_ptr<uint8_t[]> buf(new uint8_t[size_t(st.st_size)]());
+  const double t0 = thread_seconds();
+  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  if (fd < 0) std::abort();
+  for (off_t done = 0; done < st.st_size;) {
+    const ssize_t n = ::write(fd, buf.get() + done, size_t(st.st_size - done));
+    if (n <= 0) std::abort();
+    done += n;
+  }
+  if (::close(fd) != 0 || ::rename(tmp.c_str(), (folder + "/BENCHWS.copy").c_str()) != 0) std::abort();
+  return thread_seconds() - t0;
+}
+
 std::vector<Case> cases() {
   const std::string n = std::to_string(kComponents);
   std::vector<Case> cs;
@@ -205,6 +227,17 @@ std::vector<Case> cases() {
                 [](const std::string&) { return 0.0; }});
   cs.push_back({"load_40mb",
                 {"V←?10000000⍴1000000", ")WSID BENCHWS", ")SAVE", ")CLEAR"},
+                ")LOAD BENCHWS",
+                3,
+                plain_load});
+  // A workspace of 800000 nested items: the image's check walks each.
+  cs.push_back({"save_nested",
+                {"V←800000⍴⊂'abc' 1 2.5", ")WSID BENCHWS", ")SAVE"},
+                ")SAVE",
+                3,
+                plain_save});
+  cs.push_back({"load_nested",
+                {"V←800000⍴⊂'abc' 1 2.5", ")WSID BENCHWS", ")SAVE", ")CLEAR"},
                 ")LOAD BENCHWS",
                 3,
                 plain_load});

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <vector>
 
 #include "interp/kernel/tokline.h"
 #include "interp/kernel/wsobj.h"
@@ -60,70 +61,107 @@ struct Item {
   bool top;
 };
 
+// The items of a nested array still to walk: each runs from its offset to
+// the next item's, the last to the array's end. Offsets that ascend (as
+// the interpreter lays them) are read where they lie; others are sorted
+// into `sorted`. A prototype is the one item from the data's start.
+struct Level {
+  uint8_t* o;
+  uint32_t size;
+  uint32_t data;
+  uint64_t count;
+  uint64_t next = 0;
+  bool prototype = false;
+  std::vector<uint32_t> sorted;
+
+  uint32_t start(uint64_t i) const {
+    if (prototype) return data;
+    return sorted.empty() ? rd32(o + data + 4 * i) : sorted[i];
+  }
+  uint32_t end(uint64_t i) const { return i + 1 < count ? start(i + 1) : size; }
+};
+
+// Checks one object's own fields, converting each before reading it when
+// `swap` is set; the items of a nested array become a level of `levels`.
+bool visit(const Item& it, bool swap, std::vector<Level>& levels) {
+  uint8_t* o = it.o;
+  if (it.avail < obj::dims) return false;
+  if (swap && !it.top) swap_long(o + obj::size);
+  const uint32_t size = it.top ? uint32_t(it.avail) : rd32(o + obj::size);
+  if (size < obj::dims || size > it.avail) return false;
+  if (swap) swap_word(o + obj::rank4);
+  const uint32_t r4 = rd16(o + obj::rank4);
+  if (r4 % 4 != 0 || r4 / 4 > kMaxRank || obj::dims + r4 > size) return false;
+  uint64_t n = 1;
+  for (uint32_t i = 0; i < r4; i += 4) {
+    if (swap) swap_long(o + obj::dims + i);
+    // Capped before it can wrap: a wrapped count could come to 0 and
+    // pass an array whose dimensions claim elements it does not hold.
+    const uint32_t d = rd32(o + obj::dims + i);
+    n = d != 0 && n > kCountCap / d ? kCountCap : n * d;
+  }
+  const uint8_t type = o[obj::type];
+  if (!known_type(type)) return false;
+  const uint32_t data = obj::dims + r4;
+  const uint32_t region = size - data;
+  if (type == T_PROG && r4 != 4) return false;
+  if (type != T_NEST) {
+    if (data_bytes(type, n) > region) return false;
+    if (!swap || type == T_CHR) return true;
+    // An overlay (an integer vector of length 0 with content behind it)
+    // keeps its own byte order.
+    if (type == T_INT && r4 == 4 && n == 0 && size > 16) return true;
+    if (type == T_FLT)
+      for (uint32_t at = data; at + 8 <= size; at += 8) swap_longlong(o + at);
+    else
+      for (uint32_t at = data; at + 4 <= size; at += 4) swap_long(o + at);
+    return true;
+  }
+  if (n == 0) {
+    // The prototype, when there is room for one, follows the dimensions.
+    if (region >= 12) levels.push_back({o, size, data, 1, 0, true, {}});
+    return true;
+  }
+  if (4 * n > region) return false;
+  const uint32_t first = data + uint32_t(4 * n);
+  bool ascending = true;
+  for (uint32_t i = 0, last = 0; i < n; i++) {
+    uint8_t* s = o + data + 4 * i;
+    if (swap) swap_long(s);
+    const uint32_t off = rd32(s);
+    if (off < first || off > size || size - off < obj::dims) return false;
+    if (i != 0 && off <= last) ascending = false;
+    last = off;
+  }
+  Level level{o, size, data, n, 0, false, {}};
+  if (!ascending) {
+    level.sorted.reserve(n);
+    for (uint32_t i = 0; i < n; i++) level.sorted.push_back(rd32(o + data + 4 * i));
+    std::sort(level.sorted.begin(), level.sorted.end());
+  }
+  levels.push_back(std::move(level));
+  return true;
+}
+
 // Walks a value and its items, converting each field before reading it when
 // `swap` is set. Items of a nested array must lie after its offsets, inside
 // it and apart from each other, so that every byte is walked at most once.
+// The walk goes depth first, keeping a level for each array it is inside:
+// its memory grows with the depth of the nesting, not with the items.
 bool walk_value(uint8_t* value, uint64_t avail, bool top, bool swap) {
-  std::vector<Item> todo{{value, avail, top}};
-  std::vector<std::pair<uint32_t, uint32_t>> slots;  // (offset, index)
-  while (!todo.empty()) {
-    const Item it = todo.back();
-    todo.pop_back();
-    uint8_t* o = it.o;
-    if (it.avail < obj::dims) return false;
-    if (swap && !it.top) swap_long(o + obj::size);
-    const uint32_t size = it.top ? uint32_t(it.avail) : rd32(o + obj::size);
-    if (size < obj::dims || size > it.avail) return false;
-    if (swap) swap_word(o + obj::rank4);
-    const uint32_t r4 = rd16(o + obj::rank4);
-    if (r4 % 4 != 0 || r4 / 4 > kMaxRank || obj::dims + r4 > size) return false;
-    uint64_t n = 1;
-    for (uint32_t i = 0; i < r4; i += 4) {
-      if (swap) swap_long(o + obj::dims + i);
-      // Capped before it can wrap: a wrapped count could come to 0 and
-      // pass an array whose dimensions claim elements it does not hold.
-      const uint32_t d = rd32(o + obj::dims + i);
-      n = d != 0 && n > kCountCap / d ? kCountCap : n * d;
-    }
-    const uint8_t type = o[obj::type];
-    if (!known_type(type)) return false;
-    const uint32_t data = obj::dims + r4;
-    const uint32_t region = size - data;
-    if (type == T_PROG && r4 != 4) return false;
-    if (type != T_NEST) {
-      if (data_bytes(type, n) > region) return false;
-      if (!swap || type == T_CHR) continue;
-      // An overlay (an integer vector of length 0 with content behind it)
-      // keeps its own byte order.
-      if (type == T_INT && r4 == 4 && n == 0 && size > 16) continue;
-      if (type == T_FLT)
-        for (uint32_t at = data; at + 8 <= size; at += 8) swap_longlong(o + at);
-      else
-        for (uint32_t at = data; at + 4 <= size; at += 4) swap_long(o + at);
+  std::vector<Level> levels;
+  if (!visit({value, avail, top}, swap, levels)) return false;
+  while (!levels.empty()) {
+    Level& l = levels.back();
+    if (l.next == l.count) {
+      levels.pop_back();
       continue;
     }
-    if (n == 0) {
-      // The prototype, when there is room for one, follows the dimensions.
-      if (region >= 12) todo.push_back({o + data, region, false});
-      continue;
-    }
-    if (4 * n > region) return false;
-    const uint32_t first = data + uint32_t(4 * n);
-    slots.clear();
-    for (uint32_t i = 0; i < n; i++) {
-      uint8_t* s = o + data + 4 * i;
-      if (swap) swap_long(s);
-      const uint32_t off = rd32(s);
-      if (off < first || off > size || size - off < obj::dims) return false;
-      slots.emplace_back(off, i);
-    }
-    std::sort(slots.begin(), slots.end());
-    for (size_t i = 0; i < slots.size(); i++) {
-      const uint32_t off = slots[i].first;
-      const uint32_t end = i + 1 < slots.size() ? slots[i + 1].first : size;
-      if (end <= off) return false;  // two items at one place
-      todo.push_back({o + off, end - off, false});
-    }
+    const uint64_t i = l.next++;
+    const uint32_t start = l.start(i), end = l.end(i);
+    if (end <= start) return false;  // two items at one place
+    uint8_t* item = l.o + start;
+    if (!visit({item, end - start, false}, swap, levels)) return false;
   }
   return true;
 }
