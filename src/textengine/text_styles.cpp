@@ -130,6 +130,8 @@ void MTextEdit::change_styles(int start, int count, Change change) {
     }
     if (newIndex >= 0) mCharStyles[i] = uint16_t(newIndex);
   }
+  // Runs are measured apart where the style changes.
+  forget_measures(start, end);
   if (mInsertionPoint == 0) {
     if (mTextLength > 0) mCurrentStyle = mCharStyles[0];
   } else if (mInsertionPoint - 1 >= start && mInsertionPoint - 1 < end) {
