@@ -522,9 +522,16 @@ void MTextEdit::ToggleInsertionPoint() {
 void MTextEdit::CalculateIdealInsertionColumn() {
   const int32_t tabStop = std::max(mTabStop, 1);
   const int start = CharToLineStart(mInsertionPoint);
+  const int end = std::min(mInsertionPoint, mTextLength);
   int32_t column = 0;
-  for (int i = start; i < std::min(mInsertionPoint, mTextLength); ++i)
-    column = mText[i] == kTab ? ((column + tabStop) / tabStop) * tabStop : column + 1;
+  // Counted from the column kept at the last piece measured (from column 0,
+  // as the measure of a paragraph's first line counts) on a long line.
+  int i = start;
+  if (int32_t n = 0, markColumn = 0; mark_within(start, end - start, 0, n, markColumn)) {
+    i = start + n;
+    column = markColumn;
+  }
+  for (; i < end; ++i) column = mText[i] == kTab ? ((column + tabStop) / tabStop) * tabStop : column + 1;
   mIdealColumn = column;
 }
 

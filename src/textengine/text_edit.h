@@ -310,6 +310,8 @@ class MTextEdit : public LView,
   int32_t SelStart() const { return mSelStart; }
   int32_t SelEnd() const { return mSelEnd; }
   bool IsModified() const { return mModified != 0; }
+  // The characters measured through the font so far.
+  int64_t MeasuredCharacters() const { return mMeasuredCharacters; }
 
  protected:
   // FindWord's word around the character at offset, looked for no further
@@ -433,6 +435,13 @@ class MTextEdit : public LView,
   // The line table waits for a layout of the whole text (the text changed
   // while layout was suppressed).
   int32_t mLinesStale = 0;
+  // The characters whose styles changed since their lines were laid out
+  // (a colour, which lays nothing out, but is measured apart): the next
+  // layout of an edit lays their lines out too. Empty when from >= to.
+  int32_t mRestyledFrom = 0, mRestyledTo = 0;
+  // Moves that range with an edit that replaced the characters from at to
+  // oldEnd by those up to newEnd.
+  void restyled_edited(int32_t at, int32_t oldEnd, int32_t newEnd);
   int32_t mBorder = 0;
   int32_t mUndoEnabled = 0;
   // The one-level undo record.
@@ -475,6 +484,11 @@ class MTextEdit : public LView,
     // monospaced switch, the character width and the tab stop they were
     // measured with.
     std::array<int32_t, 3> basis{};
+    // The last widths measured from where marks belong (start, start
+    // column, count, width): a caret's place is asked for several times
+    // over between two changes.
+    std::array<std::array<int32_t, 4>, 4> recent{};
+    std::size_t recentCount = 0, recentNext = 0;
   };
   Measures mMeasures;
   // The marks of the measure from start at column; made (empty) when asked
@@ -486,7 +500,13 @@ class MTextEdit : public LView,
   void measures_edited(int32_t at, int32_t oldEnd, int32_t newEnd);
   // The characters from..to changed in place (their styles).
   void forget_measures(int32_t from, int32_t to) { measures_edited(from, to, to); }
-  void forget_all_measures() { mMeasures.runs.clear(); }
+  const int32_t* recent_width(int32_t start, int32_t column, int32_t count);
+  void remember_width(int32_t start, int32_t column, int32_t count, int32_t width);
+  void forget_recent_widths() { mMeasures.recentCount = mMeasures.recentNext = 0; }
+  void forget_all_measures() {
+    mMeasures.runs.clear();
+    forget_recent_widths();
+  }
   // The smallest n from 1 to count whose measure (from start, at column)
   // is wider than limit, or count + 1 when none is: found through the
   // marks and a few measures of a piece at most (widths grow no narrower
@@ -496,6 +516,10 @@ class MTextEdit : public LView,
   // characters, whose width is below limit: the characters before it, the
   // column and width there; false when there is none.
   bool mark_below(int start, int count, int column, int64_t limit, int32_t& n, int32_t& markColumn, int64_t& width);
+  // The last mark kept of the measure from start (at column) within count
+  // characters, measuring nothing: the characters before it and the column
+  // there; false when there is none.
+  bool mark_within(int start, int count, int column, int32_t& n, int32_t& markColumn);
 
  private:
   // What a layout's line loop found, for its finishing steps: the lines

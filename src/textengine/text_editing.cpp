@@ -167,6 +167,7 @@ void MTextEdit::InsertText(const char* text, int count, int style) {
   mInsertStored = stored;
   if (newParagraphs > 0) insert_paragraphs(paragraph, newParagraphs);
   measures_edited(at, at, at + stored);
+  restyled_edited(at, at, at + stored);
 
   // Typing at the end of uniform text lays out its last line again; any
   // other insertion the lines it touches.
@@ -210,6 +211,7 @@ void MTextEdit::DeleteText(int start, int count, bool noCheck) {
   // joined text the format of the paragraph where it ended.
   if (crs > 0) remove_paragraphs(atParagraphStart ? paragraph : paragraph + 1, crs);
   measures_edited(start, end, start);
+  restyled_edited(start, end, start);
 
   const int32_t oldCaret = mInsertionPoint;
   {

@@ -79,8 +79,10 @@ void MTextEdit::relayout(bool atEnd, int insertPos) {
   }
   if (take_prepared_lines(atEnd, insertPos)) return;
   LayoutExtent extent;
-  make_lines(layout_from(atEnd, insertPos), nullptr, extent);
+  const LayoutFrom from = layout_from(atEnd, insertPos);
+  make_lines(from, nullptr, extent);
   mLinesStale = 0;
+  if (mRestyledFrom >= from.pos) mRestyledFrom = mRestyledTo = 0;
   fit_image(extent.totalHeight, extent.widest);
   finish_lines(extent);
 }
@@ -89,7 +91,9 @@ MTextEdit::LayoutFrom MTextEdit::layout_from(bool atEnd, int insertPos) {
   LayoutFrom from;
   from.totalHeight = int64_t(mTopMargin) + mBottomMargin;
   from.widest = mLeftMargin + mRightMargin;
-  if (atEnd && insertPos >= 1 && mUniformStyle && mLineCount > 0 && !mLinesStale) {
+  // (Characters restyled before the last line lay the whole text out.)
+  if (atEnd && insertPos >= 1 && mUniformStyle && mLineCount > 0 && !mLinesStale &&
+      (mRestyledFrom >= mRestyledTo || mRestyledFrom >= mLineStarts[mLineCount - 1])) {
     // Only the last line and what follows it.
     from.line = mLineCount - 1;
     from.pos = mLineStarts[from.line];
@@ -174,6 +178,9 @@ bool MTextEdit::make_lines(const LayoutFrom& from, const std::function<bool()>* 
         paragraphEnd = int32_t(std::find(mText.get() + pos, mText.get() + mTextLength, kCR) - mText.get());
       end = wrap_point(pos, paragraphEnd, hangColumns, available - hangWidth, overflow, tooWide);
       searched = true;
+    } else if (!wrap) {
+      const void* cr = std::memchr(mText.get() + pos, kCR, std::size_t(mTextLength - pos));
+      end = cr ? int32_t(static_cast<const char*>(cr) - mText.get()) : mTextLength;
     } else {
       while (end < mTextLength && mText[end] != kCR) {
         ++end;

@@ -208,6 +208,7 @@ bool MTextEdit::take_prepared_lines(bool atEnd, int insertPos) {
     std::copy(lines.reach.begin(), lines.reach.end(), mLineReach.get());
     mLineCount = lines.lineCount;
     mLinesStale = 0;
+    mRestyledFrom = mRestyledTo = 0;
     // The widths measured along the lines come with them.
     mMeasures = lines.measures;
     fit_image(lines.extent.totalHeight, lines.extent.widest);

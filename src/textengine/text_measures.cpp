@@ -34,7 +34,7 @@ int MTextEdit::MeasureTextWidth(int start, int count, int startColumn) {
 MTextEdit::MeasuredRun* MTextEdit::measured_run(int32_t start, int32_t column, bool make) {
   const std::array<int32_t, 3> basis{mMonoSpaced, mCharWidth, mTabStop};
   if (mMeasures.basis != basis) {
-    mMeasures.runs.clear();
+    forget_all_measures();
     mMeasures.basis = basis;
   }
   std::vector<MeasuredRun>& runs = mMeasures.runs;
@@ -53,6 +53,7 @@ MTextEdit::MeasuredRun* MTextEdit::measured_run(int32_t start, int32_t column, b
 void MTextEdit::measures_edited(int32_t at, int32_t oldEnd, int32_t newEnd) {
   const int32_t delta = newEnd - oldEnd;
   if (delta == 0 && oldEnd <= at) return;
+  forget_recent_widths();
   const int32_t piece = sMeasurePiece;
   std::vector<MeasuredRun>& runs = mMeasures.runs;
   for (MeasuredRun& run : runs) {
@@ -74,9 +75,15 @@ int32_t MTextEdit::measure_width(int start, int count, int startColumn, const st
   count = std::min(count, mTextLength - start);
   const int32_t tab = std::max(mTabStop, 1);
   const int32_t piece = std::max(sMeasurePiece, 1);
+  keep = keep && !sGeneralMeasure;
+  // Measured just before: the same width.
+  const bool remember = keep && !interrupted;
+  if (remember) {
+    if (const int32_t* w = recent_width(start, startColumn, count)) return *w;
+  }
   // From the last mark within the count; a measure of a piece or more
   // keeps a mark at each piece's end that it reaches.
-  MeasuredRun* run = sGeneralMeasure || !keep || count < piece ? nullptr : measured_run(start, startColumn, true);
+  MeasuredRun* run = !keep || count < piece ? nullptr : measured_run(start, startColumn, true);
   int32_t from = 0, column = startColumn;
   int64_t width = 0;
   if (run) {
@@ -100,12 +107,19 @@ int32_t MTextEdit::measure_width(int start, int count, int startColumn, const st
     }
     width = int64_t(column - startColumn) * mCharWidth;
     if (count % piece == 0) mark(count);
-    return (column - startColumn) * mCharWidth;
+    const int32_t result = (column - startColumn) * mCharWidth;
+    if (remember) remember_width(start, startColumn, count, result);
+    return result;
   }
   // Run by run: a run ends where the style changes, at a tab, and at each
   // piece's end; a tab adds the columns it advances times a space of its
   // style.
-  mMeasuredCharacters += count - from;
+  // (Counted as they are measured, a piece at a time.)
+  int32_t counted = from;
+  auto count_to = [&](int32_t n) {
+    mMeasuredCharacters += n - counted;
+    counted = n;
+  };
   std::string text;
   int runStyle = StyleIndexAt(start + from);
   auto flush = [&] {
@@ -116,6 +130,7 @@ int32_t MTextEdit::measure_width(int start, int count, int startColumn, const st
   for (int i = start + from; i < start + count; ++i) {
     if (i > start + from && (i - start) % piece == 0) {
       flush();
+      count_to(i - start);
       mark(i - start);
       if (interrupted && (*interrupted)()) return -1;
     }
@@ -135,8 +150,27 @@ int32_t MTextEdit::measure_width(int start, int count, int startColumn, const st
     }
   }
   flush();
+  count_to(count);
   if (count % piece == 0) mark(count);
-  return int32_t(std::clamp<int64_t>(width, 0, INT32_MAX));
+  const int32_t result = int32_t(std::clamp<int64_t>(width, 0, INT32_MAX));
+  if (remember) remember_width(start, startColumn, count, result);
+  return result;
+}
+
+const int32_t* MTextEdit::recent_width(int32_t start, int32_t column, int32_t count) {
+  // (Only while the basis they were measured on stands.)
+  measured_run(start, column, false);
+  for (std::size_t k = 0; k < mMeasures.recentCount; ++k) {
+    const std::array<int32_t, 4>& r = mMeasures.recent[k];
+    if (r[0] == start && r[1] == column && r[2] == count) return &r[3];
+  }
+  return nullptr;
+}
+
+void MTextEdit::remember_width(int32_t start, int32_t column, int32_t count, int32_t width) {
+  mMeasures.recent[mMeasures.recentNext] = {start, column, count, width};
+  mMeasures.recentNext = (mMeasures.recentNext + 1) % mMeasures.recent.size();
+  mMeasures.recentCount = std::min(mMeasures.recentCount + 1, mMeasures.recent.size());
 }
 
 bool MTextEdit::mark_below(int start, int count, int column, int64_t limit, int32_t& n, int32_t& markColumn,
@@ -145,13 +179,13 @@ bool MTextEdit::mark_below(int start, int count, int column, int64_t limit, int3
   if (sGeneralMeasure || count <= piece || limit <= 0) return false;
   // Marks measured on, a piece at a time, as far as the limit asks.
   const std::size_t most = std::size_t(count / piece);
-  for (;;) {
-    const MeasuredRun* run = measured_run(start, column, false);
-    const std::size_t have = run ? run->marks.size() : 0;
-    if (have >= most || (have > 0 && run->marks.back().width >= limit)) break;
-    measure_width(start, int32_t(have + 1) * piece, column, nullptr);
-  }
   const MeasuredRun* run = measured_run(start, column, false);
+  for (std::size_t have = run ? run->marks.size() : 0;
+       have < most && (have == 0 || run->marks.back().width < limit); have = run->marks.size()) {
+    measure_width(start, int32_t(have + 1) * piece, column, nullptr);
+    run = measured_run(start, column, false);
+    if (!run || run->marks.size() <= have) break;  // (nothing kept)
+  }
   if (!run) return false;
   const auto end = run->marks.begin() + std::ptrdiff_t(std::min(most, run->marks.size()));
   const auto below =
@@ -161,6 +195,17 @@ bool MTextEdit::mark_below(int start, int count, int column, int64_t limit, int3
   n = int32_t(below - run->marks.begin()) * piece;
   markColumn = m.column;
   width = m.width;
+  return true;
+}
+
+bool MTextEdit::mark_within(int start, int count, int column, int32_t& n, int32_t& markColumn) {
+  const int32_t piece = std::max(sMeasurePiece, 1);
+  if (sGeneralMeasure || count < piece) return false;
+  const MeasuredRun* run = measured_run(start, column, false);
+  const std::size_t k = run ? std::min(run->marks.size(), std::size_t(count / piece)) : 0;
+  if (k == 0) return false;
+  n = int32_t(k) * piece;
+  markColumn = run->marks[k - 1].column;
   return true;
 }
 

@@ -10,6 +10,16 @@
 
 namespace zolt {
 
+void MTextEdit::restyled_edited(int32_t at, int32_t oldEnd, int32_t newEnd) {
+  if (mRestyledFrom >= mRestyledTo) return;
+  const int32_t delta = newEnd - oldEnd;
+  auto moved = [&](int32_t offset, int32_t inside) {
+    return offset < at ? offset : offset >= oldEnd ? offset + delta : inside;
+  };
+  mRestyledFrom = moved(mRestyledFrom, at);
+  mRestyledTo = mRestyledTo <= at ? mRestyledTo : moved(mRestyledTo, newEnd);
+}
+
 void MTextEdit::lay_out_edit(int32_t at, int32_t oldEnd, int32_t newEnd, bool joined) {
   if (mRecalcSuppressed) {
     mLinesStale = 1;
@@ -17,6 +27,12 @@ void MTextEdit::lay_out_edit(int32_t at, int32_t oldEnd, int32_t newEnd, bool jo
   }
   const int32_t delta = newEnd - oldEnd;
   const int oldCount = mLineCount;
+  // Characters restyled since their lines were laid out count as changed.
+  if (mRestyledFrom < mRestyledTo) {
+    at = std::min(at, mRestyledFrom);
+    newEnd = std::max(newEnd, mRestyledTo);
+    oldEnd = newEnd - delta;
+  }
   if (sGeneralLayout || sGeneralMeasure || mLinesStale || mPrepared || oldCount == 0 ||
       mLineStarts[oldCount] != mTextLength - delta) {
     relayout(false, 0);
@@ -94,6 +110,7 @@ void MTextEdit::lay_out_edit(int32_t at, int32_t oldEnd, int32_t newEnd, bool jo
   for (int line = 0; line < mLineCount; ++line)
     widest = std::max(widest, mLineWidths[line] + mLeftMargin + mRightMargin);
   mLinesStale = 0;
+  mRestyledFrom = mRestyledTo = 0;
   fit_image(totalHeight, widest);
   finish_lines(extent);
 }
