@@ -541,6 +541,9 @@ class MTextEdit : public LView,
     // The first line's start stands as the lines before it left it (the
     // punctuation rule is not asked again there).
     bool startStands = false;
+    // Told before a line is laid out (its entries and the next line's
+    // start about to be written).
+    std::function<void(int line)> before_line;
     // Asked at each later line's start: true when the old lines take over
     // from there (the loop then ends, that line not laid out).
     std::function<bool(int32_t pos)> rejoins;

@@ -126,6 +126,7 @@ bool MTextEdit::make_lines(const LayoutFrom& from, const std::function<bool()>* 
     // measurements of its own length): the layout ahead of a change ends
     // when told to.
     if (interrupted && mLineCount % 64 == 0 && (*interrupted)()) return false;
+    if (from.before_line) from.before_line(mLineCount);
     mLineStarts[mLineCount] = pos;
     const ParagraphInfo* format = ParagraphFormat(paragraph);
     const int16_t alignment = format ? format->alignment : int16_t(kAlignLeft);

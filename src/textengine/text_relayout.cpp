@@ -4,7 +4,8 @@
 // gives; an edit in a long text (or near the end of a long word) costs the
 // lines it touches.
 #include <algorithm>
-#include <vector>
+#include <cstring>
+#include <deque>
 
 #include "textengine/text_edit.h"
 
@@ -63,17 +64,28 @@ void MTextEdit::lay_out_edit(int32_t at, int32_t oldEnd, int32_t newEnd, bool jo
   // The old lines after the first, to take over where a new line starts
   // where one of them started (moved with the text), past the change and
   // the character before it, and past the end of a paragraph whose format
-  // changed.
-  const std::vector<int32_t> oldStarts(starts + first + 1, starts + oldCount + 1);
-  const std::vector<int32_t> oldOffsets(mLineOffsets.get() + first + 1, mLineOffsets.get() + oldCount);
-  const std::vector<int32_t> oldWidths(mLineWidths.get() + first + 1, mLineWidths.get() + oldCount);
-  const std::vector<int32_t> oldReach(mLineReach.get() + first + 1, mLineReach.get() + oldCount);
-  std::size_t next = 0;
+  // changed. They are read where they lie; those a new line is about to be
+  // written over are kept aside first (no more than the lines the edit
+  // added).
+  struct OldLine {
+    int32_t start, offset, width, reach;
+  };
+  std::deque<OldLine> kept;  // the old lines from `old` on, as far as kept
+  int old = first + 1;       // the first old line not passed
+  auto old_line = [&](int i) {
+    const std::size_t k = std::size_t(i - old);
+    return k < kept.size() ? kept[k] : OldLine{mLineStarts[i], mLineOffsets[i], mLineWidths[i], mLineReach[i]};
+  };
+  from.before_line = [&](int line) {
+    for (int i = old + int(kept.size()); i <= std::min(line + 1, oldCount - 1); ++i)
+      kept.push_back(OldLine{mLineStarts[i], mLineOffsets[i], mLineWidths[i], mLineReach[i]});
+  };
   from.rejoins = [&](int32_t pos) {
     if (pos <= newEnd) return false;
-    const int32_t old = pos - delta;
-    while (next + 1 < oldStarts.size() && oldStarts[next] < old) ++next;
-    if (next + 1 >= oldStarts.size() || oldStarts[next] != old) return false;
+    const int32_t target = pos - delta;
+    for (; old < oldCount && old_line(old).start < target; ++old)
+      if (!kept.empty()) kept.pop_front();
+    if (old >= oldCount || old_line(old).start != target) return false;
     return !joined || mText[pos - 1] == '\r';
   };
 
@@ -82,21 +94,28 @@ void MTextEdit::lay_out_edit(int32_t at, int32_t oldEnd, int32_t newEnd, bool jo
   make_lines(from, nullptr, extent, &rejoined);
   int64_t totalHeight = extent.totalHeight;
   if (rejoined) {
+    // The old lines from `old` on follow the new ones, moved with the text:
+    // those still in the arrays moved into place first, then those kept.
     const int line = mLineCount;
-    const int tail = int(oldStarts.size() - 1 - next);
+    const int tail = oldCount - old, inKept = int(kept.size()), inPlace = tail - inKept;
     if (mLineCapacity - 2 <= line + tail && !grow_lines(int64_t(line) + tail + 1000)) {
       // Laid out whole, as far as the lines can grow.
       relayout(false, 0);
       return;
     }
-    for (int k = 0; k < tail; ++k) {
-      const std::size_t o = next + std::size_t(k);
-      mLineStarts[line + k] = oldStarts[o] + delta;
-      mLineOffsets[line + k] = oldOffsets[o];
-      mLineWidths[line + k] = oldWidths[o];
-      mLineReach[line + k] = oldReach[o] + delta;
+    for (int32_t* a : {mLineStarts.get(), mLineOffsets.get(), mLineWidths.get(), mLineReach.get()})
+      std::memmove(a + line + inKept, a + old + inKept, std::size_t(inPlace) * sizeof(int32_t));
+    for (int k = 0; k < inKept; ++k) {
+      mLineStarts[line + k] = kept[std::size_t(k)].start;
+      mLineOffsets[line + k] = kept[std::size_t(k)].offset;
+      mLineWidths[line + k] = kept[std::size_t(k)].width;
+      mLineReach[line + k] = kept[std::size_t(k)].reach;
     }
     mLineCount = line + tail;
+    for (int l = line; l < mLineCount; ++l) {
+      mLineStarts[l] += delta;
+      mLineReach[l] += delta;
+    }
     mLineStarts[mLineCount] = mTextLength;
     if (mUniformStyle) {
       totalHeight += int64_t(tail) * mStyles[StyleIndexAt(-1)].Height();
