@@ -97,9 +97,17 @@ MRichEdit::LoadResult MRichEdit::LoadFromFile(const std::string& path, const std
     return kLoadFailed;
   }
   const std::vector<uint8_t> styles = ReadStyleSideFile(StyleSideFilePath(path), uint32_t(text.size()));
-  // The long part, the layout, done while the old text stays.
+  // The long part, the layout, done while the old text stays; asked once
+  // more at its end, before the old text goes. What follows costs little:
+  // the new text takes the lines laid out, and the caret and the view find
+  // their place through the widths measured along them.
   const std::function<bool()> never = [] { return false; };
-  if (!PrepareWholeText(text, styles, interrupted ? interrupted : never)) return kLoadInterrupted;
+  const std::function<bool()>& asked = interrupted ? interrupted : never;
+  if (!PrepareWholeText(text, styles, asked)) return kLoadInterrupted;
+  if (asked()) {
+    DropPreparedText();
+    return kLoadInterrupted;
+  }
   Clear();
   insert_file_text(text, styles);
   DropPreparedText();

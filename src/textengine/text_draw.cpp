@@ -152,8 +152,22 @@ void MTextEdit::draw_line(int line, int32_t top, const SRect32& visible, const R
   int32_t x = left;
   int32_t column = IsFirstLineOfParagraph(line) ? 0 : mHangingIndent;
   const int32_t tabStop = std::max(mTabStop, 1);
+  int32_t i = start;
+  // A long line scrolled to the left starts at the last piece measured
+  // well left of the view: nothing before it shows (a glyph reaches no
+  // further than a few line heights past its place).
+  {
+    int32_t skipped = 0, markColumn = 0;
+    int64_t w = 0;
+    const int64_t limit = int64_t(visible.left) - left - 4 * int64_t(height);
+    if (mark_below(start, end - start, column, limit, skipped, markColumn, w)) {
+      i = start + skipped;
+      x = int32_t(left + w);
+      column = markColumn;
+    }
+  }
   std::string utf8;
-  for (int32_t i = start; i < end;) {
+  while (i < end) {
     const int style = StyleIndexAt(i);
     const StyleInfo& s = mStyles[style];
     SetDrawingAttributes(i);
@@ -172,9 +186,9 @@ void MTextEdit::draw_line(int line, int32_t top, const SRect32& visible, const R
       // (A piece of a long run at most, as it is measured; one wholly left
       // of the view only measured.)
       while (segmentEnd < end && mText[segmentEnd] != kTab && StyleIndexAt(segmentEnd) == style &&
-             (segmentEnd - start) % kMeasurePiece != 0)
+             (segmentEnd - start) % sMeasurePiece != 0)
         ++segmentEnd;
-      width = MeasureTextWidth(i, segmentEnd - i, column);
+      width = measure_width(i, segmentEnd - i, column, nullptr, false);
       if (int64_t(x) + width >= visible.left) {
         utf8.clear();
         AppendFontCodeUTF8(std::string_view(&mText[i], std::size_t(segmentEnd - i)), utf8);
@@ -508,9 +522,16 @@ void MTextEdit::ToggleInsertionPoint() {
 void MTextEdit::CalculateIdealInsertionColumn() {
   const int32_t tabStop = std::max(mTabStop, 1);
   const int start = CharToLineStart(mInsertionPoint);
+  const int end = std::min(mInsertionPoint, mTextLength);
   int32_t column = 0;
-  for (int i = start; i < std::min(mInsertionPoint, mTextLength); ++i)
-    column = mText[i] == kTab ? ((column + tabStop) / tabStop) * tabStop : column + 1;
+  // Counted from the column kept at the last piece measured (from column 0,
+  // as the measure of a paragraph's first line counts) on a long line.
+  int i = start;
+  if (int32_t n = 0, markColumn = 0; mark_within(start, end - start, 0, n, markColumn)) {
+    i = start + n;
+    column = markColumn;
+  }
+  for (; i < end; ++i) column = mText[i] == kTab ? ((column + tabStop) / tabStop) * tabStop : column + 1;
   mIdealColumn = column;
 }
 

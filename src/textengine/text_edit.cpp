@@ -93,6 +93,7 @@ void MTextEdit::InitTextEdit() {
   mLineStarts = allocate<int32_t>(mLineCapacity);
   mLineOffsets = allocate<int32_t>(mLineCapacity);
   mLineWidths = allocate<int32_t>(mLineCapacity);
+  mLineReach = allocate<int32_t>(mLineCapacity);
   mLineCount = 0;
   mParaFormatCapacity = 10;
   mParaFormats = allocate<ParagraphInfo>(mParaFormatCapacity);
@@ -121,7 +122,7 @@ void MTextEdit::SetAttribute(uint16_t mask, bool on) {
     if (!HasAttribute(kTextEditable)) HideInsertionPoint();
   }
   if (mask & kTextWordWrap) {
-    RecalculateText(false, 0);
+    relayout(false, 0);
     Refresh();
   }
 }
@@ -139,19 +140,19 @@ void MTextEdit::SetMargins(int top, int left, int bottom, int right) {
   mBottomMargin = bottom;
   mRightMargin = right;
   mMarginsSet = 1;
-  RecalculateText(false, 0);
+  relayout(false, 0);
   Refresh();
 }
 
 void MTextEdit::SetTabStop(int columns) {
   mTabStop = std::max(columns, 1);
-  RecalculateText(false, 0);
+  relayout(false, 0);
   Refresh();
 }
 
 void MTextEdit::SetHangingIndent(int columns) {
   mHangingIndent = columns;
-  RecalculateText(false, 0);
+  relayout(false, 0);
   Refresh();
 }
 

@@ -310,6 +310,8 @@ class MTextEdit : public LView,
   int32_t SelStart() const { return mSelStart; }
   int32_t SelEnd() const { return mSelEnd; }
   bool IsModified() const { return mModified != 0; }
+  // The characters measured through the font so far.
+  int64_t MeasuredCharacters() const { return mMeasuredCharacters; }
 
  protected:
   // FindWord's word around the character at offset, looked for no further
@@ -351,6 +353,19 @@ class MTextEdit : public LView,
   // No layout takes lines laid out ahead while this is set (tests compare
   // a load laid out ahead with one laid out as it goes in).
   static bool sNoLinesAhead;
+  // Every width is measured from where it is asked for (no mark is kept
+  // or taken), a point is found by measuring a line's characters one more
+  // at a time, a line is drawn from its start and an edit lays the whole
+  // text out again, while this is set (tests compare it with the quicker
+  // ways).
+  static bool sGeneralMeasure;
+  // The most characters measured or drawn through the font at once: a
+  // longer run (a line without word wrap may be a paragraph long) is taken
+  // piece by piece from where its measure starts, so that measuring or
+  // drawing it holds a bounded amount of memory, and its width cannot
+  // overflow the font's measure. The measure from a line's start keeps a
+  // mark at each piece's end. (Tests make it short.)
+  static int32_t sMeasurePiece;
 
   // The scroll bars as the engine sees them.
   bool HasVerticalBar() const;
@@ -411,6 +426,22 @@ class MTextEdit : public LView,
   // Each line's measured width (with its hanging indent), kept with the
   // line so that lines that stay need not be measured again.
   std::unique_ptr<int32_t[]> mLineWidths;
+  // Each line's reach: the last character its layout read (the first that
+  // did not fit, its CR, or the text's length for a line that ends the
+  // text). A change at or before it may change the line; one after it
+  // cannot, so that an edit lays out again only from the first line that
+  // reaches it.
+  std::unique_ptr<int32_t[]> mLineReach;
+  // The line table waits for a layout of the whole text (the text changed
+  // while layout was suppressed).
+  int32_t mLinesStale = 0;
+  // The characters whose styles changed since their lines were laid out
+  // (a colour, which lays nothing out, but is measured apart): the next
+  // layout of an edit lays their lines out too. Empty when from >= to.
+  int32_t mRestyledFrom = 0, mRestyledTo = 0;
+  // Moves that range with an edit that replaced the characters from at to
+  // oldEnd by those up to newEnd.
+  void restyled_edited(int32_t at, int32_t oldEnd, int32_t newEnd);
   int32_t mBorder = 0;
   int32_t mUndoEnabled = 0;
   // The one-level undo record.
@@ -431,13 +462,91 @@ class MTextEdit : public LView,
   int64_t mMeasuredCharacters = 0;
   int32_t mPreparedTaken = 0;
 
+  // Widths measured along the text and kept: for each place a measure
+  // started from (a line's start) and its start column, the width and the
+  // column reached after every piece (sMeasurePiece characters). A measure
+  // from there takes the last mark within it and measures only the rest,
+  // so that, once a line is laid out, any position on it costs the measure
+  // of a piece or so, however long the line. The marks state what the
+  // text measures: an edit keeps those before it and moves those after it
+  // with the text; a change of styles forgets those across it.
+  struct WidthMark {
+    int32_t column = 0;
+    int64_t width = 0;
+  };
+  struct MeasuredRun {
+    int32_t start = 0, startColumn = 0;
+    std::vector<WidthMark> marks;  // mark k after (k + 1) pieces
+  };
+  struct Measures {
+    std::vector<MeasuredRun> runs;  // by start
+    // What every width depends on besides the text and its styles: the
+    // monospaced switch, the character width and the tab stop they were
+    // measured with.
+    std::array<int32_t, 3> basis{};
+    // The last widths measured from where marks belong (start, start
+    // column, count, width): a caret's place is asked for several times
+    // over between two changes.
+    std::array<std::array<int32_t, 4>, 4> recent{};
+    std::size_t recentCount = 0, recentNext = 0;
+  };
+  Measures mMeasures;
+  // The marks of the measure from start at column; made (empty) when asked
+  // to, else null when there are none.
+  MeasuredRun* measured_run(int32_t start, int32_t column, bool make);
+  // After the characters from at to oldEnd were replaced by those from at
+  // to newEnd: the marks before at stay, those of measures that start at
+  // oldEnd or after move with the text, the rest go.
+  void measures_edited(int32_t at, int32_t oldEnd, int32_t newEnd);
+  // The characters from..to changed in place (their styles).
+  void forget_measures(int32_t from, int32_t to) { measures_edited(from, to, to); }
+  const int32_t* recent_width(int32_t start, int32_t column, int32_t count);
+  void remember_width(int32_t start, int32_t column, int32_t count, int32_t width);
+  void forget_recent_widths() { mMeasures.recentCount = mMeasures.recentNext = 0; }
+  void forget_all_measures() {
+    mMeasures.runs.clear();
+    forget_recent_widths();
+  }
+  // The smallest n from 1 to count whose measure (from start, at column)
+  // is wider than limit, or count + 1 when none is: found through the
+  // marks and a few measures of a piece at most (widths grow no narrower
+  // as characters are added).
+  int32_t count_wider(int start, int count, int column, int64_t limit);
+  // The last mark of the measure from start (at column), within count
+  // characters, whose width is below limit: the characters before it, the
+  // column and width there; false when there is none.
+  bool mark_below(int start, int count, int column, int64_t limit, int32_t& n, int32_t& markColumn, int64_t& width);
+  // The last mark kept of the measure from start (at column) within count
+  // characters, measuring nothing: the characters before it and the column
+  // there; false when there is none.
+  bool mark_within(int start, int count, int column, int32_t& n, int32_t& markColumn);
+
  private:
-  // What a layout's line loop found, for its finishing steps.
+  // What a layout's line loop found, for its finishing steps: the lines
+  // from firstChanged up to lastLine are placed by their formats.
   struct LayoutExtent {
     int64_t totalHeight = 0;
     int32_t widest = 0;
     int firstChanged = 0;
     int firstParagraph = 0;
+    int lastLine = 0;
+  };
+  // Where a layout's line loop starts, and where it may stop.
+  struct LayoutFrom {
+    int line = 0;  // the lines before it stand
+    int32_t pos = 0;
+    int paragraph = 0;
+    int64_t totalHeight = 0;  // of the lines before, with the margins
+    int32_t widest = 0;
+    // The first line's start stands as the lines before it left it (the
+    // punctuation rule is not asked again there).
+    bool startStands = false;
+    // Told before a line is laid out (its entries and the next line's
+    // start about to be written).
+    std::function<void(int line)> before_line;
+    // Asked at each later line's start: true when the old lines take over
+    // from there (the loop then ends, that line not laid out).
+    std::function<bool(int32_t pos)> rejoins;
   };
   // The text, its styles, paragraphs, lines and selection: what a whole
   // text laid out ahead puts in place for its layout, and takes back.
@@ -450,8 +559,9 @@ class MTextEdit : public LView,
     std::unique_ptr<uint16_t[]> charStyles;
     std::unique_ptr<uint16_t[]> paraIndex;
     int32_t lastParagraph = 0, paraIndexCapacity = 0;
-    std::unique_ptr<int32_t[]> lineStarts, lineOffsets, lineWidths;
-    int32_t lineCount = 0, lineCapacity = 0;
+    std::unique_ptr<int32_t[]> lineStarts, lineOffsets, lineWidths, lineReach;
+    int32_t lineCount = 0, lineCapacity = 0, linesStale = 0;
+    Measures measures;
   };
   // A state of the text as a whole layout reads it, and the lines it made.
   struct PreparedLines {
@@ -459,9 +569,10 @@ class MTextEdit : public LView,
     int32_t currentStyle = 0, uniformStyle = 0;
     // The characters' style indexes as runs: where each starts, its index.
     std::vector<std::pair<int32_t, uint16_t>> styleRuns;
-    std::vector<int32_t> starts, offsets, widths;
+    std::vector<int32_t> starts, offsets, widths, reach;
     int32_t lineCount = 0;
     LayoutExtent extent;
+    Measures measures;
   };
   struct PreparedText {
     // What every layout of the change reads alike: the text, the
@@ -472,10 +583,22 @@ class MTextEdit : public LView,
     std::array<int32_t, 12> settings{};
     std::vector<PreparedLines> layouts;
   };
-  // The line loop of a layout (from the last line when appending at the
-  // end of uniform text, else from the start): false, the lines unfinished,
-  // when interrupted (null: never).
-  bool make_lines(bool atEnd, int insertPos, const std::function<bool()>* interrupted, LayoutExtent& out);
+  // RecalculateText's layout, the marks kept.
+  void relayout(bool atEnd, int insertPos);
+  // Where RecalculateText's layout starts: the last line when appending at
+  // the end of uniform text, else the start.
+  LayoutFrom layout_from(bool atEnd, int insertPos);
+  // The line loop of a layout: false, the lines unfinished, when
+  // interrupted (null: never). rejoined: the loop ended where the old
+  // lines take over (at out.lastLine), the sentinel not written.
+  bool make_lines(const LayoutFrom& from, const std::function<bool()>* interrupted, LayoutExtent& out,
+                  bool* rejoined = nullptr);
+  // The layout after an edit that replaced the characters from at to
+  // oldEnd by those up to newEnd: the lines from the first that reached
+  // the change to where the old lines (moved with the text) take over
+  // again; the lines a whole layout gives. joined: the paragraph the edit
+  // ends in took another's format (old lines take over only past its end).
+  void lay_out_edit(int32_t at, int32_t oldEnd, int32_t newEnd, bool joined);
   // The lines placed by their paragraphs' formats, and the caret's place
   // on an empty last line.
   void finish_lines(const LayoutExtent& extent);
@@ -491,17 +614,15 @@ class MTextEdit : public LView,
   void draw_bullet(int32_t left, int32_t baseline, int styleOffset, int pointSize);
   void draw_empty_paragraph_bullet();
   bool empty_bulleted_last_paragraph_shown() const;
-  void layout_alignment(int firstLine, int paragraph);
-  int32_t wrap_point(int32_t pos, int32_t lineEnd, int32_t hangColumns, int32_t room, bool& overflow);
-  // The most characters measured or drawn through the font at once: a
-  // longer run (a line without word wrap may be a paragraph long) is taken
-  // piece by piece from the line's start, so that measuring or drawing it
-  // holds a bounded amount of memory, and its width cannot overflow the
-  // font's measure.
-  static constexpr int32_t kMeasurePiece = 16384;
+  void layout_alignment(int firstLine, int paragraph, int lastLine);
+  // tooWide: with overflow, the first character that did not fit.
+  int32_t wrap_point(int32_t pos, int32_t lineEnd, int32_t hangColumns, int32_t room, bool& overflow,
+                     int32_t& tooWide);
   // MeasureTextWidth's width, asking interrupted() (when given) between
-  // pieces of a long run; -1 when it answered true.
-  int32_t measure_width(int start, int count, int startColumn, const std::function<bool()>* interrupted);
+  // pieces of a long run; -1 when it answered true. keep: the measure
+  // starts where marks belong (a line's start), and takes and keeps them.
+  int32_t measure_width(int start, int count, int startColumn, const std::function<bool()>* interrupted,
+                        bool keep = true);
   const std::array<int32_t, 256>& character_widths(int style);
   int32_t line_top(int line);
   int32_t line_ascent(int line);

@@ -166,8 +166,16 @@ void MTextEdit::InsertText(const char* text, int count, int style) {
   ++mTextStamp;
   mInsertStored = stored;
   if (newParagraphs > 0) insert_paragraphs(paragraph, newParagraphs);
+  measures_edited(at, at, at + stored);
+  restyled_edited(at, at, at + stored);
 
-  RecalculateText(at == oldLength, at);
+  // Typing at the end of uniform text lays out its last line again; any
+  // other insertion the lines it touches.
+  if (at == oldLength && mUniformStyle) {
+    RecalculateText(true, at);
+  } else {
+    lay_out_edit(at, at, at + stored, false);
+  }
   SetInsertionPoint(at + stored, false);
   redraw_after_edit(at, oldLineCount, lineBefore);
   ContentsChanged();
@@ -202,6 +210,8 @@ void MTextEdit::DeleteText(int start, int count, bool noCheck) {
   // for the joined text; one that starts at a paragraph's start gives the
   // joined text the format of the paragraph where it ended.
   if (crs > 0) remove_paragraphs(atParagraphStart ? paragraph : paragraph + 1, crs);
+  measures_edited(start, end, start);
+  restyled_edited(start, end, start);
 
   const int32_t oldCaret = mInsertionPoint;
   {
@@ -221,7 +231,9 @@ void MTextEdit::DeleteText(int start, int count, bool noCheck) {
     mRedrawSuppressed = wasSuppressed;
   }
 
-  if (!trim_lines(start, count)) RecalculateText(false, 0);
+  // The lines the deletion touched are laid out again (lines trimmed from
+  // the start of a session only move).
+  if (!trim_lines(start, count)) lay_out_edit(start, end, start, crs > 0 && !atParagraphStart);
   redraw_after_edit(start, oldLineCount, lineBefore);
 
   if (mSelStart == mSelEnd) {

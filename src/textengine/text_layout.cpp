@@ -49,55 +49,6 @@ int32_t MTextEdit::AvailableWidth(const ParagraphInfo* format, bool firstLine, i
          (format->numbering == nsBullet ? kBulletWidth : 0);
 }
 
-int MTextEdit::MeasureTextWidth(int start, int count, int startColumn) {
-  return measure_width(start, count, startColumn, nullptr);
-}
-
-int32_t MTextEdit::measure_width(int start, int count, int startColumn, const std::function<bool()>* interrupted) {
-  if (count <= 0 || start < 0 || start >= mTextLength) return 0;
-  count = std::min(count, mTextLength - start);
-  const int32_t tab = std::max(mTabStop, 1);
-  int32_t column = startColumn;
-  if (mMonoSpaced) {
-    for (int i = start; i < start + count; ++i) column = mText[i] == kTab ? next_tab_column(column, tab) : column + 1;
-    return (column - startColumn) * mCharWidth;
-  }
-  // Run by run: a run ends where the style changes, at a tab, and every
-  // kMeasurePiece characters from the start; a tab adds the columns it
-  // advances times a space of its style.
-  mMeasuredCharacters += count;
-  int64_t width = 0;
-  std::string run;
-  int runStyle = StyleIndexAt(start);
-  auto flush = [&] {
-    if (run.empty()) return;
-    width += MeasureText(StyleOf(runStyle), run);
-    run.clear();
-  };
-  for (int i = start; i < start + count; ++i) {
-    if (i > start && (i - start) % kMeasurePiece == 0) {
-      flush();
-      if (interrupted && (*interrupted)()) return -1;
-    }
-    const int style = StyleIndexAt(i);
-    if (style != runStyle) {
-      flush();
-      runStyle = style;
-    }
-    if (mText[i] == kTab) {
-      flush();
-      const int32_t next = next_tab_column(column, tab);
-      width += int64_t(next - column) * MeasureText(StyleOf(style), " ");
-      column = next;
-    } else {
-      AppendFontCodeUTF8(std::string_view(&mText[i], 1), run);
-      ++column;
-    }
-  }
-  flush();
-  return int32_t(std::clamp<int64_t>(width, 0, INT32_MAX));
-}
-
 int MTextEdit::GetLineHeight(int line) {
   if (line == mLineCount) line = mLineCount - 1;
   if (mUniformStyle || line < 0 || line >= mLineCount) return mStyles[StyleIndexAt(-1)].Height();
@@ -114,51 +65,75 @@ int MTextEdit::GetLineHeight(int line) {
 }
 
 void MTextEdit::RecalculateText(bool atEnd, int insertPos) {
-  if (mRecalcSuppressed) return;
+  // Laid out by a caller that may have changed the text or its styles in
+  // place: the widths measured so far are not taken. (An append keeps what
+  // lies before it.)
+  if (!atEnd || insertPos < 1) forget_all_measures();
+  relayout(atEnd, insertPos);
+}
+
+void MTextEdit::relayout(bool atEnd, int insertPos) {
+  if (mRecalcSuppressed) {
+    mLinesStale = 1;
+    return;
+  }
   if (take_prepared_lines(atEnd, insertPos)) return;
   LayoutExtent extent;
-  make_lines(atEnd, insertPos, nullptr, extent);
+  const LayoutFrom from = layout_from(atEnd, insertPos);
+  make_lines(from, nullptr, extent);
+  mLinesStale = 0;
+  if (mRestyledFrom >= from.pos) mRestyledFrom = mRestyledTo = 0;
   fit_image(extent.totalHeight, extent.widest);
   finish_lines(extent);
 }
 
-bool MTextEdit::make_lines(bool atEnd, int insertPos, const std::function<bool()>* interrupted, LayoutExtent& out) {
+MTextEdit::LayoutFrom MTextEdit::layout_from(bool atEnd, int insertPos) {
+  LayoutFrom from;
+  from.totalHeight = int64_t(mTopMargin) + mBottomMargin;
+  from.widest = mLeftMargin + mRightMargin;
+  // (Characters restyled before the last line lay the whole text out.)
+  if (atEnd && insertPos >= 1 && mUniformStyle && mLineCount > 0 && !mLinesStale &&
+      (mRestyledFrom >= mRestyledTo || mRestyledFrom >= mLineStarts[mLineCount - 1])) {
+    // Only the last line and what follows it.
+    from.line = mLineCount - 1;
+    from.pos = mLineStarts[from.line];
+    from.totalHeight += int64_t(from.line) * mStyles[StyleIndexAt(-1)].Height();
+    from.widest = mImageSize.width - (HasVerticalBar() ? BarWidth() : 0);
+    // Paragraphs before the line: the CRs before its start.
+    const int32_t crsAfter = int32_t(std::count(mText.get() + from.pos, mText.get() + mTextLength, kCR));
+    from.paragraph = std::max(0, mLastParagraph - crsAfter);
+  }
+  return from;
+}
+
+bool MTextEdit::make_lines(const LayoutFrom& from, const std::function<bool()>* interrupted, LayoutExtent& out,
+                           bool* rejoined) {
   const bool wrap = HasAttribute(kTextWordWrap);
   const int32_t wrapWidth = WrapWidth();
-  const int32_t styleHeight = mStyles[StyleIndexAt(-1)].Height();
 
-  int32_t pos = 0;
-  int paragraph = 0;
-  int64_t totalHeight = int64_t(mTopMargin) + mBottomMargin;
-  int32_t widest = mLeftMargin + mRightMargin;
-  if (atEnd && insertPos >= 1 && mUniformStyle && mLineCount > 0) {
-    // Only the last line and what follows it.
-    --mLineCount;
-    pos = mLineStarts[mLineCount];
-    totalHeight = int64_t(mLineCount) * styleHeight + mTopMargin + mBottomMargin;
-    widest = mImageSize.width - (HasVerticalBar() ? BarWidth() : 0);
-    // Paragraphs before the line: the CRs before its start.
-    const int32_t crsAfter = int32_t(std::count(mText.get() + pos, mText.get() + mTextLength, kCR));
-    paragraph = std::max(0, mLastParagraph - crsAfter);
-  } else {
-    mLineCount = 0;
-  }
+  mLineCount = from.line;
+  int32_t pos = from.pos;
+  int paragraph = from.paragraph;
+  int64_t totalHeight = from.totalHeight;
+  int32_t widest = from.widest;
   int firstChanged = mLineCount;
   const int firstParagraph = paragraph;
   int32_t paragraphEnd = -1;  // the CR (or the end) after the lines being made
+  if (rejoined) *rejoined = false;
 
   while (pos < mTextLength) {
     // Asked now and then, at a line's start (a line costs at most a few
     // measurements of its own length): the layout ahead of a change ends
     // when told to.
     if (interrupted && mLineCount % 64 == 0 && (*interrupted)()) return false;
+    if (from.before_line) from.before_line(mLineCount);
     mLineStarts[mLineCount] = pos;
     const ParagraphInfo* format = ParagraphFormat(paragraph);
     const int16_t alignment = format ? format->alignment : int16_t(kAlignLeft);
 
     // A line that would start with a blank or a punctuation mark takes the
     // last word of the line before down with it.
-    if (wrap && mLineCount > 0) {
+    if (wrap && mLineCount > 0 && !(from.startStands && mLineCount == from.line)) {
       const char c = mText[pos];
       if ((is_blank(c) && alignment != kAlignRight) || (c != 0 && std::strchr(".,;:?!", c))) {
         const int32_t prevStart = mLineStarts[mLineCount - 1];
@@ -180,6 +155,12 @@ bool MTextEdit::make_lines(bool atEnd, int insertPos, const std::function<bool()
       }
     }
 
+    // From here on the old lines are the new ones.
+    if (from.rejoins && mLineCount > from.line && from.rejoins(pos)) {
+      if (rejoined) *rejoined = true;
+      break;
+    }
+
     const bool first = IsFirstLineOfParagraph(mLineCount);
     const int32_t available = AvailableWidth(format, first, wrapWidth);
     const int32_t hangColumns = first ? 0 : mHangingIndent;
@@ -189,24 +170,32 @@ bool MTextEdit::make_lines(bool atEnd, int insertPos, const std::function<bool()
     // would not fit.
     int32_t end = pos;
     bool overflow = false;
+    int32_t tooWide = 0;
     // Widths the search measured, by count.
     bool searched = false;
     if (wrap && !mMonoSpaced && !sGeneralWrapScan) {
       // Found once for all the lines of a paragraph.
       if (pos > paragraphEnd)
         paragraphEnd = int32_t(std::find(mText.get() + pos, mText.get() + mTextLength, kCR) - mText.get());
-      end = wrap_point(pos, paragraphEnd, hangColumns, available - hangWidth, overflow);
+      end = wrap_point(pos, paragraphEnd, hangColumns, available - hangWidth, overflow, tooWide);
       searched = true;
+    } else if (!wrap) {
+      const void* cr = std::memchr(mText.get() + pos, kCR, std::size_t(mTextLength - pos));
+      end = cr ? int32_t(static_cast<const char*>(cr) - mText.get()) : mTextLength;
     } else {
       while (end < mTextLength && mText[end] != kCR) {
         ++end;
         if (wrap && end < mTextLength && mText[end] != kCR &&
             MeasureTextWidth(pos, end + 1 - pos, hangColumns) + hangWidth > available) {
           overflow = true;
+          tooWide = end;
           break;
         }
       }
     }
+    // What the line read: the character that did not fit, its CR, or the
+    // text's end (which an insertion there moves).
+    mLineReach[mLineCount] = overflow ? tooWide : end < mTextLength ? end : mTextLength;
     if (overflow) {
       // Break before the word that did not fit; in a right-aligned
       // paragraph after the line's last non-blank, so that the blanks start
@@ -238,6 +227,8 @@ bool MTextEdit::make_lines(bool atEnd, int insertPos, const std::function<bool()
     if (mLineCapacity - 2 <= mLineCount && !grow_lines(int64_t(mLineCapacity) + 1000)) {
       Beep();
       stop = true;
+      // The rest of the text stays in this line.
+      mLineReach[mLineCount - 1] = mTextLength;
     }
     if (end < mTextLength && mText[end] == kCR) {
       ++end;
@@ -248,13 +239,13 @@ bool MTextEdit::make_lines(bool atEnd, int insertPos, const std::function<bool()
     pos = end;
     if (stop) break;
   }
-  mLineStarts[mLineCount] = mTextLength;
-  out = LayoutExtent{totalHeight, widest, firstChanged, firstParagraph};
+  if (!rejoined || !*rejoined) mLineStarts[mLineCount] = mTextLength;
+  out = LayoutExtent{totalHeight, widest, firstChanged, firstParagraph, mLineCount};
   return true;
 }
 
 void MTextEdit::finish_lines(const LayoutExtent& extent) {
-  layout_alignment(extent.firstChanged, extent.firstParagraph);
+  layout_alignment(extent.firstChanged, extent.firstParagraph, extent.lastLine);
 
   // Where the caret stands on an empty last line.
   if (mParaIndex[mLastParagraph] < mParaFormatCount) {
@@ -274,13 +265,16 @@ bool MTextEdit::grow_lines(int64_t capacity) {
   std::unique_ptr<int32_t[]> starts(new (std::nothrow) int32_t[n]());
   std::unique_ptr<int32_t[]> offsets(starts ? new (std::nothrow) int32_t[n]() : nullptr);
   std::unique_ptr<int32_t[]> widths(offsets ? new (std::nothrow) int32_t[n]() : nullptr);
-  if (!starts || !offsets || !widths) return false;
+  std::unique_ptr<int32_t[]> reach(widths ? new (std::nothrow) int32_t[n]() : nullptr);
+  if (!starts || !offsets || !widths || !reach) return false;
   std::copy_n(mLineStarts.get(), mLineCapacity, starts.get());
   std::copy_n(mLineOffsets.get(), mLineCapacity, offsets.get());
   std::copy_n(mLineWidths.get(), mLineCapacity, widths.get());
+  std::copy_n(mLineReach.get(), mLineCapacity, reach.get());
   mLineStarts = std::move(starts);
   mLineOffsets = std::move(offsets);
   mLineWidths = std::move(widths);
+  mLineReach = std::move(reach);
   mLineCapacity = int32_t(capacity);
   return true;
 }
@@ -308,8 +302,8 @@ void MTextEdit::fit_image(int64_t totalHeight, int32_t widest) {
 }
 
 bool MTextEdit::trim_lines(int start, int count) {
-  if (sGeneralLayout || mRecalcSuppressed || start != 0 || count <= 0 || HasAttribute(kTextWordWrap) ||
-      !mUniformStyle)
+  if (sGeneralLayout || mRecalcSuppressed || mLinesStale || start != 0 || count <= 0 ||
+      HasAttribute(kTextWordWrap) || !mUniformStyle)
     return false;
   // The line that now begins the text: its start was the deletion's end.
   const int32_t* starts = mLineStarts.get();
@@ -320,7 +314,9 @@ bool MTextEdit::trim_lines(int start, int count) {
   std::copy(mLineStarts.get() + k, mLineStarts.get() + mLineCount + 1, mLineStarts.get());
   std::copy(mLineOffsets.get() + k, mLineOffsets.get() + mLineCount + 1, mLineOffsets.get());
   std::copy(mLineWidths.get() + k, mLineWidths.get() + mLineCount, mLineWidths.get());
+  std::copy(mLineReach.get() + k, mLineReach.get() + mLineCount, mLineReach.get());
   for (int line = 0; line <= n; ++line) mLineStarts[line] -= count;
+  for (int line = 0; line < n; ++line) mLineReach[line] -= count;
   mLineCount = n;
   mLineStarts[mLineCount] = mTextLength;
   const int32_t widest = mLeftMargin + mRightMargin + std::max(0, *std::max_element(mLineWidths.get(), mLineWidths.get() + n));
@@ -353,7 +349,8 @@ bool MTextEdit::sGeneralLayout = false;
 // above a count that fits, doubling) the counts left finds it. What was
 // measured is kept in mWrapMeasured (count, width) for the caller.
 // lineEnd: the paragraph's CR (or the end of the text) after pos.
-int32_t MTextEdit::wrap_point(int32_t pos, int32_t lineEnd, int32_t hangColumns, int32_t room, bool& overflow) {
+int32_t MTextEdit::wrap_point(int32_t pos, int32_t lineEnd, int32_t hangColumns, int32_t room, bool& overflow,
+                              int32_t& tooWide) {
   overflow = false;
   mWrapMeasured.clear();
   const int32_t length = lineEnd - pos;
@@ -456,6 +453,7 @@ int32_t MTextEdit::wrap_point(int32_t pos, int32_t lineEnd, int32_t hangColumns,
     }
     if (settled(at)) {
       overflow = true;
+      tooWide = pos + wide - 1;
       return at;
     }
   }
@@ -466,6 +464,7 @@ int32_t MTextEdit::wrap_point(int32_t pos, int32_t lineEnd, int32_t hangColumns,
     if (wide == 0 && fits == length) return lineEnd;
   }
   overflow = true;
+  tooWide = pos + wide - 1;
   return at;
 }
 
@@ -483,11 +482,11 @@ const std::array<int32_t, 256>& MTextEdit::character_widths(int style) {
   return mCharacterWidths.back().second;
 }
 
-// Replaces the measured widths of the lines from firstLine on by their
-// horizontal positions.
-void MTextEdit::layout_alignment(int firstLine, int paragraph) {
+// Replaces the measured widths of the lines from firstLine up to lastLine
+// by their horizontal positions.
+void MTextEdit::layout_alignment(int firstLine, int paragraph, int lastLine) {
   const int32_t wrapWidth = WrapWidth();
-  for (int line = firstLine; line < mLineCount; ++line) {
+  for (int line = firstLine; line < lastLine; ++line) {
     const bool first = IsFirstLineOfParagraph(line);
     if (line > firstLine && first) ++paragraph;
     const ParagraphInfo* format = ParagraphFormat(paragraph);
@@ -607,13 +606,21 @@ void MTextEdit::FindCharContainingPoint(SPoint32 point, int& offset) {
   const int32_t start = mLineStarts[line], next = mLineStarts[line + 1];
   const int32_t left = line_left(line);
   const int32_t hang = IsFirstLineOfParagraph(line) ? 0 : mHangingIndent;
-  for (int32_t i = start; i < next; ++i) {
-    if (mText[i] == kCR || left + MeasureTextWidth(start, i + 1 - start, hang) > point.h) {
-      offset = i;
-      return;
+  if (sGeneralMeasure) {
+    for (int32_t i = start; i < next; ++i) {
+      if (mText[i] == kCR || left + MeasureTextWidth(start, i + 1 - start, hang) > point.h) {
+        offset = i;
+        return;
+      }
     }
+    offset = next;
+    return;
   }
-  offset = next;
+  // The first character (before a CR) whose right edge lies beyond the
+  // point, by the widths of the line's first characters.
+  const int32_t cr = int32_t(std::find(mText.get() + start, mText.get() + next, kCR) - mText.get());
+  const int32_t n = count_wider(start, cr - start, hang, int64_t(point.h) - left);
+  offset = n <= cr - start ? start + n - 1 : cr;
 }
 
 void MTextEdit::GetCharRectangle(int offset, SRect32& rect) {
@@ -695,7 +702,7 @@ void MTextEdit::ResizeFrameBy(int16_t dw, int16_t dh, bool refresh) {
     AdjustBars();
   } else {
     HideInsertionPoint();
-    RecalculateText(false, 0);
+    relayout(false, 0);
   }
   if (refresh) Refresh();
 }

@@ -65,8 +65,11 @@ void MTextEdit::swap_contents(TextContents& c) {
   std::swap(mLineStarts, c.lineStarts);
   std::swap(mLineOffsets, c.lineOffsets);
   std::swap(mLineWidths, c.lineWidths);
+  std::swap(mLineReach, c.lineReach);
   std::swap(mLineCount, c.lineCount);
   std::swap(mLineCapacity, c.lineCapacity);
+  std::swap(mLinesStale, c.linesStale);
+  std::swap(mMeasures, c.measures);
 }
 
 std::array<int32_t, 12> MTextEdit::layout_settings() {
@@ -115,6 +118,7 @@ bool MTextEdit::PrepareWholeText(std::span<const uint8_t> text, std::span<const 
     c.lineStarts = zeroed<int32_t>(c.lineCapacity);
     c.lineOffsets = zeroed<int32_t>(c.lineCapacity);
     c.lineWidths = zeroed<int32_t>(c.lineCapacity);
+    c.lineReach = zeroed<int32_t>(c.lineCapacity);
   } catch (const std::bad_alloc&) {
     // Laid out as always, when the change comes.
     return !interrupted();
@@ -131,7 +135,7 @@ bool MTextEdit::PrepareWholeText(std::span<const uint8_t> text, std::span<const 
   prepared->settings = layout_settings();
   auto lay_out = [&] {
     LayoutExtent extent;
-    if (!make_lines(false, 0, &interrupted, extent)) return false;
+    if (!make_lines(layout_from(false, 0), &interrupted, extent)) return false;
     finish_lines(extent);
     PreparedLines lines;
     lines.styles.assign(mStyles.get(), mStyles.get() + mStyleCount);
@@ -141,6 +145,8 @@ bool MTextEdit::PrepareWholeText(std::span<const uint8_t> text, std::span<const 
     lines.starts.assign(mLineStarts.get(), mLineStarts.get() + mLineCount + 1);
     lines.offsets.assign(mLineOffsets.get(), mLineOffsets.get() + mLineCount + 1);
     lines.widths.assign(mLineWidths.get(), mLineWidths.get() + mLineCount);
+    lines.reach.assign(mLineReach.get(), mLineReach.get() + mLineCount);
+    lines.measures = mMeasures;
     lines.lineCount = mLineCount;
     lines.extent = extent;
     prepared->layouts.push_back(std::move(lines));
@@ -199,7 +205,12 @@ bool MTextEdit::take_prepared_lines(bool atEnd, int insertPos) {
     std::copy(lines.starts.begin(), lines.starts.end(), mLineStarts.get());
     std::copy(lines.offsets.begin(), lines.offsets.end(), mLineOffsets.get());
     std::copy(lines.widths.begin(), lines.widths.end(), mLineWidths.get());
+    std::copy(lines.reach.begin(), lines.reach.end(), mLineReach.get());
     mLineCount = lines.lineCount;
+    mLinesStale = 0;
+    mRestyledFrom = mRestyledTo = 0;
+    // The widths measured along the lines come with them.
+    mMeasures = lines.measures;
     fit_image(lines.extent.totalHeight, lines.extent.widest);
     ++mPreparedTaken;
     return true;

@@ -123,12 +123,29 @@ void MTextEdit::change_styles(int start, int count, Change change) {
     return;
   }
   int oldIndex = -1, newIndex = -1;
+  int changedFrom = end, changedTo = start;
   for (int i = start; i < end; ++i) {
     if (mCharStyles[i] != oldIndex) {
       oldIndex = mCharStyles[i];
       newIndex = restyled(oldIndex);
     }
-    if (newIndex >= 0) mCharStyles[i] = uint16_t(newIndex);
+    if (newIndex >= 0 && newIndex != mCharStyles[i]) {
+      mCharStyles[i] = uint16_t(newIndex);
+      changedFrom = std::min(changedFrom, i);
+      changedTo = i + 1;
+    }
+  }
+  // Runs are measured apart where the style changes: the widths measured
+  // across a changed character are measured again.
+  if (changedFrom < changedTo) {
+    forget_measures(changedFrom, changedTo);
+    if (mRestyledFrom >= mRestyledTo) {
+      mRestyledFrom = changedFrom;
+      mRestyledTo = changedTo;
+    } else {
+      mRestyledFrom = std::min(mRestyledFrom, changedFrom);
+      mRestyledTo = std::max(mRestyledTo, changedTo);
+    }
   }
   if (mInsertionPoint == 0) {
     if (mTextLength > 0) mCurrentStyle = mCharStyles[0];

@@ -385,7 +385,8 @@ TEST_F(Layout, TrimmingWholeLinesLeavesWhatAWholeLayoutGives) {
 
 // The lines that stay after a trim keep their widths as measured: a width
 // marked beforehand is still there (nothing was measured again); a
-// deletion that is no trim lays the text out again.
+// deletion that is no trim lays out again the line it touched, and only
+// that line.
 TEST_F(Layout, ATrimMeasuresNothingAgain) {
   TestTextEdit* te = MakeEdit();
   te->Load("first\rsecond line\rthird\rfourth\r");
@@ -396,7 +397,10 @@ TEST_F(Layout, ATrimMeasuresNothingAgain) {
   EXPECT_EQ(te->LineStart(1), 6);
   EXPECT_EQ(te->mLineWidths[1], 12345);
   te->DeleteText(0, 2, false);  // not up to a line's start
-  EXPECT_EQ(te->mLineWidths[1], 6 * kCw);
+  EXPECT_EQ(te->mLineWidths[0], 3 * kCw);
+  EXPECT_EQ(te->mLineWidths[1], 12345);
+  te->DeleteText(te->LineStart(1), 2, false);
+  EXPECT_EQ(te->mLineWidths[1], 4 * kCw);
 }
 
 TEST_F(Layout, LineArraysGrowByAThousand) {

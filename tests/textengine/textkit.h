@@ -64,6 +64,9 @@ class TestTextEdit : public MTextEdit {
   using MTextEdit::mUniformStyle;
   using MTextEdit::sGeneralWrapScan;
   using MTextEdit::sGeneralLayout;
+  using MTextEdit::sGeneralMeasure;
+  using MTextEdit::sMeasurePiece;
+  using MTextEdit::mLineReach;
   using MTextEdit::mLineWidths;
   using MTextEdit::mMeasuredCharacters;
   using MTextEdit::WrapWidth;

@@ -481,6 +481,42 @@ TEST_F(RichEdits, TheTasksInterruptEndsALoadWithTheOldTextKept) {
   r->task = nullptr;
 }
 
+// A RichEdit of 400 by 600 pixels without word wrap ('style' 80) loads one
+// line of a million characters, measuring it once; then 'selection'
+// ((N-10) 0) and 'seltext' 'XY' each measure a few pieces of it (16384
+// characters a piece), however long the line: each measured the whole
+// line, or more, and took seconds on a line of millions.
+TEST_F(RichEdits, TheCaretAndTextTypedOnALineOfMillionsOfCharactersCostAFewPieces) {
+  constexpr int32_t kLength = 1 << 20;
+  constexpr int64_t kFewPieces = 8 * 16384;
+  TempDir dir;
+  const std::string path = dir.file("line.txt");
+  {
+    std::string line(std::size_t(kLength), 'a');
+    for (std::size_t i = 0; i < line.size(); ++i) line[i] = char('a' + (i * 7919) % 26);
+    std::ofstream(path, std::ios::binary) << line;
+  }
+  open_form("F", 400, 600);
+  ASSERT_EQ(make("F.R", "RichEdit", {text("where"), V({0, 0, 400, 600}), text("style"), I(80)}), 0);
+  auto* r = dynamic_cast<QwiRichEdit*>(find("F.R"));
+  ASSERT_NE(r, nullptr);
+  ASSERT_FALSE(r->edit()->WordWrap);
+  auto measured = [&](const std::function<void()>& step) {
+    const int64_t before = r->edit()->MeasuredCharacters();
+    step();
+    return r->edit()->MeasuredCharacters() - before;
+  };
+  ASSERT_FALSE(r->edit()->MonoSpaced());  // measured through the font
+  EXPECT_LE(measured([&] { ASSERT_EQ(set(r, "load", text(path)), 0); }), kLength + kFewPieces);
+  ASSERT_EQ(r->edit()->GetTextLen(), kLength);
+  EXPECT_LE(measured([&] { ASSERT_EQ(set(r, "selection", V({kLength - 10, 0})), 0); }), kFewPieces);
+  EXPECT_LE(measured([&] { ASSERT_EQ(set(r, "seltext", text("XY")), 0); }), kFewPieces);
+  EXPECT_EQ(r->edit()->GetTextLen(), kLength + 2);
+  ASSERT_EQ(get(r, "selection"), 0);
+  EXPECT_EQ(ints(buffer.data()), (std::vector<int32_t>{kLength - 8, 0}));
+  EXPECT_LE(measured([&] { Run(); }), kFewPieces);  // drawn at the caret
+}
+
 TEST_F(RichEdits, StyledTextKeepsItsStylesThroughTheFile) {
   open_form();
   TempDir dir;
