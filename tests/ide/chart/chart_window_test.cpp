@@ -25,6 +25,7 @@
 #include "ide/shell/apl_shell.h"
 #include "ide/shell/environment.h"
 #include "platform/offscreen_host.h"
+#include "support/scoped_env.h"
 #include "support/tempdir.h"
 #include "task/apl_task.h"
 #include "textengine/font_text.h"
@@ -348,7 +349,7 @@ TEST_F(QuickChart, SaveAsWritesAPictureFileOnlyWhenConfirmed) {
 // there (a folder of that name) is named in a message box, not lost
 // without a word.
 TEST_F(QuickChart, PrintGoesWhereTheDialogSaidAndAFileThatCannotBeWrittenIsNamed) {
-  ::setenv("XDG_DOCUMENTS_DIR", dir.path().c_str(), 1);
+  test::ScopedEnv docs_env("XDG_DOCUMENTS_DIR", dir.path());
   set_printer_lock_path(dir.file("printer.lock"));
   host.hasPrinters = true;
   const std::string printout = dir.file("chart.pdf"), folder = dir.file("output.pdf");
@@ -374,7 +375,6 @@ TEST_F(QuickChart, PrintGoesWhereTheDialogSaidAndAFileThatCannotBeWrittenIsNamed
          c->Close();
        })});
   set_printer_lock_path("");
-  ::unsetenv("XDG_DOCUMENTS_DIR");
 }
 
 // --- The text windows' road and the dialog --------------------------------------------------

@@ -40,6 +40,7 @@
 #include "platform/port.h"
 #include "platform/print_spec.h"
 #include "platform/text.h"
+#include "support/scoped_env.h"
 #include "support/tempdir.h"
 #include "task/apl_task.h"
 #include "task/terminal_session.h"
@@ -214,18 +215,18 @@ struct RecordingHardCopy : HardCopy {
 struct HardCopyTask : ::testing::Test {
   OwnLock own;
   test::TempDir docs;
+  std::optional<test::ScopedEnv> docs_env;
   OffscreenHost host;
   RecordingHardCopy hardCopy;
   Prefs saved = prefs;
   HardCopyTask() {
     SetCurrentHost(&host);
     InstallHardCopy(&hardCopy);
-    ::setenv("XDG_DOCUMENTS_DIR", docs.path().c_str(), 1);
+    docs_env.emplace("XDG_DOCUMENTS_DIR", docs.path());
   }
   ~HardCopyTask() override {
     InstallHardCopy(nullptr);
     SetCurrentHost(nullptr);
-    ::unsetenv("XDG_DOCUMENTS_DIR");
     prefs = saved;
   }
   // The session's output of the lines (with `echo`, each after its prompt
@@ -537,11 +538,12 @@ using ListingApp = test::AskingApp;
 struct Listing : ::testing::Test {
   OwnLock own;
   test::TempDir docs;
+  std::optional<test::ScopedEnv> docs_env;
   OffscreenHost host;
   Prefs saved = prefs;
   Listing() {
     SetCurrentHost(&host);
-    ::setenv("XDG_DOCUMENTS_DIR", docs.path().c_str(), 1);
+    docs_env.emplace("XDG_DOCUMENTS_DIR", docs.path());
     prefs.print_margin_left = prefs.print_margin_right = prefs.print_margin_top = prefs.print_margin_bottom = 2540;
     prefs.print_header = prefs.print_footer = 1;
     prefs.print_syntax_color = 1;
@@ -550,7 +552,6 @@ struct Listing : ::testing::Test {
   }
   ~Listing() override {
     TAPLSessionWin::sScript = nullptr;
-    ::unsetenv("XDG_DOCUMENTS_DIR");
     prefs = saved;
     SetCurrentHost(nullptr);
   }
