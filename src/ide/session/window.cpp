@@ -117,10 +117,7 @@ class TAPLSessionWin::PaneText : public SessionText {
     const int start = SelStart();
     pane().SetSelectionRange(start, std::clamp(start + length, start, GetTextLen()));
   }
-  int WidthChars() const override {
-    const int m = pane().GetTextWidth("m");
-    return m > 0 ? int(pane().Width) / m - 1 : 0;
-  }
+  int WidthChars() const override { return ShownTextColumns(pane()); }
   int VisibleLines() const override { return pane().GetLastVisibleLine() - pane().GetFirstVisibleLine(); }
 
  private:
@@ -635,8 +632,7 @@ void TAPLSessionWin::AcceptMsg(int message, int arg, void* data) {
 }
 
 int TAPLSessionWin::PaneWidthInCharacters() {
-  const int m = Contents->GetTextWidth("m");
-  const int width = m > 0 ? int(Contents->Width) / m - 1 : 80;
+  const int width = Contents->GetTextWidth("m") > 0 ? ShownTextColumns(*Contents) : 80;
   return std::clamp(width, 40, 390);
 }
 

@@ -201,10 +201,11 @@ TEST_F(XvfbDesktop, ThePrintWidthChosenIsKeptAndPWFollowsTheWindow) {
   ASSERT_EQ(keys_to(dialog, {"Escape"}, env), 0);  // Cancel
   ASSERT_TRUE(wait_until([&] { return window_named("^Preferences$", env, true).empty(); }));
 
-  // ⎕PW at the session's width (its window is 560 pixels wide at first:
-  // 80 characters of 7 pixels, less one), and again 140 pixels (20
-  // characters) narrower (a line run after the narrowing, so that the
-  // window has taken its new width before ⎕PW is asked).
+  // ⎕PW at the session's width (its window is 560 pixels wide at first: its
+  // pane shows text in 533 of them, less its margins and its scroll bar, 76
+  // characters of 7 pixels, less one), and again 140 pixels (20 characters)
+  // narrower (a line run after the narrowing, so that the window has taken
+  // its new width before ⎕PW is asked).
   ASSERT_TRUE(enter("\u2395PW"));
   ASSERT_TRUE(caught_up());
   ASSERT_EQ(run({"xdotool", "windowsize", "--sync", xid, "420", "385"}, env, kWait), 0);
@@ -224,8 +225,8 @@ TEST_F(XvfbDesktop, ThePrintWidthChosenIsKeptAndPWFollowsTheWindow) {
   ASSERT_TRUE(enter(")OFF"));
   ASSERT_TRUE(wait_until([&] { return !zolt->running(); })) << "zolt did not end";
   const std::string text = read_text(tmp.path() + "/dump.txt");
-  EXPECT_NE(text.find("\n      \u2395PW\n79\n"), std::string::npos) << text;
-  EXPECT_NE(text.find("\n      \u2395PW\n59\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\n      \u2395PW\n75\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\n      \u2395PW\n55\n"), std::string::npos) << text;
   EXPECT_NE(text.find("\n      \u2395PW\n80\n      )OFF"), std::string::npos) << text;
   EXPECT_NE(read_text(file).find("*fixed_print_width: True"), std::string::npos) << read_text(file);
 }
