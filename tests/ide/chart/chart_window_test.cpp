@@ -362,6 +362,13 @@ TEST_F(QuickChart, PrintGoesWhereTheDialogSaidAndAFileThatCannotBeWrittenIsNamed
          EXPECT_TRUE(c->ObeyCommand(cmd_ChartPrint, nullptr));
          EXPECT_TRUE(std::filesystem::is_regular_file(printout));
          EXPECT_TRUE(app.asked.empty());
+         // The session says where it went, above the prompt it waits at.
+         {
+           const std::vector<std::string> lines = w.TextLines();
+           ASSERT_GE(lines.size(), 2u);
+           EXPECT_EQ(lines[lines.size() - 2], "printed to " + printout);
+           EXPECT_EQ(lines.back(), "      ");
+         }
          host.ScriptPrintDialog(OffscreenHost::PrintAnswer{std::nullopt, folder});
          EXPECT_TRUE(c->ObeyCommand(cmd_ChartPrint, nullptr));
          ASSERT_EQ(app.asked.size(), 1u);

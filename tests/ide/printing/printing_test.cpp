@@ -751,6 +751,45 @@ TEST_F(Listing, PrintsInColourWhileTheColourPreferenceIsOn) {
 
 // On a host with printers the print dialog's file printer proposes the
 // file of the printer1 preference in library 0, a fresh one each time.
+// File › Print › Window Contents and Listing written to files: the session
+// says where each went, in the system-message colour, above the prompt the
+// task waits at; what is typed there stays, the caret with it.
+TEST_F(Listing, WindowContentsAndTheListingSayWhereTheyWentAboveThePrompt) {
+  Run({[&](TAPLSessionWin&) {
+         prefs.printer1 = "listing.pdf";
+         return std::string("⎕FX 'R←F' 'R←1'");
+       },
+       [&](TAPLSessionWin& w) {
+         MRichEdit& p = *w.Contents;
+         p.SetSelectionRange(p.TextLength(), p.TextLength());
+         p.InsertText("1+", 2, -1);
+         const int caret = p.MTextEdit::SelStart();
+         Tools().PrintWindow(w);
+         std::vector<std::string> lines = w.TextLines();
+         EXPECT_GE(lines.size(), 2u);
+         if (lines.size() < 2) return std::string("⎕HC 99");
+         EXPECT_EQ(lines[lines.size() - 2], "printed to " + docs.file("listing.pdf"));
+         EXPECT_EQ(lines.back(), "      1+");
+         const int said = p.LineToChar(p.CharToLineNum(p.TextLength()) - 1);
+         EXPECT_EQ(p.GetTextColour(said), uint32_t(prefs.session_system_message_color));
+         EXPECT_EQ(p.MTextEdit::SelStart(), caret + int(lines[lines.size() - 2].size()) + 1);
+         Tools().PrintWorkspace(w);
+         lines = w.TextLines();
+         EXPECT_EQ(lines[lines.size() - 3], "printed to " + docs.file("listing.pdf"));
+         EXPECT_EQ(lines[lines.size() - 2], "printed to " + docs.file("listing 2.pdf"));
+         EXPECT_EQ(lines.back(), "      1+");
+         // The rest of the line is typed and entered as usual.
+         return std::string("2");
+       },
+       [&](TAPLSessionWin& w) {
+         const std::vector<std::string> lines = w.TextLines();
+         EXPECT_EQ(lines[lines.size() - 2], "3") << lines.back();
+         return std::string("⎕HC 99");
+       }});
+  EXPECT_EQ(host.printedJobs.size(), 2u);
+  EXPECT_TRUE(app.asked.empty());
+}
+
 TEST_F(Listing, ThePrintDialogProposesTheFileOfThePreference) {
   std::ofstream(docs.file("listing.pdf")) << "an earlier printout";
   Run({[&](TAPLSessionWin& w) {
