@@ -151,6 +151,9 @@ TEST_F(Link, TheServersHardCopyPrintsAtTheClient) {
       run("⎕HC 1 ⋄ 'REMOTE COPY'\n⎕HC 99\n)OFF\n", server_.port(), docs, {}, {{"TMPDIR", docs.path()}});
   EXPECT_NE(out.find("\n0\nREMOTE COPY\n"), std::string::npos) << out;
   EXPECT_NE(out.find("⎕HC 99\n0\n"), std::string::npos) << out;
+  // The session says where the copy went, on a line of its own before the
+  // prompt that ended it (a terminal shows the prompt again after it).
+  EXPECT_NE(out.find("\nprinted to " + docs.file("ZOLT Print.pdf") + "\n      ⎕HC 99\n"), std::string::npos) << out;
   // The printout is a PDF in the client's library 0.
   EXPECT_TRUE(std::filesystem::exists(docs.file("ZOLT Print.pdf")));
   EXPECT_TRUE(std::filesystem::is_empty(server_.docs().path()));
