@@ -1,5 +1,6 @@
 // The application's key routing: key handlers of the target control, menu
-// key equivalents, Return and Enter to the front form's default button,
+// key equivalents, Return and Enter to the button that has the keyboard or
+// else the front form's default button,
 // Escape and Cmd-period to its cancel button, function keys, Tab, and the
 // key-press handler of the target.
 #include "forms/application.h"
@@ -103,6 +104,8 @@ void TApplication::KeyPressed(const EventRecord& e) {
   if (TForm* form = key_form(*this, e)) {
     if (ch == kReturnCharCode || ch == kEnterCharCode) {
       TComponent* active = key_control(e);
+      // A button the keyboard was brought to (by Tab) is the one pressed.
+      if (auto* focused = dynamic_cast<TButton*>(KeyTarget(e))) return press_button(focused, e);
       TButton* button = form->DefaultButton;
       if (!(active && active->WantReturns)) {
         if (button) return press_button(button, e);

@@ -1,5 +1,6 @@
 // Buttons, check boxes and radio buttons: default and cancel buttons, checked
-// states, radio-button sizing, drawing, tracking inside a form and fonts.
+// states, radio-button sizing, drawing, tracking inside a form, fonts and
+// the press by key.
 #include "forms/button.h"
 
 #include <algorithm>
@@ -29,12 +30,14 @@ void ask_for_mouse_up(TComponent* control, bool inside) {
 
 // Button.
 
-TButton::TButton(TComponent* owner) : LPushButton(pane_of(70, 20), SControlInfo{}), TWinControl(this, owner) {
+TButton::TButton(TComponent* owner)
+    : LPushButton(pane_of(70, 20), SControlInfo{}), TWinControl(this, owner), CKeyFocus(nullptr) {
   Canvas->SetTextTraits(GetTextTraitsID());
   mMacObject = static_cast<LPane*>(this);
 }
 
-TButton::TButton(LStream* stream) : LPushButton(stream), TWinControl(stream, this) {
+TButton::TButton(LStream* stream)
+    : LPushButton(stream), TWinControl(stream, this), CKeyFocus(LCommander::GetDefaultCommander()) {
   Canvas->SetTextTraits(GetTextTraitsID());
   mMacObject = static_cast<LPane*>(this);
 }
@@ -77,7 +80,14 @@ bool TButton::SetProperty_Default(bool on) {
 
 void TButton::Draw(RgnHandle region) {
   LPushButton::Draw(region);
+  if (IsTarget() && FocusDraw()) DrawFocusRing(10);
   EvtPaint();
+}
+
+void TButton::ClickByKey(const EventRecord& e) {
+  if (!IsEnabled()) return;
+  SimulateHotSpotClick(1);
+  EvtClick(e);
 }
 
 bool TButton::TrackHotSpot(int16_t hotSpot, Point local, int16_t modifiers) {
@@ -93,11 +103,13 @@ void TButton::SetTextTraitsID(int16_t id) {
 
 // Check box.
 
-TCheckBox::TCheckBox(TComponent* owner) : LCheckBox(pane_of(100, 18), SControlInfo{}), TWinControl(this, owner) {
+TCheckBox::TCheckBox(TComponent* owner)
+    : LCheckBox(pane_of(100, 18), SControlInfo{}), TWinControl(this, owner), CKeyFocus(nullptr) {
   mMacObject = static_cast<LPane*>(this);
 }
 
-TCheckBox::TCheckBox(LStream* stream) : LCheckBox(stream), TWinControl(stream, this) {
+TCheckBox::TCheckBox(LStream* stream)
+    : LCheckBox(stream), TWinControl(stream, this), CKeyFocus(LCommander::GetDefaultCommander()) {
   mMacObject = static_cast<LPane*>(this);
 }
 
@@ -110,7 +122,14 @@ bool TCheckBox::SetProperty_Checked(bool checked) {
 
 void TCheckBox::Draw(RgnHandle region) {
   LCheckBox::Draw(region);
+  if (IsTarget() && FocusDraw()) DrawFocusRing(0);
   EvtPaint();
+}
+
+void TCheckBox::ClickByKey(const EventRecord& e) {
+  if (!IsEnabled()) return;
+  SimulateHotSpotClick(1);
+  EvtClick(e);
 }
 
 bool TCheckBox::TrackHotSpot(int16_t hotSpot, Point local, int16_t modifiers) {
@@ -127,12 +146,13 @@ void TCheckBox::SetTextTraitsID(int16_t id) {
 // Radio button.
 
 TRadioButton::TRadioButton(TComponent* owner)
-    : LRadioButton(pane_of(115, 18), SControlInfo{}), TWinControl(this, owner) {
+    : LRadioButton(pane_of(115, 18), SControlInfo{}), TWinControl(this, owner), CKeyFocus(nullptr) {
   Canvas->SetTextTraits(GetTextTraitsID());
   mMacObject = static_cast<LPane*>(this);
 }
 
-TRadioButton::TRadioButton(LStream* stream) : LRadioButton(stream), TWinControl(stream, this) {
+TRadioButton::TRadioButton(LStream* stream)
+    : LRadioButton(stream), TWinControl(stream, this), CKeyFocus(LCommander::GetDefaultCommander()) {
   Canvas->SetTextTraits(GetTextTraitsID());
   mMacObject = static_cast<LPane*>(this);
 }
@@ -175,7 +195,14 @@ void TRadioButton::ResizeControl() {
 
 void TRadioButton::Draw(RgnHandle region) {
   LRadioButton::Draw(region);
+  if (IsTarget() && FocusDraw()) DrawFocusRing(0);
   EvtPaint();
+}
+
+void TRadioButton::ClickByKey(const EventRecord& e) {
+  if (!IsEnabled()) return;
+  SimulateHotSpotClick(1);
+  EvtClick(e);
 }
 
 bool TRadioButton::TrackHotSpot(int16_t hotSpot, Point local, int16_t modifiers) {

@@ -6,15 +6,17 @@
 // caption. What they share with the other simple controls: Draw draws, then
 // raises OnPaint; their own tracking swallows the mouse up, so they ask the
 // form that routed the click for a made-up one; a font change restyles the
-// pane; a text-traits change goes to the pane and the canvas.
+// pane; a text-traits change goes to the pane and the canvas. Each can take
+// the keyboard (CKeyFocus): Tab brings it there, Space presses it.
 #pragma once
 
+#include "forms/key_focus.h"
 #include "forms/win_control.h"
 #include "platform/controls.h"
 
 namespace zolt {
 
-class TButton : public LPushButton, public TWinControl {
+class TButton : public LPushButton, public TWinControl, public CKeyFocus {
  public:
   static constexpr ClassIDT class_ID = FourCharCode("TBUT");
   // 70 by 20 at 0, 0, bound to the left and top, an empty title.
@@ -40,6 +42,8 @@ class TButton : public LPushButton, public TWinControl {
   bool TrackHotSpot(int16_t hotSpot, Point local, int16_t modifiers) override;
   // The pane, then the canvas, take the record.
   void SetTextTraitsID(int16_t id) override;
+  // Pressed as a click presses it (when enabled), its click raised.
+  void ClickByKey(const EventRecord& e) override;
 
   using PropertyCancel = Property<TButton, bool, &TButton::GetProperty_Cancel, &TButton::SetProperty_Cancel>;
   using PropertyDefault = Property<TButton, bool, &TButton::GetProperty_Default, &TButton::SetProperty_Default>;
@@ -47,11 +51,14 @@ class TButton : public LPushButton, public TWinControl {
   PropertyDefault Default{this};
   PropertyCancel Cancel{this};
 
+ protected:
+  LPane& FocusPane() override { return *this; }
+
  private:
   int32_t mCancel = 0;
 };
 
-class TCheckBox : public LCheckBox, public TWinControl {
+class TCheckBox : public LCheckBox, public TWinControl, public CKeyFocus {
  public:
   static constexpr ClassIDT class_ID = FourCharCode("TCHK");
   // 100 by 18 at 0, 0, bound to the left and top, unchecked, untitled.
@@ -68,11 +75,16 @@ class TCheckBox : public LCheckBox, public TWinControl {
   void Draw(RgnHandle region) override;
   bool TrackHotSpot(int16_t hotSpot, Point local, int16_t modifiers) override;
   void SetTextTraitsID(int16_t id) override;
+  // Toggled as a click toggles it (when enabled), its click raised.
+  void ClickByKey(const EventRecord& e) override;
 
   PropertyChecked Checked{this};
+
+ protected:
+  LPane& FocusPane() override { return *this; }
 };
 
-class TRadioButton : public LRadioButton, public TWinControl {
+class TRadioButton : public LRadioButton, public TWinControl, public CKeyFocus {
  public:
   static constexpr ClassIDT class_ID = FourCharCode("TRAD");
   // 115 by 18 at 0, 0, bound to the left and top, off, untitled.
@@ -93,8 +105,13 @@ class TRadioButton : public LRadioButton, public TWinControl {
   void Draw(RgnHandle region) override;
   bool TrackHotSpot(int16_t hotSpot, Point local, int16_t modifiers) override;
   void SetTextTraitsID(int16_t id) override;
+  // Chosen as a click chooses it (when enabled), its click raised.
+  void ClickByKey(const EventRecord& e) override;
 
   PropertyChecked Checked{this};
+
+ protected:
+  LPane& FocusPane() override { return *this; }
 };
 
 using PropertyCancel = TButton::PropertyCancel;

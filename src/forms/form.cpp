@@ -153,6 +153,29 @@ void TForm::FinishCreateSelf() {
   // The form is the radio group of the radio buttons placed on it directly.
   for (LPane* p : GetSubPanes())
     if (auto* radio = dynamic_cast<LRadioButton*>(p)) AddRadio(radio);
+  // Its controls, and those of the groups in it, in the layout's order.
+  SetInitialTabOrder();
+}
+
+LCommander* TForm::FindLatentTabStop() {
+  // The targets in Tab's order, nested groups entered: after each, the next
+  // of its group, or of the groups it lies in.
+  auto next_after = [this](TWinControl* c) -> TWinControl* {
+    CTabGroup* group = c->NearestTabGroup();
+    int order = c->GetProperty_TabOrder();
+    while (group) {
+      if (TWinControl* next = group->FindNextMember(order, false, true)) return next;
+      auto* container = dynamic_cast<TWinControl*>(group->GetTabGroupView());
+      if (!container || group == static_cast<CTabGroup*>(this)) return nullptr;
+      order = container->GetProperty_TabOrder();
+      group = container->NearestTabGroup();
+    }
+    return nullptr;
+  };
+  for (TWinControl* c = FindFirstMember(false, true); c; c = next_after(c))
+    if (!dynamic_cast<TButton*>(c)) return dynamic_cast<LCommander*>(c->Pane());
+  if (DefaultButton && DefaultButton->ValidTargetForTab(false)) return DefaultButton;
+  return nullptr;
 }
 
 // Showing and hiding.

@@ -136,7 +136,14 @@ class TForm : public LWindow, public LRadioGroup, public TWinControl, public CAl
   void AttemptClose() override;
   void BoundsChanged(const Rect& global) override;
   void DoSetBounds(const Rect& global) override;
+  // The radio buttons placed on the form join its radio group; the controls
+  // the layout gave it are numbered for Tab in the layout's order.
   void FinishCreateSelf() override;
+  // The control that takes the keyboard when the form is shown without one:
+  // the first that can take it, a push button excepted (Return would press
+  // it rather than the default button); else the default button; null when
+  // none can.
+  LCommander* FindLatentTabStop() override;
 
   // Mouse routing: controls whose own tracking swallows the mouse up ask for
   // a made-up one, with the click when the mouse went up inside them.

@@ -9,7 +9,7 @@ namespace zolt {
 
 TWinControl::TWinControl(LPane* pane, TComponent* owner) : TControl(pane, owner) {}
 
-TWinControl::TWinControl(LStream* stream, LPane* pane) : TControl(stream, pane) {}
+TWinControl::TWinControl(LStream* stream, LPane* pane) : TControl(stream, pane) { TabStop = 1; }
 
 TWinControl::~TWinControl() {
   if (CTabGroup* group = NearestTabGroup()) group->DeleteMember(this);

@@ -12,7 +12,9 @@ class CTabGroup;
 
 class TWinControl : public TControl {
  public:
-  // Not in any tab group yet (order -1), TabStop off.
+  // Not in any tab group yet (order -1), TabStop off; a control read from
+  // a layout (a dialog of the environment) is a tab stop: Tab brings the
+  // keyboard to it when it can take it.
   TWinControl(LPane* pane, TComponent* owner);
   TWinControl(LStream* stream, LPane* pane);
   ~TWinControl() override;

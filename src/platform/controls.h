@@ -82,6 +82,9 @@ class LControl : public LPane, public LBroadcaster, public LControlText {
   // The control's text style made the port's.
   void UseControlFont() const;
   void TextStyleChanged() override { Refresh(); }
+  // A control looks enabled or dimmed: a change is drawn.
+  void EnableSelf() override { Refresh(); }
+  void DisableSelf() override { Refresh(); }
   void DrawTitle(const Rect& r, int16_t just, bool dim, const RGBColor* colour = nullptr) const;
   int32_t mValue, mMinValue, mMaxValue;
   MessageT mValueMessage;

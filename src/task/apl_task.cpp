@@ -196,6 +196,13 @@ void APLTask::SayLine(std::string line) {
   lines_to_say.push_back(std::move(line));
 }
 
+void APLTask::SayLineNow(std::string line) {
+  SayLine(std::move(line));
+  if (!IsAwaitingInput() || !shell || !shell->session || lines_to_say.empty()) return;
+  const Text lines = TakeLinesToSay();
+  shell->session->SayAbovePrompt(lines);
+}
+
 Text APLTask::TakeLinesToSay() {
   Text text;
   for (const std::string& line : lines_to_say) {

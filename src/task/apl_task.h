@@ -302,6 +302,11 @@ class APLTask : public LThread {
   void SayLine(std::string line);
   // Those lines, taken: each in the internal code, ended by a line end.
   Text TakeLinesToSay();
+  // A line for the session from work done on the main thread for the user
+  // (a printout a menu made): while the task waits at its prompt the
+  // session says it now, above the prompt, with any line still waiting;
+  // while it runs a line, as SayLine.
+  void SayLineNow(std::string line);
   // The texts of the function keys 1 to 45.
   static constexpr int kFunctionKeys = 45;
   Text pf_keys[kFunctionKeys];

@@ -385,6 +385,9 @@ void APLTaskRemote::InputRequest() {
   // task still holds ends there too.
   if (printer_echo != 0) FlushBuffer();
   AbortTaskPrinting();
+  // Where that printout went stands above the prompt the server has shown,
+  // as a local session says it.
+  if (!lines_to_say.empty()) Synchronize(static_cast<Call>(&APLTaskRemote::GUISayLines));
   awaiting_input = 1;
   Synchronize(&APLTask::LineInPrologue);
   if (!end_requested) {

@@ -74,6 +74,9 @@ class APLTaskRemote : public APLTask {
 
   // The main-thread half of request 2013.
   void GUISetErrorColour();
+  // The lines left to say (where a printout went) shown above the prompt
+  // the server has shown: those that work done at the input request left.
+  void GUISayLines();
   // Serves one request of the server; an unserved one is answered NONCE.
   void DispatchAPL(CSCommand* command);
 
@@ -104,6 +107,13 @@ class APLTaskRemote : public APLTask {
   void ServeFiles(LINK_COMMAND_CODE code);
   // The window-interface and function-key requests (2014 to 2020).
   void ServeWindows(LINK_COMMAND_CODE code);
+  // Appends to an answer of a window-interface or ⎕HC request, after its
+  // own parameters, the lines this task's printing left to say (taken) and,
+  // for a window-interface request, the line that says why it failed: the
+  // server says them as its interpreter's own. The room an answer keeps
+  // for them.
+  void AppendLinesToSay(bool with_error_line);
+  static constexpr int32_t kLinesRoom = 4096 + 1024 + 64;
 
   std::unique_ptr<APLLink> link_;
   std::string host_;

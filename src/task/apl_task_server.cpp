@@ -34,6 +34,9 @@ class APLTaskServer::LinkWindow : public SessionWindow {
  public:
   explicit LinkWindow(APLTaskServer& t) : t_(t) {}
   void AppendSession(std::span<const uint8_t> text) override { t_.SendOutput(text.data(), text.size(), overwrite); }
+  // An error report, a message of the system (CLEAR WS, a printout's
+  // line) or output: the kind travels to the client before the text.
+  void SetOutputKind(OutputKind kind) override { t_.SetOutputKind(kind); }
   bool TerminalControl(int code) override {
     APLLink& l = t_.Link();
     l.OpenRequest(kQuadCC, 0);
@@ -88,6 +91,7 @@ class APLTaskServer::LinkSystemObject : public SystemObject {
   int ReadEvents(int32_t subcode, int32_t argument, uint8_t* result, int32_t size) override {
     return t_.R1000Events(subcode, argument, 0, result, size);
   }
+  std::string RequestErrorLine() const override { return t_.client_error_line_; }
 
  private:
   APLTaskServer& t_;
@@ -225,10 +229,16 @@ int APLTaskServer::Linein(const uint8_t*& line, int& length) {
   return length;
 }
 
+void APLTaskServer::SetOutputKind(OutputKind kind) {
+  if (kind == output_kind_) return;
+  FlushBuffer();
+  output_kind_ = kind;
+}
+
 void APLTaskServer::SendOutput(const uint8_t* text, size_t n, bool overwrite) {
   // The colour of an error report or a message of the system travels
   // before its text.
-  const int32_t colour = int32_t(OutputKindNow());
+  const int32_t colour = int32_t(output_kind_);
   if (colour != error_colour_) {
     error_colour_ = colour;
     link_->OpenRequest(kSetErrorColour, 0);
@@ -257,15 +267,27 @@ void APLTaskServer::SendOutput(const uint8_t* text, size_t n, bool overwrite) {
   }
 }
 
-void APLTaskServer::SetErrorColour(bool on) {
-  const int32_t colour = on ? 1 : 0;
-  if (colour == error_colour_) return;
-  FlushBuffer();
-  error_colour_ = colour;
-  link_->OpenRequest(kSetErrorColour, 0);
-  link_->AppendPacketData(kParamInteger, &colour);
-  Send();
-  link_->CloseRequest();
+void APLTaskServer::SetErrorColour(bool on) { SetOutputKind(on ? OutputKind::kError : OutputKind::kOutput); }
+
+void APLTaskServer::TakeClientLines(int first, bool with_error_line) {
+  const int given = CSCommand{link_->Received()}.parameters();
+  auto text = [&](int index) -> std::string {
+    if (index >= given) return {};
+    const char* s = link_->GetCStringData(index);
+    return s ? std::string(s) : std::string();
+  };
+  // A client's lines are bounded as the task's own are: a few, of a
+  // sensible length.
+  constexpr size_t kLongestLine = 4096;
+  const std::string lines = text(first);
+  size_t said = 0;
+  for (size_t at = 0; at < lines.size() && said < kLinesKept; ++said) {
+    size_t end = lines.find('\n', at);
+    if (end == std::string::npos) end = lines.size();
+    SayLine(lines.substr(at, std::min(end - at, kLongestLine)));
+    at = end + 1;
+  }
+  if (with_error_line) client_error_line_ = text(first + 1).substr(0, kLongestLine);
 }
 
 void APLTaskServer::QuadCC() {
@@ -389,6 +411,7 @@ void APLTaskServer::QwiSetProperty() {
   link_->AppendPacketData(kParamWSEntry, qwi.value);
   Exchange();
   result_code = link_->GetIntegerData(0);
+  TakeClientLines(1, true);
 }
 
 void APLTaskServer::QwiGetProperty() {
@@ -400,7 +423,9 @@ void APLTaskServer::QwiGetProperty() {
   link_->AppendPacketData(kParamString, qwi.has_property ? qwi.property.c_str() : nullptr);
   Exchange();
   result_code = link_->GetIntegerData(0);
-  if (result_code == 0) result_code = link_->TransferWSEntry(1, qwi.result, qwi.size);
+  const bool value = result_code == 0;
+  if (value) result_code = link_->TransferWSEntry(1, qwi.result, qwi.size);
+  TakeClientLines(value ? 2 : 1, true);
 }
 
 void APLTaskServer::OpenPendingWindow() {
@@ -495,7 +520,9 @@ int32_t APLTaskServer::QuadHC(int32_t code) {
   link_->OpenRequest(kQuadHC, 0);
   link_->AppendPacketData(kParamInteger, &code);
   Exchange();
-  return link_->GetIntegerData(0);
+  const int32_t result = link_->GetIntegerData(0);
+  TakeClientLines(1, false);
+  return result;
 }
 
 int APLTaskServer::ExecuteExternal(const uint8_t* first, const uint8_t* second, const char* name, uint8_t* result,

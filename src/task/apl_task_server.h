@@ -104,6 +104,15 @@ class APLTaskServer : public APLTaskLocal {
   // Session pieces flushed to the client: the overwrite flag of the next
   // one (set while ASCIILineSend's text goes out).
   void SendOutput(const uint8_t* text, size_t n, bool overwrite);
+  // What the output that follows is (its colour at the client): the output
+  // buffered so far goes first, with its own.
+  void SetOutputKind(OutputKind kind);
+  // The lines a client's answer to a window-interface or ⎕HC request
+  // carries after its own parameters, from parameter `first` on (a client
+  // that says none sends none): the lines its printing left to say, which
+  // the interpreter says here as its own, and the line that says why a
+  // window-interface request failed.
+  void TakeClientLines(int first, bool with_error_line);
   // The poll, flush and request of a forwarded operation; HadInterrupt of
   // the answer noted.
   void Poll();
@@ -128,7 +137,11 @@ class APLTaskServer : public APLTaskLocal {
   bool started_ = false;
   ClientSettings client_;
   int32_t local_server_ = 0;
+  // The kind of the output buffered, and the kind last sent (request 2013).
+  OutputKind output_kind_ = OutputKind::kOutput;
   int32_t error_colour_ = 0;
+  // Why the client's last window-interface request failed (its line).
+  std::string client_error_line_;
   std::string line_;  // the line of request 1004
 };
 

@@ -62,6 +62,25 @@ void APLTaskRemote::GUISetErrorColour() {
                                                        : OutputKind::kOutput);
 }
 
+void APLTaskRemote::GUISayLines() {
+  if (!shell || !shell->session || lines_to_say.empty()) return;
+  if (shell->count != 0) GUIFlushBuffer();
+  shell->session->SayAbovePrompt(TakeLinesToSay());
+}
+
+void APLTaskRemote::AppendLinesToSay(bool with_error_line) {
+  // Within the room kept: the lines, then the error line, each cut short.
+  std::string lines;
+  for (const std::string& line : lines_to_say) {
+    if (!lines.empty()) lines.push_back('\n');
+    lines += line;
+  }
+  lines_to_say.clear();
+  if (lines.size() > 4096) lines.resize(4096);
+  link_->AppendPacketData(kParamString, lines.c_str());
+  if (with_error_line) link_->AppendPacketData(kParamString, qwi.error_line.substr(0, 1024).c_str());
+}
+
 void APLTaskRemote::DispatchAPL(CSCommand* command) {
   APLLink& l = *link_;
   const LINK_COMMAND_CODE code = command->command();
@@ -224,11 +243,16 @@ void APLTaskRemote::DispatchAPL(CSCommand* command) {
       chart_options.clear();
       return answer_int(result_code);
     }
-    case kQuadHC:
-      // The server's ⎕HC prints here.
+    case kQuadHC: {
+      // The server's ⎕HC prints here; where the copy went is said there.
       if (!Printing) return answer_int(kNonce);
       FlushBuffer();
-      return answer_int(Printing->QuadHC(*this, l.GetIntegerData(0)));
+      const int32_t r = Printing->QuadHC(*this, l.GetIntegerData(0));
+      l.OpenResponse(0);
+      l.AppendPacketData(kParamInteger, &r);
+      AppendLinesToSay(false);
+      return answer();
+    }
     case kSetPFKey:
     case kGetPFKey:
     case kQwiSetProperty:
@@ -314,6 +338,14 @@ void APLTaskRemote::ServeWindows(LINK_COMMAND_CODE code) {
     l.ReturnOK();
     l.CloseResponse();
   };
+  // A window-interface request's code, with the lines it left to say.
+  auto answer_request = [&](int32_t v) {
+    l.OpenResponse(0);
+    l.AppendPacketData(kParamInteger, &v);
+    AppendLinesToSay(true);
+    l.ReturnOK();
+    l.CloseResponse();
+  };
   auto name = [&](int i) {
     const char* s = l.GetCStringData(i);
     return Text(reinterpret_cast<const uint8_t*>(s ? s : ""), reinterpret_cast<const uint8_t*>(s ? s + std::strlen(s) : ""));
@@ -364,7 +396,7 @@ void APLTaskRemote::ServeWindows(LINK_COMMAND_CODE code) {
       // A value as the interpreter hands one over: no progression stands
       // for its elements.
       if (!value || value[8] == T_PROG) return answer_int(12);
-      return answer_int(entry::qwi_set_property(property, top, path, value));
+      return answer_request(entry::qwi_set_property(property, top, path, value));
     }
     case kQwiGetProperty: {
       // The texts are taken before the answer is built over them.
@@ -375,18 +407,20 @@ void APLTaskRemote::ServeWindows(LINK_COMMAND_CODE code) {
       auto serve = [&](uint8_t* area, int32_t room) {
         return entry::qwi_get_property(has_property ? &property : nullptr, top, path, area, room);
       };
+      // Room is kept after the value for the lines the request leaves.
       l.OpenResponse(0);
       int32_t room = 0;
       uint8_t* area = l.AllocateParameterBuffer(1, &room);
-      int32_t r = serve(area, room);
+      int32_t r = serve(area, room - kLinesRoom);
       // A value larger than the standard buffer: the answer grows to it.
       if (r == 4 && qwi.too_big && qwi.needed_size > 0) {
-        l.OpenResponse(int64_t(qwi.needed_size) + 4096);
+        l.OpenResponse(int64_t(qwi.needed_size) + 4096 + kLinesRoom);
         area = l.AllocateParameterBuffer(1, &room);
-        r = serve(area, room);
+        r = serve(area, room - kLinesRoom);
       }
       l.AppendPacketData(kParamInteger, &r);
       if (r == 0) l.AppendParameterSize(kParamWSEntry);
+      AppendLinesToSay(true);
       l.ReturnOK();
       l.CloseResponse();
       return;

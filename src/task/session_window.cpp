@@ -95,6 +95,19 @@ void SessionWindow::AppendSession(std::span<const uint8_t> out) {
   t.SetSelTextBuf(Text(out.begin(), out.end()));
 }
 
+void SessionWindow::SayAbovePrompt(std::span<const uint8_t> lines) {
+  if (lines.empty()) return;
+  SessionText& t = Pane();
+  const int at = t.LineToChar(t.CharToLineNum(t.GetTextLen()));
+  const int start = t.SelStart(), length = t.SelLength();
+  t.SetSelStart(at);
+  t.SetSelLength(0);
+  t.SetSelTextBuf(Text(lines.begin(), lines.end()));
+  // The caret and the selection stay on what they were on.
+  t.SetSelStart(start >= at ? start + int(lines.size()) : start);
+  t.SetSelLength(length);
+}
+
 Text SessionWindow::CurrentLine() {
   SessionText& t = Pane();
   return t.GetLine(t.CharToLineNum(t.SelStart()));

@@ -85,6 +85,11 @@ class SessionWindow {
   // A window that is no text pane (a terminal) serves the ⎕CC codes it can
   // itself and answers true; otherwise the task edits Pane().
   virtual bool TerminalControl(int /*code*/) { return false; }
+  // Messages of the system (internal code, each line ending with a CR) put
+  // above the session's last line, the prompt the task waits at and what is
+  // typed on it, which stays as it is; in the system-message colour where
+  // the window has colours.
+  virtual void SayAbovePrompt(std::span<const uint8_t> lines);
   // The line that holds the caret.
   virtual Text CurrentLine();
   // Caret column, caret line, width in characters, visible lines.

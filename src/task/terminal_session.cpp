@@ -54,6 +54,18 @@ class TerminalSession::Window : public SessionWindow {
     return true;
   }
   Text CurrentLine() override { return s_.curline_; }
+  // A terminal writes nothing above what it has shown: the lines come on
+  // lines of their own, then what the current line showed (the prompt)
+  // again.
+  void SayAbovePrompt(std::span<const uint8_t> lines) override {
+    if (lines.empty()) return;
+    Text out;
+    const Text shown = s_.curline_;
+    if (!shown.empty()) out.push_back(kCR);
+    out.append(lines.begin(), lines.end());
+    out += shown;
+    AppendSession(out);
+  }
   // The terminal is written by the task's own thread as well (a refused
   // line is reported there).
   bool OutputFromAnyThread() const override { return true; }

@@ -30,11 +30,11 @@ namespace {
 class Server {
  public:
   Server() {
-    ::setenv("XDG_DOCUMENTS_DIR", docs_.path().c_str(), 1);
     Term::Options o;
     o.program = ZOLT_SERVER;
     o.args = {"-port", "0", "-stay_alive", "-wssize", "2048"};
     o.with_stderr = true;
+    o.env = {{"XDG_DOCUMENTS_DIR", docs_.path()}};
     term_ = std::make_unique<Term>(o);
     if (!term_->wait_for("\n", 60)) return;
     std::smatch m;
@@ -59,13 +59,22 @@ std::string body(const std::string& out) {
   return std::regex_replace(out.substr(at), stamp, "<time>");
 }
 
-// Runs the input in a session, local (no port) or through the server, with
-// library 0 in a fresh folder; the output.
-std::string run(const std::string& input, const std::string& port, const TempDir& docs,
-                std::vector<std::string> args = {}) {
-  ::setenv("XDG_DOCUMENTS_DIR", docs.path().c_str(), 1);
+// The options of a session, local (no port) or through the server, with
+// library 0 in the folder given (and more environment variables).
+Term::Options session(const std::string& port, const TempDir& docs, std::vector<std::string> args = {},
+                      std::vector<std::pair<std::string, std::string>> env = {}) {
   if (!port.empty()) args.insert(args.end(), {"-host", "127.0.0.1", "-port", port});
-  Term t(args);
+  Term::Options o;
+  o.args = std::move(args);
+  o.env = std::move(env);
+  o.env.emplace_back("XDG_DOCUMENTS_DIR", docs.path());
+  return o;
+}
+
+// Runs the input in a session (as session() gives it); the output.
+std::string run(const std::string& input, const std::string& port, const TempDir& docs,
+                std::vector<std::string> args = {}, std::vector<std::pair<std::string, std::string>> env = {}) {
+  Term t(session(port, docs, std::move(args), std::move(env)));
   t.type(input);
   EXPECT_EQ(t.finish(60), 0) << t.output;
   return t.output;
@@ -138,11 +147,13 @@ TEST_F(Link, SavedWorkspacesAreTheClients) {
 TEST_F(Link, TheServersHardCopyPrintsAtTheClient) {
   TempDir docs;
   // The client's printer lock in a folder of the test's own.
-  ::setenv("TMPDIR", docs.path().c_str(), 1);
-  const std::string out = run("⎕HC 1 ⋄ 'REMOTE COPY'\n⎕HC 99\n)OFF\n", server_.port(), docs);
-  ::unsetenv("TMPDIR");
+  const std::string out =
+      run("⎕HC 1 ⋄ 'REMOTE COPY'\n⎕HC 99\n)OFF\n", server_.port(), docs, {}, {{"TMPDIR", docs.path()}});
   EXPECT_NE(out.find("\n0\nREMOTE COPY\n"), std::string::npos) << out;
   EXPECT_NE(out.find("⎕HC 99\n0\n"), std::string::npos) << out;
+  // The session says where the copy went, on a line of its own before the
+  // prompt that ended it (a terminal shows the prompt again after it).
+  EXPECT_NE(out.find("\nprinted to " + docs.file("ZOLT Print.pdf") + "\n      ⎕HC 99\n"), std::string::npos) << out;
   // The printout is a PDF in the client's library 0.
   EXPECT_TRUE(std::filesystem::exists(docs.file("ZOLT Print.pdf")));
   EXPECT_TRUE(std::filesystem::is_empty(server_.docs().path()));
@@ -150,8 +161,7 @@ TEST_F(Link, TheServersHardCopyPrintsAtTheClient) {
 
 TEST_F(Link, CtrlCStopsALongLine) {
   TempDir docs;
-  ::setenv("XDG_DOCUMENTS_DIR", docs.path().c_str(), 1);
-  Term t({"-host", "127.0.0.1", "-port", server_.port()});
+  Term t(session(server_.port(), docs));
   ASSERT_TRUE(t.wait_for("CLEAR WS", 60)) << t.output;
   const size_t from = t.output.size();
   t.type(":While 1 ⋄ :EndWhile\n");

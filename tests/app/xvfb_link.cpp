@@ -7,9 +7,10 @@
 // at the server; ⎕PFKEY at the server sets the client's function key; a
 // stop at the server opens the client's debugger, whose Step runs the
 // server's next line; ⎕CHART at the server opens the client's chart window;
-// '#' names the server; ⎕NTYPE and ⎕NLOCK work at the server. Lines are typed
-// with xdotool; marker files made by the server's APL show when a step
-// happened. Skipped only when Xvfb cannot start; in CI that is a failure.
+// '#' names the server; ⎕HC's copies and a Printer's job print at the client
+// and the session says where they went; ⎕NTYPE and ⎕NLOCK work at the
+// server. Lines are typed with xdotool; marker files made by the server's
+// APL show when a step happened. Skipped only when Xvfb cannot start; in CI that is a failure.
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -77,6 +78,10 @@ class XvfbLink : public ::testing::Test {
     for (const std::string& d : {home, home + "/docs", home + "/config", marks, tmp.path() + "/server"})
       std::filesystem::create_directories(d);
     client_home = private_home(home);
+    // A desktop without printers: GTK's file printer alone (printouts are
+    // PDFs in the client's documents folder).
+    std::filesystem::create_directories(home + "/config/gtk-3.0");
+    std::ofstream(home + "/config/gtk-3.0/settings.ini") << "[Settings]\ngtk-print-backends=file\n";
 
     // The workspace, saved by a local session of the client's user.
     std::string setup = kSetup;
@@ -277,6 +282,17 @@ TEST_F(XvfbLink, TheEnvironmentIsTheClientOfASessionAtTheServer) {
   // The system object names the server.
   ASSERT_EQ(enter("'HOST[',('#' ⎕WI 'host'),']'"), 0);
 
+  // The server's ⎕HC and Printer print at the client, as PDFs in its
+  // documents folder (no printer here); the session says where each went:
+  // after the request that ended it, and above the prompt for a copy that
+  // the prompt ended.
+  const std::string docs = tmp.path() + "/client/docs/";
+  ASSERT_EQ(enter("⎕HC 1 ⋄ 'REMOTE COPY' ⋄ ⎕HC 0"), 0);
+  ASSERT_EQ(enter("'P' ⎕WI 'New' 'Printer' ⋄ 'P' ⎕WI 'Print' 'REMOTE JOB' ⋄ 'P' ⎕WI 'Close' ⋄ 'JOB ENDED'"), 0);
+  ASSERT_EQ(enter("⎕HC 1 ⋄ 'COPY AT THE PROMPT'"), 0);
+  for (const char* file : {"ZOLT Print.pdf", "ZOLT Print 2.pdf", "ZOLT Print 3.pdf"})
+    ASSERT_TRUE(wait_until([&] { return std::filesystem::exists(docs + file); })) << file << " was not printed";
+
   // Native files at the server.
   ASSERT_EQ(enter("NF"), 0);
   ASSERT_EQ(enter(")OFF"), 0);
@@ -297,6 +313,10 @@ TEST_F(XvfbLink, TheEnvironmentIsTheClientOfASessionAtTheServer) {
   EXPECT_TRUE(typed) << text;
   EXPECT_NE(text.find("\nHOST[127.0.0.1]\n"), std::string::npos) << text;
   EXPECT_NE(text.find("\nNATIVE DONE\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\nREMOTE COPY\nprinted to " + docs + "ZOLT Print.pdf\n0\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\nprinted to " + docs + "ZOLT Print 2.pdf\nJOB ENDED\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\nCOPY AT THE PROMPT\nprinted to " + docs + "ZOLT Print 3.pdf\n      NF\n"), std::string::npos)
+      << text;
   EXPECT_EQ(text.find("ERROR"), std::string::npos) << text;
 }
 

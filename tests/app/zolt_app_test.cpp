@@ -8,15 +8,18 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 
 #include "app/term_child.h"
+#include "support/scoped_env.h"
 #include "support/special_files.h"
 #include "support/tempdir.h"
 
 namespace {
 
+using zolt::test::ScopedEnv;
 using zolt::test::Term;
 
 std::string read_all(const std::filesystem::path& p) {
@@ -39,13 +42,14 @@ struct Files {
 int run_zolt(const Files& f, const std::filesystem::path& input, std::string& dump,
              const std::vector<std::string>& more = {}) {
   const std::filesystem::path out = f.path("dump.txt");
-  setenv("ZOLT_TEST_DUMP", out.c_str(), 1);
+  std::optional<ScopedEnv> dump_env;
+  dump_env.emplace("ZOLT_TEST_DUMP", out);
   std::vector<std::string> args{"-offscreen"};
   args.insert(args.end(), more.begin(), more.end());
   if (!input.empty()) args.push_back(input.string());
   Term t(args, "", true, ZOLT_APP);
   const int status = t.finish();
-  unsetenv("ZOLT_TEST_DUMP");
+  dump_env.reset();
   dump = read_all(out);
   return status;
 }
@@ -109,10 +113,11 @@ TEST(ZoltApp, ALineLongerThanTheSessionTakesIsNamedAndTheNextRuns) {
   std::ofstream(input, std::ios::binary | std::ios::app) << "\n2+2\n";
   std::string dump;
   const std::filesystem::path out = f.path("dump.txt");
-  setenv("ZOLT_TEST_DUMP", out.c_str(), 1);
+  std::optional<ScopedEnv> dump_env;
+  dump_env.emplace("ZOLT_TEST_DUMP", out);
   Term t({"-offscreen", input.string()}, "", true, ZOLT_APP);
   EXPECT_EQ(t.finish(), 0);
-  unsetenv("ZOLT_TEST_DUMP");
+  dump_env.reset();
   dump = read_all(out);
   const std::string named = "LINE TOO LONG: MORE THAN 505 CHARACTERS\n";
   EXPECT_NE(dump.find("      " + fits + "\n502\n      " + start + "...\n" + named +
@@ -139,9 +144,10 @@ TEST(ZoltApp, AWorkspaceNamedOnTheCommandLineIsLoadedAtTheStart) {
   const std::string file = std::filesystem::exists(ws + ".aws") ? ws + ".aws" : ws;
   // A workspace file as the argument: no input file, so the snapshot ends
   // the session once the workspace is in.
-  setenv("ZOLT_TEST_SNAPSHOT", f.path("snap").c_str(), 1);
+  std::optional<ScopedEnv> snapshot_env;
+  snapshot_env.emplace("ZOLT_TEST_SNAPSHOT", f.path("snap"));
   EXPECT_EQ(run_zolt(f, file, dump), 0);
-  unsetenv("ZOLT_TEST_SNAPSHOT");
+  snapshot_env.reset();
   EXPECT_NE(dump.find("=== ZOLT Session 1: SAVED"), std::string::npos) << dump;
 }
 
@@ -153,9 +159,10 @@ TEST(ZoltApp, AWorkspaceNamedByARelativePathIsThatFile) {
   ASSERT_TRUE(std::filesystem::exists(f.path("W2.aws"))) << dump;
   const std::filesystem::path here = std::filesystem::current_path();
   std::filesystem::current_path(f.dir.path());
-  setenv("ZOLT_TEST_SNAPSHOT", f.path("snap").c_str(), 1);
+  std::optional<ScopedEnv> snapshot_env;
+  snapshot_env.emplace("ZOLT_TEST_SNAPSHOT", f.path("snap"));
   const int status = run_zolt(f, "W2.aws", dump);
-  unsetenv("ZOLT_TEST_SNAPSHOT");
+  snapshot_env.reset();
   std::filesystem::current_path(here);
   EXPECT_EQ(status, 0);
   EXPECT_EQ(dump.find("WS NOT FOUND"), std::string::npos) << dump;
@@ -164,10 +171,11 @@ TEST(ZoltApp, AWorkspaceNamedByARelativePathIsThatFile) {
 
 TEST(ZoltApp, TheSnapshotShowsTheSessionAndEndsIt) {
   Files f;
-  setenv("ZOLT_TEST_SNAPSHOT", f.path("snap").c_str(), 1);
+  std::optional<ScopedEnv> snapshot_env;
+  snapshot_env.emplace("ZOLT_TEST_SNAPSHOT", f.path("snap"));
   std::string dump;
   EXPECT_EQ(run_zolt(f, "", dump), 0);
-  unsetenv("ZOLT_TEST_SNAPSHOT");
+  snapshot_env.reset();
   EXPECT_TRUE(std::filesystem::file_size(f.path("snap.ppm")) > 1000);
   EXPECT_NE(dump.find("ZOLT for Linux\nType )OFF to end the session.\nWS Size = 20.0MB"), std::string::npos) << dump;
 }
@@ -184,9 +192,10 @@ TEST(ZoltApp, OffScreenModalWindowsTakeTheirOwnAnswer) {
   const auto input = f.write("error.apl", "∇F\n1÷0\n∇\nF\n2+2\n");
   const std::filesystem::path out = f.path("dump.txt");
   {
-    setenv("ZOLT_TEST_DUMP", out.c_str(), 1);
+    std::optional<ScopedEnv> dump_env;
+    dump_env.emplace("ZOLT_TEST_DUMP", out);
     Term run(Term::Options{{"-offscreen", input.string()}, "", true, ZOLT_APP, false, {}, {}});
-    unsetenv("ZOLT_TEST_DUMP");
+    dump_env.reset();
     EXPECT_EQ(run.finish(), 0);
     dump = read_all(out);
     EXPECT_NE(dump.find("      F\nDOMAIN ERROR\nF[1] 1÷0\n     ^\n      2+2\n4\n"), std::string::npos) << dump;
@@ -198,10 +207,11 @@ TEST(ZoltApp, OffScreenModalWindowsTakeTheirOwnAnswer) {
   // runs with the built-in keymap.
   const auto keymap = f.write("keys.map", std::string(100, '\0'));
   {
-    setenv("ZOLT_TEST_DUMP", out.c_str(), 1);
+    std::optional<ScopedEnv> dump_env;
+    dump_env.emplace("ZOLT_TEST_DUMP", out);
     Term run(Term::Options{{"-offscreen", "-xrm", "*std_keymap: " + keymap.string(), f.write("one.apl", "1+1\n").string()},
                            "", true, ZOLT_APP, false, {}, {}});
-    unsetenv("ZOLT_TEST_DUMP");
+    dump_env.reset();
     EXPECT_EQ(run.finish(), 0);
     // One message, and nothing else of the program's (a sanitizer build may
     // add its leak report after it).

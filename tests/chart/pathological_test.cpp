@@ -164,7 +164,6 @@ TEST(Pathological, AZeroSpanSkipsThePlot) {
   c.YMajorTicks = {5};
   k.Add({5, 5, 5}).Caption = "five";
   const PixMap& pm = k.Draw(400, 300);
-  k.Dump("/tmp/zero.ppm");
   EXPECT_EQ(c.YScale.min, 5);
   EXPECT_EQ(c.YScale.max, 5);
   // Titles and legend are drawn; nothing inside the plot.

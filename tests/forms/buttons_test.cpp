@@ -1,11 +1,13 @@
 // Buttons, check boxes and radio buttons of the form layer: default and
 // cancel buttons, checked states, radio-button sizes, clicks routed through
 // the form (the mouse up their tracking took comes back), painting order,
+// the keyboard brought by Tab, drawing again when enabled or disabled,
 // fonts and text traits.
 #include "forms/button.h"
 
 #include "forms/formkit.h"
 #include "platform/drawing.h"
+#include "platform/keys.h"
 #include "platform/text.h"
 
 namespace zolt::test {
@@ -175,6 +177,103 @@ TEST_F(Buttons, OnPaintComesAfterTheControlHasDrawnItself) {
   EXPECT_EQ(h.log.joined(), "paint");
   EXPECT_EQ(f->GetMacPort()->pixmap.at(21, 21), 0x000000u);
   EXPECT_EQ(f->GetMacPort()->pixmap.at(30, 30), PixelOf(look::kFace));
+}
+
+// Tab brings the keyboard to a button, a check box and a radio button that
+// are tab stops (Shift-Tab back), a ring in the selection colour shows
+// where it is, and Space presses what has it; Return presses the button
+// that has it rather than the default button.
+TEST_F(Buttons, TabBringsTheKeyboardToEachAndSpaceOrReturnPressesIt) {
+  TForm* f = NewForm();
+  auto* first = new TButton(f);
+  auto* check = new TCheckBox(f);
+  auto* radio = new TRadioButton(f);
+  auto* fallback = new TButton(f);
+  int top = 10;
+  for (TWinControl* c : std::initializer_list<TWinControl*>{first, check, radio, fallback}) {
+    c->Parent = f;
+    c->Left = 10;
+    c->Top = top;
+    c->TabStop = 1;
+    top += 30;
+  }
+  ClickLog firstLog, checkLog, radioLog, fallbackLog;
+  first->OnClick = NotifyEventHandler(&firstLog, &ClickLog::Click);
+  check->OnClick = NotifyEventHandler(&checkLog, &ClickLog::Click);
+  radio->OnClick = NotifyEventHandler(&radioLog, &ClickLog::Click);
+  fallback->OnClick = NotifyEventHandler(&fallbackLog, &ClickLog::Click);
+  f->DefaultButton = fallback;
+  ShowAndRun(f);
+  LCommander::SwitchTarget(first);
+  Run();
+  auto ring = [&](LPane* p) {
+    Rect r;
+    p->CalcPortFrameRect(r);
+    return f->GetMacPort()->pixmap.at(r.left + 6, r.top) == PixelOf(look::kSelection);
+  };
+  EXPECT_TRUE(ring(first));
+  EXPECT_FALSE(ring(check));
+  // Return: the button that has the keyboard, not the default one.
+  host.Key(kVK_Return, U'\r');
+  Run();
+  EXPECT_EQ(firstLog.log.joined(), "click");
+  EXPECT_EQ(fallbackLog.log.joined(), "");
+  // Tab to the check box: Space checks it.
+  host.Key(kVK_Tab, U'\t');
+  Run();
+  EXPECT_TRUE(check->IsTarget());
+  EXPECT_TRUE(ring(check));
+  EXPECT_FALSE(ring(first));
+  host.Key(kVK_Space, U' ');
+  Run();
+  EXPECT_TRUE(check->Checked);
+  EXPECT_EQ(checkLog.log.joined(), "click");
+  // On to the radio button: Space chooses it.
+  host.Key(kVK_Tab, U'\t');
+  Run();
+  EXPECT_TRUE(radio->IsTarget());
+  host.Key(kVK_Space, U' ');
+  Run();
+  EXPECT_TRUE(radio->Checked);
+  EXPECT_EQ(radioLog.log.joined(), "click");
+  // Shift-Tab back twice to the first button; Tab past the last wraps.
+  host.Key(kVK_Tab, U'\t', shiftKey);
+  host.Key(kVK_Tab, U'\t', shiftKey);
+  Run();
+  EXPECT_TRUE(first->IsTarget());
+  host.Key(kVK_Tab, U'\t', shiftKey);
+  Run();
+  EXPECT_TRUE(fallback->IsTarget());
+  host.Key(kVK_Tab, U'\t');
+  Run();
+  EXPECT_TRUE(first->IsTarget());
+  // A disabled control is passed over.
+  check->Enabled = false;
+  host.Key(kVK_Tab, U'\t');
+  Run();
+  EXPECT_TRUE(radio->IsTarget());
+}
+
+// A control enabled or disabled after it was drawn is drawn again: a
+// button greyed while it could not be pressed shows black once it can.
+TEST_F(Buttons, AControlEnabledOrDisabledIsDrawnAgain) {
+  TForm* f = NewForm();
+  auto* b = new TButton(f);
+  b->Parent = f;
+  b->Left = 20;
+  b->Top = 20;
+  b->Enabled = false;
+  ShowAndRun(f);
+  Rect r;
+  b->CalcPortFrameRect(r);
+  const Point edge = MakePoint((r.left + r.right) / 2, r.top);
+  EXPECT_EQ(f->GetMacPort()->pixmap.at(edge.h, edge.v), PixelOf(look::kDisabled));
+  b->Enabled = true;
+  Run();
+  EXPECT_EQ(f->GetMacPort()->pixmap.at(edge.h, edge.v), 0x000000u);
+  b->Enabled = false;
+  Run();
+  EXPECT_EQ(f->GetMacPort()->pixmap.at(edge.h, edge.v), PixelOf(look::kDisabled));
 }
 
 TEST_F(Buttons, FontsAndTextTraitsReachThePaneAndTheCanvas) {

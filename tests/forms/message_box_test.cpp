@@ -3,6 +3,9 @@
 // clicks that answer, and the OK/Cancel dialog.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "forms/formkit.h"
 #include "forms/image.h"
 #include "forms/label.h"
@@ -188,6 +191,44 @@ TEST_F(MessageBoxes, WithoutAnApplicationABoxSaysItsLineAndTakesItsOwnAnswerAtOn
   testing::internal::CaptureStderr();
   EXPECT_EQ(form->ShowModal(), idCancel);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "Choose [Cancel]\n");
+}
+
+// Tab and Shift-Tab move the keyboard between a box's buttons (it starts on
+// the default button); Return and Space press the button that has it.
+TEST_F(MessageBoxes, TabMovesTheKeyboardBetweenTheButtonsAndReturnOrSpacePressesIt) {
+  struct KeysCase {
+    int flags;
+    std::vector<std::pair<uint8_t, uint16_t>> keys;  // key and modifiers
+    int result;
+  };
+  const auto tab = std::pair<uint8_t, uint16_t>{kVK_Tab, 0}, back = std::pair<uint8_t, uint16_t>{kVK_Tab, shiftKey},
+             ret = std::pair<uint8_t, uint16_t>{kVK_Return, 0}, space = std::pair<uint8_t, uint16_t>{kVK_Space, 0};
+  // The quit question: Cancel and OK, Cancel the default.
+  constexpr int kQuit = 0x82 | 0x400;
+  const KeysCase cases[] = {
+      {kQuit, {ret}, idCancel},
+      {kQuit, {tab, ret}, idOK},
+      {kQuit, {tab, space}, idOK},
+      {kQuit, {tab, tab, ret}, idCancel},
+      {kQuit, {back, ret}, idOK},
+      {kQuit, {tab, back, ret}, idCancel},
+      // OK the default: the keyboard starts there.
+      {0x82, {ret}, idOK},
+      {0x82, {space}, idOK},
+      {0x82, {tab, ret}, idCancel},
+      // Three buttons, Yes the default.
+      {0x08, {tab, tab, ret}, idCancel},
+      {0x08, {back, space}, idCancel},
+      {0x08, {back, back, ret}, idNo},
+  };
+  for (const KeysCase& c : cases) {
+    std::string keys;
+    for (auto [key, modifiers] : c.keys) {
+      host.Key(key, key == kVK_Tab ? U'\t' : key == kVK_Space ? U' ' : U'\r', modifiers);
+      keys += key == kVK_Tab ? (modifiers ? "Shift-Tab " : "Tab ") : key == kVK_Space ? "Space " : "Return ";
+    }
+    EXPECT_EQ(Application->MessageBox("Exit anyway?", "ZOLT Warning", c.flags), c.result) << c.flags << ": " << keys;
+  }
 }
 
 // Return typed into a message box once it is up.

@@ -565,8 +565,8 @@ end
 
 TEST_F(Framework, LayoutsBuildWindowsWithNestedViewsAndControls) {
   // The layout is a file of a resource folder.
-  char tmpl[] = "/tmp/zolt-layout-XXXXXX";
-  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  std::string tmpl = (std::filesystem::temp_directory_path() / "zolt-layout-XXXXXX").string();
+  ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
   std::filesystem::path folder(tmpl);
   std::filesystem::create_directories(folder / "layouts");
   std::ofstream(folder / "layouts" / "1000.txt") << kLayout;

@@ -22,6 +22,7 @@
 
 #include "platform/gtk_dialogs.h"
 #include "platform/gtk_host.h"
+#include "support/scoped_env.h"
 #include "support/tempdir.h"
 #include "support/x_frame.h"
 #include "support/xvfbkit.h"
@@ -119,13 +120,15 @@ bool shows_within(GtkWidget* dialog, int rows, Seen& seen) {
 }
 
 // The variables of `env` set in this process, and the chooser's settings
-// kept in memory (no settings service here).
-void take_environment(const std::vector<std::string>& env) {
+// kept in memory (no settings service here), until the result is dropped.
+std::vector<std::unique_ptr<zolt::test::ScopedEnv>> take_environment(const std::vector<std::string>& env) {
+  std::vector<std::unique_ptr<zolt::test::ScopedEnv>> taken;
   for (const std::string& e : env) {
     const size_t eq = e.find('=');
-    ::setenv(e.substr(0, eq).c_str(), e.substr(eq + 1).c_str(), 1);
+    taken.push_back(std::make_unique<zolt::test::ScopedEnv>(e.substr(0, eq), e.substr(eq + 1)));
   }
-  ::setenv("GSETTINGS_BACKEND", "memory", 1);
+  taken.push_back(std::make_unique<zolt::test::ScopedEnv>("GSETTINGS_BACKEND", "memory"));
+  return taken;
 }
 
 // `count` files named `stem` and a number in `folder`, from last year (a
@@ -164,7 +167,7 @@ class XvfbFileDialog : public ::testing::Test {
     if (!wm_->running()) return;
     std::vector<std::string> env = server_->env();
     for (const std::string& e : private_home(home_->path())) env.push_back(e);
-    take_environment(env);
+    environment_ = take_environment(env);
     host_ = zolt::MakeGtkHost().release();
   }
   static void TearDownTestSuite() {
@@ -172,6 +175,7 @@ class XvfbFileDialog : public ::testing::Test {
     delete wm_;
     delete server_;
     delete home_;
+    environment_.clear();
   }
   void SetUp() override {
     ZOLT_XVFB_SKIP_IF(!have_program("Xvfb"), "Xvfb is not installed");
@@ -190,6 +194,7 @@ class XvfbFileDialog : public ::testing::Test {
   static inline Server* server_ = nullptr;
   static inline WindowManager* wm_ = nullptr;
   static inline zolt::Host* host_ = nullptr;
+  static inline std::vector<std::unique_ptr<zolt::test::ScopedEnv>> environment_;
 };
 
 TEST_F(XvfbFileDialog, TheOpenDialogShowsItsColumnsWithinItsListAndItsScrollBarBesideThem) {

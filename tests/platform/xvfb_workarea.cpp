@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "platform/gtk_host.h"
+#include "support/scoped_env.h"
 #include "support/xvfbkit.h"
 
 // Xlib's macros (None, Status, ...) after the test framework's headers.
@@ -28,9 +29,8 @@ TEST(XvfbWorkArea, KeptUntilTheDesktopAnnouncesANewOne) {
   ZOLT_XVFB_SKIP_IF(!have_program("Xvfb"), "Xvfb is not installed");
   Server server;
   ZOLT_XVFB_SKIP_IF(server.display().empty(), "Xvfb did not start");
-  ::setenv("DISPLAY", server.display().c_str(), 1);
-  ::setenv("GDK_BACKEND", "x11", 1);
-  ::setenv("NO_AT_BRIDGE", "1", 1);  // no accessibility bus, as the kit's programs run
+  zolt::test::ScopedEnv display("DISPLAY", server.display()), backend("GDK_BACKEND", "x11");
+  zolt::test::ScopedEnv bridge("NO_AT_BRIDGE", "1");  // no accessibility bus, as the kit's programs run
   Display* d = XOpenDisplay(server.display().c_str());
   ASSERT_NE(d, nullptr);
   const Window root = DefaultRootWindow(d);

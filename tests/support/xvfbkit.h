@@ -397,9 +397,11 @@ inline std::optional<Image> window_picture(const std::string& xid, const std::st
 
 class TempDir {
  public:
+  // Made in the test's temporary folder (TMPDIR: under CTest, the test's
+  // own).
   TempDir() {
-    char tmpl[] = "/tmp/zolt-xvfb-XXXXXX";
-    if (mkdtemp(tmpl)) path_ = tmpl;
+    std::string tmpl = (std::filesystem::temp_directory_path() / "zolt-xvfb-XXXXXX").string();
+    if (mkdtemp(tmpl.data())) path_ = tmpl;
   }
   // Kept when the test failed, for what it saw (its screenshots and dumps).
   ~TempDir() {

@@ -34,6 +34,7 @@
 #include "task/forwarded_host.h"
 #include "task/link_codes.h"
 #include "task/task_entry.h"
+#include "task/task_printing.h"
 
 namespace zolt {
 namespace {
@@ -43,6 +44,39 @@ std::string internal(const std::string& utf8) {
   std::string out;
   for (char32_t c : decode_utf8(utf8)) out.push_back(char(code_from_unicode(c)));
   return out;
+}
+
+// The client's session as a test sees it: each piece of output with the
+// kind it came in (its colour in a window), and the lines said above the
+// prompt (messages of the system).
+class KindsWindow : public SessionWindow {
+ public:
+  void SetOutputKind(OutputKind kind) override { kind_ = kind; }
+  void AppendSession(std::span<const uint8_t> text) override {
+    pieces.emplace_back(kind_, Text(text.begin(), text.end()));
+    SessionWindow::AppendSession(text);
+  }
+  void SayAbovePrompt(std::span<const uint8_t> lines) override {
+    above.emplace_back(lines.begin(), lines.end());
+    SessionWindow::SayAbovePrompt(lines);
+  }
+  // The kinds the text (internal code) was shown in, from piece `from` on.
+  std::vector<OutputKind> KindsOf(const Text& text, size_t from = 0) const {
+    std::vector<OutputKind> kinds;
+    for (size_t i = from; i < pieces.size(); ++i)
+      if (pieces[i].second.find(text) != Text::npos) kinds.push_back(pieces[i].first);
+    return kinds;
+  }
+  std::vector<std::pair<OutputKind, Text>> pieces;
+  std::vector<Text> above;
+
+ private:
+  OutputKind kind_ = OutputKind::kOutput;
+};
+
+Text internal_text(const std::string& utf8) {
+  const std::string s = internal(utf8);
+  return Text(s.begin(), s.end());
 }
 
 class LinkTasks : public ::testing::Test {
@@ -112,7 +146,7 @@ class LinkTasks : public ::testing::Test {
 
   std::unique_ptr<APLTaskServer> server_;
   std::unique_ptr<APLTaskRemote> remote_;
-  SessionWindow window_;
+  KindsWindow window_;
   bool greeted_ = false;
   double size_before_ = 0, size_asked_ = 0;
   double server_size_ = 1024.0 * 1024;
@@ -263,6 +297,31 @@ TEST_F(LinkTasks, StopsOfTheServerReachTheClientsEnvironment) {
   EXPECT_EQ(shell->debugs[2].second.rfind("DOMAIN ERROR\r\n", 0), 0u) << shell->debugs[2].second;
   EXPECT_NE(Shown().find("DOMAIN ERROR"), std::string::npos) << Shown();
   Enter(")SICL");
+}
+
+// The kinds of the server's output reach the client with it, as a local
+// session colours them: a stopped function's error report and its line as
+// errors, CLEAR WS as a message of the system, results as output.
+TEST_F(LinkTasks, ErrorsAndMessagesOfTheSystemKeepTheirKindsAtTheClient) {
+  using K = OutputKind;
+  Enter("∇Z←G");
+  Enter("Z←UNDEFINED+1");
+  Enter("∇");
+  size_t from = window_.pieces.size();
+  Enter("G");
+  EXPECT_NE(Shown().find("VALUE ERROR\rG[1] Z←UNDEFINED+1\r"), std::string::npos) << Shown();
+  EXPECT_EQ(window_.KindsOf(internal_text("VALUE ERROR"), from), std::vector<K>{K::kError});
+  EXPECT_EQ(window_.KindsOf(internal_text("G[1] Z"), from), std::vector<K>{K::kError});
+  Enter(")RESET");
+  from = window_.pieces.size();
+  Enter(")CLEAR");
+  EXPECT_EQ(window_.KindsOf(internal_text("CLEAR WS"), from), std::vector<K>{K::kSystemMessage});
+  from = window_.pieces.size();
+  Enter("1÷0");
+  EXPECT_EQ(window_.KindsOf(internal_text("DOMAIN ERROR"), from), std::vector<K>{K::kError});
+  from = window_.pieces.size();
+  Enter("2+2");
+  EXPECT_EQ(window_.KindsOf(internal_text("4"), from), std::vector<K>{K::kOutput});
 }
 
 TEST_F(LinkTasks, TheServersEndEndsTheClient) {
@@ -595,6 +654,11 @@ class FakeWindows : public SystemObject {
     sets.push_back({t.qwi.property, t.qwi.top, t.qwi.path, std::vector<uint8_t>(v, v + size)});
     pending = true;
     t.result_code = 0;
+    error_line.clear();
+    if (t.qwi.property == internal("FAIL")) {
+      error_line = "the printout could not be written: /client/x/ZOLT Print.pdf (Not a directory)";
+      t.result_code = 68;
+    }
   }
   void QwiGetProperty(APLTask& t) override {
     APLTask::QwiRequest& q = t.qwi;
@@ -611,9 +675,18 @@ class FakeWindows : public SystemObject {
       t.result_code = return_raw_chars(q.result, text.data(), uint32_t(text.size()), q.size);
       return;
     }
+    if (q.property == internal("CLOSE")) {
+      // A Printer's job ends: where it went is the task's to say.
+      t.SayLine("printed to /client/ZOLT Print 2.pdf");
+      t.result_code = return_empty_matrix(q.result);
+      return;
+    }
     const std::string text = internal("Remote");
     t.result_code = return_raw_chars(q.result, reinterpret_cast<const uint8_t*>(text.data()), uint32_t(text.size()), q.size);
   }
+  // A request that failed says why.
+  std::string RequestErrorLine() const override { return error_line; }
+  std::string error_line;
   bool HasPendingWindow() const override { return pending; }
   void GUIOpenPendingWindow() override {
     pending = false;
@@ -713,6 +786,74 @@ TEST_F(LinkWindows, AnInterruptEndsAWaitForAnEvent) {
   EXPECT_EQ(remote_->interrupt_pending.load(), 0);
   Enter("3+4");
   EXPECT_NE(Shown().find("7"), std::string::npos) << Shown();
+}
+
+// The client's hard copy: a copy ended by ⎕HC 0, and one the prompt ends
+// (as a task's printing ends at its input request).
+class FakePrinting : public TaskPrinting {
+ public:
+  int32_t QuadHC(APLTask& t, int32_t code) override {
+    if (code == 1) {
+      open = true;
+      return 0;
+    }
+    if (code == 0 && open) {
+      open = false;
+      t.SayLine("printed to /client/copy.pdf");
+      return 0;
+    }
+    return 1;
+  }
+  void AbortTaskPrinting(APLTask& t) override {
+    // The client's task only (the server in this process has its own).
+    if (!open || !dynamic_cast<APLTaskRemote*>(&t)) return;
+    open = false;
+    t.SayLine("printed to /client/at the prompt.pdf");
+  }
+  bool open = false;
+};
+
+class LinkPrinting : public LinkWindows {
+ protected:
+  void SetUp() override {
+    saved_ = APLTask::Printing;
+    APLTask::Printing = &printing_;
+    LinkWindows::SetUp();
+  }
+  void TearDown() override {
+    LinkWindows::TearDown();
+    APLTask::Printing = saved_;
+  }
+  FakePrinting printing_;
+  TaskPrinting* saved_ = nullptr;
+};
+
+// Where the client's printouts went, and why one did not go, are said in
+// the session as a local task says them: after the request that ended the
+// job, above the prompt for a copy the prompt ended, and before the error
+// of a request that failed; as messages of the system.
+TEST_F(LinkPrinting, ThePrintoutsLinesOfTheClientAreSaidInItsSession) {
+  using K = OutputKind;
+  size_t from = window_.pieces.size();
+  Enter("⎕HC 1 ⋄ 'COPY' ⋄ ⎕HC 0");
+  EXPECT_NE(Shown().find("\rCOPY\rprinted to /client/copy.pdf\r0\r      "), std::string::npos) << Shown();
+  EXPECT_EQ(window_.KindsOf(internal_text("printed to /client/copy.pdf"), from), std::vector<K>{K::kSystemMessage});
+  EXPECT_EQ(window_.KindsOf(internal_text("COPY"), from), std::vector<K>{K::kOutput});
+  Enter("⎕HC 1 ⋄ 'HELD'");
+  EXPECT_NE(Shown().find("\rHELD\rprinted to /client/at the prompt.pdf\r      "), std::string::npos) << Shown();
+  ASSERT_EQ(window_.above.size(), 1u);
+  EXPECT_EQ(window_.above[0], internal_text("printed to /client/at the prompt.pdf\r"));
+  EXPECT_TRUE(Shown().ends_with("\r      ")) << Shown();
+  from = window_.pieces.size();
+  Enter("'P' ⎕WI 'close' ⋄ 'AFTER'");
+  EXPECT_NE(Shown().find("      printed to /client/ZOLT Print 2.pdf\rAFTER\r"), std::string::npos) << Shown();
+  EXPECT_EQ(window_.KindsOf(internal_text("printed to /client/ZOLT Print 2.pdf"), from),
+            std::vector<K>{K::kSystemMessage});
+  Enter("'P' ⎕WI 'fail' 1");
+  EXPECT_NE(Shown().find("      the printout could not be written: /client/x/ZOLT Print.pdf (Not a directory)\rFILE I/O ERROR\r"),
+            std::string::npos)
+      << Shown();
+  EXPECT_EQ(remote_->end_requested.load(), 0);
 }
 
 // The server's editor, window-interface, function-key and native-file

@@ -12,6 +12,8 @@
 #include "host/value_view.h"
 #include "ide/chart/chart_window.h"
 #include "ide/printing/listing.h"
+#include "ide/printing/output.h"
+#include "ide/shell/apl_shell.h"
 #include "ide/shell/tool_windows.h"
 #include "ide/shell/zolt_app.h"
 #include "platform/exception.h"
@@ -254,7 +256,12 @@ void TAPLChart::ChartPrintClick(TObject*) {
   try {
     // Its file printer offers library 0's file, as every print dialog's.
     TPrintDialog dialog(this);
-    failed = dialog.Execute() && Chart->Print() == kChartNoMemory;
+    if (dialog.Execute()) {
+      const int rc = Chart->Print();
+      failed = rc == kChartNoMemory;
+      // Where it went, as the session says of every printout.
+      if (rc == kChartOK) say_printout(Shell ? Shell->task : nullptr);
+    }
   } catch (...) {
     // A print that cannot start says nothing here.
   }

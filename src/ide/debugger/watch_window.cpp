@@ -277,8 +277,7 @@ void TAPLWatchWindow::AddToText(std::span<const uint8_t> text) {
 }
 
 int TAPLWatchWindow::WidthChars() {
-  const int m = Contents->GetTextWidth("m");
-  const int width = m > 0 ? int(Contents->Width) / m - 1 : 0;
+  const int width = ShownTextColumns(*Contents);
   return width > 0 ? std::clamp(width, 30, 390) : 0;
 }
 

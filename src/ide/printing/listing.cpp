@@ -438,6 +438,7 @@ bool TAPLPrinter::print_pages(const Rect& paper, const Rect& page) {
     TellPrintFailed();
     return false;
   }
+  say_printout(PrintShell ? PrintShell->task : nullptr);
   return true;
 }
 

@@ -11,6 +11,7 @@
 #include "platform/host_dialogs.h"
 #include "platform/print_job.h"
 #include "platform/print_spec.h"
+#include "task/apl_task.h"
 
 namespace zolt {
 
@@ -74,6 +75,10 @@ std::string print_problem(std::string_view otherwise) {
 
 std::string job_end_line(bool sent) {
   return sent ? printout_line() : print_problem("the printout could not be sent");
+}
+
+void say_printout(APLTask* task) {
+  if (task) task->SayLineNow(printout_line());
 }
 
 bool job_goes_to_file(LPrintSpec& spec) {

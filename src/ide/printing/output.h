@@ -13,6 +13,7 @@
 
 namespace zolt {
 
+class APLTask;
 class LPrintSpec;
 
 // The file name the preference gives: its last path component only.
@@ -39,6 +40,11 @@ std::string print_problem(std::string_view otherwise);
 // The line for the session once a job has ended: printout_line() when its
 // printout was handed over (`sent`), else why it was not.
 std::string job_end_line(bool sent);
+// A printout that a menu made (a window's, a listing, a chart's) was
+// handed over: the task's session says where it went, printout_line(), as
+// it does for ⎕HC and the Printer object (nothing for one a printer took):
+// above the prompt while the task waits there.
+void say_printout(APLTask* task);
 
 // For one job that goes to a file (job_goes_to_file), points the spec's
 // destination at a fresh file in library 0 for the job to take; puts the

@@ -117,10 +117,7 @@ class TAPLSessionWin::PaneText : public SessionText {
     const int start = SelStart();
     pane().SetSelectionRange(start, std::clamp(start + length, start, GetTextLen()));
   }
-  int WidthChars() const override {
-    const int m = pane().GetTextWidth("m");
-    return m > 0 ? int(pane().Width) / m - 1 : 0;
-  }
+  int WidthChars() const override { return ShownTextColumns(pane()); }
   int VisibleLines() const override { return pane().GetLastVisibleLine() - pane().GetFirstVisibleLine(); }
 
  private:
@@ -532,6 +529,36 @@ void TAPLSessionWin::AppendSystemMessage(const char* text) {
   p.SetNewColour(OutputMode == 0 ? InputColour() : OutputColour);
 }
 
+void TAPLSessionWin::SayAbovePrompt(std::span<const uint8_t> lines) {
+  if (lines.empty()) return;
+  const std::string text = font_of(lines);
+  BeginBatch();
+  CheckSessionLength();
+  MRichEdit& p = *Contents;
+  const int last = p.CharToLineNum(p.TextLength());
+  const int at = p.LineToChar(last);
+  const int start = p.MTextEdit::SelStart(), end = p.SelEnd();
+  const int n = int(text.size());
+  // The insertion is no edit of the user's: it is not undone, and the
+  // records of edits after it would no longer fit.
+  const int32_t undo = UndoEnabled;
+  UndoEnabled = 0;
+  // Nor does the caret's passing change the line remembered.
+  RestoringLine = 1;
+  p.SetSelectionRange(at, at);
+  p.SetNewColour(uint32_t(prefs.session_system_message_color));
+  p.InsertText(text.data(), n, -1);
+  p.SetSelectionRange(start >= at ? start + n : start, end >= at ? end + n : end);
+  p.SetNewColour(OutputMode == 0 ? InputColour() : OutputColour);
+  RestoringLine = 0;
+  ClearUndo();
+  UndoEnabled = undo;
+  // The line remembered for putting back moved down with the prompt.
+  if (!SavedLineText.empty() && SavedLineNumber >= last)
+    SavedLineNumber += int(std::count(text.begin(), text.end(), kCR));
+  if (!awaiting_script_) ShowBatch();
+}
+
 void TAPLSessionWin::SetErrorColour(bool error) {
   SetOutputKind(error ? OutputKind::kError : OutputKind::kOutput);
 }
@@ -635,8 +662,7 @@ void TAPLSessionWin::AcceptMsg(int message, int arg, void* data) {
 }
 
 int TAPLSessionWin::PaneWidthInCharacters() {
-  const int m = Contents->GetTextWidth("m");
-  const int width = m > 0 ? int(Contents->Width) / m - 1 : 80;
+  const int width = Contents->GetTextWidth("m") > 0 ? ShownTextColumns(*Contents) : 80;
   return std::clamp(width, 40, 390);
 }
 

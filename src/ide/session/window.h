@@ -119,6 +119,10 @@ class TAPLSessionWin : public TAPLShellText, public SessionWindow, public MSessi
   // Output in the font code (main thread).
   void AppendSession(const char* text, size_t length);
   void AppendSystemMessage(const char* text);
+  // Messages of the system (internal code, CR line ends) above the prompt
+  // line, in the system-message colour; the prompt line, what is typed on
+  // it and the caret stay as they are.
+  void SayAbovePrompt(std::span<const uint8_t> lines) override;
   void CheckSessionLength();
   // Enters a line (internal code) as if the user had typed it.
   void FakeInputLine(const std::string& line);

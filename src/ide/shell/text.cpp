@@ -149,6 +149,15 @@ void TAPLShellText::FinishFormLayout() {
   TextItem = s.items;
 }
 
+int ShownTextColumns(MRichEdit& pane) {
+  const int m = pane.GetTextWidth("m");
+  if (m <= 0) return 0;
+  int top = 0, left = 0, bottom = 0, right = 0;
+  pane.GetMargins(top, left, bottom, right);
+  const int bar = pane.GetVerticalBar() ? pane.GetBarWidth() : 0;
+  return std::max(0, std::max(0, int(pane.Width) - left - right - bar) / m - 1);
+}
+
 APLTask* TAPLShellText::Task() const { return Shell ? Shell->task : nullptr; }
 
 bool TAPLShellText::TaskReady() const {

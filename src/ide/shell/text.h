@@ -96,6 +96,13 @@ struct UndoRecord {
   int32_t Inserted() const { return newLength - oldLength + (end - start); }
 };
 
+// The characters of the pane's APL font that the width showing text holds
+// (the pane's width less its margins and its vertical scroll bar), less one:
+// the print width that a text window of this pane gives. A line that long
+// ends before the scroll bar and needs no horizontal one. 0 when the font
+// has no width.
+int ShownTextColumns(MRichEdit& pane);
+
 class TAPLShellText : public TAPLShellWindow, public MTextWindowMark {
  public:
   static constexpr PaneIDT kHolderPane = 5001;

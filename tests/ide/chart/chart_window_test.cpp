@@ -25,6 +25,7 @@
 #include "ide/shell/apl_shell.h"
 #include "ide/shell/environment.h"
 #include "platform/offscreen_host.h"
+#include "support/scoped_env.h"
 #include "support/tempdir.h"
 #include "task/apl_task.h"
 #include "textengine/font_text.h"
@@ -348,7 +349,7 @@ TEST_F(QuickChart, SaveAsWritesAPictureFileOnlyWhenConfirmed) {
 // there (a folder of that name) is named in a message box, not lost
 // without a word.
 TEST_F(QuickChart, PrintGoesWhereTheDialogSaidAndAFileThatCannotBeWrittenIsNamed) {
-  ::setenv("XDG_DOCUMENTS_DIR", dir.path().c_str(), 1);
+  test::ScopedEnv docs_env("XDG_DOCUMENTS_DIR", dir.path());
   set_printer_lock_path(dir.file("printer.lock"));
   host.hasPrinters = true;
   const std::string printout = dir.file("chart.pdf"), folder = dir.file("output.pdf");
@@ -361,6 +362,13 @@ TEST_F(QuickChart, PrintGoesWhereTheDialogSaidAndAFileThatCannotBeWrittenIsNamed
          EXPECT_TRUE(c->ObeyCommand(cmd_ChartPrint, nullptr));
          EXPECT_TRUE(std::filesystem::is_regular_file(printout));
          EXPECT_TRUE(app.asked.empty());
+         // The session says where it went, above the prompt it waits at.
+         {
+           const std::vector<std::string> lines = w.TextLines();
+           ASSERT_GE(lines.size(), 2u);
+           EXPECT_EQ(lines[lines.size() - 2], "printed to " + printout);
+           EXPECT_EQ(lines.back(), "      ");
+         }
          host.ScriptPrintDialog(OffscreenHost::PrintAnswer{std::nullopt, folder});
          EXPECT_TRUE(c->ObeyCommand(cmd_ChartPrint, nullptr));
          ASSERT_EQ(app.asked.size(), 1u);
@@ -374,7 +382,6 @@ TEST_F(QuickChart, PrintGoesWhereTheDialogSaidAndAFileThatCannotBeWrittenIsNamed
          c->Close();
        })});
   set_printer_lock_path("");
-  ::unsetenv("XDG_DOCUMENTS_DIR");
 }
 
 // --- The text windows' road and the dialog --------------------------------------------------

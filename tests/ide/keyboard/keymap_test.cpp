@@ -35,6 +35,7 @@
 #include "platform/offscreen_host.h"
 #include "platform/periodical.h"
 #include "support/bounded_child.h"
+#include "support/scoped_env.h"
 #include "support/tempdir.h"
 
 namespace zolt {
@@ -113,7 +114,7 @@ struct KeymapFixture : ::testing::Test {
     SetCurrentHost(&host);
     ResetKeyboardScript();
     saved = prefs;
-    setenv("XDG_CONFIG_HOME", dir.path().c_str(), 1);
+    config_env.emplace("XDG_CONFIG_HOME", dir.path());
     app.Initialize();
     app.MakeMenuBar();
     prefs.std_keymap.clear();
@@ -123,7 +124,7 @@ struct KeymapFixture : ::testing::Test {
   ~KeymapFixture() override {
     prefs = saved;
     load_keymaps();
-    unsetenv("XDG_CONFIG_HOME");
+    config_env.reset();
     SetCurrentHost(nullptr);
   }
   // The layout entry of a key code.
@@ -142,6 +143,7 @@ struct KeymapFixture : ::testing::Test {
   KeymapApp app;
   Prefs saved;
   test::TempDir dir;
+  std::optional<test::ScopedEnv> config_env;
 };
 
 TEST_F(KeymapFixture, TheViewerShowsTheTableInUseAndFollowsTheModifiers) {

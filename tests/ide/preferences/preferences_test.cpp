@@ -34,6 +34,7 @@
 #include "platform/keys.h"
 #include "platform/offscreen_host.h"
 #include "platform/periodical.h"
+#include "support/scoped_env.h"
 #include "support/tempdir.h"
 #include "task/apl_task.h"
 #include "textengine/apl_rich_edit.h"
@@ -391,7 +392,7 @@ TEST_F(PrefsFixture, CancelChecksNothingAndOKStopsAtTheFirstBadValue) {
 
 struct CommandFixture : PrefsFixture {
   CommandFixture() {
-    setenv("XDG_CONFIG_HOME", dir.path().c_str(), 1);
+    config_env.emplace("XDG_CONFIG_HOME", dir.path());
     preference_file = GetPreferencesFileName();
     saved_prefs = prefs;
     shell = new LoggingShell(&task);
@@ -405,7 +406,7 @@ struct CommandFixture : PrefsFixture {
   ~CommandFixture() override {
     shell->DeleteWindowFromShell(window);
     delete window;
-    unsetenv("XDG_CONFIG_HOME");
+    config_env.reset();
   }
   // Runs the preferences command; `change` works on the dialog, then OK.
   void Run(std::function<void(TAPLPreferencesDialog&)> change) {
@@ -437,6 +438,7 @@ struct CommandFixture : PrefsFixture {
   MountTask task;
   LoggingShell* shell = nullptr;
   TAPLShellText* window = nullptr;
+  std::optional<test::ScopedEnv> config_env;
 };
 
 TEST_F(CommandFixture, OKWithOneSessionColourChangedSendsOnly105AndSavesIt) {

@@ -40,6 +40,7 @@
 #include "platform/port.h"
 #include "platform/print_spec.h"
 #include "platform/text.h"
+#include "support/scoped_env.h"
 #include "support/tempdir.h"
 #include "task/apl_task.h"
 #include "task/terminal_session.h"
@@ -214,18 +215,18 @@ struct RecordingHardCopy : HardCopy {
 struct HardCopyTask : ::testing::Test {
   OwnLock own;
   test::TempDir docs;
+  std::optional<test::ScopedEnv> docs_env;
   OffscreenHost host;
   RecordingHardCopy hardCopy;
   Prefs saved = prefs;
   HardCopyTask() {
     SetCurrentHost(&host);
     InstallHardCopy(&hardCopy);
-    ::setenv("XDG_DOCUMENTS_DIR", docs.path().c_str(), 1);
+    docs_env.emplace("XDG_DOCUMENTS_DIR", docs.path());
   }
   ~HardCopyTask() override {
     InstallHardCopy(nullptr);
     SetCurrentHost(nullptr);
-    ::unsetenv("XDG_DOCUMENTS_DIR");
     prefs = saved;
   }
   // The session's output of the lines (with `echo`, each after its prompt
@@ -537,11 +538,12 @@ using ListingApp = test::AskingApp;
 struct Listing : ::testing::Test {
   OwnLock own;
   test::TempDir docs;
+  std::optional<test::ScopedEnv> docs_env;
   OffscreenHost host;
   Prefs saved = prefs;
   Listing() {
     SetCurrentHost(&host);
-    ::setenv("XDG_DOCUMENTS_DIR", docs.path().c_str(), 1);
+    docs_env.emplace("XDG_DOCUMENTS_DIR", docs.path());
     prefs.print_margin_left = prefs.print_margin_right = prefs.print_margin_top = prefs.print_margin_bottom = 2540;
     prefs.print_header = prefs.print_footer = 1;
     prefs.print_syntax_color = 1;
@@ -550,7 +552,6 @@ struct Listing : ::testing::Test {
   }
   ~Listing() override {
     TAPLSessionWin::sScript = nullptr;
-    ::unsetenv("XDG_DOCUMENTS_DIR");
     prefs = saved;
     SetCurrentHost(nullptr);
   }
@@ -750,6 +751,45 @@ TEST_F(Listing, PrintsInColourWhileTheColourPreferenceIsOn) {
 
 // On a host with printers the print dialog's file printer proposes the
 // file of the printer1 preference in library 0, a fresh one each time.
+// File › Print › Window Contents and Listing written to files: the session
+// says where each went, in the system-message colour, above the prompt the
+// task waits at; what is typed there stays, the caret with it.
+TEST_F(Listing, WindowContentsAndTheListingSayWhereTheyWentAboveThePrompt) {
+  Run({[&](TAPLSessionWin&) {
+         prefs.printer1 = "listing.pdf";
+         return std::string("⎕FX 'R←F' 'R←1'");
+       },
+       [&](TAPLSessionWin& w) {
+         MRichEdit& p = *w.Contents;
+         p.SetSelectionRange(p.TextLength(), p.TextLength());
+         p.InsertText("1+", 2, -1);
+         const int caret = p.MTextEdit::SelStart();
+         Tools().PrintWindow(w);
+         std::vector<std::string> lines = w.TextLines();
+         EXPECT_GE(lines.size(), 2u);
+         if (lines.size() < 2) return std::string("⎕HC 99");
+         EXPECT_EQ(lines[lines.size() - 2], "printed to " + docs.file("listing.pdf"));
+         EXPECT_EQ(lines.back(), "      1+");
+         const int said = p.LineToChar(p.CharToLineNum(p.TextLength()) - 1);
+         EXPECT_EQ(p.GetTextColour(said), uint32_t(prefs.session_system_message_color));
+         EXPECT_EQ(p.MTextEdit::SelStart(), caret + int(lines[lines.size() - 2].size()) + 1);
+         Tools().PrintWorkspace(w);
+         lines = w.TextLines();
+         EXPECT_EQ(lines[lines.size() - 3], "printed to " + docs.file("listing.pdf"));
+         EXPECT_EQ(lines[lines.size() - 2], "printed to " + docs.file("listing 2.pdf"));
+         EXPECT_EQ(lines.back(), "      1+");
+         // The rest of the line is typed and entered as usual.
+         return std::string("2");
+       },
+       [&](TAPLSessionWin& w) {
+         const std::vector<std::string> lines = w.TextLines();
+         EXPECT_EQ(lines[lines.size() - 2], "3") << lines.back();
+         return std::string("⎕HC 99");
+       }});
+  EXPECT_EQ(host.printedJobs.size(), 2u);
+  EXPECT_TRUE(app.asked.empty());
+}
+
 TEST_F(Listing, ThePrintDialogProposesTheFileOfThePreference) {
   std::ofstream(docs.file("listing.pdf")) << "an earlier printout";
   Run({[&](TAPLSessionWin& w) {

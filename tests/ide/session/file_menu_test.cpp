@@ -15,6 +15,7 @@
 #include "ide/shell/apl_shell.h"
 #include "ide/shell/zolt_app.h"
 #include "platform/offscreen_host.h"
+#include "support/scoped_env.h"
 #include "support/tempdir.h"
 #include "task/apl_task.h"
 
@@ -26,11 +27,10 @@ struct FileMenu : ::testing::Test {
     SetCurrentHost(&host);
     saved = prefs;
     prefs.safety = 0;
-    ::setenv("XDG_DOCUMENTS_DIR", docs.path().c_str(), 1);
+    docs_env.emplace("XDG_DOCUMENTS_DIR", docs.path());
   }
   ~FileMenu() override {
     TAPLSessionWin::sScript = nullptr;
-    ::unsetenv("XDG_DOCUMENTS_DIR");
     prefs = saved;
     SetCurrentHost(nullptr);
   }
@@ -42,6 +42,7 @@ struct FileMenu : ::testing::Test {
   test::AskingApp app;
   Prefs saved;
   test::TempDir docs, elsewhere;
+  std::optional<test::ScopedEnv> docs_env;
 };
 
 TEST_F(FileMenu, SaveAsAndOpenStartInLibraryZeroAndShowTheCommandAndItsTime) {

@@ -545,16 +545,31 @@ TEST_F(SessionFixture, TheSessionLosesItsOldestThirdInWholeLinesPast1900Characte
 
 // --- Print width and title ----------------------------------------------------------------
 
+// The pixels of the pane that show no text: its margins and its vertical
+// scroll bar.
+int UnshownWidth(MRichEdit& p) {
+  int top = 0, left = 0, bottom = 0, right = 0;
+  p.GetMargins(top, left, bottom, right);
+  return left + right + (p.GetVerticalBar() ? p.GetBarWidth() : 0);
+}
+
 TEST_F(SessionFixture, ThePrintWidthFollowsThePaneWidthWithin40To390) {
   Run({[](TAPLSessionWin& w) {
     prefs.fixed_print_width = 0;
     APLTask* task = APLShellRegistry::First()->task;
     const int m = w.Contents->GetTextWidth("m");
     EXPECT_GT(m, 0);
+    // Characters the text area holds (the pane less its margins and its
+    // scroll bar), less one.
+    const int unshown = UnshownWidth(*w.Contents);
+    EXPECT_GT(unshown, 0);
     for (auto [chars, pw] : std::vector<std::pair<int, int>>{{100, 99}, {41, 40}, {20, 40}, {500, 390}}) {
-      w.Contents->Width = chars * m;
+      w.Contents->Width = chars * m + unshown;
       w.SetPrintWidth();
       EXPECT_EQ(task->GetQuadPW(), pw) << chars;
+      w.Contents->Width = chars * m + unshown - 1;
+      w.SetPrintWidth();
+      EXPECT_EQ(task->GetQuadPW(), std::clamp(chars - 2, 40, 390)) << chars << " less a pixel";
     }
     prefs.fixed_print_width = 1;
     prefs.quad_pw = 72;
@@ -563,19 +578,50 @@ TEST_F(SessionFixture, ThePrintWidthFollowsThePaneWidthWithin40To390) {
     // ⎕PW itself changes: a line asks it, at a pane of 100 characters
     // without a fixed width (the window sets the width before the line).
     prefs.fixed_print_width = 0;
-    w.Contents->Width = 100 * m;
+    w.Contents->Width = 100 * m + unshown;
     return std::optional<std::string>("⎕PW");
   },
        [](TAPLSessionWin& w) {
          EXPECT_TRUE(Shows(w, "99"));
          // With a fixed width the window leaves ⎕PW as it is.
          prefs.fixed_print_width = 1;
-         w.Contents->Width = 60 * w.Contents->GetTextWidth("m");
+         w.Contents->Width = 60 * w.Contents->GetTextWidth("m") + UnshownWidth(*w.Contents);
          return std::optional<std::string>("⎕PW");
        },
        [](TAPLSessionWin& w) {
          const auto lines = w.TextLines();
          EXPECT_EQ(std::count(lines.begin(), lines.end(), "99"), 2);
+         return std::optional<std::string>();
+       }});
+}
+
+// A window 600 pixels wide following its width: a line of ⎕PW characters
+// ends before the vertical scroll bar and leaves the horizontal one nothing
+// to scroll.
+TEST_F(SessionFixture, ALineOfThePrintWidthShowsWholeBesideTheScrollBar) {
+  Run({[](TAPLSessionWin& w) {
+         prefs.fixed_print_width = 0;
+         w.Width = 600;
+         return std::optional<std::string>("⎕PW⍴'m' ⋄ ⎕PW");
+       },
+       [](TAPLSessionWin& w) {
+         MRichEdit& p = *w.Contents;
+         const auto lines = w.TextLines();
+         EXPECT_GE(lines.size(), 3u);
+         if (lines.size() < 3) return std::optional<std::string>();
+         const int pw = std::stoi(lines[lines.size() - 2]);
+         const std::string row = lines[lines.size() - 3];
+         EXPECT_EQ(row, std::string(size_t(pw), 'm'));
+         int top = 0, left = 0, bottom = 0, right = 0;
+         p.GetMargins(top, left, bottom, right);
+         EXPECT_TRUE(p.GetVerticalBar());
+         const int barLeft = int(p.Width) - p.GetBarWidth();
+         EXPECT_LE(left + p.GetTextWidth(row.c_str()), barLeft - right) << "⎕PW " << pw;
+         // The horizontal bar has nothing to scroll.
+         EXPECT_TRUE(p.GetHorizontalBar());
+         if (p.GetHorizontalBar()) {
+           EXPECT_EQ(p.GetHorizontalBar()->GetMaxValue(), 0) << "⎕PW " << pw;
+         }
          return std::optional<std::string>();
        }});
 }

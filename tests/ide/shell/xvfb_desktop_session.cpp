@@ -5,8 +5,8 @@
 // Fixed is chosen again); the context menu on a function's name and on a
 // variable in a session scrolled by its output (in the log, double-clicked,
 // on the input line) and in an editor scrolled down a long function, each
-// menu answered with the keyboard as a user picks its first entries.
-// Skipped only when Xvfb cannot start; in CI (CI set) that is a failure
+// menu answered with the keyboard as a user picks its first entries; Tab
+// in Find and Replace and in the quit question. Skipped only when Xvfb cannot start; in CI (CI set) that is a failure
 // instead.
 #include <filesystem>
 #include <fstream>
@@ -201,10 +201,11 @@ TEST_F(XvfbDesktop, ThePrintWidthChosenIsKeptAndPWFollowsTheWindow) {
   ASSERT_EQ(keys_to(dialog, {"Escape"}, env), 0);  // Cancel
   ASSERT_TRUE(wait_until([&] { return window_named("^Preferences$", env, true).empty(); }));
 
-  // ⎕PW at the session's width (its window is 560 pixels wide at first:
-  // 80 characters of 7 pixels, less one), and again 140 pixels (20
-  // characters) narrower (a line run after the narrowing, so that the
-  // window has taken its new width before ⎕PW is asked).
+  // ⎕PW at the session's width (its window is 560 pixels wide at first: its
+  // pane shows text in 533 of them, less its margins and its scroll bar, 76
+  // characters of 7 pixels, less one), and again 140 pixels (20 characters)
+  // narrower (a line run after the narrowing, so that the window has taken
+  // its new width before ⎕PW is asked).
   ASSERT_TRUE(enter("\u2395PW"));
   ASSERT_TRUE(caught_up());
   ASSERT_EQ(run({"xdotool", "windowsize", "--sync", xid, "420", "385"}, env, kWait), 0);
@@ -224,8 +225,8 @@ TEST_F(XvfbDesktop, ThePrintWidthChosenIsKeptAndPWFollowsTheWindow) {
   ASSERT_TRUE(enter(")OFF"));
   ASSERT_TRUE(wait_until([&] { return !zolt->running(); })) << "zolt did not end";
   const std::string text = read_text(tmp.path() + "/dump.txt");
-  EXPECT_NE(text.find("\n      \u2395PW\n79\n"), std::string::npos) << text;
-  EXPECT_NE(text.find("\n      \u2395PW\n59\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\n      \u2395PW\n75\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\n      \u2395PW\n55\n"), std::string::npos) << text;
   EXPECT_NE(text.find("\n      \u2395PW\n80\n      )OFF"), std::string::npos) << text;
   EXPECT_NE(read_text(file).find("*fixed_print_width: True"), std::string::npos) << read_text(file);
 }
@@ -309,6 +310,42 @@ TEST_F(XvfbDesktop, TheContextMenuKnowsTheNameClicked) {
   ASSERT_TRUE(choose(1));
   EXPECT_TRUE(wait_until([&] { return active_window_name() == "Edit CLEAR WS:STATS"; }))
       << "STATS's editor did not come to the front: " << active_window_name();
+}
+
+// Tab moves the keyboard between a dialog's controls: in Find and Replace
+// (Ctrl+F) the search text is typed, Tab, and the replacement typed goes
+// into "Replace with"; Tab and Space choose "Wrap around" and press Replace
+// All, which puts it in place of every match in the session. In the quit
+// question (File › Quit with work at stake, Cancel its default) Tab brings
+// the keyboard to OK, which Return presses: zolt ends.
+TEST_F(XvfbDesktop, TabMovesTheKeyboardInFindAndReplaceAndInTheQuitQuestion) {
+  ASSERT_TRUE(enter("T\u2190'abc abc'"));
+  ASSERT_TRUE(caught_up());
+  std::string dialog;
+  for (Deadline by; dialog.empty() && !by.passed();) {
+    ASSERT_EQ(keys_to(xid, {"ctrl+f"}, env), 0);
+    // (A retry interval, not the bound.)
+    dialog = wait_window_named("^Find and Replace$", env, true, 10);
+  }
+  ASSERT_FALSE(dialog.empty()) << "Find and Replace did not open";
+  ASSERT_TRUE(activate(dialog));
+  ASSERT_EQ(type_to(dialog, "abc", env), 0);
+  ASSERT_EQ(keys_to(dialog, {"Tab"}, env), 0);
+  ASSERT_EQ(type_to(dialog, "xyz", env), 0);
+  // On through Up and Down to "Wrap around" (the whole text), chosen with
+  // Space; on through Stop, the two check boxes and Help to Replace All,
+  // pressed with Space.
+  ASSERT_EQ(keys_to(dialog, {"Tab", "Tab", "Tab", "space"}, env), 0);
+  ASSERT_EQ(keys_to(dialog, {"Tab", "Tab", "Tab", "Tab", "Tab", "space"}, env), 0);
+  ASSERT_EQ(keys_to(dialog, {"Escape"}, env), 0);
+  ASSERT_TRUE(wait_until([&] { return window_named("^Find and Replace$", env, true).empty(); }));
+  ASSERT_TRUE(activate(xid));
+  const std::string box = quit_from_menu(xid, bar, env);
+  ASSERT_FALSE(box.empty()) << "no quit question";
+  ASSERT_EQ(keys_to(box, {"Tab", "Return"}, env), 0);
+  EXPECT_TRUE(wait_until([&] { return !zolt->running(); })) << "Tab and Return did not press OK";
+  const std::string text = read_text(tmp.path() + "/dump.txt");
+  EXPECT_NE(text.find("      T\u2190'xyz xyz'\n"), std::string::npos) << text;
 }
 
 }  // namespace

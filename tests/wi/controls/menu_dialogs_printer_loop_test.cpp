@@ -10,6 +10,7 @@
 
 #include "forms/printer.h"
 #include "ide/printing/printer_lock.h"
+#include "support/scoped_env.h"
 #include "support/tempdir.h"
 #include "wi/controls/controls_kit.h"
 
@@ -24,13 +25,13 @@ class MenuDialogPrinterLoop : public ControlFixture {
   void SetUp() override {
     ControlFixture::SetUp();
     set_printer_lock_path(dir.file("printer.lock"));
-    ::setenv("XDG_DOCUMENTS_DIR", dir.path().c_str(), 1);
+    docs_env.emplace("XDG_DOCUMENTS_DIR", dir.path());
   }
   void TearDown() override {
     ControlFixture::TearDown();
     unlock_printer();
     set_printer_lock_path("");
-    ::unsetenv("XDG_DOCUMENTS_DIR");
+    docs_env.reset();
   }
   int below(int n) { return int(rng() % uint32_t(n)); }
   int32_t number() {
@@ -104,6 +105,7 @@ class MenuDialogPrinterLoop : public ControlFixture {
   }
   std::mt19937 rng;
   TempDir dir;
+  std::optional<ScopedEnv> docs_env;
 };
 
 TEST_F(MenuDialogPrinterLoop, ObjectsMadeSetReadAndDeletedAtRandom) {

@@ -18,6 +18,7 @@
 #include "ide/printing/printer_lock.h"
 #include "platform/page_format.h"
 #include "platform/print_spec.h"
+#include "support/scoped_env.h"
 #include "support/tempdir.h"
 #include "wi/controls/controls_kit.h"
 #include "wi/controls/qwi_printer.h"
@@ -58,14 +59,14 @@ class PrinterObject : public ControlFixture {
     ControlFixture::SetUp();
     gPrintSpec.ClearFlatPageFormat();
     set_printer_lock_path(locks.file("printer.lock"));
-    ::setenv("XDG_DOCUMENTS_DIR", docs.path().c_str(), 1);
+    docs_env.emplace("XDG_DOCUMENTS_DIR", docs.path());
   }
   void TearDown() override {
     ControlFixture::TearDown();
     gPrintSpec.ClearFlatPageFormat();
     unlock_printer();
     set_printer_lock_path("");
-    ::unsetenv("XDG_DOCUMENTS_DIR");
+    docs_env.reset();
   }
   // A Printer counting in pixels.
   QwiPrinter* printer(const std::string& name = "P") {
@@ -121,6 +122,7 @@ class PrinterObject : public ControlFixture {
   }
 
   TempDir locks, docs;
+  std::optional<ScopedEnv> docs_env;
 };
 
 TEST_F(PrinterObject, ATwoPageJobReadsBackInOrderWithItsDrawingInPlace) {

@@ -116,7 +116,11 @@ std::vector<std::pair<int, int>> OpenMenus(const std::vector<std::string>& env) 
 
 // The form's first title clicked open, then the keys typed into its menu
 // (after each group the menus open are waited for, `open` of them); the
-// menus then open, left to right; empty when they did not open.
+// menus then open, left to right; empty when they did not open. A key that
+// rests the selection on an item with a submenu (Down onto Sub) may have
+// GTK open that submenu by itself a moment later, as the mouse resting
+// there would: after such a group as many menus as before, or that one
+// more, are open; Right opens it in any case.
 std::vector<std::pair<int, int>> MenusAfter(const std::string& form, const std::vector<std::vector<std::string>>& keys,
                                             const std::vector<std::string>& env) {
   if (!xv::open_menu(form, 14, 12, env)) return {};
@@ -125,9 +129,14 @@ std::vector<std::pair<int, int>> MenusAfter(const std::string& form, const std::
     std::vector<std::string> cmd = {"xdotool", "key", "--delay", "100"};
     cmd.insert(cmd.end(), group.begin(), group.end());
     xv::run(cmd, env, xv::kWait);
-    if (group.back() == "Right") ++open;
     if (group.back() == "Return") return {};
-    if (!xv::wait_until([&] { return OpenMenus(env).size() == open; })) return {};
+    const bool right = group.back() == "Right";
+    if (right) ++open;
+    if (!xv::wait_until([&] {
+          const std::size_t n = OpenMenus(env).size();
+          return right ? n == open : n == open || n == open + 1;
+        }))
+      return {};
   }
   // Read again until two readings agree (the menu may still be settling).
   std::vector<std::pair<int, int>> last, now;

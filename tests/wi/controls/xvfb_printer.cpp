@@ -131,7 +131,9 @@ TEST(XvfbPrinter, ThePrinterPagesExampleWritesItsPdfOnADesktopWithoutAPrinter) {
 // cannot be written there (a folder took the name meanwhile) is named in a
 // message box. The dialog's answer serves that one job: the Printer's job
 // and the copy after it are files of their own in library 0, none written
-// over another, and the session says where each went.
+// over another, and so is the session's Window Contents printed through
+// its dialog; the session says where each went, the chart's and the
+// contents' above the prompt it waited at.
 TEST(XvfbPrinter, AChartsPrintDialogServesItsOwnJobAndEachLaterPrintoutSaysWhereItWent) {
   ZOLT_XVFB_SKIP_IF(!xv::have_program("Xvfb"), "Xvfb is not installed");
   ZOLT_XVFB_SKIP_IF(!xv::have_program("openbox"), "openbox is not installed");
@@ -242,23 +244,41 @@ TEST(XvfbPrinter, AChartsPrintDialogServesItsOwnJobAndEachLaterPrintoutSaysWhere
     ASSERT_EQ(xv::keys_to(session, {"Return"}, env), 0);
     ASSERT_TRUE(xv::wait_until([&] { return std::filesystem::exists(file); })) << line << " printed nothing";
   }
+  // The session's File › Print › Window Contents (its key, Ctrl+P) through
+  // the dialog's file printer: a fourth file.
+  const std::string fourth = docs + "/ZOLT Print 4.pdf";
+  std::string contents;
+  for (xv::Deadline by; contents.empty() && zolt.running() && !by.passed();) {
+    xv::keys_to(session, {"ctrl+p"}, env);
+    // (A retry interval, not the bound.)
+    contents = xv::wait_window_named("^Print$", env, true, 10);
+  }
+  ASSERT_FALSE(contents.empty()) << "no print dialog for the session's contents";
+  ASSERT_TRUE(print_to_file(contents, [&] { return std::filesystem::is_regular_file(fourth); }))
+      << "the session's contents were not printed to library 0";
+  ASSERT_TRUE(xv::wait_until([&] { return xv::window_named("^Print$", env, true).empty(); }));
   ASSERT_EQ(xv::type_to(session, ")OFF", env), 0);
   ASSERT_EQ(xv::keys_to(session, {"Return"}, env), 0);
   xv::wait_until([&] { return !zolt.running(); });
   ASSERT_FALSE(zolt.running()) << "zolt did not end";
 
   const std::string text = xv::read_text(tmp.path() + "/dump.txt");
+  // Each printout's line: the chart's and the contents' (made from menus)
+  // above the prompt the session waited at.
+  EXPECT_NE(text.find("\nprinted to " + first + "\n      PRINTJOB\n"), std::string::npos) << text;
   EXPECT_NE(text.find("\nprinted to " + second + "\n"), std::string::npos) << text;
   EXPECT_NE(text.find("\nprinted to " + third + "\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\nprinted to " + fourth + "\n      )OFF"), std::string::npos) << text;
   EXPECT_EQ(text.find("ERROR"), std::string::npos) << text;
   // Three printouts, each whole in its own file; nothing in the start
   // folder's output.pdf.
   EXPECT_EQ(pdf_text(first, tmp.path()).find("PRINTOUT"), std::string::npos);
   EXPECT_NE(pdf_text(second, tmp.path()).find("SECOND PRINTOUT"), std::string::npos);
   EXPECT_NE(pdf_text(third, tmp.path()).find("THIRD PRINTOUT"), std::string::npos);
+  EXPECT_NE(pdf_text(fourth, tmp.path()).find("PRINTJOB"), std::string::npos);
   size_t pdfs = 0;
   for (const auto& entry : std::filesystem::directory_iterator(docs)) pdfs += entry.path().extension() == ".pdf";
-  EXPECT_EQ(pdfs, 3u);
+  EXPECT_EQ(pdfs, 4u);
   EXPECT_TRUE(std::filesystem::is_empty(start + "/output.pdf"));
 }
 

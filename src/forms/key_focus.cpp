@@ -1,0 +1,37 @@
+// The keyboard focus of the push-style controls: the ring and Space.
+#include "forms/key_focus.h"
+
+#include "platform/controls.h"
+#include "platform/pane.h"
+#include "platform/quickdraw.h"
+
+namespace zolt {
+
+bool CKeyFocus::HandleKeyPress(const EventRecord& e) {
+  const char c = char(e.message & charCodeMask);
+  if (c == ' ' && !(e.modifiers & (cmdKey | controlKey | optionKey))) {
+    ClickByKey(e);
+    return true;
+  }
+  return LCommander::HandleKeyPress(e);
+}
+
+void CKeyFocus::DrawFocusRing(int16_t corner) {
+  LPane& pane = FocusPane();
+  if (!IsTarget() || !pane.IsActive()) return;
+  Rect r;
+  pane.CalcLocalFrameRect(r);
+  RGBForeColor(look::kSelection);
+  PenSize(2, 2);
+  if (corner > 0)
+    FrameRoundRect(r, corner, corner);
+  else
+    FrameRect(r);
+  PenNormal();
+}
+
+void CKeyFocus::BeTarget() { FocusPane().Refresh(); }
+
+void CKeyFocus::DontBeTarget() { FocusPane().Refresh(); }
+
+}  // namespace zolt
