@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "app/server_child.h"
 #include "app/term_child.h"
 #include "support/special_files.h"
 #include "support/tempdir.h"
@@ -25,31 +26,7 @@
 namespace zolt::test {
 namespace {
 
-// zolt-server on a free port with documents of its own; serves clients one
-// after another.
-class Server {
- public:
-  Server() {
-    Term::Options o;
-    o.program = ZOLT_SERVER;
-    o.args = {"-port", "0", "-stay_alive", "-wssize", "2048"};
-    o.with_stderr = true;
-    o.env = {{"XDG_DOCUMENTS_DIR", docs_.path()}};
-    term_ = std::make_unique<Term>(o);
-    if (!term_->wait_for("\n", 60)) return;
-    std::smatch m;
-    const std::string& out = term_->output;
-    if (std::regex_search(out, m, std::regex("listening on 127\\.0\\.0\\.1:([0-9]+)\n"))) port_ = m[1];
-  }
-  const std::string& port() const { return port_; }
-  const TempDir& docs() const { return docs_; }
-  bool alive() { return ::kill(term_->pid(), 0) == 0 && term_->read_some(0) >= 0; }
-
- private:
-  TempDir docs_;
-  std::unique_ptr<Term> term_;
-  std::string port_;
-};
+using Server = ServerChild;
 
 // A session's text after its banner, time stamps made alike.
 std::string body(const std::string& out) {

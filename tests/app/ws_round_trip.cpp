@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "app/server_child.h"
 #include "app/term_child.h"
 #include "support/tempdir.h"
 #include "support/transcript.h"
@@ -360,31 +361,8 @@ TEST(WsRoundTrip, TranscriptsCutAtRandomPlacesLoadBackTheSame) {
   EXPECT_GE(saved, cuts * 3 / 4);
 }
 
-// zolt-server on a free port of the loopback address, for remote tasks.
-class Server {
- public:
-  explicit Server(const std::string& folder) {
-    Term::Options o;
-    o.program = ZOLT_SERVER;
-    o.args = {"-port", "0", "-stay_alive", "-wssize", "4096"};
-    o.with_stderr = true;
-    o.env = {{"HOME", folder}, {"XDG_DOCUMENTS_DIR", folder}};
-    term_ = std::make_unique<Term>(o);
-    if (!term_->wait_for("\n", 60)) return;
-    std::smatch m;
-    const std::string& out = term_->output;
-    if (std::regex_search(out, m, std::regex("listening on 127\\.0\\.0\\.1:([0-9]+)\n"))) port_ = m[1];
-  }
-  const std::string& port() const { return port_; }
-
- private:
-  std::unique_ptr<Term> term_;
-  std::string port_;
-};
-
 TEST(WsRoundTrip, AFewStatesThroughARemoteTask) {
-  TempDir server_home;
-  Server server(server_home.path());
+  ServerChild server("4096");
   ASSERT_FALSE(server.port().empty()) << "the server did not start";
   for (const State& s : states()) {
     const std::string name = s.name;

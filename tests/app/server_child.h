@@ -1,0 +1,42 @@
+// zolt-server run as a child on a free port of the loopback address, with
+// documents of its own, serving clients one after another: for tests of
+// remote tasks.
+#pragma once
+
+#include <signal.h>
+
+#include <memory>
+#include <regex>
+#include <string>
+
+#include "app/term_child.h"
+#include "support/tempdir.h"
+
+namespace zolt::test {
+
+class ServerChild {
+ public:
+  explicit ServerChild(const std::string& wssize = "2048") {
+    Term::Options o;
+    o.program = ZOLT_SERVER;
+    o.args = {"-port", "0", "-stay_alive", "-wssize", wssize};
+    o.with_stderr = true;
+    o.env = {{"XDG_DOCUMENTS_DIR", docs_.path()}};
+    term_ = std::make_unique<Term>(o);
+    if (!term_->wait_for("\n", 60)) return;
+    std::smatch m;
+    const std::string& out = term_->output;
+    if (std::regex_search(out, m, std::regex("listening on 127\\.0\\.0\\.1:([0-9]+)\n"))) port_ = m[1];
+  }
+  // Empty when the server did not start.
+  const std::string& port() const { return port_; }
+  const TempDir& docs() const { return docs_; }
+  bool alive() { return ::kill(term_->pid(), 0) == 0 && term_->read_some(0) >= 0; }
+
+ private:
+  TempDir docs_;
+  std::unique_ptr<Term> term_;
+  std::string port_;
+};
+
+}  // namespace zolt::test
