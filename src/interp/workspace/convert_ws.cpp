@@ -378,12 +378,12 @@ ConvertError convert_ws(uint32_t file_size, Ws& img, std::string* why) {
   if (!older && uint64_t(img[heaptop]) > file_size) return refuse(ConvertError::Invalid, "it is cut short");
   const ConvertError placed = place_stack(img, older ? 0 : file_size - uint64_t(img[heaptop]), older);
   if (placed != ConvertError::None) return refuse(placed, "its state indicator's stack is damaged");
+  if (const int rule = check_loadable(img); rule != 0) return refuse(ConvertError::Invalid, integrity_reason(rule));
   // The token register of the immediate-execution level is scratch between
   // lines: after a line that ended in an error it may still name an entry
   // that the line's end erased (as images saved before it was emptied at
   // each new line do). Unless it owns an object, it starts empty.
   if (!(img.u8(tokcls.off) & ent::OWNS)) std::memset(img.p(tokcls.off), 0, ent::SIZE);
-  if (const int rule = check_integrity(img); rule != 0) return refuse(ConvertError::Invalid, integrity_reason(rule));
   // 6.
   clear_local_data(img);
   // Steps within one line that no save can come between: an executed line
@@ -901,7 +901,7 @@ int check_image(const Ws& img, bool register_idle) {
 
 int check_integrity(const Ws& img) { return check_image(img, false); }
 
-int check_before_save(const Ws& ws) { return check_image(ws, true); }
+int check_loadable(const Ws& img) { return check_image(img, true); }
 
 const char* integrity_reason(int rule) {
   switch (rule) {

@@ -50,10 +50,10 @@ int convert_24(Ws& img);
 // definition whose name or function is not sound; 20 a system variable's
 // entry or value; 21 a name with a value (or localised) that counts no use.
 int check_integrity(const Ws& img);
-// The same check of a workspace as it lies, for the image a save of it
-// writes: 0 when a load of the same size takes it. Its token register,
-// which the load empties unless it owns an object, is not read then.
-int check_before_save(const Ws& ws);
+// The check a load makes (and a save, of the workspace as it lies): the
+// same, but for the token register, which the load empties unless it owns
+// an object, and which is not read then.
+int check_loadable(const Ws& img);
 // What a rule of check_integrity found wrong, in words (ASCII).
 const char* integrity_reason(int rule);
 // What a rule of check_integrity found wrong, in words (ASCII).

@@ -56,7 +56,7 @@ ConvertError install_image(ImageBlock& img, uint32_t file_size, Ws& ws, std::str
 }
 
 bool image_loads_back(const Ws& ws, std::string& why) {
-  const int rule = check_before_save(ws);
+  const int rule = check_loadable(ws);
   why = integrity_reason(rule);
   return rule == 0;
 }
