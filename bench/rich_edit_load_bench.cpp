@@ -78,15 +78,8 @@ struct Scene : bench::WiScene {
   size_t wordLine = 0;
 
   Scene() : WiScene("rich_edit_load_bench") {
-    make("F", "", {raw_text_image(Typed("Form")), raw_text_image(Typed("scale")), integer_image({5}),
-                   raw_text_image(Typed("size")), integer_image({400, 600})});
-    make("F", "R", {raw_text_image(Typed("RichEdit")), raw_text_image(Typed("where")), integer_image({0, 0, 400, 600})});
-    sys->GUIOpenPendingWindow();
-    Run();
-    wi = sys->FindChild(Typed("F"))->FindChild(Typed("R"));
-    char name[] = "/tmp/zolt-bench-XXXXXX";
-    if (!mkdtemp(name)) Fail("a folder");
-    folder = name;
+    wi = MakeRichEditForm();
+    folder = MakeFolder();
     shortLines = write("short.txt", MakeText(20, 1));
     longParagraphs = write("long.txt", MakeText(400, 2));
     oneWord = write("word.txt", MakeWord(3));

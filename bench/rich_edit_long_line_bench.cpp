@@ -39,16 +39,8 @@ struct Scene : bench::WiScene {
   std::string folder, line;
 
   Scene() : WiScene("rich_edit_long_line_bench") {
-    make("F", "", {raw_text_image(Typed("Form")), raw_text_image(Typed("scale")), integer_image({5}),
-                   raw_text_image(Typed("size")), integer_image({400, 600})});
-    make("F", "R", {raw_text_image(Typed("RichEdit")), raw_text_image(Typed("where")), integer_image({0, 0, 400, 600}),
-                    raw_text_image(Typed("style")), integer_image({80})});
-    sys->GUIOpenPendingWindow();
-    Run();
-    wi = sys->FindChild(Typed("F"))->FindChild(Typed("R"));
-    char name[] = "/tmp/zolt-bench-XXXXXX";
-    if (!mkdtemp(name)) Fail("a folder");
-    folder = name;
+    wi = MakeRichEditForm(80);
+    folder = MakeFolder();
     std::mt19937 rng(4);
     std::string text(std::size_t(kLength), ' ');
     for (char& c : text) c = char('a' + rng() % 26);

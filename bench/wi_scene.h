@@ -75,6 +75,25 @@ struct WiScene {
     const Image list = nested_image(pairs, {uint32_t(pairs.size())});
     if (sys->QwiNew(Typed(top), Typed(rest), list.data()) != 0) Fail("new");
   }
+  // A form of 400 by 600 pixels holding a RichEdit that fills it, of the
+  // style given when not 0, shown; the RichEdit's object.
+  QwiObj* MakeRichEditForm(int32_t style = 0) {
+    make("F", "", {raw_text_image(Typed("Form")), raw_text_image(Typed("scale")), integer_image({5}),
+                   raw_text_image(Typed("size")), integer_image({400, 600})});
+    std::vector<Image> pairs{raw_text_image(Typed("RichEdit")), raw_text_image(Typed("where")),
+                             integer_image({0, 0, 400, 600})};
+    if (style != 0) pairs.insert(pairs.end(), {raw_text_image(Typed("style")), integer_image({style})});
+    make("F", "R", std::move(pairs));
+    sys->GUIOpenPendingWindow();
+    Run();
+    return sys->FindChild(Typed("F"))->FindChild(Typed("R"));
+  }
+  // A new folder for the bench's files.
+  std::string MakeFolder() const {
+    char name[] = "/tmp/zolt-bench-XXXXXX";
+    if (!mkdtemp(name)) Fail("a folder");
+    return name;
+  }
   // The events posted, run.
   void Run() {
     EventRecord e;
