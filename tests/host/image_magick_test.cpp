@@ -80,7 +80,17 @@ std::vector<uint32_t> read_with_pixbuf(const std::string& path, int& rows, int& 
 
 class ImageMagick : public ::testing::Test {
  protected:
+  // What these tests ask is what is read and refused, not how fast: the
+  // library's work and the decoding process are given as long as a loaded
+  // machine under the sanitizers takes. The tests of the bounds set their
+  // own and give this one back (kLongBoundMs).
+  static constexpr int kLongBoundMs = 10 * 60 * 1000;
+  static void long_bounds() {
+    SetTimeLimitForTests(kLongBoundMs);
+    SetHelperTimeLimitForTests(kLongBoundMs);
+  }
   void SetUp() override {
+    long_bounds();
     std::string message;
     m = Load(message);
     ASSERT_NE(m, nullptr) << "ImageMagick's library is not installed (package libmagickwand-6.q16-6): " << message;
@@ -89,6 +99,8 @@ class ImageMagick : public ::testing::Test {
   }
   void TearDown() override {
     if (wand) m->DestroyMagickWand(wand);
+    SetTimeLimitForTests(-1);
+    SetHelperTimeLimitForTests(-1);
   }
   // Reads `bytes` as the file `name` in a watched child with a temporary
   // folder of its own: refused for what it declares (EFBIG, no image kept),
@@ -441,13 +453,7 @@ TEST_F(ImageMagick, FilesWithinTheStatedBoundsAreReadWithTheLibraryAsInstalled) 
   // refused a grey 4096 by 4096 PNG or JPEG, a side of 16001 to 16384 and
   // a TIFF of exactly 1000 pages. Now: two grey 4096 by 4096 images held at
   // once, a side of the library's, a TIFF of 1000 pages; past them,
-  // refused from the headers. What is tested is that they are read, not
-  // how fast: the decoding process is given as long as a loaded machine
-  // takes (its bound is tested elsewhere).
-  struct LongBound {
-    LongBound() { SetHelperTimeLimitForTests(10 * 60 * 1000); }
-    ~LongBound() { SetHelperTimeLimitForTests(-1); }
-  } long_bound;
+  // refused from the headers.
   const uint64_t side = ImageSideLimit();
   const uint32_t grey = PackPixel(128, 128, 128);
   for (const char* name : {"grey.png", "grey.jpg"}) {
@@ -594,13 +600,13 @@ TEST_F(ImageMagick, WorkPastTheTimeBoundIsCancelled) {
   // process, whose bound is the helper's) stop at once.
   SetTimeLimitForTests(0);
   EXPECT_EQ(RunTimed(*m, wand, [&] { blur(wand, 0, 3); }), Ended::kTimedOut);
-  SetTimeLimitForTests(-1);
+  SetTimeLimitForTests(kLongBoundMs);
   const std::string png = tmp.file("some.png");
   write_png(png, 200, 200);
   errno = 0;
   SetHelperTimeLimitForTests(0);
   EXPECT_FALSE(ReadImageFile(*m, wand, png));
-  SetHelperTimeLimitForTests(-1);
+  long_bounds();
   EXPECT_EQ(errno, ETIMEDOUT);
   EXPECT_EQ(m->MagickGetNumberImages(wand), 1u);
   EXPECT_EQ(RunTimed(*m, wand, [&] { blur(wand, 0, 3); }), Ended::kDone);
@@ -777,12 +783,12 @@ TEST_F(ImageMagick, ReadingTheFileInTheSessionCountsWithinTheTimeBoundAndAsksThe
   struct Case {
     const char* name;
     int answer_yes_from;  // the question that answers yes first; 0: never asked here
-    int time_limit_ms;    // -1: the bound of the reading
+    int time_limit_ms;
     int error;
   };
   const Case cases[] = {
-      {"interrupted at once", 1, -1, EINTR},
-      {"interrupted while reading", 4, -1, EINTR},
+      {"interrupted at once", 1, kLongBoundMs, EINTR},
+      {"interrupted while reading", 4, kLongBoundMs, EINTR},
       {"out of time", 0, 0, ETIMEDOUT},
   };
   for (const Case& c : cases) {
@@ -800,7 +806,9 @@ TEST_F(ImageMagick, ReadingTheFileInTheSessionCountsWithinTheTimeBoundAndAsksThe
       return m->MagickGetNumberImages(read) == 0 ? 0 : 3;
     }, uint64_t(512) << 20);
     EXPECT_EQ(w.result, 0) << c.name;
-    EXPECT_LT(w.peak_memory, 48u << 20) << c.name;
+    // Less than half the file (the sanitizers' shadow of the room reserved
+    // for it counts here, an eighth of its size).
+    EXPECT_LT(w.peak_memory, 100u << 20) << c.name;
     EXPECT_TRUE(fs::is_empty(temporaries)) << c.name;
   }
 }
