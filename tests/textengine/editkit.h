@@ -138,22 +138,7 @@ class EditFixture : public ::testing::Test {
   // A mouse down at a point of the frame (the image's point while it is not
   // scrolled); the button goes up at once, after the moves given.
   void ClickAt(int h, int v, uint16_t modifiers = 0, std::vector<Point> moves = {}) {
-    const Point origin = window->GetContentOrigin();
-    SMouseDownEvent e;
-    Rect frame;
-    edit->CalcPortFrameRect(frame);
-    e.wherePort = MakePoint(frame.left + h, frame.top + v);
-    e.macEvent.what = mouseDown;
-    e.macEvent.when = host.TickCount();
-    e.macEvent.where = MakePoint(origin.h + e.wherePort.h, origin.v + e.wherePort.v);
-    e.macEvent.modifiers = modifiers;
-    for (Point m : moves) host.MouseMoved(window->GetMacWindow(), MakePoint(frame.left + m.h, frame.top + m.v));
-    host.MouseUp(window->GetMacWindow(), e.wherePort);
-    edit->Click(e);
-    while (host.pending()) {
-      EventRecord ignored;
-      host.WaitNextEvent(ignored, 0);
-    }
+    ClickPane(host, window, edit, h, v, modifiers, moves);
   }
 
   ClipboardHost host;

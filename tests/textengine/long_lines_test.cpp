@@ -84,22 +84,7 @@ class LongLines : public ::testing::Test {
     return path;
   }
   // A mouse down at a point of the pane's frame, the button up at once.
-  void Click(LWindow* window, MTextEdit* pane, int h, int v) {
-    const Point origin = window->GetContentOrigin();
-    SMouseDownEvent e;
-    Rect frame;
-    pane->CalcPortFrameRect(frame);
-    e.wherePort = MakePoint(frame.left + h, frame.top + v);
-    e.macEvent.what = mouseDown;
-    e.macEvent.when = host.TickCount();
-    e.macEvent.where = MakePoint(origin.h + e.wherePort.h, origin.v + e.wherePort.v);
-    host.MouseUp(window->GetMacWindow(), e.wherePort);
-    pane->Click(e);
-    while (host.pending()) {
-      EventRecord ignored;
-      host.WaitNextEvent(ignored, 0);
-    }
-  }
+  void Click(LWindow* window, MTextEdit* pane, int h, int v) { ClickPane(host, window, pane, h, v); }
 
   OffscreenHost host;
   std::vector<LWindow*> windows;

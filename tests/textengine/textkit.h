@@ -188,4 +188,27 @@ class TextFixture : public ::testing::Test {
   TestTextEdit* edit = nullptr;
 };
 
+// A mouse down at a point of the pane's frame (the image's point while it
+// is not scrolled), the button going up at once after the moves given; the
+// host's events then taken.
+inline void ClickPane(OffscreenHost& host, LWindow* window, MTextEdit* pane, int h, int v, uint16_t modifiers = 0,
+                      const std::vector<Point>& moves = {}) {
+  const Point origin = window->GetContentOrigin();
+  SMouseDownEvent e;
+  Rect frame;
+  pane->CalcPortFrameRect(frame);
+  e.wherePort = MakePoint(frame.left + h, frame.top + v);
+  e.macEvent.what = mouseDown;
+  e.macEvent.when = host.TickCount();
+  e.macEvent.where = MakePoint(origin.h + e.wherePort.h, origin.v + e.wherePort.v);
+  e.macEvent.modifiers = modifiers;
+  for (Point m : moves) host.MouseMoved(window->GetMacWindow(), MakePoint(frame.left + m.h, frame.top + m.v));
+  host.MouseUp(window->GetMacWindow(), e.wherePort);
+  pane->Click(e);
+  while (host.pending()) {
+    EventRecord ignored;
+    host.WaitNextEvent(ignored, 0);
+  }
+}
+
 }  // namespace zolt::test
