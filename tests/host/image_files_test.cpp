@@ -56,16 +56,21 @@ std::vector<Sound> sound_files() {
   };
 }
 
+// What a sound file's headers were read to declare.
+void expect_declared(const Sound& s, const DeclaredImages& d) {
+  EXPECT_EQ(d.format, s.format) << s.name;
+  EXPECT_EQ(d.width, s.width) << s.name;
+  EXPECT_EQ(d.height, s.height) << s.name;
+  EXPECT_EQ(d.images, s.images) << s.name;
+  EXPECT_EQ(d.pixels, s.pixels) << s.name;
+}
+
 TEST(ImageFiles, FormatsAreKnownByTheirContentAndTheirHeadersReadForWhatTheyDeclare) {
   for (const Sound& s : sound_files()) {
     DeclaredImages d;
     errno = 0;
     ASSERT_TRUE(CheckImageBytes(bytes_of(s.bytes), d)) << s.name << " errno " << errno;
-    EXPECT_EQ(d.format, s.format) << s.name;
-    EXPECT_EQ(d.width, s.width) << s.name;
-    EXPECT_EQ(d.height, s.height) << s.name;
-    EXPECT_EQ(d.images, s.images) << s.name;
-    EXPECT_EQ(d.pixels, s.pixels) << s.name;
+    expect_declared(s, d);
     EXPECT_NE(*MagickFormatName(d.format), '\0') << s.name;
     EXPECT_NE(*PixbufFormatName(d.format), '\0') << s.name;
   }
@@ -202,11 +207,7 @@ TEST(ImageFiles, WebpChunksAreReadForWhatTheyDeclareAndRefusedBeyondTheBounds) {
     DeclaredImages d;
     errno = 0;
     ASSERT_TRUE(CheckLibraryImageBytes(bytes_of(s.bytes), d)) << s.name << " errno " << errno;
-    EXPECT_EQ(d.format, s.format) << s.name;
-    EXPECT_EQ(d.width, s.width) << s.name;
-    EXPECT_EQ(d.height, s.height) << s.name;
-    EXPECT_EQ(d.images, s.images) << s.name;
-    EXPECT_EQ(d.pixels, s.pixels) << s.name;
+    expect_declared(s, d);
     EXPECT_FALSE(CheckImageBytes(bytes_of(s.bytes), d)) << s.name;
     EXPECT_EQ(errno, EINVAL) << s.name;
   }
