@@ -1,15 +1,20 @@
-// Workspaces saved in whatever state a session has reached load back the
-// same, in zolt-term as the user runs it: a table of states (errors at the
-// top and in functions, suspended and pendent functions, shadowed names,
-// ⎕EA, ⎕EC, ⎕ES, )SIC, )RESET, →, stops and traces, ⎕ input, an open
-// definition, external functions) and the suite's own transcripts cut at
-// random places. After each, )SAVE, then in a new session )XLOAD: the
-// names and values (2 ⎕TF of every name) and the state indicator must be
-// those the saving session had. A )COPY from another workspace keeps every
-// active name, and )OUT then )IN carries the names. A few states go
-// through a remote task over the link.
+// Workspaces saved in whatever state a session has reached load back and go
+// on as the saving session went on, in zolt-term as the user runs it: a
+// table of states (errors at the top and in functions, suspended and pendent
+// functions, shadowed names, ⎕EA, ⎕EC, ⎕ES, )SIC, )RESET, →, stops and
+// traces, ⎕ input, an open definition, external functions; every system
+// command run from executed text: ⍎, ⎕EA, ⎕EC, a callback under ⎕WE), random
+// sessions, and the suite's own transcripts cut at random places. After
+// each, a )SAVE, typed or run from executed text; the saving session then
+// types a continuation (dumps of the state indicator and of every name, →⎕LC,
+// )RESET), and a new session that loads the file types the same: the two
+// must show the same, time stamps apart. A )COPY from another workspace keeps
+// every active name, )OUT then )IN carries the names, and each name's
+// transfer forms (1 and 2 ⎕TF) fix it again with the same value. A few
+// states go through a remote task over the link.
 //
-// ZOLT_ROUND_TRIP_SEED and ZOLT_ROUND_TRIP_CUTS run other or more cuts.
+// ZOLT_ROUND_TRIP_SEED, ZOLT_ROUND_TRIP_CUTS and ZOLT_ROUND_TRIP_SESSIONS run
+// other or more cuts and random sessions.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -96,17 +101,10 @@ std::string run(const std::string& input, const std::string& folder, const std::
   return t.output;
 }
 
-const std::regex kStamp("^(SAVED  )?[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{1,2}\\.[0-9]{2}\\.[0-9]{2}$");
-
-// The output after the line that echoes `command` when the line after it is
-// a time stamp (the command was done); npos when it was not.
-size_t after_stamp(const std::string& out, const std::string& command) {
-  for (size_t at = out.find(command + "\n"); at != std::string::npos; at = out.find(command + "\n", at + 1)) {
-    const size_t line = at + command.size() + 1;
-    const size_t end = out.find('\n', line);
-    if (end != std::string::npos && std::regex_match(out.substr(line, end - line), kStamp)) return end + 1;
-  }
-  return std::string::npos;
+// A text with its time stamps made alike: what a save says differs only there.
+std::string without_stamps(const std::string& text) {
+  static const std::regex stamp("[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{1,2}\\.[0-9]{2}\\.[0-9]{2}");
+  return std::regex_replace(text, stamp, "<time>");
 }
 
 // A line of a session that is not output but a prompt: evaluated input's
@@ -115,9 +113,9 @@ size_t after_stamp(const std::string& out, const std::string& command) {
 bool prompt_line(const std::string& l) { return l == "⎕:"; }
 
 // A difference of two texts, for a failure: the first line that differs,
-// prompts aside.
+// prompts and time stamps aside.
 std::string first_difference(const std::string& a, const std::string& b) {
-  std::istringstream x(a), y(b);
+  std::istringstream x(without_stamps(a)), y(without_stamps(b));
   std::string l, m;
   auto next = [](std::istringstream& in, std::string& line) {
     while (std::getline(in, line))
@@ -132,33 +130,94 @@ std::string first_difference(const std::string& a, const std::string& b) {
   }
 }
 
+// How a session saves: the line it types, and the file that line writes.
+struct Save {
+  std::string line = ")SAVE W";
+  std::string file = "W";
+};
+
+// What the saving session types after its save and a loading one after its
+// load, from a mark on: `more` lines, the state shown, a suspended function
+// resumed and the state shown again, the state indicator cleared and the
+// global names shown, and one more save. (With `resume` false no function is
+// resumed.)
+const std::string kMark = "⍝ continued";
+std::string continuation(const std::string& more, bool resume) {
+  return kMark + "\n" + more + kShow + (resume ? "→⎕LC\n" + kShow : "") + kShowGlobals + ")WSID ZZAGAIN\n)SAVE\n";
+}
+
+// The output from the mark's line on (empty when there is no mark); the
+// line may be a definition's, after its line number.
+std::string from_mark(const std::string& out) {
+  const size_t at = out.find("  " + kMark + "\n");
+  return at == std::string::npos ? "" : out.substr(out.rfind('\n', at) + 1);
+}
+
+// What no session may show: damage found, or a workspace it would not save.
+std::string trouble(const std::string& out) {
+  for (const char* t : {"SYSTEM ERROR", "WS INVALID", "<status"})
+    if (out.find(t) != std::string::npos) return t;
+  return "";
+}
+
+// Each variable's transfer forms (1 and 2 ⎕TF) fix it again with the same
+// value, exactly (⎕CT 0); a line names each that does not.
+const std::string kRefix =
+    "⎕FX 'ZZREFIX;ZZN;ZZV;ZZF;ZZT;⎕CT' '⎕CT←0' "
+    "':For ZZN :In ⊂[⎕IO+1]⎕NL 2' ':If ''ZZ''≢2↑ZZN' 'ZZV←⍎ZZN' ':For ZZF :In 1 2' 'ZZT←ZZF ⎕TF ZZN' "
+    "':If 0≠⍴ZZT' '⎕EX ZZN' '→(0=⍴ZZF ⎕TF ZZT)⍴FAIL' '→(ZZV≡⍎ZZN)⍴NEXT' 'FAIL:⎕←''REFIX '',ZZN,⍕ZZF' "
+    "'⍎ZZN,''←ZZV''' 'NEXT:' ':EndIf' ':EndFor' ':EndIf' ':EndFor'\n"
+    "ZZREFIX\n";
+
 struct Outcome {
   bool saved = false;
   std::string failure;  // empty: every comparison held
 };
 
-// Runs `lines`, saves, and compares a new session's load (and a copy into
-// it, and its transfer file) with what the saving session had.
-Outcome round_trip(const std::string& lines, const std::string& port = "") {
-  TempDir dir;
-  const std::string d = dir.path();
+// Runs `lines` and the save, then the continuation with `more`; a new
+// session loads the file and types the same continuation, which must show
+// the same; then a copy into the loaded workspace, its transfer file, and
+// each name's transfer forms.
+Outcome round_trip(const std::string& lines, const Save& save = {}, const std::string& more = "",
+                   const std::string& port = "", bool resume = true) {
+  const std::string goes_on = continuation(more, resume);
+  // The saving session runs in one folder; each loading session in one of
+  // its own that holds what the first held when it saved (made by the same
+  // lines up to the save): files that another session writes later are not
+  // theirs.
+  TempDir saving, at_save;
+  const std::string s0 = at_save.path();
   // The workspace a name is copied from.
-  run("ZZDONOR←'given'\n)SAVE ZZOTHER\n)OFF\n", d);
-  // 1. The session, its save, and what it had.
-  const std::string first = run(lines + ")SAVE W\n" + kShow + kShowGlobals + ")OFF\n", d, port);
+  run("ZZDONOR←'given'\nZZGIFT←'also given'\n)SAVE ZZOTHER\n)OFF\n", s0);
+  fs::copy_file(s0 + "/ZZOTHER", saving.path() + "/ZZOTHER");
+  run(lines + save.line + "\n)OFF\n", s0, port);
+  TempDir second_dir, third_dir;
+  for (const TempDir* t : {&second_dir, &third_dir})
+    fs::copy(s0, t->path(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  const std::string d = second_dir.path();
+  // 1. The session, its save, and what it went on to show.
+  const std::string first = run(lines + save.line + "\n" + goes_on + ")OFF\n", saving.path(), port);
   Outcome o;
-  const size_t saved_at = after_stamp(first, ")SAVE W");
-  if (saved_at == std::string::npos) return o;
+  if (!fs::exists(s0 + "/" + save.file) || !fs::exists(saving.path() + "/" + save.file)) return o;
   o.saved = true;
-  const std::string had = first.substr(saved_at);
+  if (const std::string t = trouble(first); !t.empty()) {
+    o.failure = "the saving session showed " + t + ":\n" + first;
+    return o;
+  }
+  // A session that ended with its save ()CONTINUE) has no continuation of
+  // its own: the loading session goes on alone.
+  const std::string had = from_mark(first);
   // 2. The file in a new session; then its transfer file.
-  const std::string second = run(")XLOAD W\n" + kShow + kShowGlobals + ")OUT WT\n)OFF\n", d, port);
-  const size_t loaded_at = after_stamp(second, ")XLOAD W");
-  if (loaded_at == std::string::npos) {
+  const std::string second = run(")XLOAD " + save.file + "\n" + goes_on + ")OUT WT\n)OFF\n", d, port);
+  if (const std::string t = trouble(second); !t.empty()) {
+    o.failure = "the loading session showed " + t + ":\n" + second;
+    return o;
+  }
+  std::string got = from_mark(second);
+  if (got.empty()) {
     o.failure = "the file did not load:\n" + second;
     return o;
   }
-  std::string got = second.substr(loaded_at);
   // What the transfer file's command said is the loaded session's own (its
   // line, and what follows up to the )OFF).
   const size_t out_cmd = got.find(")OUT WT\n");
@@ -170,40 +229,46 @@ Outcome round_trip(const std::string& lines, const std::string& port = "") {
   const size_t out_end = got.rfind('\n', got.find(")OFF\n", out_cmd)) + 1;
   const std::string out_said = got.substr(out_at, out_end - out_at);
   got.erase(out_at, out_end - out_at);
+  if (had.empty()) {
+    if (got.find("ZZAGAIN\n") == std::string::npos) o.failure = "the loaded workspace did not save again:\n" + second;
+    return o;
+  }
   if (const std::string diff = first_difference(had, got); !diff.empty()) {
-    o.failure = "loaded, the workspace differs from the one saved, " + diff;
+    o.failure = "loaded, the workspace went on otherwise than the one saved, " + diff;
     return o;
   }
   // A session waiting for evaluated input or in an open definition takes
   // the lines below as input: the names were compared.
-  if (had.starts_with("⎕:\n") || had.starts_with("[")) return o;
+  if (first.find("⎕:\n      " + kMark) != std::string::npos || had.find("\n[") != std::string::npos) return o;
   // 3. A name copied in from another workspace keeps every active one.
   const std::string third =
-      run(")XLOAD W\n)COPY ZZOTHER ZZDONOR\nZZDONOR\n)ERASE ZZDONOR\n" + kShow + kShowGlobals + ")OFF\n", d, port);
-  const size_t erased = third.find("      )ERASE ZZDONOR\n");
-  if (third.find("ZZDONOR\ngiven\n") == std::string::npos || erased == std::string::npos ||
-      first_difference(had, third.substr(erased + 21)) != "") {
+      run(")XLOAD " + save.file + "\n)COPY ZZOTHER ZZDONOR\nZZDONOR\n)ERASE ZZDONOR\n" + goes_on + ")OFF\n",
+          third_dir.path(), port);
+  if (third.find("ZZDONOR\ngiven\n") == std::string::npos || first_difference(had, from_mark(third)) != "") {
     o.failure = "a )COPY into the loaded workspace lost or changed its names, " +
-                first_difference(had, erased == std::string::npos ? third : third.substr(erased + 21));
+                first_difference(had, from_mark(third)) + "\n" + third;
     return o;
   }
   // 4. The transfer file into a clear workspace: the global names, but
   // those it said it could not write. A name whose transfer form cannot be
-  // made (nested too deeply, say) ends the file with DATA DAMAGED.
+  // made (nested too deeply, say) ends the file with DATA DAMAGED. Then
+  // each name's transfer forms.
   const std::vector<std::string> globals = shown_names(had);
   const bool untransferable =
       std::any_of(globals.begin(), globals.end(), [](const std::string& n) { return n.ends_with(" ?"); });
   if (out_said.find("DATA DAMAGED") != std::string::npos && untransferable) return o;
-  const std::string fourth = run(")IN WT\n" + kShowGlobals + ")OFF\n", d, port);
+  const std::string fourth = run(")IN WT\n" + kShowGlobals + kRefix + ")OFF\n", d, port);
   const std::vector<std::string> came = shown_names(fourth);
   const std::vector<std::string> went = shown_names(had, not_copied(out_said));
-  if (came != went) {
-    std::string a, b;
-    for (const std::string& n : went) a += n + "\n";
-    for (const std::string& n : came) b += n + "\n";
-    o.failure = ")OUT then )IN lost or changed names, " + first_difference(a, b) + "\n" + out_said;
+  std::string a, b;
+  for (const std::string& n : went) a += n + "\n";
+  for (const std::string& n : came) b += n + "\n";
+  if (const std::string diff = first_difference(a, b); !diff.empty()) {
+    o.failure = ")OUT then )IN lost or changed names, " + diff + "\n" + out_said;
     return o;
   }
+  if (const size_t at = fourth.find("\nREFIX "); at != std::string::npos)
+    o.failure = "a transfer form fixed a name again otherwise: " + fourth.substr(at + 1, fourth.find('\n', at + 1) - at - 1);
   return o;
 }
 
@@ -232,7 +297,26 @@ const std::string kDefs = lines_of({
 struct State {
   const char* name;
   std::string lines;
+  Save save = {};
+  std::string more = "";  // lines of the continuation before the dumps
 };
+
+// Functions that save from executed text: from ⍎ giving the command's
+// output as its result, then going on; from a pendent function; in a loop.
+const std::string kSavers = lines_of({
+    "⎕FX 'SAVER' 'R←⍎'')SAVE W''' 'Q←1'",
+    "⎕FX 'Z←CALLS X' 'Z←X+⍴SAVER2' 'P←Z'",
+    "⎕FX 'Z←SAVER2' 'Z←⍎'')SAVE W''' 'Q←2'",
+    "⎕FX 'Z←LOOPSAVE N;I' 'Z←0' ':For I :In ⍳N' 'Z←Z+⍴⍎'')SAVE W''' ':EndFor'",
+});
+
+// A form whose timer's callback saves from executed text, then closes the
+// form, which ends the wait.
+const std::string kCallback = lines_of({
+    "⎕FX 'TICK' 'R←⍎'')SAVE W''' '''F'' ⎕WI ''Delete'''",
+    "'F' ⎕WI 'New' 'Form'",
+    "'F.T' ⎕WI 'New' 'Timer' ('interval' 200) ('onTimer' 'TICK')",
+});
 
 std::vector<State> states() {
   return {
@@ -276,19 +360,90 @@ std::vector<State> states() {
       {"an external function", kDefs + "⎕NA 'I4 libc.so.6|abs I4'\nabs ¯3\nNOVALUE\n"},
       {"localised system variables", kDefs + "⎕FX 'Z←LOC;⎕IO;⎕PP;⎕CT' '⎕IO←0' '⎕PP←3' '⎕CT←0' 'Z←1÷0'\nLOC\n"},
       {"a workspace full", kDefs + "X←1E9⍴1.5\nNOVALUE\n"},
+      // Saved by a )SAVE run from executed text: the text ends with the
+      // result the save gave it, and what called it goes on.
+      {"⍎ of )SAVE at the left end of its line", kDefs, {"⍎')SAVE W'"}},
+      {"⍎ of )SAVE giving its output", kDefs, {"R←⍎')SAVE W'"}},
+      {"⍎ of )SAVE without a name", kDefs + ")WSID W\n", {"R←'<',(⍎')SAVE'),'>'"}},
+      {"⍎ of the quiet )SSAVE", kDefs, {"R←⍴⍎')SSAVE W'"}},
+      {"⍎ of )SAVE inside ⍎", kDefs, {"R←⍎'⍎'')SAVE W'''"}},
+      {"⍎ of )SAVE under each", kDefs, {"R←⍎¨')SAVE W' ')WSID'"}},
+      {"⎕EC of )SAVE", kDefs, {"R←⎕EC ')SAVE W'"}},
+      {"⎕EA of )SAVE", kDefs, {"'0' ⎕EA ')SAVE W'"}},
+      {"⎕EA's alternate a )SAVE", kDefs, {"')SAVE W' ⎕EA 'NOVALUE'"}},
+      {"⍎ of )SAVE with functions suspended and pendent", kDefs + "OUTER 2\n", {"R←⍎')SAVE W'"}},
+      {"⍎ of )SAVE in a function", kDefs + kSavers, {"SAVER"}},
+      {"⍎ of )SAVE in a function, another suspended", kDefs + kSavers + "DIV 3\n", {"SAVER"}},
+      {"⍎ of )SAVE in a function left pendent", kDefs + kSavers, {"CALLS 3"}},
+      {"⍎ of )SAVE in a loop", kDefs + kSavers, {"LOOPSAVE 3"}},
+      {"⍎ of )SAVE in a function, then more lines", kDefs + kSavers, {"SAVER"}, "A←A,Q\nR2←⍎')WSID'\nR,R2\n"},
+      {"⍎ of )SAVE in a callback under ⎕WE", kDefs + kCallback, {"⎕WE 'F'"}},
+      {"⍎ of )CONTINUE", kDefs + "OUTER 2\n", {"⍎')CONTINUE'", "CONTINUE"}},
+      // The other commands run from executed text, then a typed )SAVE.
+      {"⍎ of )COPY", kDefs + "⍎')COPY ZZOTHER ZZGIFT'\n"},
+      {"⍎ of )PCOPY in a pendent function",
+       kDefs + "⎕FX 'Z←PC X' 'Z←⍎'')PCOPY ZZOTHER ZZGIFT A''' 'Z←X÷0'\nPC 1\n"},
+      {"⍎ of )LOAD of a workspace saved inside ⍎",
+       kSavers + "A←1\nSAVER\n)CLEAR\nB←2\n⍎')LOAD W'\n", {")SAVE W2", "W2"}},
+      {"⍎ of )LOAD in a function", kSavers + "SAVER\n)CLEAR\n⎕FX 'L' '⍎'')LOAD W''' 'NEVER←1'\nL\n", {")SAVE W2", "W2"}},
+      {"⍎ of )OUT and )IN", kDefs + "⍎')OUT WX A B'\n)ERASE A\nR←⍎')IN WX A'\n"},
+      {"⍎ of )CLEAR in a function", kDefs + "⎕FX 'CL' '⍎'')CLEAR''' 'NEVER←1'\nOUTER 1\nCL\nA←5\n"},
+      {"⍎ of )WSID", kDefs + "OUTER 1\nR←⍎')WSID OTHER'\n"},
+      {"⍎ of )ERASE of the running function", kDefs + "⎕FX 'ER' '⍎'')ERASE ER''' 'Q←1'\nER\n"},
+      {"⍎ of )ERASE of a pendent function", kDefs + "OUTER 1\n⍎')ERASE OUTER DIV'\n"},
   };
 }
 
-TEST(WsRoundTrip, EveryStateInTheTableLoadsBackTheSame) {
+TEST(WsRoundTrip, EveryStateInTheTableLoadsBackAndGoesOnTheSame) {
   for (const State& s : states()) {
     SCOPED_TRACE(s.name);
-    const Outcome o = round_trip(s.lines);
-    EXPECT_TRUE(o.saved) << "the state's )SAVE was not done";
+    const Outcome o = round_trip(s.lines, s.save, s.more);
+    EXPECT_TRUE(o.saved) << "the state's save was not done";
     EXPECT_EQ(o.failure, "");
   }
 }
 
-// The issue as the user met it: )COPY after a VALUE ERROR, then again.
+// Files saved inside ⍎ by an earlier build, which loaded them without
+// ending the execute level they hold: they load, end that level as the
+// saving session did (SAVER and TICK run to their ends, R holds the save's
+// time stamp), keep their names, and save and load again.
+TEST(WsRoundTrip, FilesSavedInsideExecuteByAnEarlierBuildLoadAndGoOn) {
+  struct Fixture {
+    const char* file;
+    const char* lines;     // typed after the load
+    const char* expected;  // what follows the load's line
+  };
+  const Fixture fixtures[] = {
+      {"saved_in_execute", "⎕SI\n⎕NL 2 3\nA,F 3\n",
+       "SAVED  2026-12-16 16.02.49\n      ⎕SI\n\n      ⎕NL 2 3\nA\nB\nF\n      A,F 3\n1 2 3 4 5 4\n"},
+      {"saved_in_execute_in_a_function", "⎕SI\n⎕NL 2 3\nA,Q\nR\n",
+       "SAVED  2026-12-16 16.02.49\n      ⎕SI\n\n      ⎕NL 2 3\nA\nQ\nR\nSAVER\n      A,Q\n1 2 3 4 5 1\n"
+       "      R\n2026-12-16 16.02.49\n"},
+      // The wait ends as the form is gone, its empty result shown.
+      {"saved_in_a_callback", "⎕SI\n⎕NL 2 3\nR\n",
+       "SAVED  2026-12-16 16.02.50\n\n      ⎕SI\n\n      ⎕NL 2 3\nA\nR\nTICK\n      R\n2026-12-16 16.02.50\n"},
+  };
+  for (const Fixture& f : fixtures) {
+    SCOPED_TRACE(f.file);
+    TempDir dir;
+    const std::string file = f.file;
+    fs::copy_file(ZOLT_WS_FIXTURES "/" + file, dir.path() + "/" + file);
+    const std::string out = run(")LOAD " + file + "\n" + f.lines + ")SAVE\n)OFF\n", dir.path());
+    EXPECT_EQ(trouble(out), "") << out;
+    const size_t at = out.find(")LOAD " + file + "\n");
+    ASSERT_NE(at, std::string::npos) << out;
+    const std::string after = out.substr(at + 7 + file.size());
+    EXPECT_TRUE(after.starts_with(f.expected)) << after;
+    EXPECT_NE(after.find(" " + file + "\n      )OFF"), std::string::npos) << "not saved again:\n" << after;
+    // What it saved loads as it was, and nothing runs on.
+    const std::string again = run(")LOAD " + file + "\n⎕SI\n⎕NL 2 3\n)OFF\n", dir.path());
+    EXPECT_EQ(trouble(again), "") << again;
+    const std::string names = std::string(f.expected).substr(std::string(f.expected).find("⎕NL 2 3\n"));
+    EXPECT_NE(again.find("      ⎕SI\n\n      " + names.substr(0, names.find("      "))), std::string::npos) << again;
+  }
+}
+
+// )COPY after a VALUE ERROR, then again.
 TEST(WsRoundTrip, ACopyAfterAValueErrorKeepsTheActiveWorkspace) {
   TempDir dir;
   run("⎕FX 'Z←AVG X' 'Z←(+/X)÷⍴X'\n)SAVE MYWORK\n)OFF\n", dir.path());
@@ -353,12 +508,56 @@ TEST(WsRoundTrip, TranscriptsCutAtRandomPlacesLoadBackTheSame) {
     for (; n < at && !ends_the_cut(s.lines[n]); n++) lines += s.lines[n] + "\n";
     SCOPED_TRACE(s.name + " cut after " + std::to_string(n) + " lines (seed " + std::to_string(seed) + ", cut " +
                  std::to_string(i) + ")");
-    const Outcome o = round_trip(lines);
+    // Saved by a typed )SAVE, or by one run from executed text; the
+    // functions of a transcript are not resumed (they may wait or run long).
+    const Outcome o = round_trip(lines, {i % 2 == 0 ? ")SAVE W" : "R←⍎')SAVE W'"}, "", "", false);
     saved += o.saved;
     EXPECT_EQ(o.failure, "");
   }
   // A cut may leave ⍞ reading, which takes the )SAVE as text: most do not.
   EXPECT_GE(saved, cuts * 3 / 4);
+}
+
+// Random sessions: lines that stop and resume functions, run text, trap
+// errors and run commands from executed text, saved at a random point by a
+// typed or an executed )SAVE; what follows the save is typed again after
+// the load.
+const std::vector<std::string> kRandomLines = {
+    "A←A,⍴A", "C←C×2", "G←'g',G", "Q←⍳3",
+    "DIV 1", "OUTER 2", "SHADOW 3", "LOOP 4", "SEL 1", "UNDEF", "SIGNAL 3", "DIV¨1 2",
+    "→⎕LC", "→", ")RESET", ")SIC", ")SI", "⎕SI", "⎕LC",
+    "NOVALUE", "1÷0", "2+", "A[9]",
+    "⍎'NOVALUE'", "R←⍎'⍳3'", "⍎'A'", "'0' ⎕EA 'DIV 2'", "E←⎕EC 'OUTER 2'", "E←⎕EC '→'", "⍎'⍎''DIV 1'''",
+    "R←⍎')WSID'", "⍎')COPY ZZOTHER ZZGIFT'", "R←⍎')ERASE ZZGIFT'", "⍎')OUT WR A C'", "R←⍎')IN WR C'",
+    "CALLSAVER 1", "R←⍎')SI'",
+};
+// The saves: typed, or from executed text at the top or in functions.
+const std::vector<std::string> kRandomSaves = {
+    ")SAVE W", "⍎')SAVE W'", "R←⍎')SAVE W'", "'0' ⎕EA ')SAVE W'", "R←⎕EC ')SAVE W'",
+    "SAVER", "CALLS 2", "LOOPSAVE 2", "DIV¨0 ⍎')SAVE W'",
+};
+// CALLSAVER saves in another file: what it leaves in the workspace is part
+// of the state.
+const std::string kRandomDefs = kDefs + kSavers + "⎕FX 'Z←CALLSAVER X' 'Z←X+⍴⍎'')SAVE OTHER''' 'Z←DIV Z'\n";
+
+TEST(WsRoundTrip, RandomSessionsSavedAtRandomPointsGoOnTheSame) {
+  const uint32_t seed = env_or("ZOLT_ROUND_TRIP_SEED", 20261216);
+  const uint32_t sessions = env_or("ZOLT_ROUND_TRIP_SESSIONS", 24);
+  std::mt19937 g(seed);
+  uint32_t saved = 0;
+  for (uint32_t i = 0; i < sessions; i++) {
+    std::string before, after;
+    for (uint32_t n = 2 + g() % 8; n-- != 0;) before += kRandomLines[g() % kRandomLines.size()] + "\n";
+    for (uint32_t n = 1 + g() % 6; n-- != 0;) after += kRandomLines[g() % kRandomLines.size()] + "\n";
+    const std::string save = kRandomSaves[g() % kRandomSaves.size()];
+    SCOPED_TRACE("seed " + std::to_string(seed) + ", session " + std::to_string(i) + ":\n" + before + save + "\n" + kMark +
+                 "\n" + after);
+    const Outcome o = round_trip(kRandomDefs + before, {save}, after);
+    saved += o.saved;
+    EXPECT_EQ(o.failure, "");
+  }
+  // A save may fall where it cannot run (an error before it in its line).
+  EXPECT_GE(saved, sessions * 2 / 3);
 }
 
 TEST(WsRoundTrip, AFewStatesThroughARemoteTask) {
@@ -367,10 +566,11 @@ TEST(WsRoundTrip, AFewStatesThroughARemoteTask) {
   for (const State& s : states()) {
     const std::string name = s.name;
     if (name != "a name with no value" && name != "a pendent function" && name != "shadowed names, then a name with no value" &&
-        name != "⎕EC of errors" && name != "a command typed as a statement")
+        name != "⎕EC of errors" && name != "a command typed as a statement" && name != "⎕EC of )SAVE" &&
+        name != "⍎ of )SAVE in a function, another suspended" && name != "⍎ of )LOAD in a function")
       continue;
     SCOPED_TRACE(name);
-    const Outcome o = round_trip(s.lines, server.port());
+    const Outcome o = round_trip(s.lines, s.save, s.more, server.port());
     EXPECT_TRUE(o.saved);
     EXPECT_EQ(o.failure, "");
   }

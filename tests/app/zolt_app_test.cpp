@@ -151,6 +151,23 @@ TEST(ZoltApp, AWorkspaceNamedOnTheCommandLineIsLoadedAtTheStart) {
   EXPECT_NE(dump.find("=== ZOLT Session 1: SAVED"), std::string::npos) << dump;
 }
 
+// A workspace saved by a timer's callback from executed text, loaded in the
+// environment: the callback ends, the wait for the form (gone in the new
+// session) ends, and the session goes on as zolt-term's does.
+TEST(ZoltApp, AWorkspaceSavedInACallbackGoesOnAsInZoltTerm) {
+  Files f;
+  const std::string ws = f.path("saved_in_a_callback").string();
+  std::filesystem::copy_file(ZOLT_WS_FIXTURES "/saved_in_a_callback", ws);
+  std::string dump;
+  const auto input = f.write("lines.apl", ")LOAD " + ws + "\n⎕SI\nR\nA\n⎕NL 2 3\n");
+  ASSERT_EQ(run_zolt(f, input, dump), 0);
+  Term term(input.c_str());
+  EXPECT_EQ(term.finish(), 0);
+  ASSERT_TRUE(dump.starts_with("=== ZOLT Session 1: ")) << dump;
+  EXPECT_EQ(dump.substr(dump.find('\n') + 1), term.output);
+  EXPECT_NE(term.output.find("      R\n2026-12-16 16.02.50\n      A\n1 2 3 4 5\n"), std::string::npos) << term.output;
+}
+
 TEST(ZoltApp, AWorkspaceNamedByARelativePathIsThatFile) {
   // W2.aws in the current folder, not W2.aws.aws in library 0.
   Files f;

@@ -125,7 +125,7 @@ int run_text(Text heap_text, KeptLine* kept, const std::optional<uint64_t>& hash
   if (kind == XK_XEQ) {
     uint32_t i = 0;
     while (i < len && blank(text[i])) i++;
-    if (i < len && text[i] == kCmdPrefix && (ws.u8(tokcls.off) & 0x7f) != SC_LINESTART) record_syscmd_output(ws);
+    if (i < len && text[i] == kCmdPrefix && xeq_captures_output(ws.u8(tokcls.off))) record_syscmd_output(ws);
   }
   // 8. The level, with the trap word of the caller in force inside it.
   const uint32_t trap = ws[trapst];
@@ -276,13 +276,20 @@ int xeqv(Ws& ws) {
   return xeqe(ws);
 }
 
-int xeqload(Ws& ws) {
+bool xeq_captures_output(uint8_t caller_token) { return (caller_token & 0x7f) != SC_LINESTART; }
+
+bool xeq_level_captures_output(const Ws& ws) {
+  if (!(ws[istate] & IS_XEQ) || ws[lnkind] != XK_XEQ) return false;
+  return xeq_captures_output(ws.u8(ws[sitop] - sif::link + sif::tokcls));
+}
+
+void xeqload(Ws& ws) {
   end_definition(ws);
   if (ws[lastline] != 0) clrkil(ws);
   if (!(ws[istate] & IS_XEQ)) sinten(ws);
-  const int st = xeqv(ws);
-  if (st != PS_CALLDONE) resume_apl(st, ws);
-  return 0;
+  // The C++ frames that ran the saving session's command belong to the
+  // session that ran the load: the parser resumes from what the image holds.
+  resume_apl(xeqv(ws), ws);
 }
 
 void qea_left(Ws& ws) {

@@ -54,9 +54,17 @@ int xeqe(Ws& ws);
 // Executed text that left nothing to run (a system command, a definition
 // line, blanks): the level is closed and the result given. The state.
 int xeqv(Ws& ws);
-// A )LOAD issued from executed text; returns 0, with which the command
-// resumes the parser.
-int xeqload(Ws& ws);
+// Whether ⍎ called where the token `caller_token` stands (the token to its
+// left) gives a system command's output as its result instead of showing
+// it: anywhere but at the left end of a line.
+bool xeq_captures_output(uint8_t caller_token);
+// Whether the current execute level is a ⍎ that gives a system command's
+// output as its result (its frame keeps the token of the call).
+bool xeq_level_captures_output(const Ws& ws);
+// A )LOAD whose workspace was saved inside executed text: the text's level
+// ends as after a system command and the line that called it goes on with
+// the result, as it did in the session that saved it. Never returns.
+[[noreturn]] void xeqload(Ws& ws);
 // ⎕EA after its right argument failed: closes the levels down to the ⎕EA
 // level and runs the left argument in its place as a plain execute.
 void qea_left(Ws& ws);

@@ -755,6 +755,7 @@ int check_image(const Ws& img, bool register_idle) {
   wsoff link = img[sitop];
   wsoff below = sp;
   std::vector<wsoff> chain;  // the frames, newest first
+  std::vector<wsoff> records_at;  // where each frame's records begin
   for (uint32_t frames = (top - sp) / sif::SIZE + 1; link != top - 4; frames--) {
     if (frames == 0 || link < sp + sif::link || uint64_t(link) + 8 > top) return 17;
     const wsoff F = link - sif::link;
@@ -775,6 +776,7 @@ int check_image(const Ws& img, bool register_idle) {
       return 17;
     if (!entries_sound(F + sif::tokcls, F + sif::tokcls + ent::SIZE)) return 17;
     chain.push_back(F);
+    records_at.push_back(lowest);
     below = link + 4;
     link = next;
   }
@@ -821,6 +823,12 @@ int check_image(const Ws& img, bool register_idle) {
     // function's, an execute's or an input's): a line typed after the load
     // ends as that level's line, not as a line of the newest function.
     if (i == 0 && !(v.state & IS_IMMED)) return 17;
+    // Saved by a command run from executed text: the load ends the text's
+    // level as the command's end would have (the level has begun no line
+    // and holds nothing on the stack), and the line that called it goes on.
+    if (i == 0 && (v.state & IS_XEQ) &&
+        (chain.empty() || img[curline] != 0 || img[lastline] != 0 || sp != records_at[0]))
+      return 17;
     // An execute or input frame (type 1) is ended as one, which the level's
     // state word (evaluating, and executing only then) and its frame state
     // (kind 131) both say; a function's frame is ended by restoring its
@@ -850,6 +858,17 @@ int check_image(const Ws& img, bool register_idle) {
     if (eval_frame) {
       if (!(v.state & IS_XEQ) ? v.kind != XK_QUADIN : v.kind < XK_XEQ || v.kind > XK_EC) return 17;
       if (v.kind == XK_EC && !(v.trap & TRAP_EC)) return 17;
+      // An execute gives its result in the place of its call, which the
+      // level below holds: the placeholder the call pushed, over its left
+      // argument, function and right argument. (A workspace saved inside the
+      // text is loaded by ending the level this way.)
+      if (v.state & IS_XEQ) {
+        const wsoff call = chain[i] + sif::link + 4;
+        const wsoff end = i + 1 < chain.size() ? records_at[i + 1] : top - 4;
+        if (end < call || end - call < 4 * ent::SIZE) return 17;
+        for (uint32_t b = 0; b < ent::SIZE; b++)
+          if (img.u8(call + b) != 0) return 17;
+      }
       continue;
     }
     // A function's level names the function by its user entry, and finds its

@@ -25,6 +25,11 @@ inline constexpr wsoff range1 = 218;
 inline constexpr Field<uint16_t, 476> range2len{};     // last name of a listing range
 inline constexpr wsoff range2 = 478;
 inline constexpr uint8_t STATUS_FILECMD = 0x10;        // in sflags (296)
+// In sflags of a saved image: what the save said after writing it (its time
+// stamp, with the name, or nothing), which a text that was capturing the
+// command's output takes as its result when the image is loaded.
+inline constexpr uint8_t STATUS_SAID_NAME = 0x20;
+inline constexpr uint8_t STATUS_SAID_NOTHING = 0x80;
 inline constexpr uint8_t EF_NOTCOPIED = 0x40;          // in eflags (472)
 }  // namespace cmd
 

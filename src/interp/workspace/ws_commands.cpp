@@ -58,6 +58,19 @@ int find_workspace(int32_t library, const uint8_t* name, uint8_t key[8], uint16_
 
 bool is_clear_name(const uint8_t* counted) { return counted[0] == 8 && counted[6] == kChBlank; }
 
+// What a save says once its image is written: its time stamp, and the
+// workspace's name when STATUS_SAID_NAME; nothing when STATUS_SAID_NOTHING.
+void say_saved(uint8_t said, Ws& ws) {
+  if (said & cmd::STATUS_SAID_NOTHING) return;
+  crlm(0, ws);
+  fmttd(ws);
+  if (said & cmd::STATUS_SAID_NAME) {
+    pspace(ws);
+    print_active(ws);
+  }
+  ptcr(ws);
+}
+
 // Writes the workspace under its active identity with `key`; on success,
 // unless quiet, prints the time stamp and, when `show`, the name.
 int csavm2(bool show, uint16_t flags, const uint8_t key[8], Ws& ws) {
@@ -72,20 +85,13 @@ int csavm2(bool show, uint16_t flags, const uint8_t key[8], Ws& ws) {
   std::memcpy(ws.p(wskey), key, 8);
   sc_clear_local_data(immlcl, ws);
   force_gcol(ws);
-  ws[sflags] |= cmd::STATUS_FILECMD;
+  const uint8_t said = (flags & CF_QUIET) ? cmd::STATUS_SAID_NOTHING : show ? cmd::STATUS_SAID_NAME : 0;
+  ws[sflags] |= uint8_t(cmd::STATUS_FILECMD | said);
   const int r = sup_save(ws[libnum], active_name(ws), key, int16_t(has_path_char(active_name(ws)) ? CF_PATH : 0), ws);
-  ws[sflags] &= uint8_t(~cmd::STATUS_FILECMD);
+  ws[sflags] &= uint8_t(~(cmd::STATUS_FILECMD | said));
   if (r != 0) return kCmdFailed;
   note_workspace_saved(ws);
-  if (!(flags & CF_QUIET)) {
-    crlm(0, ws);
-    fmttd(ws);
-    if (show) {
-      pspace(ws);
-      print_active(ws);
-    }
-    ptcr(ws);
-  }
+  say_saved(said, ws);
   return kCmdDone;
 }
 
@@ -289,6 +295,9 @@ int cload_args(uint16_t /*flags*/, Ws& ws) {
   note_workspace_saved(ws);
   // 3.
   ws[cmd::flags] = f;
+  // What the save that wrote the image said, for a text saved capturing it.
+  const uint8_t said = ws[sflags] & (cmd::STATUS_SAID_NAME | cmd::STATUS_SAID_NOTHING);
+  ws[sflags] &= uint8_t(~said);
   // 4.
   lbsh(ws);
   // 5.
@@ -300,10 +309,16 @@ int cload_args(uint16_t /*flags*/, Ws& ws) {
   std::memcpy(wsname_buffer(ws), typed, size_t(typed[0]) + 2);
   copy_wsid_name(ws);
   if (!(f & CF_QUIET)) sup_new_wsid(ws);
-  // 7. The interpreter starts again in the loaded workspace.
+  // 7. The interpreter starts again in the loaded workspace. One saved
+  // inside executed text (a ⍎, ⎕EA or ⎕EC, a callback) goes on from there
+  // as the saving session went on: the text ends with the result the save
+  // gave it, and the line and functions that called it run on.
   if (ws[istate] & IS_XEQ) {
+    if (xeq_level_captures_output(ws)) {
+      record_syscmd_output(ws);
+      say_saved(said, ws);
+    }
     xeqload(ws);
-    return kCmdDone;
   }
   if (!(ws[istate] & IS_DEFN) && (ws[atnset] == 0 || !(f & CF_NOLX))) {
     static const uint8_t kLatent[4] = {24, kQuad, 108, 120};  // ⍎⎕LX
