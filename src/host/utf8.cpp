@@ -76,6 +76,25 @@ std::string_view utf8_prefix(std::string_view text, size_t chars) {
   return text.substr(0, i);
 }
 
+std::string utf8_one_line(std::string_view text, size_t bytes) {
+  std::string line, piece;
+  for (size_t i = 0; i < text.size();) {
+    uint32_t cp;
+    const size_t n = decode_utf8_char(text, i, cp);
+    piece.clear();
+    if (cp < 32 || cp == 0x7F)
+      piece = " ";
+    else if (cp == 0xFFFD)
+      append_utf8(piece, cp);  // a malformed byte, or the character itself
+    else
+      piece = text.substr(i, n);
+    if (line.size() + piece.size() > bytes) break;
+    line += piece;
+    i += n;
+  }
+  return line;
+}
+
 std::u32string decode_utf8(std::string_view text) {
   std::u32string out;
   for (size_t i = 0; i < text.size();) {

@@ -20,5 +20,10 @@ size_t decode_utf8_char(std::string_view text, size_t i, uint32_t& cp);
 size_t utf8_length(std::string_view text);
 // The text's first `chars` characters, never cut inside one.
 std::string_view utf8_prefix(std::string_view text, size_t chars);
+// A text from elsewhere as one line to show: at most `bytes` bytes of it
+// (never cut inside a character), each control character (a line end, an
+// escape, a bell; 1 to 31 and 127) a blank, so that nothing in it acts on
+// a terminal.
+std::string utf8_one_line(std::string_view text, size_t bytes);
 
 }  // namespace zolt

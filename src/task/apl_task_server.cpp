@@ -12,6 +12,7 @@
 #include "host/host_utils.h"
 #include "host/native_files.h"
 #include "host/translate.h"
+#include "host/utf8.h"
 #include "interp/kernel/ws.h"
 #include "interp/workspace/packaged_ws.h"
 #include "task/forwarded_host.h"
@@ -276,18 +277,19 @@ void APLTaskServer::TakeClientLines(int first, bool with_error_line) {
     const char* s = link_->GetCStringData(index);
     return s ? std::string(s) : std::string();
   };
-  // A client's lines are bounded as the task's own are: a few, of a
-  // sensible length.
-  constexpr size_t kLongestLine = 4096;
-  const std::string lines = text(first);
+  // A client's lines are bounded as it bounds them: a few, 4096 bytes in
+  // all, and the line that names what was wrong 1024; each shows as one
+  // line.
+  constexpr size_t kLinesBytes = 4096, kErrorLineBytes = 1024;
+  const std::string lines = text(first).substr(0, kLinesBytes);
   size_t said = 0;
   for (size_t at = 0; at < lines.size() && said < kLinesKept; ++said) {
     size_t end = lines.find('\n', at);
     if (end == std::string::npos) end = lines.size();
-    SayLine(lines.substr(at, std::min(end - at, kLongestLine)));
+    SayLine(utf8_one_line(std::string_view(lines).substr(at, end - at), kLinesBytes));
     at = end + 1;
   }
-  if (with_error_line) client_error_line_ = text(first + 1).substr(0, kLongestLine);
+  if (with_error_line) client_error_line_ = utf8_one_line(text(first + 1), kErrorLineBytes);
 }
 
 void APLTaskServer::QuadCC() {

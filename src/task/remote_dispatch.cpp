@@ -23,6 +23,7 @@
 #include "host/ws_files.h"
 #include "interp/files/pseudo_files.h"
 #include "interp/kernel/wsobj.h"
+#include "interp/sysfn/unicode_table.h"
 #include "task/apl_task_remote.h"
 #include "task/link_codes.h"
 #include "task/task_entry.h"
@@ -34,6 +35,7 @@ using namespace link;
 namespace {
 
 constexpr uint8_t kCR = 13;
+constexpr uint8_t kBlank = 32;
 
 // The modes a server may open a client's stream with.
 bool sound_mode(const char* mode) {
@@ -41,6 +43,19 @@ bool sound_mode(const char* mode) {
   for (const char* m : kModes)
     if (std::strcmp(mode, m) == 0) return true;
   return false;
+}
+
+// A character of a server's output text (font code) as the session shows
+// it: the text is output, not terminal control, so it shows as local
+// output does and nothing in it acts on a terminal. A line feed ends the
+// line, as a carriage return does; any other control character (an escape,
+// a bell, a backspace) is a blank, as a local session shows an escape.
+uint8_t shown_output_char(uint8_t font) {
+  if (font == kCR) return kCR;
+  const uint8_t c = fontin(font);
+  const uint32_t cp = convert_to_unicode(c);
+  if (cp == '\n') return kCR;
+  return cp < 32 || cp == 0x7F ? kBlank : c;
 }
 
 // A file's status after a failed host call: 1 not found, else 3.
@@ -152,10 +167,7 @@ void APLTaskRemote::DispatchAPL(CSCommand* command) {
       if (!session || !t) return answer_int(width);
       // At most the buffer's 512 characters, whatever the server sent.
       size_t n = 0;
-      for (; t[n] && n < APLShell::kBufferSize; ++n) {
-        const uint8_t f = uint8_t(t[n]);
-        shell->buffer[n] = f == kCR ? kCR : fontin(f);
-      }
+      for (; t[n] && n < APLShell::kBufferSize; ++n) shell->buffer[n] = shown_output_char(uint8_t(t[n]));
       shell->count = n;
       answer_int(width);
       if (shell && shell->session) {

@@ -73,5 +73,25 @@ TEST(Utf8, RoundTripAndMalformedInput) {
   EXPECT_EQ(decode_utf8("\xC0\x80x\xE2\x8C"), (std::u32string{0xFFFD, 0xFFFD, 'x', 0xFFFD, 0xFFFD}));
 }
 
+// Text from elsewhere shown as one line: bounded in bytes, never cut inside
+// a character, every control character a blank, malformed bytes made sound.
+TEST(Utf8, OneLineToShow) {
+  struct Case {
+    std::string text;
+    size_t bytes;
+    std::string line;
+  };
+  const Case cases[] = {
+      {"unknown property: captoin", 1024, "unknown property: captoin"},
+      {"a\nb\r\nc", 1024, "a b  c"},
+      {"\x1b]52;c;aGk=\a\x1b[2J\x7f", 1024, " ]52;c;aGk=  [2J "},
+      {std::string(4096, '\n'), 1024, std::string(1024, ' ')},
+      {"⎕⎕⎕", 7, "⎕⎕"},  // 3 bytes each
+      {"ab\xC0z", 1024, "ab\xEF\xBF\xBDz"},
+      {"", 10, ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(utf8_one_line(c.text, c.bytes), c.line) << c.text;
+}
+
 }  // namespace
 }  // namespace zolt

@@ -659,6 +659,11 @@ class FakeWindows : public SystemObject {
       error_line = "the printout could not be written: /client/x/ZOLT Print.pdf (Not a directory)";
       t.result_code = 68;
     }
+    if (t.qwi.property == internal("SHOUT")) {
+      // A line with line ends, an escape sequence, and more than a client sends.
+      error_line = "bad:" + std::string(500, '\n') + "\x1b[2J end" + std::string(2000, '\n') + "past";
+      t.result_code = 12;
+    }
   }
   void QwiGetProperty(APLTask& t) override {
     APLTask::QwiRequest& q = t.qwi;
@@ -854,6 +859,19 @@ TEST_F(LinkPrinting, ThePrintoutsLinesOfTheClientAreSaidInItsSession) {
             std::string::npos)
       << Shown();
   EXPECT_EQ(remote_->end_requested.load(), 0);
+}
+
+// What a client says of a failed request shows at the server as one line
+// of at most the 1024 bytes a client sends, whatever it holds.
+TEST_F(LinkWindows, AClientsLineAboutAFailedRequestShowsAsOneLine) {
+  const size_t from = Shown().size();
+  Enter("'P' ⎕WI 'shout' 1");
+  const std::string shown = Shown().substr(from);
+  const size_t at = shown.find("bad:");
+  ASSERT_NE(at, std::string::npos) << shown;
+  const size_t end = shown.find('\r', at);
+  EXPECT_EQ(shown.substr(at, end - at), "bad:" + std::string(501, ' ') + "[2J end") << shown;
+  EXPECT_EQ(shown.substr(end + 1, 13), "DOMAIN ERROR\r") << shown;
 }
 
 // The server's editor, window-interface, function-key and native-file
