@@ -190,6 +190,12 @@ SessionRun run_session(const std::vector<TranscriptLine>& lines) {
   return run;
 }
 
+std::vector<TranscriptLine> typed_lines(const std::vector<std::string>& texts) {
+  std::vector<TranscriptLine> lines;
+  for (const std::string& t : texts) lines.push_back({true, t, 0, ""});
+  return lines;
+}
+
 TranscriptResult run_transcript(const std::string& path, bool fresh_home) {
   TranscriptResult res;
   std::ifstream in(path, std::ios::binary);

@@ -50,5 +50,7 @@ struct SessionRun {
   size_t lines_read = 0;   // then: the lines read before it was (0: none)
 };
 SessionRun run_session(const std::vector<TranscriptLine>& lines);
+// Input lines for run_session, each typed after the six-blank prompt.
+std::vector<TranscriptLine> typed_lines(const std::vector<std::string>& texts);
 
 }  // namespace zolt::test

@@ -43,12 +43,6 @@ class InFolder {
   bool ok_ = false;
 };
 
-std::vector<TranscriptLine> input(const std::vector<std::string>& texts) {
-  std::vector<TranscriptLine> lines;
-  for (const std::string& t : texts) lines.push_back({true, t, 0, ""});
-  return lines;
-}
-
 void expect_sound(const SessionRun& run) {
   EXPECT_TRUE(run.heap_error.empty()) << run.heap_error << " before line " << run.lines_read;
   EXPECT_EQ(run.output.find("SYSTEM ERROR"), std::string::npos) << run.output;
@@ -68,7 +62,7 @@ TEST(TransferFilesFuzz, RandomAndMutatedFilesAreRefusedOrDefinedSafely) {
   TempDir dir;
   InFolder folder(dir.path());
   ASSERT_TRUE(folder.ok());
-  SessionRun out = run_session(input({
+  SessionRun out = run_session(typed_lines({
       "V←2 3⍴⍳6",
       "W←'hello' (1 2.5) (⊂'x' 7) (0⍴⊂'ab') (2 2⍴(1 2)(⊂'AB')(,3)(0⍴⊂1 2))",
       "F←0.1 ¯2E¯7 1E300",
@@ -129,7 +123,7 @@ TEST(TransferFilesFuzz, RandomAndMutatedFilesAreRefusedOrDefinedSafely) {
     lines.push_back(")IN R" + std::to_string(k));
   }
   lines.push_back("SENT≡'SAFE' (1 2 3)");
-  const SessionRun run = run_session(input(lines));
+  const SessionRun run = run_session(typed_lines(lines));
   expect_sound(run);
   EXPECT_EQ(run.lines_read, 0u);
   const std::string tail = "      SENT≡'SAFE' (1 2 3)\n1\n      \n";

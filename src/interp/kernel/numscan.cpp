@@ -175,9 +175,16 @@ double numend(uint16_t& flags, uint64_t mant, int32_t dexp) {
   }
   if (range == 0) {
     const int32_t be = int32_t(l.exp()) - 15360;
-    if (l.se == 0 || be <= 0)
+    if (l.se == 0) {
       range = -1;
-    else if (be > 2046)
+    } else if (be <= 0) {
+      // Below the normal range: the subnormal double under it (its mantissa
+      // shifted right, truncated like every step), 0 below the least one.
+      const int shift = 12 - be;
+      const uint64_t f = shift < 64 ? l.m >> shift : 0;
+      if (f == 0) return 0.0;
+      return std::bit_cast<double>(uint64_t(negative) << 63 | f);
+    } else if (be > 2046)
       range = 1;
     else
       return std::bit_cast<double>(uint64_t(negative) << 63 | uint64_t(be) << 52 | (l.m << 1) >> 12);

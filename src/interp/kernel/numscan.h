@@ -74,7 +74,8 @@ int scan_one_number(uint8_t first, double& value, uint16_t& flags, uint32_t& tex
                     const uint8_t*& textcur, Ws& ws);
 
 // The double of mantissa x 10^dexp (sign from NF_NEG), truncated; sets
-// NF_NEEDFP and NF_NOTBOOL. Out of range: +0 or the largest double.
+// NF_NEEDFP and NF_NOTBOOL. Below the normal range the subnormal double
+// under it, and +0 below the least one; above the range the largest double.
 double numend(uint16_t& flags, uint64_t mant, int32_t dexp);
 
 // Appends one number to the constant being built and counts it.

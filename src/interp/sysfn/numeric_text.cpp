@@ -1,14 +1,11 @@
 // Numbers read from and written to text by the system functions.
 #include "interp/sysfn/numeric_text.h"
 
-#include <charconv>
+#include <bit>
 #include <cmath>
-#include <cstdio>
-#include <cstring>
 
-#include "interp/kernel/numfmt.h"
 #include "interp/kernel/numscan.h"
-#include "interp/kernel/typedmove.h"
+#include "interp/sysfn/exact_decimal.h"
 
 namespace zolt {
 
@@ -16,34 +13,63 @@ using namespace wsf;
 
 namespace {
 
+constexpr uint8_t kDigit0 = 48;
 constexpr uint8_t kHighMinus = 64;
+constexpr uint8_t kPoint = 46;
 constexpr uint8_t kExp = 101;  // E
 
-// ASCII number text (as the C++ library writes it) in the internal code.
-itext internal_number(const char* p, const char* end) {
-  itext t;
-  for (; p < end; p++) {
-    switch (*p) {
-      case '-': t.push_back(kHighMinus); break;
-      case '+': break;
-      case 'e':
-      case 'E': t.push_back(kExp); break;
-      default: t.push_back(uint8_t(*p)); break;
-    }
+void append_unsigned(uint64_t n, itext& out) {
+  uint8_t digits[20];
+  int k = 0;
+  do {
+    digits[k++] = uint8_t(kDigit0 + n % 10);
+    n /= 10;
+  } while (n != 0);
+  while (k > 0) out.push_back(digits[--k]);
+}
+
+// A decimal of p digits as the interpreter shows numbers: in the fixed form
+// when the first digit's exponent lies in -4 to p-1, else the exponential
+// form; trailing zeros of the digits dropped.
+void append_decimal(bool negative, Decimal d, int p, itext& out) {
+  uint8_t digits[20];
+  int n = p;
+  for (int i = p - 1; i >= 0; i--) {
+    digits[i] = uint8_t(kDigit0 + d.digits % 10);
+    d.digits /= 10;
   }
-  return t;
+  while (n > 1 && digits[n - 1] == kDigit0) n--;
+  if (negative) out.push_back(kHighMinus);
+  const int32_t k = d.exp10;
+  if (k >= -4 && k < p) {
+    if (k >= 0) {
+      for (int i = 0; i <= k; i++) out.push_back(i < n ? digits[i] : kDigit0);
+      if (n > k + 1) {
+        out.push_back(kPoint);
+        out.append(digits + k + 1, digits + n);
+      }
+    } else {
+      out += {kDigit0, kPoint};
+      out.append(size_t(-k - 1), kDigit0);
+      out.append(digits, digits + n);
+    }
+    return;
+  }
+  out.push_back(digits[0]);
+  if (n > 1) {
+    out.push_back(kPoint);
+    out.append(digits + 1, digits + n);
+  }
+  out.push_back(kExp);
+  if (k < 0) out.push_back(kHighMinus);
+  append_unsigned(uint64_t(k < 0 ? -int64_t(k) : k), out);
 }
 
 bool reads_back(const itext& t, double v, Ws& ws) {
   double got;
   bool fp;
-  return read_number(t, got, fp, ws) && (got == v || std::memcmp(&got, &v, sizeof v) == 0);
-}
-
-void append_integer(int64_t n, itext& out) {
-  char buf[24];
-  const auto r = std::to_chars(buf, buf + sizeof buf, n);
-  out += internal_number(buf, r.ptr);
+  return read_number(t, got, fp, ws) &&
+         std::bit_cast<uint64_t>(got) == std::bit_cast<uint64_t>(v);
 }
 
 }  // namespace
@@ -62,67 +88,38 @@ void exact_number_text(double v, itext& out, Ws& ws) {
   if (!std::isfinite(v)) v = std::signbit(v) ? -1.7976931348623157e308 : 1.7976931348623157e308;
   if (v == 0) v = 0;  // no negative zero
   if (v == std::trunc(v) && std::fabs(v) < 2147483648.0) {
-    append_integer(int64_t(v), out);
+    const int64_t n = int64_t(v);
+    if (n < 0) out.push_back(kHighMinus);
+    append_unsigned(uint64_t(n < 0 ? -n : n), out);
     return;
   }
-  // The interpreter's own form with 15 digits, when it reads back.
-  const uint16_t saved = ws[istate];
-  ws[istate] = uint16_t(saved | IS_NUMFMT);
-  fmtflt(v, 0, ws);
-  ws[istate] = saved;
-  itext t(ws.p(fb::text), ws.p(fb::text) + ws.u16(fb::count));
-  if (reads_back(t, v, ws)) {
-    out += t;
-    return;
+  // |v| = f x 2^q exactly. The scanner reads a decimal as v when it lands,
+  // after its truncations, in [|v|, |v| + 2^q): the decimals tried are, for
+  // 15 to 18 digits, the one nearest |v| (so that a number read from a
+  // decimal of 15 digits or fewer is written as that decimal) and the one
+  // nearest the middle of that interval, (2f + 1) x 2^(q-1). At 18 digits
+  // the latter lies within 5 x 10^-18 of the middle (relative), far inside
+  // the interval and farther from its ends than the scanner's 80-bit steps
+  // can move it.
+  const bool negative = std::signbit(v);
+  const uint64_t bits = std::bit_cast<uint64_t>(v) & ~(uint64_t(1) << 63);
+  const int32_t be = int32_t(bits >> 52);
+  const uint64_t frac = bits & ((uint64_t(1) << 52) - 1);
+  const uint64_t f = be == 0 ? frac : frac | uint64_t(1) << 52;
+  const int32_t q = (be == 0 ? 1 : be) - 1075;
+  const Digits19 exact = decimal_digits(f, q);
+  const Digits19 middle = decimal_digits(2 * f + 1, q - 1);
+  itext t;
+  auto written = [&](Decimal d, int p) {
+    t.clear();
+    append_decimal(negative, d, p, t);
+    return reads_back(t, v, ws);
+  };
+  for (int p = 15; p <= 18; p++) {
+    const Decimal a = round_decimal(exact, p), b = round_decimal(middle, p);
+    if (written(a, p) || ((b.digits != a.digits || b.exp10 != a.exp10) && written(b, p))) break;
   }
-  // Else 16 or 17 significant digits, and failing those (the scanner
-  // truncates) the neighbouring 17-digit decimals.
-  char buf[40];
-  for (int p = 16; p <= 17; p++) {
-    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, p);
-    t = internal_number(buf, r.ptr);
-    if (reads_back(t, v, ws)) {
-      out += t;
-      return;
-    }
-  }
-  const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, 16);
-  const itext plain = internal_number(buf, r.ptr);
-  // d.dddddddddddddddde±x: the 17 digits as an integer, and the exponent.
-  const char* e = std::strchr(buf, 'e');
-  const bool negative = buf[0] == '-';
-  int64_t digits = 0;
-  for (const char* p = buf + (negative ? 1 : 0); p < e; p++)
-    if (*p != '.') digits = digits * 10 + (*p - '0');
-  const int exponent = std::atoi(e + 1) - 16;
-  for (int step = 1; step <= 4; step++) {
-    for (int sign : {1, -1}) {
-      const int64_t d = digits + sign * step;
-      // d.ddd…E±x, as the 17 digits read.
-      char digits17[24];
-      const auto r17 = std::to_chars(digits17, digits17 + sizeof digits17, d);
-      const int len = int(r17.ptr - digits17);
-      t.clear();
-      if (negative) t.push_back(kHighMinus);
-      t.push_back(uint8_t(digits17[0]));
-      int last = len;
-      while (last > 1 && digits17[last - 1] == '0') last--;
-      if (last > 1) {
-        t.push_back(uint8_t('.'));
-        for (int k = 1; k < last; k++) t.push_back(uint8_t(digits17[k]));
-      }
-      const int e10 = exponent + len - 1;
-      if (e10 != 0) {
-        t.push_back(kExp);
-        append_integer(e10, t);
-      }
-      if (reads_back(t, v, ws)) {
-        out += t;
-        return;
-      }
-    }
-  }
-  out += plain;
+  out += t;  // the last tried, the middle at 18 digits, should none read back
 }
 
 }  // namespace zolt

@@ -19,9 +19,11 @@ inline bool field_blank(uint8_t c) { return c == 32 || c == 137; }
 // floating point.
 bool read_number(itext_view field, double& value, bool& needfp, Ws& ws);
 
-// The text of v that read_number reads back to v itself: an integer as its
-// digits, a floating value with the fewest digits (15 to 17) that read back
-// exactly. High minus for negative numbers and exponents, E for the
+// The text of v that read_number (and the tokeniser) reads back to v's own
+// bits, whatever was written before: an integer as its digits, a floating
+// value as a decimal of 15 to 18 digits in the layout numbers are shown in
+// (the fewest digits tried first), ¯0 as 0 and an infinity as the largest
+// double. High minus for negative numbers and exponents, E for the
 // exponent. Appended to `out`.
 void exact_number_text(double v, itext& out, Ws& ws);
 

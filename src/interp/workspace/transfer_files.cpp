@@ -1,8 +1,16 @@
 // )OUT and )IN: named objects written to and read from a transfer file, one
 // object as the records of its transfer text. Records written are 82 bytes:
-// a mark (blank: more follow, X: the last), 71 characters, blanks, 0xF8 and
-// CR LF. Records read are 80 bytes, marked by their first byte, with a line
-// end after a text record (CR LF, CR or LF); mainframe records have none.
+// a mark (blank: more follow, X: the last), 71 characters, blanks, 0xF8 at
+// 78 and 79, and CR LF. Records read are 80 bytes, marked by their first
+// byte, with a line end after a text record (CR LF, CR or LF); mainframe
+// records have none.
+//
+// The characters are in the font code. The font pair gives 240 internal
+// codes back; the others (the codes without a character of their own) are
+// written as font bytes that no character has, and the doubled 0xF8 tells
+// the reader that the record's every byte is one character of that code.
+// A record without it (an older file, another system's) is read through the
+// font code as it always was, with the empty vector's byte as (⍳0).
 //
 // Texts from a file define objects only through the record readers: a form-1
 // record (n, c, f … 2), a function's ⎕FX lines, or an expression record
@@ -39,13 +47,40 @@ namespace {
 constexpr uint32_t kRecText = 71;
 constexpr uint32_t kRecIn = 80;
 constexpr uint32_t kRecOut = 82;
+// Bytes 78 and 79 of a record written here; ignored by readers of records,
+// taken by this one as the mark of the record code.
+constexpr uint32_t kRecCodeMark = 78;
+constexpr uint8_t kRecMarkByte = 0xF8;
 constexpr uint8_t kBlank = 32;
 constexpr uint8_t kLetterA = 97, kLetterC = 99, kLetterF = 102, kLetterN = 110, kLetterX = 120;
 constexpr uint8_t kDigit2 = 50, kComma = 44, kOpenBracket = 59, kArrow = 91;
 
 // The file's text code is the system's own font code.
-uint8_t out_char(uint8_t c) { return workspace_services().mac_fontout(c); }
 uint8_t text_in(uint8_t c) { return workspace_services().mac_fontin(c); }
+
+// The code that another system's empty vector comes in as through the font
+// code: such a record's character of it stands for (⍳0).
+constexpr uint8_t kEmptyVector = 150;
+
+// Internal codes that the font code does not give back (they share font
+// byte 0 or that of a control character), each with the font byte, read as
+// "?" through the font code, that stands for it in the records written here.
+constexpr uint8_t kOwnBytes[][2] = {
+    {128, 16}, {129, 17}, {130, 18}, {131, 19}, {132, 20}, {133, 21}, {134, 22}, {136, 23},
+    {138, 24}, {141, 25}, {215, 26}, {222, 29}, {223, 253}, {224, 254}, {254, 255},
+};
+
+// The record code: internal code to byte and back, one to one.
+struct RecordCode {
+  std::array<uint8_t, 256> out, in;
+};
+RecordCode record_code() {
+  RecordCode c{};
+  for (int i = 0; i < 256; i++) c.out[size_t(i)] = workspace_services().mac_fontout(uint8_t(i));
+  for (const auto& b : kOwnBytes) c.out[b[0]] = b[1];
+  for (int i = 0; i < 256; i++) c.in[c.out[size_t(i)]] = uint8_t(i);
+  return c;
+}
 
 // Mainframe (EBCDIC) code to the file's text code, for the characters both
 // share; anything else comes in as a blank.
@@ -78,6 +113,7 @@ uint8_t mainframe_in(uint8_t c) { return text_in(kMainframe[c]); }
 struct Run {
   bool heading = false;
   wsoff stack = 0;  // the stack top at the start
+  RecordCode code = record_code();
 };
 
 void print_not_copied(Run& r, const uint8_t* name, uint32_t len, Ws& ws) {
@@ -115,7 +151,7 @@ std::vector<itext> split_names(const uint8_t* text, uint32_t len) {
 
 // --- )OUT ---------------------------------------------------------------------
 
-void write_records(itext_view t, Ws& ws) {
+void write_records(itext_view t, const RecordCode& code, Ws& ws) {
   uint8_t rec[kRecOut];
   size_t at = 0;
   do {
@@ -123,8 +159,8 @@ void write_records(itext_view t, Ws& ws) {
     const size_t n = left > kRecText ? kRecText : left;
     std::memset(rec, ' ', sizeof rec);
     rec[0] = left > kRecText ? ' ' : 'X';
-    for (size_t i = 0; i < n; i++) rec[1 + i] = out_char(t[at + i]);
-    rec[79] = 0xF8;
+    for (size_t i = 0; i < n; i++) rec[1 + i] = code.out[t[at + i]];
+    rec[kRecCodeMark] = rec[kRecCodeMark + 1] = kRecMarkByte;
     rec[80] = 13;
     rec[81] = 10;
     if (sup_out_write(rec, kRecOut, ws) != 0) tf_error(68, ws);
@@ -139,7 +175,7 @@ void out_object(Run& r, itext_view name, Ws& ws) {
   if (t.empty())
     print_not_copied(r, name.data(), uint32_t(name.size()), ws);
   else
-    write_records(t, ws);
+    write_records(t, r.code, ws);
   clear_stack(r, ws);
 }
 
@@ -235,7 +271,7 @@ struct Input {
 
 // Reads one object's text; its length, 0 at the end of the file, or one of
 // the codes above.
-int read_object(Input& in, itext& t, Ws& ws) {
+int read_object(Input& in, const RecordCode& code, itext& t, Ws& ws) {
   t.clear();
   uint8_t rec[kRecIn];
   for (;;) {
@@ -267,9 +303,10 @@ int read_object(Input& in, itext& t, Ws& ws) {
       case 0: return first ? kInvalid : int(t.size());
       default: return kInvalid;
     }
+    const bool own = text && rec[kRecCodeMark] == kRecMarkByte && rec[kRecCodeMark + 1] == kRecMarkByte;
     for (uint32_t i = 1; i <= kRecText && (text || mainframe); i++) {
-      const uint8_t c = text ? text_in(rec[i]) : mainframe_in(rec[i]);
-      if (c == 150)
+      const uint8_t c = own ? code.in[rec[i]] : text ? text_in(rec[i]) : mainframe_in(rec[i]);
+      if (c == kEmptyVector && !own)
         t += {0x3A, 0x49, 0x30, 0x22};
       else
         t.push_back(c);
@@ -423,7 +460,7 @@ int in_common(bool all, bool protect, const uint8_t* list, uint32_t count, Ws& w
   Input in;
   try {
     for (;;) {
-      const int n = read_object(in, t, ws);
+      const int n = read_object(in, r.code, t, ws);
       if (n == 0) break;
       if (n < 0) {
         if (n == kInvalid || n == kFull) {

@@ -2,6 +2,7 @@
 // heap top, their types, values, counts and the scanner's stop reports.
 #include <bit>
 #include <cstring>
+#include <initializer_list>
 #include <random>
 #include <string>
 #include <vector>
@@ -203,12 +204,29 @@ TEST_F(NumScanTest, LongMantissa) {
 }
 
 TEST_F(NumScanTest, BelowTheNormalRange) {
-  // A value below the smallest normal double is +0, never a subnormal
-  // built from the 80-bit mantissa; the smallest normal itself survives.
-  for (const char* s : {"2E¯308", "1E¯308", "¯2.2E¯308", "4.9E¯324"}) {
-    SCOPED_TRACE(s);
-    scan(s);
-    EXPECT_EQ(bits(constant().values[0]), 0u);
+  // A value below the smallest normal double is the subnormal double under
+  // it (truncated like every step), both signs; below the least subnormal
+  // it is +0. The smallest normal itself survives.
+  struct Case {
+    const char* text;
+    uint64_t bits;
+  };
+  for (const Case& c : std::initializer_list<Case>{
+           {"2E¯308", 0x000E61ACF033D1A4u},
+           {"1E¯308", 0x000730D67819E8D2u},
+           {"¯2.2E¯308", 0x800FD1D7D505CD01u},
+           {"2.2250738585072009E¯308", 0x000FFFFFFFFFFFFFu},
+           {"1E¯320", 0x00000000000007E8u},
+           {"4.95E¯324", 1u},
+           {"¯4.95E¯324", 0x8000000000000001u},
+           {"4.9E¯324", 0u},
+           {"¯4.9E¯324", 0u},
+           {"1E¯400", 0u},
+       }) {
+    SCOPED_TRACE(c.text);
+    scan(c.text);
+    EXPECT_EQ(constant().type, K_FLT);
+    EXPECT_EQ(bits(constant().values[0]), c.bits);
   }
   scan("2.2250738585072014E¯308 2.23E¯308");
   EXPECT_EQ(bits(constant().values[0]), 0x0010000000000000u);
