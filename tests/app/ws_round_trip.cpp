@@ -360,6 +360,9 @@ std::vector<State> states() {
       {"an external function", kDefs + "⎕NA 'I4 libc.so.6|abs I4'\nabs ¯3\nNOVALUE\n"},
       {"localised system variables", kDefs + "⎕FX 'Z←LOC;⎕IO;⎕PP;⎕CT' '⎕IO←0' '⎕PP←3' '⎕CT←0' 'Z←1÷0'\nLOC\n"},
       {"a workspace full", kDefs + "X←1E9⍴1.5\nNOVALUE\n"},
+      {"every character and numbers to their last bit",
+       kDefs + "AV←⎕AV\nD←(↑3 ⎕DR ¯601084372 ¯997129007),(↑3 ⎕DR 1028130498 ¯75534499),(↑3 ⎕DR 1048575 ¯1),"
+               "(↑3 ⎕DR 0 3),÷3 7 ¯11\nM←5 8⍴D,÷⍳40\n"},
       // Saved by a )SAVE run from executed text: the text ends with the
       // result the save gave it, and what called it goes on.
       {"⍎ of )SAVE at the left end of its line", kDefs, {"⍎')SAVE W'"}},
