@@ -21,6 +21,7 @@
 #include <set>
 #include <vector>
 
+#include "host/host_files.h"
 #include "host/host_utils.h"
 #include "host/image_files.h"
 #include "host/library_loading.h"
@@ -434,7 +435,9 @@ bool WriteImageFile(const Routines& m, MagickWand* wand, const std::string& path
   if (refused)
     return fail(why, EINVAL,
                 format + " is not written here: " + (reason.empty() ? "the image library's writer failed" : reason));
-  if (!ok) return fail(why, error, "cannot write " + path + ": " + std::strerror(error));
+  // The cause as the system names it ("Not a regular file" for a FIFO or
+  // a device in the file's place, which is never replaced).
+  if (!ok) return fail(why, error, "cannot write " + path + ": " + host_error_text(error));
   return true;
 }
 
