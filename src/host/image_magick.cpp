@@ -79,6 +79,7 @@ void set_limits(const Routines& r) {
   r.MagickSetResourceLimit(kMemoryResource, kMemoryLimit);
   r.MagickSetResourceLimit(kMapResource, kMapLimit);
   r.MagickSetResourceLimit(kDiskResource, kDiskLimit);
+  r.MagickSetResourceLimit(kFileResource, kOpenCacheFileLimit);
   gSideLimit = std::min({kMaxImageSide, r.MagickGetResourceLimit(kWidthResource),
                          r.MagickGetResourceLimit(kHeightResource)});
 }
@@ -266,6 +267,30 @@ MagickWand* NewWand(const Routines& m) {
   MagickWand* wand = m.NewMagickWand();
   if (wand) m.MagickSetProgressMonitor(wand, time_bound, nullptr);
   return wand;
+}
+
+ImageCount CountImages(const Routines& m, MagickWand* wand) {
+  ImageCount count;
+  count.images = m.MagickGetNumberImages(wand);
+  if (count.images == 0) return count;
+  const ssize_t current = m.MagickGetIteratorIndex(wand);
+  for (uint64_t i = 0; i < count.images; ++i) {
+    m.MagickSetIteratorIndex(wand, ssize_t(i));
+    count.pixels += uint64_t(m.MagickGetImageWidth(wand)) * m.MagickGetImageHeight(wand);
+  }
+  m.MagickSetIteratorIndex(wand, current);
+  return count;
+}
+
+bool AppendImages(const Routines& m, MagickWand* into, MagickWand* from) {
+  const size_t n = m.MagickGetNumberImages(into);
+  const ssize_t current = n > 0 ? m.MagickGetIteratorIndex(into) : 0;
+  // Added after the image made current: the last.
+  if (n > 0) m.MagickSetIteratorIndex(into, ssize_t(n - 1));
+  if (m.MagickAddImage(into, from)) return true;
+  m.MagickClearException(into);
+  if (n > 0) m.MagickSetIteratorIndex(into, current);
+  return false;
 }
 
 void SetTimeLimitForTests(int milliseconds) { gTimeLimitMs = milliseconds; }
