@@ -202,13 +202,30 @@ PicHandle TImage::ConvertPNGToPICT(std::span<const uint8_t> png) {
   return decode_to_picture(png, "png", MakeRect(0, 0, int16_t(width), int16_t(height)));
 }
 
+namespace {
+
+// The byte at i, -1 past the data (which matches nothing).
+int byte_at(std::span<const uint8_t> d, std::size_t i) { return i < d.size() ? int(d[i]) : -1; }
+
+// Whether a QuickDraw picture's version opcode (1 or 2) follows its size
+// and frame, in its own byte order.
+bool has_pict_version(std::span<const uint8_t> d) {
+  const bool v1 = byte_at(d, 10) == 0x11 && byte_at(d, 11) == 0x01;
+  const bool v2 = byte_at(d, 10) == 0x00 && byte_at(d, 11) == 0x11 && byte_at(d, 12) >= 2 && byte_at(d, 12) <= 5;
+  return v1 || v2;
+}
+
+// Whether the data are of the system's own picture format.
+bool is_own_picture(std::span<const uint8_t> d) {
+  return d.size() >= 14 && d[10] == 'Z' && d[11] == 'P' && d[12] == 'I' && d[13] == 'C';
+}
+
+}  // namespace
+
 bool TImage::IsWordSwappedPICT(std::span<const uint8_t> d) {
-  // The version opcode follows the size and frame; a byte past the data
-  // matches nothing.
-  auto at = [&](std::size_t i) { return i < d.size() ? int(d[i]) : -1; };
-  const bool v1 = at(10) == 0x11 && at(11) == 0x01;
-  const bool v2 = at(10) == 0x00 && at(11) == 0x11 && at(12) >= 2 && at(12) <= 5;
-  if (v1 || v2) return false;
+  // The version opcode follows the size and frame.
+  if (has_pict_version(d)) return false;
+  auto at = [&](std::size_t i) { return byte_at(d, i); };
   const bool s1 = at(9) == 0x11 && at(8) == 0x01;
   const bool s2 = at(9) == 0x00 && at(8) == 0x11 && at(15) >= 2 && at(15) <= 5;
   return s1 || s2;
@@ -228,8 +245,7 @@ int TImage::show_pict(std::vector<uint8_t>&& bytes) {
   const int16_t top = be16s(d, 2), left = be16s(d, 4), bottom = be16s(d, 6), right = be16s(d, 8);
   if (bottom < top || right < left) return kImageBadParameter;
   // Data of the system's own picture format must be whole to be replayed.
-  const bool ours = d.size() >= 14 && d[10] == 'Z' && d[11] == 'P' && d[12] == 'I' && d[13] == 'C';
-  if (ours && !ValidatePicture(d)) return kImageBadParameter;
+  if (is_own_picture(d) && !ValidatePicture(d)) return kImageBadParameter;
   PicHandle pic;
   try {
     pic = new Picture{std::move(bytes)};
@@ -311,7 +327,12 @@ int TImage::LoadPictureFromFile(const AnsiString& path) {
   switch (kind) {
     case ImageKind::kJpeg: return show_decoded(ConvertJPEGToPICT(bytes));
     case ImageKind::kPng: return show_decoded(ConvertPNGToPICT(bytes));
-    default: return show_pict(std::move(bytes));
+    default:
+      // What follows the header must be a picture: a text, zeros or an
+      // image of another format is none, whatever frame its bytes would
+      // make up.
+      if (!is_own_picture(bytes) && !has_pict_version(bytes)) return kImageBadParameter;
+      return show_pict(std::move(bytes));
   }
 }
 

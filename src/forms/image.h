@@ -42,8 +42,10 @@ class TImage : public LPane, public TControl {
   virtual int GetPictureHeight();
   virtual int GetPictureWidth();
   // 0, or kImageFileNotFound, kImageIOError, kImageOutOfMemory,
-  // kImageBadParameter (PICT data without its header or with a negative
-  // frame) or kImageBadData (JPEG or PNG data that does not decode).
+  // kImageBadParameter (a picture file whose data are no picture: no
+  // version opcode of a QuickDraw picture, nor the system's own format, as
+  // a text or an image of another format; or a negative frame) or
+  // kImageBadData (JPEG or PNG data that does not decode).
   virtual int LoadPictureFromFile(const AnsiString& path);
   // 0, or kImageBadParameter (no data, or PICT data as above),
   // kImageOutOfMemory or kImageBadData.

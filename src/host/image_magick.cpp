@@ -21,6 +21,7 @@
 #include <set>
 #include <vector>
 
+#include "host/host_files.h"
 #include "host/host_utils.h"
 #include "host/image_files.h"
 #include "host/library_loading.h"
@@ -78,6 +79,7 @@ void set_limits(const Routines& r) {
   r.MagickSetResourceLimit(kMemoryResource, kMemoryLimit);
   r.MagickSetResourceLimit(kMapResource, kMapLimit);
   r.MagickSetResourceLimit(kDiskResource, kDiskLimit);
+  r.MagickSetResourceLimit(kFileResource, kOpenCacheFileLimit);
   gSideLimit = std::min({kMaxImageSide, r.MagickGetResourceLimit(kWidthResource),
                          r.MagickGetResourceLimit(kHeightResource)});
 }
@@ -267,6 +269,30 @@ MagickWand* NewWand(const Routines& m) {
   return wand;
 }
 
+ImageCount CountImages(const Routines& m, MagickWand* wand) {
+  ImageCount count;
+  count.images = m.MagickGetNumberImages(wand);
+  if (count.images == 0) return count;
+  const ssize_t current = m.MagickGetIteratorIndex(wand);
+  for (uint64_t i = 0; i < count.images; ++i) {
+    m.MagickSetIteratorIndex(wand, ssize_t(i));
+    count.pixels += uint64_t(m.MagickGetImageWidth(wand)) * m.MagickGetImageHeight(wand);
+  }
+  m.MagickSetIteratorIndex(wand, current);
+  return count;
+}
+
+bool AppendImages(const Routines& m, MagickWand* into, MagickWand* from) {
+  const size_t n = m.MagickGetNumberImages(into);
+  const ssize_t current = n > 0 ? m.MagickGetIteratorIndex(into) : 0;
+  // Added after the image made current: the last.
+  if (n > 0) m.MagickSetIteratorIndex(into, ssize_t(n - 1));
+  if (m.MagickAddImage(into, from)) return true;
+  m.MagickClearException(into);
+  if (n > 0) m.MagickSetIteratorIndex(into, current);
+  return false;
+}
+
 void SetTimeLimitForTests(int milliseconds) { gTimeLimitMs = milliseconds; }
 
 Ended RunTimed(const Routines& m, MagickWand* wand, const std::function<void()>& work,
@@ -434,7 +460,9 @@ bool WriteImageFile(const Routines& m, MagickWand* wand, const std::string& path
   if (refused)
     return fail(why, EINVAL,
                 format + " is not written here: " + (reason.empty() ? "the image library's writer failed" : reason));
-  if (!ok) return fail(why, error, "cannot write " + path + ": " + std::strerror(error));
+  // The cause as the system names it ("Not a regular file" for a FIFO or
+  // a device in the file's place, which is never replaced).
+  if (!ok) return fail(why, error, "cannot write " + path + ": " + host_error_text(error));
   return true;
 }
 

@@ -69,7 +69,7 @@ using MagickBoolean = int;  // MagickFalse 0, MagickTrue 1
 enum StorageType : int { kUndefinedPixel = 0, kCharPixel = 1, kShortPixel = 7 };
 // The library's resources (MagickCore's ResourceType) that are limited.
 enum ResourceType : int {
-  kAreaResource = 1, kDiskResource = 2, kMapResource = 4, kMemoryResource = 5, kWidthResource = 9,
+  kAreaResource = 1, kDiskResource = 2, kFileResource = 3, kMapResource = 4, kMemoryResource = 5, kWidthResource = 9,
   kHeightResource = 10, kListLengthResource = 11,
 };
 // A progress monitor: (what, done, of, client data); false cancels.
@@ -209,6 +209,12 @@ bool WritableFormat(const Routines& m, const std::string& format);
 using zolt::kMaxImageSide;
 using zolt::kMaxImagePixels;
 using zolt::kMaxImagesPerFile;
+// The most one image set of the Image object holds, all its images
+// together: the images of one file, and the pixels of the largest image
+// made from APL (which its pixel caches hold in memory, eight bytes a
+// pixel, with room to replace it).
+inline constexpr uint64_t kMaxSetImages = kMaxImagesPerFile;
+inline constexpr uint64_t kMaxSetPixels = kMaxImagePixels;
 // The library's memory, its memory-mapped pixel caches, and its pixel
 // caches on disk (in its own temporary folder), in bytes, for all images of
 // the process together: an image that does not fit in memory goes to disk.
@@ -218,6 +224,11 @@ using zolt::kMaxImagesPerFile;
 inline constexpr uint64_t kMemoryLimit = uint64_t(256) << 20;
 inline constexpr uint64_t kMapLimit = uint64_t(512) << 20;
 inline constexpr uint64_t kDiskLimit = uint64_t(1) << 30;
+// The descriptors the library's pixel caches on disk keep open, all
+// together: a cache past them is opened when its pixels are read or
+// written and closed again, so that images on disk hold no descriptor each
+// (a set of a thousand would take nearly all a process may open).
+inline constexpr uint64_t kOpenCacheFileLimit = 16;
 // The longest a transform may run (a reading: kImageReadSeconds).
 inline constexpr int kTimeLimitSeconds = 60;
 
@@ -229,6 +240,27 @@ uint64_t ImageSideLimit();
 // A new wand with the time bound's progress monitor; null when the library
 // makes none.
 MagickWand* NewWand(const Routines& m);
+// A new wand (NewWand) destroyed with its holder.
+struct OwnedWand {
+  explicit OwnedWand(const Routines& m) : m_(m), wand(NewWand(m)) {}
+  ~OwnedWand() {
+    if (wand) m_.DestroyMagickWand(wand);
+  }
+  OwnedWand(const OwnedWand&) = delete;
+  OwnedWand& operator=(const OwnedWand&) = delete;
+  const Routines& m_;
+  MagickWand* wand;
+};
+// How many images a wand holds and their pixels, all together (the
+// current image stays current).
+struct ImageCount {
+  uint64_t images = 0, pixels = 0;
+};
+ImageCount CountImages(const Routines& m, MagickWand* wand);
+// Adds every image of `from` after the last image of `into` (copies that
+// share their pixels), the last made current; false, `into` as it was, when
+// the library has no room for them.
+bool AppendImages(const Routines& m, MagickWand* into, MagickWand* from);
 // How bounded work ended.
 enum class Ended { kDone, kTimedOut, kInterrupted };
 // Runs a decoding or transform of the wand's current image for at most

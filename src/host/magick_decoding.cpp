@@ -53,20 +53,8 @@ bool within_bounds(const Routines& m, MagickWand* w) {
   return ImageFileContentWithinLimits(n, pixels);
 }
 
-// A wand destroyed with its holder.
-struct OwnWand {
-  explicit OwnWand(const Routines& m) : m_(m), wand(NewWand(m)) {}
-  ~OwnWand() {
-    if (wand) m_.DestroyMagickWand(wand);
-  }
-  OwnWand(const OwnWand&) = delete;
-  OwnWand& operator=(const OwnWand&) = delete;
-  const Routines& m_;
-  MagickWand* wand;
-};
-
 // A step of reading (the ping, then the read) into a wand of its own.
-bool read_into(const Routines& m, OwnWand& w, MagickBoolean (*step)(MagickWand*, const void*, size_t),
+bool read_into(const Routines& m, OwnedWand& w, MagickBoolean (*step)(MagickWand*, const void*, size_t),
                std::span<const uint8_t> bytes, const std::string& hint) {
   if (!w.wand) return false;
   m.MagickSetFilename(w.wand, hint.c_str());
@@ -108,10 +96,10 @@ bool DecodeForAnswer(const Routines& m, std::span<const uint8_t> bytes, const st
   const std::string hint = format + ":image";
   // The header first: sizes and the number of images, no pixels.
   {
-    OwnWand ping(m);
+    OwnedWand ping(m);
     if (!read_into(m, ping, m.MagickPingImageBlob, bytes, hint)) return false;
   }
-  OwnWand images(m);
+  OwnedWand images(m);
   if (!read_into(m, images, m.MagickReadImageBlob, bytes, hint)) return false;
   MagickWand* w = images.wand;
   const uint32_t head[2] = {kMagickAnswerMark, uint32_t(m.MagickGetNumberImages(w))};
@@ -274,18 +262,6 @@ struct ReadFolder {
   std::string path;
 };
 
-// A wand destroyed with the holder unless released.
-struct HeldWand {
-  explicit HeldWand(const Routines& m) : m_(m), wand(NewWand(m)) {}
-  ~HeldWand() {
-    if (wand) m_.DestroyMagickWand(wand);
-  }
-  HeldWand(const HeldWand&) = delete;
-  HeldWand& operator=(const HeldWand&) = delete;
-  const Routines& m_;
-  MagickWand* wand;
-};
-
 bool refuse(std::string* why, int error, std::string text) {
   if (why) *why = std::move(text);
   errno = error;
@@ -333,7 +309,7 @@ bool ReadImageFile(const Routines& m, MagickWand* wand, const std::string& path,
   // it takes no other reader; the images it answers are taken into a wand
   // of their own, so that one that fails or is ended leaves the object's
   // set as it was.
-  HeldWand images(m);
+  OwnedWand images(m);
   if (!images.wand) return refuse(why, ENOMEM, "the image library has no room");
   DecodedAnswer answer(m, images.wand, declared.pixels);
   HelperEnded ended;
@@ -349,12 +325,7 @@ bool ReadImageFile(const Routines& m, MagickWand* wand, const std::string& path,
   if (ended != HelperEnded::kDone || !answer.Whole())
     return refuse(why, EINVAL, "could not be decoded (damaged, or beyond the bounds once decoded)");
   // Added after the last image of the set, cloned (the pixels are shared).
-  const size_t n = m.MagickGetNumberImages(wand);
-  if (n > 0) m.MagickSetIteratorIndex(wand, ssize_t(n - 1));
-  if (!m.MagickAddImage(wand, images.wand)) {
-    m.MagickClearException(wand);
-    return refuse(why, ENOMEM, "the image library has no room for its images");
-  }
+  if (!AppendImages(m, wand, images.wand)) return refuse(why, ENOMEM, "the image library has no room for its images");
   return true;
 }
 

@@ -92,8 +92,12 @@ inline std::FILE* fopen_regular_file(const std::string& path, bool* refused = nu
 // one (a sparse file of terabytes) costs nothing; one that grows meanwhile
 // is refused once `limit` bytes have been read. A read that would wait
 // (EAGAIN on a non-blocking descriptor) ends it as a failure, at once. The
-// bytes are read (and the memory for them taken) a piece at a time, and
-// `stop`, when given, is asked before each: true ends the read.
+// bytes are read (and the memory for them taken) a piece at a time, into
+// room reserved for the size the file had, and `stop`, when given, is asked
+// before each: true ends the read. The end is looked for past that room in
+// a small buffer of the reader's own, so that the memory of a read stays
+// the file's size (room grown by one piece more would be taken anew at
+// twice the size and the bytes copied into it).
 // False with errno set: EFBIG for more than the limit, ENOMEM when the
 // bytes cannot be had, ECANCELED when `stop` ended it, or the read's error.
 inline constexpr std::size_t kWholeReadPiece = std::size_t(4) << 20;
@@ -117,24 +121,38 @@ inline bool read_whole_descriptor(int fd, std::size_t limit, std::vector<uint8_t
   } catch (const std::bad_alloc&) {
     return fail(ENOMEM);
   }
+  auto read_into = [fd](uint8_t* to, std::size_t count) {
+    ssize_t n = 0;
+    while ((n = ::read(fd, to, count)) < 0 && errno == EINTR) {
+    }
+    return n;
+  };
   for (;;) {
     if (stop && stop()) return fail(ECANCELED);
-    // Within the size it had, into the room reserved; past it (a file that
-    // grows meanwhile), on until one byte past the limit.
-    const std::size_t got = out.size(), left = limit - got;
-    const std::size_t piece = got < size ? std::min(kWholeReadPiece, size - got) : std::min<std::size_t>(16384, left) + 1;
-    try {
+    const std::size_t got = out.size();
+    if (got < size) {
+      // Within the size it had, into the room reserved.
+      const std::size_t piece = std::min(kWholeReadPiece, size - got);
       out.resize(got + piece);
+      const ssize_t n = read_into(out.data() + got, piece);
+      if (n < 0) return fail(errno);
+      out.resize(got + std::size_t(n));
+      if (n == 0) return true;
+      continue;
+    }
+    // Past it: the end, or what a file that grows meanwhile has added, on
+    // until one byte past the limit.
+    uint8_t more[16384];
+    const std::size_t left = limit - got;
+    const ssize_t n = read_into(more, left < sizeof more ? left + 1 : sizeof more);
+    if (n < 0) return fail(errno);
+    if (n == 0) return true;
+    if (std::size_t(n) > left) return fail(EFBIG);
+    try {
+      out.insert(out.end(), more, more + n);
     } catch (const std::bad_alloc&) {
       return fail(ENOMEM);
     }
-    ssize_t n = 0;
-    while ((n = ::read(fd, out.data() + got, piece)) < 0 && errno == EINTR) {
-    }
-    if (n < 0) return fail(errno);
-    out.resize(got + std::size_t(n));
-    if (n == 0) return true;
-    if (out.size() > limit) return fail(EFBIG);
   }
 }
 

@@ -16,6 +16,8 @@
 #include <cstring>
 #include <random>
 
+#include "host/host_utils.h"
+
 namespace zolt {
 
 namespace {
@@ -72,6 +74,30 @@ std::string random_hidden_name(const std::string& folder, const std::string& nam
   std::string out = folder + hidden_prefix(name);
   for (int i = 0; i < kSuffix; ++i) out += kChars[rng() % (sizeof kChars - 1)];
   return out;
+}
+
+// Whether the node a replacement would be renamed over may be replaced:
+// nothing there yet, or a regular file. A FIFO, a socket or a device (one
+// of the system's own, as /dev/null, when the process may write there) is
+// never replaced by a plain file, nor is a folder: false with errno
+// kNotRegularFile or EISDIR, the node untouched. `old` holds what is there.
+bool may_replace(const std::string& target, struct stat& old, bool& exists) {
+  exists = ::stat(target.c_str(), &old) == 0;
+  if (!exists || S_ISREG(old.st_mode)) return true;
+  errno = S_ISDIR(old.st_mode) ? EISDIR : kNotRegularFile;
+  return false;
+}
+
+// A replacement of a file that is there takes its owner and group where the
+// process may give them (a session with more rights than the file's owner
+// leaves it the owner's; another keeps at least a group it belongs to).
+// Failing to give them is no failure. Done before the permission bits are
+// set, which a change of owner may clear.
+void keep_owner(int fd, const struct stat& old) {
+  struct stat now {};
+  if (::fstat(fd, &now) == 0 && (now.st_uid != old.st_uid || now.st_gid != old.st_gid) &&
+      ::fchown(fd, old.st_uid, old.st_gid) != 0)
+    (void)::fchown(fd, uid_t(-1), old.st_gid);
 }
 
 }  // namespace
@@ -163,6 +189,9 @@ bool ReplacementFile::Open(const std::string& path, mode_t mode) {
   discard();
   // A link is kept: the file it names is the one replaced, beside itself.
   if (!replacement_target(path, path_)) return false;
+  struct stat old {};
+  bool exists = false;
+  if (!may_replace(path_, old, exists)) return false;
   std::string folder, name;
   split(path_, folder, name);
   // A kill can leave a hidden name on either road (on the unnamed one, in
@@ -177,6 +206,7 @@ bool ReplacementFile::Open(const std::string& path, mode_t mode) {
     if (fd_ >= 0) {
       // Marked now, for the moment it has a hidden name before the rename.
       mark_own_temporary(fd_);
+      if (exists) keep_owner(fd_, old);
       if (::fchmod(fd_, mode) == 0) return true;
       discard();
       return false;
@@ -187,6 +217,7 @@ bool ReplacementFile::Open(const std::string& path, mode_t mode) {
 #endif
   fd_ = make_hidden_file(folder, name, temp_);
   if (fd_ < 0) return false;
+  if (exists) keep_owner(fd_, old);
   if (::fchmod(fd_, mode) != 0) {
     discard();
     return false;
@@ -219,6 +250,10 @@ bool ReplacementFile::Commit() {
   const int closed = ::close(fd_);
   fd_ = -1;
   ok = ok && closed == 0;
+  // What took the file's place meanwhile is looked at again.
+  struct stat there {};
+  bool exists = false;
+  ok = ok && may_replace(path_, there, exists);
   if (ok && ::rename(temp_.c_str(), path_.c_str()) == 0) {
     temp_.clear();
     // The file is no temporary now, whatever its name.
@@ -230,10 +265,15 @@ bool ReplacementFile::Commit() {
 }
 
 int create_replacement_file(const std::string& path, std::string& temp) {
+  struct stat old {};
+  bool exists = false;
+  if (!may_replace(path, old, exists)) return -1;
   std::string folder, name;
   split(path, folder, name);
   remove_stale_temporaries(folder, name);
-  return make_hidden_file(folder, name, temp);
+  const int fd = make_hidden_file(folder, name, temp);
+  if (fd >= 0 && exists) keep_owner(fd, old);
+  return fd;
 }
 
 bool is_replacement_name(std::string_view name) {

@@ -1,7 +1,11 @@
 // Files the system writes are replaced whole: the new contents go into a
 // file beside the old one that is renamed over it only once complete, so
 // that a failure or a kill part way leaves the old file as it was. A
-// symbolic link is written through: the file it names is replaced.
+// symbolic link is written through: the file it names is replaced. Only a
+// regular file is replaced: a FIFO, a socket or a device (named, or at the
+// end of a link) is never renamed over, nor is a folder. A replacement
+// keeps the old file's permission bits, and its owner and group where the
+// process may give them.
 #pragma once
 
 #include <sys/types.h>
@@ -29,15 +33,18 @@ class ReplacementFile {
   ReplacementFile& operator=(const ReplacementFile&) = delete;
   // Discards a replacement not committed.
   ~ReplacementFile();
-  // Opens a replacement of `path` with the permission bits `mode`;
-  // false with errno set. Where `path` is a symbolic link the file it
-  // names (replacement_target) is replaced and the link kept, as a file
-  // opened by the name is written through it.
+  // Opens a replacement of `path` with the permission bits `mode` (and the
+  // old file's owner and group where the process may give them); false
+  // with errno set: kNotRegularFile (host_utils.h, "Not a regular file")
+  // for a FIFO, a socket or a device, EISDIR for a folder, nothing made.
+  // Where `path` is a symbolic link the file it names (replacement_target)
+  // is replaced and the link kept, as a file opened by the name is written
+  // through it.
   bool Open(const std::string& path, mode_t mode);
   int fd() const { return fd_; }
   // Syncs and closes it (errors checked), names it and renames it over the
-  // path; false with errno set, the replacement gone and the old file as
-  // it was.
+  // path (when that is still a regular file or nothing); false with errno
+  // set, the replacement gone and the old file as it was.
   bool Commit();
   // Whether new replacements may be unnamed files (on by default; tests of
   // the named fallback turn it off).
@@ -59,9 +66,11 @@ bool replacement_target(const std::string& path, std::string& target);
 // ".NAME.tmp-XXXXXX" in the same folder (the rename stays within one file
 // system, and the name looks like no workspace or file of the system), made
 // with O_EXCL (never an existing name or a link), close-on-exec, mode 0600,
-// marked as our own; that path's temporaries of our own older than a minute
-// are removed first. Returns
-// the descriptor and sets `temp`, or -1 with errno set.
+// marked as our own, with the owner and group of the file at `path` where
+// the process may give them; that path's temporaries of our own older than
+// a minute are removed first. Returns the descriptor and sets `temp`, or -1
+// with errno set (as ReplacementFile::Open refuses what is not a regular
+// file).
 int create_replacement_file(const std::string& path, std::string& temp);
 // Whether a file name is such a replacement's (listings leave it out).
 bool is_replacement_name(std::string_view name);

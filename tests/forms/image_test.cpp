@@ -208,6 +208,9 @@ TEST_F(Images, FilesByTypeEndingAndFirstBytes) {
   Bytes pict_file(512, 0);
   Bytes pict = PictV2(0, 0, 8, 9);
   pict_file.insert(pict_file.end(), pict.begin(), pict.end());
+  // A picture file's size but no picture after its header (a frame of
+  // zeros and no version): refused, not shown as a made-up frame.
+  const Bytes zeros(4000, 0);
   struct Case {
     const char* name;
     const Bytes* bytes;
@@ -218,6 +221,8 @@ TEST_F(Images, FilesByTypeEndingAndFirstBytes) {
       {".jpg", &pict_file, 0, 9},   // four characters: judged by its bytes
       {"b.Jpg", &jpeg, 0, 24},      // mixed case: judged by its bytes
       {"c.jpg", &pict_file, kImageBadData, 24},  // not decoded: unchanged
+      {"zeros", &zeros, kImageBadParameter, 24},
+      {"d.pict", &zeros, kImageBadParameter, 24},
   };
   for (const Case& c : cases) {
     const std::string path = dir.file(c.name);

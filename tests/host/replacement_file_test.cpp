@@ -2,7 +2,9 @@
 // preference save, a workspace) leaves nothing behind, whether the data go
 // into an unnamed file or, where there are none, into a hidden named one,
 // whose leftovers the next save of the same file removes once they are a
-// minute old; and complete replacements keep permissions and contents.
+// minute old; and complete replacements keep permissions, owner and group,
+// and contents. What is not a regular file (a FIFO, a socket, a device,
+// named or through a link) is never replaced.
 #include "host/replacement_file.h"
 
 #include <gtest/gtest.h>
@@ -23,7 +25,10 @@
 #include <string>
 #include <vector>
 
+#include "host/host_files.h"
+#include "host/host_utils.h"
 #include "host/ws_files.h"
+#include "support/special_files.h"
 #include "support/tempdir.h"
 
 namespace zolt {
@@ -265,6 +270,102 @@ TEST_F(Replacement, AFileIsReplacedThroughASymbolicLinkWhichStays) {
   EXPECT_EQ(names_in(dir.file("real")), (std::vector<std::string>{"new.txt", "notes.txt"}));
   EXPECT_EQ(names_in(dir.file("links")),
             (std::vector<std::string>{"absolute", "chain", "dangling", "loop-a", "loop-b", "relative"}));
+}
+
+// A FIFO, a socket or a device where a file is saved, named or at the end
+// of a link: a new plain file was renamed over it and the save answered
+// success (run by root against /dev/null, the system's device would have
+// gone). Refused now, "Not a regular file", on both roads and by the
+// hidden temporary a server's client writes; the node is as it was and
+// nothing is left beside it.
+TEST_F(Replacement, WhatIsNotARegularFileIsNeverReplaced) {
+  std::vector<std::string> nodes;
+  for (const auto& [name, made] : {std::pair{"fifo", test::make_fifo(dir.file("fifo"))},
+                                   std::pair{"socket", test::make_socket_file(dir.file("socket"))},
+                                   std::pair{"null", test::make_null_device(dir.file("null"))}}) {
+    if (!made) continue;
+    nodes.push_back(name);
+    fs::create_symlink(name, dir.file(std::string("link-") + name));
+  }
+  ASSERT_GE(nodes.size(), 2u);
+  auto inode = [](const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? std::pair{st.st_ino, st.st_mode} : std::pair{ino_t(0), mode_t(0)};
+  };
+  for (const bool unnamed : {true, false}) {
+    ReplacementFile::UseUnnamedFiles(unnamed);
+    for (const std::string& node : nodes)
+      for (const std::string& name : {node, "link-" + node}) {
+        const auto before = inode(dir.file(node));
+        bool written = false;
+        errno = 0;
+        EXPECT_FALSE(replace_file(dir.file(name), [&](std::FILE* out) {
+          written = true;
+          return std::fputs("text", out) >= 0;
+        })) << name;
+        EXPECT_EQ(errno, kNotRegularFile) << name;
+        EXPECT_FALSE(written) << name;
+        std::string temp;
+        errno = 0;
+        EXPECT_LT(create_replacement_file(dir.file(node), temp), 0) << name;
+        EXPECT_EQ(errno, kNotRegularFile) << name;
+        EXPECT_EQ(inode(dir.file(node)), before) << name;
+        EXPECT_TRUE(fs::is_symlink(dir.file("link-" + node))) << name;
+      }
+  }
+  EXPECT_EQ(host_error_text(kNotRegularFile), "Not a regular file");
+  // A folder is no file either.
+  fs::create_directory(dir.file("folder"));
+  errno = 0;
+  EXPECT_FALSE(replace_file(dir.file("folder"), [](std::FILE*) { return true; }));
+  EXPECT_EQ(errno, EISDIR);
+  EXPECT_TRUE(fs::is_empty(dir.file("folder")));
+  std::vector<std::string> expected = {"folder"};
+  for (const std::string& node : nodes) {
+    expected.push_back(node);
+    expected.push_back("link-" + node);
+  }
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(names_in(dir.path()), expected);
+}
+
+// A file of another user saved by a session with more rights (root): the
+// replacement was the session's own, and the owner, given mode 0640, could
+// no longer read it. It keeps the old file's owner and group, and its mode,
+// on both roads. A session without such rights keeps at least a group it
+// belongs to.
+TEST_F(Replacement, AReplacementKeepsTheOwnerAndGroupWhereItMay) {
+  uid_t owner = ::getuid();
+  gid_t group = ::getgid();
+  if (::geteuid() == 0) {
+    owner = 4321;
+    group = 4322;
+  } else {
+    std::vector<gid_t> groups(size_t(std::max(::getgroups(0, nullptr), 0)));
+    groups.resize(size_t(std::max(::getgroups(int(groups.size()), groups.data()), 0)));
+    const auto other = std::find_if(groups.begin(), groups.end(), [](gid_t g) { return g != ::getegid(); });
+    if (other == groups.end()) GTEST_SKIP() << "no rights to give a file another owner, and no other group";
+    group = *other;
+  }
+  for (const bool unnamed : {true, false}) {
+    ReplacementFile::UseUnnamedFiles(unnamed);
+    const std::string path = dir.file(unnamed ? "theirs-1" : "theirs-2");
+    write_plain(path, "old");
+    ASSERT_EQ(::chown(path.c_str(), owner, group), 0);
+    ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+    ASSERT_TRUE(replace_file(path, [](std::FILE* out) { return std::fputs("new", out) >= 0; }));
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, owner) << unnamed;
+    EXPECT_EQ(st.st_gid, group) << unnamed;
+    EXPECT_EQ(st.st_mode & 07777, 0640u) << unnamed;
+    EXPECT_EQ(contents(path), "new");
+  }
+  // A new file is the session's own.
+  ASSERT_TRUE(replace_file(dir.file("mine"), [](std::FILE* out) { return std::fputs("new", out) >= 0; }));
+  struct stat st {};
+  ASSERT_EQ(::stat(dir.file("mine").c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, ::geteuid());
 }
 
 }  // namespace

@@ -1,11 +1,12 @@
 // Files that are not regular files, made by a test in its own folder: a
-// FIFO (whose open waits for a writer) and a socket (which cannot be
-// opened at all). Together with /dev/zero (whose reading never ends) and a
+// FIFO (whose open waits for a writer), a socket (which cannot be opened at
+// all) and, where the process may make devices, a character device. Together with /dev/zero (whose reading never ends) and a
 // folder they are what a reader of named files must refuse.
 #pragma once
 
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -27,6 +28,13 @@ inline bool make_socket_file(const std::string& path) {
   const bool made = ::bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0;
   ::close(fd);
   return made;
+}
+
+// A character device that is the system's null device (1, 3), as
+// /dev/null is, made only where the process may make devices (as root):
+// false elsewhere.
+inline bool make_null_device(const std::string& path) {
+  return ::mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
 }
 
 }  // namespace zolt::test

@@ -13,6 +13,7 @@
 
 #include "host/translate.h"
 #include "support/bounded_child.h"
+#include "support/special_files.h"
 #include "support/tempdir.h"
 #include "textengine/apl_names.h"
 #include "textengine/apl_rich_edit.h"
@@ -440,6 +441,34 @@ TEST_F(RichEdits, SavingReportsFailureAndKeepsTheOldFile) {
     EXPECT_FALSE(saved);
     EXPECT_EQ(Bytes(path), (std::vector<uint8_t>{'t', 'e', 'x', 't'}));
   }
+}
+
+// A FIFO or a device where the text is saved, named or through a link: a
+// new plain file was renamed over it and the save succeeded. Refused now,
+// reported as every failed save is, the node and the link as they were and
+// nothing left beside them (a child saves, so that an open that waits
+// fails the test instead of holding it).
+TEST_F(RichEdits, ASaveOverWhatIsNotAFileIsRefusedAndLeavesIt) {
+  TempDir dir;
+  Make("text");
+  std::vector<std::string> nodes = {dir.path() + "/pipe.txt"};
+  ASSERT_TRUE(make_fifo(nodes[0]));
+  if (make_null_device(dir.path() + "/null")) nodes.push_back(dir.path() + "/null");
+  for (const std::string& node : nodes) {
+    const std::string link = node + "-link";
+    ASSERT_EQ(::symlink(node.c_str(), link.c_str()), 0);
+    struct stat before {};
+    ASSERT_EQ(::stat(node.c_str(), &before), 0);
+    for (const std::string& name : {node, link})
+      for (const auto type : {MRichEdit::kPlainText, MRichEdit::kStyledText})
+        EXPECT_EQ(run_bounded([&] { return edit->SaveTextToFile(name, type) ? 1 : 0; }), 0) << name;
+    struct stat after {};
+    ASSERT_EQ(::stat(node.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << node;
+    EXPECT_EQ(after.st_mode, before.st_mode) << node;
+    EXPECT_TRUE(std::filesystem::is_symlink(link)) << node;
+  }
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), std::ptrdiff_t(2 * nodes.size()));
 }
 
 // The Unicode clipboard.

@@ -157,23 +157,50 @@ int QwiImage::ImageToBitmap(Graphics::TBitmap* bitmap) {
   return set_bitmap_pixel_words(bitmap, uint32_t(rows), uint32_t(columns), words.data());
 }
 
-void QwiImage::ClearIfNotAppend() {
-  if (!append_ && Count() > 0) {
-    m_->MagickRemoveImage(wand_);
-    // Drawing on the image removed goes with it.
-    if (drawing_pending_) {
-      drawing_pending_ = false;
-      set_bitmap_pixel_words(drawing_.get(), 0, 0, nullptr);
-    }
-  } else {
-    Flush();
-  }
-}
-
 void QwiImage::SetLastImage() {
   Flush();
   const size_t n = Count();
   if (n > 0) m_->MagickSetIteratorIndex(wand_, ssize_t(n - 1));
+}
+
+uint64_t QwiImage::CurrentPixels() const {
+  return Count() == 0 ? 0 : uint64_t(m_->MagickGetImageWidth(wand_)) * m_->MagickGetImageHeight(wand_);
+}
+
+bool QwiImage::WithinSetBounds(const std::string& what, mk::ImageCount removed, mk::ImageCount added) const {
+  const mk::ImageCount now = mk::CountImages(*m_, wand_);
+  const uint64_t images = now.images - std::min(removed.images, now.images) + added.images;
+  const uint64_t pixels = now.pixels - std::min(removed.pixels, now.pixels) + added.pixels;
+  if (images <= mk::kMaxSetImages && pixels <= mk::kMaxSetPixels) return true;
+  Explain(what + ": the image set would hold " + std::to_string(images) + " images of " + std::to_string(pixels) +
+          " pixels, more than an Image object holds (" + std::to_string(mk::kMaxSetImages) + " images, " +
+          std::to_string(mk::kMaxSetPixels) + " pixels, all together); it is left as it was");
+  return false;
+}
+
+mk::ImageCount QwiImage::Replaced() const {
+  return !append_ && Count() > 0 ? mk::ImageCount{1, CurrentPixels()} : mk::ImageCount{};
+}
+
+int QwiImage::Take(const std::string& what, mk::MagickWand* staged) {
+  const mk::ImageCount replaced = Replaced();
+  const bool replacing = replaced.images > 0;
+  if (!WithinSetBounds(what, replaced, mk::CountImages(*m_, staged))) return kQwiDomain;
+  // Drawing on the current image goes into it first (the request has
+  // flushed it already); on an image replaced it goes with it.
+  Flush();
+  const ssize_t current = replacing ? m_->MagickGetIteratorIndex(wand_) : 0;
+  if (!mk::AppendImages(*m_, wand_, staged)) {
+    Explain(what + ": the image library has no room for its images (its memory and disk for images are full)");
+    return kQwiNoMemory;
+  }
+  if (replacing) {
+    m_->MagickSetIteratorIndex(wand_, current);
+    m_->MagickRemoveImage(wand_);
+  }
+  SetLastImage();
+  changed = true;
+  return kQwiOk;
 }
 
 int QwiImage::RefuseSize(std::string_view what, uint64_t rows, uint64_t columns) const {
@@ -305,19 +332,20 @@ int QwiImage::Load(const uint8_t* value) {
     path = std::string(dialog.FileName.c_str());
     if (path.size() >= size_t(kNameMax)) return kQwiOk;
   }
-  ClearIfNotAppend();
   path = host_process_filename(path, 1);
+  // Read apart: a file that is refused leaves the set as it was.
+  mk::OwnedWand staged(*m_);
+  if (!staged.wand) return kQwiNoMemory;
   std::string why;
-  if (!mk::ReadImageFile(*m_, wand_, path, Interrupt(), &why)) {
+  if (!mk::ReadImageFile(*m_, staged.wand, path, Interrupt(), &why)) {
     const int error = errno;
     if (TaskInterrupted(task)) return kQwiInterrupt;
     Explain("load: " + path + " " + why);
     // No room for its images, as for images made from APL.
     return error == ENOMEM ? kQwiNoMemory : kQwiDomain;
   }
-  SetLastImage();
+  if (int rc = Take("load: " + path, staged.wand)) return rc;
   file_ = path;
-  changed = true;
   return kQwiOk;
 }
 
@@ -362,6 +390,8 @@ int QwiImage::SetBitmap(const uint8_t* value) {
   if ((value[8] != kInt && value[8] != kBool) || rank_of(value) != 2) return kQwiDomain;
   const uint32_t rows = rd32(value + 12), columns = rd32(value + 16);
   if (!mk::ValidImageSize(rows, columns)) return RefuseSize("bitmap", rows, columns);
+  // Past the set's bounds: refused before anything is made.
+  if (!WithinSetBounds("bitmap", Replaced(), {1, uint64_t(rows) * columns})) return kQwiDomain;
   std::vector<uint32_t> words(size_t(rows) * columns);
   if (value[8] == kInt) {
     std::memcpy(words.data(), value + 20, 4 * words.size());
@@ -373,11 +403,10 @@ int QwiImage::SetBitmap(const uint8_t* value) {
         words[size_t(r) * columns + c] = uint32_t(w);
       }
   }
-  ClearIfNotAppend();
-  if (!mk::ConstitutePixelWords(*m_, wand_, rows, columns, words)) return NoRoom("bitmap", rows, columns);
-  SetLastImage();
-  changed = true;
-  return kQwiOk;
+  mk::OwnedWand staged(*m_);
+  if (!staged.wand || !mk::ConstitutePixelWords(*m_, staged.wand, rows, columns, words))
+    return NoRoom("bitmap", rows, columns);
+  return Take("bitmap", staged.wand);
 }
 
 int QwiImage::GetBitmap(uint8_t* result, int32_t space) {
@@ -409,6 +438,8 @@ int QwiImage::SetSize(const uint8_t* value) {
   if (!mk::ValidImageSize(r, c)) return RefuseSize("imagesize", r, c);
   if (Count() == 0) {
     if (!MakeBlank(size_t(rows), size_t(columns))) return NoRoom("imagesize", r, c);
+  } else if (!WithinSetBounds("imagesize", {0, CurrentPixels()}, {0, r * c})) {
+    return kQwiDomain;
   } else if (!m_->MagickScaleImage(wand_, size_t(columns), size_t(rows))) {
     m_->MagickClearException(wand_);
     NoRoom("imagesize", r, c);
@@ -488,6 +519,10 @@ int QwiImage::Transform(const uint8_t* value) {
   if ((row->takes == Takes::kScale || row->takes == Takes::kCrop) &&
       !mk::ValidImageSize(uint64_t(std::max<int64_t>(b, 0)), uint64_t(std::max<int64_t>(a, 0))))
     return RefuseSize(row->name, uint64_t(std::max<int64_t>(b, 0)), uint64_t(std::max<int64_t>(a, 0)));
+  // A scale that would take the set past its bounds.
+  if (row->takes == Takes::kScale && Count() > 0 &&
+      !WithinSetBounds(row->name, {0, CurrentPixels()}, {0, uint64_t(a) * uint64_t(b)}))
+    return kQwiDomain;
   using W = mk::MagickWand*;
   using P = const mk::PixelWand*;
   // The routine runs under the time bound; one cancelled leaves the image
@@ -597,10 +632,12 @@ int QwiImage::Paste(uint8_t* result) {
     RefuseSize("paste", rows, columns);
     return kQwiNoMemory;
   }
-  ClearIfNotAppend();
-  if (!mk::ConstitutePixelWords(*m_, wand_, rows, columns, words)) return NoRoom("paste", rows, columns);
-  SetLastImage();
-  changed = true;
+  // Any failure of a paste is a FILE I/O ERROR, the set's bounds too.
+  if (!WithinSetBounds("paste", Replaced(), {1, uint64_t(rows) * columns})) return kQwiNoMemory;
+  mk::OwnedWand staged(*m_);
+  if (!staged.wand || !mk::ConstitutePixelWords(*m_, staged.wand, rows, columns, words))
+    return NoRoom("paste", rows, columns);
+  if (Take("paste", staged.wand) != kQwiOk) return kQwiNoMemory;
   return return_empty_matrix(result);
 }
 

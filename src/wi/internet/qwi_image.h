@@ -70,8 +70,23 @@ class QwiImage : public QwiObj {
   void Flush();
   // The current image into a bitmap (0 by 0 when there is none).
   int ImageToBitmap(Graphics::TBitmap* bitmap);
-  void ClearIfNotAppend();
   void SetLastImage();
+  // Puts the images made or read into `staged` in the set: in place of the
+  // current image with append 0 (removed only now, once what replaces it
+  // is there), after the others with append 1; the last made current.
+  // Refused with nothing changed when the set would pass its bounds
+  // (DOMAIN ERROR) or the library has no room (FILE I/O ERROR), each named
+  // on the line before.
+  int Take(const std::string& what, magick::MagickWand* staged);
+  // Whether the set, `removed` taken out of it and `added` put in, holds
+  // at most kMaxSetImages images and kMaxSetPixels pixels; else false,
+  // named on the line before.
+  bool WithinSetBounds(const std::string& what, magick::ImageCount removed, magick::ImageCount added) const;
+  // The current image's pixels (0 when there is none).
+  uint64_t CurrentPixels() const;
+  // What an image taken in removes from the set: the current image with
+  // append 0, else nothing.
+  magick::ImageCount Replaced() const;
   // A size refused before the library is asked (DOMAIN ERROR), and one the
   // library had no room for (FILE I/O ERROR), each named on the line before.
   int RefuseSize(std::string_view what, uint64_t rows, uint64_t columns) const;

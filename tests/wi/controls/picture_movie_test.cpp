@@ -1,6 +1,7 @@
 // Pictures and movies. The Picture: pixels in and out, picture data round
-// trips, files of our picture format, PNG and JPEG, hostile files refused
-// with the picture unchanged, the file chooser cancelled, style bits,
+// trips, files of our picture format, PNG and JPEG, hostile files and
+// files that hold no picture (texts, zeros, other formats) refused with the
+// picture unchanged, the file chooser cancelled, style bits,
 // image sizes, and the pixels of a child Image taken on drawing, "update"
 // and "refresh". The Movie over the test media system: size and player
 // placement, "playing" states, play at the end, looping with onStop each
@@ -16,6 +17,7 @@
 #include "platform/fake_media.h"
 #include "platform/offscreen_host.h"
 #include "platform/picture.h"
+#include "support/hostile_images.h"
 #include "support/tempdir.h"
 #include "wi/controls/controls_kit.h"
 #include "wi/controls/qwi_movie.h"
@@ -175,8 +177,20 @@ TEST_F(PictureTest, ImageFilesAndHostileOnes) {
   WriteBytes(dir.file("huge.png"), PngClaiming(png, 60000, 60000));
   WriteBytes(dir.file("wide.png"), PngClaiming(png, 0x7FFFFFFF, 1));
   WriteBytes(dir.file("empty.png"), {});
+  // Files taken as picture files (no ending that says otherwise, no PNG or
+  // JPEG signature) whose data after the header are no picture: a text,
+  // 4000 zero bytes, a WEBP animation. They were shown with a frame made up
+  // from their bytes, and "file" answered success.
+  std::string words;
+  while (words.size() < 2000) words += "Not a picture at all, only words.\n";
+  WriteBytes(dir.file("words.txt"), Bytes(words.begin(), words.end()));
+  WriteBytes(dir.file("zeros"), Bytes(4000, 0));
+  const std::string webp = webp_extended(40, 30, std::vector<std::pair<uint32_t, uint32_t>>(40, {40, 30}));
+  ASSERT_GT(webp.size(), 600u);
+  WriteBytes(dir.file("frames.webp"), Bytes(webp.begin(), webp.end()));
   // The line before names why (it said nothing).
-  for (const char* bad : {"cut.png", "huge.png", "wide.png", "empty.png", "missing.png"}) {
+  for (const char* bad : {"cut.png", "huge.png", "wide.png", "empty.png", "missing.png", "words.txt", "zeros",
+                          "frames.webp"}) {
     sys.error_line.clear();
     EXPECT_EQ(set(o, "file", text(dir.file(bad))), kQwiNoMemory) << bad;
     EXPECT_EQ(bitmapsize(o), jpeg_size) << bad;

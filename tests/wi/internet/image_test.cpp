@@ -6,7 +6,9 @@
 // hostile files and sizes refused without waiting or filling the disk (a
 // sparse file of gigabytes, text that inflates to hundreds of megabytes),
 // the task's interrupt ending a load and a transform, and saves in formats
-// the library does not write refused with the old file kept.
+// the library does not write refused with the old file kept. What fails to
+// replace the current image leaves it; the set is bounded, its images on
+// disk hold no descriptor each; a save never replaces what is not a file.
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
 #include <filesystem>
@@ -17,6 +19,7 @@
 #include "platform/host_dialogs.h"
 #include "support/bounded_child.h"
 #include "support/hostile_images.h"
+#include "support/special_files.h"
 #include "support/tempdir.h"
 #include "support/watched_child.h"
 #include "task/apl_task.h"
@@ -250,6 +253,166 @@ TEST_F(ImageObject, EveryWayOfMakingAnImageAnswersAndNoneEndsTheSession) {
   EXPECT_EQ(w.result, 0);
 }
 
+TEST_F(ImageObject, WhatFailsToReplaceTheCurrentImageLeavesItThere) {
+  // A load refused (a missing file, one the reader refuses, one beyond the
+  // bounds, one the decoding process refuses), a "bitmap" or a paste the
+  // library had no room for: each answered its error with the current image
+  // already removed (imagecount 1, then 0). The images are replaced only
+  // once what replaces them is there. (In a child: the library's room is
+  // taken away at the end.)
+  const std::string png = tmp.file("some.png"), large = tmp.file("large.png");
+  write_png(png, 3, 4);
+  write_png(large, 600, 600);
+  std::ofstream(tmp.file("words.txt")) << "no image here\n";
+  std::ofstream(tmp.file("huge.png"), std::ios::binary) << png_declaring(100000, 100000);
+  // A sound header, and no image after it: only the decoding finds that.
+  std::ofstream(tmp.file("headonly.png"), std::ios::binary) << png_declaring(40, 40);
+  const std::pair<std::string, std::string> refused[] = {
+      {"none.png", " cannot be read: No such file or directory"},
+      {"words.txt", " is not of a format the Image object reads"},
+      {"huge.png", " is beyond the bounds of an image file"},
+      {"headonly.png", " could not be decoded"},
+  };
+  auto refusals = [&] {
+    QwiImage* i = image("I");
+    const std::vector<int32_t> red(24, 255);
+    if (set(i, "bitmap", matrix(4, 6, red)) != 0) return 1;
+    auto kept = [&] { return read_int(i, "imagecount") == 1 && bitmap(i) == red; };
+    int n = 10;
+    for (const auto& [name, why] : refused) {
+      ++n;
+      sys.error_line.clear();
+      if (set(i, "load", text(tmp.file(name))) != 12) return n;
+      if (sys.error_line.rfind("load: " + tmp.file(name) + why, 0) != 0 || !kept()) return n + 10;
+    }
+    // Another image on the clipboard, then no room in the library.
+    if (set(i, "bitmap", matrix(600, 600, std::vector<int32_t>(360000, 65280))) != 0 || get(i, "copy") != 0) return 2;
+    if (set(i, "bitmap", matrix(4, 6, red)) != 0) return 3;
+    std::string message;
+    const magick::Routines* m = magick::Load(message);
+    for (auto r : {magick::kMemoryResource, magick::kMapResource, magick::kDiskResource})
+      m->MagickSetResourceLimit(r, 1 << 20);
+    if (set(i, "bitmap", matrix(600, 600, std::vector<int32_t>(360000, 65280))) != 68 || !kept()) return 4;
+    if (get(i, "paste") != 68 || !kept()) return 5;
+    if (set(i, "load", text(large)) != 68 || !kept()) return 6;
+    return 0;
+  };
+  const int result = run_bounded([&] {
+    const int rc = refusals();
+    // The library's caches go with the images.
+    while (sys.first_child) sys.first_child->DeleteYourself();
+    return rc;
+  });
+  EXPECT_EQ(result, 0);
+  // Once read, a file replaces the current image.
+  QwiImage* i = image("I");
+  ASSERT_EQ(set(i, "bitmap", matrix(4, 6, std::vector<int32_t>(24, 255))), 0);
+  ASSERT_EQ(set(i, "load", text(png)), 0);
+  EXPECT_EQ(read_int(i, "imagecount"), 1);
+  EXPECT_EQ(bitmap_shape(i), (std::vector<uint32_t>{3, 4}));
+}
+
+TEST_F(ImageObject, TheSetOfImagesIsBoundedAndHoldsNoDescriptorForEach) {
+  // Loads of a file of many images, with style 0, each removed the current
+  // image and added the file's (ten of a 1000-frame WEBP made 9,991
+  // images): the set grew without bound, a pixel cache on disk each, an
+  // open descriptor each (up to the library's own limit, three quarters of
+  // what the process may open), and every later load failed for want of
+  // room, taking one more image with it. The set holds at most 1000 images
+  // and 64 Mi pixels: what would pass that is refused before anything is
+  // removed (DOMAIN ERROR, the line before says so), and images on disk
+  // hold no descriptor each. In a watched child whose library has hardly
+  // any memory, so that its images go to its disk: what they take there
+  // stays bounded. The file: a TIFF of 600 pages of 16 by 16 pixels, each
+  // of one grey, written by the library.
+  const std::string pages = tmp.file("pages.tif");
+  {
+    std::string message;
+    const magick::Routines* m = magick::Load(message);
+    ASSERT_NE(m, nullptr) << message;
+    using WriteImages = magick::MagickBoolean (*)(magick::MagickWand*, const char*, magick::MagickBoolean);
+    const auto write_images = reinterpret_cast<WriteImages>(magick::FindRoutine("MagickWriteImages"));
+    ASSERT_NE(write_images, nullptr);
+    magick::OwnedWand frames(*m);
+    for (int n = 0; n < 600; ++n)
+      ASSERT_TRUE(magick::NewBlankImage(*m, frames.wand, 16, 16, magick::PackPixel(uint8_t(n), uint8_t(n), uint8_t(n))));
+    ASSERT_TRUE(write_images(frames.wand, pages.c_str(), 1));
+  }
+  const std::string temporaries = tmp.file("temporaries");
+  fs::create_directory(temporaries);
+  auto descriptors = [] {
+    return std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator());
+  };
+  auto loads = [&](std::ptrdiff_t open_before) {
+    QwiImage* i = image("I");
+    if (set(i, "load", text(pages)) != 0 || read_int(i, "imagecount") != 600) return 1;
+    for (int n = 0; n < 4; ++n) {
+      sys.error_line.clear();
+      if (set(i, "load", text(pages)) != 12) return 2;
+      if (sys.error_line.find("the image set would hold 1199 images") == std::string::npos) return 3;
+      if (read_int(i, "imagecount") != 600 || read_int(i, "imageindex") != 600) return 4;
+    }
+    if (descriptors() - open_before > std::ptrdiff_t(magick::kOpenCacheFileLimit) + 4) return 5;
+    // Added one at a time, to the bound.
+    if (set(i, "style", I(1)) != 0) return 6;
+    for (int n = 0; n < 400; ++n)
+      if (set(i, "bitmap", matrix(1, 1, {n})) != 0) return 7;
+    if (set(i, "bitmap", matrix(1, 1, {7})) != 12 || read_int(i, "imagecount") != 1000) return 8;
+    if (bitmap(i) != std::vector<int32_t>{399}) return 9;
+    // Pixels past the bound, asked before any is made.
+    double xs = 0, ys = 0;
+    i->GetObjectScale(&xs, &ys, false);
+    if (set(i, "imagesize", Image(float_image({8192.5 / ys, 8192.5 / xs}))) != 12) return 10;
+    if (transform(i, List({text("Scale"), I(8192), I(8192)})) != 12) return 11;
+    if (bitmap_shape(i) != std::vector<uint32_t>{1, 1}) return 12;
+    return descriptors() - open_before > std::ptrdiff_t(magick::kOpenCacheFileLimit) + 4 ? 13 : 0;
+  };
+  const Watched w = run_watched(temporaries, {temporaries, magick::TemporaryFolder()}, [&] {
+    // What is asked is what is read and refused, not how fast.
+    SetHelperTimeLimitForTests(10 * 60 * 1000);
+    std::string message;
+    const magick::Routines* m = magick::Load(message);
+    for (auto r : {magick::kMemoryResource, magick::kMapResource}) m->MagickSetResourceLimit(r, 64 << 10);
+    const int rc = loads(descriptors());
+    // The library's caches on disk go with the images.
+    while (sys.first_child) sys.first_child->DeleteYourself();
+    return rc;
+  });
+  EXPECT_EQ(w.result, 0);
+  // The set's images take a cache file of a block or two each on the
+  // library's disk (and a file read to be refused as many again, for a
+  // while): about 5 MB; five loads took three times that.
+  EXPECT_LT(w.peak_folders, 8u << 20);
+}
+
+// A FIFO or a device in a saved file's place, named or through a link: a
+// new file was renamed over it and the save answered success. Refused now
+// (DOMAIN ERROR, the line before naming why), the node as it was.
+TEST_F(ImageObject, ASaveIsNeverRenamedOverWhatIsNotAFile) {
+  std::vector<std::string> nodes = {tmp.file("pipe.png")};
+  ASSERT_TRUE(make_fifo(nodes[0]));
+  if (make_null_device(tmp.file("null.png"))) nodes.push_back(tmp.file("null.png"));
+  for (const std::string& node : nodes) {
+    const std::string link = node + "-link.png";
+    fs::create_symlink(node, link);
+    const auto before = fs::status(node).type();
+    for (const std::string& name : {node, link}) {
+      const int result = run_bounded([&] {
+        QwiImage* i = image("I");
+        if (set(i, "bitmap", matrix(2, 2, std::vector<int32_t>(4, 255))) != 0) return 1;
+        sys.error_line.clear();
+        if (set(i, "save", text(name)) != 12) return 2;
+        return sys.error_line == "save: cannot write " + name + ": Not a regular file" ? 0 : 3;
+      });
+      EXPECT_EQ(result, 0) << name;
+      EXPECT_EQ(fs::status(node).type(), before) << name;
+      EXPECT_TRUE(fs::is_symlink(link)) << name;
+    }
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(tmp.path()), fs::directory_iterator()),
+            std::ptrdiff_t(2 * nodes.size()));
+}
+
 TEST_F(ImageObject, TransformsTakeTheirNumbersAndAnyCase) {
   QwiImage* i = image("I");
   // Rows of red, green: flip turns them over.
@@ -413,7 +576,7 @@ TEST_F(ImageObject, ANameOfBlanksIsNoNameAndWhatIsRefusedSaysWhy) {
     EXPECT_FALSE(fs::exists(name)) << format;
   }
   // A new file takes 0666 less the umask; an old one keeps its mode.
-  // (Then the loads, which fail after removing the current image.)
+  // (Then the loads, which fail and leave the current image.)
   const mode_t mask = ::umask(022);
   EXPECT_EQ(set(i, "save", text("new.png")), 0);
   EXPECT_EQ(fs::status("new.png").permissions() & fs::perms::all, fs::perms(0644));
