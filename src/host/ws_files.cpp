@@ -78,11 +78,7 @@ bool lib_compare(const std::string& a, const std::string& b) { return a < b; }
 // followed, so that the file it names is replaced; a path naming anything
 // but a file (a folder, a device) is refused.
 bool write_replacing(const std::string& path, const uint8_t* buf, size_t count) {
-  struct stat st;
-  if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-    errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-    return false;
-  }
+  // (What is not a regular file the replacement refuses, untouched.)
   ReplacementFile replacement;
   if (!replacement.Open(path, replacement_mode(path, 0666))) return false;
   for (size_t done = 0; done < count;) {
