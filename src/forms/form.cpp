@@ -186,12 +186,13 @@ void TForm::Show() {
   LWindow::Show();
   Collapse(false);
   Select();
-  // A form waiting for the keyboard (the user types elsewhere) takes the
-  // target when it becomes the active window, not before.
-  if (!IsOnDuty() && takes_keys()) {
+  // The control that takes the keyboard: at once, or, for a form waiting
+  // for it (the user types elsewhere), when the form becomes the active
+  // window (LWindow::Activate), not before.
+  if (!IsOnDuty()) {
     if (!GetLatentSub())
       if (LCommander* first = FindLatentTabStop()) SetLatentSub(first);
-    RestoreTarget();
+    if (takes_keys()) RestoreTarget();
   }
   if (OnShow && IsVisible() && !was) OnShow(static_cast<TComponent*>(this));
 }

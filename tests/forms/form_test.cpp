@@ -92,6 +92,34 @@ TEST_F(Forms, TabMovesThroughNestedPanelsSkippingHiddenDisabledAndClosedOnes) {
   EXPECT_EQ(tab(false), a);
 }
 
+// Past the end of a group nested in groups, Tab goes on in the groups
+// around it, outwards, and wraps only at the form (it wrapped inside the
+// group one level up, never reaching the form's controls after it).
+TEST_F(Forms, TabLeavesGroupsNestedDeeplyAndWrapsOnlyAtTheForm) {
+  TForm* f = NewForm();
+  auto* a = new TestEdit(f, f, PaneAt(0, 0, 50, 20));
+  auto* outer = new TestPanel(f, PaneAt(0, 30, 200, 120));
+  outer->TabStop = 1;
+  auto* inner = new TestPanel(outer, PaneAt(0, 0, 150, 100));
+  inner->TabStop = 1;
+  auto* p = new TestEdit(f, inner, PaneAt(0, 0, 50, 20));
+  auto* q = new TestEdit(f, inner, PaneAt(0, 30, 50, 20));
+  auto* b = new TestEdit(f, f, PaneAt(0, 160, 50, 20));
+  ShowAndRun(f);
+  LCommander::SwitchTarget(a);
+  auto tab = [&](bool shift) {
+    host.Key(kVK_Tab, U'\t', shift ? shiftKey : 0);
+    Run();
+    return dynamic_cast<TWinControl*>(LCommander::GetTarget());
+  };
+  for (TWinControl* next : {static_cast<TWinControl*>(p), static_cast<TWinControl*>(q), static_cast<TWinControl*>(b),
+                            static_cast<TWinControl*>(a)})
+    EXPECT_EQ(tab(false), next);
+  for (TWinControl* next : {static_cast<TWinControl*>(b), static_cast<TWinControl*>(q), static_cast<TWinControl*>(p),
+                            static_cast<TWinControl*>(a)})
+    EXPECT_EQ(tab(true), next);
+}
+
 TEST_F(Forms, AnExitHandlerThatMovesTheFocusWins) {
   TForm* f = NewForm();
   auto* a = new TestEdit(f, f, PaneAt(0, 0, 50, 20));

@@ -314,6 +314,29 @@ TEST_F(ListBoxes, EachKeyIsOneChangeOfTheSelection) {
   }
 }
 
+// While the list has the keyboard a ring in the selection colour shows it,
+// inside its frame, and the rows (a selected one too) leave the ring's
+// pixels alone; without the keyboard the rows reach the frame again.
+TEST_F(ListBoxes, TheListWithTheKeyboardShowsARing) {
+  TListBox* lb = NewList({"apple", "banana"});
+  Rect frame;
+  lb->CalcPortFrameRect(frame);
+  const PixMap& pm = form->GetMacPort()->pixmap;
+  const uint32_t ring = 0x3060C0u;
+  LCommander::SwitchTarget(lb);
+  Run();
+  EXPECT_EQ(pm.at(frame.left, frame.top + 9), ring);
+  EXPECT_EQ(pm.at(frame.left + 1, frame.top + 9), ring);
+  EXPECT_TRUE(lb->HandleKeyPress(KeyEvent(kDownArrowCharCode, 1)));
+  Run();
+  EXPECT_EQ(lb->ItemIndex, 0);
+  EXPECT_EQ(pm.at(frame.left + 1, frame.top + 9), ring);
+  EXPECT_NE(pm.at(frame.left + 4, frame.top + 9), ring);  // the selected row inside it
+  LCommander::SwitchTarget(form);
+  Run();
+  EXPECT_NE(pm.at(frame.left, frame.top + 9), ring);
+}
+
 TEST_F(ListBoxes, TypeAhead) {
   TListBox* lb = NewList({"apple", "banana", "cherry"});
   lb->HandleKeyPress(KeyEvent('b', 100));

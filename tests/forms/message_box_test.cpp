@@ -233,6 +233,33 @@ TEST_F(MessageBoxes, TabMovesTheKeyboardBetweenTheButtonsAndReturnOrSpacePresses
   }
 }
 
+// A box that opens while the user types into another window (a line run
+// with Return) waits for the keyboard; when it takes it, its default
+// button has it, as in a box that took it at once: Space presses OK.
+TEST_F(MessageBoxes, ABoxOpenedWhileTheUserTypesTakesTheKeyboardOnItsDefaultButton) {
+  host.set_follows_typing(true);
+  TForm* typed = NewForm();
+  auto* line = new TestEdit(typed, typed, PaneAt(0, 0, 80, 20));
+  ShowAndRun(typed);
+  LCommander::SwitchTarget(line);
+  host.Key(kVK_ANSI_A, U'a');
+  Run();
+  // Space once the box is the active window.
+  struct SpaceToBox : LPeriodical {
+    explicit SpaceToBox(OffscreenHost& h) : host(h) { StartRepeating(); }
+    void SpendTime(const EventRecord&) override {
+      auto* box = dynamic_cast<TMessageBox*>(Application->GetFrontForm());
+      if (done || !box || !box->IsActive()) return;
+      done = true;
+      host.Key(kVK_Space, U' ');
+    }
+    OffscreenHost& host;
+    bool done = false;
+  } space(host);
+  EXPECT_EQ(Application->MessageBox("Replace it?", "Ask", 0x82), idOK);
+  EXPECT_TRUE(space.done);
+}
+
 // Return typed into a message box once it is up.
 struct ReturnToBox : LPeriodical {
   explicit ReturnToBox(OffscreenHost& h) : host(h) { StartRepeating(); }

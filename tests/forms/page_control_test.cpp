@@ -9,6 +9,8 @@
 #include "forms/formkit.h"
 #include "forms/group_box.h"
 #include "forms/page_control.h"
+#include "platform/controls.h"
+#include "platform/keys.h"
 
 namespace zolt::test {
 namespace {
@@ -338,6 +340,122 @@ int16 0
 end
 )");
   EXPECT_THROW(TForm(nullptr, 3403), LException);
+}
+
+// The keyboard through a page control from a layout: Tab from the tabs
+// goes into the page in front (into a group box on it), past its last
+// control on to the form's next one, and round to the tabs; Shift-Tab the
+// other way, out of the page back to the tabs. On the tabs Left and Right
+// show the page before and after, the keyboard staying there, and the tab
+// in front has a ring while it does.
+TEST_F(Pages, TheKeyboardGoesFromTheTabsIntoThePageInFrontAndOn) {
+  ResourceStore::SetText(ResKind::kLayout, 3410, R"(
+object wind
+window title="Pages" bounds=50,50,400,300
+begin
+object TPAG
+pane id=20 size=300,200 at=5,5
+control value=1 message=0x54414253
+int16 2
+string "First"
+string "Second"
+begin
+object CMPV
+pane id=21 size=290,160 at=2,30 bind=1,1,1,1
+view
+int16 2
+int16 3411
+int16 3412
+int16 1
+int32 0x54414253
+end
+object TBUT
+pane id=60 size=80,20 at=10,220
+control title="OK"
+string "OKButton"
+end
+)");
+  ResourceStore::SetText(ResKind::kLayout, 3411, R"(
+object TTAB
+pane id=30 size=290,160
+view
+begin
+object TEDT
+pane id=41 size=60,22 at=10,10
+string ""
+int16 32
+int32 0
+string "OneEdit"
+object TGRP
+pane id=42 size=200,80 at=10,40
+view
+string "Group"
+string "Group"
+begin
+object TEDT
+pane id=43 size=60,22 at=10,22
+string ""
+int16 32
+int32 0
+string "InnerEdit"
+end
+end
+)");
+  ResourceStore::SetText(ResKind::kLayout, 3412, R"(
+object TTAB
+pane id=31 size=290,160
+view
+begin
+object TEDT
+pane id=51 size=60,22 at=10,10
+string ""
+int16 32
+int32 0
+string "TwoEdit"
+end
+)");
+  TForm* f = new TForm(nullptr, 3410);
+  forms.push_back(f);
+  form = f;
+  auto* pc = f->BindPane<TPageControl>(20);
+  auto* one = f->BindPane<LPane>(41);
+  auto* inner = f->BindPane<LPane>(43);
+  auto* two = f->BindPane<LPane>(51);
+  auto* ok = f->BindPane<LPane>(60);
+  ShowAndRun(f);
+  // The form's first control that is no button has the keyboard: the tabs.
+  ASSERT_EQ(dynamic_cast<LPane*>(LCommander::GetTarget()), static_cast<LPane*>(pc));
+  auto key = [&](uint8_t vk, char32_t c, uint16_t modifiers = 0) {
+    host.Key(vk, c, modifiers);
+    Run();
+    return dynamic_cast<LPane*>(LCommander::GetTarget());
+  };
+  auto tab = [&](bool shift) { return key(kVK_Tab, U'\t', shift ? shiftKey : 0); };
+  for (LPane* next : {one, inner, ok, static_cast<LPane*>(pc)}) EXPECT_EQ(tab(false), next);
+  for (LPane* next : {ok, inner, one, static_cast<LPane*>(pc)}) EXPECT_EQ(tab(true), next);
+  // The ring round the tab in front, in the selection colour.
+  const Rect first = pc->TabRect(1);
+  Point corner = MakePoint(first.left, first.top + 5);
+  pc->LocalToPortPoint(corner);
+  const RGBColor ring = look::kSelection;
+  const uint32_t ringPixel = uint32_t(ring.red >> 8) << 16 | uint32_t(ring.green >> 8) << 8 | (ring.blue >> 8);
+  EXPECT_EQ(f->GetMacPort()->pixmap.at(corner.h, corner.v), ringPixel);
+  // Right shows the second page; the keyboard stays on the tabs, and Tab
+  // goes into that page.
+  EXPECT_EQ(key(kVK_RightArrow, 0x1D), static_cast<LPane*>(pc));
+  EXPECT_EQ(pc->ActivePage, f->BindPane<TTabSheet>(31));
+  EXPECT_EQ(key(kVK_RightArrow, 0x1D), static_cast<LPane*>(pc));  // the last page stays
+  EXPECT_EQ(pc->ActivePage, f->BindPane<TTabSheet>(31));
+  EXPECT_EQ(tab(false), two);
+  EXPECT_EQ(tab(false), ok);
+  EXPECT_EQ(tab(true), two);
+  EXPECT_EQ(tab(true), static_cast<LPane*>(pc));
+  EXPECT_EQ(key(kVK_LeftArrow, 0x1C), static_cast<LPane*>(pc));
+  EXPECT_EQ(pc->ActivePage, f->BindPane<TTabSheet>(30));
+  // Without the keyboard, no ring.
+  LCommander::SwitchTarget(dynamic_cast<LCommander*>(ok));
+  Run();
+  EXPECT_NE(f->GetMacPort()->pixmap.at(corner.h, corner.v), ringPixel);
 }
 
 // Sheets a page control makes from their layouts are finished as the form
