@@ -162,13 +162,10 @@ TEST_F(Combos, TheKeyboardChoosesAnItem) {
   auto* after = new TestEdit(f, f, PaneAt(0, 60, 50, 20));
   ShowAndRun(f);
   LCommander::SwitchTarget(after);
-  host.Key(kVK_Tab, U'\t', shiftKey);
-  Run();
-  ASSERT_EQ(LCommander::GetTarget(), static_cast<LCommander*>(c));
+  ASSERT_EQ(Tab(true), c);
   h.log.lines.clear();
   auto key = [&](uint8_t vk, char32_t ch) {
-    host.Key(vk, ch);
-    Run();
+    KeyTo(vk, ch);
     return int(c->ItemIndex);
   };
   EXPECT_EQ(key(kVK_DownArrow, 0x1F), 1);

@@ -70,26 +70,21 @@ TEST_F(Forms, TabMovesThroughNestedPanelsSkippingHiddenDisabledAndClosedOnes) {
   ShowAndRun(f);
   LCommander::SwitchTarget(a);
 
-  auto tab = [&](bool shift) {
-    host.Key(kVK_Tab, U'\t', shift ? shiftKey : 0);
-    Run();
-    return dynamic_cast<TWinControl*>(LCommander::GetTarget());
-  };
-  EXPECT_EQ(tab(false), p1);
+  EXPECT_EQ(Tab(), p1);
   EXPECT_EQ(TComponent::GetActiveControl(), p1);
-  EXPECT_EQ(tab(false), p2);
-  EXPECT_EQ(tab(false), last);  // p3 hidden, disabled skipped, closed panel not entered
-  EXPECT_EQ(tab(false), a);     // wraps inside the form
-  EXPECT_EQ(tab(true), last);
-  EXPECT_EQ(tab(true), p2);
-  EXPECT_EQ(tab(true), p1);
-  EXPECT_EQ(tab(true), a);
+  EXPECT_EQ(Tab(), p2);
+  EXPECT_EQ(Tab(), last);  // p3 hidden, disabled skipped, closed panel not entered
+  EXPECT_EQ(Tab(), a);     // wraps inside the form
+  EXPECT_EQ(Tab(true), last);
+  EXPECT_EQ(Tab(true), p2);
+  EXPECT_EQ(Tab(true), p1);
+  EXPECT_EQ(Tab(true), a);
   // Tab with a modifier is not the tab key; a control that wants tabs keeps it.
   host.Key(kVK_Tab, U'\t', controlKey);
   Run();
   EXPECT_EQ(LCommander::GetTarget(), a);
   a->WantTabs = 1;
-  EXPECT_EQ(tab(false), a);
+  EXPECT_EQ(Tab(), a);
 }
 
 // Past the end of a group nested in groups, Tab goes on in the groups
@@ -107,17 +102,8 @@ TEST_F(Forms, TabLeavesGroupsNestedDeeplyAndWrapsOnlyAtTheForm) {
   auto* b = new TestEdit(f, f, PaneAt(0, 160, 50, 20));
   ShowAndRun(f);
   LCommander::SwitchTarget(a);
-  auto tab = [&](bool shift) {
-    host.Key(kVK_Tab, U'\t', shift ? shiftKey : 0);
-    Run();
-    return dynamic_cast<TWinControl*>(LCommander::GetTarget());
-  };
-  for (TWinControl* next : {static_cast<TWinControl*>(p), static_cast<TWinControl*>(q), static_cast<TWinControl*>(b),
-                            static_cast<TWinControl*>(a)})
-    EXPECT_EQ(tab(false), next);
-  for (TWinControl* next : {static_cast<TWinControl*>(b), static_cast<TWinControl*>(q), static_cast<TWinControl*>(p),
-                            static_cast<TWinControl*>(a)})
-    EXPECT_EQ(tab(true), next);
+  for (TWinControl* next : std::initializer_list<TWinControl*>{p, q, b, a}) EXPECT_EQ(Tab(), next);
+  for (TWinControl* next : std::initializer_list<TWinControl*>{b, q, p, a}) EXPECT_EQ(Tab(true), next);
 }
 
 TEST_F(Forms, AnExitHandlerThatMovesTheFocusWins) {

@@ -233,6 +233,21 @@ TEST_F(MessageBoxes, TabMovesTheKeyboardBetweenTheButtonsAndReturnOrSpacePresses
   }
 }
 
+// A key typed into a message box once it is up.
+struct KeyToBox : LPeriodical {
+  KeyToBox(OffscreenHost& h, uint8_t vk, char32_t c) : host(h), key(vk), character(c) { StartRepeating(); }
+  void SpendTime(const EventRecord&) override {
+    auto* box = dynamic_cast<TMessageBox*>(Application->GetFrontForm());
+    if (done || !box || !box->IsActive()) return;
+    done = true;
+    host.Key(key, character);
+  }
+  OffscreenHost& host;
+  uint8_t key;
+  char32_t character;
+  bool done = false;
+};
+
 // A box that opens while the user types into another window (a line run
 // with Return) waits for the keyboard; when it takes it, its default
 // button has it, as in a box that took it at once: Space presses OK.
@@ -245,33 +260,10 @@ TEST_F(MessageBoxes, ABoxOpenedWhileTheUserTypesTakesTheKeyboardOnItsDefaultButt
   host.Key(kVK_ANSI_A, U'a');
   Run();
   // Space once the box is the active window.
-  struct SpaceToBox : LPeriodical {
-    explicit SpaceToBox(OffscreenHost& h) : host(h) { StartRepeating(); }
-    void SpendTime(const EventRecord&) override {
-      auto* box = dynamic_cast<TMessageBox*>(Application->GetFrontForm());
-      if (done || !box || !box->IsActive()) return;
-      done = true;
-      host.Key(kVK_Space, U' ');
-    }
-    OffscreenHost& host;
-    bool done = false;
-  } space(host);
+  KeyToBox space(host, kVK_Space, U' ');
   EXPECT_EQ(Application->MessageBox("Replace it?", "Ask", 0x82), idOK);
   EXPECT_TRUE(space.done);
 }
-
-// Return typed into a message box once it is up.
-struct ReturnToBox : LPeriodical {
-  explicit ReturnToBox(OffscreenHost& h) : host(h) { StartRepeating(); }
-  void SpendTime(const EventRecord&) override {
-    auto* box = dynamic_cast<TMessageBox*>(Application->GetFrontForm());
-    if (done || !box || !box->IsActive()) return;
-    done = true;
-    host.Key(kVK_Return, U'\r');
-  }
-  OffscreenHost& host;
-  bool done = false;
-};
 
 // When the box goes the keys go back to the control that had them when it
 // is in the window that takes them again; a control of another window (one
@@ -293,7 +285,7 @@ TEST_F(MessageBoxes, WhenTheBoxGoesTheKeysGoBackInTheWindowThatTakesThem) {
   // A control of the window, made active by a click.
   TComponent::SetActiveControl(pane);
   {
-    ReturnToBox answer(host);
+    KeyToBox answer(host, kVK_Return, U'\r');
     EXPECT_EQ(Application->MessageBox("Saved", "Orders", 0x01), idOK);
     EXPECT_TRUE(answer.done);
   }
@@ -307,7 +299,7 @@ TEST_F(MessageBoxes, WhenTheBoxGoesTheKeysGoBackInTheWindowThatTakesThem) {
   front->Select();
   TComponent::SetActiveControl(opening);
   {
-    ReturnToBox answer(host);
+    KeyToBox answer(host, kVK_Return, U'\r');
     EXPECT_EQ(Application->MessageBox("Saved", "Orders", 0x01), idOK);
     EXPECT_TRUE(answer.done);
   }

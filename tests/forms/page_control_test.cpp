@@ -6,6 +6,8 @@
 // page stack's messages.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "forms/formkit.h"
 #include "forms/group_box.h"
 #include "forms/page_control.h"
@@ -14,6 +16,19 @@
 
 namespace zolt::test {
 namespace {
+
+// A window of a page control (pane 20, its stack 21) of two pages made
+// from the layouts `first` and `second`, their tabs named; `more` panes
+// after it.
+std::string PagesWindow(const std::string& tab1, const std::string& tab2, int first, int second,
+                        const std::string& more = "") {
+  return "object wind\nwindow title=\"Pages\" bounds=50,50,400,300\nbegin\nobject TPAG\n"
+         "pane id=20 size=300,200 at=5,5\ncontrol value=1 message=0x54414253\nint16 2\nstring \"" +
+         tab1 + "\"\nstring \"" + tab2 +
+         "\"\nbegin\nobject CMPV\npane id=21 size=290,160 at=2,30 bind=1,1,1,1\nview\nint16 2\nint16 " +
+         std::to_string(first) + "\nint16 " + std::to_string(second) + "\nint16 1\nint32 0x54414253\nend\n" + more +
+         "end\n";
+}
 
 class Pages : public FormFixture {
  protected:
@@ -279,28 +294,7 @@ TEST_F(Pages, AClickOnTheTabsMovesTheFocusEveryTime) {
 }
 
 TEST_F(Pages, FromALayout) {
-  ResourceStore::SetText(ResKind::kLayout, 3400, R"(
-object wind
-window title="Pages" bounds=50,50,400,300
-begin
-object TPAG
-pane id=20 size=300,200 at=5,5
-control value=1 message=0x54414253
-int16 2
-string "First"
-string "Second"
-begin
-object CMPV
-pane id=21 size=290,160 at=2,30 bind=1,1,1,1
-view
-int16 2
-int16 3401
-int16 3402
-int16 1
-int32 0x54414253
-end
-end
-)");
+  ResourceStore::SetText(ResKind::kLayout, 3400, PagesWindow("First", "Second", 3401, 3402));
   ResourceStore::SetText(ResKind::kLayout, 3401, R"(
 object TTAB
 pane id=30 size=290,160
@@ -349,32 +343,11 @@ end
 // show the page before and after, the keyboard staying there, and the tab
 // in front has a ring while it does.
 TEST_F(Pages, TheKeyboardGoesFromTheTabsIntoThePageInFrontAndOn) {
-  ResourceStore::SetText(ResKind::kLayout, 3410, R"(
-object wind
-window title="Pages" bounds=50,50,400,300
-begin
-object TPAG
-pane id=20 size=300,200 at=5,5
-control value=1 message=0x54414253
-int16 2
-string "First"
-string "Second"
-begin
-object CMPV
-pane id=21 size=290,160 at=2,30 bind=1,1,1,1
-view
-int16 2
-int16 3411
-int16 3412
-int16 1
-int32 0x54414253
-end
-object TBUT
+  ResourceStore::SetText(ResKind::kLayout, 3410, PagesWindow("First", "Second", 3411, 3412, R"(object TBUT
 pane id=60 size=80,20 at=10,220
 control title="OK"
 string "OKButton"
-end
-)");
+)"));
   ResourceStore::SetText(ResKind::kLayout, 3411, R"(
 object TTAB
 pane id=30 size=290,160
@@ -425,12 +398,8 @@ end
   ShowAndRun(f);
   // The form's first control that is no button has the keyboard: the tabs.
   ASSERT_EQ(dynamic_cast<LPane*>(LCommander::GetTarget()), static_cast<LPane*>(pc));
-  auto key = [&](uint8_t vk, char32_t c, uint16_t modifiers = 0) {
-    host.Key(vk, c, modifiers);
-    Run();
-    return dynamic_cast<LPane*>(LCommander::GetTarget());
-  };
-  auto tab = [&](bool shift) { return key(kVK_Tab, U'\t', shift ? shiftKey : 0); };
+  auto key = [&](uint8_t vk, char32_t c) { return dynamic_cast<LPane*>(KeyTo(vk, c)); };
+  auto tab = [&](bool shift) { return dynamic_cast<LPane*>(Tab(shift)); };
   for (LPane* next : {one, inner, ok, static_cast<LPane*>(pc)}) EXPECT_EQ(tab(false), next);
   for (LPane* next : {ok, inner, one, static_cast<LPane*>(pc)}) EXPECT_EQ(tab(true), next);
   // The ring round the tab in front, in the selection colour.
@@ -462,28 +431,7 @@ end
 // is: radio buttons in a group box on one sheet, and directly on another,
 // keep one on, the one the user clicks.
 TEST_F(Pages, RadioButtonsOnSheetsFromLayoutsKeepOneOn) {
-  ResourceStore::SetText(ResKind::kLayout, 3404, R"(
-object wind
-window title="Pages" bounds=50,50,400,300
-begin
-object TPAG
-pane id=20 size=300,200 at=5,5
-control value=1 message=0x54414253
-int16 2
-string "Grouped"
-string "Loose"
-begin
-object CMPV
-pane id=21 size=290,160 at=2,30 bind=1,1,1,1
-view
-int16 2
-int16 3405
-int16 3406
-int16 1
-int32 0x54414253
-end
-end
-)");
+  ResourceStore::SetText(ResKind::kLayout, 3404, PagesWindow("Grouped", "Loose", 3405, 3406));
   ResourceStore::SetText(ResKind::kLayout, 3405, R"(
 object TTAB
 pane id=30 size=290,160

@@ -139,29 +139,15 @@ TEST(XvfbTextControls, TextTypedIntoAnEditAndARichEditIsWhatWIReadsBack) {
 // break was lost); in a one-line Edit it presses the default button, whose
 // callback prints both texts and ends the form.
 TEST(XvfbTextControls, ReturnIsANewLineInAWrappedEditAndPressesTheDefaultInAOneLineEdit) {
-  ZOLT_XVFB_SKIP_IF(!xv::have_program("Xvfb"), "Xvfb is not installed");
-  ASSERT_TRUE(xv::have_program("xdotool")) << "xdotool is not installed";
-  xv::TempDir tmp;
-  ASSERT_FALSE(tmp.path().empty());
-  xv::Server server;
-  ZOLT_XVFB_SKIP_IF(server.display().empty(), "Xvfb did not start");
-  std::vector<std::string> env = ScriptEnv(server, tmp.path());
-  const std::string errors = tmp.path() + "/stderr.txt";
-  xv::Child zolt = StartScript(RETURNS_SCRIPT, errors, env);
-  ASSERT_TRUE(zolt.started());
-  const std::string xid = WaitScriptWindow("ReturnWin", zolt, env);
-  ASSERT_FALSE(xid.empty()) << "the script's window did not show\n" << xv::read_text(errors);
+  ScriptRun run;
+  ZOLT_XVFB_RUN_SCRIPT(run, RETURNS_SCRIPT, "ReturnWin");
   // A click in each Edit (the form has no menu bar), then the keys.
-  auto click = [&](int y) {
-    return xv::run({"xdotool", "mousemove", "--window", xid, "150", std::to_string(y), "click", "1"}, env, xv::kWait);
-  };
-  ASSERT_EQ(click(30), 0);
-  ASSERT_EQ(xv::keys_to(xid, {"o", "n", "e", "Return", "t", "w", "o"}, env), 0);
-  ASSERT_EQ(click(90), 0);
-  ASSERT_EQ(xv::keys_to(xid, {"x", "Return"}, env), 0);
-  xv::wait_until([&] { return !zolt.running(); });
-  ASSERT_FALSE(zolt.running()) << "the script did not end\n" << xv::read_text(errors);
-  const std::string session = xv::read_text(tmp.path() + "/dump.txt");
+  ASSERT_EQ(run.click(MakePoint(150, 30)), 0);
+  ASSERT_EQ(xv::keys_to(run.xid, {"o", "n", "e", "Return", "t", "w", "o"}, run.env), 0);
+  ASSERT_EQ(run.click(MakePoint(150, 90)), 0);
+  ASSERT_EQ(xv::keys_to(run.xid, {"x", "Return"}, run.env), 0);
+  ASSERT_TRUE(run.ended()) << "the script did not end\n" << xv::read_text(run.errors);
+  const std::string session = run.session();
   EXPECT_NE(session.find("\nmulti one\ntwo\nsingle x\n"), std::string::npos) << session;
   EXPECT_NE(session.find("\nSCRIPT DONE\n"), std::string::npos) << session;
 }

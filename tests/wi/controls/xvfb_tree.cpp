@@ -29,10 +29,6 @@ Image Rows(std::initializer_list<std::tuple<int32_t, int32_t, const char*>> rows
 }
 
 TEST_F(XvfbTree, ANodeExpandedByAClickRaisesItsEventsInAPL) {
-  ZOLT_XVFB_SKIP_IF(!xv::have_program("Xvfb"), "Xvfb is not installed");
-  ASSERT_TRUE(xv::have_program("xdotool")) << "xdotool is not installed";
-  ASSERT_TRUE(xv::have_program("xwd")) << "xwd is not installed";
-
   // The script's tree on the off-screen host, collapsed and expanded, and
   // where its first node's button and its child's row are.
   QwiWindow* f = open_form("F", 200, 240);
@@ -54,34 +50,19 @@ TEST_F(XvfbTree, ANodeExpandedByAClickRaisesItsEventsInAPL) {
   const Point row = MakePoint(int16_t(frame.left + child.left + 12), int16_t(frame.top + (child.top + child.bottom) / 2));
   ASSERT_NE(collapsed.px, expanded.px);
 
-  xv::TempDir tmp;
-  ASSERT_FALSE(tmp.path().empty());
-  xv::Server server;
-  ZOLT_XVFB_SKIP_IF(server.display().empty(), "Xvfb did not start");
-  std::vector<std::string> env = ScriptEnv(server, tmp.path());
-  const std::string errors = tmp.path() + "/stderr.txt";
-  xv::Child zolt = StartScript(TREE_SCRIPT, errors, env);
-  ASSERT_TRUE(zolt.started());
-
-  const std::string xid = WaitScriptWindow("TreeWin", zolt, env);
-  ASSERT_FALSE(xid.empty()) << "the script's window did not show\n" << xv::read_text(errors);
+  ScriptRun run;
+  ZOLT_XVFB_RUN_SCRIPT(run, TREE_SCRIPT, "TreeWin");
+  ASSERT_TRUE(xv::have_program("xwd")) << "xwd is not installed";
   int bar = 0;
-  EXPECT_EQ(DifferingBelowBar(xid, collapsed, tmp.path() + "/window.xwd", env, &bar), 0)
+  EXPECT_EQ(DifferingBelowBar(run.xid, collapsed, run.tmp.path() + "/window.xwd", run.env, &bar), 0)
       << "the collapsed tree on the screen differs from the off-screen rendering";
-
-  auto click = [&](Point p) {
-    return xv::run({"xdotool", "mousemove", "--window", xid, std::to_string(p.h), std::to_string(p.v + bar), "click",
-                    "1"},
-                   env, xv::kWait);
-  };
-  ASSERT_EQ(click(flag), 0);
+  ASSERT_EQ(run.click(flag, bar), 0);
   // The screen catches up with the expanded tree (the comparison waits).
-  EXPECT_EQ(DifferingBelowBar(xid, expanded, tmp.path() + "/window.xwd", env), 0)
+  EXPECT_EQ(DifferingBelowBar(run.xid, expanded, run.tmp.path() + "/window.xwd", run.env), 0)
       << "the tree on the screen did not expand as the off-screen one";
-  ASSERT_EQ(click(row), 0);
-  xv::wait_until([&] { return !zolt.running(); });
-  ASSERT_FALSE(zolt.running()) << "the script did not end after the clicks\n" << xv::read_text(errors);
-  const std::string session = xv::read_text(tmp.path() + "/dump.txt");
+  ASSERT_EQ(run.click(row, bar), 0);
+  ASSERT_TRUE(run.ended()) << "the script did not end after the clicks\n" << xv::read_text(run.errors);
+  const std::string session = run.session();
   EXPECT_NE(session.find("\nEXPANDED 1\n"), std::string::npos) << session;
   EXPECT_NE(session.find("\nSELECTED 2\n"), std::string::npos) << session;
   EXPECT_NE(session.find("\nSCRIPT DONE\n"), std::string::npos) << session;
@@ -92,9 +73,6 @@ TEST_F(XvfbTree, ANodeExpandedByAClickRaisesItsEventsInAPL) {
 // Down (each arrow gave its event twice). The callbacks print what was
 // chosen; Done ends the script.
 TEST_F(XvfbTree, OneArrowKeyIsOneSelectionEventInAListAndATree) {
-  ZOLT_XVFB_SKIP_IF(!xv::have_program("Xvfb"), "Xvfb is not installed");
-  ASSERT_TRUE(xv::have_program("xdotool")) << "xdotool is not installed";
-
   // Where the script's first item, first node and button are, found on the
   // off-screen host (the form has no menu bar: its content starts at 0, 0).
   open_form("F", 200, 300);
@@ -115,28 +93,15 @@ TEST_F(XvfbTree, OneArrowKeyIsOneSelectionEventInAListAndATree) {
   const Point node = MakePoint(int16_t(frame.left + first.left + 12), int16_t(frame.top + (first.top + first.bottom) / 2));
   const Point done = MakePoint(40, 130);
 
-  xv::TempDir tmp;
-  ASSERT_FALSE(tmp.path().empty());
-  xv::Server server;
-  ZOLT_XVFB_SKIP_IF(server.display().empty(), "Xvfb did not start");
-  std::vector<std::string> env = ScriptEnv(server, tmp.path());
-  const std::string errors = tmp.path() + "/stderr.txt";
-  xv::Child zolt = StartScript(SELECTION_SCRIPT, errors, env);
-  ASSERT_TRUE(zolt.started());
-  const std::string xid = WaitScriptWindow("SelWin", zolt, env);
-  ASSERT_FALSE(xid.empty()) << "the script's window did not show\n" << xv::read_text(errors);
-  auto click = [&](Point p) {
-    return xv::run({"xdotool", "mousemove", "--window", xid, std::to_string(p.h), std::to_string(p.v), "click", "1"},
-                   env, xv::kWait);
-  };
-  ASSERT_EQ(click(item), 0);
-  ASSERT_EQ(xv::keys_to(xid, {"Down"}, env), 0);
-  ASSERT_EQ(click(node), 0);
-  ASSERT_EQ(xv::keys_to(xid, {"Down"}, env), 0);
-  ASSERT_EQ(click(done), 0);
-  xv::wait_until([&] { return !zolt.running(); });
-  ASSERT_FALSE(zolt.running()) << "the script did not end after the clicks\n" << xv::read_text(errors);
-  const std::string session = xv::read_text(tmp.path() + "/dump.txt");
+  ScriptRun run;
+  ZOLT_XVFB_RUN_SCRIPT(run, SELECTION_SCRIPT, "SelWin");
+  ASSERT_EQ(run.click(item), 0);
+  ASSERT_EQ(xv::keys_to(run.xid, {"Down"}, run.env), 0);
+  ASSERT_EQ(run.click(node), 0);
+  ASSERT_EQ(xv::keys_to(run.xid, {"Down"}, run.env), 0);
+  ASSERT_EQ(run.click(done), 0);
+  ASSERT_TRUE(run.ended()) << "the script did not end after the clicks\n" << xv::read_text(run.errors);
+  const std::string session = run.session();
   EXPECT_NE(session.find("\nchosen: Apple\nchosen: Pears\ntree: 3\ntree: 4\n"), std::string::npos) << session;
   EXPECT_NE(session.find("\nSCRIPT DONE\n"), std::string::npos) << session;
 }
