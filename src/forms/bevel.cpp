@@ -122,7 +122,8 @@ void TShape::Draw(RgnHandle region) {
   EvtPaint();
 }
 
-MColourButton::MColourButton(LStream* stream) : LPane(stream), TWinControl(stream, this) {}
+MColourButton::MColourButton(LStream* stream)
+    : LPane(stream), TWinControl(stream, this), CKeyFocus(LCommander::GetDefaultCommander()) {}
 
 void MColourButton::DrawSelf() {
   Rect f;
@@ -137,11 +138,20 @@ void MColourButton::DrawSelf() {
   RGBForeColor(kBevelGrey);
   LineTo(r - 1, b - 1);
   LineTo(l, b - 1);
+  if (IsTarget() && IsActive()) {
+    // The ring, and white inside it: seen on a swatch of any colour.
+    DrawFocusRing(0);
+    InsetRect(&f, 2, 2);
+    ForeColor(whiteColor);
+    FrameRect(f);
+  }
   RGBForeColor(kBlackColor);
 }
 
 void MColourButton::EventMouseUp(const EventRecord& e) {
   if (IsEnabled()) EvtClick(e);
 }
+
+void MColourButton::ClickByKey(const EventRecord& e) { EventMouseUp(e); }
 
 }  // namespace zolt

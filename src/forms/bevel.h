@@ -2,11 +2,12 @@
 // itself: TBevel, a raised or lowered two-colour box, frame or line; TShape,
 // an empty pane whose whole drawing is its OnPaint; MColourButton, a swatch
 // of the control's Color drawn as a raised button, raising OnClick when
-// clicked while enabled.
+// clicked while enabled, or when Space is typed while it has the keyboard.
 #pragma once
 
 #include <cstdint>
 
+#include "forms/key_focus.h"
 #include "forms/win_control.h"
 #include "platform/pane.h"
 
@@ -63,16 +64,21 @@ class TShape : public LPane, public TWinControl {
   void Draw(RgnHandle region) override;
 };
 
-class MColourButton : public LPane, public TWinControl {
+class MColourButton : public LPane, public TWinControl, public CKeyFocus {
  public:
   static constexpr ClassIDT class_ID = FourCharCode("MCOL");
   // The pane's data, then the Name. There is no colour button built in code.
   explicit MColourButton(LStream* stream);
   // The frame painted in Color, white on the top and left edges, grey on
-  // the bottom and right.
+  // the bottom and right; the keyboard's ring while it has it.
   void DrawSelf() override;
   // Enabled: OnClick. Disabled: nothing.
   void EventMouseUp(const EventRecord& e) override;
+  // Space, with the keyboard (CKeyFocus): as a click.
+  void ClickByKey(const EventRecord& e) override;
+
+ protected:
+  LPane& FocusPane() override { return *this; }
 };
 
 using PropertyBevelShape = TBevel::PropertyBevelShape;

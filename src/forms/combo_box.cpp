@@ -1,4 +1,4 @@
-// TComboBox: items, the current item, the item list, OnChange.
+// TComboBox: items, the current item, the item list, OnChange, the keys.
 #include "forms/combo_box.h"
 
 #include <cstring>
@@ -6,6 +6,7 @@
 
 #include "forms/form.h"
 #include "platform/exception.h"
+#include "platform/keys.h"
 
 namespace zolt {
 
@@ -35,11 +36,15 @@ PropertyComboStyle::operator int() const { return owner_->GetStyle(); }
 int PropertyComboStyle::operator=(int style) { return owner_->SetStyle(style); }
 PropertyComboStyle& PropertyComboStyle::operator=(const PropertyComboStyle&) { return *this; }
 
-TComboBox::TComboBox(TComponent* owner) : LPopupButton(combo_pane(), SControlInfo{}, {}), TWinControl(this, owner) {
+TComboBox::TComboBox(TComponent* owner)
+    : LPopupButton(combo_pane(), SControlInfo{}, {}), TWinControl(this, owner), CKeyFocus(nullptr) {
   init_combo();
 }
 
-TComboBox::TComboBox(LStream* stream) : LPopupButton(stream), TWinControl(stream, this) { init_combo(); }
+TComboBox::TComboBox(LStream* stream)
+    : LPopupButton(stream), TWinControl(stream, this), CKeyFocus(LCommander::GetDefaultCommander()) {
+  init_combo();
+}
 
 void TComboBox::init_combo() {
   Canvas->SetTextTraits(GetTextTraitsID());
@@ -93,7 +98,24 @@ void TComboBox::BroadcastValueMessage() {
 
 void TComboBox::Draw(RgnHandle region) {
   LPopupButton::Draw(region);
+  if (IsTarget() && FocusDraw()) DrawFocusRing(0);
   EvtPaint();
+}
+
+void TComboBox::ClickByKey(const EventRecord&) {
+  if (!IsEnabled()) return;
+  if (const int16_t chosen = ChooseFromMenu(); chosen > 0) SetValue(chosen);
+}
+
+bool TComboBox::HandleKeyPress(const EventRecord& e) {
+  const uint8_t c = uint8_t(e.message & charCodeMask);
+  if (IsEnabled() && !(e.modifiers & (cmdKey | optionKey | controlKey)) &&
+      (c == kUpArrowCharCode || c == kDownArrowCharCode)) {
+    // The value stays within the items; a change is broadcast (OnChange).
+    if (GetValue() > 0) SetValue(GetValue() + (c == kUpArrowCharCode ? -1 : 1));
+    return true;
+  }
+  return CKeyFocus::HandleKeyPress(e);
 }
 
 bool TComboBox::TrackHotSpot(int16_t hotSpot, Point local, int16_t modifiers) {

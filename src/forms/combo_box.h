@@ -3,13 +3,15 @@
 // the current item is its value (0: none); the pop-up keeps the value in
 // 1..count while there are items, so the first item added becomes current
 // and clearing leaves none; only SelectNone leaves items with none current.
-// Every change of the value raises OnChange.
-// There is no text field: Style always reads 2 (drop-down list) and Text
-// cannot be written.
+// Every change of the value raises OnChange. It can take the keyboard
+// (CKeyFocus): Tab brings it there, Space opens its items as a menu, Up and
+// Down choose the item before or after. There is no text field: Style
+// always reads 2 (drop-down list) and Text cannot be written.
 #pragma once
 
 #include <memory>
 
+#include "forms/key_focus.h"
 #include "forms/win_control.h"
 #include "platform/controls.h"
 
@@ -57,7 +59,7 @@ class PropertyComboStyle {
   TComboBox* owner_;
 };
 
-class TComboBox : public LPopupButton, public TWinControl {
+class TComboBox : public LPopupButton, public TWinControl, public CKeyFocus {
  public:
   static constexpr ClassIDT class_ID = FourCharCode("TCOM");
   // 120 by 20 at 0, 0, bound to the left and top, with no items.
@@ -91,13 +93,21 @@ class TComboBox : public LPopupButton, public TWinControl {
 
   // The pop-up's broadcast, then OnChange.
   void BroadcastValueMessage() override;
+  // Draws, the keyboard's ring while it has it, then raises OnPaint.
   void Draw(RgnHandle region) override;
   bool TrackHotSpot(int16_t hotSpot, Point local, int16_t modifiers) override;
+  // With the keyboard (CKeyFocus): Space opens the items as a menu, Up and
+  // Down make the item before or after current.
+  void ClickByKey(const EventRecord& e) override;
+  bool HandleKeyPress(const EventRecord& e) override;
 
   PropertyComboItemIndex ItemIndex{this};
   PropertyComboItems Items{this};
   PropertyComboStyle Style{this};
   NotifyEventHandler OnChange;
+
+ protected:
+  LPane& FocusPane() override { return *this; }
 
  private:
   void init_combo();

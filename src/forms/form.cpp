@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "forms/application.h"
 #include "forms/button.h"
@@ -185,12 +186,13 @@ void TForm::Show() {
   LWindow::Show();
   Collapse(false);
   Select();
-  // A form waiting for the keyboard (the user types elsewhere) takes the
-  // target when it becomes the active window, not before.
-  if (!IsOnDuty() && takes_keys()) {
+  // The control that takes the keyboard: at once, or, for a form waiting
+  // for it (the user types elsewhere), when the form becomes the active
+  // window (LWindow::Activate), not before.
+  if (!IsOnDuty()) {
     if (!GetLatentSub())
       if (LCommander* first = FindLatentTabStop()) SetLatentSub(first);
-    RestoreTarget();
+    if (takes_keys()) RestoreTarget();
   }
   if (OnShow && IsVisible() && !was) OnShow(static_cast<TComponent*>(this));
 }
@@ -253,6 +255,7 @@ int TForm::ShowModal() {
   if (Application) Application->UpdateMenus();
   uint32_t quietSince = TickCount();
   bool answeredForUser = false;
+  mUnanswered = 0;
   while (sDeletedForm != self && IsVisible()) {
     if (ModalResult != 0) {
       bool canClose = true;
@@ -274,7 +277,12 @@ int TForm::ShowModal() {
         break;
       }
       answeredForUser = true;
-      TakeUnansweredAnswer();
+      if (!TakeUnansweredAnswer()) {
+        // Refused: nothing was pressed.
+        mUnanswered = 1;
+        ModalResult = 0;
+        break;
+      }
       quietSince = TickCount();
     }
   }
@@ -307,6 +315,15 @@ void label_texts(const LView* view, std::string& out) {
   }
 }
 
+// The visible buttons among the panes, in pane order.
+void visible_buttons(LView* view, std::vector<TButton*>& out) {
+  for (LPane* sub : view->GetSubPanes()) {
+    if (!sub->IsVisible()) continue;
+    if (auto* b = dynamic_cast<TButton*>(sub)) out.push_back(b);
+    if (auto* inner = dynamic_cast<LView*>(sub)) visible_buttons(inner, out);
+  }
+}
+
 }  // namespace
 
 std::string TForm::ModalMessage() {
@@ -316,25 +333,39 @@ std::string TForm::ModalMessage() {
   return title.empty() ? text : text.empty() ? title : title + ": " + text;
 }
 
-void TForm::TakeUnansweredAnswer() {
-  TButton* button = nullptr;
-  for (TButton* b : {CancelButton, DefaultButton})
-    if (b && b->IsVisible() && b->IsEnabled()) {
-      button = b;
-      break;
-    }
-  const std::string message = ModalMessage();
-  const std::string answer = button ? button->GetDescriptor() : std::string("Cancel");
-  std::fprintf(stderr, "%s%s[%s]\n", message.c_str(), message.empty() ? "" : " ", answer.c_str());
-  std::fflush(stderr);
-  if (!button) {
-    ModalResult = idCancel;
-    return;
+TButton* TForm::UnansweredButton() {
+  if (CancelButton && CancelButton->IsVisible() && CancelButton->IsEnabled()) return CancelButton;
+  std::vector<TButton*> buttons;
+  visible_buttons(this, buttons);
+  // A form that names its cancel button only by its caption (a dialog an
+  // APL program describes).
+  for (TButton* b : buttons)
+    if (b->IsEnabled() && b->GetDescriptor() == "Cancel") return b;
+  if (buttons.size() == 1 && buttons[0]->IsEnabled() && buttons[0]->GetDescriptor() == "OK") return buttons[0];
+  return nullptr;
+}
+
+bool TForm::TakeUnansweredAnswer() {
+  std::string said = ModalMessage();
+  auto add = [&said](const std::string& word) { said += (said.empty() ? "" : " ") + word; };
+  TButton* button = UnansweredButton();
+  if (button) {
+    add("[" + button->GetDescriptor() + "]");
+  } else {
+    // Refused: the buttons it offers, none of which changes nothing.
+    std::vector<TButton*> buttons;
+    visible_buttons(this, buttons);
+    for (TButton* b : buttons) add("[" + b->GetDescriptor() + "]");
+    add("refused: nobody to answer");
   }
+  std::fprintf(stderr, "%s\n", said.c_str());
+  std::fflush(stderr);
+  if (!button) return false;
   EventRecord e;
   e.when = TickCount();
   button->SimulateHotSpotClick(1);
   button->EvtClick(e);
+  return true;
 }
 
 void TForm::Close() {

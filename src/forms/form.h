@@ -60,15 +60,25 @@ class TForm : public LWindow, public LRadioGroup, public TWinControl, public CAl
   // Shows the form modally until ModalResult is set (and the close query
   // agrees); the result. Where nobody answers (off screen, with no event
   // for a while; without an application, at once) the form takes its own
-  // answer (TakeUnansweredAnswer).
+  // answer (TakeUnansweredAnswer), or, having none, ends unanswered with
+  // the result 0 (Unanswered()).
   virtual int ShowModal();
   // What the form says, as one line: its title and the texts of its
   // visible labels.
   virtual std::string ModalMessage();
-  // Nobody is there to answer: writes the message and the answer taken to
-  // the standard error, then presses the cancel button, else the default
-  // button, else ends the modal run with idCancel (2).
-  virtual void TakeUnansweredAnswer();
+  // The answer a form takes where nobody is there to give one: only one
+  // that changes nothing, the cancel button (or a button captioned
+  // "Cancel"), or OK where OK is the form's only button; null when it has
+  // neither.
+  TButton* UnansweredButton();
+  // Nobody is there to answer: writes the message to the standard error
+  // with the answer taken, and presses that button (UnansweredButton);
+  // without one, writes the buttons it offers and that it was refused,
+  // and answers false.
+  virtual bool TakeUnansweredAnswer();
+  // Whether the last modal run ended unanswered: nobody was there and the
+  // form had no answer that changes nothing.
+  bool Unanswered() const { return mUnanswered != 0; }
   void SetFocus() override;
   virtual bool CloseQuery() { return true; }
   virtual void Close();
@@ -206,6 +216,7 @@ class TForm : public LWindow, public LRadioGroup, public TWinControl, public CAl
   uint8_t mInClick = 0;
   uint8_t mCloseRequested = 0;
   uint8_t mModal = 0;
+  uint8_t mUnanswered = 0;
   LUndoer* mUndoer = nullptr;
   TMainMenu* mMenu = nullptr;
   bool mBarWithMenu = false;  // built in code: a menu bar only with a menu

@@ -16,11 +16,7 @@ bool CKeyFocus::HandleKeyPress(const EventRecord& e) {
   return LCommander::HandleKeyPress(e);
 }
 
-void CKeyFocus::DrawFocusRing(int16_t corner) {
-  LPane& pane = FocusPane();
-  if (!IsTarget() || !pane.IsActive()) return;
-  Rect r;
-  pane.CalcLocalFrameRect(r);
+void DrawKeyFocusRing(const Rect& r, int16_t corner) {
   RGBForeColor(look::kSelection);
   PenSize(2, 2);
   if (corner > 0)
@@ -28,6 +24,14 @@ void CKeyFocus::DrawFocusRing(int16_t corner) {
   else
     FrameRect(r);
   PenNormal();
+}
+
+void CKeyFocus::DrawFocusRing(int16_t corner) {
+  LPane& pane = FocusPane();
+  if (!IsTarget() || !pane.IsActive()) return;
+  Rect r;
+  pane.CalcLocalFrameRect(r);
+  DrawKeyFocusRing(r, corner);
 }
 
 void CKeyFocus::BeTarget() { FocusPane().Refresh(); }

@@ -1,9 +1,10 @@
 // The keyboard focus of the push-style controls (buttons, check boxes,
-// radio buttons): a commander, so that Tab can bring the keyboard to one
-// (CTabGroup::HandleTab). While it has the keyboard, in an active window, a
-// ring in the selection colour shows it, and Space presses it as a click
-// does (a button: Return and Enter too, TApplication::KeyPressed). A click
-// with the mouse leaves the keyboard where it is.
+// radio buttons, combo boxes, colour buttons): a commander, so that Tab can
+// bring the keyboard to one (CTabGroup::HandleTab). While it has the
+// keyboard, in an active window, a ring in the selection colour shows it,
+// and Space presses it as a click does (a button: Return and Enter too,
+// TApplication::KeyPressed). A click with the mouse leaves the keyboard
+// where it is.
 #pragma once
 
 #include "platform/commander.h"
@@ -12,6 +13,12 @@
 namespace zolt {
 
 class LPane;
+struct Rect;
+
+// The ring that shows which control has the keyboard: drawn in the
+// selection colour, two pixels wide, inside `r` (local coordinates of the
+// pane drawing is focused on), with round corners when `corner` > 0.
+void DrawKeyFocusRing(const Rect& r, int16_t corner);
 
 class CKeyFocus : public LCommander {
  public:

@@ -1,10 +1,11 @@
 // TListBox: construction, the item list's rows, properties, selection,
-// drawing with partial rows, scrolling and the border.
+// drawing with partial rows, scrolling, the border and the keyboard's ring.
 #include "forms/list_box.h"
 
 #include <algorithm>
 
 #include "forms/font_style.h"
+#include "forms/key_focus.h"
 #include "platform/appearance.h"
 #include "platform/drawing.h"
 #include "platform/stream.h"
@@ -301,8 +302,16 @@ Rect TListBox::VisibleFrame() const {
   if (mHorizBar && mHorizBar->IsVisible()) r.bottom = int16_t(r.bottom - mBarWidth);
   if (mVertBar && mVertBar->IsVisible()) r.right = int16_t(r.right - mBarWidth);
   if (mBorder) InsetRect(&r, 1, 1);
+  // The cells leave the ring's pixels alone.
+  if (shows_key_focus()) InsetRect(&r, 2, 2);
   return r;
 }
+
+bool TListBox::shows_key_focus() const { return IsTarget() && IsActive(); }
+
+void TListBox::BeTarget() { Refresh(); }
+
+void TListBox::DontBeTarget() { Refresh(); }
 
 void TListBox::Draw(RgnHandle region) {
   LTableView::Draw(region);
@@ -314,12 +323,19 @@ void TListBox::DrawSelf() {
   RGBForeColor(kBlackColor);
   DrawBackground();
   LTableView::DrawSelf();
+  Rect r;
+  CalcLocalFrameRect(r);
   if (mBorder) {
-    Rect r;
-    CalcLocalFrameRect(r);
     PenNormal();
     RGBForeColor(kBorderGrey);
     FrameRect(r);
+    RGBForeColor(kBlackColor);
+    InsetRect(&r, 1, 1);
+  }
+  if (shows_key_focus()) {
+    if (mHorizBar && mHorizBar->IsVisible()) r.bottom = int16_t(r.bottom - mBarWidth);
+    if (mVertBar && mVertBar->IsVisible()) r.right = int16_t(r.right - mBarWidth);
+    DrawKeyFocusRing(r, 0);
     RGBForeColor(kBlackColor);
   }
 }

@@ -89,7 +89,8 @@ class TListBox : public LTableView, public LCommander, public TWinControl, publi
   int GetIndexFromCell(const STableCell& cell) const;
   bool GetFirstCellSelected(STableCell& cell) const;
   bool GetLastCellSelected(STableCell& cell) const;
-  // The frame less the visible bars, inset by the border.
+  // The frame less the visible bars, inset by the border, and by the ring
+  // that shows the list has the keyboard while it has it.
   Rect VisibleFrame() const;
 
   // The table's and view's operations the list box takes over.
@@ -106,6 +107,9 @@ class TListBox : public LTableView, public LCommander, public TWinControl, publi
   void ScrollImageBy(int32_t dh, int32_t dv, bool refresh) override;
   void ResizeFrameBy(int16_t dw, int16_t dh, bool refresh) override;
   void AdjustImageSize(bool refresh) override;
+  // The ring comes and goes with the keyboard.
+  void BeTarget() override;
+  void DontBeTarget() override;
 
   using PropertyLBExtendedSelect = Property<TListBox, bool, &TListBox::GetProperty_ExtendedSelect,
                                             &TListBox::SetProperty_ExtendedSelect>;
@@ -141,6 +145,8 @@ class TListBox : public LTableView, public LCommander, public TWinControl, publi
   void DisableSelf() override;
 
  private:
+  // It has the keyboard, in the active window: the ring shows.
+  bool shows_key_focus() const;
   void init_table();
 
   TListBoxStrings* mItems = nullptr;

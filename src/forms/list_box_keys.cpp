@@ -1,8 +1,9 @@
 // The list box's keyboard: Home, End, Page Up, Page Down and the up and down
-// arrows move the selection; printing characters select by typed prefix
-// (type-ahead: characters within 60 ticks of each other build one prefix).
-// Every keyboard selection scrolls the item into view and raises the click
-// event.
+// arrows move the selection (Down from none to the first item); printing
+// characters select by typed prefix (type-ahead: characters within 60 ticks
+// of each other build one prefix).
+// Every keyboard selection is one change of the selection (one change
+// event), scrolls the item into view and raises the click event.
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -35,14 +36,18 @@ int TListBox::GetVisibleRows() {
 
 void TListBox::KeyboardSelectCell(const STableCell& cell, bool extend, const EventRecord& e) {
   if (!IsValidCell(cell)) return;
-  if (!extend) {
-    STableCell c;
-    while (GetNextSelectedCell(c)) {
-      if (!(c == cell)) UnselectCell(c);
-      if (!GetNextCell(c)) break;
+  {
+    // One change of the selection, however many cells it takes.
+    StSelectionChange change(*this);
+    if (!extend) {
+      STableCell c;
+      while (GetNextSelectedCell(c)) {
+        if (!(c == cell)) UnselectCell(c);
+        if (!GetNextCell(c)) break;
+      }
     }
+    SelectCell(cell);
   }
-  SelectCell(cell);
   ScrollCellIntoFrame(cell);
   if (IsEnabled()) {
     EventRecord copy = e;
@@ -92,6 +97,9 @@ bool TListBox::HandleKeyPress(const EventRecord& e) {
       if (GetLastCellSelected(cell)) {
         if (cell.row < mRows) ++cell.row;
         KeyboardSelectCell(cell, extend, e);
+      } else {
+        // Nothing selected yet: the keyboard starts at the first item.
+        KeyboardSelectCell(STableCell(1, 1), false, e);
       }
       return true;
     default: return LCommander::HandleKeyPress(e);

@@ -185,7 +185,8 @@ int TMessageBox::ShowMessage(const char* text, const char* caption, int flags) {
   auto* now = dynamic_cast<LPane*>(TComponent::GetActiveControl());
   LWindow* keys = now ? now->GetWindow() : nullptr;
   if (!keys || holds(*keys, savedActive)) TComponent::SetActiveControl(savedActive);
-  return sDeletedForm == self ? 0 : mResult;
+  if (sDeletedForm == self) return 0;
+  return Unanswered() ? idNoAnswer : mResult;
 }
 
 // The label has grown to its widest word: the box widens to hold it, as far

@@ -15,8 +15,18 @@ namespace zolt {
 class TButton;
 class TLabel;
 
-// Results: the button pressed.
-enum TMessageBoxResult : int { idOK = 1, idCancel = 2, idAbort = 3, idRetry = 4, idIgnore = 5, idYes = 6, idNo = 7 };
+// Results: the button pressed; idNoAnswer where nobody could answer and the
+// box had no answer that changes nothing (TForm::Unanswered).
+enum TMessageBoxResult : int {
+  idNoAnswer = -1,
+  idOK = 1,
+  idCancel = 2,
+  idAbort = 3,
+  idRetry = 4,
+  idIgnore = 5,
+  idYes = 6,
+  idNo = 7
+};
 
 // Flag bits: button sets, default button, icon.
 enum TMessageBoxFlags : int {
@@ -42,7 +52,8 @@ class TMessageBox : public TForm {
   explicit TMessageBox(TComponent* owner);
 
   // Lays out the box for the flags and runs it modally; the number of the
-  // button pressed, 0 when the box has none.
+  // button pressed, 0 when the box has none, idNoAnswer when nobody could
+  // answer (a box without Cancel, or without OK as its only button).
   int ShowMessage(const char* text, const char* caption, int flags);
   // A box made for one message, shown and gone (TApplication::MessageBox).
   static int Show(TComponent* owner, const char* text, const char* caption, int flags);
@@ -65,7 +76,7 @@ class TMessageBox : public TForm {
 // The program's message box: the application's (TApplication::MessageBox,
 // which the environment makes its own), or, in a program without one (the
 // terminal session), a box nobody answers: it says its line and takes its
-// own answer, as every modal form there does (TForm::ShowModal).
+// own answer, or refuses, as every modal form there does (TForm::ShowModal).
 int ShowMessageBox(const char* text, const char* caption, int flags);
 
 class TOKBottomDlg : public TForm {

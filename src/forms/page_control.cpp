@@ -1,13 +1,15 @@
 // Page controls, tab sheets and the page stack: adding, removing and moving
 // pages, tab captions, switching with its OnHide, OnShow, OnChange order,
-// and the keyboard following the page shown.
+// the keyboard following the page shown, and the keyboard on the tabs.
 #include "forms/page_control.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "forms/form.h"
+#include "forms/key_focus.h"
 #include "platform/exception.h"
+#include "platform/keys.h"
 #include "platform/menus.h"
 #include "platform/stream.h"
 #include "platform/window.h"
@@ -76,8 +78,10 @@ void CMultiPanelView::SwitchToPanel(uint16_t index, bool refresh) {
   AlignControls();
   LView* panel = GetCurrentPanel();
   auto* commander = dynamic_cast<LCommander*>(panel);
-  // Only the active window's keyboard follows its pages.
+  // Only the active window's keyboard follows its pages, and not while it
+  // is on the tabs (the user goes from tab to tab with the arrows).
   if (!commander || !panel->IsActive()) return;
+  if (mPageControl && mPageControl->IsTarget()) return;
   LCommander* before = LCommander::GetTarget();
   commander->RestoreTarget();
   LCommander* now = LCommander::GetTarget();
@@ -114,6 +118,8 @@ TPageControl::TPageControl(TComponent* owner)
 TPageControl::TPageControl(LStream* stream)
     : LTabsControl(stream), LCommander(LCommander::GetDefaultCommander()), TWinControl(this, nullptr) {
   mMacObject = static_cast<LPane*>(this);
+  // A tab stop, as every control of a layout.
+  TabStop = 1;
 }
 
 void TPageControl::FinishCreateSelf() {
@@ -123,12 +129,14 @@ void TPageControl::FinishCreateSelf() {
   mStack->CreateAllPanels();
   AddListener(mStack);
   mStack->SetPageControl(this);
-  // The panels made from the layout are this control's pages.
+  // The panels made from the layout are this control's pages, in Tab's
+  // order as their layouts give their controls.
   for (uint16_t k = 1; k <= mStack->GetPanelCount(); ++k)
     if (auto* sheet = dynamic_cast<TTabSheet*>(mStack->GetPanel(k))) {
       sheet->mPageControl = this;
       sheet->SetSuperCommander(this);
     }
+  mStack->SetInitialTabOrder();
 }
 
 TPageControl::~TPageControl() {
@@ -236,8 +244,23 @@ TTabSheet* TPageControl::GetProperty_PageFromIndex(int index) {
 
 void TPageControl::Draw(RgnHandle region) {
   LTabsControl::Draw(region);
+  if (IsTarget() && IsActive() && GetValue() >= 1 && FocusDraw()) DrawKeyFocusRing(TabRect(int16_t(GetValue())), 0);
   EvtPaint();
 }
+
+bool TPageControl::HandleKeyPress(const EventRecord& e) {
+  const uint8_t c = uint8_t(e.message & charCodeMask);
+  if (!(e.modifiers & (cmdKey | optionKey | controlKey)) && (c == kLeftArrowCharCode || c == kRightArrowCharCode)) {
+    // SetValue keeps the value in range and shows the page when it changed.
+    SetValue(GetValue() + (c == kLeftArrowCharCode ? -1 : 1));
+    return true;
+  }
+  return LCommander::HandleKeyPress(e);
+}
+
+void TPageControl::BeTarget() { Refresh(); }
+
+void TPageControl::DontBeTarget() { Refresh(); }
 
 bool TPageControl::TrackHotSpot(int16_t hotSpot, Point local, int16_t modifiers) {
   bool inside = LTabsControl::TrackHotSpot(hotSpot, local, modifiers);

@@ -3,8 +3,9 @@
 // (CMultiPanelView, the framework's multi-panel view with the form layer's
 // alignment and tab order), each page a TTabSheet. The stack listens to the
 // tabs' value message 'TABS': a tab chosen shows its page, then the page
-// control's OnChange runs. Page indexes are 0-based; panels and tabs count
-// from 1.
+// control's OnChange runs. The tabs take the keyboard (Tab goes from them
+// into the page in front, Left and Right choose the page). Page indexes are
+// 0-based; panels and tabs count from 1.
 #pragma once
 
 #include <cstdint>
@@ -86,6 +87,13 @@ class TPageControl : public LTabsControl, public LCommander, public TWinControl 
   virtual TTabSheet* GetProperty_PageFromIndex(int index);
 
   CMultiPanelView* GetPageStack() const { return mStack; }
+  // The keyboard: Tab brings it to the tabs (a page control of a layout is
+  // a tab stop), where Left and Right show the page before and after, and
+  // goes on into the page in front.
+  CTabGroup* InnerTabGroup() override { return mStack; }
+  bool HandleKeyPress(const EventRecord& e) override;
+  // The tabs, a ring around the current one while they have the keyboard,
+  // then OnPaint.
   void Draw(RgnHandle region) override;
   void FinishCreateSelf() override;
   // Tracks the tab, then asks the click form for the mouse up it swallowed.
@@ -104,6 +112,8 @@ class TPageControl : public LTabsControl, public LCommander, public TWinControl 
  private:
   // The stack shows the page of the tab chosen.
   void sync_after_removal();
+  void BeTarget() override;
+  void DontBeTarget() override;
   CMultiPanelView* mStack = nullptr;
 };
 
@@ -131,6 +141,8 @@ class TTabSheet : public LView, public LRadioGroup, public LCommander, public TW
   virtual bool GetProperty_TabVisible();
   virtual bool SetProperty_TabVisible(bool visible) { return visible; }
 
+  // A container: Tab goes into the sheet, never to the sheet itself.
+  bool ValidTargetForTab(bool) override { return false; }
   // A radio button added joins the sheet's radio group.
   void AddSubPane(LPane* sub) override;
   void RemoveSubPane(LPane* sub) override;

@@ -26,6 +26,14 @@ std::vector<TWinControl*> members_of(LView* view, const TWinControl* skip = null
   return out;
 }
 
+// The windowed control a group belongs to: its view, or the nearest of the
+// views around it that is one (a page control around its page stack).
+TWinControl* container_of(CTabGroup* g) {
+  for (LView* v = g->GetTabGroupView(); v; v = v->GetSuperView())
+    if (auto* c = dynamic_cast<TWinControl*>(v)) return c;
+  return nullptr;
+}
+
 }  // namespace
 
 TWinControl* CTabGroup::member_with_order(int order) const {
@@ -81,7 +89,11 @@ TWinControl* CTabGroup::FindPreviousMember(int from, bool showing, bool recurse)
   for (int order = from - 1; order >= 0; --order) {
     TWinControl* m = member_with_order(order);
     if (!m) return nullptr;
-    if (m->ValidTargetForTab(showing)) return m;
+    if (m->ValidTargetForTab(showing)) {
+      CTabGroup* inner = recurse ? m->InnerTabGroup() : nullptr;
+      TWinControl* last = inner ? inner->FindLastMember(showing, true) : nullptr;
+      return last ? last : m;
+    }
     auto* nested = dynamic_cast<CTabGroup*>(m);
     if (recurse && nested && m->TabStop)
       if (TWinControl* inner = nested->FindLastMember(showing, true)) return inner;
@@ -116,20 +128,28 @@ bool CTabGroup::HandleTab(const EventRecord& e) {
   auto end = [backwards](CTabGroup* g) {
     return backwards ? g->FindLastMember(true, true) : g->FindFirstMember(true, true);
   };
-  TWinControl* next = step(group, control->GetProperty_TabOrder());
-  if (!next) {
-    TWinControl* wrap = end(group);
-    for (CTabGroup* g = group; !next;) {
-      auto* container = dynamic_cast<TWinControl*>(g->mView);
-      CTabGroup* parent = container ? container->NearestTabGroup() : nullptr;
-      if (!parent) break;
-      next = step(parent, container->GetProperty_TabOrder());
-      if (!next) next = end(parent);
-      g = parent;
+  TWinControl* next = nullptr;
+  // Forwards from a control with a group inside: into that group.
+  if (CTabGroup* inner = backwards ? nullptr : control->InnerTabGroup()) next = inner->FindFirstMember(true, true);
+  if (!next) next = step(group, control->GetProperty_TabOrder());
+  // Past the group's end: on in the groups around it, outwards; at the
+  // outermost, round to its other end.
+  for (CTabGroup* g = group; !next;) {
+    TWinControl* container = container_of(g);
+    CTabGroup* parent = container ? container->NearestTabGroup() : nullptr;
+    if (!parent) {
+      next = end(g);
+      break;
     }
-    if (!next) next = wrap;
-    if (!next) return true;
+    // Back out of a group inside a target: the target itself.
+    if (backwards && container->InnerTabGroup() == g && container->ValidTargetForTab(true)) {
+      next = container;
+      break;
+    }
+    next = step(parent, container->GetProperty_TabOrder());
+    g = parent;
   }
+  if (!next) return true;
   auto* commander = dynamic_cast<LCommander*>(next->Pane());
   if (!commander) return true;
   TComponent::SetActiveControl(next);

@@ -32,12 +32,17 @@ class CTabGroup {
   virtual TWinControl* FindLastMember(bool showing, bool recurse);
   // The first valid tab target after (before) order `from`, entering nested
   // groups whose TabStop is set when recurse is true; null when none.
+  // Backwards, a target with a group inside (InnerTabGroup) is reached
+  // through that group's last member first.
   virtual TWinControl* FindNextMember(int from, bool showing, bool recurse);
   virtual TWinControl* FindPreviousMember(int from, bool showing, bool recurse);
   // The first member that could take the focus, as a commander.
   virtual LCommander* FindLatentTabStop();
 
-  // Tab and Shift-Tab for the target commander: true when handled.
+  // Tab and Shift-Tab for the target commander: true when handled. Past
+  // the end of a nested group the keyboard goes on in the groups it lies
+  // in, however deep (a control in a group box on a page), and wraps only
+  // at the outermost one, the form.
   static bool HandleTab(const EventRecord& e);
 
  private:

@@ -334,8 +334,13 @@ void TTreeView::KeyboardSelectRow(TableIndexT row, const EventRecord& e) {
   TableIndexT exposed = GetExposedIndex(row);
   if (!exposed) return;
   STableCell cell(exposed, 1);
-  UnselectAllCells();
-  SelectCell(cell);
+  // One change of the selection: one change event (none when the row was
+  // the one selected already).
+  if (!CellIsSelected(cell) || CountSelectedCells() != 1) {
+    StSelectionChange change(*this);
+    UnselectAllCells();
+    SelectCell(cell);
+  }
   ScrollCellIntoFrame(cell);
   if (IsEnabled()) {
     EventRecord copy = e;

@@ -35,6 +35,10 @@ class TWinControl : public TControl {
 
   // The nearest tab group among the superviews of the pane; null when none.
   CTabGroup* NearestTabGroup();
+  // A tab group inside a control that is a tab target itself (the pages of
+  // a page control): Tab goes from the control into it, and Shift-Tab out
+  // of it back to the control. Null for the others.
+  virtual CTabGroup* InnerTabGroup() { return nullptr; }
   // The place in the group, set by the group's operations only.
   void SetTabOrderValue(int n) { mTabOrder = n; }
 

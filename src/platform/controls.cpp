@@ -640,22 +640,25 @@ bool LPopupButton::TrackHotSpot(int16_t, Point, int16_t) {
   }
   port->pixmap.pixels = saved.pixels;
   port->mark_dirty(IRect{0, 0, saved.width, saved.height});
-  if (hot == 0 && clicked) {
-    // A click: the list stays open as a menu until a choice is made.
-    if (HostDialogs* dialogs = CurrentHostDialogs()) {
-      HostMenu menu;
-      for (const std::string& item : mItems) menu.items.push_back(HostMenuItem{item, true, false, 0, 0, 0});
-      Point below = MakePoint(list.left, list.top);
-      LocalToPortPoint(below);
-      PortToGlobalPoint(below);
-      hot = int16_t(dialogs->PopUpMenu(menu, {}, below, int16_t(mValue)) & 0xFFFF);
-      if (hot > int16_t(mItems.size())) hot = 0;
-    }
-  }
+  // A click: the list stays open as a menu until a choice is made.
+  if (hot == 0 && clicked) hot = ChooseFromMenu();
   mHilited = 0;
   if (hot > 0) SetValue(hot);
   DrawNow();
   return hot > 0;
+}
+
+int16_t LPopupButton::ChooseFromMenu() {
+  HostDialogs* dialogs = CurrentHostDialogs();
+  if (!dialogs || mItems.empty()) return 0;
+  HostMenu menu;
+  for (const std::string& item : mItems) menu.items.push_back(HostMenuItem{item, true, false, 0, 0, 0});
+  const Rect list = ListRect();
+  Point below = MakePoint(list.left, list.top);
+  LocalToPortPoint(below);
+  PortToGlobalPoint(below);
+  const int16_t chosen = int16_t(dialogs->PopUpMenu(menu, {}, below, int16_t(mValue)) & 0xFFFF);
+  return chosen > int16_t(mItems.size()) ? int16_t(0) : chosen;
 }
 
 void LPopupButton::DrawSelf() {

@@ -291,6 +291,9 @@ class LPopupButton : public LControl {
   // button released over itself): the items open as the host's pop-up menu,
   // which stays until an item or nothing is chosen.
   bool TrackHotSpot(int16_t hotSpot, Point local, int16_t modifiers) override;
+  // The items as the host's pop-up menu under the button, the current one
+  // marked: the item chosen (1 up), 0 for none.
+  int16_t ChooseFromMenu();
   void HotSpotResult(int16_t) override {}
   void DrawSelf() override;
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
 
 #include "platform/drawing.h"
 #include "platform/events.h"
@@ -236,7 +237,7 @@ int32_t LTableMultiGeometry::ColLeft(TableIndexT col) const {
 
 // Selectors.
 
-void LTableSelector::Changed() { mTableView->SelectionChanged(); }
+void LTableSelector::Changed() { mTableView->ReportSelectionChanged(); }
 
 STableCell LTableSelector::GetLastSelectedCell() const {
   STableCell cell;
@@ -910,6 +911,25 @@ void LTableView::RefreshCell(const STableCell& cell) {
   LocalToPortPoint(br);
   Rect port = MakeRect(tl.h, tl.v, br.h, br.v), revealed;
   if (CalcRevealedRect(revealed) && SectRect(port, revealed, &port)) RefreshRect(port);
+}
+
+void LTableView::ReportSelectionChanged() {
+  if (mSelectionHeld > 0) {
+    mSelectionReportHeld = true;
+    return;
+  }
+  SelectionChanged();
+}
+
+StSelectionChange::StSelectionChange(LTableView& table)
+    : mTable(table), mExceptions(std::uncaught_exceptions()) {
+  ++mTable.mSelectionHeld;
+}
+
+StSelectionChange::~StSelectionChange() noexcept(false) {
+  if (--mTable.mSelectionHeld > 0 || !mTable.mSelectionReportHeld) return;
+  mTable.mSelectionReportHeld = false;
+  if (std::uncaught_exceptions() == mExceptions) mTable.SelectionChanged();
 }
 
 void LTableView::ClickSelf(const SMouseDownEvent& mouseDown) {

@@ -359,6 +359,10 @@ class LTableView : public LView {
   virtual void UnselectAllCells();
   // The selector's report that the selection changed.
   virtual void SelectionChanged() {}
+  // The report as the selector gives it: SelectionChanged, or, while the
+  // selection is changed in steps (StSelectionChange), held for one report
+  // at the end.
+  void ReportSelectionChanged();
   void SetUseDragSelect(bool on) { mUseDragSelect = on; }
 
   // Geometry.
@@ -413,6 +417,28 @@ class LTableView : public LView {
   std::unique_ptr<LTableSelector> mTableSelector;
   std::unique_ptr<LTableStorage> mTableStorage;
   bool mUseDragSelect = false;
+
+ private:
+  friend class StSelectionChange;
+  int mSelectionHeld = 0;
+  bool mSelectionReportHeld = false;
+};
+
+// One change of a table's selection made in steps (a key that unselects one
+// row and selects the next): the steps' reports are held, and the table has
+// one report at the end when any step changed the selection.
+class StSelectionChange {
+ public:
+  explicit StSelectionChange(LTableView& table);
+  StSelectionChange(const StSelectionChange&) = delete;
+  StSelectionChange& operator=(const StSelectionChange&) = delete;
+  // The report's handler may throw; left by an exception, nothing is
+  // reported.
+  ~StSelectionChange() noexcept(false);
+
+ private:
+  LTableView& mTable;
+  int mExceptions;
 };
 
 }  // namespace zolt

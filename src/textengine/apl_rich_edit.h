@@ -115,6 +115,9 @@ class MRichEdit : public TRichEdit, public CGutterText {
   // nothing of it goes in, and the text window names it while the caret
   // stays on the line it was refused on.
   void RefuseCharacter(char32_t c);
+  // The line of the caret was refused (a session line too long to run):
+  // the window's mark of it stays while the caret stays on that line.
+  void MarkRefusedLine() { mRefusedLine = CharToLineNum(mSelStart); }
   // In a text window the clipboard's Unicode text when it has one, each
   // character taken through the one table (a refused one left out); a
   // session may keep it (typed ahead) instead.

@@ -110,6 +110,8 @@ TRichEdit::TRichEdit(LStream* stream) : MTextEdit(stream) { InitRichEdit(); }
 
 TRichEdit::TRichEdit(TComponent* owner) : MTextEdit(owner) {
   InitRichEdit();
+  // Word-wrapped, it takes Return as a new line.
+  WantReturns = HasAttribute(kTextWordWrap) ? 1 : 0;
   SetProperty_BorderStyle(1);
   SetFrameBinding(SBooleanRect{true, true, false, false});
   SetMargins(2, 2, 0, 0);
@@ -210,6 +212,9 @@ bool TRichEdit::SetProperty_HideSelection(bool hide) {
 }
 
 bool TRichEdit::SetProperty_WordWrap(bool wrap) {
+  // Lines that wrap make a text of several lines: Return is a new line in
+  // it, not a press of the form's default button (one line hands Return on).
+  WantReturns = wrap ? 1 : 0;
   if (wrap != HasAttribute(kTextWordWrap)) {
     SetAttribute(kTextWordWrap, wrap);
     ScrollImageTo(0, 0, false);

@@ -101,13 +101,18 @@ class TRichEdit : public MTextEdit, public BorderStyleOwner {
   // From a layout: the engine's data; no border.
   explicit TRichEdit(LStream* stream);
   // For forms made by code: a one-pixel border, bound to the container's
-  // left and top, margins 2 at the top and left.
+  // left and top, margins 2 at the top and left; word-wrapped, it takes
+  // Return (WantReturns).
   explicit TRichEdit(TComponent* owner);
   ~TRichEdit() override = default;
 
   void InitRichEdit();
 
   void SetFocus() override;
+  // A text that cannot be selected (a sample) takes no keyboard from Tab.
+  bool ValidTargetForTab(bool mustBeShowing) override {
+    return HasAttribute(kTextSelectable) && MTextEdit::ValidTargetForTab(mustBeShowing);
+  }
   virtual void ProtectText(bool on) { mProtected = on; }
   bool IsProtected() const { return mProtected; }
 
@@ -140,6 +145,7 @@ class TRichEdit : public MTextEdit, public BorderStyleOwner {
   virtual bool GetProperty_Modified() { return mModified != 0; }
   virtual bool SetProperty_Modified(bool modified) { return (mModified = modified) != 0; }
   virtual bool GetProperty_WordWrap() { return HasAttribute(kTextWordWrap); }
+  // Also sets WantReturns: a text whose lines wrap takes Return itself.
   virtual bool SetProperty_WordWrap(bool wrap);
   int GetProperty_BorderStyle() override { return mBorder; }
   int SetProperty_BorderStyle(int style) override;

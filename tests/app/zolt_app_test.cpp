@@ -245,6 +245,89 @@ TEST(ZoltApp, OffScreenModalWindowsTakeTheirOwnAnswer) {
   }
 }
 
+// No answer is taken for a user. Off screen, where nobody can answer, a
+// box or dialog takes only an answer that changes nothing (its Cancel, or
+// OK where OK is its only button); one without either is refused: the
+// session names why and the request is NONCE ERROR, as zolt-term refuses
+// them all (it shows none), and the dialog's variable is left as it was.
+// A ⎕WI message box, then the channel dialog of two rows (pushbuttons that
+// end it).
+TEST(ZoltApp, NobodyIsAnsweredForOffScreenAsInTheTerminal) {
+  Files f;
+  const std::string script =
+      "'M' ⎕WI 'New' 'MsgBox' ('text' 'Delete all your files?') ('style' 3)\n"
+      "'M' ⎕WI 'Show'\n"
+      "'M' ⎕WI 'style' 5\n"
+      "'M' ⎕WI 'Show'\n"
+      "'M' ⎕WI 'style' 1\n"
+      "'M' ⎕WI 'Show'\n"
+      "'M' ⎕WI 'style' 0\n"
+      "'M' ⎕WI 'Show'\n"
+      "⎕FX 'R←T ROW X' 'R←20↑X,(⎕AV⍳T)-1'\n"
+      "D←⎕AV[1+⊃('Yes' ROW 0 10 0 10 0 30 0 80 4 0 0 0 1 0)('No' ROW 0 10 0 90 0 30 0 160 4 0 0 0 1 0)]\n"
+      "D ⍈[1000] 1 35 0 0\n"
+      "X←⍇[1000] 1 35 0 0\n"
+      "¯1+⎕AV⍳D[;14]\n"
+      "D←⎕AV[1+⊃('Go' ROW 0 10 0 10 0 30 0 80 4 0 0 0 1 0)('Cancel' ROW 0 10 0 90 0 30 0 160 4 0 0 0 1 0)]\n"
+      "D ⍈[1000] 1 35 0 0\n"
+      "⍴X←⍇[1000] 1 35 0 0\n"
+      "¯1+⎕AV⍳D[;14]\n";
+  const auto input = f.write("asks.apl", script);
+  const std::string box = "the message box has no OK alone or Cancel, and nobody is there to answer it\nNONCE ERROR\n",
+                    dialog = "the dialog has no OK alone or Cancel, and nobody is there to answer it\nNONCE ERROR\n";
+  const std::string no_box = "Message boxes need the environment (zolt)\nNONCE ERROR\n",
+                    no_dialog = "The dialog needs the environment (zolt)\nNONCE ERROR\n";
+  struct Case {
+    bool term;
+    std::vector<std::string> shown;  // in the session, in order
+    std::string said;                // on the standard error
+  };
+  const Case cases[] = {
+      {false,
+       {"      'M' ⎕WI 'Show'\n" + box, "      'M' ⎕WI 'Show'\n" + box, "      'M' ⎕WI 'Show'\n2\n",
+        "      'M' ⎕WI 'Show'\n1\n", "      X←⍇[1000] 1 35 0 0\n" + dialog, "      ¯1+⎕AV⍳D[;14]\n0 0\n",
+        "      ⍴X←⍇[1000] 1 35 0 0\n2 270\n", "      ¯1+⎕AV⍳D[;14]\n0 1\n"},
+       "Delete all your files? [Yes] [No] refused: nobody to answer\n"
+       "Delete all your files? [Abort] [Retry] [Ignore] refused: nobody to answer\n"
+       "Delete all your files? [Cancel]\n"
+       "Delete all your files? [OK]\n"
+       "[Yes] [No] refused: nobody to answer\n"
+       "[Cancel]\n"},
+      {true,
+       {"      'M' ⎕WI 'Show'\n" + no_box, "      'M' ⎕WI 'Show'\n" + no_box, "      'M' ⎕WI 'Show'\n" + no_box,
+        "      'M' ⎕WI 'Show'\n" + no_box, "      X←⍇[1000] 1 35 0 0\n" + no_dialog, "      ¯1+⎕AV⍳D[;14]\n0 0\n",
+        "      ⍴X←⍇[1000] 1 35 0 0\n" + no_dialog, "      ¯1+⎕AV⍳D[;14]\n0 0\n"},
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.term ? "zolt-term" : "zolt -offscreen");
+    std::string session, said;
+    if (c.term) {
+      Term run(Term::Options{{input.string()}, "", false, ZOLT_TERM, false, {}, {}});
+      EXPECT_EQ(run.finish(), 0);
+      session = run.output;
+    } else {
+      std::optional<ScopedEnv> dump_env;
+      dump_env.emplace("ZOLT_TEST_DUMP", f.path("dump.txt"));
+      Term run(Term::Options{{"-offscreen", input.string()}, "", true, ZOLT_APP, false, {}, {}});
+      dump_env.reset();
+      EXPECT_EQ(run.finish(), 0);
+      session = read_all(f.path("dump.txt"));
+      said = run.output;
+    }
+    size_t at = 0;
+    for (const std::string& shown : c.shown) {
+      const size_t found = session.find(shown, at);
+      ASSERT_NE(found, std::string::npos) << shown << "\n---\n" << session;
+      at = found + shown.size();
+    }
+    // The lines of the boxes and dialogs, and nothing else of the program's
+    // (a sanitizer's summary may follow at the end).
+    EXPECT_EQ(said.substr(0, c.said.size()), c.said) << said;
+    EXPECT_EQ(said.find('[', c.said.size()), std::string::npos) << said;
+  }
+}
+
 TEST(ZoltApp, AWorkspaceSizeNoWorkspaceCanHaveIsRefusedAtTheStart) {
   // From the option and from the preference file zolt-term shares: the
   // message and status 1, as zolt-term gives them, before anything starts.

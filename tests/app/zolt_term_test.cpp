@@ -360,6 +360,29 @@ TEST(ZoltTerm, AControlsMessageBoxIsSaidAsALineAsOffScreen) {
   }
 }
 
+// A RichEdit's print in the terminal session answered success and wrote
+// nothing: it prints as ⎕HC does there, each printout the next PDF file of
+// library 0, the line before the next prompt saying where.
+TEST(ZoltTerm, ARichEditPrintsAsTheHardCopyToLibraryZero) {
+  zolt::test::TempDir docs;
+  Term::Options o;
+  o.env = {{"XDG_DOCUMENTS_DIR", docs.path()}};
+  Term t(o);
+  t.type("'F' ⎕WI 'New' 'Form'\n'F.R' ⎕WI 'New' 'RichEdit' ('text' 'hello')\n'F.R' ⎕WI 'Print'\n"
+         "⎕HC 1\n1+1\n⎕HC 0\n)OFF\n");
+  EXPECT_EQ(t.finish(), 0);
+  const std::string first = docs.file("ZOLT Print.pdf"), second = docs.file("ZOLT Print 2.pdf");
+  EXPECT_NE(t.output.find("      'F.R' ⎕WI 'Print'\nprinted to " + first + "\n      ⎕HC 1\n"), std::string::npos)
+      << t.output;
+  EXPECT_NE(t.output.find("printed to " + second + "\n"), std::string::npos) << t.output;
+  for (const std::string& pdf : {first, second}) {
+    std::ifstream in(pdf, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+    EXPECT_TRUE(bytes.starts_with("%PDF")) << pdf;
+    EXPECT_GT(bytes.size(), 1000u) << pdf;
+  }
+}
+
 // An Image or a RichEdit saved over a symbolic link writes the file the
 // link names and keeps the link, as )SAVE and ⎕NTIE write through it (the
 // save replaced the link with a file and left the linked file as it was).

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "forms/formkit.h"
+#include "platform/keys.h"
 
 namespace zolt::test {
 namespace {
@@ -136,6 +137,10 @@ end
   } clicks{&log};
   swatch->OnClick = NotifyEventHandler(&clicks, &Clicks::Click);
   ShowAndRun(f);
+  // Drawn without the keyboard (the form's only control takes it, and its
+  // ring, at the start).
+  LCommander::SwitchTarget(f);
+  Run();
   const PixMap& pm = f->GetMacPort()->pixmap;
   EXPECT_EQ(pm.at(20, 90), 0xFF0000u);
   EXPECT_EQ(pm.at(10, 90), kWhite);
@@ -156,6 +161,16 @@ end
   swatch->Enabled = true;
   swatch->EventMouseUp(up);
   EXPECT_EQ(log.joined(), "click click");
+  // With the keyboard: a ring in the selection colour with white inside,
+  // and Space as a click.
+  LCommander::SwitchTarget(swatch);
+  Run();
+  EXPECT_EQ(pm.at(10, 90), 0x3060C0u);
+  EXPECT_EQ(pm.at(12, 90), kWhite);
+  EXPECT_EQ(pm.at(20, 90), 0xFF0000u);
+  host.Key(kVK_Space, U' ');
+  Run();
+  EXPECT_EQ(log.joined(), "click click click");
 }
 
 TEST_F(Bevels, AShapeIsDrawnByItsOnPaint) {

@@ -1,11 +1,12 @@
 // The combo box: items and the current item kept in range, OnChange on every
 // change of it, the item list, the texts of long items, the style and text
-// that cannot be changed, and a choice made with the mouse.
+// that cannot be changed, and a choice made with the mouse or the keyboard.
 #include "forms/combo_box.h"
 
 #include <cstring>
 
 #include "forms/formkit.h"
+#include "platform/keys.h"
 
 namespace zolt::test {
 namespace {
@@ -147,6 +148,38 @@ TEST_F(Combos, ChoosingAnItemWithTheMouseRaisesChangeAndClick) {
   Run();
   EXPECT_EQ(c->ItemIndex, 2);
   EXPECT_EQ(h.log.joined(), "change click");
+}
+
+// With the keyboard (Tab brings it there): Down and Up make the item after
+// or before current (each a change; none past the ends), Space opens the
+// items as a menu, the current one marked, and the item chosen there
+// becomes current; a menu left without a choice changes nothing.
+TEST_F(Combos, TheKeyboardChoosesAnItem) {
+  TForm* f = NewForm();
+  TComboBox* c = NewCombo(f);
+  for (const char* item : {"10", "12", "14"}) c->Items.Add(item);
+  c->TabStop = 1;
+  auto* after = new TestEdit(f, f, PaneAt(0, 60, 50, 20));
+  ShowAndRun(f);
+  LCommander::SwitchTarget(after);
+  ASSERT_EQ(Tab(true), c);
+  h.log.lines.clear();
+  auto key = [&](uint8_t vk, char32_t ch) {
+    KeyTo(vk, ch);
+    return int(c->ItemIndex);
+  };
+  EXPECT_EQ(key(kVK_DownArrow, 0x1F), 1);
+  EXPECT_EQ(key(kVK_DownArrow, 0x1F), 2);
+  EXPECT_EQ(key(kVK_DownArrow, 0x1F), 2);
+  EXPECT_EQ(key(kVK_UpArrow, 0x1E), 1);
+  EXPECT_EQ(h.log.joined(), "change change change");
+  host.ScriptPopUpChoice(1);
+  EXPECT_EQ(key(kVK_Space, U' '), 0);
+  ASSERT_EQ(host.shownPopUps.size(), 1u);
+  EXPECT_EQ(host.shownPopUps[0].menu.items.size(), 3u);
+  EXPECT_EQ(host.shownPopUps[0].item, 2);
+  EXPECT_EQ(key(kVK_Space, U' '), 0);  // nothing chosen
+  EXPECT_EQ(h.log.joined(), "change change change change");
 }
 
 }  // namespace

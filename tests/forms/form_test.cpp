@@ -70,26 +70,40 @@ TEST_F(Forms, TabMovesThroughNestedPanelsSkippingHiddenDisabledAndClosedOnes) {
   ShowAndRun(f);
   LCommander::SwitchTarget(a);
 
-  auto tab = [&](bool shift) {
-    host.Key(kVK_Tab, U'\t', shift ? shiftKey : 0);
-    Run();
-    return dynamic_cast<TWinControl*>(LCommander::GetTarget());
-  };
-  EXPECT_EQ(tab(false), p1);
+  EXPECT_EQ(Tab(), p1);
   EXPECT_EQ(TComponent::GetActiveControl(), p1);
-  EXPECT_EQ(tab(false), p2);
-  EXPECT_EQ(tab(false), last);  // p3 hidden, disabled skipped, closed panel not entered
-  EXPECT_EQ(tab(false), a);     // wraps inside the form
-  EXPECT_EQ(tab(true), last);
-  EXPECT_EQ(tab(true), p2);
-  EXPECT_EQ(tab(true), p1);
-  EXPECT_EQ(tab(true), a);
+  EXPECT_EQ(Tab(), p2);
+  EXPECT_EQ(Tab(), last);  // p3 hidden, disabled skipped, closed panel not entered
+  EXPECT_EQ(Tab(), a);     // wraps inside the form
+  EXPECT_EQ(Tab(true), last);
+  EXPECT_EQ(Tab(true), p2);
+  EXPECT_EQ(Tab(true), p1);
+  EXPECT_EQ(Tab(true), a);
   // Tab with a modifier is not the tab key; a control that wants tabs keeps it.
   host.Key(kVK_Tab, U'\t', controlKey);
   Run();
   EXPECT_EQ(LCommander::GetTarget(), a);
   a->WantTabs = 1;
-  EXPECT_EQ(tab(false), a);
+  EXPECT_EQ(Tab(), a);
+}
+
+// Past the end of a group nested in groups, Tab goes on in the groups
+// around it, outwards, and wraps only at the form (it wrapped inside the
+// group one level up, never reaching the form's controls after it).
+TEST_F(Forms, TabLeavesGroupsNestedDeeplyAndWrapsOnlyAtTheForm) {
+  TForm* f = NewForm();
+  auto* a = new TestEdit(f, f, PaneAt(0, 0, 50, 20));
+  auto* outer = new TestPanel(f, PaneAt(0, 30, 200, 120));
+  outer->TabStop = 1;
+  auto* inner = new TestPanel(outer, PaneAt(0, 0, 150, 100));
+  inner->TabStop = 1;
+  auto* p = new TestEdit(f, inner, PaneAt(0, 0, 50, 20));
+  auto* q = new TestEdit(f, inner, PaneAt(0, 30, 50, 20));
+  auto* b = new TestEdit(f, f, PaneAt(0, 160, 50, 20));
+  ShowAndRun(f);
+  LCommander::SwitchTarget(a);
+  for (TWinControl* next : std::initializer_list<TWinControl*>{p, q, b, a}) EXPECT_EQ(Tab(), next);
+  for (TWinControl* next : std::initializer_list<TWinControl*>{b, q, p, a}) EXPECT_EQ(Tab(true), next);
 }
 
 TEST_F(Forms, AnExitHandlerThatMovesTheFocusWins) {
@@ -322,19 +336,27 @@ struct Runaway : LPeriodical {
 };
 
 // Off screen nobody answers: a modal form with nothing scripted waits (its
-// loop sleeps between passes, so time passes on), then writes its message
-// and the answer it takes to the standard error and presses its cancel
-// button, else its default button, else ends as cancelled.
-TEST_F(Forms, AModalFormNobodyAnswersTakesItsCancelOrDefaultAnswer) {
+// loop sleeps between passes, so time passes on), then takes only an answer
+// that changes nothing: it writes its message and the answer to the
+// standard error and presses its cancel button (or a button captioned
+// Cancel), or OK where OK is its only button. A form without either (Yes
+// and No, its cancel button disabled) is refused: it writes the buttons it
+// offers, ends unanswered with 0, and nothing of it is pressed.
+TEST_F(Forms, AModalFormNobodyAnswersTakesOnlyAnAnswerThatChangesNothing) {
   struct Case {
+    const char *first, *second;  // captions (null: no second button)
     bool cancel, defaultButton, cancelEnabled;
     int result;
     const char* said;
   };
-  for (const Case& c : {Case{true, true, true, 2, "Asked: A question [No]\n"},
-                        Case{false, true, true, 1, "Asked: A question [Yes]\n"},
-                        Case{true, true, false, 1, "Asked: A question [Yes]\n"},
-                        Case{false, false, true, idCancel, "Asked: A question [Cancel]\n"}}) {
+  for (const Case& c : {Case{"Yes", "No", true, true, true, 2, "Asked: A question [No]\n"},
+                        Case{"Yes", "No", false, true, true, 0, "Asked: A question [Yes] [No] refused: nobody to answer\n"},
+                        Case{"Yes", "No", true, true, false, 0, "Asked: A question [Yes] [No] refused: nobody to answer\n"},
+                        Case{"Yes", "No", false, false, true, 0, "Asked: A question [Yes] [No] refused: nobody to answer\n"},
+                        Case{"Go", "Cancel", false, true, true, 2, "Asked: A question [Cancel]\n"},
+                        Case{"OK", nullptr, false, true, true, 1, "Asked: A question [OK]\n"},
+                        Case{"Go", nullptr, false, true, true, 0, "Asked: A question [Go] refused: nobody to answer\n"}}) {
+    SCOPED_TRACE(c.said);
     TForm* f = NewForm();
     f->SetDescriptor("Asked");
     auto* label = new TLabel(f);
@@ -342,19 +364,28 @@ TEST_F(Forms, AModalFormNobodyAnswersTakesItsCancelOrDefaultAnswer) {
     label->Caption = "A question";
     struct H {
       TForm* form;
-      void Yes(TObject*) { form->ModalResult = 1; }
-      void No(TObject*) { form->ModalResult = 2; }
+      int pressed = 0;
+      void Yes(TObject*) {
+        ++pressed;
+        form->ModalResult = 1;
+      }
+      void No(TObject*) {
+        ++pressed;
+        form->ModalResult = 2;
+      }
     } h{f};
     auto* yes = new TButton(f);
     yes->Parent = f;
-    yes->Caption = "Yes";
+    yes->Caption = c.first;
     yes->OnClick = NotifyEventHandler(&h, &H::Yes);
-    auto* no = new TButton(f);
-    no->Parent = f;
-    no->Caption = "No";
-    no->OnClick = NotifyEventHandler(&h, &H::No);
-    no->Enabled = c.cancelEnabled;
-    if (c.cancel) no->Cancel = true;
+    if (c.second) {
+      auto* no = new TButton(f);
+      no->Parent = f;
+      no->Caption = c.second;
+      no->OnClick = NotifyEventHandler(&h, &H::No);
+      no->Enabled = c.cancelEnabled;
+      if (c.cancel) no->Cancel = true;
+    }
     if (c.defaultButton) yes->Default = true;
     // The idle work of an application that left its sleep time at 0.
     app->SetSleepTime(0);
@@ -364,6 +395,8 @@ TEST_F(Forms, AModalFormNobodyAnswersTakesItsCancelOrDefaultAnswer) {
     const int result = f->ShowModal();
     EXPECT_EQ(testing::internal::GetCapturedStderr(), c.said);
     EXPECT_EQ(result, c.result);
+    EXPECT_EQ(f->Unanswered(), c.result == 0);
+    EXPECT_EQ(h.pressed, c.result == 0 ? 0 : 1);
     // Each idle pass slept: time went on at least as far as the answer's
     // wait, in few passes.
     EXPECT_GE(host.TickCount() - start, LApplication::kUnansweredTicks);

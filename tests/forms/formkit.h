@@ -14,6 +14,7 @@
 #include "forms/button.h"
 #include "forms/form.h"
 #include "forms/form_classes.h"
+#include "platform/keys.h"
 #include "platform/offscreen_host.h"
 #include "platform/reanimator.h"
 
@@ -136,6 +137,17 @@ class FormFixture : public ::testing::Test {
   void Run() {
     EventRecord e;
     for (int i = 0; i < 1000 && host.WaitNextEvent(e, 0); ++i) app->DispatchEvent(e);
+  }
+  // A key typed (its place and character) and handled: the commander that
+  // has the keyboard then.
+  LCommander* KeyTo(uint8_t vk, char32_t character, uint16_t modifiers = 0) {
+    host.Key(vk, character, modifiers);
+    Run();
+    return LCommander::GetTarget();
+  }
+  // Tab, or Shift-Tab: the windowed control that has the keyboard then.
+  TWinControl* Tab(bool backwards = false) {
+    return dynamic_cast<TWinControl*>(KeyTo(kVK_Tab, U'\t', backwards ? shiftKey : 0));
   }
   // The centre of a pane, in its window's content coordinates.
   static Point CentreOf(LPane* p) {

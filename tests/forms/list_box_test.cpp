@@ -274,6 +274,69 @@ TEST_F(ListBoxes, NavigationKeys) {
   EXPECT_FALSE(lb->HandleKeyPress(KeyEvent('a', 1)));
 }
 
+// Each key that moves the selection is one change of it: one OnChange, as a
+// click gives, in single and in multiple selection (a change made in steps,
+// one row unselected and the next selected, was reported at each step); a
+// key that leaves the selection as it was gives none. Down with nothing
+// selected starts at the first item.
+TEST_F(ListBoxes, EachKeyIsOneChangeOfTheSelection) {
+  for (bool multi : {false, true}) {
+    SCOPED_TRACE(multi ? "multiple selection" : "single selection");
+    TListBox* lb = NewList({"apple", "banana", "cherry", "damson", "elder"});
+    lb->MultiSelect = multi;
+    struct Step {
+      uint8_t key;
+      uint16_t modifiers;
+      int item;  // ItemIndex afterwards
+      int changes;
+    };
+    const Step steps[] = {
+        {kDownArrowCharCode, 0, 0, 1}, {kDownArrowCharCode, 0, 1, 1}, {kUpArrowCharCode, 0, 0, 1},
+        {kUpArrowCharCode, 0, 0, 0},   {kEndCharCode, 0, 4, 1},       {kDownArrowCharCode, 0, 4, 0},
+        {kHomeCharCode, 0, 0, 1},      {kPageDownCharCode, 0, 4, 1},  {'c', 0, 2, 1},
+        // Extended: the next row joins the selection (alone in single).
+        {kDownArrowCharCode, shiftKey, 3, 1},
+    };
+    uint32_t when = 100;
+    for (const Step& s : steps) {
+      changes = 0;
+      EXPECT_TRUE(lb->HandleKeyPress(KeyEvent(s.key, when += 100, s.modifiers)));
+      EXPECT_EQ(lb->ItemIndex, s.item) << int(s.key);
+      EXPECT_EQ(changes, s.changes) << int(s.key);
+    }
+    EXPECT_EQ(lb->SelCount, multi ? 2 : 1);
+    // A click on another row: one change too.
+    changes = 0;
+    host.Click(form->GetMacWindow(), RowPoint(lb, 0));
+    Run();
+    EXPECT_EQ(lb->ItemIndex, 0);
+    EXPECT_EQ(changes, 1);
+  }
+}
+
+// While the list has the keyboard a ring in the selection colour shows it,
+// inside its frame, and the rows (a selected one too) leave the ring's
+// pixels alone; without the keyboard the rows reach the frame again.
+TEST_F(ListBoxes, TheListWithTheKeyboardShowsARing) {
+  TListBox* lb = NewList({"apple", "banana"});
+  Rect frame;
+  lb->CalcPortFrameRect(frame);
+  const PixMap& pm = form->GetMacPort()->pixmap;
+  const uint32_t ring = 0x3060C0u;
+  LCommander::SwitchTarget(lb);
+  Run();
+  EXPECT_EQ(pm.at(frame.left, frame.top + 9), ring);
+  EXPECT_EQ(pm.at(frame.left + 1, frame.top + 9), ring);
+  EXPECT_TRUE(lb->HandleKeyPress(KeyEvent(kDownArrowCharCode, 1)));
+  Run();
+  EXPECT_EQ(lb->ItemIndex, 0);
+  EXPECT_EQ(pm.at(frame.left + 1, frame.top + 9), ring);
+  EXPECT_NE(pm.at(frame.left + 4, frame.top + 9), ring);  // the selected row inside it
+  LCommander::SwitchTarget(form);
+  Run();
+  EXPECT_NE(pm.at(frame.left, frame.top + 9), ring);
+}
+
 TEST_F(ListBoxes, TypeAhead) {
   TListBox* lb = NewList({"apple", "banana", "cherry"});
   lb->HandleKeyPress(KeyEvent('b', 100));

@@ -164,9 +164,10 @@ TEST_F(MessageBoxes, ReturnEscapeAndClicksAnswer) {
 // A program without an application (the terminal session) has no event
 // loop and nobody to answer: a box says its line on the standard error, as
 // an unanswered box does off screen (its title, its text, the answer taken),
-// and takes its cancel button, else its default, at once; a form shown
-// modally there answers the same way. Boxes shown through the application
-// when there is one are the application's.
+// and takes at once its cancel button, or OK where that is its only button;
+// a box without either is refused (idNoAnswer). A form shown modally there
+// answers the same way. Boxes shown through the application when there is
+// one are the application's.
 TEST_F(MessageBoxes, WithoutAnApplicationABoxSaysItsLineAndTakesItsOwnAnswerAtOnce) {
   app.reset();
   ASSERT_EQ(Application, nullptr);
@@ -178,7 +179,7 @@ TEST_F(MessageBoxes, WithoutAnApplicationABoxSaysItsLineAndTakesItsOwnAnswerAtOn
   } cases[] = {
       {0x41, "File I/O error saving text", idOK, "ZOLT Error: File I/O error saving text [OK]\n"},
       {0x82, "Replace it?", idCancel, "ZOLT Error: Replace it? [Cancel]\n"},
-      {0x04, "Go on?", idYes, "ZOLT Error: Go on? [Yes]\n"},
+      {0x04, "Go on?", idNoAnswer, "ZOLT Error: Go on? [Yes] [No] refused: nobody to answer\n"},
       {0x41, "two\rlines", idOK, "ZOLT Error: two lines [OK]\n"},
   };
   for (const auto& c : cases) {
@@ -189,8 +190,9 @@ TEST_F(MessageBoxes, WithoutAnApplicationABoxSaysItsLineAndTakesItsOwnAnswerAtOn
   TForm* form = NewForm();
   form->SetDescriptor("Choose");
   testing::internal::CaptureStderr();
-  EXPECT_EQ(form->ShowModal(), idCancel);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Choose [Cancel]\n");
+  EXPECT_EQ(form->ShowModal(), 0);
+  EXPECT_TRUE(form->Unanswered());
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Choose refused: nobody to answer\n");
 }
 
 // Tab and Shift-Tab move the keyboard between a box's buttons (it starts on
@@ -231,18 +233,37 @@ TEST_F(MessageBoxes, TabMovesTheKeyboardBetweenTheButtonsAndReturnOrSpacePresses
   }
 }
 
-// Return typed into a message box once it is up.
-struct ReturnToBox : LPeriodical {
-  explicit ReturnToBox(OffscreenHost& h) : host(h) { StartRepeating(); }
+// A key typed into a message box once it is up.
+struct KeyToBox : LPeriodical {
+  KeyToBox(OffscreenHost& h, uint8_t vk, char32_t c) : host(h), key(vk), character(c) { StartRepeating(); }
   void SpendTime(const EventRecord&) override {
     auto* box = dynamic_cast<TMessageBox*>(Application->GetFrontForm());
     if (done || !box || !box->IsActive()) return;
     done = true;
-    host.Key(kVK_Return, U'\r');
+    host.Key(key, character);
   }
   OffscreenHost& host;
+  uint8_t key;
+  char32_t character;
   bool done = false;
 };
+
+// A box that opens while the user types into another window (a line run
+// with Return) waits for the keyboard; when it takes it, its default
+// button has it, as in a box that took it at once: Space presses OK.
+TEST_F(MessageBoxes, ABoxOpenedWhileTheUserTypesTakesTheKeyboardOnItsDefaultButton) {
+  host.set_follows_typing(true);
+  TForm* typed = NewForm();
+  auto* line = new TestEdit(typed, typed, PaneAt(0, 0, 80, 20));
+  ShowAndRun(typed);
+  LCommander::SwitchTarget(line);
+  host.Key(kVK_ANSI_A, U'a');
+  Run();
+  // Space once the box is the active window.
+  KeyToBox space(host, kVK_Space, U' ');
+  EXPECT_EQ(Application->MessageBox("Replace it?", "Ask", 0x82), idOK);
+  EXPECT_TRUE(space.done);
+}
 
 // When the box goes the keys go back to the control that had them when it
 // is in the window that takes them again; a control of another window (one
@@ -264,7 +285,7 @@ TEST_F(MessageBoxes, WhenTheBoxGoesTheKeysGoBackInTheWindowThatTakesThem) {
   // A control of the window, made active by a click.
   TComponent::SetActiveControl(pane);
   {
-    ReturnToBox answer(host);
+    KeyToBox answer(host, kVK_Return, U'\r');
     EXPECT_EQ(Application->MessageBox("Saved", "Orders", 0x01), idOK);
     EXPECT_TRUE(answer.done);
   }
@@ -278,7 +299,7 @@ TEST_F(MessageBoxes, WhenTheBoxGoesTheKeysGoBackInTheWindowThatTakesThem) {
   front->Select();
   TComponent::SetActiveControl(opening);
   {
-    ReturnToBox answer(host);
+    KeyToBox answer(host, kVK_Return, U'\r');
     EXPECT_EQ(Application->MessageBox("Saved", "Orders", 0x01), idOK);
     EXPECT_TRUE(answer.done);
   }
@@ -289,9 +310,12 @@ TEST_F(MessageBoxes, WhenTheBoxGoesTheKeysGoBackInTheWindowThatTakesThem) {
   EXPECT_EQ(pressed, std::vector<int>{'\r'});
 }
 
-TEST_F(MessageBoxes, OffScreenABoxNobodyAnswersTakesItsCancelOrDefaultButton) {
+TEST_F(MessageBoxes, OffScreenABoxNobodyAnswersTakesOnlyAnAnswerThatChangesNothing) {
   // Each box says its title and text on the standard error, with the
-  // button taken: the cancel button where the box has one, else the default.
+  // button taken: the cancel button where the box has one (also when it is
+  // the default), OK where that is its only button; a box with neither
+  // (Yes and No, Abort, Retry and Ignore, no button) is refused, saying the
+  // buttons it offers, and answers idNoAnswer.
   const struct {
     int flags;
     int result;
@@ -299,9 +323,13 @@ TEST_F(MessageBoxes, OffScreenABoxNobodyAnswersTakesItsCancelOrDefaultButton) {
   } cases[] = {
       {0x41, idOK, "ZOLT Error: Error reading keymap file [OK]\n"},
       {0x82, idCancel, "ZOLT Error: Error reading keymap file [Cancel]\n"},
+      {0x82 | 0x400, idCancel, "ZOLT Error: Error reading keymap file [Cancel]\n"},
       {0x88, idCancel, "ZOLT Error: Error reading keymap file [Cancel]\n"},
-      {0x04, idYes, "ZOLT Error: Error reading keymap file [Yes]\n"},
-      {0x00, 0, "ZOLT Error: Error reading keymap file [Cancel]\n"},
+      {0x10, idCancel, "ZOLT Error: Error reading keymap file [Cancel]\n"},
+      {0x04, idNoAnswer, "ZOLT Error: Error reading keymap file [Yes] [No] refused: nobody to answer\n"},
+      {0x20, idNoAnswer,
+       "ZOLT Error: Error reading keymap file [Abort] [Retry] [Ignore] refused: nobody to answer\n"},
+      {0x00, idNoAnswer, "ZOLT Error: Error reading keymap file refused: nobody to answer\n"},
   };
   for (const auto& c : cases) {
     testing::internal::CaptureStderr();

@@ -6,12 +6,29 @@
 // page stack's messages.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "forms/formkit.h"
 #include "forms/group_box.h"
 #include "forms/page_control.h"
+#include "platform/controls.h"
+#include "platform/keys.h"
 
 namespace zolt::test {
 namespace {
+
+// A window of a page control (pane 20, its stack 21) of two pages made
+// from the layouts `first` and `second`, their tabs named; `more` panes
+// after it.
+std::string PagesWindow(const std::string& tab1, const std::string& tab2, int first, int second,
+                        const std::string& more = "") {
+  return "object wind\nwindow title=\"Pages\" bounds=50,50,400,300\nbegin\nobject TPAG\n"
+         "pane id=20 size=300,200 at=5,5\ncontrol value=1 message=0x54414253\nint16 2\nstring \"" +
+         tab1 + "\"\nstring \"" + tab2 +
+         "\"\nbegin\nobject CMPV\npane id=21 size=290,160 at=2,30 bind=1,1,1,1\nview\nint16 2\nint16 " +
+         std::to_string(first) + "\nint16 " + std::to_string(second) + "\nint16 1\nint32 0x54414253\nend\n" + more +
+         "end\n";
+}
 
 class Pages : public FormFixture {
  protected:
@@ -277,28 +294,7 @@ TEST_F(Pages, AClickOnTheTabsMovesTheFocusEveryTime) {
 }
 
 TEST_F(Pages, FromALayout) {
-  ResourceStore::SetText(ResKind::kLayout, 3400, R"(
-object wind
-window title="Pages" bounds=50,50,400,300
-begin
-object TPAG
-pane id=20 size=300,200 at=5,5
-control value=1 message=0x54414253
-int16 2
-string "First"
-string "Second"
-begin
-object CMPV
-pane id=21 size=290,160 at=2,30 bind=1,1,1,1
-view
-int16 2
-int16 3401
-int16 3402
-int16 1
-int32 0x54414253
-end
-end
-)");
+  ResourceStore::SetText(ResKind::kLayout, 3400, PagesWindow("First", "Second", 3401, 3402));
   ResourceStore::SetText(ResKind::kLayout, 3401, R"(
 object TTAB
 pane id=30 size=290,160
@@ -340,32 +336,102 @@ end
   EXPECT_THROW(TForm(nullptr, 3403), LException);
 }
 
+// The keyboard through a page control from a layout: Tab from the tabs
+// goes into the page in front (into a group box on it), past its last
+// control on to the form's next one, and round to the tabs; Shift-Tab the
+// other way, out of the page back to the tabs. On the tabs Left and Right
+// show the page before and after, the keyboard staying there, and the tab
+// in front has a ring while it does.
+TEST_F(Pages, TheKeyboardGoesFromTheTabsIntoThePageInFrontAndOn) {
+  ResourceStore::SetText(ResKind::kLayout, 3410, PagesWindow("First", "Second", 3411, 3412, R"(object TBUT
+pane id=60 size=80,20 at=10,220
+control title="OK"
+string "OKButton"
+)"));
+  ResourceStore::SetText(ResKind::kLayout, 3411, R"(
+object TTAB
+pane id=30 size=290,160
+view
+begin
+object TEDT
+pane id=41 size=60,22 at=10,10
+string ""
+int16 32
+int32 0
+string "OneEdit"
+object TGRP
+pane id=42 size=200,80 at=10,40
+view
+string "Group"
+string "Group"
+begin
+object TEDT
+pane id=43 size=60,22 at=10,22
+string ""
+int16 32
+int32 0
+string "InnerEdit"
+end
+end
+)");
+  ResourceStore::SetText(ResKind::kLayout, 3412, R"(
+object TTAB
+pane id=31 size=290,160
+view
+begin
+object TEDT
+pane id=51 size=60,22 at=10,10
+string ""
+int16 32
+int32 0
+string "TwoEdit"
+end
+)");
+  TForm* f = new TForm(nullptr, 3410);
+  forms.push_back(f);
+  form = f;
+  auto* pc = f->BindPane<TPageControl>(20);
+  auto* one = f->BindPane<LPane>(41);
+  auto* inner = f->BindPane<LPane>(43);
+  auto* two = f->BindPane<LPane>(51);
+  auto* ok = f->BindPane<LPane>(60);
+  ShowAndRun(f);
+  // The form's first control that is no button has the keyboard: the tabs.
+  ASSERT_EQ(dynamic_cast<LPane*>(LCommander::GetTarget()), static_cast<LPane*>(pc));
+  auto key = [&](uint8_t vk, char32_t c) { return dynamic_cast<LPane*>(KeyTo(vk, c)); };
+  auto tab = [&](bool shift) { return dynamic_cast<LPane*>(Tab(shift)); };
+  for (LPane* next : {one, inner, ok, static_cast<LPane*>(pc)}) EXPECT_EQ(tab(false), next);
+  for (LPane* next : {ok, inner, one, static_cast<LPane*>(pc)}) EXPECT_EQ(tab(true), next);
+  // The ring round the tab in front, in the selection colour.
+  const Rect first = pc->TabRect(1);
+  Point corner = MakePoint(first.left, first.top + 5);
+  pc->LocalToPortPoint(corner);
+  const RGBColor ring = look::kSelection;
+  const uint32_t ringPixel = uint32_t(ring.red >> 8) << 16 | uint32_t(ring.green >> 8) << 8 | (ring.blue >> 8);
+  EXPECT_EQ(f->GetMacPort()->pixmap.at(corner.h, corner.v), ringPixel);
+  // Right shows the second page; the keyboard stays on the tabs, and Tab
+  // goes into that page.
+  EXPECT_EQ(key(kVK_RightArrow, 0x1D), static_cast<LPane*>(pc));
+  EXPECT_EQ(pc->ActivePage, f->BindPane<TTabSheet>(31));
+  EXPECT_EQ(key(kVK_RightArrow, 0x1D), static_cast<LPane*>(pc));  // the last page stays
+  EXPECT_EQ(pc->ActivePage, f->BindPane<TTabSheet>(31));
+  EXPECT_EQ(tab(false), two);
+  EXPECT_EQ(tab(false), ok);
+  EXPECT_EQ(tab(true), two);
+  EXPECT_EQ(tab(true), static_cast<LPane*>(pc));
+  EXPECT_EQ(key(kVK_LeftArrow, 0x1C), static_cast<LPane*>(pc));
+  EXPECT_EQ(pc->ActivePage, f->BindPane<TTabSheet>(30));
+  // Without the keyboard, no ring.
+  LCommander::SwitchTarget(dynamic_cast<LCommander*>(ok));
+  Run();
+  EXPECT_NE(f->GetMacPort()->pixmap.at(corner.h, corner.v), ringPixel);
+}
+
 // Sheets a page control makes from their layouts are finished as the form
 // is: radio buttons in a group box on one sheet, and directly on another,
 // keep one on, the one the user clicks.
 TEST_F(Pages, RadioButtonsOnSheetsFromLayoutsKeepOneOn) {
-  ResourceStore::SetText(ResKind::kLayout, 3404, R"(
-object wind
-window title="Pages" bounds=50,50,400,300
-begin
-object TPAG
-pane id=20 size=300,200 at=5,5
-control value=1 message=0x54414253
-int16 2
-string "Grouped"
-string "Loose"
-begin
-object CMPV
-pane id=21 size=290,160 at=2,30 bind=1,1,1,1
-view
-int16 2
-int16 3405
-int16 3406
-int16 1
-int32 0x54414253
-end
-end
-)");
+  ResourceStore::SetText(ResKind::kLayout, 3404, PagesWindow("Grouped", "Loose", 3405, 3406));
   ResourceStore::SetText(ResKind::kLayout, 3405, R"(
 object TTAB
 pane id=30 size=290,160

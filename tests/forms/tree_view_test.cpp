@@ -448,6 +448,36 @@ TEST_F(Trees, Keys) {
   EXPECT_FALSE(tv->HandleKeyPress(KeyEvent(kDownArrowCharCode, 1000)));
 }
 
+// Each arrow key and type-ahead that selects another row is one change of
+// the selection: one OnChange with the row now selected (it came twice, the
+// row first unselected, then the new one selected); one that selects the
+// row already selected gives none.
+TEST_F(Trees, EachKeyIsOneChangeOfTheSelection) {
+  TTreeView* tv = NewTree();
+  TTreeNode* a = tv->Items->AddChild(nullptr, S("Apple"));
+  TTreeNode* b = tv->Items->AddChild(nullptr, S("Banana"));
+  TTreeNode* c = tv->Items->AddChild(nullptr, S("Cherry"));
+  struct Step {
+    uint8_t key;
+    TTreeNode* selected;
+    int changes;
+  };
+  const Step steps[] = {{kDownArrowCharCode, a, 1}, {kDownArrowCharCode, b, 1}, {kDownArrowCharCode, c, 1},
+                        {kDownArrowCharCode, c, 0}, {kUpArrowCharCode, b, 1},   {'a', a, 1},
+                        {'a', a, 0}};
+  uint32_t when = 100;
+  for (const Step& s : steps) {
+    changes = 0;
+    lastChanged = nullptr;
+    EXPECT_TRUE(tv->HandleKeyPress(KeyEvent(s.key, when += 100)));
+    EXPECT_EQ(tv->Selected, s.selected) << int(s.key);
+    EXPECT_EQ(changes, s.changes) << int(s.key);
+    if (s.changes) {
+      EXPECT_EQ(lastChanged, s.selected) << int(s.key);
+    }
+  }
+}
+
 TEST_F(Trees, FromALayout) {
   ResourceStore::SetText(ResKind::kLayout, 3300, R"(
 object wind

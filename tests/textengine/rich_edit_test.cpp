@@ -105,6 +105,23 @@ TEST_F(RichEdits, SelectionPropertiesTakeNegativeValuesAsTheEnd) {
   EXPECT_EQ(int(edit->SelLength), 0);
 }
 
+// A text whose lines wrap takes Return itself (WantReturns), one line hands
+// it on to the form; a text that cannot be selected (a sample) is no stop
+// of Tab.
+TEST_F(RichEdits, AWrappedTextTakesReturnAndOneThatCannotBeSelectedIsNoTabStop) {
+  Make("abc");
+  EXPECT_TRUE(bool(edit->WordWrap));
+  EXPECT_EQ(edit->WantReturns, 1);
+  edit->WordWrap = false;
+  EXPECT_EQ(edit->WantReturns, 0);
+  edit->WordWrap = true;
+  EXPECT_EQ(edit->WantReturns, 1);
+  edit->TabStop = 1;
+  EXPECT_TRUE(edit->ValidTargetForTab(false));
+  edit->SetAttribute(kTextSelectable, false);
+  EXPECT_FALSE(edit->ValidTargetForTab(false));
+}
+
 TEST_F(RichEdits, ProtectedTextAsksItsHandlerOnceAndChangesOnlyWhenAllowed) {
   Make("abc");
   edit->OnChange = NotifyEventHandler(&recorder, &Recorder::Change);

@@ -1,9 +1,11 @@
 // Window-interface windows under Xvfb: the window a script opens, waited for
-// by name, and its content compared with the off-screen drawing.
+// by name, and its content compared with the off-screen drawing; the start
+// of such a test.
 #pragma once
 
 #include <chrono>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,15 +27,19 @@ inline std::vector<std::string> ScriptEnv(const xvfb::Server& server, const std:
 // zolt started on `script`, its standard error kept in `errors` (to be shown
 // should it end early). On a display the session outlives its input file, so
 // the script is run from a copy beside `errors` that ends with )OFF.
-inline xvfb::Child StartScript(const std::string& script, const std::string& errors,
-                               const std::vector<std::string>& env) {
+// (ScriptCommand: the command that does it, for a child made in place.)
+inline std::vector<std::string> ScriptCommand(const std::string& script, const std::string& errors) {
   const std::string copy = errors + ".apl";
   {
     std::string text = xvfb::read_text(script);
     if (!text.empty() && text.back() != '\n') text += '\n';
     std::ofstream(copy, std::ios::binary) << text << ")OFF\n";
   }
-  return xvfb::Child({"sh", "-c", "exec \"$0\" \"$1\" 2>\"$2\"", ZOLT_APP, copy, errors}, env, false);
+  return {"sh", "-c", "exec \"$0\" \"$1\" 2>\"$2\"", ZOLT_APP, copy, errors};
+}
+inline xvfb::Child StartScript(const std::string& script, const std::string& errors,
+                               const std::vector<std::string>& env) {
+  return xvfb::Child(ScriptCommand(script, errors), env, false);
 }
 
 // The id of the window named `name`, waited for (bounded) while `zolt`
@@ -79,5 +85,52 @@ inline int DifferingBelowBar(const std::string& xid, const Picture& want, const 
   }
   return best;
 }
+
+// A script's run by zolt on a private X server, as a test of the script's
+// window starts it (StartScriptRun): its folder (kept when the test fails),
+// server, environment, standard error, program and window.
+struct ScriptRun {
+  xvfb::TempDir tmp;
+  std::optional<xvfb::Server> server;
+  std::vector<std::string> env;
+  std::string errors;
+  std::optional<xvfb::Child> zolt;
+  std::string xid;
+  // A click at (x, y) of the window's content (below a menu bar `bar` high).
+  int click(Point p, int bar = 0) const {
+    return xvfb::run({"xdotool", "mousemove", "--window", xid, std::to_string(p.h), std::to_string(p.v + bar),
+                      "click", "1"},
+                     env, xvfb::kWait);
+  }
+  // Waits (bounded) for the script's end: whether it ended.
+  bool ended() {
+    xvfb::wait_until([&] { return !zolt->running(); });
+    return !zolt->running();
+  }
+  // The session's text as zolt dumped it at its end.
+  std::string session() const { return xvfb::read_text(tmp.path() + "/dump.txt"); }
+};
+
+// Starts `script` in zolt under a server of its own and waits for its
+// window `name`; skips the test where Xvfb cannot start (fails in CI).
+// Called through ZOLT_XVFB_RUN_SCRIPT, which returns from the test then.
+inline void StartScriptRun(ScriptRun& run, const std::string& script, const std::string& name) {
+  ZOLT_XVFB_SKIP_IF(!xvfb::have_program("Xvfb"), "Xvfb is not installed");
+  ASSERT_TRUE(xvfb::have_program("xdotool")) << "xdotool is not installed";
+  ASSERT_FALSE(run.tmp.path().empty());
+  run.server.emplace();
+  ZOLT_XVFB_SKIP_IF(run.server->display().empty(), "Xvfb did not start");
+  run.env = ScriptEnv(*run.server, run.tmp.path());
+  run.errors = run.tmp.path() + "/stderr.txt";
+  run.zolt.emplace(ScriptCommand(script, run.errors), run.env, false);
+  ASSERT_TRUE(run.zolt->started());
+  run.xid = WaitScriptWindow(name, *run.zolt, run.env);
+  ASSERT_FALSE(run.xid.empty()) << "the script's window did not show\n" << xvfb::read_text(run.errors);
+}
+#define ZOLT_XVFB_RUN_SCRIPT(run, script, name)                                                     \
+  do {                                                                                              \
+    ::zolt::test::StartScriptRun(run, script, name);                                                \
+    if (::testing::Test::IsSkipped() || ::testing::Test::HasFatalFailure()) return;                 \
+  } while (0)
 
 }  // namespace zolt::test

@@ -295,6 +295,14 @@ void TAPLSessionWin::ClearLine() {
 bool TAPLSessionWin::EnterLine() {
   APLTask* task = Task();
   MRichEdit& p = *Contents;
+  const bool selected = p.SelEnd() != p.MTextEdit::SelStart();
+  const int caretLine = p.CharToLineNum(p.MTextEdit::SelStart());
+  // A longer line is refused whole (cutting it would run another line),
+  // named as too long and left for editing, its edits still to be undone.
+  if ((selected ? p.SelEnd() - p.MTextEdit::SelStart() : p.LineLength(caretLine)) > kMaxLine) {
+    RefuseLongLine();
+    return false;
+  }
   BeginBatch();
   // The edits of the prompt are over: nothing of them is undone later.
   ClearUndo();
@@ -302,16 +310,10 @@ bool TAPLSessionWin::EnterLine() {
   const std::string_view all = p.MTextEdit::Text();
   std::string text;
   bool atPrompt = false;
-  if (p.SelEnd() == p.MTextEdit::SelStart()) {
-    const int line = p.CharToLineNum(p.MTextEdit::SelStart());
-    text = std::string(all.substr(size_t(p.LineToChar(line)), size_t(p.LineLength(line))));
-    // A longer line is refused whole: cutting it would run another line.
-    if (int(text.size()) > kMaxLine) {
-      Beep();
-      return false;
-    }
+  if (!selected) {
+    text = std::string(all.substr(size_t(p.LineToChar(caretLine)), size_t(p.LineLength(caretLine))));
     const int last = p.CharToLineNum(p.TextLength());
-    if (line == last) {
+    if (caretLine == last) {
       atPrompt = true;
     } else {
       // An older line: put back as it was, its new text entered at the end
@@ -331,10 +333,6 @@ bool TAPLSessionWin::EnterLine() {
     }
   } else {
     text = std::string(all.substr(size_t(p.MTextEdit::SelStart()), size_t(p.SelEnd() - p.MTextEdit::SelStart())));
-    if (int(text.size()) > kMaxLine) {
-      Beep();
-      return false;
-    }
     RestoreLine();
     p.SetSelectionRange(p.TextLength(), p.TextLength());
     p.SetNewColour(InputColour());
@@ -370,6 +368,12 @@ bool TAPLSessionWin::EnterLine() {
   input_open_ = false;
   if (task) task->ExecuteInputLine(line.data(), line.size());
   return true;
+}
+
+void TAPLSessionWin::RefuseLongLine() {
+  std::string why = too_long_line_report(size_t(kMaxLine));
+  if (!why.empty() && why.back() == '\n') why.pop_back();
+  ShowRefusedLine(why);
 }
 
 void TAPLSessionWin::ContentsSelectionChange(TObject*) {

@@ -244,6 +244,9 @@ class TAPLSessionWin : public TAPLShellText, public SessionWindow, public MSessi
   void TypeScriptLine();
   // Enters the caret line or the selection (Return).
   bool EnterLine();
+  // A line longer than kMaxLine is not run: the status line names it as
+  // too long, and it stays for editing.
+  void RefuseLongLine();
   // Clears the remembered caret line and the undo records (the session's
   // text changed under them).
   void ForgetSavedLine();

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "forms/application.h"
+#include "forms/beep.h"
 #include "forms/file_dialogs.h"
 #include "forms/label.h"
 #include "forms/menu_item.h"
@@ -197,6 +198,14 @@ void TAPLShellText::ShowRefusedCharacter(char32_t c) {
   if (!StatusKB) return;
   StatusKB->Caption = unknown_character_text(uint32_t(c)).c_str();
   refused_shown_ = true;
+}
+
+void TAPLShellText::ShowRefusedLine(const std::string& why) {
+  Beep();
+  if (!StatusKB || !Contents) return;
+  StatusKB->Caption = why.c_str();
+  refused_shown_ = true;
+  Contents->MarkRefusedLine();
 }
 
 void TAPLShellText::MakePreview() { TAPLShellWindow::MakePreview(); }

@@ -129,6 +129,10 @@ class TAPLShellText : public TAPLShellWindow, public MTextWindowMark {
   // Beeps and names a character the pane refused (typed or pasted) in the
   // status line, as "UNKNOWN CHARACTER U+236C"; 0 shows the keyboard again.
   void ShowRefusedCharacter(char32_t c) override;
+  // Beeps and names why the line of the caret was refused in the status
+  // line ("LINE TOO LONG: MORE THAN 511 CHARACTERS") while the caret stays
+  // on that line; its text is left for editing.
+  void ShowRefusedLine(const std::string& why);
 
   // --- Commands and menus ---------------------------------------------------------
   void UpdateMenuItems() override;
@@ -249,7 +253,7 @@ class TAPLShellText : public TAPLShellWindow, public MTextWindowMark {
 
  private:
   void FinishFormLayout();
-  bool refused_shown_ = false;  // the status line names a refused character
+  bool refused_shown_ = false;  // the status line names a refused character or line
 };
 
 }  // namespace zolt

@@ -16,6 +16,7 @@
 #include "interp/kernel/wsobj.h"
 #include "interp/structural/framework.h"
 #include "interp/workspace/byte_order.h"
+#include "interp/workspace/supervisor.h"
 #include "interp/workspace/task_header.h"
 #include "interp/workspace/workspace_services.h"
 
@@ -284,9 +285,12 @@ int rd1000(int32_t subfile, int32_t& item, int32_t arg1, int32_t arg2, uint8_t* 
   ChannelState& c = channel_state(ws);
   if (forwarded(subfile)) {
     TaskHooks* h = hooks(ws);
-    return answered(h && h->read_channel ? h->read_channel(subfile, item, arg1, arg2, c.text, c.textlen, buffer, size)
-                                         : kUnserved,
-                    item);
+    const int rc =
+        h && h->read_channel ? h->read_channel(subfile, item, arg1, arg2, c.text, c.textlen, buffer, size) : kUnserved;
+    // What the host's work left to say (why a dialog was refused), before
+    // the error its answer may be.
+    say_host_lines(ws);
+    return answered(rc, item);
   }
   switch (subfile) {
     case 6: return r_file6(item, buffer, size, ws);

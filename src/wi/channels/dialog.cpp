@@ -19,13 +19,16 @@
 #include "platform/events.h"
 #include "platform/keys.h"
 #include "platform/undo.h"
+#include "task/apl_task.h"
+#include "task/task_entry.h"
 #include "wi/channels/windows.h"
+#include "wi/core/qwi_request_errors.h"
 
 namespace zolt {
 
 namespace {
 
-constexpr int kOk = 0, kNoRoom = 4, kDomain = 12;
+constexpr int kOk = 0, kNoRoom = 4, kDomain = 12, kNonce = 24;
 constexpr uint32_t kFirstText = 14, kMinColumns = 15, kTextMax = 255;
 enum ItemType : uint8_t { kPushButton = 4, kCheckBox = 5, kRadioButton = 6, kStaticText = 8, kEditText = 16 };
 constexpr uint8_t kDisabled = 128;
@@ -170,9 +173,13 @@ TControl* running_channel_dialog_item(size_t row) {
 
 int mac_display_dialog(Ws& ws, ClientTaskVars& vars, uint8_t* result, int32_t space) {
   using namespace img;
+  APLTask* task = entry::find_my_task();
   // Without the form layer's application (a terminal session) no dialog
   // can be shown or answered.
-  if (Application == nullptr) return 24;
+  if (Application == nullptr) {
+    if (task) task->SayLine(NeedsEnvironmentLine("The dialog needs"));
+    return kNonce;
+  }
   // The description variable as it stands now.
   const wsoff entry = wsoff(vars.dialog_description);
   if (entry == 0 || (ws.u8(entry + se::kind) & 0x7F) != K_VAR) return kDomain;
@@ -190,7 +197,7 @@ int mac_display_dialog(Ws& ws, ClientTaskVars& vars, uint8_t* result, int32_t sp
     items[r].row[13] = 0;
   }
   // The form runs where windows live: the environment's main thread.
-  bool made = true;
+  bool made = true, unanswered = false;
   const bool ran = channel_windows().OnMainThread([&] {
     ChannelDialog* dialog = nullptr;
     try {
@@ -211,6 +218,11 @@ int mac_display_dialog(Ws& ws, ClientTaskVars& vars, uint8_t* result, int32_t sp
     g_running = dialog;
     g_items = &items;
     dialog->ShowModal();
+    // Nobody was there to choose, and no item changes nothing.
+    if (TForm::sDeletedForm != dialog && dialog->Unanswered()) {
+      unanswered = true;
+      return;
+    }
     // The text of each editable item as the user left it.
     for (Item& item : items)
       if (item.type() == kEditText) {
@@ -222,8 +234,13 @@ int mac_display_dialog(Ws& ws, ClientTaskVars& vars, uint8_t* result, int32_t sp
       }
   });
   if (!made) return kDomain;
-  // A dialog whose window failed changes nothing.
+  // A dialog whose window failed changes nothing, nor does one nobody
+  // could answer.
   if (!ran) return 68;
+  if (unanswered) {
+    if (task) task->SayLine(NobodyToAnswerLine("the dialog"));
+    return kNonce;
+  }
 
   // The states back into the variable (found again: the workspace is the
   // task's own while the dialog ran), then the result.

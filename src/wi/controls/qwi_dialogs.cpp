@@ -9,6 +9,7 @@
 #include "forms/application.h"
 #include "forms/colour_dialog.h"
 #include "forms/file_dialogs.h"
+#include "forms/message_box.h"
 #include "host/arg_helpers.h"
 #include "platform/host_dialogs.h"
 #include "wi/controls/qwi_control_kit.h"
@@ -113,7 +114,13 @@ int QwiMsgBox::GetProperty(_QwiProperty number, uint8_t* result, int32_t space) 
         Explain(NeedsEnvironmentLine("Message boxes need"));
         return kQwiNonce;
       }
-      return put_integer(result, space, Application->MessageBox(text_.c_str(), caption_.c_str(), Flags()));
+      const int answer = Application->MessageBox(text_.c_str(), caption_.c_str(), Flags());
+      // Nobody was there, and the box had no answer that changes nothing.
+      if (answer == idNoAnswer) {
+        Explain(NobodyToAnswerLine("the message box"));
+        return kQwiNonce;
+      }
+      return put_integer(result, space, answer);
     }
     default: return QwiObj::GetProperty(number, result, space);
   }

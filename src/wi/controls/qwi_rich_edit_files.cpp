@@ -1,14 +1,22 @@
-// The RichEdit object's printing and files: "print" under a title, "save"
-// as plain or styled text (the styles through the pane's own side file)
-// and "load", each with the file dialogs when the name is empty (refused
-// where nobody can answer them); the task's interrupt ends a load.
+// The RichEdit object's printing and files: "print" as every printout
+// (under the printer lock, to library 0's next file where no printer takes
+// it, the session told where it went), "save" as plain or styled text (the
+// styles through the pane's own side file) and "load", each with the file
+// dialogs when the name is empty (refused where nobody can answer them);
+// the task's interrupt ends a load.
 #include <memory>
 #include <new>
 #include <string>
 
 #include "forms/file_dialogs.h"
+#include "forms/printer.h"
+#include "ide/printing/output.h"
+#include "ide/printing/printer_lock.h"
 #include "host/arg_helpers.h"
 #include "platform/exception.h"
+#include "platform/print_job.h"
+#include "platform/print_spec.h"
+#include "task/apl_task.h"
 #include "textengine/apl_rich_edit.h"
 #include "wi/controls/qwi_rich_edit.h"
 #include "wi/core/qwi_request_errors.h"
@@ -41,11 +49,28 @@ int read_path(const uint8_t* value, std::string& path) { return read_utf8_text(v
 int QwiRichEdit::Print(const uint8_t* title_value) {
   std::string title;
   if (int rc = read_utf8_text(title_value, title, kNameMax)) return rc;
-  try {
-    edit()->Print(AnsiString(title.c_str()));
-  } catch (const LException&) {
-    return kQwiNoMemory;  // no print job could start
+  // A job as every printout: under the printer lock, in library 0's next
+  // file where no printer takes it, and the session told where it went.
+  StPrinterLock lock(task);
+  if (!lock.held() || Printer()->IsPrinting()) {
+    Explain("the printer is busy with another print job");
+    return kQwiPrinterBusy;
   }
+  bool sent = false;
+  {
+    StPrintFileDestination destination(gPrintSpec);
+    try {
+      edit()->Print(AnsiString(title.c_str()));
+      sent = StPrintContext::LastJobSent();
+    } catch (const LException&) {
+      // No print job could start.
+    }
+  }
+  if (!sent) {
+    Explain(print_problem("the text could not be printed"));
+    return kQwiNoMemory;
+  }
+  if (task) task->SayLine(printout_line());
   return kQwiOk;
 }
 

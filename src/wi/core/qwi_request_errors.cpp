@@ -93,6 +93,10 @@ void QwiObj::Explain(std::string line) const {
 
 std::string NeedsEnvironmentLine(std::string_view what) { return std::string(what) + " the environment (zolt)"; }
 
+std::string NobodyToAnswerLine(std::string_view what) {
+  return std::string(what) + " has no OK alone or Cancel, and nobody is there to answer it";
+}
+
 bool WithoutEnvironment() { return Application == nullptr; }
 
 }  // namespace zolt

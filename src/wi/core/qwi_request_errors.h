@@ -35,6 +35,11 @@ std::string_view QwiValueDescription(int32_t number);
 // The line of a class that needs the environment, in the terminal session
 // ("The menu bar needs the environment (zolt)").
 std::string NeedsEnvironmentLine(std::string_view what);
+// The line of a box or dialog refused where nobody is there to answer it
+// (zolt -offscreen): it has no answer that changes nothing, OK alone or
+// Cancel ("the message box has no OK alone or Cancel, and nobody is there
+// to answer it").
+std::string NobodyToAnswerLine(std::string_view what);
 // Whether the program runs without the environment (the terminal session,
 // which has no application object): no menu bar, no message boxes or
 // dialogs a person answers.

@@ -468,22 +468,36 @@ TEST_F(SessionFixture, ABackspaceTypedAheadTakesBackTheKeyBeforeIt) {
        }});
 }
 
-TEST_F(SessionFixture, AnOverLongLineBeepsAndIsNotRun) {
+// A line longer than the window takes (511 characters with the prompt) is
+// not run: Return beeps, the status line names it as too long while the
+// caret stays on it, and its text stays for editing (its typing can still
+// be undone); cut short, it runs, and the status line shows the keyboard
+// again.
+TEST_F(SessionFixture, AnOverLongLineIsNamedAndLeftForEditing) {
   Run({[&](TAPLSessionWin& w) {
          const int before = host.beeps();
          MRichEdit& p = *w.Contents;
          p.SetSelectionRange(p.TextLength(), p.TextLength());
-         const std::string longLine = "1+" + std::string(600, '1');
-         p.InsertText(longLine.data(), int(longLine.size()), -1);
-         w.EnterKey(13, 0);
+         const std::string longLine = "1+" + std::string(504, '1');
+         Type(std::u32string(longLine.begin(), longLine.end()));
+         const int length = p.TextLength();
+         Key(kVK_Return, U'\r');
          EXPECT_EQ(host.beeps(), before + 1);
          EXPECT_EQ(w.RecallNext, 0);
-         p.SetSelectionRange(p.LineToChar(p.CharToLineNum(p.TextLength())), p.TextLength());
-         p.SetSelTextBuf("      ");
-         return std::string("2+2");
+         EXPECT_EQ(Status(w), "LINE TOO LONG: MORE THAN 511 CHARACTERS");
+         EXPECT_EQ(LastLine(w), "      " + longLine);
+         EXPECT_EQ(p.TextLength(), length);
+         EXPECT_TRUE(w.CanUndo());
+         // One character less: 511 with the prompt, which runs.
+         Key(kVK_Delete, 0);
+         EXPECT_EQ(Status(w), "LINE TOO LONG: MORE THAN 511 CHARACTERS");
+         return std::string();
        },
        [](TAPLSessionWin& w) {
-         EXPECT_TRUE(Shows(w, "4"));
+         EXPECT_TRUE(Shows(w, "      1+" + std::string(503, '1'))) << ::testing::PrintToString(Lines(w));
+         EXPECT_EQ(Status(w), "KB: Std APL");
+         EXPECT_EQ(w.RecallNext, 1);
+         EXPECT_EQ(w.RecallLines[0], "1+" + std::string(503, '1'));
          return std::optional<std::string>();
        }});
 }

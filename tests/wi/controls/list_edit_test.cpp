@@ -4,6 +4,7 @@
 // scroll bars, the option flags), the clipboard and undo methods on their
 // two roads, the limit, and "onChange" once per change notification.
 #include "forms/list_box.h"
+#include "platform/keys.h"
 #include "platform/pane.h"
 #include "textengine/rich_edit.h"
 #include "wi/controls/controls_kit.h"
@@ -398,6 +399,38 @@ TEST_F(ListEdit, TypingQueuesOnChangeOncePerNotificationAndOnLimitAtTheLimit) {
   EXPECT_EQ(text_of(e), "setx");
   const auto events = queued();
   EXPECT_NE(std::find(events.begin(), events.end(), std::pair<int32_t, int32_t>{22, e->event_handle}), events.end());
+}
+
+// A word-wrapped Edit (style 36) takes Return as a new line in its text; a
+// one-line Edit hands it to the form's default button (style 1), whose
+// click is queued. Word wrap turned off again hands it on too.
+TEST_F(ListEdit, ReturnIsANewLineInAWrappedEditAndPressesTheDefaultInAOneLineEdit) {
+  QwiWindow* f = open_form();
+  QwiEdit* wrapped = make_edit("F.W");
+  ASSERT_EQ(set(wrapped, "style", I(36)), 0);
+  ASSERT_EQ(make("F.E", "Edit", {text("where"), V({80, 120, 20, 150})}), 0);
+  QwiEdit* line = dynamic_cast<QwiEdit*>(find("F.E"));
+  ASSERT_EQ(make("F.B", "Button", {text("where"), V({110, 10, 20, 60}), text("style"), I(1)}), 0);
+  QwiObj* b = find("F.B");
+  ASSERT_EQ(b->AddCallback(24, text("X←1").data()), 0);
+  b->HookCallback(24);
+  auto type_into = [&](QwiEdit* e, std::u32string keys) {
+    host.Click(f->form()->GetMacWindow(), CentreOf(e->control->GetPaneObject()));
+    Run();
+    for (char32_t c : keys) host.Key(c == U'\r' ? kVK_Return : 0, c);
+    Run();
+  };
+  type_into(wrapped, U"a\rb");
+  EXPECT_EQ(text_of(wrapped), "a\rb");
+  EXPECT_TRUE(queued().empty());
+  type_into(line, U"c\r");
+  EXPECT_EQ(text_of(line), "c");
+  EXPECT_EQ(queued(), (std::vector<std::pair<int32_t, int32_t>>{{24, b->event_handle}}));
+  drain();
+  ASSERT_EQ(set(wrapped, "style", I(4)), 0);
+  type_into(wrapped, U"\r");
+  EXPECT_EQ(text_of(wrapped), "a\rb");
+  EXPECT_EQ(queued(), (std::vector<std::pair<int32_t, int32_t>>{{24, b->event_handle}}));
 }
 
 TEST_F(ListEdit, TheListsOfListAndEdit) {

@@ -4,9 +4,10 @@
 // APL reads back with ⎕WI. Each control's onChange callback puts the text's
 // ⎕AV indices in the window title, so the test waits for every character
 // to arrive (and retypes one that went astray); a final "." makes the
-// callback print the text and close the form. A Document window on the
-// screen shows the pixels of its off-screen rendering. Skipped only when
-// Xvfb cannot start.
+// callback print the text and close the form. Return in a word-wrapped Edit
+// is a new line in it, in a one-line Edit it presses the form's default
+// button. A Document window on the screen shows the pixels of its
+// off-screen rendering. Skipped only when Xvfb cannot start.
 #include <algorithm>
 #include <fstream>
 #include <string>
@@ -130,6 +131,24 @@ TEST(XvfbTextControls, TextTypedIntoAnEditAndARichEditIsWhatWIReadsBack) {
   const std::string session = xv::read_text(tmp.path() + "/dump.txt");
   EXPECT_NE(session.find("\nEdit[" + edit_text + "]\n"), std::string::npos) << session;
   EXPECT_NE(session.find("\nRichEdit[" + rich_text + "]\n"), std::string::npos) << session;
+  EXPECT_NE(session.find("\nSCRIPT DONE\n"), std::string::npos) << session;
+}
+
+// Return in a word-wrapped (several-line) Edit of a form with a default
+// button is a new line in the text (it pressed the button, and the line
+// break was lost); in a one-line Edit it presses the default button, whose
+// callback prints both texts and ends the form.
+TEST(XvfbTextControls, ReturnIsANewLineInAWrappedEditAndPressesTheDefaultInAOneLineEdit) {
+  ScriptRun run;
+  ZOLT_XVFB_RUN_SCRIPT(run, RETURNS_SCRIPT, "ReturnWin");
+  // A click in each Edit (the form has no menu bar), then the keys.
+  ASSERT_EQ(run.click(MakePoint(150, 30)), 0);
+  ASSERT_EQ(xv::keys_to(run.xid, {"o", "n", "e", "Return", "t", "w", "o"}, run.env), 0);
+  ASSERT_EQ(run.click(MakePoint(150, 90)), 0);
+  ASSERT_EQ(xv::keys_to(run.xid, {"x", "Return"}, run.env), 0);
+  ASSERT_TRUE(run.ended()) << "the script did not end\n" << xv::read_text(run.errors);
+  const std::string session = run.session();
+  EXPECT_NE(session.find("\nmulti one\ntwo\nsingle x\n"), std::string::npos) << session;
   EXPECT_NE(session.find("\nSCRIPT DONE\n"), std::string::npos) << session;
 }
 

@@ -1,0 +1,117 @@
+// The end-to-end tests of zolt on a user's desktop: Xvfb at 1600x1000 with
+// openbox, zolt started in a home of its own with its window's id and menu
+// bar's height, and the user's steps replayed with xdotool (APL typed with
+// the keys of the standard APL keyboard, lines entered, menus and windows
+// used as a user uses them).
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "support/xvfbkit.h"
+
+namespace zolt::xvfb {
+
+class XvfbDesktop : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ZOLT_XVFB_SKIP_IF(!have_program("Xvfb"), "Xvfb is not installed");
+    ASSERT_TRUE(have_program("xdotool")) << "xdotool is not installed";
+    ASSERT_TRUE(have_program("xwd")) << "xwd is not installed";
+    ASSERT_FALSE(tmp.path().empty());
+    server = std::make_unique<Server>("1600x1000x24");
+    ZOLT_XVFB_SKIP_IF(server->display().empty(), "Xvfb did not start");
+    wm = std::make_unique<WindowManager>(*server, tmp.path());
+    ASSERT_TRUE(wm->running()) << "openbox did not start";
+    env = server->env();
+    for (const std::string& e : private_home(tmp.path())) env.push_back(e);
+    std::vector<std::string> guiEnv = env;
+    guiEnv.push_back("ZOLT_TEST_SNAPSHOT=" + tmp.path() + "/gui");
+    guiEnv.push_back("ZOLT_TEST_DUMP=" + tmp.path() + "/dump.txt");
+    zolt = std::make_unique<Child>(std::vector<std::string>{ZOLT_APP}, guiEnv, false);
+    ASSERT_TRUE(zolt->started());
+    xid = wait_window_id(tmp.path() + "/gui.xid", &bar);
+    ASSERT_FALSE(xid.empty()) << "zolt did not show its session window";
+  }
+  void TearDown() override {
+    zolt.reset();
+    wm.reset();
+    server.reset();
+  }
+
+  // Text typed into a window as the user types it: ⎕, ← and ⍴ with Alt on
+  // the standard APL keyboard, the rest as it stands.
+  bool apl(const std::string& window, const std::string& text) {
+    std::string plain;
+    auto flush = [&] {
+      const bool ok = plain.empty() || type_to(window, plain, env) == 0;
+      plain.clear();
+      return ok;
+    };
+    for (size_t i = 0; i < text.size();) {
+      const std::string rest = text.substr(i);
+      const char* key = rest.starts_with("\u2395")   ? "alt+l"
+                        : rest.starts_with("\u2190") ? "alt+bracketleft"
+                        : rest.starts_with("\u2374") ? "alt+r"
+                                                     : nullptr;
+      if (!key) {
+        plain += text[i++];
+        continue;
+      }
+      if (!flush() || keys_to(window, {key}, env) != 0) return false;
+      i += 3;
+    }
+    return flush();
+  }
+  // A line entered in the session.
+  bool enter(const std::string& line) { return apl(xid, line) && keys_to(xid, {"Return"}, env) == 0; }
+  // Once the task has run every line before it: a line that makes a file.
+  bool caught_up() {
+    const std::string mark = tmp.path() + "/mark" + std::to_string(++marks);
+    return enter("\u2395HOST 'touch " + mark + "'") &&
+           wait_until([&] { return std::filesystem::exists(mark); });
+  }
+  std::optional<Image> picture(const std::string& window) {
+    return window_picture(window, tmp.path() + "/window.xwd", env);
+  }
+  // The name of the window in front (the one the window manager made active).
+  std::string active_window_name() {
+    Child c({"xdotool", "getactivewindow", "getwindowname"}, env, true);
+    auto line = c.wait_line("", kWait);
+    return line ? *line : std::string();
+  }
+  // The window made active, as the user's click on it does.
+  bool activate(const std::string& window) {
+    return run({"xdotool", "windowactivate", "--sync", window}, env, kWait) == 0;
+  }
+  // A right click at (x, y) in the window and the wait for the menu.
+  bool right_click(const std::string& window, int x, int y) {
+    if (!activate(window)) return false;
+    if (run({"xdotool", "mousemove", "--window", window, std::to_string(x), std::to_string(y), "click", "3"}, env,
+            kWait) != 0)
+      return false;
+    return wait_until([&] { return menu_open(env); });
+  }
+  // The open menu's n-th entry that can be chosen, chosen with the keys
+  // (the arrows skip the greyed entries), and the wait for the menu to go.
+  bool choose(int n) {
+    std::vector<std::string> cmd = {"xdotool", "key", "--delay", "100"};
+    for (int i = 0; i < n; ++i) cmd.push_back("Down");
+    cmd.push_back("Return");
+    return run(cmd, env, kWait) == 0 && wait_until([&] { return !menu_open(env); });
+  }
+
+  TempDir tmp;
+  std::unique_ptr<Server> server;
+  std::unique_ptr<WindowManager> wm;
+  std::vector<std::string> env;
+  std::unique_ptr<Child> zolt;
+  std::string xid;
+  int bar = 0;
+  int marks = 0;
+};
+
+}  // namespace zolt::xvfb
