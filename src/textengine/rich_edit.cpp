@@ -142,7 +142,7 @@ bool TRichEdit::ChangeUnlessInterrupted(const std::function<void()>& change,
   const TScrollStyle bars = GetProperty_ScrollStyle();
   bool hideHorizontal = false, hideVertical = false;
   GetHideScrollBars(hideHorizontal, hideVertical);
-  const int32_t first = FirstOption, second = SecondOption;
+  const int32_t first = FirstOption, second = SecondOption, wantReturns = WantReturns;
   // Each bar's place in the pane's frame and its size.
   struct BarFrame {
     LScrollBar* bar;
@@ -171,6 +171,7 @@ bool TRichEdit::ChangeUnlessInterrupted(const std::function<void()>& change,
   }
   FirstOption = first;
   SecondOption = second;
+  WantReturns = wantReturns;
   return false;
 }
 

@@ -116,7 +116,8 @@ class TRichEdit : public MTextEdit, public BorderStyleOwner {
   virtual void ProtectText(bool on) { mProtected = on; }
   bool IsProtected() const { return mProtected; }
 
-  // Also takes back the pane's font, its bars and its option words.
+  // Also takes back the pane's font, its bars, its option words and
+  // whether it takes Return.
   bool ChangeUnlessInterrupted(const std::function<void()>& change,
                                const std::function<bool()>& interrupted) override;
 

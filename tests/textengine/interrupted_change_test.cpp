@@ -83,7 +83,8 @@ std::vector<int64_t> Everything(TakenBackPane& p) {
   p.GetScrollUnit(unit);
   add({image.width, image.height, scrolled.h, scrolled.v, unit.h, unit.v});
   TFont& font = p.Font;
-  add({font.GetFontStyle()->font, font.Size, font.Style, p.GetProperty_ScrollStyle(), p.FirstOption, p.SecondOption});
+  add({font.GetFontStyle()->font, font.Size, font.Style, p.GetProperty_ScrollStyle(), p.FirstOption, p.SecondOption,
+       p.WantReturns});
   bool hideHorizontal = false, hideVertical = false;
   p.GetHideScrollBars(hideHorizontal, hideVertical);
   add({hideHorizontal, hideVertical});
