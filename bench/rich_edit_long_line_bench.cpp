@@ -4,9 +4,13 @@
 // loading the line ("load": the file read, taken into the font code, the
 // line measured once, piece by piece), placing the caret near its end
 // ('selection' ((N-10) 0): the characters from the piece before the caret
-// measured), and typing there ('seltext' 'XY', taken back after: the line's
-// last pieces measured). Compare Wi* with Plain* of the same work.
+// measured), typing there ('seltext' 'XY', taken back after: the line's
+// last pieces measured), and the pane drawn with its view in the line's
+// middle (the piece that holds the view laid out and what shows of it
+// rendered). Compare Wi* with Plain* of the same work.
 #include <benchmark/benchmark.h>
+#include <cairo.h>
+#include <pango/pangocairo.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -19,6 +23,7 @@
 
 #include "platform/scrap.h"
 #include "platform/text.h"
+#include "platform/window.h"
 #include "textengine/apl_rich_edit.h"
 #include "textengine/font_text.h"
 #include "wi_scene.h"
@@ -132,6 +137,56 @@ void PlainSeltextNearTheEnd(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(2 * s.Plain(utf8, piece, kLength));
 }
 BENCHMARK(PlainSeltextNearTheEnd)->Unit(benchmark::kMicrosecond);
+
+// The view put in the line's middle and the pane drawn.
+void WiDrawTheMiddle(benchmark::State& state) {
+  Scene& s = TheScene();
+  MRichEdit* p = s.pane();
+  SDimension32 image;
+  p->GetImageSize(image);
+  p->ScrollImageTo(image.width / 2, 0, false);
+  LWindow* window = p->GetWindow();
+  for (auto _ : state) {
+    window->Refresh();
+    window->UpdatePort();
+  }
+}
+BENCHMARK(WiDrawTheMiddle)->Unit(benchmark::kMillisecond);
+
+// The least a loop through Pango and Cairo does: the piece that holds the
+// middle of the line laid out once and shown from where it starts on a
+// surface the pane's size, after the pieces before it (measured apart, as
+// the pane has them).
+void PlainDrawTheMiddle(benchmark::State& state) {
+  Scene& s = TheScene();
+  const std::string utf8 = std::string(s.pane()->MTextEdit::Text());
+  const StyleInfo& st = s.pane()->Style(0);
+  const TextStyle style{int16_t(st.fontNumber), int16_t(st.pointSize), int16_t(st.face)};
+  const int32_t middle = s.Plain(utf8, 0, kLength) / 2, piece = kLength / 2 / kPiece * kPiece;
+  const int64_t before = s.Plain(utf8, 0, piece);
+  std::string family;
+  GetFontName(style.font, &family);
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 600, 400);
+  cairo_t* cr = cairo_create(surface);
+  PangoLayout* layout = pango_cairo_create_layout(cr);
+  PangoFontDescription* d = pango_font_description_from_string(family.c_str());
+  pango_font_description_set_absolute_size(d, double(style.size) * PANGO_SCALE);
+  pango_layout_set_font_description(layout, d);
+  pango_font_description_free(d);
+  for (auto _ : state) {
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    pango_layout_set_text(layout, utf8.data() + piece, kPiece);
+    cairo_move_to(cr, double(before - middle), 2);
+    pango_cairo_show_layout(cr, layout);
+    cairo_surface_flush(surface);
+  }
+  g_object_unref(layout);
+  cairo_destroy(cr);
+  cairo_surface_destroy(surface);
+}
+BENCHMARK(PlainDrawTheMiddle)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace zolt

@@ -208,8 +208,13 @@ struct Mask {
 // compositing has its quick way there; onto an alpha-only surface it goes
 // pixel by pixel through a general path), the alpha read back as how far
 // each pixel went from white. They are drawn on a scratch surface kept for
-// the next call, or (fresh) on a surface of their own.
-Mask render_mask(PangoLayout* layout, double ax, double ay, double angle, double dx, double dy, bool fresh = false) {
+// the next call, or (fresh) on a surface of their own. Only the part within
+// `within` (local coordinates: what the port lets drawing reach) is
+// rendered: a text far wider than the port (a long line) needs a surface no
+// bigger than the port, where a surface of its whole width would be beyond
+// what Cairo makes (32767 pixels a side) and draw nothing.
+Mask render_mask(PangoLayout* layout, double ax, double ay, double angle, double dx, double dy, const IRect& within,
+                 bool fresh = false) {
   PangoRectangle ink, logical;
   pango_layout_get_pixel_extents(layout, &ink, &logical);
   int32_t l = std::min(ink.x, logical.x), t = std::min(ink.y, logical.y);
@@ -228,8 +233,11 @@ Mask render_mask(PangoLayout* layout, double ax, double ay, double angle, double
       maxy = std::max(maxy, gy);
     }
   Mask m;
-  m.box = IRect{int32_t(std::floor(minx)), int32_t(std::floor(miny)), int32_t(std::ceil(maxx)) + 1,
-                int32_t(std::ceil(maxy)) + 1};
+  auto to_int = [](double v) { return int32_t(std::clamp(v, double(INT32_MIN / 2), double(INT32_MAX / 2))); };
+  m.box = IRect{to_int(std::floor(minx)), to_int(std::floor(miny)), to_int(std::ceil(maxx)) + 1,
+                to_int(std::ceil(maxy)) + 1};
+  m.box = IRect{std::max(m.box.left, within.left), std::max(m.box.top, within.top),
+                std::min(m.box.right, within.right), std::min(m.box.bottom, within.bottom)};
   int32_t w = m.box.right - m.box.left, h = m.box.bottom - m.box.top;
   if (w <= 0 || h <= 0 || int64_t(w) * h > (int64_t(1) << 26)) {
     m.box = IRect{};
@@ -420,14 +428,17 @@ int16_t TextWidth(std::string_view utf8) { return int16_t(MeasureText(port_style
 namespace {
 
 // DrawText with its fast ways (a kept layout, a scratch surface, the or
-// mode's direct pass) or, general, without them.
-void draw_text(std::string_view utf8, bool general) {
+// mode's direct pass) or, general, without them; the baseline starting at
+// (h, v), which may lie beyond 16-bit coordinates, and the pen moved to its
+// end when asked (DrawText).
+void draw_text(std::string_view utf8, bool general, int32_t h, int32_t v, bool movePen) {
   GrafPort& p = *CurrentPort();
   TextStyle st = port_style(p);
-  Point at = p.pen.pnLoc;
   if (p.picSave) {
+    // (A picture keeps 16-bit places.)
+    const Point at = MakePoint(int16_t(std::clamp(h, -32767, 32767)), int16_t(std::clamp(v, -32767, 32767)));
     p.picSave->text(p, at, utf8);
-    p.pen.pnLoc.h = int16_t(at.h + MeasureText(st, utf8));
+    if (movePen) p.pen.pnLoc.h = int16_t(at.h + MeasureText(st, utf8));
     return;
   }
   if (p.rgnSave || p.polySave) return;
@@ -436,30 +447,39 @@ void draw_text(std::string_view utf8, bool general) {
   LayoutPtr own = general ? make_layout(st, utf8) : nullptr;
   PangoLayout* layout = general ? own.get() : layout_for(st, utf8);
   int32_t width = layout_width(layout);
-  p.pen.pnLoc.h = int16_t(at.h + width);
+  if (movePen) p.pen.pnLoc.h = int16_t(h + width);
   if (p.pnVis < 0) return;
   FontInfo fi = metrics_locked(st);
+  const IRect cell{h, v - fi.ascent, int32_t(std::min<int64_t>(int64_t(h) + width, INT32_MAX)), v + fi.descent};
   if (p.textSave && (p.txMode == srcOr || p.txMode == srcCopy)) {
     // The cell's background goes in the pixels, the glyphs into the page
     // as text.
-    if (p.txMode == srcCopy)
-      composite(p, Mask{}, srcCopy, IRect{at.h, at.v - fi.ascent, at.h + width, at.v + fi.descent});
+    if (p.txMode == srcCopy) composite(p, Mask{}, srcCopy, cell);
     IRect clip = DrawableRegion(p).bounds();
     clip = IRect{p.pixel_x(clip.left), p.pixel_y(clip.top), p.pixel_x(clip.right), p.pixel_y(clip.bottom)};
-    p.textSave->KeepText(KeptText{std::string(utf8), st, p.rgbFgColor, p.pixel_x(at.h), p.pixel_y(at.v), clip});
+    p.textSave->KeepText(KeptText{std::string(utf8), st, p.rgbFgColor, p.pixel_x(h), p.pixel_y(v), clip});
     return;
   }
   double baseline = double(pango_layout_get_baseline(layout)) / PANGO_SCALE;
-  Mask m = render_mask(layout, at.h, at.v, 0.0, 0.0, -baseline, general);
-  IRect cell{at.h, at.v - fi.ascent, at.h + width, at.v + fi.descent};
+  Mask m = render_mask(layout, h, v, 0.0, 0.0, -baseline, DrawableRegion(p).bounds(), general);
   composite(p, m, p.txMode, cell, general);
 }
 
 }  // namespace
 
-void DrawText(std::string_view utf8) { draw_text(utf8, false); }
+void DrawText(std::string_view utf8) {
+  const Point at = CurrentPort()->pen.pnLoc;
+  draw_text(utf8, false, at.h, at.v, true);
+}
 
-void DrawTextGeneral(std::string_view utf8) { draw_text(utf8, true); }
+void DrawTextGeneral(std::string_view utf8) {
+  const Point at = CurrentPort()->pen.pnLoc;
+  draw_text(utf8, true, at.h, at.v, true);
+}
+
+void DrawTextFrom(std::string_view utf8, int32_t h, int32_t v) { draw_text(utf8, false, h, v, false); }
+
+void DrawTextFromGeneral(std::string_view utf8, int32_t h, int32_t v) { draw_text(utf8, true, h, v, false); }
 
 void DrawTextRotated(std::string_view utf8, Point anchor, int32_t tenths, int32_t drop) {
   GrafPort& p = *CurrentPort();
@@ -472,7 +492,7 @@ void DrawTextRotated(std::string_view utf8, Point anchor, int32_t tenths, int32_
   LayoutPtr layout = make_layout(port_style(p), utf8);
   double baseline = double(pango_layout_get_baseline(layout.get())) / PANGO_SCALE;
   double angle = double(tenths) * M_PI / 1800.0;
-  Mask m = render_mask(layout.get(), anchor.h, anchor.v, angle, 0.0, drop - baseline);
+  Mask m = render_mask(layout.get(), anchor.h, anchor.v, angle, 0.0, drop - baseline, DrawableRegion(p).bounds());
   composite(p, m, srcOr, IRect{});
   // The turn stays with the shared context: take it off again, so that
   // widths and upright text are laid out unturned.

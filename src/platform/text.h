@@ -50,6 +50,12 @@ void DrawText(std::string_view utf8);
 // DrawText without its short cuts (a layout and surface made afresh, every
 // pixel of the area composited on its own): what DrawText must match.
 void DrawTextGeneral(std::string_view utf8);
+// DrawText with the baseline starting at (h, v), local coordinates that may
+// lie beyond the pen's 16-bit reach: a long line scrolled far along starts
+// far left of the port and is drawn where it shows (a picture being
+// recorded keeps the place as 16 bits). The pen does not move.
+void DrawTextFrom(std::string_view utf8, int32_t h, int32_t v);
+void DrawTextFromGeneral(std::string_view utf8, int32_t h, int32_t v);
 // Draws turned counter-clockwise by tenths of a degree about the anchor
 // (local coordinates), in the foreground colour without background, the
 // baseline starting drop pixels below the anchor along the turned vertical.

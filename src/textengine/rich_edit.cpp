@@ -135,7 +135,48 @@ void TRichEdit::SetFocus() {
   }
 }
 
+bool TRichEdit::ChangeUnlessInterrupted(const std::function<void()>& change,
+                                        const std::function<bool()>& interrupted) {
+  // What the pane keeps outside the engine.
+  const TFont font(mFont);
+  const TScrollStyle bars = GetProperty_ScrollStyle();
+  bool hideHorizontal = false, hideVertical = false;
+  GetHideScrollBars(hideHorizontal, hideVertical);
+  const int32_t first = FirstOption, second = SecondOption, wantReturns = WantReturns;
+  // Each bar's place in the pane's frame and its size.
+  struct BarFrame {
+    LScrollBar* bar;
+    SPoint32 at;
+    SDimension16 size;
+  };
+  SPoint32 origin;
+  GetFrameLocation(origin);
+  std::vector<BarFrame> frames;
+  for (LScrollBar* bar : {mHorizBar, mVertBar}) {
+    if (!bar) continue;
+    BarFrame f{bar, {}, {}};
+    bar->GetFrameLocation(f.at);
+    bar->GetFrameSize(f.size);
+    frames.push_back(f);
+  }
+  if (MTextEdit::ChangeUnlessInterrupted(change, interrupted)) return true;
+  mFontPutBack = true;
+  mFont.Assign(&font);
+  mFontPutBack = false;
+  SetProperty_ScrollStyle(bars);
+  SetHideScrollBars(hideHorizontal, hideVertical);
+  for (const BarFrame& f : frames) {
+    f.bar->ResizeFrameTo(f.size.width, f.size.height, true);
+    f.bar->PlaceInSuperFrameAt(f.at.h - origin.h, f.at.v - origin.v, true);
+  }
+  FirstOption = first;
+  SecondOption = second;
+  WantReturns = wantReturns;
+  return false;
+}
+
 void TRichEdit::FontChanged() {
+  if (mFontPutBack) return;
   TextTraitsRecord traits;
   mFont.MakeTextTraitsRecord(traits);
   SetAllTextToFont(traits);

@@ -116,6 +116,11 @@ class TRichEdit : public MTextEdit, public BorderStyleOwner {
   virtual void ProtectText(bool on) { mProtected = on; }
   bool IsProtected() const { return mProtected; }
 
+  // Also takes back the pane's font, its bars, its option words and
+  // whether it takes Return.
+  bool ChangeUnlessInterrupted(const std::function<void()>& change,
+                               const std::function<bool()>& interrupted) override;
+
   // The font's notifications restyle the whole text.
   void FontChanged() override;
   void FontSizeChanged() override;
@@ -224,6 +229,9 @@ class TRichEdit : public MTextEdit, public BorderStyleOwner {
  private:
   // The first line of each page down.
   std::vector<int> page_first_lines();
+  // The font is being put back as it was: its notification changes
+  // nothing.
+  bool mFontPutBack = false;
 };
 
 }  // namespace zolt

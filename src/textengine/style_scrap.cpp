@@ -80,6 +80,7 @@ void MTextEdit::ApplyTextStyleFromScrap(std::span<const uint8_t> record, int sta
     const RGBColor rgb{getu16(run + 14), getu16(run + 16), getu16(run + 18)};
     runs.push_back(Run{offset, GetStyleIndex(get16(run + 8), get16(run + 12), run[10], ConvertToWindowsColour(&rgb))});
   }
+  keep_styles();
   for (std::size_t i = 0; i < runs.size(); ++i) {
     const int64_t from = std::max<int64_t>({int64_t(start) + runs[i].offset, start, 0});
     const int64_t to = std::min(i + 1 < runs.size() ? int64_t(start) + runs[i + 1].offset : rangeEnd, rangeEnd);

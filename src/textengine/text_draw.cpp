@@ -20,6 +20,9 @@ constexpr char kCR = '\r';
 constexpr char kTab = '\t';
 
 int clamp16(int64_t v) { return int(std::clamp<int64_t>(v, -32767, 32767)); }
+// Text is placed in 32 bits: a piece of a long line scrolled far along
+// starts far left of the port.
+int32_t clamp32(int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
 
 // Keeps the current port's clip region and puts it back.
 class StClipSaver {
@@ -102,8 +105,7 @@ void MTextEdit::draw_bullet(int32_t left, int32_t baseline, int styleOffset, int
   SetDrawingAttributes(styleOffset);
   const GrafPort& port = *CurrentPort();
   TextSize(int16_t(BulletPointSize(port.txFont, port.txFace, pointSize)));
-  MoveTo(clamp16(int64_t(left) + mImageLocation.h), clamp16(int64_t(baseline) + mImageLocation.v));
-  DrawText(kBulletUTF8);
+  DrawTextFrom(kBulletUTF8, clamp32(int64_t(left) + mImageLocation.h), clamp32(int64_t(baseline) + mImageLocation.v));
 }
 
 bool MTextEdit::empty_bulleted_last_paragraph_shown() const {
@@ -177,8 +179,7 @@ void MTextEdit::draw_line(int line, int32_t top, const SRect32& visible, const R
       const int32_t nextColumn = ((column + tabStop) / tabStop) * tabStop;
       const int32_t space = MeasureText(StyleOf(style), " ");
       for (int32_t c = column; c < nextColumn; ++c) {
-        MoveTo(clamp16(int64_t(x) + width + dx), clamp16(int64_t(baseline) + dy));
-        DrawText(" ");
+        DrawTextFrom(" ", clamp32(int64_t(x) + width + dx), clamp32(int64_t(baseline) + dy));
         width += space;
       }
       column = nextColumn;
@@ -192,8 +193,7 @@ void MTextEdit::draw_line(int line, int32_t top, const SRect32& visible, const R
       if (int64_t(x) + width >= visible.left) {
         utf8.clear();
         AppendFontCodeUTF8(std::string_view(&mText[i], std::size_t(segmentEnd - i)), utf8);
-        MoveTo(clamp16(int64_t(x) + dx), clamp16(int64_t(baseline) + dy));
-        DrawText(utf8);
+        DrawTextFrom(utf8, clamp32(int64_t(x) + dx), clamp32(int64_t(baseline) + dy));
       }
       column += segmentEnd - i;
     }
@@ -216,9 +216,8 @@ void MTextEdit::draw_line(int line, int32_t top, const SRect32& visible, const R
         SetDrawingAttributes(i - 1);
         TextMode(srcOr);
         const std::string_view glyph = FontCharUTF8(uint8_t(before));
-        MoveTo(clamp16(int64_t(x) - MeasureText(StyleOf(StyleIndexAt(i - 1)), glyph) + dx),
-               clamp16(int64_t(baseline) + dy));
-        DrawText(glyph);
+        DrawTextFrom(glyph, clamp32(int64_t(x) - MeasureText(StyleOf(StyleIndexAt(i - 1)), glyph) + dx),
+                     clamp32(int64_t(baseline) + dy));
         TextMode(srcCopy);
       }
     }

@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -290,6 +291,17 @@ class MTextEdit : public LView,
   // Forgets the lines laid out ahead.
   void DropPreparedText();
 
+  // A change made under the question of an interrupt: the layouts change()
+  // causes ask interrupted() now and then (between the pieces of a long
+  // line, every few dozen lines), and when it answers true the change is
+  // taken back whole: the text, its styles, paragraphs and formats, the
+  // settings, the selection, the undo record, the lines and the view are
+  // as they were before it, and the answer is false. The notices a change
+  // gives (changed, selection changed, limit reached) are given once it
+  // has been made, and never for one taken back. Within another such
+  // change, the same as change() (the outer one takes back both).
+  virtual bool ChangeUnlessInterrupted(const std::function<void()>& change, const std::function<bool()>& interrupted);
+
   // Read access for the other parts of the system and for tests.
   int32_t TextLength() const { return mTextLength; }
   std::string_view Text() const { return std::string_view(mText.get(), std::size_t(mTextLength)); }
@@ -462,6 +474,11 @@ class MTextEdit : public LView,
   int64_t mMeasuredCharacters = 0;
   int32_t mPreparedTaken = 0;
 
+  // The notices a change gives, told at once or, within a change made
+  // under the question of an interrupt, once it stands.
+  enum class Notice { kChanged, kSelectionChanged, kLimitReached };
+  void tell(Notice notice);
+
   // Widths measured along the text and kept: for each place a measure
   // started from (a line's start) and its start column, the width and the
   // column reached after every piece (sMeasurePiece characters). A measure
@@ -609,6 +626,68 @@ class MTextEdit : public LView,
   std::array<int32_t, 12> layout_settings();
   bool same_as_prepared(const PreparedLines& lines) const;
   std::unique_ptr<PreparedText> mPrepared;
+
+  // What a change made under the question of an interrupt takes back: the
+  // settings, tables, selection, marks and view as they were (kept when it
+  // begins), the lines, paragraphs, undo record and characters' styles as
+  // they were (kept before the first change of each), and the edits of the
+  // text in order (each taken back, the last first).
+  struct TextEditBack {
+    enum Kind { kInserted, kDeleted, kStyles } kind;
+    int32_t at = 0, count = 0;
+    std::string text;              // kDeleted: the characters deleted
+    std::vector<uint16_t> styles;  // kDeleted: theirs; kStyles: every character's
+  };
+  struct Rollback {
+    std::function<bool()> interrupted;
+    // Cleared when something could not be kept: the change is then made
+    // as always, its layouts asking nothing.
+    bool asking = true;
+    std::vector<Notice> held;
+    std::vector<TextEditBack> edits;
+    bool stylesKept = false;
+    bool linesKept = false;
+    std::vector<int32_t> starts, offsets, widths, reach;
+    int32_t lineCount = 0, linesStale = 0;
+    bool paragraphsKept = false;
+    std::vector<uint16_t> paraIndex;
+    int32_t lastParagraph = 0;
+    bool undoKept = false;
+    std::vector<char> undoText;
+    std::vector<uint8_t> undoStyles;
+    std::array<int32_t, 5> undo{};  // start, deleted length, text offset, typed length, enabled
+    std::vector<StyleInfo> styleTable;
+    std::vector<ParagraphInfo> formats;
+    int32_t currentStyle = 0, uniformStyle = 0, monoSpaced = 0;
+    uint16_t attributes = 0;
+    int16_t charWidth = 0;
+    std::array<int32_t, 8> settings{};  // margins set, four margins, tab stop, hanging indent, kept selection
+    std::array<int32_t, 14> state{};    // selection, caret, flags, counts (see roll_back)
+    uint32_t textStamp = 0;
+    Measures measures;
+    SDimension32 image{};
+    SPoint32 scrolled{}, unit{};
+  };
+  // Thrown by a layout that was asked and told to stop; caught where the
+  // change began.
+  struct LayoutInterrupted {};
+  std::unique_ptr<Rollback> mRollback;
+  // The question the layouts ask: that of the change under way, or null.
+  const std::function<bool()>* layout_interrupt() const {
+    return mRollback && mRollback->asking ? &mRollback->interrupted : nullptr;
+  }
+  // Before the first change of each within such a change: kept as it is.
+  void keep_lines();
+  void keep_styles();
+  void keep_paragraphs();
+  void keep_undo();
+  // An insertion of count characters at at, just made; a deletion of count
+  // characters at at, about to be made.
+  void kept_insertion(int32_t at, int32_t count);
+  void kept_deletion(int32_t at, int32_t count);
+  // Nothing more is kept: the change goes on as always.
+  void stop_keeping();
+  void roll_back();
 
   void draw_line(int line, int32_t top, const SRect32& visible, const Rect& frame);
   void draw_bullet(int32_t left, int32_t baseline, int styleOffset, int pointSize);

@@ -115,12 +115,12 @@ void MTextEdit::InsertText(const char* text, int count, int style) {
     mInsertRemoved = true;
   }
   auto finish_without_insert = [this] {
-    if (mInsertRemoved) ContentsChanged();
+    if (mInsertRemoved) tell(Notice::kChanged);
   };
   const int32_t stored = stored_length(text, count);
   if (stored == 0) return finish_without_insert();
   if (mMaxLength != 0 && int64_t(mTextLength) + stored > mMaxLength) {
-    CharacterCountLimitReached();
+    tell(Notice::kLimitReached);
     return finish_without_insert();
   }
   if (style < 0 || style >= mStyleCount) style = mCurrentStyle;
@@ -151,6 +151,7 @@ void MTextEdit::InsertText(const char* text, int count, int style) {
   const int oldLineCount = mLineCount;
   const int paragraph = paragraph_of(at);
 
+  if (newParagraphs > 0) keep_paragraphs();
   std::copy_backward(mText.get() + at, mText.get() + mTextLength, mText.get() + mTextLength + stored);
   std::copy_backward(mCharStyles.get() + at, mCharStyles.get() + mTextLength,
                      mCharStyles.get() + mTextLength + stored);
@@ -165,6 +166,7 @@ void MTextEdit::InsertText(const char* text, int count, int style) {
   mModified = 1;
   ++mTextStamp;
   mInsertStored = stored;
+  kept_insertion(at, stored);
   if (newParagraphs > 0) insert_paragraphs(paragraph, newParagraphs);
   measures_edited(at, at, at + stored);
   restyled_edited(at, at, at + stored);
@@ -178,7 +180,7 @@ void MTextEdit::InsertText(const char* text, int count, int style) {
   }
   SetInsertionPoint(at + stored, false);
   redraw_after_edit(at, oldLineCount, lineBefore);
-  ContentsChanged();
+  tell(Notice::kChanged);
 }
 
 void MTextEdit::InsertString(const char* text, int style) {
@@ -201,6 +203,8 @@ void MTextEdit::DeleteText(int start, int count, bool noCheck) {
   const bool atParagraphStart = start == 0 || mText[start - 1] == kCR;
   const int lineBefore = CharToLineNum(start);
   const int oldLineCount = mLineCount;
+  kept_deletion(start, count);
+  if (crs > 0) keep_paragraphs();
   std::copy(mText.get() + end, mText.get() + mTextLength, mText.get() + start);
   std::copy(mCharStyles.get() + end, mCharStyles.get() + mTextLength, mCharStyles.get() + start);
   mTextLength -= count;
@@ -251,7 +255,7 @@ void MTextEdit::DeleteText(int start, int count, bool noCheck) {
     }
     mInsertionPoint = std::clamp(caret, mSelStart, mSelEnd);
   }
-  if (!noCheck) ContentsChanged();
+  if (!noCheck) tell(Notice::kChanged);
 }
 
 void MTextEdit::Clear() {

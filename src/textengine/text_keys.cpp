@@ -114,7 +114,7 @@ bool MTextEdit::HandleKeyPress(const EventRecord& e) {
           ExtendUndoInfo(backwards);
         }
         DeleteText(start, count, true);
-        ContentsChanged();
+        tell(Notice::kChanged);
         UserChangedText();
       } else if (ch != kEscapeCharCode) {
         CursorKeyPressed(e);

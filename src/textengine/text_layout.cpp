@@ -77,10 +77,11 @@ void MTextEdit::relayout(bool atEnd, int insertPos) {
     mLinesStale = 1;
     return;
   }
+  keep_lines();
   if (take_prepared_lines(atEnd, insertPos)) return;
   LayoutExtent extent;
   const LayoutFrom from = layout_from(atEnd, insertPos);
-  make_lines(from, nullptr, extent);
+  if (!make_lines(from, layout_interrupt(), extent)) throw LayoutInterrupted{};
   mLinesStale = 0;
   if (mRestyledFrom >= from.pos) mRestyledFrom = mRestyledTo = 0;
   fit_image(extent.totalHeight, extent.widest);
@@ -311,6 +312,7 @@ bool MTextEdit::trim_lines(int start, int count) {
   const int k = int(first - starts);
   if (k >= mLineCount || *first != count) return false;
   const int n = mLineCount - k;
+  keep_lines();
   std::copy(mLineStarts.get() + k, mLineStarts.get() + mLineCount + 1, mLineStarts.get());
   std::copy(mLineOffsets.get() + k, mLineOffsets.get() + mLineCount + 1, mLineOffsets.get());
   std::copy(mLineWidths.get() + k, mLineWidths.get() + mLineCount, mLineWidths.get());

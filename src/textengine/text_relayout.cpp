@@ -26,6 +26,7 @@ void MTextEdit::lay_out_edit(int32_t at, int32_t oldEnd, int32_t newEnd, bool jo
     mLinesStale = 1;
     return;
   }
+  keep_lines();
   const int32_t delta = newEnd - oldEnd;
   const int oldCount = mLineCount;
   // Characters restyled since their lines were laid out count as changed.
@@ -91,7 +92,7 @@ void MTextEdit::lay_out_edit(int32_t at, int32_t oldEnd, int32_t newEnd, bool jo
 
   LayoutExtent extent;
   bool rejoined = false;
-  make_lines(from, nullptr, extent, &rejoined);
+  if (!make_lines(from, layout_interrupt(), extent, &rejoined)) throw LayoutInterrupted{};
   int64_t totalHeight = extent.totalHeight;
   if (rejoined) {
     // The old lines from `old` on follow the new ones, moved with the text:

@@ -41,7 +41,7 @@ void MTextEdit::SetInsertionPoint(int offset, bool takeStyle) {
   }
   ShowCharPosition(offset);
   if (!mRecalcSuppressed) CalculateIdealInsertionColumn();
-  SelectionChanged();
+  tell(Notice::kSelectionChanged);
 }
 
 void MTextEdit::SetSelectionRange(int start, int end) {
@@ -63,7 +63,7 @@ void MTextEdit::SetSelectionRange(int start, int end) {
   mSelStart = start;
   mSelEnd = end;
   if (start == end) SetInsertionPoint(end, false);
-  if (start != oldStart || end != oldEnd) SelectionChanged();
+  if (start != oldStart || end != oldEnd) tell(Notice::kSelectionChanged);
 }
 
 void MTextEdit::ClickSelf(const SMouseDownEvent& e) {

@@ -73,6 +73,7 @@ void MTextEdit::SetAllTextToFont(const TextTraitsRecord& traits) {
   s.fontNumber = traits.fontNumber;
   s.pointSize = traits.size;
   mStyleCount = 1;
+  keep_styles();
   std::fill_n(mCharStyles.get(), mTextLength, uint16_t(0));
   mCurrentStyle = 0;
   mUniformStyle = 1;
@@ -130,6 +131,7 @@ void MTextEdit::change_styles(int start, int count, Change change) {
       newIndex = restyled(oldIndex);
     }
     if (newIndex >= 0 && newIndex != mCharStyles[i]) {
+      keep_styles();
       mCharStyles[i] = uint16_t(newIndex);
       changedFrom = std::min(changedFrom, i);
       changedTo = i + 1;
@@ -305,6 +307,7 @@ void MTextEdit::set_paragraph_field(int start, int count, Field field) {
   const int first = CharToParagraphNum(start);
   const int last = std::min(count == 0 ? first : CharToParagraphNum(int(int64_t(start) + count - 1)), mLastParagraph);
   int oldIndex = -1, newIndex = 0;
+  if (first <= last) keep_paragraphs();
   for (int p = std::max(first, 0); p <= last; ++p) {
     if (mParaIndex[p] != oldIndex) {
       oldIndex = mParaIndex[p];

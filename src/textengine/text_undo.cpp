@@ -38,6 +38,7 @@ bool same_style(const uint8_t* a, const uint8_t* b) {
 
 void MTextEdit::SaveUndoInfo() {
   if (!mUndoEnabled) return;
+  keep_undo();
   mUndoDeletedText.clear();
   mUndoDeletedStyles.clear();
   mUndoStart = mSelStart;
@@ -59,6 +60,7 @@ void MTextEdit::SaveUndoInfo() {
 
 void MTextEdit::ExtendUndoInfo(bool backwards) {
   if (!mUndoEnabled) return;
+  keep_undo();
   const int32_t caret = mInsertionPoint;
   int32_t pos = 0;
   if (backwards) {

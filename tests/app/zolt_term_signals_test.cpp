@@ -57,6 +57,20 @@ bool stops_on_interrupt(Term& t, const std::string& line, bool pair, double seco
   return t.wait_for("⎕ET\n1 1\n", 60, at);
 }
 
+// Once the program has worked `seconds` more than `worked` (what it had
+// worked when a request began), sends Ctrl-C, and again every half second
+// until INTERRUPT shows after `from` (a minute at most): whether it showed.
+bool interrupt_once_working(Term& t, double worked, double seconds, size_t from) {
+  const auto until = std::chrono::steady_clock::now() + 120s;
+  while (zolt::test::process_seconds(t.pid()) < worked + seconds && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(10ms);
+  for (int sent = 0; sent < 120; ++sent) {
+    if (t.wait_for("INTERRUPT\n", sent == 0 ? 0 : 0.5, from)) return true;
+    t.interrupt();
+  }
+  return t.wait_for("INTERRUPT\n", 0.5, from);
+}
+
 TEST(ZoltTermSignals, LoopsWithinOneLineStopAtOneInterrupt) {
   // Each pass of a one-line loop ends as a line of a function does: a single
   // Ctrl-C is taken there.
@@ -108,18 +122,72 @@ TEST(ZoltTermSignals, ALoadOfOneLongWordStopsWhileItsTextIsLaidOutAndKeepsTheOld
   t.type("⎕←'go' ⋄ 'F.R' ⎕WI 'Load' '" + path + "'\n");
   ASSERT_TRUE(t.wait_for("\ngo\n", 60)) << t.output;
   size_t from = t.output.find("\ngo\n") + 4;
-  const auto until = std::chrono::steady_clock::now() + 60s;
-  while (zolt::test::process_seconds(t.pid()) < before + 1 && std::chrono::steady_clock::now() < until)
-    std::this_thread::sleep_for(10ms);
-  int sent = 0;
-  while (sent < 120 && !t.wait_for("INTERRUPT\n", sent == 0 ? 0 : 0.5, from)) {
-    t.interrupt();
-    ++sent;
-  }
-  ASSERT_LT(sent, 120) << t.output;
+  ASSERT_TRUE(interrupt_once_working(t, before, 1, from)) << t.output;
   from = t.output.find("INTERRUPT\n", from) + 10;
   t.type("⍴'F.R' ⎕WI 'text'\n");
   EXPECT_TRUE(t.wait_for("⍴'F.R' ⎕WI 'text'\n3\n", 60, from)) << t.output;
+  EXPECT_EQ(t.finish(), 0);
+}
+
+TEST(ZoltTermSignals, RelayoutsOfALongLineStopAtAnInterruptWithTheOldTextAndLayout) {
+  // One line of 16 M characters, in a RichEdit without word wrap and in
+  // one with it. Each request below lays the whole line out again (the
+  // edit near the line's start the rest of the line) for seconds; Ctrl-C
+  // is sent once it has run a while (the program has worked 0.3 s more
+  // since the request began: the request's own work before its layout
+  // takes milliseconds), and again until the request ends (a generous
+  // bound): it ends with INTERRUPT, and the pane's text, settings and lines
+  // are as they were.
+  zolt::test::TempDir dir;
+  const std::string path = dir.path() + "/line.txt";
+  {
+    std::string piece;
+    while (piece.size() < (1 << 16)) piece += "abc defg hij ";
+    piece.resize(1 << 16);
+    std::ofstream out(path, std::ios::binary);
+    for (int k = 0; k < 16000000 / (1 << 16); ++k) out << piece;
+    out << piece.substr(0, 16000000 % (1 << 16));
+  }
+  Term t;
+  t.type("'F' ⎕WI 'New' 'Form' ('scale' 5) ('size' (300 600))\n");
+  t.type("'F.N' ⎕WI 'New' 'RichEdit' ('where' (0 0 150 600)) ('style' 80)\n");
+  t.type("'F.W' ⎕WI 'New' 'RichEdit' ('where' (150 0 150 600))\n");
+  t.type("'F.N' ⎕WI 'Load' '" + path + "' ⋄ 'F.W' ⎕WI 'Load' '" + path + "' ⋄ ⎕←'loaded'\n");
+  ASSERT_TRUE(t.wait_for("\nloaded\n", 600)) << t.output;
+  // What a pane shows of itself, between two marks.
+  int asked = 0;
+  auto state = [&](const std::string& pane) {
+    const std::string mark = "state" + std::to_string(++asked);
+    const std::string w = "'" + pane + "' ⎕WI ";
+    t.type("⎕←⍴" + w + "'text' ⋄ ⎕←20↑" + w + "'text' ⋄ ⎕←" + w + "'style' ⋄ ⎕←" + w + "'font' ⋄ ⎕←" + w +
+           "'selalign' ⋄ ⎕←" + w + "'selection' ⋄ ⎕←" + w + "'linecount' ⋄ ⎕←" + w + "'range' ⋄ ⎕←" + w +
+           "'chartoline' 8000000 ⋄ ⎕←'" + mark + "'\n");
+    const size_t from = t.output.size();
+    if (!t.wait_for("\n" + mark + "\n", 120, from)) return std::string("(no answer)");
+    const size_t start = t.output.find('\n', from) + 1;
+    return t.output.substr(start, t.output.find("\n" + mark + "\n", from) - start);
+  };
+  struct Case {
+    const char* pane;
+    std::string request;
+  } cases[] = {
+      {"F.N", "'F.N' ⎕WI 'style' 116"},                       // word wrap switched on
+      {"F.N", "'F.N' ⎕WI 'seltext' 'XY'"},                    // typed near the start
+      {"F.W", "'F.W' ⎕WI 'selalign' 'center'"},               // a paragraph centred, with word wrap
+      {"F.W", "'F.W' ⎕WI 'font' ('DejaVu Sans' 14)"},         // the font, with word wrap
+  };
+  t.type("'F.N' ⎕WI 'selection' (10 0) ⋄ ⎕←'placed'\n");
+  ASSERT_TRUE(t.wait_for("\nplaced\n", 60)) << t.output;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.request);
+    const std::string before = state(c.pane);
+    const double worked = zolt::test::process_seconds(t.pid());
+    const size_t from = t.output.size();
+    t.type("⎕←'go' ⋄ " + c.request + "\n");
+    ASSERT_TRUE(t.wait_for("\ngo\n", 60, from)) << t.output.substr(from);
+    ASSERT_TRUE(interrupt_once_working(t, worked, 0.3, from)) << t.output.substr(from);
+    EXPECT_EQ(state(c.pane), before) << t.output.substr(from);
+  }
   EXPECT_EQ(t.finish(), 0);
 }
 

@@ -135,6 +135,75 @@ TEST(Text, ClipLimitsText) {
   EXPECT_LE(ink_box(c.pixels()).right, 12);
 }
 
+// A text far wider than any surface Cairo makes (32767 pixels a side) is
+// drawn where the port shows it, as what shows of it drawn alone: begun in
+// the port, as its first characters (those that reach past the port's
+// right edge); begun far left of the port, beyond 16-bit places, as the
+// characters from the first that shows (in the monospaced font, whose
+// every character stands at a multiple of its width). In copy mode its
+// cell's background too; the general way alike.
+TEST(Text, ATextWiderThanASurfaceDrawsWhereItShows) {
+  int16_t sans = 0;
+  GetFNum(kSystemFontName, &sans);
+  std::string text;
+  while (text.size() < 60000) text += "abc defg hij \u2373\u2374 ";
+  for (int16_t font : {test_font(), sans}) {
+    for (std::size_t length : {std::size_t(8000), text.size()}) {
+      for (int16_t mode : {srcOr, srcCopy}) {
+        SCOPED_TRACE("font " + std::to_string(font) + ", " + std::to_string(length) + " bytes, mode " +
+                     std::to_string(mode));
+        const std::string_view whole = std::string_view(text).substr(0, length);
+        auto draw = [&](Canvas& c, std::string_view utf8, int32_t h, bool general) {
+          SetGWorld(c.world(), nullptr);
+          TextFont(font);
+          TextSize(12);
+          TextMode(mode);
+          RGBBackColor(RGBColor{0xFFFF, 0xE000, 0xE000});
+          if (general) {
+            DrawTextFromGeneral(utf8, h, 20);
+          } else {
+            DrawTextFrom(utf8, h, 20);
+          }
+        };
+        ASSERT_GT(MeasureText(TextStyle{font, 12, 0}, whole), 32767);
+        Canvas wide(300, 30), shown(300, 30), general(300, 30);
+        draw(wide, whole, 4, false);
+        draw(shown, whole.substr(0, 100), 4, false);
+        EXPECT_TRUE(SamePixels(shown.pixels(), wide.pixels()));
+        draw(general, whole, 4, true);
+        EXPECT_TRUE(SamePixels(shown.pixels(), general.pixels()));
+        // The pen's DrawText alike.
+        Canvas pen(300, 30);
+        SetGWorld(pen.world(), nullptr);
+        TextFont(font);
+        TextSize(12);
+        TextMode(mode);
+        RGBBackColor(RGBColor{0xFFFF, 0xE000, 0xE000});
+        MoveTo(4, 20);
+        DrawText(whole);
+        EXPECT_TRUE(SamePixels(shown.pixels(), pen.pixels()));
+        if (font != test_font() || length != text.size()) continue;
+        // Begun some 8000 characters left of the port.
+        const std::size_t skipped = whole.find("abc", 10000);
+        const int32_t left = 4 - MeasureText(TextStyle{font, 12, 0}, whole.substr(0, skipped));
+        ASSERT_LT(left, -32768);
+        Canvas far(300, 30), alone(300, 30), farGeneral(300, 30);
+        draw(far, whole, left, false);
+        draw(alone, whole.substr(skipped, 100), 4, false);
+        if (mode == srcCopy) {
+          // The cell of the characters before, left of those that show.
+          FontInfo fi;
+          GetFontInfo(&fi);
+          EraseRect(MakeRect(0, 20 - fi.ascent, 4, 20 + fi.descent));
+        }
+        EXPECT_TRUE(SamePixels(alone.pixels(), far.pixels()));
+        draw(farGeneral, whole, left, true);
+        EXPECT_TRUE(SamePixels(alone.pixels(), farGeneral.pixels()));
+      }
+    }
+  }
+}
+
 TEST(Text, RightAngleTurnsMoveTheInk) {
   // Upright ink box, then the same text turned about its anchor.
   Canvas up(80, 80);

@@ -290,6 +290,99 @@ TEST_F(LongLines, TheQuickWaysGiveWhatTheGeneralWaysGive) {
   }
 }
 
+// The pixels of a pane's text area (its frame less its bars) in its window.
+std::vector<uint32_t> TextArea(LWindow* window, MTextEdit* pane) {
+  Rect frame;
+  pane->CalcPortFrameRect(frame);
+  const GrafPort& port = *window->GetMacPort();
+  std::vector<uint32_t> pixels;
+  for (int y = frame.top; y < frame.bottom - pane->GetBarWidth(); ++y)
+    for (int x = frame.left; x < frame.right - pane->GetBarWidth(); ++x)
+      pixels.push_back(port.pixmap.at(port.pixel_x(x), port.pixel_y(y)));
+  return pixels;
+}
+
+// A line of thousands to millions of characters without word wrap, in the
+// monospaced font and in one measured through the font (its pieces far
+// wider than any surface Cairo makes), its view put by the horizontal
+// bar's thumb at the line's start, across a piece's end, in its middle and
+// at its end: the pane shows what a pane holding only the characters from
+// a word's start left of the view shows, scrolled to put them in the same
+// place (their widths add up, the premise), and what drawing the line from
+// its start shows; and the thumb stands as far along its track as the
+// view along the line.
+TEST_F(LongLines, ALongLineShowsAtEveryPlaceAsTheCharactersThatShowDrawnAlone) {
+  const std::string word = "abc defg hij ";
+  for (bool mono : {true, false}) {
+    for (int length : {8000, 70000, 2'000'000}) {
+      SCOPED_TRACE(std::string(mono ? "monospaced, " : "proportional, ") + std::to_string(length));
+      std::string text;
+      while (int(text.size()) < length) text += word;
+      text.resize(std::size_t(length));
+      OpenPane* line = Make<OpenPane>(600, 300, false);
+      LWindow* lineWindow = windows.back();
+      line->SetAllTextToFont(mono ? TestTraits() : Sans());
+      line->InsertText(text.data(), length, -1);
+      ASSERT_EQ(line->LineCount(), 1);
+      LScrollBar* bar = line->GetHorizontalBar();
+      ASSERT_NE(bar, nullptr);
+      SPoint32 unit;
+      line->GetScrollUnit(unit);
+      // The view's middle at the end of the middle piece.
+      const int piece = TestTextEdit::sMeasurePiece;
+      SRect32 pieceEnd;
+      line->GetCharRectangle(std::max(length / piece / 2, 1) * piece, pieceEnd);
+      const int32_t most = bar->GetMaxValue();
+      for (const int32_t value : {0, std::min(std::max(pieceEnd.left - 300, 0) / unit.h, most), most / 2, most}) {
+        SCOPED_TRACE("bar at " + std::to_string(value) + " of " + std::to_string(most));
+        line->ThumbScroll(bar, value);
+        line->AdjustScrollBars();
+        lineWindow->Refresh();
+        lineWindow->UpdatePort();
+        const std::vector<uint32_t> shown = TextArea(lineWindow, line);
+
+        ExpectThumbWhereTheViewIs(*line);
+        SPoint32 at;
+        line->GetScrollPosition(at);
+
+        // The characters from a word's start left of the view, alone.
+        SRect32 visible;
+        line->CalcFrameRect32(visible);
+        int first = 0;
+        line->FindCharContainingPoint(SPoint32{visible.left, visible.top + 5}, first);
+        const int from = std::max(0, first - first % int(word.size()) - int(word.size()));
+        const std::string slice = text.substr(std::size_t(from), 400);
+        OpenPane* alone = Make<OpenPane>(600, 300, false);
+        LWindow* aloneWindow = windows.back();
+        alone->SetAllTextToFont(mono ? TestTraits() : Sans());
+        alone->InsertText(slice.data(), int(slice.size()), -1);
+        SRect32 lineFrom, lineTo, aloneFrom, aloneTo;
+        line->GetCharRectangle(from, lineFrom);
+        line->GetCharRectangle(from + int(slice.size()) - 1, lineTo);
+        alone->GetCharRectangle(0, aloneFrom);
+        alone->GetCharRectangle(int(slice.size()) - 1, aloneTo);
+        ASSERT_EQ(lineTo.left - lineFrom.left, aloneTo.left - aloneFrom.left);
+        ASSERT_TRUE(lineTo.left >= visible.right || from + int(slice.size()) == length);
+        alone->ScrollImageTo(at.h - (lineFrom.left - aloneFrom.left), at.v, false);
+        aloneWindow->Refresh();
+        aloneWindow->UpdatePort();
+        EXPECT_TRUE(TextArea(aloneWindow, alone) == shown);
+        EXPECT_TRUE(std::count(shown.begin(), shown.end(), 0u) > 100);  // (text, not a blank pane)
+
+        // Drawn from its start (a short cut of length measures alone).
+        if (length < 1'000'000) {
+          GeneralWays ways(true);
+          lineWindow->Refresh();
+          lineWindow->UpdatePort();
+          EXPECT_TRUE(TextArea(lineWindow, line) == shown);
+        }
+      }
+      for (LWindow* w : windows) delete w;
+      windows.clear();
+    }
+  }
+}
+
 // Edits where the old lines could be taken over too soon, each laid out as
 // laying the whole text out again lays it out (the monospaced font, 10
 // characters a line, word wrap, the last paragraph right-aligned): a line

@@ -188,6 +188,26 @@ class TextFixture : public ::testing::Test {
   TestTextEdit* edit = nullptr;
 };
 
+// The pane's horizontal bar's thumb stands as far along its track as the
+// view along the image (within a hundredth of it): the thumb tells where
+// the view is.
+inline void ExpectThumbWhereTheViewIs(MTextEdit& pane) {
+  LScrollBar* bar = pane.GetHorizontalBar();
+  ASSERT_NE(bar, nullptr);
+  SPoint32 at;
+  pane.GetScrollPosition(at);
+  SDimension32 image;
+  pane.GetImageSize(image);
+  SDimension16 frame;
+  pane.GetFrameSize(frame);
+  const Rect thumb = bar->PartRect(LScrollBar::kThumb), up = bar->PartRect(LScrollBar::kUpArrow),
+             down = bar->PartRect(LScrollBar::kDownArrow);
+  ASSERT_FALSE(EmptyRect(thumb));
+  const int visible = frame.width - (pane.VerticalBarShowing() ? pane.GetBarWidth() : 0);
+  EXPECT_NEAR(double(thumb.left - up.right) / double(down.left - up.right - RectWidth(thumb)),
+              double(at.h) / double(image.width - visible), 0.01);
+}
+
 // A mouse down at a point of the pane's frame (the image's point while it
 // is not scrolled), the button going up at once after the moves given; the
 // host's events then taken.

@@ -18,6 +18,7 @@
 #include "wi/core/qwi_system.h"
 #include "wi/core/qwi_validity.h"
 #include "wi/core/qwi_values.h"
+#include "wi/internet/task_wait_hook.h"
 
 namespace zolt {
 
@@ -38,6 +39,30 @@ int read_word(const uint8_t* value, std::string& word) {
 }
 
 bool same_word(const std::string& word, const char* name) { return stricmp(word.c_str(), name) == 0; }
+
+// The requests that lay the text out: setting "text", "style", "font",
+// "seltext", "selfont", "selstyle" or a paragraph attribute, and the
+// methods "clear", "cut", "paste" and "undo" (which are asked for as
+// properties are read). ("load" lays its text out ahead on its own.)
+bool set_lays_text_out(_QwiProperty number) {
+  switch (number) {
+    case 0:
+    case 13:
+    case 21:
+    case 63:
+    case 65:
+    case 66:
+    case 69:
+    case 70:
+    case 71:
+    case 72: return true;
+    default: return false;
+  }
+}
+
+bool get_lays_text_out(_QwiProperty number) {
+  return number == 263 || number == 267 || number == 272 || number == 297;
+}
 
 }  // namespace
 
@@ -66,7 +91,24 @@ double QwiRichEdit::HorizontalScale() const {
   return x;
 }
 
+int QwiRichEdit::interruptible(bool laysTextOut, const std::function<int()>& request) {
+  if (!laysTextOut) return request();
+  int rc = kQwiOk;
+  const APLTask* t = task;
+  if (!edit()->ChangeUnlessInterrupted([&] { rc = request(); }, [t] { return TaskInterrupted(t); }))
+    return kQwiInterrupt;
+  return rc;
+}
+
 int QwiRichEdit::GetProperty(_QwiProperty number, uint8_t* result, int32_t space) {
+  return interruptible(get_lays_text_out(number), [&] { return get_property(number, result, space); });
+}
+
+int QwiRichEdit::SetProperty(_QwiProperty number, const uint8_t* value) {
+  return interruptible(set_lays_text_out(number), [&] { return set_property(number, value); });
+}
+
+int QwiRichEdit::get_property(_QwiProperty number, uint8_t* result, int32_t space) {
   MRichEdit* e = edit();
   switch (number) {
     case 12: return put_boolean(result, space, e->BorderStyle != 0);
@@ -121,7 +163,7 @@ int QwiRichEdit::GetProperty(_QwiProperty number, uint8_t* result, int32_t space
   }
 }
 
-int QwiRichEdit::SetProperty(_QwiProperty number, const uint8_t* value) {
+int QwiRichEdit::set_property(_QwiProperty number, const uint8_t* value) {
   MRichEdit* e = edit();
   switch (number) {
     case 12: {

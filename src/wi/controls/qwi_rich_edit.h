@@ -6,6 +6,7 @@
 // printing, and saving and loading the text as plain or styled text files.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "wi/core/qwi_visbase.h"
@@ -32,6 +33,13 @@ class QwiRichEdit : public QwiVisctrl {
   MRichEdit* edit() const;
 
  private:
+  int get_property(_QwiProperty number, uint8_t* result, int32_t space);
+  int set_property(_QwiProperty number, const uint8_t* value);
+  // A request that changes the text, its styles or paragraphs, or the
+  // pane's settings lays the text out, which takes long for a long text:
+  // made under the task's interrupt, and taken back whole when it comes.
+  int interruptible(bool laysTextOut, const std::function<int()>& request);
+
   // "selfont": the common "font" handling run on the selection font.
   int GetSelectionFont(uint8_t* result, int32_t space);
   int SetSelectionFont(const uint8_t* value);
