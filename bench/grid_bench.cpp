@@ -7,9 +7,6 @@
 // with PangoCells, and the two row counts of GridScrollPage with each other.
 #include <benchmark/benchmark.h>
 
-#include <cairo.h>
-#include <pango/pangocairo.h>
-
 #include <array>
 #include <cstdio>
 #include <map>
@@ -23,6 +20,7 @@
 #include "platform/offscreen_host.h"
 #include "platform/quickdraw.h"
 #include "platform/window.h"
+#include "plain_pango.h"
 
 namespace zolt {
 namespace {
@@ -146,28 +144,13 @@ void PangoCells(benchmark::State& state) {
   TextStyle style = TextStyleOf(scene.grid->Font);
   std::string family;
   GetFontName(style.font, &family);
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kWidth, kHeight);
-  cairo_t* cr = cairo_create(surface);
-  PangoLayout* layout = pango_cairo_create_layout(cr);
-  PangoFontDescription* d = pango_font_description_from_string(family.c_str());
-  pango_font_description_set_absolute_size(d, style.size * PANGO_SCALE);
-  pango_layout_set_font_description(layout, d);
-  pango_font_description_free(d);
+  PlainPango pango(kWidth, kHeight, family, style.size);
   for (auto _ : state) {
-    cairo_set_source_rgb(cr, 1, 1, 1);
-    cairo_paint(cr);
-    cairo_set_source_rgb(cr, 0, 0, 0);
-    for (const Cell& cell : cells) {
-      pango_layout_set_text(layout, cell.text.data(), int(cell.text.size()));
-      cairo_move_to(cr, cell.x, cell.y);
-      pango_cairo_show_layout(cr, layout);
-    }
-    cairo_surface_flush(surface);
+    pango.Clear();
+    for (const Cell& cell : cells) pango.Show(cell.text.data(), int(cell.text.size()), cell.x, cell.y);
+    cairo_surface_flush(pango.surface);
   }
   state.counters["cells"] = double(cells.size());
-  g_object_unref(layout);
-  cairo_destroy(cr);
-  cairo_surface_destroy(surface);
 }
 BENCHMARK(PangoCells)->Unit(benchmark::kMillisecond);
 

@@ -9,9 +9,6 @@
 // middle (the piece that holds the view laid out and what shows of it
 // rendered). Compare Wi* with Plain* of the same work.
 #include <benchmark/benchmark.h>
-#include <cairo.h>
-#include <pango/pangocairo.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +23,7 @@
 #include "platform/window.h"
 #include "textengine/apl_rich_edit.h"
 #include "textengine/font_text.h"
+#include "plain_pango.h"
 #include "wi_scene.h"
 
 namespace zolt {
@@ -166,25 +164,12 @@ void PlainDrawTheMiddle(benchmark::State& state) {
   const int64_t before = s.Plain(utf8, 0, piece);
   std::string family;
   GetFontName(style.font, &family);
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 600, 400);
-  cairo_t* cr = cairo_create(surface);
-  PangoLayout* layout = pango_cairo_create_layout(cr);
-  PangoFontDescription* d = pango_font_description_from_string(family.c_str());
-  pango_font_description_set_absolute_size(d, double(style.size) * PANGO_SCALE);
-  pango_layout_set_font_description(layout, d);
-  pango_font_description_free(d);
+  PlainPango pango(600, 400, family, double(style.size));
   for (auto _ : state) {
-    cairo_set_source_rgb(cr, 1, 1, 1);
-    cairo_paint(cr);
-    cairo_set_source_rgb(cr, 0, 0, 0);
-    pango_layout_set_text(layout, utf8.data() + piece, kPiece);
-    cairo_move_to(cr, double(before - middle), 2);
-    pango_cairo_show_layout(cr, layout);
-    cairo_surface_flush(surface);
+    pango.Clear();
+    pango.Show(utf8.data() + piece, kPiece, double(before - middle), 2);
+    cairo_surface_flush(pango.surface);
   }
-  g_object_unref(layout);
-  cairo_destroy(cr);
-  cairo_surface_destroy(surface);
 }
 BENCHMARK(PlainDrawTheMiddle)->Unit(benchmark::kMillisecond);
 
