@@ -159,12 +159,16 @@ TEST(ZoltTermSignals, RelayoutsOfALongLineStopAtAnInterruptWithTheOldTextAndLayo
   auto state = [&](const std::string& pane) {
     const std::string mark = "state" + std::to_string(++asked);
     const std::string w = "'" + pane + "' ⎕WI ";
-    t.type("⎕←⍴" + w + "'text' ⋄ ⎕←20↑" + w + "'text' ⋄ ⎕←" + w + "'style' ⋄ ⎕←" + w + "'font' ⋄ ⎕←" + w +
-           "'selalign' ⋄ ⎕←" + w + "'selection' ⋄ ⎕←" + w + "'linecount' ⋄ ⎕←" + w + "'range' ⋄ ⎕←" + w +
-           "'chartoline' 8000000 ⋄ ⎕←'" + mark + "'\n");
+    const std::string line = "⎕←⍴" + w + "'text' ⋄ ⎕←20↑" + w + "'text' ⋄ ⎕←" + w + "'style' ⋄ ⎕←" + w +
+                             "'font' ⋄ ⎕←" + w + "'selalign' ⋄ ⎕←" + w + "'selection' ⋄ ⎕←" + w +
+                             "'linecount' ⋄ ⎕←" + w + "'range' ⋄ ⎕←" + w + "'chartoline' 8000000 ⋄ ⎕←'" + mark +
+                             "'";
     const size_t from = t.output.size();
+    t.type(line + "\n");
     if (!t.wait_for("\n" + mark + "\n", 120, from)) return std::string("(no answer)");
-    const size_t start = t.output.find('\n', from) + 1;
+    // What follows the line's echo (a prompt that a late Ctrl-C gave may
+    // come before it).
+    const size_t start = t.output.find('\n', t.output.find(line, from)) + 1;
     return t.output.substr(start, t.output.find("\n" + mark + "\n", from) - start);
   };
   struct Case {
@@ -181,11 +185,17 @@ TEST(ZoltTermSignals, RelayoutsOfALongLineStopAtAnInterruptWithTheOldTextAndLayo
   for (const Case& c : cases) {
     SCOPED_TRACE(c.request);
     const std::string before = state(c.pane);
-    const double worked = zolt::test::process_seconds(t.pid());
     const size_t from = t.output.size();
     t.type("⎕←'go' ⋄ " + c.request + "\n");
     ASSERT_TRUE(t.wait_for("\ngo\n", 60, from)) << t.output.substr(from);
+    // The request begins as "go" shows.
+    const double worked = zolt::test::process_seconds(t.pid());
     ASSERT_TRUE(interrupt_once_working(t, worked, 0.3, from)) << t.output.substr(from);
+    // A Ctrl-C sent before INTERRUPT showed is taken at the prompt, before
+    // the next line.
+    const size_t settled = t.output.size();
+    t.type("⎕←'settled'\n");
+    ASSERT_TRUE(t.wait_for("\nsettled\n", 60, settled)) << t.output.substr(settled);
     EXPECT_EQ(state(c.pane), before) << t.output.substr(from);
   }
   EXPECT_EQ(t.finish(), 0);
