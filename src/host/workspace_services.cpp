@@ -37,6 +37,7 @@ void install_workspace_services() {
   s.write_ws = &write_ws;
   s.delete_ws = &delete_ws;
   s.keep_ws = &keep_ws;
+  s.seq_is_workspace = &seq_is_workspace;
   s.create_seq = &create_seq;
   s.open_seq = &open_seq;
   s.read_seq = &read_seq;

@@ -485,6 +485,17 @@ int open_stream(const std::string& path, const char* mode) {
 
 }  // namespace
 
+bool seq_is_workspace(const std::string& path) {
+  uint8_t head[7];
+  if (RemoteHost* r = remote_host_for(path)) return r->ReadWS(path, sizeof head, head) == kHostOk && workspace_header_ok(head, sizeof head);
+  const int fd = open_input_file(expand_file_selector_path(path, false));
+  if (fd < 0) return false;
+  bool error = false;
+  const bool whole = read_all(fd, head, sizeof head, error);
+  ::close(fd);
+  return whole && workspace_header_ok(head, sizeof head);
+}
+
 int create_seq(const std::string& path) { return open_stream(path, "wbe"); }
 
 int open_seq(const std::string& path) { return refused_in_package() ? kHostFailed : open_stream(path, "rbe"); }

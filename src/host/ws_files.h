@@ -65,6 +65,9 @@ int delete_ws(const std::string& path);                            // 0, 1, 3
 int keep_ws(const std::string& from, const std::string& folder, std::string& kept);
 
 // The task's sequential file.
+// Whether the sequential file of that name is a workspace (a regular file
+// whose header is one), as a transfer file written there would destroy.
+bool seq_is_workspace(const std::string& path);
 int create_seq(const std::string& path);            // 0 or 3
 int open_seq(const std::string& path);              // 0, 1 or 3
 int read_seq(uint32_t count, uint8_t* buf);         // 0, 3, or 5 at the end

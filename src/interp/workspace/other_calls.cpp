@@ -145,13 +145,44 @@ int sup_svbf(uint32_t length, const uint8_t*& text, Ws& ws) {
 
 namespace {
 
+// Whether the last name of a path has an extension (a point after its
+// first character).
+bool has_extension(std::string_view path) {
+  const size_t slash = path.rfind('/');
+  const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  return name.size() > 1 && name.find('.', 1) != std::string_view::npos;
+}
+
 int open_transfer(int32_t library, const uint8_t* name, int16_t sign, bool create, Ws& ws) {
   set_extension(".atf", ws);
-  const std::string path = wsset(library, sign, name, ws);
+  std::string path = wsset(library, sign, name, ws);
   set_extension(".aws", ws);
-  const int r = create ? workspace_services().create_seq(path) : workspace_services().open_seq(path);
+  // A path (sign negative) takes the extension too when its file name has
+  // none; to read, the file as named serves when there is no ".atf" one.
+  std::string asNamed;
+  if (sign < 0 && !has_extension(path)) {
+    asNamed = path;
+    path += ".atf";
+    set_tried_path(path, ws);
+  }
+  WorkspaceServices& host = workspace_services();
+  if (create) {
+    // A transfer file never takes the place of a workspace.
+    if (host.seq_is_workspace && host.seq_is_workspace(path)) {
+      path_line(path, ws);
+      msgout("not written, the file is a workspace", ws);
+      return 4;
+    }
+    return host.create_seq(path) == 0 ? 0 : io_error(ws);
+  }
+  int r = host.open_seq(path);
+  if (r == 1 && !asNamed.empty()) {
+    set_tried_path(asNamed, ws);
+    r = host.open_seq(asNamed);
+    if (r == 1) set_tried_path(path, ws);
+  }
   if (r == 0) return 0;
-  if (!create && r == 1) return 8;
+  if (r == 1) return 8;
   return io_error(ws);
 }
 

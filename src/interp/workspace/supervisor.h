@@ -192,8 +192,10 @@ std::string wsset(int32_t library, int16_t sign, const uint8_t*& name, Ws& ws);
 // returns 4.
 int io_error(Ws& ws);
 int io_error(Ws& ws, std::string_view path);
-// The path wsset left in the task header's file-name buffer.
+// The path wsset left in the task header's file-name buffer, and another
+// left there.
 std::string_view tried_path(Ws& ws);
+void set_tried_path(std::string_view path, Ws& ws);
 // Writes the workspace (the heap, then the stack region) to its file
 // through a temporary name; the workspace is left as it was either way.
 int sup_save(int32_t library, const uint8_t* name, const uint8_t* key, int16_t sign, Ws& ws);
@@ -258,8 +260,11 @@ int32_t get_qmntcs();
 // Keeps a text of at most 512 bytes in the command buffer, pointing `text`
 // at it: 0; a longer one is refused with "copy buffer full" (4).
 int sup_svbf(uint32_t length, const uint8_t*& text, Ws& ws);
-// Transfer files (".atf"): open for writing or reading (8: no such file),
-// write and read records (8 at the end), close, erase the file just named.
+// Transfer files (".atf", added to a name, and to a path whose file name has
+// no extension; a path without one is read as it is when there is no such
+// ".atf" file): open for writing or reading (8: no such file), write and
+// read records (8 at the end), close, erase the file just named. A file
+// that is a workspace is never written over (said, 4).
 int sup_out_open(int32_t library, const uint8_t* name, int16_t sign, Ws& ws);
 int sup_in_open(int32_t library, const uint8_t* name, int16_t sign, Ws& ws);
 int sup_out_write(const uint8_t* text, uint32_t length, Ws& ws);

@@ -61,13 +61,17 @@ std::string wsset(int32_t library, int16_t sign, const uint8_t*& name, Ws& ws) {
     name += len;
     if (ext != ".aws" && sign >= 0) path += ext;
   }
+  set_tried_path(path, ws);
+  return path;
+}
+
+void set_tried_path(std::string_view path, Ws& ws) {
   // The header's file-name buffer keeps the path (cut to its size) for the
   // host calls that read it there.
   uint8_t* buf = ws.host_p(th::filename);
   const size_t n = std::min<size_t>(path.size(), 1023);
   std::memcpy(buf, path.data(), n);
   buf[n] = 0;
-  return path;
 }
 
 int sup_save(int32_t library, const uint8_t* name, const uint8_t* /*key*/, int16_t sign, Ws& ws) {

@@ -61,7 +61,8 @@ struct WorkspaceServices {
   int (*write_ws)(const std::string& path, uint32_t count, const uint8_t* buf);
   int (*delete_ws)(const std::string& path);
   int (*keep_ws)(const std::string& from, const std::string& folder, std::string& kept);
-  // The task's sequential file.
+  // The task's sequential file; whether a file of that name is a workspace.
+  bool (*seq_is_workspace)(const std::string& path);
   int (*create_seq)(const std::string& path);
   int (*open_seq)(const std::string& path);
   int (*read_seq)(uint32_t count, uint8_t* buf);
