@@ -254,8 +254,10 @@ bool TSaveDialog::Execute() {
   } else if (!InitialDir.IsEmpty()) {
     request.location = std::string(InitialDir.view());
   }
+  const std::string extension = AddDefaultExt ? std::string(DefaultExt.view()) : std::string();
   // A file name has at most 255 bytes here.
-  request.name = MenuText(name);
+  request.name = WithExtension(MenuText(name), extension);
+  request.defaultExtension = extension;
   ParseFileFilter(Filter, kFileTypeCapacity, mFileTypeCount, mFileTypes, mMenuItems);
   if (mFileTypeCount >= 2) request.filterNames = item_names(mMenuItems);
   FilterIndex = 1;
@@ -275,7 +277,7 @@ bool TSaveDialog::Execute() {
   sSaveDialog = outer;
   mMenuItems.clear();
   if (reply.ok && !reply.paths.empty()) {
-    FileName = AnsiString(std::string_view(reply.paths.front()));
+    FileName = AnsiString(std::string_view(WithExtension(reply.paths.front(), extension)));
     return true;
   }
   FileName = "";

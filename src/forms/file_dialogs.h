@@ -110,7 +110,11 @@ class TSaveDialog : public TCommonDialog {
 
   AnsiString InitialDir;
   AnsiString Filter;
+  // Kept for the caller; with AddDefaultExt the dialog offers FileName with
+  // it and adds it to a name chosen without an extension (FileName is then
+  // the file to write, and the replace the dialog confirms is of that one).
   AnsiString DefaultExt;
+  bool AddDefaultExt = false;
   AnsiString FileName;
   int32_t FilterIndex = 1;
   // The type of the saved file, for the caller to record.

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/geometry.h"
 #include "platform/print_file.h"
@@ -274,6 +275,27 @@ GtkPrinter* default_printer() {
 
 }  // namespace
 
+namespace {
+
+// Whether a file that exists may be replaced (one that does not, may): the
+// question GTK's chooser asks, Cancel its default.
+bool replace_confirmed(GtkWindow* parent, const std::string& path) {
+  if (!g_file_test(path.c_str(), G_FILE_TEST_EXISTS)) return true;
+  char* name = g_filename_display_basename(path.c_str());
+  GtkWidget* ask = gtk_message_dialog_new(parent, GtkDialogFlags(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
+                                          GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE,
+                                          "A file named \u201c%s\u201d already exists.  Do you want to replace it?",
+                                          name);
+  g_free(name);
+  gtk_dialog_add_buttons(GTK_DIALOG(ask), "_Cancel", GTK_RESPONSE_CANCEL, "_Replace", GTK_RESPONSE_ACCEPT, nullptr);
+  gtk_dialog_set_default_response(GTK_DIALOG(ask), GTK_RESPONSE_CANCEL);
+  const bool replace = gtk_dialog_run(GTK_DIALOG(ask)) == GTK_RESPONSE_ACCEPT;
+  gtk_widget_destroy(ask);
+  return replace;
+}
+
+}  // namespace
+
 FileDialogReply RunFileDialog(void* parent, const FileDialogRequest& r) {
   const bool save = r.kind == FileDialogRequest::Kind::kSave;
   const bool folder = r.kind == FileDialogRequest::Kind::kFolder;
@@ -308,15 +330,24 @@ FileDialogReply RunFileDialog(void* parent, const FileDialogRequest& r) {
     for (std::size_t i = 0; i < r.filterNames.size(); ++i)
       add_filter(fc, r.filterNames[i], new FilterItem{&r, int(i + 1), &told});
   }
+  // A dialog that adds an extension asks about replacing the file it will
+  // write, not the one of the name typed: it asks itself.
+  const bool adds = save && !r.defaultExtension.empty();
+  if (adds) gtk_file_chooser_set_do_overwrite_confirmation(fc, FALSE);
   FileDialogReply reply;
-  if (gtk_dialog_run(GTK_DIALOG(d)) == GTK_RESPONSE_ACCEPT) {
-    reply.ok = true;
+  while (gtk_dialog_run(GTK_DIALOG(d)) == GTK_RESPONSE_ACCEPT) {
+    std::vector<std::string> paths;
     GSList* names = gtk_file_chooser_get_filenames(fc);
     for (GSList* n = names; n; n = n->next) {
-      reply.paths.emplace_back(static_cast<char*>(n->data));
+      paths.emplace_back(static_cast<char*>(n->data));
       g_free(n->data);
     }
     g_slist_free(names);
+    if (adds && !paths.empty() && !replace_confirmed(GTK_WINDOW(d), WithExtension(paths.front(), r.defaultExtension)))
+      continue;
+    reply.ok = true;
+    reply.paths = std::move(paths);
+    break;
   }
   // The form learns the pop-up item that was chosen last.
   if (GtkFileFilter* chosen = gtk_file_chooser_get_filter(fc)) {

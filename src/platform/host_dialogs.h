@@ -27,6 +27,10 @@ struct FileDialogRequest {
   std::string location;
   // A save dialog's name for the new file.
   std::string name;
+  // A save dialog's extension (without its point), when it adds one: a name
+  // chosen without an extension is saved with it, and the replace that is
+  // confirmed is of that file. The answer is the name as chosen.
+  std::string defaultExtension;
   // An open dialog that lets several files be chosen.
   bool multiple = false;
   // The texts of the filter pop-up, item 1 first; none: no pop-up.
@@ -88,5 +92,10 @@ class HostDialogs {
 
 // The current host's dialogs, or null.
 HostDialogs* CurrentHostDialogs();
+
+// A path with `extension` (without its point) added when its file name has
+// none (no point after its first character); as it is otherwise, or with an
+// empty extension.
+std::string WithExtension(std::string_view path, std::string_view extension);
 
 }  // namespace zolt

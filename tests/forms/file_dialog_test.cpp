@@ -238,6 +238,49 @@ TEST_F(FileDialogs, AScriptedSaveOpensInTheFoldersOfItsName) {
   EXPECT_EQ(save.FilterIndex, 1);
 }
 
+// A save dialog that adds its extension offers the name with it and adds it
+// to a name chosen without one (the file written is that one); one that
+// does not leaves both as they are.
+TEST_F(FileDialogs, ASaveThatAddsItsExtensionOffersAndWritesTheNameWithIt) {
+  struct Case {
+    const char* offered;
+    bool adds;
+    const char* typed;
+    const char* askedName;  // the name the dialog offers
+    const char* chosen;     // the file the caller writes
+  };
+  const Case cases[] = {
+      {"EXPENSES", true, "EXPENSES", "EXPENSES.atf", "EXPENSES.atf"},
+      {"EXPENSES", true, "other", "EXPENSES.atf", "other.atf"},
+      {"EXPENSES", true, "my.data", "EXPENSES.atf", "my.data"},
+      {"EXPENSES", true, "done.", "EXPENSES.atf", "done."},
+      {"EXPENSES", true, ".hidden", "EXPENSES.atf", ".hidden.atf"},
+      {"OLD.atf", true, "OLD.atf", "OLD.atf", "OLD.atf"},
+      {"", true, "typed", "", "typed.atf"},
+      {"EXPENSES", false, "EXPENSES", "EXPENSES", "EXPENSES"},
+  };
+  for (const Case& c : cases) {
+    TSaveDialog save(nullptr);
+    save.InitialDir = AnsiString(std::string_view(dir.path()));
+    save.FileName = c.offered;
+    save.DefaultExt = "atf";
+    save.AddDefaultExt = c.adds;
+    host.ScriptFileDialog(FileDialogReply{true, {Path(c.typed)}});
+    ASSERT_TRUE(save.Execute()) << c.typed;
+    const FileDialogRequest& asked = host.fileRequests.back();
+    EXPECT_EQ(asked.name, c.askedName) << c.offered;
+    EXPECT_EQ(asked.defaultExtension, c.adds ? "atf" : "") << c.offered;
+    EXPECT_EQ(save.FileName, AnsiString(std::string_view(Path(c.chosen)))) << c.typed;
+  }
+  // Cancelled: no file.
+  TSaveDialog save(nullptr);
+  save.FileName = "EXPENSES";
+  save.DefaultExt = "atf";
+  save.AddDefaultExt = true;
+  EXPECT_FALSE(save.Execute());
+  EXPECT_EQ(save.FileName, AnsiString(""));
+}
+
 // The session's Save As filter: the workspace item lists workspaces (by
 // their extension, or by their content when they have neither extension
 // nor recorded type) and never a picture; the packaged item lists neither;

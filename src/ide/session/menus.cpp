@@ -631,7 +631,12 @@ void TAPLSessionWin::FileExportItemClick(TObject*) {
   SaveDialog->DefaultExt = "atf";
   SaveDialog->InitialDir = dialog_folder(*task).c_str();
   SaveDialog->FileName = save_name(*task).c_str();
-  if (SaveDialog->Execute()) FakeSyscmd("out ", SaveDialog->FileName.c_str(), ".atf");
+  // The transfer file is the workspace's name with ".atf" (as )OUT names
+  // it), never the workspace's own file.
+  SaveDialog->AddDefaultExt = true;
+  const bool chosen = SaveDialog->Execute();
+  SaveDialog->AddDefaultExt = false;
+  if (chosen) FakeSyscmd("out ", SaveDialog->FileName.c_str(), ".atf");
 }
 
 void TAPLSessionWin::PrintListingItemClick(TObject*) {

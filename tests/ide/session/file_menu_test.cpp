@@ -1,11 +1,14 @@
 // The session's File menu with a real task on the off-screen host: its
 // dialogs start in library 0 (or where the last file was chosen), never in
 // the program's current folder; Save As and Open show the command they
-// enter, so that what it prints (the time stamp) follows the file it names.
+// enter, so that what it prints (the time stamp) follows the file it names;
+// Export writes the transfer file with ".atf", never over the workspace.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <regex>
 
 #include "forms/file_dialogs.h"
@@ -78,6 +81,50 @@ TEST_F(FileMenu, SaveAsAndOpenStartInLibraryZeroAndShowTheCommandAndItsTime) {
                          EXPECT_EQ(tail[0], "      )LOAD  '" + saved_as + "'");
                          EXPECT_TRUE(tail[1].starts_with("SAVED  ")) << tail[1];
                          EXPECT_TRUE(std::regex_match(tail[1].substr(7), stamp)) << tail[1];
+                         return std::string("X");
+                       },
+                       [&](TAPLSessionWin& w) {
+                         EXPECT_EQ(Tail(w, 2)[0], "42");
+                         return std::optional<std::string>();
+                       }});
+}
+
+// File › Export of a workspace saved under its name: the dialog offers the
+// name with ".atf", and the name the user takes (even the workspace's own
+// file, chosen in the list) is written with it: the transfer file goes
+// beside the workspace, which loads as before. Save As then offers the
+// workspace's name as it is.
+TEST_F(FileMenu, ExportWritesTheTransferFileBesideTheWorkspace) {
+  const std::string workspace = docs.path() + "/EXPENSES";
+  std::vector<char> before;
+  test::RunSteps(app, {[](TAPLSessionWin&) { return std::string("X←42"); },
+                       [](TAPLSessionWin&) { return std::string(")WSID EXPENSES"); },
+                       [](TAPLSessionWin&) { return std::string(")SAVE"); },
+                       [&](TAPLSessionWin& w) {
+                         std::ifstream f(workspace, std::ios::binary);
+                         before.assign(std::istreambuf_iterator<char>(f), {});
+                         EXPECT_FALSE(before.empty());
+                         host.ScriptFileDialog(FileDialogReply{true, {workspace}});
+                         w.ObeyCommand(cmd_FileExport, nullptr);
+                         const FileDialogRequest& asked = host.fileRequests.back();
+                         EXPECT_EQ(asked.kind, FileDialogRequest::Kind::kSave);
+                         EXPECT_EQ(asked.location, docs.path() + "/");
+                         EXPECT_EQ(asked.name, "EXPENSES.atf");
+                         EXPECT_EQ(asked.defaultExtension, "atf");
+                         return std::optional<std::string>();
+                       },
+                       [&](TAPLSessionWin& w) {
+                         EXPECT_EQ(Tail(w, 2)[0], "      )OUT  '" + workspace + ".atf'");
+                         EXPECT_TRUE(std::filesystem::exists(workspace + ".atf"));
+                         std::ifstream f(workspace, std::ios::binary);
+                         EXPECT_EQ(std::vector<char>(std::istreambuf_iterator<char>(f), {}), before);
+                         return std::string(")LOAD EXPENSES");
+                       },
+                       [&](TAPLSessionWin& w) {
+                         EXPECT_TRUE(Tail(w, 2)[0].starts_with("SAVED  ")) << Tail(w, 2)[0];
+                         w.ObeyCommand(cmd_FileSaveAs, nullptr);  // cancelled
+                         EXPECT_EQ(host.fileRequests.back().name, "EXPENSES");
+                         EXPECT_EQ(host.fileRequests.back().defaultExtension, "");
                          return std::string("X");
                        },
                        [&](TAPLSessionWin& w) {
