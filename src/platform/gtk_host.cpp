@@ -82,6 +82,10 @@ class GtkHostWindow : public HostWindow {
   void SetTitle(std::string_view utf8) override;
   void SetModified(bool modified) override;
   void SetContentBounds(const Rect& global) override;
+  void SetModal(bool modal) override {
+    HostWindow::SetModal(modal);
+    gtk_window_set_modal(GTK_WINDOW(window_), modal);
+  }
   // Transient for the parent's GtkWindow.
   void SetParent(HostWindow* parent) override {
     HostWindow::SetParent(parent);
@@ -624,6 +628,9 @@ GtkHostWindow::~GtkHostWindow() {
     // of them all), hiding one does not.
     gtk_widget_hide(window_);
     gtk_window_set_transient_for(GTK_WINDOW(window_), nullptr);
+    // Kept as a window of its kind is made (one made modal is modal no more).
+    gtk_window_set_modal(GTK_WINDOW(window_),
+                         spec_.kind == WindowKind::kModalDialog || spec_.kind == WindowKind::kMovableModal);
     gtk_window_set_title(GTK_WINDOW(window_), "");
     if (GdkWindow* gw = gtk_widget_get_window(window_)) gdk_window_set_cursor(gw, nullptr);
     gtk_im_context_reset(im_);
@@ -655,7 +662,7 @@ void GtkHostWindow::Show() {
   // grab of the keys only once it has the keyboard (Raise).
   const bool waits = gtk_host_.KeysStayElsewhere(this);
   gtk_window_set_focus_on_map(GTK_WINDOW(window_), !waits);
-  if (waits) gtk_window_set_modal(GTK_WINDOW(window_), FALSE);
+  gtk_window_set_modal(GTK_WINDOW(window_), IsModal() && !waits);
   // Placed before it maps: the desktop takes a new window's place from it.
   // A frame asked for before stays where it was asked, whatever the
   // decorations turn out to be.
@@ -688,11 +695,14 @@ void GtkHostWindow::Show() {
 void GtkHostWindow::Hide() {
   HostWindow::Hide();
   gtk_widget_hide(window_);
+  // Its frame is gone with it (the unmap comes later): its frame is
+  // reckoned from the decorations of its kind from now on, so that a
+  // window's place read as it closes is the place it had.
+  placed_ = false;
 }
 
 void GtkHostWindow::Raise() {
-  if (spec_.kind == WindowKind::kModalDialog || spec_.kind == WindowKind::kMovableModal)
-    gtk_window_set_modal(GTK_WINDOW(window_), TRUE);
+  if (IsModal()) gtk_window_set_modal(GTK_WINDOW(window_), TRUE);
   gtk_window_present(GTK_WINDOW(window_));
 }
 

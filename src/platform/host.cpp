@@ -49,7 +49,10 @@ bool SameMenuTitles(const std::vector<HostMenu>& a, const std::vector<HostMenu>&
 }
 
 HostWindow::HostWindow(Host& host, const WindowSpec& spec)
-    : host_(host), spec_(spec), menu_bar_shown_(spec.kind == WindowKind::kDocument && spec.menuBar) {
+    : host_(host),
+      spec_(spec),
+      menu_bar_shown_(spec.kind == WindowKind::kDocument && spec.menuBar),
+      modal_(spec.kind == WindowKind::kModalDialog || spec.kind == WindowKind::kMovableModal) {
   port_ = std::make_unique<GrafPort>(RectWidth(spec.bounds), RectHeight(spec.bounds));
   port_->window = this;
   update_ = Region::FromRect(IRect{0, 0, RectWidth(spec.bounds), RectHeight(spec.bounds)});

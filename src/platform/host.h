@@ -167,6 +167,13 @@ class HostWindow {
   virtual void SetParent(HostWindow* parent) { parent_ = parent; }
   HostWindow* parent() const { return parent_; }
 
+  // Modal: while shown it alone takes the user's clicks and keys among the
+  // program's windows (the GTK host makes it a GTK modal window, so that a
+  // modal window opened over another modal one takes the input from it).
+  // A window of a modal kind starts modal; any window may be made so.
+  virtual void SetModal(bool modal) { modal_ = modal; }
+  bool IsModal() const { return modal_; }
+
   // The framework object of this window.
   void* refCon = nullptr;
 
@@ -185,6 +192,7 @@ class HostWindow {
   bool menu_bar_shown_ = false;
   std::vector<HostMenu> menus_;
   HostWindow* parent_ = nullptr;
+  bool modal_ = false;
 };
 
 class Host {

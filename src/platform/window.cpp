@@ -117,6 +117,7 @@ void LWindow::SetAttribute(uint32_t a, bool on) {
   }
   if (a & (windAttr_CloseBox | windAttr_Resizable))
     mHostWindow->SetDecorations(HasAttribute(windAttr_CloseBox), HasAttribute(windAttr_Resizable));
+  if (a & windAttr_Modal) mHostWindow->SetModal(IsModal());
 }
 
 void LWindow::Show() {

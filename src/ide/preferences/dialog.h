@@ -195,8 +195,9 @@ class TAPLPreferencesDialog : public TForm {
   // Makes the sample window of a kind (0 session, 1 edit, 2 debug, 3
   // watch) with `owner` as its owner.
   static TAPLShellText* MakeSampleWindow(TComponent* owner, int kind);
-  // Runs a sample window modally; a test may move it and close it instead.
-  static std::function<void(TForm& window)> RunSampleWindow;
+  // Called with a sample window once it is shown, before its modal loop
+  // (a test moves it and closes it there as the user does).
+  static std::function<void(TForm& window)> SampleWindowShown;
 
   // The controls.
   TPageControl* PageControl = nullptr;

@@ -25,7 +25,7 @@
 
 namespace zolt {
 
-std::function<void(TForm&)> TAPLPreferencesDialog::RunSampleWindow;
+std::function<void(TForm&)> TAPLPreferencesDialog::SampleWindowShown;
 
 namespace {
 
@@ -454,17 +454,17 @@ void TAPLPreferencesDialog::WinDefaultsButtonClick(TObject* sender) {
     text->SetHangingIndent(0);
     text->ShowCharPosition(0);
   }
-  // The sample is closed by its close box: it then hides, and its frame is
-  // kept.
+  // The sample is closed as a window is (its close box, Window › Close
+  // Window) or as a dialog is (Escape, Return): it then hides, and its
+  // frame is kept. While it is up it alone takes the user's input: it is
+  // modal as the preferences dialog below it is, and above it.
   window->CloseBoxCancels = 0;
+  window->SetAttribute(windAttr_Modal, true);
   TForm* self = window;
   try {
-    if (RunSampleWindow) {
-      RunSampleWindow(*window);
-    } else {
-      window->Select();
-      window->ShowModal();
-    }
+    window->Select();
+    if (SampleWindowShown) SampleWindowShown(*window);
+    if (TForm::sDeletedForm != self) window->ShowModal();
   } catch (...) {
     if (TForm::sDeletedForm != self) delete window;
     throw;

@@ -489,7 +489,8 @@ bool TAPLSessionWin::IsInterruptKey(const EventRecord& e) const {
 }
 
 bool TAPLSessionWin::HandleKeyPress(const EventRecord& e) {
-  if (IsInterruptKey(e)) {
+  // A sample of the preferences interrupts no task.
+  if (!Preview && IsInterruptKey(e)) {
     DebugInterruptItemClick(nullptr);
     return true;
   }

@@ -12,11 +12,15 @@
 #include "host/preferences.h"
 #include "host/translate.h"
 #include "ide/help/help.h"
+#include "ide/session/window.h"
 #include "ide/shell/apl_shell.h"
 #include "ide/shell/environment.h"
 #include "ide/shell/window_list.h"
 #include "ide/shell/zolt_app.h"
+#include "platform/commander.h"
 #include "platform/host.h"
+#include "platform/keys.h"
+#include "platform/pane.h"
 #include "textengine/font_text.h"
 
 namespace zolt {
@@ -189,12 +193,62 @@ void TAPLShellWindow::FormClose(TObject*, int& action) {
   if (Shell) Shell->DeleteWindowFromShell(this);
 }
 
+namespace {
+
+// What a preview takes of the user besides its frame: Window › Close Window
+// (and its key), whatever the window's own commands say of a preview.
+class PreviewClose : public LAttachment {
+ public:
+  explicit PreviewClose(TAPLShellWindow& window) : window_(window) {}
+
+ protected:
+  void ExecuteSelf(MessageT message, void* param) override {
+    execute_host_ = true;
+    if (message == msg_CommandStatus) {
+      auto* status = static_cast<SCommandStatus*>(param);
+      if (status && status->command == cmd_WindowClose) {
+        *status->enabled = true;
+        execute_host_ = false;
+      }
+    } else if (message == cmd_WindowClose) {
+      window_.ClosePreview();
+      execute_host_ = false;
+    }
+  }
+
+ private:
+  TAPLShellWindow& window_;
+};
+
+}  // namespace
+
 void TAPLShellWindow::MakePreview() {
   Preview = 1;
   std::vector<LPane*> panes(mSubPanes.begin(), mSubPanes.end());
   for (auto p = panes.rbegin(); p != panes.rend(); ++p) (*p)->Disable();
   OnCloseQuery = CloseQueryEventHandler();
   OnClose = CloseEventHandler();
+  // The window keeps the keyboard itself (no pane of it takes a key), Return
+  // included.
+  WantReturns = 1;
+  SetLatentSub(nullptr);
+  if (IsOnDuty() && !IsTarget()) SwitchTarget(this);
+  AddAttachment(new PreviewClose(*this));
+}
+
+void TAPLShellWindow::ClosePreview() { TForm::Close(); }
+
+bool TAPLShellWindow::HandleKeyPress(const EventRecord& e) {
+  if (Preview) {
+    // Escape, Return or Enter close it, as they end a dialog.
+    const uint8_t ch = uint8_t(e.message & charCodeMask);
+    const bool plain = (e.modifiers & (cmdKey | optionKey | controlKey)) == 0;
+    if (plain && (ch == kEscapeCharCode || ch == kReturnCharCode || ch == kEnterCharCode)) {
+      ClosePreview();
+      return true;
+    }
+  }
+  return TForm::HandleKeyPress(e);
 }
 
 // --- Commands -------------------------------------------------------------------------

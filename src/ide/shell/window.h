@@ -65,8 +65,12 @@ class TAPLShellWindow : public TForm {
   // maximise, 5 normal, 6 print, 203 and 302 enable, 301 disable.
   virtual void AcceptMsg(int msg, int arg, void* data);
   // A non-interactive preview: every pane disabled, no close handlers, every
-  // command disabled, no desktop place.
+  // command disabled, no desktop place. It is closed as a window is (its
+  // close box, Window › Close Window and its key) or as a dialog is
+  // (Escape, Return): it then hides.
   virtual void MakePreview();
+  void ClosePreview();
+  bool HandleKeyPress(const EventRecord& e) override;
   // The window's text lines as UTF-8 (the test dump); none by default.
   virtual std::vector<std::string> TextLines() const { return {}; }
   // The function or variable an editor holds (null for any other window).

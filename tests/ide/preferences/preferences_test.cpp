@@ -81,7 +81,7 @@ struct PrefsFixture : ::testing::Test {
     app.MakeMenuBar();
   }
   ~PrefsFixture() override {
-    TAPLPreferencesDialog::RunSampleWindow = nullptr;
+    TAPLPreferencesDialog::SampleWindowShown = nullptr;
     prefs = saved;
     default_prefs = savedDefaults;
     preference_file = savedFile;
@@ -307,7 +307,7 @@ TEST_F(PrefsFixture, TheColourPickerKeepsClearOfTheScreenEdges) {
 TEST_F(PrefsFixture, ASampleWindowsFrameBecomesTheDefaultAndTheNextOneOpensThere) {
   TAPLPreferencesDialog& d = make();
   std::vector<std::string> titles;
-  TAPLPreferencesDialog::RunSampleWindow = [&](TForm& w) {
+  TAPLPreferencesDialog::SampleWindowShown = [&](TForm& w) {
     auto& text = dynamic_cast<TAPLShellText&>(w);
     titles.push_back(text.GetWindowTitle());
     EXPECT_TRUE(text.Preview);
@@ -320,6 +320,7 @@ TEST_F(PrefsFixture, ASampleWindowsFrameBecomesTheDefaultAndTheNextOneOpensThere
       EXPECT_EQ(int(w.Left), 120);
       EXPECT_EQ(int(w.Width), 400);
     }
+    host.CloseBox(w.GetMacWindow());
   };
   d.WinDefaultsButtonClick(d.WinDefaultsButtons[1]);
   EXPECT_EQ(d.GetPrefs().edit_win_default_x, 120);
@@ -337,7 +338,7 @@ TEST_F(PrefsFixture, ASampleWindowsFrameBecomesTheDefaultAndTheNextOneOpensThere
 TEST_F(PrefsFixture, TheSampleWindowsAreWindowsOfTheirKindInPreview) {
   TAPLPreferencesDialog& d = make();
   std::vector<std::string> kinds;
-  TAPLPreferencesDialog::RunSampleWindow = [&](TForm& w) {
+  TAPLPreferencesDialog::SampleWindowShown = [&](TForm& w) {
     auto& text = dynamic_cast<TAPLShellText&>(w);
     EXPECT_TRUE(text.Preview);
     bool enabled = true, usesMark = false;
@@ -354,9 +355,70 @@ TEST_F(PrefsFixture, TheSampleWindowsAreWindowsOfTheirKindInPreview) {
     } else if (dynamic_cast<TAPLSessionWin*>(&w)) {
       kinds.push_back("session");
     }
+    host.CloseBox(w.GetMacWindow());
   };
   for (int i = 0; i < 4; ++i) d.WinDefaultsButtonClick(d.WinDefaultsButtons[size_t(i)]);
   EXPECT_EQ(kinds, (std::vector<std::string>{"session", "edit", "debug", "watch"}));
+}
+
+// Each sample window is modal above the preferences (it alone takes the
+// user's input while it is up) and is closed as a window is (its close box,
+// Window › Close Window or its key) or as a dialog is (Escape, Return,
+// Enter), by the user, not by the modal loop giving up; the frame the user
+// gave it becomes its kind's default.
+TEST_F(PrefsFixture, EachSampleWindowIsClosedByItsCloseBoxAndByTheKeyboard) {
+  struct Gesture {
+    const char* name;
+    std::function<void(HostWindow*)> act;
+  };
+  const Gesture gestures[] = {
+      {"close box", [&](HostWindow* w) { host.CloseBox(w); }},
+      {"Escape", [&](HostWindow*) { host.Key(kVK_Escape, 27); }},
+      {"Return", [&](HostWindow*) { host.Key(kVK_Return, 13); }},
+      {"Enter", [&](HostWindow*) { host.Key(kVK_ANSI_KeypadEnter, 3); }},
+      {"Ctrl+W", [&](HostWindow*) { host.Key(kVK_ANSI_W, 'w', cmdKey); }},
+      {"Window > Close Window", [&](HostWindow* w) { EXPECT_TRUE(host.ChooseMenuItem(147, 1, w)); }},
+  };
+  // What the sample was when it hid.
+  struct Seen {
+    TForm* window = nullptr;
+    bool byUser = false;
+    int left = 0, top = 0, width = 0, height = 0;
+    void Hidden(TObject*) {
+      byUser = !window->Unanswered();
+      left = window->Left, top = window->Top, width = window->Width, height = window->Height;
+    }
+  };
+  TAPLPreferencesDialog& d = make();
+  int n = 0;
+  for (int kind = 0; kind < 4; ++kind)
+    for (const Gesture& g : gestures) {
+      Seen seen;
+      bool modal = false;
+      ++n;
+      TAPLPreferencesDialog::SampleWindowShown = [&](TForm& w) {
+        modal = w.HasAttribute(windAttr_Modal) && w.GetMacWindow()->IsModal();
+        seen.window = &w;
+        w.OnHide = NotifyEventHandler(&seen, &Seen::Hidden);
+        host.DragBounds(w.GetMacWindow(), MakeRect(100 + n, 80 + n, 520 + 2 * n, 380 + n));
+        g.act(w.GetMacWindow());
+      };
+      d.WinDefaultsButtonClick(d.WinDefaultsButtons[size_t(kind)]);
+      const std::string what = std::to_string(kind) + " " + g.name;
+      EXPECT_TRUE(modal) << what;
+      EXPECT_TRUE(seen.byUser) << what;
+      const Prefs p = d.GetPrefs();
+      const int* row[4][4] = {
+          {&p.session_win_default_x, &p.session_win_default_y, &p.session_win_default_w, &p.session_win_default_h},
+          {&p.edit_win_default_x, &p.edit_win_default_y, &p.edit_win_default_w, &p.edit_win_default_h},
+          {&p.debug_win_default_x, &p.debug_win_default_y, &p.debug_win_default_w, &p.debug_win_default_h},
+          {&p.watch_win_default_x, &p.watch_win_default_y, &p.watch_win_default_w, &p.watch_win_default_h}};
+      EXPECT_EQ(*row[kind][0], seen.left) << what;
+      EXPECT_EQ(*row[kind][1], seen.top) << what;
+      EXPECT_EQ(*row[kind][2], seen.width) << what;
+      EXPECT_EQ(*row[kind][3], seen.height) << what;
+      EXPECT_EQ(seen.width, 420 + n + 2) << what;  // the content and its border
+    }
 }
 
 TEST_F(PrefsFixture, CancelChecksNothingAndOKStopsAtTheFirstBadValue) {
