@@ -4,9 +4,12 @@
 
 #include <gtk/gtk.h>
 #ifdef GDK_WINDOWING_X11
+#include <X11/Xatom.h>
 #include <gdk/gdkx.h>
+#include <poll.h>
 #endif
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <functional>
@@ -14,6 +17,7 @@
 #include <optional>
 #include <set>
 #include <string_view>
+#include <vector>
 
 #include "platform/gst_media.h"
 #include "platform/gtk_dialogs.h"
@@ -270,11 +274,15 @@ class GtkHost : public Host, public HostDialogs {
   }
   void forget_work_area() { workarea_known_ = false; }
   // The desktop's decorations last seen around a shown window of a kind
-  // (without its menu bar); a title bar and a thin border before any.
+  // (without its menu bar); before any, those the window manager says it
+  // will give one, else a title bar and a thin border.
   GtkHostWindow::Insets decorations(WindowKind kind) const {
     auto it = decorations_.find(kind);
     if (it != decorations_.end()) return it->second;
     if (kind == WindowKind::kPlain || !window_manager_runs()) return {};
+    auto said = said_decorations_.find(kind);
+    if (said == said_decorations_.end()) said = said_decorations_.emplace(kind, ask_decorations(kind)).first;
+    if (said->second) return *said->second;
     return {1, HostWindow::kTitleBarHeight, 1, 1};
   }
   void seen_decorations(WindowKind kind, const GtkHostWindow::Insets& insets) { decorations_[kind] = insets; }
@@ -465,6 +473,79 @@ class GtkHost : public Host, public HostDialogs {
   bool in_menu_signal_ = false;
   std::vector<GtkHostWindow*> open_, closed_, rebuild_;
   std::map<WindowKind, GtkHostWindow::Insets> decorations_;
+  mutable std::map<WindowKind, std::optional<GtkHostWindow::Insets>> said_decorations_;
+
+  // The frame the window manager will put around a window of the kind, asked
+  // of it before any such window shows (_NET_REQUEST_FRAME_EXTENTS, on a
+  // connection of its own so that nothing of GDK's is touched), so that the
+  // first window of a kind takes the frame it is given, not a guess of it:
+  // none when it does not offer that, or does not answer within a second.
+  static std::optional<GtkHostWindow::Insets> ask_decorations(WindowKind kind) {
+#ifdef GDK_WINDOWING_X11
+    GdkDisplay* display = gdk_display_get_default();
+    if (!display || !GDK_IS_X11_DISPLAY(display)) return std::nullopt;
+    Display* x = XOpenDisplay(DisplayString(GDK_DISPLAY_XDISPLAY(display)));
+    if (!x) return std::nullopt;
+    std::optional<GtkHostWindow::Insets> said;
+    const ::Window root = DefaultRootWindow(x);
+    const Atom request = XInternAtom(x, "_NET_REQUEST_FRAME_EXTENTS", False);
+    const Atom extents = XInternAtom(x, "_NET_FRAME_EXTENTS", False);
+    // The longs of a property, at most `most`.
+    auto longs = [x](::Window w, Atom property, Atom type, long most) {
+      std::vector<long> out;
+      Atom got = 0;
+      int format = 0;
+      unsigned long n = 0, after = 0;
+      unsigned char* data = nullptr;
+      if (XGetWindowProperty(x, w, property, 0, most, False, type, &got, &format, &n, &after, &data) == Success &&
+          data && format == 32)
+        out.assign(reinterpret_cast<long*>(data), reinterpret_cast<long*>(data) + n);
+      if (data) XFree(data);
+      return out;
+    };
+    const std::vector<long> supported = longs(root, XInternAtom(x, "_NET_SUPPORTED", False), XA_ATOM, 4096);
+    if (std::find(supported.begin(), supported.end(), long(request)) != supported.end()) {
+      const ::Window w = XCreateSimpleWindow(x, root, 0, 0, 100, 100, 0, 0, 0);
+      const char* type = kind == WindowKind::kFloating ? "_NET_WM_WINDOW_TYPE_UTILITY"
+                         : kind == WindowKind::kModalDialog || kind == WindowKind::kMovableModal
+                             ? "_NET_WM_WINDOW_TYPE_DIALOG"
+                             : "_NET_WM_WINDOW_TYPE_NORMAL";
+      const Atom typeAtom = XInternAtom(x, type, False);
+      XChangeProperty(x, w, XInternAtom(x, "_NET_WM_WINDOW_TYPE", False), XA_ATOM, 32, PropModeReplace,
+                      reinterpret_cast<const unsigned char*>(&typeAtom), 1);
+      XSelectInput(x, w, PropertyChangeMask);
+      XEvent e{};
+      e.xclient.type = ClientMessage;
+      e.xclient.window = w;
+      e.xclient.message_type = request;
+      e.xclient.format = 32;
+      XSendEvent(x, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+      XFlush(x);
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+      for (;;) {
+        const std::vector<long> v = longs(w, extents, XA_CARDINAL, 4);
+        if (v.size() == 4) {
+          said = GtkHostWindow::Insets{int(v[0]), int(v[2]), int(v[1]), int(v[3])};
+          break;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) break;
+        pollfd p{ConnectionNumber(x), POLLIN, 0};
+        ::poll(&p, 1, int(left.count()));
+        while (XPending(x)) {
+          XEvent ignored;
+          XNextEvent(x, &ignored);
+        }
+      }
+      XDestroyWindow(x, w);
+    }
+    XCloseDisplay(x);
+    return said;
+#else
+    (void)kind;
+    return std::nullopt;
+#endif
+  }
   std::set<guint16> keys_down_;
   std::unique_ptr<GdkEvent, decltype(&gdk_event_free)> last_press_{nullptr, &gdk_event_free};
   mutable int nominal_bar_ = -1;

@@ -419,6 +419,9 @@ void APLTaskRemote::InputRequest() {
 void APLTaskRemote::EndTask(int status) {
   // Printing ended, windows closed and the task unlinked; the last task
   // writes the preferences.
+  // Ending, as a local task's end says, so that its windows close without
+  // questions.
+  ending = 1;
   AbortTaskPrinting();
   Synchronize(&APLTask::CloseDownTaskGUI);
   if (sFirstTask == nullptr && WriteOutPrefsBeforeQuit) WriteOutPrefsBeforeQuit();

@@ -129,6 +129,7 @@ class TAPLSessionWin::PaneText : public SessionText {
 TAPLSessionWin::TAPLSessionWin(TComponent* owner) : TAPLShellText(owner, kLayoutID) {
   SetWindowTitle("ZOLT Session");
   OnCloseQuery = CloseQueryEventHandler(this, &TAPLSessionWin::FormCloseQuery);
+  OnClose = CloseEventHandler(this, &TAPLSessionWin::FormClose);
   Contents->OnKeyPress = KeyPressEventHandler(this, &TAPLSessionWin::ContentsKeyPress);
   Contents->OnSelectionChange = NotifyEventHandler(this, &TAPLSessionWin::ContentsSelectionChange);
   MakeSessionItems();
@@ -627,6 +628,8 @@ void TAPLSessionWin::AcceptMsg(int message, int arg, void* data) {
         Width = prefs.session_win_default_w;
         Height = prefs.session_win_default_h;
       }
+      // The first session comes back where it was when it last closed.
+      if (FirstSession()) RestoreDesktopSection(kDesktopSection);
       UpdateRecentFileMenus();
       if (TFont* font = GetAPLTextFont()) Contents->SetFontSize(font->Size);
       SetPrintWidth();
@@ -663,6 +666,13 @@ void TAPLSessionWin::AcceptMsg(int message, int arg, void* data) {
       return;
     default: TAPLShellText::AcceptMsg(message, arg, data);
   }
+}
+
+bool TAPLSessionWin::FirstSession() const { return Shell && Shell == APLShellRegistry::First(); }
+
+void TAPLSessionWin::FormClose(TObject* sender, int& action) {
+  if (FirstSession()) SaveDesktopSection(kDesktopSection);
+  TAPLShellText::FormClose(sender, action);
 }
 
 int TAPLSessionWin::PaneWidthInCharacters() {

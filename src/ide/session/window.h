@@ -133,6 +133,12 @@ class TAPLSessionWin : public TAPLShellText, public SessionWindow, public MSessi
   int PaneWidthInCharacters();
   // The title for the task's workspace name (message 201).
   void UpdateTitle();
+  // The first task's session window keeps its place in the desktop file
+  // under a section of its own, whatever the workspace: it closes there and
+  // opens there again (message 101, with "Save window positions").
+  static constexpr const char* kDesktopSection = ":Session";
+  bool FirstSession() const;
+  void FormClose(TObject* sender, int& action);
 
   // --- Menus and system commands (menus.cpp) -------------------------------
   bool ObeyCommand(CommandT command, void* param) override;

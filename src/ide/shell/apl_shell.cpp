@@ -196,7 +196,13 @@ void APLShellRegistry::ActivateAppWindow(int position, TForm* current) {
 void APLShellRegistry::CloseWindows() {
   if (task && APLTask::sFirstTask == task && !task->next_task && BeforeLastWindowsClose) BeforeLastWindowsClose();
   session = nullptr;
+  // Each window closes while it is still listed, so that its close keeps
+  // its place in the desktop file (the place is kept under the task's
+  // workspace name, which the window asks of its registry); closing takes
+  // it from the list. One that stays is taken off and closed without it.
   while (TAPLShellWindow* w = FirstWindow_) {
+    w->AcceptMsg(1, 0, nullptr);
+    if (FirstWindow_ != w) continue;
     DeleteWindowFromShell(w);
     w->AcceptMsg(1, 0, nullptr);
   }

@@ -64,7 +64,8 @@ class APLShellRegistry : public APLShell {
   // The same over the application windows of all registries.
   void ActivateAppWindow(int position, TForm* current);
   void BringUpCtrlBrowser() {}
-  // The task's end: its windows are removed and closed, first to last.
+  // The task's end: its windows are closed, first to last, each keeping
+  // its desktop place, and removed.
   void CloseWindows() override;
   // The debugger (the tools' BringUpDebug) and the stopped dialog.
   bool DebuggerOpen() const override { return DebugWin != nullptr; }

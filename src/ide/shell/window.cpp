@@ -500,15 +500,27 @@ DesktopSections desktop_sections(APLTask& task, const char* name) {
   return {(prefix + FontCodeUTF8(name)).c_str(), (prefix + name).c_str()};
 }
 
+// A window's side as a place read from the file may give it: no larger
+// than the screen's area, nor too small to be used.
+constexpr int kSmallestSide = 100;
+
 }  // namespace
 
 void TAPLShellWindow::SaveDesktopPosition(const char* name) {
   if (Preview || !name || !Shell || !Shell->task || !gDesktopFile) return;
   try {
     const DesktopSections sections = desktop_sections(*Shell->task, name);
-    const AnsiString& section = sections.current;
+    if (sections.old != sections.current && gDesktopFile->SectionExists(sections.old))
+      gDesktopFile->EraseSection(sections.old);
+    SaveDesktopSection(sections.current);
+  } catch (...) {
+  }
+}
+
+void TAPLShellWindow::SaveDesktopSection(const AnsiString& section) {
+  if (Preview || !Shell || !gDesktopFile) return;
+  try {
     if (gDesktopFile->SectionExists(section)) gDesktopFile->EraseSection(section);
-    if (sections.old != section && gDesktopFile->SectionExists(sections.old)) gDesktopFile->EraseSection(sections.old);
     gDesktopFile->WriteInteger(section, "top", Top);
     gDesktopFile->WriteInteger(section, "left", Left);
     gDesktopFile->WriteInteger(section, "width", Width);
@@ -518,11 +530,20 @@ void TAPLShellWindow::SaveDesktopPosition(const char* name) {
 }
 
 void TAPLShellWindow::RestoreDesktopPosition(const char* name) {
-  if (Preview || !prefs.save_window_positions || !name || !Shell || !Shell->task || !gDesktopFile) return;
+  if (Preview || !name || !Shell || !Shell->task) return;
+  if (!prefs.save_window_positions || !gDesktopFile) return KeepOffSessionBars();
   const DesktopSections sections = desktop_sections(*Shell->task, name);
-  const AnsiString& section =
-      gDesktopFile->SectionExists(sections.current) || !gDesktopFile->SectionExists(sections.old) ? sections.current
-                                                                                                 : sections.old;
+  RestoreDesktopSection(gDesktopFile->SectionExists(sections.current) || !gDesktopFile->SectionExists(sections.old)
+                            ? sections.current
+                            : sections.old);
+}
+
+void TAPLShellWindow::RestoreDesktopSection(const AnsiString& section) {
+  if (Preview || !Shell) return;
+  if (!prefs.save_window_positions || !gDesktopFile) return KeepOffSessionBars();
+  // A window with no place kept opens where it was put, off the session's
+  // bars; one kept is where the user left it.
+  const bool kept = gDesktopFile->SectionExists(section);
   auto read = [&](const char* key, int current) {
     try {
       return gDesktopFile->ReadInteger(section, key, current);
@@ -530,13 +551,34 @@ void TAPLShellWindow::RestoreDesktopPosition(const char* name) {
       return current;
     }
   };
-  Top = read("top", Top);
-  Left = read("left", Left);
-  Width = read("width", Width);
-  Height = read("height", Height);
+  const int top = read("top", Top), left = read("left", Left);
+  const int width = read("width", Width), height = read("height", Height);
   const TRect area = ScreenArea();
+  // Sides from the file are bounded before the window takes them: a window
+  // as large as any number there would take memory without end.
+  Width = std::clamp(width, kSmallestSide, std::max(kSmallestSide, area.right - area.left));
+  Height = std::clamp(height, kSmallestSide, std::max(kSmallestSide, area.bottom - area.top));
+  Top = top;
+  Left = left;
   if (Top < area.top || Top >= area.bottom - 50) Top = area.top;
   if (Left < area.left || Left >= area.right - 50) Left = area.left;
+  if (!kept) KeepOffSessionBars();
+}
+
+void TAPLShellWindow::KeepOffSessionBars() {
+  // The menus are in the session window's menu bar: a tool window that
+  // would open over that bar (or over the title above it) opens below it,
+  // when there is room for it there.
+  if (WindowType == kSessionWindow || !Shell) return;
+  TForm* session = Shell->SessionWin;
+  if (!session || session == this || !session->Visible) return;
+  Rect content;
+  session->GetGlobalBounds(content);
+  const int barTop = session->Top, barBottom = content.top;
+  const int barLeft = session->Left, barRight = barLeft + session->Width;
+  const bool across = Left < barRight && Left + Width > barLeft;
+  const bool over = Top < barBottom && Top + Height > barTop;
+  if (across && over && barBottom < ScreenArea().bottom - 50) Top = barBottom;
 }
 
 }  // namespace zolt

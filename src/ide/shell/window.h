@@ -94,6 +94,16 @@ class TAPLShellWindow : public TForm {
   // kept it in the font code read too).
   void SaveDesktopPosition(const char* name);
   void RestoreDesktopPosition(const char* name);
+  // The same under a section of its own (a window that is not the
+  // workspace's, the session window). A place read is bounded (its sides
+  // at most the screen's area) and kept on the screen.
+  void SaveDesktopSection(const AnsiString& section);
+  void RestoreDesktopSection(const AnsiString& section);
+  // A tool window that would open over the title and menu bar of its
+  // task's session window opens below them (where the menus stay within
+  // reach), room there allowing. Restoring a window that has no place kept
+  // (or with "Save window positions" off) does this.
+  void KeepOffSessionBars();
 
   // The item handlers.
   void WindowCloseItemClick(TObject*) { AcceptMsg(1, 0, nullptr); }

@@ -1,0 +1,204 @@
+// Window places in the desktop file with a real task on the off-screen host:
+// the session window and an editor open where they were when the program
+// last ended (windows still open then keep their places too); "Save window
+// positions" off opens them at their default places; a place read from the
+// file is bounded and kept on the screen; a tool window that would open
+// over the session's title and menu bar opens below them, unless the user
+// left it there.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "forms/ini_file.h"
+#include "host/preferences.h"
+#include "ide/editor/window.h"
+#include "ide/scripted_session.h"
+#include "ide/session/window.h"
+#include "ide/shell/apl_shell.h"
+#include "ide/shell/environment.h"
+#include "ide/shell/main_form.h"
+
+namespace zolt {
+namespace {
+
+using test::Step;
+
+// A window's frame as its properties give it.
+struct Frame {
+  int left = 0, top = 0, width = 0, height = 0;
+  friend bool operator==(const Frame&, const Frame&) = default;
+};
+Frame FrameOf(TForm& w) { return {w.Left, w.Top, w.Width, w.Height}; }
+void PrintTo(const Frame& f, std::ostream* os) {
+  *os << "{" << f.left << ", " << f.top << ", " << f.width << ", " << f.height << "}";
+}
+
+struct DesktopPlaces : test::ScriptedSession {
+  DesktopPlaces() { prefs.edit_win_default_shrink = 0; }
+  // The program run again (as the user starts it again): a new application
+  // with the same desktop file.
+  void RunAgain(std::vector<Step> steps) {
+    test::AskingApp again;
+    test::RunSteps(again, std::move(steps));
+  }
+  static TAPLEditWin* EditorOf(TAPLSessionWin& w) {
+    return dynamic_cast<TAPLEditWin*>(w.Shell->GetFirstShellWindow(kFunctionEditor));
+  }
+  // The user moves and resizes a window (its content to `content`, global).
+  void Drag(TForm& w, const Rect& content) { host.DragBounds(w.GetMacWindow(), content); }
+  int Key(const char* section, const char* key) {
+    try {
+      return gDesktopFile ? gDesktopFile->ReadInteger(section, key, -1) : -1;
+    } catch (int) {
+      return -1;
+    }
+  }
+};
+
+TEST_F(DesktopPlaces, TheSessionAndAnEditorOpenWhereTheyWereWhenTheProgramEnded) {
+  Frame session, editor;
+  Run({[&](TAPLSessionWin& w) {
+         Drag(w, MakeRect(61, 92, 561, 392));
+         return std::string(")EDIT F");
+       },
+       [&](TAPLSessionWin& w) {
+         TAPLEditWin* e = EditorOf(w);
+         EXPECT_NE(e, nullptr);
+         if (e) Drag(*e, MakeRect(601, 122, 901, 422));
+         return std::optional<std::string>();
+       },
+       [&](TAPLSessionWin& w) {
+         // Both still open as the program ends.
+         session = FrameOf(w);
+         if (TAPLEditWin* e = EditorOf(w)) editor = FrameOf(*e);
+         return std::optional<std::string>();
+       }});
+  EXPECT_EQ(session, (Frame{60, 70, 502, 323}));
+  EXPECT_EQ(editor.left, 600);
+  // The session under its own section, the editor under the workspace's.
+  EXPECT_EQ(Key(TAPLSessionWin::kDesktopSection, "left"), 60);
+  EXPECT_EQ(Key(TAPLSessionWin::kDesktopSection, "height"), 323);
+  EXPECT_EQ(Key("CLEAR WS:F", "top"), editor.top);
+  RunAgain({[&](TAPLSessionWin& w) {
+              EXPECT_EQ(FrameOf(w), session);
+              return std::string(")EDIT F");
+            },
+            [&](TAPLSessionWin& w) {
+              TAPLEditWin* e = EditorOf(w);
+              EXPECT_NE(e, nullptr);
+              if (e) {
+                EXPECT_EQ(FrameOf(*e), editor);
+              }
+              return std::optional<std::string>();
+            }});
+}
+
+// Without "Save window positions" the session opens at its default place
+// (centred), the place kept notwithstanding; where it closes is kept all
+// the same (keeping does not ask the preference).
+TEST_F(DesktopPlaces, WithoutSaveWindowPositionsTheSessionOpensAtItsDefaultPlace) {
+  Frame centred;
+  Run({[&](TAPLSessionWin& w) {
+         centred = FrameOf(w);
+         Drag(w, MakeRect(31, 42, 431, 342));
+         return std::optional<std::string>();
+       }});
+  const int dragged = Key(TAPLSessionWin::kDesktopSection, "left");
+  EXPECT_NE(dragged, centred.left);
+  // The preference as the program is given it.
+  const std::vector<std::string> arguments = TMainForm::sArguments;
+  TMainForm::sArguments = {"-xrm", "*save_window_positions: False"};
+  RunAgain({[&](TAPLSessionWin& w) {
+    EXPECT_EQ(FrameOf(w), centred);
+    return std::optional<std::string>();
+  }});
+  TMainForm::sArguments = arguments;
+  // It closed at the default place, and is kept there.
+  EXPECT_EQ(Key(TAPLSessionWin::kDesktopSection, "left"), centred.left);
+}
+
+// A place from the file (written by anyone) is bounded before a window takes
+// it: no side larger than the screen's area nor smaller than 100 pixels, the
+// corner on the screen; a value that is no number leaves the default.
+TEST_F(DesktopPlaces, APlaceFromTheFileIsBoundedAndOnTheScreen) {
+  const TRect area = TAPLShellWindow::ScreenArea();
+  struct Case {
+    const char *top, *left, *width, *height;
+    Frame want;  // -1: the default's
+  };
+  const Case cases[] = {
+      {"-5000", "99999", "2000000000", "7", {area.left, area.top, area.right - area.left, 100}},
+      {"40", "30", "-20", "5000", {30, 40, 100, area.bottom - area.top}},
+      {"abc", "12abc", "", "300", {-1, -1, -1, 300}},
+  };
+  for (const Case& c : cases) {
+    // The default place, none being kept.
+    gDesktopFile->EraseSection(TAPLSessionWin::kDesktopSection);
+    Frame centred;
+    RunAgain({[&](TAPLSessionWin& w) {
+      centred = FrameOf(w);
+      return std::optional<std::string>();
+    }});
+    gDesktopFile->EraseSection(TAPLSessionWin::kDesktopSection);
+    for (auto [key, value] : {std::pair{"top", c.top}, {"left", c.left}, {"width", c.width}, {"height", c.height}})
+      gDesktopFile->WriteString(TAPLSessionWin::kDesktopSection, key, value);
+    Frame want = c.want;
+    if (want.left < 0) want.left = centred.left;
+    if (want.top < 0) want.top = centred.top;
+    if (want.width < 0) want.width = centred.width;
+    if (want.height < 0) want.height = centred.height;
+    RunAgain({[&](TAPLSessionWin& w) {
+      EXPECT_EQ(FrameOf(w), want) << c.top << " " << c.left << " " << c.width << " " << c.height;
+      return std::optional<std::string>();
+    }});
+  }
+}
+
+// The menus are in the session's menu bar: with the session at the top
+// left of the screen, an editor whose default place is there too (the
+// screen's top left corner) opens below the session's title and menu bar;
+// one the user left over them opens where it was left.
+TEST_F(DesktopPlaces, AToolWindowOpensOffTheSessionsMenuBarUnlessItWasLeftThere) {
+  const TRect area = TAPLShellWindow::ScreenArea();
+  gDesktopFile->WriteInteger(TAPLSessionWin::kDesktopSection, "top", area.top);
+  gDesktopFile->WriteInteger(TAPLSessionWin::kDesktopSection, "left", area.left);
+  gDesktopFile->WriteInteger(TAPLSessionWin::kDesktopSection, "width", 600);
+  gDesktopFile->WriteInteger(TAPLSessionWin::kDesktopSection, "height", 400);
+  gDesktopFile->WriteInteger("CLEAR WS:G", "top", area.top + 5);
+  gDesktopFile->WriteInteger("CLEAR WS:G", "left", area.left + 40);
+  gDesktopFile->WriteInteger("CLEAR WS:G", "width", 300);
+  gDesktopFile->WriteInteger("CLEAR WS:G", "height", 200);
+  int barBottom = 0;
+  Run({[&](TAPLSessionWin& w) {
+         // Shown, as the start shows it once the splash has gone.
+         w.Show();
+         Rect content;
+         w.GetGlobalBounds(content);
+         barBottom = content.top;
+         EXPECT_EQ(int(w.Top), area.top);
+         return std::string(")EDIT F");
+       },
+       [&](TAPLSessionWin& w) {
+         TAPLEditWin* e = EditorOf(w);
+         EXPECT_NE(e, nullptr);
+         if (e) {
+           EXPECT_EQ(int(e->Top), barBottom);
+           EXPECT_EQ(int(e->Left), area.left);
+         }
+         return std::string(")EDIT G");
+       },
+       [&](TAPLSessionWin& w) {
+         TAPLEditWin* g = nullptr;
+         for (TAPLShellWindow* x = w.Shell->GetFirstShellWindow(kFunctionEditor); x;
+              x = w.Shell->GetNextShellWindow(kFunctionEditor))
+           if (std::string(x->GetWindowTitle()).ends_with(":G")) g = dynamic_cast<TAPLEditWin*>(x);
+         EXPECT_NE(g, nullptr);
+         if (g) {
+           EXPECT_EQ(FrameOf(*g), (Frame{area.left + 40, area.top + 5, 300, 200}));
+         }
+         return std::optional<std::string>();
+       }});
+}
+
+}  // namespace
+}  // namespace zolt

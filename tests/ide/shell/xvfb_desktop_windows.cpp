@@ -1,0 +1,256 @@
+// What a user does with the environment's windows on a desktop (Xvfb at
+// 1600×1000 with openbox), the user's own steps replayed with xdotool and
+// the windows' places read back with xwininfo: File › Export of a saved
+// workspace writes the transfer file beside it, never over it; each of the
+// Preferences' sample windows closes by its close box and by the keyboard,
+// and the dialog, its OK and Ctrl-Q work afterwards; the session and an
+// editor open where they were when zolt last ended, and a tool window opens
+// off the session's menu bar. Skipped only when Xvfb cannot start; in CI
+// (CI set) that is a failure instead.
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ide/shell/desktop_kit.h"
+#include "support/xvfbkit.h"
+
+namespace {
+
+using namespace zolt::xvfb;
+
+// A window's place and size as the X server has them (its own window,
+// without the desktop's frame), and the frame's sides.
+struct Geometry {
+  int x = 0, y = 0, width = 0, height = 0;
+  int left = 0, right = 0, top = 0, bottom = 0;  // the frame around it
+  bool operator==(const Geometry& o) const {
+    return x == o.x && y == o.y && width == o.width && height == o.height;
+  }
+};
+std::ostream& operator<<(std::ostream& os, const Geometry& g) {
+  return os << g.width << "x" << g.height << "+" << g.x << "+" << g.y;
+}
+
+// The output of a program run to its end.
+std::string output_of(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
+  Child c(argv, env, true);
+  std::string all;
+  while (auto line = c.wait_line("", kWait)) all += *line + "\n";
+  return all;
+}
+
+std::optional<Geometry> geometry(const std::string& window, const std::vector<std::string>& env) {
+  const std::string info = output_of({"xwininfo", "-id", window}, env);
+  Geometry g;
+  auto value = [&](const char* label, int& out) {
+    const size_t at = info.find(label);
+    if (at == std::string::npos) return false;
+    std::istringstream(info.substr(at + std::strlen(label))) >> out;
+    return true;
+  };
+  if (!value("Absolute upper-left X:", g.x) || !value("Absolute upper-left Y:", g.y) ||
+      !value("Width:", g.width) || !value("Height:", g.height))
+    return std::nullopt;
+  const std::string frame = output_of({"xprop", "-id", window, "_NET_FRAME_EXTENTS"}, env);
+  const size_t eq = frame.find('=');
+  if (eq != std::string::npos) {
+    std::string sides = frame.substr(eq + 1);
+    std::replace(sides.begin(), sides.end(), ',', ' ');
+    std::istringstream(sides) >> g.left >> g.right >> g.top >> g.bottom;
+  }
+  return g;
+}
+
+class XvfbDesktopWindows : public XvfbDesktop {
+ protected:
+  // The window's place once the desktop has it (the frame's sides known).
+  Geometry placed(const std::string& window) {
+    std::optional<Geometry> g;
+    wait_until([&] { return (g = geometry(window, env)) && g->top > 0; });
+    return g.value_or(Geometry{});
+  }
+  // The window in front now (its id), "" when none.
+  std::string active() {
+    Child c({"xdotool", "getactivewindow"}, env, true);
+    auto line = c.wait_line("", kWait);
+    return line ? *line : std::string();
+  }
+  // A click on the close box of the window's frame (at its right end).
+  bool click_close_box(const std::string& window) {
+    const Geometry g = placed(window);
+    return run({"xdotool", "mousemove", std::to_string(g.x + g.width + g.right - 10),
+                std::to_string(g.y - g.top / 2), "click", "1"},
+               env, kWait) == 0;
+  }
+  // zolt started again in the same home, as the user starts it again.
+  void restart() {
+    ASSERT_TRUE(wait_until([&] { return !zolt->running(); })) << "zolt did not end";
+    std::filesystem::remove(tmp.path() + "/gui.xid");
+    std::vector<std::string> guiEnv = env;
+    guiEnv.push_back("ZOLT_TEST_SNAPSHOT=" + tmp.path() + "/gui");
+    guiEnv.push_back("ZOLT_TEST_DUMP=" + tmp.path() + "/dump.txt");
+    zolt = std::make_unique<Child>(std::vector<std::string>{ZOLT_APP}, guiEnv, false);
+    ASSERT_TRUE(zolt->started());
+    xid = wait_window_id(tmp.path() + "/gui.xid", &bar);
+    ASSERT_FALSE(xid.empty()) << "zolt did not show its session window again";
+  }
+  // A File menu item, counted from the menu's end (Quit first).
+  bool file_menu_from_end(int n) {
+    if (!activate(xid) || !open_menu(xid, 15, bar / 2, env)) return false;
+    std::vector<std::string> cmd = {"xdotool", "key", "--delay", "100"};
+    for (int i = 0; i < n; ++i) cmd.push_back("Up");
+    cmd.push_back("Return");
+    return run(cmd, env, kWait) == 0;
+  }
+  std::string docs() const { return tmp.path() + "/docs"; }
+};
+
+// File › Export after )WSID EXPENSES and )SAVE: the dialog offers
+// EXPENSES.atf, Return writes it beside the workspace, which stays as it
+// was and loads; the workspace's own name chosen again writes EXPENSES.atf
+// too, after the question whether to replace that file.
+TEST_F(XvfbDesktopWindows, ExportWritesTheTransferFileBesideTheWorkspace) {
+  ASSERT_TRUE(enter("V\u21901 2 3"));
+  ASSERT_TRUE(enter(")WSID EXPENSES"));
+  ASSERT_TRUE(enter(")SAVE"));
+  ASSERT_TRUE(caught_up());
+  const std::string workspace = docs() + "/EXPENSES", transfer = workspace + ".atf";
+  const std::vector<uint8_t> saved = read_file(workspace);
+  ASSERT_FALSE(saved.empty());
+  // Export…, third from the end of the File menu.
+  ASSERT_TRUE(file_menu_from_end(3));
+  std::string chooser = wait_window_named("^Export APL workspace$", env, true);
+  ASSERT_FALSE(chooser.empty()) << "Export did not open its dialog";
+  ASSERT_EQ(keys_to(chooser, {"Return"}, env), 0);
+  ASSERT_TRUE(wait_until([&] { return std::filesystem::exists(transfer); })) << "no " << transfer;
+  EXPECT_EQ(read_file(workspace), saved);
+  // Again, the name typed as the workspace's: the question is of the
+  // transfer file, answered Replace (Cancel is its default).
+  ASSERT_TRUE(enter("W\u21904 5"));
+  ASSERT_TRUE(caught_up());
+  ASSERT_TRUE(file_menu_from_end(3));
+  chooser = wait_window_named("^Export APL workspace$", env, true);
+  ASSERT_FALSE(chooser.empty()) << "Export did not open its dialog again";
+  ASSERT_EQ(keys_to(chooser, {"ctrl+a"}, env), 0);
+  ASSERT_EQ(type_to(chooser, "EXPENSES", env), 0);
+  ASSERT_EQ(keys_to(chooser, {"Return"}, env), 0);
+  std::string question;
+  ASSERT_TRUE(wait_until([&] {
+    question = active();
+    return !question.empty() && question != chooser && question != xid;
+  })) << "no question about replacing";
+  ASSERT_EQ(keys_to(question, {"Tab", "Return"}, env), 0);
+  ASSERT_TRUE(wait_until([&] { return window_named("^Export APL workspace$", env, true).empty(); }));
+  // The transfer file holds W now (the record of its value: W, ←, 4 5).
+  EXPECT_TRUE(wait_until([&] {
+    const std::vector<uint8_t> t = read_file(transfer);
+    return std::string(t.begin(), t.end()).find("W") != std::string::npos;
+  }));
+  EXPECT_EQ(read_file(workspace), saved);
+  ASSERT_TRUE(enter(")LOAD EXPENSES"));
+  ASSERT_TRUE(enter("V"));
+  ASSERT_TRUE(enter(")OFF"));
+  ASSERT_TRUE(wait_until([&] { return !zolt->running(); })) << "zolt did not end";
+  const std::string text = read_text(tmp.path() + "/dump.txt");
+  EXPECT_NE(text.find("      )OUT  '" + transfer + "'\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("      )LOAD EXPENSES\nSAVED  "), std::string::npos) << text;
+  EXPECT_NE(text.find("      V\n1 2 3\n"), std::string::npos) << text;
+  EXPECT_EQ(text.find("NOT RECOGNIZED"), std::string::npos) << text;
+}
+
+// Options › Preferences, Window sheet: each of the four sample windows
+// opens, is moved, and closes by its close box; opened again it is where it
+// closed, and closes by a key (Escape, Return, Ctrl+W, Alt+F4). The
+// dialog's OK then keeps the session's default place, and Ctrl+Q ends zolt.
+TEST_F(XvfbDesktopWindows, EachSampleWindowClosesByItsCloseBoxAndByTheKeyboard) {
+  ASSERT_TRUE(activate(xid) && open_menu(xid, 110, bar / 2, env));
+  ASSERT_EQ(run({"xdotool", "key", "--delay", "100", "Up", "Return"}, env, kWait), 0);
+  const std::string dialog = wait_window_named("^Preferences$", env, true);
+  ASSERT_FALSE(dialog.empty()) << "Preferences did not open";
+  // The Window sheet's tab, then its four buttons (in the dialog's layout).
+  ASSERT_EQ(run({"xdotool", "mousemove", "--window", dialog, "220", "18", "click", "1"}, env, kWait), 0);
+  const int buttons[4] = {89, 119, 149, 179};
+  const char* keys[4] = {"Escape", "Return", "ctrl+w", "alt+F4"};
+  Geometry sessionSample;
+  for (int i = 0; i < 4; ++i) {
+    auto open_sample = [&]() -> std::string {
+      if (run({"xdotool", "mousemove", "--window", dialog, "113", std::to_string(buttons[i]), "click", "1"}, env,
+              kWait) != 0)
+        return {};
+      return wait_window_named("^Sample APL", env, true);
+    };
+    std::string sample = open_sample();
+    ASSERT_FALSE(sample.empty()) << "sample " << i << " did not open";
+    const int x = 100 + 40 * i, y = 120 + 30 * i, w = 600 - 20 * i, h = 420 - 10 * i;
+    ASSERT_EQ(run({"xdotool", "windowmove", "--sync", sample, std::to_string(x), std::to_string(y)}, env, kWait), 0);
+    ASSERT_EQ(run({"xdotool", "windowsize", "--sync", sample, std::to_string(w), std::to_string(h)}, env, kWait), 0);
+    const Geometry moved = placed(sample);
+    ASSERT_TRUE(click_close_box(sample));
+    EXPECT_TRUE(wait_until([&] { return window_named("^Sample APL", env, true).empty(); }))
+        << "sample " << i << " did not close by its close box";
+    sample = open_sample();
+    ASSERT_FALSE(sample.empty()) << "sample " << i << " did not open again";
+    const Geometry again = placed(sample);
+    EXPECT_EQ(again, moved) << "sample " << i;
+    if (i == 0) sessionSample = again;
+    ASSERT_EQ(keys_to(sample, {keys[i]}, env), 0);
+    EXPECT_TRUE(wait_until([&] { return window_named("^Sample APL", env, true).empty(); }))
+        << "sample " << i << " did not close by " << keys[i];
+  }
+  ASSERT_EQ(keys_to(dialog, {"Return"}, env), 0);  // OK
+  ASSERT_TRUE(wait_until([&] { return window_named("^Preferences$", env, true).empty(); }))
+      << "OK did not end the dialog";
+  const std::string file = tmp.path() + "/config/zolt/ZOLT Preferences";
+  EXPECT_TRUE(wait_until([&] {
+    return read_text(file).find("*session_win_default_x: " + std::to_string(sessionSample.x - sessionSample.left)) !=
+           std::string::npos;
+  })) << read_text(file);
+  ASSERT_EQ(keys_to(xid, {"ctrl+q"}, env), 0);
+  EXPECT_TRUE(wait_until([&] { return !zolt->running(); })) << "Ctrl+Q did not end zolt";
+}
+
+// The session moved and resized and an editor moved, Ctrl+Q: started
+// again, zolt shows the session where it was, as large as it was, and the
+// editor opens where it was; the desktop file keeps them. With the session
+// at the screen's top left, an editor that would open over its title and
+// menu bar opens below them.
+TEST_F(XvfbDesktopWindows, WindowsOpenWhereTheyWereAndToolsOffTheSessionsMenuBar) {
+  ASSERT_EQ(run({"xdotool", "windowmove", "--sync", xid, "60", "80"}, env, kWait), 0);
+  ASSERT_EQ(run({"xdotool", "windowsize", "--sync", xid, "820", "560"}, env, kWait), 0);
+  ASSERT_TRUE(enter(")EDIT F"));
+  const std::string editor = wait_window_named("^Edit CLEAR WS:F$", env, true);
+  ASSERT_FALSE(editor.empty()) << ")EDIT F did not open an editor";
+  ASSERT_EQ(run({"xdotool", "windowmove", "--sync", editor, "950", "300"}, env, kWait), 0);
+  const Geometry session = placed(xid), edited = placed(editor);
+  ASSERT_EQ(keys_to(xid, {"ctrl+q"}, env), 0);
+  // (A question, were there work at stake, is answered OK.)
+  ASSERT_TRUE(wait_until([&] {
+    if (const std::string box = window_named("^ZOLT Warning", env, true); !box.empty())
+      keys_to(box, {"Tab", "Return"}, env);
+    return !zolt->running();
+  })) << "Ctrl+Q did not end zolt";
+  restart();
+  EXPECT_EQ(placed(xid), session);
+  EXPECT_GT(read_text(tmp.path() + "/config/zolt/ZOLT Desktop Preferences").size(), 0u);
+  ASSERT_TRUE(enter(")EDIT F"));
+  const std::string again = wait_window_named("^Edit CLEAR WS:F$", env, true);
+  ASSERT_FALSE(again.empty()) << ")EDIT F did not open an editor again";
+  EXPECT_EQ(placed(again), edited);
+
+  // The session at the top left; G's editor, at its default place there,
+  // opens below the session's menu bar.
+  ASSERT_EQ(run({"xdotool", "windowmove", "--sync", xid, "0", "0"}, env, kWait), 0);
+  const Geometry top = placed(xid);
+  ASSERT_TRUE(enter(")EDIT G"));
+  const std::string g = wait_window_named("^Edit CLEAR WS:G$", env, true);
+  ASSERT_FALSE(g.empty()) << ")EDIT G did not open an editor";
+  const Geometry gPlace = placed(g);
+  // The session's content (below its menu bar) starts `bar` below its
+  // frame's top; G's frame starts there or lower.
+  EXPECT_GE(gPlace.y - gPlace.top, top.y - top.top + bar) << gPlace << " session " << top;
+}
+
+}  // namespace
