@@ -487,7 +487,8 @@ int open_stream(const std::string& path, const char* mode) {
 
 bool seq_is_workspace(const std::string& path) {
   uint8_t head[7];
-  if (RemoteHost* r = remote_host_for(path)) return r->ReadWS(path, sizeof head, head) == kHostOk && workspace_header_ok(head, sizeof head);
+  if (RemoteHost* r = remote_host_for(path))
+    return r->ReadWS(path, sizeof head, head) == kHostOk && workspace_header_ok(head, sizeof head);
   const int fd = open_input_file(expand_file_selector_path(path, false));
   if (fd < 0) return false;
   bool error = false;

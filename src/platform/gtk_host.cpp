@@ -276,12 +276,14 @@ class GtkHost : public Host, public HostDialogs {
   // The desktop's decorations last seen around a shown window of a kind
   // (without its menu bar); before any, those the window manager says it
   // will give one, else a title bar and a thin border.
-  GtkHostWindow::Insets decorations(WindowKind kind) const {
+  GtkHostWindow::Insets decorations(WindowKind kind, bool resizable) const {
     auto it = decorations_.find(kind);
     if (it != decorations_.end()) return it->second;
     if (kind == WindowKind::kPlain || !window_manager_runs()) return {};
-    auto said = said_decorations_.find(kind);
-    if (said == said_decorations_.end()) said = said_decorations_.emplace(kind, ask_decorations(kind)).first;
+    const std::pair<WindowKind, bool> asked{kind, resizable};
+    auto said = said_decorations_.find(asked);
+    if (said == said_decorations_.end())
+      said = said_decorations_.emplace(asked, ask_decorations(kind, resizable)).first;
     if (said->second) return *said->second;
     return {1, HostWindow::kTitleBarHeight, 1, 1};
   }
@@ -473,14 +475,16 @@ class GtkHost : public Host, public HostDialogs {
   bool in_menu_signal_ = false;
   std::vector<GtkHostWindow*> open_, closed_, rebuild_;
   std::map<WindowKind, GtkHostWindow::Insets> decorations_;
-  mutable std::map<WindowKind, std::optional<GtkHostWindow::Insets>> said_decorations_;
+  mutable std::map<std::pair<WindowKind, bool>, std::optional<GtkHostWindow::Insets>> said_decorations_;
 
   // The frame the window manager will put around a window of the kind, asked
   // of it before any such window shows (_NET_REQUEST_FRAME_EXTENTS, on a
   // connection of its own so that nothing of GDK's is touched), so that the
   // first window of a kind takes the frame it is given, not a guess of it:
   // none when it does not offer that, or does not answer within a second.
-  static std::optional<GtkHostWindow::Insets> ask_decorations(WindowKind kind) {
+  // A window the user cannot resize is asked about as one (desktops give it
+  // no grip).
+  static std::optional<GtkHostWindow::Insets> ask_decorations(WindowKind kind, bool resizable) {
 #ifdef GDK_WINDOWING_X11
     GdkDisplay* display = gdk_display_get_default();
     if (!display || !GDK_IS_X11_DISPLAY(display)) return std::nullopt;
@@ -513,6 +517,12 @@ class GtkHost : public Host, public HostDialogs {
       const Atom typeAtom = XInternAtom(x, type, False);
       XChangeProperty(x, w, XInternAtom(x, "_NET_WM_WINDOW_TYPE", False), XA_ATOM, 32, PropModeReplace,
                       reinterpret_cast<const unsigned char*>(&typeAtom), 1);
+      if (!resizable) {
+        XSizeHints fixed{};
+        fixed.flags = PMinSize | PMaxSize;
+        fixed.min_width = fixed.max_width = fixed.min_height = fixed.max_height = 100;
+        XSetWMNormalHints(x, w, &fixed);
+      }
       XSelectInput(x, w, PropertyChangeMask);
       XEvent e{};
       e.xclient.type = ClientMessage;
@@ -528,7 +538,8 @@ class GtkHost : public Host, public HostDialogs {
           said = GtkHostWindow::Insets{int(v[0]), int(v[2]), int(v[1]), int(v[3])};
           break;
         }
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) break;
         pollfd p{ConnectionNumber(x), POLLIN, 0};
         ::poll(&p, 1, int(left.count()));
@@ -543,6 +554,7 @@ class GtkHost : public Host, public HostDialogs {
     return said;
 #else
     (void)kind;
+    (void)resizable;
     return std::nullopt;
 #endif
   }
@@ -840,7 +852,7 @@ std::optional<GtkHostWindow::Insets> GtkHostWindow::shown_insets() const {
 
 GtkHostWindow::Insets GtkHostWindow::frame_insets() const {
   if (std::optional<Insets> shown = shown_insets()) return *shown;
-  Insets in = gtk_host_.decorations(spec_.kind);
+  Insets in = gtk_host_.decorations(spec_.kind, spec_.resizable);
   in.top += menu_bar_height();
   return in;
 }

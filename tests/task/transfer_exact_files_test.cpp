@@ -66,7 +66,7 @@ TEST(TransferExactFiles, CharactersAndDoublesComeBackAsTheyWere) {
 
   // The record of A: CA 1 256 and the 256 characters, 71 to a record, each
   // record marked by 248 248 before its line end.
-  std::ifstream in(chars, std::ios::binary);  // a path takes no extension
+  std::ifstream in(chars + ".atf", std::ios::binary);  // a path without one takes ".atf"
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   ASSERT_EQ(bytes.size(), 82u * 4);
   std::string text;
