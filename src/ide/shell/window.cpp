@@ -551,15 +551,17 @@ void TAPLShellWindow::RestoreDesktopSection(const AnsiString& section) {
       return current;
     }
   };
-  const int top = read("top", Top), left = read("left", Left);
-  const int width = read("width", Width), height = read("height", Height);
   const TRect area = ScreenArea();
-  // Sides from the file are bounded before the window takes them: a window
-  // as large as any number there would take memory without end.
-  Width = std::clamp(width, kSmallestSide, std::max(kSmallestSide, area.right - area.left));
-  Height = std::clamp(height, kSmallestSide, std::max(kSmallestSide, area.bottom - area.top));
-  Top = top;
-  Left = left;
+  if (kept) {
+    const int top = read("top", Top), left = read("left", Left);
+    const int width = read("width", Width), height = read("height", Height);
+    // Sides from the file are bounded before the window takes them: a
+    // window as large as any number there would take memory without end.
+    Width = std::clamp(width, kSmallestSide, std::max(kSmallestSide, area.right - area.left));
+    Height = std::clamp(height, kSmallestSide, std::max(kSmallestSide, area.bottom - area.top));
+    Top = top;
+    Left = left;
+  }
   if (Top < area.top || Top >= area.bottom - 50) Top = area.top;
   if (Left < area.left || Left >= area.right - 50) Left = area.left;
   if (!kept) KeepOffSessionBars();
