@@ -12,11 +12,13 @@
 #include "forms/ini_file.h"
 #include "host/preferences.h"
 #include "ide/editor/window.h"
-#include "ide/scripted_session.h"
+#include "ide/asking_app.h"
+#include "ide/keyboard/script.h"
 #include "ide/session/window.h"
 #include "ide/shell/apl_shell.h"
 #include "ide/shell/environment.h"
 #include "ide/shell/main_form.h"
+#include "platform/offscreen_host.h"
 
 namespace zolt {
 namespace {
@@ -33,14 +35,24 @@ void PrintTo(const Frame& f, std::ostream* os) {
   *os << "{" << f.left << ", " << f.top << ", " << f.width << ", " << f.height << "}";
 }
 
-struct DesktopPlaces : test::ScriptedSession {
-  DesktopPlaces() { prefs.edit_win_default_shrink = 0; }
-  // The program run again (as the user starts it again): a new application
-  // with the same desktop file.
-  void RunAgain(std::vector<Step> steps) {
-    test::AskingApp again;
-    test::RunSteps(again, std::move(steps));
+struct DesktopPlaces : ::testing::Test {
+  DesktopPlaces() {
+    SetCurrentHost(&host);
+    ResetKeyboardScript();
+    saved = prefs;
   }
+  ~DesktopPlaces() override {
+    TAPLSessionWin::sScript = nullptr;
+    prefs = saved;
+    SetCurrentHost(nullptr);
+  }
+  // A run of the program (each run a new application, one after the other,
+  // as the user starts it again), with the same desktop file.
+  void Run(std::vector<Step> steps) {
+    test::AskingApp app;
+    test::RunSteps(app, std::move(steps));
+  }
+  void RunAgain(std::vector<Step> steps) { Run(std::move(steps)); }
   static TAPLEditWin* EditorOf(TAPLSessionWin& w) {
     return dynamic_cast<TAPLEditWin*>(w.Shell->GetFirstShellWindow(kFunctionEditor));
   }
@@ -53,6 +65,8 @@ struct DesktopPlaces : test::ScriptedSession {
       return -1;
     }
   }
+  OffscreenHost host;
+  Prefs saved;
 };
 
 TEST_F(DesktopPlaces, TheSessionAndAnEditorOpenWhereTheyWereWhenTheProgramEnded) {
