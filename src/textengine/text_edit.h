@@ -478,6 +478,14 @@ class MTextEdit : public LView,
   int64_t mLinesLaidOut = 0;
   int32_t mPreparedTaken = 0;
 
+  // Thrown by a layout (or other long work of a change) that was asked and
+  // told to stop; caught where the change began, which takes it back.
+  struct LayoutInterrupted {};
+  // Within a change made under the question of an interrupt, that question
+  // (as its layouts ask it): whether the change is to stop now. False
+  // outside such a change.
+  bool InterruptAsked() const;
+
   // The notices a change gives, told at once or, within a change made
   // under the question of an interrupt, once it stands.
   enum class Notice { kChanged, kSelectionChanged, kLimitReached };
@@ -672,9 +680,6 @@ class MTextEdit : public LView,
     SDimension32 image{};
     SPoint32 scrolled{}, unit{};
   };
-  // Thrown by a layout that was asked and told to stop; caught where the
-  // change began.
-  struct LayoutInterrupted {};
   std::unique_ptr<Rollback> mRollback;
   // The question the layouts ask: that of the change under way, or null.
   const std::function<bool()>* layout_interrupt() const {

@@ -60,6 +60,11 @@ bool MTextEdit::ChangeUnlessInterrupted(const std::function<void()>& change,
   return true;
 }
 
+bool MTextEdit::InterruptAsked() const {
+  const std::function<bool()>* interrupted = layout_interrupt();
+  return interrupted && (*interrupted)();
+}
+
 void MTextEdit::tell(Notice notice) {
   if (mRollback) {
     try {

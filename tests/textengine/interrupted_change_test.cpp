@@ -4,12 +4,14 @@
 // lines, view, bars, font and pixels as they were), tells nothing, and the
 // pane then works as one that never had it (its next edit lays out no more
 // lines than there); let run, it leaves what the change leaves without the
-// question, and tells what it tells.
+// question, and tells what it tells. A print told to stop hands no job
+// over.
 #include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "forms/printer.h"
 #include "platform/scrap.h"
 #include "textengine/apl_rich_edit.h"
 #include "textengine/editkit.h"
@@ -214,6 +216,7 @@ TEST_F(InterruptedChanges, AChangeToldToStopIsTakenBackWhole) {
          p.SetRedraw(drawing);
          if (drawing) p.Refresh();
        }},
+      {"printed", [](TakenBackPane& p) { p.Print(AnsiString("")); }},
       {"undone", [](TakenBackPane& p) { p.Undo(); }},
       {"the hanging indent and tab stop",
        [](TakenBackPane& p) {
@@ -283,6 +286,36 @@ TEST_F(InterruptedChanges, AChangeToldToStopIsTakenBackWhole) {
       for (LWindow* w : windows) delete w;
       windows.clear();
     }
+  }
+}
+
+// A print told to stop at any question (the layout to the page's width,
+// each page, the layout back) is abandoned: no job is handed over and the
+// printer is free; let run, it hands one job over with every page.
+TEST_F(InterruptedChanges, APrintToldToStopHandsNoJobOver) {
+  for (bool wrap : {false, true}) {
+    SCOPED_TRACE(wrap ? "word wrap" : "no word wrap");
+    TakenBackPane* p = Make(wrap);
+    const std::size_t jobs = host.printedJobs.size();
+    int questions = 0;
+    ASSERT_TRUE(p->ChangeUnlessInterrupted([&] { p->Print(AnsiString("")); }, [&] { return ++questions < 0; }));
+    ASSERT_EQ(host.printedJobs.size(), jobs + 1);
+    const int pages = host.printedJobs.back().pages;
+    // A page asks once, and so do the layouts.
+    EXPECT_GE(questions, pages + (wrap ? 2 : 0));
+    for (const int stop : {1, (questions + 1) / 2, questions}) {
+      SCOPED_TRACE("stopped at question " + std::to_string(stop) + " of " + std::to_string(questions));
+      int asked = 0;
+      EXPECT_FALSE(p->ChangeUnlessInterrupted([&] { p->Print(AnsiString("")); }, [&] { return ++asked >= stop; }));
+      EXPECT_EQ(host.printedJobs.size(), jobs + 1);
+      EXPECT_FALSE(Printer()->IsPrinting());
+    }
+    // And the next print prints.
+    p->Print(AnsiString(""));
+    ASSERT_EQ(host.printedJobs.size(), jobs + 2);
+    EXPECT_EQ(host.printedJobs.back().pages, pages);
+    for (LWindow* w : windows) delete w;
+    windows.clear();
   }
 }
 
