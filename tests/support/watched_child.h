@@ -73,8 +73,8 @@ inline Watched run_watched(const std::string& tmpdir, const std::vector<std::str
   if (::pipe(channel) != 0) return {};
   Watched seen;
   seen.result = run_bounded([&] {
-    if (first) first();
     ::close(channel[0]);
+    if (first) first();
     ::setenv("TMPDIR", tmpdir.c_str(), 1);
     ::signal(SIGXFSZ, SIG_DFL);
     rlimit limit{};

@@ -305,7 +305,16 @@ TEST_F(ImageObject, AFullTemporaryFolderOrAFileSizeLimitIsAFileIOErrorAndTheImag
     const auto first = [&] {
       if (!limit) mounted = mount_small_tmpfs(folder, 256 << 10);
       std::ofstream(old_file) << "old";
-      if (!limit && !mounted) fill_disk_for_new_files();
+      if (!limit && !mounted) {
+        // The disk is full for descriptors above those open now: the gaps
+        // below the highest are filled first, so that none opened later
+        // takes a lower number.
+        int highest = 0;
+        for (const auto& e : fs::directory_iterator("/proc/self/fd"))
+          highest = std::max(highest, std::atoi(e.path().filename().c_str()));
+        for (int fd = 0; fd >= 0 && fd < highest;) fd = ::open("/dev/null", O_RDONLY);
+        fill_disk_for_new_files();
+      }
     };
     const Watched w = run_watched(temporaries, {folder}, [&] {
       std::unique_ptr<FileSizeLimit> files;
@@ -340,7 +349,9 @@ TEST_F(ImageObject, AFullTemporaryFolderOrAFileSizeLimitIsAFileIOErrorAndTheImag
           {i, "transform", text("Flip"), "Flip: " + no_room + "300 by 300 pixels", on_disk},
           {i, "transform", List({text("Rotate"), I(45)}), "Rotate: " + no_room, on_disk},
           {i, "transform", text("Magnify"), "Magnify: " + no_room + "600 by 600 pixels", on_disk},
-          {j, "load", text(png), "load: " + png + " " + no_room + "its images", on_disk},
+          // (A disk full for every new file refuses the memory file the
+          // file is handed over in, before the library has to find room.)
+          {j, "load", text(png), "load: " + png + " " + (cause.empty() ? "" : no_room + "its images"), on_disk},
           {j, "load", text(noise), "load: " + noise + " ",
            limit ? "cannot be handed to the decoding process: File too large" : on_disk},
           {i, "save", text(old_file), "save: cannot write " + old_file + ": " + cause, ""},
