@@ -9,6 +9,7 @@
 // may end it: )OFF, ⎕OFF), while with -offscreen, without a display, the
 // file's end ends the session.
 // ZOLT_TEST_DUMP=FILE writes the windows' text to FILE at the end.
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -54,6 +55,8 @@ bool is_workspace(int fd) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A file grown past the limit on the size of files fails its write (EFBIG).
+  signal(SIGXFSZ, SIG_IGN);
   bool offscreen = false;
   std::vector<std::string> args;
   std::vector<const char*> argv2{argv[0]};

@@ -36,6 +36,8 @@ int serve(int socket) {
 
 int main(int argc, char** argv) {
   signal(SIGPIPE, SIG_IGN);
+  // A file grown past the limit on the size of files fails its write (EFBIG).
+  signal(SIGXFSZ, SIG_IGN);
   // -bind ADDR is this program's own; the other options are the preferences'.
   std::string address = "127.0.0.1";
   std::vector<char*> args;

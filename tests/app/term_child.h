@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -35,6 +36,7 @@ class Term {
     bool sigint_blocked = false;    // start the program with SIGINT blocked
     std::vector<std::pair<std::string, std::string>> env;  // more environment variables
     std::string cwd;                // its working folder; empty: the test's own
+    std::function<void()> in_child = {};  // run in the child just before the program starts (limits, mounts)
   };
   Term() : Term(Options{}) {}
   explicit Term(const char* arg) : Term(std::vector<std::string>{arg}) {}
@@ -75,6 +77,7 @@ class Term {
       setenv("XDG_CONFIG_HOME", cfg.c_str(), 1);
       for (const auto& [name, value] : o.env) setenv(name.c_str(), value.c_str(), 1);
       if (!o.cwd.empty() && chdir(o.cwd.c_str()) != 0) _exit(126);
+      if (o.in_child) o.in_child();
       execv(o.program, const_cast<char* const*>(argv.data()));
       _exit(127);
     }

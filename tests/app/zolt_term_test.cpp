@@ -443,9 +443,10 @@ TEST(ZoltTerm, AWorkspaceSizeTooLargeOrNoNumberIsRefused) {
 }
 
 TEST(ZoltTerm, AKillDuringSaveLeavesTheOldWorkspaceAndNoTemporary) {
-  // The program is killed part way through writing (a file size limit's
-  // SIGXFSZ, as a kill would): the saved workspace is the one before, and
-  // nothing else is in its folder.
+  // The write fails part way (a file size limit: the program ignores
+  // SIGXFSZ, so the write fails with EFBIG where it once ended the
+  // program): the session says why and goes on, the saved workspace is the
+  // one before, and nothing else is in its folder.
   zolt::test::TempDir dir;
   const std::string ws = dir.file("BIG");
   {
@@ -462,8 +463,9 @@ TEST(ZoltTerm, AKillDuringSaveLeavesTheOldWorkspaceAndNoTemporary) {
   small.rlim_cur = std::max<rlim_t>(before, 4096) * 2;
   ASSERT_EQ(::prlimit(t.pid(), RLIMIT_FSIZE, &small, nullptr), 0);
   t.type(")LOAD " + ws + "\nX←1000000⍴○1\n)SAVE\n");
-  EXPECT_EQ(t.finish(), -1) << t.output;
-  EXPECT_EQ(t.end_signal(), SIGXFSZ);
+  EXPECT_EQ(t.finish(), 0) << t.output;
+  EXPECT_EQ(t.end_signal(), 0);
+  EXPECT_NE(t.output.find("File too large"), std::string::npos) << t.output;
   std::vector<std::string> names;
   for (const auto& e : std::filesystem::directory_iterator(dir.path())) names.push_back(e.path().filename().string());
   EXPECT_EQ(names, std::vector<std::string>{saved.filename().string()});
