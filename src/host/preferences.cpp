@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "host/host_files.h"
 #include "host/host_text.h"
 #include "host/host_utils.h"
 #include "host/remote_host.h"
@@ -540,7 +542,10 @@ bool write_changes(std::FILE* out, std::FILE* old) {
 }  // namespace
 
 bool save_resources() {
-  if (packaged_application || preference_file.empty()) return false;
+  if (packaged_application || preference_file.empty()) {
+    errno = 0;
+    return false;
+  }
   const bool ok = replace_file(preference_file, [](std::FILE* out) {
     std::FILE* old = std::fopen(preference_file.c_str(), "rb");
     const bool written = write_changes(out, old);
@@ -551,6 +556,10 @@ bool save_resources() {
   SetPreferencesFinderInfo(preference_file);
   saved_prefs = prefs;
   return true;
+}
+
+std::string preferences_not_saved(int error) {
+  return "The preferences were not saved: " + preference_file + ": " + host_error_text(error);
 }
 
 void SetKeyboardLayout(int mode) {
