@@ -452,8 +452,8 @@ TEST(ZoltTerm, AWorkspaceSizeTooLargeOrNoNumberIsRefused) {
 // ignores the signal: the write fails ("File too large"), the session says
 // so with the file's full path and goes on, and every file it wrote to is
 // as it was: the workspace, the transfer file, a native file appended to
-// (no part of the append kept) and a component file; nothing else is left
-// in the folder. The terminal session and the environment off screen (its
+// or grown (no part kept) and a component file; nothing else is left in
+// the folder. The terminal session and the environment off screen (its
 // session read back from its window); the server, which writes for its
 // clients, ignores it too.
 TEST(ZoltTerm, AFileSizeLimitFailsTheWriteTheSessionGoesOnAndTheFilesStay) {
@@ -478,11 +478,13 @@ TEST(ZoltTerm, AFileSizeLimitFailsTheWriteTheSessionGoesOnAndTheFilesStay) {
   const rlim_t limit = std::max<rlim_t>(before[0].size(), 4096) * 2;
   const std::string script = dir.file("limit.apl");
   std::ofstream(script) << ")LOAD " << ws << "\nX←1000000⍴○1\n)SAVE\n)OUT " << tf << "\n'" << nf
-                        << "' ⎕NTIE 1\nX ⎕NAPPEND 1\n'" << cf << "' ⎕FTIE 2\nX ⎕FAPPEND 2\n2↑⎕FSIZE 2\n⎕FREAD 2 1\n⍴X\n";
+                        << "' ⎕NTIE 1\nX ⎕NAPPEND 1\n4000000 ⎕NRESIZE 1\n⎕NSIZE 1\n'" << cf << "' ⎕FTIE 2\nX ⎕FAPPEND 2\n2↑⎕FSIZE 2\n⎕FREAD 2 1\n⍴X\n";
   const std::string shown[] = {
       "      )SAVE\n" + ws + "\nIO ERROR> File too large\n",
       "      )OUT " + tf + "\n" + tf + "\nIO ERROR> File too large\n",
       "      X ⎕NAPPEND 1\n" + nf + ": File too large\nFILE I/O ERROR\n",
+      "      4000000 ⎕NRESIZE 1\n" + nf + ": File too large\nFILE I/O ERROR\n",
+      "      ⎕NSIZE 1\n3\n",
       "      X ⎕FAPPEND 2\n" + cf + ": File too large\nFILE I/O ERROR\n",
       "      2↑⎕FSIZE 2\n1 2\n      ⎕FREAD 2 1\nfirst\n",
       "      ⍴X\n1000000\n",
