@@ -531,6 +531,40 @@ TEST(ZoltTerm, AFileSizeLimitFailsTheWriteTheSessionGoesOnAndTheFilesStay) {
   EXPECT_NE(ignored & (uint64_t(1) << (SIGXFSZ - 1)), 0u) << std::hex << ignored;
 }
 
+// A )SAVE over a workspace the user made read-only (0444), and a )OUT over
+// a read-only transfer file, replaced the file (root may write anything).
+// Each is refused with the file's full path and "Permission denied", the
+// file as it was, and the session goes on.
+TEST(ZoltTerm, AFileMadeReadOnlyIsNotSavedOver) {
+  zolt::test::TempDir dir;
+  const std::string ws = dir.file("RO"), tf = dir.file("T");
+  {
+    Term t;
+    t.type(")WSID " + ws + "\nX←1\n)SAVE\n)OUT " + tf + "\n)OFF\n");
+    ASSERT_EQ(t.finish(), 0) << t.output;
+  }
+  const auto bytes = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const std::string ws_before = bytes(ws), tf_before = bytes(tf);
+  ASSERT_EQ(::chmod(ws.c_str(), 0444), 0);
+  ASSERT_EQ(::chmod((tf).c_str(), 0444), 0);
+  Term t;
+  t.type(")LOAD " + ws + "\nX←2\n)SAVE\n)OUT " + tf + "\nX\n)OFF\n");
+  EXPECT_EQ(t.finish(), 0) << t.output;
+  EXPECT_NE(t.output.find("      )SAVE\n" + ws + "\nIO ERROR> Permission denied\n"), std::string::npos) << t.output;
+  EXPECT_NE(t.output.find("      )OUT " + tf + "\n" + tf + "\nIO ERROR> Permission denied\n      X\n2\n"),
+            std::string::npos)
+      << t.output;
+  EXPECT_EQ(bytes(ws), ws_before);
+  EXPECT_EQ(bytes(tf), tf_before);
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir.path())) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"RO", "T"}));
+}
+
 TEST(ZoltTerm, ABadOptionEndsWithTheUsage) {
   const std::string usage =
       "Usage:  " ZOLT_TERM " [-options ...]\r\n\nwhere options include:\n\r\n"
