@@ -77,8 +77,11 @@ bool known_loader(std::string_view name) {
 
 void limit_self(uint64_t input_size, uint64_t besides_input, uint64_t files) {
   ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-  // An orphan's last bound: its parent ends it long before.
-  ::alarm(unsigned(zolt::kImageReadSeconds) * 2);
+  // The last bound of a process its parent no longer ends: twice the read's
+  // bound in processor time (its parent ends it by the clock, and a loaded
+  // machine lends a decoding no processor time it did not use).
+  const rlimit computing{rlim_t(zolt::kImageReadSeconds) * 2, rlim_t(zolt::kImageReadSeconds) * 2 + 1};
+  ::setrlimit(RLIMIT_CPU, &computing);
 #if defined(ZOLT_ADDRESS_SANITIZER)
   (void)input_size;
   (void)besides_input;

@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -19,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/scaled_deadline.h"
 #include "support/tempdir.h"
 
 namespace zolt::test {
@@ -124,13 +126,13 @@ class Term {
   void interrupt() { kill(pid_, SIGINT); }
   pid_t pid() const { return pid_; }
 
-  // Reads until the output from `from` on contains `text`; false when
-  // `seconds` pass first or the output ends.
+  // Reads until the output from `from` on contains `text`; false when the
+  // bound of `seconds` (stretched on a loaded machine) passes first or the
+  // output ends.
   bool wait_for(const std::string& text, double seconds = 60, size_t from = 0) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    ScaledDeadline by(seconds);
     while (output.find(text, from) == std::string::npos) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
-      if (left.count() <= 0 || read_some(int(std::min<int64_t>(left.count(), 100))) < 0) return false;
+      if (by.passed() || read_some(std::clamp(by.left_ms(), 1, 100)) < 0) return false;
     }
     return true;
   }
@@ -147,12 +149,12 @@ class Term {
     return int(n);
   }
   // Ends the input, reads to the end of the output and waits for the exit,
-  // within `seconds`: the exit status; -1 when a signal ended the program,
-  // -2 when it did not end in time (it is then killed).
+  // within a bound of `seconds` (stretched on a loaded machine): the exit
+  // status; -1 when a signal ended the program, -2 when it did not end in
+  // time (it is then killed).
   int finish(double seconds = 60) {
     end_input();
-    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (std::chrono::steady_clock::now() < until) {
+    for (ScaledDeadline by(seconds); !by.passed();) {
       if (read_some(50) < 0 && from_ >= 0) {
         close(from_);
         from_ = -1;

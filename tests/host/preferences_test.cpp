@@ -12,7 +12,10 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
+#include "host/settings_file.h"
 #include "host/translate.h"
 #include "support/tempdir.h"
 
@@ -192,6 +195,49 @@ TEST_F(PrefsTest, LinesWithNulBytesOrOfAnyLengthAreKeptWhole) {
   EXPECT_EQ(prefs.port, 2001);
   EXPECT_EQ(prefs.debug, 1);
   EXPECT_EQ(prefs.library0, library);
+}
+
+// What is not a regular file (a FIFO held the start in its open; see the
+// programs' test), or is too large for one the system wrote, is named and
+// skipped, the settings left at their defaults, and a save leaves it as it
+// is; a regular file in its place is read and saved again.
+TEST_F(PrefsTest, APreferenceFileThatIsNotARegularFileOrTooLargeIsSkippedAndKept) {
+  const char* argv[] = {"zolt"};
+  const std::string& path = preference_file;
+  const struct {
+    bool folder;
+    const char* why;
+  } cases[] = {{true, "a folder, not a regular file"}, {false, "larger than 4 MB"}};
+  take_settings_notes();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    if (c.folder) {
+      ASSERT_EQ(::mkdir(path.c_str(), 0700), 0);
+    } else {
+      write_file(path, "*quad_pw: 50\n");
+      std::filesystem::resize_file(path, kMaxSettingsFile + 1);
+    }
+    initialise_default_resources();
+    process_resources(1, argv);
+    EXPECT_EQ(prefs.quad_pw, default_prefs.quad_pw);
+    EXPECT_EQ(take_settings_notes(),
+              std::vector<std::string>{"skipped " + path + ": " + c.why + "; its settings are the defaults"});
+    prefs.debug = 1;
+    EXPECT_FALSE(save_resources());
+    if (c.folder) {
+      EXPECT_TRUE(std::filesystem::is_directory(path));
+      std::filesystem::remove(path);
+    } else {
+      EXPECT_EQ(std::filesystem::file_size(path), kMaxSettingsFile + 1);
+    }
+  }
+  write_file(path, "*quad_pw: 50\n");
+  initialise_default_resources();
+  process_resources(1, argv);
+  EXPECT_EQ(prefs.quad_pw, 50);
+  prefs.debug = 1;
+  EXPECT_TRUE(save_resources());
+  EXPECT_EQ(read_file(path), "*quad_pw: 50\n*debug: True\n");
 }
 
 TEST_F(PrefsTest, SaveKeepsLinesAndAppendsChanges) {

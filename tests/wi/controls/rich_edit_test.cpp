@@ -10,6 +10,7 @@
 #include <functional>
 #include <iterator>
 
+#include "forms/printer.h"
 #include "platform/keys.h"
 #include "platform/pane.h"
 #include "support/tempdir.h"
@@ -480,6 +481,56 @@ TEST_F(RichEdits, TheTasksInterruptEndsALoadWithTheOldTextKept) {
   ASSERT_EQ(set(r, "text", text("again")), 0);
   EXPECT_EQ(set(r, "load", text(path)), 0);
   EXPECT_EQ(r->edit()->GetTextLen(), int(long_text.size()));
+  r->task = nullptr;
+}
+
+// The task's interrupt takes back a "paste" and a "selstyle" whole
+// (INTERRUPT, the text and its faces as they were), and the next edit near
+// the start lays out no more lines than in a RichEdit that had neither: the
+// paste went through and "selstyle" left the lines waiting for a layout of
+// the whole text. A "print" it ends hands no job over, and leaves the
+// printer free for the next.
+TEST_F(RichEdits, TheTasksInterruptTakesBackAPasteASelstyleAndAPrint) {
+  APLTaskLocal task{[](uint32_t) { return std::unique_ptr<WsBlock>(); }};
+  open_form();
+  QwiRichEdit* r = make_rich();
+  QwiRichEdit* twin = make_rich("F.T");
+  r->task = &task;
+  std::string lines;
+  for (int line = 0; line < 400; ++line) lines += "line " + std::to_string(line) + " of words that wrap and wrap\r";
+  for (QwiRichEdit* q : {r, twin}) ASSERT_EQ(set(q, "text", text(lines)), 0);
+  ASSERT_EQ(set(r, "selection", V({0, 40})), 0);
+  ASSERT_EQ(get(r, "copy"), 0);
+  ASSERT_EQ(set(r, "selection", V({10, 5})), 0);
+  const std::vector<int> faces_before = faces(r);
+  const int32_t lines_before = read_int(r, "linecount");
+  const size_t jobs = host.printedJobs.size();
+
+  task.interrupt_pending = 1;
+  EXPECT_EQ(get(r, "paste"), kQwiInterrupt);
+  EXPECT_EQ(set(r, "selstyle", V({1, 1})), kQwiInterrupt);
+  EXPECT_EQ(get(r, "print"), kQwiInterrupt);
+  EXPECT_EQ(set(r, "print", text("A title")), kQwiInterrupt);
+  EXPECT_EQ(host.printedJobs.size(), jobs);
+  EXPECT_FALSE(Printer()->IsPrinting());
+  task.interrupt_pending = 0;
+  EXPECT_TRUE(text_of(r) == lines);
+  EXPECT_EQ(faces(r), faces_before);
+  EXPECT_EQ(read_int(r, "linecount"), lines_before);
+  ASSERT_EQ(get(r, "selection"), 0);
+  EXPECT_EQ(got_ints(), (std::vector<int32_t>{10, 5}));
+
+  std::vector<int64_t> laid_out;
+  for (QwiRichEdit* q : {r, twin}) {
+    ASSERT_EQ(set(q, "selection", V({3, 0})), 0);
+    const int64_t before = q->edit()->LinesLaidOut();
+    ASSERT_EQ(set(q, "seltext", text("XY")), 0);
+    laid_out.push_back(q->edit()->LinesLaidOut() - before);
+  }
+  EXPECT_EQ(laid_out[0], laid_out[1]);
+  EXPECT_LT(laid_out[1], lines_before / 10);
+  ASSERT_EQ(get(r, "print"), 0);
+  EXPECT_EQ(host.printedJobs.size(), jobs + 1);
   r->task = nullptr;
 }
 
