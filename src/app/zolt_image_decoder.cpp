@@ -24,6 +24,7 @@
 #include <span>
 #include <string_view>
 
+#include "host/file_size_signal.h"
 #include "host/image_files.h"
 #include "host/image_limits.h"
 #include "host/image_magick.h"
@@ -128,6 +129,8 @@ int decode_with_magick(const char* format, const char* folder) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A write past the limits it sets itself fails; it does not end it.
+  zolt::ignore_file_size_signal();
   if (argc == 4 && std::string_view(argv[1]) == "magick" && known_magick_format(argv[2])) {
     // Without the library's clean-up: what it holds goes with the process.
     ::_exit(decode_with_magick(argv[2], argv[3]));

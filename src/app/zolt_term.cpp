@@ -23,6 +23,7 @@
 #include <string_view>
 
 #include "host/banner.h"
+#include "host/file_size_signal.h"
 #include "host/host_files.h"
 #include "host/input_lines.h"
 #include "host/keyboard_table.h"
@@ -58,7 +59,7 @@ void take_signals() {
   sa.sa_flags = 0;  // no restart: an interrupt ends a read that waits for a line
   sigaction(SIGINT, &sa, nullptr);
   signal(SIGPIPE, SIG_IGN);
-  signal(SIGXFSZ, SIG_IGN);
+  zolt::ignore_file_size_signal();
 }
 [[gnu::used, gnu::section(".preinit_array")]] void (*const take_signals_first)() = take_signals;
 

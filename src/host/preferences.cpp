@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "host/host_files.h"
 #include "host/host_text.h"
 #include "host/host_utils.h"
 #include "host/remote_host.h"
@@ -551,8 +553,12 @@ bool write_changes(std::FILE* out, std::FILE* old) {
 }  // namespace
 
 bool save_resources() {
-  if (packaged_application || preference_file.empty()) return false;
-  if (preference_file_skipped) return false;
+  // Nothing to write: a packaged application, no preference file, or one
+  // skipped when read (named then, and left as it is).
+  if (packaged_application || preference_file.empty() || preference_file_skipped) {
+    errno = 0;
+    return false;
+  }
   const bool ok = replace_file(preference_file, [](std::FILE* out) {
     std::FILE* old = std::fopen(preference_file.c_str(), "rb");
     const bool written = write_changes(out, old);
@@ -563,6 +569,10 @@ bool save_resources() {
   SetPreferencesFinderInfo(preference_file);
   saved_prefs = prefs;
   return true;
+}
+
+std::string preferences_not_saved(int error) {
+  return "The preferences were not saved: " + preference_file + ": " + host_error_text(error);
 }
 
 void SetKeyboardLayout(int mode) {

@@ -37,12 +37,13 @@ class Term {
     std::vector<std::pair<std::string, std::string>> env;  // more environment variables
     std::string cwd;                // its working folder; empty: the test's own
     std::function<void()> in_child = {};  // run in the child just before the program starts (limits, mounts)
+    rlim_t file_limit = 0;          // the most bytes its files may hold (ulimit -f); 0: as the test's
   };
   Term() : Term(Options{}) {}
   explicit Term(const char* arg) : Term(std::vector<std::string>{arg}) {}
   explicit Term(const std::vector<std::string>& args, const std::string& config = "", bool with_stderr = false,
                 const char* program = ZOLT_TERM)
-      : Term(Options{args, config, with_stderr, program, false, {}, {}}) {}
+      : Term(Options{args, config, with_stderr, program, false, {}, {}, 0}) {}
   explicit Term(const Options& o) {
     std::vector<const char*> argv{o.program};
     for (const std::string& a : o.args) argv.push_back(a.c_str());
@@ -70,6 +71,15 @@ class Term {
       close(out[1]);
       ::signal(SIGINT, SIG_DFL);
       ::signal(SIGPIPE, SIG_DFL);
+      // A program that meets the limit must not rely on the test's
+      // disposition of its signal.
+      ::signal(SIGXFSZ, SIG_DFL);
+      if (o.file_limit != 0) {
+        rlimit limit{};
+        ::getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = o.file_limit;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+      }
       sigset_t s;
       sigemptyset(&s);
       if (o.sigint_blocked) sigaddset(&s, SIGINT);

@@ -6,6 +6,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -306,10 +307,21 @@ TEST_F(PrefsTest, AFailedSaveKeepsTheOldFile) {
   rlimit small = old;
   small.rlim_cur = 4;
   ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  errno = 0;
   const bool saved = save_resources();
+  const int error = errno;
   ::setrlimit(RLIMIT_FSIZE, &old);
   std::signal(SIGXFSZ, old_handler);
   EXPECT_FALSE(saved);
+  EXPECT_EQ(error, EFBIG);
+  EXPECT_EQ(read_file(preference_file), original);
+  // What the environment says of it names the file.
+  EXPECT_EQ(preferences_not_saved(error), "The preferences were not saved: " + preference_file + ": File too large");
+  // A file made read-only is not replaced.
+  ASSERT_EQ(::chmod(preference_file.c_str(), 0444), 0);
+  errno = 0;
+  EXPECT_FALSE(save_resources());
+  EXPECT_EQ(errno, EACCES);
   EXPECT_EQ(read_file(preference_file), original);
   const auto only_the_file = [&] {
     int n = 0;

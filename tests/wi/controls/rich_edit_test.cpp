@@ -4,6 +4,8 @@
 // attributes ("selalign", "selbullet",
 // "selindents", "seltabs"), line arithmetic past the text, the methods,
 // events, printing, and saving and loading plain and styled text.
+#include <sys/stat.h>
+
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -658,9 +660,20 @@ TEST_F(RichEdits, SaveTypesAndTheDialogs) {
   ASSERT_EQ(set(r, "load", text(dir.path())), 0);  // a folder
   EXPECT_EQ(text_of(r), "some text");
   EXPECT_EQ(set(r, "load", I(1)), kQwiDomain);
-  // A file that cannot be written: reported, the request succeeds.
-  host.Key(kVK_Return, U'\r');
-  ASSERT_EQ(set(r, "save", text(dir.file("no/such/folder.txt"))), 0);
+  // A file that cannot be written fails the request, saying why (it
+  // answered success, the pane's box alone saying "File I/O error saving
+  // text"): a folder not there, a file made read-only (kept as it was).
+  host.Key(kVK_Return, U'\r');  // the last load's box
+  const std::string missing = dir.file("no/such/folder.txt");
+  sys.error_line.clear();
+  EXPECT_EQ(set(r, "save", text(missing)), kQwiNoMemory);
+  EXPECT_EQ(sys.error_line, "save: cannot write " + missing + ": No such file or directory");
+  ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+  const std::vector<uint8_t> kept = Bytes(path);
+  sys.error_line.clear();
+  EXPECT_EQ(set(r, "save", List({text(path), I(2)})), kQwiNoMemory);
+  EXPECT_EQ(sys.error_line, "save: cannot write " + path + ": Permission denied");
+  EXPECT_EQ(Bytes(path), kept);
 }
 
 TEST_F(RichEdits, TheListsOfARichEdit) {
