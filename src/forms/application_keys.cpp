@@ -114,7 +114,11 @@ void TApplication::KeyPressed(const EventRecord& e) {
         if (active) return;
       }
     } else if (ch == kEscapeCharCode || (ch == '.' && (e.modifiers & cmdKey))) {
-      if (TButton* button = form->CancelButton) return press_button(button, e);
+      // A control busy with an edit of its own (a grid cell's editor) takes
+      // the key first: it ends that edit, and the next Escape is the form's.
+      TComponent* active = key_control(e);
+      TButton* button = form->CancelButton;
+      if (button && !(active && active->WantEscape)) return press_button(button, e);
     }
   }
   LCommander* target = KeyTarget(e);
