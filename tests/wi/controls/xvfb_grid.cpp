@@ -124,7 +124,7 @@ TEST_F(XvfbGrid, AGridFilledFromOneMatrixShowsAndACellEditedByTheUserReadsBack) 
 }
 
 // A form with a Grid whose style lacks 4 (Tab moving between cells), an
-// Edit and a Cancel button, used with the keys: a cell clicked and typed
+// Edit and a Cancel button, used with the keys under openbox: a cell clicked and typed
 // into, then Escape, cancels the cell's edit and leaves the form open; the
 // cell typed into again, Tab stores it and brings the keyboard to the Edit;
 // text typed there lands in it, and Escape now presses Cancel, whose
@@ -147,6 +147,9 @@ TEST_F(XvfbGrid, EscapeCancelsTheCellsEditAndTabLeavesForTheNextControl) {
   ASSERT_FALSE(tmp.path().empty());
   xv::Server server;
   ZOLT_XVFB_SKIP_IF(server.display().empty(), "Xvfb did not start");
+  // On a desktop with a window manager, as the user has it.
+  xv::WindowManager wm(server, tmp.path());
+  ASSERT_TRUE(wm.running()) << "the window manager did not start";
   std::vector<std::string> env = ScriptEnv(server, tmp.path());
   const std::string errors = tmp.path() + "/stderr.txt";
   xv::Child zolt = StartScript(GRID_KEYS_SCRIPT, errors, env);
