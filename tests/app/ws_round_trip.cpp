@@ -101,10 +101,13 @@ std::string run(const std::string& input, const std::string& folder, const std::
   return t.output;
 }
 
-// A text with its time stamps made alike: what a save says differs only there.
+// A text with its time stamps and the sessions' folders made alike: what a
+// save says differs only there, and a refused command shows the path it
+// tried, in the folder of the session that ran it.
 std::string without_stamps(const std::string& text) {
   static const std::regex stamp("[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{1,2}\\.[0-9]{2}\\.[0-9]{2}");
-  return std::regex_replace(text, stamp, "<time>");
+  static const std::regex folder("/zolt-test-[A-Za-z0-9]{6}/");
+  return std::regex_replace(std::regex_replace(text, stamp, "<time>"), folder, "/<folder>/");
 }
 
 // A line of a session that is not output but a prompt: evaluated input's
