@@ -362,7 +362,12 @@ int cload_args(uint16_t /*flags*/, Ws& ws) {
   // 5.
   sup_attn(int16_t(ws[atnset]), ws);
   sup_qpr(int16_t(sysvar_value(ws, SV_PR)), ws);
-  if (ws[wsversion] == 0) siclr(ws);
+  // An image marked so (a first word of 0) loses its state indicator: its
+  // stack was saved from a larger workspace than this one and moved down.
+  if (ws[wsversion] == 0) {
+    if (ws[sitop] != ws[stkbase] - 4) say_line("si cleared: ws saved in a larger workspace", ws);
+    siclr(ws);
+  }
   // 6.
   cptsvd(f, ws);
   std::memcpy(wsname_buffer(ws), typed, size_t(typed[0]) + 2);
