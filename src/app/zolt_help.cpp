@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "host/file_size_signal.h"
 #include "host/host_utils.h"
 #include "host/replacement_file.h"
 #include "host/translate.h"
@@ -126,6 +127,7 @@ int search(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  zolt::ignore_file_size_signal();
   if (argc < 2) return usage();
   const std::string_view cmd = argv[1];
   try {

@@ -24,6 +24,7 @@
 #include <span>
 #include <string_view>
 
+#include "host/file_size_signal.h"
 #include "host/image_files.h"
 #include "host/image_limits.h"
 #include "host/image_magick.h"
@@ -76,8 +77,11 @@ bool known_loader(std::string_view name) {
 
 void limit_self(uint64_t input_size, uint64_t besides_input, uint64_t files) {
   ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-  // An orphan's last bound: its parent ends it long before.
-  ::alarm(unsigned(zolt::kImageReadSeconds) * 2);
+  // The last bound of a process its parent no longer ends: twice the read's
+  // bound in processor time (its parent ends it by the clock, and a loaded
+  // machine lends a decoding no processor time it did not use).
+  const rlimit computing{rlim_t(zolt::kImageReadSeconds) * 2, rlim_t(zolt::kImageReadSeconds) * 2 + 1};
+  ::setrlimit(RLIMIT_CPU, &computing);
 #if defined(ZOLT_ADDRESS_SANITIZER)
   (void)input_size;
   (void)besides_input;
@@ -125,6 +129,8 @@ int decode_with_magick(const char* format, const char* folder) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A write past the limits it sets itself fails; it does not end it.
+  zolt::ignore_file_size_signal();
   if (argc == 4 && std::string_view(argv[1]) == "magick" && known_magick_format(argv[2])) {
     // Without the library's clean-up: what it holds goes with the process.
     ::_exit(decode_with_magick(argv[2], argv[3]));

@@ -9,6 +9,7 @@
 // may end it: )OFF, ⎕OFF), while with -offscreen, without a display, the
 // file's end ends the session.
 // ZOLT_TEST_DUMP=FILE writes the windows' text to FILE at the end.
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "forms/ini_file.h"
+#include "host/file_size_signal.h"
 #include "host/host_files.h"
 #include "host/host_utils.h"
 #include "host/input_lines.h"
@@ -54,6 +56,7 @@ bool is_workspace(int fd) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  zolt::ignore_file_size_signal();
   bool offscreen = false;
   std::vector<std::string> args;
   std::vector<const char*> argv2{argv[0]};
@@ -142,7 +145,10 @@ int main(int argc, char** argv) {
   zolt::InstallTestDump();
   // The last task to end writes the preference file and the settings files.
   zolt::APLTask::WriteOutPrefsBeforeQuit = [] {
-    zolt::save_resources();
+    // The program is ending: a save that failed is said on the standard
+    // error, the old file kept.
+    if (!zolt::save_resources() && errno != 0)
+      std::fprintf(stderr, "%s\n", zolt::preferences_not_saved(errno).c_str());
     if (zolt::gDesktopFile) zolt::gDesktopFile->UpdateFile();
     if (zolt::gAppDataFile) zolt::gAppDataFile->UpdateFile();
   };

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "host/file_size_signal.h"
 #include "host/preferences.h"
 #include "task/apl_task_server.h"
 
@@ -36,6 +37,7 @@ int serve(int socket) {
 
 int main(int argc, char** argv) {
   signal(SIGPIPE, SIG_IGN);
+  zolt::ignore_file_size_signal();
   // -bind ADDR is this program's own; the other options are the preferences'.
   std::string address = "127.0.0.1";
   std::vector<char*> args;

@@ -23,6 +23,7 @@
 #include <string_view>
 
 #include "host/banner.h"
+#include "host/file_size_signal.h"
 #include "host/host_files.h"
 #include "host/input_lines.h"
 #include "host/keyboard_table.h"
@@ -49,7 +50,8 @@ void on_sigint(int) {
 // Ctrl-C is the session's interrupt: its handler is installed before any
 // other initialisation of the program, the libraries' included, so that one
 // that comes while the program loads finds no session and is dropped rather
-// than ending the program. A reader that goes away is an error of the write.
+// than ending the program. A reader that goes away is an error of the write,
+// and so is a file grown past the limit on the size of files (EFBIG).
 void take_signals() {
   struct sigaction sa {};
   sa.sa_handler = on_sigint;
@@ -57,6 +59,7 @@ void take_signals() {
   sa.sa_flags = 0;  // no restart: an interrupt ends a read that waits for a line
   sigaction(SIGINT, &sa, nullptr);
   signal(SIGPIPE, SIG_IGN);
+  zolt::ignore_file_size_signal();
 }
 [[gnu::used, gnu::section(".preinit_array")]] void (*const take_signals_first)() = take_signals;
 

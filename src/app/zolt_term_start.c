@@ -56,6 +56,10 @@ __attribute__((used, section(".preinit_array"))) static void (*const hold_first)
 
 int main(int argc, char** argv) {
   (void)argc;
+  /* A file-size limit fails a write (EFBIG) rather than ending the
+     program, here as in the session program (host/file_size_signal.h);
+     the disposition lasts across exec. */
+  signal(SIGXFSZ, SIG_IGN);
   /* <root>/bin/zolt-term (the folder's name in any case) starts
      <root>/lib/zolt/zolt-term; a zolt-term in a folder not called bin,
      which is then the root, starts lib/zolt/zolt-term below it. */

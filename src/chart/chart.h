@@ -71,8 +71,11 @@ inline constexpr int kStylePieNames = 0x80;
 inline constexpr int kStylePiePercents = 0x100;
 inline constexpr int kStylePieValues = 0x200;
 
-// Output file kinds: 2 a bitmap, any other a picture.
+// Output file kinds: 2 a bitmap, any other a picture (SaveToFile).
 enum CHART_FILETYPE : int { kChartFileDefault = 0, kChartFilePicture = 1, kChartFileBitmap = 2 };
+// The save dialogs' filter: the picture files, and the image files a name
+// can ask for.
+inline constexpr const char* kChartSaveFilter = "PICT files|PICT|PNG images|*.png|BMP images|*.bmp";
 
 // Tick spacing of one axis. On a logarithmic axis MajorStep is in decades
 // and MinorStep the subdivision code (10 none, 5 one extra tick, 1 nine per
@@ -128,9 +131,10 @@ class MChart : public TCustomControl {
   std::unique_ptr<Graphics::TBitmap> GetChartAsBitmap();
   // The chart on the clipboard as a picture; nothing when none can be made.
   void Copy();
-  // A bitmap file for kChartFileBitmap (a picture file of the bitmap's
-  // pixels), a picture file otherwise: 0, or 68 when nothing could be made or
-  // written.
+  // The bitmap as an image file for kChartFileBitmap, and for
+  // kChartFileDefault when the name ends in ".png" or ".bmp" (BMP for a name
+  // ending in ".bmp", PNG otherwise); a picture file otherwise. 0, or 68
+  // when nothing could be made or written (a file there is kept).
   int SaveToFile(const char* path, CHART_FILETYPE kind);
   // One printed page, in the control's proportions inside the page margins
   // of the preferences: 0; 84 while the printer is in use; 68 when the job

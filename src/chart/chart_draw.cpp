@@ -108,24 +108,52 @@ void MChart::ResetBrush() {
 
 // --- Lines --------------------------------------------------------------------------
 
+// A missing point (PointPresent) breaks a line: the points on either side
+// are not joined.
 void MChart::DrawSeriesLine(const MChartSeries& s) {
   SetSeriesPen(s);
   ChartPolyline line(Canvas);
-  line.MoveTo(DrawX(PointX(s, 0)), DrawY(s.YValues[0]));
-  for (int i = 1; i < s.YCount(); ++i) line.LineTo(DrawX(PointX(s, i)), DrawY(s.YValues[i]));
+  bool joined = false;
+  for (int i = 0; i < s.YCount(); ++i) {
+    if (!PointPresent(s, i)) {
+      joined = false;
+      continue;
+    }
+    const int x = DrawX(PointX(s, i)), y = DrawY(s.YValues[i]);
+    if (joined) {
+      line.LineTo(x, y);
+    } else {
+      line.MoveTo(x, y);
+    }
+    joined = true;
+  }
 }
 
 void MChart::DrawSeriesStair(const MChartSeries& s) {
   SetSeriesPen(s);
   ChartPolyline line(Canvas);
-  line.MoveTo(DrawX(PointX(s, 0)), DrawY(s.YValues[0]));
-  for (int i = 1; i < s.YCount(); ++i) {
+  bool joined = false;
+  double before = 0;
+  for (int i = 0; i < s.YCount(); ++i) {
+    if (!PointPresent(s, i)) {
+      joined = false;
+      continue;
+    }
     const int x = DrawX(PointX(s, i));
-    line.LineTo(x, DrawY(s.YValues[i - 1]));
-    line.LineTo(x, DrawY(s.YValues[i]));
+    if (joined) {
+      line.LineTo(x, DrawY(before));
+      line.LineTo(x, DrawY(s.YValues[i]));
+    } else {
+      line.MoveTo(x, DrawY(s.YValues[i]));
+    }
+    before = s.YValues[i];
+    joined = true;
   }
 }
 
+// The area down to the x axis, from the axis's left end to the last point;
+// a missing point cuts it into pieces, each from the axis under its first
+// point to the axis under its last.
 void MChart::DrawSeriesArea(const MChartSeries& s) {
   const int n = s.YCount();
   std::vector<TPoint> points;
@@ -135,11 +163,25 @@ void MChart::DrawSeriesArea(const MChartSeries& s) {
     return;
   }
   const int base = DrawY(YIntercept);
-  points.push_back(TPoint{DrawX(XScale.min), base});
-  for (int i = 0; i < n; ++i) points.push_back(TPoint{DrawX(PointX(s, i)), DrawY(s.YValues[i])});
-  points.push_back(TPoint{DrawX(PointX(s, n - 1)), base});
   SetSeriesFill(s);
-  ChartPolygon(Canvas, points);
+  bool first = true;
+  for (int i = 0; i < n;) {
+    if (!PointPresent(s, i)) {
+      ++i;
+      first = false;
+      continue;
+    }
+    points.clear();
+    points.push_back(TPoint{DrawX(first ? XScale.min : PointX(s, i)), base});
+    int last = i;
+    for (; i < n && PointPresent(s, i); ++i) {
+      points.push_back(TPoint{DrawX(PointX(s, i)), DrawY(s.YValues[i])});
+      last = i;
+    }
+    points.push_back(TPoint{DrawX(PointX(s, last)), base});
+    ChartPolygon(Canvas, points);
+    first = false;
+  }
 }
 
 // --- Bars -----------------------------------------------------------------------------
@@ -152,6 +194,7 @@ void MChart::DrawSeriesBar(const MChartSeries& s, int index, int count) {
   const double to = 1 - B / 200 + (index + 1) * B / (100.0 * count);
   const double y0 = YIntercept;
   for (int i = 0; i < s.YCount(); ++i) {
+    if (!PointPresent(s, i)) continue;
     const double c = i < s.XCount() ? s.XValues[i] - u : double(i);
     const double y = s.YValues[i];
     ChartRectangle(Canvas, DrawX(c + u * from), DrawY(std::max(y, y0)), DrawX(c + u * to),
@@ -165,6 +208,7 @@ void MChart::DrawSeriesHorizBar(const MChartSeries& s, int index, int count) {
   const double B = BarWidth;
   const int x0 = DrawX(XIntercept);
   for (int i = 0; i < s.YCount(); ++i) {
+    if (IsMissingValue(s.YValues[i])) continue;
     const double b = 1 - B / 200 + i;
     const int x = DrawX(s.YValues[i]);
     const int ya = DrawY(b + index * B / (100.0 * count));
@@ -186,7 +230,7 @@ void MChart::DrawSeriesStackedBar() {
       const MChartSeries& s = *sp;
       if (!s.Enabled || !s.Visible || i >= s.YCount()) continue;
       const double v = s.YValues[i];
-      if (v == YIntercept) continue;
+      if (v == YIntercept || IsMissingValue(v)) continue;
       SetSeriesFill(s);
       if (v >= YIntercept) {
         ChartRectangle(Canvas, left, DrawY(top + v), right, DrawY(top));
@@ -212,7 +256,7 @@ void MChart::DrawSeriesHorizStackedBar() {
       const MChartSeries& s = *sp;
       if (!s.Enabled || !s.Visible || i >= s.YCount()) continue;
       const double v = s.YValues[i];
-      if (v == XIntercept) continue;
+      if (v == XIntercept || IsMissingValue(v)) continue;
       SetSeriesFill(s);
       if (v >= XIntercept) {
         ChartRectangle(Canvas, DrawX(right), top, DrawX(right + v), bottom);
@@ -238,21 +282,23 @@ void MChart::DrawPriceSeries(const MChartSeries& s, bool candle) {
   const int t = MinorTickLength;
   for (int i = 0; i < n; ++i) {
     if (hasX && i >= s.XCount()) break;
+    // Each part of a point is drawn only with its values.
+    if (hasX && IsMissingValue(s.XValues[i])) continue;
+    auto has = [i](const ChartValues& v) { return i < v.count() && !IsMissingValue(v[i]); };
     const int x = DrawX(PointX(s, i));
-    if (i < s.HighCount() && i < s.LowCount())
-      ChartLine(Canvas, x, DrawY(s.HighValues[i]), x, DrawY(s.LowValues[i]));
+    if (has(s.HighValues) && has(s.LowValues)) ChartLine(Canvas, x, DrawY(s.HighValues[i]), x, DrawY(s.LowValues[i]));
     if (!candle) {
-      if (i < s.OpenCount()) {
+      if (has(s.OpenValues)) {
         const int y = DrawY(s.OpenValues[i]);
         ChartLine(Canvas, x, y, x - t, y);
       }
-      if (i < s.YCount()) {
+      if (has(s.YValues)) {
         const int y = DrawY(s.YValues[i]);
         ChartLine(Canvas, x, y, x + t, y);
       }
       continue;
     }
-    if (i >= s.OpenCount() || i >= s.YCount()) continue;
+    if (!has(s.OpenValues) || !has(s.YValues)) continue;
     const double o = s.OpenValues[i], c = s.YValues[i];
     Canvas->Brush->Style = bsSolid;
     if (o == c) {

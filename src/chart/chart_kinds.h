@@ -42,4 +42,10 @@ inline bool ScaleHasInside(const ChartScale& s) {
 // The x value of a series' point i: its own, or its position without one.
 inline double PointX(const MChartSeries& s, int i) { return i < s.XCount() ? s.XValues[i] : double(i); }
 
+// Whether a series' point i has its y value and, where the series has x
+// values, its x value: a point with a missing one is not drawn.
+inline bool PointPresent(const MChartSeries& s, int i) {
+  return !IsMissingValue(s.YValues[i]) && !(i < s.XCount() && IsMissingValue(s.XValues[i]));
+}
+
 }  // namespace zolt

@@ -20,7 +20,7 @@ void MChart::DrawSeriesMarker(const MChartSeries& s, CH_MARKERTYPE kind) {
   SetSeriesPen(s);
   const int32_t outline = MarkerOutline(s), fill = MarkerFill(s);
   for (int i = 0; i < s.YCount(); ++i)
-    DrawMarker(DrawX(PointX(s, i)), DrawY(s.YValues[i]), kind, outline, fill, s.FillMarker);
+    if (PointPresent(s, i)) DrawMarker(DrawX(PointX(s, i)), DrawY(s.YValues[i]), kind, outline, fill, s.FillMarker);
 }
 
 void MChart::DrawMarker(int x, int y, CH_MARKERTYPE kind, int32_t outline, int32_t fill, unsigned char filled) {

@@ -1,6 +1,6 @@
 // The chart's output beyond its own pane: a picture or a bitmap of the
-// control's size, the clipboard, picture and bitmap files, and one printed
-// page through the program's printing. Each draws the frame and background,
+// control's size, the clipboard, picture files and image files (PNG, BMP)
+// of the bitmap, and one printed page through the program's printing. Each draws the frame and background,
 // the chart and then the attached drawing, on the surface it makes.
 #include <cmath>
 #include <new>
@@ -13,6 +13,7 @@
 #include "forms/printer.h"
 #include "host/preferences.h"
 #include "platform/exception.h"
+#include "platform/image_export.h"
 #include "platform/print_job.h"
 #include "platform/print_spec.h"
 
@@ -113,19 +114,14 @@ void MChart::Copy() {
 }
 
 int MChart::SaveToFile(const char* path, CHART_FILETYPE kind) {
+  // A name ending in ".png" or ".bmp" asks for that image file unless a
+  // picture was asked for by kind.
+  const bool image = kind == kChartFileBitmap || (kind == kChartFileDefault && NamesImageFile(path));
   try {
-    if (kind == kChartFileBitmap) {
+    if (image) {
       std::unique_ptr<Graphics::TBitmap> bitmap = GetChartAsBitmap();
       if (!bitmap) return kChartNoMemory;
-      // A bitmap file is a picture file holding the bitmap's pixels alone.
-      TMetafile file;
-      file.SetBoundsRect(MakeRect(0, 0, bitmap->GetProperty_Width(), bitmap->GetProperty_Height()));
-      {
-        TMetafileCanvas canvas(&file, 0);
-        canvas.Draw(0, 0, bitmap.get());
-      }
-      if (!file.GetPictureHandle()) return kChartNoMemory;
-      file.SaveToFile(AnsiString(path));
+      bitmap->SaveToFile(AnsiString(path));
     } else {
       std::unique_ptr<TMetafile> picture = GetChartAsMetafile();
       if (!picture || !picture->GetPictureHandle()) return kChartNoMemory;

@@ -97,7 +97,8 @@ void MChart::DrawSeriesPie() {
       if (values) {
         int widest = 0;
         for (int i = 0; i < s->YCount(); ++i)
-          widest = std::max(widest, ChartTextWidth(Canvas, formatted(" %g", s->YValues[i])));
+          if (!IsMissingValue(s->YValues[i]))
+            widest = std::max(widest, ChartTextWidth(Canvas, formatted(" %g", s->YValues[i])));
         sum += widest;
       }
       if (names && s->Caption) sum += ChartTextWidth(Canvas, s->Caption->substr(0, kMaxLabelLength));

@@ -4,7 +4,8 @@
 //
 // Every answer is finite: ends beyond the largest double are held at
 // kChartBig, a span of 0 or too large for a double is calibrated like equal
-// ends, and a series with an empty value list adds no range.
+// ends, and a series with an empty value list adds no range, nor does a
+// missing value (IsMissingValue).
 #include <algorithm>
 #include <cmath>
 
@@ -159,6 +160,7 @@ void MChart::ChooseScale() {
         for (const auto& s : SeriesList) {
           if (!s->Enabled || i >= s->YCount()) continue;
           const double v = s->YValues[i];
+          if (IsMissingValue(v)) continue;
           (v >= 0 ? up : down) += v;
         }
         y.widen(down, up);

@@ -18,6 +18,7 @@ void widen(const ChartValues& values, int limit, double& min, double& max) {
   const int n = std::min(values.count(), limit);
   for (int i = 0; i < n; ++i) {
     const double v = values[i];
+    if (IsMissingValue(v)) continue;
     if (v < min) min = v;
     if (v > max) max = v;
   }

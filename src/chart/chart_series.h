@@ -14,6 +14,13 @@ namespace zolt {
 // negated, for an automatic intercept.
 inline constexpr double kChartBig = 1.797693134e308;
 
+// A value that stands for "no value": the one a Grid reads for a cell
+// without a number (its conversion error value, -1.7E308 unless the
+// program chose another), anything further below, and NaN. Such a value
+// widens no range and is not drawn; the points around it are.
+inline constexpr double kChartNoValue = -1.7e308;
+inline bool IsMissingValue(double v) { return !(v > kChartNoValue); }
+
 // Chart error numbers, as the window interface answers them.
 enum ChartError : int {
   kChartOK = 0,
@@ -82,7 +89,8 @@ class MChartSeries {
   bool IsDrawn() const { return Enabled && Visible && YCount() > 0; }
 
   // Both set to 0 first; 28 without x values; otherwise the smallest and
-  // largest x value, starting from kChartBig and -kChartBig.
+  // largest x value, starting from kChartBig and -kChartBig (missing values
+  // left out: with no other value the ends stay there).
   int GetXRange(double* min, double* max) const;
   // The same over the y values and, below the y count, the open, high and
   // low values.

@@ -104,8 +104,11 @@ void TApplication::KeyPressed(const EventRecord& e) {
   if (TForm* form = key_form(*this, e)) {
     if (ch == kReturnCharCode || ch == kEnterCharCode) {
       TComponent* active = key_control(e);
-      // A button the keyboard was brought to (by Tab) is the one pressed.
-      if (auto* focused = dynamic_cast<TButton*>(KeyTarget(e))) return press_button(focused, e);
+      // A button the keyboard was brought to (by Tab) is the one pressed,
+      // while it is enabled; once disabled (Clear in a dialog, after it
+      // cleared) the default button takes the key.
+      if (auto* focused = dynamic_cast<TButton*>(KeyTarget(e)); focused && focused->IsEnabled())
+        return press_button(focused, e);
       TButton* button = form->DefaultButton;
       if (!(active && active->WantReturns)) {
         if (button) return press_button(button, e);
@@ -114,7 +117,11 @@ void TApplication::KeyPressed(const EventRecord& e) {
         if (active) return;
       }
     } else if (ch == kEscapeCharCode || (ch == '.' && (e.modifiers & cmdKey))) {
-      if (TButton* button = form->CancelButton) return press_button(button, e);
+      // A control busy with an edit of its own (a grid cell's editor) takes
+      // the key first: it ends that edit, and the next Escape is the form's.
+      TComponent* active = key_control(e);
+      TButton* button = form->CancelButton;
+      if (button && !(active && active->WantEscape)) return press_button(button, e);
     }
   }
   LCommander* target = KeyTarget(e);

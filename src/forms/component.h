@@ -110,6 +110,9 @@ class TComponent : public TPersistent {
   int32_t WantReturns = 0;
   // When set, Tab goes to this control instead of moving the focus.
   int32_t WantTabs = 0;
+  // When set, Escape and Cmd-period go to this control, not the form's
+  // cancel button (a grid cell's editor, which they close).
+  int32_t WantEscape = 0;
 
   NotifyEventHandler OnClick;
   NotifyEventHandler OnDblClick;

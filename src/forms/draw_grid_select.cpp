@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "forms/draw_grid.h"
+#include "forms/tab_group.h"
 #include "platform/keys.h"
 
 namespace zolt {
@@ -262,7 +263,9 @@ bool TDrawGrid::HandleKeyPress(const EventRecord& e) {
       return true;
     }
     case kTabCharCode:
-      if (!(mOptions & goTabs)) return LCommander::HandleKeyPress(e);
+      // Without Tab moving between cells (an editor ending its edit passes
+      // it here), the keyboard goes on to the form's next control.
+      if (!(mOptions & goTabs)) return CTabGroup::HandleTab(e) || LCommander::HandleKeyPress(e);
       if (!extend) {
         if (cell.col < mCols) {
           ++cell.col;
@@ -484,6 +487,7 @@ TDGEditField::TDGEditField(TDrawGrid* grid)
   PutInside(grid, false);
   WantTabs = 1;
   WantReturns = 1;
+  WantEscape = 1;
 }
 
 bool TDGEditField::HandleKeyPress(const EventRecord& e) {

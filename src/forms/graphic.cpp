@@ -2,11 +2,15 @@
 // pixel pattern.
 #include "forms/graphic.h"
 
+#include <cstdio>
 #include <new>
 #include <string>
 
 #include "host/host_files.h"
+#include "host/host_utils.h"
+#include "host/replacement_file.h"
 #include "platform/exception.h"
+#include "platform/image_export.h"
 #include "platform/image_import.h"
 #include "platform/quickdraw.h"
 #include "platform/scrap.h"
@@ -171,7 +175,16 @@ void TBitmap::SetBoundsRect(const Rect& r) {
   drop_pixel_pattern();
 }
 
-void TBitmap::SaveToFile(const AnsiString&) { throw LException(-1); }
+void TBitmap::SaveToFile(const AnsiString& path) {
+  const std::string file = host_process_filename(path.view(), 2);
+  const ImageFileKind kind = ImageFileKindOfName(file);
+  std::vector<uint8_t> bytes;
+  if (file.empty() || !EncodeImageFile(kind, mGWorld->pixmap, bytes)) throw LException(-1);
+  const bool written = replace_file(
+      file, [&](std::FILE* out) { return std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size(); });
+  if (!written) throw LException(-1);
+  SetFileCreatorAndType(file, "????", kind == ImageFileKind::kBmp ? "BMPf" : "PNGf");
+}
 
 PicHandle TBitmap::CreatePICT() {
   GrafPort recording(0, 0);

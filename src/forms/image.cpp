@@ -15,6 +15,7 @@
 #include "platform/copybits.h"
 #include "platform/drawing.h"
 #include "platform/image_import.h"
+#include "platform/picture_quickdraw.h"
 #include "platform/stream.h"
 #include "platform/text.h"
 
@@ -244,8 +245,11 @@ int TImage::show_pict(std::vector<uint8_t>&& bytes) {
   if (d.size() < kPictHeaderSize) return kImageBadParameter;
   const int16_t top = be16s(d, 2), left = be16s(d, 4), bottom = be16s(d, 6), right = be16s(d, 8);
   if (bottom < top || right < left) return kImageBadParameter;
-  // Data of the system's own picture format must be whole to be replayed.
+  // Data of the system's own picture format must be whole to be replayed,
+  // and data with a QuickDraw picture's version opcode must be that
+  // picture whole (not what follows the opcode cut short, nor any bytes).
   if (is_own_picture(d) && !ValidatePicture(d)) return kImageBadParameter;
+  if (has_pict_version(d) && !IsWholeQuickDrawPicture(d)) return kImageBadParameter;
   PicHandle pic;
   try {
     pic = new Picture{std::move(bytes)};
@@ -330,8 +334,8 @@ int TImage::LoadPictureFromFile(const AnsiString& path) {
     default:
       // What follows the header must be a picture: a text, zeros or an
       // image of another format is none, whatever frame its bytes would
-      // make up.
-      if (!is_own_picture(bytes) && !has_pict_version(bytes)) return kImageBadParameter;
+      // make up, and neither is a version opcode followed by anything else.
+      if (!is_own_picture(bytes) && !IsWholeQuickDrawPicture(bytes)) return kImageBadParameter;
       return show_pict(std::move(bytes));
   }
 }

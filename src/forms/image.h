@@ -1,9 +1,9 @@
 // TImage: shows a picture, an off-screen bitmap or a colour icon, at its
 // natural size, centred, or stretched to its frame. Pictures come from
 // files or memory: the system's own pictures replay; JPEG and PNG data are
-// decoded (gdk-pixbuf) into a picture of their pixels; QuickDraw PICT data
-// is kept as it came with the frame in its header, and draws as that frame
-// (there is no PICT renderer). Icons are 'cicn' resources, or the four
+// decoded (gdk-pixbuf) into a picture of their pixels; QuickDraw PICT data,
+// once its opcodes are found whole, is kept as it came with the frame in its
+// header, and draws as that frame (there is no PICT renderer). Icons are 'cicn' resources, or the four
 // alert icons (0 stop, 1 note, 2 caution, 3 question) drawn with shapes.
 //
 // Outside data is never trusted: the JPEG marker walk and every header read
@@ -42,12 +42,14 @@ class TImage : public LPane, public TControl {
   virtual int GetPictureHeight();
   virtual int GetPictureWidth();
   // 0, or kImageFileNotFound, kImageIOError, kImageOutOfMemory,
-  // kImageBadParameter (a picture file whose data are no picture: no
-  // version opcode of a QuickDraw picture, nor the system's own format, as
-  // a text or an image of another format; or a negative frame) or
-  // kImageBadData (JPEG or PNG data that does not decode).
+  // kImageBadParameter (a picture file whose data are no picture: not a
+  // whole QuickDraw picture, nor the system's own format, as a text, an
+  // image of another format or a version opcode followed by anything else
+  // or by nothing; or a negative frame) or kImageBadData (JPEG or PNG data
+  // that does not decode).
   virtual int LoadPictureFromFile(const AnsiString& path);
-  // 0, or kImageBadParameter (no data, or PICT data as above),
+  // 0, or kImageBadParameter (no data, a negative frame, or data with a
+  // QuickDraw picture's version opcode that is no whole picture),
   // kImageOutOfMemory or kImageBadData.
   virtual int LoadPictureFromData(const void* data, int size);
   // Takes the picture (owned from now on; null clears), drops the bitmap,

@@ -11,6 +11,7 @@
 #include "host/host_utils.h"
 #include "host/line_io.h"
 #include "host/replacement_file.h"
+#include "host/settings_file.h"
 
 namespace zolt {
 
@@ -36,28 +37,29 @@ TMemIniFile::~TMemIniFile() = default;
 
 void TMemIniFile::read_file() {
   if (mFileName.c_str() == nullptr) return;
-  std::FILE* f = std::fopen(mFileName.c_str(), "r");
-  if (f == nullptr) return;
+  // Only a regular file, opened without waiting (anything else is named
+  // and skipped): a FIFO in its place would hold the program for good.
+  std::string text;
+  if (!read_settings_file(mFileName.c_str(), text, &mSkipped)) return;
   AnsiString section;
   bool inSection = false;
-  for (std::string whole; read_line(f, whole);) {
+  for_each_settings_line(text, [&](std::string_view whole) {
     std::string_view line = trim_left(whole);
-    if (line.empty()) continue;
+    if (line.empty()) return;
     if (line.front() == '[') {
       const std::size_t close = line.find(']');
       section = AnsiString(line.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1));
       CreateSection(section);
       inSection = true;
-      continue;
+      return;
     }
-    if (!inSection) continue;
+    if (!inSection) return;
     const std::size_t eq = line.find('=');
     const std::string_view key = trim_right(line.substr(0, eq));
     const std::string_view value =
         eq == std::string_view::npos ? std::string_view() : trim_right(trim_left(line.substr(eq + 1)));
     WriteString(section, AnsiString(key), AnsiString(value));
-  }
-  std::fclose(f);
+  });
 }
 
 void TMemIniFile::Clear() { mSections.clear(); }
@@ -122,6 +124,8 @@ void TMemIniFile::WriteInteger(const AnsiString& section, const AnsiString& key,
 }
 
 void TMemIniFile::UpdateFile() {
+  // A file skipped when read (not a regular file, or too large) is left.
+  if (mSkipped) return;
   if (mFileName.IsEmpty()) return;
   std::string text;
   for (const SectionStruct& s : mSections) {

@@ -64,7 +64,7 @@ class TMemIniFile : public TObject {
   virtual int ReadInteger(const AnsiString& section, const AnsiString& key, int def);
   virtual void WriteInteger(const AnsiString& section, const AnsiString& key, int n);
   // Writes the whole file (to a new file put in the old one's place); when
-  // the file cannot be written, nothing changes.
+  // the file cannot be written, or was skipped when read, nothing changes.
   virtual void UpdateFile();
   virtual AnsiString GetFileName() { return mFileName; }
 
@@ -78,6 +78,8 @@ class TMemIniFile : public TObject {
 
   AnsiString mFileName;
   std::list<SectionStruct> mSections;
+  // The file was there but skipped (not a regular file, or too large).
+  bool mSkipped = false;
 };
 
 }  // namespace zolt

@@ -28,7 +28,9 @@ void DrawKeyFocusRing(const Rect& r, int16_t corner) {
 
 void CKeyFocus::DrawFocusRing(int16_t corner) {
   LPane& pane = FocusPane();
-  if (!IsTarget() || !pane.IsActive()) return;
+  // A control disabled while it has the keyboard shows no ring: Return
+  // goes to the default button then.
+  if (!IsTarget() || !pane.IsActive() || !pane.IsEnabled()) return;
   Rect r;
   pane.CalcLocalFrameRect(r);
   DrawKeyFocusRing(r, corner);

@@ -33,7 +33,7 @@ class CKeyFocus : public LCommander {
  protected:
   virtual LPane& FocusPane() = 0;
   // The ring drawn inside the control's frame while it has the keyboard
-  // (drawing focused on the control).
+  // and is enabled (drawing focused on the control).
   void DrawFocusRing(int16_t corner);
   void BeTarget() override;
   void DontBeTarget() override;

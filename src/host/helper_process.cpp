@@ -43,12 +43,25 @@ int64_t now_ms() {
 // the interrupt.
 constexpr std::size_t kInputPiece = std::size_t(4) << 20;
 
+// How the start ended when the system refused `error`: for want of room
+// (errno set to it), or otherwise.
+HelperEnded refused_with(int error) {
+  errno = error;
+  switch (error) {
+    case ENOMEM: case EAGAIN: case EMFILE: case ENFILE: case ENOSPC: case EFBIG: return HelperEnded::kNoRoom;
+    default: return HelperEnded::kFailed;
+  }
+}
+
 // A memory file holding the bytes, sealed so that nothing changes them
 // (nor their size) once written; -1 on failure, with `ended` set when the
 // interrupt or the deadline ended the writing.
 int sealed_memory_file(std::span<const uint8_t> bytes, int64_t deadline, HelperEnded& ended) {
   OwnedFd f(::memfd_create("zolt-helper-input", MFD_CLOEXEC | MFD_ALLOW_SEALING));
-  if (f.fd < 0) return -1;
+  if (f.fd < 0) {
+    ended = refused_with(errno);
+    return -1;
+  }
   for (std::size_t done = 0; done < bytes.size();) {
     if (WorkInterrupted()) {
       ended = HelperEnded::kInterrupted;
@@ -60,7 +73,12 @@ int sealed_memory_file(std::span<const uint8_t> bytes, int64_t deadline, HelperE
     }
     const ssize_t n = ::write(f.fd, bytes.data() + done, std::min(kInputPiece, bytes.size() - done));
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return -1;
+    // A memory file is a file: past the limit on the size of files its
+    // write fails (EFBIG).
+    if (n <= 0) {
+      ended = refused_with(n < 0 ? errno : ENOSPC);
+      return -1;
+    }
     done += std::size_t(n);
   }
   if (::lseek(f.fd, 0, SEEK_SET) != 0 ||
@@ -102,7 +120,10 @@ pid_t spawn(const std::string& path, const std::vector<std::string>& args, int i
   posix_spawnattr_setpgroup(&attr, 0);
   posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
   pid_t pid = -1;
-  if (posix_spawn(&pid, path.c_str(), &actions, &attr, argv.data(), environ) != 0) pid = -1;
+  if (const int error = posix_spawn(&pid, path.c_str(), &actions, &attr, argv.data(), environ); error != 0) {
+    pid = -1;
+    errno = error;
+  }
   posix_spawnattr_destroy(&attr);
   posix_spawn_file_actions_destroy(&actions);
   return pid;
@@ -132,14 +153,15 @@ HelperEnded RunHelperProgramBy(const std::string& name, const std::vector<std::s
   OwnedFd in(sealed_memory_file(input, deadline, stopped));
   if (in.fd < 0) return stopped;
   int ends[2];
-  if (::pipe2(ends, O_CLOEXEC) != 0) return HelperEnded::kFailed;
+  if (::pipe2(ends, O_CLOEXEC) != 0) return refused_with(errno);
   OwnedFd out(ends[0]), child_out(ends[1]);
   if (::fcntl(out.fd, F_SETFL, O_NONBLOCK) != 0) return HelperEnded::kFailed;
   const std::string path = name.find('/') == std::string::npos ? HelperProgramPath(name) : name;
   const pid_t pid = spawn(path, args, in.fd, child_out.fd);
+  const int spawn_error = errno;
   in.reset();
   child_out.reset();
-  if (pid < 0) return HelperEnded::kFailed;
+  if (pid < 0) return refused_with(spawn_error);
 
   uint8_t piece[65536];
   for (;;) {

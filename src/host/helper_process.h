@@ -20,6 +20,8 @@ namespace zolt {
 enum class HelperEnded {
   kDone,         // the program ended with status 0 and its answer was taken whole
   kFailed,       // it could not be started, ended otherwise, or its answer was refused
+  kNoRoom,       // the machine had no room to start it or hand it its input (memory, processes,
+                 // descriptors, the limit on the size of files): errno tells which
   kTimedOut,     // its time was up
   kInterrupted,  // the work was interrupted
 };

@@ -379,14 +379,21 @@ int host_write_afl_sized(uint32_t count, int64_t offset, const void* buf, FileRe
     error = EINVAL;
     return kHostFailed;
   }
+  // A write that fails part way past the end (a full disk, a limit on the
+  // file's size) leaves the file as long as it was.
+  const int64_t before = size;
+  const auto failed = [&] {
+    if (::ftruncate(ref, before) == 0) size = before;
+    return kHostFailed;
+  };
   // The gap between the end and the offset is filled with zeros.
   static constexpr uint8_t kZeros[512] = {};
   while (size < offset) {
     const int64_t n = std::min<int64_t>(offset - size, sizeof kZeros);
-    if (write_all(ref, kZeros, uint64_t(n), size, error) != kHostOk) return kHostFailed;
+    if (write_all(ref, kZeros, uint64_t(n), size, error) != kHostOk) return failed();
     size += n;
   }
-  if (write_all(ref, static_cast<const uint8_t*>(buf), count, offset, error) != kHostOk) return kHostFailed;
+  if (write_all(ref, static_cast<const uint8_t*>(buf), count, offset, error) != kHostOk) return failed();
   size = std::max(size, offset + int64_t(count));
   return kHostOk;
 }

@@ -6,6 +6,7 @@
 
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -31,6 +32,10 @@
 namespace zolt::magick {
 
 namespace {
+
+// The bytes a pixel takes in the library's pixel cache at least (16-bit
+// red, green, blue and opacity).
+constexpr uint64_t kCacheBytesPerPixel = 8;
 
 std::mutex gMutex;
 LibHandle gLibrary = nullptr;
@@ -381,11 +386,7 @@ bool WritableFormat(const Routines& m, const std::string& format) {
   return laid_out_so && !video && r->format_type != kImplicitFormatType && host_binds_every_call(m.GetImageEncoder(i));
 }
 
-namespace {
-
-// What the library says of its latest failure, without where in its code
-// (" @ error/..."); empty when it says nothing.
-std::string library_reason(const Routines& m, MagickWand* wand) {
+std::string LibraryReason(const Routines& m, MagickWand* wand) {
   int severity = 0;
   std::string text;
   if (char* e = m.MagickGetException(wand, &severity)) {
@@ -396,6 +397,47 @@ std::string library_reason(const Routines& m, MagickWand* wand) {
   if (at != std::string::npos) text.resize(at);
   return text;
 }
+
+bool FailedForRoom(const Routines& m, MagickWand* wand) {
+  int severity = 0;
+  if (char* e = m.MagickGetException(wand, &severity)) m.MagickRelinquishMemory(e);
+  // MagickCore's exception types: its resource limits and its pixel cache,
+  // as warnings, errors and fatal errors.
+  constexpr int kResourceLimit = 300, kCache = 345;
+  for (int base : {kResourceLimit, kCache})
+    for (int level : {0, 100, 400})
+      if (severity == base + level) return true;
+  return false;
+}
+
+std::string NoRoomCause(const Routines& m, MagickWand* wand, uint64_t pixels) {
+  // The cause the library's cache files met, in its words ("unable to
+  // extend cache `': File too large").
+  int error = 0;
+  if (wand) {
+    const std::string said = LibraryReason(m, wand);
+    for (int e : {ENOSPC, EFBIG, EDQUOT, EIO, EMFILE, ENFILE})
+      if (said.find(std::strerror(e)) != std::string::npos) error = e;
+  }
+  // Else what would meet its cache file of the image (eight bytes a pixel
+  // at least): the limit on the size of files, the room in its folder.
+  const std::string folder = TemporaryFolder();
+  if (error == 0) {
+    const uint64_t bytes = pixels > UINT64_MAX / kCacheBytesPerPixel ? UINT64_MAX : pixels * kCacheBytesPerPixel;
+    rlimit limit{};
+    struct statvfs fs {};
+    const char* tmp = ::getenv("TMPDIR");
+    const std::string where = !folder.empty() ? folder : tmp && tmp[0] == '/' ? tmp : "/tmp";
+    if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && bytes > limit.rlim_cur)
+      error = EFBIG;
+    else if (::statvfs(where.c_str(), &fs) == 0 && uint64_t(fs.f_bavail) * fs.f_frsize < bytes)
+      error = ENOSPC;
+  }
+  if (error == 0) return "its memory and disk for images are full";
+  return "its disk for images" + (folder.empty() ? std::string() : ", " + folder) + ": " + host_error_text(error);
+}
+
+namespace {
 
 // Why writing a stream failed, the library's writer having written into it:
 // the error a write at the file's end gives now, as the one that failed
@@ -431,7 +473,7 @@ bool WriteImageFile(const Routines& m, MagickWand* wand, const std::string& path
   // beside the name (a pixel cache, a video through another program) makes
   // them in the library's own folder, which the sweep empties.
   m.MagickSetImageFilename(wand, "");
-  bool refused = false, empty = false;
+  bool refused = false, empty = false, no_room = false;
   int write_error = 0;
   std::string reason;
   bool ok = false;
@@ -446,7 +488,11 @@ bool WriteImageFile(const Routines& m, MagickWand* wand, const std::string& path
         refused = false;
         return false;
       }
-      if (refused) reason = library_reason(m, wand);
+      if (refused) {
+        no_room = FailedForRoom(m, wand);
+        reason = no_room ? NoRoomCause(m, wand, uint64_t(m.MagickGetImageWidth(wand)) * m.MagickGetImageHeight(wand))
+                         : LibraryReason(m, wand);
+      }
       // A format whose writer puts nothing into the stream makes no file:
       // the old one stays.
       if (!refused && std::ftell(f) <= 0) refused = empty = true;
@@ -457,6 +503,8 @@ bool WriteImageFile(const Routines& m, MagickWand* wand, const std::string& path
   m.MagickSetImageFormat(wand, own.c_str());
   m.MagickClearException(wand);
   if (empty) return fail(why, EINVAL, format + " is not written here: its writer writes nothing");
+  if (no_room)
+    return fail(why, ENOMEM, "the image library has no room for what its " + format + " writer makes (" + reason + ")");
   if (refused)
     return fail(why, EINVAL,
                 format + " is not written here: " + (reason.empty() ? "the image library's writer failed" : reason));

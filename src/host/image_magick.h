@@ -25,9 +25,10 @@
 // the task's interrupt: whatever the library does with a file costs only
 // that process. It answers plain images, which the session's library takes.
 // The library's own resource limits are set once, before its first wand:
-// width, height, area, memory, map and disk within these limits (its policy
-// may hold them lower: the side is read back); images that do not fit in
-// its memory go to a pixel cache on disk in its private folder. Its time
+// width, height, area, memory and disk within these limits (its policy may
+// hold them lower: the side is read back); images that do not fit in its
+// memory go to a pixel cache on disk in its private folder, never mapped
+// into memory (kMapLimit). Its time
 // limit is not set: the library ends the whole process when it passes (a
 // fatal error); instead each wand made here has a progress monitor that
 // cancels a transform that runs longer than kTimeLimitSeconds, or that the
@@ -194,8 +195,26 @@ using Interrupted = std::function<bool()>;
 // given: a format the library does not know, has no writer for, takes only
 // by an explicit prefix (its "implicit" formats: NULL, HISTOGRAM, VID...), a
 // video, one whose writer it cannot call, a writer that fails (its policy
-// forbids it) or writes no bytes, a file that cannot be made.
+// forbids it) or writes no bytes; a writer that had no room for the
+// images it makes of its own (ENOMEM); a file that cannot be made or
+// written (the system's error: ENOSPC on a full disk, EFBIG past the limit
+// on the size of files).
 bool WriteImageFile(const Routines& m, MagickWand* wand, const std::string& path, std::string* why = nullptr);
+// What the library says of its latest failure on the wand, without where
+// in its code; empty when it says nothing.
+std::string LibraryReason(const Routines& m, MagickWand* wand);
+// Whether the library's latest failure on the wand was for want of room:
+// its limits on memory and disk, or a cache file it could not make, grow,
+// read or write.
+bool FailedForRoom(const Routines& m, MagickWand* wand);
+// Why the library had no room for an image of `pixels` pixels, for the
+// line before the error: "its disk for images, FOLDER: No space left on
+// device" (or "File too large", past the limit on the size of files; or
+// another error of the system) when its words on the wand (null: none)
+// name such an error, or when the file system of its temporary folder, or
+// that limit, has less room than the image's cache file takes; else "its
+// memory and disk for images are full".
+std::string NoRoomCause(const Routines& m, MagickWand* wand, uint64_t pixels);
 // Whether a save in `format` is one to make: a format the library knows and
 // writes, takes from a file's extension, that is no video (whose writer runs
 // another program), and whose writer can be called (its module binds every
@@ -215,14 +234,19 @@ using zolt::kMaxImagesPerFile;
 // pixel, with room to replace it).
 inline constexpr uint64_t kMaxSetImages = kMaxImagesPerFile;
 inline constexpr uint64_t kMaxSetPixels = kMaxImagePixels;
-// The library's memory, its memory-mapped pixel caches, and its pixel
-// caches on disk (in its own temporary folder), in bytes, for all images of
-// the process together: an image that does not fit in memory goes to disk.
-// The library holds each at most at what its policy allows (Debian's: 256
-// MiB, 512 MiB and 1 GiB), so that one image of kMaxImagePixels (8 bytes a
-// pixel) fits, or a file's images with room to transform them.
+// The library's memory and its pixel caches on disk (in its own temporary
+// folder), in bytes, for all images of the process together: an image that
+// does not fit in memory goes to disk. The library holds each at most at
+// what its policy allows (Debian's: 256 MiB and 1 GiB), so that one image
+// of kMaxImagePixels (8 bytes a pixel) fits, or a file's images with room
+// to transform them. No cache on disk is mapped into memory (its map limit
+// is 0): a mapped cache whose file system has no room for its pages (a
+// full TMPDIR, which a sparse cache file does not reserve) ends the process
+// with SIGBUS when they are written, where the library's reads and writes
+// of a cache file fail (ENOSPC, and EFBIG past the limit on the size of
+// files, SIGXFSZ ignored) and it refuses the image.
 inline constexpr uint64_t kMemoryLimit = uint64_t(256) << 20;
-inline constexpr uint64_t kMapLimit = uint64_t(512) << 20;
+inline constexpr uint64_t kMapLimit = 0;
 inline constexpr uint64_t kDiskLimit = uint64_t(1) << 30;
 // The descriptors the library's pixel caches on disk keep open, all
 // together: a cache past them is opened when its pixels are read or

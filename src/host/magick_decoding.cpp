@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "host/helper_process.h"
+#include "host/host_files.h"
 #include "host/image_files.h"
 #include "host/image_limits.h"
 #include "host/work_interrupt.h"
@@ -100,7 +101,14 @@ bool DecodeForAnswer(const Routines& m, std::span<const uint8_t> bytes, const st
     if (!read_into(m, ping, m.MagickPingImageBlob, bytes, hint)) return false;
   }
   OwnedWand images(m);
-  if (!read_into(m, images, m.MagickReadImageBlob, bytes, hint)) return false;
+  if (!read_into(m, images, m.MagickReadImageBlob, bytes, hint)) {
+    // No room to read it is told apart from a file refused.
+    if (images.wand && FailedForRoom(m, images.wand)) {
+      const uint32_t no_room[2] = {kMagickNoRoomMark, 0};
+      write(no_room, sizeof no_room);
+    }
+    return false;
+  }
   MagickWand* w = images.wand;
   const uint32_t head[2] = {kMagickAnswerMark, uint32_t(m.MagickGetNumberImages(w))};
   if (!write(head, sizeof head)) return false;
@@ -154,7 +162,8 @@ bool DecodedAnswer::StartImage() {
       !std::all_of(r.format, r.format + length, [](char c) { return std::isalnum(static_cast<unsigned char>(c)); }))
     return Refuse(EINVAL, "the decoding process answered what is no image");
   if (!NewBlankImage(m_, into_, r.height, r.width, 0))
-    return Refuse(ENOMEM, "the image library has no room for its images (its memory and disk for images are full)");
+    return Refuse(ENOMEM, "the image library has no room for its images (" +
+                              NoRoomCause(m_, nullptr, uint64_t(r.width) * r.height) + ")");
   row_bytes_ = row_bytes_of(r);
   batch_rows_ = batch_rows(row_bytes_);
   next_row_ = 0;
@@ -168,7 +177,8 @@ bool DecodedAnswer::FlushRows() {
   if (n == 0) return true;
   if (!m_.MagickImportImagePixels(into_, 0, next_row_, record_.width, n, record_.alpha ? "RGBA" : "RGB",
                                   sample_storage(record_.depth), rows_.data()))
-    return Refuse(ENOMEM, "the image library has no room for its images (its memory and disk for images are full)");
+    return Refuse(ENOMEM, "the image library has no room for its images (" +
+                              NoRoomCause(m_, into_, uint64_t(record_.width) * record_.height) + ")");
   next_row_ += uint32_t(n);
   rows_.erase(rows_.begin(), rows_.begin() + std::ptrdiff_t(n * row_bytes_));
   return true;
@@ -203,6 +213,9 @@ bool DecodedAnswer::Take(std::span<const uint8_t> piece) {
         got_ += n;
         piece = piece.subspan(n);
         if (got_ < sizeof head_) break;
+        if (head_[0] == kMagickNoRoomMark && head_[1] == 0)
+          return Refuse(ENOMEM, "the image library has no room to decode it (" +
+                                    NoRoomCause(m_, nullptr, declared_pixels_) + ")");
         if (head_[0] != kMagickAnswerMark || head_[1] == 0 || head_[1] > kMaxImagesPerFile)
           return Refuse(EINVAL, "the decoding process answered what is no image");
         images_ = head_[1];
@@ -313,12 +326,18 @@ bool ReadImageFile(const Routines& m, MagickWand* wand, const std::string& path,
   if (!images.wand) return refuse(why, ENOMEM, "the image library has no room");
   DecodedAnswer answer(m, images.wand, declared.pixels);
   HelperEnded ended;
+  int start_error = 0;
   {
     const ReadFolder folder;
     ended = RunHelperProgramBy(kDecoderProgram, {kDecoderMode, MagickFormatName(declared.format), folder.path}, bytes,
                                deadline, [&](std::span<const uint8_t> piece) { return answer.Take(piece); });
+    start_error = errno;
   }
   bytes = std::vector<uint8_t>();
+  // The machine had no room to run it (the limit on the size of files
+  // holds the memory file its bytes are handed over in too).
+  if (ended == HelperEnded::kNoRoom)
+    return refuse(why, ENOMEM, "cannot be handed to the decoding process: " + host_error_text(start_error));
   if (ended == HelperEnded::kTimedOut) return refuse(why, ETIMEDOUT, too_long);
   if (ended == HelperEnded::kInterrupted) return refuse(why, EINTR, "was interrupted");
   if (answer.error()) return refuse(why, answer.error(), answer.why());

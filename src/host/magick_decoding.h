@@ -31,7 +31,8 @@ namespace zolt::magick {
 // of image_limits.h (errno EFBIG; nothing decoded), is of a format that is
 // not read (EINVAL), takes longer than kImageReadSeconds (ETIMEDOUT) or is
 // interrupted (EINTR; none of its images is kept either way), the library
-// refuses it (EINVAL) or has no room for its images (ENOMEM).
+// refuses it (EINVAL) or has no room for its images, in the session or the
+// decoding process, or the machine no room to run that process (ENOMEM).
 bool ReadImageFile(const Routines& m, MagickWand* wand, const std::string& path,
                    const Interrupted& interrupted = {}, std::string* why = nullptr);
 
@@ -40,6 +41,9 @@ bool ReadImageFile(const Routines& m, MagickWand* wand, const std::string& path,
 // row, red, green, blue, and alpha when it has one: a byte a channel for an
 // image of depth 8 or less, else 16 bits.
 inline constexpr uint32_t kMagickAnswerMark = 0x4B474D5A;  // "ZMGK"
+// In place of the mark, with no images: the library had no room to read
+// the file (its memory and disk for images, its cache files).
+inline constexpr uint32_t kMagickNoRoomMark = 0x4D524E5A;  // "ZNRM"
 struct DecodedImageRecord {
   uint32_t width = 0, height = 0;
   uint32_t alpha = 0;    // 1: the pixels carry alpha
@@ -58,7 +62,8 @@ struct DecodedImageRecord {
 
 // The process's side: decodes `bytes` of `format` (a name MagickFormatName
 // gives) and writes the answer through `write`. False when the library
-// refuses the bytes, their images pass the bounds, or writing fails.
+// refuses the bytes (having no room to read them: the no-room mark
+// written), their images pass the bounds, or writing fails.
 using AnswerWriter = std::function<bool(const void* data, std::size_t size)>;
 bool DecodeForAnswer(const Routines& m, std::span<const uint8_t> bytes, const std::string& format,
                      const AnswerWriter& write);
@@ -75,7 +80,8 @@ class DecodedAnswer {
   bool Whole() const;
   const std::string& why() const { return why_; }
   // What the fault was: EFBIG, images beyond the bounds; ENOMEM, no room
-  // in the library; EINVAL, an answer that is none; 0 without a fault.
+  // in the library (the session's, or the decoding process's); EINVAL, an
+  // answer that is none; 0 without a fault.
   int error() const { return error_; }
 
  private:

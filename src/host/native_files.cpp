@@ -407,12 +407,22 @@ int nwrite(int32_t tie, int32_t code, int64_t position, uint64_t n, uint8_t* dat
     }
   }
   if (n == 0) return kNatOk;
+  // A write that fails part way past the end (a full disk, a limit on the
+  // file's size) leaves a regular file as long as it was.
+  struct stat before {};
+  const bool regular = ::fstat(s.fd, &before) == 0 && S_ISREG(before.st_mode);
+  const auto failed = [&] {
+    const int r = host_failure(t, natmsg::kWriting, s.path);
+    struct stat now {};
+    if (regular && ::fstat(s.fd, &now) == 0 && now.st_size > before.st_size) (void)::ftruncate(s.fd, before.st_size);
+    return r;
+  };
   if (code == kHostTextCode) {
-    if (write_host_text(s, n, data) != 0) return host_failure(t, natmsg::kWriting, s.path);
+    if (write_host_text(s, n, data) != 0) return failed();
     return kNatOk;
   }
   reset_errno();
-  if (cs_write(s.fd, s.remote, data, n) != int64_t(n)) return host_failure(t, natmsg::kWriting, s.path);
+  if (cs_write(s.fd, s.remote, data, n) != int64_t(n)) return failed();
   return kNatOk;
 }
 
@@ -624,11 +634,19 @@ int cs_resize(int fd, int remote, int64_t current_size, int64_t new_size) {
   const off_t here = cs_lseek(fd, remote, 0, SEEK_CUR);
   if (here < 0) return -1;
   if (new_size > current_size) {
-    if (cs_lseek(fd, remote, 0, SEEK_END) < 0) return -1;
+    const off_t end = cs_lseek(fd, remote, 0, SEEK_END);
+    if (end < 0) return -1;
     static constexpr uint8_t zeros[kGrowPiece] = {};
     for (int64_t left = new_size - current_size; left > 0;) {
       const int64_t k = std::min(left, kGrowPiece);
-      if (cs_write(fd, remote, zeros, uint64_t(k)) != k) return -1;
+      if (cs_write(fd, remote, zeros, uint64_t(k)) != k) {
+        // Grown part way (a full disk, a limit): back to its length.
+        const int e = errno;
+        (void)::ftruncate(fd, end);
+        cs_lseek(fd, remote, here, SEEK_SET);
+        errno = e;
+        return -1;
+      }
       left -= k;
     }
     return cs_lseek(fd, remote, here, SEEK_SET) < 0 ? -1 : 0;

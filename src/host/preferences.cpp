@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
@@ -12,10 +13,12 @@
 #include <cstring>
 #include <ctime>
 
+#include "host/host_files.h"
 #include "host/host_text.h"
 #include "host/host_utils.h"
 #include "host/remote_host.h"
 #include "host/replacement_file.h"
+#include "host/settings_file.h"
 #include "host/translate.h"
 #include "interp/kernel/ws.h"
 
@@ -296,11 +299,21 @@ int set_resource(std::string_view line, std::string_view name) {
 
 // --- Start-up -------------------------------------------------------------------------
 
+namespace {
+// The preference file was there but skipped when read (not a regular file,
+// or too large): it is not written over either.
+bool preference_file_skipped = false;
+}  // namespace
+
 void read_preference_file(const std::string& path) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return;
-  for (std::string line; read_line(f, line);) set_resource(line, progname);
-  std::fclose(f);
+  // Only a regular file, opened without waiting: a FIFO in its place would
+  // hold the start for good (it is named and skipped).
+  std::string text;
+  bool skipped = false;
+  const bool read = read_settings_file(path, text, &skipped);
+  if (path == preference_file) preference_file_skipped = skipped;
+  if (!read) return;
+  for_each_settings_line(text, [](std::string_view line) { set_resource(line, progname); });
 }
 
 namespace {
@@ -540,7 +553,12 @@ bool write_changes(std::FILE* out, std::FILE* old) {
 }  // namespace
 
 bool save_resources() {
-  if (packaged_application || preference_file.empty()) return false;
+  // Nothing to write: a packaged application, no preference file, or one
+  // skipped when read (named then, and left as it is).
+  if (packaged_application || preference_file.empty() || preference_file_skipped) {
+    errno = 0;
+    return false;
+  }
   const bool ok = replace_file(preference_file, [](std::FILE* out) {
     std::FILE* old = std::fopen(preference_file.c_str(), "rb");
     const bool written = write_changes(out, old);
@@ -551,6 +569,10 @@ bool save_resources() {
   SetPreferencesFinderInfo(preference_file);
   saved_prefs = prefs;
   return true;
+}
+
+std::string preferences_not_saved(int error) {
+  return "The preferences were not saved: " + preference_file + ": " + host_error_text(error);
 }
 
 void SetKeyboardLayout(int mode) {

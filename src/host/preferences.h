@@ -192,7 +192,9 @@ int set_resource(std::string_view line, std::string_view name);
 // itself before this runs, shown after the common ones.
 void process_resources(int argc, const char* const* argv, std::string* input = nullptr,
                        std::span<const char* const> own_usage = {});
-// Passes every line of a preference file to set_resource with progname.
+// Passes every line of a preference file to set_resource with progname:
+// only a regular file of at most kMaxSettingsFile bytes, opened without
+// waiting; anything else is named and skipped (host/settings_file.h).
 void read_preference_file(const std::string& path);
 // The options alone: false on a usage error.
 bool apply_options(const std::vector<std::string>& args, std::string* input);
@@ -213,8 +215,15 @@ void set_wssize(int32_t kb);
 // Rewrites the preference file: its lines kept as they are, except the "*"
 // lines of settings that changed since the last save, and a line for each
 // changed setting appended. Written to a temporary name beside it, then
-// renamed over it; the old file stays on any failure. False when it failed.
+// renamed over it; the old file stays on any failure (a file made
+// read-only or another user's is not replaced). False when it failed, with
+// errno set; false with errno 0 where there is nothing to write (a packaged
+// application, no preference file, or one skipped when read, which is left
+// as it is).
 bool save_resources();
+// What the environment says when the preferences could not be saved:
+// "The preferences were not saved: PATH: REASON" (errno's text).
+std::string preferences_not_saved(int error);
 // The whole start-up sequence of a program: defaults, c256 on, the file and
 // the options, the checks, default_apl 0.
 void start_preferences(int argc, const char* const* argv, std::string* input = nullptr,

@@ -6,6 +6,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <linux/limits.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <random>
+#include <vector>
 
 #include "host/host_utils.h"
 
@@ -36,6 +38,8 @@ std::atomic<bool> use_unnamed{true};
 // ever swept. Where the file system keeps no such attributes nothing is
 // marked, and nothing swept.
 constexpr const char* kOwnMark = "user.zolt.temporary";
+// The access ACL's extended attribute.
+constexpr const char* kAccessAcl = "system.posix_acl_access";
 
 std::string own_mark(const struct stat& st) { return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino); }
 
@@ -76,16 +80,137 @@ std::string random_hidden_name(const std::string& folder, const std::string& nam
   return out;
 }
 
+std::atomic<bool> use_exchange{true};
+
+// Whether the regular file `st` (at `target`) may be replaced by this
+// process: its mode gives its owner write permission (a file made
+// read-only is kept, even for root, whom access() would let write it), and
+// the process may write it, judged with its effective ids (another user's
+// file in a folder the process may write is kept). False with errno set
+// (EACCES, EROFS).
+bool may_write(const std::string& target, const struct stat& st) {
+  if ((st.st_mode & S_IWUSR) == 0) {
+    errno = EACCES;
+    return false;
+  }
+  return ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) == 0;
+}
+
+// What a node that is not a regular file is refused with.
+bool refuse_node(const struct stat& st) {
+  errno = S_ISDIR(st.st_mode) ? EISDIR : kNotRegularFile;
+  return false;
+}
+
 // Whether the node a replacement would be renamed over may be replaced:
-// nothing there yet, or a regular file. A FIFO, a socket or a device (one
-// of the system's own, as /dev/null, when the process may write there) is
-// never replaced by a plain file, nor is a folder: false with errno
-// kNotRegularFile or EISDIR, the node untouched. `old` holds what is there.
+// nothing there yet, or a regular file the process may write (may_write).
+// A FIFO, a socket or a device (one of the system's own, as /dev/null, when
+// the process may write there) is never replaced by a plain file, nor is a
+// folder: false with errno kNotRegularFile or EISDIR, the node untouched.
+// `old` holds what is there.
 bool may_replace(const std::string& target, struct stat& old, bool& exists) {
   exists = ::stat(target.c_str(), &old) == 0;
-  if (!exists || S_ISREG(old.st_mode)) return true;
-  errno = S_ISDIR(old.st_mode) ? EISDIR : kNotRegularFile;
-  return false;
+  if (!exists) return true;
+  if (!S_ISREG(old.st_mode)) return refuse_node(old);
+  return may_write(target, old);
+}
+
+// The extended attributes a replacement keeps: the access ACL and the
+// user's own ("user.*"), but not the mark of our temporaries.
+bool kept_attribute(std::string_view name) {
+  return name == kAccessAcl || (name.starts_with("user.") && name != kOwnMark);
+}
+
+// Gives the replacement `fd` the access ACL and the user's extended
+// attributes of the file at `target`, where the file system and the
+// process allow (failures are no failure: the data are what matters). A
+// new file in a folder with a default ACL inherits one; it goes when the
+// old file had none, so that the replacement's permissions are the old
+// file's.
+void keep_attributes(int fd, const std::string& target) {
+  std::vector<char> names(4096);
+  ssize_t n = ::listxattr(target.c_str(), names.data(), names.size());
+  if (n < 0 && errno == ERANGE) {
+    names.resize(XATTR_LIST_MAX);
+    n = ::listxattr(target.c_str(), names.data(), names.size());
+  }
+  bool acl = false;
+  std::vector<char> value;
+  for (ssize_t at = 0; n > 0 && at < n;) {
+    const std::string_view name(names.data() + at);
+    at += ssize_t(name.size()) + 1;
+    if (!kept_attribute(name)) continue;
+    const std::string key(name);
+    const ssize_t size = ::getxattr(target.c_str(), key.c_str(), nullptr, 0);
+    if (size < 0 || size > XATTR_SIZE_MAX) continue;
+    value.resize(std::size_t(size) + 1);
+    const ssize_t got = ::getxattr(target.c_str(), key.c_str(), value.data(), value.size());
+    if (got < 0) continue;
+    if (::fsetxattr(fd, key.c_str(), value.data(), std::size_t(got), 0) == 0 && name == kAccessAcl) acl = true;
+  }
+  if (!acl) ::fremovexattr(fd, kAccessAcl);
+}
+
+// Puts the complete replacement `temp` in the place of `path`, where
+// nothing or a regular file the process may write must be. The last step
+// can replace nothing else, whatever takes the name meanwhile: a new name
+// is taken only where nothing is (RENAME_NOREPLACE); otherwise the two
+// names are exchanged, what was at `path` (now at `temp`) is looked at,
+// and the names are exchanged back when it was no regular file or one the
+// process may not write (false, errno kNotRegularFile, EISDIR or EACCES,
+// the node back in its place); else the old file, now at `temp`, goes.
+// Where the file system cannot exchange names (EINVAL), what is there is
+// looked at and the replacement renamed over it.
+bool install_replacement(const std::string& temp, const std::string& path) {
+  for (int tries = 0; use_exchange && tries < 16; ++tries) {
+    if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno == EEXIST) {
+      if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, path.c_str(), RENAME_EXCHANGE) == 0) {
+        struct stat old {};
+        const bool fine = ::lstat(temp.c_str(), &old) == 0 && (S_ISREG(old.st_mode) ? may_write(temp, old) : refuse_node(old));
+        if (fine) {
+          ::unlink(temp.c_str());
+          return true;
+        }
+        const int e = errno;
+        ::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, path.c_str(), RENAME_EXCHANGE);
+        errno = e;
+        return false;
+      }
+      // Gone between the two calls: the name is free again.
+      if (errno == ENOENT) continue;
+    }
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return false;
+    break;
+  }
+  struct stat there {};
+  bool exists = false;
+  return may_replace(path, there, exists) && ::rename(temp.c_str(), path.c_str()) == 0;
+}
+
+// The identity of a file (device and inode).
+struct FileId {
+  dev_t dev = 0;
+  ino_t ino = 0;
+  bool operator==(const FileId&) const = default;
+};
+
+FileId id_of(const struct stat& st) { return {st.st_dev, st.st_ino}; }
+
+// Whether the name `path` is the file `id` (not followed when a link).
+bool names_file(const std::string& path, const FileId& id) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0 && id_of(st) == id;
+}
+
+// The replacement (a descriptor of it, kept open through its last step
+// so that whatever name it has then, it is reached) is no temporary: its
+// mark goes. Without a descriptor, through its name when that is still it.
+void unmark_installed(int fd, const std::string& path, const FileId& id) {
+  if (fd >= 0)
+    ::fremovexattr(fd, kOwnMark);
+  else if (names_file(path, id))
+    ::lremovexattr(path.c_str(), kOwnMark);
 }
 
 // A replacement of a file that is there takes its owner and group where the
@@ -174,16 +299,34 @@ void remove_stale_hidden_files(int dir, std::string_view prefix, size_t random) 
 
 void ReplacementFile::UseUnnamedFiles(bool on) { use_unnamed = on; }
 
+void ReplacementFile::UseExchange(bool on) { use_exchange = on; }
+
 ReplacementFile::~ReplacementFile() { discard(); }
 
 void ReplacementFile::discard() {
   const int e = errno;  // the failure that led here is the one to report
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
-  if (!temp_.empty()) ::unlink(temp_.c_str());
+  // Only our own file goes: after a race, the hidden name may hold another.
+  if (!temp_.empty() && names_file(temp_, {dev_, ino_})) ::unlink(temp_.c_str());
   temp_.clear();
   errno = e;
 }
+
+namespace {
+
+// A new replacement `fd` of a file: the old file's owner and group where
+// the process may give them, its access ACL and user attributes, and the
+// permission bits `mode` (never setuid or setgid); false with errno set.
+bool prepare(int fd, const std::string& target, bool exists, const struct stat& old, mode_t mode) {
+  if (exists) {
+    keep_owner(fd, old);
+    keep_attributes(fd, target);
+  }
+  return ::fchmod(fd, mode & ~mode_t(S_ISUID | S_ISGID)) == 0;
+}
+
+}  // namespace
 
 bool ReplacementFile::Open(const std::string& path, mode_t mode) {
   discard();
@@ -198,6 +341,16 @@ bool ReplacementFile::Open(const std::string& path, mode_t mode) {
   // the moment between naming the complete file and the rename): the
   // path's old ones go first.
   remove_stale_temporaries(folder, name);
+  const auto made = [&] {
+    struct stat st {};
+    if (::fstat(fd_, &st) == 0 && prepare(fd_, path_, exists, old, mode)) {
+      dev_ = st.st_dev;
+      ino_ = st.st_ino;
+      return true;
+    }
+    discard();
+    return false;
+  };
 #ifdef O_TMPFILE
   // Unnamed, where the file system has them and a name can be given to
   // one later (through /proc).
@@ -206,10 +359,7 @@ bool ReplacementFile::Open(const std::string& path, mode_t mode) {
     if (fd_ >= 0) {
       // Marked now, for the moment it has a hidden name before the rename.
       mark_own_temporary(fd_);
-      if (exists) keep_owner(fd_, old);
-      if (::fchmod(fd_, mode) == 0) return true;
-      discard();
-      return false;
+      return made();
     }
     // EOPNOTSUPP or EISDIR (a kernel or file system without them): named.
     if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return false;
@@ -217,12 +367,7 @@ bool ReplacementFile::Open(const std::string& path, mode_t mode) {
 #endif
   fd_ = make_hidden_file(folder, name, temp_);
   if (fd_ < 0) return false;
-  if (exists) keep_owner(fd_, old);
-  if (::fchmod(fd_, mode) != 0) {
-    discard();
-    return false;
-  }
-  return true;
+  return made();
 }
 
 bool ReplacementFile::Commit() {
@@ -247,24 +392,26 @@ bool ReplacementFile::Commit() {
       }
     }
   }
+  // A second descriptor reaches the file after its last step (its data are
+  // synced: the close reports what there is to report).
+  const int kept = ok ? ::fcntl(fd_, F_DUPFD_CLOEXEC, 0) : -1;
   const int closed = ::close(fd_);
   fd_ = -1;
   ok = ok && closed == 0;
-  // What took the file's place meanwhile is looked at again.
-  struct stat there {};
-  bool exists = false;
-  ok = ok && may_replace(path_, there, exists);
-  if (ok && ::rename(temp_.c_str(), path_.c_str()) == 0) {
-    temp_.clear();
-    // The file is no temporary now, whatever its name.
-    unmark_own_temporary(path_);
-    return true;
-  }
+  // What took the file's place meanwhile cannot be replaced unless it is a
+  // regular file the process may write.
+  const bool installed = ok && install_replacement(temp_, path_);
+  if (installed) temp_.clear();
+  // The file is no temporary now, whatever its name (after a race, its
+  // name may be another's: it is not removed then, and not marked).
+  if (installed || (!temp_.empty() && !names_file(temp_, {dev_, ino_}))) unmark_installed(kept, path_, {dev_, ino_});
+  if (kept >= 0) ::close(kept);
+  if (installed) return true;
   discard();
   return false;
 }
 
-int create_replacement_file(const std::string& path, std::string& temp) {
+int create_replacement_file(const std::string& path, std::string& temp, mode_t fresh) {
   struct stat old {};
   bool exists = false;
   if (!may_replace(path, old, exists)) return -1;
@@ -272,8 +419,36 @@ int create_replacement_file(const std::string& path, std::string& temp) {
   split(path, folder, name);
   remove_stale_temporaries(folder, name);
   const int fd = make_hidden_file(folder, name, temp);
-  if (fd >= 0 && exists) keep_owner(fd, old);
+  if (fd < 0) return -1;
+  if (!prepare(fd, path, exists, old, replacement_mode(path, fresh))) {
+    const int e = errno;
+    ::close(fd);
+    ::unlink(temp.c_str());
+    temp.clear();
+    errno = e;
+    return -1;
+  }
   return fd;
+}
+
+bool commit_replacement_file(const std::string& temp, const std::string& path) {
+  // The complete file's data reach the disk before it takes the name; the
+  // descriptor reaches it after.
+  const int fd = ::open(temp.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  const bool ok = ::fstat(fd, &st) == 0 && (S_ISREG(st.st_mode) || refuse_node(st)) && ::fsync(fd) == 0;
+  const FileId id = id_of(st);
+  const bool installed = ok && install_replacement(temp, path);
+  const int why = errno;
+  if (installed || (S_ISREG(st.st_mode) && !names_file(temp, id))) {
+    unmark_installed(fd, path, id);
+  } else if (S_ISREG(st.st_mode)) {
+    ::unlink(temp.c_str());
+  }
+  ::close(fd);
+  errno = why;
+  return installed;
 }
 
 bool is_replacement_name(std::string_view name) {
@@ -283,7 +458,8 @@ bool is_replacement_name(std::string_view name) {
 
 mode_t replacement_mode(const std::string& path, mode_t fresh) {
   struct stat st {};
-  if (::stat(path.c_str(), &st) == 0) return st.st_mode & 07777;
+  // Never setuid or setgid: a replacement is a new file of the system's.
+  if (::stat(path.c_str(), &st) == 0) return st.st_mode & 07777 & ~mode_t(S_ISUID | S_ISGID);
   // The umask, read without changing it (another thread may create files).
   mode_t mask = 022;
   if (std::FILE* f = std::fopen("/proc/self/status", "re")) {

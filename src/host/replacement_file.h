@@ -2,10 +2,16 @@
 // file beside the old one that is renamed over it only once complete, so
 // that a failure or a kill part way leaves the old file as it was. A
 // symbolic link is written through: the file it names is replaced. Only a
-// regular file is replaced: a FIFO, a socket or a device (named, or at the
-// end of a link) is never renamed over, nor is a folder. A replacement
-// keeps the old file's permission bits, and its owner and group where the
-// process may give them.
+// regular file the process may write is replaced: a FIFO, a socket or a
+// device (named, or at the end of a link) is never renamed over, nor is a
+// folder, a file whose mode gives its owner no write permission (made
+// read-only), or one the process may not write (another user's). The last
+// step cannot replace anything else, whatever takes the name meanwhile
+// (the names are exchanged, what was there looked at, and exchanged back
+// when it may not be replaced). A replacement keeps the old file's
+// permission bits (not setuid or setgid), its owner and group where the
+// process may give them, and its access ACL and user extended attributes
+// where the file system and the process allow.
 #pragma once
 
 #include <sys/types.h>
@@ -34,27 +40,33 @@ class ReplacementFile {
   // Discards a replacement not committed.
   ~ReplacementFile();
   // Opens a replacement of `path` with the permission bits `mode` (and the
-  // old file's owner and group where the process may give them); false
-  // with errno set: kNotRegularFile (host_utils.h, "Not a regular file")
-  // for a FIFO, a socket or a device, EISDIR for a folder, nothing made.
+  // old file's owner, group and attributes where the process may give
+  // them); false with errno set: kNotRegularFile (host_utils.h, "Not a
+  // regular file") for a FIFO, a socket or a device, EISDIR for a folder,
+  // EACCES (or EROFS) for a file the process may not replace, nothing made.
   // Where `path` is a symbolic link the file it names (replacement_target)
   // is replaced and the link kept, as a file opened by the name is written
   // through it.
   bool Open(const std::string& path, mode_t mode);
   int fd() const { return fd_; }
-  // Syncs and closes it (errors checked), names it and renames it over the
-  // path (when that is still a regular file or nothing); false with errno
-  // set, the replacement gone and the old file as it was.
+  // Syncs and closes it (errors checked), names it and puts it in the
+  // path's place (when that is still nothing, or a regular file the process
+  // may replace); false with errno set, the replacement gone and what is
+  // at the path as it was.
   bool Commit();
-  // Whether new replacements may be unnamed files (on by default; tests of
-  // the named fallback turn it off).
+  // Whether new replacements may be unnamed files, and whether the last
+  // step may exchange names (both on by default; tests of the fallbacks of
+  // file systems without them turn them off).
   static void UseUnnamedFiles(bool on);
+  static void UseExchange(bool on);
 
  private:
   void discard();
   std::string path_;
   std::string temp_;  // the hidden name; empty while the file has none
   int fd_ = -1;
+  dev_t dev_ = 0;  // the replacement's own device and inode
+  ino_t ino_ = 0;
 };
 
 // The file a name stands for when it is replaced: the name itself, or where
@@ -65,13 +77,18 @@ bool replacement_target(const std::string& path, std::string& target);
 // A new file beside `path` to write its replacement in: a hidden name
 // ".NAME.tmp-XXXXXX" in the same folder (the rename stays within one file
 // system, and the name looks like no workspace or file of the system), made
-// with O_EXCL (never an existing name or a link), close-on-exec, mode 0600,
-// marked as our own, with the owner and group of the file at `path` where
-// the process may give them; that path's temporaries of our own older than
-// a minute are removed first. Returns the descriptor and sets `temp`, or -1
-// with errno set (as ReplacementFile::Open refuses what is not a regular
-// file).
-int create_replacement_file(const std::string& path, std::string& temp);
+// with O_EXCL (never an existing name or a link), close-on-exec, marked as
+// our own, with the owner, group, attributes and permissions of the file
+// at `path` (a new one's: `fresh` less the umask) where the process may
+// give them; that path's temporaries of our own older than a minute are
+// removed first. Returns the descriptor and sets `temp`, or -1 with errno
+// set (as ReplacementFile::Open refuses what it may not replace).
+int create_replacement_file(const std::string& path, std::string& temp, mode_t fresh = 0666);
+// Puts such a replacement, written and closed, in the place of `path` as
+// ReplacementFile::Commit does (its data synced first, its mark taken
+// away); false with errno set, the temporary removed and what is at `path`
+// as it was.
+bool commit_replacement_file(const std::string& temp, const std::string& path);
 // Whether a file name is such a replacement's (listings leave it out).
 bool is_replacement_name(std::string_view name);
 // Marks a new hidden temporary (a descriptor) as this system's own, and

@@ -68,6 +68,7 @@ std::string shell_path(std::string& name) {
   dfl.sa_handler = SIG_DFL;
   ::sigaction(SIGPIPE, &dfl, nullptr);
   ::sigaction(SIGINT, &dfl, nullptr);
+  ::sigaction(SIGXFSZ, &dfl, nullptr);
   ::execv(path, argv);
   ::_exit(kShellNotRun);
 }

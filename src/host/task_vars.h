@@ -17,6 +17,7 @@ struct ApTable;
 struct SqlConnectionList;
 class RemoteHost;
 struct ClientSettings;
+class ReplacementFile;
 
 struct HostListing {
   std::string folder;               // the folder being listed, ending in "/"
@@ -48,6 +49,12 @@ struct HostTaskVars {
   };
   std::unique_ptr<std::FILE, SeqClose> seq;
   uint8_t seq_status = 0;
+  // A sequential file created is written as a replacement of the file of
+  // its name, put in its place by close_seq when every write succeeded (a
+  // failure, a limit or an abandoned output leaves the old file); the
+  // error of the first write that failed.
+  std::shared_ptr<ReplacementFile> seq_replacement;
+  int seq_error = 0;
   // The ⎕SQL connections (sql_glue.h), made on first use.
   std::shared_ptr<SqlConnectionList> sql_connections;
   // The tied component files (comp_files.h), made on first use.

@@ -43,6 +43,7 @@ void install_workspace_services() {
   s.read_seq = &read_seq;
   s.write_seq = &write_seq;
   s.close_seq = &close_seq;
+  s.discard_seq = &discard_seq;
 
   // Clocks, paths and error texts.
   s.get_system_time = &get_system_time;

@@ -468,19 +468,42 @@ int keep_ws(const std::string& from, const std::string& folder, std::string& kep
 
 namespace {
 
+// A new sequential file: a replacement of the file of that name, written
+// through a stream of its own descriptor.
+bool create_stream(HostTaskVars& v, const std::string& file) {
+  auto replacement = std::make_shared<ReplacementFile>();
+  if (!replacement->Open(file, replacement_mode(file, 0666))) return false;
+  const int fd = ::dup(replacement->fd());
+  std::FILE* f = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
+  if (f == nullptr) {
+    const int e = errno;
+    if (fd >= 0) ::close(fd);
+    errno = e;
+    return false;
+  }
+  v.seq.reset(f);
+  v.seq_replacement = std::move(replacement);
+  return true;
+}
+
 int open_stream(const std::string& path, const char* mode) {
   HostTaskVars& v = get_server_side_task_vars();
   v.seq_status = 0;
   v.seq.reset();
+  v.seq_replacement.reset();
+  v.seq_error = 0;
   v.seq_remote = false;
   if (RemoteHost* r = remote_host_for(path)) {
     v.seq_remote = true;
     return mode[0] == 'r' ? r->OpenSeq(path) : r->CreateSeq(path);
   }
   const std::string file = expand_file_selector_path(path, false);
-  v.seq.reset(mode[0] == 'r' ? fopen_input_file(file) : fopen_output_file(file, mode));
-  if (v.seq) return kHostOk;
-  return errno == ENOENT && mode[0] == 'r' ? kHostNotFound : kHostFailed;
+  if (mode[0] == 'r') {
+    v.seq.reset(fopen_input_file(file));
+    if (v.seq) return kHostOk;
+    return errno == ENOENT ? kHostNotFound : kHostFailed;
+  }
+  return create_stream(v, file) ? kHostOk : kHostFailed;
 }
 
 }  // namespace
@@ -510,10 +533,19 @@ int read_seq(uint32_t count, uint8_t* buf) {
 }
 
 int write_seq(uint32_t count, const uint8_t* buf) {
-  if (get_server_side_task_vars().seq_remote && remote_host()) return remote_host()->WriteSeq(count, buf);
-  std::FILE* f = get_server_side_task_vars().seq.get();
-  if (f == nullptr || std::fwrite(buf, 1, count, f) != count) return kHostFailed;
-  return kHostOk;
+  HostTaskVars& v = get_server_side_task_vars();
+  if (v.seq_remote && remote_host()) return remote_host()->WriteSeq(count, buf);
+  std::FILE* f = v.seq.get();
+  if (f == nullptr) {
+    errno = EBADF;
+    return kHostFailed;
+  }
+  if (v.seq_error == 0 && std::fwrite(buf, 1, count, f) == count) return kHostOk;
+  // The first failure (a full disk, a limit on the file's size) is the
+  // one the file reports, to the end.
+  if (v.seq_error == 0) v.seq_error = errno != 0 ? errno : EIO;
+  errno = v.seq_error;
+  return kHostFailed;
 }
 
 int close_seq() {
@@ -523,8 +555,29 @@ int close_seq() {
     return remote_host() ? remote_host()->CloseSeq() : kHostFailed;
   }
   std::FILE* f = v.seq.release();
+  const std::shared_ptr<ReplacementFile> replacement = std::move(v.seq_replacement);
+  const int failed = v.seq_error;
+  v.seq_error = 0;
   if (f == nullptr) return kHostOk;
-  return std::fclose(f) == 0 ? kHostOk : kHostFailed;
+  bool ok = std::fclose(f) == 0;
+  // A file written: in its place only when whole.
+  if (replacement) {
+    if (ok && failed != 0) {
+      errno = failed;
+      ok = false;
+    }
+    ok = ok && replacement->Commit();
+  }
+  return ok ? kHostOk : kHostFailed;
+}
+
+int discard_seq() {
+  HostTaskVars& v = get_server_side_task_vars();
+  if (v.seq_remote) return close_seq();
+  v.seq.reset();
+  v.seq_replacement.reset();
+  v.seq_error = 0;
+  return kHostOk;
 }
 
 // --- Small routines --------------------------------------------------------

@@ -64,7 +64,11 @@ int delete_ws(const std::string& path);                            // 0, 1, 3
 // `kept`. 0, or 3 with the file left where it was.
 int keep_ws(const std::string& from, const std::string& folder, std::string& kept);
 
-// The task's sequential file.
+// The task's sequential file. One created is written as a replacement of
+// the file of its name (replacement_file.h), which close_seq puts in its
+// place only when every write succeeded: a write that fails (a full disk,
+// a limit on the file's size) fails every later one and the close with the
+// same error, and leaves the old file as it was, as discard_seq does.
 // Whether the sequential file of that name is a workspace (a regular file
 // whose header is one), as a transfer file written there would destroy.
 bool seq_is_workspace(const std::string& path);
@@ -73,6 +77,7 @@ int open_seq(const std::string& path);              // 0, 1 or 3
 int read_seq(uint32_t count, uint8_t* buf);         // 0, 3, or 5 at the end
 int write_seq(uint32_t count, const uint8_t* buf);  // 0 or 3
 int close_seq();                                    // 0 or 3
+int discard_seq();                                  // 0 (a client's: 0 or 3)
 
 // Opens a workspace, transfer or script file for reading: only a regular
 // file, and the open never waits (regular_file.h). A name that is there but

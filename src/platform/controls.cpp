@@ -499,7 +499,10 @@ void LScrollBar::DoTrackAction(int16_t part, int32_t value) {
 
 void LScrollBar::DrawSelf() {
   Rect r = LocalFrame();
-  bool dim = !IsEnabled() || !IsActive() || mMaxValue <= mMinValue;
+  // Disabled, or with nothing to scroll: no thumb. Inactive (its window in
+  // the background): dimmed, its thumb still showing where the view is.
+  const bool idle = !IsEnabled() || mMaxValue <= mMinValue;
+  const bool dim = idle || !IsActive();
   RGBForeColor(look::kTrack);
   PaintRect(r);
   RGBForeColor(dim ? look::kDisabled : kBlackColor);
@@ -514,10 +517,10 @@ void LScrollBar::DrawSelf() {
     triangle(a, part == kUpArrow, IsVertical());
   }
   Rect t = PartRect(kThumb);
-  if (!dim && !EmptyRect(t)) {
+  if (!idle && !EmptyRect(t)) {
     RGBForeColor(mHilited == kThumb ? look::kPressed : look::kFace);
     PaintRect(t);
-    RGBForeColor(kBlackColor);
+    RGBForeColor(dim ? look::kDisabled : kBlackColor);
     FrameRect(t);
   }
   RGBForeColor(kBlackColor);

@@ -1,29 +1,39 @@
 // The GTK host's clipboard. An item put by this program is kept whole in the
-// process (every flavour as given) and, when it has text ('TEXT' in the font
-// code or 'utxt' in UTF-16), that text goes on the system clipboard as UTF-8
-// with LF line ends, converted through the clipboard's codec; an item
-// without text takes the system clipboard with nothing other programs can
-// read. While this program still owns the system clipboard its own item
-// answers; once another program has put something there, its text is read
-// back as 'TEXT' and 'utxt' and the other flavours are gone. GTK runs on the
-// main thread, and so does every call here. Whether another program's item
-// has text is known without waiting: its targets are asked for whenever the
-// clipboard changes hands, and the answer kept (a wait would run GTK's loop
-// inside the caller, a menu about to open among them, which the events run
-// meanwhile could close under it).
+// process (every flavour as given) and offered on the system clipboard in
+// the forms other programs read: its text ('TEXT' in the font code or
+// 'utxt' in UTF-16, the last one put) as UTF-8 with LF line ends, converted
+// through the clipboard's codec, and its picture ('PICT' of the system's
+// picture format) as a PNG image (image/png), drawn only when a program asks
+// for it; an item with neither takes the system clipboard with nothing other
+// programs can read. While this program still owns the system clipboard its
+// own item answers; once another program has put something there, its text
+// is read back as 'TEXT' and 'utxt' and the other flavours are gone. GTK
+// runs on the main thread, and so does every call here. Whether another
+// program's item has text is known without waiting: its targets are asked
+// for whenever the clipboard changes hands, and the answer kept (a wait would
+// run GTK's loop inside the caller, a menu about to open among them, which
+// the events run meanwhile could close under it).
 #include "platform/gtk_clipboard.h"
 
 #include <gtk/gtk.h>
 
 #include <map>
+#include <optional>
 #include <string>
+#include <vector>
+
+#include "platform/image_export.h"
 
 namespace zolt {
 
 namespace {
 
-// The target of an item without text: no other program asks for it.
+// The target of an item without text or image: no other program asks for
+// it.
 constexpr const char* kPrivateTarget = "application/x-zolt-scrap";
+constexpr const char* kPngTarget = "image/png";
+// The numbers of the targets offered, as the answer to a request finds them.
+enum TargetInfo : guint { kInfoPrivate, kInfoText, kInfoPng };
 
 bool is_text(FlavorType type) { return type == kScrapFlavorTypeText || type == kScrapFlavorTypeUnicode; }
 
@@ -47,15 +57,18 @@ class GtkClipboardImpl : public HostClipboard {
   }
 
   void SetData(FlavorType type, std::span<const uint8_t> data, bool clear) override {
-    if (clear || !owns()) items_.clear();
+    if (clear || !owns()) forget_item();
     items_[type].assign(data.begin(), data.end());
     if (type == kScrapFlavorTypeText) {
-      put_text(FontTextToUTF8(data));
+      text_ = FontTextToUTF8(data);
     } else if (type == kScrapFlavorTypeUnicode) {
-      put_text(UTF16BEToUTF8(data));
-    } else if (clear) {
-      take_without_text();
+      text_ = UTF16BEToUTF8(data);
+    } else if (type == kScrapFlavorTypePicture) {
+      png_.clear();
+    } else if (!clear) {
+      return;
     }
+    offer();
   }
 
   int32_t GetData(FlavorType type, std::vector<uint8_t>* out) override {
@@ -84,8 +97,8 @@ class GtkClipboardImpl : public HostClipboard {
   }
 
   void Clear() override {
-    items_.clear();
-    take_without_text();
+    forget_item();
+    offer();
   }
 
  private:
@@ -94,12 +107,42 @@ class GtkClipboardImpl : public HostClipboard {
     GObject* o = gtk_clipboard_get_owner(cb_);
     return o != nullptr && (o == G_OBJECT(cb_) || o == owner_);
   }
-  void put_text(const std::string& utf8) { gtk_clipboard_set_text(cb_, utf8.data(), gint(utf8.size())); }
-  void take_without_text() {
-    static const GtkTargetEntry target{const_cast<gchar*>(kPrivateTarget), GTK_TARGET_SAME_APP, 0};
-    gtk_clipboard_set_with_owner(
-        cb_, &target, 1, [](GtkClipboard*, GtkSelectionData*, guint, gpointer) {}, [](GtkClipboard*, gpointer) {},
-        owner_);
+  void forget_item() {
+    items_.clear();
+    text_.reset();
+    png_.clear();
+  }
+  // Puts the item on the system clipboard with the targets it can answer:
+  // the text targets while it has text, image/png while it has a picture
+  // that draws, else the private target.
+  void offer() {
+    GtkTargetList* list = gtk_target_list_new(nullptr, 0);
+    if (text_) gtk_target_list_add_text_targets(list, kInfoText);
+    auto picture = items_.find(kScrapFlavorTypePicture);
+    if (picture != items_.end() && PictureDrawsAsImage(picture->second))
+      gtk_target_list_add(list, gdk_atom_intern_static_string(kPngTarget), 0, kInfoPng);
+    gint n = 0;
+    GtkTargetEntry* targets = gtk_target_table_new_from_list(list, &n);
+    gtk_target_list_unref(list);
+    static const GtkTargetEntry privateTarget{const_cast<gchar*>(kPrivateTarget), GTK_TARGET_SAME_APP, kInfoPrivate};
+    gtk_clipboard_set_with_owner(cb_, n > 0 ? targets : &privateTarget, n > 0 ? guint(n) : 1, on_get,
+                                 [](GtkClipboard*, gpointer) {}, owner_);
+    gtk_target_table_free(targets, n);
+  }
+  // A program asks for the item in one of the targets offered.
+  static void on_get(GtkClipboard*, GtkSelectionData* selection, guint info, gpointer owner) {
+    GtkClipboardImpl* self = self_of(owner);
+    if (!self) return;
+    if (info == kInfoText && self->text_) {
+      gtk_selection_data_set_text(selection, self->text_->data(), gint(self->text_->size()));
+    } else if (info == kInfoPng) {
+      auto picture = self->items_.find(kScrapFlavorTypePicture);
+      if (picture == self->items_.end()) return;
+      // Drawn once an item, at the first request.
+      if (self->png_.empty() && !PictureToPNG(picture->second, self->png_)) return;
+      gtk_selection_data_set(selection, gdk_atom_intern_static_string(kPngTarget), 8, self->png_.data(),
+                             gint(self->png_.size()));
+    }
   }
 
   static constexpr const char* kSelf = "zolt-clipboard";
@@ -139,6 +182,9 @@ class GtkClipboardImpl : public HostClipboard {
   bool pending_ = false;
   unsigned asked_ = 0;
   std::map<FlavorType, std::vector<uint8_t>> items_;
+  // The item's text as UTF-8, and its picture as PNG once asked for.
+  std::optional<std::string> text_;
+  std::vector<uint8_t> png_;
 };
 
 }  // namespace

@@ -470,11 +470,11 @@ bool CanPrint(const PrintDestination& destination) {
   return true;
 }
 
-bool SendPrintJob(std::vector<uint8_t> pdf, const PrintDestination& destination, const std::string& title,
+bool SendPrintJob(std::vector<uint8_t> pdf, PrintDestination& destination, const std::string& title,
                   std::string& problem) {
   // A file, named by the dialog's file printer or for library 0, is
   // written here, so that a file that cannot be written fails the job.
-  if (!destination.outputFile.empty()) return WritePrintFile(destination.outputFile, pdf, problem);
+  if (!destination.outputFile.empty()) return WriteDestinationFile(destination, pdf, problem);
   JobSettings* js = settings_of(destination);
   GtkPrinter* printer = js && js->printer ? GTK_PRINTER(g_object_ref(js->printer)) : default_printer();
   if (!printer) {

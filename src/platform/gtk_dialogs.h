@@ -24,8 +24,8 @@ bool CanPrint(const PrintDestination& destination);
 // Writes the job into the file the destination names (the one GTK's file
 // printer was given, or library 0's); else sends it to the printer the
 // dialog chose, else to the desktop's printer. False with what went wrong
-// in `problem`.
-bool SendPrintJob(std::vector<uint8_t> pdf, const PrintDestination& destination, const std::string& title,
+// in `problem`. A file written is left named in the destination.
+bool SendPrintJob(std::vector<uint8_t> pdf, PrintDestination& destination, const std::string& title,
                   std::string& problem);
 
 }  // namespace zolt::gtk_dialogs

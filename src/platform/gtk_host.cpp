@@ -371,7 +371,7 @@ class GtkHost : public Host, public HostDialogs {
   }
   PMPageFormat DefaultPageFormat() override { return gtk_dialogs::DefaultPageFormat(); }
   bool CanPrint(const PrintDestination& destination) override { return gtk_dialogs::CanPrint(destination); }
-  bool SendPrintJob(std::vector<uint8_t> pdf, int, const PrintDestination& destination, const std::string& title,
+  bool SendPrintJob(std::vector<uint8_t> pdf, int, PrintDestination& destination, const std::string& title,
                     std::string& problem) override {
     return gtk_dialogs::SendPrintJob(std::move(pdf), destination, title, problem);
   }

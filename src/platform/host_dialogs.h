@@ -55,6 +55,10 @@ struct FileDialogReply {
 struct PrintDestination {
   std::string printer;
   std::string outputFile;
+  // The file is to be a new one of its own: outputFile is the name it
+  // takes in its folder unless something has that name, when a number is
+  // added (WriteNewPrintFile); it is never written over.
+  bool newFile = false;
   // The file the print dialog's file printer proposes (empty: the host's
   // own choice).
   std::string suggestedFile;
@@ -85,8 +89,9 @@ class HostDialogs {
   // without them (off screen) has its jobs written as PDF files instead.
   virtual bool HasPrinters() { return true; }
   // Hands over a finished job, its pages as a PDF; false, with what went
-  // wrong in `problem`, when it could not be sent.
-  virtual bool SendPrintJob(std::vector<uint8_t> pdf, int pages, const PrintDestination& destination,
+  // wrong in `problem`, when it could not be sent. A job written to a file
+  // leaves the file's path in the destination's outputFile.
+  virtual bool SendPrintJob(std::vector<uint8_t> pdf, int pages, PrintDestination& destination,
                             const std::string& title, std::string& problem) = 0;
 };
 

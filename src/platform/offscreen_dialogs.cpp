@@ -83,9 +83,9 @@ bool OffscreenHost::RunPrintDialog(PMPageFormat& format, PrintDestination& desti
   return true;
 }
 
-bool OffscreenHost::SendPrintJob(std::vector<uint8_t> pdf, int pages, const PrintDestination& destination,
+bool OffscreenHost::SendPrintJob(std::vector<uint8_t> pdf, int pages, PrintDestination& destination,
                                  const std::string& title, std::string& problem) {
-  bool ok = destination.outputFile.empty() || WritePrintFile(destination.outputFile, pdf, problem);
+  bool ok = destination.outputFile.empty() || WriteDestinationFile(destination, pdf, problem);
   printedJobs.push_back(PrintedJob{title, pages, std::move(pdf), destination});
   return ok;
 }

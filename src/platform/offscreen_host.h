@@ -118,7 +118,7 @@ class OffscreenHost : public Host, public HostDialogs {
                                 !destination.outputFile.empty());
   }
   bool HasPrinters() override { return hasPrinters; }
-  bool SendPrintJob(std::vector<uint8_t> pdf, int pages, const PrintDestination& destination,
+  bool SendPrintJob(std::vector<uint8_t> pdf, int pages, PrintDestination& destination,
                     const std::string& title, std::string& problem) override;
 
  protected:

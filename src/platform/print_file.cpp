@@ -1,41 +1,137 @@
-// A printout written into its PDF file.
+// A printout written into its PDF file: over a file a dialog chose, or as a
+// new file of its own under a name taken in its folder.
 #include "platform/print_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
-#include <cstring>
+#include <cstdlib>
+
+#include "host/host_files.h"
+#include "host/replacement_file.h"
 
 namespace zolt {
 
-bool WritePrintFile(const std::string& path, const std::vector<uint8_t>& pdf, std::string& problem) {
-  // The bytes go into a new file beside the old one, renamed over it once
-  // complete.
-  const std::string temp = path + ".part";
-  int error = 0;
-  const std::string* failed = &path;
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    error = errno;
-    // The new file's name is taken (left by a write that was cut short).
-    if (error == EEXIST) failed = &temp;
-  } else {
-    for (std::size_t done = 0; !error && done < pdf.size();) {
-      const ssize_t n = ::write(fd, pdf.data() + done, pdf.size() - done);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) error = n < 0 ? errno : EIO;
-      else done += std::size_t(n);
+namespace {
+
+// Numbers tried before a printout gives up for want of a free name.
+constexpr int kMaxNumber = 100000;
+// The XXXXXX of a hidden temporary's name (as the replacement files'), so
+// that listings leave it out and a sweep knows it.
+constexpr int kHiddenSuffix = 6;
+
+std::string print_file_problem(const std::string& path, int error) {
+  return "the printout could not be written: " + path + " (" + host_error_text(error) + ")";
+}
+
+bool write_whole_pdf(int fd, const std::vector<uint8_t>& bytes) {
+  for (std::size_t done = 0; done < bytes.size();) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = EIO;
+      return false;
     }
-    if (!error && ::fsync(fd) != 0) error = errno;
-    if (::close(fd) != 0 && !error) error = errno;
-    if (!error && std::rename(temp.c_str(), path.c_str()) != 0) error = errno;
-    if (error) ::unlink(temp.c_str());
+    done += std::size_t(n);
   }
-  if (!error) return true;
-  problem = "the printout could not be written: " + *failed + " (" + std::strerror(error) + ")";
+  return true;
+}
+
+}  // namespace
+
+std::string NumberedPrintFile(const std::string& path, int n) {
+  if (n <= 1) return path;
+  const size_t slash = path.rfind('/');
+  const size_t start = slash == std::string::npos ? 0 : slash + 1;
+  size_t dot = path.rfind('.');
+  // A name that is all extension (".pdf"), or has none, is numbered at its end.
+  if (dot == std::string::npos || dot <= start) dot = path.size();
+  return path.substr(0, dot) + " " + std::to_string(n) + path.substr(dot);
+}
+
+bool WritePrintFile(const std::string& path, const std::vector<uint8_t>& pdf, std::string& problem) {
+  ReplacementFile file;
+  if (file.Open(path, replacement_mode(path, kNewFileMode)) && write_whole_pdf(file.fd(), pdf) && file.Commit())
+    return true;
+  problem = print_file_problem(path, errno);
   return false;
+}
+
+bool WriteNewPrintFile(const std::string& first, const std::vector<uint8_t>& pdf, std::string& written,
+                       std::string& problem) {
+  const size_t slash = first.rfind('/');
+  const std::string folder = slash == std::string::npos ? std::string() : first.substr(0, slash + 1);
+  const std::string prefix = "." + first.substr(folder.size()) + ".tmp-";
+  // The bytes go into a hidden file first (the temporaries of a job killed
+  // while writing, a minute old, are swept), so that no name holds a
+  // printout that is not whole.
+  const int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) {
+    problem = print_file_problem(first, errno);
+    return false;
+  }
+  remove_stale_hidden_files(dir, prefix, kHiddenSuffix);
+  ::close(dir);
+  std::string temp = folder + prefix + std::string(kHiddenSuffix, 'X');
+  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+  if (fd < 0) {
+    problem = print_file_problem(first, errno);
+    return false;
+  }
+  mark_own_temporary(fd);
+  std::string failed = first;
+  int error = 0;
+  if (!write_whole_pdf(fd, pdf) || ::fsync(fd) != 0) error = errno;
+  // The name: the first of the row that nothing has, taken by creating it
+  // exclusively; the complete file is then renamed over that placeholder.
+  std::string name;
+  struct stat claimed {};
+  for (int n = 1; !error && name.empty(); ++n) {
+    if (n > kMaxNumber) {
+      error = EEXIST;
+      break;
+    }
+    const std::string candidate = NumberedPrintFile(first, n);
+    const int placeholder = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                                   kNewFileMode);
+    if (placeholder < 0) {
+      // Taken (a printout, another job's name, a folder, a link): the next.
+      if (errno == EEXIST) continue;
+      error = errno;
+      failed = candidate;
+      break;
+    }
+    name = candidate;
+    // The printout takes the placeholder's permissions (the umask's).
+    if (::fstat(placeholder, &claimed) != 0 || ::fchmod(fd, claimed.st_mode & 07777) != 0) error = errno;
+    ::close(placeholder);
+  }
+  if (::close(fd) != 0 && !error) error = errno;
+  if (!error && ::rename(temp.c_str(), name.c_str()) != 0) error = errno;
+  if (!error) {
+    // The file is no temporary now.
+    unmark_own_temporary(name);
+    written = name;
+    return true;
+  }
+  ::unlink(temp.c_str());
+  // The name taken goes back, when it is still the placeholder made.
+  struct stat now {};
+  if (!name.empty() && ::lstat(name.c_str(), &now) == 0 && now.st_dev == claimed.st_dev &&
+      now.st_ino == claimed.st_ino)
+    ::unlink(name.c_str());
+  problem = print_file_problem(name.empty() ? failed : name, error);
+  return false;
+}
+
+bool WriteDestinationFile(PrintDestination& destination, const std::vector<uint8_t>& pdf, std::string& problem) {
+  if (!destination.newFile) return WritePrintFile(destination.outputFile, pdf, problem);
+  std::string written;
+  if (!WriteNewPrintFile(destination.outputFile, pdf, written, problem)) return false;
+  destination.outputFile = written;
+  return true;
 }
 
 }  // namespace zolt

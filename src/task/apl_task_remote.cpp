@@ -27,6 +27,7 @@ APLTaskRemote::APLTaskRemote(const std::string& host, int port)
 APLTaskRemote::~APLTaskRemote() {
   for (auto& [handle, f] : streams_) std::fclose(f);
   for (int fd : descriptors_) ::close(fd);
+  for (const auto& [temporary, path] : pending_ws_) ::unlink(temporary.c_str());
 }
 
 // --- Queries -----------------------------------------------------------------------

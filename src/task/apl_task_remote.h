@@ -132,6 +132,10 @@ class APLTaskRemote : public APLTask {
   std::map<int32_t, std::FILE*> streams_;
   int32_t next_stream_ = 1;
   std::set<int> descriptors_;
+  // The workspaces written for the server not yet given their names: the
+  // hidden temporary and the file it is to replace. Those the server never
+  // names (a link that ended) are removed with the task.
+  std::map<std::string, std::string> pending_ws_;
 };
 
 }  // namespace zolt

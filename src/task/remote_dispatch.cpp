@@ -602,24 +602,28 @@ void APLTaskRemote::ServeFiles(LINK_COMMAND_CODE code) {
     }
     case kWriteWS: {
       // Written under a hidden temporary name beside it, with the old
-      // file's permissions, renamed only when whole; through a link, over
-      // the file it names.
+      // file's permissions, and put in its place only when whole (the
+      // server's rename of the two names, below); through a link, over the
+      // file it names.
       std::string final_path = expand_file_selector_path(text(0), true);
       std::string temporary;
       int32_t status = 0, handle = 0;
-      int fd = replacement_target(std::string(final_path), final_path) ? create_replacement_file(final_path, temporary) : -1;
-      if (fd >= 0 && ::fchmod(fd, replacement_mode(final_path, 0666)) != 0) {
-        ::close(fd);
-        ::unlink(temporary.c_str());
-        fd = -1;
-      }
+      const int fd = replacement_target(std::string(final_path), final_path)
+                         ? create_replacement_file(final_path, temporary, kNewFileMode)
+                         : -1;
       std::FILE* f = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
       if (!f) {
-        if (fd >= 0) ::close(fd);
+        const int e = errno;
+        if (fd >= 0) {
+          ::close(fd);
+          ::unlink(temporary.c_str());
+        }
+        errno = e;
         status = fail(3);
       } else {
         handle = next_stream_++;
         streams_[handle] = f;
+        pending_ws_[temporary] = final_path;
       }
       l.OpenResponse(0);
       l.AppendPacketData(kParamInteger, &status);
@@ -690,6 +694,7 @@ void APLTaskRemote::ServeFiles(LINK_COMMAND_CODE code) {
       return answer_int(r);
     }
     case kRemove: {
+      pending_ws_.erase(text(0));
       const int32_t r = cs_remove(text(0));
       if (r != 0) fail(r);
       return answer_int(r);
@@ -741,7 +746,19 @@ void APLTaskRemote::ServeFiles(LINK_COMMAND_CODE code) {
     }
     case kRename: {
       const std::string a = text(0), b = text(1);
-      const int32_t r = cs_rename(a, b);
+      int32_t r;
+      const auto pending = pending_ws_.find(a);
+      if (pending != pending_ws_.end() && pending->second == b) {
+        // A workspace written for the server takes its name as every
+        // replacement does: only over a regular file this process may
+        // write, whatever took the name meanwhile; on a failure the
+        // temporary goes.
+        pending_ws_.erase(pending);
+        r = commit_replacement_file(a, b) ? 0 : -1;
+      } else {
+        pending_ws_.erase(a);
+        r = cs_rename(a, b);
+      }
       if (r == -1) fail(-1);
       return answer_int(r);
     }

@@ -129,8 +129,10 @@ class MRichEdit : public TRichEdit, public CGutterText {
   void ContentsChanged() override;
 
   // Text files: UTF-8 with LF line ends, the styles in a side file (see
-  // style_side_file.md). False when saving failed (the old file stays).
-  bool SaveTextToFile(const std::string& path, TextType type);
+  // style_side_file.md). False when saving failed (the old file stays): the
+  // pane shows "File I/O error saving text", or, given `why`, leaves there
+  // the reason, naming the file, for a caller that reports it itself.
+  bool SaveTextToFile(const std::string& path, TextType type, std::string* why = nullptr);
   // Inserts a file's text and styles in place of the selection; the file's
   // text in place of the whole text. False (kLoadFailed) when the file
   // cannot be read (only a regular file is) or holds more characters than

@@ -333,12 +333,40 @@ void TRichEdit::Print(const AnsiString&) {
   const int32_t wasSuppressed = mRedrawSuppressed;
   mRedrawSuppressed = 0;
   mPrinting = 1;
+  // The view given back: its frame, bars and selection; with layOut, its
+  // lines laid out again to its own width (which may be interrupted), else
+  // left for the change that was interrupted to put back.
+  bool givenBack = false;
+  auto give_back = [&](bool layOut) {
+    givenBack = true;
+    mPrintPort = nullptr;
+    mPrinting = 0;
+    mRedrawSuppressed = wasSuppressed;
+    OutOfFocus(nullptr);
+    const int32_t recalc = mRecalcSuppressed;
+    mRecalcSuppressed = 1;
+    ResizeFrameTo(frameSize.width, frameSize.height, false);
+    mRecalcSuppressed = recalc;
+    mHorizShown = horizontalFlag;
+    mVertShown = verticalFlag;
+    if (horizontal) mHorizBar->Show();
+    if (vertical) mVertBar->Show();
+    mInsertionPoint = anchor;
+    mSelStart = selStart;
+    mSelEnd = selEnd;
+    if (layOut && mLinesStale) RecalculateText(false, 0);
+    ScrollImageTo(scroll.h, scroll.v, false);
+    AdjustBars();
+  };
   try {
+    // Laid out to the page's width: within a change made under the
+    // question of an interrupt, the layout asks it, and so does each page.
     ResizeFrameTo(int16_t(std::clamp(pageWidth, 1, 32767)), int16_t(std::clamp(pageHeight, 1, 32767)), false);
     uint32_t across = 0, down = 0;
     CountPanels(across, down);
     for (uint32_t d = 1; d <= down; ++d) {
       for (uint32_t a = 1; a <= across; ++a) {
+        if (InterruptAsked()) throw LayoutInterrupted{};
         if (d > 1 || a > 1) printer->NewPage();
         ScrollToPanel(a, d);
         if (printer->SetPort()) {
@@ -349,28 +377,26 @@ void TRichEdit::Print(const AnsiString&) {
         }
       }
     }
+    // The view is back (its layout too) before the job is handed over: an
+    // interrupt up to here abandons the job, none afterwards.
+    give_back(true);
     printer->EndDoc();
+  } catch (const LayoutInterrupted&) {
+    // Nothing printed, no file left; the change that asked takes the lines
+    // and the view back as they were.
+    printer->Abort();
+    if (!givenBack) give_back(false);
+    throw;
   } catch (...) {
     // The job goes; the view comes back as it was.
     printer->Abort();
   }
-  mPrintPort = nullptr;
-  mPrinting = 0;
-  mRedrawSuppressed = wasSuppressed;
-  OutOfFocus(nullptr);
-  ResizeFrameTo(frameSize.width, frameSize.height, false);
-  ScrollImageTo(scroll.h, scroll.v, false);
-  mHorizShown = horizontalFlag;
-  mVertShown = verticalFlag;
-  if (horizontal) mHorizBar->Show();
-  if (vertical) mVertBar->Show();
-  AdjustBars();
-  mInsertionPoint = anchor;
-  mSelStart = selStart;
-  mSelEnd = selEnd;
+  if (!givenBack)
+    give_back(true);
+  else if (mLinesStale)
+    RecalculateText(false, 0);
   Refresh();
 }
-
 
 std::vector<int> TRichEdit::page_first_lines() {
   std::vector<int> firsts{0};

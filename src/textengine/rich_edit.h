@@ -166,7 +166,11 @@ class TRichEdit : public MTextEdit, public BorderStyleOwner {
   // Prints the whole text, page by page, on the printer's job: the view is
   // lent a page-sized frame (the text laid out to the page's width) without
   // its scroll bars, then given back with its selection. The argument is
-  // not used. Throws LException('nilP') when no job can start.
+  // not used. Throws LException('nilP') when no job can start. Within a
+  // change made under the question of an interrupt (ChangeUnlessInterrupted)
+  // its layouts and each page ask the question, and an interrupt abandons
+  // the job (TPrinter::Abort: nothing printed, no file) and takes the pane
+  // back as it was.
   virtual void Print(const AnsiString& title);
 
   // Pages for printing: across, the frame widths that cover the image;

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "forms/message_box.h"
+#include "host/host_files.h"
 #include "host/host_utils.h"
 #include "host/regular_file.h"
 #include "host/replacement_file.h"
@@ -45,33 +47,32 @@ bool read_text_file(const std::string& path, int64_t room, std::vector<uint8_t>&
 
 void MRichEdit::file_error(const char* text) { ShowMessageBox(text, "ZOLT Error", 0x41); }
 
-bool MRichEdit::SaveTextToFile(const std::string& path, TextType type) {
-  if (path.empty()) {
-    file_error("File I/O error saving text");
+bool MRichEdit::SaveTextToFile(const std::string& path, TextType type, std::string* why) {
+  const auto failed = [&](int error) {
+    if (why)
+      *why = path.empty() ? "no file name" : "cannot write " + path + ": " + host_error_text(error);
+    else
+      file_error("File I/O error saving text");
     return false;
-  }
+  };
+  if (path.empty()) return failed(ENOENT);
   const std::string utf8 =
       FontTextToUTF8(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(mText.get()), std::size_t(mTextLength)));
+  errno = 0;
   const bool saved = replace_file(path, [&](std::FILE* out) {
     return std::fwrite(utf8.data(), 1, utf8.size(), out) == utf8.size();
   });
-  if (!saved) {
-    file_error("File I/O error saving text");
-    return false;
-  }
+  if (!saved) return failed(errno != 0 ? errno : EIO);
   // The side file follows: written for styled text, removed for plain text
-  // (as a plain save leaves no styles behind). Failures here are silent:
-  // the text is saved.
+  // (as a plain save leaves no styles behind). Only a side file this system
+  // wrote is replaced or removed: a file of that name that is not one (the
+  // user's own) stays. Failures here are silent: the text is saved.
   const std::string side = StyleSideFilePath(path);
-  if (type == kStyledText) {
-    const std::vector<uint8_t> record = MakeScrapHandle(0, mTextLength);
-    if (!record.empty()) {
-      WriteStyleSideFile(side, uint32_t(mTextLength), record);
-    } else {
-      ::unlink(side.c_str());
-    }
+  const std::vector<uint8_t> record = type == kStyledText ? MakeScrapHandle(0, mTextLength) : std::vector<uint8_t>();
+  if (!record.empty()) {
+    if (MayReplaceStyleSideFile(side)) WriteStyleSideFile(side, uint32_t(mTextLength), record);
   } else {
-    ::unlink(side.c_str());
+    RemoveStyleSideFile(side);
   }
   SetFileCreatorAndType(path, "ttxt", "TEXT");
   return true;

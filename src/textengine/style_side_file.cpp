@@ -2,6 +2,11 @@
 // the style-run record, read back only when all three hold together.
 #include "textengine/style_side_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -20,7 +25,38 @@ constexpr std::size_t kRunBytes = 20;
 constexpr std::size_t kMaxRuns = 32767;
 constexpr std::size_t kMaxSize = kHeader + 2 + kRunBytes * kMaxRuns;
 
+// What a side file's name holds: nothing, a side file of ours (its
+// identity in `st`), or something else.
+enum class SideFile { kNone, kOurs, kOther };
+
+SideFile look_at(const std::string& path, struct stat& st) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    struct stat there {};
+    return errno == ENOENT && ::lstat(path.c_str(), &there) != 0 ? SideFile::kNone : SideFile::kOther;
+  }
+  char head[sizeof kSignature] = {};
+  const bool ours = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+                    ::pread(fd, head, sizeof head, 0) == ssize_t(sizeof head) &&
+                    std::memcmp(head, kSignature, sizeof kSignature) == 0;
+  ::close(fd);
+  return ours ? SideFile::kOurs : SideFile::kOther;
+}
+
 }  // namespace
+
+bool MayReplaceStyleSideFile(const std::string& path) {
+  struct stat st {};
+  return look_at(path, st) != SideFile::kOther;
+}
+
+void RemoveStyleSideFile(const std::string& path) {
+  struct stat st {}, now {};
+  // The file looked at, and no other that took its name since.
+  if (look_at(path, st) == SideFile::kOurs && ::lstat(path.c_str(), &now) == 0 && now.st_dev == st.st_dev &&
+      now.st_ino == st.st_ino)
+    ::unlink(path.c_str());
+}
 
 std::string StyleSideFilePath(const std::string& textPath) { return textPath + ".styl"; }
 

@@ -18,5 +18,12 @@ bool WriteStyleSideFile(const std::string& path, uint32_t textLength, std::span<
 // The record, when the side file is well formed and describes a text of
 // textLength characters; else empty.
 std::vector<uint8_t> ReadStyleSideFile(const std::string& path, uint32_t textLength);
+// Whether a side file of this name may be written: none is there, or the
+// one there is a side file this system wrote (a regular file with its
+// signature). A file of that name that is the user's own is never replaced.
+bool MayReplaceStyleSideFile(const std::string& path);
+// Removes the side file of a text saved plain, when it is one this system
+// wrote (as MayReplaceStyleSideFile tells); anything else stays.
+void RemoveStyleSideFile(const std::string& path);
 
 }  // namespace zolt

@@ -97,6 +97,9 @@ void MTextEdit::PasteFromClipboard() {
     }
     ShowCharPosition(mInsertionPoint);
     if (mInsertRemoved || mInsertStored) UserChangedText();
+  } catch (const LayoutInterrupted&) {
+    // A layout told to stop: the change that asked takes the paste back.
+    throw;
   } catch (...) {
     if (styled) SetRedraw(wasDrawing);
     Beep();

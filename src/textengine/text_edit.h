@@ -322,8 +322,10 @@ class MTextEdit : public LView,
   int32_t SelStart() const { return mSelStart; }
   int32_t SelEnd() const { return mSelEnd; }
   bool IsModified() const { return mModified != 0; }
-  // The characters measured through the font so far.
+  // The characters measured through the font so far, and the lines laid
+  // out (the layout's work, which tests bound).
   int64_t MeasuredCharacters() const { return mMeasuredCharacters; }
+  int64_t LinesLaidOut() const { return mLinesLaidOut; }
 
  protected:
   // FindWord's word around the character at offset, looked for no further
@@ -469,10 +471,20 @@ class MTextEdit : public LView,
   bool mInsertRemoved = false;
   int32_t mInsertStored = 0;
   uint32_t mTextStamp = 0;
-  // The characters measured through the font so far (the layout's work,
-  // which tests bound), and the layouts that took lines laid out ahead.
+  // The characters measured through the font and the lines laid out so far
+  // (the layout's work, which tests bound), and the layouts that took lines
+  // laid out ahead.
   int64_t mMeasuredCharacters = 0;
+  int64_t mLinesLaidOut = 0;
   int32_t mPreparedTaken = 0;
+
+  // Thrown by a layout (or other long work of a change) that was asked and
+  // told to stop; caught where the change began, which takes it back.
+  struct LayoutInterrupted {};
+  // Within a change made under the question of an interrupt, that question
+  // (as its layouts ask it): whether the change is to stop now. False
+  // outside such a change.
+  bool InterruptAsked() const;
 
   // The notices a change gives, told at once or, within a change made
   // under the question of an interrupt, once it stands.
@@ -648,7 +660,7 @@ class MTextEdit : public LView,
     bool stylesKept = false;
     bool linesKept = false;
     std::vector<int32_t> starts, offsets, widths, reach;
-    int32_t lineCount = 0, linesStale = 0;
+    int32_t lineCount = 0;
     bool paragraphsKept = false;
     std::vector<uint16_t> paraIndex;
     int32_t lastParagraph = 0;
@@ -668,9 +680,6 @@ class MTextEdit : public LView,
     SDimension32 image{};
     SPoint32 scrolled{}, unit{};
   };
-  // Thrown by a layout that was asked and told to stop; caught where the
-  // change began.
-  struct LayoutInterrupted {};
   std::unique_ptr<Rollback> mRollback;
   // The question the layouts ask: that of the change under way, or null.
   const std::function<bool()>* layout_interrupt() const {

@@ -224,6 +224,7 @@ bool MTextEdit::make_lines(const LayoutFrom& from, const std::function<bool()>* 
     widest = std::max(widest, width + hangWidth + mLeftMargin + mRightMargin);
 
     ++mLineCount;
+    ++mLinesLaidOut;
     bool stop = false;
     if (mLineCapacity - 2 <= mLineCount && !grow_lines(int64_t(mLineCapacity) + 1000)) {
       Beep();

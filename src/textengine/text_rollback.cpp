@@ -60,6 +60,11 @@ bool MTextEdit::ChangeUnlessInterrupted(const std::function<void()>& change,
   return true;
 }
 
+bool MTextEdit::InterruptAsked() const {
+  const std::function<bool()>* interrupted = layout_interrupt();
+  return interrupted && (*interrupted)();
+}
+
 void MTextEdit::tell(Notice notice) {
   if (mRollback) {
     try {
@@ -102,7 +107,6 @@ void MTextEdit::keep_lines() {
     return;
   }
   r.lineCount = mLineCount;
-  r.linesStale = mLinesStale;
   r.linesKept = true;
 }
 
@@ -241,7 +245,10 @@ void MTextEdit::roll_back() {
   mInsertRemoved = r.state[10] != 0;
   mInsertStored = r.state[11];
   mWrapCorrection = r.state[12];
-  mLinesStale = r.linesKept ? r.linesStale : r.state[13];
+  // The lines kept are those the change began with (kept before their
+  // first layout), and so is their state: a layout held back within the
+  // change (styles set run by run) marked them stale since.
+  mLinesStale = r.state[13];
   mTextStamp = r.textStamp;
   mMeasures = std::move(r.measures);
   // The view where it was, shown again.

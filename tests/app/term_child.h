@@ -11,14 +11,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include "support/scaled_deadline.h"
 #include "support/tempdir.h"
 
 namespace zolt::test {
@@ -33,12 +36,14 @@ class Term {
     bool sigint_blocked = false;    // start the program with SIGINT blocked
     std::vector<std::pair<std::string, std::string>> env;  // more environment variables
     std::string cwd;                // its working folder; empty: the test's own
+    std::function<void()> in_child = {};  // run in the child just before the program starts (limits, mounts)
+    rlim_t file_limit = 0;          // the most bytes its files may hold (ulimit -f); 0: as the test's
   };
   Term() : Term(Options{}) {}
   explicit Term(const char* arg) : Term(std::vector<std::string>{arg}) {}
   explicit Term(const std::vector<std::string>& args, const std::string& config = "", bool with_stderr = false,
                 const char* program = ZOLT_TERM)
-      : Term(Options{args, config, with_stderr, program, false, {}, {}}) {}
+      : Term(Options{args, config, with_stderr, program, false, {}, {}, 0}) {}
   explicit Term(const Options& o) {
     std::vector<const char*> argv{o.program};
     for (const std::string& a : o.args) argv.push_back(a.c_str());
@@ -66,6 +71,15 @@ class Term {
       close(out[1]);
       ::signal(SIGINT, SIG_DFL);
       ::signal(SIGPIPE, SIG_DFL);
+      // A program that meets the limit must not rely on the test's
+      // disposition of its signal.
+      ::signal(SIGXFSZ, SIG_DFL);
+      if (o.file_limit != 0) {
+        rlimit limit{};
+        ::getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = o.file_limit;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+      }
       sigset_t s;
       sigemptyset(&s);
       if (o.sigint_blocked) sigaddset(&s, SIGINT);
@@ -73,6 +87,7 @@ class Term {
       setenv("XDG_CONFIG_HOME", cfg.c_str(), 1);
       for (const auto& [name, value] : o.env) setenv(name.c_str(), value.c_str(), 1);
       if (!o.cwd.empty() && chdir(o.cwd.c_str()) != 0) _exit(126);
+      if (o.in_child) o.in_child();
       execv(o.program, const_cast<char* const*>(argv.data()));
       _exit(127);
     }
@@ -114,13 +129,13 @@ class Term {
   void interrupt() { kill(pid_, SIGINT); }
   pid_t pid() const { return pid_; }
 
-  // Reads until the output from `from` on contains `text`; false when
-  // `seconds` pass first or the output ends.
+  // Reads until the output from `from` on contains `text`; false when the
+  // bound of `seconds` (stretched on a loaded machine) passes first or the
+  // output ends.
   bool wait_for(const std::string& text, double seconds = 60, size_t from = 0) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    ScaledDeadline by(seconds);
     while (output.find(text, from) == std::string::npos) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
-      if (left.count() <= 0 || read_some(int(std::min<int64_t>(left.count(), 100))) < 0) return false;
+      if (by.passed() || read_some(std::clamp(by.left_ms(), 1, 100)) < 0) return false;
     }
     return true;
   }
@@ -137,12 +152,12 @@ class Term {
     return int(n);
   }
   // Ends the input, reads to the end of the output and waits for the exit,
-  // within `seconds`: the exit status; -1 when a signal ended the program,
-  // -2 when it did not end in time (it is then killed).
+  // within a bound of `seconds` (stretched on a loaded machine): the exit
+  // status; -1 when a signal ended the program, -2 when it did not end in
+  // time (it is then killed).
   int finish(double seconds = 60) {
     end_input();
-    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (std::chrono::steady_clock::now() < until) {
+    for (ScaledDeadline by(seconds); !by.passed();) {
       if (read_some(50) < 0 && from_ >= 0) {
         close(from_);
         from_ = -1;

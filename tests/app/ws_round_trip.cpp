@@ -101,10 +101,13 @@ std::string run(const std::string& input, const std::string& folder, const std::
   return t.output;
 }
 
-// A text with its time stamps made alike: what a save says differs only there.
+// A text with its time stamps and the sessions' folders made alike: what a
+// save says differs only there, and a refused command shows the path it
+// tried, in the folder of the session that ran it.
 std::string without_stamps(const std::string& text) {
   static const std::regex stamp("[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{1,2}\\.[0-9]{2}\\.[0-9]{2}");
-  return std::regex_replace(text, stamp, "<time>");
+  static const std::regex folder("/zolt-test-[A-Za-z0-9]{6}/");
+  return std::regex_replace(std::regex_replace(text, stamp, "<time>"), folder, "/<folder>/");
 }
 
 // A line of a session that is not output but a prompt: evaluated input's
@@ -415,6 +418,7 @@ TEST(WsRoundTrip, FilesSavedInsideExecuteByAnEarlierBuildLoadAndGoOn) {
     const char* file;
     const char* lines;     // typed after the load
     const char* expected;  // what follows the load's line
+    const char* as = "";   // the name it is loaded under; empty: its own
   };
   const Fixture fixtures[] = {
       {"saved_in_execute", "⎕SI\n⎕NL 2 3\nA,F 3\n",
@@ -425,12 +429,17 @@ TEST(WsRoundTrip, FilesSavedInsideExecuteByAnEarlierBuildLoadAndGoOn) {
       // The wait ends as the form is gone, its empty result shown.
       {"saved_in_a_callback", "⎕SI\n⎕NL 2 3\nR\n",
        "SAVED  2026-12-16 16.02.50\n\n      ⎕SI\n\n      ⎕NL 2 3\nA\nR\nTICK\n      R\n2026-12-16 16.02.50\n"},
+      // Its image keeps what the save said in a 12-hour time format: R
+      // holds that, not this session's time format and name.
+      {"saved_with_its_text", "⎕SI\n⎕NL 2 3\nR\n",
+       "SAVED  2026-12-17 3.05.48\n      ⎕SI\n\n      ⎕NL 2 3\nA\nR\n      R\n<3:05:48 AM 12/17/26 saved_with_its_text>\n",
+       "another_name"},
   };
   for (const Fixture& f : fixtures) {
     SCOPED_TRACE(f.file);
     TempDir dir;
-    const std::string file = f.file;
-    fs::copy_file(ZOLT_WS_FIXTURES "/" + file, dir.path() + "/" + file);
+    const std::string file = *f.as ? f.as : f.file;
+    fs::copy_file(ZOLT_WS_FIXTURES "/" + std::string(f.file), dir.path() + "/" + file);
     const std::string out = run(")LOAD " + file + "\n" + f.lines + ")SAVE\n)OFF\n", dir.path());
     EXPECT_EQ(trouble(out), "") << out;
     const size_t at = out.find(")LOAD " + file + "\n");
@@ -443,6 +452,48 @@ TEST(WsRoundTrip, FilesSavedInsideExecuteByAnEarlierBuildLoadAndGoOn) {
     EXPECT_EQ(trouble(again), "") << again;
     const std::string names = std::string(f.expected).substr(std::string(f.expected).find("⎕NL 2 3\n"));
     EXPECT_NE(again.find("      ⎕SI\n\n      " + names.substr(0, names.find("      "))), std::string::npos) << again;
+  }
+}
+
+// A save run from executed text ends the text with what it said there; a
+// session of another time format that loads the file under another name
+// ends it with that same text, not with what it would say itself.
+TEST(WsRoundTrip, ASaveFromExecutedTextGivesTheTextWhatItSaidThere) {
+  struct Case {
+    const char* name;
+    std::string lines;  // before the save
+    const char* save;
+    const char* shown;  // a line whose value shows what the save gave
+  };
+  const Case cases[] = {
+      {"its name shown", ")WSID W\n", "R←'<',(⍎')SAVE'),'>'", "R"},
+      {"in a function", "⎕FX 'SAVER' 'R←⍎'')SAVE W''' 'Q←1'\n", "SAVER", "R,⍕Q"},
+      {"in a callback under ⎕WE", kCallback, "⎕WE 'F'", "R"},
+  };
+  // The value a line shows: the line after its last echo.
+  auto shown = [](const std::string& out, const std::string& line) {
+    const size_t at = out.rfind("      " + line + "\n");
+    if (at == std::string::npos) return std::string("<not shown>");
+    const size_t from = at + 7 + line.size();
+    return out.substr(from, out.find('\n', from) - from);
+  };
+  static const std::regex twelve_hour("<?[0-9]{1,2}:[0-9]{2}:[0-9]{2} (AM|PM) [0-9]{1,2}/[0-9]{2}/[0-9]{2}( W>|1)?");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    Term::Options o;
+    o.env = {{"HOME", dir.path()}, {"XDG_DOCUMENTS_DIR", dir.path()}};
+    o.cwd = dir.path();
+    o.args = {"-xrm", "*time_fmt: 030"};
+    Term saving(o);
+    saving.type(c.lines + c.save + "\n" + c.shown + "\n)OFF\n");
+    ASSERT_EQ(saving.finish(120), 0) << saving.output;
+    const std::string said = shown(saving.output, c.shown);
+    EXPECT_TRUE(std::regex_match(said, twelve_hour)) << said;
+    fs::rename(dir.path() + "/W", dir.path() + "/W2");
+    const std::string out = run(")LOAD W2\n" + std::string(c.shown) + "\n)OFF\n", dir.path());
+    EXPECT_EQ(trouble(out), "") << out;
+    EXPECT_EQ(shown(out, c.shown), said) << out;
   }
 }
 

@@ -354,6 +354,92 @@ TEST(ZoltApp, AWorkspaceSizeNoWorkspaceCanHaveIsRefusedAtTheStart) {
   }
 }
 
+// A FIFO in place of a settings file held the start in open() for good:
+// whatever is not a regular file (a FIFO, a socket, a device where the test
+// may make one, a folder, a link to a FIFO) and a file too large for one is
+// named on the standard error, and in zolt's session too, and skipped, the
+// settings left at their defaults; the thing itself is left as it was.
+// zolt-term reads the preference file alone, zolt the two INI files too. A
+// link to a regular file is read.
+TEST(ZoltApp, SettingsFilesThatAreNotRegularFilesAreNamedAndSkipped) {
+  const std::vector<std::string> files{"ZOLT Preferences", "ZOLT Desktop Preferences", "ZOLT Other Preferences"};
+  Files f;
+  const auto input = f.write("pw.apl", "⎕PW\n)OFF\n");
+  std::ofstream(f.path("big"));
+  std::filesystem::resize_file(f.path("big"), (std::size_t(4) << 20) + 1);
+  ASSERT_TRUE(zolt::test::make_fifo(f.path("elsewhere").string()));
+  enum Kind { kFifo, kSocket, kDevice, kFolder, kLinkToFifo, kTooLarge };
+  const struct {
+    Kind kind;
+    const char* why;
+  } kinds[] = {{kFifo, "a FIFO, not a regular file"},        {kSocket, "a socket, not a regular file"},
+               {kDevice, "a device, not a regular file"},    {kFolder, "a folder, not a regular file"},
+               {kLinkToFifo, "a FIFO, not a regular file"}, {kTooLarge, "larger than 4 MB"}};
+  for (const auto& k : kinds) {
+    zolt::test::TempDir cfg;
+    const std::string folder = cfg.file("zolt");
+    std::filesystem::create_directory(folder);
+    bool made = true;
+    for (const std::string& name : files) {
+      const std::string path = folder + "/" + name;
+      switch (k.kind) {
+        case kFifo: made = zolt::test::make_fifo(path); break;
+        case kSocket: made = zolt::test::make_socket_file(path); break;
+        case kDevice: made = zolt::test::make_null_device(path); break;
+        case kFolder: made = std::filesystem::create_directory(path); break;
+        case kLinkToFifo: std::filesystem::create_symlink(f.path("elsewhere"), path); break;
+        case kTooLarge: std::filesystem::copy_file(f.path("big"), path); break;
+      }
+    }
+    if (!made) continue;  // no devices made here
+    // What is in the files' places (kind and size), which nothing changes.
+    const auto status = [&] {
+      std::vector<std::pair<std::filesystem::file_type, uintmax_t>> seen;
+      for (const std::string& name : files) {
+        const std::string path = folder + "/" + name;
+        const std::filesystem::file_type type = std::filesystem::symlink_status(path).type();
+        seen.emplace_back(type, type == std::filesystem::file_type::regular ? std::filesystem::file_size(path) : 0);
+      }
+      return seen;
+    };
+    const auto before = status();
+    for (const bool term : {true, false}) {
+      SCOPED_TRACE(std::string(k.why) + (term ? " (zolt-term)" : " (zolt -offscreen)"));
+      const std::string program = term ? "zolt-term" : "zolt";
+      std::optional<ScopedEnv> dump_env;
+      if (!term) dump_env.emplace("ZOLT_TEST_DUMP", f.path("dump.txt"));
+      std::vector<std::string> args{input.string()};
+      if (!term) args.insert(args.begin(), "-offscreen");
+      Term run(Term::Options{args, cfg.path(), true, term ? ZOLT_TERM : ZOLT_APP, false, {}, {}});
+      dump_env.reset();
+      ASSERT_EQ(run.finish(), 0) << run.output;
+      const std::string session = term ? run.output : read_all(f.path("dump.txt"));
+      EXPECT_NE(session.find("      ⎕PW\n80\n"), std::string::npos) << session;
+      for (size_t i = 0; i < files.size(); ++i) {
+        const std::string note = "skipped " + folder + "/" + files[i] + ": " + k.why + "; its settings are the defaults";
+        const bool read = i == 0 || !term;
+        EXPECT_EQ(run.output.find(program + ": " + note + "\n") != std::string::npos, read) << run.output;
+        // Named once, though zolt reads the preference file twice.
+        EXPECT_EQ(run.output.find(note, run.output.find(note) + 1), std::string::npos) << run.output;
+        if (!term) {
+          EXPECT_NE(session.find(note + "\n"), std::string::npos) << session;
+        }
+      }
+      EXPECT_EQ(status(), before);
+    }
+  }
+  EXPECT_TRUE(std::filesystem::is_fifo(f.path("elsewhere")));
+  // A link to a regular file is read as the file.
+  zolt::test::TempDir cfg;
+  std::filesystem::create_directory(cfg.file("zolt"));
+  std::ofstream(f.path("real")) << "*quad_pw: 50\n";
+  std::filesystem::create_symlink(f.path("real"), cfg.file("zolt/ZOLT Preferences"));
+  Term run({input.string()}, cfg.path(), true);
+  ASSERT_EQ(run.finish(), 0);
+  EXPECT_NE(run.output.find("      ⎕PW\n50\n"), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("skipped"), std::string::npos) << run.output;
+}
+
 TEST(ZoltApp, ABadFileIsRefused) {
   Files f;
   Term t({"-offscreen", f.path("missing.apl").string()}, "", true, ZOLT_APP);

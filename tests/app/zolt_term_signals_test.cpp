@@ -1,6 +1,7 @@
 // zolt-term and its signals: Ctrl-C (SIGINT) stops loops within one line and
-// long primitives while they run, and a RichEdit's load of one long word
-// while its text is laid out; a Ctrl-C before the session is ready, even
+// long primitives while they run, a RichEdit's load of one long word
+// while its text is laid out, and a RichEdit's print of many pages (no
+// file left); a Ctrl-C before the session is ready, even
 // while the dynamic loader prepares the program, does not end the program;
 // a reader that goes away ends it quietly.
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
@@ -198,6 +200,59 @@ TEST(ZoltTermSignals, RelayoutsOfALongLineStopAtAnInterruptWithTheOldTextAndLayo
     ASSERT_TRUE(t.wait_for("\nsettled\n", 60, settled)) << t.output.substr(settled);
     EXPECT_EQ(state(c.pane), before) << t.output.substr(from);
   }
+  EXPECT_EQ(t.finish(), 0);
+}
+
+TEST(ZoltTermSignals, APrintOfManyPagesStopsAtAnInterruptAndLeavesNoFile) {
+  // A RichEdit of 20,000 lines prints for seconds (laid out to the page,
+  // a few hundred pages drawn, laid out back) into library 0's next PDF.
+  // Ctrl-C is sent once it has run a while (0.3 s of the program's work
+  // since the request began), and again until the print ends (a generous
+  // bound): it ends with INTERRUPT, no PDF or part of one is left, the
+  // pane is as it was, and the next printout is made and named.
+  zolt::test::TempDir dir, docs;
+  const std::string path = dir.path() + "/lines.txt";
+  {
+    std::ofstream out(path, std::ios::binary);
+    for (int i = 0; i < 20000; ++i) out << "line " << i << " of a text that is printed page by page\n";
+  }
+  Term::Options o;
+  o.env = {{"XDG_DOCUMENTS_DIR", docs.path()}};
+  Term t(o);
+  t.type("'F' ⎕WI 'New' 'Form' ('scale' 5) ('size' (400 600))\n");
+  t.type("'F.R' ⎕WI 'New' 'RichEdit' ('where' (0 0 300 600))\n");
+  t.type("'F.S' ⎕WI 'New' 'RichEdit' ('where' (300 0 100 600)) ('text' 'short')\n");
+  t.type("'F.R' ⎕WI 'Load' '" + path + "' ⋄ ⎕←'loaded'\n");
+  ASSERT_TRUE(t.wait_for("\nloaded\n", 600)) << t.output;
+  const std::string state = "(⍴'F.R' ⎕WI 'text'),('F.R' ⎕WI 'linecount'),'F.R' ⎕WI 'selection'";
+  size_t from = t.output.size();
+  t.type("⎕←" + state + " ⋄ ⎕←'before'\n");
+  ASSERT_TRUE(t.wait_for("\nbefore\n", 60, from)) << t.output.substr(from);
+  const size_t echo = t.output.find('\n', t.output.find(state, from)) + 1;
+  const std::string before = t.output.substr(echo, t.output.find("\nbefore\n", from) - echo);
+
+  from = t.output.size();
+  t.type("⎕←'go' ⋄ 'F.R' ⎕WI 'Print'\n");
+  ASSERT_TRUE(t.wait_for("\ngo\n", 60, from)) << t.output.substr(from);
+  const double worked = zolt::test::process_seconds(t.pid());
+  ASSERT_TRUE(interrupt_once_working(t, worked, 0.3, from)) << t.output.substr(from);
+  EXPECT_EQ(t.output.find("printed to", from), std::string::npos) << t.output.substr(from);
+  // A Ctrl-C sent before INTERRUPT showed is taken at the prompt.
+  const size_t settled = t.output.size();
+  t.type("⎕←'settled'\n");
+  ASSERT_TRUE(t.wait_for("\nsettled\n", 60, settled)) << t.output.substr(settled);
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(docs.path())) left.push_back(entry.path().string());
+  EXPECT_TRUE(left.empty()) << left.front();
+  from = t.output.size();
+  t.type("⎕←" + state + " ⋄ ⎕←'after'\n");
+  ASSERT_TRUE(t.wait_for(before + "\nafter\n", 60, from)) << before << "\n" << t.output.substr(from);
+
+  from = t.output.size();
+  t.type("'F.S' ⎕WI 'Print'\n");
+  const std::string pdf = docs.path() + "/ZOLT Print.pdf";
+  EXPECT_TRUE(t.wait_for("'F.S' ⎕WI 'Print'\nprinted to " + pdf + "\n", 60, from)) << t.output.substr(from);
+  EXPECT_TRUE(std::filesystem::exists(pdf));
   EXPECT_EQ(t.finish(), 0);
 }
 

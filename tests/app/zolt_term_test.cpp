@@ -296,12 +296,14 @@ TEST(ZoltTerm, AHostileImageIsRefusedAndNothingIsLeftInTheTemporaryFolder) {
 }
 
 // A control's message box is said as a line where nobody can answer it: a
-// RichEdit's save into a missing folder or onto a full disk (a file size
-// limit) and its load of a missing file each show "File I/O error ..." in
-// the environment, and answer no error; the terminal session said nothing
-// (a user who ended the session then lost the text). zolt-term says each
-// as zolt -offscreen does, on the standard error: the box's title, its text
-// and the answer taken. Nothing is lost: the old file and the text stay.
+// RichEdit's load of a missing file shows "File I/O error loading text" in
+// the environment, and answers no error; the terminal session said nothing.
+// zolt-term says it as zolt -offscreen does, on the standard error: the
+// box's title, its text and the answer taken. A save into a missing folder
+// or onto a full disk (a file size limit, which ends neither program) fails
+// the request with the reason (it answered success, the box alone saying
+// "File I/O error saving text"). Nothing is lost: the old file and the text
+// stay.
 TEST(ZoltTerm, AControlsMessageBoxIsSaidAsALineAsOffScreen) {
   zolt::test::TempDir dir;
   const std::string old = dir.file("old.txt"), missing = dir.file("missing") + "/new.txt", none = dir.file("none.txt");
@@ -320,8 +322,10 @@ TEST(ZoltTerm, AControlsMessageBoxIsSaidAsALineAsOffScreen) {
     std::ofstream out(script);
     for (const std::string& line : lines) out << line << "\n";
   }
-  const std::string saving = "ZOLT Error: File I/O error saving text [OK]\n",
-                    loading = "ZOLT Error: File I/O error loading text [OK]\n";
+  const std::string loading = "ZOLT Error: File I/O error loading text [OK]\n";
+  const auto refused = [&](int line, const std::string& file, const char* why) {
+    return "      " + lines[line] + "\nsave: cannot write " + file + ": " + why + "\nFILE I/O ERROR\n";
+  };
   for (const char* program : {ZOLT_TERM, ZOLT_APP}) {
     const bool term = std::string(program) == ZOLT_TERM;
     Term::Options o;
@@ -338,7 +342,8 @@ TEST(ZoltTerm, AControlsMessageBoxIsSaidAsALineAsOffScreen) {
     EXPECT_EQ(t->finish(), 0) << program;
     if (term) {
       const std::string expected[] = {
-          "      " + lines[3] + "\n" + saving + "      " + lines[4] + "\n" + saving,
+          refused(3, missing, "No such file or directory"),
+          refused(4, old, "File too large"),
           "      " + lines[5] + "\n" + loading,
           "      " + lines[6] + "\n100000\n",
       };
@@ -350,9 +355,9 @@ TEST(ZoltTerm, AControlsMessageBoxIsSaidAsALineAsOffScreen) {
       }
     } else {
       // The environment's session is a window: the standard error has the
-      // boxes alone (a sanitizer's summary may follow at the end).
-      EXPECT_EQ(t->output.substr(0, (saving + saving + loading).size()), saving + saving + loading) << t->output;
-      EXPECT_EQ(t->output.find("ZOLT", (saving + saving + loading).size()), std::string::npos) << t->output;
+      // load's box alone (a sanitizer's summary may follow at the end).
+      EXPECT_EQ(t->output.substr(0, loading.size()), loading) << t->output;
+      EXPECT_EQ(t->output.find("ZOLT", loading.size()), std::string::npos) << t->output;
     }
     std::ifstream in(old);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "kept\n") << program;
@@ -442,32 +447,122 @@ TEST(ZoltTerm, AWorkspaceSizeTooLargeOrNoNumberIsRefused) {
   }
 }
 
-TEST(ZoltTerm, AKillDuringSaveLeavesTheOldWorkspaceAndNoTemporary) {
-  // The program is killed part way through writing (a file size limit's
-  // SIGXFSZ, as a kill would): the saved workspace is the one before, and
-  // nothing else is in its folder.
+// A file-size limit (ulimit -f) ended the session by SIGXFSZ part way
+// through a )SAVE, nothing saved and the session's work lost. Each program
+// ignores the signal: the write fails ("File too large"), the session says
+// so with the file's full path and goes on, and every file it wrote to is
+// as it was: the workspace, the transfer file, a native file appended to
+// or grown (no part kept) and a component file; nothing else is left in
+// the folder. The terminal session and the environment off screen (its
+// session read back from its window); the server, which writes for its
+// clients, ignores it too.
+TEST(ZoltTerm, AFileSizeLimitFailsTheWriteTheSessionGoesOnAndTheFilesStay) {
   zolt::test::TempDir dir;
-  const std::string ws = dir.file("BIG");
+  const std::string ws = dir.file("BIG"), tf = dir.file("T"), nf = dir.file("N"), cf = dir.file("C");
   {
     Term t;
-    t.type(")WSID " + ws + "\nX←1\n)SAVE\n");
+    t.type(")WSID " + ws + "\nX←1\n)SAVE\n)OUT " + tf + "\n'" + nf + "' ⎕NCREATE 1\n'abc' ⎕NAPPEND 1\n'" + cf +
+           "' ⎕FCREATE 2\n'first' ⎕FAPPEND 2\n)OFF\n");
     ASSERT_EQ(t.finish(), 0) << t.output;
   }
-  const std::filesystem::path saved = std::filesystem::exists(ws + ".aws") ? ws + ".aws" : ws;
-  ASSERT_TRUE(std::filesystem::exists(saved));
-  const auto before = std::filesystem::file_size(saved);
+  const auto bytes = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const std::vector<std::string> files = {ws, tf, nf, cf};
+  std::vector<std::string> before;
+  for (const std::string& f : files) before.push_back(bytes(f));
+  ASSERT_FALSE(before[0].empty());
+  ASSERT_FALSE(before[1].empty());
+  // Every write below would take the files past the limit.
+  const rlim_t limit = std::max<rlim_t>(before[0].size(), 4096) * 2;
+  const std::string script = dir.file("limit.apl");
+  std::ofstream(script) << ")LOAD " << ws << "\nX←1000000⍴○1\n)SAVE\n)OUT " << tf << "\n'" << nf
+                        << "' ⎕NTIE 1\nX ⎕NAPPEND 1\n4000000 ⎕NRESIZE 1\n⎕NSIZE 1\n'" << cf << "' ⎕FTIE 2\nX ⎕FAPPEND 2\n2↑⎕FSIZE 2\n⎕FREAD 2 1\n⍴X\n";
+  const std::string shown[] = {
+      "      )SAVE\n" + ws + "\nIO ERROR> File too large\n",
+      "      )OUT " + tf + "\n" + tf + "\nIO ERROR> File too large\n",
+      "      X ⎕NAPPEND 1\n" + nf + ": File too large\nFILE I/O ERROR\n",
+      "      4000000 ⎕NRESIZE 1\n" + nf + ": File too large\nFILE I/O ERROR\n",
+      "      ⎕NSIZE 1\n3\n",
+      "      X ⎕FAPPEND 2\n" + cf + ": File too large\nFILE I/O ERROR\n",
+      "      2↑⎕FSIZE 2\n1 2\n      ⎕FREAD 2 1\nfirst\n",
+      "      ⍴X\n1000000\n",
+  };
+  for (const char* program : {ZOLT_TERM, ZOLT_APP}) {
+    const bool term = std::string(program) == ZOLT_TERM;
+    SCOPED_TRACE(program);
+    Term::Options o;
+    o.program = program;
+    o.args = term ? std::vector<std::string>{script} : std::vector<std::string>{"-offscreen", script};
+    o.file_limit = limit;
+    o.env = {{"ZOLT_TEST_DUMP", dir.file("dump.txt")}};
+    Term t(o);
+    EXPECT_EQ(t.finish(), 0) << t.output;
+    EXPECT_EQ(t.end_signal(), 0);
+    const std::string session = term ? t.output : bytes(dir.file("dump.txt"));
+    size_t at = 0;
+    for (const std::string& s : shown) {
+      const size_t found = session.find(s, at);
+      ASSERT_NE(found, std::string::npos) << s << "\n---\n" << session;
+      at = found + s.size();
+    }
+    // The component file holds what it held (read back above; its tie
+    // stamps times in it), the others are as they were byte for byte.
+    for (size_t i = 0; i < files.size(); ++i) EXPECT_TRUE(files[i] == cf || bytes(files[i]) == before[i]) << files[i];
+    std::filesystem::remove(dir.file("dump.txt"));
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"BIG", "C", "N", "T", "limit.apl"}));
+  }
+  // The server, once it listens.
+  Term::Options o;
+  o.program = ZOLT_SERVER;
+  o.args = {"-port", "0"};
+  o.with_stderr = true;
+  Term server(o);
+  ASSERT_TRUE(server.wait_for("listening on ")) << server.output;
+  std::ifstream status("/proc/" + std::to_string(server.pid()) + "/status");
+  std::string line;
+  uint64_t ignored = 0;
+  while (std::getline(status, line))
+    if (line.rfind("SigIgn:", 0) == 0) ignored = std::stoull(line.substr(7), nullptr, 16);
+  EXPECT_NE(ignored & (uint64_t(1) << (SIGXFSZ - 1)), 0u) << std::hex << ignored;
+}
+
+// A )SAVE over a workspace the user made read-only (0444), and a )OUT over
+// a read-only transfer file, replaced the file (root may write anything).
+// Each is refused with the file's full path and "Permission denied", the
+// file as it was, and the session goes on.
+TEST(ZoltTerm, AFileMadeReadOnlyIsNotSavedOver) {
+  zolt::test::TempDir dir;
+  const std::string ws = dir.file("RO"), tf = dir.file("T");
+  {
+    Term t;
+    t.type(")WSID " + ws + "\nX←1\n)SAVE\n)OUT " + tf + "\n)OFF\n");
+    ASSERT_EQ(t.finish(), 0) << t.output;
+  }
+  const auto bytes = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const std::string ws_before = bytes(ws), tf_before = bytes(tf);
+  ASSERT_EQ(::chmod(ws.c_str(), 0444), 0);
+  ASSERT_EQ(::chmod((tf).c_str(), 0444), 0);
   Term t;
-  rlimit small{};
-  ASSERT_EQ(::prlimit(t.pid(), RLIMIT_FSIZE, nullptr, &small), 0);
-  small.rlim_cur = std::max<rlim_t>(before, 4096) * 2;
-  ASSERT_EQ(::prlimit(t.pid(), RLIMIT_FSIZE, &small, nullptr), 0);
-  t.type(")LOAD " + ws + "\nX←1000000⍴○1\n)SAVE\n");
-  EXPECT_EQ(t.finish(), -1) << t.output;
-  EXPECT_EQ(t.end_signal(), SIGXFSZ);
+  t.type(")LOAD " + ws + "\nX←2\n)SAVE\n)OUT " + tf + "\nX\n)OFF\n");
+  EXPECT_EQ(t.finish(), 0) << t.output;
+  EXPECT_NE(t.output.find("      )SAVE\n" + ws + "\nIO ERROR> Permission denied\n"), std::string::npos) << t.output;
+  EXPECT_NE(t.output.find("      )OUT " + tf + "\n" + tf + "\nIO ERROR> Permission denied\n      X\n2\n"),
+            std::string::npos)
+      << t.output;
+  EXPECT_EQ(bytes(ws), ws_before);
+  EXPECT_EQ(bytes(tf), tf_before);
   std::vector<std::string> names;
   for (const auto& e : std::filesystem::directory_iterator(dir.path())) names.push_back(e.path().filename().string());
-  EXPECT_EQ(names, std::vector<std::string>{saved.filename().string()});
-  EXPECT_EQ(std::filesystem::file_size(saved), before);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"RO", "T"}));
 }
 
 TEST(ZoltTerm, ABadOptionEndsWithTheUsage) {

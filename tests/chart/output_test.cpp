@@ -1,10 +1,14 @@
 // The chart's output beyond its pane: pictures and bitmaps of the control's
-// size (drawn also while NoUpdate holds the pane back), the clipboard,
-// picture and bitmap files read back, and one printed page through the
+// size (drawn also while NoUpdate holds the pane back), the clipboard and
+// the image drawn from it, picture files and image files (PNG, BMP) read
+// back by gdk-pixbuf and our own importer, and one printed page through the
 // printer lock, its proportions, margins and failures, read back from the
 // PDF with pdftoppm.
+#include <gdk-pixbuf/gdk-pixbuf.h>
+
 #include <cstdio>
 #include <fstream>
+#include <optional>
 
 #include "chart/chart_print_access.h"
 #include "chart/chartkit.h"
@@ -13,8 +17,11 @@
 #include "host/preferences.h"
 #include "platform/offscreen_host.h"
 #include "platform/print_spec.h"
+#include "platform/image_export.h"
 #include "platform/scrap.h"
 #include "platform/window.h"
+#include "support/bounded_child.h"
+#include "support/full_disk.h"
 #include "support/tempdir.h"
 #include "support/xvfbkit.h"
 
@@ -33,6 +40,42 @@ struct Patch : CChartDrawing {
   }
   int calls = 0;
 };
+
+// An image file as gdk-pixbuf reads it: its format's name and its pixels as
+// 0x00RRGGBB words.
+struct PixbufImage {
+  std::string format;
+  int width = 0, height = 0;
+  std::vector<uint32_t> px;
+};
+std::optional<PixbufImage> DecodeWithPixbuf(const std::vector<uint8_t>& bytes) {
+  GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
+  std::optional<PixbufImage> out;
+  if (gdk_pixbuf_loader_write(loader, bytes.data(), bytes.size(), nullptr) && gdk_pixbuf_loader_close(loader, nullptr)) {
+    if (GdkPixbuf* pb = gdk_pixbuf_loader_get_pixbuf(loader)) {
+      PixbufImage d;
+      if (GdkPixbufFormat* f = gdk_pixbuf_loader_get_format(loader)) {
+        gchar* name = gdk_pixbuf_format_get_name(f);
+        d.format = name;
+        g_free(name);
+      }
+      d.width = gdk_pixbuf_get_width(pb);
+      d.height = gdk_pixbuf_get_height(pb);
+      const int channels = gdk_pixbuf_get_n_channels(pb), stride = gdk_pixbuf_get_rowstride(pb);
+      const guchar* p = gdk_pixbuf_read_pixels(pb);
+      for (int y = 0; y < d.height; ++y)
+        for (int x = 0; x < d.width; ++x) {
+          const guchar* q = p + std::size_t(y) * std::size_t(stride) + std::size_t(x) * std::size_t(channels);
+          d.px.push_back(uint32_t(q[0]) << 16 | uint32_t(q[1]) << 8 | q[2]);
+        }
+      out = std::move(d);
+    }
+  } else {
+    gdk_pixbuf_loader_close(loader, nullptr);
+  }
+  g_object_unref(loader);
+  return out;
+}
 
 // A chart of 300 x 200 in a window of the off-screen host, with two series.
 class ChartOutput : public ::testing::Test {
@@ -159,44 +202,104 @@ TEST_F(ChartOutput, TheAttachedDrawingComesOverEveryOutput) {
   chart->Drawing = nullptr;
 }
 
-TEST_F(ChartOutput, CopyPutsThePictureOnTheClipboard) {
+TEST_F(ChartOutput, CopyPutsThePictureOnTheClipboardAndItDrawsAsAnImage) {
   UScrap::ClearData();
+  DrawPane();
+  const std::vector<uint32_t> pane = PanePixels();
   chart->Copy();
   std::vector<uint8_t> data;
   ASSERT_GT(UScrap::GetData(kScrapFlavorTypePicture, &data), 0);
   std::unique_ptr<TMetafile> picture = chart->GetChartAsMetafile();
   ASSERT_TRUE(picture && picture->GetPictureHandle());
   EXPECT_EQ(data, picture->GetPictureHandle()->data);
+  // The image the desktop's clipboard offers beside it (image/png), as
+  // another program's reader takes it.
+  ASSERT_TRUE(PictureDrawsAsImage(data));
+  std::vector<uint8_t> png;
+  ASSERT_TRUE(PictureToPNG(data, png));
+  const std::optional<PixbufImage> image = DecodeWithPixbuf(png);
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->format, "png");
+  EXPECT_EQ(image->width, 300);
+  EXPECT_EQ(image->height, 200);
+  EXPECT_EQ(image->px, pane);
 }
 
-TEST_F(ChartOutput, SavedFilesLoadBackWithTheChartsPixels) {
+// The file SaveToFile writes for each kind and name, read back by another
+// program's reader (gdk-pixbuf) and by our own importer (what the Picture
+// object and a bitmap load): a picture file holds the chart's picture, an
+// image file the chart's pixels.
+TEST_F(ChartOutput, SavedFilesAreWhatTheKindAndNameAskFor) {
   TempDir dir;
   ASSERT_FALSE(dir.path().empty());
   DrawPane();
   const std::vector<uint32_t> pane = PanePixels();
   std::unique_ptr<TMetafile> picture = chart->GetChartAsMetafile();
   ASSERT_TRUE(picture && picture->GetPictureHandle());
-  for (CHART_FILETYPE kind : {kChartFileDefault, kChartFilePicture, kChartFileBitmap}) {
-    const std::string path = dir.file("chart" + std::to_string(int(kind)) + ".pict");
-    ASSERT_EQ(chart->SaveToFile(path.c_str(), kind), 0) << kind;
+  enum Form { kPict, kPng, kBmp };
+  const struct {
+    CHART_FILETYPE kind;
+    const char* name;
+    Form form;
+  } cases[] = {
+      {kChartFileBitmap, "b.png", kPng},   {kChartFileBitmap, "b.BMP", kBmp},    {kChartFileBitmap, "b.pict", kPng},
+      {kChartFileDefault, "d.png", kPng},  {kChartFileDefault, "d.bmp", kBmp},   {kChartFileDefault, "d.pict", kPict},
+      {kChartFileDefault, "d", kPict},     {kChartFilePicture, "p.png", kPict},  {kChartFilePicture, "p.pict", kPict},
+  };
+  for (const auto& c : cases) {
+    const std::string path = dir.file(c.name);
+    ASSERT_EQ(chart->SaveToFile(path.c_str(), c.kind), 0) << c.name;
     const std::vector<uint8_t> bytes = xvfb::read_file(path);
-    ASSERT_GT(bytes.size(), 512u) << kind;
-    EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.begin() + 512), std::vector<uint8_t>(512, 0)) << kind;
-    const std::vector<uint8_t> data(bytes.begin() + 512, bytes.end());
-    if (kind == kChartFileBitmap) {
-      // A bitmap: a picture of the pixels alone, without the chart's lines
-      // (0x60) or texts (0x61).
-      EXPECT_NE(data, picture->GetPictureHandle()->data);
-      EXPECT_NE(std::find(data.begin(), data.end(), 0x63), data.end());
+    ASSERT_GT(bytes.size(), 54u) << c.name;
+    if (c.form == kPict) {
+      ASSERT_GT(bytes.size(), 512u) << c.name;
+      EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.begin() + 512), std::vector<uint8_t>(512, 0)) << c.name;
+      EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + 512, bytes.end()), picture->GetPictureHandle()->data) << c.name;
     } else {
-      EXPECT_EQ(data, picture->GetPictureHandle()->data) << kind;
+      const std::optional<PixbufImage> image = DecodeWithPixbuf(bytes);
+      ASSERT_TRUE(image) << c.name;
+      EXPECT_EQ(image->format, c.form == kPng ? "png" : "bmp") << c.name;
+      EXPECT_EQ(image->width, 300) << c.name;
+      EXPECT_EQ(image->height, 200) << c.name;
+      EXPECT_EQ(image->px, pane) << c.name;
     }
     Graphics::TBitmap loaded(32);
     loaded.LoadFromFile(AnsiString(path));
-    EXPECT_EQ(Pixels(loaded.GetGWorldPtr()->pixmap), pane) << kind;
+    EXPECT_TRUE(loaded.Loaded()) << c.name;
+    EXPECT_EQ(Pixels(loaded.GetGWorldPtr()->pixmap), pane) << c.name;
   }
+  // A BMP file's headers: 24 bits a pixel, rows of 900 bytes bottom-up.
+  const std::vector<uint8_t> bmp = xvfb::read_file(dir.file("d.bmp"));
+  auto le32 = [&](std::size_t at) { return uint32_t(bmp[at] | bmp[at + 1] << 8 | bmp[at + 2] << 16 | bmp[at + 3] << 24); };
+  EXPECT_EQ(le32(2), bmp.size());
+  EXPECT_EQ(le32(10), 54u);
+  EXPECT_EQ(le32(18), 300u);
+  EXPECT_EQ(le32(22), 200u);
+  EXPECT_EQ(bmp[28], 24);
+  EXPECT_EQ(bmp.size(), 54u + 900u * 200u);
   EXPECT_EQ(chart->SaveToFile(dir.file("no/such/folder/x.pict").c_str(), kChartFilePicture), 68);
-  EXPECT_EQ(chart->SaveToFile(dir.file("no/such/folder/x.pict").c_str(), kChartFileBitmap), 68);
+  EXPECT_EQ(chart->SaveToFile(dir.file("no/such/folder/x.png").c_str(), kChartFileBitmap), 68);
+}
+
+// A save that cannot write (a full disk) answers 68 and leaves the file
+// that was there as it was, for every form.
+TEST_F(ChartOutput, AFailedSaveKeepsTheFileThatWasThere) {
+  TempDir dir;
+  ASSERT_FALSE(dir.path().empty());
+  const struct {
+    CHART_FILETYPE kind;
+    const char* name;
+  } cases[] = {{kChartFileBitmap, "b.png"}, {kChartFileBitmap, "b.bmp"}, {kChartFilePicture, "p.pict"}};
+  for (const auto& c : cases) {
+    const std::string path = dir.file(c.name);
+    std::ofstream(path) << "the user's own";
+    const int result = test::run_bounded([&] {
+      if (!test::fill_disk_for_new_files()) return 10;
+      return chart->SaveToFile(path.c_str(), c.kind);
+    });
+    EXPECT_EQ(result, 68) << c.name;
+    EXPECT_EQ(xvfb::read_text(path), "the user's own") << c.name;
+  }
 }
 
 // --- Printing -------------------------------------------------------------------------------

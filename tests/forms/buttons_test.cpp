@@ -254,6 +254,45 @@ TEST_F(Buttons, TabBringsTheKeyboardToEachAndSpaceOrReturnPressesIt) {
   EXPECT_TRUE(radio->IsTarget());
 }
 
+// A button disabled while it has the keyboard (a dialog's Clear, once it
+// has cleared) shows no ring, and Return presses the default button.
+TEST_F(Buttons, ADisabledButtonWithTheKeyboardLeavesReturnToTheDefaultButton) {
+  TForm* f = NewForm();
+  auto* clear = new TButton(f);
+  auto* ok = new TButton(f);
+  int top = 10;
+  for (TButton* b : {clear, ok}) {
+    b->Parent = f;
+    b->Left = 10;
+    b->Top = top;
+    b->TabStop = 1;
+    top += 30;
+  }
+  ClickLog clearLog, okLog;
+  clear->OnClick = NotifyEventHandler(&clearLog, &ClickLog::Click);
+  ok->OnClick = NotifyEventHandler(&okLog, &ClickLog::Click);
+  ok->Default = true;
+  ShowAndRun(f);
+  LCommander::SwitchTarget(clear);
+  Run();
+  auto ring = [&](LPane* p) {
+    Rect r;
+    p->CalcPortFrameRect(r);
+    return f->GetMacPort()->pixmap.at(r.left + 6, r.top) == PixelOf(look::kSelection);
+  };
+  EXPECT_TRUE(ring(clear));
+  host.Key(kVK_Return, U'\r');
+  Run();
+  EXPECT_EQ(clearLog.log.joined(), "click");
+  clear->Enabled = false;
+  Run();
+  EXPECT_FALSE(ring(clear));
+  host.Key(kVK_Return, U'\r');
+  Run();
+  EXPECT_EQ(clearLog.log.joined(), "click");
+  EXPECT_EQ(okLog.log.joined(), "click");
+}
+
 // A control enabled or disabled after it was drawn is drawn again: a
 // button greyed while it could not be pressed shows black once it can.
 TEST_F(Buttons, AControlEnabledOrDisabledIsDrawnAgain) {

@@ -1,7 +1,7 @@
 // The canvas on the off-screen host: the pixel rules of lines, rectangles
 // and polygons, the fill and outline rules with pen modes, pen styles and
 // brush bitmaps, text on the baseline, TextRect's clip, copied graphics, the
-// placeholder bitmap, and the state bracket on a control's pane and a
+// placeholder bitmap saved as image files, and the state bracket on a control's pane and a
 // printer's page.
 #include "forms/canvas.h"
 
@@ -13,6 +13,7 @@
 #include "platform/offscreen_host.h"
 #include "platform/patterns.h"
 #include "platform/window.h"
+#include "support/tempdir.h"
 
 namespace zolt {
 namespace {
@@ -346,9 +347,19 @@ TEST_F(CanvasTest, PlaceholderBitmap) {
   EXPECT_EQ(Pixels(b).at(0, 49), kBlackPx);
   EXPECT_EQ(Pixels(b).at(49, 49), kBlackPx);
   EXPECT_EQ(Pixels(b).at(60, 20), kWhitePx);
-  // Bitmaps are not saved.
+  // Saved as an image file (PNG, or BMP by the name) that loads back with
+  // the same pixels; a file that cannot be written throws -1.
+  TempDir dir;
+  ASSERT_FALSE(dir.path().empty());
+  for (const char* name : {"b.png", "b.bmp"}) {
+    b.SaveToFile(AnsiString(dir.file(name)));
+    Graphics::TBitmap loaded(32);
+    loaded.LoadFromFile(AnsiString(dir.file(name)));
+    EXPECT_TRUE(loaded.Loaded()) << name;
+    EXPECT_TRUE(SamePixels(Pixels(loaded), Pixels(b))) << name;
+  }
   try {
-    b.SaveToFile("x.pict");
+    b.SaveToFile(AnsiString(dir.file("no/folder/x.png")));
     ADD_FAILURE() << "no exception";
   } catch (const LException& e) {
     EXPECT_EQ(e.GetErrorCode(), -1);

@@ -2,12 +2,14 @@
 // of OnSelectCell against clicks, keys and the Selection and Row
 // properties; headings never selected; row-select mode; shift extension;
 // Tab wrapping and Tab leaving the grid; the editor opened by Return and
-// EditorMode, ended by Return, cancelled by Escape, filled by
+// EditorMode, ended by Return, cancelled by Escape before the form's Cancel
+// button, passing Tab on to the next control, filled by
 // OnGetEditText, left by the arrows; editing on a click.
 #include <gtest/gtest.h>
 
 #include <climits>
 
+#include "forms/button.h"
 #include "forms/gridkit.h"
 
 namespace zolt::test {
@@ -183,6 +185,60 @@ TEST_F(GridSelection, TabWrapsWithTheOptionAndLeavesWithout) {
   Run();
   EXPECT_TRUE(next->IsTarget());
   EXPECT_EQ(Sel(g->Selection), "1,3,3,1");
+}
+
+// In a form with another control and a Cancel button, keys typed as the
+// user types them: while a cell is edited, Escape cancels the edit rather
+// than pressing Cancel (the next Escape does); Tab, without the option
+// that moves it between cells, stores the edit and brings the keyboard to
+// the next control, and with the option goes to the next cell.
+TEST_F(GridSelection, TheEditorTakesEscapeAndPassesTabOnWithoutTheOption) {
+  struct Pressed {
+    int n = 0;
+    void Click(TObject*) { ++n; }
+  } pressed;
+  TStringGrid* g = NewGrid();
+  g->Options = 0x1F | goEditing | goAlwaysShowEditor;
+  g->TabStop = 1;
+  auto* next = new TestEdit(form, form, PaneAt(5, 200, 80, 20));
+  auto* cancel = new TButton(form);
+  cancel->Parent = form;
+  cancel->Left = 100;
+  cancel->Top = 200;
+  cancel->OnClick = NotifyEventHandler(&pressed, &Pressed::Click);
+  cancel->Cancel = true;
+  g->Cells[2][2] = AnsiString("two");
+  g->SetFocus();
+  g->KeyboardSelectCell(STableCell(3, 3), false, KeyEvent(0));
+  ASSERT_TRUE(g->EditorMode);
+  g->GetEditor()->SelectAll();
+  KeyTo(kVK_ANSI_Q, U'q');
+  EXPECT_EQ(EditorText(g), "q");
+  KeyTo(kVK_Escape, 0x1B);
+  EXPECT_FALSE(g->EditorMode);
+  EXPECT_EQ(pressed.n, 0);
+  EXPECT_EQ(std::string(g->Cells[2][2].c_str()), "two");
+  KeyTo(kVK_Escape, 0x1B);
+  EXPECT_EQ(pressed.n, 1);
+  // Tab stores the typed text and leaves the grid.
+  log.lines.clear();
+  g->SetFocus();
+  g->EditorMode = true;
+  g->GetEditor()->SelectAll();
+  KeyTo(kVK_ANSI_W, U'w');
+  KeyTo(kVK_Tab, U'\t');
+  EXPECT_TRUE(next->IsTarget());
+  EXPECT_FALSE(g->EditorMode);
+  EXPECT_EQ(std::string(g->Cells[2][2].c_str()), "w");
+  EXPECT_EQ(log.joined(), "set 2,2 w");
+  // With the option, Tab goes on to the next cell, its editor open.
+  g->Options = 0x1F | goEditing | goAlwaysShowEditor | goTabs;
+  g->SetFocus();
+  g->EditorMode = true;
+  KeyTo(kVK_Tab, U'\t');
+  EXPECT_FALSE(next->IsTarget());
+  EXPECT_EQ(Sel(g->Selection), "3,2,2,3");
+  EXPECT_TRUE(g->EditorMode);
 }
 
 TEST_F(GridSelection, ReturnEditsReturnStoresEscapeCancels) {

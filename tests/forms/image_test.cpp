@@ -1,7 +1,8 @@
 // The image control: the JPEG marker walk and frame headers (every marker
 // from 0xC0 to 0xCF, fill bytes, truncated and short data), PICT headers in
-// both byte orders, loading from memory and files (kinds by type, ending and
-// first bytes; failures that leave the image as it was), drawing plain,
+// both byte orders, QuickDraw pictures taken only whole, loading from
+// memory and files (kinds by type, ending and first bytes; failures that
+// leave the image as it was), drawing plain,
 // centred and stretched, icons under pictures, and a bounded fuzz loop over
 // the readers.
 #include "forms/image.h"
@@ -43,15 +44,22 @@ Bytes JpegWith(uint8_t marker, uint16_t height, uint16_t width) {
   return b;
 }
 
-// A version 2 PICT: size, frame, the version opcode, a little more.
+// A version 2 PICT, whole: size, frame, the version opcode, the header
+// opcode and its 24 bytes, a no-op and the end (44 bytes).
 Bytes PictV2(int16_t top, int16_t left, int16_t bottom, int16_t right) {
   auto be = [](int16_t v) { return std::array<uint8_t, 2>{uint8_t(uint16_t(v) >> 8), uint8_t(v)}; };
-  Bytes b = {0x00, 0x20};
+  Bytes b = {0x00, 0x2C};
   for (int16_t v : {top, left, bottom, right}) {
     auto x = be(v);
     b.insert(b.end(), x.begin(), x.end());
   }
-  b.insert(b.end(), {0x00, 0x11, 0x02, 0xFF, 0x0C, 0x00, 0xFF, 0xFE, 0x00, 0x00, 0x00, 0xFF});
+  b.insert(b.end(), {0x00, 0x11, 0x02, 0xFF, 0x0C, 0x00, 0xFF, 0xFE, 0x00, 0x00, 0x00, 0x48, 0x00, 0x00, 0x00, 0x48,
+                     0x00, 0x00});
+  for (int16_t v : {top, left, bottom, right}) {
+    auto x = be(v);
+    b.insert(b.end(), x.begin(), x.end());
+  }
+  b.insert(b.end(), {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xFF});
   return b;
 }
 
@@ -146,21 +154,18 @@ TEST_F(Images, PictHeadersInBothByteOrders) {
   v1[10] = 0x11;
   v1[11] = 0x01;
   EXPECT_FALSE(TImage::IsWordSwappedPICT(v1));
-  // Every 32-bit word byte-reversed, the length not a multiple of 4: the
-  // copy is rounded up with zeros and each word reversed back.
+  // Every 32-bit word byte-reversed, the length not a multiple of 4 (the
+  // zeros of its last word left off): the copy is rounded up with zeros and
+  // each word reversed back.
   Bytes stored = PictV2(0, 0, 12, 20);
-  stored.resize(20);
   for (std::size_t i = 0; i < stored.size(); i += 4) std::reverse(stored.begin() + i, stored.begin() + i + 4);
-  stored.push_back(0xAB);
-  stored.push_back(0xCD);
+  ASSERT_EQ(stored[stored.size() - 2], 0x00);
+  stored.resize(stored.size() - 2);
   EXPECT_TRUE(TImage::IsWordSwappedPICT(stored));
   ASSERT_EQ(image->LoadPictureFromData(stored.data(), int(stored.size())), 0);
   EXPECT_EQ(image->GetPictureHeight(), 12);
   EXPECT_EQ(image->GetPictureWidth(), 20);
-  Bytes back = PictV2(0, 0, 12, 20);
-  back.resize(20);
-  back.insert(back.end(), {0x00, 0x00, 0xCD, 0xAB});
-  EXPECT_EQ(image->GetPictureHandle()->data, back);
+  EXPECT_EQ(image->GetPictureHandle()->data, PictV2(0, 0, 12, 20));
   // Refused, the image unchanged: no data, short data, a negative frame.
   PicHandle kept = image->GetPictureHandle();
   const uint8_t one = 0x11;
@@ -170,6 +175,131 @@ TEST_F(Images, PictHeadersInBothByteOrders) {
   Bytes negative = PictV2(10, 0, 5, 6);
   EXPECT_EQ(image->LoadPictureFromData(negative.data(), int(negative.size())), kImageBadParameter);
   EXPECT_EQ(image->GetPictureHandle(), kept);
+}
+
+// A QuickDraw picture of version 1 (byte opcodes) or 2 (word opcodes,
+// padded to even lengths) with a frame of 30 by 40 and opcodes of every
+// kind of data length: fixed, sized by a word or a long, regions and
+// polygons, texts, patterns, bit and pixel maps packed and not, direct
+// pixels, comments, reserved opcodes; then the end.
+Bytes WholePicture(int version) {
+  Bytes b = {0x00, 0x00, 0, 0, 0, 0, 0, 30, 0, 40};
+  const bool v2 = version == 2;
+  auto op = [&](uint16_t code, std::initializer_list<uint8_t> data = {}) {
+    if (v2 && b.size() % 2) b.push_back(0);
+    if (v2) b.push_back(uint8_t(code >> 8));
+    b.push_back(uint8_t(code));
+    b.insert(b.end(), data);
+  };
+  auto add = [&](std::initializer_list<uint8_t> data) { b.insert(b.end(), data); };
+  if (v2) {
+    op(0x0011, {0x02, 0xFF});
+    op(0x0C00, {0xFF, 0xFE, 0, 0, 0, 0x48, 0, 0, 0, 0x48, 0, 0, 0, 0, 0, 0, 0, 30, 0, 40, 0, 0, 0, 0});
+  } else {
+    op(0x11, {0x01});
+  }
+  op(0x01, {0x00, 0x0A, 0, 0, 0, 0, 0, 30, 0, 40});        // clip: a rectangular region
+  op(0x03, {0x00, 0x16});                                 // font
+  op(0x04, {0x01});                                       // face: an odd length
+  op(0x1A, {0xFF, 0xFF, 0, 0, 0, 0});                     // colour
+  op(0x28, {0, 10, 0, 5, 3, 'a', 'b', 'c'});              // long text
+  op(0x29, {4, 2, 'd', 'e'});                             // text moved across
+  op(0x2B, {1, 2, 1, 'f'});                               // text moved both ways
+  op(0x31, {0, 1, 0, 1, 0, 9, 0, 9});                     // paint a rectangle
+  op(0x39);                                               // and the same again
+  op(0x61, {0, 0, 0, 10, 0, 10, 0, 20, 0, 0, 0, 90});     // paint an arc
+  op(0x71, {0x00, 0x0E, 0, 0, 0, 0, 0, 4, 0, 4, 0, 0, 0, 4});  // paint a polygon
+  op(0xA0, {0x00, 0x82});                                 // short comment
+  op(0xA1, {0x00, 0x64, 0x00, 0x03, 'x', 'y', 'z'});      // long comment
+  // A bit map of 2 rows of 2 bytes, unpacked.
+  op(0x90, {0x00, 0x02, 0, 0, 0, 0, 0, 2, 0, 16});
+  add({0, 0, 0, 0, 0, 2, 0, 16, 0, 0, 0, 0, 0, 2, 0, 16, 0, 0, 0xAA, 0x55, 0x55, 0xAA});
+  if (v2) {
+    // A pattern of pixels: an 8-bit pixel map of 2 rows of 8 bytes, packed
+    // with a byte count a row, and a colour table of two entries.
+    const std::initializer_list<uint8_t> pixmap = {0, 0, 0, 0, 0, 2, 0, 8,  // bounds
+                                                   0, 0, 0, 0, 0, 0, 0, 0,  // version, packing, packed size
+                                                   0, 0x48, 0, 0, 0, 0x48, 0, 0, 0, 0, 0, 8,  // resolution, type, size
+                                                   0, 1, 0, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    const std::initializer_list<uint8_t> table = {0, 0, 0, 0, 0x80, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0,
+                                                  0, 1, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    op(0x0012, {0x00, 0x01, 0, 0, 0, 0, 0, 0, 0, 0, 0x80, 0x08});
+    add(pixmap);
+    add(table);
+    add({2, 0xF9, 0x01, 2, 0xF9, 0x00});
+    // The same pixel map copied, packed, through a mask region.
+    op(0x0099, {0x80, 0x08});
+    add(pixmap);
+    add(table);
+    add({0, 0, 0, 0, 0, 2, 0, 8, 0, 0, 0, 0, 0, 2, 0, 8, 0, 0});
+    add({0x00, 0x0A, 0, 0, 0, 0, 0, 2, 0, 8});
+    add({2, 0xF9, 0x01, 2, 0xF9, 0x00});
+    // Direct pixels: 32 bits, one pixel a row (4 bytes: not packed).
+    op(0x009A, {0x00, 0x00, 0x00, 0xFF, 0x80, 0x04, 0, 0, 0, 0, 0, 2, 0, 1, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0x48, 0, 0,
+                0, 0x48, 0, 0, 0, 16, 0, 32, 0, 3, 0, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    add({0, 0, 0, 0, 0, 2, 0, 1, 0, 0, 0, 0, 0, 2, 0, 1, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8});
+    op(0x0100, {0xAB, 0xCD});                                  // reserved: two bytes
+    op(0x8000);                                                // reserved: none
+    op(0x8201, {0x00, 0x00, 0x00, 0x03, 1, 2, 3});             // reserved: sized by a long
+  }
+  op(0xFF);
+  b[0] = uint8_t(b.size() >> 8);
+  b[1] = uint8_t(b.size());
+  return b;
+}
+
+// Pictures that other systems made are taken whole, and only whole: a
+// version opcode followed by garbage, or a picture cut anywhere after it,
+// was taken as a picture (shown as its frame). Refused now, the picture
+// shown kept; bytes after the end of a picture do not matter.
+TEST_F(Images, QuickDrawPicturesAreTakenOnlyWhole) {
+  TForm* f = NewForm();
+  TImage* image = NewImage(f);
+  const Bytes kept = PictV2(0, 0, 7, 9);
+  ASSERT_EQ(image->LoadPictureFromData(kept.data(), int(kept.size())), 0);
+  for (int version : {1, 2}) {
+    const Bytes whole = WholePicture(version);
+    ASSERT_EQ(image->LoadPictureFromData(whole.data(), int(whole.size())), 0) << version;
+    EXPECT_EQ(image->GetPictureWidth(), 40);
+    Bytes trailing = whole;
+    trailing.insert(trailing.end(), {1, 2, 3});
+    EXPECT_EQ(image->LoadPictureFromData(trailing.data(), int(trailing.size())), 0) << version;
+    // As a file: after a header of 512 bytes.
+    Bytes file(512, 0);
+    file.insert(file.end(), whole.begin(), whole.end());
+    const std::string path = dir.file("whole" + std::to_string(version) + ".pict");
+    WriteBytes(path, file);
+    ASSERT_EQ(image->LoadPictureFromData(kept.data(), int(kept.size())), 0);
+    EXPECT_EQ(image->LoadPictureFromFile(AnsiString(std::string_view(path))), 0) << version;
+    EXPECT_EQ(image->GetPictureWidth(), 40);
+    ASSERT_EQ(image->LoadPictureFromData(kept.data(), int(kept.size())), 0);
+    // Cut anywhere after the version opcode: refused, as data and as a file.
+    const std::size_t version_end = version == 2 ? 16 : 12;
+    for (std::size_t n = version_end; n < whole.size(); ++n) {
+      EXPECT_EQ(image->LoadPictureFromData(whole.data(), int(n)), kImageBadParameter) << version << " cut at " << n;
+      if (n % 7 == 0 || n == version_end) {
+        Bytes cut(512, 0);
+        cut.insert(cut.end(), whole.begin(), whole.begin() + std::ptrdiff_t(n));
+        WriteBytes(path, cut);
+        EXPECT_EQ(image->LoadPictureFromFile(AnsiString(std::string_view(path))), kImageBadParameter)
+            << version << " cut at " << n;
+      }
+    }
+    // The version opcode followed by garbage: words, or bytes at random.
+    std::mt19937 rng{uint32_t(version)};
+    Bytes words(whole.begin(), whole.begin() + std::ptrdiff_t(version_end));
+    for (const char* w = "Only words follow the version opcode, no picture."; *w; ++w) words.push_back(uint8_t(*w));
+    Bytes noise(whole.begin(), whole.begin() + std::ptrdiff_t(version_end));
+    for (int i = 0; i < 300; ++i) noise.push_back(uint8_t(rng() % 255));  // never the end opcode 0xFF
+    for (const Bytes* bad : {&words, &noise}) {
+      EXPECT_EQ(image->LoadPictureFromData(bad->data(), int(bad->size())), kImageBadParameter) << version;
+      Bytes bad_file(512, 0);
+      bad_file.insert(bad_file.end(), bad->begin(), bad->end());
+      WriteBytes(path, bad_file);
+      EXPECT_EQ(image->LoadPictureFromFile(AnsiString(std::string_view(path))), kImageBadParameter) << version;
+    }
+    EXPECT_EQ(image->GetPictureHandle()->data, kept) << version;
+  }
 }
 
 TEST_F(Images, JpegAndPngDataDecodeAndBadDataLeavesTheImage) {

@@ -14,7 +14,9 @@
 
 #include "forms/printers.h"
 #include "forms/string_list.h"
+#include "host/settings_file.h"
 #include "support/file_limit.h"
+#include "support/special_files.h"
 #include "support/tempdir.h"
 
 namespace zolt {
@@ -143,6 +145,37 @@ TEST_F(IniFileTest, UnwritableFileStaysAsItWas) {
   TMemIniFile missing(AnsiString(dir_.file("no/such/folder.ini").c_str()));
   missing.WriteString(AnsiString("A"), AnsiString("x"), AnsiString("1"));
   missing.UpdateFile();  // nothing happens
+}
+
+// A FIFO in the file's place held the reader in its open for good: it is
+// skipped at once (the object empty), named as skipped, and left a FIFO
+// when the file is written back; so are a folder and a file too large to
+// be one the system wrote (a sparse one of 4 MB and a byte).
+TEST_F(IniFileTest, WhatIsNotARegularFileIsSkippedAndLeftAlone) {
+  const std::string fifo = dir_.file("fifo.ini"), folder = dir_.file("folder.ini"), big = dir_.file("big.ini");
+  ASSERT_TRUE(test::make_fifo(fifo));
+  ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+  std::ofstream(big) << "[A]\nx=1\n";
+  ASSERT_EQ(::truncate(big.c_str(), off_t(kMaxSettingsFile) + 1), 0);
+  take_settings_notes();
+  for (const std::string& path : {fifo, folder, big}) {
+    TMemIniFile ini(AnsiString(path.c_str()));
+    EXPECT_TRUE(ini.Sections().empty()) << path;
+    ini.WriteString(AnsiString("A"), AnsiString("x"), AnsiString("1"));
+    ini.UpdateFile();
+  }
+  const std::vector<std::string> notes = take_settings_notes();
+  ASSERT_EQ(notes.size(), 3u);
+  EXPECT_EQ(notes[0], "skipped " + fifo + ": a FIFO, not a regular file; its settings are the defaults");
+  EXPECT_EQ(notes[1], "skipped " + folder + ": a folder, not a regular file; its settings are the defaults");
+  EXPECT_EQ(notes[2], "skipped " + big + ": larger than 4 MB; its settings are the defaults");
+  struct stat st {};
+  ASSERT_EQ(::lstat(fifo.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  ASSERT_EQ(::lstat(folder.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISDIR(st.st_mode));
+  ASSERT_EQ(::lstat(big.c_str(), &st), 0);
+  EXPECT_EQ(st.st_size, off_t(kMaxSettingsFile) + 1);
 }
 
 TEST_F(IniFileTest, SectionsAndKeys) {

@@ -10,7 +10,7 @@ namespace {
 
 using namespace zolt::xvfb;
 
-TEST(XvfbControls, TheFormOfEveryControlLooksAsOffScreenBeforeAndAfterClicks) {
+TEST(XvfbFormControls, TheFormOfEveryControlLooksAsOffScreenBeforeAndAfterClicks) {
   ZOLT_XVFB_SKIP_IF(!have_program("Xvfb"), "Xvfb is not installed");
   ASSERT_TRUE(have_program("xdotool")) << "xdotool is not installed";
   ASSERT_TRUE(have_program("xwd")) << "xwd is not installed";
@@ -59,7 +59,7 @@ TEST(XvfbControls, TheFormOfEveryControlLooksAsOffScreenBeforeAndAfterClicks) {
 // clipboard: typed into the first demo's name field, selected and copied
 // with Ctrl-A and Ctrl-C, pasted over the second one's with Ctrl-A and
 // Ctrl-V.
-TEST(XvfbControls, TheEditBoxCopiesAndPastesThroughTheSystemClipboard) {
+TEST(XvfbFormControls, TheEditBoxCopiesAndPastesThroughTheSystemClipboard) {
   ZOLT_XVFB_SKIP_IF(!have_program("Xvfb"), "Xvfb is not installed");
   ASSERT_TRUE(have_program("xdotool")) << "xdotool is not installed";
   Server server;

@@ -573,6 +573,38 @@ TEST_F(ImageMagick, TheDecodingProcesssAnswerIsTakenOnlyWithinItsBounds) {
   }
 }
 
+// A decoding process whose library had no room to read the file (its
+// memory and disk for images full) failed as a file it could not decode
+// (DOMAIN ERROR): it answers that it had no room, which the session takes
+// as ENOMEM (FILE I/O ERROR), the line saying why. In a child: the
+// library's room taken away.
+TEST_F(ImageMagick, ADecodingProcessWithoutRoomSaysSo) {
+  const std::string png = tmp.file("room.png");
+  write_png(png, 300, 300);
+  std::ifstream in(png, std::ios::binary);
+  const std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const int result = test::run_bounded([&] {
+    for (auto r : {kMemoryResource, kDiskResource}) m->MagickSetResourceLimit(r, 64 << 10);
+    std::vector<uint8_t> answer;
+    if (DecodeForAnswer(*m, file, "PNG", [&](const void* p, std::size_t n) {
+          const auto* b = static_cast<const uint8_t*>(p);
+          answer.insert(answer.end(), b, b + n);
+          return true;
+        }))
+      return 1;
+    const uint32_t no_room[2] = {kMagickNoRoomMark, 0};
+    if (answer.size() != sizeof no_room || std::memcmp(answer.data(), no_room, sizeof no_room) != 0) return 2;
+    MagickWand* w = NewWand(*m);
+    DecodedAnswer taken(*m, w, 90000);
+    const bool took = taken.Take(answer);
+    const bool said = taken.why().rfind("the image library has no room", 0) == 0;
+    const int rc = took ? 3 : taken.error() != ENOMEM ? 4 : !said ? 5 : 0;
+    m->DestroyMagickWand(w);
+    return rc;
+  });
+  EXPECT_EQ(result, 0);
+}
+
 TEST_F(ImageMagick, FilesThatAreNotRegularAreRefusedWithoutWaiting) {
   // A FIFO without a writer would block the open, /dev/zero never ends.
   const std::string fifo = tmp.file("pipe.png");

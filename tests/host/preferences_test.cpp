@@ -6,12 +6,16 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
+#include "host/settings_file.h"
 #include "host/translate.h"
 #include "support/tempdir.h"
 
@@ -193,6 +197,49 @@ TEST_F(PrefsTest, LinesWithNulBytesOrOfAnyLengthAreKeptWhole) {
   EXPECT_EQ(prefs.library0, library);
 }
 
+// What is not a regular file (a FIFO held the start in its open; see the
+// programs' test), or is too large for one the system wrote, is named and
+// skipped, the settings left at their defaults, and a save leaves it as it
+// is; a regular file in its place is read and saved again.
+TEST_F(PrefsTest, APreferenceFileThatIsNotARegularFileOrTooLargeIsSkippedAndKept) {
+  const char* argv[] = {"zolt"};
+  const std::string& path = preference_file;
+  const struct {
+    bool folder;
+    const char* why;
+  } cases[] = {{true, "a folder, not a regular file"}, {false, "larger than 4 MB"}};
+  take_settings_notes();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    if (c.folder) {
+      ASSERT_EQ(::mkdir(path.c_str(), 0700), 0);
+    } else {
+      write_file(path, "*quad_pw: 50\n");
+      std::filesystem::resize_file(path, kMaxSettingsFile + 1);
+    }
+    initialise_default_resources();
+    process_resources(1, argv);
+    EXPECT_EQ(prefs.quad_pw, default_prefs.quad_pw);
+    EXPECT_EQ(take_settings_notes(),
+              std::vector<std::string>{"skipped " + path + ": " + c.why + "; its settings are the defaults"});
+    prefs.debug = 1;
+    EXPECT_FALSE(save_resources());
+    if (c.folder) {
+      EXPECT_TRUE(std::filesystem::is_directory(path));
+      std::filesystem::remove(path);
+    } else {
+      EXPECT_EQ(std::filesystem::file_size(path), kMaxSettingsFile + 1);
+    }
+  }
+  write_file(path, "*quad_pw: 50\n");
+  initialise_default_resources();
+  process_resources(1, argv);
+  EXPECT_EQ(prefs.quad_pw, 50);
+  prefs.debug = 1;
+  EXPECT_TRUE(save_resources());
+  EXPECT_EQ(read_file(path), "*quad_pw: 50\n*debug: True\n");
+}
+
 TEST_F(PrefsTest, SaveKeepsLinesAndAppendsChanges) {
   const std::string original =
       "! my settings\n*wssize: 30000\nZOLT.port: 2000\n*unknown: keep me\n*session_background_color: 0x00ffffff\n\n";
@@ -260,10 +307,21 @@ TEST_F(PrefsTest, AFailedSaveKeepsTheOldFile) {
   rlimit small = old;
   small.rlim_cur = 4;
   ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  errno = 0;
   const bool saved = save_resources();
+  const int error = errno;
   ::setrlimit(RLIMIT_FSIZE, &old);
   std::signal(SIGXFSZ, old_handler);
   EXPECT_FALSE(saved);
+  EXPECT_EQ(error, EFBIG);
+  EXPECT_EQ(read_file(preference_file), original);
+  // What the environment says of it names the file.
+  EXPECT_EQ(preferences_not_saved(error), "The preferences were not saved: " + preference_file + ": File too large");
+  // A file made read-only is not replaced.
+  ASSERT_EQ(::chmod(preference_file.c_str(), 0444), 0);
+  errno = 0;
+  EXPECT_FALSE(save_resources());
+  EXPECT_EQ(errno, EACCES);
   EXPECT_EQ(read_file(preference_file), original);
   const auto only_the_file = [&] {
     int n = 0;

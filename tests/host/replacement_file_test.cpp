@@ -4,11 +4,14 @@
 // whose leftovers the next save of the same file removes once they are a
 // minute old; and complete replacements keep permissions, owner and group,
 // and contents. What is not a regular file (a FIFO, a socket, a device,
-// named or through a link) is never replaced.
+// named or through a link) is never replaced, nor is a file made read-only
+// or one the process may not write, even when it takes the name in the
+// last moment.
 #include "host/replacement_file.h"
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -17,17 +20,24 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <initializer_list>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <tuple>
 #include <vector>
 
 #include "host/host_files.h"
 #include "host/host_utils.h"
 #include "host/ws_files.h"
+#include "support/bounded_child.h"
 #include "support/special_files.h"
 #include "support/tempdir.h"
 
@@ -102,9 +112,56 @@ bool marks_kept(const std::string& folder) {
 
 class Replacement : public ::testing::Test {
  protected:
-  void TearDown() override { ReplacementFile::UseUnnamedFiles(true); }
+  void TearDown() override {
+    ReplacementFile::UseUnnamedFiles(true);
+    ReplacementFile::UseExchange(true);
+  }
   test::TempDir dir;
 };
+
+// The roads a replacement takes: an unnamed file or a hidden named one,
+// its last step an exchange of names or (where the file system has none)
+// a look and a rename; and a server's client, whose hidden temporary is
+// made, written and named in three requests.
+enum class Road { kUnnamed, kNamed, kNoExchange, kClient };
+constexpr Road kRoads[] = {Road::kUnnamed, Road::kNamed, Road::kNoExchange, Road::kClient};
+
+const char* road_name(Road r) {
+  switch (r) {
+    case Road::kUnnamed: return "unnamed";
+    case Road::kNamed: return "named";
+    case Road::kNoExchange: return "no exchange";
+    case Road::kClient: return "client";
+  }
+  return "";
+}
+
+// Replaces `path` with `text` on a road; `before_commit` runs when the
+// replacement is written, before its last step. False with errno set.
+bool replace_on(Road road, const std::string& path, const std::string& text,
+                const std::function<void()>& before_commit = [] {}) {
+  ReplacementFile::UseUnnamedFiles(road == Road::kUnnamed);
+  ReplacementFile::UseExchange(road != Road::kNoExchange);
+  if (road == Road::kClient) {
+    std::string temp;
+    const int fd = create_replacement_file(path, temp);
+    if (fd < 0) return false;
+    const bool written = ::write(fd, text.data(), text.size()) == ssize_t(text.size());
+    ::close(fd);
+    before_commit();
+    return written && commit_replacement_file(temp, path);
+  }
+  ReplacementFile r;
+  if (!r.Open(path, replacement_mode(path, kNewFileMode))) return false;
+  if (::write(r.fd(), text.data(), text.size()) != ssize_t(text.size())) return false;
+  before_commit();
+  return r.Commit();
+}
+
+mode_t mode_of(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0 ? st.st_mode : 0;
+}
 
 TEST_F(Replacement, AKillWhileAFileIsWrittenLeavesNothingBehind) {
   const std::string path = dir.file("ZOLT Preferences");
@@ -366,6 +423,243 @@ TEST_F(Replacement, AReplacementKeepsTheOwnerAndGroupWhereItMay) {
   struct stat st {};
   ASSERT_EQ(::stat(dir.file("mine").c_str(), &st), 0);
   EXPECT_EQ(st.st_uid, ::geteuid());
+}
+
+// A file whose mode gives its owner no write permission (made read-only),
+// a workspace, a text or the preferences, was replaced all the same (as
+// root, whom access() lets write anything). It is refused, "Permission
+// denied", on every road, the file as it was and nothing left beside it;
+// also when it takes the name after the replacement was opened. One with
+// its owner's write permission is replaced.
+TEST_F(Replacement, AFileMadeReadOnlyIsNotReplaced) {
+  const std::string path = dir.file("W");
+  for (const Road road : kRoads) {
+    SCOPED_TRACE(road_name(road));
+    for (const mode_t mode : {0444, 0400, 0464, 0555}) {
+      write_plain(path, "old");
+      ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+      errno = 0;
+      EXPECT_FALSE(replace_on(road, path, "new")) << mode;
+      EXPECT_EQ(errno, EACCES) << mode;
+      EXPECT_EQ(contents(path), "old") << mode;
+      EXPECT_EQ(mode_of(path) & 07777, mode) << mode;
+      ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+    }
+    // Made read-only in the moment before the last step: the same.
+    errno = 0;
+    EXPECT_FALSE(replace_on(road, path, "new", [&] { ::chmod(path.c_str(), 0444); }));
+    EXPECT_EQ(errno, EACCES);
+    EXPECT_EQ(contents(path), "old");
+    ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
+    EXPECT_TRUE(replace_on(road, path, "new"));
+    EXPECT_EQ(contents(path), "new");
+    EXPECT_EQ(mode_of(path) & 07777, 0600u);
+    ::unlink(path.c_str());
+    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{});
+  }
+}
+
+// Another user's file in a folder the saver may write was replaced by the
+// saver's own. A process that may not write the file (judged with its
+// effective ids) does not replace it; its owner does. Run in children that
+// take other ids, where the process may (as root).
+TEST_F(Replacement, AFileTheProcessMayNotWriteIsNotReplaced) {
+  if (::geteuid() != 0) GTEST_SKIP() << "no rights to give a file another owner";
+  constexpr uid_t kOwner = 4321, kOther = 4323;
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);
+  const std::string path = dir.file("theirs");
+  for (const Road road : kRoads) {
+    SCOPED_TRACE(road_name(road));
+    write_plain(path, "old");
+    ASSERT_EQ(::chown(path.c_str(), kOwner, kOwner), 0);
+    ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+    // 2: the file cannot be reached with the other ids (a folder above
+    // that they may not pass): nothing to judge here.
+    const auto as = [&](uid_t id) {
+      return test::run_bounded([&] {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(id) != 0 || ::setuid(id) != 0) return 3;
+        if (::access(path.c_str(), F_OK) != 0) return 2;
+        errno = 0;
+        const bool replaced = replace_on(road, path, "saved by " + std::to_string(id));
+        return replaced ? 0 : errno == EACCES ? 1 : 4;
+      });
+    };
+    const int other = as(kOther);
+    if (other == 2) GTEST_SKIP() << "the test's folder cannot be reached with other ids";
+    EXPECT_EQ(other, 1);
+    EXPECT_EQ(contents(path), "old");
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, kOwner);
+    EXPECT_EQ(as(kOwner), 0);
+    EXPECT_EQ(contents(path), "saved by " + std::to_string(kOwner));
+    ::unlink(path.c_str());
+    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{});
+  }
+}
+
+// The access ACL of the old file, as the kernel keeps it: version 2, then
+// the entries (tag, permissions, id), little-endian, in the order the
+// kernel wants (by tag, then id).
+std::string acl_value(std::initializer_list<std::tuple<uint16_t, uint16_t, uint32_t>> entries) {
+  std::string v;
+  const auto put = [&](uint32_t x, int bytes) {
+    for (int i = 0; i < bytes; ++i) v.push_back(char(x >> (8 * i)));
+  };
+  put(2, 4);
+  for (const auto& [tag, perm, id] : entries) {
+    put(tag, 2);
+    put(perm, 2);
+    put(id, 4);
+  }
+  return v;
+}
+
+std::optional<std::string> attribute(const std::string& path, const char* name) {
+  char buf[1024];
+  const ssize_t n = ::getxattr(path.c_str(), name, buf, sizeof buf);
+  return n < 0 ? std::nullopt : std::optional<std::string>(std::string(buf, size_t(n)));
+}
+
+// A replacement kept the old file's permission bits but not its access
+// ACL or extended attributes, and carried setuid and setgid over. It keeps
+// the ACL and the user's attributes (where the file system has them) and
+// drops setuid and setgid; a file without an ACL in a folder with a
+// default one stays without.
+TEST_F(Replacement, AReplacementKeepsTheACLAndAttributesButNotSetuid) {
+  constexpr uint16_t kUserObj = 0x01, kUser = 0x02, kGroupObj = 0x04, kMask = 0x10, kOther = 0x20;
+  constexpr uint32_t kNone = 0xFFFFFFFF;
+  const std::string acl =
+      acl_value({{kUserObj, 6, kNone}, {kUser, 4, 4321}, {kGroupObj, 4, kNone}, {kMask, 4, kNone}, {kOther, 0, kNone}});
+  const std::string path = dir.file("notes");
+  write_plain(path, "old");
+  const bool acls = ::setxattr(path.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) == 0;
+  const bool user = ::setxattr(path.c_str(), "user.note", "kept", 4, 0) == 0;
+  if (!acls && !user) GTEST_SKIP() << "no ACLs or extended attributes here";
+  const std::optional<std::string> acl_before = attribute(path, "system.posix_acl_access");
+  const mode_t mode_before = mode_of(path) & 07777;
+  for (const Road road : kRoads) {
+    SCOPED_TRACE(road_name(road));
+    ASSERT_TRUE(replace_on(road, path, road_name(road)));
+    EXPECT_EQ(contents(path), road_name(road));
+    EXPECT_EQ(attribute(path, "system.posix_acl_access"), acl_before);
+    if (user) {
+      EXPECT_EQ(attribute(path, "user.note"), "kept");
+    }
+    EXPECT_EQ(attribute(path, "user.zolt.temporary"), std::nullopt);
+    EXPECT_EQ(mode_of(path) & 07777, mode_before);
+  }
+  // Setuid and setgid are not carried over; the rest of the mode is.
+  write_plain(path, "old");
+  for (const Road road : kRoads) {
+    ASSERT_EQ(::chmod(path.c_str(), 06754), 0);
+    ASSERT_TRUE(replace_on(road, path, "new")) << road_name(road);
+    EXPECT_EQ(mode_of(path) & 07777, 0754u) << road_name(road);
+  }
+  if (!acls) return;
+  // A folder whose default ACL a new file inherits: the replacement of a
+  // file that has none has none.
+  const std::string folder = dir.file("shared");
+  fs::create_directory(folder);
+  const std::string default_acl =
+      acl_value({{kUserObj, 7, kNone}, {kUser, 5, 4321}, {kGroupObj, 5, kNone}, {kMask, 5, kNone}, {kOther, 0, kNone}});
+  ASSERT_EQ(::setxattr(folder.c_str(), "system.posix_acl_default", default_acl.data(), default_acl.size(), 0), 0);
+  const std::string plain = folder + "/plain";
+  write_plain(plain, "old");
+  ::removexattr(plain.c_str(), "system.posix_acl_access");
+  ASSERT_EQ(::chmod(plain.c_str(), 0640), 0);
+  for (const Road road : kRoads) {
+    ASSERT_TRUE(replace_on(road, plain, "new")) << road_name(road);
+    EXPECT_EQ(attribute(plain, "system.posix_acl_access"), std::nullopt) << road_name(road);
+    EXPECT_EQ(mode_of(plain) & 07777, 0640u) << road_name(road);
+  }
+}
+
+// The last look before the rename could be outrun: a FIFO (or a folder)
+// put in the file's place between it and the rename was replaced. What
+// takes the name in that moment is kept on every road, the replacement
+// failing with "Not a regular file" (EISDIR for a folder); on the roads
+// that exchange names this holds whenever it comes (the race below).
+TEST_F(Replacement, WhatTakesTheNameBeforeTheLastStepIsKept) {
+  const std::string path = dir.file("P"), fifo = dir.file("fifo"), folder = dir.file("folder");
+  ASSERT_TRUE(test::make_fifo(fifo));
+  fs::create_directory(folder);
+  for (const Road road : kRoads) {
+    SCOPED_TRACE(road_name(road));
+    for (const std::string& node : {fifo, folder}) {
+      write_plain(path, "old");
+      const mode_t kind = mode_of(node) & S_IFMT;
+      errno = 0;
+      // The node takes the file's name (the file its own, for the while).
+      const auto swap = [&] { return ::renameat2(AT_FDCWD, node.c_str(), AT_FDCWD, path.c_str(), RENAME_EXCHANGE); };
+      EXPECT_FALSE(replace_on(road, path, "new", [&] { ASSERT_EQ(swap(), 0); }));
+      EXPECT_EQ(errno, S_ISDIR(kind) ? EISDIR : kNotRegularFile);
+      EXPECT_EQ(mode_of(path) & S_IFMT, kind);
+      ASSERT_EQ(swap(), 0);
+      EXPECT_EQ(contents(path), "old");
+    }
+    ::unlink(path.c_str());
+    EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"fifo", "folder"}));
+  }
+}
+
+// A FIFO exchanged with the file again and again while it is replaced,
+// bounded by a count of replacements: the FIFO is never replaced (its
+// inode stays, under one of the two names), and a replacement either
+// succeeds or fails with "Not a regular file". The look-then-rename of a
+// file system without exchanges cannot promise it, and is not raced.
+TEST_F(Replacement, AFifoRacingTheReplacementIsNeverReplaced) {
+  constexpr int kReplacements = 400;
+  const std::string path = dir.file("P"), side = dir.file("S");
+  for (const Road road : {Road::kUnnamed, Road::kNamed, Road::kClient}) {
+    SCOPED_TRACE(road_name(road));
+    write_plain(path, "old");
+    ASSERT_TRUE(test::make_fifo(side));
+    struct stat made {};
+    ASSERT_EQ(::stat(side.c_str(), &made), 0);
+    std::atomic<bool> stop{false};
+    std::atomic<long> flips{0};
+    std::thread racer([&] {
+      while (!stop) {
+        if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, side.c_str(), RENAME_EXCHANGE) == 0) ++flips;
+      }
+    });
+    int replaced = 0, refused = 0, other = 0;
+    for (int i = 0; i < kReplacements; ++i) {
+      errno = 0;
+      if (replace_on(road, path, "new " + std::to_string(i)))
+        ++replaced;
+      else if (errno == kNotRegularFile)
+        ++refused;
+      else
+        ++other;
+    }
+    stop = true;
+    racer.join();
+    EXPECT_EQ(other, 0);
+    EXPECT_EQ(replaced + refused, kReplacements);
+    // The FIFO is one of the two names; the other is a regular file.
+    struct stat a {}, b {};
+    ASSERT_EQ(::lstat(path.c_str(), &a), 0);
+    ASSERT_EQ(::lstat(side.c_str(), &b), 0);
+    const struct stat& f = S_ISFIFO(a.st_mode) ? a : b;
+    const struct stat& r = S_ISFIFO(a.st_mode) ? b : a;
+    EXPECT_TRUE(S_ISFIFO(f.st_mode)) << flips;
+    EXPECT_EQ(f.st_ino, made.st_ino) << flips;
+    EXPECT_TRUE(S_ISREG(r.st_mode)) << flips;
+    // Anything else left is a hidden name (a file the racer moved into a
+    // replacement's place before it was exchanged back), never the FIFO;
+    // no file carries the mark of a temporary, whatever name it has.
+    for (const std::string& name : names_in(dir.path())) {
+      EXPECT_EQ(attribute(dir.file(name), "user.zolt.temporary"), std::nullopt) << name;
+      if (name == "P" || name == "S") continue;
+      EXPECT_TRUE(is_replacement_name(name)) << name;
+      EXPECT_TRUE(S_ISREG(mode_of(dir.file(name)))) << name;
+      ::unlink(dir.file(name).c_str());
+    }
+    ::unlink(path.c_str());
+    ::unlink(side.c_str());
+  }
 }
 
 }  // namespace

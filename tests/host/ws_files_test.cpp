@@ -25,6 +25,7 @@
 #include "interp/kernel/sysvars.h"
 #include "interp/kernel/wsobj.h"
 #include "interp/workspace/task_header.h"
+#include "support/file_limit.h"
 #include "support/tempdir.h"
 #include "support/testkit.h"
 
@@ -285,11 +286,23 @@ TEST_F(WsFiles, AReplacementTakesTheOldFilesModeAndAHiddenTemporaryName) {
   ASSERT_EQ(write_ws(path, uint32_t(image.size()), image.data()), 0);
   EXPECT_EQ(fs::status(path).permissions() & fs::perms::all, fs::perms(0640));
   // A replacement keeps what the old file had, whatever the umask.
-  for (const mode_t mode : {0600, 0644, 0660, 0400}) {
+  for (const mode_t mode : {0600, 0644, 0660, 0200}) {
     ASSERT_EQ(::chmod(path.c_str(), mode), 0);
     ASSERT_EQ(write_ws(path, uint32_t(image.size()), image.data()), 0) << mode;
     EXPECT_EQ(fs::status(path).permissions() & fs::perms::all, fs::perms(mode)) << mode;
   }
+  // One made read-only (its owner may not write it) is not replaced, even
+  // by root: "Permission denied", the file as it was.
+  const std::vector<uint8_t> other = ws_head(4);
+  for (const mode_t mode : {0400, 0444, 0464}) {
+    ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+    errno = 0;
+    EXPECT_EQ(write_ws(path, uint32_t(other.size()), other.data()), kHostFailed) << mode;
+    EXPECT_EQ(errno, EACCES) << mode;
+    EXPECT_EQ(file_bytes(path), image) << mode;
+    EXPECT_EQ(fs::status(path).permissions() & fs::perms::all, fs::perms(mode)) << mode;
+  }
+  ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
   ::umask(mask);
   // The temporary name is hidden and recognised, so that one a killed save
   // leaves is listed by no )LIB.
@@ -365,6 +378,56 @@ TEST_F(WsFiles, SequentialFile) {
   set_current_ws(&w.ws());
   EXPECT_EQ(read_seq(1, buf), 0);
   EXPECT_EQ(close_seq(), 0);
+}
+
+// A sequential file created ()OUT's transfer file, the dump) was emptied at
+// once and written in place: a write that failed (a file-size limit) lost
+// the old file, and what was written stayed. It is written as a
+// replacement now: in the name's place at the close only when every write
+// succeeded; a failure fails every later write and the close with the same
+// error, and leaves the old file, as an abandoned file does.
+TEST_F(WsFiles, ACreatedSequentialFileTakesItsNameOnlyWhenWhole) {
+  const std::string path = dir.file("T.atf");
+  const auto text = [](const char* s) { return reinterpret_cast<const uint8_t*>(s); };
+  ASSERT_EQ(create_seq(path), 0);
+  ASSERT_EQ(write_seq(3, text("old")), 0);
+  ASSERT_EQ(close_seq(), 0);
+  // Nothing shows under the name until the close.
+  ASSERT_EQ(create_seq(path), 0);
+  ASSERT_EQ(write_seq(3, text("new")), 0);
+  EXPECT_EQ(file_bytes(path), std::vector<uint8_t>({'o', 'l', 'd'}));
+  ASSERT_EQ(close_seq(), 0);
+  EXPECT_EQ(file_bytes(path), std::vector<uint8_t>({'n', 'e', 'w'}));
+  // Abandoned: the old file stays.
+  ASSERT_EQ(create_seq(path), 0);
+  ASSERT_EQ(write_seq(4, text("half")), 0);
+  EXPECT_EQ(discard_seq(), 0);
+  EXPECT_EQ(file_bytes(path), std::vector<uint8_t>({'n', 'e', 'w'}));
+  // A write past a file-size limit.
+  const std::vector<uint8_t> big(100000, 7);
+  ASSERT_EQ(create_seq(path), 0);
+  int write_error = 0, close_error = 0, later = 0;
+  {
+    test::FileSizeLimit limit(4096);
+    errno = 0;
+    EXPECT_EQ(write_seq(uint32_t(big.size()), big.data()), kHostFailed);
+    write_error = errno;
+    EXPECT_EQ(write_seq(1, text("x")), kHostFailed);
+    later = errno;
+    errno = 0;
+    EXPECT_EQ(close_seq(), kHostFailed);
+    close_error = errno;
+  }
+  EXPECT_EQ(write_error, EFBIG);
+  EXPECT_EQ(later, EFBIG);
+  EXPECT_EQ(close_error, EFBIG);
+  EXPECT_EQ(file_bytes(path), std::vector<uint8_t>({'n', 'e', 'w'}));
+  EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"T.atf"});
+  // One made read-only is not replaced.
+  ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+  errno = 0;
+  EXPECT_EQ(create_seq(path), kHostFailed);
+  EXPECT_EQ(errno, EACCES);
 }
 
 TEST_F(WsFiles, SmallRoutines) {

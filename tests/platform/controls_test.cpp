@@ -1,5 +1,5 @@
 // The basic controls in their states, on the off-screen host: what each
-// draws (frame, face, marks, thumb, dimmed when disabled), and how each
+// draws (frame, face, marks, thumb, dimmed when disabled or inactive), and how each
 // answers the mouse.
 #include <gtest/gtest.h>
 
@@ -181,6 +181,31 @@ TEST_F(Controls, ScrollBarPartsAndTracking) {
   s->SetMaxValue(0);
   redraw();
   EXPECT_EQ(px(250, 60), kDimPx);
+  EXPECT_EQ(count(MakeRect(251, 27, 265, 113), kFacePx), 0);
+}
+
+// A bar in a window in the background is dimmed but still shows its thumb
+// where the view is; a disabled one shows none.
+TEST_F(Controls, AnInactiveScrollBarShowsItsThumbDimmed) {
+  SControlInfo ci;
+  ci.maxValue = 100;
+  ci.value = 50;
+  auto* s = new LScrollBar(test::PaneAt(1, 250, 10, 16, 120, w), ci, 10);
+  redraw();
+  const Rect thumb = s->PartRect(LScrollBar::kThumb);
+  ASSERT_FALSE(EmptyRect(thumb));
+  const int cx = (thumb.left + thumb.right) / 2, cy = (thumb.top + thumb.bottom) / 2;
+  EXPECT_EQ(px(cx, cy), kFacePx);
+  EXPECT_EQ(px(cx, thumb.top), kBlack);
+  w->Deactivate();
+  redraw();
+  ASSERT_FALSE(s->IsActive());
+  EXPECT_EQ(px(250, 60), kDimPx);
+  EXPECT_EQ(px(cx, cy), kFacePx);
+  EXPECT_EQ(px(cx, thumb.top), kDimPx);
+  EXPECT_EQ(px(cx, thumb.top - 4), kTrackPx);
+  s->Disable();
+  redraw();
   EXPECT_EQ(count(MakeRect(251, 27, 265, 113), kFacePx), 0);
 }
 

@@ -10,8 +10,10 @@ the suite, or meet another test (or the user's zolt) in a lock or a socket.
 """
 import json
 import os
+import shutil
 import subprocess
 import sys
+import tempfile
 
 XDG = {
     "XDG_CONFIG_HOME": "/.config",
@@ -23,9 +25,25 @@ XDG = {
 SHARED = {"TMPDIR": "/t", "XDG_RUNTIME_DIR": "/r"}
 
 
+def tests_as_ctest_knows_them(build):
+    """The suite's tests as JSON, read by ctest from a copy of the build's
+    test files: ctest run in the build itself writes its Testing/Temporary
+    logs anew, and this test runs inside the suite whose log they are."""
+    with tempfile.TemporaryDirectory() as copy:
+        for folder, subfolders, files in os.walk(build):
+            # Another build inside this one (the sanitizers') is no part
+            # of its tests.
+            subfolders[:] = [d for d in subfolders if not os.path.exists(os.path.join(folder, d, "CMakeCache.txt"))]
+            if "CTestTestfile.cmake" in files:
+                target = os.path.join(copy, os.path.relpath(folder, build))
+                os.makedirs(target, exist_ok=True)
+                shutil.copy(os.path.join(folder, "CTestTestfile.cmake"), target)
+        return subprocess.run(["ctest", "--test-dir", copy, "--show-only=json-v1"],
+                              check=True, capture_output=True, text=True).stdout
+
+
 def main(build, root, shared_root):
-    out = subprocess.run(["ctest", "--test-dir", build, "--show-only=json-v1"],
-                         check=True, capture_output=True, text=True).stdout
+    out = tests_as_ctest_knows_them(build)
     faults, homes, shareds = [], {}, {}
     for test in json.loads(out)["tests"]:
         name = test["name"]

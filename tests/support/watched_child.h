@@ -63,14 +63,18 @@ inline uint64_t status_bytes(const char* field) {
 
 // Runs `work` in a child whose TMPDIR is `tmpdir`, whose files may not grow
 // past `max_file` bytes, and whose memory and `folders` (TMPDIR among them
-// when named) are watched.
+// when named) are watched. `first`, when given, runs in the child before
+// anything else, while it has one thread (a mount namespace of its own
+// needs that).
 inline Watched run_watched(const std::string& tmpdir, const std::vector<std::string>& folders,
-                           const std::function<int()>& work, uint64_t max_file = uint64_t(64) << 20) {
+                           const std::function<int()>& work, uint64_t max_file = uint64_t(64) << 20,
+                           const std::function<void()>& first = {}) {
   int channel[2];
   if (::pipe(channel) != 0) return {};
   Watched seen;
   seen.result = run_bounded([&] {
     ::close(channel[0]);
+    if (first) first();
     ::setenv("TMPDIR", tmpdir.c_str(), 1);
     ::signal(SIGXFSZ, SIG_DFL);
     rlimit limit{};

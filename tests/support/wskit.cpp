@@ -243,7 +243,7 @@ void function_out(std::vector<uint8_t>& im, uint32_t fn) {
 }
 
 constexpr uint32_t kHeader32[] = {256, 276, 280, 300, 308, 312, 316, 320, 324, 328, 336, 348, 352, 356, 360, 368, 372,
-                                  380, 384, 404, 408, 412, 416, 424, 428, 432, 440, 444, 452, 456, 460, 508};
+                                  380, 384, 404, 408, 412, 416, 424, 428, 432, 440, 444, 452, 456, 460, 508, 920};
 constexpr uint32_t kHeader16[] = {0, 268, 270, 284, 286, 332, 334, 378, 388, 390, 422, 438, 448, 450, 1012, 1014};
 
 bool function_kind(uint8_t k) { return k <= 2 || (k >= 11 && k <= 14); }
@@ -255,7 +255,7 @@ std::vector<uint8_t> to_other_order(std::vector<uint8_t> im) {
   const uint32_t n = rd16(b + 1012);
   const uint32_t hs = 1272 + 16 * n + 4, ht = rd32(b + 408);
   // Contents first, each read in the host's order.
-  for (uint32_t slot : {1020u, 1132u, 452u})
+  for (uint32_t slot : {1020u, 1132u, 452u, 920u})
     if (uint32_t o = rd32(b + slot)) value_out(b + o, true);
   for (uint32_t i = 0; i < n; i++) {
     uint8_t* e = b + 1272 + 16 * i;

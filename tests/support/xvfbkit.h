@@ -28,6 +28,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/scaled_deadline.h"
+
 namespace zolt::xvfb {
 
 
@@ -39,25 +41,27 @@ using Clock = std::chrono::steady_clock;
 // their condition holds.
 inline constexpr double kWait = 60;
 
-// A point `seconds` ahead on the steady clock, for waits that poll in a
-// loop of their own: for (Deadline by; !done && !by.passed();) { ... }.
+// A bound `seconds` ahead, stretched by how loaded the machine is
+// (support/scaled_deadline.h), for waits that poll in a loop of their own:
+// for (Deadline by; !done && !by.passed();) { ... }.
 class Deadline {
  public:
-  explicit Deadline(double seconds = kWait) : at_(Clock::now() + std::chrono::milliseconds(int(seconds * 1000))) {}
-  bool passed() const { return Clock::now() >= at_; }
+  explicit Deadline(double seconds = kWait) : by_(seconds) {}
+  bool passed() { return by_.passed(); }
+  int left_ms() const { return by_.left_ms(); }
 
  private:
-  Clock::time_point at_;
+  test::ScaledDeadline by_;
 };
 
-// Polls `done` every `step_ms` until it holds or `seconds` have passed on
-// the steady clock: whether it held.
+// Polls `done` every `step_ms` until it holds or the bound of `seconds`
+// (stretched on a loaded machine) has passed: whether it held.
 template <class Done>
 bool wait_until(Done done, double seconds = kWait, int step_ms = 100) {
-  const auto deadline = Clock::now() + std::chrono::milliseconds(int(seconds * 1000));
+  Deadline by(seconds);
   for (;;) {
     if (done()) return true;
-    if (Clock::now() >= deadline) return false;
+    if (by.passed()) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(step_ms));
   }
 }
@@ -196,7 +200,7 @@ class Child {
   }
   // The next line that starts with prefix, within the time limit.
   std::optional<std::string> wait_line(const std::string& prefix, double seconds) {
-    auto deadline = Clock::now() + std::chrono::milliseconds(int(seconds * 1000));
+    Deadline by(seconds);
     for (;;) {
       std::size_t nl;
       while ((nl = buf_.find('\n')) != std::string::npos) {
@@ -205,10 +209,9 @@ class Child {
         seen_ += line + "\n";
         if (line.rfind(prefix, 0) == 0) return line;
       }
-      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-      if (left <= 0 || out_ < 0) return std::nullopt;
+      if (by.passed() || out_ < 0) return std::nullopt;
       pollfd p{out_, POLLIN, 0};
-      if (poll(&p, 1, int(left)) <= 0) continue;
+      if (poll(&p, 1, std::max(by.left_ms(), 1)) <= 0) continue;
       char chunk[512];
       ssize_t n = read(out_, chunk, sizeof chunk);
       if (n <= 0) return std::nullopt;
@@ -232,10 +235,10 @@ class Child {
 inline int run(const std::vector<std::string>& argv, const std::vector<std::string>& env, double seconds) {
   Child c(argv, env, false);
   if (!c.started()) return -1;
-  auto deadline = Clock::now() + std::chrono::milliseconds(int(seconds * 1000));
+  Deadline by(seconds);
   for (;;) {
     if (!c.running()) return c.exit_status();
-    if (Clock::now() > deadline) return -1;
+    if (by.passed()) return -1;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
 }

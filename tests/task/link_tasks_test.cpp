@@ -14,9 +14,13 @@
 #include <thread>
 
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <random>
 #include <tuple>
@@ -634,6 +638,89 @@ TEST_F(LinkTasks, NativeFileRequestsReachTheClientsFiles) {
   EXPECT_EQ(r.removed, 0);
   EXPECT_FALSE(std::filesystem::exists(path));
   EXPECT_FALSE(std::filesystem::exists(renamed));
+  EXPECT_EQ(remote_->end_requested.load(), 0);
+  Enter("2+2");
+  EXPECT_NE(Shown().find("4"), std::string::npos) << Shown();
+}
+
+// A workspace the server writes at its client took its name without a look
+// at what had taken it meanwhile (a FIFO was renamed over), kept the mark
+// of a temporary, and stayed as a hidden temporary when the rename failed.
+// It takes its name as every replacement does: never over a file made
+// read-only, never over a FIFO that takes the name (raced, a count of
+// saves), with no mark; a failed rename removes the temporary.
+TEST_F(LinkTasks, AWorkspaceTheServerWritesTakesItsNameAsEveryReplacement) {
+  test::TempDir dir;
+  const std::string path = dir.file("W"), side = dir.file("S");
+  const auto contents = [](const std::string& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const auto marked = [](const std::string& p) {
+    char mark[64];
+    return ::getxattr(p.c_str(), "user.zolt.temporary", mark, sizeof mark) >= 0;
+  };
+  std::ofstream(path) << "old";
+  struct Results {
+    int read_only = -1, saved = -1, replaced = 0, refused = 0, other = 0;
+    long flips = 0;
+    bool mark_left = true;
+    std::string kept, written;
+  } r;
+  constexpr int kSaves = 60;
+  bool ran = false;
+  server_->before_read = [&](Ws&) {
+    if (ran) return;
+    ran = true;
+    const auto save = [&](const std::string& text) {
+      return server_->WriteWS(path.c_str(), text.size(), reinterpret_cast<const uint8_t*>(text.data()));
+    };
+    ::chmod(path.c_str(), 0444);
+    r.read_only = save("read-only");
+    r.kept = contents(path);
+    ::chmod(path.c_str(), 0644);
+    r.saved = save("saved");
+    r.written = contents(path);
+    r.mark_left = marked(path);
+    // A FIFO exchanged with the workspace again and again.
+    std::atomic<bool> stop{false};
+    std::atomic<long> flips{0};
+    std::thread racer([&] {
+      while (!stop)
+        if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, side.c_str(), RENAME_EXCHANGE) == 0) ++flips;
+    });
+    for (int i = 0; i < kSaves; ++i) {
+      const int result = save("save " + std::to_string(i));
+      (result == 0 ? r.replaced : result == 3 ? r.refused : r.other) += 1;
+    }
+    stop = true;
+    racer.join();
+    r.flips = flips;
+  };
+  ASSERT_EQ(::mkfifo(side.c_str(), 0600), 0);
+  struct stat fifo {};
+  ASSERT_EQ(::stat(side.c_str(), &fifo), 0);
+  Enter("1+1");
+  server_->before_read = nullptr;
+  ASSERT_TRUE(ran);
+  EXPECT_EQ(r.read_only, 3);
+  EXPECT_EQ(r.kept, "old");
+  EXPECT_EQ(r.saved, 0);
+  EXPECT_EQ(r.written, "saved");
+  EXPECT_FALSE(r.mark_left);
+  EXPECT_EQ(r.replaced + r.refused, kSaves);
+  EXPECT_EQ(r.other, 0);
+  // The FIFO under one of the two names, a regular file under the other,
+  // and no temporary of the client's left (a file the racer moved into a
+  // temporary's place may be).
+  struct stat a {}, b {};
+  ASSERT_EQ(::lstat(path.c_str(), &a), 0);
+  ASSERT_EQ(::lstat(side.c_str(), &b), 0);
+  EXPECT_EQ((S_ISFIFO(a.st_mode) ? a : b).st_ino, fifo.st_ino) << r.flips;
+  EXPECT_TRUE(S_ISREG((S_ISFIFO(a.st_mode) ? b : a).st_mode)) << r.flips;
+  for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
+    EXPECT_FALSE(e.is_regular_file() && marked(e.path().string())) << e.path();
+  }
   EXPECT_EQ(remote_->end_requested.load(), 0);
   Enter("2+2");
   EXPECT_NE(Shown().find("4"), std::string::npos) << Shown();

@@ -2,13 +2,17 @@
 // the questions its layouts ask, a change is taken back whole (the text,
 // its styles, paragraphs and formats, the settings, selection, undo record,
 // lines, view, bars, font and pixels as they were), tells nothing, and the
-// pane then works as one that never had it; let run, it leaves what the
-// change leaves without the question, and tells what it tells.
+// pane then works as one that never had it (its next edit lays out no more
+// lines than there); let run, it leaves what the change leaves without the
+// question, and tells what it tells. A print told to stop hands no job
+// over.
 #include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "forms/printer.h"
+#include "platform/scrap.h"
 #include "textengine/apl_rich_edit.h"
 #include "textengine/editkit.h"
 
@@ -127,6 +131,9 @@ class InterruptedChanges : public ::testing::Test {
     p->SetSuperCommander(&sink);
     p->SetAllTextToFont(TestTraits());
     p->SetProperty_WordWrap(wrap);
+    // As a RichEdit of the window interface.
+    p->SetSupportsStyledCopy(true);
+    p->SetSupportsStyledPaste(true);
     std::string text = "A first paragraph of a few words.\r";
     for (int i = 0; i < 30; ++i) text += "word" + std::to_string(i) + " and more ";
     text += "\r";
@@ -182,6 +189,34 @@ TEST_F(InterruptedChanges, AChangeToldToStopIsTakenBackWhole) {
       {"a deletion across paragraphs", [](TakenBackPane& p) { p.DeleteText(30, 400, false); }},
       {"the whole text replaced", [](TakenBackPane& p) { p.SetTextBuf("short"); }},
       {"cut", [](TakenBackPane& p) { p.CutToClipboard(); }},
+      {"lines pasted over the selection",
+       [](TakenBackPane& p) {
+         const std::string lines = "pasted\rlines\r";
+         UScrap::SetData(kScrapFlavorTypeText,
+                         std::span(reinterpret_cast<const uint8_t*>(lines.data()), lines.size()), true);
+         p.PasteFromClipboard();
+       }},
+      {"text pasted with its styles",
+       [](TakenBackPane& p) {
+         const std::vector<uint8_t> record = p.MakeScrapHandle(30, 60);
+         const std::string_view text = p.MTextEdit::Text().substr(30, 60);
+         UScrap::SetData(kScrapFlavorTypeTextStyle, record, true);
+         UScrap::SetData(kScrapFlavorTypeText, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()),
+                         false);
+         p.SetSelectionRange(4, 4);
+         p.PasteFromClipboard();
+       }},
+      {"faces set run by run, the layout held until the last (as \"selstyle\")",
+       [](TakenBackPane& p) {
+         const bool drawing = p.SetRedraw(false);
+         const bool layingOut = p.SetRecalculate(false);
+         p.SetTextStyle(0, 30, bold);
+         p.SetTextStyle(30, 300, italic);
+         p.SetRecalculate(layingOut);
+         p.SetRedraw(drawing);
+         if (drawing) p.Refresh();
+       }},
+      {"printed", [](TakenBackPane& p) { p.Print(AnsiString("")); }},
       {"undone", [](TakenBackPane& p) { p.Undo(); }},
       {"the hanging indent and tab stop",
        [](TakenBackPane& p) {
@@ -232,19 +267,55 @@ TEST_F(InterruptedChanges, AChangeToldToStopIsTakenBackWhole) {
         EXPECT_EQ(Everything(*p), before);
         EXPECT_TRUE(p->told.empty());
         EXPECT_TRUE(SamePixelsOf(Drawn(p), pixels));
-        // Then as one that never had the change.
+        // Then as one that never had the change: an edit near the start
+        // lays out the lines it touches, as many there as here.
         TakenBackPane* fresh = Make(wrap);
+        std::vector<int64_t> laidOut;
         for (TakenBackPane* q : {p, fresh}) {
           q->SetSelectionRange(200, 200);
+          const int64_t before = q->LinesLaidOut();
           q->InsertText("after\r", 6, -1);
+          laidOut.push_back(q->LinesLaidOut() - before);
           q->SetProperty_WordWrap(!wrap);
         }
+        EXPECT_EQ(laidOut[0], laidOut[1]);
+        EXPECT_LT(laidOut[1], p->LineCount() / 4);
         EXPECT_EQ(Everything(*p), Everything(*fresh));
         EXPECT_TRUE(SamePixelsOf(Drawn(p), Drawn(fresh)));
       }
       for (LWindow* w : windows) delete w;
       windows.clear();
     }
+  }
+}
+
+// A print told to stop at any question (the layout to the page's width,
+// each page, the layout back) is abandoned: no job is handed over and the
+// printer is free; let run, it hands one job over with every page.
+TEST_F(InterruptedChanges, APrintToldToStopHandsNoJobOver) {
+  for (bool wrap : {false, true}) {
+    SCOPED_TRACE(wrap ? "word wrap" : "no word wrap");
+    TakenBackPane* p = Make(wrap);
+    const std::size_t jobs = host.printedJobs.size();
+    int questions = 0;
+    ASSERT_TRUE(p->ChangeUnlessInterrupted([&] { p->Print(AnsiString("")); }, [&] { return ++questions < 0; }));
+    ASSERT_EQ(host.printedJobs.size(), jobs + 1);
+    const int pages = host.printedJobs.back().pages;
+    // A page asks once, and so do the layouts.
+    EXPECT_GE(questions, pages + (wrap ? 2 : 0));
+    for (const int stop : {1, (questions + 1) / 2, questions}) {
+      SCOPED_TRACE("stopped at question " + std::to_string(stop) + " of " + std::to_string(questions));
+      int asked = 0;
+      EXPECT_FALSE(p->ChangeUnlessInterrupted([&] { p->Print(AnsiString("")); }, [&] { return ++asked >= stop; }));
+      EXPECT_EQ(host.printedJobs.size(), jobs + 1);
+      EXPECT_FALSE(Printer()->IsPrinting());
+    }
+    // And the next print prints.
+    p->Print(AnsiString(""));
+    ASSERT_EQ(host.printedJobs.size(), jobs + 2);
+    EXPECT_EQ(host.printedJobs.back().pages, pages);
+    for (LWindow* w : windows) delete w;
+    windows.clear();
   }
 }
 

@@ -418,6 +418,38 @@ TEST_F(RichEdits, AStyledSaveLoadsBackToTheSameBytes) {
   EXPECT_EQ(ReadStyleSideFile(StyleSideFilePath(path), 3), record);
 }
 
+// A plain save removed any NAME.styl, whoever wrote it. Only a side file of
+// this system's (its signature) is removed by a plain save or replaced by
+// a styled one; the user's own file of that name, or a FIFO, stays.
+TEST_F(RichEdits, OnlyAStyleSideFileThisSystemWroteIsRemovedOrReplaced) {
+  TempDir dir;
+  const std::string path = dir.path() + "/notes.txt", side = StyleSideFilePath(path);
+  Make(Font("bold plain"));
+  edit->SetTextStyle(0, 4, bold);
+  // Ours: replaced by a styled save, removed by a plain one.
+  ASSERT_TRUE(edit->SaveTextToFile(path, MRichEdit::kStyledText));
+  const std::vector<uint8_t> ours = Bytes(side);
+  ASSERT_TRUE(edit->SaveTextToFile(path, MRichEdit::kStyledText));
+  EXPECT_EQ(Bytes(side), ours);
+  ASSERT_TRUE(edit->SaveTextToFile(path, MRichEdit::kPlainText));
+  EXPECT_FALSE(std::filesystem::exists(side));
+  // The user's: kept by both; the text is saved all the same.
+  const std::string theirs = "my stylus settings\n";
+  for (const auto type : {MRichEdit::kPlainText, MRichEdit::kStyledText}) {
+    { std::ofstream(side, std::ios::binary) << theirs; }
+    ASSERT_TRUE(edit->SaveTextToFile(path, type));
+    EXPECT_EQ(Bytes(side), std::vector<uint8_t>(theirs.begin(), theirs.end())) << type;
+    EXPECT_EQ(Bytes(path), std::vector<uint8_t>({'b', 'o', 'l', 'd', ' ', 'p', 'l', 'a', 'i', 'n'})) << type;
+  }
+  // A FIFO of that name: neither waited on nor removed.
+  std::filesystem::remove(side);
+  ASSERT_EQ(::mkfifo(side.c_str(), 0600), 0);
+  for (const auto type : {MRichEdit::kPlainText, MRichEdit::kStyledText}) {
+    ASSERT_EQ(run_bounded([&] { return edit->SaveTextToFile(path, type) ? 1 : 0; }), 1) << type;
+    EXPECT_TRUE(std::filesystem::is_fifo(side)) << type;
+  }
+}
+
 TEST_F(RichEdits, LineEndsOfEveryKindAcrossChunksAndCharactersSplitByThem) {
   TempDir dir;
   const std::string path = dir.path() + "/ends.txt";

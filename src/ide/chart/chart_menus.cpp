@@ -244,7 +244,7 @@ void TAPLChart::ChartChartMenuClick(TObject*) {
 void TAPLChart::ChartSaveClick(TObject*) {
   if (!Chart) return;
   TSaveDialog dialog(this);
-  dialog.Filter = "PICT files|PICT";
+  dialog.Filter = kChartSaveFilter;
   dialog.DefaultExt = "pict";
   dialog.FileName = "Untitled.pict";
   if (dialog.Execute()) Chart->SaveToFile(dialog.FileName.c_str(), kChartFileDefault);

@@ -2,6 +2,7 @@
 #include "ide/help/url_launcher.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -209,8 +210,20 @@ bool XdgOpenLauncher::LaunchURL(const std::string& url) {
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   std::string program = program_, argument = url;
   char* argv[] = {program.data(), argument.data(), nullptr};
+  // The browser gets the file-size limit's signal as a new program has it
+  // (this program ignores it, file_size_signal.h).
+  posix_spawnattr_t attr;
+  const bool with_attr = posix_spawnattr_init(&attr) == 0;
+  if (with_attr) {
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGXFSZ);
+    posix_spawnattr_setsigdefault(&attr, &defaults);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
+  }
   pid_t pid = 0;
-  const int rc = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv, environ);
+  const int rc = posix_spawnp(&pid, program.c_str(), &actions, with_attr ? &attr : nullptr, argv, environ);
+  if (with_attr) posix_spawnattr_destroy(&attr);
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) {
     last_failure_ = rc == ENOENT ? program_ + ", which hands pages to the web browser, is not installed (Debian package xdg-utils)"

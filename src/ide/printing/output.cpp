@@ -9,6 +9,7 @@
 #include "host/preferences.h"
 #include "host/ws_files.h"
 #include "platform/host_dialogs.h"
+#include "platform/print_file.h"
 #include "platform/print_job.h"
 #include "platform/print_spec.h"
 #include "task/apl_task.h"
@@ -34,7 +35,7 @@ std::string print_file_name() {
   return name;
 }
 
-std::string next_print_file_path() {
+std::string print_file_path() {
   const std::string folder = library_to_path(0);
   // A library folder that is not there yet is made (mode 0700).
   if (!folder.empty()) {
@@ -44,14 +45,13 @@ std::string next_print_file_path() {
       ::chmod(folder.c_str(), 0700);
     }
   }
-  const std::string name = print_file_name();
-  std::string path = folder + name;
-  if (!exists(path)) return path;
-  const size_t dot = name.rfind('.');
-  const std::string stem = dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
-  const std::string ext = dot == std::string::npos || dot == 0 ? std::string() : name.substr(dot);
-  for (int n = 2;; ++n) {
-    path = folder + stem + " " + std::to_string(n) + ext;
+  return folder + print_file_name();
+}
+
+std::string next_print_file_path() {
+  const std::string first = print_file_path();
+  for (int n = 1;; ++n) {
+    std::string path = NumberedPrintFile(first, n);
     if (!exists(path)) return path;
   }
 }
@@ -88,14 +88,22 @@ bool job_goes_to_file(LPrintSpec& spec) {
 
 StPrintFileDestination::StPrintFileDestination(LPrintSpec& spec) : spec_(spec) {
   if (!job_goes_to_file(spec)) return;
-  saved_ = spec.Destination().outputFile;
-  path_ = next_print_file_path();
-  spec.Destination().outputFile = path_;
+  PrintDestination& d = spec.Destination();
+  saved_ = d.outputFile;
+  savedNew_ = d.newFile;
+  // The name itself is taken when the printout is written, in the folder.
+  path_ = print_file_path();
+  d.outputFile = path_;
+  d.newFile = true;
   set_ = true;
 }
 
 StPrintFileDestination::~StPrintFileDestination() {
-  if (set_ && spec_.Destination().outputFile == path_) spec_.Destination().outputFile = saved_;
+  PrintDestination& d = spec_.Destination();
+  if (set_ && d.newFile && d.outputFile == path_) {
+    d.outputFile = saved_;
+    d.newFile = savedNew_;
+  }
 }
 
 }  // namespace zolt

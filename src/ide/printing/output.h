@@ -1,11 +1,12 @@
 // Where a print job goes on a host without printers (the off-screen host,
 // the terminal session), and on a desktop whose print system has none for
 // it: a PDF file in library 0, named by the "printer1" preference ("ZOLT
-// Print.pdf" when it is empty), numbered ("NAME 2.pdf", ...) when a file of
-// that name exists, so that no earlier printout is lost. On a host with
-// printers every print dialog's file printer offers the same file. And what
-// the session is told once a job has ended: where its printout went, or why
-// it did not go.
+// Print.pdf" when it is empty), numbered ("NAME 2.pdf", ...) when that name
+// is taken, so that no earlier printout is lost: the name is taken in the
+// folder itself as the printout is written, so that no two jobs, of any
+// session, get one. On a host with printers every print dialog's file
+// printer offers the same file. And what the session is told once a job
+// has ended: where its printout went, or why it did not go.
 #pragma once
 
 #include <string>
@@ -18,7 +19,10 @@ class LPrintSpec;
 
 // The file name the preference gives: its last path component only.
 std::string print_file_name();
-// A free path for the next printout in library 0.
+// That name in library 0 (the folder made when it is not there): the
+// first name of the printouts' numbered row.
+std::string print_file_path();
+// The first name of that row that is free now (a dialog's offer).
 std::string next_print_file_path();
 // Whether jobs go to files here (no host with printers).
 bool prints_to_file();
@@ -47,20 +51,23 @@ std::string job_end_line(bool sent);
 void say_printout(APLTask* task);
 
 // For one job that goes to a file (job_goes_to_file), points the spec's
-// destination at a fresh file in library 0 for the job to take; puts the
-// destination back if no job took it.
+// destination at a new file of its own in library 0 for the job to take
+// (its name taken when the printout is written: print_file_path() or the
+// next free of its row); puts the destination back if no job took it. A job
+// abandoned (TPrinter::Abort) writes nothing and takes no name.
 class StPrintFileDestination {
  public:
   explicit StPrintFileDestination(LPrintSpec& spec);
   StPrintFileDestination(const StPrintFileDestination&) = delete;
   StPrintFileDestination& operator=(const StPrintFileDestination&) = delete;
   ~StPrintFileDestination();
-  // The file the job goes to (empty: a printer).
+  // The first name of the row the job's file takes (empty: a printer).
   const std::string& Path() const { return path_; }
 
  private:
   LPrintSpec& spec_;
   std::string saved_;
+  bool savedNew_ = false;
   std::string path_;
   bool set_ = false;
 };

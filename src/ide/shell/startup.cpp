@@ -12,6 +12,7 @@
 #include "host/host_files.h"
 #include "host/ws_files.h"
 #include "host/preferences.h"
+#include "host/settings_file.h"
 #include "host/utf8.h"
 #include "ide/keyboard/keymap_file.h"
 #include "ide/shell/apl_shell.h"
@@ -107,6 +108,9 @@ bool initialise_shell(int, char**, int, int wsKB) {
   } catch (...) {
     gAppDataFile = nullptr;
   }
+  // Settings files skipped at the start are named in the session too, where
+  // the desktop's user sees them (the standard error may go nowhere).
+  for (std::string& note : take_settings_notes()) task->SayLine(std::move(note));
   termtype = 0;
   return true;
 }

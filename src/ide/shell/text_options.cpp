@@ -2,10 +2,12 @@
 // window of every task), font sizes, the preferences command with the
 // spreading of what it changed, and the Edit Recent submenu of the
 // functions last edited in the workspace.
+#include <cerrno>
 #include <memory>
 
 #include "forms/ini_file.h"
 #include "forms/label.h"
+#include "forms/message_box.h"
 #include "forms/menu_item.h"
 #include "forms/string_list.h"
 #include "host/host_text.h"
@@ -94,7 +96,9 @@ void TAPLShellText::SpecialPreferencesClick(TObject*) {
   if (ok) {
     prefs = settings;
     if (aplWasOn) SetKeyboardMode(3);
-    save_resources();
+    // Kept for this session; a file that cannot be written (read-only, a
+    // full disk) is said, the old one kept.
+    if (!save_resources() && errno != 0) ShowMessageBox(preferences_not_saved(errno).c_str(), "ZOLT Error", 0x41);
     if (prefs.text_font_size != old.text_font_size) broadcast_all(kAllWindows, 104);
     const bool syntax =
         prefs.syntax_color_on != old.syntax_color_on ||

@@ -178,6 +178,10 @@ struct TaskState {
   // no capture hooks): active while `capturing`.
   bool capturing = false;
   std::vector<uint8_t> capture;
+  // The capture (the hooks' or the one above) only holds the output of a
+  // command run from executed text until the command ends, when it goes to
+  // the session (task_calls.h, hold_syscmd_output).
+  bool syscmd_output_held = false;
   // The host texts of the header's `names` words.
   std::string names[4];
   // Bytes of the workspace that allocation keeps free (heap.h, ws_reserve);

@@ -225,6 +225,10 @@ inline constexpr Field<uint8_t, 904> fxkind{};     // its previous kind byte
 inline constexpr Field<uint32_t, 908> tfplace{};   // the name's symbol entry, 0 when none
 inline constexpr Field<uint32_t, 912> tfvalue{};   // its previous value, owned by this word
 inline constexpr Field<uint8_t, 916> tfkind{};     // its previous kind byte
+// What a save run from executed text said (its time stamp, and name, as the
+// session was shown them): a character vector owned by this word while the
+// image is written, so that a load gives the text the same; 0 otherwise
+inline constexpr Field<uint32_t, 920> savesaid{};
 inline constexpr Field<uint32_t, 936> primno{};
 inline constexpr Field<uint32_t, 940> pendlen{};
 inline constexpr Field<uint32_t, 944> pendline{};

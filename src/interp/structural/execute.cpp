@@ -3,8 +3,11 @@
 // nothing to run, the alternate of ⎕EA, and the error exit of execute levels.
 #include "interp/structural/execute.h"
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "interp/kernel/argument.h"
@@ -32,6 +35,8 @@ namespace {
 
 constexpr uint8_t kCmdPrefix = 34;  // )
 constexpr uint8_t kLineEnd = 13;
+// The ⎕EN of an error given as a message (⎕ES with characters).
+constexpr uint32_t kMessageEn = 15;
 
 bool blank(uint8_t c) { return c == 32 || c == 137; }
 
@@ -56,10 +61,12 @@ Text text_of(wsoff o, const Ws& ws) {
 
 // Step 10: the text could not be tokenised (a lexical error, or a system
 // command that was refused). `kind` is the kind of the level that failed;
-// `n` the error raised in the calling level: -4 after a lexical error, whose
+// `n` the error to raise at the calling level: -4 keeps the number and
 // message the tokeniser has shown, else the refused command's error, which
-// its report shows.
-int tokenising_failed(uint8_t kind, int n, Ws& ws) {
+// its report shows. `message` is a refused command's own message (internal
+// code; empty for none), which stands where ⎕ES puts a user's: ⎕EM and the
+// report show it, and an ⎕EC's result holds it.
+int tokenising_failed(uint8_t kind, int n, Ws& ws, std::basic_string_view<uint8_t> message = {}) {
   kill_syscmd_output(ws);
   end_definition(ws);
   ws[istate] &= uint16_t(~(IS_CAPTURE | IS_NUMFMT));
@@ -74,6 +81,24 @@ int tokenising_failed(uint8_t kind, int n, Ws& ws) {
   quadus(type, frame, ws);
   set_qet(ws, et1, et2);
   kill_dead_man(ws);
+  int mlen = 0;
+  wsoff mtext = 0;
+  if (!message.empty()) {
+    mlen = int(message.size());
+    if (mlen <= kMsgBufLen || !ws.task) {
+      mlen = std::min(mlen, kMsgBufLen);
+      std::memcpy(ws.p(msgbuf), message.data(), size_t(mlen));
+      mtext = msgbuf;
+    } else {
+      ws.task->long_message.assign(message.begin(), message.end());
+    }
+    ws[qen] = kMessageEn;
+    ws[errnum] = uint16_t(n);
+    ws[sflags] |= 0x02;
+    // ⎕EM for a trap (make_em): the message, then the line that called the
+    // text and its caret.
+    if (trap & (TRAP_EA | TRAP_EC)) make_em(n, mlen, mtext, ws);
+  }
   if (trap & TRAP_EA) {
     qea_left(ws);
     return PS_CALLDONE;
@@ -82,8 +107,14 @@ int tokenising_failed(uint8_t kind, int n, Ws& ws) {
     ws[ecet_major] = ws[qet_major];
     ws[ecet_minor] = ws[qet_minor];
     set_qet(ws, 0, 0);
-    // The tokeniser leaves no message: item 3 is an empty 3-by-0 matrix.
+    // The tokeniser leaves no message: item 3 is an empty 3-by-0 matrix. A
+    // refused command's message is item 3.
     set_entry(ws, ecvalue, 0, 0, 0);
+    if (const wsoff em = ws[deadman]; em != 0 && !message.empty()) {
+      set_entry(ws, ecvalue, ent::OWNS | SC_VALUE, 0, em);
+      set_owner(ws, em, ecvalue, OWN_STACK);
+      ws[deadman] = 0;
+    }
     if (kind != XK_EC) quadec_unstack(ws);
     const int code = quadec_common(EC_ERROR, 0, 0, ws);
     if (ws[trapst] & TRAP_TF) {
@@ -92,7 +123,24 @@ int tokenising_failed(uint8_t kind, int n, Ws& ws) {
     }
     return PS_CALLDONE;
   }
-  errorl(n, 0, n, 0, ws);
+  errorl(n, mlen, n, mtext, ws);
+}
+
+// Step 10 for a system command that was refused. What it said goes to the
+// session (also where it was captured for the result), but for its last
+// line, which is the error's message, with ⎕ET 0 1 and ⎕EN 15 as ⎕ES gives
+// a message: "WS NOT FOUND", "IO ERROR> Is a directory". A refusal that
+// said nothing (INCORRECT COMMAND, which executed text does not print) is
+// the error the command set.
+int command_refused(uint8_t kind, Ws& ws) {
+  std::basic_string<uint8_t> said = take_syscmd_output(ws);
+  if (!said.empty() && said.back() == kLineEnd) said.pop_back();
+  const size_t cut = said.rfind(kLineEnd);
+  const size_t last = cut == said.npos ? 0 : cut + 1;
+  send_captured(std::basic_string_view<uint8_t>(said).substr(0, last), ws);
+  if (last == said.size()) return tokenising_failed(kind, ws[errnum], ws);
+  set_qet(ws, 0, 1);
+  return tokenising_failed(kind, E_UNKNOWN, ws, std::basic_string_view<uint8_t>(said).substr(last));
 }
 
 // The kept entry of a text, or null; its hash is left in `hash` when it
@@ -121,11 +169,18 @@ int run_text(Text heap_text, KeptLine* kept, const std::optional<uint64_t>& hash
   if (!kept && len != 0) std::memcpy(copy, heap_text.p, len);
   const uint8_t* text = kept ? kept_text(*kept) : copy;
   // 7. A system command executed as part of an expression gives its output
-  // as the result instead of showing it.
-  if (kind == XK_XEQ) {
-    uint32_t i = 0;
-    while (i < len && blank(text[i])) i++;
-    if (i < len && text[i] == kCmdPrefix && xeq_captures_output(ws.u8(tokcls.off))) record_syscmd_output(ws);
+  // as the result instead of showing it. Any other's output is held until
+  // it ends, so that a refusal's last line can be the error's message; the
+  // error a command sets is its own.
+  uint32_t first = 0;
+  while (first < len && blank(text[first])) first++;
+  const bool command = first < len && text[first] == kCmdPrefix;
+  if (command) {
+    if (kind == XK_XEQ && xeq_captures_output(ws.u8(tokcls.off)))
+      record_syscmd_output(ws);
+    else
+      hold_syscmd_output(ws);
+    ws[errnum] = 0;
   }
   // 8. The level, with the trap word of the caller in force inside it.
   const uint32_t trap = ws[trapst];
@@ -166,12 +221,13 @@ int run_text(Text heap_text, KeptLine* kept, const std::optional<uint64_t>& hash
     case LEX_BRACKET:
       return xeqv(ws);
     case LEX_NOTHING:
+      if (syscmd_output_held(ws)) kill_syscmd_output(ws);
       end_definition(ws);
       clrkil(ws);
       if (!(ws[istate] & IS_XEQ)) sinten(ws);
       return xeqv(ws);
     default:
-      return tokenising_failed(kind, ws[errnum], ws);
+      return command ? command_refused(kind, ws) : tokenising_failed(kind, ws[errnum], ws);
   }
 }
 

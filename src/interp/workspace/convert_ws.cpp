@@ -42,7 +42,7 @@ constexpr uint8_t kTooLarge[] = "io error\x26 workspace too large";
 // this kernel that persist between lines; the flag bytes at 402 and 403 are
 // bytes.
 constexpr wsoff kHeader32[] = {256, 276, 280, 300, 308, 312, 316, 320, 324, 328, 336, 348, 352, 356, 360, 368, 372,
-                               380, 384, 404, 408, 412, 416, 424, 428, 432, 440, 444, 452, 456, 460, 476, 508};
+                               380, 384, 404, 408, 412, 416, 424, 428, 432, 440, 444, 452, 456, 460, 476, 508, 920};
 constexpr wsoff kHeader16[] = {0, 268, 270, 284, 286, 332, 334, 378, 388, 390, 422, 438, 448, 450, 1012, 1014};
 
 // The same words in an older image.
@@ -158,8 +158,10 @@ ConvertError convert_ws_byte_order(Ws& img) {
   auto value = [&](wsoff o) {
     return heap.is_object(o) && claim(done, o) && swap_value_contents(img.p(o), img.u32(o + obj::size));
   };
-  // The system variables that hold objects, and the pending temporary.
-  for (wsoff slot : {wsoff(symtab + se::value), wsoff(img::kFcEntry + se::value), wsoff(deadman.off)})
+  // The system variables that hold objects, the pending temporary, and what
+  // a save said.
+  for (wsoff slot :
+       {wsoff(symtab + se::value), wsoff(img::kFcEntry + se::value), wsoff(deadman.off), wsoff(savesaid.off)})
     if (img.u32(slot) != 0 && !value(img.u32(slot))) return ConvertError::Invalid;
   // The values of the user entries, by kind.
   for (uint32_t i = 0; i < n; i++) {
@@ -659,6 +661,11 @@ int check_image(const Ws& img, bool register_idle) {
   };
   for (wsoff slot : {wsoff(curline.off), wsoff(lastline.off), wsoff(fxvalue.off), wsoff(tfvalue.off)})
     if (!holds_own(slot)) return 19;
+  // What a save said: a character vector.
+  if (const wsoff t = img[savesaid];
+      t != 0 && (!holds_own(savesaid.off) || img.u8(t + obj::type) != T_CHR || img.u16(t + obj::rank4) != 4 ||
+                 !value_sound(img.p(t), img.u32(t + obj::size))))
+    return 22;
   if (const wsoff line = img[curline]; line != 0 && img[linecur] > img.u32(line + obj::size)) return 19;
   // An entry of the system-variable class names ⎕ or ⍞, a system
   // variable's own entry or a shared variable: reading or assigning it
@@ -934,6 +941,7 @@ const char* integrity_reason(int rule) {
     case 18: return "a function in it is damaged";
     case 19: return "a line or definition under way in it is damaged";
     case 20: return "a system variable in it is damaged";
+    case 22: return "the text its save said is damaged";
     default: return "it is damaged";
   }
 }

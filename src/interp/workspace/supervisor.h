@@ -104,7 +104,8 @@ void sysmsgout(std::basic_string_view<uint8_t> text, Ws& ws);
 void sysmsgout(std::string_view ascii, Ws& ws);
 // The lines the host's work for a request left for the session (where a
 // printout went, why it did not go; TaskHooks::take_lines_to_say), each on
-// a line of its own, as messages of the system.
+// a line of its own, as messages of the system; while an interrupt is
+// pending (the output held) they stay for the task's next prompt.
 void say_host_lines(Ws& ws);
 // That translation of one ASCII character.
 uint8_t internal_of_ascii(char ch);

@@ -537,7 +537,9 @@ int cmd_failed(Ws& ws) {
 int c_incorrect(Ws& ws) {
   display_error(E_INCORRECT, ws);
   ws[sflags] &= uint8_t(~cmd::STATUS_FILECMD);
-  return kCmdDone;
+  // In executed text the form refused is the text's error, as every
+  // refusal is (the error is not shown there until it is raised).
+  return (ws[istate] & IS_XEQ) ? kCmdFailed : kCmdDone;
 }
 
 void cmd_text(std::string_view ascii, Ws& ws) {

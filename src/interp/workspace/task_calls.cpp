@@ -218,6 +218,7 @@ int32_t cursor_add(int col, int row, Ws& ws) {
 }
 
 void record_syscmd_output(Ws& ws) {
+  if (syscmd_output_held(ws)) kill_syscmd_output(ws);
   if (TaskHooks* h = hooks(ws); h && h->record_syscmd_output) return h->record_syscmd_output();
   if (!ws.task) return;
   ws.task->capture.clear();
@@ -236,11 +237,42 @@ void copy_syscmd_output(uint8_t* buf, Ws& ws) {
   std::copy(ws.task->capture.begin(), ws.task->capture.end(), buf);
 }
 
-void kill_syscmd_output(Ws& ws) {
+namespace {
+void end_capture(Ws& ws) {
   if (TaskHooks* h = hooks(ws); h && h->kill_syscmd_output) h->kill_syscmd_output();
   if (!ws.task) return;
   ws.task->capturing = false;
   ws.task->capture.clear();
+  ws.task->syscmd_output_held = false;
+}
+}  // namespace
+
+std::basic_string<uint8_t> take_syscmd_output(Ws& ws) {
+  std::basic_string<uint8_t> text;
+  if (const int32_t n = get_syscmd_output_len(ws); n > 0) {
+    text.resize(size_t(n));
+    copy_syscmd_output(text.data(), ws);
+  }
+  end_capture(ws);
+  return text;
+}
+
+void kill_syscmd_output(Ws& ws) {
+  if (!syscmd_output_held(ws)) return end_capture(ws);
+  const std::basic_string<uint8_t> held = take_syscmd_output(ws);
+  send_captured(held, ws);
+}
+
+void hold_syscmd_output(Ws& ws) {
+  if (!ws.task) return;
+  record_syscmd_output(ws);
+  ws.task->syscmd_output_held = true;
+}
+
+bool syscmd_output_held(const Ws& ws) { return ws.task && ws.task->syscmd_output_held; }
+
+void send_captured(std::basic_string_view<uint8_t> text, Ws& ws) {
+  if (!text.empty()) task_csend_run(text.data(), text.size(), ws);
 }
 
 std::string get_filesel_name(Ws& ws) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "interp/kernel/task_state.h"
 #include "interp/kernel/ws.h"
@@ -69,10 +70,26 @@ int32_t quadhc(int32_t request, Ws& ws);
 // The answer of a session without a printer: 0, 99, 1000 and -1000 answer
 // 0, starting a copy (1, -1) answers 24, any other request 12.
 int32_t quadhc_no_printer(int32_t request);
+// System-command output captured for the result of an execute: starting a
+// capture (ending any earlier one as kill_syscmd_output does), its count
+// (-1 when none is active), its characters, and ending it.
 void record_syscmd_output(Ws& ws);
 int32_t get_syscmd_output_len(Ws& ws);
 void copy_syscmd_output(uint8_t* buf, Ws& ws);
+// Ends the capture: a held one (below) goes to the session, one for a
+// result is discarded.
 void kill_syscmd_output(Ws& ws);
+// A capture that holds a command's output while the command runs from
+// executed text, so that a refusal can be told by its last line (the
+// error's message): it goes to the session when the command ends
+// (kill_syscmd_output) unless taken.
+void hold_syscmd_output(Ws& ws);
+bool syscmd_output_held(const Ws& ws);
+// The captured characters (internal code), the capture ended, nothing shown.
+std::basic_string<uint8_t> take_syscmd_output(Ws& ws);
+// Characters sent to the session as they stand: no folding, the output
+// column untouched (captured output that already went through both).
+void send_captured(std::basic_string_view<uint8_t> text, Ws& ws);
 // The paths last chosen in a file dialog (empty when none).
 std::string get_filesel_name(Ws& ws);
 std::string get_filesel_workspace_name(Ws& ws);

@@ -1,6 +1,7 @@
 // Supervisor calls for the terminal: line input, ⍞ input, character and
 // message output.
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "interp/kernel/task_state.h"
@@ -207,6 +208,11 @@ void sysmsgout(std::string_view ascii, Ws& ws) {
 
 void say_host_lines(Ws& ws) {
   if (!ws.task || !ws.task->hooks.take_lines_to_say) return;
+  // While an interrupt waits to be taken the session's output is held: the
+  // lines would be lost. They stay with the task, which says them before
+  // its next prompt.
+  const std::atomic<int>* pending = ws.task->hooks.interrupt_pending;
+  if (pending && pending->load() > 0) return;
   const std::basic_string<uint8_t> lines = ws.task->hooks.take_lines_to_say();
   if (lines.empty()) return;
   if (ws[outcol] != 0) sysmsgout("\r", ws);

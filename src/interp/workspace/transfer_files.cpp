@@ -222,16 +222,16 @@ int out_common(bool all, const uint8_t* list, uint32_t count, Ws& ws) {
       for (const itext& n : names) out_object(r, n, ws);
     }
   } catch (const TransferAbort&) {
+    // Reported already: what was written goes, and a file of the name
+    // before the command stays as it was.
     ws[eflags] &= uint8_t(~EF_TRANSFER);
     clear_stack(r, ws);
-    sup_in_close(ws);
+    workspace_services().discard_seq();
     return kCmdFailed;
   }
   if (r.heading) ptcr(ws);
-  if (sup_in_close(ws) != 0) {
-    sup_out_erase(ws);
-    return kCmdFailed;
-  }
+  // The file takes its name only when whole; a failure leaves the old one.
+  if (sup_in_close(ws) != 0) return kCmdFailed;
   return kCmdDone;
 }
 

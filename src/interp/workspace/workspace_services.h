@@ -68,6 +68,9 @@ struct WorkspaceServices {
   int (*read_seq)(uint32_t count, uint8_t* buf);
   int (*write_seq)(uint32_t count, const uint8_t* buf);
   int (*close_seq)();
+  // Closes a file created without putting it in its name's place: the old
+  // file stays.
+  int (*discard_seq)();
 
   // Clocks, paths and host error texts.
   SystemTime (*get_system_time)();

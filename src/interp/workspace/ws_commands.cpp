@@ -4,6 +4,7 @@
 // the supervisor's.
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "interp/kernel/control.h"
 #include "interp/kernel/errors.h"
@@ -71,6 +72,56 @@ void say_saved(uint8_t said, Ws& ws) {
   ptcr(ws);
 }
 
+// The text a save run from executed text says, held by `savesaid` while
+// the image is written: say_saved's output, folded as the session is shown
+// it, written into the free space as make_em writes ⎕EM and made an object
+// where it lies. Nothing is kept when it says nothing or finds no room
+// (the load then says it again, as images without it are loaded).
+void keep_said_text(uint8_t said, Ws& ws) {
+  const uint8_t df = ws[dflags];
+  const int16_t col = ws[outcol];
+  const uint32_t lines = ws[outlines], cap = ws[capptr];
+  const wsoff o = ws[heaptop];
+  const wsoff text = o + 16;
+  ws[dflags] = uint8_t((df | DF_BUFFER) & ~DF_OVERFLOW);
+  ws[capptr] = text;
+  say_saved(said, ws);
+  const bool whole = !(ws[dflags] & DF_OVERFLOW);
+  const uint32_t len = ws[capptr] - text;
+  ws[dflags] = df;
+  ws[outcol] = col;
+  ws[outlines] = lines;
+  ws[capptr] = cap;
+  const uint32_t size = (16 + len + 3) & ~3u;
+  if (!whole || len == 0 || uint64_t(o) + size + 104 > ws[stktop]) return;
+  ws.w8(o + obj::state, OWN_WORD);
+  ws.w8(o + obj::flags, 0);
+  ws.w16(o + obj::cstruct, 0);
+  ws.w32(o + obj::size, size);
+  ws.w8(o + obj::type, T_CHR);
+  ws.w8(o + obj::type + 1, 0);
+  ws.w16(o + obj::rank4, 4);
+  ws.w32(o + obj::dims, len);
+  ws[heaptop] = o + size + 4;
+  ws[savesaid] = o;
+  set_owner(ws, o, savesaid.off, OWN_WORD);
+}
+
+void drop_said_text(Ws& ws) {
+  const wsoff o = ws[savesaid];
+  ws[savesaid] = 0;
+  mgarb(o, ws);
+}
+
+// The text a loaded image's save said (empty when it kept none), dropped
+// from the workspace.
+std::basic_string<uint8_t> take_said_text(Ws& ws) {
+  std::basic_string<uint8_t> text;
+  if (const wsoff o = ws[savesaid]; o != 0) text.assign(ws.p(o + 16), ws.u32(o + obj::dims));
+  drop_said_text(ws);
+  return text;
+}
+
 // Writes the workspace under its active identity with `key`; on success,
 // unless quiet, prints the time stamp and, when `show`, the name.
 int csavm2(bool show, uint16_t flags, const uint8_t key[8], Ws& ws) {
@@ -84,11 +135,17 @@ int csavm2(bool show, uint16_t flags, const uint8_t key[8], Ws& ws) {
   ws[savedate] = date;
   std::memcpy(ws.p(wskey), key, 8);
   sc_clear_local_data(immlcl, ws);
+  drop_said_text(ws);
   force_gcol(ws);
   const uint8_t said = (flags & CF_QUIET) ? cmd::STATUS_SAID_NOTHING : show ? cmd::STATUS_SAID_NAME : 0;
+  // A save run from executed text ends the text with what it says: the
+  // image carries that, for a load to end the text the same (in another
+  // session's time format, under another name).
+  if (ws[istate] & IS_XEQ) keep_said_text(said, ws);
   ws[sflags] |= uint8_t(cmd::STATUS_FILECMD | said);
   const int r = sup_save(ws[libnum], active_name(ws), key, int16_t(has_path_char(active_name(ws)) ? CF_PATH : 0), ws);
   ws[sflags] &= uint8_t(~(cmd::STATUS_FILECMD | said));
+  drop_said_text(ws);
   if (r != 0) return kCmdFailed;
   note_workspace_saved(ws);
   say_saved(said, ws);
@@ -295,15 +352,22 @@ int cload_args(uint16_t /*flags*/, Ws& ws) {
   note_workspace_saved(ws);
   // 3.
   ws[cmd::flags] = f;
-  // What the save that wrote the image said, for a text saved capturing it.
+  // What the save that wrote the image said, for a text saved capturing it:
+  // its very text when the image keeps it, else what kind of text it was.
   const uint8_t said = ws[sflags] & (cmd::STATUS_SAID_NAME | cmd::STATUS_SAID_NOTHING);
   ws[sflags] &= uint8_t(~said);
+  const std::basic_string<uint8_t> said_text = take_said_text(ws);
   // 4.
   lbsh(ws);
   // 5.
   sup_attn(int16_t(ws[atnset]), ws);
   sup_qpr(int16_t(sysvar_value(ws, SV_PR)), ws);
-  if (ws[wsversion] == 0) siclr(ws);
+  // An image marked so (a first word of 0) loses its state indicator: its
+  // stack was saved from a larger workspace than this one and moved down.
+  if (ws[wsversion] == 0) {
+    if (ws[sitop] != ws[stkbase] - 4) say_line("si cleared: ws saved in a larger workspace", ws);
+    siclr(ws);
+  }
   // 6.
   cptsvd(f, ws);
   std::memcpy(wsname_buffer(ws), typed, size_t(typed[0]) + 2);
@@ -316,7 +380,12 @@ int cload_args(uint16_t /*flags*/, Ws& ws) {
   if (ws[istate] & IS_XEQ) {
     if (xeq_level_captures_output(ws)) {
       record_syscmd_output(ws);
-      say_saved(said, ws);
+      if (said_text.empty()) {
+        say_saved(said, ws);
+      } else {
+        send_captured(said_text, ws);
+        ws[outcol] = 0;  // it ends its line
+      }
     }
     xeqload(ws);
   }

@@ -328,8 +328,8 @@ int QwiChart::Save(const uint8_t* value) {
   if (n.rank() == 1 && n.dim(0) == 0) {
     // No name: the user chooses the file.
     TSaveDialog dialog(chart()->Owner);
-    dialog.Filter = "PICT files|PICT";
-    dialog.FileName = "Untitled.pict";
+    dialog.Filter = kChartSaveFilter;
+    dialog.FileName = kind == kChartFileBitmap ? "Untitled.png" : "Untitled.pict";
     if (!dialog.Execute()) return kQwiOk;
     path = std::string(dialog.FileName.c_str()).substr(0, kMaxName);
   } else {

@@ -147,6 +147,8 @@ int QwiPicture::SetStyle(int32_t style) {
 int QwiPicture::LoadFile(const uint8_t* value) {
   std::string text;
   if (int rc = read_utf8_text(value, text, kFileMax)) return rc;
+  // A file refused leaves the name of the file whose picture stays shown.
+  const std::string shown = file_;
   file_ = text;
   if (file_.empty()) {
     std::unique_ptr<TOpenDialog> dialog;
@@ -163,10 +165,12 @@ int QwiPicture::LoadFile(const uint8_t* value) {
   }
   if (file_.empty()) {
     Explain("file: the name chosen is too long, nothing read");
+    file_ = shown;
     return kQwiNoMemory;
   }
   if (const int rc = image_->LoadPictureFromFile(AnsiString(file_.c_str())); rc != 0) {
     Explain("file: " + file_ + " " + WhyNotRead(rc, errno));
+    file_ = shown;
     return kQwiNoMemory;
   }
   FitArea();

@@ -43,7 +43,9 @@ bool same_word(const std::string& word, const char* name) { return stricmp(word.
 // The requests that lay the text out: setting "text", "style", "font",
 // "seltext", "selfont", "selstyle" or a paragraph attribute, and the
 // methods "clear", "cut", "paste" and "undo" (which are asked for as
-// properties are read). ("load" lays its text out ahead on its own.)
+// properties are read); and "print" both ways, which lays the text out to
+// the page and back and draws every page. ("load" lays its text out ahead
+// on its own.)
 bool set_lays_text_out(_QwiProperty number) {
   switch (number) {
     case 0:
@@ -55,13 +57,14 @@ bool set_lays_text_out(_QwiProperty number) {
     case 69:
     case 70:
     case 71:
-    case 72: return true;
+    case 72:
+    case 283: return true;
     default: return false;
   }
 }
 
 bool get_lays_text_out(_QwiProperty number) {
-  return number == 263 || number == 267 || number == 272 || number == 297;
+  return number == 263 || number == 267 || number == 272 || number == 283 || number == 297;
 }
 
 }  // namespace

@@ -1,9 +1,9 @@
 // The RichEdit object's printing and files: "print" as every printout
 // (under the printer lock, to library 0's next file where no printer takes
 // it, the session told where it went), "save" as plain or styled text (the
-// styles through the pane's own side file) and "load", each with the file
-// dialogs when the name is empty (refused where nobody can answer them);
-// the task's interrupt ends a load.
+// styles through the pane's own side file; a failure fails the request and
+// says why) and "load", each with the file dialogs when the name is empty
+// (refused where nobody can answer them); the task's interrupt ends a load.
 #include <memory>
 #include <new>
 #include <string>
@@ -114,8 +114,14 @@ int QwiRichEdit::Save(const uint8_t* value) {
     if (int rc = read_path(name, path)) return rc;
   }
   if (type == kNoType) type = kSavePlain;
-  // A failure is shown by the pane itself; the request succeeds.
-  edit()->SaveTextToFile(path, type == kSaveStyled ? MRichEdit::kStyledText : MRichEdit::kPlainText);
+  // A save that fails (a read-only file, a full disk, a folder not there)
+  // fails the request, saying why, as the Image's save does; the old file
+  // stays as it was.
+  std::string why;
+  if (!edit()->SaveTextToFile(path, type == kSaveStyled ? MRichEdit::kStyledText : MRichEdit::kPlainText, &why)) {
+    Explain("save: " + why);
+    return kQwiNoMemory;
+  }
   return kQwiOk;
 }
 

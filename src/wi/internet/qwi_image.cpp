@@ -100,6 +100,69 @@ bool whole(double d, int64_t& out) {
   return true;
 }
 
+// A side computed in floating point, rounded up with `slack` pixels more,
+// held below what any size check passes.
+uint64_t side_of(double d, double slack) {
+  const double v = std::ceil(d) + slack;
+  return v < 1e15 ? uint64_t(std::max(v, 0.0)) : uint64_t(1e15);
+}
+
+// The size of the image a transform makes of one of rows by columns, at
+// least as large as the library's (its rotations and shears add a pixel or
+// three to the bounding box of the turned image); false when its numbers
+// make no size (not finite).
+bool transform_result(const TransformRow& row, const std::vector<double>& n, uint64_t rows, uint64_t columns,
+                      uint64_t& out_rows, uint64_t& out_columns) {
+  out_rows = rows;
+  out_columns = columns;
+  constexpr double kRadiansPerDegree = 3.14159265358979323846 / 180;
+  const std::string_view name = row.name;
+  switch (row.takes) {
+    case Takes::kNothing:
+      if (name == "Magnify") out_rows = 2 * rows, out_columns = 2 * columns;
+      if (name == "Minify") out_rows = rows / 2, out_columns = columns / 2;
+      return true;
+    case Takes::kRotate: {
+      if (!std::isfinite(n[0])) return false;
+      const double turn = std::fmod(n[0], 360.0);
+      // A quarter turn exactly: the sides change places, or not.
+      if (std::fmod(turn, 90.0) == 0) {
+        if (std::fmod(turn, 180.0) != 0) out_rows = columns, out_columns = rows;
+        return true;
+      }
+      const double c = std::fabs(std::cos(turn * kRadiansPerDegree)), s = std::fabs(std::sin(turn * kRadiansPerDegree));
+      out_columns = side_of(c * double(columns) + s * double(rows), 3);
+      out_rows = side_of(s * double(columns) + c * double(rows), 3);
+      return true;
+    }
+    case Takes::kShear: {
+      if (!std::isfinite(n[0]) || !std::isfinite(n[1])) return false;
+      const double x = -std::tan(std::fmod(n[0], 360.0) * kRadiansPerDegree);
+      const double y = std::tan(std::fmod(n[1], 360.0) * kRadiansPerDegree);
+      if (x == 0 && y == 0) return true;
+      out_columns = side_of(double(columns) + std::fabs(x) * double(rows), 2);
+      out_rows = side_of(double(rows) * std::fabs(1 + x * y) + double(columns) * std::fabs(y), 2);
+      return true;
+    }
+    case Takes::kScale:
+      out_columns = uint64_t(std::trunc(n[0]));
+      out_rows = uint64_t(std::trunc(n[1]));
+      return true;
+    case Takes::kCrop:
+      out_columns = std::min(columns, uint64_t(std::trunc(n[0])));
+      out_rows = std::min(rows, uint64_t(std::trunc(n[1])));
+      return true;
+    case Takes::kDoubles:
+      // A wave adds twice its amplitude to the rows.
+      if (name == "Wave") {
+        if (!std::isfinite(n[0])) return false;
+        out_rows = side_of(double(rows) + 2 * std::fabs(n[0]), 0);
+      }
+      return true;
+    default: return true;
+  }
+}
+
 }  // namespace
 
 std::function<void(const std::string&)> QwiImage::ReportMissingLibrary = [](const std::string& message) {
@@ -210,10 +273,21 @@ int QwiImage::RefuseSize(std::string_view what, uint64_t rows, uint64_t columns)
   return kQwiDomain;
 }
 
-int QwiImage::NoRoom(std::string_view what, uint64_t rows, uint64_t columns) const {
+int QwiImage::NoRoom(std::string_view what, uint64_t rows, uint64_t columns, mk::MagickWand* said) const {
   Explain(std::string(what) + ": the image library has no room for " + std::to_string(rows) + " by " +
-          std::to_string(columns) + " pixels (its memory and disk for images are full)");
+          std::to_string(columns) + " pixels (" + mk::NoRoomCause(*m_, said, rows * columns) + ")");
   return kQwiNoMemory;
+}
+
+int QwiImage::Refused(std::string_view what, uint64_t rows, uint64_t columns, mk::MagickWand* wand) const {
+  if (mk::FailedForRoom(*m_, wand)) return NoRoom(what, rows, columns, wand);
+  // Its words without the name of the image they end with ("`'").
+  std::string reason = mk::LibraryReason(*m_, wand);
+  if (const size_t named = reason.rfind(" `"); named != std::string::npos && reason.back() == '\'')
+    reason.resize(named);
+  Explain(std::string(what) + ": the image library refused it" + (reason.empty() ? "" : " (" + reason + ")") +
+          "; the image is left as it was");
+  return kQwiDomain;
 }
 
 bool QwiImage::MakeBlank(size_t rows, size_t columns) {
@@ -380,7 +454,13 @@ int QwiImage::Save(const uint8_t* value) {
   path = host_process_filename(path, 1);
   std::string why;
   if (!mk::WriteImageFile(*m_, wand_, path, &why)) {
+    const int error = errno;
     Explain("save: " + why);
+    // The machine's no (no room for the file or the library's images, the
+    // limit on the size of files, the disk failing) is a FILE I/O ERROR; a
+    // name or a format refused, a DOMAIN ERROR.
+    for (int no : {ENOMEM, ENOSPC, EFBIG, EDQUOT, EIO})
+      if (error == no) return kQwiNoMemory;
     return kQwiDomain;
   }
   return kQwiOk;
@@ -441,9 +521,9 @@ int QwiImage::SetSize(const uint8_t* value) {
   } else if (!WithinSetBounds("imagesize", {0, CurrentPixels()}, {0, r * c})) {
     return kQwiDomain;
   } else if (!m_->MagickScaleImage(wand_, size_t(columns), size_t(rows))) {
+    const int rc = Refused("imagesize", r, c, wand_);
     m_->MagickClearException(wand_);
-    NoRoom("imagesize", r, c);
-    return kQwiDomain;
+    return rc;
   }
   changed = true;
   return kQwiOk;
@@ -519,19 +599,29 @@ int QwiImage::Transform(const uint8_t* value) {
   if ((row->takes == Takes::kScale || row->takes == Takes::kCrop) &&
       !mk::ValidImageSize(uint64_t(std::max<int64_t>(b, 0)), uint64_t(std::max<int64_t>(a, 0))))
     return RefuseSize(row->name, uint64_t(std::max<int64_t>(b, 0)), uint64_t(std::max<int64_t>(a, 0)));
-  // A scale that would take the set past its bounds.
-  if (row->takes == Takes::kScale && Count() > 0 &&
-      !WithinSetBounds(row->name, {0, CurrentPixels()}, {0, uint64_t(a) * uint64_t(b)}))
-    return kQwiDomain;
+  // The image it makes: within the sizes an image may have, and the set
+  // within its bounds with it in place of the current one.
+  uint64_t rows = 0, columns = 0;
+  if (Count() > 0) {
+    if (!transform_result(*row, numbers, m_->MagickGetImageHeight(wand_), m_->MagickGetImageWidth(wand_), rows,
+                          columns))
+      return kQwiDomain;
+    if ((rows != m_->MagickGetImageHeight(wand_) || columns != m_->MagickGetImageWidth(wand_)) &&
+        !mk::ValidImageSize(rows, columns))
+      return RefuseSize(row->name, rows, columns);
+    if (!WithinSetBounds(row->name, {0, CurrentPixels()}, {0, rows * columns})) return kQwiDomain;
+  }
   using W = mk::MagickWand*;
   using P = const mk::PixelWand*;
   // The routine runs under the time bound; one cancelled leaves the image
   // as the library left it and is a DOMAIN ERROR (an INTERRUPT when the
-  // user ended it).
+  // user ended it). One the library refuses (no room for the image it
+  // makes, a size past its limits) leaves the image as it was.
   int rc = kQwiOk;
+  int made = 0;
   const mk::Ended ended = mk::RunTimed(*m_, wand_, [&] {
     switch (row->takes) {
-      case Takes::kNothing: reinterpret_cast<int (*)(W)>(f)(wand_); break;
+      case Takes::kNothing: made = reinterpret_cast<int (*)(W)>(f)(wand_); break;
       case Takes::kColour: {
         int64_t word = 0;
         if (!whole(numbers[0], word)) {
@@ -543,7 +633,7 @@ int QwiImage::Transform(const uint8_t* value) {
           rc = kQwiNoMemory;
           break;
         }
-        reinterpret_cast<int (*)(W, P)>(f)(wand_, colour.wand);
+        made = reinterpret_cast<int (*)(W, P)>(f)(wand_, colour.wand);
         break;
       }
       case Takes::kRotate: case Takes::kShear: {
@@ -553,29 +643,35 @@ int QwiImage::Transform(const uint8_t* value) {
           break;
         }
         if (row->takes == Takes::kRotate)
-          reinterpret_cast<int (*)(W, P, double)>(f)(wand_, colour.wand, numbers[0]);
+          made = reinterpret_cast<int (*)(W, P, double)>(f)(wand_, colour.wand, numbers[0]);
         else
-          reinterpret_cast<int (*)(W, P, double, double)>(f)(wand_, colour.wand, numbers[0], numbers[1]);
+          made = reinterpret_cast<int (*)(W, P, double, double)>(f)(wand_, colour.wand, numbers[0], numbers[1]);
         break;
       }
-      case Takes::kRoll: reinterpret_cast<int (*)(W, ssize_t, ssize_t)>(f)(wand_, ssize_t(a), ssize_t(b)); break;
-      case Takes::kScale: reinterpret_cast<int (*)(W, size_t, size_t)>(f)(wand_, size_t(a), size_t(b)); break;
+      case Takes::kRoll:
+        made = reinterpret_cast<int (*)(W, ssize_t, ssize_t)>(f)(wand_, ssize_t(a), ssize_t(b));
+        break;
+      case Takes::kScale: made = reinterpret_cast<int (*)(W, size_t, size_t)>(f)(wand_, size_t(a), size_t(b)); break;
       case Takes::kCrop:
-        reinterpret_cast<int (*)(W, size_t, size_t, ssize_t, ssize_t)>(f)(wand_, size_t(a), size_t(b), ssize_t(c),
-                                                                          ssize_t(d));
+        made = reinterpret_cast<int (*)(W, size_t, size_t, ssize_t, ssize_t)>(f)(wand_, size_t(a), size_t(b),
+                                                                                 ssize_t(c), ssize_t(d));
         break;
       case Takes::kDoubles:
         switch (given) {
-          case 1: reinterpret_cast<int (*)(W, double)>(f)(wand_, numbers[0]); break;
-          case 2: reinterpret_cast<int (*)(W, double, double)>(f)(wand_, numbers[0], numbers[1]); break;
-          case 3: reinterpret_cast<int (*)(W, double, double, double)>(f)(wand_, numbers[0], numbers[1], numbers[2]); break;
+          case 1: made = reinterpret_cast<int (*)(W, double)>(f)(wand_, numbers[0]); break;
+          case 2: made = reinterpret_cast<int (*)(W, double, double)>(f)(wand_, numbers[0], numbers[1]); break;
+          case 3:
+            made = reinterpret_cast<int (*)(W, double, double, double)>(f)(wand_, numbers[0], numbers[1], numbers[2]);
+            break;
           default:
-            reinterpret_cast<int (*)(W, double, double, double, double)>(f)(wand_, numbers[0], numbers[1], numbers[2],
-                                                                            numbers[3]);
+            made = reinterpret_cast<int (*)(W, double, double, double, double)>(f)(wand_, numbers[0], numbers[1],
+                                                                                   numbers[2], numbers[3]);
         }
         break;
     }
   }, Interrupt());
+  if (rc == kQwiOk && ended == mk::Ended::kDone && !made && Count() > 0)
+    rc = Refused(row->name, rows, columns, wand_);
   m_->MagickClearException(wand_);
   if (rc != kQwiOk) return rc;
   changed = true;

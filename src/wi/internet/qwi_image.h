@@ -88,9 +88,14 @@ class QwiImage : public QwiObj {
   // append 0, else nothing.
   magick::ImageCount Replaced() const;
   // A size refused before the library is asked (DOMAIN ERROR), and one the
-  // library had no room for (FILE I/O ERROR), each named on the line before.
+  // library had no room for (FILE I/O ERROR), each named on the line before
+  // with why (NoRoom: the cause its words on `said`, when given, tell).
   int RefuseSize(std::string_view what, uint64_t rows, uint64_t columns) const;
-  int NoRoom(std::string_view what, uint64_t rows, uint64_t columns) const;
+  int NoRoom(std::string_view what, uint64_t rows, uint64_t columns, magick::MagickWand* said = nullptr) const;
+  // A request the library refused on the wand: FILE I/O ERROR when it had
+  // no room for the rows by columns it was to make, else DOMAIN ERROR, its
+  // reason named on the line before either way.
+  int Refused(std::string_view what, uint64_t rows, uint64_t columns, magick::MagickWand* wand) const;
   // A new image of rows by columns in the background colour, added.
   bool MakeBlank(size_t rows, size_t columns);
 

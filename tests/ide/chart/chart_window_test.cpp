@@ -7,10 +7,12 @@
 #include <algorithm>
 
 #include <filesystem>
+#include <fstream>
 #include <optional>
 
 #include "chart/chart.h"
 #include "forms/button.h"
+#include "forms/graphic.h"
 #include "forms/list_box.h"
 #include "forms/menu_item.h"
 #include "host/preferences.h"
@@ -324,7 +326,7 @@ TEST_F(QuickChart, MenuStatesFollowTheLayout) {
        })});
 }
 
-TEST_F(QuickChart, SaveAsWritesAPictureFileOnlyWhenConfirmed) {
+TEST_F(QuickChart, SaveAsWritesAPictureOrImageFileOnlyWhenConfirmed) {
   Run({Type("V←1 5 2 4"), Check([&](TAPLSessionWin& w) {
          int code = -1;
          TAPLChart* c = Chart(w, "V", "", code);
@@ -338,6 +340,20 @@ TEST_F(QuickChart, SaveAsWritesAPictureFileOnlyWhenConfirmed) {
          ASSERT_FALSE(host.fileRequests.empty());
          EXPECT_EQ(host.fileRequests.back().name, "Untitled.pict");
          EXPECT_GT(std::filesystem::file_size(file), 512u);
+         // A name that asks for an image file gets one, of the chart's size.
+         for (const char* name : {"saved.png", "saved.bmp"}) {
+           host.ScriptFileDialog(FileDialogReply{true, {dir.file(name)}});
+           EXPECT_TRUE(c->ObeyCommand(cmd_ChartSaveAs, nullptr));
+           Graphics::TBitmap loaded(32);
+           loaded.LoadFromFile(AnsiString(dir.file(name)));
+           EXPECT_TRUE(loaded.Loaded()) << name;
+           EXPECT_EQ(loaded.GetProperty_Width(), c->Chart->GetProperty_Width()) << name;
+           EXPECT_EQ(loaded.GetProperty_Height(), c->Chart->GetProperty_Height()) << name;
+         }
+         std::ifstream png(dir.file("saved.png"), std::ios::binary);
+         std::string magic(4, '\0');
+         png.read(magic.data(), 4);
+         EXPECT_EQ(magic, "\x89PNG");
          // Close closes the window.
          EXPECT_TRUE(c->ObeyCommand(cmd_ChartClose, nullptr));
          EXPECT_TRUE(Charts(w).empty());

@@ -1,6 +1,8 @@
 // End to end on a real X server: a workspace whose latent expression is
 // ⎕CHART of a 3 by 20 matrix opens a quick-chart window whose content shows
-// the same pixels as its off-screen rendering; the Chart menu's Type › Bar,
+// the same pixels as its off-screen rendering; Edit › Copy puts it on the
+// clipboard as an image (image/png) that xclip reads back with those
+// pixels; the Chart menu's Type › Bar,
 // chosen with the mouse and keys, redraws it as the off-screen rendering of
 // 'type=bar' ⎕CHART shows it, and Type › Line back; File › Print, printing
 // to a file through the print dialog, writes a PDF whose page, read back
@@ -15,6 +17,7 @@
 #include "forms/page_setup.h"
 #include "forms/printer.h"
 #include "host/preferences.h"
+#include "platform/image_import.h"
 #include "platform/offscreen_host.h"
 #include "platform/page_format.h"
 #include "platform/window.h"
@@ -167,6 +170,30 @@ TEST(XvfbChart, AChartWindowDrawsChangesTypeAndPrints) {
   ASSERT_EQ(run({"xdotool", "mousemove", "--window", xid, "200", std::to_string(bar + 100), "click", "1"}, env, kWait), 0);
   EXPECT_EQ(differing(xid, bar, *want[0], tmp.path() + "/window.xwd", env), 0)
       << "the chart on the screen differs from the off-screen one";
+
+  // Edit › Copy (the menu right of File, its first item): another program
+  // finds an image on the clipboard (image/png) and reads the chart as the
+  // window shows it.
+  ASSERT_TRUE(open_menu(xid, 15, bar / 2, env)) << "the File menu did not open";
+  ASSERT_EQ(run({"xdotool", "key", "--delay", "150", "Right", "Down", "Return"}, env, kWait), 0);
+  const std::string targets = tmp.path() + "/targets.txt", png = tmp.path() + "/clip.png";
+  const bool offered = wait_until([&] {
+    run({"sh", "-c", "xclip -o -selection clipboard -t TARGETS > '" + targets + "'"}, env, kWait);
+    return read_text(targets).find("image/png") != std::string::npos;
+  });
+  ASSERT_TRUE(offered) << "no image on the clipboard; its targets:\n" << read_text(targets);
+  ASSERT_EQ(run({"sh", "-c", "xclip -o -selection clipboard -t image/png > '" + png + "'"}, env, kWait), 0);
+  {
+    PixMap copied;
+    ASSERT_TRUE(DecodeImageBytes(read_file(png), "png", copied)) << "the clipboard's image is no PNG";
+    ASSERT_EQ(copied.width, want[0]->width);
+    ASSERT_EQ(copied.height, want[0]->height);
+    int d = 0;
+    for (int y = 0; y < copied.height; ++y)
+      for (int x = 0; x < copied.width; ++x)
+        d += copied.at(x, y) != (want[0]->px[std::size_t(y) * want[0]->width + x] & 0xFFFFFF);
+    EXPECT_EQ(d, 0) << "the copied image differs from the chart";
+  }
 
   // Chart › Type › Bar, then Line: the File menu opened with a click, the
   // Chart menu two to its right, Type its third item; Bar is the Type

@@ -1,7 +1,8 @@
 // The breakpoints dialog with a real task on the off-screen host: its
 // entries (padding, line texts, order), Clear and Cancel leaving the task's
 // stops alone, Clear All and OK clearing them in the task and in the
-// gutters of the open editors, and an entry that names no function.
+// gutters of the open editors, Return after Clear pressing OK, and an entry
+// that names no function.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -18,7 +19,9 @@
 #include "ide/session/window.h"
 #include "ide/shell/apl_shell.h"
 #include "ide/shell/zolt_app.h"
+#include "platform/keys.h"
 #include "platform/offscreen_host.h"
+#include "platform/periodical.h"
 #include "task/apl_task.h"
 
 namespace zolt {
@@ -165,6 +168,48 @@ TEST_F(Breakpoints, ClearAllAndOKClearTheTaskAndTheEditorsGutters) {
     EXPECT_TRUE(Stops(s, "NINELETTR").empty());
     EXPECT_TRUE(abc->Breakpoints.empty());
     EXPECT_TRUE(nine->Breakpoints.empty());
+    return std::string(")OFF");
+  });
+  Run(steps);
+}
+
+// As the user does it with the keyboard: an entry selected, the keyboard on
+// Clear (as Tab brings it there), Return presses Clear, which disables it;
+// Return again goes to the default button, OK, which clears the stop.
+TEST_F(Breakpoints, ReturnAfterClearPressesOK) {
+  struct OnceActive : LPeriodical {
+    OffscreenHost* host = nullptr;
+    TAPLBreakpointsDlg* d = nullptr;
+    bool done = false;
+    void SpendTime(const EventRecord&) override {
+      if (host->pending() != 0 || !d->IsActive()) return;
+      // Both keys taken and the dialog still open: it ends as cancelled.
+      if (done) {
+        if (d->ModalResult == 0) d->ModalResult = 2;
+        return;
+      }
+      done = true;
+      d->ListBoxBreaks->SetProperty_Selected(0, true);
+      d->ListBoxBreaksClick(nullptr);
+      TComponent::SetActiveControl(d->ClearBtn);
+      LCommander::SwitchTarget(d->ClearBtn);
+      host->Key(kVK_Return, U'\r');
+      host->Key(kVK_Return, U'\r');
+    }
+  };
+  std::vector<Step> steps = Define();
+  steps.push_back([&](TAPLSessionWin& s) {
+    Stop(s, "ABC", 2);
+    TAPLBreakpointsDlg d(&s);
+    OnceActive act;
+    act.host = &host;
+    act.d = &d;
+    act.StartRepeating();
+    EXPECT_EQ(d.ShowModal(), 1);
+    act.StopRepeating();
+    EXPECT_FALSE(d.ClearBtn->Enabled);
+    EXPECT_EQ(Entries(d.ListBoxCleared), (std::vector<std::string>{"ABC[2]        R←R+1"}));
+    EXPECT_TRUE(Stops(s, "ABC").empty());
     return std::string(")OFF");
   });
   Run(steps);

@@ -260,6 +260,33 @@ TEST_F(Editor, ACharacterOutsideTheSetIsRefusedAndNamedByTheEditor) {
        }});
 }
 
+// Ctrl+S (Cmd-S), as File › Save (fix) in Workspace shows it, fixes the
+// function: typed into the editor, the key fixes the text and the window is
+// no longer modified; the function runs from the session.
+TEST_F(Editor, CtrlSFixesTheFunction) {
+  Run({[](TAPLSessionWin&) { return std::string(")EDIT F"); },
+       [this](TAPLSessionWin& w) {
+         TAPLEditWin* e = EditorOf(w);
+         if (!e) return std::optional<std::string>();
+         e->Select();
+         auto dispatch = [&] {
+           for (EventRecord ev; host.WaitNextEvent(ev, 0);) app.DispatchEvent(ev);
+         };
+         dispatch();
+         Replace(*e, "R\u2190F\rR\u219042");
+         EXPECT_TRUE(e->GetModifiedState());
+         host.Key(kVK_ANSI_S, U's', cmdKey);
+         dispatch();
+         EXPECT_FALSE(e->GetModifiedState());
+         return std::optional<std::string>("F");
+       },
+       [](TAPLSessionWin& w) {
+         const std::vector<std::string> lines = w.TextLines();
+         EXPECT_EQ(lines[lines.size() - 2], "42");
+         return std::optional<std::string>();
+       }});
+}
+
 TEST_F(Editor, HeadersParseIntoTheirFields) {
   Run({[](TAPLSessionWin&) { return std::string(")EDIT F"); },
        [](TAPLSessionWin& w) {

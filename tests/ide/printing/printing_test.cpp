@@ -15,6 +15,7 @@
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -330,6 +331,27 @@ TEST_F(HardCopyTask, EachCopySaysTheFileItWentTo) {
                      "\n      X\n      JO\n      \n");
   ASSERT_EQ(host.printedJobs.size(), 2u);
   EXPECT_TRUE(std::filesystem::exists(docs.file("ZOLT Print 2.pdf")));
+}
+
+// What killed jobs and others left in library 0 is stepped past and left
+// alone: a folder of the printout's name, an empty placeholder, and the
+// ".part" file and folder of an older version's cut-short write (which
+// failed every later copy of that name).
+TEST_F(HardCopyTask, CopiesStepPastWhatKilledJobsLeft) {
+  std::filesystem::create_directory(docs.file("ZOLT Print.pdf"));
+  std::ofstream(docs.file("ZOLT Print 2.pdf")).flush();
+  std::ofstream(docs.file("ZOLT Print 3.pdf.part")) << "cut short";
+  std::filesystem::create_directory(docs.file("ZOLT Print 4.pdf.part"));
+  const std::string out = Run({"⎕HC 1 ⋄ 'ONE' ⋄ ⎕HC 0", "⎕HC 1 ⋄ 'TWO'"});
+  EXPECT_EQ(out, "CLEAR WS\n      0\nONE\nprinted to " + docs.file("ZOLT Print 3.pdf") + "\n0\n      0\nTWO\nprinted to " +
+                     docs.file("ZOLT Print 4.pdf") + "\n      \n");
+  ASSERT_EQ(host.printedJobs.size(), 2u);
+  EXPECT_EQ(host.printedJobs[1].destination.outputFile, docs.file("ZOLT Print 4.pdf"));
+  EXPECT_TRUE(std::filesystem::is_directory(docs.file("ZOLT Print.pdf")));
+  EXPECT_EQ(std::filesystem::file_size(docs.file("ZOLT Print 2.pdf")), 0u);
+  EXPECT_EQ(std::filesystem::file_size(docs.file("ZOLT Print 3.pdf.part")), 9u);
+  EXPECT_TRUE(std::filesystem::is_directory(docs.file("ZOLT Print 4.pdf.part")));
+  EXPECT_GT(std::filesystem::file_size(docs.file("ZOLT Print 4.pdf")), 0u);
 }
 
 TEST(HardCopyColour, ComesFromThePrintingTask) {
@@ -823,6 +845,27 @@ TEST_F(Listing, PageSetupKeepsTheFormatForLaterJobs) {
   gPrintSpec.ClearFlatPageFormat();
 }
 
+// Starts zolt-term on a script, its output into `out`, with the variables
+// given set (the rest of the environment as the test's).
+pid_t start_term(const std::string& script, const std::string& out,
+                 const std::vector<std::pair<std::string, std::string>>& env) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    for (const auto& [name, value] : env) ::setenv(name.c_str(), value.c_str(), 1);
+    if (!std::freopen(out.c_str(), "w", stdout)) ::_exit(126);
+    ::execl(ZOLT_TERM, ZOLT_TERM, script.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  return pid;
+}
+
+std::string read_text(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
 // Two terminal sessions in two processes print at once: the second waits
 // its turn through the lock, and each printout has a file of its own.
 TEST(PrintingProcesses, TakeTurnsThroughTheLock) {
@@ -840,15 +883,9 @@ TEST(PrintingProcesses, TakeTurnsThroughTheLock) {
       << "X←⎕DL 0.05\n:EndWhile\n∇\nWAIT ⋄ 'B PRINTS'\n)OFF\n";
   }
   auto start = [&](const std::string& script, const std::string& out) {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      for (const char* name : {"TMPDIR", "XDG_DOCUMENTS_DIR", "HOME", "XDG_CONFIG_HOME"})
-        ::setenv(name, dir.path().c_str(), 1);
-      if (!std::freopen(out.c_str(), "w", stdout)) ::_exit(126);
-      ::execl(ZOLT_TERM, ZOLT_TERM, script.c_str(), static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
-    return pid;
+    return start_term(script, out,
+                      {{"TMPDIR", dir.path()}, {"XDG_DOCUMENTS_DIR", dir.path()}, {"HOME", dir.path()},
+                       {"XDG_CONFIG_HOME", dir.path()}});
   };
   const pid_t a = start(script_a, dir.file("a.out"));
   ASSERT_GT(a, 0);
@@ -866,19 +903,65 @@ TEST(PrintingProcesses, TakeTurnsThroughTheLock) {
   ASSERT_EQ(::waitpid(a, &status, 0), a);
   ASSERT_TRUE(held) << "the first process never held the printer";
   ASSERT_EQ(::waitpid(b, &status, 0), b);
-  auto read = [](const std::string& path) {
-    std::ifstream f(path);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-  };
-  const std::string out_a = read(dir.file("a.out")), out_b = read(dir.file("b.out"));
+  const std::string out_a = read_text(dir.file("a.out")), out_b = read_text(dir.file("b.out"));
   EXPECT_NE(out_a.find("A PRINTS"), std::string::npos) << out_a;
   // B waited (WAIT gave 1), then printed.
   EXPECT_NE(out_b.find("WAIT ⋄ 'B PRINTS'\n1\nB PRINTS"), std::string::npos) << out_b;
   // Both printouts, each in a file of its own.
   EXPECT_TRUE(std::filesystem::exists(dir.file("ZOLT Print.pdf")));
   EXPECT_TRUE(std::filesystem::exists(dir.file("ZOLT Print 2.pdf")));
+}
+
+// Two sessions of one user whose temporary folders differ (so that each
+// has a printer lock of its own) print into one library 0 at once, many
+// times, with the Printer object and ⎕HC: every printout is a whole PDF
+// in a file of its own, every "printed to" names a different file, and
+// nothing else is left in the folder.
+TEST(PrintingProcesses, SessionsWithTheirOwnLocksNeverShareAPrintoutName) {
+  constexpr int kRounds = 30;  // each round prints twice
+  test::TempDir dir;
+  const std::string docs = dir.file("docs");
+  std::filesystem::create_directory(docs);
+  std::vector<std::string> outs;
+  std::vector<pid_t> pids;
+  for (const char* who : {"a", "b"}) {
+    const std::string own = dir.file(std::string("tmp_") + who), script = dir.file(std::string(who) + ".apl");
+    std::filesystem::create_directory(own);
+    std::ofstream(script) << "∇RUN N;I\n'P' ⎕WI 'New' 'Printer'\n:For I :In ⍳N\n'P' ⎕WI 'Print' ('" << who
+                          << "',⍕I)\n'P' ⎕WI 'Close'\n⎕HC 1 ⋄ '" << who << " copy',⍕I ⋄ ⎕HC 0\n:EndFor\n∇\nRUN "
+                          << kRounds << "\n)OFF\n";
+    outs.push_back(dir.file(std::string(who) + ".out"));
+    pids.push_back(start_term(script, outs.back(),
+                              {{"TMPDIR", own}, {"XDG_DOCUMENTS_DIR", docs}, {"HOME", dir.path()},
+                               {"XDG_CONFIG_HOME", dir.path()}}));
+  }
+  for (pid_t pid : pids) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  }
+  std::set<std::string> named;
+  size_t said = 0;
+  for (const std::string& out : outs) {
+    std::istringstream lines(read_text(out));
+    size_t here = 0;
+    for (std::string line; std::getline(lines, line);) {
+      if (!line.starts_with("printed to ")) continue;
+      ++here;
+      named.insert(line.substr(11));
+    }
+    EXPECT_EQ(here, size_t(2 * kRounds)) << read_text(out);
+    said += here;
+  }
+  EXPECT_EQ(named.size(), said);
+  std::set<std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(docs)) {
+    files.insert(entry.path().string());
+    const std::string bytes = read_text(entry.path().string());
+    EXPECT_TRUE(bytes.starts_with("%PDF") && bytes.find("%%EOF", bytes.size() - 8) != std::string::npos)
+        << entry.path();
+  }
+  EXPECT_EQ(files, named);
 }
 
 }  // namespace

@@ -29,12 +29,16 @@ int text_end_in_bottom(const Image& im, int rows) {
   return right;
 }
 
+// The desktop's fixture under this file's own name: each end-to-end test
+// runs the suites of its file.
+using XvfbDialogKeys = XvfbDesktop;
+
 // A message box opened by a line run with Return takes the keyboard as one
 // opened later does: on its default button, so that Space presses it and
 // Tab moves on. )EDIT V of a vector brings the error box (OK alone); a
 // MsgBox of Yes and No with No the default answers No to Space, and Yes to
 // Tab and Space; ⎕EDIT 'V' as )EDIT.
-TEST_F(XvfbDesktop, AMessageBoxOpenedByReturnHasTheKeyboardOnItsDefaultButton) {
+TEST_F(XvfbDialogKeys, AMessageBoxOpenedByReturnHasTheKeyboardOnItsDefaultButton) {
   ASSERT_TRUE(enter("V\u21901 2 3"));
   ASSERT_TRUE(caught_up());
   // Each box, as the line that opens it is entered, answered with keys
@@ -60,7 +64,7 @@ TEST_F(XvfbDesktop, AMessageBoxOpenedByReturnHasTheKeyboardOnItsDefaultButton) {
 // prompt) is not run: Return names it as too long in the status line below
 // the session, and its text stays on the line, where the user shortens it;
 // it then runs, and the status line shows the keyboard again.
-TEST_F(XvfbDesktop, AnOverLongLineIsNamedInTheStatusLineAndStaysForEditing) {
+TEST_F(XvfbDialogKeys, AnOverLongLineIsNamedInTheStatusLineAndStaysForEditing) {
   // ⍴'xxx…' of 505 x: 514 characters with the prompt.
   ASSERT_TRUE(activate(xid));
   ASSERT_EQ(keys_to(xid, {"alt+r"}, env), 0);
@@ -98,7 +102,7 @@ TEST_F(XvfbDesktop, AnOverLongLineIsNamedInTheStatusLineAndStaysForEditing) {
 // Space on "Follows the window width"), Shift-Tab back to the tabs, Right
 // to the Syntax colouring sheet and Tab to its check box (Space turns
 // colouring off), Return for OK: the preference file keeps all three.
-TEST_F(XvfbDesktop, PreferencesAreSetWithTheKeyboardAlone) {
+TEST_F(XvfbDialogKeys, PreferencesAreSetWithTheKeyboardAlone) {
   ASSERT_TRUE(activate(xid) && open_menu(xid, 110, bar / 2, env));
   ASSERT_EQ(run({"xdotool", "key", "--delay", "100", "Up", "Return"}, env, kWait), 0);
   const std::string dialog = wait_window_named("^Preferences$", env, true);
@@ -123,7 +127,7 @@ TEST_F(XvfbDesktop, PreferencesAreSetWithTheKeyboardAlone) {
 // dialog to the list of names (Help, Cancel, the list: OK is off while no
 // name is chosen), Down chooses the first name and Down the next, which
 // turns OK on; Return opens that variable's window.
-TEST_F(XvfbDesktop, AVariableIsDisplayedWithTheKeyboardAlone) {
+TEST_F(XvfbDialogKeys, AVariableIsDisplayedWithTheKeyboardAlone) {
   ASSERT_TRUE(enter("V\u21901 2 3"));
   ASSERT_TRUE(enter("W\u21904 5 6"));
   ASSERT_TRUE(caught_up());

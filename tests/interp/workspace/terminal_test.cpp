@@ -1,12 +1,14 @@
 // Supervisor calls for the terminal and attention: character output, line
-// and ⍞ input, the attention poll and its counting, the ⎕DL wait, time and
-// accounting words.
+// and ⍞ input, the attention poll and its counting, the ⎕DL wait, the lines
+// the host's work left for the session, time and accounting words.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <deque>
 #include <thread>
+#include <utility>
 
 #include "interp/kernel/errors.h"
 #include "interp/kernel/intent.h"
@@ -193,6 +195,28 @@ TEST_F(Terminal, DelayLastsItsTimeOnTheMonotonicClock) {
   EXPECT_GE(t, 250);
   EXPECT_LT(t, 60000);
   EXPECT_GE(sleeps, 1);
+}
+
+// Where a printout went is said after the request as a message of the
+// system; while an interrupt waits to be taken (the session's output held,
+// which would lose them) the lines stay with the task for its next prompt.
+TEST_F(Terminal, LinesOfTheHostsWorkStayWithTheTaskWhileAnInterruptWaits) {
+  std::atomic<int> interrupts{1};
+  std::basic_string<uint8_t> left = internal("printed to X\r");
+  TaskHooks& h = w_.task().hooks;
+  h.interrupt_pending = &interrupts;
+  h.take_lines_to_say = [&] { return std::exchange(left, {}); };
+  sup_snd1c('A', ws);
+  say_host_lines(ws);
+  EXPECT_EQ(w_.output, "A");
+  EXPECT_EQ(left, internal("printed to X\r"));
+  interrupts = 0;
+  say_host_lines(ws);
+  EXPECT_TRUE(left.empty());
+  // On a line of its own.
+  const std::basic_string<uint8_t> said = internal("\rprinted to X\r");
+  EXPECT_EQ(w_.output, "A" + std::string(said.begin(), said.end()));
+  h.interrupt_pending = nullptr;
 }
 
 TEST(HostTime, TimeAndAccountingWords) {

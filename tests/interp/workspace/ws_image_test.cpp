@@ -412,6 +412,45 @@ TEST(WsImage, EachIntegrityRuleHasItsCode) {
   EXPECT_EQ(check_integrity(copy.ws()), 0);
 }
 
+// What a save run from executed text said: a character vector its header
+// word owns, which the check verifies and the other byte order carries.
+TEST(WsImage, TheTextASaveSaidIsCheckedAndCarried) {
+  Workspace a(kSize);
+  test::fill_workspace(a);
+  settle(a.ws());
+  Ws& ws = a.ws();
+  const wsoff text = test::make_chr(ws, "3:05:48 am 12/17/26 w");
+  ws[stktop] += ent::SIZE;  // its entry, which the word takes the place of
+  ws[savesaid] = text;
+  set_owner(ws, text, savesaid.off, OWN_WORD);
+  ASSERT_EQ(check_integrity(ws), 0);
+  const std::vector<uint8_t> file = test::image_of(ws);
+  std::vector<uint8_t> back;
+  ASSERT_EQ(test::convert_bytes(file, kSize, &back), ConvertError::None);
+  EXPECT_EQ(differences(back, file), "");
+  back.clear();
+  ASSERT_EQ(test::convert_bytes(test::to_other_order(file), kSize, &back), ConvertError::None);
+  EXPECT_EQ(differences(back, file), "");
+  // Anything else there is refused: numbers, a matrix, another's object
+  // (which leaves the text without its holder).
+  const wsoff other = ws.u32(entry_of(a, "S") + se::value);
+  struct Case {
+    int code;
+    std::function<void(Ws&)> damage;
+  };
+  const Case cases[] = {
+      {22, [&](Ws& w) { w.w8(text + obj::type, T_INT); }},
+      {22, [&](Ws& w) { w.w16(text + obj::rank4, 8); }},
+      {12, [&](Ws& w) { w[savesaid] = other; }},
+  };
+  for (const Case& c : cases) {
+    Copy copy(ws);
+    c.damage(copy.ws());
+    EXPECT_EQ(check_integrity(copy.ws()), c.code);
+  }
+  EXPECT_STREQ(integrity_reason(22), "the text its save said is damaged");
+}
+
 // Damage the running code would trip over, each in a field the check reads:
 // the image is refused and the workspace left as it was.
 TEST(WsImage, DamagedStateOfSuspendedFunctionsIsRefused) {

@@ -248,15 +248,29 @@ TEST_F(ChartObject, SavingAskingAndPrintingBusy) {
   QwiObj* c = chart();
   TempDir dir;
   ASSERT_FALSE(dir.path().empty());
-  const std::string pict = dir.file("c.pict"), bmp = dir.file("c.bmp");
+  const std::string pict = dir.file("c.pict"), bmp = dir.file("c.bmp"), png = dir.file("c.png"),
+                    named = dir.file("named.png"), asPicture = dir.file("picture.png");
   ASSERT_EQ(set(c, "save", text(pict)), 0);
   EXPECT_GT(std::filesystem::file_size(pict), 512u);
+  // 1: a bitmap file, BMP by its name or PNG; a plain name ending in .png
+  // asks for PNG too; 0 asks for a picture file whatever the name.
   ASSERT_EQ(set(c, "save", List({text(bmp), I(1)})), 0);
-  EXPECT_GT(std::filesystem::file_size(bmp), 512u);
-  // Both files load back with the chart's pixels.
+  ASSERT_EQ(set(c, "save", List({text(png), I(1)})), 0);
+  ASSERT_EQ(set(c, "save", text(named)), 0);
+  ASSERT_EQ(set(c, "save", List({text(asPicture), I(0)})), 0);
+  auto starts = [](const std::string& file, std::string_view magic) {
+    std::ifstream in(file, std::ios::binary);
+    const std::string b{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return b.size() > magic.size() && b.starts_with(magic);
+  };
+  EXPECT_TRUE(starts(bmp, "BM"));
+  EXPECT_TRUE(starts(png, "\x89PNG"));
+  EXPECT_TRUE(starts(named, "\x89PNG"));
+  EXPECT_TRUE(starts(asPicture, std::string(512, '\0')));
+  // Every file loads back with the chart's pixels.
   const std::unique_ptr<Graphics::TBitmap> shown = engine(c).GetChartAsBitmap();
   ASSERT_TRUE(shown);
-  for (const std::string& file : {pict, bmp}) {
+  for (const std::string& file : {pict, bmp, png, named, asPicture}) {
     Graphics::TBitmap loaded(32);
     loaded.LoadFromFile(AnsiString(file));
     EXPECT_EQ(loaded.GetGWorldPtr()->pixmap.pixels, shown->GetGWorldPtr()->pixmap.pixels) << file;
@@ -268,9 +282,15 @@ TEST_F(ChartObject, SavingAskingAndPrintingBusy) {
   EXPECT_EQ(set(c, "save", raw_text_image(Text())), 0);
   ASSERT_FALSE(host.fileRequests.empty());
   EXPECT_EQ(host.fileRequests.back().name, "Untitled.pict");
+  EXPECT_EQ(host.fileRequests.back().filterNames,
+            (std::vector<std::string>{"PICT files", "PNG images", "BMP images"}));
   host.ScriptFileDialog(FileDialogReply{true, {dir.file("asked.pict")}});
   EXPECT_EQ(set(c, "save", raw_text_image(Text())), 0);
   EXPECT_TRUE(std::filesystem::exists(dir.file("asked.pict")));
+  // Asked for a bitmap file: the dialog offers a PNG name.
+  host.ScriptFileDialog(FileDialogReply{false, {}});
+  EXPECT_EQ(set(c, "save", List({raw_text_image(Text()), I(1)})), 0);
+  EXPECT_EQ(host.fileRequests.back().name, "Untitled.png");
   // A printer in use: 84.
   ASSERT_TRUE(GetChartPrintAccess().LockPrinter());
   EXPECT_EQ(get(c, "print"), kQwiPrinterBusy);

@@ -1,7 +1,8 @@
 // Pictures and movies. The Picture: pixels in and out, picture data round
 // trips, files of our picture format, PNG and JPEG, hostile files and
-// files that hold no picture (texts, zeros, other formats) refused with the
-// picture unchanged, the file chooser cancelled, style bits,
+// files that hold no picture (texts, zeros, other formats, QuickDraw
+// pictures cut short or with garbage after their version) refused with the
+// picture and its file name unchanged, the file chooser cancelled, style bits,
 // image sizes, and the pixels of a child Image taken on drawing, "update"
 // and "refresh". The Movie over the test media system: size and player
 // placement, "playing" states, play at the end, looping with onStop each
@@ -14,6 +15,7 @@
 #include "forms/image.h"
 #include "forms/media_player.h"
 #include "forms/scroll_box.h"
+#include "host/image_magick.h"
 #include "platform/fake_media.h"
 #include "platform/offscreen_host.h"
 #include "platform/picture.h"
@@ -198,6 +200,9 @@ TEST_F(PictureTest, ImageFilesAndHostileOnes) {
                                 ? "cannot be read: No such file or directory"
                                 : "is not a picture file, PNG or JPEG image that can be shown";
     EXPECT_EQ(sys.error_line.rfind("file: " + dir.file(bad) + " " + why, 0), 0u) << sys.error_line;
+    // "file" named the file refused: it names the one still shown.
+    ASSERT_EQ(get(o, "file"), 0);
+    EXPECT_EQ(got_text(), lower(dir.file("a.jpg"))) << bad;
   }
   EXPECT_EQ(set(o, "file", V({1})), kQwiDomain);
   EXPECT_EQ(set(o, "file", text(std::string(255, 'a'))), kQwiLength);
@@ -214,6 +219,65 @@ TEST_F(PictureTest, ImageFilesAndHostileOnes) {
   offscreen.ScriptFileDialog(FileDialogReply{true, {dir.file("a.png")}});
   EXPECT_EQ(set(o, "file", text("")), 0);
   EXPECT_EQ(bitmapsize(o), (std::vector<double>{5, 7}));
+}
+
+// Picture files other programs wrote (ImageMagick's PICT writer: pixels
+// of 32 bits, of a palette, wide rows and narrow) are taken; each cut short
+// anywhere after its version opcode, or with garbage after the opcode, was
+// taken too, shown as the frame its header gave. Refused now (FILE I/O
+// ERROR, the line before saying why), the picture and "file" as they were.
+TEST_F(PictureTest, PictureFilesAreTakenOnlyWhole) {
+  QwiPicture* o = picture();
+  std::string message;
+  const magick::Routines* m = magick::Load(message);
+  if (!m) GTEST_SKIP() << message;
+  WriteBytes(dir.file("a.png"), ReadFixture("image.png"));
+  ASSERT_EQ(set(o, "file", text(dir.file("a.png"))), 0);
+  const std::vector<double> shown = bitmapsize(o);
+  struct Written {
+    uint32_t rows, columns;
+    bool palette;
+  };
+  for (const Written& w : {Written{3, 5, false}, Written{30, 40, false}, Written{20, 300, false},
+                           Written{30, 40, true}, Written{7, 300, true}}) {
+    const std::string name = dir.file("w" + std::to_string(w.columns) + "x" + std::to_string(w.rows) +
+                                      (w.palette ? "p" : "") + ".pict");
+    {
+      magick::OwnedWand wand(*m);
+      std::vector<uint32_t> words(size_t(w.rows) * w.columns);
+      for (size_t n = 0; n < words.size(); ++n) words[n] = uint32_t(n * 2654435761u) & 0xFFFFFF;
+      if (w.palette)
+        for (uint32_t& word : words) word &= 0xC0C0C0;  // few colours: the writer takes a palette
+      ASSERT_TRUE(magick::ConstitutePixelWords(*m, wand.wand, w.rows, w.columns, words));
+      std::string why;
+      ASSERT_TRUE(magick::WriteImageFile(*m, wand.wand, name, &why)) << why;
+    }
+    std::ifstream in(name, std::ios::binary);
+    const Bytes whole(std::istreambuf_iterator<char>(in), {});
+    ASSERT_GT(whole.size(), 512u + 14);
+    EXPECT_EQ(set(o, "file", text(name)), 0) << name;
+    EXPECT_EQ(bitmapsize(o), (std::vector<double>{double(w.rows), double(w.columns)})) << name;
+    ASSERT_EQ(set(o, "file", text(dir.file("a.png"))), 0);
+    // Cut after the version opcode (and its version word), at places all
+    // along; garbage after the opcode.
+    const std::string bad = dir.file("bad.pict");
+    std::vector<size_t> cuts;
+    for (size_t n = 512 + 14; n < whole.size(); n += 1 + (whole.size() - 526) / 40) cuts.push_back(n);
+    cuts.push_back(whole.size() - 1);
+    for (size_t n : cuts) {
+      WriteBytes(bad, Bytes(whole.begin(), whole.begin() + std::ptrdiff_t(n)));
+      sys.error_line.clear();
+      EXPECT_EQ(set(o, "file", text(bad)), kQwiNoMemory) << name << " cut at " << n;
+      EXPECT_EQ(sys.error_line.rfind("file: " + bad + " is not a picture file", 0), 0u) << sys.error_line;
+    }
+    Bytes garbage(whole.begin(), whole.begin() + 512 + 14);
+    for (char c : std::string(200, 'x')) garbage.push_back(uint8_t(c));
+    WriteBytes(bad, garbage);
+    EXPECT_EQ(set(o, "file", text(bad)), kQwiNoMemory) << name;
+    EXPECT_EQ(bitmapsize(o), shown) << name;
+    ASSERT_EQ(get(o, "file"), 0);
+    EXPECT_EQ(got_text(), lower(dir.file("a.png"))) << name;
+  }
 }
 
 TEST_F(PictureTest, StyleBitsAndImageSize) {

@@ -4,10 +4,13 @@
 // attributes ("selalign", "selbullet",
 // "selindents", "seltabs"), line arithmetic past the text, the methods,
 // events, printing, and saving and loading plain and styled text.
+#include <sys/stat.h>
+
 #include <fstream>
 #include <functional>
 #include <iterator>
 
+#include "forms/printer.h"
 #include "platform/keys.h"
 #include "platform/pane.h"
 #include "support/tempdir.h"
@@ -481,6 +484,56 @@ TEST_F(RichEdits, TheTasksInterruptEndsALoadWithTheOldTextKept) {
   r->task = nullptr;
 }
 
+// The task's interrupt takes back a "paste" and a "selstyle" whole
+// (INTERRUPT, the text and its faces as they were), and the next edit near
+// the start lays out no more lines than in a RichEdit that had neither: the
+// paste went through and "selstyle" left the lines waiting for a layout of
+// the whole text. A "print" it ends hands no job over, and leaves the
+// printer free for the next.
+TEST_F(RichEdits, TheTasksInterruptTakesBackAPasteASelstyleAndAPrint) {
+  APLTaskLocal task{[](uint32_t) { return std::unique_ptr<WsBlock>(); }};
+  open_form();
+  QwiRichEdit* r = make_rich();
+  QwiRichEdit* twin = make_rich("F.T");
+  r->task = &task;
+  std::string lines;
+  for (int line = 0; line < 400; ++line) lines += "line " + std::to_string(line) + " of words that wrap and wrap\r";
+  for (QwiRichEdit* q : {r, twin}) ASSERT_EQ(set(q, "text", text(lines)), 0);
+  ASSERT_EQ(set(r, "selection", V({0, 40})), 0);
+  ASSERT_EQ(get(r, "copy"), 0);
+  ASSERT_EQ(set(r, "selection", V({10, 5})), 0);
+  const std::vector<int> faces_before = faces(r);
+  const int32_t lines_before = read_int(r, "linecount");
+  const size_t jobs = host.printedJobs.size();
+
+  task.interrupt_pending = 1;
+  EXPECT_EQ(get(r, "paste"), kQwiInterrupt);
+  EXPECT_EQ(set(r, "selstyle", V({1, 1})), kQwiInterrupt);
+  EXPECT_EQ(get(r, "print"), kQwiInterrupt);
+  EXPECT_EQ(set(r, "print", text("A title")), kQwiInterrupt);
+  EXPECT_EQ(host.printedJobs.size(), jobs);
+  EXPECT_FALSE(Printer()->IsPrinting());
+  task.interrupt_pending = 0;
+  EXPECT_TRUE(text_of(r) == lines);
+  EXPECT_EQ(faces(r), faces_before);
+  EXPECT_EQ(read_int(r, "linecount"), lines_before);
+  ASSERT_EQ(get(r, "selection"), 0);
+  EXPECT_EQ(got_ints(), (std::vector<int32_t>{10, 5}));
+
+  std::vector<int64_t> laid_out;
+  for (QwiRichEdit* q : {r, twin}) {
+    ASSERT_EQ(set(q, "selection", V({3, 0})), 0);
+    const int64_t before = q->edit()->LinesLaidOut();
+    ASSERT_EQ(set(q, "seltext", text("XY")), 0);
+    laid_out.push_back(q->edit()->LinesLaidOut() - before);
+  }
+  EXPECT_EQ(laid_out[0], laid_out[1]);
+  EXPECT_LT(laid_out[1], lines_before / 10);
+  ASSERT_EQ(get(r, "print"), 0);
+  EXPECT_EQ(host.printedJobs.size(), jobs + 1);
+  r->task = nullptr;
+}
+
 // A RichEdit of 400 by 600 pixels without word wrap ('style' 80) loads one
 // line of a million characters, measuring it once; then 'selection'
 // ((N-10) 0) and 'seltext' 'XY' each measure a few pieces of it (16384
@@ -607,9 +660,20 @@ TEST_F(RichEdits, SaveTypesAndTheDialogs) {
   ASSERT_EQ(set(r, "load", text(dir.path())), 0);  // a folder
   EXPECT_EQ(text_of(r), "some text");
   EXPECT_EQ(set(r, "load", I(1)), kQwiDomain);
-  // A file that cannot be written: reported, the request succeeds.
-  host.Key(kVK_Return, U'\r');
-  ASSERT_EQ(set(r, "save", text(dir.file("no/such/folder.txt"))), 0);
+  // A file that cannot be written fails the request, saying why (it
+  // answered success, the pane's box alone saying "File I/O error saving
+  // text"): a folder not there, a file made read-only (kept as it was).
+  host.Key(kVK_Return, U'\r');  // the last load's box
+  const std::string missing = dir.file("no/such/folder.txt");
+  sys.error_line.clear();
+  EXPECT_EQ(set(r, "save", text(missing)), kQwiNoMemory);
+  EXPECT_EQ(sys.error_line, "save: cannot write " + missing + ": No such file or directory");
+  ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+  const std::vector<uint8_t> kept = Bytes(path);
+  sys.error_line.clear();
+  EXPECT_EQ(set(r, "save", List({text(path), I(2)})), kQwiNoMemory);
+  EXPECT_EQ(sys.error_line, "save: cannot write " + path + ": Permission denied");
+  EXPECT_EQ(Bytes(path), kept);
 }
 
 TEST_F(RichEdits, TheListsOfARichEdit) {

@@ -2,7 +2,8 @@
 // Grid of 1,000 rows and 20 columns from one matrix. The window matches
 // the off-screen rendering of the same grid; a cell clicked and edited
 // through the X server (xdotool) reads back through ⎕WI in the grid's
-// onChange callback (the click made again until the cell's editor shows).
+// onChange callback (the click made again until the cell's editor shows);
+// Escape and Tab in a cell's editor beside an Edit and a Cancel button.
 // Skipped only when Xvfb cannot start; in CI (CI set) that is a failure.
 #include <fstream>
 
@@ -119,6 +120,117 @@ TEST_F(XvfbGrid, AGridFilledFromOneMatrixShowsAndACellEditedByTheUserReadsBack) 
   EXPECT_NE(session.find("\nFILLED 1000 20\n"), std::string::npos) << session;
   EXPECT_NE(session.find("\nCELL 1000 1000\n"), std::string::npos) << session;
   EXPECT_NE(session.find("\nLAST 20000\n"), std::string::npos) << session;
+  EXPECT_NE(session.find("\nSCRIPT DONE\n"), std::string::npos) << session;
+}
+
+// A form with a Grid whose style lacks 4 (Tab moving between cells), an
+// Edit and a Cancel button, used with the keys under openbox: a cell clicked and typed
+// into, then Escape, cancels the cell's edit and leaves the form open; the
+// cell typed into again, Tab stores it and brings the keyboard to the Edit;
+// text typed there lands in it, and Escape now presses Cancel, whose
+// callback reads the cell and the Edit back.
+TEST_F(XvfbGrid, EscapeCancelsTheCellsEditAndTabLeavesForTheNextControl) {
+  ZOLT_XVFB_SKIP_IF(!xv::have_program("Xvfb"), "Xvfb is not installed");
+  ASSERT_TRUE(xv::have_program("xdotool")) << "xdotool is not installed";
+  ASSERT_TRUE(xv::have_program("xwd")) << "xwd is not installed";
+  // Where data cell 2 2 lies, from the same grid on the off-screen host.
+  open_form("F", 200, 300);
+  ASSERT_EQ(make("F.G", "Grid", {text("where"), V({10, 10, 100, 280}), text("rows"), I(3), text("cols"), I(3)}), 0);
+  auto* g = dynamic_cast<QwiGrid*>(find("F.G"));
+  ASSERT_NE(g, nullptr);
+  Rect frame;
+  g->control->GetPaneObject()->CalcPortFrameRect(frame);
+  int32_t l, t, r, b;
+  g->grid()->GetImageCellBounds(STableCell(3, 3), l, t, r, b);
+
+  xv::TempDir tmp;
+  ASSERT_FALSE(tmp.path().empty());
+  xv::Server server;
+  ZOLT_XVFB_SKIP_IF(server.display().empty(), "Xvfb did not start");
+  // On a desktop with a window manager, as the user has it.
+  xv::WindowManager wm(server, tmp.path());
+  ASSERT_TRUE(wm.running()) << "the window manager did not start";
+  std::vector<std::string> env = ScriptEnv(server, tmp.path());
+  const std::string errors = tmp.path() + "/stderr.txt";
+  xv::Child zolt = StartScript(GRID_KEYS_SCRIPT, errors, env);
+  ASSERT_TRUE(zolt.started());
+  ASSERT_FALSE(WaitScriptWindow("GridKeys", zolt, env).empty()) << xv::read_text(errors);
+  const std::string xid = xv::wait_window_named("^GridKeys$", env, true);
+  ASSERT_FALSE(xid.empty()) << "the script's window did not show\n" << xv::read_text(errors);
+  ASSERT_EQ(xv::run({"xdotool", "windowraise", xid}, env, xv::kWait), 0);
+  ASSERT_EQ(xv::run({"xdotool", "windowfocus", "--sync", xid}, env, xv::kWait), 0);
+  // The height of the menu bar above the content: where the form's white
+  // starts at the window's left edge (the form has no menu bar of its own).
+  int bar = 0;
+  {
+    auto got = xv::window_picture(xid, tmp.path() + "/first.xwd", env);
+    ASSERT_TRUE(got) << "no picture of the window";
+    while (bar < got->height && (got->px[size_t(bar) * size_t(got->width) + 2] & 0xFFFFFF) != 0xFFFFFF) ++bar;
+  }
+  ASSERT_EQ(xv::run({"xdotool", "mousemove", "--window", xid, "3", std::to_string(bar + 3), "click", "1"}, env, xv::kWait),
+            0);
+  auto cell_pixels = [&] {
+    std::vector<uint32_t> px;
+    auto got = xv::window_picture(xid, tmp.path() + "/cell.xwd", env);
+    if (!got || got->width < frame.left + r || got->height < bar + frame.top + b) return px;
+    for (int py = frame.top + t; py < frame.top + b; ++py)
+      for (int px_ = frame.left + l; px_ < frame.left + r; ++px_)
+        px.push_back(got->px[size_t(py + bar) * size_t(got->width) + size_t(px_)]);
+    return px;
+  };
+  std::vector<uint32_t> closed = cell_pixels();
+  ASSERT_FALSE(closed.empty()) << "no picture of the window";
+  auto differs = [&](int atLeast) {
+    const std::vector<uint32_t> now = cell_pixels();
+    int d = 0;
+    for (size_t i = 0; i < std::min(now.size(), closed.size()); ++i) d += now[i] != closed[i];
+    return d > atLeast;
+  };
+  // The cell clicked (again while its editor has not shown) and typed into.
+  const std::string x = std::to_string(frame.left + (l + r) / 2), y = std::to_string(bar + frame.top + (t + b) / 2);
+  auto open_editor = [&] {
+    for (xv::Deadline by; !by.passed();) {
+      if (xv::run({"xdotool", "mousemove", "--window", xid, x, y, "click", "1"}, env, xv::kWait) != 0) return false;
+      if (xv::wait_until([&] { return differs(50); }, 5)) return true;
+    }
+    return false;
+  };
+  auto keys = [&](std::vector<std::string> k) {
+    std::vector<std::string> argv = {"xdotool", "key", "--delay", "60"};
+    argv.insert(argv.end(), k.begin(), k.end());
+    return xv::run(argv, env, xv::kWait) == 0;
+  };
+  // The cell as it shows once the screen has settled, other than `unlike`.
+  auto settled = [&](const std::vector<uint32_t>& unlike) {
+    std::vector<uint32_t> before;
+    xv::wait_until([&] {
+      std::vector<uint32_t> now = cell_pixels();
+      const bool done = !now.empty() && now == before && now != unlike;
+      before = std::move(now);
+      return done;
+    });
+    return before;
+  };
+  ASSERT_TRUE(open_editor()) << "a click on the cell did not open its editor";
+  ASSERT_TRUE(keys({"End", "BackSpace", "BackSpace", "7", "7"}));
+  const std::vector<uint32_t> typed = settled(closed);
+  ASSERT_TRUE(keys({"Escape"}));
+  // The cell selected, its editor closed: the ground against which the
+  // editor shows again.
+  closed = settled(typed);
+  ASSERT_TRUE(open_editor()) << "a second click on the cell did not open its editor";
+  ASSERT_TRUE(keys({"End", "BackSpace", "BackSpace", "8", "8", "Tab"}));
+  ASSERT_EQ(xv::run({"xdotool", "type", "--delay", "60", "hello"}, env, xv::kWait), 0);
+  ASSERT_TRUE(keys({"Escape"}));
+  xv::wait_until([&] { return !zolt.running(); });
+  if (zolt.running()) xv::window_picture(xid, tmp.path() + "/not-ended.xwd", env);
+  ASSERT_FALSE(zolt.running()) << "Escape in the Edit did not press Cancel\n" << xv::read_text(errors);
+  const std::string session = xv::read_text(tmp.path() + "/dump.txt");
+  // One change, the one Tab stored; Cancel pressed once, at the end.
+  const size_t changed = session.find("\nCHANGED ");
+  EXPECT_NE(changed, std::string::npos) << session;
+  EXPECT_EQ(session.find("\nCHANGED ", changed + 1), std::string::npos) << session;
+  EXPECT_NE(session.find("\nCHANGED 88\nCANCEL PRESSED\nCELL 88\nEDIT hello\n"), std::string::npos) << session;
   EXPECT_NE(session.find("\nSCRIPT DONE\n"), std::string::npos) << session;
 }
 

@@ -95,10 +95,19 @@ TEST_F(XvfbTree, OneArrowKeyIsOneSelectionEventInAListAndATree) {
 
   ScriptRun run;
   ZOLT_XVFB_RUN_SCRIPT(run, SELECTION_SCRIPT, "SelWin");
+  // Each event names the form for what it saw: the next key or click waits
+  // for it, so that each callback reads the value its own event left.
+  const auto seen = [&](const std::string& said) {
+    return !xv::wait_window_named("^" + said + "$", run.env).empty();
+  };
   ASSERT_EQ(run.click(item), 0);
+  ASSERT_TRUE(seen("chosen: Apple")) << xv::read_text(run.errors);
   ASSERT_EQ(xv::keys_to(run.xid, {"Down"}, run.env), 0);
+  ASSERT_TRUE(seen("chosen: Pears")) << xv::read_text(run.errors);
   ASSERT_EQ(run.click(node), 0);
+  ASSERT_TRUE(seen("tree: 3")) << xv::read_text(run.errors);
   ASSERT_EQ(xv::keys_to(run.xid, {"Down"}, run.env), 0);
+  ASSERT_TRUE(seen("tree: 4")) << xv::read_text(run.errors);
   ASSERT_EQ(run.click(done), 0);
   ASSERT_TRUE(run.ended()) << "the script did not end after the clicks\n" << xv::read_text(run.errors);
   const std::string session = run.session();

@@ -8,17 +8,24 @@
 // the task's interrupt ending a load and a transform, and saves in formats
 // the library does not write refused with the old file kept. What fails to
 // replace the current image leaves it; the set is bounded, its images on
-// disk hold no descriptor each; a save never replaces what is not a file.
+// disk hold no descriptor each; a save never replaces what is not a file;
+// a full temporary folder or a file-size limit is a FILE I/O ERROR that
+// leaves the images; transforms are held to the bounds and their refusals
+// are errors.
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
 #include <filesystem>
 #include <fstream>
+#include <random>
 
 #include "host/helper_process.h"
 #include "host/image_magick.h"
 #include "platform/host_dialogs.h"
 #include "support/bounded_child.h"
+#include "support/file_limit.h"
+#include "support/full_disk.h"
 #include "support/hostile_images.h"
+#include "support/small_tmpfs.h"
 #include "support/special_files.h"
 #include "support/tempdir.h"
 #include "support/watched_child.h"
@@ -176,9 +183,10 @@ TEST_F(ImageObject, EveryWayOfMakingAnImageAnswersAndNoneEndsTheSession) {
   // the size is within the bounds and the library has room (an image while
   // another fills its memory: on its disk), its error otherwise (named on
   // the line before), and the child lives to say so; then, the library's
-  // room taken away, every way of making an image answers FILE I/O ERROR or
-  // leaves the image as it was. (Its memory is made small here, so that
-  // the images that fill it are small.)
+  // room taken away, every way of making an image answers FILE I/O ERROR,
+  // transforms too (they answered success and changed nothing), and leaves
+  // the image as it was. (Its memory is made small here, so that the images
+  // that fill it are small.)
   const std::string temporaries = tmp.file("temporaries");
   fs::create_directory(temporaries);
   const std::string png = tmp.file("some.png");
@@ -218,10 +226,10 @@ TEST_F(ImageObject, EveryWayOfMakingAnImageAnswersAndNoneEndsTheSession) {
         {l, "bitmap", zeros(512, 512), 68, "bitmap: "},
         {l, "imagesize", size(512, 512), 68, "imagesize: "},
         {l, "load", text(png), 68, "load: "},
-        {k, "imagesize", size(600, 600), 12, "imagesize: "},
-        {k, "transform", text("Flip"), 0, ""},
-        {k, "transform", List({text("Rotate"), I(45)}), 0, ""},
-        {k, "transform", List({text("Blur"), I(1), I(1)}), 0, ""},
+        {k, "imagesize", size(600, 600), 68, "imagesize: the image library has no room for 600 by 600 pixels"},
+        {k, "transform", text("Flip"), 68, "Flip: the image library has no room for 300 by 300 pixels"},
+        {k, "transform", List({text("Rotate"), I(45)}), 68, "Rotate: the image library has no room for"},
+        {k, "transform", List({text("Blur"), I(1), I(1)}), 68, "Blur: the image library has no room for"},
     };
     int n = 0;
     auto run = [&](const Step& s) {
@@ -237,10 +245,11 @@ TEST_F(ImageObject, EveryWayOfMakingAnImageAnswersAndNoneEndsTheSession) {
     for (const Step& s : as_installed)
       if (!run(s)) return n;
     // No room left in the library's memory or on its disk.
-    for (auto r : {magick::kMemoryResource, magick::kMapResource, magick::kDiskResource})
-      m->MagickSetResourceLimit(r, 1 << 20);
+    for (auto r : {magick::kMemoryResource, magick::kDiskResource}) m->MagickSetResourceLimit(r, 1 << 20);
     for (const Step& s : without_room)
       if (!run(s)) return n;
+    // The images are as they were.
+    if (bitmap_shape(k) != std::vector<uint32_t>{300, 300} || read_int(l, "imagecount") != 0) return 92;
     if (sys.error_line.empty() && set(l, "bitmap", zeros(512, 512)) == 68 &&
         sys.error_line.find(no_room) == std::string::npos)
       return 90;
@@ -251,6 +260,125 @@ TEST_F(ImageObject, EveryWayOfMakingAnImageAnswersAndNoneEndsTheSession) {
     return magick::TemporaryFolder().empty() || fs::is_empty(magick::TemporaryFolder()) ? 0 : 91;
   });
   EXPECT_EQ(w.result, 0);
+}
+
+// A full temporary folder, or the limit on the size of files, ended the
+// session: an image that the library's memory does not hold goes to a
+// pixel cache on disk, in its folder under TMPDIR, which it mapped into
+// memory, and a page that the full file system had no room for ended the
+// process with SIGBUS (a 6000 by 6000 "imagesize" or "bitmap", a load
+// beside a 5000 by 5000 image); past the limit on the size of files it
+// ended with SIGXFSZ. In a watched child whose library's memory holds a
+// megabyte (so that small images go to disk), first with the library's
+// folder on a tmpfs of 256 KB (where none can be mounted: a disk on which
+// every file opened from then on is full), then with files limited to 256
+// KB: each request that needs room there answers FILE I/O ERROR, the line
+// before naming the cause, and leaves the images as they were (a save
+// keeps the old file); the child lives to say so.
+TEST_F(ImageObject, AFullTemporaryFolderOrAFileSizeLimitIsAFileIOErrorAndTheImagesStay) {
+  std::string message;
+  const magick::Routines* m = magick::Load(message);
+  ASSERT_NE(m, nullptr) << message;
+  const std::string folder = magick::TemporaryFolder();
+  ASSERT_FALSE(folder.empty());
+  // A file whose images take 1.28 MB in the library's cache, and one of
+  // over 256 KB itself (noise does not compress).
+  const std::string png = tmp.file("some.png"), noise = tmp.file("noise.png");
+  write_png(png, 400, 400);
+  {
+    GdkPixbuf* pb = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, 400, 400);
+    std::mt19937 rng(3);
+    guchar* px = gdk_pixbuf_get_pixels(pb);
+    for (int n = 0; n < gdk_pixbuf_get_rowstride(pb) * 400; ++n) px[n] = guchar(rng());
+    ASSERT_TRUE(gdk_pixbuf_save(pb, noise.c_str(), "png", nullptr, nullptr));
+    g_object_unref(pb);
+  }
+  ASSERT_GT(fs::file_size(noise), 256u << 10);
+  const std::string temporaries = tmp.file("temporaries");
+  fs::create_directory(temporaries);
+  enum class Machine { kFullFolder, kFileLimit };
+  for (const Machine machine : {Machine::kFullFolder, Machine::kFileLimit}) {
+    const bool limit = machine == Machine::kFileLimit;
+    // Saved over: in the full folder, or beside.
+    const std::string old_file = limit ? tmp.file("old.bmp") : folder + "/old.bmp";
+    bool mounted = false;
+    const auto first = [&] {
+      if (!limit) mounted = mount_small_tmpfs(folder, 256 << 10);
+      std::ofstream(old_file) << "old";
+      if (!limit && !mounted) {
+        // The disk is full for descriptors above those open now: the gaps
+        // below the highest are filled first, so that none opened later
+        // takes a lower number.
+        int highest = 0;
+        for (const auto& e : fs::directory_iterator("/proc/self/fd"))
+          highest = std::max(highest, std::atoi(e.path().filename().c_str()));
+        for (int fd = 0; fd >= 0 && fd < highest;) fd = ::open("/dev/null", O_RDONLY);
+        fill_disk_for_new_files();
+      }
+    };
+    const Watched w = run_watched(temporaries, {folder}, [&] {
+      std::unique_ptr<FileSizeLimit> files;
+      if (limit) files = std::make_unique<FileSizeLimit>(256 << 10);
+      // What the machine said, where it can be told: a file system of
+      // 256 KB, the limit; a disk full for every new file says it of the
+      // files the library writes, not of the ones it would.
+      const std::string cause = limit ? "File too large" : mounted ? "No space left on device" : "";
+      m->MagickSetResourceLimit(magick::kMemoryResource, 1 << 20);
+      QwiImage* i = image("I");
+      QwiImage* j = image("J");
+      std::vector<int32_t> words(300 * 300);
+      for (size_t n = 0; n < words.size(); ++n) words[n] = int32_t(n * 2654435761u % 16777216);
+      // 720 KB: held in memory.
+      if (set(i, "bitmap", matrix(300, 300, words)) != 0) return 1;
+      double xs = 0, ys = 0;
+      i->GetObjectScale(&xs, &ys, false);
+      const auto size = [&](double rows, double columns) { return Image(float_image({rows / ys, columns / xs})); };
+      const std::string no_room = "the image library has no room for ";
+      const std::string on_disk = " (its disk for images, " + folder + ": " + cause + ")";
+      struct Step {
+        QwiObj* object;
+        const char* property;
+        Image value;
+        std::string line;     // the line before: its start
+        std::string because;  // and its end, when the cause can be told
+      };
+      const Step steps[] = {
+          {i, "imagesize", size(1000, 1000), "imagesize: " + no_room + "1000 by 1000 pixels", on_disk},
+          {i, "bitmap", matrix(1000, 1000, std::vector<int32_t>(1000000, 255)), "bitmap: " + no_room, on_disk},
+          {j, "imagesize", size(1000, 1000), "imagesize: " + no_room, on_disk},
+          {i, "transform", text("Flip"), "Flip: " + no_room + "300 by 300 pixels", on_disk},
+          {i, "transform", List({text("Rotate"), I(45)}), "Rotate: " + no_room, on_disk},
+          {i, "transform", text("Magnify"), "Magnify: " + no_room + "600 by 600 pixels", on_disk},
+          // (A disk full for every new file refuses the memory file the
+          // file is handed over in, before the library has to find room.)
+          {j, "load", text(png), "load: " + png + " " + (cause.empty() ? "" : no_room + "its images"), on_disk},
+          {j, "load", text(noise), "load: " + noise + " ",
+           limit ? "cannot be handed to the decoding process: File too large" : on_disk},
+          {i, "save", text(old_file), "save: cannot write " + old_file + ": " + cause, ""},
+      };
+      int n = 10;
+      for (const Step& s : steps) {
+        ++n;
+        sys.error_line.clear();
+        if (set(s.object, s.property, s.value) != 68) return n;
+        const std::string& line = sys.error_line;
+        if (line.rfind(s.line, 0) != 0) return n + 20;
+        if (!cause.empty() && !s.because.empty() &&
+            (line.size() < s.because.size() || line.compare(line.size() - s.because.size(), s.because.size(),
+                                                            s.because) != 0))
+          return n + 40;
+        // The images as they were.
+        if (read_int(i, "imagecount") != 1 || read_int(j, "imagecount") != 0) return n + 60;
+      }
+      if (bitmap(i) != words) return 2;
+      std::ifstream in(old_file);
+      if (std::string(std::istreambuf_iterator<char>(in), {}) != "old") return 3;
+      // The library's caches go with the images.
+      while (sys.first_child) sys.first_child->DeleteYourself();
+      return 0;
+    }, uint64_t(64) << 20, first);
+    EXPECT_EQ(w.result, 0) << (limit ? "file size limit" : "full temporary folder");
+  }
 }
 
 TEST_F(ImageObject, WhatFailsToReplaceTheCurrentImageLeavesItThere) {
@@ -290,8 +418,7 @@ TEST_F(ImageObject, WhatFailsToReplaceTheCurrentImageLeavesItThere) {
     if (set(i, "bitmap", matrix(4, 6, red)) != 0) return 3;
     std::string message;
     const magick::Routines* m = magick::Load(message);
-    for (auto r : {magick::kMemoryResource, magick::kMapResource, magick::kDiskResource})
-      m->MagickSetResourceLimit(r, 1 << 20);
+    for (auto r : {magick::kMemoryResource, magick::kDiskResource}) m->MagickSetResourceLimit(r, 1 << 20);
     if (set(i, "bitmap", matrix(600, 600, std::vector<int32_t>(360000, 65280))) != 68 || !kept()) return 4;
     if (get(i, "paste") != 68 || !kept()) return 5;
     if (set(i, "load", text(large)) != 68 || !kept()) return 6;
@@ -372,7 +499,7 @@ TEST_F(ImageObject, TheSetOfImagesIsBoundedAndHoldsNoDescriptorForEach) {
     SetHelperTimeLimitForTests(10 * 60 * 1000);
     std::string message;
     const magick::Routines* m = magick::Load(message);
-    for (auto r : {magick::kMemoryResource, magick::kMapResource}) m->MagickSetResourceLimit(r, 64 << 10);
+    m->MagickSetResourceLimit(magick::kMemoryResource, 64 << 10);
     const int rc = loads(descriptors());
     // The library's caches on disk go with the images.
     while (sys.first_child) sys.first_child->DeleteYourself();
@@ -454,6 +581,55 @@ TEST_F(ImageObject, TransformsTakeTheirNumbersAndAnyCase) {
     }
   }
   EXPECT_EQ(get(i, "transform"), 12);
+}
+
+// A transform the library refused (Rotate 45 or Shear of an 8000 by 8000
+// image, Magnify of 8192 by 8192) answered success and changed nothing,
+// and Magnify and Rotate took the set past its 64 Mi pixels (only Scale was
+// held to that). The image a transform makes is held to the sizes an image
+// may have and to the set's bounds before it runs (DOMAIN ERROR), and the
+// library's own refusal is an error too (DOMAIN ERROR with its words; FILE
+// I/O ERROR for want of room, elsewhere); the image stays as it was. The
+// images are long and thin, so that their turned images are large while
+// they are not.
+TEST_F(ImageObject, TransformsAreHeldToTheBoundsAndARefusalIsAnError) {
+  struct Case {
+    uint32_t rows, columns;
+    Image value;
+    const char* line;  // the start of the line before DOMAIN ERROR
+  };
+  const Case cases[] = {
+      {1, 9000, text("Magnify"), "Magnify: 2 by 18000 pixels is beyond the sizes an image may have here"},
+      {1, 12000, List({text("Rotate"), I(45)}), "Rotate: "},
+      {12000, 1, List({text("Shear"), I(45), I(0)}), "Shear: "},
+      {10, 10, List({text("Wave"), I(9000), I(10)}), "Wave: 18010 by 10 pixels is beyond the sizes"},
+      {1, 1, text("Minify"), "Minify: 0 by 0 pixels is beyond the sizes"},
+      // Refused by the library itself: a shear of a half turn.
+      {10, 10, List({text("Shear"), I(180), I(0)}), "Shear: the image library refused it (angle is discontinuous)"},
+  };
+  for (const Case& c : cases) {
+    QwiImage* i = image("I");
+    const std::vector<int32_t> words(size_t(c.rows) * c.columns, word(1, 2, 3));
+    ASSERT_EQ(set(i, "bitmap", matrix(c.rows, c.columns, words)), 0);
+    sys.error_line.clear();
+    EXPECT_EQ(transform(i, c.value), 12) << c.line;
+    EXPECT_EQ(sys.error_line.rfind(c.line, 0), 0u) << sys.error_line;
+    EXPECT_EQ(bitmap(i), words) << c.line;
+    i->DeleteYourself();
+  }
+  // Within the sizes an image may have, past the set's: a thin image turned
+  // to about 15422 by 4280 pixels (66 M) beside one of 1.21 M.
+  QwiImage* i = image("I");
+  ASSERT_EQ(set(i, "style", I(1)), 0);
+  ASSERT_EQ(set(i, "bitmap", matrix(1100, 1100, std::vector<int32_t>(1100 * 1100, 0))), 0);
+  ASSERT_EQ(set(i, "bitmap", matrix(1, 16000, std::vector<int32_t>(16000, 7))), 0);
+  sys.error_line.clear();
+  EXPECT_EQ(transform(i, List({text("Rotate"), Image(float_scalar_image(15.5))})), 12);
+  EXPECT_EQ(sys.error_line.rfind("Rotate: the image set would hold 2 images of ", 0), 0u) << sys.error_line;
+  EXPECT_EQ(bitmap(i), std::vector<int32_t>(16000, 7));
+  // Within both, it is made.
+  EXPECT_EQ(transform(i, List({text("Rotate"), I(90)})), 0);
+  EXPECT_EQ(bitmap_shape(i), (std::vector<uint32_t>{16000, 1}));
 }
 
 TEST_F(ImageObject, DrawingShowsInThePixelsOnceTheImageIsNeeded) {
