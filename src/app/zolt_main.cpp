@@ -110,9 +110,8 @@ int main(int argc, char** argv) {
     host = std::make_unique<zolt::OffscreenHost>();
     // Movies play off screen too (sound to a silent sink without a device).
     zolt::SetMediaSystem(zolt::GStreamerMediaSystem());
-    // Windows nobody sees have no places on the user's desktop: they are
-    // neither read from the desktop file nor kept in it.
-    zolt::gDesktopFile = new zolt::TMemIniFile(zolt::AnsiString(""));
+    // Windows nobody sees have no places on the user's desktop.
+    zolt::gKeepWindowPlaces = false;
   } else {
     host = zolt::MakeGtkHost();
     if (!host) {

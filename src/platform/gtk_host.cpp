@@ -481,7 +481,9 @@ class GtkHost : public Host, public HostDialogs {
   // of it before any such window shows (_NET_REQUEST_FRAME_EXTENTS, on a
   // connection of its own so that nothing of GDK's is touched), so that the
   // first window of a kind takes the frame it is given, not a guess of it:
-  // none when it does not offer that, or does not answer within a second.
+  // none when it does not offer that, or does not answer within five
+  // seconds (a desktop that offers it answers at once; one so loaded that
+  // it has not answered by then has the window guessed).
   // A window the user cannot resize is asked about as one (desktops give it
   // no grip).
   static std::optional<GtkHostWindow::Insets> ask_decorations(WindowKind kind, bool resizable) {
@@ -531,7 +533,7 @@ class GtkHost : public Host, public HostDialogs {
       e.xclient.format = 32;
       XSendEvent(x, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
       XFlush(x);
-      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
       for (;;) {
         const std::vector<long> v = longs(w, extents, XA_CARDINAL, 4);
         if (v.size() == 4) {

@@ -458,7 +458,7 @@ TEST(ZoltTerm, AWorkspaceSizeTooLargeOrNoNumberIsRefused) {
 // clients, ignores it too.
 TEST(ZoltTerm, AFileSizeLimitFailsTheWriteTheSessionGoesOnAndTheFilesStay) {
   zolt::test::TempDir dir;
-  const std::string ws = dir.file("BIG"), tf = dir.file("T"), nf = dir.file("N"), cf = dir.file("C");
+  const std::string ws = dir.file("BIG"), tf = dir.file("T.atf"), nf = dir.file("N"), cf = dir.file("C");
   {
     Term t;
     t.type(")WSID " + ws + "\nX←1\n)SAVE\n)OUT " + tf + "\n'" + nf + "' ⎕NCREATE 1\n'abc' ⎕NAPPEND 1\n'" + cf +
@@ -514,7 +514,7 @@ TEST(ZoltTerm, AFileSizeLimitFailsTheWriteTheSessionGoesOnAndTheFilesStay) {
     std::vector<std::string> names;
     for (const auto& e : std::filesystem::directory_iterator(dir.path())) names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"BIG", "C", "N", "T", "limit.apl"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"BIG", "C", "N", "T.atf", "limit.apl"}));
   }
   // The server, once it listens.
   Term::Options o;
@@ -537,7 +537,7 @@ TEST(ZoltTerm, AFileSizeLimitFailsTheWriteTheSessionGoesOnAndTheFilesStay) {
 // file as it was, and the session goes on.
 TEST(ZoltTerm, AFileMadeReadOnlyIsNotSavedOver) {
   zolt::test::TempDir dir;
-  const std::string ws = dir.file("RO"), tf = dir.file("T");
+  const std::string ws = dir.file("RO"), tf = dir.file("T.atf");
   {
     Term t;
     t.type(")WSID " + ws + "\nX←1\n)SAVE\n)OUT " + tf + "\n)OFF\n");
@@ -562,7 +562,7 @@ TEST(ZoltTerm, AFileMadeReadOnlyIsNotSavedOver) {
   std::vector<std::string> names;
   for (const auto& e : std::filesystem::directory_iterator(dir.path())) names.push_back(e.path().filename().string());
   std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"RO", "T"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"RO", "T.atf"}));
 }
 
 TEST(ZoltTerm, ABadOptionEndsWithTheUsage) {

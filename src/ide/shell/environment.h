@@ -36,5 +36,10 @@ extern APLHelp* HelpObj;
 // workspaces); either may be null.
 extern TMemIniFile* gDesktopFile;
 extern TMemIniFile* gAppDataFile;
+// Whether windows keep their places in the desktop file and open there: not
+// where nobody sees them (zolt -offscreen), so that a run off screen moves
+// no window of the user's desktop and its windows' sizes (⎕PW follows the
+// session's width) are the same wherever it runs.
+extern bool gKeepWindowPlaces;
 
 }  // namespace zolt

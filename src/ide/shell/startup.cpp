@@ -27,6 +27,7 @@ const uint8_t* std_key_map = nullptr;
 const uint8_t* uni_key_map = nullptr;
 TMemIniFile* gDesktopFile = nullptr;
 TMemIniFile* gAppDataFile = nullptr;
+bool gKeepWindowPlaces = true;
 
 namespace {
 

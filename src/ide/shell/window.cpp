@@ -507,7 +507,7 @@ constexpr int kSmallestSide = 100;
 }  // namespace
 
 void TAPLShellWindow::SaveDesktopPosition(const char* name) {
-  if (Preview || !name || !Shell || !Shell->task || !gDesktopFile) return;
+  if (Preview || !name || !Shell || !Shell->task || !gDesktopFile || !gKeepWindowPlaces) return;
   try {
     const DesktopSections sections = desktop_sections(*Shell->task, name);
     if (sections.old != sections.current && gDesktopFile->SectionExists(sections.old))
@@ -518,7 +518,7 @@ void TAPLShellWindow::SaveDesktopPosition(const char* name) {
 }
 
 void TAPLShellWindow::SaveDesktopSection(const AnsiString& section) {
-  if (Preview || !Shell || !gDesktopFile) return;
+  if (Preview || !Shell || !gDesktopFile || !gKeepWindowPlaces) return;
   try {
     if (gDesktopFile->SectionExists(section)) gDesktopFile->EraseSection(section);
     gDesktopFile->WriteInteger(section, "top", Top);
@@ -531,7 +531,7 @@ void TAPLShellWindow::SaveDesktopSection(const AnsiString& section) {
 
 void TAPLShellWindow::RestoreDesktopPosition(const char* name) {
   if (Preview || !name || !Shell || !Shell->task) return;
-  if (!prefs.save_window_positions || !gDesktopFile) return KeepOffSessionBars();
+  if (!prefs.save_window_positions || !gDesktopFile || !gKeepWindowPlaces) return KeepOffSessionBars();
   const DesktopSections sections = desktop_sections(*Shell->task, name);
   RestoreDesktopSection(gDesktopFile->SectionExists(sections.current) || !gDesktopFile->SectionExists(sections.old)
                             ? sections.current
@@ -540,7 +540,7 @@ void TAPLShellWindow::RestoreDesktopPosition(const char* name) {
 
 void TAPLShellWindow::RestoreDesktopSection(const AnsiString& section) {
   if (Preview || !Shell) return;
-  if (!prefs.save_window_positions || !gDesktopFile) return KeepOffSessionBars();
+  if (!prefs.save_window_positions || !gDesktopFile || !gKeepWindowPlaces) return KeepOffSessionBars();
   // A window with no place kept opens where it was put, off the session's
   // bars; one kept is where the user left it.
   const bool kept = gDesktopFile->SectionExists(section);
