@@ -29,7 +29,10 @@ constexpr std::string_view kEndWarning = "use )OFF to end, or Ctrl-D again";
 
 // The terminal as the task's session window: output is written as it comes;
 // of the cursor controls a terminal serves the line feed, the backspace and
-// the bell, and ignores the others.
+// the bell, and ignores the others (a cursor address included: a terminal
+// writes on and moves nothing back). The current line is what the terminal
+// shows on it, without controls: a line feed leaves the blanks that keep the
+// column, a backspace takes the last character back, a bell adds nothing.
 class TerminalSession::Window : public SessionWindow {
  public:
   explicit Window(TerminalSession& s) : s_(s) {}
@@ -49,10 +52,14 @@ class TerminalSession::Window : public SessionWindow {
       case 35: c = kBell; break;
       default: return true;
     }
-    if (c != kLF) s_.curline_.push_back(c);
     s_.write(std::span<const uint8_t>(&c, 1));
+    if (code == 5)
+      s_.curline_.assign(s_.sink_.column(), kBlank);
+    else if (code == 6 && !s_.curline_.empty())
+      s_.curline_.pop_back();
     return true;
   }
+  bool TerminalCursorAddress(int, int) override { return true; }
   Text CurrentLine() override { return s_.curline_; }
   // A terminal writes nothing above what it has shown: the lines come on
   // lines of their own, then what the current line showed (the prompt)
@@ -139,6 +146,8 @@ void TerminalSession::read_line() {
   }
   for (;;) {
     std::string line;
+    // A line feed's blanks go before what is typed on its line.
+    if (const std::string pad = sink_.take_pad(); !pad.empty() && out_ && !gone_.load()) out_(pad);
     const Read r = in_(line);
     if (r == Read::Interrupted) {
       // The Ctrl-C that ended the read, or the read's own end: the task's
