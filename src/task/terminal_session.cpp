@@ -148,10 +148,17 @@ void TerminalSession::read_line() {
     std::string line;
     // A line feed's blanks go before what is typed on its line.
     if (const std::string pad = sink_.take_pad(); !pad.empty() && out_ && !gone_.load()) out_(pad);
-    const Read r = in_(line);
+    // A Ctrl-C that came before the read began (after the prompt's last
+    // look) ends it at once, as one during the read does: the line typed
+    // after it is read afresh and runs.
+    const bool before = interrupt_before_read();
+    const Read r = before ? Read::Interrupted : in_(line);
     if (r == Read::Interrupted) {
       // The Ctrl-C that ended the read, or the read's own end: the task's
-      // read answers it.
+      // read answers it. A remote task's count of that Ctrl-C is taken, so
+      // that it does not reach the server again as an interrupt of what the
+      // next line runs (or of the next read).
+      if (!before && local_ == nullptr) take_attention();
       if (task_->interrupt_pending.load() <= 0) task_->SetAttnPending(true);
       curline_.clear();
       sink_.line_entered();
@@ -210,6 +217,17 @@ void TerminalSession::read_line() {
   task_->ExecuteInputLine(input.data(), input.size());
 }
 
+bool TerminalSession::take_attention() {
+  for (int a = attention_.load(); a > 0;)
+    if (attention_.compare_exchange_weak(a, a - 1)) return true;
+  return false;
+}
+
+bool TerminalSession::interrupt_before_read() {
+  if (local_ != nullptr) return task_->attention_enabled && task_->interrupt_pending.load() > 0;
+  return take_attention() || task_->interrupt_pending.load() > 0;
+}
+
 void TerminalSession::refuse_line(const std::u32string& chars, size_t bad, const std::basic_string<uint8_t>& prompt) {
   // The line cannot be given to the task: a character the set does not
   // have would become another symbol, and a line longer than an input line
@@ -241,8 +259,7 @@ int TerminalSession::run() {
   for (;;) {
     if (t.GetState() == LThread::kFinished) break;
     // A remote task's interrupts go to its server from here.
-    for (int a = attention_.load(); a > 0; a = attention_.load())
-      if (attention_.compare_exchange_weak(a, a - 1)) t.SetAttnPending(true);
+    while (take_attention()) t.SetAttnPending(true);
     const bool busy = APLTask::SpendTime();
     if (t.GetState() == LThread::kFinished) break;
     if (gone_.load() && !t.end_requested) {

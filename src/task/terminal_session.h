@@ -91,6 +91,11 @@ class TerminalSession {
   class Window;
   // Reads the next line for the task and hands it over.
   void read_line();
+  // Takes one of a remote task's interrupts not yet sent; false when none.
+  bool take_attention();
+  // Whether an interrupt waits for the read about to begin (a remote task's
+  // taken).
+  bool interrupt_before_read();
   void write(std::span<const uint8_t> chars);
   // Reports a line that is not run: one with a character outside the set
   // (at `bad`), or one too long (`bad` its length).

@@ -486,6 +486,22 @@ TEST(SessionTask, TheTerminalsCursorControls) {
   EXPECT_LT(lines.output.size(), 100 * (a.size() + reach.size() + 1) + 100);
 }
 
+// A Ctrl-C that comes after the prompt's last look at the interrupts but
+// before the read begins ends the read at once, as one during the read
+// does: the prompt comes again and the line typed after it runs, not taken
+// for the interrupted read.
+TEST(SessionTask, AnInterruptBeforeTheReadEndsItAndTheNextLineRuns) {
+  Script sc;
+  sc.options.echo = true;
+  sc.lines = {"1+1", "'next'", "2+2"};
+  int reads = 0;
+  sc.options.before_read = [&](Ws&) {
+    if (++reads == 2) sc.session->interrupt();
+  };
+  EXPECT_EQ(sc.run(), 0);
+  EXPECT_EQ(sc.output, "CLEAR WS\n      1+1\n2\n      \n      'next'\nnext\n      2+2\n4\n      \n");
+}
+
 // Ctrl-D ends the session unless that would lose work: a suspended
 // function, or a workspace that lines entered since it was last saved,
 // loaded or cleared may have changed (any line but a system command that
