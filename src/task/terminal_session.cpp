@@ -223,6 +223,11 @@ bool TerminalSession::take_attention() {
   return false;
 }
 
+bool TerminalSession::interrupt_waiting() const {
+  if (local_ != nullptr) return task_->attention_enabled && task_->interrupt_pending.load() > 0;
+  return attention_.load() > 0 || task_->interrupt_pending.load() > 0;
+}
+
 bool TerminalSession::interrupt_before_read() {
   if (local_ != nullptr) return task_->attention_enabled && task_->interrupt_pending.load() > 0;
   return take_attention() || task_->interrupt_pending.load() > 0;

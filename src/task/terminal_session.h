@@ -76,6 +76,11 @@ class TerminalSession {
     else
       attention_.fetch_add(1, std::memory_order_relaxed);
   }
+  // Whether an interrupt is waiting that the next read is to end at once
+  // (one made after the task last looked). A line source that blocks
+  // Ctrl-C asks this before it waits, and lets Ctrl-C in only inside the
+  // wait, so that none comes in between unseen.
+  bool interrupt_waiting() const;
   // The reader of the output has gone: nothing more is written, and the
   // task ends at its next poll or read.
   void output_gone() noexcept { gone_.store(true); }
