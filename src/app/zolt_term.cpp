@@ -71,9 +71,9 @@ class LineReader {
  public:
   explicit LineReader(int fd) : lines_(fd, zolt::kept_line_bytes(zolt::TerminalSession::kMaxLine)) {}
 
-  zolt::TerminalSession::Read next(std::string& line) {
+  zolt::TerminalSession::Read next(std::string& line, const sigset_t* wait_mask) {
     using Read = zolt::TerminalSession::Read;
-    switch (lines_.next(line)) {
+    switch (lines_.next(line, wait_mask)) {
       case zolt::InputLines::Read::Line: return Read::Line;
       case zolt::InputLines::Read::Interrupted: return Read::Interrupted;
       case zolt::InputLines::Read::End: break;
@@ -130,11 +130,30 @@ constexpr const char* kOwnUsage[] = {
     "    -keyboard                Show the APL keyboard (Alt with a key) and end",
 };
 
+// Ctrl-C held off on the calling thread for a scope; the mask it had, under
+// which a wait for input lets it in again.
+class HeldInterrupts {
+ public:
+  HeldInterrupts() {
+    sigset_t intr;
+    sigemptyset(&intr);
+    sigaddset(&intr, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &intr, &before_);
+  }
+  ~HeldInterrupts() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
+  HeldInterrupts(const HeldInterrupts&) = delete;
+  HeldInterrupts& operator=(const HeldInterrupts&) = delete;
+  const sigset_t* wait_mask() const { return &before_; }
+
+ private:
+  sigset_t before_;
+};
+
 // A terminal's line editor as the session's line source.
 zolt::TerminalSession::Read read_edited(zolt::LineEditor& editor, const zolt::TerminalSession& session,
-                                        std::string& line) {
+                                        std::string& line, const sigset_t* wait_mask) {
   using Read = zolt::TerminalSession::Read;
-  switch (editor.read(session.shown_line(), line)) {
+  switch (editor.read(session.shown_line(), line, wait_mask)) {
     case zolt::LineEditor::Read::Line: return Read::Line;
     case zolt::LineEditor::Read::EndKey: return Read::EndKey;
     case zolt::LineEditor::Read::Interrupted: return Read::Interrupted;
@@ -211,13 +230,19 @@ int main(int argc, char** argv) {
   std::string held;  // blanks that end the output so far: a prompt, perhaps
   const auto next_line = [&](std::string& line) {
     using Read = zolt::TerminalSession::Read;
-    if (editor) return read_edited(*editor, *self, line);
-    if (!zolt::packaged_application) return reader.next(line);
+    // Ctrl-C is held off while the session is asked whether one waits, and
+    // let in only inside the wait for input, which it then ends: one that
+    // comes between the question and the wait is not missed (the next line
+    // typed would be taken for the read it ended).
+    const HeldInterrupts interrupts;
+    if (self->interrupt_waiting()) return Read::Interrupted;
+    if (editor) return read_edited(*editor, *self, line, interrupts.wait_mask());
+    if (!zolt::packaged_application) return reader.next(line, interrupts.wait_mask());
     zolt::Ws& ws = self->ws();
     if (ws[zolt::wsf::istate] & (zolt::IS_QQIN | zolt::IS_EVAL)) {
       if (!write_out(held)) self->output_gone();
       held.clear();
-      return reader.next(line);
+      return reader.next(line, interrupts.wait_mask());
     }
     held.clear();  // the immediate-execution prompt
     if (started) {

@@ -1,6 +1,7 @@
 // The lines of an input file, each kept up to a bound.
 #include "host/input_lines.h"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,7 +16,7 @@ constexpr std::size_t kBufferBytes = 65536;
 
 InputLines::InputLines(int fd, std::size_t keep) : fd_(fd), keep_(keep), buffer_(kBufferBytes) {}
 
-InputLines::Read InputLines::next(std::string& line) {
+InputLines::Read InputLines::next(std::string& line, const sigset_t* wait_mask) {
   for (;;) {
     if (at_ < end_) {
       const char* from = buffer_.data() + at_;
@@ -41,6 +42,10 @@ InputLines::Read InputLines::next(std::string& line) {
       part_.clear();
       begun_ = false;
       return Read::Line;
+    }
+    if (wait_mask) {
+      pollfd p{fd_, POLLIN, 0};
+      if (::ppoll(&p, 1, nullptr, wait_mask) < 0 && errno == EINTR) return Read::Interrupted;
     }
     const ssize_t n = ::read(fd_, buffer_.data(), buffer_.size());
     if (n < 0 && errno == EINTR) return Read::Interrupted;

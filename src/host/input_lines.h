@@ -5,6 +5,8 @@
 // costs a buffer and the bound.
 #pragma once
 
+#include <signal.h>
+
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -26,8 +28,10 @@ class InputLines {
   // Lines from `fd` (not closed here), keeping `keep` bytes of each.
   InputLines(int fd, std::size_t keep);
 
-  // The next line, without its LF: its first `keep` bytes.
-  Read next(std::string& line);
+  // The next line, without its LF: its first `keep` bytes. With a
+  // `wait_mask`, a wait for input runs under that signal mask (ppoll), so
+  // that a signal the caller holds off until then still ends the wait.
+  Read next(std::string& line, const sigset_t* wait_mask = nullptr);
 
  private:
   int fd_;

@@ -320,6 +320,7 @@ void APLLink::SendData() {
   LThread::Blocking wait;
   std::lock_guard<std::mutex> lk(send_mutex_);
   SendAll(send_, size_t(send_used_));
+  attention_ahead_ = (send_[link::kFlags] & link::kFlagAttention) != 0;
   // A response sent is no longer open for an attention bit.
   if (LINK_COMMAND_CODE(get16(send_ + link::kCommand)) == link::kResponse)
     put16(send_ + link::kCommand, uint16_t(link::kErrorResponse));
@@ -347,6 +348,7 @@ void APLLink::CloseResponse() {
 bool APLLink::SendAttentionPacket() {
   LThread::Blocking wait;
   std::lock_guard<std::mutex> lk(send_mutex_);
+  attention_ahead_ = true;
   if (LINK_COMMAND_CODE(get16(send_ + link::kCommand)) == link::kResponse) {
     send_[link::kFlags] |= link::kFlagAttention;
     return true;

@@ -136,6 +136,13 @@ class APLLink {
   // built (true), else sends an attention packet (false). Any thread may
   // call it.
   bool SendAttentionPacket();
+  // Whether the last packet this side sent was an attention packet, or
+  // carried the attention bit: the peer has not answered anything since it,
+  // and may take it with the next packet it reads.
+  bool AttentionAhead() {
+    std::lock_guard<std::mutex> lk(send_mutex_);
+    return attention_ahead_;
+  }
 
   // --- Receiving ----------------------------------------------------------
   void WaitForData();
@@ -192,6 +199,7 @@ class APLLink {
   Buffer recv_buf_, send_buf_;
   uint64_t send_used_ = link::kHeaderSize;  // bytes of the packet being built
   bool attention_seen_ = false;
+  bool attention_ahead_ = false;  // under send_mutex_
   // A send, and the header's command and flags, against the main thread's
   // attention packet; taken only inside a Blocking stretch or for a moment.
   std::mutex send_mutex_;

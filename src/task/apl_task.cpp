@@ -360,12 +360,18 @@ void APLTask::GUIFlushBuffer() {
 void APLTask::GUICursorAdd() {
   APLShell* sh = shell.get();
   if (!sh || !sh->session) return;
-  cursor_column = std::clamp(cursor_column, 0, 254);
+  result_code = 0;
+  cursor_column = std::clamp(cursor_column, 0, kCursorReach);
   GUIFlushBuffer();
+  if (!sh->session || sh->session->TerminalCursorAddress(cursor_column, cursor_row)) return;
   SessionText& t = sh->session->Pane();
   t.SetSelLength(0);
   if (cursor_row < 0) cursor_row = t.CharToLineNum(t.SelStart());
-  while (t.GetLineCount() < cursor_row + 1) t.AppendLine({});
+  // A line past the end is reached by lines added in one edit, at most
+  // kCursorReach of them.
+  const int lines = t.GetLineCount();
+  cursor_row = int(std::min<int64_t>(cursor_row, int64_t(lines) - 1 + kCursorReach));
+  if (cursor_row >= lines) t.AppendLines(cursor_row - lines + 1);
   const int s = t.LineToChar(cursor_row);
   const int n = t.LineLength(cursor_row);
   if (n < cursor_column) {
@@ -373,7 +379,6 @@ void APLTask::GUICursorAdd() {
     t.SetSelTextBuf(Text(size_t(cursor_column - n), kBlank));
   }
   t.SetSelStart(s + cursor_column);
-  result_code = 0;
 }
 
 void APLTask::GUIQuadCC() {

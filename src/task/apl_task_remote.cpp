@@ -349,7 +349,7 @@ int APLTaskRemote::ExecuteInputLine(const uint8_t* line, size_t length) {
   return 0;
 }
 
-void APLTaskRemote::InputRequest() {
+void APLTaskRemote::InputRequest(bool attention_ahead) {
   APLShell* sh = shell.get();
   // The server waits for the line: the link is free for queries.
   link_idle_ = true;
@@ -391,6 +391,13 @@ void APLTaskRemote::InputRequest() {
   if (!lines_to_say.empty()) Synchronize(static_cast<Call>(&APLTaskRemote::GUISayLines));
   awaiting_input = 1;
   Synchronize(&APLTask::LineInPrologue);
+  // An interrupt sent to the server out of turn (the task seemed busy) that
+  // crossed its request for this line reaches the server with the read,
+  // which it ends: it is this read's interrupt, as one made while the task
+  // waits is, so that a line typed after it is not sent for that read. (The
+  // main thread sends none from here on: the task awaits input; one it was
+  // sending when the task came here is out before the prologue ran.)
+  if (attention_ahead || link_->AttentionAhead()) APLTask::SetAttnPending(true);
   if (!end_requested) {
     if (before_line) before_line();
     if (!end_requested) SuspendAPL();

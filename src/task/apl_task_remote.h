@@ -99,8 +99,9 @@ class APLTaskRemote : public APLTask {
     }
   }
   int QueryInt(LINK_COMMAND_CODE code, int32_t argument, bool with_argument, int otherwise = 0);
-  // The input handler of request 2004.
-  void InputRequest();
+  // The input handler of request 2004; `attention_ahead`: an interrupt went
+  // to the server before the request was answered.
+  void InputRequest(bool attention_ahead);
   [[noreturn]] void EndTask(int status);
   // The files this link opened: streams by handle, native descriptors.
   std::FILE* Stream(int32_t handle) const;

@@ -197,9 +197,21 @@ int APLTaskServer::Linein(const uint8_t*& line, int& length) {
   FlushBuffer();
   if (before_read)
     if (Ws* ws = GetWSBase()) before_read(*ws);
+  // An interrupt that came at the prompt, after the interpreter last looked,
+  // returns to the prompt at once: the line the user types next is asked
+  // for afresh, not taken for the interrupted read.
+  if (attention_enabled && TakeInterrupt()) {
+    line = input_line.data();
+    length = -1;
+    return length;
+  }
   if ((GetWSState() & 0x6000) == 0) comp_release_all();
   link_->OpenRequest(kLinein, 0);
-  Exchange();
+  Send();
+  // An interrupt that comes with the read (with the answer to this request
+  // or with the line) ends it, once: the client then sends the empty line
+  // of an interrupted read, not a line typed after the interrupt.
+  const bool interrupted_read = link_->HadInterrupt() != 0;
   awaiting_input = 1;
   // The client's queries are served while its user types.
   for (;;) {
@@ -214,20 +226,20 @@ int APLTaskServer::Linein(const uint8_t*& line, int& length) {
   const char* text = link_->GetCStringData(1);
   const size_t n = text ? std::min<size_t>(std::strlen(text), 2047) : 0;
   input_line.assign(reinterpret_cast<const uint8_t*>(text), reinterpret_cast<const uint8_t*>(text) + n);
-  NoteInterrupt();
+  if (interrupted_read || link_->HadInterrupt()) SetAttnPending(true);
   link_->OpenResponse(0);
   link_->ReturnOK();
   link_->CloseResponse();
-  bool interrupted = false;
-  if (attention_enabled) {
-    int p = interrupt_pending.load();
-    while (p > 0 && !interrupt_pending.compare_exchange_weak(p, p - 1)) {
-    }
-    interrupted = p > 0;
-  }
+  const bool interrupted = attention_enabled && TakeInterrupt();
   line = input_line.data();
   length = interrupted ? -1 : int(input_line.size());
   return length;
+}
+
+bool APLTaskServer::TakeInterrupt() {
+  for (int p = interrupt_pending.load(); p > 0;)
+    if (interrupt_pending.compare_exchange_weak(p, p - 1)) return true;
+  return false;
 }
 
 void APLTaskServer::SetOutputKind(OutputKind kind) {
@@ -244,7 +256,7 @@ void APLTaskServer::SendOutput(const uint8_t* text, size_t n, bool overwrite) {
     error_colour_ = colour;
     link_->OpenRequest(kSetErrorColour, 0);
     link_->AppendPacketData(kParamInteger, &colour);
-    Send();
+    Exchange();
     link_->CloseRequest();
   }
   for (size_t at = 0; at < n || (at == 0 && n == 0); at += 512) {

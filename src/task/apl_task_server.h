@@ -117,6 +117,8 @@ class APLTaskServer : public APLTaskLocal {
   // the answer noted.
   void Poll();
   void NoteInterrupt();
+  // Takes one pending interrupt; false when none is pending.
+  bool TakeInterrupt();
   // A request sent and its answer read, HadInterrupt noted.
   void Exchange();
   // The answer's status (its first integer); a failure at the client (3)

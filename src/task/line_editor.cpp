@@ -111,6 +111,7 @@ struct LineEditor::Impl {
   std::deque<wchar_t> pending;  // characters read ahead, to be given in order
   std::vector<std::string> ring;  // the lines kept, oldest first
   std::string bytes;              // bytes read ahead of the characters
+  const sigset_t* wait_mask = nullptr;  // the signal mask of a wait, for this read
 
   Impl(int i, int o, const KeyboardTable& k, std::string h)
       : in_fd(i), out_fd(o), keyboard(k), history_file(std::move(h)) {}
@@ -120,9 +121,13 @@ struct LineEditor::Impl {
   // or above 0, a byte that does not come within it gives 0 as well.
   int next_byte(uint8_t& b, int wait_ms) {
     if (bytes.empty()) {
-      if (wait_ms >= 0) {
+      if (wait_ms >= 0 || wait_mask) {
+        // Under the caller's wait mask, a signal it held off ends the wait.
         pollfd p{in_fd, POLLIN, 0};
-        if (::poll(&p, 1, wait_ms) <= 0) return 0;
+        const timespec t{wait_ms / 1000, long(wait_ms % 1000) * 1000000L};
+        const int r = ::ppoll(&p, 1, wait_ms >= 0 ? &t : nullptr, wait_mask);
+        if (r < 0 && errno == EINTR) return -1;
+        if (r <= 0 && wait_ms >= 0) return 0;
       }
       char buf[256];
       const ssize_t n = ::read(in_fd, buf, sizeof buf);
@@ -317,18 +322,21 @@ LineEditor::~LineEditor() {
   if (m.out) std::fclose(m.out);
 }
 
-LineEditor::Read LineEditor::read(std::string_view prompt, std::string& line) {
+LineEditor::Read LineEditor::read(std::string_view prompt, std::string& line, const sigset_t* wait_mask) {
   Impl& m = *impl_;
+  m.wait_mask = wait_mask;
   m.prompt = wide_of(prompt);
   // The prompt is on the output line already: back to its start, where the
   // editor draws it again.
   (void)!::write(m.out_fd, "\r", 1);
   int count = 0;
   const wchar_t* got = libedit()->el_wgets(m.el, &count);
+  const int read_errno = errno;
+  m.wait_mask = nullptr;
   // Nothing: Ctrl-D at the editor, or the end of the terminal's input (a
   // terminal that hangs up ends the program with its signal).
   if (got == nullptr) {
-    if (count < 0) return errno == EINTR ? Read::Interrupted : Read::Ended;
+    if (count < 0) return read_errno == EINTR ? Read::Interrupted : Read::Ended;
     return Read::EndKey;
   }
   std::wstring w(got, size_t(count));

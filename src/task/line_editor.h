@@ -6,6 +6,8 @@
 // its Option-with-Shift one), as terminals send it: Escape, then the key.
 #pragma once
 
+#include <signal.h>
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -38,8 +40,10 @@ class LineEditor {
   // Reads one line after `prompt` (UTF-8), which the output line shows
   // already: it is drawn again from the line's start, so that editing can
   // redraw it. The line, without its line end, goes to `line`; a line that
-  // is not blank is kept for recall.
-  Read read(std::string_view prompt, std::string& line);
+  // is not blank is kept for recall. With a `wait_mask`, waits for a key
+  // run under that signal mask (ppoll), so that a signal the caller holds
+  // off until then still ends the wait.
+  Read read(std::string_view prompt, std::string& line, const sigset_t* wait_mask = nullptr);
 
   // Whether line editing can be had (libedit is loaded at the first ask);
   // a terminal reads plain lines when it cannot.

@@ -156,9 +156,12 @@ void APLTaskRemote::DispatchAPL(CSCommand* command) {
       l.AppendPacketData(kParamString, line.c_str());
       return answer();
     }
-    case kLinein:
+    case kLinein: {
+      // An interrupt sent before this answer may reach the server with it.
+      const bool ahead = l.AttentionAhead();
       answer_none();
-      return InputRequest();
+      return InputRequest(ahead);
+    }
     case kFlushBuffer: {
       const char* t = l.GetCStringData(0);
       const bool overwrite = l.GetIntegerData(1) != 0;

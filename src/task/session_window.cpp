@@ -39,9 +39,8 @@ Text SessionText::GetLine(int line) const {
   return text_.substr(size_t(LineToChar(line)), size_t(LineLength(line)));
 }
 
-void SessionText::AppendLine(const Text& line) {
-  text_.push_back(kCR);
-  text_ += line;
+void SessionText::AppendLines(int count) {
+  if (count > 0) text_.append(size_t(count), kCR);
 }
 
 void SessionText::DeleteLine(int line) {

@@ -13,6 +13,11 @@ namespace zolt {
 class APLTask;
 using Text = std::basic_string<uint8_t>;
 
+// How far a cursor address reaches: a column beyond the 254th of its line is
+// taken as the 254th, and a line further below the session's last line than
+// 254 lines as the 254th line below it.
+inline constexpr int kCursorReach = 254;
+
 // A session's text as the task edits it: lines of characters (internal
 // code) separated by carriage returns, with a caret and a selection. Line
 // numbers are 0-based; offsets count characters from the start. The text is
@@ -29,8 +34,8 @@ class SessionText {
   virtual int LineToChar(int line) const;
   virtual int LineLength(int line) const;
   virtual Text GetLine(int line) const;
-  // Appends a line at the end of the text.
-  virtual void AppendLine(const Text& line);
+  // Appends `count` empty lines at the end of the text, in one edit.
+  virtual void AppendLines(int count);
   // Deletes the line with its line end (the last line: the line end before
   // it).
   virtual void DeleteLine(int line);
@@ -85,6 +90,8 @@ class SessionWindow {
   // A window that is no text pane (a terminal) serves the ⎕CC codes it can
   // itself and answers true; otherwise the task edits Pane().
   virtual bool TerminalControl(int /*code*/) { return false; }
+  // Likewise a cursor address (a column and a line; line -1 the caret's).
+  virtual bool TerminalCursorAddress(int /*column*/, int /*line*/) { return false; }
   // Messages of the system (internal code, each line ending with a CR) put
   // above the session's last line, the prompt the task waits at and what is
   // typed on it, which stays as it is; in the system-message colour where

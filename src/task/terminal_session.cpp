@@ -29,7 +29,10 @@ constexpr std::string_view kEndWarning = "use )OFF to end, or Ctrl-D again";
 
 // The terminal as the task's session window: output is written as it comes;
 // of the cursor controls a terminal serves the line feed, the backspace and
-// the bell, and ignores the others.
+// the bell, and ignores the others (a cursor address included: a terminal
+// writes on and moves nothing back). The current line is what the terminal
+// shows on it, without controls: a line feed leaves the blanks that keep the
+// column, a backspace takes the last character back, a bell adds nothing.
 class TerminalSession::Window : public SessionWindow {
  public:
   explicit Window(TerminalSession& s) : s_(s) {}
@@ -49,10 +52,14 @@ class TerminalSession::Window : public SessionWindow {
       case 35: c = kBell; break;
       default: return true;
     }
-    if (c != kLF) s_.curline_.push_back(c);
     s_.write(std::span<const uint8_t>(&c, 1));
+    if (code == 5)
+      s_.curline_.assign(s_.sink_.column(), kBlank);
+    else if (code == 6 && !s_.curline_.empty())
+      s_.curline_.pop_back();
     return true;
   }
+  bool TerminalCursorAddress(int, int) override { return true; }
   Text CurrentLine() override { return s_.curline_; }
   // A terminal writes nothing above what it has shown: the lines come on
   // lines of their own, then what the current line showed (the prompt)
@@ -139,10 +146,19 @@ void TerminalSession::read_line() {
   }
   for (;;) {
     std::string line;
-    const Read r = in_(line);
+    // A line feed's blanks go before what is typed on its line.
+    if (const std::string pad = sink_.take_pad(); !pad.empty() && out_ && !gone_.load()) out_(pad);
+    // A Ctrl-C that came before the read began (after the prompt's last
+    // look) ends it at once, as one during the read does: the line typed
+    // after it is read afresh and runs.
+    const bool before = interrupt_before_read();
+    const Read r = before ? Read::Interrupted : in_(line);
     if (r == Read::Interrupted) {
       // The Ctrl-C that ended the read, or the read's own end: the task's
-      // read answers it.
+      // read answers it. A remote task's count of that Ctrl-C is taken, so
+      // that it does not reach the server again as an interrupt of what the
+      // next line runs (or of the next read).
+      if (!before && local_ == nullptr) take_attention();
       if (task_->interrupt_pending.load() <= 0) task_->SetAttnPending(true);
       curline_.clear();
       sink_.line_entered();
@@ -201,6 +217,22 @@ void TerminalSession::read_line() {
   task_->ExecuteInputLine(input.data(), input.size());
 }
 
+bool TerminalSession::take_attention() {
+  for (int a = attention_.load(); a > 0;)
+    if (attention_.compare_exchange_weak(a, a - 1)) return true;
+  return false;
+}
+
+bool TerminalSession::interrupt_waiting() const {
+  if (local_ != nullptr) return task_->attention_enabled && task_->interrupt_pending.load() > 0;
+  return attention_.load() > 0 || task_->interrupt_pending.load() > 0;
+}
+
+bool TerminalSession::interrupt_before_read() {
+  if (local_ != nullptr) return task_->attention_enabled && task_->interrupt_pending.load() > 0;
+  return take_attention() || task_->interrupt_pending.load() > 0;
+}
+
 void TerminalSession::refuse_line(const std::u32string& chars, size_t bad, const std::basic_string<uint8_t>& prompt) {
   // The line cannot be given to the task: a character the set does not
   // have would become another symbol, and a line longer than an input line
@@ -232,8 +264,7 @@ int TerminalSession::run() {
   for (;;) {
     if (t.GetState() == LThread::kFinished) break;
     // A remote task's interrupts go to its server from here.
-    for (int a = attention_.load(); a > 0; a = attention_.load())
-      if (attention_.compare_exchange_weak(a, a - 1)) t.SetAttnPending(true);
+    while (take_attention()) t.SetAttnPending(true);
     const bool busy = APLTask::SpendTime();
     if (t.GetState() == LThread::kFinished) break;
     if (gone_.load() && !t.end_requested) {

@@ -76,6 +76,11 @@ class TerminalSession {
     else
       attention_.fetch_add(1, std::memory_order_relaxed);
   }
+  // Whether an interrupt is waiting that the next read is to end at once
+  // (one made after the task last looked). A line source that blocks
+  // Ctrl-C asks this before it waits, and lets Ctrl-C in only inside the
+  // wait, so that none comes in between unseen.
+  bool interrupt_waiting() const;
   // The reader of the output has gone: nothing more is written, and the
   // task ends at its next poll or read.
   void output_gone() noexcept { gone_.store(true); }
@@ -91,6 +96,11 @@ class TerminalSession {
   class Window;
   // Reads the next line for the task and hands it over.
   void read_line();
+  // Takes one of a remote task's interrupts not yet sent; false when none.
+  bool take_attention();
+  // Whether an interrupt waits for the read about to begin (a remote task's
+  // taken).
+  bool interrupt_before_read();
   void write(std::span<const uint8_t> chars);
   // Reports a line that is not run: one with a character outside the set
   // (at `bad`), or one too long (`bad` its length).

@@ -1,10 +1,12 @@
 // Writing session output to a terminal.
 #include "task/terminal_sink.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "interp/sysfn/unicode_table.h"
 #include "host/utf8.h"
+#include "task/session_window.h"
 
 namespace zolt {
 
@@ -39,28 +41,50 @@ struct Utf8Table {
 
 std::string TerminalSink::translate(std::span<const uint8_t> chars) {
   static const Utf8Table utf8;
-  // Room for four bytes a character; a line feed makes more.
-  std::string text(4 * chars.size(), '\0');
+  // Room for four bytes a character and the blanks a line feed left.
+  std::string text(4 * chars.size() + pad_, '\0');
   size_t n = 0;
   for (size_t i = 0; i < chars.size(); i++) {
     const uint8_t c = chars[i];
     if (c == 13) {
       text[n++] = '\n';
-      col_ = 0;
+      col_ = pad_ = 0;
     } else if (c == 10) {
-      text.resize(n + 1 + col_ + 4 * (chars.size() - i));
+      // The new line keeps the column; its blanks wait for what is written
+      // on it.
       text[n++] = '\n';
-      std::memset(text.data() + n, ' ', col_);
-      n += col_;
+      col_ = std::min<uint32_t>(col_, kCursorReach);
+      pad_ = col_;
+      text.resize(n + 4 * (chars.size() - i) + pad_);
     } else {
       const Utf8Table::Form& f = utf8.form[c];
+      if (f.control && f.bytes[0] == '\b') {
+        // Back one column: out of the blanks not yet written, else on the
+        // terminal; nothing at the line's start.
+        if (col_ == 0) continue;
+        --col_;
+        if (pad_ > 0) {
+          --pad_;
+          continue;
+        }
+      } else if (!f.control) {
+        std::memset(text.data() + n, ' ', pad_);
+        n += pad_;
+        pad_ = 0;
+        ++col_;
+      }
       std::memcpy(text.data() + n, f.bytes, 4);
       n += f.size;
-      if (!f.control) ++col_;
     }
   }
   text.resize(n);
   return text;
+}
+
+std::string TerminalSink::take_pad() {
+  std::string blanks(pad_, ' ');
+  pad_ = 0;
+  return blanks;
 }
 
 void TerminalSink::operator()(std::span<const uint8_t> chars) {

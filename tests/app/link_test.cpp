@@ -11,6 +11,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <random>
@@ -20,6 +21,7 @@
 
 #include "app/server_child.h"
 #include "app/term_child.h"
+#include "support/process_time.h"
 #include "support/special_files.h"
 #include "support/tempdir.h"
 
@@ -155,6 +157,42 @@ TEST_F(Link, CtrlCStopsALongLine) {
   t.type("1+1\n");
   EXPECT_TRUE(t.wait_for("\n2\n", 60, at)) << t.output;
   EXPECT_EQ(t.finish(30), 0);
+}
+
+// A Ctrl-C stops a running function, and a second one at the prompt that
+// follows only returns to the prompt: the line typed after it runs, through
+// the server as in a local session (it was taken for the interrupted read,
+// without a word). Each step waits for what it needs: the function under
+// way (the processor time of the process that runs it), its stop and the
+// prompt, then the prompt again. Five times in each session.
+TEST_F(Link, ASecondCtrlCAtThePromptLeavesTheNextLineToRun) {
+  TempDir docs;
+  for (const bool remote : {false, true}) {
+    SCOPED_TRACE(remote ? "through the server" : "local");
+    Term t(session(remote ? server_.port() : "", docs));
+    const pid_t runs = remote ? server_.pid() : t.pid();
+    ASSERT_TRUE(t.wait_for("CLEAR WS\n", 60)) << t.output;
+    t.type("∇F\nL:→L\n∇\n");
+    ASSERT_TRUE(t.wait_for("[2]   ∇\n      ", 60)) << t.output;
+    for (int round = 0; round < 5; ++round) {
+      SCOPED_TRACE(round);
+      ASSERT_TRUE(t.output.ends_with("\n      ")) << t.output;
+      const size_t from = t.output.size() - 6;  // at the prompt
+      t.type("F\n");
+      ASSERT_TRUE(t.wait_for("      F\n", 60, from)) << t.output.substr(from);
+      const double before = process_seconds(runs);
+      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+      while (process_seconds(runs) < before + 0.2 && std::chrono::steady_clock::now() < until) t.read_some(10);
+      t.interrupt();
+      ASSERT_TRUE(t.wait_for("      F\nF[1]\n      ", 60, from)) << t.output.substr(from);
+      const size_t at = t.output.size();
+      t.interrupt();
+      ASSERT_TRUE(t.wait_for("\n      ", 60, at)) << t.output.substr(from);
+      t.type("1+1\n");
+      EXPECT_TRUE(t.wait_for("      1+1\n2\n      ", 60, at)) << t.output.substr(from);
+    }
+    EXPECT_EQ(t.finish(60), 0);
+  }
 }
 
 TEST_F(Link, HostCommandsNeedTheClientsConsent) {

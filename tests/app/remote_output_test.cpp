@@ -5,10 +5,16 @@
 // text.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <string>
 #include <thread>
 
 #include "app/term_child.h"
+#include "support/tempdir.h"
 #include "host/translate.h"
 #include "host/utf8.h"
 #include "interp/sysfn/unicode_table.h"
@@ -74,6 +80,21 @@ class FakeServer {
       link_.CloseRequest();
     }
   }
+  // A cursor control (2006) and a cursor address (2007), as a server sends
+  // them; the client's answer.
+  int32_t QuadCC(int32_t code) {
+    link_.OpenRequest(kQuadCC, 0);
+    link_.AppendPacketData(kParamInteger, &code);
+    link_.SendRequest();
+    return link_.GetIntegerData(0);
+  }
+  int32_t CursorAdd(int32_t column, int32_t row) {
+    link_.OpenRequest(kCursorAdd, 0);
+    link_.AppendPacketData(kParamInteger, &column);
+    link_.AppendPacketData(kParamInteger, &row);
+    link_.SendRequest();
+    return link_.GetIntegerData(0);
+  }
   void End() {
     link_.OpenRequest(kEndAPLTask, 0);
     try {
@@ -88,6 +109,25 @@ class FakeServer {
   std::string port_;
   APLLink link_;
 };
+
+// Runs a client against the server: the server talks while the client's
+// output is read; the client's exit status (-2 when it did not end in time,
+// and was then killed).
+int talk_to(Term& client, FakeServer& server, const std::function<void()>& talk) {
+  if (!server.Start()) return -3;
+  std::thread t([&] {
+    try {
+      talk();
+      server.End();
+    } catch (const LinkError&) {
+      // The client went (killed when it did not end in time).
+    }
+  });
+  const int status = client.finish(120);
+  if (status == -2) kill(client.pid(), SIGKILL);
+  t.join();
+  return status;
+}
 
 // The bytes a terminal acts on, other than the line end, in a text.
 std::string controls_in(const std::string& text) {
@@ -137,6 +177,76 @@ TEST(RemoteOutput, AServersOutputReachesTheTerminalAsTextOnly) {
   // 51 KB sent write about as much: a line feed adds no blanks.
   EXPECT_LT(term.output.size(), hostile.size() * 4 + sequences.size() + feeds.size() + 1000);
   EXPECT_NE(term.output.find("x\nx\nx\n"), std::string::npos);
+}
+
+// A server's cursor controls cost the client what they show. A cursor
+// address far down (a line of 20,000,000, or 2³¹−1, which would overflow)
+// moves nothing at a terminal and takes a session window no further than
+// 254 lines below its last line, its lines added at once: each answered at
+// once, not after minutes of padding. A line down after a long line keeps
+// the column no further than a column reaches (254), so a hundred lines of
+// 512 characters with line downs write about as much as they hold, not a
+// column that grows with every line. Measured by the bytes written and the
+// session's lines, and by the processor time the client took.
+TEST(RemoteOutput, AServersCursorControlsCostWhatTheyShow) {
+  const std::string a(512, 'A'), reach(254, ' ');
+  auto talk = [&](FakeServer& server) {
+    for (int i = 0; i < 100; ++i) {
+      server.Output(font(a));
+      EXPECT_EQ(server.QuadCC(5), 0);
+    }
+    server.Output("\r");
+    const std::pair<int32_t, int32_t> addresses[] = {
+        {0, 20000000}, {INT32_MAX, INT32_MAX}, {-5, -5}, {3, -1}, {INT32_MIN, INT32_MIN}, {7, 20000000}};
+    for (auto [column, row] : addresses) EXPECT_EQ(server.CursorAdd(column, row), 0) << column << " " << row;
+    EXPECT_EQ(server.QuadCC(35), 0);
+    EXPECT_EQ(server.QuadCC(6), 0);
+    server.Output(font("END") + "\r");
+  };
+  {
+    SCOPED_TRACE("zolt-term");
+    FakeServer server;
+    ASSERT_FALSE(server.port().empty());
+    Term::Options o;
+    o.args = {"-host", "127.0.0.1", "-port", server.port()};
+    Term term(o);
+    ASSERT_EQ(talk_to(term, server, [&] { talk(server); }), 0) << term.output.substr(0, 2000);
+    EXPECT_LT(term.processor_seconds(), 30.0);
+    size_t lines = 0, longest = 0;
+    for (size_t at = 0, end; at < term.output.size(); at = end + 1, ++lines) {
+      end = term.output.find('\n', at);
+      if (end == std::string::npos) end = term.output.size();
+      longest = std::max(longest, end - at);
+    }
+    EXPECT_EQ(longest, reach.size() + a.size());
+    EXPECT_NE(term.output.find(a + "\n" + reach + a + "\n"), std::string::npos);
+    EXPECT_LT(term.output.size(), 100 * (a.size() + reach.size() + 1) + 1000);
+    EXPECT_LT(lines, 120u);
+    EXPECT_NE(term.output.find("END\n"), std::string::npos);
+  }
+  {
+    SCOPED_TRACE("zolt -offscreen");
+    FakeServer server;
+    ASSERT_FALSE(server.port().empty());
+    TempDir dir;
+    const std::string input = dir.path() + "/none.apl", dump = dir.path() + "/dump.txt";
+    std::ofstream(input) << "";
+    Term::Options o;
+    o.args = {"-offscreen", "-xrm", "*host: 127.0.0.1", "-xrm", "*port: " + server.port(), input};
+    o.program = ZOLT_APP;
+    o.with_stderr = true;
+    o.env = {{"ZOLT_TEST_DUMP", dump}};
+    Term zolt(o);
+    ASSERT_EQ(talk_to(zolt, server, [&] { talk(server); }), 0) << zolt.output.substr(0, 2000);
+    EXPECT_LT(zolt.processor_seconds(), 60.0);
+    std::ifstream in(dump, std::ios::binary);
+    const std::string shown((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(shown.find(a + "\n" + reach + a), std::string::npos) << shown.substr(0, 2000);
+    // The lines down, then 254 lines added by each address that reaches
+    // below the end: three of them.
+    EXPECT_LE(size_t(std::count(shown.begin(), shown.end(), '\n')), 120u + 3 * 254u);
+    EXPECT_LT(shown.size(), 100 * (a.size() + reach.size() + 1) + 4 * 254 + 1000);
+  }
 }
 
 }  // namespace

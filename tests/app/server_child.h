@@ -31,6 +31,8 @@ class ServerChild {
   // Empty when the server did not start.
   const std::string& port() const { return port_; }
   const TempDir& docs() const { return docs_; }
+  // The server's process, which runs its clients' interpreters.
+  pid_t pid() const { return term_->pid(); }
   bool alive() { return ::kill(term_->pid(), 0) == 0 && term_->read_some(0) >= 0; }
 
  private:

@@ -2,7 +2,8 @@
 // output, for tests that type at it, interrupt it (SIGINT) and read what it
 // shows. Every wait has a deadline, so that a program that hangs fails the
 // test instead of blocking it; the child is killed when the test is done.
-// The most memory it held is known once it has ended.
+// The most memory it held and the processor time it took are known once it
+// has ended.
 #pragma once
 
 #include <poll.h>
@@ -168,6 +169,8 @@ class Term {
       if (r == pid_) {
         waited_ = true;
         peak_memory_ = uint64_t(usage.ru_maxrss) * 1024;
+        processor_seconds_ = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                             double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
         while (read_some(0) > 0) {
         }
         signal_ = WIFSIGNALED(st) ? WTERMSIG(st) : 0;
@@ -180,6 +183,9 @@ class Term {
   int end_signal() const { return signal_; }
   // The peak of its resident memory in bytes, once finish has seen it end.
   uint64_t peak_memory() const { return peak_memory_; }
+  // The processor time it took (user and system), once finish has seen it
+  // end.
+  double processor_seconds() const { return processor_seconds_; }
 
   std::string output;
 
@@ -190,6 +196,7 @@ class Term {
   bool waited_ = false;
   int signal_ = 0;
   uint64_t peak_memory_ = 0;
+  double processor_seconds_ = 0;
 };
 
 }  // namespace zolt::test

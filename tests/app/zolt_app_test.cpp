@@ -328,6 +328,52 @@ TEST(ZoltApp, NobodyIsAnsweredForOffScreenAsInTheTerminal) {
   }
 }
 
+// The cursor controls and an error's echoed line, in zolt's session window
+// as in zolt-term. An address far below the session's end (a line of
+// 20,000,000, or 2³¹−1) takes the window's caret at most 254 lines below its
+// last line, at once, and moves nothing at a terminal; a bell leaves nothing
+// in the line typed after it; long lines of ⍞ output with line feeds keep
+// their column no further than 254; a line of the report that folds at ⎕PW
+// has its caret right after the part that holds the marked character.
+TEST(ZoltApp, CursorControlsAndAFoldedErrorLineAsInZoltTerm) {
+  Files f;
+  const auto input = f.write("controls.apl",
+                             "⎕CC 0 20000000 0\n"
+                             "⎕CC 0 2147483647 2147483647\n"
+                             "⎕CC 35\n"
+                             "1+1\n"
+                             "⍞←∊100⍴⊂(512⍴'A'),⎕UCS 10\n"
+                             "⎕PW←40\n"
+                             "'ABCDEFGHIJKLMNOPQRSTUVWXYZAB' ⋄ ÷0\n");
+  const std::string a(512, 'A'), reach(254, ' ');
+  const std::string folded = "DOMAIN ERROR\n      'ABCDEFGHIJKLMNOPQRSTUVWXYZAB' ⋄ ÷\n" + std::string(39, ' ') + "^\n      0\n";
+  for (const bool term : {false, true}) {
+    SCOPED_TRACE(term ? "zolt-term" : "zolt -offscreen");
+    std::string session;
+    double seconds = 0;
+    if (term) {
+      Term run(Term::Options{{input.string()}, "", false, ZOLT_TERM, false, {}, {}});
+      EXPECT_EQ(run.finish(), 0);
+      session = run.output;
+      seconds = run.processor_seconds();
+    } else {
+      std::optional<ScopedEnv> dump_env;
+      dump_env.emplace("ZOLT_TEST_DUMP", f.path("dump.txt"));
+      Term run(Term::Options{{"-offscreen", input.string()}, "", true, ZOLT_APP, false, {}, {}});
+      dump_env.reset();
+      EXPECT_EQ(run.finish(), 0) << run.output;
+      session = read_all(f.path("dump.txt"));
+      seconds = run.processor_seconds();
+    }
+    EXPECT_LT(seconds, 60.0);
+    EXPECT_NE(session.find("      1+1\n2\n"), std::string::npos) << session.substr(0, 3000);
+    EXPECT_EQ(session.find("SYNTAX ERROR"), std::string::npos);
+    EXPECT_NE(session.find(a + "\n" + reach + a + "\n"), std::string::npos);
+    EXPECT_LT(session.size(), 100 * (a.size() + reach.size() + 1) + 3 * 254 + 2000);
+    EXPECT_NE(session.find(folded), std::string::npos) << session.substr(session.size() - std::min<size_t>(session.size(), 400));
+  }
+}
+
 TEST(ZoltApp, AWorkspaceSizeNoWorkspaceCanHaveIsRefusedAtTheStart) {
   // From the option and from the preference file zolt-term shares: the
   // message and status 1, as zolt-term gives them, before anything starts.

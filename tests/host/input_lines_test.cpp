@@ -2,11 +2,13 @@
 // without one, lines across the reader's buffer, a line cut at the bound
 // with the next one whole, and a file of one line of 256 MiB (a sparse
 // hole) read in a watched child whose memory stays at the buffer and the
-// bound.
+// bound; a signal held off until the reader waits ends the wait.
 #include "host/input_lines.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -68,6 +70,39 @@ TEST(InputLines, ALineOfHundredsOfMegabytesKeepsOnlyTheBound) {
   });
   EXPECT_EQ(w.result, 0);
   EXPECT_LT(w.peak_memory, uint64_t(16) << 20);
+}
+
+// A signal the reader holds off until it waits (one that came after it
+// last looked for one) ends the wait when the wait lets it in: it is not
+// missed by a read that would then wait for the next line. Lines already
+// there are read as ever.
+TEST(InputLines, ASignalHeldOffUntilTheWaitEndsIt) {
+  int p[2];
+  ASSERT_EQ(::pipe(p), 0);
+  struct sigaction sa {}, old_action {};
+  sa.sa_handler = [](int) {};
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = 0;  // no restart
+  ASSERT_EQ(sigaction(SIGUSR1, &sa, &old_action), 0);
+  sigset_t usr1, unheld;
+  sigemptyset(&usr1);
+  sigaddset(&usr1, SIGUSR1);
+  ASSERT_EQ(pthread_sigmask(SIG_BLOCK, &usr1, &unheld), 0);
+  sigdelset(&unheld, SIGUSR1);
+  InputLines in(p[0], 100);
+  std::string line;
+  // Held off, it waits; the wait lets it in and ends.
+  ASSERT_EQ(pthread_kill(pthread_self(), SIGUSR1), 0);
+  EXPECT_EQ(in.next(line, &unheld), InputLines::Read::Interrupted);
+  // A line that is there is read without a wait's end.
+  ASSERT_EQ(::write(p[1], "1+1\n", 4), 4);
+  EXPECT_EQ(in.next(line, &unheld), InputLines::Read::Line);
+  EXPECT_EQ(line, "1+1");
+  ::close(p[1]);
+  EXPECT_EQ(in.next(line, &unheld), InputLines::Read::End);
+  ::close(p[0]);
+  pthread_sigmask(SIG_UNBLOCK, &usr1, nullptr);
+  sigaction(SIGUSR1, &old_action, nullptr);
 }
 
 }  // namespace

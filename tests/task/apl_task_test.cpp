@@ -522,6 +522,64 @@ TEST(SessionOutput, TheCursorControlCodesEditTheSession) {
   EXPECT_EQ(w.all(), "abc");
 }
 
+// A cursor address far below the session's end (a server may send any
+// line) adds the lines it needs in one edit, counting the text's lines once,
+// and reaches no further than 254 lines below the last line, as a column
+// reaches no further than 254; the caret's own line (-1, or any line above
+// the first) stays where the caret is.
+TEST(SessionOutput, ACursorAddressFarDownAddsItsLinesAtOnceWithinItsReach) {
+  struct CountingText : SessionText {
+    int GetLineCount() const override {
+      ++counts;
+      return SessionText::GetLineCount();
+    }
+    void AppendLines(int count) override {
+      appends.push_back(count);
+      SessionText::AppendLines(count);
+    }
+    mutable int counts = 0;
+    std::vector<int> appends;
+  };
+  struct Window : SessionWindow {
+    SessionText& Pane() override { return text; }
+    CountingText text;
+  };
+  struct Case {
+    int32_t column, row;
+    int lines_after, caret_line, caret_column, appended;
+  };
+  // The session "abc\rdefgh\rij", the caret on "e" (line 1, column 1).
+  const Case cases[] = {
+      {2, 20000000, 3 + 254, 2 + 254, 2, 254},
+      {INT32_MAX, INT32_MAX, 3 + 254, 2 + 254, 254, 254},
+      {0, 3, 4, 3, 0, 1},
+      {3, 1, 3, 1, 3, 0},
+      {4, -1, 3, 1, 4, 0},
+      {0, INT32_MIN, 3, 1, 0, 0},
+      {INT32_MIN, 0, 3, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    APLTaskLocal t;
+    Window w;
+    t.shell->session = &w;
+    w.text.SetTextBuf(internal("abc\rdefgh\rij"));
+    w.text.SetSelStart(5);
+    t.cursor_column = c.column;
+    t.cursor_row = c.row;
+    t.result_code = 7;
+    w.text.counts = 0;
+    t.GUICursorAdd();
+    SCOPED_TRACE(std::to_string(c.column) + " " + std::to_string(c.row));
+    EXPECT_EQ(t.result_code, 0);
+    EXPECT_EQ(w.text.counts, 1);
+    EXPECT_EQ(w.text.appends, c.appended ? std::vector<int>{c.appended} : std::vector<int>{});
+    EXPECT_EQ(w.text.GetLineCount(), c.lines_after);
+    const int caret = w.text.SelStart();
+    EXPECT_EQ(w.text.CharToLineNum(caret), c.caret_line);
+    EXPECT_EQ(caret - w.text.CharToLineStart(caret), c.caret_column);
+  }
+}
+
 TEST(TaskMemory, AnAllocationThatFailsIsRetriedAtThreeQuarters) {
   std::vector<uint32_t> tried;
   uint32_t grant = 0;

@@ -175,22 +175,33 @@ TEST(LinkCodec, APacketOfTheOtherOrderIsConverted) {
 
 TEST(LinkCodec, AttentionOutOfTurn) {
   Pair p;
-  // Attention packets before a request are consumed and reported with it.
+  // Attention packets before a request are consumed and reported with it;
+  // the sender knows an attention is ahead until it sends something else.
+  EXPECT_FALSE(p.a.AttentionAhead());
   p.a.SendAttentionPacket();
   p.a.SendAttentionPacket();
+  EXPECT_TRUE(p.a.AttentionAhead());
   p.a.OpenRequest(1004, 0);
   p.a.AppendPacketData(kParamString, "line");
   p.a.SendData();
+  EXPECT_FALSE(p.a.AttentionAhead());
   CSCommand* c = p.b.AwaitCommand();
   EXPECT_EQ(c->command(), 1004);
   EXPECT_EQ(p.b.HadInterrupt(), 1);
-  // A response being built takes the bit instead of a packet of its own.
+  // A response being built takes the bit instead of a packet of its own,
+  // and is the attention ahead once sent.
   p.a.OpenResponse(0);
   p.a.SendAttentionPacket();
   p.a.SendData();
+  EXPECT_TRUE(p.a.AttentionAhead());
   p.b.WaitForData();
   EXPECT_EQ(p.b.ReceivedCommand(), 3000);
   EXPECT_EQ(p.b.HadInterrupt(), 1);
+  p.a.OpenResponse(0);
+  p.a.SendData();
+  EXPECT_FALSE(p.a.AttentionAhead());
+  p.b.WaitForData();
+  EXPECT_EQ(p.b.HadInterrupt(), 0);
   // The server's poll: nothing waiting, an attention packet, then any other
   // packet is a link error.
   EXPECT_EQ(p.b.CheckAttentionPacket(), 0);

@@ -328,6 +328,24 @@ TEST_F(LinkTasks, ErrorsAndMessagesOfTheSystemKeepTheirKindsAtTheClient) {
   EXPECT_EQ(window_.KindsOf(internal_text("4"), from), std::vector<K>{K::kOutput});
 }
 
+// An interrupt the server finds pending as it is to ask for a line (one
+// that came with its prompt) returns to the prompt without asking: the line
+// the user types next is asked for afresh and runs, not taken for the
+// interrupted read.
+TEST_F(LinkTasks, AnInterruptAtThePromptLeavesTheNextLineToRun) {
+  int reads = 0;
+  server_->before_read = [&](Ws&) {
+    if (++reads == 1) server_->SetAttnPending(true);
+  };
+  Enter("1+1");
+  Enter("2+2");
+  EXPECT_EQ(reads, 3);
+  // (The lines themselves are not shown: they were not typed into the
+  // session.)
+  EXPECT_NE(Shown().find("      2\r      \r      4\r"), std::string::npos) << Shown();
+  server_->before_read = nullptr;
+}
+
 TEST_F(LinkTasks, TheServersEndEndsTheClient) {
   Deliver(")OFF");
   EXPECT_TRUE(Until([&] { return remote_->GetState() == LThread::kFinished; }));

@@ -71,6 +71,43 @@ TEST(TerminalSink, TranslatesToUtf8AndKeepsTheColumnAcrossALineFeed) {
   EXPECT_EQ(sink.translate(std::span<const uint8_t>(t.data(), t.size())), "A←⍳3\n  1\n   ^\n");
 }
 
+// A line feed keeps the column as far as a cursor address reaches, and its
+// blanks are written only before what is written on the new line; a
+// backspace moves back a column; a bell takes none.
+TEST(TerminalSink, ALineFeedWritesTheBlanksTheNewLineNeeds) {
+  const uint8_t lf = 10, cr = 13, bs = 8, bell = 135;
+  struct Case {
+    itext in;
+    std::string out;
+    uint32_t column;
+  };
+  const Case cases[] = {
+      {itext(300, apl("X")[0]) + lf + apl("Y"), std::string(300, 'X') + "\n" + std::string(254, ' ') + "Y", 255},
+      {apl("abc") + lf + cr + apl("d"), "abc\n\nd", 1},
+      {apl("abc") + lf + lf + apl("d"), "abc\n\n   d", 4},
+      {apl("abc") + lf, "abc\n", 3},
+      {apl("ab") + bs + apl("c"), "ab\bc", 2},
+      {apl("abc") + lf + bs + apl("d"), "abc\n  d", 3},
+      {itext(1, bs) + apl("a"), "a", 1},
+      {apl("ab") + bell + apl("c"), "ab\ac", 3},
+  };
+  for (const Case& c : cases) {
+    TerminalSink sink(nullptr);
+    EXPECT_EQ(sink.translate(std::span<const uint8_t>(c.in.data(), c.in.size())), c.out) << uni(c.in);
+    EXPECT_EQ(sink.column(), c.column) << uni(c.in);
+  }
+  // Output that goes on in pieces, and a line typed on the new line: the
+  // blanks go before the first of them and only once.
+  TerminalSink sink(nullptr);
+  const itext a = apl("ab") + lf;
+  EXPECT_EQ(sink.translate(std::span<const uint8_t>(a.data(), a.size())), "ab\n");
+  EXPECT_EQ(sink.take_pad(), "  ");
+  EXPECT_EQ(sink.take_pad(), "");
+  const itext b = apl("c");
+  EXPECT_EQ(sink.translate(std::span<const uint8_t>(b.data(), b.size())), "c");
+  EXPECT_EQ(sink.column(), 3u);
+}
+
 class TerminalSession : public WsTest {
  protected:
   TerminalSession() : out_(TaskOutput::Sink([this](std::span<const uint8_t> c) {

@@ -454,6 +454,54 @@ TEST(SessionTask, AnInterruptStopsALongDisplay) {
   }
 }
 
+// The terminal's cursor controls: a bell and a backspace are written to the
+// terminal but stay out of the line the terminal gives as typed (a bell
+// there made the line a SYNTAX ERROR); a line down keeps the column only as
+// far as a cursor address reaches, its blanks written before what comes on
+// the new line, so that output of long lines with line feeds writes about as
+// much as it holds; a cursor address moves nothing on a terminal, however
+// far it reaches, and costs nothing.
+TEST(SessionTask, TheTerminalsCursorControls) {
+  Script sc;
+  sc.options.echo = true;
+  sc.lines = {"⎕CC 35", "1+1", "⍞←'AB' ⋄ ⎕CC 6 ⋄ X←⍞", "C", "X", "⍴X",
+              "⍞←'abc',(⎕UCS 10),'de' ⋄ Y←⍞", "Z", "Y",
+              "⎕CC 0 2147483647 2147483647 ⋄ ⎕CC 0 ¯1 ¯1 ⋄ ⎕CC 0 20000000 3", "⎕CC 20"};
+  EXPECT_EQ(sc.run(), 0);
+  EXPECT_EQ(sc.output,
+            "CLEAR WS\n      ⎕CC 35\n\a      1+1\n2\n      ⍞←'AB' ⋄ ⎕CC 6 ⋄ X←⍞\nAB\bC\n      X\n C\n      ⍴X\n2\n"
+            "      ⍞←'abc',(⎕UCS 10),'de' ⋄ Y←⍞\nabc\n   deZ\n      Y\n     Z\n"
+            "      ⎕CC 0 2147483647 2147483647 ⋄ ⎕CC 0 ¯1 ¯1 ⋄ ⎕CC 0 20000000 3\n      ⎕CC 20\n0 0 80\n      \n");
+  Script lines;
+  lines.lines = {"⍞←∊100⍴⊂(512⍴'A'),⎕UCS 10", "'end'"};
+  EXPECT_EQ(lines.run(), 0);
+  const std::string a(512, 'A'), reach(254, ' ');
+  size_t n = 0;
+  for (size_t at = lines.output.find(a); at != std::string::npos; at = lines.output.find(a, at + 1), n++) {
+    ASSERT_GE(at, 1u);
+    EXPECT_TRUE(lines.output[at - 1] == ' ' || lines.output[at - 1] == '\n') << at;
+  }
+  EXPECT_EQ(n, 100u);
+  EXPECT_NE(lines.output.find("\n" + reach + a + "\n"), std::string::npos);
+  EXPECT_LT(lines.output.size(), 100 * (a.size() + reach.size() + 1) + 100);
+}
+
+// A Ctrl-C that comes after the prompt's last look at the interrupts but
+// before the read begins ends the read at once, as one during the read
+// does: the prompt comes again and the line typed after it runs, not taken
+// for the interrupted read.
+TEST(SessionTask, AnInterruptBeforeTheReadEndsItAndTheNextLineRuns) {
+  Script sc;
+  sc.options.echo = true;
+  sc.lines = {"1+1", "'next'", "2+2"};
+  int reads = 0;
+  sc.options.before_read = [&](Ws&) {
+    if (++reads == 2) sc.session->interrupt();
+  };
+  EXPECT_EQ(sc.run(), 0);
+  EXPECT_EQ(sc.output, "CLEAR WS\n      1+1\n2\n      \n      'next'\nnext\n      2+2\n4\n      \n");
+}
+
 // Ctrl-D ends the session unless that would lose work: a suspended
 // function, or a workspace that lines entered since it was last saved,
 // loaded or cleared may have changed (any line but a system command that

@@ -77,8 +77,9 @@ class TAPLSessionWin::PaneText : public SessionText {
     if (line < 0 || line >= GetLineCount()) return {};
     return internal_of(pane().MTextEdit::Text().substr(size_t(LineToChar(line)), size_t(LineLength(line))));
   }
-  void AppendLine(const zolt::Text& line) override {
-    const std::string f = "\r" + font_of(line);
+  void AppendLines(int count) override {
+    if (count <= 0) return;
+    const std::string f(size_t(count), kCR);
     pane().SetSelectionRange(pane().TextLength(), pane().TextLength());
     pane().InsertText(f.data(), int(f.size()), -1);
   }

@@ -30,6 +30,8 @@ namespace {
 
 constexpr uint8_t kXeqMark = 24;  // ⍎, before messages of errors inside execute
 constexpr uint8_t kCaret = 41;
+constexpr uint8_t kCR = 13;
+constexpr uint8_t kBlank = 32;
 
 bool at_immediate(const Ws& ws) { return ws[istate] & IS_IMMED; }
 
@@ -79,6 +81,61 @@ void write_em_lines(int n, int mlen, wsoff mtext, Ws& ws) {
     for (int i = 0; i < c; i++) pspace(ws);
     cdisp(kCaret, ws);
   }
+}
+
+// ⎕EM on the session. Its last line, when it is blanks and a caret, marks
+// a character of the echoed line before it; where that line folds at ⎕PW,
+// the caret line comes right after the part of the line that holds the
+// character, in the column that part shows it at, and the rest of the line
+// follows on a continuation line: the caret stands under its character.
+void show_em(wsoff em, Ws& ws) {
+  const uint32_t n = obj_rank(ws, em) == 1 ? obj_dim(ws, em, 0) : 0;
+  const wsoff data = obj_data(ws, em);
+  auto at = [&](uint32_t i) { return ws.u8(data + i); };
+  // The caret line: from `last` to the end.
+  uint32_t last = n;
+  while (last > 0 && at(last - 1) != kCR) --last;
+  bool caret_line = last > 0 && n > last + 1 && at(n - 1) == kCaret;
+  for (uint32_t i = last; caret_line && i + 1 < n; i++) caret_line = at(i) == kBlank;
+  const int32_t pw = fold_width(ws);
+  if (!caret_line || pw == 0) {
+    exprn(em, ws);
+    return;
+  }
+  const uint32_t caret = n - 1 - last;
+  // The echoed line: from `start` to the line end before the caret line.
+  uint32_t start = last - 1;
+  while (start > 0 && at(start - 1) != kCR) --start;
+  const uint32_t length = last - 1 - start;
+  if (length <= uint32_t(pw) || caret > length) {
+    exprn(em, ws);
+    return;
+  }
+  auto fold_due = [&] { return !(ws[dflags] & DF_NOFOLD) && pw <= ws[outcol]; };
+  auto put_caret = [&](int column) {
+    ptcr(ws);
+    for (int i = 0; i < column; i++) pspace(ws);
+    cdisp(kCaret, ws);
+  };
+  if (start > 0) exvec2(start, T_CHR, data, ws);
+  int column = 0;  // where the marked character shows
+  bool marked = false, shown = false;
+  for (uint32_t i = 0; i < length; i++) {
+    if (!exvac(ws)) return;
+    if (fold_due() && marked && !shown) {
+      put_caret(column);
+      ptcr(ws);
+      sixsp(ws);
+      shown = true;
+    }
+    if (i == caret) {
+      column = fold_due() ? 6 : ws[outcol];
+      marked = true;
+    }
+    cdisp(cond_suppress_control_chars(at(start + i), ws), ws);
+  }
+  if (!marked) column = fold_due() ? 6 : ws[outcol];
+  if (!shown) put_caret(column);
 }
 
 // make_em with the output column set to 0 during the call.
@@ -237,7 +294,7 @@ void errorl(int n, int mlen, int nl, wsoff mtext, Ws& ws) {
     if (!taken) {
       crlm(0, ws);
       atntrp(ws);
-      if (em != 0) exprn(ws[deadman], ws);
+      if (em != 0) show_em(ws[deadman], ws);
     }
   }
   // 7.
