@@ -61,33 +61,39 @@ void expect_in_order(const std::string& output, const std::vector<std::string>& 
 // Echoed input lines, as the session shows them.
 std::string typed(const std::string& line) { return "      " + line + "\n"; }
 
+// The lines both tests type, up to what each then asks of L (lines 13 on):
+// an image too big for the library's memory (line 2, I's size asked at 3),
+// a file whose image takes 72 MB in the library's cache (K), then 200 MB in
+// the library's memory (256 MiB), so that what comes beside it (J's load of
+// the file, line 11) goes to disk.
+std::vector<std::string> images_beside(const std::string& big, std::vector<std::string> then) {
+  std::vector<std::string> lines = {
+      "'I' ⎕WI 'New' 'Image' ('scale' 3)",
+      "'I' ⎕WI 'imagesize' (10 10)",
+      "'I' ⎕WI 'imagesize' (6000 6000)",
+      "'I' ⎕WI 'imagesize'",
+      "'K' ⎕WI 'New' 'Image' ('scale' 3)",
+      "'K' ⎕WI 'imagesize' (3000 3000)",
+      "'K' ⎕WI 'Save' '" + big + "'",
+      "'K' ⎕WI 'Delete'",
+      "'L' ⎕WI 'New' 'Image' ('scale' 3)",
+      "'L' ⎕WI 'imagesize' (5000 5000)",
+      "'J' ⎕WI 'New' 'Image' ('scale' 3)",
+      "'J' ⎕WI 'Load' '" + big + "'",
+      "'J' ⎕WI 'imagecount'",
+  };
+  lines.insert(lines.end(), then.begin(), then.end());
+  return lines;
+}
+
 TEST(ImageWhenTheMachineSaysNo, AFullTemporaryFolderIsAFileIOError) {
   TempDir dir;
   const std::string tmpdir = dir.file("tmp");
   std::filesystem::create_directory(tmpdir);
   if (!can_mount_tmpfs(tmpdir)) GTEST_SKIP() << "no tmpfs can be mounted here";
   const std::string big = dir.file("big.jpg");
-  const std::vector<std::string> lines = {
-      "'I' ⎕WI 'New' 'Image' ('scale' 3)",
-      "'I' ⎕WI 'imagesize' (10 10)",
-      "'I' ⎕WI 'imagesize' (6000 6000)",
-      "'I' ⎕WI 'imagesize'",
-      // A file whose image takes 72 MB in the library's cache.
-      "'K' ⎕WI 'New' 'Image' ('scale' 3)",
-      "'K' ⎕WI 'imagesize' (3000 3000)",
-      "'K' ⎕WI 'Save' '" + big + "'",
-      "'K' ⎕WI 'Delete'",
-      // 200 MB: in the library's memory (256 MiB); what comes beside it goes
-      // to disk.
-      "'L' ⎕WI 'New' 'Image' ('scale' 3)",
-      "'L' ⎕WI 'imagesize' (5000 5000)",
-      "'J' ⎕WI 'New' 'Image' ('scale' 3)",
-      "'J' ⎕WI 'Load' '" + big + "'",
-      "'J' ⎕WI 'imagecount'",
-      "'L' ⎕WI 'Transform' 'Flip'",
-      "'L' ⎕WI 'imagesize'",
-      "1+1",
-  };
+  const std::vector<std::string> lines =
+      images_beside(big, {"'L' ⎕WI 'Transform' 'Flip'", "'L' ⎕WI 'imagesize'", "1+1"});
   const std::string output =
       session(lines, {{"TMPDIR", tmpdir}}, [&] {
         if (!zolt::test::mount_small_tmpfs(tmpdir, 8 << 20)) _exit(125);
@@ -109,25 +115,9 @@ TEST(ImageWhenTheMachineSaysNo, AFullTemporaryFolderIsAFileIOError) {
 TEST(ImageWhenTheMachineSaysNo, ALimitOnTheSizeOfFilesIsAFileIOError) {
   TempDir dir;
   const std::string big = dir.file("big.jpg"), bmp = dir.file("big.bmp");
-  const std::vector<std::string> lines = {
-      "'I' ⎕WI 'New' 'Image' ('scale' 3)",
-      "'I' ⎕WI 'imagesize' (10 10)",
-      "'I' ⎕WI 'imagesize' (6000 6000)",
-      "'I' ⎕WI 'imagesize'",
-      "'K' ⎕WI 'New' 'Image' ('scale' 3)",
-      "'K' ⎕WI 'imagesize' (3000 3000)",
-      "'K' ⎕WI 'Save' '" + big + "'",
-      "'K' ⎕WI 'Delete'",
-      "'L' ⎕WI 'New' 'Image' ('scale' 3)",
-      "'L' ⎕WI 'imagesize' (5000 5000)",
-      "'J' ⎕WI 'New' 'Image' ('scale' 3)",
-      "'J' ⎕WI 'Load' '" + big + "'",
-      "'J' ⎕WI 'imagecount'",
-      // 75 MB of BMP.
-      "'L' ⎕WI 'Save' '" + bmp + "'",
-      "'L' ⎕WI 'imagesize'",
-      "1+1",
-  };
+  // L saved as 75 MB of BMP.
+  const std::vector<std::string> lines =
+      images_beside(big, {"'L' ⎕WI 'Save' '" + bmp + "'", "'L' ⎕WI 'imagesize'", "1+1"});
   const std::string output = session(lines, {}, [] {
     // The limit, and SIGXFSZ as a new process has it: the program itself
     // must not be ended by it.

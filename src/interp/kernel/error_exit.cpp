@@ -201,18 +201,8 @@ wsoff make_em(int n, int mlen, wsoff mtext, Ws& ws) {
     write_em_lines(n, mlen, mtext, ws);
     crlm(0, ws);  // the column is forgotten below: the report ends its line here
   } else {
-    const uint32_t len = ws[capptr] - text;
     const wsoff o = ws[heaptop];
-    const uint32_t size = (16 + len + 3) & ~3u;
-    ws.w8(o + obj::state, OWN_WORD);
-    ws.w8(o + obj::flags, 0);
-    ws.w16(o + obj::cstruct, 0);
-    ws.w32(o + obj::size, size);
-    ws.w8(o + obj::type, T_CHR);
-    ws.w8(o + obj::type + 1, 0);
-    ws.w16(o + obj::rank4, 4);
-    ws.w32(o + obj::dims, len);
-    ws[heaptop] = o + size + 4;
+    keep_written_text(o, ws[capptr] - text, ws);
     kill_dead_man(ws);
     ws[deadman] = o;
     set_owner(ws, o, deadman.off, OWN_WORD);

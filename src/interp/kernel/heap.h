@@ -155,6 +155,21 @@ inline wsoff lay_object(wsoff o, uint64_t size, const Ws ws) {
   ws[wsf::heaptop] = uint32_t(o + size + 4);
   return o;
 }
+// A character vector of `len` characters already written at o + 16 (text
+// captured into the free space at the heap top `o`) made an object there;
+// the caller stores it in the word that owns it.
+inline void keep_written_text(wsoff o, uint32_t len, Ws& ws) {
+  const uint32_t size = (16 + len + 3) & ~3u;
+  ws.w8(o + obj::state, OWN_WORD);
+  ws.w8(o + obj::flags, 0);
+  ws.w16(o + obj::cstruct, 0);
+  ws.w32(o + obj::size, size);
+  ws.w8(o + obj::type, T_CHR);
+  ws.w8(o + obj::type + 1, 0);
+  ws.w16(o + obj::rank4, 4);
+  ws.w32(o + obj::dims, len);
+  ws[wsf::heaptop] = o + size + 4;
+}
 // A simple result of count c, rank r4/4, storage type t (elements of
 // elsize bytes) and size word `size`, laid as oprslt lays its usual case
 // where the room was found: the result's argctl, its entry pushed at

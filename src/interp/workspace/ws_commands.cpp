@@ -94,15 +94,7 @@ void keep_said_text(uint8_t said, Ws& ws) {
   ws[capptr] = cap;
   const uint32_t size = (16 + len + 3) & ~3u;
   if (!whole || len == 0 || uint64_t(o) + size + 104 > ws[stktop]) return;
-  ws.w8(o + obj::state, OWN_WORD);
-  ws.w8(o + obj::flags, 0);
-  ws.w16(o + obj::cstruct, 0);
-  ws.w32(o + obj::size, size);
-  ws.w8(o + obj::type, T_CHR);
-  ws.w8(o + obj::type + 1, 0);
-  ws.w16(o + obj::rank4, 4);
-  ws.w32(o + obj::dims, len);
-  ws[heaptop] = o + size + 4;
+  keep_written_text(o, len, ws);
   ws[savesaid] = o;
   set_owner(ws, o, savesaid.off, OWN_WORD);
 }

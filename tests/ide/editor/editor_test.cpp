@@ -76,6 +76,10 @@ struct Editor : ::testing::Test {
     SetCurrentHost(nullptr);
   }
   void Run(std::vector<Step> steps) { test::RunSteps(app, std::move(steps)); }
+  // The events the host holds, handed out as the application's loop does.
+  void Dispatch() {
+    for (EventRecord ev; host.WaitNextEvent(ev, 0);) app.DispatchEvent(ev);
+  }
   static TAPLEditWin* EditorOf(TAPLSessionWin& w, int kind = kFunctionEditor) {
     return dynamic_cast<TAPLEditWin*>(w.Shell->GetFirstShellWindow(kind));
   }
@@ -225,10 +229,7 @@ TEST_F(Editor, ACharacterOutsideTheSetIsRefusedAndNamedByTheEditor) {
          TAPLEditWin* e = EditorOf(w);
          if (!e) return std::optional<std::string>();
          e->Select();
-         auto dispatch = [&] {
-           for (EventRecord ev; host.WaitNextEvent(ev, 0);) app.DispatchEvent(ev);
-         };
-         dispatch();
+         Dispatch();
          auto status = [&] { return std::string(e->StatusKB->GetProperty_Caption().view()); };
          const int beeps = host.beeps();
          MRichEdit& p = *e->Contents;
@@ -237,7 +238,7 @@ TEST_F(Editor, ACharacterOutsideTheSetIsRefusedAndNamedByTheEditor) {
          // second line.)
          for (char32_t c : std::u32string(U"Z\u2190'a\u236Cb'")) {
            host.Key(kVK_ANSI_X, c);
-           dispatch();
+           Dispatch();
          }
          EXPECT_EQ(Text(*e), (std::vector<std::string>{"F", "Z\u2190'ab'"}));
          EXPECT_EQ(status(), "UNKNOWN CHARACTER U+236C");
@@ -269,14 +270,11 @@ TEST_F(Editor, CtrlSFixesTheFunction) {
          TAPLEditWin* e = EditorOf(w);
          if (!e) return std::optional<std::string>();
          e->Select();
-         auto dispatch = [&] {
-           for (EventRecord ev; host.WaitNextEvent(ev, 0);) app.DispatchEvent(ev);
-         };
-         dispatch();
+         Dispatch();
          Replace(*e, "R\u2190F\rR\u219042");
          EXPECT_TRUE(e->GetModifiedState());
          host.Key(kVK_ANSI_S, U's', cmdKey);
-         dispatch();
+         Dispatch();
          EXPECT_FALSE(e->GetModifiedState());
          return std::optional<std::string>("F");
        },

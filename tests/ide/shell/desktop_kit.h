@@ -28,6 +28,12 @@ class XvfbDesktop : public ::testing::Test {
     ASSERT_TRUE(wm->running()) << "openbox did not start";
     env = server->env();
     for (const std::string& e : private_home(tmp.path())) env.push_back(e);
+    start();
+  }
+  // zolt started in the home, as the user starts it (again, after it ended:
+  // the same files), once its session window shows.
+  void start() {
+    std::filesystem::remove(tmp.path() + "/gui.xid");
     std::vector<std::string> guiEnv = env;
     guiEnv.push_back("ZOLT_TEST_SNAPSHOT=" + tmp.path() + "/gui");
     guiEnv.push_back("ZOLT_TEST_DUMP=" + tmp.path() + "/dump.txt");

@@ -88,14 +88,7 @@ class XvfbDesktopWindows : public XvfbDesktop {
   // zolt started again in the same home, as the user starts it again.
   void restart() {
     ASSERT_TRUE(wait_until([&] { return !zolt->running(); })) << "zolt did not end";
-    std::filesystem::remove(tmp.path() + "/gui.xid");
-    std::vector<std::string> guiEnv = env;
-    guiEnv.push_back("ZOLT_TEST_SNAPSHOT=" + tmp.path() + "/gui");
-    guiEnv.push_back("ZOLT_TEST_DUMP=" + tmp.path() + "/dump.txt");
-    zolt = std::make_unique<Child>(std::vector<std::string>{ZOLT_APP}, guiEnv, false);
-    ASSERT_TRUE(zolt->started());
-    xid = wait_window_id(tmp.path() + "/gui.xid", &bar);
-    ASSERT_FALSE(xid.empty()) << "zolt did not show its session window again";
+    start();
   }
   // A File menu item, counted from the menu's end (Quit first).
   bool file_menu_from_end(int n) {
