@@ -83,10 +83,6 @@ std::string_view base_name(std::string_view path) {
   return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
-bool ends_with(std::string_view s, std::string_view tail) {
-  return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
-}
-
 enum class ImageKind { kPicture, kJpeg, kPng };
 
 }  // namespace
@@ -297,12 +293,12 @@ int TImage::LoadPictureFromFile(const AnsiString& path) {
   const std::string_view leaf = base_name(name);
   if (GetFileFinderCode(name, false, type) == 0 && (type == "PICT" || type == "JPEG" || type == "PNGf")) {
     kind = type == "JPEG" ? ImageKind::kJpeg : type == "PNGf" ? ImageKind::kPng : ImageKind::kPicture;
-  } else if (leaf.size() >= 5 && (ends_with(leaf, ".jpeg") || ends_with(leaf, ".JPEG") || ends_with(leaf, ".jpg") ||
-                                  ends_with(leaf, ".JPG"))) {
+  } else if (leaf.size() >= 5 && (leaf.ends_with(".jpeg") || leaf.ends_with(".JPEG") || leaf.ends_with(".jpg") ||
+                                  leaf.ends_with(".JPG"))) {
     kind = ImageKind::kJpeg;
-  } else if (leaf.size() >= 5 && (ends_with(leaf, ".png") || ends_with(leaf, ".PNG"))) {
+  } else if (leaf.size() >= 5 && (leaf.ends_with(".png") || leaf.ends_with(".PNG"))) {
     kind = ImageKind::kPng;
-  } else if (leaf.size() >= 5 && (ends_with(leaf, ".pict") || ends_with(leaf, ".PICT"))) {
+  } else if (leaf.size() >= 5 && (leaf.ends_with(".pict") || leaf.ends_with(".PICT"))) {
     kind = ImageKind::kPicture;
   } else {
     uint8_t head[8] = {};
