@@ -98,11 +98,14 @@ case "$cmd" in
     estimate test
     configure_main
     cmake --build build
-    ctest --test-dir build --output-on-failure -j "$(jobs)"
+    # Twice as many tests as cores: much of a test's time is a wait for an
+    # X server, a child or the network, and no test's bound is a loaded
+    # machine's clock.
+    ctest --test-dir build --output-on-failure -j "$(($(jobs) * 2))"
     configure build/sanitize -DCMAKE_BUILD_TYPE=Debug -DZOLT_SANITIZE=ON -DZOLT_WERROR=ON
     cmake --build build/sanitize
     ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-      ctest --test-dir build/sanitize --output-on-failure -j "$(jobs)"
+      ctest --test-dir build/sanitize --output-on-failure -j "$(($(jobs) * 2))"
     ;;
   *)
     echo "usage: tools/dev.sh run|test|build" >&2
