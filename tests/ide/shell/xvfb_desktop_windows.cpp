@@ -78,6 +78,17 @@ class XvfbDesktopWindows : public XvfbDesktop {
     auto line = c.wait_line("", kWait);
     return line ? *line : std::string();
   }
+  // The session in front again, as the user's click on it does, once the
+  // editor just opened has come in front itself: zolt asks the desktop to
+  // activate a new editor, and a request it handles late would take the
+  // keys typed for the session.
+  bool session_in_front_after(const std::string& editor) {
+    if (!wait_until([&] { return active() == editor; })) {
+      ADD_FAILURE() << "the editor opened did not come in front";
+      return false;
+    }
+    return activate(xid) && wait_until([&] { return active() == xid; });
+  }
   // A click on the close box of the window's frame (at its right end).
   bool click_close_box(const std::string& window) {
     const Geometry g = placed(window);
@@ -218,6 +229,7 @@ TEST_F(XvfbDesktopWindows, WindowsOpenWhereTheyWereAndToolsOffTheSessionsMenuBar
   ASSERT_FALSE(editor.empty()) << ")EDIT F did not open an editor";
   ASSERT_EQ(run({"xdotool", "windowmove", "--sync", editor, "950", "300"}, env, kWait), 0);
   const Geometry session = placed(xid), edited = placed(editor);
+  ASSERT_TRUE(session_in_front_after(editor));
   ASSERT_EQ(keys_to(xid, {"ctrl+q"}, env), 0);
   // (A question, were there work at stake, is answered OK.)
   ASSERT_TRUE(wait_until([&] {
@@ -235,6 +247,7 @@ TEST_F(XvfbDesktopWindows, WindowsOpenWhereTheyWereAndToolsOffTheSessionsMenuBar
 
   // The session at the top left; G's editor, at its default place there,
   // opens below the session's menu bar.
+  ASSERT_TRUE(session_in_front_after(again));
   ASSERT_EQ(run({"xdotool", "windowmove", "--sync", xid, "0", "0"}, env, kWait), 0);
   const Geometry top = placed(xid);
   ASSERT_TRUE(enter(")EDIT G"));
