@@ -93,6 +93,13 @@ class XvfbDesktop : public ::testing::Test {
   bool activate(const std::string& window) {
     return run({"xdotool", "windowactivate", "--sync", window}, env, kWait) == 0;
   }
+  // Options › Preferences… (the bar's third title, its last item): the
+  // dialog's window, "" when it did not open.
+  std::string open_preferences() {
+    if (!activate(xid) || !open_menu(xid, 110, bar / 2, env)) return {};
+    if (run({"xdotool", "key", "--delay", "100", "Up", "Return"}, env, kWait) != 0) return {};
+    return wait_window_named("^Preferences$", env, true);
+  }
   // A right click at (x, y) in the window and the wait for the menu.
   bool right_click(const std::string& window, int x, int y) {
     if (!activate(window)) return false;

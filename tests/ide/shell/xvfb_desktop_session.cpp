@@ -65,12 +65,6 @@ TEST_F(XvfbDesktop, ThePrintWidthChosenIsKeptAndPWFollowsTheWindow) {
   // buttons at (10, 22) and (10, 46) in the group, 18 pixels high, their
   // 12-pixel marks (a dot when chosen) at their left, centred on these.
   constexpr int kMarkX = 38, kFixedY = 127, kFollowsY = 151;
-  auto open_preferences = [&]() -> std::string {
-    // Options, the bar's third title; Preferences… is its last item.
-    if (!activate(xid) || !open_menu(xid, 110, bar / 2, env)) return {};
-    if (run({"xdotool", "key", "--delay", "100", "Up", "Return"}, env, kWait) != 0) return {};
-    return wait_window_named("^Preferences$", env, true);
-  };
   // Which marks show a dot: "F" Fixed, "W" follows the window ("?" when
   // the dialog could not be pictured).
   auto chosen = [&](const std::string& dialog) -> std::string {

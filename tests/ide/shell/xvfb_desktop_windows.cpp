@@ -170,9 +170,7 @@ TEST_F(XvfbDesktopWindows, ExportWritesTheTransferFileBesideTheWorkspace) {
 // closed, and closes by a key (Escape, Return, Ctrl+W, Alt+F4). The
 // dialog's OK then keeps the session's default place, and Ctrl+Q ends zolt.
 TEST_F(XvfbDesktopWindows, EachSampleWindowClosesByItsCloseBoxAndByTheKeyboard) {
-  ASSERT_TRUE(activate(xid) && open_menu(xid, 110, bar / 2, env));
-  ASSERT_EQ(run({"xdotool", "key", "--delay", "100", "Up", "Return"}, env, kWait), 0);
-  const std::string dialog = wait_window_named("^Preferences$", env, true);
+  const std::string dialog = open_preferences();
   ASSERT_FALSE(dialog.empty()) << "Preferences did not open";
   // The Window sheet's tab, then its four buttons (in the dialog's layout).
   ASSERT_EQ(run({"xdotool", "mousemove", "--window", dialog, "220", "18", "click", "1"}, env, kWait), 0);

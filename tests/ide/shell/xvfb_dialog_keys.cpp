@@ -103,9 +103,7 @@ TEST_F(XvfbDialogKeys, AnOverLongLineIsNamedInTheStatusLineAndStaysForEditing) {
 // to the Syntax colouring sheet and Tab to its check box (Space turns
 // colouring off), Return for OK: the preference file keeps all three.
 TEST_F(XvfbDialogKeys, PreferencesAreSetWithTheKeyboardAlone) {
-  ASSERT_TRUE(activate(xid) && open_menu(xid, 110, bar / 2, env));
-  ASSERT_EQ(run({"xdotool", "key", "--delay", "100", "Up", "Return"}, env, kWait), 0);
-  const std::string dialog = wait_window_named("^Preferences$", env, true);
+  const std::string dialog = open_preferences();
   ASSERT_FALSE(dialog.empty()) << "Preferences did not open";
   // The keyboard starts on the tabs: into the sheet, the font size, Fixed,
   // its width, Follows; back (past the width, off once Fixed is) to the
