@@ -119,7 +119,7 @@ class XvfbLink : public ::testing::Test {
     zolt = std::make_unique<Child>(
         std::vector<std::string>{ZOLT_APP, "-xrm", "*host: 127.0.0.1", "-xrm", "*port: " + port}, env, false);
     ASSERT_TRUE(zolt->started());
-    xid = wait_window_id(tmp.path() + "/gui.xid", &bar);
+    xid = wait_window_id(tmp.path() + "/gui.xid", env, &bar);
     ASSERT_FALSE(xid.empty()) << "zolt did not show its session window";
   }
   void TearDown() override {

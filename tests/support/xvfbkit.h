@@ -81,20 +81,6 @@ inline bool in_ci() {
     }                                                  \
   } while (0)
 
-// The window id (and the height of its menu bar) that zolt writes into
-// `file` once its window shows (ZOLT_TEST_SNAPSHOT); empty when none came
-// within the bound.
-inline std::string wait_window_id(const std::string& file, int* bar = nullptr) {
-  std::string xid;
-  wait_until([&] {
-    std::ifstream f(file);
-    int height = 0;
-    if (!(f >> xid)) xid.clear();
-    if (bar && f >> height) *bar = height;
-    return !xid.empty();
-  });
-  return xid;
-}
 
 // A file's whole text.
 inline std::string read_text(const std::string& path) {
@@ -241,6 +227,32 @@ inline int run(const std::vector<std::string>& argv, const std::vector<std::stri
     if (by.passed()) return -1;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
+}
+
+// Whether the window is on the screen (it and its parents mapped): only
+// then may it take the keyboard. A window manager maps a new window a
+// moment after its program shows it.
+inline bool viewable(const std::string& window, const std::vector<std::string>& env) {
+  Child c({"xwininfo", "-id", window}, env, true);
+  bool yes = false;
+  while (auto line = c.wait_line("", kWait)) yes = yes || line->find("Map State: IsViewable") != std::string::npos;
+  return yes;
+}
+
+// The window id (and the height of its menu bar) that zolt writes into
+// `file` once its window shows (ZOLT_TEST_SNAPSHOT), returned once the
+// window is on the screen; empty when that did not come within the bound.
+inline std::string wait_window_id(const std::string& file, const std::vector<std::string>& env, int* bar = nullptr) {
+  std::string xid;
+  wait_until([&] {
+    std::ifstream f(file);
+    int height = 0;
+    if (!(f >> xid)) xid.clear();
+    if (bar && f >> height) *bar = height;
+    return !xid.empty();
+  });
+  if (xid.empty() || !wait_until([&] { return viewable(xid, env); })) return {};
+  return xid;
 }
 
 // Keys (xdotool key names) and text to a window given focus first: the X

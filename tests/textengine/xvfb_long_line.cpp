@@ -129,7 +129,7 @@ TEST_F(XvfbLongLine, ALongLineShowsAtItsEndStartAndMiddleWithItsThumbWhereTheVie
   ASSERT_TRUE(zolt.started());
   ASSERT_TRUE(marked("ready")) << xv::read_text(tmp.path() + "/stderr.txt");
   int sessionBar = 0;
-  const std::string session = xv::wait_window_id(tmp.path() + "/gui.xid", &sessionBar);
+  const std::string session = xv::wait_window_id(tmp.path() + "/gui.xid", env, &sessionBar);
   ASSERT_FALSE(session.empty()) << "the session window did not show";
   const std::string xid = xv::wait_window_named("^LongLine$", env, true);
   ASSERT_FALSE(xid.empty()) << "the form did not show";

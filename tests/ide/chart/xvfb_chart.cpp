@@ -161,7 +161,7 @@ TEST(XvfbChart, AChartWindowDrawsChangesTypeAndPrints) {
              false);
   ASSERT_TRUE(zolt.started());
   int bar = 0;
-  const std::string xid = wait_window_id(tmp.path() + "/gui.xid", &bar);
+  const std::string xid = wait_window_id(tmp.path() + "/gui.xid", env, &bar);
   ASSERT_FALSE(xid.empty()) << "zolt did not show its chart window";
   ASSERT_GT(bar, 10) << "no menu bar above the chart";
   // The chart window in front and active, its own menus in its bar.

@@ -39,7 +39,7 @@ class XvfbDesktop : public ::testing::Test {
     guiEnv.push_back("ZOLT_TEST_DUMP=" + tmp.path() + "/dump.txt");
     zolt = std::make_unique<Child>(std::vector<std::string>{ZOLT_APP}, guiEnv, false);
     ASSERT_TRUE(zolt->started());
-    xid = wait_window_id(tmp.path() + "/gui.xid", &bar);
+    xid = wait_window_id(tmp.path() + "/gui.xid", env, &bar);
     ASSERT_FALSE(xid.empty()) << "zolt did not show its session window";
   }
   void TearDown() override {

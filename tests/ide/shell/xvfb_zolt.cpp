@@ -47,7 +47,7 @@ TEST(XvfbZolt, TheSessionWindowShowsTheBannerAndQuitsFromItsMenu) {
   ASSERT_TRUE(zolt.started());
   // The window's id and the height of its menu bar, once it shows the session.
   int bar = 0;
-  const std::string xid = wait_window_id(tmp.path() + "/gui.xid", &bar);
+  const std::string xid = wait_window_id(tmp.path() + "/gui.xid", env, &bar);
   ASSERT_FALSE(xid.empty()) << "zolt did not show its session window";
   ASSERT_GT(bar, 10) << "no menu bar above the session";
 
@@ -140,7 +140,7 @@ class XvfbSession : public ::testing::Test {
     if (!first_command.empty()) env.push_back("ZOLT_TEST_SNAPSHOT_COMMAND=" + first_command);
     zolt = std::make_unique<Child>(std::vector<std::string>{ZOLT_APP}, env, false);
     ASSERT_TRUE(zolt->started());
-    xid = wait_window_id(tmp.path() + "/gui.xid");
+    xid = wait_window_id(tmp.path() + "/gui.xid", env);
     ASSERT_FALSE(xid.empty()) << "zolt did not show its session window";
   }
   void TearDown() override {
@@ -228,7 +228,7 @@ TEST_F(XvfbSession, TheAPLLayoutsCharactersOutsideTheSetAreRefusedAndNamed) {
   ASSERT_TRUE(have_program("setxkbmap")) << "setxkbmap is not installed";
   ASSERT_TRUE(have_program("xwd")) << "xwd is not installed";
   int bar = 0;
-  ASSERT_FALSE(wait_window_id(tmp.path() + "/gui.xid", &bar).empty());
+  ASSERT_FALSE(wait_window_id(tmp.path() + "/gui.xid", env, &bar).empty());
   ASSERT_EQ(run({"setxkbmap", "-layout", "us,apl"}, env, kWait), 0);
   // The status line: the content's last 16 rows, below the pane.
   auto status_line = [&]() -> std::optional<std::vector<uint32_t>> {

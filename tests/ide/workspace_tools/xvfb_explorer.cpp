@@ -66,7 +66,7 @@ TEST(XvfbExplorer, TheExplorerOfAWorkspaceMatchesItsOffscreenRendering) {
   Child zolt({ZOLT_APP, ws}, env, false);
   ASSERT_TRUE(zolt.started());
   int bar = 0;
-  const std::string xid = wait_window_id(tmp.path() + "/gui.xid", &bar);
+  const std::string xid = wait_window_id(tmp.path() + "/gui.xid", env, &bar);
   ASSERT_FALSE(xid.empty()) << "zolt did not show its explorer";
 
   // The content, below the window's menu bar, against the off-screen picture.

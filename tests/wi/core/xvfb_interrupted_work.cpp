@@ -54,7 +54,7 @@ class XvfbInterruptedWork : public ::testing::Test {
         env, false);
     ASSERT_TRUE(zolt->started());
     ASSERT_TRUE(Wait("ready")) << "the scene did not run\n" << Told();
-    xid = xv::wait_window_id(tmp.path() + "/gui.xid", &bar);
+    xid = xv::wait_window_id(tmp.path() + "/gui.xid", env, &bar);
     ASSERT_FALSE(xid.empty()) << "the session window did not show\n" << Told();
   }
   std::string Mark(const std::string& name) const { return tmp.path() + "/" + name; }
