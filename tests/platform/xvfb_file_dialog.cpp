@@ -261,7 +261,10 @@ TEST_F(XvfbFileDialog, TheOpenDialogOpensCentredOverItsWindowAndStaysWhenTheFold
     }
     over = session->native_id() ? zolt::test::frame_rect(display(), session->native_id())
                                 : std::nullopt;
-    return over && over->left == 301;
+    // Its frame's place comes before its size: both, decorations
+    // included, before the dialog is measured against it.
+    return over && over->left == 301 && over->right - over->left > zolt::RectWidth(spec.bounds) &&
+           over->bottom - over->top > zolt::RectHeight(spec.bounds);
   })) << "the window the dialog belongs to did not show";
 
   // Polled while the dialog runs: once the few files show, the folder of
