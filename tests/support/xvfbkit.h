@@ -81,7 +81,6 @@ inline bool in_ci() {
     }                                                  \
   } while (0)
 
-
 // A file's whole text.
 inline std::string read_text(const std::string& path) {
   std::ifstream in(path);
@@ -232,11 +231,16 @@ inline int run(const std::vector<std::string>& argv, const std::vector<std::stri
 // Whether the window is on the screen (it and its parents mapped): only
 // then may it take the keyboard. A window manager maps a new window a
 // moment after its program shows it.
+// The output of a program run to its end.
+inline std::string output_of(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
+  Child c(argv, env, true);
+  std::string all;
+  while (auto line = c.wait_line("", kWait)) all += *line + "\n";
+  return all;
+}
+
 inline bool viewable(const std::string& window, const std::vector<std::string>& env) {
-  Child c({"xwininfo", "-id", window}, env, true);
-  bool yes = false;
-  while (auto line = c.wait_line("", kWait)) yes = yes || line->find("Map State: IsViewable") != std::string::npos;
-  return yes;
+  return output_of({"xwininfo", "-id", window}, env).find("Map State: IsViewable") != std::string::npos;
 }
 
 // The window id (and the height of its menu bar) that zolt writes into

@@ -34,14 +34,6 @@ std::ostream& operator<<(std::ostream& os, const Geometry& g) {
   return os << g.width << "x" << g.height << "+" << g.x << "+" << g.y;
 }
 
-// The output of a program run to its end.
-std::string output_of(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
-  Child c(argv, env, true);
-  std::string all;
-  while (auto line = c.wait_line("", kWait)) all += *line + "\n";
-  return all;
-}
-
 std::optional<Geometry> geometry(const std::string& window, const std::vector<std::string>& env) {
   const std::string info = output_of({"xwininfo", "-id", window}, env);
   Geometry g;
