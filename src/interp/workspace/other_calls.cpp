@@ -134,10 +134,10 @@ int sup_svbf(uint32_t length, const uint8_t*& text, Ws& ws) {
     return 0;
   }
   text = buf;
-  if (ws[trapst] == 0) {
-    atntrp(ws);
-    msgout("copy buffer full\r", ws);
-  }
+  // Said also under a trap: in executed text the command's output is held,
+  // and this line is the error's message that ⎕EA and ⎕EC take.
+  atntrp(ws);
+  msgout("copy buffer full\r", ws);
   return 4;
 }
 
