@@ -277,8 +277,8 @@ int32_t get_qmntcs();
 // Keeps a text of at most 512 bytes in the command buffer, pointing `text`
 // at it: 0; a longer one is refused with "copy buffer full" (4).
 int sup_svbf(uint32_t length, const uint8_t*& text, Ws& ws);
-// Transfer files (".atf", added to a name, and to a path whose file name has
-// no extension; a path without one is read as it is when there is no such
+// Transfer files (".atf", added to a name or path whose file name has no
+// extension; a path without one is read as it is when there is no such
 // ".atf" file): open for writing or reading (8: no such file), write and
 // read records (8 at the end), close, erase the file just named. A file
 // that is a workspace is never written over (said, 4).
