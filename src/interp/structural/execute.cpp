@@ -59,6 +59,10 @@ Text text_of(wsoff o, const Ws& ws) {
   return {ws.p(obj_data(ws, o)), obj_rank(ws, o) == 0 ? 1 : obj_dim(ws, o, 0)};
 }
 
+using EtPair = std::pair<uint16_t, uint16_t>;
+EtPair leave_to_alternate_level(EtPair caller, Ws& ws);
+void run_alternate(EtPair caller, Ws& ws);
+
 // Step 10: the text could not be tokenised (a lexical error, or a system
 // command that was refused). `kind` is the kind of the level that failed;
 // `n` the error to raise at the calling level: -4 keeps the number and
@@ -79,6 +83,9 @@ int tokenising_failed(uint8_t kind, int n, Ws& ws, std::basic_string_view<uint8_
   uint16_t type;
   wsoff frame;
   quadus(type, frame, ws);
+  // The ⎕ET of the line that ran the text, which it has again once a trap
+  // has taken the error.
+  const EtPair below{ws[qet_major], ws[qet_minor]};
   set_qet(ws, et1, et2);
   kill_dead_man(ws);
   int mlen = 0;
@@ -95,22 +102,26 @@ int tokenising_failed(uint8_t kind, int n, Ws& ws, std::basic_string_view<uint8_
     ws[qen] = kMessageEn;
     ws[errnum] = uint16_t(n);
     ws[sflags] |= 0x02;
-    // ⎕EM for a trap (make_em): the message, then the line that called the
-    // text and its caret.
-    if (trap & (TRAP_EA | TRAP_EC)) make_em(n, mlen, mtext, ws);
   }
+  // ⎕EM for a trap (make_em): a refused command's message (its own, or the
+  // text of the error it set), then the line that called the text and its
+  // caret. The tokeniser's errors leave none.
+  const bool em_made = (trap & (TRAP_EA | TRAP_EC)) && (!message.empty() || n > 0);
+  if (em_made) make_em(n, mlen, mtext, ws);
   if (trap & TRAP_EA) {
-    qea_left(ws);
+    // The level that failed is closed; when it was a ⍎ inside the ⎕EA's
+    // text, the levels up to the ⎕EA's go too, and the alternate runs there.
+    run_alternate(kind == XK_EA ? below : leave_to_alternate_level(below, ws), ws);
     return PS_CALLDONE;
   }
   if (trap & TRAP_EC) {
     ws[ecet_major] = ws[qet_major];
     ws[ecet_minor] = ws[qet_minor];
-    set_qet(ws, 0, 0);
+    set_qet(ws, below.first, below.second);
     // The tokeniser leaves no message: item 3 is an empty 3-by-0 matrix. A
     // refused command's message is item 3.
     set_entry(ws, ecvalue, 0, 0, 0);
-    if (const wsoff em = ws[deadman]; em != 0 && !message.empty()) {
+    if (const wsoff em = ws[deadman]; em != 0 && em_made) {
       set_entry(ws, ecvalue, ent::OWNS | SC_VALUE, 0, em);
       set_owner(ws, em, ecvalue, OWN_STACK);
       ws[deadman] = 0;
@@ -348,11 +359,13 @@ void xeqload(Ws& ws) {
   resume_apl(xeqv(ws), ws);
 }
 
-void qea_left(Ws& ws) {
-  // 1. Back to the level that called ⎕EA. The error's ⎕ET and ⎕EM go with
-  // it, for the alternate to see; the ⎕ET of the line that called ⎕EA comes
-  // back when the alternate ends.
-  std::pair<uint16_t, uint16_t> caller{ws[qet_major], ws[qet_minor]};
+namespace {
+
+// Step 1 of qea_left: back to the level that called ⎕EA. The error's ⎕ET
+// and ⎕EM go with it, for the alternate to see; the ⎕ET of the line that
+// called ⎕EA (returned; `caller` when no level is left) comes back when the
+// alternate ends.
+EtPair leave_to_alternate_level(EtPair caller, Ws& ws) {
   while (ws[istate] & IS_XEQ) {
     const uint8_t kind = ws[lnkind];
     free_curline(ws);
@@ -361,6 +374,11 @@ void qea_left(Ws& ws) {
     caller = quadus_keeping_error(ws);
     if (kind == XK_EA || kind == XK_EC) break;
   }
+  return caller;
+}
+
+// Steps 2 to 5: the alternate runs at the level that called ⎕EA.
+void run_alternate(EtPair caller, Ws& ws) {
   // 2. The alternate runs as a plain execute.
   ws[istate] &= uint16_t(~IS_REPORTED);
   ws[trapst] &= ~uint32_t(TRAP_EA);
@@ -385,6 +403,10 @@ void qea_left(Ws& ws) {
   }
   if (st != PS_CALLDONE) resume_apl(st, ws);
 }
+
+}  // namespace
+
+void qea_left(Ws& ws) { run_alternate(leave_to_alternate_level({ws[qet_major], ws[qet_minor]}, ws), ws); }
 
 void xeqer(Ws& ws) {
   // Level by level, innermost first, as long as the line that called it is

@@ -62,11 +62,13 @@ void restore_active(Ws& ws) {
 
 }  // namespace
 
-int sup_copyi(int32_t library, const uint8_t* name, const uint8_t* key, int16_t sign, Ws& ws) {
-  // The name and key are kept here: the workspace they lie in is replaced.
+int sup_copyi(int32_t library, const uint8_t* name, const uint8_t* /*key*/, int16_t sign, Ws& ws) {
+  // The name is kept here: the workspace it lies in is replaced.
   const std::basic_string<uint8_t> n(name, name + 1 + name[0]);
-  uint8_t k[8];
-  std::memcpy(k, key, 8);
+  // The source is read and checked whole first: one that cannot be loaded
+  // leaves the active workspace as it was, and nothing is written.
+  CheckedImage source;
+  if (sup_read_image(library, n.data(), sign, source, ws) != 0) return 4;
   ws.host<int32_t>(th::copylib) = library;
   ws.host<uint8_t>(th::copyflags) = 0;
   count(ws) = 0;
@@ -83,12 +85,7 @@ int sup_copyi(int32_t library, const uint8_t* name, const uint8_t* key, int16_t 
   }
   set_extension(".aws", ws);
   ws.host<uint8_t>(th::copyflags) |= COPY_LOADING;
-  // A source that cannot be loaded leaves the active workspace in place.
-  if (sup_load(library, n.data(), k, sign, ws) != 0) {
-    ws.host<uint8_t>(th::copyflags) = 0;
-    sup_copyd(ws);
-    return 4;
-  }
+  sup_install_image(source, ws);
   ws.host<uint8_t>(th::copyflags) = 0;
   set_extension(".aff", ws);
   const uint8_t* none = &kNone;

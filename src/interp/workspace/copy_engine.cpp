@@ -434,14 +434,16 @@ int ccopc(const uint8_t* text, uint32_t len, int mode, Ws& ws) {
   std::memcpy(key, keyp, 8);
   int32_t answer;
   if (keyed_lookup(library, name, key, flags, answer, ws) != 0) return cmd_failed(ws);
+  // A workspace that is not there, or that the key does not open, is the
+  // command's failure, as it is )LOAD's: an error in executed text.
   if (answer == 0) {
     path_line(tried_path(ws), ws);
     say_line("ws not found", ws);
-    return kCmdDone;
+    return cmd_failed(ws);
   }
   if (answer < 0) {
     say_line("ws locked", ws);
-    return kCmdDone;
+    return cmd_failed(ws);
   }
   // 2. The list is kept outside the workspace, which is about to be replaced.
   Text list;

@@ -134,10 +134,10 @@ int sup_svbf(uint32_t length, const uint8_t*& text, Ws& ws) {
     return 0;
   }
   text = buf;
-  if (ws[trapst] == 0) {
-    atntrp(ws);
-    msgout("copy buffer full\r", ws);
-  }
+  // Said also under a trap: in executed text the command's output is held,
+  // and this line is the error's message that ⎕EA and ⎕EC take.
+  atntrp(ws);
+  msgout("copy buffer full\r", ws);
   return 4;
 }
 
@@ -154,14 +154,13 @@ bool has_extension(std::string_view path) {
 }
 
 int open_transfer(int32_t library, const uint8_t* name, int16_t sign, bool create, Ws& ws) {
-  set_extension(".atf", ws);
+  // The name or path as typed; ".atf" is added only when its file name has
+  // no extension of its own (EXPENSES.atf names that file). To read, a path
+  // without one names the file as named when there is no ".atf" one.
   std::string path = wsset(library, sign, name, ws);
-  set_extension(".aws", ws);
-  // A path (sign negative) takes the extension too when its file name has
-  // none; to read, the file as named serves when there is no ".atf" one.
   std::string asNamed;
-  if (sign < 0 && !has_extension(path)) {
-    asNamed = path;
+  if (!has_extension(path)) {
+    if (sign < 0) asNamed = path;
     path += ".atf";
     set_tried_path(path, ws);
   }

@@ -93,11 +93,11 @@ void ctabpt(Ws& ws) {
   ptcr(ws);
 }
 
-// Reports an editor error unless a trap is active; 12 with an argument, 0
-// without.
+// Reports an editor error (also under a trap: in executed text it is the
+// message ⎕EA and ⎕EC take); 12 with an argument, 0 without.
 int edit_result(int e, bool with_arg, Ws& ws) {
   if ((e & 0xFFFF) == 0) return kCmdDone;
-  if (ws[trapst] == 0) report_line("error in )edit> ", e & 0xFFFF, ws);
+  report_line("error in )edit> ", e & 0xFFFF, ws);
   cmd_failed(ws);
   return with_arg ? kCmdFailed : kCmdDone;
 }

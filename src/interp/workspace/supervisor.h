@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -204,6 +205,21 @@ int sup_save(int32_t library, const uint8_t* name, const uint8_t* key, int16_t s
 // workspace as it was, when it cannot be read, is larger than the
 // workspace, or its image cannot be converted or fails the check.
 int sup_load(int32_t library, const uint8_t* name, const uint8_t* key, int16_t sign, Ws& ws);
+// The same in two steps, for a load that must leave the active workspace
+// untouched until the file is known to load: sup_read_image reads the file
+// and converts and checks its image whole in a block of its own (0, or 4
+// with the refusal reported and nothing of the workspace changed);
+// sup_install_image then makes it the workspace, which cannot fail.
+class ImageBlock;
+struct CheckedImage {
+  CheckedImage();
+  ~CheckedImage();
+  std::unique_ptr<ImageBlock> block;
+  int32_t library = 0;
+  bool named = false;  // an ordinary load (".aws"): the workspace takes its library
+};
+int sup_read_image(int32_t library, const uint8_t* name, int16_t sign, CheckedImage& image, Ws& ws);
+void sup_install_image(CheckedImage& image, Ws& ws);
 // Deletes a workspace file; a missing one is not a failure.
 int sup_drop(int32_t library, const uint8_t* name, const uint8_t* key, int16_t sign, Ws& ws);
 // Whether a workspace file exists and holds the key: answer 0 (none), 1
@@ -261,8 +277,8 @@ int32_t get_qmntcs();
 // Keeps a text of at most 512 bytes in the command buffer, pointing `text`
 // at it: 0; a longer one is refused with "copy buffer full" (4).
 int sup_svbf(uint32_t length, const uint8_t*& text, Ws& ws);
-// Transfer files (".atf", added to a name, and to a path whose file name has
-// no extension; a path without one is read as it is when there is no such
+// Transfer files (".atf", added to a name or path whose file name has no
+// extension; a path without one is read as it is when there is no such
 // ".atf" file): open for writing or reading (8: no such file), write and
 // read records (8 at the end), close, erase the file just named. A file
 // that is a workspace is never written over (said, 4).

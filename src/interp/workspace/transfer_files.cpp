@@ -237,7 +237,7 @@ int out_common(bool all, const uint8_t* list, uint32_t count, Ws& ws) {
 
 // --- )IN ----------------------------------------------------------------------
 
-enum : int { kReadError = -1, kInvalid = -2, kFull = -3 };
+enum : int { kReadError = -1, kInvalid = -2, kFull = -3, kCutShort = -4 };
 
 // The input file read with one byte of look-ahead, for line ends of CR LF,
 // CR alone, LF alone or none.
@@ -269,9 +269,15 @@ struct Input {
   }
 };
 
+// The first byte of a record of one of the kinds read (the 0 that ends an
+// object aside).
+bool is_mark(uint8_t c) { return c == 'X' || c == ' ' || c == '*' || c == 0xE7 || c == 0x40 || c == 0x5C; }
+
 // Reads one object's text; its length, 0 at the end of the file, or one of
-// the codes above.
+// the codes above. A file that ends within an object, before its last
+// record, is cut short: what was read of it is no object.
 int read_object(Input& in, const RecordCode& code, itext& t, Ws& ws) {
+  const auto at_end = [&t] { return t.empty() ? 0 : int(kCutShort); };
   t.clear();
   uint8_t rec[kRecIn];
   for (;;) {
@@ -282,10 +288,13 @@ int read_object(Input& in, const RecordCode& code, itext& t, Ws& ws) {
     const int got = in.read(rec, kRecIn, ws);
     if (got == 8) {
       // A file that ends within a record holding more than line ends and
-      // blanks (a text of shorter lines, say) is no transfer file.
+      // blanks is cut short when whole records came before and this one
+      // begins as a record does; else (a text of shorter lines, say) it is
+      // no transfer file.
       const bool more =
           std::any_of(rec, rec + kRecIn, [](uint8_t c) { return c != 0 && c != ' ' && c != 13 && c != 10; });
-      return more ? kInvalid : int(t.size());
+      if (!more) return at_end();
+      return in.begun && is_mark(rec[0]) ? kCutShort : kInvalid;
     }
     if (got != 0) return kReadError;
     const bool first = !in.begun;
@@ -313,7 +322,7 @@ int read_object(Input& in, const RecordCode& code, itext& t, Ws& ws) {
     }
     if (mark == 'X' || mark == ' ' || mark == '*') {
       const int e = in.line_end(ws);
-      if (e == 8) return int(t.size());
+      if (e == 8) return last ? int(t.size()) : at_end();
       if (e != 0) return kReadError;
     }
     if (last) return int(t.size());
@@ -429,24 +438,14 @@ bool has_value(const itext& name, Ws& ws) {
   return (ws.u8(gtglbl(uint16_t(entryoff / 8), ws) + se::kind) & 0x7f) != K_NOVALUE;
 }
 
-// `protect` ()PIN): a name that has a value keeps it; a user's name is
-// listed after "not copied> ", a system variable's is not.
-int in_common(bool all, bool protect, const uint8_t* list, uint32_t count, Ws& ws) {
-  uint16_t f;
-  const uint8_t* name;
-  const uint8_t* key;
-  const int32_t library = cprmfx(f, name, key, ws);
-  const std::vector<itext> names = list ? split_names(list, count) : std::vector<itext>{};
-  std::vector<bool> found(names.size(), false);
-  Run r;
-  r.stack = ws[stktop];
-  gcol(ws);
+// Opens the command's transfer file for reading: 0, or kCmdFailed once the
+// failure is reported ("ws not found" for a file that is not there).
+int open_input(int32_t library, const uint8_t* name, uint16_t f, Ws& ws) {
   ws[sflags] |= cmd::STATUS_FILECMD;
   const int opened = sup_in_open(library, name, int16_t(f), ws);
   ws[sflags] &= uint8_t(~cmd::STATUS_FILECMD);
-  const std::string path(tried_path(ws));
   if (opened == 8) {
-    path_line(path, ws);
+    path_line(tried_path(ws), ws);
     crlm(0, ws);
     cmd_text("ws not found", ws);
     ptcr(ws);
@@ -456,24 +455,65 @@ int in_common(bool all, bool protect, const uint8_t* list, uint32_t count, Ws& w
     crlm(0, ws);
     return kCmdFailed;
   }
+  return 0;
+}
+
+// Reports an object that could not be read (one of the codes above) and
+// closes the file; kCmdFailed.
+int refuse_input(int n, const std::string& path, Ws& ws) {
+  if (n != kReadError) {
+    // A file that is no transfer file, or not a whole one, is named, as
+    // one that cannot be read is.
+    if (n != kFull) path_line(path, ws);
+    if (n == kCutShort) {
+      crlm(0, ws);
+      cmd_text("it is cut short", ws);
+      ptcr(ws);
+    }
+    crlm(0, ws);
+    cmd_text(n == kFull ? "ws full" : "ws invalid", ws);
+  }
+  ptcr(ws);
+  sup_in_close(ws);
+  return kCmdFailed;
+}
+
+// `protect` ()PIN): a name that has a value keeps it; a user's name is
+// listed after "not copied> ", a system variable's is not.
+//
+// The file is read whole before anything is defined: one that cannot be
+// read, is no transfer file, is cut short or holds an object the workspace
+// has no room for is refused with the workspace as it was. Then it is read
+// again from its start, and the objects are defined.
+int in_common(bool all, bool protect, const uint8_t* list, uint32_t count, Ws& ws) {
+  uint16_t f;
+  const uint8_t* name;
+  const uint8_t* key;
+  const int32_t library = cprmfx(f, name, key, ws);
+  // The name, which the reading may not keep in place.
+  const std::basic_string<uint8_t> counted(name, name + 2 + name[0]);
+  const std::vector<itext> names = list ? split_names(list, count) : std::vector<itext>{};
+  std::vector<bool> found(names.size(), false);
+  Run r;
+  r.stack = ws[stktop];
+  gcol(ws);
+  if (const int e = open_input(library, counted.data(), f, ws); e != 0) return e;
+  const std::string path(tried_path(ws));
   itext t;
+  {
+    Input check;
+    for (int n; (n = read_object(check, r.code, t, ws)) != 0;)
+      if (n < 0) return refuse_input(n, path, ws);
+    t.clear();
+    sup_in_close(ws);
+    if (const int e = open_input(library, counted.data(), f, ws); e != 0) return e;
+  }
   Input in;
   try {
     for (;;) {
       const int n = read_object(in, r.code, t, ws);
       if (n == 0) break;
-      if (n < 0) {
-        if (n == kInvalid || n == kFull) {
-          // A file that is no transfer file is named, as one that cannot
-          // be read is.
-          if (n == kInvalid) path_line(path, ws);
-          crlm(0, ws);
-          cmd_text(n == kInvalid ? "ws invalid" : "ws full", ws);
-        }
-        ptcr(ws);
-        sup_in_close(ws);
-        return kCmdFailed;
-      }
+      if (n < 0) return refuse_input(n, path, ws);
       const itext oname = object_name(t);
       bool wanted = all;
       for (size_t i = 0; i < names.size(); i++)

@@ -6,6 +6,7 @@
 // is not sound is reported and refused with the workspace as it was.
 #include <cerrno>
 #include <cstring>
+#include <memory>
 
 #include "interp/kernel/heap.h"
 #include "interp/kernel/sysvars.h"
@@ -94,7 +95,11 @@ int sup_save(int32_t library, const uint8_t* name, const uint8_t* /*key*/, int16
   return io_error(ws);
 }
 
-int sup_load(int32_t library, const uint8_t* name, const uint8_t* /*key*/, int16_t sign, Ws& ws) {
+CheckedImage::CheckedImage() = default;
+CheckedImage::~CheckedImage() = default;
+
+int sup_read_image(int32_t library, const uint8_t* name, int16_t sign, CheckedImage& image, Ws& ws) {
+  const bool named = extension(ws) == ".aws";
   const std::string path = wsset(library, sign, name, ws);
   const int64_t fsize = workspace_services().size_ws(path);
   if (fsize < 0) return io_error(ws);
@@ -103,19 +108,19 @@ int sup_load(int32_t library, const uint8_t* name, const uint8_t* /*key*/, int16
     message(convert_message(ConvertError::TooLarge), ws);
     return 4;
   }
-  ImageBlock img(ws.size());
-  if (!img.ok()) {
+  auto img = std::make_unique<ImageBlock>(ws.size());
+  if (!img->ok()) {
     errno = ENOMEM;
     return io_error(ws);
   }
-  const int r = workspace_services().read_ws(path, uint32_t(fsize), img.data());
+  const int r = workspace_services().read_ws(path, uint32_t(fsize), img->data());
   if (r == kWsNotWorkspace) {
     msgout("file format not recognized\r", ws);
     return 4;
   }
   if (r != 0) return io_error(ws);
   std::string why;
-  const ConvertError e = install_image(img, uint32_t(fsize), ws, &why);
+  const ConvertError e = check_image(*img, uint32_t(fsize), ws.size(), &why);
   if (e != ConvertError::None) {
     path_line(path, ws);
     if (!why.empty()) {
@@ -125,7 +130,22 @@ int sup_load(int32_t library, const uint8_t* name, const uint8_t* /*key*/, int16
     message(convert_message(e), ws);
     return 4;
   }
-  if (extension(ws) == ".aws") ws[libnum] = library;
+  image.block = std::move(img);
+  image.library = library;
+  image.named = named;
+  return 0;
+}
+
+void sup_install_image(CheckedImage& image, Ws& ws) {
+  install_checked_image(*image.block, ws);
+  image.block.reset();
+  if (image.named) ws[libnum] = image.library;
+}
+
+int sup_load(int32_t library, const uint8_t* name, const uint8_t* /*key*/, int16_t sign, Ws& ws) {
+  CheckedImage image;
+  if (sup_read_image(library, name, sign, image, ws) != 0) return 4;
+  sup_install_image(image, ws);
   return 0;
 }
 

@@ -338,9 +338,14 @@ int cload_args(uint16_t /*flags*/, Ws& ws) {
   uint8_t key[8];
   std::memcpy(key, keyp, 8);
   if (find_workspace(library, typed, key, f, ws) != 0) return cmd_failed(ws);
-  // 2.
+  // 2. The file is read and checked whole before anything of the active
+  // workspace is touched: a refused one leaves it as it was, its state
+  // indicator too, and is an ordinary error of the executed text that ran
+  // the command.
+  CheckedImage image;
+  if (sup_read_image(library, typed, int16_t(f), image, ws) != 0) return cmd_failed(ws);
   leave_workspace(ws);
-  if (sup_load(library, typed, key, int16_t(f), ws) != 0) return cmd_failed(ws);
+  sup_install_image(image, ws);
   note_workspace_saved(ws);
   // 3.
   ws[cmd::flags] = f;

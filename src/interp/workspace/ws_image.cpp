@@ -28,11 +28,13 @@ bool ImageBlock::give_to(WsBlock& block) {
   return true;
 }
 
-ConvertError install_image(ImageBlock& img, uint32_t file_size, Ws& ws, std::string* why) {
+ConvertError check_image(ImageBlock& img, uint32_t file_size, uint32_t ws_size, std::string* why) {
+  if (img.ws().size() != ws_size || file_size > ws_size) return ConvertError::Invalid;
+  return convert_ws(file_size, img.ws(), why);
+}
+
+void install_checked_image(ImageBlock& img, Ws& ws) {
   Ws& im = img.ws();
-  if (im.size() != ws.size()) return ConvertError::Invalid;
-  const ConvertError e = convert_ws(file_size, im, why);
-  if (e != ConvertError::None) return e;
   // The image runs where it was read, or is copied into the workspace.
   WsBlock* block = ws.task != nullptr ? ws.task->block : nullptr;
   const bool given = fast_paths.load && block != nullptr && &block->ws() == &ws && img.give_to(*block);
@@ -52,7 +54,12 @@ ConvertError install_image(ImageBlock& img, uint32_t file_size, Ws& ws, std::str
   set_uncollected_garbage_limit(ws);
   // What is kept about objects by their place belongs to the image gone.
   ++heap_moves;
-  return ConvertError::None;
+}
+
+ConvertError install_image(ImageBlock& img, uint32_t file_size, Ws& ws, std::string* why) {
+  const ConvertError e = check_image(img, file_size, ws.size(), why);
+  if (e == ConvertError::None) install_checked_image(img, ws);
+  return e;
 }
 
 bool image_loads_back(const Ws& ws, std::string& why) {

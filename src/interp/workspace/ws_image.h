@@ -89,14 +89,21 @@ class ImageBlock {
   Ws ws_;
 };
 
-// Converts the image whose first `file_size` bytes the block holds and, when
-// it is sound, makes it the task's workspace: the block's memory becomes the
-// task's (the task header carried over) when `ws` is a task block's, else
-// the heap and the stack region are copied over `ws`, whose size the block
-// has; then the fields that belong to the task (recovery points, scratch
-// buffers, print width, time format, garbage limit) are set. On a refusal
-// `ws` is left as it was, and `why` says what was found wrong (as
+// Converts and checks the image whose first `file_size` bytes the block
+// holds, in the block alone, for a workspace of `ws_size` bytes (the
+// block's own size); a refusal's `why` says what was found wrong (as
 // convert_ws does).
+ConvertError check_image(ImageBlock& img, uint32_t file_size, uint32_t ws_size, std::string* why = nullptr);
+
+// Makes an image that check_image passed the task's workspace; it cannot
+// fail. The block's memory becomes the task's (the task header carried
+// over) when `ws` is a task block's, else the heap and the stack region are
+// copied over `ws`, whose size the block has; then the fields that belong
+// to the task (recovery points, scratch buffers, print width, time format,
+// garbage limit) are set.
+void install_checked_image(ImageBlock& img, Ws& ws);
+
+// The two together: on a refusal `ws` is left as it was.
 ConvertError install_image(ImageBlock& img, uint32_t file_size, Ws& ws, std::string* why = nullptr);
 
 // Whether the image a save of the workspace writes loads back into a
