@@ -103,6 +103,9 @@ void fill_slot(NativeSlot& s, std::string path, int32_t tie, int fd, int32_t mod
 
 // Closes a slot's descriptor and frees the slot; the close's result.
 int close_slot(NativeSlot& s) {
+  // A write of several pieces to it is over.
+  NativeFileTable& t = get_task_native_files();
+  if (t.undo_tie == s.tie) t.undo.End();
   const int fd = s.fd;
   s = NativeSlot{};
   return fd >= 0 ? cs_close(fd) : 0;
@@ -365,64 +368,87 @@ int nread(int64_t& count_out, uint8_t* buffer, uint64_t size, int32_t tie, int32
 
 namespace {
 
+// Writes n bytes where the descriptor stands, each range kept by `undo`
+// first; false with errno set and `written` the bytes of the last range
+// that went.
+bool write_undoably(const NativeSlot& s, WriteUndo& undo, const uint8_t* bytes, uint64_t n, uint64_t& written) {
+  written = 0;
+  const off_t here = ::lseek(s.fd, 0, SEEK_CUR);
+  // A file without a position (a FIFO) keeps nothing.
+  if (here >= 0 && !undo.Keep(here, n)) return false;
+  reset_errno();
+  const int64_t w = cs_write(s.fd, s.remote, bytes, n);
+  if (w > 0) written = uint64_t(w);
+  return w == int64_t(n);
+}
+
 // Code 4's bytes written as UTF-8, encoded in pieces so that the copy
 // stays small.
-int write_host_text(const NativeSlot& s, uint64_t n, const uint8_t* data) {
+bool write_host_text(const NativeSlot& s, WriteUndo& undo, uint64_t n, const uint8_t* data, uint64_t& written) {
   constexpr uint64_t kPiece = 65536;
   std::string utf8;
   for (uint64_t at = 0; at < n; at += kPiece) {
     utf8.clear();
     for (uint64_t k = at; k < std::min(n, at + kPiece); k++) append_utf8(utf8, convert_to_unicode(data[k]));
-    reset_errno();
-    if (cs_write(s.fd, s.remote, reinterpret_cast<const uint8_t*>(utf8.data()), utf8.size()) != int64_t(utf8.size()))
-      return -1;
+    if (!write_undoably(s, undo, reinterpret_cast<const uint8_t*>(utf8.data()), utf8.size(), written)) return false;
   }
-  return 0;
+  return true;
 }
 
 }  // namespace
 
-int nwrite(int32_t tie, int32_t code, int64_t position, uint64_t n, uint8_t* data) {
+int nwrite(int32_t tie, int32_t code, int64_t position, uint64_t n, uint8_t* data, bool follows, bool more) {
   NativeFileTable& t = get_task_native_files();
+  WriteUndo& undo = t.undo;
+  // A write that continues none before it starts afresh.
+  if (!follows || t.undo_tie != tie) undo.End();
   const int i = find_tie(tie, t);
-  if (i < 0) return kNatFailed;
+  if (i < 0) {
+    undo.End();
+    return kNatFailed;
+  }
   const NativeSlot& s = t.slots[i];
-  if (s.mode == 0) return record(t, natmsg::kReadOnly, s.path);
+  // A failure undoes the whole write, the pieces before this one included.
+  const auto failed = [&](uint64_t written) {
+    const int r = host_failure(t, natmsg::kWriting, s.path);
+    undo.Undo(written);
+    return r;
+  };
+  if (s.mode == 0) {
+    const int r = record(t, natmsg::kReadOnly, s.path);
+    undo.Undo();
+    return r;
+  }
   if (position != -1) {
     reset_errno();
     const off_t p0 = cs_lseek(s.fd, s.remote, 0, SEEK_CUR);
     // A file that cannot seek (a FIFO) has no end to seek to: appending to
     // it is writing to it.
     const bool append_to_stream = p0 < 0 && errno == ESPIPE && position == -2;
-    if (p0 < 0 && !append_to_stream) return host_failure(t, natmsg::kWriting, s.path);
+    if (p0 < 0 && !append_to_stream) return failed(WriteUndo::kAll);
     if (!append_to_stream) {
       reset_errno();
       const off_t at =
           position == -2 ? cs_lseek(s.fd, s.remote, 0, SEEK_END) : cs_lseek(s.fd, s.remote, position, SEEK_SET);
       if (at < 0) {
-        const int r = host_failure(t, natmsg::kWriting, s.path);
+        const int r = failed(WriteUndo::kAll);
         cs_lseek(s.fd, s.remote, p0, SEEK_SET);
         return r;
       }
     }
   }
-  if (n == 0) return kNatOk;
-  // A write that fails part way past the end (a full disk, a limit on the
-  // file's size) leaves a regular file as long as it was.
-  struct stat before {};
-  const bool regular = ::fstat(s.fd, &before) == 0 && S_ISREG(before.st_mode);
-  const auto failed = [&] {
-    const int r = host_failure(t, natmsg::kWriting, s.path);
-    struct stat now {};
-    if (regular && ::fstat(s.fd, &now) == 0 && now.st_size > before.st_size) (void)::ftruncate(s.fd, before.st_size);
-    return r;
-  };
-  if (code == kHostTextCode) {
-    if (write_host_text(s, n, data) != 0) return failed();
-    return kNatOk;
+  if (n != 0) {
+    if (!undo.active()) {
+      reset_errno();
+      if (!undo.Begin(s.fd)) return failed(WriteUndo::kAll);
+      t.undo_tie = tie;
+    }
+    uint64_t written = 0;
+    const bool ok = code == kHostTextCode ? write_host_text(s, undo, n, data, written)
+                                          : write_undoably(s, undo, data, n, written);
+    if (!ok) return failed(written);
   }
-  reset_errno();
-  if (cs_write(s.fd, s.remote, data, n) != int64_t(n)) return failed();
+  if (!more) undo.End();
   return kNatOk;
 }
 
