@@ -298,6 +298,13 @@ int host_open_afl_write(const char* path, bool exclusive, FileRef& ref, int& err
   for (int attempt = 1;; attempt++) {
     const int fd = open_component_file(spec, O_RDWR, error);
     if (fd < 0) return error == ENOENT ? kHostNotFound : kHostFailed;
+    // Only a file the rule of every write lets be written (not one made
+    // read-only, even for root).
+    if (!may_write_file(fd)) {
+      error = errno;
+      ::close(fd);
+      return kHostFailed;
+    }
     const int e = ofd_lock(fd, exclusive ? F_WRLCK : F_RDLCK, kDenyWriteOffset, 1);
     if (e == 0) {
       ref = fd;

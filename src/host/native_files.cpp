@@ -16,6 +16,7 @@
 #include "host/host_text.h"
 #include "host/host_utils.h"
 #include "host/regular_file.h"
+#include "host/replacement_file.h"
 #include "host/task_vars.h"
 #include "host/translate.h"
 #include "host/utf8.h"
@@ -607,11 +608,45 @@ int cs_open(const std::string& path, int, int32_t mode) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return -1;
   static constexpr int kAccess[4] = {O_RDONLY, O_WRONLY, O_RDWR, O_RDWR};
-  return ::open(path.c_str(), kAccess[mode & 3] | kOpenWithoutWaiting);
+  const int fd = ::open(path.c_str(), kAccess[mode & 3] | kOpenWithoutWaiting);
+  // Opened to be written: only a file the rule of every write lets be
+  // written (not one made read-only, even for root).
+  if (fd >= 0 && (mode & 3) != 0 && !may_write_file(fd)) {
+    const int e = errno;
+    ::close(fd);
+    errno = e;
+    return -1;
+  }
+  return fd;
 }
 
+// An existing file is emptied only once it is known that it may be written;
+// a new one is made with the permissions (O_EXCL: never through a name
+// that meanwhile became another file). A link is followed to the file it
+// names, which is made where it does not exist yet.
 int cs_create(const std::string& path, int, int32_t permissions) {
-  return ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | kOpenWithoutWaiting, mode_t(permissions) & 07777);
+  std::string target;
+  if (!replacement_target(path, target)) return -1;
+  for (int tries = 0; tries < 16; ++tries) {
+    int fd = ::open(target.c_str(), O_RDWR | O_CREAT | O_EXCL | kOpenWithoutWaiting, mode_t(permissions) & 07777);
+    if (fd >= 0 || errno != EEXIST) return fd;
+    fd = ::open(target.c_str(), O_RDWR | kOpenWithoutWaiting);
+    // Gone between the two opens (or a link made there): again.
+    if (fd < 0 && errno == ENOENT) continue;
+    if (fd < 0) return -1;
+    struct stat st {};
+    int e = 0;
+    if (!may_write_file(fd) || ::fstat(fd, &st) != 0)
+      e = errno;
+    else if (S_ISREG(st.st_mode) && st.st_size != 0 && ::ftruncate(fd, 0) != 0)
+      e = errno;
+    if (e == 0) return fd;
+    ::close(fd);
+    errno = e;
+    return -1;
+  }
+  errno = EEXIST;
+  return -1;
 }
 
 int cs_close(int fd) { return ::close(fd); }
@@ -644,7 +679,18 @@ int64_t cs_write(int fd, int remote, const uint8_t* buffer, uint64_t n) {
   return int64_t(done);
 }
 
+// A rename never takes the place of another file (as a component file's
+// does not): a name that is there is refused, EEXIST.
 int cs_rename(const std::string& old_path, const std::string& new_path) {
+  if (::renameat2(AT_FDCWD, old_path.c_str(), AT_FDCWD, new_path.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  // A file system that cannot rename without replacing: a look, then the
+  // rename.
+  if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return -1;
+  struct stat st {};
+  if (::lstat(new_path.c_str(), &st) == 0) {
+    errno = EEXIST;
+    return -1;
+  }
   return std::rename(old_path.c_str(), new_path.c_str());
 }
 
