@@ -573,7 +573,10 @@ int close_seq() {
 
 int discard_seq() {
   HostTaskVars& v = get_server_side_task_vars();
-  if (v.seq_remote) return close_seq();
+  if (v.seq_remote) {
+    v.seq_remote = false;
+    return remote_host() ? remote_host()->DiscardSeq() : kHostFailed;
+  }
   v.seq.reset();
   v.seq_replacement.reset();
   v.seq_error = 0;
