@@ -389,7 +389,13 @@ int host_write_afl_sized(uint32_t count, int64_t offset, const void* buf, FileRe
     return kHostFailed;
   }
   // A write that fails part way (a full disk, a limit on the file's size)
-  // leaves every byte of the file as it was, and its length.
+  // leaves every byte of the file as it was, and its length. Bytes written
+  // in place need no room where the file system overwrites in place (a
+  // component file has no holes: a gap is written with zeros), so what
+  // fails is what a write takes past the end: the file goes back to its
+  // length, and a write begun inside it has the bytes it overwrote there
+  // put back (read first only for such a write, so that the many writes
+  // in place cost nothing more).
   WriteUndo undo;
   undo.Begin(ref, size);
   const int64_t before = size;
@@ -406,7 +412,7 @@ int host_write_afl_sized(uint32_t count, int64_t offset, const void* buf, FileRe
     if (write_all(ref, kZeros, uint64_t(n), size, error, done) != kHostOk) return failed(done);
     size += n;
   }
-  if (!undo.Keep(offset, count)) {
+  if (offset + int64_t(count) > size && !undo.Keep(offset, count)) {
     error = errno;
     return failed(0);
   }
