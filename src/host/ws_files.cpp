@@ -139,6 +139,10 @@ std::FILE* fopen_output_file(const std::string& path, const char* mode) {
     err = errno;
   else if (!S_ISREG(st.st_mode))
     err = kNotRegularFile;
+  // Written in place: only a file the rule of every write lets be written
+  // (not one made read-only, even for root).
+  else if (!may_write_file(fd))
+    err = errno;
   else if (::fcntl(fd, F_SETFL, now & ~O_NONBLOCK) != 0 || (mode[0] == 'w' && ::ftruncate(fd, 0) != 0))
     err = errno;
   if (err != 0) {

@@ -754,7 +754,8 @@ TEST_F(LinkTasks, AWorkspaceTheServerWritesTakesItsNameAsEveryReplacement) {
 // over a file made read-only or a FIFO (there at the start, or raced in, a
 // count of writes), without the setuid bit, a discard leaves the old file;
 // nothing of the client's is left beside it. A stream an older server
-// opens with "wb" writes a replacement too, named at its close.
+// opens with "wb" writes a replacement too, named at its close, and one
+// that writes a file in place ("ab") never writes a file made read-only.
 TEST_F(LinkTasks, ATransferFileTheServerWritesTakesItsNameAsEveryReplacement) {
   test::TempDir dir;
   const std::string path = dir.file("T.atf"), side = dir.file("S");
@@ -770,7 +771,7 @@ TEST_F(LinkTasks, ATransferFileTheServerWritesTakesItsNameAsEveryReplacement) {
   // One file written through the server's sequential file (the records in
   // two writes, then closed or discarded), or through a stream the way an
   // older server wrote it; the status, and the client's error text.
-  enum class Road { kSequential, kDiscarded, kStream };
+  enum class Road { kSequential, kDiscarded, kStream, kAppended };
   struct Outcome {
     int status = -1;
     std::string error;
@@ -779,9 +780,9 @@ TEST_F(LinkTasks, ATransferFileTheServerWritesTakesItsNameAsEveryReplacement) {
     Outcome o;
     const std::string half = text.substr(0, text.size() / 2), rest = text.substr(text.size() / 2);
     const auto bytes = [](const std::string& t) { return reinterpret_cast<const uint8_t*>(t.data()); };
-    if (road == Road::kStream) {
+    if (road == Road::kStream || road == Road::kAppended) {
       int32_t handle = -1;
-      o.status = server_->OpenFile(path.c_str(), "wb", &handle);
+      o.status = server_->OpenFile(path.c_str(), road == Road::kStream ? "wb" : "ab", &handle);
       if (o.status == 0) {
         server_->WriteFile(handle, half.size(), bytes(half));
         server_->WriteFile(handle, rest.size(), bytes(rest));
@@ -811,8 +812,9 @@ TEST_F(LinkTasks, ATransferFileTheServerWritesTakesItsNameAsEveryReplacement) {
       {"discarded", Road::kDiscarded, [] {}, 0, "", "new 1", 0644},
       {"read-only", Road::kSequential, [&] { ::chmod(path.c_str(), 0444); }, 3, "Permission denied", "new 1", 0444},
       {"read-only, an older server's stream", Road::kStream, [] {}, 3, "Permission denied", "new 1", 0444},
-      {"setuid", Road::kSequential, [&] { ::chmod(path.c_str(), 04755); }, 0, "", "new 5", 0755},
-      {"an older server's stream", Road::kStream, [] {}, 0, "", "new 6", 0755},
+      {"read-only, appended to", Road::kAppended, [] {}, 3, "Permission denied", "new 1", 0444},
+      {"setuid", Road::kSequential, [&] { ::chmod(path.c_str(), 04755); }, 0, "", "new 6", 0755},
+      {"an older server's stream", Road::kStream, [] {}, 0, "", "new 7", 0755},
   };
   struct Seen {
     Outcome outcome;
