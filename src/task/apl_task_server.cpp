@@ -764,12 +764,26 @@ int APLTaskServer::FlushSeq() {
 int APLTaskServer::WriteSeq(uint64_t count, const uint8_t* data) {
   // A file read has nothing kept back.
   if (seq_temporary_.empty()) return WriteFile(sequential_handle, count, data);
-  if (seq_status_ == 0) seq_pending_.insert(seq_pending_.end(), data, data + count);
-  if (seq_pending_.size() < kTransferPiece) {
-    errno = seq_errno_;
-    return seq_status_;
+  if (seq_status_ == 0) {
+    // The bytes kept make up a whole piece, which goes; whole pieces of
+    // the rest go as they are, and what is left is kept: at most a piece
+    // is ever kept.
+    const uint64_t fill = std::min<uint64_t>(count, kTransferPiece - seq_pending_.size());
+    seq_pending_.insert(seq_pending_.end(), data, data + fill);
+    if (seq_pending_.size() == kTransferPiece) FlushSeq();
+    uint64_t at = fill;
+    const uint64_t whole = (count - at) / kTransferPiece * kTransferPiece;
+    if (seq_status_ == 0 && whole != 0) {
+      if (const int r = WriteFile(sequential_handle, whole, data + at); r != 0) {
+        seq_status_ = r;
+        seq_errno_ = errno;
+      }
+      at += whole;
+    }
+    if (seq_status_ == 0) seq_pending_.insert(seq_pending_.end(), data + at, data + count);
   }
-  return FlushSeq();
+  errno = seq_errno_;
+  return seq_status_;
 }
 
 int APLTaskServer::CloseSeq() {

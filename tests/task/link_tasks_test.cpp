@@ -756,6 +756,7 @@ TEST_F(LinkTasks, AWorkspaceTheServerWritesTakesItsNameAsEveryReplacement) {
 // nothing of the client's is left beside it. A stream an older server
 // opens with "wb" writes a replacement too, named at its close, and one
 // that writes a file in place ("ab") never writes a file made read-only.
+// The bytes go in large pieces, whole and in order.
 TEST_F(LinkTasks, ATransferFileTheServerWritesTakesItsNameAsEveryReplacement) {
   test::TempDir dir;
   const std::string path = dir.file("T.atf"), side = dir.file("S");
@@ -799,6 +800,12 @@ TEST_F(LinkTasks, ATransferFileTheServerWritesTakesItsNameAsEveryReplacement) {
     if (o.status != 0) o.error = server_->ErrorText();
     return o;
   };
+  // A text of five transfer pieces and more.
+  const std::string big_tail = [] {
+    std::string t(5 * size_t(link::kTransferPiece) + 123, '\0');
+    for (size_t i = 0; i < t.size(); ++i) t[i] = char('a' + (i * 7 + i / 4099) % 26);
+    return t;
+  }();
   struct Step {
     const char* what;
     Road road;
@@ -815,6 +822,8 @@ TEST_F(LinkTasks, ATransferFileTheServerWritesTakesItsNameAsEveryReplacement) {
       {"read-only, appended to", Road::kAppended, [] {}, 3, "Permission denied", "new 1", 0444},
       {"setuid", Road::kSequential, [&] { ::chmod(path.c_str(), 04755); }, 0, "", "new 6", 0755},
       {"an older server's stream", Road::kStream, [] {}, 0, "", "new 7", 0755},
+      // Five pieces and more: kept, sent whole and kept again in turn.
+      {"larger than five pieces", Road::kSequential, [] {}, 0, "", "new 8" + big_tail, 0755},
   };
   struct Seen {
     Outcome outcome;
@@ -835,7 +844,8 @@ TEST_F(LinkTasks, ATransferFileTheServerWritesTakesItsNameAsEveryReplacement) {
     for (const Step& s : steps) {
       s.before();
       Seen k;
-      k.outcome = write(s.road, "new " + std::to_string(++n));
+      ++n;
+      k.outcome = write(s.road, "new " + std::to_string(n) + (n == 8 ? big_tail : ""));
       k.kept = contents(path);
       k.mode = mode(path);
       seen.push_back(k);
@@ -868,7 +878,7 @@ TEST_F(LinkTasks, ATransferFileTheServerWritesTakesItsNameAsEveryReplacement) {
     SCOPED_TRACE(steps[i].what);
     EXPECT_EQ(seen[i].outcome.status, steps[i].status);
     EXPECT_EQ(seen[i].outcome.error, steps[i].error);
-    EXPECT_EQ(seen[i].kept, steps[i].kept);
+    EXPECT_TRUE(seen[i].kept == steps[i].kept) << seen[i].kept.size() << " bytes: " << seen[i].kept.substr(0, 40);
     EXPECT_EQ(seen[i].mode, steps[i].mode);
   }
   for (const Race& r : race) {
