@@ -1,10 +1,14 @@
 // The callback table handed to plug-ins.
 #include "host/apl_exports.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstring>
 
 #include "host/host_text.h"
 #include "host/host_utils.h"
+#include "host/replacement_file.h"
 #include "host/translate.h"
 #include "host/ws_files.h"
 #include "interp/sysfn/unicode_table.h"
@@ -64,8 +68,15 @@ int32_t cb_file_path(const char* name, char* path, int32_t size) {
   return int32_t(full.size());
 }
 
+int32_t cb_file_write_refused(const char* path) {
+  if (path == nullptr) return EINVAL;
+  struct stat st {};
+  if (::stat(path, &st) != 0) return 0;
+  return may_write_file(path, st) ? 0 : errno;
+}
+
 const zolt_apl_exports kExports = {
-    14,
+    15,
     cb_fontin,
     cb_fontout,
     cb_check_event_attention,
@@ -80,6 +91,7 @@ const zolt_apl_exports kExports = {
     cb_internal_to_unicode,
     cb_unicode_to_internal,
     cb_file_path,
+    cb_file_write_refused,
 };
 
 }  // namespace

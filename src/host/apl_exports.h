@@ -17,7 +17,7 @@ extern "C" {
 #endif
 
 typedef struct zolt_apl_exports {
-  int32_t count; /* entries that follow: 14 */
+  int32_t count; /* entries that follow: 15 */
   /* One character between the font code and the internal code. */
   uint8_t (*fontin)(uint8_t font_code);
   uint8_t (*fontout)(uint8_t internal_code);
@@ -51,6 +51,12 @@ typedef struct zolt_apl_exports {
    * written (without the zero), or -1 when the name is too long or the path
    * does not fit `size` bytes. */
   int32_t (*file_path)(const char* name, char* path, int32_t size);
+  /* Whether a file (a zero-terminated UTF-8 path) may be opened to be
+   * written, by the rule of every file the system writes: 0 when it may,
+   * or nothing is there; else the error number: EACCES for a file whose
+   * mode gives its owner no write permission (one made read-only: even
+   * root is refused) or that the process may not write. */
+  int32_t (*file_write_refused)(const char* path);
 } zolt_apl_exports;
 
 #ifdef __cplusplus

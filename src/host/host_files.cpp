@@ -20,6 +20,7 @@
 #include "host/replacement_file.h"
 #include "host/task_vars.h"
 #include "host/utf8.h"
+#include "host/write_undo.h"
 #include "interp/workspace/attention.h"
 #include "interp/workspace/task_calls.h"
 #include "interp/workspace/task_header.h"
@@ -297,6 +298,13 @@ int host_open_afl_write(const char* path, bool exclusive, FileRef& ref, int& err
   for (int attempt = 1;; attempt++) {
     const int fd = open_component_file(spec, O_RDWR, error);
     if (fd < 0) return error == ENOENT ? kHostNotFound : kHostFailed;
+    // Only a file the rule of every write lets be written (not one made
+    // read-only, even for root).
+    if (!may_write_file(fd)) {
+      error = errno;
+      ::close(fd);
+      return kHostFailed;
+    }
     const int e = ofd_lock(fd, exclusive ? F_WRLCK : F_RDLCK, kDenyWriteOffset, 1);
     if (e == 0) {
       ref = fd;
@@ -346,8 +354,9 @@ uint32_t host_read_afl_upto(uint32_t count, int64_t offset, void* buf, FileRef r
 
 namespace {
 
-int write_all(int fd, const uint8_t* p, uint64_t count, int64_t offset, int& error) {
-  uint64_t done = 0;
+// Writes count bytes at offset; `done` the bytes that went.
+int write_all(int fd, const uint8_t* p, uint64_t count, int64_t offset, int& error, uint64_t& done) {
+  done = 0;
   while (done < count) {
     const ssize_t n = ::pwrite(fd, p + done, count - done, offset + int64_t(done));
     if (n < 0 && errno == EINTR) continue;
@@ -379,21 +388,35 @@ int host_write_afl_sized(uint32_t count, int64_t offset, const void* buf, FileRe
     error = EINVAL;
     return kHostFailed;
   }
-  // A write that fails part way past the end (a full disk, a limit on the
-  // file's size) leaves the file as long as it was.
+  // A write that fails part way (a full disk, a limit on the file's size)
+  // leaves every byte of the file as it was, and its length. Bytes written
+  // in place need no room where the file system overwrites in place (a
+  // component file has no holes: a gap is written with zeros), so what
+  // fails is what a write takes past the end: the file goes back to its
+  // length, and a write begun inside it has the bytes it overwrote there
+  // put back (read first only for such a write, so that the many writes
+  // in place cost nothing more).
+  WriteUndo undo;
+  undo.Begin(ref, size);
   const int64_t before = size;
-  const auto failed = [&] {
-    if (::ftruncate(ref, before) == 0) size = before;
+  const auto failed = [&](uint64_t written) {
+    undo.Undo(written);
+    size = before;
     return kHostFailed;
   };
+  uint64_t done = 0;
   // The gap between the end and the offset is filled with zeros.
   static constexpr uint8_t kZeros[512] = {};
   while (size < offset) {
     const int64_t n = std::min<int64_t>(offset - size, sizeof kZeros);
-    if (write_all(ref, kZeros, uint64_t(n), size, error) != kHostOk) return failed();
+    if (write_all(ref, kZeros, uint64_t(n), size, error, done) != kHostOk) return failed(done);
     size += n;
   }
-  if (write_all(ref, static_cast<const uint8_t*>(buf), count, offset, error) != kHostOk) return failed();
+  if (offset + int64_t(count) > size && !undo.Keep(offset, count)) {
+    error = errno;
+    return failed(0);
+  }
+  if (write_all(ref, static_cast<const uint8_t*>(buf), count, offset, error, done) != kHostOk) return failed(done);
   size = std::max(size, offset + int64_t(count));
   return kHostOk;
 }

@@ -16,6 +16,7 @@
 #include "host/host_text.h"
 #include "host/host_utils.h"
 #include "host/regular_file.h"
+#include "host/replacement_file.h"
 #include "host/task_vars.h"
 #include "host/translate.h"
 #include "host/utf8.h"
@@ -103,6 +104,9 @@ void fill_slot(NativeSlot& s, std::string path, int32_t tie, int fd, int32_t mod
 
 // Closes a slot's descriptor and frees the slot; the close's result.
 int close_slot(NativeSlot& s) {
+  // A write of several pieces to it is over.
+  NativeFileTable& t = get_task_native_files();
+  if (t.undo_tie == s.tie) t.undo.End();
   const int fd = s.fd;
   s = NativeSlot{};
   return fd >= 0 ? cs_close(fd) : 0;
@@ -365,64 +369,87 @@ int nread(int64_t& count_out, uint8_t* buffer, uint64_t size, int32_t tie, int32
 
 namespace {
 
+// Writes n bytes where the descriptor stands, each range kept by `undo`
+// first; false with errno set and `written` the bytes of the last range
+// that went.
+bool write_undoably(const NativeSlot& s, WriteUndo& undo, const uint8_t* bytes, uint64_t n, uint64_t& written) {
+  written = 0;
+  const off_t here = ::lseek(s.fd, 0, SEEK_CUR);
+  // A file without a position (a FIFO) keeps nothing.
+  if (here >= 0 && !undo.Keep(here, n)) return false;
+  reset_errno();
+  const int64_t w = cs_write(s.fd, s.remote, bytes, n);
+  if (w > 0) written = uint64_t(w);
+  return w == int64_t(n);
+}
+
 // Code 4's bytes written as UTF-8, encoded in pieces so that the copy
 // stays small.
-int write_host_text(const NativeSlot& s, uint64_t n, const uint8_t* data) {
+bool write_host_text(const NativeSlot& s, WriteUndo& undo, uint64_t n, const uint8_t* data, uint64_t& written) {
   constexpr uint64_t kPiece = 65536;
   std::string utf8;
   for (uint64_t at = 0; at < n; at += kPiece) {
     utf8.clear();
     for (uint64_t k = at; k < std::min(n, at + kPiece); k++) append_utf8(utf8, convert_to_unicode(data[k]));
-    reset_errno();
-    if (cs_write(s.fd, s.remote, reinterpret_cast<const uint8_t*>(utf8.data()), utf8.size()) != int64_t(utf8.size()))
-      return -1;
+    if (!write_undoably(s, undo, reinterpret_cast<const uint8_t*>(utf8.data()), utf8.size(), written)) return false;
   }
-  return 0;
+  return true;
 }
 
 }  // namespace
 
-int nwrite(int32_t tie, int32_t code, int64_t position, uint64_t n, uint8_t* data) {
+int nwrite(int32_t tie, int32_t code, int64_t position, uint64_t n, uint8_t* data, bool follows, bool more) {
   NativeFileTable& t = get_task_native_files();
+  WriteUndo& undo = t.undo;
+  // A write that continues none before it starts afresh.
+  if (!follows || t.undo_tie != tie) undo.End();
   const int i = find_tie(tie, t);
-  if (i < 0) return kNatFailed;
+  if (i < 0) {
+    undo.End();
+    return kNatFailed;
+  }
   const NativeSlot& s = t.slots[i];
-  if (s.mode == 0) return record(t, natmsg::kReadOnly, s.path);
+  // A failure undoes the whole write, the pieces before this one included.
+  const auto failed = [&](uint64_t written) {
+    const int r = host_failure(t, natmsg::kWriting, s.path);
+    undo.Undo(written);
+    return r;
+  };
+  if (s.mode == 0) {
+    const int r = record(t, natmsg::kReadOnly, s.path);
+    undo.Undo();
+    return r;
+  }
   if (position != -1) {
     reset_errno();
     const off_t p0 = cs_lseek(s.fd, s.remote, 0, SEEK_CUR);
     // A file that cannot seek (a FIFO) has no end to seek to: appending to
     // it is writing to it.
     const bool append_to_stream = p0 < 0 && errno == ESPIPE && position == -2;
-    if (p0 < 0 && !append_to_stream) return host_failure(t, natmsg::kWriting, s.path);
+    if (p0 < 0 && !append_to_stream) return failed(WriteUndo::kAll);
     if (!append_to_stream) {
       reset_errno();
       const off_t at =
           position == -2 ? cs_lseek(s.fd, s.remote, 0, SEEK_END) : cs_lseek(s.fd, s.remote, position, SEEK_SET);
       if (at < 0) {
-        const int r = host_failure(t, natmsg::kWriting, s.path);
+        const int r = failed(WriteUndo::kAll);
         cs_lseek(s.fd, s.remote, p0, SEEK_SET);
         return r;
       }
     }
   }
-  if (n == 0) return kNatOk;
-  // A write that fails part way past the end (a full disk, a limit on the
-  // file's size) leaves a regular file as long as it was.
-  struct stat before {};
-  const bool regular = ::fstat(s.fd, &before) == 0 && S_ISREG(before.st_mode);
-  const auto failed = [&] {
-    const int r = host_failure(t, natmsg::kWriting, s.path);
-    struct stat now {};
-    if (regular && ::fstat(s.fd, &now) == 0 && now.st_size > before.st_size) (void)::ftruncate(s.fd, before.st_size);
-    return r;
-  };
-  if (code == kHostTextCode) {
-    if (write_host_text(s, n, data) != 0) return failed();
-    return kNatOk;
+  if (n != 0) {
+    if (!undo.active()) {
+      reset_errno();
+      if (!undo.Begin(s.fd)) return failed(WriteUndo::kAll);
+      t.undo_tie = tie;
+    }
+    uint64_t written = 0;
+    const bool ok = code == kHostTextCode ? write_host_text(s, undo, n, data, written)
+                                          : write_undoably(s, undo, data, n, written);
+    if (!ok) return failed(written);
   }
-  reset_errno();
-  if (cs_write(s.fd, s.remote, data, n) != int64_t(n)) return failed();
+  if (!more) undo.End();
   return kNatOk;
 }
 
@@ -581,11 +608,45 @@ int cs_open(const std::string& path, int, int32_t mode) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return -1;
   static constexpr int kAccess[4] = {O_RDONLY, O_WRONLY, O_RDWR, O_RDWR};
-  return ::open(path.c_str(), kAccess[mode & 3] | kOpenWithoutWaiting);
+  const int fd = ::open(path.c_str(), kAccess[mode & 3] | kOpenWithoutWaiting);
+  // Opened to be written: only a file the rule of every write lets be
+  // written (not one made read-only, even for root).
+  if (fd >= 0 && (mode & 3) != 0 && !may_write_file(fd)) {
+    const int e = errno;
+    ::close(fd);
+    errno = e;
+    return -1;
+  }
+  return fd;
 }
 
+// An existing file is emptied only once it is known that it may be written;
+// a new one is made with the permissions (O_EXCL: never through a name
+// that meanwhile became another file). A link is followed to the file it
+// names, which is made where it does not exist yet.
 int cs_create(const std::string& path, int, int32_t permissions) {
-  return ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | kOpenWithoutWaiting, mode_t(permissions) & 07777);
+  std::string target;
+  if (!replacement_target(path, target)) return -1;
+  for (int tries = 0; tries < 16; ++tries) {
+    int fd = ::open(target.c_str(), O_RDWR | O_CREAT | O_EXCL | kOpenWithoutWaiting, mode_t(permissions) & 07777);
+    if (fd >= 0 || errno != EEXIST) return fd;
+    fd = ::open(target.c_str(), O_RDWR | kOpenWithoutWaiting);
+    // Gone between the two opens (or a link made there): again.
+    if (fd < 0 && errno == ENOENT) continue;
+    if (fd < 0) return -1;
+    struct stat st {};
+    int e = 0;
+    if (!may_write_file(fd) || ::fstat(fd, &st) != 0)
+      e = errno;
+    else if (S_ISREG(st.st_mode) && st.st_size != 0 && ::ftruncate(fd, 0) != 0)
+      e = errno;
+    if (e == 0) return fd;
+    ::close(fd);
+    errno = e;
+    return -1;
+  }
+  errno = EEXIST;
+  return -1;
 }
 
 int cs_close(int fd) { return ::close(fd); }
@@ -618,7 +679,18 @@ int64_t cs_write(int fd, int remote, const uint8_t* buffer, uint64_t n) {
   return int64_t(done);
 }
 
+// A rename never takes the place of another file (as a component file's
+// does not): a name that is there is refused, EEXIST.
 int cs_rename(const std::string& old_path, const std::string& new_path) {
+  if (::renameat2(AT_FDCWD, old_path.c_str(), AT_FDCWD, new_path.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  // A file system that cannot rename without replacing: a look, then the
+  // rename.
+  if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return -1;
+  struct stat st {};
+  if (::lstat(new_path.c_str(), &st) == 0) {
+    errno = EEXIST;
+    return -1;
+  }
   return std::rename(old_path.c_str(), new_path.c_str());
 }
 

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <string>
 
+#include "host/write_undo.h"
 #include "interp/files/file_services.h"
 
 namespace zolt {
@@ -44,6 +45,9 @@ struct NativeFileTable {
   // The file the latest failure concerned, as the host path (a rename's as
   // "old → new"); empty when it concerned no file (an invalid tie number).
   std::string path;
+  // The write in progress (of tie `undo_tie`), which a failure undoes whole.
+  WriteUndo undo;
+  int32_t undo_tie = 0;
 
   NativeFileTable() = default;
   NativeFileTable(const NativeFileTable&) = delete;
@@ -107,8 +111,13 @@ int nuntie(int32_t tie);
 int nread(int64_t& count_out, uint8_t* buffer, uint64_t size, int32_t tie, int32_t code, int64_t count,
           int32_t bits, int64_t position);
 // Writes n bytes at `position` (-1 the current one, -2 the end); code 4
-// translates them to the host character code in place first.
-int nwrite(int32_t tie, int32_t code, int64_t position, uint64_t n, uint8_t* data);
+// writes them in the host character code. A write that fails leaves every
+// byte of a regular file as it was, and its length: with `follows` this
+// call continues the write of the call before it (the next piece of one
+// array, on the same tie), which a failure undoes too; `more` says that
+// another piece follows.
+int nwrite(int32_t tie, int32_t code, int64_t position, uint64_t n, uint8_t* data, bool follows = false,
+           bool more = false);
 int nsize(int64_t& size, int32_t tie);
 int nresize(int32_t tie, int64_t new_size);
 int nerase(const uint8_t* name, uint32_t length, int32_t tie);

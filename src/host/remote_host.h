@@ -29,12 +29,15 @@ class RemoteHost {
   virtual std::string ErrorText() = 0;
   // ⎕LIB of a folder, as quadlib_local.
   virtual int QuadLib(const std::string& folder, bool components_only, uint8_t* result, uint32_t size) = 0;
-  // The sequential file: 0, 1, 3, or 5 at its end.
+  // The sequential file: 0, 1, 3, or 5 at its end. One created takes the
+  // place of the file of its name at CloseSeq, only when every write went;
+  // DiscardSeq drops it, leaving that file as it was.
   virtual int CreateSeq(const std::string& name) = 0;
   virtual int OpenSeq(const std::string& name) = 0;
   virtual int ReadSeq(uint32_t count, uint8_t* data) = 0;
   virtual int WriteSeq(uint32_t count, const uint8_t* data) = 0;
   virtual int CloseSeq() = 0;
+  virtual int DiscardSeq() = 0;
   // A host command (host text) in buffer mode, as run_shell_command: the
   // output's length, or a negative number (kShellRefused when the client
   // does not run commands for its server).

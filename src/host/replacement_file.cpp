@@ -82,20 +82,6 @@ std::string random_hidden_name(const std::string& folder, const std::string& nam
 
 std::atomic<bool> use_exchange{true};
 
-// Whether the regular file `st` (at `target`) may be replaced by this
-// process: its mode gives its owner write permission (a file made
-// read-only is kept, even for root, whom access() would let write it), and
-// the process may write it, judged with its effective ids (another user's
-// file in a folder the process may write is kept). False with errno set
-// (EACCES, EROFS).
-bool may_write(const std::string& target, const struct stat& st) {
-  if ((st.st_mode & S_IWUSR) == 0) {
-    errno = EACCES;
-    return false;
-  }
-  return ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) == 0;
-}
-
 // What a node that is not a regular file is refused with.
 bool refuse_node(const struct stat& st) {
   errno = S_ISDIR(st.st_mode) ? EISDIR : kNotRegularFile;
@@ -103,7 +89,7 @@ bool refuse_node(const struct stat& st) {
 }
 
 // Whether the node a replacement would be renamed over may be replaced:
-// nothing there yet, or a regular file the process may write (may_write).
+// nothing there yet, or a regular file the process may write (may_write_file).
 // A FIFO, a socket or a device (one of the system's own, as /dev/null, when
 // the process may write there) is never replaced by a plain file, nor is a
 // folder: false with errno kNotRegularFile or EISDIR, the node untouched.
@@ -112,7 +98,7 @@ bool may_replace(const std::string& target, struct stat& old, bool& exists) {
   exists = ::stat(target.c_str(), &old) == 0;
   if (!exists) return true;
   if (!S_ISREG(old.st_mode)) return refuse_node(old);
-  return may_write(target, old);
+  return may_write_file(target, old);
 }
 
 // The extended attributes a replacement keeps: the access ACL and the
@@ -167,7 +153,7 @@ bool install_replacement(const std::string& temp, const std::string& path) {
     if (errno == EEXIST) {
       if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, path.c_str(), RENAME_EXCHANGE) == 0) {
         struct stat old {};
-        const bool fine = ::lstat(temp.c_str(), &old) == 0 && (S_ISREG(old.st_mode) ? may_write(temp, old) : refuse_node(old));
+        const bool fine = ::lstat(temp.c_str(), &old) == 0 && (S_ISREG(old.st_mode) ? may_write_file(temp, old) : refuse_node(old));
         if (fine) {
           ::unlink(temp.c_str());
           return true;
@@ -454,6 +440,30 @@ bool commit_replacement_file(const std::string& temp, const std::string& path) {
 bool is_replacement_name(std::string_view name) {
   if (!name.starts_with('.') || name.size() < 1 + kReplacementMark.size() + kSuffix) return false;
   return name.substr(name.size() - kSuffix - kReplacementMark.size(), kReplacementMark.size()) == kReplacementMark;
+}
+
+bool may_write_file(const std::string& path, const struct stat& st) {
+  // A file made read-only is kept, even for root, whom access() would let
+  // write it.
+  if ((st.st_mode & S_IWUSR) == 0) {
+    errno = EACCES;
+    return false;
+  }
+  return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
+}
+
+bool may_write_file(int fd) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return false;
+  // The descriptor's own file, whatever its name is now.
+  if (may_write_file("/proc/self/fd/" + std::to_string(fd), st)) return true;
+  if (errno != ENOENT) return false;
+  // No /proc: the owner's write bit, and the access the descriptor was
+  // opened with, which the system checked.
+  const int flags = ::fcntl(fd, F_GETFL);
+  if ((st.st_mode & S_IWUSR) != 0 && flags >= 0 && (flags & O_ACCMODE) != O_RDONLY) return true;
+  errno = EACCES;
+  return false;
 }
 
 mode_t replacement_mode(const std::string& path, mode_t fresh) {

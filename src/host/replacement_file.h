@@ -14,6 +14,7 @@
 // where the file system and the process allow.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstdio>
@@ -106,6 +107,16 @@ bool is_own_temporary(int dir, const char* name);
 // carry the mark of our own: hidden temporaries of a process killed while
 // writing them.
 void remove_stale_hidden_files(int dir, std::string_view prefix, size_t random);
+// The rule of every road that opens an existing file to write it (a
+// replacement, a native or component file tied for writing, ⎕NCREATE over
+// a file, a database): a file whose mode gives its owner no write
+// permission (one made read-only) is not written, even by root, whom the
+// system would let write it, nor is one the process may not write judged
+// with its effective ids (another user's). False with errno set (EACCES, or
+// EROFS on a read-only file system).
+bool may_write_file(const std::string& path, const struct stat& st);
+// The same for the file an open descriptor reaches, whatever its name now.
+bool may_write_file(int fd);
 // The permission bits a replacement of `path` takes: the old file's, or for
 // a new file `fresh` less the process's umask.
 mode_t replacement_mode(const std::string& path, mode_t fresh);

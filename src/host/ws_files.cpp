@@ -139,6 +139,10 @@ std::FILE* fopen_output_file(const std::string& path, const char* mode) {
     err = errno;
   else if (!S_ISREG(st.st_mode))
     err = kNotRegularFile;
+  // Written in place: only a file the rule of every write lets be written
+  // (not one made read-only, even for root).
+  else if (!may_write_file(fd))
+    err = errno;
   else if (::fcntl(fd, F_SETFL, now & ~O_NONBLOCK) != 0 || (mode[0] == 'w' && ::ftruncate(fd, 0) != 0))
     err = errno;
   if (err != 0) {
@@ -573,7 +577,10 @@ int close_seq() {
 
 int discard_seq() {
   HostTaskVars& v = get_server_side_task_vars();
-  if (v.seq_remote) return close_seq();
+  if (v.seq_remote) {
+    v.seq_remote = false;
+    return remote_host() ? remote_host()->DiscardSeq() : kHostFailed;
+  }
   v.seq.reset();
   v.seq_replacement.reset();
   v.seq_error = 0;

@@ -87,7 +87,9 @@ int open_input_file(const std::string& path);
 std::FILE* fopen_input_file(const std::string& path);
 // Opens a file to be written (fopen's "w", "a", "r+", with "+" and "b"):
 // likewise only a regular file or a new one, and the open never waits; a
-// file is emptied ("w") only once it is known to be regular.
+// file is emptied ("w") only once it is known to be regular and one the
+// rule of every write lets be written (may_write_file: not one made
+// read-only, even for root), else refused as it is (EACCES).
 std::FILE* fopen_output_file(const std::string& path, const char* mode);
 
 // Small routines.

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "host/replacement_file.h"
 #include "task/apl_link.h"
 #include "task/apl_task.h"
 
@@ -137,6 +138,15 @@ class APLTaskRemote : public APLTask {
   // hidden temporary and the file it is to replace. Those the server never
   // names (a link that ended) are removed with the task.
   std::map<std::string, std::string> pending_ws_;
+  // The streams the server opened to write a file anew ("w", "wb"): each
+  // writes a replacement of the file, which takes its place at the
+  // stream's close only when every write went (the first failure's error
+  // kept); one never closed goes with the task.
+  struct Replacing {
+    std::unique_ptr<ReplacementFile> file;
+    int error = 0;
+  };
+  std::map<int32_t, Replacing> replacing_;
 };
 
 }  // namespace zolt

@@ -721,6 +721,110 @@ int APLTaskServer::WriteWS(const char* name, uint64_t size, const uint8_t* data)
   return written == 0 ? closed : written;
 }
 
+int APLTaskServer::CreateSeq(const char* name) {
+  if (!seq_temporary_.empty()) DiscardSeq();
+  seq_pending_.clear();
+  seq_status_ = seq_errno_ = 0;
+  seq_final_.clear();
+  seq_temporary_.clear();
+  // Made beside the file as a workspace's replacement is.
+  Poll();
+  link_->OpenRequest(kWriteWS, 0);
+  link_->AppendPacketData(kParamString, name);
+  Exchange();
+  const int status = RemoteStatus();
+  if (status != 0) return status;
+  sequential_handle = link_->GetHandleData(1);
+  const char* f = link_->GetCStringData(2);
+  const char* t = link_->GetCStringData(3);
+  seq_final_ = std::string(f ? f : "").substr(0, 511);
+  seq_temporary_ = std::string(t ? t : "").substr(0, 511);
+  return 0;
+}
+
+int APLTaskServer::OpenSeq(const char* name) {
+  // A file still being written is dropped first.
+  if (!seq_temporary_.empty()) DiscardSeq();
+  return OpenFile(name, "rb", &sequential_handle);
+}
+
+int APLTaskServer::FlushSeq() {
+  if (seq_status_ == 0 && !seq_pending_.empty()) {
+    const int r = WriteFile(sequential_handle, seq_pending_.size(), seq_pending_.data());
+    if (r != 0) {
+      seq_status_ = r;
+      seq_errno_ = errno;
+    }
+  }
+  seq_pending_.clear();
+  errno = seq_errno_;
+  return seq_status_;
+}
+
+int APLTaskServer::WriteSeq(uint64_t count, const uint8_t* data) {
+  // A file read has nothing kept back.
+  if (seq_temporary_.empty()) return WriteFile(sequential_handle, count, data);
+  if (seq_status_ == 0) {
+    // The bytes kept make up a whole piece, which goes; whole pieces of
+    // the rest go as they are, and what is left is kept: at most a piece
+    // is ever kept.
+    const uint64_t fill = std::min<uint64_t>(count, kTransferPiece - seq_pending_.size());
+    seq_pending_.insert(seq_pending_.end(), data, data + fill);
+    if (seq_pending_.size() == kTransferPiece) FlushSeq();
+    uint64_t at = fill;
+    const uint64_t whole = (count - at) / kTransferPiece * kTransferPiece;
+    if (seq_status_ == 0 && whole != 0) {
+      if (const int r = WriteFile(sequential_handle, whole, data + at); r != 0) {
+        seq_status_ = r;
+        seq_errno_ = errno;
+      }
+      at += whole;
+    }
+    if (seq_status_ == 0) seq_pending_.insert(seq_pending_.end(), data + at, data + count);
+  }
+  errno = seq_errno_;
+  return seq_status_;
+}
+
+int APLTaskServer::CloseSeq() {
+  // What is kept back goes first.
+  const int written = FlushSeq();
+  const int written_errno = errno;
+  seq_status_ = seq_errno_ = 0;
+  const int32_t handle = sequential_handle;
+  sequential_handle = -1;
+  if (seq_temporary_.empty()) return CloseFile(handle);
+  const std::string temporary = std::move(seq_temporary_), final_path = std::move(seq_final_);
+  seq_temporary_.clear();
+  const int closed = CloseFile(handle);
+  const int closed_errno = errno;
+  if (written == 0 && closed == 0) {
+    // In the file's place only now, and only over a regular file the
+    // client may write.
+    if (Rename(temporary.c_str(), final_path.c_str()) == -1) return 3;
+    return 0;
+  }
+  // The first failure is the one reported.
+  Remove(temporary.c_str());
+  errno = written != 0 ? written_errno : closed_errno;
+  return written != 0 ? written : closed;
+}
+
+int APLTaskServer::DiscardSeq() {
+  const int32_t handle = sequential_handle;
+  sequential_handle = -1;
+  const std::string temporary = std::move(seq_temporary_);
+  seq_temporary_.clear();
+  seq_final_.clear();
+  seq_pending_.clear();
+  seq_status_ = seq_errno_ = 0;
+  const int closed = CloseFile(handle);
+  if (temporary.empty()) return closed;
+  // What was written goes; the file of the name stays as it was.
+  Remove(temporary.c_str());
+  return 0;
+}
+
 int APLTaskServer::DeleteWS(const char* name) {
   Poll();
   link_->OpenRequest(kDeleteWS, 0);

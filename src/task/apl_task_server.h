@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "host/remote_host.h"
 #include "task/apl_link.h"
@@ -100,6 +101,20 @@ class APLTaskServer : public APLTaskLocal {
 
   // The sequential file's handle at the client (-1 when none).
   int32_t sequential_handle = -1;
+  // The sequential file written at the client (a transfer file, the dump):
+  // a replacement of the file of its name, made and named as a workspace
+  // is (requests 2034, 2047), so that the file takes its name only when
+  // every byte went and a failure or a discard leaves the old file; the
+  // bytes go in pieces of up to a transfer piece, not a request a record.
+  // Statuses as the host layer's (a failure at the client sets errno).
+  int CreateSeq(const char* name);
+  // A sequential file read, as the client's "rb" stream.
+  int OpenSeq(const char* name);
+  int WriteSeq(uint64_t count, const uint8_t* data);
+  // Ends the sequential file (one written takes its name when whole), or
+  // with DiscardSeq drops what was written.
+  int CloseSeq();
+  int DiscardSeq();
 
   // Session pieces flushed to the client: the overwrite flag of the next
   // one (set while ASCIILineSend's text goes out).
@@ -145,6 +160,16 @@ class APLTaskServer : public APLTaskLocal {
   // Why the client's last window-interface request failed (its line).
   std::string client_error_line_;
   std::string line_;  // the line of request 1004
+  // The sequential file written: its names at the client (the temporary
+  // empty while none is written), the bytes not yet sent, and the status
+  // and error number of the first failure (0: none), which every later
+  // write and the close report.
+  std::string seq_final_, seq_temporary_;
+  std::vector<uint8_t> seq_pending_;
+  int seq_status_ = 0;
+  int seq_errno_ = 0;
+  // Sends the bytes pending; the status of the first failure.
+  int FlushSeq();
 };
 
 }  // namespace zolt

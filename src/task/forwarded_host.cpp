@@ -151,25 +151,27 @@ int remote_read_seq(uint64_t count, uint8_t* data) {
 
 int remote_write_seq(uint64_t count, const uint8_t* data) {
   APLTaskServer* t = server();
-  return t ? t->WriteFile(t->sequential_handle, count, data) : 3;
+  return t ? t->WriteSeq(count, data) : 3;
 }
 
 int remote_close_seq() {
   APLTaskServer* t = server();
-  if (!t) return 3;
-  const int r = t->CloseFile(t->sequential_handle);
-  t->sequential_handle = -1;
-  return r;
+  return t ? t->CloseSeq() : 3;
+}
+
+int remote_discard_seq() {
+  APLTaskServer* t = server();
+  return t ? t->DiscardSeq() : 3;
 }
 
 int remote_create_seq(const char* name) {
   APLTaskServer* t = server();
-  return t ? t->OpenFile(name, "wb", &t->sequential_handle) : 3;
+  return t ? t->CreateSeq(name) : 3;
 }
 
 int remote_open_seq(const char* name) {
   APLTaskServer* t = server();
-  return t ? t->OpenFile(name, "rb", &t->sequential_handle) : 3;
+  return t ? t->OpenSeq(name) : 3;
 }
 
 int is_local_server() {
@@ -210,6 +212,7 @@ class ForwardedHost final : public RemoteHost {
   int ReadSeq(uint32_t count, uint8_t* data) override { return remote_read_seq(count, data); }
   int WriteSeq(uint32_t count, const uint8_t* data) override { return remote_write_seq(count, data); }
   int CloseSeq() override { return remote_close_seq(); }
+  int DiscardSeq() override { return remote_discard_seq(); }
   int32_t ExecuteCommand(const std::string& command, uint8_t* output, int32_t capacity, int32_t timeout_s) override {
     return remote_exec_cmd(command.c_str(), output, capacity, timeout_s);
   }

@@ -44,6 +44,7 @@ int remote_lock(int32_t descriptor, int type, int32_t start, int32_t length, int
 int remote_read_seq(uint64_t count, uint8_t* data);
 int remote_write_seq(uint64_t count, const uint8_t* data);
 int remote_close_seq();
+int remote_discard_seq();
 int remote_create_seq(const char* name);
 int remote_open_seq(const char* name);
 // 1 when the client connected through the name "localhost".

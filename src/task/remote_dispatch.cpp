@@ -489,10 +489,29 @@ void APLTaskRemote::ServeFiles(LINK_COMMAND_CODE code) {
     handle = 0;
     // Only a regular file (or a new one), opened without waiting.
     const bool reading = mode[0] == 'r' && std::strchr(mode, '+') == nullptr;
-    std::FILE* f = reading ? fopen_input_file(path) : fopen_output_file(path, mode);
+    // A file written anew is written as a replacement of it, named at the
+    // stream's close when whole (as every file the system writes).
+    const bool anew = mode[0] == 'w' && std::strchr(mode, '+') == nullptr;
+    std::unique_ptr<ReplacementFile> replacement;
+    std::FILE* f = nullptr;
+    if (anew) {
+      replacement = std::make_unique<ReplacementFile>();
+      if (replacement->Open(path, replacement_mode(path, kNewFileMode))) {
+        const int fd = ::dup(replacement->fd());
+        f = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
+        if (f == nullptr && fd >= 0) {
+          const int e = errno;
+          ::close(fd);
+          errno = e;
+        }
+      }
+    } else {
+      f = reading ? fopen_input_file(path) : fopen_output_file(path, mode);
+    }
     if (!f) return fail(not_found_or_failed(errno));
     handle = next_stream_++;
     streams_[handle] = f;
+    if (replacement) replacing_[handle] = Replacing{std::move(replacement), 0};
     return 0;
   };
   auto answer_status_handle = [&](int32_t status, int32_t handle) {
@@ -550,6 +569,8 @@ void APLTaskRemote::ServeFiles(LINK_COMMAND_CODE code) {
         status = fail(3);
       } else if (n != 0 && std::fwrite(bytes, 1, n, f) != n) {
         status = fail(3);
+        const auto r = replacing_.find(l.GetHandleData(0));
+        if (r != replacing_.end() && r->second.error == 0) r->second.error = errno != 0 ? errno : EIO;
       }
       return answer_int(status);
     }
@@ -565,6 +586,17 @@ void APLTaskRemote::ServeFiles(LINK_COMMAND_CODE code) {
       if (f) {
         streams_.erase(handle);
         status = std::fclose(f) == 0 ? 0 : fail(3);
+        if (const auto r = replacing_.find(handle); r != replacing_.end()) {
+          // A file written anew takes its place only when every write
+          // went; else the replacement goes and the file stays.
+          Replacing replacing = std::move(r->second);
+          replacing_.erase(r);
+          if (status == 0 && replacing.error != 0) {
+            errno = replacing.error;
+            status = fail(3);
+          }
+          if (status == 0 && !replacing.file->Commit()) status = fail(3);
+        }
       } else {
         errno = EBADF;
         fail(3);

@@ -1,7 +1,8 @@
 // The native-file host layer: the tie table and its messages, reading and
 // writing at positions with the file's bytes checked, resizing, renaming
 // and erasing tied files, open-file-description locks, type and creator,
-// and ties, reads and writes that never wait.
+// and ties, reads and writes that never wait; a write that fails leaves
+// every byte of the file.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/xattr.h>
@@ -14,15 +15,19 @@
 #include <sstream>
 #include <vector>
 
+#include "host/host_files.h"
 #include "host/host_text.h"
 #include "host/native_files.h"
 #include "host/utf8.h"
 #include "host/translate.h"
 #include "interp/sysfn/unicode_table.h"
 #include "support/bounded_child.h"
+#include "support/file_limit.h"
 #include "support/filebytes.h"
+#include "support/small_tmpfs.h"
 #include "support/special_files.h"
 #include "support/tempdir.h"
+#include "support/watched_child.h"
 
 namespace zolt {
 namespace {
@@ -509,6 +514,91 @@ TEST_F(NativeFiles, AFifoIsReadAndAppendedWhereItStandsWithoutWaiting) {
     return 0;
   });
   EXPECT_EQ(result, 0) << "-1: a read or write waited (killed after a minute)";
+}
+
+// A write that failed part way (a limit on the file's size, a full disk)
+// cut the file back to its length but left the bytes it had overwritten:
+// ⎕NREPLACE of 2,000,000 characters over "abcdefgh" under `ulimit -f 1024`
+// read back "ZZZZZZZZ". Every byte of the file stays as it was, and its
+// length, on each road a write takes: bytes and UTF-8 text, at a position,
+// at the end, where the tie stands, through a tie for writing only, the
+// pieces of one array (the earlier pieces undone too), and a component
+// file's write; the tie then writes again. In a watched child each, under
+// a file-size limit and on a small file system of its own.
+TEST_F(NativeFiles, AWriteThatFailsLeavesEveryByteOfTheFile) {
+  const std::string old = "abcdefgh";
+  const std::string big(2'000'000, 'Z');
+  struct Write {
+    const char* what;
+    int32_t mode;              // the tie's
+    int32_t code;
+    int64_t position;
+    std::vector<std::string> pieces;  // one write of several calls when more than one
+    bool component = false;           // the component files' write at the position
+  };
+  const Write writes[] = {
+      {"bytes at 0", 2, 0, 0, {big}},
+      {"UTF-8 text at 0", 2, 4, 0, {"\u2373" + std::string(1'500'000, 'Z')}},
+      {"at the end", 2, 0, -2, {big}},
+      {"where the tie stands (3)", 2, 0, -1, {big}},
+      {"through a tie for writing only, at 4", 1, 0, 4, {big}},
+      {"pieces of one array from 2", 2, 0, 2, {"123", "45", big}},
+      {"a component file's write at 4", 2, 0, 4, {big}, true},
+  };
+  const struct {
+    const char* how;
+    bool small_disk;
+  } refusals[] = {{"a file-size limit of 1 MB", false}, {"a file system of 64 KB", true}};
+  for (const auto& no : refusals) {
+    for (const Write& w : writes) {
+      SCOPED_TRACE(std::string(no.how) + ": " + w.what);
+      const std::string path = dir.file("data");
+      const auto bytes = [&] {
+        const std::vector<uint8_t> b = test::file_bytes(path);
+        return std::string(b.begin(), b.end());
+      };
+      const test::Watched seen = test::run_watched(
+          dir.path(), {},
+          [&] {
+            std::unique_ptr<test::FileSizeLimit> limit;
+            if (!no.small_disk) limit = std::make_unique<test::FileSizeLimit>(1 << 20);
+            put_file(path, old);
+            if (w.component) {
+              int ref = ::open(path.c_str(), O_RDWR | O_CLOEXEC), err = 0;
+              if (host_write_afl(uint32_t(big.size()), w.position, big.data(), ref, err) != kHostFailed) return 1;
+              if (err != (no.small_disk ? ENOSPC : EFBIG)) return 2;
+              if (bytes() != old) return 3;
+              if (host_write_afl(2, 0, "XY", ref, err) != kHostOk) return 4;
+              ::close(ref);
+              return bytes() == "XYcdefgh" ? 0 : 5;
+            }
+            if (tie("data", 1, w.mode) != kNatOk) return 6;
+            if (w.position == -1 && ::lseek(descriptor(1), 3, SEEK_SET) != 3) return 7;
+            int r = kNatOk;
+            for (size_t i = 0; i < w.pieces.size() && r == kNatOk; ++i) {
+              std::vector<uint8_t> data(w.pieces[i].begin(), w.pieces[i].end());
+              if (w.code == 4) {
+                const IText text = internal_from_utf8(w.pieces[i]);
+                data.assign(text.begin(), text.end());
+              }
+              r = nwrite(1, w.code, i == 0 ? w.position : -1, data.size(), data.data(), i != 0,
+                         i + 1 < w.pieces.size());
+            }
+            if (r != kNatFailed) return 8;
+            if (*get_task_native_errno() != (no.small_disk ? ENOSPC : EFBIG)) return 9;
+            if (bytes() != old) return 10;
+            // The tie goes on writing.
+            if (write(1, "XY", 0) != kNatOk) return 11;
+            return bytes() == "XYcdefgh" ? 0 : 12;
+          },
+          uint64_t(64) << 20,
+          [&] {
+            if (no.small_disk && !test::mount_small_tmpfs(dir.path(), 64 << 10)) ::_exit(99);
+          });
+      if (seen.result == 99) GTEST_SKIP() << "no small file system can be mounted here";
+      EXPECT_EQ(seen.result, 0);
+    }
+  }
 }
 
 }  // namespace

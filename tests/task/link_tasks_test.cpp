@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -738,6 +739,164 @@ TEST_F(LinkTasks, AWorkspaceTheServerWritesTakesItsNameAsEveryReplacement) {
   EXPECT_TRUE(S_ISREG((S_ISFIFO(a.st_mode) ? b : a).st_mode)) << r.flips;
   for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
     EXPECT_FALSE(e.is_regular_file() && marked(e.path().string())) << e.path();
+  }
+  EXPECT_EQ(remote_->end_requested.load(), 0);
+  Enter("2+2");
+  EXPECT_NE(Shown().find("4"), std::string::npos) << Shown();
+}
+
+// The transfer file the server writes at its client ()OUT, the dump) was
+// written in place through a stream opened with "wb": a failure left a
+// fragment, a file made read-only was written over, a setuid bit stayed, a
+// FIFO raced in took the bytes while the )OUT answered success, and a
+// discarded )OUT left what it had written. It is written as a replacement
+// of the file, named only when every byte went, as a workspace is: never
+// over a file made read-only or a FIFO (there at the start, or raced in, a
+// count of writes), without the setuid bit, a discard leaves the old file;
+// nothing of the client's is left beside it. A stream an older server
+// opens with "wb" writes a replacement too, named at its close, and one
+// that writes a file in place ("ab") never writes a file made read-only.
+// The bytes go in large pieces, whole and in order.
+TEST_F(LinkTasks, ATransferFileTheServerWritesTakesItsNameAsEveryReplacement) {
+  test::TempDir dir;
+  const std::string path = dir.file("T.atf"), side = dir.file("S");
+  const auto contents = [](const std::string& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const auto mode = [](const std::string& p) {
+    struct stat st {};
+    return ::stat(p.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+  };
+  std::ofstream(path) << "old";
+  // One file written through the server's sequential file (the records in
+  // two writes, then closed or discarded), or through a stream the way an
+  // older server wrote it; the status, and the client's error text.
+  enum class Road { kSequential, kDiscarded, kStream, kAppended };
+  struct Outcome {
+    int status = -1;
+    std::string error;
+  };
+  const auto write = [&](Road road, const std::string& text) {
+    Outcome o;
+    const std::string half = text.substr(0, text.size() / 2), rest = text.substr(text.size() / 2);
+    const auto bytes = [](const std::string& t) { return reinterpret_cast<const uint8_t*>(t.data()); };
+    if (road == Road::kStream || road == Road::kAppended) {
+      int32_t handle = -1;
+      o.status = server_->OpenFile(path.c_str(), road == Road::kStream ? "wb" : "ab", &handle);
+      if (o.status == 0) {
+        server_->WriteFile(handle, half.size(), bytes(half));
+        server_->WriteFile(handle, rest.size(), bytes(rest));
+        o.status = server_->CloseFile(handle);
+      }
+    } else {
+      o.status = server_->CreateSeq(path.c_str());
+      if (o.status == 0) {
+        server_->WriteSeq(half.size(), bytes(half));
+        server_->WriteSeq(rest.size(), bytes(rest));
+        o.status = road == Road::kDiscarded ? server_->DiscardSeq() : server_->CloseSeq();
+      }
+    }
+    if (o.status != 0) o.error = server_->ErrorText();
+    return o;
+  };
+  // A text of five transfer pieces and more.
+  const std::string big_tail = [] {
+    std::string t(5 * size_t(link::kTransferPiece) + 123, '\0');
+    for (size_t i = 0; i < t.size(); ++i) t[i] = char('a' + (i * 7 + i / 4099) % 26);
+    return t;
+  }();
+  struct Step {
+    const char* what;
+    Road road;
+    std::function<void()> before;
+    int status;
+    std::string error, kept;
+    mode_t mode;
+  };
+  const Step steps[] = {
+      {"written", Road::kSequential, [] {}, 0, "", "new 1", 0644},
+      {"discarded", Road::kDiscarded, [] {}, 0, "", "new 1", 0644},
+      {"read-only", Road::kSequential, [&] { ::chmod(path.c_str(), 0444); }, 3, "Permission denied", "new 1", 0444},
+      {"read-only, an older server's stream", Road::kStream, [] {}, 3, "Permission denied", "new 1", 0444},
+      {"read-only, appended to", Road::kAppended, [] {}, 3, "Permission denied", "new 1", 0444},
+      {"setuid", Road::kSequential, [&] { ::chmod(path.c_str(), 04755); }, 0, "", "new 6", 0755},
+      {"an older server's stream", Road::kStream, [] {}, 0, "", "new 7", 0755},
+      // Five pieces and more: kept, sent whole and kept again in turn.
+      {"larger than five pieces", Road::kSequential, [] {}, 0, "", "new 8" + big_tail, 0755},
+  };
+  struct Seen {
+    Outcome outcome;
+    std::string kept;
+    mode_t mode = 0;
+  };
+  std::vector<Seen> seen;
+  struct Race {
+    int replaced = 0, refused = 0, other = 0;
+    long flips = 0;
+  } race[2];
+  constexpr int kWrites = 40;
+  bool ran = false;
+  server_->before_read = [&](Ws&) {
+    if (ran) return;
+    ran = true;
+    int n = 0;
+    for (const Step& s : steps) {
+      s.before();
+      Seen k;
+      ++n;
+      k.outcome = write(s.road, "new " + std::to_string(n) + (n == 8 ? big_tail : ""));
+      k.kept = contents(path);
+      k.mode = mode(path);
+      seen.push_back(k);
+    }
+    // A FIFO exchanged with the file again and again.
+    for (int r = 0; r < 2; ++r) {
+      std::atomic<bool> stop{false};
+      std::atomic<long> flips{0};
+      std::thread racer([&] {
+        while (!stop)
+          if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, side.c_str(), RENAME_EXCHANGE) == 0) ++flips;
+      });
+      for (int i = 0; i < kWrites; ++i) {
+        const int result = write(r == 0 ? Road::kSequential : Road::kStream, std::string(5000, 'r')).status;
+        (result == 0 ? race[r].replaced : result == 3 ? race[r].refused : race[r].other) += 1;
+      }
+      stop = true;
+      racer.join();
+      race[r].flips = flips;
+    }
+  };
+  ASSERT_EQ(::mkfifo(side.c_str(), 0600), 0);
+  struct stat fifo {};
+  ASSERT_EQ(::stat(side.c_str(), &fifo), 0);
+  Enter("1+1");
+  server_->before_read = nullptr;
+  ASSERT_TRUE(ran);
+  ASSERT_EQ(seen.size(), std::size(steps));
+  for (size_t i = 0; i < seen.size(); ++i) {
+    SCOPED_TRACE(steps[i].what);
+    EXPECT_EQ(seen[i].outcome.status, steps[i].status);
+    EXPECT_EQ(seen[i].outcome.error, steps[i].error);
+    EXPECT_TRUE(seen[i].kept == steps[i].kept) << seen[i].kept.size() << " bytes: " << seen[i].kept.substr(0, 40);
+    EXPECT_EQ(seen[i].mode, steps[i].mode);
+  }
+  for (const Race& r : race) {
+    EXPECT_EQ(r.replaced + r.refused, kWrites);
+    EXPECT_EQ(r.other, 0);
+  }
+  // The FIFO under one of the two names, a regular file under the other,
+  // and no temporary of the client's left (a file the racer moved into a
+  // temporary's place may be).
+  struct stat a {}, b {};
+  ASSERT_EQ(::lstat(path.c_str(), &a), 0);
+  ASSERT_EQ(::lstat(side.c_str(), &b), 0);
+  EXPECT_EQ((S_ISFIFO(a.st_mode) ? a : b).st_ino, fifo.st_ino) << race[0].flips << " " << race[1].flips;
+  EXPECT_TRUE(S_ISREG((S_ISFIFO(a.st_mode) ? b : a).st_mode));
+  for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
+    char mark[64];
+    EXPECT_FALSE(e.is_regular_file() && ::getxattr(e.path().c_str(), "user.zolt.temporary", mark, sizeof mark) >= 0)
+        << e.path();
   }
   EXPECT_EQ(remote_->end_requested.load(), 0);
   Enter("2+2");

@@ -65,6 +65,22 @@ void to_area(void* area, T* p) {
   std::memcpy(area, &p, sizeof p);
 }
 
+// SQLite's message for a failure; for a write refused because a database
+// was opened read-only by the system's rule for files it writes (its VFS
+// below), which database and why, as the system names a file it refuses.
+std::string failure_text(sqlite3* db, int rc, const zolt_apl_exports* ex) {
+  std::string text = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+  if (db == nullptr || (rc & 0xFF) != SQLITE_READONLY || ex->count < 15 || ex->file_write_refused == nullptr)
+    return text;
+  for (int i = 0; const char* name = sqlite3_db_name(db, i); ++i) {
+    const char* file = sqlite3_db_filename(db, name);
+    if (file == nullptr || *file == 0 || sqlite3_db_readonly(db, name) != 1) continue;
+    if (const int32_t e = ex->file_write_refused(file); e != 0)
+      return text + " (" + file + ": " + std::strerror(e) + ")";
+  }
+  return text;
+}
+
 // Where an answer is written: the arguments every entry point receives.
 struct Call {
   const zolt_apl_exports* ex;
@@ -79,7 +95,7 @@ struct Call {
     status[1] = rc & 0xFF;
     status[2] = 0;
     status[3] = rc;
-    set_message(message, db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc), ex);
+    set_message(message, failure_text(db, rc, ex), ex);
     return kOk;
   }
   // A failure found by the driver, reported as SQLite's misuse.
@@ -195,6 +211,48 @@ using namespace zolt::sqlite_driver;
 
 namespace {
 
+// SQLite's files are opened through a VFS of the driver's own over the
+// default one: a database (the main one, or one attached) that the
+// system's rule for every file it writes does not let be written (one made
+// read-only, even for root; another user's) opens read-only, as SQLite
+// opens one it may not open for writing, so that no statement changes it.
+// Everything else, journals and databases it may write included, goes to
+// the default VFS as it was asked for.
+constexpr const char* kVfsName = "zolt-rule";
+sqlite3_vfs* base_vfs = nullptr;
+const zolt_apl_exports* vfs_exports = nullptr;
+
+// Whether the system refuses to let the file be written (false where the
+// system is too old to say).
+bool write_refused(const char* path) {
+  const zolt_apl_exports* ex = vfs_exports;
+  return path != nullptr && ex != nullptr && ex->count >= 15 && ex->file_write_refused != nullptr &&
+         ex->file_write_refused(path) != 0;
+}
+
+int rule_open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int* out_flags) {
+  if ((flags & SQLITE_OPEN_MAIN_DB) != 0 && (flags & SQLITE_OPEN_READWRITE) != 0 && write_refused(name))
+    flags = (flags & ~(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)) | SQLITE_OPEN_READONLY;
+  return base_vfs->xOpen(base_vfs, name, file, flags, out_flags);
+}
+
+// The driver's VFS, registered once (not as the default); null when SQLite
+// has none to build on.
+const char* rule_vfs(const zolt_apl_exports* exports) {
+  static sqlite3_vfs vfs;
+  static const bool made = [] {
+    base_vfs = sqlite3_vfs_find(nullptr);
+    if (base_vfs == nullptr) return false;
+    vfs = *base_vfs;
+    vfs.zName = kVfsName;
+    vfs.pNext = nullptr;
+    vfs.xOpen = rule_open;
+    return sqlite3_vfs_register(&vfs, 0) == SQLITE_OK;
+  }();
+  vfs_exports = exports;
+  return made ? kVfsName : nullptr;
+}
+
 // The file of a database name: ":memory:", an empty name and a "file:" URI
 // are SQLite's own; any other name is a file name as the system's file
 // functions take it (library 0 when it has no folder).
@@ -217,7 +275,8 @@ ZOLT_EXPORT int32_t ZOLT_SQLConnect(ZOLT_SQL_CONNECTION_ARGS, const char* databa
   return guarded([&] {
     const std::string path = database_path(database != nullptr ? utf8_from_font(database, exports) : ":memory:", exports);
     sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    const int rc =
+        sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, rule_vfs(exports));
     if (rc != SQLITE_OK) {
       call.failed(db, rc);
       sqlite3_close(db);

@@ -74,7 +74,10 @@ struct FileServices {
   int (*nuntie)(int32_t tie);
   int (*nread)(int64_t& count_out, uint8_t* buffer, uint64_t size, int32_t tie, int32_t code, int64_t count,
                int32_t bits, int64_t position);
-  int (*nwrite)(int32_t tie, int32_t code, int64_t position, uint64_t n, uint8_t* data);
+  // One write of an array in several pieces: `follows` for every piece but
+  // the first, `more` for every piece but the last (a failure undoes it
+  // whole).
+  int (*nwrite)(int32_t tie, int32_t code, int64_t position, uint64_t n, uint8_t* data, bool follows, bool more);
   int (*nsize)(int64_t& size, int32_t tie);
   int (*nresize)(int32_t tie, int64_t new_size);
   int (*nerase)(const uint8_t* name, uint32_t length, int32_t tie);

@@ -70,7 +70,8 @@ int sfnwrite_common(int32_t tie, int64_t position, int32_t code, Ws& ws) {
                       (type == T_INT && row->type == T_INT && row->bits == 32 && host_order) ||
                       (type == T_FLT && row->type == T_FLT && row->bits == 64 && host_order);
   if (direct) {
-    const int r = file_services().nwrite(tie, row->code, position, n * get_inc(type), ws.p(obj_data(ws, l)));
+    const int r =
+        file_services().nwrite(tie, row->code, position, n * get_inc(type), ws.p(obj_data(ws, l)), false, false);
     if (r != kNatOk) nat_ioerror(r, ws);
     return native_empty_result(ws);
   }
@@ -83,7 +84,9 @@ int sfnwrite_common(int32_t tie, int64_t position, int32_t code, Ws& ws) {
   for (uint64_t first = 0; first < n;) {
     uint64_t bytes = 0;
     const uint64_t k = convert_data(*row, type, ws.p(obj_data(ws, l)), first, n - first, ws.p(buf), size, bytes);
-    const int r = file_services().nwrite(tie, row->code, first == 0 ? position : -1, bytes, ws.p(buf));
+    // The pieces are one write: a failure leaves the file as it was.
+    const int r =
+        file_services().nwrite(tie, row->code, first == 0 ? position : -1, bytes, ws.p(buf), first != 0, first + k < n);
     if (r != kNatOk) nat_ioerror(r, ws);
     first += k;
   }

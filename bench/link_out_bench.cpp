@@ -1,0 +1,158 @@
+// )OUT of N random numbers (200,000 by default) through a server on the
+// loopback, beside the same )OUT in a local session and beside plain C++
+// writing a file of the same size and renaming it over the old one. The
+// time of a )OUT is the session's own clock (⎕AI's connect time, in
+// milliseconds) around the line, the best of several sessions; the plain
+// work's is the wall clock. Prints one line per case and the ratios
+// (built, not run by ctest):
+//   build/bin/bench_link_out [N]
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+constexpr int kSessions = 3;
+
+// A folder of its own, removed afterwards.
+struct Folder {
+  Folder() {
+    std::string t = (std::filesystem::temp_directory_path() / "zolt-bench-XXXXXX").string();
+    if (::mkdtemp(t.data()) == nullptr) std::abort();
+    path = t;
+  }
+  ~Folder() {
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+  }
+  std::string path;
+};
+
+// A program started with its output on a pipe and its environment plus
+// `env`; `input` names the file its standard input reads.
+struct Child {
+  Child(const std::vector<std::string>& args, const std::vector<std::string>& env, const std::string& input) {
+    int out[2];
+    if (::pipe(out) != 0) std::abort();
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 0, input.c_str(), O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&fa, out[1], 1);
+    posix_spawn_file_actions_adddup2(&fa, out[1], 2);
+    posix_spawn_file_actions_addclose(&fa, out[0]);
+    std::vector<std::string> envs;
+    for (char** e = environ; *e != nullptr; ++e) envs.emplace_back(*e);
+    envs.insert(envs.end(), env.begin(), env.end());
+    std::vector<char*> argv, envp;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    for (const std::string& e : envs) envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+    if (posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), envp.data()) != 0) std::abort();
+    posix_spawn_file_actions_destroy(&fa);
+    ::close(out[1]);
+    from = out[0];
+  }
+  ~Child() {
+    if (from >= 0) ::close(from);
+    if (pid > 0) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, nullptr, 0);
+    }
+  }
+  // Reads until the output holds `text` or ends.
+  bool wait_for(const std::string& text) {
+    char buf[4096];
+    while (output.find(text) == std::string::npos) {
+      const ssize_t n = ::read(from, buf, sizeof buf);
+      if (n <= 0) return false;
+      output.append(buf, size_t(n));
+    }
+    return true;
+  }
+  pid_t pid = -1;
+  int from = -1;
+  std::string output;
+};
+
+// The milliseconds of the timed )OUT in one session (through the server
+// at `port`, or local without one); -1 when the session did not show them.
+double out_once(const std::string& port, long n) {
+  Folder f;
+  const std::string script = f.path + "/script.apl";
+  std::ofstream(script) << "X←0.001×?" << n << "⍴1000000000\n)OUT T X\nT←⎕AI[3]\n)OUT T X\n'MS',⎕AI[3]-T\n)OFF\n";
+  std::vector<std::string> args = {ZOLT_TERM, "-wssize", "200000"};
+  if (!port.empty()) args.insert(args.end(), {"-host", "127.0.0.1", "-port", port});
+  Child c(args, {"XDG_DOCUMENTS_DIR=" + f.path, "XDG_CONFIG_HOME=" + f.path}, script);
+  c.wait_for("      )OFF");
+  std::smatch m;
+  if (!std::regex_search(c.output, m, std::regex("MS ([0-9]+)"))) {
+    std::fprintf(stderr, "%s\n", c.output.c_str());
+    return -1;
+  }
+  return std::stod(m[1]);
+}
+
+// The plain work: a file of the transfer file's size written and renamed
+// over the old one, in milliseconds.
+double plain_once(size_t size) {
+  Folder f;
+  const std::string path = f.path + "/T.atf", temp = f.path + "/.T.atf.tmp";
+  std::ofstream(path) << "old";
+  const std::string bytes(size, 'x');
+  const auto t0 = std::chrono::steady_clock::now();
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  for (size_t done = 0; done < bytes.size();) {
+    const ssize_t w = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (w <= 0) std::abort();
+    done += size_t(w);
+  }
+  if (::fsync(fd) != 0 || ::close(fd) != 0 || ::rename(temp.c_str(), path.c_str()) != 0) std::abort();
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const long n = argc > 1 ? std::atol(argv[1]) : 200'000;
+  Folder docs;
+  const std::string none = docs.path + "/none";
+  std::ofstream(none) << "";
+  Child server({ZOLT_SERVER, "-port", "0", "-stay_alive", "-wssize", "200000"}, {"XDG_DOCUMENTS_DIR=" + docs.path},
+               none);
+  std::smatch m;
+  if (!server.wait_for("\n") || !std::regex_search(server.output, m, std::regex("127\\.0\\.0\\.1:([0-9]+)"))) {
+    std::fprintf(stderr, "the server did not start: %s\n", server.output.c_str());
+    return 1;
+  }
+  const std::string port = m[1];
+  double remote = 1e30, local = 1e30, plain = 1e30;
+  for (int k = 0; k < kSessions; ++k) {
+    const double r = out_once(port, n), l = out_once("", n);
+    if (r < 0 || l < 0) return 1;
+    remote = std::min(remote, r);
+    local = std::min(local, l);
+    // A number takes some 21 characters of a record.
+    plain = std::min(plain, plain_once(size_t(n) * 21));
+  }
+  std::printf("out_remote\t%.0f ms\nout_local\t%.0f ms\nplain_write\t%.0f ms\n", remote, local, plain);
+  std::printf("remote/local\t%.2f\nremote/plain\t%.2f\n", remote / std::max(local, 1.0), remote / std::max(plain, 1.0));
+  return 0;
+}

@@ -1,0 +1,63 @@
+// Writes into a regular file that a failure undoes: before each range is
+// written, the bytes of the file it overwrites are kept, and when a write
+// fails part way (a full disk, a limit on the file's size, an I/O error)
+// the file is cut back to the length it had and the kept bytes are written
+// back, so that every byte of it is as it was. Cutting first gives back the
+// room the failed write took; the bytes written back are those it had just
+// overwritten in place, which need no new room. A write of several calls
+// (pieces of one array) is undone whole.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace zolt {
+
+class WriteUndo {
+ public:
+  WriteUndo() = default;
+  WriteUndo(const WriteUndo&) = delete;
+  WriteUndo& operator=(const WriteUndo&) = delete;
+  ~WriteUndo() { End(); }
+  // Starts a write into the descriptor `fd`, undone only when it is a
+  // regular file (a FIFO or a device keeps nothing): its length is noted.
+  // A descriptor open for writing only has the old bytes read through a
+  // descriptor of its own, where the file may be read (else only the
+  // length can be put back). False with errno set when the file cannot be
+  // looked at.
+  bool Begin(int fd);
+  // The same for a regular file open for reading and writing whose length
+  // the caller knows.
+  void Begin(int fd, int64_t size);
+  // Before `count` bytes are written at `offset`: keeps the bytes of that
+  // range the file held when the write began. False with errno set (ENOMEM
+  // when they cannot be kept, or the read's error): the range is not to be
+  // written then.
+  bool Keep(int64_t offset, uint64_t count);
+  // After a failure, of which `written` bytes of the range of the latest
+  // Keep went to the file (kAll: a failure before anything more was
+  // written): the old length and bytes back. errno is kept. The write is
+  // over then.
+  static constexpr uint64_t kAll = UINT64_MAX;
+  void Undo(uint64_t written = kAll);
+  // The write is over (it succeeded): what was kept goes.
+  void End();
+  bool active() const { return fd_ >= 0; }
+
+ private:
+  struct Range {
+    int64_t offset = 0;
+    std::vector<uint8_t> bytes;
+  };
+  int fd_ = -1;
+  int reader_ = -1;  // a descriptor of its own to read the old bytes, when fd_ cannot
+  bool regular_ = false;
+  bool readable_ = false;  // the old bytes can be read
+  int64_t size_ = 0;  // the length when the write began
+  std::vector<Range> kept_;
+  bool last_kept_ = false;  // the latest Keep kept a range (kept_.back())
+};
+
+}  // namespace zolt
