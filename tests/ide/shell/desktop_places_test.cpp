@@ -2,9 +2,9 @@
 // the session window and an editor open where they were when the program
 // last ended (windows still open then keep their places too); "Save window
 // positions" off opens them at their default places; a place read from the
-// file is bounded and kept on the screen; a tool window that would open
-// over the session's title and menu bar opens below them, unless the user
-// left it there.
+// file is bounded and kept on the screen; a tool window or dialog that
+// would open over the session's title and menu bar opens below them,
+// unless the user left it there.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -18,6 +18,8 @@
 #include "ide/shell/apl_shell.h"
 #include "ide/shell/environment.h"
 #include "ide/shell/main_form.h"
+#include "ide/shell/text.h"
+#include "platform/commander.h"
 #include "platform/offscreen_host.h"
 
 namespace zolt {
@@ -212,6 +214,76 @@ TEST_F(DesktopPlaces, AToolWindowOpensOffTheSessionsMenuBarUnlessItWasLeftThere)
          }
          return std::optional<std::string>();
        }});
+}
+
+// Every tool window and dialog opened from the session's menus, with the
+// session where each of them would open over its title and menu bar (the
+// tools at their default places, the dialogs centred over the session),
+// opens below them; a form built in code (a program's own window) opens
+// where it was put, over them.
+TEST_F(DesktopPlaces, EveryToolWindowAndDialogOpensOffTheSessionsBars) {
+  const TRect area = TAPLShellWindow::ScreenArea();
+  gDesktopFile->WriteInteger(TAPLSessionWin::kDesktopSection, "top", area.top + 100);
+  gDesktopFile->WriteInteger(TAPLSessionWin::kDesktopSection, "left", area.left + 100);
+  gDesktopFile->WriteInteger(TAPLSessionWin::kDesktopSection, "width", 600);
+  gDesktopFile->WriteInteger(TAPLSessionWin::kDesktopSection, "height", 400);
+  // The forms as they open, their places then.
+  struct Opened {
+    std::string title;
+    Frame frame;
+  };
+  struct RecordingApp : test::AskingApp {
+    void FormOpening(TForm& form) override {
+      CZOLT::FormOpening(form);
+      opened.push_back({form.GetDescriptor(), FrameOf(form)});
+    }
+    std::vector<Opened> opened;
+  } app;
+  struct Tool {
+    CommandT command;
+    const char* title;  // the start of the form's title
+  };
+  const Tool tools[] = {
+      {cmd_WSExplorer, "WS Explorer"},      {cmd_HelpSearch, "Search Help"},
+      {cmd_FindReplace, "Find and Replace"}, {cmd_HelpKeyboard, "Keyboard Layout"},
+      {cmd_DebugWatch, "Watch"},             {cmd_DebugBreakpoints, "Breakpoints"},
+      {cmd_DisplayVariable, "Display"},      {cmd_Preferences, "Preferences"},
+      {cmd_About, "About ZOLT"},
+  };
+  test::RunSteps(app, {[&](TAPLSessionWin& w) {
+                         w.Show();
+                         return std::string("V\u2190\u23733");
+                       },
+                       [&](TAPLSessionWin& w) {
+                         Rect content;
+                         w.GetGlobalBounds(content);
+                         const int barTop = w.Top, barBottom = content.top;
+                         const int barLeft = w.Left, barRight = barLeft + int(w.Width);
+                         EXPECT_EQ(barTop, area.top + 100);
+                         auto overBars = [&](const Frame& f) {
+                           return f.left < barRight && f.left + f.width > barLeft && f.top < barBottom &&
+                                  f.top + f.height > barTop;
+                         };
+                         for (const Tool& tool : tools) {
+                           app.opened.clear();
+                           w.ProcessCommand(tool.command, nullptr);
+                           bool seen = false;
+                           for (const Opened& o : app.opened) {
+                             seen = seen || o.title.starts_with(tool.title);
+                             EXPECT_FALSE(overBars(o.frame)) << o.title << " at " << ::testing::PrintToString(o.frame);
+                           }
+                           EXPECT_TRUE(seen) << tool.title << " did not open";
+                         }
+                         // A program's own form stays where it was put.
+                         TForm own(nullptr);
+                         own.Left = barLeft + 10;
+                         own.Top = barTop;
+                         app.opened.clear();
+                         own.Show();
+                         EXPECT_EQ(int(own.Top), barTop);
+                         own.Hide();
+                         return std::optional<std::string>();
+                       }});
 }
 
 }  // namespace
