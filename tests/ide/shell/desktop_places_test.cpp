@@ -4,7 +4,8 @@
 // positions" off opens them at their default places; a place read from the
 // file is bounded and kept on the screen; a tool window or dialog that
 // would open over the session's title and menu bar opens below them,
-// unless the user left it there.
+// unless the user left it there; File › New Session opens at the place set
+// for new sessions.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -284,6 +285,59 @@ TEST_F(DesktopPlaces, EveryToolWindowAndDialogOpensOffTheSessionsBars) {
                          own.Hide();
                          return std::optional<std::string>();
                        }});
+}
+
+// File › New Session opens its window with the size and at the place set
+// with the Preferences' sample of new sessions (kept on the screen, moved
+// on from a session already there); without one set, 16 pixels below and
+// right of the session it was chosen in.
+TEST_F(DesktopPlaces, ANewSessionOpensAtThePlaceSetForNewSessions) {
+  const TRect area = TAPLShellWindow::ScreenArea();
+  struct Case {
+    const char* what;
+    int x, y, w, h;  // the default set (w 0: none)
+    bool cascaded;   // the first session stands there
+  };
+  const Case cases[] = {
+      {"a place of its own", area.left + 300, area.top + 200, 500, 300, false},
+      {"the first session's place", area.left + 40, area.top + 30, 520, 330, true},
+      {"off the screen", area.right + 500, area.bottom + 100, 500, 300, false},
+      {"none", 0, 0, 0, 0, true},
+  };
+  for (const Case& c : cases) {
+    // The first session where it was left.
+    gDesktopFile->WriteInteger(TAPLSessionWin::kDesktopSection, "left", area.left + 40);
+    gDesktopFile->WriteInteger(TAPLSessionWin::kDesktopSection, "top", area.top + 30);
+    gDesktopFile->WriteInteger(TAPLSessionWin::kDesktopSection, "width", 520);
+    gDesktopFile->WriteInteger(TAPLSessionWin::kDesktopSection, "height", 330);
+    Frame first, made;
+    Run({[&](TAPLSessionWin& w) {
+      w.Show();
+      first = FrameOf(w);
+      // The default as the Preferences' OK sets it.
+      prefs.session_win_default_x = c.x;
+      prefs.session_win_default_y = c.y;
+      prefs.session_win_default_w = c.w;
+      prefs.session_win_default_h = c.h;
+      w.FileNewTaskItemClick(nullptr);
+      APLShellRegistry* second = w.Shell->NextShell;
+      EXPECT_NE(second, nullptr) << c.what;
+      if (second && second->SessionWin) made = FrameOf(*second->SessionWin);
+      // File › Quit ends both sessions.
+      w.ProcessCommand(cmd_Quit, nullptr);
+      return std::optional<std::string>();
+    }});
+    EXPECT_EQ(first, (Frame{area.left + 40, area.top + 30, 520, 330})) << c.what;
+    // Without a default the layout's size.
+    Frame want = c.w ? Frame{c.x, c.y, c.w, c.h} : Frame{first.left, first.top, made.width, made.height};
+    if (c.x >= area.right - 50) want.left = area.left;
+    if (c.y >= area.bottom - 50) want.top = area.top;
+    if (c.cascaded) {
+      want.left += 16;
+      want.top += 16;
+    }
+    EXPECT_EQ(made, want) << c.what;
+  }
 }
 
 }  // namespace
