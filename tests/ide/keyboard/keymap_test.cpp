@@ -90,6 +90,7 @@ TEST(AplSymbols, ThePaletteTableHoldsItsRecordsInOrder) {
   EXPECT_EQ(apl_symbols[0].name, "plus");
   EXPECT_EQ(apl_symbols[0].description, "Conjugate, Add");
   EXPECT_EQ(apl_symbols[7].name, "iota");
+  EXPECT_EQ(apl_symbols[90].name, "dollar");  // row 3, column 15: the desktop test drags it
   EXPECT_EQ(apl_symbols[204].name, "Erase keyboard symbol");
   EXPECT_EQ(SymbolCode(apl_symbols[204]), 0x20);
   int letterA = -1;
