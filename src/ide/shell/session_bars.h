@@ -17,8 +17,10 @@ class OpensOffSessionBars {
 };
 
 // Moves the form down below the title and menu bar of each session window
-// on the screen whose bars it would cover, as long as its top then stays
-// more than 50 pixels above the bottom of the screen's area.
+// on the screen whose bars it would cover, where there is room: a window's
+// top stays more than 50 pixels above the bottom of the screen's area, a
+// dialog (a modal form, or a form that is none of the environment's
+// windows) stays whole on the screen.
 void KeepOffSessionBars(TForm& form);
 
 }  // namespace zolt

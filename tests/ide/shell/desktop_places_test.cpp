@@ -287,6 +287,32 @@ TEST_F(DesktopPlaces, EveryToolWindowAndDialogOpensOffTheSessionsBars) {
                        }});
 }
 
+// With the session low on the screen, a dialog centred over it that would
+// have to leave the screen to clear its bars stays whole on the screen.
+TEST_F(DesktopPlaces, ADialogClearsTheSessionsBarsOnlyWhereItStaysOnTheScreen) {
+  const TRect area = TAPLShellWindow::ScreenArea();
+  gDesktopFile->WriteInteger(TAPLSessionWin::kDesktopSection, "top", area.bottom - 200);
+  gDesktopFile->WriteInteger(TAPLSessionWin::kDesktopSection, "left", area.left + 100);
+  gDesktopFile->WriteInteger(TAPLSessionWin::kDesktopSection, "width", 600);
+  gDesktopFile->WriteInteger(TAPLSessionWin::kDesktopSection, "height", 400);
+  struct RecordingApp : test::AskingApp {
+    void FormOpening(TForm& form) override {
+      CZOLT::FormOpening(form);
+      if (form.GetDescriptor() == "Preferences") opened = FrameOf(form);
+    }
+    Frame opened;
+  } app;
+  test::RunSteps(app, {[&](TAPLSessionWin& w) {
+    w.Show();
+    EXPECT_EQ(int(w.Top), area.bottom - 200);
+    w.ProcessCommand(cmd_Preferences, nullptr);
+    EXPECT_GT(app.opened.height, 0) << "Preferences did not open";
+    EXPECT_LE(app.opened.top + app.opened.height, area.bottom);
+    EXPECT_GE(app.opened.top, area.top);
+    return std::optional<std::string>();
+  }});
+}
+
 // File › New Session opens its window with the size and at the place set
 // with the Preferences' sample of new sessions (kept on the screen, moved
 // on from a session already there); without one set, 16 pixels below and
