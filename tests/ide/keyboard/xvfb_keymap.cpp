@@ -134,7 +134,8 @@ TEST_F(XvfbKeymap, ADroppedSymbolChangesThatKeyAloneAndEscapeStillWorks) {
     ASSERT_EQ(keys_to(save, {"Return"}, env), 0);
     wait_until([&] { return std::filesystem::exists(keymap()) || window_named("^zolt$", env, true).empty(); });
   }
-  ASSERT_TRUE(std::filesystem::exists(keymap()));
+  // The copy is written once the dialog has gone.
+  ASSERT_TRUE(wait_until([&] { return std::filesystem::exists(keymap()); })) << "no copy was made";
   std::string edit = editor();
   ASSERT_FALSE(edit.empty()) << "the keymap editor did not open";
   // OK unedited.

@@ -307,7 +307,8 @@ TEST_F(DesktopPlaces, ADialogClearsTheSessionsBarsOnlyWhereItStaysOnTheScreen) {
     EXPECT_EQ(int(w.Top), area.bottom - 200);
     w.ProcessCommand(cmd_Preferences, nullptr);
     EXPECT_GT(app.opened.height, 0) << "Preferences did not open";
-    EXPECT_LE(app.opened.top + app.opened.height, area.bottom);
+    EXPECT_LE(app.opened.top + app.opened.height, area.bottom)
+        << ::testing::PrintToString(app.opened) << ", the session at " << ::testing::PrintToString(FrameOf(w));
     EXPECT_GE(app.opened.top, area.top);
     return std::optional<std::string>();
   }});
