@@ -74,6 +74,9 @@ class TApplication : public LApplication, public TComponent, public LPeriodical 
   // Non-zero when the key was handled; here 0.
   virtual int HandleFunctionKey(int n, uint16_t modifiers);
   virtual void KeyboardChanged() {}
+  // A form is about to open (a hidden form being shown): the program may
+  // move it first. Here nothing.
+  virtual void FormOpening(TForm&) {}
   void MakeMenuBar() override;
 
   // Shows a message box and answers the number of the button pressed (1 to

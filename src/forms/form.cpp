@@ -183,6 +183,7 @@ LCommander* TForm::FindLatentTabStop() {
 
 void TForm::Show() {
   bool was = IsVisible();
+  if (!was && Application) Application->FormOpening(*this);
   LWindow::Show();
   Collapse(false);
   Select();

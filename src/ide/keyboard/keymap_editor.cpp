@@ -107,37 +107,72 @@ void TAPLKeymapEditWin::SetFileName(const std::string& name, bool standard) {
   Caption = AnsiString(name.c_str());
 }
 
+namespace {
+
+KeyRecord record_of(const KeymapBytes& table, int code) {
+  KeyRecord r;
+  std::copy_n(table.begin() + code * 6, 6, r.begin());
+  return r;
+}
+
+// A key's characters as the editor shows them (font code) from its record.
+TAPLKeymapWin::KeyChars chars_of(const KeyRecord& record) {
+  const KeyPositions p = PositionsOfRecord(record);
+  return {fontout(p[0]), fontout(p[1]), fontout(p[2]), fontout(p[3])};
+}
+
+}  // namespace
+
 bool TAPLKeymapEditWin::ReadFromFile() {
   mKeyChars = {};
+  mTable = {};
   const std::optional<KeymapBytes> table = ReadKeymapFile(mFileName);
   if (!table) return false;
+  mTable = *table;
   for (size_t i = 0; i < 256 && mKeyboardLayout && mKeyboardLayout[i] != kLayoutEnd; ++i) {
     const int32_t e = mKeyboardLayout[i];
     if (!IsKeyEntry(e) || KeyCodeOf(e) >= kKeymapKeys) continue;
-    const uint8_t* record = table->data() + KeyCodeOf(e) * 6;
-    mKeyChars[i] = {fontout(record[0]), fontout(record[1]), fontout(record[3]), fontout(record[4])};
+    mKeyChars[i] = chars_of(record_of(mTable, KeyCodeOf(e)));
   }
   return true;
 }
 
 KeymapBytes TAPLKeymapEditWin::TableFromKeys() const {
-  KeymapBytes table{};
+  KeymapBytes table = mTable;
   for (size_t i = 0; i < 256 && mKeyboardLayout && mKeyboardLayout[i] != kLayoutEnd; ++i) {
     const int32_t e = mKeyboardLayout[i];
     if (!IsKeyEntry(e) || KeyCodeOf(e) >= kKeymapKeys) continue;
-    uint8_t* record = table.data() + KeyCodeOf(e) * 6;
-    const KeyChars& c = mKeyChars[i];
-    record[0] = fontin(c[0]);
-    record[1] = fontin(c[1]);
-    record[2] = fontin(c[1]);
-    record[3] = fontin(c[2]);
-    record[4] = fontin(c[3]);
-    record[5] = fontin(c[3]);
+    const int code = KeyCodeOf(e);
+    const KeyRecord was = record_of(mTable, code);
+    const KeyChars shown = chars_of(was);
+    // Only the positions whose character the user changed take the
+    // editor's; the others keep their bytes as the file has them.
+    KeyPositions chars = PositionsOfRecord(record_of(table, code));
+    bool changed = false;
+    for (size_t k = 0; k < 4; ++k)
+      if (mKeyChars[i][k] != shown[k]) {
+        chars[k] = fontin(mKeyChars[i][k]);
+        changed = true;
+      }
+    if (!changed) continue;
+    const KeyRecord now = WithPositions(record_of(table, code), chars);
+    std::copy(now.begin(), now.end(), table.begin() + code * 6);
   }
   return table;
 }
 
-bool TAPLKeymapEditWin::WriteToFile() { return WriteKeymapFile(mFileName, TableFromKeys()); }
+bool TAPLKeymapEditWin::WriteToFile() {
+  const KeymapBytes table = TableFromKeys();
+  if (!WriteKeymapFile(mFileName, table)) return false;
+  // What was written is what the next save starts from.
+  mTable = table;
+  for (size_t i = 0; i < 256 && mKeyboardLayout && mKeyboardLayout[i] != kLayoutEnd; ++i) {
+    const int32_t e = mKeyboardLayout[i];
+    if (IsKeyEntry(e) && KeyCodeOf(e) < kKeymapKeys) mKeyChars[i] = chars_of(record_of(mTable, KeyCodeOf(e)));
+  }
+  GetSymbolKeys();
+  return true;
+}
 
 void TAPLKeymapEditWin::SetupKeyChars() {
   if (mModified) return;
@@ -374,7 +409,7 @@ void TAPLKeymapEditWin::SymbolPalettePaint(TObject*) {
 
 void TAPLKeymapEditWin::ClearPositions(const std::array<bool, 4>& positions) {
   for (size_t i = 0; i < 256 && mKeyboardLayout && mKeyboardLayout[i] != kLayoutEnd; ++i) {
-    if (!IsKeyEntry(mKeyboardLayout[i])) continue;
+    if (!IsStandardKey(mKeyboardLayout[i])) continue;
     for (size_t k = 0; k < 4; ++k)
       if (positions[k]) mKeyChars[i][k] = 0;
   }

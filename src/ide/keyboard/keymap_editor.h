@@ -45,8 +45,10 @@ class TAPLKeymapEditWin : public TAPLKeymapWin {
   bool Execute();
   bool ReadFromFile();
   bool WriteToFile();
-  // The table the editor's characters make (keys the layout does not show
-  // are zero; bytes 2 and 5 copy 1 and 4).
+  // The table the editor's characters make: the file as it was read (or
+  // last written), with the positions the user changed set
+  // (WithPositions); keys the layout does not show, and those left alone,
+  // keep their bytes.
   KeymapBytes TableFromKeys() const;
 
   // Hit tests in the images' coordinates: a key of standard width (-1 for
@@ -72,7 +74,8 @@ class TAPLKeymapEditWin : public TAPLKeymapWin {
 
   void ClearButtonClick(TObject* sender);
   // Empties the positions (plain, Shift, Option, Option with Shift) of
-  // every key.
+  // every key that carries symbols (those a symbol can be dropped on):
+  // Return, Tab, Delete, the space bar and the modifiers keep theirs.
   void ClearPositions(const std::array<bool, 4>& positions);
   void OKButtonClick(TObject* sender);
   void CancelButtonClick(TObject* sender);
@@ -93,6 +96,9 @@ class TAPLKeymapEditWin : public TAPLKeymapWin {
   bool mIsStdKeymap = false;
   bool mModified = false;
   std::array<std::array<int32_t, 4>, 256> mSymbolKeys{};
+  // The file's table as read or last written (zero where it could not be
+  // read).
+  KeymapBytes mTable{};
   int32_t mCellHeight = 0, mCellWidth = 0, mPaletteRows = 9;
   int32_t mDragSymbol = -1;
   int32_t mDragKey = -1, mDragQuadrant = -1;

@@ -12,6 +12,7 @@
 #include "host/host_utils.h"
 #include "host/regular_file.h"
 #include "host/replacement_file.h"
+#include "interp/sysfn/unicode_table.h"
 
 namespace zolt {
 
@@ -45,6 +46,39 @@ bool WriteKeymapFile(const std::string& path, const KeymapBytes& table) {
   return replace_file(path, [&](std::FILE* out) {
     return std::fwrite(table.data(), 1, table.size(), out) == table.size();
   });
+}
+
+namespace {
+
+// A lower-case letter of the character set's Latin letters (internal code).
+constexpr uint8_t kSpace = 0x20;
+
+bool lower_case_letter(uint8_t code) {
+  const uint32_t c = convert_to_unicode(code);
+  return (c >= U'a' && c <= U'z') || (c >= 0xDF && c <= 0xFF && c != 0xF7);
+}
+
+}  // namespace
+
+KeyPositions PositionsOfRecord(const KeyRecord& record) {
+  return {record[kKeyPlain], record[kKeyShift], record[kKeyOption], record[kKeyOptionShift]};
+}
+
+KeyRecord WithPositions(const KeyRecord& record, const KeyPositions& chars) {
+  KeyRecord r = record;
+  r[kKeyPlain] = chars[0];
+  r[kKeyShift] = chars[1];
+  r[kKeyOption] = chars[2];
+  r[kKeyOptionShift] = chars[3];
+  const uint8_t caps = record[kKeyCapsLock];
+  const bool ownCaps = caps != record[kKeyPlain] && caps != record[kKeyShift];
+  if ((r[kKeyPlain] != record[kKeyPlain] || r[kKeyShift] != record[kKeyShift]) && !ownCaps) {
+    const bool letter = lower_case_letter(r[kKeyPlain]) && r[kKeyShift] != 0 && r[kKeyShift] != kSpace;
+    r[kKeyCapsLock] = letter ? r[kKeyShift] : r[kKeyPlain];
+  }
+  if (r[kKeyOptionShift] != record[kKeyOptionShift] && record[kKeyOptionShiftCapsLock] == record[kKeyOptionShift])
+    r[kKeyOptionShiftCapsLock] = r[kKeyOptionShift];
+  return r;
 }
 
 std::string ShippedKeymapPath(std::string_view name) { return get_apl_path("keymaps", name); }

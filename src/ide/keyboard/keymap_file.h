@@ -30,6 +30,19 @@ std::optional<KeymapBytes> KeymapFromBytes(std::string_view bytes);
 // was.
 bool WriteKeymapFile(const std::string& path, const KeymapBytes& table);
 
+// The characters of a key's record that the keyboard-map editor shows and
+// sets (internal code): plain, Shift, Option and Option with Shift (bytes
+// 0, 1, 3 and 4).
+using KeyPositions = std::array<uint8_t, 4>;
+KeyPositions PositionsOfRecord(const KeyRecord& record);
+// The record with those characters, the rest of it kept. Its Caps Lock
+// bytes follow: once plain or Shift changed, byte 2 becomes the Shift
+// character of a letter (a lower-case plain character with a Shift
+// character) and the plain character of any other key, as the built-in
+// table has it, unless it was a character of its own (a copy of neither);
+// byte 5, where it was a copy of Option with Shift, stays one.
+KeyRecord WithPositions(const KeyRecord& record, const KeyPositions& chars);
+
 // The shipped keymaps, in order, and their paths in the "keymaps" folder.
 inline constexpr std::array<const char*, 8> shipped_keymaps = {
     "de_DE_std.mkm", "de_DE_uni.mkm", "fr_FR_std.mkm", "fr_FR_uni.mkm",

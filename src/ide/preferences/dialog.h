@@ -21,6 +21,7 @@
 
 #include "forms/form.h"
 #include "host/preferences.h"
+#include "ide/shell/session_bars.h"
 
 namespace zolt {
 
@@ -84,7 +85,7 @@ extern std::array<SampleEntry, 61> syntaxSampleText;
 // The sizes of the font-size list.
 inline constexpr std::array<int32_t, 5> fontSizes = {10, 12, 14, 16, 20};
 
-class TAPLPreferencesDialog : public TForm {
+class TAPLPreferencesDialog : public TForm, public OpensOffSessionBars {
  public:
   static constexpr int16_t kLayoutID = 1014;
   explicit TAPLPreferencesDialog(TComponent* owner);

@@ -464,10 +464,18 @@ void TAPLSessionWin::FileNewTaskItemClick(TObject*) {
   shell->session = window;
   shell->AddWindowToShell(window);
   for (int message : {103, 104, 102, 105, 101}) shell->BroadcastMsg(kAllWindows, message, 0, nullptr);
-  const TRect area = ScreenArea();
-  const int left = int(Left) + 16, top = int(Top) + 16;
-  window->Left = left <= area.right - 16 ? left : area.left + 16;
-  window->Top = top <= area.bottom - 16 ? top : area.top + 16;
+  if (prefs.session_win_default_w > 0) {
+    // Where the Preferences' sample put new sessions (message 101 gave the
+    // window that place and size), on the screen, and moved on from a
+    // window already there.
+    window->KeepOnScreen();
+    window->CascadeFromOpenWindows();
+  } else {
+    const TRect area = ScreenArea();
+    const int left = int(Left) + 16, top = int(Top) + 16;
+    window->Left = left <= area.right - 16 ? left : area.left + 16;
+    window->Top = top <= area.bottom - 16 ? top : area.top + 16;
+  }
   made->AllocateTaskMemory(double(prefs.wssize) * 1024.0);
   if (made->GetTaskSize() < 100 * 1024) {
     error_box("Could not get enough memory for new APL task");

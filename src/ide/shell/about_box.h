@@ -6,10 +6,11 @@
 #include <string>
 
 #include "forms/form.h"
+#include "ide/shell/session_bars.h"
 
 namespace zolt {
 
-class TAboutBox : public TForm {
+class TAboutBox : public TForm, public OpensOffSessionBars {
  public:
   static constexpr int16_t kLayoutID = 1007;
   // The box on layout 1007 with the version line in pane 5103 (not shown

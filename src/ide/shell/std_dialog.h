@@ -5,12 +5,13 @@
 #pragma once
 
 #include "forms/message_box.h"
+#include "ide/shell/session_bars.h"
 
 namespace zolt {
 
 class TButton;
 
-class TAPLStdDialog : public TOKBottomDlg {
+class TAPLStdDialog : public TOKBottomDlg, public OpensOffSessionBars {
  public:
   // Builds the dialog on layout `formID` and wires its buttons: 5001 OK,
   // 5002 Cancel, 5003 Help (LException('nilP') when one is missing).

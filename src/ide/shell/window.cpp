@@ -531,6 +531,7 @@ void TAPLShellWindow::SaveDesktopSection(const AnsiString& section) {
 
 void TAPLShellWindow::RestoreDesktopPosition(const char* name) {
   if (Preview || !name || !Shell || !Shell->task) return;
+  PlaceKept = false;
   if (!prefs.save_window_positions || !gDesktopFile || !gKeepWindowPlaces) return KeepOffSessionBars();
   const DesktopSections sections = desktop_sections(*Shell->task, name);
   RestoreDesktopSection(gDesktopFile->SectionExists(sections.current) || !gDesktopFile->SectionExists(sections.old)
@@ -540,10 +541,12 @@ void TAPLShellWindow::RestoreDesktopPosition(const char* name) {
 
 void TAPLShellWindow::RestoreDesktopSection(const AnsiString& section) {
   if (Preview || !Shell) return;
+  PlaceKept = false;
   if (!prefs.save_window_positions || !gDesktopFile || !gKeepWindowPlaces) return KeepOffSessionBars();
   // A window with no place kept opens where it was put, off the session's
   // bars; one kept is where the user left it.
   const bool kept = gDesktopFile->SectionExists(section);
+  PlaceKept = kept;
   auto read = [&](const char* key, int current) {
     try {
       return gDesktopFile->ReadInteger(section, key, current);
@@ -562,25 +565,20 @@ void TAPLShellWindow::RestoreDesktopSection(const AnsiString& section) {
     Top = top;
     Left = left;
   }
-  if (Top < area.top || Top >= area.bottom - 50) Top = area.top;
-  if (Left < area.left || Left >= area.right - 50) Left = area.left;
+  KeepOnScreen();
   if (!kept) KeepOffSessionBars();
 }
 
-void TAPLShellWindow::KeepOffSessionBars() {
-  // The menus are in the session window's menu bar: a tool window that
-  // would open over that bar (or over the title above it) opens below it,
-  // when there is room for it there.
-  if (WindowType == kSessionWindow || !Shell) return;
-  TForm* session = Shell->SessionWin;
-  if (!session || session == this || !session->Visible) return;
-  Rect content;
-  session->GetGlobalBounds(content);
-  const int barTop = session->Top, barBottom = content.top;
-  const int barLeft = session->Left, barRight = barLeft + session->Width;
-  const bool across = Left < barRight && Left + Width > barLeft;
-  const bool over = Top < barBottom && Top + Height > barTop;
-  if (across && over && barBottom < ScreenArea().bottom - 50) Top = barBottom;
+void TAPLShellWindow::KeepOnScreen() {
+  const TRect area = ScreenArea();
+  if (Top < area.top || Top >= area.bottom - 50) Top = area.top;
+  if (Left < area.left || Left >= area.right - 50) Left = area.left;
 }
+
+void TAPLShellWindow::KeepOffSessionBars() {
+  if (KeepsOffSessionBars()) zolt::KeepOffSessionBars(*this);
+}
+
+bool TAPLShellWindow::KeepsOffSessionBars() const { return WindowType != kSessionWindow && !Preview && !PlaceKept; }
 
 }  // namespace zolt

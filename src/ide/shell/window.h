@@ -14,6 +14,7 @@
 
 #include "forms/form.h"
 #include "forms/rect.h"
+#include "ide/shell/session_bars.h"
 
 namespace zolt {
 
@@ -54,7 +55,7 @@ struct TileGrid {
 };
 TileGrid TileGridFor(int n);
 
-class TAPLShellWindow : public TForm {
+class TAPLShellWindow : public TForm, public OpensOffSessionBars {
  public:
   // The form from layout `formId`, its close handler and the shared menu
   // items; no kind, in no registry, titled with the layout's caption.
@@ -99,11 +100,17 @@ class TAPLShellWindow : public TForm {
   // at most the screen's area) and kept on the screen.
   void SaveDesktopSection(const AnsiString& section);
   void RestoreDesktopSection(const AnsiString& section);
-  // A tool window that would open over the title and menu bar of its
-  // task's session window opens below them (where the menus stay within
-  // reach), room there allowing. Restoring a window that has no place kept
-  // (or with "Save window positions" off) does this.
+  // A corner off the screen's area (or within 50 pixels of its far sides)
+  // goes to the area's top or left side.
+  void KeepOnScreen();
+  // A tool window that would open over the title and menu bar of a
+  // session window opens below them (where the menus stay within reach),
+  // room there allowing: as it opens (session_bars.h), and as a window
+  // that has no place kept (or with "Save window positions" off) is
+  // restored. Not a session window, a preview, nor a window put back where
+  // the user left it.
   void KeepOffSessionBars();
+  bool KeepsOffSessionBars() const override;
 
   // The item handlers.
   void WindowCloseItemClick(TObject*) { AcceptMsg(1, 0, nullptr); }
@@ -138,6 +145,8 @@ class TAPLShellWindow : public TForm {
   SharedItems Items;
   int32_t ModifiedState = 0;
   int32_t Preview = 0;
+  // The window took a place kept in the desktop file (the user's).
+  bool PlaceKept = false;
   // At most 50 characters of UTF-8 and a NUL.
   std::array<char, 4 * 50 + 1> WindowTitle{};
   TAPLShellWindow* NextWindow = nullptr;

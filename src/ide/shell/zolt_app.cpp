@@ -20,6 +20,7 @@
 #include "ide/shell/environment.h"
 #include "ide/session/window.h"
 #include "ide/shell/main_form.h"
+#include "ide/shell/session_bars.h"
 #include "task/apl_task.h"
 #include "task/apl_task_remote.h"
 
@@ -91,6 +92,11 @@ CZOLT::~CZOLT() {
 
 int CZOLT::AskUser(const char* text, const char* caption, int flags) {
   return TApplication::MessageBox(text, caption, flags);
+}
+
+void CZOLT::FormOpening(TForm& form) {
+  const auto* marked = dynamic_cast<const OpensOffSessionBars*>(&form);
+  if ((marked && marked->KeepsOffSessionBars()) || dynamic_cast<TMessageBox*>(&form)) KeepOffSessionBars(form);
 }
 
 void CZOLT::ShowAbout() {

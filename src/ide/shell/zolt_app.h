@@ -65,6 +65,9 @@ class CZOLT : public TApplication {
   int MessageBox(const char* text, const char* caption, int flags) override { return AskUser(text, caption, flags); }
   // The about box.
   virtual void ShowAbout();
+  // A tool window, dialog or message box of the environment opens off the
+  // session windows' title and menu bars (session_bars.h).
+  void FormOpening(TForm& form) override;
   // Set when ExitApp was asked for.
   bool ExitRequested() const { return mExitRequested; }
   // Run's exit status: 0, or 1 when the program was left through ExitApp.

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "forms/form.h"
+#include "ide/shell/session_bars.h"
 
 namespace zolt {
 
@@ -28,7 +29,7 @@ inline constexpr uint32_t grey = 8421504;    // last saved, the size line
 // `local` for a name localised in the running function.
 std::string NameClassText(int nameClass, bool local);
 
-class TAPLPropertiesWindow : public TForm {
+class TAPLPropertiesWindow : public TForm, public OpensOffSessionBars {
  public:
   static constexpr int16_t kLayoutID = 1004;
   // A header, comment line or descriptor: at most this many characters.

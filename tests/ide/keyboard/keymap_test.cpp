@@ -1,8 +1,9 @@
 // Keyboard maps on the off-screen host: the UK layout's key rectangles, the
 // viewer's characters, colours and titles, the editor's keymap file (474
-// bytes, bytes 2 and 5 copies, keys the layout lacks zero), dragging and
-// dropping symbols, clearing positions, the user's copy of a shipped or
-// built-in map deleted again by Cancel, and a bounded fuzz of keymap files.
+// bytes, written as it was read but for the positions the user changed),
+// dragging and dropping symbols, clearing positions, the user's copy of a
+// shipped or built-in map deleted again by Cancel, and a bounded fuzz of
+// keymap files.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -89,6 +90,7 @@ TEST(AplSymbols, ThePaletteTableHoldsItsRecordsInOrder) {
   EXPECT_EQ(apl_symbols[0].name, "plus");
   EXPECT_EQ(apl_symbols[0].description, "Conjugate, Add");
   EXPECT_EQ(apl_symbols[7].name, "iota");
+  EXPECT_EQ(apl_symbols[90].name, "dollar");  // row 3, column 15: the desktop test drags it
   EXPECT_EQ(apl_symbols[204].name, "Erase keyboard symbol");
   EXPECT_EQ(SymbolCode(apl_symbols[204]), 0x20);
   int letterA = -1;
@@ -191,41 +193,166 @@ TEST_F(KeymapFixture, TheHelpMenusViewerIsOnePerTaskAndForgottenWhenClosed) {
   EXPECT_EQ(shell->FirstWindow(), nullptr);
 }
 
-TEST_F(KeymapFixture, TheEditorWritesAGolden474ByteFile) {
-  // A file whose keypad keys (not on the layout) hold bytes, and whose
-  // byte 2 and 5 differ from 1 and 4.
-  KeymapBytes source{};
-  for (size_t i = 0; i < source.size(); ++i) source[i] = uint8_t(0x41 + i % 26);
-  const std::string path = dir.file("mine.mkm");
-  ASSERT_TRUE(WriteKeymapFile(path, source));
-  TAPLKeymapEditWin w(nullptr, TAPLKeymapEditWin::kLayoutID);
-  w.SetFileName(path, true);
-  EXPECT_STREQ(w.GetWindowTitle(), path.c_str());
-  EXPECT_FALSE(w.mModified);
-  ASSERT_TRUE(w.WriteToFile());
-  const std::optional<KeymapBytes> written = ReadKeymapFile(path);
-  ASSERT_TRUE(written);
-  EXPECT_EQ(std::filesystem::file_size(path), 474u);
+// A map saved without an edit is the file as it was, byte for byte: keys
+// the layout does not show (Escape, the keypad) and the Caps Lock bytes of
+// every key (a digit's is its plain character, a letter's its Shift one)
+// included, whatever they hold.
+TEST_F(KeymapFixture, AMapSavedWithoutAnEditIsTheFileAsItWas) {
+  KeymapBytes odd{};
+  for (size_t i = 0; i < odd.size(); ++i) odd[i] = uint8_t(0x41 + i % 26);
+  KeymapBytes builtIn{};
+  std::memcpy(builtIn.data(), default_apl_kb_table_ptr, builtIn.size());
   std::vector<bool> onLayout(kKeymapKeys, false);
   for (int32_t e : keyboard_UK)
     if (IsKeyEntry(e) && KeyCodeOf(e) < kKeymapKeys) onLayout[size_t(KeyCodeOf(e))] = true;
-  for (int k = 0; k < kKeymapKeys; ++k) {
-    const uint8_t* rec = written->data() + k * 6;
-    const uint8_t* src = source.data() + k * 6;
-    if (!onLayout[size_t(k)]) {
-      EXPECT_EQ((std::array<uint8_t, 6>{rec[0], rec[1], rec[2], rec[3], rec[4], rec[5]}), (std::array<uint8_t, 6>{}))
-          << k;
-      continue;
-    }
-    EXPECT_EQ(rec[0], src[0]) << k;
-    EXPECT_EQ(rec[1], src[1]) << k;
-    EXPECT_EQ(rec[2], src[1]) << k;
-    EXPECT_EQ(rec[3], src[3]) << k;
-    EXPECT_EQ(rec[4], src[4]) << k;
-    EXPECT_EQ(rec[5], src[4]) << k;
-  }
-  // Keys 65 to 78 (the keypad) are not on the layout.
+  // Escape and the keypad are not on the layout.
+  EXPECT_FALSE(onLayout[kVK_Escape]);
   EXPECT_FALSE(onLayout[65]);
+  const std::string path = dir.file("mine.mkm");
+  TAPLKeymapEditWin w(nullptr, TAPLKeymapEditWin::kLayoutID);
+  for (const KeymapBytes& source : {odd, builtIn}) {
+    ASSERT_TRUE(WriteKeymapFile(path, source));
+    w.SetFileName(path, true);
+    EXPECT_STREQ(w.GetWindowTitle(), path.c_str());
+    EXPECT_FALSE(w.mModified);
+    ASSERT_TRUE(w.WriteToFile());
+    EXPECT_EQ(std::filesystem::file_size(path), 474u);
+    EXPECT_EQ(ReadKeymapFile(path), source);
+  }
+}
+
+// A key's record given new characters keeps what was not changed; its
+// Caps Lock byte follows as the built-in table has it (a letter's Shift
+// character, any other key's plain one) unless it was a character of its
+// own, and byte 5 stays a copy of Option with Shift where it was one.
+TEST(KeymapFiles, ARecordTakesNewCharactersAndItsCapsLockBytesFollow) {
+  auto c = [](char32_t ch) {
+    const int code = code_from_unicode(ch);
+    EXPECT_GE(code, 0) << uint32_t(ch);
+    return uint8_t(code);
+  };
+  struct Case {
+    const char* what;
+    KeyRecord record;  // plain, Shift, Caps Lock, Option, Option Shift, Option Shift Caps Lock
+    KeyPositions chars;  // plain, Shift, Option, Option with Shift
+    KeyRecord want;
+  };
+  const Case cases[] = {
+      {"nothing changed, odd bytes and all",
+       {c('a'), c('A'), c('Z'), c(U'⍺'), 0, c('Q')}, {c('a'), c('A'), c(U'⍺'), 0},
+       {c('a'), c('A'), c('Z'), c(U'⍺'), 0, c('Q')}},
+      {"a letter's Option with Shift",
+       {c('w'), c('W'), c('W'), c(U'⍵'), 0, 0}, {c('w'), c('W'), c(U'⍵'), c('$')},
+       {c('w'), c('W'), c('W'), c(U'⍵'), c('$'), c('$')}},
+      {"an Option with Shift whose byte 5 was its own",
+       {c('w'), c('W'), c('W'), c(U'⍵'), 0, c('x')}, {c('w'), c('W'), c(U'⍵'), c('$')},
+       {c('w'), c('W'), c('W'), c(U'⍵'), c('$'), c('x')}},
+      {"a digit's Shift: Caps Lock stays the digit",
+       {c('4'), c('$'), c('4'), c(U'≤'), c(U'⍋'), c(U'⍋')}, {c('4'), c(U'⍕'), c(U'≤'), c(U'⍋')},
+       {c('4'), c(U'⍕'), c('4'), c(U'≤'), c(U'⍋'), c(U'⍋')}},
+      {"a digit's plain character",
+       {c('4'), c('$'), c('4'), 0, 0, 0}, {c(U'⍕'), c('$'), 0, 0},
+       {c(U'⍕'), c('$'), c(U'⍕'), 0, 0, 0}},
+      {"a letter's Shift",
+       {c('a'), c('A'), c('A'), 0, 0, 0}, {c('a'), c('Q'), 0, 0},
+       {c('a'), c('Q'), c('Q'), 0, 0, 0}},
+      {"a letter's plain character that is no letter",
+       {c('a'), c('A'), c('A'), 0, 0, 0}, {c('$'), c('A'), 0, 0},
+       {c('$'), c('A'), c('$'), 0, 0, 0}},
+      {"a Latin letter's Shift",
+       {c(U'ü'), c(U'Ü'), c(U'Ü'), 0, 0, 0}, {c(U'ü'), c('U'), 0, 0},
+       {c(U'ü'), c('U'), c('U'), 0, 0, 0}},
+      {"an empty key given a letter alone",
+       {0, 0, 0, 0, 0, 0}, {c('x'), 0, 0, 0},
+       {c('x'), 0, c('x'), 0, 0, 0}},
+      {"then its Shift",
+       {c('x'), 0, c('x'), 0, 0, 0}, {c('x'), c('X'), 0, 0},
+       {c('x'), c('X'), c('X'), 0, 0, 0}},
+      {"an erased Shift",
+       {c('x'), c('X'), c('X'), 0, 0, 0}, {c('x'), c(' '), 0, 0},
+       {c('x'), c(' '), c('x'), 0, 0, 0}},
+      {"a Caps Lock byte of its own",
+       {c('a'), c('A'), c(U'⍺'), 0, 0, 0}, {c('b'), c('B'), 0, 0},
+       {c('b'), c('B'), c(U'⍺'), 0, 0, 0}},
+  };
+  for (const Case& k : cases) {
+    EXPECT_EQ(WithPositions(k.record, k.chars), k.want) << k.what;
+    EXPECT_EQ(PositionsOfRecord(k.want), k.chars) << k.what;
+  }
+}
+
+// Every key a symbol can be dropped on, in each of its four positions, of
+// the built-in map, of one saved before with every Caps Lock byte a copy of
+// Shift, and of one of odd bytes: the drop changes that position of that
+// key alone (its Caps Lock bytes following as above), the saved file reads
+// back as it was written, and saving it again, unedited, leaves it as it
+// is.
+TEST_F(KeymapFixture, EachSingleDropChangesThatKeyAloneAndReadsBackAsWritten) {
+  KeymapBytes builtIn{};
+  std::memcpy(builtIn.data(), default_apl_kb_table_ptr, builtIn.size());
+  KeymapBytes shiftCaps = builtIn, odd{};
+  for (size_t k = 0; k < size_t(kKeymapKeys); ++k) {
+    shiftCaps[k * 6 + 2] = shiftCaps[k * 6 + 1];
+    shiftCaps[k * 6 + 5] = shiftCaps[k * 6 + 4];
+  }
+  for (size_t i = 0; i < odd.size(); ++i) odd[i] = uint8_t(0x41 + i % 26);
+  const auto letter = [](uint8_t code) { return code >= code_from_unicode(U'a') && code <= code_from_unicode(U'z'); };
+  const int dollar = SymbolIndexOfCode(uint8_t(code_from_unicode(U'$')));
+  ASSERT_GE(dollar, 0);
+  const uint8_t dollarCode = SymbolCode(apl_symbols[size_t(dollar)]);
+  static constexpr int kByteOfQuadrant[4] = {kKeyShift, kKeyOptionShift, kKeyPlain, kKeyOption};
+  const std::string path = dir.file("drop.mkm");
+  TAPLKeymapEditWin w(nullptr, TAPLKeymapEditWin::kLayoutID);
+  TAPLKeymapEditWin again(nullptr, TAPLKeymapEditWin::kLayoutID);
+  int drops = 0;
+  for (const KeymapBytes* source : {&builtIn, &shiftCaps, &odd}) {
+    for (size_t entry = 0; entry < keyboard_UK.size(); ++entry) {
+      if (!IsStandardKey(keyboard_UK[entry])) continue;
+      const int code = KeyCodeOf(keyboard_UK[entry]);
+      for (int q = 0; q < 4; ++q) {
+        const std::string where = "key " + std::to_string(code) + " quadrant " + std::to_string(q);
+        ASSERT_TRUE(WriteKeymapFile(path, *source));
+        w.SetFileName(path, true);
+        w.mDragSymbol = dollar;
+        w.mDragKey = w.mDragQuadrant = -1;
+        const TPoint p = quadrant_point(w, entry, q);
+        w.DropAt(p.x, p.y, false);
+        ++drops;
+        ASSERT_TRUE(w.WriteToFile()) << where;
+        const std::optional<KeymapBytes> saved = ReadKeymapFile(path);
+        ASSERT_TRUE(saved) << where;
+        const int byte = kByteOfQuadrant[q];
+        const size_t rec = size_t(code * 6);
+        for (size_t at = 0; at < saved->size(); ++at) {
+          if (at == rec + size_t(byte)) {
+            EXPECT_EQ((*saved)[at], dollarCode) << where;
+          } else if (at != rec + 2 && at != rec + 5) {
+            EXPECT_EQ((*saved)[at], (*source)[at]) << where << ": byte " << at;
+          }
+        }
+        // Caps Lock changes only with plain or Shift, byte 5 only with
+        // Option with Shift.
+        if (byte != kKeyPlain && byte != kKeyShift) {
+          EXPECT_EQ((*saved)[rec + 2], (*source)[rec + 2]) << where;
+        }
+        if (byte != kKeyOptionShift) {
+          EXPECT_EQ((*saved)[rec + 5], (*source)[rec + 5]) << where;
+        }
+        // A key of the built-in map keeps to its table's rule: Caps Lock
+        // gives a letter's Shift character, any other key's plain one.
+        if (source == &builtIn) {
+          EXPECT_EQ((*saved)[rec + 2], (*saved)[rec + (letter((*saved)[rec]) ? 1 : 0)]) << where;
+        }
+        // Read back: what the editor showed, and written again unchanged.
+        again.SetFileName(path, true);
+        EXPECT_EQ(again.mKeyChars, w.mKeyChars) << where;
+        EXPECT_EQ(again.TableFromKeys(), *saved) << where;
+        ASSERT_TRUE(again.WriteToFile());
+        EXPECT_EQ(ReadKeymapFile(path), saved) << where;
+      }
+    }
+  }
+  EXPECT_EQ(drops, 3 * 48 * 4);
 }
 
 TEST_F(KeymapFixture, DroppingMovingSwappingErasingAndClearingSymbols) {
@@ -283,10 +410,19 @@ TEST_F(KeymapFixture, DroppingMovingSwappingErasingAndClearingSymbols) {
   EXPECT_EQ(w.FindSymbol(0, 0), 0);
   EXPECT_EQ(w.FindSymbol(w.mCellWidth * 5 + 1, w.mCellHeight * 8 + 1), -1);  // beyond record 204
 
-  // Clearing the Shift positions of every key.
+  // Clearing the Shift positions of every key that carries symbols:
+  // Return, Tab, Delete and the space bar keep theirs, in the file too,
+  // and so do the keys the layout does not show (Escape).
+  const auto shown = w.mKeyChars;
   w.ClearPositions({false, true, false, false});
-  for (size_t i = 0; i < keyboard_UK.size(); ++i) EXPECT_EQ(w.mKeyChars[i][1], 0) << i;
+  for (size_t i = 0; i < keyboard_UK.size(); ++i)
+    EXPECT_EQ(w.mKeyChars[i][1], IsStandardKey(keyboard_UK[i]) ? 0 : shown[i][1]) << i;
   EXPECT_NE(w.mKeyChars[a][0], 0);
+  const KeymapBytes table = w.TableFromKeys();
+  for (int code : {int(kVK_Return), int(kVK_Tab), int(kVK_Delete), kSpaceBarCode, int(kVK_Escape)})
+    for (int b = 0; b < 6; ++b)
+      EXPECT_EQ(table[size_t(code * 6 + b)], default_apl_kb_table_ptr[code * 6 + b]) << code << " " << b;
+  EXPECT_EQ(table[size_t(kVK_ANSI_A * 6 + 1)], 0);
 }
 
 TEST_F(KeymapFixture, TheClearingDialogRemembersThePositionBoxes) {
@@ -399,8 +535,8 @@ TEST(KeymapFiles, OnlyWholeTablesAreReadAndAWriteNeverLeavesHalfAFile) {
 }
 
 // Keymap files are outside input: files of random sizes and bytes are
-// taken only when whole, never read past, and an editor given one shows
-// and writes it without failing.
+// taken only when whole, never read past, and an editor given one shows it
+// and saves it, unedited, as it was.
 TEST_F(KeymapFixture, FuzzedKeymapFiles) {
   std::mt19937 rng(20261213);
   const std::string path = dir.file("fuzz.mkm");
@@ -420,13 +556,8 @@ TEST_F(KeymapFixture, FuzzedKeymapFiles) {
     EXPECT_EQ(app.asked.empty(), size == 474);
     if (!table) continue;
     ASSERT_TRUE(w.WriteToFile());
-    const std::optional<KeymapBytes> back = ReadKeymapFile(path);
-    ASSERT_TRUE(back);
-    // What the editor shows is what it writes: reading it again changes
-    // nothing.
-    w.SetFileName(path, true);
-    ASSERT_TRUE(w.WriteToFile());
-    EXPECT_EQ(ReadKeymapFile(path), back);
+    // Saved without an edit, the file is as it was.
+    EXPECT_EQ(ReadKeymapFile(path), table);
   }
 }
 

@@ -2,9 +2,10 @@
 // the session window and an editor open where they were when the program
 // last ended (windows still open then keep their places too); "Save window
 // positions" off opens them at their default places; a place read from the
-// file is bounded and kept on the screen; a tool window that would open
-// over the session's title and menu bar opens below them, unless the user
-// left it there.
+// file is bounded and kept on the screen; a tool window or dialog that
+// would open over the session's title and menu bar opens below them,
+// unless the user left it there; File › New Session opens at the place set
+// for new sessions.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -18,6 +19,8 @@
 #include "ide/shell/apl_shell.h"
 #include "ide/shell/environment.h"
 #include "ide/shell/main_form.h"
+#include "ide/shell/text.h"
+#include "platform/commander.h"
 #include "platform/offscreen_host.h"
 
 namespace zolt {
@@ -212,6 +215,156 @@ TEST_F(DesktopPlaces, AToolWindowOpensOffTheSessionsMenuBarUnlessItWasLeftThere)
          }
          return std::optional<std::string>();
        }});
+}
+
+// Every tool window and dialog opened from the session's menus, with the
+// session where each of them would open over its title and menu bar (the
+// tools at their default places, the dialogs centred over the session),
+// opens below them; a form built in code (a program's own window) opens
+// where it was put, over them.
+TEST_F(DesktopPlaces, EveryToolWindowAndDialogOpensOffTheSessionsBars) {
+  const TRect area = TAPLShellWindow::ScreenArea();
+  gDesktopFile->WriteInteger(TAPLSessionWin::kDesktopSection, "top", area.top + 100);
+  gDesktopFile->WriteInteger(TAPLSessionWin::kDesktopSection, "left", area.left + 100);
+  gDesktopFile->WriteInteger(TAPLSessionWin::kDesktopSection, "width", 600);
+  gDesktopFile->WriteInteger(TAPLSessionWin::kDesktopSection, "height", 400);
+  // The forms as they open, their places then.
+  struct Opened {
+    std::string title;
+    Frame frame;
+  };
+  struct RecordingApp : test::AskingApp {
+    void FormOpening(TForm& form) override {
+      CZOLT::FormOpening(form);
+      opened.push_back({form.GetDescriptor(), FrameOf(form)});
+    }
+    std::vector<Opened> opened;
+  } app;
+  struct Tool {
+    CommandT command;
+    const char* title;  // the start of the form's title
+  };
+  const Tool tools[] = {
+      {cmd_WSExplorer, "WS Explorer"},      {cmd_HelpSearch, "Search Help"},
+      {cmd_FindReplace, "Find and Replace"}, {cmd_HelpKeyboard, "Keyboard Layout"},
+      {cmd_DebugWatch, "Watch"},             {cmd_DebugBreakpoints, "Breakpoints"},
+      {cmd_DisplayVariable, "Display"},      {cmd_Preferences, "Preferences"},
+      {cmd_About, "About ZOLT"},
+  };
+  test::RunSteps(app, {[&](TAPLSessionWin& w) {
+                         w.Show();
+                         return std::string("V\u2190\u23733");
+                       },
+                       [&](TAPLSessionWin& w) {
+                         Rect content;
+                         w.GetGlobalBounds(content);
+                         const int barTop = w.Top, barBottom = content.top;
+                         const int barLeft = w.Left, barRight = barLeft + int(w.Width);
+                         EXPECT_EQ(barTop, area.top + 100);
+                         auto overBars = [&](const Frame& f) {
+                           return f.left < barRight && f.left + f.width > barLeft && f.top < barBottom &&
+                                  f.top + f.height > barTop;
+                         };
+                         for (const Tool& tool : tools) {
+                           app.opened.clear();
+                           w.ProcessCommand(tool.command, nullptr);
+                           bool seen = false;
+                           for (const Opened& o : app.opened) {
+                             seen = seen || o.title.starts_with(tool.title);
+                             EXPECT_FALSE(overBars(o.frame)) << o.title << " at " << ::testing::PrintToString(o.frame);
+                           }
+                           EXPECT_TRUE(seen) << tool.title << " did not open";
+                         }
+                         // A program's own form stays where it was put.
+                         TForm own(nullptr);
+                         own.Left = barLeft + 10;
+                         own.Top = barTop;
+                         app.opened.clear();
+                         own.Show();
+                         EXPECT_EQ(int(own.Top), barTop);
+                         own.Hide();
+                         return std::optional<std::string>();
+                       }});
+}
+
+// With the session low on the screen, a dialog centred over it that would
+// have to leave the screen to clear its bars stays whole on the screen.
+TEST_F(DesktopPlaces, ADialogClearsTheSessionsBarsOnlyWhereItStaysOnTheScreen) {
+  const TRect area = TAPLShellWindow::ScreenArea();
+  gDesktopFile->WriteInteger(TAPLSessionWin::kDesktopSection, "top", area.bottom - 200);
+  gDesktopFile->WriteInteger(TAPLSessionWin::kDesktopSection, "left", area.left + 100);
+  gDesktopFile->WriteInteger(TAPLSessionWin::kDesktopSection, "width", 600);
+  gDesktopFile->WriteInteger(TAPLSessionWin::kDesktopSection, "height", 400);
+  struct RecordingApp : test::AskingApp {
+    void FormOpening(TForm& form) override {
+      CZOLT::FormOpening(form);
+      if (form.GetDescriptor() == "Preferences") opened = FrameOf(form);
+    }
+    Frame opened;
+  } app;
+  test::RunSteps(app, {[&](TAPLSessionWin& w) {
+    w.Show();
+    EXPECT_EQ(int(w.Top), area.bottom - 200);
+    w.ProcessCommand(cmd_Preferences, nullptr);
+    EXPECT_GT(app.opened.height, 0) << "Preferences did not open";
+    EXPECT_LE(app.opened.top + app.opened.height, area.bottom)
+        << ::testing::PrintToString(app.opened) << ", the session at " << ::testing::PrintToString(FrameOf(w));
+    EXPECT_GE(app.opened.top, area.top);
+    return std::optional<std::string>();
+  }});
+}
+
+// File › New Session opens its window with the size and at the place set
+// with the Preferences' sample of new sessions (kept on the screen, moved
+// on from a session already there); without one set, 16 pixels below and
+// right of the session it was chosen in.
+TEST_F(DesktopPlaces, ANewSessionOpensAtThePlaceSetForNewSessions) {
+  const TRect area = TAPLShellWindow::ScreenArea();
+  struct Case {
+    const char* what;
+    int x, y, w, h;  // the default set (w 0: none)
+    bool cascaded;   // the first session stands there
+  };
+  const Case cases[] = {
+      {"a place of its own", area.left + 300, area.top + 200, 500, 300, false},
+      {"the first session's place", area.left + 40, area.top + 30, 520, 330, true},
+      {"off the screen", area.right + 500, area.bottom + 100, 500, 300, false},
+      {"none", 0, 0, 0, 0, true},
+  };
+  for (const Case& c : cases) {
+    // The first session where it was left.
+    gDesktopFile->WriteInteger(TAPLSessionWin::kDesktopSection, "left", area.left + 40);
+    gDesktopFile->WriteInteger(TAPLSessionWin::kDesktopSection, "top", area.top + 30);
+    gDesktopFile->WriteInteger(TAPLSessionWin::kDesktopSection, "width", 520);
+    gDesktopFile->WriteInteger(TAPLSessionWin::kDesktopSection, "height", 330);
+    Frame first, made;
+    Run({[&](TAPLSessionWin& w) {
+      w.Show();
+      first = FrameOf(w);
+      // The default as the Preferences' OK sets it.
+      prefs.session_win_default_x = c.x;
+      prefs.session_win_default_y = c.y;
+      prefs.session_win_default_w = c.w;
+      prefs.session_win_default_h = c.h;
+      w.FileNewTaskItemClick(nullptr);
+      APLShellRegistry* second = w.Shell->NextShell;
+      EXPECT_NE(second, nullptr) << c.what;
+      if (second && second->SessionWin) made = FrameOf(*second->SessionWin);
+      // File › Quit ends both sessions.
+      w.ProcessCommand(cmd_Quit, nullptr);
+      return std::optional<std::string>();
+    }});
+    EXPECT_EQ(first, (Frame{area.left + 40, area.top + 30, 520, 330})) << c.what;
+    // Without a default the layout's size.
+    Frame want = c.w ? Frame{c.x, c.y, c.w, c.h} : Frame{first.left, first.top, made.width, made.height};
+    if (c.x >= area.right - 50) want.left = area.left;
+    if (c.y >= area.bottom - 50) want.top = area.top;
+    if (c.cascaded) {
+      want.left += 16;
+      want.top += 16;
+    }
+    EXPECT_EQ(made, want) << c.what;
+  }
 }
 
 }  // namespace

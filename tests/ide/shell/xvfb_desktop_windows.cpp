@@ -3,10 +3,11 @@
 // the windows' places read back with xwininfo: File › Export of a saved
 // workspace writes the transfer file beside it, never over it; each of the
 // Preferences' sample windows closes by its close box and by the keyboard,
-// and the dialog, its OK and Ctrl-Q work afterwards; the session and an
-// editor open where they were when zolt last ended, and a tool window opens
-// off the session's menu bar. Skipped only when Xvfb cannot start; in CI
-// (CI set) that is a failure instead.
+// and the dialog, its OK and Ctrl-Q work afterwards; File › New Session
+// opens where the session sample was left; the session and an editor open
+// where they were when zolt last ended, and every tool window and dialog
+// opens off the session's title and menu bar. Skipped only when Xvfb cannot
+// start; in CI (CI set) that is a failure instead.
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
@@ -247,6 +248,84 @@ TEST_F(XvfbDesktopWindows, WindowsOpenWhereTheyWereAndToolsOffTheSessionsMenuBar
   // The session's content (below its menu bar) starts `bar` below its
   // frame's top; G's frame starts there or lower.
   EXPECT_GE(gPlace.y - gPlace.top, top.y - top.top + bar) << gPlace << " session " << top;
+}
+
+// Options › Preferences, Window sheet: the session sample moved, resized
+// and closed, OK; File › New Session then opens the second session there,
+// as large as the sample was, the first staying where it was.
+TEST_F(XvfbDesktopWindows, ANewSessionOpensWhereTheSessionSampleWasLeft) {
+  const Geometry first = placed(xid);
+  const std::string dialog = open_preferences();
+  ASSERT_FALSE(dialog.empty()) << "Preferences did not open";
+  // The Window sheet's tab, then its "Session window…" button.
+  ASSERT_EQ(run({"xdotool", "mousemove", "--window", dialog, "220", "18", "click", "1"}, env, kWait), 0);
+  ASSERT_EQ(run({"xdotool", "mousemove", "--window", dialog, "113", "89", "click", "1"}, env, kWait), 0);
+  const std::string sample = wait_window_named("^Sample APL", env, true);
+  ASSERT_FALSE(sample.empty()) << "the session sample did not open";
+  ASSERT_EQ(run({"xdotool", "windowmove", "--sync", sample, "700", "330"}, env, kWait), 0);
+  ASSERT_EQ(run({"xdotool", "windowsize", "--sync", sample, "640", "420"}, env, kWait), 0);
+  const Geometry there = placed(sample);
+  ASSERT_EQ(keys_to(sample, {"Escape"}, env), 0);
+  ASSERT_TRUE(wait_until([&] { return window_named("^Sample APL", env, true).empty(); }));
+  ASSERT_EQ(keys_to(dialog, {"Return"}, env), 0);  // OK
+  ASSERT_TRUE(wait_until([&] { return window_named("^Preferences$", env, true).empty(); }));
+  // File › New Session, the menu's first item.
+  ASSERT_TRUE(activate(xid) && open_menu(xid, 15, bar / 2, env));
+  ASSERT_EQ(run({"xdotool", "key", "--delay", "100", "Down", "Return"}, env, kWait), 0);
+  const std::string second = wait_window_named("^ZOLT Session 2", env, true);
+  ASSERT_FALSE(second.empty()) << "New Session did not open a session";
+  EXPECT_EQ(placed(second), there);
+  EXPECT_EQ(placed(xid), first);
+}
+
+// With the session where each of them would open over its title and menu
+// bar, every tool window and dialog opened from its menus opens below
+// them: the workspace explorer, the help search, Find and Replace, a watch
+// window, Display Variable and the Preferences.
+TEST_F(XvfbDesktopWindows, ToolWindowsAndDialogsOpenOffTheSessionsMenuBar) {
+  ASSERT_TRUE(enter("V\u21901 2 3"));
+  ASSERT_TRUE(caught_up());
+  ASSERT_EQ(run({"xdotool", "windowmove", "--sync", xid, "150", "90"}, env, kWait), 0);
+  const Geometry session = placed(xid);
+  // Where the session's content begins, below its menu bar (`bar` below
+  // its frame's top, as in the test above).
+  const int barBottom = session.y - session.top + bar;
+  struct Tool {
+    const char* what;
+    int menu;                        // the menu's title (x in the bar); 0: a key to the session
+    std::vector<std::string> keys;   // in the menu, or to the session
+    const char* title;               // the window's title
+    std::vector<std::string> close;  // keys that close it
+  };
+  const Tool tools[] = {
+      {"Options › Workspace Explorer", 110, {"Down", "Return"}, "^WS Explorer", {"ctrl+w"}},
+      {"Help › Search for Help On…", 295, {"Down", "Down", "Return"}, "^Search Help$", {"Escape"}},
+      {"Edit › Find and Replace…", 0, {"ctrl+f"}, "^Find and Replace$", {"Escape"}},
+      {"Debug › Watch…", 175, {"Up", "Return"}, "^Watch", {"ctrl+w"}},
+      {"Edit › Display Variable…", 50, {"Up", "Up", "Return"}, "^Display Variable$", {"Escape"}},
+      {"Options › Preferences…", 110, {"Up", "Return"}, "^Preferences$", {"Escape"}},
+  };
+  for (const Tool& tool : tools) {
+    ASSERT_TRUE(activate(xid) && wait_until([&] { return active() == xid; })) << tool.what;
+    if (tool.menu) {
+      ASSERT_TRUE(open_menu(xid, tool.menu, bar / 2, env)) << tool.what;
+      std::vector<std::string> cmd = {"xdotool", "key", "--delay", "100"};
+      cmd.insert(cmd.end(), tool.keys.begin(), tool.keys.end());
+      ASSERT_EQ(run(cmd, env, kWait), 0) << tool.what;
+    } else {
+      ASSERT_EQ(keys_to(xid, tool.keys, env), 0) << tool.what;
+    }
+    const std::string window = wait_window_named(tool.title, env, true);
+    ASSERT_FALSE(window.empty()) << tool.what << " did not open";
+    const Geometry g = placed(window);
+    const bool across = g.x - g.left < session.x + session.width + session.right &&
+                        g.x + g.width + g.right > session.x - session.left;
+    EXPECT_TRUE(across) << tool.what << " at " << g << ": not where it would cover the session's bars";
+    EXPECT_GE(g.y - g.top, barBottom) << tool.what << " at " << g << ", the session at " << session;
+    ASSERT_EQ(keys_to(window, tool.close, env), 0) << tool.what;
+    ASSERT_TRUE(wait_until([&] { return window_named(tool.title, env, true).empty(); }))
+        << tool.what << " did not close";
+  }
 }
 
 }  // namespace
