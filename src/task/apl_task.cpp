@@ -304,6 +304,11 @@ bool APLTask::SpendTime() {
   static bool running = false;
   if (running) return false;
   running = true;
+  // A call that fails still ends: its task goes on and the tasks keep
+  // their turns (the failure goes to the caller's loop).
+  struct Done {
+    ~Done() { running = false; }
+  } done;
   const uint32_t start = TickCount();
   bool busy;
   for (;;) {
@@ -314,7 +319,13 @@ bool APLTask::SpendTime() {
         const Call call = t->pending_call;
         t->pending_call = nullptr;
         t->in_call_ = true;
-        t->RunCall(call);
+        try {
+          t->RunCall(call);
+        } catch (...) {
+          t->in_call_ = false;
+          t->Resume();
+          throw;
+        }
         t->in_call_ = false;
         t->Resume();
         busy = true;
@@ -328,7 +339,6 @@ bool APLTask::SpendTime() {
     const uint32_t now = TickCount();
     if (!busy || now < start || now - start >= 3) break;
   }
-  running = false;
   return busy;
 }
 
