@@ -1286,6 +1286,33 @@ TEST_F(SessionFixture, KeyboardModesAndFontSizesShowInTheMenusAndTheIndicator) {
   }});
 }
 
+// --- Cursor controls and output left on the line ------------------------------------------
+
+// Cursor addresses of any line and column in any order, with the codes
+// that delete and insert around them, edit the session text, each within
+// its reach: the line after them runs (its answer shows), and so does the
+// next case's.
+TEST_F(SessionFixture, CursorAddressesInAnyOrderLeaveTheNextLineToRun) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"⎕CC 0 10 0", "'AB'", "⎕CC 0 10 5 11"},
+      {"⎕CC 0 40 300", "⎕CC 0 2 7 16 0 30 1 10", "⎕CC 0 ¯3 5 18 0 2147483647 2147483647"},
+      {"⎕CC 0 5 5", "⎕CC 0 0 0 11", "'X'", "⎕CC 0 20 3 0 4 1 17 17 19 0 25 0 11"},
+      {"⎕CC 0 3 3 1", "⎕CC 0 100 0 0 50 9 16 0 0 0 18"},
+  };
+  std::vector<Step> steps;
+  for (size_t k = 0; k < cases.size(); ++k) {
+    for (const std::string& line : cases[k]) steps.push_back([line](TAPLSessionWin&) { return line; });
+    const std::string mark = "CASE" + std::to_string(k);
+    steps.push_back([mark](TAPLSessionWin&) { return "'" + mark + "'"; });
+    steps.push_back([mark](TAPLSessionWin& w) {
+      EXPECT_TRUE(Shows(w, mark)) << ::testing::PrintToString(Lines(w));
+      EXPECT_EQ(LastLine(w), "      ");
+      return std::optional<std::string>("");
+    });
+  }
+  Run(steps);
+}
+
 // --- Session history --------------------------------------------------------------------------
 
 TEST(SessionHistory, TheTimeStampFollowsTheTimeFormat) {
