@@ -389,6 +389,7 @@ void APLTask::GUICursorAdd() {
     t.SetSelTextBuf(Text(size_t(cursor_column - n), kBlank));
   }
   t.SetSelStart(s + cursor_column);
+  sh->session->KeepLength();
 }
 
 void APLTask::GUIQuadCC() {
@@ -442,6 +443,7 @@ void APLTask::GUIQuadCC() {
       if (code >= 101 && code <= 108) w.SetOutputColour(colours[code - 101]);
       break;
   }
+  if (sh->session) sh->session->KeepLength();
 }
 
 void APLTask::FakeSyscmd(const std::string& command, const std::string& name, const std::string& extension) {

@@ -99,6 +99,9 @@ class SessionWindow {
   virtual void SayAbovePrompt(std::span<const uint8_t> lines);
   // The line that holds the caret.
   virtual Text CurrentLine();
+  // A cursor control has edited the session: a window that keeps its
+  // session within a length trims it, as it does when output is appended.
+  virtual void KeepLength() {}
   // Caret column, caret line, width in characters, visible lines.
   virtual void CursorReport(int32_t report[4]);
   virtual void Close() {}

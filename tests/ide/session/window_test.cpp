@@ -1313,6 +1313,28 @@ TEST_F(SessionFixture, CursorAddressesInAnyOrderLeaveTheNextLineToRun) {
   Run(steps);
 }
 
+// Cursor controls keep the session within its length as output does: lines
+// added far down by addresses, or one at a time by code 17, lose the
+// oldest third of the session once it is past the length.
+TEST_F(SessionFixture, CursorControlsKeepTheSessionWithinItsLength) {
+  Run({[](TAPLSessionWin&) {
+         prefs.session_length = 2000;
+         return std::string(":For I :In ⍳40 ⋄ ⎕CC 0 (I×1000) 3 ⋄ :EndFor");
+       },
+       [](TAPLSessionWin& w) {
+         EXPECT_LT(w.Contents->TextLength(), 2000 + 300);
+         return std::string(":For I :In ⍳3000 ⋄ ⎕CC 17 ⋄ :EndFor");
+       },
+       [](TAPLSessionWin& w) {
+         EXPECT_LT(w.Contents->TextLength(), 2000 + 300);
+         return std::string("1+1");
+       },
+       [](TAPLSessionWin& w) {
+         EXPECT_TRUE(Shows(w, "2"));
+         return std::optional<std::string>();
+       }});
+}
+
 // --- Session history --------------------------------------------------------------------------
 
 TEST(SessionHistory, TheTimeStampFollowsTheTimeFormat) {
