@@ -478,8 +478,10 @@ void APLTask::LineInPrologue() {
     GUIOpenPendingWindow();
     return;
   }
-  // The output the task left for this hand-off (FlushBeforeInput) first.
+  // The output the task left for this hand-off (FlushBeforeInput) first;
+  // the line is then typed after a prompt, or on a line of its own.
   GUIFlushBuffer();
+  if (shell->session) shell->session->BeginInputLine();
   // A stop that asked for the debugger opens it now, at the prompt.
   if (open_debugger) {
     open_debugger = 0;
@@ -776,7 +778,12 @@ int APLTaskLocal::CGet() {
 Text APLTaskLocal::GetCurLine() {
   if (!shell || !shell->session) return {};
   FlushBuffer();
-  return shell->session && shell ? shell->session->CurrentLine() : Text{};
+  if (!shell || !shell->session) return {};
+  // A line longer than a prompt is ended before the line is typed
+  // (BeginInputLine): the line typed has no prompt then.
+  Text line = shell->session->CurrentLine();
+  if (line.size() > kPromptReach) line.clear();
+  return line;
 }
 
 // --- Session output --------------------------------------------------------------------

@@ -25,6 +25,7 @@
 #include "forms/message_box.h"
 #include "host/preferences.h"
 #include "host/translate.h"
+#include "host/utf8.h"
 #include "ide/font_kit.h"
 #include "ide/help/help.h"
 #include "ide/help/test_support.h"
@@ -1333,6 +1334,51 @@ TEST_F(SessionFixture, CursorControlsKeepTheSessionWithinItsLength) {
          EXPECT_TRUE(Shows(w, "2"));
          return std::optional<std::string>();
        }});
+}
+
+// Output of any length and content (controls show as blanks) leaves the
+// line typed after it the room of a line: an output line longer than a
+// prompt is ended, the line is typed on a line of its own, and a line of
+// 505 characters (as long as after a bare prompt) runs. A ⍞ read after a
+// prompt takes the prompt (its characters become blanks, ⎕PR) and what is
+// typed; after output too long for a prompt, what is typed alone.
+TEST_F(SessionFixture, OutputOfAnyLengthLeavesTheTypedLineItsRoom) {
+  struct Case {
+    std::string output;  // the line that writes the output
+    std::string typed;   // the line typed after it, with the keys
+    std::string check, answer;
+  };
+  const std::string longest = "⍴'" + std::string(502, 'y') + "'";
+  const Case cases[] = {
+      {"⍞←600⍴⎕UCS 27", longest, "", "502"},
+      {"⍞←503⍴⎕UCS 5", longest, "", "502"},
+      {"⍞←600⍴⎕UCS 12", longest, "", "502"},
+      {"⍞←600⍴⎕UCS 1", "1+1", "", "2"},
+      {"⎕CC 600⍴'x'", longest, "", "502"},
+      {"⍞←3000⍴'AB',⎕UCS 27", longest, "", "502"},
+      {"⍞←'Name: ' ⋄ Q←⍞", "JOE", "(⍴Q),Q≡'      JOE'", "9 1"},
+      {"⍞←(20⍴⎕UCS 5),'N: ' ⋄ Q←⍞", "JOE", "⍴Q", "26"},
+      {"⍞←600⍴⎕UCS 27 ⋄ Q←⍞", "JOE", "Q≡'JOE'", "1"},
+      {"⍞←(100⍴'-'),'Name: ' ⋄ Q←⍞", "JOE", "Q≡'JOE'", "1"},
+  };
+  std::vector<Step> steps;
+  for (const Case& c : cases) {
+    steps.push_back([c](TAPLSessionWin&) { return c.output; });
+    steps.push_back([this, c](TAPLSessionWin& w) {
+      EXPECT_LE(size_t(w.Contents->LineLength(w.Contents->CharToLineNum(w.Contents->TextLength()))), 76u)
+          << c.output;
+      const std::u32string typed = decode_utf8(c.typed);
+      Type(typed);
+      Key(kVK_Return, U'\r');
+      return std::optional<std::string>();
+    });
+    if (!c.check.empty()) steps.push_back([c](TAPLSessionWin&) { return c.check; });
+    steps.push_back([c](TAPLSessionWin& w) {
+      EXPECT_TRUE(Shows(w, c.answer)) << c.output << " " << ::testing::PrintToString(Lines(w));
+      return std::optional<std::string>("");
+    });
+  }
+  Run(steps);
 }
 
 // --- Session history --------------------------------------------------------------------------
