@@ -304,6 +304,11 @@ bool APLTask::SpendTime() {
   static bool running = false;
   if (running) return false;
   running = true;
+  // A call that fails still ends: its task goes on and the tasks keep
+  // their turns (the failure goes to the caller's loop).
+  struct Done {
+    ~Done() { running = false; }
+  } done;
   const uint32_t start = TickCount();
   bool busy;
   for (;;) {
@@ -314,7 +319,13 @@ bool APLTask::SpendTime() {
         const Call call = t->pending_call;
         t->pending_call = nullptr;
         t->in_call_ = true;
-        t->RunCall(call);
+        try {
+          t->RunCall(call);
+        } catch (...) {
+          t->in_call_ = false;
+          t->Resume();
+          throw;
+        }
         t->in_call_ = false;
         t->Resume();
         busy = true;
@@ -328,7 +339,6 @@ bool APLTask::SpendTime() {
     const uint32_t now = TickCount();
     if (!busy || now < start || now - start >= 3) break;
   }
-  running = false;
   return busy;
 }
 
@@ -379,6 +389,7 @@ void APLTask::GUICursorAdd() {
     t.SetSelTextBuf(Text(size_t(cursor_column - n), kBlank));
   }
   t.SetSelStart(s + cursor_column);
+  sh->session->KeepLength();
 }
 
 void APLTask::GUIQuadCC() {
@@ -432,6 +443,7 @@ void APLTask::GUIQuadCC() {
       if (code >= 101 && code <= 108) w.SetOutputColour(colours[code - 101]);
       break;
   }
+  if (sh->session) sh->session->KeepLength();
 }
 
 void APLTask::FakeSyscmd(const std::string& command, const std::string& name, const std::string& extension) {
@@ -466,8 +478,10 @@ void APLTask::LineInPrologue() {
     GUIOpenPendingWindow();
     return;
   }
-  // The output the task left for this hand-off (FlushBeforeInput) first.
+  // The output the task left for this hand-off (FlushBeforeInput) first;
+  // the line is then typed after a prompt, or on a line of its own.
   GUIFlushBuffer();
+  if (shell->session) shell->session->BeginInputLine();
   // A stop that asked for the debugger opens it now, at the prompt.
   if (open_debugger) {
     open_debugger = 0;
@@ -764,7 +778,12 @@ int APLTaskLocal::CGet() {
 Text APLTaskLocal::GetCurLine() {
   if (!shell || !shell->session) return {};
   FlushBuffer();
-  return shell->session && shell ? shell->session->CurrentLine() : Text{};
+  if (!shell || !shell->session) return {};
+  // A line longer than a prompt is ended before the line is typed
+  // (BeginInputLine): the line typed has no prompt then.
+  Text line = shell->session->CurrentLine();
+  if (line.size() > kPromptReach) line.clear();
+  return line;
 }
 
 // --- Session output --------------------------------------------------------------------

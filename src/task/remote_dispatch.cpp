@@ -146,8 +146,11 @@ void APLTaskRemote::DispatchAPL(CSCommand* command) {
       std::string line;
       if (session) {
         held_output();
-        const Text current = session->CurrentLine();
-        for (size_t i = 0; i < current.size() && i < 76; ++i) {
+        // A line longer than a prompt is ended before the line is typed
+        // (BeginInputLine): the line typed has no prompt then.
+        Text current = session->CurrentLine();
+        if (current.size() > kPromptReach) current.clear();
+        for (size_t i = 0; i < current.size(); ++i) {
           const uint8_t f = fontout(current[i]);
           line.push_back(char(f == 0 ? ' ' : f));
         }

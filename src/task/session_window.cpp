@@ -112,6 +112,20 @@ Text SessionWindow::CurrentLine() {
   return t.GetLine(t.CharToLineNum(t.SelStart()));
 }
 
+void SessionWindow::BeginInputLine() {
+  SessionText& t = Pane();
+  const int last = t.GetLineCount() - 1;
+  if (size_t(t.LineLength(last)) > kPromptReach) {
+    static const uint8_t cr = kCR;
+    AppendSession(std::span<const uint8_t>(&cr, 1));
+  } else if (size_t(t.LineLength(t.CharToLineNum(t.SelStart()))) > kPromptReach) {
+    // The caret left on an older line by a cursor address: the line is
+    // typed at the end.
+    t.SetSelStart(t.GetTextLen());
+    t.SetSelLength(0);
+  }
+}
+
 void SessionWindow::CursorReport(int32_t report[4]) {
   SessionText& t = Pane();
   const int p = t.SelStart();

@@ -18,6 +18,13 @@ using Text = std::basic_string<uint8_t>;
 // 254 lines as the 254th line below it.
 inline constexpr int kCursorReach = 254;
 
+// The most characters of the output line that a line typed after it takes
+// as its prompt (a ⍞ read's prompt, the text left before a line is typed).
+// An output line longer than that when the task asks for a line is output,
+// not a prompt: it is ended, and the line is typed on a line of its own, so
+// that no output, however long, takes the room of the line typed.
+inline constexpr size_t kPromptReach = 76;
+
 // A session's text as the task edits it: lines of characters (internal
 // code) separated by carriage returns, with a caret and a selection. Line
 // numbers are 0-based; offsets count characters from the start. The text is
@@ -99,6 +106,12 @@ class SessionWindow {
   virtual void SayAbovePrompt(std::span<const uint8_t> lines);
   // The line that holds the caret.
   virtual Text CurrentLine();
+  // The task asks for a line: an output line longer than a prompt
+  // (kPromptReach) is ended, and the caret goes to the new line.
+  virtual void BeginInputLine();
+  // A cursor control has edited the session: a window that keeps its
+  // session within a length trims it, as it does when output is appended.
+  virtual void KeepLength() {}
   // Caret column, caret line, width in characters, visible lines.
   virtual void CursorReport(int32_t report[4]);
   virtual void Close() {}

@@ -61,6 +61,9 @@ class TerminalSession::Window : public SessionWindow {
   }
   bool TerminalCursorAddress(int, int) override { return true; }
   Text CurrentLine() override { return s_.curline_; }
+  void BeginInputLine() override {
+    if (s_.curline_.size() > kPromptReach) AppendSession(std::span<const uint8_t>(&kCR, 1));
+  }
   // A terminal writes nothing above what it has shown: the lines come on
   // lines of their own, then what the current line showed (the prompt)
   // again.

@@ -490,6 +490,10 @@ class MTextEdit : public LView,
   // under the question of an interrupt, once it stands.
   enum class Notice { kChanged, kSelectionChanged, kLimitReached };
   void tell(Notice notice);
+  // While a deletion's lines are not yet laid out, the selection's notice
+  // waits (a listener reads the lines): held, and due once told.
+  bool mSelectionNoticeHeld = false;
+  bool mSelectionNoticeDue = false;
 
   // Widths measured along the text and kept: for each place a measure
   // started from (a line's start) and its start column, the width and the

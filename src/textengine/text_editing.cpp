@@ -231,7 +231,11 @@ void MTextEdit::DeleteText(int start, int count, bool noCheck) {
       selStart = start;
       selEnd = std::max(start, selEnd - count);
     }
+    // Its notice waits for the lines laid out below.
+    mSelectionNoticeHeld = true;
+    mSelectionNoticeDue = false;
     SetSelectionRange(selStart, selEnd);
+    mSelectionNoticeHeld = false;
     mRedrawSuppressed = wasSuppressed;
   }
 
@@ -254,6 +258,10 @@ void MTextEdit::DeleteText(int start, int count, bool noCheck) {
       caret = start;
     }
     mInsertionPoint = std::clamp(caret, mSelStart, mSelEnd);
+  }
+  if (mSelectionNoticeDue) {
+    mSelectionNoticeDue = false;
+    tell(Notice::kSelectionChanged);
   }
   if (!noCheck) tell(Notice::kChanged);
 }

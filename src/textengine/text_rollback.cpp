@@ -66,6 +66,10 @@ bool MTextEdit::InterruptAsked() const {
 }
 
 void MTextEdit::tell(Notice notice) {
+  if (notice == Notice::kSelectionChanged && mSelectionNoticeHeld) {
+    mSelectionNoticeDue = true;
+    return;
+  }
   if (mRollback) {
     try {
       mRollback->held.push_back(notice);

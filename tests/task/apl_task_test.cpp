@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstring>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -202,6 +203,42 @@ TEST(TaskObject, WorkDoneForATaskEndsOnItsInterrupt) {
   // off; the end of the task.
   EXPECT_EQ(t.answers, (std::vector<bool>{false, true, true, false, true}));
   EXPECT_FALSE(WorkInterrupted());  // nothing left installed
+}
+
+// A task whose second call handed to the main thread fails there (an
+// exception out of the session's text).
+struct Failing : APLTask {
+  void Run() override {
+    for (int i = 0; i < 3; ++i) {
+      Synchronize(static_cast<Call>(&Failing::OnMain));
+      went_on.push_back(i);
+    }
+  }
+  void OnMain() {
+    if (++calls == 2) throw std::out_of_range("line");
+  }
+  int calls = 0;
+  std::vector<int> went_on;
+};
+
+// A call that fails on the main thread still ends: the failure reaches the
+// main thread's loop, the task goes on, and the tasks keep their turns
+// (the idle routine is not left marked as running).
+TEST(TaskObject, ACallThatFailsOnTheMainThreadEndsAndTheTaskGoesOn) {
+  Failing t;
+  t.Resume();
+  int failures = 0;
+  for (int turn = 0; turn < 1000 && t.GetState() != LThread::kFinished; ++turn) {
+    try {
+      APLTask::SpendTime();
+    } catch (const std::out_of_range&) {
+      ++failures;
+    }
+  }
+  ASSERT_EQ(t.GetState(), LThread::kFinished);
+  EXPECT_EQ(failures, 1);
+  EXPECT_EQ(t.calls, 3);
+  EXPECT_EQ(t.went_on, (std::vector<int>{0, 1, 2}));
 }
 
 // Long work handed to the main thread asks whether it is interrupted until

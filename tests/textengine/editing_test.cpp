@@ -107,6 +107,35 @@ TEST_F(Editing, TheSelectionFollowsADeletion) {
   }
 }
 
+// A deletion that moves the selection tells it once the lines are laid out
+// again: a listener that reads the caret's line (as the session window does,
+// to keep the line for putting back) finds that line of the new text, also
+// where the old lines reached past the new text's end.
+TEST_F(Editing, TheSelectionMovedByADeletionIsToldWithTheNewLines) {
+  struct Case {
+    int caret, start, count;
+    std::string line;  // the caret's line, as the listener reads it
+  };
+  // "ab\rcdef\rghij\rklmno": lines start at 0, 3, 8 and 13.
+  for (const Case& c : {Case{15, 3, 10, "klmno"}, Case{17, 0, 8, "klmno"}, Case{16, 10, 8, "gh"},
+                        Case{11, 5, 13, "cd"}, Case{6, 2, 16, "ab"}}) {
+    SCOPED_TRACE(testing::Message() << "caret " << c.caret << ", delete " << c.start << "," << c.count);
+    EditWith("ab\rcdef\rghij\rklmno", c.caret);
+    std::vector<std::string> seen;
+    edit->onSelection = [&] {
+      const int line = edit->CharToLineNum(edit->SelStart());
+      const int from = edit->LineToChar(line), n = edit->LineLength(line);
+      ASSERT_LE(from + n, edit->TextLength());
+      seen.emplace_back(edit->Text().substr(size_t(from), size_t(n)));
+    };
+    edit->DeleteText(c.start, c.count, false);
+    EXPECT_EQ(seen, std::vector<std::string>{c.line});
+    edit->onSelection = nullptr;
+    delete window;
+    window = nullptr;
+  }
+}
+
 TEST_F(Editing, JoinedParagraphsTakeTheFormatOfWhereTheDeletionStarted) {
   // Three paragraphs with left indents 0, 10 and 20; paragraph 1 is "bbbb".
   for (bool fromStart : {false, true}) {

@@ -3,6 +3,7 @@
 // them, and a clipboard that records the order in which flavours are put.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -32,9 +33,13 @@ class RecordingEdit : public TestTextEdit {
   void ContentsChanged() override { log.push_back("changed"); }
   void UserChangedText() override { log.push_back("user"); }
   void CharacterCountLimitReached() override { log.push_back("limit"); }
-  void SelectionChanged() override { ++selectionChanges; }
+  void SelectionChanged() override {
+    ++selectionChanges;
+    if (onSelection) onSelection();
+  }
   std::vector<std::string> log;
   int selectionChanges = 0;
+  std::function<void()> onSelection;
   bool refuse = false;
 };
 

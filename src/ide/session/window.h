@@ -100,6 +100,7 @@ class TAPLSessionWin : public TAPLShellText, public SessionWindow, public MSessi
   void Close() override;
   SessionText& Pane() override;
   void CursorReport(int32_t report[4]) override;
+  void KeepLength() override { CheckSessionLength(); }
 
   // --- Input and output -----------------------------------------------------------
   // The pane's key press (font code); consumed when set to 0.

@@ -242,7 +242,14 @@ void CZOLT::end_tasks() {
 void CZOLT::SpendTime(const EventRecord&) {
   if (mInSpendTime) return;
   mInSpendTime = 1;
-  const bool busy = APLTask::SpendTime();
+  bool busy;
+  try {
+    busy = APLTask::SpendTime();
+  } catch (...) {
+    // A task's call that failed: the tasks still get their turns.
+    mInSpendTime = 0;
+    throw;
+  }
   SetSleepTime(busy || mKeepAwake ? 0 : 3);
   mKeepAwake = false;
   mInSpendTime = 0;

@@ -19,14 +19,10 @@ using namespace wsf;
 namespace {
 
 // Codes the session takes as controls, not as characters that occupy a
-// column: those whose Unicode translation is a control character (0 and the
-// codes without a character of their own print as blanks).
-constexpr bool is_control(uint8_t c) {
-  if (c >= 1 && c <= 6) return true;
-  if (c == 8 || c == 10 || c == 13) return true;
-  if (c >= 129 && c <= 143) return true;
-  return c == 155 || c == 156 || c == 158 || c == 159;
-}
+// column: the line end, the line feed, the backspace and the bell. Every
+// other code takes a column: the other control codes (an escape, a form
+// feed) and those without a character of their own print as blanks.
+constexpr bool is_control(uint8_t c) { return c == 13 || c % 128 == 10 || c % 128 == 8 || c == 135; }
 
 Ref<int16_t> hostreq(Ws& ws) { return ws.host<int16_t>(th::hostreq); }
 

@@ -25,6 +25,7 @@
 #include "forms/message_box.h"
 #include "host/preferences.h"
 #include "host/translate.h"
+#include "host/utf8.h"
 #include "ide/font_kit.h"
 #include "ide/help/help.h"
 #include "ide/help/test_support.h"
@@ -1284,6 +1285,100 @@ TEST_F(SessionFixture, KeyboardModesAndFontSizesShowInTheMenusAndTheIndicator) {
     for (TMenuItem* item : t.fonts) EXPECT_FALSE(item->Checked);
     return std::optional<std::string>();
   }});
+}
+
+// --- Cursor controls and output left on the line ------------------------------------------
+
+// Cursor addresses of any line and column in any order, with the codes
+// that delete and insert around them, edit the session text, each within
+// its reach: the line after them runs (its answer shows), and so does the
+// next case's.
+TEST_F(SessionFixture, CursorAddressesInAnyOrderLeaveTheNextLineToRun) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"⎕CC 0 10 0", "'AB'", "⎕CC 0 10 5 11"},
+      {"⎕CC 0 40 300", "⎕CC 0 2 7 16 0 30 1 10", "⎕CC 0 ¯3 5 18 0 2147483647 2147483647"},
+      {"⎕CC 0 5 5", "⎕CC 0 0 0 11", "'X'", "⎕CC 0 20 3 0 4 1 17 17 19 0 25 0 11"},
+      {"⎕CC 0 3 3 1", "⎕CC 0 100 0 0 50 9 16 0 0 0 18"},
+  };
+  std::vector<Step> steps;
+  for (size_t k = 0; k < cases.size(); ++k) {
+    for (const std::string& line : cases[k]) steps.push_back([line](TAPLSessionWin&) { return line; });
+    const std::string mark = "CASE" + std::to_string(k);
+    steps.push_back([mark](TAPLSessionWin&) { return "'" + mark + "'"; });
+    steps.push_back([mark](TAPLSessionWin& w) {
+      EXPECT_TRUE(Shows(w, mark)) << ::testing::PrintToString(Lines(w));
+      EXPECT_EQ(LastLine(w), "      ");
+      return std::optional<std::string>("");
+    });
+  }
+  Run(steps);
+}
+
+// Cursor controls keep the session within its length as output does: lines
+// added far down by addresses, or one at a time by code 17, lose the
+// oldest third of the session once it is past the length.
+TEST_F(SessionFixture, CursorControlsKeepTheSessionWithinItsLength) {
+  Run({[](TAPLSessionWin&) {
+         prefs.session_length = 2000;
+         return std::string(":For I :In ⍳40 ⋄ ⎕CC 0 (I×1000) 3 ⋄ :EndFor");
+       },
+       [](TAPLSessionWin& w) {
+         EXPECT_LT(w.Contents->TextLength(), 2000 + 300);
+         return std::string(":For I :In ⍳3000 ⋄ ⎕CC 17 ⋄ :EndFor");
+       },
+       [](TAPLSessionWin& w) {
+         EXPECT_LT(w.Contents->TextLength(), 2000 + 300);
+         return std::string("1+1");
+       },
+       [](TAPLSessionWin& w) {
+         EXPECT_TRUE(Shows(w, "2"));
+         return std::optional<std::string>();
+       }});
+}
+
+// Output of any length and content (controls show as blanks) leaves the
+// line typed after it the room of a line: an output line longer than a
+// prompt is ended, the line is typed on a line of its own, and a line of
+// 505 characters (as long as after a bare prompt) runs. A ⍞ read after a
+// prompt takes the prompt (its characters become blanks, ⎕PR) and what is
+// typed; after output too long for a prompt, what is typed alone.
+TEST_F(SessionFixture, OutputOfAnyLengthLeavesTheTypedLineItsRoom) {
+  struct Case {
+    std::string output;  // the line that writes the output
+    std::string typed;   // the line typed after it, with the keys
+    std::string check, answer;
+  };
+  const std::string longest = "⍴'" + std::string(502, 'y') + "'";
+  const Case cases[] = {
+      {"⍞←600⍴⎕UCS 27", longest, "", "502"},
+      {"⍞←503⍴⎕UCS 5", longest, "", "502"},
+      {"⍞←600⍴⎕UCS 12", longest, "", "502"},
+      {"⍞←600⍴⎕UCS 1", "1+1", "", "2"},
+      {"⎕CC 600⍴'x'", longest, "", "502"},
+      {"⍞←3000⍴'AB',⎕UCS 27", longest, "", "502"},
+      {"⍞←'Name: ' ⋄ Q←⍞", "JOE", "(⍴Q),Q≡'      JOE'", "9 1"},
+      {"⍞←(20⍴⎕UCS 5),'N: ' ⋄ Q←⍞", "JOE", "⍴Q", "26"},
+      {"⍞←600⍴⎕UCS 27 ⋄ Q←⍞", "JOE", "Q≡'JOE'", "1"},
+      {"⍞←(100⍴'-'),'Name: ' ⋄ Q←⍞", "JOE", "Q≡'JOE'", "1"},
+  };
+  std::vector<Step> steps;
+  for (const Case& c : cases) {
+    steps.push_back([c](TAPLSessionWin&) { return c.output; });
+    steps.push_back([this, c](TAPLSessionWin& w) {
+      EXPECT_LE(size_t(w.Contents->LineLength(w.Contents->CharToLineNum(w.Contents->TextLength()))), 76u)
+          << c.output;
+      const std::u32string typed = decode_utf8(c.typed);
+      Type(typed);
+      Key(kVK_Return, U'\r');
+      return std::optional<std::string>();
+    });
+    if (!c.check.empty()) steps.push_back([c](TAPLSessionWin&) { return c.check; });
+    steps.push_back([c](TAPLSessionWin& w) {
+      EXPECT_TRUE(Shows(w, c.answer)) << c.output << " " << ::testing::PrintToString(Lines(w));
+      return std::optional<std::string>("");
+    });
+  }
+  Run(steps);
 }
 
 // --- Session history --------------------------------------------------------------------------
