@@ -45,6 +45,12 @@ struct DesktopHost : OffscreenHost {
   std::deque<std::function<void()>> arriving;
 };
 
+// The host is the current one for the life of the test, whatever fails.
+struct CurrentFor {
+  explicit CurrentFor(Host* h) { SetCurrentHost(h); }
+  ~CurrentFor() { SetCurrentHost(nullptr); }
+};
+
 WindowSpec spec_at(int l, int t, int w, int h) {
   WindowSpec s;
   s.title = "test";
@@ -55,7 +61,7 @@ WindowSpec spec_at(int l, int t, int w, int h) {
 
 TEST(DesktopTracking, AMouseUpTakenLateLeavesTheButtonAndMouseAsLaterEventsHaveThem) {
   DesktopHost host;
-  SetCurrentHost(&host);
+  CurrentFor current(&host);
   auto w = host.NewWindow(spec_at(100, 50, 300, 200));
   const Point o = MakePoint(100, 50);
   // Points as pairs, to be shown when they differ.
@@ -105,7 +111,6 @@ TEST(DesktopTracking, AMouseUpTakenLateLeavesTheButtonAndMouseAsLaterEventsHaveT
       }
     }
   }
-  SetCurrentHost(nullptr);
 }
 
 // Calls a function for each value message heard.
@@ -135,7 +140,7 @@ struct ReportingSlider : LSlider {
 
 TEST(DesktopTracking, ASliderDraggedWhileAClickBeforeItIsHandledEndsWhereReleased) {
   DesktopHost host;
-  SetCurrentHost(&host);
+  CurrentFor current(&host);
   {
     LApplication app;
     LCommander::ForceTargetSwitch(&app);
@@ -192,7 +197,6 @@ TEST(DesktopTracking, ASliderDraggedWhileAClickBeforeItIsHandledEndsWhereRelease
     EXPECT_FALSE(host.Button());
     delete w;
   }
-  SetCurrentHost(nullptr);
 }
 
 }  // namespace
