@@ -271,6 +271,19 @@ void Host::track_mouse(const EventRecord& r) {
   }
 }
 
+void Host::took(const EventRecord& e) {
+  if (!track_mouse_on_post()) {
+    track_mouse(e);
+  } else if (e.what == keyDown || e.what == autoKey || e.what == keyUp || e.what == mouseDown || e.what == mouseUp) {
+    // While a key or a click is handled the modifiers held are the ones it
+    // came with: a desktop host follows them as the desktop reports them,
+    // and Ctrl pressed for a later key may be reported already. The button
+    // and the mouse stay as the latest events left them: a mouse-up taken
+    // late must not undo a press that came after it.
+    modifiers_ = e.modifiers & uint16_t(~(btnState | activeFlag));
+  }
+}
+
 void Host::FlushWindows() {
   for (auto* w : windows_) w->Flush();
 }
@@ -301,7 +314,7 @@ bool Host::TakeMouseUp(Point* where) {
   for (auto it = queue_.begin(); it != queue_.end(); ++it) {
     if (it->what == mouseUp) {
       if (where) *where = it->where;
-      track_mouse(*it);
+      took(*it);
       queue_.erase(it);
       return true;
     }
@@ -342,15 +355,7 @@ bool Host::WaitNextEvent(EventRecord& e, uint32_t sleepTicks) {
     if (!queue_.empty()) {
       e = queue_.front();
       queue_.pop_front();
-      if (!track_mouse_on_post()) {
-        track_mouse(e);
-      } else if (e.what == keyDown || e.what == autoKey || e.what == keyUp || e.what == mouseDown ||
-                 e.what == mouseUp) {
-        // While a key or a click is handled the modifiers held are the ones
-        // it came with: a desktop host follows them as the desktop reports
-        // them, and Ctrl pressed for a later key may be reported already.
-        modifiers_ = e.modifiers & uint16_t(~(btnState | activeFlag));
-      }
+      took(e);
       return true;
     }
     for (auto* w : windows_) {

@@ -315,6 +315,10 @@ class Host {
   // posted (a real host) or as they are taken (the off-screen host).
   virtual bool track_mouse_on_post() const { return true; }
   void track_mouse(const EventRecord& e);
+  // An event taken from the queue to be handled: the off-screen host
+  // follows the mouse from it; a desktop host, which followed it when it
+  // was posted, takes only the modifiers of a key or a click.
+  void took(const EventRecord& e);
   void add_window(HostWindow* w);
   void remove_window(HostWindow* w);
   void bring_to_front(HostWindow* w);
