@@ -230,6 +230,12 @@ void MTextEdit::draw_line(int line, int32_t top, const SRect32& visible, const R
 
 void MTextEdit::DrawSelf() {
   if (mRedrawSuppressed) return;
+  // A caret shown stays shown. The text drawn covers it only where the
+  // drawing reaches (an update draws what a scroll uncovered, not the rest
+  // of the frame), so it is drawn again at the end, where it was covered:
+  // a caret taken for gone while it still stood on the screen would stay
+  // there as a mark when it moves on. A printed page leaves it as it is.
+  const bool caretShown = mCaretVisible && !mPrinting;
   StClipSaver clip;
   StDrawingState state;
   SRect32 visible;
@@ -305,11 +311,14 @@ void MTextEdit::DrawSelf() {
     }
   }
   if (empty_bulleted_last_paragraph_shown()) draw_empty_paragraph_bullet();
-  mCaretVisible = 0;
   // A printed page shows neither the selection nor the border.
   if (mPrinting) return;
   HilightSelection(IsActive());
   DrawBorder();
+  if (caretShown) {
+    mCaretVisible = 0;
+    ToggleInsertionPoint();
+  }
 }
 
 // The region (port coordinates) that shows the characters first .. last.
