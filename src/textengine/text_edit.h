@@ -191,6 +191,10 @@ class MTextEdit : public LView,
   virtual void ScrollBits(int32_t dh, int32_t dv) override;
   // The wheel scrolls the text; the bars follow.
   bool WheelScroll(int32_t h, int32_t v) override;
+  // As far as the scroll bars reach: the image less the part of the frame
+  // the text shows in (the frame less the shown bars), as the bars reckon
+  // it, so that a thumb dragged to the end of its track stays there.
+  bool ScrollPinnedImageBy(int32_t dh, int32_t dv, bool refresh) override;
   virtual void DrawBorder();
   void Refresh() override;
 
