@@ -256,6 +256,9 @@ class MTextEdit : public LView,
   virtual void SelectionChanged() {}
   virtual void HideInsertionPoint();
   virtual void ToggleInsertionPoint();
+  // Where the caret stands, in the image: its column and its top and
+  // bottom.
+  void CaretPlace(int32_t& x, int32_t& top, int32_t& bottom);
   virtual void CalculateIdealInsertionColumn();
   void GetSelectionRange(int* start, int* end) override;
   void SpendTime(const EventRecord& e) override;
