@@ -179,6 +179,10 @@ class TDrawGrid : public LTableView, public LCommander, public TWinControl, publ
   bool HandleKeyPress(const EventRecord& e) override;
   bool WantTabKeyPress(const EventRecord& e) override;
   void SetFocus() override;
+  // Reached by Tab: the current cell shows (the first normal cell, as Home
+  // selects it, when there is none), and where cells are edited on
+  // selection its editor is open, so that what is typed next edits it.
+  void EnteredByTab(const EventRecord& e) override;
   virtual void StartTextEdit(STableCell cell, bool force);
   virtual bool EditingCell();
   // Stores a changed text, hides the editor; always true.

@@ -246,6 +246,18 @@ void TDrawGrid::SetFocus() {
   }
 }
 
+void TDrawGrid::EnteredByTab(const EventRecord& e) {
+  if (mRows == 0 || mCols == 0 || EditingCell()) return;
+  const STableCell current = Selector()->GetAnchorCell();
+  if (!NormalCell(current) || !CellIsSelected(current)) {
+    KeyboardSelectCell(STableCell(TableIndexT(mFixedRows) + 1, TableIndexT(mFixedCols) + 1), false, e);
+    return;
+  }
+  // The current cell kept from before: shown again, not selected anew.
+  ScrollCellIntoFrame(current);
+  if ((mOptions & goEditing) && (mOptions & goAlwaysShowEditor)) StartTextEdit(current, false);
+}
+
 bool TDrawGrid::HandleKeyPress(const EventRecord& e) {
   uint8_t code = uint8_t(e.message & charCodeMask);
   if (mRows == 0 || mCols == 0 || (e.modifiers & (cmdKey | optionKey | controlKey)) || code >= 32)

@@ -159,6 +159,7 @@ bool CTabGroup::HandleTab(const EventRecord& e) {
   }
   LCommander::SwitchTarget(commander);
   next->EvtEnter();
+  if (LCommander::GetTarget() == commander) next->EnteredByTab(e);
   return true;
 }
 

@@ -39,6 +39,9 @@ class TWinControl : public TControl {
   // a page control): Tab goes from the control into it, and Shift-Tab out
   // of it back to the control. Null for the others.
   virtual CTabGroup* InnerTabGroup() { return nullptr; }
+  // The control has just taken the keyboard by Tab (Shift-Tab: the
+  // event's shift): its own part of it. Nothing here.
+  virtual void EnteredByTab(const EventRecord&) {}
   // The place in the group, set by the group's operations only.
   void SetTabOrderValue(int n) { mTabOrder = n; }
 

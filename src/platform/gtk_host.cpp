@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <optional>
@@ -1605,7 +1606,18 @@ void RemoveNativeView(void* widget) {
 }
 
 std::unique_ptr<Host> MakeGtkHost() {
-  if (!gtk_init_check(nullptr, nullptr)) return nullptr;
+  // The windows take the screen's own visual, as the desktop's frames
+  // around them and the root have. GDK would give them another, the one its
+  // GL support draws in (nothing here draws with GL), and what reads the
+  // screen through X where windows of two visuals meet (xwd, and so the
+  // screenshots of a window over another) read such a window as black.
+  // Asked of GDK only while it starts, so that the programs started from
+  // here keep the environment as it was; a GDK_GL of the user's stands.
+  const bool ask = std::getenv("GDK_GL") == nullptr;
+  if (ask) ::setenv("GDK_GL", "disable", 1);
+  const bool started = gtk_init_check(nullptr, nullptr);
+  if (ask) ::unsetenv("GDK_GL");
+  if (!started) return nullptr;
   SetMediaSystem(GStreamerMediaSystem());
   return std::make_unique<GtkHost>();
 }

@@ -230,6 +230,18 @@ void MTextEdit::draw_line(int line, int32_t top, const SRect32& visible, const R
 
 void MTextEdit::DrawSelf() {
   if (mRedrawSuppressed) return;
+  // A caret shown is gone once the text is drawn over it whole. The drawing
+  // reaches only the clip and the update (an update draws what a scroll
+  // uncovered, not the rest of the frame): a caret outside them, or partly,
+  // stays shown and is drawn again where the text covered it. Taken for
+  // gone while it still stood on the screen, it would stay there as a mark
+  // when it moves on. A printed page leaves it as it is.
+  const bool caretShown = mCaretVisible && !mPrinting;
+  Region drawn;
+  if (caretShown) {
+    GetClip(&drawn);
+    if (GrafPtr port = GetMacPort()) drawn = drawn.intersected(port->visRgn);
+  }
   StClipSaver clip;
   StDrawingState state;
   SRect32 visible;
@@ -305,11 +317,19 @@ void MTextEdit::DrawSelf() {
     }
   }
   if (empty_bulleted_last_paragraph_shown()) draw_empty_paragraph_bullet();
-  mCaretVisible = 0;
   // A printed page shows neither the selection nor the border.
   if (mPrinting) return;
   HilightSelection(IsActive());
   DrawBorder();
+  if (caretShown) {
+    int32_t x = 0, top = 0, bottom = 0;
+    CaretPlace(x, top, bottom);
+    const int64_t h = int64_t(x) + mImageLocation.h, v = int64_t(top) + mImageLocation.v;
+    const Region caret = Region::FromRect(IRect{clamp16(h), clamp16(v), clamp16(h + 1),
+                                                clamp16(v + (int64_t(bottom) - top))});
+    mCaretVisible = 0;
+    if (!caret.subtracted(drawn).empty()) ToggleInsertionPoint();
+  }
 }
 
 // The region (port coordinates) that shows the characters first .. last.
@@ -476,11 +496,7 @@ void MTextEdit::HideInsertionPoint() {
   mCaretVisible = 0;
 }
 
-void MTextEdit::ToggleInsertionPoint() {
-  if (!HasAttribute(kTextEditable)) return;
-  if (!mCaretVisible && !(IsTarget() && IsEnabled() && !mRedrawSuppressed)) return;
-  if (!GetWindow() || !FocusDraw()) return;
-  int32_t x = 0, top = 0, bottom = 0;
+void MTextEdit::CaretPlace(int32_t& x, int32_t& top, int32_t& bottom) {
   if (mInsertionPoint <= 0) {
     SRect32 r;
     GetCharRectangle(0, r);
@@ -495,6 +511,14 @@ void MTextEdit::ToggleInsertionPoint() {
     GetCharRectangle(std::min(mInsertionPoint, mTextLength) - 1, r);
     x = r.right - 1, top = r.top, bottom = r.bottom;
   }
+}
+
+void MTextEdit::ToggleInsertionPoint() {
+  if (!HasAttribute(kTextEditable)) return;
+  if (!mCaretVisible && !(IsTarget() && IsEnabled() && !mRedrawSuppressed)) return;
+  if (!GetWindow() || !FocusDraw()) return;
+  int32_t x = 0, top = 0, bottom = 0;
+  CaretPlace(x, top, bottom);
   SRect32 frame;
   CalcFrameRect32(frame);
   if (mBorder) frame.left += 1, frame.top += 1, frame.right -= 1, frame.bottom -= 1;

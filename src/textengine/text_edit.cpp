@@ -240,6 +240,19 @@ bool MTextEdit::WheelScroll(int32_t h, int32_t v) {
   return taken;
 }
 
+bool MTextEdit::ScrollPinnedImageBy(int32_t dh, int32_t dv, bool refresh) {
+  SPoint32 pos;
+  GetScrollPosition(pos);
+  const int32_t shownW = mFrameSize.width - (VerticalBarShown() ? BarWidth() : 0);
+  const int32_t shownH = mFrameSize.height - (HorizontalBarShown() ? BarWidth() : 0);
+  const int32_t maxh = std::max(0, mImageSize.width - shownW), maxv = std::max(0, mImageSize.height - shownH);
+  const int32_t nh = int32_t(std::clamp<int64_t>(int64_t(pos.h) + dh, 0, maxh));
+  const int32_t nv = int32_t(std::clamp<int64_t>(int64_t(pos.v) + dv, 0, maxv));
+  if (nh == pos.h && nv == pos.v) return false;
+  ScrollImageBy(nh - pos.h, nv - pos.v, refresh);
+  return true;
+}
+
 void MTextEdit::AdjustBars() {
   // While drawing is off the bars wait (each change would draw them); they
   // follow the text when drawing comes back on.

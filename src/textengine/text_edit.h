@@ -191,6 +191,10 @@ class MTextEdit : public LView,
   virtual void ScrollBits(int32_t dh, int32_t dv) override;
   // The wheel scrolls the text; the bars follow.
   bool WheelScroll(int32_t h, int32_t v) override;
+  // As far as the scroll bars reach: the image less the part of the frame
+  // the text shows in (the frame less the shown bars), as the bars reckon
+  // it, so that a thumb dragged to the end of its track stays there.
+  bool ScrollPinnedImageBy(int32_t dh, int32_t dv, bool refresh) override;
   virtual void DrawBorder();
   void Refresh() override;
 
@@ -252,6 +256,9 @@ class MTextEdit : public LView,
   virtual void SelectionChanged() {}
   virtual void HideInsertionPoint();
   virtual void ToggleInsertionPoint();
+  // Where the caret stands, in the image: its column and its top and
+  // bottom.
+  void CaretPlace(int32_t& x, int32_t& top, int32_t& bottom);
   virtual void CalculateIdealInsertionColumn();
   void GetSelectionRange(int* start, int* end) override;
   void SpendTime(const EventRecord& e) override;

@@ -187,6 +187,52 @@ TEST_F(GridSelection, TabWrapsWithTheOptionAndLeavesWithout) {
   EXPECT_EQ(Sel(g->Selection), "1,3,3,1");
 }
 
+// Tab from an edit into the grid, as the user types it: the grid shows a
+// current cell (the first normal one, asked of OnSelectCell, or the one it
+// had); where cells are edited on selection its editor is open there, and
+// what is typed next, then Return, is the cell's new text (OnSetEditText).
+TEST_F(GridSelection, TabIntoTheGridGivesItACurrentCellThatTypingEdits) {
+  const int kEditOnSelection = 0x1F | goEditing | goAlwaysShowEditor;
+  struct Case {
+    const char* what;
+    int options;
+    int current;  // the cell selected before, 0-based column and row both; -1 none
+    const char* selection;
+    const char* log;  // after Tab, "42" and Return
+  };
+  const Case cases[] = {
+      {"no editing", 0x1F, -1, "1,1,1,1", "select 1,1"},
+      {"editing on selection", kEditOnSelection, -1, "1,1,1,1", "select 1,1 set 1,1 42"},
+      {"the current cell kept", kEditOnSelection, 3, "3,3,3,3", "set 3,3 42"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TStringGrid* g = NewGrid();
+    g->Options = c.options;
+    g->TabStop = 1;
+    auto* before = new TestEdit(form, form, PaneAt(5, 200, 80, 20));
+    if (c.current >= 0) {
+      g->KeyboardSelectCell(STableCell(TableIndexT(c.current) + 1, TableIndexT(c.current) + 1), false, KeyEvent(0));
+      g->EditorMode = false;
+    }
+    before->SetFocus();
+    LCommander::SwitchTarget(before);
+    Run();
+    log.lines.clear();
+    TWinControl* now = Tab();
+    EXPECT_EQ(Sel(g->Selection), c.selection);
+    const bool edits = (c.options & goAlwaysShowEditor) != 0;
+    EXPECT_EQ(bool(g->EditorMode), edits);
+    EXPECT_EQ(now, edits ? static_cast<TWinControl*>(g->GetEditor()) : static_cast<TWinControl*>(g));
+    KeyTo(kVK_ANSI_4, U'4');
+    KeyTo(kVK_ANSI_2, U'2');
+    KeyTo(kVK_Return, U'\r');
+    EXPECT_EQ(log.joined(), c.log);
+    const int cell = c.current >= 0 ? c.current : 1;
+    EXPECT_EQ(std::string(g->Cells[cell][cell].c_str()), edits ? "42" : "");
+  }
+}
+
 // In a form with another control and a Cancel button, keys typed as the
 // user types them: while a cell is edited, Escape cancels the edit rather
 // than pressing Cancel (the next Escape does); Tab, without the option

@@ -226,6 +226,37 @@ TEST_F(Draw, ScrollingMovesThePixelsAndDrawsWhatCameIntoView) {
   }
 }
 
+// Lines longer and more than the view shows: each bar's thumb dragged to
+// the end of its track stays there (the bar's value its maximum), and the
+// view then shows the text's last line and the long line's end clear of
+// the bars; the wheel finds nothing more beyond.
+TEST_F(Draw, AThumbDraggedToTheEndOfItsTrackTakesTheViewToTheTextsEnd) {
+  TestTextEdit* te = MakeEdit(200, 80);
+  std::string text;
+  for (int i = 0; i < 30; ++i) text += "line number " + std::to_string(i) + "\r";
+  te->Load(text + std::string(90, 'x') + "END");
+  DrawAll();
+  for (bool vertical : {true, false}) {
+    SCOPED_TRACE(vertical ? "vertical" : "horizontal");
+    LScrollBar* bar = vertical ? te->GetVerticalBar() : te->GetHorizontalBar();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_GT(bar->GetMaxValue(), 0);
+    bar->SetValue(bar->GetMaxValue());
+    te->ListenToMessage(msg_ThumbDragged, bar);
+    EXPECT_EQ(bar->GetValue(), bar->GetMaxValue());
+  }
+  SRect32 last, frame;
+  te->GetCharRectangle(te->TextLength() - 1, last);
+  te->CalcFrameRect32(frame);
+  EXPECT_LE(last.bottom, frame.bottom - te->GetBarWidth());
+  EXPECT_LE(last.right, frame.right - te->GetBarWidth());
+  SPoint32 end, after;
+  te->GetScrollPosition(end);
+  te->WheelScroll(100, 100);
+  te->GetScrollPosition(after);
+  EXPECT_EQ(std::pair(after.h, after.v), std::pair(end.h, end.v));
+}
+
 TEST_F(Draw, ADisabledViewDrawsDimmedText) {
   TestTextEdit* te = MakeEdit(120, 40);
   te->Load("MMMM");

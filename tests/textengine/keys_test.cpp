@@ -361,6 +361,56 @@ TEST_F(Keys, TheCaretBlinksEvery31TicksAndShowsAtOnceAfterAnArrow) {
   EXPECT_FALSE(edit->mCaretVisible);
 }
 
+// The caret taken right across lines wider than the view and back, the
+// view scrolling sideways a column at a time, each key's update drawn as
+// the event loop draws it (only what the scroll uncovered), with and
+// without the caret blinking between the keys: once the caret is hidden,
+// the pane shows what a drawing afresh shows, no caret left behind.
+TEST_F(Keys, TheCaretMovedAcrossAScrolledLineLeavesNoMarks) {
+  std::string line;
+  for (int i = 0; i < 12; ++i) line += "  " + std::to_string(101 + i) + "  ";
+  struct Case {
+    const char* what;
+    bool blinks;
+    int rights, lefts;
+  };
+  const Case cases[] = {
+      {"right, no blink", false, 60, 0},
+      {"right, blinking", true, 60, 0},
+      {"right then left, blinking", true, 70, 45},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EditWith(line + "\r" + line + "\r" + line, 0);
+    LCommander::SwitchTarget(edit);
+    ASSERT_TRUE(edit->IsTarget());
+    window->Refresh();
+    window->UpdatePort();
+    EventRecord idle;
+    auto step = [&](uint8_t key, int i) {
+      Key(key);
+      if (c.blinks && i % 3 == 0) {
+        host.AdvanceTicks(31);
+        edit->SpendTime(idle);
+      }
+      window->UpdatePort();
+    };
+    for (int i = 0; i < c.rights; ++i) step(kRightArrowCharCode, i);
+    for (int i = 0; i < c.lefts; ++i) step(kLeftArrowCharCode, i);
+    SPoint32 at;
+    edit->GetScrollPosition(at);
+    ASSERT_GT(at.h, 0) << "the view did not scroll";
+    edit->HideInsertionPoint();
+    const PixMap& pixels = window->GetMacPort()->pixmap;
+    const std::vector<uint32_t> shown(pixels.pixels.begin(), pixels.pixels.end());
+    window->Refresh();
+    window->UpdatePort();
+    int differing = 0;
+    for (size_t i = 0; i < shown.size(); ++i) differing += shown[i] != pixels.pixels[i];
+    EXPECT_EQ(differing, 0);
+  }
+}
+
 TEST_F(Keys, EditCommandsAreEnabledByTheirRules) {
   EditWith("text");
   auto enabled = [&](CommandT c) {

@@ -71,6 +71,8 @@ TAPLWatchWindow::TAPLWatchWindow(TComponent* owner) : TAPLShellText(owner, kLayo
   FileItem.n2 = make(0, "-");
   FileItem.close = make(cmd_WatchClose, "Close");
   Contents->Color = kBackground;
+  // The session window's scroll bars, for a value larger than the window.
+  Contents->MakeScrollBars(0, -1, false, 0, -1, false, true);
   ChangedMark->Visible = false;
   WindowType = kWatchWindow;
   if (TFont* font = GetAPLDialogFont()) Expression->Font->Assign(font);

@@ -232,8 +232,12 @@ void TAPLShellText::ShrinkToFit() {
   GetMinMaxSize(minMax);
   const int decorW = (structure.right - structure.left) - (content.right - content.left);
   const int decorH = (structure.bottom - structure.top) - (content.bottom - content.top);
-  const int dw = std::max(0, int(frame.width) - int(image.width));
-  const int dh = std::max(0, int(frame.height) - int(image.height));
+  // The text shows in the frame less the scroll bars: shrunk to it, the
+  // bars find nothing more to scroll to.
+  const int bar = Contents->GetBarWidth();
+  const int barsW = Contents->VerticalBarShowing() ? bar : 0, barsH = Contents->HorizontalBarShowing() ? bar : 0;
+  const int dw = std::max(0, int(frame.width) - barsW - int(image.width));
+  const int dh = std::max(0, int(frame.height) - barsH - int(image.height));
   Width = std::max(int(Width) - dw, minMax.left + decorW);
   Height = std::max(int(Height) - dh, minMax.top + decorH);
 }

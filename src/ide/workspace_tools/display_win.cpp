@@ -54,6 +54,9 @@ std::optional<std::string> PictureText(std::span<const uint8_t> picture, int max
 
 TAPLDisplay::TAPLDisplay(TComponent* owner) : TAPLShellText(owner, kLayoutID) {
   Contents->Color = kDisplayBackground;
+  // The session window's scroll bars: a picture wider or longer than the
+  // window says so, and its end is a drag of the thumb away.
+  Contents->MakeScrollBars(0, -1, false, 0, -1, false, true);
   WindowType = kDisplayWindow;
   if (prefs.watch_win_default_w > 0) {
     Left = prefs.watch_win_default_x;

@@ -3,7 +3,8 @@
 // the off-screen rendering of the same grid; a cell clicked and edited
 // through the X server (xdotool) reads back through ⎕WI in the grid's
 // onChange callback (the click made again until the cell's editor shows);
-// Escape and Tab in a cell's editor beside an Edit and a Cancel button.
+// Escape and Tab in a cell's editor beside an Edit and a Cancel button;
+// Tab from an Edit into the grid, and the cell its editor opens on edited.
 // Skipped only when Xvfb cannot start; in CI (CI set) that is a failure.
 #include <fstream>
 
@@ -231,6 +232,43 @@ TEST_F(XvfbGrid, EscapeCancelsTheCellsEditAndTabLeavesForTheNextControl) {
   EXPECT_NE(changed, std::string::npos) << session;
   EXPECT_EQ(session.find("\nCHANGED ", changed + 1), std::string::npos) << session;
   EXPECT_NE(session.find("\nCHANGED 88\nCANCEL PRESSED\nCELL 88\nEDIT hello\n"), std::string::npos) << session;
+  EXPECT_NE(session.find("\nSCRIPT DONE\n"), std::string::npos) << session;
+}
+
+// Tab from an Edit into a Grid, as the user types on: the grid takes the
+// keyboard with its first data cell current and that cell's editor open
+// (its text, the caret at its end), so that 42 and Return edit the cell:
+// one change event, the cell then 142; the Edit keeps what was typed in it.
+TEST(XvfbGridTab, TabIntoAGridGivesItACurrentCellThatTypingEdits) {
+  ZOLT_XVFB_SKIP_IF(!xv::have_program("Xvfb"), "Xvfb is not installed");
+  ASSERT_TRUE(xv::have_program("xdotool")) << "xdotool is not installed";
+  xv::TempDir tmp;
+  ASSERT_FALSE(tmp.path().empty());
+  xv::Server server;
+  ZOLT_XVFB_SKIP_IF(server.display().empty(), "Xvfb did not start");
+  xv::WindowManager wm(server, tmp.path());
+  ASSERT_TRUE(wm.running()) << "the window manager did not start";
+  std::vector<std::string> env = ScriptEnv(server, tmp.path());
+  const std::string errors = tmp.path() + "/stderr.txt";
+  xv::Child zolt = StartScript(GRID_TAB_SCRIPT, errors, env);
+  ASSERT_TRUE(zolt.started());
+  ASSERT_FALSE(WaitScriptWindow("GridTab", zolt, env).empty()) << xv::read_text(errors);
+  const std::string xid = xv::wait_window_named("^GridTab$", env, true);
+  ASSERT_FALSE(xid.empty()) << "the script's window did not show\n" << xv::read_text(errors);
+  ASSERT_EQ(xv::run({"xdotool", "windowactivate", "--sync", xid}, env, xv::kWait), 0);
+  // Into the Edit (its middle: the form has no menu bar), typed into, Tab,
+  // then the cell's new digits and Return.
+  ASSERT_EQ(xv::run({"xdotool", "mousemove", "--window", xid, "60", "22", "click", "1"}, env, xv::kWait), 0);
+  ASSERT_EQ(xv::run({"xdotool", "type", "--delay", "60", "ab"}, env, xv::kWait), 0);
+  ASSERT_EQ(xv::run({"xdotool", "key", "--delay", "60", "Tab"}, env, xv::kWait), 0);
+  ASSERT_EQ(xv::run({"xdotool", "type", "--delay", "60", "42"}, env, xv::kWait), 0);
+  ASSERT_EQ(xv::run({"xdotool", "key", "--delay", "60", "Return"}, env, xv::kWait), 0);
+  xv::wait_until([&] { return !zolt.running(); });
+  ASSERT_FALSE(zolt.running()) << "no change ended the script\n" << xv::read_text(errors);
+  const std::string session = xv::read_text(tmp.path() + "/dump.txt");
+  const size_t changed = session.find("\nCHANGED ");
+  EXPECT_NE(session.find("\nCHANGED 1 1 142\nEDIT ab\n"), std::string::npos) << session;
+  EXPECT_EQ(session.find("\nCHANGED ", changed + 1), std::string::npos) << session;
   EXPECT_NE(session.find("\nSCRIPT DONE\n"), std::string::npos) << session;
 }
 
