@@ -161,10 +161,15 @@ TEST(Shell, IdleTimeOut) {
   EXPECT_EQ(r.status, 128 + 9);
   EXPECT_GE(r.seconds, 0.9);
   EXPECT_LT(r.seconds, 10);
-  // Output every 0.4 s keeps a command alive past a 1 s time-out.
-  r = run("for i in 1 2 3 4 5; do echo $i; sleep 0.4; done", 4096, 1);
-  EXPECT_EQ(r.out, "1\r2\r3\r4\r5");
+  // Output every 0.25 s keeps a command alive past a 4 s time-out: it runs
+  // 5 s, and a loaded machine would have to stretch a gap sixteenfold to
+  // end it.
+  r = run("i=0; while [ $i -lt 20 ]; do i=$((i+1)); echo $i; sleep 0.25; done", 4096, 4);
+  std::string all;
+  for (int i = 1; i <= 20; ++i) all += (i > 1 ? "\r" : "") + std::to_string(i);
+  EXPECT_EQ(r.out, all);
   EXPECT_EQ(r.status, 0);
+  EXPECT_GE(r.seconds, 4.0);
   // A command waiting for input gets none.
   r = run("cat; echo never", 4096, 1);
   EXPECT_EQ(r.status, 128 + 9);
