@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -26,6 +27,7 @@
 #include "host/keyboard_table.h"
 #include "support/file_limit.h"
 #include "support/hostile_images.h"
+#include "support/kill_at_call.h"
 #include "support/special_files.h"
 #include "support/tempdir.h"
 #include "task/keyboard_chart.h"
@@ -385,6 +387,45 @@ TEST(ZoltTerm, ARichEditPrintsAsTheHardCopyToLibraryZero) {
     const std::string bytes{std::istreambuf_iterator<char>(in), {}};
     EXPECT_TRUE(bytes.starts_with("%PDF")) << pdf;
     EXPECT_GT(bytes.size(), 1000u) << pdf;
+  }
+}
+
+// A print job killed while its PDF was written left a hidden
+// ".ZOLT Print.pdf.tmp-XXXXXX" of its bytes in library 0, which nothing
+// removed unless a printout of that name came a minute later. Killed at
+// the moments of the writing (its data flushed to the disk, its naming),
+// it leaves nothing, and the next session's printout takes the first name.
+TEST(ZoltTerm, AHardCopyKilledWhileWrittenLeavesNothingInLibraryZero) {
+  for (const long call : {SYS_fsync, SYS_linkat}) {
+    SCOPED_TRACE("killed at call " + std::to_string(call));
+    zolt::test::TempDir docs;
+#ifdef O_TMPFILE
+    const int unnamed = ::open(docs.path().c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+#else
+    const int unnamed = -1;
+#endif
+    if (unnamed < 0) GTEST_SKIP() << "the file system has no unnamed files";
+    ::close(unnamed);
+    Term::Options o;
+    o.env = {{"XDG_DOCUMENTS_DIR", docs.path()}};
+    o.in_child = [call] {
+      if (!zolt::test::kill_at_call(call)) _exit(125);
+    };
+    {
+      Term t(o);
+      t.type("⎕HC 1 ⋄ ⍳1000 ⋄ ⎕HC 0\n)OFF\n");
+      EXPECT_EQ(t.finish(), -1) << t.output;
+      EXPECT_EQ(t.end_signal(), SIGSYS) << t.output;
+      EXPECT_EQ(t.output.find("printed to"), std::string::npos) << t.output;
+    }
+    std::vector<std::string> left;
+    for (const auto& e : std::filesystem::directory_iterator(docs.path())) left.push_back(e.path().filename());
+    EXPECT_EQ(left, std::vector<std::string>{});
+    o.in_child = {};
+    Term t(o);
+    t.type("⎕HC 1 ⋄ ⍳1000 ⋄ ⎕HC 0\n)OFF\n");
+    EXPECT_EQ(t.finish(), 0);
+    EXPECT_NE(t.output.find("printed to " + docs.file("ZOLT Print.pdf") + "\n"), std::string::npos) << t.output;
   }
 }
 
