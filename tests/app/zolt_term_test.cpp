@@ -232,6 +232,87 @@ TEST(ZoltTerm, TheWindowInterfaceIsLoadedAtItsFirstRequest) {
   EXPECT_NE(t.output.find("⎕HC 0\n0\n"), std::string::npos) << t.output;
 }
 
+// Lines that tie the file F until no descriptor is left (the tie that
+// fails ends the function), and that untie them all again.
+const std::string kTieAll = "∇TIEALL\nL:F ⎕NTIE 0 ⋄ →L\n∇\nTIEALL\n)RESET\n";
+const std::string kUntieAll = "⎕NUNTIE ⎕NNUMS\n";
+
+// No descriptor left for the window interface's module at the first ⎕WI
+// (ulimit -n) gave NONCE ERROR without a word, and ⎕WI and ⎕HC (24) stayed
+// away for the rest of the session, the shortage gone. Each request that
+// cannot have the module says why on the line before its error (⎕HC: 68,
+// a copy that cannot start); the module is tried again at the next one,
+// which works once descriptors are free.
+TEST(ZoltTerm, AWindowInterfaceNotLoadedForWantOfDescriptorsIsSaidAndTriedAgain) {
+  zolt::test::TempDir dir;
+  std::ofstream(dir.file("f")) << "x";
+  Term::Options o;
+  o.env = {{"XDG_DOCUMENTS_DIR", dir.path()}};
+  o.in_child = [] {
+    const rlimit few{32, 32};
+    if (::setrlimit(RLIMIT_NOFILE, &few) != 0) _exit(125);
+  };
+  Term t(o);
+  t.type("F←'" + dir.file("f") + "'\n" + kTieAll + "'F' ⎕WI 'New' 'Form'\n⎕HC 1\n'F' ⎕WI 'New' 'Form'\n" + kUntieAll +
+         "'F' ⎕WI 'New' 'Form' ('caption' 'Sales')\n'F' ⎕WI 'caption'\n⎕HC 1\n⎕HC 0\n)OFF\n");
+  EXPECT_EQ(t.finish(), 0);
+  const std::string why = "cannot load the window interface (";
+  const std::string emfile = "Too many open files\n";
+  const size_t first = t.output.find("      'F' ⎕WI 'New' 'Form'\n" + why);
+  ASSERT_NE(first, std::string::npos) << t.output;
+  const size_t hc = t.output.find("      ⎕HC 1\n" + why, first);
+  ASSERT_NE(hc, std::string::npos) << t.output;
+  EXPECT_NE(t.output.find(emfile + "68\n      'F' ⎕WI 'New' 'Form'\n" + why, hc), std::string::npos) << t.output;
+  EXPECT_NE(t.output.find(emfile + "NONCE ERROR\n", hc), std::string::npos) << t.output;
+  const size_t freed = t.output.find(kUntieAll);
+  ASSERT_NE(freed, std::string::npos) << t.output;
+  EXPECT_NE(t.output.find("'F' ⎕WI 'caption'\nSales\n      ⎕HC 1\n0\n", freed), std::string::npos) << t.output;
+  EXPECT_NE(t.output.find("printed to " + dir.file("ZOLT Print.pdf") + "\n", freed), std::string::npos) << t.output;
+  EXPECT_EQ(t.output.find(why, freed), std::string::npos) << t.output;
+}
+
+// ⎕HC 1 answered 7 ("another job holds the printer") and said nothing when
+// the printer lock's file could not be made: the temporary folder missing,
+// or no descriptor left. It says why on a line and answers 68, as its help
+// page says; so does a Printer object's job (FILE I/O ERROR, not FILE
+// LOCKED); once descriptors are free the copy is made.
+TEST(ZoltTerm, AHardCopyWithoutItsPrinterLockSaysWhyAndAnswers68) {
+  zolt::test::TempDir dir;
+  std::ofstream(dir.file("f")) << "x";
+  const std::string missing = dir.file("no such folder");
+  const std::string lock_failed = "the printer lock could not be made: ";
+  {
+    // No temporary folder: named where it was to be made.
+    Term::Options o;
+    o.env = {{"XDG_DOCUMENTS_DIR", dir.path()}, {"TMPDIR", missing}};
+    Term t(o);
+    t.type("⎕HC 1\n⎕HC 99\n'P' ⎕WI 'New' 'Printer'\n'P' ⎕WI 'Print' 'x'\n)OFF\n");
+    EXPECT_EQ(t.finish(), 0);
+    const std::string said = lock_failed + missing + "/zolt-" + std::to_string(::getuid()) +
+                             " (No such file or directory)\n";
+    EXPECT_NE(t.output.find("      ⎕HC 1\n" + said + "68\n      ⎕HC 99\n0\n"), std::string::npos) << t.output;
+    EXPECT_NE(t.output.find("      'P' ⎕WI 'Print' 'x'\n" + said + "FILE I/O ERROR\n"), std::string::npos)
+        << t.output;
+  }
+  // No descriptor left, the module loaded before.
+  Term::Options o;
+  o.env = {{"XDG_DOCUMENTS_DIR", dir.path()}};
+  o.in_child = [] {
+    const rlimit few{48, 48};
+    if (::setrlimit(RLIMIT_NOFILE, &few) != 0) _exit(125);
+  };
+  Term t(o);
+  t.type("F←'" + dir.file("f") + "'\n'P' ⎕WI 'New' 'Printer'\n" + kTieAll + "⎕HC 1\n'P' ⎕WI 'Print' 'x'\n" +
+         kUntieAll + "⎕HC 1\n⎕HC 0\n)OFF\n");
+  EXPECT_EQ(t.finish(), 0);
+  const std::string said = "printer.lock (Too many open files)\n";
+  EXPECT_NE(t.output.find("      ⎕HC 1\n" + lock_failed), std::string::npos) << t.output;
+  EXPECT_NE(t.output.find(said + "68\n      'P' ⎕WI 'Print' 'x'\n" + lock_failed), std::string::npos) << t.output;
+  EXPECT_NE(t.output.find(said + "FILE I/O ERROR\n"), std::string::npos) << t.output;
+  EXPECT_NE(t.output.find(kUntieAll + "      ⎕HC 1\n0\n"), std::string::npos) << t.output;
+  EXPECT_NE(t.output.find("printed to " + dir.file("ZOLT Print.pdf") + "\n"), std::string::npos) << t.output;
+}
+
 TEST(ZoltTerm, WindowsTimersAndWebViewsRunWhileTheTaskWaits) {
   // The off-screen windows' events and timers run while the task waits:
   // a Timer's callbacks in ⎕WE, a tick queued during ⎕DL, and a web view's
