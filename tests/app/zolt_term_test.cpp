@@ -448,6 +448,58 @@ TEST(ZoltTerm, AControlsMessageBoxIsSaidAsALineAsOffScreen) {
   }
 }
 
+// A chart's Save that failed said only FILE I/O ERROR, naming neither the
+// file nor the reason. It says both on the line before, as the RichEdit's
+// and the Image's saves do: a folder that is not there, a file made
+// read-only, a FIFO in the file's place, a file-size limit. Whatever was
+// there is as it was, and a save after it is made.
+TEST(ZoltTerm, AChartSaveThatFailsNamesTheFileAndWhy) {
+  zolt::test::TempDir dir;
+  const std::string missing = dir.file("missing") + "/c.pict", read_only = dir.file("ro.png"),
+                    fifo = dir.file("fifo.bmp"), big = dir.file("big.bmp"), fine = dir.file("fine.png");
+  std::ofstream(read_only) << "the user's own";
+  ASSERT_EQ(::chmod(read_only.c_str(), 0444), 0);
+  ASSERT_TRUE(zolt::test::make_fifo(fifo));
+  std::ofstream(big) << "old";
+  const struct {
+    const std::string& path;
+    const char* why;
+  } cases[] = {{missing, "No such file or directory"},
+               {read_only, "Permission denied"},
+               {fifo, "Not a regular file"},
+               {big, "File too large"}};
+  std::string lines = "'F' ⎕WI 'New' 'Form'\n'F.C' ⎕WI 'New' 'Chart'\n";
+  for (const auto& c : cases) lines += "'F.C' ⎕WI 'Save' '" + c.path + "'\n";
+  lines += "'F.C' ⎕WI 'Save' '" + fine + "'\n)OFF\n";
+  Term::Options o;
+  // A BMP of the chart is larger than this; the PNG of a blank chart not.
+  o.file_limit = 8 << 10;
+  Term t(o);
+  t.type(lines);
+  EXPECT_EQ(t.finish(), 0) << t.output;
+  size_t at = 0;
+  for (const auto& c : cases) {
+    const std::string said = "      'F.C' ⎕WI 'Save' '" + c.path + "'\nsave: cannot write " + c.path + ": " + c.why +
+                             "\nFILE I/O ERROR\n";
+    const size_t found = t.output.find(said, at);
+    ASSERT_NE(found, std::string::npos) << said << "\n---\n" << t.output;
+    at = found + said.size();
+  }
+  EXPECT_NE(t.output.find("      'F.C' ⎕WI 'Save' '" + fine + "'\n      )OFF\n", at), std::string::npos) << t.output;
+  const auto bytes = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  EXPECT_EQ(bytes(read_only), "the user's own");
+  EXPECT_EQ(bytes(big), "old");
+  EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+  EXPECT_EQ(bytes(fine).substr(0, 8), "\x89PNG\r\n\x1a\n");
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir.path())) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"big.bmp", "fifo.bmp", "fine.png", "ro.png"}));
+}
+
 // A RichEdit's print in the terminal session answered success and wrote
 // nothing: it prints as ⎕HC does there, each printout the next PDF file of
 // library 0, the line before the next prompt saying where.
