@@ -313,6 +313,32 @@ TEST(ZoltTerm, AHardCopyWithoutItsPrinterLockSaysWhyAndAnswers68) {
   EXPECT_NE(t.output.find("printed to " + dir.file("ZOLT Print.pdf") + "\n"), std::string::npos) << t.output;
 }
 
+// An HTTPClient's Get with no descriptor left answered status 0 ¯42, a
+// number the help does not give (the host's code for too many open
+// files), where a Socket's open gives the system's 24. The Get answers ¯1
+// and its status 0 24, as the Socket's; with descriptors free again it
+// goes on as before (nothing listens at port 1: 111).
+TEST(ZoltTerm, AnHttpGetWithNoDescriptorLeftGivesTheSystemsNumber) {
+  zolt::test::TempDir dir;
+  std::ofstream(dir.file("f")) << "x";
+  Term::Options o;
+  o.in_child = [] {
+    const rlimit few{48, 48};
+    if (::setrlimit(RLIMIT_NOFILE, &few) != 0) _exit(125);
+  };
+  Term t(o);
+  t.type("F←'" + dir.file("f") + "'\n'H' ⎕WI 'New' 'HTTPClient' ('timeout' 5000)\n'C' ⎕WI 'New' 'Socket'\n" + kTieAll +
+         "↑'H' ⎕WI 'Get' 'http://127.0.0.1:1/'\n'H' ⎕WI 'status'\n'C' ⎕WI 'open' ('127.0.0.1' 1)\n'C' ⎕WI 'status'\n" +
+         kUntieAll + "↑'H' ⎕WI 'Get' 'http://127.0.0.1:1/'\n'H' ⎕WI 'status'\n)OFF\n");
+  EXPECT_EQ(t.finish(), 0);
+  const size_t full = t.output.find("      ↑'H' ⎕WI 'Get' 'http://127.0.0.1:1/'\n¯1\n      'H' ⎕WI 'status'\n0 24\n");
+  EXPECT_NE(full, std::string::npos) << t.output;
+  EXPECT_NE(t.output.find("      'C' ⎕WI 'status'\n0 24\n", full), std::string::npos) << t.output;
+  EXPECT_NE(t.output.find(kUntieAll + "      ↑'H' ⎕WI 'Get' 'http://127.0.0.1:1/'\n¯1\n      'H' ⎕WI 'status'\n0 111\n"),
+            std::string::npos)
+      << t.output;
+}
+
 TEST(ZoltTerm, WindowsTimersAndWebViewsRunWhileTheTaskWaits) {
   // The off-screen windows' events and timers run while the task waits:
   // a Timer's callbacks in ⎕WE, a tick queued during ⎕DL, and a web view's
