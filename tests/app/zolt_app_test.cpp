@@ -14,6 +14,7 @@
 #include <string>
 
 #include "app/term_child.h"
+#include "support/hostile_images.h"
 #include "support/permission_bits.h"
 #include "support/scoped_env.h"
 #include "support/special_files.h"
@@ -571,6 +572,36 @@ TEST(ZoltApp, SettingsFilesAreWrittenOnlyWhenTheirSettingsChange) {
   EXPECT_EQ(read_all(other), other_text);
   EXPECT_EQ(identity(desktop), before[1]);
   EXPECT_EQ(identity(other), before[2]);
+}
+
+// A GIF whose frame has a width or a height of 0 (on a sound screen)
+// passed the system's own check of image headers, and the decoding
+// library's "GdkPixbuf-CRITICAL" line landed in the session as the window
+// was painted. It is refused as a header that is not sound, before any
+// decoder sees it: it draws nothing, as the help says of such a file, the
+// session says nothing of it, and a sound GIF drawn after it is drawn.
+TEST(ZoltApp, AGifFrameWithoutPixelsIsRefusedBeforeItsDecoder) {
+  Files f;
+  std::string h0 = zolt::test::gif_declaring(4, 4), w0 = h0;
+  h0[26] = h0[27] = 0;
+  w0[24] = w0[25] = 0;
+  f.write("h0.gif", h0);
+  f.write("w0.gif", w0);
+  f.write("ok.gif", zolt::test::gif_declaring(4, 4));
+  const auto input = f.write("draw.apl", "'F' ⎕WI 'New' 'Form'\n'F' ⎕WI 'draw' ('bitmap' '" + f.path("h0.gif").string() +
+                                             "')\n'F' ⎕WI 'draw' ('bitmap' '" + f.path("w0.gif").string() +
+                                             "')\n'F' ⎕WI 'draw' ('bitmap' '" + f.path("ok.gif").string() +
+                                             "' 10 10)\n⍴'F' ⎕WI 'draw' 'getbitmap'\n");
+  std::optional<ScopedEnv> dump_env;
+  dump_env.emplace("ZOLT_TEST_DUMP", f.path("dump.txt"));
+  Term t({"-offscreen", input.string()}, "", true, ZOLT_APP);
+  EXPECT_EQ(t.finish(), 0) << t.output;
+  dump_env.reset();
+  const std::string dump = read_all(f.path("dump.txt"));
+  EXPECT_EQ(t.output.find("CRITICAL"), std::string::npos) << t.output;
+  EXPECT_EQ(t.output.find("GdkPixbuf"), std::string::npos) << t.output;
+  EXPECT_EQ(dump.find("ERROR"), std::string::npos) << dump;
+  EXPECT_NE(dump.find("      ⍴'F' ⎕WI 'draw' 'getbitmap'\n"), std::string::npos) << dump;
 }
 
 TEST(ZoltApp, ABadFileIsRefused) {
