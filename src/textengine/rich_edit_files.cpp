@@ -133,9 +133,7 @@ MRichEdit::LoadResult MRichEdit::LoadFromFile(const std::string& path, const std
   return kLoaded;
 }
 
-int64_t MRichEdit::text_room() const {
-  return mMaxLength != 0 ? std::min<int64_t>(mMaxLength, kMaxTextLength) : kMaxTextLength;
-}
+int64_t MRichEdit::text_room() const { return TextRoom(); }
 
 void MRichEdit::insert_file_text(const std::vector<uint8_t>& text, const std::vector<uint8_t>& styles) {
   const bool wasDrawing = SetRedraw(false);

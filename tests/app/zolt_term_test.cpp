@@ -526,6 +526,49 @@ TEST(ZoltTerm, AChartSaveThatFailsNamesTheFileAndWhy) {
   EXPECT_EQ(names, (std::vector<std::string>{"big.bmp", "fifo.bmp", "fine.png", "ro.png"}));
 }
 
+// A text longer than a RichEdit holds (16777216 characters, or its limit)
+// answered nothing and left it empty, the old text gone; so did an Edit's
+// over its limit. It is refused with LENGTH ERROR, the line before saying
+// how long it would be, and the text stays; a text that fits is taken, up
+// to the limit itself.
+TEST(ZoltTerm, ATextLongerThanAnEditHoldsIsRefusedAndTheTextKept) {
+  const struct {
+    const char* object;
+    const char* limit;  // as made
+    const char* set;    // the property and its value
+    const char* said;
+  } cases[] = {
+      {"RichEdit", "0", "'text' (16777217⍴'a')", "text: the text would hold 16777217 characters, more than the 16777216 it can hold"},
+      {"RichEdit", "8", "'text' (9⍴'a')", "text: the text would hold 9 characters, more than the 8 it can hold"},
+      {"Edit", "8", "'text' (20⍴'a')", "text: the text would hold 20 characters, more than the 8 it can hold"},
+      {"RichEdit", "8", "'seltext' 'abcde'", "seltext: the text would hold 9 characters, more than the 8 it can hold"},
+      {"Edit", "0", "'seltext' (16777214⍴'a')", "seltext: the text would hold 16777218 characters, more than the 16777216 it can hold"},
+  };
+  const auto name = [](size_t i) { return "'F.T" + std::to_string(i) + "'"; };
+  std::string lines = "'F' ⎕WI 'New' 'Form'\n";
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    lines += name(i) + " ⎕WI 'New' '" + cases[i].object + "' ('limit' " + cases[i].limit + ") ('text' 'kept')\n";
+    lines += name(i) + " ⎕WI " + cases[i].set + "\n" + name(i) + " ⎕WI 'text'\n";
+  }
+  // What fits is taken: the limit itself.
+  lines += "'F.T1' ⎕WI 'text' (8⍴'xy')\n'F.T1' ⎕WI 'text'\n)OFF\n";
+  Term t({"-wssize", "120000"});
+  t.type(lines);
+  EXPECT_EQ(t.finish(120), 0);
+  size_t at = 0;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const std::string shown = "      " + name(i) + " ⎕WI " + cases[i].set + "\n" + cases[i].said + "\nLENGTH ERROR\n";
+    const size_t found = t.output.find(shown, at);
+    ASSERT_NE(found, std::string::npos) << shown << "\n---\n" << t.output.substr(0, 4000);
+    at = found + shown.size();
+    const std::string kept = "      " + name(i) + " ⎕WI 'text'\nkept\n";
+    const size_t then = t.output.find(kept, at);
+    ASSERT_NE(then, std::string::npos) << cases[i].set << "\n---\n" << t.output.substr(0, 4000);
+    at = then + kept.size();
+  }
+  EXPECT_NE(t.output.find("      'F.T1' ⎕WI 'text'\nxyxyxyxy\n", at), std::string::npos) << t.output.substr(0, 4000);
+}
+
 // A RichEdit's print in the terminal session answered success and wrote
 // nothing: it prints as ⎕HC does there, each printout the next PDF file of
 // library 0, the line before the next prompt saying where.
