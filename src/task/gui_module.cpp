@@ -128,13 +128,9 @@ class PrintingOnDemand : public TaskPrinting {
 
 std::string module_path() { return GetRootFolder() + kGuiModuleFile; }
 
-}  // namespace
-
-namespace {
-
 std::mutex gLoadMutex;
 std::atomic<bool> gLoaded{false};
-std::string gProblem;  // under gLoadMutex
+std::string gProblem;  // why the last try failed; under gLoadMutex
 
 }  // namespace
 
