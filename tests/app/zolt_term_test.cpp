@@ -236,6 +236,16 @@ TEST(ZoltTerm, TheWindowInterfaceIsLoadedAtItsFirstRequest) {
 // fails ends the function), and that untie them all again.
 const std::string kTieAll = "∇TIEALL\nL:F ⎕NTIE 0 ⋄ →L\n∇\nTIEALL\n)RESET\n";
 const std::string kUntieAll = "⎕NUNTIE ⎕NNUMS\n";
+// Programs built with the sanitizers: their runtime opens a pipe for some
+// of its checks (UBSan's look at the object of a virtual call it has not
+// seen before), which with no descriptor left it takes for a fault of the
+// program and ends it. Work done without any descriptor is tested in the
+// release build.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
 
 // No descriptor left for the window interface's module at the first ⎕WI
 // (ulimit -n) gave NONCE ERROR without a word, and ⎕WI and ⎕HC (24) stayed
@@ -244,6 +254,7 @@ const std::string kUntieAll = "⎕NUNTIE ⎕NNUMS\n";
 // a copy that cannot start); the module is tried again at the next one,
 // which works once descriptors are free.
 TEST(ZoltTerm, AWindowInterfaceNotLoadedForWantOfDescriptorsIsSaidAndTriedAgain) {
+  if (kSanitized) GTEST_SKIP() << "the sanitizers' own checks need descriptors";
   zolt::test::TempDir dir;
   std::ofstream(dir.file("f")) << "x";
   Term::Options o;
@@ -319,6 +330,7 @@ TEST(ZoltTerm, AHardCopyWithoutItsPrinterLockSaysWhyAndAnswers68) {
 // and its status 0 24, as the Socket's; with descriptors free again it
 // goes on as before (nothing listens at port 1: 111).
 TEST(ZoltTerm, AnHttpGetWithNoDescriptorLeftGivesTheSystemsNumber) {
+  if (kSanitized) GTEST_SKIP() << "the sanitizers' own checks need descriptors";
   zolt::test::TempDir dir;
   std::ofstream(dir.file("f")) << "x";
   Term::Options o;
