@@ -30,17 +30,34 @@ jobs=$(nproc 2>/dev/null || echo 2)
 [ "$jobs" -gt 4 ] && jobs=4
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
   -DCMAKE_CXX_COMPILER=clang++ -DZOLT_FUZZ=ON >/dev/null
+# The workspace target's first corpus comes from the suite's own fuzz loop:
+# its test program, built here in this build (a clone may have no other).
+seeder=unit_interp_workspace
+build_targets=$targets
+for t in $targets; do
+  if [ "$t" = fuzz_workspace ] && [ -z "$(ls -A "$dir/corpus/$t" 2>/dev/null)" ]; then
+    build_targets="$build_targets $seeder"
+  fi
+done
 # shellcheck disable=SC2086
-cmake --build "$dir" -j "$jobs" --target $targets
+cmake --build "$dir" -j "$jobs" --target $build_targets
 
 found_any=0
 for t in $targets; do
   corpus=$dir/corpus/$t
   findings=$dir/findings/$t
   mkdir -p "$corpus" "$findings"
-  # The workspace images of the suite's own fuzz loop start the corpus.
-  if [ "$t" = fuzz_workspace ] && [ -z "$(ls -A "$corpus")" ] && [ -x build/bin/unit_interp_workspace ]; then
-    ZOLT_WS_SEEDS=$corpus build/bin/unit_interp_workspace --gtest_filter='WsImage.DamagedImages*' >/dev/null 2>&1 || true
+  # The workspace images of the suite's own fuzz loop start the corpus
+  # (written before its loop runs, half a minute here). A corpus that stays
+  # empty is said, and the target not run from nothing.
+  if [ "$t" = fuzz_workspace ] && [ -z "$(ls -A "$corpus")" ]; then
+    ZOLT_WS_SEEDS=$corpus "$dir/bin/$seeder" --gtest_filter='WsImage.DamagedImages*' >"$dir/$t.seeds.log" 2>&1 ||
+      true
+    if [ -z "$(ls -A "$corpus")" ]; then
+      echo "$t: no seed images were written (log $dir/$t.seeds.log); not run" >&2
+      found_any=1
+      continue
+    fi
   fi
   # Image files that declare huge images start the image corpus.
   if [ "$t" = fuzz_image ] && [ -z "$(ls -A "$corpus")" ]; then

@@ -134,8 +134,10 @@ class MChart : public TCustomControl {
   // The bitmap as an image file for kChartFileBitmap, and for
   // kChartFileDefault when the name ends in ".png" or ".bmp" (BMP for a name
   // ending in ".bmp", PNG otherwise); a picture file otherwise. 0, or 68
-  // when nothing could be made or written (a file there is kept).
-  int SaveToFile(const char* path, CHART_FILETYPE kind);
+  // when nothing could be made or written (a file there is kept), and then
+  // `why`, when given, says why as the other saves say it: "cannot write
+  // PATH: REASON".
+  int SaveToFile(const char* path, CHART_FILETYPE kind, std::string* why = nullptr);
   // One printed page, in the control's proportions inside the page margins
   // of the preferences: 0; 84 while the printer is in use; 68 when the job
   // fails, the page leaves no room or the printer does not take the job.

@@ -2,6 +2,7 @@
 // control's size, the clipboard, picture files and image files (PNG, BMP)
 // of the bitmap, and one printed page through the program's printing. Each draws the frame and background,
 // the chart and then the attached drawing, on the surface it makes.
+#include <cerrno>
 #include <cmath>
 #include <new>
 
@@ -11,6 +12,7 @@
 #include "forms/metafile.h"
 #include "forms/print_margins.h"
 #include "forms/printer.h"
+#include "host/host_files.h"
 #include "host/preferences.h"
 #include "platform/exception.h"
 #include "platform/image_export.h"
@@ -113,22 +115,30 @@ void MChart::Copy() {
   if (std::unique_ptr<TMetafile> picture = GetChartAsMetafile()) picture->CopyToClipboard();
 }
 
-int MChart::SaveToFile(const char* path, CHART_FILETYPE kind) {
+int MChart::SaveToFile(const char* path, CHART_FILETYPE kind, std::string* why) {
+  const auto failed = [&](int error) {
+    if (why) *why = "cannot write " + std::string(path) + ": " + host_error_text(error);
+    return kChartNoMemory;
+  };
   // A name ending in ".png" or ".bmp" asks for that image file unless a
   // picture was asked for by kind.
   const bool image = kind == kChartFileBitmap || (kind == kChartFileDefault && NamesImageFile(path));
   try {
     if (image) {
       std::unique_ptr<Graphics::TBitmap> bitmap = GetChartAsBitmap();
-      if (!bitmap) return kChartNoMemory;
+      if (!bitmap) return failed(ENOMEM);
       bitmap->SaveToFile(AnsiString(path));
     } else {
       std::unique_ptr<TMetafile> picture = GetChartAsMetafile();
-      if (!picture || !picture->GetPictureHandle()) return kChartNoMemory;
+      if (!picture || !picture->GetPictureHandle()) return failed(ENOMEM);
       picture->SaveToFile(AnsiString(path));
     }
+  } catch (const LException& e) {
+    return failed(e.GetSystemError() != 0 ? e.GetSystemError() : EIO);
+  } catch (const std::bad_alloc&) {
+    return failed(ENOMEM);
   } catch (...) {
-    return kChartNoMemory;
+    return failed(EIO);
   }
   return kChartOK;
 }

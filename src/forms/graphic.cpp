@@ -2,6 +2,7 @@
 // pixel pattern.
 #include "forms/graphic.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <new>
 #include <string>
@@ -179,10 +180,13 @@ void TBitmap::SaveToFile(const AnsiString& path) {
   const std::string file = host_process_filename(path.view(), 2);
   const ImageFileKind kind = ImageFileKindOfName(file);
   std::vector<uint8_t> bytes;
-  if (file.empty() || !EncodeImageFile(kind, mGWorld->pixmap, bytes)) throw LException(-1);
+  if (file.empty()) throw LException(-1, ENOENT);
+  // Only sides and sizes beyond the format's fields keep it from a file.
+  if (!EncodeImageFile(kind, mGWorld->pixmap, bytes)) throw LException(-1, EFBIG);
+  errno = 0;
   const bool written = replace_file(
       file, [&](std::FILE* out) { return std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size(); });
-  if (!written) throw LException(-1);
+  if (!written) throw LException(-1, errno != 0 ? errno : EIO);
   SetFileCreatorAndType(file, "????", kind == ImageFileKind::kBmp ? "BMPf" : "PNGf");
 }
 

@@ -113,7 +113,8 @@ class TBitmap : public TGraphic {
   // Writes the image as an image file other programs read, in place of any
   // file of that name (a new file renamed over the old one): BMP (24 bits)
   // for a name ending in ".bmp", PNG for any other. Throws LException(-1),
-  // the old file kept, when it cannot be written.
+  // the old file kept, when it cannot be written, with the system's error
+  // number that says why.
   void SaveToFile(const AnsiString& path) override;
   // A new picture (owned by the caller) holding one unchanged copy of the
   // whole image, its frame the bounds; null when none could be made.

@@ -31,7 +31,10 @@ std::string_view trim_right(std::string_view s) {
 
 }  // namespace
 
-TMemIniFile::TMemIniFile(const AnsiString& path) : mFileName(path) { read_file(); }
+TMemIniFile::TMemIniFile(const AnsiString& path) : mFileName(path) {
+  read_file();
+  mOnDisk = file_text();
+}
 
 TMemIniFile::~TMemIniFile() = default;
 
@@ -53,7 +56,11 @@ void TMemIniFile::read_file() {
       inSection = true;
       return;
     }
-    if (!inSection) return;
+    if (!inSection) {
+      // No key of the system's, but the file's all the same.
+      mLeading.emplace_back(whole);
+      return;
+    }
     const std::size_t eq = line.find('=');
     const std::string_view key = trim_right(line.substr(0, eq));
     const std::string_view value =
@@ -123,11 +130,12 @@ void TMemIniFile::WriteInteger(const AnsiString& section, const AnsiString& key,
   WriteString(section, key, AnsiString(n));
 }
 
-void TMemIniFile::UpdateFile() {
-  // A file skipped when read (not a regular file, or too large) is left.
-  if (mSkipped) return;
-  if (mFileName.IsEmpty()) return;
+std::string TMemIniFile::file_text() const {
   std::string text;
+  for (const std::string& line : mLeading) {
+    text += line;
+    text += '\n';
+  }
   for (const SectionStruct& s : mSections) {
     text += "\n[";
     text += s.Name.view();
@@ -143,7 +151,20 @@ void TMemIniFile::UpdateFile() {
       text += '\n';
     }
   }
-  replace_file(mFileName.c_str(), [&](std::FILE* out) { return my_fputs(text, out) == 0; });
+  return text;
+}
+
+void TMemIniFile::UpdateFile() {
+  // A file skipped when read (not a regular file, too large, unreadable) is
+  // left.
+  if (mSkipped) return;
+  if (mFileName.IsEmpty()) return;
+  // Nothing changed: the file already holds it (a missing file stays
+  // missing).
+  std::string text = file_text();
+  if (text == mOnDisk) return;
+  if (replace_file(mFileName.c_str(), [&](std::FILE* out) { return my_fputs(text, out) == 0; }))
+    mOnDisk = std::move(text);
 }
 
 SectionStruct* TMemIniFile::FindSection(const AnsiString& name) {

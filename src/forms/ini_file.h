@@ -9,13 +9,19 @@
 // any section is ignored; the key is the text before the first "=" without
 // trailing blanks, the value the text after it without blanks around it; a
 // key line goes to the first section of the latest name, the last of equal
-// keys winning. Nothing starts a comment.
-// Writing: for each section "\n[name]\n", then "key=value\n", or "key\n" for
-// an empty value ("=\n" when the key is empty too); a file with no sections
-// is empty.
+// keys winning. Nothing starts a comment. The lines before the first
+// section (no key of the system's) are kept as they are, for the file
+// written back.
+// Writing: those lines, each ended by "\n"; then for each section
+// "\n[name]\n", then "key=value\n", or "key\n" for an empty value ("=\n"
+// when the key is empty too); a file with neither is empty. The file is
+// written only when that text differs from what the file held when read
+// (or last written): a file whose settings did not change is left as it is.
 #pragma once
 
 #include <list>
+#include <string>
+#include <vector>
 
 #include "forms/ansi_string.h"
 #include "forms/objects.h"
@@ -63,8 +69,9 @@ class TMemIniFile : public TObject {
   // that is not a whole number.
   virtual int ReadInteger(const AnsiString& section, const AnsiString& key, int def);
   virtual void WriteInteger(const AnsiString& section, const AnsiString& key, int n);
-  // Writes the whole file (to a new file put in the old one's place); when
-  // the file cannot be written, or was skipped when read, nothing changes.
+  // Writes the whole file (to a new file put in the old one's place) when
+  // its text changed; when the file cannot be written, or was skipped when
+  // read, nothing changes.
   virtual void UpdateFile();
   virtual AnsiString GetFileName() { return mFileName; }
 
@@ -75,9 +82,15 @@ class TMemIniFile : public TObject {
 
  private:
   void read_file();
+  // The file's text as UpdateFile writes it.
+  std::string file_text() const;
 
   AnsiString mFileName;
   std::list<SectionStruct> mSections;
+  // The lines before the first section, as read.
+  std::vector<std::string> mLeading;
+  // The text the file holds (file_text when it was read or last written).
+  std::string mOnDisk;
   // The file was there but skipped (not a regular file, or too large).
   bool mSkipped = false;
 };

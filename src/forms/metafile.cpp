@@ -1,6 +1,7 @@
 // Metafiles: recording through a canvas, the clipboard, picture files.
 #include "forms/metafile.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <string>
 
@@ -27,12 +28,14 @@ void TMetafile::SaveToFile(const AnsiString& path) {
   if (!mPicture) return;
   const std::string file = host_process_filename(path.view(), 2);
   const std::vector<uint8_t>& data = mPicture->data;
-  const bool written = !file.empty() && replace_file(file, [&](std::FILE* out) {
+  if (file.empty()) throw LException(-1, ENOENT);
+  errno = 0;
+  const bool written = replace_file(file, [&](std::FILE* out) {
     static const uint8_t header[kPictureFileHeaderSize] = {};
     return std::fwrite(header, 1, sizeof header, out) == sizeof header &&
            std::fwrite(data.data(), 1, data.size(), out) == data.size();
   });
-  if (!written) throw LException(-1);
+  if (!written) throw LException(-1, errno != 0 ? errno : EIO);
   SetFileCreatorAndType(file, "????", "PICT");
 }
 

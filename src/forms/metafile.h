@@ -22,7 +22,7 @@ class TMetafile : public TGraphic {
   // Writes the picture file in place of any file of that name (a new file
   // renamed over the old one, so a failed write loses nothing); nothing
   // without a picture. Throws LException(-1) when the file cannot be
-  // written.
+  // written, with the system's error number that says why.
   void SaveToFile(const AnsiString& path) override;
   // Puts the picture on the clipboard as 'PICT' (clearing it first); nothing
   // without a picture. The metafile keeps its picture.

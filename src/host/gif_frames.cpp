@@ -49,6 +49,7 @@ GifFrames CountGifFrames(std::span<const uint8_t> b) {
       const uint64_t w = le16(&b[at + 4]), h = le16(&b[at + 6]);
       counted.pixels += w * h;
       counted.largest_side = std::max({counted.largest_side, w, h});
+      if (w == 0 || h == 0) ++counted.empty_frames;
       at += 9 + colour_table(b[at + 8]);
       at = past_blocks(b, at + 1);  // the code size, then the data
     }

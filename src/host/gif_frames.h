@@ -15,6 +15,7 @@ struct GifFrames {
   uint64_t frames = 0;
   uint64_t pixels = 0;        // the frames' declared sizes, width × height, added
   uint64_t largest_side = 0;  // of any frame
+  uint64_t empty_frames = 0;  // frames with a side of 0, which no decoder makes
 };
 
 // Whether the bytes are GIF data ("GIF8" first).

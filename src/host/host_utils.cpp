@@ -276,13 +276,30 @@ std::string make_private_folder(const std::string& parent, const std::string& na
   return templ;
 }
 
+namespace {
+std::atomic<int> private_folder_error{0};
+}  // namespace
+
+std::string private_temp_folder_place() {
+  std::string parent = env_or_empty("TMPDIR");
+  if (parent.empty() || parent[0] != '/') parent = "/tmp";
+  return parent + "/zolt-" + std::to_string(::getuid());
+}
+
 const std::string& private_temp_folder() {
   static const std::string folder = [] {
-    std::string parent = env_or_empty("TMPDIR");
-    if (parent.empty() || parent[0] != '/') parent = "/tmp";
-    return make_private_folder(parent, "zolt-" + std::to_string(::getuid()));
+    const std::string place = private_temp_folder_place();
+    const size_t slash = place.rfind('/');
+    std::string made = make_private_folder(place.substr(0, slash), place.substr(slash + 1));
+    if (made.empty()) private_folder_error = errno != 0 ? errno : ENOENT;
+    return made;
   }();
   return folder;
+}
+
+int private_temp_folder_error() {
+  (void)private_temp_folder();
+  return private_folder_error;
 }
 
 std::string my_tmpnam() {

@@ -107,8 +107,13 @@ std::string user_dirs_entry(std::string_view text, std::string_view key, std::st
 // instead. Returns its path, or empty when none can be had.
 std::string make_private_folder(const std::string& parent, const std::string& name);
 // The process's private folder for temporary and scratch files: "zolt-<uid>"
-// under $TMPDIR (else /tmp), made on first use.
+// under $TMPDIR (else /tmp), made on first use; empty when it could not be
+// made (TMPDIR names no folder, say).
 const std::string& private_temp_folder();
+// Where that folder was to be made ("$TMPDIR/zolt-<uid>"), and the error
+// that kept it from being made (0 when it was), for a message saying why.
+std::string private_temp_folder_place();
+int private_temp_folder_error();
 // A fresh temporary path "APL<pid>_<ticks>.$<n>" in the private folder; the
 // file is not made.
 std::string my_tmpnam();

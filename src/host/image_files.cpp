@@ -109,9 +109,10 @@ bool declared_jpeg(Bytes b, DeclaredImages& d) {
 bool declared_gif(Bytes b, DeclaredImages& d) {
   if (b.size() < 13 || !(starts_with(b, "GIF87a") || starts_with(b, "GIF89a"))) return false;
   const GifFrames frames = CountGifFrames(b);
-  // The screen, which the frames are drawn on, and each frame.
+  // The screen, which the frames are drawn on, and each frame: none
+  // without pixels (gdk-pixbuf's reader fails an assertion on one).
   const uint64_t w = le16(b, 6), h = le16(b, 8);
-  if (frames.frames == 0 || w == 0 || h == 0) return false;
+  if (frames.frames == 0 || frames.empty_frames != 0 || w == 0 || h == 0) return false;
   d.width = w;
   d.height = h;
   d.images = frames.frames;

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <iterator>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdint>
@@ -559,6 +560,12 @@ bool save_resources() {
     errno = 0;
     return false;
   }
+  // Unchanged since the last save (or the start): the file already says
+  // all there is, and is left as it is (not touched at every quit, nor a
+  // read-only one said to be unsaved).
+  if (std::all_of(std::begin(resources), std::end(resources),
+                  [](const Resource& r) { return same_value(prefs, saved_prefs, r); }))
+    return true;
   const bool ok = replace_file(preference_file, [](std::FILE* out) {
     std::FILE* old = std::fopen(preference_file.c_str(), "rb");
     const bool written = write_changes(out, old);

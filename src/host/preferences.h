@@ -212,14 +212,15 @@ inline constexpr int32_t kMaxWsKb = 2097152;
 std::string wssize_refusal();
 // Sets the wssize setting from the program itself (a package's own size).
 void set_wssize(int32_t kb);
-// Rewrites the preference file: its lines kept as they are, except the "*"
-// lines of settings that changed since the last save, and a line for each
-// changed setting appended. Written to a temporary name beside it, then
-// renamed over it; the old file stays on any failure (a file made
-// read-only or another user's is not replaced). False when it failed, with
-// errno set; false with errno 0 where there is nothing to write (a packaged
-// application, no preference file, or one skipped when read, which is left
-// as it is).
+// Rewrites the preference file when a setting changed since the last save
+// (or the start; when none did, the file is left as it is, and that is
+// success): its lines kept as they are, except the "*" lines of settings
+// that changed, and a line for each changed setting appended. Written to a
+// temporary name beside it, then renamed over it; the old file stays on
+// any failure (a file made read-only or another user's is not replaced).
+// False when it failed, with errno set; false with errno 0 where there is
+// nothing to write (a packaged application, no preference file, or one
+// skipped when read, which is left as it is).
 bool save_resources();
 // What the environment says when the preferences could not be saved:
 // "The preferences were not saved: PATH: REASON" (errno's text).

@@ -287,6 +287,8 @@ void ReplacementFile::UseUnnamedFiles(bool on) { use_unnamed = on; }
 
 void ReplacementFile::UseExchange(bool on) { use_exchange = on; }
 
+bool ReplacementFile::UnnamedFilesAtHand() { return use_unnamed && ::access("/proc/self/fd", X_OK) == 0; }
+
 ReplacementFile::~ReplacementFile() { discard(); }
 
 void ReplacementFile::discard() {
@@ -340,7 +342,7 @@ bool ReplacementFile::Open(const std::string& path, mode_t mode) {
 #ifdef O_TMPFILE
   // Unnamed, where the file system has them and a name can be given to
   // one later (through /proc).
-  if (use_unnamed && ::access("/proc/self/fd", X_OK) == 0) {
+  if (UnnamedFilesAtHand()) {
     fd_ = ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
     if (fd_ >= 0) {
       // Marked now, for the moment it has a hidden name before the rename.

@@ -60,6 +60,9 @@ class ReplacementFile {
   // file systems without them turn them off).
   static void UseUnnamedFiles(bool on);
   static void UseExchange(bool on);
+  // Whether a new file may be an unnamed one (O_TMPFILE, named through
+  // /proc) here: the switch above, and /proc at hand.
+  static bool UnnamedFilesAtHand();
 
  private:
   void discard();

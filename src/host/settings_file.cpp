@@ -11,6 +11,7 @@
 #include <mutex>
 #include <set>
 
+#include "host/host_files.h"
 #include "host/regular_file.h"
 
 namespace zolt {
@@ -52,8 +53,12 @@ bool read_settings_file(const std::string& path, std::string& text, bool* was_sk
   bool refused = false;
   const int fd = open_regular_file(path, &refused);
   if (fd < 0) {
-    if (refused) note_skipped(path, settings_file_kind(path));
-    if (was_skipped != nullptr) *was_skipped = refused;
+    // Missing: a first run. Anything else is there and is named: what it
+    // is, or why it could not be opened (no permission, a loop of links).
+    const int error = errno;
+    if (error == ENOENT && !refused) return false;
+    note_skipped(path, refused ? settings_file_kind(path) : host_error_text(error));
+    if (was_skipped != nullptr) *was_skipped = true;
     return false;
   }
   std::vector<uint8_t> bytes;
@@ -61,8 +66,9 @@ bool read_settings_file(const std::string& path, std::string& text, bool* was_sk
   const int error = errno;
   ::close(fd);
   if (!read) {
-    if (error == EFBIG) note_skipped(path, "larger than " + std::to_string(kMaxSettingsFile >> 20) + " MB");
-    if (was_skipped != nullptr) *was_skipped = error == EFBIG;
+    note_skipped(path, error == EFBIG ? "larger than " + std::to_string(kMaxSettingsFile >> 20) + " MB"
+                                      : host_error_text(error));
+    if (was_skipped != nullptr) *was_skipped = true;
     return false;
   }
   text.assign(bytes.begin(), bytes.end());

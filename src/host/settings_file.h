@@ -3,10 +3,11 @@
 // hold the start: the file is opened without waiting and read only when it
 // is a regular file (through a link too) of at most kMaxSettingsFile bytes.
 // Anything else in its place (a FIFO, a socket, a device, a folder, a file
-// larger than that) is named on the standard error (once a run), kept as a
-// note for the environment's session, and skipped: its settings stay the defaults. A
-// file that is missing or cannot be read is skipped without a word, as on a
-// first run.
+// larger than that), and a file that is there but cannot be read (no read
+// permission, a loop of links), is named on the standard error (once a
+// run), kept as a note for the environment's session, and skipped: its
+// settings stay the defaults. Only a file that is missing is skipped
+// without a word, as on a first run.
 #pragma once
 
 #include <cstddef>
@@ -22,7 +23,8 @@ inline constexpr std::size_t kMaxSettingsFile = std::size_t(4) << 20;
 
 // The file's whole text into `text`; false (text empty) when it was not
 // read, and then `skipped`, when given, tells whether it was named and
-// skipped (something is there that is not to be written over either).
+// skipped (something may be there that is not to be written over either):
+// false only when nothing is at the path.
 bool read_settings_file(const std::string& path, std::string& text, bool* skipped = nullptr);
 // Each line of a text, as read_line reads a file's: ended by LF, CR or
 // CR LF, without its end.

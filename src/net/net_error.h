@@ -8,9 +8,11 @@
 
 namespace zolt::net {
 
-// Numbers with a meaning of their own. System failures keep the host's code
-// of their errno (mac_error_code: -43 for a file that does not exist, the
-// errno value itself for network failures such as ECONNREFUSED).
+// Numbers with a meaning of their own. System failures of the connection
+// keep their errno value itself (ECONNREFUSED 111, EMFILE 24: no descriptor
+// left, as the Socket object gives them); those of files (attachments) the
+// host's code of their errno (mac_error_code: -43 for a file that does not
+// exist).
 inline constexpr int32_t kNetOther = -1;                // an unexpected or malformed reply
 inline constexpr int32_t kNetAssert = 0x61737274;       // 'asrt': wrong state, a line too long
 inline constexpr int32_t kNetNoMemory = 0x6E696C50;     // 'nilP'

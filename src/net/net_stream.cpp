@@ -23,7 +23,9 @@ int32_t net_error_number(int err) { return mac_error_code(err); }
 
 namespace {
 
-[[noreturn]] void fail_errno(int err) { fail(net_error_number(err)); }
+// A failure of the connection keeps the system's own error number (EMFILE
+// is 24, as the Socket object gives it), not the host's file code.
+[[noreturn]] void fail_errno(int err) { fail(err); }
 
 // The size of one receive.
 constexpr size_t kReceiveBlock = 64 * 1024;
@@ -81,20 +83,26 @@ void NetStream::Connect(const std::string& host, int port) {
   addrinfo* found = nullptr;
   int gai = 0;
   // Resolving may take a while: others run meanwhile.
-  auto resolve = [&] { gai = ::getaddrinfo(host.c_str(), service.c_str(), &hints, &found); };
+  int resolve_error = 0;
+  auto resolve = [&] {
+    gai = ::getaddrinfo(host.c_str(), service.c_str(), &hints, &found);
+    resolve_error = errno;
+  };
   if (hook_) hook_->Blocking(resolve); else resolve();
+  // The system failing to look (no descriptor left) is not a host not found.
+  if (gai == EAI_SYSTEM && resolve_error != 0) fail_errno(resolve_error);
   if (gai != 0 || found == nullptr) fail(kNetHostNotFound);
-  int32_t last = net_error_number(ECONNREFUSED);
+  int32_t last = ECONNREFUSED;
   try {
     for (addrinfo* a = found; a != nullptr; a = a->ai_next) {
       fd_ = ::socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol);
       if (fd_ < 0) {
-        last = net_error_number(errno);
+        last = errno;
         continue;
       }
       if (::connect(fd_, a->ai_addr, a->ai_addrlen) == 0) break;
       if (errno != EINPROGRESS) {
-        last = net_error_number(errno);
+        last = errno;
         Close();
         continue;
       }
@@ -103,7 +111,7 @@ void NetStream::Connect(const std::string& host, int port) {
       socklen_t len = sizeof err;
       if (::getsockopt(fd_, SOL_SOCKET, SO_ERROR, &err, &len) != 0) err = errno;
       if (err == 0) break;
-      last = net_error_number(err);
+      last = err;
       Close();
     }
   } catch (...) {

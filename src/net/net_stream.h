@@ -70,8 +70,9 @@ class NetStream {
   size_t in_pos_ = 0;   // the first of them
 };
 
-// The host's error number for an errno value (the number kept as a latest
-// error number).
+// The host's error number for an errno value of a file's failure (the
+// number kept as a latest error number); a connection's failures keep
+// their errno value.
 int32_t net_error_number(int err);
 
 }  // namespace zolt::net

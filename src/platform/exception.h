@@ -22,15 +22,18 @@ inline std::string FourCharText(uint32_t code) {
 // A missing object or a failed allocation.
 inline constexpr int32_t err_NilPointer = int32_t(FourCharCode("nilP"));
 
-// The framework's exception: an error code.
+// The framework's exception: an error code, and the system's error number
+// (errno) behind it where there is one, for a message that says why.
 class LException : public std::exception {
  public:
-  explicit LException(int32_t code) : code_(code) {}
+  explicit LException(int32_t code, int system_error = 0) : code_(code), system_error_(system_error) {}
   int32_t GetErrorCode() const { return code_; }
+  int GetSystemError() const { return system_error_; }
   const char* what() const noexcept override { return "framework exception"; }
 
  private:
   int32_t code_;
+  int system_error_;
 };
 
 }  // namespace zolt

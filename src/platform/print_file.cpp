@@ -59,14 +59,75 @@ bool WritePrintFile(const std::string& path, const std::vector<uint8_t>& pdf, st
   return false;
 }
 
+namespace {
+
+// The folder of a printout's first name ("" for the working folder).
+std::string folder_of(const std::string& first) {
+  const size_t slash = first.rfind('/');
+  return slash == std::string::npos ? std::string() : first.substr(0, slash + 1);
+}
+
+// The unnamed road: the complete printout, in a file that has no name (so
+// that a job killed at any moment leaves nothing behind), takes the first
+// free name of the row at once (linkat fails on a name that is there).
+// False with `error` 0 where the folder's file system has no unnamed
+// files (the named road is taken then); else the answer.
+bool write_unnamed_print_file(const std::string& first, const std::vector<uint8_t>& pdf, std::string& written,
+                              std::string& failed, int& error) {
+  error = 0;
+  if (!ReplacementFile::UnnamedFilesAtHand()) return false;
+  const std::string folder = folder_of(first);
+#ifdef O_TMPFILE
+  // The printout takes the permissions a new file takes (the umask's).
+  const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, kNewFileMode);
+#else
+  const int fd = -1;
+  errno = EOPNOTSUPP;
+#endif
+  if (fd < 0) {
+    // A kernel or file system without them: the named road.
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) error = errno;
+    return false;
+  }
+  if (!write_whole_pdf(fd, pdf) || ::fsync(fd) != 0) error = errno;
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  for (int n = 1; !error && written.empty(); ++n) {
+    if (n > kMaxNumber) {
+      error = EEXIST;
+      break;
+    }
+    // A name that is taken (a printout, another job's name, a folder, a
+    // link) fails with EEXIST: the next.
+    const std::string candidate = NumberedPrintFile(first, n);
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, candidate.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+      written = candidate;
+    } else if (errno != EEXIST) {
+      error = errno;
+      failed = candidate;
+    }
+  }
+  struct stat own {};
+  const bool known = ::fstat(fd, &own) == 0;
+  if (::close(fd) != 0 && !error) {
+    error = errno;
+    failed = written;
+    // The name given goes back, when it is still this printout.
+    struct stat now {};
+    if (known && ::lstat(written.c_str(), &now) == 0 && now.st_dev == own.st_dev && now.st_ino == own.st_ino)
+      ::unlink(written.c_str());
+    written.clear();
+  }
+  return true;
+}
+
+}  // namespace
+
 bool WriteNewPrintFile(const std::string& first, const std::vector<uint8_t>& pdf, std::string& written,
                        std::string& problem) {
-  const size_t slash = first.rfind('/');
-  const std::string folder = slash == std::string::npos ? std::string() : first.substr(0, slash + 1);
+  const std::string folder = folder_of(first);
   const std::string prefix = "." + first.substr(folder.size()) + ".tmp-";
-  // The bytes go into a hidden file first (the temporaries of a job killed
-  // while writing, a minute old, are swept), so that no name holds a
-  // printout that is not whole.
+  // A job killed while writing on the named road left a hidden file: those
+  // a minute old are swept (only ours: marked).
   const int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir < 0) {
     problem = print_file_problem(first, errno);
@@ -74,6 +135,16 @@ bool WriteNewPrintFile(const std::string& first, const std::vector<uint8_t>& pdf
   }
   remove_stale_hidden_files(dir, prefix, kHiddenSuffix);
   ::close(dir);
+  std::string failed = first;
+  int error = 0;
+  written.clear();
+  if (write_unnamed_print_file(first, pdf, written, failed, error) || error) {
+    if (!error) return true;
+    problem = print_file_problem(failed, error);
+    return false;
+  }
+  // The named road (no unnamed files here): the bytes go into a hidden
+  // file first, so that no name holds a printout that is not whole.
   std::string temp = folder + prefix + std::string(kHiddenSuffix, 'X');
   const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) {
@@ -81,8 +152,6 @@ bool WriteNewPrintFile(const std::string& first, const std::vector<uint8_t>& pdf
     return false;
   }
   mark_own_temporary(fd);
-  std::string failed = first;
-  int error = 0;
   if (!write_whole_pdf(fd, pdf) || ::fsync(fd) != 0) error = errno;
   // The name: the first of the row that nothing has, taken by creating it
   // exclusively; the complete file is then renamed over that placeholder.

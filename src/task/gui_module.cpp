@@ -4,6 +4,7 @@
 
 #include <dlfcn.h>
 
+#include <atomic>
 #include <cstdio>
 #include <memory>
 #include <mutex>
@@ -52,7 +53,8 @@ class SystemObjectOnDemand : public SystemObject {
     else
       SystemObject::QwiSetProperty(task);
   }
-  std::string RequestErrorLine() const override { return real_ ? real_->RequestErrorLine() : std::string(); }
+  // Without the module, why it could not be loaded.
+  std::string RequestErrorLine() const override { return real_ ? real_->RequestErrorLine() : GuiModuleProblem(); }
   void GUIQwiGetProperty(APLTask& task) override {
     if (real_) real_->GUIQwiGetProperty(task);
   }
@@ -102,14 +104,23 @@ class SystemObjectOnDemand : public SystemObject {
   std::unique_ptr<SystemObject> real_;
 };
 
-// The hard copy until the module is loaded: ⎕HC loads it (without it, ⎕HC
-// answers as where there is no printer); with nothing printed there is
-// nothing to abort.
+// ⎕HC's answer for a copy that could not start: FILE I/O ERROR's number,
+// as the hard copy itself gives it.
+constexpr int32_t kCopyCannotStart = 68;
+
+// The hard copy until the module is loaded: ⎕HC loads it. Without it no
+// copy can start: the session is told why, and a request to start one
+// answers as one that cannot start; the others answer as where there is no
+// printer. With nothing printed there is nothing to abort.
 class PrintingOnDemand : public TaskPrinting {
  public:
   int32_t QuadHC(APLTask& task, int32_t code) override {
-    if (!LoadGuiModule() || APLTask::Printing == this || APLTask::Printing == nullptr)
-      return quadhc_no_printer(code);
+    if (!LoadGuiModule()) {
+      if (code != 1 && code != -1) return quadhc_no_printer(code);
+      task.SayLine(GuiModuleProblem());
+      return kCopyCannotStart;
+    }
+    if (APLTask::Printing == this || APLTask::Printing == nullptr) return quadhc_no_printer(code);
     return APLTask::Printing->QuadHC(task, code);
   }
   void AbortTaskPrinting(APLTask&) override {}
@@ -117,24 +128,33 @@ class PrintingOnDemand : public TaskPrinting {
 
 std::string module_path() { return GetRootFolder() + kGuiModuleFile; }
 
+std::mutex gLoadMutex;
+std::atomic<bool> gLoaded{false};
+std::string gProblem;  // why the last try failed; under gLoadMutex
+
 }  // namespace
 
 bool LoadGuiModule() {
-  static std::once_flag once;
-  static bool loaded = false;
-  std::call_once(once, [] {
-    const std::string path = module_path();
-    void* lib = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    void* entry = lib ? ::dlsym(lib, kGuiModuleEntry) : nullptr;
-    if (entry == nullptr) {
-      const char* why = ::dlerror();
-      std::fprintf(stderr, "cannot load the window interface (%s): %s\n", path.c_str(), why ? why : "no entry");
-      return;
-    }
-    reinterpret_cast<void (*)()>(entry)();
-    loaded = true;
-  });
-  return loaded;
+  if (gLoaded) return true;
+  std::lock_guard<std::mutex> guard(gLoadMutex);
+  if (gLoaded) return true;
+  const std::string path = module_path();
+  void* lib = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  void* entry = lib ? ::dlsym(lib, kGuiModuleEntry) : nullptr;
+  if (entry == nullptr) {
+    const char* why = ::dlerror();
+    gProblem = "cannot load the window interface (" + path + "): " + (why ? why : "no entry");
+    return false;
+  }
+  reinterpret_cast<void (*)()>(entry)();
+  gProblem.clear();
+  gLoaded = true;
+  return true;
+}
+
+std::string GuiModuleProblem() {
+  std::lock_guard<std::mutex> guard(gLoadMutex);
+  return gProblem;
 }
 
 void InstallGuiModuleOnDemand() {
@@ -143,7 +163,12 @@ void InstallGuiModuleOnDemand() {
   APLTask::MakeSystemObject = [](APLTask& task) -> std::unique_ptr<SystemObject> {
     return std::make_unique<SystemObjectOnDemand>(task);
   };
-  LoadHostChannels = [] { return LoadGuiModule(); };
+  // A host channel has no line of its own to say why: the standard error.
+  LoadHostChannels = [] {
+    if (LoadGuiModule()) return true;
+    std::fprintf(stderr, "%s\n", GuiModuleProblem().c_str());
+    return false;
+  };
 }
 
 }  // namespace zolt

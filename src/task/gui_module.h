@@ -8,6 +8,8 @@
 // program linking them installs them at its start.
 #pragma once
 
+#include <string>
+
 namespace zolt {
 
 // The module's file below the system's root folder.
@@ -19,8 +21,14 @@ inline constexpr const char* kGuiModuleEntry = "zolt_gui_install";
 // Installs the stand-ins that load the module at their first use.
 void InstallGuiModuleOnDemand();
 // Loads the module and installs its services, once; whether they are
-// installed. A module that cannot be loaded is reported once on the
-// standard error.
+// installed. A module that cannot be loaded (no descriptor left for its
+// file, say) is tried again at the next request, so that a passing
+// shortage does not take the window interface and the hard copy away for
+// the rest of the session.
 bool LoadGuiModule();
+// Why the module could not be loaded at the last try, as a line for the
+// session ("cannot load the window interface (PATH): REASON"); empty once
+// it is loaded.
+std::string GuiModuleProblem();
 
 }  // namespace zolt

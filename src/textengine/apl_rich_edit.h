@@ -130,8 +130,11 @@ class MRichEdit : public TRichEdit, public CGutterText {
 
   // Text files: UTF-8 with LF line ends, the styles in a side file (see
   // style_side_file.md). False when saving failed (the old file stays): the
-  // pane shows "File I/O error saving text", or, given `why`, leaves there
-  // the reason, naming the file, for a caller that reports it itself.
+  // pane shows "File I/O error saving text" with the reason, naming the
+  // file, or, given `why`, leaves that reason there for a caller that
+  // reports it itself. Styles that could not be written (the side file
+  // read-only, a FIFO or a file of the user's own in its place) leave the
+  // text saved; the pane says so when it says its failures itself.
   bool SaveTextToFile(const std::string& path, TextType type, std::string* why = nullptr);
   // Inserts a file's text and styles in place of the selection; the file's
   // text in place of the whole text. False (kLoadFailed) when the file

@@ -47,12 +47,21 @@ bool read_text_file(const std::string& path, int64_t room, std::vector<uint8_t>&
 
 void MRichEdit::file_error(const char* text) { ShowMessageBox(text, "ZOLT Error", 0x41); }
 
+namespace {
+
+// What a save that could not write `path` says: the file and the reason.
+std::string cannot_write(const std::string& path, int error) {
+  return path.empty() ? "no file name" : "cannot write " + path + ": " + host_error_text(error);
+}
+
+}  // namespace
+
 bool MRichEdit::SaveTextToFile(const std::string& path, TextType type, std::string* why) {
   const auto failed = [&](int error) {
     if (why)
-      *why = path.empty() ? "no file name" : "cannot write " + path + ": " + host_error_text(error);
+      *why = cannot_write(path, error);
     else
-      file_error("File I/O error saving text");
+      file_error(("File I/O error saving text (" + cannot_write(path, error) + ")").c_str());
     return false;
   };
   if (path.empty()) return failed(ENOENT);
@@ -66,11 +75,20 @@ bool MRichEdit::SaveTextToFile(const std::string& path, TextType type, std::stri
   // The side file follows: written for styled text, removed for plain text
   // (as a plain save leaves no styles behind). Only a side file this system
   // wrote is replaced or removed: a file of that name that is not one (the
-  // user's own) stays. Failures here are silent: the text is saved.
+  // user's own) stays. The text is saved whatever happens here; styles that
+  // could not be written are said (in the box, where the pane says its
+  // failures itself).
   const std::string side = StyleSideFilePath(path);
   const std::vector<uint8_t> record = type == kStyledText ? MakeScrapHandle(0, mTextLength) : std::vector<uint8_t>();
   if (!record.empty()) {
-    if (MayReplaceStyleSideFile(side)) WriteStyleSideFile(side, uint32_t(mTextLength), record);
+    int refused = 0;
+    errno = 0;
+    const bool styled = MayReplaceStyleSideFile(side, &refused)
+                            ? WriteStyleSideFile(side, uint32_t(mTextLength), record)
+                            : (errno = refused, false);
+    if (!styled && why == nullptr)
+      file_error(("The text was saved without its styles (" + cannot_write(side, errno != 0 ? errno : EIO) + ")")
+                     .c_str());
   } else {
     RemoveStyleSideFile(side);
   }
@@ -115,9 +133,7 @@ MRichEdit::LoadResult MRichEdit::LoadFromFile(const std::string& path, const std
   return kLoaded;
 }
 
-int64_t MRichEdit::text_room() const {
-  return mMaxLength != 0 ? std::min<int64_t>(mMaxLength, kMaxTextLength) : kMaxTextLength;
-}
+int64_t MRichEdit::text_room() const { return TextRoom(); }
 
 void MRichEdit::insert_file_text(const std::vector<uint8_t>& text, const std::vector<uint8_t>& styles) {
   const bool wasDrawing = SetRedraw(false);

@@ -26,34 +26,46 @@ constexpr std::size_t kMaxRuns = 32767;
 constexpr std::size_t kMaxSize = kHeader + 2 + kRunBytes * kMaxRuns;
 
 // What a side file's name holds: nothing, a side file of ours (its
-// identity in `st`), or something else.
+// identity in `st`), or something else; for something else `error` says
+// why it is not written over: kNotRegularFile (a FIFO, a device, a link),
+// EISDIR (a folder), EEXIST (a file that is no side file of ours), or why
+// it could not be looked at (EACCES).
 enum class SideFile { kNone, kOurs, kOther };
 
-SideFile look_at(const std::string& path, struct stat& st) {
+SideFile look_at(const std::string& path, struct stat& st, int& error) {
+  error = 0;
   const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
+    error = errno;
     struct stat there {};
-    return errno == ENOENT && ::lstat(path.c_str(), &there) != 0 ? SideFile::kNone : SideFile::kOther;
+    if (::lstat(path.c_str(), &there) != 0) return error == ENOENT ? SideFile::kNone : SideFile::kOther;
+    if (S_ISLNK(there.st_mode)) error = kNotRegularFile;
+    return SideFile::kOther;
   }
   char head[sizeof kSignature] = {};
-  const bool ours = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
-                    ::pread(fd, head, sizeof head, 0) == ssize_t(sizeof head) &&
+  const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  const bool ours = regular && ::pread(fd, head, sizeof head, 0) == ssize_t(sizeof head) &&
                     std::memcmp(head, kSignature, sizeof kSignature) == 0;
   ::close(fd);
+  if (!ours) error = regular ? EEXIST : S_ISDIR(st.st_mode) ? EISDIR : kNotRegularFile;
   return ours ? SideFile::kOurs : SideFile::kOther;
 }
 
 }  // namespace
 
-bool MayReplaceStyleSideFile(const std::string& path) {
+bool MayReplaceStyleSideFile(const std::string& path, int* why) {
   struct stat st {};
-  return look_at(path, st) != SideFile::kOther;
+  int error = 0;
+  const bool may = look_at(path, st, error) != SideFile::kOther;
+  if (why) *why = error;
+  return may;
 }
 
 void RemoveStyleSideFile(const std::string& path) {
   struct stat st {}, now {};
+  int error = 0;
   // The file looked at, and no other that took its name since.
-  if (look_at(path, st) == SideFile::kOurs && ::lstat(path.c_str(), &now) == 0 && now.st_dev == st.st_dev &&
+  if (look_at(path, st, error) == SideFile::kOurs && ::lstat(path.c_str(), &now) == 0 && now.st_dev == st.st_dev &&
       now.st_ino == st.st_ino)
     ::unlink(path.c_str());
 }
@@ -61,7 +73,10 @@ void RemoveStyleSideFile(const std::string& path) {
 std::string StyleSideFilePath(const std::string& textPath) { return textPath + ".styl"; }
 
 bool WriteStyleSideFile(const std::string& path, uint32_t textLength, std::span<const uint8_t> record) {
-  if (record.size() + kHeader > kMaxSize) return false;
+  if (record.size() + kHeader > kMaxSize) {
+    errno = EFBIG;
+    return false;
+  }
   uint8_t header[kHeader];
   std::memcpy(header, kSignature, sizeof kSignature);
   for (int i = 0; i < 4; ++i) header[8 + i] = uint8_t(textLength >> (24 - 8 * i));

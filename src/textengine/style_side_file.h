@@ -20,8 +20,11 @@ bool WriteStyleSideFile(const std::string& path, uint32_t textLength, std::span<
 std::vector<uint8_t> ReadStyleSideFile(const std::string& path, uint32_t textLength);
 // Whether a side file of this name may be written: none is there, or the
 // one there is a side file this system wrote (a regular file with its
-// signature). A file of that name that is the user's own is never replaced.
-bool MayReplaceStyleSideFile(const std::string& path);
+// signature). A file of that name that is the user's own is never replaced;
+// `why`, when given, then says why as an error number (EEXIST for such a
+// file, kNotRegularFile for a FIFO, a device or a link, EISDIR for a
+// folder, or why it could not be looked at).
+bool MayReplaceStyleSideFile(const std::string& path, int* why = nullptr);
 // Removes the side file of a text saved plain, when it is one this system
 // wrote (as MayReplaceStyleSideFile tells); anything else stays.
 void RemoveStyleSideFile(const std::string& path);

@@ -309,6 +309,13 @@ class MTextEdit : public LView,
   // change, the same as change() (the outer one takes back both).
   virtual bool ChangeUnlessInterrupted(const std::function<void()>& change, const std::function<bool()>& interrupted);
 
+  // The characters the text may hold: its limit (MaxLength, 0 for none),
+  // within the engine's maximum.
+  int64_t TextRoom() const;
+  // The characters the text would hold with `count` characters of `text`
+  // in place of the selection, or of the whole text (a CR LF is one).
+  int64_t LengthWith(const char* text, int count, bool whole) const;
+
   // Read access for the other parts of the system and for tests.
   int32_t TextLength() const { return mTextLength; }
   std::string_view Text() const { return std::string_view(mText.get(), std::size_t(mTextLength)); }

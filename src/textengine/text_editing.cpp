@@ -41,6 +41,15 @@ int32_t MTextEdit::stored_length(const char* text, int count) const {
   return n;
 }
 
+int64_t MTextEdit::TextRoom() const {
+  return mMaxLength != 0 ? std::min<int64_t>(mMaxLength, kMaxTextLength) : kMaxTextLength;
+}
+
+int64_t MTextEdit::LengthWith(const char* text, int count, bool whole) const {
+  const int64_t kept = whole ? 0 : int64_t(mTextLength) - (mSelEnd - mSelStart);
+  return kept + (count > 0 && text ? stored_length(text, count) : 0);
+}
+
 // Makes room for storedLength more characters; false when the arrays could
 // not grow (they stay as they were).
 bool MTextEdit::grow_text(int32_t storedLength) {

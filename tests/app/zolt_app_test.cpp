@@ -4,6 +4,7 @@
 // is loaded at the start, and the test snapshot ends a session that has no
 // input.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -13,6 +14,8 @@
 #include <string>
 
 #include "app/term_child.h"
+#include "support/hostile_images.h"
+#include "support/permission_bits.h"
 #include "support/scoped_env.h"
 #include "support/special_files.h"
 #include "support/tempdir.h"
@@ -402,11 +405,13 @@ TEST(ZoltApp, AWorkspaceSizeNoWorkspaceCanHaveIsRefusedAtTheStart) {
 
 // A FIFO in place of a settings file held the start in open() for good:
 // whatever is not a regular file (a FIFO, a socket, a device where the test
-// may make one, a folder, a link to a FIFO) and a file too large for one is
-// named on the standard error, and in zolt's session too, and skipped, the
-// settings left at their defaults; the thing itself is left as it was.
-// zolt-term reads the preference file alone, zolt the two INI files too. A
-// link to a regular file is read.
+// may make one, a folder, a link to a FIFO), a file too large for one, and
+// one that cannot be read (a loop of links, a file without read permission,
+// which a program that obeys the permission bits meets; these two were
+// skipped without a word) is named on the standard error, and in zolt's
+// session too, and skipped, the settings left at their defaults; the thing
+// itself is left as it was. zolt-term reads the preference file alone, zolt
+// the two INI files too. A link to a regular file is read.
 TEST(ZoltApp, SettingsFilesThatAreNotRegularFilesAreNamedAndSkipped) {
   const std::vector<std::string> files{"ZOLT Preferences", "ZOLT Desktop Preferences", "ZOLT Other Preferences"};
   Files f;
@@ -414,13 +419,18 @@ TEST(ZoltApp, SettingsFilesThatAreNotRegularFilesAreNamedAndSkipped) {
   std::ofstream(f.path("big"));
   std::filesystem::resize_file(f.path("big"), (std::size_t(4) << 20) + 1);
   ASSERT_TRUE(zolt::test::make_fifo(f.path("elsewhere").string()));
-  enum Kind { kFifo, kSocket, kDevice, kFolder, kLinkToFifo, kTooLarge };
+  enum Kind { kFifo, kSocket, kDevice, kFolder, kLinkToFifo, kTooLarge, kLinkLoop, kUnreadable };
   const struct {
     Kind kind;
     const char* why;
-  } kinds[] = {{kFifo, "a FIFO, not a regular file"},        {kSocket, "a socket, not a regular file"},
-               {kDevice, "a device, not a regular file"},    {kFolder, "a folder, not a regular file"},
-               {kLinkToFifo, "a FIFO, not a regular file"}, {kTooLarge, "larger than 4 MB"}};
+  } kinds[] = {{kFifo, "a FIFO, not a regular file"},
+               {kSocket, "a socket, not a regular file"},
+               {kDevice, "a device, not a regular file"},
+               {kFolder, "a folder, not a regular file"},
+               {kLinkToFifo, "a FIFO, not a regular file"},
+               {kTooLarge, "larger than 4 MB"},
+               {kLinkLoop, "Too many levels of symbolic links"},
+               {kUnreadable, "Permission denied"}};
   for (const auto& k : kinds) {
     zolt::test::TempDir cfg;
     const std::string folder = cfg.file("zolt");
@@ -435,6 +445,11 @@ TEST(ZoltApp, SettingsFilesThatAreNotRegularFilesAreNamedAndSkipped) {
         case kFolder: made = std::filesystem::create_directory(path); break;
         case kLinkToFifo: std::filesystem::create_symlink(f.path("elsewhere"), path); break;
         case kTooLarge: std::filesystem::copy_file(f.path("big"), path); break;
+        case kLinkLoop: std::filesystem::create_symlink(name, path); break;
+        case kUnreadable:
+          std::ofstream(path) << (name == files[0] ? "*quad_pw: 50\n" : "[Recent Workspaces]\nws1=x\n");
+          std::filesystem::permissions(path, std::filesystem::perms::owner_write);
+          break;
       }
     }
     if (!made) continue;  // no devices made here
@@ -456,7 +471,11 @@ TEST(ZoltApp, SettingsFilesThatAreNotRegularFilesAreNamedAndSkipped) {
       if (!term) dump_env.emplace("ZOLT_TEST_DUMP", f.path("dump.txt"));
       std::vector<std::string> args{input.string()};
       if (!term) args.insert(args.begin(), "-offscreen");
-      Term run(Term::Options{args, cfg.path(), true, term ? ZOLT_TERM : ZOLT_APP, false, {}, {}});
+      Term::Options options{args, cfg.path(), true, term ? ZOLT_TERM : ZOLT_APP, false, {}, {}};
+      if (k.kind == kUnreadable) options.in_child = [] {
+        if (!zolt::test::obey_permission_bits()) _exit(125);
+      };
+      Term run(options);
       dump_env.reset();
       ASSERT_EQ(run.finish(), 0) << run.output;
       const std::string session = term ? run.output : read_all(f.path("dump.txt"));
@@ -484,6 +503,105 @@ TEST(ZoltApp, SettingsFilesThatAreNotRegularFilesAreNamedAndSkipped) {
   ASSERT_EQ(run.finish(), 0);
   EXPECT_NE(run.output.find("      ⎕PW\n50\n"), std::string::npos) << run.output;
   EXPECT_EQ(run.output.find("skipped"), std::string::npos) << run.output;
+}
+
+// zolt rewrote its three settings files at every quit, changed or not,
+// emptied an INI file whose lines it did not know (before any section), and
+// said a read-only preference file was not saved at every quit. A session
+// that changes nothing leaves all three as they are (bytes and inode), and
+// says nothing; one that changes a preference (safety, through the host
+// channel) writes that file alone, its other lines kept, and is said to be
+// unsaved, once, only then and only where that file is read-only. (The INI
+// files' own writing: the form layer's tests.)
+TEST(ZoltApp, SettingsFilesAreWrittenOnlyWhenTheirSettingsChange) {
+  Files f;
+  zolt::test::TempDir cfg;
+  const std::string folder = cfg.file("zolt");
+  std::filesystem::create_directory(folder);
+  const std::string prefs = folder + "/ZOLT Preferences", desktop = folder + "/ZOLT Desktop Preferences",
+                    other = folder + "/ZOLT Other Preferences";
+  const std::string prefs_text = "! kept\r\n*quad_pw: 100\r\n*unknown_setting: 1\r\n";
+  const std::string desktop_text = "a line zolt does not know\n[Other WS:F]\nleft=10\n";
+  const std::string other_text = "my own line\n";
+  std::ofstream(prefs, std::ios::binary) << prefs_text;
+  std::ofstream(desktop, std::ios::binary) << desktop_text;
+  std::ofstream(other, std::ios::binary) << other_text;
+  std::filesystem::permissions(prefs, std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
+  const auto identity = [](const std::string& path) {
+    struct stat st {};
+    ::stat(path.c_str(), &st);
+    return std::pair(st.st_ino, st.st_ctim.tv_sec * 1000000000 + st.st_ctim.tv_nsec);
+  };
+  const auto run = [&](const std::string& lines, std::string& dump) {
+    const auto input = f.write("lines.apl", lines);
+    std::optional<ScopedEnv> dump_env;
+    dump_env.emplace("ZOLT_TEST_DUMP", f.path("dump.txt"));
+    Term t({"-offscreen", input.string()}, cfg.path(), true, ZOLT_APP);
+    const int status = t.finish();
+    dump_env.reset();
+    dump = read_all(f.path("dump.txt"));
+    EXPECT_EQ(status, 0) << t.output;
+    return t.output;
+  };
+  const auto before = std::vector{identity(prefs), identity(desktop), identity(other)};
+  std::string dump;
+  for (int quit = 0; quit < 2; ++quit) {
+    const std::string said = run("⎕PW\n", dump);
+    EXPECT_NE(dump.find("      ⎕PW\n100\n"), std::string::npos) << dump;
+    EXPECT_EQ(said.find("not saved"), std::string::npos) << said;
+    EXPECT_EQ(read_all(prefs), prefs_text);
+    EXPECT_EQ(read_all(desktop), desktop_text);
+    EXPECT_EQ(read_all(other), other_text);
+    EXPECT_EQ((std::vector{identity(prefs), identity(desktop), identity(other)}), before);
+  }
+  // A preference changed (safety off) with the preference file read-only:
+  // said once, the files as they were.
+  std::string said = run("'' ⍈[1000] 1 15 0 0\n", dump);
+  const std::string unsaved = "The preferences were not saved: " + prefs + ": Permission denied\n";
+  EXPECT_NE(said.find(unsaved), std::string::npos) << said;
+  EXPECT_EQ(said.find(unsaved, said.find(unsaved) + 1), std::string::npos) << said;
+  EXPECT_EQ(read_all(prefs), prefs_text);
+  EXPECT_EQ((std::vector{identity(prefs), identity(desktop), identity(other)}), before);
+  // Writable, the change is written, its other lines kept; the INI files
+  // are left as they are.
+  std::filesystem::permissions(prefs, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
+  said = run("'' ⍈[1000] 1 15 0 0\n", dump);
+  EXPECT_EQ(said.find("not saved"), std::string::npos) << said;
+  EXPECT_EQ(read_all(prefs), "! kept\n*quad_pw: 100\n*unknown_setting: 1\n*safety: False\n");
+  EXPECT_EQ(read_all(desktop), desktop_text);
+  EXPECT_EQ(read_all(other), other_text);
+  EXPECT_EQ(identity(desktop), before[1]);
+  EXPECT_EQ(identity(other), before[2]);
+}
+
+// A GIF whose frame has a width or a height of 0 (on a sound screen)
+// passed the system's own check of image headers, and the decoding
+// library's "GdkPixbuf-CRITICAL" line landed in the session as the window
+// was painted. It is refused as a header that is not sound, before any
+// decoder sees it: it draws nothing, as the help says of such a file, the
+// session says nothing of it, and a sound GIF drawn after it is drawn.
+TEST(ZoltApp, AGifFrameWithoutPixelsIsRefusedBeforeItsDecoder) {
+  Files f;
+  std::string h0 = zolt::test::gif_declaring(4, 4), w0 = h0;
+  h0[26] = h0[27] = 0;
+  w0[24] = w0[25] = 0;
+  f.write("h0.gif", h0);
+  f.write("w0.gif", w0);
+  f.write("ok.gif", zolt::test::gif_declaring(4, 4));
+  const auto input = f.write("draw.apl", "'F' ⎕WI 'New' 'Form'\n'F' ⎕WI 'draw' ('bitmap' '" + f.path("h0.gif").string() +
+                                             "')\n'F' ⎕WI 'draw' ('bitmap' '" + f.path("w0.gif").string() +
+                                             "')\n'F' ⎕WI 'draw' ('bitmap' '" + f.path("ok.gif").string() +
+                                             "' 10 10)\n⍴'F' ⎕WI 'draw' 'getbitmap'\n");
+  std::optional<ScopedEnv> dump_env;
+  dump_env.emplace("ZOLT_TEST_DUMP", f.path("dump.txt"));
+  Term t({"-offscreen", input.string()}, "", true, ZOLT_APP);
+  EXPECT_EQ(t.finish(), 0) << t.output;
+  dump_env.reset();
+  const std::string dump = read_all(f.path("dump.txt"));
+  EXPECT_EQ(t.output.find("CRITICAL"), std::string::npos) << t.output;
+  EXPECT_EQ(t.output.find("GdkPixbuf"), std::string::npos) << t.output;
+  EXPECT_EQ(dump.find("ERROR"), std::string::npos) << dump;
+  EXPECT_NE(dump.find("      ⍴'F' ⎕WI 'draw' 'getbitmap'\n"), std::string::npos) << dump;
 }
 
 TEST(ZoltApp, ABadFileIsRefused) {

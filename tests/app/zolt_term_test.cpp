@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -26,6 +27,7 @@
 #include "host/keyboard_table.h"
 #include "support/file_limit.h"
 #include "support/hostile_images.h"
+#include "support/kill_at_call.h"
 #include "support/special_files.h"
 #include "support/tempdir.h"
 #include "task/keyboard_chart.h"
@@ -230,6 +232,125 @@ TEST(ZoltTerm, TheWindowInterfaceIsLoadedAtItsFirstRequest) {
   EXPECT_NE(t.output.find("⎕HC 0\n0\n"), std::string::npos) << t.output;
 }
 
+// Lines that tie the file F until no descriptor is left (the tie that
+// fails ends the function), and that untie them all again.
+const std::string kTieAll = "∇TIEALL\nL:F ⎕NTIE 0 ⋄ →L\n∇\nTIEALL\n)RESET\n";
+const std::string kUntieAll = "⎕NUNTIE ⎕NNUMS\n";
+// Programs built with the sanitizers: their runtime opens a pipe for some
+// of its checks (UBSan's look at the object of a virtual call it has not
+// seen before), which with no descriptor left it takes for a fault of the
+// program and ends it. Work done without any descriptor is tested in the
+// release build.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// No descriptor left for the window interface's module at the first ⎕WI
+// (ulimit -n) gave NONCE ERROR without a word, and ⎕WI and ⎕HC (24) stayed
+// away for the rest of the session, the shortage gone. Each request that
+// cannot have the module says why on the line before its error (⎕HC: 68,
+// a copy that cannot start); the module is tried again at the next one,
+// which works once descriptors are free.
+TEST(ZoltTerm, AWindowInterfaceNotLoadedForWantOfDescriptorsIsSaidAndTriedAgain) {
+  if (kSanitized) GTEST_SKIP() << "the sanitizers' own checks need descriptors";
+  zolt::test::TempDir dir;
+  std::ofstream(dir.file("f")) << "x";
+  Term::Options o;
+  o.env = {{"XDG_DOCUMENTS_DIR", dir.path()}};
+  o.in_child = [] {
+    const rlimit few{32, 32};
+    if (::setrlimit(RLIMIT_NOFILE, &few) != 0) _exit(125);
+  };
+  Term t(o);
+  t.type("F←'" + dir.file("f") + "'\n" + kTieAll + "'F' ⎕WI 'New' 'Form'\n⎕HC 1\n'F' ⎕WI 'New' 'Form'\n" + kUntieAll +
+         "'F' ⎕WI 'New' 'Form' ('caption' 'Sales')\n'F' ⎕WI 'caption'\n⎕HC 1\n⎕HC 0\n)OFF\n");
+  EXPECT_EQ(t.finish(), 0);
+  const std::string why = "cannot load the window interface (";
+  const std::string emfile = "Too many open files\n";
+  const size_t first = t.output.find("      'F' ⎕WI 'New' 'Form'\n" + why);
+  ASSERT_NE(first, std::string::npos) << t.output;
+  const size_t hc = t.output.find("      ⎕HC 1\n" + why, first);
+  ASSERT_NE(hc, std::string::npos) << t.output;
+  EXPECT_NE(t.output.find(emfile + "68\n      'F' ⎕WI 'New' 'Form'\n" + why, hc), std::string::npos) << t.output;
+  EXPECT_NE(t.output.find(emfile + "NONCE ERROR\n", hc), std::string::npos) << t.output;
+  const size_t freed = t.output.find(kUntieAll);
+  ASSERT_NE(freed, std::string::npos) << t.output;
+  EXPECT_NE(t.output.find("'F' ⎕WI 'caption'\nSales\n      ⎕HC 1\n0\n", freed), std::string::npos) << t.output;
+  EXPECT_NE(t.output.find("printed to " + dir.file("ZOLT Print.pdf") + "\n", freed), std::string::npos) << t.output;
+  EXPECT_EQ(t.output.find(why, freed), std::string::npos) << t.output;
+}
+
+// ⎕HC 1 answered 7 ("another job holds the printer") and said nothing when
+// the printer lock's file could not be made: the temporary folder missing,
+// or no descriptor left. It says why on a line and answers 68, as its help
+// page says; so does a Printer object's job (FILE I/O ERROR, not FILE
+// LOCKED); once descriptors are free the copy is made.
+TEST(ZoltTerm, AHardCopyWithoutItsPrinterLockSaysWhyAndAnswers68) {
+  zolt::test::TempDir dir;
+  std::ofstream(dir.file("f")) << "x";
+  const std::string missing = dir.file("no such folder");
+  const std::string lock_failed = "the printer lock could not be made: ";
+  {
+    // No temporary folder: named where it was to be made.
+    Term::Options o;
+    o.env = {{"XDG_DOCUMENTS_DIR", dir.path()}, {"TMPDIR", missing}};
+    Term t(o);
+    t.type("⎕HC 1\n⎕HC 99\n'P' ⎕WI 'New' 'Printer'\n'P' ⎕WI 'Print' 'x'\n)OFF\n");
+    EXPECT_EQ(t.finish(), 0);
+    const std::string said = lock_failed + missing + "/zolt-" + std::to_string(::getuid()) +
+                             " (No such file or directory)\n";
+    EXPECT_NE(t.output.find("      ⎕HC 1\n" + said + "68\n      ⎕HC 99\n0\n"), std::string::npos) << t.output;
+    EXPECT_NE(t.output.find("      'P' ⎕WI 'Print' 'x'\n" + said + "FILE I/O ERROR\n"), std::string::npos)
+        << t.output;
+  }
+  // No descriptor left, the module loaded before.
+  Term::Options o;
+  o.env = {{"XDG_DOCUMENTS_DIR", dir.path()}};
+  o.in_child = [] {
+    const rlimit few{48, 48};
+    if (::setrlimit(RLIMIT_NOFILE, &few) != 0) _exit(125);
+  };
+  Term t(o);
+  t.type("F←'" + dir.file("f") + "'\n'P' ⎕WI 'New' 'Printer'\n" + kTieAll + "⎕HC 1\n'P' ⎕WI 'Print' 'x'\n" +
+         kUntieAll + "⎕HC 1\n⎕HC 0\n)OFF\n");
+  EXPECT_EQ(t.finish(), 0);
+  const std::string said = "printer.lock (Too many open files)\n";
+  EXPECT_NE(t.output.find("      ⎕HC 1\n" + lock_failed), std::string::npos) << t.output;
+  EXPECT_NE(t.output.find(said + "68\n      'P' ⎕WI 'Print' 'x'\n" + lock_failed), std::string::npos) << t.output;
+  EXPECT_NE(t.output.find(said + "FILE I/O ERROR\n"), std::string::npos) << t.output;
+  EXPECT_NE(t.output.find(kUntieAll + "      ⎕HC 1\n0\n"), std::string::npos) << t.output;
+  EXPECT_NE(t.output.find("printed to " + dir.file("ZOLT Print.pdf") + "\n"), std::string::npos) << t.output;
+}
+
+// An HTTPClient's Get with no descriptor left answered status 0 ¯42, a
+// number the help does not give (the host's code for too many open
+// files), where a Socket's open gives the system's 24. The Get answers ¯1
+// and its status 0 24, as the Socket's; with descriptors free again it
+// goes on as before (nothing listens at port 1: 111).
+TEST(ZoltTerm, AnHttpGetWithNoDescriptorLeftGivesTheSystemsNumber) {
+  if (kSanitized) GTEST_SKIP() << "the sanitizers' own checks need descriptors";
+  zolt::test::TempDir dir;
+  std::ofstream(dir.file("f")) << "x";
+  Term::Options o;
+  o.in_child = [] {
+    const rlimit few{48, 48};
+    if (::setrlimit(RLIMIT_NOFILE, &few) != 0) _exit(125);
+  };
+  Term t(o);
+  t.type("F←'" + dir.file("f") + "'\n'H' ⎕WI 'New' 'HTTPClient' ('timeout' 5000)\n'C' ⎕WI 'New' 'Socket'\n" + kTieAll +
+         "↑'H' ⎕WI 'Get' 'http://127.0.0.1:1/'\n'H' ⎕WI 'status'\n'C' ⎕WI 'open' ('127.0.0.1' 1)\n'C' ⎕WI 'status'\n" +
+         kUntieAll + "↑'H' ⎕WI 'Get' 'http://127.0.0.1:1/'\n'H' ⎕WI 'status'\n)OFF\n");
+  EXPECT_EQ(t.finish(), 0);
+  const size_t full = t.output.find("      ↑'H' ⎕WI 'Get' 'http://127.0.0.1:1/'\n¯1\n      'H' ⎕WI 'status'\n0 24\n");
+  EXPECT_NE(full, std::string::npos) << t.output;
+  EXPECT_NE(t.output.find("      'C' ⎕WI 'status'\n0 24\n", full), std::string::npos) << t.output;
+  EXPECT_NE(t.output.find(kUntieAll + "      ↑'H' ⎕WI 'Get' 'http://127.0.0.1:1/'\n¯1\n      'H' ⎕WI 'status'\n0 111\n"),
+            std::string::npos)
+      << t.output;
+}
+
 TEST(ZoltTerm, WindowsTimersAndWebViewsRunWhileTheTaskWaits) {
   // The off-screen windows' events and timers run while the task waits:
   // a Timer's callbacks in ⎕WE, a tick queued during ⎕DL, and a web view's
@@ -365,6 +486,101 @@ TEST(ZoltTerm, AControlsMessageBoxIsSaidAsALineAsOffScreen) {
   }
 }
 
+// A chart's Save that failed said only FILE I/O ERROR, naming neither the
+// file nor the reason. It says both on the line before, as the RichEdit's
+// and the Image's saves do: a folder that is not there, a file made
+// read-only, a FIFO in the file's place, a file-size limit. Whatever was
+// there is as it was, and a save after it is made.
+TEST(ZoltTerm, AChartSaveThatFailsNamesTheFileAndWhy) {
+  zolt::test::TempDir dir;
+  const std::string missing = dir.file("missing") + "/c.pict", read_only = dir.file("ro.png"),
+                    fifo = dir.file("fifo.bmp"), big = dir.file("big.bmp"), fine = dir.file("fine.png");
+  std::ofstream(read_only) << "the user's own";
+  ASSERT_EQ(::chmod(read_only.c_str(), 0444), 0);
+  ASSERT_TRUE(zolt::test::make_fifo(fifo));
+  std::ofstream(big) << "old";
+  const struct {
+    const std::string& path;
+    const char* why;
+  } cases[] = {{missing, "No such file or directory"},
+               {read_only, "Permission denied"},
+               {fifo, "Not a regular file"},
+               {big, "File too large"}};
+  std::string lines = "'F' ⎕WI 'New' 'Form'\n'F.C' ⎕WI 'New' 'Chart'\n";
+  for (const auto& c : cases) lines += "'F.C' ⎕WI 'Save' '" + c.path + "'\n";
+  lines += "'F.C' ⎕WI 'Save' '" + fine + "'\n)OFF\n";
+  Term::Options o;
+  // A BMP of the chart is larger than this; the PNG of a blank chart not.
+  o.file_limit = 8 << 10;
+  Term t(o);
+  t.type(lines);
+  EXPECT_EQ(t.finish(), 0) << t.output;
+  size_t at = 0;
+  for (const auto& c : cases) {
+    const std::string said = "      'F.C' ⎕WI 'Save' '" + c.path + "'\nsave: cannot write " + c.path + ": " + c.why +
+                             "\nFILE I/O ERROR\n";
+    const size_t found = t.output.find(said, at);
+    ASSERT_NE(found, std::string::npos) << said << "\n---\n" << t.output;
+    at = found + said.size();
+  }
+  EXPECT_NE(t.output.find("      'F.C' ⎕WI 'Save' '" + fine + "'\n      )OFF\n", at), std::string::npos) << t.output;
+  const auto bytes = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  EXPECT_EQ(bytes(read_only), "the user's own");
+  EXPECT_EQ(bytes(big), "old");
+  EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+  EXPECT_EQ(bytes(fine).substr(0, 8), "\x89PNG\r\n\x1a\n");
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir.path())) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"big.bmp", "fifo.bmp", "fine.png", "ro.png"}));
+}
+
+// A text longer than a RichEdit holds (16777216 characters, or its limit)
+// answered nothing and left it empty, the old text gone; so did an Edit's
+// over its limit. It is refused with LENGTH ERROR, the line before saying
+// how long it would be, and the text stays; a text that fits is taken, up
+// to the limit itself.
+TEST(ZoltTerm, ATextLongerThanAnEditHoldsIsRefusedAndTheTextKept) {
+  const struct {
+    const char* object;
+    const char* limit;  // as made
+    const char* set;    // the property and its value
+    const char* said;
+  } cases[] = {
+      {"RichEdit", "0", "'text' (16777217⍴'a')", "text: the text would hold 16777217 characters, more than the 16777216 it can hold"},
+      {"RichEdit", "8", "'text' (9⍴'a')", "text: the text would hold 9 characters, more than the 8 it can hold"},
+      {"Edit", "8", "'text' (20⍴'a')", "text: the text would hold 20 characters, more than the 8 it can hold"},
+      {"RichEdit", "8", "'seltext' 'abcde'", "seltext: the text would hold 9 characters, more than the 8 it can hold"},
+      {"Edit", "0", "'seltext' (16777214⍴'a')", "seltext: the text would hold 16777218 characters, more than the 16777216 it can hold"},
+  };
+  const auto name = [](size_t i) { return "'F.T" + std::to_string(i) + "'"; };
+  std::string lines = "'F' ⎕WI 'New' 'Form'\n";
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    lines += name(i) + " ⎕WI 'New' '" + cases[i].object + "' ('limit' " + cases[i].limit + ") ('text' 'kept')\n";
+    lines += name(i) + " ⎕WI " + cases[i].set + "\n" + name(i) + " ⎕WI 'text'\n";
+  }
+  // What fits is taken: the limit itself.
+  lines += "'F.T1' ⎕WI 'text' (8⍴'xy')\n'F.T1' ⎕WI 'text'\n)OFF\n";
+  Term t({"-wssize", "120000"});
+  t.type(lines);
+  EXPECT_EQ(t.finish(120), 0);
+  size_t at = 0;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const std::string shown = "      " + name(i) + " ⎕WI " + cases[i].set + "\n" + cases[i].said + "\nLENGTH ERROR\n";
+    const size_t found = t.output.find(shown, at);
+    ASSERT_NE(found, std::string::npos) << shown << "\n---\n" << t.output.substr(0, 4000);
+    at = found + shown.size();
+    const std::string kept = "      " + name(i) + " ⎕WI 'text'\nkept\n";
+    const size_t then = t.output.find(kept, at);
+    ASSERT_NE(then, std::string::npos) << cases[i].set << "\n---\n" << t.output.substr(0, 4000);
+    at = then + kept.size();
+  }
+  EXPECT_NE(t.output.find("      'F.T1' ⎕WI 'text'\nxyxyxyxy\n", at), std::string::npos) << t.output.substr(0, 4000);
+}
+
 // A RichEdit's print in the terminal session answered success and wrote
 // nothing: it prints as ⎕HC does there, each printout the next PDF file of
 // library 0, the line before the next prompt saying where.
@@ -385,6 +601,45 @@ TEST(ZoltTerm, ARichEditPrintsAsTheHardCopyToLibraryZero) {
     const std::string bytes{std::istreambuf_iterator<char>(in), {}};
     EXPECT_TRUE(bytes.starts_with("%PDF")) << pdf;
     EXPECT_GT(bytes.size(), 1000u) << pdf;
+  }
+}
+
+// A print job killed while its PDF was written left a hidden
+// ".ZOLT Print.pdf.tmp-XXXXXX" of its bytes in library 0, which nothing
+// removed unless a printout of that name came a minute later. Killed at
+// the moments of the writing (its data flushed to the disk, its naming),
+// it leaves nothing, and the next session's printout takes the first name.
+TEST(ZoltTerm, AHardCopyKilledWhileWrittenLeavesNothingInLibraryZero) {
+  for (const long call : {SYS_fsync, SYS_linkat}) {
+    SCOPED_TRACE("killed at call " + std::to_string(call));
+    zolt::test::TempDir docs;
+#ifdef O_TMPFILE
+    const int unnamed = ::open(docs.path().c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+#else
+    const int unnamed = -1;
+#endif
+    if (unnamed < 0) GTEST_SKIP() << "the file system has no unnamed files";
+    ::close(unnamed);
+    Term::Options o;
+    o.env = {{"XDG_DOCUMENTS_DIR", docs.path()}};
+    o.in_child = [call] {
+      if (!zolt::test::kill_at_call(call)) _exit(125);
+    };
+    {
+      Term t(o);
+      t.type("⎕HC 1 ⋄ ⍳1000 ⋄ ⎕HC 0\n)OFF\n");
+      EXPECT_EQ(t.finish(), -1) << t.output;
+      EXPECT_EQ(t.end_signal(), SIGSYS) << t.output;
+      EXPECT_EQ(t.output.find("printed to"), std::string::npos) << t.output;
+    }
+    std::vector<std::string> left;
+    for (const auto& e : std::filesystem::directory_iterator(docs.path())) left.push_back(e.path().filename());
+    EXPECT_EQ(left, std::vector<std::string>{});
+    o.in_child = {};
+    Term t(o);
+    t.type("⎕HC 1 ⋄ ⍳1000 ⋄ ⎕HC 0\n)OFF\n");
+    EXPECT_EQ(t.finish(), 0);
+    EXPECT_NE(t.output.find("printed to " + docs.file("ZOLT Print.pdf") + "\n"), std::string::npos) << t.output;
   }
 }
 

@@ -281,8 +281,9 @@ TEST_F(ChartOutput, SavedFilesAreWhatTheKindAndNameAskFor) {
   EXPECT_EQ(chart->SaveToFile(dir.file("no/such/folder/x.png").c_str(), kChartFileBitmap), 68);
 }
 
-// A save that cannot write (a full disk) answers 68 and leaves the file
-// that was there as it was, for every form.
+// A save that cannot write (a full disk) answers 68, says why naming the
+// file (it said nothing), and leaves the file that was there as it was,
+// for every form.
 TEST_F(ChartOutput, AFailedSaveKeepsTheFileThatWasThere) {
   TempDir dir;
   ASSERT_FALSE(dir.path().empty());
@@ -295,7 +296,9 @@ TEST_F(ChartOutput, AFailedSaveKeepsTheFileThatWasThere) {
     std::ofstream(path) << "the user's own";
     const int result = test::run_bounded([&] {
       if (!test::fill_disk_for_new_files()) return 10;
-      return chart->SaveToFile(path.c_str(), c.kind);
+      std::string why;
+      const int rc = chart->SaveToFile(path.c_str(), c.kind, &why);
+      return why == "cannot write " + path + ": No space left on device" ? rc : 11;
     });
     EXPECT_EQ(result, 68) << c.name;
     EXPECT_EQ(xvfb::read_text(path), "the user's own") << c.name;

@@ -117,11 +117,98 @@ TEST_F(IniFileTest, ExactBytesWritten) {
   struct stat st {};
   ASSERT_EQ(::stat((path_ + "~").c_str(), &st), -1);  // no temporary left
 
-  // What was read is written back the same way.
+  // What was read is written back the same way, once something changed.
   Write("[A]\r\nk=1\r\n[B]\r\nk=2\r\n[A]\r\nk=3\r\n");
   TMemIniFile again(Path());
+  again.WriteString(AnsiString("B"), AnsiString("k"), AnsiString("4"));
   again.UpdateFile();
-  EXPECT_EQ(Read(), "\n[A]\nk=3\n\n[B]\nk=2\n\n[A]\n");
+  EXPECT_EQ(Read(), "\n[A]\nk=3\n\n[B]\nk=4\n\n[A]\n");
+}
+
+// Both files were rewritten at every quit, changed or not. A file is
+// written only when what it says changed: nothing done, a value written
+// again as it was, or changed and changed back, leaves it as it is (its
+// bytes, line ends and inode), and a missing file stays missing; a change,
+// a key or section added or taken away, writes it once.
+TEST_F(IniFileTest, AFileIsWrittenOnlyWhenWhatItSaysChanged) {
+  using Edit = void (*)(TMemIniFile&);
+  const struct {
+    const char* what;
+    Edit edit;
+    bool written;
+  } cases[] = {
+      {"nothing", [](TMemIniFile&) {}, false},
+      {"the same value", [](TMemIniFile& i) { i.WriteString(AnsiString("A"), AnsiString("x"), AnsiString("1")); }, false},
+      {"changed and back",
+       [](TMemIniFile& i) {
+         i.WriteInteger(AnsiString("A"), AnsiString("x"), 2);
+         i.WriteInteger(AnsiString("A"), AnsiString("x"), 1);
+       },
+       false},
+      {"a missing key deleted", [](TMemIniFile& i) { i.DeleteKey(AnsiString("A"), AnsiString("none")); }, false},
+      {"a value", [](TMemIniFile& i) { i.WriteInteger(AnsiString("A"), AnsiString("x"), 2); }, true},
+      {"a new key", [](TMemIniFile& i) { i.WriteString(AnsiString("B"), AnsiString("y"), AnsiString("")); }, true},
+      {"a key deleted", [](TMemIniFile& i) { i.DeleteKey(AnsiString("B"), AnsiString("b")); }, true},
+      {"a section erased", [](TMemIniFile& i) { i.EraseSection(AnsiString("A")); }, true},
+      {"cleared", [](TMemIniFile& i) { i.Clear(); }, true},
+  };
+  const std::string original = "[A]\r\nx = 1\r\n[B]\r\nb=2\r\n";
+  const auto identity = [this] {
+    struct stat st {};
+    ::stat(path_.c_str(), &st);
+    return std::pair(st.st_ino, st.st_ctim.tv_sec * 1000000000 + st.st_ctim.tv_nsec);
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Write(original);
+    const auto before = identity();
+    TMemIniFile ini(Path());
+    c.edit(ini);
+    ini.UpdateFile();
+    EXPECT_EQ(Read() != original, c.written);
+    EXPECT_EQ(identity() != before, c.written);
+    // Written once: a second update without a change writes nothing.
+    const auto once = identity();
+    ini.UpdateFile();
+    EXPECT_EQ(identity(), once);
+  }
+  const std::string missing = dir_.file("missing.ini");
+  TMemIniFile none(AnsiString(missing.c_str()));
+  none.WriteString(AnsiString("A"), AnsiString("x"), AnsiString("1"));
+  none.DeleteKey(AnsiString("A"), AnsiString("x"));
+  none.UpdateFile();
+  EXPECT_EQ(::access(missing.c_str(), F_OK), -1);
+}
+
+// A line before the first section (no key the system knows) was dropped
+// when the file was written, a file of such lines alone written empty.
+// Such lines are kept, first and as they were (blanks too); blank lines
+// among them are not.
+TEST_F(IniFileTest, LinesBeforeTheFirstSectionAreKept) {
+  const struct {
+    const char* file;
+    const char* written;
+  } cases[] = {
+      {"a line of mine\n", "a line of mine\n\n[N]\nk=v\n"},
+      {"; note\r\n\r\n  key=1 \r[A]\rx=1\r", "; note\n  key=1 \n\n[A]\nx=1\n\n[N]\nk=v\n"},
+      {"\n\n[A]\n", "\n[A]\n\n[N]\nk=v\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    Write(c.file);
+    TMemIniFile ini(Path());
+    ini.WriteString(AnsiString("N"), AnsiString("k"), AnsiString("v"));
+    ini.UpdateFile();
+    EXPECT_EQ(Read(), c.written);
+    // And read back, they are kept again.
+    TMemIniFile again(Path());
+    again.DeleteKey(AnsiString("N"), AnsiString("k"));
+    again.UpdateFile();
+    TMemIniFile third(Path());
+    third.WriteString(AnsiString("N"), AnsiString("k"), AnsiString("v"));
+    third.UpdateFile();
+    EXPECT_EQ(Read(), c.written);
+  }
 }
 
 TEST_F(IniFileTest, EmptyObjectWritesAnEmptyFile) {
@@ -210,9 +297,10 @@ TEST_F(IniFileTest, SectionsAndKeys) {
 }
 
 TEST_F(IniFileTest, RandomFilesReadAndRewrite) {
-  // Random bytes with many line ends and brackets: reading never fails, and
-  // a file written from what was read reads back the same and is written
-  // again byte for byte.
+  // Random bytes with many line ends and brackets: reading never fails, an
+  // update without a change leaves the file as it is, and a file written
+  // from what was read (with a section added) reads back the same and is
+  // written again byte for byte.
   std::mt19937 rng(146);
   static const char kBytes[] = "[]= \t\r\n\r\nab;\0\xFF";
   const std::string alphabet(kBytes, sizeof kBytes - 1);
@@ -223,9 +311,16 @@ TEST_F(IniFileTest, RandomFilesReadAndRewrite) {
     Write(file);
     TMemIniFile first(Path());
     first.UpdateFile();
+    ASSERT_EQ(Read(), file) << n;
+    first.WriteString(AnsiString("added"), AnsiString("k"), AnsiString("v"));
+    first.UpdateFile();
     const std::string written = Read();
     TMemIniFile second(Path());
     ASSERT_EQ(Dump(second), Dump(first)) << n;
+    // Changed and written back, it is the same file.
+    second.WriteString(AnsiString("added"), AnsiString("k"), AnsiString("w"));
+    second.UpdateFile();
+    second.WriteString(AnsiString("added"), AnsiString("k"), AnsiString("v"));
     second.UpdateFile();
     ASSERT_EQ(Read(), written) << n;
   }

@@ -38,8 +38,9 @@ namespace {
 
 void remove_scratch();
 
-// The folder of the input's file, and inside it the library's own
-// temporary folder (TMPDIR is pointed there before the library loads).
+// The folder of the input's file, and inside it the TMPDIR of the library's
+// own temporary folder (pointed there at the start, before the library
+// loads).
 const std::string& scratch() {
   // On the heap, so that it outlives the exit handler that removes it.
   static const std::string& folder = *new std::string([] {
@@ -133,14 +134,24 @@ void read_with_library(const uint8_t* data, size_t size) {
   m->DestroyMagickWand(wand);
   std::filesystem::remove(path);
   // The library's own folder (inside TMPDIR) holds nothing after a read,
-  // and TMPDIR nothing else.
+  // and TMPDIR nothing else. The library made its folder in the TMPDIR
+  // looked at here: one it made elsewhere (had it loaded before TMPDIR
+  // pointed here) would leave this look at a folder nothing writes.
   const std::string own = TemporaryFolder();
+  if (!own.empty() && std::filesystem::path(own).parent_path() != folder + "/library") std::abort();
   if (!own.empty() && !std::filesystem::is_empty(own)) std::abort();
   for (const auto& e : std::filesystem::directory_iterator(folder + "/library"))
     if (e.path().string() != own) std::abort();
 }
 
 }  // namespace
+
+// Before any input: TMPDIR points at the scratch folder before anything
+// loads the image library, which makes its own folder there once.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  scratch();
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace zolt;

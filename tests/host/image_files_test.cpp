@@ -118,7 +118,17 @@ TEST(ImageFiles, HeadersThatAreNotSoundAreRefused) {
   loop[next] = 8;
   std::string outside = test::tiff_declaring(4, 4);
   outside[4] = char(0xF0);
+  // GIF frames without pixels on a sound screen (gdk-pixbuf's reader failed
+  // an assertion on them, said in the session): a height of 0, a width of
+  // 0, and a second frame of height 0.
+  std::string gif_h0 = test::gif_declaring(4, 4), gif_w0 = gif_h0, gif_second = test::gif_of_frames(4, 4, 2);
+  gif_h0[26] = gif_h0[27] = 0;
+  gif_w0[24] = gif_w0[25] = 0;
+  gif_second[19 + 15 + 7] = gif_second[19 + 15 + 8] = 0;
   const std::string cases[] = {
+      gif_h0,
+      gif_w0,
+      gif_second,
       loop,
       outside,
       "\xFF\xD8\xFF\xD9"s,                                 // no frame header

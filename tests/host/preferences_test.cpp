@@ -17,6 +17,8 @@
 
 #include "host/settings_file.h"
 #include "host/translate.h"
+#include "support/bounded_child.h"
+#include "support/permission_bits.h"
 #include "support/tempdir.h"
 
 namespace zolt {
@@ -30,6 +32,21 @@ std::string read_file(const std::string& path) {
 }
 
 void write_file(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+// What tells a file rewritten from one left alone: its inode (a replacement
+// is a new file) and its change time.
+struct FileState {
+  ino_t ino = 0;
+  timespec ctime{};
+  bool operator==(const FileState& o) const {
+    return ino == o.ino && ctime.tv_sec == o.ctime.tv_sec && ctime.tv_nsec == o.ctime.tv_nsec;
+  }
+};
+FileState state_of(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return {};
+  return {st.st_ino, st.st_ctim};
+}
 
 // Each test starts from the defaults, with the preference folder in a
 // temporary folder of its own.
@@ -198,37 +215,78 @@ TEST_F(PrefsTest, LinesWithNulBytesOrOfAnyLengthAreKeptWhole) {
 }
 
 // What is not a regular file (a FIFO held the start in its open; see the
-// programs' test), or is too large for one the system wrote, is named and
-// skipped, the settings left at their defaults, and a save leaves it as it
-// is; a regular file in its place is read and saved again.
+// programs' test), is too large for one the system wrote, or cannot be read
+// (a loop of links; no read permission, which a child that obeys the
+// permission bits meets), is named and skipped, the settings left at their
+// defaults, and a save leaves it as it is; a regular file in its place is
+// read and saved again. The last two were skipped without a word.
 TEST_F(PrefsTest, APreferenceFileThatIsNotARegularFileOrTooLargeIsSkippedAndKept) {
   const char* argv[] = {"zolt"};
   const std::string& path = preference_file;
+  enum Kind { kFolder, kTooLarge, kLinkLoop, kUnreadable };
   const struct {
-    bool folder;
+    Kind kind;
     const char* why;
-  } cases[] = {{true, "a folder, not a regular file"}, {false, "larger than 4 MB"}};
+  } cases[] = {{kFolder, "a folder, not a regular file"},
+               {kTooLarge, "larger than 4 MB"},
+               {kLinkLoop, "Too many levels of symbolic links"},
+               {kUnreadable, "Permission denied"}};
   take_settings_notes();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
-    if (c.folder) {
-      ASSERT_EQ(::mkdir(path.c_str(), 0700), 0);
-    } else {
-      write_file(path, "*quad_pw: 50\n");
-      std::filesystem::resize_file(path, kMaxSettingsFile + 1);
+    switch (c.kind) {
+      case kFolder: ASSERT_EQ(::mkdir(path.c_str(), 0700), 0); break;
+      case kTooLarge:
+        write_file(path, "*quad_pw: 50\n");
+        std::filesystem::resize_file(path, kMaxSettingsFile + 1);
+        break;
+      case kLinkLoop:
+        std::filesystem::create_symlink("loop", tmp_.file("zolt/loop"));
+        std::filesystem::create_symlink("loop", path);
+        break;
+      case kUnreadable:
+        write_file(path, "*quad_pw: 50\n");
+        ASSERT_EQ(::chmod(path.c_str(), 0200), 0);
+        break;
     }
-    initialise_default_resources();
-    process_resources(1, argv);
-    EXPECT_EQ(prefs.quad_pw, default_prefs.quad_pw);
-    EXPECT_EQ(take_settings_notes(),
-              std::vector<std::string>{"skipped " + path + ": " + c.why + "; its settings are the defaults"});
-    prefs.debug = 1;
-    EXPECT_FALSE(save_resources());
-    if (c.folder) {
-      EXPECT_TRUE(std::filesystem::is_directory(path));
-      std::filesystem::remove(path);
-    } else {
-      EXPECT_EQ(std::filesystem::file_size(path), kMaxSettingsFile + 1);
+    const FileState before = state_of(path);
+    const auto skip_and_save = [&] {
+      initialise_default_resources();
+      process_resources(1, argv);
+      EXPECT_EQ(prefs.quad_pw, default_prefs.quad_pw);
+      EXPECT_EQ(take_settings_notes(),
+                std::vector<std::string>{"skipped " + path + ": " + c.why + "; its settings are the defaults"});
+      prefs.debug = 1;
+      errno = 0;
+      EXPECT_FALSE(save_resources());
+      EXPECT_EQ(errno, 0);
+      return ::testing::Test::HasFailure() ? 1 : 0;
+    };
+    if (c.kind == kUnreadable)
+      EXPECT_EQ(test::run_bounded([&] { return test::obey_permission_bits() ? skip_and_save() : 2; }), 0);
+    else
+      skip_and_save();
+    EXPECT_EQ(state_of(path), before);
+    switch (c.kind) {
+      case kFolder:
+        EXPECT_TRUE(std::filesystem::is_directory(path));
+        std::filesystem::remove(path);
+        break;
+      case kTooLarge:
+        EXPECT_EQ(std::filesystem::file_size(path), kMaxSettingsFile + 1);
+        std::filesystem::remove(path);
+        break;
+      case kLinkLoop:
+        EXPECT_EQ(std::filesystem::read_symlink(path), "loop");
+        std::filesystem::remove(tmp_.file("zolt/loop"));
+        std::filesystem::remove(path);
+        break;
+      case kUnreadable:
+        EXPECT_EQ(std::filesystem::status(path).permissions(), std::filesystem::perms::owner_write);
+        ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
+        EXPECT_EQ(read_file(path), "*quad_pw: 50\n");
+        std::filesystem::remove(path);
+        break;
     }
   }
   write_file(path, "*quad_pw: 50\n");
@@ -250,9 +308,11 @@ TEST_F(PrefsTest, SaveKeepsLinesAndAppendsChanges) {
   const char* argv[] = {"zolt"};
   process_resources(1, argv);
   EXPECT_EQ(prefs.wssize, 30000);
-  // Nothing changed: the file is rewritten as it was.
+  // Nothing changed: the file is left as it is.
+  const FileState unchanged = state_of(preference_file);
   ASSERT_TRUE(save_resources());
   EXPECT_EQ(read_file(preference_file), original);
+  EXPECT_EQ(state_of(preference_file), unchanged);
 
   prefs.session_background_color = 255;
   prefs.wssize = 4096;
@@ -263,9 +323,11 @@ TEST_F(PrefsTest, SaveKeepsLinesAndAppendsChanges) {
   EXPECT_EQ(once,
             "! my settings\nZOLT.port: 2000\n*unknown: keep me\n\n"
             "*debug: True\n*wssize: 4096\n*host: h\n*session_background_color: 0xff\n");
-  // A second save appends nothing.
+  // A second save appends nothing, and writes nothing.
+  const FileState saved = state_of(preference_file);
   ASSERT_TRUE(save_resources());
   EXPECT_EQ(read_file(preference_file), once);
+  EXPECT_EQ(state_of(preference_file), saved);
   // The file keeps the permissions it had when it was first written here.
   struct stat st {};
   ASSERT_EQ(::stat(preference_file.c_str(), &st), 0);
@@ -278,6 +340,57 @@ TEST_F(PrefsTest, SaveKeepsLinesAndAppendsChanges) {
   EXPECT_EQ(prefs.wssize, 4096);
   EXPECT_EQ(prefs.debug, 1);
   EXPECT_EQ(prefs.port, 2000);
+}
+
+// The preference file was rewritten at every quit, whether or not a setting
+// changed, and one made read-only was said to be unsaved at every quit.
+// Without a change nothing is written, and that is no failure: the file as
+// it was (its line ends too), a read-only one alike, and no file made where
+// there was none. A setting changed and changed back is no change either.
+TEST_F(PrefsTest, ASaveWithoutChangesWritesNothing) {
+  const char* argv[] = {"zolt"};
+  const struct {
+    const char* text;  // null: no file
+    mode_t mode;
+    bool back_and_forth;
+  } cases[] = {{"! mine\r*quad_pw: 50\r\n*unknown: x\n", 0600, false},
+               {"*quad_pw: 50\n", 0444, false},
+               {"*quad_pw: 50\n", 0400, true},
+               {nullptr, 0, false},
+               {nullptr, 0, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text ? c.text : "(no file)");
+    std::filesystem::remove(preference_file);
+    if (c.text != nullptr) {
+      write_file(preference_file, c.text);
+      ASSERT_EQ(::chmod(preference_file.c_str(), c.mode), 0);
+    }
+    const FileState before = state_of(preference_file);
+    initialise_default_resources();
+    process_resources(1, argv);
+    if (c.back_and_forth) {
+      prefs.wssize = 1234;
+      prefs.wssize = saved_prefs.wssize;
+    }
+    errno = 0;
+    EXPECT_TRUE(save_resources());
+    EXPECT_TRUE(save_resources());
+    if (c.text != nullptr) {
+      EXPECT_EQ(read_file(preference_file), c.text);
+      EXPECT_EQ(state_of(preference_file), before);
+    } else {
+      EXPECT_FALSE(std::filesystem::exists(preference_file));
+    }
+    // A change is written, or said to fail where the file is read-only.
+    const bool writable = (c.mode & 0200) != 0 || c.text == nullptr;
+    prefs.quad_pw = 60;
+    errno = 0;
+    EXPECT_EQ(save_resources(), writable);
+    if (!writable) {
+      EXPECT_EQ(errno, EACCES);
+      ASSERT_EQ(::chmod(preference_file.c_str(), 0600), 0);
+    }
+  }
 }
 
 TEST_F(PrefsTest, ANewFileHasAHeader) {
@@ -473,8 +586,9 @@ TEST_F(PrefsTest, BadOptionsExitWithTheUsage) {
   EXPECT_EXIT(process_resources(1, plain), ::testing::ExitedWithCode(1), "-xrm RESOURCE_STRING");
 }
 
-// Random preference files: reading never fails, and a save keeps every line
-// that sets nothing that changed.
+// Random preference files: reading never fails, a save without a change
+// leaves the file as it is, and a save of a change keeps every line that
+// sets nothing that changed.
 TEST_F(PrefsTest, RandomFiles) {
   std::srand(17);
   using namespace std::string_view_literals;
@@ -492,7 +606,11 @@ TEST_F(PrefsTest, RandomFiles) {
     read_preference_file(preference_file);
     saved_prefs = prefs;
     ASSERT_TRUE(save_resources());
-    // Lines come back with LF ends; nothing is appended.
+    ASSERT_EQ(read_file(preference_file), text) << round;
+    // A change (here none of the pieces' names): lines come back with LF
+    // ends, and only the change is appended.
+    prefs.apl_file = "changed";
+    ASSERT_TRUE(save_resources());
     std::string norm;
     for (size_t i = 0; i < text.size(); i++) {
       if (text[i] == '\r') {
@@ -502,7 +620,7 @@ TEST_F(PrefsTest, RandomFiles) {
         norm += text[i];
       }
     }
-    EXPECT_EQ(read_file(preference_file), norm) << round;
+    EXPECT_EQ(read_file(preference_file), norm + "*apl_file: changed\n") << round;
   }
 }
 

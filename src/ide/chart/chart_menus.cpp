@@ -8,6 +8,7 @@
 #include "chart/chart.h"
 #include "forms/file_dialogs.h"
 #include "forms/menu_item.h"
+#include "forms/message_box.h"
 #include "forms/printer.h"
 #include "host/value_view.h"
 #include "ide/chart/chart_window.h"
@@ -247,7 +248,11 @@ void TAPLChart::ChartSaveClick(TObject*) {
   dialog.Filter = kChartSaveFilter;
   dialog.DefaultExt = "pict";
   dialog.FileName = "Untitled.pict";
-  if (dialog.Execute()) Chart->SaveToFile(dialog.FileName.c_str(), kChartFileDefault);
+  if (!dialog.Execute()) return;
+  // A save that fails is not lost without a word: why, and the file.
+  std::string why;
+  if (Chart->SaveToFile(dialog.FileName.c_str(), kChartFileDefault, &why) != kChartOK)
+    ShowMessageBox(("Cannot save - " + why).c_str(), "ZOLT Error", mbOK | mbIconStop);
 }
 
 void TAPLChart::ChartPrintClick(TObject*) {

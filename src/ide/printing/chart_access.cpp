@@ -13,7 +13,7 @@ namespace {
 
 class EnvironmentChartPrinting : public ChartPrintAccess {
  public:
-  bool LockPrinter() override { return lock_printer() != 0; }
+  bool LockPrinter() override { return lock_printer() == 1; }
   void UnlockPrinter() override { unlock_printer(); }
   std::shared_ptr<void> JobDestination() override { return std::make_shared<StPrintFileDestination>(gPrintSpec); }
 };

@@ -129,7 +129,13 @@ int32_t HardCopy::open(APLTask& task, int32_t code) {
   // The lock is taken for the task before the document begins, and given
   // back on every way out until the hard copy is open.
   StPrinterLock lock(&task);
-  if (!lock.held()) return 7;
+  if (lock.busy()) return 7;
+  if (!lock.held()) {
+    // No lock can be had (no temporary folder, no descriptor left): no job
+    // can start, and the session is told why.
+    task.SayLine(lock.problem());
+    return kPrintFailed;
+  }
   auto job = std::make_unique<Job>();
   TPrinter* printer = nullptr;
   try {

@@ -466,7 +466,10 @@ template <class F>
 void with_printer(TAPLShellWindow* window, F print) {
   StPrinterLock lock;
   if (!lock.held()) {
-    tell("Cannot open printer - it is already in use", "ZOLT Warning", 129);
+    if (lock.busy())
+      tell("Cannot open printer - it is already in use", "ZOLT Warning", 129);
+    else
+      tell(lock.problem().c_str(), "ZOLT Error", mbOK | mbIconStop);
     return;
   }
   std::unique_ptr<TAPLPrinter> printer(TAPLPrinter::getInstance(window));

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <string>
 
+#include "host/host_files.h"
 #include "host/host_utils.h"
 
 namespace zolt {
@@ -22,9 +23,14 @@ const void* gOwner = nullptr;
 std::mutex gPathMutex;
 std::string gPath;
 
+// -1 with errno set when the file cannot be had (no private folder: the
+// error that kept it from being made).
 int open_lock_file() {
   const std::string path = printer_lock_path();
-  if (path.empty()) return -1;
+  if (path.empty()) {
+    errno = private_temp_folder_error();
+    return -1;
+  }
   return ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
 }
 
@@ -57,14 +63,27 @@ void set_printer_lock_path(const std::string& path) {
   gPath = path;
 }
 
+std::string printer_lock_problem(int error) {
+  std::string path = printer_lock_path();
+  if (path.empty()) path = private_temp_folder_place();
+  return "the printer lock could not be made: " + path + " (" + host_error_text(error) + ")";
+}
+
 int lock_printer(const void* owner) {
   std::lock_guard<std::mutex> guard(gMutex);
   if (gFd >= 0) return 0;
   const int fd = open_lock_file();
-  if (fd < 0) return 0;
+  if (fd < 0) {
+    if (errno == 0) errno = EIO;
+    return -1;
+  }
   if (!set_lock(fd, F_WRLCK, F_OFD_SETLK)) {
+    // Held by another: EAGAIN (or EACCES); anything else is no lock at all.
+    const int error = errno;
     ::close(fd);
-    return 0;
+    if (error == EAGAIN || error == EACCES) return 0;
+    errno = error;
+    return -1;
   }
   gFd = fd;
   gOwner = owner;

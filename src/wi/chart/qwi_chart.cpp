@@ -336,7 +336,12 @@ int QwiChart::Save(const uint8_t* value) {
     // A host path: UTF-8.
     if (int rc = read_utf8_text(name, path, kMaxName)) return rc;
   }
-  return chart()->SaveToFile(path.c_str(), kind);
+  // A save that fails says why, naming the file, as the RichEdit's and the
+  // Image's saves do; a file that was there stays as it was.
+  std::string why;
+  const int rc = chart()->SaveToFile(path.c_str(), kind, &why);
+  if (rc != 0) Explain("save: " + why);
+  return rc;
 }
 
 int QwiChart::Convert(_QwiProperty number, const uint8_t* value) {

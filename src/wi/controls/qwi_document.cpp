@@ -45,7 +45,7 @@ int QwiDocument::GetProperty(_QwiProperty number, uint8_t* result, int32_t space
 
 int QwiDocument::SetProperty(_QwiProperty number, const uint8_t* value) {
   if (pane_ && number == 14) return set_decoded_colours(this, pane_, value);
-  const int rc = pane_ ? SetTextPaneProperty(pane_, number, value) : kTextPaneNotServed;
+  const int rc = pane_ ? SetTextPaneProperty(this, pane_, number, value) : kTextPaneNotServed;
   return rc != kTextPaneNotServed ? rc : QwiWindow::SetProperty(number, value);
 }
 

@@ -46,7 +46,7 @@ int QwiEdit::GetProperty(_QwiProperty number, uint8_t* result, int32_t space) {
 
 int QwiEdit::SetProperty(_QwiProperty number, const uint8_t* value) {
   switch (number) {
-    case 8: return SetTextPaneProperty(edit(), 0, value);
+    case 8: return SetTextPaneProperty(this, edit(), 0, value);
     case 12: {
       int32_t b;
       if (int rc = get_one_boolean(value, b)) return rc;
@@ -67,7 +67,7 @@ int QwiEdit::SetProperty(_QwiProperty number, const uint8_t* value) {
       return kQwiOk;
     }
     default: {
-      const int rc = SetTextPaneProperty(edit(), number, value);
+      const int rc = SetTextPaneProperty(this, edit(), number, value);
       return rc != kTextPaneNotServed ? rc : QwiVisctrl::SetProperty(number, value);
     }
   }

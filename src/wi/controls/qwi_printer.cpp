@@ -71,7 +71,13 @@ void QwiPrinter::ValidAtThisLevel(bool* props, bool* events) { QwiValidAtLevel(Q
 
 int QwiPrinter::start_job() {
   constexpr const char* kBusy = "the printer is busy with another print job";
-  if (!lock_printer(task)) {
+  const int taken = lock_printer(task);
+  if (taken < 0) {
+    // No lock can be had at all: no job can start.
+    Explain(printer_lock_problem(errno));
+    return kQwiNoMemory;
+  }
+  if (taken == 0) {
     Explain(kBusy);
     return kQwiPrinterBusy;
   }

@@ -204,7 +204,7 @@ int QwiRichEdit::set_property(_QwiProperty number, const uint8_t* value) {
     case 324: return Save(value);
     case 325: return Load(value);
     default: {
-      const int rc = SetTextPaneProperty(e, number, value);
+      const int rc = SetTextPaneProperty(this, e, number, value);
       return rc != kTextPaneNotServed ? rc : QwiVisctrl::SetProperty(number, value);
     }
   }

@@ -52,6 +52,10 @@ int QwiRichEdit::Print(const uint8_t* title_value) {
   // A job as every printout: under the printer lock, in library 0's next
   // file where no printer takes it, and the session told where it went.
   StPrinterLock lock(task);
+  if (!lock.held() && !lock.busy()) {
+    Explain(lock.problem());
+    return kQwiNoMemory;
+  }
   if (!lock.held() || Printer()->IsPrinting()) {
     Explain("the printer is busy with another print job");
     return kQwiPrinterBusy;

@@ -32,11 +32,16 @@ int GetTextPaneProperty(TRichEdit* pane, _QwiProperty number, uint8_t* result, i
   return return_empty_matrix(result);
 }
 
-int SetTextPaneProperty(TRichEdit* pane, _QwiProperty number, const uint8_t* value) {
+int SetTextPaneProperty(const QwiObj* object, TRichEdit* pane, _QwiProperty number, const uint8_t* value) {
+  std::string why;
   switch (number) {
-    case 0: return qwi_edit_set_text(pane, value, false);
+    case 0:
+    case 63: {
+      const int rc = qwi_edit_set_text(pane, value, number == 63, &why);
+      if (rc != kQwiOk && !why.empty()) object->Explain(why);
+      return rc;
+    }
     case 7: return qwi_edit_set_selection(pane, value);
-    case 63: return qwi_edit_set_text(pane, value, true);
     default: return kTextPaneNotServed;
   }
 }

@@ -19,8 +19,10 @@ inline constexpr int kTextPaneNotServed = -1;
 // the methods without an argument "clear" (263), "copy" (266), "cut"
 // (267), "paste" (272) and "undo" (297), which answer an empty matrix.
 int GetTextPaneProperty(TRichEdit* pane, _QwiProperty number, uint8_t* result, int32_t space);
-// Writes: "text" (0), "selection" (7) and "seltext" (63).
-int SetTextPaneProperty(TRichEdit* pane, _QwiProperty number, const uint8_t* value);
+// Writes: "text" (0), "selection" (7) and "seltext" (63). A text the pane
+// cannot hold is refused (LENGTH ERROR, the pane as it was) and `object`
+// says why on the line before the error.
+int SetTextPaneProperty(const QwiObj* object, TRichEdit* pane, _QwiProperty number, const uint8_t* value);
 
 // The "style" bits of a text pane: alignment in the low two bits (1 centred,
 // 2 flush right), 4 word wrap or the first option, 16 vertical and 64

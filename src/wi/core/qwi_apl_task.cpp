@@ -275,7 +275,12 @@ int QwiAPLTask::SetProperty(_QwiProperty number, const uint8_t* value) {
     }
     case 0:
       if (!child_ || background || !window || !window->Contents) return kQwiDomain;
-      return qwi_edit_set_text(window->Contents, value, false);
+      {
+        std::string why;
+        const int rc = qwi_edit_set_text(window->Contents, value, false, &why);
+        if (rc != kQwiOk && !why.empty()) Explain(why);
+        return rc;
+      }
     case 1:
     case 3:
     case 4: {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -160,7 +161,7 @@ int qwi_edit_return_text(TRichEdit* edit, uint8_t* result, int32_t space, bool s
   return put_translated_text(text, result, space);
 }
 
-int qwi_edit_set_text(TRichEdit* edit, const uint8_t* value, bool selection) {
+int qwi_edit_set_text(TRichEdit* edit, const uint8_t* value, bool selection, std::string* why) {
   const uint32_t type = image_type_word(value);
   if (type == 0x0B000008 && rd32(value + 12) != 1) return kQwiRank;
   if (type != 0x0B000000 && type != 0x0B000004 && type != 0x0B000008) return kQwiDomain;
@@ -169,6 +170,17 @@ int qwi_edit_set_text(TRichEdit* edit, const uint8_t* value, bool selection) {
     if (int rc = keep_translated_text(value, text)) return rc;
   } catch (const std::bad_alloc&) {
     return kQwiNoMemory;
+  }
+  // A text that the pane cannot hold is refused before anything changes
+  // (the pane would take the old text away and then refuse the new one).
+  const int64_t room = edit->TextRoom();
+  const int64_t length = text.size() > std::size_t(INT32_MAX) ? int64_t(text.size())
+                                                              : edit->LengthWith(text.data(), int(text.size()), !selection);
+  if (length > room) {
+    if (why)
+      *why = std::string(selection ? "seltext" : "text") + ": the text would hold " + std::to_string(length) +
+             " characters, more than the " + std::to_string(room) + " it can hold";
+    return kQwiLength;
   }
   if (selection)
     edit->SelText = AnsiString(text.data(), int(text.size()));

@@ -59,7 +59,10 @@ int qwi_edit_set_selection(TRichEdit* edit, const uint8_t* value);
 int qwi_edit_return_text(TRichEdit* edit, uint8_t* result, int32_t space, bool selection);
 // A character scalar, vector or one-row matrix (more rows 16, anything else
 // 12) becomes the selected or the whole text, in the font code.
-int qwi_edit_set_text(TRichEdit* edit, const uint8_t* value, bool selection);
+// A text longer than the pane can hold (its limit, within the engine's
+// maximum) is refused with LENGTH ERROR, the pane as it was, and `why`,
+// when given, says so.
+int qwi_edit_set_text(TRichEdit* edit, const uint8_t* value, bool selection, std::string* why = nullptr);
 
 // --- Texts ----------------------------------------------------------------------------
 // The form layer's controls keep their texts in UTF-8 (the text engine's

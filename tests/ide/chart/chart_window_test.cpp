@@ -326,6 +326,8 @@ TEST_F(QuickChart, MenuStatesFollowTheLayout) {
        })});
 }
 
+// File › Save As writes the chart where the dialog said, a picture or an
+// image file by the name, and says why when it cannot.
 TEST_F(QuickChart, SaveAsWritesAPictureOrImageFileOnlyWhenConfirmed) {
   Run({Type("V←1 5 2 4"), Check([&](TAPLSessionWin& w) {
          int code = -1;
@@ -354,6 +356,14 @@ TEST_F(QuickChart, SaveAsWritesAPictureOrImageFileOnlyWhenConfirmed) {
          std::string magic(4, '\0');
          png.read(magic.data(), 4);
          EXPECT_EQ(magic, "\x89PNG");
+         // A save that fails (a folder that is not there) said nothing; it
+         // names the file and why in a box.
+         const std::string nowhere = dir.file("no/such/folder/c.pict");
+         app.asked.clear();
+         host.ScriptFileDialog(FileDialogReply{true, {nowhere}});
+         EXPECT_TRUE(c->ObeyCommand(cmd_ChartSaveAs, nullptr));
+         EXPECT_EQ(app.asked, std::vector<std::string>{"Cannot save - cannot write " + nowhere +
+                                                       ": No such file or directory"});
          // Close closes the window.
          EXPECT_TRUE(c->ObeyCommand(cmd_ChartClose, nullptr));
          EXPECT_TRUE(Charts(w).empty());

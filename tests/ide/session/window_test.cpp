@@ -44,6 +44,7 @@
 #include "platform/periodical.h"
 #include "platform/scrap.h"
 #include "ide/shell/popup.h"
+#include "support/file_limit.h"
 #include "support/tempdir.h"
 #include "ide/shell/zolt_app.h"
 #include "task/apl_task.h"
@@ -1427,6 +1428,87 @@ TEST_F(SessionFixture, ASavedSessionLoadsBackWithItsTextAndColours) {
          w.ObeyCommand(cmd_SessionSave, nullptr);
          const auto after = w.TextLines();
          EXPECT_NE(after[after.size() - 2].find(" (not saved)"), std::string::npos) << after[after.size() - 2];
+         return std::optional<std::string>();
+       }});
+}
+
+// File › Session History's Save that failed showed only "File I/O error
+// saving text", naming neither the file nor the reason, and a side file of
+// styles that could not be written dropped the colours without a word.
+// Each failure is said with the file and the reason; whatever was there
+// stays as it was. The text: made read-only, a FIFO in its place, a
+// file-size limit; its colours' side file: made read-only, a FIFO, a file
+// of the user's own of that name (the text then saved without them).
+TEST_F(SessionFixture, ASessionSaveThatFailsSaysWhyAndKeepsWhatWasThere) {
+  enum Kind { kReadOnly, kFifo, kSizeLimit, kStylesReadOnly, kStylesFifo, kStylesTheirs };
+  const struct {
+    Kind kind;
+    const char* why;
+  } cases[] = {{kReadOnly, "Permission denied"},       {kFifo, "Not a regular file"},
+               {kSizeLimit, "File too large"},         {kStylesReadOnly, "Permission denied"},
+               {kStylesFifo, "Not a regular file"},    {kStylesTheirs, "File exists"}};
+  const auto bytes = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  Run({[](TAPLSessionWin&) { return std::string("1÷0"); },
+       [&](TAPLSessionWin& w) {
+         for (const auto& c : cases) {
+           SCOPED_TRACE(c.why + std::string(c.kind >= kStylesReadOnly ? " (styles)" : ""));
+           const std::string path = dir.file("s" + std::to_string(int(c.kind)) + ".sess"), side = path + ".styl";
+           const bool styles = c.kind >= kStylesReadOnly;
+           if (styles) {
+             // A session saved before, with its colours.
+             host.ScriptFileDialog(FileDialogReply{true, {path}});
+             w.ObeyCommand(cmd_SessionSave, nullptr);
+             EXPECT_TRUE(std::filesystem::exists(side));
+             if (c.kind == kStylesFifo || c.kind == kStylesTheirs) std::filesystem::remove(side);
+           } else if (c.kind != kFifo) {
+             std::ofstream(path) << "an older session\n";
+           }
+           switch (c.kind) {
+             case kReadOnly: ::chmod(path.c_str(), 0444); break;
+             case kFifo: EXPECT_EQ(::mkfifo(path.c_str(), 0600), 0); break;
+             case kStylesReadOnly: ::chmod(side.c_str(), 0444); break;
+             case kStylesFifo: EXPECT_EQ(::mkfifo(side.c_str(), 0600), 0); break;
+             case kStylesTheirs: std::ofstream(side) << "my notes"; break;
+             default: break;
+           }
+           const std::string text_before = c.kind == kFifo ? "" : bytes(path);
+           const std::string side_before = c.kind == kStylesFifo ? "" : bytes(side);
+           app.asked.clear();
+           host.ScriptFileDialog(FileDialogReply{true, {path}});
+           {
+             std::optional<test::FileSizeLimit> limit;
+             if (c.kind == kSizeLimit) limit.emplace(16);
+             w.ObeyCommand(cmd_SessionSave, nullptr);
+           }
+           const std::string file = styles ? side : path;
+           const std::string said = styles ? "The text was saved without its styles (cannot write " + side + ": " +
+                                                 c.why + ")"
+                                           : "File I/O error saving text (cannot write " + path + ": " + c.why + ")";
+           EXPECT_EQ(app.asked, std::vector<std::string>{said});
+           const auto l = w.TextLines();
+           EXPECT_EQ(l[l.size() - 2].find(" (not saved)") != std::string::npos, !styles) << l[l.size() - 2];
+           if (styles) {
+             EXPECT_NE(bytes(path), text_before);  // the text saved
+             if (c.kind == kStylesFifo)
+               EXPECT_TRUE(std::filesystem::is_fifo(side));
+             else
+               EXPECT_EQ(bytes(side), side_before);
+           } else if (c.kind == kFifo) {
+             EXPECT_TRUE(std::filesystem::is_fifo(path));
+             EXPECT_FALSE(std::filesystem::exists(side));
+           } else {
+             EXPECT_EQ(bytes(path), text_before);
+             EXPECT_FALSE(std::filesystem::exists(side));
+           }
+           ::chmod(path.c_str(), 0644);
+         }
+         // Nothing else was left in the folder (no temporary).
+         int names = 0;
+         for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path())) ++names;
+         EXPECT_EQ(names, 3 + 3 * 2);
          return std::optional<std::string>();
        }});
 }
