@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <thread>
 #include <vector>
@@ -43,6 +44,10 @@ std::string shown(const Text& t) {
 class FakeWindow : public SessionWindow {
  public:
   void AppendSession(std::span<const uint8_t> text) override {
+    if (!no_room_for.empty() && shown(Text(text.begin(), text.end())).find(no_room_for) != std::string::npos) {
+      no_room_for.clear();
+      throw std::bad_alloc();
+    }
     appended.emplace_back(text.begin(), text.end());
     (error ? in_error : in_normal) += shown(Text(text.begin(), text.end()));
     if (log) log->push_back(name);
@@ -76,6 +81,8 @@ class FakeWindow : public SessionWindow {
   bool error = false;
   APLTask* flusher = nullptr;
   std::string in_error, in_normal;
+  // Output holding this text finds no memory, once.
+  std::string no_room_for;
 };
 
 // A local task with a fake window and a script of lines.
@@ -641,6 +648,20 @@ TEST(TaskMemory, AResizeMakesTheNewBlockFirstAndRetriesAtThreeQuarters) {
   EXPECT_EQ(t.GetTaskSize(), 125952.0);
   EXPECT_EQ(t.block()->ws().host<int32_t>(th::usernum), 4242);
   EXPECT_EQ(w.all(), "Out of memory - Could not allocate memory for the workspace\n");
+}
+
+// Memory that runs out in a task's work on the main thread (here: the
+// session window taking its output) reaches the task's own thread, where
+// the interpreter reports it as WS FULL; the main thread and the session
+// go on.
+TEST(TaskMemory, AMainThreadHalfWithoutMemoryIsWsFullOnTheTasksThread) {
+  Scripted s({"'no room'", "⎕ET", "1+1"});
+  s.window.no_room_for = "no room";
+  drive({&s});
+  EXPECT_TRUE(s.window.no_room_for.empty());
+  // The report comes where the prompt was being shown: on a line of its
+  // own.
+  EXPECT_EQ(s.window.all(), "CLEAR WS\n      'no room'\nno room\n\nWS FULL\n\n      ⎕ET\n1 3\n      1+1\n2\n      ");
 }
 
 TEST(TaskObject, TwoTasksRunSideBySideEachWithItsOwnWorkspace) {
