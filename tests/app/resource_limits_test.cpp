@@ -1,6 +1,8 @@
 // The programs where the machine says no: a session whose memory runs out
-// under a limit on its address space. What the user had stays, the program
-// says what went wrong, and the session goes on.
+// under a limit on its address space, and a process that can start no more
+// threads (a limit on processes), for zolt-term, zolt-server and the child
+// tasks of the window interface. What the user had stays, the program says
+// what went wrong, and the session goes on.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
@@ -9,8 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "app/server_child.h"
 #include "app/term_child.h"
 #include "support/tempdir.h"
+#include "support/thread_limit.h"
 
 namespace zolt::test {
 namespace {
@@ -101,6 +105,106 @@ TEST(MemoryLimit, WorkThatHostMemoryCannotHoldIsAnErrorAndTheSessionGoesOn) {
             "1 2 3 4 5 6 7 8 9 10\n"
             "      )OFF\n");
 #endif
+}
+
+// zolt-term in a process that can start no thread for its task: it says so
+// on its standard error and ends with status 1, at the start.
+TEST(ThreadLimit, ZoltTermWithNoThreadForItsTaskSaysSoAndEnds) {
+  ThreadLimit limit;
+  limit.set(true);
+  TempDir docs;
+  Term::Options o = session(docs);
+  o.in_child = [&] {
+    if (!limit.install_in_child()) ::_exit(125);
+  };
+  Term t(o);
+  t.type("1+1\n");
+  EXPECT_EQ(t.finish(), 1) << t.output;
+  EXPECT_EQ(t.end_signal(), 0);
+  EXPECT_NE(t.output.find("cannot start the session: no thread for its task (Resource temporarily unavailable)\n"),
+            std::string::npos)
+      << t.output;
+  EXPECT_EQ(t.output.find("CLEAR WS"), std::string::npos) << t.output;
+  EXPECT_GE(limit.refused(), 1);
+}
+
+// A server that can start no thread for a client's task refuses that
+// client (the connection closes before the greeting) and serves the next
+// once threads can be had again.
+TEST(ThreadLimit, TheServerRefusesOnlyTheClientItHasNoThreadFor) {
+  ThreadLimit limit;
+  ServerChild server("2048", [&] {
+    if (!limit.install_in_child()) ::_exit(125);
+  });
+  ASSERT_FALSE(server.port().empty()) << server.output();
+  TempDir docs;
+  const std::vector<std::string> to_server = {"-host", "127.0.0.1", "-port", server.port()};
+  limit.set(true);
+  {
+    Term refused(session(docs, to_server));
+    refused.type("2+3\n");
+    EXPECT_EQ(refused.finish(), 1) << refused.output;
+    EXPECT_NE(refused.output.find("cannot connect to 127.0.0.1:" + server.port()), std::string::npos)
+        << refused.output;
+  }
+  EXPECT_TRUE(server.wait_for("zolt-server: client refused: no thread for its task (Resource temporarily unavailable)\n"))
+      << server.output();
+  EXPECT_TRUE(server.alive());
+  limit.set(false);
+  Term served(session(docs, to_server));
+  served.type("2+3\n)OFF\n");
+  EXPECT_EQ(served.finish(), 0) << served.output;
+  EXPECT_NE(served.output.find("      2+3\n5\n"), std::string::npos) << served.output;
+  EXPECT_TRUE(server.alive());
+}
+
+// A child task opened where no thread can be had is refused, and the
+// object is left without a child: deleting or closing it, or ending the
+// session, is done at once (nothing waits for a task that never ran). Once
+// threads can be had again a child opens and runs.
+TEST(ThreadLimit, AChildTaskWithNoThreadIsRefusedAndNothingWaitsForIt) {
+  const char* const ends[] = {"'B' ⎕WI 'Delete'", "'B' ⎕WI 'Close'", ")OFF"};
+  for (const std::string end : ends) {
+    SCOPED_TRACE(end);
+    ThreadLimit limit;
+    TempDir docs;
+    Term::Options o = session(docs);
+    o.in_child = [&] {
+      if (!limit.install_in_child()) ::_exit(125);
+    };
+    Term t(o);
+    t.type("'B' ⎕WI 'New' 'APL' ('background' 1)\n'made'\n");
+    ASSERT_TRUE(t.wait_for("\nmade\n")) << t.output;
+    limit.set(true);
+    t.type("'B' ⎕WI 'Open'\n'B' ⎕WI 'status'\n" + end + "\n'after'\n");
+    if (end == ")OFF") {
+      EXPECT_EQ(t.finish(), 0) << t.output;
+    } else {
+      ASSERT_TRUE(t.wait_for("\nafter\n")) << t.output;
+      limit.set(false);
+      t.type("⎕FX 'R←READY' 'R←0' 'L:→((1=''C'' ⎕WI ''status'')∨R≥6000)/0 ⋄ R←R+1+0×⎕DL 0.01 ⋄ →L'\n"
+             "'C' ⎕WI 'New' 'APL' ('background' 1)\n"
+             "'C' ⎕WI 'Open'\n"
+             "6000>READY\n"
+             "'C' ⎕WI 'Delete'\n"
+             ")OFF\n");
+      EXPECT_EQ(t.finish(), 0) << t.output;
+      EXPECT_NE(t.output.find("      6000>READY\n1\n"), std::string::npos) << t.output;
+    }
+    EXPECT_NE(from_line(t.output, "'B' ⎕WI 'Open'\n")
+                  .find("      'B' ⎕WI 'Open'\n"
+                        "open refused by B (APL): no thread for the child task (Resource temporarily unavailable)\n"
+                        "FILE I/O ERROR\n"
+                        "      'B' ⎕WI 'Open'\n"
+                        "      ^\n"
+                        "      'B' ⎕WI 'status'\n"
+                        "¯1\n"
+                        "      " +
+                        end + "\n"),
+              std::string::npos)
+        << t.output;
+    EXPECT_GE(limit.refused(), 1);
+  }
 }
 
 }  // namespace

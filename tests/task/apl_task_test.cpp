@@ -18,6 +18,8 @@
 #include "host/work_interrupt.h"
 #include "task/apl_task.h"
 #include "interp/workspace/task_header.h"
+#include "support/bounded_child.h"
+#include "support/thread_limit.h"
 #include "task/task_entry.h"
 
 namespace zolt {
@@ -179,6 +181,37 @@ TEST(TaskObject, SynchronizeRunsTheCallOnTheMainThreadAndReturnsItsResult) {
   ASSERT_EQ(t.threads.size(), 3u);
   for (std::thread::id id : t.threads) EXPECT_EQ(id, std::this_thread::get_id());
   EXPECT_EQ(t.results, (std::vector<int>{41, 42, 43}));
+}
+
+// A thread that gets its OS thread but is never resumed ends with its
+// object (a server that refuses a client after starting its task's
+// thread); one the process has no room for counts as finished, never
+// having run, so that nothing waits for it; once threads can be had again
+// a new one runs. In a child, bounded: a wait for good fails the test.
+TEST(TaskObject, AThreadThatNeverRunsEndsWithoutAWait) {
+  test::ThreadLimit limit;
+  const int result = test::run_bounded([&] {
+    if (!limit.install_in_child()) return 10;
+    {
+      Handing started;
+      if (started.Start() != 0 || !started.Started()) return 11;
+    }
+    limit.set(true);
+    {
+      Handing refused;
+      if (refused.Start() != EAGAIN) return 12;
+      if (refused.GetState() != LThread::kFinished || refused.Started()) return 13;
+      if (refused.Resume() || refused.ResumeAPL() || refused.Start() != EAGAIN) return 14;
+      if (!refused.threads.empty()) return 15;
+    }
+    limit.set(false);
+    Handing runs;
+    if (!runs.Resume()) return 16;
+    while (runs.GetState() != LThread::kFinished) APLTask::SpendTime();
+    return runs.results == std::vector<int>{41, 42, 43} ? 0 : 17;
+  });
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(limit.refused(), 1);
 }
 
 // A task whose handed calls ask whether their work is interrupted, on the
