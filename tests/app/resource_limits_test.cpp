@@ -51,10 +51,11 @@ Term::Options session(const TempDir& docs, std::vector<std::string> args = {}) {
 
 // The session's memory is limited once it holds a large vector and a chart
 // series: the transfer text of the vector (made outside the workspace, as
-// large as the vector and past any room the limit leaves) cannot be had, nor
-// can a series twice as long. Each is refused with an error named in the
-// session, the workspace, the chart and the transfer file written before
-// stay as they were, and the lines after run as ever.
+// large as the vector and past any room the limit leaves) cannot be had,
+// neither to write it nor to read it back, nor can a series twice as long.
+// Each is refused with an error named in the session, the workspace, the
+// chart and the transfer file written before stay as they were, and the
+// lines after run as ever.
 TEST(MemoryLimit, WorkThatHostMemoryCannotHoldIsAnErrorAndTheSessionGoesOn) {
 #if defined(ZOLT_ADDRESS_SANITIZER)
   GTEST_SKIP() << "the address sanitizer reserves terabytes of address space: no limit on it can be set";
@@ -67,6 +68,7 @@ TEST(MemoryLimit, WorkThatHostMemoryCannotHoldIsAnErrorAndTheSessionGoesOn) {
          "'F.C.S' ⎕WI 'New' 'Series' ('yvalues' (⍳5000000))\n"
          "W←⍳10\n"
          ")OUT T W\n"
+         ")OUT BIG V\n"
          "'limit'\n");
   ASSERT_TRUE(t.wait_for("\nlimit\n")) << t.output;
   // Little room beyond what the session maps now: far less than the
@@ -77,6 +79,7 @@ TEST(MemoryLimit, WorkThatHostMemoryCannotHoldIsAnErrorAndTheSessionGoesOn) {
   const rlimit space{mapped + (uint64_t(16) << 20), mapped + (uint64_t(16) << 20)};
   ASSERT_EQ(::prlimit(t.pid(), RLIMIT_AS, &space, nullptr), 0);
   t.type(")OUT T\n"
+         ")IN BIG\n"
          "⍴V\n"
          "'F.C.S2' ⎕WI 'New' 'Series' ('yvalues' (⍳10000000))\n"
          "⍴'F.C.S' ⎕WI 'yvalues'\n"
@@ -88,6 +91,8 @@ TEST(MemoryLimit, WorkThatHostMemoryCannotHoldIsAnErrorAndTheSessionGoesOn) {
   EXPECT_EQ(t.finish(), 0) << t.output;
   EXPECT_EQ(from_line(t.output, ")OUT T\n"),
             "      )OUT T\n"
+            "WS FULL\n"
+            "      )IN BIG\n"
             "WS FULL\n"
             "      ⍴V\n"
             "120000000\n"
