@@ -27,6 +27,7 @@ namespace {
 #endif
 #endif
 
+#if !defined(ZOLT_ADDRESS_SANITIZER)
 // The address space a process has mapped, in bytes.
 uint64_t mapped_bytes(pid_t pid) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/status");
@@ -34,6 +35,7 @@ uint64_t mapped_bytes(pid_t pid) {
     if (line.rfind("VmSize:", 0) == 0) return std::stoull(line.substr(7)) * 1024;
   return 0;
 }
+#endif
 
 // The output from the line that shows `from` on.
 std::string from_line(const std::string& output, const std::string& from) {
