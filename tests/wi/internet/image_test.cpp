@@ -889,24 +889,24 @@ TEST_F(ImageObject, HostileFilesAreRefusedWithoutCopiesOrMemory) {
   }
 }
 
-// Under a limit on its memory (a watched child), a transform whose work
-// takes far longer than its bound (a radial blur of a full turn: a minute
-// and more on eight processors) is ended at the bound, whatever the library
-// is doing: its process is ended, the line before says that time ran out,
-// the image is as it was, and the session did not do the work itself (its
-// processor time is that of handing the image over).
+// Under a limit on its memory (a watched child; not under the address
+// sanitizer, which reserves terabytes of address space), a transform whose
+// work takes far longer than its bound (a radial blur of a full turn: a
+// minute and more on eight processors) is ended at the bound, whatever the
+// library is doing: its process is ended, the line before says that time
+// ran out, the image is as it was, and the session did not do the work
+// itself (its processor time is that of handing the image over).
 TEST_F(ImageObject, UnderAMemoryLimitATransformEndsAtItsBoundAndSaysTimeRanOut) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "the address sanitizer reserves terabytes of address space: no limit on it can be set";
-#else
   QwiImage* i = image("I");
   std::vector<int32_t> words(2000 * 2000);
   for (size_t n = 0; n < words.size(); ++n) words[n] = int32_t(n * 2654435761u % 16777216);
   ASSERT_EQ(set(i, "bitmap", matrix(2000, 2000, words)), 0);
   const Watched w = run_watched(tmp.path(), {}, [&] {
+#if !defined(__SANITIZE_ADDRESS__)
     const rlimit space{rlim_t(status_bytes("VmSize") + (uint64_t(256) << 20)),
                        rlim_t(status_bytes("VmSize") + (uint64_t(256) << 20))};
     if (::setrlimit(RLIMIT_AS, &space) != 0) return 1;
+#endif
     SetHelperTimeLimitForTests(2000);
     sys.error_line.clear();
     const double before = process_seconds(::getpid());
@@ -924,7 +924,6 @@ TEST_F(ImageObject, UnderAMemoryLimitATransformEndsAtItsBoundAndSaysTimeRanOut) 
     return bitmap(i) == words ? 0 : 6;
   });
   EXPECT_EQ(w.result, 0);
-#endif
 }
 
 TEST_F(ImageObject, TheTasksInterruptEndsALoadAndATransform) {
