@@ -29,7 +29,8 @@ class LThread {
   virtual void Run() = 0;
 
   State GetState() const;
-  bool Started() const { return started_; }
+  // Whether it has been resumed, and so has run (or runs).
+  bool Started() const { return resumed_; }
   // Gives the thread its OS thread, which waits for the first Resume: 0, or
   // the system's error number when there is none to be had (EAGAIN: no
   // room for another thread). A thread that cannot start counts as

@@ -193,8 +193,9 @@ TEST(TaskObject, AThreadThatNeverRunsEndsWithoutAWait) {
   const int result = test::run_bounded([&] {
     if (!limit.install_in_child()) return 10;
     {
+      // Its OS thread waits for a first turn that never comes.
       Handing started;
-      if (started.Start() != 0 || !started.Started()) return 11;
+      if (started.Start() != 0 || started.Started() || started.GetState() != LThread::kSuspended) return 11;
     }
     limit.set(true);
     {
