@@ -7,9 +7,12 @@
 // bits each, in this machine's order), then the pixels, 0x00RRGGBB, row by
 // row; or "magick", ImageMagick's name of the format and a temporary folder
 // (empty: TMPDIR), whose answer is the images the library read
-// (host/magick_decoding.h). Its standard input is the file's bytes (a sealed
-// memory file). It limits its own memory, files and time first, and ends
-// when its parent does.
+// (host/magick_decoding.h); or "transform", such a folder and a transform
+// (host/magick_transforms.h: its name, the background colour word and its
+// numbers), whose answer is the image it makes of the image handed over. Its
+// standard input is the file's bytes, or the image (a sealed memory file).
+// It limits its own memory, files and time first, and ends when its parent
+// does.
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
@@ -17,12 +20,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "host/file_size_signal.h"
 #include "host/image_files.h"
@@ -75,12 +82,13 @@ bool known_loader(std::string_view name) {
   return false;
 }
 
-void limit_self(uint64_t input_size, uint64_t besides_input, uint64_t files) {
+void limit_self(uint64_t input_size, uint64_t besides_input, uint64_t files,
+                rlim_t processor_seconds = rlim_t(zolt::kImageReadSeconds) * 2) {
   ::prctl(PR_SET_PDEATHSIG, SIGKILL);
   // The last bound of a process its parent no longer ends: twice the read's
   // bound in processor time (its parent ends it by the clock, and a loaded
   // machine lends a decoding no processor time it did not use).
-  const rlimit computing{rlim_t(zolt::kImageReadSeconds) * 2, rlim_t(zolt::kImageReadSeconds) * 2 + 1};
+  const rlimit computing{processor_seconds, processor_seconds + 1};
   ::setrlimit(RLIMIT_CPU, &computing);
 #if defined(ZOLT_ADDRESS_SANITIZER)
   (void)input_size;
@@ -95,14 +103,17 @@ void limit_self(uint64_t input_size, uint64_t besides_input, uint64_t files) {
   ::setrlimit(RLIMIT_FSIZE, &written);
 }
 
-// The size of the input (a sealed memory file), 0 when it is none.
-uint64_t input_size() {
+// The size of the input (a sealed memory file) of at most `most` bytes, 0
+// when it is none.
+uint64_t input_size(uint64_t most = zolt::kMaxImageFileSize) {
   struct stat st {};
-  if (::fstat(0, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0 ||
-      uint64_t(st.st_size) > zolt::kMaxImageFileSize)
-    return 0;
+  if (::fstat(0, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0 || uint64_t(st.st_size) > most) return 0;
   return uint64_t(st.st_size);
 }
+
+// The most an image handed to a transform takes: the largest image made
+// from APL, four 16-bit channels a pixel, and its record.
+constexpr uint64_t kMostTransformInput = zolt::kMaxImagePixels * 8 + (uint64_t(1) << 20);
 
 bool known_magick_format(std::string_view name) {
   for (int f = int(zolt::ImageFileFormat::kPng); f <= int(zolt::ImageFileFormat::kPict); ++f)
@@ -126,6 +137,38 @@ int decode_with_magick(const char* format, const char* folder) {
   return zolt::magick::DecodeForAnswer(*m, bytes, format, write_all) ? 0 : 1;
 }
 
+// A transform of the image handed over (the library's own answer of it),
+// its caches on disk in the folder given; the answer written as it goes.
+int transform_with_magick(const char* folder, const std::vector<std::string>& transform) {
+  zolt::magick::TransformSpec spec;
+  if (!zolt::magick::TransformFromArguments(transform, spec)) return 2;
+  const uint64_t size = input_size(kMostTransformInput);
+  if (size == 0) return 2;
+  // Its processor time: twice the bound on every processor (the library's
+  // threads count together).
+  const long processors = std::max(1L, ::sysconf(_SC_NPROCESSORS_ONLN));
+  limit_self(size, kMagickAddressSpaceBesidesInput, size + kMagickFilesBesidesInput,
+             rlim_t(zolt::magick::kTimeLimitSeconds) * 2 * rlim_t(processors));
+  if (*folder) ::setenv("TMPDIR", folder, 1);
+  std::string message;
+  const zolt::magick::Routines* m = zolt::magick::Load(message);
+  if (!m) return 3;
+  // Read in pieces rather than mapped: the image it makes and the one
+  // handed over go to the library's caches, and the input takes no room
+  // beside them.
+  const auto source = [](const std::function<bool(std::span<const uint8_t>)>& take) {
+    std::vector<uint8_t> piece(std::size_t(4) << 20);
+    for (;;) {
+      const ssize_t n = ::read(0, piece.data(), piece.size());
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return false;
+      if (n == 0) return true;
+      if (!take(std::span<const uint8_t>(piece.data(), std::size_t(n)))) return false;
+    }
+  };
+  return zolt::magick::TransformForAnswer(*m, source, spec, write_all) ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -135,6 +178,8 @@ int main(int argc, char** argv) {
     // Without the library's clean-up: what it holds goes with the process.
     ::_exit(decode_with_magick(argv[2], argv[3]));
   }
+  if (argc >= 5 && std::string_view(argv[1]) == "transform")
+    ::_exit(transform_with_magick(argv[2], std::vector<std::string>(argv + 3, argv + argc)));
   if (argc != 3 || !known_loader(argv[1])) return 2;
   char* end = nullptr;
   const uint64_t max_pixels = std::strtoull(argv[2], &end, 10);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "host/file_size_signal.h"
+#include "host/host_files.h"
 #include "host/preferences.h"
 #include "task/apl_task_server.h"
 
@@ -25,7 +26,16 @@ int serve(int socket) {
   task->AllocateTaskMemory(double(int64_t(zolt::prefs.wssize) * 1024));
   zolt::APLLink& link = task->Link();
   link.Adopt(socket);
-  if (!task->block() || !link.Greet()) return -1;
+  if (!task->block()) return -1;
+  // The task's thread before the greeting: a client that no thread can
+  // serve (a limit on processes) is refused, its connection closed unused;
+  // the server goes on with the next.
+  if (const int e = task->Start(); e != 0) {
+    std::fprintf(stderr, "zolt-server: client refused: no thread for its task (%s)\n",
+                 zolt::host_error_text(e).c_str());
+    return -1;
+  }
+  if (!link.Greet()) return -1;
   task->Resume();
   while (task->GetState() != zolt::LThread::kFinished) {
     if (!zolt::APLTask::SpendTime()) zolt::LThread::WaitForReady(50);

@@ -286,6 +286,13 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (!session) return 1;
+  // A process with no room for another thread (a limit on processes) has
+  // none for the session's task: said at once, before anything is shown.
+  if (const int e = session->start(); e != 0) {
+    std::fprintf(stderr, "%s: cannot start the session: no thread for its task (%s)\n", argv[0],
+                 zolt::host_error_text(e).c_str());
+    return 1;
+  }
   self = session.get();
   g_session = session.get();
 

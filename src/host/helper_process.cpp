@@ -53,33 +53,39 @@ HelperEnded refused_with(int error) {
   }
 }
 
-// A memory file holding the bytes, sealed so that nothing changes them
-// (nor their size) once written; -1 on failure, with `ended` set when the
-// interrupt or the deadline ended the writing.
-int sealed_memory_file(std::span<const uint8_t> bytes, int64_t deadline, HelperEnded& ended) {
+// A memory file holding the input, sealed so that nothing changes it (nor
+// its size) once written; -1 on failure, with `ended` set when the
+// interrupt or the deadline ended the writing, or the file had no room.
+int sealed_memory_file(const HelperInput& input, int64_t deadline, HelperEnded& ended) {
   OwnedFd f(::memfd_create("zolt-helper-input", MFD_CLOEXEC | MFD_ALLOW_SEALING));
   if (f.fd < 0) {
     ended = refused_with(errno);
     return -1;
   }
-  for (std::size_t done = 0; done < bytes.size();) {
-    if (WorkInterrupted()) {
-      ended = HelperEnded::kInterrupted;
-      return -1;
+  bool stopped = false;
+  int error = 0;  // why, when the file had no room (errno on return)
+  const auto stop = [&](HelperEnded why) {
+    ended = why;
+    error = errno;
+    stopped = true;
+    return false;
+  };
+  const HelperPut put = [&](std::span<const uint8_t> bytes) {
+    for (std::size_t done = 0; done < bytes.size();) {
+      if (WorkInterrupted()) return stop(HelperEnded::kInterrupted);
+      if (now_ms() >= deadline) return stop(HelperEnded::kTimedOut);
+      const ssize_t n = ::write(f.fd, bytes.data() + done, std::min(kInputPiece, bytes.size() - done));
+      if (n < 0 && errno == EINTR) continue;
+      // A memory file is a file: past the limit on the size of files its
+      // write fails (EFBIG).
+      if (n <= 0) return stop(refused_with(n < 0 ? errno : ENOSPC));
+      done += std::size_t(n);
     }
-    if (now_ms() >= deadline) {
-      ended = HelperEnded::kTimedOut;
-      return -1;
-    }
-    const ssize_t n = ::write(f.fd, bytes.data() + done, std::min(kInputPiece, bytes.size() - done));
-    if (n < 0 && errno == EINTR) continue;
-    // A memory file is a file: past the limit on the size of files its
-    // write fails (EFBIG).
-    if (n <= 0) {
-      ended = refused_with(n < 0 ? errno : ENOSPC);
-      return -1;
-    }
-    done += std::size_t(n);
+    return true;
+  };
+  if (!input(put) || stopped) {
+    errno = error;
+    return -1;
   }
   if (::lseek(f.fd, 0, SEEK_SET) != 0 ||
       ::fcntl(f.fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) != 0)
@@ -149,6 +155,12 @@ HelperEnded RunHelperProgram(const std::string& name, const std::vector<std::str
 
 HelperEnded RunHelperProgramBy(const std::string& name, const std::vector<std::string>& args,
                                std::span<const uint8_t> input, int64_t deadline, const HelperAnswer& answer) {
+  return RunHelperProgramBy(
+      name, args, [input](const HelperPut& put) { return put(input); }, deadline, answer);
+}
+
+HelperEnded RunHelperProgramBy(const std::string& name, const std::vector<std::string>& args,
+                               const HelperInput& input, int64_t deadline, const HelperAnswer& answer) {
   HelperEnded stopped = HelperEnded::kFailed;
   OwnedFd in(sealed_memory_file(input, deadline, stopped));
   if (in.fd < 0) return stopped;

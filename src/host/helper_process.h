@@ -45,6 +45,14 @@ void SetHelperTimeLimitForTests(int milliseconds);
 // reading the input, counts within it): `deadline` from HelperDeadline.
 HelperEnded RunHelperProgramBy(const std::string& name, const std::vector<std::string>& args,
                                std::span<const uint8_t> input, int64_t deadline, const HelperAnswer& answer);
+// The same with the input made as it is handed over: `input` puts it piece
+// by piece through the function it is given, which answers false once the
+// time, the interrupt or the memory file's room has ended the handing
+// over; `input` answers false when it cannot make the input.
+using HelperPut = std::function<bool(std::span<const uint8_t>)>;
+using HelperInput = std::function<bool(const HelperPut& put)>;
+HelperEnded RunHelperProgramBy(const std::string& name, const std::vector<std::string>& args,
+                               const HelperInput& input, int64_t deadline, const HelperAnswer& answer);
 // The end of a bound of `seconds` from now (the tests' limit when set), and
 // now, in milliseconds of the monotonic clock.
 int64_t HelperDeadline(int seconds);

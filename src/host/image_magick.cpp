@@ -15,7 +15,6 @@
 #include <atomic>
 #include <cctype>
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <mutex>
@@ -27,7 +26,6 @@
 #include "host/image_files.h"
 #include "host/library_loading.h"
 #include "host/replacement_file.h"
-#include "host/work_interrupt.h"
 
 namespace zolt::magick {
 
@@ -42,35 +40,7 @@ LibHandle gLibrary = nullptr;
 Routines gRoutines;
 std::string gName = kLibraryName;
 
-// The time bound: the deadline of the operation running (nanoseconds of
-// the monotonic clock, 0 for none), the interrupt it may be ended by, and
-// how it was ended. The monitor is called on the library's worker threads
-// too.
-std::atomic<int64_t> gDeadline{0};
-std::atomic<const Interrupted*> gInterrupted{nullptr};
-std::atomic<int> gEnded{int(Ended::kDone)};
-std::atomic<int> gTimeLimitMs{-1};
 std::atomic<uint64_t> gSideLimit{kMaxImageSide};
-
-int64_t now_ns() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
-
-MagickBoolean time_bound(const char*, int64_t, uint64_t, void*) {
-  const int64_t deadline = gDeadline.load();
-  if (deadline == 0) return 1;
-  if (now_ns() >= deadline) {
-    gEnded = int(Ended::kTimedOut);
-    return 0;
-  }
-  const Interrupted* interrupted = gInterrupted.load();
-  if (interrupted && *interrupted && (*interrupted)()) {
-    gEnded = int(Ended::kInterrupted);
-    return 0;
-  }
-  return 1;
-}
 
 // The library's limits, set once for every wand made after; its policy
 // may hold them lower (they are read back for the side).
@@ -268,11 +238,7 @@ std::string ImageFormat(const Routines& m, MagickWand* wand) {
   return format;
 }
 
-MagickWand* NewWand(const Routines& m) {
-  MagickWand* wand = m.NewMagickWand();
-  if (wand) m.MagickSetProgressMonitor(wand, time_bound, nullptr);
-  return wand;
-}
+MagickWand* NewWand(const Routines& m) { return m.NewMagickWand(); }
 
 ImageCount CountImages(const Routines& m, MagickWand* wand) {
   ImageCount count;
@@ -296,27 +262,6 @@ bool AppendImages(const Routines& m, MagickWand* into, MagickWand* from) {
   m.MagickClearException(into);
   if (n > 0) m.MagickSetIteratorIndex(into, current);
   return false;
-}
-
-void SetTimeLimitForTests(int milliseconds) { gTimeLimitMs = milliseconds; }
-
-Ended RunTimed(const Routines& m, MagickWand* wand, const std::function<void()>& work,
-               const Interrupted& interrupted, int seconds) {
-  const int ms = gTimeLimitMs.load();
-  const int64_t limit = ms >= 0 ? int64_t(ms) * 1000000 : int64_t(seconds) * 1000000000;
-  // Without a question of its own, the work's (asked from the library's
-  // threads too).
-  const Interrupted asked = interrupted ? interrupted : CurrentWorkInterrupt();
-  // The current image carries the monitor too (one made from APL's pixels
-  // has none of its own).
-  if (m.MagickGetNumberImages(wand) > 0) m.MagickSetImageProgressMonitor(wand, time_bound, nullptr);
-  gEnded = int(Ended::kDone);
-  gInterrupted = &asked;
-  gDeadline = now_ns() + std::max<int64_t>(limit, 1);
-  work();
-  gDeadline = 0;
-  gInterrupted = nullptr;
-  return Ended(gEnded.exchange(int(Ended::kDone)));
 }
 
 namespace {

@@ -30,9 +30,9 @@
 // memory go to a pixel cache on disk in its private folder, never mapped
 // into memory (kMapLimit). Its time
 // limit is not set: the library ends the whole process when it passes (a
-// fatal error); instead each wand made here has a progress monitor that
-// cancels a transform that runs longer than kTimeLimitSeconds, or that the
-// task's interrupt asks to end. Its temporary files go into a folder of the
+// fatal error); a transform runs in the decoding process too, which is
+// ended when it runs longer than kTimeLimitSeconds or the task's interrupt
+// asks it to end. Its temporary files go into a folder of the
 // process's own under TMPDIR: what a write or a decoding process leaves
 // there is removed, the folder goes at the end, and that of a killed
 // process goes when the next one loads the library. Images are made by
@@ -151,7 +151,15 @@ inline constexpr const char* kLibraryName = "libMagickWand-6.Q16.so.6";
   X(MagickGetImageResolution, MagickBoolean, (MagickWand*, double*, double*))                               \
   X(MagickSetImageResolution, MagickBoolean, (MagickWand*, double, double))                                 \
   X(MagickGetImageUnits, int, (MagickWand*))                                                                \
-  X(MagickSetImageUnits, MagickBoolean, (MagickWand*, int))
+  X(MagickSetImageUnits, MagickBoolean, (MagickWand*, int))                                                 \
+  X(MagickGetImage, MagickWand*, (MagickWand*))                                                             \
+  X(MagickSetImage, MagickBoolean, (MagickWand*, const MagickWand*))                                        \
+  X(MagickGetImageBackgroundColor, MagickBoolean, (MagickWand*, PixelWand*))                                \
+  X(PixelGetRed, double, (const PixelWand*))                                                                \
+  X(PixelGetGreen, double, (const PixelWand*))                                                              \
+  X(PixelGetBlue, double, (const PixelWand*))                                                               \
+  X(PixelGetOpacity, double, (const PixelWand*))                                                            \
+  X(PixelSetOpacity, void, (PixelWand*, double))
 
 struct Routines {
 #define ZOLT_MAGICK_FIELD(name, result, args) result(*name) args = nullptr;
@@ -253,7 +261,8 @@ inline constexpr uint64_t kDiskLimit = uint64_t(1) << 30;
 // written and closed again, so that images on disk hold no descriptor each
 // (a set of a thousand would take nearly all a process may open).
 inline constexpr uint64_t kOpenCacheFileLimit = 16;
-// The longest a transform may run (a reading: kImageReadSeconds).
+// The longest a transform may run, its image handed to the decoding
+// process and back (magick_decoding.h; a reading: kImageReadSeconds).
 inline constexpr int kTimeLimitSeconds = 60;
 
 // The largest side of an image the library takes: kMaxImageSide, or less
@@ -261,8 +270,7 @@ inline constexpr int kTimeLimitSeconds = 60;
 // not loaded.
 uint64_t ImageSideLimit();
 
-// A new wand with the time bound's progress monitor; null when the library
-// makes none.
+// A new wand; null when the library makes none.
 MagickWand* NewWand(const Routines& m);
 // A new wand (NewWand) destroyed with its holder.
 struct OwnedWand {
@@ -285,17 +293,6 @@ ImageCount CountImages(const Routines& m, MagickWand* wand);
 // share their pixels), the last made current; false, `into` as it was, when
 // the library has no room for them.
 bool AppendImages(const Routines& m, MagickWand* into, MagickWand* from);
-// How bounded work ended.
-enum class Ended { kDone, kTimedOut, kInterrupted };
-// Runs a decoding or transform of the wand's current image for at most
-// `seconds`, ended too when `interrupted` (else the work's own question,
-// work_interrupt.h) answers true: kTimedOut or kInterrupted when it was
-// cancelled (the wand then holds whatever the routine left). Tests lower
-// the bound with SetTimeLimitForTests (milliseconds; negative: the
-// caller's).
-Ended RunTimed(const Routines& m, MagickWand* wand, const std::function<void()>& work,
-               const Interrupted& interrupted = {}, int seconds = kTimeLimitSeconds);
-void SetTimeLimitForTests(int milliseconds);
 // Whether rows by columns is a size that may be made: each side 1 to
 // ImageSideLimit(), at most kMaxImagePixels pixels.
 bool ValidImageSize(uint64_t rows, uint64_t columns);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -30,14 +31,20 @@ constexpr std::size_t kBatchBytes = std::size_t(4) << 20;
 
 std::size_t batch_rows(std::size_t row_bytes) { return std::max<std::size_t>(1, kBatchBytes / row_bytes); }
 
-// A channel of an image of depth 8 or less crosses as a byte (the
+// A channel of a file's image of depth 8 or less crosses as a byte (the
 // library's 16-bit value is that byte times 257, as it reads and makes
-// them), of a deeper one as 16 bits.
-StorageType sample_storage(uint32_t depth) { return depth >= 1 && depth <= 8 ? kCharPixel : kShortPixel; }
-std::size_t sample_bytes(uint32_t depth) { return sample_storage(depth) == kCharPixel ? 1 : 2; }
-std::size_t row_bytes_of(const DecodedImageRecord& r) {
-  return std::size_t(r.width) * (r.alpha ? 4 : 3) * sample_bytes(r.depth);
+// them), of a deeper one, or of any image whole, as 16 bits.
+StorageType sample_storage(uint32_t depth, bool whole) {
+  return !whole && depth >= 1 && depth <= 8 ? kCharPixel : kShortPixel;
 }
+std::size_t sample_bytes(uint32_t depth, bool whole) { return sample_storage(depth, whole) == kCharPixel ? 1 : 2; }
+std::size_t row_bytes_of(const DecodedImageRecord& r, bool whole) {
+  return std::size_t(r.width) * (r.alpha ? 4 : 3) * sample_bytes(r.depth, whole);
+}
+
+// A share of the library's range, 0 to 1 (anything else, NaN too, held to
+// the nearer end).
+double unit(double v) { return v >= 0 && v <= 1 ? v : v > 1 ? 1 : 0; }
 
 // Whether the wand's images stay within the bounds of an image file.
 bool within_bounds(const Routines& m, MagickWand* w) {
@@ -87,6 +94,15 @@ DecodedImageRecord record_of(const Routines& m, MagickWand* w) {
   m.MagickGetImageResolution(w, &r.x_resolution, &r.y_resolution);
   const std::string format = ImageFormat(m, w);
   std::strncpy(r.format, format.c_str(), sizeof r.format - 1);
+  if (PixelWand* colour = m.NewPixelWand()) {
+    if (m.MagickGetImageBackgroundColor(w, colour)) {
+      r.background[0] = m.PixelGetRed(colour);
+      r.background[1] = m.PixelGetGreen(colour);
+      r.background[2] = m.PixelGetBlue(colour);
+      r.background[3] = m.PixelGetOpacity(colour);
+    }
+    m.DestroyPixelWand(colour);
+  }
   return r;
 }
 
@@ -109,7 +125,10 @@ bool DecodeForAnswer(const Routines& m, std::span<const uint8_t> bytes, const st
     }
     return false;
   }
-  MagickWand* w = images.wand;
+  return WriteAnswer(m, images.wand, write);
+}
+
+bool WriteAnswer(const Routines& m, MagickWand* w, const AnswerWriter& write, bool whole) {
   const uint32_t head[2] = {kMagickAnswerMark, uint32_t(m.MagickGetNumberImages(w))};
   if (!write(head, sizeof head)) return false;
   std::vector<uint8_t> rows;
@@ -122,12 +141,12 @@ bool DecodeForAnswer(const Routines& m, std::span<const uint8_t> bytes, const st
     const DecodedImageRecord r = record_of(m, w);
     if (!write(&r, sizeof r)) return false;
     const char* map = r.alpha ? "RGBA" : "RGB";
-    const std::size_t row_bytes = row_bytes_of(r);
+    const std::size_t row_bytes = row_bytes_of(r, whole);
     const std::size_t batch = batch_rows(row_bytes);
     for (uint32_t y = 0; y < r.height; y += uint32_t(batch)) {
       const uint32_t n = uint32_t(std::min<std::size_t>(batch, r.height - y));
       rows.resize(row_bytes * n);
-      if (!m.MagickExportImagePixels(w, 0, y, r.width, n, map, sample_storage(r.depth), rows.data()) ||
+      if (!m.MagickExportImagePixels(w, 0, y, r.width, n, map, sample_storage(r.depth, whole), rows.data()) ||
           !write(rows.data(), rows.size()))
         return false;
     }
@@ -135,8 +154,11 @@ bool DecodeForAnswer(const Routines& m, std::span<const uint8_t> bytes, const st
   return true;
 }
 
-DecodedAnswer::DecodedAnswer(const Routines& m, MagickWand* into, uint64_t declared_pixels)
-    : m_(m), into_(into), declared_pixels_(std::min(declared_pixels, kMaxImageFilePixels)) {}
+DecodedAnswer::DecodedAnswer(const Routines& m, MagickWand* into, uint64_t declared_pixels, AnswerOf of)
+    : m_(m),
+      into_(into),
+      declared_pixels_(std::min(declared_pixels, of == AnswerOf::kFile ? kMaxImageFilePixels : kMaxImagePixels)),
+      of_(of) {}
 
 bool DecodedAnswer::Refuse(int error, std::string why) {
   if (why_.empty()) {
@@ -164,7 +186,7 @@ bool DecodedAnswer::StartImage() {
   if (!NewBlankImage(m_, into_, r.height, r.width, 0))
     return Refuse(ENOMEM, "the image library has no room for its images (" +
                               NoRoomCause(m_, nullptr, uint64_t(r.width) * r.height) + ")");
-  row_bytes_ = row_bytes_of(r);
+  row_bytes_ = row_bytes_of(r, of_ == AnswerOf::kTransform);
   batch_rows_ = batch_rows(row_bytes_);
   next_row_ = 0;
   rows_.clear();
@@ -176,7 +198,7 @@ bool DecodedAnswer::FlushRows() {
   const std::size_t n = rows_.size() / row_bytes_;
   if (n == 0) return true;
   if (!m_.MagickImportImagePixels(into_, 0, next_row_, record_.width, n, record_.alpha ? "RGBA" : "RGB",
-                                  sample_storage(record_.depth), rows_.data()))
+                                  sample_storage(record_.depth, of_ == AnswerOf::kTransform), rows_.data()))
     return Refuse(ENOMEM, "the image library has no room for its images (" +
                               NoRoomCause(m_, into_, uint64_t(record_.width) * record_.height) + ")");
   next_row_ += uint32_t(n);
@@ -198,6 +220,16 @@ void DecodedAnswer::FinishImage() {
   m_.MagickSetImageDispose(into_, r.dispose);
   m_.MagickSetImageUnits(into_, r.units);
   if (r.x_resolution >= 0 && r.y_resolution >= 0) m_.MagickSetImageResolution(into_, r.x_resolution, r.y_resolution);
+  if (of_ == AnswerOf::kTransform) {
+    if (PixelWand* colour = m_.NewPixelWand()) {
+      m_.PixelSetRed(colour, unit(r.background[0]));
+      m_.PixelSetGreen(colour, unit(r.background[1]));
+      m_.PixelSetBlue(colour, unit(r.background[2]));
+      m_.PixelSetOpacity(colour, unit(r.background[3]));
+      m_.MagickSetImageBackgroundColor(into_, colour);
+      m_.DestroyPixelWand(colour);
+    }
+  }
   m_.MagickClearException(into_);
   ++image_;
   part_ = image_ == images_ ? Part::kDone : Part::kRecord;
@@ -216,6 +248,12 @@ bool DecodedAnswer::Take(std::span<const uint8_t> piece) {
         if (head_[0] == kMagickNoRoomMark && head_[1] == 0)
           return Refuse(ENOMEM, "the image library has no room to decode it (" +
                                     NoRoomCause(m_, nullptr, declared_pixels_) + ")");
+        if (of_ == AnswerOf::kTransform && head_[0] == kMagickRefusedMark && head_[1] <= kMaxRefusalBytes) {
+          got_ = 0;
+          part_ = Part::kRefusal;
+          if (head_[1] == 0) return Refuse(EPERM, "");
+          break;
+        }
         if (head_[0] != kMagickAnswerMark || head_[1] == 0 || head_[1] > kMaxImagesPerFile)
           return Refuse(EINVAL, "the decoding process answered what is no image");
         images_ = head_[1];
@@ -242,6 +280,13 @@ bool DecodedAnswer::Take(std::span<const uint8_t> piece) {
         }
         break;
       }
+      case Part::kRefusal: {
+        const std::size_t n = std::min<std::size_t>(piece.size(), head_[1] - refusal_.size());
+        refusal_.append(reinterpret_cast<const char*>(piece.data()), n);
+        piece = piece.subspan(n);
+        if (refusal_.size() == head_[1]) return Refuse(EPERM, refusal_);
+        break;
+      }
       case Part::kDone: return Refuse(EINVAL, "the decoding process answered more than its images");
     }
   }
@@ -250,10 +295,11 @@ bool DecodedAnswer::Take(std::span<const uint8_t> piece) {
 
 namespace {
 
-// The decoding process, in <root>/lib/zolt/, and the word that sets it to
-// the library's work.
+// The decoding process, in <root>/lib/zolt/, and the words that set it to
+// the library's work: decoding a file, or transforming an image.
 constexpr const char* kDecoderProgram = "zolt-image-decoder";
 constexpr const char* kDecoderMode = "magick";
+constexpr const char* kTransformMode = "transform";
 
 // A folder of its own in the library's temporary folder for what one
 // decoding process leaves there (its own folder, its copies of the bytes),
@@ -346,6 +392,110 @@ bool ReadImageFile(const Routines& m, MagickWand* wand, const std::string& path,
   // Added after the last image of the set, cloned (the pixels are shared).
   if (!AppendImages(m, wand, images.wand)) return refuse(why, ENOMEM, "the image library has no room for its images");
   return true;
+}
+
+// --- Transforms -------------------------------------------------------------------
+
+std::vector<std::string> TransformArguments(const TransformSpec& spec) {
+  std::vector<std::string> args{spec.row->name, std::to_string(spec.background)};
+  char number[40];
+  for (double d : spec.numbers) {
+    // Exact: the shortest text that reads back as the same double.
+    std::snprintf(number, sizeof number, "%.17g", d);
+    args.emplace_back(number);
+  }
+  return args;
+}
+
+bool TransformFromArguments(const std::vector<std::string>& args, TransformSpec& spec) {
+  if (args.size() < 2) return false;
+  spec.numbers.clear();
+  for (std::size_t i = 2; i < args.size(); ++i) {
+    char* end = nullptr;
+    spec.numbers.push_back(std::strtod(args[i].c_str(), &end));
+    if (end == args[i].c_str() || *end != '\0') return false;
+  }
+  char* end = nullptr;
+  const unsigned long background = std::strtoul(args[1].c_str(), &end, 10);
+  if (end == args[1].c_str() || *end != '\0' || background > 0xFFFFFFFFul) return false;
+  spec.background = uint32_t(background);
+  spec.row = FindTransform(args[0], int(spec.numbers.size()));
+  return spec.row != nullptr && TransformNumbersTaken(spec);
+}
+
+bool TransformForAnswer(const Routines& m, const AnswerSource& source, const TransformSpec& spec,
+                        const AnswerWriter& write) {
+  OwnedWand image(m);
+  if (!image.wand) return false;
+  {
+    DecodedAnswer handed(m, image.wand, kMaxImagePixels, AnswerOf::kTransform);
+    if (!source([&](std::span<const uint8_t> piece) { return handed.Take(piece); }) || !handed.Whole() ||
+        m.MagickGetNumberImages(image.wand) != 1) {
+      if (handed.error() == ENOMEM) {
+        const uint32_t no_room[2] = {kMagickNoRoomMark, 0};
+        write(no_room, sizeof no_room);
+      }
+      return false;
+    }
+  }
+  if (!ApplyTransform(m, image.wand, spec)) {
+    if (FailedForRoom(m, image.wand)) {
+      const uint32_t no_room[2] = {kMagickNoRoomMark, 0};
+      return write(no_room, sizeof no_room);
+    }
+    std::string reason = LibraryReason(m, image.wand);
+    if (reason.size() > kMaxRefusalBytes) reason.resize(kMaxRefusalBytes);
+    const uint32_t head[2] = {kMagickRefusedMark, uint32_t(reason.size())};
+    return write(head, sizeof head) && write(reason.data(), reason.size());
+  }
+  return WriteAnswer(m, image.wand, write, true);
+}
+
+TransformEnded RunTransform(const Routines& m, MagickWand* wand, const TransformSpec& spec, MagickWand* into,
+                            const Interrupted& interrupted, std::string* why) {
+  const int64_t deadline = HelperDeadline(kTimeLimitSeconds);
+  const std::optional<WorkInterruptQuestion> question =
+      interrupted ? std::optional<WorkInterruptQuestion>(std::in_place, interrupted) : std::nullopt;
+  const auto said = [why](TransformEnded ended, std::string text) {
+    if (why) *why = std::move(text);
+    return ended;
+  };
+  // The current image alone, in a wand of its own (its pixels shared).
+  MagickWand* current = m.MagickGetImage(wand);
+  if (!current) return said(TransformEnded::kNoRoom, "");
+  struct Release {
+    const Routines& m;
+    MagickWand* w;
+    ~Release() { m.DestroyMagickWand(w); }
+  } release{m, current};
+  DecodedAnswer answer(m, into, kMaxImagePixels, AnswerOf::kTransform);
+  std::vector<std::string> args{kTransformMode};
+  HelperEnded ended;
+  int start_error = 0;
+  {
+    const ReadFolder folder;
+    args.push_back(folder.path);
+    for (std::string& a : TransformArguments(spec)) args.push_back(std::move(a));
+    ended = RunHelperProgramBy(
+        kDecoderProgram, args,
+        [&](const HelperPut& put) {
+          return WriteAnswer(m, current, [&](const void* data, std::size_t size) {
+            return put(std::span<const uint8_t>(static_cast<const uint8_t*>(data), size));
+          }, true);
+        },
+        deadline, [&](std::span<const uint8_t> piece) { return answer.Take(piece); });
+    start_error = errno;
+  }
+  if (ended == HelperEnded::kTimedOut) return said(TransformEnded::kTimedOut, "");
+  if (ended == HelperEnded::kInterrupted) return said(TransformEnded::kInterrupted, "");
+  if (answer.error() == EPERM) return said(TransformEnded::kRefused, answer.why());
+  if (answer.error() == ENOMEM) return said(TransformEnded::kNoRoom, "");
+  if (ended == HelperEnded::kNoRoom)
+    return said(TransformEnded::kNoProcess, "the image cannot be handed to the decoding process: " +
+                                                host_error_text(start_error));
+  if (ended != HelperEnded::kDone || !answer.Whole())
+    return said(TransformEnded::kNoProcess, "the decoding process did not answer with an image");
+  return TransformEnded::kDone;
 }
 
 }  // namespace zolt::magick

@@ -9,6 +9,12 @@
 // decodes them; it answers plain images, a record and pixels each,
 // which the session's library takes by calls that fail cleanly. Nothing
 // else of the file (comments, profiles, properties) comes across.
+//
+// The object's transforms run there too, on the current image handed over
+// as such an answer: the library asks its progress monitor only between
+// rows, and a row of a transform that reads across an image held in its
+// cache on disk (under memory pressure) takes minutes, so that only a
+// process ended at the bound keeps it.
 #pragma once
 
 #include <cstddef>
@@ -19,6 +25,7 @@
 #include <vector>
 
 #include "host/image_magick.h"
+#include "host/magick_transforms.h"
 
 namespace zolt::magick {
 
@@ -44,6 +51,11 @@ inline constexpr uint32_t kMagickAnswerMark = 0x4B474D5A;  // "ZMGK"
 // In place of the mark, with no images: the library had no room to read
 // the file (its memory and disk for images, its cache files).
 inline constexpr uint32_t kMagickNoRoomMark = 0x4D524E5A;  // "ZNRM"
+// In place of the mark, a transform's: the library refused it; the second
+// word is the length of its words (UTF-8, at most kMaxRefusalBytes), which
+// follow.
+inline constexpr uint32_t kMagickRefusedMark = 0x46455244;  // "DREF"
+inline constexpr uint32_t kMaxRefusalBytes = 1000;
 struct DecodedImageRecord {
   uint32_t width = 0, height = 0;
   uint32_t alpha = 0;    // 1: the pixels carry alpha
@@ -58,6 +70,9 @@ struct DecodedImageRecord {
   int32_t units = 0;
   double x_resolution = 0, y_resolution = 0;
   char format[16] = {};  // the library's name, NUL-padded
+  // The colour the library fills with (red, green, blue, opacity, 0 to 1),
+  // kept through a transform (a file's image takes none).
+  double background[4] = {};
 };
 
 // The process's side: decodes `bytes` of `format` (a name MagickFormatName
@@ -67,6 +82,16 @@ struct DecodedImageRecord {
 using AnswerWriter = std::function<bool(const void* data, std::size_t size)>;
 bool DecodeForAnswer(const Routines& m, std::span<const uint8_t> bytes, const std::string& format,
                      const AnswerWriter& write);
+// The answer of the wand's images (the mark, then each image); `whole`
+// writes every sample in 16 bits, so that nothing of the library's values
+// is lost (the answer of a file: a byte for depths of 8 or less). False
+// when the library cannot give them or writing fails.
+bool WriteAnswer(const Routines& m, MagickWand* wand, const AnswerWriter& write, bool whole = false);
+
+// What an answer carries: a file's images, or an image handed to a
+// transform and the image it made (16-bit samples, within the bounds of an
+// image made from APL, kMaxImagePixels; the library's refusal told).
+enum class AnswerOf { kFile, kTransform };
 
 // The session's side: the answer taken piece by piece into a wand of its
 // own, each image held to the bounds and, all together, to the pixels the
@@ -74,14 +99,15 @@ bool DecodeForAnswer(const Routines& m, std::span<const uint8_t> bytes, const st
 // fault; `why` then tells it.
 class DecodedAnswer {
  public:
-  DecodedAnswer(const Routines& m, MagickWand* into, uint64_t declared_pixels);
+  DecodedAnswer(const Routines& m, MagickWand* into, uint64_t declared_pixels, AnswerOf of = AnswerOf::kFile);
   bool Take(std::span<const uint8_t> piece);
   // Every image announced has come whole.
   bool Whole() const;
   const std::string& why() const { return why_; }
   // What the fault was: EFBIG, images beyond the bounds; ENOMEM, no room
   // in the library (the session's, or the decoding process's); EINVAL, an
-  // answer that is none; 0 without a fault.
+  // answer that is none; EPERM, a transform the library refused (`why`
+  // holds its words); 0 without a fault.
   int error() const { return error_; }
 
  private:
@@ -93,9 +119,12 @@ class DecodedAnswer {
   const Routines& m_;
   MagickWand* into_;
   uint64_t declared_pixels_;
+  AnswerOf of_;
   uint64_t pixels_ = 0;
-  // Where the answer stands: the head, a record, or an image's rows.
-  enum class Part { kHead, kRecord, kRows, kDone } part_ = Part::kHead;
+  // Where the answer stands: the head, a record, an image's rows, or the
+  // words of a refusal.
+  enum class Part { kHead, kRecord, kRows, kRefusal, kDone } part_ = Part::kHead;
+  std::string refusal_;
   uint32_t head_[2] = {};
   DecodedImageRecord record_;
   std::size_t got_ = 0;  // bytes of the head or record had
@@ -107,5 +136,35 @@ class DecodedAnswer {
   std::string why_;
   int error_ = 0;
 };
+
+// A transform run in the decoding process on the wand's current image,
+// within kTimeLimitSeconds from its start (the image handed over
+// included), ended at once on the interrupt (else the work's own question,
+// work_interrupt.h); the image it makes is taken into `into` (a wand of its
+// own), held to the bounds of an image made from APL, and the current image
+// is left as it was whatever happens.
+enum class TransformEnded {
+  kDone,
+  kRefused,      // the library refused it: `why` holds its words
+  kNoRoom,       // the library had no room for the image it makes (in either process)
+  kTimedOut,
+  kInterrupted,
+  kNoProcess,    // the process could not be run or handed the image: `why` tells it
+};
+TransformEnded RunTransform(const Routines& m, MagickWand* wand, const TransformSpec& spec, MagickWand* into,
+                            const Interrupted& interrupted = {}, std::string* why = nullptr);
+
+// The process's side: the image handed over (an answer of
+// AnswerOf::kTransform, which `source` gives piece by piece to the function
+// it is passed, so that it need not be in memory whole) transformed, its
+// answer written through `write`: the image, or the no-room or refusal
+// mark. False when the input is no such image or writing fails.
+using AnswerSource = std::function<bool(const std::function<bool(std::span<const uint8_t>)>& take)>;
+bool TransformForAnswer(const Routines& m, const AnswerSource& source, const TransformSpec& spec,
+                        const AnswerWriter& write);
+// The decoding process's arguments after its mode for a transform, and the
+// transform read back from them; false for arguments that name none.
+std::vector<std::string> TransformArguments(const TransformSpec& spec);
+bool TransformFromArguments(const std::vector<std::string>& args, TransformSpec& spec);
 
 }  // namespace zolt::magick

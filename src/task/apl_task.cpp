@@ -281,6 +281,10 @@ void APLTask::Synchronize(Call call) {
   }
   pending_call = call;
   LThread::Suspend();
+  if (call_no_memory_) {
+    call_no_memory_ = false;
+    throw std::bad_alloc();
+  }
 }
 
 bool APLTask::RunOnMainThread(std::function<void()> work) {
@@ -321,6 +325,9 @@ bool APLTask::SpendTime() {
         t->in_call_ = true;
         try {
           t->RunCall(call);
+        } catch (const std::bad_alloc&) {
+          // Not on this thread: the task's own meets it.
+          t->call_no_memory_ = true;
         } catch (...) {
           t->in_call_ = false;
           t->Resume();

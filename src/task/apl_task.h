@@ -151,6 +151,8 @@ class APLTask : public LThread {
   bool ResumeAPL();
   // Runs the call on the main thread; returns when it has run. A task whose
   // halves run in place (halves_in_place) runs it at once on its own thread.
+  // A call that ran out of memory throws std::bad_alloc here, on the task's
+  // thread, where the interpreter turns it into WS FULL.
   void Synchronize(Call call);
   // Runs the work on the main thread as Synchronize runs a call (at once
   // where halves run in place or on the main thread itself); false when the
@@ -387,6 +389,9 @@ class APLTask : public LThread {
   // The main thread took the line up itself (LineInEpilogue ran as the line
   // was handed over): the task does not hand it over again.
   bool epilogue_done_ = false;
+  // The main-thread half ran out of memory: the task meets it on its own
+  // thread when it runs again.
+  bool call_no_memory_ = false;
 
  private:
   // Runs a main-thread half (or one in place) with the task's interrupt as

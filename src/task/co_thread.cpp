@@ -1,10 +1,12 @@
 // Cooperative threads over OS threads and one baton.
 #include "task/co_thread.h"
 
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <system_error>
 
 namespace zolt {
 
@@ -33,7 +35,16 @@ void wait_for_baton(std::unique_lock<std::mutex>& lk, LThread* self) {
 LThread::LThread() = default;
 
 LThread::~LThread() {
-  if (os_.joinable()) os_.join();
+  if (!os_.joinable()) return;
+  {
+    // An OS thread still waiting for its first turn ends without one.
+    std::lock_guard<std::mutex> lk(g_mutex);
+    if (!resumed_) {
+      abandoned_ = true;
+      g_cv.notify_all();
+    }
+  }
+  os_.join();
 }
 
 LThread::State LThread::GetState() const {
@@ -68,7 +79,11 @@ static void make_ready(LThread* t) {
 void LThread::Body() {
   t_self = this;
   std::unique_lock<std::mutex> lk(g_mutex);
-  wait_for_baton(lk, this);
+  g_cv.wait(lk, [this] { return g_running == this || abandoned_; });
+  if (abandoned_) {
+    state_ = kFinished;
+    return;
+  }
   state_ = kRunning;
   lk.unlock();
   try {
@@ -80,6 +95,26 @@ void LThread::Body() {
   hand_on();
 }
 
+int LThread::StartLocked() {
+  if (started_) return 0;
+  if (start_error_ != 0) return start_error_;
+  try {
+    os_ = std::thread([this] { Body(); });
+  } catch (const std::system_error& e) {
+    // No thread to be had (a process limit, no memory for its stack).
+    start_error_ = e.code().value() != 0 ? e.code().value() : EAGAIN;
+    state_ = kFinished;
+    return start_error_;
+  }
+  started_ = true;
+  return 0;
+}
+
+int LThread::Start() {
+  std::lock_guard<std::mutex> lk(g_mutex);
+  return StartLocked();
+}
+
 bool LThread::Resume() {
   std::unique_lock<std::mutex> lk(g_mutex);
   if (state_ != kSuspended) return false;
@@ -87,10 +122,8 @@ bool LThread::Resume() {
     g_main = std::this_thread::get_id();
     g_main_known = true;
   }
-  if (!started_) {
-    started_ = true;
-    os_ = std::thread([this] { Body(); });
-  }
+  if (StartLocked() != 0) return false;
+  resumed_ = true;
   state_ = kReady;
   g_ready.push_back(this);
   LThread* self = t_self;

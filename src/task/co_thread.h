@@ -19,8 +19,9 @@ class LThread {
   LThread();
   LThread(const LThread&) = delete;
   LThread& operator=(const LThread&) = delete;
-  // Waits for the OS thread to finish (the thread must have finished or
-  // never started).
+  // Waits for the OS thread to finish (the thread must have finished, or
+  // never been resumed: an OS thread that waits for its first turn ends
+  // without running).
   virtual ~LThread();
 
   // The thread body. An exception that leaves it ends the thread quietly:
@@ -28,9 +29,16 @@ class LThread {
   virtual void Run() = 0;
 
   State GetState() const;
-  bool Started() const { return started_; }
+  // Whether it has been resumed, and so has run (or runs).
+  bool Started() const { return resumed_; }
+  // Gives the thread its OS thread, which waits for the first Resume: 0, or
+  // the system's error number when there is none to be had (EAGAIN: no
+  // room for another thread). A thread that cannot start counts as
+  // finished, never having run, and is not tried again. Resume starts a
+  // thread that has not been started.
+  int Start();
   // Makes a suspended thread ready and yields at once. Returns false and
-  // changes nothing when the thread is not suspended.
+  // changes nothing when the thread is not suspended, or cannot start.
   bool Resume();
 
   // The thread that calls: null on the main thread.
@@ -65,8 +73,14 @@ class LThread {
  private:
   void Body();
 
+  // Called with the baton's lock held.
+  int StartLocked();
+
   State state_ = kSuspended;
   bool started_ = false;
+  bool resumed_ = false;    // has had its first Resume
+  bool abandoned_ = false;  // ended before its first Resume
+  int start_error_ = 0;     // why it could not start
   std::thread os_;
 };
 

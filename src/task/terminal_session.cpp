@@ -260,9 +260,12 @@ std::string TerminalSession::shown_line() const {
   return text;
 }
 
+int TerminalSession::start() { return task_->Start(); }
+
 int TerminalSession::run() {
   APLTask& t = *task_;
-  t.Resume();  // the task runs until it waits
+  // The task runs until it waits; one that could not start never ran.
+  if (!t.Resume() && !t.Started()) return 1;
   if (options_.on_start) options_.on_start();
   for (;;) {
     if (t.GetState() == LThread::kFinished) break;

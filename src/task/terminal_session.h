@@ -66,7 +66,11 @@ class TerminalSession {
   TerminalSession(const TerminalSession&) = delete;
   TerminalSession& operator=(const TerminalSession&) = delete;
 
-  // Runs the task until it ends ()OFF, end of input); returns its status.
+  // Gives the task its thread ahead of run: 0, or the system's error number
+  // when the process has no room for another thread (run then ends at once).
+  int start();
+  // Runs the task until it ends ()OFF, end of input); returns its status,
+  // 1 when the task could not get its thread.
   int run();
   // Requests one interrupt. Safe to call from a signal handler: a remote
   // task's interrupt is sent by the calling thread's loop (run).

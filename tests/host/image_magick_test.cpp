@@ -85,10 +85,7 @@ class ImageMagick : public ::testing::Test {
   // machine under the sanitizers takes. The tests of the bounds set their
   // own and give this one back (kLongBoundMs).
   static constexpr int kLongBoundMs = 10 * 60 * 1000;
-  static void long_bounds() {
-    SetTimeLimitForTests(kLongBoundMs);
-    SetHelperTimeLimitForTests(kLongBoundMs);
-  }
+  static void long_bounds() { SetHelperTimeLimitForTests(kLongBoundMs); }
   void SetUp() override {
     long_bounds();
     std::string message;
@@ -99,7 +96,6 @@ class ImageMagick : public ::testing::Test {
   }
   void TearDown() override {
     if (wand) m->DestroyMagickWand(wand);
-    SetTimeLimitForTests(-1);
     SetHelperTimeLimitForTests(-1);
   }
   // Reads `bytes` as the file `name` in a watched child with a temporary
@@ -625,36 +621,57 @@ TEST_F(ImageMagick, FilesThatAreNotRegularAreRefusedWithoutWaiting) {
 TEST_F(ImageMagick, WorkPastTheTimeBoundIsCancelled) {
   std::vector<uint32_t> words(300 * 300, PackPixel(10, 200, 30));
   ASSERT_TRUE(ConstitutePixelWords(*m, wand, 300, 300, words));
-  using Blur = MagickBoolean (*)(MagickWand*, double, double);
-  const auto blur = reinterpret_cast<Blur>(FindRoutine("MagickBlurImage"));
-  ASSERT_NE(blur, nullptr);
-  // A bound already passed: the transform and a decoding (in the decoding
-  // process, whose bound is the helper's) stop at once.
-  SetTimeLimitForTests(0);
-  EXPECT_EQ(RunTimed(*m, wand, [&] { blur(wand, 0, 3); }), Ended::kTimedOut);
-  SetTimeLimitForTests(kLongBoundMs);
+  const TransformSpec blur{FindTransform("Blur", 2), {0, 3}};
+  ASSERT_NE(blur.row, nullptr);
+  // The image as it is, to compare.
+  const auto pixels = [&](MagickWand* w) {
+    std::vector<uint32_t> out(m->MagickGetImageWidth(w) * m->MagickGetImageHeight(w));
+    EXPECT_TRUE(ExportPixelWords(*m, w, out));
+    return out;
+  };
+  // A bound already passed: a transform and a decoding, both in the
+  // decoding process, stop at once, and make nothing.
+  SetHelperTimeLimitForTests(0);
+  {
+    OwnedWand made(*m);
+    EXPECT_EQ(RunTransform(*m, wand, blur, made.wand), TransformEnded::kTimedOut);
+    EXPECT_EQ(m->MagickGetNumberImages(made.wand), 0u);
+  }
   const std::string png = tmp.file("some.png");
   write_png(png, 200, 200);
   errno = 0;
-  SetHelperTimeLimitForTests(0);
   EXPECT_FALSE(ReadImageFile(*m, wand, png));
-  long_bounds();
   EXPECT_EQ(errno, ETIMEDOUT);
+  long_bounds();
   EXPECT_EQ(m->MagickGetNumberImages(wand), 1u);
-  EXPECT_EQ(RunTimed(*m, wand, [&] { blur(wand, 0, 3); }), Ended::kDone);
+  EXPECT_EQ(pixels(wand), words);
+  {
+    OwnedWand made(*m);
+    EXPECT_EQ(RunTransform(*m, wand, blur, made.wand), TransformEnded::kDone);
+    ASSERT_EQ(m->MagickGetNumberImages(made.wand), 1u);
+    EXPECT_EQ(m->MagickGetImageWidth(made.wand), 300u);
+    // A blur of one colour is that colour; the image handed over stays.
+    EXPECT_EQ(pixels(made.wand), words);
+    EXPECT_EQ(pixels(wand), words);
+  }
   EXPECT_TRUE(ReadImageFile(*m, wand, png));
   EXPECT_EQ(m->MagickGetNumberImages(wand), 2u);
   // The interrupt ends them the same way, and is asked no more once done.
   int asked = 0;
   const Interrupted interrupt = [&] { return ++asked > 0; };
-  EXPECT_EQ(RunTimed(*m, wand, [&] { blur(wand, 0, 3); }, interrupt), Ended::kInterrupted);
+  {
+    OwnedWand made(*m);
+    EXPECT_EQ(RunTransform(*m, wand, blur, made.wand, interrupt), TransformEnded::kInterrupted);
+    EXPECT_EQ(m->MagickGetNumberImages(made.wand), 0u);
+  }
   errno = 0;
   EXPECT_FALSE(ReadImageFile(*m, wand, png, interrupt));
   EXPECT_EQ(errno, EINTR);
   EXPECT_EQ(m->MagickGetNumberImages(wand), 2u);
   const int before = asked;
   EXPECT_GT(before, 0);
-  EXPECT_EQ(RunTimed(*m, wand, [&] { blur(wand, 0, 3); }), Ended::kDone);
+  OwnedWand made(*m);
+  EXPECT_EQ(RunTransform(*m, wand, blur, made.wand), TransformEnded::kDone);
   EXPECT_EQ(asked, before);
 }
 

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -18,6 +19,8 @@
 #include "host/work_interrupt.h"
 #include "task/apl_task.h"
 #include "interp/workspace/task_header.h"
+#include "support/bounded_child.h"
+#include "support/thread_limit.h"
 #include "task/task_entry.h"
 
 namespace zolt {
@@ -44,6 +47,10 @@ std::string shown(const Text& t) {
 class FakeWindow : public SessionWindow {
  public:
   void AppendSession(std::span<const uint8_t> text) override {
+    if (!no_room_for.empty() && shown(Text(text.begin(), text.end())).find(no_room_for) != std::string::npos) {
+      no_room_for.clear();
+      throw std::bad_alloc();
+    }
     appended.emplace_back(text.begin(), text.end());
     (error ? in_error : in_normal) += shown(Text(text.begin(), text.end()));
     if (log) log->push_back(name);
@@ -77,6 +84,8 @@ class FakeWindow : public SessionWindow {
   bool error = false;
   APLTask* flusher = nullptr;
   std::string in_error, in_normal;
+  // Output holding this text finds no memory, once.
+  std::string no_room_for;
 };
 
 // A local task with a fake window and a script of lines.
@@ -173,6 +182,38 @@ TEST(TaskObject, SynchronizeRunsTheCallOnTheMainThreadAndReturnsItsResult) {
   ASSERT_EQ(t.threads.size(), 3u);
   for (std::thread::id id : t.threads) EXPECT_EQ(id, std::this_thread::get_id());
   EXPECT_EQ(t.results, (std::vector<int>{41, 42, 43}));
+}
+
+// A thread that gets its OS thread but is never resumed ends with its
+// object (a server that refuses a client after starting its task's
+// thread); one the process has no room for counts as finished, never
+// having run, so that nothing waits for it; once threads can be had again
+// a new one runs. In a child, bounded: a wait for good fails the test.
+TEST(TaskObject, AThreadThatNeverRunsEndsWithoutAWait) {
+  test::ThreadLimit limit;
+  const int result = test::run_bounded([&] {
+    if (!limit.install_in_child()) return 10;
+    {
+      // Its OS thread waits for a first turn that never comes.
+      Handing started;
+      if (started.Start() != 0 || started.Started() || started.GetState() != LThread::kSuspended) return 11;
+    }
+    limit.set(true);
+    {
+      Handing refused;
+      if (refused.Start() != EAGAIN) return 12;
+      if (refused.GetState() != LThread::kFinished || refused.Started()) return 13;
+      if (refused.Resume() || refused.ResumeAPL() || refused.Start() != EAGAIN) return 14;
+      if (!refused.threads.empty()) return 15;
+    }
+    limit.set(false);
+    Handing runs;
+    if (!runs.Resume()) return 16;
+    while (runs.GetState() != LThread::kFinished) APLTask::SpendTime();
+    return runs.results == std::vector<int>{41, 42, 43} ? 0 : 17;
+  });
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(limit.refused(), 1);
 }
 
 // A task whose handed calls ask whether their work is interrupted, on the
@@ -678,6 +719,20 @@ TEST(TaskMemory, AResizeMakesTheNewBlockFirstAndRetriesAtThreeQuarters) {
   EXPECT_EQ(t.GetTaskSize(), 125952.0);
   EXPECT_EQ(t.block()->ws().host<int32_t>(th::usernum), 4242);
   EXPECT_EQ(w.all(), "Out of memory - Could not allocate memory for the workspace\n");
+}
+
+// Memory that runs out in a task's work on the main thread (here: the
+// session window taking its output) reaches the task's own thread, where
+// the interpreter reports it as WS FULL; the main thread and the session
+// go on.
+TEST(TaskMemory, AMainThreadHalfWithoutMemoryIsWsFullOnTheTasksThread) {
+  Scripted s({"'no room'", "⎕ET", "1+1"});
+  s.window.no_room_for = "no room";
+  drive({&s});
+  EXPECT_TRUE(s.window.no_room_for.empty());
+  // The report comes where the prompt was being shown: on a line of its
+  // own.
+  EXPECT_EQ(s.window.all(), "CLEAR WS\n      'no room'\nno room\n\nWS FULL\n\n      ⎕ET\n1 3\n      1+1\n2\n      ");
 }
 
 TEST(TaskObject, TwoTasksRunSideBySideEachWithItsOwnWorkspace) {

@@ -477,8 +477,12 @@ void TAPLSessionWin::FileNewTaskItemClick(TObject*) {
     window->Top = top <= area.bottom - 16 ? top : area.top + 16;
   }
   made->AllocateTaskMemory(double(prefs.wssize) * 1024.0);
-  if (made->GetTaskSize() < 100 * 1024) {
-    error_box("Could not get enough memory for new APL task");
+  // Its thread too: a process with no room for another (a limit on
+  // processes) has no new task.
+  const bool no_memory = made->GetTaskSize() < 100 * 1024;
+  if (no_memory || made->Start() != 0) {
+    error_box(no_memory ? "Could not get enough memory for new APL task"
+                        : "Cannot create new APL task - no thread for it");
     shell->DeleteWindowFromShell(window);
     shell->SessionWin = nullptr;
     shell->session = nullptr;

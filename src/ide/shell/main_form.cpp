@@ -127,6 +127,8 @@ void TMainForm::FormCreate(TObject*) {
   for (;;) {
     try {
       made = app->MakeFirstTask();
+      // A task without its thread (a limit on processes) is none.
+      if (made && made->Start() != 0) made.reset();
     } catch (...) {
       made.reset();
     }

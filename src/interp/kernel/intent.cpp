@@ -3,6 +3,7 @@
 #include "interp/kernel/intent.h"
 
 #include <algorithm>
+#include <new>
 #include <vector>
 
 #include "interp/kernel/control.h"
@@ -59,9 +60,22 @@ void intent(Ws& ws) {
   if (ws.task) ws.task->reserve = std::min(kMaxReserve, ws.size() / 32);
   int m = kModeStart;
   int resume = -1;  // a parser state to resume in, after a long jump
+  // Failed host allocations in a row (a C++ container or a library in the
+  // line's work found no memory), not yet reported.
+  int no_room = 0;
   std::vector<uint8_t> pending;
   for (;;) {
     try {
+      if (no_room > 0) {
+        // WS FULL through the error exit, as the workspace's own allocator
+        // signals it: a trap, the state indicator and the report all see an
+        // ordinary error. A report that itself found no memory drops the
+        // line instead, so that the loop always gets back to a prompt.
+        if (no_room == 1) xwsfll(ws);
+        no_room = 0;
+        m = kModeStart;
+        continue;
+      }
       if (resume >= 0) {
         const int s = resume;
         resume = -1;
@@ -107,8 +121,14 @@ void intent(Ws& ws) {
       syntax(PS_BEGIN, ws);
     } catch (const ParserResume& r) {
       resume = r.state;
+      no_room = 0;
     } catch (const LexResume&) {
       m = kModeLexError;
+      no_room = 0;
+    } catch (const std::bad_alloc&) {
+      // Unwound to here: what the failed work held outside the workspace
+      // has been freed on the way.
+      ++no_room;
     }
   }
 }

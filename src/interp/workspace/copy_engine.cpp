@@ -14,6 +14,7 @@
 //   +8  the name's length, +10 the name (30 bytes)
 //   +40 the lines, each ended by 13, or the value object from its state byte
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -395,20 +396,24 @@ int copy_in(int mode, Ws& ws) {
     return result;
   };
   for (;;) {
-    force_gcol(ws);
-    const int r = sup_copyr(ws);
-    if (r == 8) break;
-    if (r == 12) {
-      say_line("ws full", ws);
-      return early(kCmdFailed);
-    }
-    if (r != 0) return early(kCmdFailed);
     Install done;
     try {
+      force_gcol(ws);
+      const int r = sup_copyr(ws);
+      if (r == 8) break;
+      if (r == 12) {
+        say_line("ws full", ws);
+        return early(kCmdFailed);
+      }
+      if (r != 0) return early(kCmdFailed);
       done = install(st, ws);
     } catch (const LexResume&) {
       done = Install::Stopped;
     } catch (const ParserResume&) {
+      return early(kCmdFailed);
+    } catch (const std::bad_alloc&) {
+      // Host memory (a record's lines, a name) ran out: as a full workspace.
+      say_line("ws full", ws);
       return early(kCmdFailed);
     }
     if (done == Install::Stopped) return early(kCmdDone);
@@ -475,6 +480,11 @@ int ccopc(const uint8_t* text, uint32_t len, int mode, Ws& ws) {
   } catch (const ParserResume&) {
     r = abandon(ws);
   } catch (const LexResume&) {
+    r = abandon(ws);
+  } catch (const std::bad_alloc&) {
+    // Host memory ran out while the saved workspace is in place: the active
+    // one comes back, as after a full workspace.
+    say_line("ws full", ws);
     r = abandon(ws);
   }
   if (r != 0) return kCmdFailed;

@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -201,25 +202,31 @@ int out_common(bool all, const uint8_t* list, uint32_t count, Ws& ws) {
     return kCmdFailed;
   }
   try {
-    if (all) {
-      static constexpr uint8_t kSysNames[7][2] = {{'p', 'p'}, {'i', 'o'}, {'c', 't'}, {'f', 'c'},
-                                                 {'r', 'l'}, {'p', 'r'}, {'l', 'x'}};
-      for (const auto& s : kSysNames) {
-        const uint8_t q[3] = {kQuad, s[0], s[1]};
-        out_object(r, itext_view(q, 3), ws);
+    try {
+      if (all) {
+        static constexpr uint8_t kSysNames[7][2] = {{'p', 'p'}, {'i', 'o'}, {'c', 't'}, {'f', 'c'},
+                                                   {'r', 'l'}, {'p', 'r'}, {'l', 'x'}};
+        for (const auto& s : kSysNames) {
+          const uint8_t q[3] = {kQuad, s[0], s[1]};
+          out_object(r, itext_view(q, 3), ws);
+        }
+        // Every name in use with a function, operator or variable, in table order.
+        for (uint32_t slot = 0; slot < ws[nsyms]; slot++) {
+          const wsoff off = 256 + se::SIZE * slot;
+          const wsoff e = symabs(off);
+          if (ws.u8(e + se::namelen) == 0 || ws.u32(e + se::value) == 0) continue;
+          if (!written_kind(ws.u8(e + se::kind))) continue;
+          fmtnam(uint16_t(off / 8), ws);
+          const itext n(ws.p(fmtbuf + 2), ws.p(fmtbuf + 2) + ws.u16(fmtbuf));
+          if (!n.empty()) out_object(r, n, ws);
+        }
+      } else {
+        for (const itext& n : names) out_object(r, n, ws);
       }
-      // Every name in use with a function, operator or variable, in table order.
-      for (uint32_t slot = 0; slot < ws[nsyms]; slot++) {
-        const wsoff off = 256 + se::SIZE * slot;
-        const wsoff e = symabs(off);
-        if (ws.u8(e + se::namelen) == 0 || ws.u32(e + se::value) == 0) continue;
-        if (!written_kind(ws.u8(e + se::kind))) continue;
-        fmtnam(uint16_t(off / 8), ws);
-        const itext n(ws.p(fmtbuf + 2), ws.p(fmtbuf + 2) + ws.u16(fmtbuf));
-        if (!n.empty()) out_object(r, n, ws);
-      }
-    } else {
-      for (const itext& n : names) out_object(r, n, ws);
+    } catch (const std::bad_alloc&) {
+      // The text of an object is made outside the workspace: no memory
+      // for it ends the command as a full workspace does.
+      tf_error(E_WSFULL, ws);
     }
   } catch (const TransferAbort&) {
     // Reported already: what was written goes, and a file of the name
@@ -500,31 +507,40 @@ int in_common(bool all, bool protect, const uint8_t* list, uint32_t count, Ws& w
   if (const int e = open_input(library, counted.data(), f, ws); e != 0) return e;
   const std::string path(tried_path(ws));
   itext t;
-  {
+  try {
     Input check;
     for (int n; (n = read_object(check, r.code, t, ws)) != 0;)
       if (n < 0) return refuse_input(n, path, ws);
     t.clear();
     sup_in_close(ws);
     if (const int e = open_input(library, counted.data(), f, ws); e != 0) return e;
+  } catch (const std::bad_alloc&) {
+    // An object whose text host memory cannot hold: refused before anything
+    // is defined.
+    return refuse_input(kFull, path, ws);
   }
   Input in;
   try {
-    for (;;) {
-      const int n = read_object(in, r.code, t, ws);
-      if (n == 0) break;
-      if (n < 0) return refuse_input(n, path, ws);
-      const itext oname = object_name(t);
-      bool wanted = all;
-      for (size_t i = 0; i < names.size(); i++)
-        if (names[i] == oname) wanted = found[i] = true;
-      if (!wanted) continue;
-      if (protect && has_value(oname, ws)) {
-        if (oname[0] != kQuad) print_not_copied(r, oname.data(), uint32_t(oname.size()), ws);
-        continue;
+    try {
+      for (;;) {
+        const int n = read_object(in, r.code, t, ws);
+        if (n == 0) break;
+        if (n < 0) return refuse_input(n, path, ws);
+        const itext oname = object_name(t);
+        bool wanted = all;
+        for (size_t i = 0; i < names.size(); i++)
+          if (names[i] == oname) wanted = found[i] = true;
+        if (!wanted) continue;
+        if (protect && has_value(oname, ws)) {
+          if (oname[0] != kQuad) print_not_copied(r, oname.data(), uint32_t(oname.size()), ws);
+          continue;
+        }
+        if (!in_fix_object(t, oname, ws)) print_not_copied(r, oname.data(), uint32_t(oname.size()), ws);
+        clear_stack(r, ws);
       }
-      if (!in_fix_object(t, oname, ws)) print_not_copied(r, oname.data(), uint32_t(oname.size()), ws);
-      clear_stack(r, ws);
+    } catch (const std::bad_alloc&) {
+      // Records and definitions are read outside the workspace too.
+      tf_error(E_WSFULL, ws);
     }
   } catch (const TransferAbort&) {
     ws[eflags] &= uint8_t(~EF_TRANSFER);

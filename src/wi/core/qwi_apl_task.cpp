@@ -9,6 +9,8 @@
 
 #include "forms/form.h"
 #include "host/arg_helpers.h"
+#include "host/host_files.h"
+#include "host/host_text.h"
 #include "host/image_words.h"
 #include "host/preferences.h"
 #include "ide/session/window.h"
@@ -22,6 +24,7 @@
 #include "textengine/apl_rich_edit.h"
 #include "wi/core/qwi_classes.h"
 #include "wi/core/qwi_conversions.h"
+#include "wi/core/qwi_request_errors.h"
 #include "wi/core/qwi_system.h"
 #include "wi/core/qwi_validity.h"
 #include "wi/core/qwi_utf8_text.h"
@@ -171,17 +174,31 @@ int QwiAPLTask::Open() {
     window->Width = width;
     window->Height = height;
   }
-  made->AllocateTaskMemory(wssize > 0 ? wssize : double(prefs.wssize) * 1024.0);
-  wssize = made->GetTaskSize();
-  if (wssize < kLeastWorkspace) {
+  // What was made goes with `made` when the child cannot run.
+  const auto give_up = [&] {
     if (window) {
       shell->DeleteWindowFromShell(window);
       shell->SessionWin = nullptr;
       shell->session = nullptr;
       delete window;
     }
-    wssize = 0;
     return kQwiNoMemory;
+  };
+  const double asked = wssize;
+  made->AllocateTaskMemory(wssize > 0 ? wssize : double(prefs.wssize) * 1024.0);
+  wssize = made->GetTaskSize();
+  if (wssize < kLeastWorkspace) {
+    wssize = 0;
+    return give_up();
+  }
+  // Its thread, before the child is anybody's: where the process has no
+  // room for another (a limit on processes) there is no child, and nothing
+  // waits for one that never ran.
+  if (const int e = made->Start(); e != 0) {
+    wssize = asked;
+    Explain("open refused by " + utf8_from_internal(FullName(360)) + " (" + QwiClassText(this) +
+            "): no thread for the child task (" + host_error_text(e) + ")");
+    return give_up();
   }
   APLTask* child = app ? app->AdoptTask(std::move(made)) : adopt_child(std::move(made));
   shell->JoinChain();

@@ -63,106 +63,6 @@ const uint8_t* item_of(const uint8_t* v, uint32_t i) { return v + rd32(v + 12 + 
 
 using Colour = mk::ColourWand;
 
-// The transforms: the name as the routine spells it, how many numbers it
-// takes and what they mean.
-enum class Takes { kNothing, kColour, kRotate, kShear, kRoll, kScale, kCrop, kDoubles };
-struct TransformRow {
-  const char* name;
-  Takes takes;
-  int numbers;    // exactly, or at least for Rotate, Shear and Scale
-};
-// clang-format off
-constexpr TransformRow kTransforms[] = {
-    {"Despeckle", Takes::kNothing, 0}, {"Enhance", Takes::kNothing, 0}, {"Equalize", Takes::kNothing, 0},
-    {"Flip", Takes::kNothing, 0}, {"Flop", Takes::kNothing, 0}, {"Magnify", Takes::kNothing, 0},
-    {"Minify", Takes::kNothing, 0}, {"Normalize", Takes::kNothing, 0},
-    {"BlackThreshold", Takes::kColour, 1}, {"WhiteThreshold", Takes::kColour, 1},
-    {"Rotate", Takes::kRotate, 1}, {"Shear", Takes::kShear, 2}, {"Roll", Takes::kRoll, 2},
-    {"Scale", Takes::kScale, 2}, {"Crop", Takes::kCrop, 4},
-    {"Implode", Takes::kDoubles, 1}, {"MedianFilter", Takes::kDoubles, 1}, {"Edge", Takes::kDoubles, 1},
-    {"Gamma", Takes::kDoubles, 1}, {"OilPaint", Takes::kDoubles, 1}, {"RadialBlur", Takes::kDoubles, 1},
-    {"ReduceNoise", Takes::kDoubles, 1}, {"Spread", Takes::kDoubles, 1}, {"Swirl", Takes::kDoubles, 1},
-    {"Threshold", Takes::kDoubles, 1}, {"Solarize", Takes::kDoubles, 1},
-    {"Blur", Takes::kDoubles, 2}, {"Charcoal", Takes::kDoubles, 2}, {"Emboss", Takes::kDoubles, 2},
-    {"GaussianBlur", Takes::kDoubles, 2}, {"Sharpen", Takes::kDoubles, 2}, {"Wave", Takes::kDoubles, 2},
-    {"MotionBlur", Takes::kDoubles, 3}, {"Level", Takes::kDoubles, 3},
-    {"UnsharpMask", Takes::kDoubles, 4},
-};
-// clang-format on
-
-bool takes_at_least(Takes t) { return t == Takes::kRotate || t == Takes::kShear || t == Takes::kScale; }
-
-
-// A number truncated toward zero that fits the routine's integer.
-bool whole(double d, int64_t& out) {
-  if (!(d > -2147483649.0 && d < 2147483648.0)) return false;
-  out = int64_t(std::trunc(d));
-  return true;
-}
-
-// A side computed in floating point, rounded up with `slack` pixels more,
-// held below what any size check passes.
-uint64_t side_of(double d, double slack) {
-  const double v = std::ceil(d) + slack;
-  return v < 1e15 ? uint64_t(std::max(v, 0.0)) : uint64_t(1e15);
-}
-
-// The size of the image a transform makes of one of rows by columns, at
-// least as large as the library's (its rotations and shears add a pixel or
-// three to the bounding box of the turned image); false when its numbers
-// make no size (not finite).
-bool transform_result(const TransformRow& row, const std::vector<double>& n, uint64_t rows, uint64_t columns,
-                      uint64_t& out_rows, uint64_t& out_columns) {
-  out_rows = rows;
-  out_columns = columns;
-  constexpr double kRadiansPerDegree = 3.14159265358979323846 / 180;
-  const std::string_view name = row.name;
-  switch (row.takes) {
-    case Takes::kNothing:
-      if (name == "Magnify") out_rows = 2 * rows, out_columns = 2 * columns;
-      if (name == "Minify") out_rows = rows / 2, out_columns = columns / 2;
-      return true;
-    case Takes::kRotate: {
-      if (!std::isfinite(n[0])) return false;
-      const double turn = std::fmod(n[0], 360.0);
-      // A quarter turn exactly: the sides change places, or not.
-      if (std::fmod(turn, 90.0) == 0) {
-        if (std::fmod(turn, 180.0) != 0) out_rows = columns, out_columns = rows;
-        return true;
-      }
-      const double c = std::fabs(std::cos(turn * kRadiansPerDegree)), s = std::fabs(std::sin(turn * kRadiansPerDegree));
-      out_columns = side_of(c * double(columns) + s * double(rows), 3);
-      out_rows = side_of(s * double(columns) + c * double(rows), 3);
-      return true;
-    }
-    case Takes::kShear: {
-      if (!std::isfinite(n[0]) || !std::isfinite(n[1])) return false;
-      const double x = -std::tan(std::fmod(n[0], 360.0) * kRadiansPerDegree);
-      const double y = std::tan(std::fmod(n[1], 360.0) * kRadiansPerDegree);
-      if (x == 0 && y == 0) return true;
-      out_columns = side_of(double(columns) + std::fabs(x) * double(rows), 2);
-      out_rows = side_of(double(rows) * std::fabs(1 + x * y) + double(columns) * std::fabs(y), 2);
-      return true;
-    }
-    case Takes::kScale:
-      out_columns = uint64_t(std::trunc(n[0]));
-      out_rows = uint64_t(std::trunc(n[1]));
-      return true;
-    case Takes::kCrop:
-      out_columns = std::min(columns, uint64_t(std::trunc(n[0])));
-      out_rows = std::min(rows, uint64_t(std::trunc(n[1])));
-      return true;
-    case Takes::kDoubles:
-      // A wave adds twice its amplitude to the rows.
-      if (name == "Wave") {
-        if (!std::isfinite(n[0])) return false;
-        out_rows = side_of(double(rows) + 2 * std::fabs(n[0]), 0);
-      }
-      return true;
-    default: return true;
-  }
-}
-
 }  // namespace
 
 std::function<void(const std::string&)> QwiImage::ReportMissingLibrary = [](const std::string& message) {
@@ -580,106 +480,61 @@ int QwiImage::Transform(const uint8_t* value) {
       numbers.push_back(d);
     }
   }
-  const int given = int(numbers.size());
-  const TransformRow* row = nullptr;
-  for (const TransformRow& r : kTransforms)
-    if (SameTextIgnoringCase(name, r.name) && (takes_at_least(r.takes) ? given >= r.numbers : given == r.numbers)) {
-      row = &r;
-      break;
-    }
-  if (!row) return kQwiDomain;
-  const std::string routine = std::string("Magick") + row->name + "Image";
-  void* f = mk::FindRoutine(routine.c_str());
-  if (!f) return kQwiNotInFile;
-  // Sizes and offsets checked before the library sees them.
-  int64_t a = 0, b = 0, c = 0, d = 0;
-  if (row->takes == Takes::kRoll || row->takes == Takes::kScale || row->takes == Takes::kCrop)
-    if (!whole(numbers[0], a) || !whole(numbers[1], b)) return kQwiDomain;
-  if (row->takes == Takes::kCrop && (!whole(numbers[2], c) || !whole(numbers[3], d))) return kQwiDomain;
-  if ((row->takes == Takes::kScale || row->takes == Takes::kCrop) &&
-      !mk::ValidImageSize(uint64_t(std::max<int64_t>(b, 0)), uint64_t(std::max<int64_t>(a, 0))))
-    return RefuseSize(row->name, uint64_t(std::max<int64_t>(b, 0)), uint64_t(std::max<int64_t>(a, 0)));
+  mk::TransformSpec spec;
+  spec.row = mk::FindTransform(name, int(numbers.size()));
+  if (!spec.row) return kQwiDomain;
+  const char* what = spec.row->name;
+  if (!mk::TransformRoutine(*spec.row)) return kQwiNotInFile;
+  spec.numbers = std::move(numbers);
+  spec.background = background_;
+  // Numbers, sizes and offsets checked before the library sees them.
+  if (!mk::TransformNumbersTaken(spec)) return kQwiDomain;
+  const mk::Takes takes = spec.row->takes;
+  if (takes == mk::Takes::kScale || takes == mk::Takes::kCrop) {
+    const uint64_t b = uint64_t(std::max(std::trunc(spec.numbers[1]), 0.0));
+    const uint64_t a = uint64_t(std::max(std::trunc(spec.numbers[0]), 0.0));
+    if (!mk::ValidImageSize(b, a)) return RefuseSize(what, b, a);
+  }
+  if (Count() == 0) return kQwiOk;  // nothing to transform
   // The image it makes: within the sizes an image may have, and the set
   // within its bounds with it in place of the current one.
+  const uint64_t height = m_->MagickGetImageHeight(wand_), width = m_->MagickGetImageWidth(wand_);
   uint64_t rows = 0, columns = 0;
-  if (Count() > 0) {
-    if (!transform_result(*row, numbers, m_->MagickGetImageHeight(wand_), m_->MagickGetImageWidth(wand_), rows,
-                          columns))
+  mk::TransformResultSize(spec, height, width, rows, columns);
+  if ((rows != height || columns != width) && !mk::ValidImageSize(rows, columns)) return RefuseSize(what, rows, columns);
+  if (!WithinSetBounds(what, {0, CurrentPixels()}, {0, rows * columns})) return kQwiDomain;
+  // Run in the decoding process, which is ended at the time bound or on
+  // the interrupt; the current image is replaced only by the whole image
+  // made, and is left as it was otherwise.
+  mk::OwnedWand made(*m_);
+  if (!made.wand) return NoRoom(what, rows, columns);
+  std::string why;
+  switch (mk::RunTransform(*m_, wand_, spec, made.wand, Interrupt(), &why)) {
+    case mk::TransformEnded::kDone: break;
+    case mk::TransformEnded::kInterrupted: return kQwiInterrupt;
+    case mk::TransformEnded::kTimedOut:
+      Explain(std::string(what) + ": time ran out after " + std::to_string(mk::kTimeLimitSeconds) +
+              " seconds; the image is left as it was");
       return kQwiDomain;
-    if ((rows != m_->MagickGetImageHeight(wand_) || columns != m_->MagickGetImageWidth(wand_)) &&
-        !mk::ValidImageSize(rows, columns))
-      return RefuseSize(row->name, rows, columns);
-    if (!WithinSetBounds(row->name, {0, CurrentPixels()}, {0, rows * columns})) return kQwiDomain;
-  }
-  using W = mk::MagickWand*;
-  using P = const mk::PixelWand*;
-  // The routine runs under the time bound; one cancelled leaves the image
-  // as the library left it and is a DOMAIN ERROR (an INTERRUPT when the
-  // user ended it). One the library refuses (no room for the image it
-  // makes, a size past its limits) leaves the image as it was.
-  int rc = kQwiOk;
-  int made = 0;
-  const mk::Ended ended = mk::RunTimed(*m_, wand_, [&] {
-    switch (row->takes) {
-      case Takes::kNothing: made = reinterpret_cast<int (*)(W)>(f)(wand_); break;
-      case Takes::kColour: {
-        int64_t word = 0;
-        if (!whole(numbers[0], word)) {
-          rc = kQwiDomain;
-          break;
-        }
-        Colour colour(*m_, uint32_t(word));
-        if (!colour.wand) {
-          rc = kQwiNoMemory;
-          break;
-        }
-        made = reinterpret_cast<int (*)(W, P)>(f)(wand_, colour.wand);
-        break;
-      }
-      case Takes::kRotate: case Takes::kShear: {
-        Colour colour(*m_, background_);
-        if (!colour.wand) {
-          rc = kQwiNoMemory;
-          break;
-        }
-        if (row->takes == Takes::kRotate)
-          made = reinterpret_cast<int (*)(W, P, double)>(f)(wand_, colour.wand, numbers[0]);
-        else
-          made = reinterpret_cast<int (*)(W, P, double, double)>(f)(wand_, colour.wand, numbers[0], numbers[1]);
-        break;
-      }
-      case Takes::kRoll:
-        made = reinterpret_cast<int (*)(W, ssize_t, ssize_t)>(f)(wand_, ssize_t(a), ssize_t(b));
-        break;
-      case Takes::kScale: made = reinterpret_cast<int (*)(W, size_t, size_t)>(f)(wand_, size_t(a), size_t(b)); break;
-      case Takes::kCrop:
-        made = reinterpret_cast<int (*)(W, size_t, size_t, ssize_t, ssize_t)>(f)(wand_, size_t(a), size_t(b),
-                                                                                 ssize_t(c), ssize_t(d));
-        break;
-      case Takes::kDoubles:
-        switch (given) {
-          case 1: made = reinterpret_cast<int (*)(W, double)>(f)(wand_, numbers[0]); break;
-          case 2: made = reinterpret_cast<int (*)(W, double, double)>(f)(wand_, numbers[0], numbers[1]); break;
-          case 3:
-            made = reinterpret_cast<int (*)(W, double, double, double)>(f)(wand_, numbers[0], numbers[1], numbers[2]);
-            break;
-          default:
-            made = reinterpret_cast<int (*)(W, double, double, double, double)>(f)(wand_, numbers[0], numbers[1],
-                                                                                   numbers[2], numbers[3]);
-        }
-        break;
+    case mk::TransformEnded::kRefused: {
+      // Its words without the name of the image they end with ("`'").
+      if (const size_t named = why.rfind(" `"); named != std::string::npos && !why.empty() && why.back() == '\'')
+        why.resize(named);
+      Explain(std::string(what) + ": the image library refused it" + (why.empty() ? "" : " (" + why + ")") +
+              "; the image is left as it was");
+      return kQwiDomain;
     }
-  }, Interrupt());
-  if (rc == kQwiOk && ended == mk::Ended::kDone && !made && Count() > 0)
-    rc = Refused(row->name, rows, columns, wand_);
-  m_->MagickClearException(wand_);
-  if (rc != kQwiOk) return rc;
-  changed = true;
-  switch (ended) {
-    case mk::Ended::kDone: return kQwiOk;
-    case mk::Ended::kInterrupted: return kQwiInterrupt;
-    default: return kQwiDomain;
+    case mk::TransformEnded::kNoRoom: return NoRoom(what, rows, columns);
+    case mk::TransformEnded::kNoProcess:
+      Explain(std::string(what) + ": " + why + "; the image is left as it was");
+      return kQwiNoMemory;
   }
+  if (!m_->MagickSetImage(wand_, made.wand)) {
+    m_->MagickClearException(wand_);
+    return NoRoom(what, rows, columns);
+  }
+  changed = true;
+  return kQwiOk;
 }
 
 int QwiImage::Draw(const uint8_t* value) {

@@ -25,6 +25,7 @@
 #include "support/file_limit.h"
 #include "support/full_disk.h"
 #include "support/hostile_images.h"
+#include "support/process_time.h"
 #include "support/small_tmpfs.h"
 #include "support/special_files.h"
 #include "support/tempdir.h"
@@ -335,6 +336,10 @@ TEST_F(ImageObject, AFullTemporaryFolderOrAFileSizeLimitIsAFileIOErrorAndTheImag
       const auto size = [&](double rows, double columns) { return Image(float_image({rows / ys, columns / xs})); };
       const std::string no_room = "the image library has no room for ";
       const std::string on_disk = " (its disk for images, " + folder + ": " + cause + ")";
+      const auto transformed = [&](const std::string& pixels) {
+        return limit ? "the image cannot be handed to the decoding process: File too large"
+                     : cause.empty() ? "" : no_room + pixels;
+      };
       struct Step {
         QwiObj* object;
         const char* property;
@@ -346,9 +351,12 @@ TEST_F(ImageObject, AFullTemporaryFolderOrAFileSizeLimitIsAFileIOErrorAndTheImag
           {i, "imagesize", size(1000, 1000), "imagesize: " + no_room + "1000 by 1000 pixels", on_disk},
           {i, "bitmap", matrix(1000, 1000, std::vector<int32_t>(1000000, 255)), "bitmap: " + no_room, on_disk},
           {j, "imagesize", size(1000, 1000), "imagesize: " + no_room, on_disk},
-          {i, "transform", text("Flip"), "Flip: " + no_room + "300 by 300 pixels", on_disk},
-          {i, "transform", List({text("Rotate"), I(45)}), "Rotate: " + no_room, on_disk},
-          {i, "transform", text("Magnify"), "Magnify: " + no_room + "600 by 600 pixels", on_disk},
+          // (The limit, or a disk full for every new file, refuses the
+          // memory file the image is handed to the decoding process in; a
+          // full folder, the image that comes back.)
+          {i, "transform", text("Flip"), "Flip: " + transformed("300 by 300 pixels"), limit ? "" : on_disk},
+          {i, "transform", List({text("Rotate"), I(45)}), "Rotate: " + transformed(""), limit ? "" : on_disk},
+          {i, "transform", text("Magnify"), "Magnify: " + transformed("600 by 600 pixels"), limit ? "" : on_disk},
           // (A disk full for every new file refuses the memory file the
           // file is handed over in, before the library has to find room.)
           {j, "load", text(png), "load: " + png + " " + (cause.empty() ? "" : no_room + "its images"), on_disk},
@@ -581,6 +589,23 @@ TEST_F(ImageObject, TransformsTakeTheirNumbersAndAnyCase) {
     }
   }
   EXPECT_EQ(get(i, "transform"), 12);
+  // Where the image made has no pixels of the one it is made of: a wave
+  // fills with the image's own background (what colourback set while it
+  // was current; white for an image made since), a rotation with the
+  // object's. Both cross to the process the library works in.
+  const int32_t blue = word(0, 0, 255), white = word(255, 255, 255);
+  const auto top_left = [&](bool colour_set, const Image& made) {
+    EXPECT_EQ(set(i, "bitmap", matrix(10, 10, std::vector<int32_t>(100, red))), 0);
+    if (colour_set) {
+      EXPECT_EQ(set(i, "colourback", I(blue)), 0);
+    }
+    EXPECT_EQ(transform(i, made), 0);
+    return bitmap(i)[0];
+  };
+  const Image wave = List({text("Wave"), I(3), I(10)});
+  EXPECT_EQ(top_left(true, wave), blue);
+  EXPECT_EQ(top_left(false, wave), white);
+  EXPECT_EQ(top_left(false, List({text("Rotate"), I(45)})), blue);
 }
 
 // A transform the library refused (Rotate 45 or Shear of an 8000 by 8000
@@ -818,12 +843,19 @@ TEST_F(ImageObject, HostileFilesAndSizesAreRefusedWithoutWaitingOrFillingTheDisk
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   EXPECT_EQ(run_bounded([&] { return set(i, "load", text(fifo)); }), 12);
   EXPECT_EQ(run_bounded([&] { return set(i, "load", text("/dev/zero")); }), 12);
-  // A transform past the time bound is cancelled: DOMAIN ERROR.
-  EXPECT_EQ(set(i, "bitmap", matrix(100, 100, std::vector<int32_t>(10000, 255))), 0);
-  magick::SetTimeLimitForTests(0);
+  // A transform past the time bound is ended: DOMAIN ERROR, said so, the
+  // image as it was.
+  std::vector<int32_t> words(10000, 255);
+  words[0] = 0;
+  EXPECT_EQ(set(i, "bitmap", matrix(100, 100, words)), 0);
+  SetHelperTimeLimitForTests(0);
+  sys.error_line.clear();
   EXPECT_EQ(transform(i, List({text("Blur"), I(0), I(3)})), 12);
-  magick::SetTimeLimitForTests(-1);
+  EXPECT_EQ(sys.error_line, "Blur: time ran out after 60 seconds; the image is left as it was");
+  EXPECT_EQ(bitmap(i), words);
+  SetHelperTimeLimitForTests(-1);
   EXPECT_EQ(transform(i, List({text("Blur"), I(0), I(3)})), 0);
+  EXPECT_NE(bitmap(i), words);
 }
 
 TEST_F(ImageObject, HostileFilesAreRefusedWithoutCopiesOrMemory) {
@@ -855,6 +887,43 @@ TEST_F(ImageObject, HostileFilesAreRefusedWithoutCopiesOrMemory) {
     EXPECT_TRUE(fs::is_empty(temporaries)) << name;
     fs::remove(path);
   }
+}
+
+// Under a limit on its memory (a watched child; not under the address
+// sanitizer, which reserves terabytes of address space), a transform whose
+// work takes far longer than its bound (a radial blur of a full turn: a
+// minute and more on eight processors) is ended at the bound, whatever the
+// library is doing: its process is ended, the line before says that time
+// ran out, the image is as it was, and the session did not do the work
+// itself (its processor time is that of handing the image over).
+TEST_F(ImageObject, UnderAMemoryLimitATransformEndsAtItsBoundAndSaysTimeRanOut) {
+  QwiImage* i = image("I");
+  std::vector<int32_t> words(2000 * 2000);
+  for (size_t n = 0; n < words.size(); ++n) words[n] = int32_t(n * 2654435761u % 16777216);
+  ASSERT_EQ(set(i, "bitmap", matrix(2000, 2000, words)), 0);
+  const Watched w = run_watched(tmp.path(), {}, [&] {
+#if !defined(__SANITIZE_ADDRESS__)
+    const rlimit space{rlim_t(status_bytes("VmSize") + (uint64_t(256) << 20)),
+                       rlim_t(status_bytes("VmSize") + (uint64_t(256) << 20))};
+    if (::setrlimit(RLIMIT_AS, &space) != 0) return 1;
+#endif
+    SetHelperTimeLimitForTests(2000);
+    sys.error_line.clear();
+    const double before = process_seconds(::getpid());
+    const int rc = transform(i, List({text("RadialBlur"), I(360)}));
+    const double spent = process_seconds(::getpid()) - before;
+    SetHelperTimeLimitForTests(-1);
+    if (rc != 12) return 2;
+    if (sys.error_line != "RadialBlur: time ran out after 60 seconds; the image is left as it was") return 3;
+    if (spent > 1.5) return 4;
+    // No process of the transform is left.
+    std::ifstream children("/proc/self/task/" + std::to_string(::getpid()) + "/children");
+    if (std::string(std::istreambuf_iterator<char>(children), {}).find_first_not_of(' ') != std::string::npos)
+      return 5;
+    buffer.resize(words.size() * 4 + 64);  // room for the image's words
+    return bitmap(i) == words ? 0 : 6;
+  });
+  EXPECT_EQ(w.result, 0);
 }
 
 TEST_F(ImageObject, TheTasksInterruptEndsALoadAndATransform) {

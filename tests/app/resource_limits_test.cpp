@@ -1,0 +1,218 @@
+// The programs where the machine says no: a session whose memory runs out
+// under a limit on its address space, and a process that can start no more
+// threads (a limit on processes), for zolt-term, zolt-server and the child
+// tasks of the window interface. What the user had stays, the program says
+// what went wrong, and the session goes on.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <cstdint>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/server_child.h"
+#include "app/term_child.h"
+#include "support/tempdir.h"
+#include "support/thread_limit.h"
+
+namespace zolt::test {
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+#define ZOLT_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZOLT_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+#if !defined(ZOLT_ADDRESS_SANITIZER)
+// The address space a process has mapped, in bytes.
+uint64_t mapped_bytes(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("VmSize:", 0) == 0) return std::stoull(line.substr(7)) * 1024;
+  return 0;
+}
+#endif
+
+// The output from the line that shows `from` on.
+std::string from_line(const std::string& output, const std::string& from) {
+  const size_t at = output.find(from);
+  return at == std::string::npos ? output : output.substr(output.rfind('\n', at) + 1);
+}
+
+Term::Options session(const TempDir& docs, std::vector<std::string> args = {}) {
+  Term::Options o;
+  o.args = std::move(args);
+  o.with_stderr = true;
+  o.env = {{"XDG_DOCUMENTS_DIR", docs.path()}};
+  return o;
+}
+
+// The session's memory is limited once it holds a large vector and a chart
+// series: the transfer text of the vector (made outside the workspace, as
+// large as the vector and past any room the limit leaves) cannot be had,
+// neither to write it nor to read it back, nor can a series twice as long.
+// Each is refused with an error named in the session, the workspace, the
+// chart and the transfer file written before stay as they were, and the
+// lines after run as ever.
+TEST(MemoryLimit, WorkThatHostMemoryCannotHoldIsAnErrorAndTheSessionGoesOn) {
+#if defined(ZOLT_ADDRESS_SANITIZER)
+  GTEST_SKIP() << "the address sanitizer reserves terabytes of address space: no limit on it can be set";
+#else
+  TempDir docs;
+  Term t(session(docs, {"-wssize", "250000"}));
+  t.type("V←120000000⍴'abcdefgh'\n"
+         "'F' ⎕WI 'New' 'Form'\n"
+         "'F.C' ⎕WI 'New' 'Chart'\n"
+         "'F.C.S' ⎕WI 'New' 'Series' ('yvalues' (⍳5000000))\n"
+         "W←⍳10\n"
+         ")OUT T W\n"
+         ")OUT BIG V\n"
+         "'limit'\n");
+  ASSERT_TRUE(t.wait_for("\nlimit\n")) << t.output;
+  // Little room beyond what the session maps now: far less than the
+  // vector's text, and than the largest block the allocator keeps in
+  // reserve (64 MB).
+  const uint64_t mapped = mapped_bytes(t.pid());
+  ASSERT_GT(mapped, 0u);
+  const rlimit space{mapped + (uint64_t(16) << 20), mapped + (uint64_t(16) << 20)};
+  ASSERT_EQ(::prlimit(t.pid(), RLIMIT_AS, &space, nullptr), 0);
+  t.type(")OUT T\n"
+         ")IN BIG\n"
+         "⍴V\n"
+         "'F.C.S2' ⎕WI 'New' 'Series' ('yvalues' (⍳10000000))\n"
+         "⍴'F.C.S' ⎕WI 'yvalues'\n"
+         "⍴'F.C' ⎕WI 'bitmap'\n"
+         ")ERASE W\n"
+         ")IN T\n"
+         "W\n"
+         ")OFF\n");
+  EXPECT_EQ(t.finish(), 0) << t.output;
+  EXPECT_EQ(from_line(t.output, ")OUT T\n"),
+            "      )OUT T\n"
+            "WS FULL\n"
+            "      )IN BIG\n"
+            "WS FULL\n"
+            "      ⍴V\n"
+            "120000000\n"
+            "      'F.C.S2' ⎕WI 'New' 'Series' ('yvalues' (⍳10000000))\n"
+            "FILE I/O ERROR\n"
+            "      'F.C.S2' ⎕WI 'New' 'Series'('yvalues'(⍳10000000))\n"
+            "      ^\n"
+            "      ⍴'F.C.S' ⎕WI 'yvalues'\n"
+            "5000000\n"
+            "      ⍴'F.C' ⎕WI 'bitmap'\n"
+            "100 100\n"
+            "      )ERASE W\n"
+            "      )IN T\n"
+            "      W\n"
+            "1 2 3 4 5 6 7 8 9 10\n"
+            "      )OFF\n");
+#endif
+}
+
+// zolt-term in a process that can start no thread for its task: it says so
+// on its standard error and ends with status 1, at the start.
+TEST(ThreadLimit, ZoltTermWithNoThreadForItsTaskSaysSoAndEnds) {
+  ThreadLimit limit;
+  limit.set(true);
+  TempDir docs;
+  Term::Options o = session(docs);
+  o.in_child = [&] {
+    if (!limit.install_in_child()) ::_exit(125);
+  };
+  Term t(o);
+  t.type("1+1\n");
+  EXPECT_EQ(t.finish(), 1) << t.output;
+  EXPECT_EQ(t.end_signal(), 0);
+  EXPECT_NE(t.output.find("cannot start the session: no thread for its task (Resource temporarily unavailable)\n"),
+            std::string::npos)
+      << t.output;
+  EXPECT_EQ(t.output.find("CLEAR WS"), std::string::npos) << t.output;
+  EXPECT_GE(limit.refused(), 1);
+}
+
+// A server that can start no thread for a client's task refuses that
+// client (the connection closes before the greeting) and serves the next
+// once threads can be had again.
+TEST(ThreadLimit, TheServerRefusesOnlyTheClientItHasNoThreadFor) {
+  ThreadLimit limit;
+  ServerChild server("2048", [&] {
+    if (!limit.install_in_child()) ::_exit(125);
+  });
+  ASSERT_FALSE(server.port().empty()) << server.output();
+  TempDir docs;
+  const std::vector<std::string> to_server = {"-host", "127.0.0.1", "-port", server.port()};
+  limit.set(true);
+  {
+    Term refused(session(docs, to_server));
+    refused.type("2+3\n");
+    EXPECT_EQ(refused.finish(), 1) << refused.output;
+    EXPECT_NE(refused.output.find("cannot connect to 127.0.0.1:" + server.port()), std::string::npos)
+        << refused.output;
+  }
+  EXPECT_TRUE(server.wait_for("zolt-server: client refused: no thread for its task (Resource temporarily unavailable)\n"))
+      << server.output();
+  EXPECT_TRUE(server.alive());
+  limit.set(false);
+  Term served(session(docs, to_server));
+  served.type("2+3\n)OFF\n");
+  EXPECT_EQ(served.finish(), 0) << served.output;
+  EXPECT_NE(served.output.find("      2+3\n5\n"), std::string::npos) << served.output;
+  EXPECT_TRUE(server.alive());
+}
+
+// A child task opened where no thread can be had is refused, and the
+// object is left without a child: deleting or closing it, or ending the
+// session, is done at once (nothing waits for a task that never ran). Once
+// threads can be had again a child opens and runs.
+TEST(ThreadLimit, AChildTaskWithNoThreadIsRefusedAndNothingWaitsForIt) {
+  const char* const ends[] = {"'B' ⎕WI 'Delete'", "'B' ⎕WI 'Close'", ")OFF"};
+  for (const std::string end : ends) {
+    SCOPED_TRACE(end);
+    ThreadLimit limit;
+    TempDir docs;
+    Term::Options o = session(docs);
+    o.in_child = [&] {
+      if (!limit.install_in_child()) ::_exit(125);
+    };
+    Term t(o);
+    t.type("'B' ⎕WI 'New' 'APL' ('background' 1)\n'made'\n");
+    ASSERT_TRUE(t.wait_for("\nmade\n")) << t.output;
+    limit.set(true);
+    t.type("'B' ⎕WI 'Open'\n'B' ⎕WI 'status'\n" + end + "\n'after'\n");
+    if (end == ")OFF") {
+      EXPECT_EQ(t.finish(), 0) << t.output;
+    } else {
+      ASSERT_TRUE(t.wait_for("\nafter\n")) << t.output;
+      limit.set(false);
+      t.type("⎕FX 'R←READY' 'R←0' 'L:→((1=''C'' ⎕WI ''status'')∨R≥6000)/0 ⋄ R←R+1+0×⎕DL 0.01 ⋄ →L'\n"
+             "'C' ⎕WI 'New' 'APL' ('background' 1)\n"
+             "'C' ⎕WI 'Open'\n"
+             "6000>READY\n"
+             "'C' ⎕WI 'Delete'\n"
+             ")OFF\n");
+      EXPECT_EQ(t.finish(), 0) << t.output;
+      EXPECT_NE(t.output.find("      6000>READY\n1\n"), std::string::npos) << t.output;
+    }
+    EXPECT_NE(from_line(t.output, "'B' ⎕WI 'Open'\n")
+                  .find("      'B' ⎕WI 'Open'\n"
+                        "open refused by B (APL): no thread for the child task (Resource temporarily unavailable)\n"
+                        "FILE I/O ERROR\n"
+                        "      'B' ⎕WI 'Open'\n"
+                        "      ^\n"
+                        "      'B' ⎕WI 'status'\n"
+                        "¯1\n"
+                        "      " +
+                        end + "\n"),
+              std::string::npos)
+        << t.output;
+    EXPECT_GE(limit.refused(), 1);
+  }
+}
+
+}  // namespace
+}  // namespace zolt::test
