@@ -343,8 +343,10 @@ TEST(SocketEndpoint, ATimeOutEndsTheWaitOnTheMonotonicClock) {
   const auto took = std::chrono::steady_clock::now() - start;
   EXPECT_EQ(got.end, WaitEnd::kTimedOut);
   EXPECT_GE(took, std::chrono::milliseconds(250));
-  // The wait went through the hook, in slices.
-  EXPECT_GE(hook.slices, 3);
+  // The wait went through the hook (in slices of at most 100 ms: three
+  // when every poll wakes on time, fewer when a loaded machine wakes one
+  // late; the slices themselves are counted by AnInterruptEndsTheWaits).
+  EXPECT_GE(hook.slices, 1);
 }
 
 TEST(SocketEndpoint, ThePollRaisesEachArrivalOnce) {
