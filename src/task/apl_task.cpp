@@ -238,6 +238,7 @@ void APLTask::GUIQuickChart() {
 }
 
 void APLTask::Run() {
+  if (on_thread_start) on_thread_start();
   try {
     StartAPL(initial_workspace);
   } catch (const TaskEnd& e) {

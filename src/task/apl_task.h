@@ -346,6 +346,8 @@ class APLTask : public LThread {
   bool halves_in_place = false;
   APLTask* next_task = nullptr;
   std::string initial_workspace;
+  // Runs first on the task's own thread, as it starts (Run).
+  std::function<void()> on_thread_start;
   std::vector<uint8_t> input_line;
   int32_t awaiting_input = 0;
   int32_t workspace_notice = 1;

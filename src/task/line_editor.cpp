@@ -111,29 +111,37 @@ struct LineEditor::Impl {
   std::deque<wchar_t> pending;  // characters read ahead, to be given in order
   std::vector<std::string> ring;  // the lines kept, oldest first
   std::string bytes;              // bytes read ahead of the characters
-  const sigset_t* wait_mask = nullptr;  // the signal mask of a wait, for this read
+  const ReadInterrupt* interrupt = nullptr;  // what this read watches: an interrupt ends it
 
   Impl(int i, int o, const KeyboardTable& k, std::string h)
       : in_fd(i), out_fd(o), keyboard(k), history_file(std::move(h)) {}
 
   // The next byte: 1 and the byte; 0 at the end of the input; -1 when the
-  // read failed (errno EINTR: a signal ended the wait). With `wait_ms` at
-  // or above 0, a byte that does not come within it gives 0 as well.
+  // read failed (errno EINTR: an interrupt ended it). With `wait_ms` at or
+  // above 0, a byte that does not come within it gives 0 as well. Bytes
+  // read once an interrupt has come are kept for the next read (the
+  // interrupt came before them).
   int next_byte(uint8_t& b, int wait_ms) {
     if (bytes.empty()) {
-      if (wait_ms >= 0 || wait_mask) {
-        // Under the caller's wait mask, a signal it held off ends the wait.
+      if (interrupt != nullptr) {
+        switch (wait_for_input(in_fd, *interrupt, wait_ms)) {
+          case InputWait::Interrupted: errno = EINTR; return -1;
+          case InputWait::TimedOut: return 0;
+          case InputWait::Ready: break;
+        }
+      } else if (wait_ms >= 0) {
         pollfd p{in_fd, POLLIN, 0};
-        const timespec t{wait_ms / 1000, long(wait_ms % 1000) * 1000000L};
-        const int r = ::ppoll(&p, 1, wait_ms >= 0 ? &t : nullptr, wait_mask);
-        if (r < 0 && errno == EINTR) return -1;
-        if (r <= 0 && wait_ms >= 0) return 0;
+        if (::poll(&p, 1, wait_ms) <= 0) return 0;
       }
       char buf[256];
       const ssize_t n = ::read(in_fd, buf, sizeof buf);
       if (n < 0) return -1;
       if (n == 0) return 0;
       bytes.assign(buf, size_t(n));
+      if (interrupt != nullptr && interrupt->came()) {
+        errno = EINTR;
+        return -1;
+      }
     }
     b = uint8_t(bytes.front());
     bytes.erase(0, 1);
@@ -322,9 +330,9 @@ LineEditor::~LineEditor() {
   if (m.out) std::fclose(m.out);
 }
 
-LineEditor::Read LineEditor::read(std::string_view prompt, std::string& line, const sigset_t* wait_mask) {
+LineEditor::Read LineEditor::read(std::string_view prompt, std::string& line, const ReadInterrupt* interrupt) {
   Impl& m = *impl_;
-  m.wait_mask = wait_mask;
+  m.interrupt = interrupt;
   m.prompt = wide_of(prompt);
   // The prompt is on the output line already: back to its start, where the
   // editor draws it again.
@@ -332,7 +340,7 @@ LineEditor::Read LineEditor::read(std::string_view prompt, std::string& line, co
   int count = 0;
   const wchar_t* got = libedit()->el_wgets(m.el, &count);
   const int read_errno = errno;
-  m.wait_mask = nullptr;
+  m.interrupt = nullptr;
   // Nothing: Ctrl-D at the editor, or the end of the terminal's input (a
   // terminal that hangs up ends the program with its signal).
   if (got == nullptr) {

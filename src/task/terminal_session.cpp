@@ -113,6 +113,7 @@ TerminalSession::TerminalSession(LineSource in, TextSink out, Options options)
     task_ = std::move(local);
   }
   task_->initial_workspace = options_.initial_ws;
+  task_->on_thread_start = options_.on_task_start;
   window_ = std::make_unique<Window>(*this);
   task_->shell->session = window_.get();
 }
@@ -260,7 +261,6 @@ std::string TerminalSession::shown_line() const {
 int TerminalSession::run() {
   APLTask& t = *task_;
   t.Resume();  // the task runs until it waits
-  if (options_.on_start) options_.on_start();
   for (;;) {
     if (t.GetState() == LThread::kFinished) break;
     // A remote task's interrupts go to its server from here.
