@@ -42,6 +42,8 @@ class APLTask : public LThread {
   virtual void AllocateTaskMemory(double) { throw kBaseCall; }
   virtual long ReAllocateTaskMemory(long) { throw kBaseCall; }
   virtual double GetTaskSize() { throw kBaseCall; }
+  // Hands the task the line it waits for (internal code); a null line ends
+  // the read as interrupted (Ctrl-C at the prompt).
   virtual int ExecuteInputLine(const uint8_t*, size_t) { throw kBaseCall; }
   virtual int GetWSState() { throw kBaseCall; }
   virtual int GetQuadPW() { throw kBaseCall; }
@@ -389,6 +391,9 @@ class APLTask : public LThread {
   // The main thread took the line up itself (LineInEpilogue ran as the line
   // was handed over): the task does not hand it over again.
   bool epilogue_done_ = false;
+  // The read was ended by an interrupt, without a line (ExecuteInputLine
+  // with none).
+  bool read_interrupted_ = false;
 
  private:
   // Runs a main-thread half (or one in place) with the task's interrupt as

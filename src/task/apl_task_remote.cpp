@@ -326,7 +326,10 @@ int APLTaskRemote::MakePackagedWS(const char* path) {
 // --- Interrupts and input ------------------------------------------------------------------
 
 void APLTaskRemote::SetAttnPending(bool pending) {
-  if (!pending || awaiting_input) {
+  // While the task waits for its line, and until that line is sent, an
+  // interrupt is kept here: sent ahead of the line, the server would take
+  // it for the read's own and drop the line.
+  if (!pending || awaiting_input || holding_interrupts_.load()) {
     APLTask::SetAttnPending(pending);
     return;
   }
@@ -340,10 +343,12 @@ void APLTaskRemote::SetAttnPending(bool pending) {
 
 int APLTaskRemote::ExecuteInputLine(const uint8_t* line, size_t length) {
   input_line.assign(line, line + length);
-  // A line delivered with an interrupt ends the server's read as an
-  // interrupted one.
-  line_interrupted_ = interrupt_pending.load() > 0;
-  APLTask::SetAttnPending(false);
+  // A read an interrupt ended (no line), or one that an interrupt from
+  // before it had ended (one that crossed the server's request), ends the
+  // server's read as an interrupted one. An interrupt made since a line was
+  // taken is that line's: it follows the line to the server (InputRequest).
+  line_interrupted_ = line == nullptr || interrupted_before_read_;
+  if (line_interrupted_) APLTask::SetAttnPending(false);
   LineInEpilogue();
   if (!(awaiting_input && ResumeAPL())) early_line = 1;
   return 0;
@@ -398,13 +403,16 @@ void APLTaskRemote::InputRequest(bool attention_ahead) {
   // main thread sends none from here on: the task awaits input; one it was
   // sending when the task came here is out before the prologue ran.)
   if (attention_ahead || link_->AttentionAhead()) APLTask::SetAttnPending(true);
+  interrupted_before_read_ = interrupt_pending.load() > 0;
   if (!end_requested) {
     if (before_line) before_line();
     if (!end_requested) SuspendAPL();
   }
+  holding_interrupts_ = true;
   awaiting_input = 0;
   link_idle_ = false;
   if (end_requested) {
+    holding_interrupts_ = false;
     link_->OpenRequest(kEndTask, 0);
     link_->SendRequest();
     return;
@@ -416,9 +424,21 @@ void APLTaskRemote::InputRequest(bool attention_ahead) {
   link_->OpenRequest(kInputLine, int64_t(text.size()) + 4096);
   link_->AppendPacketData(kParamInteger, &mode);
   link_->AppendPacketData(kParamString, text.c_str());
-  if (line_interrupted_) link_->MarkAttention();
+  const bool interrupted = line_interrupted_;
+  if (interrupted) link_->MarkAttention();
   line_interrupted_ = false;
-  link_->SendRequest();
+  try {
+    link_->SendData();
+  } catch (const LinkError&) {
+    holding_interrupts_ = false;
+    throw;
+  }
+  // The interrupts made since the line was taken follow it, as ones made
+  // while the server runs it (those that came after an interrupted read
+  // end the next read here).
+  holding_interrupts_ = false;
+  if (!interrupted && interrupt_pending.exchange(0) > 0) link_->SendAttentionPacket();
+  link_->WaitForData();
   step_mode = 0;
 }
 

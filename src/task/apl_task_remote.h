@@ -5,6 +5,7 @@
 // become requests to the server.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <map>
@@ -124,6 +125,11 @@ class APLTaskRemote : public APLTask {
   int32_t chart_index_origin_ = -1;
   std::string ws_name_;
   bool line_interrupted_ = false;
+  // An interrupt had been made as the read began (it ends the read).
+  bool interrupted_before_read_ = false;
+  // The line is on its way to the server: interrupts are kept until it is
+  // sent, then follow it.
+  std::atomic<bool> holding_interrupts_{false};
   // The server waits for this task (for its start, its line or its
   // editor): queries may use the link.
   bool link_idle_ = false;
