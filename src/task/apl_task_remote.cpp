@@ -326,17 +326,17 @@ int APLTaskRemote::MakePackagedWS(const char* path) {
 // --- Interrupts and input ------------------------------------------------------------------
 
 void APLTaskRemote::SetAttnPending(bool pending) {
-  // While the task waits for its line, and until that line is sent, an
-  // interrupt is kept here: sent ahead of the line, the server would take
-  // it for the read's own and drop the line.
-  if (!pending || awaiting_input || holding_interrupts_.load()) {
-    APLTask::SetAttnPending(pending);
+  if (!pending) {
+    APLTask::SetAttnPending(false);
     return;
   }
   // The server computes: the request reaches it out of turn, or with the
-  // answer this task is building. A wait for an event here ends too.
+  // answer this task is building. A wait for an event here ends too. From
+  // the server's request for a line until the line is sent the link holds
+  // it back (InterruptsHeld, SendLine).
   try {
-    if (link_->SendAttentionPacket() && serving_events_) APLTask::SetAttnPending(true);
+    if (link_->SendAttentionPacket() == APLLink::Attention::kOnResponse && serving_events_)
+      APLTask::SetAttnPending(true);
   } catch (const LinkError&) {
   }
 }
@@ -380,7 +380,7 @@ void APLTaskRemote::InputRequest(bool attention_ahead) {
         link_->OpenRequest(kInputLine, 0);
         link_->AppendPacketData(kParamInteger, &mode);
         link_->AppendPacketData(kParamString, text.c_str());
-        link_->SendRequest();
+        SendLine(false);
         return;
       }
       sh->watch_cursor = nullptr;
@@ -400,19 +400,17 @@ void APLTaskRemote::InputRequest(bool attention_ahead) {
   // crossed its request for this line reaches the server with the read,
   // which it ends: it is this read's interrupt, as one made while the task
   // waits is, so that a line typed after it is not sent for that read. (The
-  // main thread sends none from here on: the task awaits input; one it was
-  // sending when the task came here is out before the prologue ran.)
-  if (attention_ahead || link_->AttentionAhead()) APLTask::SetAttnPending(true);
+  // link holds every later one back until the line is sent.)
+  if (attention_ahead) APLTask::SetAttnPending(true);
   interrupted_before_read_ = interrupt_pending.load() > 0;
   if (!end_requested) {
     if (before_line) before_line();
     if (!end_requested) SuspendAPL();
   }
-  holding_interrupts_ = true;
   awaiting_input = 0;
   link_idle_ = false;
   if (end_requested) {
-    holding_interrupts_ = false;
+    link_->ReleaseAttention();
     link_->OpenRequest(kEndTask, 0);
     link_->SendRequest();
     return;
@@ -427,19 +425,18 @@ void APLTaskRemote::InputRequest(bool attention_ahead) {
   const bool interrupted = line_interrupted_;
   if (interrupted) link_->MarkAttention();
   line_interrupted_ = false;
-  try {
-    link_->SendData();
-  } catch (const LinkError&) {
-    holding_interrupts_ = false;
-    throw;
-  }
-  // The interrupts made since the line was taken follow it, as ones made
-  // while the server runs it (those that came after an interrupted read
-  // end the next read here).
-  holding_interrupts_ = false;
-  if (!interrupted && interrupt_pending.exchange(0) > 0) link_->SendAttentionPacket();
-  link_->WaitForData();
+  SendLine(interrupted);
   step_mode = 0;
+}
+
+void APLTaskRemote::SendLine(bool interrupted) {
+  link_->SendData();
+  // The interrupts held since the server asked for the line: those of an
+  // interrupted read are its own; after a line, they were made once it was
+  // taken (one made before ends the read), and follow it as ones made while
+  // the server runs it.
+  if (link_->ReleaseAttention() > 0 && !interrupted) link_->SendAttentionPacket();
+  link_->WaitForData();
 }
 
 // --- The task's thread ----------------------------------------------------------------------

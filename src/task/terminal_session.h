@@ -28,6 +28,8 @@
 
 namespace zolt {
 
+class APLTaskRemote;
+
 class TerminalSession {
  public:
   // The characters an input line holds: as many as ⍞ takes. A longer line
@@ -115,7 +117,8 @@ class TerminalSession {
   TextSink out_;
   Options options_;
   std::unique_ptr<APLTask> task_;
-  APLTaskLocal* local_ = nullptr;  // the task when it is local
+  APLTaskLocal* local_ = nullptr;    // the task when it is local
+  APLTaskRemote* remote_ = nullptr;  // the task when its interpreter is a server's
   std::atomic<int> attention_{0};  // interrupts of a remote task to send
   InterruptSignal interrupts_;     // every interrupt made, for the reads
   std::unique_ptr<Window> window_;
