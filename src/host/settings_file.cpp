@@ -34,8 +34,8 @@ const char* settings_file_kind(const std::string& path) {
   return "not a regular file";
 }
 
-void note_skipped(const std::string& path, const std::string& why) {
-  const std::string note = "skipped " + path + ": " + why + "; its settings are the defaults";
+void note_skipped(const std::string& path, const std::string& why, std::string_view lost) {
+  const std::string note = "skipped " + path + ": " + why + "; " + std::string(lost);
   std::lock_guard<std::mutex> guard(gNotesMutex);
   if (!gNamed.insert(note).second) return;
   std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, note.c_str());
@@ -45,14 +45,14 @@ void note_skipped(const std::string& path, const std::string& why) {
 
 }  // namespace
 
-bool read_settings_file(const std::string& path, std::string& text, bool* was_skipped) {
+bool read_settings_file(const std::string& path, std::string& text, bool* was_skipped, std::string_view lost) {
   text.clear();
   if (was_skipped != nullptr) *was_skipped = false;
   if (path.empty()) return false;
   bool refused = false;
   const int fd = open_regular_file(path, &refused);
   if (fd < 0) {
-    if (refused) note_skipped(path, settings_file_kind(path));
+    if (refused) note_skipped(path, settings_file_kind(path), lost);
     if (was_skipped != nullptr) *was_skipped = refused;
     return false;
   }
@@ -61,7 +61,7 @@ bool read_settings_file(const std::string& path, std::string& text, bool* was_sk
   const int error = errno;
   ::close(fd);
   if (!read) {
-    if (error == EFBIG) note_skipped(path, "larger than " + std::to_string(kMaxSettingsFile >> 20) + " MB");
+    if (error == EFBIG) note_skipped(path, "larger than " + std::to_string(kMaxSettingsFile >> 20) + " MB", lost);
     if (was_skipped != nullptr) *was_skipped = error == EFBIG;
     return false;
   }

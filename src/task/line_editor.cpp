@@ -20,11 +20,11 @@
 #include <cstring>
 #include <deque>
 #include <type_traits>
-#include <fstream>
 #include <vector>
 
 #include "host/host_utils.h"
 #include "host/replacement_file.h"
+#include "host/settings_file.h"
 #include "host/utf8.h"
 #include "interp/sysfn/unicode_table.h"
 
@@ -103,6 +103,7 @@ struct LineEditor::Impl {
   int in_fd, out_fd;
   const KeyboardTable& keyboard;
   std::string history_file;
+  bool history_skipped = false;  // something else than a regular file is in its place
   std::FILE* in = nullptr;
   std::FILE* out = nullptr;
   EditLine* el = nullptr;
@@ -236,13 +237,15 @@ struct LineEditor::Impl {
     return 1;
   }
 
+  // The lines kept last time, read as the system's settings files are: a
+  // FIFO, a device or a folder in the file's place holds nothing up (it is
+  // named and skipped, and not written over either).
   void load_history() {
-    std::ifstream f(history_file, std::ios::binary);
-    std::string line;
-    while (std::getline(f, line)) {
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      if (!line.empty()) keep(line);
-    }
+    std::string text;
+    if (!read_settings_file(history_file, text, &history_skipped, "the lines typed are not kept")) return;
+    for_each_settings_line(text, [&](std::string_view line) {
+      if (!line.empty()) keep(std::string(line));
+    });
   }
 
   // Keeps a line in the ring and in libedit's history.
@@ -255,17 +258,22 @@ struct LineEditor::Impl {
   }
 
   // Writes the ring to the history file: a private file, through a
-  // temporary name, so that a failure leaves the old one.
+  // temporary name, so that a failure leaves the old one. The newest lines
+  // that the next start reads whole go in (long lines may make the ring
+  // larger than a settings file may be).
   void save_history() {
-    if (history_file.empty()) return;
+    if (history_file.empty() || history_skipped) return;
     const size_t slash = history_file.rfind('/');
     if (slash != std::string::npos && slash > 0) {
       const std::string folder = history_file.substr(0, slash);
       for (size_t i = 1; i <= folder.size(); i++)
         if (i == folder.size() || folder[i] == '/') ::mkdir(folder.substr(0, i).c_str(), 0700);
     }
+    size_t first = ring.size(), size = 0;
+    while (first > 0 && size + ring[first - 1].size() + 1 <= kMaxSettingsFile) size += ring[--first].size() + 1;
     std::string text;
-    for (const std::string& l : ring) text += l + "\n";
+    text.reserve(size);
+    for (size_t i = first; i < ring.size(); i++) text += ring[i] + "\n";
     replace_file(
         history_file, [&](std::FILE* out) { return std::fwrite(text.data(), 1, text.size(), out) == text.size(); },
         kPrivateFileMode);

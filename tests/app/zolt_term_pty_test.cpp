@@ -1,7 +1,8 @@
 // zolt-term at a terminal (a pseudo-terminal): lines edited and recalled,
 // Alt with a key typing the keyboard table's APL character, Ctrl-D that
-// warns once while work would be lost, the history file, and Ctrl-Cs typed
-// ahead of a line, locally and through a server. Every step waits for what the session shows, with a generous
+// warns once while work would be lost, the history file (and something else
+// in its place), and Ctrl-Cs typed ahead of a line, locally and through a
+// server. Every step waits for what the session shows, with a generous
 // bound, never for a time.
 #include <gtest/gtest.h>
 #include <pty.h>
@@ -13,7 +14,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -23,6 +26,7 @@
 #include "host/utf8.h"
 #include "interp/sysfn/unicode_table.h"
 #include "support/scaled_deadline.h"
+#include "support/special_files.h"
 #include "support/tempdir.h"
 
 namespace {
@@ -242,6 +246,53 @@ TEST(ZoltTermAtATerminal, CtrlCsTypedAheadOfALineLeaveTheLineWhole) {
     }
     t.type_when_editing(")OFF\r");
     EXPECT_EQ(t.finish(), 0) << t.shown;
+  }
+}
+
+// Something else than a regular file in the history file's place (a FIFO,
+// whose open would wait for a writer for good; a folder; a device, through
+// a link) is named and skipped: the session starts, lines are recalled
+// within it, and what is there is left as it was.
+TEST(ZoltTermAtATerminal, AHistoryFileThatIsNoRegularFileIsNamedAndSkipped) {
+  const struct {
+    const char* kind;
+    std::function<bool(const std::string&)> make;
+    std::function<bool(const std::string&)> still_there;
+  } cases[] = {
+      {"a FIFO", zolt::test::make_fifo,
+       [](const std::string& p) {
+         struct stat st {};
+         return lstat(p.c_str(), &st) == 0 && S_ISFIFO(st.st_mode);
+       }},
+      {"a folder", [](const std::string& p) { return mkdir(p.c_str(), 0700) == 0; },
+       [](const std::string& p) { return std::filesystem::is_directory(p) && std::filesystem::is_empty(p); }},
+      {"a device", [](const std::string& p) { return symlink("/dev/zero", p.c_str()) == 0; },
+       [](const std::string& p) {
+         char target[64] = {};
+         return readlink(p.c_str(), target, sizeof target - 1) > 0 && std::string(target) == "/dev/zero";
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind);
+    zolt::test::TempDir home;
+    const std::string history = home.file(".local/state/zolt/history");
+    ASSERT_EQ(mkdir(home.file(".local").c_str(), 0700), 0);
+    ASSERT_EQ(mkdir(home.file(".local/state").c_str(), 0700), 0);
+    ASSERT_EQ(mkdir(home.file(".local/state/zolt").c_str(), 0700), 0);
+    ASSERT_TRUE(c.make(history));
+    PtyTerm t(home.path());
+    ASSERT_TRUE(t.started());
+    ASSERT_TRUE(t.wait_for("zolt-term: skipped " + history + ": " + c.kind +
+                           ", not a regular file; the lines typed are not kept\r\n"))
+        << t.shown;
+    ASSERT_TRUE(t.wait_for("CLEAR WS")) << t.shown;
+    t.type_when_editing("2+3\r");
+    ASSERT_TRUE(t.wait_for("\r\n5\r\n")) << t.shown;
+    t.type_when_editing("\033[A\r");  // 2+3 again
+    ASSERT_TRUE(t.wait_for("\r\n5\r\n")) << t.shown;
+    t.type_when_editing(")OFF\r");
+    EXPECT_EQ(t.finish(), 0) << t.shown;
+    EXPECT_TRUE(c.still_there(history));
   }
 }
 
