@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -44,6 +45,11 @@ std::map<std::string, long> calls_for(const std::string& strace, const TempDir& 
     const int none = ::open("/dev/null", O_WRONLY);
     if (in < 0 || none < 0 || ::dup2(in, 0) < 0 || ::dup2(none, 1) < 0 || ::dup2(none, 2) < 0) return 126;
     ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    // The sanitizers' leak check cannot run under a tracer (it fails the
+    // program at its end).
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    const std::string options = std::string(asan ? asan : "") + (asan && *asan ? ":" : "") + "detect_leaks=0";
+    ::setenv("ASAN_OPTIONS", options.c_str(), 1);
     ::execl(strace.c_str(), strace.c_str(), "-f", "-c", "-U", "calls,name", "-o", summary.c_str(), ZOLT_TERM,
             static_cast<char*>(nullptr));
     return 127;
