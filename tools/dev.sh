@@ -12,7 +12,7 @@
 set -eu
 cd "$(dirname "$0")/.."
 
-PACKAGES="cmake ninja-build g++ ccache mold libgtest-dev libbenchmark-dev pkg-config libcairo2-dev libpango1.0-dev libgtk-3-dev libgdk-pixbuf-2.0-dev fonts-dejavu-core xvfb openbox xdotool x11-xkb-utils xkb-data xclip x11-apps poppler-utils curl xdg-utils libsqlite3-dev libffi-dev zlib1g-dev libedit-dev libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good python3 libwebkit2gtk-4.1-dev libmagickwand-6.q16-6"
+PACKAGES="cmake ninja-build g++ ccache mold libgtest-dev libbenchmark-dev pkg-config libcairo2-dev libpango1.0-dev libgtk-3-dev libgdk-pixbuf-2.0-dev fonts-dejavu-core xvfb openbox xdotool x11-xkb-utils xkb-data xclip x11-apps poppler-utils curl xdg-utils libsqlite3-dev libffi-dev zlib1g-dev libedit-dev strace libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good python3 libwebkit2gtk-4.1-dev libmagickwand-6.q16-6"
 
 install_packages() {
   missing=""

@@ -9,6 +9,7 @@
 // preference file and the options (zolt-term -wssize 4096 ...) set it up;
 // -keyboard prints the APL keyboard and ends. With -host H [-port N] the
 // task's interpreter runs in zolt-server there.
+#include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -71,9 +72,9 @@ class LineReader {
  public:
   explicit LineReader(int fd) : lines_(fd, zolt::kept_line_bytes(zolt::TerminalSession::kMaxLine)) {}
 
-  zolt::TerminalSession::Read next(std::string& line, const sigset_t* wait_mask) {
+  zolt::TerminalSession::Read next(std::string& line, const zolt::ReadInterrupt* interrupt) {
     using Read = zolt::TerminalSession::Read;
-    switch (lines_.next(line, wait_mask)) {
+    switch (lines_.next(line, interrupt)) {
       case zolt::InputLines::Read::Line: return Read::Line;
       case zolt::InputLines::Read::Interrupted: return Read::Interrupted;
       case zolt::InputLines::Read::End: break;
@@ -130,30 +131,35 @@ constexpr const char* kOwnUsage[] = {
     "    -keyboard                Show the APL keyboard (Alt with a key) and end",
 };
 
-// Ctrl-C held off on the calling thread for a scope; the mask it had, under
-// which a wait for input lets it in again.
-class HeldInterrupts {
- public:
-  HeldInterrupts() {
-    sigset_t intr;
-    sigemptyset(&intr);
-    sigaddset(&intr, SIGINT);
-    pthread_sigmask(SIG_BLOCK, &intr, &before_);
-  }
-  ~HeldInterrupts() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
-  HeldInterrupts(const HeldInterrupts&) = delete;
-  HeldInterrupts& operator=(const HeldInterrupts&) = delete;
-  const sigset_t* wait_mask() const { return &before_; }
+// Ctrl-C is taken by the task's thread alone, which reads the lines: its
+// handler then runs there before a read returns what was typed after it
+// (read_interrupt.h). The calling thread holds it off from now on, and so
+// does every thread started from now on with the default attributes, the
+// task's own included, which lets it in again as it starts (let_interrupts_in).
+void hold_off_interrupts() {
+  sigset_t mask, intr;
+  sigemptyset(&intr);
+  sigaddset(&intr, SIGINT);
+  pthread_sigmask(SIG_BLOCK, &intr, &mask);
+  sigaddset(&mask, SIGINT);
+  pthread_attr_t attr;
+  if (pthread_getattr_default_np(&attr) != 0) return;
+  if (pthread_attr_setsigmask_np(&attr, &mask) == 0) pthread_setattr_default_np(&attr);
+  pthread_attr_destroy(&attr);
+}
 
- private:
-  sigset_t before_;
-};
+void let_interrupts_in() {
+  sigset_t intr;
+  sigemptyset(&intr);
+  sigaddset(&intr, SIGINT);
+  pthread_sigmask(SIG_UNBLOCK, &intr, nullptr);
+}
 
 // A terminal's line editor as the session's line source.
 zolt::TerminalSession::Read read_edited(zolt::LineEditor& editor, const zolt::TerminalSession& session,
-                                        std::string& line, const sigset_t* wait_mask) {
+                                        std::string& line, const zolt::ReadInterrupt* interrupt) {
   using Read = zolt::TerminalSession::Read;
-  switch (editor.read(session.shown_line(), line, wait_mask)) {
+  switch (editor.read(session.shown_line(), line, interrupt)) {
     case zolt::LineEditor::Read::Line: return Read::Line;
     case zolt::LineEditor::Read::EndKey: return Read::EndKey;
     case zolt::LineEditor::Read::Interrupted: return Read::Interrupted;
@@ -209,14 +215,8 @@ int main(int argc, char** argv) {
                                                 zolt::LineEditor::default_history_file());
   zolt::TerminalSession::Options options;
   options.echo = !::isatty(fd) && !zolt::prefs.noecho && !zolt::packaged_application;
-  // The task's thread reads the lines: Ctrl-C goes to it, so that it ends a
-  // read that waits.
-  options.on_start = [] {
-    sigset_t block;
-    sigemptyset(&block);
-    sigaddset(&block, SIGINT);
-    pthread_sigmask(SIG_BLOCK, &block, nullptr);
-  };
+  // The task's thread reads the lines: Ctrl-C goes to it alone.
+  options.on_task_start = let_interrupts_in;
   // The application's message box is a line on the standard error.
   zolt::APLTask::MessageBox = [](const std::string& text, const std::string&, int) {
     std::fprintf(stderr, "%s\n", text.c_str());
@@ -230,19 +230,17 @@ int main(int argc, char** argv) {
   std::string held;  // blanks that end the output so far: a prompt, perhaps
   const auto next_line = [&](std::string& line) {
     using Read = zolt::TerminalSession::Read;
-    // Ctrl-C is held off while the session is asked whether one waits, and
-    // let in only inside the wait for input, which it then ends: one that
-    // comes between the question and the wait is not missed (the next line
-    // typed would be taken for the read it ended).
-    const HeldInterrupts interrupts;
+    // A Ctrl-C made from here on ends the read, and what is typed after it
+    // is the next read's; one made before and not yet taken ends it at once.
+    const zolt::ReadInterrupt interrupt = self->read_interrupt();
     if (self->interrupt_waiting()) return Read::Interrupted;
-    if (editor) return read_edited(*editor, *self, line, interrupts.wait_mask());
-    if (!zolt::packaged_application) return reader.next(line, interrupts.wait_mask());
+    if (editor) return read_edited(*editor, *self, line, &interrupt);
+    if (!zolt::packaged_application) return reader.next(line, &interrupt);
     zolt::Ws& ws = self->ws();
     if (ws[zolt::wsf::istate] & (zolt::IS_QQIN | zolt::IS_EVAL)) {
       if (!write_out(held)) self->output_gone();
       held.clear();
-      return reader.next(line, interrupts.wait_mask());
+      return reader.next(line, &interrupt);
     }
     held.clear();  // the immediate-execution prompt
     if (started) {
@@ -295,6 +293,7 @@ int main(int argc, char** argv) {
   }
   self = session.get();
   g_session = session.get();
+  hold_off_interrupts();
 
   const std::string banner = remote ? std::string(zolt::kBannerName) + "\n" + zolt::kBannerNotice + "\nServer = " +
                                           options.host + ":" + std::to_string(options.port) + "\n"

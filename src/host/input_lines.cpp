@@ -1,7 +1,6 @@
 // The lines of an input file, each kept up to a bound.
 #include "host/input_lines.h"
 
-#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,7 +15,7 @@ constexpr std::size_t kBufferBytes = 65536;
 
 InputLines::InputLines(int fd, std::size_t keep) : fd_(fd), keep_(keep), buffer_(kBufferBytes) {}
 
-InputLines::Read InputLines::next(std::string& line, const sigset_t* wait_mask) {
+InputLines::Read InputLines::next(std::string& line, const ReadInterrupt* interrupt) {
   for (;;) {
     if (at_ < end_) {
       const char* from = buffer_.data() + at_;
@@ -43,15 +42,18 @@ InputLines::Read InputLines::next(std::string& line, const sigset_t* wait_mask) 
       begun_ = false;
       return Read::Line;
     }
-    if (wait_mask) {
-      pollfd p{fd_, POLLIN, 0};
-      if (::ppoll(&p, 1, nullptr, wait_mask) < 0 && errno == EINTR) return Read::Interrupted;
-    }
+    if (interrupt != nullptr && wait_for_input(fd_, *interrupt, -1) == InputWait::Interrupted)
+      return Read::Interrupted;
     const ssize_t n = ::read(fd_, buffer_.data(), buffer_.size());
-    if (n < 0 && errno == EINTR) return Read::Interrupted;
+    if (n < 0 && errno == EINTR) {
+      if (interrupt == nullptr || interrupt->came()) return Read::Interrupted;
+      continue;  // another signal's
+    }
     at_ = 0;
     end_ = n > 0 ? std::size_t(n) : 0;
     if (n <= 0) ended_ = true;
+    // What came after an interrupt is the next read's.
+    if (n > 0 && interrupt != nullptr && interrupt->came()) return Read::Interrupted;
   }
 }
 

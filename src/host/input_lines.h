@@ -5,11 +5,11 @@
 // costs a buffer and the bound.
 #pragma once
 
-#include <signal.h>
-
 #include <cstddef>
 #include <string>
 #include <vector>
+
+#include "host/read_interrupt.h"
 
 namespace zolt {
 
@@ -28,10 +28,11 @@ class InputLines {
   // Lines from `fd` (not closed here), keeping `keep` bytes of each.
   InputLines(int fd, std::size_t keep);
 
-  // The next line, without its LF: its first `keep` bytes. With a
-  // `wait_mask`, a wait for input runs under that signal mask (ppoll), so
-  // that a signal the caller holds off until then still ends the wait.
-  Read next(std::string& line, const sigset_t* wait_mask = nullptr);
+  // The next line, without its LF: its first `keep` bytes. With an
+  // `interrupt` to watch, an interrupt ends a wait for input, and input
+  // read once one has come is kept for the next call (read_interrupt.h);
+  // lines read already are taken without a look at it.
+  Read next(std::string& line, const ReadInterrupt* interrupt = nullptr);
 
  private:
   int fd_;

@@ -35,8 +35,8 @@ const char* settings_file_kind(const std::string& path) {
   return "not a regular file";
 }
 
-void note_skipped(const std::string& path, const std::string& why) {
-  const std::string note = "skipped " + path + ": " + why + "; its settings are the defaults";
+void note_skipped(const std::string& path, const std::string& why, std::string_view lost) {
+  const std::string note = "skipped " + path + ": " + why + "; " + std::string(lost);
   std::lock_guard<std::mutex> guard(gNotesMutex);
   if (!gNamed.insert(note).second) return;
   std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, note.c_str());
@@ -46,7 +46,7 @@ void note_skipped(const std::string& path, const std::string& why) {
 
 }  // namespace
 
-bool read_settings_file(const std::string& path, std::string& text, bool* was_skipped) {
+bool read_settings_file(const std::string& path, std::string& text, bool* was_skipped, std::string_view lost) {
   text.clear();
   if (was_skipped != nullptr) *was_skipped = false;
   if (path.empty()) return false;
@@ -57,7 +57,7 @@ bool read_settings_file(const std::string& path, std::string& text, bool* was_sk
     // is, or why it could not be opened (no permission, a loop of links).
     const int error = errno;
     if (error == ENOENT && !refused) return false;
-    note_skipped(path, refused ? settings_file_kind(path) : host_error_text(error));
+    note_skipped(path, refused ? settings_file_kind(path) : host_error_text(error), lost);
     if (was_skipped != nullptr) *was_skipped = true;
     return false;
   }
@@ -67,7 +67,8 @@ bool read_settings_file(const std::string& path, std::string& text, bool* was_sk
   ::close(fd);
   if (!read) {
     note_skipped(path, error == EFBIG ? "larger than " + std::to_string(kMaxSettingsFile >> 20) + " MB"
-                                      : host_error_text(error));
+                                      : host_error_text(error),
+                 lost);
     if (was_skipped != nullptr) *was_skipped = true;
     return false;
   }

@@ -345,13 +345,17 @@ void APLLink::CloseResponse() {
   put16(send_ + link::kCommand, uint16_t(link::kErrorResponse));
 }
 
-bool APLLink::SendAttentionPacket() {
+APLLink::Attention APLLink::SendAttentionPacket() {
   LThread::Blocking wait;
   std::lock_guard<std::mutex> lk(send_mutex_);
+  if (attention_held_) {
+    ++held_attentions_;
+    return Attention::kHeld;
+  }
   attention_ahead_ = true;
   if (LINK_COMMAND_CODE(get16(send_ + link::kCommand)) == link::kResponse) {
     send_[link::kFlags] |= link::kFlagAttention;
-    return true;
+    return Attention::kOnResponse;
   }
   // A packet of its own: the send buffer may hold a request already sent.
   uint8_t packet[kHeaderSize] = {};
@@ -360,7 +364,7 @@ bool APLLink::SendAttentionPacket() {
   packet[link::kFlags] = link::kFlagAttention;
   put16(packet + link::kCommand, uint16_t(link::kAttention));
   SendAll(packet, kHeaderSize);
-  return false;
+  return Attention::kSent;
 }
 
 // --- Receiving -----------------------------------------------------------------

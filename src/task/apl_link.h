@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <string>
 
 namespace zolt {
@@ -133,15 +134,37 @@ class APLLink {
   }
   void CloseResponse();
   // The client's interrupt: sets the attention bit of a response being
-  // built (true), else sends an attention packet (false). Any thread may
-  // call it.
-  bool SendAttentionPacket();
+  // built, sends an attention packet, or, while attention is held, counts
+  // it among those held. Any thread may call it.
+  enum class Attention { kOnResponse, kSent, kHeld };
+  Attention SendAttentionPacket();
   // Whether the last packet this side sent was an attention packet, or
   // carried the attention bit: the peer has not answered anything since it,
   // and may take it with the next packet it reads.
   bool AttentionAhead() {
     std::lock_guard<std::mutex> lk(send_mutex_);
     return attention_ahead_;
+  }
+  // The client, asked for a line: holds its attention packets back until
+  // the line is sent (the server takes one that comes before the line for
+  // the read's own, and drops the line). Answers AttentionAhead at the same
+  // moment, so that none goes out unseen in between.
+  bool HoldAttention() {
+    std::lock_guard<std::mutex> lk(send_mutex_);
+    attention_held_ = true;
+    held_attentions_ = 0;
+    return attention_ahead_;
+  }
+  // The number held since.
+  int HeldAttentions() {
+    std::lock_guard<std::mutex> lk(send_mutex_);
+    return held_attentions_;
+  }
+  // Lets attention packets go again; the number held meanwhile.
+  int ReleaseAttention() {
+    std::lock_guard<std::mutex> lk(send_mutex_);
+    attention_held_ = false;
+    return std::exchange(held_attentions_, 0);
   }
 
   // --- Receiving ----------------------------------------------------------
@@ -200,6 +223,8 @@ class APLLink {
   uint64_t send_used_ = link::kHeaderSize;  // bytes of the packet being built
   bool attention_seen_ = false;
   bool attention_ahead_ = false;  // under send_mutex_
+  bool attention_held_ = false;   // under send_mutex_
+  int held_attentions_ = 0;       // under send_mutex_
   // A send, and the header's command and flags, against the main thread's
   // attention packet; taken only inside a Blocking stretch or for a moment.
   std::mutex send_mutex_;

@@ -238,6 +238,7 @@ void APLTask::GUIQuickChart() {
 }
 
 void APLTask::Run() {
+  if (on_thread_start) on_thread_start();
   try {
     StartAPL(initial_workspace);
   } catch (const TaskEnd& e) {
@@ -701,6 +702,7 @@ void APLTaskLocal::CheckFrontEndAttention() {
 
 int APLTaskLocal::ExecuteInputLine(const uint8_t* line, size_t length) {
   input_line.assign(line, line + length);
+  read_interrupted_ = line == nullptr;
   // Handed to a task that waits for it (from the main thread): the line is
   // taken up here (message 202 and the starter's event, which the task
   // would hand to this thread next), and the task goes on with it.
@@ -742,6 +744,9 @@ int APLTaskLocal::Linein(const uint8_t*& line, int& length) {
     }
   }
   if (sh) sh->WatchOutput(nullptr);
+  // Interrupts not taken as the read begins came while what ran before ran
+  // (it ended first): theirs is the prompt.
+  const int before = interrupt_pending.load();
   awaiting_input = 1;
   epilogue_done_ = false;
   Synchronize(&APLTask::LineInRequest);
@@ -755,13 +760,16 @@ int APLTaskLocal::Linein(const uint8_t*& line, int& length) {
   SuspendAPL();
   awaiting_input = 0;
   if (end_requested) EndAPLTask();
-  bool interrupted = false;
-  if (attention_enabled) {
-    // The read takes the interrupt that ended it.
+  // The read takes the interrupt that ended it. A line handed over is run:
+  // the interrupts from before the read end nothing more (the prompt was
+  // their answer), and one made since the line was taken is the line's (it
+  // came after the line was typed).
+  const bool interrupted = attention_enabled && read_interrupted_;
+  read_interrupted_ = false;
+  for (int taken = 0, take = attention_enabled ? (interrupted ? 1 : before) : 0; taken < take;) {
     int p = interrupt_pending.load();
-    while (p > 0 && !interrupt_pending.compare_exchange_weak(p, p - 1)) {
-    }
-    interrupted = p > 0;
+    if (p <= 0) break;
+    if (interrupt_pending.compare_exchange_weak(p, p - 1)) ++taken;
   }
   if (epilogue_done_)
     epilogue_done_ = false;

@@ -42,6 +42,8 @@ class APLTask : public LThread {
   virtual void AllocateTaskMemory(double) { throw kBaseCall; }
   virtual long ReAllocateTaskMemory(long) { throw kBaseCall; }
   virtual double GetTaskSize() { throw kBaseCall; }
+  // Hands the task the line it waits for (internal code); a null line ends
+  // the read as interrupted (Ctrl-C at the prompt).
   virtual int ExecuteInputLine(const uint8_t*, size_t) { throw kBaseCall; }
   virtual int GetWSState() { throw kBaseCall; }
   virtual int GetQuadPW() { throw kBaseCall; }
@@ -348,6 +350,8 @@ class APLTask : public LThread {
   bool halves_in_place = false;
   APLTask* next_task = nullptr;
   std::string initial_workspace;
+  // Runs first on the task's own thread, as it starts (Run).
+  std::function<void()> on_thread_start;
   std::vector<uint8_t> input_line;
   int32_t awaiting_input = 0;
   int32_t workspace_notice = 1;
@@ -392,6 +396,9 @@ class APLTask : public LThread {
   // The main-thread half ran out of memory: the task meets it on its own
   // thread when it runs again.
   bool call_no_memory_ = false;
+  // The read was ended by an interrupt, without a line (ExecuteInputLine
+  // with none).
+  bool read_interrupted_ = false;
 
  private:
   // Runs a main-thread half (or one in place) with the task's interrupt as

@@ -326,24 +326,29 @@ int APLTaskRemote::MakePackagedWS(const char* path) {
 // --- Interrupts and input ------------------------------------------------------------------
 
 void APLTaskRemote::SetAttnPending(bool pending) {
-  if (!pending || awaiting_input) {
-    APLTask::SetAttnPending(pending);
+  if (!pending) {
+    APLTask::SetAttnPending(false);
     return;
   }
   // The server computes: the request reaches it out of turn, or with the
-  // answer this task is building. A wait for an event here ends too.
+  // answer this task is building. A wait for an event here ends too. From
+  // the server's request for a line until the line is sent the link holds
+  // it back (InterruptsHeld, SendLine).
   try {
-    if (link_->SendAttentionPacket() && serving_events_) APLTask::SetAttnPending(true);
+    if (link_->SendAttentionPacket() == APLLink::Attention::kOnResponse && serving_events_)
+      APLTask::SetAttnPending(true);
   } catch (const LinkError&) {
   }
 }
 
 int APLTaskRemote::ExecuteInputLine(const uint8_t* line, size_t length) {
   input_line.assign(line, line + length);
-  // A line delivered with an interrupt ends the server's read as an
-  // interrupted one.
-  line_interrupted_ = interrupt_pending.load() > 0;
-  APLTask::SetAttnPending(false);
+  // A read an interrupt ended (no line), or one that an interrupt from
+  // before it had ended (one that crossed the server's request), ends the
+  // server's read as an interrupted one. An interrupt made since a line was
+  // taken is that line's: it follows the line to the server (InputRequest).
+  line_interrupted_ = line == nullptr || interrupted_before_read_;
+  if (line_interrupted_) APLTask::SetAttnPending(false);
   LineInEpilogue();
   if (!(awaiting_input && ResumeAPL())) early_line = 1;
   return 0;
@@ -375,7 +380,7 @@ void APLTaskRemote::InputRequest(bool attention_ahead) {
         link_->OpenRequest(kInputLine, 0);
         link_->AppendPacketData(kParamInteger, &mode);
         link_->AppendPacketData(kParamString, text.c_str());
-        link_->SendRequest();
+        SendLine(false);
         return;
       }
       sh->watch_cursor = nullptr;
@@ -395,9 +400,9 @@ void APLTaskRemote::InputRequest(bool attention_ahead) {
   // crossed its request for this line reaches the server with the read,
   // which it ends: it is this read's interrupt, as one made while the task
   // waits is, so that a line typed after it is not sent for that read. (The
-  // main thread sends none from here on: the task awaits input; one it was
-  // sending when the task came here is out before the prologue ran.)
-  if (attention_ahead || link_->AttentionAhead()) APLTask::SetAttnPending(true);
+  // link holds every later one back until the line is sent.)
+  if (attention_ahead) APLTask::SetAttnPending(true);
+  interrupted_before_read_ = interrupt_pending.load() > 0;
   if (!end_requested) {
     if (before_line) before_line();
     if (!end_requested) SuspendAPL();
@@ -405,6 +410,7 @@ void APLTaskRemote::InputRequest(bool attention_ahead) {
   awaiting_input = 0;
   link_idle_ = false;
   if (end_requested) {
+    link_->ReleaseAttention();
     link_->OpenRequest(kEndTask, 0);
     link_->SendRequest();
     return;
@@ -416,10 +422,21 @@ void APLTaskRemote::InputRequest(bool attention_ahead) {
   link_->OpenRequest(kInputLine, int64_t(text.size()) + 4096);
   link_->AppendPacketData(kParamInteger, &mode);
   link_->AppendPacketData(kParamString, text.c_str());
-  if (line_interrupted_) link_->MarkAttention();
+  const bool interrupted = line_interrupted_;
+  if (interrupted) link_->MarkAttention();
   line_interrupted_ = false;
-  link_->SendRequest();
+  SendLine(interrupted);
   step_mode = 0;
+}
+
+void APLTaskRemote::SendLine(bool interrupted) {
+  link_->SendData();
+  // The interrupts held since the server asked for the line: those of an
+  // interrupted read are its own; after a line, they were made once it was
+  // taken (one made before ends the read), and follow it as ones made while
+  // the server runs it.
+  if (link_->ReleaseAttention() > 0 && !interrupted) link_->SendAttentionPacket();
+  link_->WaitForData();
 }
 
 // --- The task's thread ----------------------------------------------------------------------

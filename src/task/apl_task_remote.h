@@ -70,6 +70,10 @@ class APLTaskRemote : public APLTask {
   std::vector<uint8_t> GetSymbolWSEntry(uint32_t symbol) override;
   int GetSymbolTypeRank(uint32_t symbol) override;
   void SetAttnPending(bool pending) override;
+  // Whether interrupts are held back since the server asked for a line (a
+  // read that begins ends at once; one made after the line was taken
+  // follows it).
+  bool InterruptsHeld() { return link_->HeldAttentions() > 0; }
   void StartAPL(const std::string& initial_workspace) override;
   int MakePackagedWS(const char* path);
 
@@ -103,6 +107,10 @@ class APLTaskRemote : public APLTask {
   // The input handler of request 2004; `attention_ahead`: an interrupt went
   // to the server before the request was answered.
   void InputRequest(bool attention_ahead);
+  // Sends the line request built (`interrupted`: an interrupted read's),
+  // lets the link's attention packets go again, sends the interrupts held
+  // since the line was taken after it, and waits for the server's answer.
+  void SendLine(bool interrupted);
   [[noreturn]] void EndTask(int status);
   // The files this link opened: streams by handle, native descriptors.
   std::FILE* Stream(int32_t handle) const;
@@ -125,6 +133,8 @@ class APLTaskRemote : public APLTask {
   int32_t chart_index_origin_ = -1;
   std::string ws_name_;
   bool line_interrupted_ = false;
+  // An interrupt had been made as the read began (it ends the read).
+  bool interrupted_before_read_ = false;
   // The server waits for this task (for its start, its line or its
   // editor): queries may use the link.
   bool link_idle_ = false;

@@ -20,11 +20,11 @@
 #include <cstring>
 #include <deque>
 #include <type_traits>
-#include <fstream>
 #include <vector>
 
 #include "host/host_utils.h"
 #include "host/replacement_file.h"
+#include "host/settings_file.h"
 #include "host/utf8.h"
 #include "interp/sysfn/unicode_table.h"
 
@@ -103,6 +103,7 @@ struct LineEditor::Impl {
   int in_fd, out_fd;
   const KeyboardTable& keyboard;
   std::string history_file;
+  bool history_skipped = false;  // something else than a regular file is in its place
   std::FILE* in = nullptr;
   std::FILE* out = nullptr;
   EditLine* el = nullptr;
@@ -111,29 +112,37 @@ struct LineEditor::Impl {
   std::deque<wchar_t> pending;  // characters read ahead, to be given in order
   std::vector<std::string> ring;  // the lines kept, oldest first
   std::string bytes;              // bytes read ahead of the characters
-  const sigset_t* wait_mask = nullptr;  // the signal mask of a wait, for this read
+  const ReadInterrupt* interrupt = nullptr;  // what this read watches: an interrupt ends it
 
   Impl(int i, int o, const KeyboardTable& k, std::string h)
       : in_fd(i), out_fd(o), keyboard(k), history_file(std::move(h)) {}
 
   // The next byte: 1 and the byte; 0 at the end of the input; -1 when the
-  // read failed (errno EINTR: a signal ended the wait). With `wait_ms` at
-  // or above 0, a byte that does not come within it gives 0 as well.
+  // read failed (errno EINTR: an interrupt ended it). With `wait_ms` at or
+  // above 0, a byte that does not come within it gives 0 as well. Bytes
+  // read once an interrupt has come are kept for the next read (the
+  // interrupt came before them).
   int next_byte(uint8_t& b, int wait_ms) {
     if (bytes.empty()) {
-      if (wait_ms >= 0 || wait_mask) {
-        // Under the caller's wait mask, a signal it held off ends the wait.
+      if (interrupt != nullptr) {
+        switch (wait_for_input(in_fd, *interrupt, wait_ms)) {
+          case InputWait::Interrupted: errno = EINTR; return -1;
+          case InputWait::TimedOut: return 0;
+          case InputWait::Ready: break;
+        }
+      } else if (wait_ms >= 0) {
         pollfd p{in_fd, POLLIN, 0};
-        const timespec t{wait_ms / 1000, long(wait_ms % 1000) * 1000000L};
-        const int r = ::ppoll(&p, 1, wait_ms >= 0 ? &t : nullptr, wait_mask);
-        if (r < 0 && errno == EINTR) return -1;
-        if (r <= 0 && wait_ms >= 0) return 0;
+        if (::poll(&p, 1, wait_ms) <= 0) return 0;
       }
       char buf[256];
       const ssize_t n = ::read(in_fd, buf, sizeof buf);
       if (n < 0) return -1;
       if (n == 0) return 0;
       bytes.assign(buf, size_t(n));
+      if (interrupt != nullptr && interrupt->came()) {
+        errno = EINTR;
+        return -1;
+      }
     }
     b = uint8_t(bytes.front());
     bytes.erase(0, 1);
@@ -228,13 +237,15 @@ struct LineEditor::Impl {
     return 1;
   }
 
+  // The lines kept last time, read as the system's settings files are: a
+  // FIFO, a device or a folder in the file's place holds nothing up (it is
+  // named and skipped, and not written over either).
   void load_history() {
-    std::ifstream f(history_file, std::ios::binary);
-    std::string line;
-    while (std::getline(f, line)) {
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      if (!line.empty()) keep(line);
-    }
+    std::string text;
+    if (!read_settings_file(history_file, text, &history_skipped, "the lines typed are not kept")) return;
+    for_each_settings_line(text, [&](std::string_view line) {
+      if (!line.empty()) keep(std::string(line));
+    });
   }
 
   // Keeps a line in the ring and in libedit's history.
@@ -247,17 +258,22 @@ struct LineEditor::Impl {
   }
 
   // Writes the ring to the history file: a private file, through a
-  // temporary name, so that a failure leaves the old one.
+  // temporary name, so that a failure leaves the old one. The newest lines
+  // that the next start reads whole go in (long lines may make the ring
+  // larger than a settings file may be).
   void save_history() {
-    if (history_file.empty()) return;
+    if (history_file.empty() || history_skipped) return;
     const size_t slash = history_file.rfind('/');
     if (slash != std::string::npos && slash > 0) {
       const std::string folder = history_file.substr(0, slash);
       for (size_t i = 1; i <= folder.size(); i++)
         if (i == folder.size() || folder[i] == '/') ::mkdir(folder.substr(0, i).c_str(), 0700);
     }
+    size_t first = ring.size(), size = 0;
+    while (first > 0 && size + ring[first - 1].size() + 1 <= kMaxSettingsFile) size += ring[--first].size() + 1;
     std::string text;
-    for (const std::string& l : ring) text += l + "\n";
+    text.reserve(size);
+    for (size_t i = first; i < ring.size(); i++) text += ring[i] + "\n";
     replace_file(
         history_file, [&](std::FILE* out) { return std::fwrite(text.data(), 1, text.size(), out) == text.size(); },
         kPrivateFileMode);
@@ -322,9 +338,9 @@ LineEditor::~LineEditor() {
   if (m.out) std::fclose(m.out);
 }
 
-LineEditor::Read LineEditor::read(std::string_view prompt, std::string& line, const sigset_t* wait_mask) {
+LineEditor::Read LineEditor::read(std::string_view prompt, std::string& line, const ReadInterrupt* interrupt) {
   Impl& m = *impl_;
-  m.wait_mask = wait_mask;
+  m.interrupt = interrupt;
   m.prompt = wide_of(prompt);
   // The prompt is on the output line already: back to its start, where the
   // editor draws it again.
@@ -332,7 +348,7 @@ LineEditor::Read LineEditor::read(std::string_view prompt, std::string& line, co
   int count = 0;
   const wchar_t* got = libedit()->el_wgets(m.el, &count);
   const int read_errno = errno;
-  m.wait_mask = nullptr;
+  m.interrupt = nullptr;
   // Nothing: Ctrl-D at the editor, or the end of the terminal's input (a
   // terminal that hangs up ends the program with its signal).
   if (got == nullptr) {

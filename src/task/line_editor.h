@@ -6,14 +6,13 @@
 // its Option-with-Shift one), as terminals send it: Escape, then the key.
 #pragma once
 
-#include <signal.h>
-
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include "host/keyboard_table.h"
+#include "host/read_interrupt.h"
 
 namespace zolt {
 
@@ -22,7 +21,7 @@ class LineEditor {
   enum class Read {
     Line,         // a line was entered
     EndKey,       // Ctrl-D on an empty line, or the end of the terminal's input
-    Interrupted,  // a signal (Ctrl-C) ended the wait
+    Interrupted,  // an interrupt (Ctrl-C) ended the read
     Ended,        // the terminal cannot be read
   };
   // The number of lines kept for recall.
@@ -40,10 +39,10 @@ class LineEditor {
   // Reads one line after `prompt` (UTF-8), which the output line shows
   // already: it is drawn again from the line's start, so that editing can
   // redraw it. The line, without its line end, goes to `line`; a line that
-  // is not blank is kept for recall. With a `wait_mask`, waits for a key
-  // run under that signal mask (ppoll), so that a signal the caller holds
-  // off until then still ends the wait.
-  Read read(std::string_view prompt, std::string& line, const sigset_t* wait_mask = nullptr);
+  // is not blank is kept for recall. With an `interrupt` to watch, an
+  // interrupt ends the read, and the keys read once it has come are kept
+  // for the next read (read_interrupt.h).
+  Read read(std::string_view prompt, std::string& line, const ReadInterrupt* interrupt = nullptr);
 
   // Whether line editing can be had (libedit is loaded at the first ask);
   // a terminal reads plain lines when it cannot.

@@ -160,8 +160,9 @@ void APLTaskRemote::DispatchAPL(CSCommand* command) {
       return answer();
     }
     case kLinein: {
-      // An interrupt sent before this answer may reach the server with it.
-      const bool ahead = l.AttentionAhead();
+      // An interrupt sent before this answer may reach the server with it;
+      // later ones are held back until the line is sent.
+      const bool ahead = l.HoldAttention();
       answer_none();
       return InputRequest(ahead);
     }

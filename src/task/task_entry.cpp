@@ -6,6 +6,7 @@
 
 #include "host/arg_helpers.h"
 #include "host/host_text.h"
+#include "interp/kernel/ws.h"
 #include "task/apl_task.h"
 #include "task/chart_arrays.h"
 #include "task/host_channels.h"
@@ -66,8 +67,12 @@ void apl_line_send(const uint8_t* text) { ascii_line_send(text); }
 namespace {
 
 // An interrupt is pending that the attention poll takes when it is on: no
-// output goes out meanwhile.
-bool output_held(APLTask* t) { return t->attention_enabled && t->interrupt_pending.load() > 0; }
+// output goes out meanwhile, except an error report or a message, which is
+// shown whole (an interrupt that comes while it is written waits for the
+// next poll, or for the prompt).
+bool output_held(APLTask* t) {
+  return t->attention_enabled && t->interrupt_pending.load() > 0 && (t->GetWSState() & IS_REPORTED) == 0;
+}
 
 // The steps of one output character after the task is known.
 int send_one(APLTask* t, int c) {

@@ -99,6 +99,7 @@ TerminalSession::TerminalSession(LineSource in, TextSink out, Options options)
     remote->allow_host_commands = options_.allow_host_commands;
     // The lines are read on the task's thread, at the server's request.
     remote->before_line = [this] { read_line(); };
+    remote_ = remote.get();
     task_ = std::move(remote);
   } else {
     auto local = std::make_unique<APLTaskLocal>();
@@ -116,6 +117,7 @@ TerminalSession::TerminalSession(LineSource in, TextSink out, Options options)
     task_ = std::move(local);
   }
   task_->initial_workspace = options_.initial_ws;
+  task_->on_thread_start = options_.on_task_start;
   window_ = std::make_unique<Window>(*this);
   task_->shell->session = window_.get();
 }
@@ -226,14 +228,17 @@ bool TerminalSession::take_attention() {
   return false;
 }
 
+// A remote task's interrupt waits in the count until it has gone to the
+// server or the task holds it (run): one made before the read began is
+// found in one place or the other.
 bool TerminalSession::interrupt_waiting() const {
   if (local_ != nullptr) return task_->attention_enabled && task_->interrupt_pending.load() > 0;
-  return attention_.load() > 0 || task_->interrupt_pending.load() > 0;
+  return attention_.load() > 0 || task_->interrupt_pending.load() > 0 || remote_->InterruptsHeld();
 }
 
 bool TerminalSession::interrupt_before_read() {
   if (local_ != nullptr) return task_->attention_enabled && task_->interrupt_pending.load() > 0;
-  return take_attention() || task_->interrupt_pending.load() > 0;
+  return take_attention() || task_->interrupt_pending.load() > 0 || remote_->InterruptsHeld();
 }
 
 void TerminalSession::refuse_line(const std::u32string& chars, size_t bad, const std::basic_string<uint8_t>& prompt) {
@@ -266,11 +271,16 @@ int TerminalSession::run() {
   APLTask& t = *task_;
   // The task runs until it waits; one that could not start never ran.
   if (!t.Resume() && !t.Started()) return 1;
-  if (options_.on_start) options_.on_start();
   for (;;) {
     if (t.GetState() == LThread::kFinished) break;
-    // A remote task's interrupts go to its server from here.
-    while (take_attention()) t.SetAttnPending(true);
+    // A remote task's interrupts go to its server from here. Each leaves the
+    // count only once it has gone, or the task holds it (the server asks for
+    // a line), so that a read that begins meanwhile finds it in one place
+    // or the other.
+    while (attention_.load() > 0) {
+      t.SetAttnPending(true);
+      take_attention();
+    }
     const bool busy = APLTask::SpendTime();
     if (t.GetState() == LThread::kFinished) break;
     if (gone_.load() && !t.end_requested) {

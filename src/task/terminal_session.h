@@ -20,12 +20,15 @@
 #include <string_view>
 #include <vector>
 
+#include "host/read_interrupt.h"
 #include "interp/kernel/quadin.h"
 #include "interp/kernel/task_state.h"
 #include "task/apl_task.h"
 #include "task/terminal_sink.h"
 
 namespace zolt {
+
+class APLTaskRemote;
 
 class TerminalSession {
  public:
@@ -47,10 +50,9 @@ class TerminalSession {
     std::function<void(Ws&)> before_read;  // runs before each input line is read
     std::function<uint32_t(uint32_t& date)> time_of_day;  // the task's clock; empty: the system's
     std::string initial_ws;  // a workspace to load at the start ("pack": the package's); empty: none
-    // Runs on the calling thread once the task's thread has started (the
-    // terminal program leaves Ctrl-C to the task's thread, which reads the
-    // lines).
-    std::function<void()> on_start;
+    // Runs first on the task's own thread as it starts (the terminal
+    // program lets Ctrl-C in on that thread alone, which reads the lines).
+    std::function<void()> on_task_start;
     // A local task's main-thread halves run in place on the task's thread
     // (no window needs the main thread); set, they are handed to the calling
     // thread as an environment's windows would need (a test compares both).
@@ -73,17 +75,22 @@ class TerminalSession {
   // 1 when the task could not get its thread.
   int run();
   // Requests one interrupt. Safe to call from a signal handler: a remote
-  // task's interrupt is sent by the calling thread's loop (run).
+  // task's interrupt is sent by the calling thread's loop (run). It ends a
+  // read that watches it (read_interrupt()).
   void interrupt() noexcept {
     if (local_)
-      task_->interrupt_pending.fetch_add(1, std::memory_order_relaxed);
+      task_->interrupt_pending.fetch_add(1);
     else
-      attention_.fetch_add(1, std::memory_order_relaxed);
+      attention_.fetch_add(1);
+    interrupts_.raise();
   }
+  // What a read of the line source that begins now watches: an interrupt
+  // made from here on ends it, and keys read after that interrupt are kept
+  // for the next read (read_interrupt.h). A line source notes it before it
+  // asks interrupt_waiting(), so that none comes in between unseen.
+  ReadInterrupt read_interrupt() const { return interrupts_.watch(); }
   // Whether an interrupt is waiting that the next read is to end at once
-  // (one made after the task last looked). A line source that blocks
-  // Ctrl-C asks this before it waits, and lets Ctrl-C in only inside the
-  // wait, so that none comes in between unseen.
+  // (one made after the task last looked).
   bool interrupt_waiting() const;
   // The reader of the output has gone: nothing more is written, and the
   // task ends at its next poll or read.
@@ -114,8 +121,10 @@ class TerminalSession {
   TextSink out_;
   Options options_;
   std::unique_ptr<APLTask> task_;
-  APLTaskLocal* local_ = nullptr;  // the task when it is local
+  APLTaskLocal* local_ = nullptr;    // the task when it is local
+  APLTaskRemote* remote_ = nullptr;  // the task when its interpreter is a server's
   std::atomic<int> attention_{0};  // interrupts of a remote task to send
+  InterruptSignal interrupts_;     // every interrupt made, for the reads
   std::unique_ptr<Window> window_;
   TerminalSink sink_{nullptr};
   std::basic_string<uint8_t> curline_;  // what the current output line shows

@@ -6,8 +6,10 @@
 // has ended.
 #pragma once
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -139,6 +141,13 @@ class Term {
       if (by.passed() || read_some(std::clamp(by.left_ms(), 1, 100)) < 0) return false;
     }
     return true;
+  }
+  // Whether the program's output, unread, fills the pipe (to within a page):
+  // the program waits, or is about to wait, for room to write more.
+  bool output_waits() const {
+    int unread = 0;
+    const int room = from_ >= 0 ? ::fcntl(from_, F_GETPIPE_SZ) : -1;
+    return room > 0 && ::ioctl(from_, FIONREAD, &unread) == 0 && unread >= room - 4096;
   }
   // Reads whatever arrives within `ms` milliseconds; the bytes read, -1 at
   // the end of the output.

@@ -1,7 +1,9 @@
 // zolt-term at a terminal (a pseudo-terminal): lines edited and recalled,
 // Alt with a key typing the keyboard table's APL character, Ctrl-D that
-// warns once while work would be lost, and the history file. Every step
-// waits for what the session shows, with a generous bound, never for a time.
+// warns once while work would be lost, the history file (and something else
+// in its place), and Ctrl-Cs typed ahead of a line, locally and through a
+// server. Every step waits for what the session shows, with a generous
+// bound, never for a time.
 #include <gtest/gtest.h>
 #include <pty.h>
 #include <poll.h>
@@ -12,22 +14,33 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "app/server_child.h"
 #include "host/keyboard_table.h"
 #include "host/utf8.h"
 #include "interp/sysfn/unicode_table.h"
+#include "support/scaled_deadline.h"
+#include "support/special_files.h"
 #include "support/tempdir.h"
 
 namespace {
 
-// zolt-term on a pseudo-terminal, in a home folder of the test's own.
+using zolt::test::ScaledDeadline;
+
+// zolt-term on a pseudo-terminal, in a home folder of the test's own, with
+// `args` (a server to run on); its standard error is the terminal too.
 class PtyTerm {
  public:
-  explicit PtyTerm(const std::string& home) {
+  explicit PtyTerm(const std::string& home, const std::vector<std::string>& args = {}) {
+    std::vector<const char*> argv{ZOLT_TERM};
+    for (const std::string& a : args) argv.push_back(a.c_str());
+    argv.push_back(nullptr);
     pid_ = forkpty(&fd_, nullptr, nullptr, nullptr);
     if (pid_ == 0) {
       setenv("HOME", home.c_str(), 1);
@@ -36,7 +49,7 @@ class PtyTerm {
       setenv("XDG_DOCUMENTS_DIR", (home + "/docs").c_str(), 1);
       unsetenv("XDG_STATE_HOME");
       signal(SIGINT, SIG_DFL);
-      execl(ZOLT_TERM, ZOLT_TERM, static_cast<char*>(nullptr));
+      execv(ZOLT_TERM, const_cast<char* const*>(argv.data()));
       _exit(127);
     }
   }
@@ -56,11 +69,16 @@ class PtyTerm {
   // where Ctrl-D is not a key). Call it after waiting for what the line
   // before showed, so that the editing seen is the next line's.
   void type_when_editing(const std::string& keys) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    termios mode {};
-    while (tcgetattr(fd_, &mode) == 0 && (mode.c_lflag & ICANON) && std::chrono::steady_clock::now() < until)
-      read_some(10);
+    wait_for_line_mode(false);
     type(keys);
+  }
+  // Waits until the terminal is in its line mode (`on`: the program has
+  // taken the line it edited and runs it; keys typed now wait there) or out
+  // of it (the program edits a line), with a generous bound.
+  void wait_for_line_mode(bool on) {
+    termios mode {};
+    for (ScaledDeadline by(60); tcgetattr(fd_, &mode) == 0 && bool(mode.c_lflag & ICANON) != on && !by.passed();)
+      read_some(10);
   }
   void type(const std::string& keys) {
     for (size_t done = 0; done < keys.size();) {
@@ -72,9 +90,8 @@ class PtyTerm {
   // Reads until what the terminal shows from `mark()` on holds `text`; false
   // when a minute passes first or the terminal closes.
   bool wait_for(const std::string& text) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (shown.find(text, from_) == std::string::npos) {
-      if (std::chrono::steady_clock::now() > until || !read_some(100)) return false;
+    for (ScaledDeadline by(60); shown.find(text, from_) == std::string::npos;) {
+      if (by.passed() || !read_some(100)) return false;
     }
     from_ = shown.find(text, from_) + text.size();
     return true;
@@ -82,11 +99,11 @@ class PtyTerm {
   // The exit status once the program has ended (it reads to the end first);
   // -1 when it was not a normal exit or it did not end in a minute.
   int finish() {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (std::chrono::steady_clock::now() < until && read_some(100)) {
+    ScaledDeadline by(60);
+    while (!by.passed() && read_some(100)) {
     }
     int st = 0;
-    while (std::chrono::steady_clock::now() < until) {
+    while (!by.passed()) {
       if (waitpid(pid_, &st, WNOHANG) == pid_) {
         waited_ = true;
         return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
@@ -95,11 +112,13 @@ class PtyTerm {
     }
     return -1;
   }
-  size_t count(const std::string& text) const {
+  size_t count(const std::string& text, size_t from = 0) const {
     size_t n = 0;
-    for (size_t at = shown.find(text); at != std::string::npos; at = shown.find(text, at + 1)) n++;
+    for (size_t at = shown.find(text, from); at != std::string::npos; at = shown.find(text, at + 1)) n++;
     return n;
   }
+  // Where what is looked for next begins (past the last text waited for).
+  size_t mark() const { return from_; }
 
   std::string shown;  // everything the program wrote to the terminal
 
@@ -187,6 +206,94 @@ TEST(ZoltTermAtATerminal, EditsRecallsTypesAplAndWarnsBeforeCtrlDLosesWork) {
   t.type_when_editing("\004");
   EXPECT_EQ(t.finish(), 0) << t.shown;
   EXPECT_EQ(t.count("use )OFF"), 0u) << t.shown;
+}
+
+// Two Ctrl-Cs and a line typed at once, in one write, as a user types ahead
+// of the session: the Ctrl-Cs belong to what ran when they were typed,
+// never to the line typed after them. At the prompt they only show the
+// prompt again, and the line runs and shows its whole answer (it clears
+// ⎕ET); once the line that calls a function is taken they stop it (before
+// it starts, or at its line, F[1]), and the line typed after them, waiting
+// in the terminal meanwhile, runs when the prompt comes: ⎕ET says that an
+// interrupt stopped the function. Many rounds, locally and through a
+// server.
+TEST(ZoltTermAtATerminal, CtrlCsTypedAheadOfALineLeaveTheLineWhole) {
+  constexpr int kRounds = 25;
+  zolt::test::ServerChild server;
+  ASSERT_FALSE(server.port().empty());
+  for (const bool remote : {false, true}) {
+    SCOPED_TRACE(remote ? "through a server" : "local");
+    zolt::test::TempDir home;
+    PtyTerm t(home.path(), remote ? std::vector<std::string>{"-host", "127.0.0.1", "-port", server.port()}
+                                  : std::vector<std::string>{});
+    ASSERT_TRUE(t.started());
+    ASSERT_TRUE(t.wait_for("CLEAR WS")) << t.shown;
+    t.type_when_editing("∇F\rL:→L\r∇\r'defined'\r");
+    ASSERT_TRUE(t.wait_for("\r\ndefined\r\n")) << t.shown;
+    for (int round = 0; round < kRounds; ++round) {
+      SCOPED_TRACE(round);
+      const std::string answer = std::to_string(1000 + round);
+      size_t from = t.mark();
+      t.type_when_editing("\003\003⎕ES 0 0 ⋄ " + answer + "+0\r");
+      ASSERT_TRUE(t.wait_for("\r\n" + answer + "\r\n")) << t.shown.substr(from);
+      EXPECT_EQ(t.count("INTERRUPT", from), 0u) << t.shown.substr(from);
+      // F's line is taken (the terminal is in its line mode again): F runs.
+      t.type_when_editing("F\r");
+      t.wait_for_line_mode(true);
+      from = t.mark();
+      t.type("\003\003⎕ET," + std::to_string(round) + "\r");
+      ASSERT_TRUE(t.wait_for("\r\n1 1 " + std::to_string(round) + "\r\n")) << t.shown.substr(from);
+    }
+    t.type_when_editing(")OFF\r");
+    EXPECT_EQ(t.finish(), 0) << t.shown;
+  }
+}
+
+// Something else than a regular file in the history file's place (a FIFO,
+// whose open would wait for a writer for good; a folder; a device, through
+// a link) is named and skipped: the session starts, lines are recalled
+// within it, and what is there is left as it was.
+TEST(ZoltTermAtATerminal, AHistoryFileThatIsNoRegularFileIsNamedAndSkipped) {
+  const struct {
+    const char* kind;
+    std::function<bool(const std::string&)> make;
+    std::function<bool(const std::string&)> still_there;
+  } cases[] = {
+      {"a FIFO", zolt::test::make_fifo,
+       [](const std::string& p) {
+         struct stat st {};
+         return lstat(p.c_str(), &st) == 0 && S_ISFIFO(st.st_mode);
+       }},
+      {"a folder", [](const std::string& p) { return mkdir(p.c_str(), 0700) == 0; },
+       [](const std::string& p) { return std::filesystem::is_directory(p) && std::filesystem::is_empty(p); }},
+      {"a device", [](const std::string& p) { return symlink("/dev/zero", p.c_str()) == 0; },
+       [](const std::string& p) {
+         char target[64] = {};
+         return readlink(p.c_str(), target, sizeof target - 1) > 0 && std::string(target) == "/dev/zero";
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind);
+    zolt::test::TempDir home;
+    const std::string history = home.file(".local/state/zolt/history");
+    ASSERT_EQ(mkdir(home.file(".local").c_str(), 0700), 0);
+    ASSERT_EQ(mkdir(home.file(".local/state").c_str(), 0700), 0);
+    ASSERT_EQ(mkdir(home.file(".local/state/zolt").c_str(), 0700), 0);
+    ASSERT_TRUE(c.make(history));
+    PtyTerm t(home.path());
+    ASSERT_TRUE(t.started());
+    ASSERT_TRUE(t.wait_for("zolt-term: skipped " + history + ": " + c.kind +
+                           ", not a regular file; the lines typed are not kept\r\n"))
+        << t.shown;
+    ASSERT_TRUE(t.wait_for("CLEAR WS")) << t.shown;
+    t.type_when_editing("2+3\r");
+    ASSERT_TRUE(t.wait_for("\r\n5\r\n")) << t.shown;
+    t.type_when_editing("\033[A\r");  // 2+3 again
+    ASSERT_TRUE(t.wait_for("\r\n5\r\n")) << t.shown;
+    t.type_when_editing(")OFF\r");
+    EXPECT_EQ(t.finish(), 0) << t.shown;
+    EXPECT_TRUE(c.still_there(history));
+  }
 }
 
 }  // namespace

@@ -1,9 +1,10 @@
 // zolt-term and its signals: Ctrl-C (SIGINT) stops loops within one line and
 // long primitives while they run, a RichEdit's load of one long word
 // while its text is laid out, and a RichEdit's print of many pages (no
-// file left); a Ctrl-C before the session is ready, even
-// while the dynamic loader prepares the program, does not end the program;
-// a reader that goes away ends it quietly.
+// file left); Ctrl-Cs sent just before a line is typed never touch that
+// line, locally and through a server; a Ctrl-C before the session is
+// ready, even while the dynamic loader prepares the program, does not end
+// the program; a reader that goes away ends it quietly.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -16,36 +17,45 @@
 #include <thread>
 #include <vector>
 
+#include "app/server_child.h"
 #include "app/term_child.h"
 #include "support/process_time.h"
+#include "support/scaled_deadline.h"
 #include "support/tempdir.h"
 
 namespace {
 
+using zolt::test::ScaledDeadline;
 using zolt::test::Term;
-using namespace std::chrono_literals;
 
-// Runs `line` and interrupts it (`pair`: twice, 10 ms apart); true when the
-// line stops within `seconds` and it was the interrupt that stopped it (its
-// report shows, or ⎕ET reads 1 1). Two signals that reach a busy program
-// close together may arrive as one, so while the line runs on, one more is
-// sent each second while it shows no sign of stopping; no more than that,
-// since one that arrives during the report cuts the report short.
+// Waits until the program has worked `seconds` more than `worked` (its
+// processor time), reading its output meanwhile; false when that does not
+// come within a generous bound.
+bool worked_more(Term& t, double worked, double seconds) {
+  for (ScaledDeadline by(120); zolt::test::process_seconds(t.pid()) < worked + seconds;)
+    if (by.passed() || t.read_some(10) < 0) return false;
+  return true;
+}
+
+// Runs `line` and interrupts it once it is under way (`pair`: twice at
+// once); true when the line stops within `seconds` (stretched on a loaded
+// machine) and it was the interrupt that stopped it (its report shows, or
+// ⎕ET reads 1 1). Two signals that reach a busy program close together may
+// arrive as one, so while the line runs on, one more is sent each second
+// while it shows no sign of stopping.
 bool stops_on_interrupt(Term& t, const std::string& line, bool pair, double seconds,
                         const std::string& report = "INTERRUPT\n") {
   const size_t from = t.output.size();
+  const double worked = zolt::test::process_seconds(t.pid());
   t.type(line + "\n");
-  if (!t.wait_for(line + "\n", 60, from)) return false;  // its echo: the line runs
-  std::this_thread::sleep_for(200ms);
+  if (!t.wait_for(line + "\n", 60, from)) return false;  // its echo: the line is taken
+  if (!worked_more(t, worked, 0.1)) return false;        // and runs
   t.interrupt();
-  if (pair) {
-    std::this_thread::sleep_for(10ms);
-    t.interrupt();
-  }
+  if (pair) t.interrupt();
   t.type("'next'\n");  // runs once the line has stopped
-  const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  ScaledDeadline until(seconds);
   bool stopped = false;
-  while (!stopped && std::chrono::steady_clock::now() < until) {
+  while (!stopped && !until.passed()) {
     stopped = t.wait_for("'next'\nnext\n", 1, from);
     // No more once the line has stopped: an interrupt that meets the next
     // read takes that read's line.
@@ -63,9 +73,7 @@ bool stops_on_interrupt(Term& t, const std::string& line, bool pair, double seco
 // worked when a request began), sends Ctrl-C, and again every half second
 // until INTERRUPT shows after `from` (a minute at most): whether it showed.
 bool interrupt_once_working(Term& t, double worked, double seconds, size_t from) {
-  const auto until = std::chrono::steady_clock::now() + 120s;
-  while (zolt::test::process_seconds(t.pid()) < worked + seconds && std::chrono::steady_clock::now() < until)
-    std::this_thread::sleep_for(10ms);
+  if (!worked_more(t, worked, seconds)) return false;
   for (int sent = 0; sent < 120; ++sent) {
     if (t.wait_for("INTERRUPT\n", sent == 0 ? 0 : 0.5, from)) return true;
     t.interrupt();
@@ -96,6 +104,33 @@ TEST(ZoltTermSignals, AnInnerProductStopsWhileItRuns) {
   EXPECT_TRUE(stops_on_interrupt(t, "X←(1500 1500⍴1)+.×1500 1500⍴1", true, 10)) << t.output;
   t.type("⎕NC 'X'\n");
   EXPECT_EQ(t.finish(), 0);
+}
+
+// Two Ctrl-Cs sent just before a line is typed (the signals before the
+// line's bytes, nothing between them): they belong to the prompt, which
+// they show again, never to the line, which runs and shows its whole
+// answer. Many rounds, locally and through a server.
+TEST(ZoltTermSignals, InterruptsSentJustBeforeALineLeaveTheLineWhole) {
+  constexpr int kRounds = 25;
+  zolt::test::ServerChild server;
+  ASSERT_FALSE(server.port().empty());
+  for (const bool remote : {false, true}) {
+    SCOPED_TRACE(remote ? "through a server" : "local");
+    Term t(remote ? std::vector<std::string>{"-host", "127.0.0.1", "-port", server.port()}
+                  : std::vector<std::string>{});
+    ASSERT_TRUE(t.wait_for("CLEAR WS\n", 60)) << t.output;
+    for (int round = 0; round < kRounds; ++round) {
+      SCOPED_TRACE(round);
+      const std::string answer = std::to_string(1000 + round);
+      const size_t from = t.output.size();
+      t.interrupt();
+      t.interrupt();
+      t.type("⎕←" + answer + "\n");
+      ASSERT_TRUE(t.wait_for("      ⎕←" + answer + "\n" + answer + "\n      ", 60, from)) << t.output.substr(from);
+      EXPECT_EQ(t.output.find("INTERRUPT", from), std::string::npos) << t.output.substr(from);
+    }
+    EXPECT_EQ(t.finish(), 0) << t.output;
+  }
 }
 
 TEST(ZoltTermSignals, ALoadOfOneLongWordStopsWhileItsTextIsLaidOutAndKeepsTheOldText) {

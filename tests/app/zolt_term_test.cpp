@@ -94,14 +94,14 @@ TEST(ZoltTerm, ALineLongerThanALineHoldsIsNamedAndTheNextRuns) {
 }
 
 TEST(ZoltTerm, OneInterruptEndsTheWaitAndIsTakenAfterTheLine) {
+  // The line shows "go" once it runs: the interrupt reaches it running.
   Term t;
-  t.type("⎕DL 5\n");
-  ASSERT_TRUE(t.wait_for("      ⎕DL 5\n"));
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  t.type("⎕←'go' ⋄ ⎕DL 600\n");
+  ASSERT_TRUE(t.wait_for("\ngo\n"));
   t.interrupt();
   t.type("'next'\n");
   EXPECT_EQ(t.finish(), 0);
-  EXPECT_EQ(t.output, kBanner + "CLEAR WS\n      ⎕DL 5\n\n      'next'\nnext\n      \n");
+  EXPECT_EQ(t.output, kBanner + "CLEAR WS\n      ⎕←'go' ⋄ ⎕DL 600\ngo\n\n      'next'\nnext\n      \n");
 }
 
 TEST(ZoltTerm, ASecondInterruptStopsTheLineWithInterrupt) {
@@ -135,11 +135,14 @@ TEST(ZoltTerm, AnInterruptWhileOutputWaitsForTheReaderLosesNoOutput) {
   const std::string echo = "      ⍳30000\n";
   Term t;
   t.type("⍳30000\n");
-  // The echo shows that the program has its interrupt handler in place.
+  // The echo shows that the program has its interrupt handler in place;
+  // the display is then written until the pipe is full.
   ASSERT_TRUE(t.wait_for(echo));
-  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+  for (zolt::test::ScaledDeadline by(60); !t.output_waits();) {
+    ASSERT_FALSE(by.passed());
+    ::poll(nullptr, 0, 10);
+  }
   t.interrupt();
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
   t.type("'next'\n");
   EXPECT_EQ(t.finish(), 0);
   const size_t from = t.output.find(echo) + echo.size();

@@ -2,7 +2,8 @@
 // without one, lines across the reader's buffer, a line cut at the bound
 // with the next one whole, and a file of one line of 256 MiB (a sparse
 // hole) read in a watched child whose memory stays at the buffer and the
-// bound; a signal held off until the reader waits ends the wait.
+// bound; an interrupt ends a read, and what came after it is the next
+// read's.
 #include "host/input_lines.h"
 
 #include <fcntl.h>
@@ -14,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/tempdir.h"
@@ -72,37 +74,62 @@ TEST(InputLines, ALineOfHundredsOfMegabytesKeepsOnlyTheBound) {
   EXPECT_LT(w.peak_memory, uint64_t(16) << 20);
 }
 
-// A signal the reader holds off until it waits (one that came after it
-// last looked for one) ends the wait when the wait lets it in: it is not
-// missed by a read that would then wait for the next line. Lines already
-// there are read as ever.
-TEST(InputLines, ASignalHeldOffUntilTheWaitEndsIt) {
+// With an interrupt to watch: one that has come since the read began ends
+// it before anything is read, even with input waiting; the input read once
+// one has come is kept, and the next read gives it whole; lines read
+// already are given without a look at the interrupt (they were typed
+// before it); an interrupt raised by a signal's handler on the reading
+// thread, or from another thread, ends a wait for input.
+TEST(InputLines, AnInterruptEndsTheReadAndWhatCameAfterItIsTheNextRead) {
   int p[2];
   ASSERT_EQ(::pipe(p), 0);
-  struct sigaction sa {}, old_action {};
-  sa.sa_handler = [](int) {};
-  sigemptyset(&sa.sa_mask);
-  sa.sa_flags = 0;  // no restart
-  ASSERT_EQ(sigaction(SIGUSR1, &sa, &old_action), 0);
-  sigset_t usr1, unheld;
-  sigemptyset(&usr1);
-  sigaddset(&usr1, SIGUSR1);
-  ASSERT_EQ(pthread_sigmask(SIG_BLOCK, &usr1, &unheld), 0);
-  sigdelset(&unheld, SIGUSR1);
+  InterruptSignal interrupts;
   InputLines in(p[0], 100);
   std::string line;
-  // Held off, it waits; the wait lets it in and ends.
-  ASSERT_EQ(pthread_kill(pthread_self(), SIGUSR1), 0);
-  EXPECT_EQ(in.next(line, &unheld), InputLines::Read::Interrupted);
-  // A line that is there is read without a wait's end.
-  ASSERT_EQ(::write(p[1], "1+1\n", 4), 4);
-  EXPECT_EQ(in.next(line, &unheld), InputLines::Read::Line);
+  // Input waits in the pipe: the interrupt came first.
+  ASSERT_EQ(::write(p[1], "1+1\n2+2\n", 8), 8);
+  ReadInterrupt read = interrupts.watch();
+  interrupts.raise();
+  EXPECT_EQ(in.next(line, &read), InputLines::Read::Interrupted);
+  read = interrupts.watch();
+  ASSERT_EQ(in.next(line, &read), InputLines::Read::Line);
   EXPECT_EQ(line, "1+1");
-  ::close(p[1]);
-  EXPECT_EQ(in.next(line, &unheld), InputLines::Read::End);
-  ::close(p[0]);
-  pthread_sigmask(SIG_UNBLOCK, &usr1, nullptr);
+  // 2+2 was read with 1+1, before the interrupt made now.
+  read = interrupts.watch();
+  interrupts.raise();
+  ASSERT_EQ(in.next(line, &read), InputLines::Read::Line);
+  EXPECT_EQ(line, "2+2");
+  // Read from the pipe once an interrupt has come (the read began before
+  // it): kept, and given to the next read.
+  ASSERT_EQ(::write(p[1], "3+3\n", 4), 4);
+  ASSERT_EQ(in.next(line, &read), InputLines::Read::Interrupted);
+  read = interrupts.watch();
+  ASSERT_EQ(in.next(line, &read), InputLines::Read::Line);
+  EXPECT_EQ(line, "3+3");
+  // From another thread, while the read waits (or before it waits: either
+  // way the read ends).
+  read = interrupts.watch();
+  std::thread other([&] { interrupts.raise(); });
+  EXPECT_EQ(in.next(line, &read), InputLines::Read::Interrupted);
+  other.join();
+  // From a signal's handler on the reading thread.
+  static InterruptSignal* raised_by_handler;
+  raised_by_handler = &interrupts;
+  struct sigaction sa {}, old_action {};
+  sa.sa_handler = [](int) { raised_by_handler->raise(); };
+  sigemptyset(&sa.sa_mask);
+  ASSERT_EQ(sigaction(SIGUSR1, &sa, &old_action), 0);
+  read = interrupts.watch();
+  const pthread_t reader = pthread_self();
+  std::thread signaller([reader] { pthread_kill(reader, SIGUSR1); });
+  EXPECT_EQ(in.next(line, &read), InputLines::Read::Interrupted);
+  signaller.join();
   sigaction(SIGUSR1, &old_action, nullptr);
+  // The end of the input.
+  ::close(p[1]);
+  read = interrupts.watch();
+  EXPECT_EQ(in.next(line, &read), InputLines::Read::End);
+  ::close(p[0]);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <new>
 #include <stdexcept>
@@ -437,8 +438,21 @@ struct Polling : APLTask {
   static inline uint32_t ticks = 1000;
 };
 
+// The tasks' clock and the poll's last and next reads, put back as they
+// were when a test that sets them ends (the next test's polls must flush
+// and yield as ever).
+struct SavedPollClock {
+  std::function<uint32_t()> clock = APLTask::TickCount;
+  uint32_t last = entry::last_poll, next = entry::next_poll;
+  ~SavedPollClock() {
+    APLTask::TickCount = clock;
+    entry::last_poll = last;
+    entry::next_poll = next;
+  }
+};
+
 TEST(TaskObject, ThePollYieldsAtMostEveryTwelveTicks) {
-  const auto clock = APLTask::TickCount;
+  const SavedPollClock saved;
   APLTask::TickCount = [] { return Polling::ticks; };
   entry::last_poll = entry::next_poll = 0;
   Polling t;
@@ -462,7 +476,6 @@ TEST(TaskObject, ThePollYieldsAtMostEveryTwelveTicks) {
     LThread::Yield();
   }
   EXPECT_EQ(back, 10);
-  APLTask::TickCount = clock;
 }
 
 // A task that polls 1000 times under a clock that stands still, with an
@@ -479,7 +492,7 @@ struct FastPolling : APLTask {
 };
 
 TEST(TaskObject, APollUnderAStillClockReadsItSeldomButSeesEveryInterrupt) {
-  const auto clock = APLTask::TickCount;
+  const SavedPollClock saved;
   APLTask::TickCount = [] {
     ++FastPolling::reads;
     return 7u;
@@ -489,7 +502,6 @@ TEST(TaskObject, APollUnderAStillClockReadsItSeldomButSeesEveryInterrupt) {
   FastPolling t;
   t.Resume();
   while (t.GetState() != LThread::kFinished) LThread::Yield();
-  APLTask::TickCount = clock;
   // Strides 1, 2, 4, ... 64: the reads are a few dozen, not a thousand.
   EXPECT_LE(FastPolling::reads, 1000 / 64 + 8);
   EXPECT_GE(FastPolling::reads, 1000 / 64);

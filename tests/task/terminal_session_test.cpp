@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <random>
 #include <string>
 #include <thread>
@@ -95,25 +97,45 @@ TEST(SessionTask, TheTaskHeaderOfANewTask) {
   EXPECT_TRUE(checked);
 }
 
-// Interrupts from another thread while `⎕DL 5` waits (in the line run
-// after `setup`).
+// Interrupts from another thread, `count` at once, once the line run after
+// `setup` shows "go" (the line runs): that line is `⎕←'go' ⋄ ⎕DL 600`, or
+// F, which `setup` defines.
 std::string interrupted(int count, std::vector<std::string> setup = {}, std::string after = "'next'") {
   Script sc;
   sc.options.echo = true;
   sc.lines = setup;
   const size_t at = setup.size();
-  sc.lines.push_back(at == 0 ? "⎕DL 5" : "F");
+  sc.lines.push_back(at == 0 ? "⎕←'go' ⋄ ⎕DL 600" : "F");
   sc.lines.push_back(after);
-  std::thread t;
+  std::mutex m;
+  std::condition_variable cv;
+  bool handed = false, going = false, over = false;
+  size_t from = 0;
   sc.on_line = [&](size_t n) {
     if (n != at) return;
-    t = std::thread([&sc, count] {
-      std::this_thread::sleep_for(std::chrono::milliseconds(300));
-      for (int i = 0; i < count; i++)
-        if (sc.session) sc.session->interrupt();
-    });
+    std::lock_guard<std::mutex> lock(m);
+    handed = true;
+    from = sc.output.size();
   };
+  sc.on_output = [&] {
+    std::lock_guard<std::mutex> lock(m);
+    if (handed && !going && sc.output.find("go\n", from) != std::string::npos) {
+      going = true;
+      cv.notify_all();
+    }
+  };
+  std::thread t([&] {
+    std::unique_lock<std::mutex> lock(m);
+    cv.wait(lock, [&] { return going || over; });
+    if (going)
+      for (int i = 0; i < count; i++) sc.session->interrupt();
+  });
   sc.run();
+  {
+    std::lock_guard<std::mutex> lock(m);
+    over = true;  // a session that ended without "go" (a fault) frees the thread
+    cv.notify_all();
+  }
   t.join();
   return sc.output;
 }
@@ -123,7 +145,7 @@ TEST(SessionTask, AnInterruptInCallsMadeWithoutAFrameStopsThem) {
   // stops where calls with a frame stop, at the start of H's line (or, very
   // seldom, at a line of F between two runs of the each).
   const std::string out = interrupted(
-      1, {"∇R←H X", "R←X+1", "∇", "∇F", "Z←0", ":Repeat", "Z←Z++/H¨⍳10000", ":EndRepeat", "∇"}, "⎕LER");
+      1, {"∇R←H X", "R←X+1", "∇", "∇F", "Z←0 ⋄ ⎕←'go'", ":Repeat", "Z←Z++/H¨⍳10000", ":EndRepeat", "∇"}, "⎕LER");
   const bool in_h = out.find("\nH[1]\n      ⎕LER\n13 1\n") != std::string::npos;
   const bool in_f = out.find("\n      ⎕LER\n13 ") != std::string::npos && out.find("\nF[") != std::string::npos;
   EXPECT_TRUE(in_h || in_f) << out;
@@ -132,18 +154,19 @@ TEST(SessionTask, AnInterruptInCallsMadeWithoutAFrameStopsThem) {
 TEST(SessionTask, OneInterruptIsHeldUntilTheLineEnds) {
   // The wait ends early, the display of its result stops, and the prompt
   // that follows takes the interrupt: no report.
-  EXPECT_EQ(interrupted(1), "CLEAR WS\n      ⎕DL 5\n\n      'next'\nnext\n      \n");
+  EXPECT_EQ(interrupted(1), "CLEAR WS\n      ⎕←'go' ⋄ ⎕DL 600\ngo\n\n      'next'\nnext\n      \n");
 }
 
 TEST(SessionTask, TwoInterruptsStopTheLineWithInterrupt) {
-  EXPECT_EQ(interrupted(2), "CLEAR WS\n      ⎕DL 5\nINTERRUPT\n      ⎕DL 5\n      ^\n      'next'\nnext\n      \n");
+  EXPECT_EQ(interrupted(2), "CLEAR WS\n      ⎕←'go' ⋄ ⎕DL 600\ngo\nINTERRUPT\n      ⎕←'go' ⋄ ⎕DL 600\n"
+                           "               ^\n      'next'\nnext\n      \n");
 }
 
 TEST(SessionTask, OneInterruptInAFunctionStopsItBeforeItsNextLine) {
   // Held through line 1; taken before line 2: the report names the
   // function and the line it stopped at, and the function is suspended.
-  EXPECT_EQ(interrupted(1, {"∇F", "⎕DL 5", "'not shown'", "∇"}, "⎕LER"),
-            "CLEAR WS\n      ∇F\n[1]   ⎕DL 5\n[2]   'not shown'\n[3]   ∇\n      F\n\nF[2]\n"
+  EXPECT_EQ(interrupted(1, {"∇F", "⎕←'go' ⋄ ⎕DL 600", "'not shown'", "∇"}, "⎕LER"),
+            "CLEAR WS\n      ∇F\n[1]   ⎕←'go' ⋄ ⎕DL 600\n[2]   'not shown'\n[3]   ∇\n      F\ngo\n\nF[2]\n"
             "      ⎕LER\n13 2\n      \n");
 }
 

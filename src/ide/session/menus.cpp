@@ -661,7 +661,12 @@ void TAPLSessionWin::PrintListingItemClick(TObject*) {
 // --- The Debug commands ------------------------------------------------------------------------
 
 void TAPLSessionWin::DebugInterruptItemClick(TObject*) {
-  if (APLTask* task = Task()) task->SetAttnPending(true);
+  APLTask* task = Task();
+  if (!task) return;
+  task->SetAttnPending(true);
+  // A read the task waits in (⍞) ends at once, as interrupted: what is
+  // typed afterwards is the next read's.
+  if (task->IsAwaitingInput()) task->ExecuteInputLine(nullptr, 0);
 }
 
 void TAPLSessionWin::DebugResumeItemClick(TObject*) {

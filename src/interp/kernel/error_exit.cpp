@@ -283,7 +283,11 @@ void errorl(int n, int mlen, int nl, wsoff mtext, Ws& ws) {
     }
     if (!taken) {
       crlm(0, ws);
-      atntrp(ws);
+      // An interrupt that comes while an interrupt is reported (the second
+      // of the two Ctrl-Cs that stop a line, or one typed ahead of the next
+      // line) stops nothing more: it waits for the prompt, and the report
+      // that says what stopped is shown.
+      if (n != E_INTERRUPT) atntrp(ws);
       if (em != 0) show_em(ws[deadman], ws);
     }
   }
