@@ -31,6 +31,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/address_sanitizer.h"
 #include "host/file_size_signal.h"
 #include "host/image_files.h"
 #include "host/image_limits.h"
@@ -38,15 +39,6 @@
 #include "host/magick_decoding.h"
 #include "platform/pixbuf_decode.h"
 
-// Built with the address sanitizer (which reserves terabytes of address
-// space, so that no limit on it can be set)?
-#if defined(__SANITIZE_ADDRESS__)
-#define ZOLT_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ZOLT_ADDRESS_SANITIZER 1
-#endif
-#endif
 
 namespace {
 

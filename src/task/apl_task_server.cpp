@@ -694,18 +694,26 @@ int64_t APLTaskServer::SizeWS(const char* name) {
   return int64_t(uint64_t(uint32_t(high)) << 32 | uint32_t(low));
 }
 
-int APLTaskServer::WriteWS(const char* name, uint64_t size, const uint8_t* data) {
+int APLTaskServer::OpenReplacement(const char* name, int32_t& handle, std::string& final_path,
+                                   std::string& temporary) {
   Poll();
   link_->OpenRequest(kWriteWS, 0);
   link_->AppendPacketData(kParamString, name);
   Exchange();
   const int status = RemoteStatus();
   if (status != 0) return status;
-  const int32_t handle = link_->GetHandleData(1);
+  handle = link_->GetHandleData(1);
   const char* f = link_->GetCStringData(2);
   const char* t = link_->GetCStringData(3);
-  const std::string final_path = std::string(f ? f : "").substr(0, 511);
-  const std::string temporary = std::string(t ? t : "").substr(0, 511);
+  final_path = std::string(f ? f : "").substr(0, 511);
+  temporary = std::string(t ? t : "").substr(0, 511);
+  return 0;
+}
+
+int APLTaskServer::WriteWS(const char* name, uint64_t size, const uint8_t* data) {
+  int32_t handle = 0;
+  std::string final_path, temporary;
+  if (const int status = OpenReplacement(name, handle, final_path, temporary); status != 0) return status;
   const int written = WriteFile(handle, size, data);
   const int closed = CloseFile(handle);
   if (written == 0 && closed == 0) {
@@ -728,18 +736,7 @@ int APLTaskServer::CreateSeq(const char* name) {
   seq_final_.clear();
   seq_temporary_.clear();
   // Made beside the file as a workspace's replacement is.
-  Poll();
-  link_->OpenRequest(kWriteWS, 0);
-  link_->AppendPacketData(kParamString, name);
-  Exchange();
-  const int status = RemoteStatus();
-  if (status != 0) return status;
-  sequential_handle = link_->GetHandleData(1);
-  const char* f = link_->GetCStringData(2);
-  const char* t = link_->GetCStringData(3);
-  seq_final_ = std::string(f ? f : "").substr(0, 511);
-  seq_temporary_ = std::string(t ? t : "").substr(0, 511);
-  return 0;
+  return OpenReplacement(name, sequential_handle, seq_final_, seq_temporary_);
 }
 
 int APLTaskServer::OpenSeq(const char* name) {

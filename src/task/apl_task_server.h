@@ -139,6 +139,10 @@ class APLTaskServer : public APLTaskLocal {
   // The answer's status (its first integer); a failure at the client (3)
   // sets errno.
   int RemoteStatus();
+  // Asks the client for a replacement of the file `name` (a workspace's or
+  // a sequential file's), made beside it: 0 with its handle, the path it is
+  // to take and the temporary's own, or the answer's status.
+  int OpenReplacement(const char* name, int32_t& handle, std::string& final_path, std::string& temporary);
 
  private:
   class LinkWindow;

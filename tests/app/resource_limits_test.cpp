@@ -13,19 +13,12 @@
 
 #include "app/server_child.h"
 #include "app/term_child.h"
+#include "host/address_sanitizer.h"
 #include "support/tempdir.h"
 #include "support/thread_limit.h"
 
 namespace zolt::test {
 namespace {
-
-#if defined(__SANITIZE_ADDRESS__)
-#define ZOLT_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ZOLT_ADDRESS_SANITIZER 1
-#endif
-#endif
 
 #if !defined(ZOLT_ADDRESS_SANITIZER)
 // The address space a process has mapped, in bytes.

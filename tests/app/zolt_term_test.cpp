@@ -22,6 +22,7 @@
 
 #include <vector>
 
+#include "host/address_sanitizer.h"
 #include "host/banner.h"
 #include "app/term_child.h"
 #include "host/keyboard_table.h"
@@ -244,7 +245,7 @@ const std::string kUntieAll = "⎕NUNTIE ⎕NNUMS\n";
 // seen before), which with no descriptor left it takes for a fault of the
 // program and ends it. Work done without any descriptor is tested in the
 // release build.
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(ZOLT_ADDRESS_SANITIZER)
 constexpr bool kSanitized = true;
 #else
 constexpr bool kSanitized = false;

@@ -7,7 +7,6 @@
 #pragma once
 
 #include <fcntl.h>
-#include <linux/audit.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
 #include <sys/prctl.h>
@@ -18,17 +17,14 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "support/seccomp_arch.h"
+
 namespace zolt::test {
 
 // False when the filter could not be installed.
 inline bool fill_disk_for_new_files() {
-#if defined(__x86_64__)
-  constexpr uint32_t kArch = AUDIT_ARCH_X86_64;
-#elif defined(__aarch64__)
-  constexpr uint32_t kArch = AUDIT_ARCH_AARCH64;
-#else
-  return false;
-#endif
+  constexpr uint32_t kArch = kSeccompArch;
+  if (kArch == 0) return false;
   // The lowest descriptor free now: those from it on are opened later.
   const int first = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
   if (first < 0) return false;

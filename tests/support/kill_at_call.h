@@ -6,7 +6,6 @@
 // process ends by SIGSYS, with no core dump.
 #pragma once
 
-#include <linux/audit.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
 #include <sys/prctl.h>
@@ -15,17 +14,14 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "support/seccomp_arch.h"
+
 namespace zolt::test {
 
 // False when the filter could not be installed.
 inline bool kill_at_call(long number) {
-#if defined(__x86_64__)
-  constexpr uint32_t kArch = AUDIT_ARCH_X86_64;
-#elif defined(__aarch64__)
-  constexpr uint32_t kArch = AUDIT_ARCH_AARCH64;
-#else
-  return false;
-#endif
+  constexpr uint32_t kArch = kSeccompArch;
+  if (kArch == 0) return false;
   const rlimit no_core{0, 0};
   if (::setrlimit(RLIMIT_CORE, &no_core) != 0) return false;
   sock_filter filter[] = {

@@ -9,7 +9,6 @@
 #pragma once
 
 #include <fcntl.h>
-#include <linux/audit.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
 #include <poll.h>
@@ -28,6 +27,8 @@
 #include <cstring>
 #include <new>
 #include <thread>
+
+#include "support/seccomp_arch.h"
 
 namespace zolt::test {
 
@@ -59,13 +60,8 @@ class ThreadLimit {
   // starts any): installs the filter and hands its listener to the test.
   // False when it could not.
   bool install_in_child() {
-#if defined(__x86_64__)
-    constexpr uint32_t kArch = AUDIT_ARCH_X86_64;
-#elif defined(__aarch64__)
-    constexpr uint32_t kArch = AUDIT_ARCH_AARCH64;
-#else
-    return false;
-#endif
+    constexpr uint32_t kArch = kSeccompArch;
+    if (kArch == 0) return false;
     if (!shared_ || channel_[1] < 0) return false;
     sock_filter filter[] = {
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
