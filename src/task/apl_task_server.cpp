@@ -224,7 +224,7 @@ int APLTaskServer::Linein(const uint8_t*& line, int& length) {
   // A step asked for at the client: the line runs in step mode.
   if (Ws* ws = GetWSBase()) (*ws)[wsf::lnflags] = step_mode != 0 ? 1 : 0;
   const char* text = link_->GetCStringData(1);
-  const size_t n = text ? std::min<size_t>(std::strlen(text), 2047) : 0;
+  const size_t n = text ? std::min<size_t>(std::strlen(text), kMaxInputLine) : 0;
   input_line.assign(reinterpret_cast<const uint8_t*>(text), reinterpret_cast<const uint8_t*>(text) + n);
   if (interrupted_read || link_->HadInterrupt()) SetAttnPending(true);
   link_->OpenResponse(0);

@@ -2,9 +2,14 @@
 // of the server (2000 to 2051).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace zolt::link {
+
+// The most characters of an input line the server takes (the prompt the
+// line begins with included).
+inline constexpr std::size_t kMaxInputLine = 2047;
 
 enum ClientRequest : int16_t {
   kAllocateTaskMemory = 1000,

@@ -10,6 +10,7 @@
 #include "interp/sysfn/unicode_table.h"
 #include "interp/workspace/unsaved_work.h"
 #include "task/apl_task_remote.h"
+#include "task/link_codes.h"
 #include "task/refused_lines.h"
 
 namespace zolt {
@@ -193,7 +194,7 @@ void TerminalSession::read_line() {
     typed.clear();
     size_t bad = 0;
     int code = 0;
-    if (chars.size() <= kMaxLine) {
+    if (chars.size() <= max_line(prompt)) {
       for (; bad < chars.size() && (code = code_of_typed(chars[bad])) >= 0; ++bad)
         typed.push_back(uint8_t(code));
       if (bad == chars.size()) {
@@ -241,6 +242,12 @@ bool TerminalSession::interrupt_before_read() {
   return take_attention() || task_->interrupt_pending.load() > 0 || remote_->InterruptsHeld();
 }
 
+std::size_t TerminalSession::max_line(const std::basic_string<uint8_t>& prompt) const {
+  if (local_ != nullptr) return kMaxLine;
+  // Not cut there and run in part: refused whole, as a longer line is.
+  return link::kMaxInputLine - std::min(prompt.size(), link::kMaxInputLine);
+}
+
 void TerminalSession::refuse_line(const std::u32string& chars, size_t bad, const std::basic_string<uint8_t>& prompt) {
   // The line cannot be given to the task: a character the set does not
   // have would become another symbol, and a line longer than an input line
@@ -249,7 +256,7 @@ void TerminalSession::refuse_line(const std::u32string& chars, size_t bad, const
   std::string report;
   if (bad == chars.size()) {
     if (options_.echo) report = refused_line_start(chars) + "\n";
-    report += too_long_line_report(kMaxLine);
+    report += too_long_line_report(max_line(prompt));
   } else {
     if (options_.echo) report = refused_line_text(chars) + "\n";
     report += unknown_character_report(chars, bad, sink_.translate(prompt), prompt.size());

@@ -115,6 +115,10 @@ class TerminalSession {
   void write(std::span<const uint8_t> chars);
   // Reports a line that is not run: one with a character outside the set
   // (at `bad`), or one too long (`bad` its length).
+  // The most characters a line typed after `prompt` may hold: what an input
+  // line holds, and for a server's task what the server takes with the
+  // prompt.
+  std::size_t max_line(const std::basic_string<uint8_t>& prompt) const;
   void refuse_line(const std::u32string& chars, size_t bad, const std::basic_string<uint8_t>& prompt);
 
   LineSource in_;

@@ -217,6 +217,31 @@ TEST_F(Link, TheClientNamesItsServerAndRefusesQuickCharts) {
   EXPECT_NE(local.find("\n[]\n"), std::string::npos) << local;
 }
 
+// A server takes 2047 characters of an input line, its prompt included: a
+// longer line typed at a terminal client is refused whole, as a line longer
+// than a local session holds is, rather than cut there and run in part; the
+// next line runs. After a ⍞ prompt the room is what the prompt leaves.
+TEST_F(Link, ALineLongerThanTheServerTakesIsRefusedWholeAndTheNextRuns) {
+  const auto quoted = [](size_t n) { return "⍴'" + std::string(n, 'a') + "'"; };
+  const std::string fits = quoted(2038), over = quoted(2039);  // 2041 and 2042 characters after 6 blanks
+  const std::string read_fits(2047 - 3, 'b'), read_over(2047 - 2, 'b');  // after the prompt "Q: "
+  const std::string input = fits + "\n" + over + "\n2+2\n⍞←'Q: ' ⋄ X←⍞\n" + read_over + "\nshort\n⍴X\n⍞←'Q: ' ⋄ X←⍞\n" +
+                            read_fits + "\n⍴X\n)OFF\n";
+  TempDir docs;
+  const std::string remote = run(input, server_.port(), docs);
+  EXPECT_NE(remote.find("\n2038\n"), std::string::npos) << remote;
+  const size_t refused = remote.find("\nLINE TOO LONG: MORE THAN 2041 CHARACTERS\n");
+  ASSERT_NE(refused, std::string::npos) << remote;
+  EXPECT_NE(remote.find("\n4\n", refused), std::string::npos) << remote;
+  const size_t in_read = remote.find("\nLINE TOO LONG: MORE THAN 2044 CHARACTERS\n", refused + 1);
+  ASSERT_NE(in_read, std::string::npos) << remote;
+  // The read goes on: the short line is X (the prompt's blanks before it,
+  // as ⍞ gives them), then a line that fills the room.
+  EXPECT_NE(remote.find("\n8\n", in_read), std::string::npos) << remote;
+  EXPECT_NE(remote.find("\n2047\n", in_read), std::string::npos) << remote;
+  EXPECT_EQ(remote.find("\n2039\n"), std::string::npos) << "a line run cut:\n" << remote;
+}
+
 // One connection to the server's port: the greeting read, then bytes.
 int connect_to(const std::string& port) {
   const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
