@@ -409,6 +409,11 @@ void LScrollBar::report(int16_t part) {
   BroadcastMessage(msg_ScrollAction, &m);
 }
 
+void LScrollBar::draw_scrolled() {
+  LWindow* w = GetWindow();
+  if (w && w->IsVisible() && w->GetMacWindow()->NeedsUpdate()) w->UpdatePort();
+}
+
 bool LScrollBar::TrackHotSpot(int16_t hotSpot, Point local, int16_t modifiers) {
   if (hotSpot != kThumb) {
     bool inside = LControl::TrackHotSpot(hotSpot, local, modifiers);
@@ -443,7 +448,11 @@ bool LScrollBar::TrackHotSpot(int16_t hotSpot, Point local, int16_t modifiers) {
     }
     int32_t before = mValue;
     SetValue(next);
-    if (mReporting && mLiveTracking && mValue != before) report(kThumb);
+    if (mValue == before) return;
+    if (mReporting && mLiveTracking) report(kThumb);
+    // What the step scrolled is drawn with the thumb: the screen never
+    // shows the thumb moved over a view still to be drawn.
+    draw_scrolled();
   };
   mHilited = kThumb;
   mDragging = !live;
@@ -479,6 +488,7 @@ void LScrollBar::HotSpotAction(int16_t hotSpot, bool inside, bool wasInside) {
   if (wasInside && now < mNextRepeat) return;
   mNextRepeat = now + (wasInside ? kRepeatTicks : kRepeatDelay);
   DoTrackAction(PartCode(hotSpot), mValue);
+  draw_scrolled();
 }
 
 void LScrollBar::DoTrackAction(int16_t part, int32_t value) {

@@ -255,6 +255,10 @@ class LScrollBar : public LControl {
 
  private:
   void report(int16_t part);
+  // Draws what waits to be drawn in the bar's window: while the bar is
+  // tracked the event loop, which would draw what a step scrolled into
+  // view, waits for the button to go up.
+  void draw_scrolled();
   int32_t mPageSize;
   bool mDragging = false;
   int32_t mDragValue = 0;

@@ -257,6 +257,88 @@ TEST_F(Draw, AThumbDraggedToTheEndOfItsTrackTakesTheViewToTheTextsEnd) {
   EXPECT_EQ(std::pair(after.h, after.v), std::pair(end.h, end.v));
 }
 
+// A part of the vertical bar worked with the button held: at each pause of
+// the tracking, and once the button is let go (before any update), the text
+// area shows the text where the view now is, as a full drawing shows it,
+// not the blank a scroll leaves for the next update; a thumb dragged to the
+// end of its track shows the text's end.
+TEST_F(Draw, TheTextFollowsAScrollBarWorkedWithTheButtonHeld) {
+  TestTextEdit* te = MakeEdit(200, 80);
+  std::string text;
+  for (int i = 0; i < 60; ++i) text += "line number " + std::to_string(i) + "\r";
+  te->Load(text);
+  LScrollBar* bar = te->GetVerticalBar();
+  ASSERT_NE(bar, nullptr);
+  const auto middle = [&](int16_t part) {
+    const Rect r = bar->PartRect(part);
+    return MakePoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  };
+  // How many pixels of the text area a full drawing changes.
+  const auto undrawn = [&] {
+    const std::vector<uint32_t> shown = Area();
+    DrawAll();
+    const std::vector<uint32_t> drawn = Area();
+    int n = 0;
+    for (std::size_t i = 0; i < shown.size(); ++i) n += shown[i] != drawn[i];
+    return n;
+  };
+  struct Case {
+    const char* what;
+    int16_t part;
+    bool drag;  // the mouse taken down the track to its foot, else held where pressed
+    int moves;  // the moves seen before the button is let go
+  };
+  for (const Case& c : {Case{"the thumb dragged down its track", LScrollBar::kThumb, true, 3},
+                        Case{"the thumb let go at the track's foot, no move seen", LScrollBar::kThumb, true, 0},
+                        Case{"the down arrow held", LScrollBar::kDownArrow, false, 3},
+                        Case{"the track below the thumb held", LScrollBar::kPageDown, false, 3}}) {
+    SCOPED_TRACE(c.what);
+    te->ScrollImageTo(0, 0, false);
+    te->AdjustScrollBars();
+    DrawAll();
+    // The moves in equal steps down to the foot (beyond the thumb's reach:
+    // the down arrow), or where the button was pressed; the button let go
+    // where the mouse ends.
+    const Point at = middle(c.part), foot = c.drag ? MakePoint(at.h, middle(LScrollBar::kDownArrow).v) : at;
+    std::vector<Point> moves;
+    for (int i = 1; i <= c.moves; ++i) moves.push_back(MakePoint(at.h, at.v + (foot.v - at.v) * i / c.moves));
+    auto port = [&](Point p) {
+      bar->LocalToPortPoint(p);
+      return p;
+    };
+    host.MouseDown(window->GetMacWindow(), port(at));
+    for (Point m : moves) host.MouseMoved(window->GetMacWindow(), port(m));
+    host.MouseUp(window->GetMacWindow(), port(foot));
+    SMouseDownEvent e;
+    ASSERT_TRUE(host.WaitNextEvent(e.macEvent, 0));
+    ASSERT_EQ(e.macEvent.what, mouseDown);
+    e.wherePort = port(at);
+    // At each pause the clock passes an arrow's repeat delay: a part held
+    // steps at every pass.
+    int pauses = 0;
+    host.paused = [&] {
+      ++pauses;
+      EXPECT_EQ(undrawn(), 0) << "at pause " << pauses;
+      host.AdvanceTicks(LScrollBar::kRepeatDelay);
+    };
+    te->Click(e);
+    host.paused = nullptr;
+    EXPECT_EQ(pauses, c.moves);
+    EXPECT_EQ(undrawn(), 0) << "once let go";
+    SPoint32 pos;
+    te->GetScrollPosition(pos);
+    EXPECT_GT(pos.v, 0) << "nothing scrolled";
+    if (c.drag) {
+      EXPECT_EQ(bar->GetValue(), bar->GetMaxValue());
+      SDimension32 image;
+      te->GetImageSize(image);
+      SDimension16 frame;
+      te->GetFrameSize(frame);
+      EXPECT_EQ(pos.v, image.height - (frame.height - te->GetBarWidth()));
+    }
+  }
+}
+
 TEST_F(Draw, ADisabledViewDrawsDimmedText) {
   TestTextEdit* te = MakeEdit(120, 40);
   te->Load("MMMM");

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -148,6 +149,16 @@ class TestTextEdit : public MTextEdit {
   }
 };
 
+// The off-screen host that calls `paused`, when set, at each pause of a loop
+// that follows the mouse: the window's pixels are then what the user sees
+// while the button is held.
+struct TrackingHost : OffscreenHost {
+  std::function<void()> paused;
+  void TrackingPause() override {
+    if (paused) paused();
+  }
+};
+
 // A window of the off-screen host with an engine inside, its text area (the
 // frame less the scroll bars) of the given size, in the test font, visible
 // and active.
@@ -183,7 +194,7 @@ class TextFixture : public ::testing::Test {
     window->UpdatePort();
   }
 
-  OffscreenHost host;
+  TrackingHost host;
   LWindow* window = nullptr;
   TestTextEdit* edit = nullptr;
 };

@@ -7,6 +7,7 @@
 // bars, whose thumb takes the view to the end; the caret taken right across
 // a display's scrolled line leaves no marks. Skipped only when Xvfb cannot
 // start; in CI (CI set) that is a failure instead.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -141,14 +142,15 @@ TEST_F(XvfbViewers, TheSampleSessionWindowShowsItsInstructionsAtOnce) {
 // The display of a 100×100 matrix: scroll bars at the pane's right and
 // bottom edges, each with its thumb (more lies beyond); the wheel moves the
 // view; the vertical thumb dragged to the end of its track takes the view
-// to the end, where the wheel finds nothing more.
+// to the end, shown with the thumb, where the wheel finds nothing more.
 TEST_F(XvfbViewers, TheDisplayOfALargeMatrixScrollsByItsBars) {
   const std::string window = display("100 100", "iota");
   ASSERT_FALSE(window.empty()) << "the display window did not open";
   constexpr uint32_t kTrack = 0xC8C8C8, kThumb = 0xE0E0E0;
   // The vertical bar: the column 8 pixels in from the window's right edge,
-  // below the menu bar; its thumb (the run of the thumb's colour after the
-  // top arrow) and the track below and above it.
+  // below the menu bar; its thumb (the run of the thumb's colour between
+  // the arrows; a thumb held by the mouse is darker and not found) and the
+  // track below and above it.
   struct Bar {
     int thumbTop = -1, thumbBottom = -1, trackBottom = -1;
   };
@@ -156,8 +158,9 @@ TEST_F(XvfbViewers, TheDisplayOfALargeMatrixScrollsByItsBars) {
     Bar b;
     const int x = im.width - 8, top = pane_top(im);
     if (top < 0) return b;
-    // Below the top arrow, 15 pixels high; above the horizontal bar.
-    for (int y = top + 16; y < im.height - 16 - 15; ++y) {
+    // Below the top arrow and above the bottom one, each 15 pixels high
+    // and 1 of frame; the horizontal bar and the status line below, 16 each.
+    for (int y = top + 16; y < im.height - 16 - 16 - 15; ++y) {
       const uint32_t p = im.px[size_t(y) * im.width + x];
       if (p == kThumb && b.thumbTop < 0) b.thumbTop = y;
       if (p == kThumb && b.thumbTop >= 0 && b.thumbBottom < 0 && im.px[size_t(y + 1) * im.width + x] != kThumb)
@@ -208,6 +211,11 @@ TEST_F(XvfbViewers, TheDisplayOfALargeMatrixScrollsByItsBars) {
   ASSERT_TRUE(im);
   b = vertical(*im);
   EXPECT_LT(b.trackBottom, b.thumbTop) << "the thumb did not stay at the end of its track";
+  // The view is drawn with the thumb: where the thumb shows at the end, so
+  // does the text, not a pane still to be drawn.
+  const std::vector<uint32_t> shown = text_area(*im);
+  EXPECT_GT(std::count_if(shown.begin(), shown.end(), [](uint32_t p) { return brightness(p) < 3 * 100; }), 1000)
+      << "the thumb shows at the end of its track over a pane not drawn";
   // At the end the wheel finds nothing more below (the session's next line
   // runs once the wheel's turn has been taken).
   const std::vector<uint32_t> end = text_area(*im);
