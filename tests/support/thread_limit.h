@@ -106,21 +106,30 @@ class ThreadLimit {
     std::atomic<int> refused{0};
   };
 
-  bool SendDescriptor(int fd) {
+  // One byte with room for a descriptor beside it, as a socket carries it.
+  struct DescriptorMessage {
     char byte = 0;
     iovec part{&byte, 1};
     alignas(cmsghdr) char space[CMSG_SPACE(sizeof(int))] = {};
     msghdr m{};
-    m.msg_iov = &part;
-    m.msg_iovlen = 1;
-    m.msg_control = space;
-    m.msg_controllen = sizeof space;
-    cmsghdr* c = CMSG_FIRSTHDR(&m);
+    DescriptorMessage() {
+      m.msg_iov = &part;
+      m.msg_iovlen = 1;
+      m.msg_control = space;
+      m.msg_controllen = sizeof space;
+    }
+    DescriptorMessage(const DescriptorMessage&) = delete;
+    DescriptorMessage& operator=(const DescriptorMessage&) = delete;
+  };
+
+  bool SendDescriptor(int fd) {
+    DescriptorMessage d;
+    cmsghdr* c = CMSG_FIRSTHDR(&d.m);
     c->cmsg_level = SOL_SOCKET;
     c->cmsg_type = SCM_RIGHTS;
     c->cmsg_len = CMSG_LEN(sizeof(int));
     std::memcpy(CMSG_DATA(c), &fd, sizeof(int));
-    return ::sendmsg(channel_[1], &m, MSG_NOSIGNAL) == 1;
+    return ::sendmsg(channel_[1], &d.m, MSG_NOSIGNAL) == 1;
   }
 
   // Waits for `fd` to be readable, or for the end; false at the end.
@@ -137,16 +146,9 @@ class ThreadLimit {
 
   int ReceiveDescriptor() {
     if (!Readable(channel_[0])) return -1;
-    char byte = 0;
-    iovec part{&byte, 1};
-    alignas(cmsghdr) char space[CMSG_SPACE(sizeof(int))] = {};
-    msghdr m{};
-    m.msg_iov = &part;
-    m.msg_iovlen = 1;
-    m.msg_control = space;
-    m.msg_controllen = sizeof space;
-    if (::recvmsg(channel_[0], &m, MSG_CMSG_CLOEXEC) != 1) return -1;
-    cmsghdr* c = CMSG_FIRSTHDR(&m);
+    DescriptorMessage d;
+    if (::recvmsg(channel_[0], &d.m, MSG_CMSG_CLOEXEC) != 1) return -1;
+    cmsghdr* c = CMSG_FIRSTHDR(&d.m);
     if (!c || c->cmsg_type != SCM_RIGHTS) return -1;
     int fd;
     std::memcpy(&fd, CMSG_DATA(c), sizeof fd);
