@@ -88,10 +88,12 @@ inline int DifferingBelowBar(const std::string& xid, const Picture& want, const 
 
 // A script's run by zolt on a private X server, as a test of the script's
 // window starts it (StartScriptRun): its folder (kept when the test fails),
-// server, environment, standard error, program and window.
+// server, window manager (on a desktop), environment, standard error,
+// program and window.
 struct ScriptRun {
   xvfb::TempDir tmp;
   std::optional<xvfb::Server> server;
+  std::optional<xvfb::WindowManager> wm;
   std::vector<std::string> env;
   std::string errors;
   std::optional<xvfb::Child> zolt;
@@ -111,15 +113,22 @@ struct ScriptRun {
   std::string session() const { return xvfb::read_text(tmp.path() + "/dump.txt"); }
 };
 
-// Starts `script` in zolt under a server of its own and waits for its
-// window `name`; skips the test where Xvfb cannot start (fails in CI).
-// Called through ZOLT_XVFB_RUN_SCRIPT, which returns from the test then.
-inline void StartScriptRun(ScriptRun& run, const std::string& script, const std::string& name) {
+// Starts `script` in zolt under a server of its own (on a desktop: with
+// a window manager, as the user has it) and waits for its window `name`;
+// skips the test where Xvfb cannot start (fails in CI). Called through
+// ZOLT_XVFB_RUN_SCRIPT, which returns from the test then.
+enum class Desktop { kBare, kWindowManager };
+inline void StartScriptRun(ScriptRun& run, const std::string& script, const std::string& name,
+                           Desktop desktop = Desktop::kBare) {
   ZOLT_XVFB_SKIP_IF(!xvfb::have_program("Xvfb"), "Xvfb is not installed");
   ASSERT_TRUE(xvfb::have_program("xdotool")) << "xdotool is not installed";
   ASSERT_FALSE(run.tmp.path().empty());
   run.server.emplace();
   ZOLT_XVFB_SKIP_IF(run.server->display().empty(), "Xvfb did not start");
+  if (desktop == Desktop::kWindowManager) {
+    run.wm.emplace(*run.server, run.tmp.path());
+    ASSERT_TRUE(run.wm->running()) << "the window manager did not start";
+  }
   run.env = ScriptEnv(*run.server, run.tmp.path());
   run.errors = run.tmp.path() + "/stderr.txt";
   run.zolt.emplace(ScriptCommand(script, run.errors), run.env, false);
@@ -127,9 +136,9 @@ inline void StartScriptRun(ScriptRun& run, const std::string& script, const std:
   run.xid = WaitScriptWindow(name, *run.zolt, run.env);
   ASSERT_FALSE(run.xid.empty()) << "the script's window did not show\n" << xvfb::read_text(run.errors);
 }
-#define ZOLT_XVFB_RUN_SCRIPT(run, script, name)                                                     \
+#define ZOLT_XVFB_RUN_SCRIPT(run, script, ...)                                                      \
   do {                                                                                              \
-    ::zolt::test::StartScriptRun(run, script, name);                                                \
+    ::zolt::test::StartScriptRun(run, script, __VA_ARGS__);                                         \
     if (::testing::Test::IsSkipped() || ::testing::Test::HasFatalFailure()) return;                 \
   } while (0)
 

@@ -240,21 +240,11 @@ TEST_F(XvfbGrid, EscapeCancelsTheCellsEditAndTabLeavesForTheNextControl) {
 // (its text, the caret at its end), so that 42 and Return edit the cell:
 // one change event, the cell then 142; the Edit keeps what was typed in it.
 TEST(XvfbGridTab, TabIntoAGridGivesItACurrentCellThatTypingEdits) {
-  ZOLT_XVFB_SKIP_IF(!xv::have_program("Xvfb"), "Xvfb is not installed");
-  ASSERT_TRUE(xv::have_program("xdotool")) << "xdotool is not installed";
-  xv::TempDir tmp;
-  ASSERT_FALSE(tmp.path().empty());
-  xv::Server server;
-  ZOLT_XVFB_SKIP_IF(server.display().empty(), "Xvfb did not start");
-  xv::WindowManager wm(server, tmp.path());
-  ASSERT_TRUE(wm.running()) << "the window manager did not start";
-  std::vector<std::string> env = ScriptEnv(server, tmp.path());
-  const std::string errors = tmp.path() + "/stderr.txt";
-  xv::Child zolt = StartScript(GRID_TAB_SCRIPT, errors, env);
-  ASSERT_TRUE(zolt.started());
-  ASSERT_FALSE(WaitScriptWindow("GridTab", zolt, env).empty()) << xv::read_text(errors);
+  ScriptRun run;
+  ZOLT_XVFB_RUN_SCRIPT(run, GRID_TAB_SCRIPT, "GridTab", Desktop::kWindowManager);
+  const std::vector<std::string>& env = run.env;
   const std::string xid = xv::wait_window_named("^GridTab$", env, true);
-  ASSERT_FALSE(xid.empty()) << "the script's window did not show\n" << xv::read_text(errors);
+  ASSERT_FALSE(xid.empty()) << "the script's window did not show\n" << xv::read_text(run.errors);
   ASSERT_EQ(xv::run({"xdotool", "windowactivate", "--sync", xid}, env, xv::kWait), 0);
   // Into the Edit (its middle: the form has no menu bar), typed into, Tab,
   // then the cell's new digits and Return.
@@ -263,9 +253,8 @@ TEST(XvfbGridTab, TabIntoAGridGivesItACurrentCellThatTypingEdits) {
   ASSERT_EQ(xv::run({"xdotool", "key", "--delay", "60", "Tab"}, env, xv::kWait), 0);
   ASSERT_EQ(xv::run({"xdotool", "type", "--delay", "60", "42"}, env, xv::kWait), 0);
   ASSERT_EQ(xv::run({"xdotool", "key", "--delay", "60", "Return"}, env, xv::kWait), 0);
-  xv::wait_until([&] { return !zolt.running(); });
-  ASSERT_FALSE(zolt.running()) << "no change ended the script\n" << xv::read_text(errors);
-  const std::string session = xv::read_text(tmp.path() + "/dump.txt");
+  ASSERT_TRUE(run.ended()) << "no change ended the script\n" << xv::read_text(run.errors);
+  const std::string session = run.session();
   const size_t changed = session.find("\nCHANGED ");
   EXPECT_NE(session.find("\nCHANGED 1 1 142\nEDIT ab\n"), std::string::npos) << session;
   EXPECT_EQ(session.find("\nCHANGED ", changed + 1), std::string::npos) << session;

@@ -159,20 +159,11 @@ bool CloseMenus(const std::vector<std::string>& env) {
 }
 
 TEST(XvfbMenuMsgBox, ACaptionSetToADashIsASeparatorLineAndSetBackAnItem) {
-  ZOLT_XVFB_SKIP_IF(!xv::have_program("Xvfb"), "Xvfb is not installed");
-  ASSERT_TRUE(xv::have_program("xdotool")) << "xdotool is not installed";
-  xv::TempDir tmp;
-  ASSERT_FALSE(tmp.path().empty());
-  xv::Server server;
-  ZOLT_XVFB_SKIP_IF(server.display().empty(), "Xvfb did not start");
-  xv::WindowManager wm(server, tmp.path());
-  ASSERT_TRUE(wm.running()) << "the window manager did not start";
-  std::vector<std::string> env = ScriptEnv(server, tmp.path());
-  const std::string errors = tmp.path() + "/stderr.txt";
-  xv::Child zolt = StartScript(SEPARATOR_SCRIPT, errors, env);
-  ASSERT_TRUE(zolt.started());
-  std::string form = WaitScriptWindow("^SepWin 0$", zolt, env);
-  ASSERT_FALSE(form.empty()) << "the script's window did not show\n" << xv::read_text(errors);
+  ScriptRun run;
+  ZOLT_XVFB_RUN_SCRIPT(run, SEPARATOR_SCRIPT, "^SepWin 0$", Desktop::kWindowManager);
+  const std::vector<std::string>& env = run.env;
+  const std::string& errors = run.errors;
+  std::string form = run.xid;
   xv::run({"xdotool", "windowactivate", "--sync", form}, env, xv::kWait);
 
   // Top holds Sub, whose menu holds Ex, Why and Zed: the heights of Top's
@@ -206,9 +197,8 @@ TEST(XvfbMenuMsgBox, ACaptionSetToADashIsASeparatorLineAndSetBackAnItem) {
   EXPECT_EQ(heights[1], three);
   // Zed, the third item again, ends the script.
   MenusAfter(form, {{"Down"}, {"Right"}, {"Down", "Down", "Return"}}, env);
-  xv::wait_until([&] { return !zolt.running(); });
-  ASSERT_FALSE(zolt.running()) << "the script did not end\n" << xv::read_text(errors);
-  const std::string session = xv::read_text(tmp.path() + "/dump.txt");
+  ASSERT_TRUE(run.ended()) << "the script did not end\n" << xv::read_text(errors);
+  const std::string session = run.session();
   EXPECT_NE(session.find("\nWHY READS -\n"), std::string::npos) << session;
   EXPECT_NE(session.find("\nWHY READS Why\n"), std::string::npos) << session;
   EXPECT_NE(session.find("\nZED CHOSEN\n"), std::string::npos) << session;
