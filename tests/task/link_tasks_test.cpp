@@ -44,6 +44,12 @@
 namespace zolt {
 namespace {
 
+// A file's bytes ("" when it cannot be read).
+std::string file_bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
 // The text in the internal code.
 std::string internal(const std::string& utf8) {
   std::string out;
@@ -671,10 +677,6 @@ TEST_F(LinkTasks, NativeFileRequestsReachTheClientsFiles) {
 TEST_F(LinkTasks, AWorkspaceTheServerWritesTakesItsNameAsEveryReplacement) {
   test::TempDir dir;
   const std::string path = dir.file("W"), side = dir.file("S");
-  const auto contents = [](const std::string& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  };
   const auto marked = [](const std::string& p) {
     char mark[64];
     return ::getxattr(p.c_str(), "user.zolt.temporary", mark, sizeof mark) >= 0;
@@ -696,10 +698,10 @@ TEST_F(LinkTasks, AWorkspaceTheServerWritesTakesItsNameAsEveryReplacement) {
     };
     ::chmod(path.c_str(), 0444);
     r.read_only = save("read-only");
-    r.kept = contents(path);
+    r.kept = file_bytes(path);
     ::chmod(path.c_str(), 0644);
     r.saved = save("saved");
-    r.written = contents(path);
+    r.written = file_bytes(path);
     r.mark_left = marked(path);
     // A FIFO exchanged with the workspace again and again.
     std::atomic<bool> stop{false};
@@ -760,10 +762,6 @@ TEST_F(LinkTasks, AWorkspaceTheServerWritesTakesItsNameAsEveryReplacement) {
 TEST_F(LinkTasks, ATransferFileTheServerWritesTakesItsNameAsEveryReplacement) {
   test::TempDir dir;
   const std::string path = dir.file("T.atf"), side = dir.file("S");
-  const auto contents = [](const std::string& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  };
   const auto mode = [](const std::string& p) {
     struct stat st {};
     return ::stat(p.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
@@ -846,7 +844,7 @@ TEST_F(LinkTasks, ATransferFileTheServerWritesTakesItsNameAsEveryReplacement) {
       Seen k;
       ++n;
       k.outcome = write(s.road, "new " + std::to_string(n) + (n == 8 ? big_tail : ""));
-      k.kept = contents(path);
+      k.kept = file_bytes(path);
       k.mode = mode(path);
       seen.push_back(k);
     }
