@@ -58,7 +58,7 @@ jobs() { nproc 2>/dev/null || echo 2; }
 # build).
 PROGRAMS_CPU_MINUTES=13
 EVERYTHING_CPU_MINUTES=28
-SANITIZER_CPU_MINUTES=62
+SANITIZER_CPU_MINUTES=67
 estimate() {  # estimate run|build|test
   [ -f build/build.ninja ] && return 0
   n=$(jobs)
