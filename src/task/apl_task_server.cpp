@@ -715,18 +715,25 @@ int APLTaskServer::WriteWS(const char* name, uint64_t size, const uint8_t* data)
   std::string final_path, temporary;
   if (const int status = OpenReplacement(name, handle, final_path, temporary); status != 0) return status;
   const int written = WriteFile(handle, size, data);
+  const int status = EndReplacement(handle, written, errno, temporary, final_path);
+  if (status != 0) errno = kRemoteError;
+  return status;
+}
+
+int APLTaskServer::EndReplacement(int32_t handle, int written, int written_errno, const std::string& temporary,
+                                  const std::string& final_path) {
   const int closed = CloseFile(handle);
+  const int closed_errno = errno;
   if (written == 0 && closed == 0) {
-    if (Rename(temporary.c_str(), final_path.c_str()) == -1) {
-      errno = kRemoteError;
-      return 3;
-    }
-    return 0;
+    // In the file's place only now, and only over a regular file the
+    // client may write.
+    return Rename(temporary.c_str(), final_path.c_str()) == -1 ? 3 : 0;
   }
-  // The temporary file is not left behind.
+  // The temporary file is not left behind; the first failure is the one
+  // reported.
   Remove(temporary.c_str());
-  errno = kRemoteError;
-  return written == 0 ? closed : written;
+  errno = written != 0 ? written_errno : closed_errno;
+  return written != 0 ? written : closed;
 }
 
 int APLTaskServer::CreateSeq(const char* name) {
@@ -793,18 +800,7 @@ int APLTaskServer::CloseSeq() {
   if (seq_temporary_.empty()) return CloseFile(handle);
   const std::string temporary = std::move(seq_temporary_), final_path = std::move(seq_final_);
   seq_temporary_.clear();
-  const int closed = CloseFile(handle);
-  const int closed_errno = errno;
-  if (written == 0 && closed == 0) {
-    // In the file's place only now, and only over a regular file the
-    // client may write.
-    if (Rename(temporary.c_str(), final_path.c_str()) == -1) return 3;
-    return 0;
-  }
-  // The first failure is the one reported.
-  Remove(temporary.c_str());
-  errno = written != 0 ? written_errno : closed_errno;
-  return written != 0 ? written : closed;
+  return EndReplacement(handle, written, written_errno, temporary, final_path);
 }
 
 int APLTaskServer::DiscardSeq() {

@@ -143,6 +143,11 @@ class APLTaskServer : public APLTaskLocal {
   // a sequential file's), made beside it: 0 with its handle, the path it is
   // to take and the temporary's own, or the answer's status.
   int OpenReplacement(const char* name, int32_t& handle, std::string& final_path, std::string& temporary);
+  // Closes such a replacement, `written` the status of its writes (their
+  // error number `written_errno`): named as the file when all went well,
+  // else removed. The first failure's status, errno its own.
+  int EndReplacement(int32_t handle, int written, int written_errno, const std::string& temporary,
+                     const std::string& final_path);
 
  private:
   class LinkWindow;
