@@ -289,6 +289,23 @@ void ReplacementFile::UseExchange(bool on) { use_exchange = on; }
 
 bool ReplacementFile::UnnamedFilesAtHand() { return use_unnamed && ::access("/proc/self/fd", X_OK) == 0; }
 
+int ReplacementFile::OpenUnnamed(const std::string& folder, mode_t mode) {
+#ifdef O_TMPFILE
+  if (UnnamedFilesAtHand()) {
+    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+    // EISDIR or EINVAL: a kernel or file system without them.
+    if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) return fd;
+  }
+#endif
+  errno = EOPNOTSUPP;
+  return -1;
+}
+
+bool ReplacementFile::NameUnnamed(int fd, const std::string& path) {
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0;
+}
+
 ReplacementFile::~ReplacementFile() { discard(); }
 
 void ReplacementFile::discard() {
@@ -339,20 +356,15 @@ bool ReplacementFile::Open(const std::string& path, mode_t mode) {
     discard();
     return false;
   };
-#ifdef O_TMPFILE
   // Unnamed, where the file system has them and a name can be given to
   // one later (through /proc).
-  if (UnnamedFilesAtHand()) {
-    fd_ = ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
-    if (fd_ >= 0) {
-      // Marked now, for the moment it has a hidden name before the rename.
-      mark_own_temporary(fd_);
-      return made();
-    }
-    // EOPNOTSUPP or EISDIR (a kernel or file system without them): named.
-    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return false;
+  fd_ = OpenUnnamed(folder, 0600);
+  if (fd_ >= 0) {
+    // Marked now, for the moment it has a hidden name before the rename.
+    mark_own_temporary(fd_);
+    return made();
   }
-#endif
+  if (errno != EOPNOTSUPP) return false;
   fd_ = make_hidden_file(folder, name, temp_);
   if (fd_ < 0) return false;
   return made();
@@ -368,11 +380,10 @@ bool ReplacementFile::Commit() {
     // The complete file gets its hidden name now.
     std::string folder, name;
     split(path_, folder, name);
-    const std::string self = "/proc/self/fd/" + std::to_string(fd_);
     ok = false;
     for (int tries = 0; tries < 100 && !ok; ++tries) {
       const std::string candidate = random_hidden_name(folder, name);
-      if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, candidate.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+      if (NameUnnamed(fd_, candidate)) {
         temp_ = candidate;
         ok = true;
       } else if (errno != EEXIST) {

@@ -63,6 +63,13 @@ class ReplacementFile {
   // Whether a new file may be an unnamed one (O_TMPFILE, named through
   // /proc) here: the switch above, and /proc at hand.
   static bool UnnamedFilesAtHand();
+  // A new unnamed file in `folder` ("" the working folder) with the
+  // permissions `mode`, open for writing: its descriptor, or -1 with errno
+  // (EOPNOTSUPP where there are none at hand: a named file is made then).
+  static int OpenUnnamed(const std::string& folder, mode_t mode);
+  // Gives the unnamed file `fd` the name `path`, never over a name that is
+  // there (EEXIST): false with errno.
+  static bool NameUnnamed(int fd, const std::string& path);
 
  private:
   void discard();

@@ -75,22 +75,14 @@ std::string folder_of(const std::string& first) {
 bool write_unnamed_print_file(const std::string& first, const std::vector<uint8_t>& pdf, std::string& written,
                               std::string& failed, int& error) {
   error = 0;
-  if (!ReplacementFile::UnnamedFilesAtHand()) return false;
-  const std::string folder = folder_of(first);
-#ifdef O_TMPFILE
   // The printout takes the permissions a new file takes (the umask's).
-  const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, kNewFileMode);
-#else
-  const int fd = -1;
-  errno = EOPNOTSUPP;
-#endif
+  const int fd = ReplacementFile::OpenUnnamed(folder_of(first), kNewFileMode);
   if (fd < 0) {
-    // A kernel or file system without them: the named road.
-    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) error = errno;
+    // None at hand: the named road.
+    if (errno != EOPNOTSUPP) error = errno;
     return false;
   }
   if (!write_whole_pdf(fd, pdf) || ::fsync(fd) != 0) error = errno;
-  const std::string self = "/proc/self/fd/" + std::to_string(fd);
   for (int n = 1; !error && written.empty(); ++n) {
     if (n > kMaxNumber) {
       error = EEXIST;
@@ -99,7 +91,7 @@ bool write_unnamed_print_file(const std::string& first, const std::vector<uint8_
     // A name that is taken (a printout, another job's name, a folder, a
     // link) fails with EEXIST: the next.
     const std::string candidate = NumberedPrintFile(first, n);
-    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, candidate.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+    if (ReplacementFile::NameUnnamed(fd, candidate)) {
       written = candidate;
     } else if (errno != EEXIST) {
       error = errno;
