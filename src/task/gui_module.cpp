@@ -144,6 +144,8 @@ bool LoadGuiModule() {
   if (entry == nullptr) {
     const char* why = ::dlerror();
     gProblem = "cannot load the window interface (" + path + "): " + (why ? why : "no entry");
+    // Tried again later: a library without its entry is not kept open.
+    if (lib) ::dlclose(lib);
     return false;
   }
   reinterpret_cast<void (*)()>(entry)();

@@ -41,7 +41,15 @@ class ThreadLimit {
     shared_ = shared == MAP_FAILED ? nullptr : new (shared) Shared;
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, channel_) != 0 || ::pipe2(wake_, O_CLOEXEC) != 0)
       return;
-    answering_ = std::thread([this] { Answer(); });
+    answering_ = std::thread([this] {
+      started_.store(true);
+      started_.notify_one();
+      Answer();
+    });
+    // The child is forked once the thread is under way: a thread still
+    // starting (allocating) when the test forks would leave the child the
+    // allocator's lock held for good.
+    started_.wait(false);
   }
   ~ThreadLimit() {
     if (answering_.joinable()) {
@@ -180,6 +188,7 @@ class ThreadLimit {
   Shared* shared_ = nullptr;
   int channel_[2] = {-1, -1};
   int wake_[2] = {-1, -1};
+  std::atomic<bool> started_{false};
   std::thread answering_;
 };
 
