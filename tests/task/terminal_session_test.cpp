@@ -525,6 +525,51 @@ TEST(SessionTask, AnInterruptBeforeTheReadEndsItAndTheNextLineRuns) {
   EXPECT_EQ(sc.output, "CLEAR WS\n      1+1\n2\n      \n      'next'\nnext\n      2+2\n4\n      \n");
 }
 
+// The second of two Ctrl-Cs that comes while the first one's report is
+// written (a slow machine, or Ctrl-C held down) takes nothing more from the
+// session: the report is shown whole with its line ended, and the line typed
+// next runs as typed. (Taken in the middle of the report, it left for the
+// prompt with the report cut or its line open, and the line typed next was
+// read as the rest of the report's: "F[2] ⎕ET" ran F again.) The first
+// interrupt comes at a poll while F loops; the second as the report is
+// about to be written, when the report's text is made and attention is
+// switched on again.
+TEST(SessionTask, AnInterruptWhileAnInterruptIsReportedLeavesTheNextLineWhole) {
+  Script sc;
+  sc.options.echo = true;
+  sc.lines = {"∇F", "I←0", "L:→L", "∇", "F", "⎕ET"};
+  std::function<int()> poll;
+  std::function<void(int)> switch_attention;
+  int64_t polls = 0;  // since F was handed out
+  bool first = false, second = false;
+  sc.options.before_read = [&](Ws& ws) {
+    if (poll) return;
+    TaskHooks& hooks = ws.task->hooks;
+    poll = hooks.check_event_attention;
+    switch_attention = hooks.set_attention;
+    hooks.poll_skip = nullptr;  // every poll asks the task
+    hooks.check_event_attention = [&] {
+      if (sc.next >= 5 && ++polls == 1000) {
+        first = true;
+        sc.session->interrupt();
+      }
+      // A line that runs on (the report glued to F and run) ends all the same.
+      if (polls > 20000000) sc.session->interrupt();
+      return poll();
+    };
+    hooks.set_attention = [&, w = &ws](int on) {
+      switch_attention(on);
+      if (on && first && !second && ((*w)[wsf::istate] & IS_REPORTED)) {
+        second = true;
+        sc.session->interrupt();
+      }
+    };
+  };
+  EXPECT_EQ(sc.run(), 0);
+  EXPECT_TRUE(second);
+  EXPECT_NE(without_line_end_blanks(sc.output).find("\nF[2]\n      ⎕ET\n1 1\n"), std::string::npos) << sc.output;
+}
+
 // Ctrl-D ends the session unless that would lose work: a suspended
 // function, or a workspace that lines entered since it was last saved,
 // loaded or cleared may have changed (any line but a system command that

@@ -35,6 +35,26 @@ constexpr uint8_t kBlank = 32;
 
 bool at_immediate(const Ws& ws) { return ws[istate] & IS_IMMED; }
 
+// Keeps the attention poll from taking an interrupt while it lives.
+class HeldInterrupts {
+ public:
+  explicit HeldInterrupts(Ws& ws) : task_(ws.task) {
+    if (task_) {
+      was_ = task_->interrupts_held;
+      task_->interrupts_held = true;
+    }
+  }
+  ~HeldInterrupts() {
+    if (task_) task_->interrupts_held = was_;
+  }
+  HeldInterrupts(const HeldInterrupts&) = delete;
+  HeldInterrupts& operator=(const HeldInterrupts&) = delete;
+
+ private:
+  TaskState* task_;
+  bool was_ = false;
+};
+
 // Leaves every execute level: the levels' stacks, lines and frames.
 void leave_execute_levels(Ws& ws) {
   while (ws[istate] & IS_XEQ) {
@@ -288,7 +308,12 @@ void errorl(int n, int mlen, int nl, wsoff mtext, Ws& ws) {
       // line) stops nothing more: it waits for the prompt, and the report
       // that says what stopped is shown.
       if (n != E_INTERRUPT) atntrp(ws);
+      // The report is shown whole and its line ended: one taken in the
+      // middle of it would leave for the prompt with the line open, and the
+      // line typed next would be read as the rest of the report's.
+      HeldInterrupts held(ws);
       if (em != 0) show_em(ws[deadman], ws);
+      crlm(0, ws);
     }
   }
   // 7.

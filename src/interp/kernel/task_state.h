@@ -204,6 +204,9 @@ struct TaskState {
   // characters that may still go out before the next attention poll.
   uint32_t out_runs = 0;
   uint32_t out_unpolled = 0;
+  // While a report is shown (error_exit.cpp), the attention poll takes no
+  // interrupt: one that comes meanwhile stays pending for the prompt.
+  bool interrupts_held = false;
   TaskState() = default;
   TaskState(const TaskState&) = delete;
   TaskState& operator=(const TaskState&) = delete;

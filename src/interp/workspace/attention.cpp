@@ -19,7 +19,7 @@ using namespace wsf;
 namespace {
 
 int task_poll(Ws* ws) {
-  if (ws == nullptr || ws->task == nullptr) return 0;
+  if (ws == nullptr || ws->task == nullptr || ws->task->interrupts_held) return 0;
   TaskHooks& h = ws->task->hooks;
   if (poll_skipped(h)) return 0;
   if (!h.check_event_attention) return 0;
