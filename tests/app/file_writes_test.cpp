@@ -18,6 +18,7 @@
 
 #include "app/server_child.h"
 #include "app/term_child.h"
+#include "support/other_users.h"
 #include "support/small_tmpfs.h"
 #include "support/tempdir.h"
 
@@ -110,6 +111,8 @@ TEST(FailedWrites, ANativeWriteThatFailsLeavesTheFileAsItWas) {
 // root's file keeps its bytes; the user's own file stays theirs to write.
 TEST(ReadOnlyFiles, AnotherUsersFileIsNeitherRenamedOverNorWritten) {
   if (::geteuid() != 0) GTEST_SKIP() << "runs a session as another user: needs root";
+  if (const std::string closed = zolt::test::folder_closed_to_others(ZOLT_TERM); !closed.empty())
+    GTEST_SKIP() << closed << " cannot be passed by other users, who run the session";
   TempDir dir;
   ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);
   const std::string roots = dir.file("root.txt");

@@ -18,11 +18,13 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <iostream>
 #include <string>
 #include <vector>
 
 #include "app/server_child.h"
 #include "app/term_child.h"
+#include "support/other_users.h"
 #include "support/special_files.h"
 #include "support/tempdir.h"
 #include "support/wskit.h"
@@ -243,20 +245,20 @@ std::string after_setup(std::string out, const std::string& docs) {
 struct OtherUser {
   TempDir tmp, config;
   bool ready = true;
-  std::string why;
+  std::string why, program_closed;
   explicit OtherUser(const TempDir& docs) {
     if (::geteuid() != 0) return;
     for (const std::string& d : {docs.path(), tmp.path(), config.path()})
       if (::chmod(d.c_str(), 01777) != 0) ready = false;
     // Every folder above them must let the ids pass.
-    for (fs::path p = fs::path(docs.path()).parent_path(); ready && !p.empty() && p != p.root_path();
-         p = p.parent_path()) {
-      struct stat st {};
-      if (::stat(p.c_str(), &st) != 0 || !(st.st_mode & S_IXOTH)) {
-        ready = false;
-        why = p.string() + " cannot be passed by other users";
-      }
+    if (const std::string closed = folder_closed_to_others(docs.path()); ready && !closed.empty()) {
+      ready = false;
+      why = closed + " cannot be passed by other users";
     }
+    // So must every folder above the programs (a clone in a private
+    // folder): the table's other-user cases are then skipped, not failed.
+    if (const std::string closed = folder_closed_to_others(ZOLT_TERM); !closed.empty())
+      program_closed = closed + " cannot be passed by other users: the other-user cases are skipped";
   }
   void into(Term::Options& o) const {
     if (::geteuid() != 0) return;
@@ -298,6 +300,10 @@ class RefusedLoads : public ::testing::Test {
         SCOPED_TRACE(remote ? "through the server" : "local");
         TempDir docs;
         OtherUser other(docs);
+        if (reason.other_user && !other.program_closed.empty()) {
+          std::cerr << other.program_closed << "\n";
+          continue;
+        }
         if (reason.other_user && !other.ready) {
           ADD_FAILURE() << "no session of other ids: " << other.why;
           continue;
@@ -337,6 +343,10 @@ TEST_F(RefusedLoads, TheWorkspaceNamedAtTheStart) {
       SCOPED_TRACE(app ? "zolt -offscreen" : "zolt-term");
       TempDir docs, work;
       OtherUser other(docs);
+      if (reason.other_user && !other.program_closed.empty()) {
+        std::cerr << other.program_closed << "\n";
+        continue;
+      }
       if (reason.other_user && !other.ready) {
         ADD_FAILURE() << "no session of other ids: " << other.why;
         continue;
