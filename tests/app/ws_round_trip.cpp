@@ -101,11 +101,22 @@ std::string run(const std::string& input, const std::string& folder, const std::
   return t.output;
 }
 
+// A time stamp ("2026-12-17 9.43.58"), which a line wider than ⎕PW may
+// break anywhere, going on after a line end and the wrap's indent.
+std::string stamp_pattern() {
+  const char* const parts[] = {"[0-9]", "[0-9]", "[0-9]", "[0-9]", "-",     "[0-9]", "[0-9]", "-",   "[0-9]", "[0-9]",
+                               " ",     "[0-9]", "[0-9]?", "\\.",   "[0-9]", "[0-9]", "\\.", "[0-9]", "[0-9]"};
+  std::string p;
+  for (const char* part : parts) p += (p.empty() ? "" : "(?:\n +)?") + std::string(part);
+  return p;
+}
+
 // A text with its time stamps and the sessions' folders made alike: what a
 // save says differs only there, and a refused command shows the path it
-// tried, in the folder of the session that ran it.
+// tried, in the folder of the session that ran it. A stamp broken across
+// lines joins them, alike in both texts (the break falls at the same place).
 std::string without_stamps(const std::string& text) {
-  static const std::regex stamp("[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{1,2}\\.[0-9]{2}\\.[0-9]{2}");
+  static const std::regex stamp(stamp_pattern());
   static const std::regex folder("/zolt-test-[A-Za-z0-9]{6}/");
   return std::regex_replace(std::regex_replace(text, stamp, "<time>"), folder, "/<folder>/");
 }
