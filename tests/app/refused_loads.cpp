@@ -260,6 +260,21 @@ struct OtherUser {
     if (const std::string closed = folder_closed_to_others(ZOLT_TERM); !closed.empty())
       program_closed = closed + " cannot be passed by other users: the other-user cases are skipped";
   }
+  // Whether a case runs: one as another user is skipped (a line says why)
+  // where the programs cannot be reached, and fails where its folders could
+  // not be opened to other ids.
+  bool runs(bool other_user) const {
+    if (!other_user) return true;
+    if (!program_closed.empty()) {
+      std::cerr << program_closed << "\n";
+      return false;
+    }
+    if (!ready) {
+      ADD_FAILURE() << "no session of other ids: " << why;
+      return false;
+    }
+    return true;
+  }
   void into(Term::Options& o) const {
     if (::geteuid() != 0) return;
     o.config = config.path();
@@ -300,14 +315,7 @@ class RefusedLoads : public ::testing::Test {
         SCOPED_TRACE(remote ? "through the server" : "local");
         TempDir docs;
         OtherUser other(docs);
-        if (reason.other_user && !other.program_closed.empty()) {
-          std::cerr << other.program_closed << "\n";
-          continue;
-        }
-        if (reason.other_user && !other.ready) {
-          ADD_FAILURE() << "no session of other ids: " << other.why;
-          continue;
-        }
+        if (!other.runs(reason.other_user)) continue;
         ASSERT_TRUE(reason.make(docs.file(file)));
         Term::Options o = session(docs, remote ? server.port() : "");
         if (reason.other_user) other.into(o);
@@ -343,14 +351,7 @@ TEST_F(RefusedLoads, TheWorkspaceNamedAtTheStart) {
       SCOPED_TRACE(app ? "zolt -offscreen" : "zolt-term");
       TempDir docs, work;
       OtherUser other(docs);
-      if (reason.other_user && !other.program_closed.empty()) {
-        std::cerr << other.program_closed << "\n";
-        continue;
-      }
-      if (reason.other_user && !other.ready) {
-        ADD_FAILURE() << "no session of other ids: " << other.why;
-        continue;
-      }
+      if (!other.runs(reason.other_user)) continue;
       ASSERT_TRUE(reason.make(docs.file("BAD")));
       ASSERT_TRUE(write_bytes(work.file("in.apl"), Bytes(lines.begin(), lines.end())));
       ASSERT_EQ(::chmod(work.path().c_str(), 0755), 0);
