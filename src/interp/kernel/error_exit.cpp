@@ -20,6 +20,7 @@
 #include "interp/structural/execute.h"
 #include "interp/sysfn/transfer.h"
 #include "interp/workspace/supervisor.h"
+#include "interp/workspace/task_calls.h"
 #include "interp/workspace/tferror.h"
 
 namespace zolt {
@@ -302,6 +303,10 @@ void errorl(int n, int mlen, int nl, wsoff mtext, Ws& ws) {
       taken = sup_break(sym, ws[curlno], 2, em, ws) != 0;
     }
     if (!taken) {
+      // The report is the session's, not a system command's output: one
+      // that an executed command's capture holds goes out first, one that
+      // a ⍎ captures for its result is dropped with it.
+      kill_syscmd_output(ws);
       crlm(0, ws);
       // An interrupt that comes while an interrupt is reported (the second
       // of the two Ctrl-Cs that stop a line, or one typed ahead of the next

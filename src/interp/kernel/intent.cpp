@@ -18,6 +18,7 @@
 #include "interp/kernel/tokeniser.h"
 #include "interp/sysfn/defn.h"
 #include "interp/workspace/supervisor.h"
+#include "interp/workspace/whole_command.h"
 
 namespace zolt {
 
@@ -104,6 +105,9 @@ void intent(Ws& ws) {
             sixsp(ws);
         }
         ws[lnflags] = 0;
+        // An interrupt that came while a command ended its steps ends this
+        // read, as one typed at the prompt does.
+        give_prompt_its_interrupts(ws);
         if (!sup_lnin(text, len, ws)) {
           cdisp(13, ws);
           continue;
@@ -180,7 +184,9 @@ void intptr_attn(Ws& ws) {
 }
 
 void synatn(uint16_t state, Ws& ws) {
-  if ((state & IS_EVAL) && !(state & IS_QQIN) && ws[curline] == 0) {
+  // (An execute level has no current line either while a system command
+  // of its text runs: the interrupt is that text's.)
+  if ((state & IS_EVAL) && !(state & (IS_QQIN | IS_XEQ)) && ws[curline] == 0) {
     crlm(0, ws);
     resume_apl(do_quadin(13, ws), ws);
   }

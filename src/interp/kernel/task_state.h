@@ -61,8 +61,10 @@ struct TaskHooks {
   // `*poll_skip` is above 0 and no interrupt is counted in
   // `*interrupt_pending`, the hook would only lower `*poll_skip` and answer
   // 0, and the interpreter does so itself. Null: every poll calls the hook.
+  // The count is the task's; the interpreter takes out of it the interrupts
+  // that wait for the next prompt, and puts them back there.
   uint32_t* poll_skip = nullptr;
-  const std::atomic<int>* interrupt_pending = nullptr;
+  std::atomic<int>* interrupt_pending = nullptr;
   // Attention handling switched on (non-zero) or off.
   std::function<void(int)> set_attention;
   // Ends the task; when it returns, the supervisor throws TaskEnd.
@@ -207,6 +209,11 @@ struct TaskState {
   // While a report is shown (error_exit.cpp), the attention poll takes no
   // interrupt: one that comes meanwhile stays pending for the prompt.
   bool interrupts_held = false;
+  // Commands that end whole (whole_command.h) under way, whose attention
+  // handling is off until they end; and whether an interrupt came
+  // meanwhile, which is made pending again before the next prompt.
+  int whole_commands = 0;
+  bool prompt_interrupt = false;
   TaskState() = default;
   TaskState(const TaskState&) = delete;
   TaskState& operator=(const TaskState&) = delete;

@@ -230,6 +230,8 @@ int run_text(Text heap_text, KeptLine* kept, const std::optional<uint64_t>& hash
       ws[sflags] |= SESS_XEQLINE;
       return PS_CALLDONE;
     case LEX_BRACKET:
+      // A held command's output goes to the session as the level ends.
+      if (syscmd_output_held(ws)) kill_syscmd_output(ws);
       return xeqv(ws);
     case LEX_NOTHING:
       if (syscmd_output_held(ws)) kill_syscmd_output(ws);
@@ -350,13 +352,11 @@ bool xeq_level_captures_output(const Ws& ws) {
   return xeq_captures_output(ws.u8(ws[sitop] - sif::link + sif::tokcls));
 }
 
-void xeqload(Ws& ws) {
+int xeqload(Ws& ws) {
   end_definition(ws);
   if (ws[lastline] != 0) clrkil(ws);
   if (!(ws[istate] & IS_XEQ)) sinten(ws);
-  // The C++ frames that ran the saving session's command belong to the
-  // session that ran the load: the parser resumes from what the image holds.
-  resume_apl(xeqv(ws), ws);
+  return xeqv(ws);
 }
 
 namespace {

@@ -63,8 +63,9 @@ bool xeq_captures_output(uint8_t caller_token);
 bool xeq_level_captures_output(const Ws& ws);
 // A )LOAD whose workspace was saved inside executed text: the text's level
 // ends as after a system command and the line that called it goes on with
-// the result, as it did in the session that saved it. Never returns.
-[[noreturn]] void xeqload(Ws& ws);
+// the result, as it did in the session that saved it: the state the parser
+// resumes in.
+int xeqload(Ws& ws);
 // ⎕EA after its right argument failed: closes the levels down to the ⎕EA
 // level and runs the left argument in its place as a plain execute.
 void qea_left(Ws& ws);

@@ -69,6 +69,13 @@ bool poll_counted(Ws& ws) {
 }
 
 void sup_attn(int16_t sw, Ws& ws) {
+  // A command that ends whole has attention off until it ends: what it
+  // runs (a report's ⎕EM, a display) switches nothing.
+  if (ws.task != nullptr && ws.task->whole_commands > 0) return;
+  switch_attention(sw, ws);
+}
+
+void switch_attention(int16_t sw, Ws& ws) {
   ws.host<int16_t>(th::attnswitch) = sw;
   if (sw == 0) {
     ws.host<int16_t>(th::attncount) = 0;

@@ -32,8 +32,11 @@ void raise_held_interrupt(Ws& ws);
 // True when one is counted (the line must then run the general way, whose
 // poll raises it where it always has).
 bool poll_counted(Ws& ws);
-// Switches attention handling on or off (0 also drops a pending interrupt).
+// Switches attention handling on or off (0 also drops a pending interrupt),
+// except while a command that ends whole runs (whole_command.h).
 void sup_attn(int16_t sw, Ws& ws);
+// The switch itself, whatever runs.
+void switch_attention(int16_t sw, Ws& ws);
 // ⎕DL: waits ms milliseconds (less when an interrupt is held); returns the
 // milliseconds that passed, measured on the monotonic clock.
 int32_t sup_dl(int32_t ms, Ws& ws);

@@ -9,6 +9,7 @@
 #include "interp/workspace/task_calls.h"
 #include "interp/workspace/task_header.h"
 #include "interp/workspace/unsaved_work.h"
+#include "interp/workspace/whole_command.h"
 
 namespace zolt {
 
@@ -84,6 +85,7 @@ void clear_ws_image(Ws& ws) {
 
 void sup_clear(Ws& ws) {
   // 1. and 2.
+  end_whole_commands(ws);
   tidy_on_clear(ws);
   ws.host<int16_t>(th::attncount) = 0;
   ws.host<int16_t>(th::attnswitch) = 0;

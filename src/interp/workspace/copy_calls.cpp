@@ -13,6 +13,7 @@
 #include "interp/kernel/task_state.h"
 #include "interp/workspace/supervisor.h"
 #include "interp/workspace/task_header.h"
+#include "interp/workspace/whole_command.h"
 #include "interp/workspace/workspace_services.h"
 #include "interp/workspace/ws_image.h"
 
@@ -69,6 +70,12 @@ int sup_copyi(int32_t library, const uint8_t* name, const uint8_t* /*key*/, int1
   // leaves the active workspace as it was, and nothing is written.
   CheckedImage source;
   if (sup_read_image(library, n.data(), sign, source, ws) != 0) return 4;
+  // The copy's point of no return: an interrupt that came while the source
+  // was read refuses it; from here on the copy ends whole (the engine ends
+  // it), no interrupt taken while the source stands in for the active
+  // workspace.
+  if (whole_command_interrupted(ws)) return 4;
+  const int16_t attention = whole_command_begin(ws);
   ws.host<int32_t>(th::copylib) = library;
   ws.host<uint8_t>(th::copyflags) = 0;
   count(ws) = 0;
@@ -81,6 +88,7 @@ int sup_copyi(int32_t library, const uint8_t* name, const uint8_t* /*key*/, int1
   set_extension(".atm", ws);
   if (sup_save(0, &kNone, &kNone, 0, ws) != 0) {
     set_extension(".aws", ws);
+    whole_command_end(attention, ws);
     return 4;
   }
   set_extension(".aws", ws);
@@ -95,6 +103,7 @@ int sup_copyi(int32_t library, const uint8_t* name, const uint8_t* /*key*/, int1
     io_error(ws);
     restore_active(ws);
     sup_copyd(ws);
+    whole_command_end(attention, ws);
     return 4;
   }
   return 0;

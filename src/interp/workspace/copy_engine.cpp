@@ -38,6 +38,7 @@
 #include "interp/workspace/supervisor.h"
 #include "interp/workspace/syscmd.h"
 #include "interp/workspace/task_header.h"
+#include "interp/workspace/whole_command.h"
 #include "interp/workspace/wsnames.h"
 
 namespace zolt {
@@ -82,7 +83,9 @@ void say_line(std::string_view ascii, Ws& ws) {
   ptcr(ws);
 }
 
-void restore_attention(Ws& ws) { sup_attn(int16_t(ws[atnset]), ws); }
+// The copy has ended (sup_copyi began it whole): attention as the active
+// workspace has it.
+void restore_attention(Ws& ws) { whole_command_end(int16_t(ws[atnset]), ws); }
 
 // The copy abandoned while the saved workspace is in place.
 int abandon(Ws& ws) {
@@ -465,7 +468,6 @@ int ccopc(const uint8_t* text, uint32_t len, int mode, Ws& ws) {
     ws[istate] |= IS_COPY;
     siclr(ws);
     ws[istate] &= uint16_t(~IS_COPY);
-    sup_attn(0, ws);
     cptsvd(flags, ws);
     // 4. and 5.
     if (mode & kWhole) {

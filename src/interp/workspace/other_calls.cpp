@@ -66,8 +66,7 @@ int sup_host(const uint8_t* command, uint32_t length, uint8_t* /*buffer*/, int32
   }
   std::vector<uint8_t> text(command, command + length);
   text.push_back(0);
-  if (workspace_services().exec_cmd(text.data(), nullptr, 0, 10000, nullptr) == kShellRefused)
-    msgout("nonce error\r", ws);
+  if (workspace_services().exec_cmd(text.data(), nullptr, 0, 10000, nullptr) == kShellRefused) return E_NONCE;
   return 0;
 }
 

@@ -99,7 +99,9 @@ int edit_result(int e, bool with_arg, Ws& ws) {
   if ((e & 0xFFFF) == 0) return kCmdDone;
   report_line("error in )edit> ", e & 0xFFFF, ws);
   cmd_failed(ws);
-  return with_arg ? kCmdFailed : kCmdDone;
+  // In executed text the refusal is the text's error, with or without a
+  // name, as every refusal is.
+  return with_arg || (ws[istate] & IS_XEQ) ? kCmdFailed : kCmdDone;
 }
 
 int failed_with(int code, Ws& ws) {
@@ -206,6 +208,9 @@ int chost_any_args(const uint8_t* text, uint32_t len, uint16_t, Ws& ws) {
     sup_dl(5000, ws);
     sup_off(ws);
   }
+  // Host commands refused (a server's client that does not run them) are
+  // NONCE ERROR, an error of executed text as every refusal is.
+  if (r == E_NONCE) return failed_with(E_NONCE, ws);
   return r == 0 ? kCmdDone : cmd_failed(ws);
 }
 

@@ -257,8 +257,9 @@ int sup_copyd(Ws& ws);
 int sup_qhost(const uint8_t* command, uint32_t length, uint8_t* buffer, int32_t& size,
               int32_t timeout, Ws& ws);
 // )HOST: runs a command with its output to the session; an empty command
-// prints "is " and the platform's name. 0, or 4 when it does not fit in
-// `size` less 8.
+// prints "is " and the platform's name. 0, 4 when it does not fit in
+// `size` less 8, or 24 (NONCE ERROR, not reported) when the host refuses
+// to run commands.
 int sup_host(const uint8_t* command, uint32_t length, uint8_t* buffer, int32_t size, Ws& ws);
 // Hard copy (⎕HC): the host's answer to a request.
 int32_t sup_hc(int32_t request, Ws& ws);

@@ -676,6 +676,10 @@ int syscmd(const uint8_t* text, uint32_t len, Ws& ws) {
   uint8_t c;
   getchr(c, len, text);
   if (skipsp(len, text)) {
+    // Typed, the prompt again with no second one after it; in executed
+    // text nothing to run (no prompt is due there, and the text's level
+    // ends as after any command).
+    if (ws[istate] & IS_XEQ) return kCmdDone;
     sixsp(ws);
     sup_blot(ws);
     return kCmdEmpty;

@@ -37,6 +37,7 @@
 #include "interp/workspace/syscmd.h"
 #include "interp/workspace/tferror.h"
 #include "interp/workspace/transfer_value.h"
+#include "interp/workspace/whole_command.h"
 #include "interp/workspace/workspace_services.h"
 
 namespace zolt {
@@ -512,13 +513,18 @@ int in_common(bool all, bool protect, const uint8_t* list, uint32_t count, Ws& w
     for (int n; (n = read_object(check, r.code, t, ws)) != 0;)
       if (n < 0) return refuse_input(n, path, ws);
     t.clear();
-    sup_in_close(ws);
-    if (const int e = open_input(library, counted.data(), f, ws); e != 0) return e;
   } catch (const std::bad_alloc&) {
     // An object whose text host memory cannot hold: refused before anything
     // is defined.
     return refuse_input(kFull, path, ws);
   }
+  sup_in_close(ws);
+  // The point of no return: an interrupt that came while the file was read
+  // refuses the command, nothing defined; from here on every object is
+  // defined and the command ends whole, whatever the user interrupts.
+  if (whole_command_interrupted(ws)) return kCmdFailed;
+  WholeCommand whole(ws);
+  if (const int e = open_input(library, counted.data(), f, ws); e != 0) return e;
   Input in;
   try {
     try {

@@ -10,6 +10,7 @@
 #include "interp/kernel/errors.h"
 #include "interp/kernel/heap.h"
 #include "interp/kernel/intent.h"
+#include "interp/kernel/resume.h"
 #include "interp/kernel/session_output.h"
 #include "interp/kernel/si_frames.h"
 #include "interp/kernel/symtab.h"
@@ -23,6 +24,7 @@
 #include "interp/workspace/task_header.h"
 #include "interp/workspace/time_format.h"
 #include "interp/workspace/unsaved_work.h"
+#include "interp/workspace/whole_command.h"
 #include "interp/workspace/wsnames.h"
 
 namespace zolt {
@@ -115,8 +117,13 @@ std::basic_string<uint8_t> take_said_text(Ws& ws) {
 }
 
 // Writes the workspace under its active identity with `key`; on success,
-// unless quiet, prints the time stamp and, when `show`, the name.
+// unless quiet, prints the time stamp and, when `show`, the name. A save
+// the user interrupts before it begins is not made; one begun ends whole:
+// its file, its answer and its time stamp (the only word that the file was
+// written, shown also while an interrupt waits).
 int csavm2(bool show, uint16_t flags, const uint8_t key[8], Ws& ws) {
+  if (whole_command_interrupted(ws)) return kCmdFailed;
+  WholeCommand whole(ws);
   uint32_t date;
   const uint32_t time = sup_tds(date, ws);
   ws[wsversion] = 603;
@@ -344,6 +351,12 @@ int cload_args(uint16_t /*flags*/, Ws& ws) {
   // the command.
   CheckedImage image;
   if (sup_read_image(library, typed, int16_t(f), image, ws) != 0) return cmd_failed(ws);
+  // From here the load ends every step below, the loaded workspace's name,
+  // lines, and ⎕LX or the resumption of its executed text among them,
+  // whatever the user interrupts; an interrupt that came while the file was
+  // read refuses it, with the active workspace as it was.
+  if (whole_command_interrupted(ws)) return cmd_failed(ws);
+  WholeCommand whole(ws);
   leave_workspace(ws);
   sup_install_image(image, ws);
   note_workspace_saved(ws);
@@ -356,8 +369,7 @@ int cload_args(uint16_t /*flags*/, Ws& ws) {
   const std::basic_string<uint8_t> said_text = take_said_text(ws);
   // 4.
   lbsh(ws);
-  // 5.
-  sup_attn(int16_t(ws[atnset]), ws);
+  // 5. (Attention is switched as the loaded workspace has it at the end.)
   sup_qpr(int16_t(sysvar_value(ws, SV_PR)), ws);
   // An image marked so (a first word of 0) loses its state indicator: its
   // stack was saved from a larger workspace than this one and moved down.
@@ -384,8 +396,11 @@ int cload_args(uint16_t /*flags*/, Ws& ws) {
         ws[outcol] = 0;  // it ends its line
       }
     }
-    xeqload(ws);
+    const int state = xeqload(ws);
+    whole.end(int16_t(ws[atnset]));
+    resume_apl(state, ws);
   }
+  whole.end(int16_t(ws[atnset]));
   if (!(ws[istate] & IS_DEFN) && (ws[atnset] == 0 || !(f & CF_NOLX))) {
     static const uint8_t kLatent[4] = {24, kQuad, 108, 120};  // ⍎⎕LX
     inten4(kLatent, 4, ws);

@@ -1,0 +1,374 @@
+// Commands that change the workspace or replace a file, interrupted at every
+// point of their work: a load, a copy, )IN and )PIN, a save, typed, run from
+// executed text and named at the start. Whatever point the interrupt comes
+// at, the command is made whole (every step: the name, its lines, ⎕LX or
+// the executed text's resumption, a save's answer) or not at all, with
+// INTERRUPT; the session goes on, and the next save writes the workspace's
+// own file.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "host/preferences.h"
+#include "interp/kernel/task_state.h"
+#include "support/tempdir.h"
+#include "task/terminal_session.h"
+
+namespace zolt {
+namespace {
+
+namespace fs = std::filesystem;
+using Read = TerminalSession::Read;
+
+// A session fed `lines`, whose work on line `command` is interrupted just
+// before the `at`-th thing it does that an interrupt can meet: an attention
+// poll, a character or a run of output, attention switched (just after the
+// switch), counted from the moment the line is handed over to the next read
+// (-1: the lines the task types itself, before the first read); `at` < 1:
+// not at all. `ended` is then the count of such things the work did up to
+// the end of the command's steps (attention switched on again), the ones
+// after it being the work of what runs next (⎕LX, the function that ran the
+// command).
+struct Interrupted {
+  std::vector<std::string> lines;
+  int command = 0;
+  int64_t at = 0;
+  int64_t events = 0;
+  int64_t ended = 0;
+  std::string output;
+
+  void run() {
+    events = 0;
+    ended = 0;
+    output.clear();
+    TerminalSession::Options options;
+    options.echo = true;
+    options.ws_size = 1024 * 1024;
+    // A workspace named at the start (the loadws preference, as zolt-term's
+    // -loadws gives it) is typed by the task.
+    if (autows) options.initial_ws = prefs.loadws;
+    options.time_of_day = [](uint32_t& date) {
+      date = 20301;
+      return uint32_t((12 * 3600 + 34 * 60 + 56) * 1000);
+    };
+    size_t next = 0;
+    bool armed = command < 0;
+    bool begun = false;
+    TerminalSession* session = nullptr;
+    Ws* task_ws = nullptr;
+    auto event = [&] {
+      if (!armed) return;
+      ++events;
+      const bool under_way = task_ws->task->whole_commands > 0;
+      if (begun && !under_way && ended == 0) ended = events;
+      begun |= under_way;
+      if (events == at) session->interrupt();
+    };
+    TaskHooks* hooked = nullptr;
+    options.before_read = [&](Ws& ws) {
+      TaskHooks& h = ws.task->hooks;
+      if (hooked != &h) {
+        hooked = &h;
+        task_ws = &ws;
+        // Every poll asks the task, and is counted.
+        h.poll_skip = nullptr;
+        h.check_event_attention = [&, f = h.check_event_attention] {
+          event();
+          return f();
+        };
+        h.csend = [&, f = h.csend](uint8_t c) {
+          event();
+          f(c);
+        };
+        h.csend_run = [&, f = h.csend_run](const uint8_t* text, size_t n) {
+          event();
+          return f(text, n);
+        };
+        h.set_attention = [&, f = h.set_attention](int on) {
+          f(on);
+          event();
+        };
+        // The lines the task typed itself are read at this first read.
+        if (command < 0) return;
+      }
+      armed = false;
+    };
+    TerminalSession s(
+        [&](std::string& line) {
+          if (next == lines.size()) return Read::End;
+          armed = int(next) == command;
+          line = lines[next++];
+          return Read::Line;
+        },
+        [&](std::string_view text) { output.append(text); }, options);
+    session = &s;
+    s.run();
+  }
+};
+
+// The session's output with the folder's path as DIR and without the lines
+// of blanks (a prompt that an interrupt ended shows one).
+std::string shown(std::string out, const std::string& dir) {
+  for (size_t at; (at = out.find(dir)) != std::string::npos;) out.replace(at, dir.size(), "DIR");
+  std::string kept;
+  std::istringstream in(out);
+  for (std::string line; std::getline(in, line);)
+    if (line.find_first_not_of(' ') != std::string::npos) kept += line + "\n";
+  return kept;
+}
+
+std::string file_bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The files the commands read, made by sessions of their own in a folder,
+// and a pristine copy of them that each run starts from.
+//   MYWORK: the user's workspace (MINE).
+//   BIG: another (BIGV, the function FBIG), whose ⎕LX sets LXRAN.
+//   BIGX: one saved from executed text in the function S, which sets
+//         RESUMED once a load has resumed the text.
+//   T.atf: a transfer file of TA, TB and the function TF.
+class Fixtures {
+ public:
+  Fixtures() {
+    run({")WSID " + file("BIG"), "BIGV←⍳100", "⎕FX 'Z←FBIG' 'Z←1'", "⎕LX←'LXRAN←1'", ")SAVE"});
+    run({")WSID " + file("BIGX"), "BIGV←⍳100", "⎕FX 'S' 'Z←⍎'')SAVE''' 'RESUMED←1'", "S"});
+    run({"TA←⍳5", "TB←'abc'", "⎕FX 'Z←TF' 'Z←2'", ")OUT " + file("T") + " TA TB TF"});
+    run({")WSID " + file("MYWORK"), "MINE←42", ")SAVE"});
+    fs::create_directory(pristine());
+    for (const char* f : {"BIG", "BIGX", "T.atf", "MYWORK"}) fs::copy_file(file(f), pristine() + "/" + f);
+  }
+  const std::string& path() const { return dir_.path(); }
+  std::string file(const std::string& name) const { return dir_.file(name); }
+  // The files as they were made.
+  void restore() const {
+    for (const char* f : {"BIG", "BIGX", "T.atf", "MYWORK"})
+      fs::copy_file(pristine() + "/" + f, file(f), fs::copy_options::overwrite_existing);
+  }
+  std::string original(const std::string& name) const { return file_bytes(pristine() + "/" + name); }
+
+ private:
+  std::string pristine() const { return dir_.file("pristine"); }
+  static void run(std::vector<std::string> lines) {
+    Interrupted s;
+    s.lines = std::move(lines);
+    s.run();
+  }
+  test::TempDir dir_;
+};
+
+// What a run shows of the state its command left.
+const std::vector<std::string> kProbes = {
+    "⎕ET", ")WSID", "(⎕NC 'MINE'),(⎕NC 'BIGV'),(⎕NC 'LXRAN'),(⎕NC 'AFTER'),(⎕NC 'RESUMED'),(⎕NC 'TA'),(⎕NC 'NEWV')",
+    ")SI"};
+
+struct Road {
+  const char* name;
+  std::vector<std::string> setup;  // lines before the command ("$" stands for the folder)
+  std::string command;             // empty: the workspace named at the start
+  // What the probes show when the command was made, and when it was not:
+  // ⎕ET, the workspace's name, the name classes, the state indicator.
+  std::string whole, none;
+  // A file the command replaces when it is made, and leaves when not.
+  const char* replaces = nullptr;
+  // What the session shows when the command was not made.
+  const char* none_says = "INTERRUPT\n";
+};
+
+std::string state(const char* et, const char* wsid, const char* nc, const char* si = "") {
+  std::string s = "      ⎕ET\n" + std::string(et) + "\n      )WSID\n" + wsid + "\n      " + kProbes[2] + "\n" + nc +
+                  "\n      )SI\n" + si;
+  return s;
+}
+
+const char* kMine = "2 0 0 0 0 0 0";
+
+const std::vector<Road>& roads() {
+  static const std::vector<Road> r = {
+      {")LOAD", {}, ")LOAD $/BIG", state("0 0", "DIR/BIG", "0 2 2 0 0 0 0"), state("1 1", "DIR/MYWORK", kMine)},
+      {")XLOAD", {}, ")XLOAD $/BIG", state("0 0", "DIR/BIG", "0 2 0 0 0 0 0"), state("1 1", "DIR/MYWORK", kMine)},
+      {")SLOAD", {}, ")SLOAD $/BIG", state("0 0", "DIR/BIG", "0 2 2 0 0 0 0"), state("1 1", "DIR/MYWORK", kMine)},
+      {")LOAD resuming executed text", {}, ")LOAD $/BIGX", state("0 0", "DIR/BIGX", "0 2 0 0 2 0 0"),
+       state("1 1", "DIR/MYWORK", kMine)},
+      {"named at the start", {}, "", state("0 0", "DIR/BIG", "0 2 2 0 0 0 0"), state("1 1", "CLEAR WS", "0 0 0 0 0 0 0")},
+      {"⍎ )LOAD", {}, "⍎')LOAD $/BIG'", state("0 0", "DIR/BIG", "0 2 2 0 0 0 0"), state("1 1", "DIR/MYWORK", kMine)},
+      {"⎕EA )LOAD", {}, "'''ALT''' ⎕EA ')LOAD $/BIG'", state("0 0", "DIR/BIG", "0 2 2 0 0 0 0"),
+       state("0 0", "DIR/MYWORK", kMine), nullptr, "\nALT\n"},
+      {"⎕EC )LOAD", {}, "⎕EC ')LOAD $/BIG'", state("0 0", "DIR/BIG", "0 2 2 0 0 0 0"), state("0 0", "DIR/MYWORK", kMine)},
+      {")LOAD in a function", {"⎕FX 'L' '⍎'')LOAD $/BIG''' 'AFTER←1'"}, "L", state("0 0", "DIR/BIG", "0 2 2 0 0 0 0"),
+       state("1 1", "DIR/MYWORK", "2 0 0 0 0 0 0", "L[1] *\n")},
+      {")COPY", {}, ")COPY $/BIG", state("0 0", "DIR/MYWORK", "2 2 0 0 0 0 0"), state("1 1", "DIR/MYWORK", kMine)},
+      {")PCOPY", {}, ")PCOPY $/BIG", state("0 0", "DIR/MYWORK", "2 2 0 0 0 0 0"), state("1 1", "DIR/MYWORK", kMine)},
+      {")SCOPY of names", {}, ")SCOPY $/BIG BIGV FBIG", state("0 0", "DIR/MYWORK", "2 2 0 0 0 0 0"),
+       state("1 1", "DIR/MYWORK", kMine)},
+      {")SPCOPY", {}, ")SPCOPY $/BIG", state("0 0", "DIR/MYWORK", "2 2 0 0 0 0 0"), state("1 1", "DIR/MYWORK", kMine)},
+      {")COPY in a function", {"⎕FX 'C' '⍎'')COPY $/BIG''' 'AFTER←1'"}, "C", state("0 0", "DIR/MYWORK", "2 2 0 2 0 0 0"),
+       state("1 1", "DIR/MYWORK", kMine, "C[1] *\n")},
+      {")IN", {}, ")IN $/T", state("0 0", "DIR/MYWORK", "2 0 0 0 0 2 0"), state("1 1", "DIR/MYWORK", kMine)},
+      {")PIN", {"TB←0"}, ")PIN $/T", state("0 0", "DIR/MYWORK", "2 0 0 0 0 2 0"), state("1 1", "DIR/MYWORK", kMine)},
+      {")IN in a function", {"⎕FX 'I' '⍎'')IN $/T''' 'AFTER←1'"}, "I", state("0 0", "DIR/MYWORK", "2 0 0 2 0 2 0"),
+       state("1 1", "DIR/MYWORK", kMine, "I[1] *\n")},
+      {")SAVE", {"NEWV←7"}, ")SAVE", state("0 0", "DIR/MYWORK", "2 0 0 0 0 0 2"), state("1 1", "DIR/MYWORK", "2 0 0 0 0 0 2"),
+       "MYWORK"},
+      {"⍎ )SAVE in a function", {"NEWV←7", "⎕FX 'SAVER' 'R←⍎'')SAVE''' 'AFTER←1'"}, "SAVER",
+       state("0 0", "DIR/MYWORK", "2 0 0 2 0 0 2"), state("1 1", "DIR/MYWORK", "2 0 0 0 0 0 2", "SAVER[1] *\n"), "MYWORK"},
+      {"⎕EC )SAVE", {"NEWV←7"}, "⍎(0≠↑⎕EC ')SAVE')/'AFTER←1'", state("0 0", "DIR/MYWORK", "2 0 0 2 0 0 2"),
+       state("0 0", "DIR/MYWORK", "2 0 0 0 0 0 2"), "MYWORK", ""},
+  };
+  return r;
+}
+
+std::string with_dir(std::string s, const std::string& dir) {
+  for (size_t at; (at = s.find('$')) != std::string::npos;) s.replace(at, 1, dir);
+  return s;
+}
+
+// The run of a road with the interrupt before its `at`-th event (< 1: none).
+Interrupted road_run(const Road& road, const Fixtures& f, int64_t at) {
+  f.restore();
+  Interrupted r;
+  if (road.command.empty()) {
+    // As zolt-term -loadws names it.
+    prefs.loadws = f.file("BIG");
+    autows = true;
+    r.command = -1;
+  } else {
+    r.lines = {")LOAD " + f.file("MYWORK")};
+    for (const std::string& s : road.setup) r.lines.push_back(with_dir(s, f.path()));
+    r.command = int(r.lines.size());
+    r.lines.push_back(with_dir(road.command, f.path()));
+  }
+  r.lines.insert(r.lines.end(), kProbes.begin(), kProbes.end());
+  r.at = at;
+  r.run();
+  autows = false;
+  prefs.loadws.clear();
+  return r;
+}
+
+// The probes' part of a run's output.
+std::string probed(const Interrupted& r, const Fixtures& f) {
+  const std::string out = shown(r.output, f.path());
+  const size_t at = out.find("      ⎕ET\n");
+  return at == std::string::npos ? out : out.substr(at);
+}
+
+TEST(InterruptedCommands, AtEveryPointTheCommandIsMadeWholeOrNotAtAll) {
+  Fixtures f;
+  for (const Road& road : roads()) {
+    SCOPED_TRACE(road.name);
+    const Interrupted plain = road_run(road, f, 0);
+    ASSERT_EQ(probed(plain, f), road.whole) << shown(plain.output, f.path());
+    const std::string made = road.replaces ? file_bytes(f.file(road.replaces)) : "";
+    if (road.replaces) {
+      ASSERT_NE(made, f.original(road.replaces));
+    }
+    int wholes = 0, nones = 0;
+    // The work up to the end of the command's steps (all of the line's work
+    // when no end is told).
+    EXPECT_GT(plain.ended, 0);
+    const int64_t end = plain.ended > 0 ? plain.ended : plain.events + 1;
+    for (int64_t at = 1; at < end; ++at) {
+      SCOPED_TRACE("interrupted at " + std::to_string(at) + " of " + std::to_string(end));
+      const Interrupted r = road_run(road, f, at);
+      const std::string got = probed(r, f);
+      const std::string out = shown(r.output, f.path());
+      if (got == road.whole) {
+        ++wholes;
+        // Every step: the run shows what the plain one does.
+        EXPECT_EQ(out, shown(plain.output, f.path()));
+        if (road.replaces) {
+          EXPECT_TRUE(file_bytes(f.file(road.replaces)) == made);
+        }
+      } else {
+        ++nones;
+        ASSERT_EQ(got, road.none) << out;
+        EXPECT_NE(out.find(road.none_says), std::string::npos) << out;
+        if (road.replaces) {
+          EXPECT_TRUE(file_bytes(f.file(road.replaces)) == f.original(road.replaces));
+        }
+      }
+    }
+    // The points reach both sides of the point of no return (a workspace
+    // named at the start is loaded before anything can interrupt it).
+    EXPECT_GT(wholes, 0);
+    if (!road.none.empty()) {
+      EXPECT_GT(nones, 0);
+    }
+  }
+}
+
+// The lines that show the workspace: its name, values, functions, ⎕LX and
+// state indicator.
+const std::vector<std::string> kDump = {
+    ")WSID", kProbes[2], "'''-''' ⎕EA 'MINE'", "'''-''' ⎕EA '+/BIGV'", "'''-''' ⎕EA 'FBIG'",
+    "'''-''' ⎕EA 'TA,⍴TB'", "'''-''' ⎕EA 'TF'", "'''-''' ⎕EA 'CONT'", "⎕LX", ")SI"};
+
+// What the session showed from the first dump line on (without the lines
+// of blanks).
+std::string dumped(const std::string& out, const std::string& dir) {
+  const std::string s = shown(out, dir);
+  const size_t at = s.rfind("      )WSID\n");
+  return at == std::string::npos ? s : s.substr(at);
+}
+
+// A user's work goes on after the command, whole or not made: the workspace
+// it leaves takes more work, saves to its own file (the other file stays
+// as it was) and loads back the same. Roads and points at random, from a
+// fixed seed.
+TEST(InterruptedCommands, TheWorkspaceLeftGoesOnSavesToItsOwnFileAndLoadsBackTheSame) {
+  Fixtures f;
+  constexpr int kCases = 60;
+  std::mt19937 rng(20261218);
+  std::vector<int64_t> ends(roads().size(), 0);
+  for (int c = 0; c < kCases; ++c) {
+    const size_t which = 1 + rng() % (roads().size() - 1);
+    const Road& road = roads()[which == 4 ? 0 : which];  // not the workspace named at the start
+    if (ends[which] == 0) ends[which] = std::max<int64_t>(2, road_run(road, f, 0).ended);
+    const int64_t at = 1 + int64_t(rng() % uint64_t(ends[which] - 1));
+    SCOPED_TRACE(std::string(road.name) + ", interrupted at " + std::to_string(at));
+    f.restore();
+    Interrupted r;
+    r.lines = {")LOAD " + f.file("MYWORK")};
+    for (const std::string& l : road.setup) r.lines.push_back(with_dir(l, f.path()));
+    r.command = int(r.lines.size());
+    r.lines.push_back(with_dir(road.command, f.path()));
+    r.lines.push_back("CONT←(⎕NC 'BIGV'),⎕NC 'MINE'");
+    r.lines.insert(r.lines.end(), kDump.begin(), kDump.end());
+    r.lines.push_back(")SAVE");
+    r.at = at;
+    r.run();
+    const std::string first = shown(r.output, f.path());
+    // The save names the workspace's own file, and wrote it; the other
+    // stays as it was.
+    const size_t wsid = first.rfind("      )WSID\n");
+    ASSERT_NE(wsid, std::string::npos) << first;
+    const std::string name = first.substr(wsid + 12, first.find('\n', wsid + 12) - wsid - 12);
+    ASSERT_TRUE(name == "DIR/MYWORK" || name == "DIR/BIG" || name == "DIR/BIGX") << first;
+    EXPECT_NE(first.find("      )SAVE\n2001-02-03 12.34.56 " + name + "\n"), std::string::npos) << first;
+    for (const char* other : {"MYWORK", "BIG", "BIGX"}) {
+      if ("DIR/" + std::string(other) != name) {
+        EXPECT_TRUE(file_bytes(f.file(other)) == f.original(other)) << other;
+      }
+    }
+    // The saved workspace, loaded (without its ⎕LX) in a session of its own.
+    Interrupted back;
+    back.lines = {")XLOAD " + f.path() + name.substr(3)};
+    back.lines.insert(back.lines.end(), kDump.begin(), kDump.end());
+    back.run();
+    const std::string before = dumped(first.substr(0, first.rfind("      )SAVE\n")), f.path());
+    EXPECT_EQ(dumped(back.output, f.path()), before) << first;
+  }
+}
+
+}  // namespace
+}  // namespace zolt
