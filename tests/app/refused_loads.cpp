@@ -117,7 +117,17 @@ std::vector<Reason> workspace_reasons() {
       {"damaged", [&](const std::string& p) { return write_bytes(p, with(s.with_si, 17688, {255, 255, 255, 255, 255, 255, 255, 255})); },
        "~/BAD\nITS HEAP IS DAMAGED\nWS INVALID\n"},
       {"not a workspace", [](const std::string& p) { return write_bytes(p, Bytes(100, 'x')); },
-       "FILE FORMAT NOT RECOGNIZED\n"},
+       "~/BAD\nFILE FORMAT NOT RECOGNIZED\n"},
+      {"empty", [](const std::string& p) { return write_bytes(p, Bytes()); }, "~/BAD\nFILE FORMAT NOT RECOGNIZED\n"},
+      {"zeros", [](const std::string& p) { return write_bytes(p, Bytes(20000, 0)); },
+       "~/BAD\nFILE FORMAT NOT RECOGNIZED\n"},
+      {"longer than its image",
+       [&](const std::string& p) {
+         Bytes b = s.with_si;
+         b.insert(b.end(), 12, 'x');
+         return write_bytes(p, b);
+       },
+       "~/BAD\nIT IS LONGER THAN ITS IMAGE\nWS INVALID\n"},
       {"an earlier build's, without ⎕FC, saved with a state indicator",
        [&](const std::string& p) { return write_bytes(p, with(s.with_si, 1137, {0})); },
        "~/BAD\nWS WAS SAVED WITH )SI - CANNOT CONVERT TO NEW FORMAT\n"},

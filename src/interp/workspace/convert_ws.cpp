@@ -378,8 +378,18 @@ ConvertError convert_ws(uint32_t file_size, Ws& img, std::string* why) {
   // The stack region at the top, then the whole image checked, whether or
   // not a state indicator was saved with it.
   if (!older && uint64_t(img[heaptop]) > file_size) return refuse(ConvertError::Invalid, "it is cut short");
-  const ConvertError placed = place_stack(img, older ? 0 : file_size - uint64_t(img[heaptop]), older);
-  if (placed != ConvertError::None) return refuse(placed, "its state indicator's stack is damaged");
+  const uint64_t region = older ? 0 : file_size - uint64_t(img[heaptop]);
+  const uint32_t top = img[stkbase], sp = img[stktop];
+  const uint64_t stack = sp <= top ? top - sp : 0;
+  const ConvertError placed = place_stack(img, region, older);
+  if (placed != ConvertError::None) {
+    // More bytes than the stack region its header gives: a sound image with
+    // more after its end is named so (the region placed as long as that).
+    if (placed == ConvertError::Invalid && region > stack && place_stack(img, stack, older) == ConvertError::None &&
+        check_loadable(img) == 0)
+      return refuse(ConvertError::Invalid, "it is longer than its image");
+    return refuse(placed, "its state indicator's stack is damaged");
+  }
   if (const int rule = check_loadable(img); rule != 0) return refuse(ConvertError::Invalid, integrity_reason(rule));
   // The token register of the immediate-execution level is scratch between
   // lines: after a line that ended in an error it may still name an entry

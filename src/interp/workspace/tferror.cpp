@@ -9,17 +9,32 @@ namespace zolt {
 
 using namespace wsf;
 
-void tf_error(int n, Ws& ws) {
+namespace {
+
+// The interpreter's error state for the task reset, the transfer flag off
+// (an error while the report is printed comes to the ordinary exit).
+void reset(Ws& ws) {
   ws[dfnstate] = 0;
   ws[trapst] = 0;
   ws[errnum] = 0;
   ws[eflags] &= uint8_t(~(EF_TRANSFER | 0x04 | 0x08));
+}
+
+}  // namespace
+
+void tf_error(int n, Ws& ws) {
+  reset(ws);
   const std::string_view text = n == E_WSFULL     ? _ertab[E_WSFULL / 4]
                                 : n == E_SYMFULL ? _ertab[E_SYMFULL / 4]
                                                  : _ertab[80 / 4];
   crlm(0, ws);
   for (char c : text) cdisp(uint8_t(c), ws);
   ptcr(ws);
+  throw TransferAbort{n};
+}
+
+void tf_abort(int n, Ws& ws) {
+  reset(ws);
   throw TransferAbort{n};
 }
 

@@ -16,5 +16,8 @@ struct TransferAbort {
 // leaves to the running transfer command. Reached only while the transfer
 // flag is set (the transfer commands alone set it).
 [[noreturn]] void tf_error(int n, Ws& ws);
+// The same without the report, for a failure already reported (a write
+// that the host's IO ERROR line has named: nothing was damaged).
+[[noreturn]] void tf_abort(int n, Ws& ws);
 
 }  // namespace zolt

@@ -165,7 +165,8 @@ void write_records(itext_view t, const RecordCode& code, Ws& ws) {
     rec[kRecCodeMark] = rec[kRecCodeMark + 1] = kRecMarkByte;
     rec[80] = 13;
     rec[81] = 10;
-    if (sup_out_write(rec, kRecOut, ws) != 0) tf_error(68, ws);
+    // A write that fails is named by its IO ERROR line: the old file stays.
+    if (sup_out_write(rec, kRecOut, ws) != 0) tf_abort(68, ws);
     at += n;
   } while (at < t.size());
 }

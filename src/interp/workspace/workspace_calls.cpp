@@ -115,6 +115,7 @@ int sup_read_image(int32_t library, const uint8_t* name, int16_t sign, CheckedIm
   }
   const int r = workspace_services().read_ws(path, uint32_t(fsize), img->data());
   if (r == kWsNotWorkspace) {
+    path_line(path, ws);
     msgout("file format not recognized\r", ws);
     return 4;
   }
@@ -159,6 +160,7 @@ int sup_wsfnd(int32_t library, const uint8_t* name, const uint8_t* key, int16_t 
   uint8_t* first = ws.host_p(th::wsfirst);
   const int r = workspace_services().read_ws(path, 30, first);
   if (r == kWsNotWorkspace) {
+    path_line(path, ws);
     msgout("file format not recognized\r", ws);
     return 4;
   }

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "host/host_text.h"
@@ -12,6 +13,7 @@
 #include "interp/workspace/supervisor.h"
 #include "interp/workspace/syscmd.h"
 #include "interp/workspace/time_format.h"
+#include "support/file_limit.h"
 #include "support/tempdir.h"
 #include "support/testkit.h"
 #include "support/wskit.h"
@@ -195,6 +197,28 @@ TEST_F(Commands, TransferFilesWrittenAndReadByRecord) {
   EXPECT_EQ(take(), "");
   EXPECT_EQ(sup_out_erase(ws), 0);
   EXPECT_FALSE(std::ifstream(dir.file("t.atf")).good());
+}
+
+// A )OUT that a full disk or a file-size limit stops says why on the line
+// after the file's path, and nothing more: no object was damaged, and the
+// file of the name stays as it was.
+TEST_F(Commands, AnOutThatCannotBeWrittenSaysWhyAndLeavesTheFile) {
+  TempDir dir;
+  const std::string tf = dir.file("T.atf");
+  auto bytes = [&] {
+    std::ifstream in(tf, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  run_lines(w_, {"X←⍳10", ")OUT " + tf + " X"});
+  const std::string before = bytes();
+  ASSERT_FALSE(before.empty());
+  std::string said;
+  {
+    FileSizeLimit limit(before.size() + 1000);
+    said = run_lines(w_, {"X←⍳10000", ")OUT " + tf + " X"});
+  }
+  EXPECT_EQ(said, tf + "\nIO ERROR> File too large\n");
+  EXPECT_TRUE(bytes() == before);
 }
 
 TEST_F(Commands, AContinueThatCannotBeWrittenKeepsTheSession) {

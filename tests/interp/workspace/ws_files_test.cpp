@@ -149,7 +149,7 @@ TEST(WsFiles, LoadFailuresLeaveTheWorkspace) {
   // Not a workspace.
   write("TEXT", std::vector<uint8_t>(100, 'x'));
   EXPECT_EQ(f.load("TEXT"), 4);
-  EXPECT_EQ(f.out(), "FILE FORMAT NOT RECOGNIZED\n");
+  EXPECT_EQ(f.out(), f.dir.file("TEXT") + "\nFILE FORMAT NOT RECOGNIZED\n");
   EXPECT_TRUE(unchanged());
   // A workspace's header over a damaged image.
   Workspace other(kSize);
@@ -162,6 +162,25 @@ TEST(WsFiles, LoadFailuresLeaveTheWorkspace) {
   EXPECT_EQ(f.load("BAD"), 4);
   EXPECT_EQ(f.out(), f.dir.file("BAD") + "\nIT IS CUT SHORT\nWS INVALID\n");
   EXPECT_TRUE(unchanged());
+  // Files that hold nothing of a workspace are named as every other is; a
+  // sound image with more after its end says so.
+  std::vector<uint8_t> longer = test::image_of(other.ws());
+  longer.insert(longer.end(), 12, 'x');
+  const struct {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    const char* said;
+  } named[] = {
+      {"EMPTY", {}, "FILE FORMAT NOT RECOGNIZED\n"},
+      {"ZEROS", std::vector<uint8_t>(20000, 0), "FILE FORMAT NOT RECOGNIZED\n"},
+      {"LONGER", longer, "IT IS LONGER THAN ITS IMAGE\nWS INVALID\n"},
+  };
+  for (const auto& c : named) {
+    write(c.name, c.bytes);
+    EXPECT_EQ(f.load(c.name), 4);
+    EXPECT_EQ(f.out(), f.dir.file(c.name) + "\n" + c.said);
+    EXPECT_TRUE(unchanged()) << c.name;
+  }
   EXPECT_EQ(test::run_lines(f.w, {"KEEP"}), "mine\n");
 }
 
@@ -182,7 +201,7 @@ TEST(WsFiles, DropFindAndList) {
   EXPECT_EQ(answer, 0);
   std::ofstream(f.dir.file("NOTWS")) << "hello, world";
   EXPECT_EQ(find("NOTWS", kKey), 4);
-  EXPECT_EQ(f.out(), "FILE FORMAT NOT RECOGNIZED\n");
+  EXPECT_EQ(f.out(), f.dir.file("NOTWS") + "\nFILE FORMAT NOT RECOGNIZED\n");
   // )LIB lists the workspaces only.
   ASSERT_EQ(f.save("ANOTHER"), 0);
   EXPECT_EQ(sup_lib(0, 0, nullptr, f.ws()), 0);
