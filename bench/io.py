@@ -13,6 +13,9 @@ side by side in one run:
 - na_abs: 10*5 calls of the C library's abs through ⎕NA in a :For loop,
   beside the same calls through Python's ctypes in a for loop.
 - load_40mb: )LOAD of a 40 MB workspace beside reading its file.
+- copy_200mb: a whole )COPY of a 200 MB workspace into a small one beside
+  reading its file, writing its bytes to a scratch file and reading them
+  back (what the copy's records carry).
 
 BUILD is a build folder (default: build). With --before, every case runs in
 both builds in turn, so that both are measured on one machine in one run;
@@ -99,6 +102,7 @@ def main():
         "fread_1k": (lambda b: bench_io(b, "fread_1k"), "pread"),
         "na_abs": (lambda b: (bench_io(b, "na_abs")[0], None), "ctypes"),
         "load_40mb": (lambda b: bench_io(b, "load_40mb"), "read"),
+        "copy_200mb": (lambda b: bench_io(b, "copy_200mb"), "read, write, read"),
     }
     head = ["case", "partner", "time"]
     if a.before:

@@ -2,7 +2,9 @@
 // ⎕FAPPEND and ⎕FREAD of 10*4 components of 1 KB beside pwrite and pread of
 // the same bytes at the same places, a ⎕NA call of the C library's abs beside
 // a call through a pointer found with dlsym, )LOAD of a 40 MB workspace
-// beside reading its file into a new buffer, and )SAVE and )LOAD of a
+// beside reading its file into a new buffer, a whole )COPY of a 200 MB
+// workspace beside reading its file, writing its bytes to a scratch file
+// and reading them back, and )SAVE and )LOAD of a
 // workspace of 800000 nested items (whose image is checked item by
 // item) beside writing and reading its file. A case runs its set-up lines in
 // a fresh terminal session in a folder of its own (library 0), then its
@@ -17,6 +19,7 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -75,6 +78,7 @@ struct Case {
   int reps;                        // times the timed line runs in one session
   // The plain work in the case's folder; answers its time.
   std::function<double(const std::string& folder)> plain;
+  uint32_t ws_mb = 128;  // the session's workspace
 };
 
 constexpr int kSessions = 5;
@@ -89,7 +93,7 @@ double session_once(const Case& c, std::string& shown) {
   double best = 1e30, t0 = 0;
   bool timing = false;
   zolt::TerminalSession::Options o;
-  o.ws_size = 128u * 1024u * 1024u;
+  o.ws_size = c.ws_mb * 1024u * 1024u;
   zolt::TerminalSession s(
       [&](std::string& line) {
         if (timing) best = std::min(best, thread_seconds() - t0);
@@ -182,6 +186,58 @@ double plain_load(const std::string& folder) {
   return thread_seconds() - t0;
 }
 
+// A buffer of n bytes in huge pages where the system gives them, as a
+// workspace's block is (its pages cost as a workspace's do).
+struct Mapped {
+  explicit Mapped(size_t n) : n_(n) {
+    p_ = ::mmap(nullptr, n, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p_ == MAP_FAILED) std::abort();
+    ::madvise(p_, n, MADV_HUGEPAGE);
+  }
+  ~Mapped() { ::munmap(p_, n_); }
+  uint8_t* get() const { return static_cast<uint8_t*>(p_); }
+
+ private:
+  void* p_;
+  size_t n_;
+};
+
+// What a whole )COPY moves, done plainly: the file read into a new buffer,
+// its bytes written to a scratch file and read back into another (the
+// copy's records, which hold the objects' bytes).
+double plain_copy(const std::string& folder) {
+  const std::string path = folder + "/BENCHWS", scratch = folder + "/BENCHWS.records";
+  const double t0 = thread_seconds();
+  const int fd = ::open(path.c_str(), O_RDONLY);
+  struct stat st;
+  if (fd < 0 || ::fstat(fd, &st) != 0) std::abort();
+  const size_t n = size_t(st.st_size);
+  Mapped buf(n);
+  for (size_t done = 0; done < n;) {
+    const ssize_t k = ::read(fd, buf.get() + done, n - done);
+    if (k <= 0) std::abort();
+    done += size_t(k);
+  }
+  ::close(fd);
+  const int out = ::open(scratch.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
+  if (out < 0) std::abort();
+  for (size_t done = 0; done < n;) {
+    const ssize_t k = ::write(out, buf.get() + done, n - done);
+    if (k <= 0) std::abort();
+    done += size_t(k);
+  }
+  Mapped back(n);
+  for (size_t done = 0; done < n;) {
+    const ssize_t k = ::pread(out, back.get() + done, n - done, off_t(done));
+    if (k <= 0) std::abort();
+    done += size_t(k);
+  }
+  ::close(out);
+  ::unlink(scratch.c_str());
+  keep(back);
+  return thread_seconds() - t0;
+}
+
 // What a save writes, done plainly: a file of the saved workspace's size
 // written from a buffer and renamed over the old one, as the save replaces
 // its file.
@@ -230,6 +286,13 @@ std::vector<Case> cases() {
                 ")LOAD BENCHWS",
                 3,
                 plain_load});
+  // A whole )COPY of a 200 MB workspace into a small one.
+  cs.push_back({"copy_200mb",
+                {"V←50000000⍴⍳1000", ")WSID BENCHWS", ")SAVE", ")CLEAR", "X←1"},
+                ")COPY BENCHWS",
+                2,
+                plain_copy,
+                512});
   // A workspace of 800000 nested items: the image's check walks each.
   cs.push_back({"save_nested",
                 {"V←800000⍴⊂'abc' 1 2.5", ")WSID BENCHWS", ")SAVE"},
