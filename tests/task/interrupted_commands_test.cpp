@@ -298,12 +298,9 @@ TEST(InterruptedCommands, AtEveryPointTheCommandIsMadeWholeOrNotAtAll) {
         }
       }
     }
-    // The points reach both sides of the point of no return (a workspace
-    // named at the start is loaded before anything can interrupt it).
+    // The points reach both sides of the point of no return.
     EXPECT_GT(wholes, 0);
-    if (!road.none.empty()) {
-      EXPECT_GT(nones, 0);
-    }
+    EXPECT_GT(nones, 0);
   }
 }
 
@@ -329,10 +326,15 @@ TEST(InterruptedCommands, TheWorkspaceLeftGoesOnSavesToItsOwnFileAndLoadsBackThe
   Fixtures f;
   constexpr int kCases = 60;
   std::mt19937 rng(20261218);
+  // The roads of a typed line (the workspace named at the start has none
+  // of the user's before it).
+  std::vector<size_t> typed;
+  for (size_t i = 0; i < roads().size(); ++i)
+    if (!roads()[i].command.empty()) typed.push_back(i);
   std::vector<int64_t> ends(roads().size(), 0);
   for (int c = 0; c < kCases; ++c) {
-    const size_t which = 1 + rng() % (roads().size() - 1);
-    const Road& road = roads()[which == 4 ? 0 : which];  // not the workspace named at the start
+    const size_t which = typed[rng() % typed.size()];
+    const Road& road = roads()[which];
     if (ends[which] == 0) ends[which] = std::max<int64_t>(2, road_run(road, f, 0).ended);
     const int64_t at = 1 + int64_t(rng() % uint64_t(ends[which] - 1));
     SCOPED_TRACE(std::string(road.name) + ", interrupted at " + std::to_string(at));
