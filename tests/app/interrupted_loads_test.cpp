@@ -1,9 +1,10 @@
-// A real Ctrl-C (SIGINT) sent to zolt-term while it loads or copies a big
-// workspace, locally and through zolt-server, at several moments from the
-// command on: wherever it lands, the command is made whole (the loaded
-// workspace's name, values and latent expression) or not at all (the
-// user's workspace and name as they were), and the next )SAVE writes the
-// file of the workspace's own name, leaving the other as it was.
+// A real Ctrl-C (SIGINT) sent to zolt-term while it loads, copies or saves a
+// big workspace, locally and through zolt-server, at several moments from
+// the command on: wherever it lands, the command is made whole (the loaded
+// workspace's name, values and latent expression; a save's file, its answer
+// and the function that ran it going on) or not at all (the user's
+// workspace, its name and file as they were), and the next )SAVE writes
+// the file of the workspace's own name, leaving the other as it was.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -112,6 +113,56 @@ TEST(InterruptedLoads, ACtrlCAnywhereInABigLoadLeavesTheWholeLoadOrNone) {
         } else {
           EXPECT_TRUE(stamp(big) == big_before);
           put_back("MYWORK");
+        }
+      }
+    }
+  }
+}
+
+// A save of a big workspace, typed or from executed text in a function:
+// made, it has replaced the file, said its time stamp or given its answer,
+// and the function has gone on; not made, the file is as it was and the
+// function stopped on the line that ran it.
+TEST(InterruptedLoads, ACtrlCAnywhereInABigSaveLeavesTheSaveMadeWholeOrNone) {
+  TempDir docs;
+  {
+    Term make(session(docs, ""));
+    make.type(")WSID MYWORK\nA←25000000⍴⍳1000\nNEWV←1\n⎕FX 'SAVER' 'R←⍎'')SAVE''' 'AFTER←1'\n)SAVE\n)OFF\n");
+    ASSERT_EQ(make.finish(300), 0) << make.output;
+  }
+  const std::string mine = docs.file("MYWORK");
+  TempDir kept;
+  fs::copy_file(mine, kept.file("MYWORK"));
+  ServerChild server(kWsSize);
+  ASSERT_FALSE(server.port().empty()) << "the server did not start";
+  const std::string classes = "(⎕NC 'R'),⎕NC 'AFTER'";
+  for (const std::string& port : {std::string(), server.port()}) {
+    for (const bool typed : {true, false}) {
+      for (const int ms : {0, 3, 10, 30, 100, 300}) {
+        SCOPED_TRACE(std::string(typed ? ")SAVE" : "SAVER") + (port.empty() ? " locally" : " through a server") +
+                     ", Ctrl-C after " + std::to_string(ms) + " ms");
+        fs::copy_file(kept.file("MYWORK"), mine, fs::copy_options::overwrite_existing);
+        const Stamp before = stamp(mine);
+        Term t(session(docs, port));
+        t.type(")LOAD MYWORK\nNEWV←2\n");
+        ASSERT_TRUE(t.wait_for("SAVED ", 60)) << t.output;
+        t.type(typed ? ")SAVE\n" : "SAVER\n");
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        t.interrupt();
+        t.type(classes + "\n)SI\n)OFF\n");
+        ASSERT_EQ(t.finish(300), 0) << t.output;
+        const bool made = !(stamp(mine) == before);
+        const std::string said = answer(t.output, typed ? ")SAVE" : "SAVER");
+        if (typed) {
+          // The time stamp is the only word that the file was written.
+          EXPECT_EQ(made, said.find(" MYWORK\n") != std::string::npos) << t.output;
+          EXPECT_EQ(answer(t.output, ")SI"), "") << t.output;
+        } else {
+          EXPECT_EQ(answer(t.output, classes), made ? "2 2\n" : "0 0\n") << t.output;
+          EXPECT_EQ(answer(t.output, ")SI"), made ? "" : "SAVER[1] *\n") << t.output;
+        }
+        if (!made && port.empty()) {
+          EXPECT_NE(said.find("INTERRUPT\n"), std::string::npos) << t.output;
         }
       }
     }
