@@ -65,12 +65,6 @@ class XvfbDesktopWindows : public XvfbDesktop {
     wait_until([&] { return (g = geometry(window, env)) && g->top > 0; });
     return g.value_or(Geometry{});
   }
-  // The window in front now (its id), "" when none.
-  std::string active() {
-    Child c({"xdotool", "getactivewindow"}, env, true);
-    auto line = c.wait_line("", kWait);
-    return line ? *line : std::string();
-  }
   // The session in front again, as the user's click on it does, once the
   // editor just opened has come in front itself: zolt asks the desktop to
   // activate a new editor, and a request it handles late would take the
