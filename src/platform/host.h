@@ -266,6 +266,12 @@ class Host {
   // host's own), so that its states can be made current (the application
   // sets that window's bar again from it).
   std::function<void(HostWindow*)> menu_opening;
+  // Called as a dialog of the host's own (a file chooser, the page-setup or
+  // print dialog) opens, with its frame (global, the desktop's decorations
+  // included) as placed over the window it belongs to: the top the frame
+  // takes (the environment keeps dialogs off its sessions' title and menu
+  // bars). Null: where placed.
+  std::function<int(const Rect& frame)> dialog_opening;
 
   // Whether a person is there to answer a modal window. The off-screen host
   // has nobody: a modal loop that has no event for a while takes the
