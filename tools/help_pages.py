@@ -20,7 +20,13 @@ pages, and the check that every example shows what zolt-term gives.
                                    runs
                                    every page's example through zolt-term
                                    (or the environment): its output must be
-                                   the one the page shows
+                                   the one the page shows; and that the
+                                   syntax lines of the system functions and
+                                   file primitives are what the functions
+                                   take (each form run in zolt-term, the
+                                   file functions' items in their order,
+                                   and every count of items an example
+                                   gives)
     tools/help_pages.py fill PAGE...
                                    runs the examples of the pages named (all
                                    with --all) and writes zolt-term's output
@@ -103,6 +109,122 @@ GUIDES = [
     ('ch_030_010_020', 'object', 'Units and scale'),
     ('ch_030_010_030', 'object', 'Events and callbacks'),
 ]
+
+
+# A page's syntax lines.
+SYNTAX = re.compile(r'<pre class="syntax">(.*?)</pre>', re.S)
+# An item of a syntax form that is a value as it stands (a number, a text).
+LITERAL = re.compile(r"^(¯?\d+|'[^']*')$")
+# The items of the right argument that the file functions read, in the order
+# they read them (their argument readers in src/interp/files), with the
+# letters their pages name them by, for each valence they have: every
+# syntax form's items are the first of one of these.
+FILE_ITEMS = {
+    '⎕NREAD': {1: ['T C N P']}, '⎕NWRITE': {2: ['T C P']}, '⎕NREPLACE': {2: ['T P C']},
+    '⎕NAPPEND': {2: ['T C']}, '⎕NTIE': {2: ['T M']}, '⎕NCREATE': {2: ['T P']}, '⎕NSIZE': {1: ['T']},
+    '⎕NRESIZE': {2: ['T']}, '⎕NERASE': {1: ['F'], 2: ['T']}, '⎕NRENAME': {2: ['T', 'O']},
+    '⎕NLOCK': {1: ['T K S N']}, '⎕NTYPE': {1: ['T', 'F'], 2: ['T', 'F']},
+    '⎕FREAD': {1: ['T N P']}, '⎕FWRITE': {2: ['T N P']}, '⎕FREPLACE': {2: ['T N P']}, '⎕FAPPEND': {2: ['T P']},
+    '⎕FDELETE': {1: ['T N P']}, '⎕FDROP': {1: ['T N P']}, '⎕FRDCI': {1: ['T N P']}, '⎕FCSIZE': {1: ['T N P']},
+    '⎕FSIZE': {1: ['T P']}, '⎕FRDFI': {1: ['T P']}, '⎕FRESIZE': {2: ['T P']}, '⎕FRDAC': {1: ['T P']},
+    '⎕FSTAC': {2: ['T P']}, '⎕FTIE': {2: ['T P']}, '⎕FSTIE': {2: ['T P']}, '⎕FDUP': {2: ['T P']},
+    '⎕FCREATE': {2: ['T']}, '⎕FERASE': {1: ['F'], 2: ['T']}, '⎕FRENAME': {2: ['T', 'O']},
+}
+
+
+def syntax_forms(text, name):
+    """The forms of the function `name` in a page's syntax lines: (line,
+    left argument, axis, right argument's items); an assignment to a system
+    variable and another name that begins with this one are none."""
+    forms = []
+    for block in SYNTAX.findall(text):
+        for line in html.unescape(block).split('\n'):
+            line = line.strip()
+            at = line.find(name)
+            if at < 0:
+                continue
+            before, after = line[:at], line[at + len(name):]
+            if after and after[0] not in ' [':
+                continue
+            before = re.sub(r'^\w+←', '', before).strip()
+            axis = ''
+            m = re.match(r'^(\[\w+\])(.*)$', after)
+            if m:
+                axis, after = m.group(1), m.group(2)
+            items = after.split()
+            forms.append((line, before, axis, items))
+    return forms
+
+
+def run_form(left, name, axis, items):
+    """A form as a line to run: each item that names a value is 0."""
+    value = lambda x: x if LITERAL.match(x) else '0'
+    line = (value(left) + ' ' if left else '') + name + ('[0]' if axis else '') + \
+        (' ' + ' '.join(value(x) for x in items) if items else '')
+    return line
+
+
+def example_calls(text, name):
+    """The numbers of items each call of `name` in the page's example gives
+    it as a strand of numbers."""
+    ex = example_of(text)
+    counts = []
+    for line in (ex[0] if ex else []):
+        for m in re.finditer(re.escape(name) + r' ((?:¯?\d+ )*¯?\d+)(?=\s*(?:$|⋄|\)))', line):
+            counts.append(len(m.group(1).split()))
+    return counts
+
+
+def check_syntax(bindir, folder, rows):
+    """What is wrong in the syntax lines of the system functions and file
+    primitives: a form whose valence or count of items the function refuses
+    (each run in zolt-term), the items of a file function out of the order
+    it reads them, and an example's count of items no form shows."""
+    failed, runs = [], []
+    for table, key, _, page in rows:
+        if table not in ('system', 'primitive') or (table == 'primitive' and key not in '⍇⍈⍐⍗'):
+            continue
+        name = shown_key(table, key)
+        text = (folder / (page + '.htm')).read_text(encoding='utf-8')
+        forms = syntax_forms(text, name)
+        for line, left, axis, items in forms:
+            runs.append((page, line, len(items), run_form(left, name, axis, items)))
+            if name not in FILE_ITEMS:
+                continue
+            valence = 2 if left else 1
+            orders = FILE_ITEMS[name].get(valence)
+            if orders is None:
+                failed.append(f'{page}.htm: {line!r}: {name} takes no {("monadic", "dyadic")[valence - 1]} form')
+            elif not any(order.split()[:len(items)] == items for order in orders):
+                failed.append(f'{page}.htm: {line!r}: {name} takes its items as {" or ".join(orders)}')
+        if name in FILE_ITEMS:
+            shown = {len(items) for _, _, _, items in forms}
+            for n in example_calls(text, name):
+                if n not in shown:
+                    failed.append(f'{page}.htm: its example gives {name} {n} items, which no syntax form shows')
+    # Each form run in one session, each after a line that marks it.
+    feed = []
+    for i, (_, _, _, line) in enumerate(runs):
+        feed += [f'{MARK}{i}', line]
+    feed += [MARK + '~end', ')OFF']
+    with tempfile.TemporaryDirectory() as d:
+        out = terminal_session(bindir, feed, Path(d))
+    said = {}
+    current = None
+    for line in out.split('\n'):
+        if line.startswith('      ' + MARK):
+            current = line[6 + len(MARK):].strip()
+            said[current] = []
+        elif current is not None:
+            said[current].append(line)
+    for i, (page, line, count, run) in enumerate(runs):
+        text = '\n'.join(said.get(str(i), []))
+        if not said.get(str(i)):
+            failed.append(f'{page}.htm: {line!r}: {run!r} was not reached in the session')
+        for error in ('VALENCE ERROR', 'SYNTAX ERROR') + (('LENGTH ERROR',) if count > 1 else ()):
+            if re.search(rf'^{error}$', text, re.M):
+                failed.append(f'{page}.htm: {line!r}: the function refuses the form ({run!r} gives {error})')
+    return failed
 
 
 def read_tables(bindir):
@@ -435,6 +557,7 @@ def main():
             examples[f.stem], expected[f.stem] = (ex[0], ex[2]), ex[1]
         elif f.stem in wi_pages:
             failed.append(f'{f.name}: a window-interface page without an example')
+    failed += check_syntax(bindir, folder, rows)
     results = run_examples(bindir, examples)
     for p in examples:
         got = results.get(p, [])

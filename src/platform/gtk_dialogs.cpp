@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/geometry.h"
+#include "platform/host.h"
 #include "platform/print_file.h"
 
 namespace zolt::gtk_dialogs {
@@ -41,8 +42,9 @@ bool work_area_of(GtkWindow* d, GdkRectangle& area) {
 // A dialog of the window it belongs to (the window it is transient for)
 // opens as the program's own dialogs do (LWindow::PlaceOver): its frame
 // centred over that window's frame, within the work area of that window's
-// monitor. With `fit` its size becomes what its content asks for, within
-// that area too; without, it keeps the size GTK gives it. Its decorations
+// monitor, then where the application moves it (Host::dialog_opening).
+// With `fit` its size becomes what its content asks for, within that area
+// too; without, it keeps the size GTK gives it. Its decorations
 // are taken to be those of the window it belongs to. Both are settled
 // before it maps: once it shows, only the user moves or resizes it (a
 // dialog that changed its size then would no longer be centred, and one
@@ -73,7 +75,10 @@ void place_over_parent(GtkWindow* d, bool fit) {
   if (!over) return;
   const auto rect = [](const GdkRectangle& r) { return MakeRect(r.x, r.y, r.x + r.width, r.y + r.height); };
   const Point at = CentredOver(width + decoration_w, height + decoration_h, rect(frame), rect(area));
-  gtk_window_move(d, at.h, at.v);
+  int top = at.v;
+  if (Host* host = CurrentHost(); host && host->dialog_opening)
+    top = host->dialog_opening(MakeRect(at.h, at.v, at.h + width + decoration_w, at.v + height + decoration_h));
+  gtk_window_move(d, at.h, top);
 }
 
 // The same for a dialog that keeps its size, once GTK has worked it out

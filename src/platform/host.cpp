@@ -98,7 +98,7 @@ void HostWindow::Select() {
   if (host_.user_events_ == 0) host_.Pump(0, false);
   if (host_.KeysStayElsewhere(this)) {
     RaiseWithoutKeys();
-    host_.waiting_for_keys_ = this;
+    if (host_.keys_stay_ == 0) host_.waiting_for_keys_ = this;
     return;
   }
   // The user's choice ends any other window's wait for the keyboard.
@@ -206,7 +206,9 @@ void Host::post_activate(HostWindow* w, bool on) {
 }
 
 bool Host::KeysStayElsewhere(const HostWindow* w) const {
-  if (!follows_typing_ || user_events_ > 0 || !active_ || active_ == w || !active_->IsVisible() || typed_into_ != active_) return false;
+  if (!active_ || active_ == w || !active_->IsVisible()) return false;
+  if (keys_stay_ > 0) return true;
+  if (!follows_typing_ || user_events_ > 0 || typed_into_ != active_) return false;
   return TickCount() - typed_at_ < kTypingPauseTicks || (keys_typed_ahead && keys_typed_ahead());
 }
 
@@ -300,6 +302,11 @@ void Host::TakeWaitingEvents(const std::function<bool(const EventRecord&)>& take
   }
   kept.insert(kept.end(), queue_.begin(), queue_.end());
   queue_ = std::move(kept);
+}
+
+bool Host::EventWaiting() {
+  Pump(0, false);
+  return EventAvail();
 }
 
 bool Host::EventAvail() const {

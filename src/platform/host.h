@@ -218,6 +218,9 @@ class Host {
   void TakeWaitingEvents(const std::function<bool(const EventRecord&)>& take);
   // True while an event or an update is waiting.
   bool EventAvail() const;
+  // The same once the platform's new events (and a web engine's reports)
+  // have been taken in: what a user's typing would leave time for.
+  bool EventWaiting();
   // True while the button is down and no mouse-up is waiting.
   virtual bool StillDown();
   // Removes a waiting mouse-up and returns false; true while none is there.
@@ -263,6 +266,12 @@ class Host {
   // host's own), so that its states can be made current (the application
   // sets that window's bar again from it).
   std::function<void(HostWindow*)> menu_opening;
+  // Called as a dialog of the host's own (a file chooser, the page-setup or
+  // print dialog) opens, with its frame (global, the desktop's decorations
+  // included) as placed over the window it belongs to: the top the frame
+  // takes (the environment keeps dialogs off its sessions' title and menu
+  // bars). Null: where placed.
+  std::function<int(const Rect& frame)> dialog_opening;
 
   // Whether a person is there to answer a modal window. The off-screen host
   // has nobody: a modal loop that has no event for a while takes the
@@ -296,8 +305,27 @@ class Host {
   // Around the handling of an event from the user.
   void BeginUserEvent() { ++user_events_; }
   void EndUserEvent() { --user_events_; }
-  // Whether a window brought forward now would wait for the keyboard.
+  // Whether a window brought forward now would show without the keyboard.
   bool KeysStayElsewhere(const HostWindow* w) const;
+  // While one is held, a window brought forward shows in front without the
+  // keyboard and does not wait for it, whatever the typing: the window the
+  // user is in keeps it (the session, as a window opens while it waits for
+  // a line). The window takes the keyboard when the user clicks it, or
+  // when the program brings it forward again.
+  class KeysStay {
+   public:
+    explicit KeysStay(Host* host) : host_(host) {
+      if (host_) ++host_->keys_stay_;
+    }
+    ~KeysStay() {
+      if (host_) --host_->keys_stay_;
+    }
+    KeysStay(const KeysStay&) = delete;
+    KeysStay& operator=(const KeysStay&) = delete;
+
+   private:
+    Host* host_;
+  };
 
   // Windows front to back (visible ones only).
   std::vector<HostWindow*> Windows() const;
@@ -349,6 +377,7 @@ class Host {
   uint32_t typed_at_ = 0;             // and its tick
   HostWindow* waiting_for_keys_ = nullptr;
   int user_events_ = 0;
+  int keys_stay_ = 0;  // KeysStay held
   bool follows_typing_ = true;
 };
 

@@ -192,9 +192,19 @@ void LPane::PutInside(LView* superView, bool orient) {
       SPoint32 img = superView->ImageLocation();
       AdaptToSuperScroll(img.h + rel.h - mFrameLocation.h, img.v + rel.v - mFrameLocation.v);
     }
+    // The pane takes the states of its new superview, and so do the panes
+    // inside it: a view made with sub-panes of its own (a page control's
+    // page stack) and placed later shows, enables and activates them with it.
+    const ETriState visible = mVisible, enabled = mEnabled, active = mActive;
     if (mVisible != triState_Off) mVisible = superView->IsVisible() ? triState_On : triState_Latent;
     if (mEnabled != triState_Off) mEnabled = superView->IsEnabled() ? triState_On : triState_Latent;
     mActive = superView->IsActive() ? triState_On : triState_Latent;
+    if (visible == triState_Latent && mVisible == triState_On) ShowSelf();
+    if (visible == triState_On && mVisible == triState_Latent) HideSelf();
+    if (enabled == triState_Latent && mEnabled == triState_On) EnableSelf();
+    if (enabled == triState_On && mEnabled == triState_Latent) DisableSelf();
+    if (active != triState_On && mActive == triState_On) ActivateSelf();
+    if (active == triState_On && mActive != triState_On) DeactivateSelf();
   }
 }
 

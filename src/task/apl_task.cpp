@@ -165,6 +165,9 @@ void APLTask::GUIQwiSetProperty() {
 void APLTask::GUIOpenPendingWindow() {
   if (system_object) system_object->GUIOpenPendingWindow();
 }
+void APLTask::GUIOpenPendingWindowBesideSession() {
+  if (system_object) system_object->GUIOpenPendingWindow(SystemObject::Opening::kBesideSession);
+}
 
 // --- Function keys -------------------------------------------------------------
 
@@ -496,7 +499,7 @@ void APLTask::LineInPrologue() {
     shell->BringUpDebug(stop_kind, stop_text);
   }
   shell->BroadcastMsg(203);
-  GUIOpenPendingWindow();
+  GUIOpenPendingWindowBesideSession();
   // A packaged application's workspace is loaded by the program that runs
   // it (the terminal program reads the package itself).
   if (!packaged_application) {

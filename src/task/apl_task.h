@@ -191,6 +191,9 @@ class APLTask : public LThread {
   void GUIQwiGetProperty();
   void GUIQwiSetProperty();
   void GUIOpenPendingWindow();
+  // The pending window opened as the session waits for a line (a prompt,
+  // a stop): the session keeps the keyboard.
+  void GUIOpenPendingWindowBesideSession();
   void GUIRunMainWork();
 
   // Shows "Out of memory - " and the text (caption "ZOLT Error", flags 65):

@@ -62,8 +62,8 @@ class SystemObjectOnDemand : public SystemObject {
     if (real_) real_->GUIQwiSetProperty(task);
   }
   bool HasPendingWindow() const override { return real_ && real_->HasPendingWindow(); }
-  void GUIOpenPendingWindow() override {
-    if (real_) real_->GUIOpenPendingWindow();
+  void GUIOpenPendingWindow(Opening how) override {
+    if (real_) real_->GUIOpenPendingWindow(how);
   }
   int QwSelfRead(uint8_t* result, int32_t size) override {
     SystemObject* o = real();

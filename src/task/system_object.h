@@ -45,9 +45,12 @@ class SystemObject {
   // Their main-thread halves.
   virtual void GUIQwiGetProperty(APLTask&) {}
   virtual void GUIQwiSetProperty(APLTask&) {}
-  // A window created and not yet opened; its opening on the main thread.
+  // A window created and not yet opened; its opening on the main thread,
+  // taking the keyboard, or beside the session that waits for a line (a
+  // stop, a prompt), which keeps the keyboard.
+  enum class Opening { kTakesKeys, kBesideSession };
   virtual bool HasPendingWindow() const { return false; }
-  virtual void GUIOpenPendingWindow() {}
+  virtual void GUIOpenPendingWindow(Opening = Opening::kTakesKeys) {}
   // ⎕WSELF's name; whether the named top-level object is an open window;
   // the events channel. Task thread; each answers 0 or an error number.
   virtual int QwSelfRead(uint8_t*, int32_t) { return 24; }

@@ -94,7 +94,7 @@ int function_stopped(uint32_t symbol, int32_t line, int kind, wsoff message) {
 
 void APLTask::GUIFunctionStopped() {
   result_code = kReportAsUsual;
-  GUIOpenPendingWindow();
+  GUIOpenPendingWindowBesideSession();
   GUIFlushBuffer();
   // What the stopped work printed goes to the printer now.
   AbortTaskPrinting();

@@ -151,6 +151,38 @@ TEST_F(Framework, ClicksGoToTheDeepestEnabledVisiblePane) {
   delete w;
 }
 
+// A view made with a pane inside it before it has a place of its own (as a
+// page control makes its page stack): placed in a window, the pane inside
+// shows, is enabled and active with it, and takes its clicks; placed in a
+// hidden view, it is hidden with it.
+TEST_F(Framework, AViewPlacedLaterBringsThePanesInsideItToItsNewStates) {
+  std::vector<std::string> log;
+  LWindow* w = new_window();
+  auto* outer = new ClickView(test::PaneAt(1, 10, 10, 150, 100, nullptr), &log, "outer");
+  auto* leaf = new ClickPane(test::PaneAt(2, 5, 5, 30, 20, outer), &log, "leaf");
+  EXPECT_FALSE(leaf->IsVisible());
+  EXPECT_FALSE(leaf->IsActive());
+  outer->PutInside(w, false);
+  outer->PlaceInSuperFrameAt(10, 10, false);
+  EXPECT_TRUE(leaf->IsVisible());
+  EXPECT_TRUE(leaf->IsEnabled());
+  EXPECT_TRUE(leaf->IsActive());
+  host.Click(w->GetMacWindow(), MakePoint(20, 20));
+  settle();
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(log[0].substr(0, 5), "leaf ");
+  auto* hidden = new ClickView(test::PaneAt(3, 0, 0, 200, 150, w), &log, "hidden");
+  hidden->Hide();
+  hidden->Disable();
+  outer->PutInside(hidden, false);
+  EXPECT_EQ(leaf->GetVisibleState(), triState_Latent);
+  EXPECT_FALSE(leaf->IsEnabled());
+  outer->PutInside(w, false);
+  EXPECT_TRUE(leaf->IsVisible());
+  EXPECT_TRUE(leaf->IsEnabled());
+  delete w;
+}
+
 TEST_F(Framework, MultipleClicksCount) {
   std::vector<std::string> log;
   LWindow* w = new_window();

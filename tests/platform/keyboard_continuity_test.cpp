@@ -3,7 +3,8 @@
 // and takes it once the typing has paused (with nothing typed ahead held),
 // or when clicked; a window the user brings forward takes it at once; a key
 // typed into a window that another has since displaced still goes to it,
-// and a click that comes ahead of its window's activation goes through.
+// and a click that comes ahead of its window's activation goes through; a
+// window brought forward while the keys stay never takes them by itself.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -134,6 +135,42 @@ TEST_F(Continuity, WithoutTypingOrByTheUsersChoiceAWindowTakesTheKeyboardAtOnce)
   // The click went through to the pane under it.
   EXPECT_TRUE(inside->IsTarget());
   EXPECT_EQ(host.WaitingForKeys(), nullptr);
+}
+
+// A window brought forward while the keys stay (as one opens while the
+// session waits for a line): in front without the keyboard, typing or not,
+// and not waiting for it either, however long the typing pauses; the user's
+// click gives it the keyboard, and so does the program selecting it again.
+TEST_F(Continuity, AWindowBroughtForwardWhileTheKeysStayLeavesThemWhereTheyAre) {
+  for (bool typing : {true, false}) {
+    typed->Select();
+    settle();
+    type(U'a');
+    if (!typing) later(Host::kTypingPauseTicks);
+    LWindow* opened = NewWindow(typing ? 40 : 80);
+    {
+      Host::KeysStay stay(&host);
+      opened->Show();
+      opened->Select();
+    }
+    settle();
+    EXPECT_EQ(host.FrontWindow(), opened->GetMacWindow()) << typing;
+    EXPECT_TRUE(typed->IsActive()) << typing;
+    EXPECT_EQ(host.WaitingForKeys(), nullptr) << typing;
+    later(Host::kTypingPauseTicks * 3);
+    EXPECT_TRUE(typed->IsActive()) << typing;
+    type(U'b');
+    EXPECT_EQ(field->GetDescriptor(), typing ? "ab" : "abab") << typing;
+    if (typing) {
+      host.MouseDown(opened->GetMacWindow(), MakePoint(5, 5));
+      host.MouseUp(opened->GetMacWindow(), MakePoint(5, 5));
+    } else {
+      later(Host::kTypingPauseTicks);
+      opened->Select();
+    }
+    settle();
+    EXPECT_TRUE(opened->IsActive()) << typing;
+  }
 }
 
 TEST_F(Continuity, AKeyTypedIntoAWindowGoesToItThoughAnotherCameForward) {

@@ -955,7 +955,7 @@ class FakeWindows : public SystemObject {
   std::string RequestErrorLine() const override { return error_line; }
   std::string error_line;
   bool HasPendingWindow() const override { return pending; }
-  void GUIOpenPendingWindow() override {
+  void GUIOpenPendingWindow(Opening) override {
     pending = false;
     ++opened;
   }

@@ -712,9 +712,10 @@ void TAPLSessionWin::UpdateTitle() {
 
 void TAPLSessionWin::InputRequested() {
   if (!awaiting_script_ || !input_open_) return;
-  // Events waiting (a window's close box, a click) are handled first: the
-  // line is then typed at the loop's next pass, as a user would type it.
-  if (Host* host = CurrentHost(); host && host->EventAvail()) {
+  // Events waiting (a window's close box, a click, a page a web view has
+  // loaded) are handled first: the line is then typed at the loop's next
+  // pass, as a user would type it.
+  if (Host* host = CurrentHost(); host && host->EventWaiting()) {
     if (CZOLT* app = CZOLT::Get()) app->KeepAwake();
     return;
   }

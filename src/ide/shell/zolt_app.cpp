@@ -68,17 +68,24 @@ CZOLT::CZOLT() {
   SetDesktopLook([this] { TakeWaitingInterrupts(); });
   // Keys a session holds typed ahead keep the keyboard with it: a window
   // that opens meanwhile waits for the keyboard until they have run.
-  if (Host* host = CurrentHost())
+  if (Host* host = CurrentHost()) {
     host->keys_typed_ahead = [] {
       for (APLShellRegistry* s = APLShellRegistry::First(); s; s = s->NextShell)
         if (s->SessionWin && s->SessionWin->TypeaheadCount > 0) return true;
       return false;
     };
+    // The host's own dialogs (choosers, print dialogs) open off the
+    // sessions' bars, as the environment's dialogs do.
+    host->dialog_opening = [](const Rect& frame) { return TopOffSessionBars(frame, true); };
+  }
 }
 
 CZOLT::~CZOLT() {
   SetDesktopLook(nullptr);
-  if (Host* host = CurrentHost()) host->keys_typed_ahead = nullptr;
+  if (Host* host = CurrentHost()) {
+    host->keys_typed_ahead = nullptr;
+    host->dialog_opening = nullptr;
+  }
   end_tasks();
   APLTask::MessageBox = nullptr;
   APLTask::ExitApp = nullptr;

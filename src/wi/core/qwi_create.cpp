@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "forms/control.h"
@@ -12,6 +13,7 @@
 #include "host/arg_helpers.h"
 #include "host/image_words.h"
 #include "host/host_text.h"
+#include "platform/host.h"
 #include "wi/core/qwi_classes.h"
 #include "wi/core/qwi_request_errors.h"
 #include "wi/core/qwi_system.h"
@@ -300,12 +302,16 @@ int QwiSystem::QwiNew(const Text& first, const Text& rest, const uint8_t* value)
   return kQwiOk;
 }
 
-void QwiSystem::GUIOpenPendingWindow() {
+void QwiSystem::GUIOpenPendingWindow(Opening how) {
   QwiObj* w = pending_window;
   if (!w) return;
   pending_window = nullptr;
   w->opened = true;
   w->CheckUserEvent(26, 0, 0, 0, 0);
+  // Beside the session that waits for a line, the window shows without
+  // the keyboard: the next line typed goes to the session, not to it.
+  std::optional<Host::KeysStay> keys_stay;
+  if (how == Opening::kBesideSession) keys_stay.emplace(CurrentHost());
   if (w->visible && w->control) w->control->Visible = true;
 }
 

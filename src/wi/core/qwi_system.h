@@ -82,7 +82,7 @@ class QwiSystem : public QwiObj, public SystemObject {
   void GUIQwiGetProperty(APLTask& task) override;
   void GUIQwiSetProperty(APLTask& task) override;
   bool HasPendingWindow() const override { return pending_window != nullptr; }
-  void GUIOpenPendingWindow() override;
+  void GUIOpenPendingWindow(Opening how = Opening::kTakesKeys) override;
   int QwSelfRead(uint8_t* result, int32_t space) override;
   int CheckVisibleWindow(const Text& name, uint8_t* result, int32_t space) override;
   int ReadEvents(int32_t subcode, int32_t argument, uint8_t* result, int32_t space) override;

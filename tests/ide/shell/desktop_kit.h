@@ -15,9 +15,14 @@
 
 namespace zolt::xvfb {
 
-class XvfbDesktop : public ::testing::Test {
+// The desktop with zolt on it, for a test fixture to hold beside its own
+// (XvfbDesktop below, or one with an off-screen host too).
+class DesktopSession {
  protected:
-  void SetUp() override {
+  // Xvfb, openbox and zolt started (the test skipped where Xvfb cannot be
+  // had, failed in CI); the caller goes on only without a fatal failure
+  // and unskipped.
+  void StartDesktop() {
     ZOLT_XVFB_SKIP_IF(!have_program("Xvfb"), "Xvfb is not installed");
     ASSERT_TRUE(have_program("xdotool")) << "xdotool is not installed";
     ASSERT_TRUE(have_program("xwd")) << "xwd is not installed";
@@ -42,38 +47,55 @@ class XvfbDesktop : public ::testing::Test {
     xid = wait_window_id(tmp.path() + "/gui.xid", env, &bar);
     ASSERT_FALSE(xid.empty()) << "zolt did not show its session window";
   }
-  void TearDown() override {
+  void StopDesktop() {
     zolt.reset();
     wm.reset();
     server.reset();
   }
 
   // Text typed into a window as the user types it: ⎕, ← and ⍴ with Alt on
-  // the standard APL keyboard, the rest as it stands.
+  // the standard APL keyboard, the rest as it stands. Without a window, the
+  // keys go where the keyboard is, as the user types on without looking.
   bool apl(const std::string& window, const std::string& text) {
     std::string plain;
     auto flush = [&] {
-      const bool ok = plain.empty() || type_to(window, plain, env) == 0;
+      const bool ok = plain.empty() || (window.empty() ? run({"xdotool", "type", "--delay", "40", "--", plain}, env,
+                                                               kWait) == 0
+                                                         : type_to(window, plain, env) == 0);
       plain.clear();
       return ok;
     };
+    auto key = [&](const char* name) {
+      return window.empty() ? run({"xdotool", "key", name}, env, kWait) == 0 : keys_to(window, {name}, env) == 0;
+    };
     for (size_t i = 0; i < text.size();) {
       const std::string rest = text.substr(i);
-      const char* key = rest.starts_with("\u2395")   ? "alt+l"
-                        : rest.starts_with("\u2190") ? "alt+bracketleft"
-                        : rest.starts_with("\u2374") ? "alt+r"
-                                                     : nullptr;
-      if (!key) {
+      const char* name = rest.starts_with("\u2395")   ? "alt+l"
+                         : rest.starts_with("\u2190") ? "alt+bracketleft"
+                         : rest.starts_with("\u2374") ? "alt+r"
+                                                      : nullptr;
+      if (!name) {
         plain += text[i++];
         continue;
       }
-      if (!flush() || keys_to(window, {key}, env) != 0) return false;
+      if (!flush() || !key(name)) return false;
       i += 3;
     }
     return flush();
   }
   // A line entered in the session.
   bool enter(const std::string& line) { return apl(xid, line) && keys_to(xid, {"Return"}, env) == 0; }
+  // A line typed and entered where the keyboard is.
+  bool enter_here(const std::string& line) {
+    return apl("", line) && run({"xdotool", "key", "Return"}, env, kWait) == 0;
+  }
+  // The window that has the keyboard (the one the window manager made
+  // active), "" when none.
+  std::string active() {
+    Child c({"xdotool", "getactivewindow"}, env, true);
+    auto line = c.wait_line("", kWait);
+    return line ? *line : std::string();
+  }
   // Once the task has run every line before it: a line that makes a file.
   bool caught_up() {
     const std::string mark = tmp.path() + "/mark" + std::to_string(++marks);
@@ -125,6 +147,12 @@ class XvfbDesktop : public ::testing::Test {
   std::string xid;
   int bar = 0;
   int marks = 0;
+};
+
+class XvfbDesktop : public ::testing::Test, public DesktopSession {
+ protected:
+  void SetUp() override { StartDesktop(); }
+  void TearDown() override { StopDesktop(); }
 };
 
 }  // namespace zolt::xvfb

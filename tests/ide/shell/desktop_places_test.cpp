@@ -4,7 +4,7 @@
 // positions" off opens them at their default places; a place read from the
 // file is bounded and kept on the screen; a tool window or dialog that
 // would open over the session's title and menu bar opens below them,
-// unless the user left it there; File › New Session opens at the place set
+// unless the user left it there, and so does a dialog of the host's own; File › New Session opens at the place set
 // for new sessions.
 #include <gtest/gtest.h>
 
@@ -274,6 +274,15 @@ TEST_F(DesktopPlaces, EveryToolWindowAndDialogOpensOffTheSessionsBars) {
                              EXPECT_FALSE(overBars(o.frame)) << o.title << " at " << ::testing::PrintToString(o.frame);
                            }
                            EXPECT_TRUE(seen) << tool.title << " did not open";
+                         }
+                         // A dialog of the host's own (a file chooser, the print
+                         // dialog) placed over the session's bars: below them.
+                         EXPECT_TRUE(host.dialog_opening);
+                         if (host.dialog_opening) {
+                           const int left = barLeft + 50, right = barLeft + 450;
+                           EXPECT_EQ(host.dialog_opening(MakeRect(left, barTop - 20, right, barTop + 280)), barBottom);
+                           EXPECT_EQ(host.dialog_opening(MakeRect(left, barBottom + 5, right, barBottom + 305)),
+                                     barBottom + 5);
                          }
                          // A program's own form stays where it was put.
                          TForm own(nullptr);

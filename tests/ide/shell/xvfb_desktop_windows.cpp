@@ -6,8 +6,9 @@
 // and the dialog, its OK and Ctrl-Q work afterwards; File › New Session
 // opens where the session sample was left; the session and an editor open
 // where they were when zolt last ended, and every tool window and dialog
-// opens off the session's title and menu bar. Skipped only when Xvfb cannot
-// start; in CI (CI set) that is a failure instead.
+// opens off the session's title and menu bar, a chart window's file chooser
+// and print dialog too. Skipped only when Xvfb cannot start; in CI (CI set)
+// that is a failure instead.
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
@@ -64,12 +65,6 @@ class XvfbDesktopWindows : public XvfbDesktop {
     std::optional<Geometry> g;
     wait_until([&] { return (g = geometry(window, env)) && g->top > 0; });
     return g.value_or(Geometry{});
-  }
-  // The window in front now (its id), "" when none.
-  std::string active() {
-    Child c({"xdotool", "getactivewindow"}, env, true);
-    auto line = c.wait_line("", kWait);
-    return line ? *line : std::string();
   }
   // The session in front again, as the user's click on it does, once the
   // editor just opened has come in front itself: zolt asks the desktop to
@@ -325,6 +320,48 @@ TEST_F(XvfbDesktopWindows, ToolWindowsAndDialogsOpenOffTheSessionsMenuBar) {
     ASSERT_EQ(keys_to(window, tool.close, env), 0) << tool.what;
     ASSERT_TRUE(wait_until([&] { return window_named(tool.title, env, true).empty(); }))
         << tool.what << " did not close";
+  }
+}
+
+// A quick chart's File › Save As… and File › Print…, with the session
+// where the chart window opens close below its bars: each dialog, centred
+// over the chart window, opens below the session's title and menu bar.
+TEST_F(XvfbDesktopWindows, AChartWindowsDialogsOpenOffTheSessionsMenuBar) {
+  ASSERT_TRUE(enter("M\u21903 20\u23741 5 2 8 3 9"));
+  ASSERT_TRUE(caught_up());
+  ASSERT_EQ(run({"xdotool", "windowmove", "--sync", xid, "150", "90"}, env, kWait), 0);
+  const Geometry session = placed(xid);
+  const int barBottom = session.y - session.top + bar;
+  ASSERT_TRUE(enter("\u2395CHART M"));
+  const std::string chart = wait_window_named("^Chart ", env, true);
+  ASSERT_FALSE(chart.empty()) << "the chart window did not open";
+  const Geometry window = placed(chart);
+  struct Dialog {
+    const char* what;
+    std::vector<std::string> keys;  // in the chart's File menu
+  };
+  const Dialog dialogs[] = {
+      {"File › Save As…", {"Down", "Return"}},
+      {"File › Print…", {"Down", "Down", "Down", "Return"}},
+  };
+  for (const Dialog& d : dialogs) {
+    ASSERT_TRUE(activate(chart) && wait_until([&] { return active() == chart; })) << d.what;
+    ASSERT_TRUE(open_menu(chart, 15, bar / 2, env)) << d.what;
+    std::vector<std::string> cmd = {"xdotool", "key", "--delay", "150"};
+    cmd.insert(cmd.end(), d.keys.begin(), d.keys.end());
+    ASSERT_EQ(run(cmd, env, kWait), 0) << d.what;
+    // The dialog takes the keyboard as it opens (the chooser has no title).
+    std::string dialog;
+    wait_until([&] { return (dialog = active()) != chart && !dialog.empty() && viewable(dialog, env); });
+    ASSERT_NE(dialog, chart) << d.what << " did not open";
+    const Geometry g = placed(dialog);
+    const bool across = g.x - g.left < session.x + session.width + session.right &&
+                        g.x + g.width + g.right > session.x - session.left;
+    EXPECT_TRUE(across) << d.what << " at " << g << ": not where it would cover the session's bars";
+    EXPECT_GE(g.y - g.top, barBottom) << d.what << " at " << g << ", the session at " << session
+                                      << ", the chart window at " << window;
+    ASSERT_EQ(keys_to(dialog, {"Escape"}, env), 0) << d.what;
+    ASSERT_TRUE(wait_until([&] { return !viewable(dialog, env); })) << d.what << " did not close";
   }
 }
 

@@ -2,7 +2,10 @@
 // its range rules, "stepit"; the spinner's range, wrap and onChange for
 // steps that move it (none at an end without wrap); the selector's active
 // page and onChange; pages' order, visibility, captions, and the refusal of
-// a page outside a selector.
+// a page outside a selector; the controls of the page in front shown and
+// taking clicks and keys.
+#include <set>
+
 #include "forms/page_control.h"
 #include "forms/progress.h"
 #include "wi/controls/controls_kit.h"
@@ -209,6 +212,73 @@ TEST_F(Selector, PagesQueueOnShowAndOnHideFromTheirSheets) {
   sheet->OnHide(sheet);
   sheet->OnShow(sheet);
   EXPECT_EQ(queued(), (std::vector<std::pair<int32_t, int32_t>>{{29, a->event_handle}, {28, a->event_handle}}));
+}
+
+// The Selector help's example with a Button on Home, made in a form that
+// is already open, as a session's lines make it: the page in front shows
+// its controls and takes their clicks and keys; the other page's stay
+// hidden until its tab is clicked.
+TEST_F(Selector, ThePageInFrontShowsItsControlsAndTakesTheirClicksAndKeys) {
+  QwiWindow* f = open_form("F", 200, 300);
+  ASSERT_EQ(make("F.S", "Selector", {text("where"), V({0, 0, 200, 300})}), 0);
+  ASSERT_EQ(make("F.S.Home", "Page", {text("caption"), text("Home")}), 0);
+  ASSERT_EQ(make("F.S.Work", "Page", {text("caption"), text("Work")}), 0);
+  ASSERT_EQ(make("F.S.Work.Phone", "Edit", {text("where"), V({10, 10, 24, 150})}), 0);
+  ASSERT_EQ(make("F.S.Home.Go", "Button", {text("where"), V({60, 30, 24, 80})}), 0);
+  QwiObj* go = find("F.S.Home.Go");
+  QwiObj* phone = find("F.S.Work.Phone");
+  ASSERT_EQ(go->AddCallback(24, text("X").data()), 0);
+  go->HookCallback(24);
+  auto* pages = static_cast<TPageControl*>(find("F.S")->control);
+  HostWindow* window = f->form()->GetMacWindow();
+  // What the form shows inside a pane's frame: the distinct colours there.
+  auto colours_in = [&](LPane* pane) {
+    const Picture p = form_pixels(f);
+    Rect r;
+    pane->CalcPortFrameRect(r);
+    std::set<int32_t> seen;
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x) seen.insert(p.px[size_t(y * p.width + x)]);
+    return seen.size();
+  };
+  auto click_tab = [&](int16_t tab) {
+    Rect t = pages->TabRect(tab);
+    Point at = MakePoint(int16_t((t.left + t.right) / 2), int16_t((t.top + t.bottom) / 2));
+    pages->LocalToPortPoint(at);
+    host.Click(window, at);
+    Run();
+  };
+  LPane* go_pane = go->control->GetPaneObject();
+  LPane* phone_pane = phone->control->GetPaneObject();
+  EXPECT_TRUE(go_pane->IsVisible());
+  EXPECT_FALSE(phone_pane->IsVisible());
+  EXPECT_GT(colours_in(go_pane), 1u);  // the button is drawn, not the page's blank
+  host.Click(window, CentreOf(go_pane));
+  Run();
+  EXPECT_EQ(queued(), (std::vector<std::pair<int32_t, int32_t>>{{24, go->event_handle}}));
+  drain();
+
+  click_tab(2);
+  EXPECT_EQ(read_int(find("F.S"), "value"), 2);
+  EXPECT_FALSE(go_pane->IsVisible());
+  EXPECT_TRUE(phone_pane->IsVisible());
+  EXPECT_GT(colours_in(phone_pane), 1u);
+  host.Click(window, CentreOf(go_pane));  // where the hidden button stands
+  Run();
+  EXPECT_TRUE(queued().empty());
+  host.Click(window, CentreOf(phone_pane));
+  Run();
+  for (char32_t c : {U'5', U'5', U'0'}) host.Key(0, c);
+  Run();
+  ASSERT_EQ(get(phone, "text"), 0);
+  EXPECT_EQ(got_text(), "550");
+
+  click_tab(1);
+  EXPECT_TRUE(go_pane->IsVisible());
+  EXPECT_FALSE(phone_pane->IsVisible());
+  host.Click(window, CentreOf(go_pane));
+  Run();
+  EXPECT_EQ(queued(), (std::vector<std::pair<int32_t, int32_t>>{{24, go->event_handle}}));
 }
 
 }  // namespace

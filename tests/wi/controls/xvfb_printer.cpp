@@ -162,8 +162,12 @@ TEST(XvfbPrinter, AChartsPrintDialogServesItsOwnJobAndEachLaterPrintoutSaysWhere
   const std::string chart = WaitScriptWindow("^Chart ", zolt, env);
   ASSERT_FALSE(chart.empty()) << "no chart window\n" << xv::read_text(errors);
   const std::string& display = server.display();
-  // The chart's window in the middle of the screen, where a dialog centred
-  // over it has room.
+  // The session at the screen's top left corner, the chart's window in the
+  // middle of the screen, where a dialog centred over it has room and
+  // covers no session's title and menu bar (it would open below them).
+  const std::string session_window = xv::window_named("^ZOLT Session ", env, true);
+  ASSERT_FALSE(session_window.empty()) << "no session window";
+  ASSERT_EQ(xv::run({"xdotool", "windowmove", "--sync", session_window, "0", "0"}, env, xv::kWait), 0);
   ASSERT_EQ(xv::run({"xdotool", "windowmove", chart, "600", "300"}, env, xv::kWait), 0);
   ASSERT_TRUE(xv::wait_until([&] {
     const auto f = frame_rect(display, std::stoul(chart));

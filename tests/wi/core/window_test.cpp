@@ -1,5 +1,5 @@
 // Window objects and the visible-object bases on the off-screen host: the
-// pending window, wait and nested modal windows, the close box with and
+// pending window and the keyboard as it opens, wait and nested modal windows, the close box with and
 // without onClose, border styles, and the geometry, pointer, align,
 // anchors, visible and maxsize properties.
 #include <cmath>
@@ -39,6 +39,27 @@ TEST_F(WindowTest, NewWindowIsPendingUntilOpened) {
   // The window's picture as a matrix of colours.
   ASSERT_EQ(get(w, 75), 0);
   EXPECT_EQ(shape(buffer.data()).size(), 2u);
+}
+
+// Opened beside the session that waits for a line, a window shows in front
+// and leaves the keyboard in the window that had it; opened as the program
+// reads events (or shows it), it takes the keyboard.
+TEST_F(WindowTest, AWindowOpenedBesideTheSessionLeavesItTheKeyboard) {
+  QwiWindow* session = window("S");
+  sys.GUIOpenPendingWindow();
+  Run();
+  ASSERT_TRUE(session->form()->GetMacWindow()->IsActive());
+  QwiWindow* w = window("F");
+  sys.GUIOpenPendingWindow(SystemObject::Opening::kBesideSession);
+  Run();
+  EXPECT_TRUE(w->opened);
+  EXPECT_TRUE(w->form()->Visible);
+  EXPECT_EQ(host.FrontWindow(), w->form()->GetMacWindow());
+  EXPECT_TRUE(session->form()->GetMacWindow()->IsActive());
+  QwiWindow* next = window("G");
+  sys.GUIOpenPendingWindow();
+  Run();
+  EXPECT_TRUE(next->form()->GetMacWindow()->IsActive());
 }
 
 TEST_F(WindowTest, WaitNestsModalWindows) {
