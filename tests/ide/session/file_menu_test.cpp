@@ -173,7 +173,7 @@ TEST_F(FileMenu, OpenOfARefusedFileLeavesTheWorkspace) {
        [&](const std::string& p) { return write(p, with(with_si, 17688, {255, 255, 255, 255, 255, 255, 255, 255})); },
        {"~", "ITS HEAP IS DAMAGED", "WS INVALID"}},
       {"not a workspace", [&](const std::string& p) { return write(p, Bytes(100, 'x')); },
-       {"FILE FORMAT NOT RECOGNIZED"}},
+       {"~", "FILE FORMAT NOT RECOGNIZED"}},
       {"an earlier build's", [&](const std::string& p) { return write(p, with(with_si, 1137, {0})); },
        {"~", "WS WAS SAVED WITH )SI - CANNOT CONVERT TO NEW FORMAT"}},
       {"the other byte order",
