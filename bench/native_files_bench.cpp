@@ -2,7 +2,11 @@
 // of 1 MB, as raw bytes (characters, code 0) and as 32-bit integers (high
 // byte first: code 0 writes an integer array so, code 2 reads it), through
 // the handlers on a workspace, beside plain C++ read and write calls that
-// move the same bytes (with the same byte reversal for the integers).
+// move the same bytes (with the same byte reversal for the integers). And
+// writes inside a file of 100 MB: ⎕NREPLACE and ⎕NWRITE (code 0, at a
+// position) of 8 bytes, 10,000 times at places all over it, also on a tie
+// for writing only, and ⎕NREPLACE of its 100 pieces of 1 MB, beside plain
+// pwrite calls of the same bytes at the same places.
 // Compare the Zolt and Plain times of one case: build/bin/bench_native_files
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -226,6 +230,66 @@ void plain_read(benchmark::State& s, bool ints) {
 void BM_NRead_Bytes_Plain(benchmark::State& s) { plain_read(s, false); }
 void BM_NRead_Ints_Plain(benchmark::State& s) { plain_read(s, true); }
 
+// Writes inside the file of 100 MB (source()'s copy, tied as tie 1 in
+// `mode`): `times` writes of `bytes` bytes, the k-th at a place that goes
+// over the whole file, by ⎕NREPLACE (tie position) or ⎕NWRITE (tie 0
+// position).
+constexpr int kSmallWrites = 10000;
+int64_t place(int k, uint32_t bytes) {
+  return int64_t(uint64_t(k) * 7919 * bytes % (uint64_t(kPieces) * kPiece - bytes));
+}
+const std::string& inside() {
+  static const std::string path = [] {
+    const std::string p = folder() + "/inside";
+    std::filesystem::copy_file(source(), p, std::filesystem::copy_options::overwrite_existing);
+    return p;
+  }();
+  return path;
+}
+void write_inside(benchmark::State& s, bool replace, int32_t mode, uint32_t bytes, int times) {
+  Ws& ws = bench().ws();
+  const wsoff stack0 = ws[stktop], heap0 = ws[heaptop];
+  nuntie_all();
+  const IText path = internal_from_utf8(inside());
+  ntie(path.data(), uint32_t(path.size()), 1, mode, 0);
+  std::vector<uint8_t> data(bytes);
+  for (uint32_t i = 0; i < bytes; i++) data[i] = uint8_t(i * 11);
+  for (auto _ : s) {
+    // Making the arguments (a small part of a small write) is counted:
+    // pausing the clock for it would cost more.
+    for (int k = 0; k < times; k++) {
+      push_vector(ws, T_CHR, bytes, data.data(), bytes);
+      if (replace)
+        push_ints(ws, {1, int32_t(place(k, bytes))});
+      else
+        push_ints(ws, {1, 0, int32_t(place(k, bytes))});
+      call(ws, true, replace ? sfnreplace_dyadic : sfnwrite_dyadic);
+    }
+  }
+  s.SetBytesProcessed(int64_t(s.iterations()) * times * bytes);
+  nuntie_all();
+  ws[stktop] = stack0;
+  ws[heaptop] = heap0;
+  ws[garbage] = 0;
+  ws[lowfree] = 0;
+}
+void plain_write_inside(benchmark::State& s, int flags, uint32_t bytes, int times) {
+  const int fd = ::open(inside().c_str(), flags);
+  std::vector<uint8_t> data(bytes);
+  for (uint32_t i = 0; i < bytes; i++) data[i] = uint8_t(i * 11);
+  for (auto _ : s)
+    for (int k = 0; k < times; k++)
+      if (::pwrite(fd, data.data(), bytes, place(k, bytes)) != ssize_t(bytes)) s.SkipWithError("pwrite");
+  s.SetBytesProcessed(int64_t(s.iterations()) * times * bytes);
+  ::close(fd);
+}
+void BM_NReplace_8_Zolt(benchmark::State& s) { write_inside(s, true, 2, 8, kSmallWrites); }
+void BM_NWrite_8_Zolt(benchmark::State& s) { write_inside(s, false, 2, 8, kSmallWrites); }
+void BM_NReplace_8_WriteOnly_Zolt(benchmark::State& s) { write_inside(s, true, 1, 8, kSmallWrites); }
+void BM_Write_8_Plain(benchmark::State& s) { plain_write_inside(s, O_RDWR, 8, kSmallWrites); }
+void BM_NReplace_1M_Zolt(benchmark::State& s) { write_inside(s, true, 2, kPiece, kPieces); }
+void BM_Write_1M_Plain(benchmark::State& s) { plain_write_inside(s, O_RDWR, kPiece, kPieces); }
+
 BENCHMARK(BM_NAppend_Bytes_Zolt)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NAppend_Bytes_Plain)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NAppend_Ints_Zolt)->Unit(benchmark::kMillisecond);
@@ -234,6 +298,12 @@ BENCHMARK(BM_NRead_Bytes_Zolt)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NRead_Bytes_Plain)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NRead_Ints_Zolt)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NRead_Ints_Plain)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NReplace_8_Zolt)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NWrite_8_Zolt)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NReplace_8_WriteOnly_Zolt)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Write_8_Plain)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NReplace_1M_Zolt)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Write_1M_Plain)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace zolt

@@ -8,8 +8,9 @@
 # SECONDS per target, 60 by default; the targets are fuzz_workspace,
 # fuzz_component and fuzz_transfer by default; fuzz_picture, fuzz_image,
 # fuzz_http_reply, fuzz_mime and fuzz_digest when named. Each target's corpus
-# grows in build/fuzz/corpus/TARGET/ from run to run. Exits 1 when anything
-# was found.
+# starts from seeds of the suite's own fixtures and grows in
+# build/fuzz/corpus/TARGET/ from run to run. Exits 1 when anything was
+# found.
 set -eu
 cd "$(dirname "$0")/.."
 
@@ -30,38 +31,60 @@ jobs=$(nproc 2>/dev/null || echo 2)
 [ "$jobs" -gt 4 ] && jobs=4
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
   -DCMAKE_CXX_COMPILER=clang++ -DZOLT_FUZZ=ON >/dev/null
-# The workspace target's first corpus comes from the suite's own fuzz loop:
-# its test program, built here in this build (a clone may have no other).
-seeder=unit_interp_workspace
+# A target's first corpus comes from the suite's own fixtures: the tests
+# that make what it takes write them as seeds (tests/support/fuzz_seeds.h)
+# when ZOLT_FUZZ_SEEDS names a folder. Each target's seeding tests, as
+# PROGRAM:GTEST-FILTER, built here in this build (a clone may have no other).
+seeders() {
+  case $1 in
+    fuzz_workspace) echo "unit_interp_workspace:WsImage.DamagedImages*" ;;
+    fuzz_component) echo "unit_interp_files:Values.DamagedFilesGiveOnlyFileErrors" ;;
+    fuzz_transfer) echo "unit_interp_sysfn:TransferFuzz.Mutated*" ;;
+    fuzz_picture) echo "unit_platform:Picture.DamagedBytes* unit_forms:IconTest.DamagedRecords*" ;;
+    fuzz_http_reply) echo "unit_net:NetFuzz.HttpRepliesInPieces" ;;
+    fuzz_mime) echo "unit_net:NetFuzz.MimeTextsParse:NetFuzz.MailTextsInPieces" ;;
+    fuzz_digest) echo "unit_net:NetFuzz.MimeTextsParse" ;;
+    *) echo "" ;;
+  esac
+}
+# (The filters' stars are gtest's: no file names are expanded from them.)
+set -f
 build_targets=$targets
 for t in $targets; do
-  if [ "$t" = fuzz_workspace ] && [ -z "$(ls -A "$dir/corpus/$t" 2>/dev/null)" ]; then
-    build_targets="$build_targets $seeder"
+  if [ -z "$(ls -A "$dir/corpus/$t" 2>/dev/null)" ]; then
+    for s in $(seeders "$t"); do build_targets="$build_targets ${s%%:*}"; done
   fi
 done
-# shellcheck disable=SC2086
-cmake --build "$dir" -j "$jobs" --target $build_targets
+set +f
+# shellcheck disable=SC2046,SC2086
+cmake --build "$dir" -j "$jobs" --target $(echo $build_targets | tr ' ' '\n' | sort -u)
 
 found_any=0
 for t in $targets; do
   corpus=$dir/corpus/$t
   findings=$dir/findings/$t
   mkdir -p "$corpus" "$findings"
-  # The workspace images of the suite's own fuzz loop start the corpus
-  # (written before its loop runs, half a minute here). A corpus that stays
-  # empty is said, and the target not run from nothing.
-  if [ "$t" = fuzz_workspace ] && [ -z "$(ls -A "$corpus")" ]; then
-    ZOLT_WS_SEEDS=$corpus "$dir/bin/$seeder" --gtest_filter='WsImage.DamagedImages*' >"$dir/$t.seeds.log" 2>&1 ||
-      true
+  # A corpus that is empty starts from the seeds its tests write (the
+  # image target's from the image files of tests/fuzz/seeds/image, which
+  # declare huge images); one that stays empty is said, and the target not
+  # run from nothing.
+  if [ -z "$(ls -A "$corpus")" ]; then
+    seeds=$dir/seeds
+    rm -rf "${seeds:?}/$t"
+    mkdir -p "$seeds"
+    : >"$dir/$t.seeds.log"
+    set -f
+    for s in $(seeders "$t"); do
+      ZOLT_FUZZ_SEEDS=$seeds "$dir/bin/${s%%:*}" --gtest_filter="${s#*:}" >>"$dir/$t.seeds.log" 2>&1 || true
+    done
+    set +f
+    if [ -d "$seeds/$t" ]; then cp "$seeds/$t"/* "$corpus"/; fi
+    if [ "$t" = fuzz_image ]; then cp tests/fuzz/seeds/image/* "$corpus"/; fi
     if [ -z "$(ls -A "$corpus")" ]; then
-      echo "$t: no seed images were written (log $dir/$t.seeds.log); not run" >&2
+      echo "$t: no seeds were written (log $dir/$t.seeds.log); not run" >&2
       found_any=1
       continue
     fi
-  fi
-  # Image files that declare huge images start the image corpus.
-  if [ "$t" = fuzz_image ] && [ -z "$(ls -A "$corpus")" ]; then
-    cp tests/fuzz/seeds/image/* "$corpus"/
   fi
   log=$dir/$t.log
   before=$(ls "$findings" | wc -l)

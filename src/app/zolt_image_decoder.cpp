@@ -7,12 +7,16 @@
 // bits each, in this machine's order), then the pixels, 0x00RRGGBB, row by
 // row; or "magick", ImageMagick's name of the format and a temporary folder
 // (empty: TMPDIR), whose answer is the images the library read
-// (host/magick_decoding.h); or "transform", such a folder and a transform
-// (host/magick_transforms.h: its name, the background colour word and its
-// numbers), whose answer is the image it makes of the image handed over. Its
-// standard input is the file's bytes, or the image (a sealed memory file).
-// It limits its own memory, files and time first, and ends when its parent
-// does.
+// (host/magick_decoding.h). Its standard input is the file's bytes (a
+// sealed memory file). Or "transforms" and a temporary folder: it is kept
+// running (host/helper_service.h), its standard input a socket on which
+// each request is a transform (host/magick_transforms.h: its name, the
+// background colour word and its numbers) with the image handed over (a
+// sealed memory file, the library's own answer of it), and whose answer is
+// the image the transform makes of it. It limits its own memory, files and
+// time first (for each request, in the second case), and ends when its
+// parent does.
+#include <malloc.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
@@ -23,6 +27,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -33,6 +38,7 @@
 
 #include "host/address_sanitizer.h"
 #include "host/file_size_signal.h"
+#include "host/helper_service.h"
 #include "host/image_files.h"
 #include "host/image_limits.h"
 #include "host/image_magick.h"
@@ -95,12 +101,34 @@ void limit_self(uint64_t input_size, uint64_t besides_input, uint64_t files,
   ::setrlimit(RLIMIT_FSIZE, &written);
 }
 
-// The size of the input (a sealed memory file) of at most `most` bytes, 0
+// The size of an input (a sealed memory file) of at most `most` bytes, 0
 // when it is none.
-uint64_t input_size(uint64_t most = zolt::kMaxImageFileSize) {
+uint64_t descriptor_size(int fd, uint64_t most) {
   struct stat st {};
-  if (::fstat(0, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0 || uint64_t(st.st_size) > most) return 0;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0 || uint64_t(st.st_size) > most) return 0;
   return uint64_t(st.st_size);
+}
+uint64_t input_size(uint64_t most = zolt::kMaxImageFileSize) { return descriptor_size(0, most); }
+
+#if !defined(ZOLT_ADDRESS_SANITIZER)
+// The address space the process maps now, in bytes.
+uint64_t mapped_bytes() {
+  std::FILE* f = std::fopen("/proc/self/statm", "r");
+  unsigned long long pages = 0;
+  if (f) {
+    if (std::fscanf(f, "%llu", &pages) != 1) pages = 0;
+    std::fclose(f);
+  }
+  return uint64_t(pages) * uint64_t(::sysconf(_SC_PAGESIZE));
+}
+#endif
+
+// A limit of the process set to `value`, within its hard limit.
+void set_soft(int resource, uint64_t value) {
+  rlimit limit{};
+  ::getrlimit(resource, &limit);
+  limit.rlim_cur = std::min<rlim_t>(limit.rlim_max, rlim_t(value));
+  ::setrlimit(resource, &limit);
 }
 
 // The most an image handed to a transform takes: the largest image made
@@ -129,36 +157,83 @@ int decode_with_magick(const char* format, const char* folder) {
   return zolt::magick::DecodeForAnswer(*m, bytes, format, write_all) ? 0 : 1;
 }
 
-// A transform of the image handed over (the library's own answer of it),
-// its caches on disk in the folder given; the answer written as it goes.
-int transform_with_magick(const char* folder, const std::vector<std::string>& transform) {
-  zolt::magick::TransformSpec spec;
-  if (!zolt::magick::TransformFromArguments(transform, spec)) return 2;
-  const uint64_t size = input_size(kMostTransformInput);
-  if (size == 0) return 2;
-  // Its processor time: twice the bound on every processor (the library's
-  // threads count together).
-  const long processors = std::max(1L, ::sysconf(_SC_NPROCESSORS_ONLN));
-  limit_self(size, kMagickAddressSpaceBesidesInput, size + kMagickFilesBesidesInput,
-             rlim_t(zolt::magick::kTimeLimitSeconds) * 2 * rlim_t(processors));
+// Transforms, one for each request on the socket that is its standard
+// input: the library loaded once (its temporary folder, and its caches on
+// disk, in the one given), each image handed over transformed and the
+// image it makes answered as it goes, within bounds set for that request:
+// memory and files for the size of its image, processor time from what was
+// used before it.
+int serve_transforms(const char* folder) {
+  ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+  const rlimit no_core{0, 0};
+  ::setrlimit(RLIMIT_CORE, &no_core);
+  // The most any request may be given (its soft limits are set below them).
+  const auto hold_hard = [](int resource, uint64_t most) {
+    rlimit limit{};
+    ::getrlimit(resource, &limit);
+    limit.rlim_max = std::min<rlim_t>(limit.rlim_max, rlim_t(most));
+    limit.rlim_cur = limit.rlim_max;
+    ::setrlimit(resource, &limit);
+  };
+#if !defined(ZOLT_ADDRESS_SANITIZER)
+  hold_hard(RLIMIT_AS, 2 * kMostTransformInput + kMagickAddressSpaceBesidesInput);
+#endif
+  hold_hard(RLIMIT_FSIZE, kMostTransformInput + kMagickFilesBesidesInput);
+  // Memory freed stays for the next request (its pages touched again, not
+  // taken anew, which would cost each request its images' first touch):
+  // blocks of up to 32 MB come from the heap, which keeps up to 256 MB.
+  ::mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  ::mallopt(M_TRIM_THRESHOLD, 256 << 20);
   if (*folder) ::setenv("TMPDIR", folder, 1);
   std::string message;
   const zolt::magick::Routines* m = zolt::magick::Load(message);
   if (!m) return 3;
-  // Read in pieces rather than mapped: the image it makes and the one
-  // handed over go to the library's caches, and the input takes no room
-  // beside them.
-  const auto source = [](const std::function<bool(std::span<const uint8_t>)>& take) {
-    std::vector<uint8_t> piece(std::size_t(4) << 20);
-    for (;;) {
-      const ssize_t n = ::read(0, piece.data(), piece.size());
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) return false;
-      if (n == 0) return true;
-      if (!take(std::span<const uint8_t>(piece.data(), std::size_t(n)))) return false;
+  const long processors = std::max(1L, ::sysconf(_SC_NPROCESSORS_ONLN));
+  std::vector<uint8_t> piece(std::size_t(256) << 10);
+  for (;;) {
+    zolt::HelperRequest request;
+    if (!zolt::ReadHelperRequest(0, request)) return 0;
+    zolt::magick::TransformSpec spec;
+    bool served = false;
+    const int input = request.input;
+    uint64_t size = 0;
+    if (zolt::magick::TransformFromArguments(request.args, spec) &&
+        (size = descriptor_size(input, kMostTransformInput)) != 0) {
+      // Its processor time: twice the bound on every processor (the
+      // library's threads count together) beyond what was used before.
+      rusage used{};
+      ::getrusage(RUSAGE_SELF, &used);
+      const rlim_t before = rlim_t(used.ru_utime.tv_sec + used.ru_stime.tv_sec + 1);
+      set_soft(RLIMIT_CPU, before + rlim_t(zolt::magick::kTimeLimitSeconds) * 2 * rlim_t(processors));
+#if !defined(ZOLT_ADDRESS_SANITIZER)
+      // Beside what it holds now (the library, and memory kept from the
+      // requests before, which this one may use again).
+      set_soft(RLIMIT_AS, mapped_bytes() + 2 * size + kMagickAddressSpaceBesidesInput);
+#endif
+      set_soft(RLIMIT_FSIZE, size + kMagickFilesBesidesInput);
+      zolt::HelperAnswerStream answer(0);
+      // Read in pieces rather than mapped: the image it makes and the one
+      // handed over go to the library's caches, and the input takes no
+      // room beside them. The piece is the same for every request (memory
+      // taken anew would cost its pages' first touch each time).
+      const auto source = [input, &piece](const std::function<bool(std::span<const uint8_t>)>& take) {
+        for (;;) {
+          const ssize_t n = ::read(input, piece.data(), piece.size());
+          if (n < 0 && errno == EINTR) continue;
+          if (n < 0) return false;
+          if (n == 0) return true;
+          if (!take(std::span<const uint8_t>(piece.data(), std::size_t(n)))) return false;
+        }
+      };
+      served = zolt::magick::TransformForAnswer(
+          *m, source, spec, [&](const void* data, std::size_t n) { return answer.Write(data, n); });
+      ::close(input);
+      if (!answer.End(served)) return 0;
+    } else {
+      ::close(input);
+      if (!zolt::HelperAnswerStream(0).End(false)) return 0;
     }
-  };
-  return zolt::magick::TransformForAnswer(*m, source, spec, write_all) ? 0 : 1;
+  }
 }
 
 }  // namespace
@@ -170,8 +245,7 @@ int main(int argc, char** argv) {
     // Without the library's clean-up: what it holds goes with the process.
     ::_exit(decode_with_magick(argv[2], argv[3]));
   }
-  if (argc >= 5 && std::string_view(argv[1]) == "transform")
-    ::_exit(transform_with_magick(argv[2], std::vector<std::string>(argv + 3, argv + argc)));
+  if (argc == 3 && std::string_view(argv[1]) == "transforms") ::_exit(serve_transforms(argv[2]));
   if (argc != 3 || !known_loader(argv[1])) return 2;
   char* end = nullptr;
   const uint64_t max_pixels = std::strtoull(argv[2], &end, 10);

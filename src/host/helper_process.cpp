@@ -43,9 +43,11 @@ int64_t now_ms() {
 // the interrupt.
 constexpr std::size_t kInputPiece = std::size_t(4) << 20;
 
+}  // namespace
+
 // How the start ended when the system refused `error`: for want of room
 // (errno set to it), or otherwise.
-HelperEnded refused_with(int error) {
+HelperEnded HelperRefused(int error) {
   errno = error;
   switch (error) {
     case ENOMEM: case EAGAIN: case EMFILE: case ENFILE: case ENOSPC: case EFBIG: return HelperEnded::kNoRoom;
@@ -54,12 +56,11 @@ HelperEnded refused_with(int error) {
 }
 
 // A memory file holding the input, sealed so that nothing changes it (nor
-// its size) once written; -1 on failure, with `ended` set when the
-// interrupt or the deadline ended the writing, or the file had no room.
-int sealed_memory_file(const HelperInput& input, int64_t deadline, HelperEnded& ended) {
+// its size) once written.
+int HelperInputFile(const HelperInput& input, int64_t deadline, HelperEnded& ended) {
   OwnedFd f(::memfd_create("zolt-helper-input", MFD_CLOEXEC | MFD_ALLOW_SEALING));
   if (f.fd < 0) {
-    ended = refused_with(errno);
+    ended = HelperRefused(errno);
     return -1;
   }
   bool stopped = false;
@@ -78,7 +79,7 @@ int sealed_memory_file(const HelperInput& input, int64_t deadline, HelperEnded& 
       if (n < 0 && errno == EINTR) continue;
       // A memory file is a file: past the limit on the size of files its
       // write fails (EFBIG).
-      if (n <= 0) return stop(refused_with(n < 0 ? errno : ENOSPC));
+      if (n <= 0) return stop(HelperRefused(n < 0 ? errno : ENOSPC));
       done += std::size_t(n);
     }
     return true;
@@ -93,6 +94,8 @@ int sealed_memory_file(const HelperInput& input, int64_t deadline, HelperEnded& 
   return f.release();
 }
 
+namespace {
+
 // The child ended, waited for; whether it ended with status 0.
 bool reap(pid_t pid, bool kill_first) {
   if (kill_first) ::kill(pid, SIGKILL);
@@ -102,7 +105,9 @@ bool reap(pid_t pid, bool kill_first) {
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-pid_t spawn(const std::string& path, const std::vector<std::string>& args, int input, int output) {
+}  // namespace
+
+pid_t StartHelperProgram(const std::string& path, const std::vector<std::string>& args, int input, int output) {
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(path.c_str()));
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -135,8 +140,6 @@ pid_t spawn(const std::string& path, const std::vector<std::string>& args, int i
   return pid;
 }
 
-}  // namespace
-
 std::string HelperProgramPath(const std::string& name) { return get_apl_path("lib/zolt", name); }
 
 void SetHelperTimeLimitForTests(int milliseconds) { gTimeLimitMs = milliseconds; }
@@ -162,18 +165,18 @@ HelperEnded RunHelperProgramBy(const std::string& name, const std::vector<std::s
 HelperEnded RunHelperProgramBy(const std::string& name, const std::vector<std::string>& args,
                                const HelperInput& input, int64_t deadline, const HelperAnswer& answer) {
   HelperEnded stopped = HelperEnded::kFailed;
-  OwnedFd in(sealed_memory_file(input, deadline, stopped));
+  OwnedFd in(HelperInputFile(input, deadline, stopped));
   if (in.fd < 0) return stopped;
   int ends[2];
-  if (::pipe2(ends, O_CLOEXEC) != 0) return refused_with(errno);
+  if (::pipe2(ends, O_CLOEXEC) != 0) return HelperRefused(errno);
   OwnedFd out(ends[0]), child_out(ends[1]);
   if (::fcntl(out.fd, F_SETFL, O_NONBLOCK) != 0) return HelperEnded::kFailed;
   const std::string path = name.find('/') == std::string::npos ? HelperProgramPath(name) : name;
-  const pid_t pid = spawn(path, args, in.fd, child_out.fd);
+  const pid_t pid = StartHelperProgram(path, args, in.fd, child_out.fd);
   const int spawn_error = errno;
   in.reset();
   child_out.reset();
-  if (pid < 0) return refused_with(spawn_error);
+  if (pid < 0) return HelperRefused(spawn_error);
 
   uint8_t piece[65536];
   for (;;) {

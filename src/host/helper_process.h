@@ -58,4 +58,14 @@ HelperEnded RunHelperProgramBy(const std::string& name, const std::vector<std::s
 int64_t HelperDeadline(int seconds);
 int64_t HelperClockMs();
 
+// The pieces of a run, for programs kept running (helper_service.h): the
+// input made into a sealed memory file (its descriptor, read from its
+// start; -1 with `ended` telling why when the time, the interrupt or the
+// file's room ended it, or errno set); the program started on descriptors
+// of the caller's as its standard input and output (its pid, or -1 with
+// errno set); and how a start the system refused with `error` ends.
+int HelperInputFile(const HelperInput& input, int64_t deadline, HelperEnded& ended);
+int StartHelperProgram(const std::string& path, const std::vector<std::string>& args, int input, int output);
+HelperEnded HelperRefused(int error);
+
 }  // namespace zolt

@@ -196,6 +196,13 @@ std::string TemporaryFolder() {
   return temporary_folder();
 }
 
+std::string CompanionFolderTemplate() {
+  const std::string folder = TemporaryFolder();
+  const std::size_t slash = folder.rfind('/');
+  if (folder.empty() || slash == std::string::npos) return {};
+  return folder.substr(0, slash + 1) + std::string(kTemporaryPrefix) + std::to_string(::getpid()) + "-helper-XXXXXX";
+}
+
 void* FindRoutine(const char* name) {
   std::lock_guard<std::mutex> lock(gMutex);
   return gLibrary ? host_find_routine(gLibrary, name) : nullptr;

@@ -183,6 +183,11 @@ void SetLibraryName(std::string name);
 // the process; a read that fails leaves nothing in it); empty when it could
 // not be made.
 std::string TemporaryFolder();
+// A template (for mkdtemp) of a folder for a process that works for this
+// one over time (the decoding process kept running), beside the library's
+// temporary folder and named as it is, so that it goes as that folder goes
+// when this process was killed; empty when there is none.
+std::string CompanionFolderTemplate();
 // A routine of the loaded library looked up at this moment; null when the
 // library lacks it or is not loaded.
 void* FindRoutine(const char* name);

@@ -1,19 +1,24 @@
 // Line input and output of the text files people edit (preferences, INI
-// files): CR, LF and CR LF read alike, LF written.
+// files): CR, LF and CR LF read alike, LF written (or the ends asked for).
 #include "host/line_io.h"
 
 #include <cstdarg>
 
 namespace zolt {
 
-bool read_line(std::FILE* stream, std::string& line) {
+bool read_line(std::FILE* stream, std::string& line, std::string* end) {
   line.clear();
+  if (end) end->clear();
   int c = std::getc(stream);
   if (c == EOF) return false;
   for (; c != EOF; c = std::getc(stream)) {
-    if (c == '\n') break;
+    if (c == '\n') {
+      if (end) *end = "\n";
+      break;
+    }
     if (c == '\r') {
       const int next = std::getc(stream);
+      if (end) *end = next == '\n' ? "\r\n" : "\r";
       if (next != '\n' && next != EOF) std::ungetc(next, stream);
       break;
     }
@@ -22,14 +27,19 @@ bool read_line(std::FILE* stream, std::string& line) {
   return true;
 }
 
-bool write_line(std::FILE* stream, std::string_view line) {
-  return std::fwrite(line.data(), 1, line.size(), stream) == line.size() && std::fputc('\n', stream) != EOF;
+bool write_line(std::FILE* stream, std::string_view line, std::string_view end) {
+  return std::fwrite(line.data(), 1, line.size(), stream) == line.size() &&
+         std::fwrite(end.data(), 1, end.size(), stream) == end.size();
 }
 
-int my_fputs(std::string_view text, std::FILE* stream) {
+int my_fputs(std::string_view text, std::FILE* stream, std::string_view end) {
   for (size_t i = 0; i < text.size(); i++) {
     if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;  // CR LF: one line end
-    if (std::fputc(text[i] == '\r' ? '\n' : text[i], stream) == EOF) return EOF;
+    if (text[i] == '\r' || text[i] == '\n') {
+      if (std::fwrite(end.data(), 1, end.size(), stream) != end.size()) return EOF;
+    } else if (std::fputc(text[i], stream) == EOF) {
+      return EOF;
+    }
   }
   return 0;
 }

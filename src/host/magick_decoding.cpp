@@ -10,9 +10,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <new>
 #include <optional>
 
 #include "host/helper_process.h"
+#include "host/helper_service.h"
 #include "host/host_files.h"
 #include "host/image_files.h"
 #include "host/image_limits.h"
@@ -190,6 +192,13 @@ bool DecodedAnswer::StartImage() {
   batch_rows_ = batch_rows(row_bytes_);
   next_row_ = 0;
   rows_.clear();
+  // Room for a batch at once (grown piece by piece, it would be copied
+  // over and over).
+  try {
+    rows_.reserve(std::min<std::size_t>(batch_rows_, r.height) * row_bytes_);
+  } catch (const std::bad_alloc&) {
+    return Refuse(ENOMEM, "no room for its rows");
+  }
   part_ = Part::kRows;
   return true;
 }
@@ -296,10 +305,20 @@ bool DecodedAnswer::Take(std::span<const uint8_t> piece) {
 namespace {
 
 // The decoding process, in <root>/lib/zolt/, and the words that set it to
-// the library's work: decoding a file, or transforming an image.
+// the library's work: decoding a file, or serving transforms.
 constexpr const char* kDecoderProgram = "zolt-image-decoder";
 constexpr const char* kDecoderMode = "magick";
-constexpr const char* kTransformMode = "transform";
+constexpr const char* kTransformsMode = "transforms";
+
+// The decoding process that serves the transforms of this process, kept
+// running from the first (its folder beside the library's temporary folder):
+// a transform costs no start of the process and its library, where each
+// ended at its bound or on the interrupt ends it, and the next starts it
+// again.
+HelperService& transforms() {
+  static HelperService service(kDecoderProgram, {kTransformsMode}, CompanionFolderTemplate);
+  return service;
+}
 
 // A folder of its own in the library's temporary folder for what one
 // decoding process leaves there (its own folder, its copies of the bytes),
@@ -469,23 +488,15 @@ TransformEnded RunTransform(const Routines& m, MagickWand* wand, const Transform
     ~Release() { m.DestroyMagickWand(w); }
   } release{m, current};
   DecodedAnswer answer(m, into, kMaxImagePixels, AnswerOf::kTransform);
-  std::vector<std::string> args{kTransformMode};
-  HelperEnded ended;
-  int start_error = 0;
-  {
-    const ReadFolder folder;
-    args.push_back(folder.path);
-    for (std::string& a : TransformArguments(spec)) args.push_back(std::move(a));
-    ended = RunHelperProgramBy(
-        kDecoderProgram, args,
-        [&](const HelperPut& put) {
-          return WriteAnswer(m, current, [&](const void* data, std::size_t size) {
-            return put(std::span<const uint8_t>(static_cast<const uint8_t*>(data), size));
-          }, true);
-        },
-        deadline, [&](std::span<const uint8_t> piece) { return answer.Take(piece); });
-    start_error = errno;
-  }
+  const HelperEnded ended = transforms().Run(
+      TransformArguments(spec),
+      [&](const HelperPut& put) {
+        return WriteAnswer(m, current, [&](const void* data, std::size_t size) {
+          return put(std::span<const uint8_t>(static_cast<const uint8_t*>(data), size));
+        }, true);
+      },
+      deadline, [&](std::span<const uint8_t> piece) { return answer.Take(piece); });
+  const int start_error = errno;
   if (ended == HelperEnded::kTimedOut) return said(TransformEnded::kTimedOut, "");
   if (ended == HelperEnded::kInterrupted) return said(TransformEnded::kInterrupted, "");
   if (answer.error() == EPERM) return said(TransformEnded::kRefused, answer.why());

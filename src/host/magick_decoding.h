@@ -162,7 +162,7 @@ TransformEnded RunTransform(const Routines& m, MagickWand* wand, const Transform
 using AnswerSource = std::function<bool(const std::function<bool(std::span<const uint8_t>)>& take)>;
 bool TransformForAnswer(const Routines& m, const AnswerSource& source, const TransformSpec& spec,
                         const AnswerWriter& write);
-// The decoding process's arguments after its mode for a transform, and the
+// The decoding process's request for a transform, and the
 // transform read back from them; false for arguments that name none.
 std::vector<std::string> TransformArguments(const TransformSpec& spec);
 bool TransformFromArguments(const std::vector<std::string>& args, TransformSpec& spec);

@@ -369,31 +369,47 @@ int nread(int64_t& count_out, uint8_t* buffer, uint64_t size, int32_t tie, int32
 
 namespace {
 
-// Writes n bytes where the descriptor stands, each range kept by `undo`
-// first; false with errno set and `written` the bytes of the last range
-// that went.
-bool write_undoably(const NativeSlot& s, WriteUndo& undo, const uint8_t* bytes, uint64_t n, uint64_t& written) {
-  written = 0;
-  const off_t here = ::lseek(s.fd, 0, SEEK_CUR);
-  // A file without a position (a FIFO) keeps nothing.
-  if (here >= 0 && !undo.Keep(here, n)) return false;
-  reset_errno();
-  const int64_t w = cs_write(s.fd, s.remote, bytes, n);
-  if (w > 0) written = uint64_t(w);
-  return w == int64_t(n);
-}
-
-// Code 4's bytes written as UTF-8, encoded in pieces so that the copy
-// stays small.
-bool write_host_text(const NativeSlot& s, WriteUndo& undo, uint64_t n, const uint8_t* data, uint64_t& written) {
-  constexpr uint64_t kPiece = 65536;
+// Code 4's bytes as UTF-8, encoded in pieces of at most kTextPiece
+// characters so that the copy stays small; each piece handed to `put`
+// (false ends it).
+constexpr uint64_t kTextPiece = 65536;
+template <class Put>
+bool put_host_text(uint64_t n, const uint8_t* data, Put put) {
   std::string utf8;
-  for (uint64_t at = 0; at < n; at += kPiece) {
+  for (uint64_t at = 0; at < n; at += kTextPiece) {
     utf8.clear();
-    for (uint64_t k = at; k < std::min(n, at + kPiece); k++) append_utf8(utf8, convert_to_unicode(data[k]));
-    if (!write_undoably(s, undo, reinterpret_cast<const uint8_t*>(utf8.data()), utf8.size(), written)) return false;
+    for (uint64_t k = at; k < std::min(n, at + kTextPiece); k++) append_utf8(utf8, convert_to_unicode(data[k]));
+    if (!put(reinterpret_cast<const uint8_t*>(utf8.data()), uint64_t(utf8.size()))) return false;
   }
   return true;
+}
+
+// A write into a file that is no regular one (a FIFO, a device), where
+// the descriptor stands after the positioning (a FIFO has none: appending
+// to it is writing to it): nothing of it can be undone.
+int write_stream(NativeFileTable& t, const NativeSlot& s, int32_t code, int64_t position, uint64_t n, uint8_t* data) {
+  if (position != -1) {
+    reset_errno();
+    const off_t p0 = cs_lseek(s.fd, s.remote, 0, SEEK_CUR);
+    const bool append_to_stream = p0 < 0 && errno == ESPIPE && position == -2;
+    if (p0 < 0 && !append_to_stream) return host_failure(t, natmsg::kWriting, s.path);
+    if (!append_to_stream) {
+      reset_errno();
+      const off_t at =
+          position == -2 ? cs_lseek(s.fd, s.remote, 0, SEEK_END) : cs_lseek(s.fd, s.remote, position, SEEK_SET);
+      if (at < 0) {
+        const int r = host_failure(t, natmsg::kWriting, s.path);
+        cs_lseek(s.fd, s.remote, p0, SEEK_SET);
+        return r;
+      }
+    }
+  }
+  const auto put = [&](const uint8_t* bytes, uint64_t count) {
+    reset_errno();
+    return cs_write(s.fd, s.remote, bytes, count) == int64_t(count);
+  };
+  const bool ok = code == kHostTextCode ? put_host_text(n, data, put) : put(data, n);
+  return ok ? kNatOk : host_failure(t, natmsg::kWriting, s.path);
 }
 
 }  // namespace
@@ -420,35 +436,63 @@ int nwrite(int32_t tie, int32_t code, int64_t position, uint64_t n, uint8_t* dat
     undo.Undo();
     return r;
   }
-  if (position != -1) {
-    reset_errno();
-    const off_t p0 = cs_lseek(s.fd, s.remote, 0, SEEK_CUR);
-    // A file that cannot seek (a FIFO) has no end to seek to: appending to
-    // it is writing to it.
-    const bool append_to_stream = p0 < 0 && errno == ESPIPE && position == -2;
-    if (p0 < 0 && !append_to_stream) return failed(WriteUndo::kAll);
-    if (!append_to_stream) {
+  if (n == 0) {
+    // Nothing to write: only the position moves.
+    if (position != -1) {
       reset_errno();
-      const off_t at =
-          position == -2 ? cs_lseek(s.fd, s.remote, 0, SEEK_END) : cs_lseek(s.fd, s.remote, position, SEEK_SET);
-      if (at < 0) {
-        const int r = failed(WriteUndo::kAll);
-        cs_lseek(s.fd, s.remote, p0, SEEK_SET);
-        return r;
+      const off_t p0 = cs_lseek(s.fd, s.remote, 0, SEEK_CUR);
+      const bool append_to_stream = p0 < 0 && errno == ESPIPE && position == -2;
+      if (p0 < 0 && !append_to_stream) return failed(WriteUndo::kAll);
+      if (!append_to_stream) {
+        reset_errno();
+        const off_t at =
+            position == -2 ? cs_lseek(s.fd, s.remote, 0, SEEK_END) : cs_lseek(s.fd, s.remote, position, SEEK_SET);
+        if (at < 0) {
+          const int r = failed(WriteUndo::kAll);
+          cs_lseek(s.fd, s.remote, p0, SEEK_SET);
+          return r;
+        }
       }
     }
+    if (!more) undo.End();
+    return kNatOk;
   }
-  if (n != 0) {
-    if (!undo.active()) {
-      reset_errno();
-      if (!undo.Begin(s.fd)) return failed(WriteUndo::kAll);
-      t.undo_tie = tie;
-    }
-    uint64_t written = 0;
-    const bool ok = code == kHostTextCode ? write_host_text(s, undo, n, data, written)
-                                          : write_undoably(s, undo, data, n, written);
-    if (!ok) return failed(written);
+  const bool began = !undo.active();
+  if (began) {
+    reset_errno();
+    if (!undo.Begin(s.fd)) return failed(WriteUndo::kAll);
+    t.undo_tie = tie;
   }
+  if (!undo.regular()) {
+    const int r = write_stream(t, s, code, position, n, data);
+    if (r != kNatOk || !more) undo.End();
+    return r;
+  }
+  // A regular file is written at its place (the descriptor's position
+  // moves only once the write is made, to just after it), so that a
+  // failure leaves the position where it was.
+  reset_errno();
+  int64_t at = position;
+  if (position == -1) at = cs_lseek(s.fd, s.remote, 0, SEEK_CUR);
+  if (position == -2) at = began ? undo.size() : cs_lseek(s.fd, s.remote, 0, SEEK_END);
+  if (at < 0) {
+    // Another negative position: the host's refusal of it.
+    if (errno == 0) errno = EINVAL;
+    return failed(WriteUndo::kAll);
+  }
+  // One call alone, that no other continues, keeps only what a failure
+  // could change (write_undo.h); text of several pieces is not alone.
+  const bool alone = !follows && !more && (code != kHostTextCode || n <= kTextPiece);
+  uint64_t written = 0;
+  const auto put = [&](const uint8_t* bytes, uint64_t count) {
+    reset_errno();
+    if (!undo.Write(at, bytes, count, alone, piece_size(s.remote), written)) return false;
+    at += int64_t(count);
+    return true;
+  };
+  const bool ok = code == kHostTextCode ? put_host_text(n, data, put) : put(data, n);
+  if (!ok) return failed(written);
+  cs_lseek(s.fd, s.remote, at, SEEK_SET);
   if (!more) undo.End();
   return kNatOk;
 }

@@ -514,39 +514,53 @@ bool line_changed(std::string_view line) {
 }
 
 bool write_changes(std::FILE* out, std::FILE* old) {
+  // The file's own line ends (those of its first line) for what is added:
+  // a file kept with CR LF, or CR, stays so; a new one has LF.
+  std::string ends = "\n";
+  const auto put = [&](const char* format, auto... values) {
+    char text[10000];
+    const int n = std::snprintf(text, sizeof text, format, values...);
+    return n >= 0 && my_fputs(text, out, ends) != EOF;
+  };
   if (old) {
-    // Each kept line as it was read, whatever bytes it holds.
-    for (std::string line; read_line(old, line);) {
+    // Each kept line as it was read, whatever bytes it holds, with its own
+    // end (a last line without one takes the file's, as lines follow it).
+    bool first = true;
+    for (std::string line, end; read_line(old, line, &end);) {
+      if (first && !end.empty()) {
+        ends = end;
+        first = false;
+      }
       if (line_changed(line)) continue;
-      if (!write_line(out, line)) return false;
+      if (!write_line(out, line, end.empty() ? ends : end)) return false;
     }
     if (std::ferror(old)) return false;
   } else {
     const time_t now = std::time(nullptr);
     char stamp[64];
-    if (my_fprintf(out, "! Preference file for ZOLT\n") < 0) return false;
-    if (my_fprintf(out, "! Created %s", ::ctime_r(&now, stamp)) < 0) return false;
+    if (!put("! Preference file for ZOLT\n")) return false;
+    if (!put("! Created %s", ::ctime_r(&now, stamp))) return false;
   }
   for (const Resource& r : resources) {
     if (same_value(prefs, saved_prefs, r)) continue;
-    int rc = 0;
+    bool ok = true;
     switch (r.type) {
       case PrefType::String:
-        rc = my_fprintf(out, "*%s: %s\n", r.name, (prefs.*std::get<std::string Prefs::*>(r.field)).c_str());
+        ok = put("*%s: %s\n", r.name, (prefs.*std::get<std::string Prefs::*>(r.field)).c_str());
         break;
       case PrefType::Int: {
         const int32_t v = prefs.*std::get<int32_t Prefs::*>(r.field);
         if (std::string_view(r.default_text).starts_with("0x"))
-          rc = my_fprintf(out, "*%s: 0x%x\n", r.name, unsigned(v));
+          ok = put("*%s: 0x%x\n", r.name, unsigned(v));
         else
-          rc = my_fprintf(out, "*%s: %d\n", r.name, int(v));
+          ok = put("*%s: %d\n", r.name, int(v));
         break;
       }
       case PrefType::Boolean:
-        rc = my_fprintf(out, "*%s: %s\n", r.name, prefs.*std::get<uint8_t Prefs::*>(r.field) ? "True" : "False");
+        ok = put("*%s: %s\n", r.name, prefs.*std::get<uint8_t Prefs::*>(r.field) ? "True" : "False");
         break;
     }
-    if (rc < 0) return false;
+    if (!ok) return false;
   }
   return true;
 }

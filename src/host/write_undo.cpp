@@ -1,5 +1,6 @@
-// Writes into a regular file that a failure undoes: the old bytes kept
-// before each range, and put back with the old length after a failure.
+// Writes into a regular file that a failure undoes: the old bytes a failure
+// could change kept before each range, and put back with the old length
+// after a failure.
 #include "host/write_undo.h"
 
 #include <fcntl.h>
@@ -13,6 +14,30 @@
 
 namespace zolt {
 
+namespace {
+
+// The bytes of a block as st_blocks counts them.
+constexpr int64_t kStatBlock = 512;
+
+// Writes all `count` bytes at `offset`, at most `piece` a call; false with
+// errno set (ENOSPC for a write that took nothing without saying why),
+// `written` the bytes that went.
+bool write_at(int fd, int64_t offset, const uint8_t* bytes, uint64_t count, uint64_t piece, uint64_t& written) {
+  written = 0;
+  while (written < count) {
+    const ssize_t n = ::pwrite(fd, bytes + written, std::min(count - written, piece), offset + int64_t(written));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = ENOSPC;
+      return false;
+    }
+    written += uint64_t(n);
+  }
+  return true;
+}
+
+}  // namespace
+
 bool WriteUndo::Begin(int fd) {
   End();
   struct stat st {};
@@ -20,14 +45,9 @@ bool WriteUndo::Begin(int fd) {
   fd_ = fd;
   regular_ = S_ISREG(st.st_mode);
   size_ = int64_t(st.st_size);
-  const int flags = ::fcntl(fd, F_GETFL);
-  readable_ = flags >= 0 && (flags & O_ACCMODE) != O_WRONLY;
-  if (regular_ && !readable_) {
-    // The same file opened anew for reading (whatever its name is now).
-    const std::string self = "/proc/self/fd/" + std::to_string(fd);
-    reader_ = ::open(self.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    readable_ = reader_ >= 0;
-  }
+  // A file whose blocks hold less than its length has holes (or is packed
+  // by its file system): bytes written in it may take new room.
+  holes_ = regular_ && int64_t(st.st_blocks) * kStatBlock < size_;
   return true;
 }
 
@@ -35,13 +55,44 @@ void WriteUndo::Begin(int fd, int64_t size) {
   End();
   fd_ = fd;
   regular_ = true;
-  readable_ = true;
+  readable_ = 1;
   size_ = size;
+}
+
+bool WriteUndo::Readable() {
+  if (readable_ < 0) {
+    const int flags = ::fcntl(fd_, F_GETFL);
+    readable_ = flags >= 0 && (flags & O_ACCMODE) != O_WRONLY;
+    if (!readable_) {
+      // The same file opened anew for reading (whatever its name is now).
+      const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+      reader_ = ::open(self.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+      readable_ = reader_ >= 0;
+    }
+  }
+  return readable_ != 0;
+}
+
+bool WriteUndo::Write(int64_t offset, const uint8_t* bytes, uint64_t count, bool alone, uint64_t piece,
+                      uint64_t& written) {
+  written = 0;
+  last_kept_ = false;
+  if (count == 0) return true;
+  const bool keep = holes_ || !alone;
+  if (!keep && offset < size_ && offset + int64_t(count) > size_) {
+    // The part past the end first: its failure is undone by the cut.
+    const uint64_t head = uint64_t(size_ - offset);
+    uint64_t tail_written = 0;
+    if (!write_at(fd_, size_, bytes + head, count - head, piece, tail_written)) return false;
+    return write_at(fd_, offset, bytes, head, piece, written);
+  }
+  if (keep && !Keep(offset, count)) return false;
+  return write_at(fd_, offset, bytes, count, piece, written);
 }
 
 bool WriteUndo::Keep(int64_t offset, uint64_t count) {
   last_kept_ = false;
-  if (!regular_ || !readable_ || count == 0 || offset >= size_) return true;
+  if (!regular_ || count == 0 || offset >= size_ || !Readable()) return true;
   // Only what lay in the file when the write began: what lies past it goes
   // with the old length.
   const uint64_t inside = std::min<uint64_t>(count, uint64_t(size_ - offset));
@@ -99,7 +150,8 @@ void WriteUndo::End() {
   reader_ = -1;
   fd_ = -1;
   regular_ = false;
-  readable_ = false;
+  holes_ = false;
+  readable_ = -1;
   size_ = 0;
   kept_ = std::vector<Range>();
   last_kept_ = false;

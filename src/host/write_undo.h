@@ -1,11 +1,19 @@
-// Writes into a regular file that a failure undoes: before each range is
-// written, the bytes of the file it overwrites are kept, and when a write
-// fails part way (a full disk, a limit on the file's size, an I/O error)
-// the file is cut back to the length it had and the kept bytes are written
-// back, so that every byte of it is as it was. Cutting first gives back the
-// room the failed write took; the bytes written back are those it had just
-// overwritten in place, which need no new room. A write of several calls
-// (pieces of one array) is undone whole.
+// Writes into a regular file that a failure undoes: when a write fails part
+// way (a full disk, a limit on the file's size, an I/O error) the file is
+// cut back to the length it had and the bytes it had overwritten are
+// written back, so that every byte of it is as it was. Cutting first gives
+// back the room the failed write took; the bytes written back are those it
+// had just overwritten in place, which need no new room. A write of several
+// calls (pieces of one array) is undone whole.
+//
+// Only bytes a failure could change are kept. Bytes written in place, in a
+// file without holes, need no new room: a write alone inside such a file
+// keeps nothing (it reads nothing), and one that runs past the end writes
+// its part past the end first, so that a failure there is undone by the
+// cut alone before anything in place is written. Bytes are kept (read
+// first) where the file has holes, whose bytes take room when written, and
+// for the pieces of a write of several calls, which a later piece's
+// failure undoes.
 #pragma once
 
 #include <sys/types.h>
@@ -22,11 +30,11 @@ class WriteUndo {
   WriteUndo& operator=(const WriteUndo&) = delete;
   ~WriteUndo() { End(); }
   // Starts a write into the descriptor `fd`, undone only when it is a
-  // regular file (a FIFO or a device keeps nothing): its length is noted.
-  // A descriptor open for writing only has the old bytes read through a
-  // descriptor of its own, where the file may be read (else only the
-  // length can be put back). False with errno set when the file cannot be
-  // looked at.
+  // regular file (a FIFO or a device keeps nothing): its length is noted,
+  // and whether it has holes. Old bytes to keep are read through a
+  // descriptor of its own when `fd` is open for writing only, where the
+  // file may be read (else only the length can be put back). False with
+  // errno set when the file cannot be looked at.
   bool Begin(int fd);
   // The same for a regular file open for reading and writing whose length
   // the caller knows.
@@ -36,6 +44,11 @@ class WriteUndo {
   // when they cannot be kept, or the read's error): the range is not to be
   // written then.
   bool Keep(int64_t offset, uint64_t count);
+  // Writes `count` bytes at `offset` (at most `piece` a call), keeping
+  // what a failure could change first (`alone`: no other write of this one
+  // comes before or after it). False with errno set, `written` the bytes of
+  // the latest range kept that went; the caller then calls Undo(written).
+  bool Write(int64_t offset, const uint8_t* bytes, uint64_t count, bool alone, uint64_t piece, uint64_t& written);
   // After a failure, of which `written` bytes of the range of the latest
   // Keep went to the file (kAll: a failure before anything more was
   // written): the old length and bytes back. errno is kept. The write is
@@ -45,6 +58,9 @@ class WriteUndo {
   // The write is over (it succeeded): what was kept goes.
   void End();
   bool active() const { return fd_ >= 0; }
+  // The file is a regular one (Begin), and its length when the write began.
+  bool regular() const { return regular_; }
+  int64_t size() const { return size_; }
 
  private:
   struct Range {
@@ -53,8 +69,13 @@ class WriteUndo {
   };
   int fd_ = -1;
   int reader_ = -1;  // a descriptor of its own to read the old bytes, when fd_ cannot
+  // Makes the old bytes readable (a descriptor of its own for a file open
+  // for writing only); false when they cannot be read.
+  bool Readable();
+
   bool regular_ = false;
-  bool readable_ = false;  // the old bytes can be read
+  bool holes_ = false;     // the file's blocks hold less than its length
+  int readable_ = -1;      // the old bytes can be read (-1: not yet asked)
   int64_t size_ = 0;  // the length when the write began
   std::vector<Range> kept_;
   bool last_kept_ = false;  // the latest Keep kept a range (kept_.back())

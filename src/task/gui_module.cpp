@@ -3,6 +3,7 @@
 #include "task/gui_module.h"
 
 #include <dlfcn.h>
+#include <sys/mman.h>
 
 #include <atomic>
 #include <cstdio>
@@ -128,6 +129,22 @@ class PrintingOnDemand : public TaskPrinting {
 
 std::string module_path() { return GetRootFolder() + kGuiModuleFile; }
 
+// The address space the window interface takes once started: its module,
+// the toolkit's libraries, and the fonts Pango and fontconfig load at the
+// first text (about 170 MB), with room for GLib's threads. Those libraries
+// end the process when an allocation fails while they start (a fault in
+// the font library, GLib's abort when it can make no thread), so the room
+// is made sure of before the module is loaded: a mapping of that size that
+// the address space cannot take refuses the start.
+constexpr uint64_t kGuiRoomMb = 256;
+bool room_for_gui() {
+  const size_t bytes = size_t(kGuiRoomMb) << 20;
+  void* p = ::mmap(nullptr, bytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (p == MAP_FAILED) return false;
+  ::munmap(p, bytes);
+  return true;
+}
+
 std::mutex gLoadMutex;
 std::atomic<bool> gLoaded{false};
 std::string gProblem;  // why the last try failed; under gLoadMutex
@@ -138,6 +155,11 @@ bool LoadGuiModule() {
   if (gLoaded) return true;
   std::lock_guard<std::mutex> guard(gLoadMutex);
   if (gLoaded) return true;
+  if (!room_for_gui()) {
+    gProblem = "cannot start the window interface: the address space has no room for it (it takes about " +
+               std::to_string(kGuiRoomMb) + " MB)";
+    return false;
+  }
   const std::string path = module_path();
   void* lib = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   void* entry = lib ? ::dlsym(lib, kGuiModuleEntry) : nullptr;

@@ -143,10 +143,15 @@ class MRichEdit : public TRichEdit, public CGutterText {
   // stays as it was, and a file too large is refused before it is read.
   // A load lays the new text out before it replaces the old, asking
   // interrupted() now and then (none: never): when that answers true the
-  // load ends there (kLoadInterrupted), the text as it was.
+  // load ends there (kLoadInterrupted), the text as it was. A file that
+  // holds more characters than the text can take is kLoadTooLong, shown by
+  // nobody: `room` then holds what the text can take, for the caller to
+  // say (the pane shows "File I/O error loading text" for a file it
+  // cannot read).
   bool InsertTextFromFile(const std::string& path);
-  enum LoadResult { kLoaded, kLoadFailed, kLoadInterrupted };
-  LoadResult LoadFromFile(const std::string& path, const std::function<bool()>& interrupted = {});
+  enum LoadResult { kLoaded, kLoadFailed, kLoadInterrupted, kLoadTooLong };
+  LoadResult LoadFromFile(const std::string& path, const std::function<bool()>& interrupted = {},
+                          int64_t* room = nullptr);
 
   // The Unicode clipboard ('utxt', UTF-16 in big-endian order).
   virtual void CopyUnicodeToClipBoard(unsigned char clearFirst);

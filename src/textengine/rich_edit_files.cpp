@@ -31,16 +31,24 @@ namespace {
 
 // Reads a text file for a pane with room for `room` more characters: its
 // text in the font code, or false when it cannot be read (it is not a
-// regular file, a read fails) or holds more characters than that. A
-// character takes at most 4 bytes (a code point in UTF-8), so a file of
-// more than 4 x room bytes is refused from its size, before anything is
-// read, and no more than that is ever read of one that grows meanwhile.
-bool read_text_file(const std::string& path, int64_t room, std::vector<uint8_t>& text) {
+// regular file, a read fails) or holds more characters than that (then
+// `too_long`). A character takes at most 4 bytes (a code point in UTF-8),
+// so a file of more than 4 x room bytes is refused from its size, before
+// anything is read, and no more than that is ever read of one that grows
+// meanwhile.
+bool read_text_file(const std::string& path, int64_t room, std::vector<uint8_t>& text, bool* too_long = nullptr) {
   std::vector<uint8_t> bytes;
-  if (path.empty() || room < 0 || !read_regular_file(path, std::size_t(4 * room), bytes)) return false;
+  if (too_long) *too_long = false;
+  if (path.empty() || room < 0) return false;
+  if (!read_regular_file(path, std::size_t(4 * room), bytes)) {
+    if (too_long) *too_long = errno == EFBIG;
+    return false;
+  }
   // One character for each code point, every line end one CR.
   text = UTF8ToFontText(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-  return int64_t(text.size()) <= room;
+  if (int64_t(text.size()) <= room) return true;
+  if (too_long) *too_long = true;
+  return false;
 }
 
 }  // namespace
@@ -107,11 +115,17 @@ bool MRichEdit::InsertTextFromFile(const std::string& path) {
   return true;
 }
 
-MRichEdit::LoadResult MRichEdit::LoadFromFile(const std::string& path, const std::function<bool()>& interrupted) {
+MRichEdit::LoadResult MRichEdit::LoadFromFile(const std::string& path, const std::function<bool()>& interrupted,
+                                              int64_t* room) {
   // Read before anything changes: a file that cannot be read, or holds
   // more than the pane can, leaves the text as it was.
   std::vector<uint8_t> text;
-  if (!read_text_file(path, text_room(), text)) {
+  bool too_long = false;
+  if (!read_text_file(path, text_room(), text, &too_long)) {
+    if (too_long) {
+      if (room) *room = text_room();
+      return kLoadTooLong;
+    }
     file_error("File I/O error loading text");
     return kLoadFailed;
   }

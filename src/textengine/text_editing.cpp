@@ -119,6 +119,30 @@ void MTextEdit::InsertText(const char* text, int count, int style) {
   bool allow = true;
   ContentsAboutToChange(mSelStart, mSelEnd - mSelStart, allow);
   if (!allow) return;
+  const int32_t stored = stored_length(text, count);
+  const int32_t selected = mSelEnd - mSelStart;
+  const int newParagraphs = int(std::count(text, text + count, kCR) + std::count(text, text + count, kLF)) -
+                            (count - stored);
+  // Every array that must grow grows before anything changes, the
+  // selection it replaces included: on failure nothing is inserted and the
+  // selection stays.
+  if (stored > 0 && !(mMaxLength != 0 && int64_t(mTextLength) - selected + stored > mMaxLength)) {
+    if (!grow_text(stored - selected)) {
+      Beep();
+      return;
+    }
+    if (newParagraphs > 0 && int64_t(mLastParagraph) + newParagraphs + 1 > mParaIndexCapacity) {
+      const int64_t capacity = int64_t(mParaIndexCapacity) + newParagraphs + 100;
+      auto index = try_allocate<uint16_t>(capacity);
+      if (!index) {
+        Beep();
+        return;
+      }
+      std::copy_n(mParaIndex.get(), mLastParagraph + 1, index.get());
+      mParaIndex = std::move(index);
+      mParaIndexCapacity = int32_t(capacity);
+    }
+  }
   if (mSelEnd > mSelStart) {
     DeleteText(mSelStart, mSelEnd - mSelStart, true);
     mInsertRemoved = true;
@@ -126,7 +150,6 @@ void MTextEdit::InsertText(const char* text, int count, int style) {
   auto finish_without_insert = [this] {
     if (mInsertRemoved) tell(Notice::kChanged);
   };
-  const int32_t stored = stored_length(text, count);
   if (stored == 0) return finish_without_insert();
   if (mMaxLength != 0 && int64_t(mTextLength) + stored > mMaxLength) {
     tell(Notice::kLimitReached);
@@ -137,24 +160,10 @@ void MTextEdit::InsertText(const char* text, int count, int style) {
 
   const int32_t at = std::clamp(mInsertionPoint, 0, mTextLength);
   const int32_t oldLength = mTextLength;
-  const int newParagraphs = int(std::count(text, text + count, kCR) + std::count(text, text + count, kLF)) -
-                            (count - stored);
-  // Every array that must grow grows before anything changes: on failure
-  // nothing is inserted.
+  // The room made above is still there (a deletion only gives room back).
   if (!grow_text(stored)) {
     Beep();
     return finish_without_insert();
-  }
-  if (newParagraphs > 0 && int64_t(mLastParagraph) + newParagraphs + 1 > mParaIndexCapacity) {
-    const int64_t capacity = int64_t(mParaIndexCapacity) + newParagraphs + 100;
-    auto index = try_allocate<uint16_t>(capacity);
-    if (!index) {
-      Beep();
-      return finish_without_insert();
-    }
-    std::copy_n(mParaIndex.get(), mLastParagraph + 1, index.get());
-    mParaIndex = std::move(index);
-    mParaIndexCapacity = int32_t(capacity);
   }
   const int lineBefore = CharToLineNum(at);
   const int oldLineCount = mLineCount;

@@ -107,6 +107,151 @@ TEST(MemoryLimit, WorkThatHostMemoryCannotHoldIsAnErrorAndTheSessionGoesOn) {
 #endif
 }
 
+#if !defined(ZOLT_ADDRESS_SANITIZER)
+// Limits the session's address space to what it maps now and `room` more
+// (its soft limit only, when `lifted_later`).
+void limit_to_room(const Term& t, uint64_t room, bool lifted_later = false) {
+  const uint64_t mapped = mapped_bytes(t.pid());
+  ASSERT_GT(mapped, 0u);
+  const rlimit space{mapped + room, lifted_later ? RLIM_INFINITY : mapped + room};
+  ASSERT_EQ(::prlimit(t.pid(), RLIMIT_AS, &space, nullptr), 0);
+}
+#endif
+
+// A fetch of more rows than the process has room for (its workspace room
+// enough for their answer: 3,000,000 rows packed take some 75 MB) is WS FULL, with nothing assigned: the rows the
+// driver stepped to are given up, so that the memory they took is had
+// again, and the statement says so until it is executed again. The lines
+// after run and show their output, the statement fetches again once
+// executed, and the connection closes, after )CLEAR too.
+TEST(MemoryLimit, AFetchTheProcessCannotHoldIsWsFullAndTheConnectionCloses) {
+#if defined(ZOLT_ADDRESS_SANITIZER)
+  GTEST_SKIP() << "the address sanitizer reserves terabytes of address space: no limit on it can be set";
+#else
+  TempDir docs;
+  Term t(session(docs, {"-wssize", "250000"}));
+  t.type("1 ⎕SQL 'connect' 'sqlite' 'rows.db'\n"
+         "1 ⎕SQL 'do' 'CREATE TABLE t AS WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM c "
+         "WHERE x<3000000) SELECT x, ''text''||x AS s FROM c'\n"
+         "1 ⎕SQL 'prepare' 'S1' 'SELECT * FROM t ORDER BY x'\n"
+         "1 ⎕SQL 'execute' 'S1'\n"
+         "R←'old'\n"
+         "'limit'\n");
+  ASSERT_TRUE(t.wait_for("\nlimit\n")) << t.output;
+  limit_to_room(t, uint64_t(16) << 20);
+  t.type("R←1 ⎕SQL 'fetch' 'S1' 3000000\n"
+         "R\n"
+         "1 ⎕SQL 'fetch' 'S1' 2\n"
+         "1 ⎕SQL 'execute' 'S1'\n"
+         "1 ⎕SQL 'fetch' 'S1' 2\n"
+         ")CLEAR\n"
+         "1 ⎕SQL 'disconnect'\n"
+         "⍴⎕SQL 'connections'\n"
+         ")OFF\n");
+  EXPECT_EQ(t.finish(), 0) << t.output;
+  EXPECT_EQ(from_line(t.output, "R←1 ⎕SQL 'fetch'"),
+            "      R←1 ⎕SQL 'fetch' 'S1' 3000000\n"
+            "WS FULL\n"
+            "      R←1 ⎕SQL 'fetch' 'S1' 3000000\n"
+            "        ^\n"
+            "      R\n"
+            "old\n"
+            "      1 ⎕SQL 'fetch' 'S1' 2\n"
+            " 1 21 0 21  Rows given up when memory ran out; execute the statement again\n"
+            "      1 ⎕SQL 'execute' 'S1'\n"
+            " 0 0 0 0   0\n"
+            "      1 ⎕SQL 'fetch' 'S1' 2\n"
+            " 0 0 0 0    1 text1\n"
+            "            2 text2\n"
+            "      )CLEAR\n"
+            "CLEAR WS\n"
+            "      1 ⎕SQL 'disconnect'\n"
+            " 0 0 0 0\n"
+            "      ⍴⎕SQL 'connections'\n"
+            "0\n"
+            "      )OFF\n");
+#endif
+}
+
+// An Edit's text that the process has no room for is refused before the
+// old text goes: it had become empty, the error unsaid. The request fails
+// with the reason, the old text stays, and the lines after run.
+TEST(MemoryLimit, AnEditTextThatCannotBeHeldIsRefusedAndTheOldTextStays) {
+#if defined(ZOLT_ADDRESS_SANITIZER)
+  GTEST_SKIP() << "the address sanitizer reserves terabytes of address space: no limit on it can be set";
+#else
+  TempDir docs;
+  Term t(session(docs, {"-wssize", "250000"}));
+  t.type("'F' ⎕WI 'New' 'Form'\n"
+         "'F.E' ⎕WI 'New' 'Edit'\n"
+         "'F.E' ⎕WI 'text' (2000000⍴'abcdefg ')\n"
+         "T←16000000⍴'xyz '\n"
+         "'limit'\n");
+  ASSERT_TRUE(t.wait_for("\nlimit\n")) << t.output;
+  limit_to_room(t, uint64_t(16) << 20);
+  t.type("'F.E' ⎕WI 'text' T\n"
+         "⍴'F.E' ⎕WI 'text'\n"
+         "7↑'F.E' ⎕WI 'text'\n"
+         "'after'\n"
+         ")OFF\n");
+  EXPECT_EQ(t.finish(), 0) << t.output;
+  EXPECT_EQ(from_line(t.output, "'F.E' ⎕WI 'text' T"),
+            "      'F.E' ⎕WI 'text' T\n"
+            "text: no room for a text of 16000000 characters\n"
+            "FILE I/O ERROR\n"
+            "      'F.E' ⎕WI 'text' T\n"
+            "      ^\n"
+            "      ⍴'F.E' ⎕WI 'text'\n"
+            "2000000\n"
+            "      7↑'F.E' ⎕WI 'text'\n"
+            "abcdefg\n"
+            "      'after'\n"
+            "after\n"
+            "      )OFF\n");
+#endif
+}
+
+// The window interface is started at the first request; its libraries
+// (the toolkit's, the fonts') end the process when an allocation fails
+// while they start (SIGSEGV in the font library, SIGTRAP where GLib makes
+// no thread). Where the address space has no room for them, the request is
+// refused with a line saying so, as when the module cannot be loaded, and
+// the session goes on; once there is room, the next request starts it.
+TEST(MemoryLimit, TheWindowInterfaceIsRefusedWhereTheAddressSpaceCannotHoldIt) {
+#if defined(ZOLT_ADDRESS_SANITIZER)
+  GTEST_SKIP() << "the address sanitizer reserves terabytes of address space: no limit on it can be set";
+#else
+  TempDir docs;
+  Term t(session(docs, {"-wssize", "250000"}));
+  t.type("'limit'\n");
+  ASSERT_TRUE(t.wait_for("\nlimit\n")) << t.output;
+  limit_to_room(t, uint64_t(64) << 20, true);
+  t.type("'F' ⎕WI 'New' 'Form'\n"
+         "'F.E' ⎕WI 'New' 'Edit'\n"
+         "1+1\n"
+         "'unlimit'\n");
+  ASSERT_TRUE(t.wait_for("\nunlimit\n")) << t.output;
+  const rlimit none{RLIM_INFINITY, RLIM_INFINITY};
+  ASSERT_EQ(::prlimit(t.pid(), RLIMIT_AS, &none, nullptr), 0) << t.output;
+  t.type("'F' ⎕WI 'New' 'Form'\n"
+         "'F.E' ⎕WI 'New' 'Edit'\n"
+         "'F.E' ⎕WI 'class'\n"
+         ")OFF\n");
+  EXPECT_EQ(t.finish(), 0) << t.output;
+  EXPECT_EQ(t.end_signal(), 0);
+  const std::string refused = from_line(t.output, "'F' ⎕WI 'New' 'Form'");
+  EXPECT_EQ(refused.substr(0, refused.find("\n", refused.find("\n") + 1) + 1),
+            "      'F' ⎕WI 'New' 'Form'\n"
+            "cannot start the window interface: the address space has no room for it (it takes about 256 MB)\n")
+      << t.output;
+  EXPECT_NE(refused.find("NONCE ERROR\n"), std::string::npos) << t.output;
+  EXPECT_NE(refused.find("      'F.E' ⎕WI 'New' 'Edit'\ncannot start the window interface"), std::string::npos)
+      << t.output;
+  EXPECT_NE(refused.find("      1+1\n2\n"), std::string::npos) << t.output;
+  EXPECT_NE(refused.find("      'F.E' ⎕WI 'class'\nEdit\n"), std::string::npos) << t.output;
+#endif
+}
+
 // zolt-term in a process that can start no thread for its task: it says so
 // on its standard error and ends with status 1, at the start.
 TEST(ThreadLimit, ZoltTermWithNoThreadForItsTaskSaysSoAndEnds) {

@@ -6,7 +6,9 @@
 // any length made of control characters, ⎕CC text, and ⍞ reads after such
 // output. After each case a normal line runs and leaves its number in R
 // (times whether a ⍞ read took what was typed), so that the session's last
-// line shows whether every one ran.
+// line shows whether every one ran (a session window enters the caret's
+// line, which a cursor address may have left on an older line: the typed
+// line then runs with that line's text, which may add to R).
 //
 // A program that spins (a cursor control that never ends) is ended by its
 // limit of processor time (RLIMIT_CPU), a bound the load cannot reach; the
@@ -71,12 +73,16 @@ class Script {
     for (unsigned char c : head) chars += (c & 0xC0) != 0x80;
     lines_.push_back(head + std::string(length - chars - 1, 'y') + "'");
   }
-  // The whole script: R made first, the verdict last.
+  // The whole script: R made first, the verdict last. Every case's number
+  // must be in R. R may hold more: a session window enters the line the
+  // caret is on, and after a cursor address that may be an older line, to
+  // which the typed line is added (as "R←R,9   R←R,12"): that line's own
+  // text runs too.
   std::string text() const {
     std::string s = "R←⍳0\n";
     for (const std::string& l : lines_) s += l + "\n";
     const std::string n = std::to_string(cases_);
-    s += "'RAN ',(⍕R≡⍳" + n + "),' MISSING ',⍕(⍳" + n + ")~R\n";
+    s += "'RAN ',(⍕∧/(⍳" + n + ")∊R),' MISSING ',⍕(⍳" + n + ")~R\n";
     return s;
   }
   // What the last line shows when every case's normal line ran.

@@ -562,12 +562,13 @@ TEST(ZoltApp, SettingsFilesAreWrittenOnlyWhenTheirSettingsChange) {
   EXPECT_EQ(said.find(unsaved, said.find(unsaved) + 1), std::string::npos) << said;
   EXPECT_EQ(read_all(prefs), prefs_text);
   EXPECT_EQ((std::vector{identity(prefs), identity(desktop), identity(other)}), before);
-  // Writable, the change is written, its other lines kept; the INI files
-  // are left as they are.
+  // Writable, the change is written, its other lines kept with their CR LF
+  // ends (they were turned into LF), the change with the file's; the INI
+  // files are left as they are.
   std::filesystem::permissions(prefs, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
   said = run("'' ⍈[1000] 1 15 0 0\n", dump);
   EXPECT_EQ(said.find("not saved"), std::string::npos) << said;
-  EXPECT_EQ(read_all(prefs), "! kept\n*quad_pw: 100\n*unknown_setting: 1\n*safety: False\n");
+  EXPECT_EQ(read_all(prefs), "! kept\r\n*quad_pw: 100\r\n*unknown_setting: 1\r\n*safety: False\r\n");
   EXPECT_EQ(read_all(desktop), desktop_text);
   EXPECT_EQ(read_all(other), other_text);
   EXPECT_EQ(identity(desktop), before[1]);

@@ -7,6 +7,7 @@
 
 #include "forms/canvaskit.h"
 #include "platform/color_icon.h"
+#include "support/fuzz_seeds.h"
 
 namespace zolt {
 namespace {
@@ -170,6 +171,8 @@ TEST_F(IconTest, PlottedThroughTheMask) {
 TEST_F(IconTest, DamagedRecordsAreRefused) {
   const std::vector<uint8_t> good = strip.MakeColourIconRecord(1, 2);
   ASSERT_NE(Icon(NewCIconFromRecord(good)), nullptr);
+  // The picture target's seed of a colour icon record (its first byte 2).
+  test::write_fuzz_seed("fuzz_picture", "colour-icon", good, 2);
   for (std::size_t n : {std::size_t(0), std::size_t(81), std::size_t(82), std::size_t(200), good.size() - 1})
     EXPECT_EQ(NewCIconFromRecord(std::span(good.data(), n)), nullptr) << n;
   auto with = [&](std::size_t at, uint16_t v) {

@@ -618,6 +618,60 @@ TEST_F(ImageMagick, FilesThatAreNotRegularAreRefusedWithoutWaiting) {
   }
 }
 
+// The children of this process (of all its threads).
+std::set<std::string> child_processes() {
+  std::set<std::string> pids;
+  std::error_code ec;
+  for (const auto& task : fs::directory_iterator("/proc/self/task", ec)) {
+    std::ifstream in(task.path() / "children");
+    for (std::string pid; in >> pid;) pids.insert(pid);
+  }
+  return pids;
+}
+
+// A transform run in the decoding process makes exactly the image the
+// library makes of it here (its 16-bit samples and its size), and one
+// decoding process serves them one after another, kept from the first.
+// (Ending it, and starting another: HelperServiceTest.)
+TEST_F(ImageMagick, TransformsAreTheLibrarysOwnAndOneDecodingProcessServesThem) {
+  std::vector<uint32_t> words(90 * 70);
+  for (size_t i = 0; i < words.size(); ++i) words[i] = uint32_t(i * 2654435761u) & 0xFFFFFF;
+  ASSERT_TRUE(ConstitutePixelWords(*m, wand, 90, 70, words));
+  const auto samples = [&](MagickWand* w) {
+    const size_t width = m->MagickGetImageWidth(w), height = m->MagickGetImageHeight(w);
+    std::vector<uint16_t> out(width * height * 4 + 2);
+    out[0] = uint16_t(width);
+    out[1] = uint16_t(height);
+    EXPECT_TRUE(m->MagickExportImagePixels(w, 0, 0, width, height, "RGBA", kShortPixel, out.data() + 2));
+    return out;
+  };
+  const std::set<std::string> before = child_processes();
+  std::set<std::string> serving;
+  const struct {
+    const char* name;
+    std::vector<double> numbers;
+  } transforms[] = {{"Rotate", {90}}, {"Rotate", {33}}, {"Blur", {0, 2}}, {"Swirl", {60}}, {"Crop", {20, 30, 5, 7}}};
+  for (const auto& t : transforms) {
+    SCOPED_TRACE(t.name);
+    TransformSpec spec{FindTransform(t.name, int(t.numbers.size())), t.numbers, 0x336699};
+    ASSERT_NE(spec.row, nullptr);
+    OwnedWand made(*m);
+    ASSERT_EQ(RunTransform(*m, wand, spec, made.wand), TransformEnded::kDone);
+    // Here, on an image made afresh: a copy of the wand's would share its
+    // pixel cache, whose settings the library's transforms change (a
+    // rotation leaves its virtual pixels on the background).
+    OwnedWand here(*m);
+    ASSERT_TRUE(ConstitutePixelWords(*m, here.wand, 90, 70, words));
+    ASSERT_TRUE(ApplyTransform(*m, here.wand, spec));
+    EXPECT_EQ(samples(made.wand), samples(here.wand));
+    std::set<std::string> now = child_processes();
+    for (const std::string& pid : before) now.erase(pid);
+    EXPECT_EQ(now.size(), 1u);
+    if (serving.empty()) serving = now;
+    EXPECT_EQ(now, serving);
+  }
+}
+
 TEST_F(ImageMagick, WorkPastTheTimeBoundIsCancelled) {
   std::vector<uint32_t> words(300 * 300, PackPixel(10, 200, 30));
   ASSERT_TRUE(ConstitutePixelWords(*m, wand, 300, 300, words));

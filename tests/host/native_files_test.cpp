@@ -601,5 +601,56 @@ TEST_F(NativeFiles, AWriteThatFailsLeavesEveryByteOfTheFile) {
   }
 }
 
+// Bytes written in place need no new room in a file without holes, so a
+// write alone inside one keeps nothing; in a file with holes they do: a
+// write into its hole, or over a hole and past its end, that the file
+// system has no room for fails part way and is undone, every byte (the
+// hole's zeros too) and the length as they were, also through a tie for
+// writing only. On a small file system of its own, in a watched child.
+TEST_F(NativeFiles, AWriteIntoAHoleThatFailsLeavesEveryByteOfTheFile) {
+  const std::string big(200'000, 'Z');
+  const struct {
+    const char* what;
+    int32_t mode;
+    int64_t position;
+  } writes[] = {
+      {"into the hole", 2, 10},
+      {"into the hole through a tie for writing only", 1, 100},
+      {"over the hole and past the end", 2, 150'000},
+  };
+  for (const auto& w : writes) {
+    SCOPED_TRACE(w.what);
+    const std::string path = dir.file("holes");
+    const test::Watched seen = test::run_watched(
+        dir.path(), {},
+        [&] {
+          // "abcdefgh", a hole of about 256 KB, "end".
+          put_file(path, "abcdefgh");
+          if (::truncate(path.c_str(), 256 << 10) != 0) return 1;
+          {
+            std::ofstream(path, std::ios::binary | std::ios::app) << "end";
+          }
+          const std::vector<uint8_t> old = test::file_bytes(path);
+          if (tie("holes", 1, w.mode) != kNatOk) return 2;
+          if (write(1, big, w.position) != kNatFailed) return 3;
+          if (*get_task_native_errno() != ENOSPC) return 4;
+          if (test::file_bytes(path) != old) return 5;
+          if (position(1) != 0) return 6;
+          if (write(1, "XY", 0) != kNatOk) return 7;
+          const std::vector<uint8_t> now = test::file_bytes(path);
+          return now.size() == old.size() && now[0] == 'X' && now[1] == 'Y' &&
+                         std::equal(now.begin() + 2, now.end(), old.begin() + 2)
+                     ? 0
+                     : 8;
+        },
+        uint64_t(64) << 20,
+        [&] {
+          if (!test::mount_small_tmpfs(dir.path(), 64 << 10)) ::_exit(99);
+        });
+    if (seen.result == 99) GTEST_SKIP() << "no small file system can be mounted here";
+    EXPECT_EQ(seen.result, 0);
+  }
+}
+
 }  // namespace
 }  // namespace zolt

@@ -342,6 +342,31 @@ TEST_F(PrefsTest, SaveKeepsLinesAndAppendsChanges) {
   EXPECT_EQ(prefs.port, 2000);
 }
 
+// A rewritten preference file had its CR LF line ends (a file edited
+// elsewhere) turned into LF. Its lines keep their own ends, and the
+// settings added take the ends of its first line: CR LF, CR or LF.
+TEST_F(PrefsTest, ARewrittenFileKeepsItsLineEnds) {
+  const char* argv[] = {"zolt"};
+  for (const std::string end : {"\r\n", "\r", "\n"}) {
+    SCOPED_TRACE(end == "\n" ? "LF" : end == "\r" ? "CR" : "CR LF");
+    write_file(preference_file, "! my settings" + end + "*wssize: 30000" + end + "ZOLT.port: 2000" + end + "! last");
+    initialise_default_resources();
+    process_resources(1, argv);
+    prefs.wssize = 4096;
+    prefs.debug = 1;
+    ASSERT_TRUE(save_resources());
+    EXPECT_EQ(read_file(preference_file), "! my settings" + end + "ZOLT.port: 2000" + end + "! last" + end +
+                                              "*debug: True" + end + "*wssize: 4096" + end);
+  }
+  // A file of mixed ends keeps each line's.
+  write_file(preference_file, "! a\r\n! b\n! c\r");
+  initialise_default_resources();
+  process_resources(1, argv);
+  prefs.debug = 1;
+  ASSERT_TRUE(save_resources());
+  EXPECT_EQ(read_file(preference_file), "! a\r\n! b\n! c\r*debug: True\r\n");
+}
+
 // The preference file was rewritten at every quit, whether or not a setting
 // changed, and one made read-only was said to be unsaved at every quit.
 // Without a change nothing is written, and that is no failure: the file as
@@ -607,20 +632,14 @@ TEST_F(PrefsTest, RandomFiles) {
     saved_prefs = prefs;
     ASSERT_TRUE(save_resources());
     ASSERT_EQ(read_file(preference_file), text) << round;
-    // A change (here none of the pieces' names): lines come back with LF
-    // ends, and only the change is appended.
+    // A change (here none of the pieces' names): every line comes back as
+    // it was, its end too, and only the change is appended, with the line
+    // end of the file's first line.
     prefs.apl_file = "changed";
     ASSERT_TRUE(save_resources());
-    std::string norm;
-    for (size_t i = 0; i < text.size(); i++) {
-      if (text[i] == '\r') {
-        norm += '\n';
-        if (i + 1 < text.size() && text[i + 1] == '\n') i++;
-      } else {
-        norm += text[i];
-      }
-    }
-    EXPECT_EQ(read_file(preference_file), norm + "*apl_file: changed\n") << round;
+    const size_t first = text.find_first_of("\r\n");
+    const std::string end = text[first] == '\n' ? "\n" : text.compare(first, 2, "\r\n") == 0 ? "\r\n" : "\r";
+    EXPECT_EQ(read_file(preference_file), text + "*apl_file: changed" + end) << round;
   }
 }
 

@@ -32,6 +32,7 @@
 #include "net/mime_parse.h"
 #include "net/net_error.h"
 #include "net/net_testkit.h"
+#include "support/fuzz_seeds.h"
 #include "support/tempdir.h"
 
 namespace zolt::net {
@@ -103,6 +104,9 @@ TEST(NetFuzz, HttpRepliesInPieces) {
   Mutator m(102);
   for (int i = 0; i < 4000; ++i) {
     const std::string reply = m.chance(10) ? m.random_bytes(200) : random_reply(m);
+    // The HTTP target's seeds: replies fed to GET (its first byte even) in
+    // pieces of 1 to 128 bytes.
+    if (i < 24) test::write_fuzz_seed("fuzz_http_reply", "reply" + std::to_string(i), reply, (i * 11 % 128) << 1);
     const Exact exact(reply);
     const std::string_view all = exact.view();
     const size_t limit = 1 + m.below(100);
@@ -180,6 +184,11 @@ TEST(NetFuzz, MimeTextsParse) {
     MimePart tree = random_tree(m, 0);
     std::string text;
     tree.Write(text, 0);
+    // The MIME and digest targets' seeds: texts of trees, as written.
+    if (i < 24) {
+      test::write_fuzz_seed("fuzz_mime", "tree" + std::to_string(i), text);
+      test::write_fuzz_seed("fuzz_digest", "tree" + std::to_string(i), text);
+    }
     if (!m.chance(30)) text = m.mutate(text);
     const Exact exact(text);
     const MimePart back = ParseMimeMessage(exact.view());
@@ -195,6 +204,7 @@ TEST(NetFuzz, MailTextsInPieces) {
   for (int i = 0; i < 3000; ++i) {
     std::string text = m.pick({"a\r\n", "..\r\n", ".\n", "", std::string(999, 'x') + "\r\n"}) + m.random_bytes(40) +
                        m.pick({".\r\n", "\r\n.\r\n", ""});
+    if (i < 8) test::write_fuzz_seed("fuzz_mime", "mail-text" + std::to_string(i), text);
     text = m.mutate(text);
     const Exact exact(text);
     MailTextReader reader(1 + m.below(2000));

@@ -6,6 +6,7 @@
 #include <random>
 
 #include "platform/pixkit.h"
+#include "support/fuzz_seeds.h"
 
 namespace zolt::test {
 namespace {
@@ -132,6 +133,12 @@ TEST(Picture, DamagedBytesAreRefusedOrReplayedSafely) {
   std::vector<uint8_t> good = pic->data;
   KillPicture(pic);
   EXPECT_TRUE(ValidatePicture(good));
+  // The picture target's seeds: the bytes (its first byte 0), and a picture
+  // file, 512 bytes before them (1).
+  write_fuzz_seed("fuzz_picture", "picture", good, 0);
+  std::vector<uint8_t> in_file(512, 0);
+  in_file.insert(in_file.end(), good.begin(), good.end());
+  write_fuzz_seed("fuzz_picture", "picture-file", in_file, 1);
   for (std::size_t n : {std::size_t(0), std::size_t(5), good.size() / 2, good.size() - 1})
     EXPECT_FALSE(ValidatePicture(std::span(good.data(), n))) << n;
   std::vector<uint8_t> bad = good;

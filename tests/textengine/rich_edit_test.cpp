@@ -578,7 +578,7 @@ TEST_F(RichEdits, TheLimitCountsAFilesCharactersNotItsBytes) {
   std::ofstream(eleven) << "abcdefghijk";
   Make("kept");
   edit->MaxLength = 10;
-  EXPECT_EQ(edit->LoadFromFile(eleven), MRichEdit::kLoadFailed);
+  EXPECT_EQ(edit->LoadFromFile(eleven), MRichEdit::kLoadTooLong);
   EXPECT_STREQ(edit->Text.c_str(), "kept");
   EXPECT_EQ(edit->LoadFromFile(ten), MRichEdit::kLoaded);
   EXPECT_EQ(edit->TextLength(), 10);

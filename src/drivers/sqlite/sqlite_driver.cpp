@@ -9,7 +9,11 @@
 //   fetch               a matrix of the rows (numbers, texts as character
 //                       vectors, blobs as integer vectors of the bytes, null
 //                       as an empty numeric vector); status element 3 is 1
-//                       once the rows are exhausted
+//                       once the rows are exhausted. Rows stepped to wait
+//                       packed for a later fetch when the answer does not
+//                       fit; a fetch the process has no memory for is WS
+//                       FULL, its rows given up: the statement is then to
+//                       be executed again
 //   describe            name and declared type of each result column; for
 //                       the connection, name and file of each database
 //   tables              name and kind ("table" or "view") of each table,
@@ -24,7 +28,7 @@
 #include <sqlite3.h>
 
 #include <cstring>
-#include <deque>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -49,7 +53,8 @@ struct Statement {
   int32_t id = 0;
   bool executed = false;
   bool done = false;         // no rows left to step to
-  std::deque<Row> pending;   // rows stepped to but not yet fetched
+  bool given_up = false;     // its rows were given up for want of memory
+  PackedRows pending;        // rows stepped to but not yet fetched
 };
 
 int32_t next_id = 1;
@@ -110,11 +115,14 @@ struct Call {
   int32_t answer(const Value& v) const { return write_value(v, result, capacity); }
 };
 
-// Runs an entry point's body; no exception leaves the driver.
+// Runs an entry point's body; no exception leaves the driver. No memory
+// for what it does is WS FULL, as for any work of the session's.
 template <class F>
 int32_t guarded(F body) {
   try {
     return body();
+  } catch (const std::bad_alloc&) {
+    return kWsFull;
   } catch (...) {
     return kHostMemory;
   }
@@ -389,8 +397,9 @@ ZOLT_EXPORT int32_t ZOLT_SQLExecute(ZOLT_SQL_CONNECTION_ARGS, void* statement, c
       if (int32_t rc = read_param(req.item(uint32_t(i + 2)), exports, params[size_t(i)])) return rc;
     sqlite3_reset(s.stmt);
     sqlite3_clear_bindings(s.stmt);
-    s.pending.clear();
+    s.pending = PackedRows(uint32_t(sqlite3_column_count(s.stmt)));
     s.executed = true;
+    s.given_up = false;
     s.done = true;
     for (int32_t i = 0; i < given; i++) {
       const Param& p = params[size_t(i)];
@@ -409,7 +418,7 @@ ZOLT_EXPORT int32_t ZOLT_SQLExecute(ZOLT_SQL_CONNECTION_ARGS, void* statement, c
     const int rc = sqlite3_step(s.stmt);
     if (rc == SQLITE_ROW) {
       s.done = false;
-      s.pending.push_back(read_row(s.stmt, exports));
+      s.pending.add_row(read_row(s.stmt, exports));
     } else if (rc != SQLITE_DONE) {
       call.failed(c.db, rc);
       sqlite3_reset(s.stmt);
@@ -447,37 +456,48 @@ ZOLT_EXPORT int32_t ZOLT_SQLDescribe(ZOLT_SQL_CONNECTION_ARGS, void* statement) 
 ZOLT_EXPORT int32_t ZOLT_SQLFetch(ZOLT_SQL_CONNECTION_ARGS, void* statement, int32_t rows) {
   CALL;
   (void)connection;
-  return guarded([&] {
-    Statement& s = *from_area<Statement>(statement);
-    if (rows < 0) return kDomain;
-    if (!s.executed) return call.refused("The statement has not been executed");
+  Statement& s = *from_area<Statement>(statement);
+  if (rows < 0) return kDomain;
+  if (s.given_up) return call.refused("Rows given up when memory ran out; execute the statement again");
+  if (!s.executed) return call.refused("The statement has not been executed");
+  // No memory for the rows (the process's, or SQLite's): the rows stepped
+  // to are given up, so that the memory they took is had again, and the
+  // statement waits to be executed again (a later fetch would otherwise
+  // miss them). WS FULL.
+  const auto give_up = [&] {
+    s.pending.clear();
+    sqlite3_reset(s.stmt);
+    s.executed = false;
+    s.done = true;
+    s.given_up = true;
+    return kWsFull;
+  };
+  try {
     const size_t wanted = rows == 0 ? SIZE_MAX : size_t(rows);
     // Rows are stepped to until there are enough; beyond the capacity the
     // answer cannot fit, and the rows wait for a later fetch.
-    uint64_t bytes = 0;
-    for (const Row& r : s.pending)
-      for (const Value& v : r) bytes += image_bytes(v) + 4;
-    while (s.pending.size() < wanted && !s.done && bytes <= uint64_t(capacity)) {
+    while (s.pending.rows() < wanted && !s.done && s.pending.image_bytes() <= uint64_t(capacity)) {
       const int rc = sqlite3_step(s.stmt);
       if (rc == SQLITE_ROW) {
-        s.pending.push_back(read_row(s.stmt, exports));
-        for (const Value& v : s.pending.back()) bytes += image_bytes(v) + 4;
+        s.pending.add_row(read_row(s.stmt, exports));
+      } else if ((rc & 0xFF) == SQLITE_NOMEM) {
+        return give_up();
       } else {
         s.done = true;
         sqlite3_reset(s.stmt);
         if (rc != SQLITE_DONE) return call.failed(s.conn->db, rc);
       }
     }
-    const size_t k = std::min(wanted, s.pending.size());
-    const uint32_t columns = uint32_t(sqlite3_column_count(s.stmt));
-    std::vector<Value> cells;
-    for (size_t i = 0; i < k; i++)
-      for (const Value& v : s.pending[i]) cells.push_back(v);
-    if (int32_t rc = call.answer(Value::table(std::move(cells), columns))) return rc;
-    s.pending.erase(s.pending.begin(), s.pending.begin() + std::ptrdiff_t(k));
-    if (s.done && s.pending.empty()) status[2] = 1;
-    return kOk;
-  });
+    const size_t k = std::min(wanted, s.pending.rows());
+    if (int32_t rc = s.pending.write_table(k, result, capacity)) return rc;
+    s.pending.drop_front(k);
+  } catch (const std::bad_alloc&) {
+    return give_up();
+  } catch (...) {
+    return kHostMemory;
+  }
+  if (s.done && s.pending.rows() == 0) status[2] = 1;
+  return kOk;
 }
 
 ZOLT_EXPORT int32_t ZOLT_SQLClose(ZOLT_SQL_CONNECTION_ARGS, void* statement) {

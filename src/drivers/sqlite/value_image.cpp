@@ -42,66 +42,133 @@ uint8_t* header(uint8_t* p, uint64_t size, uint8_t type, const std::vector<uint3
   return d;
 }
 
-bool is_number(const Value& v) { return v.kind == Value::Integer || v.kind == Value::Real; }
+// A packed cell of rows waiting for a fetch (PackedRows), as writing it
+// needs it.
+struct Cell {
+  Value::Kind kind = Value::Null;
+  int64_t integer = 0;
+  double real = 0;
+  std::string_view chars;
+};
 
-// How an array is written: nested, or simple integers or floats.
-uint8_t array_type(const Value& v) {
-  bool real = false;
-  for (const Value& i : v.items) {
-    if (!is_number(i)) return kNested;
-    if (i.kind == Value::Real || !fits_int32(i.integer)) real = true;
-  }
-  return v.items.empty() ? kInt : real ? kFloat : kInt;
+uint64_t write(const Value& v, uint8_t* p);
+
+template <class T>
+bool is_number(const T& c) {
+  return c.kind == Value::Integer || c.kind == Value::Real;
+}
+template <class T>
+double as_double(const T& c) {
+  return c.kind == Value::Real ? c.real : double(c.integer);
 }
 
-double as_double(const Value& v) { return v.kind == Value::Real ? v.real : double(v.integer); }
+// How an array of items (Values or cells) is written: nested, or simple
+// integers or floats.
+template <class Each>
+uint8_t array_type_of(Each each) {
+  bool real = false, nested = false;
+  each([&](const auto& c) {
+    if (!is_number(c)) nested = true;
+    if (c.kind == Value::Real || (c.kind == Value::Integer && !fits_int32(c.integer))) real = true;
+  });
+  return nested ? kNested : real ? kFloat : kInt;
+}
 
-uint64_t write(const Value& v, uint8_t* p) {
-  const uint64_t size = image_bytes(v);
-  switch (v.kind) {
-    case Value::Null: header(p, size, kInt, {0}); break;
+// A scalar's image (a Value that is no array, or a cell).
+template <class T>
+uint64_t scalar_bytes(const T& c) {
+  switch (c.kind) {
+    case Value::Integer: return fits_int32(c.integer) ? 16 : 20;
+    case Value::Real: return 20;
+    case Value::Text: return 16 + round4(c.chars.size());
+    case Value::Bytes: return 16 + 4 * uint64_t(c.chars.size());
+    default: return 16;
+  }
+}
+template <class T>
+uint64_t write_scalar(const T& c, uint8_t* p) {
+  const uint64_t size = scalar_bytes(c);
+  switch (c.kind) {
     case Value::Integer:
-      if (fits_int32(v.integer)) {
-        wr32(header(p, size, kInt, {}), uint32_t(int32_t(v.integer)));
+      if (fits_int32(c.integer)) {
+        wr32(header(p, size, kInt, {}), uint32_t(int32_t(c.integer)));
         break;
       }
       [[fallthrough]];
     case Value::Real: {
-      const double d = as_double(v);
+      const double d = as_double(c);
       std::memcpy(header(p, size, kFloat, {}), &d, 8);
       break;
     }
     case Value::Text: {
-      uint8_t* d = header(p, size, kChar, {uint32_t(v.chars.size())});
-      std::memcpy(d, v.chars.data(), v.chars.size());
-      std::memset(d + v.chars.size(), 0, size - 16 - v.chars.size());
+      uint8_t* d = header(p, size, kChar, {uint32_t(c.chars.size())});
+      std::memcpy(d, c.chars.data(), c.chars.size());
+      std::memset(d + c.chars.size(), 0, size - 16 - c.chars.size());
       break;
     }
     case Value::Bytes: {
-      uint8_t* d = header(p, size, kInt, {uint32_t(v.chars.size())});
-      for (size_t i = 0; i < v.chars.size(); i++) wr32(d + 4 * i, uint8_t(v.chars[i]));
+      uint8_t* d = header(p, size, kInt, {uint32_t(c.chars.size())});
+      for (size_t i = 0; i < c.chars.size(); i++) wr32(d + 4 * i, uint8_t(c.chars[i]));
       break;
     }
-    case Value::Array: {
-      const uint8_t type = array_type(v);
-      uint8_t* d = header(p, size, type, v.shape);
-      if (type == kInt) {
-        for (size_t i = 0; i < v.items.size(); i++) wr32(d + 4 * i, uint32_t(int32_t(v.items[i].integer)));
-      } else if (type == kFloat) {
-        for (size_t i = 0; i < v.items.size(); i++) {
-          const double x = as_double(v.items[i]);
-          std::memcpy(d + 8 * i, &x, 8);
-        }
-      } else {
-        uint64_t at = uint64_t(d - p) + 4 * v.items.size();
-        for (size_t i = 0; i < v.items.size(); i++) {
-          wr32(d + 4 * i, uint32_t(at));
-          at += write(v.items[i], p + at);
-        }
-      }
-      break;
+    default: header(p, size, kInt, {0});  // null: an empty numeric vector
+  }
+  return size;
+}
+
+uint64_t item_bytes(const Value& v) { return image_bytes(v); }
+uint64_t item_bytes(const Cell& c) { return scalar_bytes(c); }
+uint64_t write_item(const Value& v, uint8_t* p) { return write(v, p); }
+uint64_t write_item(const Cell& c, uint8_t* p) { return write_scalar(c, p); }
+
+// The size of an array of `n` items of that shape.
+template <class Each>
+uint64_t array_bytes(const std::vector<uint32_t>& shape, uint64_t n, Each each) {
+  const uint64_t head = 12 + 4 * uint64_t(shape.size());
+  switch (array_type_of(each)) {
+    case kInt: return head + 4 * n;
+    case kFloat: return head + 8 * n;
+    default: {
+      uint64_t size = head + 4 * n;
+      each([&](const auto& c) { size += item_bytes(c); });
+      return size;
     }
   }
+}
+
+// Writes an array of `n` items of that shape, its size `size`.
+template <class Each>
+void write_array(const std::vector<uint32_t>& shape, uint64_t n, uint64_t size, Each each, uint8_t* p) {
+  const uint8_t type = array_type_of(each);
+  uint8_t* d = header(p, size, type, shape);
+  uint64_t i = 0;
+  if (type == kInt) {
+    each([&](const auto& c) { wr32(d + 4 * i++, uint32_t(int32_t(c.integer))); });
+  } else if (type == kFloat) {
+    each([&](const auto& c) {
+      const double x = as_double(c);
+      std::memcpy(d + 8 * i++, &x, 8);
+    });
+  } else {
+    uint64_t at = uint64_t(d - p) + 4 * n;
+    each([&](const auto& c) {
+      wr32(d + 4 * i++, uint32_t(at));
+      at += write_item(c, p + at);
+    });
+  }
+}
+
+// The items of an array Value, to each of the functions above.
+auto items_of(const Value& v) {
+  return [&v](auto f) {
+    for (const Value& i : v.items) f(i);
+  };
+}
+
+uint64_t write(const Value& v, uint8_t* p) {
+  if (v.kind != Value::Array) return write_scalar(v, p);
+  const uint64_t size = image_bytes(v);
+  write_array(v.shape, v.items.size(), size, items_of(v), p);
   return size;
 }
 
@@ -268,25 +335,8 @@ Value Value::table(std::vector<Value> cells, uint32_t columns) {
 }
 
 uint64_t image_bytes(const Value& v) {
-  switch (v.kind) {
-    case Value::Null: return 16;
-    case Value::Integer: return fits_int32(v.integer) ? 16 : 20;
-    case Value::Real: return 20;
-    case Value::Text: return 16 + round4(v.chars.size());
-    case Value::Bytes: return 16 + 4 * uint64_t(v.chars.size());
-    case Value::Array: break;
-  }
-  const uint64_t head = 12 + 4 * uint64_t(v.shape.size());
-  const uint64_t n = v.items.size();
-  switch (array_type(v)) {
-    case kInt: return head + 4 * n;
-    case kFloat: return head + 8 * n;
-    default: {
-      uint64_t size = head + 4 * n;
-      for (const Value& i : v.items) size += image_bytes(i);
-      return size;
-    }
-  }
+  if (v.kind != Value::Array) return scalar_bytes(v);
+  return array_bytes(v.shape, v.items.size(), items_of(v));
 }
 
 int32_t write_value(const Value& v, uint8_t* result, int32_t capacity) {
@@ -299,6 +349,102 @@ int32_t write_flag(bool flag, uint8_t* result, int32_t capacity) {
   if (capacity < 16) return kWsFull;
   wr32(header(result, 16, kBool, {}), flag ? 0x80000000u : 0);
   return kOk;
+}
+
+// --- Rows waiting for a fetch ---------------------------------------------------
+
+namespace {
+
+// The packed cell at `at` (which moves past it).
+Cell read_cell(const std::vector<uint8_t>& bytes, std::size_t& at) {
+  Cell c;
+  c.kind = Value::Kind(bytes[at++]);
+  switch (c.kind) {
+    case Value::Integer: std::memcpy(&c.integer, &bytes[at], 8); at += 8; break;
+    case Value::Real: std::memcpy(&c.real, &bytes[at], 8); at += 8; break;
+    case Value::Text:
+    case Value::Bytes: {
+      uint32_t n;
+      std::memcpy(&n, &bytes[at], 4);
+      c.chars = std::string_view(reinterpret_cast<const char*>(&bytes[at + 4]), n);
+      at += 4 + n;
+      break;
+    }
+    default: break;
+  }
+  return c;
+}
+
+}  // namespace
+
+void PackedRows::add_row(const std::vector<Value>& row) {
+  const std::size_t before = bytes_.size();
+  uint64_t image = 0;
+  try {
+    for (const Value& v : row) {
+      bytes_.push_back(uint8_t(v.kind));
+      switch (v.kind) {
+        case Value::Integer:
+        case Value::Real: {
+          uint8_t n[8];
+          std::memcpy(n, v.kind == Value::Integer ? static_cast<const void*>(&v.integer) : &v.real, 8);
+          bytes_.insert(bytes_.end(), n, n + 8);
+          break;
+        }
+        case Value::Text:
+        case Value::Bytes: {
+          const uint32_t n = uint32_t(v.chars.size());
+          const uint8_t* length = reinterpret_cast<const uint8_t*>(&n);
+          bytes_.insert(bytes_.end(), length, length + 4);
+          bytes_.insert(bytes_.end(), v.chars.begin(), v.chars.end());
+          break;
+        }
+        default: bytes_.back() = uint8_t(Value::Null);
+      }
+      image += scalar_bytes(v) + 4;
+    }
+  } catch (...) {
+    bytes_.resize(before);
+    throw;
+  }
+  ++rows_;
+  image_bytes_ += image;
+}
+
+int32_t PackedRows::write_table(std::size_t k, uint8_t* result, int32_t capacity) const {
+  k = std::min(k, rows_);
+  const uint64_t n = uint64_t(k) * columns_;
+  const auto each = [&](auto f) {
+    std::size_t at = first_;
+    for (uint64_t i = 0; i < n; ++i) f(read_cell(bytes_, at));
+  };
+  const std::vector<uint32_t> shape =
+      columns_ == 0 ? std::vector<uint32_t>{0} : std::vector<uint32_t>{uint32_t(k), columns_};
+  const uint64_t size = array_bytes(shape, n, each);
+  if (capacity < 0 || size > uint64_t(capacity)) return kWsFull;
+  write_array(shape, n, size, each, result);
+  return kOk;
+}
+
+void PackedRows::drop_front(std::size_t k) {
+  k = std::min(k, rows_);
+  for (uint64_t i = 0; i < uint64_t(k) * columns_; ++i) image_bytes_ -= scalar_bytes(read_cell(bytes_, first_)) + 4;
+  rows_ -= k;
+  if (rows_ == 0) {
+    bytes_.clear();
+    first_ = 0;
+  } else if (first_ > bytes_.size() / 2) {
+    // The rows fetched give back their room once they are half of it.
+    bytes_.erase(bytes_.begin(), bytes_.begin() + std::ptrdiff_t(first_));
+    first_ = 0;
+  }
+}
+
+void PackedRows::clear() {
+  bytes_ = std::vector<uint8_t>();
+  first_ = 0;
+  rows_ = 0;
+  image_bytes_ = 0;
 }
 
 }  // namespace zolt::sqlite_driver

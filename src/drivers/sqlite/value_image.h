@@ -83,4 +83,34 @@ int32_t write_flag(bool flag, uint8_t* result, int32_t capacity);
 // The bytes the image of a value takes.
 uint64_t image_bytes(const Value& v);
 
+// Rows waiting for a fetch, kept packed: each cell a kind byte, then a
+// number's 8 bytes, or a text's or blob's length (4 bytes) and its bytes,
+// so that they take about what their image takes (a Value each would take
+// several times that). Every row has the same number of cells.
+class PackedRows {
+ public:
+  explicit PackedRows(uint32_t columns = 0) : columns_(columns) {}
+  // Adds a row of `columns` cells, each Null, Integer, Real, Text or Bytes.
+  // Throws std::bad_alloc when there is no room, the rows as they were.
+  void add_row(const std::vector<Value>& row);
+  std::size_t rows() const { return rows_; }
+  // What the rows' cells take in the image of a table holding them, each
+  // with its offset (an upper bound of what write_table needs).
+  uint64_t image_bytes() const { return image_bytes_; }
+  // Writes the first `k` rows as write_value writes Value::table of their
+  // cells: 0, or 4 when it needs more than `capacity` bytes.
+  int32_t write_table(std::size_t k, uint8_t* result, int32_t capacity) const;
+  // The first `k` rows go.
+  void drop_front(std::size_t k);
+  // Every row goes, and the room they took.
+  void clear();
+
+ private:
+  uint32_t columns_;
+  std::vector<uint8_t> bytes_;
+  std::size_t first_ = 0;  // where the first row begins in bytes_
+  std::size_t rows_ = 0;
+  uint64_t image_bytes_ = 0;
+};
+
 }  // namespace zolt::sqlite_driver

@@ -20,6 +20,7 @@
 #include "wi/controls/qwi_control_kit.h"
 #include "wi/core/qwi_conversions.h"
 #include "wi/core/qwi_draw.h"
+#include "wi/core/qwi_request_errors.h"
 #include "wi/core/qwi_system.h"
 #include "wi/core/qwi_utf8_text.h"
 #include "wi/core/qwi_validity.h"
@@ -326,7 +327,13 @@ int QwiChart::Save(const uint8_t* value) {
   const ValueView n(name);
   std::string path;
   if (n.rank() == 1 && n.dim(0) == 0) {
-    // No name: the user chooses the file.
+    // No name: the user chooses the file, where there is one to answer the
+    // dialog (nothing would be written, unseen), as the RichEdit's and the
+    // Image's saves have it.
+    if (WithoutEnvironment()) {
+      Explain("save: no file name, and " + NeedsEnvironmentLine("the save dialog needs"));
+      return kQwiDomain;
+    }
     TSaveDialog dialog(chart()->Owner);
     dialog.Filter = kChartSaveFilter;
     dialog.FileName = kind == kChartFileBitmap ? "Untitled.png" : "Untitled.pict";

@@ -3,7 +3,8 @@
 // it, the session told where it went), "save" as plain or styled text (the
 // styles through the pane's own side file; a failure fails the request and
 // says why) and "load", each with the file dialogs when the name is empty
-// (refused where nobody can answer them); the task's interrupt ends a load.
+// (refused where nobody can answer them); the task's interrupt ends a load,
+// and a file longer than the text can hold fails it as such a text does.
 #include <memory>
 #include <new>
 #include <string>
@@ -149,12 +150,18 @@ int QwiRichEdit::Load(const uint8_t* value) {
   } else {
     if (int rc = read_path(value, path)) return rc;
   }
-  // A failure is shown by the pane itself; the task's interrupt (Ctrl-C)
-  // ends a long load with the old text kept.
+  // A file that cannot be read is shown by the pane itself; one that holds
+  // more than the text can take fails as setting such a text does; the
+  // task's interrupt (Ctrl-C) ends a long load. The old text stays.
   const APLTask* t = task;
-  if (edit()->LoadFromFile(path, [t] { return TaskInterrupted(t); }) == MRichEdit::kLoadInterrupted)
-    return kQwiInterrupt;
-  return kQwiOk;
+  int64_t room = 0;
+  switch (edit()->LoadFromFile(path, [t] { return TaskInterrupted(t); }, &room)) {
+    case MRichEdit::kLoadInterrupted: return kQwiInterrupt;
+    case MRichEdit::kLoadTooLong:
+      Explain("load: " + path + " holds more characters than the " + std::to_string(room) + " the text can hold");
+      return kQwiLength;
+    default: return kQwiOk;
+  }
 }
 
 }  // namespace zolt

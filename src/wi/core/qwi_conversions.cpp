@@ -165,11 +165,18 @@ int qwi_edit_set_text(TRichEdit* edit, const uint8_t* value, bool selection, std
   const uint32_t type = image_type_word(value);
   if (type == 0x0B000008 && rd32(value + 12) != 1) return kQwiRank;
   if (type != 0x0B000000 && type != 0x0B000004 && type != 0x0B000008) return kQwiDomain;
+  const auto no_room = [&](uint64_t length) {
+    if (why)
+      *why = std::string(selection ? "seltext" : "text") + ": no room for a text of " + std::to_string(length) +
+             " characters";
+    return kQwiNoMemory;
+  };
   std::string text;
   try {
     if (int rc = keep_translated_text(value, text)) return rc;
   } catch (const std::bad_alloc&) {
-    return kQwiNoMemory;
+    // Its characters: a scalar's one, a vector's or a one-row matrix's.
+    return no_room(type == 0x0B000000 ? 1 : rd32(value + (type == 0x0B000004 ? 12 : 16)));
   }
   // A text that the pane cannot hold is refused before anything changes
   // (the pane would take the old text away and then refuse the new one).
@@ -182,10 +189,16 @@ int qwi_edit_set_text(TRichEdit* edit, const uint8_t* value, bool selection, std
              " characters, more than the " + std::to_string(room) + " it can hold";
     return kQwiLength;
   }
-  if (selection)
-    edit->SelText = AnsiString(text.data(), int(text.size()));
-  else
-    edit->Text = AnsiString(text.data(), int(text.size()));
+  try {
+    if (selection)
+      edit->SelText = AnsiString(text.data(), int(text.size()));
+    else
+      edit->Text = AnsiString(text.data(), int(text.size()));
+  } catch (const std::bad_alloc&) {
+    return no_room(uint64_t(length));
+  }
+  // A text the process had no room for is not taken, the old one kept.
+  if (int64_t(edit->MTextEdit::Text().size()) != length) return no_room(uint64_t(length));
   return kQwiOk;
 }
 

@@ -15,6 +15,7 @@
 #include "interp/files/cf_support.h"
 #include "interp/files/qf_common.h"
 #include "interp/kernel/wsobj.h"
+#include "support/fuzz_seeds.h"
 
 namespace zolt {
 namespace {
@@ -183,6 +184,8 @@ TEST_F(Values, UnsoundImagesAreDataDamaged) {
 // value read is sound; the sanitizers catch any access outside a buffer.
 TEST_F(Values, DamagedFilesGiveOnlyFileErrors) {
   const std::string base = file("values"), path = file("fuzz");
+  // The files are the component target's seeds: new, and with components.
+  test::write_fuzz_seed("fuzz_component", "new", test::file_bytes(base));
   for (int32_t k = 0; k < 24; k++) {
     Image v = k % 3 == 0 ? chars(std::string(size_t(k * 37), 'z'), {uint32_t(k * 37)}) : ints(std::vector<int32_t>(size_t(k * 11), k), {uint32_t(k * 11)});
     ASSERT_EQ(append(v), 0);
@@ -193,6 +196,7 @@ TEST_F(Values, DamagedFilesGiveOnlyFileErrors) {
   }
   comp_untie(1);
   const Image good = test::file_bytes(base);
+  test::write_fuzz_seed("fuzz_component", "components", good);
   const IText n = name(path);
 
   std::mt19937 rng(2024);

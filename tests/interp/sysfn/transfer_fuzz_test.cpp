@@ -14,6 +14,7 @@
 #include "interp/kernel/wsobj.h"
 #include "interp/sysfn/overlay.h"
 #include "support/defnkit.h"
+#include "support/fuzz_seeds.h"
 
 namespace zolt::test {
 namespace {
@@ -86,6 +87,13 @@ TEST_F(TransferFuzz, MutatedOverlaysAreRefusedWholeOrDefineSoundObjects) {
   ASSERT_EQ(run("O←0 ⎕OV 6 5⍴'V    W    B    F    PLUS OP   '"), "");
   ASSERT_EQ(run("P←0 ⎕OV 2 5⍴'TWICEC    '"), "");
   const std::vector<std::vector<uint8_t>> seeds = {image_of("O"), image_of("P")};
+  // The transfer target's seeds: its road of overlays (its first byte odd,
+  // 3 locking), the image behind the header words.
+  for (size_t k = 0; k < seeds.size(); k++) {
+    const std::span<const uint8_t> behind(seeds[k].data() + 16, seeds[k].size() - 16);
+    test::write_fuzz_seed("fuzz_transfer", "overlay" + std::to_string(k), behind, 1);
+    test::write_fuzz_seed("fuzz_transfer", "overlay-locked" + std::to_string(k), behind, 3);
+  }
   int defined = 0, refused = 0;
   for (int k = 0; k < 1500; k++) {
     std::vector<uint8_t> im = seeds[k % 2];
@@ -156,6 +164,17 @@ TEST_F(TransferFuzz, MutatedTransferTextsNeverDamageTheWorkspace) {
       const wsoff t = value("T");
       const uint8_t* p = ws.p(obj_data(ws, t));
       texts.emplace_back(p, p + obj_dim(ws, t, 0));
+      // The transfer target's seeds: a form-1 record (its first byte 0),
+      // and a variable's value expression (2): form 2 after the name's ←.
+      const itext& text = texts.back();
+      const std::string seed = std::to_string(texts.size());
+      if (form == 1) {
+        test::write_fuzz_seed("fuzz_transfer", "form1-" + seed, std::span(text.data(), text.size()), 0);
+      } else if (const size_t arrow = text.find(apl("←")[0]);
+                 arrow != itext::npos && text.find(apl("⎕FX")) == itext::npos) {
+        test::write_fuzz_seed("fuzz_transfer", "value-" + seed,
+                              std::span(text.data() + arrow + 1, text.size() - arrow - 1), 2);
+      }
     }
   // Mutations keep to the characters of the forms, so that the executed
   // texts stay within transfer-form expressions.

@@ -24,6 +24,7 @@
 #include "interp/workspace/ws_image.h"
 #include "interp/workspace/wsnames.h"
 #include "support/apltext.h"
+#include "support/fuzz_seeds.h"
 #include "support/wskit.h"
 
 namespace zolt {
@@ -764,12 +765,10 @@ TEST(WsImage, DamagedImagesAreRefusedOrLoadSound) {
   settle(t.ws());
   const std::vector<uint8_t> kept = test::image_of(t.ws());
 
-  // Seeds for the libFuzzer target, when asked for.
-  if (const char* seeds = std::getenv("ZOLT_WS_SEEDS")) {
+  // The workspace target's seeds.
+  {
     const std::vector<uint8_t>* images[] = {&native, &foreign, &stacked, &older};
-    for (int k = 0; k < 4; k++)
-      std::ofstream(std::string(seeds) + "/seed" + std::to_string(k), std::ios::binary)
-          .write(reinterpret_cast<const char*>(images[k]->data()), images[k]->size());
+    for (int k = 0; k < 4; k++) test::write_fuzz_seed("fuzz_workspace", "seed" + std::to_string(k), *images[k]);
   }
   // The seeds: besides the first, ones whose damage reaches a fault that
   // was once there (3: a lowest freed object inside the header; 6: a saved

@@ -444,6 +444,40 @@ TEST_F(RichEdits, SavedAndLoadedTextIsByteExact) {
   EXPECT_EQ(Bytes(dir.file("utf8.txt")), std::vector<uint8_t>(want.begin(), want.end()));
 }
 
+// A file that holds more characters than the RichEdit's "limit" said "File
+// I/O error loading text" (the words for a file not there) and answered
+// success. Its load fails as setting such a text does: LENGTH ERROR with
+// the line before saying why, the old text kept; a file that much larger
+// is refused from its size, the same. Within the limit it loads.
+TEST_F(RichEdits, ALoadOfMoreThanTheLimitIsRefusedAsSuchATextIs) {
+  open_form();
+  TempDir dir;
+  QwiRichEdit* r = make_rich();
+  ASSERT_EQ(set(r, "limit", I(10)), 0);
+  ASSERT_EQ(set(r, "text", text("old")), 0);
+  const struct {
+    const char* what;
+    std::string bytes;
+  } files[] = {{"eleven characters", "abcdefghijk"}, {"eleven of two bytes", std::string(11 * 2 / 2, 'x') + "é"},
+               {"larger than four bytes a character", std::string(100, 'z')}};
+  for (const auto& f : files) {
+    SCOPED_TRACE(f.what);
+    const std::string path = dir.file("long.txt");
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << f.bytes;
+    sys.error_line.clear();
+    EXPECT_EQ(set(r, "load", text(path)), kQwiLength);
+    EXPECT_EQ(sys.error_line, "load: " + path + " holds more characters than the 10 the text can hold");
+    EXPECT_EQ(text_of(r), "old");
+  }
+  sys.error_line.clear();
+  EXPECT_EQ(set(r, "text", text("abcdefghijk")), kQwiLength);
+  EXPECT_FALSE(sys.error_line.empty());
+  const std::string fits = dir.file("fits.txt");
+  std::ofstream(fits, std::ios::binary) << "abcdefghij";
+  EXPECT_EQ(set(r, "load", text(fits)), 0);
+  EXPECT_EQ(text_of(r), "abcdefghij");
+}
+
 // The task's interrupt (Ctrl-C) ends a load: INTERRUPT, the old text and
 // its styles kept, no change reported; with interrupts off it is not asked.
 TEST_F(RichEdits, TheTasksInterruptEndsALoadWithTheOldTextKept) {

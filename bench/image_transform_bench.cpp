@@ -1,0 +1,123 @@
+// The Image object's transforms as it runs them (in the decoding process,
+// under the time bound and the interrupt: RunTransform) beside the same
+// transform done by the library in this process (the floor), and the Load
+// of a 100 by 100 PNG (the file read and decoded as "load" does) as the
+// measure of their cost: quarter turns (Rotate 90) of images of 100 by 100
+// and 1000 by 1000, each of the same image, the one it makes taken as the
+// object takes it. One rotation of 100 by 100 should cost less than a
+// twenty-fifth of a Load, one of 1000 by 1000 less than a Load.
+//   build/bin/bench_image_transform
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "host/image_magick.h"
+#include "host/magick_decoding.h"
+#include "host/magick_transforms.h"
+
+namespace zolt::magick {
+namespace {
+
+const Routines* routines() {
+  static const Routines* m = [] {
+    std::string message;
+    return Load(message);
+  }();
+  return m;
+}
+
+// A private folder for the PNG, removed at exit.
+const std::string& folder() {
+  static const std::string path = [] {
+    std::string t = (std::filesystem::temp_directory_path() / "zolt-bench-XXXXXX").string();
+    if (::mkdtemp(t.data()) == nullptr) return std::string();
+    return t;
+  }();
+  static const struct Remover {
+    ~Remover() {
+      std::error_code ec;
+      std::filesystem::remove_all(path, ec);
+    }
+  } remover;
+  return path;
+}
+
+// An image of rows by columns in a pattern of colours.
+void make_image(const Routines& m, MagickWand* wand, size_t rows, size_t columns) {
+  std::vector<uint32_t> words(rows * columns);
+  for (size_t i = 0; i < words.size(); ++i) words[i] = uint32_t(i * 2654435761u) & 0xFFFFFF;
+  ConstitutePixelWords(m, wand, rows, columns, words);
+}
+
+TransformSpec rotation() {
+  TransformSpec spec;
+  spec.row = FindTransform("Rotate", 1);
+  spec.numbers = {90};
+  return spec;
+}
+
+// A rotation as the object runs it: in the decoding process, the image it
+// makes taken into a wand of its own.
+void rotate_by_process(benchmark::State& s, size_t side) {
+  const Routines* m = routines();
+  if (!m) return s.SkipWithError("no image library");
+  OwnedWand image(*m);
+  make_image(*m, image.wand, side, side);
+  const TransformSpec spec = rotation();
+  for (auto _ : s) {
+    OwnedWand made(*m);
+    if (RunTransform(*m, image.wand, spec, made.wand) != TransformEnded::kDone) s.SkipWithError("transform");
+    benchmark::DoNotOptimize(made.wand);
+  }
+}
+
+// Floor: the library's rotation of the same image here, on a copy (its
+// pixels shared until written), as the object did it in the session.
+void rotate_here(benchmark::State& s, size_t side) {
+  const Routines* m = routines();
+  if (!m) return s.SkipWithError("no image library");
+  OwnedWand image(*m);
+  make_image(*m, image.wand, side, side);
+  const TransformSpec spec = rotation();
+  for (auto _ : s) {
+    MagickWand* copy = m->MagickGetImage(image.wand);
+    if (!copy || !ApplyTransform(*m, copy, spec)) s.SkipWithError("transform");
+    if (copy) m->DestroyMagickWand(copy);
+  }
+}
+
+void BM_Rotate100_Object(benchmark::State& s) { rotate_by_process(s, 100); }
+void BM_Rotate100_Here(benchmark::State& s) { rotate_here(s, 100); }
+void BM_Rotate1000_Object(benchmark::State& s) { rotate_by_process(s, 1000); }
+void BM_Rotate1000_Here(benchmark::State& s) { rotate_here(s, 1000); }
+
+// The measure: "load" of a 100 by 100 PNG.
+void BM_Load100(benchmark::State& s) {
+  const Routines* m = routines();
+  if (!m) return s.SkipWithError("no image library");
+  const std::string png = folder() + "/image.png";
+  {
+    OwnedWand image(*m);
+    make_image(*m, image.wand, 100, 100);
+    if (!WriteImageFile(*m, image.wand, png)) return s.SkipWithError("write");
+  }
+  for (auto _ : s) {
+    OwnedWand into(*m);
+    if (!ReadImageFile(*m, into.wand, png)) s.SkipWithError("load");
+  }
+}
+
+BENCHMARK(BM_Rotate100_Object)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Rotate100_Here)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Rotate1000_Object)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Rotate1000_Here)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Load100)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace zolt::magick
+
+BENCHMARK_MAIN();
