@@ -15,6 +15,7 @@
 #include "host/utf8.h"
 #include "interp/kernel/ws.h"
 #include "interp/workspace/packaged_ws.h"
+#include "interp/workspace/workspace_services.h"
 #include "task/forwarded_host.h"
 #include "task/link_codes.h"
 #include "task/task_entry.h"
@@ -590,6 +591,16 @@ int APLTaskServer::OpenFile(const char* path, const char* mode, int32_t* handle)
   return status;
 }
 
+int APLTaskServer::TransferInterrupted() {
+  // The interrupt has stopped the transfer, which ends as failed: the
+  // command that asked for it is told so by the error number, and ends as
+  // interrupted once its files are closed and the old ones kept. It is
+  // not left pending besides: the poll would take it again in the middle
+  // of the command's end.
+  errno = kInterruptedTransfer;
+  return 3;
+}
+
 int APLTaskServer::ReadFile(int32_t handle, uint64_t count, uint8_t* data) {
   for (uint64_t done = 0; done < count;) {
     const int32_t piece = int32_t(std::min<uint64_t>(count - done, kTransferPiece));
@@ -597,11 +608,7 @@ int APLTaskServer::ReadFile(int32_t handle, uint64_t count, uint8_t* data) {
     link_->AppendPacketData(kParamHandle, &handle);
     link_->AppendPacketData(kParamInteger, &piece);
     Send();
-    if (link_->HadInterrupt()) {
-      SetAttnPending(true);
-      errno = 0;
-      return 3;
-    }
+    if (link_->HadInterrupt()) return TransferInterrupted();
     const int status = link_->GetIntegerData(0);
     if (status == 3) {
       errno = kRemoteError;
@@ -625,11 +632,7 @@ int APLTaskServer::WriteFile(int32_t handle, uint64_t count, const uint8_t* data
     link_->AppendPacketData(kParamHandle, &handle);
     link_->AppendPacketBlob(data + done, piece);
     Send();
-    if (link_->HadInterrupt()) {
-      SetAttnPending(true);
-      errno = 0;
-      return 3;
-    }
+    if (link_->HadInterrupt()) return TransferInterrupted();
     const int status = link_->GetIntegerData(0);
     if (status == 3) {
       errno = kRemoteError;
@@ -680,7 +683,9 @@ int APLTaskServer::ReadWS(const char* name, uint64_t size, uint8_t* data) {
   if (status != 0) return status;
   int r = ReadFile(handle, size, data);
   if (r == 5) r = 7;  // a file shorter than its size: no whole workspace
+  const int read_errno = errno;
   const int closed = CloseFile(handle);
+  if (r != 0) errno = read_errno;
   return r != 0 ? r : closed;
 }
 
@@ -716,7 +721,7 @@ int APLTaskServer::WriteWS(const char* name, uint64_t size, const uint8_t* data)
   if (const int status = OpenReplacement(name, handle, final_path, temporary); status != 0) return status;
   const int written = WriteFile(handle, size, data);
   const int status = EndReplacement(handle, written, errno, temporary, final_path);
-  if (status != 0) errno = kRemoteError;
+  if (status != 0 && errno != kInterruptedTransfer) errno = kRemoteError;
   return status;
 }
 

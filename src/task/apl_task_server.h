@@ -179,6 +179,9 @@ class APLTaskServer : public APLTaskLocal {
   int seq_errno_ = 0;
   // Sends the bytes pending; the status of the first failure.
   int FlushSeq();
+  // A transfer's piece answered with the user's interrupt: 3, errno
+  // kInterruptedTransfer.
+  int TransferInterrupted();
 };
 
 }  // namespace zolt

@@ -207,6 +207,10 @@ struct TaskState {
   // While a report is shown (error_exit.cpp), the attention poll takes no
   // interrupt: one that comes meanwhile stays pending for the prompt.
   bool interrupts_held = false;
+  // A file operation of the running system command was stopped by the
+  // user's interrupt (io_error): the command ends, then is reported as
+  // interrupted (syscmd).
+  bool command_interrupted = false;
   TaskState() = default;
   TaskState(const TaskState&) = delete;
   TaskState& operator=(const TaskState&) = delete;
