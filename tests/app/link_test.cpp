@@ -123,6 +123,30 @@ TEST_F(Link, SavedWorkspacesAreTheClients) {
   EXPECT_NE(out.find("\nkept\n"), std::string::npos) << out;
 }
 
+// A workspace named at the start (-loadws) is found where )LOAD over the
+// same link finds it: in the client's library 0, whatever the working
+// folder; a name found nowhere is refused as a local session refuses it.
+TEST_F(Link, AWorkspaceNamedAtTheStartIsFoundWhereLoadFindsIt) {
+  TempDir docs, elsewhere;
+  run("A←'found'\n)SAVE STARTWS\n)OFF\n", server_.port(), docs);
+  ASSERT_TRUE(std::filesystem::exists(docs.file("STARTWS")));
+  Term::Options o = session(server_.port(), docs, {"-loadws", "STARTWS"});
+  o.cwd = elsewhere.path();
+  {
+    Term t(o);
+    t.type("A\n)WSID\n)OFF\n");
+    EXPECT_EQ(t.finish(60), 0) << t.output;
+    EXPECT_NE(t.output.find("\nfound\n"), std::string::npos) << t.output;
+    EXPECT_NE(t.output.find("STARTWS"), std::string::npos) << t.output;
+  }
+  o.args = {"-loadws", "NOSUCH", "-host", "127.0.0.1", "-port", server_.port()};
+  o.with_stderr = true;
+  Term t(o);
+  t.end_input();
+  EXPECT_EQ(t.finish(60), 1) << t.output;
+  EXPECT_NE(t.output.find("Cannot load NOSUCH - not a valid workspace file"), std::string::npos) << t.output;
+}
+
 // A transfer file of several pieces, as the client reads it ahead for the
 // server, defines what a local )IN defines; so does one whose last record
 // ends without its line end.
