@@ -18,6 +18,8 @@ std::basic_string<uint8_t> error_text(int code) {
   } else if (code == kRemoteError && remote_host()) {
     // A failure at a server task's client: its text is the client's.
     text = remote_host()->ErrorText();
+  } else if (code == kInterruptedTransfer) {
+    text = "Interrupted";
   } else if (code == kNotRegularFile) {
     text = "Not a regular file";
   } else {

@@ -166,6 +166,8 @@ int mac_error_code(int err);
 // host's standard text; a final line end (CR, LF or both) is removed.
 std::basic_string<uint8_t> error_text(int code);
 // The error code of a failure at a server task's client (remote_host.h).
+// (-4 is a transfer the user's interrupt stopped: kInterruptedTransfer,
+// interp/workspace/workspace_services.h.)
 inline constexpr int kRemoteError = -2;
 // The error code of a name that is there but is neither a regular file nor
 // a folder (a FIFO, a socket, a device) where a file is to be read:

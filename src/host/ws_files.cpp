@@ -169,6 +169,10 @@ std::string library_to_path(int32_t n) {
   std::string folder;
   if (ws != nullptr)
     folder = trim(utf8_from_internal(ITextView(ws->host_p(th::libtable) + n * th::kLibRowLen, th::kLibRowLen)));
+  else
+    // Without a workspace (a client finding a name as its server will):
+    // the folders a task's library table starts with.
+    folder = trim(prefs.library(n));
   if (folder.empty()) folder = documents_folder();
   if (!folder.empty() && folder.back() != '/') folder += '/';
   return folder;

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstring>
 #include <new>
+#include <thread>
 
 #include "interp/workspace/byte_order.h"
 #include "task/co_thread.h"
@@ -75,6 +76,7 @@ void APLLink::Disconnect() {
     ::close(socket_);
   }
   socket_ = -1;
+  ahead_at_ = ahead_end_ = 0;
 }
 
 void APLLink::Connect(const char* host, int port) {
@@ -154,30 +156,67 @@ void APLLink::SendAll(const uint8_t* data, size_t n) {
   }
 }
 
-void APLLink::ReadFully(uint8_t* at, size_t n) {
-  if (socket_ < 0) Fail();
-  bool failed = false;
-  {
+namespace {
+
+// The looks for a peer's bytes before a read waits for them: an answer
+// often comes within the time a thread takes to fall asleep and be woken,
+// which a line pays several times. With one processor the peer cannot run
+// meanwhile: the read waits at once.
+int looks_before_waiting() {
+  static const int looks = std::thread::hardware_concurrency() > 1 ? 40 : 1;
+  return looks;
+}
+
+}  // namespace
+
+// Some bytes from the socket into `to` (at most n): what has come already
+// at once; else, after some looks, a wait in which the other threads have
+// their turn. The number read; 0 when the peer closed the connection, -1 on
+// a failure.
+ssize_t APLLink::Receive(uint8_t* to, size_t n) {
+  for (int looks = looks_before_waiting();;) {
+    const ssize_t k = ::recv(socket_, to, n, MSG_DONTWAIT);
+    if (k >= 0) return k;
+    if (errno == EINTR) continue;
+    if (errno != EAGAIN && errno != EWOULDBLOCK) return -1;
+    if (--looks > 0) continue;
     LThread::Blocking wait;
-    while (n > 0) {
-      pollfd p{socket_, POLLIN, 0};
-      const int r = ::poll(&p, 1, -1);
-      if (r < 0 && errno == EINTR) continue;
-      if (r <= 0) {
-        failed = true;
-        break;
-      }
-      const ssize_t k = ::recv(socket_, at, n, 0);
-      if (k < 0 && errno == EINTR) continue;
-      if (k <= 0) {  // a failure, or the peer closed the connection
-        failed = true;
-        break;
-      }
-      at += k;
-      n -= size_t(k);
+    for (;;) {
+      const ssize_t w = ::recv(socket_, to, n, 0);
+      if (w >= 0 || errno != EINTR) return w;
     }
   }
-  if (failed) Fail();
+}
+
+void APLLink::ReadFully(uint8_t* at, size_t n) {
+  if (socket_ < 0) Fail();
+  // The errno of the caller is kept: the reads say nothing about the work.
+  const int saved_errno = errno;
+  while (n > 0) {
+    // What came with an earlier read first. A small packet is read with what
+    // follows it (the next packet's header, an answer that came at once) in
+    // one call; a large one straight into its place.
+    if (ahead_at_ < ahead_end_) {
+      const size_t k = std::min(n, ahead_end_ - ahead_at_);
+      std::memcpy(at, ahead_.get() + ahead_at_, k);
+      ahead_at_ += k;
+      at += k;
+      n -= k;
+      continue;
+    }
+    const bool direct = n >= kAhead;
+    if (!direct && !ahead_) ahead_.reset(new uint8_t[kAhead]);
+    const ssize_t k = Receive(direct ? at : ahead_.get(), direct ? n : kAhead);
+    if (k <= 0) Fail();  // the peer closed the connection, or a failure
+    if (direct) {
+      at += k;
+      n -= size_t(k);
+    } else {
+      ahead_at_ = 0;
+      ahead_end_ = size_t(k);
+    }
+  }
+  errno = saved_errno;
 }
 
 // --- Building a packet --------------------------------------------------------------
@@ -414,8 +453,10 @@ LINK_COMMAND_CODE APLLink::ReceivedCommand() const { return LINK_COMMAND_CODE(ge
 
 int APLLink::CheckAttentionPacket() {
   if (socket_ < 0) Fail();
-  pollfd p{socket_, POLLIN, 0};
-  if (::poll(&p, 1, 0) <= 0) return 0;
+  if (ahead_at_ == ahead_end_) {
+    pollfd p{socket_, POLLIN, 0};
+    if (::poll(&p, 1, 0) <= 0) return 0;
+  }
   uint8_t header[kHeaderSize];
   ReadFully(header, kHeaderSize);
   const bool attention = (header[link::kFlags] & link::kFlagAttention) != 0;

@@ -14,6 +14,7 @@
 #include <mutex>
 #include <utility>
 #include <string>
+#include <sys/types.h>
 
 namespace zolt {
 
@@ -99,7 +100,10 @@ class APLLink {
   // apart, reads the greeting and answers it.
   void Connect(const char* host, int port);
   // Server: takes an accepted socket.
-  void Adopt(int socket) { socket_ = socket; }
+  void Adopt(int socket) {
+    socket_ = socket;
+    ahead_at_ = ahead_end_ = 0;
+  }
   // Server: sends the greeting and checks the client's answer; false (the
   // connection unserved) for any other answer.
   bool Greet();
@@ -212,6 +216,7 @@ class APLLink {
   const uint8_t* Record(int index, int32_t* type);
   void SendAll(const uint8_t* data, size_t n);
   void ReadFully(uint8_t* at, size_t n);
+  ssize_t Receive(uint8_t* to, size_t n);
   void WaitReadable();
 
   uint8_t* recv_ = nullptr;
@@ -219,6 +224,11 @@ class APLLink {
   int32_t recv_size_ = 0;
   int32_t send_size_ = 0;
   int socket_ = -1;
+  // Bytes read from the socket ahead of the packet being read (a socket
+  // read takes what has come, up to kAhead bytes).
+  static constexpr size_t kAhead = 64 * 1024;
+  std::unique_ptr<uint8_t[]> ahead_;
+  size_t ahead_at_ = 0, ahead_end_ = 0;
   Buffer recv_buf_, send_buf_;
   uint64_t send_used_ = link::kHeaderSize;  // bytes of the packet being built
   bool attention_seen_ = false;

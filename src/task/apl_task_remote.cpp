@@ -8,6 +8,9 @@
 #include <cstring>
 
 #include "host/preferences.h"
+#include "host/utf8.h"
+#include "host/ws_files.h"
+#include "interp/sysfn/unicode_table.h"
 #include "task/link_codes.h"
 #include "task/task_entry.h"
 
@@ -321,6 +324,15 @@ int APLTaskRemote::MakePackagedWS(const char* path) {
     if (!Answered()) return 24;
     return link_->GetIntegerData(0);
   });
+}
+
+std::string APLTaskRemote::WorkspacePath(const std::string& name) {
+  Text chars;
+  for (char32_t c : decode_utf8(name)) {
+    const int code = code_from_unicode(c);
+    chars.push_back(uint8_t(code < 0 ? 32 : code));
+  }
+  return get_pathname(chars.data(), uint32_t(chars.size()), 0).value_or(std::string());
 }
 
 // --- Interrupts and input ------------------------------------------------------------------

@@ -75,6 +75,10 @@ class APLTaskRemote : public APLTask {
   // follows it).
   bool InterruptsHeld() { return link_->HeldAttentions() > 0; }
   void StartAPL(const std::string& initial_workspace) override;
+  // Where the server finds a workspace name: at this machine, a path as it
+  // stands and a name in the library its server's table holds (the library
+  // preferences here), library 0 by default.
+  std::string WorkspacePath(const std::string& name) override;
   int MakePackagedWS(const char* path);
 
   // The main-thread half of request 2013.

@@ -15,6 +15,7 @@
 #include "host/utf8.h"
 #include "interp/kernel/ws.h"
 #include "interp/workspace/packaged_ws.h"
+#include "interp/workspace/workspace_services.h"
 #include "task/forwarded_host.h"
 #include "task/link_codes.h"
 #include "task/task_entry.h"
@@ -590,32 +591,75 @@ int APLTaskServer::OpenFile(const char* path, const char* mode, int32_t* handle)
   return status;
 }
 
+int APLTaskServer::TransferInterrupted() {
+  // The interrupt has stopped the transfer, which ends as failed: the
+  // command that asked for it is told so by the error number, and ends as
+  // interrupted once its files are closed and the old ones kept. It is
+  // not left pending besides: the poll would take it again in the middle
+  // of the command's end.
+  errno = kInterruptedTransfer;
+  return 3;
+}
+
+int APLTaskServer::ReadPiece(int32_t handle, int32_t piece, uint8_t* data, uint32_t& got) {
+  got = 0;
+  link_->OpenRequest(kReadFile, 0);
+  link_->AppendPacketData(kParamHandle, &handle);
+  link_->AppendPacketData(kParamInteger, &piece);
+  Send();
+  if (link_->HadInterrupt()) return TransferInterrupted();
+  const int status = link_->GetIntegerData(0);
+  if (status == 3) {
+    errno = kRemoteError;
+    return 3;
+  }
+  if (status != 0 && status != 5) return status;
+  const uint8_t* bytes = link_->GetBlobData(1, &got);
+  if (got > uint32_t(piece) || (status == 0 && got != uint32_t(piece))) link_->Fail();
+  if (bytes) std::memcpy(data, bytes, got);
+  return status;
+}
+
 int APLTaskServer::ReadFile(int32_t handle, uint64_t count, uint8_t* data) {
   for (uint64_t done = 0; done < count;) {
     const int32_t piece = int32_t(std::min<uint64_t>(count - done, kTransferPiece));
-    link_->OpenRequest(kReadFile, 0);
-    link_->AppendPacketData(kParamHandle, &handle);
-    link_->AppendPacketData(kParamInteger, &piece);
-    Send();
-    if (link_->HadInterrupt()) {
-      SetAttnPending(true);
-      errno = 0;
-      return 3;
-    }
-    const int status = link_->GetIntegerData(0);
-    if (status == 3) {
-      errno = kRemoteError;
-      return 3;
-    }
-    if (status != 0 && status != 5) return status;
     uint32_t got = 0;
-    const uint8_t* bytes = link_->GetBlobData(1, &got);
-    if (got > count - done || (status == 0 && got != uint32_t(piece))) link_->Fail();
-    if (bytes) std::memcpy(data + done, bytes, got);
-    if (status == 5) return 5;
+    const int status = ReadPiece(handle, piece, data + done, got);
+    if (status != 0) return status;
     done += uint32_t(piece);
   }
   return 0;
+}
+
+int APLTaskServer::ReadSeq(uint64_t count, uint8_t* data) {
+  // The file is read ahead in pieces as large as a request carries, and
+  // each read (a transfer file's record of 80 bytes, then its 2 line-end
+  // bytes) is served from what came: a request for a piece, not one for
+  // each record.
+  for (uint64_t done = 0; done < count;) {
+    if (seq_read_at_ < seq_read_.size()) {
+      const uint64_t n = std::min<uint64_t>(count - done, seq_read_.size() - seq_read_at_);
+      std::memcpy(data + done, seq_read_.data() + seq_read_at_, n);
+      seq_read_at_ += n;
+      done += n;
+      continue;
+    }
+    if (seq_read_end_) return 5;
+    seq_read_.resize(kTransferPiece);
+    seq_read_at_ = 0;
+    uint32_t got = 0;
+    const int status = ReadPiece(sequential_handle, int32_t(kTransferPiece), seq_read_.data(), got);
+    seq_read_.resize(status == 0 || status == 5 ? got : 0);
+    if (status == 5) seq_read_end_ = true;
+    if (status != 0 && status != 5) return status;
+  }
+  return 0;
+}
+
+void APLTaskServer::ForgetReadAhead() {
+  seq_read_.clear();
+  seq_read_at_ = 0;
+  seq_read_end_ = false;
 }
 
 int APLTaskServer::WriteFile(int32_t handle, uint64_t count, const uint8_t* data) {
@@ -625,11 +669,7 @@ int APLTaskServer::WriteFile(int32_t handle, uint64_t count, const uint8_t* data
     link_->AppendPacketData(kParamHandle, &handle);
     link_->AppendPacketBlob(data + done, piece);
     Send();
-    if (link_->HadInterrupt()) {
-      SetAttnPending(true);
-      errno = 0;
-      return 3;
-    }
+    if (link_->HadInterrupt()) return TransferInterrupted();
     const int status = link_->GetIntegerData(0);
     if (status == 3) {
       errno = kRemoteError;
@@ -680,7 +720,9 @@ int APLTaskServer::ReadWS(const char* name, uint64_t size, uint8_t* data) {
   if (status != 0) return status;
   int r = ReadFile(handle, size, data);
   if (r == 5) r = 7;  // a file shorter than its size: no whole workspace
+  const int read_errno = errno;
   const int closed = CloseFile(handle);
+  if (r != 0) errno = read_errno;
   return r != 0 ? r : closed;
 }
 
@@ -716,7 +758,7 @@ int APLTaskServer::WriteWS(const char* name, uint64_t size, const uint8_t* data)
   if (const int status = OpenReplacement(name, handle, final_path, temporary); status != 0) return status;
   const int written = WriteFile(handle, size, data);
   const int status = EndReplacement(handle, written, errno, temporary, final_path);
-  if (status != 0) errno = kRemoteError;
+  if (status != 0 && errno != kInterruptedTransfer) errno = kRemoteError;
   return status;
 }
 
@@ -738,6 +780,7 @@ int APLTaskServer::EndReplacement(int32_t handle, int written, int written_errno
 
 int APLTaskServer::CreateSeq(const char* name) {
   if (!seq_temporary_.empty()) DiscardSeq();
+  ForgetReadAhead();
   seq_pending_.clear();
   seq_status_ = seq_errno_ = 0;
   seq_final_.clear();
@@ -749,6 +792,7 @@ int APLTaskServer::CreateSeq(const char* name) {
 int APLTaskServer::OpenSeq(const char* name) {
   // A file still being written is dropped first.
   if (!seq_temporary_.empty()) DiscardSeq();
+  ForgetReadAhead();
   return OpenFile(name, "rb", &sequential_handle);
 }
 
@@ -791,6 +835,7 @@ int APLTaskServer::WriteSeq(uint64_t count, const uint8_t* data) {
 }
 
 int APLTaskServer::CloseSeq() {
+  ForgetReadAhead();
   // What is kept back goes first.
   const int written = FlushSeq();
   const int written_errno = errno;
@@ -804,6 +849,7 @@ int APLTaskServer::CloseSeq() {
 }
 
 int APLTaskServer::DiscardSeq() {
+  ForgetReadAhead();
   const int32_t handle = sequential_handle;
   sequential_handle = -1;
   const std::string temporary = std::move(seq_temporary_);

@@ -108,8 +108,10 @@ class APLTaskServer : public APLTaskLocal {
   // bytes go in pieces of up to a transfer piece, not a request a record.
   // Statuses as the host layer's (a failure at the client sets errno).
   int CreateSeq(const char* name);
-  // A sequential file read, as the client's "rb" stream.
+  // A sequential file read, as the client's "rb" stream, in pieces read
+  // ahead; 5 at its end (what was there read).
   int OpenSeq(const char* name);
+  int ReadSeq(uint64_t count, uint8_t* data);
   int WriteSeq(uint64_t count, const uint8_t* data);
   // Ends the sequential file (one written takes its name when whole), or
   // with DiscardSeq drops what was written.
@@ -179,6 +181,18 @@ class APLTaskServer : public APLTaskLocal {
   int seq_errno_ = 0;
   // Sends the bytes pending; the status of the first failure.
   int FlushSeq();
+  // A transfer's piece answered with the user's interrupt: 3, errno
+  // kInterruptedTransfer.
+  int TransferInterrupted();
+  // One piece of a stream read (request 2026): its status (0, 5 at the
+  // end, 3 a failure), the bytes that came in `got`.
+  int ReadPiece(int32_t handle, int32_t piece, uint8_t* data, uint32_t& got);
+  // The sequential file read ahead: the piece that came, how far it is
+  // taken, and whether the file's end came with it.
+  std::vector<uint8_t> seq_read_;
+  size_t seq_read_at_ = 0;
+  bool seq_read_end_ = false;
+  void ForgetReadAhead();
 };
 
 }  // namespace zolt

@@ -1,6 +1,10 @@
 // Cooperative threads over OS threads and one baton.
 #include "task/co_thread.h"
 
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -15,22 +19,88 @@ namespace {
 // The baton: who runs (null: the main thread), and the threads that are
 // ready to run, in the order they got ready (null: the main thread).
 std::mutex g_mutex;
-std::condition_variable g_cv;
 LThread* g_running = nullptr;
 std::deque<LThread*> g_ready;
 thread_local LThread* t_self = nullptr;
 // The baton while nobody holds it: every runner waits in a system call
-// (LThread::Blocking); the first to come back takes it.
+// (LThread::Blocking) or sleeps, or the main thread waits idle; the first to
+// come back takes it.
 LThread* const kNobody = reinterpret_cast<LThread*>(alignof(LThread));
 // The main thread: the one that started the first task.
 std::thread::id g_main;
 bool g_main_known = false;
+// The main thread's wait for the baton in Resume, Yield and at the end of a
+// blocking stretch; each thread has its own, so that a hand-over wakes the
+// one thread that takes the baton and no other.
+std::condition_variable g_main_cv;
+// The main thread waits idle (WaitForReady) without the baton: the threads
+// hand it on among themselves, and give it to the main thread only when none
+// of them can go on (one suspends or finishes). Its wait is a poll of this
+// descriptor, which a hand-over to it, or WakeMain (from a signal handler
+// too), makes readable.
+bool g_main_idle = false;
+int g_main_wake = -1;
 
-void wait_for_baton(std::unique_lock<std::mutex>& lk, LThread* self) {
-  g_cv.wait(lk, [self] { return g_running == self; });
+int main_wake_fd() {
+  static const int fd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+  return fd;
+}
+
+void wake_main_fd() {
+  const int fd = g_main_wake;
+  if (fd < 0) return;
+  const uint64_t one = 1;
+  (void)!::write(fd, &one, sizeof one);
 }
 
 }  // namespace
+
+// Wakes the thread that now holds the baton (null: the main thread).
+// Called with the lock held.
+void LThread::Notify(LThread* t) {
+  if (t == nullptr)
+    g_main_cv.notify_one();
+  else
+    t->cv_.notify_one();
+}
+
+// Waits, with the lock held, until the baton is the caller's.
+void LThread::WaitForBaton(std::unique_lock<std::mutex>& lk, LThread* self) {
+  if (self == nullptr)
+    g_main_cv.wait(lk, [] { return g_running == nullptr; });
+  else
+    self->cv_.wait(lk, [self] { return g_running == self; });
+}
+
+// Hands the baton to the first ready thread; the caller has already put
+// itself where it belongs (the ready queue, suspended, asleep, blocked or
+// finished). With none ready, the main thread takes it when it waits idle
+// and `wake_main` (the caller cannot go on until something else runs: it
+// suspends or ends); otherwise nobody holds it until a thread is ready.
+// Called with the lock held.
+void LThread::HandOn(bool wake_main) {
+  if (g_ready.empty()) {
+    if (wake_main && g_main_idle) {
+      g_main_idle = false;
+      g_running = nullptr;
+      wake_main_fd();
+      return;
+    }
+    g_running = kNobody;
+    return;
+  }
+  LThread* next = g_ready.front();
+  g_ready.pop_front();
+  g_running = next;
+  Notify(next);
+}
+
+// A thread (null: the main thread) ready to run again: it takes the baton
+// at once when nobody holds it. Called with the lock held.
+void LThread::MakeReady(LThread* t) {
+  g_ready.push_back(t);
+  if (g_running == kNobody) HandOn(false);
+}
 
 LThread::LThread() = default;
 
@@ -41,7 +111,7 @@ LThread::~LThread() {
     std::lock_guard<std::mutex> lk(g_mutex);
     if (!resumed_) {
       abandoned_ = true;
-      g_cv.notify_all();
+      cv_.notify_one();
     }
   }
   os_.join();
@@ -54,32 +124,10 @@ LThread::State LThread::GetState() const {
 
 LThread* LThread::Current() { return t_self; }
 
-// Hands the baton to the first ready thread; the caller has already put
-// itself where it belongs (the ready queue, suspended, asleep or finished).
-// Called with the lock held.
-static void hand_on() {
-  if (g_ready.empty()) {
-    g_running = kNobody;
-    return;
-  }
-  LThread* next = g_ready.front();
-  g_ready.pop_front();
-  g_running = next;
-  g_cv.notify_all();
-}
-
-// A thread (null: the main thread) ready to run again: it takes the baton
-// at once when nobody holds it. Called with the lock held.
-static void make_ready(LThread* t) {
-  g_ready.push_back(t);
-  if (g_running == kNobody) hand_on();
-  g_cv.notify_all();
-}
-
 void LThread::Body() {
   t_self = this;
   std::unique_lock<std::mutex> lk(g_mutex);
-  g_cv.wait(lk, [this] { return g_running == this || abandoned_; });
+  cv_.wait(lk, [this] { return g_running == this || abandoned_; });
   if (abandoned_) {
     state_ = kFinished;
     return;
@@ -92,7 +140,7 @@ void LThread::Body() {
   }
   lk.lock();
   state_ = kFinished;
-  hand_on();
+  HandOn(true);
 }
 
 int LThread::StartLocked() {
@@ -121,6 +169,7 @@ bool LThread::Resume() {
   if (!t_self && !g_main_known) {
     g_main = std::this_thread::get_id();
     g_main_known = true;
+    g_main_wake = main_wake_fd();
   }
   if (StartLocked() != 0) return false;
   resumed_ = true;
@@ -129,8 +178,8 @@ bool LThread::Resume() {
   LThread* self = t_self;
   if (self) self->state_ = kReady;
   g_ready.push_back(self);
-  hand_on();
-  wait_for_baton(lk, self);
+  HandOn(false);
+  WaitForBaton(lk, self);
   if (self) self->state_ = kRunning;
   return true;
 }
@@ -141,8 +190,8 @@ void LThread::Yield() {
   LThread* self = t_self;
   if (self) self->state_ = kReady;
   g_ready.push_back(self);
-  hand_on();
-  wait_for_baton(lk, self);
+  HandOn(false);
+  WaitForBaton(lk, self);
   if (self) self->state_ = kRunning;
 }
 
@@ -151,8 +200,8 @@ void LThread::Suspend() {
   if (!self) return;  // the main thread never suspends
   std::unique_lock<std::mutex> lk(g_mutex);
   self->state_ = kSuspended;
-  hand_on();
-  wait_for_baton(lk, self);
+  HandOn(true);
+  WaitForBaton(lk, self);
   self->state_ = kRunning;
 }
 
@@ -164,15 +213,15 @@ void LThread::Sleep(int milliseconds) {
   }
   std::unique_lock<std::mutex> lk(g_mutex);
   self->state_ = kSleeping;
-  hand_on();
+  HandOn(false);
   const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
   lk.unlock();
   for (auto now = std::chrono::steady_clock::now(); now < until; now = std::chrono::steady_clock::now())
     std::this_thread::sleep_for(until - now);
   lk.lock();
   self->state_ = kReady;
-  make_ready(self);
-  wait_for_baton(lk, self);
+  MakeReady(self);
+  WaitForBaton(lk, self);
   self->state_ = kRunning;
 }
 
@@ -182,21 +231,57 @@ LThread::Blocking::Blocking() : self_(t_self) {
   active_ = self_ != nullptr || (g_main_known && std::this_thread::get_id() == g_main);
   if (!active_) return;
   if (self_) self_->state_ = kSleeping;
-  hand_on();
+  HandOn(false);
 }
 
 LThread::Blocking::~Blocking() {
   if (!active_) return;
   std::unique_lock<std::mutex> lk(g_mutex);
   if (self_) self_->state_ = kReady;
-  make_ready(self_);
-  wait_for_baton(lk, self_);
+  MakeReady(self_);
+  WaitForBaton(lk, self_);
   if (self_) self_->state_ = kRunning;
 }
 
 bool LThread::WaitForReady(int milliseconds) {
   std::unique_lock<std::mutex> lk(g_mutex);
-  return g_cv.wait_for(lk, std::chrono::milliseconds(milliseconds), [] { return !g_ready.empty(); });
+  // The main thread holds the baton here: it gives it to the threads ready
+  // to run and waits without it, so that a thread back from a wait in a
+  // system call runs on at once, without a turn of the main thread between.
+  const int fd = g_main_wake;
+  if (fd < 0 || g_running != nullptr) {
+    const bool ready = !g_ready.empty();
+    lk.unlock();
+    if (!ready) std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+    return ready;
+  }
+  g_main_idle = true;
+  HandOn(false);
+  lk.unlock();
+  pollfd p{fd, POLLIN, 0};
+  while (::poll(&p, 1, milliseconds) < 0 && errno == EINTR) {
+  }
+  uint64_t drained;
+  while (::read(fd, &drained, sizeof drained) > 0) {
+  }
+  lk.lock();
+  if (g_running == nullptr) return true;  // handed to it: a thread suspended or ended
+  g_main_idle = false;
+  if (g_running == kNobody) {
+    g_running = nullptr;
+    return false;
+  }
+  // A thread runs: the main thread's turn comes when it gives the baton
+  // away.
+  g_ready.push_back(nullptr);
+  WaitForBaton(lk, nullptr);
+  return false;
+}
+
+void LThread::WakeMain() noexcept {
+  const int saved = errno;
+  wake_main_fd();
+  errno = saved;
 }
 
 }  // namespace zolt

@@ -5,7 +5,9 @@
 // that runs the event loop); it never suspends.
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <thread>
 
 namespace zolt {
@@ -50,9 +52,16 @@ class LThread {
   static void Suspend();
   // Sleeps the calling thread; a task thread gives the baton away meanwhile.
   static void Sleep(int milliseconds);
-  // Main thread: waits at most `milliseconds` for a thread to become ready
-  // (a sleeper that woke). True when one is ready.
+  // Main thread: waits at most `milliseconds` while the other threads run
+  // on their own, without the baton (those ready first): it returns,
+  // holding the baton again, when one of them suspends or ends with none
+  // other ready (it has work for the main thread, or is done), when
+  // WakeMain is called, or when the time is up. True when it was handed the
+  // baton so.
   static bool WaitForReady(int milliseconds);
+  // Ends the main thread's WaitForReady (from any thread or a signal
+  // handler: async-signal-safe).
+  static void WakeMain() noexcept;
 
   // A stretch in which a thread waits in a system call (the link's reads
   // and writes): the baton goes to the other threads meanwhile and is taken
@@ -75,6 +84,10 @@ class LThread {
 
   // Called with the baton's lock held.
   int StartLocked();
+  static void Notify(LThread* t);
+  static void WaitForBaton(std::unique_lock<std::mutex>& lk, LThread* self);
+  static void HandOn(bool wake_main);
+  static void MakeReady(LThread* t);
 
   State state_ = kSuspended;
   bool started_ = false;
@@ -82,6 +95,8 @@ class LThread {
   bool abandoned_ = false;  // ended before its first Resume
   int start_error_ = 0;     // why it could not start
   std::thread os_;
+  // Its wait for the baton.
+  std::condition_variable cv_;
 };
 
 }  // namespace zolt

@@ -146,7 +146,7 @@ int remote_lock(int32_t descriptor, int type, int32_t start, int32_t length, int
 
 int remote_read_seq(uint64_t count, uint8_t* data) {
   APLTaskServer* t = server();
-  return t ? t->ReadFile(t->sequential_handle, count, data) : 3;
+  return t ? t->ReadSeq(count, data) : 3;
 }
 
 int remote_write_seq(uint64_t count, const uint8_t* data) {

@@ -22,6 +22,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "host/host_files.h"
 #include "host/host_utils.h"
 #include "host/replacement_file.h"
 #include "host/settings_file.h"
@@ -104,6 +105,9 @@ struct LineEditor::Impl {
   const KeyboardTable& keyboard;
   std::string history_file;
   bool history_skipped = false;  // something else than a regular file is in its place
+  // Why the lines typed could not be written last (named once on the
+  // standard error); empty while they are kept.
+  std::string history_unsaved;
   std::FILE* in = nullptr;
   std::FILE* out = nullptr;
   EditLine* el = nullptr;
@@ -159,10 +163,23 @@ struct LineEditor::Impl {
       c = 0xFFFD;
       return 1;
     }
+    // The rest of the character follows however late it comes (a paste
+    // the terminal writes in pieces, a slow remote terminal): only a byte
+    // that is no part of it (a Return, the next character) or the end of
+    // the input ends it, incomplete. An interrupt meanwhile leaves the
+    // bytes read so far to the next read, which goes on with them.
     std::string s(1, char(b));
     for (int i = 0; i < more; i++) {
-      r = next_byte(b, kSequenceWaitMs);
-      if (r <= 0) break;
+      r = next_byte(b, -1);
+      if (r < 0) {
+        bytes.insert(0, s);
+        return r;
+      }
+      if (r == 0) break;
+      if ((b & 0xC0) != 0x80) {
+        bytes.insert(0, 1, char(b));
+        break;
+      }
       s.push_back(char(b));
     }
     const std::u32string d = decode_utf8(s);
@@ -274,9 +291,20 @@ struct LineEditor::Impl {
     std::string text;
     text.reserve(size);
     for (size_t i = first; i < ring.size(); i++) text += ring[i] + "\n";
-    replace_file(
-        history_file, [&](std::FILE* out) { return std::fwrite(text.data(), 1, text.size(), out) == text.size(); },
-        kPrivateFileMode);
+    if (replace_file(
+            history_file, [&](std::FILE* out) { return std::fwrite(text.data(), 1, text.size(), out) == text.size(); },
+            kPrivateFileMode)) {
+      history_unsaved.clear();
+      return;
+    }
+    // Said as the preference file's failure is, once for as long as the
+    // reason stays the same; the session goes on, its lines recalled from
+    // the ring.
+    const std::string why = host_error_text(errno);
+    if (why == history_unsaved) return;
+    history_unsaved = why;
+    std::fprintf(stderr, "The lines typed were not kept: %s: %s\n", history_file.c_str(), why.c_str());
+    std::fflush(stderr);
   }
 };
 

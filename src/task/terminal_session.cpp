@@ -100,6 +100,9 @@ TerminalSession::TerminalSession(LineSource in, TextSink out, Options options)
     remote->allow_host_commands = options_.allow_host_commands;
     // The lines are read on the task's thread, at the server's request.
     remote->before_line = [this] { read_line(); };
+    // Its session is the terminal too: the main-thread halves run in place,
+    // and a line costs no hand-off between threads.
+    remote->halves_in_place = !options_.hand_off_halves;
     remote_ = remote.get();
     task_ = std::move(remote);
   } else {

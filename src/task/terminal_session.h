@@ -78,10 +78,14 @@ class TerminalSession {
   // task's interrupt is sent by the calling thread's loop (run). It ends a
   // read that watches it (read_interrupt()).
   void interrupt() noexcept {
-    if (local_)
+    if (local_) {
       task_->interrupt_pending.fetch_add(1);
-    else
+    } else {
       attention_.fetch_add(1);
+      // The calling thread's loop sends it (run): at once, not at its next
+      // look.
+      LThread::WakeMain();
+    }
     interrupts_.raise();
   }
   // What a read of the line source that begins now watches: an interrupt

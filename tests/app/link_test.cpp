@@ -123,6 +123,49 @@ TEST_F(Link, SavedWorkspacesAreTheClients) {
   EXPECT_NE(out.find("\nkept\n"), std::string::npos) << out;
 }
 
+// A workspace named at the start (-loadws) is found where )LOAD over the
+// same link finds it: in the client's library 0, whatever the working
+// folder; a name found nowhere is refused as a local session refuses it.
+TEST_F(Link, AWorkspaceNamedAtTheStartIsFoundWhereLoadFindsIt) {
+  TempDir docs, elsewhere;
+  run("A←'found'\n)SAVE STARTWS\n)OFF\n", server_.port(), docs);
+  ASSERT_TRUE(std::filesystem::exists(docs.file("STARTWS")));
+  Term::Options o = session(server_.port(), docs, {"-loadws", "STARTWS"});
+  o.cwd = elsewhere.path();
+  {
+    Term t(o);
+    t.type("A\n)WSID\n)OFF\n");
+    EXPECT_EQ(t.finish(60), 0) << t.output;
+    EXPECT_NE(t.output.find("\nfound\n"), std::string::npos) << t.output;
+    EXPECT_NE(t.output.find("STARTWS"), std::string::npos) << t.output;
+  }
+  o.args = {"-loadws", "NOSUCH", "-host", "127.0.0.1", "-port", server_.port()};
+  o.with_stderr = true;
+  Term t(o);
+  t.end_input();
+  EXPECT_EQ(t.finish(60), 1) << t.output;
+  EXPECT_NE(t.output.find("Cannot load NOSUCH - not a valid workspace file"), std::string::npos) << t.output;
+}
+
+// A transfer file of several pieces, as the client reads it ahead for the
+// server, defines what a local )IN defines; so does one whose last record
+// ends without its line end.
+TEST_F(Link, ATransferFileOfManyPiecesReadsAsLocally) {
+  TempDir docs;
+  run("X←0.001×?300000⍴1000000000\nY←'end'\n)OUT BIGT X Y\n)OFF\n", "", docs);
+  ASSERT_GT(std::filesystem::file_size(docs.file("BIGT.atf")), 2u * 1052672u);
+  std::filesystem::copy_file(docs.file("BIGT.atf"), docs.file("CUT.atf"));
+  std::filesystem::resize_file(docs.file("CUT.atf"), std::filesystem::file_size(docs.file("CUT.atf")) - 2);
+  const std::string session = ")IN BIGT\n⍴X\n+/X\nY\n)ERASE X Y\n)IN CUT\n⍴X\nY\n)OFF\n";
+  // A server whose workspaces hold the file's text, as a local session's do.
+  Server server("20480");
+  ASSERT_FALSE(server.port().empty());
+  const std::string local = run(session, "", docs), remote = run(session, server.port(), docs);
+  EXPECT_EQ(body(remote), body(local));
+  EXPECT_NE(remote.find("\n300000\n"), std::string::npos) << remote;
+  EXPECT_NE(remote.find("\nend\n"), std::string::npos) << remote;
+}
+
 TEST_F(Link, TheServersHardCopyPrintsAtTheClient) {
   TempDir docs;
   // The client's printer lock in a folder of the test's own.

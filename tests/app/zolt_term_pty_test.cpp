@@ -8,6 +8,9 @@
 #include <pty.h>
 #include <poll.h>
 #include <signal.h>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -71,6 +74,17 @@ class PtyTerm {
   void type_when_editing(const std::string& keys) {
     wait_for_line_mode(false);
     type(keys);
+  }
+  // Waits until the program has read every key typed so far (the
+  // terminal holds none for it), with a generous bound.
+  void wait_until_read() {
+    // The terminal's other side, open only meanwhile: while it is open
+    // the terminal does not end with the program.
+    const int slave = open(ptsname(fd_), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    int unread = 0;
+    for (ScaledDeadline by(60); slave >= 0 && ioctl(slave, FIONREAD, &unread) == 0 && unread > 0 && !by.passed();)
+      read_some(1);
+    if (slave >= 0) close(slave);
   }
   // Waits until the terminal is in its line mode (`on`: the program has
   // taken the line it edited and runs it; keys typed now wait there) or out
@@ -294,6 +308,77 @@ TEST(ZoltTermAtATerminal, AHistoryFileThatIsNoRegularFileIsNamedAndSkipped) {
     EXPECT_EQ(t.finish(), 0) << t.shown;
     EXPECT_TRUE(c.still_there(history));
   }
+}
+
+// A character whose UTF-8 bytes reach the program in two reads (a paste
+// the terminal writes in pieces, a slow remote terminal) is one character:
+// the first bytes are read, and the rest typed a while after (the program
+// waited 50 ms for it, as for the rest of a key's sequence: what the
+// program shows does not depend on the pause). Two and three byte
+// characters cut at each place, locally and through a server; a line whose
+// last character is cut by its Return is refused as a line with a
+// character the set does not have, and the next line runs.
+TEST(ZoltTermAtATerminal, ACharacterWhoseBytesComeInTwoReadsIsOneCharacter) {
+  zolt::test::ServerChild server;
+  ASSERT_FALSE(server.port().empty());
+  const std::string chars[] = {"⍳", "←", "¨"};
+  for (const bool remote : {false, true}) {
+    SCOPED_TRACE(remote ? "through a server" : "local");
+    zolt::test::TempDir home;
+    PtyTerm t(home.path(), remote ? std::vector<std::string>{"-host", "127.0.0.1", "-port", server.port()}
+                                  : std::vector<std::string>{});
+    ASSERT_TRUE(t.started());
+    ASSERT_TRUE(t.wait_for("CLEAR WS")) << t.shown;
+    for (const std::string& c : chars) {
+      for (size_t cut = 1; cut < c.size(); ++cut) {
+        SCOPED_TRACE(c + " cut after " + std::to_string(cut));
+        const size_t from = t.mark();
+        t.type_when_editing("'a" + c.substr(0, cut));
+        t.wait_until_read();
+        // The rest comes later than the bytes of one key do (a slow
+        // terminal): the program waits for it however long it takes.
+        poll(nullptr, 0, 200);
+        t.type(c.substr(cut) + "b'\r");
+        ASSERT_TRUE(t.wait_for("\r\na" + c + "b\r\n")) << t.shown.substr(from);
+        EXPECT_EQ(t.count("UNKNOWN", from), 0u) << t.shown.substr(from);
+      }
+    }
+    const size_t from = t.mark();
+    t.type_when_editing("'a" + chars[0].substr(0, 1));
+    t.wait_until_read();
+    t.type("\r");
+    ASSERT_TRUE(t.wait_for("UNKNOWN CHARACTER")) << t.shown.substr(from);
+    t.type_when_editing("2+2\r");
+    ASSERT_TRUE(t.wait_for("\r\n4\r\n")) << t.shown.substr(from);
+    t.type_when_editing(")OFF\r");
+    EXPECT_EQ(t.finish(), 0) << t.shown;
+  }
+}
+
+// A history file the session may not write (made read-only) is named on
+// the standard error, once, as the preference file is when it cannot be
+// written; the session goes on and recalls its lines, and the file stays.
+TEST(ZoltTermAtATerminal, AHistoryFileThatCannotBeWrittenIsNamedOnceAndTheSessionGoesOn) {
+  zolt::test::TempDir home;
+  const std::string history = home.file(".local/state/zolt/history");
+  std::filesystem::create_directories(home.file(".local/state/zolt"));
+  std::ofstream(history) << "1+1\n";
+  ASSERT_EQ(chmod(history.c_str(), 0400), 0);
+  PtyTerm t(home.path());
+  ASSERT_TRUE(t.started());
+  ASSERT_TRUE(t.wait_for("CLEAR WS")) << t.shown;
+  t.type_when_editing("2+3\r");
+  ASSERT_TRUE(t.wait_for("The lines typed were not kept: " + history + ": Permission denied\r\n")) << t.shown;
+  ASSERT_TRUE(t.wait_for("5\r\n")) << t.shown;
+  t.type_when_editing("\033[A\r");  // 2+3 again, from the session's ring
+  ASSERT_TRUE(t.wait_for("\r\n5\r\n")) << t.shown;
+  t.type_when_editing(")OFF\r");
+  EXPECT_EQ(t.finish(), 0) << t.shown;
+  EXPECT_EQ(t.count("The lines typed were not kept"), 1u) << t.shown;
+  std::ifstream f(history);
+  std::stringstream kept;
+  kept << f.rdbuf();
+  EXPECT_EQ(kept.str(), "1+1\n");
 }
 
 }  // namespace

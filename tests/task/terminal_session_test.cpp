@@ -570,6 +570,38 @@ TEST(SessionTask, AnInterruptWhileAnInterruptIsReportedLeavesTheNextLineWhole) {
   EXPECT_NE(without_line_end_blanks(sc.output).find("\nF[2]\n      ⎕ET\n1 1\n"), std::string::npos) << sc.output;
 }
 
+// An interrupt taken by the poll that comes before a message's line end
+// (CLEAR WS, as )CLEAR switches attention on again, just before it ends the
+// line) leaves the prompt on a line of its own: the line end the interrupt
+// stopped is written on the way back to the prompt. (The prompt followed on
+// CLEAR WS's line, and the line typed next was read as "CLEAR WS X←5".)
+TEST(SessionTask, AnInterruptBeforeAMessagesLineEndLeavesThePromptOnALineOfItsOwn) {
+  Script sc;
+  sc.options.echo = true;
+  sc.lines = {")CLEAR", "X←5", "X"};
+  std::function<void(int)> switch_attention;
+  bool sent = false;
+  sc.options.before_read = [&](Ws& ws) {
+    if (switch_attention) return;
+    TaskHooks& hooks = ws.task->hooks;
+    switch_attention = hooks.set_attention;
+    hooks.poll_skip = nullptr;  // every poll asks the task
+    hooks.set_attention = [&, w = &ws](int on) {
+      switch_attention(on);
+      // CLEAR WS is written, its line not yet ended.
+      if (on && !sent && sc.next == 1 && (*w)[wsf::outcol] == 8) {
+        sent = true;
+        sc.session->interrupt();
+      }
+    };
+  };
+  EXPECT_EQ(sc.run(), 0);
+  EXPECT_TRUE(sent);
+  EXPECT_NE(without_line_end_blanks(sc.output).find("      )CLEAR\nCLEAR WS\n      X←5\n      X\n5\n"),
+            std::string::npos)
+      << sc.output;
+}
+
 // Ctrl-D ends the session unless that would lose work: a suspended
 // function, or a workspace that lines entered since it was last saved,
 // loaded or cleared may have changed (any line but a system command that

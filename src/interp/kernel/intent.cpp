@@ -170,6 +170,10 @@ void intptr_attn(Ws& ws) {
   if (!(st & IS_DEFN)) {
     ws[dfnstate] = 0;
     if (st & IS_EXEC) synatn(st, ws);
+    // Back to the prompt on a line of its own: the output the interrupt
+    // stopped may have left its line open (a message whose line end was
+    // still to come).
+    crlm(0, ws);
     resume_apl(PS_LEAVE, ws);
   }
   if ((st & IS_EXEC) && (st & IS_XEQ)) {
@@ -180,6 +184,7 @@ void intptr_attn(Ws& ws) {
     error(0, ws);
   }
   if (st & IS_EXEC) synatn(st, ws);
+  crlm(0, ws);
   resume_apl(PS_LEAVE, ws);
 }
 

@@ -151,8 +151,13 @@ void cdisp(uint8_t c, Ws& ws) {
   }
   if (c == 1) return;
   if (c == kCR) {
-    ws[outcol] = 0;
+    // The column goes back to 0 once the line end has gone: the poll made
+    // before it may stop the output first, and the line is then still open
+    // (an interrupt ends it before the prompt).
     ws[outlines] += 1;
+    cdispt(c, ws);
+    ws[outcol] = 0;
+    return;
   }
   const int32_t pw = fold_width(ws);
   if (!(ws[dflags] & DF_NOFOLD) && pw != 0 && pw <= ws[outcol]) cdispo(ws);

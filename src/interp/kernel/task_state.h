@@ -214,6 +214,10 @@ struct TaskState {
   // meanwhile, which is made pending again before the next prompt.
   int whole_commands = 0;
   bool prompt_interrupt = false;
+  // A file operation of the running system command was stopped by the
+  // user's interrupt (io_error): the command ends, then is reported as
+  // interrupted (syscmd).
+  bool command_interrupted = false;
   TaskState() = default;
   TaskState(const TaskState&) = delete;
   TaskState& operator=(const TaskState&) = delete;

@@ -671,7 +671,29 @@ int cgnum(uint8_t& ch, int32_t& number, uint32_t& count, const uint8_t*& cur) {
 
 // --- The dispatcher ----------------------------------------------------------------
 
+namespace {
+int run_syscmd(const uint8_t* text, uint32_t len, Ws& ws);
+}  // namespace
+
 int syscmd(const uint8_t* text, uint32_t len, Ws& ws) {
+  if (ws.task) ws.task->command_interrupted = false;
+  const int r = run_syscmd(text, len, ws);
+  // A file operation the user's interrupt stopped: the command, ended as
+  // after a failure (its files closed, the old ones kept), is interrupted.
+  // It is said as a refused command's error is: typed, at once; in
+  // executed text, as the text's interrupt (⎕ET 1 1).
+  if (ws.task && ws.task->command_interrupted) {
+    ws.task->command_interrupted = false;
+    display_error(E_INTERRUPT, ws);
+    set_qet(ws, 1, 1);
+    return kCmdFailed;
+  }
+  return r;
+}
+
+namespace {
+
+int run_syscmd(const uint8_t* text, uint32_t len, Ws& ws) {
   // 1.
   uint8_t c;
   getchr(c, len, text);
@@ -761,5 +783,7 @@ int syscmd(const uint8_t* text, uint32_t len, Ws& ws) {
   }
   return parse_workspace_name(*row, text, len, ws);
 }
+
+}  // namespace
 
 }  // namespace zolt

@@ -2,6 +2,7 @@
 #include "interp/workspace/tferror.h"
 
 #include "interp/kernel/errors.h"
+#include "interp/kernel/task_state.h"
 #include "interp/kernel/session_output.h"
 #include "interp/sysfn/transfer.h"
 
@@ -27,9 +28,13 @@ void tf_error(int n, Ws& ws) {
   const std::string_view text = n == E_WSFULL     ? _ertab[E_WSFULL / 4]
                                 : n == E_SYMFULL ? _ertab[E_SYMFULL / 4]
                                                  : _ertab[80 / 4];
-  crlm(0, ws);
-  for (char c : text) cdisp(uint8_t(c), ws);
-  ptcr(ws);
+  // A write the user's interrupt stopped damaged nothing: the command is
+  // reported as interrupted when it has ended.
+  if (!(ws.task && ws.task->command_interrupted)) {
+    crlm(0, ws);
+    for (char c : text) cdisp(uint8_t(c), ws);
+    ptcr(ws);
+  }
   throw TransferAbort{n};
 }
 

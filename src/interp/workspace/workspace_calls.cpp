@@ -39,6 +39,12 @@ void set_extension(std::string_view ext, Ws& ws) { std::memcpy(ws.host_p(th::fil
 
 int io_error(Ws& ws, std::string_view path) {
   const int saved_errno = errno;
+  // Stopped by the user's interrupt: nothing failed to report; the command
+  // ends as it does after a failure and is then reported as interrupted.
+  if (saved_errno == kInterruptedTransfer && ws.task) {
+    ws.task->command_interrupted = true;
+    return 4;
+  }
   path_line(path, ws);
   errno = saved_errno;
   msgout("io error> ", ws);

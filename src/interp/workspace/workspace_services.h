@@ -30,6 +30,11 @@ inline constexpr int kWsNotWorkspace = 7;
 inline constexpr int kWsDomain = 12;
 inline constexpr int kWsHostFailure = 68;
 
+// The error number of a file operation that the user's interrupt stopped
+// (a transfer through the link): the command that met it ends as
+// interrupted, not as a failure of the file.
+inline constexpr int kInterruptedTransfer = -4;
+
 // Results of a shell command besides the byte count.
 inline constexpr int32_t kShellNoRoom = -4;    // the output did not fit: the child was killed
 inline constexpr int32_t kShellNoPipe = -68;   // no pipe or no child process could be made
