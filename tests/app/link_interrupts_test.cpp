@@ -197,13 +197,20 @@ TEST_F(LinkInterrupts, ASaveFromExecutedTextGivesItsAnswerOrIsAnInterrupt) {
       const std::string said = interrupted(*t, in_function ? "R←SAVER" : "R←⍎')SAVE'", point);
       EXPECT_EQ(said.find("IO ERROR"), std::string::npos) << said;
       const bool made = contents(docs.file("SAVED")) != old_ws;
-      // A save made: what the interpreter answers once it is written is
-      // its own, as in a local session.
       if (!made) {
         EXPECT_NE(said.find("INTERRUPT"), std::string::npos) << said;
         EXPECT_EQ(line(*t, "⎕ET"), "1 1\n") << said;
         EXPECT_EQ(line(*t, "⎕NC 'R'"), "0\n") << said;
         line(*t, ")RESET");
+      } else {
+        // A save made gives its answer and what ran it goes on; the
+        // interrupt waits for the prompt.
+        EXPECT_EQ(said.find("ERROR"), std::string::npos) << said;
+        EXPECT_EQ(line(*t, "⎕NC 'R'"), "2\n") << said;
+        if (in_function) {
+          EXPECT_EQ(line(*t, "Q"), "went on\n") << said;
+        }
+        EXPECT_EQ(line(*t, ")SI"), "") << said;
       }
       next_error_shows(*t);
       t->type(")OFF\n");
