@@ -418,6 +418,8 @@ class GtkHost : public Host, public HostDialogs {
   }
 
  protected:
+  // GLib's own wake-up of the loop's poll, safe from any thread.
+  void WakePump() noexcept override { g_main_context_wakeup(nullptr); }
   void Pump(uint32_t ms, bool block) override {
     // Menus that closed since the last pass are dropped (after the item
     // chosen, if any, has been activated).
@@ -455,7 +457,7 @@ class GtkHost : public Host, public HostDialogs {
       *static_cast<bool*>(flag) = true;
       return G_SOURCE_REMOVE;
     }, &fired);
-    while (!fired && queue_.empty() && !quit_) gtk_main_iteration_do(TRUE);
+    while (!fired && queue_.empty() && !quit_ && !woken_.load()) gtk_main_iteration_do(TRUE);
     if (!fired) g_source_remove(id);
   }
 

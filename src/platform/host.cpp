@@ -376,7 +376,7 @@ bool Host::WaitNextEvent(EventRecord& e, uint32_t sleepTicks) {
     }
     hand_over_keys();
     uint32_t waited = TickCount() - start;
-    if (quit_ || waited >= sleepTicks) break;
+    if (quit_ || waited >= sleepTicks || woken_.exchange(false)) break;
     Pump((sleepTicks - waited) * 1000 / 60 + 1, true);
   }
   e = EventRecord{};

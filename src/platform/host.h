@@ -6,6 +6,7 @@
 // shown.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -280,6 +281,13 @@ class Host {
 
   // Ends a running loop: WaitNextEvent returns at once from now on.
   void Quit() { quit_ = true; }
+  // From any thread: a WaitNextEvent sleeping for events returns now with
+  // a null event (the idle time it gives serves what woke it), as does the
+  // next one when none sleeps.
+  void Wake() noexcept {
+    woken_.store(true);
+    WakePump();
+  }
   bool quitting() const { return quit_; }
 
   // Keys stay where the user types them. A window the program brings to
@@ -339,6 +347,9 @@ class Host {
   // Moves platform events into the queue, waiting up to ms milliseconds
   // when block is set and nothing is there.
   virtual void Pump(uint32_t ms, bool block) = 0;
+  // Ends a blocking Pump of another thread's (Wake): its wait also ends
+  // when `woken_` is set.
+  virtual void WakePump() noexcept {}
   // Whether the mouse position and button follow events as they are
   // posted (a real host) or as they are taken (the off-screen host).
   virtual bool track_mouse_on_post() const { return true; }
@@ -372,6 +383,7 @@ class Host {
   int cursor_ = 0;
   bool obscured_ = false;
   bool quit_ = false;
+  std::atomic<bool> woken_{false};
   std::vector<HostMenu> menus_;
   HostWindow* typed_into_ = nullptr;  // the window of the last key typed
   uint32_t typed_at_ = 0;             // and its tick

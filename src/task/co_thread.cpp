@@ -5,6 +5,7 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -40,6 +41,8 @@ std::condition_variable g_main_cv;
 // too), makes readable.
 bool g_main_idle = false;
 int g_main_wake = -1;
+// The main thread's event loop's wake-up (SetMainWaker).
+std::atomic<void (*)() noexcept> g_main_waker{nullptr};
 
 int main_wake_fd() {
   static const int fd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
@@ -99,7 +102,13 @@ void LThread::HandOn(bool wake_main) {
 // at once when nobody holds it. Called with the lock held.
 void LThread::MakeReady(LThread* t) {
   g_ready.push_back(t);
-  if (g_running == kNobody) HandOn(false);
+  if (g_running == kNobody) {
+    HandOn(false);
+  } else if (t != nullptr && g_running == nullptr) {
+    // The main thread holds the baton, perhaps asleep in its event loop:
+    // it is to give the thread its turn now.
+    if (auto* wake = g_main_waker.load()) wake();
+  }
 }
 
 LThread::LThread() = default;
@@ -277,6 +286,8 @@ bool LThread::WaitForReady(int milliseconds) {
   WaitForBaton(lk, nullptr);
   return false;
 }
+
+void LThread::SetMainWaker(void (*waker)() noexcept) { g_main_waker.store(waker); }
 
 void LThread::WakeMain() noexcept {
   const int saved = errno;

@@ -62,6 +62,11 @@ class LThread {
   // Ends the main thread's WaitForReady (from any thread or a signal
   // handler: async-signal-safe).
   static void WakeMain() noexcept;
+  // The main thread's own event loop, which holds the baton while it sleeps
+  // for events: woken (from whichever thread) when a thread becomes ready
+  // meanwhile, so that the thread gets its turn at once rather than when
+  // the sleep is over. Null: no such loop.
+  static void SetMainWaker(void (*waker)() noexcept);
 
   // A stretch in which a thread waits in a system call (the link's reads
   // and writes): the baton goes to the other threads meanwhile and is taken

@@ -7,7 +7,10 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <thread>
 
 #include "support/scaled_deadline.h"
@@ -148,6 +151,48 @@ TEST(CoThread, TheIdleWaitEndsWhenAThreadSuspendsOrTheMainThreadIsWoken) {
   for (test::ScaledDeadline by(60); w.GetState() != LThread::kFinished && !by.passed();)
     LThread::WaitForReady(kIdleBoundMs);
   EXPECT_EQ(w.GetState(), LThread::kFinished);
+}
+
+// The main thread of an event loop holds the baton while it sleeps for
+// events: a thread back from its wait in a system call wakes it (the
+// waker), so that it gets its turn at once rather than when the loop's
+// sleep is over.
+std::mutex g_loop_mutex;
+std::condition_variable g_loop_cv;
+bool g_loop_woken = false;
+
+TEST(CoThread, AThreadBackFromAWaitWakesTheMainThreadsEventLoop) {
+  LThread::SetMainWaker([]() noexcept {
+    std::lock_guard<std::mutex> lk(g_loop_mutex);
+    g_loop_woken = true;
+    g_loop_cv.notify_one();
+  });
+  Pipe to_task;
+  std::atomic<bool> back{false};
+  Worker w([&] {
+    {
+      LThread::Blocking wait;
+      to_task.get();
+    }
+    back = true;
+  });
+  ASSERT_TRUE(w.Resume());
+  // The thread waits in its system call; the main thread has the baton and
+  // sleeps in its loop until woken (the bound: one load cannot reach).
+  EXPECT_EQ(w.GetState(), LThread::kSleeping);
+  std::thread peer([&] { to_task.put('x'); });
+  bool woken;
+  {
+    std::unique_lock<std::mutex> lk(g_loop_mutex);
+    woken = g_loop_cv.wait_for(lk, std::chrono::milliseconds(kIdleBoundMs), [] { return g_loop_woken; });
+  }
+  peer.join();
+  EXPECT_TRUE(woken);
+  EXPECT_FALSE(back.load()) << "the thread ran without the baton";
+  // The loop's idle turn: the thread runs on and ends.
+  for (test::ScaledDeadline by(60); w.GetState() != LThread::kFinished && !by.passed();) LThread::Yield();
+  EXPECT_TRUE(back.load());
+  LThread::SetMainWaker(nullptr);
 }
 
 }  // namespace

@@ -78,9 +78,15 @@ CZOLT::CZOLT() {
     // sessions' bars, as the environment's dialogs do.
     host->dialog_opening = [](const Rect& frame) { return TopOffSessionBars(frame, true); };
   }
+  // A task thread back from a wait (a remote task's packet, the end of a
+  // ⎕DL) runs on without waiting out the event loop's idle sleep.
+  LThread::SetMainWaker([]() noexcept {
+    if (Host* host = CurrentHost()) host->Wake();
+  });
 }
 
 CZOLT::~CZOLT() {
+  LThread::SetMainWaker(nullptr);
   SetDesktopLook(nullptr);
   if (Host* host = CurrentHost()) {
     host->keys_typed_ahead = nullptr;
