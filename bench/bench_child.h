@@ -15,25 +15,11 @@
 #include <string>
 #include <vector>
 
+#include "bench_folder.h"
+
 extern char** environ;
 
 namespace zolt::bench {
-
-// A folder of its own, removed afterwards.
-struct Folder {
-  Folder() {
-    std::string t = (std::filesystem::temp_directory_path() / "zolt-bench-XXXXXX").string();
-    if (::mkdtemp(t.data()) == nullptr) std::abort();
-    path = t;
-  }
-  ~Folder() {
-    std::error_code ec;
-    std::filesystem::remove_all(path, ec);
-  }
-  Folder(const Folder&) = delete;
-  Folder& operator=(const Folder&) = delete;
-  std::string path;
-};
 
 // A program started with its output on a pipe and its environment plus
 // `env`; `input` names the file its standard input reads.

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_folder.h"
 #include "host/image_magick.h"
 #include "host/magick_decoding.h"
 #include "host/magick_transforms.h"
@@ -32,18 +33,8 @@ const Routines* routines() {
 
 // A private folder for the PNG, removed at exit.
 const std::string& folder() {
-  static const std::string path = [] {
-    std::string t = (std::filesystem::temp_directory_path() / "zolt-bench-XXXXXX").string();
-    if (::mkdtemp(t.data()) == nullptr) return std::string();
-    return t;
-  }();
-  static const struct Remover {
-    ~Remover() {
-      std::error_code ec;
-      std::filesystem::remove_all(path, ec);
-    }
-  } remover;
-  return path;
+  static const bench::Folder f;
+  return f.path;
 }
 
 // An image of rows by columns in a pattern of colours.

@@ -18,37 +18,27 @@
 #include <string>
 #include <vector>
 
-#include "bench_child.h"
+#include "link_sessions.h"
 
 namespace {
 
-using zolt::bench::Child;
 using zolt::bench::Folder;
+using zolt::bench::ZoltServer;
+using zolt::bench::session_ms;
+using zolt::bench::session_output;
 
 constexpr int kSessions = 3;
 
 // The session's output for the script (through the server at `port`, or
 // local without one), with library 0 in `docs`.
 std::string session(const std::string& port, const std::string& docs, const std::string& text) {
-  const std::string script = docs + "/script.apl";
-  std::ofstream(script) << text;
-  std::vector<std::string> args = {ZOLT_TERM, "-wssize", "200000"};
-  if (!port.empty()) args.insert(args.end(), {"-host", "127.0.0.1", "-port", port});
-  Child c(args, {"XDG_DOCUMENTS_DIR=" + docs, "XDG_CONFIG_HOME=" + docs}, script);
-  c.wait_for("      )OFF");
-  return c.output;
+  return session_output(port, docs, text, {"-wssize", "200000"});
 }
 
 // The milliseconds of the timed )IN of T.atf in `docs`; -1 when the
 // session did not show them.
 double in_once(const std::string& port, const std::string& docs) {
-  const std::string out = session(port, docs, "T←⎕AI[3]\n)IN T\n'MS',⎕AI[3]-T\n⍴X\n)OFF\n");
-  std::smatch m;
-  if (!std::regex_search(out, m, std::regex("MS ([0-9]+)"))) {
-    std::fprintf(stderr, "%s\n", out.c_str());
-    return -1;
-  }
-  return std::stod(m[1]);
+  return session_ms(session(port, docs, "T←⎕AI[3]\n)IN T\n'MS',⎕AI[3]-T\n⍴X\n)OFF\n"));
 }
 
 // The plain work: the file read record by record, in milliseconds.
@@ -69,7 +59,7 @@ double plain_once(const std::string& path) {
 
 int main(int argc, char** argv) {
   const long n = argc > 1 ? std::atol(argv[1]) : 300'000;
-  Folder docs, server_docs;
+  Folder docs;
   // The transfer file, written once by a local session.
   session("", docs.path, "X←0.001×?" + std::to_string(n) + "⍴1000000000\n)OUT T X\n)OFF\n");
   const std::string file = docs.path + "/T.atf";
@@ -77,16 +67,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "no transfer file was written\n");
     return 1;
   }
-  const std::string none = server_docs.path + "/none";
-  std::ofstream(none) << "";
-  Child server({ZOLT_SERVER, "-port", "0", "-stay_alive", "-wssize", "200000"},
-               {"XDG_DOCUMENTS_DIR=" + server_docs.path}, none);
-  std::smatch m;
-  if (!server.wait_for("\n") || !std::regex_search(server.output, m, std::regex("127\\.0\\.0\\.1:([0-9]+)"))) {
-    std::fprintf(stderr, "the server did not start: %s\n", server.output.c_str());
-    return 1;
-  }
-  const std::string port = m[1];
+  const ZoltServer server({"-wssize", "200000"});
+  if (server.port.empty()) return 1;
+  const std::string& port = server.port;
   double remote = 1e30, local = 1e30, plain = 1e30;
   for (int k = 0; k < kSessions; ++k) {
     const double r = in_once(port, docs.path), l = in_once("", docs.path);

@@ -20,16 +20,19 @@
 #include <cstring>
 #include <fstream>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
-#include "bench_child.h"
+#include "link_sessions.h"
 #include "loopback.h"
 
 namespace {
 
-using zolt::bench::Child;
 using zolt::bench::Folder;
+using zolt::bench::ZoltServer;
+using zolt::bench::session_ms;
+using zolt::bench::session_output;
 
 constexpr int kSessions = 3;
 
@@ -37,23 +40,11 @@ constexpr int kSessions = 3;
 // `port`, or local without one); -1 when the session did not show them.
 double lines_once(const std::string& port, long n) {
   Folder f;
-  const std::string script = f.path + "/script.apl";
-  {
-    std::ofstream s(script);
-    s << "T←⎕AI[3]\n";
-    for (long i = 0; i < n; ++i) s << "X←" << i << "\n";
-    s << "'MS',⎕AI[3]-T\n)OFF\n";
-  }
-  std::vector<std::string> args = {ZOLT_TERM};
-  if (!port.empty()) args.insert(args.end(), {"-host", "127.0.0.1", "-port", port});
-  Child c(args, {"XDG_DOCUMENTS_DIR=" + f.path, "XDG_CONFIG_HOME=" + f.path}, script);
-  c.wait_for("      )OFF");
-  std::smatch m;
-  if (!std::regex_search(c.output, m, std::regex("MS ([0-9]+)"))) {
-    std::fprintf(stderr, "%s\n", c.output.c_str());
-    return -1;
-  }
-  return std::stod(m[1]);
+  std::ostringstream text;
+  text << "T←⎕AI[3]\n";
+  for (long i = 0; i < n; ++i) text << "X←" << i << "\n";
+  text << "'MS',⎕AI[3]-T\n)OFF\n";
+  return session_ms(session_output(port, f.path, text.str()));
 }
 
 // The bytes of one line's exchange, as the link carries them: who sends
@@ -133,16 +124,9 @@ double floor_once(long n) {
 
 int main(int argc, char** argv) {
   const long n = argc > 1 ? std::atol(argv[1]) : 5'000;
-  Folder docs;
-  const std::string none = docs.path + "/none";
-  std::ofstream(none) << "";
-  Child server({ZOLT_SERVER, "-port", "0", "-stay_alive"}, {"XDG_DOCUMENTS_DIR=" + docs.path}, none);
-  std::smatch m;
-  if (!server.wait_for("\n") || !std::regex_search(server.output, m, std::regex("127\\.0\\.0\\.1:([0-9]+)"))) {
-    std::fprintf(stderr, "the server did not start: %s\n", server.output.c_str());
-    return 1;
-  }
-  const std::string port = m[1];
+  const ZoltServer server({});
+  if (server.port.empty()) return 1;
+  const std::string& port = server.port;
   double remote = 1e30, local = 1e30, floor = 1e30;
   for (int k = 0; k < kSessions; ++k) {
     const double r = lines_once(port, n), l = lines_once("", n);

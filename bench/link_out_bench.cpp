@@ -20,12 +20,14 @@
 #include <string>
 #include <vector>
 
-#include "bench_child.h"
+#include "link_sessions.h"
 
 namespace {
 
-using zolt::bench::Child;
 using zolt::bench::Folder;
+using zolt::bench::ZoltServer;
+using zolt::bench::session_ms;
+using zolt::bench::session_output;
 
 constexpr int kSessions = 3;
 
@@ -33,18 +35,10 @@ constexpr int kSessions = 3;
 // at `port`, or local without one); -1 when the session did not show them.
 double out_once(const std::string& port, long n) {
   Folder f;
-  const std::string script = f.path + "/script.apl";
-  std::ofstream(script) << "X←0.001×?" << n << "⍴1000000000\n)OUT T X\nT←⎕AI[3]\n)OUT T X\n'MS',⎕AI[3]-T\n)OFF\n";
-  std::vector<std::string> args = {ZOLT_TERM, "-wssize", "200000"};
-  if (!port.empty()) args.insert(args.end(), {"-host", "127.0.0.1", "-port", port});
-  Child c(args, {"XDG_DOCUMENTS_DIR=" + f.path, "XDG_CONFIG_HOME=" + f.path}, script);
-  c.wait_for("      )OFF");
-  std::smatch m;
-  if (!std::regex_search(c.output, m, std::regex("MS ([0-9]+)"))) {
-    std::fprintf(stderr, "%s\n", c.output.c_str());
-    return -1;
-  }
-  return std::stod(m[1]);
+  return session_ms(session_output(port, f.path,
+                                   "X←0.001×?" + std::to_string(n) +
+                                       "⍴1000000000\n)OUT T X\nT←⎕AI[3]\n)OUT T X\n'MS',⎕AI[3]-T\n)OFF\n",
+                                   {"-wssize", "200000"}));
 }
 
 // The plain work: a file of the transfer file's size written and renamed
@@ -69,17 +63,9 @@ double plain_once(size_t size) {
 
 int main(int argc, char** argv) {
   const long n = argc > 1 ? std::atol(argv[1]) : 200'000;
-  Folder docs;
-  const std::string none = docs.path + "/none";
-  std::ofstream(none) << "";
-  Child server({ZOLT_SERVER, "-port", "0", "-stay_alive", "-wssize", "200000"}, {"XDG_DOCUMENTS_DIR=" + docs.path},
-               none);
-  std::smatch m;
-  if (!server.wait_for("\n") || !std::regex_search(server.output, m, std::regex("127\\.0\\.0\\.1:([0-9]+)"))) {
-    std::fprintf(stderr, "the server did not start: %s\n", server.output.c_str());
-    return 1;
-  }
-  const std::string port = m[1];
+  const ZoltServer server({"-wssize", "200000"});
+  if (server.port.empty()) return 1;
+  const std::string& port = server.port;
   double remote = 1e30, local = 1e30, plain = 1e30;
   for (int k = 0; k < kSessions; ++k) {
     const double r = out_once(port, n), l = out_once("", n);

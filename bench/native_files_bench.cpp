@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_folder.h"
 #include "bench_ws.h"
 #include "host/host_text.h"
 #include "host/native_files.h"
@@ -46,18 +47,8 @@ Bench& bench() {
 
 // A private folder for the files, removed at exit.
 const std::string& folder() {
-  static const std::string path = [] {
-    std::string t = (std::filesystem::temp_directory_path() / "zolt-bench-XXXXXX").string();
-    if (::mkdtemp(t.data()) == nullptr) return std::string();
-    return t;
-  }();
-  static const struct Remover {
-    ~Remover() {
-      std::error_code ec;
-      std::filesystem::remove_all(path, ec);
-    }
-  } remover;
-  return path;
+  static const bench::Folder f;
+  return f.path;
 }
 
 // An argument entry owning a vector of `type` with n items from `data`.

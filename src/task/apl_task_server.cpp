@@ -601,18 +601,20 @@ int APLTaskServer::TransferInterrupted() {
   return 3;
 }
 
+int APLTaskServer::SendPiece() {
+  Send();
+  if (link_->HadInterrupt()) return TransferInterrupted();
+  const int status = link_->GetIntegerData(0);
+  if (status == 3) errno = kRemoteError;
+  return status;
+}
+
 int APLTaskServer::ReadPiece(int32_t handle, int32_t piece, uint8_t* data, uint32_t& got) {
   got = 0;
   link_->OpenRequest(kReadFile, 0);
   link_->AppendPacketData(kParamHandle, &handle);
   link_->AppendPacketData(kParamInteger, &piece);
-  Send();
-  if (link_->HadInterrupt()) return TransferInterrupted();
-  const int status = link_->GetIntegerData(0);
-  if (status == 3) {
-    errno = kRemoteError;
-    return 3;
-  }
+  const int status = SendPiece();
   if (status != 0 && status != 5) return status;
   const uint8_t* bytes = link_->GetBlobData(1, &got);
   if (got > uint32_t(piece) || (status == 0 && got != uint32_t(piece))) link_->Fail();
@@ -668,13 +670,7 @@ int APLTaskServer::WriteFile(int32_t handle, uint64_t count, const uint8_t* data
     link_->OpenRequest(kWriteFile, int64_t(piece) + 4096);
     link_->AppendPacketData(kParamHandle, &handle);
     link_->AppendPacketBlob(data + done, piece);
-    Send();
-    if (link_->HadInterrupt()) return TransferInterrupted();
-    const int status = link_->GetIntegerData(0);
-    if (status == 3) {
-      errno = kRemoteError;
-      return 3;
-    }
+    const int status = SendPiece();
     if (status != 0) return status;
     done += piece;
   }
