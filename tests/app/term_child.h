@@ -17,7 +17,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <thread>
@@ -62,6 +64,7 @@ class Term {
     sigemptyset(&intr);
     sigaddset(&intr, SIGINT);
     sigprocmask(SIG_BLOCK, &intr, &old);
+    memory_at_fork_ = own_resident_memory();
     pid_ = fork();
     if (pid_ != 0) sigprocmask(SIG_SETMASK, &old, nullptr);
     if (pid_ == 0) {
@@ -177,7 +180,13 @@ class Term {
       const pid_t r = wait4(pid_, &st, WNOHANG, &usage);
       if (r == pid_) {
         waited_ = true;
+        // The system's figure is the larger of the program's peak and what
+        // its process held before the program began: the test's memory,
+        // copied at the fork (a sanitized test grows large). A figure no
+        // higher than that says only that the program held no more than the
+        // test did.
         peak_memory_ = uint64_t(usage.ru_maxrss) * 1024;
+        if (peak_memory_ <= memory_at_fork_ + kForkSlack) peak_memory_ = 0;
         processor_seconds_ = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
                              double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
         while (read_some(0) > 0) {
@@ -190,7 +199,8 @@ class Term {
     return -2;
   }
   int end_signal() const { return signal_; }
-  // The peak of its resident memory in bytes, once finish has seen it end.
+  // The peak of its resident memory in bytes, once finish has seen it end;
+  // 0 when it held no more than the test itself did at the fork.
   uint64_t peak_memory() const { return peak_memory_; }
   // The processor time it took (user and system), once finish has seen it
   // end.
@@ -205,6 +215,21 @@ class Term {
   bool waited_ = false;
   int signal_ = 0;
   uint64_t peak_memory_ = 0;
+  uint64_t memory_at_fork_ = 0;
+  // Pages the child may touch between the fork and the program's start.
+  static constexpr uint64_t kForkSlack = uint64_t(8) << 20;
+
+  // The test's own resident memory in bytes (VmRSS).
+  static uint64_t own_resident_memory() {
+    uint64_t kb = 0;
+    if (std::FILE* f = std::fopen("/proc/self/status", "r")) {
+      char line[256];
+      while (std::fgets(line, sizeof line, f))
+        if (std::strncmp(line, "VmRSS:", 6) == 0) kb = std::strtoull(line + 6, nullptr, 10);
+      std::fclose(f);
+    }
+    return kb * 1024;
+  }
   double processor_seconds_ = 0;
 };
 
