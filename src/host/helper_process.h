@@ -9,6 +9,8 @@
 // which decides.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -65,7 +67,7 @@ int64_t HelperClockMs();
 // of the caller's as its standard input and output (its pid, or -1 with
 // errno set); and how a start the system refused with `error` ends.
 int HelperInputFile(const HelperInput& input, int64_t deadline, HelperEnded& ended);
-int StartHelperProgram(const std::string& path, const std::vector<std::string>& args, int input, int output);
+pid_t StartHelperProgram(const std::string& path, const std::vector<std::string>& args, int input, int output);
 HelperEnded HelperRefused(int error);
 
 }  // namespace zolt

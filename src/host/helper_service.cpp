@@ -218,18 +218,16 @@ bool HelperService::Start() {
     errno = e;
     return false;
   }
-  if (::fcntl(ours.fd, F_SETFL, O_NONBLOCK) != 0) {
-    ::kill(pid, SIGKILL);
-    while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
-    }
-    std::error_code ec;
-    if (!folder.empty()) std::filesystem::remove_all(folder, ec);
-    return false;
-  }
   pid_ = pid;
   owner_ = ::getpid();
   socket_ = ours.release();
   folder_ = folder;
+  if (::fcntl(socket_, F_SETFL, O_NONBLOCK) != 0) {
+    const int e = errno;
+    End();
+    errno = e;
+    return false;
+  }
   return true;
 }
 

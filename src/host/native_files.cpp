@@ -384,26 +384,29 @@ bool put_host_text(uint64_t n, const uint8_t* data, Put put) {
   return true;
 }
 
+// Moves the descriptor to a write's position (-1: where it stands, -2: the
+// end; a file that cannot seek, a FIFO, has no end: appending to it is
+// writing to it). False with errno set, the descriptor where it stood.
+bool move_to(const NativeSlot& s, int64_t position) {
+  if (position == -1) return true;
+  reset_errno();
+  const off_t p0 = cs_lseek(s.fd, s.remote, 0, SEEK_CUR);
+  if (p0 < 0) return errno == ESPIPE && position == -2;
+  reset_errno();
+  const off_t at =
+      position == -2 ? cs_lseek(s.fd, s.remote, 0, SEEK_END) : cs_lseek(s.fd, s.remote, position, SEEK_SET);
+  if (at >= 0) return true;
+  const int e = errno;
+  cs_lseek(s.fd, s.remote, p0, SEEK_SET);
+  errno = e;
+  return false;
+}
+
 // A write into a file that is no regular one (a FIFO, a device), where
 // the descriptor stands after the positioning (a FIFO has none: appending
 // to it is writing to it): nothing of it can be undone.
 int write_stream(NativeFileTable& t, const NativeSlot& s, int32_t code, int64_t position, uint64_t n, uint8_t* data) {
-  if (position != -1) {
-    reset_errno();
-    const off_t p0 = cs_lseek(s.fd, s.remote, 0, SEEK_CUR);
-    const bool append_to_stream = p0 < 0 && errno == ESPIPE && position == -2;
-    if (p0 < 0 && !append_to_stream) return host_failure(t, natmsg::kWriting, s.path);
-    if (!append_to_stream) {
-      reset_errno();
-      const off_t at =
-          position == -2 ? cs_lseek(s.fd, s.remote, 0, SEEK_END) : cs_lseek(s.fd, s.remote, position, SEEK_SET);
-      if (at < 0) {
-        const int r = host_failure(t, natmsg::kWriting, s.path);
-        cs_lseek(s.fd, s.remote, p0, SEEK_SET);
-        return r;
-      }
-    }
-  }
+  if (!move_to(s, position)) return host_failure(t, natmsg::kWriting, s.path);
   const auto put = [&](const uint8_t* bytes, uint64_t count) {
     reset_errno();
     return cs_write(s.fd, s.remote, bytes, count) == int64_t(count);
@@ -438,22 +441,7 @@ int nwrite(int32_t tie, int32_t code, int64_t position, uint64_t n, uint8_t* dat
   }
   if (n == 0) {
     // Nothing to write: only the position moves.
-    if (position != -1) {
-      reset_errno();
-      const off_t p0 = cs_lseek(s.fd, s.remote, 0, SEEK_CUR);
-      const bool append_to_stream = p0 < 0 && errno == ESPIPE && position == -2;
-      if (p0 < 0 && !append_to_stream) return failed(WriteUndo::kAll);
-      if (!append_to_stream) {
-        reset_errno();
-        const off_t at =
-            position == -2 ? cs_lseek(s.fd, s.remote, 0, SEEK_END) : cs_lseek(s.fd, s.remote, position, SEEK_SET);
-        if (at < 0) {
-          const int r = failed(WriteUndo::kAll);
-          cs_lseek(s.fd, s.remote, p0, SEEK_SET);
-          return r;
-        }
-      }
-    }
+    if (!move_to(s, position)) return failed(WriteUndo::kAll);
     if (!more) undo.End();
     return kNatOk;
   }

@@ -471,10 +471,7 @@ void APLTask::FakeSyscmd(const std::string& command, const std::string& name, co
   if (WorkspacePath(typed) != path) typed = path;
   Text line = shell && shell->session ? shell->session->CurrentLine() : Text();
   line.push_back(34);
-  for (char32_t c : decode_utf8(command + typed)) {
-    const int code = code_from_unicode(c);
-    line.push_back(uint8_t(code < 0 ? 32 : code));
-  }
+  line += InternalText(command + typed);
   if (shell && shell->session) {
     Text shown = line;
     shown.push_back(kCR);
@@ -648,18 +645,27 @@ void APLTaskLocal::SetQuadPW(int width) {
 
 // --- Start and end -----------------------------------------------------------------
 
+Text APLTask::InternalText(std::string_view utf8) {
+  Text chars;
+  for (char32_t c : decode_utf8(utf8)) {
+    const int code = code_from_unicode(c);
+    chars.push_back(uint8_t(code < 0 ? 32 : code));
+  }
+  return chars;
+}
+
+std::string APLTask::FindWorkspacePath(const std::string& name) {
+  const Text chars = InternalText(name);
+  return get_pathname(chars.data(), uint32_t(chars.size()), 0).value_or(std::string());
+}
+
 std::string APLTaskLocal::WorkspacePath(const std::string& name) {
   // The task's library table decides: look the name up as its workspace.
   Ws* const before = current_ws();
   if (block_) set_current_ws(&block_->ws());
-  Text chars;
-  for (char32_t c : decode_utf8(name)) {
-    const int code = code_from_unicode(c);
-    chars.push_back(uint8_t(code < 0 ? 32 : code));
-  }
-  const std::optional<std::string> path = get_pathname(chars.data(), uint32_t(chars.size()), 0);
+  std::string path = FindWorkspacePath(name);
   set_current_ws(before);
-  return path.value_or(std::string());
+  return path;
 }
 
 void APLTaskLocal::StartAPL(const std::string& initial) {

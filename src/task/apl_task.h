@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "interp/kernel/task_state.h"
@@ -78,6 +79,11 @@ class APLTask : public LThread {
   // The full path of a workspace name as the task's own commands would
   // find it (library 0 unless the name is a path); empty when none.
   virtual std::string WorkspacePath(const std::string& name) { return name; }
+  // The name found as )LOAD finds it, in the library table of the current
+  // workspace (the preferences' when there is none); empty when none.
+  static std::string FindWorkspacePath(const std::string& name);
+  // UTF-8 in the internal code, a character the set lacks as a blank.
+  static Text InternalText(std::string_view utf8);
   [[noreturn]] virtual void EndAPLTask() { throw kBaseCall; }
   virtual int CountTasks() { throw kBaseCall; }
   virtual void CheckFrontEndAttention() { throw kBaseCall; }

@@ -8,9 +8,6 @@
 #include <cstring>
 
 #include "host/preferences.h"
-#include "host/utf8.h"
-#include "host/ws_files.h"
-#include "interp/sysfn/unicode_table.h"
 #include "task/link_codes.h"
 #include "task/task_entry.h"
 
@@ -326,14 +323,7 @@ int APLTaskRemote::MakePackagedWS(const char* path) {
   });
 }
 
-std::string APLTaskRemote::WorkspacePath(const std::string& name) {
-  Text chars;
-  for (char32_t c : decode_utf8(name)) {
-    const int code = code_from_unicode(c);
-    chars.push_back(uint8_t(code < 0 ? 32 : code));
-  }
-  return get_pathname(chars.data(), uint32_t(chars.size()), 0).value_or(std::string());
-}
+std::string APLTaskRemote::WorkspacePath(const std::string& name) { return FindWorkspacePath(name); }
 
 // --- Interrupts and input ------------------------------------------------------------------
 
