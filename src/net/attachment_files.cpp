@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cerrno>
 #include <ctime>
+#include <filesystem>
 #include <random>
 
 #include "host/host_files.h"
@@ -47,6 +48,15 @@ std::string MakeLegalFileName(std::string_view name) {
 }
 
 AttachmentFolder::AttachmentFolder(std::string_view folder) : path_(host_process_filename(folder, 0)) {
+  // The saved files are named by full paths: a relative folder is the one
+  // it names from the current folder now.
+  if (!path_.empty() && path_.front() != '/') {
+    std::error_code ec;
+    const std::filesystem::path here = std::filesystem::current_path(ec);
+    std::string_view rest = path_;
+    while (rest.starts_with("./")) rest.remove_prefix(2);
+    if (!ec) path_ = (here / rest).string();
+  }
   if (path_.empty() || path_.back() != '/') path_ += '/';
   dir_ = ::open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir_ >= 0) remove_stale_hidden_files(dir_, kPartialPrefix, kRandomChars);

@@ -1,6 +1,8 @@
 // Composing a mail message for SMTP.
 #include "net/mail_message.h"
 
+#include <cstdio>
+
 #include "net/header_fields.h"
 
 namespace zolt::net {
@@ -84,6 +86,18 @@ MimePart BodyTextPart(std::string_view body) {
   return part;
 }
 
+std::string MailDate(std::time_t t) {
+  static constexpr const char* kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+  static constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                            "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  std::tm u{};
+  if (gmtime_r(&t, &u) == nullptr) return {};
+  char text[64];
+  std::snprintf(text, sizeof text, "%s, %d %s %d %02d:%02d:%02d +0000", kDays[u.tm_wday % 7], u.tm_mday,
+                kMonths[u.tm_mon % 12], u.tm_year + 1900, u.tm_hour, u.tm_min, u.tm_sec);
+  return text;
+}
+
 bool MailMessage::ReadyToSend() const {
   if (from.empty()) return false;
   const size_t recipients = to.size() + cc.size() + bcc.size();
@@ -100,6 +114,7 @@ void MailMessage::WriteText(TextSink& out) const {
   std::string header;
   AddFieldToBuffer(header, "MIME-Version", "1.0");
   content.WriteTypeField(header, 0);
+  if (!date.empty()) AddFieldToBuffer(header, "Date", date);
   if (!to.empty()) AddFieldToBuffer(header, "To", joined(to));
   if (!cc.empty()) AddFieldToBuffer(header, "CC", joined(cc));
   if (!from.empty()) AddFieldToBuffer(header, "From", from);

@@ -3,6 +3,7 @@
 // the test whether it can go over SMTP, and its text.
 #pragma once
 
+#include <ctime>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,8 +30,15 @@ std::vector<std::string> SplitAddressList(std::string_view text);
 // header at all.
 MimePart BodyTextPart(std::string_view body);
 
+// A "Date" field's body for the moment `t`, in UTC, as mail dates are
+// written: "Fri, 18 Dec 2026 11:55:36 +0000" (English names whatever the
+// locale).
+std::string MailDate(std::time_t t);
+
 struct MailMessage {
   std::string subject, from, reply_to;
+  // The "Date" field's body (MailDate); every message sent carries one.
+  std::string date;
   std::vector<std::string> to, cc, bcc;
   // The body text alone (no parts), or the parts.
   MimePart content;
@@ -40,8 +48,9 @@ struct MailMessage {
   // fields or commands), a body when there are no parts, and text that
   // SMTP carries as it stands (bytes below 128, lines of at most 1000).
   bool ReadyToSend() const;
-  // The text: "MIME-Version", "Content-Type", "To", "CC", "From", "Subject"
-  // and "ReplyTo" (each only when not empty; bcc never), an empty line, and
+  // The text: "MIME-Version", "Content-Type", "Date", "To", "CC", "From",
+  // "Subject" and "ReplyTo" (each only when not empty; bcc never), an empty
+  // line, and
   // the body or the parts, written in pieces (the streamed bodies of
   // attached files read as they are written: NetError when one cannot be).
   void WriteText(TextSink& out) const;

@@ -1,6 +1,8 @@
 // The Sendmail object's engine: composing the message and sending it.
 #include "net/send_mail.h"
 
+#include <time.h>
+
 #include <new>
 
 #include "net/attachment_parts.h"
@@ -73,6 +75,9 @@ void MSendMail::ClearMessage() {
 
 MailMessage MSendMail::BuildMessage() const {
   MailMessage m;
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  m.date = MailDate(now.tv_sec);
   m.subject = subject_;
   m.from = from_;
   m.to = SplitAddressList(to_);

@@ -157,6 +157,30 @@ TEST(GetMail, GetMessageConnectsByItselfAndDigests) {
   EXPECT_EQ(std::vector<std::string>(commands.end() - 6, commands.end()), expected);
 }
 
+// A relative folder saves where it names from the current folder, and the
+// attachments are named by their full paths all the same.
+TEST(GetMail, ARelativeFolderGivesTheAttachmentsFullPaths) {
+  test::TempDir dir;
+  std::filesystem::create_directory(dir.path() + "/got");
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path());
+  Pop3TestServer server({kMixed});
+  MGetMail m;
+  aim(m, server);
+  for (const char* folder : {"got", "./got", "got/"}) {
+    SCOPED_TRACE(folder);
+    m.SetAttachPath(folder);
+    EXPECT_EQ(m.GetAttachPath(), folder);
+    ASSERT_EQ(m.GetMessage(1), 0);
+    ASSERT_EQ(m.GetAttachments().size(), 1u);
+    const std::string& saved = m.GetAttachments()[0];
+    EXPECT_EQ(saved.front(), '/');
+    EXPECT_TRUE(std::filesystem::equivalent(std::filesystem::path(saved).parent_path(), dir.path() + "/got"));
+    EXPECT_TRUE(std::filesystem::exists(saved));
+  }
+  std::filesystem::current_path(before);
+}
+
 TEST(GetMail, AMessageOfTooManyFilesIsRetrievedAndSaysSoInItsStatus) {
   // 1,001 attachments: the message is read, a thousand files are saved, and
   // the latest error number tells that some were left out (EDQUOT); the

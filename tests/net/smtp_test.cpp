@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -28,6 +29,20 @@
 
 namespace zolt::net {
 namespace {
+
+// Takes the "Date" line out of a sent message's text, checking that it stands
+// after the content type and names a moment from `from` to `to`.
+void take_date_line(std::string& text, std::time_t from, std::time_t to) {
+  const size_t at = text.find("\r\nDate: ");
+  ASSERT_NE(at, std::string::npos) << text;
+  EXPECT_LT(text.find("Content-Type: "), at);
+  const size_t end = text.find("\r\n", at + 2);
+  const std::string date = text.substr(at + 8, end - at - 8);
+  bool named = false;
+  for (std::time_t t = from; t <= to && !named; t++) named = date == MailDate(t);
+  EXPECT_TRUE(named) << date;
+  text.erase(at + 2, end - at);
+}
 
 using test::SmtpTestServer;
 
@@ -58,6 +73,16 @@ TEST(SendMail, ANewEngine) {
   }
 }
 
+TEST(SendMail, TheDateIsWrittenInTheMailFormInUtc) {
+  const std::pair<std::time_t, const char*> dates[] = {
+      {0, "Thu, 1 Jan 1970 00:00:00 +0000"},
+      {951782400, "Tue, 29 Feb 2000 00:00:00 +0000"},
+      {1797594936, "Fri, 18 Dec 2026 11:55:36 +0000"},
+      {4102444799, "Thu, 31 Dec 2099 23:59:59 +0000"},
+  };
+  for (const auto& [t, text] : dates) EXPECT_EQ(MailDate(t), text) << t;
+}
+
 TEST(SendMail, TheCommandsAndTheMessageBytes) {
   SmtpTestServer server;
   MSendMail m;
@@ -68,7 +93,9 @@ TEST(SendMail, TheCommandsAndTheMessageBytes) {
   m.SetSubject("Hello");
   m.SetReplyTo("r@x.invalid");
   m.SetBody("line 1\rline 2\r.dot line");
+  const std::time_t before = std::time(nullptr);
   EXPECT_EQ(m.SendMessage(), 0);
+  const std::time_t after = std::time(nullptr);
   EXPECT_FALSE(m.IsConnected());
   EXPECT_EQ(m.GetLatestErrorNum(), 0);
   EXPECT_EQ(m.GetLatestReply(), "221 bye");
@@ -77,7 +104,9 @@ TEST(SendMail, TheCommandsAndTheMessageBytes) {
       "RCPT TO:<b@y.invalid>",    "RCPT TO:<c@z.invalid>", "RCPT TO:<d@w.invalid>", "DATA", "QUIT"};
   EXPECT_EQ(server.commands(), expected);
   ASSERT_EQ(server.messages().size(), 1u);
-  EXPECT_EQ(server.messages()[0],
+  std::string sent = server.messages()[0];
+  take_date_line(sent, before, after);
+  EXPECT_EQ(sent,
             "MIME-Version: 1.0\r\n"
             "Content-Type: text/plain; charset=\"us-ascii\"\r\n"
             "To: a@x.invalid,  b@y.invalid\r\n"
@@ -102,10 +131,14 @@ TEST(SendMail, AnAttachmentGoesAsAppleDouble) {
   aim(m, server);
   m.SetBody("see the notes");
   m.SetAttachments({path});
+  const std::time_t before = std::time(nullptr);
   ASSERT_EQ(m.SendMessage(), 0);
+  const std::time_t after = std::time(nullptr);
   const std::string record = Base64Encode(BuildHeaderRecord("Notes", FinderInfoOf(path), {}, true), true);
   ASSERT_EQ(server.messages().size(), 1u);
-  EXPECT_EQ(server.messages()[0],
+  std::string sent = server.messages()[0];
+  take_date_line(sent, before, after);
+  EXPECT_EQ(sent,
             "MIME-Version: 1.0\r\n"
             "Content-Type: multipart/mixed; boundary=\"==_Boundary-0_==\"\r\n"
             "To: you@there.invalid\r\n"
@@ -466,8 +499,15 @@ std::string whole_message_data(const MSendMail& m) {
   return whole_data_text(w.Text());
 }
 
+// A message's text without its "Date" line (the reference text has none).
+std::string dateless(std::string text) {
+  const size_t at = text.find("\r\nDate: ");
+  if (at != std::string::npos) text.erase(at + 2, text.find("\r\n", at + 2) - at);
+  return text;
+}
+
 // The DATA text of the engine's message as it is now sent: written in
-// pieces, each file read and encoded in pieces.
+// pieces, each file read and encoded in pieces; its date left out.
 std::string streamed_message_data(const MSendMail& m) {
   const MailMessage built = m.BuildMessage();
   std::string out;
@@ -475,7 +515,7 @@ std::string streamed_message_data(const MSendMail& m) {
   SmtpDataWriter data(sink);
   built.WriteText(data);
   data.Finish();
-  return out;
+  return dateless(out);
 }
 
 // Texts of line ends, dots and letters cut into pieces anywhere (a CR LF
@@ -540,7 +580,7 @@ TEST(SendMail, AStreamedAttachmentSendsTheBytesTheWholeFileSent) {
     ASSERT_EQ(streamed_message_data(m), whole) << "round " << round;
     if (round % 10 == 0) {
       ASSERT_EQ(m.SendMessage(), 0) << round;
-      EXPECT_EQ(server.messages().back() + ".\r\n", whole) << round;
+      EXPECT_EQ(dateless(server.messages().back()) + ".\r\n", whole) << round;
     }
   }
 }
