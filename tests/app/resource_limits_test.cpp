@@ -8,12 +8,14 @@
 
 #include <cstdint>
 #include <fstream>
+#include <regex>
 #include <string>
 #include <vector>
 
 #include "app/server_child.h"
 #include "app/term_child.h"
 #include "host/address_sanitizer.h"
+#include "net/net_testkit.h"
 #include "support/tempdir.h"
 #include "support/thread_limit.h"
 
@@ -116,6 +118,21 @@ void limit_to_room(const Term& t, uint64_t room, bool lifted_later = false) {
   const rlimit space{mapped + room, lifted_later ? RLIM_INFINITY : mapped + room};
   ASSERT_EQ(::prlimit(t.pid(), RLIMIT_AS, &space, nullptr), 0);
 }
+
+// A session of 250,000 KB that runs the lines `first`, is then limited to
+// what it maps and `room` more, and runs the lines `then` to its end: its
+// output from the line that shows `from` on.
+std::string limited_session(const std::string& first, uint64_t room, const std::string& then,
+                            const std::string& from) {
+  TempDir docs;
+  Term t(session(docs, {"-wssize", "250000"}));
+  t.type(first + "'limit'\n");
+  if (!t.wait_for("\nlimit\n")) return t.output;
+  limit_to_room(t, room);
+  t.type(then + ")OFF\n");
+  EXPECT_EQ(t.finish(), 0) << t.output;
+  return from_line(t.output, from);
+}
 #endif
 
 // A fetch of more rows than the process has room for (its workspace room
@@ -180,22 +197,16 @@ TEST(MemoryLimit, AnEditTextThatCannotBeHeldIsRefusedAndTheOldTextStays) {
 #if defined(ZOLT_ADDRESS_SANITIZER)
   GTEST_SKIP() << "the address sanitizer reserves terabytes of address space: no limit on it can be set";
 #else
-  TempDir docs;
-  Term t(session(docs, {"-wssize", "250000"}));
-  t.type("'F' ⎕WI 'New' 'Form'\n"
-         "'F.E' ⎕WI 'New' 'Edit'\n"
-         "'F.E' ⎕WI 'text' (2000000⍴'abcdefg ')\n"
-         "T←16000000⍴'xyz '\n"
-         "'limit'\n");
-  ASSERT_TRUE(t.wait_for("\nlimit\n")) << t.output;
-  limit_to_room(t, uint64_t(16) << 20);
-  t.type("'F.E' ⎕WI 'text' T\n"
-         "⍴'F.E' ⎕WI 'text'\n"
-         "7↑'F.E' ⎕WI 'text'\n"
-         "'after'\n"
-         ")OFF\n");
-  EXPECT_EQ(t.finish(), 0) << t.output;
-  EXPECT_EQ(from_line(t.output, "'F.E' ⎕WI 'text' T"),
+  EXPECT_EQ(limited_session("'F' ⎕WI 'New' 'Form'\n"
+                            "'F.E' ⎕WI 'New' 'Edit'\n"
+                            "'F.E' ⎕WI 'text' (2000000⍴'abcdefg ')\n"
+                            "T←16000000⍴'xyz '\n",
+                            uint64_t(16) << 20,
+                            "'F.E' ⎕WI 'text' T\n"
+                            "⍴'F.E' ⎕WI 'text'\n"
+                            "7↑'F.E' ⎕WI 'text'\n"
+                            "'after'\n",
+                            "'F.E' ⎕WI 'text' T"),
             "      'F.E' ⎕WI 'text' T\n"
             "text: no room for a text of 16000000 characters\n"
             "FILE I/O ERROR\n"
@@ -208,6 +219,79 @@ TEST(MemoryLimit, AnEditTextThatCannotBeHeldIsRefusedAndTheOldTextStays) {
             "      'after'\n"
             "after\n"
             "      )OFF\n");
+#endif
+}
+
+// An HTTP Get whose reply the process had no room to make into a value was
+// FILE I/O ERROR with no line saying why, and "status" then read 0 0, as
+// after a success. The line before the error says why, "status" gives the
+// failure, and the session goes on: a Get that fits is answered, and
+// "status" reads 0 0 again.
+TEST(MemoryLimit, AnHttpReplyThatCannotBeHeldSaysWhyAndTheStatusIsAFailure) {
+#if defined(ZOLT_ADDRESS_SANITIZER)
+  GTEST_SKIP() << "the address sanitizer reserves terabytes of address space: no limit on it can be set";
+#else
+  const std::string big(48 << 20, 'x');
+  HttpTestServer server([&](const std::string& request, int) {
+    const std::string body = request.rfind("GET /big", 0) == 0 ? big : "small";
+    return "HTTP/1.0 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
+           std::to_string(body.size()) + "\r\n\r\n" + body;
+  });
+  // Room for the reply as it comes (48 MB), not for its value besides.
+  EXPECT_EQ(limited_session("'H' ⎕WI 'new' 'HTTPClient'\nU←'http://127.0.0.1:" + std::to_string(server.port()) + "/'\n",
+                            uint64_t(64) << 20,
+                            "'H' ⎕WI 'get' (U,'big')\n"
+                            "'H' ⎕WI 'status'\n"
+                            "(1⊃R),⍴3⊃R←'H' ⎕WI 'get' (U,'small')\n"
+                            "'H' ⎕WI 'status'\n",
+                            "'H' ⎕WI 'get' (U,'big')"),
+            "      'H' ⎕WI 'get' (U,'big')\n"
+            "get: no room for a reply of 50331648 bytes\n"
+            "FILE I/O ERROR\n"
+            "      'H' ⎕WI 'get'(U,'big')\n"
+            "      ^\n"
+            "      'H' ⎕WI 'status'\n"
+            "0 1852402768\n"
+            "      (1⊃R),⍴3⊃R←'H' ⎕WI 'get' (U,'small')\n"
+            "200 5\n"
+            "      'H' ⎕WI 'status'\n"
+            "0 0\n"
+            "      )OFF\n");
+#endif
+}
+
+// Under a 600 MB address space, `-wssize 2097152` started with "WS Size =
+// 2048MB" where the workspace had, tried again at three quarters, 485 MB
+// (⎕WA). The banner gives the size had, as the environment's does, and a
+// size had at once is given as asked.
+TEST(MemoryLimit, TheBannerGivesTheWorkspaceSizeThatWasHad) {
+#if defined(ZOLT_ADDRESS_SANITIZER)
+  GTEST_SKIP() << "the address sanitizer reserves terabytes of address space: no limit on it can be set";
+#else
+  TempDir docs;
+  Term::Options o = session(docs, {"-wssize", "2097152"});
+  o.in_child = [] {
+    const rlimit space{rlim_t(600) << 20, rlim_t(600) << 20};
+    if (::setrlimit(RLIMIT_AS, &space) != 0) ::_exit(125);
+  };
+  Term t(o);
+  t.type("⎕WA\n)OFF\n");
+  ASSERT_EQ(t.finish(), 0) << t.output;
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(t.output, m, std::regex("\nWS Size = ([0-9]+)MB, Version")) &&
+              t.output.find("\n      ⎕WA\n") != std::string::npos)
+      << t.output;
+  const uint64_t shown = std::stoull(m[1]);
+  const std::string asked = "      ⎕WA\n";
+  const uint64_t free = std::stoull(t.output.substr(t.output.find(asked) + asked.size()));
+  EXPECT_LT(shown, 600u) << t.output;
+  // The workspace holds what ⎕WA says is free, and little more.
+  EXPECT_LT(free, (shown + 1) << 20) << t.output;
+  EXPECT_GT(free, (shown << 20) / 10 * 9) << t.output;
+  Term plain(session(docs, {"-wssize", "300000"}));
+  plain.type(")OFF\n");
+  ASSERT_EQ(plain.finish(), 0) << plain.output;
+  EXPECT_NE(plain.output.find("\nWS Size = 292MB, Version"), std::string::npos) << plain.output;
 #endif
 }
 
