@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <fstream>
+#include <memory>
 #include <regex>
 #include <string>
 #include <vector>
@@ -186,6 +187,107 @@ TEST(MemoryLimit, AFetchTheProcessCannotHoldIsWsFullAndTheConnectionCloses) {
             " 0 0 0 0\n"
             "      ⍴⎕SQL 'connections'\n"
             "0\n"
+            "      )OFF\n");
+#endif
+}
+
+#if !defined(ZOLT_ADDRESS_SANITIZER)
+// A session of 120,000 KB in `docs` (its address space limited to `space`
+// bytes from its start; 0: no limit) connected to its database rows.db,
+// with the statement S1 prepared as `sql` and executed, and R←'old': once
+// it has done that, the address space it maps.
+uint64_t fetch_session(std::unique_ptr<Term>& t, const TempDir& docs, const std::string& sql, uint64_t space) {
+  Term::Options o = session(docs, {"-wssize", "120000"});
+  if (space != 0)
+    o.in_child = [space] {
+      const rlimit limit{space, space};
+      if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(125);
+    };
+  t = std::make_unique<Term>(o);
+  t->type("1 ⎕SQL 'connect' 'sqlite' 'rows.db'\n1 ⎕SQL 'prepare' 'S1' '" + sql + "'\n1 ⎕SQL 'execute' 'S1'\n"
+          "R←'old'\n'ready'\n");
+  EXPECT_TRUE(t->wait_for("\nready\n")) << t->output;
+  return mapped_bytes(t->pid());
+}
+#endif
+
+// A fetch the process could not hold took long to be refused, and could not
+// be stopped: near the limit of the address space every allocation became
+// a mapping of its own, unmapped again (1,000,000 rows under a 200 MB
+// address space: WS FULL after 3.9 s of processor time against 1.1-1.9 s
+// for the whole fetch without the limit; 3,000,000 rows: 14 minutes, deaf
+// to Ctrl-C). The rows are packed and written as they come, without an
+// allocation of a row's or a cell's own, and the fetch gives up at the
+// first allocation that fails: refused, it costs no more processor time
+// than the same fetch that fits without the limit (here within twice it;
+// it took 30 times as long). A Ctrl-C (a real SIGINT) during a fetch,
+// under the same limit, ends it with INTERRUPT, its rows given up as for
+// WS FULL (the statement says so until it is executed again), also where
+// SQLite steps on without a row; the session goes on.
+TEST(MemoryLimit, AFetchIsRefusedAsSoonAsOneThatFitsIsMadeAndCtrlCEndsIt) {
+#if defined(ZOLT_ADDRESS_SANITIZER)
+  GTEST_SKIP() << "the address sanitizer reserves terabytes of address space: no limit on it can be set";
+#else
+  TempDir docs;
+  {
+    Term make(session(docs));
+    make.type("1 ⎕SQL 'connect' 'sqlite' 'rows.db'\n"
+              "1 ⎕SQL 'do' 'CREATE TABLE t AS WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM c "
+              "WHERE x<1000000) SELECT x, ''text''||x AS s FROM c'\n)OFF\n");
+    ASSERT_EQ(make.finish(120), 0) << make.output;
+  }
+  std::unique_ptr<Term> fits, refused, stopped;
+  const uint64_t mapped = fetch_session(fits, docs, "SELECT * FROM t", 0);
+  ASSERT_GT(mapped, uint64_t(64) << 20);
+  fits->type("R←1 ⎕SQL 'fetch' 'S1' 0\n⍴¨R\n)OFF\n");
+  ASSERT_EQ(fits->finish(120), 0) << fits->output;
+  ASSERT_NE(fits->output.find("1000000 2"), std::string::npos) << fits->output;
+  // An address space of 48 MB less than the session maps once it is
+  // connected (which holds its task's reserve of 64 MB for allocations):
+  // from its start, as the limit of a user's shell is.
+  const uint64_t space = mapped - (uint64_t(48) << 20);
+  fetch_session(refused, docs, "SELECT * FROM t", space);
+  refused->type("R←1 ⎕SQL 'fetch' 'S1' 0\nR\n)OFF\n");
+  ASSERT_EQ(refused->finish(600), 0) << refused->output;
+  EXPECT_EQ(from_line(refused->output, "R←1 ⎕SQL 'fetch'"),
+            "      R←1 ⎕SQL 'fetch' 'S1' 0\n"
+            "WS FULL\n"
+            "      R←1 ⎕SQL 'fetch' 'S1' 0\n"
+            "        ^\n"
+            "      R\n"
+            "old\n"
+            "      )OFF\n");
+  EXPECT_LT(refused->processor_seconds(), 2 * fits->processor_seconds())
+      << "refused after " << refused->processor_seconds() << " s of processor time; the fetch that fits took "
+      << fits->processor_seconds() << " s";
+
+  // 1,000 rows, then SQLite steps on for ever without another.
+  fetch_session(stopped, docs,
+                "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM c) SELECT x FROM c WHERE x<=1000 OR x<0",
+                space);
+  Term& t = *stopped;
+  t.type("R←1 ⎕SQL 'fetch' 'S1' 0\n");
+  // Once the line is taken (echoed), an interrupt is the line's; sent until
+  // the fetch ends (one that comes before the fetch begins is held for the
+  // line's end).
+  ASSERT_TRUE(t.wait_for("      R←1 ⎕SQL 'fetch' 'S1' 0\n")) << t.output;
+  for (int sent = 0; sent < 120 && !t.wait_for("INTERRUPT\n", sent == 0 ? 0 : 0.5); ++sent) t.interrupt();
+  t.type("R\n1 ⎕SQL 'fetch' 'S1' 2\n1 ⎕SQL 'execute' 'S1'\n1 ⎕SQL 'fetch' 'S1' 2\n)OFF\n");
+  ASSERT_EQ(t.finish(), 0) << t.output;
+  EXPECT_EQ(from_line(t.output, "R←1 ⎕SQL 'fetch'"),
+            "      R←1 ⎕SQL 'fetch' 'S1' 0\n"
+            "INTERRUPT\n"
+            "      R←1 ⎕SQL 'fetch' 'S1' 0\n"
+            "        ^\n"
+            "      R\n"
+            "old\n"
+            "      1 ⎕SQL 'fetch' 'S1' 2\n"
+            " 1 21 0 21  Rows given up at an interrupt; execute the statement again\n"
+            "      1 ⎕SQL 'execute' 'S1'\n"
+            " 0 0 0 0   0\n"
+            "      1 ⎕SQL 'fetch' 'S1' 2\n"
+            " 0 0 0 0     1\n"
+            "             2\n"
             "      )OFF\n");
 #endif
 }
