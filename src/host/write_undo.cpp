@@ -62,7 +62,9 @@ bool WriteUndo::HoleFree() {
     if (mark_->size == size_ && mark_->blocks == blocks_) return true;
     // Grown by its new bytes' blocks alone (appended to): the bytes it had
     // are as they were.
-    const auto data_blocks = [&](int64_t size) { return (size + block_size_ - 1) / block_size_ * (block_size_ / kStatBlock); };
+    const auto data_blocks = [&](int64_t size) {
+      return (size + block_size_ - 1) / block_size_ * (block_size_ / kStatBlock);
+    };
     if (size_ > mark_->size && block_size_ % kStatBlock == 0 &&
         blocks_ - mark_->blocks == data_blocks(size_) - data_blocks(mark_->size)) {
       *mark_ = {size_, blocks_};

@@ -340,7 +340,8 @@ TEST(MemoryLimit, AnHttpReplyThatCannotBeHeldSaysWhyAndTheStatusIsAFailure) {
            std::to_string(body.size()) + "\r\n\r\n" + body;
   });
   // Room for the reply as it comes (48 MB), not for its value besides.
-  EXPECT_EQ(limited_session("'H' ⎕WI 'new' 'HTTPClient'\nU←'http://127.0.0.1:" + std::to_string(server.port()) + "/'\n",
+  const std::string url = "http://127.0.0.1:" + std::to_string(server.port()) + "/";
+  EXPECT_EQ(limited_session("'H' ⎕WI 'new' 'HTTPClient'\nU←'" + url + "'\n",
                             uint64_t(64) << 20,
                             "'H' ⎕WI 'get' (U,'big')\n"
                             "'H' ⎕WI 'status'\n"

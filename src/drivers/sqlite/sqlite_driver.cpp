@@ -187,7 +187,8 @@ struct Attention {
 };
 int attention_taken(void* p) {
   Attention& a = *static_cast<Attention*>(p);
-  if (!a.taken && a.ex->count >= 3 && a.ex->check_event_attention != nullptr) a.taken = a.ex->check_event_attention() != 0;
+  if (!a.taken && a.ex->count >= 3 && a.ex->check_event_attention != nullptr)
+    a.taken = a.ex->check_event_attention() != 0;
   return a.taken ? 1 : 0;
 }
 // The handler for as long as it lives.
