@@ -297,7 +297,7 @@ int main(int argc, char** argv) {
 
   const std::string banner = remote ? std::string(zolt::kBannerName) + "\n" + zolt::kBannerNotice + "\nServer = " +
                                           options.host + ":" + std::to_string(options.port) + "\n"
-                                    : zolt::session_banner(options.ws_size / 1024);
+                                    : zolt::session_banner(session->ws_kb());
   if (!zolt::packaged_application && !write_out(banner)) session->output_gone();
   const int status = session->run();
   g_session = nullptr;

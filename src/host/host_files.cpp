@@ -13,6 +13,7 @@
 #include <cstring>
 #include <thread>
 
+#include "host/file_size_signal.h"
 #include "host/host_text.h"
 #include "host/host_utils.h"
 #include "host/regular_file.h"
@@ -309,6 +310,8 @@ int host_open_afl_write(const char* path, bool exclusive, FileRef& ref, int& err
     if (e == 0) {
       ref = fd;
       error = 0;
+      // The file-size limit its writes meet, as it is now.
+      (void)within_file_size_limit(0, true);
       return kHostOk;
     }
     ::close(fd);
@@ -396,6 +399,12 @@ int host_write_afl_sized(uint32_t count, int64_t offset, const void* buf, FileRe
   // length, and a write begun inside it has the bytes it overwrote there
   // put back (read first only for such a write, so that the many writes
   // in place cost nothing more).
+  // Past the file-size limit the write would stop part way, its bytes in
+  // place changed: it is refused whole first.
+  if (!within_file_size_limit(offset + int64_t(count))) {
+    error = errno;
+    return kHostFailed;
+  }
   WriteUndo undo;
   undo.Begin(ref, size);
   const int64_t before = size;

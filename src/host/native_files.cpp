@@ -12,6 +12,7 @@
 #include <cstring>
 #include <optional>
 
+#include "host/file_size_signal.h"
 #include "host/host_files.h"
 #include "host/host_text.h"
 #include "host/host_utils.h"
@@ -100,6 +101,9 @@ void fill_slot(NativeSlot& s, std::string path, int32_t tie, int fd, int32_t mod
   s.mode = mode;
   s.spare = 0;
   s.remote = 0;
+  s.hole_free = {};
+  // The file-size limit its writes meet, as it is now.
+  (void)within_file_size_limit(0, true);
 }
 
 // Closes a slot's descriptor and frees the slot; the close's result.
@@ -421,17 +425,23 @@ int nwrite(int32_t tie, int32_t code, int64_t position, uint64_t n, uint8_t* dat
   NativeFileTable& t = get_task_native_files();
   WriteUndo& undo = t.undo;
   // A write that continues none before it starts afresh.
-  if (!follows || t.undo_tie != tie) undo.End();
+  if (!follows || t.undo_tie != tie) {
+    undo.End();
+    t.undo_position = -1;
+  }
   const int i = find_tie(tie, t);
   if (i < 0) {
     undo.End();
     return kNatFailed;
   }
-  const NativeSlot& s = t.slots[i];
+  NativeSlot& s = t.slots[i];
   // A failure undoes the whole write, the pieces before this one included.
   const auto failed = [&](uint64_t written) {
     const int r = host_failure(t, natmsg::kWriting, s.path);
     undo.Undo(written);
+    // The descriptor back where it stood before the first piece.
+    if (t.undo_position >= 0) cs_lseek(s.fd, s.remote, t.undo_position, SEEK_SET);
+    t.undo_position = -1;
     return r;
   };
   if (s.mode == 0) {
@@ -448,8 +458,10 @@ int nwrite(int32_t tie, int32_t code, int64_t position, uint64_t n, uint8_t* dat
   const bool began = !undo.active();
   if (began) {
     reset_errno();
-    if (!undo.Begin(s.fd)) return failed(WriteUndo::kAll);
+    if (!undo.Begin(s.fd, &s.hole_free)) return failed(WriteUndo::kAll);
     t.undo_tie = tie;
+    // Each piece moves the descriptor: where it stood is kept for a failure.
+    if (more) t.undo_position = cs_lseek(s.fd, s.remote, 0, SEEK_CUR);
   }
   if (!undo.regular()) {
     const int r = write_stream(t, s, code, position, n, data);

@@ -33,6 +33,7 @@ struct NativeSlot {
   int32_t mode = 0;       // as tied, 0 to 6; 2 for a created file
   int32_t spare = 0;
   uint8_t remote = 0;     // always 0 on this host
+  HoleFreeMark hole_free;  // what its writes learnt of its holes
 };
 
 // The task's table: 50 slots, searched in order, and the latest error.
@@ -48,6 +49,7 @@ struct NativeFileTable {
   // The write in progress (of tie `undo_tie`), which a failure undoes whole.
   WriteUndo undo;
   int32_t undo_tie = 0;
+  int64_t undo_position = -1;  // where its descriptor stood before a write of several pieces
 
   NativeFileTable() = default;
   NativeFileTable(const NativeFileTable&) = delete;

@@ -1,7 +1,9 @@
-// Writes into a regular file that a failure undoes: the old bytes a failure
-// could change kept before each range, and put back with the old length
-// after a failure.
+// Writes into a regular file that a failure undoes: what can refuse a write
+// asked first, the old bytes a failure could change kept before each range,
+// and put back with the old length after a failure.
 #include "host/write_undo.h"
+
+#include "host/file_size_signal.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -38,16 +40,47 @@ bool write_at(int fd, int64_t offset, const uint8_t* bytes, uint64_t count, uint
 
 }  // namespace
 
-bool WriteUndo::Begin(int fd) {
+bool WriteUndo::Begin(int fd, HoleFreeMark* mark) {
   End();
   struct stat st {};
   if (::fstat(fd, &st) != 0) return false;
   fd_ = fd;
   regular_ = S_ISREG(st.st_mode);
   size_ = int64_t(st.st_size);
+  blocks_ = int64_t(st.st_blocks);
+  block_size_ = st.st_blksize > 0 ? int64_t(st.st_blksize) : kStatBlock;
+  mark_ = regular_ ? mark : nullptr;
   // A file whose blocks hold less than its length has holes (or is packed
-  // by its file system): bytes written in it may take new room.
-  holes_ = regular_ && int64_t(st.st_blocks) * kStatBlock < size_;
+  // by its file system): bytes written in it may take new room. One whose
+  // blocks hold as much may have them too (HoleFree).
+  holes_ = regular_ && blocks_ * kStatBlock < size_;
+  return true;
+}
+
+bool WriteUndo::HoleFree() {
+  if (mark_ != nullptr && mark_->size >= 0) {
+    if (mark_->size == size_ && mark_->blocks == blocks_) return true;
+    // Grown by its new bytes' blocks alone (appended to): the bytes it had
+    // are as they were.
+    const auto data_blocks = [&](int64_t size) {
+      return (size + block_size_ - 1) / block_size_ * (block_size_ / kStatBlock);
+    };
+    if (size_ > mark_->size && block_size_ % kStatBlock == 0 &&
+        blocks_ - mark_->blocks == data_blocks(size_) - data_blocks(mark_->size)) {
+      *mark_ = {size_, blocks_};
+      return true;
+    }
+  }
+  // Where its first hole is (its end when it has none); the descriptor's
+  // position goes back where it was.
+  const off_t here = ::lseek(fd_, 0, SEEK_CUR);
+  if (here < 0) return false;
+  const off_t hole = ::lseek(fd_, 0, SEEK_HOLE);
+  (void)::lseek(fd_, here, SEEK_SET);
+  if (hole < size_) return false;
+  if (mark_ != nullptr) *mark_ = {size_, blocks_};
+  // The file-size limit is read again with it, as when a file is tied.
+  (void)within_file_size_limit(0, true);
   return true;
 }
 
@@ -78,7 +111,9 @@ bool WriteUndo::Write(int64_t offset, const uint8_t* bytes, uint64_t count, bool
   written = 0;
   last_kept_ = false;
   if (count == 0) return true;
-  const bool keep = holes_ || !alone;
+  // Past the file-size limit the write would stop part way: refused whole.
+  if (regular_ && !within_file_size_limit(offset + int64_t(count))) return false;
+  const bool keep = holes_ || !alone || (offset < size_ && !HoleFree());
   if (!keep && offset < size_ && offset + int64_t(count) > size_) {
     // The part past the end first: its failure is undone by the cut.
     const uint64_t head = uint64_t(size_ - offset);
@@ -151,6 +186,9 @@ void WriteUndo::End() {
   fd_ = -1;
   regular_ = false;
   holes_ = false;
+  blocks_ = 0;
+  block_size_ = 0;
+  mark_ = nullptr;
   readable_ = -1;
   size_ = 0;
   kept_ = std::vector<Range>();

@@ -48,6 +48,8 @@ void MHTTPClient::ResetResponseInfo() {
   latest_error_ = 0;
 }
 
+void MHTTPClient::FailedForWantOfMemory() { latest_error_ = kNetNoMemory; }
+
 ParsedURL MHTTPClient::Target() {
   ParsedURL where;
   if (!ParseURL(url_, proxy_address_, proxy_port_, where)) fail(kNetBadRequest);

@@ -58,6 +58,9 @@ class MHTTPClient {
   int32_t GetLatestErrorNum() const { return latest_error_; }
   // Empties cookie, latest reply and header; the error number becomes 0.
   void ResetResponseInfo();
+  // The reply came but its value could not be made for want of memory: the
+  // request failed, and its error number says why (kNetNoMemory).
+  void FailedForWantOfMemory();
 
   // --- Requests: the final status code, or -1 when the exchange failed
   // (the reason in GetLatestErrorNum). For HEAD the body is the header. ---

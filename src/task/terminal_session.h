@@ -102,6 +102,10 @@ class TerminalSession {
 
   // The local task's workspace (a local session only).
   Ws& ws() { return local_->block()->ws(); }
+  // The local task's workspace size in KB as it was had: the size asked for,
+  // or less where that could not be had (tried again at three quarters); 0
+  // for a server's task.
+  uint32_t ws_kb() const { return local_ ? uint32_t(local_->GetTaskSize() / 1024) : 0; }
   // What the current output line shows, as UTF-8: the prompt of the line
   // being asked for (six blanks, or what ⍞ output left open).
   std::string shown_line() const;

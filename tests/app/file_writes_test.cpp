@@ -5,7 +5,10 @@
 // the transfer file a server writes at its client is replaced as a local
 // )OUT replaces it.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <grp.h>
+#include <linux/falloc.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -104,6 +108,118 @@ TEST(FailedWrites, ANativeWriteThatFailsLeavesTheFileAsItWas) {
   }
 }
 
+// The options of a session through the server at `port`, or of a local one
+// (no port), that runs host commands.
+Term::Options session(const std::string& port, Term::Options o = {}) {
+  if (!port.empty()) o.args.insert(o.args.end(), {"-host", "127.0.0.1", "-port", port});
+  // Host commands run at the client only with its consent.
+  o.args.insert(o.args.end(), {"-xrm", "*host_commands: True"});
+  return o;
+}
+
+// A file-size limit of 600,000 bytes for the process that runs it (its hard
+// limit as it was).
+void limit_files_to_600000() {
+  rlimit limit{};
+  ::getrlimit(RLIMIT_FSIZE, &limit);
+  limit.rlim_cur = 600'000;
+  ::setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+// A native write inside a file longer than the file-size limit (1,000,000
+// bytes under 600,000) wrote up to the limit and then failed ("File too
+// large"): 199,236 bytes changed, with ⎕NREPLACE, ⎕NWRITE where the tie
+// stands and integers alike, and the same through zolt-server. The write is
+// refused whole: the session says what it said, locally and over the link,
+// and no byte changes; a write that ends at the limit is made.
+TEST(FailedWrites, AWritePastTheSizeLimitInsideALongerFileChangesNoByte) {
+  std::string old(1'000'000, ' ');
+  for (size_t i = 0; i < old.size(); ++i) old[i] = char('a' + i % 26);
+  std::string shown[2];
+  for (int remote = 0; remote < 2; ++remote) {
+    SCOPED_TRACE(remote ? "through zolt-server" : "locally");
+    // The server's files meet the limit; the client's are its own.
+    std::unique_ptr<ServerChild> server;
+    if (remote) {
+      server = std::make_unique<ServerChild>("2048", limit_files_to_600000);
+      ASSERT_FALSE(server->port().empty()) << "the server did not start";
+    }
+    TempDir local;
+    const std::string folder = remote ? server->docs().path() : local.path();
+    std::ofstream(folder + "/F", std::ios::binary) << old;
+    Term::Options o = session(remote ? server->port() : "");
+    o.env.emplace_back("XDG_DOCUMENTS_DIR", folder);
+    if (!remote) o.file_limit = 600'000;
+    Term t(o);
+    t.type("'F' ⎕NTIE 1\n(300000⍴'Z') ⎕NREPLACE 1 400000\nX←⎕NREAD 1 82 10 399990\n(300000⍴'Z') ⎕NWRITE 1\n"
+           "(75000⍴⍳9) ⎕NWRITE 1 0\n(75000⍴⍳9) ⎕NREPLACE 1 400000 0\n⎕NSIZE 1\n'XY' ⎕NREPLACE 1 599998 4\n"
+           "⎕NREAD 1 4 10 599990\n)OFF\n");
+    EXPECT_EQ(t.finish(120), 0) << t.output;
+    shown[remote] = body(t.output, folder);
+    std::ifstream in(folder + "/F", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), old.substr(0, 599'998) + "XY" + old.substr(600'000));
+  }
+  const std::string failed = "~/F: File too large\nFILE I/O ERROR\n";
+  EXPECT_EQ(shown[0], "CLEAR WS\n      'F' ⎕NTIE 1\n      (300000⍴'Z') ⎕NREPLACE 1 400000\n" + failed +
+                          "      (300000⍴'Z')⎕NREPLACE 1 400000\n      ^\n      X←⎕NREAD 1 82 10 399990\n"
+                          "      (300000⍴'Z') ⎕NWRITE 1\n" + failed +
+                          "      (300000⍴'Z')⎕NWRITE 1\n      ^\n      (75000⍴⍳9) ⎕NWRITE 1 0\n" + failed +
+                          "      (75000⍴⍳9)⎕NWRITE 1 0\n      ^\n      (75000⍴⍳9) ⎕NREPLACE 1 400000 0\n" + failed +
+                          "      (75000⍴⍳9)⎕NREPLACE 1 400000 0\n      ^\n      ⎕NSIZE 1\n1000000\n"
+                          "      'XY' ⎕NREPLACE 1 599998 4\n      ⎕NREAD 1 4 10 599990\n" + old.substr(599'990, 8) +
+                          "XY\n      )OFF\n");
+  EXPECT_EQ(shown[1], shown[0]);
+}
+
+// A file with a hole and blocks preallocated past its end (fallocate -n),
+// which its block count showed as without holes, on a full file system:
+// a native write into the hole wrote until the room ran out (48,160 bytes
+// changed). The file's holes are asked of the file: the failed write
+// leaves every byte, with ⎕NREPLACE and ⎕NWRITE where the tie stands,
+// locally and through zolt-server, and the tie writes again.
+TEST(FailedWrites, AWriteIntoAHoleHiddenByPreallocatedBlocksChangesNoByte) {
+  std::string shown[2];
+  for (int remote = 0; remote < 2; ++remote) {
+    SCOPED_TRACE(remote ? "through zolt-server" : "locally");
+    // In the process that writes: a file system of 64 KB over the folder,
+    // and on it "abcdefgh", a hole to 48 KB, "end", and 44 KB preallocated
+    // past the end: 13 of its 16 blocks.
+    TempDir folder;
+    const std::string path = folder.file("F");
+    const auto full_with_holed_file = [folder = folder.path(), path] {
+      if (!mount_small_tmpfs(folder, 64 << 10)) ::_exit(99);
+      const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+      if (fd < 0 || ::pwrite(fd, "abcdefgh", 8, 0) != 8 || ::pwrite(fd, "end", 3, 48 << 10) != 3 ||
+          ::fallocate(fd, FALLOC_FL_KEEP_SIZE, (48 << 10) + 3, 44 << 10) != 0)
+        ::_exit(98);
+      ::close(fd);
+    };
+    std::unique_ptr<ServerChild> server;
+    if (remote) {
+      server = std::make_unique<ServerChild>("2048", full_with_holed_file);
+      if (server->port().empty()) GTEST_SKIP() << "no small file system can be mounted here: " << server->output();
+    }
+    Term::Options o = session(remote ? server->port() : "");
+    if (!remote) o.in_child = full_with_holed_file;
+    Term t(o);
+    t.type("'" + path + "' ⎕NTIE 1\nOLD←⎕NREAD 1 82 ¯1 0\n(30000⍴'Z') ⎕NREPLACE 1 10\nOLD≡⎕NREAD 1 82 ¯1 0\n"
+           "X←⎕NREAD 1 82 10 0\n(30000⍴'Z') ⎕NWRITE 1\nOLD≡⎕NREAD 1 82 ¯1 0\n'XY' ⎕NREPLACE 1 0 4\n"
+           "(2↓OLD)≡2↓⎕NREAD 1 82 ¯1 0\n⎕NREAD 1 4 8 0\n)OFF\n");
+    const int status = t.finish(120);
+    if (status == 99) GTEST_SKIP() << "no small file system can be mounted here";
+    EXPECT_EQ(status, 0) << t.output;
+    shown[remote] = body(t.output, folder.path());
+  }
+  const std::string failed = "~/F: No space left on device\nFILE I/O ERROR\n";
+  EXPECT_EQ(shown[0], "CLEAR WS\n      '~/F' ⎕NTIE 1\n      OLD←⎕NREAD 1 82 ¯1 0\n      (30000⍴'Z') ⎕NREPLACE 1 10\n" + failed +
+                          "      (30000⍴'Z')⎕NREPLACE 1 10\n      ^\n      OLD≡⎕NREAD 1 82 ¯1 0\n1\n"
+                          "      X←⎕NREAD 1 82 10 0\n      (30000⍴'Z') ⎕NWRITE 1\n" + failed +
+                          "      (30000⍴'Z')⎕NWRITE 1\n      ^\n      OLD≡⎕NREAD 1 82 ¯1 0\n1\n"
+                          "      'XY' ⎕NREPLACE 1 0 4\n      (2↓OLD)≡2↓⎕NREAD 1 82 ¯1 0\n1\n"
+                          "      ⎕NREAD 1 4 8 0\nXYcdefgh\n      )OFF\n");
+  EXPECT_EQ(shown[1], shown[0]);
+}
+
 // Another user, in a folder open to all (no sticky bit), renamed a file of
 // their own over root's with ⎕NRENAME, which took the place of whatever
 // had the name. The rename is refused ("File exists", as ⎕FRENAME refuses
@@ -147,15 +263,6 @@ TEST(ReadOnlyFiles, AnotherUsersFileIsNeitherRenamedOverNorWritten) {
   ASSERT_EQ(::stat(roots.c_str(), &st), 0);
   EXPECT_EQ(st.st_uid, 0u);
   EXPECT_EQ(bytes_of(dir.file("mine.txt")), "mine!");
-}
-
-// The options of a session through the server at `port`, or of a local one
-// (no port), that runs host commands.
-Term::Options session(const std::string& port, Term::Options o = {}) {
-  if (!port.empty()) o.args.insert(o.args.end(), {"-host", "127.0.0.1", "-port", port});
-  // Host commands run at the client only with its consent.
-  o.args.insert(o.args.end(), {"-xrm", "*host_commands: True"});
-  return o;
 }
 
 class RemoteTransferFile : public ::testing::Test {

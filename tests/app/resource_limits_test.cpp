@@ -8,12 +8,15 @@
 
 #include <cstdint>
 #include <fstream>
+#include <memory>
+#include <regex>
 #include <string>
 #include <vector>
 
 #include "app/server_child.h"
 #include "app/term_child.h"
 #include "host/address_sanitizer.h"
+#include "net/net_testkit.h"
 #include "support/tempdir.h"
 #include "support/thread_limit.h"
 
@@ -116,6 +119,21 @@ void limit_to_room(const Term& t, uint64_t room, bool lifted_later = false) {
   const rlimit space{mapped + room, lifted_later ? RLIM_INFINITY : mapped + room};
   ASSERT_EQ(::prlimit(t.pid(), RLIMIT_AS, &space, nullptr), 0);
 }
+
+// A session of 250,000 KB that runs the lines `first`, is then limited to
+// what it maps and `room` more, and runs the lines `then` to its end: its
+// output from the line that shows `from` on.
+std::string limited_session(const std::string& first, uint64_t room, const std::string& then,
+                            const std::string& from) {
+  TempDir docs;
+  Term t(session(docs, {"-wssize", "250000"}));
+  t.type(first + "'limit'\n");
+  if (!t.wait_for("\nlimit\n")) return t.output;
+  limit_to_room(t, room);
+  t.type(then + ")OFF\n");
+  EXPECT_EQ(t.finish(), 0) << t.output;
+  return from_line(t.output, from);
+}
 #endif
 
 // A fetch of more rows than the process has room for (its workspace room
@@ -173,6 +191,107 @@ TEST(MemoryLimit, AFetchTheProcessCannotHoldIsWsFullAndTheConnectionCloses) {
 #endif
 }
 
+#if !defined(ZOLT_ADDRESS_SANITIZER)
+// A session of 120,000 KB in `docs` (its address space limited to `space`
+// bytes from its start; 0: no limit) connected to its database rows.db,
+// with the statement S1 prepared as `sql` and executed, and R←'old': once
+// it has done that, the address space it maps.
+uint64_t fetch_session(std::unique_ptr<Term>& t, const TempDir& docs, const std::string& sql, uint64_t space) {
+  Term::Options o = session(docs, {"-wssize", "120000"});
+  if (space != 0)
+    o.in_child = [space] {
+      const rlimit limit{space, space};
+      if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(125);
+    };
+  t = std::make_unique<Term>(o);
+  t->type("1 ⎕SQL 'connect' 'sqlite' 'rows.db'\n1 ⎕SQL 'prepare' 'S1' '" + sql + "'\n1 ⎕SQL 'execute' 'S1'\n"
+          "R←'old'\n'ready'\n");
+  EXPECT_TRUE(t->wait_for("\nready\n")) << t->output;
+  return mapped_bytes(t->pid());
+}
+#endif
+
+// A fetch the process could not hold took long to be refused, and could not
+// be stopped: near the limit of the address space every allocation became
+// a mapping of its own, unmapped again (1,000,000 rows under a 200 MB
+// address space: WS FULL after 3.9 s of processor time against 1.1-1.9 s
+// for the whole fetch without the limit; 3,000,000 rows: 14 minutes, deaf
+// to Ctrl-C). The rows are packed and written as they come, without an
+// allocation of a row's or a cell's own, and the fetch gives up at the
+// first allocation that fails: refused, it costs no more processor time
+// than the same fetch that fits without the limit (here within twice it;
+// it took 30 times as long). A Ctrl-C (a real SIGINT) during a fetch,
+// under the same limit, ends it with INTERRUPT, its rows given up as for
+// WS FULL (the statement says so until it is executed again), also where
+// SQLite steps on without a row; the session goes on.
+TEST(MemoryLimit, AFetchIsRefusedAsSoonAsOneThatFitsIsMadeAndCtrlCEndsIt) {
+#if defined(ZOLT_ADDRESS_SANITIZER)
+  GTEST_SKIP() << "the address sanitizer reserves terabytes of address space: no limit on it can be set";
+#else
+  TempDir docs;
+  {
+    Term make(session(docs));
+    make.type("1 ⎕SQL 'connect' 'sqlite' 'rows.db'\n"
+              "1 ⎕SQL 'do' 'CREATE TABLE t AS WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM c "
+              "WHERE x<1000000) SELECT x, ''text''||x AS s FROM c'\n)OFF\n");
+    ASSERT_EQ(make.finish(120), 0) << make.output;
+  }
+  std::unique_ptr<Term> fits, refused, stopped;
+  const uint64_t mapped = fetch_session(fits, docs, "SELECT * FROM t", 0);
+  ASSERT_GT(mapped, uint64_t(64) << 20);
+  fits->type("R←1 ⎕SQL 'fetch' 'S1' 0\n⍴¨R\n)OFF\n");
+  ASSERT_EQ(fits->finish(120), 0) << fits->output;
+  ASSERT_NE(fits->output.find("1000000 2"), std::string::npos) << fits->output;
+  // An address space of 48 MB less than the session maps once it is
+  // connected (which holds its task's reserve of 64 MB for allocations):
+  // from its start, as the limit of a user's shell is.
+  const uint64_t space = mapped - (uint64_t(48) << 20);
+  fetch_session(refused, docs, "SELECT * FROM t", space);
+  refused->type("R←1 ⎕SQL 'fetch' 'S1' 0\nR\n)OFF\n");
+  ASSERT_EQ(refused->finish(600), 0) << refused->output;
+  EXPECT_EQ(from_line(refused->output, "R←1 ⎕SQL 'fetch'"),
+            "      R←1 ⎕SQL 'fetch' 'S1' 0\n"
+            "WS FULL\n"
+            "      R←1 ⎕SQL 'fetch' 'S1' 0\n"
+            "        ^\n"
+            "      R\n"
+            "old\n"
+            "      )OFF\n");
+  EXPECT_LT(refused->processor_seconds(), 2 * fits->processor_seconds())
+      << "refused after " << refused->processor_seconds() << " s of processor time; the fetch that fits took "
+      << fits->processor_seconds() << " s";
+
+  // 1,000 rows, then SQLite steps on for ever without another.
+  fetch_session(stopped, docs,
+                "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM c) SELECT x FROM c WHERE x<=1000 OR x<0",
+                space);
+  Term& t = *stopped;
+  t.type("R←1 ⎕SQL 'fetch' 'S1' 0\n");
+  // Once the line is taken (echoed), an interrupt is the line's; sent until
+  // the fetch ends (one that comes before the fetch begins is held for the
+  // line's end).
+  ASSERT_TRUE(t.wait_for("      R←1 ⎕SQL 'fetch' 'S1' 0\n")) << t.output;
+  for (int sent = 0; sent < 120 && !t.wait_for("INTERRUPT\n", sent == 0 ? 0 : 0.5); ++sent) t.interrupt();
+  t.type("R\n1 ⎕SQL 'fetch' 'S1' 2\n1 ⎕SQL 'execute' 'S1'\n1 ⎕SQL 'fetch' 'S1' 2\n)OFF\n");
+  ASSERT_EQ(t.finish(), 0) << t.output;
+  EXPECT_EQ(from_line(t.output, "R←1 ⎕SQL 'fetch'"),
+            "      R←1 ⎕SQL 'fetch' 'S1' 0\n"
+            "INTERRUPT\n"
+            "      R←1 ⎕SQL 'fetch' 'S1' 0\n"
+            "        ^\n"
+            "      R\n"
+            "old\n"
+            "      1 ⎕SQL 'fetch' 'S1' 2\n"
+            " 1 21 0 21  Rows given up at an interrupt; execute the statement again\n"
+            "      1 ⎕SQL 'execute' 'S1'\n"
+            " 0 0 0 0   0\n"
+            "      1 ⎕SQL 'fetch' 'S1' 2\n"
+            " 0 0 0 0     1\n"
+            "             2\n"
+            "      )OFF\n");
+#endif
+}
+
 // An Edit's text that the process has no room for is refused before the
 // old text goes: it had become empty, the error unsaid. The request fails
 // with the reason, the old text stays, and the lines after run.
@@ -180,22 +299,16 @@ TEST(MemoryLimit, AnEditTextThatCannotBeHeldIsRefusedAndTheOldTextStays) {
 #if defined(ZOLT_ADDRESS_SANITIZER)
   GTEST_SKIP() << "the address sanitizer reserves terabytes of address space: no limit on it can be set";
 #else
-  TempDir docs;
-  Term t(session(docs, {"-wssize", "250000"}));
-  t.type("'F' ⎕WI 'New' 'Form'\n"
-         "'F.E' ⎕WI 'New' 'Edit'\n"
-         "'F.E' ⎕WI 'text' (2000000⍴'abcdefg ')\n"
-         "T←16000000⍴'xyz '\n"
-         "'limit'\n");
-  ASSERT_TRUE(t.wait_for("\nlimit\n")) << t.output;
-  limit_to_room(t, uint64_t(16) << 20);
-  t.type("'F.E' ⎕WI 'text' T\n"
-         "⍴'F.E' ⎕WI 'text'\n"
-         "7↑'F.E' ⎕WI 'text'\n"
-         "'after'\n"
-         ")OFF\n");
-  EXPECT_EQ(t.finish(), 0) << t.output;
-  EXPECT_EQ(from_line(t.output, "'F.E' ⎕WI 'text' T"),
+  EXPECT_EQ(limited_session("'F' ⎕WI 'New' 'Form'\n"
+                            "'F.E' ⎕WI 'New' 'Edit'\n"
+                            "'F.E' ⎕WI 'text' (2000000⍴'abcdefg ')\n"
+                            "T←16000000⍴'xyz '\n",
+                            uint64_t(16) << 20,
+                            "'F.E' ⎕WI 'text' T\n"
+                            "⍴'F.E' ⎕WI 'text'\n"
+                            "7↑'F.E' ⎕WI 'text'\n"
+                            "'after'\n",
+                            "'F.E' ⎕WI 'text' T"),
             "      'F.E' ⎕WI 'text' T\n"
             "text: no room for a text of 16000000 characters\n"
             "FILE I/O ERROR\n"
@@ -208,6 +321,80 @@ TEST(MemoryLimit, AnEditTextThatCannotBeHeldIsRefusedAndTheOldTextStays) {
             "      'after'\n"
             "after\n"
             "      )OFF\n");
+#endif
+}
+
+// An HTTP Get whose reply the process had no room to make into a value was
+// FILE I/O ERROR with no line saying why, and "status" then read 0 0, as
+// after a success. The line before the error says why, "status" gives the
+// failure, and the session goes on: a Get that fits is answered, and
+// "status" reads 0 0 again.
+TEST(MemoryLimit, AnHttpReplyThatCannotBeHeldSaysWhyAndTheStatusIsAFailure) {
+#if defined(ZOLT_ADDRESS_SANITIZER)
+  GTEST_SKIP() << "the address sanitizer reserves terabytes of address space: no limit on it can be set";
+#else
+  const std::string big(48 << 20, 'x');
+  HttpTestServer server([&](const std::string& request, int) {
+    const std::string body = request.rfind("GET /big", 0) == 0 ? big : "small";
+    return "HTTP/1.0 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
+           std::to_string(body.size()) + "\r\n\r\n" + body;
+  });
+  // Room for the reply as it comes (48 MB), not for its value besides.
+  const std::string url = "http://127.0.0.1:" + std::to_string(server.port()) + "/";
+  EXPECT_EQ(limited_session("'H' ⎕WI 'new' 'HTTPClient'\nU←'" + url + "'\n",
+                            uint64_t(64) << 20,
+                            "'H' ⎕WI 'get' (U,'big')\n"
+                            "'H' ⎕WI 'status'\n"
+                            "(1⊃R),⍴3⊃R←'H' ⎕WI 'get' (U,'small')\n"
+                            "'H' ⎕WI 'status'\n",
+                            "'H' ⎕WI 'get' (U,'big')"),
+            "      'H' ⎕WI 'get' (U,'big')\n"
+            "get: no room for a reply of 50331648 bytes\n"
+            "FILE I/O ERROR\n"
+            "      'H' ⎕WI 'get'(U,'big')\n"
+            "      ^\n"
+            "      'H' ⎕WI 'status'\n"
+            "0 1852402768\n"
+            "      (1⊃R),⍴3⊃R←'H' ⎕WI 'get' (U,'small')\n"
+            "200 5\n"
+            "      'H' ⎕WI 'status'\n"
+            "0 0\n"
+            "      )OFF\n");
+#endif
+}
+
+// Under a 600 MB address space, `-wssize 2097152` started with "WS Size =
+// 2048MB" where the workspace had, tried again at three quarters, 485 MB
+// (⎕WA). The banner gives the size had, as the environment's does, and a
+// size had at once is given as asked.
+TEST(MemoryLimit, TheBannerGivesTheWorkspaceSizeThatWasHad) {
+#if defined(ZOLT_ADDRESS_SANITIZER)
+  GTEST_SKIP() << "the address sanitizer reserves terabytes of address space: no limit on it can be set";
+#else
+  TempDir docs;
+  Term::Options o = session(docs, {"-wssize", "2097152"});
+  o.in_child = [] {
+    const rlimit space{rlim_t(600) << 20, rlim_t(600) << 20};
+    if (::setrlimit(RLIMIT_AS, &space) != 0) ::_exit(125);
+  };
+  Term t(o);
+  t.type("⎕WA\n)OFF\n");
+  ASSERT_EQ(t.finish(), 0) << t.output;
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(t.output, m, std::regex("\nWS Size = ([0-9]+)MB, Version")) &&
+              t.output.find("\n      ⎕WA\n") != std::string::npos)
+      << t.output;
+  const uint64_t shown = std::stoull(m[1]);
+  const std::string asked = "      ⎕WA\n";
+  const uint64_t free = std::stoull(t.output.substr(t.output.find(asked) + asked.size()));
+  EXPECT_LT(shown, 600u) << t.output;
+  // The workspace holds what ⎕WA says is free, and little more.
+  EXPECT_LT(free, (shown + 1) << 20) << t.output;
+  EXPECT_GT(free, (shown << 20) / 10 * 9) << t.output;
+  Term plain(session(docs, {"-wssize", "300000"}));
+  plain.type(")OFF\n");
+  ASSERT_EQ(plain.finish(), 0) << plain.output;
+  EXPECT_NE(plain.output.find("\nWS Size = 292MB, Version"), std::string::npos) << plain.output;
 #endif
 }
 

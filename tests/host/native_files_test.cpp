@@ -5,12 +5,16 @@
 // every byte of the file.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/falloc.h>
+#include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <random>
 #include <sstream>
 #include <vector>
@@ -60,6 +64,20 @@ class NativeFiles : public ::testing::Test {
   int write(int32_t t, const std::string& bytes, int64_t position = -1, int32_t code = 0) {
     std::vector<uint8_t> data(bytes.begin(), bytes.end());
     return nwrite(t, code, position, data.size(), data.data());
+  }
+  // One write of several calls, a piece each (UTF-8 pieces under code 4),
+  // the first at `position`: what the last call answered.
+  int write_pieces(int32_t t, const std::vector<std::string>& pieces, int64_t position, int32_t code) {
+    int r = kNatOk;
+    for (size_t i = 0; i < pieces.size() && r == kNatOk; ++i) {
+      std::vector<uint8_t> data(pieces[i].begin(), pieces[i].end());
+      if (code == 4) {
+        const IText text = internal_from_utf8(pieces[i]);
+        data.assign(text.begin(), text.end());
+      }
+      r = nwrite(t, code, i == 0 ? position : -1, data.size(), data.data(), i != 0, i + 1 < pieces.size());
+    }
+    return r;
   }
   // Reads count elements of `bits` into the buffer; the elements read.
   int read(std::vector<uint8_t>& buf, int64_t& n, int32_t t, int64_t count, int32_t bits = 8,
@@ -574,17 +592,7 @@ TEST_F(NativeFiles, AWriteThatFailsLeavesEveryByteOfTheFile) {
             }
             if (tie("data", 1, w.mode) != kNatOk) return 6;
             if (w.position == -1 && ::lseek(descriptor(1), 3, SEEK_SET) != 3) return 7;
-            int r = kNatOk;
-            for (size_t i = 0; i < w.pieces.size() && r == kNatOk; ++i) {
-              std::vector<uint8_t> data(w.pieces[i].begin(), w.pieces[i].end());
-              if (w.code == 4) {
-                const IText text = internal_from_utf8(w.pieces[i]);
-                data.assign(text.begin(), text.end());
-              }
-              r = nwrite(1, w.code, i == 0 ? w.position : -1, data.size(), data.data(), i != 0,
-                         i + 1 < w.pieces.size());
-            }
-            if (r != kNatFailed) return 8;
+            if (write_pieces(1, w.pieces, w.position, w.code) != kNatFailed) return 8;
             if (*get_task_native_errno() != (no.small_disk ? ENOSPC : EFBIG)) return 9;
             if (bytes() != old) return 10;
             // The tie goes on writing.
@@ -606,33 +614,75 @@ TEST_F(NativeFiles, AWriteThatFailsLeavesEveryByteOfTheFile) {
 // write into its hole, or over a hole and past its end, that the file
 // system has no room for fails part way and is undone, every byte (the
 // hole's zeros too) and the length as they were, also through a tie for
-// writing only. On a small file system of its own, in a watched child.
+// writing only. A hole hidden from the block count is found too: a file
+// with blocks preallocated past its end (fallocate -n) as many as its hole
+// lacks, which its count showed as without holes (48,160 bytes were
+// changed), and such a hole made by another writer after the tie had
+// written in place (and so knew the file without holes). On a small file system of its own, in a watched child.
 TEST_F(NativeFiles, AWriteIntoAHoleThatFailsLeavesEveryByteOfTheFile) {
   const std::string big(200'000, 'Z');
+  const std::string path = dir.file("holes");
+  // "abcdefgh", a hole of about 256 KB, "end".
+  const auto holed = [&] {
+    put_file(path, "abcdefgh");
+    if (::truncate(path.c_str(), 256 << 10) != 0) return false;
+    std::ofstream(path, std::ios::binary | std::ios::app) << "end";
+    return true;
+  };
+  // "abcdefgh", a hole to 48 KB, "end", and 44 KB preallocated past the
+  // end: 52 KB of the file system's 64 KB, 13 blocks of 4 KB for 49,155
+  // bytes.
+  const auto preallocated = [&] {
+    put_file(path, "abcdefgh");
+    if (::truncate(path.c_str(), 48 << 10) != 0) return false;
+    std::ofstream(path, std::ios::binary | std::ios::app) << "end";
+    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    const bool made = fd >= 0 && ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 49155, 44 << 10) == 0;
+    if (fd >= 0) ::close(fd);
+    struct stat st {};
+    return made && ::stat(path.c_str(), &st) == 0 && int64_t(st.st_blocks) * 512 >= int64_t(st.st_size);
+  };
+  // 40 KB without holes, written in place by the tie (which then knows it
+  // had none); then another writer punches a hole of 24 KB in it,
+  // preallocates 28 KB past its end (its count again shows no hole) and
+  // fills the file system but for 8 KB.
+  const auto punched_later = [&] {
+    put_file(path, std::string(40 << 10, 'a'));
+    if (tie("holes", 1, 2) != kNatOk || write(1, "a", 0) != kNatOk || ::lseek(descriptor(1), 0, SEEK_SET) != 0)
+      return false;
+    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    const bool made = fd >= 0 &&
+                      ::fallocate(fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, 8 << 10, 24 << 10) == 0 &&
+                      ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 40 << 10, 28 << 10) == 0;
+    if (fd >= 0) ::close(fd);
+    put_file(dir.file("filler"), std::string(12 << 10, 'f'));
+    struct stat st {};
+    return made && ::stat(path.c_str(), &st) == 0 && int64_t(st.st_blocks) * 512 >= int64_t(st.st_size);
+  };
   const struct {
     const char* what;
+    std::function<bool()> make;
     int32_t mode;
     int64_t position;
+    uint64_t bytes;
   } writes[] = {
-      {"into the hole", 2, 10},
-      {"into the hole through a tie for writing only", 1, 100},
-      {"over the hole and past the end", 2, 150'000},
+      {"into the hole", holed, 2, 10, big.size()},
+      {"into the hole through a tie for writing only", holed, 1, 100, big.size()},
+      {"over the hole and past the end", holed, 2, 150'000, big.size()},
+      {"into a hole beside blocks preallocated past the end", preallocated, 2, 10, 30'000},
+      {"into a hole beside blocks preallocated past the end, through a tie for writing only", preallocated, 1, 10,
+       30'000},
+      {"into a hole punched after the tie wrote in place", punched_later, 2, 10, 30'000},
   };
   for (const auto& w : writes) {
     SCOPED_TRACE(w.what);
-    const std::string path = dir.file("holes");
     const test::Watched seen = test::run_watched(
         dir.path(), {},
         [&] {
-          // "abcdefgh", a hole of about 256 KB, "end".
-          put_file(path, "abcdefgh");
-          if (::truncate(path.c_str(), 256 << 10) != 0) return 1;
-          {
-            std::ofstream(path, std::ios::binary | std::ios::app) << "end";
-          }
+          if (!w.make()) return 1;
           const std::vector<uint8_t> old = test::file_bytes(path);
-          if (tie("holes", 1, w.mode) != kNatOk) return 2;
-          if (write(1, big, w.position) != kNatFailed) return 3;
+          if (descriptor(1) < 0 && tie("holes", 1, w.mode) != kNatOk) return 2;
+          if (write(1, big.substr(0, w.bytes), w.position) != kNatFailed) return 3;
           if (*get_task_native_errno() != ENOSPC) return 4;
           if (test::file_bytes(path) != old) return 5;
           if (position(1) != 0) return 6;
@@ -648,6 +698,70 @@ TEST_F(NativeFiles, AWriteIntoAHoleThatFailsLeavesEveryByteOfTheFile) {
           if (!test::mount_small_tmpfs(dir.path(), 64 << 10)) ::_exit(99);
         });
     if (seen.result == 99) GTEST_SKIP() << "no small file system can be mounted here";
+    EXPECT_EQ(seen.result, 0);
+  }
+}
+
+// A file longer than the file-size limit (1,000,000 bytes under 600,000)
+// was written in place up to the limit before the write failed ("File too
+// large"): 199,236 bytes changed. A write that would pass the limit is
+// refused whole before a byte is written, on each road a write takes
+// (bytes at a position, UTF-8 text, where the tie stands, through a tie for
+// writing only, the pieces of one array, a component file's write), the
+// position where it was; a write that ends at the limit is made, and so is
+// every write once the limit is raised. In a watched child each.
+TEST_F(NativeFiles, AWritePastTheFileSizeLimitInsideALongerFileChangesNoByte) {
+  std::string old(1'000'000, ' ');
+  for (size_t i = 0; i < old.size(); ++i) old[i] = char('a' + i % 26);
+  const std::string big(300'000, 'Z');
+  const struct {
+    const char* what;
+    int32_t mode;
+    int32_t code;
+    int64_t position;
+    std::vector<std::string> pieces;
+    bool component = false;
+  } writes[] = {
+      {"bytes at 400,000", 2, 0, 400'000, {big}},
+      {"UTF-8 text at 400,000", 2, 4, 400'000, {"\u2373" + big}},
+      {"where the tie stands (400,000)", 2, 0, -1, {big}},
+      {"through a tie for writing only", 1, 0, 400'000, {big}},
+      {"wholly past the limit", 2, 0, 700'000, {big}},
+      {"pieces of one array from 500,000", 2, 0, 500'000, {"123", "45", big}},
+      {"a component file's write at 400,000", 2, 0, 400'000, {big}, true},
+  };
+  for (const auto& w : writes) {
+    SCOPED_TRACE(w.what);
+    const std::string path = dir.file("long");
+    const auto same = [&] {
+      const std::vector<uint8_t> b = test::file_bytes(path);
+      return std::string(b.begin(), b.end()) == old;
+    };
+    const test::Watched seen = test::run_watched(dir.path(), {}, [&] {
+      put_file(path, old);
+      auto limit = std::make_unique<test::FileSizeLimit>(600'000);
+      if (w.component) {
+        FileRef ref = -1;
+        int err = 0;
+        if (host_open_afl_write(path.c_str(), true, ref, err) != kHostOk) return 13;
+        if (host_write_afl(uint32_t(big.size()), w.position, big.data(), ref, err) != kHostFailed) return 1;
+        if (err != EFBIG || !same()) return 2;
+        if (host_write_afl(2, 599'998, "XY", ref, err) != kHostOk) return 3;
+        ::close(ref);
+        return test::file_bytes(path)[599'999] == 'Y' ? 0 : 4;
+      }
+      if (tie("long", 1, w.mode) != kNatOk) return 5;
+      if (::lseek(descriptor(1), 400'000, SEEK_SET) != 400'000) return 6;
+      if (write_pieces(1, w.pieces, w.position, w.code) != kNatFailed || *get_task_native_errno() != EFBIG) return 7;
+      if (!same()) return 8;
+      if (position(1) != 400'000) return 9;
+      // Up to the limit, and past it once it is raised.
+      if (write(1, "XY", 599'998) != kNatOk || write(1, "XYZ", 599'998) != kNatFailed) return 10;
+      limit.reset();
+      if (write(1, big, 400'000) != kNatOk) return 11;
+      const std::vector<uint8_t> now = test::file_bytes(path);
+      return now.size() == old.size() && std::string(now.begin() + 400'000, now.begin() + 700'000) == big ? 0 : 12;
+    });
     EXPECT_EQ(seen.result, 0);
   }
 }

@@ -12,8 +12,10 @@
 //                       once the rows are exhausted. Rows stepped to wait
 //                       packed for a later fetch when the answer does not
 //                       fit; a fetch the process has no memory for is WS
-//                       FULL, its rows given up: the statement is then to
-//                       be executed again
+//                       FULL, one the user interrupts (Ctrl-C, also while
+//                       SQLite steps without a row) INTERRUPT, its rows given
+//                       up either way: the statement is then to be executed
+//                       again
 //   describe            name and declared type of each result column; for
 //                       the connection, name and file of each database
 //   tables              name and kind ("table" or "view") of each table,
@@ -53,8 +55,9 @@ struct Statement {
   int32_t id = 0;
   bool executed = false;
   bool done = false;         // no rows left to step to
-  bool given_up = false;     // its rows were given up for want of memory
+  const char* given_up = nullptr;  // why its rows were given up (nothing: they were not)
   PackedRows pending;        // rows stepped to but not yet fetched
+  Row row;                   // the row read last, whose room the next one takes
 };
 
 int32_t next_id = 1;
@@ -132,28 +135,77 @@ Value text_value(const char* utf8, const zolt_apl_exports* ex) {
   return Value::of_text(internal_from_utf8(utf8 != nullptr ? utf8 : "", ex));
 }
 
-Value column_value(sqlite3_stmt* st, int i, const zolt_apl_exports* ex) {
+// Column i of the current row into `v`, in the room it has: a row read
+// over the last one allocates nothing (its texts are as long or shorter).
+void read_column(sqlite3_stmt* st, int i, const zolt_apl_exports* ex, Value& v) {
   switch (sqlite3_column_type(st, i)) {
-    case SQLITE_INTEGER: return Value::of_integer(sqlite3_column_int64(st, i));
-    case SQLITE_FLOAT: return Value::of_real(sqlite3_column_double(st, i));
+    case SQLITE_INTEGER:
+      v.kind = Value::Integer;
+      v.integer = sqlite3_column_int64(st, i);
+      break;
+    case SQLITE_FLOAT: {
+      const Value real = Value::of_real(sqlite3_column_double(st, i));
+      v.kind = real.kind;
+      v.real = real.real;
+      break;
+    }
     case SQLITE_TEXT: {
       const char* t = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
-      return Value::of_text(internal_from_utf8(std::string_view(t, size_t(sqlite3_column_bytes(st, i))), ex));
+      v.kind = Value::Text;
+      internal_from_utf8(std::string_view(t, size_t(sqlite3_column_bytes(st, i))), ex, v.chars);
+      break;
     }
     case SQLITE_BLOB: {
       const char* b = static_cast<const char*>(sqlite3_column_blob(st, i));
-      return Value::of_bytes(std::string(b, size_t(sqlite3_column_bytes(st, i))));
+      v.kind = Value::Bytes;
+      v.chars.assign(b, size_t(sqlite3_column_bytes(st, i)));
+      break;
     }
-    default: return Value{};
+    default: v.kind = Value::Null;
   }
+}
+
+// The current row over `row`.
+void read_row(sqlite3_stmt* st, const zolt_apl_exports* ex, Row& row) {
+  row.resize(size_t(sqlite3_column_count(st)));
+  for (size_t i = 0; i < row.size(); i++) read_column(st, int(i), ex, row[i]);
 }
 
 Row read_row(sqlite3_stmt* st, const zolt_apl_exports* ex) {
   Row row;
-  const int n = sqlite3_column_count(st);
-  for (int i = 0; i < n; i++) row.push_back(column_value(st, i, ex));
+  read_row(st, ex, row);
   return row;
 }
+
+// Ctrl-C while SQLite steps: the progress handler asks the session every
+// kProgressSteps steps of SQLite's machine, and stops the step (it answers
+// SQLITE_INTERRUPT) once it has taken an interrupt.
+constexpr int kProgressSteps = 1000;
+struct Attention {
+  const zolt_apl_exports* ex;
+  bool taken = false;
+};
+int attention_taken(void* p) {
+  Attention& a = *static_cast<Attention*>(p);
+  if (!a.taken && a.ex->count >= 3 && a.ex->check_event_attention != nullptr)
+    a.taken = a.ex->check_event_attention() != 0;
+  return a.taken ? 1 : 0;
+}
+// The handler for as long as it lives.
+class AttentionWhileStepping {
+ public:
+  AttentionWhileStepping(sqlite3* db, const zolt_apl_exports* ex) : db_(db), attention_{ex} {
+    sqlite3_progress_handler(db_, kProgressSteps, attention_taken, &attention_);
+  }
+  ~AttentionWhileStepping() { sqlite3_progress_handler(db_, 0, nullptr, nullptr); }
+  AttentionWhileStepping(const AttentionWhileStepping&) = delete;
+  AttentionWhileStepping& operator=(const AttentionWhileStepping&) = delete;
+  bool taken() const { return attention_.taken; }
+
+ private:
+  sqlite3* db_;
+  Attention attention_;
+};
 
 // Every row of a query with its parameters bound (texts, UTF-8), as a table;
 // false with the failure reported.
@@ -399,7 +451,7 @@ ZOLT_EXPORT int32_t ZOLT_SQLExecute(ZOLT_SQL_CONNECTION_ARGS, void* statement, c
     sqlite3_clear_bindings(s.stmt);
     s.pending = PackedRows(uint32_t(sqlite3_column_count(s.stmt)));
     s.executed = true;
-    s.given_up = false;
+    s.given_up = nullptr;
     s.done = true;
     for (int32_t i = 0; i < given; i++) {
       const Param& p = params[size_t(i)];
@@ -418,7 +470,8 @@ ZOLT_EXPORT int32_t ZOLT_SQLExecute(ZOLT_SQL_CONNECTION_ARGS, void* statement, c
     const int rc = sqlite3_step(s.stmt);
     if (rc == SQLITE_ROW) {
       s.done = false;
-      s.pending.add_row(read_row(s.stmt, exports));
+      read_row(s.stmt, exports, s.row);
+      s.pending.add_row(s.row);
     } else if (rc != SQLITE_DONE) {
       call.failed(c.db, rc);
       sqlite3_reset(s.stmt);
@@ -458,30 +511,39 @@ ZOLT_EXPORT int32_t ZOLT_SQLFetch(ZOLT_SQL_CONNECTION_ARGS, void* statement, int
   (void)connection;
   Statement& s = *from_area<Statement>(statement);
   if (rows < 0) return kDomain;
-  if (s.given_up) return call.refused("Rows given up when memory ran out; execute the statement again");
+  if (s.given_up != nullptr) return call.refused(s.given_up);
   if (!s.executed) return call.refused("The statement has not been executed");
-  // No memory for the rows (the process's, or SQLite's): the rows stepped
-  // to are given up, so that the memory they took is had again, and the
-  // statement waits to be executed again (a later fetch would otherwise
-  // miss them). WS FULL.
-  const auto give_up = [&] {
+  // No memory for the rows (the process's, or SQLite's), or an interrupt:
+  // the rows stepped to are given up, so that the memory they took is had
+  // again, and the statement waits to be executed again (a later fetch
+  // would otherwise miss them). WS FULL, or INTERRUPT.
+  const auto give_up = [&](int32_t error) {
     s.pending.clear();
+    s.row = Row();
     sqlite3_reset(s.stmt);
     s.executed = false;
     s.done = true;
-    s.given_up = true;
-    return kWsFull;
+    s.given_up = error == kInterrupt ? "Rows given up at an interrupt; execute the statement again"
+                                     : "Rows given up when memory ran out; execute the statement again";
+    return error;
   };
+  // The rows are packed as they come, read over the room of the row before
+  // (no allocation of a row's own): near the limit of the process's memory,
+  // where each allocation would become a mapping of its own, the fetch
+  // goes on as fast, and gives up at the first allocation that fails.
+  AttentionWhileStepping attention(s.conn->db, exports);
   try {
     const size_t wanted = rows == 0 ? SIZE_MAX : size_t(rows);
     // Rows are stepped to until there are enough; beyond the capacity the
     // answer cannot fit, and the rows wait for a later fetch.
     while (s.pending.rows() < wanted && !s.done && s.pending.image_bytes() <= uint64_t(capacity)) {
       const int rc = sqlite3_step(s.stmt);
+      if (attention.taken()) return give_up(kInterrupt);
       if (rc == SQLITE_ROW) {
-        s.pending.add_row(read_row(s.stmt, exports));
+        read_row(s.stmt, exports, s.row);
+        s.pending.add_row(s.row);
       } else if ((rc & 0xFF) == SQLITE_NOMEM) {
-        return give_up();
+        return give_up(kWsFull);
       } else {
         s.done = true;
         sqlite3_reset(s.stmt);
@@ -492,7 +554,7 @@ ZOLT_EXPORT int32_t ZOLT_SQLFetch(ZOLT_SQL_CONNECTION_ARGS, void* statement, int
     if (int32_t rc = s.pending.write_table(k, result, capacity)) return rc;
     s.pending.drop_front(k);
   } catch (const std::bad_alloc&) {
-    return give_up();
+    return give_up(kWsFull);
   } catch (...) {
     return kHostMemory;
   }

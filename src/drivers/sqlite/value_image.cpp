@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <span>
 
 #include "host/image_words.h"
 #include "host/sql_driver_api.h"
@@ -26,8 +27,12 @@ constexpr uint64_t round4(uint64_t n) { return (n + 3) & ~uint64_t(3); }
 
 bool fits_int32(int64_t i) { return i >= INT32_MIN && i <= INT32_MAX; }
 
-// Writes a header and gives the address of the data.
-uint8_t* header(uint8_t* p, uint64_t size, uint8_t type, const std::vector<uint32_t>& shape) {
+// A scalar's shape: none.
+constexpr std::span<const uint32_t> kScalar;
+
+// Writes a header (of a shape given without an allocation of its own: a
+// cell of a fetch's many) and gives the address of the data.
+uint8_t* header(uint8_t* p, uint64_t size, uint8_t type, std::span<const uint32_t> shape) {
   wr32(p, 0);
   wr32(p + 4, uint32_t(size));
   p[8] = type;
@@ -91,27 +96,32 @@ uint64_t write_scalar(const T& c, uint8_t* p) {
   switch (c.kind) {
     case Value::Integer:
       if (fits_int32(c.integer)) {
-        wr32(header(p, size, kInt, {}), uint32_t(int32_t(c.integer)));
+        wr32(header(p, size, kInt, kScalar), uint32_t(int32_t(c.integer)));
         break;
       }
       [[fallthrough]];
     case Value::Real: {
       const double d = as_double(c);
-      std::memcpy(header(p, size, kFloat, {}), &d, 8);
+      std::memcpy(header(p, size, kFloat, kScalar), &d, 8);
       break;
     }
     case Value::Text: {
-      uint8_t* d = header(p, size, kChar, {uint32_t(c.chars.size())});
+      const uint32_t length[] = {uint32_t(c.chars.size())};
+      uint8_t* d = header(p, size, kChar, length);
       std::memcpy(d, c.chars.data(), c.chars.size());
       std::memset(d + c.chars.size(), 0, size - 16 - c.chars.size());
       break;
     }
     case Value::Bytes: {
-      uint8_t* d = header(p, size, kInt, {uint32_t(c.chars.size())});
+      const uint32_t length[] = {uint32_t(c.chars.size())};
+      uint8_t* d = header(p, size, kInt, length);
       for (size_t i = 0; i < c.chars.size(); i++) wr32(d + 4 * i, uint8_t(c.chars[i]));
       break;
     }
-    default: header(p, size, kInt, {0});  // null: an empty numeric vector
+    default: {
+      static constexpr uint32_t kEmpty[] = {0};
+      header(p, size, kInt, kEmpty);  // null: an empty numeric vector
+    }
   }
   return size;
 }
@@ -276,10 +286,15 @@ std::string utf8_from_font(const char* text, const zolt_apl_exports* ex) {
 
 std::string internal_from_utf8(std::string_view text, const zolt_apl_exports* ex) {
   std::string out;
+  internal_from_utf8(text, ex, out);
+  return out;
+}
+
+void internal_from_utf8(std::string_view text, const zolt_apl_exports* ex, std::string& out) {
+  out.clear();
   each_code_point(text, [&](uint32_t cp) {
     out += char(cp == 0xFFFD ? kQuestionMark : ex->unicode_to_internal(cp));
   });
-  return out;
 }
 
 void set_message(char* message, std::string_view utf8, const zolt_apl_exports* ex) {
@@ -347,7 +362,7 @@ int32_t write_value(const Value& v, uint8_t* result, int32_t capacity) {
 
 int32_t write_flag(bool flag, uint8_t* result, int32_t capacity) {
   if (capacity < 16) return kWsFull;
-  wr32(header(result, 16, kBool, {}), flag ? 0x80000000u : 0);
+  wr32(header(result, 16, kBool, kScalar), flag ? 0x80000000u : 0);
   return kOk;
 }
 

@@ -15,7 +15,8 @@
 namespace zolt::sqlite_driver {
 
 // APL error numbers the driver answers.
-inline constexpr int32_t kOk = 0, kWsFull = 4, kDomain = 12, kRank = 16, kLength = 20, kHostMemory = 68;
+inline constexpr int32_t kOk = 0, kWsFull = 4, kDomain = 12, kRank = 16, kLength = 20, kHostMemory = 68,
+                          kInterrupt = 120;
 
 // --- Reading ---------------------------------------------------------------
 
@@ -51,6 +52,8 @@ int32_t read_text(ImageView v, const zolt_apl_exports* ex, std::string& out);
 std::string utf8_from_font(const char* text, const zolt_apl_exports* ex);
 // UTF-8 as internal code (a malformed byte becomes the question mark).
 std::string internal_from_utf8(std::string_view text, const zolt_apl_exports* ex);
+// The same into `out`, in the room it has.
+void internal_from_utf8(std::string_view text, const zolt_apl_exports* ex, std::string& out);
 // UTF-8 into the message buffer as font code, cut to fit.
 void set_message(char* message, std::string_view utf8, const zolt_apl_exports* ex);
 

@@ -151,6 +151,11 @@ int QwiHTTPClient::Request(Method method, const uint8_t* value) {
   try {
     s->SetQwiResult(http_result_image(status, content_type, body, method == Method::kHead));
   } catch (const std::bad_alloc&) {
+    // The reply came, but there is no room for its value: the request
+    // failed, and says why.
+    client_.FailedForWantOfMemory();
+    static constexpr const char* kNames[] = {"get", "post", "head"};
+    Explain(std::string(kNames[int(method)]) + ": no room for a reply of " + std::to_string(body.size()) + " bytes");
     return kQwiNoMemory;
   }
   return kQwiOk;
