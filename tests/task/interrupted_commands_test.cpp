@@ -18,11 +18,14 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host/preferences.h"
 #include "interp/kernel/task_state.h"
 #include "support/tempdir.h"
+#include "task/apl_link.h"
+#include "task/apl_task_server.h"
 #include "task/terminal_session.h"
 
 namespace zolt {
@@ -36,8 +39,12 @@ using Read = TerminalSession::Read;
 // poll, a character or a run of output, attention switched (just after the
 // switch), counted from the moment the line is handed over to the next read
 // (-1: the lines the task types itself, before the first read); `at` < 1:
-// not at all; `count` interrupts at once. `ended` is then the count of such things the work did up to
-// the end of the command's steps (attention switched on again), the ones
+// not at all; `count` interrupts at once. `remote`: the task is a server's
+// (an APLTaskServer of this process, on the loopback), the session its
+// client, and the interrupts are the client's, sent through the link: the
+// events counted are the server's. `ended` is then the count of such things the work did up to
+// the end of the command's steps (attention switched on again, the command
+// returned), the ones
 // after it being the work of what runs next (⎕LX, the function that ran the
 // command).
 struct Interrupted {
@@ -45,6 +52,7 @@ struct Interrupted {
   int command = 0;
   int64_t at = 0;
   int count = 1;
+  bool remote = false;
   int64_t events = 0;
   int64_t ended = 0;
   std::string output;
@@ -71,7 +79,7 @@ struct Interrupted {
     auto event = [&] {
       if (!armed) return;
       ++events;
-      const bool under_way = task_ws->task->whole_commands > 0;
+      const bool under_way = task_ws->task->whole_commands > 0 || task_ws->task->command_running;
       if (begun && !under_way && ended == 0) ended = events;
       begun |= under_way;
       if (events == at)
@@ -106,6 +114,25 @@ struct Interrupted {
       }
       armed = false;
     };
+    std::unique_ptr<APLTaskServer> server;
+    std::thread accept;
+    if (remote) {
+      ASSERT_EQ(open_listener(0, "127.0.0.1"), 0);
+      const std::string name = listener_name();
+      server = std::make_unique<APLTaskServer>();
+      server->AllocateTaskMemory(double(options.ws_size));
+      server->time_of_day = options.time_of_day;
+      server->before_read = std::move(options.before_read);
+      options.before_read = nullptr;
+      options.host = "127.0.0.1";
+      options.port = std::stoi(name.substr(name.rfind(':') + 1));
+      // The server accepts and greets while the client connects.
+      accept = std::thread([&] {
+        const int socket = wait_for_client_connection(30000);
+        server->Link().Adopt(socket);
+        server->Link().Greet();
+      });
+    }
     TerminalSession s(
         [&](std::string& line) {
           if (next == lines.size()) return Read::End;
@@ -115,7 +142,15 @@ struct Interrupted {
         },
         [&](std::string_view text) { output.append(text); }, options);
     session = &s;
+    if (remote) {
+      accept.join();
+      close_listener();
+      server->Resume();
+    }
     s.run();
+    // The client's end ends the server.
+    while (server && server->GetState() != LThread::kFinished)
+      if (!APLTask::SpendTime()) LThread::WaitForReady(1);
   }
 };
 
@@ -198,6 +233,9 @@ struct Road {
   // the session shows as it stops.
   std::string stopped = "";
   const char* stopped_says = "";
+  // The command has no point of no return: an interrupt anywhere in it
+  // stops it (a host command's program).
+  bool stops_anywhere = false;
 };
 
 std::string state(const char* et, const char* wsid, const char* nc, const char* si = "", const char* pp = "10") {
@@ -255,6 +293,8 @@ const std::vector<Road>& roads() {
       {")WSID", {}, ")WSID $/NEWNAME", state("0 0", "DIR/NEWNAME", kMine), state("1 1", "DIR/MYWORK", kMine)},
       {")DIGITS", {}, ")DIGITS 5", state("0 0", "DIR/MYWORK", kMine, "", "5"), state("1 1", "DIR/MYWORK", kMine)},
       {")ERASE", {}, ")ERASE MINE", state("0 0", "DIR/MYWORK", "0 0 0 0 0 0 0"), state("1 1", "DIR/MYWORK", kMine)},
+      {")HOST", {}, ")HOST echo one", state("0 0", "DIR/MYWORK", kMine), state("1 1", "DIR/MYWORK", kMine), nullptr,
+       "INTERRUPT\n", "", "", true},
       {")ERASE in ⎕EC", {}, "⍎(0≠↑⎕EC ')ERASE MINE')/'AFTER←1'", state("0 0", "DIR/MYWORK", "0 0 0 2 0 0 0"),
        state("0 0", "DIR/MYWORK", kMine), nullptr, ""},
   };
@@ -267,8 +307,8 @@ std::string with_dir(std::string s, const std::string& dir) {
 }
 
 // The run of a road with `count` interrupts before its `at`-th event (< 1:
-// none).
-Interrupted road_run(const Road& road, const Fixtures& f, int64_t at, int count = 1) {
+// none), locally or through the link.
+Interrupted road_run(const Road& road, const Fixtures& f, int64_t at, int count = 1, bool remote = false) {
   f.restore();
   Interrupted r;
   if (road.command.empty()) {
@@ -285,6 +325,7 @@ Interrupted road_run(const Road& road, const Fixtures& f, int64_t at, int count 
   r.lines.insert(r.lines.end(), kProbes.begin(), kProbes.end());
   r.at = at;
   r.count = count;
+  r.remote = remote;
   r.run();
   autows = false;
   prefs.loadws.clear();
@@ -298,11 +339,18 @@ std::string probed(const Interrupted& r, const Fixtures& f) {
   return at == std::string::npos ? out : out.substr(at);
 }
 
-TEST(InterruptedCommands, AtEveryPointTheCommandIsMadeWholeOrNotAtAll) {
+// Every road at every point of its command's work, with one interrupt and
+// with three at once (through the link, three at every fourth point: a run
+// there takes ten times as long).
+void every_point(bool remote) {
   Fixtures f;
+  int refused = 0;
   for (const Road& road : roads()) {
+    // A workspace named at the start is a local session's; the client runs
+    // no host command for its server.
+    if (remote && (road.command.empty() || road.command.starts_with(")HOST"))) continue;
     SCOPED_TRACE(road.name);
-    const Interrupted plain = road_run(road, f, 0);
+    const Interrupted plain = road_run(road, f, 0, 1, remote);
     ASSERT_EQ(probed(plain, f), road.whole) << shown(plain.output, f.path());
     const std::string made = road.replaces ? file_bytes(f.file(road.replaces)) : "";
     if (road.replaces) {
@@ -315,8 +363,9 @@ TEST(InterruptedCommands, AtEveryPointTheCommandIsMadeWholeOrNotAtAll) {
     const int64_t end = plain.ended > 0 ? plain.ended : plain.events + 1;
     for (int64_t at = 1; at < end; ++at) {
       for (const int count : {1, 3}) {
+        if (remote && count > 1 && at % 4 != 1) continue;
         SCOPED_TRACE(std::to_string(count) + " interrupted at " + std::to_string(at) + " of " + std::to_string(end));
-        const Interrupted r = road_run(road, f, at, count);
+        const Interrupted r = road_run(road, f, at, count, remote);
         const std::string got = probed(r, f);
         const std::string out = shown(r.output, f.path());
         // However many came, INTERRUPT is said once at most.
@@ -329,7 +378,10 @@ TEST(InterruptedCommands, AtEveryPointTheCommandIsMadeWholeOrNotAtAll) {
         }
         const bool whole =
             road.replaces ? now == made : got == road.whole || (!road.stopped.empty() && got == road.stopped);
-        if (whole && road.stopped.empty()) {
+        // Through the link an interrupt reaches the server when the link
+      // carries it: after the program that ran the command has ended,
+      // maybe.
+      if (whole && (road.stopped.empty() || (remote && got == road.whole))) {
           ++wholes;
           // Every step: the run shows what the plain one does.
           EXPECT_EQ(got, road.whole) << out;
@@ -351,11 +403,23 @@ TEST(InterruptedCommands, AtEveryPointTheCommandIsMadeWholeOrNotAtAll) {
         }
       }
     }
-    // The points reach both sides of the point of no return.
-    EXPECT_GT(wholes, 0);
-    EXPECT_GT(nones, 0);
+    // The points reach both sides of the point of no return (through the
+    // link, where the interrupts reach them).
+    EXPECT_TRUE(wholes > 0 || road.stops_anywhere);
+    if (!remote) {
+      EXPECT_GT(nones, 0);
+    }
+    refused += nones;
   }
+  EXPECT_GT(refused, 0);
 }
+
+TEST(InterruptedCommands, AtEveryPointTheCommandIsMadeWholeOrNotAtAll) { every_point(false); }
+
+// The same through the link: the interrupts are the client's, made at each
+// point of the server's work, and reach the server as the link carries
+// them (with the answer to one of its requests, or on their own).
+TEST(InterruptedCommands, ThroughTheLinkAtEveryPointTheCommandIsMadeWholeOrNotAtAll) { every_point(true); }
 
 // The lines that show the workspace: its name, values, functions, ⎕LX and
 // state indicator.

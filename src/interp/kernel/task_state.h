@@ -217,9 +217,9 @@ struct TaskState {
   bool kept_interrupt = false;
   // A system command runs (syscmd): an interrupt that stops it is said.
   bool command_running = false;
-  // A file operation of the running system command was stopped by the
-  // user's interrupt (io_error): the command ends, then is reported as
-  // interrupted (syscmd).
+  // Work of the running system command (a file operation, a host command's
+  // program) was stopped by the user's interrupt (note_command_interrupted):
+  // the command ends, then is reported as interrupted (syscmd).
   bool command_interrupted = false;
   TaskState() = default;
   TaskState(const TaskState&) = delete;

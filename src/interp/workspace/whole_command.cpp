@@ -70,6 +70,10 @@ void whole_command_end(int16_t sw, Ws& ws) {
   if (ws.task->whole_commands == 0) switch_attention(sw, ws);
 }
 
+void note_command_interrupted(Ws& ws) {
+  if (ws.task != nullptr && ws.task->command_running) ws.task->command_interrupted = true;
+}
+
 bool whole_command_under_way(const Ws& ws) { return ws.task != nullptr && ws.task->whole_commands > 0; }
 
 void give_prompt_its_interrupts(Ws& ws) {

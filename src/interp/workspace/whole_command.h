@@ -36,6 +36,11 @@ int16_t whole_command_begin(Ws& ws);
 // The command has ended every step: the interrupts that came since it began
 // are kept for what runs next, and attention handling is switched to `sw`.
 void whole_command_end(int16_t sw, Ws& ws);
+// Work of the running system command (a file moved through the link, a
+// host command's program) was stopped by the user's interrupt: the command
+// ends as after a failure and is then refused as interrupted (syscmd).
+// Nothing without a command running.
+void note_command_interrupted(Ws& ws);
 // Whether a command is between its point of no return and its end (a file
 // it reads then is read to its end, whatever the user interrupts).
 bool whole_command_under_way(const Ws& ws);
