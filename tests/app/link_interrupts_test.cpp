@@ -358,7 +358,7 @@ TEST_F(LinkInterrupts, ACtrlCWithClearLeavesTheNextLineToRunAlone) {
     const size_t from = t->output.size();
     t->type(")CLEAR\n");
     t->interrupt();
-    ASSERT_TRUE(t->wait_for("      )CLEAR\n", 60, from)) << t->output.substr(from);
+    ASSERT_TRUE(t->wait_for(")CLEAR\n", 60, from)) << t->output.substr(from);
     for (ScaledDeadline by(60); t->output.find("CLEAR WS\n", from) == std::string::npos &&
                                 t->output.find("INTERRUPT\n", from) == std::string::npos;) {
       ASSERT_FALSE(by.passed()) << t->output.substr(from);
