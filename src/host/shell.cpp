@@ -22,6 +22,7 @@
 #include "interp/kernel/ws.h"
 #include "interp/workspace/attention.h"
 #include "interp/workspace/task_calls.h"
+#include "interp/workspace/whole_command.h"
 
 namespace zolt {
 
@@ -88,7 +89,12 @@ ShellTask calling_task_shell() {
   t.send = [ws, decoder](std::span<const uint8_t> text) {
     if (ws != nullptr) session_send(decoder->feed(text), *ws);
   };
-  t.interrupted = [ws] { return check_event_attention() != 0 && ws != nullptr && is_attn_on(*ws); };
+  t.interrupted = [ws] {
+    if (check_event_attention() == 0 || ws == nullptr || !is_attn_on(*ws)) return false;
+    // A )HOST command stopped says so.
+    note_command_interrupted(*ws);
+    return true;
+  };
   t.sleep = [ws](int ms) {
     if (ws != nullptr)
       task_sleep(ms, *ws);

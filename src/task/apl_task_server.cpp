@@ -15,6 +15,7 @@
 #include "host/utf8.h"
 #include "interp/kernel/ws.h"
 #include "interp/workspace/packaged_ws.h"
+#include "interp/workspace/whole_command.h"
 #include "interp/workspace/workspace_services.h"
 #include "task/forwarded_host.h"
 #include "task/link_codes.h"
@@ -601,9 +602,16 @@ int APLTaskServer::TransferInterrupted() {
   return 3;
 }
 
-int APLTaskServer::SendPiece() {
+int APLTaskServer::SendPiece(bool reads) {
   Send();
-  if (link_->HadInterrupt()) return TransferInterrupted();
+  if (link_->HadInterrupt()) {
+    // A read made past a command's point of no return ()IN's defining
+    // pass) is read to its end: the command ends whole, and the interrupt
+    // waits for what runs after it. Any other piece stops there.
+    const Ws* ws = reads ? GetWSBase() : nullptr;
+    if (ws == nullptr || !whole_command_under_way(*ws)) return TransferInterrupted();
+    SetAttnPending(true);
+  }
   const int status = link_->GetIntegerData(0);
   if (status == 3) errno = kRemoteError;
   return status;
@@ -614,7 +622,7 @@ int APLTaskServer::ReadPiece(int32_t handle, int32_t piece, uint8_t* data, uint3
   link_->OpenRequest(kReadFile, 0);
   link_->AppendPacketData(kParamHandle, &handle);
   link_->AppendPacketData(kParamInteger, &piece);
-  const int status = SendPiece();
+  const int status = SendPiece(true);
   if (status != 0 && status != 5) return status;
   const uint8_t* bytes = link_->GetBlobData(1, &got);
   if (got > uint32_t(piece) || (status == 0 && got != uint32_t(piece))) link_->Fail();
@@ -670,7 +678,7 @@ int APLTaskServer::WriteFile(int32_t handle, uint64_t count, const uint8_t* data
     link_->OpenRequest(kWriteFile, int64_t(piece) + 4096);
     link_->AppendPacketData(kParamHandle, &handle);
     link_->AppendPacketBlob(data + done, piece);
-    const int status = SendPiece();
+    const int status = SendPiece(false);
     if (status != 0) return status;
     done += piece;
   }

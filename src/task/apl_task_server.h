@@ -184,10 +184,11 @@ class APLTaskServer : public APLTaskLocal {
   // A transfer's piece answered with the user's interrupt: 3, errno
   // kInterruptedTransfer.
   int TransferInterrupted();
-  // Sends a transfer's piece (a read or write request made ready) and
-  // waits for its answer: the client's status (3 a failure of its own,
-  // errno kRemoteError), or the interrupt's (TransferInterrupted).
-  int SendPiece();
+  // Sends a transfer's piece (a read, `reads`, or write request made ready)
+  // and waits for its answer: the client's status (3 a failure of its own,
+  // errno kRemoteError), or the interrupt's (TransferInterrupted), except
+  // for a read of a command that ends whole, which goes on.
+  int SendPiece(bool reads);
   // One piece of a stream read (request 2026): its status (0, 5 at the
   // end, 3 a failure), the bytes that came in `got`.
   int ReadPiece(int32_t handle, int32_t piece, uint8_t* data, uint32_t& got);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/server_child.h"
+#include "app/session_probes.h"
 #include "app/term_child.h"
 #include "support/tempdir.h"
 
@@ -40,14 +41,6 @@ struct Stamp {
   bool operator==(const Stamp&) const = default;
 };
 Stamp stamp(const std::string& path) { return {fs::file_size(path), fs::last_write_time(path)}; }
-
-// The text of the session's answer to `line` (up to the next prompt).
-std::string answer(const std::string& out, const std::string& line) {
-  const size_t at = out.rfind("      " + line + "\n");
-  if (at == std::string::npos) return "?";
-  const size_t from = at + 7 + line.size();
-  return out.substr(from, out.find("      ", from) - from);
-}
 
 struct Road {
   const char* command;
@@ -95,17 +88,17 @@ TEST(InterruptedLoads, ACtrlCAnywhereInABigLoadLeavesTheWholeLoadOrNone) {
         t.interrupt();
         t.type(")WSID\n" + classes + "\n)SI\n)SAVE\n)OFF\n");
         ASSERT_EQ(t.finish(300), 0) << t.output;
-        const std::string name = answer(t.output, ")WSID");
-        const bool made = answer(t.output, classes) == std::string(road.classes) + "\n";
+        const std::string name = answer_to(t.output, ")WSID");
+        const bool made = answer_to(t.output, classes) == std::string(road.classes) + "\n";
         if (made) {
           EXPECT_EQ(name, std::string(road.name) + "\n") << t.output;
         } else {
           EXPECT_EQ(name, "MYWORK\n") << t.output;
-          EXPECT_EQ(answer(t.output, classes), "2 0 0\n") << t.output;
+          EXPECT_EQ(answer_to(t.output, classes), "2 0 0\n") << t.output;
         }
-        EXPECT_EQ(answer(t.output, ")SI"), "") << t.output;
+        EXPECT_EQ(answer_to(t.output, ")SI"), "") << t.output;
         // The save names the workspace and writes its file alone.
-        const std::string saved = answer(t.output, ")SAVE");
+        const std::string saved = answer_to(t.output, ")SAVE");
         EXPECT_EQ(saved.substr(saved.size() - name.size()), name) << t.output;
         if (name == "BIG\n") {
           EXPECT_TRUE(stamp(mine) == mine_before);
@@ -121,8 +114,9 @@ TEST(InterruptedLoads, ACtrlCAnywhereInABigLoadLeavesTheWholeLoadOrNone) {
 
 // A save of a big workspace, typed or from executed text in a function:
 // made, it has replaced the file, said its time stamp or given its answer,
-// and the function has gone on; not made, the file is as it was and the
-// function stopped on the line that ran it.
+// and the function has gone on to its end, or stopped with the interrupt on
+// its next line; not made, the file is as it was and the function stopped
+// on the line that ran it.
 TEST(InterruptedLoads, ACtrlCAnywhereInABigSaveLeavesTheSaveMadeWholeOrNone) {
   TempDir docs;
   {
@@ -152,14 +146,22 @@ TEST(InterruptedLoads, ACtrlCAnywhereInABigSaveLeavesTheSaveMadeWholeOrNone) {
         t.type(classes + "\n)SI\n)OFF\n");
         ASSERT_EQ(t.finish(300), 0) << t.output;
         const bool made = !(stamp(mine) == before);
-        const std::string said = answer(t.output, typed ? ")SAVE" : "SAVER");
+        const std::string said = answer_to(t.output, typed ? ")SAVE" : "SAVER");
         if (typed) {
           // The time stamp is the only word that the file was written.
           EXPECT_EQ(made, said.find(" MYWORK\n") != std::string::npos) << t.output;
-          EXPECT_EQ(answer(t.output, ")SI"), "") << t.output;
+          EXPECT_EQ(answer_to(t.output, ")SI"), "") << t.output;
         } else {
-          EXPECT_EQ(answer(t.output, classes), made ? "2 2\n" : "0 0\n") << t.output;
-          EXPECT_EQ(answer(t.output, ")SI"), made ? "" : "SAVER[1] *\n") << t.output;
+          const std::string si = answer_to(t.output, ")SI");
+          if (made) {
+            // The interrupt came after the function ended, or it stopped
+            // the function where the next line began.
+            EXPECT_TRUE(si == "" || si == "SAVER[2] *\n") << t.output;
+            EXPECT_EQ(answer_to(t.output, classes), si.empty() ? "2 2\n" : "2 0\n") << t.output;
+          } else {
+            EXPECT_EQ(si, "SAVER[1] *\n") << t.output;
+            EXPECT_EQ(answer_to(t.output, classes), "0 0\n") << t.output;
+          }
         }
         if (!made && port.empty()) {
           EXPECT_NE(said.find("INTERRUPT\n"), std::string::npos) << t.output;

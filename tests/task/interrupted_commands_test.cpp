@@ -1,10 +1,13 @@
-// Commands that change the workspace or replace a file, interrupted at every
-// point of their work: a load, a copy, )IN and )PIN, a save, typed, run from
-// executed text and named at the start. Whatever point the interrupt comes
-// at, the command is made whole (every step: the name, its lines, ⎕LX or
-// the executed text's resumption, a save's answer) or not at all, with
-// INTERRUPT; the session goes on, and the next save writes the workspace's
-// own file.
+// System commands interrupted at every point of their work: a load, a copy,
+// )IN and )PIN, a save, a drop, a transfer file written, settings and names
+// changed; typed, run from executed text (⍎, ⎕EA, ⎕EC, a function) and
+// named at the start; by one interrupt or by several at once. Whatever point
+// the interrupts come at, the command is made whole (every step: the name,
+// its lines, ⎕LX or the executed text's resumption, a save's answer) or not
+// at all, with INTERRUPT said once; a function that ran a command made stops
+// on its next line, as an interrupt stops it at any line; the next error is
+// shown; the session goes on, and the next save writes the workspace's own
+// file.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -15,11 +18,14 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host/preferences.h"
 #include "interp/kernel/task_state.h"
 #include "support/tempdir.h"
+#include "task/apl_link.h"
+#include "task/apl_task_server.h"
 #include "task/terminal_session.h"
 
 namespace zolt {
@@ -33,14 +39,20 @@ using Read = TerminalSession::Read;
 // poll, a character or a run of output, attention switched (just after the
 // switch), counted from the moment the line is handed over to the next read
 // (-1: the lines the task types itself, before the first read); `at` < 1:
-// not at all. `ended` is then the count of such things the work did up to
-// the end of the command's steps (attention switched on again), the ones
+// not at all; `count` interrupts at once. `remote`: the task is a server's
+// (an APLTaskServer of this process, on the loopback), the session its
+// client, and the interrupts are the client's, sent through the link: the
+// events counted are the server's. `ended` is then the count of such things the work did up to
+// the end of the command's steps (attention switched on again, the command
+// returned), the ones
 // after it being the work of what runs next (⎕LX, the function that ran the
 // command).
 struct Interrupted {
   std::vector<std::string> lines;
   int command = 0;
   int64_t at = 0;
+  int count = 1;
+  bool remote = false;
   int64_t events = 0;
   int64_t ended = 0;
   std::string output;
@@ -67,10 +79,11 @@ struct Interrupted {
     auto event = [&] {
       if (!armed) return;
       ++events;
-      const bool under_way = task_ws->task->whole_commands > 0;
+      const bool under_way = task_ws->task->whole_commands > 0 || task_ws->task->command_running;
       if (begun && !under_way && ended == 0) ended = events;
       begun |= under_way;
-      if (events == at) session->interrupt();
+      if (events == at)
+        for (int i = 0; i < count; ++i) session->interrupt();
     };
     TaskHooks* hooked = nullptr;
     options.before_read = [&](Ws& ws) {
@@ -101,6 +114,25 @@ struct Interrupted {
       }
       armed = false;
     };
+    std::unique_ptr<APLTaskServer> server;
+    std::thread accept;
+    if (remote) {
+      ASSERT_EQ(open_listener(0, "127.0.0.1"), 0);
+      const std::string name = listener_name();
+      server = std::make_unique<APLTaskServer>();
+      server->AllocateTaskMemory(double(options.ws_size));
+      server->time_of_day = options.time_of_day;
+      server->before_read = std::move(options.before_read);
+      options.before_read = nullptr;
+      options.host = "127.0.0.1";
+      options.port = std::stoi(name.substr(name.rfind(':') + 1));
+      // The server accepts and greets while the client connects.
+      accept = std::thread([&] {
+        const int socket = wait_for_client_connection(30000);
+        server->Link().Adopt(socket);
+        server->Link().Greet();
+      });
+    }
     TerminalSession s(
         [&](std::string& line) {
           if (next == lines.size()) return Read::End;
@@ -110,7 +142,15 @@ struct Interrupted {
         },
         [&](std::string_view text) { output.append(text); }, options);
     session = &s;
+    if (remote) {
+      accept.join();
+      close_listener();
+      server->Resume();
+    }
     s.run();
+    // The client's end ends the server.
+    while (server && server->GetState() != LThread::kFinished)
+      if (!APLTask::SpendTime()) LThread::WaitForReady(1);
   }
 };
 
@@ -137,6 +177,7 @@ std::string file_bytes(const std::string& path) {
 //   BIGX: one saved from executed text in the function S, which sets
 //         RESUMED once a load has resumed the text.
 //   T.atf: a transfer file of TA, TB and the function TF.
+//   DROPME: a workspace to drop; O.atf: a transfer file to write over.
 class Fixtures {
  public:
   Fixtures() {
@@ -144,19 +185,20 @@ class Fixtures {
     run({")WSID " + file("BIGX"), "BIGV←⍳100", "⎕FX 'S' 'Z←⍎'')SAVE''' 'RESUMED←1'", "S"});
     run({"TA←⍳5", "TB←'abc'", "⎕FX 'Z←TF' 'Z←2'", ")OUT " + file("T") + " TA TB TF"});
     run({")WSID " + file("MYWORK"), "MINE←42", ")SAVE"});
+    run({")WSID " + file("DROPME"), ")SAVE", "OLD←1", ")OUT " + file("O") + " OLD"});
     fs::create_directory(pristine());
-    for (const char* f : {"BIG", "BIGX", "T.atf", "MYWORK"}) fs::copy_file(file(f), pristine() + "/" + f);
+    for (const char* f : kFiles) fs::copy_file(file(f), pristine() + "/" + f);
   }
   const std::string& path() const { return dir_.path(); }
   std::string file(const std::string& name) const { return dir_.file(name); }
   // The files as they were made.
   void restore() const {
-    for (const char* f : {"BIG", "BIGX", "T.atf", "MYWORK"})
-      fs::copy_file(pristine() + "/" + f, file(f), fs::copy_options::overwrite_existing);
+    for (const char* f : kFiles) fs::copy_file(pristine() + "/" + f, file(f), fs::copy_options::overwrite_existing);
   }
   std::string original(const std::string& name) const { return file_bytes(pristine() + "/" + name); }
 
  private:
+  static constexpr const char* kFiles[] = {"BIG", "BIGX", "T.atf", "MYWORK", "DROPME", "O.atf"};
   std::string pristine() const { return dir_.file("pristine"); }
   static void run(std::vector<std::string> lines) {
     Interrupted s;
@@ -166,27 +208,39 @@ class Fixtures {
   test::TempDir dir_;
 };
 
-// What a run shows of the state its command left.
+// What a run shows of the state its command left, and the next error.
 const std::vector<std::string> kProbes = {
-    "⎕ET", ")WSID", "(⎕NC 'MINE'),(⎕NC 'BIGV'),(⎕NC 'LXRAN'),(⎕NC 'AFTER'),(⎕NC 'RESUMED'),(⎕NC 'TA'),(⎕NC 'NEWV')",
-    ")SI"};
+    "⎕ET", ")WSID",
+    "(⎕NC 'MINE'),(⎕NC 'BIGV'),(⎕NC 'LXRAN'),(⎕NC 'AFTER'),(⎕NC 'RESUMED'),(⎕NC 'TA'),(⎕NC 'NEWV'),⎕PP", ")SI",
+    "⍴NOSUCH"};
 
 struct Road {
   const char* name;
   std::vector<std::string> setup;  // lines before the command ("$" stands for the folder)
   std::string command;             // empty: the workspace named at the start
   // What the probes show when the command was made, and when it was not:
-  // ⎕ET, the workspace's name, the name classes, the state indicator.
+  // ⎕ET, the workspace's name, the name classes and ⎕PP, the state
+  // indicator, the next error.
   std::string whole, none;
-  // A file the command replaces when it is made, and leaves when not.
+  // A file the command replaces (or deletes) when it is made, and leaves
+  // when not.
   const char* replaces = nullptr;
   // What the session shows when the command was not made.
   const char* none_says = "INTERRUPT\n";
+  // A program runs on after the command (the function that ran it, the
+  // text a load resumes): what the probes show when the command was made
+  // and the interrupt stopped that program on its next line, and the line
+  // the session shows as it stops.
+  std::string stopped = "";
+  const char* stopped_says = "";
+  // The command has no point of no return: an interrupt anywhere in it
+  // stops it (a host command's program).
+  bool stops_anywhere = false;
 };
 
-std::string state(const char* et, const char* wsid, const char* nc, const char* si = "") {
-  std::string s = "      ⎕ET\n" + std::string(et) + "\n      )WSID\n" + wsid + "\n      " + kProbes[2] + "\n" + nc +
-                  "\n      )SI\n" + si;
+std::string state(const char* et, const char* wsid, const char* nc, const char* si = "", const char* pp = "10") {
+  std::string s = "      ⎕ET\n" + std::string(et) + "\n      )WSID\n" + wsid + "\n      " + kProbes[2] + "\n" + nc + " " +
+                  pp + "\n      )SI\n" + si + "      ⍴NOSUCH\nVALUE ERROR\n      ⍴NOSUCH\n       ^\n";
   return s;
 }
 
@@ -198,7 +252,8 @@ const std::vector<Road>& roads() {
       {")XLOAD", {}, ")XLOAD $/BIG", state("0 0", "DIR/BIG", "0 2 0 0 0 0 0"), state("1 1", "DIR/MYWORK", kMine)},
       {")SLOAD", {}, ")SLOAD $/BIG", state("0 0", "DIR/BIG", "0 2 2 0 0 0 0"), state("1 1", "DIR/MYWORK", kMine)},
       {")LOAD resuming executed text", {}, ")LOAD $/BIGX", state("0 0", "DIR/BIGX", "0 2 0 0 2 0 0"),
-       state("1 1", "DIR/MYWORK", kMine)},
+       state("1 1", "DIR/MYWORK", kMine), nullptr, "INTERRUPT\n", state("1 1", "DIR/BIGX", "0 2 0 0 0 0 0", "S[2] *\n"),
+       "\nS[2]\n"},
       {"named at the start", {}, "", state("0 0", "DIR/BIG", "0 2 2 0 0 0 0"), state("1 1", "CLEAR WS", "0 0 0 0 0 0 0")},
       {"⍎ )LOAD", {}, "⍎')LOAD $/BIG'", state("0 0", "DIR/BIG", "0 2 2 0 0 0 0"), state("1 1", "DIR/MYWORK", kMine)},
       {"⎕EA )LOAD", {}, "'''ALT''' ⎕EA ')LOAD $/BIG'", state("0 0", "DIR/BIG", "0 2 2 0 0 0 0"),
@@ -212,17 +267,36 @@ const std::vector<Road>& roads() {
        state("1 1", "DIR/MYWORK", kMine)},
       {")SPCOPY", {}, ")SPCOPY $/BIG", state("0 0", "DIR/MYWORK", "2 2 0 0 0 0 0"), state("1 1", "DIR/MYWORK", kMine)},
       {")COPY in a function", {"⎕FX 'C' '⍎'')COPY $/BIG''' 'AFTER←1'"}, "C", state("0 0", "DIR/MYWORK", "2 2 0 2 0 0 0"),
-       state("1 1", "DIR/MYWORK", kMine, "C[1] *\n")},
+       state("1 1", "DIR/MYWORK", kMine, "C[1] *\n"), nullptr, "INTERRUPT\n",
+       state("1 1", "DIR/MYWORK", "2 2 0 0 0 0 0", "C[2] *\n"), "\nC[2]\n"},
       {")IN", {}, ")IN $/T", state("0 0", "DIR/MYWORK", "2 0 0 0 0 2 0"), state("1 1", "DIR/MYWORK", kMine)},
       {")PIN", {"TB←0"}, ")PIN $/T", state("0 0", "DIR/MYWORK", "2 0 0 0 0 2 0"), state("1 1", "DIR/MYWORK", kMine)},
       {")IN in a function", {"⎕FX 'I' '⍎'')IN $/T''' 'AFTER←1'"}, "I", state("0 0", "DIR/MYWORK", "2 0 0 2 0 2 0"),
-       state("1 1", "DIR/MYWORK", kMine, "I[1] *\n")},
+       state("1 1", "DIR/MYWORK", kMine, "I[1] *\n"), nullptr, "INTERRUPT\n",
+       state("1 1", "DIR/MYWORK", "2 0 0 0 0 2 0", "I[2] *\n"), "\nI[2]\n"},
       {")SAVE", {"NEWV←7"}, ")SAVE", state("0 0", "DIR/MYWORK", "2 0 0 0 0 0 2"), state("1 1", "DIR/MYWORK", "2 0 0 0 0 0 2"),
        "MYWORK"},
       {"⍎ )SAVE in a function", {"NEWV←7", "⎕FX 'SAVER' 'R←⍎'')SAVE''' 'AFTER←1'"}, "SAVER",
-       state("0 0", "DIR/MYWORK", "2 0 0 2 0 0 2"), state("1 1", "DIR/MYWORK", "2 0 0 0 0 0 2", "SAVER[1] *\n"), "MYWORK"},
+       state("0 0", "DIR/MYWORK", "2 0 0 2 0 0 2"), state("1 1", "DIR/MYWORK", "2 0 0 0 0 0 2", "SAVER[1] *\n"), "MYWORK",
+       "INTERRUPT\n", state("1 1", "DIR/MYWORK", "2 0 0 0 0 0 2", "SAVER[2] *\n"), "\nSAVER[2]\n"},
       {"⎕EC )SAVE", {"NEWV←7"}, "⍎(0≠↑⎕EC ')SAVE')/'AFTER←1'", state("0 0", "DIR/MYWORK", "2 0 0 2 0 0 2"),
        state("0 0", "DIR/MYWORK", "2 0 0 0 0 0 2"), "MYWORK", ""},
+      {")DROP", {}, ")DROP $/DROPME", state("0 0", "DIR/MYWORK", kMine), state("1 1", "DIR/MYWORK", kMine), "DROPME"},
+      {"⎕EC )DROP", {}, "⍎(0≠↑⎕EC ')DROP $/DROPME')/'AFTER←1'", state("0 0", "DIR/MYWORK", "2 0 0 2 0 0 0"),
+       state("0 0", "DIR/MYWORK", kMine), "DROPME", ""},
+      {"⎕EA )DROP", {}, "'''ALT''' ⎕EA ')DROP $/DROPME'", state("0 0", "DIR/MYWORK", kMine),
+       state("0 0", "DIR/MYWORK", kMine), "DROPME", "\nALT\n"},
+      {")DROP in a function", {"⎕FX 'D' '⍎'')DROP $/DROPME''' 'AFTER←1'"}, "D", state("0 0", "DIR/MYWORK", "2 0 0 2 0 0 0"),
+       state("1 1", "DIR/MYWORK", kMine, "D[1] *\n"), "DROPME", "INTERRUPT\n",
+       state("1 1", "DIR/MYWORK", kMine, "D[2] *\n"), "\nD[2]\n"},
+      {")OUT", {}, ")OUT $/O MINE", state("0 0", "DIR/MYWORK", kMine), state("1 1", "DIR/MYWORK", kMine), "O.atf"},
+      {")WSID", {}, ")WSID $/NEWNAME", state("0 0", "DIR/NEWNAME", kMine), state("1 1", "DIR/MYWORK", kMine)},
+      {")DIGITS", {}, ")DIGITS 5", state("0 0", "DIR/MYWORK", kMine, "", "5"), state("1 1", "DIR/MYWORK", kMine)},
+      {")ERASE", {}, ")ERASE MINE", state("0 0", "DIR/MYWORK", "0 0 0 0 0 0 0"), state("1 1", "DIR/MYWORK", kMine)},
+      {")HOST", {}, ")HOST echo one", state("0 0", "DIR/MYWORK", kMine), state("1 1", "DIR/MYWORK", kMine), nullptr,
+       "INTERRUPT\n", "", "", true},
+      {")ERASE in ⎕EC", {}, "⍎(0≠↑⎕EC ')ERASE MINE')/'AFTER←1'", state("0 0", "DIR/MYWORK", "0 0 0 2 0 0 0"),
+       state("0 0", "DIR/MYWORK", kMine), nullptr, ""},
   };
   return r;
 }
@@ -232,8 +306,9 @@ std::string with_dir(std::string s, const std::string& dir) {
   return s;
 }
 
-// The run of a road with the interrupt before its `at`-th event (< 1: none).
-Interrupted road_run(const Road& road, const Fixtures& f, int64_t at) {
+// The run of a road with `count` interrupts before its `at`-th event (< 1:
+// none), locally or through the link.
+Interrupted road_run(const Road& road, const Fixtures& f, int64_t at, int count = 1, bool remote = false) {
   f.restore();
   Interrupted r;
   if (road.command.empty()) {
@@ -249,6 +324,8 @@ Interrupted road_run(const Road& road, const Fixtures& f, int64_t at) {
   }
   r.lines.insert(r.lines.end(), kProbes.begin(), kProbes.end());
   r.at = at;
+  r.count = count;
+  r.remote = remote;
   r.run();
   autows = false;
   prefs.loadws.clear();
@@ -262,11 +339,18 @@ std::string probed(const Interrupted& r, const Fixtures& f) {
   return at == std::string::npos ? out : out.substr(at);
 }
 
-TEST(InterruptedCommands, AtEveryPointTheCommandIsMadeWholeOrNotAtAll) {
+// Every road at every point of its command's work, with one interrupt and
+// with three at once (through the link, three at every fourth point: a run
+// there takes ten times as long).
+void every_point(bool remote) {
   Fixtures f;
+  int refused = 0;
   for (const Road& road : roads()) {
+    // A workspace named at the start is a local session's; the client runs
+    // no host command for its server.
+    if (remote && (road.command.empty() || road.command.starts_with(")HOST"))) continue;
     SCOPED_TRACE(road.name);
-    const Interrupted plain = road_run(road, f, 0);
+    const Interrupted plain = road_run(road, f, 0, 1, remote);
     ASSERT_EQ(probed(plain, f), road.whole) << shown(plain.output, f.path());
     const std::string made = road.replaces ? file_bytes(f.file(road.replaces)) : "";
     if (road.replaces) {
@@ -278,31 +362,64 @@ TEST(InterruptedCommands, AtEveryPointTheCommandIsMadeWholeOrNotAtAll) {
     EXPECT_GT(plain.ended, 0);
     const int64_t end = plain.ended > 0 ? plain.ended : plain.events + 1;
     for (int64_t at = 1; at < end; ++at) {
-      SCOPED_TRACE("interrupted at " + std::to_string(at) + " of " + std::to_string(end));
-      const Interrupted r = road_run(road, f, at);
-      const std::string got = probed(r, f);
-      const std::string out = shown(r.output, f.path());
-      if (got == road.whole) {
-        ++wholes;
-        // Every step: the run shows what the plain one does.
-        EXPECT_EQ(out, shown(plain.output, f.path()));
+      for (const int count : {1, 3}) {
+        if (remote && count > 1 && at % 4 != 1) continue;
+        SCOPED_TRACE(std::to_string(count) + " interrupted at " + std::to_string(at) + " of " + std::to_string(end));
+        const Interrupted r = road_run(road, f, at, count, remote);
+        const std::string got = probed(r, f);
+        const std::string out = shown(r.output, f.path());
+        // However many came, INTERRUPT is said once at most.
+        EXPECT_EQ(out.find("INTERRUPT"), out.rfind("INTERRUPT")) << out;
+        // Made or not: the file tells, where the command writes one (the
+        // probes of ⎕EA and ⎕EC show the same either way).
+        const std::string now = road.replaces ? file_bytes(f.file(road.replaces)) : "";
         if (road.replaces) {
-          EXPECT_TRUE(file_bytes(f.file(road.replaces)) == made);
+          ASSERT_TRUE(now == made || now == f.original(road.replaces)) << out;
         }
-      } else {
-        ++nones;
-        ASSERT_EQ(got, road.none) << out;
-        EXPECT_NE(out.find(road.none_says), std::string::npos) << out;
-        if (road.replaces) {
-          EXPECT_TRUE(file_bytes(f.file(road.replaces)) == f.original(road.replaces));
+        const bool whole =
+            road.replaces ? now == made : got == road.whole || (!road.stopped.empty() && got == road.stopped);
+        // Through the link an interrupt reaches the server when the link
+      // carries it: after the program that ran the command has ended,
+      // maybe.
+      if (whole && (road.stopped.empty() || (remote && got == road.whole))) {
+          ++wholes;
+          // Every step: the run shows what the plain one does.
+          EXPECT_EQ(got, road.whole) << out;
+          EXPECT_EQ(out, shown(plain.output, f.path()));
+        } else if (whole) {
+          ++wholes;
+          // The interrupt came while the command ran: what runs after it
+          // stops on its next line, never running on; until then the run
+          // shows what the plain one does.
+          EXPECT_EQ(got, road.stopped) << out;
+          const size_t stop = out.find(road.stopped_says);
+          ASSERT_NE(stop, std::string::npos) << out;
+          const std::string before = out.substr(0, stop + 1);
+          EXPECT_EQ(shown(plain.output, f.path()).substr(0, before.size()), before) << out;
+        } else {
+          ++nones;
+          ASSERT_EQ(got, road.none) << out;
+          EXPECT_NE(out.find(road.none_says), std::string::npos) << out;
         }
       }
     }
-    // The points reach both sides of the point of no return.
-    EXPECT_GT(wholes, 0);
-    EXPECT_GT(nones, 0);
+    // The points reach both sides of the point of no return (through the
+    // link, where the interrupts reach them).
+    EXPECT_TRUE(wholes > 0 || road.stops_anywhere);
+    if (!remote) {
+      EXPECT_GT(nones, 0);
+    }
+    refused += nones;
   }
+  EXPECT_GT(refused, 0);
 }
+
+TEST(InterruptedCommands, AtEveryPointTheCommandIsMadeWholeOrNotAtAll) { every_point(false); }
+
+// The same through the link: the interrupts are the client's, made at each
+// point of the server's work, and reach the server as the link carries
+// them (with the answer to one of its requests, or on their own).
+TEST(InterruptedCommands, ThroughTheLinkAtEveryPointTheCommandIsMadeWholeOrNotAtAll) { every_point(true); }
 
 // The lines that show the workspace: its name, values, functions, ⎕LX and
 // state indicator.
@@ -355,7 +472,7 @@ TEST(InterruptedCommands, TheWorkspaceLeftGoesOnSavesToItsOwnFileAndLoadsBackThe
     const size_t wsid = first.rfind("      )WSID\n");
     ASSERT_NE(wsid, std::string::npos) << first;
     const std::string name = first.substr(wsid + 12, first.find('\n', wsid + 12) - wsid - 12);
-    ASSERT_TRUE(name == "DIR/MYWORK" || name == "DIR/BIG" || name == "DIR/BIGX") << first;
+    ASSERT_TRUE(name == "DIR/MYWORK" || name == "DIR/BIG" || name == "DIR/BIGX" || name == "DIR/NEWNAME") << first;
     EXPECT_NE(first.find("      )SAVE\n2001-02-03 12.34.56 " + name + "\n"), std::string::npos) << first;
     for (const char* other : {"MYWORK", "BIG", "BIGX"}) {
       if ("DIR/" + std::string(other) != name) {

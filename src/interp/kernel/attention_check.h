@@ -20,7 +20,7 @@ int attention_trap(Ws& ws);
 // start): the quiet poll, with no interrupt held and the task's poll only
 // counting down, answers 0 without a call.
 inline int line_poll(Ws& ws) {
-  if (ws.task != nullptr && ws.host<int16_t>(th::attncount) == 0 && poll_skipped(ws.task->hooks)) {
+  if (ws.task != nullptr && ws.host<int16_t>(th::attncount) == 0 && poll_skipped(*ws.task)) {
     ws[wsf::atncnt] = ws[wsf::atnint].get();
     return 0;
   }

@@ -19,6 +19,7 @@
 #include "interp/kernel/wsobj.h"
 #include "interp/structural/execute.h"
 #include "interp/sysfn/transfer.h"
+#include "interp/workspace/attention.h"
 #include "interp/workspace/supervisor.h"
 #include "interp/workspace/task_calls.h"
 #include "interp/workspace/tferror.h"
@@ -35,26 +36,6 @@ constexpr uint8_t kCR = 13;
 constexpr uint8_t kBlank = 32;
 
 bool at_immediate(const Ws& ws) { return ws[istate] & IS_IMMED; }
-
-// Keeps the attention poll from taking an interrupt while it lives.
-class HeldInterrupts {
- public:
-  explicit HeldInterrupts(Ws& ws) : task_(ws.task) {
-    if (task_) {
-      was_ = task_->interrupts_held;
-      task_->interrupts_held = true;
-    }
-  }
-  ~HeldInterrupts() {
-    if (task_) task_->interrupts_held = was_;
-  }
-  HeldInterrupts(const HeldInterrupts&) = delete;
-  HeldInterrupts& operator=(const HeldInterrupts&) = delete;
-
- private:
-  TaskState* task_;
-  bool was_ = false;
-};
 
 // Leaves every execute level: the levels' stacks, lines and frames.
 void leave_execute_levels(Ws& ws) {

@@ -105,8 +105,8 @@ void intent(Ws& ws) {
             sixsp(ws);
         }
         ws[lnflags] = 0;
-        // An interrupt that came while a command ended its steps ends this
-        // read, as one typed at the prompt does.
+        // An interrupt kept while a command ended its steps, that nothing
+        // run after it took, ends this read, as one typed at the prompt does.
         give_prompt_its_interrupts(ws);
         if (!sup_lnin(text, len, ws)) {
           cdisp(13, ws);
@@ -167,6 +167,9 @@ void intptr_attn(Ws& ws) {
   ws[istate] &= uint16_t(~(IS_CAPTURE | IS_NUMFMT));
   ws[atncnt] = ws[atnint];
   const uint16_t st = ws[istate];
+  // A system command typed at the prompt that the interrupt stops (a
+  // listing) says so, as one refused is.
+  if (!(st & (IS_EXEC | IS_XEQ)) && ws.task != nullptr && ws.task->command_running) refuse_interrupted_command(ws);
   if (!(st & IS_DEFN)) {
     ws[dfnstate] = 0;
     if (st & IS_EXEC) synatn(st, ws);

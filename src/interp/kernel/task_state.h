@@ -62,7 +62,7 @@ struct TaskHooks {
   // `*interrupt_pending`, the hook would only lower `*poll_skip` and answer
   // 0, and the interpreter does so itself. Null: every poll calls the hook.
   // The count is the task's; the interpreter takes out of it the interrupts
-  // that wait for the next prompt, and puts them back there.
+  // that come while a command ends whole, and keeps them for after it.
   uint32_t* poll_skip = nullptr;
   std::atomic<int>* interrupt_pending = nullptr;
   // Attention handling switched on (non-zero) or off.
@@ -211,12 +211,15 @@ struct TaskState {
   bool interrupts_held = false;
   // Commands that end whole (whole_command.h) under way, whose attention
   // handling is off until they end; and whether an interrupt came
-  // meanwhile, which is made pending again before the next prompt.
+  // meanwhile, which the next attention poll of what runs takes (or the
+  // next prompt, when nothing runs).
   int whole_commands = 0;
-  bool prompt_interrupt = false;
-  // A file operation of the running system command was stopped by the
-  // user's interrupt (io_error): the command ends, then is reported as
-  // interrupted (syscmd).
+  bool kept_interrupt = false;
+  // A system command runs (syscmd): an interrupt that stops it is said.
+  bool command_running = false;
+  // Work of the running system command (a file operation, a host command's
+  // program) was stopped by the user's interrupt (note_command_interrupted):
+  // the command ends, then is reported as interrupted (syscmd).
   bool command_interrupted = false;
   TaskState() = default;
   TaskState(const TaskState&) = delete;

@@ -18,10 +18,24 @@ using namespace wsf;
 
 namespace {
 
+// An interrupt that came while a command ended whole is taken by the first
+// poll of what runs after it (a line under way: the rest of the executed
+// text, the function that ran the command, ⎕LX), as one made there is;
+// with nothing running it waits for the prompt (intent).
+bool take_kept_interrupt(Ws& ws) {
+  TaskState& t = *ws.task;
+  if (!t.kept_interrupt || t.whole_commands > 0 || ws.host<int16_t>(th::attnswitch) == 0 ||
+      !(ws[istate] & IS_EXEC))
+    return false;
+  t.kept_interrupt = false;
+  return true;
+}
+
 int task_poll(Ws* ws) {
   if (ws == nullptr || ws->task == nullptr || ws->task->interrupts_held) return 0;
+  if (poll_skipped(*ws->task)) return 0;
+  if (take_kept_interrupt(*ws)) return 1;
   TaskHooks& h = ws->task->hooks;
-  if (poll_skipped(h)) return 0;
   if (!h.check_event_attention) return 0;
   return h.check_event_attention();
 }

@@ -10,14 +10,38 @@
 namespace zolt {
 
 // The quiet side of the task's poll, which comes at every line: while the
-// hooks' skip count is above 0 and no interrupt is counted as pending, the
-// poll only lowers the count and answers 0. True when it did so here.
-inline bool poll_skipped(TaskHooks& h) {
-  if (h.poll_skip == nullptr || *h.poll_skip == 0 || h.interrupt_pending->load(std::memory_order_relaxed) > 0)
+// hooks' skip count is above 0 and no interrupt is counted as pending (nor
+// kept by a command that ended whole), the poll only lowers the count and
+// answers 0. True when it did so here.
+inline bool poll_skipped(TaskState& t) {
+  TaskHooks& h = t.hooks;
+  if (h.poll_skip == nullptr || *h.poll_skip == 0 || t.kept_interrupt ||
+      h.interrupt_pending->load(std::memory_order_relaxed) > 0)
     return false;
   --*h.poll_skip;
   return true;
 }
+
+// Keeps the attention poll from taking an interrupt while it lives (a
+// report is shown whole): one that comes meanwhile stays pending.
+class HeldInterrupts {
+ public:
+  explicit HeldInterrupts(Ws& ws) : task_(ws.task) {
+    if (task_) {
+      was_ = task_->interrupts_held;
+      task_->interrupts_held = true;
+    }
+  }
+  ~HeldInterrupts() {
+    if (task_) task_->interrupts_held = was_;
+  }
+  HeldInterrupts(const HeldInterrupts&) = delete;
+  HeldInterrupts& operator=(const HeldInterrupts&) = delete;
+
+ private:
+  TaskState* task_;
+  bool was_ = false;
+};
 
 // The attention poll: a pending interrupt is counted; a second one, or one
 // outside a line, is raised (and does not return), a first one inside a line

@@ -12,10 +12,12 @@
 #include "interp/kernel/symtab.h"
 #include "interp/kernel/tokeniser.h"
 #include "interp/scalar/qnd68k.h"
+#include "interp/workspace/attention.h"
 #include "interp/workspace/cmd_handlers.h"
 #include "interp/workspace/supervisor.h"
 #include "interp/workspace/task_header.h"
 #include "interp/workspace/unsaved_work.h"
+#include "interp/workspace/whole_command.h"
 
 namespace zolt {
 
@@ -173,9 +175,44 @@ bool only_reports(uint32_t label) {
   }
 }
 
+// Commands whose point of no return lies inside them: they read or check a
+// file first (whole_command.h).
+bool own_point_of_no_return(uint32_t label) {
+  switch (label) {
+    case C_SAVE0: case C_SAVE1: case C_CONT0: case C_LOAD1: case C_COPY1: case C_COPYL: case C_PCOPY1:
+    case C_PCOPYL: case C_IN1: case C_INL: case C_PIN1: case C_PINL:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Commands that change nothing an interrupt could leave half made: a
+// listing stopped is said to be (INTERRUPT), and a host command's program
+// is stopped by the interrupt as it runs.
+bool stoppable(uint32_t label) {
+  switch (label) {
+    case C_DROP1: case C_OUT1: case C_OUTL: return false;
+    case C_HOST: return true;
+    default: return only_reports(label);
+  }
+}
+
+int run_handler(uint32_t label, const CmdArgs& a, Ws& ws);
+
+// Runs the row's handler for the form: every command that changes
+// something is made whole or not at all (whole_command.h), from its start
+// unless its point of no return lies inside it.
 int run_label(uint32_t label, const CmdArgs& a, Ws& ws) {
-  const uint16_t f = a.flags;
   if (!only_reports(label)) note_workspace_changing(ws);
+  if (own_point_of_no_return(label) || stoppable(label)) return run_handler(label, a, ws);
+  if (whole_command_interrupted(ws)) return cmd_failed(ws);
+  WholeCommand whole(ws);
+  return run_handler(label, a, ws);
+}
+
+int run_handler(uint32_t label, const CmdArgs& a, Ws& ws) {
+  const uint16_t f = a.flags;
   switch (label) {
     case C_INCORRECT: return c_incorrect(ws);
     case C_HOST: return chost_any_args(a.text, a.len, f, ws);
@@ -520,6 +557,9 @@ void display_error(int code, Ws& ws) {
 }
 
 void report_line(std::string_view ascii, int code, Ws& ws) {
+  // Shown whole, its line ended: an interrupt that comes meanwhile stops
+  // nothing of it.
+  HeldInterrupts held(ws);
   ws[istate] |= IS_REPORTED;
   crlm(0, ws);
   cmd_text(ascii, ws);
@@ -676,16 +716,21 @@ int run_syscmd(const uint8_t* text, uint32_t len, Ws& ws);
 }  // namespace
 
 int syscmd(const uint8_t* text, uint32_t len, Ws& ws) {
-  if (ws.task) ws.task->command_interrupted = false;
+  if (!ws.task) return run_syscmd(text, len, ws);
+  ws.task->command_interrupted = false;
+  // While it runs, an interrupt that stops the command is said (intptr_attn).
+  struct Running {
+    TaskState& task;
+    const bool was;
+    explicit Running(TaskState& t) : task(t), was(t.command_running) { t.command_running = true; }
+    ~Running() { task.command_running = was; }
+  } running(*ws.task);
   const int r = run_syscmd(text, len, ws);
   // A file operation the user's interrupt stopped: the command, ended as
-  // after a failure (its files closed, the old ones kept), is interrupted.
-  // It is said as a refused command's error is: typed, at once; in
-  // executed text, as the text's interrupt (⎕ET 1 1).
-  if (ws.task && ws.task->command_interrupted) {
+  // after a failure (its files closed, the old ones kept), is not made.
+  if (ws.task->command_interrupted) {
     ws.task->command_interrupted = false;
-    display_error(E_INTERRUPT, ws);
-    set_qet(ws, 1, 1);
+    refuse_interrupted_command(ws);
     return kCmdFailed;
   }
   return r;

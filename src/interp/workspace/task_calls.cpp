@@ -272,7 +272,13 @@ void hold_syscmd_output(Ws& ws) {
 bool syscmd_output_held(const Ws& ws) { return ws.task && ws.task->syscmd_output_held; }
 
 void send_captured(std::basic_string_view<uint8_t> text, Ws& ws) {
-  if (!text.empty()) task_csend_run(text.data(), text.size(), ws);
+  if (text.empty()) return;
+  // A command's lines are its answer: shown whole, as a report is, also
+  // when an interrupt came as the command ended (it is taken after them).
+  const uint16_t reported = ws[wsf::istate] & IS_REPORTED;
+  ws[wsf::istate] |= IS_REPORTED;
+  task_csend_run(text.data(), text.size(), ws);
+  ws[wsf::istate] = uint16_t((ws[wsf::istate] & ~IS_REPORTED) | reported);
 }
 
 std::string get_filesel_name(Ws& ws) {

@@ -14,6 +14,7 @@
 #include "interp/workspace/supervisor.h"
 #include "interp/workspace/task_calls.h"
 #include "interp/workspace/task_header.h"
+#include "interp/workspace/whole_command.h"
 #include "interp/workspace/workspace_services.h"
 #include "interp/workspace/ws_image.h"
 
@@ -42,7 +43,7 @@ int io_error(Ws& ws, std::string_view path) {
   // Stopped by the user's interrupt: nothing failed to report; the command
   // ends as it does after a failure and is then reported as interrupted.
   if (saved_errno == kInterruptedTransfer && ws.task) {
-    ws.task->command_interrupted = true;
+    note_command_interrupted(ws);
     return 4;
   }
   path_line(path, ws);

@@ -116,14 +116,40 @@ std::basic_string<uint8_t> take_said_text(Ws& ws) {
   return text;
 }
 
-// Writes the workspace under its active identity with `key`; on success,
-// unless quiet, prints the time stamp and, when `show`, the name. A save
-// the user interrupts before it begins is not made; one begun ends whole:
-// its file, its answer and its time stamp (the only word that the file was
-// written, shown also while an interrupt waits).
-int csavm2(bool show, uint16_t flags, const uint8_t key[8], Ws& ws) {
+// The active workspace's identity: its name, short name, key and library.
+class Identity {
+ public:
+  explicit Identity(Ws& ws) : library_(ws[libnum]) {
+    std::memcpy(name_, active_name(ws), sizeof name_);
+    std::memcpy(short_, ws.p(wsidlen.off), sizeof short_);
+    std::memcpy(key_, ws.p(wskey), sizeof key_);
+    std::memcpy(save_, ws.p(savename), sizeof save_);
+  }
+  void put_back(Ws& ws) const {
+    std::memcpy(active_name(ws), name_, sizeof name_);
+    std::memcpy(ws.p(wsidlen.off), short_, sizeof short_);
+    std::memcpy(ws.p(wskey), key_, sizeof key_);
+    std::memcpy(ws.p(savename), save_, sizeof save_);
+    ws[libnum] = library_;
+  }
+
+ private:
+  uint8_t name_[256], short_[12], key_[8], save_[9];
+  int32_t library_;
+};
+
+// Writes the workspace under its active identity with `key` (the identity
+// typed first made active when `adopt`); on success, unless quiet, prints
+// the time stamp and, when `show`, the name. A save the user interrupts
+// before it begins is not made, the identity as it was; one begun ends
+// whole: its file, its answer and its time stamp (the only word that the
+// file was written). A write through the link that the interrupt stops
+// leaves the old file, and the identity is put back.
+int csavm2(bool show, uint16_t flags, const uint8_t key[8], bool adopt, Ws& ws) {
   if (whole_command_interrupted(ws)) return kCmdFailed;
   WholeCommand whole(ws);
+  const Identity before(ws);
+  if (adopt) cmwsid(flags, ws);
   uint32_t date;
   const uint32_t time = sup_tds(date, ws);
   ws[wsversion] = 603;
@@ -145,24 +171,30 @@ int csavm2(bool show, uint16_t flags, const uint8_t key[8], Ws& ws) {
   const int r = sup_save(ws[libnum], active_name(ws), key, int16_t(has_path_char(active_name(ws)) ? CF_PATH : 0), ws);
   ws[sflags] &= uint8_t(~(cmd::STATUS_FILECMD | said));
   drop_said_text(ws);
-  if (r != 0) return kCmdFailed;
+  if (r != 0) {
+    if (adopt && ws.task && ws.task->command_interrupted) {
+      before.put_back(ws);
+      if (!(flags & CF_QUIET)) sup_new_wsid(ws);
+    }
+    return kCmdFailed;
+  }
   note_workspace_saved(ws);
   say_saved(said, ws);
   return kCmdDone;
 }
 
-// The keyed lookup, then the write; the active identity is already the one
-// to save under.
-int csav00(bool show, uint16_t flags, Ws& ws) {
+// The keyed lookup, then the write under the active name with `typed_key`
+// (the identity typed made active first when `adopt`).
+int csav00(bool show, uint16_t flags, const uint8_t* typed_key, bool adopt, Ws& ws) {
   uint8_t key[8];
-  std::memcpy(key, ws.p(wskey), 8);
+  std::memcpy(key, typed_key, 8);
   int32_t answer;
   if (keyed_lookup(ws[libnum], active_name(ws), key, flags, answer, ws) != 0) return cmd_failed(ws);
   if (answer < 0) {
     say_line("not saved, ws locked", ws);
     return cmd_failed(ws);
   }
-  return csavm2(show, flags, key, ws) == kCmdDone ? kCmdDone : cmd_failed(ws);
+  return csavm2(show, flags, key, adopt, ws) == kCmdDone ? kCmdDone : cmd_failed(ws);
 }
 
 void not_saved_this_ws(Ws& ws) {
@@ -308,16 +340,14 @@ int csave_no_args(uint16_t flags, Ws& ws) {
     not_saved_this_ws(ws);
     return kCmdDone;
   }
-  return csav00(true, flags, ws);
+  return csav00(true, flags, ws.p(wskey), false, ws);
 }
 
 int csave_args(uint16_t flags, Ws& ws) {
   const uint8_t* typed = wsname_buffer(ws);
   const uint8_t* active = active_name(ws);
-  if (ws[cmd::library] == ws[libnum] && std::memcmp(typed, active, size_t(typed[0]) + 1) == 0) {
-    cmwsid(flags, ws);
-    return csav00(false, flags, ws);
-  }
+  if (ws[cmd::library] == ws[libnum] && std::memcmp(typed, active, size_t(typed[0]) + 1) == 0)
+    return csav00(false, flags, ws.p(cmd::key), true, ws);
   uint8_t key[8];
   std::memcpy(key, ws.p(cmd::key), 8);
   int32_t answer;
@@ -330,8 +360,7 @@ int csave_args(uint16_t flags, Ws& ws) {
     say_line("not saved, ws locked", ws);
     return cmd_failed(ws);
   }
-  cmwsid(flags, ws);
-  return csavm2(false, flags, key, ws) == kCmdDone ? kCmdDone : cmd_failed(ws);
+  return csavm2(false, flags, key, true, ws) == kCmdDone ? kCmdDone : cmd_failed(ws);
 }
 
 int cload_args(uint16_t /*flags*/, Ws& ws) {
@@ -442,23 +471,14 @@ int cwsid_args(uint16_t flags, Ws& ws) {
 int ccont_no_args(uint16_t flags, Ws& ws) {
   // The identity to put back when the workspace cannot be written: the task
   // then stays, so that nothing is lost.
-  uint8_t old_name[256], old_short[12], old_key[8], old_save[9];
-  std::memcpy(old_name, active_name(ws), 256);
-  std::memcpy(old_short, ws.p(wsidlen.off), 12);
-  std::memcpy(old_key, ws.p(wskey), 8);
-  std::memcpy(old_save, ws.p(savename), 9);
-  const int32_t old_lib = ws[libnum];
+  const Identity before(ws);
   static const uint8_t kContinue[10] = {8, 'c', 'o', 'n', 't', 'i', 'n', 'u', 'e', kChBlank};
   std::memcpy(wsname_buffer(ws), kContinue, sizeof kContinue);
   ws[libnum] = 0;
   copy_wsid_name(ws);
   const uint8_t nokey[8] = {0, 0, 0, 0, 0, 0, 0, kKeyMark};
-  if (csavm2(true, flags & uint16_t(~CF_QUIET), nokey, ws) != kCmdDone) {
-    std::memcpy(active_name(ws), old_name, 256);
-    std::memcpy(ws.p(wsidlen.off), old_short, 12);
-    std::memcpy(ws.p(wskey), old_key, 8);
-    std::memcpy(ws.p(savename), old_save, 9);
-    ws[libnum] = old_lib;
+  if (csavm2(true, flags & uint16_t(~CF_QUIET), nokey, false, ws) != kCmdDone) {
+    before.put_back(ws);
     return cmd_failed(ws);
   }
   leave_workspace(ws);
