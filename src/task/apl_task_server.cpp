@@ -127,6 +127,12 @@ void APLTaskServer::Exchange() {
   NoteInterrupt();
 }
 
+void APLTaskServer::AskWithRoom(int64_t room) {
+  const int32_t r = int32_t(std::clamp<int64_t>(room, 0, kLargestValue));
+  link_->AppendPacketData(kParamInteger, &r);
+  link_->BoundAnswer(uint64_t(r));
+}
+
 int APLTaskServer::RemoteStatus() {
   const int status = link_->GetIntegerData(0);
   if (status == 3) errno = kRemoteError;
@@ -392,7 +398,7 @@ void APLTaskServer::QuickChart() {
   // The session shows what came before the chart first.
   FlushBuffer();
   const int32_t origin = GetQuadIO();
-  link_->OpenRequest(kQuickChart, int64_t(size));
+  link_->OpenRequest(kQuickChart, 0);
   link_->AppendPacketData(kParamWSEntry, request_value.empty() ? nullptr : request_value.data());
   link_->AppendPacketData(kParamWSEntry, chart_options.empty() ? nullptr : chart_options.data());
   link_->AppendPacketData(kParamString, request_text.empty() ? nullptr : request_text.c_str());
@@ -406,9 +412,6 @@ namespace {
 // A name of the window interface (internal code) as a link string.
 std::string link_text(const Text& t) { return std::string(t.begin(), t.end()); }
 
-// The largest value a window-interface set sends.
-constexpr uint32_t kLargestValue = 2147479552u;
-
 }  // namespace
 
 void APLTaskServer::QwiSetProperty() {
@@ -419,7 +422,7 @@ void APLTaskServer::QwiSetProperty() {
     return;
   }
   Poll();
-  link_->OpenRequest(kQwiSetProperty, int64_t(length) + 512);
+  link_->OpenRequest(kQwiSetProperty, 0);
   link_->AppendPacketData(kParamString, link_text(qwi.top).c_str());
   link_->AppendPacketData(kParamString, link_text(qwi.path).c_str());
   link_->AppendPacketData(kParamString, qwi.property.c_str());
@@ -436,6 +439,7 @@ void APLTaskServer::QwiGetProperty() {
   link_->AppendPacketData(kParamString, link_text(qwi.path).c_str());
   // A fetch of the result a method left names no property.
   link_->AppendPacketData(kParamString, qwi.has_property ? qwi.property.c_str() : nullptr);
+  AskWithRoom(qwi.size);
   Exchange();
   result_code = link_->GetIntegerData(0);
   const bool value = result_code == 0;
@@ -469,13 +473,14 @@ int APLTaskServer::SetPFKey(int32_t key, const Text& text) {
 
 int APLTaskServer::GetPFKey(int32_t key, Text& text) {
   Poll();
+  // At most the longest text a key has.
+  std::vector<uint8_t> value(16 + 500 + 4);
   link_->OpenRequest(kGetPFKey, 0);
   link_->AppendPacketData(kParamInteger, &key);
+  AskWithRoom(int64_t(value.size()));
   Exchange();
   const int r = link_->GetIntegerData(0);
   if (r != 0) return r;
-  // At most the longest text a key has.
-  std::vector<uint8_t> value(16 + 500 + 4);
   if (const int t = link_->TransferWSEntry(1, value.data(), int64_t(value.size()))) return t;
   return get_raw_chars(value.data(), 499, text);
 }
@@ -486,6 +491,7 @@ int APLTaskServer::R1000Events(int32_t subcode, int32_t argument, int32_t third,
   link_->AppendPacketData(kParamInteger, &subcode);
   link_->AppendPacketData(kParamInteger, &argument);
   link_->AppendPacketData(kParamInteger, &third);
+  AskWithRoom(size);
   Send();
   int r = link_->GetIntegerData(0);
   // An interrupt that ended a wait at the client is its answer already.
@@ -497,6 +503,7 @@ int APLTaskServer::R1000Events(int32_t subcode, int32_t argument, int32_t third,
 int APLTaskServer::QWSelfRead(uint8_t* result, int32_t size) {
   Poll();
   link_->OpenRequest(kQWSelfRead, 0);
+  AskWithRoom(size);
   Exchange();
   int r = link_->GetIntegerData(0);
   if (r == 0) r = link_->TransferWSEntry(1, result, size);
@@ -507,6 +514,7 @@ int APLTaskServer::CheckVisibleWindow(const Text& name, uint8_t* result, int32_t
   Poll();
   link_->OpenRequest(kCheckVisibleWindow, 0);
   link_->AppendPacketData(kParamString, link_text(name).c_str());
+  AskWithRoom(size);
   Exchange();
   int r = link_->GetIntegerData(0);
   if (r == 0) r = link_->TransferWSEntry(1, result, size);
@@ -548,10 +556,13 @@ int APLTaskServer::ExecuteExternal(const uint8_t* first, const uint8_t* second, 
     if (v) std::memcpy(&n, v + 4, 4);
     return n;
   };
-  link_->OpenRequest(kExecuteExternal, 4096 + length(first) + length(second));
+  // Both arguments must fit one packet.
+  if (length(first) + length(second) > int64_t(kLargestValue)) return 104;
+  link_->OpenRequest(kExecuteExternal, 0);
   link_->AppendPacketData(kParamWSEntry, first);
   link_->AppendPacketData(kParamWSEntry, second);
   link_->AppendPacketData(kParamString, name ? name : "");
+  AskWithRoom(max);
   Exchange();
   int r = link_->GetIntegerData(0);
   if (r == 0) r = link_->TransferWSEntry(1, result, max);
@@ -563,13 +574,16 @@ int32_t APLTaskServer::ExecuteCommand(const char* command, uint8_t* output, int6
   link_->OpenRequest(kExecuteCommand, 0);
   link_->AppendPacketData(kParamString, command ? command : "");
   link_->AppendPacketData(kParamInteger, &flag);
+  AskWithRoom(size);
   Exchange();
+  // Output larger than the room: read past as it came.
+  if (link_->Dropped()) return kShellNoRoom;
   int32_t n = link_->GetIntegerData(0);
   if (n < 0) return n;
   const char* text = link_->GetCStringData(1);
   const size_t k = text ? std::min<size_t>(std::strlen(text), size_t(n)) : 0;
   if (size != 0) {
-    if (int64_t(k) >= size) return -4;
+    if (int64_t(k) >= size) return kShellNoRoom;
     std::memcpy(output, text, k);
   } else {
     entry::msgout(reinterpret_cast<const uint8_t*>(text), int(k));
@@ -910,6 +924,7 @@ int APLTaskServer::QuadLib(const char* name, bool flag, uint8_t* result, int64_t
   link_->OpenRequest(kQuadLib, 0);
   link_->AppendPacketData(kParamString, name);
   link_->AppendPacketData(kParamInteger, &f);
+  AskWithRoom(max);
   Exchange();
   int r = link_->GetIntegerData(0);
   if (r == 0) r = link_->TransferWSEntry(1, result, max);

@@ -138,6 +138,11 @@ class APLTaskServer : public APLTaskLocal {
   bool TakeInterrupt();
   // A request sent and its answer read, HadInterrupt noted.
   void Exchange();
+  // Ends a request whose answer carries a value made at the client with
+  // the room the caller has for it (its last parameter: the client makes
+  // none larger, as the caller would here), and bounds the answer by it: a
+  // larger one is read past and answers WS FULL.
+  void AskWithRoom(int64_t room);
   // The answer's status (its first integer); a failure at the client (3)
   // sets errno.
   int RemoteStatus();
