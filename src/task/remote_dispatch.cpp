@@ -74,29 +74,22 @@ int64_t room_asked(APLLink& l, int index) {
 
 // A value the server asked for, made in place as parameter 1 of the answer
 // by `make(area, room)`, with `beside` bytes kept after it for the
-// parameters that follow: first in the link's standard buffer, as most
-// values are small; when it did not fit there (`too_small` of what `make`
-// answered) and the server has more room, once more in a send buffer of the
-// server's room, whose pages are taken only as they are written, so that
-// the value is made with the room it would have at the server (or, where
-// the system gives no address space for that much, with as much as it
-// gives). What `make` answered last.
-template <class Make, class TooSmall>
-int32_t make_in_place(APLLink& l, int64_t room, int64_t beside, Make&& make, TooSmall&& too_small) {
-  l.OpenResponse(0);
+// parameters that follow. It is made once (a method, a command or an
+// external function runs once), with the room it would have at the server:
+// in a send buffer of that room, whose pages are taken only as they are
+// written (where the system gives no address space for that much, with as
+// much as it gives). What `make` answered.
+template <class Make>
+int32_t make_in_place(APLLink& l, int64_t room, int64_t beside, Make&& make) {
   int32_t got = 0;
-  uint8_t* area = l.AllocateParameterBuffer(1, &got);
-  const int64_t first = std::min<int64_t>(got - beside, room);
-  const int32_t r = make(area, int32_t(first));
-  for (int64_t want = room; too_small(r) && want > first; want /= 2) {
+  uint8_t* area = nullptr;
+  for (int64_t want = room;; want /= 2) {
     l.OpenResponse(want + beside + 4096);
     area = l.AllocateParameterBuffer(1, &got);
-    if (got - beside >= want) return make(area, int32_t(want));
+    if (got - beside >= want || want + beside + 4096 <= kStandardBuffer) break;
   }
-  return r;
+  return make(area, int32_t(std::min<int64_t>(got - beside, room)));
 }
-
-bool value_too_small(int32_t r) { return r == kWSFull; }
 
 }  // namespace
 
@@ -354,13 +347,10 @@ void APLTaskRemote::DispatchAPL(CSCommand* command) {
       std::vector<uint8_t> a, b;
       if (first) a.assign(first, first + (first[4] | first[5] << 8 | first[6] << 16 | uint32_t(first[7]) << 24));
       if (second) b.assign(second, second + (second[4] | second[5] << 8 | second[6] << 16 | uint32_t(second[7]) << 24));
-      const int32_t r = make_in_place(
-          l, room, 0,
-          [&](uint8_t* area, int32_t space) {
-            return execute_external(first ? a.data() : nullptr, second ? b.data() : nullptr,
-                                    reinterpret_cast<const uint8_t*>(name.c_str()), area, space);
-          },
-          value_too_small);
+      const int32_t r = make_in_place(l, room, 0, [&](uint8_t* area, int32_t space) {
+        return execute_external(first ? a.data() : nullptr, second ? b.data() : nullptr,
+                                reinterpret_cast<const uint8_t*>(name.c_str()), area, space);
+      });
       l.AppendPacketData(kParamInteger, &r);
       if (r == 0) l.AppendParameterSize(kParamWSEntry);
       return answer();
@@ -375,15 +365,12 @@ void APLTaskRemote::DispatchAPL(CSCommand* command) {
       if (!allow_host_commands) return answer_int(kShellRefused);
       uint8_t* area = nullptr;
       int32_t made = 0;
-      int32_t n = make_in_place(
-          l, room, 0,
-          [&](uint8_t* at, int32_t space) {
-            area = at;
-            made = space;
-            at[0] = 0;
-            return run_shell_command(command, at, space, flag, calling_task_shell());
-          },
-          [](int32_t r) { return r == kShellNoRoom; });
+      int32_t n = make_in_place(l, room, 0, [&](uint8_t* at, int32_t space) {
+        area = at;
+        made = space;
+        at[0] = 0;
+        return run_shell_command(command, at, space, flag, calling_task_shell());
+      });
       if (n > made - 1) n = made - 1;
       l.AppendPacketData(kParamInteger, &n);
       if (n >= 0) {
@@ -435,7 +422,7 @@ void APLTaskRemote::ServeWindows(LINK_COMMAND_CODE code) {
   // after its code, within the room the server has (the request's parameter
   // `room_at`); `serve` fills the area and answers the code.
   auto answer_value = [&](int room_at, auto&& serve) {
-    const int32_t r = make_in_place(l, room_asked(l, room_at), 0, serve, value_too_small);
+    const int32_t r = make_in_place(l, room_asked(l, room_at), 0, serve);
     l.AppendPacketData(kParamInteger, &r);
     if (r == 0) l.AppendParameterSize(kParamWSEntry);
     l.ReturnOK();
@@ -478,7 +465,7 @@ void APLTaskRemote::ServeWindows(LINK_COMMAND_CODE code) {
         return entry::qwi_get_property(has_property ? &property : nullptr, top, path, area, room);
       };
       // Room is kept after the value for the lines the request leaves.
-      const int32_t r = make_in_place(l, room_asked(l, 3), kLinesRoom, serve, value_too_small);
+      const int32_t r = make_in_place(l, room_asked(l, 3), kLinesRoom, serve);
       l.AppendPacketData(kParamInteger, &r);
       if (r == 0) l.AppendParameterSize(kParamWSEntry);
       AppendLinesToSay(true);
@@ -744,10 +731,9 @@ void APLTaskRemote::ServeFiles(LINK_COMMAND_CODE code) {
     case kQuadLib: {
       const std::string folder = text(0);
       const bool flag = l.GetIntegerData(1) != 0;
-      const int32_t r = make_in_place(
-          l, room_asked(l, 2), 0,
-          [&](uint8_t* area, int32_t room) { return quadlib_local(folder, flag, area, uint32_t(room)); },
-          value_too_small);
+      const int32_t r = make_in_place(l, room_asked(l, 2), 0, [&](uint8_t* area, int32_t room) {
+        return quadlib_local(folder, flag, area, uint32_t(room));
+      });
       l.AppendPacketData(kParamInteger, &r);
       if (r == 0) l.AppendParameterSize(kParamWSEntry);
       return answer();

@@ -1078,6 +1078,7 @@ class FakeWindows : public SystemObject {
       // Made in the room given, as an image's bitmap is, saying nothing of
       // the size it needs: of `picture` characters.
       most_room = std::max(most_room, q.size);
+      ++pictures_made;
       const std::vector<uint8_t> text(picture, uint8_t(internal("p")[0]));
       t.result_code = int64_t(16 + text.size()) > q.size
                           ? 4
@@ -1150,6 +1151,7 @@ class FakeWindows : public SystemObject {
   // a PICTURE was made in.
   size_t picture = 0, warg = 0;
   int32_t most_room = 0;
+  int pictures_made = 0;
   // Whether a wait for an event lasts until an interrupt (else none comes).
   bool block = false;
   bool pending = false, waiting = false;
@@ -1195,8 +1197,8 @@ TEST_F(LinkWindows, WindowInterfaceRequestsOfTheServerAreServedAtTheClient) {
 // Values larger than a piece of the link cross whole both ways: a value
 // set, a property read whose maker says nothing of the size it needs (as an
 // image's bitmap), an event's argument (⎕WARG). The client makes a value
-// with the room the server has for it, no more: one larger is WS FULL at
-// the server, as in a local session, and the session goes on.
+// once, with the room the server has for it, no more: one larger is WS FULL
+// at the server, as in a local session, and the session goes on.
 TEST_F(LinkWindows, ValuesLargerThanAPieceCrossWholeBothWays) {
   const size_t big = size_t(link::kStandardBuffer) * 2;
   Enter("V←" + std::to_string(big) + "⍴'abc'");
@@ -1208,6 +1210,7 @@ TEST_F(LinkWindows, ValuesLargerThanAPieceCrossWholeBothWays) {
   size_t from = Shown().size();
   Enter("P←'F' ⎕WI 'picture' ⋄ (⍴P) (∧/P='p')");
   EXPECT_NE(Shown().find(std::to_string(big) + "  1", from), std::string::npos) << Shown().substr(from);
+  EXPECT_EQ(windows().pictures_made, 1);
   windows().warg = big + 5;
   from = Shown().size();
   Enter("W←⎕WARG ⋄ (⍴W) (∧/W='w')");
@@ -1218,6 +1221,7 @@ TEST_F(LinkWindows, ValuesLargerThanAPieceCrossWholeBothWays) {
   Enter("⍴'F' ⎕WI 'picture'");
   EXPECT_NE(Shown().find("WS FULL", from), std::string::npos) << Shown().substr(from);
   EXPECT_LT(windows().most_room, int32_t(server_size_));
+  EXPECT_EQ(windows().pictures_made, 2);
   Enter("2+3");
   EXPECT_NE(Shown().find("5", Shown().size() - 10), std::string::npos) << Shown();
   EXPECT_EQ(remote_->end_requested.load(), 0);
