@@ -303,7 +303,10 @@ TEST(LinkCodec, ValuesOfAnySizeCrossWholeInAnyPlace) {
           uint32_t got = 0;
           const uint8_t* b = p.b.GetBlobData(at, &got);
           ASSERT_EQ(got, n) << at;
-          EXPECT_EQ(std::memcmp(b, bytes.data(), n), 0) << at;
+          // (None for no bytes: a null record.)
+          if (n != 0) {
+            EXPECT_EQ(std::memcmp(b, bytes.data(), n), 0) << at;
+          }
         }
         if (kind == kEntry) {
           std::vector<uint8_t> out(entry.size());
