@@ -116,7 +116,13 @@ APLTaskServer::~APLTaskServer() = default;
 
 void APLTaskServer::Poll() { CheckFrontEndAttention(); }
 
-void APLTaskServer::Send() { link_->SendRequest(); }
+void APLTaskServer::Send() {
+  // An answer holds at most a piece of a file beside its few parameters,
+  // unless the request said the room it has for a value (AskWithRoom).
+  if (!room_said_) link_->BoundAnswer(kTransferPiece);
+  room_said_ = false;
+  link_->SendRequest();
+}
 
 void APLTaskServer::NoteInterrupt() {
   if (link_->HadInterrupt()) SetAttnPending(true);
@@ -131,6 +137,7 @@ void APLTaskServer::AskWithRoom(int64_t room) {
   const int32_t r = int32_t(std::clamp<int64_t>(room, 0, kLargestValue));
   link_->AppendPacketData(kParamInteger, &r);
   link_->BoundAnswer(uint64_t(r));
+  room_said_ = true;
 }
 
 int APLTaskServer::RemoteStatus() {

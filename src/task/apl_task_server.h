@@ -160,7 +160,10 @@ class APLTaskServer : public APLTaskLocal {
   class LinkWindow;
   class LinkSystemObject;
   // The request opened, then sent; the answer waits in the receive buffer.
+  // An answer larger than the request allows (AskWithRoom, else a piece of
+  // a file) is read past and answers WS FULL.
   void Send();
+  bool room_said_ = false;
 
   std::unique_ptr<APLLink> link_;
   std::unique_ptr<LinkWindow> window_;
