@@ -170,8 +170,9 @@ TEST_F(Link, ATransferFileOfManyPiecesReadsAsLocally) {
 // whole in both directions and come back as a local session's: a window
 // object's properties set and read (an image's bitmap, a form's data, a
 // property of the program's own), a callback's text set, read and run as an
-// event's, a host command's output; one larger than the server's workspace
-// has room for is WS FULL there, as locally, and the session goes on.
+// event's, a host command's output (a result, and 169 KB shown); one larger
+// than the server's workspace has room for is WS FULL there, as locally,
+// and the session goes on.
 TEST_F(Link, ValuesLargerThanAPieceCrossWholeAsLocally) {
   const std::string session =
       "'I' ⎕WI 'New' 'Image'\n"
@@ -193,6 +194,7 @@ TEST_F(Link, ValuesLargerThanAPieceCrossWholeAsLocally) {
       "R\n"
       "H←⎕HOST 'head -c 3000000 /dev/zero | tr ''\\0'' x'\n"
       "(⍴H) (∧/H='x')\n"
+      ")HOST seq 1 30000\n"
       "'I' ⎕WI 'bitmap' (3000 2000⍴7)\n"
       "⍴'I' ⎕WI 'bitmap'\n"
       "⎕EX¨'BXVTHR'\n"
@@ -211,7 +213,7 @@ TEST_F(Link, ValuesLargerThanAPieceCrossWholeAsLocally) {
   const std::string remote = run(session, server.port(), docs, {"-xrm", "*host_commands: True"});
   EXPECT_EQ(body(remote), body(local));
   // A third value of 24 MB does not fit the workspace of 60.
-  for (const char* line : {"\n 600 800  1\n", "\n2000000\n", "\n 3000000  1\n", "\n3000 2000\n",
+  for (const char* line : {"\n 600 800  1\n", "\n2000000\n", "\n 3000000  1\n", "\n29999\n30000\n", "\n3000 2000\n",
                            "WS FULL\n      Z←'F' ⎕WI 'data'", "\n3000 1000\n"})
     EXPECT_NE(remote.find(line), std::string::npos) << line << "\n" << remote;
 }
