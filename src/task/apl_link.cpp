@@ -291,6 +291,8 @@ uint8_t* APLLink::NextRecord(uint64_t bytes) {
 }
 
 void APLLink::Finish(uint8_t* record, LINK_PARAM type, uint64_t size, uint32_t count, uint64_t held) {
+  // No packet is larger than a peer takes (its size a 32-bit word).
+  if (send_used_ + held + outside_bytes_ > link::kMaxPacket) Fail();
   put32(record, uint32_t(type));
   put32(record + 4, uint32_t(size));
   put32(record + 8, count);
@@ -308,7 +310,6 @@ bool APLLink::GoesOutside(uint64_t size) const {
 
 void APLLink::AppendOutside(LINK_PARAM type, const void* data, uint64_t n, uint32_t count) {
   const uint64_t size = link::record_size(n);
-  // No packet is larger than a peer takes.
   if (send_used_ + outside_bytes_ + size > link::kMaxPacket) Fail();
   uint8_t* r = NextRecord(kRecordHead);
   outside_.push_back({size_t(r - send_) + kRecordHead, static_cast<const uint8_t*>(data), size_t(n),
