@@ -281,8 +281,13 @@ void APLLink::OpenRequest(LINK_COMMAND_CODE code, int64_t size) {
 
 void APLLink::OpenResponse(int64_t size) {
   std::lock_guard<std::mutex> lk(send_mutex_);
+  // A response opened again (its value made anew in a larger buffer) keeps
+  // the interrupt that came meanwhile.
+  const bool attention = LINK_COMMAND_CODE(get16(send_ + link::kCommand)) == link::kResponse &&
+                         (send_[link::kFlags] & link::kFlagAttention) != 0;
   SetSendBufferSize(size);
   ResetHeader(link::kResponse);
+  if (attention) send_[link::kFlags] |= link::kFlagAttention;
 }
 
 uint8_t* APLLink::NextRecord(uint64_t bytes) {

@@ -208,6 +208,18 @@ TEST(LinkCodec, AttentionOutOfTurn) {
   EXPECT_FALSE(p.a.AttentionAhead());
   p.b.WaitForData();
   EXPECT_EQ(p.b.HadInterrupt(), 0);
+  // A response opened again in a larger buffer (its value made anew there)
+  // keeps the interrupt that came to the first.
+  p.a.OpenResponse(0);
+  p.a.SendAttentionPacket();
+  p.a.OpenResponse(4 * int64_t(link::kStandardBuffer));
+  p.a.SendData();
+  p.b.WaitForData();
+  EXPECT_EQ(p.b.HadInterrupt(), 1);
+  p.a.OpenResponse(0);
+  p.a.SendData();
+  p.b.WaitForData();
+  EXPECT_EQ(p.b.HadInterrupt(), 0);
   // The server's poll: nothing waiting, an attention packet, then any other
   // packet is a link error.
   EXPECT_EQ(p.b.CheckAttentionPacket(), 0);
