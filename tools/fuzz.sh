@@ -7,7 +7,7 @@
 #   tools/fuzz.sh [SECONDS] [TARGET...]
 # SECONDS per target, 60 by default; the targets are fuzz_workspace,
 # fuzz_component and fuzz_transfer by default; fuzz_picture, fuzz_image,
-# fuzz_http_reply, fuzz_mime and fuzz_digest when named. Each target's corpus
+# fuzz_http_reply, fuzz_mime, fuzz_digest and fuzz_link when named. Each target's corpus
 # starts from seeds of the suite's own fixtures and grows in
 # build/fuzz/corpus/TARGET/ from run to run. Exits 1 when anything was
 # found.
@@ -40,6 +40,7 @@ seeders() {
     fuzz_workspace) echo "unit_interp_workspace:WsImage.DamagedImages*" ;;
     fuzz_component) echo "unit_interp_files:Values.DamagedFilesGiveOnlyFileErrors" ;;
     fuzz_transfer) echo "unit_interp_sysfn:TransferFuzz.Mutated*" ;;
+    fuzz_link) echo "unit_task:LinkCodec.RandomPackets*" ;;
     fuzz_picture) echo "unit_platform:Picture.DamagedBytes* unit_forms:IconTest.DamagedRecords*" ;;
     fuzz_http_reply) echo "unit_net:NetFuzz.HttpRepliesInPieces" ;;
     fuzz_mime) echo "unit_net:NetFuzz.MimeTextsParse:NetFuzz.MailTextsInPieces" ;;

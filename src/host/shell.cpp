@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <thread>
 #include <vector>
@@ -29,6 +30,9 @@ namespace zolt {
 namespace {
 
 constexpr size_t kChunk = 511;      // bytes read at a time
+// The most output of a server task's command shown at its client: the
+// client makes it whole before the server shows it.
+constexpr int32_t kShownAtClient = 64 * 1024 * 1024;
 constexpr int kPollMs = 10;         // sleep between rounds
 constexpr int kChunksPerRound = 128;  // reads in one round before the checks
 
@@ -254,12 +258,14 @@ int32_t exec_cmd(const uint8_t* command, uint8_t* output, int32_t capacity, int3
     if (status != nullptr) *status = 0;
     task.flush();
     if (capacity == 0) {
-      std::vector<uint8_t> text(65536);
-      r = remote->ExecuteCommand(host, text.data(), int32_t(text.size()), timeout_s);
+      // Its pages taken only as the output fills them.
+      const std::unique_ptr<uint8_t[]> text(new (std::nothrow) uint8_t[kShownAtClient]);
+      if (!text) return kShellNoRoom;
+      r = remote->ExecuteCommand(host, text.get(), kShownAtClient, timeout_s);
       if (r < 0) return r;
-      text.resize(size_t(r));
-      text.push_back(13);
-      task.send(text);
+      std::vector<uint8_t> shown(text.get(), text.get() + r);
+      shown.push_back(13);
+      task.send(shown);
       task.flush();
       return 0;
     }

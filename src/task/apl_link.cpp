@@ -7,9 +7,12 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/mman.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <new>
@@ -219,14 +222,32 @@ void APLLink::ReadFully(uint8_t* at, size_t n) {
   errno = saved_errno;
 }
 
+// --- Grown buffers -----------------------------------------------------------------
+
+bool APLLink::Mapping::Take(size_t size) {
+  Release();
+  // Address space only: a page is taken when it is first written, so that
+  // a buffer sized for what a peer announces holds only what came.
+  void* p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (p == MAP_FAILED) return false;
+  data_ = static_cast<uint8_t*>(p);
+  size_ = size;
+  return true;
+}
+
+void APLLink::Mapping::Release() {
+  if (data_ != nullptr) ::munmap(data_, size_);
+  data_ = nullptr;
+  size_ = 0;
+}
+
 // --- Building a packet --------------------------------------------------------------
 
-void APLLink::Grow(Buffer& b, uint8_t*& current, int32_t& size, int64_t wanted) {
-  if (wanted > size && uint64_t(wanted) <= link::kMaxPacket) {
-    b.grown.reset(new (std::nothrow) uint8_t[size_t(wanted)]);
-    if (b.grown) {
-      current = b.grown.get();
-      size = int32_t(wanted);
+void APLLink::Grow(Buffer& b, uint8_t*& current, size_t& size, int64_t wanted) {
+  if (wanted > int64_t(size) && uint64_t(wanted) <= link::kMaxPacket) {
+    if (b.grown.Take(size_t(wanted))) {
+      current = b.grown.data();
+      size = size_t(wanted);
       return;
     }
     current = b.standard.get();
@@ -234,7 +255,7 @@ void APLLink::Grow(Buffer& b, uint8_t*& current, int32_t& size, int64_t wanted) 
     return;
   }
   if (wanted <= link::kStandardBuffer && b.grown) {
-    b.grown.reset();
+    b.grown.Release();
     current = b.standard.get();
     size = link::kStandardBuffer;
   }
@@ -248,6 +269,8 @@ void APLLink::ResetHeader(LINK_COMMAND_CODE code) {
   send_[link::kFour] = 4;
   put16(send_ + link::kCommand, uint16_t(code));
   send_used_ = kHeaderSize;
+  outside_.clear();
+  outside_bytes_ = 0;
 }
 
 void APLLink::OpenRequest(LINK_COMMAND_CODE code, int64_t size) {
@@ -258,8 +281,13 @@ void APLLink::OpenRequest(LINK_COMMAND_CODE code, int64_t size) {
 
 void APLLink::OpenResponse(int64_t size) {
   std::lock_guard<std::mutex> lk(send_mutex_);
+  // A response opened again (its value made anew in a larger buffer) keeps
+  // the interrupt that came meanwhile.
+  const bool attention = LINK_COMMAND_CODE(get16(send_ + link::kCommand)) == link::kResponse &&
+                         (send_[link::kFlags] & link::kFlagAttention) != 0;
   SetSendBufferSize(size);
   ResetHeader(link::kResponse);
+  if (attention) send_[link::kFlags] |= link::kFlagAttention;
 }
 
 uint8_t* APLLink::NextRecord(uint64_t bytes) {
@@ -267,14 +295,33 @@ uint8_t* APLLink::NextRecord(uint64_t bytes) {
   return send_ + send_used_;
 }
 
-void APLLink::Finish(uint8_t* record, LINK_PARAM type, uint32_t size, uint32_t count) {
+void APLLink::Finish(uint8_t* record, LINK_PARAM type, uint64_t size, uint32_t count, uint64_t held) {
+  // No packet is larger than a peer takes (its size a 32-bit word).
+  if (send_used_ + held + outside_bytes_ > link::kMaxPacket) Fail();
   put32(record, uint32_t(type));
-  put32(record + 4, size);
+  put32(record + 4, uint32_t(size));
   put32(record + 8, count);
   put32(record + 12, 0);
-  send_used_ += size;
+  send_used_ += held;
   put16(send_ + link::kParamCount, uint16_t(get16(send_ + link::kParamCount) + 1));
-  put32(send_ + link::kParamBytes, uint32_t(send_used_ - kHeaderSize));
+  put32(send_ + link::kParamBytes, uint32_t(send_used_ + outside_bytes_ - kHeaderSize));
+}
+
+bool APLLink::GoesOutside(uint64_t size) const {
+  // A large one is not copied, and the buffer keeps room for the heads of
+  // the records after it.
+  return size > kInPlaceMost || send_used_ + size > send_size_;
+}
+
+void APLLink::AppendOutside(LINK_PARAM type, const void* data, uint64_t n, uint32_t count) {
+  const uint64_t size = link::record_size(n);
+  if (send_used_ + outside_bytes_ + size > link::kMaxPacket) Fail();
+  uint8_t* r = NextRecord(kRecordHead);
+  outside_.push_back({size_t(r - send_) + kRecordHead, static_cast<const uint8_t*>(data), size_t(n),
+                      size_t(size - kRecordHead - n)});
+  outside_bytes_ += size - kRecordHead;
+  // The buffer holds the record's head only.
+  Finish(r, type, size, count, kRecordHead);
 }
 
 void APLLink::AppendPacketData(LINK_PARAM type, const void* data) {
@@ -293,10 +340,11 @@ void APLLink::AppendPacketData(LINK_PARAM type, const void* data) {
     default: Fail();
   }
   const uint64_t size = link::record_size(n);
+  if (GoesOutside(size)) return AppendOutside(type, data, n, 1);
   uint8_t* r = NextRecord(size);
   std::memcpy(r + kRecordHead, data, n);
   std::memset(r + kRecordHead + n, 0, size - kRecordHead - n);
-  Finish(r, type, uint32_t(size), 1);
+  Finish(r, type, size, 1);
 }
 
 void APLLink::AppendPacketBlob(const void* data, uint32_t length) {
@@ -306,20 +354,21 @@ void APLLink::AppendPacketBlob(const void* data, uint32_t length) {
     return Finish(r, kParamNull, 24, length);
   }
   const uint64_t size = link::record_size(length);
+  if (GoesOutside(size)) return AppendOutside(kParamBlob, data, length, length);
   uint8_t* r = NextRecord(size);
   std::memcpy(r + kRecordHead, data, length);
   std::memset(r + kRecordHead + length, 0, size - kRecordHead - length);
-  Finish(r, kParamBlob, uint32_t(size), length);
+  Finish(r, kParamBlob, size, length);
 }
 
 uint8_t* APLLink::AllocateParameterBuffer(int index, int32_t* room) {
+  if (index < 0 || size_t(kHeaderSize + 24 * (index + 1)) > send_size_) Fail();
   uint8_t* r = send_ + kHeaderSize + 24 * index;
-  if (kHeaderSize + 24 * (index + 1) > send_size_) Fail();
   std::memset(r, 0, 24);
   put32(r, kParamNull);
   put32(r + 4, 24);
   put32(r + 8, 1);
-  *room = send_size_ - 56 - 24 * index;
+  *room = int32_t(std::min<uint64_t>(send_size_ - 56 - 24 * uint64_t(index), INT32_MAX));
   return r + kRecordHead;
 }
 
@@ -342,7 +391,7 @@ void APLLink::AppendParameterSize(LINK_PARAM type) {
   const uint64_t size = link::record_size(n);
   if (size - kRecordHead > room) Fail();
   std::memset(r + kRecordHead + n, 0, size - kRecordHead - n);
-  Finish(r, type, uint32_t(size), 1);
+  Finish(r, type, size, 1);
 }
 
 void APLLink::AppendBlobSize(uint32_t length) {
@@ -350,15 +399,46 @@ void APLLink::AppendBlobSize(uint32_t length) {
   const uint64_t size = link::record_size(length);
   if (send_used_ + size > uint64_t(send_size_)) Fail();
   std::memset(r + kRecordHead + length, 0, size - kRecordHead - length);
-  Finish(r, kParamBlob, uint32_t(size), length);
+  Finish(r, kParamBlob, size, length);
 }
 
 // --- Sending ---------------------------------------------------------------------
 
+void APLLink::SendPacket() {
+  if (outside_.empty()) return SendAll(send_, size_t(send_used_));
+  if (socket_ < 0) Fail();
+  static const uint8_t kZeros[8] = {};
+  std::vector<iovec> pieces;
+  size_t from = 0;
+  for (const Outside& o : outside_) {
+    pieces.push_back({send_ + from, o.at - from});
+    pieces.push_back({const_cast<uint8_t*>(o.data), o.n});
+    if (o.pad != 0) pieces.push_back({const_cast<uint8_t*>(kZeros), o.pad});
+    from = o.at;
+  }
+  pieces.push_back({send_ + from, size_t(send_used_) - from});
+  // As much as the socket takes each time, from where the last send ended.
+  for (size_t at = 0; at < pieces.size();) {
+    msghdr m{};
+    m.msg_iov = pieces.data() + at;
+    m.msg_iovlen = std::min<size_t>(pieces.size() - at, IOV_MAX);
+    const ssize_t k = ::sendmsg(socket_, &m, MSG_NOSIGNAL);
+    if (k < 0 && errno == EINTR) continue;
+    if (k <= 0) Fail();
+    for (size_t done = size_t(k); done > 0 || (at < pieces.size() && pieces[at].iov_len == 0);) {
+      const size_t d = std::min(done, pieces[at].iov_len);
+      pieces[at].iov_base = static_cast<uint8_t*>(pieces[at].iov_base) + d;
+      pieces[at].iov_len -= d;
+      done -= d;
+      if (pieces[at].iov_len == 0) ++at;
+    }
+  }
+}
+
 void APLLink::SendData() {
   LThread::Blocking wait;
   std::lock_guard<std::mutex> lk(send_mutex_);
-  SendAll(send_, size_t(send_used_));
+  SendPacket();
   attention_ahead_ = (send_[link::kFlags] & link::kFlagAttention) != 0;
   // A response sent is no longer open for an attention bit.
   if (LINK_COMMAND_CODE(get16(send_ + link::kCommand)) == link::kResponse)
@@ -408,12 +488,29 @@ APLLink::Attention APLLink::SendAttentionPacket() {
 
 // --- Receiving -----------------------------------------------------------------
 
+void APLLink::BoundAnswer(uint64_t value_room) {
+  answer_bound_ = std::min(link::kMaxPacket, kHeaderSize + value_room + link::kBesideValue);
+}
+
+void APLLink::Skip(uint64_t n) {
+  // Through the standard buffer, after the header.
+  uint8_t* scratch = recv_buf_.standard.get() + kHeaderSize;
+  constexpr size_t kRoom = link::kStandardBuffer - kHeaderSize;
+  while (n > 0) {
+    const size_t k = size_t(std::min<uint64_t>(n, kRoom));
+    ReadFully(scratch, k);
+    n -= k;
+  }
+}
+
 void APLLink::WaitForData() {
   if (recv_buf_.grown) {
-    recv_buf_.grown.reset();
+    recv_buf_.grown.Release();
     recv_ = recv_buf_.standard.get();
     recv_size_ = link::kStandardBuffer;
   }
+  const uint64_t bound = std::exchange(answer_bound_, link::kMaxPacket);
+  dropped_ = false;
   put16(recv_ + link::kCommand, uint16_t(link::kAttention));
   recv_[link::kFlags] = 0;
   attention_seen_ = false;
@@ -428,12 +525,28 @@ void APLLink::WaitForData() {
   }
   const uint64_t total = kHeaderSize + uint64_t(get32(recv_ + link::kParamBytes));
   if (total > link::kMaxPacket) Fail();
-  if (total > uint64_t(recv_size_)) {
-    recv_buf_.grown.reset(new (std::nothrow) uint8_t[total]);
-    if (!recv_buf_.grown) Fail();
-    std::memcpy(recv_buf_.grown.get(), recv_, kHeaderSize);
-    recv_ = recv_buf_.grown.get();
-    recv_size_ = int32_t(total);
+  if (total > bound || (total > recv_size_ && !recv_buf_.grown.Take(size_t(total)))) {
+    // Larger than the requester has room for, or than this side can hold:
+    // read past, and the answer WS FULL in its place.
+    Skip(total - kHeaderSize);
+    recv_[link::kByteOrder] = link::kNativeOrder;
+    put16(recv_ + link::kParamCount, 1);
+    put32(recv_ + link::kParamBytes, 24);
+    put32(recv_ + link::kErrorCode, 0);
+    uint8_t* r = recv_ + kHeaderSize;
+    std::memset(r, 0, 24);
+    put32(r, kParamInteger);
+    put32(r + 4, 24);
+    put32(r + 8, 1);
+    put32(r + kRecordHead, uint32_t(link::kWSFull));
+    if (attention_seen_) recv_[link::kFlags] |= link::kFlagAttention;
+    dropped_ = true;
+    return;
+  }
+  if (total > recv_size_) {
+    std::memcpy(recv_buf_.grown.data(), recv_, kHeaderSize);
+    recv_ = recv_buf_.grown.data();
+    recv_size_ = size_t(total);
   }
   ReadFully(recv_ + kHeaderSize, size_t(total - kHeaderSize));
   if (attention_seen_) recv_[link::kFlags] |= link::kFlagAttention;

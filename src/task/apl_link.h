@@ -5,6 +5,15 @@
 // packets, converts a packet written in the other byte order, and carries
 // the client's out-of-turn interrupt request (attention). Every failure
 // throws LinkError; a malformed packet from the peer is such a failure.
+//
+// A value of any size crosses as one packet, moved in pieces: a record too
+// large for the send buffer goes to the socket from where it lies, and a
+// packet larger than the receive buffer is read into a buffer whose pages
+// are taken only as its bytes come. What a receiver holds is bounded: a
+// packet over the largest (a value of kLargestValue bytes beside a buffer's
+// worth of other records) ends the connection, and one over the bound its
+// requester set for the answer (the room it has for the value) is read past
+// and stands as the answer WS FULL.
 #pragma once
 
 #include <bit>
@@ -14,6 +23,7 @@
 #include <mutex>
 #include <utility>
 #include <string>
+#include <vector>
 #include <sys/types.h>
 
 namespace zolt {
@@ -45,8 +55,17 @@ inline constexpr int kHeaderSize = 32;
 inline constexpr int kRecordHead = 16;
 // The standard buffers: one megabyte and eight kilobytes.
 inline constexpr int32_t kStandardBuffer = 1056768;
-// The largest packet accepted from a peer.
-inline constexpr uint64_t kMaxPacket = 64u * 1024u * 1024u;
+// The largest value that crosses the link (a workspace entry's size is a
+// 32-bit word; a value the workspace can hold is smaller).
+inline constexpr uint32_t kLargestValue = 2147479552u;
+// The largest packet accepted from a peer: the largest value beside a
+// standard buffer's worth of other records.
+inline constexpr uint64_t kMaxPacket = uint64_t(kLargestValue) + uint64_t(kStandardBuffer);
+// Room beside an answer's value for its other records (a code, the lines a
+// request left to say).
+inline constexpr uint64_t kBesideValue = 64 * 1024;
+// The integer answer of a packet read past: WS FULL.
+inline constexpr int32_t kWSFull = 4;
 // Header fields.
 inline constexpr int kParamBytes = 4;
 inline constexpr int kByteOrder = 8;
@@ -111,9 +130,15 @@ class APLLink {
   int Socket() const { return socket_; }
 
   // --- Building a packet -----------------------------------------------
+  // `size`: the room a parameter made in place needs (0: the standard
+  // buffer's); a larger send buffer is one whose pages are taken only as
+  // they are written, and where none can be had the standard one serves.
   void OpenRequest(LINK_COMMAND_CODE code, int64_t size);
   void OpenResponse(int64_t size);
   void SetSendBufferSize(int64_t size);
+  // A record whose data is large (over 64 KB) or does not fit the send
+  // buffer is sent from where the data lies: it must stay there, unchanged,
+  // until the packet is sent.
   void AppendPacketData(LINK_PARAM type, const void* data);
   void AppendPacketBlob(const void* data, uint32_t length);
   // Room for parameter `index` written in place: every parameter before it
@@ -172,6 +197,14 @@ class APLLink {
   }
 
   // --- Receiving ----------------------------------------------------------
+  // The answer to the request about to be sent may carry a value of at most
+  // `value_room` bytes beside its small parameters: a larger answer is read
+  // past (nothing of it held) and stands as the answer WS FULL (one integer,
+  // 4). For the next packet received only.
+  void BoundAnswer(uint64_t value_room);
+  // The last packet received was larger than its bound, or than this side
+  // could hold: read past, its parameters one integer, 4 (WS FULL).
+  bool Dropped() const { return dropped_; }
   void WaitForData();
   CSCommand* AwaitCommand();
   int HadInterrupt() const;
@@ -204,25 +237,68 @@ class APLLink {
   static bool CheckAndConvert(uint8_t* packet, uint64_t total);
 
  private:
+  // A grown buffer: anonymous memory whose pages are taken as they are
+  // written.
+  class Mapping {
+   public:
+    Mapping() = default;
+    Mapping(const Mapping&) = delete;
+    Mapping& operator=(const Mapping&) = delete;
+    ~Mapping() { Release(); }
+    // False, with nothing held, when the system has no room for it.
+    bool Take(size_t size);
+    void Release();
+    uint8_t* data() const { return data_; }
+    explicit operator bool() const { return data_ != nullptr; }
+
+   private:
+    uint8_t* data_ = nullptr;
+    size_t size_ = 0;
+  };
   struct Buffer {
     std::unique_ptr<uint8_t[]> standard;
-    std::unique_ptr<uint8_t[]> grown;
+    Mapping grown;
   };
-  void Grow(Buffer& b, uint8_t*& current, int32_t& size, int64_t wanted);
+  // Data of a record sent from where it lies: it goes after the buffer's
+  // first `at` bytes, then `pad` zero bytes.
+  struct Outside {
+    size_t at;
+    const uint8_t* data;
+    size_t n;
+    size_t pad;
+  };
+  void Grow(Buffer& b, uint8_t*& current, size_t& size, int64_t wanted);
   void ResetHeader(LINK_COMMAND_CODE code);
   // Where the next record goes, after checking that `bytes` more fit.
   uint8_t* NextRecord(uint64_t bytes);
-  void Finish(uint8_t* record, LINK_PARAM type, uint32_t size, uint32_t count);
+  // Whether a record of `size` bytes goes from where its data lies: one
+  // larger than kInPlaceMost, or one that does not fit the buffer.
+  static constexpr uint64_t kInPlaceMost = 64 * 1024;
+  bool GoesOutside(uint64_t size) const;
+  // A record of `n` bytes of data whose data goes from where it lies.
+  void AppendOutside(LINK_PARAM type, const void* data, uint64_t n, uint32_t count);
+  // Counts the record in the header; `held`: the bytes of it in the buffer.
+  void Finish(uint8_t* record, LINK_PARAM type, uint64_t size, uint32_t count) { Finish(record, type, size, count, size); }
+  void Finish(uint8_t* record, LINK_PARAM type, uint64_t size, uint32_t count, uint64_t held);
   const uint8_t* Record(int index, int32_t* type);
   void SendAll(const uint8_t* data, size_t n);
+  // The packet built: the buffer's bytes with the records' data from
+  // outside it in their places.
+  void SendPacket();
   void ReadFully(uint8_t* at, size_t n);
+  // Reads past `n` bytes of the packet coming.
+  void Skip(uint64_t n);
   ssize_t Receive(uint8_t* to, size_t n);
   void WaitReadable();
 
   uint8_t* recv_ = nullptr;
   uint8_t* send_ = nullptr;
-  int32_t recv_size_ = 0;
-  int32_t send_size_ = 0;
+  size_t recv_size_ = 0;
+  size_t send_size_ = 0;
+  std::vector<Outside> outside_;
+  uint64_t outside_bytes_ = 0;
+  uint64_t answer_bound_ = link::kMaxPacket;
+  bool dropped_ = false;
   int socket_ = -1;
   // Bytes read from the socket ahead of the packet being read (a socket
   // read takes what has come, up to kAhead bytes).

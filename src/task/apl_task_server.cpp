@@ -117,7 +117,13 @@ APLTaskServer::~APLTaskServer() = default;
 
 void APLTaskServer::Poll() { CheckFrontEndAttention(); }
 
-void APLTaskServer::Send() { link_->SendRequest(); }
+void APLTaskServer::Send() {
+  // An answer holds at most a piece of a file beside its few parameters,
+  // unless the request said the room it has for a value (AskWithRoom).
+  if (!room_said_) link_->BoundAnswer(kTransferPiece);
+  room_said_ = false;
+  link_->SendRequest();
+}
 
 void APLTaskServer::NoteInterrupt() {
   if (link_->HadInterrupt()) SetAttnPending(true);
@@ -126,6 +132,13 @@ void APLTaskServer::NoteInterrupt() {
 void APLTaskServer::Exchange() {
   Send();
   NoteInterrupt();
+}
+
+void APLTaskServer::AskWithRoom(int64_t room) {
+  const int32_t r = int32_t(std::clamp<int64_t>(room, 0, kLargestValue));
+  link_->AppendPacketData(kParamInteger, &r);
+  link_->BoundAnswer(uint64_t(r));
+  room_said_ = true;
 }
 
 int APLTaskServer::RemoteStatus() {
@@ -393,7 +406,7 @@ void APLTaskServer::QuickChart() {
   // The session shows what came before the chart first.
   FlushBuffer();
   const int32_t origin = GetQuadIO();
-  link_->OpenRequest(kQuickChart, int64_t(size));
+  link_->OpenRequest(kQuickChart, 0);
   link_->AppendPacketData(kParamWSEntry, request_value.empty() ? nullptr : request_value.data());
   link_->AppendPacketData(kParamWSEntry, chart_options.empty() ? nullptr : chart_options.data());
   link_->AppendPacketData(kParamString, request_text.empty() ? nullptr : request_text.c_str());
@@ -407,9 +420,6 @@ namespace {
 // A name of the window interface (internal code) as a link string.
 std::string link_text(const Text& t) { return std::string(t.begin(), t.end()); }
 
-// The largest value a window-interface set sends.
-constexpr uint32_t kLargestValue = 2147479552u;
-
 }  // namespace
 
 void APLTaskServer::QwiSetProperty() {
@@ -420,7 +430,7 @@ void APLTaskServer::QwiSetProperty() {
     return;
   }
   Poll();
-  link_->OpenRequest(kQwiSetProperty, int64_t(length) + 512);
+  link_->OpenRequest(kQwiSetProperty, 0);
   link_->AppendPacketData(kParamString, link_text(qwi.top).c_str());
   link_->AppendPacketData(kParamString, link_text(qwi.path).c_str());
   link_->AppendPacketData(kParamString, qwi.property.c_str());
@@ -437,6 +447,7 @@ void APLTaskServer::QwiGetProperty() {
   link_->AppendPacketData(kParamString, link_text(qwi.path).c_str());
   // A fetch of the result a method left names no property.
   link_->AppendPacketData(kParamString, qwi.has_property ? qwi.property.c_str() : nullptr);
+  AskWithRoom(qwi.size);
   Exchange();
   result_code = link_->GetIntegerData(0);
   const bool value = result_code == 0;
@@ -470,13 +481,14 @@ int APLTaskServer::SetPFKey(int32_t key, const Text& text) {
 
 int APLTaskServer::GetPFKey(int32_t key, Text& text) {
   Poll();
+  // At most the longest text a key has.
+  std::vector<uint8_t> value(16 + 500 + 4);
   link_->OpenRequest(kGetPFKey, 0);
   link_->AppendPacketData(kParamInteger, &key);
+  AskWithRoom(int64_t(value.size()));
   Exchange();
   const int r = link_->GetIntegerData(0);
   if (r != 0) return r;
-  // At most the longest text a key has.
-  std::vector<uint8_t> value(16 + 500 + 4);
   if (const int t = link_->TransferWSEntry(1, value.data(), int64_t(value.size()))) return t;
   return get_raw_chars(value.data(), 499, text);
 }
@@ -487,6 +499,7 @@ int APLTaskServer::R1000Events(int32_t subcode, int32_t argument, int32_t third,
   link_->AppendPacketData(kParamInteger, &subcode);
   link_->AppendPacketData(kParamInteger, &argument);
   link_->AppendPacketData(kParamInteger, &third);
+  AskWithRoom(size);
   Send();
   int r = link_->GetIntegerData(0);
   // An interrupt that ended a wait at the client is its answer already.
@@ -498,6 +511,7 @@ int APLTaskServer::R1000Events(int32_t subcode, int32_t argument, int32_t third,
 int APLTaskServer::QWSelfRead(uint8_t* result, int32_t size) {
   Poll();
   link_->OpenRequest(kQWSelfRead, 0);
+  AskWithRoom(size);
   Exchange();
   int r = link_->GetIntegerData(0);
   if (r == 0) r = link_->TransferWSEntry(1, result, size);
@@ -508,6 +522,7 @@ int APLTaskServer::CheckVisibleWindow(const Text& name, uint8_t* result, int32_t
   Poll();
   link_->OpenRequest(kCheckVisibleWindow, 0);
   link_->AppendPacketData(kParamString, link_text(name).c_str());
+  AskWithRoom(size);
   Exchange();
   int r = link_->GetIntegerData(0);
   if (r == 0) r = link_->TransferWSEntry(1, result, size);
@@ -549,10 +564,13 @@ int APLTaskServer::ExecuteExternal(const uint8_t* first, const uint8_t* second, 
     if (v) std::memcpy(&n, v + 4, 4);
     return n;
   };
-  link_->OpenRequest(kExecuteExternal, 4096 + length(first) + length(second));
+  // Both arguments must fit one packet.
+  if (length(first) + length(second) > int64_t(kLargestValue)) return 104;
+  link_->OpenRequest(kExecuteExternal, 0);
   link_->AppendPacketData(kParamWSEntry, first);
   link_->AppendPacketData(kParamWSEntry, second);
   link_->AppendPacketData(kParamString, name ? name : "");
+  AskWithRoom(max);
   Exchange();
   int r = link_->GetIntegerData(0);
   if (r == 0) r = link_->TransferWSEntry(1, result, max);
@@ -564,13 +582,16 @@ int32_t APLTaskServer::ExecuteCommand(const char* command, uint8_t* output, int6
   link_->OpenRequest(kExecuteCommand, 0);
   link_->AppendPacketData(kParamString, command ? command : "");
   link_->AppendPacketData(kParamInteger, &flag);
+  AskWithRoom(size);
   Exchange();
+  // Output larger than the room: read past as it came.
+  if (link_->Dropped()) return kShellNoRoom;
   int32_t n = link_->GetIntegerData(0);
   if (n < 0) return n;
   const char* text = link_->GetCStringData(1);
   const size_t k = text ? std::min<size_t>(std::strlen(text), size_t(n)) : 0;
   if (size != 0) {
-    if (int64_t(k) >= size) return -4;
+    if (int64_t(k) >= size) return kShellNoRoom;
     std::memcpy(output, text, k);
   } else {
     entry::msgout(reinterpret_cast<const uint8_t*>(text), int(k));
@@ -918,6 +939,7 @@ int APLTaskServer::QuadLib(const char* name, bool flag, uint8_t* result, int64_t
   link_->OpenRequest(kQuadLib, 0);
   link_->AppendPacketData(kParamString, name);
   link_->AppendPacketData(kParamInteger, &f);
+  AskWithRoom(max);
   Exchange();
   int r = link_->GetIntegerData(0);
   if (r == 0) r = link_->TransferWSEntry(1, result, max);

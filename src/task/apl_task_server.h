@@ -138,6 +138,11 @@ class APLTaskServer : public APLTaskLocal {
   bool TakeInterrupt();
   // A request sent and its answer read, HadInterrupt noted.
   void Exchange();
+  // Ends a request whose answer carries a value made at the client with
+  // the room the caller has for it (its last parameter: the client makes
+  // none larger, as the caller would here), and bounds the answer by it: a
+  // larger one is read past and answers WS FULL.
+  void AskWithRoom(int64_t room);
   // The answer's status (its first integer); a failure at the client (3)
   // sets errno.
   int RemoteStatus();
@@ -155,7 +160,10 @@ class APLTaskServer : public APLTaskLocal {
   class LinkWindow;
   class LinkSystemObject;
   // The request opened, then sent; the answer waits in the receive buffer.
+  // An answer larger than the request allows (AskWithRoom, else a piece of
+  // a file) is read past and answers WS FULL.
   void Send();
+  bool room_said_ = false;
 
   std::unique_ptr<APLLink> link_;
   std::unique_ptr<LinkWindow> window_;

@@ -61,6 +61,36 @@ uint8_t shown_output_char(uint8_t font) {
 // A file's status after a failed host call: 1 not found, else 3.
 int not_found_or_failed(int e) { return e == ENOENT || e == 0 ? 1 : 3; }
 
+// What an older server, which says no room, takes: a value that its largest
+// packet (64 MB) holds beside the answer's other parameters.
+constexpr int64_t kOlderServerRoom = 64 * 1024 * 1024 - int64_t(kBesideValue);
+
+// The room the server has for the value its request asks for: the request's
+// parameter `index`, its last.
+int64_t room_asked(APLLink& l, int index) {
+  if (CSCommand{l.Received()}.parameters() <= index) return kOlderServerRoom;
+  return std::clamp<int64_t>(l.GetIntegerData(index), 0, kLargestValue);
+}
+
+// A value the server asked for, made in place as parameter 1 of the answer
+// by `make(area, room)`, with `beside` bytes kept after it for the
+// parameters that follow. It is made once (a method, a command or an
+// external function runs once), with the room it would have at the server:
+// in a send buffer of that room, whose pages are taken only as they are
+// written (where the system gives no address space for that much, with as
+// much as it gives). What `make` answered.
+template <class Make>
+int32_t make_in_place(APLLink& l, int64_t room, int64_t beside, Make&& make) {
+  int32_t got = 0;
+  uint8_t* area = nullptr;
+  for (int64_t want = room;; want /= 2) {
+    l.OpenResponse(want + beside + 4096);
+    area = l.AllocateParameterBuffer(1, &got);
+    if (got - beside >= want || want + beside + 4096 <= kStandardBuffer) break;
+  }
+  return make(area, int32_t(std::min<int64_t>(got - beside, room)));
+}
+
 }  // namespace
 
 std::FILE* APLTaskRemote::Stream(int32_t handle) const {
@@ -121,6 +151,9 @@ void APLTaskRemote::DispatchAPL(CSCommand* command) {
     const char* s = l.GetCStringData(i);
     return std::string(s ? s : "");
   };
+  // A request larger than this side can hold was read past: WS FULL, the
+  // answer's first integer for every request that carries a value.
+  if (l.Dropped()) return answer_int(kWSFull);
   switch (code) {
     case kEndAPLTask:
       answer_none();
@@ -310,14 +343,14 @@ void APLTaskRemote::DispatchAPL(CSCommand* command) {
       const uint8_t* first = l.GetWSEntryData(0);
       const uint8_t* second = l.GetWSEntryData(1);
       const std::string name = text(2);
+      const int64_t room = room_asked(l, 3);
       std::vector<uint8_t> a, b;
       if (first) a.assign(first, first + (first[4] | first[5] << 8 | first[6] << 16 | uint32_t(first[7]) << 24));
       if (second) b.assign(second, second + (second[4] | second[5] << 8 | second[6] << 16 | uint32_t(second[7]) << 24));
-      l.OpenResponse(0);
-      int32_t room = 0;
-      uint8_t* area = l.AllocateParameterBuffer(1, &room);
-      const int32_t r = execute_external(first ? a.data() : nullptr, second ? b.data() : nullptr,
-                                         reinterpret_cast<const uint8_t*>(name.c_str()), area, room);
+      const int32_t r = make_in_place(l, room, 0, [&](uint8_t* area, int32_t space) {
+        return execute_external(first ? a.data() : nullptr, second ? b.data() : nullptr,
+                                reinterpret_cast<const uint8_t*>(name.c_str()), area, space);
+      });
       l.AppendPacketData(kParamInteger, &r);
       if (r == 0) l.AppendParameterSize(kParamWSEntry);
       return answer();
@@ -325,13 +358,20 @@ void APLTaskRemote::DispatchAPL(CSCommand* command) {
     case kExecuteCommand: {
       const std::string command = text(0);
       const int32_t flag = l.GetIntegerData(1);
+      // The output in a buffer of the server's room (never none, which
+      // would be the stream of this session's own output).
+      int64_t room = room_asked(l, 2);
+      if (room <= 0) room = kOlderServerRoom;
       if (!allow_host_commands) return answer_int(kShellRefused);
-      l.OpenResponse(0);
-      int32_t room = 0;
-      uint8_t* area = l.AllocateParameterBuffer(1, &room);
-      area[0] = 0;
-      int32_t n = run_shell_command(command, area, room, flag, calling_task_shell());
-      if (n > room - 1) n = room - 1;
+      uint8_t* area = nullptr;
+      int32_t made = 0;
+      int32_t n = make_in_place(l, room, 0, [&](uint8_t* at, int32_t space) {
+        area = at;
+        made = space;
+        at[0] = 0;
+        return run_shell_command(command, at, space, flag, calling_task_shell());
+      });
+      if (n > made - 1) n = made - 1;
       l.AppendPacketData(kParamInteger, &n);
       if (n >= 0) {
         std::replace(area, area + n, uint8_t(0), uint8_t(' '));
@@ -379,12 +419,10 @@ void APLTaskRemote::ServeWindows(LINK_COMMAND_CODE code) {
     return top.size() <= ChannelState::kObjMax && path.size() <= ChannelState::kObjMax;
   };
   // A result made in place as parameter 1 of the answer (a value image),
-  // after its code; `serve` fills the area and answers the code.
-  auto answer_value = [&](int64_t size, auto&& serve) {
-    l.OpenResponse(size);
-    int32_t room = 0;
-    uint8_t* area = l.AllocateParameterBuffer(1, &room);
-    const int32_t r = serve(area, room);
+  // after its code, within the room the server has (the request's parameter
+  // `room_at`); `serve` fills the area and answers the code.
+  auto answer_value = [&](int room_at, auto&& serve) {
+    const int32_t r = make_in_place(l, room_asked(l, room_at), 0, serve);
     l.AppendPacketData(kParamInteger, &r);
     if (r == 0) l.AppendParameterSize(kParamWSEntry);
     l.ReturnOK();
@@ -401,7 +439,7 @@ void APLTaskRemote::ServeWindows(LINK_COMMAND_CODE code) {
     }
     case kGetPFKey: {
       const int32_t key = l.GetIntegerData(0);
-      return answer_value(0, [&](uint8_t* area, int32_t room) {
+      return answer_value(1, [&](uint8_t* area, int32_t room) {
         Text chars;
         const int r = GetPFKey(key, chars);
         return r != 0 ? r : return_raw_chars(area, chars.data(), uint32_t(chars.size()), room);
@@ -427,16 +465,7 @@ void APLTaskRemote::ServeWindows(LINK_COMMAND_CODE code) {
         return entry::qwi_get_property(has_property ? &property : nullptr, top, path, area, room);
       };
       // Room is kept after the value for the lines the request leaves.
-      l.OpenResponse(0);
-      int32_t room = 0;
-      uint8_t* area = l.AllocateParameterBuffer(1, &room);
-      int32_t r = serve(area, room - kLinesRoom);
-      // A value larger than the standard buffer: the answer grows to it.
-      if (r == 4 && qwi.too_big && qwi.needed_size > 0) {
-        l.OpenResponse(int64_t(qwi.needed_size) + 4096 + kLinesRoom);
-        area = l.AllocateParameterBuffer(1, &room);
-        r = serve(area, room - kLinesRoom);
-      }
+      const int32_t r = make_in_place(l, room_asked(l, 3), kLinesRoom, serve);
       l.AppendPacketData(kParamInteger, &r);
       if (r == 0) l.AppendParameterSize(kParamWSEntry);
       AppendLinesToSay(true);
@@ -446,7 +475,7 @@ void APLTaskRemote::ServeWindows(LINK_COMMAND_CODE code) {
     }
     case kR1000Events: {
       const int32_t subcode = l.GetIntegerData(0), argument = l.GetIntegerData(1);
-      return answer_value(0, [&](uint8_t* area, int32_t room) {
+      return answer_value(3, [&](uint8_t* area, int32_t room) {
         // A wait for an event ends at an interrupt; the interrupt travels
         // with the answer and is not kept here.
         serving_events_ = true;
@@ -459,7 +488,7 @@ void APLTaskRemote::ServeWindows(LINK_COMMAND_CODE code) {
     case kCheckVisibleWindow: {
       const Text window = name(0);
       if (!fits(window, Text(), nullptr)) return answer_int(20);
-      return answer_value(0, [&](uint8_t* area, int32_t room) { return entry::check_visible_window(window, area, room); });
+      return answer_value(1, [&](uint8_t* area, int32_t room) { return entry::check_visible_window(window, area, room); });
     }
     case kQWSelfRead:
       return answer_value(0, [&](uint8_t* area, int32_t room) { return entry::qwself_read(area, room); });
@@ -702,10 +731,9 @@ void APLTaskRemote::ServeFiles(LINK_COMMAND_CODE code) {
     case kQuadLib: {
       const std::string folder = text(0);
       const bool flag = l.GetIntegerData(1) != 0;
-      l.OpenResponse(0);
-      int32_t room = 0;
-      uint8_t* area = l.AllocateParameterBuffer(1, &room);
-      const int32_t r = quadlib_local(folder, flag, area, uint32_t(room));
+      const int32_t r = make_in_place(l, room_asked(l, 2), 0, [&](uint8_t* area, int32_t room) {
+        return quadlib_local(folder, flag, area, uint32_t(room));
+      });
       l.AppendPacketData(kParamInteger, &r);
       if (r == 0) l.AppendParameterSize(kParamWSEntry);
       return answer();

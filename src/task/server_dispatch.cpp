@@ -16,8 +16,8 @@ using namespace link;
 
 namespace {
 
-// The largest value sent in one answer.
-constexpr uint32_t kLargestEntry = 10485760;
+// The largest text of names the client may ask for (its sizes).
+constexpr int64_t kLargestNames = 64 * 1024 * 1024;
 // The most lines of a function whose stops are sent.
 constexpr int kStopLines = 1024;
 
@@ -41,8 +41,9 @@ void APLTaskServer::DispatchFrontEnd(CSCommand* command) {
     l.AppendPacketData(kParamHandle, &h);
     ok();
   };
-  auto answer_string = [&](const std::string& s, int64_t extra = 0) {
-    l.OpenResponse(extra ? int64_t(s.size()) + extra : 0);
+  // A text of any length goes from where it lies.
+  auto answer_string = [&](const std::string& s) {
+    l.OpenResponse(0);
     l.AppendPacketData(kParamString, s.c_str());
     ok();
   };
@@ -55,6 +56,16 @@ void APLTaskServer::DispatchFrontEnd(CSCommand* command) {
     const char* s = l.GetCStringData(i);
     return std::string(s ? s : "");
   };
+  // A request larger than this side can hold was read past: WS FULL, with
+  // the line at fault none, as the answer to a definition (the one request
+  // whose data has no bound) reads it.
+  if (l.Dropped()) {
+    const int32_t full = kWSFull, none = -1;
+    l.OpenResponse(0);
+    l.AppendPacketData(kParamInteger, &full);
+    l.AppendPacketData(kParamInteger, &none);
+    return ok();
+  }
   // Before the interpreter starts its workspace holds nothing to ask
   // about: only its size, the start and the end are served; once it runs,
   // its workspace is neither made again nor started a second time.
@@ -107,14 +118,15 @@ void APLTaskServer::DispatchFrontEnd(CSCommand* command) {
       }
       case kListNames: {
         const int32_t kind = l.GetIntegerData(0), a = l.GetIntegerData(1), b = l.GetIntegerData(2);
-        // The peer's sizes: refused when they make no text that fits a packet.
+        // The peer's sizes: refused when they make a text larger than names
+        // ever need.
         const int64_t size = int64_t(a) * int64_t(b);
-        if (a < 0 || b < 0 || size > int64_t(link::kMaxPacket) - 4096) break;
+        if (a < 0 || b < 0 || size > kLargestNames) break;
         std::vector<char> names(size_t(size) + 1, ' ');
         ListNames(kind, names.data(), int(size), a, b);
         names[size_t(size)] = 0;
         std::replace(names.begin(), names.end() - 1, '\0', ' ');
-        return answer_string(names.data(), 4096);
+        return answer_string(names.data());
       }
       case kGetObject: {
         const std::string name = text(0);
@@ -123,7 +135,7 @@ void APLTaskServer::DispatchFrontEnd(CSCommand* command) {
         const int32_t r = GetObject(name.c_str(), &body, &time, &date);
         const bool none = r == -1 || body.empty();
         std::replace(body.begin(), body.end(), '\0', ' ');
-        l.OpenResponse(int64_t(body.size()) + 4096);
+        l.OpenResponse(0);
         l.AppendPacketData(kParamInteger, &r);
         l.AppendPacketData(kParamString, none ? "" : body.c_str());
         const int32_t t = none ? 0 : int32_t(time), d = none ? 0 : int32_t(date);
@@ -198,13 +210,13 @@ void APLTaskServer::DispatchFrontEnd(CSCommand* command) {
       case kIsSIDamaged: return answer_int(IsSIDamaged());
       case kGetSI: {
         const int32_t a = l.GetIntegerData(0), b = l.GetIntegerData(1), c = l.GetIntegerData(2);
-        return answer_string(GetSI(a, b != 0, c != 0), 4096);
+        return answer_string(GetSI(a, b != 0, c != 0));
       }
       case kGetSymbolDisplay: {
         int error = 0;
         std::vector<uint8_t> entry = GetSymbolDisplay(uint32_t(l.GetHandleData(0)), &error);
-        if (entry.size() > kLargestEntry) entry.clear(), error = 104;
-        l.OpenResponse(int64_t(entry.size()) + 4096);
+        if (entry.size() > kLargestValue) entry.clear(), error = 104;
+        l.OpenResponse(0);
         const int32_t e = entry.empty() ? (error ? error : 24) : 0;
         l.AppendPacketData(kParamInteger, &e);
         l.AppendPacketData(kParamWSEntry, entry.empty() ? nullptr : entry.data());
@@ -212,8 +224,8 @@ void APLTaskServer::DispatchFrontEnd(CSCommand* command) {
       }
       case kGetSymbolWSEntry: {
         const std::vector<uint8_t> entry = GetSymbolWSEntry(uint32_t(l.GetHandleData(0)));
-        const bool send = !entry.empty() && entry.size() <= kLargestEntry;
-        l.OpenResponse(send ? int64_t(entry.size()) + 4096 : 0);
+        const bool send = !entry.empty() && entry.size() <= kLargestValue;
+        l.OpenResponse(0);
         l.AppendPacketData(kParamWSEntry, send ? entry.data() : nullptr);
         return ok();
       }

@@ -118,6 +118,10 @@ class SessionWindow {
   // True for a window that takes output on any thread (a terminal): the
   // task then hands it its output without waiting for the main thread.
   virtual bool OutputFromAnyThread() const { return false; }
+  // True for a session always in the user's sight (a terminal), even when
+  // a packaged application keeps its window hidden: a stop's report there
+  // needs no message box besides.
+  virtual bool AlwaysInSight() const { return false; }
 
   // The session's text as the task's cursor controls edit it.
   virtual SessionText& Pane() { return text_; }

@@ -4,6 +4,7 @@
 // stopped dialog and the debugger at the next input request.
 #include <algorithm>
 
+#include "host/host_text.h"
 #include "host/preferences.h"
 #include "host/translate.h"
 #include "interp/kernel/ws.h"
@@ -30,6 +31,14 @@ std::string to_font(std::string_view internal) {
   out.reserve(internal.size());
   for (char c : internal) out.push_back(char(fontout(uint8_t(c))));
   return out;
+}
+
+// A text in the font code as a message box shows it: UTF-8.
+std::string font_as_utf8(std::string_view font) {
+  IText internal;
+  internal.reserve(font.size());
+  for (char c : font) internal.push_back(fontin(uint8_t(c)));
+  return utf8_from_internal(internal);
 }
 
 }  // namespace
@@ -109,13 +118,15 @@ void APLTask::GUIFunctionStopped() {
                                                       std::to_string(stop_line);
   if (stopped_symbol != 0) stop_text = to_font(stop_text);
   if (has_stop_message) stop_text = StopTextOf(stop_message);
-  // 6. A packaged application tells the stop and ends.
+  // 6. A packaged application tells the stop and ends; a session always
+  // in sight (a terminal) shows the stop's report itself, which the box
+  // would repeat.
   if (packaged_application) {
-    if (MessageBox) {
+    if (MessageBox && !shell->session->AlwaysInSight()) {
       if (has_stop_message)
-        MessageBox(stop_text, "Application error", 65);
+        MessageBox(font_as_utf8(stop_text), "Application error", 65);
       else
-        MessageBox(title, "Application error (breakpoint hit)", 65);
+        MessageBox(font_as_utf8(title), "Application error (breakpoint hit)", 65);
     }
     for (APLTask* t = sFirstTask; t; t = t->next_task) t->end_requested = 1;
     return;

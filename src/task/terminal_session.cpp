@@ -61,6 +61,7 @@ class TerminalSession::Window : public SessionWindow {
     return true;
   }
   bool TerminalCursorAddress(int, int) override { return true; }
+  bool AlwaysInSight() const override { return true; }
   Text CurrentLine() override { return s_.curline_; }
   void BeginInputLine() override {
     if (s_.curline_.size() > kPromptReach) AppendSession(std::span<const uint8_t>(&kCR, 1));

@@ -166,6 +166,58 @@ TEST_F(Link, ATransferFileOfManyPiecesReadsAsLocally) {
   EXPECT_NE(remote.find("\nend\n"), std::string::npos) << remote;
 }
 
+// Values larger than a piece of the link (its one-megabyte buffer) cross
+// whole in both directions and come back as a local session's: a window
+// object's properties set and read (an image's bitmap, a form's data, a
+// property of the program's own), a callback's text set, read and run as an
+// event's, a host command's output (a result, and 169 KB shown); one larger
+// than the server's workspace has room for is WS FULL there, as locally,
+// and the session goes on.
+TEST_F(Link, ValuesLargerThanAPieceCrossWholeAsLocally) {
+  const std::string session =
+      "'I' ⎕WI 'New' 'Image'\n"
+      "B←600 800⍴0 1 255 65535 123456 16777215\n"
+      "'I' ⎕WI 'bitmap' B\n"
+      "X←'I' ⎕WI 'bitmap'\n"
+      "(⍴X) (X≡B)\n"
+      "V←(⍳300000) (1000 1000⍴'ab⍳⍴') 3.25 (2 3⍴⊂'nested')\n"
+      "'F' ⎕WI 'New' 'Form'\n"
+      "'F' ⎕WI 'data' V\n"
+      "(V≡'F' ⎕WI 'data') (⍴¨'F' ⎕WI 'data')\n"
+      "'F' ⎕WI '∆big' V\n"
+      "V≡'F' ⎕WI '∆big'\n"
+      "T←'R←⍴''',(2000000⍴'x⍴'),''''\n"
+      "'#' ⎕WI 'onAboutMenu' T\n"
+      "T≡'#' ⎕WI 'onAboutMenu'\n"
+      "'#' ⎕WI 'trigger' 'onAboutMenu'\n"
+      "Z←⎕WE 0\n"
+      "R\n"
+      "H←⎕HOST 'head -c 3000000 /dev/zero | tr ''\\0'' x'\n"
+      "(⍴H) (∧/H='x')\n"
+      ")HOST seq 1 30000\n"
+      "'I' ⎕WI 'bitmap' (3000 2000⍴7)\n"
+      "⍴'I' ⎕WI 'bitmap'\n"
+      "⎕EX¨'BXVTHR'\n"
+      "A←3000 1000⍴1.5\n"
+      "'F' ⎕WI 'data' A\n"
+      "Y←'F' ⎕WI 'data'\n"
+      "Y≡A\n"
+      "Z←'F' ⎕WI 'data'\n"
+      "⎕EX 'Y'\n"
+      "⍴Z←'F' ⎕WI 'data'\n"
+      ")OFF\n";
+  TempDir docs;
+  Server server("61440");
+  ASSERT_FALSE(server.port().empty());
+  const std::string local = run(session, "", docs, {"-wssize", "61440", "-xrm", "*host_commands: True"});
+  const std::string remote = run(session, server.port(), docs, {"-xrm", "*host_commands: True"});
+  EXPECT_EQ(body(remote), body(local));
+  // A third value of 24 MB does not fit the workspace of 60.
+  for (const char* line : {"\n 600 800  1\n", "\n2000000\n", "\n 3000000  1\n", "\n29999\n30000\n", "\n3000 2000\n",
+                           "WS FULL\n      Z←'F' ⎕WI 'data'", "\n3000 1000\n"})
+    EXPECT_NE(remote.find(line), std::string::npos) << line << "\n" << remote;
+}
+
 TEST_F(Link, TheServersHardCopyPrintsAtTheClient) {
   TempDir docs;
   // The client's printer lock in a folder of the test's own.

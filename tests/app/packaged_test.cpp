@@ -107,5 +107,38 @@ TEST(PackagedApplication, ReadsInputWhenItsExpressionAsks) {
   EXPECT_EQ(t.output, "name? hi you\n");
 }
 
+// A packaged application's stop is told once, by its report, with its line
+// as a session shows it (no box of the stop's text on the standard error
+// besides, in the font code): a ⍞ read interrupted, an error.
+TEST(PackagedApplication, AStopIsReportedOnceWithItsLineRight) {
+  const struct {
+    const char* line5;
+    bool interrupt;
+    const char* shown;
+  } cases[] = {
+      {"X←⍞", true, "name? \nINTERRUPT\nAPP[5] X←⍞\n         ^\n"},
+      {"X←⍴÷0", false, "name?\nDOMAIN ERROR\nAPP[5] X←⍴÷0\n          ^\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line5);
+    test::TempDir dir;
+    Session s;
+    s.lines = {"∇APP", "A←1", "B←2", "C←3", "⍞←'name? '", c.line5, "∇", "⎕LX←'APP'", "⍝⍝package"};
+    s.targets = {dir.file("App")};
+    s.run();
+    ASSERT_EQ(s.results, std::vector<int>{0});
+    const std::string program = dir.file("App.app/Contents/MacOS/App");
+    std::filesystem::copy_file(ZOLT_TERM_SESSION, program, std::filesystem::copy_options::overwrite_existing);
+    // The standard error joins the output: anything written there shows.
+    Term t({}, "", true, program.c_str());
+    if (c.interrupt) {
+      ASSERT_TRUE(t.wait_for("name? "));
+      t.interrupt();
+    }
+    EXPECT_EQ(t.finish(), 0);
+    EXPECT_EQ(t.output, c.shown);
+  }
+}
+
 }  // namespace
 }  // namespace zolt

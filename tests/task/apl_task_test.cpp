@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "host/preferences.h"
 #include "host/translate.h"
 #include "interp/sysfn/unicode_table.h"
 #include "host/utf8.h"
@@ -62,6 +63,7 @@ class FakeWindow : public SessionWindow {
     if (message == 203 && on_ready) on_ready();
   }
   void Beep() override { ++beeps; }
+  bool AlwaysInSight() const override { return in_sight; }
   // As the session window does: what was buffered before the change keeps
   // its colour.
   void SetErrorColour(bool on) override {
@@ -84,6 +86,7 @@ class FakeWindow : public SessionWindow {
   int beeps = 0;
   bool error = false;
   APLTask* flusher = nullptr;
+  bool in_sight = false;
   std::string in_error, in_normal;
   // Output holding this text finds no memory, once.
   std::string no_room_for;
@@ -780,6 +783,36 @@ TEST(SessionOutput, ErrorReportsArePrintedInTheErrorColour) {
   EXPECT_EQ(s.window.in_normal.find("DOMAIN"), std::string::npos) << s.window.in_normal;
 }
 
+// A packaged application's stop ends its tasks and, where its session may
+// be out of sight (a window it keeps hidden), is told in a message box, its
+// text in UTF-8 as every box's is; a session always in sight (a terminal)
+// shows the report alone.
+TEST(TaskObject, APackagedApplicationsStopIsToldOnceAsTheSessionShowsIt) {
+  for (const bool in_sight : {false, true}) {
+    SCOPED_TRACE(in_sight);
+    std::vector<std::pair<std::string, std::string>> boxes;
+    APLTask::MessageBox = [&](const std::string& text, const std::string& caption, int) {
+      boxes.emplace_back(text, caption);
+      return 1;
+    };
+    Scripted s({"∇R←APP", "R←⍴÷0", "∇", "APP", "2+2"});
+    s.window.in_sight = in_sight;
+    s.window.on_ready = [&] { packaged_application = s.next == 3; };
+    drive({&s});
+    packaged_application = false;
+    APLTask::MessageBox = nullptr;
+    EXPECT_NE(s.window.all().find("DOMAIN ERROR\nAPP[1] R←⍴÷0\n"), std::string::npos) << s.window.all();
+    // Ended: the next line was not run.
+    EXPECT_EQ(s.window.all().find("4\n"), std::string::npos) << s.window.all();
+    if (in_sight) {
+      EXPECT_TRUE(boxes.empty());
+    } else {
+      ASSERT_EQ(boxes.size(), 1u);
+      EXPECT_EQ(boxes[0].second, "Application error");
+      EXPECT_EQ(boxes[0].first.rfind("DOMAIN ERROR\r\nAPP[1] R←⍴÷0\r\n", 0), 0u) << boxes[0].first;
+    }
+  }
+}
 
 // A task started by a window-interface object takes the library table of
 // the task that owns the object; a task started otherwise builds its own.

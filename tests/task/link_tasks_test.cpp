@@ -410,34 +410,54 @@ struct RawClient {
   }
 };
 
-TEST(LinkServer, StartsOnceAndServesQueriesOnlyOnceStarted) {
-  ASSERT_EQ(open_listener(0, "127.0.0.1"), 0);
-  const std::string name = listener_name();
-  const int port = std::stoi(name.substr(name.rfind(':') + 1));
-  auto server = std::make_unique<APLTaskServer>();
-  server->AllocateTaskMemory(1024.0 * 1024);
-  bool greeted = false;
-  std::thread accept([&] {
-    const int s = wait_for_client_connection(30000);
-    server->Link().Adopt(s);
-    greeted = s >= 0 && server->Link().Greet();
-  });
+// A server task of a megabyte with a raw client joined to it over the
+// loopback. The client runs on a thread of its own (Run) while this one
+// serves the server task's hand-offs, until the client is done and the
+// server has ended (at most a minute).
+class LinkServer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(open_listener(0, "127.0.0.1"), 0);
+    const std::string name = listener_name();
+    const int port = std::stoi(name.substr(name.rfind(':') + 1));
+    server = std::make_unique<APLTaskServer>();
+    server->AllocateTaskMemory(1024.0 * 1024);
+    bool greeted = false;
+    std::thread accept([&] {
+      const int s = wait_for_client_connection(30000);
+      server->Link().Adopt(s);
+      greeted = s >= 0 && server->Link().Greet();
+    });
+    client.link.Connect("127.0.0.1", port);
+    accept.join();
+    close_listener();
+    ASSERT_TRUE(greeted);
+    server->Resume();
+  }
+  void Run(const std::function<void()>& body) {
+    std::atomic<bool> done{false};
+    std::thread client_thread([&] {
+      body();
+      done = true;
+    });
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while ((!done || server->GetState() != LThread::kFinished) && std::chrono::steady_clock::now() < until)
+      if (!APLTask::SpendTime()) LThread::WaitForReady(10);
+    if (!done) client.link.Disconnect();  // (a failure: the client's wait ends)
+    client_thread.join();
+  }
+  std::unique_ptr<APLTaskServer> server;
   RawClient client;
-  client.link.Connect("127.0.0.1", port);
-  accept.join();
-  close_listener();
-  ASSERT_TRUE(greeted);
-  server->Resume();
-  // The client runs on a thread of its own while this one serves the
-  // server task's hand-offs.
+};
+
+TEST_F(LinkServer, StartsOnceAndServesQueriesOnlyOnceStarted) {
   struct Seen {
     bool size = false, not_empty = false, symbols = false, started_query = false, second_start = false;
     LINK_COMMAND_CODE reallocation = 0;
     double size_before = 0, size_after = 0;
     int32_t empty = -1;
   } seen;
-  std::atomic<bool> done{false};
-  std::thread client_thread([&] {
+  Run([&] {
     // Before the start: the size, not the workspace's contents.
     seen.size = client.Ask(link::kGetTaskSize);
     seen.size_before = client.link.GetDoubleData(0);
@@ -466,13 +486,7 @@ TEST(LinkServer, StartsOnceAndServesQueriesOnlyOnceStarted) {
     client.link.OpenRequest(link::kEndTask, 0);
     client.link.SendRequest();
     client.Serve(link::kEndAPLTask);
-    done = true;
   });
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while ((!done || server->GetState() != LThread::kFinished) && std::chrono::steady_clock::now() < until)
-    if (!APLTask::SpendTime()) LThread::WaitForReady(10);
-  if (!done) client.link.Disconnect();  // (a failure: the client's wait ends)
-  client_thread.join();
   EXPECT_TRUE(seen.size);
   EXPECT_GT(seen.size_before, 900.0 * 1024);
   EXPECT_FALSE(seen.not_empty);
@@ -482,6 +496,124 @@ TEST(LinkServer, StartsOnceAndServesQueriesOnlyOnceStarted) {
   EXPECT_FALSE(seen.second_start);
   EXPECT_EQ(seen.reallocation, link::kErrorResponse);
   EXPECT_EQ(seen.size_after, seen.size_before);
+  EXPECT_EQ(server->GetState(), LThread::kFinished);
+}
+
+// A server with room for large values.
+class LinkRoomyTasks : public LinkTasks {
+ protected:
+  void SetUp() override {
+    server_size_ = 80.0 * 1024 * 1024;
+    LinkTasks::SetUp();
+  }
+};
+
+// The environment's queries carry values of any size both ways: a
+// variable's value and its picture (once cut off at 10 MB), its text for
+// the editor, and a text the editor fixes.
+TEST_F(LinkRoomyTasks, TheEnvironmentsQueriesCarryValuesOfAnySize) {
+  constexpr size_t n = 12000000;
+  Enter("V←" + std::to_string(n) + "⍴'ab'");
+  const uint32_t v = remote_->FindSymbol(internal("V").c_str());
+  ASSERT_NE(v, 0u);
+  const std::vector<uint8_t> value = remote_->GetSymbolWSEntry(v);
+  ASSERT_EQ(value.size(), 16 + n);
+  const std::string ab = internal("ab");
+  EXPECT_EQ(value[16], uint8_t(ab[0]));
+  EXPECT_EQ(value[16 + n - 1], uint8_t(ab[1]));
+  int error = -1;
+  const std::vector<uint8_t> picture = remote_->GetSymbolDisplay(v, &error);
+  EXPECT_EQ(error, 0);
+  EXPECT_GT(picture.size(), n);
+  // A matrix's text for the editor, as the server's task gives it.
+  Enter("M←30000 80⍴'ab'");
+  std::string text, local;
+  uint32_t time = 0, date = 0;
+  EXPECT_EQ(remote_->GetObject("M", &text, &time, &date), 1);
+  EXPECT_EQ(server_->GetObject("M", &local, &time, &date), 1);
+  EXPECT_GT(text.size(), 30000u * 80);
+  EXPECT_EQ(text, local);
+  int first = 0;
+  EXPECT_EQ(remote_->PutObject("W", 1, &first, font(std::string(3000000, 'x')).c_str()), 0);
+  const size_t from = Shown().size();
+  Enter("(⍴W) (∧/W='x')");
+  EXPECT_NE(Shown().find("3000000  1", from), std::string::npos) << Shown().substr(from);
+  EXPECT_EQ(remote_->end_requested.load(), 0);
+}
+
+// A client that answers a request for a value with more than the room the
+// server said it has: the server takes none of it (the answer is read past)
+// and the request is WS FULL, as in a local session; the client's next line
+// runs.
+TEST_F(LinkServer, AnAnswerLargerThanTheRoomGivenIsNotTaken) {
+  std::string shown;
+  int32_t room = -1;
+  // The server's requests until it asks for a line: its output kept, a
+  // request for a property answered with a value of 5 MB.
+  auto serve = [&] {
+    for (;;) {
+      CSCommand* c = client.link.AwaitCommand();
+      const LINK_COMMAND_CODE code = c->command();
+      if (code == link::kFlushBuffer) shown += client.link.GetCStringData(0);
+      if (code == link::kQwiGetProperty) {
+        room = client.link.GetIntegerData(3);
+        std::vector<uint8_t> value(16 + (5u << 20), 0);
+        const uint32_t size = uint32_t(value.size()), count = 5u << 20;
+        const uint16_t rank4 = 4;
+        std::memcpy(&value[4], &size, 4);
+        value[8] = T_CHR;
+        std::memcpy(&value[10], &rank4, 2);
+        std::memcpy(&value[12], &count, 4);
+        const int32_t ok = 0;
+        client.link.OpenResponse(0);
+        client.link.AppendPacketData(kParamInteger, &ok);
+        client.link.AppendPacketData(kParamWSEntry, value.data());
+        client.link.ReturnOK();
+        client.link.CloseResponse();
+        continue;
+      }
+      client.link.OpenResponse(0);
+      if (code == link::kGetInitialSettings) {
+        for (int k = 0; k < 13; ++k) client.link.AppendPacketData(kParamString, k == 11 ? "/" : "");
+      } else {
+        const int32_t none = -1;
+        client.link.AppendPacketData(kParamInteger, &none);
+      }
+      client.link.ReturnOK();
+      client.link.CloseResponse();
+      if (code == link::kLinein) return;
+    }
+  };
+  auto line = [&](const std::string& utf8) {
+    const int32_t mode = 0;
+    client.link.OpenRequest(link::kInputLine, 0);
+    client.link.AppendPacketData(kParamInteger, &mode);
+    client.link.AppendPacketData(kParamString, internal(utf8).c_str());
+    client.link.SendRequest();
+    serve();
+  };
+  Run([&] {
+    const int32_t local = 0;
+    client.link.OpenRequest(link::kStartAPL, 0);
+    client.link.AppendPacketData(kParamString, "");
+    client.link.AppendPacketData(kParamInteger, &local);
+    client.link.SendRequest();
+    serve();
+    line("X←'F' ⎕WI 'picture'");
+    line("⍴X");
+    line("1+1");
+    client.link.OpenRequest(link::kEndTask, 0);
+    client.link.SendRequest();
+    client.Serve(link::kEndAPLTask);
+  });
+  // The room said was the server's (under its megabyte), and the answer of
+  // five was refused there.
+  EXPECT_GT(room, 0);
+  EXPECT_LT(room, 1024 * 1024);
+  const size_t full = shown.find(font("WS FULL"));
+  ASSERT_NE(full, std::string::npos) << shown;
+  EXPECT_NE(shown.find(font("VALUE ERROR"), full), std::string::npos) << shown;
+  EXPECT_NE(shown.find(" 2\r", full), std::string::npos) << shown;
   EXPECT_EQ(server->GetState(), LThread::kFinished);
 }
 
@@ -942,6 +1074,17 @@ class FakeWindows : public SystemObject {
       t.result_code = return_raw_chars(q.result, text.data(), uint32_t(text.size()), q.size);
       return;
     }
+    if (q.property == internal("PICTURE")) {
+      // Made in the room given, as an image's bitmap is, saying nothing of
+      // the size it needs: of `picture` characters.
+      most_room = std::max(most_room, q.size);
+      ++pictures_made;
+      const std::vector<uint8_t> text(picture, uint8_t(internal("p")[0]));
+      t.result_code = int64_t(16 + text.size()) > q.size
+                          ? 4
+                          : return_raw_chars(q.result, text.data(), uint32_t(text.size()), q.size);
+      return;
+    }
     if (q.property == internal("CLOSE")) {
       // A Printer's job ends: where it went is the task's to say.
       t.SayLine("printed to /client/ZOLT Print 2.pdf");
@@ -968,6 +1111,11 @@ class FakeWindows : public SystemObject {
     return size < 20 ? 4 : return_boolean_scalar(result, 0);
   }
   int ReadEvents(int32_t subcode, int32_t argument, uint8_t* result, int32_t size) override {
+    if (subcode == 9) {
+      // ⎕WARG: a large value.
+      const std::vector<uint8_t> text(warg, uint8_t(internal("w")[0]));
+      return int64_t(16 + text.size()) > size ? 4 : return_raw_chars(result, text.data(), uint32_t(text.size()), size);
+    }
     if (subcode != 7) return 24;
     ++reads;
     if (argument != 0 && !block) return return_empty_vector(result);
@@ -999,6 +1147,11 @@ class FakeWindows : public SystemObject {
   std::vector<Set> sets;
   std::vector<std::string> gets;
   std::vector<Text> visible_asked;
+  // The characters of the PICTURE property and of ⎕WARG, and the most room
+  // a PICTURE was made in.
+  size_t picture = 0, warg = 0;
+  int32_t most_room = 0;
+  int pictures_made = 0;
   // Whether a wait for an event lasts until an interrupt (else none comes).
   bool block = false;
   bool pending = false, waiting = false;
@@ -1009,8 +1162,8 @@ class LinkWindows : public LinkTasks {
  protected:
   void SetUp() override {
     APLTask::MakeSystemObject = [](APLTask&) -> std::unique_ptr<SystemObject> { return std::make_unique<FakeWindows>(); };
-    // Room at the server for a value larger than the link's standard buffer.
-    server_size_ = 4096.0 * 1024;
+    // Room at the server for values larger than the link's standard buffer.
+    server_size_ = 16384.0 * 1024;
     LinkTasks::SetUp();
     APLTask::MakeSystemObject = nullptr;
   }
@@ -1038,6 +1191,39 @@ TEST_F(LinkWindows, WindowInterfaceRequestsOfTheServerAreServedAtTheClient) {
   Enter("⎕WE 'F'");
   ASSERT_FALSE(windows().visible_asked.empty());
   EXPECT_EQ(windows().visible_asked.back(), Text(1, uint8_t(internal("F")[0])));
+  EXPECT_EQ(remote_->end_requested.load(), 0);
+}
+
+// Values larger than a piece of the link cross whole both ways: a value
+// set, a property read whose maker says nothing of the size it needs (as an
+// image's bitmap), an event's argument (⎕WARG). The client makes a value
+// once, with the room the server has for it, no more: one larger is WS FULL
+// at the server, as in a local session, and the session goes on.
+TEST_F(LinkWindows, ValuesLargerThanAPieceCrossWholeBothWays) {
+  const size_t big = size_t(link::kStandardBuffer) * 2;
+  Enter("V←" + std::to_string(big) + "⍴'abc'");
+  Enter("'F' ⎕WI 'big' V");
+  ASSERT_FALSE(windows().sets.empty()) << Shown();
+  const std::vector<uint8_t>& set = windows().sets.back().value;
+  ASSERT_GT(set.size(), big);
+  windows().picture = big;
+  size_t from = Shown().size();
+  Enter("P←'F' ⎕WI 'picture' ⋄ (⍴P) (∧/P='p')");
+  EXPECT_NE(Shown().find(std::to_string(big) + "  1", from), std::string::npos) << Shown().substr(from);
+  EXPECT_EQ(windows().pictures_made, 1);
+  windows().warg = big + 5;
+  from = Shown().size();
+  Enter("W←⎕WARG ⋄ (⍴W) (∧/W='w')");
+  EXPECT_NE(Shown().find(std::to_string(big + 5) + "  1", from), std::string::npos) << Shown().substr(from);
+  // Larger than the server's workspace: made in no more room than it has.
+  windows().picture = size_t(server_size_) + 1000;
+  from = Shown().size();
+  Enter("⍴'F' ⎕WI 'picture'");
+  EXPECT_NE(Shown().find("WS FULL", from), std::string::npos) << Shown().substr(from);
+  EXPECT_LT(windows().most_room, int32_t(server_size_));
+  EXPECT_EQ(windows().pictures_made, 2);
+  Enter("2+3");
+  EXPECT_NE(Shown().find("5", Shown().size() - 10), std::string::npos) << Shown();
   EXPECT_EQ(remote_->end_requested.load(), 0);
 }
 

@@ -26,8 +26,14 @@ int sfdl_monadic(Ws& ws) {
     default: domner(ws);
   }
   if (!(secs >= 0)) domner(ws);
-  // Whole milliseconds, which must fit 32 bits.
-  const double ms = std::floor(secs * 1000);
+  // The wait in whole milliseconds, which must fit 32 bits: the fewest whose
+  // seconds, as the answer gives them, are no fewer than asked, so that the
+  // answer is never less than R (a decimal such as 0.01 reads as a little
+  // less than written, and its floor in milliseconds would be one short).
+  double ms = std::ceil(secs * 1000);
+  if (!(ms <= 2147483647.0)) domner(ws);
+  while (ms > 0 && (ms - 1) / 1000.0 >= secs) ms -= 1;
+  while (ms / 1000.0 < secs) ms += 1;
   if (!(ms <= 2147483647.0)) domner(ws);
   const int32_t elapsed = sup_dl(int32_t(ms), ws);
   const wsoff dims = oprslt(1, 0, T_FLT, 0, ws);
