@@ -14,6 +14,7 @@
 #include "interp/workspace/supervisor.h"
 #include "interp/workspace/task_calls.h"
 #include "interp/workspace/task_header.h"
+#include "interp/workspace/whole_command.h"
 #include "interp/workspace/workspace_services.h"
 #include "interp/workspace/ws_image.h"
 
@@ -120,6 +121,9 @@ int sup_read_image(int32_t library, const uint8_t* name, int16_t sign, CheckedIm
     return io_error(ws);
   }
   const int r = workspace_services().read_ws(path, uint32_t(fsize), img->data());
+  // Stopped by the user's interrupt: refused as at the command's point of
+  // no return.
+  if (r == kWsInterrupted && whole_command_interrupted(ws)) return 4;
   if (r == kWsNotWorkspace) {
     path_line(path, ws);
     msgout("file format not recognized\r", ws);
