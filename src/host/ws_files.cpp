@@ -107,20 +107,20 @@ bool interrupted_between_pieces() {
 }
 
 // Reads `count` bytes whole: false at the end of the file (error false) or
-// on an error (error set). With `interrupted` given, a long read polls
-// between its pieces and stops (false, *interrupted set) where the user
-// interrupted it.
+// on an error (error set). With `interrupted` given, a long read goes in
+// pieces, polls after each (however much it brought) and stops (false,
+// *interrupted set) where the user interrupted it.
 bool read_all(int fd, uint8_t* buf, size_t count, bool& error, bool* interrupted = nullptr) {
   size_t done = 0;
   error = false;
   while (done < count) {
     size_t want = count - done;
     if (interrupted) {
-      if (done > 0 && done % kPolledPiece == 0 && interrupted_between_pieces()) {
+      if (done > 0 && interrupted_between_pieces()) {
         *interrupted = true;
         return false;
       }
-      want = std::min(want, kPolledPiece - done % kPolledPiece);
+      want = std::min(want, kPolledPiece);
     }
     const ssize_t n = ::read(fd, buf + done, want);
     if (n < 0 && errno == EINTR) continue;
