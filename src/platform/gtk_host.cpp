@@ -768,8 +768,12 @@ void GtkHostWindow::Show() {
   // key or click it took (a close box clicked, Alt+F4), which GDK makes
   // the latest as it shows it again: the window would take the keyboard
   // it is to leave alone. It is given the time a new window would get.
-  if (GdkWindow* gw = gtk_widget_get_window(window_); gw && GDK_IS_X11_WINDOW(gw) && !gtk_widget_get_mapped(window_))
-    gdk_x11_window_set_user_time(gw, waits ? 0 : gdk_x11_display_get_user_time(gdk_window_get_display(gw)));
+  // (GDK gives a new window that takes the keyboard the time of the
+  // program's last user event, and none before the first.)
+  if (GdkWindow* gw = gtk_widget_get_window(window_); gw && GDK_IS_X11_WINDOW(gw) && !gtk_widget_get_mapped(window_)) {
+    const guint32 last = gdk_x11_display_get_user_time(gdk_window_get_display(gw));
+    if (waits || last != 0) gdk_x11_window_set_user_time(gw, waits ? 0 : last);
+  }
   // Placed before it maps: the desktop takes a new window's place from it.
   // A frame asked for before stays where it was asked, whatever the
   // decorations turn out to be.

@@ -98,10 +98,17 @@ class DesktopSession {
     server.reset();
   }
 
-  // Text typed into a window as the user types it: ⎕, ← and ⍴ with Alt on
-  // the standard APL keyboard, the rest as it stands. Without a window, the
-  // keys go where the keyboard is, as the user types on without looking.
+  // Text typed into a window as the user types it: the APL characters below
+  // with Alt on the standard APL keyboard, the rest as it stands. Without a
+  // window, the keys go where the keyboard is, as the user types on without
+  // looking.
   bool apl(const std::string& window, const std::string& text) {
+    static const struct {
+      const char* character;  // UTF-8, three bytes
+      const char* key;
+    } kAltKeys[] = {{"\u2395", "alt+l"},         {"\u2190", "alt+bracketleft"}, {"\u2374", "alt+r"},
+                    {"\u22C4", "alt+grave"},     {"\u2355", "alt+apostrophe"},  {"\u2261", "alt+colon"},
+                    {"\u2373", "alt+i"},         {"\u235D", "alt+comma"}};
     std::string plain;
     auto flush = [&] {
       const bool ok = plain.empty() || (window.empty() ? run({"xdotool", "type", "--delay", "40", "--", plain}, env,
@@ -114,11 +121,9 @@ class DesktopSession {
       return window.empty() ? run({"xdotool", "key", name}, env, kWait) == 0 : keys_to(window, {name}, env) == 0;
     };
     for (size_t i = 0; i < text.size();) {
-      const std::string rest = text.substr(i);
-      const char* name = rest.starts_with("\u2395")   ? "alt+l"
-                         : rest.starts_with("\u2190") ? "alt+bracketleft"
-                         : rest.starts_with("\u2374") ? "alt+r"
-                                                      : nullptr;
+      const char* name = nullptr;
+      for (const auto& k : kAltKeys)
+        if (text.compare(i, 3, k.character) == 0) name = k.key;
       if (!name) {
         plain += text[i++];
         continue;

@@ -97,12 +97,9 @@ TEST_F(XvfbSessionWindows, AFormMadeAfterTheUserClosedAWindowLeavesTheKeyboardWi
     }
     ASSERT_TRUE(xv::wait_until([&] { return xv::window_named("^" + closed + "$", env, true).empty(); }))
         << closed << " did not close";
-    // The desktop gives the session the keyboard again (else the user
-    // clicks it), once the prompt is back.
+    // Once the prompt is back, the user clicks the session.
     ASSERT_TRUE(caught_up());
-    if (!xv::wait_until([&] { return active() == xid; }, 10)) {
-      ASSERT_TRUE(activate(xid));
-    }
+    ASSERT_TRUE(activate(xid) && xv::wait_until([&] { return active() == xid; }));
     // The form's line and, at once, the next, typed where the keyboard is.
     ASSERT_TRUE(enter_here("'" + next + "' " + form + "'" + next + "')"));
     const std::string mark = tmp.path() + "/typed-on" + std::to_string(n);
