@@ -569,10 +569,6 @@ bool write_changes(std::FILE* out, std::FILE* old) {
   return true;
 }
 
-}  // namespace
-
-namespace {
-
 // The file the last save could not write, for preferences_not_saved.
 std::string unsaved_file;
 

@@ -39,6 +39,8 @@ constexpr uint8_t kBackspace = 8;
 constexpr uint8_t kTab = 9;
 constexpr uint8_t kEscape = 27;
 
+constexpr const char* kBarePrompt = "      ";
+
 // A line's end in typed-ahead keys (a Return; pasted text has its line
 // ends as Returns).
 bool line_end(char c) { return c == kCR; }
@@ -73,7 +75,6 @@ std::string paste_not_kept_text(const PasteCut& cut) {
     std::snprintf(text, sizeof text, "PASTE TOO LONG: LINES %zu TO %zu NOT KEPT", cut.first_lost, cut.last_lost);
   return text;
 }
-constexpr const char* kBarePrompt = "      ";
 
 std::string font_of(std::span<const uint8_t> internal) {
   std::string f;

@@ -1017,8 +1017,8 @@ TEST_F(SessionFixture, KeysAndPastesWhileTheTaskIsBusyAreTypedAheadWithoutWhatIs
 // Text pasted while the task is busy waits whole, however long: a line of
 // 101 characters and 30 lines, each run once at the next prompts, in order.
 // A paste beyond the room of what may wait (kPasteAheadSize) keeps the whole
-// lines that fit, and the status line names those that were not kept; a
-// key typed then is kept too.
+// lines that fit, and the status line names those that were not kept (one
+// or more); a key typed then is kept too.
 TEST_F(SessionFixture, PastesWhileTheTaskIsBusyWaitWholeUpToTheirBound) {
   bool typed = false;
   const std::string lineA = "R\u2190R,\u2374'" + std::string(94, 'x') + "'";  // 101 characters
@@ -1051,6 +1051,11 @@ TEST_F(SessionFixture, PastesWhileTheTaskIsBusyWaitWholeUpToTheirBound) {
     EXPECT_EQ(w.TypeaheadCount - w.TypeaheadRead, waiting + keptLong * kLong);
     EXPECT_EQ(Status(w), "PASTE TOO LONG: LINES " + std::to_string(keptLong + 1) + " TO " +
                              std::to_string(kLongLines) + " NOT KEPT");
+    // In what room is left, a short line fits, the long one after it not.
+    ClipboardFromAnotherProgram("\u235Dk\n\u235D" + std::string(kLong, 'z'));
+    w.Contents->ObeyCommand(cmd_Paste, nullptr);
+    EXPECT_EQ(w.TypeaheadCount - w.TypeaheadRead, waiting + keptLong * kLong + 3);
+    EXPECT_EQ(Status(w), "PASTE TOO LONG: LINE 2 NOT KEPT");
     // A key typed after it still waits (the room of typed keys is theirs).
     w.EnterKey('1', 0);
     w.EnterKey(13, 0);
@@ -1067,8 +1072,8 @@ TEST_F(SessionFixture, PastesWhileTheTaskIsBusyWaitWholeUpToTheirBound) {
          // The typed key's line ran after the paste's last kept line.
          const std::vector<std::string> all = w.TextLines();
          const auto one = std::find(all.begin(), all.end(), "      1");
-         EXPECT_TRUE(one != all.end() && one != all.begin() &&
-                     *(one - 1) == "      \u235D" + std::string(kLong - 2, 'c'))
+         EXPECT_TRUE(one != all.end() && one - all.begin() >= 2 && *(one - 1) == "      \u235Dk" &&
+                     *(one - 2) == "      \u235D" + std::string(kLong - 2, 'c'))
              << ::testing::PrintToString(Lines(w));
          return std::optional<std::string>();
        }});
