@@ -161,6 +161,7 @@ std::optional<std::string> ap_libpath;
 uint32_t termtype = 0;
 bool packaged_application = false;
 std::function<void()> keyboard_changed;
+PageSetupKeeper page_setup_keeper;
 
 namespace {
 
@@ -437,7 +438,10 @@ void process_resources(int argc, const char* const* argv, std::string* input,
     if (args[i] == "-name") progname = args[i + 1];
 
   preference_file = GetPreferencesFileName();
-  if (!packaged_application) read_preference_file(preference_file);
+  if (!packaged_application) {
+    if (page_setup_keeper.read) page_setup_keeper.read();
+    read_preference_file(preference_file);
+  }
   if (keyboard_changed) keyboard_changed();
 
   desktop_ini_file = get_prefs_path("ZOLT Desktop Preferences");
@@ -565,6 +569,9 @@ bool write_changes(std::FILE* out, std::FILE* old) {
   return true;
 }
 
+// The file the last save could not write, for preferences_not_saved.
+std::string unsaved_file;
+
 }  // namespace
 
 bool save_resources() {
@@ -574,12 +581,27 @@ bool save_resources() {
     errno = 0;
     return false;
   }
+  unsaved_file = preference_file;
+  // The page setup first, in its own file beside this one: it changes
+  // without any setting changing (a page setup chosen).
+  std::string page_failed;
+  int page_error = 0;
+  if (page_setup_keeper.store) {
+    page_failed = page_setup_keeper.store(preference_file);
+    page_error = errno;
+  }
+  const auto page_stored = [&] {
+    if (page_failed.empty()) return true;
+    unsaved_file = page_failed;
+    errno = page_error;
+    return false;
+  };
   // Unchanged since the last save (or the start): the file already says
   // all there is, and is left as it is (not touched at every quit, nor a
   // read-only one said to be unsaved).
   if (std::all_of(std::begin(resources), std::end(resources),
                   [](const Resource& r) { return same_value(prefs, saved_prefs, r); }))
-    return true;
+    return page_stored();
   const bool ok = replace_file(preference_file, [](std::FILE* out) {
     std::FILE* old = std::fopen(preference_file.c_str(), "rb");
     const bool written = write_changes(out, old);
@@ -589,11 +611,12 @@ bool save_resources() {
   if (!ok) return false;
   SetPreferencesFinderInfo(preference_file);
   saved_prefs = prefs;
-  return true;
+  return page_stored();
 }
 
 std::string preferences_not_saved(int error) {
-  return "The preferences were not saved: " + preference_file + ": " + host_error_text(error);
+  const std::string& file = unsaved_file.empty() ? preference_file : unsaved_file;
+  return "The preferences were not saved: " + file + ": " + host_error_text(error);
 }
 
 void SetKeyboardLayout(int mode) {

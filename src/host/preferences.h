@@ -175,6 +175,17 @@ extern uint32_t termtype;            // the terminal type handed to a task
 extern bool packaged_application;
 // Applies the keyboard settings (set by the environment; may be empty).
 extern std::function<void()> keyboard_changed;
+// The page setup the user chose, kept in a file of its own beside the
+// preference file (set by the environment, whose printing holds it; may be
+// empty): read as the preference file is read, and stored by every save
+// before the preference lines are written. The store answers the file it
+// could not write (errno set), empty when it wrote it or had nothing to
+// write.
+struct PageSetupKeeper {
+  std::function<void()> read;
+  std::function<std::string(const std::string& preference_file)> store;
+};
+extern PageSetupKeeper page_setup_keeper;
 
 // Puts every row's default in place (help_file and library10 from the root
 // folder) and copies the record to default_prefs.
@@ -218,12 +229,15 @@ void set_wssize(int32_t kb);
 // that changed, and a line for each changed setting appended. Written to a
 // temporary name beside it, then renamed over it; the old file stays on
 // any failure (a file made read-only or another user's is not replaced).
-// False when it failed, with errno set; false with errno 0 where there is
-// nothing to write (a packaged application, no preference file, or one
-// skipped when read, which is left as it is).
+// The page setup is stored first (page_setup_keeper), whatever the
+// settings. False when either failed, with errno set; false with errno 0
+// where there is nothing to write (a packaged application, no preference
+// file, or one skipped when read, which is left as it is).
 bool save_resources();
 // What the environment says when the preferences could not be saved:
-// "The preferences were not saved: PATH: REASON" (errno's text).
+// "The preferences were not saved: PATH: REASON" (errno's text), PATH the
+// file the last save could not write (the preference file, or the page
+// setup's beside it).
 std::string preferences_not_saved(int error);
 // The whole start-up sequence of a program: defaults, c256 on, the file and
 // the options, the checks, default_apl 0.

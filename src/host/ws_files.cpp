@@ -24,6 +24,7 @@
 #include "interp/kernel/task_state.h"
 #include "interp/kernel/wsobj.h"
 #include "interp/sysfn/unicode_table.h"
+#include "interp/workspace/attention.h"
 #include "interp/workspace/supervisor.h"
 #include "interp/workspace/task_calls.h"
 #include "interp/workspace/task_header.h"
@@ -93,11 +94,35 @@ bool write_replacing(const std::string& path, const uint8_t* buf, size_t count) 
   return replacement.Commit();
 }
 
-bool read_all(int fd, uint8_t* buf, size_t count, bool& error) {
+// A long workspace read goes in pieces of this size, the attention poll
+// between them.
+constexpr size_t kPolledPiece = size_t(8) << 20;
+
+// The attention poll between two pieces of a long read: the session's
+// window answers meanwhile (the poll yields to the other threads at its
+// pace), and an interrupt it counts stops the read. Whether one did.
+bool interrupted_between_pieces() {
+  Ws* ws = current_ws();
+  return ws != nullptr && poll_counted(*ws);
+}
+
+// Reads `count` bytes whole: false at the end of the file (error false) or
+// on an error (error set). With `interrupted` given, a long read goes in
+// pieces, polls after each (however much it brought) and stops (false,
+// *interrupted set) where the user interrupted it.
+bool read_all(int fd, uint8_t* buf, size_t count, bool& error, bool* interrupted = nullptr) {
   size_t done = 0;
   error = false;
   while (done < count) {
-    const ssize_t n = ::read(fd, buf + done, count - done);
+    size_t want = count - done;
+    if (interrupted) {
+      if (done > 0 && interrupted_between_pieces()) {
+        *interrupted = true;
+        return false;
+      }
+      want = std::min(want, kPolledPiece);
+    }
+    const ssize_t n = ::read(fd, buf + done, want);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) error = true;
     if (n <= 0) return false;
@@ -358,10 +383,11 @@ int read_ws_local(const std::string& path, uint32_t count, uint8_t* buf) {
   if (menu_save.exchange(false)) return kHostNotFound;
   const int fd = open_input_file(expand_file_selector_path(path, true));
   if (fd < 0) return errno == ENOENT ? kHostNotFound : kHostFailed;
-  bool error = false;
-  const bool whole = read_all(fd, buf, count, error);
+  bool error = false, interrupted = false;
+  const bool whole = read_all(fd, buf, count, error, &interrupted);
   ::close(fd);
   if (whole) return kHostOk;
+  if (interrupted) return kWsInterrupted;
   return error ? kHostFailed : kWsNotWorkspace;
 }
 

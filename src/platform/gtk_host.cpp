@@ -761,6 +761,19 @@ void GtkHostWindow::Show() {
   const bool waits = gtk_host_.KeysStayElsewhere(this);
   gtk_window_set_focus_on_map(GTK_WINDOW(window_), !waits);
   gtk_window_set_modal(GTK_WINDOW(window_), IsModal() && !waits);
+  // The desktop gives a window the keyboard as it maps by the time of the
+  // user's last action in it: none (0) leaves the keyboard where it is.
+  // GDK sets that time as a window is made, but a window kept from an
+  // earlier one (hidden, and shown for this one) has the time of the last
+  // key or click it took (a close box clicked, Alt+F4), which GDK makes
+  // the latest as it shows it again: the window would take the keyboard
+  // it is to leave alone. It is given the time a new window would get.
+  // (GDK gives a new window that takes the keyboard the time of the
+  // program's last user event, and none before the first.)
+  if (GdkWindow* gw = gtk_widget_get_window(window_); gw && GDK_IS_X11_WINDOW(gw) && !gtk_widget_get_mapped(window_)) {
+    const guint32 last = gdk_x11_display_get_user_time(gdk_window_get_display(gw));
+    if (waits || last != 0) gdk_x11_window_set_user_time(gw, waits ? 0 : last);
+  }
   // Placed before it maps: the desktop takes a new window's place from it.
   // A frame asked for before stays where it was asked, whatever the
   // decorations turn out to be.

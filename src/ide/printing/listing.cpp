@@ -4,6 +4,7 @@
 #include "ide/printing/listing.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <memory>
 
@@ -527,7 +528,10 @@ void TAPLPrinter::PrintEditWindow(TAPLEditWin& editor) {
 
 void TAPLPrinter::DoPageSetup() {
   StPrintSession session(gPrintSpec);
-  if (UPrinting::AskPageSetup(gPrintSpec)) save_resources();
+  // Kept at once with the preferences; a file that cannot be written is
+  // said, the old one kept.
+  if (UPrinting::AskPageSetup(gPrintSpec) && !save_resources() && errno != 0)
+    ShowMessageBox(preferences_not_saved(errno).c_str(), "ZOLT Error", 0x41);
 }
 
 }  // namespace zolt

@@ -38,7 +38,43 @@ constexpr uint8_t kReturn = 13;
 constexpr uint8_t kBackspace = 8;
 constexpr uint8_t kTab = 9;
 constexpr uint8_t kEscape = 27;
+
 constexpr const char* kBarePrompt = "      ";
+
+// A line's end in typed-ahead keys (a Return; pasted text has its line
+// ends as Returns).
+bool line_end(char c) { return c == kCR; }
+
+// What of a paste fits `room` characters: all of it, else its whole lines
+// that fit; the lines (counted from 1) not kept.
+struct PasteCut {
+  size_t kept = 0;
+  size_t first_lost = 0, last_lost = 0;
+};
+PasteCut cut_paste(std::string_view text, size_t room) {
+  PasteCut cut;
+  if (text.size() <= room) {
+    cut.kept = text.size();
+    return cut;
+  }
+  for (size_t i = room; i > 0; --i)
+    if (line_end(text[i - 1])) {
+      cut.kept = i;
+      break;
+    }
+  const auto lines = [](std::string_view t) { return size_t(std::count_if(t.begin(), t.end(), line_end)); };
+  cut.first_lost = lines(text.substr(0, cut.kept)) + 1;
+  cut.last_lost = lines(text) + (line_end(text.back()) ? 0 : 1);
+  return cut;
+}
+std::string paste_not_kept_text(const PasteCut& cut) {
+  char text[96];
+  if (cut.first_lost == cut.last_lost)
+    std::snprintf(text, sizeof text, "PASTE TOO LONG: LINE %zu NOT KEPT", cut.first_lost);
+  else
+    std::snprintf(text, sizeof text, "PASTE TOO LONG: LINES %zu TO %zu NOT KEPT", cut.first_lost, cut.last_lost);
+  return text;
+}
 
 std::string font_of(std::span<const uint8_t> internal) {
   std::string f;
@@ -167,7 +203,7 @@ TAPLSessionWin::TAPLSessionWin(TComponent* owner) : TAPLShellText(owner, kLayout
   // to the line's entry); the pane reports each edit for it.
   UndoEnabled = 0;
   Contents->ProtectText(true);
-  TypeaheadRead = TypeaheadCount = 0;
+  EmptyTypeahead();
   if (is_packaged_ws) SetWindowTitle(get_executable_name().c_str());
   Contents->Clear();
   Contents->SetSessionWindow(this);
@@ -249,21 +285,43 @@ bool TAPLSessionWin::InsertsPaste(std::string_view text) {
     Contents->SetNewColour(InputColour());
     return true;
   }
-  if (text.size() > size_t(kTypeaheadSize - TypeaheadCount)) {
-    Beep();
-    return false;
-  }
-  for (char c : text) TypeaheadBuffer[size_t(TypeaheadCount++)] = uint8_t(c);
+  // Typed ahead whole: a paste is the user's text. Beyond the bound only
+  // whole lines are kept (part of a line would run another line), and the
+  // status line names those that were not.
+  const size_t room = size_t(kPasteAheadSize - (TypeaheadCount - TypeaheadRead));
+  const PasteCut cut = cut_paste(text, room);
+  AddTypeahead(text.substr(0, cut.kept));
+  if (cut.kept < text.size()) SayInStatusLine(paste_not_kept_text(cut));
   return false;
+}
+
+void TAPLSessionWin::AddTypeahead(std::string_view keys) {
+  if (keys.empty()) return;
+  if (TypeaheadRead > 0) {
+    TypeaheadBuffer.erase(TypeaheadBuffer.begin(), TypeaheadBuffer.begin() + TypeaheadRead);
+    TypeaheadCount -= TypeaheadRead;
+    TypeaheadRead = 0;
+  }
+  TypeaheadBuffer.resize(size_t(TypeaheadCount));
+  TypeaheadBuffer.insert(TypeaheadBuffer.end(), keys.begin(), keys.end());
+  TypeaheadCount = int32_t(TypeaheadBuffer.size());
+}
+
+void TAPLSessionWin::EmptyTypeahead() {
+  TypeaheadRead = TypeaheadCount = TypedAhead = 0;
+  // A big paste's room is given back.
+  std::vector<uint8_t>().swap(TypeaheadBuffer);
 }
 
 bool TAPLSessionWin::EnterKey(uint8_t key, uint16_t modifiers) {
   if (!InputOpen()) {
     // Typed ahead: kept for the next input request.
-    if (TypeaheadCount < kTypeaheadSize)
-      TypeaheadBuffer[size_t(TypeaheadCount++)] = key;
-    else
+    if (TypedAhead < kTypeaheadSize && TypeaheadCount - TypeaheadRead < kPasteAheadSize) {
+      AddTypeahead(std::string_view(reinterpret_cast<const char*>(&key), 1));
+      ++TypedAhead;
+    } else {
       Beep();
+    }
     return true;
   }
   Contents->SetNewColour(InputColour());
@@ -456,10 +514,10 @@ void TAPLSessionWin::ReplayTypeahead() {
     // The Return: the line is entered; what follows waits for the next
     // input request.
     ++TypeaheadRead;
-    if (TypeaheadRead >= TypeaheadCount) TypeaheadRead = TypeaheadCount = 0;
+    if (TypeaheadRead >= TypeaheadCount) EmptyTypeahead();
     EnterKey(kReturn, 0);
   } else {
-    TypeaheadRead = TypeaheadCount = 0;
+    EmptyTypeahead();
   }
 }
 
@@ -472,7 +530,7 @@ int TAPLSessionWin::GetOneKeystroke() {
     entry::sleep_a_while(100);
   }
   const uint8_t key = TypeaheadBuffer[size_t(TypeaheadRead++)];
-  if (TypeaheadRead >= TypeaheadCount) TypeaheadRead = TypeaheadCount = 0;
+  if (TypeaheadRead >= TypeaheadCount) EmptyTypeahead();
   return fontin(key);
 }
 
@@ -487,7 +545,7 @@ int TAPLSessionWin::ReadAndClearTypeahead(char* buffer, int size, int* count) {
   for (int i = 0; i < waiting; ++i) buffer[i] = char(fontin(TypeaheadBuffer[size_t(TypeaheadRead + i)]));
   buffer[waiting] = 0;
   if (count) *count = waiting;
-  TypeaheadRead = TypeaheadCount = 0;
+  EmptyTypeahead();
   return 0;
 }
 

@@ -75,7 +75,13 @@ class TAPLSessionWin : public TAPLShellText, public SessionWindow, public MSessi
   static constexpr int16_t kLayoutID = 1003;
   // The longest line the window enters (the rest of a 512-byte buffer).
   static constexpr int kMaxLine = 511;
+  // Keys typed while the task is busy: at most this many wait (one more
+  // beeps and is lost).
   static constexpr int kTypeaheadSize = 100;
+  // Text pasted while the task is busy waits whole, up to this many
+  // characters waiting in all: a paste of more keeps the whole lines that
+  // fit, and the status line names the lines not kept.
+  static constexpr int kPasteAheadSize = 1 << 20;
   static constexpr int kRecallSize = 100;
   // The most characters handed to the text pane at once.
   static constexpr size_t kMaxPiece = 1527;
@@ -112,7 +118,9 @@ class TAPLSessionWin : public TAPLShellText, public SessionWindow, public MSessi
   void RecallLastLine(bool backwards) override;
   // Text pasted into the pane goes in as typed text does: at the prompt
   // (or into an older line) in the input colour; while the task is busy it
-  // is typed ahead (all of it, or nothing with a beep when it does not fit).
+  // is typed ahead, each of its lines run at a prompt in turn (beyond
+  // kPasteAheadSize waiting, the lines that do not fit are not kept, and
+  // the status line says which).
   bool InsertsPaste(std::string_view text) override;
   // All typed-ahead keys in the internal code: 0, or 4 when they and a
   // terminator do not fit the buffer (nothing taken then).
@@ -225,9 +233,12 @@ class TAPLSessionWin : public TAPLShellText, public SessionWindow, public MSessi
   SessionItems SessionItem{};
 
   // The fields of the data model.
-  std::array<uint8_t, kTypeaheadSize> TypeaheadBuffer{};
+  // Keys typed and text pasted while the task is busy (font code), from
+  // TypeaheadRead to TypeaheadCount; TypedAhead of them typed.
+  std::vector<uint8_t> TypeaheadBuffer;
   int32_t TypeaheadRead = 0;
   int32_t TypeaheadCount = 0;
+  int32_t TypedAhead = 0;
   // 0 the task awaits input, 1 output, 2 error, 3 a message of the system.
   int32_t OutputMode = 1;
   int32_t RenameDesktopPending = 0;
@@ -248,6 +259,10 @@ class TAPLSessionWin : public TAPLShellText, public SessionWindow, public MSessi
   class PaneText;
   void MakeSessionItems();
   void ReplayTypeahead();
+  // Keys put at the end of the typeahead (the keys already handed out
+  // dropped from its front); emptied once all are handed out.
+  void AddTypeahead(std::string_view keys);
+  void EmptyTypeahead();
   void TypeScriptLine();
   // Enters the caret line or the selection (Return).
   bool EnterLine();

@@ -201,11 +201,15 @@ void TAPLShellText::ShowRefusedCharacter(char32_t c) {
 }
 
 void TAPLShellText::ShowRefusedLine(const std::string& why) {
+  SayInStatusLine(why);
+  if (StatusKB && Contents) Contents->MarkRefusedLine();
+}
+
+void TAPLShellText::SayInStatusLine(const std::string& what) {
   Beep();
-  if (!StatusKB || !Contents) return;
-  StatusKB->Caption = why.c_str();
+  if (!StatusKB) return;
+  StatusKB->Caption = what.c_str();
   refused_shown_ = true;
-  Contents->MarkRefusedLine();
 }
 
 void TAPLShellText::MakePreview() { TAPLShellWindow::MakePreview(); }

@@ -133,6 +133,9 @@ class TAPLShellText : public TAPLShellWindow, public MTextWindowMark {
   // line ("LINE TOO LONG: MORE THAN 511 CHARACTERS") while the caret stays
   // on that line; its text is left for editing.
   void ShowRefusedLine(const std::string& why);
+  // Beeps and says what was not taken in the status line until the
+  // keyboard's mode shows again ("PASTE TOO LONG: LINES 4 TO 9 NOT KEPT").
+  void SayInStatusLine(const std::string& what);
 
   // --- Commands and menus ---------------------------------------------------------
   void UpdateMenuItems() override;

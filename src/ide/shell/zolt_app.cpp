@@ -9,6 +9,7 @@
 
 #include "forms/connect_dialog.h"
 #include "forms/message_box.h"
+#include "forms/page_setup.h"
 #include "host/banner.h"
 #include "host/keyboard_table.h"
 #include "host/packaged_app.h"
@@ -57,6 +58,8 @@ CZOLT::CZOLT() {
   keyboard_changed = [] {
     if (CZOLT* app = CZOLT::Get()) app->KeyboardChanged();
   };
+  // The page setup the user chose is kept with the preferences.
+  KeepPageSetupWithPreferences(true);
   // ⎕PFKEY's keys 1 to 30 are the application's function keys.
   APLTask::SetFunctionKeyText = [](int index, bool shifted, const std::string& text) {
     if (CZOLT* app = CZOLT::Get()) app->SetFunctionKeyText(index, shifted ? 1 : 0, AnsiString(text.data(), int(text.size())));
@@ -96,6 +99,7 @@ CZOLT::~CZOLT() {
   APLTask::MessageBox = nullptr;
   APLTask::ExitApp = nullptr;
   keyboard_changed = nullptr;
+  KeepPageSetupWithPreferences(false);
   APLTask::SetFunctionKeyText = nullptr;
   InstallEditor(nullptr);
   FindDialogState::Present = nullptr;

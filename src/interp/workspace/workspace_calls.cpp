@@ -121,6 +121,9 @@ int sup_read_image(int32_t library, const uint8_t* name, int16_t sign, CheckedIm
     return io_error(ws);
   }
   const int r = workspace_services().read_ws(path, uint32_t(fsize), img->data());
+  // Stopped by the user's interrupt: refused as at the command's point of
+  // no return.
+  if (r == kWsInterrupted && whole_command_interrupted(ws)) return 4;
   if (r == kWsNotWorkspace) {
     path_line(path, ws);
     msgout("file format not recognized\r", ws);
@@ -166,6 +169,7 @@ int sup_wsfnd(int32_t library, const uint8_t* name, const uint8_t* key, int16_t 
   const std::string path = wsset(library, sign, name, ws);
   uint8_t* first = ws.host_p(th::wsfirst);
   const int r = workspace_services().read_ws(path, 30, first);
+  if (r == kWsInterrupted && whole_command_interrupted(ws)) return 4;
   if (r == kWsNotWorkspace) {
     path_line(path, ws);
     msgout("file format not recognized\r", ws);

@@ -26,6 +26,9 @@ struct SystemTime {
 
 // Results of the workspace-file calls besides the host layer's 0, 1, 3 and 4.
 inline constexpr int kWsEof = 5;
+// A workspace read the user's interrupt stopped (counted by the attention
+// poll between its pieces): the command that asked for it is refused.
+inline constexpr int kWsInterrupted = 6;
 inline constexpr int kWsNotWorkspace = 7;
 inline constexpr int kWsDomain = 12;
 inline constexpr int kWsHostFailure = 68;

@@ -1014,6 +1014,73 @@ TEST_F(SessionFixture, KeysAndPastesWhileTheTaskIsBusyAreTypedAheadWithoutWhatIs
        }});
 }
 
+// Text pasted while the task is busy waits whole, however long: a line of
+// 101 characters and 30 lines, each run once at the next prompts, in order.
+// A paste beyond the room of what may wait (kPasteAheadSize) keeps the whole
+// lines that fit, and the status line names those that were not kept (one
+// or more); a key typed then is kept too.
+TEST_F(SessionFixture, PastesWhileTheTaskIsBusyWaitWholeUpToTheirBound) {
+  bool typed = false;
+  const std::string lineA = "R\u2190R,\u2374'" + std::string(94, 'x') + "'";  // 101 characters
+  std::string paste = lineA + "\n";
+  for (int k = 1; k <= 30; ++k) paste += "R\u2190R," + std::to_string(k) + "\n";
+  // Comment lines of 500 characters with their line ends, more than fit.
+  constexpr int kLong = 500, kLongLines = 2100;
+  std::string comments;
+  for (int k = 0; k < kLongLines; ++k) comments += "\u235D" + std::string(kLong - 2, 'c') + "\n";
+  int keptLong = 0;
+  app.idle = [&] {
+    TAPLSessionWin* busy = BusyOnce(typed);  // busy with ⎕CC ¯1, which takes the Q
+    if (!busy) return;
+    TAPLSessionWin& w = *busy;
+    // To the session, in front (the splash may still show).
+    if (host.ActiveWindow() != w.GetMacWindow()) {
+      w.Select();
+      for (EventRecord e; host.WaitNextEvent(e, 0);) app.DispatchEvent(e);
+    }
+    w.EnterKey('Q', 0);
+    ClipboardFromAnotherProgram(paste);
+    w.Contents->ObeyCommand(cmd_Paste, nullptr);
+    const int waiting = w.TypeaheadCount - w.TypeaheadRead;
+    EXPECT_EQ(waiting, 1 + 102 + 9 * 6 + 21 * 7);
+    EXPECT_EQ(Status(w).rfind("PASTE", 0), std::string::npos);
+    ClipboardFromAnotherProgram(comments);
+    w.Contents->ObeyCommand(cmd_Paste, nullptr);
+    keptLong = (TAPLSessionWin::kPasteAheadSize - waiting) / kLong;
+    EXPECT_LT(keptLong, kLongLines);
+    EXPECT_EQ(w.TypeaheadCount - w.TypeaheadRead, waiting + keptLong * kLong);
+    EXPECT_EQ(Status(w), "PASTE TOO LONG: LINES " + std::to_string(keptLong + 1) + " TO " +
+                             std::to_string(kLongLines) + " NOT KEPT");
+    // In what room is left, a short line fits, the long one after it not.
+    ClipboardFromAnotherProgram("\u235Dk\n\u235D" + std::string(kLong, 'z'));
+    w.Contents->ObeyCommand(cmd_Paste, nullptr);
+    EXPECT_EQ(w.TypeaheadCount - w.TypeaheadRead, waiting + keptLong * kLong + 3);
+    EXPECT_EQ(Status(w), "PASTE TOO LONG: LINE 2 NOT KEPT");
+    // A key typed after it still waits (the room of typed keys is theirs).
+    w.EnterKey('1', 0);
+    w.EnterKey(13, 0);
+  };
+  Run({[](TAPLSessionWin&) { return std::string("R\u21900\u23740"); },
+       [](TAPLSessionWin&) { return std::string("\u2395CC \u00AF1"); },
+       [&](TAPLSessionWin& w) {
+         EXPECT_TRUE(typed);
+         EXPECT_EQ(w.TypeaheadCount, 0);
+         return std::string("'OK',\u2355R\u226194,\u237330");
+       },
+       [&](TAPLSessionWin& w) {
+         EXPECT_TRUE(Shows(w, "OK1")) << ::testing::PrintToString(Lines(w));
+         // The typed key's line ran after the paste's last kept line.
+         const std::vector<std::string> all = w.TextLines();
+         const auto one = std::find(all.begin(), all.end(), "      1");
+         EXPECT_TRUE(one != all.end() && one - all.begin() >= 2 && *(one - 1) == "      \u235Dk" &&
+                     *(one - 2) == "      \u235D" + std::string(kLong - 2, 'c'))
+             << ::testing::PrintToString(Lines(w));
+         return std::optional<std::string>();
+       }});
+  EXPECT_TRUE(typed);
+  EXPECT_GT(keptLong, 0);
+}
+
 // A double click on a word of the log selects it; Ctrl-End then goes to
 // the prompt (the selection dropped), so that what is typed next goes to
 // the input line, not into the older line ("VAL6+6UE ERROR").

@@ -5,15 +5,54 @@
 // used as a user uses them).
 #pragma once
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "support/xvfbkit.h"
 
 namespace zolt::xvfb {
+
+// A window's place and size as the X server has them (its own window,
+// without the desktop's frame), and the frame's sides.
+struct Geometry {
+  int x = 0, y = 0, width = 0, height = 0;
+  int left = 0, right = 0, top = 0, bottom = 0;  // the frame around it
+  bool operator==(const Geometry& o) const {
+    return x == o.x && y == o.y && width == o.width && height == o.height;
+  }
+};
+inline std::ostream& operator<<(std::ostream& os, const Geometry& g) {
+  return os << g.width << "x" << g.height << "+" << g.x << "+" << g.y;
+}
+
+inline std::optional<Geometry> geometry(const std::string& window, const std::vector<std::string>& env) {
+  const std::string info = output_of({"xwininfo", "-id", window}, env);
+  Geometry g;
+  auto value = [&](const char* label, int& out) {
+    const size_t at = info.find(label);
+    if (at == std::string::npos) return false;
+    std::istringstream(info.substr(at + std::strlen(label))) >> out;
+    return true;
+  };
+  if (!value("Absolute upper-left X:", g.x) || !value("Absolute upper-left Y:", g.y) ||
+      !value("Width:", g.width) || !value("Height:", g.height))
+    return std::nullopt;
+  const std::string frame = output_of({"xprop", "-id", window, "_NET_FRAME_EXTENTS"}, env);
+  const size_t eq = frame.find('=');
+  if (eq != std::string::npos) {
+    std::string sides = frame.substr(eq + 1);
+    std::replace(sides.begin(), sides.end(), ',', ' ');
+    std::istringstream(sides) >> g.left >> g.right >> g.top >> g.bottom;
+  }
+  return g;
+}
 
 // The desktop with zolt on it, for a test fixture to hold beside its own
 // (XvfbDesktop below, or one with an off-screen host too).
@@ -40,6 +79,12 @@ class DesktopSession {
   void start() {
     std::filesystem::remove(tmp.path() + "/gui.xid");
     std::vector<std::string> guiEnv = env;
+    // zolt's own variables in place of those of the same names.
+    for (const std::string& e : zolt_env) {
+      const std::string name = e.substr(0, e.find('=') + 1);
+      std::erase_if(guiEnv, [&](const std::string& x) { return x.starts_with(name); });
+      guiEnv.push_back(e);
+    }
     guiEnv.push_back("ZOLT_TEST_SNAPSHOT=" + tmp.path() + "/gui");
     guiEnv.push_back("ZOLT_TEST_DUMP=" + tmp.path() + "/dump.txt");
     zolt = std::make_unique<Child>(std::vector<std::string>{ZOLT_APP}, guiEnv, false);
@@ -53,10 +98,17 @@ class DesktopSession {
     server.reset();
   }
 
-  // Text typed into a window as the user types it: ⎕, ← and ⍴ with Alt on
-  // the standard APL keyboard, the rest as it stands. Without a window, the
-  // keys go where the keyboard is, as the user types on without looking.
+  // Text typed into a window as the user types it: the APL characters below
+  // with Alt on the standard APL keyboard, the rest as it stands. Without a
+  // window, the keys go where the keyboard is, as the user types on without
+  // looking.
   bool apl(const std::string& window, const std::string& text) {
+    static const struct {
+      const char* character;  // UTF-8, three bytes
+      const char* key;
+    } kAltKeys[] = {{"\u2395", "alt+l"},         {"\u2190", "alt+bracketleft"}, {"\u2374", "alt+r"},
+                    {"\u22C4", "alt+grave"},     {"\u2355", "alt+apostrophe"},  {"\u2261", "alt+colon"},
+                    {"\u2373", "alt+i"},         {"\u235D", "alt+comma"}};
     std::string plain;
     auto flush = [&] {
       const bool ok = plain.empty() || (window.empty() ? run({"xdotool", "type", "--delay", "40", "--", plain}, env,
@@ -69,11 +121,9 @@ class DesktopSession {
       return window.empty() ? run({"xdotool", "key", name}, env, kWait) == 0 : keys_to(window, {name}, env) == 0;
     };
     for (size_t i = 0; i < text.size();) {
-      const std::string rest = text.substr(i);
-      const char* name = rest.starts_with("\u2395")   ? "alt+l"
-                         : rest.starts_with("\u2190") ? "alt+bracketleft"
-                         : rest.starts_with("\u2374") ? "alt+r"
-                                                      : nullptr;
+      const char* name = nullptr;
+      for (const auto& k : kAltKeys)
+        if (text.compare(i, 3, k.character) == 0) name = k.key;
       if (!name) {
         plain += text[i++];
         continue;
@@ -115,6 +165,19 @@ class DesktopSession {
   bool activate(const std::string& window) {
     return run({"xdotool", "windowactivate", "--sync", window}, env, kWait) == 0;
   }
+  // The window's place once the desktop has it (the frame's sides known).
+  Geometry placed(const std::string& window) {
+    std::optional<Geometry> g;
+    wait_until([&] { return (g = geometry(window, env)) && g->top > 0; });
+    return g.value_or(Geometry{});
+  }
+  // A click on the close box of the window's frame (at its right end).
+  bool click_close_box(const std::string& window) {
+    const Geometry g = placed(window);
+    return run({"xdotool", "mousemove", std::to_string(g.x + g.width + g.right - 10),
+                std::to_string(g.y - g.top / 2), "click", "1"},
+               env, kWait) == 0;
+  }
   // Options › Preferences… (the bar's third title, its last item): the
   // dialog's window, "" when it did not open.
   std::string open_preferences() {
@@ -143,6 +206,8 @@ class DesktopSession {
   std::unique_ptr<Server> server;
   std::unique_ptr<WindowManager> wm;
   std::vector<std::string> env;
+  // Variables zolt alone is started with (NAME=value), over env's.
+  std::vector<std::string> zolt_env;
   std::unique_ptr<Child> zolt;
   std::string xid;
   int bar = 0;

@@ -1,10 +1,11 @@
 // What a user does with the environment's windows on a desktop (Xvfb at
 // 1600×1000 with openbox), the user's own steps replayed with xdotool and
 // the windows' places read back with xwininfo: File › Export of a saved
-// workspace writes the transfer file beside it, never over it; each of the
-// Preferences' sample windows closes by its close box and by the keyboard,
-// and the dialog, its OK and Ctrl-Q work afterwards; File › New Session
-// opens where the session sample was left; the session and an editor open
+// workspace writes the transfer file beside it, never over it; a page setup
+// chosen outlives a restart; each of the Preferences' sample windows closes
+// by its close box and by the keyboard, and the dialog, its OK and Ctrl-Q
+// work afterwards; File › New Session opens where the session sample was
+// left; the session and an editor open
 // where they were when zolt last ended, and every tool window and dialog
 // opens off the session's title and menu bar, a chart window's file chooser
 // and print dialog too. Skipped only when Xvfb cannot start; in CI (CI set)
@@ -23,49 +24,8 @@ namespace {
 
 using namespace zolt::xvfb;
 
-// A window's place and size as the X server has them (its own window,
-// without the desktop's frame), and the frame's sides.
-struct Geometry {
-  int x = 0, y = 0, width = 0, height = 0;
-  int left = 0, right = 0, top = 0, bottom = 0;  // the frame around it
-  bool operator==(const Geometry& o) const {
-    return x == o.x && y == o.y && width == o.width && height == o.height;
-  }
-};
-std::ostream& operator<<(std::ostream& os, const Geometry& g) {
-  return os << g.width << "x" << g.height << "+" << g.x << "+" << g.y;
-}
-
-std::optional<Geometry> geometry(const std::string& window, const std::vector<std::string>& env) {
-  const std::string info = output_of({"xwininfo", "-id", window}, env);
-  Geometry g;
-  auto value = [&](const char* label, int& out) {
-    const size_t at = info.find(label);
-    if (at == std::string::npos) return false;
-    std::istringstream(info.substr(at + std::strlen(label))) >> out;
-    return true;
-  };
-  if (!value("Absolute upper-left X:", g.x) || !value("Absolute upper-left Y:", g.y) ||
-      !value("Width:", g.width) || !value("Height:", g.height))
-    return std::nullopt;
-  const std::string frame = output_of({"xprop", "-id", window, "_NET_FRAME_EXTENTS"}, env);
-  const size_t eq = frame.find('=');
-  if (eq != std::string::npos) {
-    std::string sides = frame.substr(eq + 1);
-    std::replace(sides.begin(), sides.end(), ',', ' ');
-    std::istringstream(sides) >> g.left >> g.right >> g.top >> g.bottom;
-  }
-  return g;
-}
-
 class XvfbDesktopWindows : public XvfbDesktop {
  protected:
-  // The window's place once the desktop has it (the frame's sides known).
-  Geometry placed(const std::string& window) {
-    std::optional<Geometry> g;
-    wait_until([&] { return (g = geometry(window, env)) && g->top > 0; });
-    return g.value_or(Geometry{});
-  }
   // The session in front again, as the user's click on it does, once the
   // editor just opened has come in front itself: zolt asks the desktop to
   // activate a new editor, and a request it handles late would take the
@@ -76,13 +36,6 @@ class XvfbDesktopWindows : public XvfbDesktop {
       return false;
     }
     return activate(xid) && wait_until([&] { return active() == xid; });
-  }
-  // A click on the close box of the window's frame (at its right end).
-  bool click_close_box(const std::string& window) {
-    const Geometry g = placed(window);
-    return run({"xdotool", "mousemove", std::to_string(g.x + g.width + g.right - 10),
-                std::to_string(g.y - g.top / 2), "click", "1"},
-               env, kWait) == 0;
   }
   // zolt started again in the same home, as the user starts it again.
   void restart() {
@@ -151,6 +104,51 @@ TEST_F(XvfbDesktopWindows, ExportWritesTheTransferFileBesideTheWorkspace) {
   EXPECT_NE(text.find("      )LOAD EXPENSES\nSAVED  "), std::string::npos) << text;
   EXPECT_NE(text.find("      V\n1 2 3\n"), std::string::npos) << text;
   EXPECT_EQ(text.find("NOT RECOGNIZED"), std::string::npos) << text;
+}
+
+// File › Print › Page Setup…, Landscape, Apply: a Printer made from a
+// session line has the landscape page, no longer the portrait one it had;
+// after )OFF and a new start the same line answers the same, the page
+// setup kept in "Page settings" beside the preference file.
+TEST_F(XvfbDesktopWindows, ThePageSetupChosenOutlivesARestart) {
+  // A new Printer's page size.
+  const auto line = [](const std::string& name) {
+    return "'" + name + "' \u2395WI 'New' 'Printer' \u22C4 '" + name + "' \u2395WI 'size'";
+  };
+  // The answer to the line, from the session's text.
+  const auto answer = [&](const std::string& text, const std::string& name) {
+    const size_t at = text.find("      " + line(name) + "\n");
+    if (at == std::string::npos) return std::string("?");
+    const size_t start = at + 7 + line(name).size();
+    return text.substr(start, text.find('\n', start) - start);
+  };
+  const auto quit = [&] {
+    EXPECT_TRUE(enter(")OFF"));
+    EXPECT_TRUE(wait_until([&] { return !zolt->running(); })) << "zolt did not end";
+    return read_text(tmp.path() + "/dump.txt");
+  };
+  ASSERT_TRUE(enter(line("P1")));
+  ASSERT_TRUE(caught_up());
+  // File › Print (second from the menu's end), its third item.
+  ASSERT_TRUE(activate(xid) && open_menu(xid, 15, bar / 2, env));
+  ASSERT_EQ(run({"xdotool", "key", "--delay", "150", "Up", "Up", "Right", "Down", "Down", "Return"}, env, kWait), 0);
+  const std::string dialog = wait_window_named("^Page Setup$", env, true);
+  ASSERT_FALSE(dialog.empty()) << "Page Setup did not open";
+  // Orientation (its mnemonic), Landscape below Portrait, Apply.
+  ASSERT_EQ(keys_to(dialog, {"alt+o", "Down"}, env), 0);
+  ASSERT_EQ(keys_to(dialog, {"alt+a"}, env), 0);
+  ASSERT_TRUE(wait_until([&] { return window_named("^Page Setup$", env, true).empty(); }));
+  ASSERT_TRUE(enter(line("P2")));
+  const std::string first = quit();
+  const std::string portrait = answer(first, "P1"), landscape = answer(first, "P2");
+  EXPECT_NE(portrait, "?") << first;
+  EXPECT_NE(landscape, "?") << first;
+  EXPECT_NE(landscape, portrait) << first;
+  EXPECT_TRUE(std::filesystem::exists(tmp.path() + "/config/zolt/Page settings"));
+  restart();
+  ASSERT_TRUE(enter(line("P1")));
+  const std::string again = quit();
+  EXPECT_EQ(answer(again, "P1"), landscape) << again;
 }
 
 // Options › Preferences, Window sheet: each of the four sample windows

@@ -1,9 +1,11 @@
 // Windows made by lines typed into zolt's session on a user's desktop (Xvfb
 // with openbox), the lines typed with xdotool as the user types them: a
 // form made from a line opens beside the session, which keeps the keyboard
-// for the next line; the Selector help's example with a Button on its Home
-// page shows the page's controls, as the off-screen rendering of the same
-// objects does, and they take the user's clicks and keys. Skipped only when
+// for the next line, also after the user closed a window (its close box,
+// Alt+F4, with or without a ⎕WE running); the Selector help's example with a
+// Button on its Home page shows the page's controls, as the off-screen
+// rendering of the same objects does, and they take the user's clicks and
+// keys. Skipped only when
 // Xvfb cannot start; in CI (CI set) that is a failure instead.
 #include <filesystem>
 #include <string>
@@ -64,6 +66,49 @@ TEST_F(XvfbSessionWindows, AFormMadeFromASessionLineLeavesTheKeyboardWithTheSess
   EXPECT_FALSE(xv::window_named("^Z1$", env, true).empty()) << "the form is no longer on the screen";
   const std::string text = session_at_end();
   EXPECT_NE(text.find("\n      100+1\n101\n"), std::string::npos) << text;
+}
+
+// A window the user closed (its close box, Alt+F4), made from a session
+// line or by a function that waits on it with ⎕WE: the form a session line
+// makes next opens beside the session (in the window the closed one left),
+// and the line typed at once after it reaches the session.
+TEST_F(XvfbSessionWindows, AFormMadeAfterTheUserClosedAWindowLeavesTheKeyboardWithTheSession) {
+  const std::string form = "\u2395WI 'New' 'Form' ('scale' 3) ('size' (100 200)) ('caption' ";
+  std::string quoted;  // the same in a quoted text
+  for (char ch : form) quoted += ch == '\'' ? std::string("''") : std::string(1, ch);
+  ASSERT_TRUE(enter("\u2395FX 'RUN N' 'N " + quoted + "N)' '\u2395WE N'"));
+  const struct {
+    const char* closed_by;
+    bool waited;  // by RUN's ⎕WE
+  } cases[] = {{"close box", false}, {"alt+F4", false}, {"close box", true}, {"alt+F4", true}};
+  int n = 0;
+  for (const auto& c : cases) {
+    const std::string closed = "W" + std::to_string(++n), next = "N" + std::to_string(n);
+    SCOPED_TRACE(std::string(c.closed_by) + (c.waited ? " with \u2395WE running" : ""));
+    ASSERT_TRUE(enter(c.waited ? "RUN '" + closed + "'" : "'" + closed + "' " + form + "'" + closed + "')"));
+    const std::string window = xv::wait_window_named("^" + closed + "$", env, true);
+    ASSERT_FALSE(window.empty()) << closed << " did not open";
+    // The user comes to the window and closes it.
+    ASSERT_TRUE(activate(window) && xv::wait_until([&] { return active() == window; }));
+    if (std::string(c.closed_by) == "close box") {
+      ASSERT_TRUE(click_close_box(window));
+    } else {
+      ASSERT_EQ(xv::keys_to(window, {c.closed_by}, env), 0);
+    }
+    ASSERT_TRUE(xv::wait_until([&] { return xv::window_named("^" + closed + "$", env, true).empty(); }))
+        << closed << " did not close";
+    // Once the prompt is back, the user clicks the session.
+    ASSERT_TRUE(caught_up());
+    ASSERT_TRUE(activate(xid) && xv::wait_until([&] { return active() == xid; }));
+    // The form's line and, at once, the next, typed where the keyboard is.
+    ASSERT_TRUE(enter_here("'" + next + "' " + form + "'" + next + "')"));
+    const std::string mark = tmp.path() + "/typed-on" + std::to_string(n);
+    ASSERT_TRUE(enter_here("\u2395HOST 'touch " + mark + "'"));
+    ASSERT_TRUE(xv::wait_until([&] { return std::filesystem::exists(mark); }))
+        << "the line typed after " << next << "'s did not reach the session";
+    EXPECT_FALSE(xv::window_named("^" + next + "$", env, true).empty()) << next << " is not on the screen";
+    EXPECT_EQ(active(), xid) << next << " took the keyboard from the session";
+  }
 }
 
 // The Selector help's example, with a Button on Home whose click prints:
