@@ -26,12 +26,11 @@ namespace zolt {
 
 namespace {
 
-// The marks of the conversation: a request's, and the end of an answer
-// (in place of a piece's length).
-constexpr uint32_t kRequestMark = 0x5152485A;  // "ZHRQ"
+// The end of an answer (in place of a piece's length).
 constexpr uint32_t kEndMark = 0xFFFFFFFF;
-// The most bytes of a request's arguments, and of a piece of an answer.
-constexpr uint32_t kMostRequest = 64 << 10;
+constexpr uint32_t kRequestMark = kHelperRequestMark;
+constexpr uint32_t kMostRequest = kMostHelperRequest;
+// The most bytes of a piece of an answer.
 constexpr uint32_t kMostPiece = 16 << 20;
 // The slice between two looks at the time and the interrupt.
 constexpr int kServiceSliceMs = 25;
@@ -333,10 +332,15 @@ bool ReadHelperRequest(int socket, HelperRequest& request) {
     request.input = -1;
     return false;
   }
+  // The size the header announces (up to 4 GiB) is held to the bound
+  // before any room is made for the arguments.
   const uint32_t size = get_word(head + 4);
-  std::vector<uint8_t> body(size);
-  bool sound = get_word(head) == kRequestMark && size >= 4 && size <= kMostRequest && request.input >= 0 &&
-               read_request_bytes(socket, body.data(), size, nullptr);
+  bool sound = get_word(head) == kRequestMark && size >= 4 && size <= kMostRequest && request.input >= 0;
+  std::vector<uint8_t> body;
+  if (sound) {
+    body.resize(size);
+    sound = read_request_bytes(socket, body.data(), size, nullptr);
+  }
   if (sound) {
     const uint32_t count = get_word(body.data());
     std::size_t at = 4;

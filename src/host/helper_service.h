@@ -74,10 +74,19 @@ class HelperService {
   std::string folder_;
 };
 
+// A request on the socket: this mark and the size of what follows (32
+// bits each, in this machine's order), then the number of arguments and
+// each argument's length and bytes; the input's descriptor passed with its
+// first byte. What follows the header is at most kMostHelperRequest bytes.
+inline constexpr uint32_t kHelperRequestMark = 0x5152485A;  // "ZHRQ"
+inline constexpr uint32_t kMostHelperRequest = 64 << 10;
+
 // The program's side. The next request from the socket (its standard
 // input): its arguments and its input's descriptor (the caller closes it).
 // False at the end of the requests (the other side closed) or on one that
-// is none.
+// is none (its header's size is held to the bound of a request's arguments,
+// 64 KiB, before room is made for them); the program then ends, the
+// requests after it being past finding.
 struct HelperRequest {
   std::vector<std::string> args;
   int input = -1;
