@@ -66,13 +66,16 @@ void remove_scratch() {
   std::filesystem::remove_all(scratch(), ec);
 }
 
-// An answer taken into a wand: what it makes lies within the bounds.
-void take_answer(const zolt::magick::Routines& m, std::span<const uint8_t> answer, uint64_t declared_pixels) {
+// An answer taken into a wand (a file's from a pipe, or a transform's from
+// shared memory, where what follows its end is none of it): what it makes
+// lies within the bounds.
+void take_answer(const zolt::magick::Routines& m, std::span<const uint8_t> answer, uint64_t declared_pixels,
+                 zolt::magick::AnswerOf of = zolt::magick::AnswerOf::kFile) {
   using namespace zolt::magick;
   MagickWand* wand = NewWand(m);
   if (!wand) std::abort();
-  DecodedAnswer taken(m, wand, declared_pixels);
-  const bool took = taken.Take(answer);
+  DecodedAnswer taken(m, wand, declared_pixels, of);
+  const bool took = of == AnswerOf::kFile ? taken.Take(answer) : taken.TakeFrom(answer);
   const size_t n = m.MagickGetNumberImages(wand);
   if (took && taken.Whole()) {
     if (n == 0 || n > zolt::kMaxImagesPerFile) std::abort();
@@ -98,7 +101,8 @@ void read_requests(const uint8_t* data, size_t size) {
   size = std::min<size_t>(size, 100000);
   if (size > 0) {
     const int input = ::memfd_create("input", MFD_CLOEXEC);
-    const bool sent = zolt::test::send_passing(ends[1], std::string_view(reinterpret_cast<const char*>(data), size), input);
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    const bool sent = zolt::test::send_passing(ends[1], bytes, input);
     if (input >= 0) ::close(input);
     if (!sent) std::abort();
   }
@@ -121,6 +125,7 @@ void decode_with_library(const uint8_t* data, size_t size) {
   if (!m) return;
   const std::span<const uint8_t> input(data, size);
   take_answer(*m, input, zolt::kMaxImageFilePixels);
+  take_answer(*m, input, zolt::kMaxImagePixels, AnswerOf::kTransform);
   zolt::DeclaredImages declared;
   if (!zolt::CheckLibraryImageBytes(input, declared)) return;
   if (declared.format == zolt::ImageFileFormat::kWebp &&

@@ -4,8 +4,9 @@
 // (part way, or between requests) ends it, and the next request starts
 // another; a program's refusal of a request leaves it running; a forked
 // child and a second thread at once are served by programs of their own;
-// the program's folder goes with it. A request's header is held to its
-// bound before any room is made for what it announces.
+// the program's folder goes with it; a descriptor passed with an answer
+// goes to the caller, or refuses the answer. A request's header is held to
+// its bound before any room is made for what it announces.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/mman.h>
@@ -72,6 +73,12 @@ bool zombie(const std::string& pid) {
 
 // Whether process `pid` is a child of this process not yet waited for.
 bool running(pid_t pid) { return pid > 0 && ::waitpid(pid, nullptr, WNOHANG) == 0; }
+
+// The descriptors this process has open.
+int open_descriptors() {
+  namespace fs = std::filesystem;
+  return int(std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator()));
+}
 
 class HelperServiceTest : public ::testing::Test {
  protected:
@@ -154,6 +161,28 @@ TEST_F(HelperServiceTest, ARequestEndedEndsTheProgramAndTheNextStartsAnother) {
   EXPECT_NE(after.answer, pid);
 }
 
+// A program that ends as a request comes (killed then, or its parent
+// thread gone, after the service found it running) answers nothing: the
+// request goes to another program, once; one that ends so twice fails.
+TEST_F(HelperServiceTest, AProgramEndingAsARequestComesIsReplacedForThatRequest) {
+  const Served first = ask(service, "end-at-next");
+  ASSERT_EQ(first.ended, HelperEnded::kDone);
+  const pid_t ending = service.pid();
+  // The input, read by the first program too, reaches the second whole.
+  const std::string input(300000, 'i');
+  const Served echoed = ask(service, "echo", input);
+  EXPECT_EQ(echoed.ended, HelperEnded::kDone);
+  EXPECT_EQ(echoed.answer, input);
+  EXPECT_NE(service.pid(), ending);
+  EXPECT_FALSE(running(ending));
+  const Served again = ask(service, "pid");
+  EXPECT_EQ(again.answer, std::to_string(service.pid()));
+  // A request every program ends on fails, once another has been asked;
+  // the next is served.
+  EXPECT_EQ(ask(service, "vanish").ended, HelperEnded::kFailed);
+  EXPECT_EQ(ask(service, "pid").ended, HelperEnded::kDone);
+}
+
 TEST_F(HelperServiceTest, AForkedChildAndASecondThreadAreServedByProgramsOfTheirOwn) {
   const std::string parents = ask(service, "pid").answer;
   const int result = test::run_bounded([&] {
@@ -198,6 +227,40 @@ TEST_F(HelperServiceTest, AForkedChildAndASecondThreadAreServedByProgramsOfTheir
   EXPECT_EQ(ask(service, "pid").answer, parents);
 }
 
+// A descriptor the program passes with its answer goes to the caller, who
+// owns it then; one nobody takes, or the caller refuses, refuses the
+// answer (the program is ended, the next request starts another).
+TEST_F(HelperServiceTest, ADescriptorPassedWithAnAnswerGoesToTheCallerOrRefusesIt) {
+  const auto input = [](const HelperPut& put) { return put(std::span<const uint8_t>()); };
+  std::string answer;
+  const auto take = [&](std::span<const uint8_t> piece) {
+    answer.append(reinterpret_cast<const char*>(piece.data()), piece.size());
+    return true;
+  };
+  int passed = -1;
+  EXPECT_EQ(service.Run({"pass"}, input, HelperDeadline(60), take, [&](int fd) {
+    passed = fd;
+    return true;
+  }), HelperEnded::kDone);
+  EXPECT_EQ(answer, "p");
+  ASSERT_GE(passed, 0);
+  char bytes[16] = {};
+  EXPECT_EQ(::pread(passed, bytes, sizeof bytes, 0), 6);
+  EXPECT_STREQ(bytes, "passed");
+  ::close(passed);
+  const pid_t pid = service.pid();
+  EXPECT_EQ(service.Run({"pass"}, input, HelperDeadline(60), take), HelperEnded::kFailed);
+  EXPECT_FALSE(running(pid));
+  // Refused, nothing of it stays open here.
+  const int before = open_descriptors();
+  EXPECT_EQ(service.Run({"pass"}, input, HelperDeadline(60), take, [](int fd) {
+    ::close(fd);
+    return false;
+  }), HelperEnded::kFailed);
+  EXPECT_EQ(open_descriptors(), before);
+  EXPECT_EQ(ask(service, "echo", "on").answer, "on");
+}
+
 // The bytes of a request: the header (`mark`, `size`) then `body`, as a
 // program reads them from its socket, with a memory file passed with the
 // first byte when `with_input`; the end that reads them, the other closed.
@@ -213,11 +276,6 @@ int request_socket(uint32_t mark, uint32_t size, const std::string& body, bool w
     return -1;
   }
   return ends[0];
-}
-
-// The descriptors this process has open.
-int open_descriptors() {
-  return int(std::distance(std::filesystem::directory_iterator("/proc/self/fd"), std::filesystem::directory_iterator()));
 }
 
 // The address space of the child held near what it maps now, so that a
@@ -293,7 +351,8 @@ TEST_F(HelperServiceTest, RandomRequestsAreReadWithinTheirBound) {
         case 3: size = kMostHelperRequest + 1 + uint32_t(random() % (0xFFFFFFFFu - kMostHelperRequest)); break;
         case 4: body.resize(random() % (body.size() + 1)); break;
         case 5:
-          for (int k = 1 + int(random() % 4); k > 0 && !body.empty(); --k) body[random() % body.size()] = char(random());
+          for (int k = 1 + int(random() % 4); k > 0 && !body.empty(); --k)
+            body[random() % body.size()] = char(random());
           break;
         case 6: with_input = false; break;
         default: break;
@@ -314,7 +373,9 @@ TEST_F(HelperServiceTest, RandomRequestsAreReadWithinTheirBound) {
     return 0;
   });
   EXPECT_EQ(watched.result, 0);
-  EXPECT_LT(watched.peak_memory, uint64_t(16) << 20);
+  // Far below the gigabytes of a room made as announced, above what the
+  // sanitizer keeps of the loop's freed memory.
+  EXPECT_LT(watched.peak_memory, uint64_t(256) << 20);
 }
 
 }  // namespace

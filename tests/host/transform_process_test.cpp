@@ -5,7 +5,7 @@
 // request whose header announces more than its bound (1 GiB, 4 GiB, the
 // most the field holds) is refused by the process before it makes room for
 // it, the process ending cleanly after serving what came before, and the
-// session's next transform served by another.
+// session's transforms served by another.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/mman.h>
@@ -273,9 +273,8 @@ TEST_F(TransformProcess, AHeaderPastItsBoundEndsTheProcessCleanlyAfterWhatItServ
 // header on its socket between two transforms (as a process with the
 // session's rights could): it ends with status 0 and the next transform is
 // served by another, its image the library's; sent just before a
-// transform, that transform is served or fails as one whose process ended
-// (the image left as it was, nothing made), and the next is served. In a
-// child, whose transforms have a process of their own.
+// transform, the process ends without answering it and it goes to
+// another. In a child, whose transforms have a process of their own.
 TEST_F(TransformProcess, TheSessionGoesOnAfterItsProcessWasSentAHeaderPastItsBound) {
   Samples s;
   s.width = 70;
@@ -292,13 +291,10 @@ TEST_F(TransformProcess, TheSessionGoesOnAfterItsProcessWasSentAHeaderPastItsBou
   const int result = test::run_bounded([&] {
     OwnedWand image(*m);
     if (!make_image(*m, image.wand, s)) return 1;
-    const auto transformed = [&](bool may_fail) {
+    const auto transformed = [&] {
       OwnedWand made(*m);
-      std::string why;
-      const TransformEnded ended = RunTransform(*m, image.wand, spec, made.wand, {}, &why);
-      if (ended == TransformEnded::kDone) return samples_of(*m, made.wand) == expected;
-      return may_fail && ended == TransformEnded::kNoProcess && m->MagickGetNumberImages(made.wand) == 0 &&
-             why == "the decoding process did not answer with an image";
+      return RunTransform(*m, image.wand, spec, made.wand) == TransformEnded::kDone &&
+             samples_of(*m, made.wand) == expected;
     };
     // The socket of the process started for the transform just made, and
     // the process.
@@ -315,7 +311,7 @@ TEST_F(TransformProcess, TheSessionGoesOnAfterItsProcessWasSentAHeaderPastItsBou
     const auto send_header = [](int socket, uint32_t size) {
       return test::send_passing(socket, test::request_header(size));
     };
-    if (!transformed(false)) return 2;
+    if (!transformed()) return 2;
     int socket = -1;
     pid_t pid = 0;
     for (const uint32_t size : kAnnounced) {
@@ -326,12 +322,12 @@ TEST_F(TransformProcess, TheSessionGoesOnAfterItsProcessWasSentAHeaderPastItsBou
       if (::waitid(P_PID, id_t(pid), &info, WEXITED | WNOWAIT) != 0) return 5;
       if (info.si_code != CLD_EXITED || info.si_status != 0) return 6;
       before = open_sockets();
-      if (!transformed(false)) return 7;
+      if (!transformed()) return 7;
     }
-    // Sent just before a transform: that one may fail; the next is served.
+    // Sent just before a transform: the process ends without answering it,
+    // and it goes to another.
     if (!started(socket, pid) || !send_header(socket, uint32_t(1) << 30)) return 8;
-    if (!transformed(true)) return 9;
-    if (!transformed(false)) return 10;
+    if (!transformed()) return 9;
     return 0;
   });
   EXPECT_EQ(result, 0);
